@@ -1,0 +1,126 @@
+// The application object: start-up and shutdown, the profile beside the
+// program, help file choice, File > Open with multiple selection, the About box,
+// the command-line macro and the optional debug log.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/profile.h"
+
+class CEcDoc;
+class CMainFrame;
+
+// Command ids of the application and frame commands.
+enum AppCommand : int {
+  ID_FILE_NEW = 57600,
+  ID_FILE_OPEN = 57601,
+  ID_FILE_CLOSE = 57602,
+  ID_FILE_SAVE_AS = 57604,
+  ID_FILE_PRINT_SETUP = 57606,
+  ID_FILE_PRINT = 57607,
+  ID_FILE_PRINT_PREVIEW = 57609,
+  ID_WINDOW_NEW = 57648,
+  ID_APP_ABOUT = 57664,
+  ID_APP_EXIT = 57665,
+  ID_HELP_INDEX = 57667,
+  ID_CONTEXT_HELP = 57669,
+  ID_HELP = 57670,
+  ID_DEFAULT_HELP = 57671,
+  ID_HELP_OLDHELP = 32999,
+  ID_VIEW_TOOLBAR = 59392,
+  ID_VIEW_STATUS_BAR = 59393,
+  ID_MENUBAR = 59398,
+  ID_WINDOW_MANAGER = 216,
+  ID_VIEW_CUSTOMIZE = 33000,
+  ID_NEXT_WINDOW = 33038,
+  ID_PREV_WINDOW = 33039,
+  ID_EDITOR_REQUEST = 60002,
+  ID_EXIT_CIRCUIT_EDITOR = 60003,
+  ID_SWITCH_TOOLBARS = 32992,
+  ID_STOP_RUN = 32795,
+  ID_CIRCUIT_EXIT = 32959,
+};
+
+// Command line: the framework's file-open and print commands and "runmacro:".
+class CCommandLineInfoQEV {
+ public:
+  enum class Shell { FileNew, FileOpen, FilePrint, Nothing };
+  // Parses the parameters (without the program name) as the framework splits them.
+  void Parse(const std::vector<std::string>& args);
+  void ParseParam(const std::string& param, bool isSwitch, bool isLast);
+  Shell m_shellCommand = Shell::FileNew;
+  std::string m_fileName;
+  int32_t m_hasMacro = 0;
+  std::string m_macroPath;
+};
+
+class CEcApp : public platform::App {
+ public:
+  CEcApp();
+  ~CEcApp() override;
+
+  bool InitInstance() override;
+  int ExitInstance() override;
+
+  // Commands.
+  void OnFileOpen();
+  void OnAppAbout();
+  void OnHelpOldHelp();
+  void WinHelp(uint32_t data, uint32_t command);
+
+  // Profile (Part of the start-up keys and the framework's state).
+  void InitProfile();
+  bool WriteProfileString(const std::string& section, const std::optional<std::string>& entry,
+                          const std::optional<std::string>& value);
+  std::string GetProfileString(const std::string& section, const std::string& entry,
+                               const std::optional<std::string>& def = std::nullopt);
+  bool GetProfileBinary(const std::string& section, const std::string& entry, std::vector<unsigned char>& data);
+  bool WriteProfileBinary(const std::string& section, const std::string& entry, const std::vector<unsigned char>& data);
+  int GetProfileInt(const std::string& section, const std::string& entry, int def);
+  bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
+  void ProfileInstrumentModel(int write);
+  void ProfileHideWin8Tip(int write);
+  void ProfileAutoscanDisabled(int write);
+  const std::string& ProfilePath() const { return m_profilePath; }
+
+  int32_t UseOldHelp() const { return m_useOldHelp; }
+  int32_t IsModelChanged() const { return m_modelChanged; }
+  int32_t IsVersionChanged() const { return m_versionChanged; }
+  int32_t IsToolbarLayoutCurrent() const { return !m_toolbarLayoutOutdated; }
+  int32_t IsAutoscanEnabled() const { return !m_autoscanDisabled; }
+  void SetAutoscanEnabled(bool enabled);
+  void DisableAutoscan() { SetAutoscanEnabled(false); }
+  std::string GetTempFilePath() const;
+  std::string GetProgramDir() const;
+  const std::string& HelpFilePath() const { return m_helpFilePath; }
+  void SetStartupMacro(const CCommandLineInfoQEV& info);
+  std::string GetStartupMacro() const { return m_startupMacroPath; }
+  CEcDoc* GetActiveEcDoc() const;
+  void RunStartupMacro();
+  CMainFrame* MainFrame() const;
+
+  int32_t m_useOldHelp = 0;
+  int32_t m_versionChanged = 1;
+  int32_t m_modelChanged = 1;
+  int32_t m_hideWin8Tip = 0;
+  int32_t m_autoscanDisabled = 0;
+  int32_t m_toolbarLayoutOutdated = 1;
+  std::string m_programPath;
+  std::string m_startupMacroPath;
+
+ private:
+  void ChooseHelpFile();
+  void ReportProfileWriteFailure(bool ok);
+  std::string m_profilePath;
+  std::string m_helpFilePath;
+  bool m_profileWriteReported = false;
+};
+
+CEcApp* TheEcApp();
+
+// Debug output: nothing is shown until OpenDebugConsole is called.
+void OpenDebugConsole(int width, int height, const std::string& logPath = {});
+int DebugPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,286 @@
+#include "platform/app.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+App* g_app = nullptr;
+}
+
+bool CommandTarget::OnCommand(int id) {
+  if (auto it = cmds_.find(id); it != cmds_.end()) {
+    it->second();
+    return true;
+  }
+  for (auto& [first, last, h] : cmdRanges_) {
+    if (id >= first && id <= last) {
+      h(id);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CommandTarget::OnUpdateCommand(CmdUI& ui) {
+  if (auto it = updates_.find(ui.id); it != updates_.end()) {
+    it->second(ui);
+    return true;
+  }
+  for (auto& [first, last, h] : updateRanges_) {
+    if (ui.id >= first && ui.id <= last) {
+      h(ui);
+      return true;
+    }
+  }
+  // A handler without an update rule leaves the command enabled.
+  return HasCommand(ui.id);
+}
+
+bool CommandTarget::HasCommand(int id) const {
+  if (cmds_.count(id)) return true;
+  for (auto& [first, last, h] : cmdRanges_)
+    if (id >= first && id <= last) return true;
+  return false;
+}
+
+void CommandTarget::OnCmd(int id, std::function<void()> handler) { cmds_[id] = std::move(handler); }
+void CommandTarget::OnCmdRange(int first, int last, std::function<void(int)> handler) {
+  cmdRanges_.emplace_back(first, last, std::move(handler));
+}
+void CommandTarget::OnUpdate(int id, std::function<void(CmdUI&)> handler) { updates_[id] = std::move(handler); }
+void CommandTarget::OnUpdateRange(int first, int last, std::function<void(CmdUI&)> handler) {
+  updateRanges_.emplace_back(first, last, std::move(handler));
+}
+
+void View::Invalidate() {
+  if (App* a = App::Current(); a && a->Windows()) a->Windows()->InvalidateView(*this);
+}
+
+Size View::ClientSize() const {
+  if (App* a = App::Current(); a && a->Windows()) return a->Windows()->ViewSize(*this);
+  return {};
+}
+
+void Document::SetTitle(const std::string& t) {
+  title_ = t;
+  App* a = App::Current();
+  if (!a || !a->Windows()) return;
+  for (View* v : views_)
+    if (v->Frame()) a->Windows()->SetChildTitle(*v->Frame(), t);
+}
+
+void Document::UpdateAllViews(View* except) {
+  for (View* v : views_)
+    if (v != except) v->OnUpdate();
+}
+
+void Document::AddView(View* v) {
+  views_.push_back(v);
+  v->doc_ = this;
+}
+
+void Document::RemoveView(View* v) {
+  views_.erase(std::remove(views_.begin(), views_.end(), v), views_.end());
+}
+
+bool ChildFrame::OnClose() {
+  Document* d = GetDocument();
+  if (!d) return true;
+  // Closing the last view of a document closes the document: ask it first.
+  if (d->Views().size() <= 1) return d->CanCloseFrame(this);
+  return true;
+}
+
+std::string ChildFrame::Title() const {
+  Document* d = GetDocument();
+  return d ? d->Title() : std::string();
+}
+
+bool MainFrame::OnClose() {
+  App* a = App::Current();
+  return a ? a->CloseAllDocuments() : true;
+}
+
+void MainFrame::SetActiveChild(ChildFrame* c) {
+  active_ = c;
+  App* a = App::Current();
+  if (a && a->Windows() && c) a->Windows()->ActivateChild(*c);
+}
+
+void MainFrame::ActivateNext(bool forward) {
+  if (children_.empty()) return;
+  auto it = std::find(children_.begin(), children_.end(), active_);
+  size_t i = it == children_.end() ? 0 : static_cast<size_t>(it - children_.begin());
+  size_t n = children_.size();
+  i = forward ? (i + 1) % n : (i + n - 1) % n;
+  SetActiveChild(children_[i]);
+}
+
+void MainFrame::SetStatusText(int pane, const std::string& text) {
+  if (pane < 0) return;
+  if (status_.size() <= static_cast<size_t>(pane)) status_.resize(static_cast<size_t>(pane) + 1);
+  if (status_[static_cast<size_t>(pane)] == text) return;
+  status_[static_cast<size_t>(pane)] = text;
+  if (App* a = App::Current(); a && a->Windows()) a->Windows()->SetStatusText(pane, text);
+}
+
+void MainFrame::SetMenu(const MenuDef& m) {
+  menu_ = m;
+  if (App* a = App::Current(); a && a->Windows()) a->Windows()->SetMenu(m);
+}
+
+void MainFrame::SetWindowTitle(const std::string& t) {
+  title_ = t;
+  if (App* a = App::Current(); a && a->Windows()) a->Windows()->SetWindowTitle(t);
+}
+
+App::App() { g_app = this; }
+
+App::~App() {
+  // Views and frames go before their documents.
+  for (auto& f : frames_) f->view_.reset();
+  frames_.clear();
+  docs_.clear();
+  frame_.reset();
+  if (g_app == this) g_app = nullptr;
+}
+
+App* App::Current() { return g_app; }
+
+void App::SetMainFrame(std::unique_ptr<MainFrame> f) { frame_ = std::move(f); }
+
+void App::MenuChanged() {
+  if (!frame_) return;
+  frame_->SetMenu(frame_->children_.empty() ? defaultMenu_ : template_.menu);
+}
+
+Document* App::NewDocument() {
+  if (!template_.makeDocument) return nullptr;
+  auto doc = template_.makeDocument();
+  if (!doc || !doc->OnNewDocument()) return nullptr;
+  Document* d = doc.get();
+  docs_.push_back(std::move(doc));
+  auto frame = template_.makeFrame ? template_.makeFrame() : std::make_unique<ChildFrame>();
+  frame->view_ = template_.makeView();
+  d->AddView(frame->view_.get());
+  frame->view_->frame_ = frame.get();
+  ChildFrame* c = frame.get();
+  frames_.push_back(std::move(frame));
+  if (frame_) frame_->children_.push_back(c);
+  if (ws_) ws_->AddChild(*c);
+  if (frame_) frame_->SetActiveChild(c);
+  MenuChanged();
+  c->view_->OnInitialUpdate();
+  return d;
+}
+
+Document* App::OpenDocumentFile(const std::string& path) {
+  if (!template_.makeDocument) return nullptr;
+  auto doc = template_.makeDocument();
+  if (!doc || !doc->OnOpenDocument(path)) return nullptr;
+  Document* d = doc.get();
+  if (d->PathName().empty()) d->SetPathName(path);
+  docs_.push_back(std::move(doc));
+  auto frame = template_.makeFrame ? template_.makeFrame() : std::make_unique<ChildFrame>();
+  frame->view_ = template_.makeView();
+  d->AddView(frame->view_.get());
+  frame->view_->frame_ = frame.get();
+  ChildFrame* c = frame.get();
+  frames_.push_back(std::move(frame));
+  if (frame_) frame_->children_.push_back(c);
+  if (ws_) ws_->AddChild(*c);
+  if (frame_) frame_->SetActiveChild(c);
+  MenuChanged();
+  c->view_->OnInitialUpdate();
+  return d;
+}
+
+bool App::CloseChild(ChildFrame* c) {
+  if (!c) return true;
+  if (!c->OnClose()) return false;
+  DestroyChild(c);
+  return true;
+}
+
+void App::DestroyChild(ChildFrame* c) {
+  Document* d = c->GetDocument();
+  if (ws_) ws_->RemoveChild(*c);
+  if (frame_) {
+    auto& ch = frame_->children_;
+    ch.erase(std::remove(ch.begin(), ch.end(), c), ch.end());
+    if (frame_->active_ == c) frame_->active_ = ch.empty() ? nullptr : ch.back();
+    if (frame_->active_ && ws_) ws_->ActivateChild(*frame_->active_);
+  }
+  if (d) d->RemoveView(c->GetView());
+  auto it = std::find_if(frames_.begin(), frames_.end(), [c](auto& f) { return f.get() == c; });
+  if (it != frames_.end()) {
+    (*it)->view_.reset();
+    frames_.erase(it);
+  }
+  if (d && d->Views().empty()) {
+    d->OnCloseDocument();
+    auto dit = std::find_if(docs_.begin(), docs_.end(), [d](auto& p) { return p.get() == d; });
+    if (dit != docs_.end()) docs_.erase(dit);
+  }
+  MenuChanged();
+}
+
+bool App::CloseAllDocuments() {
+  // Last opened first; a document that refuses keeps its window and ends the pass.
+  while (!frames_.empty()) {
+    ChildFrame* c = frames_.back().get();
+    if (!CloseChild(c)) return false;
+  }
+  return true;
+}
+
+std::vector<Document*> App::Documents() const {
+  std::vector<Document*> v;
+  for (auto& d : docs_) v.push_back(d.get());
+  return v;
+}
+
+Document* App::ActiveDocument() const {
+  if (!frame_ || !frame_->active_) return nullptr;
+  return frame_->active_->GetDocument();
+}
+
+View* App::ActiveView() const {
+  if (!frame_ || !frame_->active_) return nullptr;
+  return frame_->active_->GetView();
+}
+
+bool App::DispatchCommand(int id) {
+  ChildFrame* c = frame_ ? frame_->active_ : nullptr;
+  if (c) {
+    if (View* v = c->GetView(); v && v->OnCommand(id)) return true;
+    if (Document* d = c->GetDocument(); d && d->OnCommand(id)) return true;
+    if (c->OnCommand(id)) return true;
+  }
+  if (frame_ && frame_->OnCommand(id)) return true;
+  return OnCommand(id);
+}
+
+CmdUI App::QueryCommandUI(int id) {
+  CmdUI ui;
+  ui.id = id;
+  ChildFrame* c = frame_ ? frame_->active_ : nullptr;
+  if (c) {
+    if (View* v = c->GetView(); v && v->OnUpdateCommand(ui)) return ui;
+    if (Document* d = c->GetDocument(); d && d->OnUpdateCommand(ui)) return ui;
+    if (c->OnUpdateCommand(ui)) return ui;
+  }
+  if (frame_ && frame_->OnUpdateCommand(ui)) return ui;
+  if (OnUpdateCommand(ui)) return ui;
+  ui.enabled = false;  // nobody handles it
+  return ui;
+}
+
+void App::Quit(int code) {
+  quit_ = true;
+  exitCode_ = code;
+  if (ws_) ws_->Quit(code);
+}
+
+}  // namespace platform

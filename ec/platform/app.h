@@ -1,0 +1,289 @@
+// Application skeleton in place of the document/view framework: command
+// targets with handler tables, command-UI state, documents, views, child
+// frames, the main frame with menus, toolbars and status panes, and the
+// application object that routes commands (active view, its document, its
+// child frame, the main frame, the application).
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/draw.h"
+#include "platform/types.h"
+
+namespace platform {
+
+// Command-UI state asked for one command.
+struct CmdUI {
+  int id = 0;
+  bool enabled = true;
+  int check = 0;
+  std::string text;
+  bool textSet = false;
+  bool handled = false;
+  void Enable(bool on = true) {
+    enabled = on;
+    handled = true;
+  }
+  void SetCheck(int c = 1) {
+    check = c;
+    handled = true;
+  }
+  void SetText(const std::string& t) {
+    text = t;
+    textSet = true;
+    handled = true;
+  }
+};
+
+class CommandTarget {
+ public:
+  virtual ~CommandTarget() = default;
+  // Runs the handler of id; true when this target has one.
+  virtual bool OnCommand(int id);
+  // Fills the command-UI state of ui.id; true when this target has a rule for it.
+  virtual bool OnUpdateCommand(CmdUI& ui);
+  bool HasCommand(int id) const;
+
+ protected:
+  void OnCmd(int id, std::function<void()> handler);
+  void OnCmdRange(int first, int last, std::function<void(int)> handler);
+  void OnUpdate(int id, std::function<void(CmdUI&)> handler);
+  void OnUpdateRange(int first, int last, std::function<void(CmdUI&)> handler);
+
+ private:
+  std::map<int, std::function<void()>> cmds_;
+  std::vector<std::tuple<int, int, std::function<void(int)>>> cmdRanges_;
+  std::map<int, std::function<void(CmdUI&)>> updates_;
+  std::vector<std::tuple<int, int, std::function<void(CmdUI&)>>> updateRanges_;
+};
+
+struct MenuItem {
+  std::string caption;  // "&Open...\tCtrl+O"; empty with id 0 = separator
+  int id = 0;
+  std::vector<MenuItem> popup;
+  bool IsSeparator() const { return caption.empty() && id == 0 && popup.empty(); }
+  bool IsPopup() const { return !popup.empty(); }
+};
+
+struct MenuDef {
+  int resourceId = 0;
+  std::vector<MenuItem> items;  // top-level popups
+};
+
+struct ToolbarDef {
+  int resourceId = 0;
+  int controlId = 0;
+  std::string title;
+  std::vector<int> buttons;  // command ids; 0 = separator
+  bool visible = true;
+};
+
+// Key codes passed to views.
+enum Key : int {
+  kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28,
+  kKeyPageUp = 0x21, kKeyPageDown = 0x22, kKeyHome = 0x24, kKeyEnd = 0x23,
+  kKeyEscape = 0x1B, kKeyReturn = 0x0D, kKeyDelete = 0x2E, kKeySpace = 0x20,
+};
+enum MouseFlags : unsigned { kMouseLeft = 1, kMouseRight = 2, kMouseShift = 4, kMouseControl = 8, kMouseMiddle = 16 };
+
+class Document;
+class ChildFrame;
+class MainFrame;
+class App;
+
+class View : public CommandTarget {
+ public:
+  virtual ~View() = default;
+  Document* GetDocument() const { return doc_; }
+  ChildFrame* Frame() const { return frame_; }
+  // Paints the whole view onto the canvas.
+  virtual void OnDraw(DrawContext& dc) = 0;
+  virtual void OnInitialUpdate() {}
+  virtual void OnUpdate() { Invalidate(); }
+  virtual void OnSize(int cx, int cy) { (void)cx; (void)cy; }
+  virtual void OnLButtonDown(unsigned flags, Point p) { (void)flags; (void)p; }
+  virtual void OnLButtonUp(unsigned flags, Point p) { (void)flags; (void)p; }
+  virtual void OnLButtonDblClk(unsigned flags, Point p) { (void)flags; (void)p; }
+  virtual void OnRButtonDown(unsigned flags, Point p) { (void)flags; (void)p; }
+  virtual void OnMouseMove(unsigned flags, Point p) { (void)flags; (void)p; }
+  virtual void OnKeyDown(int key) { (void)key; }
+  // Inverted marks (zoom box, markers) drawn over the copied canvas by the host's paint.
+  virtual void OnDrawOverlay(DrawContext& dc) { (void)dc; }
+  // Asks for a repaint (the host calls OnDraw onto the canvas, then shows it).
+  void Invalidate();
+  Size ClientSize() const;
+
+ private:
+  friend class Document;
+  friend class App;
+  Document* doc_ = nullptr;
+  ChildFrame* frame_ = nullptr;
+};
+
+class Document : public CommandTarget {
+ public:
+  virtual ~Document() = default;
+  virtual bool OnNewDocument() { return true; }
+  virtual bool OnOpenDocument(const std::string& path) { (void)path; return true; }
+  virtual bool OnSaveDocument(const std::string& path) { (void)path; return true; }
+  virtual void OnCloseDocument() {}
+  // Asked before the document closes; false keeps it open.
+  virtual bool SaveModified() { return true; }
+  virtual bool CanCloseFrame(ChildFrame* frame) { (void)frame; return SaveModified(); }
+
+  const std::string& Title() const { return title_; }
+  virtual void SetTitle(const std::string& t);
+  const std::string& PathName() const { return path_; }
+  void SetPathName(const std::string& p) { path_ = p; }
+  bool IsModified() const { return modified_; }
+  void SetModifiedFlag(bool m = true) { modified_ = m; }
+  const std::vector<View*>& Views() const { return views_; }
+  void UpdateAllViews(View* except = nullptr);
+  void AddView(View* v);
+  void RemoveView(View* v);
+
+ private:
+  std::string title_;
+  std::string path_;
+  bool modified_ = false;
+  std::vector<View*> views_;
+};
+
+class ChildFrame : public CommandTarget {
+ public:
+  virtual ~ChildFrame() = default;
+  View* GetView() const { return view_.get(); }
+  Document* GetDocument() const { return view_ ? view_->GetDocument() : nullptr; }
+  // Close request (close box, middle click on its tab, Ctrl+F4); false keeps the window.
+  virtual bool OnClose();
+  virtual void OnSize(int cx, int cy) { (void)cx; (void)cy; }
+  std::string Title() const;
+  bool IsMaximized() const { return maximized_; }
+  void SetMaximized(bool m) { maximized_ = m; }
+  void* HostData = nullptr;  // the host's window
+
+ private:
+  friend class App;
+  std::unique_ptr<View> view_;
+  bool maximized_ = true;
+};
+
+// What a host does with the frames: the Qt host shows windows, the headless host records.
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+  virtual void CreateMainWindow(MainFrame& frame) = 0;
+  virtual void ShowMainWindow(bool maximized) = 0;
+  virtual void DestroyMainWindow() = 0;
+  virtual void SetWindowTitle(const std::string& title) = 0;
+  virtual void SetMenu(const MenuDef& menu) = 0;
+  virtual void SetToolbar(const ToolbarDef& bar) = 0;  // creates or updates the bar with this control id
+  virtual void ShowToolbar(int controlId, bool show) = 0;
+  virtual void SetStatusText(int pane, const std::string& text) = 0;
+  virtual void AddChild(ChildFrame& child) = 0;
+  virtual void RemoveChild(ChildFrame& child) = 0;
+  virtual void ActivateChild(ChildFrame& child) = 0;
+  virtual void SetChildTitle(ChildFrame& child, const std::string& title) = 0;
+  virtual void InvalidateView(View& view) = 0;
+  virtual Size ViewSize(const View& view) const = 0;
+  virtual Rect MainWindowRect() const = 0;
+  virtual void SetMainWindowRect(const Rect& r) = 0;
+  // Re-asks the command-UI state of menus and toolbars.
+  virtual void RefreshCommandUI() = 0;
+  // Ends the message loop with an exit code.
+  virtual void Quit(int code) = 0;
+};
+
+class MainFrame : public CommandTarget {
+ public:
+  virtual ~MainFrame() = default;
+  // Called once the host window exists; false ends start-up.
+  virtual bool OnCreate() { return true; }
+  // Close request of the program; false keeps it open.
+  virtual bool OnClose();
+  virtual void OnIdle() {}
+  const std::vector<ChildFrame*>& Children() const { return children_; }
+  ChildFrame* ActiveChild() const { return active_; }
+  void SetActiveChild(ChildFrame* c);
+  void ActivateNext(bool forward);
+  std::vector<std::string> StatusTexts() const { return status_; }
+  void SetStatusText(int pane, const std::string& text);
+  const MenuDef& CurrentMenu() const { return menu_; }
+  void SetMenu(const MenuDef& m);
+  std::string WindowTitle() const { return title_; }
+  void SetWindowTitle(const std::string& t);
+
+ private:
+  friend class App;
+  std::vector<ChildFrame*> children_;
+  ChildFrame* active_ = nullptr;
+  std::vector<std::string> status_;
+  MenuDef menu_;
+  std::string title_;
+};
+
+// The one multiple-document template: makes a document, its child frame and its view.
+struct DocTemplate {
+  int resourceId = 0;
+  std::function<std::unique_ptr<Document>()> makeDocument;
+  std::function<std::unique_ptr<ChildFrame>()> makeFrame;
+  std::function<std::unique_ptr<View>()> makeView;
+  MenuDef menu;  // shown while a document window is active
+};
+
+class App : public CommandTarget {
+ public:
+  App();
+  virtual ~App();
+  static App* Current();
+
+  // Start-up and end, called by the host around its message loop.
+  virtual bool InitInstance() { return true; }
+  virtual int ExitInstance() { return 0; }
+
+  void SetWindowSystem(WindowSystem* ws) { ws_ = ws; }
+  WindowSystem* Windows() const { return ws_; }
+  void SetMainFrame(std::unique_ptr<MainFrame> f);
+  MainFrame* GetMainFrame() const { return frame_.get(); }
+  void SetDefaultMenu(const MenuDef& m) { defaultMenu_ = m; }
+  void AddDocTemplate(DocTemplate t) { template_ = std::move(t); }
+
+  // File > New: a new document with its window; nullptr when its construction failed.
+  Document* NewDocument();
+  // Opens a file into a new document window; nullptr when the document refused it.
+  Document* OpenDocumentFile(const std::string& path);
+  // Closes every document (each may refuse); true when all closed.
+  bool CloseAllDocuments();
+  // Closes one child frame through its close guard; true when it closed.
+  bool CloseChild(ChildFrame* c);
+  void DestroyChild(ChildFrame* c);
+  std::vector<Document*> Documents() const;
+  Document* ActiveDocument() const;
+  View* ActiveView() const;
+
+  // Routes a command to the first target with a handler; false when none has one.
+  bool DispatchCommand(int id);
+  // The command-UI state of id along the same route; disabled when nobody handles it.
+  CmdUI QueryCommandUI(int id);
+  // Asks the host to end the message loop.
+  void Quit(int code = 0);
+  bool QuitRequested() const { return quit_; }
+  int ExitCode() const { return exitCode_; }
+  std::vector<std::string> args;  // command line, without the program name
+
+ private:
+  void MenuChanged();
+  WindowSystem* ws_ = nullptr;
+  std::unique_ptr<MainFrame> frame_;
+  DocTemplate template_;
+  MenuDef defaultMenu_;
+  std::vector<std::unique_ptr<Document>> docs_;
+  std::vector<std::unique_ptr<ChildFrame>> frames_;
+  bool quit_ = false;
+  int exitCode_ = 0;
+};
+
+}  // namespace platform

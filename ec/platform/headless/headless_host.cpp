@@ -1,0 +1,147 @@
+#include "platform/headless/headless_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/dialog.h"
+
+namespace platform {
+
+HeadlessHost::HeadlessHost() = default;
+HeadlessHost::~HeadlessHost() = default;
+
+int HeadlessHost::MessageBox(const MessageBoxSpec& spec) {
+  auto answers = AnswersOf(spec.buttons);
+  int answer;
+  if (!boxAnswers.empty()) {
+    answer = boxAnswers.front();
+    boxAnswers.pop_front();
+  } else if (boxHandler) {
+    answer = boxHandler(spec);
+  } else {
+    size_t i = static_cast<size_t>(std::clamp(spec.defaultButton, 0, static_cast<int>(answers.size()) - 1));
+    answer = answers[i];
+  }
+  boxes.push_back({spec, answer});
+  return answer;
+}
+
+namespace {
+bool AnswerFile(std::deque<std::vector<std::string>>& answers, FileDialogSpec& spec) {
+  if (answers.empty()) return false;
+  auto chosen = answers.front();
+  answers.pop_front();
+  if (chosen.empty()) return false;
+  spec.chosen = chosen;
+  spec.fileName = chosen.front();
+  return true;
+}
+}  // namespace
+
+bool HeadlessHost::OpenFileDialog(FileDialogSpec& spec) {
+  fileDialogs.push_back(spec);
+  return AnswerFile(fileAnswers, spec);
+}
+
+bool HeadlessHost::SaveFileDialog(FileDialogSpec& spec) {
+  fileDialogs.push_back(spec);
+  return AnswerFile(fileAnswers, spec);
+}
+
+bool HeadlessHost::ColorDialog(Color& color) {
+  if (colorAnswers.empty()) return false;
+  color = colorAnswers.front();
+  colorAnswers.pop_front();
+  return true;
+}
+
+bool HeadlessHost::FontDialog(FontSpec& font) {
+  if (fontAnswers.empty()) return false;
+  font = fontAnswers.front();
+  fontAnswers.pop_front();
+  return true;
+}
+
+int HeadlessHost::RunModal(Dialog& dialog) {
+  dialogsOpened.push_back(dialog.TemplateId());
+  dialog.Open();
+  if (!dialogScripts.empty()) {
+    auto script = std::move(dialogScripts.front());
+    dialogScripts.pop_front();
+    script(dialog);
+  } else if (dialogHandler) {
+    dialogHandler(dialog);
+  }
+  if (!dialog.Ended()) dialog.Command(kIdcOk);
+  if (!dialog.Ended()) dialog.Command(kIdcCancel);
+  if (!dialog.Ended()) dialog.EndDialog(kIdCancel);
+  return dialog.EndCode();
+}
+
+void HeadlessHost::PumpMessages() {
+  if (onPump) onPump();
+  if (pumping_) return;  // no nested pumping of the same queue
+  pumping_ = true;
+  size_t n = posted_.size();
+  for (size_t i = 0; i < n && !posted_.empty(); ++i) {
+    auto call = std::move(posted_.front());
+    posted_.pop_front();
+    call();
+  }
+  std::uint32_t now = TickCount();
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    if (static_cast<std::int32_t>(now - timers_[i].due) >= 0) {
+      timers_[i].due = now + timers_[i].interval;
+      auto cb = timers_[i].cb;
+      cb();
+    }
+  }
+  pumping_ = false;
+}
+
+void HeadlessHost::DrainPosted() {
+  while (!posted_.empty()) {
+    auto call = std::move(posted_.front());
+    posted_.pop_front();
+    call();
+  }
+}
+
+std::uint32_t HeadlessHost::TickCount() {
+  if (fakeClock) return fakeNow;
+  using namespace std::chrono;
+  return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void HeadlessHost::Sleep(std::uint32_t ms) {
+  if (fakeClock) {
+    fakeNow += ms;
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int HeadlessHost::SetTimer(std::uint32_t intervalMs, std::function<void()> callback) {
+  int id = nextTimer_++;
+  timers_.push_back({id, intervalMs, TickCount() + intervalMs, std::move(callback)});
+  return id;
+}
+
+void HeadlessHost::KillTimer(int timerId) {
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.id == timerId; }),
+                timers_.end());
+}
+
+void HeadlessHost::SetStatusText(int pane, const std::string& text) {
+  if (pane < 0) return;
+  if (statusTexts.size() <= static_cast<size_t>(pane)) statusTexts.resize(static_cast<size_t>(pane) + 1);
+  statusTexts[static_cast<size_t>(pane)] = text;
+}
+
+void HeadlessHost::RemoveChild(ChildFrame& child) {
+  children.erase(std::remove(children.begin(), children.end(), &child), children.end());
+  if (activeChild == &child) activeChild = children.empty() ? nullptr : children.back();
+}
+
+}  // namespace platform

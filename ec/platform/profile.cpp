@@ -1,0 +1,210 @@
+#include "platform/profile.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/text.h"
+
+namespace platform {
+
+namespace {
+
+bool IsSectionLine(const std::string& line, std::string& name) {
+  std::string t = Trim(line);
+  if (t.size() < 2 || t.front() != '[') return false;
+  size_t close = t.find(']');
+  if (close == std::string::npos) return false;
+  name = Trim(std::string_view(t).substr(1, close - 1));
+  return true;
+}
+
+bool IsKeyLine(const std::string& line, std::string& key, std::string& value) {
+  size_t eq = line.find('=');
+  if (eq == std::string::npos) return false;
+  key = Trim(std::string_view(line).substr(0, eq));
+  if (key.empty() || key[0] == ';') return false;
+  value = Trim(std::string_view(line).substr(eq + 1));
+  if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') || (value.front() == '\'' && value.back() == '\'')))
+    value = value.substr(1, value.size() - 2);
+  return true;
+}
+
+}  // namespace
+
+bool Profile::Load(std::vector<std::string>& lines, bool& utf16) const {
+  lines.clear();
+  utf16 = false;
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) return false;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    utf16 = true;
+    text = Utf16leToUtf8(std::string_view(bytes).substr(2));
+  } else if (bytes.size() >= 2 && bytes[1] == '\0') {
+    utf16 = true;
+    text = Utf16leToUtf8(bytes);
+  } else {
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    text = std::move(bytes);
+  }
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(std::move(line));
+      line.clear();
+    } else if (c != '\0') {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return true;
+}
+
+bool Profile::Save(const std::vector<std::string>& lines, bool utf16) const {
+  std::string text;
+  for (const auto& l : lines) {
+    text += l;
+    text += "\r\n";
+  }
+  std::string bytes = utf16 ? Utf8ToUtf16le(text) : text;
+  // Written beside the file and renamed over it, so a failed write never leaves half a profile.
+  std::string tmp = path_ + ".new";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string Profile::GetString(const std::string& section, const std::string& key, const std::string& def) const {
+  std::vector<std::string> lines;
+  bool utf16;
+  if (!Load(lines, utf16)) return def;
+  bool in = false;
+  std::string name, k, v;
+  for (const auto& l : lines) {
+    if (IsSectionLine(l, name)) {
+      in = EqualsNoCase(name, section);
+      continue;
+    }
+    if (in && IsKeyLine(l, k, v) && EqualsNoCase(k, key)) return v;
+  }
+  return def;
+}
+
+bool Profile::HasKey(const std::string& section, const std::string& key) const {
+  const std::string probe = "\x01<absent>\x01";
+  return GetString(section, key, probe) != probe;
+}
+
+std::vector<std::string> Profile::Keys(const std::string& section) const {
+  std::vector<std::string> lines, keys;
+  bool utf16;
+  if (!Load(lines, utf16)) return keys;
+  bool in = false;
+  std::string name, k, v;
+  for (const auto& l : lines) {
+    if (IsSectionLine(l, name)) in = EqualsNoCase(name, section);
+    else if (in && IsKeyLine(l, k, v)) keys.push_back(k);
+  }
+  return keys;
+}
+
+int Profile::GetInt(const std::string& section, const std::string& key, int def) const {
+  const std::string probe = "\x01<absent>\x01";
+  std::string s = GetString(section, key, probe);
+  if (s == probe) return def;
+  long v = 0;
+  if (!ScanInt(s, v)) return 0;
+  return static_cast<int>(v);
+}
+
+bool Profile::WriteString(const std::string& section, const std::optional<std::string>& key,
+                          const std::optional<std::string>& value) {
+  std::vector<std::string> lines;
+  bool utf16 = false;
+  Load(lines, utf16);
+  std::string name, k, v;
+  // Find the section's extent.
+  long start = -1, end = -1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (IsSectionLine(lines[i], name)) {
+      if (start >= 0 && end < 0) end = static_cast<long>(i);
+      if (start < 0 && EqualsNoCase(name, section)) start = static_cast<long>(i);
+    }
+  }
+  if (start >= 0 && end < 0) end = static_cast<long>(lines.size());
+  if (!key) {
+    if (start < 0) return true;
+    lines.erase(lines.begin() + start, lines.begin() + end);
+    return Save(lines, utf16);
+  }
+  long found = -1, lastKey = start;
+  if (start >= 0) {
+    for (long i = start + 1; i < end; ++i) {
+      if (IsKeyLine(lines[static_cast<size_t>(i)], k, v)) {
+        lastKey = i;
+        if (found < 0 && EqualsNoCase(k, *key)) found = i;
+      }
+    }
+  }
+  if (!value) {
+    if (found < 0) return true;
+    lines.erase(lines.begin() + found);
+    return Save(lines, utf16);
+  }
+  std::string entry = *key + "=" + *value;
+  if (found >= 0) {
+    lines[static_cast<size_t>(found)] = entry;
+  } else if (start >= 0) {
+    lines.insert(lines.begin() + lastKey + 1, entry);
+  } else {
+    lines.push_back("[" + section + "]");
+    lines.push_back(entry);
+  }
+  return Save(lines, utf16);
+}
+
+bool Profile::WriteInt(const std::string& section, const std::string& key, int value) {
+  return WriteString(section, key, Format("%d", value));
+}
+
+bool Profile::CreateUtf16() const {
+  FILE* f = std::fopen(path_.c_str(), "wb");
+  if (!f) return false;
+  const unsigned char blanks[4] = {0x20, 0x00, 0x20, 0x00};
+  bool ok = std::fwrite(blanks, 1, 4, f) == 4;
+  return (std::fclose(f) == 0) && ok;
+}
+
+std::string Profile::EncodeBinary(const std::vector<unsigned char>& bytes) {
+  std::string s;
+  s.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    s.push_back(static_cast<char>('A' + (b & 15)));
+    s.push_back(static_cast<char>('A' + (b >> 4)));
+  }
+  return s;
+}
+
+std::vector<unsigned char> Profile::DecodeBinary(const std::string& letters) {
+  std::vector<unsigned char> bytes(letters.size() / 2);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    // Letters outside 'A'..'P' are not checked: they decode to other values.
+    unsigned lo = static_cast<unsigned char>(letters[2 * i]) - 'A';
+    unsigned hi = static_cast<unsigned char>(letters[2 * i + 1]) - 'A';
+    bytes[i] = static_cast<unsigned char>((lo & 0xFF) + ((hi << 4) & 0xFF));
+  }
+  return bytes;
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// The profile file (.ini) with the semantics of the system's private-profile
+// functions: case-insensitive section and key names, values trimmed and
+// unquoted, a missing key gives the default, writing an absent key deletes the
+// section and an absent value deletes the key. A file that starts in UTF-16
+// little-endian stays in UTF-16; any other file is read as UTF-8 text.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Profile {
+ public:
+  Profile() = default;
+  explicit Profile(std::string path) : path_(std::move(path)) {}
+  void SetPath(std::string path) { path_ = std::move(path); }
+  const std::string& Path() const { return path_; }
+
+  std::string GetString(const std::string& section, const std::string& key, const std::string& def = {}) const;
+  // The number that starts the value (0 when it starts with none); the default when the key is missing.
+  int GetInt(const std::string& section, const std::string& key, int def) const;
+  bool HasKey(const std::string& section, const std::string& key) const;
+  std::vector<std::string> Keys(const std::string& section) const;
+
+  // key absent: the whole section is deleted; value absent: the key is deleted.
+  bool WriteString(const std::string& section, const std::optional<std::string>& key,
+                   const std::optional<std::string>& value);
+  bool WriteInt(const std::string& section, const std::string& key, int value);
+
+  // Creates a new empty profile as UTF-16 text: two blanks, four bytes 20 00 20 00.
+  bool CreateUtf16() const;
+
+  // Binary values as letters, low half-byte first: byte b -> 'A'+(b&15), 'A'+(b>>4).
+  static std::string EncodeBinary(const std::vector<unsigned char>& bytes);
+  static std::vector<unsigned char> DecodeBinary(const std::string& letters);
+
+ private:
+  bool Load(std::vector<std::string>& lines, bool& utf16) const;
+  bool Save(const std::vector<std::string>& lines, bool utf16) const;
+  std::string path_;
+};
+
+}  // namespace platform

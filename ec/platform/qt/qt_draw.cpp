@@ -1,0 +1,191 @@
+#include "platform/qt/qt_draw.h"
+
+#include <QFontMetrics>
+#include <QPainterPath>
+#include <cmath>
+
+namespace platform {
+
+QColor ToQColor(Color c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+QtDrawContext::QtDrawContext(QPainter& painter, Size deviceSize, int dpi, bool printing)
+    : p_(painter), size_(deviceSize), dpi_(dpi), printing_(printing) {
+  map_.viewportExt = {1, 1};
+  map_.windowExt = {1, 1};
+}
+
+void QtDrawContext::ApplyPen() {
+  if (pen_.style == PenStyle::Null) {
+    p_.setPen(Qt::NoPen);
+    return;
+  }
+  QPen pen(ToQColor(pen_.color));
+  int w = pen_.width > 0 ? map_.LengthToDevice(pen_.width) : 0;
+  pen.setWidth(std::max(0, w));
+  switch (pen_.style) {
+    case PenStyle::Dash: pen.setStyle(Qt::DashLine); break;
+    case PenStyle::Dot: pen.setStyle(Qt::DotLine); break;
+    case PenStyle::DashDot: pen.setStyle(Qt::DashDotLine); break;
+    case PenStyle::DashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
+    default: pen.setStyle(Qt::SolidLine); break;
+  }
+  p_.setPen(pen);
+  switch (rop_) {
+    case RasterOp::XorPen:
+    case RasterOp::NotXorPen:
+    case RasterOp::Not: p_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    default: p_.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+  }
+}
+
+void QtDrawContext::ApplyBrush() {
+  if (brush_.style == BrushStyle::Null) p_.setBrush(Qt::NoBrush);
+  else p_.setBrush(ToQColor(brush_.color));
+}
+
+QRect QtDrawContext::DeviceRect(const Rect& r) const {
+  Point a = map_.ToDevice({r.left, r.top});
+  Point b = map_.ToDevice({r.right, r.bottom});
+  return QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x) - 1, std::max(a.y, b.y) - 1));
+}
+
+void QtDrawContext::LineTo(int x, int y) {
+  ApplyPen();
+  Point a = map_.ToDevice(cur_);
+  Point b = map_.ToDevice({x, y});
+  p_.drawLine(a.x, a.y, b.x, b.y);
+  cur_ = {x, y};
+}
+
+void QtDrawContext::Polyline(const Point* pts, int n) {
+  if (n < 2) return;
+  ApplyPen();
+  QPolygon poly(n);
+  for (int i = 0; i < n; ++i) {
+    Point d = map_.ToDevice(pts[i]);
+    poly.setPoint(i, d.x, d.y);
+  }
+  p_.drawPolyline(poly);
+}
+
+void QtDrawContext::Polygon(const Point* pts, int n) {
+  if (n < 2) return;
+  ApplyPen();
+  ApplyBrush();
+  QPolygon poly(n);
+  for (int i = 0; i < n; ++i) {
+    Point d = map_.ToDevice(pts[i]);
+    poly.setPoint(i, d.x, d.y);
+  }
+  p_.drawPolygon(poly);
+}
+
+void QtDrawContext::Rectangle(const Rect& r) {
+  ApplyPen();
+  ApplyBrush();
+  p_.drawRect(DeviceRect(r));
+}
+
+void QtDrawContext::Ellipse(const Rect& r) {
+  ApplyPen();
+  ApplyBrush();
+  p_.drawEllipse(DeviceRect(r));
+}
+
+void QtDrawContext::Arc(const Rect& r, Point start, Point end) {
+  ApplyPen();
+  QRect dr = DeviceRect(r);
+  Point s = map_.ToDevice(start), e = map_.ToDevice(end);
+  QPointF c = QRectF(dr).center();
+  double a0 = std::atan2(-(s.y - c.y()), s.x - c.x()) * 180.0 / M_PI;
+  double a1 = std::atan2(-(e.y - c.y()), e.x - c.x()) * 180.0 / M_PI;
+  double span = a1 - a0;
+  while (span <= 0) span += 360.0;
+  p_.drawArc(dr, static_cast<int>(std::lround(a0 * 16)), static_cast<int>(std::lround(span * 16)));
+}
+
+void QtDrawContext::FillRect(const Rect& r, Color c) { p_.fillRect(DeviceRect(r), ToQColor(c)); }
+
+void QtDrawContext::SetPixel(int x, int y, Color c) {
+  Point d = map_.ToDevice({x, y});
+  p_.setPen(ToQColor(c));
+  p_.drawPoint(d.x, d.y);
+}
+
+QFont QtDrawContext::MakeFont() const {
+  QFont f(QString::fromStdString(font_.face));
+  int h = map_.LengthToDevice(std::abs(font_.height), true);
+  f.setPixelSize(std::max(1, h));
+  f.setWeight(font_.weight >= 700 ? QFont::Bold : QFont::Normal);
+  f.setItalic(font_.italic);
+  f.setUnderline(font_.underline);
+  f.setStrikeOut(font_.strikeOut);
+  return f;
+}
+
+void QtDrawContext::TextOut(int x, int y, const std::string& text) {
+  QFont f = MakeFont();
+  p_.setFont(f);
+  QFontMetrics fm(f);
+  QString s = QString::fromStdString(text);
+  Point d = map_.ToDevice({x, y});
+  int w = fm.horizontalAdvance(s);
+  int dx = 0, dy = 0;
+  unsigned h = textAlign_ & 6u;
+  if (h == kAlignCenter) dx = -w / 2;
+  else if (h == kAlignRight) dx = -w;
+  unsigned v = textAlign_ & 24u;
+  if (v == kAlignBaseline) dy = 0;
+  else if (v == kAlignBottom) dy = -fm.descent();
+  else dy = fm.ascent();
+  p_.save();
+  p_.translate(d.x, d.y);
+  if (font_.escapement) p_.rotate(-font_.escapement / 10.0);
+  if (bkOpaque_) p_.fillRect(QRect(dx, dy - fm.ascent(), w, fm.height()), ToQColor(bkColor_));
+  p_.setPen(ToQColor(textColor_));
+  p_.drawText(dx, dy, s);
+  p_.restore();
+}
+
+Size QtDrawContext::TextExtent(const std::string& text) {
+  QFontMetrics fm(MakeFont());
+  int w = fm.horizontalAdvance(QString::fromStdString(text));
+  int h = fm.height();
+  // Back to logical units.
+  int lw = map_.viewportExt.cx ? std::abs(w * map_.windowExt.cx / map_.viewportExt.cx) : w;
+  int lh = map_.viewportExt.cy ? std::abs(h * map_.windowExt.cy / map_.viewportExt.cy) : h;
+  return {lw, lh};
+}
+
+void QtDrawContext::DrawPixels(const Rect& r, const Color* pixels, int width, int height) {
+  if (width <= 0 || height <= 0 || !pixels) return;
+  QImage img(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      Color c = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+      line[x] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
+    }
+  }
+  p_.drawImage(DeviceRect(r), img);
+}
+
+ImageCanvas::ImageCanvas(int width, int height) : image_(width, height, QImage::Format_RGB32) {
+  image_.fill(Qt::white);
+  painter_ = new QPainter(&image_);
+  dc_ = new QtDrawContext(*painter_, {width, height});
+}
+
+ImageCanvas::~ImageCanvas() {
+  delete dc_;
+  delete painter_;
+}
+
+QImage& ImageCanvas::Finish() {
+  if (painter_->isActive()) painter_->end();
+  return image_;
+}
+
+bool ImageCanvas::Save(const std::string& path) { return Finish().save(QString::fromStdString(path)); }
+
+}  // namespace platform

@@ -1,0 +1,555 @@
+#include "platform/qt/qt_host.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <clocale>
+
+#include "platform/dialog.h"
+#include "platform/qt/qt_draw.h"
+
+namespace platform {
+
+int RunQtDialog(Dialog& dialog, QWidget* parent);
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+App* TheApp() { return App::Current(); }
+
+// A view's window: paints the view onto its own canvas, then copies the canvas.
+class CanvasWidget : public QWidget {
+ public:
+  explicit CanvasWidget(View& v) : view_(v) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  void MarkDirty() {
+    dirty_ = true;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QSize sz = size();
+    if (canvas_.size() != sz) {
+      canvas_ = QImage(sz.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+      dirty_ = true;
+    }
+    if (dirty_ && !painting_) {
+      dirty_ = false;
+      painting_ = true;
+      canvas_.fill(Qt::white);
+      QPainter p(&canvas_);
+      QtDrawContext dc(p, {canvas_.width(), canvas_.height()});
+      view_.OnDraw(dc);
+      painting_ = false;
+    }
+    QPainter screen(this);
+    screen.drawImage(0, 0, canvas_);
+    QtDrawContext overlay(screen, {width(), height()});
+    view_.OnDrawOverlay(overlay);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    dirty_ = true;
+    view_.OnSize(width(), height());
+  }
+  static unsigned Flags(QMouseEvent* e) {
+    unsigned f = 0;
+    if (e->buttons() & Qt::LeftButton) f |= kMouseLeft;
+    if (e->buttons() & Qt::RightButton) f |= kMouseRight;
+    if (e->buttons() & Qt::MiddleButton) f |= kMouseMiddle;
+    if (e->modifiers() & Qt::ShiftModifier) f |= kMouseShift;
+    if (e->modifiers() & Qt::ControlModifier) f |= kMouseControl;
+    return f;
+  }
+  static Point Pos(QMouseEvent* e) { return {static_cast<int>(e->position().x()), static_cast<int>(e->position().y())}; }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) view_.OnLButtonDown(Flags(e), Pos(e));
+    else if (e->button() == Qt::RightButton) view_.OnRButtonDown(Flags(e), Pos(e));
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) view_.OnLButtonUp(Flags(e), Pos(e));
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) view_.OnLButtonDblClk(Flags(e), Pos(e));
+  }
+  void mouseMoveEvent(QMouseEvent* e) override { view_.OnMouseMove(Flags(e), Pos(e)); }
+  void keyPressEvent(QKeyEvent* e) override {
+    int k = 0;
+    switch (e->key()) {
+      case Qt::Key_Left: k = kKeyLeft; break;
+      case Qt::Key_Right: k = kKeyRight; break;
+      case Qt::Key_Up: k = kKeyUp; break;
+      case Qt::Key_Down: k = kKeyDown; break;
+      case Qt::Key_PageUp: k = kKeyPageUp; break;
+      case Qt::Key_PageDown: k = kKeyPageDown; break;
+      case Qt::Key_Home: k = kKeyHome; break;
+      case Qt::Key_End: k = kKeyEnd; break;
+      case Qt::Key_Escape: k = kKeyEscape; break;
+      case Qt::Key_Return: case Qt::Key_Enter: k = kKeyReturn; break;
+      case Qt::Key_Delete: k = kKeyDelete; break;
+      case Qt::Key_Space: k = kKeySpace; break;
+      default: k = e->key() < 128 ? e->key() : 0; break;
+    }
+    if (k) view_.OnKeyDown(k);
+    else QWidget::keyPressEvent(e);
+  }
+
+ private:
+  View& view_;
+  QImage canvas_;
+  bool dirty_ = true;
+  bool painting_ = false;
+};
+
+class SubWindow : public QMdiSubWindow {
+ public:
+  explicit SubWindow(ChildFrame& c) : child_(c) { setAttribute(Qt::WA_DeleteOnClose, false); }
+  ChildFrame& child_;
+  bool closing = false;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (closing) {
+      e->accept();
+      return;
+    }
+    e->ignore();
+    // The frame's close guard decides; the window goes when the frame is destroyed.
+    QTimer::singleShot(0, [c = &child_] {
+      if (App* a = TheApp()) a->CloseChild(c);
+    });
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QMdiSubWindow::resizeEvent(e);
+    if (widget()) child_.OnSize(widget()->width(), widget()->height());
+  }
+};
+
+class MainWindow : public QMainWindow {
+ public:
+  bool allowClose = false;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (allowClose) {
+      e->accept();
+      return;
+    }
+    e->ignore();
+    App* a = TheApp();
+    if (!a || !a->GetMainFrame()) return;
+    if (a->GetMainFrame()->OnClose()) a->Quit(0);
+  }
+};
+
+QKeySequence ShortcutOf(const std::string& caption) {
+  size_t tab = caption.find('\t');
+  if (tab == std::string::npos) return {};
+  return QKeySequence(Q(caption.substr(tab + 1)));
+}
+
+}  // namespace
+
+QtHost::QtHost(int& argc, char** argv) {
+  app_ = std::make_unique<QApplication>(argc, argv);
+  // Qt sets the locale from the environment; numbers are written and read in the C locale.
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setApplicationName("QEV");
+}
+
+QtHost::~QtHost() {
+  timers_.clear();
+  delete main_;
+  main_ = nullptr;
+}
+
+int QtHost::Exec() {
+  if (quitting_) return TheApp() ? TheApp()->ExitCode() : 0;
+  return app_->exec();
+}
+
+bool QtHost::IsHeadless() const { return QGuiApplication::platformName() == "offscreen"; }
+
+int QtHost::MessageBox(const MessageBoxSpec& spec) {
+  QMessageBox box(main_);
+  box.setWindowTitle(Q(spec.caption.empty() ? AppName() : spec.caption));
+  box.setText(Q(spec.text));
+  switch (spec.icon) {
+    case Icon::Stop: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  std::vector<std::pair<QPushButton*, int>> buttons;
+  for (int a : AnswersOf(spec.buttons)) {
+    QMessageBox::StandardButton sb = QMessageBox::Ok;
+    switch (a) {
+      case kIdOk: sb = QMessageBox::Ok; break;
+      case kIdCancel: sb = QMessageBox::Cancel; break;
+      case kIdAbort: sb = QMessageBox::Abort; break;
+      case kIdRetry: sb = QMessageBox::Retry; break;
+      case kIdIgnore: sb = QMessageBox::Ignore; break;
+      case kIdYes: sb = QMessageBox::Yes; break;
+      case kIdNo: sb = QMessageBox::No; break;
+    }
+    buttons.emplace_back(box.addButton(sb), a);
+  }
+  if (spec.defaultButton >= 0 && spec.defaultButton < static_cast<int>(buttons.size()))
+    box.setDefaultButton(buttons[static_cast<size_t>(spec.defaultButton)].first);
+  box.exec();
+  for (auto& [b, a] : buttons)
+    if (box.clickedButton() == b) return a;
+  // Closed with Escape: Cancel where there is one, else the only answer.
+  for (auto& [b, a] : buttons)
+    if (a == kIdCancel) return a;
+  return buttons.back().second;
+}
+
+void QtHost::Beep(BeepKind) { QApplication::beep(); }
+
+namespace {
+QString FilterText(const std::vector<FileFilter>& filters) {
+  QStringList parts;
+  for (const auto& f : filters) {
+    QString pat = Q(f.pattern);
+    pat.replace(';', ' ');
+    parts << Q(f.description) + " (" + pat + ")";
+  }
+  return parts.join(";;");
+}
+}  // namespace
+
+bool QtHost::OpenFileDialog(FileDialogSpec& spec) {
+  QFileDialog dlg(main_, Q(spec.title), Q(spec.initialDir), FilterText(spec.filters));
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setFileMode(spec.multiSelect ? QFileDialog::ExistingFiles
+                                   : (spec.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+  QStringList names = FilterText(spec.filters).split(";;");
+  if (spec.filterIndex >= 1 && spec.filterIndex <= names.size()) dlg.selectNameFilter(names[spec.filterIndex - 1]);
+  if (!spec.fileName.empty()) dlg.selectFile(Q(spec.fileName));
+  if (dlg.exec() != QDialog::Accepted) return false;
+  spec.chosen.clear();
+  for (const QString& f : dlg.selectedFiles()) spec.chosen.push_back(f.toStdString());
+  if (spec.chosen.empty()) return false;
+  spec.fileName = spec.chosen.front();
+  spec.filterIndex = static_cast<int>(names.indexOf(dlg.selectedNameFilter())) + 1;
+  return true;
+}
+
+bool QtHost::SaveFileDialog(FileDialogSpec& spec) {
+  QFileDialog dlg(main_, Q(spec.title), Q(spec.initialDir), FilterText(spec.filters));
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  if (!spec.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+  QStringList names = FilterText(spec.filters).split(";;");
+  if (spec.filterIndex >= 1 && spec.filterIndex <= names.size()) dlg.selectNameFilter(names[spec.filterIndex - 1]);
+  if (!spec.fileName.empty()) dlg.selectFile(Q(spec.fileName));
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  spec.fileName = dlg.selectedFiles().front().toStdString();
+  spec.chosen = {spec.fileName};
+  spec.filterIndex = static_cast<int>(names.indexOf(dlg.selectedNameFilter())) + 1;
+  return true;
+}
+
+bool QtHost::ColorDialog(Color& color) {
+  QColor c = QColorDialog::getColor(ToQColor(color), main_);
+  if (!c.isValid()) return false;
+  color = Rgb(c.red(), c.green(), c.blue());
+  return true;
+}
+
+bool QtHost::FontDialog(FontSpec& font) {
+  QFont f(Q(font.face));
+  if (font.height) f.setPixelSize(std::abs(font.height));
+  f.setBold(font.weight >= 700);
+  f.setItalic(font.italic);
+  bool ok = false;
+  QFont chosen = QFontDialog::getFont(&ok, f, main_);
+  if (!ok) return false;
+  font.face = chosen.family().toStdString();
+  if (chosen.pixelSize() > 0) font.height = -chosen.pixelSize();
+  else font.height = -static_cast<int>(chosen.pointSizeF() * 96 / 72 + 0.5);
+  font.weight = chosen.bold() ? 700 : 400;
+  font.italic = chosen.italic();
+  font.underline = chosen.underline();
+  font.strikeOut = chosen.strikeOut();
+  return true;
+}
+
+int QtHost::RunModal(Dialog& dialog) { return RunQtDialog(dialog, main_); }
+
+void QtHost::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtHost::PostCall(std::function<void()> call) {
+  QMetaObject::invokeMethod(app_.get(), [c = std::move(call)] { c(); }, Qt::QueuedConnection);
+}
+
+std::uint32_t QtHost::TickCount() {
+  static QElapsedTimer t;
+  if (!t.isValid()) t.start();
+  return static_cast<std::uint32_t>(t.elapsed() + 1000);
+}
+
+void QtHost::Sleep(std::uint32_t ms) { QThread::msleep(ms); }
+
+int QtHost::SetTimer(std::uint32_t intervalMs, std::function<void()> callback) {
+  int id = nextTimer_++;
+  auto t = std::make_unique<QTimer>();
+  t->setInterval(static_cast<int>(intervalMs));
+  QObject::connect(t.get(), &QTimer::timeout, [cb = std::move(callback)] { cb(); });
+  t->start();
+  timers_[id] = std::move(t);
+  return id;
+}
+
+void QtHost::KillTimer(int timerId) { timers_.erase(timerId); }
+
+void QtHost::SetWaitCursor(bool on) {
+  if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+  else QApplication::restoreOverrideCursor();
+}
+
+void QtHost::CreateMainWindow(MainFrame& frame) {
+  frame_ = &frame;
+  auto* w = new MainWindow;
+  main_ = w;
+  mdi_ = new QMdiArea(w);
+  mdi_->setViewMode(QMdiArea::TabbedView);
+  mdi_->setTabsClosable(false);
+  mdi_->setTabsMovable(false);
+  mdi_->setDocumentMode(true);
+  w->setCentralWidget(mdi_);
+  QObject::connect(mdi_, &QMdiArea::subWindowActivated, [this](QMdiSubWindow* sw) {
+    auto* s = dynamic_cast<SubWindow*>(sw);
+    if (s && frame_ && frame_->ActiveChild() != &s->child_) frame_->SetActiveChild(&s->child_);
+  });
+  for (int i = 0; i < 2; ++i) {
+    auto* l = new QLabel(w);
+    l->setMinimumWidth(i == 0 ? 360 : 200);
+    w->statusBar()->addPermanentWidget(l, i == 0 ? 1 : 0);
+    panes_.push_back(l);
+  }
+  w->resize(1280, 800);
+  // Menus and toolbars show the command-UI state whenever the program is idle.
+  auto* idle = new QTimer(w);
+  idle->setInterval(250);
+  QObject::connect(idle, &QTimer::timeout, [this] {
+    RefreshCommandUI();
+    if (frame_) frame_->OnIdle();
+  });
+  idle->start();
+}
+
+void QtHost::ShowMainWindow(bool maximized) {
+  if (!main_) return;
+  if (maximized) main_->showMaximized();
+  else main_->show();
+}
+
+void QtHost::DestroyMainWindow() {
+  if (!main_) return;
+  static_cast<MainWindow*>(main_)->allowClose = true;
+  main_->close();
+}
+
+void QtHost::SetWindowTitle(const std::string& title) {
+  if (main_) main_->setWindowTitle(Q(title));
+}
+
+std::string QtHost::CaptionOf(int id) const {
+  std::function<std::string(const std::vector<MenuItem>&)> find = [&](const std::vector<MenuItem>& items) {
+    for (const auto& it : items) {
+      if (it.id == id && !it.caption.empty()) return it.caption;
+      if (it.IsPopup()) {
+        std::string s = find(it.popup);
+        if (!s.empty()) return s;
+      }
+    }
+    return std::string();
+  };
+  std::string s = find(menu_.items);
+  size_t tab = s.find('\t');
+  if (tab != std::string::npos) s = s.substr(0, tab);
+  std::string out;
+  for (char c : s)
+    if (c != '&') out.push_back(c);
+  if (out.size() > 3 && out.compare(out.size() - 3, 3, "...") == 0) out.resize(out.size() - 3);
+  return out.empty() ? "#" + std::to_string(id) : out;
+}
+
+void QtHost::SetMenu(const MenuDef& menu) {
+  menu_ = menu;
+  if (!main_) return;
+  QMenuBar* bar = main_->menuBar();
+  bar->clear();
+  std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* m, const std::vector<MenuItem>& items) {
+    for (const auto& it : items) {
+      if (it.IsSeparator()) {
+        m->addSeparator();
+      } else if (it.IsPopup()) {
+        std::string cap = it.caption.substr(0, it.caption.find('\t'));
+        fill(m->addMenu(Q(cap)), it.popup);
+      } else {
+        std::string cap = it.caption.substr(0, it.caption.find('\t'));
+        QAction* a = m->addAction(Q(cap));
+        a->setData(it.id);
+        a->setShortcut(ShortcutOf(it.caption));
+        int id = it.id;
+        QObject::connect(a, &QAction::triggered, [id] {
+          if (App* app = TheApp()) app->DispatchCommand(id);
+        });
+      }
+    }
+    QObject::connect(m, &QMenu::aboutToShow, [m] {
+      App* app = TheApp();
+      if (!app) return;
+      for (QAction* a : m->actions()) {
+        if (a->isSeparator() || a->menu()) continue;
+        CmdUI ui = app->QueryCommandUI(a->data().toInt());
+        a->setEnabled(ui.enabled);
+        a->setCheckable(ui.check != 0);
+        a->setChecked(ui.check != 0);
+        if (ui.textSet) a->setText(Q(ui.text));
+      }
+    });
+  };
+  for (const auto& top : menu.items) {
+    if (!top.IsPopup()) continue;
+    fill(bar->addMenu(Q(top.caption)), top.popup);
+  }
+  for (auto& [id, def] : toolbarDefs_) SetToolbar(def);
+}
+
+void QtHost::SetToolbar(const ToolbarDef& def) {
+  if (!main_) return;
+  toolbarDefs_[def.controlId] = def;
+  QToolBar*& tb = toolbars_[def.controlId];
+  if (!tb) {
+    tb = main_->addToolBar(Q(def.title));
+    tb->setMovable(false);
+    tb->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  }
+  tb->clear();
+  for (int id : def.buttons) {
+    if (id == 0) {
+      tb->addSeparator();
+      continue;
+    }
+    QAction* a = tb->addAction(Q(CaptionOf(id)));
+    a->setData(id);
+    QObject::connect(a, &QAction::triggered, [id] {
+      if (App* app = TheApp()) app->DispatchCommand(id);
+    });
+  }
+  tb->setVisible(def.visible);
+}
+
+void QtHost::ShowToolbar(int controlId, bool show) {
+  if (auto it = toolbars_.find(controlId); it != toolbars_.end() && it->second) it->second->setVisible(show);
+  toolbarDefs_[controlId].visible = show;
+}
+
+void QtHost::SetStatusText(int pane, const std::string& text) {
+  if (pane >= 0 && pane < static_cast<int>(panes_.size())) panes_[static_cast<size_t>(pane)]->setText(Q(text));
+}
+
+void QtHost::AddChild(ChildFrame& child) {
+  if (!mdi_) return;
+  auto* sw = new SubWindow(child);
+  auto* vw = new CanvasWidget(*child.GetView());
+  sw->setWidget(vw);
+  sw->setWindowTitle(Q(child.Title()));
+  child.HostData = sw;
+  mdi_->addSubWindow(sw);
+  sw->showMaximized();
+  mdi_->setActiveSubWindow(sw);
+}
+
+void QtHost::RemoveChild(ChildFrame& child) {
+  auto* sw = static_cast<SubWindow*>(child.HostData);
+  if (!sw) return;
+  child.HostData = nullptr;
+  sw->closing = true;
+  mdi_->removeSubWindow(sw);
+  sw->hide();
+  sw->deleteLater();
+}
+
+void QtHost::ActivateChild(ChildFrame& child) {
+  auto* sw = static_cast<SubWindow*>(child.HostData);
+  if (sw && mdi_ && mdi_->activeSubWindow() != sw) mdi_->setActiveSubWindow(sw);
+}
+
+void QtHost::SetChildTitle(ChildFrame& child, const std::string& title) {
+  if (auto* sw = static_cast<SubWindow*>(child.HostData)) sw->setWindowTitle(Q(title));
+}
+
+QWidget* QtHost::ViewWidget(const View& v) const {
+  if (!v.Frame()) return nullptr;
+  auto* sw = static_cast<SubWindow*>(v.Frame()->HostData);
+  return sw ? sw->widget() : nullptr;
+}
+
+void QtHost::InvalidateView(View& view) {
+  if (auto* w = static_cast<CanvasWidget*>(ViewWidget(view))) w->MarkDirty();
+}
+
+Size QtHost::ViewSize(const View& view) const {
+  QWidget* w = ViewWidget(view);
+  if (!w) return {};
+  return {w->width(), w->height()};
+}
+
+Rect QtHost::MainWindowRect() const {
+  if (!main_) return {};
+  QRect g = main_->frameGeometry();
+  return {g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+}
+
+void QtHost::SetMainWindowRect(const Rect& r) {
+  if (!main_) return;
+  main_->resize(r.Width(), r.Height());
+}
+
+void QtHost::RefreshCommandUI() {
+  App* app = TheApp();
+  if (!app) return;
+  for (auto& [id, tb] : toolbars_) {
+    if (!tb || !tb->isVisible()) continue;
+    for (QAction* a : tb->actions()) {
+      if (a->isSeparator()) continue;
+      CmdUI ui = app->QueryCommandUI(a->data().toInt());
+      a->setEnabled(ui.enabled);
+      a->setCheckable(ui.check != 0);
+      a->setChecked(ui.check != 0);
+    }
+  }
+}
+
+void QtHost::Quit(int code) {
+  quitting_ = true;
+  QCoreApplication::exit(code);
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// The Qt host of the real program: a main window with document windows, menus,
+// toolbars and status panes; views that paint from an off-screen canvas; Qt
+// message boxes and common dialogs; modal dialogs built from their templates.
+#pragma once
+#include <map>
+#include <memory>
+
+#include "platform/app.h"
+#include "platform/ui.h"
+
+class QApplication;
+class QMainWindow;
+class QMdiArea;
+class QLabel;
+class QToolBar;
+class QWidget;
+
+namespace platform {
+
+class QtHost : public Host, public WindowSystem {
+ public:
+  QtHost(int& argc, char** argv);
+  ~QtHost() override;
+  // Runs the message loop until Quit; returns the exit code.
+  int Exec();
+  QMainWindow* MainWindow() const { return main_; }
+  QWidget* ViewWidget(const View& v) const;
+
+  // Host
+  int MessageBox(const MessageBoxSpec& spec) override;
+  void Beep(BeepKind kind) override;
+  bool OpenFileDialog(FileDialogSpec& spec) override;
+  bool SaveFileDialog(FileDialogSpec& spec) override;
+  bool ColorDialog(Color& color) override;
+  bool FontDialog(FontSpec& font) override;
+  int RunModal(Dialog& dialog) override;
+  void PumpMessages() override;
+  void PostCall(std::function<void()> call) override;
+  std::uint32_t TickCount() override;
+  void Sleep(std::uint32_t ms) override;
+  int SetTimer(std::uint32_t intervalMs, std::function<void()> callback) override;
+  void KillTimer(int timerId) override;
+  void SetWaitCursor(bool on) override;
+  bool IsHeadless() const override;
+
+  // WindowSystem
+  void CreateMainWindow(MainFrame& frame) override;
+  void ShowMainWindow(bool maximized) override;
+  void DestroyMainWindow() override;
+  void SetWindowTitle(const std::string& title) override;
+  void SetMenu(const MenuDef& menu) override;
+  void SetToolbar(const ToolbarDef& bar) override;
+  void ShowToolbar(int controlId, bool show) override;
+  void SetStatusText(int pane, const std::string& text) override;
+  void AddChild(ChildFrame& child) override;
+  void RemoveChild(ChildFrame& child) override;
+  void ActivateChild(ChildFrame& child) override;
+  void SetChildTitle(ChildFrame& child, const std::string& title) override;
+  void InvalidateView(View& view) override;
+  Size ViewSize(const View& view) const override;
+  Rect MainWindowRect() const override;
+  void SetMainWindowRect(const Rect& r) override;
+  void RefreshCommandUI() override;
+  void Quit(int code) override;
+
+ private:
+  std::string CaptionOf(int id) const;
+  std::unique_ptr<QApplication> app_;
+  QMainWindow* main_ = nullptr;
+  QMdiArea* mdi_ = nullptr;
+  MainFrame* frame_ = nullptr;
+  std::vector<QLabel*> panes_;
+  std::map<int, QToolBar*> toolbars_;
+  std::map<int, ToolbarDef> toolbarDefs_;
+  MenuDef menu_;
+  std::map<int, std::unique_ptr<class QTimer>> timers_;
+  int nextTimer_ = 1;
+  bool quitting_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// The one number and text formatting module. Every number-to-text conversion
+// goes through here, in the C locale, with exponents of at least three digits
+// ("1e-006") as the program's files and dialogs show them. Number reading
+// accepts decimal numbers only (no "nan", "inf" or hexadecimal).
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// printf-style formatting in the C locale; floating conversions get three exponent digits.
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatV(const char* fmt, va_list ap);
+// Appends to out without a temporary string (for long listings).
+void AppendFormat(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// "%.*g" with the given precision.
+std::string FormatG(double value, int precision = 6);
+
+// Scans like "%lf": leading blanks skipped, text after the number ignored.
+// Returns false when no number starts the text. Decimal forms only.
+bool ScanDouble(std::string_view text, double& value, size_t* used = nullptr);
+// Scans like "%d": leading blanks skipped, text after the number ignored.
+bool ScanInt(std::string_view text, long& value, size_t* used = nullptr);
+// Whole-text readers: the text must hold one number and nothing but blanks around it.
+bool ParseDouble(std::string_view text, double& value);
+bool ParseInt(std::string_view text, long& value);
+
+// Text of the files: the "ANSI" code page is Windows-1252.
+// Converts UTF-8 to Windows-1252; returns false when a character does not survive.
+bool Utf8ToAnsi(std::string_view utf8, std::string& ansi);
+std::string AnsiToUtf8(std::string_view ansi);
+// UTF-16 little-endian bytes.
+std::string Utf8ToUtf16le(std::string_view utf8);
+std::string Utf16leToUtf8(std::string_view bytes);
+// True when the text survives the ANSI code page unchanged.
+bool SurvivesAnsi(std::string_view utf8);
+
+std::string Trim(std::string_view s);
+std::string ToLower(std::string_view s);
+std::string ToUpper(std::string_view s);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#include "platform/ui.h"
+
+#include "platform/headless/headless_host.h"
+
+namespace platform {
+
+namespace {
+Host* g_host = nullptr;
+Host& DefaultHost() {
+  static HeadlessHost h;
+  return h;
+}
+}  // namespace
+
+Host& host() { return g_host ? *g_host : DefaultHost(); }
+void SetHost(Host* h) { g_host = h; }
+
+std::vector<int> AnswersOf(Buttons b) {
+  switch (b) {
+    case Buttons::Ok: return {kIdOk};
+    case Buttons::OkCancel: return {kIdOk, kIdCancel};
+    case Buttons::AbortRetryIgnore: return {kIdAbort, kIdRetry, kIdIgnore};
+    case Buttons::YesNoCancel: return {kIdYes, kIdNo, kIdCancel};
+    case Buttons::YesNo: return {kIdYes, kIdNo};
+    case Buttons::RetryCancel: return {kIdRetry, kIdCancel};
+  }
+  return {kIdOk};
+}
+
+int MessageBox(const std::string& text, const std::string& caption, Buttons b, Icon icon, int defaultButton) {
+  MessageBoxSpec spec{text, caption, b, icon, defaultButton};
+  return host().MessageBox(spec);
+}
+
+void Beep(BeepKind kind) { host().Beep(kind); }
+
+}  // namespace platform

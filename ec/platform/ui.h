@@ -1,0 +1,108 @@
+// User-interface services of the host: message boxes, common dialogs, beeps,
+// message pumping, time and timers. Two hosts implement them: the Qt host of the
+// real program and the headless host of tests and unattended runs.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace platform {
+
+class Dialog;
+
+enum class Buttons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+enum class Icon { None, Stop, Question, Warning, Information };
+
+// Answers of message boxes and modal dialogs, numbered as the program's callers expect.
+enum Answer : int {
+  kIdOk = 1,
+  kIdCancel = 2,
+  kIdAbort = 3,
+  kIdRetry = 4,
+  kIdIgnore = 5,
+  kIdYes = 6,
+  kIdNo = 7,
+};
+
+struct MessageBoxSpec {
+  std::string text;
+  std::string caption;  // empty: the application's name
+  Buttons buttons = Buttons::Ok;
+  Icon icon = Icon::None;
+  int defaultButton = 0;  // 0-based position among the buttons
+};
+
+// The answers that a box with these buttons can give, in button order.
+std::vector<int> AnswersOf(Buttons b);
+
+struct FileFilter {
+  std::string description;  // "QEV binary data files (*.bin)"
+  std::string pattern;      // "*.bin" (several separated by ';')
+};
+
+struct FileDialogSpec {
+  std::string title;
+  std::string initialDir;
+  std::string fileName;  // initial name; on success the chosen file
+  std::vector<FileFilter> filters;
+  int filterIndex = 1;  // 1-based, as chosen on return
+  bool multiSelect = false;
+  bool overwritePrompt = false;
+  bool pathMustExist = false;
+  bool fileMustExist = false;
+  std::vector<std::string> chosen;  // full paths on success
+};
+
+struct FontSpec {
+  std::string face = "Arial";
+  int height = 0;  // logical units; negative = character height
+  int weight = 400;
+  bool italic = false, underline = false, strikeOut = false;
+  int escapement = 0;  // tenths of a degree
+  Color color = 0;
+};
+
+enum class BeepKind { Default, Ok, Error, Warning, Information };
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual std::string AppName() const { return "QEV"; }
+  virtual int MessageBox(const MessageBoxSpec& spec) = 0;
+  virtual void Beep(BeepKind kind) = 0;
+  virtual bool OpenFileDialog(FileDialogSpec& spec) = 0;
+  virtual bool SaveFileDialog(FileDialogSpec& spec) = 0;
+  virtual bool ColorDialog(Color& color) = 0;
+  virtual bool FontDialog(FontSpec& font) = 0;
+  // Runs a dialog modally until it ends; returns its end code.
+  virtual int RunModal(Dialog& dialog) = 0;
+  // Handles waiting window messages and queued calls, then returns.
+  virtual void PumpMessages() = 0;
+  // Queues a call to run on the user-interface thread after the present message.
+  virtual void PostCall(std::function<void()> call) = 0;
+  virtual std::uint32_t TickCount() = 0;  // milliseconds, wraps like a 32-bit counter
+  virtual void Sleep(std::uint32_t ms) = 0;
+  // Periodic timers (dialog countdowns, clocks). The callback runs from the message loop.
+  virtual int SetTimer(std::uint32_t intervalMs, std::function<void()> callback) = 0;
+  virtual void KillTimer(int timerId) = 0;
+  // Wait cursor during long work.
+  virtual void SetWaitCursor(bool on) { (void)on; }
+  virtual bool IsHeadless() const = 0;
+};
+
+// The host in force; a headless host is installed until a program installs another.
+Host& host();
+void SetHost(Host* h);  // nullptr restores the default headless host
+
+// Convenience wrappers used all over the program.
+int MessageBox(const std::string& text, const std::string& caption = {}, Buttons b = Buttons::Ok,
+               Icon icon = Icon::None, int defaultButton = 0);
+void Beep(BeepKind kind = BeepKind::Default);
+inline void PumpMessages() { host().PumpMessages(); }
+inline std::uint32_t TickCount() { return host().TickCount(); }
+inline void Sleep(std::uint32_t ms) { host().Sleep(ms); }
+
+}  // namespace platform
