@@ -1,5 +1,367 @@
 #include "app/ecapp.h"
-CEcApp::CEcApp() {}
-CEcApp::~CEcApp() {}
-bool CEcApp::InitInstance() { return true; }
-int CEcApp::ExitInstance() { return 0; }
+
+#include <cstdarg>
+#include <cstdio>
+#include <optional>
+
+#include "app/ecdoc.h"
+#include "app/mainframe.h"
+#include "app/resources.h"
+#include "app/settings.h"
+#include "platform/dialog.h"
+#include "platform/paths.h"
+#include "platform/serial.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "view/ecview.h"
+
+using platform::MessageBox;
+
+namespace {
+
+// The About box: the program icon, two lines of text and OK.
+class CAboutDlg : public platform::Dialog {
+ public:
+  CAboutDlg() : Dialog(Template()) {}
+  static const platform::DialogTemplate& Template() {
+    static const platform::DialogTemplate t{
+        100,
+        "About QEV",
+        {},
+        {
+            {1685, platform::ControlKind::Static, platform::Format("QEV Electrochemical Workstation, version %d.%02d",
+                                                                   g_programVersion / 100, g_programVersion % 100)},
+            {1686, platform::ControlKind::Static, "Control and data analysis program for Linux"},
+            {platform::kIdcOk, platform::ControlKind::Button, "OK", {}, {}, false, true},
+        }};
+    return t;
+  }
+};
+
+// The operating system reported to the start-up tip: never Windows 8.
+struct OsVersion {
+  int major = 0, minor = 0;
+};
+OsVersion SystemVersion() { return {}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- command line
+
+void CCommandLineInfoQEV::Parse(const std::vector<std::string>& args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    bool isSwitch = a.size() > 1 && a[0] == '-';
+    ParseParam(isSwitch ? a.substr(1) : a, isSwitch, i + 1 == args.size());
+  }
+}
+
+void CCommandLineInfoQEV::ParseParam(const std::string& param, bool isSwitch, bool isLast) {
+  (void)isLast;
+  if (isSwitch && param.compare(0, 9, "runmacro:") == 0) {
+    m_macroPath = param.substr(9);
+    m_hasMacro = 1;
+  }
+  // The framework's own parser: a file name opens (or prints, after "-p"); unknown switches are ignored.
+  if (isSwitch) {
+    if (param == "p" || param == "P") m_shellCommand = Shell::FilePrint;
+    return;
+  }
+  if (m_fileName.empty()) {
+    m_fileName = param;
+    if (m_shellCommand != Shell::FilePrint) m_shellCommand = Shell::FileOpen;
+  }
+}
+
+// ---------------------------------------------------------------- application
+
+CEcApp* TheEcApp() { return static_cast<CEcApp*>(platform::App::Current()); }
+
+CEcApp::CEcApp() : m_programPath(platform::ProgramPath()) {
+  OnCmd(ID_FILE_OPEN, [this] { OnFileOpen(); });
+  OnCmd(ID_FILE_NEW, [this] { NewDocument(); });
+  OnUpdate(ID_FILE_NEW, [](platform::CmdUI& ui) { ui.Enable(true); });
+  OnCmd(ID_APP_ABOUT, [this] { OnAppAbout(); });
+  OnCmd(ID_HELP_OLDHELP, [this] { OnHelpOldHelp(); });
+  OnUpdate(ID_HELP_OLDHELP, [this](platform::CmdUI& ui) { ui.SetCheck(m_useOldHelp); });
+  OnCmd(ID_APP_EXIT, [this] {
+    if (GetMainFrame() && GetMainFrame()->OnClose()) Quit(0);
+  });
+  OnCmd(ID_FILE_PRINT_SETUP, [] {});
+}
+
+CEcApp::~CEcApp() = default;
+
+CMainFrame* CEcApp::MainFrame() const { return static_cast<CMainFrame*>(GetMainFrame()); }
+
+std::string CEcApp::GetProgramDir() const { return platform::DirName(m_programPath); }
+
+std::string CEcApp::GetTempFilePath() const {
+  size_t dot = m_programPath.rfind('.');
+  size_t slash = m_programPath.rfind('/');
+  // The extension of the file name is replaced; a name without one gets ".tmp" appended.
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return m_programPath + ".tmp";
+  return m_programPath.substr(0, dot) + ".tmp";
+}
+
+bool CEcApp::InitInstance() {
+  // 1. No object-linking layer to initialise on this platform.
+  // 2. Profile, version check and help file.
+  InitProfile();
+  // 3.
+  ProfileAutoscanDisabled(0);
+  // 5. The one document template.
+  platform::DocTemplate t;
+  t.resourceId = 738;
+  t.makeDocument = [] { return std::make_unique<CEcDoc>(); };
+  t.makeFrame = [] { return std::make_unique<CChildFrame>(); };
+  t.makeView = [] { return std::make_unique<CEcView>(); };
+  t.menu = DocumentMenu();
+  AddDocTemplate(std::move(t));
+  SetDefaultMenu(FrameMenu());
+  // 6. The main frame.
+  SetMainFrame(std::make_unique<CMainFrame>());
+  if (Windows()) Windows()->CreateMainWindow(*GetMainFrame());
+  GetMainFrame()->SetMenu(FrameMenu());
+  if (!GetMainFrame()->OnCreate()) {
+    if (Windows()) Windows()->DestroyMainWindow();
+    return false;
+  }
+  // 8. Command line.
+  CCommandLineInfoQEV info;
+  info.Parse(args);
+  SetStartupMacro(info);
+  switch (info.m_shellCommand) {
+    case CCommandLineInfoQEV::Shell::FileNew:
+      if (!NewDocument()) return false;
+      break;
+    case CCommandLineInfoQEV::Shell::FileOpen:
+      if (!OpenDocumentFile(info.m_fileName)) return false;
+      break;
+    case CCommandLineInfoQEV::Shell::FilePrint:
+      if (OpenDocumentFile(info.m_fileName)) DispatchCommand(ID_FILE_PRINT);
+      return false;
+    case CCommandLineInfoQEV::Shell::Nothing: break;
+  }
+  // 9. The configured model has just been read by the first document.
+  ProfileInstrumentModel(0);
+  // 10.
+  if (!m_modelChanged) MainFrame()->RestoreToolbarState();
+  // 11. The Windows 8 tip.
+  OsVersion v = SystemVersion();
+  if (v.major >= 6 && v.minor >= 2) {
+    ProfileHideWin8Tip(0);
+    if (!m_hideWin8Tip) {
+      int r = MessageBox(
+          "Windows 8.x tip: To add a tile for this program to the Start screen, right-click on its icon and 'Pin to "
+          "Start'.\n\nHide this reminder from now on?",
+          {}, platform::Buttons::YesNoCancel, platform::Icon::Information, 1);
+      if (r == platform::kIdYes) {
+        m_hideWin8Tip = 1;
+        ProfileHideWin8Tip(1);
+      }
+    }
+  }
+  // 12.
+  if (Windows()) Windows()->ShowMainWindow(false);
+  // 14.
+  RunStartupMacro();
+  return true;
+}
+
+int CEcApp::ExitInstance() {
+  WriteProfileInt("Help", "useOld", m_useOldHelp ? 1 : 0);
+  WriteProfileInt("Program", "Version", g_programVersion);
+  ProfileInstrumentModel(1);
+  ProfileHideWin8Tip(1);
+  ProfileAutoscanDisabled(1);
+  return 0;
+}
+
+void CEcApp::InitProfile() {
+  m_profilePath = platform::ReplaceExtension(m_programPath, ".ini");
+  platform::Profile p(m_profilePath);
+  if (!platform::FileExists(m_profilePath) || !p.IsSound()) {
+    // Missing or damaged: a new empty profile in UTF-16, every key at its default.
+    if (!p.CreateUtf16()) ReportProfileWriteFailure(false);
+  }
+  platform::SerialPort::SetPortProfile(m_profilePath);
+  m_useOldHelp = 0;
+  int version = GetProfileInt("Program", "Version", 0);
+  m_versionChanged = version != g_programVersion ? 1 : 0;
+  m_toolbarLayoutOutdated = m_versionChanged;
+  m_useOldHelp = GetProfileInt("Help", "useOld", -32768) == 1 ? 1 : 0;
+  ChooseHelpFile();
+}
+
+void CEcApp::ChooseHelpFile() {
+  std::string chm = platform::ReplaceExtension(m_programPath, ".chm");
+  std::string hlp = platform::ReplaceExtension(m_programPath, ".hlp");
+  if (!platform::FileExists(hlp)) m_useOldHelp = 0;
+  m_helpFilePath = m_useOldHelp ? hlp : chm;
+}
+
+void CEcApp::ReportProfileWriteFailure(bool ok) {
+  if (ok || m_profileWriteReported) return;
+  m_profileWriteReported = true;
+  MessageBox("The profile file " + m_profilePath +
+                 " cannot be written. Window layouts and start-up settings will not be kept.",
+             "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+}
+
+bool CEcApp::WriteProfileString(const std::string& section, const std::optional<std::string>& entry,
+                                const std::optional<std::string>& value) {
+  bool ok = platform::Profile(m_profilePath).WriteString(section, entry, value);
+  ReportProfileWriteFailure(ok);
+  return ok;
+}
+
+std::string CEcApp::GetProfileString(const std::string& section, const std::string& entry,
+                                     const std::optional<std::string>& def) {
+  std::string s = platform::Profile(m_profilePath).GetString(section, entry, def.value_or(""));
+  // The system's reader fills a buffer of 409,600 characters.
+  if (s.size() > 409599) s.resize(409599);
+  return s;
+}
+
+bool CEcApp::GetProfileBinary(const std::string& section, const std::string& entry, std::vector<unsigned char>& data) {
+  std::string s = GetProfileString(section, entry);
+  data.clear();
+  if (s.empty()) return false;
+  data = platform::Profile::DecodeBinary(s);
+  return true;
+}
+
+bool CEcApp::WriteProfileBinary(const std::string& section, const std::string& entry,
+                                const std::vector<unsigned char>& data) {
+  return WriteProfileString(section, entry, platform::Profile::EncodeBinary(data));
+}
+
+int CEcApp::GetProfileInt(const std::string& section, const std::string& entry, int def) {
+  return platform::Profile(m_profilePath).GetInt(section, entry, def);
+}
+
+bool CEcApp::WriteProfileInt(const std::string& section, const std::string& entry, int value) {
+  return WriteProfileString(section, entry, platform::Format("%d", value));
+}
+
+void CEcApp::ProfileInstrumentModel(int write) {
+  if (write) {
+    WriteProfileInt("Instrument", "Model", g_model);
+    WriteProfileInt("Instrument", "Ext", g_modelExt);
+    return;
+  }
+  m_modelChanged = 1;
+  auto readKey = [this](const char* key, int& out) {
+    int v = GetProfileInt("Instrument", key, 30359);
+    if (v == 30359 && GetProfileInt("Instrument", key, 30360) == 30360) return false;
+    out = v;
+    return true;
+  };
+  int model = 0, ext = 0;
+  if (!readKey("Model", model) || !readKey("Ext", ext)) return;
+  m_modelChanged = (model == g_model && ext == g_modelExt) ? 0 : 1;
+}
+
+void CEcApp::ProfileHideWin8Tip(int write) {
+  if (write) WriteProfileInt("Startup", "HideWin8PinTip", m_hideWin8Tip);
+  else m_hideWin8Tip = GetProfileInt("Startup", "HideWin8PinTip", 0);
+}
+
+void CEcApp::ProfileAutoscanDisabled(int write) {
+  if (write) WriteProfileInt("Startup", "AutoscanDisabled", m_autoscanDisabled);
+  else m_autoscanDisabled = GetProfileInt("Startup", "AutoscanDisabled", 0);
+}
+
+void CEcApp::SetAutoscanEnabled(bool enabled) {
+  m_autoscanDisabled = enabled ? 0 : 1;
+  ProfileAutoscanDisabled(1);
+}
+
+void CEcApp::SetStartupMacro(const CCommandLineInfoQEV& info) {
+  if (info.m_fileName.empty() && info.m_hasMacro) m_startupMacroPath = info.m_macroPath;
+}
+
+CEcDoc* CEcApp::GetActiveEcDoc() const { return dynamic_cast<CEcDoc*>(ActiveDocument()); }
+
+void CEcApp::RunStartupMacro() {
+  CEcDoc* doc = GetActiveEcDoc();
+  if (doc && !m_startupMacroPath.empty()) doc->RunMacroFile(m_startupMacroPath);
+}
+
+void CEcApp::OnAppAbout() {
+  CAboutDlg dlg;
+  dlg.DoModal();
+}
+
+void CEcApp::OnHelpOldHelp() {
+  m_useOldHelp = m_useOldHelp ? 0 : 1;
+  std::string hlp = platform::ReplaceExtension(m_programPath, ".hlp");
+  if (m_useOldHelp && !platform::FileExists(hlp))
+    MessageBox(hlp, "Error: File Not Found");
+  ChooseHelpFile();
+}
+
+void CEcApp::WinHelp(uint32_t data, uint32_t command) {
+  MessageBox("Error - CEcApp::WinHelp called directly");
+  if (MainFrame()) MainFrame()->WinHelp(data, command);
+}
+
+void CEcApp::OnFileOpen() {
+  platform::FileDialogSpec spec;
+  spec.title = "Open";
+  spec.initialDir = g_lastDataDir;
+  spec.multiSelect = true;
+  spec.pathMustExist = true;
+  spec.overwritePrompt = true;
+  spec.filters = {{"QEV binary data files (*.bin)", "*.bin"},
+                  {"Text files (*.txt)", "*.txt"},
+                  {"Excel Comma Separated Values (*.csv)", "*.csv"},
+                  {"All Files (*.*)", "*"}};
+  spec.filterIndex = 1;
+  if (!platform::host().OpenFileDialog(spec)) return;
+  static const char* const kDefaultExt[] = {"", ".bin", ".txt", ".csv", ""};
+  for (std::string path : spec.chosen) {
+    if (!platform::FileExists(path)) {
+      int i = spec.filterIndex;
+      const char* ext = (i >= 1 && i <= 4) ? kDefaultExt[i] : "";
+      path += *ext ? ext : ".bin";
+    }
+    OpenDocumentFile(path);
+  }
+}
+
+// ---------------------------------------------------------------- debug output
+
+namespace {
+bool g_debugConsole = false;
+std::string g_debugLogPath;
+}  // namespace
+
+void OpenDebugConsole(int width, int height, const std::string& logPath) {
+  (void)width;
+  (void)height;
+  // The console is the program's standard error.
+  g_debugConsole = true;
+  if (!logPath.empty()) {
+    g_debugLogPath = logPath;
+    if (FILE* f = std::fopen(logPath.c_str(), "w")) std::fclose(f);
+  }
+}
+
+int DebugPrintf(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string line = platform::FormatV(fmt, ap);
+  va_end(ap);
+  // One line holds 300 characters with its terminator.
+  if (line.size() > 299) line.resize(299);
+  if (g_debugConsole) std::fputs(line.c_str(), stderr);
+  if (!g_debugLogPath.empty()) {
+    if (FILE* f = std::fopen(g_debugLogPath.c_str(), "a")) {
+      std::fputs(line.c_str(), f);
+      std::fclose(f);
+    }
+  }
+  return static_cast<int>(line.size());
+}

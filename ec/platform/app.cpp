@@ -119,8 +119,9 @@ void MainFrame::ActivateNext(bool forward) {
 
 void MainFrame::SetStatusText(int pane, const std::string& text) {
   if (pane < 0) return;
-  if (status_.size() <= static_cast<size_t>(pane)) status_.resize(static_cast<size_t>(pane) + 1);
-  if (status_[static_cast<size_t>(pane)] == text) return;
+  bool known = status_.size() > static_cast<size_t>(pane);
+  if (!known) status_.resize(static_cast<size_t>(pane) + 1);
+  if (known && status_[static_cast<size_t>(pane)] == text) return;
   status_[static_cast<size_t>(pane)] = text;
   if (App* a = App::Current(); a && a->Windows()) a->Windows()->SetStatusText(pane, text);
 }

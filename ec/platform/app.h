@@ -191,6 +191,10 @@ class WindowSystem {
   virtual Size ViewSize(const View& view) const = 0;
   virtual Rect MainWindowRect() const = 0;
   virtual void SetMainWindowRect(const Rect& r) = 0;
+  // Document-window arrangement: 0 cascade, 1 tile horizontally, 2 tile vertically.
+  virtual void ArrangeChildren(int how) { (void)how; }
+  virtual void MinimizeChild(ChildFrame& child, bool minimize) { (void)child; (void)minimize; }
+  virtual bool IsChildMinimized(const ChildFrame& child) const { (void)child; return false; }
   // Re-asks the command-UI state of menus and toolbars.
   virtual void RefreshCommandUI() = 0;
   // Ends the message loop with an exit code.

@@ -178,6 +178,20 @@ bool Profile::WriteInt(const std::string& section, const std::string& key, int v
   return WriteString(section, key, Format("%d", value));
 }
 
+bool Profile::IsSound() const {
+  std::vector<std::string> lines;
+  bool utf16;
+  if (!Load(lines, utf16)) return false;
+  std::string name, k, v;
+  for (const auto& l : lines) {
+    std::string t = Trim(l);
+    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+    if (IsSectionLine(l, name) || IsKeyLine(l, k, v)) continue;
+    return false;
+  }
+  return true;
+}
+
 bool Profile::CreateUtf16() const {
   FILE* f = std::fopen(path_.c_str(), "wb");
   if (!f) return false;

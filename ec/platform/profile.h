@@ -28,6 +28,9 @@ class Profile {
                    const std::optional<std::string>& value);
   bool WriteInt(const std::string& section, const std::string& key, int value);
 
+  // False when the file cannot be read or holds lines that are neither sections, keys nor comments.
+  bool IsSound() const;
+
   // Creates a new empty profile as UTF-16 text: two blanks, four bytes 20 00 20 00.
   bool CreateUtf16() const;
 

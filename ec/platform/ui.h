@@ -90,6 +90,8 @@ class Host {
   virtual void KillTimer(int timerId) = 0;
   // Wait cursor during long work.
   virtual void SetWaitCursor(bool on) { (void)on; }
+  // Opens a file of the program's own (a help file) in the desktop's viewer; false when it cannot.
+  virtual bool OpenExternal(const std::string& path) { (void)path; return false; }
   virtual bool IsHeadless() const = 0;
 };
 

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QTabBar>
+#include <QUrl>
 #include <QColorDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -146,7 +149,7 @@ class SubWindow : public QMdiSubWindow {
   }
 };
 
-class MainWindow : public QMainWindow {
+class MainWindowWidget : public QMainWindow {
  public:
   bool allowClose = false;
 
@@ -161,6 +164,25 @@ class MainWindow : public QMainWindow {
     if (!a || !a->GetMainFrame()) return;
     if (a->GetMainFrame()->OnClose()) a->Quit(0);
   }
+};
+
+// A middle click on a document window's tab asks that window to close.
+class TabCloser : public QObject {
+ public:
+  explicit TabCloser(QMdiArea* mdi) : QObject(mdi), mdi_(mdi) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (me->button() != Qt::MiddleButton) return false;
+    auto* tabs = static_cast<QTabBar*>(o);
+    int i = tabs->tabAt(me->position().toPoint());
+    auto list = mdi_->subWindowList();
+    if (i >= 0 && i < list.size()) list[i]->close();
+    return true;
+  }
+
+ private:
+  QMdiArea* mdi_;
 };
 
 QKeySequence ShortcutOf(const std::string& caption) {
@@ -332,7 +354,7 @@ void QtHost::SetWaitCursor(bool on) {
 
 void QtHost::CreateMainWindow(MainFrame& frame) {
   frame_ = &frame;
-  auto* w = new MainWindow;
+  auto* w = new MainWindowWidget;
   main_ = w;
   mdi_ = new QMdiArea(w);
   mdi_->setViewMode(QMdiArea::TabbedView);
@@ -340,6 +362,7 @@ void QtHost::CreateMainWindow(MainFrame& frame) {
   mdi_->setTabsMovable(false);
   mdi_->setDocumentMode(true);
   w->setCentralWidget(mdi_);
+  if (auto* tabs = mdi_->findChild<QTabBar*>()) tabs->installEventFilter(new TabCloser(mdi_));
   QObject::connect(mdi_, &QMdiArea::subWindowActivated, [this](QMdiSubWindow* sw) {
     auto* s = dynamic_cast<SubWindow*>(sw);
     if (s && frame_ && frame_->ActiveChild() != &s->child_) frame_->SetActiveChild(&s->child_);
@@ -369,7 +392,7 @@ void QtHost::ShowMainWindow(bool maximized) {
 
 void QtHost::DestroyMainWindow() {
   if (!main_) return;
-  static_cast<MainWindow*>(main_)->allowClose = true;
+  static_cast<MainWindowWidget*>(main_)->allowClose = true;
   main_->close();
 }
 
@@ -530,6 +553,48 @@ Rect QtHost::MainWindowRect() const {
 void QtHost::SetMainWindowRect(const Rect& r) {
   if (!main_) return;
   main_->resize(r.Width(), r.Height());
+}
+
+void QtHost::ArrangeChildren(int how) {
+  if (!mdi_) return;
+  mdi_->setViewMode(QMdiArea::SubWindowView);
+  if (how == 0) {
+    mdi_->cascadeSubWindows();
+    return;
+  }
+  // Tile: side by side (vertically) or stacked (horizontally).
+  QList<QMdiSubWindow*> shown;
+  for (QMdiSubWindow* w : mdi_->subWindowList())
+    if (!w->isMinimized()) shown << w;
+  if (shown.isEmpty()) return;
+  QRect area = mdi_->viewport()->rect();
+  int n = static_cast<int>(shown.size());
+  for (int i = 0; i < n; ++i) {
+    QRect r = how == 2 ? QRect(area.width() * i / n, 0, area.width() / n, area.height())
+                       : QRect(0, area.height() * i / n, area.width(), area.height() / n);
+    shown[i]->showNormal();
+    shown[i]->setGeometry(r);
+  }
+}
+
+void QtHost::MinimizeChild(ChildFrame& child, bool minimize) {
+  auto* sw = static_cast<SubWindow*>(child.HostData);
+  if (!sw) return;
+  if (minimize) {
+    mdi_->setViewMode(QMdiArea::SubWindowView);
+    sw->showMinimized();
+  } else if (sw->isMinimized()) {
+    sw->showNormal();
+  }
+}
+
+bool QtHost::IsChildMinimized(const ChildFrame& child) const {
+  auto* sw = static_cast<SubWindow*>(child.HostData);
+  return sw && sw->isMinimized();
+}
+
+bool QtHost::OpenExternal(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
 }
 
 void QtHost::RefreshCommandUI() {

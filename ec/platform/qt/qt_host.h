@@ -14,6 +14,7 @@ class QMdiArea;
 class QLabel;
 class QToolBar;
 class QWidget;
+class QTimer;
 
 namespace platform {
 
@@ -60,6 +61,10 @@ class QtHost : public Host, public WindowSystem {
   Size ViewSize(const View& view) const override;
   Rect MainWindowRect() const override;
   void SetMainWindowRect(const Rect& r) override;
+  void ArrangeChildren(int how) override;
+  void MinimizeChild(ChildFrame& child, bool minimize) override;
+  bool IsChildMinimized(const ChildFrame& child) const override;
+  bool OpenExternal(const std::string& path) override;
   void RefreshCommandUI() override;
   void Quit(int code) override;
 
@@ -73,7 +78,7 @@ class QtHost : public Host, public WindowSystem {
   std::map<int, QToolBar*> toolbars_;
   std::map<int, ToolbarDef> toolbarDefs_;
   MenuDef menu_;
-  std::map<int, std::unique_ptr<class QTimer>> timers_;
+  std::map<int, std::unique_ptr<QTimer>> timers_;
   int nextTimer_ = 1;
   bool quitting_ = false;
 };

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/ecdoc.h"
+#include "app/frameflags.h"
+#include "app/settings.h"
+#include "app/winmgr.h"
+#include "app_harness.h"
+#include "instrument/runflags.h"
+#include "platform/profile.h"
+
+TEST(CommandLine, MacroSwitchAndFileNames) {
+  struct Case {
+    std::vector<std::string> args;
+    int hasMacro;
+    std::string macro, file;
+    CCommandLineInfoQEV::Shell shell;
+  } cases[] = {
+      {{"-runmacro:/tmp/a.mcr"}, 1, "/tmp/a.mcr", "", CCommandLineInfoQEV::Shell::FileNew},
+      {{"-RUNMACRO:/tmp/a.mcr"}, 0, "", "", CCommandLineInfoQEV::Shell::FileNew},
+      {{"-runmacro:"}, 1, "", "", CCommandLineInfoQEV::Shell::FileNew},
+      {{"/data/cv.bin", "-runmacro:m.mcr"}, 1, "m.mcr", "/data/cv.bin", CCommandLineInfoQEV::Shell::FileOpen},
+      {{"-p", "x.bin"}, 0, "", "x.bin", CCommandLineInfoQEV::Shell::FilePrint},
+  };
+  for (const auto& c : cases) {
+    CCommandLineInfoQEV info;
+    info.Parse(c.args);
+    EXPECT_EQ(info.m_hasMacro, c.hasMacro);
+    EXPECT_EQ(info.m_macroPath, c.macro);
+    EXPECT_EQ(info.m_fileName, c.file);
+    EXPECT_EQ(info.m_shellCommand, c.shell);
+  }
+}
+
+TEST(CommandLine, AMacroIsTakenOnlyWithoutAFileName) {
+  AppHarness h({}, false);
+  CCommandLineInfoQEV withFile;
+  withFile.Parse({"cv.bin", "-runmacro:m.mcr"});
+  h.app->SetStartupMacro(withFile);
+  EXPECT_EQ(h.app->GetStartupMacro(), "");
+  CCommandLineInfoQEV alone;
+  alone.Parse({"-runmacro:m.mcr"});
+  h.app->SetStartupMacro(alone);
+  EXPECT_EQ(h.app->GetStartupMacro(), "m.mcr");
+}
+
+TEST(Startup, FirstStartCreatesTheProfileAndExitWritesItsKeys) {
+  std::string ini;
+  {
+    AppHarness h;
+    ASSERT_TRUE(h.started);
+    ini = h.app->ProfilePath();
+    EXPECT_EQ(ini, h.home.path("qev.ini"));
+    EXPECT_EQ(h.app->m_versionChanged, 1);
+    EXPECT_EQ(h.app->m_toolbarLayoutOutdated, 1);
+    EXPECT_EQ(h.app->m_modelChanged, 1);
+    EXPECT_EQ(h.app->GetTempFilePath(), h.home.path("qev.tmp"));
+    EXPECT_TRUE(h.host->mainShown);
+    EXPECT_EQ(h.host->children.size(), 1u);  // File > New made the first document
+    EXPECT_EQ(h.host->menu.resourceId, 738);
+    ASSERT_TRUE(h.host->toolbars.count(59392));
+    EXPECT_TRUE(h.host->toolbars[59392].visible);
+    EXPECT_FALSE(h.host->toolbars[412].visible);
+    EXPECT_EQ(h.host->statusTexts.size(), 2u);
+    h.app->ExitInstance();
+    platform::Profile p(ini);
+    EXPECT_EQ(p.GetInt("Program", "Version", 0), 1405);
+    EXPECT_EQ(p.GetInt("Help", "useOld", -1), 0);
+    EXPECT_EQ(p.GetInt("Instrument", "Model", -1), g_model);
+    EXPECT_EQ(p.GetInt("Instrument", "Ext", -1), g_modelExt);
+    EXPECT_TRUE(p.HasKey("Startup", "HideWin8PinTip"));
+    EXPECT_TRUE(p.HasKey("Startup", "AutoscanDisabled"));
+  }
+}
+
+TEST(Startup, ProfileKeysDecideTheFlags) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> keys;  // "Section/Key", value
+    int versionChanged, modelChanged, useOld;
+  } cases[] = {
+      {{{"Program/Version", "1405"}, {"Instrument/Model", std::to_string(g_model)},
+        {"Instrument/Ext", std::to_string(g_modelExt)}}, 0, 0, 0},
+      {{{"Program/Version", "1404"}}, 1, 1, 0},
+      {{{"Program/Version", "1405"}, {"Instrument/Model", std::to_string(g_model)}}, 0, 1, 0},  // Ext absent
+      {{{"Help/useOld", "1"}}, 1, 1, 0},  // no .hlp file: HTML help stays
+      {{{"Help/useOld", "2"}}, 1, 1, 0},
+  };
+  for (const auto& c : cases) {
+    TempHome home;
+    platform::Profile p(home.path("qev.ini"));
+    p.CreateUtf16();
+    for (auto& [k, v] : c.keys) {
+      auto slash = k.find('/');
+      p.WriteString(k.substr(0, slash), k.substr(slash + 1), v);
+    }
+    platform::ScopedHeadlessHost host;
+    CEcApp app;
+    app.SetWindowSystem(&host.get());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.m_versionChanged, c.versionChanged);
+    EXPECT_EQ(app.m_modelChanged, c.modelChanged);
+    EXPECT_EQ(app.m_useOldHelp, c.useOld);
+    app.ExitInstance();
+    EXPECT_EQ(p.GetInt("Help", "useOld", -1), 0);
+  }
+}
+
+TEST(Startup, DamagedProfileGivesDefaultsAndIsRewritten) {
+  TempHome home;
+  {
+    std::ofstream out(home.path("qev.ini"), std::ios::binary);
+    out << "\x01\x02\x03 not a profile \xff\xfe\n[Program\nVersion=1405\n";
+  }
+  platform::ScopedHeadlessHost host;
+  CEcApp app;
+  app.SetWindowSystem(&host.get());
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(app.m_versionChanged, 1);
+  app.ExitInstance();
+  platform::Profile p(home.path("qev.ini"));
+  EXPECT_TRUE(p.IsSound());
+  EXPECT_EQ(p.GetInt("Program", "Version", 0), 1405);
+}
+
+TEST(Startup, UnwritableProfileIsReportedOnce) {
+  TempHome home;
+  std::string dir = home.path("ro");
+  std::filesystem::create_directory(dir);
+  setenv("QEV_HOME", dir.c_str(), 1);
+  platform::ResetProgramDir();
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (access(dir.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
+  platform::ScopedHeadlessHost host;
+  CEcApp app;
+  app.SetWindowSystem(&host.get());
+  ASSERT_TRUE(app.InitInstance());
+  app.ExitInstance();
+  int reports = 0;
+  for (auto& b : host->boxes)
+    if (b.spec.text.find("cannot be written") != std::string::npos) ++reports;
+  EXPECT_EQ(reports, 1);
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+}
+
+TEST(Frames, ClosingIsRefusedDuringARun) {
+  AppHarness h;
+  g_runActive = 1;
+  EXPECT_FALSE(h.frame()->OnClose());
+  EXPECT_EQ(h.host->LastBoxText(),
+            "Please terminate the present experiment or simulation before closing the application.");
+  EXPECT_EQ(h.host->boxes.back().spec.caption, "Warning");
+  auto* child = h.frame()->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  EXPECT_FALSE(h.app->CloseChild(child));
+  EXPECT_EQ(h.host->LastBoxText(), "Please terminate experiment or simulation before close this window.");
+  EXPECT_EQ(h.host->children.size(), 1u);
+  g_runActive = 0;
+  EXPECT_TRUE(h.frame()->OnClose());
+  EXPECT_TRUE(h.host->children.empty());
+}
+
+TEST(Frames, CircuitEditorTogglesTheToolbarsAndLocksTheDocument) {
+  AppHarness h;
+  g_lastTechnique = 14;
+  h.app->DispatchCommand(ID_EDITOR_REQUEST);
+  EXPECT_EQ(g_impSimMode, 1);
+  EXPECT_EQ(g_docCommandsLocked, 1);
+  EXPECT_FALSE(h.host->toolbars[59392].visible);
+  EXPECT_TRUE(h.host->toolbars[412].visible);
+  EXPECT_FALSE(h.app->QueryCommandUI(ID_VIEW_CUSTOMIZE).enabled);
+  // Closing the program leaves the editor first, then closes the documents in the same pass.
+  EXPECT_TRUE(h.frame()->OnClose());
+  EXPECT_EQ(g_impSimMode, 0);
+  EXPECT_EQ(g_docCommandsLocked, 0);
+  EXPECT_TRUE(h.host->toolbars[59392].visible);
+  g_lastTechnique = 0;
+  g_editorExitPending = 0;
+}
+
+TEST(Frames, TallWindowBecomesEightByFive) {
+  AppHarness h({}, false);
+  h.host->mainRect = {0, 0, 800, 1000};
+  ASSERT_TRUE(h.app->InitInstance());
+  EXPECT_EQ(h.host->mainRect.Width(), 800);
+  EXPECT_EQ(h.host->mainRect.Height(), 500);
+}
+
+TEST(Frames, HelpWithoutAFileSaysSo) {
+  AppHarness h;
+  h.frame()->ShowHelpContext(738);
+  EXPECT_EQ(h.host->LastBoxText(), "Cannot find the " + h.home.path("qev.chm") +
+                                       " Help file. Check to see that the file exists on your disk. If it doesn't, "
+                                       "you need to reinstall it.");
+  EXPECT_EQ(h.host->boxes.back().spec.caption, "Help");
+  h.app->OnHelpOldHelp();  // no .hlp file: the error names it and HTML help stays
+  EXPECT_EQ(h.host->LastBoxText(), h.home.path("qev.hlp"));
+  EXPECT_EQ(h.host->boxes.back().spec.caption, "Error: File Not Found");
+  EXPECT_EQ(h.app->UseOldHelp(), 0);
+}
+
+TEST(FileOpen, MissingNamesGetTheFilterExtension) {
+  AppHarness h;
+  std::string base = h.home.path("typed");
+  std::ofstream(base + ".txt") << "x";
+  std::vector<std::string> opened;
+  // Every chosen name is handed to the document template; the placeholder document accepts anything.
+  h.host->fileAnswers.push_back({base});
+  h.app->OnFileOpen();
+  ASSERT_FALSE(h.host->fileDialogs.empty());
+  EXPECT_TRUE(h.host->fileDialogs.back().multiSelect);
+  EXPECT_EQ(h.host->fileDialogs.back().filters.size(), 4u);
+  auto docs = h.app->Documents();
+  ASSERT_EQ(docs.size(), 2u);
+  EXPECT_EQ(docs.back()->PathName(), base + ".bin");  // first filter: .bin
+}
+
+TEST(WindowsDialog, SaveOnlyWarnsAndButtonsFollowTheSelection) {
+  AppHarness h;
+  h.app->NewDocument();
+  h.app->NewDocument();
+  CMFCWindowsManagerDialogQEV dlg(*h.frame(), false);
+  h.host->dialogScripts.push_back([&](platform::Dialog& d) {
+    auto& w = static_cast<CMFCWindowsManagerDialogQEV&>(d);
+    EXPECT_EQ(w.Listed().size(), 3u);
+    w.SelectItems({2});
+    EXPECT_TRUE(w.IsEnabled(w.IDC_ACTIVATE));
+    EXPECT_FALSE(w.IsEnabled(w.IDC_CASCADE));
+    EXPECT_TRUE(w.IsEnabled(w.IDC_MINIMIZE));
+    w.Command(w.IDC_SAVE);
+    EXPECT_EQ(h.host->LastBoxText(), "Data not saved. Please use the Save As command.");
+    EXPECT_FALSE(w.Ended());
+    w.SelectItems({0, 1, 2});
+    EXPECT_FALSE(w.IsEnabled(w.IDC_ACTIVATE));
+    EXPECT_TRUE(w.IsEnabled(w.IDC_TILE_VERT));
+    w.Command(w.IDC_CLOSE_WINDOWS);
+    EXPECT_TRUE(w.Listed().empty());
+    w.Command(platform::kIdcCancel);
+  });
+  dlg.DoModal();
+  EXPECT_TRUE(h.host->children.empty());
+}
+
+TEST(WindowsDialog, ARefusingWindowStopsTheClosePass) {
+  AppHarness h;
+  h.app->NewDocument();
+  h.app->NewDocument();
+  CMFCWindowsManagerDialogQEV dlg(*h.frame(), false);
+  h.host->dialogScripts.push_back([&](platform::Dialog& d) {
+    auto& w = static_cast<CMFCWindowsManagerDialogQEV&>(d);
+    w.SelectItems({0, 1, 2});
+    g_runActive = 1;  // every window refuses while a run is active
+    size_t before = h.host->boxes.size();
+    w.Command(w.IDC_CLOSE_WINDOWS);
+    g_runActive = 0;
+    EXPECT_EQ(w.Listed().size(), 3u);
+    EXPECT_EQ(h.host->boxes.size(), before + 1);  // only the last listed was asked
+    w.Command(platform::kIdcCancel);
+  });
+  dlg.DoModal();
+  EXPECT_EQ(h.host->children.size(), 3u);
+}
