@@ -110,6 +110,7 @@ bool CEcApp::InitInstance() {
   InitProfile();
   // 3.
   ProfileAutoscanDisabled(0);
+  CEcDoc::s_autoscanEnabled = [] { return TheEcApp() && TheEcApp()->IsAutoscanEnabled() != 0; };
   // 5. The one document template.
   platform::DocTemplate t;
   t.resourceId = 738;

@@ -1,8 +1,307 @@
 #include "app/ecdoc.h"
 
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+
+#include "app/cfgfile.h"
+#include "app/docport.h"
+#include "app/frameflags.h"
+#include "app/settings.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 
-CEcDoc::CEcDoc() { SetTitle("Untitled"); }
-CEcDoc::~CEcDoc() = default;
+bool (*CEcDoc::s_autoscanEnabled)() = nullptr;
+bool (*CEcDoc::s_readZeroFile)(const std::string&, std::int32_t&, std::int32_t&, std::vector<float>&) = nullptr;
+size_t CEcDoc::s_allocLimit = 0;
+
+namespace {
+bool g_busyWaitCalibrated = false;
+bool g_dataLengthFixed = false;  // the first document fixes g_maxPoints for the process
+}  // namespace
+
+std::int32_t DataLengthOfIndex(std::int32_t index) {
+  if (index < 0 || index > 6) return 0;
+  return 262144 << index;
+}
+
+void CalibrateBusyWait() {
+  if (g_busyWaitCalibrated) return;
+  g_busyWaitCalibrated = true;
+  std::uint32_t t0 = platform::TickCount();
+  std::int64_t n = 0;
+  while (n < 10000000 && platform::TickCount() - t0 < 100) ++n;
+  std::int64_t total = 10 * n;
+  std::uint32_t t1 = platform::TickCount();
+  for (volatile std::int64_t i = 0; i < total; i = i + 1) {
+  }
+  std::uint32_t t2 = platform::TickCount();
+  std::uint32_t elapsed = t2 - t1;
+  if (elapsed == 0) elapsed = 1;  // the loop ran within one tick: count it as one
+  std::int64_t perMs = total / elapsed;
+  if (perMs < 1) perMs = 1;
+  if (perMs > INT32_MAX) perMs = INT32_MAX;
+  g_loopsPerMs = static_cast<std::int32_t>(perMs);
+}
+
+void BusyWait(std::uint32_t ms) {
+  std::int64_t total = static_cast<std::int64_t>(g_loopsPerMs) * ms;
+  for (volatile std::int64_t i = 0; i < total; i = i + 1) {
+  }
+}
+
+CEcDoc::CEcDoc() {
+  // Paths beside the program.
+  m_cfgPath = platform::ReplaceExtension(platform::ProgramPath(), ".cfg");
+  m_cfgStatusPath = m_cfgPath;
+  m_secmCfgPath = platform::JoinPath(platform::ProgramDir(), "secm.cfg");
+  m_legacySecmCfgPath = platform::FromWindowsPath("c:\\qev\\secm.cfg");
+
+  m_model = 2360;
+  g_scalesDuringRun = 1;
+  ResetGraphColors();
+  ResetGraphFonts();
+  g_lastDataDir.clear();
+  g_macroText.clear();
+  g_refElectrode.clear();
+  g_lastFirmwareFile.clear();
+  m_mechanismText.clear();
+
+  // The configured model and series letter: the profile's Instrument section when it has them.
+  g_modelExt = 5;
+  {
+    platform::Profile profile(platform::ReplaceExtension(platform::ProgramPath(), ".ini"));
+    if (profile.HasKey("Instrument", "Model")) m_model = profile.GetInt("Instrument", "Model", m_model);
+    if (profile.HasKey("Instrument", "Ext")) g_modelExt = profile.GetInt("Instrument", "Ext", g_modelExt);
+  }
+  g_model = m_model;
+
+  m_showErrors = 1;
+  for (ExperimentParams* p : {&m_params, &m_snapshot}) {
+    p->m_technique = 0;
+    p->m_modelNumber = m_model;
+    p->m_modelSuffix = 5;
+  }
+
+  ResetData();
+  m_techAbbrev = "CV";
+  m_techName = "Cyclic Voltammetry";
+  m_printContinue = 1;
+  m_dataSaved = 1;
+
+  if (g_stageStepMode == 0)
+    g_stageUmPerCount = 16000.0f;
+  else if (g_stageStepMode == 1 || g_stageStepMode == 2)
+    g_stageUmPerCount = 10000.0f;
+  g_fastComSpeed = 1;
+
+  if (platform::FileExists(m_cfgPath))
+    LoadSettings();
+  else
+    SaveSettings(1);
+
+  if (!g_portInitDone) {
+    g_portInitDone = 1;
+    if (s_autoscanEnabled && s_autoscanEnabled())
+      FindInstrumentPort();
+    else
+      OpenComPort();
+  }
+  OpenComPort();
+
+  if (!g_dataLengthFixed) {
+    std::int32_t n = DataLengthOfIndex(g_dataLengthIndex);
+    if (n > 0) g_maxPoints = n;
+  }
+  CalibrateBusyWait();
+  AllocateArrays();
+  LoadImpZero();
+
+  CopyParamsToData();
+  ResetData();
+  // Taking back the data of an interrupted run belongs to File > Retrieve.
+  InitCircuitCopy();
+  RegisterCommands();
+  RegisterCommandUI();
+}
+
+CEcDoc::~CEcDoc() {
+  for (auto* b : {&m_workX, &m_workY, &m_workY2, &m_dataX, &m_dataY, &m_dataY2}) b->Free();
+  for (auto& z : m_impZero) z.Free();
+  SaveSettings(0);
+}
+
+bool CEcDoc::OnNewDocument() { return g_docCommandsLocked == 0; }
 
 void CEcDoc::RunMacroFile(const std::string& path) { (void)path; }
+
+std::string CEcDoc::GetProgramDir() const { return platform::ProgramDir(); }
+
+void CEcDoc::AllocateArrays() {
+  // The arrays must exist for the document to work: a length that cannot be had
+  // is reported and the next smaller one tried.
+  std::int32_t want = g_maxPoints > 0 ? g_maxPoints : 262144;
+  std::int32_t n = want;
+  platform::Block<float>* arrays[6] = {&m_workX, &m_workY, &m_workY2, &m_dataX, &m_dataY, &m_dataY2};
+  for (;;) {
+    bool ok = true;
+    for (auto* a : arrays) {
+      if (s_allocLimit != 0 && static_cast<size_t>(n) > s_allocLimit) {
+        ok = false;
+        break;
+      }
+      if (!a->Allocate(static_cast<size_t>(n))) {
+        ok = false;
+        break;
+      }
+    }
+    if (ok) break;
+    for (auto* a : arrays) a->Free();
+    if (n <= 1) {
+      n = 0;
+      break;
+    }
+    n /= 2;
+  }
+  if (n != want) {
+    platform::Beep();
+    platform::MessageBox(platform::Format("Not enough memory for data arrays of %d points.\n"
+                                          "The data length is reduced to %d points.",
+                                          want, n),
+                         "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+  }
+  m_arrayLength = n;
+  g_maxPoints = n;
+  g_dataLengthFixed = true;
+  for (auto& z : m_impZero) z.Allocate(108);
+}
+
+void CEcDoc::LoadImpZero() {
+  // The zero-correction file lives in the program folder.
+  std::string path = platform::JoinPath(platform::ProgramDir(), "impzero.bin");
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return;
+  f.close();
+  std::int32_t technique = -1, count = 0;
+  std::vector<float> x;
+  if (s_readZeroFile && s_readZeroFile(path, technique, count, x) && technique == 14) {
+    std::int32_t n = count < 108 ? count : 108;
+    if (n < 0) n = 0;
+    for (std::int32_t i = 0; i < n && static_cast<size_t>(i) < x.size() && !m_impZero[2].empty(); ++i)
+      m_impZero[2][i] = x[i];
+    for (std::int32_t i = 0; i < n && static_cast<size_t>(n + i) < x.size() && !m_impZero[3].empty(); ++i)
+      m_impZero[3][i] = x[n + i];
+  }
+  m_impZeroFound = 1;
+  m_impZeroLoaded = 1;
+}
+
+void CEcDoc::InitCircuitCopy() {
+  CircuitCopy& c = m_circuitCopy;
+  c = CircuitCopy();
+  // 2, 0, 300, 5000, 0, twenty zeros, 0, twenty zeros, 9600, 5000, 0, twenty zeros, 0, twenty zeros.
+  std::int32_t* h = c.header;
+  int i = 0;
+  for (std::int32_t v : {2, 0, 300, 5000, 0}) h[i++] = v;
+  i += 20;
+  h[i++] = 0;
+  i += 20;
+  h[i++] = 9600;
+  h[i++] = 5000;
+  h[i++] = 0;
+  i += 20;
+  h[i++] = 0;
+}
+
+void CEcDoc::ClearResults() {
+  m_resultsShown = 0;
+  for (auto& f : m_resultFlags) f = 0;
+  m_dataDrawn = 1;
+  m_xyPlotFiles = 0;
+  for (auto& f : m_fileResultFlags) f = 0;
+  m_peakResultFlag = 0;
+  m_plotMode = 0;
+}
+
+bool CEcDoc::IsBusy() const { return m_runRequested != 0 || g_docCommandsLocked != 0; }
+
+namespace {
+void CopyArray(platform::Block<float>& to, const platform::Block<float>& from) {
+  size_t n = to.size() < from.size() ? to.size() : from.size();
+  if (static_cast<size_t>(g_maxPoints) < n) n = static_cast<size_t>(g_maxPoints);
+  if (n) std::memcpy(to.data(), from.data(), n * sizeof(float));
+}
+}  // namespace
+
+void CEcDoc::CopyParamsToData() {
+  DataTexts& t = m_dataTexts;
+  t.techAbbrev = m_techAbbrev;
+  t.techName = m_techName;
+  t.header = m_dataHeader;
+  t.note = m_dataNote;
+  t.xTitle = m_xTitle;
+  t.xUnit = m_xUnit;
+  t.yTitle = m_yTitle;
+  t.yUnit = m_yUnit;
+  t.refElectrode = g_refElectrode;
+  t.instrumentId = m_instrumentId;
+
+  // Every field of the live record, except those the snapshot keeps as its own.
+  const std::int32_t keepSegmentOption = m_snapshot.m_segmentOption;
+  const std::int32_t keepPeakDef = m_snapshot.m_peakDefSetting;
+  const float keepValue7 = m_snapshot.paramValue7;
+  const float keepExtraInterval = m_snapshot.extraInterval;
+  m_snapshot = m_params;
+  m_snapshot.m_segmentOption = keepSegmentOption;
+  m_snapshot.m_peakDefSetting = keepPeakDef;
+  m_snapshot.paramValue7 = keepValue7;
+  m_snapshot.extraInterval = keepExtraInterval;
+  m_snapshot.m_rdeOn = g_rdeRotateRun;
+
+  m_plotPointCount = m_pointCount;
+  m_plotPointCount2 = m_pointCount2;
+  m_plotPointCount3 = m_pointCount3;
+  m_plotRangeStart = m_firstIndex;
+  m_plotRangeEnd = m_lastIndex;
+
+  CopyArray(m_dataX, m_workX);
+  CopyArray(m_dataY, m_workY);
+  if (m_params.m_thirdArrayStored) CopyArray(m_dataY2, m_workY2);
+}
+
+void CEcDoc::CopyParamsFromData() {
+  const DataTexts& t = m_dataTexts;
+  m_techAbbrev = t.techAbbrev;
+  m_techName = t.techName;
+  m_dataHeader = t.header;
+  m_dataNote = t.note;
+  m_xTitle = t.xTitle;
+  m_xUnit = t.xUnit;
+  m_yTitle = t.yTitle;
+  m_yUnit = t.yUnit;
+  g_refElectrode = t.refElectrode;
+  m_instrumentId = t.instrumentId;
+
+  const std::int32_t keepSegmentOption = m_params.m_segmentOption;
+  const std::int32_t keepPeakDef = m_params.m_peakDefSetting;
+  const float keepValue7 = m_params.paramValue7;
+  m_params = m_snapshot;
+  m_params.m_segmentOption = keepSegmentOption;
+  m_params.m_peakDefSetting = keepPeakDef;
+  m_params.paramValue7 = keepValue7;
+  g_rdeRotateRun = m_snapshot.m_rdeOn;
+  m_runExtraPointCount = m_extraPointCount;
+  m_runExtraInterval = m_snapshot.extraInterval;
+
+  m_pointCount = m_plotPointCount;
+  m_pointCount2 = m_plotPointCount2;
+  m_pointCount3 = m_plotPointCount3;
+  m_firstIndex = m_plotRangeStart;
+  m_lastIndex = m_plotRangeEnd;
+
+  CopyArray(m_workX, m_dataX);
+  CopyArray(m_workY, m_dataY);
+  if (m_snapshot.m_thirdArrayStored) CopyArray(m_workY2, m_dataY2);
+}

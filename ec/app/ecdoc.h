@@ -1,15 +1,206 @@
 // The document: one data set with its parameters, results and plot state.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "app/simsettings.h"
 #include "platform/app.h"
+#include "platform/memory.h"
+#include "setup/params.h"
+
+// The document's copy of the equivalent circuit (kept with simulated or fitted impedance data).
+struct CircuitRecord {
+  std::int32_t words[3] = {2, 1, 0};
+  float points[21][2] = {};
+};
+struct CircuitCopy {
+  std::int32_t header[88] = {};
+  std::int32_t elementNumbers[21] = {};
+  std::int32_t elementFlags[21] = {};
+  float elementValues[21][6] = {};
+  float elementTable1[21][20] = {};
+  float elementTable2[21][20] = {};
+  CircuitRecord records[41];
+  std::int32_t trailing[21] = {};
+  std::int32_t nodeCount = 0, elementCount = 0;
+};
+
+// The texts that go with a parameter record (live and present-data copies).
+struct DataTexts {
+  std::string techAbbrev, techName, header, note, xTitle, xUnit, yTitle, yUnit, refElectrode, instrumentId;
+};
 
 class CEcDoc : public platform::Document {
  public:
   CEcDoc();
   ~CEcDoc() override;
-  // Runs a macro file named on the command line.
+
+  bool OnNewDocument() override;
+  // Runs a macro file named on the command line (the macro language does the work).
   void RunMacroFile(const std::string& path);
-  int32_t m_runRequested = 0;
-  int32_t m_technique = 0;
+
+  // --- lifecycle helpers ---
+  void ClearResults();
+  std::string GetProgramDir() const;
+  void ResetData();
+  void CopyParamsToData();
+  void CopyParamsFromData();
+
+  // --- settings file ---
+  void LoadSettings();
+  // flag 1: write to m_cfgPath; 0: to the file last read or written.
+  void SaveSettings(std::int32_t flag);
+  void ResetGraphColors();
+  void ResetGraphFonts();
+  void LoadSecmSettings();
+  void SaveSecmSettings(std::int32_t flag);
+
+  // --- serial port ---
+  std::int32_t OpenComPort();
+  void FindInstrumentPort();
+  void ScanComPorts(std::vector<unsigned>& ports);
+
+  // --- messages ---
+  void ShowError(std::int32_t code);
+  void CheckPiezoVoltage(std::int32_t code);
+  static std::string ErrorText(std::int32_t code, const std::string& currentFile);
+  static std::string PiezoWarningText(std::int32_t code);
+
+  // --- status pane and caption ---
+  void OnUpdateGraphicsPresentDataPlot(platform::CmdUI& ui);
+  std::string StatusPaneText() const;  // abbreviation and electrode text
+  void WriteStatusPane(const std::string& text);
+  void OnGraphicsPresentDataPlot();
+  void PreparePlotData();
+  void ClearRdeIfUnsupported();
+  void OnSimMechanism();
+
+  // --- commands ---
+  void OnSetupSystem();
+  void OnFileTextFileFormat();
+  void OnViewDataInformation();
+  void OnViewDataListing();
+  void OnViewEquations();
+  void OnViewClock();
+  void OnViewSECMProbeStatus();
+  void OnViewToolbar();
+  void OnViewStatusBar();
+  void OnChannel(std::int32_t channel);
+
+  bool IsBusy() const;        // a run requested or the circuit editor on
+  bool RunPending() const { return m_runRequested != 0; }
+  bool HasData() const { return m_pointCount >= 1 || m_pointCount2 >= 1 || m_pointCount3 >= 1; }
+
+  // ---- Fields ----
+  std::int32_t m_showErrors = 1;
+  std::int32_t m_circuitEditorOn = 0;
+  SimSettings m_simSettings, m_simSettingsData;
+  std::string m_mechanismText, m_mechanismTextData;
+
+  std::int32_t m_model = 2360;    // configured instrument model
+  ExperimentParams m_params;      // live record: the next run
+  ExperimentParams m_snapshot;    // the parameters of the present data
+  // The live record's technique and its two variant flags under the document's names.
+  std::int32_t& m_technique = m_params.m_technique;
+  std::int32_t& m_polarographic = m_params.m_polarographic;
+  std::int32_t& m_stripping = m_params.m_stripping;
+
+  // Counts and ranges (live) and their present-data copies.
+  std::int32_t m_pointCount = 0, m_pointCountSpare = 0, m_pointCount2 = 0, m_pointCount3 = 0;
+  std::int32_t m_firstIndex = 0, m_lastIndex = 0;
+  std::int32_t m_runExtraPointCount = 0;
+  float m_runExtraInterval = 0;
+  std::int32_t m_plotPointCount = 0, m_plotPointCount2 = 0, m_plotPointCount3 = 0;
+  std::int32_t m_plotRangeStart = 0, m_plotRangeEnd = 0;
+  std::int32_t m_extraPointCount = 0;
+
+  // Texts: live, and the present-data copy.
+  std::string m_techAbbrev = "CV", m_techName = "Cyclic Voltammetry";
+  std::string m_dataHeader, m_dataNote, m_xTitle, m_xUnit, m_yTitle, m_yUnit, m_instrumentId;
+  DataTexts m_dataTexts;
+
+  // Run and command flags.
+  std::int32_t m_runRequested = 0, m_simRequested = 0, m_dataDrawn = 0, m_zoomOn = 0, m_manualResultsOn = 0;
+  std::int32_t m_runFailed = 0, m_macroStopRequested = 0, m_batchPrinting = 0, m_dataSaved = 1, m_titlePending = 0;
+  std::int32_t m_macroStop = 0, m_macroLoaded = 0, m_cellControlOption = 0, m_irTestSwitch = 0, m_irTestDone = 0;
+  std::int32_t m_irCompNextRun = 0, m_irCompRange = 0, m_impRunCarryOver = 0, m_secmProbeStatusOn = 0, m_plotMode = 0;
+  std::int32_t m_graphType = 0, m_graphType2 = 0, m_sweepData = 0, m_fileCount = 0, m_saveMode = 0;
+  std::int32_t m_printContinue = 1, m_modelShown = 0, m_baselineOverride = 0;
+
+  // Results.
+  std::int32_t m_resultsShown = 0, m_resultFlags[4] = {}, m_fileResultFlags[6] = {}, m_xyPlotFiles = 0,
+               m_peakResultFlag = 0;
+
+  // Last-used settings of the commands that open dialogs.
+  std::int32_t m_overrideFlags[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  std::int32_t m_toolbarShown = 1, m_statusBarShown = 1;
+  std::int32_t m_smoothPoints = 7;
+  float m_smoothFrequency = 30.0f;
+  std::int32_t m_derivSettings[2] = {1, 7};
+  std::int32_t m_interpSetting = 2;
+  std::int32_t m_mathOpIndex = 1;
+  float m_mathOpValues[2] = {1.0f, 1.0f};
+  std::int32_t m_cellSettings[6] = {1, 1, 50, 240, 10, 10};
+  float m_cellValue = 1.0f;
+  float m_irCompSettings[3] = {0.05f, 100.0f, 2.0f};
+  std::int32_t m_runStatusIndex = 1;
+  float m_runStatusValues[4] = {2.0f, 100000.0f, 10.0f, 10.0f};
+  std::int32_t m_stepFuncIndex = 1;
+  float m_stepFuncValues[3] = {0.1f, 0.1f, 2.0f};
+  std::int32_t m_strippingSettings[2] = {1, 1}, m_peakPlotSettings[2] = {1, 1};
+  std::int32_t m_semilogSetting = 1, m_peakDefSetting = 18;
+  float m_specialPlotSetting = 0.03f, m_specialAnalysisSetting = 0.06f;
+  std::int32_t m_repeatSetting = 1, m_multiplexSetting = 1, m_macroSetting = 1, m_baselineSetting = 6;
+  float m_simDisplaySettings[2] = {1.0f, 1.0f};
+  std::int32_t m_colorLineWords[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  std::int32_t m_overrideData = 1;
+
+  // Macro state used by the automatic run mode.
+  std::string m_macroCurrentLine;
+  std::int32_t m_macroLineNumber = 0, m_macroLoopActive = 0, m_macroLoopStart = 0, m_macroLoopEnd = 0;
+
+  // Impedance zero correction: four blocks of 108 floats.
+  std::int32_t m_impZeroFound = 0, m_impZeroLoaded = 0;
+  platform::Block<float> m_impZero[4];
+
+  CircuitCopy m_circuitCopy;
+
+  // Titles and paths.
+  std::string m_openPath, m_fileName, m_savePath, m_currentFile, m_lastPath, m_printName, m_textPath;
+  std::string m_cfgPath, m_cfgStatusPath, m_secmCfgPath, m_legacySecmCfgPath, m_secmStatusPath;
+
+  // Data arrays: working and present-data copies, g_maxPoints floats each.
+  platform::Block<float> m_workX, m_workY, m_workY2, m_dataX, m_dataY, m_dataY2;
+  std::int32_t m_arrayLength = 0;  // points each array holds (g_maxPoints at construction)
+
+  // Reader of the impedance zero file: technique, point count and x values of a
+  // binary data file; false when it is not a readable data file. Installed by
+  // the data file subsystem; without it the file is only detected.
+  static bool (*s_readZeroFile)(const std::string& path, std::int32_t& technique, std::int32_t& pointCount,
+                                std::vector<float>& x);
+  // Largest array (in floats) that may be allocated; 0 = no limit (tests of the shortage path).
+  static size_t s_allocLimit;
+  // Hook for the automatic-scan choice of the application (profile "Startup").
+  static bool (*s_autoscanEnabled)();
+
+ private:
+  void RegisterCommandUI();
+  void RegisterCommands();
+  void AllocateArrays();
+  void LoadImpZero();
+  void InitCircuitCopy();
+  void BuildModelCaption();
+  bool m_arraysReported = false;
 };
+
+// Busy-wait loop calibration (once per process): sets g_loopsPerMs.
+void CalibrateBusyWait();
+// Waits ms milliseconds by counting g_loopsPerMs loops per millisecond.
+void BusyWait(std::uint32_t ms);
+// Data length of a setting index 0-6 (262,144 shifted left by the index); 0 for another index.
+std::int32_t DataLengthOfIndex(std::int32_t index);
+// Main window caption of a model and series letter index: "QEV2360E Electrochemical Workstation".
+std::string ModelCaption(int model, int seriesIndex);
+// True when the model has a rotating-disk option (Control > Rotating Disk Electrode).
+bool ModelHasRde(int model);

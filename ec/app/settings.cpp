@@ -51,6 +51,14 @@ std::int32_t g_probeStatusOption;
 
 std::int32_t g_model = 660, g_modelExt = 0;
 
+std::int32_t g_maxPoints = 256000;
+std::int32_t g_loopsPerMs = 1000;
+std::int32_t g_portInitDone = 0;
+std::int32_t g_stageStepMode = 0;
+float g_stageUmPerCount = 16000.0f;
+std::string g_modelListText;
+std::int32_t g_autoRunCount = 0;
+
 platform::Font GraphFont::ToFont() const {
   platform::Font f;
   f.face = font.faceName;

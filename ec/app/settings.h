@@ -35,7 +35,8 @@ enum GraphFontIndex {
 };
 
 constexpr std::int32_t g_cfgMagic = 62080;
-constexpr std::int32_t g_cfgVersion = 39;
+// 40 stores the face names and mechanism tables whole; 39 (truncated) is still read.
+constexpr std::int32_t g_cfgVersion = 40;
 
 // Plot display, printer and screen.
 extern std::int32_t g_showBaselinePrinter, g_showHeaderPrinter, g_showAxisPrinter, g_showParamPrinter,
@@ -101,6 +102,17 @@ extern std::int32_t g_probeStatusOption;
 // Instrument model (profile Instrument/Model and Ext, and every data file).
 extern std::int32_t g_model, g_modelExt;
 constexpr std::int32_t g_programVersion = 1405;
+
+// Data length and timing, set by the document.
+extern std::int32_t g_maxPoints;    // points of every data array (256,000 until a document sets it)
+extern std::int32_t g_loopsPerMs;   // busy-wait loop count per millisecond (1,000 until measured)
+extern std::int32_t g_portInitDone; // the first document has made its port search
+// Probe positioner resolution (the document sets the micrometres per count from the mode).
+extern std::int32_t g_stageStepMode;
+extern float g_stageUmPerCount;
+// The last instrument model caption, and the automatic run mode's pass counter.
+extern std::string g_modelListText;
+extern std::int32_t g_autoRunCount;
 
 // Colour and font defaults (ResetGraphColors / ResetGraphFonts work on these).
 void ResetGraphColorDefaults();

@@ -23,7 +23,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <clocale>
+#include <cstdio>
 
 #include "platform/dialog.h"
 #include "platform/qt/qt_draw.h"
@@ -214,6 +216,14 @@ int QtHost::Exec() {
 bool QtHost::IsHeadless() const { return QGuiApplication::platformName() == "offscreen"; }
 
 int QtHost::MessageBox(const MessageBoxSpec& spec) {
+  if (IsHeadless()) {
+    // Nobody can answer a box without a display: the default button answers, and the text is logged.
+    auto answers = AnswersOf(spec.buttons);
+    int i = std::clamp(spec.defaultButton, 0, static_cast<int>(answers.size()) - 1);
+    std::fprintf(stderr, "[%s] %s\n", spec.caption.empty() ? AppName().c_str() : spec.caption.c_str(),
+                 spec.text.c_str());
+    return answers[static_cast<size_t>(i)];
+  }
   QMessageBox box(main_);
   box.setWindowTitle(Q(spec.caption.empty() ? AppName() : spec.caption));
   box.setText(Q(spec.text));
@@ -264,6 +274,7 @@ QString FilterText(const std::vector<FileFilter>& filters) {
 }  // namespace
 
 bool QtHost::OpenFileDialog(FileDialogSpec& spec) {
+  if (IsHeadless()) return false;
   QFileDialog dlg(main_, Q(spec.title), Q(spec.initialDir), FilterText(spec.filters));
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(spec.multiSelect ? QFileDialog::ExistingFiles
@@ -281,6 +292,7 @@ bool QtHost::OpenFileDialog(FileDialogSpec& spec) {
 }
 
 bool QtHost::SaveFileDialog(FileDialogSpec& spec) {
+  if (IsHeadless()) return false;
   QFileDialog dlg(main_, Q(spec.title), Q(spec.initialDir), FilterText(spec.filters));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   if (!spec.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
@@ -295,6 +307,7 @@ bool QtHost::SaveFileDialog(FileDialogSpec& spec) {
 }
 
 bool QtHost::ColorDialog(Color& color) {
+  if (IsHeadless()) return false;
   QColor c = QColorDialog::getColor(ToQColor(color), main_);
   if (!c.isValid()) return false;
   color = Rgb(c.red(), c.green(), c.blue());
@@ -302,6 +315,7 @@ bool QtHost::ColorDialog(Color& color) {
 }
 
 bool QtHost::FontDialog(FontSpec& font) {
+  if (IsHeadless()) return false;
   QFont f(Q(font.face));
   if (font.height) f.setPixelSize(std::abs(font.height));
   f.setBold(font.weight >= 700);
@@ -319,7 +333,17 @@ bool QtHost::FontDialog(FontSpec& font) {
   return true;
 }
 
-int QtHost::RunModal(Dialog& dialog) { return RunQtDialog(dialog, main_); }
+int QtHost::RunModal(Dialog& dialog) {
+  if (IsHeadless()) {
+    // Without a display a dialog is confirmed as it opens (OK, or Cancel when OK is refused).
+    dialog.Open();
+    if (!dialog.Ended()) dialog.Command(kIdcOk);
+    if (!dialog.Ended()) dialog.Command(kIdcCancel);
+    if (!dialog.Ended()) dialog.EndDialog(kIdCancel);
+    return dialog.EndCode();
+  }
+  return RunQtDialog(dialog, main_);
+}
 
 void QtHost::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

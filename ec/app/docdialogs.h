@@ -1,0 +1,41 @@
+// The System Setup dialog and the Text File Format dialog.
+#pragma once
+#include <cstdint>
+
+#include "platform/dialog.h"
+
+class CSystem2 : public platform::Dialog {
+ public:
+  CSystem2();
+  void DoDataExchange(platform::DataExchange& dx) override;
+  bool OnInitDialog() override;
+  void OnSetComPort();
+  void OnEraseAdcCalibration();
+
+  std::int32_t m_warnOverwrite = 0, m_saveRetrieve = 0, m_comIndex = -1, m_oriental = -1, m_dataLengthIndex = -1;
+  std::int32_t m_saveTextToo = 0, m_fastSpeed = -1, m_checkComIdle = 0;
+  std::int32_t m_cathodicPositive = 1, m_potentialAxisLeft = 1, m_currentAxisUp = 1;
+  std::int32_t m_linkOk = 0, m_model = 0;
+  std::int32_t m_polarityRadio = 0, m_potentialAxisRadio = 0, m_currentAxisRadio = 0, m_lineFrequency = 0;
+  std::int32_t m_cmdCount = 1, m_cmdAddress = 240;
+  bool m_setComPortPressed = false;
+
+ private:
+  void SendPortCommand(int code);
+  void SendWord(int word);
+  void ShowPortError(int code);
+};
+
+class CTextForm : public platform::Dialog {
+ public:
+  CTextForm();
+  void DoDataExchange(platform::DataExchange& dx) override;
+
+  std::int32_t m_memo = 0, m_numericData = 0, m_parameters = 0, m_results = 0, m_sigFigures = 0;
+  std::int32_t m_nanoscopeHeader = 0, m_excel3DFormat = 0, m_pointInterval = 0, m_separator = -1;
+  std::int32_t m_digiSimFormat = 0, m_threeColumnImpedance = 0, m_charge = 0, m_segmentSeparator = 0, m_time = 0;
+  std::int32_t m_batteryTestCp = 0, m_chargeReset = 0, m_technique = 0;
+};
+
+// The instrument's write-enable sequence of its calibration store.
+constexpr unsigned char kCalibWriteEnable[4] = {0x57, 0x45, 0x4E, 0x21};

@@ -1,0 +1,136 @@
+// Setup > System, File > Text File Format, and the View and Channel commands.
+#include "app/docdialogs.h"
+#include "app/docport.h"
+#include "app/doccmds.h"
+#include "app/ecapp.h"
+#include "app/ecdoc.h"
+#include "app/frameflags.h"
+#include "app/settings.h"
+#include "instrument/runflags.h"
+#include "platform/ui.h"
+
+void CEcDoc::RegisterCommands() {
+  OnCmd(ID_SETUP_SYSTEM, [this] { OnSetupSystem(); });
+  OnCmd(ID_FILE_TEXT_FILE_FORMAT, [this] { OnFileTextFileFormat(); });
+  OnCmd(ID_GRAPHICS_PRESENT_DATA_PLOT, [this] { OnGraphicsPresentDataPlot(); });
+  OnCmd(ID_VIEW_DATA_INFORMATION, [this] { OnViewDataInformation(); });
+  OnCmd(ID_VIEW_DATA_LISTING, [this] { OnViewDataListing(); });
+  OnCmd(ID_VIEW_EQUATIONS, [this] { OnViewEquations(); });
+  OnCmd(ID_VIEW_CLOCK, [this] { OnViewClock(); });
+  OnCmd(ID_VIEW_SECM_PROBE_STATUS, [this] { OnViewSECMProbeStatus(); });
+  OnCmd(ID_VIEW_TOOLBAR, [this] { OnViewToolbar(); });
+  OnCmd(ID_VIEW_STATUS_BAR, [this] { OnViewStatusBar(); });
+  OnCmdRange(ID_CHANNEL_CH1, ID_CHANNEL_CH8, [this](int id) { OnChannel(id - ID_CHANNEL_CH1 + 1); });
+}
+
+void CEcDoc::OnSetupSystem() {
+  if (g_runActive || m_runRequested || g_docCommandsLocked) return;
+  CSystem2 dlg;
+  dlg.m_comIndex = g_comPort - 1;
+  dlg.m_fastSpeed = g_fastComSpeed;
+  dlg.m_lineFrequency = g_lineFrequency;
+  dlg.m_dataLengthIndex = g_dataLengthIndex;
+  dlg.m_oriental = g_orientalWindows;
+  dlg.m_cathodicPositive = g_cathodicPositive;
+  dlg.m_potentialAxisLeft = g_potentialAxisLeft;
+  dlg.m_currentAxisUp = g_currentAxisUp;
+  dlg.m_warnOverwrite = g_warnOverwrite;
+  dlg.m_saveRetrieve = g_saveRetrieveDuringRun;
+  dlg.m_saveTextToo = g_saveTextToo;
+  dlg.m_checkComIdle = g_checkComIdle;
+  dlg.m_model = m_model;
+  const std::int32_t oldPort = g_comPort, oldSpeed = g_fastComSpeed, oldLength = g_dataLengthIndex;
+  const std::int32_t oldPolarity = g_cathodicPositive, oldPotAxis = g_potentialAxisLeft, oldCurAxis = g_currentAxisUp;
+  if (dlg.DoModal() != platform::kIdOk) return;
+
+  g_comPort = dlg.m_comIndex + 1;
+  g_fastComSpeed = dlg.m_fastSpeed;
+  g_lineFrequency = dlg.m_lineFrequency;
+  g_dataLengthIndex = dlg.m_dataLengthIndex;
+  g_orientalWindows = dlg.m_oriental;
+  g_cathodicPositive = dlg.m_cathodicPositive;
+  g_potentialAxisLeft = dlg.m_potentialAxisLeft;
+  g_currentAxisUp = dlg.m_currentAxisUp;
+  g_warnOverwrite = dlg.m_warnOverwrite;
+  g_saveRetrieveDuringRun = dlg.m_saveRetrieve;
+  g_saveTextToo = dlg.m_saveTextToo;
+  g_checkComIdle = dlg.m_checkComIdle;
+
+  if (g_dataLengthIndex != oldLength)
+    platform::MessageBox("System data length has been changed, Please quit and restart the program.", "Inform");
+  if (g_comPort != oldPort || g_fastComSpeed != oldSpeed || g_linkOk == 0) {
+    g_linkOk = 0;
+    if (OpenComPort() == 1) platform::MessageBox("Serial port change successful.", "Inform");
+  }
+  if (g_cathodicPositive != oldPolarity || g_potentialAxisLeft != oldPotAxis || g_currentAxisUp != oldCurAxis) {
+    m_resultFlags[0] = 0;
+    m_dataDrawn = 1;
+    UpdateAllViews();
+  }
+  SaveSettings(0);
+}
+
+void CEcDoc::OnFileTextFileFormat() {
+  if (IsBusy()) return;
+  CTextForm dlg;
+  dlg.m_memo = g_textMemo;
+  dlg.m_numericData = g_textNumericData;
+  dlg.m_parameters = g_textParameters;
+  dlg.m_results = g_textResults;
+  dlg.m_sigFigures = g_textSigFigures;
+  dlg.m_nanoscopeHeader = g_textNanoscopeHeader;
+  dlg.m_excel3DFormat = g_textExcel3DFormat;
+  dlg.m_pointInterval = g_textPointInterval;
+  dlg.m_separator = g_textSeparator;
+  dlg.m_digiSimFormat = g_textDigiSimFormat;
+  dlg.m_threeColumnImpedance = g_textThreeColumnImpedance;
+  dlg.m_charge = g_textCharge;
+  dlg.m_segmentSeparator = g_textSegmentSeparator;
+  dlg.m_time = g_textTime;
+  dlg.m_batteryTestCp = g_textBatteryTestCp;
+  dlg.m_chargeReset = g_textChargeReset;
+  dlg.m_technique = m_technique;
+  if (dlg.DoModal() == platform::kIdCancel) return;
+  g_textMemo = dlg.m_memo;
+  g_textNumericData = dlg.m_numericData;
+  g_textParameters = dlg.m_parameters;
+  g_textResults = dlg.m_results;
+  g_textSigFigures = dlg.m_sigFigures;
+  g_textNanoscopeHeader = dlg.m_nanoscopeHeader;
+  g_textExcel3DFormat = dlg.m_excel3DFormat;
+  g_textPointInterval = dlg.m_pointInterval;
+  g_textSeparator = dlg.m_separator;
+  g_textDigiSimFormat = dlg.m_digiSimFormat;
+  g_textThreeColumnImpedance = dlg.m_threeColumnImpedance;
+  g_textCharge = dlg.m_charge;
+  g_textSegmentSeparator = dlg.m_segmentSeparator;
+  g_textTime = dlg.m_time;
+  g_textBatteryTestCp = dlg.m_batteryTestCp;
+  g_textChargeReset = dlg.m_chargeReset;
+}
+
+// Data Information, Data Listing, Equations and Clock open dialogs of other
+// subsystems (data files, plot view, control dialogs); they are wired in there.
+void CEcDoc::OnViewDataInformation() {
+  if (IsBusy()) return;
+}
+void CEcDoc::OnViewDataListing() {
+  if (IsBusy()) return;
+}
+void CEcDoc::OnViewEquations() {
+  if (IsBusy()) return;
+}
+void CEcDoc::OnViewClock() {
+  if (IsBusy()) return;
+}
+void CEcDoc::OnViewSECMProbeStatus() { m_secmProbeStatusOn = m_secmProbeStatusOn ? 0 : 1; }
+void CEcDoc::OnViewToolbar() {
+  if (!IsBusy()) m_toolbarShown = m_toolbarShown ? 0 : 1;
+}
+void CEcDoc::OnViewStatusBar() {
+  if (!IsBusy()) m_statusBarShown = m_statusBarShown ? 0 : 1;
+}
+void CEcDoc::OnChannel(std::int32_t channel) {
+  (void)channel;
+  platform::MessageBox("CEcDoc::OnChannel() somehow called when not model 5300 battery tester");
+}

@@ -1,0 +1,163 @@
+#include "app/doccmds.h"
+#include "app/ecapp.h"
+#include "app/ecdoc.h"
+#include "app/techname.h"
+#include "instrument/runflags.h"
+#include "test_doc_fixture.h"
+
+TEST(TechName, NamesAndKeywords) {
+  struct Case {
+    int index, polar, strip;
+    const char *abbrev, *name;
+  } cases[] = {
+      {6, 1, 1, "DPP", "Differential Pulse Polarography"},
+      {0, 1, 0, "CV", "Cyclic Voltammetry"},
+      {0, 0, 1, "CSV", "Cyclic Stripping Voltammetry"},
+      {10, 0, 1, "SHACSV", "2nd Harmonic A.C. Voltammetry"},
+      {7, 0, 0, "NPV", "Normal Pulse Voltammetry"},
+      {34, 1, 1, "SPC", "Surface Patterned Conditioning"},
+      {43, 0, 0, "ICHRG", "Galvanostatic Charge-Discharge"},
+      {44, 0, 0, "", ""},
+      {-1, 0, 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    CTechName t;
+    t.m_technique = c.index, t.m_polarographic = c.polar, t.m_stripping = c.strip;
+    t.FillNames();
+    EXPECT_EQ(t.m_abbreviation, c.abbrev) << c.index;
+    EXPECT_EQ(t.m_name, c.name) << c.index;
+  }
+  struct Kw {
+    const char* word;
+    int result, index, polar, strip;
+  } kws[] = {{"TAFEL", 1, 3, 0, 0}, {"Tafel", 1, 3, 0, 0}, {"tafel ", 0, 0, 0, 0}, {"csv", 0, 0, 0, 0},
+             {"dnpsv", 1, 22, 0, 1}, {"scp", 1, 2, 1, 0},    {"echrg", 1, 11, 0, 0}};
+  for (const auto& k : kws) {
+    CTechName t;
+    t.m_polarographic = t.m_stripping = 1;
+    t.m_abbreviation = k.word;
+    EXPECT_EQ(t.FromKeyword(), k.result) << k.word;
+    EXPECT_EQ(t.m_technique, k.index) << k.word;
+    EXPECT_EQ(t.m_polarographic, k.polar) << k.word;
+    EXPECT_EQ(t.m_stripping, k.strip) << k.word;
+  }
+  CTechName e;
+  e.m_abbreviation = "echrg";
+  e.FromKeyword();
+  e.FillNames();
+  EXPECT_EQ(e.m_abbreviation, "i-t");
+}
+
+using Document = DocFolder;
+
+TEST_F(Document, NewDocumentIsEmptyCvWithArraysOfTheDataLength) {
+  CEcDoc doc;
+  EXPECT_EQ(doc.Title(), "Empty");
+  EXPECT_EQ(doc.m_techAbbrev, "CV");
+  EXPECT_EQ(doc.m_arrayLength, 262144);
+  EXPECT_EQ(doc.m_workX.size(), 262144u);
+  EXPECT_GT(g_loopsPerMs, 0);
+  EXPECT_EQ(CEcDoc::ErrorText(10, "/data/a.bin"), "/data/a.bin: different type of experiment.");
+  EXPECT_EQ(CEcDoc::ErrorText(41, ""), "");
+  EXPECT_EQ(CEcDoc::PiezoWarningText(5),
+            "Y piezo voltage is greater than 75V for 20 minutes. Please move Y piezo to lower position.");
+}
+
+TEST_F(Document, DefaultsFollowTheLineFrequency) {
+  CEcDoc doc;
+  for (int hz : {50, 60}) {
+    g_lineFrequency = hz;
+    doc.m_technique = 6;
+    doc.ResetData();
+    EXPECT_FLOAT_EQ(doc.m_params.pulseWidth, hz == 60 ? 0.05f : 0.06f);
+    EXPECT_FLOAT_EQ(doc.m_params.sampleWidth, hz == 60 ? 0.0167f : 0.02f);
+    EXPECT_FLOAT_EQ(doc.m_params.incrTime, hz == 60 ? 0.0333333f : 0.04f);
+  }
+  doc.m_technique = 2;
+  doc.m_polarographic = 1;
+  doc.ResetData();
+  EXPECT_EQ(doc.m_params.m_peakShape, 2);
+  doc.m_polarographic = 0;
+  g_autoSmooth = 1;
+  doc.m_technique = 33;
+  doc.m_params.m_procSmoothing = 1;
+  doc.ResetData();
+  EXPECT_EQ(g_autoSmooth, 0);
+  EXPECT_EQ(doc.m_params.m_procSmoothing, 1);  // processing history kept
+  doc.m_technique = 41;
+  doc.ResetData();
+  EXPECT_FLOAT_EQ(doc.m_params.totalDataPoints, 32768.0f);
+  EXPECT_FLOAT_EQ(doc.m_snapshot.totalDataPoints, 1.0f);
+}
+
+TEST_F(Document, SnapshotsKeepTheConfiguredModelAndThirdArray) {
+  CEcDoc doc;
+  doc.m_workY2[5] = 3.0f;
+  doc.m_dataY2[5] = 7.0f;
+  doc.m_workX[10] = 1.5f;
+  doc.m_params.m_thirdArrayStored = 0;
+  doc.CopyParamsToData();
+  EXPECT_FLOAT_EQ(doc.m_dataX[10], 1.5f);
+  EXPECT_FLOAT_EQ(doc.m_dataY2[5], 7.0f);
+  doc.m_snapshot.m_modelNumber = 660;
+  doc.m_snapshot.m_rdeOn = 1;
+  doc.m_model = 2360;
+  doc.CopyParamsFromData();
+  EXPECT_EQ(doc.m_model, 2360);
+  EXPECT_EQ(doc.m_params.m_modelNumber, 660);
+  EXPECT_EQ(g_rdeRotateRun, 1);
+}
+
+TEST_F(Document, MenuStateRules) {
+  CEcDoc doc;
+  auto ui = [&doc](int id) {
+    platform::CmdUI u;
+    u.id = id;
+    EXPECT_TRUE(doc.OnUpdateCommand(u)) << id;
+    return u;
+  };
+  doc.m_params.scanRate = 0.5f;
+  EXPECT_TRUE(ui(ID_CONTROL_PAUSE_RESUME).enabled);
+  EXPECT_TRUE(ui(ID_CONTROL_REVERSE_SCAN).enabled);
+  doc.m_params.scanRate = 0.6f;
+  EXPECT_FALSE(ui(ID_CONTROL_PAUSE_RESUME).enabled);
+  EXPECT_FALSE(ui(ID_CONTROL_REVERSE_SCAN).enabled);
+  doc.m_params.scanRate = 0.1f;
+  doc.m_params.m_sequentialChannels = 1;
+  EXPECT_FALSE(ui(ID_CONTROL_REVERSE_SCAN).enabled);
+
+  doc.m_pointCount3 = 1;
+  EXPECT_TRUE(ui(ID_FILE_SAVE_AS).enabled);
+  EXPECT_TRUE(ui(ID_VIEW_DATA_INFORMATION).enabled);
+  EXPECT_FALSE(ui(ID_DATAPROC_DERIVATIVES).enabled);
+  EXPECT_TRUE(ui(ID_CONTROL_STOP_RUN).enabled);
+
+  doc.m_technique = 12;
+  doc.m_irCompNextRun = 1;
+  doc.m_params.compensatedR = 50;
+  EXPECT_FALSE(ui(ID_CONTROL_IR_COMPENSATION).enabled);
+  EXPECT_EQ(doc.m_irCompNextRun, 0);
+  EXPECT_FLOAT_EQ(doc.m_params.compensatedR, 0.0f);
+
+  doc.m_model = 4190;
+  doc.m_runRequested = 1;
+  doc.m_params.m_procFourierSpectra = 1;
+  EXPECT_TRUE(ui(ID_DATAPROC_BASELINE_FITTING).enabled);
+  EXPECT_FALSE(ui(ID_SETUP_PARAMETERS).enabled);
+}
+
+TEST_F(Document, CaptionAndStatusPane) {
+  EXPECT_EQ(ModelCaption(2360, 5), "QEV2360E Electrochemical Workstation");
+  EXPECT_EQ(ModelCaption(2360, 0), "QEV2360 Electrochemical Workstation");
+  EXPECT_EQ(ModelCaption(5300, 1), "QEV5300A Battery Tester");
+  EXPECT_EQ(ModelCaption(4100, 2), "QEV4100B Electrochemical Analyzer");
+  EXPECT_EQ(ModelCaption(1723, 0), "QEV1723 Electrochemical Quartz Crystal Microbalance");
+
+  CEcDoc doc;
+  EXPECT_EQ(doc.StatusPaneText(), "CV       3-Electrode");
+  platform::CmdUI u;
+  u.id = ID_GRAPHICS_PRESENT_DATA_PLOT;
+  doc.OnUpdateCommand(u);
+  EXPECT_FALSE(u.enabled);  // no data
+  EXPECT_EQ(g_modelListText, "QEV2360E Electrochemical Workstation");
+}

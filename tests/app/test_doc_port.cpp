@@ -1,0 +1,94 @@
+// Port scan against instruments played by pseudo-terminals.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/docport.h"
+#include "app/ecdoc.h"
+#include "platform/serial.h"
+#include "test_doc_fixture.h"
+
+namespace {
+// Answers the link check on the master side of a pseudo-terminal.
+class FakeInstrument {
+ public:
+  FakeInstrument() {
+    fd_ = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(fd_);
+    unlockpt(fd_);
+    path_ = ptsname(fd_);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~FakeInstrument() {
+    stop_ = true;
+    thread_.join();
+    close(fd_);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN)) continue;
+      unsigned char b;
+      if (read(fd_, &b, 1) != 1) {
+        usleep(1000);
+        continue;
+      }
+      unsigned char reply = b == doclink::kSyncByte ? doclink::kSyncByte : doclink::kAnswerByte;
+      (void)!write(fd_, &reply, 1);
+    }
+  }
+  int fd_ = -1;
+  std::string path_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+};
+}  // namespace
+
+using PortScan = DocFolder;
+
+TEST_F(PortScan, ChoosesTheInstrumentPortAndLeavesTheHandleThere) {
+  FakeInstrument three, seven;
+  setenv("QEV_COM3", three.Path().c_str(), 1);
+  setenv("QEV_COM7", seven.Path().c_str(), 1);
+  CEcDoc doc;  // no instrument on COM1: "Can not open com port."
+  EXPECT_EQ(host_->boxes.back().spec.text, "Can not open com port.");
+
+  struct Case {
+    int setting, chosen;
+    bool message;
+  } cases[] = {{7, 7, false}, {1, 3, true}};
+  for (const auto& c : cases) {
+    host_->boxes.clear();
+    g_comPort = c.setting;
+    doc.FindInstrumentPort();
+    EXPECT_EQ(g_comPort, c.chosen);
+    EXPECT_EQ(platform::ThePort().Device(), c.chosen == 3 ? three.Path() : seven.Path());
+    EXPECT_EQ(g_linkOk, 1);
+    if (c.message)
+      EXPECT_EQ(host_->LastBoxText(), "Instrument detected on COM 3.\n\nTo change COM ports, use the Setup > System command.");
+    else
+      EXPECT_TRUE(host_->boxes.empty());
+  }
+  // With the port open, opening again does nothing.
+  EXPECT_EQ(doc.OpenComPort(), 0);
+  platform::ThePort().Close();
+  g_linkOk = 0;
+}
+
+TEST_F(PortScan, NoInstrumentKeepsTheSetting) {
+  g_linkOk = 1;
+  CEcDoc doc;
+  g_comPort = 5;
+  g_linkOk = 0;
+  doc.FindInstrumentPort();
+  EXPECT_EQ(g_comPort, 5);
+  EXPECT_EQ(g_linkOk, 0);
+  EXPECT_EQ(host_->LastBoxText(), "Can not open com port.");
+}

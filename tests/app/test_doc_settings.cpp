@@ -1,0 +1,110 @@
+#include <fstream>
+#include <iterator>
+
+#include "app/cfgfile.h"
+#include "app/ecdoc.h"
+#include "test_doc_fixture.h"
+
+namespace {
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+void PutI32(std::string& b, size_t off, std::int32_t v) {
+  for (int i = 0; i < 4; ++i) b[off + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+}
+}  // namespace
+
+using SettingsFile = DocFolder;
+
+TEST_F(SettingsFile, FirstStartWritesDefaultsThatReadBack) {
+  { CEcDoc doc; }
+  std::string bytes = ReadAll(Path("qev.cfg"));
+  // Fixed part 1,204; font records 8 x 22 + 2 x 77 face bytes; whole mechanism tables 244; five empty texts 20.
+  EXPECT_EQ(bytes.size(), 1204u + 176u + 154u + 244u + 20u);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8), 62080);
+  EXPECT_EQ(bytes[4], 40);
+
+  // Change values, write, reset, read back.
+  SimSettings sim;
+  std::string mech = "A + e = B";
+  float simValue = 2.5f, qcm = 9e6f;
+  CfgDocPart part{&sim, &mech, &simValue, &qcm};
+  g_comPort = 7;
+  g_lineFrequency = 50;
+  g_textSigFigures = 9;
+  g_graphFonts[6].font.faceName = "Times New Roman";
+  g_curveColors[3] = 0x123456;
+  g_macroText = "tech=cv\nrun";
+  sim.reactionText[100] = u'Q';
+  ASSERT_TRUE(WriteSettingsFile(Path("qev.cfg"), part));
+  ResetAllSettings();
+  ResetCfgDocPart(part);
+  ASSERT_EQ(ReadSettingsFile(Path("qev.cfg"), part), CfgReadResult::Ok);
+  EXPECT_EQ(g_comPort, 7);
+  EXPECT_EQ(g_lineFrequency, 50);
+  EXPECT_EQ(g_textSigFigures, 9);
+  EXPECT_EQ(g_graphFonts[6].font.faceName, "Times New Roman");  // stored whole
+  EXPECT_EQ(g_curveColors[3], 0x123456u);
+  EXPECT_EQ(g_macroText, "tech=cv\nrun");
+  EXPECT_EQ(mech, "A + e = B");
+  EXPECT_EQ(sim.reactionText[100], u'Q');  // beyond the 56 characters the older layout kept
+  EXPECT_FLOAT_EQ(simValue, 2.5f);
+  EXPECT_FLOAT_EQ(qcm, 9e6f);
+}
+
+TEST_F(SettingsFile, OlderTruncatedLayoutStillReads) {
+  SimSettings sim;
+  std::string mech;
+  float simValue = 1, qcm = 8e6f;
+  CfgDocPart part{&sim, &mech, &simValue, &qcm};
+  std::string v39 = SettingsFileBytes(part, 39);
+  EXPECT_EQ(v39.size(), 1599u);
+  PutI32(v39, 704, 2);  // g_fastComSpeed 2 reads as 0
+  PutI32(v39, 220, 1);  // g_fourElectrode never survives
+  PutI32(v39, 532, 4);
+  WriteAll(Path("qev.cfg"), v39);
+  ASSERT_EQ(ReadSettingsFile(Path("qev.cfg"), part), CfgReadResult::Ok);
+  EXPECT_EQ(g_fastComSpeed, 0);
+  EXPECT_EQ(g_fourElectrode, 0);
+  EXPECT_EQ(g_comPort, 4);
+  EXPECT_EQ(g_graphFonts[1].font.faceName, "Courier New");  // the truncated prefix keeps the name
+}
+
+TEST_F(SettingsFile, OtherVersionChangesNothingAndDamagedFileGivesDefaults) {
+  SimSettings sim;
+  std::string mech;
+  float simValue = 1, qcm = 8e6f;
+  CfgDocPart part{&sim, &mech, &simValue, &qcm};
+  g_comPort = 3;
+  std::string good = SettingsFileBytes(part);
+  std::string other = good;
+  PutI32(other, 4, 38);
+  WriteAll(Path("qev.cfg"), other);
+  g_comPort = 9;
+  EXPECT_EQ(ReadSettingsFile(Path("qev.cfg"), part), CfgReadResult::OtherVersion);
+  EXPECT_EQ(g_comPort, 9);
+
+  // Cut inside the fixed part, or a face-name count that does not fit: defaults, never a partial read.
+  for (std::string bad : {good.substr(0, 700), good}) {
+    if (bad.size() == good.size()) PutI32(bad, 1204 + 18, 5000);
+    WriteAll(Path("qev.cfg"), bad);
+    g_comPort = 9;
+    g_textSigFigures = 7;
+    EXPECT_EQ(ReadSettingsFile(Path("qev.cfg"), part), CfgReadResult::Damaged);
+    EXPECT_EQ(g_comPort, 1);
+    EXPECT_EQ(g_textSigFigures, 4);
+  }
+
+  // The document reports a damaged file and writes it anew.
+  WriteAll(Path("qev.cfg"), good.substr(0, 100));
+  { CEcDoc doc; }
+  bool reported = false;
+  for (auto& b : host_->boxes) reported |= b.spec.text.find("damaged") != std::string::npos;
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(ReadAll(Path("qev.cfg")).size(), 1798u);
+}
