@@ -123,3 +123,72 @@ float InvertWorkingCurve(float r) {
   }
   return x;
 }
+
+namespace {
+
+float Thousandth(float v) { return std::trunc(1000.0f * v) / 1000.0f; }
+
+}  // namespace
+
+int AutoBaselineRanges(const float* x, const float* y, std::int32_t n, float sampleInterval,
+                       float lastProposal[10], float ranges[10], bool& changed) {
+  changed = false;
+  if (n < 1) return 0;
+  if (x[0] == x[n - 1]) return 0;
+  const bool rising = x[0] < x[n - 1];
+  std::int32_t top = 0;
+  for (std::int32_t i = 1; i < n; ++i)
+    if (std::fabs(y[i]) > std::fabs(y[top])) top = i;
+  const bool positive = y[top] > 0.0f;
+
+  std::vector<float> peaks, bases;
+  constexpr size_t kMaxBases = 200;  // further candidates are not kept
+  std::int32_t lastPeak = -1000;
+  auto baseTest = [&](std::int32_t i, int w, int threshold) {
+    int count = 0;
+    for (std::int32_t j = i - w; j < i + w; ++j) count += positive ? (y[j] >= y[i]) : (y[j] <= y[i]);
+    if (count > threshold && bases.size() < kMaxBases) bases.push_back(Thousandth(x[i]));
+  };
+  for (std::int32_t i = 16; i < n - 16; ++i) {
+    int count = 0;
+    for (std::int32_t j = i - 16; j < i + 16; ++j) count += positive ? (y[j] < y[i]) : (y[j] > y[i]);
+    if (count > 25) {
+      if (peaks.empty() || i - lastPeak > 2)
+        peaks.push_back(Thousandth(x[i]));
+      else
+        peaks.back() = Thousandth(x[i]);
+      lastPeak = i;
+      if (peaks.size() >= 20) return 0;
+    }
+    baseTest(i, 16, 25);
+  }
+  for (std::int32_t i = std::max(n - 32, 8); i < n - 8; ++i) baseTest(i, 8, 12);
+  if (peaks.empty() || bases.empty()) return 0;
+
+  std::vector<std::pair<float, float>> found;
+  for (size_t k = 1; k < bases.size(); ++k) {
+    const float gap = bases[k] - bases[k - 1];
+    if (!(rising ? gap > 2 * sampleInterval : gap < 2 * sampleInterval)) continue;
+    const float lo = std::min(bases[k - 1], bases[k]), hi = std::max(bases[k - 1], bases[k]);
+    const bool holdsPeak = std::any_of(peaks.begin(), peaks.end(), [&](float p) { return p >= lo && p <= hi; });
+    if (!holdsPeak) continue;
+    if (found.size() == 9) return 0;
+    found.emplace_back(bases[k - 1], bases[k]);
+  }
+  const float p0 = peaks[0];
+  const std::pair<float, float> first = found.empty() ? std::pair<float, float>{0.0f, 0.0f} : found[0];
+  const bool outside = rising ? (p0 < first.first || p0 > first.second) : (p0 > first.first || p0 < first.second);
+  if (outside) found.insert(found.begin(), {p0 / 2, p0 + p0 / 2});
+
+  float values[10] = {};
+  for (size_t k = 0; k < found.size() && k < 5; ++k) {
+    values[2 * k] = found[k].first;
+    values[2 * k + 1] = found[k].second;
+  }
+  for (int k = 0; k < 10; ++k) {
+    if (std::fabs(values[k] - lastProposal[k]) > 1e-6f) changed = true;
+    lastProposal[k] = values[k];
+    ranges[k] = values[k];
+  }
+  return 1;
+}

@@ -56,3 +56,12 @@ bool SmoothDataArray(const SmoothSettings& settings, const std::vector<IndexRang
 
 // The abscissa (0 to 16) at which one of two empirical working curves takes |r|.
 float InvertWorkingCurve(float r);
+
+// Proposes up to five baseline exclusion ranges (pairs of abscissae) around
+// the peaks of y over [0, n). Returns 1 when ranges could be determined, else 0
+// (ranges and lastProposal then untouched). lastProposal is the process-wide
+// record of the previous proposal (ten values, initially zero); on 1 it is
+// replaced, and `changed` tells whether the new values differ from it, in
+// which case the document copies `ranges` into its exclusion ranges.
+int AutoBaselineRanges(const float* x, const float* y, std::int32_t n, float sampleInterval,
+                       float lastProposal[10], float ranges[10], bool& changed);

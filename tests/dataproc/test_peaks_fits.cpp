@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "dataproc/dataproc.h"
 #include "dataproc/docnumeric.h"
@@ -275,6 +276,37 @@ TEST(DocNumeric, SmoothingLayoutByTechnique) {
   EXPECT_EQ(ClampScanRate(1, 20000.0f), 10000.0f);
   EXPECT_EQ(ClampScanRate(4, 0.0f), 0.0f);
   EXPECT_EQ(StepRange(2, 3, 100, 250), (IndexRange{100, 250}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocNumeric, AutoBaselineRangesProposeOnceAndRefuseFlatAxes) {
+  const int n = 801;
+  std::vector<float> x(n), y(n);
+  for (int i = 0; i < n; ++i) {
+    x[i] = -0.2f + 0.001f * i;
+    y[i] = static_cast<float>(1e-5 * std::exp(-0.5 * std::pow((x[i] - 0.2) / 0.01, 2)));
+  }
+  float last[10] = {}, ranges[10] = {};
+  bool changed = false;
+  ASSERT_EQ(AutoBaselineRanges(x.data(), y.data(), n, 0.001f, last, ranges, changed), 1);
+  EXPECT_TRUE(changed);
+  EXPECT_LE(ranges[0], 0.2f);
+  EXPECT_GE(ranges[1], 0.2f);
+  ASSERT_EQ(AutoBaselineRanges(x.data(), y.data(), n, 0.001f, last, ranges, changed), 1);
+  EXPECT_FALSE(changed);  // the same proposal again: the document keeps what the user edited
+
+  std::vector<float> flat(n, 1.0f);
+  EXPECT_EQ(AutoBaselineRanges(flat.data(), y.data(), n, 0.001f, last, ranges, changed), 0);
+}
+
+TEST(DocNumeric, WorkingCurveInversion) {
+  // g(x) is rising in x for r up to 1: the inversion lands where g(x) = r.
+  const float x = InvertWorkingCurve(-0.5f);
+  const float g = 1.0f / (0.6553f * std::exp(-2.4035f / x) + 1.5151f / x + 0.2920f);
+  EXPECT_NEAR(g, 0.5f, 1e-3f);
 }
 
 }  // namespace
