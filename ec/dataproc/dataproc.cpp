@@ -1,0 +1,349 @@
+// CDataProc: construction, least-squares convolution, derivatives, integrals,
+// semi-integration and arithmetic.
+#include "dataproc/dataproc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+std::int64_t PowerOfTwoAtLeast(std::int64_t n) {
+  std::int64_t p = 2;
+  while (p < n) p *= 2;
+  return p;
+}
+
+// Above this length the semi-integral convolution goes through the Fourier
+// domain; below it the direct sum is cheap and is used as it stands.
+constexpr std::int32_t kDirectSemiIntegral = 4096;
+
+}  // namespace
+
+CDataProc::CDataProc(std::int32_t points) {
+  m_weightBlock.Allocate(49 * 49);
+  if (m_weightBlock.empty()) return;
+  m_weights = m_weightBlock.data();
+  std::fill(m_weights, m_weights + 49 * 49, 1.0f);
+  Reserve(std::clamp<std::int64_t>(points, 2, kDataProcMaxPoints));
+}
+
+CDataProc::~CDataProc() = default;
+
+bool CDataProc::Reserve(std::int64_t points) {
+  if (m_weightBlock.empty() || points > kDataProcMaxPoints) return false;
+  std::int64_t want = PowerOfTwoAtLeast(std::max<std::int64_t>(points, 2));
+  if (want <= m_capacity) return true;
+  platform::Block<float> grown[5];
+  for (auto& b : grown)
+    if (!b.Allocate(static_cast<size_t>(want))) return false;
+  for (int k = 0; k < 5; ++k)
+    if (!m_blocks[k].empty()) std::memcpy(grown[k].data(), m_blocks[k].data(), m_blocks[k].size() * sizeof(float));
+  for (int k = 0; k < 5; ++k) m_blocks[k] = std::move(grown[k]);
+  m_x = m_blocks[0].data();
+  m_y = m_blocks[1].data();
+  m_workA = m_blocks[2].data();
+  m_workB = m_blocks[3].data();
+  m_workC = m_blocks[4].data();
+  m_capacity = static_cast<std::int32_t>(want);
+  return true;
+}
+
+bool CDataProc::RangeOk(std::int32_t start, std::int32_t end, std::int32_t minPoints) const {
+  return m_capacity > 0 && start >= 0 && end <= m_capacity && end - start >= std::max(minPoints, 1);
+}
+
+// Half-width of the convolution window for a range of `length` points. The
+// window never reaches beyond the range: a window as long as the range or
+// longer shrinks to the longest odd window inside it.
+int CDataProc::HalfWindow(std::int32_t length) const {
+  int m = m_filterPoints > length ? (length - 1) / 2 : m_filterPoints / 2;
+  m = std::min(m, (length - 1) / 2);
+  return std::clamp(m, 0, 24);
+}
+
+// ---------------------------------------------------------------------------
+// Weight table
+
+float CDataProc::GenFact(int a, int b) {
+  double f = 1.0;
+  for (int j = a - b + 1; j <= a; ++j) f *= j;
+  return static_cast<float>(f);
+}
+
+namespace {
+
+// Gram polynomials of order 0 to 4 and their derivatives in closed form.
+float GramClosed(int i, int m, int k, int s) {
+  const double x = i, M = m;
+  switch (k) {
+    case 0:
+      return s == 0 ? 1.0f : 0.0f;
+    case 1:
+      return static_cast<float>(s == 0 ? x / M : 1.0 / M);
+    case 2: {
+      const double d = M * (2 * M - 1);
+      if (s == 0) return static_cast<float>((3 * x * x - M * (M + 1)) / d);
+      if (s == 1) return static_cast<float>(6 * x / d);
+      return static_cast<float>(6 / d);
+    }
+    case 3: {
+      const double d = (M - 1) * M * (2 * M - 1);
+      const double c = 3 * M * M + 3 * M - 1;
+      if (s == 0) return static_cast<float>(x * (5 * x * x - c) / d);
+      if (s == 1) return static_cast<float>((15 * x * x - c) / d);
+      if (s == 2) return static_cast<float>(30 * x / d);
+      return static_cast<float>(30 / d);
+    }
+    default: {
+      const double d = 2 * M * (2 * M - 1) * (2 * M - 3) * (M - 1);
+      const double c = 6 * M * M + 6 * M - 5;
+      if (s == 0) return static_cast<float>((3 * M * (M * M - 1) * (M + 2) - 5 * x * x * (c - 7 * x * x)) / d);
+      if (s == 1) return static_cast<float>((-10 * c * x + 140 * x * x * x) / d);
+      if (s == 2) return static_cast<float>((-10 * c + 420 * x * x) / d);
+      if (s == 3) return static_cast<float>(840 * x / d);
+      return static_cast<float>(840 / d);
+    }
+  }
+}
+
+}  // namespace
+
+float CDataProc::GramPoly(int i, int m, int k, int s) {
+  if (k < 0 || s < 0 || s > k) return 0.0f;
+  if (k <= 4) return GramClosed(i, m, k, s);
+  // Higher orders by the three-term recurrence, one level at a time; rows
+  // hold the derivatives 0 to s of the last three orders.
+  constexpr int kMaxS = 49;
+  if (s >= kMaxS) return 0.0f;
+  float r2[kMaxS], r1[kMaxS], r0[kMaxS];
+  for (int ss = 0; ss <= s; ++ss) {
+    r2[ss] = ss <= 3 ? GramClosed(i, m, 3, ss) : 0.0f;
+    r1[ss] = ss <= 4 ? GramClosed(i, m, 4, ss) : 0.0f;
+  }
+  for (int kk = 5; kk <= k; ++kk) {
+    const float den = static_cast<float>(kk) * static_cast<float>(2 * m - kk + 1);
+    const float a = static_cast<float>(4 * kk - 2) / den;
+    const float b = static_cast<float>((kk - 1) * (2 * m + kk)) / den;
+    for (int ss = 0; ss <= s; ++ss) {
+      const float lower = ss > 0 ? r1[ss - 1] : 0.0f;
+      r0[ss] = ss > kk ? 0.0f
+                       : a * (static_cast<float>(i) * r1[ss] + static_cast<float>(ss) * lower) - b * r2[ss];
+    }
+    for (int ss = 0; ss <= s; ++ss) {
+      r2[ss] = r1[ss];
+      r1[ss] = r0[ss];
+    }
+  }
+  return r1[s];
+}
+
+float CDataProc::ConvolutionWeight(int i, int t, int m, int n, int s) {
+  float sum = 0.0f;
+  for (int k = 0; k <= n; ++k) {
+    const float c = static_cast<float>(2 * k + 1) * GenFact(2 * m, k) / GenFact(2 * m + k + 1, k + 1);
+    sum += c * GramPoly(i, m, k, 0) * GramPoly(t, m, k, s);
+  }
+  return sum;
+}
+
+void CDataProc::BuildWeightTable(int m, int n, int s) {
+  if (!m_weights || m < 0 || m > 24) return;
+  if (m == m_tableM && n == m_tableN && s == m_tableS) return;
+  for (int t = -m; t <= m; ++t)
+    for (int j = -m; j <= m; ++j) W(t, j) = ConvolutionWeight(j, t, m, n, s);
+  m_tableM = m;
+  m_tableN = n;
+  m_tableS = s;
+}
+
+// ---------------------------------------------------------------------------
+// Least-squares convolution
+
+void CDataProc::ConvolveHead(std::int32_t start, int m) {
+  for (int k = 0; k < m; ++k) {
+    float sum = 0.0f;
+    for (int j = -m; j <= m; ++j) sum += W(k - m, j) * m_y[start + m + j];
+    m_workA[start + k] = sum;
+  }
+}
+
+void CDataProc::ConvolveTail(std::int32_t end, int m) {
+  for (int k = 0; k < m; ++k) {
+    float sum = 0.0f;
+    for (int j = -m; j <= m; ++j) sum += W(k + 1, j) * m_y[end - m - 1 + j];
+    m_workA[end - m + k] = sum;
+  }
+}
+
+void CDataProc::LeastSquaresFilter(std::int32_t start, std::int32_t end) {
+  if (!RangeOk(start, end, 1)) return;
+  const std::int32_t length = end - start;
+  const int m = HalfWindow(length);
+  const int s = std::clamp(m_order, 0, 48);
+  // A window of 2m + 1 points supports polynomials up to order 2m.
+  const int n = std::min(std::max(s, 2), 2 * m);
+  if (m == 0) {
+    for (std::int32_t p = start; p < end; ++p) m_workA[p] = s == 0 ? m_y[p] : 0.0f;
+    return;
+  }
+  BuildWeightTable(m, n, s);
+  ConvolveHead(start, m);
+  ConvolveTail(end, m);
+
+  // Middle: each point's sum runs over j in order, as a plain loop would, but
+  // the points are taken a block at a time so the loop over points vectorises.
+  float w[49];
+  for (int j = -m; j <= m; ++j) w[j + m] = W(0, j);
+  constexpr int kBlock = 512;
+  alignas(64) float acc[kBlock];
+  for (std::int32_t p0 = start + m; p0 < end - m; p0 += kBlock) {
+    const int count = static_cast<int>(std::min<std::int32_t>(kBlock, end - m - p0));
+    const float* src = m_y + p0 - m;
+    for (int q = 0; q < count; ++q) acc[q] = 0.0f;
+    for (int j = 0; j <= 2 * m; ++j) {
+      const float wj = w[j];
+      const float* sj = src + j;
+      for (int q = 0; q < count; ++q) acc[q] += wj * sj[q];
+    }
+    std::memcpy(m_workA + p0, acc, static_cast<size_t>(count) * sizeof(float));
+  }
+}
+
+void CDataProc::SmoothRange(std::int32_t start, std::int32_t end) {
+  m_order = 0;
+  m_filterPoints = m_smoothPoints;
+  if (!RangeOk(start, end, 1)) return;
+  const int m = HalfWindow(end - start);
+  if (m == 0) return;
+  BuildWeightTable(m, std::min(2, 2 * m), 0);
+  ConvolveTail(end, m);
+  std::memcpy(m_y + end - m, m_workA + end - m, static_cast<size_t>(m) * sizeof(float));
+}
+
+void CDataProc::SmoothEnds(std::int32_t start, std::int32_t end) {
+  m_order = 0;
+  m_filterPoints = m_smoothPoints;
+  if (!RangeOk(start, end, 1)) return;
+  const int m = HalfWindow(end - start);
+  if (m == 0) return;
+  BuildWeightTable(m, std::min(2, 2 * m), 0);
+  ConvolveHead(start, m);
+  ConvolveTail(end, m);
+  std::memcpy(m_y + start, m_workA + start, static_cast<size_t>(m) * sizeof(float));
+  std::memcpy(m_y + end - m, m_workA + end - m, static_cast<size_t>(m) * sizeof(float));
+}
+
+void CDataProc::Smooth(std::int32_t start, std::int32_t end) {
+  if (m_smoothMode == 0) {
+    if (!RangeOk(start, end, 5)) return;
+    m_order = 0;
+    m_filterPoints = m_smoothPoints;
+    LeastSquaresFilter(start, end);
+    std::memcpy(m_y + start, m_workA + start, static_cast<size_t>(end - start) * sizeof(float));
+  } else if (m_smoothMode == 1) {
+    FourierSmooth(start, end);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Derivatives and integrals
+
+void CDataProc::PositiveInterval() { m_sampleInterval = std::fabs(m_sampleInterval); }
+
+void CDataProc::Derivative(std::int32_t start, std::int32_t end) {
+  PositiveInterval();
+  if (!RangeOk(start, end, 7)) return;
+  m_order = m_derivOrder;
+  m_filterPoints = m_derivPoints;
+  LeastSquaresFilter(start, end);
+  const float h = m_sampleInterval;
+  const int orders = std::clamp(m_derivOrder, 0, 48);
+  for (std::int32_t p = start; p < end; ++p) {
+    float v = m_workA[p];
+    for (int k = 0; k < orders; ++k) v /= h;
+    m_y[p] = v;
+  }
+}
+
+void CDataProc::Integrate(std::int32_t start, std::int32_t end) {
+  PositiveInterval();
+  if (!RangeOk(start, end, 2)) return;
+  const float h = m_sampleInterval;
+  float sum = m_y[start] * h / 2;
+  m_y[start] = 0.0f;
+  for (std::int32_t i = start + 1; i < end; ++i) {
+    const float v = m_y[i];
+    m_y[i] = sum + v * h / 2;
+    sum += v * h;
+  }
+}
+
+void CDataProc::SemiDerivOrInteg(std::int32_t start, std::int32_t end) {
+  PositiveInterval();
+  if (!RangeOk(start, end, 5)) return;
+  if (m_semiMode == 0) {
+    m_order = 1;
+    m_filterPoints = 7;
+    LeastSquaresFilter(start, end);
+    for (std::int32_t p = start; p < end; ++p) m_y[p] = m_workA[p] / m_sampleInterval;
+  }
+  SemiIntegrate(start, end);
+}
+
+void CDataProc::SemiIntegrate(std::int32_t start, std::int32_t end) {
+  PositiveInterval();
+  if (!RangeOk(start, end, 1)) return;
+  const std::int32_t length = end - start;
+  if (length > kDirectSemiIntegral) {
+    SemiIntegrateFft(start, end);
+    return;
+  }
+  // Grünwald weights: the coefficients of (1 - z)^(-1/2).
+  float* w = m_workC;
+  w[0] = 1.0f;
+  for (std::int32_t k = 1; k < length; ++k)
+    w[k] = w[k - 1] * static_cast<float>(2 * k - 1) / static_cast<float>(2 * k);
+  const float root = std::sqrt(m_sampleInterval);
+  for (std::int32_t i = 0; i < length; ++i) {
+    float sum = 0.0f;
+    for (std::int32_t j = 0; j <= i; ++j) sum += w[i - j] * m_y[start + j];
+    m_workB[start + i] = root * sum;
+  }
+  std::memcpy(m_y + start, m_workB + start, static_cast<size_t>(length) * sizeof(float));
+}
+
+void CDataProc::MathOperation(int op) {
+  if (m_capacity == 0 || op < 0 || op > 8) return;
+  const std::int32_t n = std::clamp(m_pointCount, 0, m_capacity);
+  float* y = m_y;
+  switch (op) {
+    case 0:
+      for (std::int32_t i = 0; i < n; ++i) y[i] += m_addend;
+      break;
+    case 1:
+      for (std::int32_t i = 0; i < n; ++i) y[i] -= m_subtrahend;
+      break;
+    case 2:
+      for (std::int32_t i = 0; i < n; ++i) y[i] *= m_factor;
+      break;
+    case 3:
+      for (std::int32_t i = 0; i < n; ++i) y[i] /= m_divisor;
+      break;
+    case 4:
+      for (std::int32_t i = 0; i < n; ++i) y[i] = std::exp(std::clamp(y[i], -50.0f, 50.0f));
+      break;
+    case 5:
+      for (std::int32_t i = 0; i < n; ++i) y[i] = y[i] == 0.0f ? -20.0f : std::log10(std::fabs(y[i]));
+      break;
+    case 6:
+      for (std::int32_t i = 0; i < n; ++i) y[i] = y[i] > 1e10f ? 1e20f : y[i] * y[i];
+      break;
+    case 7:
+      for (std::int32_t i = 0; i < n; ++i) y[i] = std::sqrt(std::fabs(y[i]));
+      break;
+    case 8:
+      for (std::int32_t i = 0; i < n; ++i) y[i] = y[i] == 0.0f ? 1e20f : 1.0f / y[i];
+      break;
+  }
+}

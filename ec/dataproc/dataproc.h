@@ -1,0 +1,198 @@
+// CDataProc: the numerical engine. It holds its own copy of one data set
+// (m_x, m_y), three work arrays and its settings, and never touches the
+// document. A caller builds one per command, copies data in, sets the settings
+// an operation reads, calls the operation on a half-open index range
+// [start, end) and reads the results back.
+//
+// The arrays are sized once, at construction, for the number of points the
+// caller uses (rounded up to a power of two so the transforms fit), never for
+// the program's maximum data length. Ranges outside the arrays are refused.
+#pragma once
+#include <cstdint>
+
+#include "platform/memory.h"
+
+// Largest data length of the program; also the bound of any engine array.
+constexpr std::int32_t kDataProcMaxPoints = 16777216;
+
+class CDataProc {
+ public:
+  // points: the highest index + 1 that the caller will use in m_x, m_y and the
+  // work arrays. Clamped to 2 .. kDataProcMaxPoints.
+  explicit CDataProc(std::int32_t points);
+  ~CDataProc();
+  CDataProc(const CDataProc&) = delete;
+  CDataProc& operator=(const CDataProc&) = delete;
+
+  // False when the arrays could not be allocated; every operation then does nothing.
+  bool Ok() const { return m_capacity > 0; }
+  // Number of usable entries in m_x, m_y and the work arrays.
+  std::int32_t Capacity() const { return m_capacity; }
+  // Grows every array to hold at least `points` entries, keeping their contents.
+  // False when that cannot be had (the arrays stay as they were).
+  bool Reserve(std::int64_t points);
+
+  // --- least-squares convolution ---
+  void LeastSquaresFilter(std::int32_t start, std::int32_t end);
+  void BuildWeightTable(int m, int n, int s);
+  static float ConvolutionWeight(int i, int t, int m, int n, int s);
+  static float GramPoly(int i, int m, int k, int s);
+  static float GenFact(int a, int b);
+  void SmoothRange(std::int32_t start, std::int32_t end);
+  void SmoothEnds(std::int32_t start, std::int32_t end);
+  // Weight (t, j) of the table, t and j from -24 to 24.
+  float Weight(int t, int j) const { return m_weights[(t + 24) * 49 + (j + 24)]; }
+
+  // --- Fourier domain ---
+  void Fft(std::int32_t n);
+  void Smooth(std::int32_t start, std::int32_t end);
+  void FourierSmooth(std::int32_t start, std::int32_t end);
+  void RemoveLineFrequency(std::int32_t start, std::int32_t end);
+  void FftBandPass(std::int32_t n, std::int32_t k);
+  void FourierSpectrum(std::int32_t start, std::int32_t end);
+  void FftInterpolate(std::int32_t start, std::int32_t end, std::int32_t factor);
+
+  // --- derivatives, integrals, arithmetic ---
+  void Derivative(std::int32_t start, std::int32_t end);
+  void Integrate(std::int32_t start, std::int32_t end);
+  void SemiDerivOrInteg(std::int32_t start, std::int32_t end);
+  void SemiIntegrate(std::int32_t start, std::int32_t end);
+  void FftSemiDerivOrInteg(std::int32_t start, std::int32_t end);
+  void MathOperation(int op);
+
+  // --- peak search ---
+  void SearchPeaks(std::int32_t start, std::int32_t end);
+  void SearchDerivativePeaks(std::int32_t start, std::int32_t end);
+  std::int32_t FindLeftBase(std::int32_t from, std::int32_t limit, bool rising) const;
+  std::int32_t FindRightBase(std::int32_t from, std::int32_t limit, bool rising) const;
+  void MeasurePeak();
+  void MeasureDiffusivePeak();
+  void MeasureWave();
+
+  // --- regression and polynomial fits ---
+  void LinearRegression(std::int32_t start, std::int32_t end);
+  void PolyFit(std::int32_t count, int order);
+  void BestExactPolyFit();
+  void EvaluatePoly(const double* c);
+  // 1-based square matrices and vectors of 31 entries a side (index 0 unused).
+  using Matrix = double[31][31];
+  double RelativeResidual(const double* c) const;
+  static void SolveExactPoly(int order, const double* X, const double* Y, double* C);
+  static void InvertMatrix(int n, Matrix& a, Matrix& ainv);
+  static void GaussJordan(int n, Matrix& a);
+  static void MatrixTimesVector(int n, const Matrix& a, const double* b, double* c);
+
+  static constexpr int kPeakTableSize = 30;
+
+  // Settings and results (defaults as built).
+  std::int32_t m_cathodicPositive = 1;
+  std::int32_t m_notchFundamental = 0;
+  std::int32_t m_notchSecond = 0;
+  std::int32_t m_notchThird = 0;
+  std::int32_t m_technique = 0;
+  std::int32_t m_lineFrequency = 60;
+  std::int32_t m_pointCount = 0;
+  std::int32_t m_fitPointCount = 0;
+  std::int32_t m_order = 0;
+  std::int32_t m_filterPoints = 5;
+  std::int32_t m_smoothMode = 0;
+  std::int32_t m_smoothPoints = 7;
+  std::int32_t m_derivPoints = 7;
+  std::int32_t m_derivOrder = 1;
+  std::int32_t m_semiMode = 0;
+  std::int32_t m_spectrumAxis = 0;
+  std::int32_t m_spectrumLog = 0;
+  std::int32_t m_spectrumPart = 0;
+  std::int32_t m_peakShape = 0;
+  std::int32_t m_derivPeakPolarity = 1;
+  std::int32_t m_peakNegative = 0;
+  std::int32_t m_peakCount = 0;
+  std::int32_t m_peakIndex = 0;
+  std::int32_t m_halfLeftIndex = 0;
+  std::int32_t m_halfRightIndex = 0;
+  std::int32_t m_baseLeftIndex = 0;
+  std::int32_t m_baseRightIndex = 0;
+  std::int32_t m_lowerTangentIndex = 0;
+  std::int32_t m_upperTangentIndex = 0;
+  std::int32_t m_waveBaseIndex[kPeakTableSize] = {};
+  std::int32_t m_waveUpperIndex[kPeakTableSize] = {};
+  float m_peakPolarity = 0.0f;
+  float m_scanRate = 0.1f;
+  float m_sampleInterval = 0.001f;
+  float m_stepTime = 0.1f;
+  float m_sensitivity = 1e-6f;
+  float m_minPeakHeight = 1e-9f;
+  float m_peakWidth = 0.5f;
+  float m_maxPeakWidth = 100.0f;
+  float m_addend = 0.0f;
+  float m_subtrahend = 0.0f;
+  float m_factor = 1.0f;
+  float m_divisor = 1.0f;
+  float m_cutoffFrequency = 30.0f;
+  float m_notchHalfWidth = 10.0f;
+  float m_slope = 0.0f;
+  float m_intercept = 0.0f;
+  float m_correlation = 0.0f;
+  float m_height = 0.0f;
+  float m_halfValue = 0.0f;
+  float m_area = 0.0f;
+  float m_waveLowerValue = 0.0f;
+  float m_baseX1 = 0.0f, m_baseX2 = 0.0f;
+  float m_upperX1 = 0.0f, m_upperX2 = 0.0f;
+  float m_baseY1 = 0.0f, m_baseY2 = 0.0f;
+  float m_upperY1 = 0.0f, m_upperY2 = 0.0f;
+  // Peak table.
+  float m_peakX[kPeakTableSize] = {};
+  float m_peakHeight[kPeakTableSize] = {};
+  float m_peakHalfX[kPeakTableSize] = {};
+  float m_peakHalfWidth[kPeakTableSize] = {};
+  float m_peakArea[kPeakTableSize] = {};
+  float m_baseLineX1[kPeakTableSize] = {};
+  float m_baseLineY1[kPeakTableSize] = {};
+  float m_baseLineX2[kPeakTableSize] = {};
+  float m_baseLineY2[kPeakTableSize] = {};
+  float m_heightLineX1[kPeakTableSize] = {};
+  float m_heightLineY1[kPeakTableSize] = {};
+  float m_heightLineX2[kPeakTableSize] = {};
+  float m_heightLineY2[kPeakTableSize] = {};
+  float m_upperLineX1[kPeakTableSize] = {};
+  float m_upperLineY1[kPeakTableSize] = {};
+  float m_upperLineX2[kPeakTableSize] = {};
+  float m_upperLineY2[kPeakTableSize] = {};
+  double m_coefficients[31] = {};
+
+  // Arrays owned by the engine (Capacity() entries each); callers read and write them.
+  float* m_x = nullptr;
+  float* m_y = nullptr;
+  float* m_workA = nullptr;
+  float* m_workB = nullptr;
+  float* m_workC = nullptr;
+  float* m_weights = nullptr;  // 49 x 49
+
+ private:
+  bool RangeOk(std::int32_t start, std::int32_t end, std::int32_t minPoints) const;
+  int HalfWindow(std::int32_t length) const;
+  float& W(int t, int j) { return m_weights[(t + 24) * 49 + (j + 24)]; }
+  void ConvolveHead(std::int32_t start, int m);
+  void ConvolveTail(std::int32_t end, int m);
+  void PositiveInterval();
+  void SetPeakSign(int polarity);
+  void Detrend(std::int32_t start, std::int32_t end, std::int32_t& n, float& m1, float& slope);
+  void InverseFft(std::int32_t n);
+  float TimeStep() const;
+  void RecordPeak(int shape);
+  bool IsCandidate(const float* d, std::int32_t i, int half) const;
+  void SemiIntegrateFft(std::int32_t start, std::int32_t end);
+  void MeasurePeakOver(bool wholeArea, bool rightHalf);
+
+  std::int32_t m_capacity = 0;
+  platform::Block<float> m_blocks[5];
+  platform::Block<float> m_weightBlock;
+  int m_tableM = -1, m_tableN = -1, m_tableS = -1;  // parameters the table was built for
+  int m_exactOrder = 0;                              // order used by RelativeResidual
+  platform::Block<double> m_twiddles;                // per-span twiddle factors of the transform
+  platform::Block<float> m_scratchRe, m_scratchIm;   // long semi-integrals through the Fourier domain
+ public:
+  // The transform of Fft on any pair of arrays of n entries (n a power of two).
+  void FftArrays(float* re, float* im, std::int64_t n);
+};

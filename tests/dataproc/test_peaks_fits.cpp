@@ -1,0 +1,312 @@
+// Peak and wave search, regression and polynomial fits, interactive peak
+// fitting and the smoothing layout of the present data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "dataproc/dataproc.h"
+#include "dataproc/docnumeric.h"
+#include "dataproc/peakfit.h"
+#include "platform/headless/headless_host.h"
+
+namespace {
+
+// A voltammetric peak (Gaussian, sigma 10 mV) on a sloping background,
+// sampled at 1 mV from -0.2 V to 0.6 V.
+constexpr int kPoints = 801;
+constexpr double kSigma = 0.01, kHeight = 1e-5, kE0 = 0.2;
+
+void FillVoltammogram(CDataProc& e, double sign) {
+  for (int i = 0; i < kPoints; ++i) {
+    const double x = -0.2 + 0.001 * i;
+    e.m_x[i] = static_cast<float>(x);
+    e.m_y[i] = static_cast<float>(sign * kHeight * std::exp(-0.5 * std::pow((x - kE0) / kSigma, 2)) +
+                                  sign * (2e-6 + 1e-6 * x));
+  }
+  e.m_sampleInterval = 0.001f;
+  e.m_peakWidth = 0.1f;
+  e.m_technique = 0;
+}
+
+TEST(DataProcPeaks, PeakOfASyntheticVoltammogram) {
+  struct Case {
+    double sign;
+    float polarity;
+    int cathodicPositive;
+  };
+  // Maxima (polarity 0) and minima (polarity 1, or with the other axis convention).
+  for (Case c : {Case{1, 0, 1}, Case{-1, 1, 1}, Case{-1, 0, 0}}) {
+    CDataProc e(kPoints);
+    FillVoltammogram(e, c.sign);
+    e.m_peakPolarity = c.polarity;
+    e.m_cathodicPositive = c.cathodicPositive;
+    e.m_peakShape = 0;
+    e.SearchPeaks(0, kPoints);
+    ASSERT_EQ(e.m_peakCount, 1) << c.sign;
+    EXPECT_NEAR(e.m_peakX[0], kE0, 0.0011);
+    EXPECT_NEAR(e.m_peakHeight[0], c.sign * kHeight, 1e-3 * kHeight);
+    EXPECT_NEAR(e.m_peakArea[0], c.sign * kHeight * kSigma * std::sqrt(2 * std::numbers::pi), 1e-2 * kHeight * kSigma);
+    EXPECT_NEAR(e.m_peakHalfWidth[0], 2.3548 * kSigma, 0.0021);
+    EXPECT_EQ(e.m_heightLineX1[0], e.m_peakX[0]);
+    EXPECT_NEAR(e.m_heightLineY1[0] - e.m_heightLineY2[0], e.m_peakHeight[0], 1e-12);
+  }
+}
+
+TEST(DataProcPeaks, DiffusivePeakAndWave) {
+  CDataProc e(kPoints);
+  FillVoltammogram(e, 1);
+  e.m_peakShape = 1;
+  e.SearchPeaks(0, kPoints);
+  ASSERT_EQ(e.m_peakCount, 1);
+  EXPECT_NEAR(e.m_peakX[0], kE0, 0.0011);
+  EXPECT_GT(e.m_peakHeight[0], 0.9 * kHeight);
+
+  // A sigmoidal wave of 1e-5 centred at 0.2 V.
+  for (int i = 0; i < kPoints; ++i) {
+    const double x = -0.2 + 0.001 * i;
+    e.m_y[i] = static_cast<float>(kHeight / (1 + std::exp(-(x - kE0) / 0.008)));
+  }
+  e.m_peakShape = 2;
+  e.SearchPeaks(0, kPoints);
+  ASSERT_EQ(e.m_peakCount, 1);
+  EXPECT_NEAR(e.m_peakX[0], kE0, 0.0021);
+  EXPECT_NEAR(e.m_peakHeight[0], kHeight, 0.05 * kHeight);
+  EXPECT_LT(e.m_peakHalfX[0], e.m_peakX[0]);
+  EXPECT_LE(e.m_waveBaseIndex[0], 400);
+  EXPECT_GE(e.m_waveUpperIndex[0], 400);
+}
+
+TEST(DataProcPeaks, PeakTableNeverOverflows) {
+  // Sixty separate peaks: the table keeps the first thirty.
+  const int n = 60 * 120;
+  CDataProc e(n);
+  for (int i = 0; i < n; ++i) {
+    const double x = 0.001 * i;
+    const double centre = 0.06 + 0.12 * std::floor(x / 0.12);
+    e.m_x[i] = static_cast<float>(x);
+    e.m_y[i] = static_cast<float>(std::exp(-0.5 * std::pow((x - centre) / 0.008, 2)));
+  }
+  e.m_sampleInterval = 0.001f;
+  e.m_peakWidth = 0.1f;
+  e.SearchPeaks(0, n);
+  EXPECT_EQ(e.m_peakCount, CDataProc::kPeakTableSize);
+  EXPECT_NEAR(e.m_peakX[29], 0.06 + 0.12 * 29, 0.0011);
+  EXPECT_EQ(e.m_coefficients[0], 0.0);  // the field after the table is untouched
+}
+
+TEST(DataProcPeaks, DerivativeSearchLimits) {
+  // Amperometric peaks of 2 s width every 20 s, sampled at 0.1 s.
+  const int n = 1000;
+  auto fill = [&](CDataProc& e) {
+    for (int i = 0; i < n; ++i) {
+      const double t = 0.1 * i;
+      const double centre = 10 + 20 * std::floor(t / 20);
+      e.m_x[i] = static_cast<float>(t);
+      e.m_y[i] = static_cast<float>(1e-6 * std::exp(-0.5 * std::pow((t - centre) / 0.5, 2)));
+    }
+    e.m_sampleInterval = 0.1f;
+    e.m_derivPeakPolarity = 0;
+    e.m_peakWidth = 0.1f;
+    e.m_maxPeakWidth = 10.0f;
+  };
+  struct Case {
+    float minHeight, minWidth;
+    int expected;
+  };
+  for (Case c : {Case{1e-9f, 0.1f, 5}, Case{2e-6f, 0.1f, 0}, Case{1e-9f, 8.0f, 0}}) {
+    CDataProc e(n);
+    fill(e);
+    e.m_minPeakHeight = c.minHeight;
+    e.m_peakWidth = c.minWidth;
+    e.SearchDerivativePeaks(0, n);
+    EXPECT_EQ(e.m_peakCount, c.expected) << c.minHeight << " " << c.minWidth;
+    if (c.expected > 0) {
+      EXPECT_NEAR(e.m_peakX[0], 10.0f, 0.11f);
+      EXPECT_NEAR(e.m_peakHeight[0], 1e-6f, 2e-8f);
+    }
+  }
+}
+
+TEST(DataProcFits, RegressionOfExactData) {
+  struct Case {
+    float a, b;  // y = a x + b
+    float correlation;
+  };
+  for (Case c : {Case{2, 1, 1}, Case{-2, 0, -1}, Case{0, 3, 0}}) {
+    CDataProc e(16);
+    for (int i = 0; i < 10; ++i) {
+      e.m_x[i] = 0.5f * i - 1;
+      e.m_y[i] = c.a * e.m_x[i] + c.b;
+    }
+    e.LinearRegression(0, 10);
+    EXPECT_FLOAT_EQ(e.m_slope, c.a);
+    EXPECT_NEAR(e.m_intercept, c.b, 1e-6f);
+    EXPECT_FLOAT_EQ(e.m_correlation, c.correlation);
+  }
+  CDataProc e(4);
+  e.m_slope = 5;
+  e.LinearRegression(0, 2);
+  EXPECT_EQ(e.m_slope, 0.0f);
+}
+
+TEST(DataProcFits, PolynomialFitsReproduceAParabola) {
+  for (bool exact : {false, true}) {
+    CDataProc e(64);
+    auto f = [](double x) { return 1.5 - 0.5 * x + 0.25 * x * x; };
+    for (int i = 0; i < 20; ++i) {
+      e.m_workA[i] = static_cast<float>(0.3 * i - 2);
+      e.m_workB[i] = static_cast<float>(f(e.m_workA[i]));
+    }
+    for (int i = 0; i < 50; ++i) e.m_x[i] = static_cast<float>(0.1 * i - 2);
+    e.m_pointCount = 50;
+    e.m_order = 2;
+    if (exact) {
+      e.m_fitPointCount = 20;
+      e.BestExactPolyFit();
+    } else {
+      e.PolyFit(20, 2);
+    }
+    EXPECT_NEAR(e.m_coefficients[0], 1.5, 1e-5) << exact;
+    EXPECT_NEAR(e.m_coefficients[1], -0.5, 1e-5);
+    EXPECT_NEAR(e.m_coefficients[2], 0.25, 1e-5);
+    for (int i = 0; i < 50; ++i) ASSERT_NEAR(e.m_workC[i], f(e.m_x[i]), 1e-4) << i;
+  }
+}
+
+TEST(DataProcFits, InverseOfADiagonalAndAFullMatrix) {
+  CDataProc::Matrix a = {}, inv = {};
+  a[1][1] = 2;
+  a[2][2] = 4;
+  CDataProc::InvertMatrix(2, a, inv);
+  EXPECT_EQ(inv[1][1], 0.5);
+  EXPECT_EQ(inv[2][2], 0.25);
+  EXPECT_EQ(inv[1][2], 0.0);
+  a[1][2] = 1;
+  a[2][1] = 3;  // [[2,1],[3,4]], determinant 5
+  CDataProc::InvertMatrix(2, a, inv);
+  EXPECT_NEAR(inv[1][1], 0.8, 1e-12);
+  EXPECT_NEAR(inv[1][2], -0.2, 1e-12);
+  EXPECT_NEAR(inv[2][1], -0.6, 1e-12);
+  EXPECT_NEAR(inv[2][2], 0.4, 1e-12);
+  EXPECT_EQ(a[2][1], 3.0);  // the matrix itself is kept
+}
+
+TEST(PeakFit, PicksMeasureAndRefuse) {
+  platform::ScopedHeadlessHost host;
+  CPeakFit fit(kPoints);
+  for (int i = 0; i < kPoints; ++i) {
+    const double x = -0.2 + 0.001 * i;
+    fit.m_x[i] = static_cast<float>(x);
+    fit.m_y[i] = static_cast<float>(kHeight * std::exp(-0.5 * std::pow((x - kE0) / kSigma, 2)) + 1e-6 * x);
+  }
+  fit.m_start = 0;
+  fit.m_end = kPoints;
+  fit.m_pickX1 = 0.25f;  // picked right to left: the pair is ordered
+  fit.m_pickY1 = static_cast<float>(1e-6 * 0.25);
+  fit.m_pickX2 = 0.15f;
+  fit.m_pickY2 = static_cast<float>(1e-6 * 0.15);
+  ASSERT_EQ(fit.FitPeak(), 1);
+  EXPECT_EQ(fit.m_pickIndex1, 350);
+  EXPECT_NEAR(fit.m_x[fit.m_peakIndex], kE0, 1e-4);
+  EXPECT_NEAR(fit.m_height, kHeight, 1e-3 * kHeight);
+  EXPECT_EQ(fit.m_peakNegative, 0);
+
+  fit.m_pickX1 = 0.25f;  // the same abscissa twice
+  fit.m_pickX2 = 0.2501f;
+  EXPECT_EQ(fit.FitPeak(), 0);
+  ASSERT_EQ(host->boxes.size(), 1u);
+  EXPECT_EQ(host->boxes[0].spec.text, "At least 10 points to define a Gausian peak.");
+  EXPECT_EQ(host->boxes[0].spec.caption, "Error");
+  EXPECT_EQ(host->beeps.size(), 1u);
+}
+
+TEST(PeakFit, LineBaselineSubtraction) {
+  CPeakFit fit(32);
+  for (int i = 0; i < 20; ++i) {
+    fit.m_x[i] = static_cast<float>(i);
+    fit.m_y[i] = 3.0f + 2.0f * i;
+  }
+  fit.m_start = 0;
+  fit.m_end = 20;
+  fit.m_pickX1 = 5;
+  fit.m_pickY1 = 13;
+  fit.m_pickX2 = 10;
+  fit.m_pickY2 = 23;
+  fit.SubtractLineBaseline();
+  fit.SubtractLevel();
+  for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(fit.m_y[i], 2.0f * i - 10.0f);  // before the first pick: as it was, less the level
+  for (int i = 5; i < 10; ++i) EXPECT_FLOAT_EQ(fit.m_y[i], 0.0f);
+  for (int i = 10; i < 20; ++i) EXPECT_FLOAT_EQ(fit.m_y[i], 2.0f * (i - 10));
+}
+
+TEST(DocNumeric, SmoothingLayoutByTechnique) {
+  SmoothLayout cv;
+  cv.technique = 0;
+  cv.pointCount = 300;
+  cv.segmentCount = 3;
+  cv.segmentRange = [](std::int32_t s) { return IndexRange{(s - 1) * 100, s * 100}; };
+  const auto r = SmoothRanges(cv);
+  ASSERT_EQ(r.size(), 6u);
+  EXPECT_EQ(r[0], r[1]);
+  EXPECT_EQ(r[5], (IndexRange{200, 300}));
+
+  SmoothLayout swv;
+  swv.technique = 8;
+  swv.pointCount = 50;
+  EXPECT_EQ(SmoothRanges(swv), (std::vector<IndexRange>{{0, 50}, {50, 100}, {100, 150}}));
+
+  SmoothLayout steps;
+  steps.technique = 27;
+  steps.stepEnds[0] = 3;
+  steps.stepEnds[1] = 40;
+  for (int k = 2; k < 12; ++k) steps.stepEnds[k] = 40;
+  EXPECT_EQ(SmoothRanges(steps), (std::vector<IndexRange>{{3, 40}}));
+
+  // Three square-wave curves: no window reaches from one curve into the next.
+  std::vector<float> data(150), out(150);
+  for (int i = 0; i < 150; ++i) data[i] = static_cast<float>(i / 50);
+  SmoothSettings s;
+  s.technique = 8;
+  ASSERT_TRUE(SmoothDataArray(s, SmoothRanges(swv), data.data(), out.data(), 150));
+  for (int i = 0; i < 150; ++i) EXPECT_NEAR(out[i], data[i], 1e-6f) << i;
+
+  EXPECT_EQ(ClampScanRate(0, 0.0f), 1e-6f);
+  EXPECT_EQ(ClampScanRate(1, 20000.0f), 10000.0f);
+  EXPECT_EQ(ClampScanRate(4, 0.0f), 0.0f);
+  EXPECT_EQ(StepRange(2, 3, 100, 250), (IndexRange{100, 250}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocNumeric, AutoBaselineRangesProposeOnceAndRefuseFlatAxes) {
+  const int n = 801;
+  std::vector<float> x(n), y(n);
+  for (int i = 0; i < n; ++i) {
+    x[i] = -0.2f + 0.001f * i;
+    y[i] = static_cast<float>(1e-5 * std::exp(-0.5 * std::pow((x[i] - 0.2) / 0.01, 2)));
+  }
+  float last[10] = {}, ranges[10] = {};
+  bool changed = false;
+  ASSERT_EQ(AutoBaselineRanges(x.data(), y.data(), n, 0.001f, last, ranges, changed), 1);
+  EXPECT_TRUE(changed);
+  EXPECT_LE(ranges[0], 0.2f);
+  EXPECT_GE(ranges[1], 0.2f);
+  ASSERT_EQ(AutoBaselineRanges(x.data(), y.data(), n, 0.001f, last, ranges, changed), 1);
+  EXPECT_FALSE(changed);  // the same proposal again: the document keeps what the user edited
+
+  std::vector<float> flat(n, 1.0f);
+  EXPECT_EQ(AutoBaselineRanges(flat.data(), y.data(), n, 0.001f, last, ranges, changed), 0);
+}
+
+TEST(DocNumeric, WorkingCurveInversion) {
+  // g(x) is rising in x for r up to 1: the inversion lands where g(x) = r.
+  const float x = InvertWorkingCurve(-0.5f);
+  const float g = 1.0f / (0.6553f * std::exp(-2.4035f / x) + 1.5151f / x + 0.2920f);
+  EXPECT_NEAR(g, 0.5f, 1e-3f);
+}
+
+}  // namespace
