@@ -4,6 +4,7 @@
 
 std::int32_t g_penSelect = 0;
 std::int32_t g_cvTimeDisplay = 0;
+std::int32_t g_textDisplayEnabled = 1;
 
 using platform::Brush;
 using platform::BrushStyle;

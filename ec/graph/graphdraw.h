@@ -18,6 +18,8 @@
 // 2 draw with the fixed fit pen) and the setting that plots sweeps against time.
 extern std::int32_t g_penSelect;
 extern std::int32_t g_cvTimeDisplay;
+// Setting: inserted texts are drawn.
+extern std::int32_t g_textDisplayEnabled;
 
 // The point styles of the Color Selection legend lists.
 enum PointStyle {
