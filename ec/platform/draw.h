@@ -49,6 +49,9 @@ enum TextAlign : unsigned {
 
 enum class RasterOp { CopyPen, XorPen, NotXorPen, Not };
 
+// How polygons are filled where their outline crosses itself.
+enum class FillMode { Alternate, Winding };
+
 // Logical-to-device mapping, as window origin/extent and viewport origin/extent.
 struct Mapping {
   Point windowOrg{0, 0};
@@ -73,6 +76,7 @@ class DrawContext {
   virtual bool SetBkOpaque(bool opaque) { return std::exchange(bkOpaque_, opaque); }
   virtual unsigned SetTextAlign(unsigned align) { return std::exchange(textAlign_, align); }
   virtual RasterOp SetRop(RasterOp op) { return std::exchange(rop_, op); }
+  virtual FillMode SetPolyFillMode(FillMode m) { return std::exchange(fillMode_, m); }
   const Pen& CurrentPen() const { return pen_; }
   const Brush& CurrentBrush() const { return brush_; }
   const Font& CurrentFont() const { return font_; }
@@ -81,6 +85,7 @@ class DrawContext {
   bool BkOpaque() const { return bkOpaque_; }
   unsigned TextAlignFlags() const { return textAlign_; }
   RasterOp Rop() const { return rop_; }
+  FillMode PolyFillMode() const { return fillMode_; }
 
   // Mapping.
   void SetMapping(const Mapping& m) { map_ = m; }
@@ -122,6 +127,7 @@ class DrawContext {
   bool bkOpaque_ = true;
   unsigned textAlign_ = 0;
   RasterOp rop_ = RasterOp::CopyPen;
+  FillMode fillMode_ = FillMode::Alternate;
   Mapping map_;
   Point cur_;
 };

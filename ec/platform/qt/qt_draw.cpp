@@ -77,7 +77,7 @@ void QtDrawContext::Polygon(const Point* pts, int n) {
     Point d = map_.ToDevice(pts[i]);
     poly.setPoint(i, d.x, d.y);
   }
-  p_.drawPolygon(poly);
+  p_.drawPolygon(poly, fillMode_ == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
 }
 
 void QtDrawContext::Rectangle(const Rect& r) {

@@ -1,0 +1,658 @@
+#include "graph/plotdialogs.h"
+
+#include "graph/graphdraw.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+
+using platform::Color;
+using platform::ControlKind;
+using platform::ControlTemplate;
+using platform::DialogTemplate;
+using platform::Format;
+using platform::Rgb;
+
+namespace {
+
+ControlTemplate C(int id, ControlKind kind, const std::string& caption = {}, int maxChars = 0, bool group = false) {
+  ControlTemplate c;
+  c.id = id;
+  c.kind = kind;
+  c.caption = caption;
+  c.maxChars = maxChars;
+  c.groupStart = group;
+  return c;
+}
+
+void AddOkCancelHelp(std::vector<ControlTemplate>& v) {
+  ControlTemplate ok = C(platform::kIdcOk, ControlKind::Button, "OK");
+  ok.defaultButton = true;
+  v.push_back(ok);
+  v.push_back(C(platform::kIdcCancel, ControlKind::Button, "Cancel"));
+  v.push_back(C(platform::kIdcHelp, ControlKind::Button, "&Help"));
+}
+
+// A swatch is a static control that shows its colour.
+std::string SwatchText(Color c) { return Format("#%02X%02X%02X", platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c)); }
+
+void Fill(platform::Dialog& d, int id, const std::vector<std::string>& items) {
+  d.ResetContent(id);
+  for (const auto& i : items) d.AddString(id, i);
+}
+
+std::vector<std::string> Numbers(int from, int to) {
+  std::vector<std::string> v;
+  for (int i = from; i <= to; ++i) v.push_back(Format("%d", i));
+  return v;
+}
+
+const std::vector<std::string> kLegends = {"Solid Line",     "Point",          "Frame Circle",   "Solid Circle",
+                                           "Frame Square",   "Solid Square",   "Frame Diamond",  "Solid Diamond",
+                                           "Frame Triangle", "Solid Triangle", "Frame Star",     "Solid Star",
+                                           "Normal Cross",   "Diagonal Cross", "Asterisk"};
+const std::vector<std::string> kIntervals = {"1",  "2",  "4",   "5",   "8",   "10",  "16",  "20", "32",
+                                             "50", "64", "100", "128", "200", "256", "500", "512"};
+const std::vector<std::string> kGridStyles = {"Point",        "Dotted Line",     "Dashed Line",
+                                              "DashDot Line", "DashDotDot Line", "Solid Line"};
+const std::vector<std::string> kColorBars = {"Multi-color", "Two Color",  "Mono-Grey",
+                                             "Mono-Red",    "Mono-Green", "Mono-Blue"};
+const std::vector<std::string> kRotations = {" 90 degree", "270 degree"};
+
+LogFont DefaultFont(int height, int weight, int pitch, const char* face) {
+  LogFont f;
+  f.height = height;
+  f.weight = weight;
+  f.pitchAndFamily = static_cast<std::uint8_t>(pitch);
+  f.faceName = face;
+  return f;
+}
+
+}  // namespace
+
+std::string FontStyleText(int weight, bool italic) {
+  if (weight < 500) return italic ? "Italic" : "Regular";
+  if (weight < 700) return italic ? "Demibold Italic" : "Demibold";
+  return italic ? "Bold Italic" : "Bold";
+}
+
+int FontPointSize(const LogFont& lf) {
+  long h = lf.height < 0 ? -static_cast<long>(lf.height) : lf.height;
+  long tenths = (h * 720 + 48) / 96;
+  return static_cast<int>(tenths / 10);
+}
+
+bool ChooseFont(LogFont& lf, Color& color, int& pointSize) {
+  platform::FontSpec spec;
+  spec.face = lf.faceName;
+  spec.height = lf.height;
+  spec.weight = lf.weight;
+  spec.italic = lf.italic != 0;
+  spec.underline = lf.underline != 0;
+  spec.strikeOut = lf.strikeOut != 0;
+  spec.escapement = lf.escapement;
+  spec.color = color;
+  if (!platform::host().FontDialog(spec)) return false;
+  lf.faceName = spec.face.substr(0, 31);
+  lf.height = spec.height;
+  lf.weight = spec.weight;
+  lf.italic = spec.italic;
+  lf.underline = spec.underline;
+  lf.strikeOut = spec.strikeOut;
+  color = spec.color;
+  pointSize = FontPointSize(lf);
+  return true;
+}
+
+// ---------------------------------------------------------------- Color Selection
+
+namespace {
+struct CurveRow {
+  int swatch, change, legend, size, interval;
+};
+const CurveRow kRows[10] = {{198, 200, 202, 203, 206}, {199, 201, 221, 233, 241}, {204, 213, 222, 231, 254},
+                            {205, 214, 223, 232, 255}, {242, 215, 224, 234, 256}, {243, 216, 225, 235, 257},
+                            {244, 217, 226, 236, 258}, {245, 218, 228, 237, 259}, {246, 219, 229, 238, 260},
+                            {247, 220, 230, 239, 261}};
+enum { kGridSwatch = 250, kGridChange = 251, kGridList = 262, kBkSwatch = 248, kBkChange = 249, kAxisSwatch = 252,
+       kAxisChange = 253, kThickList = 240, kBarList = 263, kDefault = 207, kMonochrome = 1193 };
+
+DialogTemplate ColorTemplate() {
+  DialogTemplate t;
+  t.id = 142;
+  t.caption = "Color Selection";
+  auto& v = t.controls;
+  for (int i = 0; i < 10; ++i) {
+    v.push_back(C(1100 + i, ControlKind::Static, Format("Curve %d:", i)));
+    v.push_back(C(kRows[i].swatch, ControlKind::Static));
+    v.push_back(C(kRows[i].change, ControlKind::Button, "Change"));
+    v.push_back(C(kRows[i].legend, ControlKind::Combo));
+    v.push_back(C(kRows[i].size, ControlKind::Combo));
+    v.push_back(C(kRows[i].interval, ControlKind::Combo));
+  }
+  v.push_back(C(1110, ControlKind::Static, "Grid:"));
+  v.push_back(C(kGridSwatch, ControlKind::Static));
+  v.push_back(C(kGridChange, ControlKind::Button, "Change"));
+  v.push_back(C(kGridList, ControlKind::Combo));
+  v.push_back(C(1111, ControlKind::Static, "Bkgnd:"));
+  v.push_back(C(kBkSwatch, ControlKind::Static));
+  v.push_back(C(kBkChange, ControlKind::Button, "Change"));
+  v.push_back(C(1112, ControlKind::Static, "X Y Axis:"));
+  v.push_back(C(kAxisSwatch, ControlKind::Static));
+  v.push_back(C(kAxisChange, ControlKind::Button, "Change"));
+  v.push_back(C(1113, ControlKind::Static, "Thickness"));
+  v.push_back(C(kThickList, ControlKind::Combo));
+  v.push_back(C(1114, ControlKind::Static, "Color Bar:"));
+  v.push_back(C(kBarList, ControlKind::Combo));
+  AddOkCancelHelp(v);
+  v.push_back(C(kDefault, ControlKind::Button, "&Default"));
+  v.push_back(C(kMonochrome, ControlKind::Button, "&Monochrome"));
+  return t;
+}
+}  // namespace
+
+CColor::CColor() : platform::Dialog(ColorTemplate()) {
+  using N = Notify;
+  for (int i = 0; i < 10; ++i) {
+    On(kRows[i].change, [this, i] {
+      if (ChooseColor(m_crCurve[i])) {}
+      PaintSwatches();
+    });
+    On(kRows[i].legend, [this, i] { m_nLegend[i] = GetSel(kRows[i].legend); }, N::SelChange);
+    On(kRows[i].size, [this, i] { m_nSize[i] = GetSel(kRows[i].size) + 1; }, N::SelChange);
+    On(kRows[i].interval, [this, i] { m_nInterval[i] = GetSel(kRows[i].interval) + 1; }, N::SelChange);
+  }
+  On(kBkChange, [this] { ChooseColor(m_crBkgnd); PaintSwatches(); });
+  On(kGridChange, [this] { ChooseColor(m_crGrid); PaintSwatches(); });
+  On(kAxisChange, [this] { ChooseColor(m_crAxis); PaintSwatches(); });
+  On(kGridList, [this] { m_nGridLine = GetSel(kGridList); }, N::SelChange);
+  On(kThickList, [this] { m_nAxisThickness = GetSel(kThickList) + 1; }, N::SelChange);
+  On(kBarList, [this] { m_nColorBar = GetSel(kBarList); }, N::SelChange);
+  On(kDefault, [this] { OnDefault(); });
+  On(kMonochrome, [this] { OnMonochrome(); });
+}
+
+bool CColor::ChooseColor(Color& c) {
+  m_crEdit = c;
+  if (!platform::host().ColorDialog(m_crEdit)) return false;
+  c = m_crEdit;
+  return true;
+}
+
+void CColor::SelectLists() {
+  for (int i = 0; i < 10; ++i) {
+    SetSel(kRows[i].legend, m_nLegend[i]);
+    SetSel(kRows[i].size, m_nSize[i] - 1);
+    SetSel(kRows[i].interval, m_nInterval[i] - 1);
+  }
+  SetSel(kGridList, m_nGridLine);
+  SetSel(kBarList, m_nColorBar);
+  SetSel(kThickList, m_nAxisThickness - 1);
+}
+
+bool CColor::OnInitDialog() {
+  // Values from a damaged settings file are held to their lists.
+  for (int i = 0; i < 10; ++i) {
+    m_nLegend[i] = std::clamp(m_nLegend[i], 0, 14);
+    m_nSize[i] = std::clamp(m_nSize[i], 1, 32);
+    m_nInterval[i] = std::clamp(m_nInterval[i], 1, 17);
+  }
+  m_nGridLine = std::clamp(m_nGridLine, 0, 5);
+  m_nColorBar = std::clamp(m_nColorBar, 0, 5);
+  m_nAxisThickness = std::clamp(m_nAxisThickness, 1, 10);
+  for (int i = 0; i < 10; ++i) {
+    Fill(*this, kRows[i].legend, kLegends);
+    Fill(*this, kRows[i].size, Numbers(1, 32));
+    Fill(*this, kRows[i].interval, kIntervals);
+  }
+  Fill(*this, kGridList, kGridStyles);
+  Fill(*this, kBarList, kColorBars);
+  Fill(*this, kThickList, Numbers(1, 10));
+  SelectLists();
+  PaintSwatches();
+  m_bSwatchesPainted = 1;
+  return true;
+}
+
+void CColor::PaintSwatches() {
+  for (int i = 0; i < 10; ++i) SetText(kRows[i].swatch, SwatchText(m_crCurve[i]));
+  SetText(kBkSwatch, SwatchText(m_crBkgnd));
+  SetText(kGridSwatch, SwatchText(m_crGrid));
+  SetText(kAxisSwatch, SwatchText(m_crAxis));
+}
+
+void CColor::OnDefault() {
+  const Color curves[10] = {Rgb(255, 0, 0),   Rgb(0, 0, 255),   Rgb(128, 0, 0),   Rgb(0, 128, 0),   Rgb(0, 0, 128),
+                            Rgb(0, 255, 0),   Rgb(128, 128, 0), Rgb(128, 0, 128), Rgb(0, 128, 128), Rgb(0, 192, 192)};
+  for (int i = 0; i < 10; ++i) {
+    m_crCurve[i] = curves[i];
+    m_nLegend[i] = 0;
+    m_nSize[i] = 1;
+    m_nInterval[i] = 1;
+  }
+  m_crBkgnd = Rgb(255, 255, 255);
+  m_crGrid = Rgb(64, 128, 0);
+  m_crAxis = Rgb(0, 0, 128);
+  m_nGridLine = 0;
+  m_nAxisThickness = 1;
+  PaintSwatches();
+  SelectLists();
+}
+
+void CColor::OnMonochrome() {
+  m_crBkgnd = Rgb(255, 255, 255);
+  m_crGrid = m_crAxis = 0;
+  for (auto& c : m_crCurve) c = 0;
+  PaintSwatches();
+}
+
+// ---------------------------------------------------------------- Axis Options
+
+namespace {
+DialogTemplate AxisTemplate() {
+  DialogTemplate t;
+  t.id = 1035;
+  t.caption = "Axis Options";
+  auto& v = t.controls;
+  v.push_back(C(530, ControlKind::Check, "C&urrent Density"));
+  v.push_back(C(483, ControlKind::Check, "E &vs Reference Electrode"));
+  v.push_back(C(1200, ControlKind::Static, "Ref. Ele&ctrode:"));
+  v.push_back(C(484, ControlKind::Edit, {}, 32));
+  v.push_back(C(253, ControlKind::Check, "&Freeze:"));
+  v.push_back(C(254, ControlKind::Edit));
+  v.push_back(C(1201, ControlKind::Static, "T&o:"));
+  v.push_back(C(255, ControlKind::Edit));
+  v.push_back(C(1202, ControlKind::Group, "Grid and Inv"));
+  v.push_back(C(245, ControlKind::Check, "&Grid"));
+  v.push_back(C(251, ControlKind::Check, "&Invert"));
+  v.push_back(C(259, ControlKind::Check, "&Title:"));
+  v.push_back(C(260, ControlKind::Edit, {}, 60));
+  v.push_back(C(1203, ControlKind::Static, "Unit:"));
+  v.push_back(C(498, ControlKind::Edit, {}, 10));
+  v.push_back(C(1204, ControlKind::Group, "Axis Label Expression"));
+  v.push_back(C(201, ControlKind::Radio, "Scientific", 0, true));
+  v.push_back(C(202, ControlKind::Radio, "Engineering"));
+  v.push_back(C(1205, ControlKind::Static, "Long Divisions:"));
+  v.push_back(C(377, ControlKind::Combo));
+  v.push_back(C(1206, ControlKind::Static, "Short Ticks:"));
+  v.push_back(C(441, ControlKind::Combo));
+  v.push_back(C(1207, ControlKind::Static, "Electr&ode Area:"));
+  v.push_back(C(520, ControlKind::Edit));
+  v.push_back(C(1208, ControlKind::Static, "Grid:"));
+  v.push_back(C(250, ControlKind::Static));
+  v.push_back(C(257, ControlKind::Button, "Change"));
+  v.push_back(C(262, ControlKind::Combo));
+  v.push_back(C(1209, ControlKind::Static, "X Y Axis:"));
+  v.push_back(C(252, ControlKind::Static));
+  v.push_back(C(256, ControlKind::Button, "Change"));
+  v.push_back(C(240, ControlKind::Combo));
+  v.push_back(C(1210, ControlKind::Static, "Axis Label:"));
+  v.push_back(C(209, ControlKind::Edit));
+  v.push_back(C(210, ControlKind::Edit));
+  v.push_back(C(211, ControlKind::Edit));
+  v.push_back(C(234, ControlKind::Static));
+  v.push_back(C(212, ControlKind::Button, "Change"));
+  v.push_back(C(1211, ControlKind::Static, "Axis Title:"));
+  v.push_back(C(213, ControlKind::Edit));
+  v.push_back(C(214, ControlKind::Edit));
+  v.push_back(C(215, ControlKind::Edit));
+  v.push_back(C(235, ControlKind::Static));
+  v.push_back(C(216, ControlKind::Button, "Change"));
+  v.push_back(C(1212, ControlKind::Static, "Y axis Title Rotation on Printer"));
+  v.push_back(C(378, ControlKind::Combo));
+  AddOkCancelHelp(v);
+  for (int id : {209, 210, 211, 213, 214, 215}) (void)id;
+  return t;
+}
+}  // namespace
+
+COptionX::COptionX() : platform::Dialog(AxisTemplate()) {
+  using N = Notify;
+  On(257, [this] {
+    m_crEdit = m_crGrid;
+    if (platform::host().ColorDialog(m_crEdit)) m_crGrid = m_crEdit;
+    PaintSwatches();
+  });
+  On(256, [this] {
+    m_crEdit = m_crAxis;
+    if (platform::host().ColorDialog(m_crEdit)) m_crAxis = m_crEdit;
+    PaintSwatches();
+  });
+  On(212, [this] { OnFontChange(false); });
+  On(216, [this] { OnFontChange(true); });
+  On(262, [this] { m_nGridLineStyle = GetSel(262); }, N::SelChange);
+  On(240, [this] { m_nAxisThickness = GetSel(240) + 1; }, N::SelChange);
+  On(378, [this] { m_nYTitleRotation = GetSel(378); }, N::SelChange);
+  for (int id : {209, 210, 211, 213, 214, 215}) Enable(id, false);
+}
+
+void COptionX::DoDataExchange(platform::DataExchange& dx) {
+  using platform::DDX_Check;
+  using platform::DDX_Text;
+  DDX_Check(dx, 530, m_bCurrentDensity);
+  DDX_Check(dx, 483, m_bEvsRef);
+  DDX_Check(dx, 253, m_bFreeze);
+  DDX_Check(dx, 245, m_bGrid);
+  DDX_Check(dx, 251, m_bInvert);
+  DDX_Check(dx, 259, m_bTitle);
+  DDX_Text(dx, 484, m_strRefElectrode, 32);
+  DDX_Text(dx, 255, m_fTo);
+  DDX_Text(dx, 254, m_fFrom);
+  DDX_Text(dx, 260, m_strTitle, 60);
+  DDX_Text(dx, 498, m_strUnit, 10);
+  platform::DDX_Radio(dx, 201, m_nNotation);
+  platform::DDX_CBIndex(dx, 377, m_nLongDivisions);
+  platform::DDX_CBIndex(dx, 441, m_nShortTicks);
+  DDX_Text(dx, 520, m_fArea);
+}
+
+void COptionX::FillFontTexts() {
+  m_strLabelFace = m_lfLabel.faceName;
+  m_strLabelStyle = FontStyleText(m_lfLabel.weight, m_lfLabel.italic != 0);
+  m_strLabelSize = Format("%d", m_nLabelSize);
+  SetText(209, m_strLabelFace);
+  SetText(210, m_strLabelStyle);
+  SetText(211, m_strLabelSize);
+  m_strTitleFace = m_lfTitle.faceName;
+  m_strTitleStyle = FontStyleText(m_lfTitle.weight, m_lfTitle.italic != 0);
+  m_strTitleSize = Format("%d", m_nTitleSize);
+  SetText(213, m_strTitleFace);
+  SetText(214, m_strTitleStyle);
+  SetText(215, m_strTitleSize);
+}
+
+bool COptionX::OnInitDialog() {
+  FillFontTexts();
+  std::vector<std::string> divisions = {"Auto"};
+  for (const auto& s : Numbers(1, 20)) divisions.push_back(s);
+  Fill(*this, 377, divisions);
+  Fill(*this, 441, divisions);
+  Fill(*this, 240, Numbers(1, 10));
+  Fill(*this, 262, kGridStyles);
+  Fill(*this, 378, kRotations);
+  SetSel(377, m_nLongDivisions);
+  SetSel(441, m_nShortTicks);
+  SetSel(240, m_nAxisThickness - 1);
+  SetSel(262, m_nGridLineStyle);
+  SetSel(378, m_nYTitleRotation);
+  PaintSwatches();
+  m_bSwatchesPainted = 1;
+  return true;
+}
+
+void COptionX::OnFontChange(bool title) {
+  LogFont& lf = title ? m_lfTitle : m_lfLabel;
+  Color& c = title ? m_crTitle : m_crLabel;
+  int& size = title ? m_nTitleSize : m_nLabelSize;
+  if (ChooseFont(lf, c, size)) FillFontTexts();
+  PaintSwatches();
+}
+
+void COptionX::PaintSwatches() {
+  SetText(234, SwatchText(m_crLabel));
+  SetText(235, SwatchText(m_crTitle));
+  SetText(250, SwatchText(m_crGrid));
+  SetText(252, SwatchText(m_crAxis));
+}
+
+// ---------------------------------------------------------------- Insert Text
+
+namespace {
+DialogTemplate InsertTextTemplate() {
+  DialogTemplate t;
+  t.id = 501;
+  t.caption = "Insert Text";
+  auto& v = t.controls;
+  v.push_back(C(1300, ControlKind::Static, "&Text:"));
+  v.push_back(C(1241, ControlKind::Edit, {}, 100));
+  v.push_back(C(1301, ControlKind::Static, "&X:"));
+  v.push_back(C(1243, ControlKind::Edit));
+  v.push_back(C(1302, ControlKind::Static, "&Y:"));
+  v.push_back(C(1239, ControlKind::Edit));
+  v.push_back(C(1303, ControlKind::Static, "&Rotation:"));
+  v.push_back(C(1240, ControlKind::Edit));
+  v.push_back(C(1244, ControlKind::Check, "Text Display Enabled"));
+  v.push_back(C(1304, ControlKind::Static, "Font"));
+  v.push_back(C(1234, ControlKind::Edit));
+  v.push_back(C(1305, ControlKind::Static, "Style"));
+  v.push_back(C(1235, ControlKind::Edit));
+  v.push_back(C(1306, ControlKind::Static, "Size"));
+  v.push_back(C(1236, ControlKind::Edit));
+  v.push_back(C(1237, ControlKind::Static));
+  v.push_back(C(1242, ControlKind::Button, "&Erase"));
+  v.push_back(C(1238, ControlKind::Button, "&Change"));
+  AddOkCancelHelp(v);
+  v.push_back(C(207, ControlKind::Button, "&Default"));
+  v.push_back(C(1193, ControlKind::Button, "&Monochrome"));
+  return t;
+}
+}  // namespace
+
+CInstext::CInstext() : platform::Dialog(InsertTextTemplate()) {
+  for (int id : {1234, 1235, 1236}) Enable(id, false);
+  On(1238, [this] {
+    int size = m_nSize;
+    if (ChooseFont(m_lf, m_crText, size)) {
+      m_nSize = size;
+      UpdateFontTexts();
+    }
+    PaintSwatch();
+  });
+  On(1242, [this] {
+    m_strText.clear();
+    UpdateData(false);
+  });
+  On(207, [this] {
+    m_lf = DefaultFont(-10, 400, 0x22, "Arial Narrow");
+    m_nSize = 6;
+    m_crText = Rgb(128, 0, 128);
+    UpdateFontTexts();
+    PaintSwatch();
+  });
+  On(1193, [this] {
+    m_crText = 0;
+    UpdateFontTexts();
+    PaintSwatch();
+  });
+}
+
+void CInstext::DoDataExchange(platform::DataExchange& dx) {
+  platform::DDX_Text(dx, 1241, m_strText, 100);
+  platform::DDX_Text(dx, 1239, m_fY);
+  platform::DDX_Text(dx, 1243, m_fX);
+  platform::DDX_Text(dx, 1240, m_nRotation);
+  platform::DDV_MinMaxInt(dx, 1240, m_nRotation, 0, 360);
+  platform::DDX_Check(dx, 1244, m_bDisplayEnabled);
+}
+
+void CInstext::UpdateFontTexts() {
+  m_strFace = m_lf.faceName;
+  m_strStyle = FontStyleText(m_lf.weight, m_lf.italic != 0);
+  m_strSize = Format("%d", m_nSize);
+  SetText(1234, m_strFace);
+  SetText(1235, m_strStyle);
+  SetText(1236, m_strSize);
+}
+
+bool CInstext::OnInitDialog() {
+  UpdateFontTexts();
+  PaintSwatch();
+  m_bSwatchPainted = 1;
+  return true;
+}
+
+void CInstext::PaintSwatch() { SetText(1237, SwatchText(m_crText)); }
+
+void CInsertedTexts::LoadDialog(CInstext& dlg, int hit, float clickX, float clickY) const {
+  if (hit >= 0 && hit < std::min<int>(m_nCount, kCapacity)) {
+    const InsertedText& e = m_entries[hit];
+    dlg.m_fX = e.x;
+    dlg.m_fY = e.y;
+    dlg.m_strText = e.text;
+    dlg.m_nRotation = e.rotation;
+  } else {
+    dlg.m_fX = clickX;
+    dlg.m_fY = clickY;
+    dlg.m_strText.clear();
+    dlg.m_nRotation = 0;
+  }
+  dlg.m_lf = g_graphFonts[kFontInsertText].font;
+  dlg.m_crText = g_graphFonts[kFontInsertText].color;
+  dlg.m_nSize = g_fontSizeInsertText;
+  dlg.m_bDisplayEnabled = g_textDisplayEnabled;
+}
+
+bool CInsertedTexts::Apply(const CInstext& dlg, int hit, int plotKind) {
+  bool changed = false;
+  m_nCount = std::clamp<std::int32_t>(m_nCount, 0, kCapacity);
+  const bool haveHit = hit >= 0 && hit < m_nCount;
+  if (haveHit) {
+    InsertedText& e = m_entries[hit];
+    if (e.x != dlg.m_fX) { e.x = dlg.m_fX; changed = true; }
+    if (e.y != dlg.m_fY) { e.y = dlg.m_fY; changed = true; }
+    if (e.text != dlg.m_strText) { e.text = dlg.m_strText; changed = true; }
+    if (e.rotation != dlg.m_nRotation) { e.rotation = dlg.m_nRotation; changed = true; }
+  } else if (!dlg.m_strText.empty()) {
+    if (m_nCount >= kCapacity) {
+      platform::Beep();  // the store is full: the text is not added
+    } else {
+      m_entries[m_nCount] = InsertedText{plotKind, dlg.m_nRotation, dlg.m_fX, dlg.m_fY, dlg.m_strText};
+      ++m_nCount;
+      changed = true;
+    }
+  }
+  g_graphFonts[kFontInsertText].font = dlg.m_lf;
+  if (g_graphFonts[kFontInsertText].color != dlg.m_crText) { g_graphFonts[kFontInsertText].color = dlg.m_crText; changed = true; }
+  if (g_fontSizeInsertText != dlg.m_nSize) { g_fontSizeInsertText = dlg.m_nSize; changed = true; }
+  if (g_textDisplayEnabled != dlg.m_bDisplayEnabled) { g_textDisplayEnabled = dlg.m_bDisplayEnabled; changed = true; }
+  if (haveHit && dlg.m_strText.empty()) {
+    for (int i = hit; i + 1 < m_nCount; ++i) m_entries[i] = m_entries[i + 1];
+    m_entries[m_nCount - 1] = InsertedText{};
+    --m_nCount;
+    changed = true;
+  }
+  return changed;
+}
+
+// ---------------------------------------------------------------- Font Selection
+
+namespace {
+struct FontRow {
+  const char* caption;
+  int face, style, size, swatch, change;
+  int colorRecord, fontRecord;
+};
+const FontRow kFontRows[6] = {{"Axis Label:", 209, 210, 211, 234, 212, 6, 7}, {"Axis Title:", 213, 214, 215, 235, 216, 5, 6},
+                              {"Header:", 217, 218, 219, 236, 220, 4, 5},     {"Parameter:", 221, 222, 223, 237, 224, 3, 4},
+                              {"Results:", 225, 226, 227, 238, 228, 2, 3},    {"Numerical:", 229, 230, 231, 239, 232, 1, 1}};
+std::int32_t* FontSizeSetting(int row) {
+  std::int32_t* sizes[6] = {&g_fontSizeAxisLabel, &g_fontSizeAxisTitle, &g_fontSizeHeader,
+                            &g_fontSizeParameter, &g_fontSizeResults,   &g_fontSizeNumerical};
+  return sizes[row];
+}
+
+DialogTemplate FontTemplate() {
+  DialogTemplate t;
+  t.id = 153;
+  t.caption = "Font Selection";
+  auto& v = t.controls;
+  const char* heads[5] = {"Items", "Font", "Style", "Size", "Color"};
+  for (int i = 0; i < 5; ++i) v.push_back(C(1400 + i, ControlKind::Static, heads[i]));
+  for (int r = 0; r < 6; ++r) {
+    v.push_back(C(1410 + r, ControlKind::Static, kFontRows[r].caption));
+    v.push_back(C(kFontRows[r].face, ControlKind::Edit));
+    v.push_back(C(kFontRows[r].style, ControlKind::Edit));
+    v.push_back(C(kFontRows[r].size, ControlKind::Edit));
+    v.push_back(C(kFontRows[r].swatch, ControlKind::Static));
+    v.push_back(C(kFontRows[r].change, ControlKind::Button, "Change"));
+  }
+  v.push_back(C(1420, ControlKind::Static, "Y axis Title Rotation on Printer"));
+  v.push_back(C(377, ControlKind::Combo));
+  AddOkCancelHelp(v);
+  v.push_back(C(207, ControlKind::Button, "&Default"));
+  v.push_back(C(1193, ControlKind::Button, "&Monochrome"));
+  return t;
+}
+}  // namespace
+
+CFontDlg::CFontDlg() : platform::Dialog(FontTemplate()) {
+  for (int r = 0; r < 6; ++r) {
+    for (int id : {kFontRows[r].face, kFontRows[r].style, kFontRows[r].size}) Enable(id, false);
+    On(kFontRows[r].change, [this, r] {
+      int size = m_size[r];
+      if (ChooseFont(m_font[r], m_color[r], size)) {
+        m_size[r] = size;
+        FillControls();
+      }
+      PaintSwatches();
+    });
+  }
+  On(207, [this] { OnDefault(); });
+  On(1193, [this] { OnMonochrome(); });
+  On(377, [this] { m_rotation = GetSel(377); }, Notify::SelChange);
+}
+
+bool CFontDlg::OnInitDialog() {
+  Fill(*this, 377, kRotations);
+  FillControls();
+  SetSel(377, m_rotation);
+  PaintSwatches();
+  m_swatchesPainted = 1;
+  return true;
+}
+
+void CFontDlg::FillControls() {
+  for (int r = 0; r < 6; ++r) {
+    m_faceText[r] = m_font[r].faceName;
+    m_styleText[r] = FontStyleText(m_font[r].weight, m_font[r].italic != 0);
+    m_sizeText[r] = Format("%d", m_size[r]);
+    SetText(kFontRows[r].face, m_faceText[r]);
+    SetText(kFontRows[r].style, m_styleText[r]);
+    SetText(kFontRows[r].size, m_sizeText[r]);
+  }
+}
+
+void CFontDlg::PaintSwatches() {
+  for (int r = 0; r < 6; ++r) SetText(kFontRows[r].swatch, SwatchText(m_color[r]));
+}
+
+void CFontDlg::OnDefault() {
+  struct D {
+    int height, weight, pitch;
+    const char* face;
+    int size;
+    Color color;
+  };
+  const D defs[6] = {{-15, 400, 0x22, "Arial Narrow", 11, Rgb(0, 0, 128)},  {-21, 700, 0x12, "Times New Roman", 16, Rgb(0, 128, 0)},
+                     {-16, 700, 0x22, "Arial", 12, Rgb(0, 128, 128)},      {-11, 400, 0x22, "Arial", 8, Rgb(128, 0, 0)},
+                     {-11, 400, 0x22, "Arial", 8, Rgb(0, 0, 255)},         {-16, 700, 0x32, "Courier New", 12, Rgb(128, 0, 128)}};
+  for (int r = 0; r < 6; ++r) {
+    m_font[r] = DefaultFont(defs[r].height, defs[r].weight, defs[r].pitch, defs[r].face);
+    m_size[r] = defs[r].size;
+    m_color[r] = defs[r].color;
+  }
+  FillControls();
+  PaintSwatches();
+}
+
+void CFontDlg::OnMonochrome() {
+  for (auto& c : m_color) c = 0;
+  FillControls();
+  PaintSwatches();
+}
+
+void CFontDlg::LoadFromSettings() {
+  for (int r = 0; r < 6; ++r) {
+    m_color[r] = g_graphFonts[kFontRows[r].colorRecord].color;
+    m_font[r] = g_graphFonts[kFontRows[r].fontRecord].font;
+    m_size[r] = *FontSizeSetting(r);
+  }
+  m_rotation = g_yTitleRotation;
+}
+
+void CFontDlg::StoreToSettings() const {
+  for (int r = 0; r < 6; ++r) {
+    g_graphFonts[kFontRows[r].colorRecord].color = m_color[r];
+    g_graphFonts[kFontRows[r].fontRecord].font = m_font[r];
+    *FontSizeSetting(r) = m_size[r];
+  }
+  g_yTitleRotation = m_rotation;
+}

@@ -1,0 +1,89 @@
+// An axis frame and a curve rendered offscreen into an image.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/settings.h"
+#include "graph/graphdraw.h"
+#include "platform/qt/qt_draw.h"
+
+namespace {
+QGuiApplication& App() {
+  static int argc = 1;
+  static char name[] = "test_graph_image";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication app(argc, argv);
+  return app;
+}
+
+void Pass(platform::DrawContext& dc, int w, int h, int n, bool direct) {
+  dc.SetLogicalFrame(10000, 10000, {0, 0, w, h});
+  CGraphDraw g;
+  g.LoadGraphFonts();
+  g.m_crAxis = g_axisColorRef();
+  g.m_cxViewport = w;
+  g.m_cyViewport = h;
+  g.m_fXMin = 0;
+  g.m_fXMax = 1;
+  g.m_fYMin = -1.5f;
+  g.m_fYMax = 1.5f;
+  g.DrawAxisTitles();
+  g.CreatePensAndFonts(dc);
+  g.ClearBackground(dc);
+  g.DrawXAxis(dc);
+  g.DrawYAxis(dc);
+  g.RebuildCurvePens(dc);
+  g.ComputeSymbolShapes(dc);
+  g.m_bPenUp = 1;
+  for (int i = 0; i < n; ++i) {
+    float x = static_cast<float>(i) / static_cast<float>(n);
+    float y = std::sin(40.0f * x) + 0.3f * std::sin(7919.0f * x * x);
+    if (!direct) {
+      g.PlotPoint(dc, x, y);
+      continue;
+    }
+    // Every segment drawn, as the reference picture.
+    int px = g.m_nBoxLeft + static_cast<int>(static_cast<float>(g.m_nBoxRight - g.m_nBoxLeft) * (x - g.m_fXMin) /
+                                            (g.m_fXMax - g.m_fXMin));
+    int py = g.m_nBoxBottom + static_cast<int>(static_cast<float>(g.m_nBoxTop - g.m_nBoxBottom) * (y - g.m_fYMin) /
+                                              (g.m_fYMax - g.m_fYMin));
+    if (i == 0) dc.MoveTo(px, py);
+    else dc.LineTo(px, py);
+  }
+  g.DeletePensAndFonts(dc);
+}
+}  // namespace
+
+TEST(GraphImage, AxisFrameRendersOffscreen) {
+  App();
+  ResetAllSettings();
+  platform::ImageCanvas canvas(800, 500);
+  Pass(canvas.dc(), 800, 500, 2000, false);
+  QImage& img = canvas.Finish();
+  if (const char* out = std::getenv("QEV_GRAPH_IMAGE")) img.save(out);
+  EXPECT_EQ(img.width(), 800);
+  EXPECT_EQ(img.height(), 500);
+  long nonWhite = 0, axisColoured = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      QRgb p = img.pixel(x, y);
+      if (p != qRgb(255, 255, 255)) ++nonWhite;
+      if (p == qRgb(0, 0, 128)) ++axisColoured;
+    }
+  EXPECT_GT(nonWhite, 3000);
+  EXPECT_GT(axisColoured, 1000);  // the frame and ticks in the axis colour
+  // The plot box's lower left corner carries the frame.
+  EXPECT_EQ(img.pixel(800 * 2000 / 10000, 500 - 500 * 2000 / 10000), qRgb(0, 0, 128));
+}
+
+// Skipping the segments that stay inside pixels already drawn leaves the picture unchanged.
+TEST(GraphImage, DenseCurveLooksTheSameAsEverySegment) {
+  App();
+  ResetAllSettings();
+  platform::ImageCanvas a(640, 400), b(640, 400);
+  Pass(a.dc(), 640, 400, 200000, false);
+  Pass(b.dc(), 640, 400, 200000, true);
+  EXPECT_TRUE(a.Finish() == b.Finish());
+}
