@@ -106,6 +106,8 @@ class Instrument {
   // Takes a pending reverse-scan request.
   bool TakeReverse();
   bool StopSeen() const { return stopSeen_; }
+  // True once a hang-up fault has closed the terminal (the master side is closed then).
+  bool HungUp() const { return gone_; }
   Cell& cell() { return cell_; }
   // Potential now applied to the cell (V) from the DAC words; the open-circuit
   // potential while the cell is off or switched to open circuit.
