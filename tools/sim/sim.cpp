@@ -201,6 +201,8 @@ double Cell::Step(double e, double dt) {
 Instrument::Instrument(int masterFd, const Options& opt) : fd_(masterFd), opt_(opt), rng_(opt.seed) {
   std::memset(store_, wire::kStoreErased, sizeof store_);
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);  // reads wait by poll, with time-outs
+  static std::once_flag streamsOnce;
+  std::call_once(streamsOnce, RegisterBuiltinStreams);
   if (const char* name = ptsname(fd_)) slaveFd_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   // A calibrated instrument: ADC offsets 0 and scales 1 in the calibration image
   // (sums of 50000 samples), unit DAC gains, reference scale 1.

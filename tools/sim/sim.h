@@ -83,6 +83,8 @@ using StreamFn = void (*)(Instrument&, const Packet&);
 // The table from start code to stream generator (later work adds one per technique).
 void RegisterStream(int code, StreamFn fn);
 StreamFn StreamFor(int code);
+// Fills the table with the generators of streams.cpp (the instrument does it once).
+void RegisterBuiltinStreams();
 
 class Instrument {
  public:
