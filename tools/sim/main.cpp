@@ -1,13 +1,18 @@
 // qev-sim: the simulated instrument. Prints the device path of its
-// pseudo-terminal on the first line and serves until killed.
-#include <poll.h>
-#include <unistd.h>
-
+// pseudo-terminal on the first line and serves until killed (or until a
+// --hangup-after fault closes the terminal).
 #include <cstdio>
+#include <string>
 
 #include "sim.h"
 
-int main() {
+int main(int argc, char** argv) {
+  qevsim::Options opt;
+  std::string error;
+  if (!qevsim::ParseOptions(argc, argv, &opt, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
   int fd = -1;
   std::string path = qevsim::OpenTerminal(fd);
   if (path.empty()) {
@@ -16,11 +21,7 @@ int main() {
   }
   std::printf("%s\n", path.c_str());
   std::fflush(stdout);
-  unsigned char buf[256];
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 1000) > 0) {
-      if (read(fd, buf, sizeof buf) < 0) usleep(10000);
-    }
-  }
+  qevsim::Instrument instrument(fd, opt);
+  instrument.Serve(nullptr);
+  return 0;
 }

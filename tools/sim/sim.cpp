@@ -1,14 +1,96 @@
 #include "sim.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "instrument/wire.h"
 
 namespace qevsim {
 
+namespace {
+
+double NowSec() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+void SleepSec(double s) {
+  if (s <= 0) return;
+  timespec ts;
+  ts.tv_sec = static_cast<time_t>(s);
+  ts.tv_nsec = static_cast<long>((s - static_cast<double>(ts.tv_sec)) * 1e9);
+  nanosleep(&ts, nullptr);
+}
+
+std::map<int, StreamFn>& Streams() {
+  static std::map<int, StreamFn> table;
+  return table;
+}
+
+constexpr double kFaraday = 96485.332;
+constexpr double kGas = 8.314462;
+
+bool ParseNumber(const char* s, double* v) {
+  if (!s || !*s) return false;
+  char* end = nullptr;
+  errno = 0;
+  double d = std::strtod(s, &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(d)) return false;
+  *v = d;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- options
+
+bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](double lo, double hi, double* out) {
+      if (i + 1 >= argc || !ParseNumber(argv[i + 1], out) || *out < lo || *out > hi) {
+        *error = "qev-sim: " + a + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+        return false;
+      }
+      ++i;
+      return true;
+    };
+    if (a == "--speed") {
+      if (!value(1e-3, 1e6, &opt->speed)) return false;
+    } else if (a == "--drop") {
+      if (!value(0, 1, &opt->drop)) return false;
+    } else if (a == "--garble") {
+      if (!value(0, 1, &opt->garble)) return false;
+    } else if (a == "--stall-after") {
+      if (!value(0, 1e9, &opt->stallAfter)) return false;
+    } else if (a == "--hangup-after") {
+      if (!value(0, 1e9, &opt->hangupAfter)) return false;
+    } else if (a == "--seed") {
+      double s;
+      if (!value(0, 4e9, &s)) return false;
+      opt->seed = static_cast<unsigned>(s);
+    } else {
+      *error = "qev-sim: unknown option " + a +
+               " (options: --speed N, --drop P, --garble P, --stall-after S, --hangup-after S, --seed N)";
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string OpenTerminal(int& masterFd) {
-  masterFd = posix_openpt(O_RDWR | O_NOCTTY);
+  masterFd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (masterFd < 0) return {};
   if (grantpt(masterFd) != 0 || unlockpt(masterFd) != 0) {
     close(masterFd);
@@ -16,13 +98,592 @@ std::string OpenTerminal(int& masterFd) {
     return {};
   }
   const char* name = ptsname(masterFd);
-  if (!name) return {};
+  if (!name) {
+    close(masterFd);
+    masterFd = -1;
+    return {};
+  }
   termios t;
   if (tcgetattr(masterFd, &t) == 0) {
     cfmakeraw(&t);
     tcsetattr(masterFd, TCSANOW, &t);
   }
   return name;
+}
+
+void RegisterStream(int code, StreamFn fn) { Streams()[code] = fn; }
+
+StreamFn StreamFor(int code) {
+  auto it = Streams().find(code);
+  return it == Streams().end() ? nullptr : it->second;
+}
+
+std::vector<std::uint8_t> IdentificationRecord() {
+  std::vector<std::uint8_t> r(wire::kIdRecordBytes, 0);
+  const char* text = "QEV-SIM 2360    ";
+  std::memcpy(r.data(), text, wire::kIdTextBytes);
+  r[wire::kIdVersionOffset] = 14;      // version 14.05, high byte first
+  r[wire::kIdVersionOffset + 1] = 5;
+  const std::uint8_t date[6] = {2, 5, 0, 6, 1, 5};  // 2025-06-15
+  std::memcpy(r.data() + wire::kIdDateOffset, date, 6);
+  std::uint8_t sum = 0;
+  for (int i = 0; i < wire::kIdCheckOffset; ++i) sum = static_cast<std::uint8_t>(sum + r[i]);
+  r[wire::kIdCheckOffset] = sum == 255 ? 254 : sum;
+  r[wire::kIdCheckOffset + 1] = 0x5A;
+  return r;
+}
+
+// ---------------------------------------------------------------- cell
+
+Cell::Cell() : Cell(Params{}) {}
+
+Cell::Cell(const Params& p) : p_(p) {
+  // Expanding grid: first spacing 1e-5 cm, growing by a constant factor to 1 cm.
+  double h = 1e-5, grow = std::pow(1.0 / 1e-5, 1.0 / (kN - 2)) * 0.97;
+  x_[0] = 0;
+  for (int i = 1; i < kN; ++i) {
+    x_[i] = x_[i - 1] + h;
+    h *= grow;
+  }
+  Reset();
+}
+
+void Cell::Reset() {
+  for (int i = 0; i < kN; ++i) c_[i] = p_.concentration;
+  haveE_ = false;
+  lastCurrent_ = 0;
+}
+
+double Cell::Noise() { return p_.noise * gauss_(rng_); }
+
+double Cell::Step(double e, double dt) {
+  if (!(dt > 0)) return lastCurrent_ + Noise();
+  double f = kFaraday / (kGas * p_.temperature);
+  double eEff = e - lastCurrent_ * p_.ru;  // the solution resistance takes its share
+  double theta = std::exp(std::clamp(f * (eEff - p_.formalE), -60.0, 60.0));
+  double surface = p_.concentration * theta / (1 + theta);  // Nernst with equal diffusion coefficients
+  // Fully implicit step: -r_i c_{i-1} + (1 + r_i + s_i) c_i - s_i c_{i+1} = c_i(old).
+  const double d = p_.diffusion;
+  a_[0] = 0, b_[0] = 1, cc_[0] = 0, d_[0] = surface;
+  for (int i = 1; i < kN - 1; ++i) {
+    double hl = x_[i] - x_[i - 1], hr = x_[i + 1] - x_[i], hm = 0.5 * (hl + hr);
+    double r = d * dt / (hl * hm), s = d * dt / (hr * hm);
+    a_[i] = -r;
+    b_[i] = 1 + r + s;
+    cc_[i] = -s;
+    d_[i] = c_[i];
+  }
+  a_[kN - 1] = 0, b_[kN - 1] = 1, cc_[kN - 1] = 0, d_[kN - 1] = p_.concentration;
+  for (int i = 1; i < kN; ++i) {  // Thomas algorithm
+    double m = a_[i] / b_[i - 1];
+    b_[i] -= m * cc_[i - 1];
+    d_[i] -= m * d_[i - 1];
+  }
+  c_[kN - 1] = d_[kN - 1] / b_[kN - 1];
+  for (int i = kN - 2; i >= 0; --i) c_[i] = (d_[i] - cc_[i] * c_[i + 1]) / b_[i];
+  // Flux of O toward the electrode from a second-order one-sided difference.
+  double h1 = x_[1], h2 = x_[2];
+  double g = ((c_[1] - c_[0]) / h1 * (h1 + h2) - (c_[2] - c_[0]) / (h1 + h2) * h1) / h2;
+  double faradaic = -kFaraday * p_.area * d * g;
+  double charging = 0;
+  if (haveE_) charging = p_.cdl * p_.area * (e - lastE_) / dt;
+  // Charging through Ru cannot exceed what the resistance passes.
+  double limit = std::fabs(e - lastE_) / p_.ru;
+  charging = std::clamp(charging, -limit, limit);
+  lastE_ = e;
+  haveE_ = true;
+  lastCurrent_ = faradaic + charging;
+  return lastCurrent_ + Noise();
+}
+
+// ---------------------------------------------------------------- instrument
+
+Instrument::Instrument(int masterFd, const Options& opt) : fd_(masterFd), opt_(opt), rng_(opt.seed) {
+  std::memset(store_, wire::kStoreErased, sizeof store_);
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);  // reads wait by poll, with time-outs
+  static std::once_flag streamsOnce;
+  std::call_once(streamsOnce, RegisterBuiltinStreams);
+  if (const char* name = ptsname(fd_)) slaveFd_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // A calibrated instrument: ADC offsets 0 and scales 1 in the calibration image
+  // (sums of 50000 samples), unit DAC gains, reference scale 1.
+  auto put32 = [&](int at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) store_[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+  };
+  const double n = 50000;
+  auto sum = [&](double volts, double fs) {
+    return static_cast<std::uint32_t>(std::lround((32768 + volts / fs * 32768) * n));
+  };
+  put32(0, sum(0, 10));
+  put32(4, sum(0, 2.5));
+  put32(8, sum(0, 10));
+  put32(12, sum(0, 2.5));
+  put32(16, sum(9, 10));
+  put32(20, sum(2.4, 2.5));
+  put32(24, sum(9, 10));
+  put32(28, sum(2.4, 2.5));
+  put32(32, 32768);
+  put32(36, 32768 - 5 * 32768 / 10);  // CC test: capacitor factor 1
+  const double spans[4] = {0.65535, 0.1, 0.05, 0.01};
+  const double gains[4] = {1, 10, 100, 100};
+  for (int r = 0; r < 4; ++r) {
+    double v = spans[r] * (65268.0 - 32768) / 32768 * gains[r];
+    put32(40 + 8 * r, sum(-v, 10));
+    put32(44 + 8 * r, sum(v, 10));
+  }
+  for (int k = 0; k < 8; ++k) store_[wire::kStoreDacTrims + k] = 0;
+  put32(wire::kStoreRefScale, 0x80000000u);
+}
+
+Instrument::~Instrument() {
+  if (slaveFd_ >= 0) close(slaveFd_);
+}
+
+double Instrument::RunSeconds() const { return runStart_ < 0 ? 0 : NowSec() - runStart_; }
+
+bool Instrument::Stalled() const { return opt_.stallAfter >= 0 && runStart_ >= 0 && RunSeconds() >= opt_.stallAfter; }
+
+void Instrument::CheckHangup() {
+  if (gone_ || opt_.hangupAfter < 0 || runStart_ < 0 || RunSeconds() < opt_.hangupAfter) return;
+  // Close both sides: the program's end of the terminal hangs up.
+  if (slaveFd_ >= 0) close(slaveFd_);
+  slaveFd_ = -1;
+  close(fd_);
+  fd_ = -1;
+  gone_ = true;
+}
+
+int Instrument::ReadByte(int timeoutMs) {
+  double deadline = NowSec() + timeoutMs / 1000.0;
+  for (;;) {
+    CheckHangup();
+    if (gone_) return -2;
+    std::uint8_t b;
+    ssize_t n = read(fd_, &b, 1);
+    if (n == 1) return b;
+    double left = deadline - NowSec();
+    if (left <= 0) return -1;
+    pollfd p{fd_, POLLIN, 0};
+    int ms = static_cast<int>(std::min(left * 1000 + 1, 20.0));
+    int r = poll(&p, 1, ms);
+    if (r > 0 && !(p.revents & POLLIN)) SleepSec(0.005);  // the other side is closed for now
+  }
+}
+
+int Instrument::ReadWord(int timeoutMs) {
+  int lo = ReadByte(timeoutMs);
+  if (lo < 0) return lo;
+  int hi = ReadByte(timeoutMs);
+  if (hi < 0) return hi;
+  return lo | (hi << 8);
+}
+
+bool Instrument::Send(const std::uint8_t* p, int n) {
+  for (int i = 0; i < n; ++i) {
+    CheckHangup();
+    if (gone_) return false;
+    if (Stalled()) return true;  // a stalled instrument answers nothing
+    std::uint8_t b = p[i];
+    if (opt_.drop > 0 && uni_(rng_) < opt_.drop) continue;
+    if (opt_.garble > 0 && uni_(rng_) < opt_.garble) b = static_cast<std::uint8_t>(b ^ (1 + static_cast<int>(uni_(rng_) * 254)));
+    for (;;) {
+      ssize_t w = write(fd_, &b, 1);
+      if (w == 1) break;
+      if (w < 0 && errno != EAGAIN && errno != EINTR) return false;
+      SleepSec(0.001);
+    }
+  }
+  return true;
+}
+
+bool Instrument::SendLE(std::uint64_t value, int bytes) {
+  std::uint8_t buf[8];
+  for (int k = 0; k < bytes && k < 8; ++k) buf[k] = static_cast<std::uint8_t>(value >> (8 * k));
+  return Send(buf, std::min(bytes, 8));
+}
+
+void Instrument::Control(std::uint8_t b) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    controlBytes_.push_back(b);
+  }
+  if (b == wire::kStopByte) stopSeen_ = true, paused_ = false;
+  if (b == wire::kPauseByte) paused_ = true;
+  if (b == wire::kResumeByte) paused_ = false;
+  if (b == wire::kReverseByte) reverse_ = true;
+}
+
+void Instrument::DrainControl() {
+  for (;;) {
+    int b = ReadByte(0);
+    if (b < 0) return;
+    if (b == wire::kStopByte || b == wire::kPauseByte || b == wire::kResumeByte || b == wire::kReverseByte)
+      Control(static_cast<std::uint8_t>(b));
+  }
+}
+
+bool Instrument::Pace(double simSeconds) {
+  double end = NowSec() + std::max(0.0, simSeconds) / opt_.speed;
+  for (;;) {
+    DrainControl();
+    if (gone_ || stopSeen_) return false;
+    if (paused_) {
+      double t0 = NowSec();
+      SleepSec(0.002);
+      end += NowSec() - t0;
+      continue;
+    }
+    double left = end - NowSec();
+    if (left <= 0) return true;
+    SleepSec(std::min(left, 0.002));
+  }
+}
+
+bool Instrument::TakeReverse() {
+  bool r = reverse_;
+  reverse_ = false;
+  return r;
+}
+
+double Instrument::CellPotential() const {
+  if (immediateCell_) return immediateE_;
+  if (!cellOn_ || openCircuit_ || ocReading_) return cell_.params().ocp;
+  static const double kVoltsPerCount[6] = {0.0002, 0.0001, 0.65535 / 32768, 0.1 / 32768, 0.05 / 32768, 0.01 / 32768};
+  double e1 = (e1Word_ - 32768) * kVoltsPerCount[std::clamp(potentialRange_, 0, 5)];
+  double bias = ((eBiasWord_ + eBiasFrac_ / 65536.0) - 32768) * 10.0 / 32767 * 1.02564;
+  return e1 + bias;
+}
+
+double Instrument::RangeScale() const {
+  if (sensCode_ <= 0) return 1;
+  if (sensCode_ > 12) return 1e-12;
+  return std::pow(10.0, -sensCode_);
+}
+
+std::uint32_t Instrument::AdcCode(double volts, int channel) const {
+  double fs = (channel == 1 ? adcRange1_ : adcRange2_) == 1 ? 10.0 : 2.5;
+  double code = 32768 + volts / fs * 32768;
+  return static_cast<std::uint32_t>(std::clamp(code, 0.0, 65535.0));
+}
+
+void Instrument::Log(const Packet& p) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (packets_.size() < 100000) packets_.push_back(p);
+}
+
+void Instrument::Apply(const Packet& p) {
+  auto w = [&](std::size_t i) { return i < p.words.size() ? static_cast<int>(p.words[i]) : 0; };
+  double now = NowSec();
+  switch (p.code) {
+    case 0: sensCode_ = w(0); break;
+    case 1: cellOn_ = false; break;
+    case 2: cellOn_ = true; lastStepTime_ = now; break;
+    case 3: e1Word_ = w(0); break;
+    case 4: eBiasWord_ = w(0); break;
+    case 9: adcRange1_ = w(0); adcRange2_ = w(1); break;
+    case 10: adcInput_ = w(0); break;
+    case 31: case 32: case 33: case 34: cell_.Reset(); break;  // gas and stirring refresh the solution
+    case 36: immediateCell_ = true; immediateE_ = (w(0) - 32768) * 10.0 / 32767; break;
+    case 37: immediateCell_ = false; break;
+    case 47: ocReading_ = false; break;
+    case 48: ocReading_ = true; break;
+    case 74: potentialRange_ = w(0); break;
+    case 91: openCircuit_ = w(0) != 0; break;
+    default: break;
+  }
+}
+
+bool Instrument::Unlock(const std::array<std::uint8_t, 4>& bytes) {
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    int b = ReadByte(k == 0 ? 10000 : 1000);
+    if (b != bytes[k]) return false;
+    std::uint8_t e = static_cast<std::uint8_t>(b);
+    if (!Send(&e, 1)) return false;
+  }
+  return true;
+}
+
+void Instrument::Answer(const Packet& p) {
+  auto w = [&](std::size_t i) { return i < p.words.size() ? static_cast<int>(p.words[i]) : 0; };
+  wire::After after = wire::ShapeOf(p.code).after;
+  switch (after) {
+    case wire::After::None: break;
+    case wire::After::AdcSum: {
+      int count = p.code == 12 ? w(0) : w(1);
+      int input = p.code == 12 ? -1 : w(0);
+      double volts;
+      int channel = 1;
+      if (p.code == 12) {
+        volts = -CellPotential();  // the reference reads the cell's potential inverted
+      } else if (input == 9 || input == 3) {
+        volts = CellPotential();
+      } else if (input == 0 || input == 2) {
+        double now = NowSec();
+        double dt = std::max(1e-4, (now - lastStepTime_) * opt_.speed);
+        lastStepTime_ = now;
+        double i = (cellOn_ && !openCircuit_) ? cell_.Step(CellPotential(), dt) : cell_.Noise();
+        volts = i / RangeScale();
+        channel = input == 2 ? 2 : 1;
+      } else {
+        volts = 0;
+        channel = 2;
+      }
+      double mean = AdcCode(volts, channel);
+      std::uint64_t sum = static_cast<std::uint64_t>(std::llround(mean * std::max(count, 0)));
+      SendLE(sum, 4);
+      break;
+    }
+    case wire::After::OneByte: {
+      std::uint8_t b = 1;  // a multiplexer is connected; the fast sweep is ready
+      Send(&b, 1);
+      break;
+    }
+    case wire::After::Ident: {
+      auto r = IdentificationRecord();
+      Send(r.data(), static_cast<int>(r.size()));
+      break;
+    }
+    case wire::After::Accessory: {
+      std::uint8_t b = 0;  // no accessory
+      Send(&b, 1);
+      break;
+    }
+    case wire::After::TableCheck: SendLE(static_cast<std::uint16_t>(tableCheck_), 2); break;
+    case wire::After::TableUpload: {
+      for (int k = 0; k < w(0); ++k)
+        if (ReadWord(2000) < 0) return;
+      tableCheck_ = w(2);
+      std::uint8_t ack = wire::kStoreAck;
+      Send(&ack, 1);
+      break;
+    }
+    case wire::After::Trigger: {
+      if (!Pace(1.0)) return;  // the trigger fires a second later
+      std::uint8_t b = 0;
+      Send(&b, 1);
+      break;
+    }
+    case wire::After::StoreRead: {
+      for (int k = 0; k < w(1); ++k) {
+        int at = w(0) + k;
+        std::uint8_t b = at < static_cast<int>(sizeof store_) ? store_[at] : wire::kStoreErased;
+        if (!Send(&b, 1)) return;
+      }
+      break;
+    }
+    case wire::After::StoreWrite: {
+      if (!Unlock(wire::kUnlockBytes)) return;
+      std::uint8_t ack = wire::kStoreAck;
+      Send(&ack, 1);
+      std::vector<std::uint8_t> data;
+      for (int k = 0; k < w(1); ++k) {
+        int b = ReadByte(2000);
+        if (b < 0) return;
+        data.push_back(static_cast<std::uint8_t>(b));
+      }
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        for (std::size_t k = 0; k < data.size(); ++k)
+          if (w(0) + k < sizeof store_) store_[w(0) + k] = data[k];
+      }
+      Send(&ack, 1);
+      break;
+    }
+    case wire::After::BootLoader: BootLoader(); break;
+    case wire::After::StepCapture:
+      for (int k = 0; k < w(5) + w(6); ++k)
+        if (!SendLE(0x800000u, 3)) return;
+      break;
+    case wire::After::Overshoot:
+      for (int k = 0; k < 3; ++k) SendLE(32768, 2);
+      break;
+    case wire::After::CcTest:
+      if (p.words.size() == 5) {
+        SendLE(32768, 2);
+        SendLE(32768 - 16384, 2);
+      }
+      break;
+    case wire::After::ClosedLoop:
+      if (w(0) == 0) {
+        std::uint8_t b = 2;  // the closed-loop controller is present
+        Send(&b, 1);
+      }
+      break;
+    case wire::After::StageMotion: {
+      if (!Pace(0.2)) return;
+      std::uint8_t b = 1;
+      Send(&b, 1);
+      break;
+    }
+    case wire::After::StagePosition:
+      SendLE(0, 2);
+      SendLE(0, 2);
+      break;
+    case wire::After::StepperRead:
+      for (int k = 0; k < w(0); ++k) {
+        std::uint8_t b = 255;
+        if (!Send(&b, 1)) return;
+      }
+      break;
+    case wire::After::StepperWrite: {
+      if (!Unlock(wire::kUnlockBytes)) return;
+      for (int k = 0; k < w(0); ++k)
+        if (ReadByte(2000) < 0) return;
+      std::uint8_t ack = wire::kStoreAck;
+      Send(&ack, 1);
+      break;
+    }
+    case wire::After::StageRelay:
+      if (p.words.size() == 3) {
+        std::uint8_t r[6] = {static_cast<std::uint8_t>(w(0) & 0xFF), static_cast<std::uint8_t>(w(0) >> 8), 0, 0, 0, 0};
+        Send(r, 6);
+      } else if (StreamFn fn = StreamFor(p.code)) {
+        fn(*this, p);
+      }
+      break;
+    case wire::After::Start:
+      if (StreamFn fn = StreamFor(p.code)) {
+        stopSeen_ = paused_ = reverse_ = false;
+        fn(*this, p);
+      }
+      break;
+  }
+}
+
+void Instrument::BootLoader() {
+  // Program mode: the handshake, the erase, then the HEX text until it ends.
+  std::string text;
+  int records = 0;
+  bool ok = false;
+  if (Unlock(wire::kBootHandshake)) {
+    SleepSec(0.1 / opt_.speed);  // erasing the flash
+    std::uint8_t ready = wire::kBootReady;
+    if (Send(&ready, 1)) {
+      bool bad = false, ended = false;
+      std::string line;
+      for (;;) {
+        int b = ReadByte(ended ? 300 : 2000);
+        if (b < 0) break;
+        if (text.size() >= static_cast<std::size_t>(wire::kFirmwareMaxBytes)) break;
+        text.push_back(static_cast<char>(b));
+        if (b != '\n' && b != '\r') {
+          line.push_back(static_cast<char>(b));
+          continue;
+        }
+        if (line.empty()) continue;
+        // One record: ":LLAAAATT<data>CC" with the two's-complement checksum.
+        auto hex = [&](std::size_t at) {
+          if (at + 2 > line.size()) return -1;
+          int v = 0;
+          for (std::size_t k = at; k < at + 2; ++k) {
+            char c = line[k];
+            int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+            if (d < 0) return -1;
+            v = v * 16 + d;
+          }
+          return v;
+        };
+        int len = line[0] == ':' ? hex(1) : -1;
+        if (len < 0 || line.size() != static_cast<std::size_t>(11 + 2 * len)) {
+          bad = true;
+        } else {
+          int sum = 0;
+          for (std::size_t k = 1; k + 1 < line.size(); k += 2) sum += hex(k) < 0 ? 1000 : hex(k);
+          int type = hex(7);
+          if ((sum & 0xFF) != 0) bad = true;
+          else if (type == 0) ++records;
+          else if (type == 1) ended = true;
+        }
+        line.clear();
+      }
+      ok = !bad && ended;
+    }
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  firmware_ = text;
+  firmwareRecords_ = ok ? records : -1;
+}
+
+bool Instrument::HandlePacket(int first) {
+  int second = ReadByte(1000);
+  if (second < 0) return false;
+  Packet p;
+  p.code = first | (second << 8);
+  wire::CommandShape shape = wire::ShapeOf(p.code);
+  p.counted = shape.counted;
+  if (shape.counted) {
+    int count = ReadWord(1000);
+    if (count < 0) return false;
+    p.words.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+      int v = ReadWord(1000);
+      if (v < 0) return false;
+      p.words.push_back(static_cast<std::uint16_t>(v));
+    }
+  }
+  if (runStart_ < 0) runStart_ = NowSec();
+  Log(p);
+  Apply(p);
+  Answer(p);
+  return true;
+}
+
+void Instrument::Serve(const std::atomic<bool>* quit) {
+  while (!(quit && quit->load())) {
+    int b = ReadByte(50);
+    if (b == -2) return;  // hung up
+    if (b < 0) continue;
+    if (Stalled()) continue;
+    if (b == wire::kStopByte || b == wire::kPauseByte || b == wire::kResumeByte || b == wire::kReverseByte) {
+      Control(static_cast<std::uint8_t>(b));
+      continue;
+    }
+    if (b != wire::kSyncByte) continue;  // noise between packets
+    // The link check, then (usually) a packet. A sync byte where a code should
+    // start is the next link check.
+    for (;;) {
+      std::uint8_t echo = wire::kSyncByte;
+      Send(&echo, 1);
+      int id = ReadByte(500);
+      if (id < 0) break;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        idBytes_.push_back(static_cast<std::uint8_t>(id));
+      }
+      if (!wire::IsServedIdByte(static_cast<std::uint8_t>(id))) break;
+      std::uint8_t answer = wire::kAnswerByte;
+      Send(&answer, 1);
+      int first = ReadByte(2000);
+      if (first < 0 || Stalled()) break;
+      if (first == wire::kSyncByte) continue;
+      HandlePacket(first);
+      break;
+    }
+  }
+}
+
+std::vector<Packet> Instrument::Packets() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return packets_;
+}
+std::vector<std::uint8_t> Instrument::IdBytes() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return idBytes_;
+}
+std::vector<std::uint8_t> Instrument::ControlBytes() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return controlBytes_;
+}
+std::string Instrument::FirmwareText() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return firmware_;
+}
+int Instrument::FirmwareRecords() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return firmwareRecords_;
+}
+std::vector<std::uint8_t> Instrument::Store() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return std::vector<std::uint8_t>(store_, store_ + sizeof store_);
 }
 
 }  // namespace qevsim

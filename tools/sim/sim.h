@@ -1,14 +1,175 @@
-// The simulated instrument: serves the wire protocol on a pseudo-terminal.
+// The simulated instrument: serves the wire protocol on a pseudo-terminal with
+// a simple electrochemical cell behind it. The program's tests run it in process
+// on a thread or as the program qev-sim.
 #pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace qevsim {
 
 struct Options {
-  double speed = 1.0;
+  double speed = 1.0;        // run this many times faster than real time
+  double drop = 0.0;         // probability that a byte sent is lost
+  double garble = 0.0;       // probability that a byte sent is changed
+  double stallAfter = -1.0;  // s of a run after which nothing more is answered (< 0: never)
+  double hangupAfter = -1.0; // s of a run after which the terminal is closed (< 0: never)
+  unsigned seed = 12345;
 };
 
-// Opens a pseudo-terminal; returns the device path of its terminal side, or "" on failure.
+// Parses the command line of qev-sim; false (with a message in *error) on a bad option.
+bool ParseOptions(int argc, char** argv, Options* opt, std::string* error);
+
+// Opens a pseudo-terminal in raw mode; returns the device path of its terminal
+// side, or "" on failure. The master side is returned in masterFd.
 std::string OpenTerminal(int& masterFd);
+
+// A reversible one-electron couple O + e = R with only O in the bulk, planar
+// semi-infinite diffusion (fully implicit finite differences on an expanding
+// grid), double-layer charging through the solution resistance, and noise.
+class Cell {
+ public:
+  struct Params {
+    double formalE = 0.25;     // V
+    double concentration = 1e-6;  // mol/cm^3 (1 mM)
+    double diffusion = 1e-5;   // cm^2/s
+    double area = 0.0707;      // cm^2
+    double temperature = 298.15;  // K
+    double cdl = 20e-6;        // F/cm^2
+    double ru = 100.0;         // ohm
+    double noise = 1e-9;       // A (standard deviation)
+    double ocp = 0.25;         // V, open-circuit potential
+  };
+  Cell();
+  explicit Cell(const Params& p);
+  const Params& params() const { return p_; }
+  // Back to the bulk everywhere (a fresh solution, as after stirring).
+  void Reset();
+  // Advances the cell by dt seconds with the applied potential E (V); returns the
+  // total current in A, reductions negative. Allocates nothing.
+  double Step(double e, double dt);
+  // The last current without noise.
+  double LastCurrent() const { return lastCurrent_; }
+  double Noise();
+
+ private:
+  Params p_;
+  static constexpr int kN = 160;
+  double x_[kN];
+  double c_[kN];
+  double a_[kN], b_[kN], cc_[kN], d_[kN];
+  double lastE_ = 0.25;
+  double lastCurrent_ = 0;
+  bool haveE_ = false;
+  std::mt19937 rng_{7};
+  std::normal_distribution<double> gauss_{0.0, 1.0};
+};
+
+// One packet as the instrument read it.
+struct Packet {
+  int code = 0;
+  bool counted = false;
+  std::vector<std::uint16_t> words;
+};
+
+class Instrument;
+// A technique's data stream, started by its start code; it paces itself with
+// Instrument::Pace and ends when done or when Pace reports a stop.
+using StreamFn = void (*)(Instrument&, const Packet&);
+// The table from start code to stream generator (later work adds one per technique).
+void RegisterStream(int code, StreamFn fn);
+StreamFn StreamFor(int code);
+// Fills the table with the generators of streams.cpp (the instrument does it once).
+void RegisterBuiltinStreams();
+
+class Instrument {
+ public:
+  Instrument(int masterFd, const Options& opt);
+  ~Instrument();
+  Instrument(const Instrument&) = delete;
+  Instrument& operator=(const Instrument&) = delete;
+
+  // Serves until *quit becomes true, the terminal is closed by a hang-up fault,
+  // or the master side fails. Returns at once when quit is already set.
+  void Serve(const std::atomic<bool>* quit);
+
+  // ---- for stream generators ----
+  // Sends bytes (through the drop and garble faults); false when the link is gone.
+  bool Send(const std::uint8_t* p, int n);
+  bool SendLE(std::uint64_t value, int bytes);
+  // Waits simSeconds of instrument time (shortened by the speed option), taking
+  // stop, pause, resume and reverse bytes as they come; pauses hold the wait.
+  // False when a stop byte came (or the link went away): the stream must end.
+  bool Pace(double simSeconds);
+  // Takes a pending reverse-scan request.
+  bool TakeReverse();
+  bool StopSeen() const { return stopSeen_; }
+  // True once a hang-up fault has closed the terminal (the master side is closed then).
+  bool HungUp() const { return gone_; }
+  Cell& cell() { return cell_; }
+  // Potential now applied to the cell (V) from the DAC words; the open-circuit
+  // potential while the cell is off or switched to open circuit.
+  double CellPotential() const;
+  // Amperes per volt of the present current range.
+  double RangeScale() const;
+
+  // ---- what tests look at (thread-safe copies) ----
+  std::vector<Packet> Packets() const;
+  std::vector<std::uint8_t> IdBytes() const;
+  std::vector<std::uint8_t> ControlBytes() const;  // stop/pause/resume/reverse bytes seen
+  std::string FirmwareText() const;                // the HEX text of the last upload
+  int FirmwareRecords() const;                     // valid data records of the last upload (-1: bad file)
+  std::vector<std::uint8_t> Store() const;
+
+ private:
+  int ReadByte(int timeoutMs);
+  int ReadWord(int timeoutMs);
+  void Control(std::uint8_t b);
+  void DrainControl();
+  bool HandlePacket(int firstByte);
+  void Apply(const Packet& p);
+  void Answer(const Packet& p);
+  bool Unlock(const std::array<std::uint8_t, 4>& bytes);
+  void BootLoader();
+  std::uint32_t AdcCode(double volts, int channel) const;
+  double RunSeconds() const;
+  bool Stalled() const;
+  void CheckHangup();
+  void Log(const Packet& p);
+
+  int fd_;
+  int slaveFd_ = -1;  // kept open so the terminal does not hang up between clients
+  Options opt_;
+  Cell cell_;
+  std::mt19937 rng_;
+  std::uniform_real_distribution<double> uni_{0.0, 1.0};
+  bool gone_ = false;
+
+  // Instrument state.
+  int e1Word_ = 32768, eBiasWord_ = 32768, eBiasFrac_ = 0, potentialRange_ = 1;
+  bool cellOn_ = false, openCircuit_ = false, ocReading_ = false, immediateCell_ = false;
+  double immediateE_ = 0;
+  int sensCode_ = 6, adcRange1_ = 1, adcRange2_ = 1, adcInput_ = 0;
+  int tableCheck_ = 0;
+  std::uint8_t store_[4096];
+  double lastStepTime_ = 0;  // when the cell was last advanced
+
+  // Run control.
+  bool stopSeen_ = false, paused_ = false, reverse_ = false;
+  double runStart_ = -1;  // monotonic s of the first packet (the run clock)
+
+  mutable std::mutex mu_;
+  std::vector<Packet> packets_;
+  std::vector<std::uint8_t> idBytes_, controlBytes_;
+  std::string firmware_;
+  int firmwareRecords_ = -1;
+};
+
+// The identification record the simulator sends for command 62.
+std::vector<std::uint8_t> IdentificationRecord();
 
 }  // namespace qevsim

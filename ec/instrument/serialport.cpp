@@ -1,0 +1,166 @@
+#include "instrument/serialport.h"
+
+#include <chrono>
+
+#include "app/settings.h"
+#include "instrument/wire.h"
+#include "platform/serial.h"
+#include "platform/ui.h"
+
+std::int32_t g_linkOk = 0;
+
+namespace {
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Waits up to ms for the byte want, discarding every other byte; false on time-out or failure.
+bool AwaitByte(std::uint8_t want, int ms) {
+  platform::SerialPort& port = platform::ThePort();
+  long long deadline = NowMs() + ms;
+  for (;;) {
+    long long left = deadline - NowMs();
+    if (left <= 0) return false;
+    std::uint8_t b = 0;
+    if (!port.ReadExact(&b, 1, static_cast<int>(left))) return false;
+    if (b == want) return true;
+  }
+}
+}  // namespace
+
+CSerialPort::CSerialPort() = default;
+
+std::string PortErrorText(std::int32_t code) {
+  switch (code) {
+    case 5: return "Can not open com port.";
+    case 6: return "Can not open the specified com port. It may be in use.";
+    case 7: return "SetupComm function failed. The system may still work.";
+    case 8: return "SetCommState function failed. The system may still work.";
+    default: return {};
+  }
+}
+
+void CSerialPort::ShowPortError(std::int32_t code) {
+  if (m_showErrors != 1) return;
+  platform::Beep(platform::BeepKind::Default);
+  platform::MessageBox(PortErrorText(code), "Error", platform::Buttons::Ok, platform::Icon::Warning);
+}
+
+std::int32_t CSerialPort::OpenPort() {
+  g_linkOk = 0;
+  platform::SerialPort& port = platform::ThePort();
+  port.Close();
+  if (g_comPort < 1 || !port.OpenCom(g_comPort)) {
+    ShowPortError(5);
+    return 0;
+  }
+  port.Purge();
+  if (!port.Configure(g_fastComSpeed == 1 ? 115200 : 19200)) {
+    ShowPortError(6);
+    port.Close();
+    return 0;
+  }
+  m_failed = false;
+  g_linkOk = 1;
+  return 1;
+}
+
+bool CSerialPort::SetBaud(int baud) { return platform::ThePort().Configure(baud); }
+
+void CSerialPort::MarkFailed() {
+  m_failed = true;
+  g_linkOk = 0;
+}
+
+std::int32_t CSerialPort::WriteByte(std::uint8_t byte) {
+  m_byte = byte;
+  m_terminator = 0;
+  if (!platform::ThePort().WriteByte(byte)) {
+    MarkFailed();
+    return 0;
+  }
+  return 1;
+}
+
+std::int32_t CSerialPort::CheckLink() {
+  m_failed = false;
+  // A port that cannot be written or read is a failed link at once.
+  if (!platform::ThePort().IsOpen() || !WriteByte(wire::kSyncByte) ||
+      !AwaitByte(wire::kSyncByte, wire::kLinkTimeoutMs)) {
+    g_linkOk = 0;
+    return 0;
+  }
+  if (!WriteByte(wire::IdByteForModel(m_model))) return 0;
+  g_linkOk = 1;
+  if (!AwaitByte(wire::kAnswerByte, wire::kLinkTimeoutMs)) {
+    g_linkOk = 0;
+    return 0;
+  }
+  return 1;
+}
+
+std::int32_t CSerialPort::ReadByteNoWait() {
+  std::uint8_t b = 0;
+  int n = platform::ThePort().ReadAvailable(&b, 1);
+  if (n < 0) MarkFailed();
+  if (n != 1) return -1;
+  m_byte = b;
+  return b;
+}
+
+std::int32_t CSerialPort::ReadByte() {
+  if (m_failed) return 0;  // the exchange has already failed: do not wait again
+  std::uint8_t b = 0;
+  if (!platform::ThePort().ReadExact(&b, 1, static_cast<int>(kReplyTimeoutMs))) {
+    MarkFailed();
+    return 0;
+  }
+  m_byte = b;
+  return b;
+}
+
+std::int32_t CSerialPort::ReadByteTimeout(std::uint32_t ms) {
+  std::uint8_t b = 0;
+  if (!platform::ThePort().ReadExact(&b, 1, static_cast<int>(ms))) return 255;
+  m_byte = b;
+  return b;
+}
+
+float CSerialPort::ReadLE(int n) {
+  long double v = 0, scale = 1;
+  for (int i = 0; i < n; ++i) {
+    v += static_cast<long double>(ReadByte()) * scale;
+    scale *= 256;
+  }
+  return static_cast<float>(v);
+}
+
+float CSerialPort::ReadLE16() { return ReadLE(2); }
+float CSerialPort::ReadLE24() { return ReadLE(3); }
+float CSerialPort::ReadLE32() { return ReadLE(4); }
+float CSerialPort::ReadLE40() { return ReadLE(5); }
+float CSerialPort::ReadLE48() { return ReadLE(6); }
+
+std::uint32_t CSerialPort::WaitForInput() {
+  platform::SerialPort& port = platform::ThePort();
+  long long deadline = NowMs() + kReplyTimeoutMs;
+  while (port.QueuedBytes() == 0) {
+    if (NowMs() >= deadline || port.Failed()) {
+      MarkFailed();
+      return 0;
+    }
+    platform::Sleep(1);
+  }
+  return static_cast<std::uint32_t>(port.QueuedBytes());
+}
+
+void CSerialPort::ReadAvailable(std::uint8_t* buf, std::uint32_t max, std::uint32_t* count) {
+  int n = platform::ThePort().ReadAvailable(buf, static_cast<int>(max));
+  if (n < 0) {
+    MarkFailed();
+    n = 0;
+  }
+  if (count) *count = static_cast<std::uint32_t>(n);
+}

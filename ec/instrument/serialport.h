@@ -1,0 +1,65 @@
+// The port layer: every sender reaches the instrument through a CSerialPort
+// over the one process-wide port (platform::ThePort()). An object's own state is
+// its error-reporting flag, the model number its link check announces and
+// whether the link failed during its last exchange.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// 1 when the last port open or link check succeeded.
+extern std::int32_t g_linkOk;
+
+class CSerialPort {
+ public:
+  CSerialPort();
+  ~CSerialPort() = default;  // the shared port stays open
+
+  // Closes and reopens port g_comPort at the configured speed; 1 opened, 0 failed.
+  std::int32_t OpenPort();
+  // Sync byte and its echo, identification byte of m_model and the answer; 1 or 0.
+  std::int32_t CheckLink();
+  // Writes one byte, retrying for up to 110 ms; 0 (and the link marked failed)
+  // when it could not be written.
+  std::int32_t WriteByte(std::uint8_t byte);
+  // A queued byte 0-255, or -1 when none is queued or the read failed. Never waits.
+  std::int32_t ReadByteNoWait();
+  // The next byte. Waits at most kReplyTimeoutMs: a silent or vanished instrument
+  // gives 0 and marks the link failed (Failed()).
+  std::int32_t ReadByte();
+  // The next byte within the given time, or 255 on time-out.
+  std::int32_t ReadByteTimeout(std::uint32_t ms);
+  // Unsigned little-endian numbers of 2-6 bytes, rounded to single precision.
+  float ReadLE16();
+  float ReadLE24();
+  float ReadLE32();
+  float ReadLE40();
+  float ReadLE48();
+  // Beep and box for the port errors 5-8 when m_showErrors is 1.
+  void ShowPortError(std::int32_t code);
+  // Waits (bounded) until at least one byte is queued; the queued count, 0 on time-out.
+  std::uint32_t WaitForInput();
+  // Reads every queued byte (at most max) into buf; the count in *count.
+  void ReadAvailable(std::uint8_t* buf, std::uint32_t max, std::uint32_t* count);
+
+  // True when a write failed or a bounded read timed out since the last ClearFailed
+  // (each CheckLink starts afresh).
+  bool Failed() const { return m_failed; }
+  void ClearFailed() { m_failed = false; }
+  // Reconfigures the open shared port for a baud rate without reopening it.
+  static bool SetBaud(int baud);
+
+  static constexpr std::uint32_t kReplyTimeoutMs = 3000;
+
+  std::int32_t m_showErrors = 1;
+  std::int32_t m_model = 2360;
+  std::uint8_t m_byte = 0;
+  std::uint8_t m_terminator = 0;
+
+ private:
+  float ReadLE(int n);
+  void MarkFailed();
+  bool m_failed = false;
+};
+
+// Texts of the port errors 5-8.
+std::string PortErrorText(std::int32_t code);

@@ -1,0 +1,140 @@
+// Test fixtures: the simulated instrument served on a thread over a real
+// pseudo-terminal, or a bare terminal where the test plays the instrument.
+#pragma once
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/settings.h"
+#include "instrument/serialport.h"
+#include "instrument/wire.h"
+#include "platform/headless/headless_host.h"
+#include "platform/serial.h"
+#include "sim.h"
+
+inline double SecondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Points COM1 at a terminal and opens it through the port layer.
+inline void OpenCom1(const std::string& device, int fast = 0) {
+  setenv("QEV_COM1", device.c_str(), 1);
+  g_comPort = 1;
+  g_fastComSpeed = fast;
+  CSerialPort port;
+  ASSERT_EQ(port.OpenPort(), 1);
+}
+
+class SimTest : public ::testing::Test {
+ protected:
+  void Start(const qevsim::Options& opt = {}, int fast = 0) {
+    std::string path = qevsim::OpenTerminal(fd_);
+    ASSERT_FALSE(path.empty());
+    sim_ = std::make_unique<qevsim::Instrument>(fd_, opt);
+    thread_ = std::thread([this] { sim_->Serve(&quit_); });
+    OpenCom1(path, fast);
+  }
+  void TearDown() override {
+    quit_ = true;
+    if (thread_.joinable()) thread_.join();
+    platform::ThePort().Close();
+    if (sim_ && !sim_->HungUp()) close(fd_);
+    sim_.reset();
+    g_fastComSpeed = 0;
+  }
+  platform::ScopedHeadlessHost host_;
+  int fd_ = -1;
+  std::unique_ptr<qevsim::Instrument> sim_;
+  std::thread thread_;
+  std::atomic<bool> quit_{false};
+};
+
+// A terminal with nobody behind it unless the test writes or reads the master side.
+class BareTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string path = qevsim::OpenTerminal(fd_);
+    ASSERT_FALSE(path.empty());
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    OpenCom1(path);
+  }
+  void TearDown() override {
+    StopRecorder();
+    platform::ThePort().Close();
+    close(fd_);
+  }
+  void Feed(std::vector<std::uint8_t> bytes) {
+    ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    usleep(20000);  // let them arrive
+  }
+  // Everything the program wrote so far.
+  std::vector<std::uint8_t> Drain() {
+    usleep(30000);
+    std::vector<std::uint8_t> out;
+    std::uint8_t b[256];
+    ssize_t n;
+    while ((n = read(fd_, b, sizeof b)) > 0) out.insert(out.end(), b, b + n);
+    return out;
+  }
+  // Plays a minimal instrument: answers link checks and keeps the packet bytes
+  // after each answer; sends replyByte after a packet when it is 0-255.
+  void StartRecorder(int replyByte = -1) {
+    recording_ = true;
+    recorder_ = std::thread([this, replyByte] {
+      enum { kIdle, kId, kPacket } state = kIdle;
+      auto last = std::chrono::steady_clock::now();
+      while (recording_) {
+        std::uint8_t b;
+        ssize_t n = read(fd_, &b, 1);
+        if (n != 1) {
+          if (state == kPacket && SecondsSince(last) > 0.05) {
+            if (replyByte >= 0) {
+              std::uint8_t r = static_cast<std::uint8_t>(replyByte);
+              (void)!write(fd_, &r, 1);
+            }
+            state = kIdle;
+          }
+          usleep(1000);
+          continue;
+        }
+        last = std::chrono::steady_clock::now();
+        if (state != kId && b == wire::kSyncByte) {
+          (void)!write(fd_, &b, 1);
+          state = kId;
+        } else if (state == kId) {
+          std::uint8_t a = wire::kAnswerByte;
+          (void)!write(fd_, &a, 1);
+          state = kPacket;
+          std::lock_guard<std::mutex> lock(mu_);
+          packets_.emplace_back();
+        } else if (state == kPacket) {
+          std::lock_guard<std::mutex> lock(mu_);
+          packets_.back().push_back(b);
+        }
+      }
+    });
+  }
+  void StopRecorder() {
+    recording_ = false;
+    if (recorder_.joinable()) recorder_.join();
+  }
+  std::vector<std::vector<std::uint8_t>> Packets() {
+    usleep(100000);
+    std::lock_guard<std::mutex> lock(mu_);
+    return packets_;
+  }
+  platform::ScopedHeadlessHost host_;
+  int fd_ = -1;
+  std::thread recorder_;
+  std::atomic<bool> recording_{false};
+  std::mutex mu_;
+  std::vector<std::vector<std::uint8_t>> packets_;
+};

@@ -1,0 +1,175 @@
+// Packet bytes on the wire and the word conversions of the runner and the
+// command object.
+#include <cmath>
+
+#include "instrument/instlink.h"
+#include "instrument/run.h"
+#include "sim_fixture.h"
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST_F(BareTerminalTest, PacketBytesOfTheSenders) {
+  StartRecorder();
+  CRun run;
+  run.m_wE1 = 32768;
+  run.SendCommand(3);
+  run.SendCommand(36);
+  run.SendCommand(1);
+  run.SendCommand(146);
+  run.m_wE1 = 0x12345;  // only the low 16 bits go out
+  run.SendCommand(3);
+  CInstLink link;
+  link.m_cellOnE = 1.0f;
+  link.CellOnAtPotential();
+  link.m_stirLevel = 1;
+  link.StirOn();
+  CSerialPort docPort;
+  DocInstCommand cmd;
+  SendInstCommand(docPort, 2360, 120, cmd);
+  EXPECT_EQ(cmd.linkResult, 1);
+  auto p = Packets();
+  ASSERT_EQ(p.size(), 8u);
+  EXPECT_EQ(p[0], (Bytes{0x03, 0x00, 0x01, 0x00, 0x00, 0x80}));
+  EXPECT_EQ(p[1], (Bytes{0x24, 0x00}));
+  EXPECT_EQ(p[2], (Bytes{0x01, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(p[3], (Bytes{0x92, 0x00}));
+  EXPECT_EQ(p[4], (Bytes{0x03, 0x00, 0x01, 0x00, 0x45, 0x23}));
+  // 1 V on the immediate cell-on: trunc(1 x 32767 / 10 + 32768) = 36044 = 0x8CCC.
+  EXPECT_EQ(p[5], (Bytes{0x24, 0x00, 0x02, 0x00, 0xCC, 0x8C, 0x00, 0x00}));
+  EXPECT_EQ(p[6], (Bytes{0x21, 0x00, 0x01, 0x00, 0x01, 0x00}));
+  EXPECT_EQ(p[7], (Bytes{0x78, 0x00}));
+}
+
+TEST_F(BareTerminalTest, DocumentSenderReadsTheMultiplexerReplyAndReportsSilence) {
+  StartRecorder(7);
+  CSerialPort port;
+  DocInstCommand cmd;
+  cmd.channelWord = 0x0203;
+  SendInstCommand(port, 2360, 109, cmd);
+  EXPECT_EQ(cmd.linkResult, 1);
+  EXPECT_EQ(cmd.reply, 7);
+  auto p = Packets();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0], (Bytes{0x6D, 0x00, 0x01, 0x00, 0x03, 0x02}));
+  StopRecorder();
+
+  StartRecorder();  // the instrument takes the packet but never replies
+  auto t0 = std::chrono::steady_clock::now();
+  cmd.relay = 1;
+  SendInstCommand(port, 2360, 108, cmd);
+  EXPECT_EQ(cmd.linkResult, 0);
+  EXPECT_LT(SecondsSince(t0), CSerialPort::kReplyTimeoutMs / 1000.0 + 1.0);
+}
+
+TEST_F(SimTest, StartBlocksHaveTheirCountsAndWords) {
+  Start();
+  CRun run;
+  run.m_wE1 = 1234;
+  run.m_segments = 2.9999997f;  // just below 3 in single precision
+  run.SendCommand(81);
+  run.SendCommand(13);
+  run.SendCommand(19);
+  run.SendCommand(69);
+  usleep(200000);
+  auto p = sim_->Packets();
+  ASSERT_EQ(p.size(), 4u);
+  ASSERT_EQ(p[0].words.size(), 152u);
+  EXPECT_EQ(p[0].words[114], 37);
+  EXPECT_EQ(p[0].words[115], 1234);
+  ASSERT_EQ(p[1].words.size(), 37u);
+  EXPECT_EQ(p[1].words[24], 3);  // segments + 0.001, truncated
+  ASSERT_EQ(p[2].words.size(), 37u);
+  EXPECT_EQ(p[2].words[24], 2);  // code 19 truncates without the 0.001
+  EXPECT_EQ(p[3].words.size(), 56u);
+}
+
+TEST(RunnerConversions, DacWordsAndIncrements) {
+  CRun run;
+  run.m_voltsPerCount = 0.0001f;
+  EXPECT_EQ(run.EToDacWord(0), 32768);
+  EXPECT_EQ(run.EToDacWord(1.0f), 42768);
+  EXPECT_EQ(run.EToDacWord(-3.2768f), 0);
+  run.SetIncrementWords(0.001f);
+  EXPECT_EQ(run.m_wIncrHi, 0x000A);
+  EXPECT_EQ(run.m_wIncrLo, 0);
+  run.SetIncrementWords(-0.001f);
+  EXPECT_EQ(run.m_wIncrHi, 0xFFF5);
+  EXPECT_EQ(run.m_wIncrLo, 0xFFFF);
+  run.m_dacGain = 1.02564f;
+  EXPECT_EQ(run.E2ToDacWord(1.0f), 35962);
+  EXPECT_EQ(run.E2ToDacWord(0.0f), 32768);
+  run.IrCompToDacWord(10);
+  EXPECT_EQ(run.m_wIrComp, 65535);
+  EXPECT_EQ(run.SensitivityScale(13), 0.0f);
+  EXPECT_EQ(run.SensitivityScale(6), 1e-6f);
+}
+
+TEST(RunnerConversions, AdcRanges) {
+  struct Case {
+    int r1, r2;
+    float fs1, fs2, over1, over2;
+  } cases[] = {{1, 1, 10, 10, 9.8f, 9.8f}, {0, 0, 2.5f, 2.5f, 2.45f, 2.45f}, {1, 0, 10, 2.5f, 2.45f, 2.45f},
+               {0, 1, 2.5f, 10, 2.45f, 9.8f}};
+  platform::ScopedHeadlessHost host;
+  host->fakeClock = true;  // the link retries of the port-less runner take no real time
+  platform::ThePort().Close();
+  for (const Case& c : cases) {
+    CRun run;
+    run.m_model = 2360;
+    // Without a port the command fails quickly; the state is what counts here.
+    run.m_port.m_showErrors = 0;
+    run.m_adcRange1 = -1;
+    run.SetAdcRanges(c.r1, c.r2);
+    EXPECT_EQ(run.m_adcFullScale1, c.fs1);
+    EXPECT_EQ(run.m_adcFullScale2, c.fs2);
+    EXPECT_FLOAT_EQ(run.m_adcOverflow1, c.over1);
+    EXPECT_FLOAT_EQ(run.m_adcOverflow2, c.over2);
+  }
+}
+
+TEST(CommandObject, TimerWordsAndCurrentRanges) {
+  CInstLink link;
+  link.SetTimerWords(1e-3f);
+  EXPECT_EQ(link.m_timerMode, 1);
+  EXPECT_EQ(link.m_timerReload, 57203);
+  link.SetTimerWords(0.5f);
+  EXPECT_EQ(link.m_timerMode, 2);
+  EXPECT_EQ(link.m_timerDivider, 763);
+  EXPECT_EQ(link.m_timerReload, 6);
+  EXPECT_FLOAT_EQ(link.PickSensitivity(-1e-6f), -1.0f);
+  EXPECT_EQ(link.m_sensCode, 6);
+  EXPECT_FLOAT_EQ(link.PickSensitivity(1.0f), 0.5f);
+  EXPECT_EQ(link.m_sensCode, 0);
+}
+
+TEST_F(SimTest, StepFunctionWords) {
+  Start();
+  struct Case {
+    float e1, e2, e3, t1;
+    int range, w1, w2, w3, bias;
+  } cases[] = {
+      {1, 2, 3, 0.1f, 1, 42768, 52768, 62768, 32768},
+      {2, 1, 3, 0, 1, 42768, 42768, 62768, 32768},  // step 1 skipped: E1 word = step 2 word
+  };
+  for (const Case& c : cases) {
+    CInstLink link;
+    link.m_model = 2360;
+    link.m_e1 = c.e1, link.m_e2 = c.e2, link.m_e3 = c.e3;
+    link.m_t1 = c.t1, link.m_t2 = 0.01f, link.m_t3 = 0.01f, link.m_cycles = 70000;
+    link.RunStepFunction();
+    EXPECT_EQ(link.m_linkResult, 1);
+    EXPECT_EQ(link.m_potentialRange, c.range);
+    EXPECT_EQ(link.m_e1Word, c.w1);
+    EXPECT_EQ(link.m_step2Word, c.w2);
+    EXPECT_EQ(link.m_step3Word, c.w3);
+    EXPECT_EQ(link.m_eBiasWord, c.bias);
+    EXPECT_EQ(link.m_step1Used, c.t1 > 0 ? 1 : 0);
+    EXPECT_EQ(link.m_cycleCountLow, 70000 % 65536);
+    EXPECT_EQ(link.m_cycleCountHigh, 1);
+  }
+  usleep(100000);
+  auto p = sim_->Packets();
+  ASSERT_FALSE(p.empty());
+  EXPECT_EQ(p.back().code, 66);
+  EXPECT_EQ(p.back().words.size(), 20u);
+}

@@ -1,0 +1,369 @@
+// The port layer and the link against the simulated instrument over a real
+// pseudo-terminal: link check, stale bytes, model bytes, number reads, bounded
+// waits, identification, faults, the qev-sim program, firmware upload.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "instrument/firmware.h"
+#include "instrument/instlink.h"
+#include "instrument/run.h"
+#include "instrument/runflags.h"
+#include "platform/text.h"
+#include "sim_fixture.h"
+
+TEST_F(SimTest, LinkCheckAnnouncesTheModelAndUnknownModelsGetTheDefaultByte) {
+  Start();
+  struct Case {
+    int model;
+    std::uint8_t byte;
+  } cases[] = {{2360, wire::IdByteForModel(2360)}, {600, wire::kFirstFamilyByte}, {99999, wire::kDefaultIdByte}};
+  for (const Case& c : cases) {
+    CSerialPort port;
+    port.m_model = c.model;
+    g_linkOk = 0;
+    EXPECT_EQ(port.CheckLink(), 1) << c.model;
+    EXPECT_EQ(g_linkOk, 1);
+    ASSERT_FALSE(sim_->IdBytes().empty());
+    EXPECT_EQ(sim_->IdBytes().back(), c.byte) << c.model;
+  }
+  EXPECT_NE(wire::IdByteForModel(2360), wire::kDefaultIdByte);
+}
+
+TEST(Wire, ChosenBytesAvoidTheReservedValues) {
+  std::vector<int> chosen = {wire::kSyncByte, wire::kAnswerByte, wire::kDefaultIdByte, wire::kStoreAck,
+                             wire::kBootReady};
+  for (auto b : wire::kBootHandshake) chosen.push_back(b);
+  for (auto b : wire::kUnlockBytes) chosen.push_back(b);
+  for (int k = 0; k < 32; ++k) chosen.push_back(wire::kFirstFamilyByte + k);
+  for (int b : chosen)
+    for (int reserved : {0, 17, 18, 19, 27, 255}) EXPECT_NE(b, reserved);
+  int models = 0;
+  for (int m = 0; m < 40000; ++m) models += wire::IdByteForModel(m) != wire::kDefaultIdByte;
+  EXPECT_EQ(models, 320);
+}
+
+TEST_F(BareTerminalTest, StaleBytesBeforeTheEchoAreDiscarded) {
+  // Stale bytes (one of them the answer byte) wait in the queue; the instrument
+  // then echoes and answers.
+  Feed({0x01, wire::kAnswerByte, 0x99});
+  std::thread inst([this] {
+    std::uint8_t b = 0;
+    for (int i = 0; i < 200 && read(fd_, &b, 1) != 1; ++i) usleep(1000);
+    std::uint8_t reply[2] = {wire::kSyncByte, wire::kAnswerByte};
+    (void)!write(fd_, reply, 1);
+    for (int i = 0; i < 200 && read(fd_, &b, 1) != 1; ++i) usleep(1000);
+    (void)!write(fd_, reply + 1, 1);
+  });
+  CSerialPort port;
+  EXPECT_EQ(port.CheckLink(), 1);
+  inst.join();
+}
+
+TEST_F(BareTerminalTest, SilentInstrumentFailsTheLinkCheckAfterOnlyTheSyncByte) {
+  CSerialPort port;
+  auto t0 = std::chrono::steady_clock::now();
+  g_linkOk = 1;
+  EXPECT_EQ(port.CheckLink(), 0);
+  EXPECT_LT(SecondsSince(t0), 0.5);
+  EXPECT_EQ(g_linkOk, 0);
+  EXPECT_EQ(Drain(), std::vector<std::uint8_t>{wire::kSyncByte});
+}
+
+TEST_F(BareTerminalTest, NumberReadsAreLittleEndianFloatsAndEveryWaitIsBounded) {
+  CSerialPort port;
+  Feed({0x01, 0x00, 0x00, 0x01});
+  EXPECT_EQ(port.ReadLE32(), 16777216.0f);  // 2^24 + 1 does not fit a float
+  Feed({0x34, 0x12});
+  EXPECT_EQ(port.ReadLE16(), 4660.0f);
+  Feed({0xFF});
+  EXPECT_EQ(port.ReadByteTimeout(100), 255);
+  EXPECT_EQ(port.ReadByteNoWait(), -1);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(port.ReadByteTimeout(100), 255);  // silence gives the same value
+  EXPECT_LT(SecondsSince(t0), 0.5);
+  // A reply that never comes ends as a failed link, not a hang.
+  Feed({0x07});
+  t0 = std::chrono::steady_clock::now();
+  g_linkOk = 1;
+  port.ReadLE32();
+  EXPECT_TRUE(port.Failed());
+  EXPECT_EQ(g_linkOk, 0);
+  EXPECT_LT(SecondsSince(t0), CSerialPort::kReplyTimeoutMs / 1000.0 + 1.0);
+}
+
+TEST_F(BareTerminalTest, WaitingReaderEndsOnSilenceAndOnStop) {
+  CRun run;
+  run.m_replyTimeoutMs = 300;
+  run.m_linkOk = 1;
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(run.ReadValueWait4(nullptr), 0.0f);
+  EXPECT_EQ(run.m_linkOk, 0);
+  EXPECT_EQ(run.m_abortState, 1);
+  EXPECT_LT(SecondsSince(t0), 1.5);
+
+  // Two bytes arrive, then the user stops while the third is awaited.
+  CRun run2;
+  run2.m_replyTimeoutMs = 10000;
+  Feed({0x10, 0x20});
+  int pumps = 0;
+  host_->onPump = [&] {
+    if (++pumps == 50) g_stopRequested = 1;
+  };
+  EXPECT_EQ(run2.ReadValueWait4(nullptr), 0.0f);
+  host_->onPump = nullptr;
+  g_stopRequested = 0;
+  EXPECT_EQ(run2.m_abortState, 1);
+  EXPECT_EQ(Drain(), (std::vector<std::uint8_t>{27, 27}));
+
+  Feed({0x01, 0x02, 0x03, 0x04});
+  CRun run3;
+  EXPECT_EQ(run3.ReadValueWait4(nullptr), 67305985.0f);
+  EXPECT_EQ(run3.m_abortState, 0);
+}
+
+TEST_F(SimTest, CommandsRoundTrip) {
+  Start();
+  CRun run;
+  run.m_model = 2360;
+  // Identification record: text, version (high byte first), date, check bytes.
+  run.SendCommand(62);
+  ASSERT_EQ(run.m_linkOk, 1);
+  std::string text;
+  for (int i = 0; i < wire::kIdTextBytes; ++i) text.push_back(static_cast<char>(run.m_port.ReadByte()));
+  EXPECT_EQ(text, "QEV-SIM 2360    ");
+  float v = run.m_port.ReadLE16();
+  int word = static_cast<int>(v);
+  EXPECT_EQ((word % 256) * 256 + word / 256, 14 * 256 + 5);
+  for (int i = 0; i < 6; ++i) run.m_port.ReadByte();
+  EXPECT_NE(run.m_port.ReadByteTimeout(100), 255);
+  EXPECT_NE(run.m_port.ReadByteTimeout(100), 255);
+  EXPECT_FALSE(run.m_port.Failed());
+
+  // Open-circuit potential through the potential input: 0.25 V.
+  run.m_adcCount = 50000;
+  run.m_adcInput = 9;
+  run.SendCommand(48);
+  run.SendCommand(7);
+  float s = run.m_port.ReadLE32();
+  double volts = (s / 50000.0 - 32768) * 10 / 32768;
+  EXPECT_NEAR(volts, 0.25, 1e-3);
+  run.SendCommand(47);
+
+  // A potential applied to the cell comes back through the connection check.
+  run.SetPotentialRange(1);
+  run.SetE1(0.5f);
+  run.SetEBias(0.0f);
+  run.CellOn();
+  run.m_avgCount = 50000;
+  run.SendCommand(12);
+  s = run.m_port.ReadLE32();
+  EXPECT_NEAR(-((s / 50000.0 - 32768) * 10 / 32768), 0.5, 1e-3);
+  run.CellOff();
+
+  // Accessory query: no accessory (byte 0) reads 2 through the command object.
+  CInstLink link;
+  link.m_model = 2360;
+  EXPECT_EQ(link.QueryAccessory(), 2);
+  EXPECT_EQ(link.m_linkResult, 1);
+
+  // Multiplexer and output-line commands of the document's sender.
+  CSerialPort docPort;
+  DocInstCommand cmd;
+  cmd.channelWord = 5;
+  SendInstCommand(docPort, 2360, 109, cmd);
+  EXPECT_EQ(cmd.linkResult, 1);
+  EXPECT_EQ(cmd.reply, 1);
+  cmd.outputLine = 3;
+  cmd.outputValue = 1;
+  SendInstCommand(docPort, 2360, 114, cmd);
+  EXPECT_EQ(cmd.linkResult, 1);
+
+  // The calibration store reads back its image: offset record 0 is 32768 x 50000.
+  run.m_wDataMode = 0;
+  run.m_calibAxisWord = 4;
+  run.SendCommand(112);
+  EXPECT_EQ(run.m_port.ReadLE32(), 32768.0f * 50000.0f);
+
+  auto packets = sim_->Packets();
+  ASSERT_GE(packets.size(), 5u);
+  EXPECT_EQ(packets.front().code, 62);
+}
+
+// ---- faults ----
+
+struct FaultCase {
+  const char* name;
+  qevsim::Options opt;
+};
+
+class FaultTest : public SimTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultTest, EndsInAFailedLinkInBoundedTime) {
+  Start(GetParam().opt);
+  CRun run;
+  run.m_replyTimeoutMs = 1000;
+  if (GetParam().opt.drop == 0 && GetParam().opt.garble == 0) {
+    run.SendCommand(2);  // the run starts
+    ASSERT_EQ(run.m_linkOk, 1);
+    usleep(500000);
+  }
+  auto t0 = std::chrono::steady_clock::now();
+  run.m_adcCount = 100;
+  run.SendCommand(7);
+  if (run.m_linkOk == 1) run.ReadValueWait4(nullptr);
+  EXPECT_EQ(run.m_linkOk, 0);
+  EXPECT_EQ(g_linkOk, 0);
+  EXPECT_LT(SecondsSince(t0), 5.0);
+}
+
+qevsim::Options Fault(double drop, double garble, double stall, double hangup) {
+  qevsim::Options o;
+  o.drop = drop, o.garble = garble, o.stallAfter = stall, o.hangupAfter = hangup;
+  return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
+                         ::testing::Values(FaultCase{"drop", Fault(1, 0, -1, -1)},
+                                           FaultCase{"garble", Fault(0, 1, -1, -1)},
+                                           FaultCase{"stall", Fault(0, 0, 0.2, -1)},
+                                           FaultCase{"hangup", Fault(0, 0, -1, 0.2)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the qev-sim program ----
+
+TEST(QevSimProgram, PrintsItsTerminalAndServesTheLink) {
+  const char* exe = std::getenv("QEV_SIM");
+  if (!exe || !*exe) GTEST_SKIP() << "QEV_SIM is not set";
+  int pipefd[2];
+  ASSERT_EQ(pipe(pipefd), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(pipefd[1], 1);
+    close(pipefd[0]);
+    execl(exe, exe, "--speed", "10", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipefd[1]);
+  std::string line;
+  char c;
+  while (read(pipefd[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+  platform::ScopedHeadlessHost host;
+  ASSERT_EQ(line.rfind("/dev/", 0), 0u) << line;
+  OpenCom1(line);
+  CInstLink link;
+  link.PurgeOn();
+  EXPECT_EQ(link.m_linkResult, 1);
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  close(pipefd[0]);
+  platform::ThePort().Close();
+
+  // Bad options are refused with a message.
+  pid = fork();
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 2);
+    execl(exe, exe, "--drop", "2", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+// ---- firmware upload ----
+
+namespace {
+std::string HexLine(int address, const std::vector<int>& data, int type = 0) {
+  int sum = static_cast<int>(data.size()) + (address >> 8) + (address & 0xFF) + type;
+  std::string s = platform::Format(":%02X%04X%02X", static_cast<int>(data.size()), address, type);
+  for (int d : data) {
+    s += platform::Format("%02X", d);
+    sum += d;
+  }
+  s += platform::Format("%02X\r\n", (256 - (sum & 0xFF)) & 0xFF);
+  return s;
+}
+
+std::string WriteFile(const std::string& name, const std::string& text) {
+  std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::string SmallHex() {
+  return HexLine(0, {0x02, 0x00, 0x10, 0x75, 0x81, 0x30, 0x12, 0x00, 0x20, 0x80, 0xFE, 0x00, 0x01, 0x02, 0x03, 0x04}) +
+         HexLine(16, {0xE4, 0xF5, 0x90, 0x22}) + HexLine(0, {}, 1);
+}
+}  // namespace
+
+TEST_F(SimTest, FirmwareUploadSendsTheWholeFileAtTheBootSpeedAndRestoresTheFastSpeed) {
+  Start({}, 1);
+  ASSERT_EQ(platform::ThePort().Baud(), 115200);
+  std::string text = SmallHex();
+  CDownld dlg;
+  dlg.m_path = WriteFile("fw_ok.hex", text);
+  std::vector<int> progress;
+  dlg.m_onProgress = [&](int p) { progress.push_back(p); };
+  EXPECT_TRUE(dlg.OnUpload());
+  EXPECT_EQ(host_->LastBoxText(), "Upload successful.");
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 1);  // 100 only after the last byte
+  EXPECT_EQ(platform::ThePort().Baud(), 115200);
+  for (int i = 0; i < 100 && sim_->FirmwareRecords() < 0; ++i) usleep(20000);
+  EXPECT_EQ(sim_->FirmwareText(), text);
+  EXPECT_EQ(sim_->FirmwareRecords(), 2);
+}
+
+TEST_F(SimTest, BadFirmwareFilesAreRefusedBeforeAnythingIsSent) {
+  Start({}, 1);
+  std::string good = SmallHex();
+  std::string badSum = good;
+  badSum[good.find("\r\n") - 1] = badSum[good.find("\r\n") - 1] == '0' ? '1' : '0';
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"short.hex", good.substr(0, 49), "This is not a proper file."},
+      {"nocolon.hex", "x" + good, "This is not a proper file."},
+      {"high.hex", good.substr(0, good.size() - 2) + "\x81\r\n", "This is not a proper file."},
+      {"checksum.hex", badSum, "This is not a proper file."},
+      {"noend.hex", good.substr(0, good.find(":00000001")), "This is not a proper file."},
+      {"long.hex", std::string(), "This is not a proper file."},
+      {"upper.HEX", good, "File must have a .hex extension."},
+  };
+  std::string longText;
+  while (longText.size() <= static_cast<std::size_t>(wire::kFirmwareMaxBytes)) longText += HexLine(0, std::vector<int>(16, 0x11));
+  cases[5].text = longText + HexLine(0, {}, 1);
+  for (const Case& c : cases) {
+    CDownld dlg;
+    dlg.m_path = WriteFile(c.name, c.text);
+    EXPECT_FALSE(dlg.OnUpload()) << c.name;
+    EXPECT_EQ(host_->LastBoxText(), c.error) << c.name;
+  }
+  CDownld missing;
+  missing.m_path = ::testing::TempDir() + "missing.hex";
+  EXPECT_FALSE(missing.OnUpload());
+  EXPECT_EQ(host_->LastBoxText(), "Can not find the specified download file. Please use Browse to find the file.");
+  usleep(100000);
+  EXPECT_TRUE(sim_->IdBytes().empty());
+  EXPECT_TRUE(sim_->Packets().empty());
+  EXPECT_EQ(platform::ThePort().Baud(), 115200);
+}
+
+TEST_F(BareTerminalTest, FirmwareUploadStopsOnAFailedLinkAndRestoresTheSpeed) {
+  ASSERT_TRUE(platform::ThePort().Configure(115200));
+  CDownld dlg;
+  dlg.m_path = WriteFile("fw_nolink.hex", SmallHex());
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(dlg.OnUpload());
+  EXPECT_LT(SecondsSince(t0), 1.0);
+  EXPECT_EQ(host_->LastBoxText(), "Link Failed.");
+  EXPECT_EQ(platform::ThePort().Baud(), 115200);
+  EXPECT_EQ(Drain(), std::vector<std::uint8_t>{wire::kSyncByte});  // no handshake byte followed
+}
