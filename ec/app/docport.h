@@ -1,20 +1,12 @@
-// The least of the instrument link that the document's port opener and port
-// scan need until the port layer of the instrument subsystem takes over: the
-// link-ok flag, opening a port silently and the link check over the one
-// process-wide port (platform::ThePort()).
+// The document's port opener and link check, over the instrument port layer
+// (CSerialPort on the one process-wide port).
 #pragma once
 #include <cstdint>
 
-extern std::int32_t g_linkOk;  // 1 while a configured port is open (or the last link check succeeded)
+#include "instrument/serialport.h"
+#include "instrument/wire.h"
 
 namespace doclink {
-
-// Link check bytes: the instrument echoes the sync byte, then answers the
-// model's identification byte with the answer byte, each within 110 ms.
-constexpr std::uint8_t kSyncByte = 0x5A;
-constexpr std::uint8_t kAnswerByte = 0xA5;
-std::uint8_t IdentificationByte(int model);
-constexpr int kLinkTimeoutMs = 110;
 
 // Baud rate of g_fastComSpeed.
 int PortBaud();

@@ -40,7 +40,7 @@ class FakeInstrument {
         usleep(1000);
         continue;
       }
-      unsigned char reply = b == doclink::kSyncByte ? doclink::kSyncByte : doclink::kAnswerByte;
+      unsigned char reply = b == wire::kSyncByte ? wire::kSyncByte : wire::kAnswerByte;
       (void)!write(fd_, &reply, 1);
     }
   }
