@@ -88,11 +88,27 @@ class CEcDoc : public platform::Document {
   void OnViewStatusBar();
   void OnChannel(std::int32_t channel);
 
+  // --- data files: open, save, batch file commands (members of the data file work) ---
+
+  // --- listings, text files and retrieve (members of the listing work) ---
+
+  // --- plot preparation, Graphics commands and view support (members of the plot view work) ---
+
+  // --- setup, parameters, run entry and Control commands (members of the setup work) ---
+
+  // --- runner support (members of the runner core work) ---
+
   bool IsBusy() const;        // a run requested or the circuit editor on
   bool RunPending() const { return m_runRequested != 0; }
   bool HasData() const { return m_pointCount >= 1 || m_pointCount2 >= 1 || m_pointCount3 >= 1; }
 
   // ---- Fields ----
+  // (Each piece of work adds its fields under its own marker below.)
+  // fields: data files
+  // fields: listings
+  // fields: plot view
+  // fields: setup
+  // fields: runner
   std::int32_t m_showErrors = 1;
   std::int32_t m_circuitEditorOn = 0;
   SimSettings m_simSettings, m_simSettingsData;
