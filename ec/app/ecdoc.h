@@ -1,6 +1,7 @@
 // The document: one data set with its parameters, results and plot state.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,10 @@
 #include "platform/app.h"
 #include "platform/memory.h"
 #include "setup/params.h"
+#include "setup/runoptions.h"
+
+struct RunnerSettings;
+struct RunnerResults;
 
 // The document's copy of the equivalent circuit (kept with simulated or fitted impedance data).
 struct CircuitRecord {
@@ -95,6 +100,34 @@ class CEcDoc : public platform::Document {
   // --- plot preparation, Graphics commands and view support (members of the plot view work) ---
 
   // --- setup, parameters, run entry and Control commands (members of the setup work) ---
+  void OnSetupTechnique();
+  void OnSetupParameters();
+  void OnSetupHardwareTest();
+  void OnControlRunExperiment();
+  // The run entry: called by the view's paint while a run is requested and not yet started.
+  void RunExperiment(platform::DrawContext* dc);
+  void OnControlPauseResume();
+  void OnControlStopRun();
+  void OnControlReverseScan();
+  void OnControlZeroCurrent();
+  void OnControlZeroTime();
+  // The sensitivity index (plus 2) of a value in A/V for the macro language.
+  std::int32_t SnapSensitivityIndex(float sensitivity);
+  void OnImpedanceBandSet() {}
+  // Hooks of the runner core and neighbouring subsystems (see setup/runentry.h):
+  // runs a filled runner; 1 completed, 0 refused or failed (the runner showed its message).
+  static std::function<int(RunnerSettings&, RunnerResults&, platform::DrawContext*)> s_runRunner;
+  // Reads the open-circuit potential (V) before a run.
+  static std::function<float(const RunnerSettings&)> s_readOcp;
+  // The accessory query (command 63): 0 link failed, 1 no reply, else the reply byte + 2.
+  static std::function<std::int32_t(std::int32_t model)> s_queryAccessory;
+  // The automatic filter's total gain index for the run's settings.
+  static std::function<std::int32_t(const ExperimentParams&, std::int32_t accessory)> s_selectGains;
+  // The instrument self test (option word, second-channel flag, line frequency, model).
+  static std::function<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t)> s_hardwareTest;
+  // The CV fitting engine: running, and its stop request.
+  static std::function<bool()> s_cvFitRunning;
+  static std::function<void()> s_stopCvFit;
 
   // --- runner support (members of the runner core work) ---
 
@@ -108,6 +141,7 @@ class CEcDoc : public platform::Document {
   // fields: listings
   // fields: plot view
   // fields: setup
+  RunDocState m_run;
   // fields: runner
   std::int32_t m_showErrors = 1;
   std::int32_t m_circuitEditorOn = 0;
@@ -203,6 +237,8 @@ class CEcDoc : public platform::Document {
  private:
   void RegisterCommandUI();
   void RegisterCommands();
+  void RegisterSetupCommands();
+  void RunBoosterCheck();
   void AllocateArrays();
   void LoadImpZero();
   void InitCircuitCopy();

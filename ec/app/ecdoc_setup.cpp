@@ -1,0 +1,572 @@
+// Setup and Control commands of the document: technique selection, parameter
+// editing with the booster check, the hardware test, the run entry and the
+// run-control commands.
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "app/doccmds.h"
+#include "app/frameflags.h"
+#include "app/ecdoc.h"
+#include "app/settings.h"
+#include "app/techname.h"
+#include "dataproc/docnumeric.h"
+#include "instrument/instlink.h"
+#include "instrument/runflags.h"
+#include "platform/ui.h"
+#include "setup/param32d.h"
+#include "setup/runentry.h"
+#include "setup/techselect.h"
+
+std::function<int(RunnerSettings&, RunnerResults&, platform::DrawContext*)> CEcDoc::s_runRunner;
+std::function<float(const RunnerSettings&)> CEcDoc::s_readOcp;
+std::function<std::int32_t(std::int32_t)> CEcDoc::s_queryAccessory = [](std::int32_t model) {
+  CInstLink link;
+  link.m_model = model;
+  return link.QueryAccessory();
+};
+std::function<std::int32_t(const ExperimentParams&, std::int32_t)> CEcDoc::s_selectGains;
+std::function<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t)> CEcDoc::s_hardwareTest;
+std::function<bool()> CEcDoc::s_cvFitRunning;
+std::function<void()> CEcDoc::s_stopCvFit;
+
+namespace {
+
+constexpr float kCurrentLimit = 0.25f;
+
+float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(hi, v)); }
+
+// Potentials beyond the instrument's +-10 V would wrap around in its converter words.
+float LimitPotential(float e) { return std::isfinite(e) ? Clamp(e, -10.0f, 10.0f) : 0.0f; }
+
+}  // namespace
+
+void CEcDoc::RegisterSetupCommands() {
+  OnCmd(ID_SETUP_TECHNIQUE, [this] { OnSetupTechnique(); });
+  OnCmd(ID_SETUP_PARAMETERS, [this] { OnSetupParameters(); });
+  OnCmd(ID_SETUP_HARDWARE_TEST, [this] { OnSetupHardwareTest(); });
+  OnCmd(ID_CONTROL_RUN_EXPERIMENT, [this] { OnControlRunExperiment(); });
+  OnCmd(ID_CONTROL_PAUSE_RESUME, [this] { OnControlPauseResume(); });
+  OnCmd(ID_CONTROL_STOP_RUN, [this] { OnControlStopRun(); });
+  OnCmd(ID_CONTROL_REVERSE_SCAN, [this] { OnControlReverseScan(); });
+  OnCmd(ID_CONTROL_ZERO_CURRENT, [this] { OnControlZeroCurrent(); });
+  OnCmd(ID_CONTROL_ZERO_TIME, [this] { OnControlZeroTime(); });
+  OnCmd(ID_CONTROL_SECM_PROBE, [] {});
+}
+
+// ---- Setup > Technique ----
+
+void CEcDoc::OnSetupTechnique() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  if (g_warnOverwrite && !m_dataSaved) {
+    platform::Beep();
+    if (platform::MessageBox("Present data will be lost if a different technique is selected!", "Warning",
+                             platform::Buttons::OkCancel, platform::Icon::Warning) == platform::kIdCancel)
+      return;
+  }
+  const std::int32_t oldTechnique = m_technique, oldPolarographic = m_polarographic;
+  CM2360 dlg;
+  dlg.m_technique = m_technique;
+  dlg.m_polarographic = m_polarographic;
+  if (dlg.DoModal() != platform::kIdOk) return;
+  m_technique = dlg.m_technique;
+  g_lastTechnique = m_technique;
+  if (m_technique == oldTechnique && dlg.m_polarographic == oldPolarographic) return;
+
+  m_polarographic = dlg.m_polarographic;
+  m_stripping = 0;
+  CTechName names;
+  names.m_polarographic = m_polarographic;
+  names.m_stripping = m_stripping;
+  names.m_technique = m_technique;
+  names.FillNames();
+  m_techAbbrev = names.m_abbreviation;
+  m_techName = names.m_name;
+  ResetData();
+  WriteStatusPane(m_techAbbrev + (g_fourElectrode ? "       4-Electrode" : "       3-Electrode"));
+  if (m_titlePending) {
+    SetTitle(m_fileName);
+    m_titlePending = 0;
+  }
+  OnSetupParameters();
+}
+
+// ---- Setup > Parameters ----
+
+void CEcDoc::OnSetupParameters() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  ExperimentParams& d = m_params;
+  d.m_scanRate = ClampScanRate(d.m_technique, d.m_scanRate);
+  CParam32D rec;
+  static_cast<ExperimentParams&>(rec) = d;
+  rec.m_extTrigger = g_extTriggerRun;
+  rec.m_returnToOrigin = g_secmReturnToOrigin;
+  rec.m_scalesDuringRun = g_scalesDuringRun;
+  rec.m_secondChannel = m_run.secondChannel;
+  rec.m_model = m_model;
+  rec.m_patternRequest = 0;
+  rec.EditParameters();  // Cancel keeps the record, with the adjustments made before the dialog
+
+  const std::int32_t model = d.m_model, technique = d.m_technique, second = d.m_secondChannel;
+  const std::int32_t pattern = d.m_patternRequest;
+  d = rec;
+  d.m_model = model;
+  d.m_technique = technique;
+  d.m_secondChannel = second;
+  d.m_patternRequest = pattern;
+  g_extTriggerRun = rec.m_extTrigger;
+  g_secmReturnToOrigin = rec.m_returnToOrigin;
+  g_scalesDuringRun = rec.m_scalesDuringRun;
+  RunBoosterCheck();
+}
+
+void CEcDoc::RunBoosterCheck() {
+  if (m_run.accessory == 3) return;
+  ExperimentParams& d = m_params;
+  const float t = 0.25f + 1e-4f;
+  std::vector<float*> currents;
+  switch (d.m_technique) {
+    case 15:
+    case 21:
+      if (std::fabs(d.m_current) >= t || std::fabs(d.m_current2) >= t) currents = {&d.m_current, &d.m_current2};
+      break;
+    case 16:
+      if (std::fabs(d.m_current) >= t) currents = {&d.m_current};
+      break;
+    case 32: {
+      bool over = false;
+      for (int i = 0; i < 6; ++i) over = over || std::fabs(d.m_stepE[i]) > t || std::fabs(d.m_stepE2[i]) > t;
+      if (over)
+        for (int i = 0; i < 6; ++i) currents.push_back(&d.m_stepE[i]), currents.push_back(&d.m_stepE2[i]);
+      break;
+    }
+    default:
+      break;
+  }
+  if (currents.empty()) return;
+  platform::host().SetWaitCursor(true);
+  const std::int32_t answer = s_queryAccessory ? s_queryAccessory(m_model) : 0;
+  if (answer == 5) {
+    m_run.accessory = 3;
+    platform::host().SetWaitCursor(false);
+    return;
+  }
+  for (float* c : currents)
+    if (std::fabs(*c) > kCurrentLimit) *c = std::copysign(kCurrentLimit, *c);
+  CheckPiezoVoltage(10);
+  platform::host().SetWaitCursor(false);
+}
+
+// ---- Setup > Hardware Test ----
+
+void CEcDoc::OnSetupHardwareTest() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  if (s_hardwareTest) s_hardwareTest(m_params.m_runModeFlags, m_run.secondChannel, g_lineFrequency, m_model);
+}
+
+// ---- Control > Run Experiment and the run entry ----
+
+void CEcDoc::OnControlRunExperiment() {
+  if (m_technique == 15 && m_run.internalDummy) {
+    ShowError(40);
+    return;
+  }
+  if (m_runRequested) {
+    g_skipWaitRequested = 1;
+    g_reverseScanAllowed = 0;
+    return;
+  }
+  if (g_docCommandsLocked) return;
+  platform::PumpMessages();
+  if (g_warnOverwrite && !m_dataSaved) {
+    platform::Beep();
+    if (platform::MessageBox("Present data will be overridden!", "Warning", platform::Buttons::OkCancel,
+                             platform::Icon::Warning) == platform::kIdCancel)
+      return;
+  }
+  m_runRequested = 1;
+  g_runActive = 1;
+  m_run.runStarted = 0;
+  UpdateAllViews();
+}
+
+void CEcDoc::RunExperiment(platform::DrawContext* dc) {
+  ExperimentParams& d = m_params;
+  RunDocState& st = m_run;
+  MacroRunOptions& mo = st.macro;
+  const bool currentTechnique = d.m_technique == 32;  // ISTEP's step table holds currents
+
+  st.accessory = 0;
+  ClearRunRequestFlags();
+  st.scanReversed = 0;
+  m_runRequested = 1;
+  g_runActive = 1;
+
+  // Macro increments, kept within the instrument's potential range.
+  d.m_initE = LimitPotential(d.m_initE + mo.eiIncr);
+  d.m_probeE = LimitPotential(d.m_probeE + mo.eiIncr);
+  d.m_finalE = LimitPotential(d.m_finalE + mo.efIncr);
+  d.m_highE = LimitPotential(d.m_highE + mo.ehIncr);
+  d.m_lowE = LimitPotential(d.m_lowE + mo.elIncr);
+  st.e2 = LimitPotential(st.e2 + mo.eIncr[0]);
+  for (int i = 1; i <= 5; ++i) {
+    float v = d.m_stepE[i] + mo.eIncr[i - 1];
+    d.m_stepE[i] = currentTechnique ? v : LimitPotential(v);
+  }
+  mo.e7Word = LimitPotential(mo.e7Word + mo.eIncr[5]);
+  mo.e8Word = LimitPotential(mo.e8Word + mo.eIncr[6]);
+
+  RunnerSettings s;
+  // Open-circuit substitutions.
+  if (mo.eio || mo.eioei || mo.eioef || mo.eho || mo.elo || mo.efo) {
+    platform::host().SetWaitCursor(true);
+    float ocp = 0.0f;
+    if (d.m_ocpCenter == 0 && s_readOcp) {
+      RunnerSettings probe;
+      probe.p.m_model = m_model;
+      probe.m_lineFrequency = g_lineFrequency;
+      probe.p.m_ocpCenter = d.m_ocpCenter;
+      ocp = s_readOcp(probe);
+    }
+    if (mo.eio || mo.eioei || mo.eioef) {
+      d.m_initE = ocp;
+      if (mo.eioef) d.m_finalE = d.m_initE + mo.eioefValue;
+      if (mo.eioei) d.m_initE = d.m_initE + mo.eioeiValue;
+      d.m_initE = RoundToMillivolt(d.m_initE);
+    }
+    if (mo.eho) d.m_highE = RoundToMillivolt(ocp);
+    if (mo.elo) d.m_lowE = RoundToMillivolt(ocp);
+    if (mo.efo) d.m_finalE = RoundToMillivolt(ocp);
+    platform::host().SetWaitCursor(false);
+  }
+  d.m_scanRate = ClampScanRate(d.m_technique, d.m_scanRate);
+
+  // Accessory check.
+  const std::int32_t t = d.m_technique;
+  if (t != 38 && t != 40 && t != 42) {
+    const int top = t == 5 ? 15 : 11;
+    const std::int32_t r = s_queryAccessory ? s_queryAccessory(m_model) : 0;
+    std::int32_t& sens = d.m_sensIndex;
+    switch (r) {
+      case 1:
+      case 2:
+        if (sens > top) platform::Beep();
+        break;
+      case 3:
+        if (sens > 7) st.accessory = 1;
+        break;
+      case 4:
+        if (sens > 6) st.accessory = 2;
+        if (t == 14) st.accessory = 22;
+        break;
+      case 5:
+        st.accessory = 3;
+        if (t == 5 && sens > 11) {
+          platform::Beep();
+          platform::MessageBox(
+              "True integrator can not be used when Amp Booster is connected.\nSensitivity scale is change to 1e-5A/V.",
+              "Warning", platform::Buttons::Ok, platform::Icon::Information);
+          sens = 4;
+          d.m_sensitivity = 1e-5f;
+        }
+        break;
+      case 6:
+        st.accessory = 4;
+        if (sens < 2) {
+          platform::Beep();
+          platform::MessageBox(
+              "L/L Interfac Adapter exists. Lowest sensitivity is 1e-3 A/V.\nSensitivity scale will be altered "
+              "automatically.",
+              "Warning", platform::Buttons::Ok, platform::Icon::Information);
+        }
+        break;
+      case 12:
+        st.accessory = 10;
+        break;
+      default:
+        break;
+    }
+  }
+  if ((t == 15 || t == 32 || t == 21 || t == 16) && st.accessory != 3 &&
+      (std::fabs(d.m_current) > kCurrentLimit || std::fabs(d.m_current2) > kCurrentLimit)) {
+    platform::MessageBox("Amp booster is required for current greater than 0.25 A.\nCurrent level will be altered "
+                         "automatically.",
+                         "Warning", platform::Buttons::Ok, platform::Icon::Information);
+    d.m_current = Clamp(d.m_current, -kCurrentLimit, kCurrentLimit);
+    d.m_current2 = Clamp(d.m_current2, -kCurrentLimit, kCurrentLimit);
+  }
+
+  // Fill the runner's settings.
+  s.p = d;
+  s.p.m_model = m_model;
+  s.p.m_secondChannel = st.secondChannel;
+  s.p.m_internalDummy = st.internalDummy;
+  s.m_techVariant = m_polarographic;
+  s.m_lineFrequency = g_lineFrequency;
+  s.m_scalesDuringRun = g_scalesDuringRun;
+  s.m_si = d.m_dataInterval;
+  s.m_sampleInterval = d.m_si;
+  s.m_twoChannelData = d.m_auxCurrentControl;
+  for (int i = 0; i < 6; ++i) s.m_impPointsPerDecade[i] = d.m_impPointsPerDecade[10 - i];
+  for (int i = 0; i < 5; ++i) s.m_impPointsPerDecade[6 + i] = d.m_impPointsPerDecade[i];
+  s.m_motorCmd = d.m_motor;
+  for (int i = 0; i < 3; ++i) s.m_wGain[i] = d.m_smplGain[i];
+  s.m_e2 = st.e2;
+  s.m_quietE = st.quietE;
+  s.m_depositionOn = m_stripping;
+  s.m_depositionEOn = st.depositionAtOwnE;
+  s.m_quietEOn = st.quietAtOwnE;
+  s.m_depositionPurge = st.depositionPurge;
+  s.m_depositionStir = st.depositionStir;
+  s.m_preconditionOn = st.precondOn;
+  s.m_preconditionOpt1 = st.precondPurge;
+  s.m_preconditionOpt2 = st.precondStir;
+  for (int i = 0; i < 3; ++i) s.m_preconditionE[i] = st.precondE[i], s.m_preconditionTime[i] = st.precondTime[i];
+  s.m_stabilizerOn = st.stabilizerOn;
+  s.m_electrode2On = st.electrode2On;
+  s.m_e2Potential = st.e2Potential;
+  s.m_ocpAsInitE = mo.eief;
+  s.m_adcRange1 = st.adcRange;
+  s.m_secmParamZ = st.secmZ;
+  s.m_eFilter = st.filters[0];
+  s.m_ieFilter = st.filters[1];
+  s.m_signalFilter = st.filters[2];
+  s.m_ieFilter2 = st.filters[3];
+  s.m_signalFilter2 = st.filters[4];
+  s.m_abortMode = st.abortMode;
+  s.m_abortLevel1 = st.abortLevels[0];
+  s.m_abortLevel2 = st.abortLevels[1];
+  s.m_abortLevel3 = st.abortLevels[2];
+  s.m_abortLevel4 = st.abortLevels[3];
+  s.m_abortLevel5 = st.abortLevels[4];
+  s.m_quietAbortOn = st.quietAbortOn;
+  s.m_quietAbortLevel = st.quietAbortLevel;
+  s.m_quietWord = st.quietWord;
+  s.m_smdeDrops = st.smdeDrops;
+  s.m_calibBeforeRun = g_calibBeforeRun;
+  s.m_checkConnBeforeRun = g_checkConnBeforeRun;
+  s.m_extTrigger = g_extTriggerRun;
+  s.m_quietCurrentDisplay = g_quietCurrentDisplay;
+  s.m_cellOnBetweenRuns = g_cellOnBetweenRuns;
+  s.m_returnToInitE = g_returnToInitE;
+  s.m_purgeBetweenRuns = g_purgeBetweenRuns;
+  s.m_stirBetweenRuns = g_stirBetweenRuns;
+  s.m_stirLineActiveHigh = g_stirLineActiveHigh;
+  s.m_fourElectrode = g_fourElectrode;
+  s.m_rdeRotateDeposition = g_rdeRotateDeposition;
+  s.m_rdeRotateQuiet = g_rdeRotateQuiet;
+  s.m_rdeRotateRun = g_rdeRotateRun;
+  s.m_rdeRotateBetween = g_rdeRotateBetween;
+  s.m_returnToOrigin = g_secmReturnToOrigin;
+  s.m_afterOriginOption = g_paramOptionAfterOrigin;
+  s.m_accessory = st.accessory;
+  s.m_cathodicPositive = g_cathodicPositive;
+  s.m_potentialAxisLeft = g_potentialAxisLeft;
+  s.m_currentAxisUp = g_currentAxisUp;
+  s.m_xGrid = g_xGrid;
+  s.m_yGrid = g_yGrid;
+  s.m_xAxisInvert = st.xAxisInvert;
+  s.m_yAxisInvert = st.yAxisInvert;
+  s.m_impSensIndex[0] = d.m_impSensIndex[0];
+  s.m_impSensIndex[10] = d.m_impSensIndex[10];
+
+  // iR compensation.
+  IrCompState& ir = st.ir;
+  const std::int32_t gain = s_selectGains ? s_selectGains(d, st.accessory) : 0;
+  if (ir.automatic && ir.testGainIndex != gain) {
+    ir.testValid = ir.forNextRun = ir.compWord = ir.spareWord = 0;
+    ir.testedR = ir.appliedR = ir.uncompensatedR = 0.0f;
+  } else {
+    s.m_irCompOn = ir.compWord;
+    s.m_irCompValue = ir.automatic ? ir.testedR : ir.manualR;
+    ir.uncompensatedR = ir.automatic ? ir.totalR - ir.testedR : 0.0f;
+  }
+  if (!ir.forNextRun) {
+    s.m_irCompOn = 0;
+    s.m_irCompValue = 0;
+  }
+
+  const bool impedance = t == 14 || t == 17 || t == 28;
+  if (impedance) {
+    if (st.impFollowUp && d.m_amplitude != st.impAmplitude) st.impFollowUp = 0;
+    s.m_impedanceFlag = st.impFollowUp;
+    s.m_resultValue2 = st.impResult;
+    for (int i = 1; i <= 9; ++i) s.m_impSensIndex[i] = d.m_impSensIndex[i];
+  }
+
+  RunnerResults out;
+  out.x = m_workX.data();
+  out.y = m_workY.data();
+  out.length = std::min<std::int32_t>(m_arrayLength, g_maxPoints);
+  m_runFailed = 0;
+  int result = 0;
+  if (s_runRunner) result = s_runRunner(s, out, dc);
+  ClearRunRequestFlags();
+  m_runRequested = 0;
+  g_runActive = 0;
+  if (result == 0) {
+    m_runFailed = 1;
+    m_plotMode = 0;
+    return;
+  }
+
+  // Take the results back.
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const std::int32_t when[6] = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  std::copy(when, when + 6, d.m_dateTime);
+  d.m_modelNumber = m_model;
+  d.m_modelSuffix = g_modelExt;
+  d.m_firmwareVersion = g_firmwareVersion;
+  d.m_programVersion = g_programVersion;
+  d.m_fourElectrode = g_fourElectrode;
+  d.m_sourceExperiment = 1;
+  d.m_sourceInternalDummy = st.internalDummy ? 1 : 0;
+  d.m_sourceSimulation = 0;
+  d.m_sourceFit = 0;
+  d.m_e1On = 1;
+  for (std::int32_t* f : {&d.m_procSmoothing, &d.m_procDerivative1, &d.m_procDerivative2, &d.m_procDerivative3,
+                          &d.m_procIntegration, &d.m_procSemiIntegral, &d.m_procSemiDerivative,
+                          &d.m_procInterpolation, &d.m_procBaseline, &d.m_procBackgroundSubtraction,
+                          &d.m_procSignalAveraging, &d.m_procFourierSpectra, &d.m_procXMath, &d.m_procYMath,
+                          &d.m_procDerivative4, &d.m_procDerivative5, &d.m_procPointRemoving, &d.m_procPointModifying})
+    *f = 0;
+  if (st.clearCaption) st.extraCaption.clear();
+  d.m_auxCurrentControl = out.m_twoChannelData;
+  st.scanReversed = out.m_scanReversed;
+  m_pointCount = std::clamp<std::int32_t>(out.m_iNN, 0, out.length);
+  d.m_pointCount = out.m_pointCount;
+  st.depositionCharge = out.m_depositionCharge;
+  d.m_auxRecord = out.m_auxRecord;
+  st.ocpE = out.m_ocpE;
+  st.plotLayout = out.m_plotLayoutFlag;
+  st.sampleIntervalOut = out.m_sampleIntervalOut;
+  m_pointCount2 = out.m_pointCount2;
+  if (impedance) {
+    st.impFollowUp = 1;
+    st.impResult = out.m_resultValue2;
+    st.impFreq = out.m_freq;
+    st.impAmplitude = d.m_amplitude;
+  }
+  m_instrumentId = g_instrumentId;
+  m_dataTexts.instrumentId = g_instrumentId;
+  d.m_initE = out.m_initE;
+  d.m_finalE = out.m_finalE;
+  d.m_highE = out.m_highE;
+  d.m_lowE = out.m_lowE;
+  d.m_scanRate = out.m_scanRate;
+  d.m_incrE = out.m_incrE;
+  d.m_initPolarity = out.m_initPolarity;
+  d.m_segments = out.m_segments;
+  d.m_pulseWidth = out.m_pulseWidth;
+  d.m_pulseWidth2 = out.m_pulseWidth2;
+  d.m_sampleWidth = out.m_sampleWidth;
+  d.m_runTime = out.m_runTime;
+  d.m_period = out.m_period;
+  d.m_amplitude = out.m_amplitude;
+  d.m_freq = out.m_freq;
+  d.m_lowFreq = out.m_lowFreq;
+  d.m_highFreq = out.m_highFreq;
+  d.m_current = out.m_current;
+  d.m_current2 = out.m_current2;
+  std::copy(out.m_stepE, out.m_stepE + 6, d.m_stepE);
+  std::copy(out.m_stepTime, out.m_stepTime + 6, d.m_stepTime);
+  std::copy(out.m_stepE2, out.m_stepE2 + 6, d.m_stepE2);
+  std::copy(out.m_stepTime2, out.m_stepTime2 + 6, d.m_stepTime2);
+  std::copy(out.m_stepRate, out.m_stepRate + 6, d.m_stepRate);
+  d.m_dataInterval = out.m_si;
+  ir.appliedR = out.m_irCompValue;
+  std::copy(out.m_resultBlock, out.m_resultBlock + 12, st.resultWords);
+  st.resultValue = out.m_resultValue;
+  st.spareResults[0] = st.spareResults[1] = 0.0f;
+
+  // Display state of the present data.
+  if (t >= 0 && t <= 3) {
+    st.segmentDisplay[0] = st.segmentDisplay[1] = 1;
+    st.segmentCount = static_cast<std::int32_t>(std::clamp(d.m_segments, -2.0e9f, 2.0e9f));
+  } else if (impedance) {
+  } else if (t == 19) {
+    st.segmentSelector[0] = st.segmentSelector[1] = d.m_incrE == 0.0f ? 0 : 1;
+  } else if (t == 27) {
+    st.segmentSelector[0] = st.segmentSelector[1] = d.m_i2On ? 0 : 14;
+  } else {
+    if (t == 20) d.m_auxCurrentControl = 1;
+    st.segmentSelector[0] = st.segmentSelector[1] = 0;
+    st.displayWords[0] = st.displayWords[1] = 0;
+    st.segmentDisplay[0] = 0;
+  }
+  std::fill(st.overlayWords, st.overlayWords + 4, 0);
+  m_firstIndex = 0;
+  m_lastIndex = m_pointCount;
+
+  // Automatic smoothing (never of bulk electrolysis, impedance, SECM and patterned conditioning data).
+  if (g_autoSmooth && t != 12 && t != 14 && t != 23 && t != 34 && m_pointCount > 0) {
+    SmoothLayout layout;
+    layout.technique = t;
+    layout.pointCount = m_pointCount;
+    layout.displayEnd = m_lastIndex;
+    layout.secondChannel = st.secondChannel != 0;
+    layout.scanReversed = st.scanReversed != 0;
+    layout.segmentCount = d.m_segments;
+    layout.pointsPerStep = d.m_segments > 0 ? static_cast<std::int32_t>(m_pointCount / std::max(1.0f, d.m_segments)) : 0;
+    layout.segmentRange = [this](std::int32_t) { return IndexRange{0, m_pointCount}; };
+    SmoothSettings ss;
+    ss.technique = t;
+    ss.points = m_smoothPoints;
+    ss.cutoff = m_smoothFrequency;
+    ss.sampleInterval = d.m_si;
+    ss.scanRate = d.m_scanRate;
+    SmoothDataArray(ss, SmoothRanges(layout), m_workY.data(), m_workY.data(), m_pointCount);
+  }
+  if (!ir.enableAlways) ir.forNextRun = 0;
+  std::fill(st.zoomWords, st.zoomWords + 3, 0);
+  st.historyWord = 0;
+  if (!st.batchRun) {
+    CopyParamsToData();
+    m_fileName = "Run Unsaved";
+    SetTitle(m_fileName);
+    m_dataSaved = 0;
+    m_plotMode = 0;
+    PreparePlotData();
+    platform::Beep();
+  }
+}
+
+// ---- Run-control commands ----
+
+void CEcDoc::OnControlPauseResume() {
+  if (m_runRequested && !g_docCommandsLocked) g_pauseRequested = g_pauseRequested ? 0 : 1;
+}
+
+void CEcDoc::OnControlStopRun() {
+  if (s_cvFitRunning && s_cvFitRunning()) {
+    if (s_stopCvFit) s_stopCvFit();
+    return;
+  }
+  if (m_runRequested && !g_docCommandsLocked) {
+    g_stopRequested = 1;
+    m_run.userStop = 1;
+  }
+}
+
+void CEcDoc::OnControlReverseScan() {
+  if (m_runRequested && !g_docCommandsLocked && g_reverseScanAllowed) g_reverseScanRequested = 1;
+}
+
+void CEcDoc::OnControlZeroCurrent() {
+  if (m_runRequested && !g_docCommandsLocked) g_zeroCurrentRequested = 1;
+}
+
+void CEcDoc::OnControlZeroTime() {
+  if (m_runRequested && !g_docCommandsLocked) g_zeroTimeRequested = 1;
+}
+
+std::int32_t CEcDoc::SnapSensitivityIndex(float sensitivity) {
+  CParam32D rec;
+  rec.m_model = m_model;
+  rec.m_technique = m_technique;
+  rec.m_sensitivity = sensitivity;
+  rec.SnapSensitivity();
+  return rec.m_sensIndex + 2;
+}

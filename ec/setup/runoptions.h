@@ -1,0 +1,65 @@
+// Document state that the Setup and Control commands edit and the run entry
+// hands to the runner: macro run options, accessory code, iR compensation,
+// Run Status, cell, stripping and preconditioning options, filters, and the
+// results of the last run that belong to the present data.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct MacroRunOptions {
+  std::int32_t eio = 0;       // Init E = open-circuit potential (also Run Status)
+  std::int32_t eioei = 0;     // Init E = OCP + eioeiValue
+  float eioeiValue = 0;
+  std::int32_t eioef = 0;     // Init E = OCP, Final E = OCP + eioefValue
+  float eioefValue = 0;
+  std::int32_t eho = 0, elo = 0, efo = 0;  // High, Low, Final E = OCP
+  std::int32_t eief = 0;      // the runner reads the OCP itself (m_ocpAsInitE)
+  // Increments added before every run (V): Init E (and Probe E), Final E, High E, Low E,
+  // then E2 (with step entry 1), step entries 2-5 (e3-e6) and two spare words (e7, e8).
+  float eiIncr = 0, efIncr = 0, ehIncr = 0, elIncr = 0;
+  float eIncr[7] = {};  // e2incr ... e8incr
+  float e7Word = 0, e8Word = 0;
+};
+
+struct IrCompState {
+  std::int32_t testValid = 0, forNextRun = 0, enableAlways = 0, automatic = 0;
+  std::int32_t testGainIndex = 0, compWord = 0, spareWord = 0;
+  float manualR = 0, testedR = 0, totalR = 0, uncompensatedR = 0, appliedR = 0;
+};
+
+struct RunDocState {
+  MacroRunOptions macro;
+  IrCompState ir;
+  std::int32_t accessory = 0;       // 0 none, 1/2 current modules, 3 booster, 4 adapter, 10, 22
+  std::int32_t secondChannel = 0;   // the second-channel flag (never set by a command)
+  std::int32_t runStarted = 0, userStop = 0, batchRun = 0, clearCaption = 0;
+  // Run Status.
+  std::int32_t abortMode = 0, quietAbortOn = 0, quietWord = 0, smdeDrops = 0, electrode2On = 0;
+  float abortLevels[5] = {}, quietAbortLevel = 0, manualBias = 0, e2Potential = 0;
+  // Cell control.
+  std::int32_t internalDummy = 0, stabilizerOn = 0;
+  // Stripping control.
+  std::int32_t depositionAtOwnE = 0, quietAtOwnE = 0, depositionPurge = 0, depositionStir = 0;
+  float quietE = 0;
+  // Preconditioning.
+  std::int32_t precondOn = 0, precondE2 = 0, precondPurge = 0, precondStir = 0;
+  float precondE[3] = {}, precondTime[3] = {};
+  // Filters: potential, i/E converter, signal, second i/E, second signal (0 automatic).
+  std::int32_t filters[5] = {};
+  std::int32_t adcRange = 1, xAxisInvert = 0, yAxisInvert = 0;
+  float e2 = 0, secmZ = 0;
+  // Impedance follow-up between impedance runs.
+  std::int32_t impFollowUp = 0;
+  float impResult = 0, impFreq = 0, impAmplitude = 0;
+  // Results of the last run.
+  std::int32_t scanReversed = 0, plotLayout = 0, resultWords[12] = {};
+  float depositionCharge = 0, ocpE = 0, sampleIntervalOut = 0, resultValue = 0, spareResults[2] = {};
+  // Display words written after a run.
+  std::int32_t segmentDisplay[2] = {}, segmentCount = 0, segmentSelector[2] = {}, displayWords[2] = {};
+  std::int32_t overlayWords[4] = {}, zoomWords[3] = {}, historyWord = 0;
+  std::string extraCaption;
+};
+
+// The instrument identification text of the last link check (the runner sets it).
+extern std::string g_instrumentId;
+extern std::int32_t g_firmwareVersion;

@@ -1,0 +1,258 @@
+// Document Setup and Control commands: technique selection, parameter editing,
+// the run entry with a runner stand-in, run-control commands.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/doccmds.h"
+#include "app/ecdoc.h"
+#include "app/frameflags.h"
+#include "app/settings.h"
+#include "app/test_doc_fixture.h"
+#include "instrument/runflags.h"
+#include "setup/runentry.h"
+#include "setup/techselect.h"
+
+namespace {
+
+// A runner of the runner's shape: its members are filled by FillRunner and read by TakeRunnerResults.
+struct FakeRunner {
+#define DECL_RECORD(name) std::remove_cvref_t<decltype(ExperimentParams::name)> name{};
+  QEV_RUNNER_RECORD_FIELDS(DECL_RECORD)
+#undef DECL_RECORD
+#define DECL(type, name) type name{};
+#define DECL_ARRAY(type, name, n) type name[n]{};
+  QEV_RUNNER_OTHER_FIELDS(DECL, DECL_ARRAY)
+#undef DECL
+#undef DECL_ARRAY
+  std::int32_t m_scanReversed = 0, m_iNN = 0, m_plotLayoutFlag = 0, m_pointCount2 = 0, m_resultBlock[12] = {};
+  float m_depositionCharge = 0, m_ocpE = 0, m_sampleIntervalOut = 0, m_resultValue = 0;
+  std::vector<float> xs, ys;
+  const float* m_x = nullptr;
+  const float* m_y = nullptr;
+
+  // A sweep of n points from Init E to High E with a line through the origin.
+  int Run(int n) {
+    xs.resize(static_cast<size_t>(g_maxPoints));
+    ys.resize(static_cast<size_t>(g_maxPoints));
+    for (int i = 0; i < n; ++i) {
+      xs[static_cast<size_t>(i)] = m_initE + (m_highE - m_initE) * static_cast<float>(i) / static_cast<float>(n - 1);
+      ys[static_cast<size_t>(i)] = 1e-6f * xs[static_cast<size_t>(i)];
+    }
+    m_x = xs.data();
+    m_y = ys.data();
+    m_iNN = n;
+    m_scanReversed = 1;
+    return 1;
+  }
+};
+
+class DocSetup : public DocFolder {
+ protected:
+  void SetUp() override {
+    DocFolder::SetUp();
+    CEcDoc::s_queryAccessory = [this](std::int32_t) { return accessoryAnswer; };
+    CEcDoc::s_readOcp = [this](const RunnerSettings&) { return ocp; };
+  }
+  void TearDown() override {
+    CEcDoc::s_runRunner = nullptr;
+    CEcDoc::s_readOcp = nullptr;
+    CEcDoc::s_queryAccessory = nullptr;
+    ClearRunRequestFlags();
+    g_runActive = 0;
+    DocFolder::TearDown();
+  }
+  std::int32_t accessoryAnswer = 0;
+  float ocp = 0;
+};
+
+TEST_F(DocSetup, RunEntryBringsDataIntoTheDocument) {
+  CEcDoc doc;
+  doc.m_params.m_technique = 0;
+  doc.m_params.m_initE = -0.2f;
+  doc.m_params.m_highE = 0.6f;
+  doc.m_params.m_lowE = -0.2f;
+  g_autoSmooth = 0;
+  RunnerSettings seen;
+  CEcDoc::s_runRunner = [&](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
+    seen = s;
+    EXPECT_EQ(g_runActive, 1);
+    FakeRunner r;
+    FillRunner(r, s);
+    const int ok = r.Run(101);
+    r.m_highE = 0.61f;  // the runner adjusted a parameter
+    TakeRunnerResults(r, out);
+    return ok;
+  };
+  doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+  EXPECT_EQ(doc.m_runRequested, 1);
+  g_stopRequested = 1;  // left over: cleared before the run
+  const size_t beeps = host_->beeps.size();
+  doc.RunExperiment(nullptr);
+
+  EXPECT_EQ(seen.m_lineFrequency, g_lineFrequency);
+  EXPECT_FLOAT_EQ(seen.p.m_initE, -0.2f);
+  EXPECT_EQ(doc.m_runRequested, 0);
+  EXPECT_EQ(g_runActive, 0);
+  EXPECT_EQ(g_stopRequested, 0);
+  EXPECT_EQ(doc.m_runFailed, 0);
+  EXPECT_EQ(doc.m_pointCount, 101);
+  EXPECT_EQ(doc.m_lastIndex, 101);
+  EXPECT_FLOAT_EQ(doc.m_dataX[100], 0.6f);  // present data
+  EXPECT_FLOAT_EQ(doc.m_dataY[50], 1e-6f * 0.2f);
+  EXPECT_FLOAT_EQ(doc.m_params.m_highE, 0.61f);
+  EXPECT_EQ(doc.m_run.scanReversed, 1);
+  EXPECT_EQ(doc.m_dataSaved, 0);
+  EXPECT_EQ(doc.Title(), "Run Unsaved");
+  EXPECT_GE(doc.m_params.m_dateTime[0], 2024);
+  EXPECT_EQ(doc.m_snapshot.m_sourceExperiment, 1);
+  EXPECT_EQ(host_->beeps.size(), beeps + 1);
+}
+
+TEST_F(DocSetup, FailedRunLeavesPresentData) {
+  CEcDoc doc;
+  doc.m_pointCount = 5;
+  doc.m_fileName = "old";
+  CEcDoc::s_runRunner = [](RunnerSettings&, RunnerResults&, platform::DrawContext*) { return 0; };
+  doc.OnControlRunExperiment();
+  const size_t beeps = host_->beeps.size();
+  doc.RunExperiment(nullptr);
+  EXPECT_EQ(doc.m_runFailed, 1);
+  EXPECT_EQ(doc.m_pointCount, 5);
+  EXPECT_NE(doc.Title(), "Run Unsaved");
+  EXPECT_EQ(host_->beeps.size(), beeps);
+}
+
+TEST_F(DocSetup, OpenCircuitSubstitutionsAndLimits) {
+  CEcDoc doc;
+  ocp = -0.1236f;
+  doc.m_run.macro.eioef = 1;
+  doc.m_run.macro.eioefValue = 0.5f;
+  doc.m_run.macro.eioei = 1;
+  doc.m_run.macro.eioeiValue = 0.1f;
+  doc.m_run.macro.ehIncr = 4.0f;
+  doc.m_params.m_highE = 8.0f;
+  CEcDoc::s_runRunner = [](RunnerSettings&, RunnerResults&, platform::DrawContext*) { return 0; };
+  doc.OnControlRunExperiment();
+  doc.RunExperiment(nullptr);
+  EXPECT_FLOAT_EQ(doc.m_params.m_finalE, -0.1236f + 0.5f);
+  EXPECT_FLOAT_EQ(doc.m_params.m_initE, -0.024f);
+  EXPECT_FLOAT_EQ(doc.m_params.m_highE, 10.0f);  // limited, not wrapped
+}
+
+TEST_F(DocSetup, CurrentLimitWithoutBooster) {
+  CEcDoc doc;
+  doc.m_params.m_technique = 15;
+  doc.m_params.m_current = -0.5f;
+  doc.m_params.m_current2 = 0.25f;
+  CEcDoc::s_runRunner = [](RunnerSettings& s, RunnerResults&, platform::DrawContext*) {
+    EXPECT_FLOAT_EQ(s.p.m_current, -0.25f);
+    return 0;
+  };
+  doc.OnControlRunExperiment();
+  doc.RunExperiment(nullptr);
+  EXPECT_EQ(host_->LastBoxText(),
+            "Amp booster is required for current greater than 0.25 A.\nCurrent level will be altered automatically.");
+  EXPECT_FLOAT_EQ(doc.m_params.m_current, -0.25f);
+  EXPECT_FLOAT_EQ(doc.m_params.m_current2, 0.25f);
+}
+
+TEST_F(DocSetup, RunControlCommands) {
+  CEcDoc doc;
+  doc.OnControlZeroCurrent();
+  EXPECT_EQ(g_zeroCurrentRequested, 0);  // outside a run
+  doc.OnControlRunExperiment();
+  doc.OnControlPauseResume();
+  EXPECT_EQ(g_pauseRequested, 1);
+  doc.OnControlPauseResume();
+  EXPECT_EQ(g_pauseRequested, 0);
+  doc.OnControlReverseScan();
+  EXPECT_EQ(g_reverseScanRequested, 0);
+  g_reverseScanAllowed = 1;
+  doc.OnControlReverseScan();
+  EXPECT_EQ(g_reverseScanRequested, 1);
+  doc.OnControlRunExperiment();  // again during the run: skip the wait
+  EXPECT_EQ(g_skipWaitRequested, 1);
+  EXPECT_EQ(g_reverseScanAllowed, 0);
+  doc.OnControlStopRun();
+  EXPECT_EQ(g_stopRequested, 1);
+  EXPECT_EQ(doc.m_run.userStop, 1);
+
+  EXPECT_EQ(doc.SnapSensitivityIndex(1e-6f), 7);
+  EXPECT_EQ(doc.SnapSensitivityIndex(1.0005e-6f), 7);
+  EXPECT_EQ(doc.SnapSensitivityIndex(1.01e-6f), 6);
+}
+
+TEST_F(DocSetup, TechniqueSelection) {
+  CEcDoc doc;
+  host_->dialogScripts.push_back([](platform::Dialog& d) {
+    EXPECT_EQ(d.TemplateId(), 263);
+    EXPECT_EQ(d.ItemCount(CM2360::kListId), 31);
+    EXPECT_EQ(d.GetCheck(CM2360::kCheckId), 2);  // CV has no polarographic variant
+    d.SetSel(CM2360::kListId, 6);
+    d.Command(CM2360::kListId, platform::Dialog::Notify::SelChange);
+    d.Command(CM2360::kCheckId);
+    EXPECT_EQ(d.GetCheck(CM2360::kCheckId), 1);
+    d.Command(platform::kIdcOk);
+  });
+  host_->dialogScripts.push_back([](platform::Dialog& d) {
+    EXPECT_EQ(d.TemplateId(), 0);  // no dialog for DPV in this build: not reached
+  });
+  doc.OnCommand(ID_SETUP_TECHNIQUE);
+  EXPECT_EQ(doc.m_technique, 6);
+  EXPECT_EQ(doc.m_polarographic, 1);
+  EXPECT_EQ(doc.m_techAbbrev, "DPP");
+  EXPECT_EQ(doc.m_techName, "Differential Pulse Polarography");
+  host_->dialogScripts.clear();
+
+  // A technique the list does not offer is refused at OK, not changed into a neighbour.
+  doc.m_technique = 23;
+  host_->dialogScripts.push_back([](platform::Dialog& d) {
+    EXPECT_EQ(d.GetSel(CM2360::kListId), -1);
+    d.Command(platform::kIdcOk);
+    EXPECT_FALSE(d.Ended());
+    d.Command(platform::kIdcCancel);
+  });
+  doc.OnSetupTechnique();
+  EXPECT_EQ(doc.m_technique, 23);
+  EXPECT_EQ(host_->LastBoxText(), "This technique is not in the list. Please select a technique.");
+
+  CM2360 avail;
+  for (int t : {31, 35, 38, 40}) {
+    avail.m_technique = t;
+    EXPECT_EQ(avail.IsTechniqueAvailable(), 1) << t;
+  }
+  for (int t : {23, 42, 43, -1}) {
+    avail.m_technique = t;
+    EXPECT_EQ(avail.IsTechniqueAvailable(), 0) << t;
+  }
+}
+
+TEST_F(DocSetup, ParametersEditedAndBoosterChecked) {
+  CEcDoc doc;
+  doc.m_params.m_technique = 0;
+  host_->dialogScripts.push_back([](platform::Dialog& d) {
+    EXPECT_EQ(d.TemplateId(), 820);
+    d.SetText(137, "0.5");
+    d.Command(platform::kIdcOk);
+  });
+  doc.OnCommand(ID_SETUP_PARAMETERS);
+  EXPECT_FLOAT_EQ(doc.m_params.m_scanRate, 0.5f);
+  EXPECT_EQ(doc.m_params.m_model, 3200);  // the model is never written back
+
+  doc.m_params.m_technique = 32;  // ISTEP: no dialog in this build, the booster check still runs
+  doc.m_params.m_stepE[2] = 0.26f;
+  doc.m_params.m_stepE2[0] = -0.3f;
+  doc.OnSetupParameters();
+  EXPECT_FLOAT_EQ(doc.m_params.m_stepE[2], 0.25f);
+  EXPECT_FLOAT_EQ(doc.m_params.m_stepE2[0], -0.25f);
+  EXPECT_EQ(host_->LastBoxText(), "Current can not exceed 0.25A without Amp Booster.");
+
+  accessoryAnswer = 5;  // booster
+  doc.m_params.m_stepE[2] = 0.3f;
+  doc.OnSetupParameters();
+  EXPECT_FLOAT_EQ(doc.m_params.m_stepE[2], 0.3f);
+  EXPECT_EQ(doc.m_run.accessory, 3);
+}
+
+}  // namespace
