@@ -114,6 +114,9 @@ class CEcDoc : public platform::Document {
   // The sensitivity index (plus 2) of a value in A/V for the macro language.
   std::int32_t SnapSensitivityIndex(float sensitivity);
   void OnImpedanceBandSet() {}
+  void OnControlMacroCommand();
+  // Runs g_macroText (installed by the macro language).
+  static std::function<void(CEcDoc&)> s_runMacro;
   // Hooks of the runner core and neighbouring subsystems (see setup/runentry.h):
   // runs a filled runner; 1 completed, 0 refused or failed (the runner showed its message).
   static std::function<int(RunnerSettings&, RunnerResults&, platform::DrawContext*)> s_runRunner;

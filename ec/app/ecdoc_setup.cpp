@@ -14,6 +14,7 @@
 #include "instrument/instlink.h"
 #include "instrument/runflags.h"
 #include "platform/ui.h"
+#include "setup/macrodlg.h"
 #include "setup/param32d.h"
 #include "setup/runentry.h"
 #include "setup/techselect.h"
@@ -29,6 +30,7 @@ std::function<std::int32_t(const ExperimentParams&, std::int32_t)> CEcDoc::s_sel
 std::function<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t)> CEcDoc::s_hardwareTest;
 std::function<bool()> CEcDoc::s_cvFitRunning;
 std::function<void()> CEcDoc::s_stopCvFit;
+std::function<void(CEcDoc&)> CEcDoc::s_runMacro;
 
 namespace {
 
@@ -52,6 +54,7 @@ void CEcDoc::RegisterSetupCommands() {
   OnCmd(ID_CONTROL_ZERO_CURRENT, [this] { OnControlZeroCurrent(); });
   OnCmd(ID_CONTROL_ZERO_TIME, [this] { OnControlZeroTime(); });
   OnCmd(ID_CONTROL_SECM_PROBE, [] {});
+  OnCmd(ID_CONTROL_MACRO_COMMAND, [this] { OnControlMacroCommand(); });
 }
 
 // ---- Setup > Technique ----
@@ -569,4 +572,24 @@ std::int32_t CEcDoc::SnapSensitivityIndex(float sensitivity) {
   rec.m_sensitivity = sensitivity;
   rec.SnapSensitivity();
   return rec.m_sensIndex + 2;
+}
+
+// ---- Control > Macro Command ----
+
+void CEcDoc::OnControlMacroCommand() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  g_stopRequested = 0;
+  m_runFailed = 0;
+  m_run.userStop = 0;
+  m_run.macroRunRequested = 0;
+  m_run.macroState = 0;
+  CMacro dlg;
+  dlg.m_model = m_model;
+  dlg.m_text = g_macroText;
+  dlg.m_directory = g_lastDataDir;
+  if (dlg.DoModal() == platform::kIdCancel) return;
+  m_run.macroRunRequested = dlg.m_run;
+  g_macroText = dlg.m_text;
+  g_lastDataDir = dlg.m_directory;
+  if (dlg.m_run && s_runMacro) s_runMacro(*this);
 }

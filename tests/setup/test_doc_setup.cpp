@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "app/test_doc_fixture.h"
 #include "instrument/runflags.h"
+#include "setup/macrodlg.h"
 #include "setup/runentry.h"
 #include "setup/techselect.h"
 
@@ -255,4 +256,25 @@ TEST_F(DocSetup, ParametersEditedAndBoosterChecked) {
   EXPECT_EQ(doc.m_run.accessory, 3);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(DocSetup, MacroCommandRunsOnlyFromRunButton) {
+  CEcDoc doc;
+  int runs = 0;
+  CEcDoc::s_runMacro = [&](CEcDoc&) { ++runs; };
+  host_->dialogScripts.push_back([](platform::Dialog& d) {
+    d.SetText(CMacro::kTextId, "cv\nrun");
+    d.Command(CMacro::kRunId);
+  });
+  doc.OnCommand(ID_CONTROL_MACRO_COMMAND);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(g_macroText, "cv\nrun");
+  EXPECT_EQ(doc.m_run.macroRunRequested, 1);
+  host_->dialogScripts.push_back([](platform::Dialog& d) { d.Command(platform::kIdcOk); });
+  doc.OnControlMacroCommand();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(doc.m_run.macroRunRequested, 0);
+  CEcDoc::s_runMacro = nullptr;
+}
 }  // namespace
