@@ -22,7 +22,6 @@ std::int32_t MapFilter(std::int32_t c) { return c == 4 ? 3 : c == 8 ? 7 : c; }
 bool IsImpedance(std::int32_t technique) { return technique == 14 || technique == 17 || technique == 28; }
 }  // namespace
 
-CRun::CRun() { m_dacGain = static_cast<float>(g_rdeCalibration * 1.02564f); }
 
 // ------------------------------------------------------------------ waits
 
@@ -402,8 +401,7 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
   }
 }
 
-// The live plot belongs to later work; until then a redraw request is taken.
-void CRun::DrawRunFrame(platform::DrawContext*) { g_runRedrawRequested = 0; }
+// The SECM image frame and the plot toggles belong to their loops; until then a request is taken.
 void CRun::DrawSecmImageFrame(platform::DrawContext*) { g_runRedrawRequested = 0; }
 void CRun::ToggleAbsoluteCurrentPlot(platform::DrawContext*) { g_runPlotToggleRequested = 0; }
 void CRun::ToggleImpedancePlot(platform::DrawContext*) { g_runPlotToggleRequested = 0; }

@@ -4,13 +4,21 @@
 // dispatcher, loops and live plot extend the same class.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include <cstdio>
+#include <memory>
+
+#include "app/settings.h"
+#include "controls/autofilter.h"
+#include "graph/graphdraw.h"
 #include "instrument/serialport.h"
 
 namespace platform {
 class DrawContext;
 }
+class CRun;
 
 // Process-wide instrument values used by the runner and the command object.
 extern std::int32_t g_rotationOn;    // the rotating-disk output is on
@@ -19,9 +27,27 @@ extern float g_dacCal[8];            // gains of DACs 1-8 (1.0 when not calibrat
 extern float g_adcOffset[4];         // ADC offsets: channel 1 at 10 V, 2.5 V; channel 2 at 10 V, 2.5 V
 extern float g_adcScale[4];          // ADC scale factors, same order
 
+// Process-wide values of the dispatcher.
+extern std::int32_t g_runPlotToggleRequested;
+extern std::int32_t g_retrieveTag;           // 105, first word of the retrieve file
+extern std::int32_t g_instrumentIdentified;  // command 62 was sent since the program started
+extern std::string g_instrumentId;           // the instrument's 16-character identification
+extern std::int32_t g_firmwareVersion;
+extern std::int32_t g_probeCurrentValid, g_substrateCurrentValid;
+extern std::int32_t g_yFreezeDuringRun;      // Graph Options "Y Freeze during Run"
+extern std::int32_t g_macroRunning;          // a macro is executing: abort levels end silently
+
+// A technique's acquisition loop. The loops live with their techniques and are
+// entered here by technique index; a technique without one cannot be run.
+using RunLoopFn = void (*)(CRun& run, platform::DrawContext* dc);
+
+// Run error codes that the dispatcher raises besides the numbered table.
+constexpr std::int32_t kRunErrorNoLoop = 100;  // the technique has no acquisition loop
+
 class CRun {
  public:
   CRun();
+  ~CRun();
   CRun(const CRun&) = delete;
   CRun& operator=(const CRun&) = delete;
 
@@ -104,8 +130,199 @@ class CRun {
   void ToggleAbsoluteCurrentPlot(platform::DrawContext* dc);
   void ToggleImpedancePlot(platform::DrawContext* dc);
 
+  // ---- dispatcher, run errors, retrieve file ----
+  // Runs one experiment on the view's canvas; 1 when it ran (or ended on a stop), 0 when not.
+  std::int32_t Run(platform::DrawContext* dc);
+  // Steps of the dispatcher that touch no instrument: timing limits, potential
+  // order, expected duration, fast-scan cut, range choice and validation, sample
+  // interval. Returns 0 or the run error code.
+  std::int32_t PrepareParameters();
+  static std::string RunErrorText(std::int32_t code);
+  static std::string LimitMessageText(std::int32_t code);
+  void ShowRunError(std::int32_t code);
+  void ShowLimitMessage(std::int32_t code);
+  void WriteTmpValue(const void* value4);
+  void WriteTmpHeader();
+  void CloseTmpFile();
+  static void RegisterLoop(std::int32_t technique, RunLoopFn fn);
+  static RunLoopFn LoopFor(std::int32_t technique);
+  static void ClearLoops();
+  void CalibrateBeforeRun() {}
+
+  // ---- run control ----
+  std::int32_t CheckStop(platform::DrawContext* dc);
+  std::int32_t PauseRun(platform::DrawContext* dc);
+  std::int32_t CheckAbortLevel(float value);
+
+  // ---- pre-run steps ----
+  std::int32_t Precondition(platform::DrawContext* dc);
+  std::int32_t Deposit(platform::DrawContext* dc);
+  std::int32_t QuietTime(platform::DrawContext* dc);
+  void WaitForTrigger(platform::DrawContext* dc);
+  void WaitForTriggerAfterQuietTime(platform::DrawContext* dc);
+  // One channel-1 current reading through command 7 (A); 0 when the link failed.
+  float ReadCurrent1();
+  void SetAdcCountForMainsPeriod();
+
+  // ---- open-circuit potential and calibration check ----
+  double ReadOcp();
+  void CheckAdcCalibration();
+
+  // ---- live plot ----
+  void SetPlotMapping(platform::DrawContext* dc);
+  void SetPlotMappingHalf(platform::DrawContext* dc);
+  void SetPaneViewport(platform::DrawContext* dc, int x0, int y0, int width, int height, int pane);
+  void SetPane1(platform::DrawContext* dc);
+  void SetPane2(platform::DrawContext* dc);
+  void SetPane3(platform::DrawContext* dc);
+  void SetDualPane(platform::DrawContext* dc, int pane);  // 1 ... 6
+  std::int32_t GetXAxisFlip() const;
+  std::int32_t GetYAxisFlip() const;
+  void RedrawPlotFrame2(platform::DrawContext* dc);
+  void RedrawPlotFrame3(platform::DrawContext* dc);
+  void DrawSweepStepFrame(platform::DrawContext* dc, int first, int last);
+  // The y value folded into the present y range of the drawing object.
+  float FoldY(float y);
+  void PlotFolded(platform::DrawContext* dc, float x, float y);
+  void SetFullClientMapping(platform::DrawContext* dc);
+  void WriteStatus(platform::DrawContext* dc, int y, const std::string& text);
+  // ---- rescaling ----
+  // The half-range of the step rule for a positive value (0 for a value that is not).
+  static float StepRule(float v);
+  void RescaleYAxis(platform::DrawContext* dc, float value);
+  void RescaleYAxis2(platform::DrawContext* dc, float value);
+  void RescaleYAxisLog(platform::DrawContext* dc, float value);
+  void RescaleYAxis2Log(platform::DrawContext* dc, float value);
+  void RescaleXYAxes(platform::DrawContext* dc, float a, float b);
+  void RescaleSweepStepAxes(platform::DrawContext* dc, float value, int first, int last, int pane);
+
   // ---- members and options ----
   CSerialPort m_port;
+  CGraphDraw m_graph;
+  CAutoFilter m_filter;
+  std::FILE* m_tmpFile = nullptr;
+  std::int32_t m_cathodicPositive = 0;
+  std::int32_t m_potentialAxisLeft = 0, m_currentAxisUp = 0, m_xAxisInvert = 0, m_yAxisInvert = 0;
+  std::int32_t m_xGrid = 1, m_yGrid = 1;
+  std::int32_t m_plotLayoutFlag = 0;
+  std::int32_t m_frameOption = 1;
+  std::int32_t m_depositionOn = 0, m_depositionEOn = 0, m_quietEOn = 0, m_preconditionOn = 0;
+  std::int32_t m_depositionPurge = 1, m_depositionStir = 1;
+  std::int32_t m_preconditionOpt1 = 0, m_preconditionOpt2 = 0;
+  std::int32_t m_returnToInitE = 1;
+  std::int32_t m_rdeRotateDeposition = 1, m_rdeRotateQuiet = 0, m_rdeRotateRun = 0, m_rdeRotateBetween = 0;
+  std::int32_t m_purgeBetweenRuns = 0, m_stirBetweenRuns = 0;
+  std::int32_t m_stabilizerOn = 0, m_stabilizerForced = 0;
+  std::int32_t m_impedanceFlag = 0;
+  std::int32_t m_calibBeforeRun = 1, m_checkConnBeforeRun = 1;
+  std::int32_t m_scanReversed = 0;
+  std::int32_t m_fullCycle = 0, m_finalEEnabled = 0;
+  std::int32_t m_headerSpareWord = 0;
+  std::int32_t m_ocpCenter = 0, m_ocpAsInitE = 0;
+  std::int32_t m_tmpFileOpen = 0;
+  std::int32_t m_simulation = 0;
+  std::int32_t m_autoSens = 0;
+  std::int32_t m_openCircuit = 0, m_openCircuit2 = 0;
+  std::int32_t m_twoChannelData = 0;
+  std::int32_t m_e1PulseOn = 0;
+  std::int32_t m_extTrigger = 0;
+  std::int32_t m_returnToOrigin = 0;
+  std::int32_t m_secmImageCols = 0, m_secmImageRows = 0;
+  std::int32_t m_fastApproach = 0;
+  std::int32_t m_sweepStepSegKind = 0;
+  std::int32_t m_sensIndex = 0, m_sens2Index = 0;
+  std::int32_t m_ecnMode = 0;
+  std::int32_t m_eFilter = 0, m_ieFilter = 0, m_rcFilter = 0, m_signalFilter = 0;
+  std::int32_t m_ieFilter2 = 0, m_rcFilter2 = 0, m_signalFilter2 = 0;
+  std::int32_t m_smdeDrops = 1;
+  std::int32_t m_pointCount2 = 0;
+  std::int32_t m_maxPoints = 0;
+  std::int32_t m_pointLimit = 262120;
+  std::int32_t m_pointCount = 0;
+  std::int32_t m_lineFrequency = 60;
+  std::int32_t m_quietAbortOn = 0;
+  std::int32_t m_impMode = 0;
+  std::int32_t m_impPointsPerDecade[11] = {1, 1, 1, 1, 1, 1, 10, 10, 10, 10, 10};
+  std::int32_t m_biasDc = 0;
+  std::int32_t m_quietWord = 0;
+  std::int32_t m_abortMode = 0;
+  std::int32_t m_quietCurrentDisplay = 0;
+  std::int32_t m_sensIndex2Copy = 0;
+  std::int32_t m_smplGain[4] = {0, 0, 0, 0};
+  std::int32_t m_smplChannel = 0;
+  std::int32_t m_impSensIndex[11] = {};
+  std::int32_t m_gridLineIndex = 0;
+  std::int32_t m_curveLegend[2] = {0, 0};
+  std::int32_t m_curveLegendSize[2] = {1, 1};
+  std::int32_t m_axisLineThickness = 10;
+  std::int32_t m_fontSizeAxisLabel = 200, m_fontSizeAxisTitle = 200;
+  std::int32_t m_longAxisY = 0, m_secmMode = 0, m_secmOption = 0, m_scanDirection = 0;
+  std::int32_t m_motor = 0, m_stopMode = 0;
+  std::int32_t m_stageAxes[4][2] = {{64, 6}, {64, 6}, {64, 6}, {64, 6}};
+  platform::Color m_curveColor[2] = {platform::Rgb(255, 0, 0), platform::Rgb(0, 0, 255)};
+  platform::Color m_bkgndColor = platform::Rgb(255, 255, 255);
+  platform::Color m_gridColor = platform::Rgb(150, 150, 50);
+  platform::Color m_axisColor = platform::Rgb(150, 0, 105);
+  platform::Color m_axisLabelColor = platform::Rgb(150, 0, 105);
+  platform::Color m_axisTitleColor = platform::Rgb(0, 95, 0);
+  platform::Color m_numericalColor = platform::Rgb(0, 0, 0);
+  LogFont m_axisLogFont, m_axisLabelLogFont, m_statusLogFont;
+  // Parameter copies (32-bit floats, names of the parameter set).
+  float m_initE = 0, m_e2 = 0, m_diffE = 0, m_finalE = 0, m_highE = 0, m_lowE = 0, m_ocpE = 0;
+  float m_scanRate = 0.1f, m_incrE = 0.004f;
+  float m_sweepSegments = 2;
+  float m_si = 0.001f, m_sampleIntervalOut = 0.001f, m_sampleInterval = 0.001f;
+  float m_sensitivity = 1e-6f, m_sensitivity2 = 1e-6f;
+  float m_quietTime = 2, m_pulseWidth = 0.25f, m_pulseWidth2 = 0.25f, m_sampleWidth = 0.0167f;
+  float m_runTime = 400, m_period = 0.2f, m_amplitude = 0.025f, m_freq = 100, m_phase = 0;
+  float m_endCurrentRatio = 0, m_preE = 0, m_holdTime = 0, m_resultValue = 0;
+  float m_lowFreq = 1, m_highFreq = 100000, m_pointsPerDecade = 10, m_measTime = 1;
+  float m_impCycles[11] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  float m_depE = 0, m_quietE = 0, m_depTime = 15;
+  float m_current = 0, m_current2 = 0;
+  float m_preconditionE[3] = {0, 0, 0}, m_preconditionTime[3] = {0, 0, 0};
+  float m_probeE = 0, m_probeE2 = 0, m_substrateE = 0, m_substrateE2 = 0, m_e2Potential = 0;
+  float m_incrDist = 0, m_incrTime = 0, m_xDist = 0, m_yDist = 0, m_maxIncr = 0.5f, m_secmParamZ = 5;
+  float m_withdrawDist = 50, m_impedance = 100000, m_iLimitLow = 0, m_iLimitHigh = 0.01f, m_tolerance = 5;
+  float m_stepE[12] = {}, m_stepTime[12] = {}, m_stepE2[12] = {}, m_stepTime2[12] = {}, m_stepRate[12] = {};
+  float m_irCompValue = 0, m_resultValue2 = 0;
+  float m_abortLevel1 = 2, m_abortLevel2 = 0, m_abortLevel3 = 100000, m_abortLevel4 = 0, m_abortLevel5 = 10;
+  float m_quietAbortLevel = 0;
+  // Scales, calibration and limits.
+  float m_yScale1 = 1, m_yScale2 = 1;
+  float m_charge = 0, m_depositionCharge = 0;
+  float m_baseSamplePeriod = 2e-6f;
+  float m_stageStepsPerUnit = 3000, m_stageLimit = 50000;
+  float m_plotArea[4] = {0, 1, -1e-6f, 1e-6f};
+  float m_plotAreaHalf[4] = {0, 1, -1e-6f, 1e-6f};
+  float m_plotAreaXY[4] = {0, 0, 0, 0};
+  float m_eRange = 3.2767f, m_maxSpanSwv = 6.50001f, m_maxSpan = 6.552f;
+  float m_tiltX = 0, m_tiltY = 0;
+  // Run state.
+  std::int32_t m_overflow = 0;
+  std::int32_t m_auxRecord = 0;
+  std::int32_t m_initPolarityInt = 0;
+  std::int32_t m_scalesDuringRun = 1;
+  std::int32_t m_statusY1 = 0, m_statusY2 = 0;
+  std::int32_t m_lastRunError = 0;  // the last run error shown (0 none)
+  // Applied potentials, plot ranges and timing constants.
+  float m_eDacStart = 0, m_eBiasStart = 0, m_eDacSaved = 0, m_eBiasSaved = 0;
+  float m_iBias = 0, m_timeOffset = 0, m_eOffset = 0;
+  float m_yRange = -9, m_yRange2 = -9;
+  float m_minInterval = 0.0006f, m_maxScanRateLimit = 0.5001f, m_minSampleTime = 0.0019999f, m_pointsPerSecond = 500;
+  float m_sensScale = 0, m_sensScale2 = 0;
+  float m_plotWork = 0;
+  float m_pulseE = 0, m_pulseE2 = 0, m_pulseTime = 0, m_pulseTime2 = 0, m_delayTime = 0;
+  float m_paneYMin[6] = {}, m_paneYMax[6] = {};
+  // Data buffers: null when their allocation failed.
+  float* m_x = nullptr;
+  float* m_y = nullptr;
+  float* m_image = nullptr;
+  float* m_image2 = nullptr;
+  float* m_work[4] = {nullptr, nullptr, nullptr, nullptr};
+  float* m_small[2] = {nullptr, nullptr};
+  std::unique_ptr<float[]> m_hX, m_hY, m_hImage, m_hImage2, m_hWork[4], m_hSmall[2];
+  platform::Font m_font;  // the status-line font
   std::int32_t m_techVariant = 0;
   std::int32_t m_cellOnBetweenRuns = 0;
   std::int32_t m_stirLineActiveHigh = 0;
@@ -185,6 +402,7 @@ class CRun {
   std::int32_t m_wPointsTotal = 1, m_wStartA = 1, m_wStartB = 1, m_wDataMode = 1, m_wStartC = 1;
   std::int32_t m_wSineCycles = 1, m_wCellAfterRun = 0, m_wStartD = 0;
   std::int32_t m_sensSaved = 0, m_sens2Saved = 0;
+  std::int32_t m_gainSaved[3] = {0, 0, 0}, m_gain2Saved[3] = {0, 0, 0};
   std::int32_t m_wStage3[2] = {0, 0};
   std::int32_t m_wClosedLoop[3] = {0, 0, 0};
   std::int32_t m_wCmd78[7] = {};
@@ -200,6 +418,22 @@ class CRun {
   // One pass of a waiting reader: -1 still waiting, -2 stop or failed link, else the byte.
   std::int32_t WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince);
   void StopPath();
+  // Steps of Run after its retrieve header: link, set-up, loop, idle.
+  std::int32_t RunLinked(platform::DrawContext* dc);
+  std::int32_t SetUpInstrument(platform::DrawContext* dc);
+  void PrepareLivePlot(platform::DrawContext* dc);
+  std::int32_t DispatchLoop(platform::DrawContext* dc);
+  std::int32_t ReturnToIdle();
+  bool TimedWait(platform::DrawContext* dc, float seconds, const std::function<void(std::uint32_t)>& pass,
+                 const std::function<bool()>& endNow, bool* stopped);
+  void FormP();
+  void FormQ();
+  void QuietGraphRescale(platform::DrawContext* dc, float i, float* h, int k);
+  void QuietGraphReplot(platform::DrawContext* dc, int k);
+  void RedrawPane(platform::DrawContext* dc);
+  void ReplotY1(platform::DrawContext* dc, float (CRun::*value)(int) const);
+  float Y1(int i) const;
+  float Y2(int i) const;
 };
 
 // The process-wide secm run flag sent in the probe start blocks (always 0 here).

@@ -76,13 +76,15 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       if (!value(0, 1e9, &opt->stallAfter)) return false;
     } else if (a == "--hangup-after") {
       if (!value(0, 1e9, &opt->hangupAfter)) return false;
+    } else if (a == "--blank-store") {
+      opt->blankStore = true;
     } else if (a == "--seed") {
       double s;
       if (!value(0, 4e9, &s)) return false;
       opt->seed = static_cast<unsigned>(s);
     } else {
       *error = "qev-sim: unknown option " + a +
-               " (options: --speed N, --drop P, --garble P, --stall-after S, --hangup-after S, --seed N)";
+               " (options: --speed N, --drop P, --garble P, --stall-after S, --hangup-after S, --blank-store, --seed N)";
       return false;
     }
   }
@@ -232,6 +234,13 @@ Instrument::Instrument(int masterFd, const Options& opt) : fd_(masterFd), opt_(o
   }
   for (int k = 0; k < 8; ++k) store_[wire::kStoreDacTrims + k] = 0;
   put32(wire::kStoreRefScale, 0x80000000u);
+  if (opt_.blankStore) std::memset(store_, wire::kStoreErased, sizeof store_);
+}
+
+void Instrument::PokeStore(int at, const std::vector<std::uint8_t>& bytes) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (std::size_t k = 0; k < bytes.size(); ++k)
+    if (at >= 0 && at + k < sizeof store_) store_[at + k] = bytes[k];
 }
 
 Instrument::~Instrument() {
@@ -344,6 +353,13 @@ bool Instrument::TakeReverse() {
   return r;
 }
 
+double Instrument::DacPotential() const {
+  static const double kVoltsPerCount[6] = {0.0002, 0.0001, 0.65535 / 32768, 0.1 / 32768, 0.05 / 32768, 0.01 / 32768};
+  double e1 = (e1Word_ - 32768) * kVoltsPerCount[std::clamp(potentialRange_, 0, 5)];
+  double bias = ((eBiasWord_ + eBiasFrac_ / 65536.0) - 32768) * 10.0 / 32767 * 1.02564;
+  return e1 + bias;
+}
+
 double Instrument::CellPotential() const {
   if (immediateCell_) return immediateE_;
   if (!cellOn_ || openCircuit_ || ocReading_) return cell_.params().ocp;
@@ -375,6 +391,7 @@ void Instrument::Apply(const Packet& p) {
   double now = NowSec();
   switch (p.code) {
     case 0: sensCode_ = w(0); break;
+    case 8: gainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
     case 1: cellOn_ = false; break;
     case 2: cellOn_ = true; lastStepTime_ = now; break;
     case 3: e1Word_ = w(0); break;
@@ -415,7 +432,13 @@ void Instrument::Answer(const Packet& p) {
       if (p.code == 12) {
         volts = -CellPotential();  // the reference reads the cell's potential inverted
       } else if (input == 9 || input == 3) {
-        volts = CellPotential();
+        // With the cell disconnected (and not reading the open circuit) the
+        // potential input sees the DAC outputs through the channel-1 gain stages:
+        // the path of the calibration.
+        if (!cellOn_ && !ocReading_ && !openCircuit_ && !immediateCell_)
+          volts = DacPotential() * std::pow(10.0, gainStages_);
+        else
+          volts = CellPotential();
       } else if (input == 0 || input == 2) {
         double now = NowSec();
         double dt = std::max(1e-4, (now - lastStepTime_) * opt_.speed);
@@ -423,6 +446,9 @@ void Instrument::Answer(const Packet& p) {
         double i = (cellOn_ && !openCircuit_) ? cell_.Step(CellPotential(), dt) : cell_.Noise();
         volts = i / RangeScale();
         channel = input == 2 ? 2 : 1;
+      } else if (input == 10) {
+        volts = DacPotential();  // ADC 2's calibration input
+        channel = 2;
       } else {
         volts = 0;
         channel = 2;

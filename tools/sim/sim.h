@@ -19,6 +19,7 @@ struct Options {
   double stallAfter = -1.0;  // s of a run after which nothing more is answered (< 0: never)
   double hangupAfter = -1.0; // s of a run after which the terminal is closed (< 0: never)
   unsigned seed = 12345;
+  bool blankStore = false;   // the calibration store holds nothing (all 255)
 };
 
 // Parses the command line of qev-sim; false (with a message in *error) on a bad option.
@@ -124,6 +125,10 @@ class Instrument {
   std::string FirmwareText() const;                // the HEX text of the last upload
   int FirmwareRecords() const;                     // valid data records of the last upload (-1: bad file)
   std::vector<std::uint8_t> Store() const;
+  // Writes bytes into the calibration store (tests prepare a stored calibration).
+  void PokeStore(int at, const std::vector<std::uint8_t>& bytes);
+  // The potential the DACs put out (V), whether or not the cell is connected.
+  double DacPotential() const;
 
  private:
   int ReadByte(int timeoutMs);
@@ -153,6 +158,7 @@ class Instrument {
   int e1Word_ = 32768, eBiasWord_ = 32768, eBiasFrac_ = 0, potentialRange_ = 1;
   bool cellOn_ = false, openCircuit_ = false, ocReading_ = false, immediateCell_ = false;
   double immediateE_ = 0;
+  int gainStages_ = 0;  // channel-1 x10 stages on (command 8)
   int sensCode_ = 6, adcRange1_ = 1, adcRange2_ = 1, adcInput_ = 0;
   int tableCheck_ = 0;
   std::uint8_t store_[4096];

@@ -1,0 +1,233 @@
+#include "controls/autofilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Logarithms of a time scale or a rate: a value that is zero, negative or not
+// finite has none; it is taken as far below every threshold instead.
+constexpr float kNoLog = -30.0f;
+
+float L(float x) {
+  if (!(x > 0.0f) || !std::isfinite(x)) return kNoLog;
+  return std::log10(x);
+}
+double Ld(double x) {
+  if (!(x > 0.0) || !std::isfinite(x)) return kNoLog;
+  return std::log10(x);
+}
+std::int32_t I(double y) { return static_cast<std::int32_t>(std::clamp(y, -1e6, 1e6)); }
+std::int32_t RateIndex(float x) { return 8 - I(L(x) + 0.999f); }
+std::int32_t TimeIndex(float x) { return I(L(x) + 0.0001f); }
+std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::clamp(v, lo, hi); }
+
+// The step time of DPA and TPA (and, with steps 3 and 4, IPAD) that sets the time scale.
+float PickStep(const float* t, int a, int b) { return (t[a] > 0.001f && t[b] > t[a]) ? t[a] : t[b]; }
+float SmallestOf2356(const float* t) { return std::min(std::min(t[1], t[2]), std::min(t[4], t[5])); }
+}  // namespace
+
+std::int32_t CAutoFilter::TimeScaleDecade() const {
+  auto D = [](float x) { return I(L(x)); };
+  switch (technique) {
+    case 0: case 1: case 3: {
+      if (!(scanRate > 0.0f)) return kNoTimeScaleDecade;
+      return I(Ld(0.059 / static_cast<double>(scanRate)));
+    }
+    case 2: return D(stepPeriod);
+    case 4: case 5: case 11: case 12: case 15: case 21: case 29: case 32: return D(10 * sampleInterval);
+    case 6: case 7: case 22: return D(pulseWidth / 10);
+    case 31: return D(2 * pulseWidth / 10);
+    case 8: return D((1 / frequency) / 10);
+    case 9: case 10: return D(1 / frequency);
+    case 18: case 19: return D(PickStep(stepTimes, 1, 2) / 10);
+    case 20: return D(SmallestOf2356(stepTimes) / 10);
+    case 27: {
+      std::int32_t a = scanRate > 0.0f ? I(Ld(0.059 / static_cast<double>(scanRate))) : kNoTimeScaleDecade;
+      return std::max(a, D(10 * stepTime));
+    }
+    case 33: return D(PickStep(stepTimes, 2, 3) / 10);
+    default: return 1;
+  }
+}
+
+void CAutoFilter::SelectGains() {
+  moduleSwitch = 1;
+  moduleRange = 0;
+  rangeCode1 = 3;
+  gainStage1A = gainStage1B = gainStage1C = 0;
+  const std::int32_t d = std::max(TimeScaleDecade(), kNoTimeScaleDecade);
+  const bool slowAuto = (technique == 0 || technique == 1 || technique == 3) && scanRate < 0.0100001f && autoSens;
+  if (ampMode == 2) {
+    switch (sensitivity1) {
+      case 7: moduleSwitch = 0; break;
+      case 9: gainStage1C = 1; break;
+      case 10: gainStage1C = 1; moduleRange = 1; break;
+      case 11: gainStage1C = 1; moduleRange = 2; break;
+      default: break;
+    }
+  } else {
+    const std::int32_t r0 = ampMode == 3 ? sensitivity1 : sensitivity1 + 1;
+    rangeCode1 = r0;
+    if (technique == 37) return;
+    if (r0 >= 5 && r0 <= 12) {
+      if (d <= r0 - 10) --rangeCode1, ++gainStage1C;
+      if (d <= r0 - 11) --rangeCode1, ++gainStage1B;
+    }
+    std::int32_t* order[3] = {&gainStage1C, &gainStage1B, &gainStage1A};
+    for (int k = 0; k < 3 && rangeCode1 > 9; ++k) {
+      --rangeCode1;
+      *order[k] = 1;
+    }
+    bool fixed = slowAuto || (technique == 12 && autoSens);
+    for (int t : {14, 15, 16, 17, 21, 28, 30, 32}) fixed = fixed || technique == t;
+    if (fixed) rangeCode1 = 3, gainStage1A = gainStage1B = gainStage1C = 0;
+  }
+  // Channel 2.
+  rangeCode2 = sensitivity2;
+  gainStage2A = gainStage2B = gainStage2C = 0;
+  const std::int32_t r2 = sensitivity2;
+  if (r2 >= 4 && r2 <= 11) {
+    if (d <= r2 - 9) --rangeCode2, ++gainStage2B;
+    if (d <= r2 - 10) --rangeCode2, ++gainStage2C;
+  }
+  std::int32_t* order2[3] = {&gainStage2A, &gainStage2C, &gainStage2B};
+  for (int k = 0; k < 3 && rangeCode2 > 9; ++k) {
+    --rangeCode2;
+    *order2[k] = 1;
+  }
+  if (slowAuto || (technique == 12 && autoSens)) rangeCode2 = 3, gainStage2A = gainStage2B = gainStage2C = 0;
+}
+
+std::int32_t CAutoFilter::AutoPotentialFilter() const {
+  std::int32_t v = 1;
+  if (technique == 0 || technique == 1 || technique == 3)
+    v = RateIndex(10000 * scanRate);
+  else if (technique == 9 || technique == 10)
+    v = I(Ld(static_cast<double>(100000.0f / frequency) + 0.00001));
+  return Clamp(v, 0, 8);
+}
+
+std::int32_t CAutoFilter::AutoSignalFilter() const {
+  std::int32_t v = 1;
+  switch (technique) {
+    case 0: case 1: case 3:
+      v = RateIndex((scanRate > 100.0f ? 1000 : 2000) * scanRate);
+      if (autoSens && scanRate < 0.0100001f) v = 4;
+      break;
+    case 2: v = TimeIndex(stepPeriod / 3e-7f); break;
+    case 4: case 5: case 11: case 26: v = TimeIndex(sampleInterval / 1e-7f); break;
+    case 6: case 7: case 22: v = TimeIndex((pulseWidth - sampleWidth) / 3e-7f); break;
+    case 8: v = TimeIndex(0.25f / frequency / 3e-7f); break;
+    case 9: case 10: v = TimeIndex(100000 / frequency); break;
+    case 12: v = autoSens ? 3 : TimeIndex(sampleInterval / 1e-7f); break;
+    case 15: case 21: case 32: case 36: v = TimeIndex(sampleInterval / 3e-6f); break;
+    case 18: case 19: v = TimeIndex(2 * PickStep(stepTimes, 1, 2) / 3 / 3e-7f); break;
+    case 20: v = TimeIndex(2 * SmallestOf2356(stepTimes) / 3 / 2e-7f); break;
+    case 23: case 25: v = TimeIndex(secmTime / 1e-8f); break;
+    case 24: v = 0; break;
+    case 27: v = std::min(RateIndex(2000 * scanRate), TimeIndex(stepTime / 3e-7f)); break;
+    case 29: v = TimeIndex(sampleInterval / 3e-7f); break;
+    case 31: v = TimeIndex(pulseWidth / 3e-7f); break;
+    case 34: case 37: v = 6; break;
+    case 39:
+      v = firstChannelMode == 0 ? RateIndex(2000 * scanRate2) : firstChannelMode == 1 ? TimeIndex(stepTime2 / 1e-7f) : 0;
+      break;
+    default: v = 1; break;
+  }
+  return Clamp(v, 0, 8);
+}
+
+std::int32_t CAutoFilter::AutoSignal2Filter() const {
+  std::int32_t v = AutoSignalFilter();
+  if (technique == 39) {
+    if (secondChannelMode == 0) v = RateIndex(2000 * scanRate);
+    else if (secondChannelMode == 1) v = TimeIndex(stepTime / 1e-7f);
+  }
+  return Clamp(v, 0, 8);
+}
+
+std::int32_t CAutoFilter::RcAndIndex(std::int32_t i, std::int32_t range, std::int32_t* rc) const {
+  *rc = i + 5 - range;
+  if (*rc > 6) *rc = 6, i = range + 1;
+  else if (*rc < 1) *rc = 0, i = 1;
+  i = Clamp(i, 1, 8);
+  if (i == 1) *rc = 0;
+  return i;
+}
+
+std::int32_t CAutoFilter::AutoIeFilter() {
+  if (ampMode == 1 || ampMode == 2) {
+    rcCode1 = 0;
+    return 1;
+  }
+  std::int32_t i = AutoSignalFilter();
+  switch (technique) {
+    case 0: case 1: case 3:
+      i = (autoSens && scanRate < 0.0100001f) ? 1 : RateIndex(10000 * scanRate);
+      break;
+    case 8: i = TimeIndex(0.25f / frequency / 3e-7f); break;
+    case 9: case 10: case 12: if (autoSens) i = 1; break;
+    case 11: case 29: i = TimeIndex(sampleInterval / 3e-7f); break;
+    case 14: case 15: case 16: case 17: case 21: case 28: case 32: case 36: i = 1; break;
+    case 23: case 25: i = TimeIndex(secmTime / 3e-8f); break;
+    case 24: if (pacOption) i -= 2; break;
+    case 27: i = std::min(RateIndex(20000 * scanRate), TimeIndex(stepTime / 3e-7f)); break;
+    case 37: i = 5; break;
+    case 39:
+      if (firstChannelMode == 0) i = RateIndex(20000 * scanRate2);
+      else if (firstChannelMode == 1) i = TimeIndex(stepTime2 / 3e-7f);
+      break;
+    default: break;
+  }
+  i = Clamp(i, 1, 8);
+  SelectGains();
+  return RcAndIndex(i, rangeCode1, &rcCode1);
+}
+
+std::int32_t CAutoFilter::LimitIeFilter() {
+  if (ampMode == 1 || ampMode == 2) {
+    rcCode1 = 0;
+    return 1;
+  }
+  SelectGains();
+  std::int32_t c = Clamp(ieFilterChoice1, 1, 8);
+  if (c == 1) {
+    rcCode1 = 0;
+    return 1;
+  }
+  return RcAndIndex(c, rangeCode1, &rcCode1);
+}
+
+std::int32_t CAutoFilter::AutoIe2Filter() {
+  std::int32_t i = AutoSignalFilter();
+  switch (technique) {
+    case 0: case 1: case 3:
+      i = (autoSens && scanRate < 0.0100001f) ? 1 : RateIndex(10000 * scanRate);
+      break;
+    case 8: i = TimeIndex(0.25f / frequency / 3e-7f); break;
+    case 9: case 10: case 12: if (autoSens) i = 1; break;
+    case 11: case 29: i = TimeIndex(sampleInterval / 3e-7f); break;
+    case 14: case 15: case 16: case 17: case 21: case 28: case 32: i = 1; break;
+    case 23: case 25: i = TimeIndex(secmTime / 1e-8f); break;
+    case 24: if (pacOption) i -= 2; break;
+    case 27: i = std::min(RateIndex(20000 * scanRate), TimeIndex(stepTime / 3e-7f)); break;
+    case 39:
+      if (secondChannelMode == 0) i = RateIndex(20000 * scanRate);
+      else if (secondChannelMode == 1) i = TimeIndex(stepTime / 3e-7f);
+      break;
+    default: break;
+  }
+  i = Clamp(i, 1, 8);
+  SelectGains();
+  return RcAndIndex(i, rangeCode2, &rcCode2);
+}
+
+std::int32_t CAutoFilter::LimitIe2Filter() {
+  SelectGains();
+  std::int32_t c = Clamp(ieFilterChoice2, 1, 8);
+  if (c == 1) {
+    rcCode2 = 0;
+    return 1;
+  }
+  return RcAndIndex(c, rangeCode2, &rcCode2);
+}

@@ -1,0 +1,111 @@
+// Run control: stop, pause and abort on a level, through the run-control flags.
+#include <cmath>
+
+#include "instrument/run.h"
+#include "instrument/runflags.h"
+#include "instrument/wire.h"
+#include "platform/draw.h"
+#include "platform/ui.h"
+
+namespace {
+const std::string kBlank30(30, ' ');
+}
+
+void CRun::WriteStatus(platform::DrawContext* dc, int y, const std::string& text) {
+  if (!dc) return;
+  platform::Color old = dc->SetTextColor(m_numericalColor);
+  bool opaque = dc->SetBkOpaque(true);
+  platform::Color bk = dc->SetBkColor(m_bkgndColor);
+  dc->TextOut(100, y, text);
+  dc->SetBkColor(bk);
+  dc->SetBkOpaque(opaque);
+  dc->SetTextColor(old);
+}
+
+std::int32_t CRun::CheckStop(platform::DrawContext* dc) {
+  PumpMessages();
+  if (g_stopRequested) {
+    m_port.WriteByte(wire::kStopByte);
+    WaitPumping(static_cast<std::uint32_t>(m_stopDelayMs));
+    m_port.WriteByte(wire::kStopByte);
+    WaitPumping(100);
+    m_abortState = 1;
+    return 1;
+  }
+  if (g_pauseRequested) return PauseRun(dc);
+  return 0;
+}
+
+std::int32_t CRun::PauseRun(platform::DrawContext* dc) {
+  auto blank = [&] {
+    if (dc) dc->TextOut(8000, m_statusY1, kBlank30);
+  };
+  std::uint32_t t0 = platform::TickCount();
+  m_port.WriteByte(wire::kPauseByte);
+  WaitPumping(100);
+  for (;;) {
+    std::uint32_t t1 = platform::TickCount();
+    PumpMessages();
+    if (m_technique == 0 && g_reverseScanRequested) {
+      g_pauseRequested = 0;
+      blank();
+      return 0;
+    }
+    if (!g_pauseRequested) {
+      m_port.WriteByte(wire::kResumeByte);
+      WaitPumping(100);
+      m_startTick += static_cast<std::int32_t>(t1 - t0);
+      blank();
+      return 0;
+    }
+    if (g_stopRequested) {
+      m_port.WriteByte(wire::kStopByte);
+      blank();
+      WaitPumping(100);
+      m_abortState = 1;
+      return 1;
+    }
+    // A pause that pumps without sleeping would hold a core for its whole length;
+    // one millisecond per pass keeps the reaction within a pass.
+    platform::Sleep(1);
+  }
+}
+
+std::int32_t CRun::CheckAbortLevel(float value) {
+  bool abort = false;
+  switch (m_abortMode) {
+    case 1: abort = m_overflow != 0; break;
+    case 2: abort = std::fabs(value) >= m_abortLevel1; break;
+    case 3: abort = std::fabs(value) <= m_abortLevel2; break;
+    case 4: abort = std::fabs(m_charge) >= m_abortLevel3; break;
+    case 5: {
+      const int t = m_technique;
+      bool timed = t == 4 || t == 11 || t == 15 || t == 17 || t == 18 || t == 19 || t == 20 || t == 33;
+      if (!timed || m_pointCount < 1 || !m_x || !m_y || m_pointCount >= m_maxPoints) break;
+      float dt = m_x[1] - m_x[0];
+      if (!(dt > 0.0f)) break;  // no time step yet: no window can be formed
+      double nd = static_cast<double>(m_abortLevel5 / dt) + 1;
+      if (!(nd <= m_pointCount)) break;
+      int n = static_cast<int>(nd);
+      abort = std::fabs(m_y[m_pointCount] - m_y[m_pointCount - n]) <= m_abortLevel4;
+      break;
+    }
+    default: break;
+  }
+  if (!abort) return 0;
+  m_port.WriteByte(wire::kStopByte);
+  WaitPumping(static_cast<std::uint32_t>(m_stopDelayMs));
+  m_port.WriteByte(wire::kStopByte);
+  WaitPumping(100);
+  m_abortState = 1;
+  if (g_macroRunning) return 1;
+  static const char* kText[6] = {"",
+                                 "Current overflow. Abort experiment.",
+                                 "Current reached the high limit level. Abort experiment.",
+                                 "Current reached the low limit level. Abort experiment.",
+                                 "Charge reached the protection level. Abort experiment.",
+                                 "signal change rate reached the minimum level. Abort experiment."};
+  platform::Beep(platform::BeepKind::Default);
+  platform::MessageBox(kText[m_abortMode], "Information", platform::Buttons::Ok, platform::Icon::None);
+  return 1;
+}

@@ -1,0 +1,625 @@
+// The run dispatcher: validation with its run errors, hardware set-up, the live
+// plot frame, the technique's acquisition loop and the return to idle.
+#include <algorithm>
+#include <cmath>
+
+#include "app/frameflags.h"
+#include "instrument/run.h"
+#include "instrument/runflags.h"
+#include "platform/draw.h"
+#include "platform/ui.h"
+
+namespace {
+bool In(int t, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), t) != set.end(); }
+}  // namespace
+
+std::int32_t CRun::PrepareParameters() {
+  const int t = m_technique;
+  // 15. Timing limits.
+  m_minInterval = 0.0006f, m_maxScanRateLimit = 0.5001f, m_minSampleTime = 0.0019999f, m_pointsPerSecond = 500;
+  if (g_fastComSpeed == 1) {
+    m_minInterval = 0.0001f;
+    m_maxScanRateLimit *= 6, m_pointsPerSecond *= 6, m_minSampleTime /= 6;
+  }
+  // 16. Potential order.
+  if (t == 0 || t == 4) {
+    if (m_highE < m_lowE) std::swap(m_highE, m_lowE);
+    if (m_highE < m_initE) m_initPolarity = 0;
+    if (m_initE < m_lowE) m_initPolarity = 1;
+    if (m_lowE == m_initE && m_highE != m_initE) m_initPolarity = 1;
+    if (m_highE == m_initE && m_lowE != m_initE) m_initPolarity = 0;
+    if (m_lowE == m_highE && m_lowE != m_initE) {
+      if (m_highE < m_initE) m_highE = m_initE;
+      if (m_lowE > m_initE) m_lowE = m_initE;
+    }
+  } else if (!In(t, {15, 21, 26, 32})) {
+    if (m_finalE <= m_initE) m_highE = m_initE, m_lowE = m_finalE, m_initPolarity = 0;
+    else m_highE = m_finalE, m_lowE = m_initE, m_initPolarity = 1;
+  }
+  // 17. Expected duration.
+  const float v = m_scanRate, n = m_segments;
+  auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
+  float dur = m_expectedDuration;
+  switch (t) {
+    case 0: {
+      dur = safeDiv((n - 1) * (m_highE - m_lowE), v);
+      dur += m_initPolarity == 0 ? safeDiv(m_initE - m_lowE, v) : safeDiv(m_highE - m_initE, v);
+      if (m_finalEEnabled) {
+        bool odd = static_cast<long long>(n) % 2 != 0;
+        bool neg = m_initPolarity == 0;
+        if (odd == neg) dur -= safeDiv(m_finalE - m_lowE, v);
+        else dur -= safeDiv(m_highE - m_finalE, v);
+      }
+      break;
+    }
+    case 1: dur = safeDiv(std::fabs(m_finalE - m_initE), v); break;
+    case 2: dur = safeDiv(std::fabs(m_finalE - m_initE), m_incrE) * m_period * n; break;
+    case 3: dur = safeDiv(std::fabs(m_finalE - m_initE), v) * n + m_holdTime; break;
+    case 4: case 5: dur = m_pulseWidth * n; break;
+    case 6: case 7: case 22: dur = safeDiv(std::fabs(m_finalE - m_initE), m_incrE) * m_period; break;
+    case 8: dur = safeDiv(safeDiv(std::fabs(m_finalE - m_initE), m_incrE), m_freq); break;
+    case 9: case 10:
+      if (m_freq > 0 && m_period < 1 / m_freq + 0.1f) m_period = 1 / m_freq + 0.1f;
+      dur = safeDiv(std::fabs(m_finalE - m_initE), m_incrE) * m_period;
+      break;
+    case 11: case 12: case 17: case 26: case 40: case 42: case 37: dur = m_runTime; break;
+    case 13: dur = safeDiv(safeDiv(std::fabs(m_finalE - m_initE), m_incrE), m_freq) * n; break;
+    case 14: case 16: dur = 100; break;
+    case 18: dur = (m_stepTime[0] + m_stepTime[1] + m_stepTime[2]) * n; break;
+    case 19:
+      dur = m_incrE == 0 ? (m_stepTime[0] + m_stepTime[1] + m_stepTime[2]) * n
+                         : std::fabs(safeDiv(m_stepE[2] - m_finalE, m_incrE)) * (m_stepTime[0] + m_stepTime[1] + m_stepTime[2]);
+      break;
+    case 20: {
+      float s = 0;
+      for (int k = 0; k < 6; ++k) s += m_stepTime[k];
+      dur = s * n;
+      break;
+    }
+    case 21: dur = std::fabs(safeDiv(m_current - m_current2, v)); break;
+    case 23: case 34: {
+      if (!(m_incrDist > 0) || std::fabs(m_xDist) / m_incrDist < 2) return 36;
+      if (std::fabs(m_yDist) / m_incrDist < 2) return 37;
+      dur = (m_xDist / m_incrDist) * m_incrTime * (m_yDist / m_incrDist) * m_incrTime;
+      break;
+    }
+    case 27: {
+      float s = 0;
+      for (int k = 0; k < 6; ++k) s += m_stepTime[k] + safeDiv(std::fabs(m_stepTime2[k] - m_stepE2[k]), m_stepRate[k]);
+      dur = s;
+      break;
+    }
+    case 29: case 32: {
+      for (int k = 0; k < 6; ++k) m_stepE[6 + k] = m_stepE2[k], m_stepTime[6 + k] = m_stepTime2[k];
+      float s = 0;
+      for (int k = 0; k < 12; ++k) s += m_stepTime[k];
+      dur = s * n;
+      break;
+    }
+    case 31: case 33: {
+      float s = 0;
+      for (int k = 0; k < 6; ++k) s += m_stepTime[k];
+      dur = s * n;
+      break;
+    }
+    case 39:
+      if (m_stepRate[0] > m_maxScanRateLimit || m_stepRate[1] > m_maxScanRateLimit ||
+          m_stepTime[0] < m_minSampleTime || m_stepTime[1] < m_minSampleTime)
+        return 44;
+      dur = safeDiv(std::fabs(m_stepTime2[0] - m_stepE2[0]), m_stepRate[0]) * n +
+            safeDiv(std::fabs(m_stepTime2[1] - m_stepE2[1]), m_stepRate[1]) * m_impCycles[6];
+      break;
+    default: break;
+  }
+  if (std::isfinite(dur)) m_expectedDuration = dur;
+  // 18. Fast scans: potentials cut to 10 mV.
+  if ((t == 0 || t == 1) && m_scanRate > 5000) {
+    auto cut = [](float e) {
+      return e >= 0 ? static_cast<float>(static_cast<int>(e / 0.01 + 0.0001) * 0.01)
+                    : static_cast<float>(static_cast<int>(e / 0.01 - 0.0001) * 0.01);
+    };
+    m_initE = cut(m_initE), m_highE = cut(m_highE), m_lowE = cut(m_lowE);
+  }
+  // 19. Potential range and validation.
+  m_voltsPerCount = 0.0001f;
+  m_eRange = 0.0001f * 32767;
+  auto wide = [&] { m_voltsPerCount = 0.0002f, m_eRange = 0.0002f * 32767; };
+  auto spanCheck = [&](float span, float limit, std::int32_t err) -> std::int32_t {
+    if (span > limit) wide();
+    if (span > 2 * limit) return err;
+    return 0;
+  };
+  std::int32_t err = 0;
+  if (t == 0 || t == 35) {
+    if (std::fabs(m_highE - m_lowE) < 0.01f) return 2;
+    err = spanCheck(std::max(m_initE, m_highE) - std::min(m_lowE, m_initE), m_maxSpan, 3);
+  } else if (t == 4) {
+    if (std::fabs(m_highE - m_lowE) < 0.001f) return 49;
+    err = spanCheck(std::max(m_initE, m_highE) - std::min(m_lowE, m_initE), m_maxSpan, 3);
+  } else if (t == 2) {
+    if (std::fabs(m_finalE - m_initE) < 0.01f) return 6;
+    err = spanCheck(std::fabs(m_finalE - m_initE), m_maxSpanSwv, 21);
+  } else if (In(t, {6, 7, 8, 1, 3, 5, 22, 30, 36, 43})) {
+    if (std::fabs(m_finalE - m_initE) < 0.01f) return 6;
+    err = spanCheck(std::fabs(m_finalE - m_initE), m_maxSpan, 4);
+  } else if (In(t, {9, 10, 13, 28, 41})) {
+    if (std::fabs(m_finalE - m_initE) < 0.01f) return 6;
+  } else if (t == 15 || t == 32) {
+    if (std::fabs(m_highE - m_lowE) < 0.02f) return 9;
+  } else if (t == 16) {
+    if (std::fabs(m_depE - m_finalE) < 0.01f) return 10;
+  } else if (t == 18 || t == 19 || t == 20) {
+    const int last = t == 20 ? 6 : 3;
+    float hi = std::max(m_initE, m_finalE), lo = std::min(m_initE, m_finalE);
+    if (t == 20) hi = lo = m_stepE[0];
+    for (int k = 0; k < last; ++k) hi = std::max(hi, m_stepE[k]), lo = std::min(lo, m_stepE[k]);
+    if (t != 20) hi = std::max({hi, m_initE, m_finalE}), lo = std::min({lo, m_initE, m_finalE});
+    m_highE = hi, m_lowE = lo;
+    err = spanCheck(hi - lo, m_maxSpan, 13);
+    if (!err && t == 19 && m_incrE != 0 && std::fabs(m_finalE - m_stepE[2]) < 0.01f) return 14;
+  } else if (t == 21) {
+    if (std::fabs(m_current - m_current2) < 9.999e-10f) return 11;
+    if (m_scanRate == 0 || m_sampleInterval == 0 ||
+        std::fabs((m_current - m_current2) / m_scanRate / m_sampleInterval) < 9.99f)
+      return 12;
+  } else if (In(t, {23, 24, 25, 34, 42})) {
+    m_initE = m_probeE, m_stepE[1] = m_substrateE, m_e2 = m_substrateE;
+  } else if (t == 26) {
+    if (std::fabs(m_highE - m_lowE) < 0.001f) return 16;
+  } else if (t == 39) {
+    if (std::fabs(m_stepTime2[0] - m_stepE2[0]) < 0.01f || std::fabs(m_stepTime2[1] - m_stepE2[1]) < 0.01f) return 6;
+  }
+  if (err) return err;
+  if (t == 13) {
+    double r = std::sqrt(std::max(0.0f, m_rotationRate)) + std::sqrt(std::max(0.0f, m_amplitude));
+    if (static_cast<long long>(r * r) > 10000) return 8;
+  }
+  // 20, 21.
+  if (m_auxRecord) m_scalesDuringRun = 1;
+  m_abortState = 0;
+  if (In(t, {0, 1, 4, 5, 29})) m_si = m_sampleInterval;
+  if (t == 27) {
+    m_scanRate = *std::max_element(m_stepRate, m_stepRate + 6);
+    m_si = m_sampleInterval;
+  }
+  if (t == 31)
+    m_pulseWidth = std::min({m_stepTime[1] - m_stepRate[1], m_stepTime[3] - m_stepRate[3], m_stepTime[5] - m_stepRate[5]});
+  return 0;
+}
+
+std::int32_t CRun::Run(platform::DrawContext* dc) {
+  // 1-3. Start state, logical frame, status font and lines.
+  m_iNN = 0;
+  m_lastRunError = 0;
+  if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
+  g_runPlotToggleRequested = 0;
+  SetFullClientMapping(dc);
+  int h = m_statusLogFont.height != 0 ? std::abs(m_statusLogFont.height) * 25 : 250;
+  m_font.face = m_statusLogFont.faceName.empty() ? "Arial" : m_statusLogFont.faceName;
+  m_font.height = -h;
+  m_font.width = m_statusLogFont.width * 25;
+  if (dc) dc->SetFont(m_font);
+  m_statusY1 = h;
+  m_statusY2 = m_statusY1 + h;
+  m_statusTopY = 10000 - h / 10;
+  // 4. Data buffers.
+  if (!m_x || !m_y) {
+    ShowRunError(5);
+    return 0;
+  }
+  // 5. The sampling diagnostic.
+  if (m_technique == 38 && m_simulation) {
+    if (RunLoopFn fn = LoopFor(-38)) {
+      fn(*this, dc);
+      return 1;
+    }
+    ShowRunError(kRunErrorNoLoop);
+    return 0;
+  }
+  // 6. Retrieve file.
+  WriteTmpHeader();
+  if (m_technique == 40) {  // LVDT: no link check, set-up or idle sequence
+    PrepareLivePlot(dc);
+    m_port.m_model = m_model;
+    RunLoopFn fn = LoopFor(40);
+    if (!fn) {
+      CloseTmpFile();
+      ShowRunError(kRunErrorNoLoop);
+      return 0;
+    }
+    fn(*this, dc);
+    CloseTmpFile();
+    return 1;
+  }
+  return RunLinked(dc);
+}
+
+std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
+  const int t = m_technique;
+  auto fail = [&](std::int32_t code) {
+    ShowRunError(code);
+    return 0;
+  };
+  // 8, 9.
+  m_sensIndex2Copy = m_sens2Index;
+  m_stageLimit = 50000;
+  m_stageStepsPerUnit = g_stageStepMode == 1 ? 1500 : g_stageStepMode == 2 ? 650 : 3000;
+  if (t != 15) m_twoChannelData = 0;
+  m_secondChannel = m_e2On = m_i2On = m_e2Scan = m_e2DiffScan = m_sens2Index = m_electrode2On = 0;
+  // 10. Link.
+  m_port.m_model = m_model;
+  m_linkOk = m_port.CheckLink();
+  if (m_linkOk != 1) return fail(1);
+  // 11. Identification, once after start-up.
+  if (!g_instrumentIdentified || g_instrumentId.empty()) {
+    g_instrumentIdentified = 1;
+    SendCommand(62);
+    if (m_linkOk != 1) return fail(1);
+    std::string id;
+    for (int k = 0; k < 16; ++k) id.push_back(static_cast<char>(m_port.ReadByte()));
+    std::int32_t lo = m_port.ReadByte(), hi = m_port.ReadByte();
+    for (int k = 0; k < 6; ++k) m_port.ReadByte();
+    if (m_port.Failed()) {
+      g_instrumentIdentified = 0;
+      m_linkOk = 0;
+      return fail(1);
+    }
+    m_port.ReadByteTimeout(100);
+    m_port.ReadByteTimeout(100);
+    g_instrumentId = id;
+    std::int32_t v = lo + 256 * hi;
+    g_firmwareVersion = (v % 256) * 256 + v / 256;
+  }
+  // 12. ADC calibration.
+  if (g_adcOffset[0] == 0.0f) {
+    CheckAdcCalibration();
+    if (m_linkOk != 1) return fail(1);
+  }
+  m_dacGain = g_rdeCalibration * 1.02564f;
+  if (t != 38) {
+    // 14.
+    SetGains(0, 0, 0);
+    if (m_linkOk != 1) return fail(1);
+    if (m_ocpAsInitE) {
+      m_adcCount = static_cast<std::int32_t>(0.1f / m_baseSamplePeriod);
+      SendCommand(48);
+      m_adcInput = m_accessory == 3 ? 0 : 9;
+      SendCommand(7);
+      if (m_linkOk != 1) return fail(1);
+      float s = m_port.ReadLE32();
+      // A reading that did not come never becomes the starting potential.
+      if (m_port.Failed()) {
+        m_linkOk = 0;
+        return fail(1);
+      }
+      m_initE = ((s / static_cast<float>(m_adcCount) - 32768.0f) * m_adcFullScale1 / 32768.0f - m_adcOffset1) / m_adcScale1;
+    }
+    // 15-21.
+    if (std::int32_t e = PrepareParameters()) return fail(e);
+    // 22-24.
+    if (SetUpInstrument(dc) == 0) return m_lastRunError ? 0 : fail(1);
+  }
+  // 25. LSV centred on the open-circuit potential.
+  if (t == 1 && m_ocpCenter) {
+    double ocp = ReadOcp();
+    if (m_linkOk != 1) return fail(1);
+    m_ocpE = static_cast<float>(ocp);
+    float span = m_highE - m_lowE;
+    m_highE = m_ocpE + span / 2, m_lowE = m_ocpE - span / 2;
+    if (m_finalE >= m_initE) m_initE = m_lowE, m_finalE = m_highE;
+    else m_initE = m_highE, m_finalE = m_lowE;
+  }
+  // 26. Starting potentials.
+  const float r = m_eRange, o = m_eOffset;
+  auto split = [&](float top, float bottom, float reach) {
+    if (bottom >= -reach && top <= reach) m_eDacStart = m_initE, m_eBiasStart = o;
+    if (top > reach) m_eDacStart = m_initE - (top - reach), m_eBiasStart = (top - reach) + o;
+    if (bottom < -reach) m_eDacStart = m_initE + (-reach - bottom), m_eBiasStart = (bottom + reach) + o;
+  };
+  auto biasOnly = [&](float e) { m_eDacStart = 0, m_eBiasStart = std::clamp(e + o, -10.0f, 10.0f); };
+  if (t == 0) {
+    split(std::max(m_initE, m_highE), std::min(m_initE, m_lowE), r);
+  } else if (t == 4) {
+    if (m_initE > m_highE && m_initE > r) m_initE = m_highE;
+    if (m_initE < m_lowE && m_initE < -r) m_initE = m_lowE;
+    split(m_highE, m_lowE, r);
+  } else if (t == 2) {
+    split(m_highE, m_lowE, 32500 * m_voltsPerCount);
+  } else if (In(t, {1, 3, 5, 6, 7, 8, 22, 27, 29, 31, 34, 35, 39, 30, 36, 43})) {
+    split(m_highE, m_lowE, r);
+  } else if (In(t, {9, 10, 11, 12, 13, 14, 17, 18, 19, 20, 28, 33, 38, 41})) {
+    biasOnly(m_initE);
+  } else if (t == 16) {
+    biasOnly(m_depE);
+  } else if (In(t, {23, 24, 25, 42})) {
+    biasOnly(m_probeE);
+  } else {
+    m_eDacStart = m_eBiasStart = 0;
+  }
+  // 27.
+  SetPotentialRange(m_voltsPerCount <= 0.0001001f ? 1 : 0);
+  m_eDacSaved = m_eDacStart, m_eBiasSaved = m_eBiasStart;
+  SetPotentials(m_eDacStart, m_eBiasStart);
+  SetIBias(0);
+  m_iBias = 0;
+  if (m_linkOk != 1) return fail(1);
+  // 28. Connection check.
+  if (m_checkConnBeforeRun && !In(t, {15, 16, 21, 26, 32})) {
+    m_avgCount = 50000;
+    SendCommand(12);
+    if (m_linkOk != 1) return fail(1);
+    float s = m_port.ReadLE32();
+    if (m_port.Failed()) {
+      m_linkOk = 0;
+      return fail(1);
+    }
+    float e = -(((s / 50000.0f - 32768.0f) * m_adcFullScale1 / 32768.0f - m_adcOffset1) / m_adcScale1);
+    if (e < m_initE - 0.1f || e > m_initE + 0.1f) {
+      platform::Beep(platform::BeepKind::Default);
+      if (platform::MessageBox("Reference or counter electrode may not be connected. Please check the connection.\n\n"
+                               "Continue to run?",
+                               "Error", platform::Buttons::OkCancel, platform::Icon::Question) == platform::kIdCancel)
+        return 0;
+    }
+  }
+  // 29. iR compensation and scaling.
+  {
+    float s = SensitivityScale(m_wSens);
+    if (m_accessory == 3) s /= 10;
+    float u = m_irCompValue * s * (m_irCompOn ? 10.0f : 100.0f);
+    if (u > 10) u = 10;
+    IrCompToDacWord(u);
+    SendCommand(57);
+    SendCommand(46);
+    m_sensScale = m_sensitivity, m_sensScale2 = m_sensitivity2;
+    if (m_accessory == 3 && m_wSens == 0) m_sensScale *= 2;
+    int k = std::max(m_eFilter, m_ieFilter);
+    if (k == 6) WaitPumping(100);
+    if (k == 7) WaitPumping(1000);
+    if (k == 8) WaitPumping(10000);
+  }
+  if (m_linkOk != 1) return fail(1);
+  // 30. Live plot.
+  PrepareLivePlot(dc);
+  // 32, 33. The loop.
+  std::int32_t result = DispatchLoop(dc);
+  // 34. After the loop.
+  CloseTmpFile();
+  SetFullClientMapping(dc);
+  if (dc && In(t, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 17, 18, 19, 20, 22, 28, 33, 37, 41}))
+    dc->TextOut(7500, m_statusTopY, std::string(49, ' '));
+  if (dc) m_graph.DeletePensAndFonts(*dc);
+  if (m_linkOk != 1) {
+    // A broken link: the instrument cannot be sent to idle; the points received
+    // so far stay in the arrays and in the retrieve file.
+    if (m_lastRunError != 1) ShowRunError(1);
+    return m_iNN > 0 ? 1 : 0;
+  }
+  if (m_abortState == 1) WaitPumping(100);
+  std::int32_t idle = ReturnToIdle();
+  if (result == 0) return 0;
+  return idle;
+}
+
+std::int32_t CRun::SetUpInstrument(platform::DrawContext* dc) {
+  (void)dc;
+  const int t = m_technique;
+  // 22. Ranges and gains.
+  if (m_accessory == 2 && m_autoSens) m_accessory = 0;
+  CAutoFilter& f = m_filter;
+  f.ampMode = m_accessory;
+  f.autoSens = m_autoSens;
+  f.technique = t;
+  f.sensitivity1 = m_swapElectrodes ? m_sens2Index : m_sensIndex;
+  f.sensitivity2 = m_swapElectrodes ? m_sensIndex : m_sens2Index;
+  f.ieFilterChoice1 = m_ieFilter;
+  f.ieFilterChoice2 = m_ieFilter2;
+  f.scanRate = m_scanRate, f.pulseWidth = m_pulseWidth, f.sampleWidth = m_sampleWidth, f.stepPeriod = m_period;
+  f.frequency = m_freq, f.stepTime = m_si, f.sampleInterval = m_sampleInterval;
+  for (int k = 0; k < 6; ++k) f.stepTimes[k] = 0;
+  f.stepTimes[1] = m_stepTime[1], f.stepTimes[2] = m_stepTime[2], f.stepTimes[4] = m_stepTime[4], f.stepTimes[5] = m_stepTime[5];
+  if (t == 39) {
+    f.secondChannelMode = m_scanDirection, f.firstChannelMode = m_smplChannel;
+    f.stepTime = m_stepTime[0], f.stepTime2 = m_stepTime[1];
+    f.scanRate = m_stepRate[0], f.scanRate2 = m_stepRate[1];
+    f.pulseWidth = m_pulseWidth2;
+    std::swap(f.sensitivity1, f.sensitivity2);
+  }
+  f.SelectGains();
+  m_wSens = f.rangeCode1;
+  m_wGain[0] = f.gainStage1A, m_wGain[1] = f.gainStage1B, m_wGain[2] = f.gainStage1C;
+  m_wExtRange2 = f.moduleSwitch, m_wExtRange1 = f.moduleRange;
+  m_wSens2 = f.rangeCode2;
+  m_wGain2[0] = f.gainStage2A, m_wGain2[1] = f.gainStage2B, m_wGain2[2] = f.gainStage2C;
+  if (m_accessory == 2 && m_autoSens) m_accessory = 0;
+  // 23. Fixed ranges.
+  const bool booster = m_accessory == 3;
+  if (((t == 3 || t == 12) && m_autoSens) || t == 14 || t == 17 || t == 28) {
+    m_sensitivity = booster ? 0.01f : 0.001f, m_wSens = booster ? 2 : 3, m_wGain[0] = 0;
+  } else if (t == 9 && m_autoSens) {
+    m_sensitivity = booster ? 0.001f : 1e-5f, m_wSens = booster ? 2 : 5, m_wGain[0] = 0;
+  }
+  // 24. Set-up.
+  m_eOffset = 0, m_timeOffset = 0;
+  if (!In(t, {9, 10, 14, 15, 16, 17, 21, 28, 32, 37, 39}) && !m_autoSens && !m_cellOnBetweenRuns && !m_accessory &&
+      m_calibBeforeRun)
+    CalibrateBeforeRun();
+  if (m_eFilter == 0) m_eFilter = f.AutoPotentialFilter();
+  m_ieFilter = m_ieFilter == 0 ? f.AutoIeFilter() : f.LimitIeFilter();
+  m_rcFilter = f.rcCode1;
+  if ((t == 0 || t == 1 || t == 3) && m_autoSens && m_fourElectrode) m_rcFilter = std::max(m_rcFilter, 4);
+  if (m_signalFilter == 0) m_signalFilter = f.AutoSignalFilter();
+  SetFilters(m_eFilter, m_rcFilter, m_signalFilter);
+  m_ieFilter2 = m_ieFilter2 == 0 ? f.AutoIe2Filter() : f.LimitIe2Filter();
+  m_rcFilter2 = f.rcCode2;
+  if (m_signalFilter2 == 0) m_signalFilter2 = f.AutoSignal2Filter();
+  SetSecondStageFilters(m_rcFilter2, m_signalFilter2);
+  if (m_swapElectrodes) {
+    SetFilters(m_eFilter, m_rcFilter2, m_signalFilter);
+    SetSecondStageFilters(m_rcFilter, m_signalFilter2);
+  }
+  if (m_linkOk != 1) return 0;
+  SetSensitivity(m_wSens);
+  SetGains(m_wGain[0], m_wGain[1], m_wGain[2]);
+  SetAdcRanges(1, 1);
+  m_wWeProtect = (!g_weProtectAlways && m_wSens == 9) ? 1 : 0;
+  SendCommand(43);
+  if (g_fanDuringRun) {
+    m_wFan = 1;
+  } else {
+    bool on = m_wSens < 3;
+    if (t == 15 || t == 21) on = on || std::fabs(m_current) > 0.02f || std::fabs(m_current2) > 0.02f;
+    else if (t == 16) on = on || std::fabs(m_current) > 0.02f;
+    else if (t == 32) {
+      for (int k = 0; k < 6; ++k) on = on || std::fabs(m_stepE[k]) > 0.02f || std::fabs(m_stepE2[k]) > 0.02f;
+    } else {
+      on = on || m_autoSens;
+    }
+    m_wFan = on ? 1 : 0;
+  }
+  SendCommand(145);
+  if (t == 39) {
+    SetSensitivity2(m_wSens2);
+    SetGains2(m_wGain2[0], m_wGain2[1], m_wGain2[2]);
+    m_electrode2On = 0;
+  }
+  m_sensSaved = m_wSens, m_sens2Saved = m_wSens2;
+  for (int k = 0; k < 3; ++k) m_gainSaved[k] = m_wGain[k], m_gain2Saved[k] = m_wGain2[k];
+  if (In(t, {15, 16, 21, 23, 24, 25, 32, 34})) m_stabilizerOn = m_stabilizerForced = 1;
+  if (m_irCompValue == 0)
+    SendCommand((t == 14 || !m_stabilizerOn) ? 39 : 38);
+  else
+    SendCommand(!m_stabilizerForced ? 39 : 38);
+  return m_linkOk == 1 ? 1 : 0;
+}
+
+void CRun::PrepareLivePlot(platform::DrawContext* dc) {
+  const int t = m_technique;
+  CGraphDraw& g = m_graph;
+  g.m_nTechnique = t;
+  g.m_bShowAxis = 1;
+  g.m_bXReversed = GetXAxisFlip();
+  g.m_bYReversed = GetYAxisFlip();
+  g.m_bXGrid = m_xGrid, g.m_bYGrid = m_yGrid;
+  g.m_fXMin = m_lowE, g.m_fXMax = m_highE;
+  m_yRange = m_sensitivity, m_yRange2 = m_sensitivity2;
+  g.m_fYMin = -m_yRange, g.m_fYMax = m_yRange;
+  g.m_cxViewport = m_clientWidth, g.m_cyViewport = m_clientHeight;
+  g.m_nAxisThickness = m_axisLineThickness;
+  g.m_nLabelHeight = m_fontSizeAxisLabel, g.m_nTitleHeight = m_fontSizeAxisTitle;
+  g.m_crCurve = m_curveColor[0];
+  g.m_crBackground = m_bkgndColor, g.m_crGrid = m_gridColor, g.m_crAxis = m_axisColor;
+  g.m_crLabelText = m_axisLabelColor, g.m_crTitleText = m_axisTitleColor;
+  if (t == 19 && m_incrE > 0.0005f) m_scalesDuringRun = 1;
+  if (In(t, {11, 18, 19, 20, 33}) && m_scalesDuringRun > 1) {
+    m_axisLogFont.height *= 2, m_axisLogFont.width = 0;
+    m_axisLabelLogFont.height *= 2, m_axisLabelLogFont.width = 0;
+  }
+  g.m_lfLabel = m_axisLogFont, g.m_lfTitle = m_axisLabelLogFont, g.m_lfText = m_statusLogFont;
+  if (m_curveLegend[0] < 0 || m_curveLegend[0] > 1) g.m_nSymbol = m_curveLegend[0], g.m_nSymbolSize = m_curveLegendSize[0];
+  else g.m_nSymbol = 1;
+  g.m_nGridStyle = m_gridLineIndex;
+  if (t == 12) g.m_nPlotKind = 10;
+  if (t == 19) g.m_nPlotKind = m_incrE == 0 ? 0 : 1;
+  if (m_auxRecord) g.m_nPlotKind = 11;
+  for (int k = 0; k < 2; ++k) m_plotArea[k] = k == 0 ? g.m_fXMin : g.m_fXMax;
+  m_plotArea[2] = g.m_fYMin, m_plotArea[3] = g.m_fYMax;
+  for (int k = 0; k < 4; ++k) m_plotAreaHalf[k] = m_plotArea[k];
+  m_plotAreaHalf[2] = -m_yRange2, m_plotAreaHalf[3] = m_yRange2;
+  g.DrawAxisTitles();
+  if (!dc) return;
+  g.CreatePensAndFonts(*dc);
+  g.ClearBackground(*dc);
+}
+
+std::int32_t CRun::DispatchLoop(platform::DrawContext* dc) {
+  const int t = m_technique;
+  // 32. Loop preparation.
+  m_purgeIsOn = m_stirIsOn = 1;
+  PurgeOff();
+  StirOff();
+  m_avgCount = 1, m_avgShift = 0;
+  m_wCellAfterRun = (m_cellOnBetweenRuns || In(t, {3, 9, 10, 14, 17, 23, 28, 34})) ? 1 : 0;
+  if (t == 4 || t == 5 || t == 29) m_maxPoints = std::min(m_maxPoints, 65536);
+  if (t == 27) m_maxPoints = std::min(m_maxPoints, 131072);
+  if (m_linkOk != 1) return 0;
+  // 33. Per-technique preparation the dispatcher owns.
+  auto quiet2to1 = [&] {
+    if (m_quietCurrentDisplay == 2) m_quietCurrentDisplay = 1;
+  };
+  if (((t == 0 || t == 1 || t == 4 || t == 11) && m_auxRecord) || t == 14 || t == 17 || t == 28 ||
+      (t == 15 && (m_auxRecord || m_twoChannelData)))
+    quiet2to1();
+  if (t == 20) m_twoChannelData = 1, quiet2to1();
+  if (In(t, {23, 24, 25})) g_probeCurrentValid = 1;
+  if (t == 4 || t == 5) {
+    if (t == 5) {
+      m_yRange = m_sensitivity * m_pulseWidth / 1000;
+      m_graph.m_fYMin = -m_yRange, m_graph.m_fYMax = m_yRange;
+    }
+    m_initPolarityInt = static_cast<std::int32_t>(m_initPolarity);
+    const float r = m_eRange;
+    float hiE = m_highE, loE = m_lowE;
+    if (m_highE > r) hiE = r, loE = m_lowE - (m_highE - r);
+    if (m_lowE < -r) hiE = (-r - m_lowE) + m_highE, loE = -r;
+    m_wEHigh = EToDacWord(hiE), m_wELow = EToDacWord(loE);
+    if (m_initPolarityInt == 0) std::swap(m_wEHigh, m_wELow);
+    m_graph.m_fXMin = 0, m_graph.m_fXMax = m_pulseWidth * m_segments;
+    m_plotArea[0] = m_graph.m_fXMin, m_plotArea[1] = m_graph.m_fXMax;
+  }
+  RunLoopFn fn = LoopFor(t);
+  if (!fn) {
+    // No acquisition for this technique: a clear error, never a run without data
+    // that would replace the present data.
+    ShowRunError(kRunErrorNoLoop);
+    return 0;
+  }
+  fn(*this, dc);
+  if (t == 13) g_rotationOn = 1;
+  return 1;
+}
+
+std::int32_t CRun::ReturnToIdle() {
+  const int t = m_technique;
+  if (In(t, {15, 16, 21, 26, 32})) {
+    m_cellOnBetweenRuns = 0;
+    CellOff();
+    SetSensitivity(3);
+    SetPotentials(0, 0);
+  } else if (m_cellOnBetweenRuns) {
+    if (m_returnToInitE) SetPotentials(m_eDacSaved, m_eBiasSaved);
+    return 1;
+  } else {
+    CellOff();
+    SetSensitivity(1);
+    if (m_returnToInitE) SetPotentials(0, 0);
+    SetIBias(0);
+    m_iBias = 0;
+  }
+  if (m_accessory == 2) ReleaseExternalRange();
+  if (m_fourElectrode) SetFourElectrode(0);
+  SendCommand(39);
+  if (m_purgeBetweenRuns) PurgeOn();
+  if (m_stirBetweenRuns) StirOn();
+  m_rdeRotateBetween ? RotationOn() : RotationOff();
+  SetIBias(0);
+  m_irCompOn = 0;
+  SendCommand(46);
+  SetGains(0, 0, 0);
+  SetEGains(0, 0, 0);
+  SendCommand(47);
+  SetAdcRanges(1, 1);
+  m_wFan = g_fanBetweenRuns ? 1 : 0;
+  SendCommand(145);
+  if (t == 14 || t == 17 || t == 28) {
+    const std::int32_t idle[7] = {1, 0, 5368, 0, 0, 0, 0};
+    for (int k = 0; k < 7; ++k) m_wSine[k] = idle[k];
+    SendCommand(98);
+  }
+  if (In(t, {23, 24, 25, 34})) {
+    SleepMs(2.0f);
+    SendCommand(139);
+    SleepMs(5.0f);
+  }
+  return 1;
+}

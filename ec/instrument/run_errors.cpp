@@ -1,0 +1,177 @@
+// Run error codes and texts, the stage limit messages, the retrieve file and
+// the table of acquisition loops.
+#include <ctime>
+#include <map>
+
+#include "app/ecapp.h"
+#include "instrument/retrieve.h"
+#include "instrument/run.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+
+std::string CRun::RunErrorText(std::int32_t code) {
+  static const std::map<std::int32_t, const char*> kTexts = {
+      {1, "Link failed."},
+      {2, "High E and Low E should be at least 0.010V apart."},
+      {3, "High E - Low E should be less than 13.1 V."},
+      {4, "Final E - Init E should be less than 13.1 V."},
+      {5, "Not enough memory for data."},
+      {6, "Init E and Final E should be at least 0.010V apart."},
+      {7, "Not enough client size, please resize the window."},
+      {8, "Rotation rate exceeds maximum.\nPlease check rotation rate and modulation amplitude."},
+      {9, "High E Limit and Low E Limit should be at least 0.02V apart."},
+      {10, "Deposition E and Final E should be at least 0.010V apart."},
+      {11, "Init Current and Final Current should be at least 1e-9A apart."},
+      {12, "Less than 10 points will be sampled. Reduce the current scan rate."},
+      {13, "The difference between all potentials should be less than 13.1 V."},
+      {14, "E3 and Final E should be at least 0.010V apart when potential increment is non-zero."},
+      {15, "Output overflowed. Check the bias circuitry for IMP."},
+      {16, "High E Limit and Low E Limit should be at least 0.001V apart."},
+      {17, "All steps are empty (contain no sampling points). Please reduce the sampling interval or number of cycles."},
+      {18, "The difference between all potentials (Init E, Final E, and Step E) should be less than 13.1 V."},
+      {19, "All steps are zero time."},
+      {20, "All sample width are zero."},
+      {21, "Final E - Init E should be less than 13.1 V."},
+      {22, "Sample width should be at least 0.001 sec for dual channel measurements."},
+      {23, "Step period should be at least 0.005 sec for dual channel measurements."},
+      {24, "Step period - sample width should be at least 0.001 sec for dual channel measurements."},
+      {25, "Frequency should be lower than 60 Hz for dual channel measurements."},
+      {33, "Piezo stage would exceed its position limit."},
+      {34, "Stepper motor would exceed its position limit."},
+      {35, "Improper communication with the motor controller, please check if the motor controller is on."},
+      {36, "Minimum 2 points needed for X direction.\nPlease readjust distance or increment."},
+      {37, "Minimum 2 points needed for Y direction.\nPlease readjust distance or increment."},
+      {38, "Piezo hit its limit of +/-40 um.\nConstant current mode SECM ends."},
+      {39, "Closed loop controller does not exist."},
+      {40, "X piezo is not calibrated, please calibrate."},
+      {41, "Y piezo is not calibrated, please calibrate."},
+      {42, "Z piezo is not calibrated, please calibrate."},
+      {43, "Piezo can not be controlled Properly. Please check if high power supply is turned on and the sensor plug is connected."},
+      {44, "No time for data transfer. Please select fast Com Port speed."},
+      {45, "Insulator is assumed but conductor is observed.\nPlease check the constant current setting."},
+      {46, "Conductor is assumed but insulator is observed.\nPlease check the constant current setting."},
+      {47, "No constant current probe scan mode for Z axis."},
+      {48, "No constant impedance probe scan mode for Z axis."},
+      {49, "High E and Low E should be at least 0.001V apart."},
+      // Not a code of the instrument's table: a technique whose acquisition is not
+      // available ends with this rather than as a run without data.
+      {kRunErrorNoLoop, "This technique cannot be run: its data acquisition is not available."},
+  };
+  auto it = kTexts.find(code);
+  return it == kTexts.end() ? std::string() : it->second;
+}
+
+std::string CRun::LimitMessageText(std::int32_t code) {
+  switch (code) {
+    case 1: return "Forward limit hit.";
+    case 2: return "Reverse limit hit.";
+    case 3: return "Zero position reached.";
+    default: return {};
+  }
+}
+
+void CRun::ShowRunError(std::int32_t code) {
+  m_lastRunError = code;
+  platform::Beep(platform::BeepKind::Default);
+  platform::MessageBox(RunErrorText(code), "Error", platform::Buttons::Ok, platform::Icon::Stop);
+}
+
+void CRun::ShowLimitMessage(std::int32_t code) {
+  platform::Beep(platform::BeepKind::Default);
+  platform::MessageBox(LimitMessageText(code), "Info", platform::Buttons::Ok, platform::Icon::Warning);
+}
+
+// ------------------------------------------------------------------ retrieve file
+
+void CRun::WriteTmpValue(const void* value4) {
+  if (!m_tmpFileOpen || !m_tmpFile) return;
+  std::uint8_t b[4];
+  std::uint32_t v;
+  std::memcpy(&v, value4, 4);
+  for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(v >> (8 * k));
+  // Unbuffered: every value is in the file as soon as it is written. Write errors
+  // do not stop the run.
+  (void)std::fwrite(b, 1, 4, m_tmpFile);
+}
+
+void CRun::CloseTmpFile() {
+  if (m_tmpFile) std::fclose(m_tmpFile);
+  m_tmpFile = nullptr;
+  m_tmpFileOpen = 0;
+}
+
+namespace {
+std::string RetrievePath() {
+  if (CEcApp* app = TheEcApp()) return app->GetTempFilePath();
+  return platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
+}
+}  // namespace
+
+void CRun::WriteTmpHeader() {
+  CloseTmpFile();
+  if (!g_saveRetrieveDuringRun) return;
+  m_tmpFile = std::fopen(RetrievePath().c_str(), "wb");
+  if (!m_tmpFile) return;  // the run goes on without it
+  std::setvbuf(m_tmpFile, nullptr, _IONBF, 0);
+  m_tmpFileOpen = 1;
+  retrieve::Header h = retrieve::EmptyHeader();
+  h.tag = g_retrieveTag;
+  std::time_t now = std::time(nullptr);
+  std::tm lt{};
+  localtime_r(&now, &lt);
+  h.year = lt.tm_year + 1900, h.month = lt.tm_mon + 1, h.day = lt.tm_mday;
+  h.hour = lt.tm_hour, h.minute = lt.tm_min, h.second = lt.tm_sec;
+  h.technique = m_technique, h.techVariant = m_techVariant, h.depositionEOn = m_depositionEOn;
+  h.preconditionOn = m_preconditionOn, h.autoSens = m_autoSens, h.headerSpareWord = m_headerSpareWord;
+  h.e2On = m_e2On, h.i2On = m_i2On, h.scanReversed = m_scanReversed, h.e2Scan = m_e2Scan;
+  h.e2DiffScan = m_e2DiffScan, h.openCircuit = m_openCircuit, h.openCircuit2 = m_openCircuit2;
+  h.auxRecord = m_auxRecord, h.fullCycle = m_fullCycle, h.finalEEnabled = m_finalEEnabled;
+  h.ocpCenter = m_ocpCenter, h.quietEOn = m_quietEOn;
+  h.sensIndex = m_sensIndex, h.eFilter = m_eFilter, h.ieFilter = m_ieFilter, h.signalFilter = m_signalFilter;
+  h.ieFilter2 = m_ieFilter2, h.signalFilter2 = m_signalFilter2, h.iNN = m_iNN, h.sens2Index = m_sens2Index;
+  h.priority = m_priority, h.pointCount = m_pointCount, h.smplChannel = m_smplChannel;
+  h.longAxisY = m_longAxisY, h.secmMode = m_secmMode, h.secmOption = m_secmOption;
+  h.scanDirection = m_scanDirection;
+  h.impPointsPerDecade6 = m_impPointsPerDecade[6], h.impPointsPerDecade7 = m_impPointsPerDecade[7];
+  h.impPointsPerDecade8 = m_impPointsPerDecade[8], h.impPointsPerDecade9 = m_impPointsPerDecade[9];
+  h.initE = m_initE, h.e2 = m_e2, h.diffE = m_diffE, h.finalE = m_finalE, h.highE = m_highE, h.lowE = m_lowE;
+  h.scanRate = m_scanRate, h.incrE = m_incrE, h.initPolarity = m_initPolarity, h.segments = m_segments;
+  h.si = m_si, h.sampleInterval = m_sampleInterval, h.sensitivity = m_sensitivity, h.quietTime = m_quietTime;
+  h.pulseWidth = m_pulseWidth, h.sampleWidth = m_sampleWidth, h.runTime = m_runTime, h.period = m_period;
+  h.amplitude = m_amplitude, h.freq = m_freq, h.phase = m_phase, h.depE = m_depE, h.depTime = m_depTime;
+  h.lowFreq = m_lowFreq, h.highFreq = m_highFreq, h.pointsPerDecade = m_pointsPerDecade, h.measTime = m_measTime;
+  h.impCycles5 = m_impCycles[5], h.impCycles6 = m_impCycles[6], h.impCycles7 = m_impCycles[7];
+  h.impCycles8 = m_impCycles[8], h.impCycles9 = m_impCycles[9];
+  h.irCompValue = m_irCompValue, h.rotationRate = m_rotationRate, h.current = m_current;
+  h.endCurrentRatio = m_endCurrentRatio;
+  for (int k = 0; k < 3; ++k) h.preconditionE[k] = m_preconditionE[k], h.preconditionTime[k] = m_preconditionTime[k];
+  h.preE = m_preE, h.holdTime = m_holdTime, h.resultValue = m_resultValue, h.sweepSegments = m_sweepSegments;
+  h.current2 = m_current2, h.stepE1 = m_stepE[1], h.sensitivity2 = m_sensitivity2;
+  h.stepTime0 = m_stepTime[0], h.stepTime1 = m_stepTime[1], h.quietE = m_quietE;
+  h.stepE0 = m_stepE[0], h.stepE2 = m_stepE[2], h.stepE3 = m_stepE[3], h.stepE4 = m_stepE[4], h.stepE5 = m_stepE[5];
+  h.stepTime2 = m_stepTime[2], h.stepTime3 = m_stepTime[3], h.stepTime4 = m_stepTime[4], h.stepTime5 = m_stepTime[5];
+  h.pulseWidth2 = m_pulseWidth2, h.probeE = m_probeE, h.substrateE = m_substrateE;
+  h.incrDist = m_incrDist, h.incrTime = m_incrTime, h.xDist = m_xDist, h.yDist = m_yDist;
+  h.maxIncr = m_maxIncr, h.secmParamZ = m_secmParamZ;
+  for (int k = 0; k < 6; ++k) h.stepE2Table[k] = m_stepE2[k], h.stepTime2Table[k] = m_stepTime2[k], h.stepRate[k] = m_stepRate[k];
+  h.ocpE = m_ocpE;
+  std::uint8_t bytes[retrieve::kHeaderBytes];
+  retrieve::HeaderToBytes(h, bytes);
+  for (std::size_t i = 0; i < retrieve::kHeaderItems; ++i) WriteTmpValue(bytes + 4 * i);
+}
+
+// ------------------------------------------------------------------ loop table
+
+namespace {
+std::map<std::int32_t, RunLoopFn>& Loops() {
+  static std::map<std::int32_t, RunLoopFn> table;
+  return table;
+}
+}  // namespace
+
+void CRun::RegisterLoop(std::int32_t technique, RunLoopFn fn) { Loops()[technique] = fn; }
+RunLoopFn CRun::LoopFor(std::int32_t technique) {
+  auto it = Loops().find(technique);
+  return it == Loops().end() ? nullptr : it->second;
+}
+void CRun::ClearLoops() { Loops().clear(); }

@@ -1,0 +1,52 @@
+// The open-circuit potential reading and the ADC calibration check.
+#include "instrument/run.h"
+#include "platform/ui.h"
+#include "service/test32d.h"
+
+void CRun::CheckAdcCalibration() {
+  CTest32D test;
+  test.m_model = m_model;
+  test.CheckAdcCalibration();
+  m_linkOk = test.m_linkOk;
+}
+
+double CRun::ReadOcp() {
+  m_port.m_model = m_model;
+  SetMeasureConfig(3, 0, 0, 0);
+  if (m_linkOk != 1) return 0.0;
+  SleepMs(10);
+  CheckAdcCalibration();
+  if (m_linkOk != 1) return 0.0;
+  SetIBias(0);
+  SleepMs(10);
+  SetFilters(3, 0, 3);
+  m_accessory = QueryAccessory();
+  platform::host().SetWaitCursor(true);
+  SetGalvanostat(0);
+  SetOpenCircuit(1);
+  SetEReadout(1);
+  SleepMs(100);
+  m_adcCount = static_cast<std::int32_t>(static_cast<double>(0.1f) / m_baseSamplePeriod);
+  SendCommand(48);
+  m_adcInput = m_accessory == 3 ? 0 : 9;
+  SendCommand(7);
+  float raw = 0;
+  bool ok = m_linkOk == 1;
+  if (ok) {
+    raw = m_port.ReadLE32();
+    ok = !m_port.Failed();
+  }
+  float e = static_cast<float>((raw / static_cast<double>(m_adcCount) - 32768) * m_adcFullScale1 / 32768 - g_adcOffset[0]);
+  e = static_cast<float>(static_cast<double>(e) / g_adcScale[0]);
+  SetEReadout(0);
+  SetOpenCircuit(0);
+  SendCommand(47);
+  SleepMs(1);
+  platform::host().SetWaitCursor(false);
+  // A reading that did not arrive is reported by the link result, never as 0 V.
+  if (!ok) {
+    m_linkOk = 0;
+    return 0.0;
+  }
+  return -static_cast<double>(e);
+}

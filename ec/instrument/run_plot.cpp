@@ -1,0 +1,469 @@
+// The live plot: device-context mapping, panes, axis directions, the redraw of
+// the running technique's plot and the rescaling when a value leaves its range.
+//
+// The drawing object's fields stand for the live plot's as follows: x and y
+// ranges m_fXMin ... m_fYMax, direction flags m_bXReversed / m_bYReversed,
+// viewport extent m_cxViewport / m_cyViewport, plot kind m_nPlotKind, the
+// two-channel and auxiliary-signal selectors m_bSecondChannel / m_bVoltageChannel,
+// the probe y quantity m_nScanSignal, the SECM mode m_nScanMode, the sweep-step
+// pane m_nPlotKind2, point style and line width m_nSymbol / m_nSymbolSize.
+#include <algorithm>
+#include <cmath>
+
+#include "app/frameflags.h"
+#include "instrument/run.h"
+#include "instrument/runflags.h"
+#include "platform/draw.h"
+
+namespace {
+void SetViewport(platform::DrawContext* dc, int x0, int y0, int w, int h) {
+  if (!dc) return;
+  platform::Mapping m = dc->GetMapping();
+  m.windowOrg = {0, 0};
+  m.windowExt = {10000, 10000};
+  m.viewportOrg = {x0, y0};
+  m.viewportExt = {w, -h};
+  dc->SetMapping(m);
+}
+}  // namespace
+
+float CRun::Y1(int i) const { return m_y[i]; }
+float CRun::Y2(int i) const { return m_y[m_maxPoints / 2 + i]; }
+
+void CRun::SetFullClientMapping(platform::DrawContext* dc) {
+  SetViewport(dc, 0, m_clientHeight, m_clientWidth, m_clientHeight);
+  m_graph.m_cxViewport = m_clientWidth;
+  m_graph.m_cyViewport = m_clientHeight;
+}
+
+std::int32_t CRun::GetXAxisFlip() const {
+  const int t = m_technique;
+  const std::int32_t x = m_xAxisInvert ? 1 : 0;
+  const std::int32_t potential = m_potentialAxisLeft ? !x : x;
+  switch (t) {
+    case 0: case 1: case 2: case 3: case 6: case 7: case 8: case 9: case 10: case 13: case 22: case 28: case 39: case 41:
+      return potential;
+    case 19: return m_incrE != 0 ? potential : x;
+    case 27: return m_sweepStepSegKind == 1 ? x : potential;
+    default: return x;
+  }
+}
+
+std::int32_t CRun::GetYAxisFlip() const {
+  static const int kCurrent[] = {0, 1, 2, 4, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22, 26, 28, 32, 33, 41};
+  const std::int32_t y = m_yAxisInvert ? 1 : 0;
+  for (int t : kCurrent)
+    if (t == m_technique) return m_currentAxisUp ? y : !y;
+  return y;
+}
+
+void CRun::SetPlotMapping(platform::DrawContext* dc) {
+  const int w = m_clientWidth, h = m_clientHeight;
+  const int ew = static_cast<int>(w / 2.0 * 0.9), eh = static_cast<int>(0.9 * h);
+  SetViewport(dc, static_cast<int>(0.05 * w), h - static_cast<int>(0.05 * h), ew, eh);
+  m_graph.m_cxViewport = ew, m_graph.m_cyViewport = eh;
+  m_graph.m_bXReversed = GetXAxisFlip(), m_graph.m_bYReversed = GetYAxisFlip();
+  m_graph.m_fXMin = m_plotArea[0], m_graph.m_fXMax = m_plotArea[1];
+  m_graph.m_fYMin = m_plotArea[2], m_graph.m_fYMax = m_plotArea[3];
+}
+
+void CRun::SetPlotMappingHalf(platform::DrawContext* dc) {
+  const int w = m_clientWidth, h = m_clientHeight;
+  const int ew = static_cast<int>(w / 2.0 * 0.9), eh = static_cast<int>(0.9 * h);
+  SetViewport(dc, static_cast<int>(w / 2.0 + static_cast<int>(0.05 * w)), h - static_cast<int>(0.05 * h), ew, eh);
+  m_graph.m_cxViewport = ew, m_graph.m_cyViewport = eh;
+  m_graph.m_bXReversed = GetXAxisFlip(), m_graph.m_bYReversed = GetYAxisFlip();
+  m_graph.m_fXMin = m_plotAreaHalf[0], m_graph.m_fXMax = m_plotAreaHalf[1];
+  m_graph.m_fYMin = m_plotAreaHalf[2], m_graph.m_fYMax = m_plotAreaHalf[3];
+}
+
+void CRun::SetPaneViewport(platform::DrawContext* dc, int x0, int y0, int width, int height, int pane) {
+  SetViewport(dc, x0, y0, width, height);
+  m_graph.m_cxViewport = width, m_graph.m_cyViewport = height;
+  m_graph.m_bXReversed = GetXAxisFlip(), m_graph.m_bYReversed = GetYAxisFlip();
+  if (pane >= 0 && pane < 6) m_graph.m_fYMin = m_paneYMin[pane], m_graph.m_fYMax = m_paneYMax[pane];
+}
+
+namespace {
+struct PaneGeometry {
+  int y0, height;
+};
+PaneGeometry StackedPane(int h, int n, int index) {
+  const int height = n == 3 ? static_cast<int>(0.32 * h) : static_cast<int>(0.48 * h);
+  const int top = h - static_cast<int>(0.02 * h);
+  if (index == 0) return {top, height};
+  if (index == 1) return {h - static_cast<int>((n == 3 ? h / 3.0 : h / 2.0) + 0.02 * h), height};
+  return {h - static_cast<int>(2.0 * h / 3.0 + 0.02 * h), height};
+}
+}  // namespace
+
+void CRun::SetPane1(platform::DrawContext* dc) {
+  if (m_scalesDuringRun <= 1) return;
+  PaneGeometry g = StackedPane(m_clientHeight, m_scalesDuringRun, 0);
+  SetPaneViewport(dc, 0, g.y0, m_clientWidth, g.height, 0);
+}
+void CRun::SetPane2(platform::DrawContext* dc) {
+  PaneGeometry g = StackedPane(m_clientHeight, m_scalesDuringRun, 1);
+  SetPaneViewport(dc, 0, g.y0, m_clientWidth, g.height, 1);
+}
+void CRun::SetPane3(platform::DrawContext* dc) {
+  PaneGeometry g = StackedPane(m_clientHeight, m_scalesDuringRun, 2);
+  SetPaneViewport(dc, 0, g.y0, m_clientWidth, g.height, 2);
+}
+
+void CRun::SetDualPane(platform::DrawContext* dc, int pane) {
+  if (pane < 1 || pane > 6) return;
+  if ((pane == 1 || pane == 4) && m_scalesDuringRun <= 1) return;
+  const int w = m_clientWidth;
+  const int index = (pane - 1) % 3;
+  PaneGeometry g = StackedPane(m_clientHeight, std::max(m_scalesDuringRun, 2), index);
+  const int x0 = pane <= 3 ? static_cast<int>(0.025 * w) : static_cast<int>(w / 2.0 + 0.025 * w);
+  SetPaneViewport(dc, x0, g.y0, static_cast<int>(w / 2.0 * 0.9), g.height, pane - 1);
+}
+
+void CRun::RedrawPlotFrame2(platform::DrawContext* dc) {
+  m_graph.m_nSymbol = 2, m_graph.m_nSymbolSize = 5, m_graph.m_crCurve = m_curveColor[0];
+  if (!dc) return;
+  m_graph.RebuildCurvePens(*dc);
+  m_graph.ComputeSymbolShapes(*dc);
+}
+
+void CRun::RedrawPlotFrame3(platform::DrawContext* dc) {
+  m_graph.m_nSymbol = 3, m_graph.m_nSymbolSize = 5, m_graph.m_crCurve = m_curveColor[1];
+  if (!dc) return;
+  m_graph.RebuildCurvePens(*dc);
+  m_graph.ComputeSymbolShapes(*dc);
+}
+
+float CRun::FoldY(float y) {
+  const float lo = m_graph.m_fYMin, hi = m_graph.m_fYMax;
+  m_plotWork = hi - lo;
+  if (!(m_plotWork > 0.0f) || !std::isfinite(y)) return y;  // a zero span would never fold
+  if (y > hi) y -= std::ceil((y - hi) / m_plotWork) * m_plotWork;
+  if (y < lo) y += std::ceil((lo - y) / m_plotWork) * m_plotWork;
+  return y;
+}
+
+void CRun::PlotFolded(platform::DrawContext* dc, float x, float y) {
+  if (!dc) return;
+  m_graph.PlotPoint(*dc, x, FoldY(y));
+}
+
+// A frame in the present pane: titles, axes.
+void CRun::RedrawPane(platform::DrawContext* dc) {
+  if (!dc) return;
+  m_graph.DrawAxisTitles();
+  m_graph.DrawXAxis(*dc);
+  m_graph.DrawYAxis(*dc);
+}
+
+void CRun::DrawRunFrame(platform::DrawContext* dc) {
+  g_runRedrawRequested = 0;
+  if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
+  SetFullClientMapping(dc);
+  if (!dc || !m_x || !m_y) return;
+  m_graph.ClearBackground(*dc);
+  const int t = m_technique;
+  const int n = std::min(m_pointCount > 0 ? m_pointCount : m_iNN, m_maxPoints / 2 > 0 ? m_maxPoints : 0);
+  auto replot = [&](auto value) {
+    m_graph.m_bPenUp = 1;
+    for (int i = 0; i < n; ++i) PlotFolded(dc, m_x[i], value(i));
+  };
+  auto sideBySide = [&](auto left, auto right) {
+    SetPlotMapping(dc);
+    m_graph.m_bVoltageChannel = 0;
+    m_graph.m_bSecondChannel = 0;
+    RedrawPane(dc);
+    SetPlotMappingHalf(dc);
+    m_graph.m_bVoltageChannel = m_auxRecord;
+    m_graph.m_bSecondChannel = m_twoChannelData;
+    RedrawPane(dc);
+    m_graph.m_bPenUp = 1;
+    for (int i = 0; i < n; ++i) {
+      SetPlotMapping(dc);
+      PlotFolded(dc, m_x[i], left(i));
+    }
+    m_graph.m_bPenUp = 1;
+    for (int i = 0; i < n; ++i) {
+      SetPlotMappingHalf(dc);
+      PlotFolded(dc, m_x[i], right(i));
+    }
+  };
+  auto y1 = [&](int i) { return Y1(i); };
+  auto y2 = [&](int i) { return Y2(i); };
+  if ((t == 0 || t == 1 || t == 4 || (t == 11 && m_scalesDuringRun <= 1)) && m_auxRecord) {
+    sideBySide(y1, y2);
+  } else if (t == 12) {
+    RedrawPane(dc);
+    const float first = Y2(0);
+    replot([&](int i) { return first != 0.0f ? Y2(i) / first : 0.0f; });
+  } else if ((t == 15 && (m_auxRecord || m_twoChannelData)) || (t == 37 && m_ecnMode == 2)) {
+    sideBySide(y1, y2);
+  } else if (m_twoChannelData) {
+    sideBySide(y1, y2);
+  } else {
+    RedrawPane(dc);
+    if (t == 3)
+      replot([&](int i) { float a = std::fabs(Y1(i)); return std::log10(a == 0.0f ? 1e-12f : a); });
+    else if (t == 18)
+      replot([&](int i) { return Y1(i) - Y2(i); });
+    else
+      replot(y1);
+  }
+}
+
+void CRun::DrawSweepStepFrame(platform::DrawContext* dc, int first, int last) {
+  g_runRedrawRequested = 0;
+  if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
+  SetFullClientMapping(dc);
+  if (!dc || !m_x || !m_y) return;
+  m_graph.ClearBackground(*dc);
+  first = std::max(first, 0);
+  last = std::min(last, m_maxPoints / 2);
+  if (!m_auxRecord) {
+    RedrawPane(dc);
+    m_graph.m_bPenUp = 1;
+    for (int i = first; i < last; ++i) PlotFolded(dc, m_x[i], Y1(i));
+    return;
+  }
+  SetPlotMapping(dc);
+  m_graph.m_nPlotKind2 = 0;
+  RedrawPane(dc);
+  m_graph.m_bPenUp = 1;
+  for (int i = first; i < last; ++i) PlotFolded(dc, m_x[i], Y1(i));
+  SetPlotMappingHalf(dc);
+  m_graph.m_nPlotKind2 = 1;
+  RedrawPane(dc);
+  m_graph.m_bPenUp = 1;
+  for (int i = first; i < last; ++i) PlotFolded(dc, m_x[i], Y2(i));
+}
+
+// ------------------------------------------------------------------ rescaling
+
+float CRun::StepRule(float v) {
+  if (!(v > 0.0f) || !std::isfinite(v)) return 0.0f;  // no mantissa for 0: the caller keeps its range
+  int up = 0, down = 0;
+  while (v > 10.0001f && up < 60) v /= 10, ++up;
+  while (v < 0.999999f && down < 60) v *= 10, ++down;
+  float h = v > 4.99f ? 10.0f : (v >= 1.99f ? 5.0f : 2.0f);
+  for (int k = 0; k < up; ++k) h *= 10;
+  for (int k = 0; k < down; ++k) h /= 10;
+  return h;
+}
+
+namespace {
+// The plot rectangle of the present pane cleared, axes redrawn, ranges stored.
+void StoreRanges(const CGraphDraw& g, float* store) {
+  store[0] = g.m_fXMin, store[1] = g.m_fXMax, store[2] = g.m_fYMin, store[3] = g.m_fYMax;
+}
+}  // namespace
+
+void CRun::RescaleYAxis(platform::DrawContext* dc, float value) {
+  if (g_yFreezeDuringRun) return;
+  const int t = m_technique;
+  float h = m_yRange;
+  const bool probe = t == 24 || (t == 25 && m_secmMode != 3 && m_secmMode != 4);
+  bool onlyMin = false;
+  if (probe) {
+    m_graph.m_nScanSignal = m_secmImageCols;
+    if (value <= 0 && static_cast<double>(1.001f) * h >= std::fabs(value) && value < m_graph.m_fYMin) onlyMin = true;
+  }
+  if (!onlyMin) {
+    const double a = std::fabs(static_cast<double>(value));
+    if (!(a > m_graph.m_fYMax || a >= static_cast<double>(1.001f) * h)) return;
+    float nh = StepRule(std::fabs(value));
+    if (!(nh > 0.0f)) return;
+    h = nh;
+    m_yRange = h;
+  }
+  m_graph.m_bVoltageChannel = 0;
+  if (t == 15) {
+    m_graph.m_bSecondChannel = 0;
+    if (m_plotLayoutFlag) m_graph.m_nPlotKind = 0;
+  }
+  if (t == 25) m_graph.m_nPlotKind = 0, m_graph.m_nScanMode = m_secmMode;
+  if (t == 12) {
+    m_graph.m_fYMin = 0, m_graph.m_fYMax = h;
+  } else if (probe) {
+    if (value < m_graph.m_fYMin) m_graph.m_fYMin = value;
+    m_graph.m_fYMax = h;
+  } else {
+    m_graph.m_fYMin = -h, m_graph.m_fYMax = h;
+  }
+  StoreRanges(m_graph, m_plotArea);
+  if (!dc || !m_x || !m_y) return;
+  m_graph.DrawAxisTitles();
+  m_graph.ClearBackground(*dc);
+  m_graph.DrawXAxis(*dc);
+  m_graph.DrawYAxis(*dc);
+  const int M = m_maxPoints;
+  const int n = std::min(m_pointCount, M / 2);
+  m_graph.m_bPenUp = 1;
+  for (int i = 0; i < n; ++i) {
+    float y = m_y[i];
+    if (t == 12) y = std::fabs(y);
+    else if (t == 18 && !m_twoChannelData) y = m_y[i] - m_y[M / 2 + i];
+    else if (t == 20) y = m_y[i] - m_y[M / 4 + i];
+    else if (probe) y *= m_yScale1;
+    PlotFolded(dc, m_x[i], y);
+  }
+}
+
+void CRun::RescaleYAxis2(platform::DrawContext* dc, float value) {
+  if (g_yFreezeDuringRun) return;
+  const int t = m_technique;
+  float h = m_yRange2;
+  const bool probe = t == 24 || (t == 25 && m_secmMode != 3 && m_secmMode != 4);
+  bool onlyMin = false;
+  if (t == 24) m_graph.m_nScanSignal = m_secmImageRows;
+  if (t == 25 && probe) m_graph.m_nScanSignal = m_secmImageCols;
+  if (probe && value <= 0 && static_cast<double>(1.001f) * m_yRange2 >= std::fabs(value) && value < m_graph.m_fYMin)
+    onlyMin = true;
+  if (!onlyMin) {
+    const double a = std::fabs(static_cast<double>(value));
+    if (!(a > m_graph.m_fYMax || a >= static_cast<double>(1.001f) * h)) return;
+    float nh = StepRule(std::fabs(value));
+    if (!(nh > 0.0f)) return;
+    h = nh;
+    m_yRange2 = h;
+  }
+  m_graph.m_bVoltageChannel = m_auxRecord;
+  if (t == 15) {
+    m_graph.m_bSecondChannel = m_twoChannelData;
+    if (m_plotLayoutFlag) m_graph.m_nPlotKind = 12;
+  }
+  if (t == 25) m_graph.m_nPlotKind = 1, m_graph.m_nScanMode = m_secmMode;
+  if (t == 24 || (t == 25 && m_secmMode != 4)) {
+    if (value < m_graph.m_fYMin) m_graph.m_fYMin = value;
+    m_graph.m_fYMax = h;
+    if (probe) m_graph.m_nScanSignal = m_secmImageRows;
+  } else {
+    m_graph.m_fYMin = -h, m_graph.m_fYMax = h;
+  }
+  StoreRanges(m_graph, m_plotAreaHalf);
+  if (!dc || !m_x || !m_y) return;
+  m_graph.DrawAxisTitles();
+  m_graph.ClearBackground(*dc);
+  m_graph.DrawXAxis(*dc);
+  m_graph.DrawYAxis(*dc);
+  const int M = m_maxPoints;
+  m_graph.m_bPenUp = 1;
+  if (t == 15 && m_plotLayoutFlag) {
+    const int n = std::min(m_pointCount2, M / 2);
+    for (int i = 0; i < n; ++i) PlotFolded(dc, m_x[M / 2 + i], m_y[M / 2 + i]);
+    return;
+  }
+  const int n = std::min(m_pointCount, M / 2);
+  for (int i = 0; i < n; ++i) {
+    float y = m_y[M / 2 + i];
+    if (t == 20) y = y - m_y[3 * (M / 4) + i];
+    else if (probe) y *= m_yScale2;
+    PlotFolded(dc, m_x[i], y);
+  }
+}
+
+void CRun::RescaleYAxisLog(platform::DrawContext* dc, float value) {
+  if (!std::isfinite(value)) return;
+  if (value >= m_graph.m_fYMin && value <= m_graph.m_fYMax) return;
+  while (m_graph.m_fYMax < value) m_graph.m_fYMax += 0.1f;
+  while (m_graph.m_fYMin > value) m_graph.m_fYMin -= 0.1f;
+  const int t = m_technique;
+  m_graph.m_bVoltageChannel = 0;
+  if (t == 14) m_graph.m_nPlotKind = 2;
+  else if (t == 17 || t == 25 || t == 28) m_graph.m_nPlotKind = 0;
+  StoreRanges(m_graph, m_plotArea);
+  if (!dc || !m_x || !m_y) return;
+  m_graph.DrawAxisTitles();
+  m_graph.ClearBackground(*dc);
+  m_graph.DrawXAxis(*dc);
+  m_graph.DrawYAxis(*dc);
+  const int n = std::min(m_pointCount, m_maxPoints / 2);
+  m_graph.m_bPenUp = 1;
+  for (int i = 0; i < n; ++i) {
+    if (t == 3) {
+      float a = std::fabs(Y1(i));
+      PlotFolded(dc, m_x[i], std::log10(a == 0.0f ? 1e-12f : a));
+    } else {
+      float mag = std::sqrt(Y1(i) * Y1(i) + Y2(i) * Y2(i));
+      if (mag < 1e-20f) mag = 1e-20f;
+      RedrawPlotFrame2(dc);
+      PlotFolded(dc, t == 14 ? std::log10(m_x[i]) : m_x[i], std::log10(mag));
+    }
+  }
+}
+
+void CRun::RescaleYAxis2Log(platform::DrawContext* dc, float value) {
+  if (!std::isfinite(value)) return;
+  if (value >= m_graph.m_fYMin && value <= m_graph.m_fYMax) return;
+  while (m_graph.m_fYMax < value) m_graph.m_fYMax += 5;
+  while (m_graph.m_fYMin > value) m_graph.m_fYMin -= 5;
+  const int t = m_technique;
+  m_graph.m_bVoltageChannel = 0;
+  if (t == 14) m_graph.m_nPlotKind = 3;
+  else if (t == 17 || t == 28) m_graph.m_nPlotKind = 1;
+  StoreRanges(m_graph, m_plotAreaHalf);
+  if (!dc || !m_x || !m_y) return;
+  m_graph.DrawAxisTitles();
+  m_graph.ClearBackground(*dc);
+  m_graph.DrawXAxis(*dc);
+  m_graph.DrawYAxis(*dc);
+  const int n = std::min(m_pointCount, m_maxPoints / 2);
+  m_graph.m_bPenUp = 1;
+  for (int i = 0; i < n; ++i) {
+    float phase = Y1(i) == 0.0f ? -90.0f : -std::atan2(Y2(i), Y1(i)) * 180.0f / 3.1415927f;
+    RedrawPlotFrame3(dc);
+    PlotFolded(dc, t == 14 ? std::log10(m_x[i]) : m_x[i], phase);
+  }
+}
+
+void CRun::RescaleXYAxes(platform::DrawContext* dc, float a, float b) {
+  const float lo = std::min(a, b), hi = std::max(a, b);
+  if (lo > m_graph.m_fYMin && hi < m_graph.m_fYMax) return;
+  const float loP = std::min(m_plotAreaXY[0], -m_plotAreaXY[3]);
+  const float hiP = std::max(m_plotAreaXY[1], -m_plotAreaXY[2]);
+  auto bound = [](float v) {
+    int e = 0;
+    float m = v;
+    while (m > 10.0001f && e < 60) m /= 10, ++e;
+    while (m < 0.999999f && e > -60) m *= 10, --e;
+    float u = static_cast<float>(static_cast<int>(m) + 1);
+    for (int k = 0; k < e; ++k) u *= 10;
+    for (int k = 0; k > e; --k) u /= 10;
+    return u;
+  };
+  if (!(hiP > 0.0f) || !std::isfinite(hiP)) return;  // no positive extreme: no upper bound to form
+  const float upper = bound(hiP);
+  const float lower = (loP < 0.0f && std::isfinite(loP)) ? -bound(-loP) : 0.0f;
+  m_graph.m_fXMin = m_graph.m_fYMin = lower;
+  m_graph.m_fXMax = m_graph.m_fYMax = upper;
+  m_graph.m_bVoltageChannel = 0;
+  StoreRanges(m_graph, m_plotArea);
+  if (!dc || !m_x || !m_y) return;
+  m_graph.DrawAxisTitles();
+  m_graph.ClearBackground(*dc);
+  m_graph.DrawXAxis(*dc);
+  m_graph.DrawYAxis(*dc);
+  const int n = std::min(m_pointCount, m_maxPoints / 2);
+  m_graph.m_bPenUp = 1;
+  for (int i = 0; i < n; ++i) PlotFolded(dc, Y1(i), -Y2(i));
+}
+
+void CRun::RescaleSweepStepAxes(platform::DrawContext* dc, float value, int first, int last, int pane) {
+  float& h = pane == 1 ? m_yRange : m_yRange2;
+  if (!(std::fabs(static_cast<double>(value)) >= static_cast<double>(1.001f) * h)) return;
+  float nh = StepRule(std::fabs(value));
+  if (!(nh > 0.0f)) return;
+  h = nh;
+  m_graph.m_nPlotKind2 = pane == 1 ? 0 : 1;
+  m_graph.m_fYMin = -h, m_graph.m_fYMax = h;
+  StoreRanges(m_graph, pane == 1 ? m_plotArea : m_plotAreaHalf);
+  if (!dc || !m_x || !m_y) return;
+  m_graph.DrawAxisTitles();
+  m_graph.ClearBackground(*dc);
+  m_graph.DrawXAxis(*dc);
+  m_graph.DrawYAxis(*dc);
+  first = std::max(first, 0);
+  last = std::min(last, m_maxPoints / 2);
+  m_graph.m_bPenUp = 1;
+  for (int i = first; i < last; ++i) PlotFolded(dc, m_x[i], pane == 1 ? Y1(i) : Y2(i));
+}

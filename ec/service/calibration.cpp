@@ -1,0 +1,309 @@
+// The ADC calibration check made before runs, the calibration sequence and the
+// write of the calibration image into the instrument's store.
+#include <cmath>
+#include <cstring>
+
+#include "instrument/run.h"
+#include "instrument/wire.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "service/test32d.h"
+
+namespace {
+constexpr double kSamples = 50000;
+
+int Ask(const std::string& text, const std::string& title) {
+  return platform::MessageBox(text, title, platform::Buttons::OkCancel, platform::Icon::Question);
+}
+
+// The neutral calibration: what a run may use when nothing trustworthy is known.
+void NeutralAdcCalibration() {
+  for (int k = 0; k < 4; ++k) g_adcOffset[k] = 0.0f, g_adcScale[k] = 1.0f;
+}
+
+bool WaitForByte(CSerialPort& port, std::uint8_t want, std::uint32_t ms) {
+  return port.ReadByteTimeout(ms) == want;
+}
+}  // namespace
+
+void CTest32D::ReadReferenceScale() {
+  if (g_rdeCalibration == 1.0f) {
+    platform::Sleep(50);
+    m_address = wire::kStoreRefScale;
+    m_byteCount = 4;
+    SendTestCommand(112);
+    if (m_linkOk != 1) return;
+    std::uint32_t b[4];
+    for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint32_t>(m_port.ReadByteTimeout(100));
+    if (b[0] == 255 && b[1] == 255 && b[2] == 255 && b[3] == 255) return;
+    double scale = (b[0] + 256.0 * b[1] + 65536.0 * b[2] + 16777216.0 * b[3]) / 32768 / 65536;
+    g_rdeCalibration = (scale >= 0.98 && scale <= 1.02) ? static_cast<float>(scale) : 1.0f;
+  }
+  m_ref = g_rdeCalibration * 5.0f;
+}
+
+void CTest32D::CheckAdcCalibration() {
+  m_checking = true;
+  struct Guard {
+    bool& f;
+    ~Guard() { f = false; }
+  } guard{m_checking};
+  platform::Sleep(20);
+  g_rdeCalibration = 1.0f;
+  ReadReferenceScale();
+
+  m_address = wire::kStoreAdcImage;
+  m_byteCount = 4;
+  SendTestCommand(112);
+  if (m_linkOk != 1) return;
+  std::uint32_t first = ReadDword();
+  if (m_linkOk != 1) return;
+  if (first == 0xFFFFFFFFu) {
+    if (Ask("No ADC calibration data is stored. \nDo you want to calibrate now?", "Error") != platform::kIdOk) {
+      // Values from an earlier instrument or an earlier check must not stand for
+      // this one: the run goes on with the neutral calibration.
+      NeutralAdcCalibration();
+      return;
+    }
+    CalibrateAndStore();
+  }
+
+  m_sampleCount = 50000;
+  m_address = wire::kStoreAdcImage;
+  m_byteCount = wire::kStoreAdcImageBytes;
+  SendTestCommand(112);
+  if (m_linkOk != 1) return;
+  std::uint32_t s[18];
+  for (auto& v : s) v = ReadDword();
+  if (m_linkOk != 1) return;  // an incomplete image derives nothing
+
+  float offset[4], scale[4];
+  offset[0] = static_cast<float>((s[0] / kSamples - 32768) * 10 / 32768);
+  offset[1] = static_cast<float>((s[1] / kSamples - 32768) * 2.5 / 32768);
+  offset[2] = static_cast<float>((s[2] / kSamples - 32768) * 10 / 32768);
+  offset[3] = static_cast<float>((s[3] / kSamples - 32768) * 2.5 / 32768);
+  scale[0] = static_cast<float>(std::fabs(((s[4] / kSamples - 32768) * 10 / 32768 - offset[0]) / 9));
+  scale[1] = static_cast<float>(std::fabs(((s[5] / kSamples - 32768) * 2.5 / 32768 - offset[1]) / 2.4));
+  scale[2] = static_cast<float>(std::fabs(((s[6] / kSamples - 32768) * 10 / 32768 - offset[2]) / 9));
+  scale[3] = static_cast<float>(std::fabs(((s[7] / kSamples - 32768) * 2.5 / 32768 - offset[3]) / 2.4));
+  for (int k = 0; k < 4; ++k) g_adcOffset[k] = offset[k], g_adcScale[k] = scale[k];
+  const float a = m_adcSpan1;
+  auto cc = [&](std::uint32_t raw) {
+    return ((static_cast<double>(raw & 0xFFFF) - 32768) * a / 32768 - g_adcOffset[0]) / g_adcScale[0];
+  };
+  g_ccCap = static_cast<float>(-(cc(s[9]) - cc(s[8])) / 5);
+  auto dac = [&](std::uint32_t raw) { return ((raw / kSamples - 32768) * a / 32768) / g_adcScale[0]; };
+  static const double kDiv[4] = {1.3, 1.984, 9.92, 1.984};
+  for (int r = 0; r < 4; ++r)
+    g_dacCal[r + 1] = static_cast<float>(std::fabs((dac(s[11 + 2 * r]) - dac(s[10 + 2 * r])) / kDiv[r]));
+
+  // Checks in order. Each failing value is repaired before the question; when the
+  // user declines, the remaining values are still checked and repaired silently,
+  // so no unchecked value stays in use.
+  static const char* kOffsetTitle[4] = {"ADC offset Error!", "ADC offset 2 Reading Error!",
+                                        "ADC offset 3 Reading Error!", "ADC offset 4 Reading Error!"};
+  static const char* kScaleTitle[4] = {"ADC scale Error!", "ADC scale 2 reading Error!",
+                                       "ADC scale 3 reading Error!", "ADC scale 4 reading Error!"};
+  bool declined = false;
+  for (int k = 0; k < 8; ++k) {
+    bool isOffset = k < 4;
+    float& v = isOffset ? g_adcOffset[k] : g_adcScale[k - 4];
+    bool bad = isOffset ? !(std::fabs(v) <= m_offsetLimit) : !(v <= m_scaleMax && v >= m_scaleMin);
+    if (!bad) continue;
+    v = isOffset ? 0.0f : 1.0f;
+    if (declined) continue;
+    if (Ask("ADC calibration may be needed. \nDo you want to calibrate now?",
+            isOffset ? kOffsetTitle[k] : kScaleTitle[k - 4]) != platform::kIdOk) {
+      declined = true;
+      continue;
+    }
+    CalibrateAndStore();
+  }
+  if (!(g_ccCap <= 1.15f && g_ccCap >= 0.85f)) g_ccCap = 1.0f;
+}
+
+void CTest32D::CalibrateAndStore() {
+  m_port.m_model = m_model;
+  m_linkOk = m_port.CheckLink();
+  if (m_linkOk != 1) {
+    m_linkOk = 0;
+    ShowTestError(1);
+    return;
+  }
+  const std::int32_t quiet[7] = {0, 0, 1, 5368, 0, 0, 0};
+  std::memcpy(m_sine, quiet, sizeof quiet);
+  SendTestCommand(98);
+  platform::Sleep(100);
+  RunAdcCalibration();
+  if (!m_calibValid || m_linkOk != 1) return;
+
+  m_address = wire::kStoreAdcImage;
+  m_byteCount = wire::kStoreAdcImageBytes;
+  SendTestCommand(111);
+  if (m_linkOk != 1) {
+    ShowTestError(1);
+    return;
+  }
+  auto fail = [&](const char* text) {
+    platform::MessageBox(text, "Information");
+    ShowTestError(8);
+  };
+  SendByte(wire::kUnlockBytes[0]);
+  if (!WaitForByte(m_port, wire::kUnlockBytes[0], 10000)) return fail("Error 1.");
+  static const char* kErr[3] = {"Error 2.", "Error 3.", "Error 4."};
+  for (int k = 1; k < 4; ++k) {
+    SendByte(wire::kUnlockBytes[k]);
+    if (!WaitForByte(m_port, wire::kUnlockBytes[k], 1000)) return fail(kErr[k - 1]);
+  }
+  if (!WaitForByte(m_port, wire::kStoreAck, 10000)) return fail("Error 5.");
+  for (std::uint8_t b : m_image) SendByte(b);
+  if (!WaitForByte(m_port, wire::kStoreAck, 10000)) return fail("Error 6.");
+  platform::MessageBox("ADC offset check and save successful", "Information");
+}
+
+void CTest32D::RunAdcCalibration() {
+  m_calibValid = 1;
+  for (auto& b : m_image) b = 255;
+  SetE1Range(1);
+  if (m_linkOk != 1) {
+    ShowTestError(1);
+    m_calibValid = 0;
+    return;
+  }
+  m_filters[0] = 0, m_filters[1] = 0, m_filters[2] = 2;
+  SendTestCommand(6);
+  m_filters2[0] = 0, m_filters2[1] = 2;
+  SendTestCommand(126);
+  platform::Sleep(3);
+  SetSens1(1);
+  platform::Sleep(2);
+  platform::host().SetWaitCursor(true);
+  ZeroDacs();
+  SetGains(0, 0, 0);
+  SetSwitch(93, 0);
+  SetSwitch(92, 0);
+  SetSwitch(91, 0);
+  platform::Sleep(50);
+
+  auto record = [&](int r, std::uint32_t sum) {
+    for (int k = 0; k < 4; ++k) m_image[4 * r + k] = static_cast<std::uint8_t>(sum >> (8 * k));
+  };
+  auto volts = [&](std::uint32_t sum, float span) { return (sum / kSamples - 32768) * span / 32768; };
+  std::uint32_t s;
+  // ADC 1 offsets and scales (input 9), then ADC 2 (input 10).
+  SetAdcRanges(1, 1);
+  s = AdcSum(9); record(0, s); g_adcOffset[0] = static_cast<float>(volts(s, m_adcSpan1));
+  SetAdcRanges(0, 1);
+  s = AdcSum(9); record(1, s); g_adcOffset[1] = static_cast<float>(volts(s, m_adcSpan1));
+  SetAdcRanges(1, 1); SetEBias(9.0f); platform::Sleep(500);
+  s = AdcSum(9); record(4, s); g_adcScale[0] = static_cast<float>(std::fabs((volts(s, m_adcSpan1) - g_adcOffset[0]) / 9));
+  SetAdcRanges(0, 1); SetEBias(2.4f); platform::Sleep(500);
+  s = AdcSum(9); record(5, s); g_adcScale[1] = static_cast<float>(std::fabs((volts(s, m_adcSpan1) - g_adcOffset[1]) / 2.4));
+  SetAdcRanges(1, 1); SetEBias(0.0f); platform::Sleep(500);
+  s = AdcSum(10); record(2, s); g_adcOffset[2] = static_cast<float>(volts(s, m_adcSpan2));
+  SetAdcRanges(1, 0);
+  s = AdcSum(10); record(3, s); g_adcOffset[3] = static_cast<float>(volts(s, m_adcSpan2));
+  SetAdcRanges(1, 1); SetEBias(9.0f); platform::Sleep(500);
+  s = AdcSum(10); record(6, s); g_adcScale[2] = static_cast<float>(std::fabs((volts(s, m_adcSpan2) - g_adcOffset[2]) / 9));
+  SetAdcRanges(1, 0); SetEBias(2.4f); platform::Sleep(500);
+  s = AdcSum(10); record(7, s); g_adcScale[3] = static_cast<float>(std::fabs((volts(s, m_adcSpan2) - g_adcOffset[3]) / 2.4));
+  if (m_linkOk != 1) {
+    ShowTestError(1);
+    m_calibValid = 0;
+    platform::host().SetWaitCursor(false);
+    return;
+  }
+
+  SetAdcRanges(1, 1); SetEBias(0.0f); SetSens1(1);
+  m_filters[0] = 2, m_filters[1] = 0, m_filters[2] = 2;
+  SendTestCommand(6);
+  SetE1(0); SetEBias(0); SetGains(0, 0, 0);
+
+  // CC capacitor test, twice.
+  int passes = 0;
+  float lastS = 1.0f;
+  for (int pass = 0; pass < 2; ++pass) {
+    m_e1Word = E1ToDacWord(1.0f);
+    SetCcTimer(0.005f);
+    SendTestCommand(103);
+    std::uint32_t r1 = m_linkOk == 1 ? ReadWord() : 32768;
+    std::uint32_t r2 = m_linkOk == 1 ? ReadWord() : 32768;
+    record(8, r1);
+    record(9, r2);
+    auto c = [&](std::uint32_t r) { return ((static_cast<double>(r) - 32768) * m_adcSpan1 / 32768 - g_adcOffset[0]) / g_adcScale[0]; };
+    float sv = static_cast<float>(std::fabs((c(r2) - c(r1)) / 5));
+    if (sv > 0.85f && sv < 1.15f) ++passes;
+    lastS = sv;
+    SetE1(0);
+  }
+  if (passes == 2) g_ccCap = lastS;
+
+  // E1 fine ranges.
+  static const double kDiv[4] = {1.3, 1.984, 9.92, 1.984};
+  static const std::int32_t kGains[4][3] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 1}};
+  for (int r = 0; r < 4; ++r) {
+    SetE1Range(2 + r);
+    double v[2];
+    const std::int32_t words[2] = {65268, 268};
+    for (int k = 0; k < 2; ++k) {
+      m_e1Word = words[k];
+      SendTestCommand(3);
+      if (k == 0 && r > 0) SetGains(kGains[r][0], kGains[r][1], kGains[r][2]);
+      platform::Sleep(2);
+      s = AdcSum(9);
+      record(10 + 2 * r + k, s);
+      v[k] = (volts(s, m_adcSpan1) - g_adcOffset[0]) / g_adcScale[0];
+    }
+    g_dacCal[r + 1] = static_cast<float>(std::fabs((v[1] - v[0]) / kDiv[r]));
+  }
+  SetGains(0, 0, 0);
+  SetE1(0);
+  m_adcInput = 0;
+  SendTestCommand(10);
+
+  // Checks.
+  struct Check {
+    float* value;
+    bool offset;
+    bool clearsValid;
+    const char* fmt;
+    const char* title;
+  };
+  const Check checks[] = {
+      {&g_adcOffset[0], true, true, "ADC offset1 = %.4fV ", "ADC offset 1 test error."},
+      {&g_adcOffset[1], true, true, "ADC offset 2 = %.4fV ", "ADC offset 2 test error."},
+      {&g_adcOffset[2], true, true, "ADC offset 3 = %.4fV ", "ADC offset 3 test error."},
+      {&g_adcOffset[3], true, true, "ADC offset 4 = %.4fV ", "ADC offset 4 test error."},
+      {&g_adcScale[0], false, true, "ADC scale 1 = %.4f", "ADC1 10V scale test error."},
+      {&g_adcScale[1], false, true, "ADC scale 2 = %.4f", "ADC1 2.5V scale test error."},
+      {&g_adcScale[2], false, true, "ADC scale 3 = %.4f", "ADC2 10V scale test error."},
+      {&g_adcScale[3], false, true, "ADC scale 4 = %.4f", "ADC2 2.5V scale test error."},
+  };
+  for (const Check& c : checks) {
+    bool bad = c.offset ? !(std::fabs(*c.value) <= m_offsetLimit) : !(*c.value <= m_scaleMax && *c.value >= m_scaleMin);
+    if (!bad) continue;
+    std::string text = platform::Format(c.fmt, static_cast<double>(*c.value));
+    *c.value = c.offset ? 0.0f : 1.0f;
+    if (c.clearsValid) m_calibValid = 0;
+    platform::MessageBox(text, c.title);
+  }
+  if (passes < 2) {
+    std::string text = platform::Format(" cccap=%.4f ", static_cast<double>(g_ccCap));
+    g_ccCap = 1.0f;
+    m_calibValid = 0;
+    platform::MessageBox(text, "CC Cap test error.");
+  }
+  static const char* kDacFmt[3] = {"DAC 0.65535 scale = %.4f ", "DAC 0.065535 scale = %.4f ", "DAC 0.0065535 scale = %.4f "};
+  static const char* kDacTitle[3] = {"DAC 0.65535V scale error.", "DAC 0.065535V scale error.", "DAC 0.0065535V scale error."};
+  for (int k = 0; k < 3; ++k) {
+    float& v = g_dacCal[k + 1];
+    if (v <= 1.5f && v >= 0.5f) continue;
+    std::string text = platform::Format(kDacFmt[k], static_cast<double>(v));
+    v = 1.0f;
+    platform::MessageBox(text, kDacTitle[k]);
+  }
+  if (m_linkOk != 1) m_calibValid = 0;
+  g_rdeCalibration = 1.0f;
+  ReadReferenceScale();
+  platform::host().SetWaitCursor(false);
+}

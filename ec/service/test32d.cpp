@@ -1,0 +1,212 @@
+#include "service/test32d.h"
+
+#include <cmath>
+
+#include "instrument/run.h"
+#include "platform/ui.h"
+
+float g_ccCap = 1.0f;
+
+CTest32D::CTest32D() {
+  for (auto& b : m_image) b = 255;
+}
+
+void CTest32D::SendWord(std::int32_t value) {
+  if (m_port.Failed()) return;
+  m_port.WriteByte(static_cast<std::uint8_t>(value & 0xFF));
+  if (m_port.Failed()) return;
+  m_port.WriteByte(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+
+void CTest32D::SendByte(std::int32_t value) { m_port.WriteByte(static_cast<std::uint8_t>(value & 0xFF)); }
+
+void CTest32D::SendTestCommand(std::int32_t code) {
+  m_port.m_model = m_model;
+  m_linkOk = m_port.CheckLink();
+  if (m_linkOk != 1) {
+    m_linkOk = 0;
+    return;
+  }
+  SendWord(code);
+  if (code > 126) return;
+  auto words = [&](std::initializer_list<std::int32_t> w) {
+    SendWord(static_cast<std::int32_t>(w.size()));
+    for (std::int32_t v : w) SendWord(v);
+  };
+  switch (code) {
+    case 0: case 40: words({m_sens1}); break;
+    case 1: case 2: case 41: case 62: case 63: words({}); break;
+    case 3: words({m_e1Word}); break;
+    case 4: words({m_eBiasWord}); break;
+    case 5: words({m_e2Word, 0}); break;
+    case 6: words({m_filters[0], m_filters[1], m_filters[2]}); break;
+    case 7: words({m_adcInput, m_sampleCount}); break;
+    case 8: words({m_gains[0], m_gains[1], m_gains[2]}); break;
+    case 9: words({m_adcRanges[0], m_adcRanges[1]}); break;
+    case 10: words({m_adcInput}); break;
+    case 11: words({m_iBiasWord}); break;
+    case 57: words({m_irWord}); break;
+    case 74: words({m_e1Range}); break;
+    case 91: case 92: case 93: case 94: case 95: words({m_switches[code - 91]}); break;
+    case 98: words({m_sine[0], m_sine[1], m_sine[2], m_sine[3], m_sine[4], m_sine[5], m_sine[6]}); break;
+    case 103:
+      words({m_e1Word, m_timerReload, m_timerRange, static_cast<std::int32_t>(m_periodCount & 0xFFFF),
+             static_cast<std::int32_t>(m_periodCount >> 16)});
+      break;
+    case 111: case 112: words({m_address, m_byteCount}); break;
+    case 126: words({m_filters2[0], m_filters2[1]}); break;
+    default: break;  // the code alone
+  }
+  if (m_port.Failed()) m_linkOk = 0;
+}
+
+std::uint32_t CTest32D::ReadWord() {
+  std::uint32_t v = 0;
+  for (int k = 0; k < 2; ++k) {
+    m_lastBytes[k] = static_cast<std::uint8_t>(m_port.ReadByte());
+    v |= static_cast<std::uint32_t>(m_lastBytes[k]) << (8 * k);
+  }
+  if (m_port.Failed()) m_linkOk = 0;
+  return v;
+}
+
+std::uint32_t CTest32D::ReadDword() {
+  std::uint32_t v = 0;
+  for (int k = 0; k < 4; ++k) {
+    m_lastBytes[k] = static_cast<std::uint8_t>(m_port.ReadByte());
+    v |= static_cast<std::uint32_t>(m_lastBytes[k]) << (8 * k);
+  }
+  if (m_port.Failed()) m_linkOk = 0;
+  return v;
+}
+
+std::string CTest32D::TestErrorText(std::int32_t code) {
+  switch (code) {
+    case 1: return "Link failed.";
+    case 2: return "Not a valid model.";
+    case 3: return "Turn off and disconnect Amp Booster before hardware test.";
+    case 4: return "Turn off and disconnect L/L Interface adapter before hardware test.";
+    case 39: return "Closed loop controller does not exist.";
+    default: return {};
+  }
+}
+
+void CTest32D::ShowTestError(std::int32_t code) {
+  platform::Beep(platform::BeepKind::Default);
+  platform::MessageBox(TestErrorText(code), "Error", platform::Buttons::Ok, platform::Icon::Warning);
+}
+
+// ------------------------------------------------------------------ primitives
+
+void CTest32D::SetSens1(std::int32_t code) { m_sens1 = code; SendTestCommand(0); platform::Sleep(18); }
+
+void CTest32D::SetGains(std::int32_t a, std::int32_t b, std::int32_t c) {
+  m_gains[0] = a, m_gains[1] = b, m_gains[2] = c;
+  SendTestCommand(8);
+  platform::Sleep(5);
+}
+
+void CTest32D::SetE1Range(std::int32_t code) {
+  m_e1Range = code;
+  if (m_busy) return;
+  SendTestCommand(74);
+  platform::Sleep(5);
+}
+
+std::int32_t CTest32D::E1ToDacWord(float volts) {
+  if (g_adcOffset[0] == 0.0f && m_e1Range > 1 && !m_checking) CheckAdcCalibration();
+  double step = 0.0001, clampTo = -1;
+  switch (m_e1Range) {
+    case 0: step = 0.0002; break;
+    case 1: step = 0.0001; clampTo = 3.2767; break;
+    case 2: case 3: case 4: case 5: {
+      static const float kFull[4] = {0.65535f, 0.1f, 0.05f, 0.01f};
+      float f = g_dacCal[m_e1Range - 1] * kFull[m_e1Range - 2];
+      clampTo = f;
+      step = static_cast<double>(f) / 32768;
+      break;
+    }
+    default: break;
+  }
+  double v = volts;
+  if (clampTo >= 0) v = std::fmax(-clampTo, std::fmin(clampTo, v));
+  double w = v / step + 32768 + 0.00001;
+  return static_cast<std::int32_t>(std::fmax(0.0, std::fmin(65535.0, w)));
+}
+
+std::int32_t CTest32D::AuxDacWord(float volts) const {
+  float ref = g_rdeCalibration * 1.02564f;
+  double w = static_cast<double>(volts) * 32767 / 10 / ref + 32768;
+  return static_cast<std::int32_t>(std::fmax(0.0, std::fmin(65535.0, w)));
+}
+
+void CTest32D::SetE1(float volts) { m_e1Word = E1ToDacWord(volts); SendTestCommand(3); platform::Sleep(2); }
+void CTest32D::SetEBias(float volts) { m_eBiasWord = AuxDacWord(volts); SendTestCommand(4); platform::Sleep(2); }
+void CTest32D::SetE2(float volts) { m_e2Word = AuxDacWord(volts); SendTestCommand(5); platform::Sleep(2); }
+void CTest32D::SetIBias(float volts) { m_iBiasWord = AuxDacWord(volts); SendTestCommand(11); platform::Sleep(2); }
+void CTest32D::SetIrComp(float volts) {
+  m_irWord = static_cast<std::int32_t>(volts * 65535 / 10);
+  SendTestCommand(57);
+  platform::Sleep(2);
+}
+
+void CTest32D::SetAdcRanges(std::int32_t a, std::int32_t b) {
+  m_adcRanges[0] = a, m_adcRanges[1] = b;
+  SendTestCommand(9);
+  m_adcSpan1 = a ? 10.0f : 2.5f;
+  m_adcSpan2 = b ? 10.0f : 2.5f;
+  platform::Sleep(10);
+}
+
+void CTest32D::SetSwitch(std::int32_t code, std::int32_t value) {
+  static const int kPause[5] = {3, 5, 5, 3, 3};
+  if (code < 91 || code > 95) return;
+  m_switches[code - 91] = value;
+  SendTestCommand(code);
+  platform::Sleep(static_cast<std::uint32_t>(kPause[code - 91]));
+}
+
+void CTest32D::ZeroDacs() {
+  SetE1(0);
+  if (m_linkOk != 1) return;
+  SetEBias(0);
+  SetE2(0);
+  SetIBias(0);
+  SetIrComp(0);
+}
+
+void CTest32D::SetCcTimer(float seconds) {
+  float t = seconds * 1e8f;
+  if (t < 65536.0f) {
+    m_timerRange = 0;
+    m_timerReload = static_cast<std::int32_t>(65536.0f - t);
+    m_periodCount = 0;
+    return;
+  }
+  if (t < 786432.0f) {
+    m_timerRange = 1;
+    m_timerReload = static_cast<std::int32_t>(65536.0f - t / 12);
+    m_periodCount = 0;
+    return;
+  }
+  std::uint32_t n = static_cast<std::uint32_t>(t / 65536) + 1;
+  if (n < 65536) {
+    m_timerRange = 2;
+    m_periodCount = n;
+    m_timerReload = static_cast<std::int32_t>(65536 - static_cast<std::uint32_t>(t) / n);
+    return;
+  }
+  m_timerRange = 3;
+  float t12 = t / 12;
+  n = static_cast<std::uint32_t>(t12 / 65536) + 1;
+  m_periodCount = n;
+  m_timerReload = static_cast<std::int32_t>(65536 - static_cast<std::uint32_t>(t12) / n);
+}
+
+std::uint32_t CTest32D::AdcSum(std::int32_t input) {
+  m_sampleCount = 50000;
+  m_adcInput = input;
+  SendTestCommand(7);
+  if (m_linkOk != 1) return 0;
+  return ReadDword();
+}

@@ -1,0 +1,565 @@
+// The runner core: filter selection, run errors and validation, run control,
+// pre-run steps, rescaling, the retrieve file, the calibration check and whole
+// dispatches against the simulated instrument (with faults).
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "app/frameflags.h"
+#include "controls/autofilter.h"
+#include "instrument/retrieve.h"
+#include "instrument/run.h"
+#include "instrument/runflags.h"
+#include "platform/draw.h"
+#include "platform/paths.h"
+#include "service/test32d.h"
+#include "sim_fixture.h"
+
+namespace {
+
+// ---------------------------------------------------------------- filter selection
+
+TEST(AutoFilter, RangesGainsAndFiltersOfTheTable) {
+  struct Case {
+    int technique, sens, amp, autoSens;
+    float scanRate;
+    int range, a, b, c;
+  } cases[] = {
+      {0, 6, 0, 0, 0.1f, 7, 0, 0, 0},   {0, 10, 0, 0, 0.1f, 9, 0, 1, 1}, {0, 11, 0, 0, 0.1f, 9, 0, 1, 1},
+      {0, 7, 0, 0, 10.0f, 7, 0, 0, 1},  {0, 8, 0, 0, 10.0f, 7, 0, 1, 1}, {0, 6, 0, 1, 0.005f, 3, 0, 0, 0},
+      {0, 11, 2, 0, 0.1f, 3, 0, 0, 1},  {0, 6, 3, 0, 0.1f, 6, 0, 0, 0},  {14, 6, 0, 0, 0.1f, 3, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CAutoFilter f;
+    f.technique = c.technique, f.sensitivity1 = c.sens, f.ampMode = c.amp, f.autoSens = c.autoSens;
+    f.scanRate = c.scanRate;
+    f.SelectGains();
+    EXPECT_EQ(f.rangeCode1, c.range) << c.technique << " " << c.sens << " " << c.scanRate;
+    EXPECT_EQ(f.gainStage1A, c.a);
+    EXPECT_EQ(f.gainStage1B, c.b);
+    EXPECT_EQ(f.gainStage1C, c.c);
+  }
+  CAutoFilter slow;
+  slow.scanRate = 0.005f, slow.autoSens = 1, slow.sensitivity1 = 6;
+  EXPECT_EQ(slow.AutoIeFilter(), 1);
+  EXPECT_EQ(slow.rcCode1, 0);
+  EXPECT_EQ(slow.AutoSignalFilter(), 4);
+  CAutoFilter module;
+  module.ampMode = 2, module.sensitivity1 = 11;
+  module.SelectGains();
+  EXPECT_EQ(module.moduleRange, 2);
+  EXPECT_EQ(module.moduleSwitch, 1);
+  EXPECT_EQ(module.AutoIeFilter(), 1);
+  CAutoFilter imp;
+  imp.technique = 14;
+  EXPECT_EQ(imp.AutoIeFilter(), 1);
+  EXPECT_EQ(imp.AutoSignalFilter(), 1);
+  EXPECT_EQ(imp.AutoPotentialFilter(), 1);
+  CAutoFilter none;
+  none.ieFilterChoice1 = 1, none.sensitivity1 = 6;
+  EXPECT_EQ(none.LimitIeFilter(), 1);
+  EXPECT_EQ(none.rcCode1, 0);
+}
+
+TEST(AutoFilter, ZeroTimeScalesGiveADecadeBelowEveryThreshold) {
+  CAutoFilter f;
+  f.technique = 33;  // IPAD: the fourth step time is never filled
+  f.stepTimes[2] = 0.5f;
+  EXPECT_EQ(f.TimeScaleDecade(), CAutoFilter::kNoTimeScaleDecade);
+  f.sensitivity1 = 8;
+  f.SelectGains();  // both time rules apply
+  EXPECT_EQ(f.rangeCode1, 7);
+  EXPECT_EQ(f.gainStage1C, 1);
+  EXPECT_EQ(f.gainStage1B, 1);
+  f.technique = 0, f.scanRate = 0;
+  EXPECT_EQ(f.TimeScaleDecade(), CAutoFilter::kNoTimeScaleDecade);
+  f.AutoIeFilter();
+  EXPECT_GE(f.rcCode1, 0);
+}
+
+// ---------------------------------------------------------------- run errors and validation
+
+TEST(RunErrors, TextsAndBoxes) {
+  platform::ScopedHeadlessHost host;
+  EXPECT_EQ(CRun::RunErrorText(1), "Link failed.");
+  EXPECT_EQ(CRun::RunErrorText(4), CRun::RunErrorText(21));
+  EXPECT_EQ(CRun::RunErrorText(49), "High E and Low E should be at least 0.001V apart.");
+  for (int code : {0, 26, 32, 50}) EXPECT_EQ(CRun::RunErrorText(code), "") << code;
+  EXPECT_EQ(CRun::LimitMessageText(2), "Reverse limit hit.");
+  CRun run;
+  run.ShowRunError(50);
+  ASSERT_EQ(host->boxes.size(), 1u);
+  EXPECT_EQ(host->boxes[0].spec.caption, "Error");
+  EXPECT_EQ(host->boxes[0].spec.text, "");
+  EXPECT_EQ(host->beeps.size(), 1u);
+}
+
+TEST(RunValidation, CasesOfTheDispatcher) {
+  struct Case {
+    int technique;
+    float initE, highE, lowE, finalE;
+    int expect;
+    float voltsPerCount;
+  } cases[] = {
+      {0, 0, 0.5f, 0.495f, 0, 2, 0.0001f},  // span 5 mV
+      {0, 0, 7, 0, 0, 0, 0.0002f},           // wide range
+      {0, 0, 14, 0, 0, 3, 0.0002f},
+      {1, 0, 0, 0, 0.005f, 6, 0.0001f},
+      {1, -7, 0, 0, 7, 4, 0.0002f},
+      {2, 0, 0, 0, 13.1f, 21, 0.0002f},
+      {4, 0, 0.1f, 0.1005f, 0, 49, 0.0001f},
+      {15, 0, 1, 0.99f, 0, 9, 0.0001f},
+      {26, 0, 1, 0.9995f, 0, 16, 0.0001f},
+      {16, 0, 0, 0, 0.005f, 10, 0.0001f},  // PSA: Deposition E 0 and Final E 5 mV
+  };
+  for (const Case& c : cases) {
+    CRun run;
+    run.m_technique = c.technique;
+    run.m_initE = c.initE, run.m_highE = c.highE, run.m_lowE = c.lowE, run.m_finalE = c.finalE;
+    EXPECT_EQ(run.PrepareParameters(), c.expect) << "technique " << c.technique;
+    if (c.expect == 0 || c.expect == 3) EXPECT_FLOAT_EQ(run.m_voltsPerCount, c.voltsPerCount);
+  }
+  CRun cv;  // Low E above High E runs with the two exchanged
+  cv.m_initE = 0.5f, cv.m_highE = 0.0f, cv.m_lowE = 0.4f;
+  EXPECT_EQ(cv.PrepareParameters(), 0);
+  EXPECT_FLOAT_EQ(cv.m_highE, 0.4f);
+  EXPECT_FLOAT_EQ(cv.m_initPolarity, 0);
+  CRun fast;
+  fast.m_technique = 1, fast.m_scanRate = 6000, fast.m_initE = -0.456f, fast.m_finalE = 0.123f;
+  EXPECT_EQ(fast.PrepareParameters(), 0);
+  EXPECT_NEAR(fast.m_initE, -0.45f, 1e-6);
+  EXPECT_NEAR(fast.m_highE, 0.12f, 1e-6);
+  CRun tpa;
+  tpa.m_technique = 19, tpa.m_incrE = 0.01f, tpa.m_finalE = 0.2f, tpa.m_stepE[2] = 0.2f;
+  EXPECT_EQ(tpa.PrepareParameters(), 14);
+  CRun secm;
+  secm.m_technique = 23, secm.m_incrDist = 10, secm.m_xDist = 15, secm.m_yDist = 100;
+  EXPECT_EQ(secm.PrepareParameters(), 36);
+}
+
+// ---------------------------------------------------------------- rescaling and folding
+
+TEST(Rescale, StepRuleAndZeroRange) {
+  struct {
+    float v, h;
+  } cases[] = {{3.2e-6f, 5e-6f}, {5.5e-6f, 1e-5f}, {1.5e-6f, 2e-6f}, {1.995e-6f, 5e-6f}, {4.995e-6f, 1e-5f},
+               {1.99e-6f, 5e-6f}, {1.98e-6f, 2e-6f}, {1e-5f, 2e-5f},   {10.0f, 10.0f}};
+  for (auto c : cases) EXPECT_NEAR(CRun::StepRule(c.v), c.h, c.h * 1e-5) << c.v;
+  EXPECT_EQ(CRun::StepRule(0.0f), 0.0f);
+  EXPECT_EQ(CRun::StepRule(NAN), 0.0f);
+
+  CRun run;
+  run.m_technique = 0;
+  run.m_yRange = 1e-5f;
+  run.m_graph.m_fYMin = -1e-5f, run.m_graph.m_fYMax = 1e-5f;
+  run.RescaleYAxis(nullptr, 0.9e-5f);
+  EXPECT_FLOAT_EQ(run.m_yRange, 1e-5f);
+  run.RescaleYAxis(nullptr, 1.0005e-5f);
+  EXPECT_FLOAT_EQ(run.m_yRange, 2e-5f);
+  EXPECT_FLOAT_EQ(run.m_plotArea[3], 2e-5f);
+  g_yFreezeDuringRun = 1;
+  run.RescaleYAxis(nullptr, 1.0f);
+  g_yFreezeDuringRun = 0;
+  EXPECT_FLOAT_EQ(run.m_yRange, 2e-5f);
+  // A zero range and a zero value end at once.
+  run.m_yRange = 0, run.m_graph.m_fYMin = 0, run.m_graph.m_fYMax = 0;
+  run.RescaleYAxis(nullptr, 0.0f);
+  EXPECT_EQ(run.FoldY(5.0f), 5.0f);
+  // Impedance plane: real 0-3200, imaginary -1500-0 gives 0-4000.
+  run.m_graph.m_fYMin = 0, run.m_graph.m_fYMax = 1;
+  run.m_plotAreaXY[0] = 0, run.m_plotAreaXY[1] = 3200, run.m_plotAreaXY[2] = -1500, run.m_plotAreaXY[3] = 0;
+  run.RescaleXYAxes(nullptr, 3200, 1500);
+  EXPECT_FLOAT_EQ(run.m_graph.m_fXMax, 4000);
+  EXPECT_FLOAT_EQ(run.m_graph.m_fYMin, 0);
+  run.m_graph.m_fYMin = -90, run.m_graph.m_fYMax = 0;
+  run.RescaleYAxis2Log(nullptr, 3);
+  EXPECT_FLOAT_EQ(run.m_graph.m_fYMax, 5);
+  run.m_graph.m_fYMin = -1, run.m_graph.m_fYMax = 1;
+  EXPECT_FLOAT_EQ(run.FoldY(2.5f), 0.5f);
+  EXPECT_FLOAT_EQ(run.FoldY(-1e9f), run.FoldY(-1e9f));  // ends for far values
+}
+
+TEST(LivePlot, PanesAndAxisDirections) {
+  platform::RecordingContext dc;
+  CRun run;
+  run.m_clientWidth = 640, run.m_clientHeight = 480, run.m_scalesDuringRun = 2;
+  run.SetPane1(&dc);
+  EXPECT_EQ(dc.GetMapping().viewportOrg.y, 471);
+  EXPECT_EQ(dc.GetMapping().viewportExt.cy, -230);
+  run.SetPane2(&dc);
+  EXPECT_EQ(dc.GetMapping().viewportOrg.y, 231);
+  run.SetPlotMapping(&dc);
+  EXPECT_EQ(dc.GetMapping().viewportOrg.x, 32);
+  EXPECT_EQ(dc.GetMapping().viewportOrg.y, 456);
+  EXPECT_EQ(dc.GetMapping().viewportExt.cx, 288);
+  run.SetPlotMappingHalf(&dc);
+  EXPECT_EQ(dc.GetMapping().viewportOrg.x, 352);
+  run.m_potentialAxisLeft = 1;
+  EXPECT_EQ(run.GetXAxisFlip(), 1);
+  run.m_technique = 4;
+  EXPECT_EQ(run.GetXAxisFlip(), 0);
+}
+
+// ---------------------------------------------------------------- abort levels
+
+TEST(RunControl, AbortLevels) {
+  platform::ScopedHeadlessHost host;
+  host->fakeClock = true;
+  CRun run;
+  run.m_abortMode = 0;
+  EXPECT_EQ(run.CheckAbortLevel(1e9f), 0);
+  run.m_abortMode = 2, run.m_abortLevel1 = 1e-3f;
+  EXPECT_EQ(run.CheckAbortLevel(-0.5e-3f), 0);
+  EXPECT_EQ(run.CheckAbortLevel(-1.0e-3f), 1);
+  EXPECT_EQ(run.m_abortState, 1);
+  ASSERT_EQ(host->boxes.size(), 1u);
+  EXPECT_EQ(host->boxes[0].spec.text, "Current reached the high limit level. Abort experiment.");
+  EXPECT_EQ(host->boxes[0].spec.caption, "Information");
+  g_macroRunning = 1;
+  EXPECT_EQ(run.CheckAbortLevel(-1.0e-3f), 1);
+  g_macroRunning = 0;
+  EXPECT_EQ(host->boxes.size(), 1u);
+  // "10s Change": CA with points 0.125 s apart and a 10 s window needs 81 points.
+  run.m_abortMode = 5, run.m_technique = 4, run.m_abortLevel5 = 10, run.m_abortLevel4 = 1e-9f;
+  for (int i = 0; i < 100; ++i) run.m_x[i] = 0.125f * i, run.m_y[i] = 1e-6f;
+  run.m_pointCount = 80;
+  EXPECT_EQ(run.CheckAbortLevel(1e-6f), 0);
+  run.m_pointCount = 81;
+  EXPECT_EQ(run.CheckAbortLevel(1e-6f), 1);
+  run.m_technique = 1;
+  EXPECT_EQ(run.CheckAbortLevel(1e-6f), 0);
+}
+
+// ---------------------------------------------------------------- against the simulator
+
+// A retrieve file in a fresh program folder.
+class RunnerSimTest : public SimTest {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qevrunXXXXXX";
+    home_ = mkdtemp(tmpl);
+    setenv("QEV_HOME", home_.c_str(), 1);
+    platform::ResetProgramDir();
+    g_saveRetrieveDuringRun = 1;
+    g_instrumentIdentified = 0;
+    g_instrumentId.clear();
+    for (int k = 0; k < 4; ++k) g_adcOffset[k] = 0, g_adcScale[k] = 1;
+    g_viewWidth = 640, g_viewHeight = 480;
+    ClearRunRequestFlags();
+    CRun::ClearLoops();
+  }
+  void TearDown() override {
+    CRun::ClearLoops();
+    ClearRunRequestFlags();
+    SimTest::TearDown();
+  }
+  std::vector<std::uint8_t> RetrieveBytes() {
+    std::ifstream in(platform::ReplaceExtension(platform::ProgramPath(), ".tmp"), std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string home_;
+};
+
+constexpr int kStubPoints = 150;
+
+// The simulator's side of the stub technique: point i as two 16-bit words.
+void StubStream(qevsim::Instrument& in, const qevsim::Packet& p) {
+  int n = p.words.size() > 15 ? p.words[15] : 0;
+  for (int i = 0; i < n; ++i) {
+    if (!in.Pace(0.01)) return;
+    if (!in.SendLE(static_cast<std::uint64_t>(i), 2) || !in.SendLE(32768 + 100 + i, 2)) return;
+  }
+}
+
+// The runner's side: cell on, pre-run steps, start, points into the arrays and the retrieve file.
+void StubLoop(CRun& r, platform::DrawContext* dc) {
+  r.CellOn();
+  if (r.Precondition(dc) == 1 || r.Deposit(dc) == 1) return;
+  if (r.QuietTime(dc) == 1 || r.m_linkOk != 1) return;
+  r.m_wPointsTotal = kStubPoints;
+  r.SendCommand(13);
+  if (r.m_linkOk != 1) return;
+  r.WaitForTriggerAfterQuietTime(dc);
+  r.m_startTick = static_cast<std::int32_t>(platform::TickCount());
+  for (int i = 0; i < kStubPoints && i < r.m_maxPoints; ++i) {
+    float a = r.ReadValueWait2(dc);
+    if (r.m_abortState) break;
+    float b = r.ReadValueWait2(dc);
+    if (r.m_abortState) break;
+    float x = a * 0.01f, y = (b - 32768) / 32768 * 10 * r.m_sensScale;
+    r.m_x[i] = x, r.m_y[i] = y;
+    r.m_iNN = i + 1, r.m_pointCount = i;
+    r.WriteTmpValue(&x);
+    r.WriteTmpValue(&y);
+    r.PlotFolded(dc, x, y);
+    if (r.CheckAbortLevel(y) || r.CheckStop(dc)) break;
+  }
+}
+
+void FillStubRun(CRun& run) {
+  run.m_technique = 4;  // CA: its live plot and idle sequence, the stub's acquisition
+  run.m_initE = 0, run.m_highE = 0.2f, run.m_lowE = -0.2f, run.m_pulseWidth = 1, run.m_segments = 1;
+  run.m_sensIndex = 5, run.m_sensitivity = 1e-6f;
+  run.m_quietTime = 0.05f;
+  run.m_checkConnBeforeRun = 0;
+  run.m_replyTimeoutMs = 800;
+}
+
+TEST_F(RunnerSimTest, DispatchRunsTheStubLoopAndWritesEveryPoint) {
+  qevsim::RegisterStream(13, StubStream);
+  Start({50.0});
+  CRun::RegisterLoop(4, StubLoop);
+  platform::RecordingContext dc({640, 480});
+  CRun run;
+  FillStubRun(run);
+  run.m_preconditionOn = 1, run.m_preconditionTime[1] = 0.05f, run.m_preconditionE[1] = 0.1f;
+  EXPECT_EQ(run.Run(&dc), 1);
+  EXPECT_EQ(run.m_iNN, kStubPoints);
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  EXPECT_EQ(g_instrumentId, "QEV-SIM 2360    ");
+  EXPECT_EQ(g_firmwareVersion, 14 * 256 + 5);
+  auto bytes = RetrieveBytes();
+  ASSERT_EQ(bytes.size(), retrieve::kHeaderBytes + 8u * kStubPoints);
+  retrieve::Header h;
+  ASSERT_TRUE(retrieve::HeaderFromBytes(bytes.data(), bytes.size(), &h));
+  EXPECT_EQ(h.technique, 4);
+  EXPECT_FLOAT_EQ(h.highE, 0.2f);
+  EXPECT_FLOAT_EQ(h.reserved552, 0.01f);
+  EXPECT_EQ(retrieve::ValuesPerPoint(h), 2);
+  float last[2];
+  std::memcpy(last, bytes.data() + bytes.size() - 8, 8);
+  EXPECT_FLOAT_EQ(last[0], run.m_x[kStubPoints - 1]);
+  EXPECT_FLOAT_EQ(last[1], run.m_y[kStubPoints - 1]);
+  // The idle sequence ends with the fan word: the cell went off.
+  usleep(200000);
+  auto p = sim_->Packets();
+  ASSERT_FALSE(p.empty());
+  EXPECT_EQ(p.back().code, 145);
+  // Status lines of the pre-run steps.
+  bool precond = false;
+  for (const auto& t : dc.Texts()) precond = precond || t.rfind("Precond 2: 0.100V", 0) == 0;
+  EXPECT_TRUE(precond);
+}
+
+TEST_F(RunnerSimTest, StopEndsTheRunWithTwoStopBytes) {
+  qevsim::RegisterStream(13, StubStream);
+  Start({20.0});
+  CRun::RegisterLoop(4, StubLoop);
+  CRun run;
+  FillStubRun(run);
+  host_->onPump = [&] {
+    if (run.m_iNN >= 10) g_stopRequested = 1;
+  };
+  EXPECT_EQ(run.Run(nullptr), 1);
+  EXPECT_EQ(run.m_abortState, 1);
+  EXPECT_LT(run.m_iNN, kStubPoints);
+  EXPECT_TRUE(host_->boxes.empty());
+  auto c = sim_->ControlBytes();
+  EXPECT_EQ(std::count(c.begin(), c.end(), wire::kStopByte), 2);
+  EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 8u * run.m_iNN);
+}
+
+TEST_F(RunnerSimTest, PauseThenStopSendsOneStopByteAndNoResume) {
+  qevsim::RegisterStream(13, StubStream);
+  Start({20.0});
+  CRun::RegisterLoop(4, StubLoop);
+  CRun run;
+  FillStubRun(run);
+  int pumps = 0;
+  host_->onPump = [&] {
+    if (run.m_iNN >= 5 && !g_pauseRequested && !g_stopRequested) g_pauseRequested = 1;
+    if (g_pauseRequested && ++pumps > 50) g_stopRequested = 1;
+  };
+  EXPECT_EQ(run.Run(nullptr), 1);
+  auto c = sim_->ControlBytes();
+  ASSERT_GE(c.size(), 2u);
+  EXPECT_EQ(c[0], wire::kPauseByte);
+  EXPECT_EQ(c[1], wire::kStopByte);
+  EXPECT_EQ(std::count(c.begin(), c.end(), wire::kResumeByte), 0);
+}
+
+TEST_F(RunnerSimTest, ATechniqueWithoutALoopEndsWithARunError) {
+  Start({50.0});
+  CRun run;
+  FillStubRun(run);
+  run.m_technique = 30;  // QCM
+  run.m_finalE = 0.5f;
+  EXPECT_EQ(run.Run(nullptr), 0);
+  ASSERT_EQ(host_->boxes.size(), 1u);
+  EXPECT_EQ(host_->boxes[0].spec.text, CRun::RunErrorText(kRunErrorNoLoop));
+}
+
+TEST_F(RunnerSimTest, ValidationErrorStopsBeforeAnyRange) {
+  Start({50.0});
+  CRun run;
+  FillStubRun(run);
+  run.m_technique = 0, run.m_highE = 0.5f, run.m_lowE = 0.495f;
+  EXPECT_EQ(run.Run(nullptr), 0);
+  EXPECT_EQ(host_->LastBoxText(), "High E and Low E should be at least 0.010V apart.");
+  auto p = sim_->Packets();
+  ASSERT_FALSE(p.empty());
+  EXPECT_EQ(p.back().code, 8);  // gains cleared, nothing after
+  EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes);
+}
+
+TEST_F(RunnerSimTest, InjectedFaultsEndTheRunCleanlyKeepingEveryPoint) {
+  struct Fault {
+    const char* name;
+    qevsim::Options opt;
+  };
+  qevsim::Options stall{50.0};
+  stall.stallAfter = 2.5;
+  qevsim::Options hang{50.0};
+  hang.hangupAfter = 2.5;
+  qevsim::Options drop{50.0};
+  drop.drop = 0.002;
+  qevsim::Options garble{50.0};
+  garble.garble = 0.002;
+  for (const Fault& f : {Fault{"stall", stall}, Fault{"hangup", hang}, Fault{"drop", drop}, Fault{"garble", garble}}) {
+    SCOPED_TRACE(f.name);
+    qevsim::RegisterStream(13, StubStream);
+    Start(f.opt);
+    CRun::RegisterLoop(4, StubLoop);
+    auto t0 = std::chrono::steady_clock::now();
+    {
+      CRun run;
+      FillStubRun(run);
+      run.m_quietTime = 2.0f;  // a stall or hang-up can come in a wait as well as between points
+      run.Run(nullptr);
+      EXPECT_LT(SecondsSince(t0), 60.0);
+      EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 8u * run.m_iNN);
+      if (run.m_linkOk != 1) EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+    }
+    TearDown();
+    quit_ = false;
+    host_->boxes.clear();
+    SetUp();
+  }
+}
+
+// ---------------------------------------------------------------- pre-run timing
+
+TEST_F(RunnerSimTest, PreconditionTimingWithAFakeClockAndASkip) {
+  Start({50.0});
+  host_->fakeClock = true;
+  host_->fakeNow = 1000;
+  platform::RecordingContext dc;
+  CRun run;
+  run.m_technique = 4;
+  run.m_preconditionOn = 1;
+  run.m_preconditionTime[1] = 5.0f;
+  run.m_preconditionE[1] = -0.2f;
+  std::uint32_t t0 = host_->fakeNow;
+  EXPECT_EQ(run.Precondition(&dc), 0);
+  std::uint32_t spent = host_->fakeNow - t0;
+  EXPECT_GE(spent, 5000u);
+  EXPECT_LT(spent, 6500u);  // the wait plus the settling pauses of its commands
+  auto texts = dc.Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Precond 2: -0.200V  4.9s           "), texts.end());
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("Precond 1", 0) == 0; }), 0);
+
+  // A second Run during step 2 ends step 2 only; step 3 still runs.
+  run.m_preconditionTime[2] = 1.0f;
+  t0 = host_->fakeNow;
+  host_->onPump = [&] {
+    if (host_->fakeNow - t0 > 1000 && host_->fakeNow - t0 < 1100) g_skipWaitRequested = 1;
+  };
+  dc.Clear();
+  EXPECT_EQ(run.Precondition(&dc), 0);
+  spent = host_->fakeNow - t0;
+  EXPECT_LT(spent, 3500u);
+  texts = dc.Texts();
+  EXPECT_GT(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("Precond 3", 0) == 0; }), 0);
+
+  // Stop in a wait: returns 1 without a stop byte.
+  host_->onPump = [&] { g_stopRequested = 1; };
+  run.m_quietTime = 3;
+  EXPECT_EQ(run.QuietTime(&dc), 1);
+  EXPECT_EQ(run.m_abortState, 1);
+  EXPECT_TRUE(sim_->ControlBytes().empty());
+}
+
+// ---------------------------------------------------------------- calibration and the open circuit
+
+TEST_F(RunnerSimTest, CalibrationCheckLoadsTheStoreAndOcpReadsTheCell) {
+  Start({50.0});
+  CRun run;
+  run.CheckAdcCalibration();
+  EXPECT_EQ(run.m_linkOk, 1);
+  EXPECT_NEAR(g_adcScale[0], 1.0f, 1e-3);
+  EXPECT_NEAR(g_adcOffset[1], 0.0f, 1e-4);
+  EXPECT_NEAR(g_dacCal[1], 1.0f, 0.01);
+  EXPECT_NEAR(g_ccCap, 1.0f, 1e-3);
+  EXPECT_TRUE(host_->boxes.empty());
+  double e = run.ReadOcp();
+  EXPECT_EQ(run.m_linkOk, 1);
+  EXPECT_NEAR(e, -0.25, 0.002);  // the cell's open-circuit potential, sign of the program
+}
+
+TEST_F(RunnerSimTest, CancelledPromptsLeaveNoUncheckedValues) {
+  Start({50.0});
+  // An offset of 0.13 V in record 0 and a scale of 0.9 in record 5.
+  auto put = [&](int at, double volts, double fs) {
+    auto v = static_cast<std::uint32_t>(std::lround((32768 + volts / fs * 32768) * 50000));
+    sim_->PokeStore(at, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                         static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
+  };
+  put(0, 0.13, 10);
+  put(20, 2.4 * 0.9, 2.5);
+  host_->boxAnswers = {platform::kIdCancel};
+  CTest32D test;
+  test.CheckAdcCalibration();
+  ASSERT_EQ(host_->boxes.size(), 1u);
+  EXPECT_EQ(host_->boxes[0].spec.caption, "ADC offset Error!");
+  EXPECT_EQ(g_adcOffset[0], 0.0f);
+  EXPECT_EQ(g_adcScale[1], 1.0f);  // checked and made neutral without a second prompt
+}
+
+TEST_F(RunnerSimTest, NoStoredCalibrationCancelledFallsBackToNeutral) {
+  qevsim::Options opt{50.0};
+  opt.blankStore = true;
+  Start(opt);
+  g_adcOffset[0] = 0.05f, g_adcScale[2] = 1.04f;  // from an earlier instrument
+  host_->boxAnswers = {platform::kIdCancel};
+  CTest32D test;
+  test.CheckAdcCalibration();
+  ASSERT_EQ(host_->boxes.size(), 1u);
+  EXPECT_EQ(host_->boxes[0].spec.text, "No ADC calibration data is stored. \nDo you want to calibrate now?");
+  EXPECT_EQ(g_adcOffset[0], 0.0f);
+  EXPECT_EQ(g_adcScale[2], 1.0f);
+}
+
+TEST_F(RunnerSimTest, CalibrationWritesTheStore) {
+  qevsim::Options opt{200.0};
+  opt.blankStore = true;
+  Start(opt);
+  host_->fakeClock = true;  // the calibration's settling pauses take no time
+  host_->boxAnswers = {platform::kIdOk};
+  CTest32D test;
+  test.CheckAdcCalibration();
+  EXPECT_EQ(test.m_linkOk, 1);
+  bool saved = false;
+  for (const auto& b : host_->boxes) saved = saved || b.spec.text == "ADC offset check and save successful";
+  EXPECT_TRUE(saved) << host_->LastBoxText();
+  auto store = sim_->Store();
+  EXPECT_NE(store[0], 255);
+  EXPECT_NEAR(g_adcScale[0], 1.0f, 1e-3);
+}
+
+TEST_F(RunnerSimTest, FailedOcpNeverWritesZeroIntoTheParameters) {
+  qevsim::Options opt{50.0};
+  opt.stallAfter = 0.0;
+  Start(opt);
+  CRun run;
+  run.m_technique = 1, run.m_ocpCenter = 1, run.m_initE = 0.3f, run.m_finalE = 0.5f;
+  EXPECT_EQ(run.ReadOcp(), 0.0);
+  EXPECT_EQ(run.m_linkOk, 0);
+  EXPECT_EQ(run.Run(nullptr), 0);
+  EXPECT_FLOAT_EQ(run.m_initE, 0.3f);
+  EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+}
+
+}  // namespace
