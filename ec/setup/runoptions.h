@@ -62,5 +62,5 @@ struct RunDocState {
 };
 
 // The instrument identification text of the last link check (the runner sets it).
-extern std::string g_instrumentId;
+extern std::string g_instrumentId;  // defined with the runner state
 extern std::int32_t g_firmwareVersion;
