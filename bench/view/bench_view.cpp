@@ -27,9 +27,13 @@ void BM_CvRepaint(benchmark::State& state) {
   TempHome home;
   platform::ScopedHeadlessHost host;
   ResetAllSettings();
-  g_maxPoints = 1 << 20;
+  g_dataLengthIndex = 2;  // 1,048,576 points per array
   CEcDoc d;
   const int per = 500000, n = 2 * per;
+  if (d.m_workX.size() < static_cast<size_t>(n) || d.m_dataX.size() < static_cast<size_t>(n)) {
+    state.SkipWithError("the document's arrays are too small");
+    return;
+  }
   const float si = 1.0f / per;
   ExperimentParams& p = d.m_snapshot;
   d.m_technique = p.m_technique = 0;

@@ -7,6 +7,7 @@
 #include "app/ecdoc.h"
 #include "app/frameflags.h"
 #include "app/settings.h"
+#include "dataproc/dataproc.h"
 #include "graph/graphdraw.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"

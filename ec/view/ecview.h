@@ -7,6 +7,7 @@
 // then draws into the canvas itself.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/app.h"
@@ -14,6 +15,7 @@
 
 class CEcDoc;
 class CGraphDraw;
+class CDataProc;
 
 // Process-wide paint state.
 // The technique and the circuit-editor flag that the previous paint saw.
@@ -94,6 +96,10 @@ class CEcView : public platform::View {
   void ResultLine(DC& dc, const std::string& text) { m_szText = text; WriteTextLine(dc); }
   bool Room(float lines) const;
   int m_step = 1;  // point interval of the curve being walked
+  // The results' numerical engine, kept between paints so a repaint does not allocate and
+  // first-touch its large arrays again; its settings are set afresh on every use.
+  std::unique_ptr<CDataProc> m_engine;
+  CDataProc& Engine(std::int64_t points);
   bool m_longWorkPosted = false;
 };
 

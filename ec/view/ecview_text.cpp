@@ -469,6 +469,19 @@ bool CEcView::Room(float lines) const {
   return static_cast<float>(m_nLineHeight) * lines <= 9500.0f - static_cast<float>(m_nLineHeight) * m_fTextLine;
 }
 
+CDataProc& CEcView::Engine(std::int64_t points) {
+  const std::int32_t n = static_cast<std::int32_t>(std::clamp<std::int64_t>(points, 2, kDataProcMaxPoints));
+  if (!m_engine || m_engine->Capacity() < n) {
+    m_engine.reset();
+    m_engine = std::make_unique<CDataProc>(n);
+  }
+  // Settings as a new engine has them; the caller sets what it uses.
+  CDataProc& e = *m_engine;
+  e.m_derivPoints = 7, e.m_derivOrder = 1, e.m_spectrumAxis = 0, e.m_spectrumLog = 0, e.m_spectrumPart = 0;
+  e.m_peakCount = 0;
+  return e;
+}
+
 void CEcView::DrawResultsIfEnabled(DC& dc) {
   CEcDoc& d = *GetDocument();
   if (d.m_xyPlot || d.m_snapshot.m_procFourierSpectra) return;
@@ -572,7 +585,7 @@ void CEcView::DrawResults(DC& dc) {
     return;
   }
 
-  CDataProc e(static_cast<std::int32_t>(std::max<std::int64_t>(len, 2)));
+  CDataProc& e = Engine(len);
   if (!e.Ok()) {
     finish();
     return;
