@@ -98,6 +98,26 @@ class CEcDoc : public platform::Document {
   // --- listings, text files and retrieve (members of the listing work) ---
 
   // --- plot preparation, Graphics commands and view support (members of the plot view work) ---
+  // PreparePlotData (declared above) rebuilds the plot arrays of the present data.
+  void PrepareFilePlotData();                          // the same for a loaded file, in place
+  void SetSegmentRange(std::int32_t first, std::int32_t last);
+  void SetFileSegmentRange(std::int32_t first, std::int32_t last);
+  void ComputePlotRange(std::int32_t first, std::int32_t end);
+  void ComputeFilePlotRange(std::int32_t first, std::int32_t end);
+  std::int32_t LoadOverlayFile();
+  void PopNextFileName();
+  // One curve of an overlaid file as prepared (kept until the file list or a plot choice changes).
+  struct OverlayCurve {
+    std::vector<float> x, y;  // the visible range of the prepared file
+    std::int32_t start = 0;   // index of x[0] in the file's plot arrays
+    std::int32_t technique = 0, plotKind = 0, pointCount = 0, firstStepCount = 0, currentRecord = 0;
+    float segments = 1;
+    bool loaded = false;
+  };
+  // Loads and prepares the overlay files once per change of the list or the plot choices;
+  // afterwards the present data's plot is prepared again.
+  const std::vector<OverlayCurve>& OverlayCurves();
+  void InvalidateOverlays() { m_overlayKey.clear(); }
 
   // --- setup, parameters, run entry and Control commands (members of the setup work) ---
   void OnSetupTechnique();
@@ -143,6 +163,60 @@ class CEcDoc : public platform::Document {
   // fields: data files
   // fields: listings
   // fields: plot view
+  // Reader of one overlay data file (set by the data-file code): reads the file at path
+  // into the plotted record and the plot arrays (as the overlay loader does) and returns
+  // true, or false when it cannot be read. Without it no overlay file loads.
+  std::function<bool(CEcDoc&, const std::string& path)> m_overlayReader;
+  // Long work started from the paint (set by the runner, the CV simulator and the circuit
+  // editor); the view posts them as queued calls.
+  std::function<void(platform::View&)> m_runExperimentHook, m_runCvSimulationHook, m_editMechanismHook,
+      m_runCvFitHook, m_circuitEditorHook;
+  // Plotted copies written by the preparation.
+  struct PlottedRecord {
+    std::int32_t technique = 0, plotKind = 0, channel = 0, segFrom = 1, segTo = 1;
+    std::int32_t firstStepCount = 0, pointCount4 = 0;
+    std::int32_t density = 0, peakShape = 0, peakPolarity = 0, noiseMode = 0, currentRecord = 0;
+    std::int32_t secondChannel = 0, voltageChannel = 0, qcm = 0, autoSens = 0;
+    std::int32_t xDivisions = 0, xMinor = 0, yDivisions = 0, yMinor = 0, secmZData = 0, secmData = 0;
+    std::int32_t ftXMode = 0, ftYMode = 0, ftPart = 0;
+    float area = 1.0f, phase = 0.0f;
+  } m_plotted;
+  // Plot choices of the user.
+  std::int32_t m_channel = 0, m_densityOn = 0, m_reversedScan = 0, m_dpaLayout = 1, m_ddpaLayout = 1;
+  std::int32_t m_peakPolarity = 0, m_xDivisions = 0, m_xMinor = 0, m_yDivisions = 0, m_yMinor = 0;
+  std::int32_t m_secmZData = 0, m_secmData = 0, m_sisecmDisplay = 0, m_ftXMode = 0, m_ftYMode = 0, m_ftPart = 0;
+  float m_electrodeArea = 1.0f;
+  std::int32_t m_xFreeze = 0, m_yFreeze = 0, m_xInvert = 0, m_yInvert = 0, m_xTitleOn = 0, m_yTitleOn = 0;
+  std::int32_t m_fileXFreeze = 0, m_fileYFreeze = 0;
+  float m_plotXMin = -0.1f, m_plotXMax = 0.1f, m_plotYMin = -1e-6f, m_plotYMax = 1e-6f;
+  float m_fileXMin = 0, m_fileXMax = 0, m_fileYMin = 0, m_fileYMax = 0;
+  std::int32_t m_segIndexStart = 0, m_segIndexEnd = 0;
+  float m_zeroCurrentE = 0.0f;
+  // Derived plots and analyses.
+  std::int32_t m_xyPlot = 0, m_peakParamPlot = 0, m_semilogPlot = 0, m_specialPlot = 0, m_calibPlot = 0,
+               m_stdAddPlot = 0, m_xyLinearFit = 0, m_peakLinearFit = 0, m_semilogLinearFit = 0, m_peakPlotType = 0;
+  std::int32_t m_tafelResults = 0;
+  float m_tafel[9] = {};  // cathodic, anodic slope; cathodic, anodic intercept; lin pol R; corr i; three rates
+  std::int32_t m_corrosionDone = 0, m_corrosionIndex = 0, m_anodicIdx[2] = {}, m_cathodicIdx[2] = {};
+  float m_anodicSlope = 0, m_anodicIntercept = 0, m_cathodicSlope = 0, m_cathodicIntercept = 0;
+  std::int32_t m_pointIntervals[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  std::int32_t m_dimensionless = 0, m_printingAllowed = 1, m_statusCurrent = 0, m_runStarted = 0, m_simStarted = 0;
+  std::int32_t m_pointModifyOn = 0, m_manualResultsLast = 0;
+  // Inserted texts.
+  struct InsertedText {
+    std::int32_t plotKind = 0, rotation = 0;
+    float x = 0, y = 0;
+    std::string text;
+  };
+  std::int32_t m_insertedCount = 0;
+  InsertedText m_inserted[50];
+  // File lists of the overlay.
+  std::string m_fileList, m_workFileList, m_listFileName, m_listDirectory;
+  std::int32_t m_fileListCount = 0;
+  // Overlay curves and the choices they were prepared under.
+  std::vector<OverlayCurve> m_overlays;
+  std::string m_overlayKey;
+  std::vector<float> m_prepScratch;  // the loaded values a file preparation reads
   // fields: setup
   RunDocState m_run;
   // fields: runner
@@ -259,3 +333,4 @@ std::int32_t DataLengthOfIndex(std::int32_t index);
 std::string ModelCaption(int model, int seriesIndex);
 // True when the model has a rotating-disk option (Control > Rotating Disk Electrode).
 bool ModelHasRde(int model);
+

@@ -118,15 +118,6 @@ void CEcDoc::OnUpdateGraphicsPresentDataPlot(platform::CmdUI& ui) {
   ui.Enable(!m_runRequested && HasData());
 }
 
-void CEcDoc::PreparePlotData() {
-  // The plot view rebuilds its displayed arrays; the document keeps the counts it plots.
-  m_plotPointCount = m_pointCount;
-  m_plotPointCount2 = m_pointCount2;
-  m_plotPointCount3 = m_pointCount3;
-  m_plotRangeStart = m_firstIndex;
-  m_plotRangeEnd = m_lastIndex;
-}
-
 void CEcDoc::OnGraphicsPresentDataPlot() {
   if (m_runRequested || g_docCommandsLocked) return;
   ClearResults();

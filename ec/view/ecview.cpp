@@ -1,11 +1,645 @@
+// The plot view: paint pass, plot modes, axis directions and coordinate maps.
 #include "view/ecview.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include "app/ecdoc.h"
 #include "app/frameflags.h"
+#include "app/settings.h"
+#include "dataproc/dataproc.h"
+#include "graph/graphdraw.h"
+#include "instrument/runflags.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+
+std::int32_t g_lastPaintTechnique = 0, g_lastPaintImpSimMode = 0;
+
+using platform::Point;
+
+int PointIntervalStep(int index) {
+  static const int kSteps[17] = {1, 2, 4, 5, 8, 10, 16, 20, 32, 50, 64, 100, 128, 200, 256, 500, 512};
+  return index >= 1 && index <= 17 ? kSteps[index - 1] : 1;
+}
 
 CEcView::CEcView() { ++g_viewCount; }
 CEcView::~CEcView() { --g_viewCount; }
 
 CEcDoc* CEcView::GetDocument() const { return static_cast<CEcDoc*>(platform::View::GetDocument()); }
 
-void CEcView::OnDraw(platform::DrawContext& dc) { (void)dc; }
+void CEcView::SelectArea(DC& dc, int x0, int y0, int cx, int cy) {
+  platform::Mapping m;
+  m.windowExt = {10000, 10000};
+  m.viewportOrg = {x0, y0};
+  m.viewportExt = {std::max(cx, 1), -std::max(cy, 1)};
+  dc.SetMapping(m);
+}
+
+platform::Font CEcView::ScaledFont(int role) const {
+  platform::Font f = g_graphFonts[role].ToFont();
+  f.height *= m_nFontScale;
+  f.width *= m_nFontScale;
+  return f;
+}
+
+int CEcView::MeasureLineHeight(DC& dc) {
+  const platform::Size s = dc.TextExtent("Ag");
+  return std::max(1, std::abs(s.cy));
+}
+
+void CEcView::DrawLine(DC& dc, Point from, Point to) {
+  dc.MoveTo(from.x, from.y);
+  dc.LineTo(to.x, to.y);
+}
+
+// Posts one piece of long work found by the paint; the paint itself returns at once.
+bool CEcView::PostLongWork(const char* what) {
+  CEcDoc* doc = GetDocument();
+  std::function<void(platform::View&)>* hook = nullptr;
+  const std::string w = what;
+  if (w == "run") hook = &doc->m_runExperimentHook;
+  else if (w == "sim") hook = &doc->m_runCvSimulationHook;
+  else if (w == "mechanism") hook = &doc->m_editMechanismHook;
+  else if (w == "fit") hook = &doc->m_runCvFitHook;
+  else if (w == "editor") hook = &doc->m_circuitEditorHook;
+  if (!hook || !*hook) return false;
+  auto call = *hook;
+  platform::host().PostCall([call, this] { call(*this); });
+  return true;
+}
+
+void CEcView::OnDraw(DC& dc) {
+  CEcDoc* doc = GetDocument();
+  if (!doc) return;
+  CEcDoc& d = *doc;
+  // 2. Toolbar refresh: the main frame shows the bar that matches the editor mode.
+  if (g_toolbarRefreshRequested) g_toolbarRefreshRequested = 0;
+  // 3. A change of technique or of the circuit editor only asks for a fresh paint.
+  if (d.m_technique != g_lastPaintTechnique || d.m_circuitEditorOn != g_lastPaintImpSimMode) {
+    g_lastPaintTechnique = d.m_technique;
+    g_lastPaintImpSimMode = d.m_circuitEditorOn;
+    d.UpdateAllViews();
+    if (d.m_technique == 14 && d.m_circuitEditorOn) d.OnSimMechanism();
+    return;
+  }
+  // 4.
+  g_lastTechnique = d.m_technique;
+  g_impSimMode = d.m_circuitEditorOn;
+  d.m_printingAllowed = 1;
+  m_bPrinting = dc.IsPrinting() ? 1 : m_bPrinting;
+  // 5. Printed pages are landscape only.
+  if (m_bPrinting && !m_bLandscape) {
+    platform::host().Beep(platform::BeepKind::Default);
+    platform::host().Beep(platform::BeepKind::Default);
+    platform::MessageBoxSpec spec;
+    spec.caption = "Error";
+    spec.text = "The print orientation should be landscape.\nPlease use Print Setup command to set it properly.";
+    spec.icon = platform::Icon::Warning;
+    platform::host().MessageBox(spec);
+    d.m_printingAllowed = 0;
+    m_bPrinting = 0;
+    return;
+  }
+  // 6. The circuit editor draws itself.
+  if (d.m_technique == 14 && d.m_circuitEditorOn) {
+    g_mechanismRequested = 0;
+    PostLongWork("editor");
+    return;
+  }
+  // 7.
+  d.m_statusCurrent = 0;
+  const platform::Size dev = dc.DeviceSize();
+  g_viewWidth = dev.cx;
+  g_viewHeight = dev.cy;
+  // 8.-10. Long work is posted and runs after this paint.
+  if (g_mechanismRequested) {
+    g_mechanismRequested = 0;
+    PostLongWork("mechanism");
+  }
+  if (d.m_runRequested && !d.m_simRequested) {
+    if (!d.m_runStarted) {
+      d.m_runStarted = 1;
+      PostLongWork("run");
+    } else {
+      g_runRedrawRequested = 1;
+    }
+    return;
+  }
+  if (d.m_simRequested) {
+    if (!d.m_simStarted) {
+      d.m_simStarted = 1;
+      PostLongWork("sim");
+    } else {
+      g_runRedrawRequested = 1;
+    }
+    return;
+  }
+  // 11. A plot made invalid by a command is drawn by the paint that follows.
+  if (!d.m_dataDrawn) {
+    d.m_dataDrawn = 1;
+    d.UpdateAllViews();
+    return;
+  }
+  // 12.
+  if (d.m_plotPointCount < 1 && d.m_plotPointCount2 < 1 && d.m_plotPointCount3 < 1) return;
+
+  // 13. Surface and switches.
+  if (!m_bPrinting) {
+    m_cxDevice = dev.cx;
+    m_cyDevice = dev.cy;
+    if (m_cxDevice < 10 || m_cyDevice < 10) return;
+    m_fAspect = static_cast<float>(m_cxDevice) / static_cast<float>(m_cyDevice);
+    m_bShowBaseline = g_showBaselineScreen, m_bShowHeader = g_showHeaderScreen, m_bShowAxis = g_showAxisScreen;
+    m_bShowParam = g_showParamScreen, m_bShowResult = g_showResultScreen;
+    m_nFontScale = 25;
+  } else {
+    m_cxDevice = dev.cx;
+    m_cyDevice = dev.cy;
+    m_bShowBaseline = g_showBaselinePrinter, m_bShowHeader = g_showHeaderPrinter, m_bShowAxis = g_showAxisPrinter;
+    m_bShowParam = g_showParamPrinter, m_bShowResult = g_showResultPrinter;
+    m_nFontScale = 20;
+  }
+  // 14. Reset.
+  m_cxPlot = m_cxDevice, m_cyPlot = m_cyDevice;
+  m_xBoxLeft = 2000, m_xBoxRight = 9500, m_yBoxBottom = 2000, m_yBoxTop = 9500;
+  m_nMarkState = m_nMarkLines = m_nMarkCount = m_nMoveCount = m_bCursorReadout = 0;
+  m_fTextLine = 0.0f;
+
+  // 15. Drawing object.
+  CGraphDraw g;
+  const platform::Font before = dc.CurrentFont();
+  const auto& pl = d.m_plotted;
+  const ExperimentParams& p = d.m_snapshot;
+  g.LoadGraphFonts();
+  g.m_nTechnique = d.m_technique;
+  g.m_nPlotKind = pl.plotKind;
+  if (d.m_technique == 39) {
+    if (pl.plotKind == 0) g.m_nPlotKind = d.m_sisecmDisplay;
+    else if (pl.plotKind == 1) g.m_nPlotKind = d.m_channel;
+  }
+  g.m_nPlotKind2 = d.m_graphType2;
+  g.m_bPenUp = 1;
+  g.m_bPrinting = m_bPrinting;
+  g.m_bShowAxis = m_bShowAxis;
+  g.m_bXReversed = IsXAxisReversed(d);
+  g.m_bYReversed = IsYAxisReversed(d);
+  g.m_bXGrid = g_xGrid, g.m_bYGrid = g_yGrid;
+  const bool derived = d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot;
+  g.m_bUserXTitle = derived ? 1 : d.m_xTitleOn;
+  g.m_bUserYTitle = derived ? 1 : d.m_yTitleOn;
+  g.m_bEVsRef = g_eVsRef;
+  g.m_bSpectrum = p.m_procFourierSpectra;
+  g.m_bXYPlot = d.m_xyPlot;
+  if (d.m_dimensionless && (p.m_sourceSimulation || p.m_sourceFit)) g.m_bDimensionless = 1;
+  g.m_bDensity = pl.density, g.m_bSecondChannel = pl.secondChannel, g.m_bVoltageChannel = pl.voltageChannel;
+  g.m_bQcm = pl.qcm;
+  const std::int32_t hist[8] = {p.m_procDerivative1, p.m_procDerivative2, p.m_procDerivative3, p.m_procDerivative4,
+                                p.m_procDerivative5, p.m_procIntegration, p.m_procSemiIntegral, p.m_procSemiDerivative};
+  std::copy(hist, hist + 8, g.m_bHistory);
+  g.m_nNoiseMode = p.m_ecnMode;
+  g.m_nAxisThickness = g_axisLineThickness, g.m_nYTitleRotation = g_yTitleRotation;
+  g.m_nColorScale = g_colorBarIndex, g.m_nGridStyle = g_gridLineIndex;
+  g.m_nFtXMode = d.m_ftXMode, g.m_nFtYMode = d.m_ftYMode, g.m_nFtPart = d.m_ftPart;
+  g.m_nScanMode = p.m_secmMode, g.m_nScanSignal = d.m_secmZData, g.m_nImpedanceSignal = d.m_secmData;
+  g.m_nXDivisions = d.m_xDivisions, g.m_nXMinorDivisions = d.m_xMinor;
+  g.m_nYDivisions = d.m_yDivisions, g.m_nYMinorDivisions = d.m_yMinor;
+  g.m_crCurve = g_curveColors[0];
+  g.m_nSymbol = p.m_procFourierSpectra ? 0 : g_curveLegend[0];
+  g.m_nSymbolSize = g_curveLegendSize[0];
+  g.m_crBackground = g_bkgndColor, g.m_crGrid = g_gridColor, g.m_crAxis = g_axisColorRef();
+  g.m_strUserXTitle = d.m_dataTexts.xTitle, g.m_strUserXUnit = d.m_dataTexts.xUnit;
+  g.m_strUserYTitle = d.m_dataTexts.yTitle, g.m_strUserYUnit = d.m_dataTexts.yUnit;
+  g.m_strRefElectrode = d.m_dataTexts.refElectrode;
+  if ((d.m_technique == 0 || d.m_technique == 1) && (p.m_e2Record || p.m_qcmOn)) g.m_nPlotKind = pl.channel;
+  // 16. Point interval of curve 0.
+  m_step = PointIntervalStep(d.m_pointIntervals[0]);
+  // 17.
+  g.DrawAxisTitles();
+  g.CreatePensAndFonts(dc);
+  SelectArea(dc, 0, m_cyDevice, m_cxDevice, m_cyDevice);
+  g.ClearBackground(dc);
+
+  // 18. By plot mode.
+  switch (d.m_plotMode) {
+    case 1: PlotOverlay(dc, g); break;
+    case 3: PlotTwoCurve(dc, g); break;
+    default: PlotPresent(dc, g); break;
+  }
+  // 19.-21.
+  platform::host().SetWaitCursor(false);
+  g.DeletePensAndFonts(dc);
+  dc.SetFont(before);
+  dc.SetRop(platform::RasterOp::CopyPen);
+}
+
+void CEcView::Layout() {
+  CEcDoc& d = *GetDocument();
+  m_cxPlot = m_cxDevice, m_cyPlot = m_cyDevice;
+  const bool header = m_bShowHeader && !d.m_dataTexts.header.empty();
+  if (header) m_cyPlot = static_cast<int>(static_cast<float>(m_cyDevice) * 0.95f);
+  if (m_bShowParam || m_bShowResult) m_cxPlot = static_cast<int>(static_cast<float>(m_cxDevice) * 0.8f);
+  m_xPlotOrg = static_cast<int>(static_cast<float>(m_cxPlot) * (1.0f - g_xScale) / 2.0f);
+  m_yPlotOrg = m_cyDevice - static_cast<int>(static_cast<float>(m_cyPlot) * (1.0f - g_yScale) / 2.0f);
+  m_cxPlot = static_cast<int>(static_cast<float>(m_cxPlot) * g_xScale);
+  m_cyPlot = static_cast<int>(static_cast<float>(m_cyPlot) * g_yScale);
+  m_xTextOrg = m_xPlotOrg, m_yTextOrg = m_yPlotOrg, m_cxText = m_cxPlot, m_cyText = m_cyPlot;
+  if (header) m_cyText = static_cast<int>(static_cast<float>(m_cyPlot) / 0.95f);
+  if (m_bShowParam || m_bShowResult || d.m_manualResultsLast)
+    m_cxText = static_cast<int>(static_cast<float>(m_cxPlot) / 0.8f);
+}
+
+void CEcView::Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel) {
+  CEcDoc& d = *GetDocument();
+  d.ComputePlotRange(d.m_plotRangeStart, d.m_plotRangeEnd);
+  if (widenTwoChannel) {
+    const float r[4] = {d.m_plotXMin, d.m_plotXMax, d.m_plotYMin, d.m_plotYMax};
+    const std::int32_t pn = d.m_plotPointCount;
+    d.ComputePlotRange(pn + d.m_plotRangeStart, pn + d.m_plotRangeEnd);
+    d.m_plotXMin = std::min(r[0], d.m_plotXMin), d.m_plotXMax = std::max(r[1], d.m_plotXMax);
+    d.m_plotYMin = std::min(r[2], d.m_plotYMin), d.m_plotYMax = std::max(r[3], d.m_plotYMax);
+  }
+  if (!d.m_zoomOn) m_fXMin = d.m_plotXMin, m_fXMax = d.m_plotXMax, m_fYMin = d.m_plotYMin, m_fYMax = d.m_plotYMax;
+  g.m_fXMin = m_fXMin, g.m_fXMax = m_fXMax, g.m_fYMin = m_fYMin, g.m_fYMax = m_fYMax;
+  g.DrawXAxis(dc);
+  g.DrawYAxis(dc);
+  m_fXMin = g.m_fXMin, m_fXMax = g.m_fXMax, m_fYMin = g.m_fYMin, m_fYMax = g.m_fYMax;
+  if (!d.m_zoomOn) d.m_plotXMin = m_fXMin, d.m_plotXMax = m_fXMax, d.m_plotYMin = m_fYMin, d.m_plotYMax = m_fYMax;
+}
+
+void CEcView::SwitchCurve(DC& dc, CGraphDraw& g, int k, bool legendSample) {
+  k = ((k % 10) + 10) % 10;
+  g.m_crCurve = g_curveColors[k];
+  g.m_nSymbol = g_curveLegend[k];
+  g.m_nSymbolSize = legendSample ? (g_curveLegend[k] == 0 ? 1 : 4) : g_curveLegendSize[k];
+  g.m_bShowAxis = 0;
+  g.m_bPenUp = 1;
+  g.RebuildCurvePens(dc);
+  g.ComputeSymbolShapes(dc);
+}
+
+namespace {
+// Walks a curve's visible range with the segment rules of the present data plot (mode0) or of the
+// overlay (otherwise), plotting through plot(i); k is the curve counter.
+struct CurveRules {
+  int technique = 0, plotKind = 0, pn = 0, firstStep = 0, currentRecord = 0;
+  float segments = 1;
+};
+}  // namespace
+
+void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
+  CEcDoc& d = *GetDocument();
+  const auto& pl = d.m_plotted;
+  const ExperimentParams& p = d.m_snapshot;
+  const int tech = d.m_technique;
+  platform::host().SetWaitCursor(true);
+  int k = 0;
+  Layout();
+  SelectPlotArea(dc);
+  g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
+  const bool twoChannel = (tech == 0 || tech == 2) && pl.channel == 2 && !p.m_procFourierSpectra;
+  Axes(dc, g, twoChannel);
+  // A requested CV fit starts after the axes, as posted work.
+  if (tech == 0 && d.m_runCvFitHook) PostLongWork("fit");
+  if ((tech == 0 || tech == 2) && pl.channel == 1) SwitchCurve(dc, g, k = 1);
+
+  const float* x = d.m_dataX.data();
+  const float* y = d.m_dataY.data();
+  const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
+  const std::int64_t start = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
+  const std::int64_t end = std::clamp<std::int64_t>(d.m_plotRangeEnd, start, len);
+  const std::int64_t PN = d.m_plotPointCount;
+  const bool bars = p.m_procFourierSpectra || (tech == 41 && pl.plotKind == 11);
+  if (twoChannel) {
+    WalkRange(start, end, m_step, [&](std::int64_t i) { g.PlotPoint(dc, x[i], y[i]); });
+    SwitchCurve(dc, g, ++k);
+    const std::int64_t s2 = std::min(len, PN + start), e2 = std::min(len, PN + end);
+    WalkRange(s2, e2, m_step, [&](std::int64_t i) { g.PlotPoint(dc, x[i], y[i]); });
+  } else {
+    const std::int64_t ns = pl.firstStepCount;
+    const int segs = static_cast<int>(p.segments);
+    WalkRange(start, end, m_step, [&](std::int64_t i) {
+      if (tech == 4 || tech == 5) {
+        if (ns > 0 && i % ns == 0 && i / ns < segs) g.m_bPenUp = 1;
+        if (PN > 0 && i > 0 && (i == PN || i == 2 * PN || i == 3 * PN)) SwitchCurve(dc, g, ++k);
+      } else if (tech == 15 || tech == 43) {
+        if (!(pl.plotKind == 5 && pl.currentRecord)) {
+          if (pl.plotKind == 4) {
+            if (i > 0 && x[i] < x[i - 1] / 2) SwitchCurve(dc, g, k = 1 - k);
+          } else if (PN > 0 && (i == PN || i == 2 * PN || i == 3 * PN)) {
+            SwitchCurve(dc, g, ++k);
+          }
+        }
+      } else if (tech != 0) {
+        if (PN > 0 && (i == PN || i == 2 * PN || i == 3 * PN)) SwitchCurve(dc, g, ++k);
+      }
+      if (bars) {
+        g.m_bPenUp = 1;
+        const float b = (g.m_fYMin < 0 && d.m_ftYMode == 0) ? 0.0f : g.m_fYMin;
+        g.PlotPoint(dc, x[i], b);
+        g.PlotPoint(dc, x[i], std::min(y[i], g.m_fYMax));
+      } else {
+        g.PlotPoint(dc, x[i], y[i]);
+      }
+    });
+  }
+  if (d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot || d.m_specialPlot) {
+    if ((d.m_xyPlot && d.m_xyLinearFit) || (d.m_peakParamPlot && d.m_peakLinearFit) ||
+        (d.m_semilogPlot && d.m_semilogLinearFit) || d.m_specialPlot)
+      DrawSpecialPlotFit(dc);
+  }
+  if (tech == 3 && d.m_corrosionDone) DrawTafelLines(dc);
+  DrawHeaderText(dc);
+  const bool derivedOrManual = d.m_manualResultsLast || d.m_pointModifyOn || d.m_xyPlot || d.m_peakParamPlot ||
+                               d.m_semilogPlot || d.m_specialPlot;
+  if (m_bShowParam && !derivedOrManual) DrawHeaderAndParams(dc);
+  if (k != 0 && !pl.voltageChannel && !pl.qcm) DrawLegend(dc, g, k);
+  if (m_bShowResult && !derivedOrManual) DrawResultsIfEnabled(dc);
+  if (g_textDisplayEnabled && d.m_insertedCount > 0) DrawInsertedTexts(dc);
+  if (m_bPrinting) DrawHistoryLabel(dc);
+}
+
+void CEcView::DrawHeaderText(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  dc.SetFont(ScaledFont(kFontHeader));
+  if (m_bShowHeader && !d.m_dataTexts.header.empty()) {
+    SelectArea(dc, m_xPlotOrg, m_yTextOrg, m_cxPlot, m_cyText);
+    dc.SetTextColor(g_graphFonts[kFontHeader].color);
+    dc.SetTextAlign(platform::kAlignCenter);
+    dc.TextOut((m_xBoxRight - m_xBoxLeft) / 2 + m_xBoxLeft, m_yBoxTop + 500, d.m_dataTexts.header);
+  }
+}
+
+void CEcView::DrawTafelLines(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  const float* rx = d.m_workX.data();
+  const std::int64_t len = static_cast<std::int64_t>(d.m_workX.size());
+  auto at = [&](std::int32_t i) { return i >= 0 && i < len ? rx[i] : 0.0f; };
+  const float e0 = at(d.m_corrosionIndex);
+  dc.SetRop(platform::RasterOp::Not);
+  auto line = [&](const std::int32_t idx[2], float slope, float icpt, bool anodic) {
+    if (idx[0] == 0 && idx[1] == 0) return;
+    m_nMarkLines = 1;
+    const float xa = at(idx[0]), xb = at(idx[1]);
+    float e = anodic ? ((xa - e0) >= (xb - e0) ? xa : xb) : ((e0 - xa) >= (e0 - xb) ? xa : xb);
+    StoreFitLinePoint(e0, icpt, 0);
+    m_nMarkLines = 1;
+    StoreFitLinePoint(e, (e - e0) * slope + icpt, 1);
+    if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
+  };
+  line(d.m_anodicIdx, d.m_anodicSlope, d.m_anodicIntercept, true);
+  line(d.m_cathodicIdx, d.m_cathodicSlope, d.m_cathodicIntercept, false);
+  m_ptLine2Start = m_ptLine2End = {0, 0};
+}
+
+void CEcView::DrawLegend(DC& dc, CGraphDraw& g, int k) {
+  CEcDoc& d = *GetDocument();
+  const auto& pl = d.m_plotted;
+  dc.SetFont(ScaledFont(kFontResults));
+  m_nLineHeight = MeasureLineHeight(dc);
+  std::string label;
+  for (int c = 0; c <= k; ++c) {
+    SwitchCurve(dc, g, c, true);
+    const int yc = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * (m_fTextLine + 0.5f));
+    if (g_curveLegend[c % 10] == 0) {
+      g.DrawPointAt(dc, 8000, yc);
+      g.DrawPointAt(dc, 8200, yc);
+    } else {
+      g.DrawPointAt(dc, 8100, yc);
+    }
+    bool none = false;
+    const int t = d.m_technique, kind = pl.plotKind, ch = pl.channel;
+    static const char* const kCur[4] = {"Current 1", "Current 2", "Current 3", "Current 4"};
+    if (t == 8 && kind == 4) { if (c < 2) label = c == 0 ? "Forward" : "Reverse"; }
+    else if (t == 8 && kind == 5) { if (c < 3) label = (const char*[]){"Difference", "Forward", "Reverse"}[c]; }
+    else if (t == 8 && kind == 6) { if (c < 3) label = (const char*[]){"Sum", "Forward", "Reverse"}[c]; }
+    else if (t == 14 && (kind == 4 || kind == 7)) { if (c < 2) label = c == 0 ? "Z\"" : "Z'"; }
+    else if (t == 20 && (ch == 1 || ch == 2)) { if (c < 4) label = kCur[c]; }
+    else if (t == 31 && kind == 1) { if (c == 0) none = true; else if (c == 1) label = "Current 2"; }
+    else if (t == 31 && kind == 2) { if (c == 0) none = true; else if (c == 1) label = "Current 3"; }
+    else if (t == 31 && kind == 3) { if (c < 3) label = kCur[c]; }
+    else if (pl.secondChannel && (ch == 1 || ch == 2)) { if (c < 2) label = kCur[c]; }
+    if (none) continue;
+    dc.SetTextColor(g_curveColors[c % 10]);
+    dc.TextOut(8250, 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine), label);
+    m_fTextLine += 1.0f;
+  }
+  m_fTextLine += 1.0f;
+}
+
+void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
+  CEcDoc& d = *GetDocument();
+  platform::host().SetWaitCursor(true);
+  Layout();
+  SelectPlotArea(dc);
+  g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
+  // The overlay files are read and prepared once per change of the list or the choices.
+  const auto& curves = d.OverlayCurves();
+  if (!d.m_xyPlot) d.PreparePlotData();
+  d.m_plotMode = 1;
+  Axes(dc, g, false);
+
+  auto walk = [&](const float* x, const float* y, std::int64_t first, std::int64_t count, std::int64_t base,
+                  const CurveRules& r, int step, int& k, bool bars) {
+    WalkRange(0, count, step, [&](std::int64_t j) {
+      const std::int64_t i = base + first + j;  // index in the set's own plot arrays
+      if (r.technique == 4 || r.technique == 5) {
+        if (r.firstStep > 0 && i % r.firstStep == 0 && i / r.firstStep < static_cast<int>(r.segments)) g.m_bPenUp = 1;
+      } else if (r.technique == 15 || r.technique == 43) {
+        if (!(r.plotKind == 5 && r.currentRecord) && r.plotKind == 4 && j > 0 && x[j] < x[j - 1] / 2)
+          SwitchCurve(dc, g, k = 1 - k);
+      } else if (r.pn > 0 && (i == r.pn || i == 2LL * r.pn || i == 3LL * r.pn)) {
+        g.m_bPenUp = 1;
+      }
+      if (bars) {
+        g.m_bPenUp = 1;
+        const float b = (g.m_fYMin < 0 && d.m_ftYMode == 0) ? 0.0f : g.m_fYMin;
+        g.PlotPoint(dc, x[j], b);
+        g.PlotPoint(dc, x[j], std::min(y[j], g.m_fYMax));
+      } else {
+        g.PlotPoint(dc, x[j], y[j]);
+      }
+    });
+  };
+  int k = 0;
+  {
+    const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
+    const std::int64_t s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
+    const std::int64_t e = std::clamp<std::int64_t>(d.m_plotRangeEnd, s, len);
+    CurveRules r{d.m_technique, d.m_plotted.plotKind, d.m_plotPointCount, d.m_plotted.firstStepCount,
+                 d.m_plotted.currentRecord, d.m_snapshot.segments};
+    const bool bars = d.m_snapshot.m_procFourierSpectra || (d.m_technique == 41 && d.m_plotted.plotKind == 11);
+    walk(d.m_dataX.data() + s, d.m_dataY.data() + s, 0, e - s, s, r, m_step, k, bars);
+  }
+  platform::host().SetWaitCursor(false);
+  for (size_t f = 0; f < curves.size(); ++f) {
+    const auto& c = curves[f];
+    if (!c.loaded) continue;
+    const int ck = static_cast<int>((f + 1) % 10);
+    int kk = ck;
+    SwitchCurve(dc, g, ck);
+    CurveRules r{c.technique, c.plotKind, c.pointCount, c.firstStepCount, c.currentRecord, c.segments};
+    walk(c.x.data(), c.y.data(), 0, static_cast<std::int64_t>(c.x.size()), c.start, r, 1, kk, false);
+  }
+  DrawHeaderText(dc);
+  if (m_bShowParam) DrawHeaderAndParams(dc);
+  if (m_bShowResult) DrawResultsIfEnabled(dc);
+  if (g_textDisplayEnabled && d.m_insertedCount > 0) DrawInsertedTexts(dc);
+  // Legend: the present data and every file by name.
+  if (m_bShowResult) {
+    SelectTextArea(dc);
+    dc.SetFont(ScaledFont(kFontResults));
+    m_nLineHeight = MeasureLineHeight(dc);
+    auto entry = [&](int c, const std::string& name) {
+      SwitchCurve(dc, g, c, true);
+      const int yc = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * (m_fTextLine + 0.5f));
+      if (g_curveLegend[c] == 0) g.DrawPointAt(dc, 8000, yc), g.DrawPointAt(dc, 8200, yc);
+      else g.DrawPointAt(dc, 8100, yc);
+      dc.SetTextColor(g_curveColors[c]);
+      dc.TextOut(8250, 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine), name);
+      m_fTextLine += 1.0f;
+    };
+    entry(0, d.m_fileName);
+    d.m_workFileList = d.m_fileList;
+    for (int f = 0; f < d.m_fileListCount; ++f) {
+      if (9500.0f - static_cast<float>(m_nLineHeight) * m_fTextLine < 1.5f * static_cast<float>(m_nLineHeight)) break;
+      d.PopNextFileName();
+      std::string name = d.m_listFileName;
+      const size_t slash = name.rfind('/');
+      if (slash != std::string::npos && slash != 0) name = name.substr(slash + 1);
+      d.m_listFileName = name;
+      entry((f + 1) % 10, name);
+    }
+  }
+  if (m_bPrinting) DrawHistoryLabel(dc);
+  d.m_workFileList = d.m_fileList;
+}
+
+void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
+  // Two stacked panels: block 0 above, block 1 below, each over the visible range.
+  CEcDoc& d = *GetDocument();
+  const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
+  const std::int64_t n = d.m_plotPointCount;
+  const std::int64_t s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
+  const std::int64_t e = std::clamp<std::int64_t>(d.m_plotRangeEnd, s, len);
+  for (int panel = 0; panel < 2; ++panel) {
+    const std::int64_t a = std::min(len, s + panel * n), b = std::min(len, e + panel * n);
+    m_cxPlot = m_cxDevice;
+    m_cyPlot = m_cyDevice / 2;
+    m_xPlotOrg = 0;
+    m_yPlotOrg = panel == 0 ? m_cyDevice / 2 : m_cyDevice;
+    SelectPlotArea(dc);
+    g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
+    g.m_nPass = panel;
+    g.m_bShowAxis = m_bShowAxis;
+    d.ComputePlotRange(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+    g.m_fXMin = d.m_plotXMin, g.m_fXMax = d.m_plotXMax, g.m_fYMin = d.m_plotYMin, g.m_fYMax = d.m_plotYMax;
+    g.DrawXAxis(dc);
+    g.DrawYAxis(dc);
+    SwitchCurve(dc, g, panel);
+    const float* x = d.m_dataX.data();
+    const float* y = d.m_dataY.data();
+    WalkRange(a, b, m_step, [&](std::int64_t i) { g.PlotPoint(dc, x[i], y[i]); });
+  }
+}
+
+// ---- axis directions ----
+
+int CEcView::IsXAxisReversed(const CEcDoc& d) {
+  const int R = d.m_xInvert ? 1 : 0;
+  if (g_potentialAxisLeft != 1) return R;
+  if (d.m_snapshot.m_procFourierSpectra || d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot) return R;
+  const auto& pl = d.m_plotted;
+  bool pot = false;
+  switch (d.m_technique) {
+    case 2: case 6: case 7: case 8: case 9: case 10: case 13: case 22: case 28: pot = true; break;
+    case 0: case 1: pot = g_cvTimeDisplay == 0; break;
+    case 3: pot = d.m_graphType != 1; break;
+    case 19: pot = d.m_snapshot.incrE != 0.0f; break;
+    case 27: pot = !pl.secondChannel && pl.plotKind % 2 == 0 && pl.plotKind != 14; break;
+    case 39:
+      pot = g_cvTimeDisplay == 0 && ((pl.plotKind == 0 && d.m_sisecmDisplay == 0) || (pl.plotKind == 1 && pl.channel == 0));
+      break;
+    case 41: pot = pl.plotKind != 15; break;
+    default: break;
+  }
+  return pot ? 1 - R : R;
+}
+
+int CEcView::IsYAxisReversed(const CEcDoc& d) {
+  const int S = d.m_yInvert ? 1 : 0;
+  if (d.m_snapshot.m_procFourierSpectra || d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot) return S;
+  static const int kCurrent[] = {0, 1, 2, 4, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 18, 19, 20, 21, 22, 26, 27, 30, 32,
+                                 33, 37, 38, 39, 41, 43};
+  const int t = d.m_technique;
+  const int byAxis = g_currentAxisUp == 1 ? S : 1 - S;
+  if (std::find(std::begin(kCurrent), std::end(kCurrent), t) != std::end(kCurrent)) return byAxis;
+  if ((t == 24 || t == 25) && !d.m_snapshot.m_sourceSimulation && !d.m_snapshot.m_sourceFit) {
+    // No separate Y-direction flags are kept per channel: the current convention applies.
+    return byAxis;
+  }
+  return S;
+}
+
+// ---- coordinate maps ----
+
+float CEcView::PixelToDataX(int lx) const {
+  const float t = (m_fXMax - m_fXMin) * static_cast<float>(lx - m_xBoxLeft) / static_cast<float>(m_xBoxRight - m_xBoxLeft);
+  return IsXAxisReversed(*GetDocument()) ? m_fXMax - t : t + m_fXMin;
+}
+float CEcView::PixelToDataY(int ly) const {
+  const float t = (m_fYMax - m_fYMin) * static_cast<float>(ly - m_yBoxBottom) / static_cast<float>(m_yBoxTop - m_yBoxBottom);
+  return IsYAxisReversed(*GetDocument()) ? m_fYMax - t : t + m_fYMin;
+}
+namespace {
+int TruncToInt(float v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e9f, 1e9f)) : 0; }
+}  // namespace
+int CEcView::DataToPixelX(float x) const {
+  const int d = TruncToInt(static_cast<float>(m_xBoxRight - m_xBoxLeft) * (x - m_fXMin) / (m_fXMax - m_fXMin));
+  return IsXAxisReversed(*GetDocument()) ? m_xBoxRight - d : m_xBoxLeft + d;
+}
+int CEcView::DataToPixelY(float y) const {
+  const int d = TruncToInt(static_cast<float>(m_yBoxTop - m_yBoxBottom) * (y - m_fYMin) / (m_fYMax - m_fYMin));
+  return IsYAxisReversed(*GetDocument()) ? m_yBoxTop - d : m_yBoxBottom + d;
+}
+
+void CEcView::SetFitLineSegment(float a, float b, float c) {
+  if (b < a) std::swap(a, b);
+  if (c < b) std::swap(b, c);
+  if (b < a) std::swap(a, b);
+  a = std::clamp(a, m_fXMin, m_fXMax);
+  c = std::clamp(c, m_fXMin, m_fXMax);
+  const float slope = m_fResult[0], icpt = m_fResult[1];
+  auto clip = [&](float& x, float& yv) {
+    yv = x * slope + icpt;
+    if (yv > m_fYMax) yv = m_fYMax, x = slope != 0.0f ? (m_fYMax - icpt) / slope : x;
+    else if (yv < m_fYMin) yv = m_fYMin, x = slope != 0.0f ? (m_fYMin - icpt) / slope : x;
+  };
+  float ya = 0, yc = 0;
+  clip(a, ya);
+  clip(c, yc);
+  StoreFitLinePoint(a, ya, 0);
+  StoreFitLinePoint(c, yc, 1);
+}
+
+void CEcView::StoreFitLinePoint(float x, float y, int isEnd) {
+  const int w = m_xBoxRight - m_xBoxLeft, h = m_yBoxTop - m_yBoxBottom;
+  const int px0 = TruncToInt((x - m_fXMin) / (m_fXMax - m_fXMin) * static_cast<float>(w));
+  const int py0 = TruncToInt((y - m_fYMin) / (m_fYMax - m_fYMin) * static_cast<float>(h));
+  const CEcDoc& d = *GetDocument();
+  Point pt{std::clamp(IsXAxisReversed(d) ? m_xBoxRight - px0 : m_xBoxLeft + px0, m_xBoxLeft, m_xBoxRight),
+           std::clamp(IsYAxisReversed(d) ? m_yBoxTop - py0 : m_yBoxBottom + py0, m_yBoxBottom, m_yBoxTop)};
+  if (m_nMarkLines == 1) (isEnd ? m_ptLine2End : m_ptLine2Start) = pt;
+  else if (m_nMarkLines == 2) (isEnd ? m_ptLine3End : m_ptLine3Start) = pt;
+  if (isEnd) ++m_nMarkLines;
+}
+
+void CEcView::StoreLine3Point(float x, float y, int isEnd) {
+  const int w = m_xBoxRight - m_xBoxLeft, h = m_yBoxTop - m_yBoxBottom;
+  const int px0 = TruncToInt((x - m_fXMin) / (m_fXMax - m_fXMin) * static_cast<float>(w));
+  const int py0 = TruncToInt((y - m_fYMin) / (m_fYMax - m_fYMin) * static_cast<float>(h));
+  const CEcDoc& d = *GetDocument();
+  Point pt{IsXAxisReversed(d) ? m_xBoxRight - px0 : m_xBoxLeft + px0,
+           IsYAxisReversed(d) ? m_yBoxTop - py0 : m_yBoxBottom + py0};
+  if (pt.x < m_xBoxLeft || pt.x > m_xBoxRight || pt.y < m_yBoxBottom || pt.y > m_yBoxTop) pt = {0, 0};
+  (isEnd ? m_ptLine3End : m_ptLine3Start) = pt;
+}

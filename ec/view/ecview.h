@@ -1,13 +1,119 @@
-// The plot view of a document.
+// The plot view of a document: the paint pass of the present data and of
+// overlays, with header, parameter list, results and inserted texts.
+//
+// The host paints OnDraw onto the view's off-screen canvas and copies it to
+// the screen. A paint that finds a run, simulation, fit or circuit-editor
+// request posts the document's entry as a queued call and returns; that work
+// then draws into the canvas itself.
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "platform/app.h"
+#include "platform/draw.h"
 
 class CEcDoc;
+class CGraphDraw;
+class CDataProc;
+
+// Process-wide paint state.
+// The technique and the circuit-editor flag that the previous paint saw.
+extern std::int32_t g_lastPaintTechnique, g_lastPaintImpSimMode;
 
 class CEcView : public platform::View {
  public:
+  using DC = platform::DrawContext;
   CEcView();
   ~CEcView() override;
   CEcDoc* GetDocument() const;
-  void OnDraw(platform::DrawContext& dc) override;
+  void OnDraw(DC& dc) override;
+
+  // Number formats of the text column (the result is also kept in m_szNumber).
+  const std::string& FormatValue(float v);
+  const std::string& FormatFixed(float v, int decimals);
+  const std::string& FormatExp(float v, int decimals);
+
+  // Axis directions of the document's present plot.
+  static int IsXAxisReversed(const CEcDoc& doc);
+  static int IsYAxisReversed(const CEcDoc& doc);
+
+  // Coordinate maps of the plot frame and the ends of fitted and marked lines.
+  float PixelToDataX(int lx) const;
+  float PixelToDataY(int ly) const;
+  int DataToPixelX(float x) const;
+  int DataToPixelY(float y) const;
+  void SetFitLineSegment(float a, float b, float c);
+  void StoreFitLinePoint(float x, float y, int isEnd);
+  void StoreLine3Point(float x, float y, int isEnd);
+
+  // Text layers.
+  void DrawHeaderAndParams(DC& dc);
+  void DrawHeader(DC& dc);
+  void DrawParamList(DC& dc);
+  void WriteTextLine(DC& dc);
+  void DrawHistoryLabel(DC& dc);
+  void DrawResultsIfEnabled(DC& dc);
+  void DrawResults(DC& dc);
+  void DrawSpecialPlotFit(DC& dc);
+  void DrawInsertedTexts(DC& dc);
+
+  // ---- members shared by the paint, the text layers and the mouse handlers ----
+  std::int32_t m_bPrinting = 0, m_bLandscape = 1;
+  std::int32_t m_bCursorReadout = 0, m_nMarkState = 0;
+  std::int32_t m_bShowBaseline = 0, m_bShowHeader = 0, m_bShowAxis = 1, m_bShowParam = 0, m_bShowResult = 0;
+  platform::Point m_ptLine1Start, m_ptLine1End, m_ptLine2Start, m_ptLine2End, m_ptLine3Start, m_ptLine3End;
+  std::int32_t m_nMarkLines = 0, m_nMarkCount = 0, m_nMoveCount = 0;
+  std::int32_t m_nLineHeight = 8, m_nFontScale = 25;
+  std::int32_t m_cxDevice = 600, m_cyDevice = 400;
+  std::int32_t m_xPlotOrg = 2000, m_yPlotOrg = 2000, m_cxPlot = 7500, m_cyPlot = 7500;
+  std::int32_t m_xTextOrg = 2000, m_yTextOrg = 2000, m_cxText = 7500, m_cyText = 7500;
+  std::int32_t m_xBoxLeft = 2000, m_xBoxRight = 9500, m_yBoxBottom = 2000, m_yBoxTop = 9500;
+  float m_fTextLine = 0.0f;
+  float m_fXMin = -0.1f, m_fXMax = 0.1f, m_fYMin = -1e-6f, m_fYMax = 1e-6f;
+  float m_fAspect = 1.0f;
+  float m_fResult[8] = {};
+  std::string m_szText = " ", m_szNumber, m_szInfo;
+
+ private:
+  void SelectArea(DC& dc, int x0, int y0, int cx, int cy);
+  void SelectPlotArea(DC& dc) { SelectArea(dc, m_xPlotOrg, m_yPlotOrg, m_cxPlot, m_cyPlot); }
+  void SelectTextArea(DC& dc) { SelectArea(dc, m_xTextOrg, m_yTextOrg, m_cxText, m_cyText); }
+  int MeasureLineHeight(DC& dc);
+  platform::Font ScaledFont(int role) const;
+  void Layout();
+  void Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel);
+  void SwitchCurve(DC& dc, CGraphDraw& g, int k, bool legendSample = false);
+  void PlotPresent(DC& dc, CGraphDraw& g);
+  void PlotOverlay(DC& dc, CGraphDraw& g);
+  void PlotTwoCurve(DC& dc, CGraphDraw& g);
+  void DrawHeaderText(DC& dc);
+  void DrawTafelLines(DC& dc);
+  void DrawLegend(DC& dc, CGraphDraw& g, int k);
+  bool PostLongWork(const char* what);
+  void DrawLine(DC& dc, platform::Point from, platform::Point to);
+  // Results helpers.
+  void ResultLine(DC& dc, const std::string& text) { m_szText = text; WriteTextLine(dc); }
+  bool Room(float lines) const;
+  int m_step = 1;  // point interval of the curve being walked
+  // The results' numerical engine, kept between paints so a repaint does not allocate and
+  // first-touch its large arrays again; its settings are set afresh on every use.
+  std::unique_ptr<CDataProc> m_engine;
+  CDataProc& Engine(std::int64_t points);
+  bool m_longWorkPosted = false;
 };
+
+// The step of a curve point interval index 1..17 (1, 2, 4, 5, 8 ... 512); 1 for any other index.
+int PointIntervalStep(int index);
+// The indices a walk over [first, end) with step s plots: i, i + s, ..., always ending on end - 1.
+template <class F>
+void WalkRange(std::int64_t first, std::int64_t end, int s, F&& f) {
+  if (s < 1) s = 1;
+  for (std::int64_t i = first; i < end;) {
+    f(i);
+    std::int64_t next = i + s;
+    if (next >= end && next < end + s - 1) next = end - 1;
+    if (next <= i) break;
+    i = next;
+  }
+}

@@ -1,0 +1,179 @@
+// Plot range of the displayed arrays, and the overlaid data files: the file
+// list, the loader entry and the cache of prepared overlay curves.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/ecdoc.h"
+#include "app/settings.h"
+#include "graph/graphdraw.h"
+#include "platform/text.h"
+
+// Settings and analysis results the plots read (the settings file and the Analysis commands own them).
+std::int32_t g_applyToOverlay = 0;
+float g_calibResult = 0.0f, g_stdAddResultA = 0.0f, g_stdAddResultB = 0.0f, g_stdAddResultC = 0.0f;
+
+namespace {
+
+// Extremes of v over [first, end), then the widening of a range too narrow to draw.
+void AxisRange(const float* v, std::int64_t first, std::int64_t end, bool freeze, float& lo, float& hi, float zeroPad,
+               bool caZero) {
+  if (!freeze && first < end) {
+    lo = hi = v[first];
+    for (std::int64_t i = first; i < end; ++i) {
+      if (v[i] < lo) lo = v[i];
+      if (v[i] > hi) hi = v[i];
+    }
+  }
+  if (!freeze && caZero) lo = 0.0f;
+  const float m = (std::fabs(lo) + std::fabs(hi)) / 2.0f;
+  const float ratio = (hi - lo) / m;
+  if (ratio == ratio && ratio < 1e-8f) {
+    lo = lo - m * 1e-8f;
+    hi = hi + m * 1e-8f;
+  }
+  if (lo == hi) {
+    const float d = lo == 0.0f ? zeroPad : std::fabs(lo * 0.01f);
+    lo -= d;
+    hi += d;
+  }
+}
+
+}  // namespace
+
+void CEcDoc::ComputePlotRange(std::int32_t first, std::int32_t end) {
+  const std::int64_t len = static_cast<std::int64_t>(std::min(m_dataX.size(), m_dataY.size()));
+  const std::int64_t a = std::clamp<std::int64_t>(first, 0, len), b = std::clamp<std::int64_t>(end, 0, len);
+  const int kind = m_plotted.plotKind;
+  const bool caZero = (m_technique == 4 || m_technique == 5) && kind == 1;
+  AxisRange(m_dataX.data(), a, b, m_xFreeze != 0, m_plotXMin, m_plotXMax, 0.01f, caZero);
+  AxisRange(m_dataY.data(), a, b, m_yFreeze != 0, m_plotYMin, m_plotYMax, 1e-8f, false);
+  if (m_technique == 14 && !m_xFreeze && !m_yFreeze && !m_peakParamPlot && (kind == 0 || kind == 6)) {
+    m_plotXMax = m_plotYMax = std::max(m_plotXMax, m_plotYMax);
+    m_plotXMin = m_plotYMin = std::min(m_plotXMin, m_plotYMin);
+  }
+  if ((m_technique == 24 || m_technique == 25) && (m_snapshot.m_sourceSimulation || m_snapshot.m_sourceFit))
+    m_plotXMin = m_plotYMin = 0.0f;
+  const int t = m_peakPlotType;
+  if ((m_peakParamPlot && (t == 0 || t == 1 || t == 3 || t == 4)) || m_calibPlot) {
+    if (m_plotXMin > 0) m_plotXMin = 0;
+    if (m_plotYMin > 0) m_plotYMin = 0;
+  }
+  if (m_stdAddPlot) {
+    m_plotXMin = -g_calibResult;
+    if (m_plotYMin > 0) m_plotYMin = 0;
+  }
+}
+
+void CEcDoc::ComputeFilePlotRange(std::int32_t first, std::int32_t end) {
+  const std::int64_t len = static_cast<std::int64_t>(std::min(m_dataX.size(), m_dataY.size()));
+  const std::int64_t a = std::clamp<std::int64_t>(first, 0, len), b = std::clamp<std::int64_t>(end, 0, len);
+  const int kind = m_plotted.plotKind;
+  const bool caZero = (m_plotted.technique == 4 || m_plotted.technique == 5) && kind == 1;
+  AxisRange(m_dataX.data(), a, b, m_fileXFreeze != 0, m_fileXMin, m_fileXMax, 0.01f, caZero);
+  AxisRange(m_dataY.data(), a, b, m_fileYFreeze != 0, m_fileYMin, m_fileYMax, 1e-8f, false);
+  if (m_technique == 14 && !m_fileXFreeze && !m_fileYFreeze && (kind == 0 || kind == 6)) {
+    m_fileXMax = m_fileYMax = std::max(m_fileXMax, m_fileYMax);
+    m_fileXMin = m_fileYMin = std::min(m_fileXMin, m_fileYMin);
+  }
+}
+
+void CEcDoc::PopNextFileName() {
+  std::string& list = m_workFileList;
+  std::string entry;
+  const size_t dot = list.find('.');
+  const size_t bar = dot == std::string::npos ? std::string::npos : list.find('|', dot);
+  if (bar == std::string::npos || bar == 0) {
+    entry = list;
+    list.clear();
+  } else {
+    entry = list.substr(0, bar);
+    list.erase(0, bar + 1);
+  }
+  const size_t slash = entry.rfind('/');
+  if (slash != std::string::npos) {
+    m_listDirectory = entry.substr(0, slash);
+    m_listFileName = entry;
+  } else {
+    m_listFileName = m_listDirectory + "/" + entry;
+  }
+}
+
+std::int32_t CEcDoc::LoadOverlayFile() {
+  PopNextFileName();
+  if (!m_overlayReader) return 0;
+  const std::int32_t modeBefore = m_plotMode;
+  if (!m_overlayReader(*this, m_listFileName)) return 0;
+  if (m_xyPlot) return 1;
+  if (g_applyToOverlay) {
+    m_plotted.segFrom = m_snapshot.m_segmentFrom;
+    m_plotted.segTo = m_snapshot.m_segmentTo;
+  }
+  const int t = m_technique;
+  if ((t == 4 || t == 5 || t == 14 || t == 17 || t == 28) && m_plotMode == 1) m_plotted.plotKind = m_graphType;
+  if ((t == 0 || t == 1 || t == 2) && (m_plotMode == 1 || m_plotMode == 2)) m_plotted.channel = m_channel;
+  PrepareFilePlotData();
+  if (m_plotMode == 3) {
+    m_snapshot.m_e2Record = 0;
+    m_snapshot.m_qcmOn = 0;
+    m_plotMode = modeBefore;
+  }
+  return 1;
+}
+
+const std::vector<CEcDoc::OverlayCurve>& CEcDoc::OverlayCurves() {
+  // The choices that change what a file shows; the files are read again only when one changes.
+  std::string key = m_fileList;
+  for (float v : {static_cast<float>(m_fileListCount), static_cast<float>(m_graphType), static_cast<float>(m_channel),
+                  static_cast<float>(m_snapshot.m_segmentFrom), static_cast<float>(m_snapshot.m_segmentTo),
+                  static_cast<float>(g_applyToOverlay), static_cast<float>(m_plotMode), static_cast<float>(m_technique),
+                  static_cast<float>(m_densityOn), m_electrodeArea, static_cast<float>(m_reversedScan)})
+    key += "|" + platform::FormatG(v, 9);
+  if (key == m_overlayKey) return m_overlays;
+  m_overlayKey = key;
+  m_overlays.clear();
+  m_overlays.resize(static_cast<size_t>(std::max(0, m_fileListCount)));
+
+  // What the loads overwrite; put back afterwards so the present data keep their own record.
+  const ExperimentParams keepParams = m_snapshot;
+  const DataTexts keepTexts = m_dataTexts;
+  const PlottedRecord keepPlotted = m_plotted;
+  const std::int32_t keepCounts[3] = {m_plotPointCount, m_plotPointCount2, m_plotPointCount3};
+  const std::int32_t keepMode = m_plotMode;
+
+  m_workFileList = m_fileList;
+  for (auto& c : m_overlays) {
+    if (!LoadOverlayFile()) continue;
+    const std::int64_t len = static_cast<std::int64_t>(std::min(m_dataX.size(), m_dataY.size()));
+    const std::int64_t a = std::clamp<std::int64_t>(m_plotRangeStart, 0, len);
+    const std::int64_t b = std::clamp<std::int64_t>(m_plotRangeEnd, a, len);
+    c.x.assign(m_dataX.data() + a, m_dataX.data() + b);
+    c.y.assign(m_dataY.data() + a, m_dataY.data() + b);
+    c.start = static_cast<std::int32_t>(a);
+    c.technique = m_plotted.technique;
+    c.plotKind = m_plotted.plotKind;
+    c.pointCount = m_plotPointCount;
+    c.firstStepCount = m_plotted.firstStepCount;
+    c.currentRecord = m_plotted.currentRecord;
+    c.segments = m_snapshot.segments;
+    c.loaded = true;
+  }
+  m_workFileList = m_fileList;
+
+  m_snapshot = keepParams;
+  m_dataTexts = keepTexts;
+  m_plotted = keepPlotted;
+  m_plotPointCount = keepCounts[0], m_plotPointCount2 = keepCounts[1], m_plotPointCount3 = keepCounts[2];
+  m_plotMode = keepMode;
+  // The raw arrays into the plot arrays again, then the present data's preparation.
+  const size_t n = std::min({m_workX.size(), m_workY.size(), m_dataX.size(), m_dataY.size()});
+  if (n) {
+    std::memcpy(m_dataX.data(), m_workX.data(), n * sizeof(float));
+    std::memcpy(m_dataY.data(), m_workY.data(), n * sizeof(float));
+  }
+  const size_t n2 = std::min(m_workY2.size(), m_dataY2.size());
+  if (n2 && m_snapshot.m_thirdArrayStored) std::memcpy(m_dataY2.data(), m_workY2.data(), n2 * sizeof(float));
+  PreparePlotData();
+  m_plotMode = keepMode;
+  return m_overlays;
+}

@@ -1,0 +1,902 @@
+// The text column of the plot view: number formats, header, parameter list,
+// history label, results and inserted texts.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "app/ecdoc.h"
+#include "app/settings.h"
+#include "dataproc/dataproc.h"
+#include "platform/text.h"
+#include "view/ecview.h"
+
+// Analysis results of the calibration and standard-addition plots (kept by the document side).
+extern float g_calibResult, g_stdAddResultA, g_stdAddResultB, g_stdAddResultC;
+
+namespace {
+
+// Removes the leading zeros of a three-digit exponent: 1.234e-005 -> 1.234e-5.
+std::string TrimExponent(std::string s) {
+  const size_t e = s.find_first_of("eE");
+  if (e == std::string::npos || e + 1 >= s.size()) return s;
+  size_t d = e + 1;
+  if (s[d] == '+' || s[d] == '-') ++d;
+  size_t z = d;
+  while (z + 1 < s.size() && s[z] == '0') ++z;
+  s.erase(d, z - d);
+  return s;
+}
+
+}  // namespace
+
+const std::string& CEcView::FormatValue(float v) {
+  const double a = std::fabs(static_cast<double>(v));
+  std::string s;
+  if (a == 0.0) {
+    m_szNumber = "0";
+    return m_szNumber;
+  }
+  if (a < 0.000999 || a > 1000.0001) {
+    s = platform::Format("%.3e", static_cast<double>(v));
+    const size_t e = s.find('e');
+    std::string mant = s.substr(0, e), exp = s.substr(e);
+    int removed = 0;
+    while (removed < 3 && !mant.empty() && mant.back() == '0') mant.pop_back(), ++removed;
+    if (removed == 3 && !mant.empty() && mant.back() == '.') mant.pop_back();
+    s = TrimExponent(mant + exp);
+  } else {
+    const double t = std::trunc(static_cast<double>(v));
+    if (std::fabs(static_cast<double>(v) - t) < 0.0001) {
+      s = platform::Format("%.0f", static_cast<double>(v));
+    } else {
+      const char* fmt = a < 0.009999 ? "%.6f" : a < 0.09999 ? "%.5f" : a < 0.9999 ? "%.4f" : a < 9.9999 ? "%.3f"
+                                                                        : a < 99.9999 ? "%.1f" : "%.0f";
+      s = platform::Format(fmt, static_cast<double>(v));
+      if (std::string(fmt) != "%.0f")
+        while (s.size() > 2 && s.back() == '0') s.pop_back();
+    }
+  }
+  double back = 0;
+  if (platform::ScanDouble(s, back) && back == 0.0) s = "0";
+  m_szNumber = s;
+  return m_szNumber;
+}
+
+const std::string& CEcView::FormatFixed(float v, int decimals) {
+  if (decimals < 0 || decimals > 5) decimals = 6;
+  m_szNumber = platform::Format("%.*f", decimals, static_cast<double>(v));
+  return m_szNumber;
+}
+
+const std::string& CEcView::FormatExp(float v, int decimals) {
+  if (decimals < 0 || decimals > 5) decimals = 6;
+  m_szNumber = TrimExponent(platform::Format("%.*e", decimals, static_cast<double>(v)));
+  return m_szNumber;
+}
+
+void CEcView::WriteTextLine(DC& dc) {
+  const int y = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine);
+  dc.TextOut(8000, y, m_szText);
+  m_fTextLine += 1.0f;
+}
+
+void CEcView::DrawHeaderAndParams(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  if (d.m_xyPlot) return;
+  const platform::Font prev = dc.SetFont(ScaledFont(kFontParameter));
+  SelectTextArea(dc);
+  dc.SetTextColor(g_graphFonts[kFontParameter].color);
+  dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
+  m_nLineHeight = MeasureLineHeight(dc);
+  if (m_bShowParam) {
+    DrawHeader(dc);
+    DrawParamList(dc);
+  }
+  dc.SetFont(prev);
+}
+
+void CEcView::DrawHeader(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  const std::int32_t* dt = d.m_snapshot.m_dateTime;  // year, month, day, hour, minute, second
+  static const char* const kMonths[12] = {"Jan. ", "Feb. ", "Mar. ", "Apr. ", "May ", "June ",
+                                          "July ", "Aug. ", "Sept. ", "Oct. ", "Nov. ", "Dec. "};
+  std::string date = platform::Format("%i", dt[2]);
+  if (dt[1] >= 1 && dt[1] <= 12) date = std::string(kMonths[dt[1] - 1]) + date + ", ";
+  date += platform::Format("%d", dt[0]) + platform::Format("   %2.2d:%2.2d:%2.2d", dt[3], dt[4], dt[5]);
+  m_szText = date;
+  WriteTextLine(dc);
+  m_szText = "Tech: " + d.m_dataTexts.techName;
+  WriteTextLine(dc);
+  m_szText = "File: " + (d.m_batchPrinting ? d.m_printName : d.m_fileName);
+  WriteTextLine(dc);
+  m_fTextLine += 0.5f;
+}
+
+void CEcView::DrawParamList(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  const ExperimentParams& p = d.m_snapshot;
+  auto line = [&](const std::string& label, float v) {
+    m_szText = label + FormatValue(v);
+    WriteTextLine(dc);
+  };
+  auto text = [&](const std::string& t) {
+    m_szText = t;
+    WriteTextLine(dc);
+  };
+  auto initE = [&] { line("Init E (V) = ", p.initE); };
+  auto highE = [&] { line("High E (V) = ", p.highE); };
+  auto lowE = [&] { line("Low E (V) = ", p.lowE); };
+  auto finalE = [&] { line("Final E (V) = ", p.finalE); };
+  auto incrE = [&] { line("Incr E (V) = ", p.incrE); };
+  auto initPN = [&] { text(std::string("Init P/N = ") + (p.initPositive == 0.0f ? "N" : "P")); };
+  auto scanRate = [&] { line("Scan Rate (V/s) = ", p.scanRate); };
+  auto segment = [&] { line("Segment = ", p.segments); };
+  auto cycle = [&] { line("Cycle = ", p.segments); };
+  auto smplV = [&] { line("Smpl Interval (V) = ", p.sampleInterval); };
+  auto smplS = [&] { line("Smpl Intvl (s) = ", p.sampleInterval); };
+  auto dataInt = [&] { line("Data Interval (s) = ", p.sampleInterval); };
+  auto quiet = [&] { line("Quiet Time (s) = ", p.quietTime); };
+  auto rde = [&] {
+    if (p.m_rdeOn && p.rdeRate >= 10.0f) line("RDE Rate (rpm) = ", p.rdeRate);
+  };
+  auto depE = [&] {
+    if (p.m_stripping && p.m_depositAtDepositionE && p.depositionTime >= 0.000001f) line("Deposition E (V) = ", p.depositionE);
+  };
+  auto depT = [&] {
+    if (p.m_stripping && p.depositionTime >= 0.000001f) line("Deposition T (s) = ", p.depositionTime);
+  };
+  auto sens = [&] {
+    if (p.m_autoSens) text("Auto Sens");
+    else line("Sensitivity (A/V) = ", p.sensitivity);
+  };
+  auto sweepSens = [&] {
+    if (!(p.scanRate <= 0.0100001f && p.m_autoSens)) sens();
+  };
+  auto qcm = [&] {
+    if (d.m_model >= 1700 && d.m_model <= 1799 && p.m_qcmOn)
+      text(platform::Format("QCM f0 (Hz) = %.0f", static_cast<double>(p.qcmReference - p.qcmOffset)));
+  };
+  auto pulseW = [&] { line("Pulse Width (s) = ", p.pulseWidth); };
+  auto sampleW = [&] {
+    if (!(d.m_model >= 2900 && d.m_model <= 2999)) line("Sample Width (s) = ", p.sampleWidth);
+  };
+  auto amp = [&] { line("Amplitude (V) = ", p.amplitude); };
+  auto freq = [&] { line("Frequency (Hz) = ", p.frequency); };
+  auto runTime = [&] { line("Run Time (s) = ", p.runTime); };
+  auto highLim = [&] { line("High E Limit (V) = ", p.highE); };
+  auto lowLim = [&] { line("Low E Limit (V) = ", p.lowE); };
+  auto probeE = [&] { line("Probe E (V) = ", p.probeE); };
+  auto subtE = [&] {
+    if (p.m_e2On) line("Subt. E (V) = ", p.subtE);
+  };
+  auto endCur = [&] {
+    if (p.m_endCurrentMode == 0) line("End i Ratio (%) = ", p.endCurrentRatio);
+    else if (p.m_endCurrentMode == 1) line("End i Level (A) = ", p.endCurrentLevel);
+  };
+  auto maxIncr = [&] { line("Max Incr (um) = ", p.maxIncr); };
+  auto longMove = [&] { text(p.m_longMoveAxis == 0 ? "Long Move = X" : "Long Move = Y"); };
+  auto steps = [&](const char* eFmt, bool sampleWidth) {
+    for (int k = 0; k < 6; ++k) {
+      if (!(p.stepT[k] > 0.0f)) continue;
+      line(platform::Format(eFmt, k + 1), p.stepE[k]);
+      line(platform::Format("T%d (s) = ", k + 1), p.stepT[k]);
+      if (sampleWidth && (k + 1) % 2 == 0) line(platform::Format("Smpl Width %d (s) = ", k + 1), p.m_stepRate[k]);
+    }
+  };
+  auto cpList = [&](bool ichrg) {
+    if (!ichrg) line("Cathodic i (A) = ", p.cathodicCurrent), line("Anodic i (A) = ", p.anodicCurrent);
+    else line("Anodic i (A) = ", p.anodicCurrent), line("Cathodic i (A) = ", p.cathodicCurrent);
+    initPN(); dataInt(); highLim();
+    if (p.stepT[2] != 0.0f) line("High E Hold Time (s) = ", p.stepT[2]);
+    lowLim();
+    if (p.stepT[3] != 0.0f) line("Low E Hold Time (s) = ", p.stepT[3]);
+    if (p.m_priority) line("Cathodic Time (s) = ", p.stepT[0]), line("Anodic Time (s) = ", p.stepT[1]);
+    segment(); rde(); qcm();
+  };
+  switch (p.m_technique == d.m_technique ? d.m_technique : d.m_plotted.technique) {
+    case 0: initE(); highE(); lowE(); finalE(); initPN(); scanRate(); segment(); smplV(); rde(); quiet(); sweepSens(); qcm(); break;
+    case 1:
+      initE(); finalE();
+      if (p.m_centerEOn) line("Center E (V) = ", p.centerE), m_szText = "Center E (V) = " + FormatFixed(p.centerE, 4);
+      scanRate(); smplV(); rde(); depE(); depT(); quiet(); sweepSens(); qcm();
+      break;
+    case 2:
+      initE(); finalE(); incrE();
+      if (p.segments > 1.1f) segment();
+      line("Sample Width (s) = ", p.sampleWidth); line("Step Period (s) = ", p.pulsePeriod);
+      rde(); depE(); depT(); quiet(); sens();
+      break;
+    case 3: initE(); finalE(); segment(); line("Hold Time at Ef (s) = ", p.holdTime); scanRate(); rde(); quiet(); break;
+    case 4:
+      initE(); highE(); lowE(); initPN(); line("Step = ", p.segments); pulseW(); smplS(); rde(); quiet(); sens(); qcm();
+      break;
+    case 5: {
+      initE(); finalE(); line("Step = ", p.segments); pulseW(); smplS(); rde(); quiet();
+      const int si = p.m_sensitivityIndex;
+      if (si >= 12) {
+        static const float kC[4] = {1e-6f, 1e-7f, 1e-8f, 1e-9f};
+        line("Sensitivity (C/V) = ", si <= 15 ? kC[si - 12] : 1e-6f);
+      } else {
+        line("Sensitivity (A/V) = ", p.sensitivity);
+      }
+      break;
+    }
+    case 6:
+      initE(); finalE(); incrE(); amp(); pulseW(); sampleW(); line("Pulse Period (s) = ", p.pulsePeriod);
+      rde(); depE(); depT(); quiet(); sens();
+      break;
+    case 7: initE(); finalE(); incrE(); pulseW(); sampleW(); line("Pulse Period (s) = ", p.pulsePeriod); rde(); quiet(); sens(); break;
+    case 8: initE(); finalE(); incrE(); amp(); freq(); rde(); depE(); depT(); quiet(); sens(); break;
+    case 9: case 10:
+      initE(); finalE(); incrE(); amp(); freq();
+      if (d.m_graphType == 1) line("Phase (Deg) = ", p.phase);
+      line("Sample Period (s) = ", p.pulsePeriod); rde(); depE(); depT(); quiet(); sens();
+      break;
+    case 11: initE(); smplS(); runTime(); rde(); quiet(); sens(); qcm(); break;
+    case 12:
+      initE(); line("End i Ratio (%) = ", p.endCurrentRatio); dataInt();
+      if (p.holdTime >= 0.001f) line("Preelectrolysis E (V) = ", p.preelectrolysisE), line("Preelectrolysis T (s) = ", p.holdTime);
+      break;
+    case 13:
+      initE(); finalE(); incrE(); rde(); line("Modul Freq (Hz) = ", p.frequency); line("Modul Amp (rpm) = ", p.amplitude);
+      cycle(); quiet(); sens();
+      break;
+    case 14: {
+      initE(); line("High Freq (Hz) = ", p.highFrequency); line("Low Freq (Hz) = ", p.lowFrequency);
+      const bool m2000 = d.m_model == 2000;
+      if (!m2000) {
+        const int m = p.m_impMode;
+        text(m == 0 ? "Imp FT" : m == 1 ? "Imp SF" : m == 2 ? "Imp GS" : (p.m_impFtMode ? "Imp FT" : "Imp SF"));
+      }
+      amp(); rde();
+      if (p.impValue1 != 0.0f) line("Ru Corr (ohm) = ", p.impValue1);
+      if (p.impValue2 != 0.0f) line("Cd Corr (F) = ", p.impValue2);
+      quiet();
+      const float hf = p.highFrequency, lf = p.lowFrequency;
+      const float* cyc = p.m_impCycles;
+      if (m2000) {
+        if (hf > 10) line("Meas Time (sec) = ", p.measTime);
+        if (lf < 10 && hf > 1) line("Cycles (1-10Hz) = ", cyc[5]);
+      }
+      if (lf < 1 && hf > 0.1f) line("Cycles (.1-1Hz) = ", cyc[6]);
+      if (lf < 0.1f && hf > 0.01f) line("Cycles (.01-.1Hz) = ", cyc[7]);
+      if (lf < 0.01f && hf > 0.001f) line("Cycles (.001-.01Hz) = ", cyc[8]);
+      if (lf < 0.001f) line("Cycles (.0001-.001Hz) = ", cyc[9]);
+      break;
+    }
+    case 15: cpList(false); break;
+    case 16:
+      if (p.m_stripping && p.depositionTime >= 0.000001f) line("Deposition E (V) = ", p.depositionE);
+      depT(); finalE();
+      if (d.m_model >= 2300 && d.m_model <= 2399) line("Current (A) = ", p.cathodicCurrent);
+      rde(); quiet();
+      break;
+    case 17: initE(); amp(); freq(); smplS(); runTime(); rde(); quiet(); break;
+    case 18:
+      line("Clean E (V) = ", p.stepE[0]); line("Clean T (s) = ", p.stepT[0]);
+      line("Pulse E1 (V) = ", p.stepE[1]); line("Pulse T1 (s) = ", p.stepT[1]);
+      line("Pulse E2 (V) = ", p.stepE[2]); line("Pulse T2 (s) = ", p.stepT[2]);
+      runTime(); initE(); quiet(); sens();
+      break;
+    case 19:
+      if (p.stepT[0] >= 0.0099f) line("E1 (V) = ", p.stepE[0]), line("t1 (s) = ", p.stepT[0]);
+      if (p.stepT[1] >= 0.0099f) line("E2 (V) = ", p.stepE[1]), line("t2 (s) = ", p.stepT[1]);
+      line("E3 (V) = ", p.stepE[2]); line("t3 (s) = ", p.stepT[2]);
+      incrE(); initE(); finalE(); runTime(); quiet(); sens();
+      break;
+    case 20:
+      line("Clean E1 (V) = ", p.stepE[0]); line("Clean T1 (s) = ", p.stepT[0]);
+      line("Pulse E1 (V) = ", p.stepE[1]); line("Pulse T1 (s) = ", p.stepT[1]);
+      line("Pulse E2 (V) = ", p.stepE[2]); line("Pulse T2 (s) = ", p.stepT[2]);
+      line("Clean E2 (V) = ", p.stepE[3]); line("Clean T2 (s) = ", p.stepT[3]);
+      line("Pulse E3 (V) = ", p.stepE[4]); line("Pulse T3 (s) = ", p.stepT[4]);
+      line("Pulse E4 (V) = ", p.stepE[5]); line("Pulse T4 (s) = ", p.stepT[5]);
+      runTime(); initE(); quiet(); sens();
+      break;
+    case 21:
+      line("Initial i (A) = ", p.cathodicCurrent); line("Final i (A) = ", p.anodicCurrent);
+      line("Scan Rate (A/s) = ", p.scanRate); dataInt(); highLim(); lowLim(); rde();
+      break;
+    case 22:
+      initE(); finalE(); incrE(); amp(); line("1st Pulse Width (s) = ", p.pulseWidth);
+      line("2nd Pulse Width (s) = ", p.pulseWidth2); sampleW(); line("Pulse Period (s) = ", p.pulsePeriod);
+      rde(); depE(); depT(); quiet(); sens();
+      break;
+    case 23:
+      probeE(); subtE(); sens(); line("X Distance (um) = ", p.xDistance); line("Y Distance (um) = ", p.yDistance);
+      line("Incr. Dist. (um) = ", p.incrDistance); line("Incr. Time (s) = ", p.incrTime); longMove(); endCur();
+      maxIncr(); quiet();
+      if (p.m_secmMode == 3) freq(), amp();
+      break;
+    case 24: probeE(); subtE(); sens(); endCur(); maxIncr(); line("Withdraw Dist (um) = ", p.withdrawDistance); quiet(); break;
+    case 25: {
+      probeE(); subtE(); sens(); line("X Distance (um) = ", p.xDistance); line("Incr. Dist. (um) = ", p.incrDistance);
+      line("Incr. Time (s) = ", p.incrTime);
+      const int dir = p.m_scanDirection;
+      text(dir == 0 ? "Scan Direction = X" : dir == 1 ? "Scan Direction = Y" : "Scan Direction = Z");
+      quiet();
+      if (p.m_secmMode == 3) freq(), amp();
+      break;
+    }
+    case 26: case 30: smplS(); runTime(); qcm(); break;
+    case 27: {
+      const int kind = d.m_graphType;
+      if (kind < 12) {
+        const int j = kind / 2;
+        if (kind % 2 == 1) {
+          line("Step E (V) = ", p.m_stepE[j]); line("Step Time (s) = ", p.m_stepTime[j]);
+          line("Smpl Interval (s) = ", p.runTime);
+        } else {
+          line("Init E (V) = ", p.sweepInitE[j]); line("Final E (V) = ", p.sweepFinalE[j]);
+          line("Scan Rate (V/s) = ", p.sweepScanRate[j]); smplV();
+        }
+      }
+      rde(); quiet(); sens();
+      if (kind == 12) text("All Sweep Segments");
+      else if (kind == 13) text("All Step Segments");
+      else if (kind == 14) text("All Segments");
+      else line("Segment = ", static_cast<float>(kind + 1));
+      break;
+    }
+    case 28: initE(); finalE(); incrE(); freq(); amp(); quiet(); break;
+    case 29:
+      steps("E%d (V) = ", false);
+      for (int k = 0; k < 6; ++k)
+        if (p.m_stepTime2[k] > 0.0f)
+          line(platform::Format("E%d (V) = ", k + 7), p.m_stepE2[k]), line(platform::Format("T%d (s) = ", k + 7), p.m_stepTime2[k]);
+      cycle(); smplS(); rde(); quiet(); sens();
+      break;
+    case 31: steps("E%d (V) = ", true); cycle(); rde(); quiet(); sens(); break;
+    case 32: steps("i%d (V) = ", false); cycle(); highLim(); lowLim(); smplS(); rde(); break;
+    case 33: steps("E%d (V) = ", false); cycle(); rde(); quiet(); sens(); break;
+    case 34:
+      probeE(); line("Probe E On (V) = ", p.probeEOn); subtE();
+      if (p.m_e2On) line("Subt. E (V) = ", p.subtEOn);
+      sens(); line("X Distance (um) = ", p.xDistance); line("Y Distance (um) = ", p.yDistance);
+      line("Incr. Dist. (um) = ", p.incrDistance); line("Incr. Time (s) = ", p.incrTime); longMove(); endCur();
+      maxIncr(); line("Withdraw Dist (um) = ", p.withdrawDistance); quiet();
+      break;
+    case 36:
+      line("Current (A) = ", p.cathodicCurrent); line("Te On (s) = ", p.stepT[0]); line("Te Off (s) = ", p.stepT[1]);
+      line("T Sonic (s) = ", p.stepT[2]); cycle();
+      break;
+    case 37:
+      if (p.m_ecnMode) m_szText = "OC E (V) = " + FormatFixed(p.centerE, 4), WriteTextLine(dc);
+      smplS(); runTime();
+      if (p.m_ecnMode != 1) sens();
+      break;
+    case 38: smplV(); freq(); line("Phase (Deg) = ", p.phase); sens(); break;
+    case 39: {
+      auto block = [&](bool step, int half) {
+        line("Init E (V) = ", half == 0 ? p.initE : p.probeE);
+        line("Final E (V) = ", half == 0 ? p.finalE : p.probeEOn);
+        if (!step) line("Scan Rate (V/s) = ", half == 0 ? p.scanRate : p.sweepScanRate[0]);
+        else line("Pulse Width (s) = ", half == 0 ? p.pulseWidth : p.pulseWidth2);
+        line("Smpl Interval = ", half == 0 ? p.sampleInterval : p.sampleInterval2);
+        line("Segment = ", half == 0 ? p.segments : p.segments2);
+        line("Quiet Time (s) = ", p.quietTime);
+        text(platform::Format("Sensitivity (A/V) = 1e-%d", (half == 0 ? p.m_sensitivityIndex : p.m_sensitivityIndex2) + 1));
+      };
+      const int sub = p.m_setupIndex2;  // substrate mode: 0 sweep, 1 step
+      text(sub == 0 ? "Substrate Sweep:" : "Substrate Step:");
+      block(sub != 0, 0);
+      if (p.m_probeMode == 0) text(" "), text("Probe Sweep:");
+      else text("Probe Step:");
+      block(p.m_probeMode != 0, 1);
+      break;
+    }
+    case 41:
+      initE(); finalE(); freq(); amp();
+      m_szText = "Total Data Points = " + FormatFixed(p.totalDataPoints, 0), WriteTextLine(dc);
+      m_szText = "Data Points per Sine = " + FormatFixed(p.runTime, 0), WriteTextLine(dc);
+      segment(); rde(); depE(); depT(); quiet(); sens();
+      break;
+    case 42:
+      probeE(); subtE(); quiet(); smplV(); quiet(); line("Current (A) = ", p.cathodicCurrent); maxIncr(); sens();
+      break;
+    case 43: cpList(true); break;
+    default: break;  // 35 SWG, 40 LVDT and unknown techniques list no parameters
+  }
+  if (p.compensatedR > 1.0f) {
+    line("Comp R (ohm) = ", p.compensatedR);
+    if (p.uncompensatedR > 1.0f) line("UC R (ohm) = ", p.uncompensatedR);
+  }
+  m_fTextLine += 0.5f;
+}
+
+void CEcView::DrawHistoryLabel(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  if (d.m_xyPlot) return;
+  platform::Font f;
+  f.face = "Arial Narrow";
+  f.height = -160;
+  const platform::Font prev = dc.SetFont(f);
+  SelectArea(dc, 0, m_cyDevice, m_cxDevice, m_cyDevice);
+  const ExperimentParams& p = d.m_snapshot;
+  const std::pair<std::int32_t, const char*> entries[] = {
+      {p.m_procSmoothing, "Smoothing; "}, {p.m_procDerivative1, "1st Deriv; "}, {p.m_procDerivative2, "2nd Deriv; "},
+      {p.m_procDerivative3, "3rd Deriv; "}, {p.m_procDerivative4, "4th Deriv; "}, {p.m_procDerivative5, "5th Deriv; "},
+      {p.m_procIntegration, "Integral; "}, {p.m_procSemiDerivative, "Semi-Deriv; "},
+      {p.m_procSemiIntegral, "Semi-Integ; "}, {p.m_procInterpolation, "Interpolation; "},
+      {p.m_procBaseline, "Baseline; "}, {p.m_procPointRemoving, "Removing; "}, {p.m_procPointModifying, "Modifying; "},
+      {p.m_procBackgroundSubtraction, "Bkgnd Sub; "}, {p.m_procSignalAveraging, "Signal Avrg; "},
+      {p.m_procXMath, "X Math; "}, {p.m_procYMath, "Y Math; "}};
+  std::string label;
+  for (const auto& e : entries)
+    if (e.first) label += e.second;
+  dc.SetTextColor(0);
+  if (!label.empty()) {
+    dc.SetTextAlign(platform::kAlignRight);
+    dc.TextOut(9850, 200, "DataProc:  " + label);
+  }
+  dc.SetTextAlign(platform::kAlignLeft);
+  dc.TextOut(150, 200, d.m_dataTexts.note);
+  dc.SetFont(prev);
+}
+
+void CEcView::DrawInsertedTexts(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  if (d.m_xyPlot) return;
+  platform::Font f = ScaledFont(kFontInsertText);
+  SelectPlotArea(dc);
+  dc.SetTextColor(g_graphFonts[kFontInsertText].color);
+  dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
+  const platform::Font prev = dc.SetFont(f);
+  m_nLineHeight = MeasureLineHeight(dc);
+  int esc = f.escapement;
+  for (int i = 0; i < std::clamp(d.m_insertedCount, 0, 50); ++i) {
+    const auto& t = d.m_inserted[i];
+    if (t.plotKind != d.m_graphType) continue;
+    const int x = DataToPixelX(t.x), y = DataToPixelY(t.y);
+    if (x < m_xBoxLeft || x > m_xBoxRight || y < m_yBoxBottom || y > m_yBoxTop) continue;
+    if (!m_bPrinting) esc = t.rotation * 10;
+    else if (g_yTitleRotation == 0) esc = 3600 - t.rotation * 10;
+    else if (g_yTitleRotation == 1) esc = t.rotation * 10;
+    f.escapement = esc;
+    dc.SetFont(f);
+    const bool opaque = dc.SetBkOpaque(false);
+    dc.TextOut(x, y, t.text);
+    dc.SetBkOpaque(opaque);
+  }
+  dc.SetFont(prev);
+}
+
+// ---- results ----
+
+bool CEcView::Room(float lines) const {
+  return static_cast<float>(m_nLineHeight) * lines <= 9500.0f - static_cast<float>(m_nLineHeight) * m_fTextLine;
+}
+
+CDataProc& CEcView::Engine(std::int64_t points) {
+  const std::int32_t n = static_cast<std::int32_t>(std::clamp<std::int64_t>(points, 2, kDataProcMaxPoints));
+  if (!m_engine || m_engine->Capacity() < n) {
+    m_engine.reset();
+    m_engine = std::make_unique<CDataProc>(n);
+  }
+  // Settings as a new engine has them; the caller sets what it uses.
+  CDataProc& e = *m_engine;
+  e.m_derivPoints = 7, e.m_derivOrder = 1, e.m_spectrumAxis = 0, e.m_spectrumLog = 0, e.m_spectrumPart = 0;
+  e.m_peakCount = 0;
+  return e;
+}
+
+void CEcView::DrawResultsIfEnabled(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  if (d.m_xyPlot || d.m_snapshot.m_procFourierSpectra) return;
+  if (!m_bShowResult && !m_bShowBaseline) return;
+  if (d.m_plotMode == 0) DrawResults(dc);
+}
+
+void CEcView::DrawResults(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  auto& pl = d.m_plotted;
+  const ExperimentParams& p = d.m_snapshot;
+  const int tech = pl.technique;
+  const std::int64_t N = d.m_plotPointCount;
+  // 1. Entry.
+  if (N < 5 || d.m_reversedScan || p.m_procDerivative1 || p.m_procDerivative2 || p.m_procDerivative3 ||
+      p.m_procDerivative4 || p.m_procDerivative5)
+    return;
+  static const int kNone[] = {10, 14, 15, 17, 21, 23, 24, 25, 26, 29, 30, 31, 32, 34, 36, 42, 43};
+  if (std::find(std::begin(kNone), std::end(kNone), tech) != std::end(kNone)) return;
+  if ((tech == 0 || tech == 1) && (pl.voltageChannel || pl.qcm) && pl.channel >= 1) return;
+  if (tech == 16 && pl.plotKind != 2) return;
+  if (tech == 27 && (pl.plotKind % 2 == 1 || pl.plotKind > 11)) return;
+  if (tech == 28 && pl.plotKind != 17 && pl.plotKind != 18) return;
+  if (tech == 39 && ((pl.plotKind == 0 && p.m_setupIndex2 == 1) || (pl.plotKind == 1 && d.m_channel == 1))) return;
+
+  const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
+  float* X = d.m_dataX.data();
+  float* Y = d.m_dataY.data();
+  // 2. Set-up.
+  const platform::Pen prevPen = dc.SetPen(platform::Pen{platform::PenStyle::Solid, 1, 0});
+  const platform::Font prevFont = dc.SetFont(ScaledFont(kFontResults));
+  const std::int32_t keepShape = pl.peakShape, keepStart = d.m_plotRangeStart, keepEnd = d.m_plotRangeEnd;
+  auto textFrame = [&] {
+    SelectTextArea(dc);
+    dc.SetTextColor(g_graphFonts[kFontResults].color);
+    dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
+    m_nLineHeight = MeasureLineHeight(dc);
+  };
+  auto finish = [&] {
+    pl.peakShape = keepShape;
+    d.m_plotRangeStart = keepStart, d.m_plotRangeEnd = keepEnd;
+    dc.SetPen(prevPen);
+    dc.SetFont(prevFont);
+  };
+  auto fmt = [&](const char* f, double v) { return platform::Format(f, v); };
+
+  if (tech == 3) {  // corrosion results of Analysis > Special Analysis
+    if (d.m_tafelResults) {
+      textFrame();
+      m_fTextLine += 1.0f;
+      static const char* const kTafel[9] = {"Cat Slp (1/V)=%.3f", "Ano Slp (1/V)=%.3f", "Cat Int (log i)=%.3f",
+                                            "Ano Int (log i)=%.3f", "Lin Pol R (ohm)=%.0f", "Corr i (A)=%.3e",
+                                            "Rate (mil/year)=%.3e", "Rate (Angs/min)=%.3e", "Rate (gram/hr)=%.3e"};
+      for (int i = 0; i < 9; ++i)
+        if (d.m_tafel[i] != 0.0f) ResultLine(dc, fmt(kTafel[i], d.m_tafel[i]));
+    }
+    finish();
+    return;
+  }
+  if (tech == 37) {  // noise statistics
+    textFrame();
+    const std::int64_t n0 = std::min<std::int64_t>(d.m_pointCount, len);
+    d.m_plotPointCount = static_cast<std::int32_t>(n0);
+    std::int64_t a = 0, b = n0;
+    if (d.m_xFreeze && p.sampleInterval > 0) {
+      a = static_cast<std::int64_t>(d.m_plotXMin / p.sampleInterval);
+      b = static_cast<std::int64_t>(d.m_plotXMax / p.sampleInterval);
+      if (b - a < 3 || a < 0 || b > n0) a = 0, b = n0;
+    }
+    const float* ry = d.m_workY.data();
+    const std::int64_t rlen = static_cast<std::int64_t>(d.m_workY.size());
+    auto stats = [&](std::int64_t off, double& m, double& s) {
+      const std::int64_t n = b - a;
+      m = s = 0;
+      if (n < 2 || off + b > rlen) return;
+      for (std::int64_t i = a; i < b; ++i) m += ry[off + i];
+      m /= static_cast<double>(n);
+      for (std::int64_t i = a; i < b; ++i) s += (ry[off + i] - m) * (ry[off + i] - m);
+      s = std::sqrt(s / static_cast<double>(n - 1));
+    };
+    double m1, s1, m2 = 0, s2 = 0;
+    stats(0, m1, s1);
+    m_fTextLine += 1.0f;
+    const int mode = pl.noiseMode;
+    if (mode == 1) {
+      ResultLine(dc, fmt("E mean (V) =%.3e", m1));
+      ResultLine(dc, fmt("E Deviation (V) =%.3e", s1));
+    } else {
+      ResultLine(dc, fmt("i mean (A) =%.3e", m1));
+      ResultLine(dc, fmt("i Deviation (A) =%.3e", s1));
+      if (mode == 2) {
+        stats(n0, m2, s2);
+        m_fTextLine += 1.0f;
+        ResultLine(dc, fmt("E mean (V) =%.3e", m2));
+        ResultLine(dc, fmt("E Deviation (V) =%.3e", s2));
+        m_fTextLine += 1.0f;
+        ResultLine(dc, fmt("SD Resistance (ohm) =%.3e", s1 != 0 ? s2 / s1 : 0.0));
+      }
+    }
+    finish();
+    return;
+  }
+
+  CDataProc& e = Engine(len);
+  if (!e.Ok()) {
+    finish();
+    return;
+  }
+  e.m_cathodicPositive = g_cathodicPositive;
+  e.m_technique = tech;
+  e.m_peakShape = pl.peakShape;
+  e.m_derivPeakPolarity = pl.peakPolarity;
+  e.m_peakWidth = p.paramValue19;
+  e.m_maxPeakWidth = p.paramValue20;
+  e.m_minPeakHeight = p.paramValue21;
+  e.m_sampleInterval = p.sampleInterval;
+  e.m_sensitivity = p.sensitivity;
+  e.m_scanRate = p.scanRate;
+  const float pol = p.initPositive != 0.0f ? 1.0f : 0.0f;
+  e.m_peakPolarity = pol;
+
+  int seg = (tech == 0 || tech == 2) ? pl.segFrom : 0;
+  const int kind = pl.plotKind;
+  const bool tp = tech == 11 || tech == 18 || tech == 20 || tech == 33 || (tech == 19 && p.incrE == 0.0f);
+  for (int pass = 0;; ++pass) {
+    // 3. Range and direction of this pass.
+    if (tech == 0 || tech == 2) {
+      const std::int32_t keepKind = pl.plotKind;
+      if (pl.plotKind > 1) pl.plotKind = 0;
+      d.SetFileSegmentRange(seg, seg);
+      pl.plotKind = keepKind;
+      e.m_peakPolarity = seg % 2 == 0 ? 1.0f - pol : pol;
+    } else if (tech == 8) {
+      d.m_plotRangeStart = static_cast<std::int32_t>(std::min<std::int64_t>(pass * N, len));
+      d.m_plotRangeEnd = static_cast<std::int32_t>(std::min<std::int64_t>((pass + 1) * N, len));
+      int shape = keepShape;
+      float dir = pol;
+      if (kind == 3) dir = 1 - pol;
+      if (kind == 4) shape = 1, dir = pass == 1 ? 1 - pol : pol;
+      if ((kind == 5 || kind == 6) && pass >= 1) shape = 1, dir = pass == 2 ? 1 - pol : pol;
+      pl.peakShape = shape, e.m_peakShape = shape, e.m_peakPolarity = dir;
+    } else if (tech == 27 || tech == 39) {
+      const std::int32_t a = d.m_plotRangeStart, b = d.m_plotRangeEnd - 1;
+      if (b > a && a >= 0 && b < len) e.m_peakPolarity = X[a] < X[b] ? 1.0f : 0.0f;
+    } else if ((tech == 9 || tech == 10) && kind == 0) {
+      e.m_peakPolarity = 0;
+    } else if (tech == 16) {
+      e.m_peakPolarity = 0;
+    }
+    const std::int64_t s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
+    const std::int64_t en = std::clamp<std::int64_t>(d.m_plotRangeEnd, s, len);
+    for (std::int64_t i = s; i < en; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
+
+    // Linear sweep: polarisation resistance on the whole curve.
+    if (tech == 1 && pl.channel == 1 && !pl.secondChannel) {
+      for (std::int64_t i = 0; i < std::min(N, len); ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
+      e.LinearRegression(0, static_cast<std::int32_t>(std::min(N, len)));
+      m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
+      SelectPlotArea(dc);
+      const int keep = m_nMarkLines;
+      m_nMarkLines = 1;
+      SetFitLineSegment(m_fXMin, m_fXMin, m_fXMax);
+      m_nMarkLines = keep;
+      dc.SetRop(platform::RasterOp::Not);
+      if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
+      SelectArea(dc, 0, m_cyDevice, m_cxDevice, m_cyDevice);
+      dc.SetTextColor(g_graphFonts[kFontResults].color);
+      dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
+      m_nLineHeight = MeasureLineHeight(dc);
+      for (std::int64_t i = 0; i + 1 < std::min(N, len); ++i) {
+        if ((Y[i] >= 0 && Y[i + 1] <= 0) || (Y[i] <= 0 && Y[i + 1] >= 0)) {
+          ResultLine(dc, fmt("E (V, i=0) = %.3f ", std::fabs(Y[i]) <= std::fabs(Y[i + 1]) ? X[i] : X[i + 1]));
+          break;
+        }
+      }
+      const float slope = std::fabs(m_fResult[0]);
+      m_fResult[0] = slope == 0.0f ? 1e20f : 1.0f / slope;
+      ResultLine(dc, (d.m_densityOn ? "R = " + FormatValue(m_fResult[0]) + " ohm cm^2"
+                                    : "Polar. R = " + FormatValue(m_fResult[0]) + " ohm"));
+      ResultLine(dc, fmt("Cor = %.5f", std::fabs(m_fResult[2])));
+      m_fTextLine += 1.5f;
+      for (std::int64_t i = s; i < en; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
+    }
+
+    // 4. Peak search.
+    const bool fitTech = tech == 4 || tech == 5 || tech == 12 || tech == 28 || tech == 30;
+    if (!fitTech) {
+      if (tp) e.SearchDerivativePeaks(static_cast<std::int32_t>(s), static_cast<std::int32_t>(en));
+      else e.SearchPeaks(static_cast<std::int32_t>(s), static_cast<std::int32_t>(en));
+    } else {
+      e.m_peakCount = 0;
+    }
+    const int count = std::clamp(e.m_peakCount, 0, CDataProc::kPeakTableSize);
+    const int shape = pl.peakShape;
+
+    // 5. Marks on the plot.
+    SelectPlotArea(dc);
+    dc.SetRop(platform::RasterOp::Not);
+    std::vector<std::pair<float, float>> fits;  // slope, intercept per step (CA, CC, IMPE)
+    std::vector<float> cors;
+    if (tech == 4 || tech == 5) {
+      const std::int64_t m = pl.firstStepCount;
+      const int steps = p.segments >= 1.1f ? 2 : 1;
+      if (!d.m_batchPrinting) {
+        const std::int32_t keepKind = d.m_graphType;
+        d.m_graphType = 1;
+        d.PreparePlotData();
+        d.m_graphType = keepKind;
+      }
+      for (int st = 0; st < steps && m > 0; ++st) {
+        const std::int64_t a = (2 * m) / 10 + st * m;
+        const std::int64_t b = std::min(st == 0 ? m : 2 * m, std::min(N, len));
+        for (std::int64_t i = std::max<std::int64_t>(a, 0); i < b; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
+        e.LinearRegression(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+        m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
+        fits.push_back({e.m_slope, e.m_intercept});
+        cors.push_back(e.m_correlation);
+        if (d.m_graphType == 1 && m_bShowBaseline && b > a && a >= 0) {
+          const int keep = m_nMarkLines;
+          m_nMarkLines = 1;
+          SetFitLineSegment(0, X[a], X[b - 1]);
+          m_nMarkLines = keep;
+          if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
+        }
+      }
+    } else if (tech == 28) {
+      const std::int64_t n = std::min(N, len);
+      for (std::int64_t i = 0; i < n; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
+      e.LinearRegression(0, static_cast<std::int32_t>(n));
+      m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
+      const int keep = m_nMarkLines;
+      m_nMarkLines = 1;
+      SetFitLineSegment(X[0], X[0], X[n - 1]);
+      m_nMarkLines = keep;
+      if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
+      const float x0 = X[0], x1 = X[n - 1];
+      const float y0 = e.m_slope * x0 + e.m_intercept, y1 = e.m_slope * x1 + e.m_intercept;
+      m_fResult[1] = y1 != y0 ? x0 - y0 * (x1 - x0) / (y1 - y0) : 0.0f;
+    } else if (tech != 12 && m_bShowBaseline) {
+      for (int k = 0; k < count; ++k) {
+        if (e.m_peakHeight[k] == 0.0f) continue;
+        if (shape == 0 || shape == 1) {
+          StoreLine3Point(e.m_baseLineX1[k], e.m_baseLineY1[k], 0);
+          StoreLine3Point(e.m_baseLineX2[k], e.m_baseLineY2[k], 1);
+          m_ptLine1Start = m_ptLine3Start, m_ptLine1End = m_ptLine3End;
+          StoreLine3Point(e.m_heightLineX1[k], e.m_heightLineY1[k], 0);
+          StoreLine3Point(e.m_heightLineX2[k], e.m_heightLineY2[k], 1);
+          if (m_ptLine1Start.y && m_ptLine1End.y && m_ptLine3Start.y && m_ptLine3End.y) {
+            DrawLine(dc, m_ptLine1End, m_ptLine1Start);
+            DrawLine(dc, m_ptLine3End, m_ptLine3Start);
+          }
+        } else if (shape == 2) {
+          StoreLine3Point(e.m_baseLineX1[k], e.m_baseLineY1[k], 0);
+          StoreLine3Point(e.m_baseLineX2[k], e.m_baseLineY2[k], 1);
+          m_ptLine1Start = m_ptLine3Start, m_ptLine1End = m_ptLine3End;
+          StoreLine3Point(e.m_upperLineX1[k], e.m_upperLineY1[k], 0);
+          StoreLine3Point(e.m_upperLineX2[k], e.m_upperLineY2[k], 1);
+          m_ptLine2Start = m_ptLine3Start, m_ptLine2End = m_ptLine3End;
+          StoreLine3Point(e.m_heightLineX1[k], e.m_heightLineY1[k], 0);
+          StoreLine3Point(e.m_heightLineX2[k], e.m_heightLineY2[k], 1);
+          if (m_ptLine1Start.y && m_ptLine1End.y && m_ptLine2Start.y && m_ptLine2End.y && m_ptLine3Start.y &&
+              m_ptLine3End.y) {
+            DrawLine(dc, m_ptLine1End, m_ptLine1Start);
+            DrawLine(dc, m_ptLine2End, m_ptLine2Start);
+            DrawLine(dc, m_ptLine3End, m_ptLine3Start);
+          }
+        }
+      }
+    }
+
+    // 6.-8. Text.
+    textFrame();
+    if (m_bShowResult && Room(3.5f)) {
+      if (tech == 0 || tech == 2) {
+        ResultLine(dc, platform::Format("Segment %d:", seg));
+      } else if (tech == 8) {
+        static const char* const kHead[7][3] = {{"Difference:"}, {"Sum:"}, {"Forward:"}, {"Reverse:"},
+                                                {"Forward:", "Reverse:"}, {"Difference:", "Forward:", "Reverse:"},
+                                                {"Sum:", "Forward:", "Reverse:"}};
+        if (kind >= 0 && kind <= 6 && pass < 3 && kHead[kind][pass]) ResultLine(dc, kHead[kind][pass]);
+      }
+      if (tech == 4 || tech == 5) {
+        for (size_t st = 0; st < fits.size(); ++st) {
+          ResultLine(dc, st == 0 ? "Forward:" : "Reverse:");
+          ResultLine(dc, "Slp = " + FormatExp(fits[st].first, 3));
+          ResultLine(dc, "Int = " + FormatExp(fits[st].second, 3));
+          ResultLine(dc, fmt("Cor = %.5f", cors[st]));
+          m_fTextLine += 1.5f;
+        }
+      } else if (tech == 12) {
+        const float* ry = d.m_workY.data();
+        const std::int64_t rl = static_cast<std::int64_t>(d.m_workY.size());
+        const std::int64_t n0 = d.m_pointCount;
+        if (n0 >= 1 && n0 <= rl) ResultLine(dc, "Total Q = " + FormatExp(ry[n0 - 1], 4) + "C");
+        if (p.holdTime < 1e-5f) {
+          if (2 * n0 <= rl && n0 >= 1) ResultLine(dc, "End i = " + FormatExp(ry[2 * n0 - 1], 4) + "A");
+        } else {
+          ResultLine(dc, "Residue i = " + FormatExp(p.paramValue18, 4) + "A");
+        }
+      } else if (tech == 28) {
+        ResultLine(dc, "Slp = " + FormatExp(m_fResult[0], 3));
+        ResultLine(dc, fmt("Ufb = %.3f", m_fResult[1]));
+        ResultLine(dc, fmt("Cor = %.5f", m_fResult[2]));
+        m_fTextLine += 1.5f;
+      } else {
+        for (int k = 0; k < count; ++k) {
+          if (shape == 0 || shape == 1) {
+            m_fResult[3] = e.m_peakX[k], m_fResult[4] = e.m_peakHalfX[k], m_fResult[5] = e.m_peakHalfWidth[k];
+            m_fResult[6] = e.m_peakHeight[k], m_fResult[7] = e.m_peakArea[k];
+            if (e.m_peakHeight[k] == 0.0f) continue;
+            if (!Room(3.5f)) break;
+            if (g_reportPeakPotential) ResultLine(dc, tp ? fmt("tp = %.2fs", e.m_peakX[k]) : fmt("Ep = %.3fV", e.m_peakX[k]));
+            if (g_reportHalfPeak) {
+              if (!tp) ResultLine(dc, fmt("Eh = %.3fV", e.m_peakHalfX[k]));
+              if (shape == 0) ResultLine(dc, fmt(tp ? "Hpw = %.3fs" : "Hpw = %.3fV", e.m_peakHalfWidth[k]));
+            }
+            if (g_reportPeakCurrent) {
+              const std::string h = FormatExp(e.m_peakHeight[k], 3);
+              if (tech == 16) ResultLine(dc, "ip = " + h + "s/V");
+              else if (tech == 9 && kind == 2) ResultLine(dc, "Delta Phase=" + h + " Degree  ");
+              else if (tech == 9 && kind == 3) ResultLine(dc, "Delta Cap=" + h + "F  ");
+              else if (tech == 9 && kind == 4) ResultLine(dc, "Delta R=" + h + " Ohm  ");
+              else if (!(tech == 9 && kind > 4)) ResultLine(dc, "ip = " + h + "A");
+            }
+            if (g_reportPeakArea && !(tech == 9 && kind > 1)) {
+              float area = e.m_peakArea[k];
+              std::string unit = "VA";
+              if (tech == 0 || tech == 1 || (tech == 19 && p.incrE == 0.0f)) {
+                area = p.scanRate != 0.0f ? area / p.scanRate : area;
+                unit = "C";
+              } else if (tp) {
+                unit = "C";
+              } else if (tech == 16) {
+                unit = "s";
+              }
+              ResultLine(dc, (shape == 0 ? "Ap = " : "Ah = ") + FormatExp(area, 3) + unit);
+            }
+            if (g_reportPeakPotential || g_reportPeakCurrent || g_reportPeakArea) m_fTextLine += 0.5f;
+          } else if (shape == 2) {
+            m_fResult[3] = e.m_peakX[k], m_fResult[6] = e.m_peakHeight[k];
+            if (e.m_peakHeight[k] == 0.0f) continue;
+            if (!Room(2.5f)) break;
+            if (g_reportPeakPotential) ResultLine(dc, fmt("Ew = %.3fV", e.m_peakX[k]));
+            if (g_reportPeakCurrent) ResultLine(dc, "iw = " + FormatExp(e.m_peakHeight[k], 3) + "A");
+            if (g_reportPeakPotential || g_reportPeakCurrent) m_fTextLine += 0.5f;
+          }
+        }
+      }
+    }
+    // 9. Next pass.
+    if (tech == 0 || tech == 2) {
+      if (seg >= pl.segTo) break;
+      ++seg;
+    } else if (tech == 8) {
+      if (!((kind == 4 && pass < 1) || ((kind == 5 || kind == 6) && pass < 2))) break;
+    } else {
+      break;
+    }
+  }
+  // 10. End.
+  if (tech == 0 || tech == 2) d.SetSegmentRange(pl.segFrom, pl.segTo);
+  if (tech == 4 || tech == 5) d.PreparePlotData();
+  finish();
+}
+
+void CEcView::DrawSpecialPlotFit(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  const platform::Pen prevPen = dc.SetPen(platform::Pen{platform::PenStyle::Solid, 1, 0});
+  const platform::Font prevFont = dc.SetFont(ScaledFont(kFontResults));
+  if (d.m_stdAddPlot) {
+    m_fResult[0] = g_stdAddResultA, m_fResult[1] = g_stdAddResultB, m_fResult[2] = g_stdAddResultC;
+  } else {
+    const std::int64_t n = std::clamp<std::int64_t>(d.m_plotPointCount, 0,
+                                                    static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size())));
+    CDataProc e(static_cast<std::int32_t>(std::max<std::int64_t>(n, 2)));
+    if (e.Ok()) {
+      for (std::int64_t i = 0; i < n; ++i) e.m_x[i] = d.m_dataX[i], e.m_y[i] = d.m_dataY[i];
+      e.LinearRegression(0, static_cast<std::int32_t>(n));
+    }
+    m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
+  }
+  const int keep = m_nMarkLines;
+  m_nMarkLines = 1;
+  SetFitLineSegment(m_fXMin, m_fXMin, m_fXMax);
+  dc.SetRop(platform::RasterOp::Not);
+  if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
+  m_nMarkLines = keep;
+  SelectArea(dc, m_xPlotOrg, m_yPlotOrg, m_cxDevice, m_cyDevice);
+  dc.SetTextColor(g_graphFonts[kFontResults].color);
+  dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
+  m_nLineHeight = MeasureLineHeight(dc);
+  if (d.m_specialPlot) {
+    const std::int64_t n = std::min<std::int64_t>(d.m_plotPointCount, static_cast<std::int64_t>(d.m_dataY.size()));
+    for (std::int64_t i = 0; i + 1 < n; ++i) {
+      const float a = d.m_dataY[i], b = d.m_dataY[i + 1];
+      if ((a >= 0 && b <= 0) || (a <= 0 && b >= 0)) {
+        ResultLine(dc, platform::Format("E (V, i=0) = %.3f ", std::fabs(a) <= std::fabs(b) ? d.m_dataX[i] : d.m_dataX[i + 1]));
+        break;
+      }
+    }
+    const float slope = std::fabs(m_fResult[0]);
+    const float r = slope == 0.0f ? 1e20f : 1.0f / slope;
+    ResultLine(dc, d.m_densityOn ? "R = " + FormatValue(r) + " ohm cm^2" : "Polar. R = " + FormatValue(r) + " ohm");
+    ResultLine(dc, platform::Format("Cor = %.5f", std::fabs(m_fResult[2])));
+    m_fTextLine += 1.5f;
+  } else {
+    ResultLine(dc, "Slp = " + FormatValue(m_fResult[0]));
+    if (!d.m_stdAddPlot) ResultLine(dc, "Int = " + FormatValue(m_fResult[1]));
+    ResultLine(dc, platform::Format("Cor = %.5f", m_fResult[2]));
+    m_fTextLine += 1.5f;
+    if ((d.m_calibPlot && g_calibResult != 0.0f) || d.m_stdAddPlot) {
+      ResultLine(dc, "Conc. = " + FormatValue(g_calibResult));
+      m_fTextLine += 1.5f;
+    }
+  }
+  dc.SetPen(prevPen);
+  dc.SetFont(prevFont);
+}

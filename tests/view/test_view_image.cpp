@@ -1,0 +1,47 @@
+// One offscreen image of a CV data set drawn through CEcView::OnDraw.
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdlib>
+
+#include "platform/qt/qt_draw.h"
+#include "view_fixture.h"
+
+namespace {
+
+TEST_F(ViewTest, CvImageThroughOnDraw) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "test_view_image";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication app(argc, argv);
+
+  CEcDoc& d = *doc_;
+  MakeCv(d, 500);
+  d.PreparePlotData();
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = 1;
+  d.m_dataDrawn = 1;
+  CEcView view;
+  d.AddView(&view);
+  g_lastPaintTechnique = d.m_technique;
+  g_lastPaintImpSimMode = d.m_circuitEditorOn;
+  platform::ImageCanvas canvas(800, 500);
+  view.OnDraw(canvas.dc());
+  QImage& img = canvas.Finish();
+  d.RemoveView(&view);
+  ASSERT_EQ(img.width(), 800);
+  // The curve's colour appears inside the plot area; the text column beside it has ink.
+  const QRgb curve = qRgb(platform::RedOf(g_curveColors[0]), platform::GreenOf(g_curveColors[0]),
+                          platform::BlueOf(g_curveColors[0]));
+  int curvePixels = 0, textPixels = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb c = img.pixel(x, y) & 0xFFFFFF;
+      if (x < 640 && c == (curve & 0xFFFFFF)) ++curvePixels;
+      if (x > 660 && c != 0xFFFFFF && c != (g_bkgndColor & 0xFFFFFF)) ++textPixels;
+    }
+  EXPECT_GT(curvePixels, 200);
+  EXPECT_GT(textPixels, 200);
+  if (const char* out = std::getenv("QEV_VIEW_IMAGE")) img.save(out);
+}
+
+}  // namespace

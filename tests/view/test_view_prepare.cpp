@@ -1,0 +1,248 @@
+// Plot data preparation, plot range and the overlay cache: values, not pixels.
+#include <cmath>
+
+#include "view_fixture.h"
+
+namespace {
+
+TEST_F(ViewTest, SweepSegmentRangeAndDensity) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 1024);  // 1024 points of 0.5/1024 V per segment, held exactly
+  d.m_densityOn = 1;
+  d.m_electrodeArea = 2.0f;
+  struct Case { int from, to, start, end; } cases[] = {{1, 1, 0, 1024}, {2, 2, 1024, 2048}, {1, 2, 0, 2048},
+                                                       {0, 0, 0, 1024}, {3, 2, 2048, 2048}};
+  for (const auto& c : cases) {
+    d.m_snapshot.m_segmentFrom = c.from, d.m_snapshot.m_segmentTo = c.to;
+    d.PreparePlotData();
+    EXPECT_EQ(Range(), std::make_pair(c.start, c.end)) << c.from << "-" << c.to;
+  }
+  // Density divides the plotted copy; the raw data stay as measured.
+  EXPECT_FLOAT_EQ(PY(500), d.m_workY[500] / 2.0f);
+  d.PreparePlotData();
+  EXPECT_FLOAT_EQ(PY(500), d.m_workY[500] / 2.0f);
+  // Reversed scan: the whole data.
+  d.m_reversedScan = 1;
+  d.PreparePlotData();
+  EXPECT_EQ(Range(), std::make_pair(0, 2048));
+  // 1 V at 0.001 V per point comes out as 999.99994 points: segment 1 ends at 999.
+  d.m_reversedScan = 0;
+  d.m_snapshot.highE = 1.0f, d.m_snapshot.sampleInterval = 0.001f;
+  d.m_snapshot.m_segmentFrom = d.m_snapshot.m_segmentTo = 1;
+  d.PreparePlotData();
+  EXPECT_EQ(Range(), std::make_pair(0, 999));
+}
+
+TEST_F(ViewTest, CvTimeDisplay) {
+  SetData(0, 3, {0.1f, 0.2f, 0.3f}, {1, 2, 3});
+  d_params().sampleInterval = 0.001f, d_params().scanRate = 0.1f;
+  g_cvTimeDisplay = 1;
+  doc_->PreparePlotData();
+  g_cvTimeDisplay = 0;
+  EXPECT_NEAR(PX(0), 0.01f, 1e-7);
+  EXPECT_NEAR(PX(2), 0.03f, 1e-7);
+}
+
+TEST_F(ViewTest, PerPointKinds) {
+  // technique, kind, raw y, expected plot y at index 0 and the visible range
+  struct Case {
+    int tech, kind, n;
+    std::vector<float> x, y;
+    int at;
+    float want;
+    int start, end;
+  } cases[] = {
+      {3, 0, 2, {0.1f, 0.2f}, {0.0f, 1e-3f}, 0, -15.0f, 0, 0},         // Tafel log i: zero taken as 1e-15
+      {12, 2, 2, {1, 2}, {5, 6, 0.0f, 1e-3f}, 0, -12.0f, 0, 2},        // BE log current of zero
+      {12, 1, 2, {1, 2}, {5, 6, 7, 8}, 1, 8.0f, 0, 2},                 // BE current block
+      {8, 3, 3, {1, 2, 3}, {0, 0, 0, 0, 0, 0, 10, 11, 12}, 0, 12.0f, 0, 3},  // SWV reverse: last point first
+      {14, 0, 1, {100}, {10, 5}, 0, -5.0f, 0, 1},                       // Nyquist: -Z''
+      {14, 11, 1, {100}, {10, 0}, 0, 1e20f, 0, 1},                      // cot(phase) with Z'' = 0
+      {9, 2, 1, {0}, {1, 1, 1}, 0, -45.0f, 0, 1},                       // ACV phase
+      {31, 2, 2, {1, 2}, {1, 2, 3, 4, 5, 6}, 0, 1.0f, 0, 0},            // SSTEP Current 3 with two steps: empty
+      {30, 1, 1, {1}, {100}, 0, 100.0f * (-1.0f / ((2.0f * 8e6f * 8e6f) / 181093.0f)), 0, 1},  // QCM mass
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    SetData(c.tech, c.n, c.x, c.y);
+    doc_->m_graphType = c.kind;
+    doc_->m_snapshot.stepT[1] = 1, doc_->m_snapshot.stepT[3] = 1, doc_->m_snapshot.stepT[5] = 0;
+    doc_->PreparePlotData();
+    if (c.tech == 3) {  // the Tafel segment range is empty without potentials; the log still runs
+      EXPECT_FLOAT_EQ(PY(c.at), c.want) << c.tech << "/" << c.kind;
+      continue;
+    }
+    EXPECT_FLOAT_EQ(PY(c.at), c.want) << c.tech << "/" << c.kind;
+    EXPECT_EQ(Range(), std::make_pair(c.start, c.end)) << c.tech << "/" << c.kind;
+  }
+}
+
+TEST_F(ViewTest, CottrellRangeAndDoubleStep) {
+  SetData(4, 6, {1, 4, 9, 10, 13, 18}, {1, 2, 3, 4, 5, 6});
+  doc_->m_graphType = 1;
+  doc_->m_snapshot.m_pointsPerStep = 10;  // larger than N
+  doc_->PreparePlotData();
+  EXPECT_EQ(Range(), std::make_pair(0, 6));
+  EXPECT_FLOAT_EQ(PX(1), 0.5f);
+  doc_->m_snapshot.m_pointsPerStep = 3;
+  doc_->m_snapshot.segments = 2;
+  doc_->PreparePlotData();
+  EXPECT_EQ(Range(), std::make_pair(0, 6));
+  EXPECT_FLOAT_EQ(PX(3), 1.0f / std::sqrt(1.0f) - 1.0f / std::sqrt(10.0f));
+}
+
+TEST_F(ViewTest, SweepStepPackingAndCapacityRestart) {
+  std::vector<float> x(40), y(40);
+  for (int i = 0; i < 40; ++i) x[i] = static_cast<float>(i), y[i] = static_cast<float>(i);
+  SetData(27, 40, x, y);
+  const std::int32_t ends[4] = {10, 20, 30, 40};
+  std::copy(ends, ends + 4, doc_->m_snapshot.segmentRows);
+  doc_->m_graphType = 12;
+  doc_->m_graphType2 = 0;
+  doc_->PreparePlotData();
+  EXPECT_EQ(Range(), std::make_pair(0, 20));
+  EXPECT_FLOAT_EQ(PY(10), 20.0f);
+  doc_->m_graphType = 5;
+  doc_->m_snapshot.segmentRows[4] = 40, doc_->m_snapshot.segmentRows[5] = 40;
+  doc_->PreparePlotData();
+  EXPECT_EQ(Range(), std::make_pair(40, 40));
+
+  // CP capacity with a second-channel current that turns from positive to negative.
+  SetUp();
+  std::vector<float> cy(8, 0.5f);
+  for (int i = 0; i < 4; ++i) cy[4 + i] = i < 2 ? 1e-3f : -1e-3f;
+  SetData(15, 4, {0, 1, 2, 3}, cy);
+  g_cathodicPositive = 1;
+  doc_->m_snapshot.m_secondChannel = 1;
+  doc_->m_snapshot.sampleInterval = 3.6f;
+  doc_->m_graphType = 3;
+  doc_->PreparePlotData();
+  // -|c|, -|c|, then the turn: +|c|, +|c| (mA h per point: 1e-3 * 3.6 / 3600 * 1000 = 1e-3)
+  EXPECT_NEAR(PX(1), -2e-3f, 1e-8);
+  EXPECT_NEAR(PX(3), 0.0f, 1e-8);
+}
+
+TEST_F(ViewTest, NoiseSpectrumHalvesTheCount) {
+  std::vector<float> x(1024), y(1024);
+  for (int i = 0; i < 1024; ++i) x[i] = static_cast<float>(i), y[i] = std::sin(0.1f * static_cast<float>(i));
+  SetData(37, 1024, x, y);
+  doc_->m_graphType = 1;
+  doc_->PreparePlotData();
+  EXPECT_EQ(doc_->m_plotPointCount, 512);
+  EXPECT_EQ(Range(), std::make_pair(0, 512));
+}
+
+// Preparation never rewrites the raw data: the FTACV baseline is removed from a copy.
+TEST_F(ViewTest, FtacvBaselineLeavesRawData) {
+  const int n = 64;
+  std::vector<float> x(n), y(n);
+  for (int i = 0; i < n; ++i) x[i] = static_cast<float>(i), y[i] = 1.0f + 0.01f * static_cast<float>(i) + std::sin(static_cast<float>(i));
+  SetData(41, n, x, y);
+  doc_->m_snapshot.runTime = 8, doc_->m_snapshot.totalDataPoints = n;
+  doc_->m_graphType = 4;
+  doc_->PreparePlotData();
+  doc_->PreparePlotData();
+  for (int i = 0; i < n; ++i) ASSERT_EQ(doc_->m_workY[i], y[i]);
+  EXPECT_EQ(Range(), std::make_pair(0, 8));
+  // Values that would read past the record are refused, leaving the copied data.
+  doc_->m_snapshot.totalDataPoints = 1e9f;
+  doc_->PreparePlotData();
+  EXPECT_EQ(Range(), std::make_pair(0, n));
+}
+
+// Counts from a file larger than the arrays are held to the arrays.
+TEST_F(ViewTest, CountsBeyondTheArraysAreClamped) {
+  CEcDoc& d = *doc_;
+  const int len = static_cast<int>(d.m_dataX.size());
+  for (int tech : {0, 4, 8, 9, 14, 20, 28, 31, 41}) {
+    d.m_technique = tech;
+    d.m_pointCount = len;  // the second block would lie past the arrays
+    d.m_graphType = 5;
+    d.m_snapshot.m_secondChannel = 1;
+    d.PreparePlotData();
+    EXPECT_LE(d.m_plotRangeEnd, len) << tech;
+    d.m_pointCount = 2'000'000'000;
+    d.PreparePlotData();
+    EXPECT_LE(d.m_plotRangeEnd, len) << tech;
+  }
+}
+
+TEST_F(ViewTest, PlotRangeWidening) {
+  CEcDoc& d = *doc_;
+  SetData(0, 3, {0, 0, 0}, {0, 0, 0});
+  d.ComputePlotRange(0, 3);
+  EXPECT_FLOAT_EQ(d.m_plotXMin, -0.01f);
+  EXPECT_FLOAT_EQ(d.m_plotXMax, 0.01f);
+  EXPECT_FLOAT_EQ(d.m_plotYMin, -1e-8f);
+  SetData(0, 3, {5, 5, 5}, {1, 2, 3});
+  d.PreparePlotData();
+  d.ComputePlotRange(0, 3);
+  EXPECT_FLOAT_EQ(d.m_plotXMin, 4.95f);
+  EXPECT_FLOAT_EQ(d.m_plotXMax, 5.05f);
+  // Nyquist plot: one range on both axes.
+  SetData(14, 2, {100, 10}, {10, 100, -5, -60});
+  d.m_graphType = 0;
+  d.PreparePlotData();
+  d.ComputePlotRange(0, 2);
+  EXPECT_FLOAT_EQ(d.m_plotXMin, 5.0f);
+  EXPECT_FLOAT_EQ(d.m_plotYMax, 100.0f);
+  EXPECT_FLOAT_EQ(d.m_plotXMax, d.m_plotYMax);
+}
+
+// The file preparation gives what the present-data preparation gives on the same values.
+TEST_F(ViewTest, FilePreparationMatchesPresentData) {
+  CEcDoc& d = *doc_;
+  for (int kind : {0, 2, 5, 11}) {
+    SetData(14, 4, {1000, 100, 10, 1}, {10, 20, 30, 40, -1, -2, 0, -4});
+    d.m_graphType = kind;
+    d.PreparePlotData();
+    std::vector<float> px(d.m_dataX.data(), d.m_dataX.data() + 8), py(d.m_dataY.data(), d.m_dataY.data() + 8);
+    const auto r = Range();
+    for (int i = 0; i < 8; ++i) d.m_dataX[i] = d.m_workX[i], d.m_dataY[i] = d.m_workY[i];
+    d.PrepareFilePlotData();
+    EXPECT_EQ(Range(), r) << kind;
+    for (int i = r.first; i < r.second; ++i) {
+      EXPECT_FLOAT_EQ(PX(i), px[i]) << kind << " " << i;
+      EXPECT_FLOAT_EQ(PY(i), py[i]) << kind << " " << i;
+    }
+  }
+}
+
+// Overlay files are read once per change of the list or the plot choices.
+TEST_F(ViewTest, OverlayReadOncePerChange) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 50);
+  d.PreparePlotData();
+  int reads = 0;
+  d.m_overlayReader = [&](CEcDoc& doc, const std::string& path) {
+    ++reads;
+    if (path.find("bad") != std::string::npos) return false;
+    doc.m_plotted.technique = 0;
+    doc.m_plotPointCount = 100;
+    for (int i = 0; i < 100; ++i) doc.m_dataX[i] = 0.005f * static_cast<float>(i), doc.m_dataY[i] = 2e-6f;
+    return true;
+  };
+  d.m_fileList = "/data/a.bin|b.bin|bad.bin";
+  d.m_fileListCount = 3;
+  d.m_plotMode = 1;
+  const auto& c1 = d.OverlayCurves();
+  ASSERT_EQ(c1.size(), 3u);
+  EXPECT_TRUE(c1[0].loaded);
+  EXPECT_FALSE(c1[2].loaded);
+  EXPECT_EQ(reads, 3);
+  d.OverlayCurves();
+  EXPECT_EQ(reads, 3);
+  // The present data keep their own arrays and record.
+  EXPECT_FLOAT_EQ(PY(10), d.m_workY[10]);
+  EXPECT_EQ(d.m_plotPointCount, 100);
+  d.m_graphType = 1;
+  d.OverlayCurves();
+  EXPECT_EQ(reads, 6);
+  d.m_workFileList = "/data/a.bin|b.bin";
+  d.PopNextFileName();
+  EXPECT_EQ(d.m_listFileName, "/data/a.bin");
+  d.PopNextFileName();
+  EXPECT_EQ(d.m_listFileName, "/data/b.bin");
+}
+
+}  // namespace

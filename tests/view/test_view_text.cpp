@@ -1,0 +1,188 @@
+// Number formats, parameter list lines, header and results text, and the paint hand-offs.
+#include <algorithm>
+
+#include "instrument/runflags.h"
+#include "platform/text.h"
+#include "view_fixture.h"
+
+namespace {
+
+// A view on the fixture's document, painted onto a recorder.
+struct Painted {
+  CEcView view;
+  platform::RecordingContext dc{{1600, 1000}};
+  explicit Painted(CEcDoc& d) { d.AddView(&view); }
+  ~Painted() { view.GetDocument()->RemoveView(&view); }
+  std::vector<std::string> Paint() {
+    dc.Clear();
+    g_lastPaintTechnique = view.GetDocument()->m_technique;
+    g_lastPaintImpSimMode = view.GetDocument()->m_circuitEditorOn;
+    view.OnDraw(dc);
+    return dc.Texts();
+  }
+};
+
+bool Has(const std::vector<std::string>& t, const std::string& s) { return std::find(t.begin(), t.end(), s) != t.end(); }
+
+TEST_F(ViewTest, FormatValueAndExp) {
+  CEcView v;
+  struct Case { float v; const char* text; } cases[] = {
+      {0.1f, "0.1"},     {-0.5f, "-0.5"},   {3.14159f, "3.142"}, {12.5f, "12.5"},  {12.04f, "12."},
+      {99.99f, "100."},  {150.4f, "150"},   {400, "400"},        {2.0004f, "2."},  {1000, "1000"},
+      {1000.5f, "1e+3"}, {5000, "5e+3"},    {0.001f, "0.001"},   {0.0167f, "0.0167"}, {0.0005f, "5e-4"},
+      {0.000015f, "1.5e-5"}, {-0.000000234f, "-2.34e-7"}, {1e-12f, "1e-12"}, {0.0f, "0"}, {-0.0f, "0"},
+      {2.00005f, "2"},   {1.2345f, "1.235"}, {12.345f, "12.3"}};
+  for (const auto& c : cases) EXPECT_EQ(v.FormatValue(c.v), c.text) << c.v;
+  EXPECT_EQ(v.FormatExp(0.000123f, 2), "1.23e-4");
+  EXPECT_EQ(v.FormatExp(1.5e12f, 1), "1.5e+12");
+  EXPECT_EQ(v.FormatExp(0.00001f, 0), "1e-5");
+  EXPECT_EQ(v.FormatFixed(1.0f, 9), "1.000000");
+}
+
+TEST_F(ViewTest, ParameterListOfEveryTechnique) {
+  CEcDoc& d = *doc_;
+  ExperimentParams& p = d.m_snapshot;
+  p.initE = 0.2f, p.highE = 0.5f, p.lowE = -0.1f, p.finalE = 0, p.scanRate = 0.01f, p.segments = 2;
+  p.sampleInterval = 0.001f, p.quietTime = 2, p.sensitivity = 1e-6f, p.incrE = 0.004f, p.amplitude = 0.05f;
+  p.frequency = 15, p.pulseWidth = 0.05f, p.runTime = 100, p.m_autoSens = 1;
+  p.stepE[0] = 0.1f, p.stepE[1] = 0.2f;
+  p.stepT[0] = 1, p.stepT[1] = 2, p.stepT[2] = 0, p.stepT[3] = 0, p.stepT[4] = 0, p.stepT[5] = 0;
+  // technique, plot kind, the lines in order
+  struct Case { int tech, kind; std::vector<std::string> lines; } cases[] = {
+      {0, 0, {"Init E (V) = 0.2", "High E (V) = 0.5", "Low E (V) = -0.1", "Final E (V) = 0", "Init P/N = N",
+              "Scan Rate (V/s) = 0.01", "Segment = 2", "Smpl Interval (V) = 0.001", "Quiet Time (s) = 2"}},
+      {4, 0, {"Init E (V) = 0.2", "High E (V) = 0.5", "Low E (V) = -0.1", "Init P/N = N", "Step = 2",
+              "Pulse Width (s) = 0.05", "Smpl Intvl (s) = 0.001", "Quiet Time (s) = 2", "Auto Sens"}},
+      {8, 0, {"Init E (V) = 0.2", "Final E (V) = 0", "Incr E (V) = 0.004", "Amplitude (V) = 0.05",
+              "Frequency (Hz) = 15", "Quiet Time (s) = 2", "Auto Sens"}},
+      {11, 0, {"Init E (V) = 0.2", "Smpl Intvl (s) = 0.001", "Run Time (s) = 100", "Quiet Time (s) = 2", "Auto Sens"}},
+      {27, 13, {"Quiet Time (s) = 2", "Auto Sens", "All Step Segments"}},
+      {29, 0, {"E1 (V) = 0.1", "T1 (s) = 1", "E2 (V) = 0.2", "T2 (s) = 2", "Cycle = 2", "Smpl Intvl (s) = 0.001",
+               "Quiet Time (s) = 2", "Auto Sens"}},
+      {26, 0, {"Smpl Intvl (s) = 0.001", "Run Time (s) = 100"}},
+      {35, 0, {}},
+      {50, 0, {}},
+  };
+  for (const auto& c : cases) {
+    d.m_technique = c.tech, d.m_graphType = c.kind;
+    p.m_technique = c.tech;
+    CEcView v;
+    d.AddView(&v);
+    platform::RecordingContext dc;
+    v.DrawParamList(dc);
+    d.RemoveView(&v);
+    EXPECT_EQ(dc.Texts(), c.lines) << c.tech;
+  }
+  // A CV at more than 0.0100001 V/s shows its sensitivity line even with auto sensitivity.
+  d.m_technique = p.m_technique = 0;
+  p.scanRate = 0.0101f;
+  CEcView v;
+  d.AddView(&v);
+  platform::RecordingContext dc;
+  v.DrawParamList(dc);
+  d.RemoveView(&v);
+  EXPECT_TRUE(Has(dc.Texts(), "Auto Sens"));
+}
+
+TEST_F(ViewTest, HeaderAndResultsOfAKnownVoltammogram) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 1000);
+  d.m_snapshot.paramValue19 = 0.2f;   // peak search range
+  d.m_snapshot.paramValue20 = 1.0f;    // maximum half width
+  d.m_snapshot.paramValue21 = 1e-9f;   // threshold current
+  d.PreparePlotData();
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showBaselineScreen = 1;
+  g_reportPeakPotential = g_reportPeakCurrent = 1;
+  g_reportHalfPeak = g_reportPeakArea = 0;
+  g_cathodicPositive = 0;  // anodic currents positive, as the fixture has them
+  d.m_dataDrawn = 1;
+  Painted pv(d);
+  const auto texts = pv.Paint();
+  EXPECT_TRUE(Has(texts, "Jan. 5, 2009   14:03:07"));
+  EXPECT_TRUE(Has(texts, "Tech: Cyclic Voltammetry"));
+  EXPECT_TRUE(Has(texts, "File: cv-test.bin"));
+  EXPECT_TRUE(Has(texts, "Test voltammogram"));
+  EXPECT_TRUE(Has(texts, "Segment 1:"));
+  EXPECT_TRUE(Has(texts, "Segment 2:"));
+  // One peak per segment at 0.25 V; the heights are 1e-6 A and 0.8e-6 A.
+  std::vector<std::string> ep, ip;
+  for (const auto& t : texts) {
+    if (t.rfind("Ep = ", 0) == 0) ep.push_back(t);
+    if (t.rfind("ip = ", 0) == 0) ip.push_back(t);
+  }
+  ASSERT_EQ(ep.size(), 2u);
+  EXPECT_EQ(ep[0], "Ep = 0.250V");
+  EXPECT_EQ(ep[1], "Ep = 0.250V");
+  ASSERT_EQ(ip.size(), 2u);
+  double v = 0;
+  ASSERT_TRUE(platform::ScanDouble(ip[0].substr(5), v));
+  EXPECT_NEAR(std::fabs(v), 1e-6, 0.1e-6);
+  // The visible range is back to the shown segments afterwards.
+  EXPECT_EQ(Range(), std::make_pair(0, 2000));
+  // Result switch on, baseline off: text but no inverted marks.
+  g_showBaselineScreen = 0;
+  pv.Paint();
+  int inverted = 0;
+  for (const auto& op : pv.dc.Ops())
+    if (op.rop == platform::RasterOp::Not && op.kind == platform::DrawOp::Kind::Line) ++inverted;
+  EXPECT_EQ(inverted, 0);
+}
+
+TEST_F(ViewTest, PaintPostsLongWorkAndReturns) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 10);
+  d.PreparePlotData();
+  int runs = 0;
+  d.m_runExperimentHook = [&](platform::View&) { ++runs; };
+  d.m_runRequested = 1;
+  d.m_dataDrawn = 1;
+  Painted pv(d);
+  EXPECT_TRUE(pv.Paint().empty());
+  EXPECT_EQ(d.m_runStarted, 1);
+  g_runRedrawRequested = 0;
+  pv.Paint();  // a paint during the run only asks the run to redraw
+  EXPECT_EQ(g_runRedrawRequested, 1);
+  host_->DrainPosted();
+  EXPECT_EQ(runs, 1);
+  d.m_runRequested = 0;
+  // A plot made invalid is drawn by the next paint.
+  d.m_dataDrawn = 0;
+  EXPECT_TRUE(pv.Paint().empty());
+  EXPECT_EQ(d.m_dataDrawn, 1);
+  // Point interval 3 (step 4) over 10 points plots 0, 4, 8, 9.
+  std::vector<std::int64_t> seen;
+  WalkRange(0, 10, PointIntervalStep(3), [&](std::int64_t i) { seen.push_back(i); });
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{0, 4, 8, 9}));
+}
+
+TEST_F(ViewTest, CoordinateMapsAndFitLineEnds) {
+  CEcDoc& d = *doc_;
+  g_potentialAxisLeft = 0;
+  CEcView v;
+  d.AddView(&v);
+  v.m_fXMin = 0, v.m_fXMax = 1, v.m_fYMin = 0, v.m_fYMax = 1;
+  EXPECT_EQ(v.DataToPixelX(1.0f), 9500);
+  EXPECT_EQ(v.DataToPixelY(0.0f), 2000);
+  g_potentialAxisLeft = 1;
+  d.m_technique = 6;  // DPV: potential axis, reversed
+  EXPECT_EQ(v.DataToPixelX(0.0f), 9500);
+  EXPECT_FLOAT_EQ(v.PixelToDataX(9500), 0.0f);
+  g_potentialAxisLeft = 0;
+  // A line steeper than the box is cut at the visible Y range.
+  v.m_fResult[0] = 4, v.m_fResult[1] = 0;
+  v.m_nMarkLines = 1;
+  v.SetFitLineSegment(0, 0.5f, 1);
+  EXPECT_EQ(v.m_ptLine2Start, (platform::Point{2000, 2000}));
+  EXPECT_EQ(v.m_ptLine2End, (platform::Point{3875, 9500}));
+  EXPECT_EQ(v.m_nMarkLines, 2);
+  v.m_nMarkLines = 0;
+  v.StoreFitLinePoint(0.5f, 0.5f, 1);
+  EXPECT_EQ(v.m_nMarkLines, 1);
+  v.StoreLine3Point(1.5f, 0.5f, 0);
+  EXPECT_EQ(v.m_ptLine3Start, (platform::Point{0, 0}));
+  v.StoreLine3Point(1.0f, 1.0f, 1);
+  EXPECT_EQ(v.m_ptLine3End, (platform::Point{9500, 9500}));
+  d.RemoveView(&v);
+}
+
+}  // namespace

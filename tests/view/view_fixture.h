@@ -1,0 +1,67 @@
+// A document with small data sets for the plot view tests.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "app/ecdoc.h"
+#include "app/frameflags.h"
+#include "app/settings.h"
+#include "graph/graphdraw.h"
+#include "platform/headless/headless_host.h"
+#include "support/temp_home.h"
+#include "view/ecview.h"
+
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllSettings();
+    g_cvTimeDisplay = 0;
+    doc_ = std::make_unique<CEcDoc>();
+  }
+  // Puts n points of x and y (blocks as given) into the raw arrays as a run would.
+  void SetData(int technique, int n, const std::vector<float>& x, const std::vector<float>& y) {
+    CEcDoc& d = *doc_;
+    d.m_technique = technique;
+    d.m_snapshot.m_technique = technique;
+    d.m_pointCount = n;
+    for (size_t i = 0; i < x.size(); ++i) d.m_workX[i] = x[i];
+    for (size_t i = 0; i < y.size(); ++i) d.m_workY[i] = y[i];
+  }
+  ExperimentParams& d_params() { return doc_->m_snapshot; }
+  float PX(int i) const { return doc_->m_dataX[i]; }
+  float PY(int i) const { return doc_->m_dataY[i]; }
+  std::pair<int, int> Range() const { return {doc_->m_plotRangeStart, doc_->m_plotRangeEnd}; }
+
+  TempHome home_;
+  platform::ScopedHeadlessHost host_;
+  std::unique_ptr<CEcDoc> doc_;
+};
+
+// A cyclic voltammogram of n points per segment: 0 -> 0.5 V and back, with a
+// Gaussian peak at 0.25 V on the forward sweep and one below zero on the way back.
+inline void MakeCv(CEcDoc& d, int perSegment) {
+  const float si = 0.5f / static_cast<float>(perSegment);
+  const int n = 2 * perSegment;
+  d.m_technique = 0;
+  d.m_snapshot.m_technique = 0;
+  ExperimentParams& p = d.m_snapshot;
+  p.initE = 0.0f, p.highE = 0.5f, p.lowE = 0.0f, p.finalE = 0.0f, p.initPositive = 1.0f;
+  p.scanRate = 0.1f, p.sampleInterval = si, p.segments = 2, p.sensitivity = 1e-6f, p.quietTime = 2;
+  p.m_segmentFrom = 1, p.m_segmentTo = 2;
+  p.m_dateTime[0] = 2009, p.m_dateTime[1] = 1, p.m_dateTime[2] = 5, p.m_dateTime[3] = 14, p.m_dateTime[4] = 3,
+  p.m_dateTime[5] = 7;
+  d.m_pointCount = n;
+  for (int i = 0; i < n; ++i) {
+    const bool fwd = i < perSegment;
+    const float e = fwd ? si * static_cast<float>(i) : 0.5f - si * static_cast<float>(i - perSegment);
+    const float g = std::exp(-((e - 0.25f) * (e - 0.25f)) / (2 * 0.02f * 0.02f));
+    d.m_workX[i] = e;
+    d.m_workY[i] = fwd ? 1e-6f * g + 1e-8f : -0.8e-6f * g - 1e-8f;
+  }
+  d.m_dataTexts.techName = "Cyclic Voltammetry";
+  d.m_fileName = "cv-test.bin";
+  d.m_dataTexts.header = "Test voltammogram";
+}
