@@ -17,6 +17,8 @@
 
 using platform::MessageBox;
 
+void InstallRunnerHooks();
+
 namespace {
 
 // The About box: the program icon, two lines of text and OK.
@@ -110,6 +112,7 @@ bool CEcApp::InitInstance() {
   InitProfile();
   // 3.
   ProfileAutoscanDisabled(0);
+  InstallRunnerHooks();
   CEcDoc::s_autoscanEnabled = [] { return TheEcApp() && TheEcApp()->IsAutoscanEnabled() != 0; };
   // 5. The one document template.
   platform::DocTemplate t;

@@ -125,6 +125,7 @@ CEcDoc::CEcDoc() {
   InitCircuitCopy();
   RegisterCommands();
   RegisterCommandUI();
+  InstallViewHooks();
   RegisterSetupCommands();
 }
 

@@ -153,6 +153,8 @@ class CEcDoc : public platform::Document {
   static std::function<void()> s_stopCvFit;
 
   // --- runner support (members of the runner core work) ---
+  // Connects the view's paint hand-off to the run entry (called by the constructor).
+  void InstallViewHooks();
 
   bool IsBusy() const;        // a run requested or the circuit editor on
   bool RunPending() const { return m_runRequested != 0; }

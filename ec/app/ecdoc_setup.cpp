@@ -223,7 +223,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   // Open-circuit substitutions.
   if (mo.eio || mo.eioei || mo.eioef || mo.eho || mo.elo || mo.efo) {
     platform::host().SetWaitCursor(true);
-    float ocp = 0.0f;
+    // A reading that failed (or none taken) never writes 0 V into the parameters.
+    float ocp = std::numeric_limits<float>::quiet_NaN();
     if (d.m_ocpCenter == 0 && s_readOcp) {
       RunnerSettings probe;
       probe.p.m_model = m_model;
@@ -231,15 +232,17 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
       probe.p.m_ocpCenter = d.m_ocpCenter;
       ocp = s_readOcp(probe);
     }
-    if (mo.eio || mo.eioei || mo.eioef) {
-      d.m_initE = ocp;
-      if (mo.eioef) d.m_finalE = d.m_initE + mo.eioefValue;
-      if (mo.eioei) d.m_initE = d.m_initE + mo.eioeiValue;
-      d.m_initE = RoundToMillivolt(d.m_initE);
+    if (std::isfinite(ocp)) {
+      if (mo.eio || mo.eioei || mo.eioef) {
+        d.m_initE = ocp;
+        if (mo.eioef) d.m_finalE = d.m_initE + mo.eioefValue;
+        if (mo.eioei) d.m_initE = d.m_initE + mo.eioeiValue;
+        d.m_initE = RoundToMillivolt(d.m_initE);
+      }
+      if (mo.eho) d.m_highE = RoundToMillivolt(ocp);
+      if (mo.elo) d.m_lowE = RoundToMillivolt(ocp);
+      if (mo.efo) d.m_finalE = RoundToMillivolt(ocp);
     }
-    if (mo.eho) d.m_highE = RoundToMillivolt(ocp);
-    if (mo.elo) d.m_lowE = RoundToMillivolt(ocp);
-    if (mo.efo) d.m_finalE = RoundToMillivolt(ocp);
     platform::host().SetWaitCursor(false);
   }
   d.m_scanRate = ClampScanRate(d.m_technique, d.m_scanRate);

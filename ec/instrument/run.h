@@ -286,6 +286,10 @@ class CRun {
   float m_withdrawDist = 50, m_impedance = 100000, m_iLimitLow = 0, m_iLimitHigh = 0.01f, m_tolerance = 5;
   float m_stepE[12] = {}, m_stepTime[12] = {}, m_stepE2[12] = {}, m_stepTime2[12] = {}, m_stepRate[12] = {};
   float m_irCompValue = 0, m_resultValue2 = 0;
+  // Handed over by the run entry: the SECM option after the return to origin, and the
+  // block of per-step results a loop may hand back.
+  std::int32_t m_afterOriginOption = 0;
+  std::int32_t m_resultBlock[12] = {};
   float m_abortLevel1 = 2, m_abortLevel2 = 0, m_abortLevel3 = 100000, m_abortLevel4 = 0, m_abortLevel5 = 10;
   float m_quietAbortLevel = 0;
   // Scales, calibration and limits.

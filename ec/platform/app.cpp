@@ -57,6 +57,13 @@ void View::Invalidate() {
   if (App* a = App::Current(); a && a->Windows()) a->Windows()->InvalidateView(*this);
 }
 
+std::unique_ptr<DrawContext> View::OpenCanvas() {
+  std::unique_ptr<DrawContext> dc;
+  if (App* a = App::Current(); a && a->Windows()) dc = a->Windows()->OpenCanvas(*this);
+  if (!dc) dc = std::make_unique<NullDrawContext>(ClientSize().cx > 0 ? ClientSize() : Size{1000, 700});
+  return dc;
+}
+
 Size View::ClientSize() const {
   if (App* a = App::Current(); a && a->Windows()) return a->Windows()->ViewSize(*this);
   return {};

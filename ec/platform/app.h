@@ -115,6 +115,10 @@ class View : public CommandTarget {
   // Asks for a repaint (the host calls OnDraw onto the canvas, then shows it).
   void Invalidate();
   Size ClientSize() const;
+  // A drawing context on the view's off-screen canvas for long work (runs, simulations,
+  // fits) that draws outside the paint: while it is open the paint shows the canvas as
+  // it stands. Never null (a host without windows gives a context that draws nothing).
+  std::unique_ptr<DrawContext> OpenCanvas();
 
  private:
   friend class Document;
@@ -188,6 +192,8 @@ class WindowSystem {
   virtual void ActivateChild(ChildFrame& child) = 0;
   virtual void SetChildTitle(ChildFrame& child, const std::string& title) = 0;
   virtual void InvalidateView(View& view) = 0;
+  // See View::OpenCanvas; nullptr when the host has no canvas for the view.
+  virtual std::unique_ptr<DrawContext> OpenCanvas(View& view) { (void)view; return nullptr; }
   virtual Size ViewSize(const View& view) const = 0;
   virtual Rect MainWindowRect() const = 0;
   virtual void SetMainWindowRect(const Rect& r) = 0;

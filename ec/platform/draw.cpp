@@ -121,6 +121,11 @@ void RecordingContext::DrawPixels(const Rect& r, const Color* pixels, int width,
   ops_.push_back(std::move(op));
 }
 
+Size NullDrawContext::TextExtent(const std::string& text) {
+  int h = std::abs(font_.height ? font_.height : 16);
+  return {static_cast<int>(text.size()) * h * 6 / 10, h};
+}
+
 std::vector<std::string> RecordingContext::Texts() const {
   std::vector<std::string> t;
   for (const auto& op : ops_)

@@ -132,6 +132,27 @@ class DrawContext {
   Point cur_;
 };
 
+// Draws nothing: long work that has no window to draw on.
+class NullDrawContext : public DrawContext {
+ public:
+  explicit NullDrawContext(Size device = {1000, 1000}) : device_(device) {}
+  void LineTo(int x, int y) override { cur_ = {x, y}; }
+  void Polyline(const Point*, int) override {}
+  void Polygon(const Point*, int) override {}
+  void Rectangle(const Rect&) override {}
+  void Ellipse(const Rect&) override {}
+  void Arc(const Rect&, Point, Point) override {}
+  void FillRect(const Rect&, Color) override {}
+  void SetPixel(int, int, Color) override {}
+  void TextOut(int, int, const std::string&) override {}
+  Size TextExtent(const std::string& text) override;
+  void DrawPixels(const Rect&, const Color*, int, int) override {}
+  Size DeviceSize() const override { return device_; }
+
+ private:
+  Size device_;
+};
+
 // Records every primitive with its logical coordinates and the state in force:
 // the test back end, and a cheap stand-in where nothing is shown.
 struct DrawOp {

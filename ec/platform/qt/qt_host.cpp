@@ -52,10 +52,67 @@ class CanvasWidget : public QWidget {
     dirty_ = true;
     update();
   }
+  // Long work draws on the canvas between paints; the paint then only shows it.
+  std::unique_ptr<DrawContext> OpenCanvas() {
+    if (canvas_.size() != size()) {
+      canvas_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+      canvas_.fill(Qt::white);
+    }
+    dirty_ = false;
+    ++lent_;
+    return std::make_unique<LentCanvas>(*this);
+  }
+
+  class LentCanvas : public DrawContext {
+   public:
+    explicit LentCanvas(CanvasWidget& w)
+        : w_(w), painter_(&w.canvas_), dc_(painter_, {w.canvas_.width(), w.canvas_.height()}) {}
+    ~LentCanvas() override {
+      painter_.end();
+      --w_.lent_;
+      w_.update();
+    }
+    // Everything forwards to the canvas context; state setters keep both in step.
+    Pen SetPen(const Pen& p) override { dc_.SetPen(p); return DrawContext::SetPen(p); }
+    Brush SetBrush(const Brush& b) override { dc_.SetBrush(b); return DrawContext::SetBrush(b); }
+    Font SetFont(const Font& f) override { dc_.SetFont(f); return DrawContext::SetFont(f); }
+    Color SetTextColor(Color c) override { dc_.SetTextColor(c); return DrawContext::SetTextColor(c); }
+    Color SetBkColor(Color c) override { dc_.SetBkColor(c); return DrawContext::SetBkColor(c); }
+    bool SetBkOpaque(bool o) override { dc_.SetBkOpaque(o); return DrawContext::SetBkOpaque(o); }
+    unsigned SetTextAlign(unsigned a) override { dc_.SetTextAlign(a); return DrawContext::SetTextAlign(a); }
+    RasterOp SetRop(RasterOp r) override { dc_.SetRop(r); return DrawContext::SetRop(r); }
+    void LineTo(int x, int y) override { Sync(); dc_.LineTo(x, y); cur_ = {x, y}; w_.update(); }
+    void Polyline(const Point* p, int n) override { Sync(); dc_.Polyline(p, n); w_.update(); }
+    void Polygon(const Point* p, int n) override { Sync(); dc_.Polygon(p, n); w_.update(); }
+    void Rectangle(const Rect& r) override { Sync(); dc_.Rectangle(r); w_.update(); }
+    void Ellipse(const Rect& r) override { Sync(); dc_.Ellipse(r); w_.update(); }
+    void Arc(const Rect& r, Point a, Point b) override { Sync(); dc_.Arc(r, a, b); w_.update(); }
+    void FillRect(const Rect& r, Color c) override { Sync(); dc_.FillRect(r, c); w_.update(); }
+    void SetPixel(int x, int y, Color c) override { Sync(); dc_.SetPixel(x, y, c); w_.update(); }
+    void TextOut(int x, int y, const std::string& t) override { Sync(); dc_.TextOut(x, y, t); w_.update(); }
+    Size TextExtent(const std::string& t) override { Sync(); return dc_.TextExtent(t); }
+    void DrawPixels(const Rect& r, const Color* px, int w, int h) override { Sync(); dc_.DrawPixels(r, px, w, h); w_.update(); }
+    Size DeviceSize() const override { return dc_.DeviceSize(); }
+
+   private:
+    void Sync() {
+      dc_.SetMapping(map_);
+      dc_.MoveTo(cur_.x, cur_.y);
+    }
+    CanvasWidget& w_;
+    QPainter painter_;
+    QtDrawContext dc_;
+  };
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QSize sz = size();
+    if (lent_ > 0) {
+      // The canvas is lent to long work: show it as it stands.
+      QPainter screen(this);
+      screen.drawImage(0, 0, canvas_);
+      return;
+    }
     if (canvas_.size() != sz) {
       canvas_ = QImage(sz.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
       dirty_ = true;
@@ -125,6 +182,7 @@ class CanvasWidget : public QWidget {
   QImage canvas_;
   bool dirty_ = true;
   bool painting_ = false;
+  int lent_ = 0;
 };
 
 class SubWindow : public QMdiSubWindow {
@@ -560,6 +618,12 @@ QWidget* QtHost::ViewWidget(const View& v) const {
 
 void QtHost::InvalidateView(View& view) {
   if (auto* w = static_cast<CanvasWidget*>(ViewWidget(view))) w->MarkDirty();
+}
+
+std::unique_ptr<DrawContext> QtHost::OpenCanvas(View& view) {
+  auto* w = static_cast<CanvasWidget*>(ViewWidget(view));
+  if (!w) return nullptr;
+  return w->OpenCanvas();
 }
 
 Size QtHost::ViewSize(const View& view) const {

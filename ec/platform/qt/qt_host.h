@@ -58,6 +58,7 @@ class QtHost : public Host, public WindowSystem {
   void ActivateChild(ChildFrame& child) override;
   void SetChildTitle(ChildFrame& child, const std::string& title) override;
   void InvalidateView(View& view) override;
+  std::unique_ptr<DrawContext> OpenCanvas(View& view) override;
   Size ViewSize(const View& view) const override;
   Rect MainWindowRect() const override;
   void SetMainWindowRect(const Rect& r) override;

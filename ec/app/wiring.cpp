@@ -1,0 +1,45 @@
+// Connects the document's run entry to the experiment runner and the plot view's
+// paint to the run entry.
+#include <limits>
+#include <memory>
+
+#include "app/ecdoc.h"
+#include "instrument/run.h"
+#include "platform/app.h"
+#include "setup/runentry.h"
+
+namespace {
+
+int RunRunner(RunnerSettings& s, RunnerResults& out, platform::DrawContext* dc) {
+  auto run = std::make_unique<CRun>();
+  FillRunner(*run, s);
+  int ok = run->Run(dc);
+  if (ok) TakeRunnerResults(*run, out);  // only a completed run is taken back
+  return ok;
+}
+
+float ReadOcp(const RunnerSettings& s) {
+  auto run = std::make_unique<CRun>();
+  RunnerSettings copy = s;
+  FillRunner(*run, copy);
+  double e = run->ReadOcp();
+  // A failed reading is reported through the link flag; the caller keeps its value.
+  if (!run->m_linkOk) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(e);
+}
+
+}  // namespace
+
+void InstallRunnerHooks() {
+  CEcDoc::s_runRunner = RunRunner;
+  CEcDoc::s_readOcp = ReadOcp;
+}
+
+void CEcDoc::InstallViewHooks() {
+  m_runExperimentHook = [this](platform::View& view) {
+    auto dc = view.OpenCanvas();
+    RunExperiment(dc.get());
+    m_runStarted = 0;
+    UpdateAllViews();
+  };
+}
