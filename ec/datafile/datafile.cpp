@@ -328,6 +328,7 @@ bool CDataFile::TransferStringList(std::vector<std::string>& list) {
   std::int32_t count = static_cast<std::int32_t>(list.size());
   TransferInt(count, m_indexWidth);
   if (m_loading) {
+    list.clear();  // a second read of the same object must not pile up elements
     const std::uint32_t n = static_cast<std::uint32_t>(count);
     if (io_.Short()) return true;
     // Every element takes at least its length field.
