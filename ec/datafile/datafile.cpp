@@ -162,10 +162,46 @@ void CDataFile::CopyRecord(ExperimentParams& to, ExperimentParams& from) {
 
 // ---------------------------------------------------------------- construction
 
+namespace {
+// The arrays of the last data file objects, kept for the next one: a fresh
+// block of many megabytes costs a page fault per page on first use.
+std::vector<platform::Block<float>>& Pool() {
+  static std::vector<platform::Block<float>> pool;
+  return pool;
+}
+bool TakeBlock(platform::Block<float>& b, std::size_t n) {
+  auto& pool = Pool();
+  for (auto it = pool.begin(); it != pool.end(); ++it) {
+    if (it->size() == n) {
+      b = std::move(*it);
+      pool.erase(it);
+      b.Zero();
+      return true;
+    }
+  }
+  return b.Allocate(n);
+}
+void GiveBlock(platform::Block<float>& b) {
+  auto& pool = Pool();
+  if (b.empty()) return;
+  if (!pool.empty() && pool.front().size() != b.size()) pool.clear();
+  if (pool.size() < 3) pool.push_back(std::move(b));
+  b.Free();
+}
+}  // namespace
+
+void CDataFile::ReleaseArrayPool() { Pool().clear(); }
+
+CDataFile::~CDataFile() {
+  GiveBlock(m_xBlock);
+  GiveBlock(m_yBlock);
+  GiveBlock(m_zBlock);
+}
+
 CDataFile::CDataFile(std::size_t capacity) : capacity_(capacity) {
   SetDefaults();
-  if (capacity_ > 0 && m_xBlock.Allocate(capacity_) && m_yBlock.Allocate(capacity_) &&
-      m_zBlock.Allocate(capacity_)) {
+  if (capacity_ > 0 && TakeBlock(m_xBlock, capacity_) && TakeBlock(m_yBlock, capacity_) &&
+      TakeBlock(m_zBlock, capacity_)) {
     m_x = m_xBlock.data();
     m_y = m_yBlock.data();
     m_z = m_zBlock.data();

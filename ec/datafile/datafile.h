@@ -92,7 +92,9 @@ class CDataFile {
 
   // capacity: the points each of the three arrays holds (g_maxPoints).
   explicit CDataFile(std::size_t capacity);
-  ~CDataFile() = default;
+  ~CDataFile();
+  // Frees the arrays kept for the next object.
+  static void ReleaseArrayPool();
   CDataFile(const CDataFile&) = delete;
   CDataFile& operator=(const CDataFile&) = delete;
 
