@@ -455,17 +455,17 @@ bool CEcDoc::SaveModified() {
 // ---------------------------------------------------------------- multiple selection
 
 std::int32_t CEcDoc::SelectDataFiles() {
-  platform::FileDialogSpec spec;
-  spec.title = m_fileDialogTitle;
-  spec.initialDir = g_lastDataDir;
-  spec.filters = ParseFilter(m_fileFilter);
-  spec.multiSelect = true;
-  spec.fileMustExist = true;
-  if (!platform::host().OpenFileDialog(spec) || spec.chosen.empty()) return 0;
+  platform::FileDialogSpec dlg;
+  dlg.title = m_fileDialogTitle;
+  dlg.initialDir = g_lastDataDir;
+  dlg.filters = ParseFilter(m_fileFilter);
+  dlg.multiSelect = true;
+  dlg.fileMustExist = true;
+  if (!platform::host().OpenFileDialog(dlg) || dlg.chosen.empty()) return 0;
   m_fileCount = 1;
-  m_fileQueue = spec.chosen.front();
-  for (std::size_t k = 1; k < spec.chosen.size(); ++k) {
-    m_fileQueue += "|" + platform::BaseName(spec.chosen[k]);
+  m_fileQueue = dlg.chosen.front();
+  for (std::size_t k = 1; k < dlg.chosen.size(); ++k) {
+    m_fileQueue += "|" + platform::BaseName(dlg.chosen[k]);
     ++m_fileCount;
   }
   m_fileList = m_fileQueue;

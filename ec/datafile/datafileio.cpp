@@ -170,12 +170,12 @@ int CDataFile::WriteXyFile(const std::string& path) {
 // ---------------------------------------------------------------- dialogs
 
 int CDataFile::OpenDialog() {
-  platform::FileDialogSpec spec;
-  spec.filters = {{"Data Files (*.bin) ", "*.bin"}};
-  spec.fileMustExist = true;
-  spec.initialDir = m_directory;
-  if (!platform::host().OpenFileDialog(spec) || spec.chosen.empty()) return 0;
-  const std::string path = spec.chosen.front();
+  platform::FileDialogSpec dlg;
+  dlg.filters = {{"Data Files (*.bin) ", "*.bin"}};
+  dlg.fileMustExist = true;
+  dlg.initialDir = m_directory;
+  if (!platform::host().OpenFileDialog(dlg) || dlg.chosen.empty()) return 0;
+  const std::string path = dlg.chosen.front();
   if (!platform::EqualsNoCase(ExtensionOf(path), "bin")) {
     Fail(0);
     return 0;
@@ -197,20 +197,20 @@ int CDataFile::OpenDialog() {
 int CDataFile::SaveAsDialog(std::string& chosenPath, std::string& chosenExt, const std::string& currentPath) {
   static const char* const kExt[4] = {"bin", "txt", "csv", "bin"};
   for (;;) {
-    platform::FileDialogSpec spec;
-    spec.filters = {{"Data Files (*.bin) ", "*.bin"},
+    platform::FileDialogSpec dlg;
+    dlg.filters = {{"Data Files (*.bin) ", "*.bin"},
                     {"Text Files (*.txt) ", "*.txt"},
                     {"Excel Comma-Separated Value (*.csv) ", "*.csv"},
                     {"All Files(*.*) ", "*.*"}};
-    spec.fileName = m_fileName;
-    spec.initialDir = m_directory;
-    if (!platform::host().SaveFileDialog(spec) || spec.chosen.empty()) return 0;
-    std::string path = spec.chosen.front();
+    dlg.fileName = m_fileName;
+    dlg.initialDir = m_directory;
+    if (!platform::host().SaveFileDialog(dlg) || dlg.chosen.empty()) return 0;
+    std::string path = dlg.chosen.front();
     m_filePath = path;
     SplitPath();
     const bool currentIsBinary = currentPath.find('.') != std::string::npos && currentPath.size() > 3 &&
                                  platform::EqualsNoCase(currentPath.substr(currentPath.size() - 4), ".bin");
-    const int fi = (spec.filterIndex >= 1 && spec.filterIndex <= 4) ? spec.filterIndex : 1;
+    const int fi = (dlg.filterIndex >= 1 && dlg.filterIndex <= 4) ? dlg.filterIndex : 1;
     const std::string filterExt = kExt[fi - 1];
     const std::string typed = ExtensionOf(path);
     if (typed.empty()) {
