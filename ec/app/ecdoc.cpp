@@ -124,6 +124,7 @@ CEcDoc::CEcDoc() {
   // Taking back the data of an interrupted run belongs to File > Retrieve.
   InitCircuitCopy();
   RegisterCommands();
+  RegisterFileCommands();
   RegisterCommandUI();
   InstallViewHooks();
   RegisterSetupCommands();

@@ -14,6 +14,8 @@
 struct RunnerSettings;
 struct RunnerResults;
 
+class CDataFile;
+
 // The document's copy of the equivalent circuit (kept with simulated or fitted impedance data).
 struct CircuitRecord {
   std::int32_t words[3] = {2, 1, 0};
@@ -94,6 +96,46 @@ class CEcDoc : public platform::Document {
   void OnChannel(std::int32_t channel);
 
   // --- data files: open, save, batch file commands (members of the data file work) ---
+  bool OnOpenDocument(const std::string& path) override;
+  bool SaveModified() override;
+  bool LoadDataFile();  // true when the file was read
+  void LoadFromDataFile(CDataFile& record);
+  // Copies a record that has been read into the present-data (snapshot) copies.
+  void CopyRecordToSnapshot(CDataFile& record, bool arrays);
+  // Fills a record from the live copies for a save.
+  void FillRecordForSave(CDataFile& record);
+  bool SaveData();  // true when the data were written
+  void OnFileSaveAs();
+  void OnFileOpen() {}
+  std::int32_t SelectDataFiles();
+  // Takes the next name of the multiple selection (m_fileQueue) into m_currentFile.
+  void PopNextSelectedFile();
+  void SaveLastDirectory();
+  // Reads one overlay file into the plotted record and plot arrays; false when it cannot.
+  bool ReadOverlayFile(const std::string& path);
+  void OnFileDelete();
+  void OnFileConvertToText();
+  void ConvertFileToText();
+  void OnFilePrintMultipleFiles();
+  void RegisterFileCommands();
+  // Impedance frequency range of a loaded impedance record (from its stored frequencies).
+  static void AdjustImpedanceRange(const float* x, std::int32_t n, float& high, float& low, float& ppd);
+  // Hooks of the neighbouring work; each may be left unset.
+  // Text data file reader (".txt", ".csv"): fills record from path; 0 = failed.
+  static int (*s_readTextFile)(CDataFile& record, const std::string& path);
+  // Text listing of a record written to path (Convert to Text, Save As text or csv).
+  static bool (*s_writeTextListing)(CEcDoc& doc, CDataFile& record, const std::string& path);
+  // Text listing of the present data written to m_textPath ("Save Text File As Well").
+  static void (*s_listData)(CEcDoc& doc);
+  // Plot preparation of a file just read into the snapshot record (overlays, batch printing).
+  static void (*s_prepareFilePlotData)(CEcDoc& doc);
+  // Three-dimensional impedance plot source: build and release.
+  static void (*s_makeZplotSource)(CEcDoc& doc);
+  static void (*s_releaseZplotSource)(CEcDoc& doc);
+  // Graph option "Apply to Overlay".
+  static bool (*s_applyToOverlay)();
+  // The circuit engine takes a loaded circuit (element records of 276 bytes, node records of 180 bytes).
+  static void (*s_circuitLoaded)(CEcDoc& doc);
 
   // --- listings, text files and retrieve (members of the listing work) ---
 
@@ -104,8 +146,9 @@ class CEcDoc : public platform::Document {
   void SetFileSegmentRange(std::int32_t first, std::int32_t last);
   void ComputePlotRange(std::int32_t first, std::int32_t end);
   void ComputeFilePlotRange(std::int32_t first, std::int32_t end);
-  std::int32_t LoadOverlayFile();
+  // The overlay list's next name, and the load of that file prepared for plotting.
   void PopNextFileName();
+  std::int32_t LoadOverlayFile();
   // One curve of an overlaid file as prepared (kept until the file list or a plot choice changes).
   struct OverlayCurve {
     std::vector<float> x, y;  // the visible range of the prepared file
@@ -163,6 +206,16 @@ class CEcDoc : public platform::Document {
   // ---- Fields ----
   // (Each piece of work adds its fields under its own marker below.)
   // fields: data files
+  std::int32_t m_markCount = 0;
+  std::int32_t m_markInt1[50] = {}, m_markInt2[50] = {};
+  float m_markX[50] = {}, m_markY[50] = {};
+  std::string m_markText[50];
+  // Element records of the stored circuit in the engine's 276-byte layout (slot 0 holds no element).
+  unsigned char m_circuitElements[21][276] = {};
+  float m_simValue4 = 0.0f, m_simValue4Data = 0.0f;  // fourth value of the simulation block
+  std::int32_t m_zplotShown = 0, m_zplotSourceBuilt = 0;
+  std::string m_fileFilter, m_fileDialogTitle, m_fileList, m_fileQueue, m_fileListDir;
+  std::string m_fileNameBuffer = "*.bin";
   // fields: listings
   // fields: plot view
   // Reader of one overlay data file (set by the data-file code): reads the file at path
@@ -213,7 +266,7 @@ class CEcDoc : public platform::Document {
   std::int32_t m_insertedCount = 0;
   InsertedText m_inserted[50];
   // File lists of the overlay.
-  std::string m_fileList, m_workFileList, m_listFileName, m_listDirectory;
+  std::string m_workFileList, m_listFileName, m_listDirectory;
   std::int32_t m_fileListCount = 0;
   // Overlay curves and the choices they were prepared under.
   std::vector<OverlayCurve> m_overlays;

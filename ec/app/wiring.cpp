@@ -36,6 +36,7 @@ void InstallRunnerHooks() {
 }
 
 void CEcDoc::InstallViewHooks() {
+  m_overlayReader = [](CEcDoc& doc, const std::string& path) { return doc.ReadOverlayFile(path); };
   m_runExperimentHook = [this](platform::View& view) {
     auto dc = view.OpenCanvas();
     RunExperiment(dc.get());

@@ -204,15 +204,14 @@ TEST(FileOpen, MissingNamesGetTheFilterExtension) {
   std::string base = h.home.path("typed");
   std::ofstream(base + ".txt") << "x";
   std::vector<std::string> opened;
-  // Every chosen name is handed to the document template; the placeholder document accepts anything.
+  // Every chosen name is handed to the document, which refuses a file it cannot open.
   h.host->fileAnswers.push_back({base});
   h.app->OnFileOpen();
   ASSERT_FALSE(h.host->fileDialogs.empty());
   EXPECT_TRUE(h.host->fileDialogs.back().multiSelect);
   EXPECT_EQ(h.host->fileDialogs.back().filters.size(), 4u);
-  auto docs = h.app->Documents();
-  ASSERT_EQ(docs.size(), 2u);
-  EXPECT_EQ(docs.back()->PathName(), base + ".bin");  // first filter: .bin
+  EXPECT_EQ(h.host->LastBoxText(), "Can not open file for read.\n" + base + ".bin");  // first filter: .bin
+  EXPECT_EQ(h.app->Documents().size(), 1u);
 }
 
 TEST(WindowsDialog, SaveOnlyWarnsAndButtonsFollowTheSelection) {

@@ -1,0 +1,707 @@
+// The document's data file commands: open, load, save, Save As, the close
+// question, the multiple-file selection and the batch file commands.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/doccmds.h"
+#include "app/ecapp.h"
+#include "app/ecdoc.h"
+#include "app/frameflags.h"
+#include "app/settings.h"
+#include "datafile/datafile.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+
+int (*CEcDoc::s_readTextFile)(CDataFile&, const std::string&) = nullptr;
+bool (*CEcDoc::s_writeTextListing)(CEcDoc&, CDataFile&, const std::string&) = nullptr;
+void (*CEcDoc::s_listData)(CEcDoc&) = nullptr;
+void (*CEcDoc::s_prepareFilePlotData)(CEcDoc&) = nullptr;
+void (*CEcDoc::s_makeZplotSource)(CEcDoc&) = nullptr;
+void (*CEcDoc::s_releaseZplotSource)(CEcDoc&) = nullptr;
+bool (*CEcDoc::s_applyToOverlay)() = nullptr;
+void (*CEcDoc::s_circuitLoaded)(CEcDoc&) = nullptr;
+
+static_assert(sizeof(CircuitRecord) == CDataFile::kNodeBytes, "node records are 180 bytes");
+
+namespace {
+constexpr int kIdFileOpenUnused = 33112;
+
+// The impedance zero file: technique, point count and the x values of a binary data file.
+bool ReadZeroFile(const std::string& path, std::int32_t& technique, std::int32_t& pointCount, std::vector<float>& x) {
+  CDataFile rec(static_cast<std::size_t>(g_maxPoints > 0 ? g_maxPoints : 262144));
+  rec.m_showErrors = 0;
+  rec.m_typeWord = g_cfgMagic;
+  rec.m_filePath = path;
+  if (!rec.ReadBinaryFile(false)) return false;
+  technique = rec.m_p.m_technique;
+  pointCount = rec.m_pointCount;
+  const std::size_t want = std::min<std::size_t>(2 * static_cast<std::size_t>(std::max(0, pointCount)), 216);
+  x.assign(rec.m_x, rec.m_x + std::min(want, rec.Capacity()));
+  return true;
+}
+
+struct ZeroFileHook {
+  ZeroFileHook() { CEcDoc::s_readZeroFile = &ReadZeroFile; }
+} g_zeroFileHook;
+
+void CopyFloats(platform::Block<float>& to, const float* from, std::size_t count) {
+  const std::size_t n = std::min(to.size(), count);
+  if (n && from) std::memcpy(to.data(), from, n * sizeof(float));
+}
+
+std::string ExtOf4(const std::string& path) {
+  if (path.find('.') == std::string::npos || path.size() <= 3) return {};
+  return path.substr(path.size() - 4);
+}
+
+// Parses the bar-separated filter form ("Data Files (*.bin) |*.bin||").
+std::vector<platform::FileFilter> ParseFilter(const std::string& f) {
+  std::vector<platform::FileFilter> out;
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : f) {
+    if (c == '|') {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  for (std::size_t k = 0; k + 1 < parts.size(); k += 2) {
+    if (parts[k].empty() && parts[k + 1].empty()) break;
+    out.push_back({parts[k], parts[k + 1]});
+  }
+  return out;
+}
+
+bool Contains(std::initializer_list<int> list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
+}  // namespace
+
+void CEcDoc::RegisterFileCommands() {
+  s_readZeroFile = &ReadZeroFile;
+  OnCmd(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+  OnCmd(ID_FILE_DELETE, [this] { OnFileDelete(); });
+  OnCmd(ID_FILE_CONVERT_TO_TEXT, [this] { OnFileConvertToText(); });
+  OnCmd(ID_FILE_PRINT_MULTIPLE_FILES, [this] { OnFilePrintMultipleFiles(); });
+  OnCmd(kIdFileOpenUnused, [this] { OnFileOpen(); });
+}
+
+// ---------------------------------------------------------------- opening
+
+bool CEcDoc::OnOpenDocument(const std::string& path) {
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    platform::MessageBox("Can not open file for read.\n" + path, "Error");
+    return false;
+  }
+  if (m_runRequested || g_docCommandsLocked) return false;
+  const std::string ext = ExtOf4(path);
+  if (platform::EqualsNoCase(ext, ".txt") || platform::EqualsNoCase(ext, ".csv")) {
+    if (!s_readTextFile) {
+      // The text reader belongs to the listing work.
+      platform::MessageBox("Opening text data files is not available yet:\n" + path, "Error");
+      return false;
+    }
+    CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+    rec.m_loading = 1;
+    rec.m_configuredModel = m_model;
+    rec.m_typeWord = g_cfgMagic;
+    if (s_readTextFile(rec, path) == 0)
+      platform::MessageBox("Open Document: error reading " + path);
+    else
+      LoadFromDataFile(rec);
+    SetTitle(path);
+    m_fileName = path;
+    m_openPath = path;
+    g_lastOpenPath = path;
+  } else {
+    m_openPath = path;
+    g_lastOpenPath = path;
+    // A file that cannot be read is refused: no window with an empty data set under its name.
+    if (!LoadDataFile()) return false;
+    SetTitle(platform::BaseName(path));
+  }
+  m_lastPath = path;
+  SetPathName(path);
+  return true;
+}
+
+void CEcDoc::CopyRecordToSnapshot(CDataFile& rec, bool arrays) {
+  CDataFile::CopyRecord(m_snapshot, rec.m_p);
+  m_plotPointCount = rec.m_pointCount;
+  m_extraPointCount = rec.m_extraPointCount;
+  m_plotPointCount2 = rec.m_pointCount2;
+  m_plotPointCount3 = rec.m_pointCount3;
+  m_plotRangeStart = rec.m_firstIndex;
+  m_plotRangeEnd = rec.m_lastIndex;
+  DataTexts& t = m_dataTexts;
+  t.techAbbrev = rec.m_techAbbrev;
+  t.techName = rec.m_techName;
+  t.header = rec.m_header;
+  t.note = rec.m_note;
+  t.xTitle = rec.m_xTitle;
+  t.xUnit = rec.m_xUnit;
+  t.yTitle = rec.m_yTitle;
+  t.yUnit = rec.m_yUnit;
+  t.refElectrode = rec.m_refElectrode;
+  t.instrumentId = rec.m_instrumentId;
+  if (arrays && rec.HasArrays()) {
+    CopyFloats(m_dataX, rec.m_x, rec.Capacity());
+    CopyFloats(m_dataY, rec.m_y, rec.Capacity());
+    if (m_snapshot.m_thirdArrayStored) CopyFloats(m_dataY2, rec.m_z, rec.Capacity());
+  }
+}
+
+void CEcDoc::AdjustImpedanceRange(const float* x, std::int32_t n, float& high, float& low, float& ppd) {
+  if (n < 1 || !x) return;
+  if (x[0] == x[n - 1]) return;
+  const std::int32_t k = static_cast<std::int32_t>(ppd);
+  const bool kIn = k >= 0 && k < n;
+  if (x[n - 1] < x[0]) {
+    if (x[0] > high) high = x[0];
+    if (x[n - 1] < low) low = x[n - 1];
+    if (kIn && std::fabs(x[0] - 10 * x[k]) > 1e-5f * x[k]) {
+      for (std::int32_t i = 1; i < n; ++i)
+        if (std::fabs(x[0] - 10 * x[i]) < 1e-5f * x[k]) {
+          ppd = static_cast<float>(i);
+          break;
+        }
+    }
+  } else {
+    if (x[0] < low) low = x[0];
+    if (x[n - 1] > high) high = x[n - 1];
+    if (kIn && std::fabs(x[k] - 10 * x[0]) > 1e-5f * x[0]) {
+      for (std::int32_t i = 1; i < n; ++i)
+        if (std::fabs(x[i] - 10 * x[0]) < 1e-5f * x[0]) {
+          ppd = static_cast<float>(i);
+          break;
+        }
+    }
+  }
+}
+
+bool CEcDoc::LoadDataFile() {
+  if (g_warnOverwrite && !m_dataSaved) {
+    platform::Beep(platform::BeepKind::Warning);
+    if (platform::MessageBox("Present data will be overridden!", "Warning", platform::Buttons::OkCancel,
+                             platform::Icon::Warning) != platform::kIdOk)
+      return false;
+  }
+  CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+  rec.m_loading = 1;
+  rec.m_configuredModel = m_model;
+  rec.m_typeWord = g_cfgMagic;
+  rec.m_directory = g_lastDataDir;
+  rec.m_filePath = g_lastOpenPath;
+  // The record is copied in only when the whole file was read: a refused file leaves the data as they were.
+  if (!rec.ReadBinaryFile() || rec.m_pointCount == 0) return false;
+
+  m_fileName = platform::BaseName(g_lastOpenPath);
+  g_lastDataDir = rec.m_directory;
+  CopyRecordToSnapshot(rec, true);
+  const std::int32_t t = m_snapshot.m_technique;
+  if (t == 14)
+    AdjustImpedanceRange(rec.m_x, rec.m_pointCount, m_snapshot.highFrequency, m_snapshot.lowFrequency,
+                         m_snapshot.pointsPerDecade);
+  if ((t == 0 || t == 1) && rec.m_p.m_sourceSimulation) {
+    for (SimSettings* s : {&m_simSettings, &m_simSettingsData}) {
+      s->flags[0] = rec.m_simInt1;
+      s->flags[1] = rec.m_simInt2;
+      std::copy(std::begin(rec.m_simIndex), std::end(rec.m_simIndex), s->indexes);
+      s->values[0] = rec.m_simValue1;
+      s->values[1] = rec.m_simValue3;
+      s->values[2] = rec.m_p.simValue;
+      for (int k = 0; k < 14; ++k) {
+        s->reactions[k][0] = rec.m_simReactionA[k];
+        s->reactions[k][1] = rec.m_simReactionB[k];
+        s->reactions[k][2] = rec.m_simReactionC[k];
+      }
+      for (int k = 0; k < 10; ++k) {
+        s->species[k][0] = rec.m_simSpeciesA[k];
+        s->species[k][1] = rec.m_simSpeciesB[k];
+      }
+      std::memcpy(s->labels, rec.m_simLabel, sizeof s->labels);
+      std::memcpy(s->reactionText, rec.m_simText, sizeof s->reactionText);
+    }
+    m_simValue4 = m_simValue4Data = rec.m_simValue4;
+    m_mechanismText = m_mechanismTextData = rec.m_mechanismText;
+  }
+  if (t == 14 && (rec.m_p.m_sourceSimulation || rec.m_p.m_sourceFit)) {
+    m_circuitCopy.nodeCount = rec.m_circuitNodeCount;
+    m_circuitCopy.elementCount = rec.m_circuitElementCount;
+    for (int k = 0; k <= rec.m_circuitElementCount && k < CDataFile::kElements; ++k) {
+      unsigned char* r = rec.m_circuitElements[k];
+      std::int32_t type, first, second;
+      std::memcpy(&type, r + 12, 4);
+      std::memcpy(&first, r + 24, 4);
+      std::memcpy(&second, r + 48, 4);
+      if (first < 1) {
+        first = second = type < 5 ? 1 : type == 5 ? 2 : 3;
+      }
+      if (r[10] == 'T') {
+        r[52] = 1;
+        second -= 1;
+      }
+      r[10] = 0;
+      std::memcpy(r + 24, &first, 4);
+      std::memcpy(r + 48, &second, 4);
+    }
+    // The whole 276-byte records are kept (the older copy kept only 216 bytes of each).
+    std::memcpy(m_circuitElements, rec.m_circuitElements, sizeof m_circuitElements);
+    for (int k = 0; k < CDataFile::kNodes; ++k)
+      std::memcpy(&m_circuitCopy.records[k], rec.m_circuitNodes[k], CDataFile::kNodeBytes);
+    if (s_circuitLoaded) s_circuitLoaded(*this);
+  }
+  m_markCount = rec.m_markCount;
+  for (int k = 0; k < CDataFile::kMarks; ++k) {
+    m_markX[k] = rec.m_markX[k];
+    m_markY[k] = rec.m_markY[k];
+    m_markText[k] = rec.m_markText[k];
+    m_markInt1[k] = rec.m_markInt1[k];
+    m_markInt2[k] = rec.m_markInt2[k];
+  }
+  m_graphType = m_graphType2 = m_snapshot.m_segmentDisplay;
+  m_sweepData = (t >= 0 && t <= 3) ? 1 : 0;
+  if (Contains({15, 16, 21, 23, 24, 32, 34, 39}, t)) m_cellControlOption = 1;
+  g_lastTechnique = t;
+  ClearResults();
+  CopyParamsFromData();
+  PreparePlotData();
+  if (m_plotRangeEnd - m_plotRangeStart >= 1) {
+    m_dataSaved = 1;
+    m_impRunCarryOver = 0;
+    m_zplotShown = (m_technique == 14 && m_graphType == 4) ? 1 : 0;
+    if (m_zplotShown && !m_zplotSourceBuilt) {
+      if (s_makeZplotSource) s_makeZplotSource(*this);
+      m_zplotSourceBuilt = 1;
+    } else if (!m_zplotShown && m_zplotSourceBuilt) {
+      if (s_releaseZplotSource) s_releaseZplotSource(*this);
+      m_zplotSourceBuilt = 0;
+    }
+  } else {
+    ShowError(37);
+    return true;
+  }
+  UpdateAllViews();
+  return true;
+}
+
+void CEcDoc::LoadFromDataFile(CDataFile& rec) {
+  g_lastDataDir = rec.m_directory;
+  m_fileName = rec.m_fileName;
+  m_titlePending = 1;
+  const std::int32_t peak2 = m_params.m_peakSetting2;
+  const float v19 = m_params.paramValue19, v20 = m_params.paramValue20, v21 = m_params.paramValue21;
+  CopyRecordToSnapshot(rec, false);
+  if (rec.HasArrays()) {
+    CopyFloats(m_dataX, rec.m_x, rec.Capacity());
+    CopyFloats(m_dataY, rec.m_y, rec.Capacity());
+    if (m_params.m_thirdArrayStored) CopyFloats(m_dataY2, rec.m_z, rec.Capacity());
+  }
+  m_snapshot.m_peakSetting2 = peak2;
+  m_snapshot.paramValue19 = v19;
+  m_snapshot.paramValue20 = v20;
+  m_snapshot.paramValue21 = v21;
+  m_snapshot.m_xAxisSetting1 = m_snapshot.m_xAxisSetting2 = 0;
+  m_snapshot.m_yAxisSetting1 = m_snapshot.m_yAxisSetting2 = 0;
+  m_graphType = m_graphType2 = m_snapshot.m_segmentDisplay;
+  const std::int32_t t = m_snapshot.m_technique;
+  m_sweepData = (t >= 0 && t <= 3) ? 1 : 0;
+  g_lastTechnique = t;
+  ClearResults();
+  CopyParamsFromData();
+  PreparePlotData();
+  if (m_plotRangeEnd - m_plotRangeStart >= 1) {
+    m_dataSaved = 0;
+    m_impRunCarryOver = 0;
+    UpdateAllViews();
+  } else {
+    ShowError(37);
+  }
+}
+
+// ---------------------------------------------------------------- saving
+
+void CEcDoc::FillRecordForSave(CDataFile& rec) {
+  rec.m_loading = 0;
+  CDataFile::CopyRecord(rec.m_p, m_params);
+  rec.m_p.m_rdeOn = g_rdeRotateRun;
+  rec.m_p.extraInterval = m_runExtraInterval;
+  rec.m_pointCount = m_pointCount;
+  rec.m_firstIndex = m_firstIndex;
+  rec.m_lastIndex = m_lastIndex;
+  rec.m_pointCount2 = m_pointCount2;
+  rec.m_pointCount3 = m_pointCount3;
+  rec.m_extraPointCount = m_runExtraPointCount;
+  rec.m_techAbbrev = m_techAbbrev;
+  rec.m_techName = m_techName;
+  rec.m_header = m_dataHeader;
+  rec.m_note = m_dataNote;
+  rec.m_xTitle = m_xTitle;
+  rec.m_xUnit = m_xUnit;
+  rec.m_yTitle = m_yTitle;
+  rec.m_yUnit = m_yUnit;
+  rec.m_refElectrode = g_refElectrode;
+  rec.m_instrumentId = m_instrumentId;
+  rec.m_directory = g_lastDataDir;
+  rec.m_typeWord = g_cfgMagic;
+  rec.m_configuredModel = m_model;
+  if (rec.HasArrays()) {
+    const std::size_t n = std::min(rec.Capacity(), m_workX.size());
+    if (n) {
+      std::memcpy(rec.m_x, m_workX.data(), n * sizeof(float));
+      std::memcpy(rec.m_y, m_workY.data(), std::min(n, m_workY.size()) * sizeof(float));
+      if (m_params.m_thirdArrayStored) std::memcpy(rec.m_z, m_workY2.data(), std::min(n, m_workY2.size()) * sizeof(float));
+    }
+  }
+  rec.m_markCount = m_markCount;
+  for (int k = 0; k < CDataFile::kMarks; ++k) {
+    rec.m_markX[k] = m_markX[k];
+    rec.m_markY[k] = m_markY[k];
+    rec.m_markText[k] = m_markText[k];
+    rec.m_markInt1[k] = m_markInt1[k];
+    rec.m_markInt2[k] = m_markInt2[k];
+  }
+  const SimSettings& s = m_simSettings;
+  rec.m_simInt1 = s.flags[0];
+  rec.m_simInt2 = s.flags[1];
+  std::copy(std::begin(s.indexes), std::end(s.indexes), rec.m_simIndex);
+  rec.m_simValue1 = s.values[0];
+  rec.m_simValue3 = s.values[1];
+  rec.m_simValue4 = m_simValue4;
+  for (int k = 0; k < 14; ++k) {
+    rec.m_simReactionA[k] = s.reactions[k][0];
+    rec.m_simReactionB[k] = s.reactions[k][1];
+    rec.m_simReactionC[k] = s.reactions[k][2];
+  }
+  for (int k = 0; k < 10; ++k) {
+    rec.m_simSpeciesA[k] = s.species[k][0];
+    rec.m_simSpeciesB[k] = s.species[k][1];
+  }
+  std::memcpy(rec.m_simLabel, s.labels, sizeof rec.m_simLabel);
+  std::memcpy(rec.m_simText, s.reactionText, sizeof rec.m_simText);
+  rec.m_mechanismText = m_mechanismText;
+  rec.m_circuitNodeCount = m_circuitCopy.nodeCount;
+  rec.m_circuitElementCount = m_circuitCopy.elementCount;
+  std::memcpy(rec.m_circuitElements, m_circuitElements, sizeof rec.m_circuitElements);
+  for (int k = 0; k < CDataFile::kNodes; ++k)
+    std::memcpy(rec.m_circuitNodes[k], &m_circuitCopy.records[k], CDataFile::kNodeBytes);
+}
+
+bool CEcDoc::SaveData() {
+  CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+  FillRecordForSave(rec);
+  if (m_saveMode == 0) {
+    rec.m_fileName = m_fileName;
+    rec.m_directory = g_lastDataDir;
+    std::string path, ext;
+    const int ok = rec.SaveAsDialog(path, ext, m_lastPath);
+    g_lastDataDir = rec.m_directory;
+    // A cancelled or failed Save As writes nothing more and leaves the data unsaved.
+    if (!ok) return false;
+    if (platform::EqualsNoCase(ext, "csv") || platform::EqualsNoCase(ext, "txt")) {
+      if (!s_writeTextListing) {
+        platform::MessageBox("Saving text listings is not available yet.", "Error");
+        return false;
+      }
+      const std::int32_t keep = g_textSeparator;
+      if (platform::EqualsNoCase(ext, "csv")) g_textSeparator = 0;
+      const bool written = s_writeTextListing(*this, rec, path);
+      g_textSeparator = keep;
+      if (!written) return false;
+      m_fileName = path;
+    } else {
+      m_fileName = rec.m_fileName;
+    }
+    m_lastPath = path;
+    SetPathName(path);
+  } else {
+    rec.m_showErrors = 0;
+    if (!rec.WriteBinaryFile(m_savePath)) {
+      ShowError(32);
+      return false;
+    }
+  }
+  m_dataSaved = 1;
+  return true;
+}
+
+void CEcDoc::OnFileSaveAs() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  m_saveMode = 0;
+  if (!SaveData()) return;
+  SetTitle(m_fileName);
+  m_modelShown = 0;
+  if (g_saveTextToo && s_listData) {
+    const std::string& p = PathName();
+    const auto dot = p.rfind('.');
+    const auto slash = p.rfind('/');
+    m_textPath = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? p.substr(0, dot) : p) + ".txt";
+    s_listData(*this);
+  }
+}
+
+bool CEcDoc::SaveModified() {
+  if (!g_warnOverwrite || m_dataSaved) return true;
+  platform::Beep(platform::BeepKind::Warning);
+  return platform::MessageBox("Present data has not been saved! Quit without saving?!", "Are you sure??",
+                              platform::Buttons::YesNoCancel, platform::Icon::Stop, 1) == platform::kIdYes;
+}
+
+// ---------------------------------------------------------------- multiple selection
+
+std::int32_t CEcDoc::SelectDataFiles() {
+  platform::FileDialogSpec dlg;
+  dlg.title = m_fileDialogTitle;
+  dlg.initialDir = g_lastDataDir;
+  dlg.filters = ParseFilter(m_fileFilter);
+  dlg.multiSelect = true;
+  dlg.fileMustExist = true;
+  if (!platform::host().OpenFileDialog(dlg) || dlg.chosen.empty()) return 0;
+  m_fileCount = 1;
+  m_fileQueue = dlg.chosen.front();
+  for (std::size_t k = 1; k < dlg.chosen.size(); ++k) {
+    m_fileQueue += "|" + platform::BaseName(dlg.chosen[k]);
+    ++m_fileCount;
+  }
+  m_fileList = m_fileQueue;
+  m_fileListCount = m_fileCount;
+  m_workFileList = m_fileList;
+  SaveLastDirectory();
+  return 1;
+}
+
+void CEcDoc::PopNextSelectedFile() {
+  bool dotSeen = false;
+  std::size_t bar = std::string::npos;
+  for (std::size_t i = 0; i < m_fileQueue.size(); ++i) {
+    if (m_fileQueue[i] == '.') dotSeen = true;
+    if (m_fileQueue[i] == '|' && dotSeen) {
+      bar = i;
+      break;
+    }
+  }
+  std::string entry;
+  if (bar == std::string::npos) {
+    entry = m_fileQueue;
+    m_fileQueue.clear();
+  } else {
+    entry = m_fileQueue.substr(0, bar);
+    m_fileQueue = m_fileQueue.substr(bar + 1);
+  }
+  const auto slash = entry.rfind('/');
+  if (slash != std::string::npos) {
+    m_fileListDir = entry.substr(0, slash);
+    m_currentFile = entry;
+  } else {
+    m_currentFile = m_fileListDir + "/" + entry;
+  }
+}
+
+void CEcDoc::SaveLastDirectory() {
+  const auto slash = m_fileList.rfind('/', m_fileList.find('|'));
+  if (slash != std::string::npos && slash >= 1) g_lastDataDir = m_fileList.substr(0, slash);
+}
+
+bool CEcDoc::ReadOverlayFile(const std::string& path) {
+  m_currentFile = path;
+  CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+  rec.m_loading = 1;
+  rec.m_typeWord = g_cfgMagic;
+  if (m_xyPlotFiles) {
+    if (!rec.ReadXyFile(m_currentFile)) return 0;
+    CopyFloats(m_dataX, rec.m_x, static_cast<std::size_t>(rec.m_pointCount));
+    CopyFloats(m_dataY, rec.m_y, static_cast<std::size_t>(rec.m_pointCount));
+    m_dataTexts.xTitle = rec.m_xTitle;
+    m_dataTexts.xUnit = rec.m_xUnit;
+    m_dataTexts.yTitle = rec.m_yTitle;
+    m_dataTexts.yUnit = rec.m_yUnit;
+    m_dataTexts.header = rec.m_header;
+    return 1;
+  }
+  rec.m_filePath = m_currentFile;
+  platform::host().SetWaitCursor(true);
+  const int ok = rec.ReadBinaryFile(false);
+  platform::host().SetWaitCursor(false);
+  if (!ok || rec.m_pointCount == 0) return 0;
+  ExperimentParams& s = m_snapshot;
+  const ExperimentParams& r = rec.m_p;
+  s.m_technique = r.m_technique;
+  s.m_procFourierSpectra = r.m_procFourierSpectra;
+  s.m_graphSetting1 = r.m_graphSetting1;
+  s.m_graphSetting2 = r.m_graphSetting2;
+  s.m_graphSetting3 = r.m_graphSetting3;
+  s.m_graphSetting4 = r.m_graphSetting4;
+  s.m_graphSetting5 = r.m_graphSetting5;
+  s.m_graphSetting6 = r.m_graphSetting6;
+  s.m_graphSetting7 = r.m_graphSetting7;
+  s.m_graphSetting8 = r.m_graphSetting8;
+  s.m_segmentDisplay = r.m_segmentDisplay;
+  s.m_xAxisSetting1 = r.m_xAxisSetting1;
+  s.m_xAxisSetting2 = r.m_xAxisSetting2;
+  s.m_yAxisSetting1 = r.m_yAxisSetting1;
+  s.m_yAxisSetting2 = r.m_yAxisSetting2;
+  s.m_probeMode = r.m_probeMode;
+  s.m_endCurrentMode = r.m_endCurrentMode;
+  s.m_scanDirection = r.m_scanDirection;
+  s.m_motorMode = r.m_motorMode;
+  s.m_segmentFrom = r.m_segmentFrom;
+  s.m_segmentTo = r.m_segmentTo;
+  s.m_peakShape = r.m_peakShape;
+  s.m_peakSetting2 = r.m_peakSetting2;
+  m_plotPointCount = rec.m_pointCount;
+  m_extraPointCount = rec.m_extraPointCount;
+  m_plotPointCount2 = rec.m_pointCount2;
+  m_plotPointCount3 = rec.m_pointCount3;
+  s.m_optionIndex15 = r.m_optionIndex15;
+  s.m_optionIndex16 = r.m_optionIndex16;
+  s.m_overlayIndex = m_params.m_overlayIndex = r.m_overlayIndex;
+  s.initE = r.initE;
+  s.paramValue1 = r.paramValue1;
+  s.e2Delta = r.e2Delta;
+  s.highE = r.highE;
+  s.lowE = r.lowE;
+  s.centerE = r.centerE;
+  s.initPositive = r.initPositive;
+  s.sampleInterval = r.sampleInterval;
+  s.extraInterval = r.extraInterval;
+  s.amplitude = r.amplitude;
+  s.frequency = r.frequency;
+  s.phase = r.phase;
+  s.xFreezeFrom = r.xFreezeFrom;
+  s.xFreezeTo = r.xFreezeTo;
+  s.yFreezeFrom = r.yFreezeFrom;
+  s.yFreezeTo = r.yFreezeTo;
+  s.y2FreezeFrom = r.y2FreezeFrom;
+  s.y2FreezeTo = r.y2FreezeTo;
+  s.qcmReference = r.qcmReference;
+  s.qcmOffset = r.qcmOffset;
+  s.paramValue19 = r.paramValue19;
+  s.paramValue20 = r.paramValue20;
+  s.paramValue21 = r.paramValue21;
+  s.simValue = r.simValue;
+  std::copy(std::begin(r.stepE), std::end(r.stepE), s.stepE);
+  std::copy(std::begin(r.stepT), std::end(r.stepT), s.stepT);
+  std::copy(std::begin(r.sweepInitE), std::end(r.sweepInitE), s.sweepInitE);
+  std::copy(std::begin(r.sweepFinalE), std::end(r.sweepFinalE), s.sweepFinalE);
+  std::copy(std::begin(r.sweepScanRate), std::end(r.sweepScanRate), s.sweepScanRate);
+  std::copy(std::begin(r.segmentRows), std::end(r.segmentRows), s.segmentRows);
+  m_dataTexts.xTitle = rec.m_xTitle;
+  m_dataTexts.xUnit = rec.m_xUnit;
+  m_dataTexts.yTitle = rec.m_yTitle;
+  m_dataTexts.yUnit = rec.m_yUnit;
+  m_dataTexts.refElectrode = rec.m_refElectrode;
+  m_dataTexts.instrumentId = rec.m_instrumentId;
+  CopyFloats(m_dataX, rec.m_x, rec.Capacity());
+  CopyFloats(m_dataY, rec.m_y, rec.Capacity());
+  if (m_params.m_thirdArrayStored) CopyFloats(m_dataY2, rec.m_z, rec.Capacity());
+  m_plotRangeStart = 0;
+  m_plotRangeEnd = rec.m_pointCount;
+  // The overlay loader of the plot view applies the plot choices and prepares the curve.
+  return true;
+}
+
+// ---------------------------------------------------------------- batch commands
+
+void CEcDoc::OnFileDelete() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  m_fileFilter =
+      "Data Files (*.bin)|*.bin|Text Files (*.txt)|*.txt|Macro Files (*.mcr)|*.mcr|Sim Files (*.sim)|*.sim|XY Files "
+      "(*.xy)|*.xy|Calibration Curve Files (*.cal)|*.cal|Standard addition Files (*.sa)|*.sa|Report Files "
+      "(*.rep)|*.rep|Time Dependence Files (*.td)|*.td|All Files (*.*)|*.*||";
+  m_fileNameBuffer = "*.bin";
+  m_fileDialogTitle = "File Deletion";
+  if (!SelectDataFiles()) return;
+  const std::string question =
+      std::to_string(m_fileCount) + " files: \n" + m_fileList + "\nwill be deleted. Are you sure?";
+  platform::Beep(platform::BeepKind::Warning);
+  if (platform::MessageBox(question, "Warning", platform::Buttons::YesNo, platform::Icon::Warning) !=
+      platform::kIdYes)
+    return;
+  for (std::int32_t k = 0; k < m_fileCount; ++k) {
+    PopNextSelectedFile();
+    if (std::remove(m_currentFile.c_str()) != 0) {
+      platform::MessageBox("Can not delete the file " + m_currentFile + ".", "Error", platform::Buttons::Ok,
+                           platform::Icon::Warning);
+      return;
+    }
+  }
+}
+
+void CEcDoc::OnFileConvertToText() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  if (!s_writeTextListing) {
+    // Text listings belong to the listing work.
+    platform::MessageBox("Converting data files to text is not available yet.", "Error");
+    return;
+  }
+  m_fileFilter = "Data Files (*.bin) |*.bin||";
+  m_fileNameBuffer = "*.bin";
+  m_fileDialogTitle = "File Conversion";
+  if (!SelectDataFiles()) return;
+  for (std::int32_t k = 0; k < m_fileCount; ++k) ConvertFileToText();
+}
+
+void CEcDoc::ConvertFileToText() {
+  PopNextSelectedFile();
+  const auto dot = m_currentFile.rfind('.');
+  const auto slash = m_currentFile.rfind('/');
+  m_textPath = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? m_currentFile.substr(0, dot)
+                                                                                       : m_currentFile) +
+               ".txt";
+  CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+  rec.m_loading = 1;
+  rec.m_typeWord = g_cfgMagic;
+  rec.m_filePath = m_currentFile;
+  platform::host().SetWaitCursor(true);
+  const int ok = rec.ReadBinaryFile(false);
+  platform::host().SetWaitCursor(false);
+  if (!ok) return;
+  if (s_writeTextListing) s_writeTextListing(*this, rec, m_textPath);
+}
+
+void CEcDoc::OnFilePrintMultipleFiles() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  m_fileFilter = "Data Files (*.bin) |*.bin||";
+  m_fileNameBuffer = "*.bin";
+  m_fileDialogTitle = "Multiple File Print";
+  if (!SelectDataFiles()) return;
+  ClearResults();
+  m_batchPrinting = 1;
+  for (std::int32_t k = 0; k < m_fileCount; ++k) {
+    PopNextSelectedFile();
+    std::string name = platform::BaseName(m_currentFile);
+    const auto dot = name.find('.');
+    if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+    m_printName = name;
+    CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+    rec.m_loading = 1;
+    rec.m_typeWord = g_cfgMagic;
+    rec.m_filePath = m_currentFile;
+    platform::host().SetWaitCursor(true);
+    const int ok = rec.ReadBinaryFile(false);
+    platform::host().SetWaitCursor(false);
+    if (!ok) continue;
+    // The model of the present data stays; the marks, mechanism and circuit are not touched.
+    rec.m_p.m_modelNumber = m_snapshot.m_modelNumber;
+    rec.m_p.m_modelSuffix = m_snapshot.m_modelSuffix;
+    CopyRecordToSnapshot(rec, false);
+    CopyFloats(m_dataX, rec.m_x, rec.Capacity());
+    CopyFloats(m_dataY, rec.m_y, rec.Capacity());
+    if (m_params.m_thirdArrayStored) CopyFloats(m_dataY2, rec.m_z, rec.Capacity());
+    if (s_prepareFilePlotData) s_prepareFilePlotData(*this);
+    if (auto* app = platform::App::Current()) app->DispatchCommand(ID_FILE_PRINT);
+    if (m_printContinue == 0) break;
+  }
+  m_batchPrinting = 0;
+  CopyParamsToData();
+  PreparePlotData();
+  if (m_plotRangeEnd - m_plotRangeStart >= 1)
+    UpdateAllViews();
+  else
+    ShowError(37);
+}

@@ -1,0 +1,583 @@
+// CDataFile: members, defaults, the binary transfer routine and its sections.
+#include "datafile/datafile.h"
+
+#include <cmath>
+
+#include "platform/text.h"
+#include "platform/ui.h"
+
+std::string g_lastOpenPath;
+
+namespace {
+constexpr std::int32_t kDamaged = CDataFile::kDamagedCode;
+
+float Decade(int k) {  // 0.1 for k = 0 ... 1e-12 for k = 11
+  static const float kDecades[12] = {1e-1f, 1e-2f, 1e-3f, 1e-4f, 1e-5f, 1e-6f,
+                                     1e-7f, 1e-8f, 1e-9f, 1e-10f, 1e-11f, 1e-12f};
+  return kDecades[k];
+}
+}  // namespace
+
+void SnapSensitivity(std::int32_t technique, std::int32_t& index, float& sensitivity) {
+  if (technique == 5 && index >= 12 && index <= 15) {
+    static const float kChrono[4] = {1e-6f, 1e-7f, 1e-8f, 1e-9f};
+    sensitivity = kChrono[index - 12];
+    return;
+  }
+  const float v = sensitivity;
+  if (!(v > 1.001e-13f)) return;
+  for (int k = 11; k >= 0; --k) {
+    if (v <= 1.001f * Decade(k)) {
+      sensitivity = Decade(k);
+      index = k;
+      return;
+    }
+  }
+  sensitivity = Decade(0);
+  index = 0;
+}
+
+bool IsTechniqueAvailable(std::int32_t t) {
+  if (t < 0 || t > 41) return false;
+  switch (t) {
+    case 23: case 24: case 25: case 30: case 34: case 36: case 39: return false;
+    default: return true;
+  }
+}
+
+bool ModelHasGalvanostaticImpedance(std::int32_t m) {
+  switch (m) {
+    case 2308: case 2309: case 2313: case 2345: case 2360: case 18507: case 18508: case 18551: case 18554:
+    case 18812: case 18814: case 18842: case 18844: case 19103: case 19105: case 19171: case 19173:
+    case 19178: case 19179: case 19181:
+      return true;
+    default:
+      return (m >= 18581 && m <= 18589) || (m >= 18591 && m <= 18594);
+  }
+}
+
+// ---------------------------------------------------------------- field tables
+
+CDataFile::FlagTable CDataFile::Flags(ExperimentParams& p) {
+  return {&p.m_polarographic, &p.m_sourceExperiment, &p.m_sourceSimulation, &p.m_graphSetting1,
+          &p.m_graphSetting2, &p.m_procSmoothing, &p.m_procDerivative1, &p.m_procDerivative2,
+          &p.m_procDerivative3, &p.m_procIntegration, &p.m_procSemiIntegral, &p.m_procSemiDerivative,
+          &p.m_procInterpolation, &p.m_procBaseline, &p.m_procBackgroundSubtraction, &p.m_procSignalAveraging,
+          &p.m_procFourierSpectra, &p.m_procXMath, &p.m_procYMath, &p.m_stripping,
+          &p.m_depositAtDepositionE, &p.m_rdeOn, &p.m_procDerivative4, &p.m_procDerivative5,
+          &p.m_procPointRemoving, &p.m_procPointModifying, &p.m_precondOn, &p.m_secondChannel,
+          &p.m_autoSens, &p.m_e2On, &p.m_i2On, &p.m_graphSetting3,
+          &p.m_xValuesStored, &p.m_e2Scan, &p.m_optionFlag35, &p.m_setupOption3,
+          &p.m_graphSetting4, &p.m_graphSetting5, nullptr, nullptr, nullptr,
+          // 42-51
+          &p.m_graphSetting6, &p.m_auxOn, &p.m_fullCycle, &p.m_precond2On, &p.m_qcmOn, &p.m_centerEOn,
+          &p.m_quietEOn, &p.m_dpaSecondTrace, &p.m_extendedTraces, &p.m_e2Record,
+          // 52-91
+          &p.m_e3On, &p.m_e4On, &p.m_e5On, &p.m_e6On, &p.m_e7On, &p.m_e8On, &p.m_e3Scan, &p.m_e4Scan,
+          &p.m_e5Scan, &p.m_e6Scan, &p.m_e7Scan, &p.m_e8Scan, &p.m_optionFlag64, &p.m_optionFlag65,
+          &p.m_optionFlag66, &p.m_optionFlag67, &p.m_optionFlag68, &p.m_optionFlag69, &p.m_optionFlag70,
+          &p.m_optionFlag71, &p.m_optionFlag72, &p.m_pulseOn, &p.m_e1On, &p.m_optionFlag75,
+          &p.m_e2DeltaScan, &p.m_optionFlag77, &p.m_sourceFit, &p.m_fourElectrode, &p.m_optionFlag80,
+          &p.m_optionFlag81, &p.m_individualCells, &p.m_finalEOn, &p.m_extraDataOn, &p.m_impFtMode,
+          &p.m_optionFlag86, &p.m_thirdArrayStored, &p.m_potentialSwap, &p.m_sourceInternalDummy, nullptr,
+          nullptr};
+}
+
+CDataFile::IndexTable CDataFile::Indexes(ExperimentParams& p, Counts& c) {
+  auto* s = p.segmentRows;
+  auto* d = p.m_dateTime;
+  return {&p.m_technique, &p.m_sensitivityIndex, &p.m_filterSetting1, &p.m_filterSetting2,
+          &p.m_filterSetting3, &c.pointCount, &c.firstIndex, &c.lastIndex,
+          &d[0], &d[1], &d[2], &d[3], &d[4], &d[5],
+          &p.m_optionIndex15, &p.m_optionIndex16, &p.m_modelNumber, &p.m_segmentDisplay,
+          &p.m_segmentFrom, &p.m_segmentTo, &p.m_peakShape, &p.m_sensitivityIndex2,
+          &p.m_currentPolarity, &p.m_pointsPerStep, &p.m_peakSetting2, &p.m_probeMode,
+          &p.m_longMoveAxis, &p.m_secmMode, &c.pointCount2, &c.pointCount3,
+          &p.m_setupIndex7, &p.m_scanDirection, &p.m_endCurrentMode, &p.m_impBand1Hz,
+          // 35-54
+          &p.m_impBand100mHz, &p.m_impBand10mHz, &p.m_impBand1mHz, &s[0], &s[1], &s[2], &s[3], &s[4], &s[5],
+          &s[6], &s[7], &s[8], &s[9], &s[10], &s[11], &p.m_graphSetting7, nullptr, &p.m_setupIndex2,
+          &p.m_setupIndex3, &p.m_e5Gain,
+          // 55-94
+          &p.m_e6Gain, &p.m_e7Gain, &p.m_e8Gain, &p.m_optionIndex58, &p.m_xAxisSetting1, &p.m_xAxisSetting2,
+          &p.m_yAxisSetting1, &p.m_yAxisSetting2, &c.markCount, &p.m_sequentialChannels, &p.m_filterSetting4,
+          &p.m_filterSetting5, &p.m_modelSuffix, &p.m_graphSetting8, &p.m_currentBias, &p.m_motorMode,
+          &p.m_impBand100uHz, &p.m_optionIndex72, &p.m_optionIndex73, &p.m_ecnMode, &p.m_impBand10Hz,
+          &p.m_impBand100Hz, &p.m_impBand1kHz, &p.m_impBand10kHz, &p.m_impBand100kHz, &p.m_impBand1MHz,
+          &p.m_overlayIndex, &c.extraPointCount, &p.m_firmwareVersion, &p.m_programVersion, &p.m_impMode,
+          &p.m_optionIndex86, &p.m_optionIndex87, &p.m_optionIndex88, &p.m_optionIndex89, nullptr, nullptr,
+          nullptr, nullptr, nullptr};
+}
+
+CDataFile::ParamTable CDataFile::Params(ExperimentParams& p) {
+  float* e = p.stepE;
+  float* t = p.stepT;
+  float* c = p.impedanceCycles;
+  float* si = p.sweepInitE;
+  float* sf = p.sweepFinalE;
+  float* sr = p.sweepScanRate;
+  return {&p.initE, &p.finalE, &p.highE, &p.lowE, &p.scanRate, &p.incrE, &p.initPositive, &p.segments,
+          &p.sampleInterval, &p.sampleInterval2, &p.sensitivity, &p.quietTime, &p.pulseWidth, &p.sampleWidth,
+          &p.runTime, &p.pulsePeriod, &p.amplitude, &p.frequency, &p.phase, &p.depositionE,
+          &p.depositionTime, &p.lowFrequency, &p.highFrequency, &p.pointsPerDecade, &p.measTime, &c[0], &c[1],
+          &c[2], &c[3], &c[4], &p.compensatedR, &p.uncompensatedR, &p.rdeRate, &p.cathodicCurrent,
+          &p.endCurrentRatio, &p.precondE[0], &p.precondE[1], &p.precondE[2], &p.precondT[0], &p.precondT[1],
+          &p.precondT[2], &p.preelectrolysisE, &p.holdTime, &p.paramValue3, &p.segments2, &p.anodicCurrent,
+          &e[1], &p.sensitivity2, &t[0], &t[1],
+          // 51-60
+          &p.paramValue19, &p.paramValue20, &p.paramValue21, &p.quietE, &p.paramValue1, &p.e2Delta,
+          &p.paramValue18, &c[5], &p.impValue1, &p.impValue2,
+          // 61-80
+          &e[0], &e[2], &e[3], &e[4], &e[5], &t[2], &t[3], &t[4], &t[5], &p.pulseWidth2, &p.xFreezeFrom,
+          &p.xFreezeTo, &p.yFreezeFrom, &p.yFreezeTo, &p.simValue, &p.probeE, &p.subtE, &p.incrDistance,
+          &p.incrTime, &p.xDistance,
+          // 81-90
+          &p.yDistance, &p.maxIncr, &p.secmValue6, &p.secmValue7, &p.y2FreezeFrom, &p.y2FreezeTo,
+          &p.withdrawDistance, &p.endCurrentLevel, &si[0], &si[1],
+          // 91-110
+          &si[2], &si[3], &si[4], &si[5], &sf[0], &sf[1], &sf[2], &sf[3], &sf[4], &sf[5], &sr[0], &sr[1],
+          &sr[2], &sr[3], &sr[4], &sr[5], &p.totalDataPoints, &p.centerE, &p.qcmReference, &p.qcmOffset,
+          // 111-130
+          &e[6], &e[7], &e[8], &e[9], &e[10], &e[11], &e[12], &e[13], &p.iMax, &p.pulseE, &p.pulseTime,
+          &p.delayTime, &p.probeEOn, &p.subtEOn, &p.paramValue4, &p.paramValue5, &p.paramValue6, &e[14],
+          &e[15], &e[16],
+          // 131-150
+          &e[17], &e[18], &e[19], &p.extraInterval, &p.pulseE2, &p.pulseTime2, &p.paramValue8,
+          &p.paramValue10, &p.paramValue11, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+          nullptr, nullptr, nullptr, nullptr};
+}
+
+void CDataFile::CopyRecord(ExperimentParams& to, ExperimentParams& from) {
+  FlagTable ft = Flags(to), ff = Flags(from);
+  for (size_t k = 0; k < ft.size(); ++k)
+    if (ft[k]) *ft[k] = *ff[k];
+  Counts c1, c2;
+  IndexTable it = Indexes(to, c1), iff = Indexes(from, c2);
+  for (size_t k = 0; k < it.size(); ++k)
+    if (it[k]) *it[k] = *iff[k];
+  ParamTable pt = Params(to), pf = Params(from);
+  for (size_t k = 0; k < pt.size(); ++k)
+    if (pt[k]) *pt[k] = *pf[k];
+}
+
+// ---------------------------------------------------------------- construction
+
+namespace {
+// The arrays of the last data file objects, kept for the next one: a fresh
+// block of many megabytes costs a page fault per page on first use.
+std::vector<platform::Block<float>>& Pool() {
+  static std::vector<platform::Block<float>> pool;
+  return pool;
+}
+bool TakeBlock(platform::Block<float>& b, std::size_t n) {
+  auto& pool = Pool();
+  for (auto it = pool.begin(); it != pool.end(); ++it) {
+    if (it->size() == n) {
+      b = std::move(*it);
+      pool.erase(it);
+      b.Zero();
+      return true;
+    }
+  }
+  return b.Allocate(n);
+}
+void GiveBlock(platform::Block<float>& b) {
+  auto& pool = Pool();
+  if (b.empty()) return;
+  if (!pool.empty() && pool.front().size() != b.size()) pool.clear();
+  if (pool.size() < 3) pool.push_back(std::move(b));
+  b.Free();
+}
+}  // namespace
+
+void CDataFile::ReleaseArrayPool() { Pool().clear(); }
+
+CDataFile::~CDataFile() {
+  GiveBlock(m_xBlock);
+  GiveBlock(m_yBlock);
+  GiveBlock(m_zBlock);
+}
+
+CDataFile::CDataFile(std::size_t capacity) : capacity_(capacity) {
+  SetDefaults();
+  if (capacity_ > 0 && TakeBlock(m_xBlock, capacity_) && TakeBlock(m_yBlock, capacity_) &&
+      TakeBlock(m_zBlock, capacity_)) {
+    m_x = m_xBlock.data();
+    m_y = m_yBlock.data();
+    m_z = m_zBlock.data();
+  } else {
+    m_xBlock.Free();
+    m_yBlock.Free();
+    m_zBlock.Free();
+    capacity_ = 0;
+  }
+}
+
+void CDataFile::SetDefaults() {
+  ExperimentParams& p = m_p;
+  for (auto* f : Flags(p))
+    if (f) *f = 0;
+  for (auto* f : Indexes(p, m_counts))
+    if (f) *f = 0;
+  for (auto* f : Params(p))
+    if (f) *f = 0.0f;
+  p.m_e1On = 1;
+  p.m_optionFlag72 = 1;
+  p.m_modelNumber = 2360;
+  p.m_segmentTo = 1;
+  p.m_sensitivityIndex = 15;
+  p.m_sensitivityIndex2 = 5;
+  p.m_setupIndex2 = p.m_setupIndex3 = 3;
+  p.m_e5Gain = p.m_e6Gain = p.m_e7Gain = p.m_e8Gain = 3;
+  p.m_optionIndex73 = 1;
+  p.m_impBand10Hz = p.m_impBand100Hz = p.m_impBand1kHz = p.m_impBand10kHz = p.m_impBand100kHz = p.m_impBand1MHz = 1;
+  p.m_optionIndex58 = 1;
+  p.scanRate = 0.1f;
+  p.incrE = 0.004f;
+  p.segments = p.segments2 = 1;
+  p.sampleInterval = p.sampleInterval2 = p.extraInterval = 0.001f;
+  p.sensitivity = p.sensitivity2 = 1e-6f;
+  p.quietTime = 2;
+  p.pulseWidth = p.pulseWidth2 = 0.25f;
+  p.sampleWidth = 0.0167f;
+  p.runTime = 400;
+  p.pulsePeriod = 0.2f;
+  p.amplitude = 0.005f;
+  p.frequency = 100;
+  p.lowFrequency = 10;
+  p.highFrequency = 1000;
+  p.pointsPerDecade = 10;
+  p.measTime = p.impValue1 = p.impValue2 = p.paramValue4 = p.paramValue5 = p.paramValue6 = 1;
+  for (float& c : p.impedanceCycles) c = 1;
+  p.depositionTime = 15;
+  p.paramValue8 = 100000;
+  p.maxIncr = 0.5f;
+  p.secmValue6 = 5;
+  p.withdrawDistance = 50;
+  p.iMax = 0.01f;
+  p.totalDataPoints = 5;
+  p.xFreezeTo = 0.1f;
+  p.yFreezeFrom = p.y2FreezeFrom = -1e-6f;
+  p.yFreezeTo = p.y2FreezeTo = 1e-6f;
+  p.qcmReference = 8000000.0f;
+  p.paramValue19 = 0.5f;
+  p.paramValue20 = 100;
+  p.paramValue21 = 1e-9f;
+  p.simValue = 1;
+  for (float& v : m_simReactionC) v = 0.5f;
+  for (float& v : m_simSpeciesB) v = 1e-5f;
+  // The default circuit: two elements holding 300, 5000 and 9600, 5000.
+  const std::int32_t e1[2] = {300, 5000}, e2[2] = {9600, 5000};
+  std::memcpy(&m_circuitElements[1][16], e1, 8);
+  std::memcpy(&m_circuitElements[2][16], e2, 8);
+}
+
+// ---------------------------------------------------------------- primitives
+
+void CDataFile::TransferInt(std::int32_t& v, int width) {
+  if (width == 4) {
+    Transfer(&v, 4);
+    return;
+  }
+  std::uint16_t w = static_cast<std::uint16_t>(v & 0xFFFF);
+  Transfer(&w, 2);
+  if (m_loading) v = static_cast<std::int32_t>((static_cast<std::uint32_t>(v) & 0xFFFF0000u) | w);
+}
+
+bool CDataFile::TransferString(std::string& s, std::uint32_t maxLen) {
+  if (m_loading) {
+    std::int32_t len = 0;
+    TransferInt(len, m_indexWidth);
+    const std::uint32_t L = static_cast<std::uint32_t>(len);
+    if (io_.Short()) return true;  // reported by the caller
+    if (L > maxLen || L > io_.Remaining()) return false;
+    if (L == 0) return true;
+    char buf[8192];
+    io_.Read(buf, L);
+    if (io_.Short()) return true;
+    if (buf[0] == 0) {
+      s = platform::Utf16leToUtf8(std::string_view(buf + 2, L >= 2 ? ((L - 2) & ~1u) : 0));
+    } else {
+      s = platform::AnsiToUtf8(std::string_view(buf, L));
+    }
+    return true;
+  }
+  // Writing: ANSI when the text survives the code page, else UTF-16.
+  std::string ansi;
+  const bool hasNul = s.find('\0') != std::string::npos;
+  if (!hasNul && platform::Utf8ToAnsi(s, ansi) && platform::AnsiToUtf8(ansi) == s) {
+    if (ansi.size() > kMaxText) ansi.resize(kMaxText);
+    std::int32_t L = static_cast<std::int32_t>(ansi.size());
+    TransferInt(L, m_indexWidth);
+    if (L) Transfer(ansi.data(), static_cast<std::uint32_t>(L));
+    return true;
+  }
+  std::string wide = platform::Utf8ToUtf16le(s);
+  if (wide.size() > 2 * 4094) {
+    wide.resize(2 * 4094);
+    // Do not leave half a surrogate pair at the end.
+    const unsigned hi = static_cast<unsigned char>(wide[wide.size() - 1]);
+    if (hi >= 0xD8 && hi <= 0xDB) wide.resize(wide.size() - 2);
+  }
+  std::int32_t L = static_cast<std::int32_t>(2 + wide.size());
+  TransferInt(L, m_indexWidth);
+  const char zero[2] = {0, 0};
+  Transfer(const_cast<char*>(zero), 2);
+  if (!wide.empty()) Transfer(wide.data(), static_cast<std::uint32_t>(wide.size()));
+  return true;
+}
+
+bool CDataFile::TransferAnsi(std::string& s, std::uint32_t maxLen) {
+  if (m_loading) {
+    std::int32_t len = 0;
+    TransferInt(len, m_indexWidth);
+    const std::uint32_t L = static_cast<std::uint32_t>(len);
+    if (io_.Short()) return true;
+    if (L > maxLen || L > io_.Remaining()) return false;
+    if (L == 0) {
+      s.clear();
+      return true;
+    }
+    char buf[4096];
+    io_.Read(buf, L);
+    if (!io_.Short()) s = platform::AnsiToUtf8(std::string_view(buf, L));
+    return true;
+  }
+  std::string ansi;
+  platform::Utf8ToAnsi(s, ansi);  // characters that do not survive are replaced
+  if (ansi.size() > kMaxText) ansi.resize(kMaxText);
+  std::int32_t L = static_cast<std::int32_t>(ansi.size());
+  TransferInt(L, m_indexWidth);
+  if (L) Transfer(ansi.data(), static_cast<std::uint32_t>(L));
+  return true;
+}
+
+bool CDataFile::SkipString(std::uint32_t maxLen) {
+  std::string s;
+  if (m_loading) return TransferString(s, maxLen);
+  std::int32_t L = 0;
+  TransferInt(L, m_indexWidth);
+  return true;
+}
+
+bool CDataFile::TransferStringList(std::vector<std::string>& list) {
+  std::int32_t count = static_cast<std::int32_t>(list.size());
+  TransferInt(count, m_indexWidth);
+  if (m_loading) {
+    list.clear();  // a second read of the same object must not pile up elements
+    const std::uint32_t n = static_cast<std::uint32_t>(count);
+    if (io_.Short()) return true;
+    // Every element takes at least its length field.
+    if (static_cast<std::uint64_t>(n) * static_cast<std::uint32_t>(m_indexWidth) > io_.Remaining()) return false;
+    for (std::uint32_t k = 0; k < n && !io_.Short(); ++k) {
+      std::string s;
+      if (!TransferString(s)) return false;
+      list.push_back(std::move(s));
+    }
+    return true;
+  }
+  for (auto& s : list) TransferString(s);
+  return true;
+}
+
+int CDataFile::Fail(std::int32_t code) {
+  m_lastError = code;
+  if (m_showErrors) ShowError(code);
+  return 0;
+}
+
+std::string CDataFile::ErrorText(std::int32_t code) {
+  switch (code) {
+    case 0: return "Not a binary file.";
+    case 1: return "File must have a .bin extension.";
+    case 2: return "Not a proper data file.";
+    case 3: return "Different data version.";
+    case 4: return "File exists, please select from list directory.";
+    case 5: return "This file belongs to a non-valid technique.\nData can not be read.";
+    case 6: return "This file was generated with a newer software version.\nPlease update your software.";
+    case 7: return "File must have a .txt extension.";
+    case 8: return "Text file does not exist.";
+    case 9: return "Not a proper text file.";
+    case kDamaged: return "The data file is damaged or incomplete.\nData can not be read.";
+    default: return {};
+  }
+}
+
+void CDataFile::ShowError(std::int32_t code) {
+  platform::Beep(platform::BeepKind::Default);
+  platform::MessageBox(ErrorText(code), "Error", platform::Buttons::Ok, platform::Icon::Warning);
+}
+
+// ---------------------------------------------------------------- the transfer routine
+
+int CDataFile::SerializeBinary() {
+  if (!io_.IsOpen()) return 0;
+  const int result = Serialize();
+  if (m_loading && result && io_.Short()) {
+    m_pointCount = 0;
+    return Fail(kDamaged);
+  }
+  return result;
+}
+
+int CDataFile::Serialize() {
+  ExperimentParams& p = m_p;
+  const bool rd = m_loading != 0;
+  // Header.
+  {
+    std::uint16_t type = static_cast<std::uint16_t>(m_typeWord), version = static_cast<std::uint16_t>(m_version);
+    if (!rd) version = kVersion;
+    Transfer(&type, 2);
+    if (rd) {
+      if (io_.Short()) return Fail(kDamaged);
+      if (type != static_cast<std::uint16_t>(m_typeWord)) return Fail(2);
+    }
+    Transfer(&version, 2);
+    if (rd) {
+      if (io_.Short()) return Fail(kDamaged);
+      if (version > kVersion) return Fail(6);
+      if (version < 1) return Fail(2);
+    }
+    m_version = version;
+  }
+  const int v = m_version;
+  m_indexWidth = v < 10 ? 2 : 4;
+  m_flagWidth = v < 13 ? 2 : 4;
+  const int W = m_indexWidth, I = m_flagWidth;
+
+  // Titles.
+  bool ok = true;
+  for (std::string* s : {&m_techAbbrev, &m_techName, &m_header, &m_note, &m_xTitle, &m_yTitle})
+    ok = ok && TransferString(*s);
+  if (v >= 2) {
+    for (std::string* s : {&m_refElectrode, &m_xUnit, &m_yUnit, &m_instrumentId}) ok = ok && TransferString(*s);
+    for (int k = 0; k < 7; ++k) ok = ok && SkipString(kMaxText);
+  }
+  if (v >= 27) ok = ok && TransferStringList(m_stringList1) && TransferStringList(m_stringList2);
+  if (!ok) return Fail(kDamaged);
+
+  // Flag section.
+  {
+    FlagTable t = Flags(p);
+    const int count = v < 12 ? 41 : v < 18 ? 51 : 91;
+    for (int k = 1; k <= count; ++k) {
+      if (k == 74 && v < 20) p.m_e1On = 1;
+      TransferInt(t[k - 1] ? *t[k - 1] : zeroInt_, I);
+      zeroInt_ = 0;
+      if (k == 74 && v < 20) p.m_e1On = 1;
+      if (k == 41 && v < 13) p.m_graphSetting3 = 0;
+    }
+    if (v < 20) p.m_e1On = 1;
+  }
+
+  // Index section.
+  {
+    if (!rd) m_markCount = std::max(0, std::min<std::int32_t>(m_markCount, kMarks));
+    IndexTable t = Indexes(p, m_counts);
+    const int count = v < 14 ? 34 : v < 18 ? 54 : 94;
+    for (int k = 1; k <= count; ++k) {
+      TransferInt(t[k - 1] ? *t[k - 1] : zeroInt_, W);
+      zeroInt_ = 0;
+    }
+    if (rd && v < 26) p.m_impMode = 0;
+    if (p.m_impMode == 2 && !ModelHasGalvanostaticImpedance(m_configuredModel)) p.m_impMode = 1;
+    if (rd && !io_.Short()) {
+      if (m_markCount < 0 || m_markCount > kMarks) {
+        if (v >= 19) return Fail(kDamaged);
+        m_markCount = std::max(0, std::min<std::int32_t>(m_markCount, kMarks));
+      }
+      if (m_pointCount < 0) return Fail(kDamaged);
+    }
+  }
+
+  // Parameter section, fields 1-130.
+  ParamTable pt = Params(p);
+  auto param = [&](int k) {
+    if (k == 75 && p.simValue == 0) p.simValue = 1;
+    TransferFloat(pt[k - 1] ? *pt[k - 1] : zeroFloat_);
+    zeroFloat_ = 0;
+    switch (k) {
+      case 45: if (p.segments2 < p.segments) p.segments2 = p.segments; break;
+      case 51: if (p.paramValue19 == 0) p.paramValue19 = 0.5f; break;
+      case 52: if (p.paramValue20 == 0) p.paramValue20 = 100; break;
+      case 75: if (p.simValue == 0) p.simValue = 1; break;
+      case 107: if (p.totalDataPoints == 0 && p.m_technique != 0) p.totalDataPoints = 5; break;
+      case 109: if (p.qcmReference == 0) p.qcmReference = 8000000.0f; break;
+      default: break;
+    }
+  };
+  {
+    const int count = v < 4 ? 50 : v < 5 ? 60 : v < 12 ? 80 : v < 15 ? 90 : v < 17 ? 110 : 130;
+    for (int k = 1; k <= count; ++k) param(k);
+  }
+  // Marks.
+  if (v >= 19) {
+    for (int k = 0; k < m_markCount && !io_.Short(); ++k) {
+      Transfer(&m_markInt2[k], 4);
+      Transfer(&m_markInt1[k], 4);
+      TransferFloat(m_markX[k]);
+      TransferFloat(m_markY[k]);
+      if (!TransferAnsi(m_markText[k])) return Fail(kDamaged);
+    }
+  }
+  if (v >= 23)
+    for (int k = 131; k <= 150; ++k) param(k);
+  if (rd && io_.Short()) return Fail(kDamaged);
+
+  if (rd) {
+    for (std::int32_t* b : {&p.m_impBand1MHz, &p.m_impBand100kHz, &p.m_impBand10kHz, &p.m_impBand1kHz,
+                            &p.m_impBand100Hz, &p.m_impBand10Hz, &p.m_impBand1Hz, &p.m_impBand100mHz,
+                            &p.m_impBand10mHz, &p.m_impBand1mHz, &p.m_impBand100uHz})
+      if (*b < 2) *b = 12;
+    if (p.impValue1 < 0.1f) p.impValue1 = 1;
+    if (p.impValue2 < 0.1f) p.impValue2 = 1;
+    if (p.impedanceCycles[5] < 1) p.impedanceCycles[5] = 1;
+    if (p.m_technique == 15 && v < 25) p.stepT[2] = 0;
+  }
+  SnapSensitivity(p.m_technique, p.m_sensitivityIndex, p.sensitivity);
+  if (rd && v < 15 && p.m_technique == 2) {
+    p.segments2 = 1;
+    p.segments = 1;
+    p.m_segmentDisplay = 1;
+    p.m_segmentFrom = 1;
+    p.m_segmentTo = static_cast<std::int32_t>(p.segments);
+  }
+
+  // Point records and what follows them.
+  // The arrays must hold every trace the counts claim (when writing too: nothing
+  // sensible could be written otherwise).
+  if (!CheckCapacity(true)) return Fail(kDamaged);
+  TransferPoints();
+  if (!p.m_procFourierSpectra && v >= 25) TransferExtraPoints();
+  if (rd && io_.Short()) return Fail(kDamaged);
+  if (rd) {
+    UpgradeOldVersion();
+    if (!CheckCapacity(false)) return Fail(kDamaged);
+  }
+  const bool derived = p.m_sourceSimulation || p.m_sourceFit;
+  if (derived && (p.m_technique == 0 || p.m_technique == 1)) {
+    if (!TransferSimBlock()) return Fail(kDamaged);
+  } else if (derived && p.m_technique == 14) {
+    if (!TransferCircuit()) return Fail(kDamaged);
+  }
+  if (rd && io_.Short()) return Fail(kDamaged);
+  if (rd && m_configuredModel != 0 && !IsTechniqueAvailable(p.m_technique)) {
+    Fail(5);
+    m_pointCount = 0;
+    p.m_technique = 0;
+  }
+  if (p.m_procFourierSpectra || !rd) return 1;
+  const std::int32_t t = p.m_technique;
+  const std::size_t n = static_cast<std::size_t>(m_pointCount);
+  if (t == 14 || t == 17 || t == 28) return 1;
+  if (t == 24) {
+    if (p.m_secondChannel)
+      for (std::size_t i = 0; i < n; ++i) m_x[n + i] = m_x[i];
+    return 1;
+  }
+  if (t != 0 && t != 2) p.m_xValuesStored = 0;
+  if (p.m_procXMath || p.m_procPointRemoving || p.m_xValuesStored) return 1;
+  RebuildX();
+  if (v >= 25) RebuildExtraX();
+  return 1;
+}

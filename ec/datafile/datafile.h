@@ -1,0 +1,247 @@
+// The data file object: one data set in transit between the document and a
+// file. One transfer routine walks the binary data file's field list and reads
+// or writes every field by the direction flag; the same object reads the X-Y
+// data layout and the text lines of listings.
+#pragma once
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/memory.h"
+#include "setup/params.h"
+
+static_assert(std::endian::native == std::endian::little, "the data files are little-endian");
+
+// Path of the data file opened last (File > Open and the loaders).
+extern std::string g_lastOpenPath;
+
+// Byte source or sink of one transfer: a file read or written through a buffer,
+// or a block of memory that is read. Reads past the end deliver nothing and
+// mark the stream short; a failed write marks it failed.
+class DataStream {
+ public:
+  DataStream() = default;
+  ~DataStream() { Close(); }
+  DataStream(const DataStream&) = delete;
+  DataStream& operator=(const DataStream&) = delete;
+
+  bool OpenRead(const std::string& path);
+  // Creates path exclusively (fails when it exists).
+  bool OpenWriteNew(const std::string& path);
+  void OpenMemory(const void* data, std::size_t size);
+  // Flushes a write; false when anything failed to reach the file.
+  bool Close();
+  bool IsOpen() const { return file_ != nullptr || mem_ != nullptr; }
+  bool Short() const { return short_; }
+  bool Failed() const { return failed_; }
+  // Bytes left to read (files: as known at opening).
+  std::uint64_t Remaining() const { return remaining_; }
+
+  void Read(void* dst, std::size_t n) {
+    if (n <= avail_ - pos_) {
+      std::memcpy(dst, buf_ + pos_, n);
+      pos_ += n;
+      remaining_ -= n;
+      return;
+    }
+    ReadSlow(dst, n);
+  }
+  void Write(const void* src, std::size_t n) {
+    if (n <= kChunk - pos_ && wbuf_.size() == kChunk) {
+      std::memcpy(wbuf_.data() + pos_, src, n);
+      pos_ += n;
+      return;
+    }
+    WriteSlow(src, n);
+  }
+  // Reads one byte; false at the end.
+  bool GetByte(unsigned char& c);
+
+ private:
+  static constexpr std::size_t kChunk = 1 << 20;
+  void ReadSlow(void* dst, std::size_t n);
+  void WriteSlow(const void* src, std::size_t n);
+  bool Fill();
+  std::FILE* file_ = nullptr;
+  const unsigned char* mem_ = nullptr;
+  bool writing_ = false;
+  bool short_ = false, failed_ = false;
+  std::vector<unsigned char> rbuf_, wbuf_;
+  const unsigned char* buf_ = nullptr;
+  std::size_t avail_ = 0, pos_ = 0;
+  std::uint64_t remaining_ = 0;
+};
+
+class CDataFile {
+ public:
+  static constexpr std::int32_t kVersion = 27;
+  static constexpr int kMarks = 50;
+  static constexpr int kNodes = 41;        // node records 0-40
+  static constexpr int kElements = 21;     // element slots 0-20 (slot 0 holds no element)
+  static constexpr int kNodeBytes = 180;
+  static constexpr int kElementBytes = 276;
+  static constexpr int kOldElementBytes = 216;
+  static constexpr std::uint32_t kMaxTitle = 8190;  // stored length of a title or list element
+  static constexpr std::uint32_t kMaxText = 4095;   // reserved strings, marks, X-Y texts, mechanism
+  static constexpr std::int32_t kDamagedCode = 10;  // error code: the file ends early or holds impossible counts
+
+  // capacity: the points each of the three arrays holds (g_maxPoints).
+  explicit CDataFile(std::size_t capacity);
+  ~CDataFile();
+  // Frees the arrays kept for the next object.
+  static void ReleaseArrayPool();
+  CDataFile(const CDataFile&) = delete;
+  CDataFile& operator=(const CDataFile&) = delete;
+
+  // False when the arrays could not be had (the object can then hold no points).
+  bool HasArrays() const { return m_x != nullptr; }
+  std::size_t Capacity() const { return capacity_; }
+
+  // ---- Whole-file operations (1 = done, 0 = failed; the reason has been shown) ----
+  int SerializeBinary();
+  // Opens m_filePath and reads it; reportOpen = false keeps a failed open quiet.
+  int ReadBinaryFile(bool reportOpen = true);
+  // Writes the object to path: into a new file beside it, which then replaces path.
+  int WriteBinaryFile(const std::string& path, const char* openFailText = "Can not open file for write.");
+  // Reads a binary data file held in memory (tests, the fuzz target).
+  int ReadMemory(const void* data, std::size_t size);
+  int ReadXyFile(const std::string& path);
+  int ReadXyMemory(const void* data, std::size_t size);
+  // Writes m_x, m_y (m_pointCount pairs) and the titles in the X-Y layout (version 100).
+  int WriteXyFile(const std::string& path);
+
+  // ---- Dialogs ----
+  int OpenDialog();
+  int SaveAsDialog(std::string& chosenPath, std::string& chosenExt, const std::string& currentPath);
+  int SaveAs();
+
+  // ---- Helpers ----
+  void SplitPath();
+  bool OpenText(const std::string& path);
+  void ReadTextLine();
+  void CloseText() { text_.Close(); }
+  void ShowError(std::int32_t code);
+  static std::string ErrorText(std::int32_t code);
+
+  // Field tables of the record in file order (nullptr = reserved field).
+  using FlagTable = std::array<std::int32_t*, 91>;
+  using IndexTable = std::array<std::int32_t*, 94>;
+  using ParamTable = std::array<float*, 150>;
+  static FlagTable Flags(ExperimentParams& p);
+  // Index fields held outside the parameter record come from counts.
+  struct Counts {
+    std::int32_t pointCount = 0, firstIndex = 0, lastIndex = 0, pointCount2 = 0, pointCount3 = 0,
+                 markCount = 0, extraPointCount = 0;
+  };
+  static IndexTable Indexes(ExperimentParams& p, Counts& c);
+  static ParamTable Params(ExperimentParams& p);
+  // Copies every stored record field of from into to (nothing else).
+  static void CopyRecord(ExperimentParams& to, ExperimentParams& from);
+
+  // ---- Members ----
+  std::int32_t m_loading = 0;
+  std::int32_t m_readComplete = 0;
+  std::int32_t m_showErrors = 1;  // 0 = failures are not shown (scans, fuzzing)
+  std::int32_t m_lastError = -1;  // code of the last failure, -1 none
+
+  std::string m_fileName, m_filePath, m_directory;
+  std::string m_techAbbrev = "CV", m_techName = "Cyclic Voltammetry";
+  std::string m_header, m_note, m_xTitle, m_xUnit, m_yTitle, m_yUnit, m_refElectrode, m_instrumentId, m_line;
+  std::int32_t m_hasRefElectrode = 0, m_endOfInput = 0;
+
+  ExperimentParams m_p;  // flag, index and parameter fields and the tables
+  Counts m_counts;
+  std::int32_t& m_pointCount = m_counts.pointCount;
+  std::int32_t& m_firstIndex = m_counts.firstIndex;
+  std::int32_t& m_lastIndex = m_counts.lastIndex;
+  std::int32_t& m_pointCount2 = m_counts.pointCount2;
+  std::int32_t& m_pointCount3 = m_counts.pointCount3;
+  std::int32_t& m_markCount = m_counts.markCount;
+  std::int32_t& m_extraPointCount = m_counts.extraPointCount;
+
+  std::int32_t m_configuredModel = 0;
+  std::int32_t m_typeWord = 0;
+  std::int32_t m_version = kVersion;
+  std::int32_t m_indexWidth = 4, m_flagWidth = 4;
+
+  platform::Block<float> m_xBlock, m_yBlock, m_zBlock;
+  float* m_x = nullptr;
+  float* m_y = nullptr;
+  float* m_z = nullptr;
+
+  std::int32_t m_markInt1[kMarks] = {}, m_markInt2[kMarks] = {};
+  float m_markX[kMarks] = {}, m_markY[kMarks] = {};
+  std::string m_markText[kMarks];
+
+  // CV simulation block.
+  std::int32_t m_simInt1 = 1, m_simInt2 = 0;
+  std::int32_t m_simIndex[4] = {0, 0, 2, 1};
+  float m_simValue1 = 25.0f, m_simValue3 = 0.0f, m_simValue4 = 0.0f;
+  float m_simReactionA[14] = {}, m_simReactionB[14] = {}, m_simReactionC[14];
+  float m_simSpeciesA[10] = {}, m_simSpeciesB[10];
+  char16_t m_simLabel[10] = {};
+  char16_t m_simText[112] = {};
+  std::string m_mechanismText;
+
+  // Equivalent-circuit copy: node and element records in the circuit engine's layouts.
+  std::int32_t m_circuitNodeCount = 0, m_circuitElementCount = 2, m_circuitLayout = 1;
+  unsigned char m_circuitNodes[kNodes][kNodeBytes] = {};
+  unsigned char m_circuitElements[kElements][kElementBytes] = {};
+
+  std::vector<std::string> m_stringList1, m_stringList2;
+  std::int32_t m_stepCount = 0, m_currentLayout = 0, m_oldSquareWave = 0;
+
+  // Converts an element record of the older 216-byte layout into the 276-byte layout.
+  static void ConvertOldElement(const unsigned char* s, unsigned char* r);
+
+ private:
+  struct Slot {
+    float* base;
+    std::size_t step;  // 1 = one value per point, 0 = the scratch value
+  };
+  void SetDefaults();
+  void Transfer(void* buf, std::uint32_t n) {
+    if (m_loading)
+      io_.Read(buf, n);
+    else
+      io_.Write(buf, n);
+  }
+  void TransferInt(std::int32_t& v, int width);
+  void TransferFloat(float& v) { Transfer(&v, 4); }
+  // Strings: false when a stored length exceeds maxLen (the file is refused).
+  bool TransferString(std::string& s, std::uint32_t maxLen = kMaxTitle);
+  bool TransferStringList(std::vector<std::string>& list);
+  bool TransferAnsi(std::string& s, std::uint32_t maxLen = kMaxText);
+  bool SkipString(std::uint32_t maxLen);
+  int Serialize();
+  bool CheckCapacity(bool recordsToo);
+  void BuildSlots(std::vector<Slot>& slots);
+  void TransferPoints();
+  void TransferExtraPoints();
+  void UpgradeOldVersion();
+  bool TransferSimBlock();
+  bool TransferCircuit();
+  void RebuildX();
+  void RebuildExtraX();
+  int Fail(std::int32_t code);
+  int ReadXy();
+
+  std::size_t capacity_ = 0;
+  DataStream io_, text_;
+  float scratch_ = 0.0f;
+  std::int32_t zeroInt_ = 0;
+  float zeroFloat_ = 0.0f;
+};
+
+// The sensitivity snap of the parameter record: decade values 0.1 ... 1e-12 A/V
+// with their indexes 0-11; chronocoulometry keeps its indexes 12-15.
+void SnapSensitivity(std::int32_t technique, std::int32_t& index, float& sensitivity);
+// Techniques whose data files the program reads into a document.
+bool IsTechniqueAvailable(std::int32_t technique);
+// Galvanostatic impedance survives only with these configured models.
+bool ModelHasGalvanostaticImpedance(std::int32_t model);

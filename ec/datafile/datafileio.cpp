@@ -1,0 +1,285 @@
+// CDataFile: opening, saving, the X-Y layout, the dialogs and the line reader.
+#include <cstdio>
+
+#include "datafile/datafile.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+
+namespace {
+void PlainBox(const char* text) { platform::MessageBox(text, "Error", platform::Buttons::Ok, platform::Icon::None); }
+
+// Extension of the file name of path (after its last '.'), empty when it has none.
+std::string ExtensionOf(const std::string& path) {
+  const std::string name = platform::BaseName(path);
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+// path with the extension of its file name cut off (from the last '.').
+std::string WithoutExtension(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const auto dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
+}
+std::string TitleOf(const std::string& path) { return platform::ToLower(WithoutExtension(platform::BaseName(path))); }
+}  // namespace
+
+void CDataFile::SplitPath() {
+  const auto i = m_filePath.rfind('/');
+  if (i != std::string::npos && i >= 1) m_directory = m_filePath.substr(0, i);
+}
+
+int CDataFile::ReadBinaryFile(bool reportOpen) {
+  SplitPath();
+  if (!io_.OpenRead(m_filePath)) {
+    m_lastError = -1;
+    if (reportOpen && m_showErrors) PlainBox("Can not open file for read.");
+    return 0;
+  }
+  m_loading = 1;
+  const int r = SerializeBinary();
+  io_.Close();
+  return r ? 1 : 0;
+}
+
+int CDataFile::ReadMemory(const void* data, std::size_t size) {
+  io_.OpenMemory(data, size);
+  m_loading = 1;
+  const int r = SerializeBinary();
+  io_.Close();
+  return r;
+}
+
+int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText) {
+  m_loading = 0;
+  // Write a new file beside the target and put it in place only when complete,
+  // so that a failed save never leaves a half-written file instead of a good one.
+  std::string temp;
+  bool opened = false;
+  for (int k = 0; k < 100 && !opened; ++k) {
+    temp = path + ".~qev" + std::to_string(k);
+    opened = io_.OpenWriteNew(temp);
+  }
+  if (!opened) {
+    if (m_showErrors) PlainBox(openFailText);
+    return 0;
+  }
+  const int r = SerializeBinary();
+  const bool written = io_.Close();
+  if (!r || !written) {
+    std::remove(temp.c_str());
+    if (written == false && m_showErrors) {
+      platform::Beep(platform::BeepKind::Default);
+      platform::MessageBox("The file could not be written completely:\n" + path +
+                               "\nThe data have not been saved; an earlier file of that name is unchanged.",
+                           "Error", platform::Buttons::Ok, platform::Icon::Warning);
+    }
+    return 0;
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    if (m_showErrors) PlainBox(openFailText);
+    return 0;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------- X-Y data layout
+
+int CDataFile::ReadXyFile(const std::string& path) {
+  if (!io_.OpenRead(path)) return 0;
+  const int r = ReadXy();
+  io_.Close();
+  return r;
+}
+
+int CDataFile::ReadXyMemory(const void* data, std::size_t size) {
+  io_.OpenMemory(data, size);
+  const int r = ReadXy();
+  io_.Close();
+  return r;
+}
+
+int CDataFile::ReadXy() {
+  m_loading = 1;
+  std::uint16_t type = 0, v = 0;
+  Transfer(&type, 2);
+  Transfer(&v, 2);
+  if (io_.Short()) return Fail(kDamagedCode);
+  // Version 100 is the layout that the X-Y Plot dialog writes.
+  if (v > kVersion && v != 100) return Fail(6);
+  m_version = v;
+  m_indexWidth = v < 10 ? 2 : 4;
+  m_flagWidth = v < 13 ? 2 : 4;
+  if (v < 20) m_p.m_e1On = 1;
+  m_pointCount = 0;
+  TransferInt(m_pointCount, m_indexWidth);
+  if (io_.Short() || m_pointCount < 0 || static_cast<std::size_t>(m_pointCount) > capacity_ ||
+      static_cast<std::uint64_t>(m_pointCount) * 8 > io_.Remaining()) {
+    m_pointCount = 0;
+    return Fail(kDamagedCode);
+  }
+  for (std::int32_t i = 0; i < m_pointCount; ++i) {
+    Transfer(&m_x[i], 4);
+    Transfer(&m_y[i], 4);
+  }
+  std::string discard;
+  bool ok = TransferAnsi(discard);
+  for (std::string* s : {&m_xTitle, &m_xUnit, &m_yTitle, &m_yUnit, &m_header, &m_note}) ok = ok && TransferAnsi(*s);
+  if (!ok || io_.Short()) {
+    m_pointCount = 0;
+    return Fail(kDamagedCode);
+  }
+  return 1;
+}
+
+int CDataFile::WriteXyFile(const std::string& path) {
+  m_loading = 0;
+  m_indexWidth = m_flagWidth = 4;
+  const std::string temp = path + ".~qev";
+  std::remove(temp.c_str());
+  if (!io_.OpenWriteNew(temp)) {
+    if (m_showErrors) PlainBox("Can not open file for write.");
+    return 0;
+  }
+  std::uint16_t type = static_cast<std::uint16_t>(m_typeWord), v = 100;
+  Transfer(&type, 2);
+  Transfer(&v, 2);
+  std::int32_t n = m_pointCount < 0 ? 0 : m_pointCount;
+  if (static_cast<std::size_t>(n) > capacity_) n = static_cast<std::int32_t>(capacity_);
+  Transfer(&n, 4);
+  for (std::int32_t i = 0; i < n; ++i) {
+    Transfer(&m_x[i], 4);
+    Transfer(&m_y[i], 4);
+  }
+  std::string editor;
+  TransferAnsi(editor);
+  for (std::string* s : {&m_xTitle, &m_xUnit, &m_yTitle, &m_yUnit, &m_header, &m_note}) TransferAnsi(*s);
+  // Linear-fit flag, five 2-byte, ten 4-byte and ten float reserved values.
+  const unsigned char zeros[2 + 10 + 40 + 40] = {};
+  Transfer(const_cast<unsigned char*>(zeros), sizeof zeros);
+  if (!io_.Close() || std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    if (m_showErrors) PlainBox("Can not open file for write.");
+    return 0;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------- dialogs
+
+int CDataFile::OpenDialog() {
+  platform::FileDialogSpec dlg;
+  dlg.filters = {{"Data Files (*.bin) ", "*.bin"}};
+  dlg.fileMustExist = true;
+  dlg.initialDir = m_directory;
+  if (!platform::host().OpenFileDialog(dlg) || dlg.chosen.empty()) return 0;
+  const std::string path = dlg.chosen.front();
+  if (!platform::EqualsNoCase(ExtensionOf(path), "bin")) {
+    Fail(0);
+    return 0;
+  }
+  m_filePath = path;
+  SplitPath();
+  if (!io_.OpenRead(m_filePath)) {
+    if (m_showErrors) PlainBox("Can not open file for read.");
+    return 0;
+  }
+  m_loading = 1;
+  const int r = SerializeBinary();
+  io_.Close();
+  if (!r) return 0;
+  m_fileName = TitleOf(path);
+  return 1;
+}
+
+int CDataFile::SaveAsDialog(std::string& chosenPath, std::string& chosenExt, const std::string& currentPath) {
+  static const char* const kExt[4] = {"bin", "txt", "csv", "bin"};
+  for (;;) {
+    platform::FileDialogSpec dlg;
+    dlg.filters = {{"Data Files (*.bin) ", "*.bin"},
+                    {"Text Files (*.txt) ", "*.txt"},
+                    {"Excel Comma-Separated Value (*.csv) ", "*.csv"},
+                    {"All Files(*.*) ", "*.*"}};
+    dlg.fileName = m_fileName;
+    dlg.initialDir = m_directory;
+    if (!platform::host().SaveFileDialog(dlg) || dlg.chosen.empty()) return 0;
+    std::string path = dlg.chosen.front();
+    m_filePath = path;
+    SplitPath();
+    const bool currentIsBinary = currentPath.find('.') != std::string::npos && currentPath.size() > 3 &&
+                                 platform::EqualsNoCase(currentPath.substr(currentPath.size() - 4), ".bin");
+    const int fi = (dlg.filterIndex >= 1 && dlg.filterIndex <= 4) ? dlg.filterIndex : 1;
+    const std::string filterExt = kExt[fi - 1];
+    const std::string typed = ExtensionOf(path);
+    if (typed.empty()) {
+      path += "." + filterExt;
+    } else if (platform::EqualsNoCase(typed, filterExt)) {
+      // as typed
+    } else if (!platform::EqualsNoCase(path, currentPath)) {
+      path += "." + filterExt;
+    } else {
+      path = WithoutExtension(path) + "." + filterExt;
+    }
+    if (platform::FileExists(path)) {
+      platform::Beep(platform::BeepKind::Default);
+      if (platform::MessageBox(path + " already exists.\nDo you want to replace it?", "Confirm Save As",
+                               platform::Buttons::YesNo, platform::Icon::Warning) != platform::kIdYes)
+        continue;
+    }
+    std::string binPath;
+    bool writeBin = false;
+    if (filterExt == "bin") {
+      binPath = path;
+      writeBin = true;
+    } else {
+      binPath = WithoutExtension(path) + ".bin";
+      writeBin = !currentIsBinary;
+      if (writeBin && platform::FileExists(binPath)) {
+        platform::Beep(platform::BeepKind::Default);
+        if (platform::MessageBox("Corresponding binary data file\n" + binPath + "\nalready exists. Overwrite?",
+                                 "Confirm Binary Data Overwrite", platform::Buttons::YesNo,
+                                 platform::Icon::Warning) != platform::kIdYes)
+          continue;
+      }
+    }
+    if (writeBin && !WriteBinaryFile(binPath, "Can not open bin file for write.")) return 0;
+    m_fileName = TitleOf(path);
+    chosenPath = path;
+    chosenExt = filterExt;
+    return 1;
+  }
+}
+
+int CDataFile::SaveAs() {
+  std::string a, b, c;
+  return SaveAsDialog(a, b, c);
+}
+
+// ---------------------------------------------------------------- line reader
+
+bool CDataFile::OpenText(const std::string& path) {
+  m_endOfInput = 0;
+  return text_.OpenRead(path);
+}
+
+void CDataFile::ReadTextLine() {
+  m_line.clear();
+  std::string raw;
+  for (int k = 0; k < 65536; ++k) {
+    unsigned char c;
+    if (!text_.GetByte(c)) {
+      m_endOfInput = 1;
+      m_line = platform::AnsiToUtf8(raw);
+      return;
+    }
+    if (c == 10) {
+      m_line = platform::AnsiToUtf8(raw);
+      return;
+    }
+    raw.push_back(static_cast<char>(c));
+  }
+  m_endOfInput = 1;
+  m_line = platform::AnsiToUtf8(raw);
+}

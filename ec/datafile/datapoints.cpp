@@ -1,0 +1,660 @@
+// CDataFile: point records, extra points, the attached simulation and circuit
+// blocks, the conversion of old versions and the rebuilding of x values.
+#include <algorithm>
+#include <cmath>
+
+#include "datafile/datafile.h"
+
+namespace {
+int StepCount(const ExperimentParams& p) {
+  return (p.sweepScanRate[1] > 0) + (p.sweepScanRate[3] > 0) + (p.sweepScanRate[5] > 0);
+}
+
+// Traces of the x array that the rebuilding of x values fills.
+int RebuildTraces(const ExperimentParams& p, int stepCount) {
+  const bool tr2 = p.m_secondChannel || p.m_auxOn || p.m_qcmOn;
+  switch (p.m_technique) {
+    case 0: case 1: case 2: case 3:
+    case 4: case 5: case 6: case 7: case 11: case 13: case 15: case 16: case 19: case 21: case 22: case 23:
+    case 26: case 29: case 32: case 33: case 34: case 35: case 36: case 38:
+      return tr2 ? 2 : 1;
+    case 8: case 9: case 10: return 4;
+    case 12: case 40: case 42: return 2;
+    case 18: return p.m_dpaSecondTrace ? 2 : 1;
+    case 20: return p.m_extendedTraces ? 4 : 2;
+    case 24: return p.m_secondChannel ? 2 : 1;
+    case 25: return (p.m_secondChannel || p.m_secmMode == 3 || p.m_secmMode == 4) ? 2 : 1;
+    case 27: case 30: case 39: case 41: case 43: return 1;
+    case 31: return (stepCount >= 1 && stepCount <= 3) ? stepCount : 0;
+    case 37: return p.m_ecnMode == 2 ? 2 : 1;
+    default: return 0;
+  }
+}
+}  // namespace
+
+bool CDataFile::CheckCapacity(bool recordsToo) {
+  const ExperimentParams& p = m_p;
+  if (m_pointCount < 0) return false;
+  const std::uint64_t n = static_cast<std::uint64_t>(m_pointCount);
+  const std::uint64_t m = m_extraPointCount > 0 ? static_cast<std::uint64_t>(m_extraPointCount) : 0;
+  m_stepCount = StepCount(p);
+  // Records of the file (x, y and third array traces).
+  std::vector<Slot> slots;
+  slots.reserve(16);
+  int xt = 0, yt = 0, zt = 0;
+  if (n > 0 && recordsToo) {
+    // Count traces on a dry run of the slot builder with a point count of one.
+    std::int32_t keep = m_pointCount;
+    const std::int32_t keepSecond = m_p.m_secondChannel;
+    float* const x0 = m_x;
+    float* const y0 = m_y;
+    float* const z0 = m_z;
+    m_x = m_y = m_z = nullptr;
+    m_pointCount = 1;
+    BuildSlots(slots);
+    m_pointCount = keep;
+    m_p.m_secondChannel = keepSecond;
+    m_x = x0;
+    m_y = y0;
+    m_z = z0;
+    // Slots now hold offsets from a null base: base = k for trace k of x, y or z.
+    // They are told apart by the order the builder uses: see TraceOf below.
+    for (const Slot& s : slots) {
+      if (s.step == 0) continue;
+      const auto k = reinterpret_cast<std::uintptr_t>(s.base) / sizeof(float);
+      const int kind = static_cast<int>(k >> 16), trace = static_cast<int>(k & 0xFFFF);
+      if (kind == 0) xt = std::max(xt, trace + 1);
+      if (kind == 1) yt = std::max(yt, trace + 1);
+      if (kind == 2) zt = std::max(zt, trace + 1);
+    }
+  }
+  if (!p.m_procFourierSpectra) xt = std::max(xt, RebuildTraces(p, m_stepCount));
+  std::uint64_t needX = xt * n, needY = yt * n, needZ = zt * n;
+  const int t = p.m_technique;
+  if (m_version >= 25 && !p.m_procFourierSpectra && m > 0) {
+    if (recordsToo && ((t == 15 && p.m_extraDataOn) || t == 39 || t == 43)) needY = std::max(needY, n + m);
+    if (t == 15 || t == 39 || t == 43) needX = std::max(needX, n + m);
+  }
+  const std::uint64_t cap = capacity_;
+  return needX <= cap && needY <= cap && needZ <= cap;
+}
+
+void CDataFile::BuildSlots(std::vector<Slot>& slots) {
+  ExperimentParams& p = m_p;
+  slots.clear();
+  const std::size_t n = static_cast<std::size_t>(m_pointCount);
+  // With null bases (the capacity check) the slots carry kind and trace instead of addresses.
+  const bool probe = m_x == nullptr;
+  auto at = [&](float* base, int kind, int k) -> float* {
+    if (probe) return reinterpret_cast<float*>((static_cast<std::uintptr_t>(kind) << 16 | k) * sizeof(float));
+    return base + static_cast<std::size_t>(k) * n;
+  };
+  auto X = [&](int k) { slots.push_back({at(m_x, 0, k), 1}); };
+  auto Y = [&](int k) { slots.push_back({at(m_y, 1, k), 1}); };
+  auto Z = [&]() { slots.push_back({at(m_z, 2, 0), 1}); };
+  auto V = [&]() { slots.push_back({&scratch_, 0}); };
+  const bool xs = p.m_procXMath || p.m_procPointRemoving;
+  const bool tr2 = p.m_secondChannel || p.m_auxOn || p.m_qcmOn;
+  const bool e1 = p.m_e1On != 0;
+  const bool third = p.m_thirdArrayStored != 0;
+  const int v = m_version;
+
+  if (p.m_procFourierSpectra) {
+    X(0);
+    Y(0);
+    return;
+  }
+  auto chrono = [&]() {
+    if (v >= 4) {
+      if (xs) {
+        X(0);
+        if (tr2) X(1);
+      }
+      if (e1) {
+        Y(0);
+        if (tr2) Y(1);
+        if (third) Z();
+      }
+    } else {
+      if (xs) {
+        X(0);
+        X(1);
+      }
+      Y(0);
+      Y(1);
+    }
+  };
+  switch (p.m_technique) {
+    case 4: case 5:
+      chrono();
+      break;
+    case 8:
+      if (xs) { X(0); X(1); X(2); }
+      if (e1) { Y(0); Y(1); Y(2); }
+      if (p.m_secondChannel) {
+        if (xs) { X(3); X(4); X(5); }
+        Y(3); Y(4); Y(5);
+      }
+      break;
+    case 9: case 10:
+      if (xs) { X(0); X(1); X(2); if (p.m_qcmOn) X(3); }
+      if (e1) { Y(0); Y(1); Y(2); if (p.m_qcmOn) Y(3); if (third) Z(); }
+      break;
+    case 12: case 42:
+      if (xs) { X(0); X(1); }
+      Y(0); Y(1);
+      break;
+    case 14:
+      X(0); X(1); Y(0); Y(1);
+      if (p.m_sourceFit) { X(2); X(3); Y(2); Y(3); }
+      break;
+    case 17: case 28:
+      X(0); X(1); Y(0); Y(1);
+      break;
+    case 18:
+      if (xs) { X(0); if (p.m_dpaSecondTrace) X(1); }
+      if (e1) { Y(0); if (p.m_dpaSecondTrace) Y(1); }
+      break;
+    case 20:
+      if (xs) { X(0); X(1); if (p.m_extendedTraces) { X(2); X(3); } }
+      if (e1) { Y(0); Y(1); }
+      if (p.m_extendedTraces) { Y(2); Y(3); }
+      break;
+    case 24:
+      if (p.m_sourceFit) {
+        p.m_secondChannel = 0;
+        X(0); X(1); Y(0); Y(1);
+      } else {
+        X(0); Y(0);
+        if (p.m_secondChannel) Y(1);
+      }
+      break;
+    case 25:
+      if (p.m_sourceFit) {
+        p.m_secondChannel = 0;
+        X(0); X(1); Y(0); Y(1);
+      } else {
+        const bool two = p.m_secondChannel || p.m_secmMode == 3 || p.m_secmMode == 4;
+        if (xs) { X(0); if (two) X(1); }
+        Y(0);
+        if (two) Y(1);
+      }
+      break;
+    case 30:
+      if (xs) { X(0); if (v < 16) X(1); }
+      Y(0);
+      if (v < 16) Y(1);
+      if (third) Z();
+      break;
+    case 31: {
+      const int s = m_stepCount;
+      if (s >= 1 && s <= 3) {
+        if (xs) for (int k = 0; k < s; ++k) X(k);
+        for (int k = 0; k < s; ++k) Y(k);
+      }
+      break;
+    }
+    case 37:
+      if (p.m_ecnMode == 0 || p.m_ecnMode == 1) {
+        if (xs) X(0);
+        Y(0);
+      } else if (p.m_ecnMode == 2) {
+        if (xs) { X(0); X(1); }
+        Y(0); Y(1);
+      }
+      break;
+    case 40:
+      X(0); Y(0); Y(1);
+      break;
+    case 41:
+      X(0); Y(0);
+      chrono();
+      break;
+    case 43:
+      X(0); Y(0); V();
+      break;
+    default:
+      if (xs || p.m_xValuesStored) {
+        X(0);
+        if (tr2) X(1);
+      }
+      if (e1) {
+        Y(0);
+        if (tr2) Y(1);
+        if (third) {
+          Z();
+          if (p.m_technique == 15) slots.push_back({at(m_z, 2, 1), 1});
+        }
+      }
+      break;
+  }
+}
+
+void CDataFile::TransferPoints() {
+  const std::size_t n = static_cast<std::size_t>(m_pointCount);
+  m_stepCount = StepCount(m_p);
+  if (n == 0 || !HasArrays()) {
+    // Writers of an empty set still apply the record's flag rules.
+    if (!HasArrays()) return;
+  }
+  std::vector<Slot> slots;
+  slots.reserve(16);
+  BuildSlots(slots);
+  if (slots.empty() || n == 0) return;
+  if (slots.size() == 1 && slots[0].step == 1) {
+    // One value per record: the whole trace in one transfer.
+    float* base = slots[0].base;
+    std::size_t left = n;
+    while (left > 0) {
+      const std::size_t k = std::min<std::size_t>(left, std::size_t(1) << 28);
+      Transfer(base, static_cast<std::uint32_t>(k * sizeof(float)));
+      base += k;
+      left -= k;
+    }
+    return;
+  }
+  const std::size_t ns = slots.size();
+  Slot* s = slots.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < ns; ++j) Transfer(s[j].base + i * s[j].step, 4);
+    if (m_loading && io_.Short()) return;
+  }
+}
+
+void CDataFile::TransferExtraPoints() {
+  const std::int32_t t = m_p.m_technique;
+  const std::int32_t m = m_extraPointCount;
+  if (m <= 0 || !HasArrays()) return;
+  const std::size_t n = static_cast<std::size_t>(m_pointCount);
+  const std::size_t end = n + static_cast<std::size_t>(m);
+  if ((t == 15 && m_p.m_extraDataOn) || t == 39) {
+    Transfer(m_y + n, static_cast<std::uint32_t>(static_cast<std::size_t>(m) * sizeof(float)));
+  } else if (t == 43) {
+    for (std::size_t i = n; i < end; ++i) {
+      Transfer(m_x + i, 4);
+      Transfer(m_y + i, 4);
+      scratch_ = 0;
+      Transfer(&scratch_, 4);
+    }
+  }
+}
+
+void CDataFile::UpgradeOldVersion() {
+  ExperimentParams& p = m_p;
+  const std::int32_t t = p.m_technique;
+  const std::int32_t n = m_pointCount;
+  if (m_version < 4 && (t == 4 || t == 5)) {
+    p.segments = 2;
+    p.m_pointsPerStep = n;
+    m_pointCount = 2 * n;
+  }
+  if (m_version < 3 && t == 3 && HasArrays())
+    for (std::int32_t i = 0; i < n; ++i) m_y[i] = std::pow(10.0f, m_y[i]);
+  if (m_version < 2) {
+    switch (t) {
+      case 0: case 1: case 3:
+        p.m_peakShape = 1;
+        p.m_segmentDisplay = 1;
+        p.m_segmentFrom = 1;
+        p.m_segmentTo = static_cast<std::int32_t>(p.segments);
+        break;
+      case 2: p.m_peakShape = p.m_polarographic ? 2 : 1; break;
+      case 7: case 13: p.m_peakShape = 2; break;
+      default: p.m_peakShape = 0; break;
+    }
+  }
+}
+
+bool CDataFile::TransferSimBlock() {
+  ExperimentParams& p = m_p;
+  const int I = m_flagWidth, W = m_indexWidth;
+  TransferInt(m_simInt1, I);
+  TransferInt(m_simInt2, I);
+  for (int k = 0; k < 4; ++k) {
+    TransferInt(zeroInt_, I);
+    zeroInt_ = 0;
+  }
+  for (auto& v : m_simIndex) TransferInt(v, W);
+  for (int k = 0; k < 4; ++k) {
+    TransferInt(zeroInt_, W);
+    zeroInt_ = 0;
+  }
+  TransferFloat(m_simValue1);
+  if (p.simValue == 0) p.simValue = 1;
+  TransferFloat(p.simValue);
+  if (p.simValue == 0) p.simValue = 1;
+  TransferFloat(m_simValue3);
+  TransferFloat(m_simValue4);
+  for (int k = 0; k < 14; ++k) {
+    TransferFloat(m_simReactionA[k]);
+    TransferFloat(m_simReactionB[k]);
+    TransferFloat(m_simReactionC[k]);
+  }
+  for (int k = 0; k < 10; ++k) {
+    TransferFloat(m_simSpeciesA[k]);
+    TransferFloat(m_simSpeciesB[k]);
+  }
+  for (int k = 0; k < 20; ++k) {
+    TransferFloat(zeroFloat_);
+    zeroFloat_ = 0;
+  }
+  Transfer(m_simLabel, 10);   // the first 5 units of the label
+  Transfer(m_simText, 112);   // the first 56 units of the text
+  return TransferAnsi(m_mechanismText);
+}
+
+void CDataFile::ConvertOldElement(const unsigned char* s, unsigned char* r) {
+  auto geti = [](const unsigned char* b, int off) {
+    std::int32_t v;
+    std::memcpy(&v, b + off, 4);
+    return v;
+  };
+  auto seti = [](unsigned char* b, int off, std::int32_t v) { std::memcpy(b + off, &v, 4); };
+  auto setf = [](unsigned char* b, int off, float v) { std::memcpy(b + off, &v, 4); };
+  auto copy4 = [&](int to, int from) { std::memcpy(r + to, s + from, 4); };
+  std::memcpy(r, s, 11);
+  copy4(12, 12);
+  copy4(16, 16);
+  copy4(20, 20);
+  copy4(28, 24);
+  copy4(32, 28);
+  copy4(100, 32);
+  copy4(104, 36);
+  copy4(60, 40);
+  copy4(80, 44);
+  if (geti(r, 12) < 4) {
+    seti(r, 24, 1);
+  } else {
+    seti(r, 24, 2);
+    setf(r, 64, 0.5f);
+    setf(r, 84, 0.5f);
+  }
+  for (int k = 52; k <= 56; ++k) r[k] = 1;
+  seti(r, 48, 0);
+  if (r[10] == 'T') {
+    r[52] = 0;
+    seti(r, 48, 1);
+  }
+  for (int j = 2; j <= 4; ++j) {
+    setf(r, 28 + 4 * j, 0.0f);
+    setf(r, 60 + 4 * j, 0.0f);
+    setf(r, 80 + 4 * j, 0.0f);
+    r[52 + j] = 1;
+  }
+  copy4(108, 48);
+  std::memcpy(r + 112, s + 52, 80);
+  copy4(192, 132);
+  std::memcpy(r + 196, s + 136, 80);
+}
+
+bool CDataFile::TransferCircuit() {
+  if (m_loading) {
+    std::int32_t c = 0;
+    Transfer(&c, 4);
+    if (io_.Short()) return true;
+    if (c < 0 || c >= kNodes) return false;
+    m_circuitNodeCount = c;
+    for (int k = 1; k <= c; ++k) Transfer(m_circuitNodes[k], kNodeBytes);
+    std::uint32_t T = 0;
+    Transfer(&T, 4);
+    if (io_.Short()) return true;
+    const std::uint32_t layout = T / 1000, e = T - 1000 * layout;
+    if (e >= static_cast<std::uint32_t>(kElements)) return false;
+    m_circuitLayout = static_cast<std::int32_t>(layout);
+    m_circuitElementCount = static_cast<std::int32_t>(e);
+    if (layout == 0) {
+      unsigned char old[kOldElementBytes];
+      for (std::uint32_t k = 1; k <= e; ++k) {
+        Transfer(old, kOldElementBytes);
+        if (io_.Short()) return true;
+        ConvertOldElement(old, m_circuitElements[k]);
+      }
+      m_circuitLayout = 1;
+    } else if (layout == 1) {
+      for (std::uint32_t k = 1; k <= e; ++k) Transfer(m_circuitElements[k], kElementBytes);
+    }
+    return true;
+  }
+  std::int32_t c = std::clamp<std::int32_t>(m_circuitNodeCount, 0, kNodes - 1);
+  std::int32_t e = std::clamp<std::int32_t>(m_circuitElementCount, 0, kElements - 1);
+  Transfer(&c, 4);
+  for (int k = 1; k <= c; ++k) Transfer(m_circuitNodes[k], kNodeBytes);
+  std::int32_t T = e + 1000;
+  Transfer(&T, 4);
+  for (int k = 1; k <= e; ++k) Transfer(m_circuitElements[k], kElementBytes);
+  return true;
+}
+
+void CDataFile::RebuildX() {
+  if (!HasArrays()) return;
+  ExperimentParams& p = m_p;
+  const std::size_t n = static_cast<std::size_t>(m_pointCount);
+  if (n == 0) return;
+  float* x = m_x;
+  const bool tr2 = p.m_secondChannel || p.m_auxOn || p.m_qcmOn;
+  const std::int32_t t = p.m_technique;
+  float lo = p.lowE, hi = p.highE;
+  int d = 0;
+  auto triangle = [&](float& v, float dx) {
+    if (d == 0) {
+      v = v - dx;
+      if (v < lo) {
+        v = 2 * lo - v;
+        d = 1;
+      }
+    } else {
+      v = v + dx;
+      if (v > hi) {
+        v = 2 * hi - v;
+        d = 0;
+      }
+    }
+  };
+  switch (t) {
+    case 0: case 1: case 2: case 3: {
+      float v = p.initE;
+      d = static_cast<int>(p.initPositive);
+      const float dx = std::fabs(p.sampleInterval);
+      for (std::size_t i = 0; i < n; ++i) {
+        x[i] = v;
+        if (tr2) x[n + i] = v;
+        triangle(v, dx);
+      }
+      return;
+    }
+    case 4: case 5: case 11: case 12: case 15: case 16: case 18: case 20: case 21: case 25: case 26: case 29:
+    case 30: case 31: case 32: case 33: case 36: case 37: case 38: case 42: case 43:
+    case 6: case 7: case 8: case 9: case 10: case 13: case 22: case 23: case 34: case 35:
+    case 19: case 40: {
+      float v = 0, dx = p.sampleInterval;
+      if (t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 13 || t == 22 || t == 23 || t == 34 || t == 35) {
+        v = p.initE;
+        dx = std::fabs(p.incrE);
+        if (!(p.finalE > p.initE)) dx = -dx;
+      } else if (t == 19) {
+        if (p.incrE == 0) {
+          v = 0;
+          dx = p.sampleInterval;
+        } else {
+          v = p.stepE[2];
+          dx = p.stepE[2] < p.finalE ? p.incrE : -p.incrE;
+        }
+      } else if (t == 40) {
+        dx = p.pulsePeriod;
+      }
+      const int s = m_stepCount;
+      for (std::size_t i = 0; i < n; ++i) {
+        switch (t) {
+          case 8: case 9: case 10:
+            v = v + dx;
+            x[i] = x[n + i] = x[2 * n + i] = x[3 * n + i] = v;
+            break;
+          case 12: case 40: case 42:
+            v = v + dx;
+            x[i] = x[n + i] = v;
+            break;
+          case 18:
+            v = v + dx;
+            x[i] = v;
+            if (p.m_dpaSecondTrace) x[n + i] = v;
+            break;
+          case 20:
+            v = v + dx;
+            x[i] = x[n + i] = v;
+            if (p.m_extendedTraces) x[2 * n + i] = x[3 * n + i] = v;
+            break;
+          case 25:
+            if (!p.m_sourceFit) {
+              v = v + dx;
+              x[i] = v;
+            }
+            if (p.m_secondChannel || p.m_secmMode == 3 || p.m_secmMode == 4) x[n + i] = x[i];
+            break;
+          case 30: case 43:
+            v = v + dx;
+            x[i] = v;
+            break;
+          case 31:
+            if (s < 1 || s > 3) return;
+            v = v + dx;
+            x[i] = v;
+            if (s >= 2) x[n + i] = v;
+            if (s == 3) x[2 * n + i] = v;
+            break;
+          case 37:
+            v = v + dx;
+            x[i] = v;
+            if (p.m_ecnMode == 2) x[n + i] = v;
+            break;
+          default:
+            v = v + dx;
+            x[i] = v;
+            if (tr2) x[n + i] = v;
+            break;
+        }
+      }
+      return;
+    }
+    case 27: {
+      int s = 0;
+      float v = p.sweepInitE[0];
+      float dx = p.sweepFinalE[0] < p.sweepInitE[0] ? -p.sampleInterval : p.sampleInterval;
+      for (std::size_t i = 0; i < n; ++i) {
+        while (s < 11 && static_cast<std::int64_t>(i) >= p.segmentRows[s]) {
+          ++s;
+          if (s % 2 == 0) {
+            v = p.sweepInitE[s / 2];
+            dx = p.sweepFinalE[s / 2] < p.sweepInitE[s / 2] ? -p.sampleInterval : p.sampleInterval;
+          } else {
+            v = 0;
+            dx = p.runTime;
+          }
+        }
+        v = v + dx;
+        x[i] = v;
+      }
+      return;
+    }
+    case 39: {
+      if (p.m_scanDirection == 0) {
+        float v = p.sweepInitE[0];
+        const float dx = p.sampleInterval2;
+        if (p.sweepFinalE[0] < p.sweepInitE[0]) {
+          p.highE = p.sweepInitE[0];
+          p.lowE = p.sweepFinalE[0];
+          d = 0;
+        } else {
+          p.lowE = p.sweepInitE[0];
+          p.highE = p.sweepFinalE[0];
+          d = 1;
+        }
+        lo = p.lowE;
+        hi = p.highE;
+        for (std::size_t i = 0; i < n; ++i) {
+          x[i] = v;
+          triangle(v, dx);
+        }
+      } else if (p.m_scanDirection == 1) {
+        float v = 0;
+        const float dx = p.stepT[0];
+        for (std::size_t i = 0; i < n; ++i) {
+          v = v + dx;
+          x[i] = v;
+        }
+      }
+      return;
+    }
+    case 41: {
+      float v = p.initE;
+      const float dx = p.sampleInterval;
+      const std::int64_t half = static_cast<std::int64_t>(p.totalDataPoints) / 2;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (p.segments == 2 && static_cast<std::int64_t>(i) >= half)
+          v = v - p.sampleInterval;
+        else
+          v = v + dx;
+        x[i] = v;
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void CDataFile::RebuildExtraX() {
+  if (!HasArrays()) return;
+  ExperimentParams& p = m_p;
+  const std::int32_t m = m_extraPointCount;
+  if (m <= 0) return;
+  const std::size_t n = static_cast<std::size_t>(m_pointCount), end = n + static_cast<std::size_t>(m);
+  float* x = m_x;
+  const std::int32_t t = p.m_technique;
+  if (t == 15 || t == 43) {
+    float v = 0;
+    for (std::size_t i = n; i < end; ++i) {
+      v = v + p.extraInterval;
+      x[i] = v;
+    }
+  } else if (t == 39) {
+    if (p.m_probeMode == 0) {
+      float v = p.sweepInitE[1];
+      const float dx = p.sampleWidth;
+      float lo, hi;
+      int d;
+      if (p.sweepFinalE[1] < p.sweepInitE[1]) {
+        hi = p.sweepInitE[1];
+        lo = p.sweepFinalE[1];
+        d = 0;
+      } else {
+        lo = p.sweepInitE[1];
+        hi = p.sweepFinalE[1];
+        d = 1;
+      }
+      p.lowE = lo;
+      p.highE = hi;
+      for (std::size_t i = n; i < end; ++i) {
+        x[i] = v;
+        if (d == 0) {
+          v = v - dx;
+          if (v < lo) {
+            v = 2 * lo - v;
+            d = 1;
+          }
+        } else {
+          v = v + dx;
+          if (v > hi) {
+            v = 2 * hi - v;
+            d = 0;
+          }
+        }
+      }
+    } else if (p.m_probeMode == 1) {
+      float v = 0;
+      for (std::size_t i = n; i < end; ++i) {
+        v = v + p.stepT[1];
+        x[i] = v;
+      }
+    }
+  }
+}

@@ -1,0 +1,498 @@
+// The binary data file: round trips, older versions with their fix-ups,
+// refused files, string encodings, the X-Y layout and the line reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "datafile/datafile.h"
+#include "datafile_fixture.h"
+#include "platform/headless/headless_host.h"
+#include "support/temp_home.h"
+
+using namespace dftest;
+
+namespace {
+constexpr std::size_t kCap = 1024;
+
+std::vector<unsigned char> Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void ExpectSameRecord(CDataFile& a, CDataFile& b, const std::string& what) {
+  auto fa = CDataFile::Flags(a.m_p), fb = CDataFile::Flags(b.m_p);
+  for (size_t k = 0; k < fa.size(); ++k)
+    if (fa[k]) EXPECT_EQ(*fa[k], *fb[k]) << what << " flag " << k + 1;
+  auto ia = CDataFile::Indexes(a.m_p, a.m_counts), ib = CDataFile::Indexes(b.m_p, b.m_counts);
+  for (size_t k = 0; k < ia.size(); ++k)
+    if (ia[k]) EXPECT_EQ(*ia[k], *ib[k]) << what << " index " << k + 1;
+  auto pa = CDataFile::Params(a.m_p), pb = CDataFile::Params(b.m_p);
+  for (size_t k = 0; k < pa.size(); ++k)
+    if (pa[k]) EXPECT_EQ(*pa[k], *pb[k]) << what << " parameter " << k + 1;
+  EXPECT_EQ(a.m_techName, b.m_techName) << what;
+  EXPECT_EQ(a.m_header, b.m_header) << what;
+  EXPECT_EQ(a.m_instrumentId, b.m_instrumentId) << what;
+  EXPECT_EQ(a.m_stringList1, b.m_stringList1) << what;
+  EXPECT_EQ(a.m_stringList2, b.m_stringList2) << what;
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(a.m_markText[k], b.m_markText[k]) << what;
+    EXPECT_EQ(a.m_markInt2[k], b.m_markInt2[k]) << what;
+    EXPECT_EQ(a.m_markY[k], b.m_markY[k]) << what;
+  }
+}
+}  // namespace
+
+class DataFileTest : public ::testing::Test {
+ protected:
+  TempHome home_;
+  platform::ScopedHeadlessHost host_;
+  std::string Path(const std::string& name) { return home_.path(name); }
+};
+
+// Every technique, plain, with stored x values and extra traces, and as simulated
+// or fitted data: write, read into a fresh object, compare field by field, and
+// write again byte for byte.
+TEST_F(DataFileTest, EveryTechniqueRoundTrips) {
+  for (int t = 0; t <= 43; ++t) {
+    for (Variant v : {kPlain, kStoredX, kDerived}) {
+      const std::string what = "technique " + std::to_string(t) + " variant " + std::to_string(v);
+      CDataFile a(kCap);
+      FillRecord(a, t, v, 1000u + t * 3 + v);
+      a.m_typeWord = kType;
+      ASSERT_EQ(a.WriteBinaryFile(Path("a.bin")), 1) << what;
+      CDataFile b(kCap);
+      b.m_typeWord = kType;
+      b.m_filePath = Path("a.bin");
+      ASSERT_EQ(b.ReadBinaryFile(), 1) << what << " " << host_->LastBoxText();
+      EXPECT_EQ(b.m_version, 27);
+      // Reading clears the stored-x flag of techniques other than CV and SCV.
+      if (t != 0 && t != 2) a.m_p.m_xValuesStored = 0;
+      ExpectSameRecord(a, b, what);
+      if (v == kDerived && (t == 0 || t == 1)) {
+        EXPECT_EQ(b.m_simInt1, 3);
+        EXPECT_EQ(b.m_simIndex[2], 7);
+        EXPECT_EQ(b.m_simValue4, 2.5f);
+        EXPECT_EQ(b.m_simReactionC[4], 0.25f);
+        EXPECT_EQ(b.m_simSpeciesB[9], 2e-5f);
+        EXPECT_EQ(b.m_simLabel[4], u'E');
+        EXPECT_EQ(b.m_simText[55], u'Z');
+        EXPECT_EQ(b.m_mechanismText, "A + e = B");
+      }
+      if (v == kDerived && t == 14) {
+        EXPECT_EQ(b.m_circuitNodeCount, 3);
+        EXPECT_EQ(b.m_circuitElementCount, 4);
+        EXPECT_EQ(b.m_circuitNodes[3][0], 3);
+        EXPECT_EQ(b.m_circuitElements[4][275], 4);
+      }
+      // The writer's own rules (sensitivity snap, segment counts) act on the written
+      // object after the fields went out: a second write of it is the reference.
+      // Techniques 40, 41 and 43 store x values that reading rebuilds: their reference
+      // is the file read once.
+      if (t == 40 || t == 41 || t == 43) {
+        CDataFile c(kCap);
+        c.m_typeWord = kType;
+        c.m_filePath = Path("a.bin");
+        ASSERT_EQ(c.ReadBinaryFile(), 1);
+        ASSERT_EQ(c.WriteBinaryFile(Path("a2.bin")), 1) << what;
+        c.m_filePath = Path("a2.bin");
+        ASSERT_EQ(c.ReadBinaryFile(), 1);
+        ASSERT_EQ(c.WriteBinaryFile(Path("a2.bin")), 1) << what;
+      } else {
+        ASSERT_EQ(a.WriteBinaryFile(Path("a2.bin")), 1) << what;
+      }
+      ASSERT_EQ(b.WriteBinaryFile(Path("b.bin")), 1) << what;
+      {
+        auto fa = Slurp(Path("a2.bin")), fb = Slurp(Path("b.bin"));
+        std::size_t at = 0;
+        while (at < fa.size() && at < fb.size() && fa[at] == fb[at]) ++at;
+        EXPECT_TRUE(fa == fb) << what << ": sizes " << fa.size() << " " << fb.size() << " differ at " << at;
+      }
+      EXPECT_TRUE(host_->boxes.empty()) << what << ": " << host_->LastBoxText();
+    }
+  }
+}
+
+TEST_F(DataFileTest, FreshObjectWritesAValidEmptyFile) {
+  CDataFile a(kCap);
+  a.m_typeWord = kType;
+  ASSERT_EQ(a.WriteBinaryFile(Path("e.bin")), 1);
+  auto bytes = Slurp(Path("e.bin"));
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(bytes[0] | bytes[1] << 8, 62080);
+  EXPECT_EQ(bytes[2] | bytes[3] << 8, 27);
+  CDataFile b(kCap);
+  b.m_typeWord = kType;
+  ASSERT_EQ(b.ReadMemory(bytes.data(), bytes.size()), 1);
+  EXPECT_EQ(b.m_p.m_technique, 0);
+  EXPECT_EQ(b.m_pointCount, 0);
+  EXPECT_EQ(b.m_p.m_modelNumber, 2360);
+  EXPECT_EQ(b.m_p.amplitude, 0.005f);
+  EXPECT_EQ(b.m_p.qcmReference, 8000000.0f);
+  EXPECT_EQ(b.m_techName, "Cyclic Voltammetry");
+}
+
+// Titles: ANSI bytes when the code page holds the text, else the UTF-16 form.
+TEST_F(DataFileTest, StringEncodings) {
+  CDataFile a(kCap);
+  a.m_typeWord = kType;
+  a.m_techAbbrev = "\xC2\xB5";   // micro sign: one ANSI byte 0xB5
+  a.m_techName = "\xCE\xA9";     // Greek Omega: UTF-16 form
+  ASSERT_EQ(a.WriteBinaryFile(Path("s.bin")), 1);
+  auto b = Slurp(Path("s.bin"));
+  const std::vector<unsigned char> expect = {0x80, 0xF2, 27, 0, 1, 0, 0, 0, 0xB5, 4, 0, 0, 0, 0, 0, 0xA9, 0x03};
+  ASSERT_GE(b.size(), expect.size());
+  EXPECT_TRUE(std::equal(expect.begin(), expect.end(), b.begin()));
+  CDataFile r(kCap);
+  r.m_typeWord = kType;
+  ASSERT_EQ(r.ReadMemory(b.data(), b.size()), 1);
+  EXPECT_EQ(r.m_techAbbrev, "\xC2\xB5");
+  EXPECT_EQ(r.m_techName, "\xCE\xA9");
+}
+
+// Version 1: two-byte widths, only the first sections; fix-ups of old versions.
+TEST_F(DataFileTest, VersionOneCvOpensWithItsFixUps) {
+  CDataFile src(kCap);
+  src.m_p.m_technique = 0;
+  src.m_p.initE = 0.2f;
+  src.m_p.highE = 0.3f;
+  src.m_p.lowE = 0.0f;
+  src.m_p.initPositive = 1;
+  src.m_p.sampleInterval = 0.1f;
+  src.m_p.segments = 3;
+  src.m_p.m_e1On = 0;  // not stored in version 1 anyway
+  src.m_pointCount = 8;
+  src.m_lastIndex = 8;
+  src.m_techName = "";  // empty stored name keeps the default
+  Bytes o = OldFile(1, src);
+  for (int i = 0; i < 8; ++i) o.f32(static_cast<float>(i));
+  CDataFile r(kCap);
+  r.m_typeWord = kType;
+  ASSERT_EQ(r.ReadMemory(o.b.data(), o.b.size()), 1);
+  EXPECT_EQ(r.m_version, 1);
+  EXPECT_EQ(r.m_indexWidth, 2);
+  EXPECT_EQ(r.m_p.m_e1On, 1);
+  EXPECT_EQ(r.m_p.m_peakShape, 1);
+  EXPECT_EQ(r.m_p.m_segmentDisplay, 1);
+  EXPECT_EQ(r.m_p.m_segmentTo, 3);
+  EXPECT_EQ(r.m_p.paramValue19, 0.5f);  // not stored: default
+  EXPECT_EQ(r.m_techName, "Cyclic Voltammetry");
+  EXPECT_EQ(r.m_y[7], 7.0f);
+  // x: a triangle from initE upward, reflected at highE; a point on the limit is not reflected.
+  const float expect[8] = {0.2f, 0.3f, 0.2f, 0.1f, 0.0f, 0.1f, 0.2f, 0.3f};
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(r.m_x[i], expect[i], 1e-6) << i;
+}
+
+TEST_F(DataFileTest, OlderVersionsTable) {
+  struct Case {
+    int version, technique;
+    const char* what;
+  };
+  const Case cases[] = {{3, 4, "CA of version 3: two halves become one run"},
+                        {2, 3, "TAFEL of version 2: stored logarithms"},
+                        {9, 6, "version 9: two-byte indexes"},
+                        {12, 6, "version 12: two-byte flags"},
+                        {14, 2, "SCV before version 15"},
+                        {24, 15, "CP before version 25"},
+                        {25, 14, "impedance mode of version 25"}};
+  for (const Case& c : cases) {
+    CDataFile src(kCap);
+    src.m_p.m_technique = c.technique;
+    src.m_p.sampleInterval = 0.5f;
+    src.m_p.incrE = 0.01f;
+    src.m_p.finalE = 1;
+    src.m_p.segments = 4;
+    src.m_p.stepT[2] = 9;
+    src.m_p.m_impMode = 2;
+    src.m_p.m_impBand1Hz = 1;
+    src.m_p.m_sensitivityIndex = 3;
+    src.m_p.sensitivity = 1e-6f;
+    src.m_p.m_graphSetting3 = 5;
+    src.m_pointCount = 4;
+    Bytes o = OldFile(c.version, src);
+    const int values = (c.technique == 4 && c.version < 4) ? 8 : (c.technique == 14 ? 16 : 4);
+    for (int i = 0; i < values; ++i) o.f32(static_cast<float>(i + 1));
+    CDataFile r(kCap);
+    r.m_typeWord = kType;
+    ASSERT_EQ(r.ReadMemory(o.b.data(), o.b.size()), 1) << c.what << " " << r.m_lastError;
+    EXPECT_EQ(r.m_p.m_impBand1Hz, 12) << c.what;
+    EXPECT_EQ(r.m_p.m_sensitivityIndex, 5) << c.what;  // the stored sensitivity decides
+    EXPECT_EQ(r.m_p.m_e1On, 1) << c.what;
+    if (c.version < 13) EXPECT_EQ(r.m_p.m_graphSetting3, 0) << c.what;
+    switch (c.version) {
+      case 3:
+        EXPECT_EQ(r.m_pointCount, 8);
+        EXPECT_EQ(r.m_p.segments, 2);
+        EXPECT_EQ(r.m_p.m_pointsPerStep, 4);
+        EXPECT_EQ(r.m_y[5], 4.0f);  // point-major records: the second half holds the even values
+        EXPECT_FLOAT_EQ(r.m_x[7], 4.0f);  // 8 steps of the sample interval
+        break;
+      case 2:
+        EXPECT_FLOAT_EQ(r.m_y[1], 100.0f);
+        break;
+      case 14:
+        EXPECT_EQ(r.m_p.segments, 1);
+        EXPECT_EQ(r.m_p.m_segmentTo, 1);
+        break;
+      case 24:
+        EXPECT_EQ(r.m_p.stepT[2], 0);
+        break;
+      case 25:
+        EXPECT_EQ(r.m_p.m_impMode, 0);
+        break;
+      default:
+        EXPECT_FLOAT_EQ(r.m_x[0], 0.01f);
+        break;
+    }
+  }
+}
+
+TEST_F(DataFileTest, GalvanostaticImpedanceOnlyWithItsModels) {
+  for (std::int32_t model : {2360, 700}) {
+    CDataFile a(kCap);
+    a.m_typeWord = kType;
+    a.m_p.m_technique = 14;
+    a.m_p.m_impMode = 2;
+    a.m_pointCount = 2;
+    ASSERT_EQ(a.WriteBinaryFile(Path("i.bin")), 1);
+    CDataFile r(kCap);
+    r.m_typeWord = kType;
+    r.m_configuredModel = model;
+    r.m_filePath = Path("i.bin");
+    ASSERT_EQ(r.ReadBinaryFile(), 1);
+    EXPECT_EQ(r.m_p.m_impMode, model == 2360 ? 2 : 1);
+  }
+}
+
+TEST_F(DataFileTest, OldCircuitElementsAreConverted) {
+  CDataFile src(kCap);
+  src.m_p.m_technique = 14;
+  src.m_p.m_sourceFit = 1;
+  src.m_pointCount = 1;
+  Bytes o = OldFile(20, src);
+  for (int i = 0; i < 8; ++i) o.f32(1);
+  o.u32(1);  // one node
+  std::vector<unsigned char> node(180, 9);
+  o.put(node.data(), node.size());
+  o.u32(1);  // one element, layout 0
+  unsigned char s[216] = {};
+  s[10] = 'T';
+  const std::int32_t type = 5;
+  std::memcpy(s + 12, &type, 4);
+  const float v24 = 1.5f, v44 = 2.5f;
+  std::memcpy(s + 24, &v24, 4);
+  std::memcpy(s + 44, &v44, 4);
+  o.put(s, sizeof s);
+  CDataFile r(kCap);
+  r.m_typeWord = kType;
+  ASSERT_EQ(r.ReadMemory(o.b.data(), o.b.size()), 1) << host_->LastBoxText();
+  const unsigned char* e = r.m_circuitElements[1];
+  std::int32_t count, thin;
+  float f28, f80, f64;
+  std::memcpy(&count, e + 24, 4);
+  std::memcpy(&thin, e + 48, 4);
+  std::memcpy(&f28, e + 28, 4);
+  std::memcpy(&f80, e + 80, 4);
+  std::memcpy(&f64, e + 64, 4);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(thin, 1);
+  EXPECT_EQ(e[52], 0);
+  EXPECT_EQ(f28, 1.5f);
+  EXPECT_EQ(f80, 2.5f);
+  EXPECT_EQ(f64, 0.5f);
+  EXPECT_EQ(r.m_circuitNodes[1][179], 9);
+}
+
+// Refused files: every truncation, impossible counts, a wrong type word, a newer version.
+TEST_F(DataFileTest, DamagedFilesAreRefused) {
+  CDataFile a(kCap);
+  FillRecord(a, 14, kDerived, 7);
+  a.m_typeWord = kType;
+  ASSERT_EQ(a.WriteBinaryFile(Path("g.bin")), 1);
+  const auto good = Slurp(Path("g.bin"));
+  for (std::size_t len = 0; len < good.size(); ++len) {
+    CDataFile r(kCap);
+    r.m_typeWord = kType;
+    r.m_showErrors = 0;
+    ASSERT_EQ(r.ReadMemory(good.data(), len), 0) << "length " << len;
+  }
+  struct Patch {
+    std::size_t offset;
+    std::uint32_t value;
+    int bytes;
+    std::int32_t error;
+    const char* what;
+  };
+  // Offsets of the first title length and of the header words.
+  const Patch patches[] = {{0, 1234, 2, 2, "type word"},
+                           {2, 28, 2, 6, "newer version"},
+                           {4, 9000, 4, CDataFile::kDamagedCode, "title longer than its buffer"}};
+  for (const Patch& p : patches) {
+    auto bad = good;
+    std::memcpy(bad.data() + p.offset, &p.value, p.bytes);
+    CDataFile r(kCap);
+    r.m_typeWord = kType;
+    EXPECT_EQ(r.ReadMemory(bad.data(), bad.size()), 0) << p.what;
+    EXPECT_EQ(r.m_lastError, p.error) << p.what;
+    EXPECT_EQ(host_->LastBoxText(), CDataFile::ErrorText(p.error)) << p.what;
+  }
+  // Counts: points beyond the arrays, marks beyond 50, circuit nodes beyond 40.
+  for (int which = 0; which < 3; ++which) {
+    CDataFile b(kCap);
+    FillRecord(b, 14, kDerived, 7);
+    b.m_typeWord = kType;
+    CDataFile big(8 * kCap);
+    FillRecord(big, 14, kDerived, 7, which == 0 ? static_cast<std::int32_t>(kCap) : 10);
+    big.m_typeWord = kType;
+    if (which == 2) big.m_circuitNodeCount = 40;
+    ASSERT_EQ(big.WriteBinaryFile(Path("c.bin")), 1);
+    auto bytes = Slurp(Path("c.bin"));
+    if (which == 1) {
+      // Mark count: index field 63 sits at a fixed place in a version-27 file once the titles are known.
+      CDataFile probe(8 * kCap);
+      FillRecord(probe, 14, kDerived, 7, 10);
+      probe.m_markCount = 0;
+      probe.m_typeWord = kType;
+      ASSERT_EQ(probe.WriteBinaryFile(Path("d.bin")), 1);
+      auto other = Slurp(Path("d.bin"));
+      std::size_t at = 0;
+      while (at < bytes.size() && bytes[at] == other[at]) ++at;
+      ASSERT_LT(at, bytes.size());
+      const std::uint32_t many = 51;
+      std::memcpy(bytes.data() + at, &many, 4);
+    }
+    if (which == 2) {
+      // The node count 40 is legal; 41 is not.
+      CDataFile probe(8 * kCap);
+      FillRecord(probe, 14, kDerived, 7, 10);
+      probe.m_circuitNodeCount = 39;
+      probe.m_typeWord = kType;
+      ASSERT_EQ(probe.WriteBinaryFile(Path("d.bin")), 1);
+      auto other = Slurp(Path("d.bin"));
+      std::size_t at = 0;
+      while (at < other.size() && bytes[at] == other[at]) ++at;
+      const std::uint32_t many = 41;
+      std::memcpy(bytes.data() + at, &many, 4);
+    }
+    CDataFile r(kCap);
+    r.m_typeWord = kType;
+    r.m_showErrors = 0;
+    EXPECT_EQ(r.ReadMemory(bytes.data(), bytes.size()), 0) << which;
+    EXPECT_EQ(r.m_lastError, CDataFile::kDamagedCode) << which;
+  }
+}
+
+TEST_F(DataFileTest, TechniqueCheckEmptiesTheRecord) {
+  CDataFile a(kCap);
+  FillRecord(a, 23, kPlain, 3);
+  a.m_typeWord = kType;
+  ASSERT_EQ(a.WriteBinaryFile(Path("secm.bin")), 1);
+  CDataFile r(kCap);
+  r.m_typeWord = kType;
+  r.m_configuredModel = 2360;
+  r.m_filePath = Path("secm.bin");
+  EXPECT_EQ(r.ReadBinaryFile(), 1);
+  EXPECT_EQ(r.m_pointCount, 0);
+  EXPECT_EQ(r.m_p.m_technique, 0);
+  EXPECT_EQ(host_->LastBoxText(), "This file belongs to a non-valid technique.\nData can not be read.");
+}
+
+// A save that cannot complete leaves the earlier file as it was.
+TEST_F(DataFileTest, FailedSaveKeepsTheEarlierFile) {
+  CDataFile a(kCap);
+  a.m_typeWord = kType;
+  ASSERT_EQ(a.WriteBinaryFile(Path("keep.bin")), 1);
+  const auto before = Slurp(Path("keep.bin"));
+  CDataFile b(kCap);
+  b.m_typeWord = kType;
+  b.m_pointCount = static_cast<std::int32_t>(kCap) + 1;  // more than the arrays hold
+  b.m_showErrors = 0;
+  EXPECT_EQ(b.WriteBinaryFile(Path("keep.bin")), 0);
+  EXPECT_EQ(Slurp(Path("keep.bin")), before);
+  for (auto& e : std::filesystem::directory_iterator(home_.dir()))
+    EXPECT_EQ(e.path().filename().string().find(".~qev"), std::string::npos) << e.path();
+  EXPECT_EQ(a.WriteBinaryFile(Path("missing-dir/x.bin")), 0);
+  EXPECT_EQ(host_->LastBoxText(), "Can not open file for write.");
+}
+
+TEST_F(DataFileTest, XyFileWrittenIsReadBack) {
+  CDataFile a(kCap);
+  a.m_typeWord = kType;
+  a.m_pointCount = 3;
+  for (int i = 0; i < 3; ++i) {
+    a.m_x[i] = static_cast<float>(i);
+    a.m_y[i] = static_cast<float>(i * i);
+  }
+  a.m_xTitle = "Conc";
+  a.m_xUnit = "M";
+  a.m_yTitle = "Peak";
+  a.m_yUnit = "\xC2\xB5" "A";
+  a.m_header = "Calibration";
+  ASSERT_EQ(a.WriteXyFile(Path("c.xy")), 1);
+  CDataFile r(kCap);
+  ASSERT_EQ(r.ReadXyFile(Path("c.xy")), 1) << host_->LastBoxText();
+  EXPECT_EQ(r.m_pointCount, 3);
+  EXPECT_EQ(r.m_y[2], 4.0f);
+  EXPECT_EQ(r.m_xTitle, "Conc");
+  EXPECT_EQ(r.m_yUnit, "\xC2\xB5" "A");
+  EXPECT_EQ(r.m_header, "Calibration");
+  // A version above 27 other than the X-Y dialog's 100 is refused.
+  auto bytes = Slurp(Path("c.xy"));
+  bytes[2] = 50;
+  CDataFile n(kCap);
+  EXPECT_EQ(n.ReadXyMemory(bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(n.m_lastError, 6);
+}
+
+TEST_F(DataFileTest, LineReader) {
+  {
+    std::ofstream f(Path("t.txt"), std::ios::binary);
+    f << "first\r\nsecond\n\xB5last";
+  }
+  CDataFile r(kCap);
+  ASSERT_TRUE(r.OpenText(Path("t.txt")));
+  r.ReadTextLine();
+  EXPECT_EQ(r.m_line, "first\r");
+  r.ReadTextLine();
+  EXPECT_EQ(r.m_line, "second");
+  EXPECT_EQ(r.m_endOfInput, 0);
+  r.ReadTextLine();
+  EXPECT_EQ(r.m_line, "\xC2\xB5last");
+  EXPECT_EQ(r.m_endOfInput, 1);
+}
+
+TEST_F(DataFileTest, SaveAsDialogNamesTheFile) {
+  struct Case {
+    const char* typed;
+    int filter;
+    const char* current;
+    const char* saved;
+  };
+  const Case cases[] = {{"data", 1, "", "data.bin"},
+                        {"data.bin", 1, "", "data.bin"},
+                        {"data.dat", 1, "", "data.dat.bin"},
+                        {"data.dat", 1, "data.dat", "data.bin"}};
+  for (const Case& c : cases) {
+    CDataFile a(kCap);
+    a.m_typeWord = kType;
+    host_->fileAnswers.push_back({Path(c.typed)});
+    std::string path, ext;
+    const std::string current = *c.current ? Path(c.current) : std::string();
+    ASSERT_EQ(a.SaveAsDialog(path, ext, current), 1);
+    EXPECT_EQ(path, Path(c.saved));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
+  }
+  // Answering No to the replace question opens the dialog again; Cancel there ends it.
+  CDataFile a(kCap);
+  a.m_typeWord = kType;
+  ASSERT_EQ(a.WriteBinaryFile(Path("old.bin")), 1);
+  host_->fileAnswers.push_back({Path("old.bin")});
+  host_->fileAnswers.push_back({});
+  host_->boxAnswers.push_back(platform::kIdNo);
+  std::string path, ext;
+  EXPECT_EQ(a.SaveAsDialog(path, ext, ""), 0);
+  EXPECT_EQ(host_->LastBoxText(), Path("old.bin") + " already exists.\nDo you want to replace it?");
+}

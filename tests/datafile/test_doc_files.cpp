@@ -1,0 +1,176 @@
+// The document's data file commands: open, save, Save As, the close question,
+// the multiple selection, and refused files that leave the present data alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/ecdoc.h"
+#include "app/frameflags.h"
+#include "app/settings.h"
+#include "app/test_doc_fixture.h"
+#include "datafile/datafile.h"
+
+namespace {
+std::vector<char> Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// A CV data set of n points in the live record and working arrays, as a run leaves it.
+void MakeRun(CEcDoc& doc, std::int32_t n) {
+  doc.m_params.m_technique = 0;
+  doc.m_params.initE = 0.1f;
+  doc.m_params.highE = 0.1f;
+  doc.m_params.lowE = -0.1f;
+  doc.m_params.sampleInterval = 0.01f;
+  doc.m_params.m_sourceExperiment = 1;
+  doc.m_pointCount = n;
+  doc.m_firstIndex = 0;
+  doc.m_lastIndex = n;
+  doc.m_dataHeader = "run one";
+  doc.m_markCount = 1;
+  doc.m_markText[0] = "p1";
+  for (std::int32_t i = 0; i < n; ++i) doc.m_workY[i] = 1e-6f * static_cast<float>(i);
+  doc.m_dataSaved = 0;
+}
+}  // namespace
+
+class DocFilesTest : public DocFolder {};
+
+TEST_F(DocFilesTest, SaveAndOpenAgain) {
+  CEcDoc doc;
+  MakeRun(doc, 50);
+  doc.m_saveMode = 2;
+  doc.m_savePath = Path("run.bin");
+  ASSERT_TRUE(doc.SaveData());
+  EXPECT_EQ(doc.m_dataSaved, 1);
+
+  CEcDoc other;
+  ASSERT_TRUE(other.OnOpenDocument(Path("run.bin"))) << host_->LastBoxText();
+  EXPECT_EQ(other.m_pointCount, 50);
+  EXPECT_EQ(other.m_dataHeader, "run one");
+  EXPECT_EQ(other.m_markCount, 1);
+  EXPECT_EQ(other.m_markText[0], "p1");
+  EXPECT_EQ(other.m_workY[49], doc.m_workY[49]);
+  EXPECT_FLOAT_EQ(other.m_workX[0], 0.1f);  // rebuilt from the parameters
+  EXPECT_EQ(other.m_fileName, "run.bin");
+  EXPECT_EQ(other.m_dataSaved, 1);
+  EXPECT_EQ(g_lastOpenPath, Path("run.bin"));
+}
+
+TEST_F(DocFilesTest, RefusedFilesLeaveThePresentData) {
+  CEcDoc doc;
+  MakeRun(doc, 20);
+  doc.m_saveMode = 1;
+  doc.m_savePath = Path("good.bin");
+  ASSERT_TRUE(doc.SaveData());
+  auto bytes = Slurp(Path("good.bin"));
+  {
+    std::ofstream f(Path("cut.bin"), std::ios::binary);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 9));
+  }
+  CEcDoc present;
+  MakeRun(present, 7);
+  present.CopyParamsToData();
+  g_lastOpenPath = Path("cut.bin");
+  EXPECT_FALSE(present.LoadDataFile());
+  EXPECT_EQ(host_->LastBoxText(), "The data file is damaged or incomplete.\nData can not be read.");
+  EXPECT_EQ(present.m_pointCount, 7);
+  EXPECT_EQ(present.m_plotPointCount, 7);
+  EXPECT_EQ(present.m_dataHeader, "run one");
+  EXPECT_FALSE(present.OnOpenDocument(Path("cut.bin")));
+  // A file that does not exist is refused before anything is read.
+  EXPECT_FALSE(present.OnOpenDocument(Path("none.bin")));
+}
+
+TEST_F(DocFilesTest, CancelledSaveAsMarksNothingSaved) {
+  CEcDoc doc;
+  MakeRun(doc, 10);
+  doc.SetTitle("Run Unsaved");
+  host_->fileAnswers.push_back({});  // cancel
+  doc.OnFileSaveAs();
+  EXPECT_EQ(doc.m_dataSaved, 0);
+  EXPECT_EQ(doc.Title(), "Run Unsaved");
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / ".") || !std::filesystem::exists(Path(".txt")));
+
+  host_->fileAnswers.push_back({Path("named")});
+  doc.OnFileSaveAs();
+  EXPECT_EQ(doc.m_dataSaved, 1);
+  EXPECT_TRUE(std::filesystem::exists(Path("named.bin")));
+  EXPECT_EQ(doc.Title(), "named");
+  EXPECT_EQ(doc.m_lastPath, Path("named.bin"));
+}
+
+TEST_F(DocFilesTest, ClosePromptForUnsavedData) {
+  CEcDoc doc;
+  g_warnOverwrite = 1;
+  MakeRun(doc, 5);
+  host_->boxAnswers.push_back(platform::kIdNo);
+  EXPECT_FALSE(doc.SaveModified());
+  EXPECT_EQ(host_->LastBoxText(), "Present data has not been saved! Quit without saving?!");
+  host_->boxAnswers.push_back(platform::kIdYes);
+  EXPECT_TRUE(doc.SaveModified());
+  doc.m_dataSaved = 1;
+  const auto boxes = host_->boxes.size();
+  EXPECT_TRUE(doc.SaveModified());
+  EXPECT_EQ(host_->boxes.size(), boxes);
+}
+
+TEST_F(DocFilesTest, MultipleSelectionHandsOutEveryFile) {
+  CEcDoc doc;
+  host_->fileAnswers.push_back({Path("a.bin"), Path("b.bin"), Path("c.1.bin")});
+  ASSERT_EQ(doc.SelectDataFiles(), 1);
+  EXPECT_EQ(doc.m_fileCount, 3);
+  EXPECT_EQ(doc.m_fileList, Path("a.bin") + "|b.bin|c.1.bin");
+  EXPECT_EQ(g_lastDataDir, dir_.string());
+  for (const char* name : {"a.bin", "b.bin", "c.1.bin"}) {
+    doc.PopNextSelectedFile();
+    EXPECT_EQ(doc.m_currentFile, Path(name));
+  }
+  EXPECT_TRUE(doc.m_fileQueue.empty());
+  host_->fileAnswers.push_back({});
+  EXPECT_EQ(doc.SelectDataFiles(), 0);
+}
+
+TEST_F(DocFilesTest, DeleteAsksThenRemoves) {
+  CEcDoc doc;
+  for (const char* n : {"x.bin", "y.bin"}) std::ofstream(Path(n)) << "x";
+  host_->fileAnswers.push_back({Path("x.bin"), Path("y.bin")});
+  host_->boxAnswers.push_back(platform::kIdYes);
+  doc.OnFileDelete();
+  EXPECT_EQ(host_->LastBoxText(), "2 files: \n" + Path("x.bin") + "|y.bin\nwill be deleted. Are you sure?");
+  EXPECT_FALSE(std::filesystem::exists(Path("x.bin")));
+  EXPECT_FALSE(std::filesystem::exists(Path("y.bin")));
+}
+
+TEST_F(DocFilesTest, ImpedanceRangeFollowsTheStoredFrequencies) {
+  // 100 kHz down to 1 Hz, 12 points per decade, stored with 10 kHz, 10 Hz and 10.
+  std::vector<float> x(61);
+  for (int i = 0; i < 61; ++i) x[i] = static_cast<float>(1e5 * std::pow(10.0, -i / 12.0));
+  float high = 1e4f, low = 10, ppd = 10;
+  CEcDoc::AdjustImpedanceRange(x.data(), 61, high, low, ppd);
+  EXPECT_FLOAT_EQ(high, 1e5f);
+  EXPECT_NEAR(low, 1.0f, 1e-5);
+  EXPECT_EQ(ppd, 12);
+  float h2 = 5, l2 = 5, p2 = 3;
+  const float same[2] = {7, 7};
+  CEcDoc::AdjustImpedanceRange(same, 2, h2, l2, p2);
+  EXPECT_EQ(h2, 5);
+  EXPECT_EQ(p2, 3);
+}
+
+TEST_F(DocFilesTest, ZeroFileIsReadThroughTheDataFileObject) {
+  CDataFile z(1024);
+  z.m_typeWord = g_cfgMagic;
+  z.m_p.m_technique = 14;
+  z.m_pointCount = 200;
+  for (int i = 0; i < 800; ++i) z.m_x[i] = static_cast<float>(i);
+  ASSERT_EQ(z.WriteBinaryFile(Path("impzero.bin")), 1);
+  CEcDoc doc;
+  EXPECT_EQ(doc.m_impZeroFound, 1);
+  EXPECT_EQ(doc.m_impZero[2][107], 107.0f);
+  EXPECT_EQ(doc.m_impZero[3][0], 108.0f);
+}
