@@ -79,10 +79,25 @@ int HeadlessHost::RunModal(Dialog& dialog) {
   return dialog.EndCode();
 }
 
+void HeadlessHost::PaintPending() {
+  while (!pendingPaint.empty()) {
+    View* v = *pendingPaint.begin();
+    pendingPaint.erase(pendingPaint.begin());
+    if (recordPaints) {
+      lastPaint = RecordingContext(viewSize);
+      v->OnDraw(lastPaint);
+    } else {
+      NullDrawContext dc(viewSize);
+      v->OnDraw(dc);
+    }
+  }
+}
+
 void HeadlessHost::PumpMessages() {
   if (onPump) onPump();
   if (pumping_) return;  // no nested pumping of the same queue
   pumping_ = true;
+  if (paintOnPump) PaintPending();
   size_t n = posted_.size();
   for (size_t i = 0; i < n && !posted_.empty(); ++i) {
     auto call = std::move(posted_.front());
@@ -101,7 +116,11 @@ void HeadlessHost::PumpMessages() {
 }
 
 void HeadlessHost::DrainPosted() {
-  while (!posted_.empty()) {
+  // Paints hand work to the queue and queued work asks for paints: go on until both are
+  // quiet (bounded, in case a view asks for a repaint from every paint).
+  for (int rounds = 0; rounds < 10000; ++rounds) {
+    if (paintOnPump) PaintPending();
+    if (posted_.empty()) break;
     auto call = std::move(posted_.front());
     posted_.pop_front();
     call();
@@ -140,6 +159,10 @@ void HeadlessHost::SetStatusText(int pane, const std::string& text) {
 }
 
 void HeadlessHost::RemoveChild(ChildFrame& child) {
+  if (child.GetView()) {
+    pendingPaint.erase(child.GetView());
+    invalidations.erase(child.GetView());
+  }
   children.erase(std::remove(children.begin(), children.end(), &child), children.end());
   if (activeChild == &child) activeChild = children.empty() ? nullptr : children.back();
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,13 @@ class HeadlessHost : public Host, public WindowSystem {
   void RemoveChild(ChildFrame& child) override;
   void ActivateChild(ChildFrame& child) override { activeChild = &child; }
   void SetChildTitle(ChildFrame& child, const std::string& title) override { (void)child; (void)title; }
-  void InvalidateView(View& view) override { ++invalidations[&view]; }
+  void InvalidateView(View& view) override {
+    ++invalidations[&view];
+    pendingPaint.insert(&view);
+  }
+  // Paints every view asked to repaint (onto a context that draws nothing, or the
+  // recorder when recordPaints is set); PumpMessages does it when paintOnPump is set.
+  void PaintPending();
   Size ViewSize(const View& view) const override { (void)view; return viewSize; }
   Rect MainWindowRect() const override { return mainRect; }
   void SetMainWindowRect(const Rect& r) override { mainRect = r; }
@@ -93,6 +100,10 @@ class HeadlessHost : public Host, public WindowSystem {
   std::vector<ChildFrame*> children;
   ChildFrame* activeChild = nullptr;
   std::map<View*, int> invalidations;
+  std::set<View*> pendingPaint;
+  bool paintOnPump = true;
+  bool recordPaints = false;
+  RecordingContext lastPaint;
   Size viewSize{1000, 700};
   Rect mainRect{0, 0, 1280, 800};
   bool quit = false;
