@@ -369,6 +369,11 @@ double Instrument::CellPotential() const {
   return e1 + bias;
 }
 
+double Instrument::VoltsPerCount() const {
+  static const double kVoltsPerCount[6] = {0.0002, 0.0001, 0.65535 / 32768, 0.1 / 32768, 0.05 / 32768, 0.01 / 32768};
+  return kVoltsPerCount[std::clamp(potentialRange_, 0, 5)];
+}
+
 double Instrument::RangeScale() const {
   if (sensCode_ <= 0) return 1;
   if (sensCode_ > 12) return 1e-12;

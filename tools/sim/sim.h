@@ -117,6 +117,11 @@ class Instrument {
   double CellPotential() const;
   // Amperes per volt of the present current range.
   double RangeScale() const;
+  // Volts per count of the E1 DAC in the present potential range.
+  double VoltsPerCount() const;
+  double Speed() const { return opt_.speed; }
+  // Converter code of a voltage on channel 1 or 2.
+  std::uint32_t CodeOf(double volts, int channel) const { return AdcCode(volts, channel); }
 
   // ---- what tests look at (thread-safe copies) ----
   std::vector<Packet> Packets() const;

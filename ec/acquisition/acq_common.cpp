@@ -1,0 +1,177 @@
+#include <algorithm>
+#include <cmath>
+
+#include "acquisition/acq_internal.h"
+#include "instrument/runflags.h"
+#include "instrument/wire.h"
+#include "platform/draw.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+
+namespace acq {
+
+void SetSampleTimer(CRun& r, float seconds) {
+  float ticks = static_cast<float>(seconds * 1e8 + 0.001);
+  std::uint32_t mode, count;
+  if (!(ticks >= 1.0f)) ticks = 1.0f;  // below one tick no reload word exists
+  if (ticks < 65536.0f) {
+    mode = 0, count = static_cast<std::uint32_t>(ticks);
+  } else if (ticks < 786432.0f) {
+    mode = 1, count = static_cast<std::uint32_t>(ticks / 12);
+  } else {
+    std::uint64_t whole = static_cast<std::uint64_t>(ticks);
+    std::uint64_t n = static_cast<std::uint64_t>(ticks / 65536) + 1;
+    mode = 2;
+    if (n >= 65536) {
+      float t12 = ticks / 12;
+      n = static_cast<std::uint64_t>(t12 / 65536) + 1;
+      whole = static_cast<std::uint64_t>(t12);
+      mode = 3;
+    }
+    count = static_cast<std::uint32_t>(whole / n);
+    r.m_wTimerDivider = static_cast<std::int32_t>(n);
+  }
+  if (count < 1) count = 1;
+  if (count > 65535) count = 65535;
+  r.m_wTimerReload = static_cast<std::int32_t>(65536 - count);
+  r.m_wTimerMode = static_cast<std::int32_t>(mode);
+}
+
+void SetAveragingCount(CRun& r, float seconds) {
+  float ratio = static_cast<float>(seconds / r.m_baseSamplePeriod + 1e-4);
+  r.m_avgCount = 1, r.m_avgShift = 0;
+  for (int k = 0; k <= 15; ++k) {
+    double p = std::ldexp(1.0, k);
+    if (p > ratio) break;
+    r.m_avgCount = static_cast<std::int32_t>(p + 0.001), r.m_avgShift = k;
+  }
+}
+
+float RoundUpOneDigit(float v) {
+  if (!(v > 0) || !std::isfinite(v)) return v;
+  double scale = 1;
+  float m = v;
+  while (m > 10.0001f) m /= 10, scale *= 10;
+  while (m < 0.999999f) m *= 10, scale /= 10;
+  for (int d = 1; d <= 9; ++d)
+    if (m > d && m < d + 1) {
+      m = static_cast<float>(d + 1);
+      break;
+    }
+  return static_cast<float>(m * scale);
+}
+
+int BytesOfMode(std::int32_t mode) {
+  switch (mode % 10) {
+    case 3: return 3;
+    case 4: return 4;
+    case 5: return 5;
+    default: return 2;
+  }
+}
+
+float ReadRaw(CRun& r, platform::DrawContext* dc, int bytes) {
+  switch (bytes) {
+    case 3: return r.ReadValueWait3(dc);
+    case 4: return r.ReadValueWait4(dc);
+    case 5: return r.ReadValueWait5(dc);
+    default: return r.ReadValueWait2(dc);
+  }
+}
+
+float Volts1(const CRun& r, float raw) {
+  return ((raw - 32768.0f) * r.m_adcFullScale1 / 32768.0f - r.m_adcOffset1) / r.m_adcScale1;
+}
+
+float Volts2(const CRun& r, float raw) {
+  return ((raw - 32768.0f) * r.m_adcFullScale2 / 32768.0f - r.m_adcOffset2) / r.m_adcScale2;
+}
+
+float Current(const CRun& r, float volts, float scale) {
+  float i = -volts * scale;
+  return r.m_cathodicPositive == 0 ? -i : i;
+}
+
+void CheckOverflow(CRun& r, platform::DrawContext* dc, float volts, const char* text) {
+  if (!(std::fabs(volts) > r.m_adcOverflow1)) return;
+  if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
+  r.m_overflow = 1;
+  r.WriteStatus(dc, r.m_statusY2, text);
+}
+
+void PlotPoint(CRun& r, platform::DrawContext* dc, float x, float y) {
+  if (!dc) return;
+  r.RescaleYAxis(dc, y);
+  r.PlotFolded(dc, x, y);
+}
+
+void Status(CRun& r, platform::DrawContext* dc, const std::string& text) {
+  r.m_statusText = text;
+  r.WriteStatus(dc, r.m_statusY1, text);
+}
+
+void SendStopBytes(CRun& r) {
+  r.m_port.WriteByte(wire::kStopByte);
+  r.WaitPumping(static_cast<std::uint32_t>(std::max(0, r.m_stopDelayMs)));
+  r.m_port.WriteByte(wire::kStopByte);
+  r.WaitPumping(100);
+}
+
+void Drops(CRun& r) {
+  for (int k = 0; k < r.m_smdeDrops && k < 1000; ++k) {
+    r.DispenseDrop();
+    r.WaitPumping(k + 1 < r.m_smdeDrops ? 600 : 100);
+  }
+}
+
+bool PreRun(CRun& r, platform::DrawContext* dc, bool deposit) {
+  Drops(r);
+  r.CellOn();
+  if (r.Precondition(dc) == 1) return false;
+  if (deposit && r.Deposit(dc) == 1) return false;
+  if (r.QuietTime(dc) == 1) return false;
+  if (r.m_linkOk != 1 || r.m_abortState) return false;
+  Rotation(r);
+  return true;
+}
+
+void Rotation(CRun& r) {
+  if (r.m_rdeRotateRun) r.RotationOn();
+  else r.RotationOff();
+}
+
+void Frame(CRun& r, platform::DrawContext* dc, float x0, float x1) {
+  CGraphDraw& g = r.m_graph;
+  g.m_fXMin = std::min(x0, x1), g.m_fXMax = std::max(x0, x1);
+  if (g.m_fXMax <= g.m_fXMin) g.m_fXMax = g.m_fXMin + 1;
+  g.m_fYMin = -r.m_yRange, g.m_fYMax = r.m_yRange;
+  r.m_plotArea[0] = g.m_fXMin, r.m_plotArea[1] = g.m_fXMax;
+  r.m_plotArea[2] = g.m_fYMin, r.m_plotArea[3] = g.m_fYMax;
+  if (!dc) return;
+  g.DrawAxisTitles();
+  g.DrawXAxis(*dc);
+  g.DrawYAxis(*dc);
+}
+
+void AllowSilence(CRun& r, double seconds) {
+  double ms = seconds * 1000.0 + 5000.0;
+  if (!(ms < 4.0e9)) ms = 4.0e9;
+  r.m_replyTimeoutMs = static_cast<std::uint32_t>(std::max<double>(ms, 5000.0));
+}
+
+void SplitCount(CRun& r, double n, float* divisor) {
+  std::int64_t c = static_cast<std::int64_t>(std::max(1.0, n));
+  r.m_avgShift = static_cast<std::int32_t>(c >> 16);
+  r.m_avgCount = static_cast<std::int32_t>(c & 0xFFFF);
+  *divisor = static_cast<float>(r.m_avgShift) * 65536.0f + static_cast<float>(r.m_avgCount);
+  if (!(*divisor > 0)) *divisor = 1;
+}
+
+float Elapsed(const CRun& r) {
+  return static_cast<float>(static_cast<std::uint32_t>(platform::TickCount() - static_cast<std::uint32_t>(r.m_startTick))) /
+         1000.0f;
+}
+
+void MarkStart(CRun& r) { r.m_startTick = static_cast<std::int32_t>(platform::TickCount()); }
+
+}  // namespace acq

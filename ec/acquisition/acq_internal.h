@@ -1,0 +1,46 @@
+// Shared pieces of the acquisition loops: the per-point pipeline (read, scale,
+// overflow, plot, status), the pre-run sequence and the end of a run.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "acquisition/acquisition.h"
+#include "instrument/run.h"
+
+namespace acq {
+
+// Bytes of one reading in a data mode (2, 3, 4 or 5).
+int BytesOfMode(std::int32_t mode);
+// One reading of the given width through the waiting readers; check r.m_abortState after.
+float ReadRaw(CRun& r, platform::DrawContext* dc, int bytes);
+// Volts at the converter of channel 1 (2) for a raw reading already divided by its sum count.
+float Volts1(const CRun& r, float raw);
+float Volts2(const CRun& r, float raw);
+// Current from converter volts with the run's sign convention.
+float Current(const CRun& r, float volts, float scale);
+// Overflow test of one channel: beep at the first, text at every overflowing point.
+void CheckOverflow(CRun& r, platform::DrawContext* dc, float volts, const char* text = "Overflow!");
+// Widen the y axis when needed, fold and plot one point.
+void PlotPoint(CRun& r, platform::DrawContext* dc, float x, float y);
+// The status line at its row.
+void Status(CRun& r, platform::DrawContext* dc, const std::string& text);
+// The stop byte twice, the run's delay and then 100 ms apart.
+void SendStopBytes(CRun& r);
+// Mercury drops before the run.
+void Drops(CRun& r);
+// Cell on with preconditioning, deposition (when asked) and quiet time; false when
+// a step was stopped or the link failed.
+bool PreRun(CRun& r, platform::DrawContext* dc, bool deposit);
+void Rotation(CRun& r);
+// Frame of the live plot for an x range and the present y range.
+void Frame(CRun& r, platform::DrawContext* dc, float x0, float x1);
+// Lets the waiting readers wait as long as the instrument may be silent.
+void AllowSilence(CRun& r, double seconds);
+// Summed readings: splits a sample count into the averaging words and sets the divisor.
+void SplitCount(CRun& r, double n, float* divisor);
+// Time since the start of acquisition (s).
+float Elapsed(const CRun& r);
+// The run's starting tick.
+void MarkStart(CRun& r);
+
+}  // namespace acq

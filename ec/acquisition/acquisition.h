@@ -1,0 +1,33 @@
+// The acquisition loops of the sweep, step, pulse, staircase, square wave,
+// amperometric and chronopotentiometric techniques. Each loop is a function of
+// the runner; RegisterAcquisitionLoops enters them into the runner's loop table.
+#pragma once
+#include <cstdint>
+
+class CRun;
+namespace platform {
+class DrawContext;
+}
+
+// Enters every loop of this library into CRun's loop table. The program calls it
+// once at start-up, before the first run.
+void RegisterAcquisitionLoops();
+
+namespace acq {
+
+// Sample timer words for a period in seconds: reload, prescaler mode, divider.
+void SetSampleTimer(CRun& r, float seconds);
+// Averaging count (a power of two up to 32768) and its exponent for a sampling time.
+void SetAveragingCount(CRun& r, float seconds);
+// v rounded up to one significant digit (v > 0).
+float RoundUpOneDigit(float v);
+
+void RunSweep(CRun& r, platform::DrawContext* dc);          // CV, LSV
+void RunChronoamp(CRun& r, platform::DrawContext* dc);      // CA
+void RunChronocoul(CRun& r, platform::DrawContext* dc);     // CC
+void RunPulseVolt(CRun& r, platform::DrawContext* dc);      // DPV, NPV
+void RunStaircase(CRun& r, platform::DrawContext* dc);      // SCV
+void RunSquareWave(CRun& r, platform::DrawContext* dc);     // SWV
+void RunAmperometric(CRun& r, platform::DrawContext* dc);   // i-t
+
+}  // namespace acq

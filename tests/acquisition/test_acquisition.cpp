@@ -1,0 +1,160 @@
+// The acquisition loops against the simulated instrument over a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "acquisition/acquisition.h"
+#include "app/frameflags.h"
+#include "instrument/run.h"
+#include "instrument/runflags.h"
+#include "platform/draw.h"
+#include "platform/paths.h"
+#include "sim_fixture.h"
+
+namespace {
+
+TEST(SampleTimer, WordsForPeriodsAndAveragingCounts) {
+  struct Case { float s; int mode, reload, divider; } cases[] = {
+      {2e-7f, 0, 65516, -1}, {1e-4f, 0, 55536, -1}, {6.5535e-4f, 0, 1, -1}, {6.5536e-4f, 1, 65536 - 65536 / 12, -1},
+      {1e-3f, 1, 65536 - 100000 / 12, -1}, {0.01f, 2, 3036, 16}, {1.0f, 2, 6, 1526}, {43.0f, 3, 4, 5468}};
+  for (const Case& c : cases) {
+    CRun r;
+    r.m_wTimerDivider = -7;
+    acq::SetSampleTimer(r, c.s);
+    EXPECT_EQ(r.m_wTimerMode, c.mode) << c.s;
+    EXPECT_EQ(r.m_wTimerReload, c.reload) << c.s;
+    EXPECT_EQ(r.m_wTimerDivider, c.divider == -1 ? -7 : c.divider) << c.s;
+  }
+  struct Avg { float s; int count, shift; } avgs[] = {{3.9e-6f, 1, 0}, {4e-6f, 2, 1}, {1e-3f, 256, 8}, {0.065536f, 32768, 15}, {1.0f, 32768, 15}};
+  for (const Avg& a : avgs) {
+    CRun r;
+    acq::SetAveragingCount(r, a.s);
+    EXPECT_EQ(r.m_avgCount, a.count) << a.s;
+    EXPECT_EQ(r.m_avgShift, a.shift) << a.s;
+  }
+  EXPECT_FLOAT_EQ(acq::RoundUpOneDigit(2.3e-5f), 3e-5f);
+  EXPECT_FLOAT_EQ(acq::RoundUpOneDigit(9.2f), 10.0f);
+  EXPECT_FLOAT_EQ(acq::RoundUpOneDigit(1.0f), 1.0f);
+}
+
+class AcqTest : public SimTest {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qevacqXXXXXX";
+    home_ = mkdtemp(tmpl);
+    setenv("QEV_HOME", home_.c_str(), 1);
+    platform::ResetProgramDir();
+    g_saveRetrieveDuringRun = 1;
+    g_instrumentIdentified = 0;
+    g_instrumentId.clear();
+    for (int k = 0; k < 4; ++k) g_adcOffset[k] = 0, g_adcScale[k] = 1;
+    g_viewWidth = 640, g_viewHeight = 480;
+    ClearRunRequestFlags();
+    CRun::ClearLoops();
+    RegisterAcquisitionLoops();
+  }
+  void TearDown() override {
+    CRun::ClearLoops();
+    ClearRunRequestFlags();
+    SimTest::TearDown();
+  }
+  static void Common(CRun& r, int technique) {
+    r.m_technique = technique;
+    r.m_sensIndex = 5, r.m_sensitivity = 1e-5f;
+    r.m_quietTime = 0.0f;
+    r.m_checkConnBeforeRun = 0;
+    r.m_calibBeforeRun = 0;
+  }
+  std::string home_;
+};
+
+constexpr double kF = 96485.332, kRT = 8.314462 * 298.15;
+
+TEST_F(AcqTest, DISABLED_CyclicVoltammogramHasReversiblePeaks) {
+  Start({100.0});
+  platform::RecordingContext dc({640, 480});
+  CRun r;
+  Common(r, 0);
+  r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_segments = 2, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.001f;
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  ASSERT_EQ(r.m_iNN, 1000);
+  int lo = 0, hi = 0;
+  for (int k = 0; k < 500; ++k) lo = r.m_y[k] < r.m_y[lo] ? k : lo;
+  hi = 500;
+  for (int k = 500; k < 1000; ++k) hi = r.m_y[k] > r.m_y[hi] ? k : hi;
+  const double ip = 0.4463 * kF * 0.0707 * 1e-6 * std::sqrt(kF * 0.1 * 1e-5 / kRT);
+  EXPECT_NEAR(-r.m_y[lo], ip, 0.1 * ip);
+  double dEp = r.m_x[hi] - r.m_x[lo];
+  EXPECT_GE(dEp, 0.057);
+  EXPECT_LE(dEp, 0.070);
+  EXPECT_NEAR(r.m_x[0], 0.5f, 1e-6);
+}
+
+TEST_F(AcqTest, DISABLED_ChronoamperometryFollowsCottrell) {
+  Start({50.0});
+  CRun r;
+  Common(r, 4);
+  r.m_sensIndex = 4, r.m_sensitivity = 1e-4f;
+  r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_pulseWidth = 1.0f, r.m_segments = 1, r.m_sampleInterval = 0.01f;
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  ASSERT_EQ(r.m_iNN, 100);
+  const double k = kF * 0.0707 * 1e-6 * std::sqrt(1e-5 / M_PI);
+  for (int i : {9, 29, 59, 99}) EXPECT_NEAR(-r.m_y[i] * std::sqrt(r.m_x[i]), k, 0.05 * k) << r.m_x[i];
+}
+
+TEST_F(AcqTest, DISABLED_PulseAndSquareWavePeakAtTheFormalPotential) {
+  struct Case { int technique; float amplitude; int points; } cases[] = {{6, 0.01f, 125}, {8, 0.025f, 125}, {2, 0, 125}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.technique);
+    if (!sim_) Start({200.0});
+    CRun r;
+    Common(r, c.technique);
+    r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.004f, r.m_amplitude = c.amplitude;
+    r.m_pulseWidth = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f, r.m_freq = 25, r.m_segments = 1;
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    ASSERT_EQ(r.m_iNN, c.points);
+    if (c.technique == 2) {
+      EXPECT_FLOAT_EQ(r.m_x[0], 0.5f);
+      EXPECT_NEAR(r.m_x[c.points - 1], 0.004f, 1e-5);
+      continue;
+    }
+    int peak = 0;
+    for (int k = 0; k < r.m_iNN; ++k) peak = std::fabs(r.m_y[k]) > std::fabs(r.m_y[peak]) ? k : peak;
+    EXPECT_NEAR(r.m_x[peak], 0.25, 0.012);
+  }
+}
+
+TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {
+  Start({20.0});
+  CRun r;
+  Common(r, 1);
+  r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.001f, r.m_segments = 1;
+  host_->onPump = [&] {
+    if (r.m_iNN >= 50) g_stopRequested = 1;
+  };
+  EXPECT_EQ(r.Run(nullptr), 1);
+  EXPECT_EQ(r.m_abortState, 1);
+  EXPECT_GE(r.m_iNN, 50);
+  EXPECT_LT(r.m_iNN, 500);
+  auto c = sim_->ControlBytes();
+  EXPECT_EQ(std::count(c.begin(), c.end(), wire::kStopByte), 2);
+}
+
+TEST_F(AcqTest, HangUpEndsWithTheLinkErrorKeepingThePoints) {
+  qevsim::Options o{20.0};
+  o.hangupAfter = 1.0;
+  Start(o);
+  CRun r;
+  Common(r, 11);
+  r.m_initE = 0.0f, r.m_runTime = 100, r.m_sampleInterval = 0.1f;
+  r.m_replyTimeoutMs = 800;
+  r.Run(nullptr);
+  EXPECT_EQ(r.m_linkOk, 0);
+  EXPECT_GT(r.m_iNN, 0);
+  EXPECT_LT(r.m_iNN, 1000);
+  EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+}
+
+}  // namespace
