@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 
+#include "acquisition/acquisition.h"
 #include "app/ecdoc.h"
 #include "instrument/run.h"
 #include "platform/app.h"
@@ -31,6 +32,7 @@ float ReadOcp(const RunnerSettings& s) {
 }  // namespace
 
 void InstallRunnerHooks() {
+  RegisterAcquisitionLoops();
   CEcDoc::s_runRunner = RunRunner;
   CEcDoc::s_readOcp = ReadOcp;
 }
