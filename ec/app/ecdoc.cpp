@@ -126,6 +126,7 @@ CEcDoc::CEcDoc() {
   RegisterCommands();
   RegisterCommandUI();
   RegisterSetupCommands();
+  RegisterRepeatCommands();
 }
 
 CEcDoc::~CEcDoc() {
