@@ -9,6 +9,7 @@
 #include "platform/app.h"
 #include "platform/memory.h"
 #include "setup/params.h"
+#include "setup/repeat.h"
 #include "setup/runoptions.h"
 
 struct RunnerSettings;
@@ -194,6 +195,29 @@ class CEcDoc : public platform::Document {
   // The CV fitting engine: running, and its stop request.
   static std::function<bool()> s_cvFitRunning;
   static std::function<void()> s_stopCvFit;
+  // Repetitive and multiplexer runs (ecdoc_repeat.cpp).
+  void OnControlRepetitiveRuns();
+  void OnControlMultiplexer();
+  // The series themselves, after their dialogs: m_repeat and g_multiplexSettings hold the settings.
+  void RunRepetitiveSeries();
+  void RunMultiplexerSeries();
+  // Hooks of the series (installed by the data file work, the control dialogs and the instrument link):
+  // saves the present data as a binary data file at path; false when it could not be written.
+  static std::function<bool(CEcDoc&, const std::string& path)> s_saveDataTo;
+  // writes the present data's text listing to path.
+  static std::function<bool(CEcDoc&, const std::string& path)> s_listDataTo;
+  // reads a binary data file for the report; false when it cannot be opened or read.
+  static std::function<bool(const std::string& path, ReportData& out)> s_readReportData;
+  // the prompts between runs: kind 1 countdown, 2 manual, 3 external trigger (the link arms the
+  // trigger with command 101 before it shows); returns IDOK or IDCANCEL.
+  static std::function<int(CEcDoc&, int kind, const std::string& base, int next, int total, float interval)>
+      s_runPrompt;
+  // writes the stop byte 27 to the instrument.
+  static std::function<void(CEcDoc&)> s_sendStopByte;
+  // sends command 109 with the multiplexer word; returns the link result (1 answered) and the reply word.
+  static std::function<int(CEcDoc&, std::int32_t word, std::int32_t& reply)> s_switchMultiplexer;
+  // the settings dialogs of the two commands; true when the series is to start.
+  static std::function<bool(CEcDoc&)> s_repeatDialog, s_multiplexDialog;
 
   // --- runner support (members of the runner core work) ---
   // Connects the view's paint hand-off to the run entry (called by the constructor).
@@ -274,6 +298,10 @@ class CEcDoc : public platform::Document {
   std::vector<float> m_prepScratch;  // the loaded values a file preparation reads
   // fields: setup
   RunDocState m_run;
+  RepeatSettings m_repeat;              // repetitive runs; prompt mode and base name shared with the multiplexer
+  std::int32_t m_multiplexChannel = 1;  // immediate channel 1-64 of the Multiplexer dialog
+  std::int32_t m_counterReference = 0;  // 0 individual, 1 common
+  std::int32_t m_multiplexWord = 0, m_multiplexReply = 0;
   // fields: runner
   std::int32_t m_showErrors = 1;
   std::int32_t m_circuitEditorOn = 0;
@@ -370,6 +398,11 @@ class CEcDoc : public platform::Document {
   void RegisterCommandUI();
   void RegisterCommands();
   void RegisterSetupCommands();
+  void RegisterRepeatCommands();
+  bool PerformOneRun();
+  bool CheckSeriesFiles(const std::vector<std::string>& files, bool& saving);
+  void SaveSeriesFile(const std::string& base, int k);
+  void WriteRepeatReport(const std::string& base, int saved);
   void RunBoosterCheck();
   void AllocateArrays();
   void LoadImpZero();

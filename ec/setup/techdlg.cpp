@@ -1,6 +1,7 @@
 #include "setup/techdlg.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 constexpr int kLabelIdBase = 20000;
@@ -54,6 +55,29 @@ TechFieldDef CheckField(int id, const char* label, int TechDialogMembers::*m, in
   return f;
 }
 
+TechFieldDef RadioFieldIds(std::vector<int> ids, std::vector<std::string> captions, int TechDialogMembers::*m,
+                           int exch) {
+  TechFieldDef f = RadioField(ids.empty() ? 0 : ids.front(), std::move(captions), m, exch);
+  f.radioIds = std::move(ids);
+  return f;
+}
+
+TechFieldDef ButtonField(int id, const char* caption) {
+  TechFieldDef f;
+  f.id = id;
+  f.kind = TechFieldKind::Button;
+  f.label = caption;
+  return f;
+}
+
+TechFieldDef StaticField(int id, const char* text) {
+  TechFieldDef f;
+  f.id = id;
+  f.kind = TechFieldKind::Static;
+  f.label = text;
+  return f;
+}
+
 TechFieldDef RadioField(int firstId, std::vector<std::string> captions, int TechDialogMembers::*m, int exch) {
   TechFieldDef f;
   f.id = firstId;
@@ -64,14 +88,74 @@ TechFieldDef RadioField(int firstId, std::vector<std::string> captions, int Tech
   return f;
 }
 
+bool TechListInTemplate(TechList list) { return list == TechList::Gain || list == TechList::Channel; }
+
+namespace {
+std::vector<std::string> Decades(int first, int last, const char* suffix = "") {
+  std::vector<std::string> v;
+  for (int e = first; e <= last; ++e) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "1.e-%03d%s", e, suffix);
+    v.push_back(buf);
+  }
+  return v;
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// 0.1 A/V down to 1e-12 A/V in 1-2-5 steps: "1.e-001", "5.e-002", "2.e-002", "1.e-002", ...
+std::vector<std::string> Sens125() {
+  std::vector<std::string> v = {"1.e-001"};
+  for (int e = 2; e <= 12; ++e)
+    for (const char* m : {"5", "2", "1"}) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%s.e-%03d", m, e);
+      v.push_back(buf);
+    }
+  return v;
+}
+}  // namespace
+
 const std::vector<std::string>& TechListEntries(TechList list) {
   static const std::vector<std::string> kNone;
   static const std::vector<std::string> kPolarity = {"Negative", "Positive"};
-  static const std::vector<std::string> kSens = {"1.e-001", "1.e-002", "1.e-003", "1.e-004", "1.e-005", "1.e-006",
-                                                 "1.e-007", "1.e-008", "1.e-009", "1.e-010", "1.e-011", "1.e-012"};
+  static const std::vector<std::string> kSens = Decades(1, 12);
+  static const std::vector<std::string> kCharge =
+      Join(kSens, {"1.e-6 C/V", "1.e-7 C/V", "1.e-8 C/V", "1.e-9 C/V"});
+  static const std::vector<std::string> k125 = Sens125();
+  static const std::vector<std::string> kAcBias = {"Off", "Below 1 Hz", "Below 100 Hz", "On"};
+  static const std::vector<std::string> kImpBias = {"Off", "Below 0.01 Hz", "Below 1 Hz", "Below 100 Hz", "On"};
+  static const std::vector<std::string> kTotal = {"8192", "16384", "32768", "65536"};
+  static const std::vector<std::string> kPerSine = {"4", "8", "16", "32", "64", "128", "256"};
+  static const std::vector<std::string> kScales = {"1", "2", "3"};
+  static const std::vector<std::string> kCpPolarity = {"Cathodic", "Anodic"};
+  static const std::vector<std::string> kImpSens = Join({"Automatic"}, kSens);
+  static const std::vector<std::string> kManual = Join({"Automatic"}, Decades(0, 12));
+  static const std::vector<std::string> kNoise = Decades(1, 9);
+  static const std::vector<std::string> kSampling = Decades(0, 12);
+  static const std::vector<std::string> kGain = {"1", "10"};
+  static const std::vector<std::string> kChannel = {"Current", "Potentiai", "i1", "i2", "Eref",
+                                                    "Vext",    "5",         "6",  "7",  "8"};
   switch (list) {
     case TechList::Polarity: return kPolarity;
     case TechList::Sensitivity: return kSens;
+    case TechList::ChargeSensitivity: return kCharge;
+    case TechList::Sensitivity125: return k125;
+    case TechList::AcBias: return kAcBias;
+    case TechList::ImpBias: return kImpBias;
+    case TechList::TotalPoints: return kTotal;
+    case TechList::PointsPerSine: return kPerSine;
+    case TechList::Scales: return kScales;
+    case TechList::CpPolarity: return kCpPolarity;
+    case TechList::ImpSensitivity: return kImpSens;
+    case TechList::ManualSensitivity: return kManual;
+    case TechList::NoiseSensitivity: return kNoise;
+    case TechList::SamplingSensitivity: return kSampling;
+    case TechList::Gain: return kGain;
+    case TechList::Channel: return kChannel;
     default: return kNone;
   }
 }
@@ -82,9 +166,12 @@ platform::DialogTemplate CTechniqueDialog::BuildTemplate(const TechDialogDef& de
   t.id = def.templateId;
   t.caption = def.caption;
   int label = kLabelIdBase;
+  int group = kGroupBoxId - 1;
   for (const auto& f : def.fields) {
     if (!def.groupBox.empty() && f.id == def.groupBoxBefore)
       t.controls.push_back({kGroupBoxId, ControlKind::Group, def.groupBox});
+    for (const auto& g : def.groups)
+      if (g.first == f.id) t.controls.push_back({group--, ControlKind::Group, g.second});
     switch (f.kind) {
       case TechFieldKind::Float:
       case TechFieldKind::Int:
@@ -92,24 +179,35 @@ platform::DialogTemplate CTechniqueDialog::BuildTemplate(const TechDialogDef& de
         t.controls.push_back({f.id, ControlKind::Edit, ""});
         break;
       case TechFieldKind::List:
+      {
         t.controls.push_back({label++, ControlKind::Static, f.label});
-        t.controls.push_back({f.id, ControlKind::Combo, ""});
+        platform::ControlTemplate c{f.id, ControlKind::Combo, ""};
+        if (TechListInTemplate(f.list)) c.items = TechListEntries(f.list);
+        t.controls.push_back(c);
         break;
+      }
       case TechFieldKind::Check:
         t.controls.push_back({f.id, ControlKind::Check, f.label});
         break;
       case TechFieldKind::Radio:
         for (size_t k = 0; k < f.radioCaptions.size(); ++k) {
-          platform::ControlTemplate c{f.id + static_cast<int>(k), ControlKind::Radio, f.radioCaptions[k]};
+          const int id = k < f.radioIds.size() ? f.radioIds[k] : f.id + static_cast<int>(k);
+          platform::ControlTemplate c{id, ControlKind::Radio, f.radioCaptions[k]};
           c.groupStart = (k == 0);
           t.controls.push_back(c);
         }
+        break;
+      case TechFieldKind::Button:
+        t.controls.push_back({f.id, ControlKind::Button, f.label});
+        break;
+      case TechFieldKind::Static:
+        t.controls.push_back({f.id, ControlKind::Static, f.label});
         break;
     }
   }
   if (def.runButtonId) t.controls.push_back({def.runButtonId, ControlKind::Button, def.runButtonCaption});
   platform::ControlTemplate ok{platform::kIdcOk, ControlKind::Button, "OK"};
-  ok.defaultButton = true;
+  ok.defaultButton = def.okIsDefault;
   t.controls.push_back(ok);
   t.controls.push_back({platform::kIdcCancel, ControlKind::Button, "Cancel"});
   t.controls.push_back({platform::kIdcHelp, ControlKind::Button, "&Help"});
@@ -130,6 +228,11 @@ CTechniqueDialog::CTechniqueDialog(const TechDialogDef& def) : platform::Dialog(
     On(kIdE2ScanBox, [this] { OnE2Scan(); });
   }
   if (def_.runButtonId) On(def_.runButtonId, [this] { OnRun(); });
+  for (const auto& rule : def_.toggles) On(rule.boxId, [this, &rule] { OnToggle(rule); });
+  for (const auto& h : def_.handlers) {
+    auto fn = h.second;
+    On(h.first, [this, fn] { fn(*this); });
+  }
 }
 
 void CTechniqueDialog::DoDataExchange(platform::DataExchange& dx) {
@@ -137,24 +240,29 @@ void CTechniqueDialog::DoDataExchange(platform::DataExchange& dx) {
   for (const TechFieldDef* f : exchangeOrder_) {
     if (dx.failed) return;
     switch (f->kind) {
-      case TechFieldKind::Float:
-        platform::DDX_Text(dx, f->id, m.*(f->f));
-        if (f->ranged)
-          platform::DDV_MinMaxFloat(dx, f->id, m.*(f->f), static_cast<float>(f->lo), static_cast<float>(f->hi));
+      case TechFieldKind::Float: {
+        float& v = *f->FloatIn(m);
+        platform::DDX_Text(dx, f->id, v);
+        if (f->ranged) platform::DDV_MinMaxFloat(dx, f->id, v, static_cast<float>(f->lo), static_cast<float>(f->hi));
         break;
-      case TechFieldKind::Int:
-        platform::DDX_Text(dx, f->id, m.*(f->i));
-        if (f->ranged)
-          platform::DDV_MinMaxInt(dx, f->id, m.*(f->i), static_cast<long>(f->lo), static_cast<long>(f->hi));
+      }
+      case TechFieldKind::Int: {
+        int& v = *f->IntIn(m);
+        platform::DDX_Text(dx, f->id, v);
+        if (f->ranged) platform::DDV_MinMaxInt(dx, f->id, v, static_cast<long>(f->lo), static_cast<long>(f->hi));
         break;
+      }
       case TechFieldKind::List:
-        platform::DDX_CBIndex(dx, f->id, m.*(f->i));
+        platform::DDX_CBIndex(dx, f->id, *f->IntIn(m));
         break;
       case TechFieldKind::Check:
-        platform::DDX_Check(dx, f->id, m.*(f->i));
+        platform::DDX_Check(dx, f->id, *f->IntIn(m));
         break;
       case TechFieldKind::Radio:
-        platform::DDX_Radio(dx, f->id, m.*(f->i));
+        platform::DDX_Radio(dx, f->id, *f->IntIn(m));
+        break;
+      case TechFieldKind::Button:
+      case TechFieldKind::Static:
         break;
     }
   }
@@ -164,11 +272,13 @@ bool CTechniqueDialog::OnInitDialog() {
   // The framework's exchange ran before the lists were filled: fill them, then select again.
   TechDialogMembers& m = *this;
   for (const auto& f : def_.fields) {
-    if (f.kind != TechFieldKind::List) continue;
+    if (f.kind != TechFieldKind::List || TechListInTemplate(f.list)) continue;
     ResetContent(f.id);
     for (const auto& e : TechListEntries(f.list)) AddString(f.id, e);
-    SetSel(f.id, m.*(f.i));
+    SetSel(f.id, *f.IntIn(m));
   }
+  for (const auto& rule : def_.toggles) Enable(rule.editId, m.*(rule.member) == 0);
+  for (const auto& t : def_.initTexts) SetText(t.first, t.second);
   if (def_.pattern == TechPattern::A) {
     int mode = 0;
     if (m_e2ConstE) mode = 1;
@@ -181,7 +291,14 @@ bool CTechniqueDialog::OnInitDialog() {
   } else if (def_.pattern == TechPattern::B) {
     Enable(kIdE2Potential, m_e2Scan == 0);
   }
+  if (def_.onInit) def_.onInit(*this);
   return true;
+}
+
+void CTechniqueDialog::OnToggle(const TechToggleRule& rule) {
+  int& v = this->*(rule.member);
+  v = v == 0 ? 1 : 0;
+  Enable(rule.editId, v == 0);
 }
 
 void CTechniqueDialog::SetE2Mode(int mode) {

@@ -6,6 +6,9 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 
+// The entries of the techniques beyond the sweep voltammetries (techedit_tables.cpp).
+void AddTechniqueEditors(std::map<int, TechniqueEditor>& e);
+
 namespace {
 
 int Trunc(float v) {
@@ -176,6 +179,7 @@ std::map<int, TechniqueEditor> BuildEditors() {
     p.m_autoSens = d.m_autoSens;
   };
   e[3] = tafel;
+  AddTechniqueEditors(e);
   return e;
 }
 
@@ -212,8 +216,12 @@ int CParam32D::EditParameters() {
 
   CTechniqueDialog dlg(def);
   if (ed->before) ed->before(*this, second);
+  for (const auto& c : ed->copies)
+    if (c.Applies(second)) c.in(*this, dlg);
   if (ed->in) ed->in(*this, dlg, second);
   if (dlg.DoModal() == platform::kIdCancel) return 0;
+  for (const auto& c : ed->copies)
+    if (c.Applies(second)) c.out(*this, dlg);
   if (ed->out) ed->out(*this, dlg, second);
   if (ed->after) ed->after(*this, second);
   return FinishEdit();

@@ -4,9 +4,21 @@
 // opens and after OK.
 #pragma once
 #include <functional>
+#include <vector>
 
 #include "setup/param32d.h"
 #include "setup/techdlg.h"
+
+// One record field copied into a dialog member before the dialog and back after OK.
+struct TechCopy {
+  enum class Variant { Both, First, Second };
+  std::function<void(const CParam32D&, TechDialogMembers&)> in;
+  std::function<void(CParam32D&, const TechDialogMembers&)> out;
+  Variant variant = Variant::Both;
+  bool Applies(bool second) const {
+    return variant == Variant::Both || (variant == Variant::Second) == second;
+  }
+};
 
 struct TechniqueEditor {
   const TechDialogDef& (*first)() = nullptr;
@@ -17,6 +29,8 @@ struct TechniqueEditor {
   std::function<void(CParam32D&, const TechDialogMembers&, bool second)> out;
   // Adjustments after OK.
   std::function<void(CParam32D&, bool second)> after;
+  // Field copies applied before `in` and before `out`.
+  std::vector<TechCopy> copies;
 };
 
 // The editor of a technique index; nullptr when no dialog has been built for it.

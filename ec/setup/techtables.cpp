@@ -151,3 +151,17 @@ const TechDialogDef& DlgTafel23C() {
       }};
   return def;
 }
+
+const std::vector<const TechDialogDef*>& AllTechDialogs() {
+  static const std::vector<const TechDialogDef*> all = {
+      &DlgCv3200d(), &DlgCv3202D(),  &DlgLsv23C(),   &DlgLsv3202C(), &DlgScv23C(),   &DlgScv26C(),  &DlgTafel23C(),
+      &DlgCa23C(),   &DlgCa26C(),    &DlgCc23C(),    &DlgDpv23C(),   &DlgDpv26C(),   &DlgNpv23C(),  &DlgNpv26C(),
+      &DlgDnpv23C(), &DlgDnpv26B(),  &DlgDnpv26C(),  &DlgSwv23C(),   &DlgSwv26C(),   &DlgAcv23C(),  &DlgShacv23C(),
+      &DlgFtAcv(),   &DlgHmv23C(),   &DlgIt23C(),    &DlgIt26C(),    &DlgBe23C(),    &DlgDpa23C(),  &DlgDpa32C(),
+      &DlgDdpa23C(), &DlgTpa23C(),   &DlgTpa3202B(), &DlgIpad23C(),  &DlgSsf(),      &DlgStep23C(), &DlgCp32C(),
+      &DlgCpcr32C(), &DlgCpcs32C(),  &DlgPsa23B(),   &DlgOcpt23D(),  &DlgImp32D(),   &DlgImpSns20A(), &DlgImpe23C(),
+      &DlgImpt23C(), &DlgEcn23C(),   &DlgSmpl(),     &DlgLvdt(),     &DlgSecm32C(),  &DlgSecm322C(), &DlgPac32C(),
+      &DlgPac322C(), &DlgPxc32C(),   &DlgPxc322C(),  &DlgSpc32C(),   &DlgSisecm(),   &DlgZccc32C(),
+  };
+  return all;
+}

@@ -197,7 +197,8 @@ TEST_F(DocSetup, TechniqueSelection) {
     d.Command(platform::kIdcOk);
   });
   host_->dialogScripts.push_back([](platform::Dialog& d) {
-    EXPECT_EQ(d.TemplateId(), 0);  // no dialog for DPV in this build: not reached
+    EXPECT_EQ(d.TemplateId(), 640);  // Setup > Parameters follows with the DPV dialog
+    d.Command(platform::kIdcCancel);
   });
   doc.OnCommand(ID_SETUP_TECHNIQUE);
   EXPECT_EQ(doc.m_technique, 6);

@@ -1,0 +1,232 @@
+// Control > Repetitive Runs and Control > Multiplexer: a series of runs through
+// the run entry with prompts between them, numbered data files, the average
+// and the result report.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "app/doccmds.h"
+#include "app/ecdoc.h"
+#include "app/frameflags.h"
+#include "app/settings.h"
+#include "instrument/runflags.h"
+#include "platform/ui.h"
+
+std::function<bool(CEcDoc&, const std::string&)> CEcDoc::s_saveDataTo;
+std::function<bool(CEcDoc&, const std::string&)> CEcDoc::s_listDataTo;
+std::function<bool(const std::string&, ReportData&)> CEcDoc::s_readReportData;
+std::function<int(CEcDoc&, int, const std::string&, int, int, float)> CEcDoc::s_runPrompt;
+std::function<void(CEcDoc&)> CEcDoc::s_sendStopByte;
+std::function<int(CEcDoc&, std::int32_t, std::int32_t&)> CEcDoc::s_switchMultiplexer;
+std::function<bool(CEcDoc&)> CEcDoc::s_repeatDialog, CEcDoc::s_multiplexDialog;
+
+namespace {
+
+bool FileReadable(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+// The prompt between runs; without an installed prompt the manual and trigger
+// prompts fall back to a question box, the countdown to a pumped wait.
+int Prompt(CEcDoc& doc, int kind, const std::string& base, int next, int total, float interval) {
+  if (CEcDoc::s_runPrompt) return CEcDoc::s_runPrompt(doc, kind, base, next, total, interval);
+  if (kind == 1) {
+    for (float left = interval; left > 0; left -= 0.1f) {
+      platform::PumpMessages();
+      platform::Sleep(100);
+    }
+    return platform::kIdOk;
+  }
+  return platform::MessageBox(base + " " + std::to_string(next) + " of " + std::to_string(total),
+                              kind == 3 ? "Run External Trigger Waiting" : "Run Prompt", platform::Buttons::OkCancel);
+}
+
+}  // namespace
+
+void CEcDoc::RegisterRepeatCommands() {
+  OnCmd(ID_CONTROL_REPETITIVE_RUNS, [this] { OnControlRepetitiveRuns(); });
+  OnCmd(ID_CONTROL_MULTIPLEXER, [this] { OnControlMultiplexer(); });
+}
+
+void CEcDoc::OnControlRepetitiveRuns() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  if (!s_repeatDialog || !s_repeatDialog(*this)) return;
+  RunRepetitiveSeries();
+}
+
+void CEcDoc::OnControlMultiplexer() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  if (!s_multiplexDialog || !s_multiplexDialog(*this)) return;
+  RunMultiplexerSeries();
+}
+
+// One run through Control > Run Experiment; the queued repaint performs it,
+// or the run entry is called here when no view took the request.
+bool CEcDoc::PerformOneRun() {
+  m_runFailed = 0;
+  m_run.userStop = 0;
+  OnControlRunExperiment();
+  if (!m_runRequested) return false;  // refused before the run (a message was shown)
+  platform::PumpMessages();
+  if (m_runRequested) RunExperiment(nullptr);
+  return !m_runFailed && !m_run.userStop;
+}
+
+// Empty base name: the series runs unsaved if the user agrees. Existing files:
+// one question for all of them. False: the user declined.
+bool CEcDoc::CheckSeriesFiles(const std::vector<std::string>& files, bool& saving) {
+  saving = true;
+  if (m_repeat.baseName.empty()) {
+    platform::Beep();
+    if (platform::MessageBox("No file base name is given. Data will not be saved. Do you still want to continue?",
+                             "Warning", platform::Buttons::YesNo, platform::Icon::Warning) != platform::kIdYes)
+      return false;
+    saving = false;
+    return true;
+  }
+  const auto count = std::count_if(files.begin(), files.end(), FileReadable);
+  if (count == 0) return true;
+  platform::Beep();
+  return platform::MessageBox(std::to_string(count) + " files will be overridden. Do you still want to continue?",
+                              "Warning", platform::Buttons::YesNo, platform::Icon::Warning) == platform::kIdYes;
+}
+
+void CEcDoc::SaveSeriesFile(const std::string& base, int k) {
+  const std::string bin = NumberedFile(base, k, ".bin");
+  m_savePath = bin;
+  m_currentFile = bin;
+  if (s_saveDataTo && !s_saveDataTo(*this, bin))
+    platform::MessageBox("Can not open file for write.", "Error", platform::Buttons::Ok, platform::Icon::Stop);
+  if (g_saveTextToo) {
+    CopyParamsToData();
+    const std::string txt = NumberedFile(base, k, ".txt");
+    m_currentFile = txt;
+    m_textPath = txt;
+    if (s_listDataTo) s_listDataTo(*this, txt);
+  }
+}
+
+void CEcDoc::WriteRepeatReport(const std::string& base, int saved) {
+  std::ofstream out(base + "Rep.txt", std::ios::binary | std::ios::trunc);
+  if (!out) {
+    platform::MessageBox("Can not open file for write.", "Error", platform::Buttons::Ok, platform::Icon::Stop);
+    return;
+  }
+  for (int k = 1; k <= saved; ++k) {
+    ReportData data;
+    if (!s_readReportData || !s_readReportData(NumberedFile(base, k, ".bin"), data)) break;
+    out << ReportLine(base, k, data, m_repeat.reportDataType, m_repeat.reportPeakShape);
+  }
+}
+
+void CEcDoc::RunRepetitiveSeries() {
+  RepeatSettings& rs = m_repeat;
+  const std::string base = RepeatBaseName(rs.baseName);
+  rs.baseName = base;
+  const int total = std::max<std::int32_t>(rs.runs, 1);
+  std::vector<std::string> files;
+  // Every file the series may write counts, the text listings and the report included.
+  for (int k = 0; k <= total; ++k) {
+    files.push_back(NumberedFile(base, k, ".bin"));
+    if (g_saveTextToo) files.push_back(NumberedFile(base, k, ".txt"));
+  }
+  if (rs.reportEnable) files.push_back(base + "Rep.txt");
+  bool saving = true;
+  if (!CheckSeriesFiles(files, saving)) return;
+
+  m_run.batchRun = 1;
+  const std::int32_t length = std::min<std::int32_t>(m_arrayLength, g_maxPoints);
+  std::fill(m_workY2.data(), m_workY2.data() + length, 0.0f);
+  int saved = 0;
+  bool runEnded = false;  // a failed or stopped run skips the end block
+  for (int r = 1; r <= total; ++r) {
+    if (rs.promptMode == 2 && Prompt(*this, 3, base, r, total, 0) == platform::kIdCancel) {
+      // The trigger was armed: leave the instrument idle.
+      if (s_sendStopByte) s_sendStopByte(*this);
+      break;
+    }
+    if (!PerformOneRun()) {
+      runEnded = true;
+      break;
+    }
+    if (saving) {
+      const float* y = m_workY.data();
+      float* sum = m_workY2.data();
+      for (std::int32_t i = 0; i < length; ++i) sum[i] += y[i];
+      SaveSeriesFile(base, r);
+      ++saved;
+    }
+    if (r < total) {
+      int answer = platform::kIdOk;
+      if (rs.promptMode == 0 && rs.interval > 0) answer = Prompt(*this, 1, base, r + 1, total, rs.interval);
+      else if (rs.promptMode == 1) answer = Prompt(*this, 2, base, r + 1, total, 0);
+      if (answer == platform::kIdCancel) break;
+    } else if (rs.averaging && saving) {
+      float* y = m_workY.data();
+      const float* sum = m_workY2.data();
+      for (std::int32_t i = 0; i < length; ++i) y[i] = sum[i] / static_cast<float>(total);
+      SaveSeriesFile(base, 0);
+    }
+  }
+  if (!runEnded) {
+    CopyParamsToData();
+    m_plotMode = 0;
+    PreparePlotData();
+    if (saved > 0) m_fileName = m_currentFile;
+  }
+  if (saving && rs.reportEnable) WriteRepeatReport(base, saved);
+  m_plotMode = 0;
+  m_run.batchRun = 0;
+  platform::Beep();
+}
+
+void CEcDoc::RunMultiplexerSeries() {
+  RepeatSettings& rs = m_repeat;
+  const std::string base = RepeatBaseName(rs.baseName);
+  rs.baseName = base;
+  std::vector<std::string> files;
+  int highest = 0;
+  for (int c = 0; c < 64; ++c)
+    if (g_multiplexSettings[c]) {
+      files.push_back(NumberedFile(base, c + 1, ".bin"));
+      if (g_saveTextToo) files.push_back(NumberedFile(base, c + 1, ".txt"));
+      highest = c + 1;
+    }
+  bool saving = true;
+  if (!CheckSeriesFiles(files, saving)) return;
+
+  m_run.batchRun = 1;
+  const std::int32_t length = std::min<std::int32_t>(m_arrayLength, g_maxPoints);
+  std::fill(m_workY2.data(), m_workY2.data() + length, 0.0f);
+  if (highest > 0) rs.runs = highest;
+  bool first = true;
+  for (int c = 0; c < 64; ++c) {
+    if (!g_multiplexSettings[c]) continue;
+    platform::Sleep(500);
+    if (rs.promptMode == 1 && !first && Prompt(*this, 2, base, c + 1, rs.runs, 0) == platform::kIdCancel) break;
+    if (rs.promptMode == 2 && Prompt(*this, 3, base, c + 1, rs.runs, 0) == platform::kIdCancel) {
+      // The trigger prompt armed the instrument: stop it so that it is not left waiting.
+      if (s_sendStopByte) s_sendStopByte(*this);
+      break;
+    }
+    first = false;
+    m_multiplexWord = MultiplexerWord(c);
+    std::int32_t reply = 0;
+    const int link = s_switchMultiplexer ? s_switchMultiplexer(*this, m_multiplexWord, reply) : 0;
+    m_multiplexReply = reply;
+    if (link == 0 || reply == 0) {
+      ShowError(link == 0 ? 12 : 31);
+      m_run.batchRun = 0;
+      return;
+    }
+    if (!PerformOneRun()) break;
+    if (saving) SaveSeriesFile(base, c + 1);
+  }
+  CopyParamsToData();
+  m_plotMode = 0;
+  PreparePlotData();
+  m_run.batchRun = 0;
+}
