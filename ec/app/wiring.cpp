@@ -5,7 +5,9 @@
 
 #include "acquisition/acquisition.h"
 #include "app/ecdoc.h"
+#include "instrument/instlink.h"
 #include "instrument/run.h"
+#include "instrument/wire.h"
 #include "platform/app.h"
 #include "setup/runentry.h"
 
@@ -33,6 +35,30 @@ float ReadOcp(const RunnerSettings& s) {
 
 void InstallRunnerHooks() {
   RegisterAcquisitionLoops();
+  // Repetitive and multiplexer runs: numbered saves, the stop byte, the multiplexer switch.
+  CEcDoc::s_saveDataTo = [](CEcDoc& doc, const std::string& path) {
+    const std::int32_t keepMode = doc.m_saveMode;
+    const std::string keepPath = doc.m_savePath;
+    doc.m_saveMode = 1;
+    doc.m_savePath = path;
+    const bool ok = doc.SaveData();
+    doc.m_saveMode = keepMode;
+    doc.m_savePath = keepPath;
+    return ok;
+  };
+  CEcDoc::s_sendStopByte = [](CEcDoc&) {
+    CSerialPort port;
+    port.m_showErrors = 0;
+    port.WriteByte(wire::kStopByte);
+  };
+  CEcDoc::s_switchMultiplexer = [](CEcDoc& doc, std::int32_t word, std::int32_t& reply) {
+    CSerialPort port;
+    DocInstCommand cmd;
+    cmd.channelWord = word;
+    SendInstCommand(port, doc.m_model, 109, cmd);
+    reply = cmd.reply;
+    return static_cast<int>(cmd.linkResult);
+  };
   CEcDoc::s_runRunner = RunRunner;
   CEcDoc::s_readOcp = ReadOcp;
 }
