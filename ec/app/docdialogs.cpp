@@ -6,17 +6,15 @@
 
 using platform::ControlKind;
 using platform::ControlTemplate;
+namespace {
+// Radio groups start at the button given group = true.
+ControlTemplate C(int id, ControlKind k, const std::string& caption, bool group = false) {
+  return platform::Ctl(id, k, caption, 0, group);
+}
+}  // namespace
 
 namespace {
 
-ControlTemplate C(int id, ControlKind k, const char* caption, bool group = false) {
-  ControlTemplate c;
-  c.id = id;
-  c.kind = k;
-  c.caption = caption;
-  c.groupStart = group;
-  return c;
-}
 
 platform::DialogTemplate SystemTemplate() {
   platform::DialogTemplate t;

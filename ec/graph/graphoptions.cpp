@@ -13,23 +13,14 @@ using K = FieldBinding::Kind;
 
 namespace {
 
-ControlTemplate C(int id, ControlKind kind, const std::string& caption = {}, int maxChars = 0, bool group = false) {
-  ControlTemplate c;
-  c.id = id;
-  c.kind = kind;
-  c.caption = caption;
-  c.maxChars = maxChars;
-  c.groupStart = group;
-  return c;
-}
 
 void AddSwitches(std::vector<ControlTemplate>& v) {
-  v.push_back(C(1001, ControlKind::Group, "Screen"));
+  v.push_back(platform::Ctl(1001, ControlKind::Group, "Screen"));
   const char* names[5] = {"A&xis", "&Baseline", "H&eader", "Para&m", "&Result"};
   const int screen[5] = {241, 267, 242, 243, 244}, printer[5] = {246, 268, 247, 248, 249};
-  for (int i = 0; i < 5; ++i) v.push_back(C(screen[i], ControlKind::Check, names[i]));
-  v.push_back(C(1002, ControlKind::Group, "Printer"));
-  for (int i = 0; i < 5; ++i) v.push_back(C(printer[i], ControlKind::Check, names[i]));
+  for (int i = 0; i < 5; ++i) v.push_back(platform::Ctl(screen[i], ControlKind::Check, names[i]));
+  v.push_back(platform::Ctl(1002, ControlKind::Group, "Printer"));
+  for (int i = 0; i < 5; ++i) v.push_back(platform::Ctl(printer[i], ControlKind::Check, names[i]));
 }
 
 DialogTemplate MakeTemplate(GraphOptionsKind kind) {
@@ -38,129 +29,129 @@ DialogTemplate MakeTemplate(GraphOptionsKind kind) {
   auto& v = t.controls;
   const bool secm = kind == GraphOptionsKind::SECM;
   AddSwitches(v);
-  v.push_back(C(1003, ControlKind::Group, "Grid and Inv"));
-  v.push_back(C(245, ControlKind::Check, "X &Grid"));
-  v.push_back(C(250, ControlKind::Check, "Y &Grid"));
-  v.push_back(C(251, ControlKind::Check, "X &Invert"));
-  v.push_back(C(252, ControlKind::Check, "Y &Invert"));
-  if (secm) v.push_back(C(1064, ControlKind::Check, "Z &Invert"));
-  v.push_back(C(253, ControlKind::Check, "X &Freeze:"));
-  v.push_back(C(254, ControlKind::Edit));
-  v.push_back(C(1004, ControlKind::Static, "T&o:"));
-  v.push_back(C(255, ControlKind::Edit));
-  v.push_back(C(256, ControlKind::Check, "Y &Freeze:"));
-  v.push_back(C(257, ControlKind::Edit));
-  v.push_back(C(1005, ControlKind::Static, "T&o:"));
-  v.push_back(C(258, ControlKind::Edit));
+  v.push_back(platform::Ctl(1003, ControlKind::Group, "Grid and Inv"));
+  v.push_back(platform::Ctl(245, ControlKind::Check, "X &Grid"));
+  v.push_back(platform::Ctl(250, ControlKind::Check, "Y &Grid"));
+  v.push_back(platform::Ctl(251, ControlKind::Check, "X &Invert"));
+  v.push_back(platform::Ctl(252, ControlKind::Check, "Y &Invert"));
+  if (secm) v.push_back(platform::Ctl(1064, ControlKind::Check, "Z &Invert"));
+  v.push_back(platform::Ctl(253, ControlKind::Check, "X &Freeze:"));
+  v.push_back(platform::Ctl(254, ControlKind::Edit));
+  v.push_back(platform::Ctl(1004, ControlKind::Static, "T&o:"));
+  v.push_back(platform::Ctl(255, ControlKind::Edit));
+  v.push_back(platform::Ctl(256, ControlKind::Check, "Y &Freeze:"));
+  v.push_back(platform::Ctl(257, ControlKind::Edit));
+  v.push_back(platform::Ctl(1005, ControlKind::Static, "T&o:"));
+  v.push_back(platform::Ctl(258, ControlKind::Edit));
   if (secm) {
-    v.push_back(C(1050, ControlKind::Check, "Z &Freeze"));
-    v.push_back(C(1051, ControlKind::Edit));
-    v.push_back(C(1006, ControlKind::Static, "To:"));
-    v.push_back(C(1052, ControlKind::Edit));
+    v.push_back(platform::Ctl(1050, ControlKind::Check, "Z &Freeze"));
+    v.push_back(platform::Ctl(1051, ControlKind::Edit));
+    v.push_back(platform::Ctl(1006, ControlKind::Static, "To:"));
+    v.push_back(platform::Ctl(1052, ControlKind::Edit));
   } else {
-    v.push_back(C(1678, ControlKind::Check, "Y Freeze during Run"));
+    v.push_back(platform::Ctl(1678, ControlKind::Check, "Y Freeze during Run"));
   }
-  v.push_back(C(259, ControlKind::Check, "X &Title:"));
-  v.push_back(C(260, ControlKind::Edit, {}, 60));
-  v.push_back(C(1007, ControlKind::Static, "Unit:"));
-  v.push_back(C(498, ControlKind::Edit, {}, 10));
-  v.push_back(C(261, ControlKind::Check, "Y &Title:"));
-  v.push_back(C(262, ControlKind::Edit, {}, 60));
-  v.push_back(C(1008, ControlKind::Static, "Unit:"));
-  v.push_back(C(499, ControlKind::Edit, {}, 10));
-  v.push_back(C(1009, ControlKind::Static, "X &Scale:"));
-  v.push_back(C(263, ControlKind::Edit));
-  v.push_back(C(1010, ControlKind::Static, "Y &Scale:"));
-  v.push_back(C(264, ControlKind::Edit));
+  v.push_back(platform::Ctl(259, ControlKind::Check, "X &Title:"));
+  v.push_back(platform::Ctl(260, ControlKind::Edit, {}, 60));
+  v.push_back(platform::Ctl(1007, ControlKind::Static, "Unit:"));
+  v.push_back(platform::Ctl(498, ControlKind::Edit, {}, 10));
+  v.push_back(platform::Ctl(261, ControlKind::Check, "Y &Title:"));
+  v.push_back(platform::Ctl(262, ControlKind::Edit, {}, 60));
+  v.push_back(platform::Ctl(1008, ControlKind::Static, "Unit:"));
+  v.push_back(platform::Ctl(499, ControlKind::Edit, {}, 10));
+  v.push_back(platform::Ctl(1009, ControlKind::Static, "X &Scale:"));
+  v.push_back(platform::Ctl(263, ControlKind::Edit));
+  v.push_back(platform::Ctl(1010, ControlKind::Static, "Y &Scale:"));
+  v.push_back(platform::Ctl(264, ControlKind::Edit));
   if (secm) {
-    v.push_back(C(1011, ControlKind::Group, "Z Data"));
-    v.push_back(C(201, ControlKind::Radio, "Current", 0, true));
-    v.push_back(C(202, ControlKind::Radio, "Distance"));
+    v.push_back(platform::Ctl(1011, ControlKind::Group, "Z Data"));
+    v.push_back(platform::Ctl(201, ControlKind::Radio, "Current", 0, true));
+    v.push_back(platform::Ctl(202, ControlKind::Radio, "Distance"));
   } else {
-    v.push_back(C(1011, ControlKind::Group, "Cursor Lock to Data Points"));
-    v.push_back(C(201, ControlKind::Radio, "Lock", 0, true));
-    v.push_back(C(202, ControlKind::Radio, "Free"));
+    v.push_back(platform::Ctl(1011, ControlKind::Group, "Cursor Lock to Data Points"));
+    v.push_back(platform::Ctl(201, ControlKind::Radio, "Lock", 0, true));
+    v.push_back(platform::Ctl(202, ControlKind::Radio, "Free"));
   }
-  v.push_back(C(1012, ControlKind::Static, "Electr&ode Area:"));
-  v.push_back(C(520, ControlKind::Edit));
-  v.push_back(C(452, ControlKind::Check, "Global"));
-  v.push_back(C(530, ControlKind::Check, "C&urrent Density"));
+  v.push_back(platform::Ctl(1012, ControlKind::Static, "Electr&ode Area:"));
+  v.push_back(platform::Ctl(520, ControlKind::Edit));
+  v.push_back(platform::Ctl(452, ControlKind::Check, "Global"));
+  v.push_back(platform::Ctl(530, ControlKind::Check, "C&urrent Density"));
   if (!secm) {
-    v.push_back(C(483, ControlKind::Check, "E &vs Reference Electrode"));
-    v.push_back(C(1013, ControlKind::Static, "Ref. Ele&ctrode:"));
-    v.push_back(C(484, ControlKind::Edit, {}, 32));
+    v.push_back(platform::Ctl(483, ControlKind::Check, "E &vs Reference Electrode"));
+    v.push_back(platform::Ctl(1013, ControlKind::Static, "Ref. Ele&ctrode:"));
+    v.push_back(platform::Ctl(484, ControlKind::Edit, {}, 32));
   }
-  v.push_back(C(1014, ControlKind::Static, "Hea&der:"));
-  v.push_back(C(269, ControlKind::Edit, {}, 120));
-  v.push_back(C(1015, ControlKind::Static, "&Note:"));
-  v.push_back(C(281, ControlKind::Edit, {}, 256));
+  v.push_back(platform::Ctl(1014, ControlKind::Static, "Hea&der:"));
+  v.push_back(platform::Ctl(269, ControlKind::Edit, {}, 120));
+  v.push_back(platform::Ctl(1015, ControlKind::Static, "&Note:"));
+  v.push_back(platform::Ctl(281, ControlKind::Edit, {}, 256));
 
   switch (kind) {
     case GraphOptionsKind::CC:
       t.id = 175;
-      v.push_back(C(1016, ControlKind::Static, "D&ata:"));
-      v.push_back(C(266, ControlKind::Combo));
-      v.push_back(C(1017, ControlKind::Static, "Data &2:"));
-      v.push_back(C(270, ControlKind::Combo));
-      v.push_back(C(1018, ControlKind::Group, "3D Options"));
-      v.push_back(C(1627, ControlKind::Radio, "Nyquist", 0, true));
-      v.push_back(C(1628, ControlKind::Radio, "Bode"));
-      v.push_back(C(1626, ControlKind::Check, "Projections Only"));
+      v.push_back(platform::Ctl(1016, ControlKind::Static, "D&ata:"));
+      v.push_back(platform::Ctl(266, ControlKind::Combo));
+      v.push_back(platform::Ctl(1017, ControlKind::Static, "Data &2:"));
+      v.push_back(platform::Ctl(270, ControlKind::Combo));
+      v.push_back(platform::Ctl(1018, ControlKind::Group, "3D Options"));
+      v.push_back(platform::Ctl(1627, ControlKind::Radio, "Nyquist", 0, true));
+      v.push_back(platform::Ctl(1628, ControlKind::Radio, "Bode"));
+      v.push_back(platform::Ctl(1626, ControlKind::Check, "Projections Only"));
       break;
     case GraphOptionsKind::CV: case GraphOptionsKind::CV2: case GraphOptionsKind::Tafel:
       t.id = kind == GraphOptionsKind::CV ? 176 : kind == GraphOptionsKind::CV2 ? 177 : 179;
-      v.push_back(C(1019, ControlKind::Static, "Segments:"));
-      v.push_back(C(273, ControlKind::Edit));
-      v.push_back(C(1020, ControlKind::Static, "T&o:"));
-      v.push_back(C(274, ControlKind::Edit));
+      v.push_back(platform::Ctl(1019, ControlKind::Static, "Segments:"));
+      v.push_back(platform::Ctl(273, ControlKind::Edit));
+      v.push_back(platform::Ctl(1020, ControlKind::Static, "T&o:"));
+      v.push_back(platform::Ctl(274, ControlKind::Edit));
       if (kind != GraphOptionsKind::Tafel) {
-        v.push_back(C(450, ControlKind::Check, "Apply to Overlay"));
-        v.push_back(C(1528, ControlKind::Check, "CV Time Display"));
+        v.push_back(platform::Ctl(450, ControlKind::Check, "Apply to Overlay"));
+        v.push_back(platform::Ctl(1528, ControlKind::Check, "CV Time Display"));
       }
       if (kind != GraphOptionsKind::CV) {
-        v.push_back(C(1016, ControlKind::Static, "D&ata:"));
-        v.push_back(C(266, ControlKind::Combo));
+        v.push_back(platform::Ctl(1016, ControlKind::Static, "D&ata:"));
+        v.push_back(platform::Ctl(266, ControlKind::Combo));
       }
       break;
     case GraphOptionsKind::AC:
       t.id = 174;
-      v.push_back(C(1016, ControlKind::Static, "D&ata:"));
-      v.push_back(C(266, ControlKind::Combo));
-      v.push_back(C(1021, ControlKind::Static, "&Phase:"));
-      v.push_back(C(273, ControlKind::Edit));
+      v.push_back(platform::Ctl(1016, ControlKind::Static, "D&ata:"));
+      v.push_back(platform::Ctl(266, ControlKind::Combo));
+      v.push_back(platform::Ctl(1021, ControlKind::Static, "&Phase:"));
+      v.push_back(platform::Ctl(273, ControlKind::Edit));
       break;
     case GraphOptionsKind::GE: t.id = 178; break;
     case GraphOptionsKind::SECM: {
       t.id = 326;
-      v.push_back(C(1022, ControlKind::Static, "Overlay Delay (ms):"));
-      v.push_back(C(1261, ControlKind::Edit));
-      v.push_back(C(1016, ControlKind::Static, "&Plot:"));
-      v.push_back(C(266, ControlKind::Combo));
-      v.push_back(C(1023, ControlKind::Static, "D&ata:"));
-      v.push_back(C(270, ControlKind::Combo));
-      v.push_back(C(1024, ControlKind::Group, "Interactive 3D Options "));
-      v.push_back(C(1605, ControlKind::Check, "Color"));
-      v.push_back(C(1607, ControlKind::Check, "Y Scale"));
-      v.push_back(C(1606, ControlKind::Check, "Gridlines"));
-      v.push_back(C(1608, ControlKind::Check, "Triangulate"));
-      v.push_back(C(1609, ControlKind::Check, "Smoothing"));
-      v.push_back(C(1610, ControlKind::Check, "3D Glasses"));
-      v.push_back(C(1025, ControlKind::Static, "Z Scale:"));
-      v.push_back(C(1611, ControlKind::Edit));
-      v.push_back(C(1026, ControlKind::Static,
+      v.push_back(platform::Ctl(1022, ControlKind::Static, "Overlay Delay (ms):"));
+      v.push_back(platform::Ctl(1261, ControlKind::Edit));
+      v.push_back(platform::Ctl(1016, ControlKind::Static, "&Plot:"));
+      v.push_back(platform::Ctl(266, ControlKind::Combo));
+      v.push_back(platform::Ctl(1023, ControlKind::Static, "D&ata:"));
+      v.push_back(platform::Ctl(270, ControlKind::Combo));
+      v.push_back(platform::Ctl(1024, ControlKind::Group, "Interactive 3D Options "));
+      v.push_back(platform::Ctl(1605, ControlKind::Check, "Color"));
+      v.push_back(platform::Ctl(1607, ControlKind::Check, "Y Scale"));
+      v.push_back(platform::Ctl(1606, ControlKind::Check, "Gridlines"));
+      v.push_back(platform::Ctl(1608, ControlKind::Check, "Triangulate"));
+      v.push_back(platform::Ctl(1609, ControlKind::Check, "Smoothing"));
+      v.push_back(platform::Ctl(1610, ControlKind::Check, "3D Glasses"));
+      v.push_back(platform::Ctl(1025, ControlKind::Static, "Z Scale:"));
+      v.push_back(platform::Ctl(1611, ControlKind::Edit));
+      v.push_back(platform::Ctl(1026, ControlKind::Static,
                     "Mouse clicks:\nLeft-drag rotate\nMid-drag move\nRight-drag zoom\nWheel zoom"));
-      v.push_back(C(1027, ControlKind::Static, "Axes:"));
-      ControlTemplate axes = C(1612, ControlKind::Combo);
+      v.push_back(platform::Ctl(1027, ControlKind::Static, "Axes:"));
+      ControlTemplate axes = platform::Ctl(1612, ControlKind::Combo);
       axes.items = {"Outer", "Closest", "Furthest", "Static", "All", "None"};
       v.push_back(axes);
       break;
     }
   }
-  ControlTemplate ok = C(platform::kIdcOk, ControlKind::Button, "OK");
+  ControlTemplate ok = platform::Ctl(platform::kIdcOk, ControlKind::Button, "OK");
   ok.defaultButton = true;
   v.push_back(ok);
-  v.push_back(C(platform::kIdcCancel, ControlKind::Button, "Cancel"));
-  v.push_back(C(platform::kIdcHelp, ControlKind::Button, "&Help"));
+  v.push_back(platform::Ctl(platform::kIdcCancel, ControlKind::Button, "Cancel"));
+  v.push_back(platform::Ctl(platform::kIdcHelp, ControlKind::Button, "&Help"));
   return t;
 }
 

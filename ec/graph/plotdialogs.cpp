@@ -13,23 +13,7 @@ using platform::Rgb;
 
 namespace {
 
-ControlTemplate C(int id, ControlKind kind, const std::string& caption = {}, int maxChars = 0, bool group = false) {
-  ControlTemplate c;
-  c.id = id;
-  c.kind = kind;
-  c.caption = caption;
-  c.maxChars = maxChars;
-  c.groupStart = group;
-  return c;
-}
 
-void AddOkCancelHelp(std::vector<ControlTemplate>& v) {
-  ControlTemplate ok = C(platform::kIdcOk, ControlKind::Button, "OK");
-  ok.defaultButton = true;
-  v.push_back(ok);
-  v.push_back(C(platform::kIdcCancel, ControlKind::Button, "Cancel"));
-  v.push_back(C(platform::kIdcHelp, ControlKind::Button, "&Help"));
-}
 
 // A swatch is a static control that shows its colour.
 std::string SwatchText(Color c) { return Format("#%02X%02X%02X", platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c)); }
@@ -121,30 +105,30 @@ DialogTemplate ColorTemplate() {
   t.caption = "Color Selection";
   auto& v = t.controls;
   for (int i = 0; i < 10; ++i) {
-    v.push_back(C(1100 + i, ControlKind::Static, Format("Curve %d:", i)));
-    v.push_back(C(kRows[i].swatch, ControlKind::Static));
-    v.push_back(C(kRows[i].change, ControlKind::Button, "Change"));
-    v.push_back(C(kRows[i].legend, ControlKind::Combo));
-    v.push_back(C(kRows[i].size, ControlKind::Combo));
-    v.push_back(C(kRows[i].interval, ControlKind::Combo));
+    v.push_back(platform::Ctl(1100 + i, ControlKind::Static, Format("Curve %d:", i)));
+    v.push_back(platform::Ctl(kRows[i].swatch, ControlKind::Static));
+    v.push_back(platform::Ctl(kRows[i].change, ControlKind::Button, "Change"));
+    v.push_back(platform::Ctl(kRows[i].legend, ControlKind::Combo));
+    v.push_back(platform::Ctl(kRows[i].size, ControlKind::Combo));
+    v.push_back(platform::Ctl(kRows[i].interval, ControlKind::Combo));
   }
-  v.push_back(C(1110, ControlKind::Static, "Grid:"));
-  v.push_back(C(kGridSwatch, ControlKind::Static));
-  v.push_back(C(kGridChange, ControlKind::Button, "Change"));
-  v.push_back(C(kGridList, ControlKind::Combo));
-  v.push_back(C(1111, ControlKind::Static, "Bkgnd:"));
-  v.push_back(C(kBkSwatch, ControlKind::Static));
-  v.push_back(C(kBkChange, ControlKind::Button, "Change"));
-  v.push_back(C(1112, ControlKind::Static, "X Y Axis:"));
-  v.push_back(C(kAxisSwatch, ControlKind::Static));
-  v.push_back(C(kAxisChange, ControlKind::Button, "Change"));
-  v.push_back(C(1113, ControlKind::Static, "Thickness"));
-  v.push_back(C(kThickList, ControlKind::Combo));
-  v.push_back(C(1114, ControlKind::Static, "Color Bar:"));
-  v.push_back(C(kBarList, ControlKind::Combo));
-  AddOkCancelHelp(v);
-  v.push_back(C(kDefault, ControlKind::Button, "&Default"));
-  v.push_back(C(kMonochrome, ControlKind::Button, "&Monochrome"));
+  v.push_back(platform::Ctl(1110, ControlKind::Static, "Grid:"));
+  v.push_back(platform::Ctl(kGridSwatch, ControlKind::Static));
+  v.push_back(platform::Ctl(kGridChange, ControlKind::Button, "Change"));
+  v.push_back(platform::Ctl(kGridList, ControlKind::Combo));
+  v.push_back(platform::Ctl(1111, ControlKind::Static, "Bkgnd:"));
+  v.push_back(platform::Ctl(kBkSwatch, ControlKind::Static));
+  v.push_back(platform::Ctl(kBkChange, ControlKind::Button, "Change"));
+  v.push_back(platform::Ctl(1112, ControlKind::Static, "X Y Axis:"));
+  v.push_back(platform::Ctl(kAxisSwatch, ControlKind::Static));
+  v.push_back(platform::Ctl(kAxisChange, ControlKind::Button, "Change"));
+  v.push_back(platform::Ctl(1113, ControlKind::Static, "Thickness"));
+  v.push_back(platform::Ctl(kThickList, ControlKind::Combo));
+  v.push_back(platform::Ctl(1114, ControlKind::Static, "Color Bar:"));
+  v.push_back(platform::Ctl(kBarList, ControlKind::Combo));
+  platform::AddOkCancel(v);
+  v.push_back(platform::Ctl(kDefault, ControlKind::Button, "&Default"));
+  v.push_back(platform::Ctl(kMonochrome, ControlKind::Button, "&Monochrome"));
   return t;
 }
 }  // namespace
@@ -252,53 +236,53 @@ DialogTemplate AxisTemplate() {
   t.id = 1035;
   t.caption = "Axis Options";
   auto& v = t.controls;
-  v.push_back(C(530, ControlKind::Check, "C&urrent Density"));
-  v.push_back(C(483, ControlKind::Check, "E &vs Reference Electrode"));
-  v.push_back(C(1200, ControlKind::Static, "Ref. Ele&ctrode:"));
-  v.push_back(C(484, ControlKind::Edit, {}, 32));
-  v.push_back(C(253, ControlKind::Check, "&Freeze:"));
-  v.push_back(C(254, ControlKind::Edit));
-  v.push_back(C(1201, ControlKind::Static, "T&o:"));
-  v.push_back(C(255, ControlKind::Edit));
-  v.push_back(C(1202, ControlKind::Group, "Grid and Inv"));
-  v.push_back(C(245, ControlKind::Check, "&Grid"));
-  v.push_back(C(251, ControlKind::Check, "&Invert"));
-  v.push_back(C(259, ControlKind::Check, "&Title:"));
-  v.push_back(C(260, ControlKind::Edit, {}, 60));
-  v.push_back(C(1203, ControlKind::Static, "Unit:"));
-  v.push_back(C(498, ControlKind::Edit, {}, 10));
-  v.push_back(C(1204, ControlKind::Group, "Axis Label Expression"));
-  v.push_back(C(201, ControlKind::Radio, "Scientific", 0, true));
-  v.push_back(C(202, ControlKind::Radio, "Engineering"));
-  v.push_back(C(1205, ControlKind::Static, "Long Divisions:"));
-  v.push_back(C(377, ControlKind::Combo));
-  v.push_back(C(1206, ControlKind::Static, "Short Ticks:"));
-  v.push_back(C(441, ControlKind::Combo));
-  v.push_back(C(1207, ControlKind::Static, "Electr&ode Area:"));
-  v.push_back(C(520, ControlKind::Edit));
-  v.push_back(C(1208, ControlKind::Static, "Grid:"));
-  v.push_back(C(250, ControlKind::Static));
-  v.push_back(C(257, ControlKind::Button, "Change"));
-  v.push_back(C(262, ControlKind::Combo));
-  v.push_back(C(1209, ControlKind::Static, "X Y Axis:"));
-  v.push_back(C(252, ControlKind::Static));
-  v.push_back(C(256, ControlKind::Button, "Change"));
-  v.push_back(C(240, ControlKind::Combo));
-  v.push_back(C(1210, ControlKind::Static, "Axis Label:"));
-  v.push_back(C(209, ControlKind::Edit));
-  v.push_back(C(210, ControlKind::Edit));
-  v.push_back(C(211, ControlKind::Edit));
-  v.push_back(C(234, ControlKind::Static));
-  v.push_back(C(212, ControlKind::Button, "Change"));
-  v.push_back(C(1211, ControlKind::Static, "Axis Title:"));
-  v.push_back(C(213, ControlKind::Edit));
-  v.push_back(C(214, ControlKind::Edit));
-  v.push_back(C(215, ControlKind::Edit));
-  v.push_back(C(235, ControlKind::Static));
-  v.push_back(C(216, ControlKind::Button, "Change"));
-  v.push_back(C(1212, ControlKind::Static, "Y axis Title Rotation on Printer"));
-  v.push_back(C(378, ControlKind::Combo));
-  AddOkCancelHelp(v);
+  v.push_back(platform::Ctl(530, ControlKind::Check, "C&urrent Density"));
+  v.push_back(platform::Ctl(483, ControlKind::Check, "E &vs Reference Electrode"));
+  v.push_back(platform::Ctl(1200, ControlKind::Static, "Ref. Ele&ctrode:"));
+  v.push_back(platform::Ctl(484, ControlKind::Edit, {}, 32));
+  v.push_back(platform::Ctl(253, ControlKind::Check, "&Freeze:"));
+  v.push_back(platform::Ctl(254, ControlKind::Edit));
+  v.push_back(platform::Ctl(1201, ControlKind::Static, "T&o:"));
+  v.push_back(platform::Ctl(255, ControlKind::Edit));
+  v.push_back(platform::Ctl(1202, ControlKind::Group, "Grid and Inv"));
+  v.push_back(platform::Ctl(245, ControlKind::Check, "&Grid"));
+  v.push_back(platform::Ctl(251, ControlKind::Check, "&Invert"));
+  v.push_back(platform::Ctl(259, ControlKind::Check, "&Title:"));
+  v.push_back(platform::Ctl(260, ControlKind::Edit, {}, 60));
+  v.push_back(platform::Ctl(1203, ControlKind::Static, "Unit:"));
+  v.push_back(platform::Ctl(498, ControlKind::Edit, {}, 10));
+  v.push_back(platform::Ctl(1204, ControlKind::Group, "Axis Label Expression"));
+  v.push_back(platform::Ctl(201, ControlKind::Radio, "Scientific", 0, true));
+  v.push_back(platform::Ctl(202, ControlKind::Radio, "Engineering"));
+  v.push_back(platform::Ctl(1205, ControlKind::Static, "Long Divisions:"));
+  v.push_back(platform::Ctl(377, ControlKind::Combo));
+  v.push_back(platform::Ctl(1206, ControlKind::Static, "Short Ticks:"));
+  v.push_back(platform::Ctl(441, ControlKind::Combo));
+  v.push_back(platform::Ctl(1207, ControlKind::Static, "Electr&ode Area:"));
+  v.push_back(platform::Ctl(520, ControlKind::Edit));
+  v.push_back(platform::Ctl(1208, ControlKind::Static, "Grid:"));
+  v.push_back(platform::Ctl(250, ControlKind::Static));
+  v.push_back(platform::Ctl(257, ControlKind::Button, "Change"));
+  v.push_back(platform::Ctl(262, ControlKind::Combo));
+  v.push_back(platform::Ctl(1209, ControlKind::Static, "X Y Axis:"));
+  v.push_back(platform::Ctl(252, ControlKind::Static));
+  v.push_back(platform::Ctl(256, ControlKind::Button, "Change"));
+  v.push_back(platform::Ctl(240, ControlKind::Combo));
+  v.push_back(platform::Ctl(1210, ControlKind::Static, "Axis Label:"));
+  v.push_back(platform::Ctl(209, ControlKind::Edit));
+  v.push_back(platform::Ctl(210, ControlKind::Edit));
+  v.push_back(platform::Ctl(211, ControlKind::Edit));
+  v.push_back(platform::Ctl(234, ControlKind::Static));
+  v.push_back(platform::Ctl(212, ControlKind::Button, "Change"));
+  v.push_back(platform::Ctl(1211, ControlKind::Static, "Axis Title:"));
+  v.push_back(platform::Ctl(213, ControlKind::Edit));
+  v.push_back(platform::Ctl(214, ControlKind::Edit));
+  v.push_back(platform::Ctl(215, ControlKind::Edit));
+  v.push_back(platform::Ctl(235, ControlKind::Static));
+  v.push_back(platform::Ctl(216, ControlKind::Button, "Change"));
+  v.push_back(platform::Ctl(1212, ControlKind::Static, "Y axis Title Rotation on Printer"));
+  v.push_back(platform::Ctl(378, ControlKind::Combo));
+  platform::AddOkCancel(v);
   for (int id : {209, 210, 211, 213, 214, 215}) (void)id;
   return t;
 }
@@ -401,27 +385,27 @@ DialogTemplate InsertTextTemplate() {
   t.id = 501;
   t.caption = "Insert Text";
   auto& v = t.controls;
-  v.push_back(C(1300, ControlKind::Static, "&Text:"));
-  v.push_back(C(1241, ControlKind::Edit, {}, 100));
-  v.push_back(C(1301, ControlKind::Static, "&X:"));
-  v.push_back(C(1243, ControlKind::Edit));
-  v.push_back(C(1302, ControlKind::Static, "&Y:"));
-  v.push_back(C(1239, ControlKind::Edit));
-  v.push_back(C(1303, ControlKind::Static, "&Rotation:"));
-  v.push_back(C(1240, ControlKind::Edit));
-  v.push_back(C(1244, ControlKind::Check, "Text Display Enabled"));
-  v.push_back(C(1304, ControlKind::Static, "Font"));
-  v.push_back(C(1234, ControlKind::Edit));
-  v.push_back(C(1305, ControlKind::Static, "Style"));
-  v.push_back(C(1235, ControlKind::Edit));
-  v.push_back(C(1306, ControlKind::Static, "Size"));
-  v.push_back(C(1236, ControlKind::Edit));
-  v.push_back(C(1237, ControlKind::Static));
-  v.push_back(C(1242, ControlKind::Button, "&Erase"));
-  v.push_back(C(1238, ControlKind::Button, "&Change"));
-  AddOkCancelHelp(v);
-  v.push_back(C(207, ControlKind::Button, "&Default"));
-  v.push_back(C(1193, ControlKind::Button, "&Monochrome"));
+  v.push_back(platform::Ctl(1300, ControlKind::Static, "&Text:"));
+  v.push_back(platform::Ctl(1241, ControlKind::Edit, {}, 100));
+  v.push_back(platform::Ctl(1301, ControlKind::Static, "&X:"));
+  v.push_back(platform::Ctl(1243, ControlKind::Edit));
+  v.push_back(platform::Ctl(1302, ControlKind::Static, "&Y:"));
+  v.push_back(platform::Ctl(1239, ControlKind::Edit));
+  v.push_back(platform::Ctl(1303, ControlKind::Static, "&Rotation:"));
+  v.push_back(platform::Ctl(1240, ControlKind::Edit));
+  v.push_back(platform::Ctl(1244, ControlKind::Check, "Text Display Enabled"));
+  v.push_back(platform::Ctl(1304, ControlKind::Static, "Font"));
+  v.push_back(platform::Ctl(1234, ControlKind::Edit));
+  v.push_back(platform::Ctl(1305, ControlKind::Static, "Style"));
+  v.push_back(platform::Ctl(1235, ControlKind::Edit));
+  v.push_back(platform::Ctl(1306, ControlKind::Static, "Size"));
+  v.push_back(platform::Ctl(1236, ControlKind::Edit));
+  v.push_back(platform::Ctl(1237, ControlKind::Static));
+  v.push_back(platform::Ctl(1242, ControlKind::Button, "&Erase"));
+  v.push_back(platform::Ctl(1238, ControlKind::Button, "&Change"));
+  platform::AddOkCancel(v);
+  v.push_back(platform::Ctl(207, ControlKind::Button, "&Default"));
+  v.push_back(platform::Ctl(1193, ControlKind::Button, "&Monochrome"));
   return t;
 }
 }  // namespace
@@ -555,20 +539,20 @@ DialogTemplate FontTemplate() {
   t.caption = "Font Selection";
   auto& v = t.controls;
   const char* heads[5] = {"Items", "Font", "Style", "Size", "Color"};
-  for (int i = 0; i < 5; ++i) v.push_back(C(1400 + i, ControlKind::Static, heads[i]));
+  for (int i = 0; i < 5; ++i) v.push_back(platform::Ctl(1400 + i, ControlKind::Static, heads[i]));
   for (int r = 0; r < 6; ++r) {
-    v.push_back(C(1410 + r, ControlKind::Static, kFontRows[r].caption));
-    v.push_back(C(kFontRows[r].face, ControlKind::Edit));
-    v.push_back(C(kFontRows[r].style, ControlKind::Edit));
-    v.push_back(C(kFontRows[r].size, ControlKind::Edit));
-    v.push_back(C(kFontRows[r].swatch, ControlKind::Static));
-    v.push_back(C(kFontRows[r].change, ControlKind::Button, "Change"));
+    v.push_back(platform::Ctl(1410 + r, ControlKind::Static, kFontRows[r].caption));
+    v.push_back(platform::Ctl(kFontRows[r].face, ControlKind::Edit));
+    v.push_back(platform::Ctl(kFontRows[r].style, ControlKind::Edit));
+    v.push_back(platform::Ctl(kFontRows[r].size, ControlKind::Edit));
+    v.push_back(platform::Ctl(kFontRows[r].swatch, ControlKind::Static));
+    v.push_back(platform::Ctl(kFontRows[r].change, ControlKind::Button, "Change"));
   }
-  v.push_back(C(1420, ControlKind::Static, "Y axis Title Rotation on Printer"));
-  v.push_back(C(377, ControlKind::Combo));
-  AddOkCancelHelp(v);
-  v.push_back(C(207, ControlKind::Button, "&Default"));
-  v.push_back(C(1193, ControlKind::Button, "&Monochrome"));
+  v.push_back(platform::Ctl(1420, ControlKind::Static, "Y axis Title Rotation on Printer"));
+  v.push_back(platform::Ctl(377, ControlKind::Combo));
+  platform::AddOkCancel(v);
+  v.push_back(platform::Ctl(207, ControlKind::Button, "&Default"));
+  v.push_back(platform::Ctl(1193, ControlKind::Button, "&Monochrome"));
   return t;
 }
 }  // namespace

@@ -163,32 +163,17 @@ void App::MenuChanged() {
   frame_->SetMenu(frame_->children_.empty() ? defaultMenu_ : template_.menu);
 }
 
-Document* App::NewDocument() {
-  if (!template_.makeDocument) return nullptr;
-  auto doc = template_.makeDocument();
-  if (!doc || !doc->OnNewDocument()) return nullptr;
-  Document* d = doc.get();
-  docs_.push_back(std::move(doc));
-  auto frame = template_.makeFrame ? template_.makeFrame() : std::make_unique<ChildFrame>();
-  frame->view_ = template_.makeView();
-  d->AddView(frame->view_.get());
-  frame->view_->frame_ = frame.get();
-  ChildFrame* c = frame.get();
-  frames_.push_back(std::move(frame));
-  if (frame_) frame_->children_.push_back(c);
-  if (ws_) ws_->AddChild(*c);
-  if (frame_) frame_->SetActiveChild(c);
-  MenuChanged();
-  c->view_->OnInitialUpdate();
-  return d;
-}
+Document* App::NewDocument() { return AddDocumentWindow(nullptr); }
 
-Document* App::OpenDocumentFile(const std::string& path) {
+Document* App::OpenDocumentFile(const std::string& path) { return AddDocumentWindow(&path); }
+
+Document* App::AddDocumentWindow(const std::string* path) {
   if (!template_.makeDocument) return nullptr;
   auto doc = template_.makeDocument();
-  if (!doc || !doc->OnOpenDocument(path)) return nullptr;
+  if (!doc) return nullptr;
+  if (path ? !doc->OnOpenDocument(*path) : !doc->OnNewDocument()) return nullptr;
   Document* d = doc.get();
-  if (d->PathName().empty()) d->SetPathName(path);
+  if (path && d->PathName().empty()) d->SetPathName(*path);
   docs_.push_back(std::move(doc));
   auto frame = template_.makeFrame ? template_.makeFrame() : std::make_unique<ChildFrame>();
   frame->view_ = template_.makeView();

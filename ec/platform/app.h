@@ -286,6 +286,7 @@ class App : public CommandTarget {
 
  private:
   void MenuChanged();
+  Document* AddDocumentWindow(const std::string* path);
   WindowSystem* ws_ = nullptr;
   std::unique_ptr<MainFrame> frame_;
   DocTemplate template_;

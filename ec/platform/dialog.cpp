@@ -17,6 +17,24 @@ ControlState& Dummy() {
 }
 }  // namespace
 
+ControlTemplate Ctl(int id, ControlKind kind, const std::string& caption, int maxChars, bool groupStart) {
+  ControlTemplate c;
+  c.id = id;
+  c.kind = kind;
+  c.caption = caption;
+  c.maxChars = maxChars;
+  c.groupStart = groupStart;
+  return c;
+}
+
+void AddOkCancel(std::vector<ControlTemplate>& controls, bool help) {
+  ControlTemplate ok = Ctl(kIdcOk, ControlKind::Button, "OK");
+  ok.defaultButton = true;
+  controls.push_back(ok);
+  controls.push_back(Ctl(kIdcCancel, ControlKind::Button, "Cancel"));
+  if (help) controls.push_back(Ctl(kIdcHelp, ControlKind::Button, "&Help"));
+}
+
 Dialog::Dialog(const DialogTemplate& tmpl) : tmpl_(tmpl), caption_(tmpl.caption) {
   for (const auto& c : tmpl_.controls) {
     ControlState s;

@@ -43,6 +43,12 @@ struct ControlTemplate {
   int maxChars = 0;                // edits: 0 = no limit
 };
 
+// Builders of templates: one control, and the closing buttons.
+ControlTemplate Ctl(int id, ControlKind kind, const std::string& caption = {}, int maxChars = 0,
+                    bool groupStart = false);
+// OK (the default button), Cancel and, when help is set, Help.
+void AddOkCancel(std::vector<ControlTemplate>& controls, bool help = true);
+
 struct DialogTemplate {
   int id = 0;
   std::string caption;
