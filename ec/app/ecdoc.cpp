@@ -81,7 +81,7 @@ CEcDoc::CEcDoc() {
   m_showErrors = 1;
   for (ExperimentParams* p : {&m_params, &m_snapshot}) {
     p->m_technique = 0;
-    p->m_modelNumber = m_model;
+    p->m_model = m_model;
     p->m_modelSuffix = 5;
   }
 

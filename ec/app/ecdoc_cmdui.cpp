@@ -24,7 +24,7 @@ bool ModelHasRde(int model) {
 void CEcDoc::ClearRdeIfUnsupported() {
   if (ModelHasRde(m_model) && m_model != 19106) return;
   g_rdeRotateDeposition = g_rdeRotateQuiet = g_rdeRotateRun = g_rdeRotateBetween = 0;
-  m_params.rdeRate = 0.0f;
+  m_params.m_rotationRate = 0.0f;
 }
 
 void CEcDoc::OnSimMechanism() {
@@ -72,7 +72,7 @@ void CEcDoc::RegisterCommandUI() {
   OnUpdate(ID_VIEW_SECM_PROBE_STATUS, [this](CmdUI& ui) { ui.SetCheck(m_secmProbeStatusOn); });
 
   auto zeroRule = [=, this](CmdUI& ui) {
-    const ExperimentParams& p = m_params; ui.Enable(tech() == 11 && !(p.sampleInterval < 0.0019999)); };
+    const ExperimentParams& p = m_params; ui.Enable(tech() == 11 && !(p.m_dataInterval < 0.0019999)); };
   OnUpdate(ID_CONTROL_ZERO_CURRENT, zeroRule);
   OnUpdate(ID_CONTROL_ZERO_TIME, zeroRule);
 
@@ -80,14 +80,14 @@ void CEcDoc::RegisterCommandUI() {
     const ExperimentParams& p = m_params;
     int t = tech();
     if (t == 0 || t == 1) {
-      if (m_simRequested || p.scanRate <= 0.500001) {
+      if (m_simRequested || p.m_scanRate <= 0.500001) {
         ui.Enable(true);
         ui.SetCheck(g_pauseRequested);
       } else {
         ui.Enable(false);
       }
     } else if (t == 11) {
-      if (p.sampleInterval2 < 0.00999999) ui.Enable(false);
+      if (p.m_si < 0.00999999) ui.Enable(false);
     } else if (In(t, {4, 5, 12, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 28, 30, 32, 33, 37, 40, 41, 42, 43})) {
       ui.Enable(false);
     } else {
@@ -100,7 +100,7 @@ void CEcDoc::RegisterCommandUI() {
     const ExperimentParams& p = m_params;
     int t = tech();
     if (t == 0) {
-      ui.Enable(m_simRequested || p.scanRate <= 0.500001);
+      ui.Enable(m_simRequested || p.m_scanRate <= 0.500001);
       if (p.m_sequentialChannels == 1) ui.Enable(false);
     } else if (t == 14) {
       if (m_circuitEditorOn && g_cvFitPass == 0) OnSimMechanism();
@@ -110,7 +110,7 @@ void CEcDoc::RegisterCommandUI() {
   });
 
   OnUpdate(ID_CONTROL_IR_COMPENSATION, [=, this](CmdUI& ui) {
-    if (pending() || m_params.m_sensitivityIndex > 23) {
+    if (pending() || m_params.m_sensIndex > 23) {
       ui.Enable(false);
       return;
     }
@@ -130,7 +130,7 @@ void CEcDoc::RegisterCommandUI() {
     if (pending())
       ui.Enable(false);
     else if (t == 0 || t == 1)
-      ui.Enable(p.scanRate > 0.01 || !p.m_autoSens);
+      ui.Enable(p.m_scanRate > 0.01 || !p.m_autoSens);
     else
       ui.Enable(!In(t, {3, 12, 14, 17, 28, 30}));
   });

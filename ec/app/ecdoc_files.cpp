@@ -205,8 +205,8 @@ bool CEcDoc::LoadDataFile() {
   CopyRecordToSnapshot(rec, true);
   const std::int32_t t = m_snapshot.m_technique;
   if (t == 14)
-    AdjustImpedanceRange(rec.m_x, rec.m_pointCount, m_snapshot.highFrequency, m_snapshot.lowFrequency,
-                         m_snapshot.pointsPerDecade);
+    AdjustImpedanceRange(rec.m_x, rec.m_pointCount, m_snapshot.m_highFreq, m_snapshot.m_lowFreq,
+                         m_snapshot.m_pointsPerDecade);
   if ((t == 0 || t == 1) && rec.m_p.m_sourceSimulation) {
     for (SimSettings* s : {&m_simSettings, &m_simSettingsData}) {
       s->flags[0] = rec.m_simInt1;
@@ -545,10 +545,10 @@ bool CEcDoc::ReadOverlayFile(const std::string& path) {
   s.m_xAxisSetting2 = r.m_xAxisSetting2;
   s.m_yAxisSetting1 = r.m_yAxisSetting1;
   s.m_yAxisSetting2 = r.m_yAxisSetting2;
-  s.m_probeMode = r.m_probeMode;
-  s.m_endCurrentMode = r.m_endCurrentMode;
+  s.m_smplChannel = r.m_smplChannel;
+  s.m_stopMode = r.m_stopMode;
   s.m_scanDirection = r.m_scanDirection;
-  s.m_motorMode = r.m_motorMode;
+  s.m_motor = r.m_motor;
   s.m_segmentFrom = r.m_segmentFrom;
   s.m_segmentTo = r.m_segmentTo;
   s.m_peakShape = r.m_peakShape;
@@ -560,18 +560,18 @@ bool CEcDoc::ReadOverlayFile(const std::string& path) {
   s.m_optionIndex15 = r.m_optionIndex15;
   s.m_optionIndex16 = r.m_optionIndex16;
   s.m_overlayIndex = m_params.m_overlayIndex = r.m_overlayIndex;
-  s.initE = r.initE;
+  s.m_initE = r.m_initE;
   s.paramValue1 = r.paramValue1;
-  s.e2Delta = r.e2Delta;
-  s.highE = r.highE;
-  s.lowE = r.lowE;
+  s.m_diffE = r.m_diffE;
+  s.m_highE = r.m_highE;
+  s.m_lowE = r.m_lowE;
   s.centerE = r.centerE;
-  s.initPositive = r.initPositive;
-  s.sampleInterval = r.sampleInterval;
+  s.m_initPolarity = r.m_initPolarity;
+  s.m_dataInterval = r.m_dataInterval;
   s.extraInterval = r.extraInterval;
-  s.amplitude = r.amplitude;
-  s.frequency = r.frequency;
-  s.phase = r.phase;
+  s.m_amplitude = r.m_amplitude;
+  s.m_freq = r.m_freq;
+  s.m_phase = r.m_phase;
   s.xFreezeFrom = r.xFreezeFrom;
   s.xFreezeTo = r.xFreezeTo;
   s.yFreezeFrom = r.yFreezeFrom;
@@ -584,11 +584,12 @@ bool CEcDoc::ReadOverlayFile(const std::string& path) {
   s.paramValue20 = r.paramValue20;
   s.paramValue21 = r.paramValue21;
   s.simValue = r.simValue;
-  std::copy(std::begin(r.stepE), std::end(r.stepE), s.stepE);
-  std::copy(std::begin(r.stepT), std::end(r.stepT), s.stepT);
-  std::copy(std::begin(r.sweepInitE), std::end(r.sweepInitE), s.sweepInitE);
-  std::copy(std::begin(r.sweepFinalE), std::end(r.sweepFinalE), s.sweepFinalE);
-  std::copy(std::begin(r.sweepScanRate), std::end(r.sweepScanRate), s.sweepScanRate);
+  std::copy(std::begin(r.m_stepE), std::end(r.m_stepE), s.m_stepE);
+  std::copy(std::begin(r.extraStepE), std::end(r.extraStepE), s.extraStepE);
+  std::copy(std::begin(r.m_stepTime), std::end(r.m_stepTime), s.m_stepTime);
+  std::copy(std::begin(r.m_stepE2), std::end(r.m_stepE2), s.m_stepE2);
+  std::copy(std::begin(r.m_stepTime2), std::end(r.m_stepTime2), s.m_stepTime2);
+  std::copy(std::begin(r.m_stepRate), std::end(r.m_stepRate), s.m_stepRate);
   std::copy(std::begin(r.segmentRows), std::end(r.segmentRows), s.segmentRows);
   m_dataTexts.xTitle = rec.m_xTitle;
   m_dataTexts.xUnit = rec.m_xUnit;
@@ -687,7 +688,7 @@ void CEcDoc::OnFilePrintMultipleFiles() {
     platform::host().SetWaitCursor(false);
     if (!ok) continue;
     // The model of the present data stays; the marks, mechanism and circuit are not touched.
-    rec.m_p.m_modelNumber = m_snapshot.m_modelNumber;
+    rec.m_p.m_model = m_snapshot.m_model;
     rec.m_p.m_modelSuffix = m_snapshot.m_modelSuffix;
     CopyRecordToSnapshot(rec, false);
     CopyFloats(m_dataX, rec.m_x, rec.Capacity());

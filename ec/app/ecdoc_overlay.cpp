@@ -155,7 +155,7 @@ const std::vector<CEcDoc::OverlayCurve>& CEcDoc::OverlayCurves() {
     c.pointCount = m_plotPointCount;
     c.firstStepCount = m_plotted.firstStepCount;
     c.currentRecord = m_plotted.currentRecord;
-    c.segments = m_snapshot.segments;
+    c.segments = m_snapshot.m_segments;
     c.loaded = true;
   }
   m_workFileList = m_fileList;

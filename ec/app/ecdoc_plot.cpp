@@ -150,7 +150,7 @@ void PlotPreparer::Init() {
   chan_ = pl.channel;
   dens_ = pl.density;
   area_ = pl.area;
-  si_ = p_.sampleInterval;
+  si_ = p_.m_dataInterval;
 }
 
 void PlotPreparer::Run() {
@@ -170,7 +170,7 @@ void PlotPreparer::Run() {
     pl.peakShape = p_.m_peakShape;
     pl.peakPolarity = d_.m_peakPolarity;
     pl.area = d_.m_electrodeArea;
-    pl.phase = p_.phase;
+    pl.phase = p_.m_phase;
     pl.segFrom = p_.m_segmentFrom;
     pl.segTo = p_.m_segmentTo;
     pl.firstStepCount = p_.m_pointsPerStep;
@@ -196,8 +196,8 @@ void PlotPreparer::Run() {
     CopyBlock(0);
     if ((tech_ != 30 && second) || tech_ == 40 || tech_ == 42) CopyBlock(1);
   }
-  if (timeAxis && p_.scanRate != 0.0f) {
-    const float dt = p_.sampleInterval / p_.scanRate;
+  if (timeAxis && p_.m_scanRate != 0.0f) {
+    const float dt = p_.m_dataInterval / p_.m_scanRate;
     for (std::int64_t i = 0; i < N_; ++i) a_.px[i] = dt * static_cast<float>(i + 1);
     if (second && Has(2 * N_))
       for (std::int64_t i = 0; i < N_; ++i) a_.px[N_ + i] = dt * static_cast<float>(i + 1);
@@ -227,7 +227,7 @@ void PlotPreparer::Run() {
       DerivativeKinds(kind);
       if (tech_ == 21 && (kind == 3 || kind == 4)) {
         for (std::int64_t i = d_.m_plotRangeStart; i < d_.m_plotRangeEnd; ++i) {
-          const float ic = p_.scanRate * a_.rx[i] + p_.cathodicCurrent;
+          const float ic = p_.m_scanRate * a_.rx[i] + p_.m_current;
           if (kind == 3) {
             a_.px[i] = dens_ && area_ != 0.0f ? ic / area_ : ic;
           } else {
@@ -342,7 +342,7 @@ void PlotPreparer::Run() {
     case 31: {
       int count = 0;
       for (int k : {1, 3, 5})
-        if (p_.stepT[k] > 0.0f) ++count;
+        if (p_.m_stepTime[k] > 0.0f) ++count;
       if (kind == 1) count >= 2 ? Visible(N_, 2 * N_) : Visible(0, 0);
       else if (kind == 2) count >= 3 ? Visible(2 * N_, 3 * N_) : Visible(0, 0);
       else if (kind == 3) Visible(0, count * N_);
@@ -407,7 +407,7 @@ void PlotPreparer::Ca(int kind) {
       const std::int64_t e1 = std::min(N_, NS_);
       for (std::int64_t i = 0; i < e1; ++i) a_.px[i] = 1.0f / std::sqrt(a_.rx[i]);
       Visible(0, e1);
-      if (p_.segments > stepLimit && NS_ > 0) {
+      if (p_.m_segments > stepLimit && NS_ > 0) {
         const std::int64_t e2 = 2 * NS_ <= N_ ? 2 * NS_ : N_;
         const float tm = a_.rx[NS_ - 1];
         for (std::int64_t i = NS_; i < e2; ++i) a_.px[i] = 1.0f / std::sqrt(a_.rx[i] - tm) - 1.0f / std::sqrt(a_.rx[i]);
@@ -442,7 +442,7 @@ void PlotPreparer::Cc(int kind) {
     const std::int64_t e1 = std::min(N_, NS_);
     for (std::int64_t i = 0; i < e1; ++i) a_.px[i] = std::sqrt(a_.rx[i]);
     Visible(0, e1);
-    if (p_.segments > (file_ ? 1.001f : 1.1f) && NS_ > 0) {
+    if (p_.m_segments > (file_ ? 1.001f : 1.1f) && NS_ > 0) {
       const std::int64_t e2 = 2 * NS_ <= N_ ? 2 * NS_ : N_;
       const float tau = a_.rx[NS_ - 1];
       const float q0 = a_.ry[NS_ - 1] / (dens_ && area_ != 0.0f ? area_ : 1.0f);
@@ -530,8 +530,8 @@ void PlotPreparer::Cp(int kind) {
   if (kind == 3 || kind == 4) {
     const bool ch2 = p_.m_secondChannel && Has(2 * N_);
     const bool cathPos = g_cathodicPositive != 0;
-    const float lo = p_.lowE, hi = p_.highE;
-    int s = static_cast<int>(p_.initPositive);
+    const float lo = p_.m_lowE, hi = p_.m_highE;
+    int s = static_cast<int>(p_.m_initPolarity);
     s = s != 0 ? 1 : 0;
     float cap = 0.0f;
     const float b = N_ > 0 ? a_.ry[0] - lo : 0.0f;
@@ -563,8 +563,8 @@ void PlotPreparer::Cp(int kind) {
       }
       if (kind == 4 && turned) cap = 0.0f;
       float I;
-      if (kind == 3) I = ch2 ? (s == 0 ? -std::fabs(c2) : std::fabs(c2)) : (s == 0 ? -p_.cathodicCurrent : p_.anodicCurrent);
-      else I = ch2 ? std::fabs(c2) : (s == 0 ? p_.cathodicCurrent : p_.anodicCurrent);
+      if (kind == 3) I = ch2 ? (s == 0 ? -std::fabs(c2) : std::fabs(c2)) : (s == 0 ? -p_.m_current : p_.m_current2);
+      else I = ch2 ? std::fabs(c2) : (s == 0 ? p_.m_current : p_.m_current2);
       cap += (I * si_ / 3600.0f) * 1000.0f;
       a_.px[i] = cap;
     }
@@ -619,10 +619,10 @@ void PlotPreparer::Ac(int kind) {
       case 2: a_.py[i] = -th * 180.0f / kPi; break;
       case 3: {
         const float d2 = y2 == 0.0f ? 1e-20f : y2;
-        a_.py[i] = (m2 / d2) / (2.0f * 0.63662f * p_.amplitude * kPi * p_.frequency);
+        a_.py[i] = (m2 / d2) / (2.0f * 0.63662f * p_.m_amplitude * kPi * p_.m_freq);
         break;
       }
-      case 4: a_.py[i] = (0.63662f * p_.amplitude) / (m2 / y1); break;
+      case 4: a_.py[i] = (0.63662f * p_.m_amplitude) / (m2 / y1); break;
       case 6: a_.py[i] = Res(i); break;
       case 7:
         if (qcm) a_.py[n + i] = a_.ry[3 * n + i];
@@ -703,7 +703,7 @@ void PlotPreparer::ImpScalar(int kind, int tech) {
   const std::int64_t n = N_;
   if (!Has(2 * n)) return;
   const bool impe = tech == 28;
-  const float w = kTwoPi * p_.frequency;
+  const float w = kTwoPi * p_.m_freq;
   const float magFloor = impe ? (file_ ? 0.001f : 1e-20f) : 0.001f;
   const float compFloor = impe ? (file_ ? 1e-6f : 1e-20f) : 1e-6f;
   const float a = dens_ && area_ != 0.0f ? area_ : 1.0f;
@@ -804,8 +804,8 @@ void PlotPreparer::Ecn(int kind) {
 }
 
 void PlotPreparer::Ftacv(int kind) {
-  const std::int64_t P = static_cast<std::int64_t>(p_.runTime);            // points per sine
-  const std::int64_t M = static_cast<std::int64_t>(p_.totalDataPoints);    // total data points
+  const std::int64_t P = static_cast<std::int64_t>(p_.m_runTime);            // points per sine
+  const std::int64_t M = static_cast<std::int64_t>(p_.m_tolerance);    // total data points
   Visible(0, N_);
   if (kind == 0) return;
   // Values the per-period rules need: at least one point per period and a record within the data.
@@ -820,12 +820,12 @@ void PlotPreparer::Ftacv(int kind) {
     const float a = static_cast<float>(sa / P), b = static_cast<float>(sb / P);
     for (std::int64_t i = 0; i < M; ++i) e.m_y[i] = a_.ry[i] - a - static_cast<float>(i) * (b - a) / static_cast<float>(M);
   }
-  const bool twoSeg = p_.segments == 2.0f;
+  const bool twoSeg = p_.m_segments == 2.0f;
   if (!twoSeg) {
     if (d_.m_graphType2 == 1) Visible(0, M / 2);
     else if (d_.m_graphType2 == 2) Visible(N_ / 2, N_);
   }
-  const float pps = p_.runTime;
+  const float pps = p_.m_runTime;
   auto reduce = [&](const float* s, std::int64_t L, bool divideByParam) {
     if (L < 1) return;
     const std::int64_t periods = N_ / L;
@@ -863,7 +863,7 @@ void PlotPreparer::Ftacv(int kind) {
       reduce(e.m_y, P / h, false);
     }
   } else if (kind == 15) {
-    const float fs = p_.frequency * pps;
+    const float fs = p_.m_freq * pps;
     for (std::int64_t i = 0; i < N_; ++i) e.m_x[i] = fs != 0.0f ? static_cast<float>(i) / fs : 0.0f, e.m_y[i] = a_.ry[i];
     platform::host().SetWaitCursor(true);
     e.FourierSpectrum(0, static_cast<std::int32_t>(N_));
@@ -889,7 +889,7 @@ void PlotPreparer::Ssf(int kind) {
       const std::int64_t a = segStart(j), b = segEnd(j);
       if (b <= a) continue;
       for (std::int64_t i = a; i < b; ++i, ++c) {
-        float x = (j % 2 == 0) ? std::fabs(a_.rx[i] - p_.sweepInitE[j / 2]) / p_.sweepScanRate[j / 2] + offset
+        float x = (j % 2 == 0) ? std::fabs(a_.rx[i] - p_.m_stepE2[j / 2]) / p_.m_stepRate[j / 2] + offset
                                : a_.rx[i] + offset;
         if (writeBoth) {
           if (c < a_.len) a_.px[c] = x;
@@ -944,13 +944,13 @@ void PlotPreparer::Ichrg(int kind) {
 void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
   const int tech = tech_;
   const float qm = qm_;
-  float si = std::fabs(p_.sampleInterval);
+  float si = std::fabs(p_.m_dataInterval);
   if (first < 1) first = 1;
   if (last < first) last = first;
   std::int64_t start = 0, end = 0;
   if (si > 0.0f) {
-    const float d = p_.initPositive == 0.0f ? (p_.initE - p_.lowE) / si : (p_.highE - p_.initE) / si;
-    const float W = (p_.highE - p_.lowE) / si;
+    const float d = p_.m_initPolarity == 0.0f ? (p_.m_initE - p_.m_lowE) / si : (p_.m_highE - p_.m_initE) / si;
+    const float W = (p_.m_highE - p_.m_lowE) / si;
     auto T = [](float v) -> std::int64_t { return std::isfinite(v) ? static_cast<std::int64_t>(std::clamp(v, -4e9f, 4e9f)) : 0; };
     start = first == 1 ? 0 : T(static_cast<float>(first - 2) * W + d + 0.001f);
     end = last == 1 ? T(d) : T(static_cast<float>(last - 1) * W + d + 0.001f);
@@ -990,7 +990,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
         d_.m_zeroCurrentE = e0;
         float lo = e0 - 0.015f, hi = e0 + 0.015f;
         if (lo > hi) std::swap(lo, hi);
-        if (hi > p_.highE || lo < p_.lowE || lo == hi) {
+        if (hi > p_.m_highE || lo < p_.m_lowE || lo == hi) {
           d_.ShowError(23);
           pl.channel = ch = 0;
         } else {
@@ -1043,7 +1043,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
     else if (ch == 2) d_.m_plotMode = 3;
   }
   if ((tech == 0 || tech == 1) && qcm && Has(2 * N_)) {
-    const float dt = p_.scanRate != 0.0f ? p_.sampleInterval / p_.scanRate : 0.0f;
+    const float dt = p_.m_scanRate != 0.0f ? p_.m_dataInterval / p_.m_scanRate : 0.0f;
     auto mass = [&] { for (std::int64_t i = 0; i < N_; ++i) a_.py[N_ + i] = a_.ry[N_ + i] * qm; };
     switch (ch) {
       case 1: Charge(dt); if (!file_) start = 0, end = N_; break;

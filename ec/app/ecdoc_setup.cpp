@@ -422,7 +422,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   localtime_r(&now, &tm);
   const std::int32_t when[6] = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
   std::copy(when, when + 6, d.m_dateTime);
-  d.m_modelNumber = m_model;
+  d.m_model = m_model;
   d.m_modelSuffix = g_modelExt;
   d.m_firmwareVersion = g_firmwareVersion;
   d.m_programVersion = g_programVersion;

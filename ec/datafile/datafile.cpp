@@ -1,6 +1,7 @@
 // CDataFile: members, defaults, the binary transfer routine and its sections.
 #include "datafile/datafile.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/text.h"
@@ -70,79 +71,81 @@ CDataFile::FlagTable CDataFile::Flags(ExperimentParams& p) {
           &p.m_xValuesStored, &p.m_e2Scan, &p.m_optionFlag35, &p.m_setupOption3,
           &p.m_graphSetting4, &p.m_graphSetting5, nullptr, nullptr, nullptr,
           // 42-51
-          &p.m_graphSetting6, &p.m_auxOn, &p.m_fullCycle, &p.m_precond2On, &p.m_qcmOn, &p.m_centerEOn,
+          &p.m_graphSetting6, &p.m_auxRecord, &p.m_fullCycle, &p.m_precond2On, &p.m_qcmOn, &p.m_ocpCenter,
           &p.m_quietEOn, &p.m_dpaSecondTrace, &p.m_extendedTraces, &p.m_e2Record,
           // 52-91
           &p.m_e3On, &p.m_e4On, &p.m_e5On, &p.m_e6On, &p.m_e7On, &p.m_e8On, &p.m_e3Scan, &p.m_e4Scan,
           &p.m_e5Scan, &p.m_e6Scan, &p.m_e7Scan, &p.m_e8Scan, &p.m_optionFlag64, &p.m_optionFlag65,
           &p.m_optionFlag66, &p.m_optionFlag67, &p.m_optionFlag68, &p.m_optionFlag69, &p.m_optionFlag70,
-          &p.m_optionFlag71, &p.m_optionFlag72, &p.m_pulseOn, &p.m_e1On, &p.m_optionFlag75,
-          &p.m_e2DeltaScan, &p.m_optionFlag77, &p.m_sourceFit, &p.m_fourElectrode, &p.m_optionFlag80,
-          &p.m_optionFlag81, &p.m_individualCells, &p.m_finalEOn, &p.m_extraDataOn, &p.m_impFtMode,
-          &p.m_optionFlag86, &p.m_thirdArrayStored, &p.m_potentialSwap, &p.m_sourceInternalDummy, nullptr,
+          &p.m_optionFlag71, &p.m_optionFlag72, &p.m_e1PulseOn, &p.m_e1On, &p.m_optionFlag75,
+          &p.m_e2DiffScan, &p.m_optionFlag77, &p.m_sourceFit, &p.m_fourElectrode, &p.m_optionFlag80,
+          &p.m_optionFlag81, &p.m_individualCells, &p.m_finalEEnabled, &p.m_extraDataOn, &p.m_impFtMode,
+          &p.m_optionFlag86, &p.m_thirdArrayStored, &p.m_swapElectrodes, &p.m_sourceInternalDummy, nullptr,
           nullptr};
 }
 
 CDataFile::IndexTable CDataFile::Indexes(ExperimentParams& p, Counts& c) {
   auto* s = p.segmentRows;
   auto* d = p.m_dateTime;
-  return {&p.m_technique, &p.m_sensitivityIndex, &p.m_filterSetting1, &p.m_filterSetting2,
+  auto* b = p.m_impPointsPerDecade;  // points per decade of the eleven impedance bands
+  return {&p.m_technique, &p.m_sensIndex, &p.m_filterSetting1, &p.m_filterSetting2,
           &p.m_filterSetting3, &c.pointCount, &c.firstIndex, &c.lastIndex,
           &d[0], &d[1], &d[2], &d[3], &d[4], &d[5],
-          &p.m_optionIndex15, &p.m_optionIndex16, &p.m_modelNumber, &p.m_segmentDisplay,
-          &p.m_segmentFrom, &p.m_segmentTo, &p.m_peakShape, &p.m_sensitivityIndex2,
-          &p.m_currentPolarity, &p.m_pointsPerStep, &p.m_peakSetting2, &p.m_probeMode,
-          &p.m_longMoveAxis, &p.m_secmMode, &c.pointCount2, &c.pointCount3,
-          &p.m_setupIndex7, &p.m_scanDirection, &p.m_endCurrentMode, &p.m_impBand1Hz,
+          &p.m_optionIndex15, &p.m_optionIndex16, &p.m_model, &p.m_segmentDisplay,
+          &p.m_segmentFrom, &p.m_segmentTo, &p.m_peakShape, &p.m_sens2Index,
+          &p.m_priority, &p.m_pointsPerStep, &p.m_peakSetting2, &p.m_smplChannel,
+          &p.m_longAxisY, &p.m_secmMode, &c.pointCount2, &c.pointCount3,
+          &p.m_setupIndex7, &p.m_scanDirection, &p.m_stopMode, &b[0],
           // 35-54
-          &p.m_impBand100mHz, &p.m_impBand10mHz, &p.m_impBand1mHz, &s[0], &s[1], &s[2], &s[3], &s[4], &s[5],
+          &b[1], &b[2], &b[3], &s[0], &s[1], &s[2], &s[3], &s[4], &s[5],
           &s[6], &s[7], &s[8], &s[9], &s[10], &s[11], &p.m_graphSetting7, nullptr, &p.m_setupIndex2,
           &p.m_setupIndex3, &p.m_e5Gain,
           // 55-94
           &p.m_e6Gain, &p.m_e7Gain, &p.m_e8Gain, &p.m_optionIndex58, &p.m_xAxisSetting1, &p.m_xAxisSetting2,
           &p.m_yAxisSetting1, &p.m_yAxisSetting2, &c.markCount, &p.m_sequentialChannels, &p.m_filterSetting4,
-          &p.m_filterSetting5, &p.m_modelSuffix, &p.m_graphSetting8, &p.m_currentBias, &p.m_motorMode,
-          &p.m_impBand100uHz, &p.m_optionIndex72, &p.m_optionIndex73, &p.m_ecnMode, &p.m_impBand10Hz,
-          &p.m_impBand100Hz, &p.m_impBand1kHz, &p.m_impBand10kHz, &p.m_impBand100kHz, &p.m_impBand1MHz,
+          &p.m_filterSetting5, &p.m_modelSuffix, &p.m_graphSetting8, &p.m_biasDc, &p.m_motor,
+          &b[4], &p.m_optionIndex72, &p.m_optionIndex73, &p.m_ecnMode, &b[5],
+          &b[6], &b[7], &b[8], &b[9], &b[10],
           &p.m_overlayIndex, &c.extraPointCount, &p.m_firmwareVersion, &p.m_programVersion, &p.m_impMode,
           &p.m_optionIndex86, &p.m_optionIndex87, &p.m_optionIndex88, &p.m_optionIndex89, nullptr, nullptr,
           nullptr, nullptr, nullptr};
 }
 
 CDataFile::ParamTable CDataFile::Params(ExperimentParams& p) {
-  float* e = p.stepE;
-  float* t = p.stepT;
-  float* c = p.impedanceCycles;
-  float* si = p.sweepInitE;
-  float* sf = p.sweepFinalE;
-  float* sr = p.sweepScanRate;
-  return {&p.initE, &p.finalE, &p.highE, &p.lowE, &p.scanRate, &p.incrE, &p.initPositive, &p.segments,
-          &p.sampleInterval, &p.sampleInterval2, &p.sensitivity, &p.quietTime, &p.pulseWidth, &p.sampleWidth,
-          &p.runTime, &p.pulsePeriod, &p.amplitude, &p.frequency, &p.phase, &p.depositionE,
-          &p.depositionTime, &p.lowFrequency, &p.highFrequency, &p.pointsPerDecade, &p.measTime, &c[0], &c[1],
-          &c[2], &c[3], &c[4], &p.compensatedR, &p.uncompensatedR, &p.rdeRate, &p.cathodicCurrent,
-          &p.endCurrentRatio, &p.precondE[0], &p.precondE[1], &p.precondE[2], &p.precondT[0], &p.precondT[1],
-          &p.precondT[2], &p.preelectrolysisE, &p.holdTime, &p.paramValue3, &p.segments2, &p.anodicCurrent,
-          &e[1], &p.sensitivity2, &t[0], &t[1],
+  float* e = p.m_stepE;        // potential table entries 1-6
+  float* x = p.extraStepE;     // potential table entries 7-20
+  float* t = p.m_stepTime;
+  float* c = p.m_impCycles + 5;  // cycles of the six bands from 1-10 Hz down
+  float* si = p.m_stepE2;
+  float* sf = p.m_stepTime2;
+  float* sr = p.m_stepRate;
+  return {&p.m_initE, &p.m_finalE, &p.m_highE, &p.m_lowE, &p.m_scanRate, &p.m_incrE, &p.m_initPolarity, &p.m_segments,
+          &p.m_dataInterval, &p.m_si, &p.m_sensitivity, &p.m_quietTime, &p.m_pulseWidth, &p.m_sampleWidth,
+          &p.m_runTime, &p.m_period, &p.m_amplitude, &p.m_freq, &p.m_phase, &p.m_depE,
+          &p.m_depTime, &p.m_lowFreq, &p.m_highFreq, &p.m_pointsPerDecade, &p.m_measTime, &c[0], &c[1],
+          &c[2], &c[3], &c[4], &p.compensatedR, &p.uncompensatedR, &p.m_rotationRate, &p.m_current,
+          &p.m_endCurrentRatio, &p.precondE[0], &p.precondE[1], &p.precondE[2], &p.precondT[0], &p.precondT[1],
+          &p.precondT[2], &p.m_preE, &p.m_holdTime, &p.paramValue3, &p.m_sweepSegments, &p.m_current2,
+          &e[1], &p.m_sensitivity2, &t[0], &t[1],
           // 51-60
-          &p.paramValue19, &p.paramValue20, &p.paramValue21, &p.quietE, &p.paramValue1, &p.e2Delta,
+          &p.paramValue19, &p.paramValue20, &p.paramValue21, &p.quietE, &p.paramValue1, &p.m_diffE,
           &p.paramValue18, &c[5], &p.impValue1, &p.impValue2,
           // 61-80
-          &e[0], &e[2], &e[3], &e[4], &e[5], &t[2], &t[3], &t[4], &t[5], &p.pulseWidth2, &p.xFreezeFrom,
-          &p.xFreezeTo, &p.yFreezeFrom, &p.yFreezeTo, &p.simValue, &p.probeE, &p.subtE, &p.incrDistance,
-          &p.incrTime, &p.xDistance,
+          &e[0], &e[2], &e[3], &e[4], &e[5], &t[2], &t[3], &t[4], &t[5], &p.m_pulseWidth2, &p.xFreezeFrom,
+          &p.xFreezeTo, &p.yFreezeFrom, &p.yFreezeTo, &p.simValue, &p.m_probeE, &p.m_substrateE, &p.m_incrDist,
+          &p.m_incrTime, &p.m_xDist,
           // 81-90
-          &p.yDistance, &p.maxIncr, &p.secmValue6, &p.secmValue7, &p.y2FreezeFrom, &p.y2FreezeTo,
-          &p.withdrawDistance, &p.endCurrentLevel, &si[0], &si[1],
+          &p.m_yDist, &p.m_maxIncr, &p.secmValue6, &p.secmValue7, &p.y2FreezeFrom, &p.y2FreezeTo,
+          &p.m_withdrawDist, &p.m_iLimitLow, &si[0], &si[1],
           // 91-110
           &si[2], &si[3], &si[4], &si[5], &sf[0], &sf[1], &sf[2], &sf[3], &sf[4], &sf[5], &sr[0], &sr[1],
-          &sr[2], &sr[3], &sr[4], &sr[5], &p.totalDataPoints, &p.centerE, &p.qcmReference, &p.qcmOffset,
+          &sr[2], &sr[3], &sr[4], &sr[5], &p.m_tolerance, &p.centerE, &p.qcmReference, &p.qcmOffset,
           // 111-130
-          &e[6], &e[7], &e[8], &e[9], &e[10], &e[11], &e[12], &e[13], &p.iMax, &p.pulseE, &p.pulseTime,
-          &p.delayTime, &p.probeEOn, &p.subtEOn, &p.paramValue4, &p.paramValue5, &p.paramValue6, &e[14],
-          &e[15], &e[16],
+          &x[0], &x[1], &x[2], &x[3], &x[4], &x[5], &x[6], &x[7], &p.m_iLimitHigh, &p.m_pulseE, &p.m_pulseTime,
+          &p.m_delayTime, &p.m_probeE2, &p.m_substrateE2, &p.paramValue4, &p.paramValue5, &p.paramValue6, &x[8],
+          &x[9], &x[10],
           // 131-150
-          &e[17], &e[18], &e[19], &p.extraInterval, &p.pulseE2, &p.pulseTime2, &p.paramValue8,
+          &x[11], &x[12], &x[13], &p.extraInterval, &p.m_pulseE2, &p.m_pulseTime2, &p.paramValue8,
           &p.paramValue10, &p.paramValue11, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
           nullptr, nullptr, nullptr, nullptr};
 }
@@ -223,39 +226,39 @@ void CDataFile::SetDefaults() {
     if (f) *f = 0.0f;
   p.m_e1On = 1;
   p.m_optionFlag72 = 1;
-  p.m_modelNumber = 2360;
+  p.m_model = 2360;
   p.m_segmentTo = 1;
-  p.m_sensitivityIndex = 15;
-  p.m_sensitivityIndex2 = 5;
+  p.m_sensIndex = 15;
+  p.m_sens2Index = 5;
   p.m_setupIndex2 = p.m_setupIndex3 = 3;
   p.m_e5Gain = p.m_e6Gain = p.m_e7Gain = p.m_e8Gain = 3;
   p.m_optionIndex73 = 1;
-  p.m_impBand10Hz = p.m_impBand100Hz = p.m_impBand1kHz = p.m_impBand10kHz = p.m_impBand100kHz = p.m_impBand1MHz = 1;
+  std::fill(p.m_impPointsPerDecade + 5, p.m_impPointsPerDecade + 11, 1);  // the bands above 1 Hz
   p.m_optionIndex58 = 1;
-  p.scanRate = 0.1f;
-  p.incrE = 0.004f;
-  p.segments = p.segments2 = 1;
-  p.sampleInterval = p.sampleInterval2 = p.extraInterval = 0.001f;
-  p.sensitivity = p.sensitivity2 = 1e-6f;
-  p.quietTime = 2;
-  p.pulseWidth = p.pulseWidth2 = 0.25f;
-  p.sampleWidth = 0.0167f;
-  p.runTime = 400;
-  p.pulsePeriod = 0.2f;
-  p.amplitude = 0.005f;
-  p.frequency = 100;
-  p.lowFrequency = 10;
-  p.highFrequency = 1000;
-  p.pointsPerDecade = 10;
-  p.measTime = p.impValue1 = p.impValue2 = p.paramValue4 = p.paramValue5 = p.paramValue6 = 1;
-  for (float& c : p.impedanceCycles) c = 1;
-  p.depositionTime = 15;
+  p.m_scanRate = 0.1f;
+  p.m_incrE = 0.004f;
+  p.m_segments = p.m_sweepSegments = 1;
+  p.m_dataInterval = p.m_si = p.extraInterval = 0.001f;
+  p.m_sensitivity = p.m_sensitivity2 = 1e-6f;
+  p.m_quietTime = 2;
+  p.m_pulseWidth = p.m_pulseWidth2 = 0.25f;
+  p.m_sampleWidth = 0.0167f;
+  p.m_runTime = 400;
+  p.m_period = 0.2f;
+  p.m_amplitude = 0.005f;
+  p.m_freq = 100;
+  p.m_lowFreq = 10;
+  p.m_highFreq = 1000;
+  p.m_pointsPerDecade = 10;
+  p.m_measTime = p.impValue1 = p.impValue2 = p.paramValue4 = p.paramValue5 = p.paramValue6 = 1;
+  std::fill(p.m_impCycles + 5, p.m_impCycles + 11, 1.0f);
+  p.m_depTime = 15;
   p.paramValue8 = 100000;
-  p.maxIncr = 0.5f;
+  p.m_maxIncr = 0.5f;
   p.secmValue6 = 5;
-  p.withdrawDistance = 50;
-  p.iMax = 0.01f;
-  p.totalDataPoints = 5;
+  p.m_withdrawDist = 50;
+  p.m_iLimitHigh = 0.01f;
+  p.m_tolerance = 5;
   p.xFreezeTo = 0.1f;
   p.yFreezeFrom = p.y2FreezeFrom = -1e-6f;
   p.yFreezeTo = p.y2FreezeTo = 1e-6f;
@@ -497,11 +500,11 @@ int CDataFile::Serialize() {
     TransferFloat(pt[k - 1] ? *pt[k - 1] : zeroFloat_);
     zeroFloat_ = 0;
     switch (k) {
-      case 45: if (p.segments2 < p.segments) p.segments2 = p.segments; break;
+      case 45: if (p.m_sweepSegments < p.m_segments) p.m_sweepSegments = p.m_segments; break;
       case 51: if (p.paramValue19 == 0) p.paramValue19 = 0.5f; break;
       case 52: if (p.paramValue20 == 0) p.paramValue20 = 100; break;
       case 75: if (p.simValue == 0) p.simValue = 1; break;
-      case 107: if (p.totalDataPoints == 0 && p.m_technique != 0) p.totalDataPoints = 5; break;
+      case 107: if (p.m_tolerance == 0 && p.m_technique != 0) p.m_tolerance = 5; break;
       case 109: if (p.qcmReference == 0) p.qcmReference = 8000000.0f; break;
       default: break;
     }
@@ -525,22 +528,20 @@ int CDataFile::Serialize() {
   if (rd && io_.Short()) return Fail(kDamaged);
 
   if (rd) {
-    for (std::int32_t* b : {&p.m_impBand1MHz, &p.m_impBand100kHz, &p.m_impBand10kHz, &p.m_impBand1kHz,
-                            &p.m_impBand100Hz, &p.m_impBand10Hz, &p.m_impBand1Hz, &p.m_impBand100mHz,
-                            &p.m_impBand10mHz, &p.m_impBand1mHz, &p.m_impBand100uHz})
-      if (*b < 2) *b = 12;
+    for (std::int32_t& b : p.m_impPointsPerDecade)
+      if (b < 2) b = 12;
     if (p.impValue1 < 0.1f) p.impValue1 = 1;
     if (p.impValue2 < 0.1f) p.impValue2 = 1;
-    if (p.impedanceCycles[5] < 1) p.impedanceCycles[5] = 1;
-    if (p.m_technique == 15 && v < 25) p.stepT[2] = 0;
+    if (p.m_impCycles[10] < 1) p.m_impCycles[10] = 1;
+    if (p.m_technique == 15 && v < 25) p.m_stepTime[2] = 0;
   }
-  SnapSensitivity(p.m_technique, p.m_sensitivityIndex, p.sensitivity);
+  SnapSensitivity(p.m_technique, p.m_sensIndex, p.m_sensitivity);
   if (rd && v < 15 && p.m_technique == 2) {
-    p.segments2 = 1;
-    p.segments = 1;
+    p.m_sweepSegments = 1;
+    p.m_segments = 1;
     p.m_segmentDisplay = 1;
     p.m_segmentFrom = 1;
-    p.m_segmentTo = static_cast<std::int32_t>(p.segments);
+    p.m_segmentTo = static_cast<std::int32_t>(p.m_segments);
   }
 
   // Point records and what follows them.

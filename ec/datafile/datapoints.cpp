@@ -7,12 +7,12 @@
 
 namespace {
 int StepCount(const ExperimentParams& p) {
-  return (p.sweepScanRate[1] > 0) + (p.sweepScanRate[3] > 0) + (p.sweepScanRate[5] > 0);
+  return (p.m_stepRate[1] > 0) + (p.m_stepRate[3] > 0) + (p.m_stepRate[5] > 0);
 }
 
 // Traces of the x array that the rebuilding of x values fills.
 int RebuildTraces(const ExperimentParams& p, int stepCount) {
-  const bool tr2 = p.m_secondChannel || p.m_auxOn || p.m_qcmOn;
+  const bool tr2 = p.m_secondChannel || p.m_auxRecord || p.m_qcmOn;
   switch (p.m_technique) {
     case 0: case 1: case 2: case 3:
     case 4: case 5: case 6: case 7: case 11: case 13: case 15: case 16: case 19: case 21: case 22: case 23:
@@ -94,7 +94,7 @@ void CDataFile::BuildSlots(std::vector<Slot>& slots) {
   auto Z = [&]() { slots.push_back({at(m_z, 2, 0), 1}); };
   auto V = [&]() { slots.push_back({&scratch_, 0}); };
   const bool xs = p.m_procXMath || p.m_procPointRemoving;
-  const bool tr2 = p.m_secondChannel || p.m_auxOn || p.m_qcmOn;
+  const bool tr2 = p.m_secondChannel || p.m_auxRecord || p.m_qcmOn;
   const bool e1 = p.m_e1On != 0;
   const bool third = p.m_thirdArrayStored != 0;
   const int v = m_version;
@@ -284,7 +284,7 @@ void CDataFile::UpgradeOldVersion() {
   const std::int32_t t = p.m_technique;
   const std::int32_t n = m_pointCount;
   if (m_version < 4 && (t == 4 || t == 5)) {
-    p.segments = 2;
+    p.m_segments = 2;
     p.m_pointsPerStep = n;
     m_pointCount = 2 * n;
   }
@@ -296,7 +296,7 @@ void CDataFile::UpgradeOldVersion() {
         p.m_peakShape = 1;
         p.m_segmentDisplay = 1;
         p.m_segmentFrom = 1;
-        p.m_segmentTo = static_cast<std::int32_t>(p.segments);
+        p.m_segmentTo = static_cast<std::int32_t>(p.m_segments);
         break;
       case 2: p.m_peakShape = p.m_polarographic ? 2 : 1; break;
       case 7: case 13: p.m_peakShape = 2; break;
@@ -431,9 +431,9 @@ void CDataFile::RebuildX() {
   const std::size_t n = static_cast<std::size_t>(m_pointCount);
   if (n == 0) return;
   float* x = m_x;
-  const bool tr2 = p.m_secondChannel || p.m_auxOn || p.m_qcmOn;
+  const bool tr2 = p.m_secondChannel || p.m_auxRecord || p.m_qcmOn;
   const std::int32_t t = p.m_technique;
-  float lo = p.lowE, hi = p.highE;
+  float lo = p.m_lowE, hi = p.m_highE;
   int d = 0;
   auto triangle = [&](float& v, float dx) {
     if (d == 0) {
@@ -452,9 +452,9 @@ void CDataFile::RebuildX() {
   };
   switch (t) {
     case 0: case 1: case 2: case 3: {
-      float v = p.initE;
-      d = static_cast<int>(p.initPositive);
-      const float dx = std::fabs(p.sampleInterval);
+      float v = p.m_initE;
+      d = static_cast<int>(p.m_initPolarity);
+      const float dx = std::fabs(p.m_dataInterval);
       for (std::size_t i = 0; i < n; ++i) {
         x[i] = v;
         if (tr2) x[n + i] = v;
@@ -466,21 +466,21 @@ void CDataFile::RebuildX() {
     case 30: case 31: case 32: case 33: case 36: case 37: case 38: case 42: case 43:
     case 6: case 7: case 8: case 9: case 10: case 13: case 22: case 23: case 34: case 35:
     case 19: case 40: {
-      float v = 0, dx = p.sampleInterval;
+      float v = 0, dx = p.m_dataInterval;
       if (t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 13 || t == 22 || t == 23 || t == 34 || t == 35) {
-        v = p.initE;
-        dx = std::fabs(p.incrE);
-        if (!(p.finalE > p.initE)) dx = -dx;
+        v = p.m_initE;
+        dx = std::fabs(p.m_incrE);
+        if (!(p.m_finalE > p.m_initE)) dx = -dx;
       } else if (t == 19) {
-        if (p.incrE == 0) {
+        if (p.m_incrE == 0) {
           v = 0;
-          dx = p.sampleInterval;
+          dx = p.m_dataInterval;
         } else {
-          v = p.stepE[2];
-          dx = p.stepE[2] < p.finalE ? p.incrE : -p.incrE;
+          v = p.m_stepE[2];
+          dx = p.m_stepE[2] < p.m_finalE ? p.m_incrE : -p.m_incrE;
         }
       } else if (t == 40) {
-        dx = p.pulsePeriod;
+        dx = p.m_period;
       }
       const int s = m_stepCount;
       for (std::size_t i = 0; i < n; ++i) {
@@ -537,17 +537,17 @@ void CDataFile::RebuildX() {
     }
     case 27: {
       int s = 0;
-      float v = p.sweepInitE[0];
-      float dx = p.sweepFinalE[0] < p.sweepInitE[0] ? -p.sampleInterval : p.sampleInterval;
+      float v = p.m_stepE2[0];
+      float dx = p.m_stepTime2[0] < p.m_stepE2[0] ? -p.m_dataInterval : p.m_dataInterval;
       for (std::size_t i = 0; i < n; ++i) {
         while (s < 11 && static_cast<std::int64_t>(i) >= p.segmentRows[s]) {
           ++s;
           if (s % 2 == 0) {
-            v = p.sweepInitE[s / 2];
-            dx = p.sweepFinalE[s / 2] < p.sweepInitE[s / 2] ? -p.sampleInterval : p.sampleInterval;
+            v = p.m_stepE2[s / 2];
+            dx = p.m_stepTime2[s / 2] < p.m_stepE2[s / 2] ? -p.m_dataInterval : p.m_dataInterval;
           } else {
             v = 0;
-            dx = p.runTime;
+            dx = p.m_runTime;
           }
         }
         v = v + dx;
@@ -557,26 +557,26 @@ void CDataFile::RebuildX() {
     }
     case 39: {
       if (p.m_scanDirection == 0) {
-        float v = p.sweepInitE[0];
-        const float dx = p.sampleInterval2;
-        if (p.sweepFinalE[0] < p.sweepInitE[0]) {
-          p.highE = p.sweepInitE[0];
-          p.lowE = p.sweepFinalE[0];
+        float v = p.m_stepE2[0];
+        const float dx = p.m_si;
+        if (p.m_stepTime2[0] < p.m_stepE2[0]) {
+          p.m_highE = p.m_stepE2[0];
+          p.m_lowE = p.m_stepTime2[0];
           d = 0;
         } else {
-          p.lowE = p.sweepInitE[0];
-          p.highE = p.sweepFinalE[0];
+          p.m_lowE = p.m_stepE2[0];
+          p.m_highE = p.m_stepTime2[0];
           d = 1;
         }
-        lo = p.lowE;
-        hi = p.highE;
+        lo = p.m_lowE;
+        hi = p.m_highE;
         for (std::size_t i = 0; i < n; ++i) {
           x[i] = v;
           triangle(v, dx);
         }
       } else if (p.m_scanDirection == 1) {
         float v = 0;
-        const float dx = p.stepT[0];
+        const float dx = p.m_stepTime[0];
         for (std::size_t i = 0; i < n; ++i) {
           v = v + dx;
           x[i] = v;
@@ -585,12 +585,12 @@ void CDataFile::RebuildX() {
       return;
     }
     case 41: {
-      float v = p.initE;
-      const float dx = p.sampleInterval;
-      const std::int64_t half = static_cast<std::int64_t>(p.totalDataPoints) / 2;
+      float v = p.m_initE;
+      const float dx = p.m_dataInterval;
+      const std::int64_t half = static_cast<std::int64_t>(p.m_tolerance) / 2;
       for (std::size_t i = 0; i < n; ++i) {
-        if (p.segments == 2 && static_cast<std::int64_t>(i) >= half)
-          v = v - p.sampleInterval;
+        if (p.m_segments == 2 && static_cast<std::int64_t>(i) >= half)
+          v = v - p.m_dataInterval;
         else
           v = v + dx;
         x[i] = v;
@@ -617,22 +617,22 @@ void CDataFile::RebuildExtraX() {
       x[i] = v;
     }
   } else if (t == 39) {
-    if (p.m_probeMode == 0) {
-      float v = p.sweepInitE[1];
-      const float dx = p.sampleWidth;
+    if (p.m_smplChannel == 0) {
+      float v = p.m_stepE2[1];
+      const float dx = p.m_sampleWidth;
       float lo, hi;
       int d;
-      if (p.sweepFinalE[1] < p.sweepInitE[1]) {
-        hi = p.sweepInitE[1];
-        lo = p.sweepFinalE[1];
+      if (p.m_stepTime2[1] < p.m_stepE2[1]) {
+        hi = p.m_stepE2[1];
+        lo = p.m_stepTime2[1];
         d = 0;
       } else {
-        lo = p.sweepInitE[1];
-        hi = p.sweepFinalE[1];
+        lo = p.m_stepE2[1];
+        hi = p.m_stepTime2[1];
         d = 1;
       }
-      p.lowE = lo;
-      p.highE = hi;
+      p.m_lowE = lo;
+      p.m_highE = hi;
       for (std::size_t i = n; i < end; ++i) {
         x[i] = v;
         if (d == 0) {
@@ -649,10 +649,10 @@ void CDataFile::RebuildExtraX() {
           }
         }
       }
-    } else if (p.m_probeMode == 1) {
+    } else if (p.m_smplChannel == 1) {
       float v = 0;
       for (std::size_t i = n; i < end; ++i) {
-        v = v + p.stepT[1];
+        v = v + p.m_stepTime[1];
         x[i] = v;
       }
     }

@@ -1,16 +1,16 @@
 // The parameter set of one experiment.
 //
-// Two vocabularies meet in this one struct:
-//  - the editing fields (m_initE, m_scanRate, m_si, ...): the fields of the
-//    editable parameter record with its defaults; the technique dialogs, the
-//    normalisation and the macro language work on these;
-//  - the record fields (initE, scanRate, sampleInterval, ... and the m_ flag and
-//    index words): the fields that the document keeps for the next run and for
-//    the present data, that the binary data file stores in its field order and
-//    that the listings print.
-// Where both name the same quantity (m_initE / initE, m_si / sampleInterval,
-// m_stepTime / stepT, ...) the document's record fields are the lasting state;
-// Setup > Parameters copies them into the editing fields and back.
+// One vocabulary: these field names are the names of the experiment's
+// parameters everywhere in the program. The technique dialogs, the
+// normalisation, the run entry, the document's two copies (next run and
+// present data), the binary data file's field tables, the listings and the
+// plot view's parameter list all read and write the same fields.
+//
+// The first block is the editable parameter record with its defaults. The
+// blocks after it hold what the document and the data files keep beyond it
+// (data-source and processing flags, graph and display words, preconditioning,
+// display ranges and further stored values); none of them repeats a quantity
+// of the first block.
 #pragma once
 #include <cstdint>
 
@@ -36,6 +36,8 @@ struct ExperimentParams {
   std::int32_t m_internalDummy = 0;
   std::int32_t m_simulation = 1;
   std::int32_t m_impSensIndex[11] = {};
+  // Points per decade per band: entries 0-4 = 0.1-1 Hz down to 0.00001-0.0001 Hz,
+  // entries 5-10 = 1-10 Hz up to 100K-1M Hz.
   std::int32_t m_impPointsPerDecade[11] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   std::int32_t m_model = 3200;
   std::int32_t m_scalesDuringRun = 3;
@@ -84,6 +86,7 @@ struct ExperimentParams {
   float m_highFreq = 10000.0f;
   float m_pointsPerDecade = 10.0f;
   float m_measTime = 1.0f;
+  // Cycles per band, entry 0 = 100K-1M Hz down to entry 10 = 0.00001-0.0001 Hz.
   float m_impCycles[11] = {1, 1, 1, 1, 1, 10, 5, 2, 1, 1, 1};
   float m_depE = 0.0f;
   float m_depTime = 0.0f;
@@ -120,9 +123,10 @@ struct ExperimentParams {
   std::int32_t m_openCircuit2 = 0;
   std::int32_t m_priority = 0;
 
-  // ---- Record fields: flag words (data file flag section order) ----
-  // m_secondChannel, m_autoSens, m_e2On, m_i2On, m_e2Scan and m_fullCycle above
-  // serve both vocabularies.
+  // ---- Further flag words (data file flag section order) ----
+  // The data file also stores m_secondChannel, m_autoSens, m_e2On, m_i2On,
+  // m_e2Scan, m_auxRecord, m_fullCycle, m_ocpCenter, m_e1PulseOn, m_e2DiffScan,
+  // m_finalEEnabled and m_swapElectrodes of the first block among these.
   std::int32_t m_polarographic = 0;
   std::int32_t m_sourceExperiment = 0;
   std::int32_t m_sourceSimulation = 0;
@@ -157,10 +161,8 @@ struct ExperimentParams {
   std::int32_t m_graphSetting4 = 0;
   std::int32_t m_graphSetting5 = 0;
   std::int32_t m_graphSetting6 = 0;
-  std::int32_t m_auxOn = 0;
   std::int32_t m_precond2On = 0;
   std::int32_t m_qcmOn = 0;
-  std::int32_t m_centerEOn = 0;
   std::int32_t m_quietEOn = 0;
   std::int32_t m_dpaSecondTrace = 0;
   std::int32_t m_extendedTraces = 0;
@@ -169,46 +171,37 @@ struct ExperimentParams {
   std::int32_t m_e3Scan = 0, m_e4Scan = 0, m_e5Scan = 0, m_e6Scan = 0, m_e7Scan = 0, m_e8Scan = 0;
   std::int32_t m_optionFlag64 = 0, m_optionFlag65 = 0, m_optionFlag66 = 0, m_optionFlag67 = 0, m_optionFlag68 = 0,
                m_optionFlag69 = 0, m_optionFlag70 = 0, m_optionFlag71 = 0, m_optionFlag72 = 0;
-  std::int32_t m_pulseOn = 0;
   std::int32_t m_e1On = 1;
   std::int32_t m_optionFlag75 = 0;
-  std::int32_t m_e2DeltaScan = 0;
   std::int32_t m_optionFlag77 = 0;
   std::int32_t m_sourceFit = 0;
   std::int32_t m_fourElectrode = 0;
   std::int32_t m_optionFlag80 = 0, m_optionFlag81 = 0;
   std::int32_t m_individualCells = 0;
-  std::int32_t m_finalEOn = 0;
   std::int32_t m_extraDataOn = 0;
   std::int32_t m_impFtMode = 0;
   std::int32_t m_optionFlag86 = 0;
   std::int32_t m_thirdArrayStored = 0;
-  std::int32_t m_potentialSwap = 0;
   std::int32_t m_sourceInternalDummy = 0;
   // Further option words of the record that the file does not store.
   std::int32_t m_runModeFlags = 0;
   std::int32_t m_samplingFlags[2] = {};
 
-  // ---- Record fields: index words (data file index section order) ----
-  // m_technique, m_secmMode, m_scanDirection, m_ecnMode and m_impMode above serve both.
-  std::int32_t m_sensitivityIndex = 5;
+  // ---- Further index words (data file index section order) ----
+  // The data file also stores m_technique, m_sensIndex, m_model, m_sens2Index,
+  // m_priority, m_smplChannel, m_longAxisY, m_secmMode, m_scanDirection,
+  // m_stopMode, m_impPointsPerDecade, m_biasDc, m_motor, m_ecnMode and m_impMode
+  // of the first block among these.
   std::int32_t m_filterSetting1 = 0, m_filterSetting2 = 0, m_filterSetting3 = 0;
   std::int32_t m_dateTime[6] = {};
   std::int32_t m_optionIndex15 = 0, m_optionIndex16 = 0;
-  std::int32_t m_modelNumber = 2360;
   std::int32_t m_segmentDisplay = 0;
   std::int32_t m_segmentFrom = 1;
   std::int32_t m_segmentTo = 1;
   std::int32_t m_peakShape = 0;
-  std::int32_t m_sensitivityIndex2 = 5;
-  std::int32_t m_currentPolarity = 0;
   std::int32_t m_pointsPerStep = 0;
   std::int32_t m_peakSetting2 = 0;
-  std::int32_t m_probeMode = 0;
-  std::int32_t m_longMoveAxis = 0;
   std::int32_t m_setupIndex7 = 0;
-  std::int32_t m_endCurrentMode = 0;
-  std::int32_t m_impBand1Hz = 0, m_impBand100mHz = 0, m_impBand10mHz = 0, m_impBand1mHz = 0;
   std::int32_t segmentRows[12] = {};
   std::int32_t m_graphSetting7 = 0;
   std::int32_t m_setupIndex2 = 0, m_setupIndex3 = 0;
@@ -219,12 +212,7 @@ struct ExperimentParams {
   std::int32_t m_filterSetting4 = 0, m_filterSetting5 = 0;
   std::int32_t m_modelSuffix = 5;
   std::int32_t m_graphSetting8 = 0;
-  std::int32_t m_currentBias = 0;
-  std::int32_t m_motorMode = 0;
-  std::int32_t m_impBand100uHz = 0;
   std::int32_t m_optionIndex72 = 0, m_optionIndex73 = 0;
-  std::int32_t m_impBand10Hz = 0, m_impBand100Hz = 0, m_impBand1kHz = 0, m_impBand10kHz = 0, m_impBand100kHz = 0,
-               m_impBand1MHz = 0;
   std::int32_t m_overlayIndex = 0;
   std::int32_t m_firmwareVersion = 0;
   std::int32_t m_programVersion = 0;
@@ -236,33 +224,21 @@ struct ExperimentParams {
   std::int32_t m_peakDefSetting = 0;
   std::int32_t m_secmModeOption = 0;
 
-  // ---- Record fields: parameters (data file parameter section order) ----
-  float initE = 0, finalE = 0, highE = 0, lowE = 0, scanRate = 0.1f, incrE = 0.004f, initPositive = 0;
-  float segments = 1, sampleInterval = 0.001f, sampleInterval2 = 0.001f, sensitivity = 1e-6f, quietTime = 2;
-  float pulseWidth = 0.25f, sampleWidth = 0.0167f, runTime = 400, pulsePeriod = 0.2f, amplitude = 0.025f;
-  float frequency = 100, phase = 0, depositionE = 0, depositionTime = 15, lowFrequency = 0, highFrequency = 0;
-  float pointsPerDecade = 0, measTime = 0;
-  float impedanceCycles[6] = {};
-  float compensatedR = 0, uncompensatedR = 0, rdeRate = 0, cathodicCurrent = 0, endCurrentRatio = 0;
+  // ---- Further parameters (data file parameter section order) ----
+  float compensatedR = 0, uncompensatedR = 0;
   float precondE[3] = {};
   float precondT[3] = {};
-  float preelectrolysisE = 0, holdTime = 0, paramValue3 = 0, segments2 = 1, anodicCurrent = 0;
-  float stepE[20] = {};
-  float sensitivity2 = 1e-6f;
-  float stepT[6] = {0.0f, 0.1f, 0.1f, 0.0f, 0.1f, 0.1f};
-  float paramValue19 = 0.5f, paramValue20 = 100.0f, paramValue21 = 1e-9f, quietE = 0, paramValue1 = 0, e2Delta = 0;
-  float paramValue18 = 0, impValue1 = 0, impValue2 = 0, pulseWidth2 = 0.05f;
+  float paramValue3 = 0;
+  float paramValue19 = 0.5f, paramValue20 = 100.0f, paramValue21 = 1e-9f, quietE = 0, paramValue1 = 0;
+  float paramValue18 = 0, impValue1 = 0, impValue2 = 0;
   float xFreezeFrom = -0.1f, xFreezeTo = 0.1f, yFreezeFrom = -1e-6f, yFreezeTo = 1e-6f, simValue = 1.0f;
-  float probeE = 0, subtE = 0, incrDistance = 1.0f, incrTime = 0.0333333f, xDistance = 100, yDistance = 100;
-  float maxIncr = 1.0f, secmValue6 = 5.0f, secmValue7 = 0, y2FreezeFrom = -1e-6f, y2FreezeTo = 1e-6f;
-  float withdrawDistance = 50, endCurrentLevel = 0;
-  float sweepInitE[6] = {};
-  float sweepFinalE[6] = {};
-  float sweepScanRate[6] = {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
-  float totalDataPoints = 1, centerE = 0, qcmReference = 8000000.0f, qcmOffset = 0;
-  float iMax = 0.01f, pulseE = 0, pulseTime = 0, delayTime = 0.1f, probeEOn = 0, subtEOn = 0;
+  float secmValue6 = 5.0f, secmValue7 = 0, y2FreezeFrom = -1e-6f, y2FreezeTo = 1e-6f;
+  // Entries 7-20 of the data file's potential table (its entries 1-6 are
+  // m_stepE): the clean and pulse potentials and the potentials of electrodes 2-8.
+  float extraStepE[14] = {};
+  float centerE = 0, qcmReference = 8000000.0f, qcmOffset = 0;
   float paramValue4 = 0, paramValue5 = 0, paramValue6 = 0;
-  float extraInterval = 0, pulseE2 = 0, pulseTime2 = 0, paramValue8 = 100000.0f, paramValue10 = 1, paramValue11 = 1;
+  float extraInterval = 0, paramValue8 = 100000.0f, paramValue10 = 1, paramValue11 = 1;
   // Not stored in the data file.
   float channelSensitivity[6] = {1e-6f, 1e-6f, 1e-6f, 1e-6f, 1e-6f, 1e-6f};
   float paramValue7 = 0, extraValueA = 0, extraValueB = 0;

@@ -316,7 +316,7 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
     WalkRange(s2, e2, m_step, [&](std::int64_t i) { g.PlotPoint(dc, x[i], y[i]); });
   } else {
     const std::int64_t ns = pl.firstStepCount;
-    const int segs = static_cast<int>(p.segments);
+    const int segs = static_cast<int>(p.m_segments);
     WalkRange(start, end, m_step, [&](std::int64_t i) {
       if (tech == 4 || tech == 5) {
         if (ns > 0 && i % ns == 0 && i / ns < segs) g.m_bPenUp = 1;
@@ -466,7 +466,7 @@ void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
     const std::int64_t s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
     const std::int64_t e = std::clamp<std::int64_t>(d.m_plotRangeEnd, s, len);
     CurveRules r{d.m_technique, d.m_plotted.plotKind, d.m_plotPointCount, d.m_plotted.firstStepCount,
-                 d.m_plotted.currentRecord, d.m_snapshot.segments};
+                 d.m_plotted.currentRecord, d.m_snapshot.m_segments};
     const bool bars = d.m_snapshot.m_procFourierSpectra || (d.m_technique == 41 && d.m_plotted.plotKind == 11);
     walk(d.m_dataX.data() + s, d.m_dataY.data() + s, 0, e - s, s, r, m_step, k, bars);
   }
@@ -554,7 +554,7 @@ int CEcView::IsXAxisReversed(const CEcDoc& d) {
     case 2: case 6: case 7: case 8: case 9: case 10: case 13: case 22: case 28: pot = true; break;
     case 0: case 1: pot = g_cvTimeDisplay == 0; break;
     case 3: pot = d.m_graphType != 1; break;
-    case 19: pot = d.m_snapshot.incrE != 0.0f; break;
+    case 19: pot = d.m_snapshot.m_incrE != 0.0f; break;
     case 27: pot = !pl.secondChannel && pl.plotKind % 2 == 0 && pl.plotKind != 14; break;
     case 39:
       pot = g_cvTimeDisplay == 0 && ((pl.plotKind == 0 && d.m_sisecmDisplay == 0) || (pl.plotKind == 1 && pl.channel == 0));

@@ -125,126 +125,126 @@ void CEcView::DrawParamList(DC& dc) {
     m_szText = t;
     WriteTextLine(dc);
   };
-  auto initE = [&] { line("Init E (V) = ", p.initE); };
-  auto highE = [&] { line("High E (V) = ", p.highE); };
-  auto lowE = [&] { line("Low E (V) = ", p.lowE); };
-  auto finalE = [&] { line("Final E (V) = ", p.finalE); };
-  auto incrE = [&] { line("Incr E (V) = ", p.incrE); };
-  auto initPN = [&] { text(std::string("Init P/N = ") + (p.initPositive == 0.0f ? "N" : "P")); };
-  auto scanRate = [&] { line("Scan Rate (V/s) = ", p.scanRate); };
-  auto segment = [&] { line("Segment = ", p.segments); };
-  auto cycle = [&] { line("Cycle = ", p.segments); };
-  auto smplV = [&] { line("Smpl Interval (V) = ", p.sampleInterval); };
-  auto smplS = [&] { line("Smpl Intvl (s) = ", p.sampleInterval); };
-  auto dataInt = [&] { line("Data Interval (s) = ", p.sampleInterval); };
-  auto quiet = [&] { line("Quiet Time (s) = ", p.quietTime); };
+  auto initE = [&] { line("Init E (V) = ", p.m_initE); };
+  auto highE = [&] { line("High E (V) = ", p.m_highE); };
+  auto lowE = [&] { line("Low E (V) = ", p.m_lowE); };
+  auto finalE = [&] { line("Final E (V) = ", p.m_finalE); };
+  auto incrE = [&] { line("Incr E (V) = ", p.m_incrE); };
+  auto initPN = [&] { text(std::string("Init P/N = ") + (p.m_initPolarity == 0.0f ? "N" : "P")); };
+  auto scanRate = [&] { line("Scan Rate (V/s) = ", p.m_scanRate); };
+  auto segment = [&] { line("Segment = ", p.m_segments); };
+  auto cycle = [&] { line("Cycle = ", p.m_segments); };
+  auto smplV = [&] { line("Smpl Interval (V) = ", p.m_dataInterval); };
+  auto smplS = [&] { line("Smpl Intvl (s) = ", p.m_dataInterval); };
+  auto dataInt = [&] { line("Data Interval (s) = ", p.m_dataInterval); };
+  auto quiet = [&] { line("Quiet Time (s) = ", p.m_quietTime); };
   auto rde = [&] {
-    if (p.m_rdeOn && p.rdeRate >= 10.0f) line("RDE Rate (rpm) = ", p.rdeRate);
+    if (p.m_rdeOn && p.m_rotationRate >= 10.0f) line("RDE Rate (rpm) = ", p.m_rotationRate);
   };
   auto depE = [&] {
-    if (p.m_stripping && p.m_depositAtDepositionE && p.depositionTime >= 0.000001f) line("Deposition E (V) = ", p.depositionE);
+    if (p.m_stripping && p.m_depositAtDepositionE && p.m_depTime >= 0.000001f) line("Deposition E (V) = ", p.m_depE);
   };
   auto depT = [&] {
-    if (p.m_stripping && p.depositionTime >= 0.000001f) line("Deposition T (s) = ", p.depositionTime);
+    if (p.m_stripping && p.m_depTime >= 0.000001f) line("Deposition T (s) = ", p.m_depTime);
   };
   auto sens = [&] {
     if (p.m_autoSens) text("Auto Sens");
-    else line("Sensitivity (A/V) = ", p.sensitivity);
+    else line("Sensitivity (A/V) = ", p.m_sensitivity);
   };
   auto sweepSens = [&] {
-    if (!(p.scanRate <= 0.0100001f && p.m_autoSens)) sens();
+    if (!(p.m_scanRate <= 0.0100001f && p.m_autoSens)) sens();
   };
   auto qcm = [&] {
     if (d.m_model >= 1700 && d.m_model <= 1799 && p.m_qcmOn)
       text(platform::Format("QCM f0 (Hz) = %.0f", static_cast<double>(p.qcmReference - p.qcmOffset)));
   };
-  auto pulseW = [&] { line("Pulse Width (s) = ", p.pulseWidth); };
+  auto pulseW = [&] { line("Pulse Width (s) = ", p.m_pulseWidth); };
   auto sampleW = [&] {
-    if (!(d.m_model >= 2900 && d.m_model <= 2999)) line("Sample Width (s) = ", p.sampleWidth);
+    if (!(d.m_model >= 2900 && d.m_model <= 2999)) line("Sample Width (s) = ", p.m_sampleWidth);
   };
-  auto amp = [&] { line("Amplitude (V) = ", p.amplitude); };
-  auto freq = [&] { line("Frequency (Hz) = ", p.frequency); };
-  auto runTime = [&] { line("Run Time (s) = ", p.runTime); };
-  auto highLim = [&] { line("High E Limit (V) = ", p.highE); };
-  auto lowLim = [&] { line("Low E Limit (V) = ", p.lowE); };
-  auto probeE = [&] { line("Probe E (V) = ", p.probeE); };
+  auto amp = [&] { line("Amplitude (V) = ", p.m_amplitude); };
+  auto freq = [&] { line("Frequency (Hz) = ", p.m_freq); };
+  auto runTime = [&] { line("Run Time (s) = ", p.m_runTime); };
+  auto highLim = [&] { line("High E Limit (V) = ", p.m_highE); };
+  auto lowLim = [&] { line("Low E Limit (V) = ", p.m_lowE); };
+  auto probeE = [&] { line("Probe E (V) = ", p.m_probeE); };
   auto subtE = [&] {
-    if (p.m_e2On) line("Subt. E (V) = ", p.subtE);
+    if (p.m_e2On) line("Subt. E (V) = ", p.m_substrateE);
   };
   auto endCur = [&] {
-    if (p.m_endCurrentMode == 0) line("End i Ratio (%) = ", p.endCurrentRatio);
-    else if (p.m_endCurrentMode == 1) line("End i Level (A) = ", p.endCurrentLevel);
+    if (p.m_stopMode == 0) line("End i Ratio (%) = ", p.m_endCurrentRatio);
+    else if (p.m_stopMode == 1) line("End i Level (A) = ", p.m_iLimitLow);
   };
-  auto maxIncr = [&] { line("Max Incr (um) = ", p.maxIncr); };
-  auto longMove = [&] { text(p.m_longMoveAxis == 0 ? "Long Move = X" : "Long Move = Y"); };
+  auto maxIncr = [&] { line("Max Incr (um) = ", p.m_maxIncr); };
+  auto longMove = [&] { text(p.m_longAxisY == 0 ? "Long Move = X" : "Long Move = Y"); };
   auto steps = [&](const char* eFmt, bool sampleWidth) {
     for (int k = 0; k < 6; ++k) {
-      if (!(p.stepT[k] > 0.0f)) continue;
-      line(platform::Format(eFmt, k + 1), p.stepE[k]);
-      line(platform::Format("T%d (s) = ", k + 1), p.stepT[k]);
+      if (!(p.m_stepTime[k] > 0.0f)) continue;
+      line(platform::Format(eFmt, k + 1), p.m_stepE[k]);
+      line(platform::Format("T%d (s) = ", k + 1), p.m_stepTime[k]);
       if (sampleWidth && (k + 1) % 2 == 0) line(platform::Format("Smpl Width %d (s) = ", k + 1), p.m_stepRate[k]);
     }
   };
   auto cpList = [&](bool ichrg) {
-    if (!ichrg) line("Cathodic i (A) = ", p.cathodicCurrent), line("Anodic i (A) = ", p.anodicCurrent);
-    else line("Anodic i (A) = ", p.anodicCurrent), line("Cathodic i (A) = ", p.cathodicCurrent);
+    if (!ichrg) line("Cathodic i (A) = ", p.m_current), line("Anodic i (A) = ", p.m_current2);
+    else line("Anodic i (A) = ", p.m_current2), line("Cathodic i (A) = ", p.m_current);
     initPN(); dataInt(); highLim();
-    if (p.stepT[2] != 0.0f) line("High E Hold Time (s) = ", p.stepT[2]);
+    if (p.m_stepTime[2] != 0.0f) line("High E Hold Time (s) = ", p.m_stepTime[2]);
     lowLim();
-    if (p.stepT[3] != 0.0f) line("Low E Hold Time (s) = ", p.stepT[3]);
-    if (p.m_priority) line("Cathodic Time (s) = ", p.stepT[0]), line("Anodic Time (s) = ", p.stepT[1]);
+    if (p.m_stepTime[3] != 0.0f) line("Low E Hold Time (s) = ", p.m_stepTime[3]);
+    if (p.m_priority) line("Cathodic Time (s) = ", p.m_stepTime[0]), line("Anodic Time (s) = ", p.m_stepTime[1]);
     segment(); rde(); qcm();
   };
   switch (p.m_technique == d.m_technique ? d.m_technique : d.m_plotted.technique) {
     case 0: initE(); highE(); lowE(); finalE(); initPN(); scanRate(); segment(); smplV(); rde(); quiet(); sweepSens(); qcm(); break;
     case 1:
       initE(); finalE();
-      if (p.m_centerEOn) line("Center E (V) = ", p.centerE), m_szText = "Center E (V) = " + FormatFixed(p.centerE, 4);
+      if (p.m_ocpCenter) line("Center E (V) = ", p.centerE), m_szText = "Center E (V) = " + FormatFixed(p.centerE, 4);
       scanRate(); smplV(); rde(); depE(); depT(); quiet(); sweepSens(); qcm();
       break;
     case 2:
       initE(); finalE(); incrE();
-      if (p.segments > 1.1f) segment();
-      line("Sample Width (s) = ", p.sampleWidth); line("Step Period (s) = ", p.pulsePeriod);
+      if (p.m_segments > 1.1f) segment();
+      line("Sample Width (s) = ", p.m_sampleWidth); line("Step Period (s) = ", p.m_period);
       rde(); depE(); depT(); quiet(); sens();
       break;
-    case 3: initE(); finalE(); segment(); line("Hold Time at Ef (s) = ", p.holdTime); scanRate(); rde(); quiet(); break;
+    case 3: initE(); finalE(); segment(); line("Hold Time at Ef (s) = ", p.m_holdTime); scanRate(); rde(); quiet(); break;
     case 4:
-      initE(); highE(); lowE(); initPN(); line("Step = ", p.segments); pulseW(); smplS(); rde(); quiet(); sens(); qcm();
+      initE(); highE(); lowE(); initPN(); line("Step = ", p.m_segments); pulseW(); smplS(); rde(); quiet(); sens(); qcm();
       break;
     case 5: {
-      initE(); finalE(); line("Step = ", p.segments); pulseW(); smplS(); rde(); quiet();
-      const int si = p.m_sensitivityIndex;
+      initE(); finalE(); line("Step = ", p.m_segments); pulseW(); smplS(); rde(); quiet();
+      const int si = p.m_sensIndex;
       if (si >= 12) {
         static const float kC[4] = {1e-6f, 1e-7f, 1e-8f, 1e-9f};
         line("Sensitivity (C/V) = ", si <= 15 ? kC[si - 12] : 1e-6f);
       } else {
-        line("Sensitivity (A/V) = ", p.sensitivity);
+        line("Sensitivity (A/V) = ", p.m_sensitivity);
       }
       break;
     }
     case 6:
-      initE(); finalE(); incrE(); amp(); pulseW(); sampleW(); line("Pulse Period (s) = ", p.pulsePeriod);
+      initE(); finalE(); incrE(); amp(); pulseW(); sampleW(); line("Pulse Period (s) = ", p.m_period);
       rde(); depE(); depT(); quiet(); sens();
       break;
-    case 7: initE(); finalE(); incrE(); pulseW(); sampleW(); line("Pulse Period (s) = ", p.pulsePeriod); rde(); quiet(); sens(); break;
+    case 7: initE(); finalE(); incrE(); pulseW(); sampleW(); line("Pulse Period (s) = ", p.m_period); rde(); quiet(); sens(); break;
     case 8: initE(); finalE(); incrE(); amp(); freq(); rde(); depE(); depT(); quiet(); sens(); break;
     case 9: case 10:
       initE(); finalE(); incrE(); amp(); freq();
-      if (d.m_graphType == 1) line("Phase (Deg) = ", p.phase);
-      line("Sample Period (s) = ", p.pulsePeriod); rde(); depE(); depT(); quiet(); sens();
+      if (d.m_graphType == 1) line("Phase (Deg) = ", p.m_phase);
+      line("Sample Period (s) = ", p.m_period); rde(); depE(); depT(); quiet(); sens();
       break;
     case 11: initE(); smplS(); runTime(); rde(); quiet(); sens(); qcm(); break;
     case 12:
-      initE(); line("End i Ratio (%) = ", p.endCurrentRatio); dataInt();
-      if (p.holdTime >= 0.001f) line("Preelectrolysis E (V) = ", p.preelectrolysisE), line("Preelectrolysis T (s) = ", p.holdTime);
+      initE(); line("End i Ratio (%) = ", p.m_endCurrentRatio); dataInt();
+      if (p.m_holdTime >= 0.001f) line("Preelectrolysis E (V) = ", p.m_preE), line("Preelectrolysis T (s) = ", p.m_holdTime);
       break;
     case 13:
-      initE(); finalE(); incrE(); rde(); line("Modul Freq (Hz) = ", p.frequency); line("Modul Amp (rpm) = ", p.amplitude);
+      initE(); finalE(); incrE(); rde(); line("Modul Freq (Hz) = ", p.m_freq); line("Modul Amp (rpm) = ", p.m_amplitude);
       cycle(); quiet(); sens();
       break;
     case 14: {
-      initE(); line("High Freq (Hz) = ", p.highFrequency); line("Low Freq (Hz) = ", p.lowFrequency);
+      initE(); line("High Freq (Hz) = ", p.m_highFreq); line("Low Freq (Hz) = ", p.m_lowFreq);
       const bool m2000 = d.m_model == 2000;
       if (!m2000) {
         const int m = p.m_impMode;
@@ -254,10 +254,10 @@ void CEcView::DrawParamList(DC& dc) {
       if (p.impValue1 != 0.0f) line("Ru Corr (ohm) = ", p.impValue1);
       if (p.impValue2 != 0.0f) line("Cd Corr (F) = ", p.impValue2);
       quiet();
-      const float hf = p.highFrequency, lf = p.lowFrequency;
+      const float hf = p.m_highFreq, lf = p.m_lowFreq;
       const float* cyc = p.m_impCycles;
       if (m2000) {
-        if (hf > 10) line("Meas Time (sec) = ", p.measTime);
+        if (hf > 10) line("Meas Time (sec) = ", p.m_measTime);
         if (lf < 10 && hf > 1) line("Cycles (1-10Hz) = ", cyc[5]);
       }
       if (lf < 1 && hf > 0.1f) line("Cycles (.1-1Hz) = ", cyc[6]);
@@ -268,52 +268,52 @@ void CEcView::DrawParamList(DC& dc) {
     }
     case 15: cpList(false); break;
     case 16:
-      if (p.m_stripping && p.depositionTime >= 0.000001f) line("Deposition E (V) = ", p.depositionE);
+      if (p.m_stripping && p.m_depTime >= 0.000001f) line("Deposition E (V) = ", p.m_depE);
       depT(); finalE();
-      if (d.m_model >= 2300 && d.m_model <= 2399) line("Current (A) = ", p.cathodicCurrent);
+      if (d.m_model >= 2300 && d.m_model <= 2399) line("Current (A) = ", p.m_current);
       rde(); quiet();
       break;
     case 17: initE(); amp(); freq(); smplS(); runTime(); rde(); quiet(); break;
     case 18:
-      line("Clean E (V) = ", p.stepE[0]); line("Clean T (s) = ", p.stepT[0]);
-      line("Pulse E1 (V) = ", p.stepE[1]); line("Pulse T1 (s) = ", p.stepT[1]);
-      line("Pulse E2 (V) = ", p.stepE[2]); line("Pulse T2 (s) = ", p.stepT[2]);
+      line("Clean E (V) = ", p.m_stepE[0]); line("Clean T (s) = ", p.m_stepTime[0]);
+      line("Pulse E1 (V) = ", p.m_stepE[1]); line("Pulse T1 (s) = ", p.m_stepTime[1]);
+      line("Pulse E2 (V) = ", p.m_stepE[2]); line("Pulse T2 (s) = ", p.m_stepTime[2]);
       runTime(); initE(); quiet(); sens();
       break;
     case 19:
-      if (p.stepT[0] >= 0.0099f) line("E1 (V) = ", p.stepE[0]), line("t1 (s) = ", p.stepT[0]);
-      if (p.stepT[1] >= 0.0099f) line("E2 (V) = ", p.stepE[1]), line("t2 (s) = ", p.stepT[1]);
-      line("E3 (V) = ", p.stepE[2]); line("t3 (s) = ", p.stepT[2]);
+      if (p.m_stepTime[0] >= 0.0099f) line("E1 (V) = ", p.m_stepE[0]), line("t1 (s) = ", p.m_stepTime[0]);
+      if (p.m_stepTime[1] >= 0.0099f) line("E2 (V) = ", p.m_stepE[1]), line("t2 (s) = ", p.m_stepTime[1]);
+      line("E3 (V) = ", p.m_stepE[2]); line("t3 (s) = ", p.m_stepTime[2]);
       incrE(); initE(); finalE(); runTime(); quiet(); sens();
       break;
     case 20:
-      line("Clean E1 (V) = ", p.stepE[0]); line("Clean T1 (s) = ", p.stepT[0]);
-      line("Pulse E1 (V) = ", p.stepE[1]); line("Pulse T1 (s) = ", p.stepT[1]);
-      line("Pulse E2 (V) = ", p.stepE[2]); line("Pulse T2 (s) = ", p.stepT[2]);
-      line("Clean E2 (V) = ", p.stepE[3]); line("Clean T2 (s) = ", p.stepT[3]);
-      line("Pulse E3 (V) = ", p.stepE[4]); line("Pulse T3 (s) = ", p.stepT[4]);
-      line("Pulse E4 (V) = ", p.stepE[5]); line("Pulse T4 (s) = ", p.stepT[5]);
+      line("Clean E1 (V) = ", p.m_stepE[0]); line("Clean T1 (s) = ", p.m_stepTime[0]);
+      line("Pulse E1 (V) = ", p.m_stepE[1]); line("Pulse T1 (s) = ", p.m_stepTime[1]);
+      line("Pulse E2 (V) = ", p.m_stepE[2]); line("Pulse T2 (s) = ", p.m_stepTime[2]);
+      line("Clean E2 (V) = ", p.m_stepE[3]); line("Clean T2 (s) = ", p.m_stepTime[3]);
+      line("Pulse E3 (V) = ", p.m_stepE[4]); line("Pulse T3 (s) = ", p.m_stepTime[4]);
+      line("Pulse E4 (V) = ", p.m_stepE[5]); line("Pulse T4 (s) = ", p.m_stepTime[5]);
       runTime(); initE(); quiet(); sens();
       break;
     case 21:
-      line("Initial i (A) = ", p.cathodicCurrent); line("Final i (A) = ", p.anodicCurrent);
-      line("Scan Rate (A/s) = ", p.scanRate); dataInt(); highLim(); lowLim(); rde();
+      line("Initial i (A) = ", p.m_current); line("Final i (A) = ", p.m_current2);
+      line("Scan Rate (A/s) = ", p.m_scanRate); dataInt(); highLim(); lowLim(); rde();
       break;
     case 22:
-      initE(); finalE(); incrE(); amp(); line("1st Pulse Width (s) = ", p.pulseWidth);
-      line("2nd Pulse Width (s) = ", p.pulseWidth2); sampleW(); line("Pulse Period (s) = ", p.pulsePeriod);
+      initE(); finalE(); incrE(); amp(); line("1st Pulse Width (s) = ", p.m_pulseWidth);
+      line("2nd Pulse Width (s) = ", p.m_pulseWidth2); sampleW(); line("Pulse Period (s) = ", p.m_period);
       rde(); depE(); depT(); quiet(); sens();
       break;
     case 23:
-      probeE(); subtE(); sens(); line("X Distance (um) = ", p.xDistance); line("Y Distance (um) = ", p.yDistance);
-      line("Incr. Dist. (um) = ", p.incrDistance); line("Incr. Time (s) = ", p.incrTime); longMove(); endCur();
+      probeE(); subtE(); sens(); line("X Distance (um) = ", p.m_xDist); line("Y Distance (um) = ", p.m_yDist);
+      line("Incr. Dist. (um) = ", p.m_incrDist); line("Incr. Time (s) = ", p.m_incrTime); longMove(); endCur();
       maxIncr(); quiet();
       if (p.m_secmMode == 3) freq(), amp();
       break;
-    case 24: probeE(); subtE(); sens(); endCur(); maxIncr(); line("Withdraw Dist (um) = ", p.withdrawDistance); quiet(); break;
+    case 24: probeE(); subtE(); sens(); endCur(); maxIncr(); line("Withdraw Dist (um) = ", p.m_withdrawDist); quiet(); break;
     case 25: {
-      probeE(); subtE(); sens(); line("X Distance (um) = ", p.xDistance); line("Incr. Dist. (um) = ", p.incrDistance);
-      line("Incr. Time (s) = ", p.incrTime);
+      probeE(); subtE(); sens(); line("X Distance (um) = ", p.m_xDist); line("Incr. Dist. (um) = ", p.m_incrDist);
+      line("Incr. Time (s) = ", p.m_incrTime);
       const int dir = p.m_scanDirection;
       text(dir == 0 ? "Scan Direction = X" : dir == 1 ? "Scan Direction = Y" : "Scan Direction = Z");
       quiet();
@@ -327,10 +327,10 @@ void CEcView::DrawParamList(DC& dc) {
         const int j = kind / 2;
         if (kind % 2 == 1) {
           line("Step E (V) = ", p.m_stepE[j]); line("Step Time (s) = ", p.m_stepTime[j]);
-          line("Smpl Interval (s) = ", p.runTime);
+          line("Smpl Interval (s) = ", p.m_runTime);
         } else {
-          line("Init E (V) = ", p.sweepInitE[j]); line("Final E (V) = ", p.sweepFinalE[j]);
-          line("Scan Rate (V/s) = ", p.sweepScanRate[j]); smplV();
+          line("Init E (V) = ", p.m_stepE2[j]); line("Final E (V) = ", p.m_stepTime2[j]);
+          line("Scan Rate (V/s) = ", p.m_stepRate[j]); smplV();
         }
       }
       rde(); quiet(); sens();
@@ -352,49 +352,49 @@ void CEcView::DrawParamList(DC& dc) {
     case 32: steps("i%d (V) = ", false); cycle(); highLim(); lowLim(); smplS(); rde(); break;
     case 33: steps("E%d (V) = ", false); cycle(); rde(); quiet(); sens(); break;
     case 34:
-      probeE(); line("Probe E On (V) = ", p.probeEOn); subtE();
-      if (p.m_e2On) line("Subt. E (V) = ", p.subtEOn);
-      sens(); line("X Distance (um) = ", p.xDistance); line("Y Distance (um) = ", p.yDistance);
-      line("Incr. Dist. (um) = ", p.incrDistance); line("Incr. Time (s) = ", p.incrTime); longMove(); endCur();
-      maxIncr(); line("Withdraw Dist (um) = ", p.withdrawDistance); quiet();
+      probeE(); line("Probe E On (V) = ", p.m_probeE2); subtE();
+      if (p.m_e2On) line("Subt. E (V) = ", p.m_substrateE2);
+      sens(); line("X Distance (um) = ", p.m_xDist); line("Y Distance (um) = ", p.m_yDist);
+      line("Incr. Dist. (um) = ", p.m_incrDist); line("Incr. Time (s) = ", p.m_incrTime); longMove(); endCur();
+      maxIncr(); line("Withdraw Dist (um) = ", p.m_withdrawDist); quiet();
       break;
     case 36:
-      line("Current (A) = ", p.cathodicCurrent); line("Te On (s) = ", p.stepT[0]); line("Te Off (s) = ", p.stepT[1]);
-      line("T Sonic (s) = ", p.stepT[2]); cycle();
+      line("Current (A) = ", p.m_current); line("Te On (s) = ", p.m_stepTime[0]); line("Te Off (s) = ", p.m_stepTime[1]);
+      line("T Sonic (s) = ", p.m_stepTime[2]); cycle();
       break;
     case 37:
       if (p.m_ecnMode) m_szText = "OC E (V) = " + FormatFixed(p.centerE, 4), WriteTextLine(dc);
       smplS(); runTime();
       if (p.m_ecnMode != 1) sens();
       break;
-    case 38: smplV(); freq(); line("Phase (Deg) = ", p.phase); sens(); break;
+    case 38: smplV(); freq(); line("Phase (Deg) = ", p.m_phase); sens(); break;
     case 39: {
       auto block = [&](bool step, int half) {
-        line("Init E (V) = ", half == 0 ? p.initE : p.probeE);
-        line("Final E (V) = ", half == 0 ? p.finalE : p.probeEOn);
-        if (!step) line("Scan Rate (V/s) = ", half == 0 ? p.scanRate : p.sweepScanRate[0]);
-        else line("Pulse Width (s) = ", half == 0 ? p.pulseWidth : p.pulseWidth2);
-        line("Smpl Interval = ", half == 0 ? p.sampleInterval : p.sampleInterval2);
-        line("Segment = ", half == 0 ? p.segments : p.segments2);
-        line("Quiet Time (s) = ", p.quietTime);
-        text(platform::Format("Sensitivity (A/V) = 1e-%d", (half == 0 ? p.m_sensitivityIndex : p.m_sensitivityIndex2) + 1));
+        line("Init E (V) = ", half == 0 ? p.m_initE : p.m_probeE);
+        line("Final E (V) = ", half == 0 ? p.m_finalE : p.m_probeE2);
+        if (!step) line("Scan Rate (V/s) = ", half == 0 ? p.m_scanRate : p.m_stepRate[0]);
+        else line("Pulse Width (s) = ", half == 0 ? p.m_pulseWidth : p.m_pulseWidth2);
+        line("Smpl Interval = ", half == 0 ? p.m_dataInterval : p.m_si);
+        line("Segment = ", half == 0 ? p.m_segments : p.m_sweepSegments);
+        line("Quiet Time (s) = ", p.m_quietTime);
+        text(platform::Format("Sensitivity (A/V) = 1e-%d", (half == 0 ? p.m_sensIndex : p.m_sens2Index) + 1));
       };
       const int sub = p.m_setupIndex2;  // substrate mode: 0 sweep, 1 step
       text(sub == 0 ? "Substrate Sweep:" : "Substrate Step:");
       block(sub != 0, 0);
-      if (p.m_probeMode == 0) text(" "), text("Probe Sweep:");
+      if (p.m_smplChannel == 0) text(" "), text("Probe Sweep:");
       else text("Probe Step:");
-      block(p.m_probeMode != 0, 1);
+      block(p.m_smplChannel != 0, 1);
       break;
     }
     case 41:
       initE(); finalE(); freq(); amp();
-      m_szText = "Total Data Points = " + FormatFixed(p.totalDataPoints, 0), WriteTextLine(dc);
-      m_szText = "Data Points per Sine = " + FormatFixed(p.runTime, 0), WriteTextLine(dc);
+      m_szText = "Total Data Points = " + FormatFixed(p.m_tolerance, 0), WriteTextLine(dc);
+      m_szText = "Data Points per Sine = " + FormatFixed(p.m_runTime, 0), WriteTextLine(dc);
       segment(); rde(); depE(); depT(); quiet(); sens();
       break;
     case 42:
-      probeE(); subtE(); quiet(); smplV(); quiet(); line("Current (A) = ", p.cathodicCurrent); maxIncr(); sens();
+      probeE(); subtE(); quiet(); smplV(); quiet(); line("Current (A) = ", p.m_current); maxIncr(); sens();
       break;
     case 43: cpList(true); break;
     default: break;  // 35 SWG, 40 LVDT and unknown techniques list no parameters
@@ -546,9 +546,9 @@ void CEcView::DrawResults(DC& dc) {
     const std::int64_t n0 = std::min<std::int64_t>(d.m_pointCount, len);
     d.m_plotPointCount = static_cast<std::int32_t>(n0);
     std::int64_t a = 0, b = n0;
-    if (d.m_xFreeze && p.sampleInterval > 0) {
-      a = static_cast<std::int64_t>(d.m_plotXMin / p.sampleInterval);
-      b = static_cast<std::int64_t>(d.m_plotXMax / p.sampleInterval);
+    if (d.m_xFreeze && p.m_dataInterval > 0) {
+      a = static_cast<std::int64_t>(d.m_plotXMin / p.m_dataInterval);
+      b = static_cast<std::int64_t>(d.m_plotXMax / p.m_dataInterval);
       if (b - a < 3 || a < 0 || b > n0) a = 0, b = n0;
     }
     const float* ry = d.m_workY.data();
@@ -597,15 +597,15 @@ void CEcView::DrawResults(DC& dc) {
   e.m_peakWidth = p.paramValue19;
   e.m_maxPeakWidth = p.paramValue20;
   e.m_minPeakHeight = p.paramValue21;
-  e.m_sampleInterval = p.sampleInterval;
-  e.m_sensitivity = p.sensitivity;
-  e.m_scanRate = p.scanRate;
-  const float pol = p.initPositive != 0.0f ? 1.0f : 0.0f;
+  e.m_sampleInterval = p.m_dataInterval;
+  e.m_sensitivity = p.m_sensitivity;
+  e.m_scanRate = p.m_scanRate;
+  const float pol = p.m_initPolarity != 0.0f ? 1.0f : 0.0f;
   e.m_peakPolarity = pol;
 
   int seg = (tech == 0 || tech == 2) ? pl.segFrom : 0;
   const int kind = pl.plotKind;
-  const bool tp = tech == 11 || tech == 18 || tech == 20 || tech == 33 || (tech == 19 && p.incrE == 0.0f);
+  const bool tp = tech == 11 || tech == 18 || tech == 20 || tech == 33 || (tech == 19 && p.m_incrE == 0.0f);
   for (int pass = 0;; ++pass) {
     // 3. Range and direction of this pass.
     if (tech == 0 || tech == 2) {
@@ -684,7 +684,7 @@ void CEcView::DrawResults(DC& dc) {
     std::vector<float> cors;
     if (tech == 4 || tech == 5) {
       const std::int64_t m = pl.firstStepCount;
-      const int steps = p.segments >= 1.1f ? 2 : 1;
+      const int steps = p.m_segments >= 1.1f ? 2 : 1;
       if (!d.m_batchPrinting) {
         const std::int32_t keepKind = d.m_graphType;
         d.m_graphType = 1;
@@ -776,7 +776,7 @@ void CEcView::DrawResults(DC& dc) {
         const std::int64_t rl = static_cast<std::int64_t>(d.m_workY.size());
         const std::int64_t n0 = d.m_pointCount;
         if (n0 >= 1 && n0 <= rl) ResultLine(dc, "Total Q = " + FormatExp(ry[n0 - 1], 4) + "C");
-        if (p.holdTime < 1e-5f) {
+        if (p.m_holdTime < 1e-5f) {
           if (2 * n0 <= rl && n0 >= 1) ResultLine(dc, "End i = " + FormatExp(ry[2 * n0 - 1], 4) + "A");
         } else {
           ResultLine(dc, "Residue i = " + FormatExp(p.paramValue18, 4) + "A");
@@ -809,8 +809,8 @@ void CEcView::DrawResults(DC& dc) {
             if (g_reportPeakArea && !(tech == 9 && kind > 1)) {
               float area = e.m_peakArea[k];
               std::string unit = "VA";
-              if (tech == 0 || tech == 1 || (tech == 19 && p.incrE == 0.0f)) {
-                area = p.scanRate != 0.0f ? area / p.scanRate : area;
+              if (tech == 0 || tech == 1 || (tech == 19 && p.m_incrE == 0.0f)) {
+                area = p.m_scanRate != 0.0f ? area / p.m_scanRate : area;
                 unit = "C";
               } else if (tp) {
                 unit = "C";

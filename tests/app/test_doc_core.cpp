@@ -69,9 +69,9 @@ TEST_F(Document, DefaultsFollowTheLineFrequency) {
     g_lineFrequency = hz;
     doc.m_technique = 6;
     doc.ResetData();
-    EXPECT_FLOAT_EQ(doc.m_params.pulseWidth, hz == 60 ? 0.05f : 0.06f);
-    EXPECT_FLOAT_EQ(doc.m_params.sampleWidth, hz == 60 ? 0.0167f : 0.02f);
-    EXPECT_FLOAT_EQ(doc.m_params.incrTime, hz == 60 ? 0.0333333f : 0.04f);
+    EXPECT_FLOAT_EQ(doc.m_params.m_pulseWidth, hz == 60 ? 0.05f : 0.06f);
+    EXPECT_FLOAT_EQ(doc.m_params.m_sampleWidth, hz == 60 ? 0.0167f : 0.02f);
+    EXPECT_FLOAT_EQ(doc.m_params.m_incrTime, hz == 60 ? 0.0333333f : 0.04f);
   }
   doc.m_technique = 2;
   doc.m_polarographic = 1;
@@ -86,8 +86,8 @@ TEST_F(Document, DefaultsFollowTheLineFrequency) {
   EXPECT_EQ(doc.m_params.m_procSmoothing, 1);  // processing history kept
   doc.m_technique = 41;
   doc.ResetData();
-  EXPECT_FLOAT_EQ(doc.m_params.totalDataPoints, 32768.0f);
-  EXPECT_FLOAT_EQ(doc.m_snapshot.totalDataPoints, 1.0f);
+  EXPECT_FLOAT_EQ(doc.m_params.m_tolerance, 32768.0f);
+  EXPECT_FLOAT_EQ(doc.m_snapshot.m_tolerance, 1.0f);
 }
 
 TEST_F(Document, SnapshotsKeepTheConfiguredModelAndThirdArray) {
@@ -99,12 +99,12 @@ TEST_F(Document, SnapshotsKeepTheConfiguredModelAndThirdArray) {
   doc.CopyParamsToData();
   EXPECT_FLOAT_EQ(doc.m_dataX[10], 1.5f);
   EXPECT_FLOAT_EQ(doc.m_dataY2[5], 7.0f);
-  doc.m_snapshot.m_modelNumber = 660;
+  doc.m_snapshot.m_model = 660;
   doc.m_snapshot.m_rdeOn = 1;
   doc.m_model = 2360;
   doc.CopyParamsFromData();
   EXPECT_EQ(doc.m_model, 2360);
-  EXPECT_EQ(doc.m_params.m_modelNumber, 660);
+  EXPECT_EQ(doc.m_params.m_model, 660);
   EXPECT_EQ(g_rdeRotateRun, 1);
 }
 
@@ -116,13 +116,13 @@ TEST_F(Document, MenuStateRules) {
     EXPECT_TRUE(doc.OnUpdateCommand(u)) << id;
     return u;
   };
-  doc.m_params.scanRate = 0.5f;
+  doc.m_params.m_scanRate = 0.5f;
   EXPECT_TRUE(ui(ID_CONTROL_PAUSE_RESUME).enabled);
   EXPECT_TRUE(ui(ID_CONTROL_REVERSE_SCAN).enabled);
-  doc.m_params.scanRate = 0.6f;
+  doc.m_params.m_scanRate = 0.6f;
   EXPECT_FALSE(ui(ID_CONTROL_PAUSE_RESUME).enabled);
   EXPECT_FALSE(ui(ID_CONTROL_REVERSE_SCAN).enabled);
-  doc.m_params.scanRate = 0.1f;
+  doc.m_params.m_scanRate = 0.1f;
   doc.m_params.m_sequentialChannels = 1;
   EXPECT_FALSE(ui(ID_CONTROL_REVERSE_SCAN).enabled);
 

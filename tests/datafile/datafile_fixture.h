@@ -36,11 +36,11 @@ inline void FillRecord(CDataFile& f, int technique, Variant variant, std::uint32
   p.m_secmMode = 3;
   p.m_ecnMode = 2;
   p.m_scanDirection = 0;
-  p.m_probeMode = 0;
+  p.m_smplChannel = 0;
   p.m_impMode = 1;
   p.m_thirdArrayStored = 1;
   p.m_extraDataOn = 1;
-  p.segments2 = p.segments + 1;
+  p.m_sweepSegments = p.m_segments + 1;
   f.m_pointCount = n;
   f.m_firstIndex = 0;
   f.m_lastIndex = n;
@@ -62,7 +62,7 @@ inline void FillRecord(CDataFile& f, int technique, Variant variant, std::uint32
   if (technique == 39) {
     // Reading rebuilds the limits of the sweep modes from the sweep tables.
     p.m_scanDirection = 2;
-    p.m_probeMode = 2;
+    p.m_smplChannel = 2;
   }
   f.m_techAbbrev = "T" + std::to_string(technique);
   f.m_techName = "Technique \xCE\xA9 (omega)";  // not in the ANSI code page: stored as UTF-16

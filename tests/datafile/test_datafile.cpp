@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "datafile/datafile.h"
 #include "datafile_fixture.h"
@@ -128,10 +129,34 @@ TEST_F(DataFileTest, FreshObjectWritesAValidEmptyFile) {
   ASSERT_EQ(b.ReadMemory(bytes.data(), bytes.size()), 1);
   EXPECT_EQ(b.m_p.m_technique, 0);
   EXPECT_EQ(b.m_pointCount, 0);
-  EXPECT_EQ(b.m_p.m_modelNumber, 2360);
-  EXPECT_EQ(b.m_p.amplitude, 0.005f);
+  EXPECT_EQ(b.m_p.m_model, 2360);
+  EXPECT_EQ(b.m_p.m_amplitude, 0.005f);
   EXPECT_EQ(b.m_p.qcmReference, 8000000.0f);
   EXPECT_EQ(b.m_techName, "Cyclic Voltammetry");
+}
+
+// Every stored slot has a field of its own: no field is stored twice, so a value
+// set under a parameter's name is the one that reaches the file.
+TEST_F(DataFileTest, EveryStoredFieldIsDistinct) {
+  ExperimentParams p;
+  CDataFile::Counts c;
+  std::set<const void*> seen;
+  std::size_t stored = 0;
+  auto add = [&](const auto& table) {
+    for (const auto* f : table)
+      if (f) ++stored, seen.insert(f);
+  };
+  add(CDataFile::Flags(p));
+  add(CDataFile::Indexes(p, c));
+  add(CDataFile::Params(p));
+  EXPECT_EQ(seen.size(), stored);
+  // The impedance tables land in the bands their stored fields name.
+  auto idx = CDataFile::Indexes(p, c);
+  auto par = CDataFile::Params(p);
+  EXPECT_EQ(idx[33], &p.m_impPointsPerDecade[0]);   // 0.1-1 Hz
+  EXPECT_EQ(idx[79], &p.m_impPointsPerDecade[10]);  // 100K-1M Hz
+  EXPECT_EQ(par[25], &p.m_impCycles[5]);            // 1-10 Hz
+  EXPECT_EQ(par[57], &p.m_impCycles[10]);           // 0.00001-0.0001 Hz
 }
 
 // Titles: ANSI bytes when the code page holds the text, else the UTF-16 form.
@@ -156,12 +181,12 @@ TEST_F(DataFileTest, StringEncodings) {
 TEST_F(DataFileTest, VersionOneCvOpensWithItsFixUps) {
   CDataFile src(kCap);
   src.m_p.m_technique = 0;
-  src.m_p.initE = 0.2f;
-  src.m_p.highE = 0.3f;
-  src.m_p.lowE = 0.0f;
-  src.m_p.initPositive = 1;
-  src.m_p.sampleInterval = 0.1f;
-  src.m_p.segments = 3;
+  src.m_p.m_initE = 0.2f;
+  src.m_p.m_highE = 0.3f;
+  src.m_p.m_lowE = 0.0f;
+  src.m_p.m_initPolarity = 1;
+  src.m_p.m_dataInterval = 0.1f;
+  src.m_p.m_segments = 3;
   src.m_p.m_e1On = 0;  // not stored in version 1 anyway
   src.m_pointCount = 8;
   src.m_lastIndex = 8;
@@ -180,7 +205,7 @@ TEST_F(DataFileTest, VersionOneCvOpensWithItsFixUps) {
   EXPECT_EQ(r.m_p.paramValue19, 0.5f);  // not stored: default
   EXPECT_EQ(r.m_techName, "Cyclic Voltammetry");
   EXPECT_EQ(r.m_y[7], 7.0f);
-  // x: a triangle from initE upward, reflected at highE; a point on the limit is not reflected.
+  // x: a triangle from m_initE upward, reflected at m_highE; a point on the limit is not reflected.
   const float expect[8] = {0.2f, 0.3f, 0.2f, 0.1f, 0.0f, 0.1f, 0.2f, 0.3f};
   for (int i = 0; i < 8; ++i) EXPECT_NEAR(r.m_x[i], expect[i], 1e-6) << i;
 }
@@ -200,15 +225,15 @@ TEST_F(DataFileTest, OlderVersionsTable) {
   for (const Case& c : cases) {
     CDataFile src(kCap);
     src.m_p.m_technique = c.technique;
-    src.m_p.sampleInterval = 0.5f;
-    src.m_p.incrE = 0.01f;
-    src.m_p.finalE = 1;
-    src.m_p.segments = 4;
-    src.m_p.stepT[2] = 9;
+    src.m_p.m_dataInterval = 0.5f;
+    src.m_p.m_incrE = 0.01f;
+    src.m_p.m_finalE = 1;
+    src.m_p.m_segments = 4;
+    src.m_p.m_stepTime[2] = 9;
     src.m_p.m_impMode = 2;
-    src.m_p.m_impBand1Hz = 1;
-    src.m_p.m_sensitivityIndex = 3;
-    src.m_p.sensitivity = 1e-6f;
+    src.m_p.m_impPointsPerDecade[0] = 1;
+    src.m_p.m_sensIndex = 3;
+    src.m_p.m_sensitivity = 1e-6f;
     src.m_p.m_graphSetting3 = 5;
     src.m_pointCount = 4;
     Bytes o = OldFile(c.version, src);
@@ -217,14 +242,14 @@ TEST_F(DataFileTest, OlderVersionsTable) {
     CDataFile r(kCap);
     r.m_typeWord = kType;
     ASSERT_EQ(r.ReadMemory(o.b.data(), o.b.size()), 1) << c.what << " " << r.m_lastError;
-    EXPECT_EQ(r.m_p.m_impBand1Hz, 12) << c.what;
-    EXPECT_EQ(r.m_p.m_sensitivityIndex, 5) << c.what;  // the stored sensitivity decides
+    EXPECT_EQ(r.m_p.m_impPointsPerDecade[0], 12) << c.what;
+    EXPECT_EQ(r.m_p.m_sensIndex, 5) << c.what;  // the stored sensitivity decides
     EXPECT_EQ(r.m_p.m_e1On, 1) << c.what;
     if (c.version < 13) EXPECT_EQ(r.m_p.m_graphSetting3, 0) << c.what;
     switch (c.version) {
       case 3:
         EXPECT_EQ(r.m_pointCount, 8);
-        EXPECT_EQ(r.m_p.segments, 2);
+        EXPECT_EQ(r.m_p.m_segments, 2);
         EXPECT_EQ(r.m_p.m_pointsPerStep, 4);
         EXPECT_EQ(r.m_y[5], 4.0f);  // point-major records: the second half holds the even values
         EXPECT_FLOAT_EQ(r.m_x[7], 4.0f);  // 8 steps of the sample interval
@@ -233,11 +258,11 @@ TEST_F(DataFileTest, OlderVersionsTable) {
         EXPECT_FLOAT_EQ(r.m_y[1], 100.0f);
         break;
       case 14:
-        EXPECT_EQ(r.m_p.segments, 1);
+        EXPECT_EQ(r.m_p.m_segments, 1);
         EXPECT_EQ(r.m_p.m_segmentTo, 1);
         break;
       case 24:
-        EXPECT_EQ(r.m_p.stepT[2], 0);
+        EXPECT_EQ(r.m_p.m_stepTime[2], 0);
         break;
       case 25:
         EXPECT_EQ(r.m_p.m_impMode, 0);

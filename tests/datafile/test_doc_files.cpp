@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "app/test_doc_fixture.h"
 #include "datafile/datafile.h"
+#include "platform/dialog.h"
 
 namespace {
 std::vector<char> Slurp(const std::string& path) {
@@ -22,10 +23,10 @@ std::vector<char> Slurp(const std::string& path) {
 // A CV data set of n points in the live record and working arrays, as a run leaves it.
 void MakeRun(CEcDoc& doc, std::int32_t n) {
   doc.m_params.m_technique = 0;
-  doc.m_params.initE = 0.1f;
-  doc.m_params.highE = 0.1f;
-  doc.m_params.lowE = -0.1f;
-  doc.m_params.sampleInterval = 0.01f;
+  doc.m_params.m_initE = 0.1f;
+  doc.m_params.m_highE = 0.1f;
+  doc.m_params.m_lowE = -0.1f;
+  doc.m_params.m_dataInterval = 0.01f;
   doc.m_params.m_sourceExperiment = 1;
   doc.m_pointCount = n;
   doc.m_firstIndex = 0;
@@ -59,6 +60,36 @@ TEST_F(DocFilesTest, SaveAndOpenAgain) {
   EXPECT_EQ(other.m_fileName, "run.bin");
   EXPECT_EQ(other.m_dataSaved, 1);
   EXPECT_EQ(g_lastOpenPath, Path("run.bin"));
+}
+
+// Setup > Parameters edits the very field that the data file stores: an edited
+// Init E is saved, read back, and is what the next run and the plot start from.
+TEST_F(DocFilesTest, EditedParameterIsSavedAndReadBack) {
+  CEcDoc doc;
+  MakeRun(doc, 20);
+  host_->dialogScripts.push_back([](platform::Dialog& d) {
+    ASSERT_EQ(d.TemplateId(), 820);  // CV
+    d.SetText(134, "-0.05");         // Init E (V)
+    d.Command(platform::kIdcOk);
+  });
+  doc.OnSetupParameters();
+  ASSERT_FLOAT_EQ(doc.m_params.m_initE, -0.05f);
+  doc.m_saveMode = 2;
+  doc.m_savePath = Path("edited.bin");
+  ASSERT_TRUE(doc.SaveData());
+
+  CDataFile rec(64);
+  rec.m_loading = 1;
+  rec.m_typeWord = g_cfgMagic;
+  rec.m_filePath = Path("edited.bin");
+  ASSERT_TRUE(rec.ReadBinaryFile(false));
+  EXPECT_FLOAT_EQ(rec.m_p.m_initE, -0.05f);
+
+  CEcDoc other;
+  ASSERT_TRUE(other.OnOpenDocument(Path("edited.bin"))) << host_->LastBoxText();
+  EXPECT_FLOAT_EQ(other.m_snapshot.m_initE, -0.05f);
+  EXPECT_FLOAT_EQ(other.m_params.m_initE, -0.05f);
+  EXPECT_FLOAT_EQ(other.m_workX[0], -0.05f);  // the potential axis starts at the edited Init E
 }
 
 TEST_F(DocFilesTest, RefusedFilesLeaveThePresentData) {

@@ -233,6 +233,7 @@ TEST_F(DocSetup, TechniqueSelection) {
 TEST_F(DocSetup, ParametersEditedAndBoosterChecked) {
   CEcDoc doc;
   doc.m_params.m_technique = 0;
+  doc.m_params.m_model = 660;  // the model that recorded the loaded data
   host_->dialogScripts.push_back([](platform::Dialog& d) {
     EXPECT_EQ(d.TemplateId(), 820);
     d.SetText(137, "0.5");
@@ -240,7 +241,7 @@ TEST_F(DocSetup, ParametersEditedAndBoosterChecked) {
   });
   doc.OnCommand(ID_SETUP_PARAMETERS);
   EXPECT_FLOAT_EQ(doc.m_params.m_scanRate, 0.5f);
-  EXPECT_EQ(doc.m_params.m_model, 3200);  // the model is never written back
+  EXPECT_EQ(doc.m_params.m_model, 660);  // the model is never written back
 
   doc.m_params.m_technique = 32;  // ISTEP: no dialog in this build, the booster check still runs
   doc.m_params.m_stepE[2] = 0.26f;

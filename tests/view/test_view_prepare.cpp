@@ -27,7 +27,7 @@ TEST_F(ViewTest, SweepSegmentRangeAndDensity) {
   EXPECT_EQ(Range(), std::make_pair(0, 2048));
   // 1 V at 0.001 V per point comes out as 999.99994 points: segment 1 ends at 999.
   d.m_reversedScan = 0;
-  d.m_snapshot.highE = 1.0f, d.m_snapshot.sampleInterval = 0.001f;
+  d.m_snapshot.m_highE = 1.0f, d.m_snapshot.m_dataInterval = 0.001f;
   d.m_snapshot.m_segmentFrom = d.m_snapshot.m_segmentTo = 1;
   d.PreparePlotData();
   EXPECT_EQ(Range(), std::make_pair(0, 999));
@@ -35,7 +35,7 @@ TEST_F(ViewTest, SweepSegmentRangeAndDensity) {
 
 TEST_F(ViewTest, CvTimeDisplay) {
   SetData(0, 3, {0.1f, 0.2f, 0.3f}, {1, 2, 3});
-  d_params().sampleInterval = 0.001f, d_params().scanRate = 0.1f;
+  d_params().m_dataInterval = 0.001f, d_params().m_scanRate = 0.1f;
   g_cvTimeDisplay = 1;
   doc_->PreparePlotData();
   g_cvTimeDisplay = 0;
@@ -66,7 +66,7 @@ TEST_F(ViewTest, PerPointKinds) {
     SetUp();
     SetData(c.tech, c.n, c.x, c.y);
     doc_->m_graphType = c.kind;
-    doc_->m_snapshot.stepT[1] = 1, doc_->m_snapshot.stepT[3] = 1, doc_->m_snapshot.stepT[5] = 0;
+    doc_->m_snapshot.m_stepTime[1] = 1, doc_->m_snapshot.m_stepTime[3] = 1, doc_->m_snapshot.m_stepTime[5] = 0;
     doc_->PreparePlotData();
     if (c.tech == 3) {  // the Tafel segment range is empty without potentials; the log still runs
       EXPECT_FLOAT_EQ(PY(c.at), c.want) << c.tech << "/" << c.kind;
@@ -85,7 +85,7 @@ TEST_F(ViewTest, CottrellRangeAndDoubleStep) {
   EXPECT_EQ(Range(), std::make_pair(0, 6));
   EXPECT_FLOAT_EQ(PX(1), 0.5f);
   doc_->m_snapshot.m_pointsPerStep = 3;
-  doc_->m_snapshot.segments = 2;
+  doc_->m_snapshot.m_segments = 2;
   doc_->PreparePlotData();
   EXPECT_EQ(Range(), std::make_pair(0, 6));
   EXPECT_FLOAT_EQ(PX(3), 1.0f / std::sqrt(1.0f) - 1.0f / std::sqrt(10.0f));
@@ -114,7 +114,7 @@ TEST_F(ViewTest, SweepStepPackingAndCapacityRestart) {
   SetData(15, 4, {0, 1, 2, 3}, cy);
   g_cathodicPositive = 1;
   doc_->m_snapshot.m_secondChannel = 1;
-  doc_->m_snapshot.sampleInterval = 3.6f;
+  doc_->m_snapshot.m_dataInterval = 3.6f;
   doc_->m_graphType = 3;
   doc_->PreparePlotData();
   // -|c|, -|c|, then the turn: +|c|, +|c| (mA h per point: 1e-3 * 3.6 / 3600 * 1000 = 1e-3)
@@ -138,14 +138,14 @@ TEST_F(ViewTest, FtacvBaselineLeavesRawData) {
   std::vector<float> x(n), y(n);
   for (int i = 0; i < n; ++i) x[i] = static_cast<float>(i), y[i] = 1.0f + 0.01f * static_cast<float>(i) + std::sin(static_cast<float>(i));
   SetData(41, n, x, y);
-  doc_->m_snapshot.runTime = 8, doc_->m_snapshot.totalDataPoints = n;
+  doc_->m_snapshot.m_runTime = 8, doc_->m_snapshot.m_tolerance = n;
   doc_->m_graphType = 4;
   doc_->PreparePlotData();
   doc_->PreparePlotData();
   for (int i = 0; i < n; ++i) ASSERT_EQ(doc_->m_workY[i], y[i]);
   EXPECT_EQ(Range(), std::make_pair(0, 8));
   // Values that would read past the record are refused, leaving the copied data.
-  doc_->m_snapshot.totalDataPoints = 1e9f;
+  doc_->m_snapshot.m_tolerance = 1e9f;
   doc_->PreparePlotData();
   EXPECT_EQ(Range(), std::make_pair(0, n));
 }

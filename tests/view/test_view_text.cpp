@@ -42,11 +42,11 @@ TEST_F(ViewTest, FormatValueAndExp) {
 TEST_F(ViewTest, ParameterListOfEveryTechnique) {
   CEcDoc& d = *doc_;
   ExperimentParams& p = d.m_snapshot;
-  p.initE = 0.2f, p.highE = 0.5f, p.lowE = -0.1f, p.finalE = 0, p.scanRate = 0.01f, p.segments = 2;
-  p.sampleInterval = 0.001f, p.quietTime = 2, p.sensitivity = 1e-6f, p.incrE = 0.004f, p.amplitude = 0.05f;
-  p.frequency = 15, p.pulseWidth = 0.05f, p.runTime = 100, p.m_autoSens = 1;
-  p.stepE[0] = 0.1f, p.stepE[1] = 0.2f;
-  p.stepT[0] = 1, p.stepT[1] = 2, p.stepT[2] = 0, p.stepT[3] = 0, p.stepT[4] = 0, p.stepT[5] = 0;
+  p.m_initE = 0.2f, p.m_highE = 0.5f, p.m_lowE = -0.1f, p.m_finalE = 0, p.m_scanRate = 0.01f, p.m_segments = 2;
+  p.m_dataInterval = 0.001f, p.m_quietTime = 2, p.m_sensitivity = 1e-6f, p.m_incrE = 0.004f, p.m_amplitude = 0.05f;
+  p.m_freq = 15, p.m_pulseWidth = 0.05f, p.m_runTime = 100, p.m_autoSens = 1;
+  p.m_stepE[0] = 0.1f, p.m_stepE[1] = 0.2f;
+  p.m_stepTime[0] = 1, p.m_stepTime[1] = 2, p.m_stepTime[2] = 0, p.m_stepTime[3] = 0, p.m_stepTime[4] = 0, p.m_stepTime[5] = 0;
   // technique, plot kind, the lines in order
   struct Case { int tech, kind; std::vector<std::string> lines; } cases[] = {
       {0, 0, {"Init E (V) = 0.2", "High E (V) = 0.5", "Low E (V) = -0.1", "Final E (V) = 0", "Init P/N = N",
@@ -75,7 +75,7 @@ TEST_F(ViewTest, ParameterListOfEveryTechnique) {
   }
   // A CV at more than 0.0100001 V/s shows its sensitivity line even with auto sensitivity.
   d.m_technique = p.m_technique = 0;
-  p.scanRate = 0.0101f;
+  p.m_scanRate = 0.0101f;
   CEcView v;
   d.AddView(&v);
   platform::RecordingContext dc;
