@@ -136,10 +136,11 @@ void CEcDoc::OnGraphicsManualResults() {
   const std::int32_t last = m_manualResultsLast;
   const int t = m_technique;
   if (t >= 0 && t <= 3) {
-    const std::int32_t keepTo = m_params.m_segmentTo;
-    m_params.m_segmentTo = m_params.m_segmentFrom;
+    // One segment (the first shown) is prepared; the choice itself stays.
+    const std::int32_t keepTo = m_snapshot.m_segmentTo;
+    m_snapshot.m_segmentTo = m_snapshot.m_segmentFrom;
     PreparePlotData();
-    m_params.m_segmentTo = keepTo;
+    m_snapshot.m_segmentTo = keepTo;
   } else {
     if (t == 4 || t == 5) m_graphType = 1;
     else if (t == 15 || t == 16 || t == 21 || t == 26 || t == 32 || t == 43) m_graphType = 2;
