@@ -125,6 +125,7 @@ CEcDoc::CEcDoc() {
   InitCircuitCopy();
   RegisterCommands();
   RegisterFileCommands();
+  RegisterGraphicsCommands();
   RegisterCommandUI();
   InstallViewHooks();
   RegisterSetupCommands();

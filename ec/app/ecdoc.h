@@ -162,6 +162,27 @@ class CEcDoc : public platform::Document {
   // afterwards the present data's plot is prepared again.
   const std::vector<OverlayCurve>& OverlayCurves();
   void InvalidateOverlays() { m_overlayKey.clear(); }
+  // Graphics menu (registered by RegisterGraphicsCommands).
+  void RegisterGraphicsCommands();
+  void OnGraphicsOverlayPlots();
+  void OnGraphicsAddDataToOverlay();
+  void OnGraphicsParallelPlots();
+  void OnGraphicsAddDataToParallel();
+  void OnGraphicsZoomIn();
+  void OnGraphicsManualResults();
+  void OnGraphicsColorAndLegend();
+  void OnGraphicsFont();
+  void OnGraphicsCopyToClipboard();
+  void OnGraphicsSemilogPlot();
+  void OnGraphicsSpecialPlots();
+  // Derived-plot builders (the commands run their dialogs, then these); 0 when refused with a message.
+  int BuildSemilogPlot(float from, float to);
+  int BuildSpecialPlot(float windowE);
+  // Peak parameter plot from collected points (at most kMaxPeakPoints): 0 when refused.
+  static constexpr int kMaxPeakPoints = 100;
+  int BuildPeakParameterPlot(const float* x, const float* y, int n, int type);
+  // Repaint after a derived plot is put into the plot arrays.
+  void FinishDerivedPlot(std::int32_t n, std::int32_t& flag);
 
   // --- setup, parameters, run entry and Control commands (members of the setup work) ---
   void OnSetupTechnique();
@@ -296,6 +317,12 @@ class CEcDoc : public platform::Document {
   std::vector<OverlayCurve> m_overlays;
   std::string m_overlayKey;
   std::vector<float> m_prepScratch;  // the loaded values a file preparation reads
+  // Gesture modes and the view's own range: m_zoomOn is the zoom mode, m_zoomed that the
+  // plot shows the view's range instead of the automatic one.
+  std::int32_t m_zoomed = 0, m_manualBaselineOn = 0, m_pointModifyOverride = 0, m_pointModifySelection = 0;
+  std::string m_dataSuffix;  // data state shown after the title ("Baseline Corr Unsaved")
+  float m_semilogFrom = 0.0f, m_semilogTo = 0.0f, m_polarWindow = 0.02f;
+  float m_foundPeakE = 0.0f, m_foundPeakI = 0.0f;
   // fields: setup
   RunDocState m_run;
   RepeatSettings m_repeat;              // repetitive runs; prompt mode and base name shared with the multiplexer

@@ -57,6 +57,21 @@ void View::Invalidate() {
   if (App* a = App::Current(); a && a->Windows()) a->Windows()->InvalidateView(*this);
 }
 
+void View::UpdateOverlay() {
+  if (App* a = App::Current(); a && a->Windows()) a->Windows()->UpdateOverlay(*this);
+}
+void View::SetCursor(CursorShape shape) {
+  if (App* a = App::Current(); a && a->Windows()) a->Windows()->SetViewCursor(*this, shape);
+}
+bool View::Print(bool preview) {
+  App* a = App::Current();
+  return a && a->Windows() && a->Windows()->PrintView(*this, preview);
+}
+bool View::CopyToClipboard() {
+  App* a = App::Current();
+  return a && a->Windows() && a->Windows()->CopyViewToClipboard(*this);
+}
+
 std::unique_ptr<DrawContext> View::OpenCanvas() {
   std::unique_ptr<DrawContext> dc;
   if (App* a = App::Current(); a && a->Windows()) dc = a->Windows()->OpenCanvas(*this);

@@ -88,6 +88,8 @@ enum Key : int {
   kKeyEscape = 0x1B, kKeyReturn = 0x0D, kKeyDelete = 0x2E, kKeySpace = 0x20,
 };
 enum MouseFlags : unsigned { kMouseLeft = 1, kMouseRight = 2, kMouseShift = 4, kMouseControl = 8, kMouseMiddle = 16 };
+// Pointer shapes a view can ask for; Custom1 and Custom2 are the circuit editor's own.
+enum class CursorShape { Arrow, Wait, Cross, UpArrow, SizeNS, SizeWE, None, Custom1, Custom2 };
 
 class Document;
 class ChildFrame;
@@ -109,11 +111,24 @@ class View : public CommandTarget {
   virtual void OnLButtonDblClk(unsigned flags, Point p) { (void)flags; (void)p; }
   virtual void OnRButtonDown(unsigned flags, Point p) { (void)flags; (void)p; }
   virtual void OnMouseMove(unsigned flags, Point p) { (void)flags; (void)p; }
+  virtual void OnRButtonDblClk(unsigned flags, Point p) { (void)flags; (void)p; }
   virtual void OnKeyDown(int key) { (void)key; }
+  // A print or preview job: prepare (false cancels it), begin with the page's physical
+  // size in millimetres, one OnDraw on the page's context, end.
+  virtual bool OnPreparePrinting() { return true; }
+  virtual void OnBeginPrinting(DrawContext& dc, Size pageMillimetres) { (void)dc; (void)pageMillimetres; }
+  virtual void OnEndPrinting() {}
   // Inverted marks (zoom box, markers) drawn over the copied canvas by the host's paint.
   virtual void OnDrawOverlay(DrawContext& dc) { (void)dc; }
   // Asks for a repaint (the host calls OnDraw onto the canvas, then shows it).
   void Invalidate();
+  // Asks for the screen to be shown again with the overlay only (the canvas is kept).
+  void UpdateOverlay();
+  void SetCursor(CursorShape shape);
+  // Prints (preview false) or previews the view; false when the job did not run.
+  bool Print(bool preview);
+  // Copies the view's present picture to the clipboard as a bitmap; false when it cannot.
+  bool CopyToClipboard();
   Size ClientSize() const;
   // A drawing context on the view's off-screen canvas for long work (runs, simulations,
   // fits) that draws outside the paint: while it is open the paint shows the canvas as
@@ -195,6 +210,12 @@ class WindowSystem {
   // See View::OpenCanvas; nullptr when the host has no canvas for the view.
   virtual std::unique_ptr<DrawContext> OpenCanvas(View& view) { (void)view; return nullptr; }
   virtual Size ViewSize(const View& view) const = 0;
+  // Shows the view again from its canvas with the overlay drawn afresh.
+  virtual void UpdateOverlay(View& view) { (void)view; }
+  virtual void SetViewCursor(View& view, CursorShape shape) { (void)view; (void)shape; }
+  // A print job of the view on the default printer (preview: in a preview window).
+  virtual bool PrintView(View& view, bool preview) { (void)view; (void)preview; return false; }
+  virtual bool CopyViewToClipboard(View& view) { (void)view; return false; }
   virtual Rect MainWindowRect() const = 0;
   virtual void SetMainWindowRect(const Rect& r) = 0;
   // Document-window arrangement: 0 cascade, 1 tile horizontally, 2 tile vertically.

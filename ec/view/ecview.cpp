@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "app/frameflags.h"
 #include "app/settings.h"
@@ -22,7 +23,12 @@ int PointIntervalStep(int index) {
   return index >= 1 && index <= 17 ? kSteps[index - 1] : 1;
 }
 
-CEcView::CEcView() { ++g_viewCount; }
+CEcView::CEcView() {
+  ++g_viewCount;
+  OnCmd(ID_FILE_PRINT, [this] { OnFilePrint(); });
+  OnCmd(57608, [this] { OnFilePrint(); });  // print without the dialog
+  OnCmd(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+}
 CEcView::~CEcView() { --g_viewCount; }
 
 CEcDoc* CEcView::GetDocument() const { return static_cast<CEcDoc*>(platform::View::GetDocument()); }
@@ -90,12 +96,7 @@ void CEcView::OnDraw(DC& dc) {
   // 5. Printed pages are landscape only.
   if (m_bPrinting && !m_bLandscape) {
     platform::host().Beep(platform::BeepKind::Default);
-    platform::host().Beep(platform::BeepKind::Default);
-    platform::MessageBoxSpec spec;
-    spec.caption = "Error";
-    spec.text = "The print orientation should be landscape.\nPlease use Print Setup command to set it properly.";
-    spec.icon = platform::Icon::Warning;
-    platform::host().MessageBox(spec);
+    ShowViewError(1);
     d.m_printingAllowed = 0;
     m_bPrinting = 0;
     return;
@@ -159,7 +160,8 @@ void CEcView::OnDraw(DC& dc) {
     m_bShowParam = g_showParamPrinter, m_bShowResult = g_showResultPrinter;
     m_nFontScale = 20;
   }
-  // 14. Reset.
+  // 14. Reset; the inverted marks of the screen go with the old picture.
+  if (!m_bPrinting) m_overlay.clear(), m_readout.clear();
   m_cxPlot = m_cxDevice, m_cyPlot = m_cyDevice;
   m_xBoxLeft = 2000, m_xBoxRight = 9500, m_yBoxBottom = 2000, m_yBoxTop = 9500;
   m_nMarkState = m_nMarkLines = m_nMarkCount = m_nMoveCount = m_bCursorReadout = 0;
@@ -222,6 +224,7 @@ void CEcView::OnDraw(DC& dc) {
   // 18. By plot mode.
   switch (d.m_plotMode) {
     case 1: PlotOverlay(dc, g); break;
+    case 2: PlotParallel(dc, g); break;
     case 3: PlotTwoCurve(dc, g); break;
     default: PlotPresent(dc, g); break;
   }
@@ -258,12 +261,12 @@ void CEcView::Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel) {
     d.m_plotXMin = std::min(r[0], d.m_plotXMin), d.m_plotXMax = std::max(r[1], d.m_plotXMax);
     d.m_plotYMin = std::min(r[2], d.m_plotYMin), d.m_plotYMax = std::max(r[3], d.m_plotYMax);
   }
-  if (!d.m_zoomOn) m_fXMin = d.m_plotXMin, m_fXMax = d.m_plotXMax, m_fYMin = d.m_plotYMin, m_fYMax = d.m_plotYMax;
+  if (!d.m_zoomed) m_fXMin = d.m_plotXMin, m_fXMax = d.m_plotXMax, m_fYMin = d.m_plotYMin, m_fYMax = d.m_plotYMax;
   g.m_fXMin = m_fXMin, g.m_fXMax = m_fXMax, g.m_fYMin = m_fYMin, g.m_fYMax = m_fYMax;
   g.DrawXAxis(dc);
   g.DrawYAxis(dc);
   m_fXMin = g.m_fXMin, m_fXMax = g.m_fXMax, m_fYMin = g.m_fYMin, m_fYMax = g.m_fYMax;
-  if (!d.m_zoomOn) d.m_plotXMin = m_fXMin, d.m_plotXMax = m_fXMax, d.m_plotYMin = m_fYMin, d.m_plotYMax = m_fYMax;
+  if (!d.m_zoomed) d.m_plotXMin = m_fXMin, d.m_plotXMax = m_fXMax, d.m_plotYMin = m_fYMin, d.m_plotYMax = m_fYMax;
 }
 
 void CEcView::SwitchCurve(DC& dc, CGraphDraw& g, int k, bool legendSample) {
@@ -512,34 +515,6 @@ void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
   }
   if (m_bPrinting) DrawHistoryLabel(dc);
   d.m_workFileList = d.m_fileList;
-}
-
-void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
-  // Two stacked panels: block 0 above, block 1 below, each over the visible range.
-  CEcDoc& d = *GetDocument();
-  const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
-  const std::int64_t n = d.m_plotPointCount;
-  const std::int64_t s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
-  const std::int64_t e = std::clamp<std::int64_t>(d.m_plotRangeEnd, s, len);
-  for (int panel = 0; panel < 2; ++panel) {
-    const std::int64_t a = std::min(len, s + panel * n), b = std::min(len, e + panel * n);
-    m_cxPlot = m_cxDevice;
-    m_cyPlot = m_cyDevice / 2;
-    m_xPlotOrg = 0;
-    m_yPlotOrg = panel == 0 ? m_cyDevice / 2 : m_cyDevice;
-    SelectPlotArea(dc);
-    g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
-    g.m_nPass = panel;
-    g.m_bShowAxis = m_bShowAxis;
-    d.ComputePlotRange(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
-    g.m_fXMin = d.m_plotXMin, g.m_fXMax = d.m_plotXMax, g.m_fYMin = d.m_plotYMin, g.m_fYMax = d.m_plotYMax;
-    g.DrawXAxis(dc);
-    g.DrawYAxis(dc);
-    SwitchCurve(dc, g, panel);
-    const float* x = d.m_dataX.data();
-    const float* y = d.m_dataY.data();
-    WalkRange(a, b, m_step, [&](std::int64_t i) { g.PlotPoint(dc, x[i], y[i]); });
-  }
 }
 
 // ---- axis directions ----

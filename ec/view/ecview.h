@@ -7,8 +7,10 @@
 // then draws into the canvas itself.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/app.h"
 #include "platform/draw.h"
@@ -20,6 +22,8 @@ class CDataProc;
 // Process-wide paint state.
 // The technique and the circuit-editor flag that the previous paint saw.
 extern std::int32_t g_lastPaintTechnique, g_lastPaintImpSimMode;
+// Scan code of the last key pressed in a plot view (read by the circuit editor while it draws).
+extern std::int32_t g_lastKeyScanCode;
 
 class CEcView : public platform::View {
  public:
@@ -47,6 +51,59 @@ class CEcView : public platform::View {
   void StoreFitLinePoint(float x, float y, int isEnd);
   void StoreLine3Point(float x, float y, int isEnd);
 
+  // Mouse, keyboard and window handlers.
+  void OnLButtonDown(unsigned flags, platform::Point p) override;
+  void OnLButtonUp(unsigned flags, platform::Point p) override;
+  void OnMouseMove(unsigned flags, platform::Point p) override;
+  void OnLButtonDblClk(unsigned flags, platform::Point p) override;
+  void OnRButtonDown(unsigned flags, platform::Point p) override;
+  void OnRButtonDblClk(unsigned flags, platform::Point p) override;
+  void OnKeyDown(int key) override;
+  void OnSize(int cx, int cy) override;
+  void OnUpdate() override;
+  void OnDrawOverlay(DC& dc) override;
+  bool OnSetCursor();
+  // Printing: the job's overrides and the File commands.
+  bool OnPreparePrinting() override;
+  void OnBeginPrinting(DC& dc, platform::Size pageMillimetres) override;
+  void OnEndPrinting() override;
+  void OnFilePrint();
+  void OnFilePrintPreview();
+  // The view's error box, codes 1 to 4.
+  void ShowViewError(int code);
+  static std::string ViewErrorText(int code);
+
+  // Mouse machinery.
+  platform::Point DeviceToLogical(platform::Point device) const;
+  // Nearest visible data point to a data x (ties to the earlier point).
+  std::int64_t NearestVisiblePoint(float xc) const;
+  // Readout text of a pointer (or locked point) at data x, y; raw is the point's raw x.
+  std::string ReadoutText(float x, float y, float raw);
+  void StretchAxis(bool xAxis, int s, int e);
+
+  // Manual results, baseline and point modifying.
+  int FitManualResult();
+  // Circle through the three clicked points; false (with a message) when they lie on a line.
+  bool FitCircleToMarks();
+  void ApplyManualBaseline(int sloped);
+
+  // Parallel plots: rows and columns for n plots (1..100).
+  void ComputeParallelGrid(int n);
+
+  // Inverted marks on the screen (drawn by OnDrawOverlay; a paint clears them).
+  struct OverlayMark {
+    enum Kind { Line, Rect, Plus, Cross, Text, Polyline } kind = Line;
+    platform::Point a, b;
+    std::vector<platform::Point> pts;
+    std::string text;
+    bool operator==(const OverlayMark& o) const { return kind == o.kind && a == o.a && b == o.b && text == o.text; }
+  };
+  std::vector<OverlayMark> m_overlay;
+  std::string m_readout;  // readout strip text (empty: cleared)
+  // Toggles a mark: drawing the same mark twice removes it, as inverting twice does.
+  void XorMark(const OverlayMark& m);
+  void XorLine(platform::Point a, platform::Point b) { XorMark({OverlayMark::Line, a, b, {}, {}}); }
+
   // Text layers.
   void DrawHeaderAndParams(DC& dc);
   void DrawHeader(DC& dc);
@@ -73,6 +130,13 @@ class CEcView : public platform::View {
   float m_fXMin = -0.1f, m_fXMax = 0.1f, m_fYMin = -1e-6f, m_fYMax = 1e-6f;
   float m_fAspect = 1.0f;
   float m_fResult[8] = {};
+  float m_fManual[16] = {};
+  std::int32_t m_bMouseInPlot = 0, m_bOverXAxis = 0, m_bOverYAxis = 0, m_bTracking = 0;
+  std::int32_t m_xAxisDragStart = 0, m_yAxisDragStart = 0, m_nReadoutState = 0;
+  std::int64_t m_nDragValue = 0;
+  platform::Point m_ptMarker;
+  std::int32_t m_nGridCols = 1, m_nGridRows = 1;
+  std::int32_t m_bPlotToggle = 0;
   std::string m_szText = " ", m_szNumber, m_szInfo;
 
  private:
@@ -87,6 +151,18 @@ class CEcView : public platform::View {
   void PlotPresent(DC& dc, CGraphDraw& g);
   void PlotOverlay(DC& dc, CGraphDraw& g);
   void PlotTwoCurve(DC& dc, CGraphDraw& g);
+  void PlotParallel(DC& dc, CGraphDraw& g);
+  void SelectCell(DC& dc, CGraphDraw& g, int c, int r, float cw, float ch);
+  bool MouseGuard() const;
+  bool InBox(platform::Point l) const {
+    return l.x >= m_xBoxLeft && l.x < m_xBoxRight && l.y >= m_yBoxBottom && l.y < m_yBoxTop;
+  }
+  platform::Point Clamp(platform::Point l) const;
+  void PlusMarker(platform::Point at);
+  void ManualButtonUp(platform::Point l);
+  void CircleButtonUp(platform::Point l);
+  void ManualTextBlock(const std::vector<std::pair<std::string, float>>& lines, float extra);
+  platform::Mapping m_plotMapping;  // the plot frame of the last paint
   void DrawHeaderText(DC& dc);
   void DrawTafelLines(DC& dc);
   void DrawLegend(DC& dc, CGraphDraw& g, int k);
@@ -117,3 +193,15 @@ void WalkRange(std::int64_t first, std::int64_t end, int s, F&& f) {
     i = next;
   }
 }
+
+// View > Equations: the help topic of a technique's equations.
+class CEquationHelp {
+ public:
+  CEquationHelp() = default;
+  std::int32_t m_technique = 0;
+  static std::uint32_t ContextIdFor(int technique);
+  void ShowForTechnique();
+  void ShowTopic(std::uint32_t contextId);
+  // Opens a help topic (set by the application's help); without it nothing opens.
+  static std::function<void(std::uint32_t)> s_showHelpContext;
+};

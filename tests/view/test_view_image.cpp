@@ -45,3 +45,43 @@ TEST_F(ViewTest, CvImageThroughOnDraw) {
 }
 
 }  // namespace
+
+#include <QFile>
+#include <QPrinter>
+
+#include "platform/qt/qt_print.h"
+
+namespace {
+
+TEST_F(ViewTest, PrintedPageToPdf) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "test_view_image";
+  static char* argv[] = {name, nullptr};
+  if (!QGuiApplication::instance()) static QGuiApplication app(argc, argv);
+  CEcDoc& d = *doc_;
+  MakeCv(d, 500);
+  d.PreparePlotData();
+  d.m_dataDrawn = 1;
+  CEcView view;
+  d.AddView(&view);
+  g_lastPaintTechnique = d.m_technique;
+  g_lastPaintImpSimMode = d.m_circuitEditorOn;
+  const std::string path = home_.path("page.pdf");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(path));
+  printer.setPageOrientation(QPageLayout::Landscape);
+  ASSERT_TRUE(platform::PrintViewOn(view, printer));
+  d.RemoveView(&view);
+  EXPECT_EQ(view.m_bLandscape, 1);
+  EXPECT_EQ(view.m_bPrinting, 0);
+  for (const auto& b : host_->boxes) EXPECT_EQ(b.spec.text.find("landscape"), std::string::npos);
+  QFile f(QString::fromStdString(path));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_TRUE(bytes.startsWith("%PDF"));
+  EXPECT_GT(bytes.size(), 5000);
+}
+
+}  // namespace

@@ -168,3 +168,34 @@ void HeadlessHost::RemoveChild(ChildFrame& child) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+namespace {
+class PrinterPage : public RecordingContext {
+ public:
+  explicit PrinterPage(Size s) : RecordingContext(s) {}
+  bool IsPrinting() const override { return true; }
+  int DotsPerInch() const override { return 100; }
+};
+}  // namespace
+
+bool HeadlessHost::PrintView(View& view, bool preview) {
+  if (!printerAvailable) return false;
+  if (!view.OnPreparePrinting()) return false;
+  PrinterPage page(printPage);
+  view.OnBeginPrinting(page, printPageMm);
+  view.OnDraw(page);
+  view.OnEndPrinting();
+  printedPages.push_back({preview, page.Ops()});
+  return true;
+}
+
+bool HeadlessHost::CopyViewToClipboard(View& view) {
+  (void)view;
+  if (!clipboardAvailable) return false;
+  ++clipboardCopies;
+  return true;
+}
+
+}  // namespace platform

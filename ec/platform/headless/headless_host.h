@@ -86,6 +86,12 @@ class HeadlessHost : public Host, public WindowSystem {
   // recorder when recordPaints is set); PumpMessages does it when paintOnPump is set.
   void PaintPending();
   Size ViewSize(const View& view) const override { (void)view; return viewSize; }
+  void UpdateOverlay(View& view) override { ++overlayUpdates[&view]; }
+  void SetViewCursor(View& view, CursorShape shape) override { (void)view; cursor = shape; }
+  // Runs the print sequence of the view on a recording page of printPage pixels
+  // (printPageMm millimetres); the page's drawing is kept in printedPages.
+  bool PrintView(View& view, bool preview) override;
+  bool CopyViewToClipboard(View& view) override;
   Rect MainWindowRect() const override { return mainRect; }
   void SetMainWindowRect(const Rect& r) override { mainRect = r; }
   void RefreshCommandUI() override {}
@@ -104,6 +110,17 @@ class HeadlessHost : public Host, public WindowSystem {
   bool paintOnPump = true;
   bool recordPaints = false;
   RecordingContext lastPaint;
+  std::map<View*, int> overlayUpdates;
+  CursorShape cursor = CursorShape::Arrow;
+  Size printPage{1100, 850}, printPageMm{279, 216};
+  bool printerAvailable = true;
+  struct PrintRecord {
+    bool preview = false;
+    std::vector<DrawOp> ops;
+  };
+  std::vector<PrintRecord> printedPages;
+  int clipboardCopies = 0;
+  bool clipboardAvailable = true;
   Size viewSize{1000, 700};
   Rect mainRect{0, 0, 1280, 800};
   bool quit = false;

@@ -29,6 +29,11 @@
 
 #include "platform/dialog.h"
 #include "platform/qt/qt_draw.h"
+#include "platform/qt/qt_print.h"
+#include <QClipboard>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
 
 namespace platform {
 
@@ -154,6 +159,7 @@ class CanvasWidget : public QWidget {
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) view_.OnLButtonDblClk(Flags(e), Pos(e));
+    else if (e->button() == Qt::RightButton) view_.OnRButtonDblClk(Flags(e), Pos(e));
   }
   void mouseMoveEvent(QMouseEvent* e) override { view_.OnMouseMove(Flags(e), Pos(e)); }
   void keyPressEvent(QKeyEvent* e) override {
@@ -614,6 +620,54 @@ QWidget* QtHost::ViewWidget(const View& v) const {
   if (!v.Frame()) return nullptr;
   auto* sw = static_cast<SubWindow*>(v.Frame()->HostData);
   return sw ? sw->widget() : nullptr;
+}
+
+void QtHost::UpdateOverlay(View& view) {
+  if (QWidget* w = ViewWidget(view)) w->update();
+}
+
+void QtHost::SetViewCursor(View& view, CursorShape shape) {
+  QWidget* w = ViewWidget(view);
+  if (!w) return;
+  switch (shape) {
+    case CursorShape::Arrow: w->setCursor(Qt::ArrowCursor); break;
+    case CursorShape::Wait: w->setCursor(Qt::WaitCursor); break;
+    case CursorShape::Cross: w->setCursor(Qt::CrossCursor); break;
+    case CursorShape::UpArrow: w->setCursor(Qt::UpArrowCursor); break;
+    case CursorShape::SizeNS: w->setCursor(Qt::SizeVerCursor); break;
+    case CursorShape::SizeWE: w->setCursor(Qt::SizeHorCursor); break;
+    case CursorShape::None: w->setCursor(Qt::BlankCursor); break;
+    case CursorShape::Custom1: w->setCursor(Qt::PointingHandCursor); break;
+    case CursorShape::Custom2: w->setCursor(Qt::BusyCursor); break;
+  }
+}
+
+bool QtHost::PrintView(View& view, bool preview) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageOrientation(QPageLayout::Landscape);
+  if (preview) {
+    QPrintPreviewDialog dlg(&printer, main_);
+    bool ran = false;
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) { ran = PrintViewOn(view, *p) || ran; });
+    dlg.exec();
+    return ran;
+  }
+  if (QPrinterInfo::defaultPrinter().isNull()) {
+    // No default printer: the print dialog chooses one (or a PDF file); never unattended.
+    if (QGuiApplication::platformName() == "offscreen") return false;
+    QPrintDialog dlg(&printer, main_);
+    if (dlg.exec() != QDialog::Accepted) return false;
+  }
+  return PrintViewOn(view, printer);
+}
+
+bool QtHost::CopyViewToClipboard(View& view) {
+  QWidget* w = ViewWidget(view);
+  if (!w || w->width() < 1 || w->height() < 1) return false;
+  const QImage img = w->grab().toImage();
+  if (img.isNull()) return false;
+  QApplication::clipboard()->setImage(img);
+  return true;
 }
 
 void QtHost::InvalidateView(View& view) {

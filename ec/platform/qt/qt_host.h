@@ -60,6 +60,10 @@ class QtHost : public Host, public WindowSystem {
   void InvalidateView(View& view) override;
   std::unique_ptr<DrawContext> OpenCanvas(View& view) override;
   Size ViewSize(const View& view) const override;
+  void UpdateOverlay(View& view) override;
+  void SetViewCursor(View& view, CursorShape shape) override;
+  bool PrintView(View& view, bool preview) override;
+  bool CopyViewToClipboard(View& view) override;
   Rect MainWindowRect() const override;
   void SetMainWindowRect(const Rect& r) override;
   void ArrangeChildren(int how) override;
