@@ -128,6 +128,7 @@ CEcDoc::CEcDoc() {
   RegisterCommandUI();
   InstallViewHooks();
   RegisterSetupCommands();
+  RegisterMacroCommands();
 }
 
 CEcDoc::~CEcDoc() {
@@ -137,8 +138,6 @@ CEcDoc::~CEcDoc() {
 }
 
 bool CEcDoc::OnNewDocument() { return g_docCommandsLocked == 0; }
-
-void CEcDoc::RunMacroFile(const std::string& path) { (void)path; }
 
 std::string CEcDoc::GetProgramDir() const { return platform::ProgramDir(); }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/simsettings.h"
+#include "macro/macrorunner.h"
 #include "platform/app.h"
 #include "platform/memory.h"
 #include "setup/params.h"
@@ -194,6 +195,17 @@ class CEcDoc : public platform::Document {
   // The CV fitting engine: running, and its stop request.
   static std::function<bool()> s_cvFitRunning;
   static std::function<void()> s_stopCvFit;
+  // Macro language: the runner, the interpreter of one line, and the starters.
+  void RunMacro();
+  std::int32_t ExecMacroCommand();
+  void RegisterMacroCommands();
+  // Control > Macro Command with the full editor (read, save, check, run).
+  void OnMacroCommandEditor();
+  // Lets messages through; a requested run is over when it returns.
+  void DrainMacroMessages();
+  // Words of the other word groups: handler(document, filtered argument, number) yields 1 or 0.
+  using MacroWordHandler = std::function<std::int32_t(CEcDoc&, const std::string&, float)>;
+  static void RegisterMacroWord(const std::string& word, MacroWordHandler handler);
 
   // --- runner support (members of the runner core work) ---
   // Connects the view's paint hand-off to the run entry (called by the constructor).
@@ -274,6 +286,7 @@ class CEcDoc : public platform::Document {
   std::vector<float> m_prepScratch;  // the loaded values a file preparation reads
   // fields: setup
   RunDocState m_run;
+  MacroState m_macro;  // loop, test mode, folder and names of the macro language
   // fields: runner
   std::int32_t m_showErrors = 1;
   std::int32_t m_circuitEditorOn = 0;
