@@ -67,9 +67,8 @@ void CEcDoc::RegisterMacroWord(const std::string& word, MacroWordHandler handler
 }
 
 void CEcDoc::RegisterMacroCommands() {
-  // The full editor (read, save, check) serves Control > Macro Command.
-  OnCmd(ID_CONTROL_MACRO_COMMAND, [this] { OnMacroCommandEditor(); });
-  // A text that reaches the runner from elsewhere is checked first.
+  // Control > Macro Command's dialog hands its text here; it is checked first.
+  // (OnMacroCommandEditor is the full editor with Read, Save and the check.)
   s_runMacro = [](CEcDoc& doc) {
     if (g_macroRunning) {
       RefuseSecondMacro();
