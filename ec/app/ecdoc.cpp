@@ -130,6 +130,7 @@ CEcDoc::CEcDoc() {
   InstallViewHooks();
   RegisterSetupCommands();
   RegisterRepeatCommands();
+  RegisterMacroCommands();
 }
 
 CEcDoc::~CEcDoc() {
@@ -139,8 +140,6 @@ CEcDoc::~CEcDoc() {
 }
 
 bool CEcDoc::OnNewDocument() { return g_docCommandsLocked == 0; }
-
-void CEcDoc::RunMacroFile(const std::string& path) { (void)path; }
 
 std::string CEcDoc::GetProgramDir() const { return platform::ProgramDir(); }
 

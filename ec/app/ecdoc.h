@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/simsettings.h"
+#include "macro/macrorunner.h"
 #include "platform/app.h"
 #include "platform/memory.h"
 #include "setup/params.h"
@@ -239,6 +240,17 @@ class CEcDoc : public platform::Document {
   static std::function<int(CEcDoc&, std::int32_t word, std::int32_t& reply)> s_switchMultiplexer;
   // the settings dialogs of the two commands; true when the series is to start.
   static std::function<bool(CEcDoc&)> s_repeatDialog, s_multiplexDialog;
+  // Macro language: the runner, the interpreter of one line, and the starters.
+  void RunMacro();
+  std::int32_t ExecMacroCommand();
+  void RegisterMacroCommands();
+  // Control > Macro Command with the full editor (read, save, check, run).
+  void OnMacroCommandEditor();
+  // Lets messages through; a requested run is over when it returns.
+  void DrainMacroMessages();
+  // Words of the other word groups: handler(document, filtered argument, number) yields 1 or 0.
+  using MacroWordHandler = std::function<std::int32_t(CEcDoc&, const std::string&, float)>;
+  static void RegisterMacroWord(const std::string& word, MacroWordHandler handler);
 
   // --- runner support (members of the runner core work) ---
   // Connects the view's paint hand-off to the run entry (called by the constructor).
@@ -329,6 +341,7 @@ class CEcDoc : public platform::Document {
   std::int32_t m_multiplexChannel = 1;  // immediate channel 1-64 of the Multiplexer dialog
   std::int32_t m_counterReference = 0;  // 0 individual, 1 common
   std::int32_t m_multiplexWord = 0, m_multiplexReply = 0;
+  MacroState m_macro;  // loop, test mode, folder and names of the macro language
   // fields: runner
   std::int32_t m_showErrors = 1;
   std::int32_t m_circuitEditorOn = 0;

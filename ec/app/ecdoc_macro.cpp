@@ -1,0 +1,510 @@
+// The macro language's document side: the runner, the interpreter frame, the
+// control, run and file words, the potential, rate, time and sensitivity words,
+// and the starters (Control > Macro Command, the command line).
+#include <cmath>
+#include <map>
+
+#include "app/doccmds.h"
+#include "app/ecapp.h"
+#include "app/ecdoc.h"
+#include "app/frameflags.h"
+#include "app/settings.h"
+#include "app/techname.h"
+#include "datafile/datafile.h"
+#include "instrument/instlink.h"
+#include "instrument/run.h"
+#include "instrument/runflags.h"
+#include "instrument/serialport.h"
+#include "macro/macrocheck.h"
+#include "macro/macroeditor.h"
+#include "macro/macrofile.h"
+#include "macro/macroline.h"
+#include "platform/app.h"
+#include "platform/headless/headless_host.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "setup/param32d.h"
+
+namespace {
+
+// The pass phrase of "forcequit": profile [Macro] ForceQuitPhrase, this default when unset.
+constexpr const char* kForceQuitDefault = "sniswbiwpj";
+// A run that has not begun this long after its request is given up (no view paints it).
+constexpr std::uint32_t kRunStartLimitMs = 30000;
+
+std::map<std::string, CEcDoc::MacroWordHandler>& ExtraWords() {
+  static std::map<std::string, CEcDoc::MacroWordHandler> words;
+  return words;
+}
+
+bool QuitRequested() {
+  platform::App* app = platform::App::Current();
+  return app && app->QuitRequested();
+}
+
+void RefuseSecondMacro() {
+  platform::Beep();
+  platform::MessageBox("A macro is already running. Stop it with Control > Stop Run before starting another.",
+                       "Macro Error", platform::Buttons::Ok, platform::Icon::Warning);
+}
+
+std::string ForceQuitPhrase() {
+  platform::Profile profile(platform::ReplaceExtension(platform::ProgramPath(), ".ini"));
+  std::string phrase = profile.GetString("Macro", "ForceQuitPhrase", kForceQuitDefault);
+  phrase = macro::FilterArgument(phrase, true);
+  return phrase.empty() ? std::string(kForceQuitDefault) : phrase;
+}
+
+// The starting folder of a checked macro: the last data folder as a program path.
+std::string StartFolder() { return macro::FolderOf(g_lastDataDir); }
+
+}  // namespace
+
+void CEcDoc::RegisterMacroWord(const std::string& word, MacroWordHandler handler) {
+  ExtraWords()[platform::ToLower(word)] = std::move(handler);
+}
+
+void CEcDoc::RegisterMacroCommands() {
+  // Control > Macro Command's dialog hands its text here; it is checked first.
+  // (OnMacroCommandEditor is the full editor with Read, Save and the check.)
+  s_runMacro = [](CEcDoc& doc) {
+    if (g_macroRunning) {
+      RefuseSecondMacro();
+      return;
+    }
+    CMacroChecker check;
+    check.m_text = g_macroText;
+    check.m_folder = StartFolder();
+    check.m_baseDir = platform::ProgramDir();
+    if (!check.CheckMacro()) return;
+    doc.m_macro.folder = StartFolder();
+    g_lastDataDir = check.m_folder;
+    doc.RunMacro();
+  };
+  // Note when the run entry is reached, so that the hand-off knows the run began.
+  auto inner = m_runExperimentHook;
+  if (inner)
+    m_runExperimentHook = [this, inner](platform::View& view) {
+      m_macro.runEntered = 1;
+      inner(view);
+    };
+}
+
+void CEcDoc::OnMacroCommandEditor() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  if (g_macroRunning) {
+    RefuseSecondMacro();
+    return;
+  }
+  g_stopRequested = 0;
+  m_runFailed = 0;
+  m_run.userStop = 0;
+  m_macro.testMode = 0;
+  CMacroEditor dlg;
+  dlg.m_text = g_macroText;
+  const std::string start = StartFolder();
+  dlg.m_folder = start;
+  if (dlg.DoModal() == platform::kIdCancel) return;
+  g_macroText = dlg.m_text;
+  g_lastDataDir = dlg.m_folder;
+  if (!dlg.m_run) return;
+  m_macro.folder = start;  // the run starts where the check started
+  RunMacro();
+}
+
+void CEcDoc::RunMacroFile(const std::string& path) {
+  if (g_macroRunning) {
+    RefuseSecondMacro();
+    return;
+  }
+  g_stopRequested = 0;
+  m_runFailed = 0;
+  m_run.userStop = 0;
+  m_macro.testMode = 0;
+  std::string text;
+  if (!macro::ReadMacroFile(path, macro::LastThree(path), text)) {
+    platform::MessageBox("Can not open file for read.", "Error");
+    return;
+  }
+  CMacroChecker check;
+  check.m_text = text;
+  const std::string start = StartFolder();
+  check.m_folder = start;
+  check.m_baseDir = platform::ProgramDir();
+  if (!check.CheckMacro()) return;
+  g_macroText = text;
+  g_lastDataDir = check.m_folder;
+  m_macro.folder = start;
+  RunMacro();
+}
+
+void CEcDoc::RunMacro() {
+  if (g_macroRunning) {
+    RefuseSecondMacro();
+    return;
+  }
+  g_macroRunning = 1;
+  m_macro.fileOverride = 0;
+  const std::string text = g_macroText;  // the editor may change g_macroText while lines drain messages
+  macro::RunLines(
+      text, m_macro, [this] { return ExecMacroCommand(); }, [this] { DrainMacroMessages(); },
+      [this] { return m_run.userStop != 0 || QuitRequested(); });
+  g_stopRequested = 0;
+  m_runFailed = 0;
+  m_run.userStop = 0;
+  g_macroRunning = 0;
+}
+
+void CEcDoc::DrainMacroMessages() {
+  auto* headless = dynamic_cast<platform::HeadlessHost*>(&platform::host());
+  auto once = [headless] {
+    if (headless) headless->DrainPosted();
+    else platform::PumpMessages();
+  };
+  once();
+  if (!m_runRequested) return;
+  // A requested run ends before the next line. The headless host has run all it
+  // could; on screen the paint starts it and it pumps messages itself.
+  const std::uint32_t asked = platform::TickCount();
+  while (m_runRequested && !headless && !QuitRequested()) {
+    if (!m_macro.runEntered && (Views().empty() || platform::TickCount() - asked > kRunStartLimitMs)) break;
+    platform::Sleep(2);
+    once();
+  }
+  if (m_runRequested && !m_macro.runEntered) {
+    // Nobody painted the view: the request is withdrawn and the macro learns the run failed.
+    m_runRequested = 0;
+    g_runActive = 0;
+    m_runFailed = 1;
+    platform::MessageBox("The experiment could not start: no plot window took the run.", "Error",
+                         platform::Buttons::Ok, platform::Icon::Warning);
+  }
+}
+
+namespace {
+
+// ---- control, run and file words ----
+
+std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
+  MacroState& m = doc.m_macro;
+  if (m.testMode) return 1;
+  const std::string name = macro::FileStem(macro::TrimSpaces(raw));
+  const std::string path = macro::ComposePath(platform::ProgramDir(), m.folder, name, m.loopActive ? m.loopIndex : 0,
+                                              binary ? ".bin" : ".txt");
+  if (path.size() > macro::kMaxArgument) {
+    doc.ShowError(32);
+    return 1;
+  }
+  m.fileName = path;
+  if (!doc.HasData()) return 1;
+  // A numbered file of a loop is never replaced silently.
+  if (m.loopActive && !m.fileOverride && platform::FileExists(path)) {
+    platform::Beep();
+    platform::MessageBox(platform::Format("File %s already exists.", path.c_str()), "Macro Error",
+                         platform::Buttons::Ok, platform::Icon::Warning);
+    return 1;
+  }
+  if (binary) {
+    doc.m_saveMode = 2;
+    doc.m_savePath = path;
+    if (doc.SaveData()) doc.m_fileName = path;
+    return 1;
+  }
+  doc.m_textPath = path;
+  if (!CEcDoc::s_writeTextListing) {
+    platform::MessageBox("Saving text listings is not available yet.", "Error");
+    return 1;
+  }
+  CDataFile rec(static_cast<std::size_t>(doc.m_arrayLength));
+  doc.FillRecordForSave(rec);
+  if (!CEcDoc::s_writeTextListing(doc, rec, path)) doc.ShowError(32);
+  return 1;
+}
+
+std::int32_t MuxWord(CEcDoc& doc, std::uint32_t code, std::int32_t channel, std::int32_t relay) {
+  DocInstCommand cmd;
+  cmd.channelWord = code == 109 ? macro::ChannelWord(channel) : 0;
+  cmd.relay = relay;
+  CSerialPort port;
+  SendInstCommand(port, doc.m_model, code, cmd);  // waits for its reply a bounded time
+  if (!cmd.linkResult) {
+    doc.ShowError(12);
+    return 0;
+  }
+  if (cmd.reply == 0) {
+    doc.ShowError(31);
+    return 0;
+  }
+  return 1;
+}
+
+std::int32_t TechWord(CEcDoc& doc, const std::string& filtered) {
+  CTechName names;
+  names.m_abbreviation = filtered;
+  if (!names.FromKeyword()) {
+    names.m_technique = 0;
+    names.m_polarographic = names.m_stripping = 0;
+  }
+  doc.m_params.m_technique = names.m_technique;
+  doc.m_params.m_polarographic = names.m_polarographic;
+  doc.m_params.m_stripping = names.m_stripping;
+  names.FillNames();
+  doc.m_techAbbrev = names.m_abbreviation;
+  doc.m_techName = names.m_name;
+  doc.ResetData();
+  std::string pane = doc.m_techAbbrev + (g_fourElectrode ? "       4-Electrode" : "       3-Electrode");
+  if (g_checkComIdle) {
+    platform::Sleep(1);
+    g_linkOk = 0;
+    doc.m_showErrors = 0;
+    doc.OpenComPort();
+    doc.m_showErrors = 1;
+    pane += g_linkOk ? "        COM OK" : "        No COM";
+  }
+  doc.WriteStatusPane(pane);
+  return 1;
+}
+
+std::int32_t RunWord(CEcDoc& doc) {
+  if (doc.m_macro.testMode) return 1;
+  ExperimentParams& p = doc.m_params;
+  const MacroRunOptions& mo = doc.m_run.macro;
+  CParam32D rec;
+  static_cast<ExperimentParams&>(rec) = p;
+  rec.m_model = doc.m_model;
+  rec.ReadjustParameters();
+  if (!mo.eioei && !mo.eioef && !p.m_ocpCenter) {
+    p.m_initE = rec.m_initE;
+    p.m_highE = rec.m_highE;
+    p.m_lowE = rec.m_lowE;
+    p.m_finalE = rec.m_finalE;
+    if (!mo.eio) p.m_initPolarity = rec.m_initPolarity;
+  }
+  p.m_si = rec.m_si;
+  p.m_dataInterval = rec.m_dataInterval;
+  p.m_pulseWidth = rec.m_pulseWidth;
+  p.m_pulseWidth2 = rec.m_pulseWidth2;
+  p.m_sampleWidth = rec.m_sampleWidth;
+  p.m_incrE = rec.m_incrE;
+  p.m_period = rec.m_period;
+  p.m_freq = rec.m_freq;
+  p.m_lowFreq = rec.m_lowFreq;
+  p.m_highFreq = rec.m_highFreq;
+  p.m_measTime = rec.m_measTime;
+  std::copy(std::begin(rec.m_impCycles), std::end(rec.m_impCycles), p.m_impCycles);
+  p.m_runTime = rec.m_runTime;
+  p.m_impedance = rec.m_impedance;
+  p.m_current = rec.m_current;
+  p.m_current2 = rec.m_current2;
+  for (int i = 0; i < 6; ++i) {
+    p.m_stepE[i] = rec.m_stepE[i];
+    p.m_stepTime[i] = rec.m_stepTime[i];
+    p.m_stepE2[i] = rec.m_stepE2[i];
+    p.m_stepTime2[i] = rec.m_stepTime2[i];
+    p.m_stepRate[i] = rec.m_stepRate[i];
+  }
+  if (doc.m_runFailed || doc.m_run.userStop) return 0;
+  doc.m_macro.runEntered = 0;
+  doc.OnControlRunExperiment();
+  return doc.m_runFailed || doc.m_run.userStop ? 0 : 1;
+}
+
+std::int32_t ForceQuitWord(const std::string& filtered) {
+  if (!platform::EqualsNoCase(filtered, ForceQuitPhrase())) return 1;
+  // Ends the program with exit code 0 at once: no closing questions, no saving.
+  if (platform::App* app = platform::App::Current()) app->Quit(0);
+  return 0;
+}
+
+// ---- potential, rate, time and sensitivity words ----
+
+using NumberWord = void (*)(CEcDoc&, float);
+
+const std::map<std::string, NumberWord>& NumberWords() {
+  static const std::map<std::string, NumberWord> words = {
+      {"ei",
+       [](CEcDoc& d, float v) {
+         d.m_params.m_initE = v;
+         d.m_params.m_probeE = v;
+         d.m_run.macro.eio = d.m_run.macro.eioei = d.m_run.macro.eief = 0;
+         d.m_params.m_ocpCenter = 0;
+       }},
+      {"eh",
+       [](CEcDoc& d, float v) {
+         d.m_params.m_highE = v;
+         d.m_run.macro.eho = 0;
+       }},
+      {"el",
+       [](CEcDoc& d, float v) {
+         d.m_params.m_lowE = v;
+         d.m_run.macro.elo = 0;
+       }},
+      {"ef",
+       [](CEcDoc& d, float v) {
+         d.m_params.m_finalE = v;
+         d.m_run.macro.efo = d.m_run.macro.eioef = 0;
+       }},
+      {"ev1", [](CEcDoc& d, float v) { d.m_params.m_highE = v; }},
+      {"ev2", [](CEcDoc& d, float v) { d.m_params.m_lowE = v; }},
+      {"e2",
+       [](CEcDoc& d, float v) {
+         d.m_params.m_stepE[1] = v;
+         d.m_params.m_substrateE = v;
+       }},
+      {"e3", [](CEcDoc& d, float v) { d.m_params.m_stepE[2] = v; }},
+      {"e4", [](CEcDoc& d, float v) { d.m_params.m_stepE[3] = v; }},
+      {"e5", [](CEcDoc& d, float v) { d.m_params.m_stepE[4] = v; }},
+      {"e6", [](CEcDoc& d, float v) { d.m_params.m_stepE[5] = v; }},
+      // Electrodes 7 and 8 keep their potentials beside the table (the run entry reads them there).
+      {"e7", [](CEcDoc& d, float v) { d.m_run.macro.e7Word = v; }},
+      {"e8", [](CEcDoc& d, float v) { d.m_run.macro.e8Word = v; }},
+      {"v", [](CEcDoc& d, float v) { d.m_params.m_scanRate = v; }},
+      {"incre", [](CEcDoc& d, float v) { d.m_params.m_incrE = v; }},
+      {"cl",
+       [](CEcDoc& d, float v) {
+         d.m_params.m_segments = v;
+         d.m_params.m_sweepSegments = v;
+       }},
+      {"si",
+       [](CEcDoc& d, float v) {
+         d.m_params.m_si = v;
+         d.m_params.m_dataInterval = v;
+       }},
+      {"sens",
+       [](CEcDoc& d, float v) {
+         CParam32D rec;
+         rec.m_model = d.m_model;
+         rec.m_technique = d.m_params.m_technique;
+         rec.m_sensitivity = v;
+         rec.SnapSensitivity();
+         d.m_params.m_sensitivity = rec.m_sensitivity;
+         d.m_params.m_sensIndex = rec.m_sensIndex;
+         d.m_params.m_autoSens = 0;
+         if (d.m_params.m_technique == 17 || d.m_params.m_technique == 28)
+           d.m_params.m_impSensIndex[1] = rec.m_sensIndex + 1;
+       }},
+      {"sens2",
+       [](CEcDoc& d, float) {
+         d.m_params.m_sens2Index = 5;
+         d.m_params.m_sensitivity2 = 1e-6f;
+         d.m_params.m_autoSens = 0;
+       }},
+      {"qt", [](CEcDoc& d, float v) { d.m_params.m_quietTime = v; }},
+      {"ht", [](CEcDoc& d, float v) { d.m_params.m_holdTime = v; }},
+      {"bept", [](CEcDoc& d, float v) { d.m_params.m_holdTime = v; }},
+      {"pw", [](CEcDoc& d, float v) { d.m_params.m_pulseWidth = v; }},
+      {"pw1", [](CEcDoc& d, float v) { d.m_params.m_pulseWidth = v; }},
+      {"pw2", [](CEcDoc& d, float v) { d.m_params.m_pulseWidth2 = v; }},
+      {"amp", [](CEcDoc& d, float v) { d.m_params.m_amplitude = v; }},
+      {"modamp", [](CEcDoc& d, float v) { d.m_params.m_amplitude = v; }},
+      {"sw", [](CEcDoc& d, float v) { d.m_params.m_sampleWidth = v; }},
+      {"st", [](CEcDoc& d, float v) { d.m_params.m_runTime = v; }},
+      {"prod", [](CEcDoc& d, float v) { d.m_params.m_period = v; }},
+      {"freq", [](CEcDoc& d, float v) { d.m_params.m_freq = v; }},
+      {"iratio", [](CEcDoc& d, float v) { d.m_params.m_endCurrentRatio = v; }},
+      {"bepe", [](CEcDoc& d, float v) { d.m_params.m_preE = v; }},
+      {"fl", [](CEcDoc& d, float v) { d.m_params.m_lowFreq = v; }},
+      {"fh", [](CEcDoc& d, float v) { d.m_params.m_highFreq = v; }},
+      {"mt", [](CEcDoc& d, float v) { d.m_params.m_measTime = v; }},
+      {"depe", [](CEcDoc& d, float v) { d.m_params.m_depE = v; }},
+      {"dept", [](CEcDoc& d, float v) { d.m_params.m_depTime = v; }},
+      {"quiete", [](CEcDoc& d, float v) { d.m_run.quietE = v; }},
+      // Impedance cycle counts of the bands 1-10 Hz down to .0001-.001 Hz.
+      {"cl1", [](CEcDoc& d, float v) { d.m_params.m_impCycles[5] = v; }},
+      {"cl2", [](CEcDoc& d, float v) { d.m_params.m_impCycles[6] = v; }},
+      {"cl3", [](CEcDoc& d, float v) { d.m_params.m_impCycles[7] = v; }},
+      {"cl4", [](CEcDoc& d, float v) { d.m_params.m_impCycles[8] = v; }},
+      {"cl5", [](CEcDoc& d, float v) { d.m_params.m_impCycles[9] = v; }},
+  };
+  return words;
+}
+
+}  // namespace
+
+std::int32_t CEcDoc::ExecMacroCommand() {
+  MacroState& m = m_macro;
+  m.forSeen = 0;
+  m.nextSeen = 0;
+  const macro::Split sp = macro::SplitLine(m.line);
+  const std::string word = platform::ToLower(macro::FilterWord(sp.word));
+  const std::string raw = macro::DropLineEnds(sp.arg);
+
+  if (word == "note") {
+    m_dataNote = raw;
+    return 1;
+  }
+  if (word == "header") {
+    m_dataHeader = raw;
+    m_dataTexts.header = raw;
+    UpdateAllViews();
+    return 1;
+  }
+  if (word == "folder") {
+    m.folder = macro::FolderOf(raw);
+    return 1;
+  }
+  if (word == "save" || word == "tsave") return SaveWord(*this, raw, word == "save");
+
+  const std::string filtered = macro::FilterArgument(raw, true);
+  const float number = macro::ReadNumber(filtered);
+
+  if (word == "file") {
+    m.fileName = filtered;
+    return 1;
+  }
+  if (word == "fileoverride") {
+    m.fileOverride = 1;
+    return 1;
+  }
+  if (word == "for") {
+    if (macro::ForWord(m, number)) return 1;
+    ShowError(28);
+    return 0;
+  }
+  if (word == "next") {
+    macro::NextWord(m);
+    return 1;
+  }
+  if (word == "mch" || word == "mchn" || word == "mrcon" || word == "mrcoff") {
+    if (m.testMode) return 1;
+    if (word == "mch") return MuxWord(*this, 109, macro::CountOf(number), 0);
+    if (word == "mchn") return m.loopActive ? MuxWord(*this, 109, m.loopIndex, 0) : 1;
+    return MuxWord(*this, 108, 0, word == "mrcon" ? 1 : 0);
+  }
+  if (word == "tech") return TechWord(*this, filtered);
+  if (word == "beep") {
+    platform::Beep();
+    return 1;
+  }
+  if (word == "macrotest") {
+    m.testMode = 1;
+    return 1;
+  }
+  if (word == "end") return 0;
+  if (word == "run") return RunWord(*this);
+  if (word == "forcequit") return ForceQuitWord(filtered);
+
+  auto n = NumberWords().find(word);
+  if (n != NumberWords().end()) {
+    n->second(*this, number);
+    return 1;
+  }
+  if (word == "pn") {
+    if (platform::EqualsNoCase(filtered, "p")) m_params.m_initPolarity = 1.0f;
+    else if (platform::EqualsNoCase(filtered, "n")) m_params.m_initPolarity = 0.0f;
+    return 1;
+  }
+  if (word == "mbox") {
+    platform::MessageBox(filtered, "Inform");
+    return 1;
+  }
+  if (word == "wbox") {
+    DebugPrintf("%s\n", filtered.substr(0, 120).c_str());
+    return 1;
+  }
+  auto extra = ExtraWords().find(word);
+  if (extra != ExtraWords().end()) return extra->second(*this, filtered, number);
+  return 1;  // unknown words, empty lines and "sens3" ... "sens8" do nothing
+}

@@ -1,0 +1,302 @@
+#include "macro/macrocheck.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "app/techname.h"
+#include "macro/macroline.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "setup/techselect.h"
+
+namespace {
+
+struct Range {
+  float low, high;
+};
+
+const char* const kAnyWords =
+    "note header beep efon efoff mbox wbox pcon pcoff swapon swapoff ircompon ircompoff e1on e1off e2on e2off "
+    "e2scan e2dscan i2on i2off e3on e3off e3scan e4on e4off e4scan e5on e5off e5scan e6on e6off e6scan e7on e7off "
+    "e7scan e8on e8off e8scan e5gain1 e5gain10 e6gain1 e6gain10 e7gain1 e7gain10 e8gain1 e8gain10 e5dc e5ac e6dc "
+    "e6ac e7dc e7ac e8dc e8ac sequential simultaneous tcprevt taprevt next mchn mrcon mrcoff priot prioe cellon "
+    "celloff trigon trigoff smodeon smodeoff knockon knockoff initeon initeoff macrotest end fileoverride run impft "
+    "impsf impautosens ecni ecne ecn2 ecngain1 ecngain10 ecngain100 ecngain1000 iratioon iabson ilimiton ilimitoff "
+    "epon epoff automotor stepper piezo xlong ylong originon originoff simanual o1h o1l o2h o2l o3h o3l o4h o4l o5h "
+    "o5l eio eief eiocenter eho elo efo fullcycleon fullcycleoff depeon depeoff quieteon quieteoff rdeon rdeoff "
+    "rdedepositionon rdedepositionoff rdequieton rdequietoff rderunon rderunoff rdebetweenrunon rdebetweenrunoff "
+    "autosens auxon auxoff qcmon qcmoff indcell onecell noabort abortov aflt "
+    // Ends an unattended run with exit code 0 when its pass phrase matches; a wrong
+    // phrase does nothing, so the word itself is harmless to accept.
+    "forcequit";
+
+struct RangeGroup {
+  double low, high;
+  const char* words;
+};
+
+const RangeGroup kRanges[] = {
+    {-10, 10,
+     "ei eh el ef ev1 ev2 e2 e3 e4 e5 e6 e7 e8 bepe depe quiete pce1 pce2 pce3 es1 es2 es3 es4 es5 es6 es7 es8 es9 "
+     "es10 es11 es12 ei1 ei2 ei3 ei4 ei5 ei6 ef1 ef2 ef3 ef4 ef5 ef6 ep ep2 siei siei2 sief sief2 siocp eioei eioef "
+     "bce1a bce1b bce2a bce2b bce3a bce3b bce4a bce4b bce5a bce5b"},
+    {-2, 2, "i ia ic is1 is2 is3 is4 is5 is6 is7 is8 is9 is10 is11 is12"},
+    {-1, 1, "eiincr efincr ehincr elincr e2incr e3incr e4incr e5incr e6incr e7incr e8incr"},
+    {-0.2, 0.2, "e2d sieiincr siei2incr siefincr sief2incr"},
+    {-50000, 50000, "dist"},
+    {0, 1,
+     "trigmode impsens0 impsens1 impsens2 impsens3 impsens4 impsens5 impsens6 impsens7 impsens8 impsens9 impsens10 "
+     "conductor siswpstp siswpstp2 abort10s bcalgor"},
+    {0, 2, "abortigt abortilt"},
+    {0, 4, "ibias"},
+    {0, 8, "flt1 flt2 flt3 flt4 flt5"},
+    {0, 10, "rpmsqrtincr tp tp2"},
+    {0, 100, "iratio rpmsqrt ip1m ip100k ip10k ip1k ip100 ip10 ip1 ip01 ip001 ip0001 ip00001"},
+    {0, 1000, "rpmincr"},
+    {0, 3600, "modamp"},
+    {0, 6400, "pct1 pct2 pct3"},
+    {0, 10000, "rpm st1 st2 st3 st4 st5 st6 st7 st8 st9 st10 st11 st12 withdraw sidelay"},
+    {0, 50000, "siqt siqt2"},
+    {0, 65535, "wlin1 whin1 wlin2 whin2 wlin3 whin3"},
+    {0, 100000, "ht dept heht leht abortq"},
+    {0, 1000000, "qt"},
+    {0, 1e9, "mir"},
+    {0, 0.01, "iabs"},
+    {0, 0.1, "imin imax"},
+    {1, 16, "cl5"},
+    {1, 19, "bcorder"},
+    {1, 64, "mch"},
+    {1, 100, "siseg siseg2"},
+    {1, 256, "cl3 cl4"},
+    {1, 1024, "mt"},
+    {1, 3600, "abortchgt"},
+    {1, 4096, "cl1 cl2"},
+    {1, 65535, "o1ph o1pl o2ph o2pl o3ph o3pl o4ph o4pl o5ph o5pl"},
+    {1, 99999, "for"},
+    {1, 100000, "bept"},
+    {1, 1000000, "purge stir delay"},
+    {1, 1e14, "cl"},
+    {1e-12, 0.1, "sens sens2 sens3 sens4 sens5 sens6 sens7 sens8"},
+    {5e-12, 1e-8, "ci"},
+    {1e-6, 3, "siv siv2"},
+    {1e-6, 20000, "v"},
+    {2e-6, 100, "si"},
+    {1e-5, 10000, "fl"},
+    {1e-5, 100000, "freq"},
+    {1e-4, 1, "maxincr"},
+    {1e-4, 10, "pw1 pw2 v1 v2 v3 v4 v5 v6"},
+    {1e-4, 50, "sw"},
+    {1e-4, 1000, "pw"},
+    {1e-4, 1000000, "fh"},
+    {5e-4, 10, "sistpsi sistpsi2"},
+    {0.001, 0.02, "siswpsi siswpsi2"},
+    {0.001, 0.25, "incre"},
+    {0.001, 0.5, "amp"},
+    {0.001, 100, "incrdist"},
+    {0.001, 500000, "st"},
+    {0.002, 0.2, "incrtime"},
+    {0.01, 50, "prod"},
+    {0.01, 1000, "sipw sipw2"},
+    {0.01, 50000, "xdist ydist"},
+    {0.05, 100000, "tc ta"},
+    {0.1, 10, "tol"},
+    {0.1, 50, "td"},
+};
+
+struct Tables {
+  std::set<std::string> any;
+  std::map<std::string, Range> ranges;
+};
+
+const Tables& WordTables() {
+  static const Tables t = [] {
+    Tables out;
+    std::istringstream a(kAnyWords);
+    for (std::string w; a >> w;) out.any.insert(w);
+    for (const auto& g : kRanges) {
+      std::istringstream r(g.words);
+      for (std::string w; r >> w;)
+        out.ranges[w] = Range{static_cast<float>(g.low), static_cast<float>(g.high)};
+    }
+    return out;
+  }();
+  return t;
+}
+
+// Shortens a text for the box (the line and file name parts stay readable).
+std::string Shorten(const std::string& s, std::size_t max) {
+  if (s.size() <= max) return s;
+  return s.substr(0, max) + "...";
+}
+
+}  // namespace
+
+bool IsMacroCheckWord(const std::string& w) {
+  const Tables& t = WordTables();
+  return t.any.count(w) || t.ranges.count(w) || w == "folder" || w == "save" || w == "tsave" || w == "file" ||
+         w == "pn" || w == "dir" || w == "secmmode" || w == "tech";
+}
+
+std::int32_t CMacroChecker::CheckMacro() {
+  m_lineNumber = 0;
+  m_loopCount = 0;
+  m_lastError = 0;
+  if (m_text.size() > macro::kMaxText) m_text.resize(macro::kMaxText);
+  for (;;) {
+    ++m_lineNumber;
+    const std::size_t lf = m_text.find('\n');
+    if (lf == std::string::npos) {
+      m_line = m_text;
+      m_text.clear();
+      return CheckMacroLine();
+    }
+    m_line = m_text.substr(0, lf);
+    m_text.erase(0, lf + 1);
+    if (!CheckMacroLine()) return 0;
+  }
+}
+
+std::int32_t CMacroChecker::CheckMacroLine() {
+  m_word.clear();
+  m_arg.clear();
+  m_line = macro::CutComment(m_line);
+  macro::Split sp = macro::SplitLine(m_line);
+  m_word = sp.word;
+  m_arg = sp.arg;
+  if (!m_arg.empty() && m_arg.back() == '\r') m_arg.pop_back();
+  m_word = macro::FilterWord(m_word);
+  const std::string w = platform::ToLower(m_word);
+
+  if (w == "note" || w == "header") return 1;
+  if (w == "folder") {
+    m_folder = macro::FolderOf(m_arg);
+    return 1;
+  }
+  if (w == "save" || w == "tsave") {
+    m_arg = macro::TrimSpaces(m_arg);
+    return CheckFile(w == "save" ? ".bin" : ".txt");
+  }
+  if (w == "file") return CheckFile("");
+
+  const std::string filtered = macro::FilterArgument(m_arg, false);
+  m_number = macro::ReadNumber(filtered);
+  const Tables& t = WordTables();
+  if (t.any.count(w)) {
+    if (w == "fileoverride") m_fileOverride = 1;
+    if (w == "next") m_loopCount = 0;
+    return 1;
+  }
+  if (w == "pn") {
+    if (platform::EqualsNoCase(filtered, "p") || platform::EqualsNoCase(filtered, "n")) return 1;
+    ShowMacroError(2);
+    return 0;
+  }
+  if (w == "dir") {
+    for (const char* a : {"x", "y", "z"})
+      if (platform::EqualsNoCase(filtered, a)) return 1;
+    ShowMacroError(10);
+    return 0;
+  }
+  if (w == "secmmode") {
+    for (const char* a : {"i", "E", "ci", "imp"})
+      if (platform::EqualsNoCase(filtered, a)) return 1;
+    ShowMacroError(11);
+    return 0;
+  }
+  if (w == "tech") {
+    CTechName names;
+    names.m_abbreviation = filtered;
+    CM2360 sel;
+    if (names.FromKeyword()) {
+      sel.m_technique = names.m_technique;
+      if (sel.IsTechniqueAvailable()) return 1;
+    }
+    ShowMacroError(6);
+    return 0;
+  }
+  auto r = t.ranges.find(w);
+  if (r != t.ranges.end()) {
+    if (r->second.low <= m_number && m_number <= r->second.high) {
+      if (w == "for") m_loopCount = macro::CountOf(m_number);
+      return 1;
+    }
+    ShowMacroError(1, r->second.low, r->second.high);
+    return 0;
+  }
+  if (m_word.empty() || m_word[0] == '\\' || m_word[0] == '/' || m_word[0] == '-') return 1;
+  ShowMacroError(3);
+  return 0;
+}
+
+std::int32_t CMacroChecker::CheckFile(const std::string& ext) {
+  const std::string name = macro::FileStem(m_arg);
+  if (macro::TrimSpaces(name).empty()) {
+    ShowMacroError(4);
+    return 0;
+  }
+  // Inside a loop "save" and "tsave" write one numbered file per pass: those are
+  // the names that must not exist yet.
+  if (m_loopCount > 0 && !ext.empty()) {
+    for (std::int32_t i = 1; i <= m_loopCount; ++i)
+      if (!CheckOneName(macro::ComposePath(m_baseDir, m_folder, name, i, ext))) return 0;
+    return 1;
+  }
+  return CheckOneName(macro::ComposePath(m_baseDir, m_folder, name, 0, ext));
+}
+
+std::int32_t CMacroChecker::CheckOneName(const std::string& path) {
+  m_composedName = path;
+  if (path.size() > macro::kMaxArgument) {
+    ShowMacroError(12);
+    return 0;
+  }
+  if (platform::FileExists(path) || platform::DirExists(path)) {
+    if (m_fileOverride && !platform::DirExists(path)) return 1;
+    ShowMacroError(5);
+    return 0;
+  }
+  {
+    std::ofstream probe(path, std::ios::binary);
+    if (!probe) {
+      ShowMacroError(12);
+      return 0;
+    }
+  }
+  std::remove(path.c_str());
+  return 1;
+}
+
+std::string CMacroChecker::ErrorText(std::int32_t code, float low, float high) const {
+  std::string msg;
+  const std::string name = Shorten(m_composedName, 80);
+  switch (code) {
+    case 1: msg = platform::Format("Parameter range between %f and %f.", low, high); break;
+    case 2: msg = "Parameter should be <p> or <n>."; break;
+    case 3: msg = "Invalid command."; break;
+    case 4: msg = "Filename has to be provided."; break;
+    case 5: msg = platform::Format("File %s already exists.", name.c_str()); break;
+    case 6: msg = "Invalid technique for this model."; break;
+    case 7: msg = "Not a macro file."; break;
+    case 8: msg = "File must have the extension .mcr or .txt"; break;
+    case 9: msg = "File exists, please select from list directory."; break;
+    case 10: msg = "Parameter should be <x>, <y> or <z>."; break;
+    case 11: msg = "Parameter should be <i> or <E>."; break;
+    case 12:
+      msg = platform::Format("File %s can not be created, please check if the file folder is valid.", name.c_str());
+      break;
+    default: break;
+  }
+  if (code >= 7 && code <= 9) return msg;
+  return platform::Format("Error in line %i: %s\n", m_lineNumber, Shorten(m_line, 80).c_str()) + msg;
+}
+
+void CMacroChecker::ShowMacroError(std::int32_t code, float low, float high) {
+  m_lastError = code;
+  platform::Beep();
+  platform::MessageBox(ErrorText(code, low, high), "Macro Error", platform::Buttons::Ok, platform::Icon::Warning);
+}

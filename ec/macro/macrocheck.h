@@ -1,0 +1,36 @@
+// The macro syntax checker: every line of a macro is checked before the macro
+// may run (word known, number in range, fixed arguments, technique offered,
+// files creatable and not yet there). The first failing line is shown in the
+// "Macro Error" box.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class CMacroChecker {
+ public:
+  // 1 when every line passed; 0 after the error box of the first failing line.
+  std::int32_t CheckMacro();
+  // 1 when m_line passes; 0 after its error box.
+  std::int32_t CheckMacroLine();
+  // The error box of a code 1-12 (low and high bound for code 1).
+  void ShowMacroError(std::int32_t code, float low = 0, float high = 0);
+  // The box text of a code for the present line and composed name.
+  std::string ErrorText(std::int32_t code, float low, float high) const;
+
+  std::string m_text;          // text to check, consumed line by line
+  std::string m_line, m_word, m_arg, m_composedName;
+  std::string m_folder;        // the macro folder ("folder" lines change it)
+  std::string m_baseDir;       // where names without a folder lie (the program folder)
+  float m_number = 0;
+  std::int32_t m_lineNumber = 0;
+  std::int32_t m_fileOverride = 0;  // set by "fileoverride"; never cleared
+  std::int32_t m_loopCount = 0;     // passes of the loop being checked (0 outside a loop)
+  std::int32_t m_lastError = 0;     // code of the last box (0 none)
+
+ private:
+  std::int32_t CheckFile(const std::string& ext);
+  std::int32_t CheckOneName(const std::string& path);
+};
+
+// 1 when word is a word of the macro language (for the checker's list).
+bool IsMacroCheckWord(const std::string& lowerWord);

@@ -1,0 +1,20 @@
+// Macro files: "*.mcr" (a 4-byte little-endian byte count, then the text) and
+// macro "*.txt" (the text alone), both in the ANSI code page (Windows-1252)
+// with CR LF between lines.
+#pragma once
+#include <string>
+
+namespace macro {
+
+// True when ext names a macro file ("mcr" or "txt", any case).
+bool IsMacroExtension(const std::string& ext);
+// The last three characters of a path (the command line's extension).
+std::string LastThree(const std::string& path);
+// Reads a macro file into UTF-8 text: *.mcr by its count, else as text; at most
+// kMaxText bytes, a NUL byte ends the text. False when the file cannot be opened.
+bool ReadMacroFile(const std::string& path, const std::string& ext, std::string& text);
+// Writes text (at most kMaxText characters) as *.mcr (mcr true) or *.txt, lines
+// ending in CR LF. False when the file cannot be opened for writing.
+bool WriteMacroFile(const std::string& path, bool mcr, const std::string& text);
+
+}  // namespace macro

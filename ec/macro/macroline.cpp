@@ -1,0 +1,134 @@
+#include "macro/macroline.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace macro {
+
+namespace {
+bool IsAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+std::string CutComment(std::string_view line) {
+  std::string s(line);
+  auto hash = s.find('#');
+  if (hash != std::string::npos) s.erase(hash);
+  auto semi = s.find(';');
+  if (semi != std::string::npos) s.erase(semi);
+  return s;
+}
+
+Split SplitLine(std::string_view line) {
+  Split out;
+  std::size_t p = line.find(':');
+  if (p == std::string_view::npos || p == 0) p = line.find('=');
+  if (p != std::string_view::npos && p > 0) {
+    out.word = std::string(line.substr(0, p));
+    out.arg = std::string(line.substr(p + 1));
+  } else {
+    out.word = std::string(line);
+  }
+  return out;
+}
+
+std::string FilterWord(std::string_view word) {
+  std::string out;
+  for (char c : word)
+    if (IsAlnum(c) || c == '/' || c == '\\' || c == '-' || c == '_' || c == ';') out.push_back(c);
+  return out;
+}
+
+std::string DropLineEnds(std::string arg) {
+  std::size_t n = 0;
+  for (char c : arg)
+    if (c == '\r' || c == '\n') ++n;
+  arg.resize(arg.size() - std::min(n, arg.size()));
+  return arg;
+}
+
+std::string FilterArgument(std::string_view arg, bool keepUnderscore) {
+  std::string out;
+  for (char c : arg) {
+    if (out.size() >= kMaxArgument) break;
+    if (IsAlnum(c) || c == '.' || c == '-' || (keepUnderscore && c == '_')) out.push_back(c);
+  }
+  return out;
+}
+
+float ReadNumber(std::string_view s) {
+  // -?digits[.digits][(e|E)-?digits]; the prefix that fits is the number.
+  std::size_t i = 0;
+  if (i < s.size() && s[i] == '-') ++i;
+  std::size_t digits = 0;
+  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0.0f;
+  std::size_t end = i;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < s.size() && s[j] == '-') ++j;
+    std::size_t expDigits = 0;
+    while (j < s.size() && IsDigit(s[j])) ++j, ++expDigits;
+    if (expDigits > 0) end = j;
+  }
+  double v = 0;
+  if (!platform::ParseDouble(s.substr(0, end), v)) return 0.0f;
+  if (!std::isfinite(v)) return 0.0f;
+  // Values beyond the float range are kept at its end rather than as infinity.
+  const double big = std::numeric_limits<float>::max();
+  if (v > big) v = big;
+  if (v < -big) v = -big;
+  return static_cast<float>(v);
+}
+
+std::string TrimSpaces(std::string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && s[a] == ' ') ++a;
+  while (b > a && s[b - 1] == ' ') --b;
+  return std::string(s.substr(a, b - a));
+}
+
+std::string FileStem(std::string_view arg) {
+  std::size_t dot = arg.find('.');
+  if (dot != std::string_view::npos && dot > 0) return std::string(arg.substr(0, dot));
+  return std::string(arg);
+}
+
+std::string FolderOf(std::string_view arg) {
+  std::string f = TrimSpaces(arg);
+  if (!f.empty() && (f.back() == '\\' || f.back() == '/') && f.size() > 1) f.pop_back();
+  else if (f == "\\") f.clear();
+  return platform::FromWindowsPath(f);
+}
+
+std::string ComposePath(const std::string& base, const std::string& folder, const std::string& name,
+                        std::int32_t loopIndex, const std::string& ext) {
+  std::string n = name;
+  for (char& c : n)
+    if (c == '\\') c = '/';
+  std::string path = folder.empty() ? n : folder + "/" + n;
+  if (!path.empty() && path[0] != '/' && !base.empty()) path = base + "/" + path;
+  if (loopIndex > 0) path += std::to_string(loopIndex);
+  return path + ext;
+}
+
+std::uint16_t ChannelWord(std::int32_t n) {
+  const int k = n - 1;
+  return static_cast<std::uint16_t>(256 * n + 16 * (7 - (k % 8)) + k / 8);
+}
+
+std::int32_t CountOf(float value) {
+  const double v = static_cast<double>(value) + 0.001;
+  if (!(v < 2147483647.0)) return 2147483647;
+  if (!(v > -2147483648.0)) return -2147483647 - 1;
+  return static_cast<std::int32_t>(std::trunc(v));
+}
+
+}  // namespace macro

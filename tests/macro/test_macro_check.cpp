@@ -1,0 +1,118 @@
+// The checker: the message of each bad line, file checks, and the loop's numbered names.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "macro/macrocheck.h"
+#include "macro/macrofile.h"
+#include "platform/headless/headless_host.h"
+#include "support/temp_home.h"
+
+namespace {
+
+struct Checked {
+  int passed;
+  std::string box;  // text of the error box; empty when none
+  std::string caption;
+};
+
+Checked Check(const std::string& text, const std::string& folder = {}, int fileOverride = 0) {
+  platform::ScopedHeadlessHost host;
+  CMacroChecker c;
+  c.m_text = text;
+  c.m_folder = folder;
+  c.m_fileOverride = fileOverride;
+  Checked r;
+  r.passed = c.CheckMacro();
+  if (!host->boxes.empty()) {
+    r.box = host->boxes.back().spec.text;
+    r.caption = host->boxes.back().spec.caption;
+  }
+  return r;
+}
+
+TEST(MacroCheck, BadLinesGetTheirMessages) {
+  TempHome home;
+  struct Case {
+    const char* text;
+    const char* box;  // "" = passes
+  } cases[] = {
+      {"sens:1e-13", "Error in line 1: sens:1e-13\nParameter range between 0.000000 and 0.100000."},
+      {"ei:10", ""},
+      {"ei:10.001", "Error in line 1: ei:10.001\nParameter range between -10.000000 and 10.000000."},
+      {"for:0", "Error in line 1: for:0\nParameter range between 1.000000 and 99999.000000."},
+      {"mch:65", "Error in line 1: mch:65\nParameter range between 1.000000 and 64.000000."},
+      {"tech:cv", ""},
+      {"tech:secm", "Error in line 1: tech:secm\nInvalid technique for this model."},
+      {"tech:xyz", "Error in line 1: tech:xyz\nInvalid technique for this model."},
+      {"pn:P\ndir:Z\nsecmmode:ci", ""},
+      {"pn:x", "Error in line 1: pn:x\nParameter should be <p> or <n>."},
+      {"dir:w", "Error in line 1: dir:w\nParameter should be <x>, <y> or <z>."},
+      {"secmmode:q", "Error in line 1: secmmode:q\nParameter should be <i> or <E>."},
+      {"file:", "Error in line 1: file:\nFilename has to be provided."},
+      {"save:   ", "Error in line 1: save:   \nFilename has to be provided."},
+      {"// note\n\\ x\n-- y\n\n# only a comment", ""},
+      {"ei:0.1\nxyz:1", "Error in line 2: xyz:1\nInvalid command."},
+      {"swapon\nnext\nend\nei:0 # comment", ""},
+      {"ei:0.5 # bad:1\nqt:-1", "Error in line 2: qt:-1\nParameter range between 0.000000 and 1000000.000000."},
+      {"forcequit:sniswbiwpj", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Checked r = Check(c.text);
+    EXPECT_EQ(r.passed, c.box[0] == 0 ? 1 : 0);
+    EXPECT_EQ(r.box, c.box);
+    if (r.passed == 0) {
+      EXPECT_EQ(r.caption, "Macro Error");
+    }
+  }
+}
+
+TEST(MacroCheck, FileChecksAndTheLoopsNumberedNames) {
+  TempHome home;
+  const std::string dir = home.dir();
+  std::ofstream(home.path("abc.bin")) << "x";
+  std::ofstream(home.path("run2.txt")) << "x";
+
+  Checked r = Check("save:abc", dir);
+  EXPECT_EQ(r.passed, 0);
+  EXPECT_EQ(r.box, "Error in line 1: save:abc\nFile " + dir + "/abc.bin already exists.");
+  EXPECT_EQ(Check("fileoverride\nsave: abc.dat", dir).passed, 1);
+  EXPECT_EQ(Check("save:abc", dir, 1).passed, 1);
+  EXPECT_EQ(Check("tsave:abc", dir).passed, 1);  // abc.txt does not exist
+  EXPECT_FALSE(platform::FileExists(home.path("abc.txt")));  // a passed check leaves no file
+
+  r = Check("save:abc", dir + "/missing");
+  EXPECT_EQ(r.box, "Error in line 1: save:abc\nFile " + dir +
+                       "/missing/abc.bin can not be created, please check if the file folder is valid.");
+  // The folder line sets the folder of later checks; a trailing separator is dropped.
+  EXPECT_EQ(Check("folder: " + dir + "/missing/\nfile:q").passed, 0);
+
+  // Inside a loop the numbered names are checked: run2.txt exists.
+  r = Check("tsave:run\nfor:3\ntsave:run\nnext", dir);
+  EXPECT_EQ(r.passed, 0);
+  EXPECT_EQ(r.box, "Error in line 3: tsave:run\nFile " + dir + "/run2.txt already exists.");
+  EXPECT_EQ(Check("for:3\nsave:run\nnext\ntsave:run", dir).passed, 1);  // after next: the plain name
+}
+
+TEST(MacroFiles, McrAndTxtByteForByte) {
+  TempHome home;
+  const std::string mcr = home.path("m.mcr"), txt = home.path("m.txt");
+  ASSERT_TRUE(macro::WriteMacroFile(mcr, true, "ei:0.1\nqt"));
+  ASSERT_TRUE(macro::WriteMacroFile(txt, false, "ei:0.1\nqt"));
+  std::ifstream a(mcr, std::ios::binary), b(txt, std::ios::binary);
+  std::string ab((std::istreambuf_iterator<char>(a)), {}), bb((std::istreambuf_iterator<char>(b)), {});
+  EXPECT_EQ(ab, std::string("\x0A\0\0\0ei:0.1\r\nqt", 14));
+  EXPECT_EQ(bb, "ei:0.1\r\nqt");
+  std::string text;
+  ASSERT_TRUE(macro::ReadMacroFile(mcr, "MCR", text));
+  EXPECT_EQ(text, "ei:0.1\r\nqt");
+  // A count beyond the file gives the bytes that are there; a NUL ends the text.
+  std::ofstream(home.path("long.mcr"), std::ios::binary) << std::string("\xFF\0\0\0ab\0cd", 9);
+  ASSERT_TRUE(macro::ReadMacroFile(home.path("long.mcr"), "mcr", text));
+  EXPECT_EQ(text, "ab");
+  EXPECT_FALSE(macro::ReadMacroFile(home.path("none.mcr"), "mcr", text));
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The document's interpreter: value words, file words, the starters' guards and forcequit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "app/ecdoc.h"
+#include "app/settings.h"
+#include "instrument/run.h"
+#include "macro/macrofile.h"
+#include "platform/app.h"
+#include "platform/headless/headless_host.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "support/temp_home.h"
+
+namespace {
+
+class MacroDoc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int n = 1; n <= 12; ++n) setenv(("QEV_COM" + std::to_string(n)).c_str(), "/nonexistent/qev-port", 1);
+    ResetAllSettings();
+    doc = std::make_unique<CEcDoc>();
+    host->boxes.clear();
+  }
+  std::int32_t Line(const std::string& line) {
+    doc->m_macro.line = line;
+    return doc->ExecMacroCommand();
+  }
+  void Run(const std::string& text) {
+    g_macroText = text;
+    doc->RunMacro();
+  }
+  TempHome home;
+  platform::ScopedHeadlessHost host;
+  std::unique_ptr<CEcDoc> doc;
+};
+
+TEST_F(MacroDoc, ValueWordsStoreTheirNumbers) {
+  ExperimentParams& p = doc->m_params;
+  MacroRunOptions& mo = doc->m_run.macro;
+  struct Case {
+    const char* line;
+    std::function<float()> field;
+    float expected;
+  } cases[] = {
+      {"EI : +0.25 V", [&] { return p.m_initE; }, 0.25f},
+      {"ei:0.25", [&] { return p.m_probeE; }, 0.25f},
+      {"ev1:0.8", [&] { return p.m_highE; }, 0.8f},
+      {"el=-0.3", [&] { return p.m_lowE; }, -0.3f},
+      {"e2:0.1", [&] { return p.m_substrateE; }, 0.1f},
+      {"e3:0.2", [&] { return p.m_stepE[2]; }, 0.2f},
+      {"e8:0.4", [&] { return mo.e8Word; }, 0.4f},
+      {"cl:2.5", [&] { return p.m_sweepSegments; }, 2.5f},
+      {"si:0.002", [&] { return p.m_dataInterval; }, 0.002f},
+      {"v:1,5", [&] { return p.m_scanRate; }, 15.0f},
+      {"bept:30", [&] { return p.m_holdTime; }, 30.0f},
+      {"cl3:7", [&] { return p.m_impCycles[7]; }, 7.0f},
+      {"pn:P", [&] { return p.m_initPolarity; }, 1.0f},
+      {"pn:x", [&] { return p.m_initPolarity; }, 1.0f},
+      {"pn:n", [&] { return p.m_initPolarity; }, 0.0f},
+      {"sens:2e-6", [&] { return p.m_sensitivity; }, 1e-5f},
+      {"sens:2e-6", [&] { return float(p.m_sensIndex); }, 4.0f},
+      {"sens:1.0005e-6", [&] { return float(p.m_sensIndex); }, 5.0f},
+      {"sens:5", [&] { return p.m_sensitivity; }, 0.1f},
+      {"sens2:1e-9", [&] { return p.m_sensitivity2; }, 1e-6f},
+      {"sens3:1e-9", [&] { return p.m_sensitivity; }, 0.1f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    p.m_autoSens = 1;
+    EXPECT_EQ(Line(c.line), 1);
+    EXPECT_FLOAT_EQ(c.field(), c.expected);
+  }
+  // The explicit potentials clear their open-circuit options; ev1 leaves them.
+  mo.eho = mo.eio = 1;
+  p.m_ocpCenter = 1;
+  Line("ev1:0.5");
+  EXPECT_EQ(mo.eho, 1);
+  Line("eh:0.5");
+  Line("ei:0");
+  EXPECT_EQ(mo.eho + mo.eio + p.m_ocpCenter, 0);
+  // Impedance - Time: the impedance list starts with "Automatic".
+  Line("tech:impt");
+  Line("sens:1e-7");
+  EXPECT_EQ(p.m_sensIndex, 6);
+  EXPECT_EQ(p.m_impSensIndex[1], 7);
+  Line("tech:DPP");
+  EXPECT_EQ(p.m_technique, 6);
+  EXPECT_EQ(p.m_polarographic, 1);
+  // Message words see the filtered text; unknown words and empty lines go on silently.
+  host->boxes.clear();
+  EXPECT_EQ(Line("mbox:Change electrode!"), 1);
+  ASSERT_EQ(host->boxes.size(), 1u);
+  EXPECT_EQ(host->boxes[0].spec.text, "Changeelectrode");
+  EXPECT_EQ(host->boxes[0].spec.caption, "Inform");
+  EXPECT_EQ(Line("nosuchword:1"), 1);
+  EXPECT_EQ(Line(""), 1);
+  EXPECT_EQ(Line("end"), 0);
+  EXPECT_EQ(host->boxes.size(), 1u);
+}
+
+TEST_F(MacroDoc, TestModeLoopsAndFolders) {
+  // Without data nothing is written, but the loop composes its numbered names.
+  Run("folder: c:\\data\\\nfor:3\nsave:run1.bin\nnext\nmbox:done");
+  EXPECT_EQ(doc->m_macro.fileName, "/data/run13.bin");
+  EXPECT_EQ(doc->m_macro.loopActive, 0);
+  EXPECT_EQ(host->LastBoxText(), "done");
+  EXPECT_EQ(g_macroRunning, 0);
+  // In test mode the multiplexer is left alone (no link error).
+  host->boxes.clear();
+  Run("macrotest\nmch:9\nmrcon\nrun\nmbox:done");
+  ASSERT_EQ(host->boxes.size(), 1u);
+  EXPECT_EQ(host->LastBoxText(), "done");
+  // A second "for" inside the body stops the macro with error 28.
+  host->boxes.clear();
+  Run("for:2\nfor:2\nmbox:never\nnext\nnext");
+  ASSERT_EQ(host->boxes.size(), 1u);
+  EXPECT_EQ(host->boxes[0].spec.text, "Only one layer of For...Next loop is allowed.\nMacro command is terminated.");
+  // Without test mode a multiplexer word on a dead link stops the macro with "Link failed.".
+  host->boxes.clear();
+  doc->m_macro.testMode = 0;
+  Run("mch:3\nmbox:never");
+  ASSERT_EQ(host->boxes.size(), 1u);
+  EXPECT_EQ(host->boxes[0].spec.text, "Link failed.");
+}
+
+TEST_F(MacroDoc, SecondMacroIsRefusedWhileOneRuns) {
+  const std::string path = home.path("m.txt");
+  ASSERT_TRUE(macro::WriteMacroFile(path, false, "mbox:second"));
+  g_macroRunning = 1;
+  doc->RunMacroFile(path);
+  g_macroText = "mbox:third";
+  doc->RunMacro();
+  g_macroRunning = 0;
+  ASSERT_EQ(host->boxes.size(), 2u);
+  for (const auto& b : host->boxes) EXPECT_EQ(b.spec.caption, "Macro Error");
+  // Once the first has ended the file runs.
+  host->boxes.clear();
+  doc->RunMacroFile(path);
+  EXPECT_EQ(host->LastBoxText(), "second");
+  // A macro file that fails its check does not run.
+  ASSERT_TRUE(macro::WriteMacroFile(path, false, "mbox:x\nbad:1"));
+  host->boxes.clear();
+  doc->RunMacroFile(path);
+  ASSERT_EQ(host->boxes.size(), 1u);
+  EXPECT_EQ(host->boxes[0].spec.caption, "Macro Error");
+}
+
+TEST_F(MacroDoc, LoopSavesNeverReplaceNumberedFilesSilently) {
+  // Some present data to save.
+  doc->m_pointCount = 3;
+  for (int i = 0; i < 3; ++i) doc->m_workX[i] = doc->m_workY[i] = doc->m_dataX[i] = doc->m_dataY[i] = float(i);
+  g_warnOverwrite = 0;
+  Run("folder: " + home.dir() + "\nfor:2\nsave:r\nnext");
+  ASSERT_TRUE(platform::FileExists(home.path("r1.bin")));
+  ASSERT_TRUE(platform::FileExists(home.path("r2.bin")));
+  const auto size = std::filesystem::file_size(home.path("r1.bin"));
+  std::ofstream(home.path("r1.bin"), std::ios::trunc) << "keep";
+  host->boxes.clear();
+  Run("folder: " + home.dir() + "\nfor:2\nsave:r\nnext");
+  ASSERT_FALSE(host->boxes.empty());
+  EXPECT_EQ(host->boxes[0].spec.text, "File " + home.path("r1.bin") + " already exists.");
+  EXPECT_EQ(std::filesystem::file_size(home.path("r1.bin")), 4u);
+  // With "fileoverride" the loop may replace them.
+  Run("fileoverride\nfolder: " + home.dir() + "\nfor:2\nsave:r\nnext");
+  EXPECT_EQ(std::filesystem::file_size(home.path("r1.bin")), size);
+}
+
+TEST_F(MacroDoc, ForceQuitNeedsItsPhraseFromTheSettings) {
+  platform::App app;
+  app.SetWindowSystem(&host.get());
+  Run("forcequit:yes i am sure\nmbox:after");
+  EXPECT_FALSE(app.QuitRequested());
+  EXPECT_EQ(host->LastBoxText(), "after");
+  host->boxes.clear();
+  Run("forcequit: SNISWBIWPJ\nmbox:after");
+  EXPECT_TRUE(app.QuitRequested());
+  EXPECT_EQ(app.ExitCode(), 0);
+  EXPECT_TRUE(host->boxes.empty());  // the macro ended with the word
+  // The phrase is a setting of the profile.
+  platform::Profile profile(platform::ReplaceExtension(platform::ProgramPath(), ".ini"));
+  profile.WriteString("Macro", "ForceQuitPhrase", "yes i am sure");
+  platform::App app2;
+  Run("forcequit: sniswbiwpj");
+  EXPECT_FALSE(app2.QuitRequested());
+  Run("forcequit: yes i am sure");
+  EXPECT_TRUE(app2.QuitRequested());
+}
+
+}  // namespace
