@@ -128,6 +128,7 @@ CEcDoc::CEcDoc() {
   RegisterCommandUI();
   InstallViewHooks();
   RegisterSetupCommands();
+  RegisterListingCommands();
 }
 
 CEcDoc::~CEcDoc() {
