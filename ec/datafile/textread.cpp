@@ -65,7 +65,8 @@ bool Contains(std::string_view line, std::string_view label) { return line.find(
 
 void Fail(CDataFile& rec, std::int32_t code) {
   rec.m_readComplete = 0;
-  rec.ShowError(code);
+  rec.m_lastError = code;
+  if (rec.m_showErrors) rec.ShowError(code);
 }
 
 void FillNames(CDataFile& rec) {
@@ -364,7 +365,7 @@ struct HeaderLabel {
   std::int32_t ExperimentParams::*flag;
 };
 
-void ReadListingTable(CDataFile& rec, Lines& in);
+void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption);
 
 int ParseTextListing(CDataFile& rec, Lines& in, std::string_view first) {
   ExperimentParams& p = rec.m_p;
@@ -484,12 +485,14 @@ int ParseTextListing(CDataFile& rec, Lines& in, std::string_view first) {
       }
     if (!found) break;
   }
-  ReadListingTable(rec, in);
+  ReadListingTable(rec, in, line);
   return rec.m_readComplete;
 }
 
-void ReadListingTable(CDataFile& rec, Lines& in) {
+void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
   ExperimentParams& p = rec.m_p;
+  // The caption line names a second current that no parameter line announces.
+  if (Contains(caption, "i2/A") && p.m_technique != 20 && p.m_technique != 27 && p.m_technique != 31) p.m_secondChannel = 1;
   const std::size_t M = rec.Capacity();
   float* x = rec.m_x;
   float* y = rec.m_y;
