@@ -24,7 +24,13 @@ void TrimExponent(char* s) {
 }
 
 void Print(char* buf, std::size_t n, const char* fmt, double v) {
-  std::string s;
+  // One kept buffer: no allocation per value.
+  static thread_local std::string s = [] {
+    std::string r;
+    r.reserve(256);
+    return r;
+  }();
+  s.clear();
   platform::AppendFormat(s, fmt, v);
   std::size_t len = s.size() < n - 1 ? s.size() : n - 1;
   std::memcpy(buf, s.data(), len);
