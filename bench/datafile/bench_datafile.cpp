@@ -30,7 +30,7 @@ CDataFile& Record() {
     r->m_p.m_initE = 0.5f;
     r->m_p.m_highE = 0.5f;
     r->m_p.m_lowE = -0.5f;
-    r->m_p.m_dataInterval = 0.001f;
+    r->m_p.m_si = 0.001f;
     r->m_pointCount = static_cast<std::int32_t>(kPoints);
     r->m_lastIndex = r->m_pointCount;
     for (std::size_t i = 0; i < kPoints; ++i) r->m_y[i] = static_cast<float>(i % 1000) * 1e-9f;

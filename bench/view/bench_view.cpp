@@ -37,7 +37,7 @@ void BM_CvRepaint(benchmark::State& state) {
   const float si = 1.0f / per;
   ExperimentParams& p = d.m_snapshot;
   d.m_technique = p.m_technique = 0;
-  p.m_initE = 0, p.m_highE = 1, p.m_lowE = 0, p.m_initPolarity = 1, p.m_scanRate = 0.1f, p.m_dataInterval = si, p.m_segments = 2;
+  p.m_initE = 0, p.m_highE = 1, p.m_lowE = 0, p.m_initPolarity = 1, p.m_scanRate = 0.1f, p.m_si = si, p.m_segments = 2;
   p.m_segmentFrom = 1, p.m_segmentTo = 2, p.paramValue19 = 0.2f, p.paramValue20 = 1, p.paramValue21 = 1e-9f;
   d.m_pointCount = n;
   for (int i = 0; i < n; ++i) {

@@ -131,6 +131,7 @@ CEcDoc::CEcDoc() {
   RegisterSetupCommands();
   RegisterRepeatCommands();
   RegisterMacroCommands();
+  RegisterListingCommands();
 }
 
 CEcDoc::~CEcDoc() {

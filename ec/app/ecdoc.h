@@ -140,6 +140,18 @@ class CEcDoc : public platform::Document {
   static void (*s_circuitLoaded)(CEcDoc& doc);
 
   // --- listings, text files and retrieve (members of the listing work) ---
+  void RegisterListingCommands();
+  // Lists the present data: mode 0 the "Data List" dialog, 1 the file m_textPath.
+  void ListData(std::int32_t mode);
+  // Writes the listing of a record to path; false when it could not be written.
+  bool WriteTextListing(CDataFile& record, const std::string& path);
+  void OnFileListDataFile();
+  void OnFileImportTextFile();
+  void OnFileUpdateInstrumentProgram();
+  void OnFileRetrieve();
+  // Takes the data of the run from retrieve bytes (the steps after the file is read).
+  void RetrieveFromBytes(const std::vector<std::uint8_t>& bytes);
+  void ShowDataInformation();
 
   // --- plot preparation, Graphics commands and view support (members of the plot view work) ---
   // PreparePlotData (declared above) rebuilds the plot arrays of the present data.
@@ -274,6 +286,7 @@ class CEcDoc : public platform::Document {
   std::string m_fileFilter, m_fileDialogTitle, m_fileList, m_fileQueue, m_fileListDir;
   std::string m_fileNameBuffer = "*.bin";
   // fields: listings
+  std::int32_t m_ecnModeForRetrieve = -1;  // noise mode of the retrieve (-1: the record's)
   // fields: plot view
   // Reader of one overlay data file (set by the data-file code): reads the file at path
   // into the plotted record and the plot arrays (as the overlay loader does) and returns

@@ -72,7 +72,7 @@ void CEcDoc::RegisterCommandUI() {
   OnUpdate(ID_VIEW_SECM_PROBE_STATUS, [this](CmdUI& ui) { ui.SetCheck(m_secmProbeStatusOn); });
 
   auto zeroRule = [=, this](CmdUI& ui) {
-    const ExperimentParams& p = m_params; ui.Enable(tech() == 11 && !(p.m_dataInterval < 0.0019999)); };
+    const ExperimentParams& p = m_params; ui.Enable(tech() == 11 && !(p.m_si < 0.0019999)); };
   OnUpdate(ID_CONTROL_ZERO_CURRENT, zeroRule);
   OnUpdate(ID_CONTROL_ZERO_TIME, zeroRule);
 
@@ -87,7 +87,7 @@ void CEcDoc::RegisterCommandUI() {
         ui.Enable(false);
       }
     } else if (t == 11) {
-      if (p.m_si < 0.00999999) ui.Enable(false);
+      if (p.m_dataInterval < 0.00999999) ui.Enable(false);
     } else if (In(t, {4, 5, 12, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 28, 30, 32, 33, 37, 40, 41, 42, 43})) {
       ui.Enable(false);
     } else {

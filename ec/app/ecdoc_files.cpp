@@ -567,7 +567,7 @@ bool CEcDoc::ReadOverlayFile(const std::string& path) {
   s.m_lowE = r.m_lowE;
   s.centerE = r.centerE;
   s.m_initPolarity = r.m_initPolarity;
-  s.m_dataInterval = r.m_dataInterval;
+  s.m_si = r.m_si;
   s.extraInterval = r.extraInterval;
   s.m_amplitude = r.m_amplitude;
   s.m_freq = r.m_freq;

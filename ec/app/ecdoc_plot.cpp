@@ -150,7 +150,7 @@ void PlotPreparer::Init() {
   chan_ = pl.channel;
   dens_ = pl.density;
   area_ = pl.area;
-  si_ = p_.m_dataInterval;
+  si_ = p_.m_si;
 }
 
 void PlotPreparer::Run() {
@@ -197,7 +197,7 @@ void PlotPreparer::Run() {
     if ((tech_ != 30 && second) || tech_ == 40 || tech_ == 42) CopyBlock(1);
   }
   if (timeAxis && p_.m_scanRate != 0.0f) {
-    const float dt = p_.m_dataInterval / p_.m_scanRate;
+    const float dt = p_.m_si / p_.m_scanRate;
     for (std::int64_t i = 0; i < N_; ++i) a_.px[i] = dt * static_cast<float>(i + 1);
     if (second && Has(2 * N_))
       for (std::int64_t i = 0; i < N_; ++i) a_.px[N_ + i] = dt * static_cast<float>(i + 1);
@@ -944,7 +944,7 @@ void PlotPreparer::Ichrg(int kind) {
 void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
   const int tech = tech_;
   const float qm = qm_;
-  float si = std::fabs(p_.m_dataInterval);
+  float si = std::fabs(p_.m_si);
   if (first < 1) first = 1;
   if (last < first) last = first;
   std::int64_t start = 0, end = 0;
@@ -1043,7 +1043,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
     else if (ch == 2) d_.m_plotMode = 3;
   }
   if ((tech == 0 || tech == 1) && qcm && Has(2 * N_)) {
-    const float dt = p_.m_scanRate != 0.0f ? p_.m_dataInterval / p_.m_scanRate : 0.0f;
+    const float dt = p_.m_scanRate != 0.0f ? p_.m_si / p_.m_scanRate : 0.0f;
     auto mass = [&] { for (std::int64_t i = 0; i < N_; ++i) a_.py[N_ + i] = a_.ry[N_ + i] * qm; };
     switch (ch) {
       case 1: Charge(dt); if (!file_) start = 0, end = N_; break;

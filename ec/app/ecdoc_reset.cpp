@@ -86,7 +86,7 @@ void CEcDoc::ResetData() {
   p.m_scanRate = 0.1f;
   p.m_incrE = 0.004f;
   p.m_segments = p.m_sweepSegments = 1.0f;
-  p.m_dataInterval = p.m_si = 0.001f;
+  p.m_si = p.m_dataInterval = 0.001f;
   p.m_sensitivity = p.m_sensitivity2 = 1e-6f;
   Fill(p.channelSensitivity, 1e-6f);
   p.m_quietTime = 2.0f;
@@ -146,7 +146,7 @@ void CEcDoc::ResetData() {
   // Technique defaults.
   const float pulse50or60 = at60 ? 0.05f : 0.06f;
   auto bothSegments = [&](float v) { p.m_segments = p.m_sweepSegments = v; };
-  auto bothInterval = [&](float v) { p.m_dataInterval = p.m_si = v; };
+  auto bothInterval = [&](float v) { p.m_si = p.m_dataInterval = v; };
   switch (m_technique) {
     case 0:
       p.m_peakShape = 1;
@@ -297,7 +297,7 @@ void CEcDoc::ResetData() {
     case 27:
       p.m_peakShape = 1;
       Fill(p.m_stepTime, 0.0f);
-      p.m_si = 0.001f;
+      p.m_dataInterval = 0.001f;
       p.m_runTime = 0.002f;
       break;
     case 28:
@@ -347,7 +347,7 @@ void CEcDoc::ResetData() {
       p.m_current = 0.02f;
       p.m_stepTime[0] = 1.5f, p.m_stepTime[1] = 0.5f, p.m_stepTime[2] = 0.5f;
       p.m_amplitude = 30;
-      p.m_si = 0.1f;
+      p.m_dataInterval = 0.1f;
       p.m_segments = 1000;
       break;
     case 37:
@@ -357,7 +357,7 @@ void CEcDoc::ResetData() {
     case 38:
       p.m_samplingFlags[0] = p.m_samplingFlags[1] = 1;
       p.m_setupIndex2 = p.m_setupIndex3 = p.m_e5Gain = p.m_e6Gain = p.m_smplChannel = 0;
-      p.m_dataInterval = 1e-6f;
+      p.m_si = 1e-6f;
       p.m_freq = 976562.5f;
       p.m_phase = 0;
       p.m_pointsPerStep = 4096;
@@ -390,7 +390,7 @@ void CEcDoc::ResetData() {
       break;
     case 42:
       p.m_current = 1e-9f;
-      p.m_dataInterval = 0.1f;
+      p.m_si = 0.1f;
       p.m_runTime = 30;
       p.m_sensIndex = 8;
       p.m_sensitivity = 1e-9f;

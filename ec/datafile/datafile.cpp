@@ -120,7 +120,7 @@ CDataFile::ParamTable CDataFile::Params(ExperimentParams& p) {
   float* sf = p.m_stepTime2;
   float* sr = p.m_stepRate;
   return {&p.m_initE, &p.m_finalE, &p.m_highE, &p.m_lowE, &p.m_scanRate, &p.m_incrE, &p.m_initPolarity, &p.m_segments,
-          &p.m_dataInterval, &p.m_si, &p.m_sensitivity, &p.m_quietTime, &p.m_pulseWidth, &p.m_sampleWidth,
+          &p.m_si, &p.m_dataInterval, &p.m_sensitivity, &p.m_quietTime, &p.m_pulseWidth, &p.m_sampleWidth,
           &p.m_runTime, &p.m_period, &p.m_amplitude, &p.m_freq, &p.m_phase, &p.m_depE,
           &p.m_depTime, &p.m_lowFreq, &p.m_highFreq, &p.m_pointsPerDecade, &p.m_measTime, &c[0], &c[1],
           &c[2], &c[3], &c[4], &p.compensatedR, &p.uncompensatedR, &p.m_rotationRate, &p.m_current,
@@ -238,7 +238,7 @@ void CDataFile::SetDefaults() {
   p.m_scanRate = 0.1f;
   p.m_incrE = 0.004f;
   p.m_segments = p.m_sweepSegments = 1;
-  p.m_dataInterval = p.m_si = p.extraInterval = 0.001f;
+  p.m_si = p.m_dataInterval = p.extraInterval = 0.001f;
   p.m_sensitivity = p.m_sensitivity2 = 1e-6f;
   p.m_quietTime = 2;
   p.m_pulseWidth = p.m_pulseWidth2 = 0.25f;

@@ -454,7 +454,7 @@ void CDataFile::RebuildX() {
     case 0: case 1: case 2: case 3: {
       float v = p.m_initE;
       d = static_cast<int>(p.m_initPolarity);
-      const float dx = std::fabs(p.m_dataInterval);
+      const float dx = std::fabs(p.m_si);
       for (std::size_t i = 0; i < n; ++i) {
         x[i] = v;
         if (tr2) x[n + i] = v;
@@ -466,7 +466,7 @@ void CDataFile::RebuildX() {
     case 30: case 31: case 32: case 33: case 36: case 37: case 38: case 42: case 43:
     case 6: case 7: case 8: case 9: case 10: case 13: case 22: case 23: case 34: case 35:
     case 19: case 40: {
-      float v = 0, dx = p.m_dataInterval;
+      float v = 0, dx = p.m_si;
       if (t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 13 || t == 22 || t == 23 || t == 34 || t == 35) {
         v = p.m_initE;
         dx = std::fabs(p.m_incrE);
@@ -474,7 +474,7 @@ void CDataFile::RebuildX() {
       } else if (t == 19) {
         if (p.m_incrE == 0) {
           v = 0;
-          dx = p.m_dataInterval;
+          dx = p.m_si;
         } else {
           v = p.m_stepE[2];
           dx = p.m_stepE[2] < p.m_finalE ? p.m_incrE : -p.m_incrE;
@@ -538,13 +538,13 @@ void CDataFile::RebuildX() {
     case 27: {
       int s = 0;
       float v = p.m_stepE2[0];
-      float dx = p.m_stepTime2[0] < p.m_stepE2[0] ? -p.m_dataInterval : p.m_dataInterval;
+      float dx = p.m_stepTime2[0] < p.m_stepE2[0] ? -p.m_si : p.m_si;
       for (std::size_t i = 0; i < n; ++i) {
         while (s < 11 && static_cast<std::int64_t>(i) >= p.segmentRows[s]) {
           ++s;
           if (s % 2 == 0) {
             v = p.m_stepE2[s / 2];
-            dx = p.m_stepTime2[s / 2] < p.m_stepE2[s / 2] ? -p.m_dataInterval : p.m_dataInterval;
+            dx = p.m_stepTime2[s / 2] < p.m_stepE2[s / 2] ? -p.m_si : p.m_si;
           } else {
             v = 0;
             dx = p.m_runTime;
@@ -558,7 +558,7 @@ void CDataFile::RebuildX() {
     case 39: {
       if (p.m_scanDirection == 0) {
         float v = p.m_stepE2[0];
-        const float dx = p.m_si;
+        const float dx = p.m_dataInterval;
         if (p.m_stepTime2[0] < p.m_stepE2[0]) {
           p.m_highE = p.m_stepE2[0];
           p.m_lowE = p.m_stepTime2[0];
@@ -586,11 +586,11 @@ void CDataFile::RebuildX() {
     }
     case 41: {
       float v = p.m_initE;
-      const float dx = p.m_dataInterval;
+      const float dx = p.m_si;
       const std::int64_t half = static_cast<std::int64_t>(p.m_tolerance) / 2;
       for (std::size_t i = 0; i < n; ++i) {
         if (p.m_segments == 2 && static_cast<std::int64_t>(i) >= half)
-          v = v - p.m_dataInterval;
+          v = v - p.m_si;
         else
           v = v + dx;
         x[i] = v;

@@ -134,9 +134,9 @@ void CEcView::DrawParamList(DC& dc) {
   auto scanRate = [&] { line("Scan Rate (V/s) = ", p.m_scanRate); };
   auto segment = [&] { line("Segment = ", p.m_segments); };
   auto cycle = [&] { line("Cycle = ", p.m_segments); };
-  auto smplV = [&] { line("Smpl Interval (V) = ", p.m_dataInterval); };
-  auto smplS = [&] { line("Smpl Intvl (s) = ", p.m_dataInterval); };
-  auto dataInt = [&] { line("Data Interval (s) = ", p.m_dataInterval); };
+  auto smplV = [&] { line("Smpl Interval (V) = ", p.m_si); };
+  auto smplS = [&] { line("Smpl Intvl (s) = ", p.m_si); };
+  auto dataInt = [&] { line("Data Interval (s) = ", p.m_si); };
   auto quiet = [&] { line("Quiet Time (s) = ", p.m_quietTime); };
   auto rde = [&] {
     if (p.m_rdeOn && p.m_rotationRate >= 10.0f) line("RDE Rate (rpm) = ", p.m_rotationRate);
@@ -374,7 +374,7 @@ void CEcView::DrawParamList(DC& dc) {
         line("Final E (V) = ", half == 0 ? p.m_finalE : p.m_probeE2);
         if (!step) line("Scan Rate (V/s) = ", half == 0 ? p.m_scanRate : p.m_stepRate[0]);
         else line("Pulse Width (s) = ", half == 0 ? p.m_pulseWidth : p.m_pulseWidth2);
-        line("Smpl Interval = ", half == 0 ? p.m_dataInterval : p.m_si);
+        line("Smpl Interval = ", half == 0 ? p.m_si : p.m_dataInterval);
         line("Segment = ", half == 0 ? p.m_segments : p.m_sweepSegments);
         line("Quiet Time (s) = ", p.m_quietTime);
         text(platform::Format("Sensitivity (A/V) = 1e-%d", (half == 0 ? p.m_sensIndex : p.m_sens2Index) + 1));
@@ -546,9 +546,9 @@ void CEcView::DrawResults(DC& dc) {
     const std::int64_t n0 = std::min<std::int64_t>(d.m_pointCount, len);
     d.m_plotPointCount = static_cast<std::int32_t>(n0);
     std::int64_t a = 0, b = n0;
-    if (d.m_xFreeze && p.m_dataInterval > 0) {
-      a = static_cast<std::int64_t>(d.m_plotXMin / p.m_dataInterval);
-      b = static_cast<std::int64_t>(d.m_plotXMax / p.m_dataInterval);
+    if (d.m_xFreeze && p.m_si > 0) {
+      a = static_cast<std::int64_t>(d.m_plotXMin / p.m_si);
+      b = static_cast<std::int64_t>(d.m_plotXMax / p.m_si);
       if (b - a < 3 || a < 0 || b > n0) a = 0, b = n0;
     }
     const float* ry = d.m_workY.data();
@@ -597,7 +597,7 @@ void CEcView::DrawResults(DC& dc) {
   e.m_peakWidth = p.paramValue19;
   e.m_maxPeakWidth = p.paramValue20;
   e.m_minPeakHeight = p.paramValue21;
-  e.m_sampleInterval = p.m_dataInterval;
+  e.m_sampleInterval = p.m_si;
   e.m_sensitivity = p.m_sensitivity;
   e.m_scanRate = p.m_scanRate;
   const float pol = p.m_initPolarity != 0.0f ? 1.0f : 0.0f;

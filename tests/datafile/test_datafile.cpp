@@ -185,7 +185,7 @@ TEST_F(DataFileTest, VersionOneCvOpensWithItsFixUps) {
   src.m_p.m_highE = 0.3f;
   src.m_p.m_lowE = 0.0f;
   src.m_p.m_initPolarity = 1;
-  src.m_p.m_dataInterval = 0.1f;
+  src.m_p.m_si = 0.1f;
   src.m_p.m_segments = 3;
   src.m_p.m_e1On = 0;  // not stored in version 1 anyway
   src.m_pointCount = 8;
@@ -225,7 +225,7 @@ TEST_F(DataFileTest, OlderVersionsTable) {
   for (const Case& c : cases) {
     CDataFile src(kCap);
     src.m_p.m_technique = c.technique;
-    src.m_p.m_dataInterval = 0.5f;
+    src.m_p.m_si = 0.5f;
     src.m_p.m_incrE = 0.01f;
     src.m_p.m_finalE = 1;
     src.m_p.m_segments = 4;

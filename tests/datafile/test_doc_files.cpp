@@ -26,7 +26,7 @@ void MakeRun(CEcDoc& doc, std::int32_t n) {
   doc.m_params.m_initE = 0.1f;
   doc.m_params.m_highE = 0.1f;
   doc.m_params.m_lowE = -0.1f;
-  doc.m_params.m_dataInterval = 0.01f;
+  doc.m_params.m_si = 0.01f;
   doc.m_params.m_sourceExperiment = 1;
   doc.m_pointCount = n;
   doc.m_firstIndex = 0;

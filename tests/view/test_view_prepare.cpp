@@ -27,7 +27,7 @@ TEST_F(ViewTest, SweepSegmentRangeAndDensity) {
   EXPECT_EQ(Range(), std::make_pair(0, 2048));
   // 1 V at 0.001 V per point comes out as 999.99994 points: segment 1 ends at 999.
   d.m_reversedScan = 0;
-  d.m_snapshot.m_highE = 1.0f, d.m_snapshot.m_dataInterval = 0.001f;
+  d.m_snapshot.m_highE = 1.0f, d.m_snapshot.m_si = 0.001f;
   d.m_snapshot.m_segmentFrom = d.m_snapshot.m_segmentTo = 1;
   d.PreparePlotData();
   EXPECT_EQ(Range(), std::make_pair(0, 999));
@@ -35,7 +35,7 @@ TEST_F(ViewTest, SweepSegmentRangeAndDensity) {
 
 TEST_F(ViewTest, CvTimeDisplay) {
   SetData(0, 3, {0.1f, 0.2f, 0.3f}, {1, 2, 3});
-  d_params().m_dataInterval = 0.001f, d_params().m_scanRate = 0.1f;
+  d_params().m_si = 0.001f, d_params().m_scanRate = 0.1f;
   g_cvTimeDisplay = 1;
   doc_->PreparePlotData();
   g_cvTimeDisplay = 0;
@@ -114,7 +114,7 @@ TEST_F(ViewTest, SweepStepPackingAndCapacityRestart) {
   SetData(15, 4, {0, 1, 2, 3}, cy);
   g_cathodicPositive = 1;
   doc_->m_snapshot.m_secondChannel = 1;
-  doc_->m_snapshot.m_dataInterval = 3.6f;
+  doc_->m_snapshot.m_si = 3.6f;
   doc_->m_graphType = 3;
   doc_->PreparePlotData();
   // -|c|, -|c|, then the turn: +|c|, +|c| (mA h per point: 1e-3 * 3.6 / 3600 * 1000 = 1e-3)

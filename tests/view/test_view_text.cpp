@@ -43,7 +43,7 @@ TEST_F(ViewTest, ParameterListOfEveryTechnique) {
   CEcDoc& d = *doc_;
   ExperimentParams& p = d.m_snapshot;
   p.m_initE = 0.2f, p.m_highE = 0.5f, p.m_lowE = -0.1f, p.m_finalE = 0, p.m_scanRate = 0.01f, p.m_segments = 2;
-  p.m_dataInterval = 0.001f, p.m_quietTime = 2, p.m_sensitivity = 1e-6f, p.m_incrE = 0.004f, p.m_amplitude = 0.05f;
+  p.m_si = 0.001f, p.m_quietTime = 2, p.m_sensitivity = 1e-6f, p.m_incrE = 0.004f, p.m_amplitude = 0.05f;
   p.m_freq = 15, p.m_pulseWidth = 0.05f, p.m_runTime = 100, p.m_autoSens = 1;
   p.m_stepE[0] = 0.1f, p.m_stepE[1] = 0.2f;
   p.m_stepTime[0] = 1, p.m_stepTime[1] = 2, p.m_stepTime[2] = 0, p.m_stepTime[3] = 0, p.m_stepTime[4] = 0, p.m_stepTime[5] = 0;

@@ -49,7 +49,7 @@ inline void MakeCv(CEcDoc& d, int perSegment) {
   d.m_snapshot.m_technique = 0;
   ExperimentParams& p = d.m_snapshot;
   p.m_initE = 0.0f, p.m_highE = 0.5f, p.m_lowE = 0.0f, p.m_finalE = 0.0f, p.m_initPolarity = 1.0f;
-  p.m_scanRate = 0.1f, p.m_dataInterval = si, p.m_segments = 2, p.m_sensitivity = 1e-6f, p.m_quietTime = 2;
+  p.m_scanRate = 0.1f, p.m_si = si, p.m_segments = 2, p.m_sensitivity = 1e-6f, p.m_quietTime = 2;
   p.m_segmentFrom = 1, p.m_segmentTo = 2;
   p.m_dateTime[0] = 2009, p.m_dateTime[1] = 1, p.m_dateTime[2] = 5, p.m_dateTime[3] = 14, p.m_dateTime[4] = 3,
   p.m_dateTime[5] = 7;

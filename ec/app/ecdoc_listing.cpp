@@ -1,0 +1,260 @@
+// Listings and text files of the document: Data Listing, Save As text, Convert
+// to Text, List Data File, Import Text File, Update Instrument Program, Data
+// Information, and File > Retrieve of the last run's data.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "app/doccmds.h"
+#include "app/ecapp.h"
+#include "app/ecdoc.h"
+#include "app/frameflags.h"
+#include "app/settings.h"
+#include "app/techname.h"
+#include "datafile/datafile.h"
+#include "datafile/listdata.h"
+#include "datafile/textread.h"
+#include "instrument/firmware.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+
+namespace {
+
+// The Text File Format settings and the peak report settings into a listing.
+void TakeSettings(CListData& l) {
+  l.m_showHeader = g_textMemo, l.m_showParameters = g_textParameters, l.m_showResults = g_textResults;
+  l.m_showData = g_textNumericData;
+  l.m_nanoscopeHeader = g_textNanoscopeHeader, l.m_digiSimFormat = g_textDigiSimFormat;
+  l.m_excel3DFormat = g_textExcel3DFormat, l.m_threeColumnImpedance = g_textThreeColumnImpedance;
+  l.m_listCharge = g_textCharge, l.m_chargeReset = g_textChargeReset, l.m_listTime = g_textTime;
+  l.m_batteryTestCp = g_textBatteryTestCp, l.m_segmentSeparator = g_textSegmentSeparator;
+  l.m_separator = g_textSeparator, l.m_sigFigures = g_textSigFigures, l.m_pointInterval = g_textPointInterval;
+  l.m_eVsRef = g_eVsRef, l.m_refElectrode = g_refElectrode;
+  l.m_cathodicPositive = g_cathodicPositive, l.m_reportPeakPotential = g_reportPeakPotential;
+  l.m_reportHalfPeak = g_reportHalfPeak, l.m_reportPeakCurrent = g_reportPeakCurrent;
+  l.m_reportPeakArea = g_reportPeakArea;
+}
+
+void InstallListingHooks() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  g_textTechniqueNames = [](std::int32_t t, std::int32_t polar, std::int32_t strip, std::string& abbrev,
+                            std::string& name) {
+    CTechName n;
+    n.m_technique = t, n.m_polarographic = polar, n.m_stripping = strip;
+    n.FillNames();
+    if (!n.m_name.empty()) abbrev = n.m_abbreviation, name = n.m_name;
+  };
+  CEcDoc::s_readTextFile = [](CDataFile& rec, const std::string& path) { return ReadTextFile(rec, path); };
+  CEcDoc::s_writeTextListing = [](CEcDoc& doc, CDataFile& rec, const std::string& path) {
+    return doc.WriteTextListing(rec, path);
+  };
+  CEcDoc::s_listData = [](CEcDoc& doc) { doc.ListData(1); };
+}
+
+}  // namespace
+
+void CEcDoc::RegisterListingCommands() {
+  InstallListingHooks();
+  OnCmd(ID_FILE_LIST_DATA_FILE, [this] { OnFileListDataFile(); });
+  OnCmd(ID_FILE_IMPORT_TEXT_FILE, [this] { OnFileImportTextFile(); });
+  OnCmd(ID_FILE_UPDATE_INSTRUMENT_PROGRAM, [this] { OnFileUpdateInstrumentProgram(); });
+  OnCmd(ID_FILE_RETRIEVE, [this] { OnFileRetrieve(); });
+  OnCmd(ID_VIEW_DATA_LISTING, [this] {
+    if (!IsBusy()) ListData(0);
+  });
+  OnCmd(ID_VIEW_DATA_INFORMATION, [this] {
+    if (!IsBusy()) ShowDataInformation();
+  });
+  // A new document takes back the data of the last run when that is kept.
+  if (g_saveRetrieveDuringRun) OnFileRetrieve();
+}
+
+void CEcDoc::ListData(std::int32_t mode) {
+  CListData l(static_cast<std::size_t>(m_arrayLength));
+  if (!l.HasArrays()) {
+    platform::MessageBox("Not enough memory for the listing.", "Error");
+    return;
+  }
+  TakeSettings(l);
+  l.m_techName = m_dataTexts.techName.empty() ? m_techName : m_dataTexts.techName;
+  l.m_header = m_dataTexts.header, l.m_note = m_dataTexts.note;
+  l.m_fileName = m_fileName;
+  l.m_model = m_model;
+  l.m_p = m_snapshot;
+  l.m_pointCount = m_plotPointCount, l.m_extraPointCount = m_extraPointCount;
+  l.m_pointCount2 = m_plotPointCount2, l.m_pointCount3 = m_plotPointCount3;
+  l.m_firstIndex = m_plotRangeStart, l.m_lastIndex = m_plotRangeEnd;
+  const std::size_t n = static_cast<std::size_t>(m_arrayLength);
+  if (m_dataX.data()) std::copy(m_dataX.data(), m_dataX.data() + n, l.m_x.begin());
+  if (m_dataY.data()) std::copy(m_dataY.data(), m_dataY.data() + n, l.m_y.begin());
+  if (m_dataY2.data()) std::copy(m_dataY2.data(), m_dataY2.data() + n, l.m_z.begin());
+  if (mode == 0) {
+    l.ShowDialog();
+  } else if (mode == 1) {
+    l.m_outputPath = m_textPath;
+    l.SaveToFile();
+  }
+}
+
+bool CEcDoc::WriteTextListing(CDataFile& rec, const std::string& path) {
+  CListData l(rec.Capacity());
+  if (!l.HasArrays()) {
+    platform::MessageBox("Not enough memory for the listing.", "Error");
+    return false;
+  }
+  TakeSettings(l);
+  l.FillFromRecord(rec);
+  l.m_model = m_model;
+  l.m_outputPath = path;
+  l.m_fileName = path;
+  return l.SaveToFile();
+}
+
+void CEcDoc::OnFileListDataFile() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  platform::FileDialogSpec spec;
+  spec.title = "List Data File";
+  spec.initialDir = g_lastDataDir;
+  spec.filters = {{"Data Files (*.bin) ", "*.bin"}};
+  spec.fileMustExist = true;
+  if (!platform::host().OpenFileDialog(spec)) return;
+  const std::string path = spec.chosen.empty() ? spec.fileName : spec.chosen.front();
+  const auto dot = path.rfind('.');
+  if (dot == std::string::npos || !platform::EqualsNoCase(path.substr(dot + 1), "bin")) {
+    ShowError(6);
+    return;
+  }
+  CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+  rec.m_loading = 1;
+  rec.m_typeWord = g_cfgMagic;
+  rec.m_configuredModel = m_model;
+  rec.m_filePath = path;
+  if (!rec.ReadBinaryFile(true)) return;
+  CListData l(rec.Capacity());
+  TakeSettings(l);
+  l.FillFromRecord(rec);
+  l.m_model = m_model;
+  l.m_fileName = path;
+  l.ShowDialog();
+}
+
+void CEcDoc::OnFileImportTextFile() {
+  if (g_warnOverwrite && !m_dataSaved) {
+    platform::Beep(platform::BeepKind::Warning);
+    if (platform::MessageBox("Present data will be lost. \nTo avoid the data lost, please click File New before import.",
+                             "Warning", platform::Buttons::OkCancel, platform::Icon::Warning) != platform::kIdOk)
+      return;
+  }
+  platform::FileDialogSpec spec;
+  spec.title = "Import Text File";
+  spec.initialDir = g_lastDataDir;
+  spec.filters = {{"Text Files (*.txt)", "*.txt"}, {"Comma-separated Files (*.csv)", "*.csv"}};
+  spec.fileMustExist = true;
+  if (!platform::host().OpenFileDialog(spec)) return;
+  const std::string path = spec.chosen.empty() ? spec.fileName : spec.chosen.front();
+  CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+  rec.m_loading = 1;
+  rec.m_configuredModel = m_model;
+  rec.m_typeWord = g_cfgMagic;
+  rec.m_directory = platform::DirName(path);
+  g_lastOpenPath = path;
+  // A file that is not a listing leaves the present data as they are.
+  if (!ReadTextFile(rec, path)) return;
+  LoadFromDataFile(rec);
+  m_dataSaved = 0;
+}
+
+void CEcDoc::OnFileUpdateInstrumentProgram() {
+  CDownld dlg;
+  dlg.m_path = g_lastFirmwareFile;
+  dlg.m_model = m_model;
+  dlg.OnBrowse();
+  if (!dlg.m_path.empty() && dlg.m_path != g_lastFirmwareFile) dlg.OnUpload();
+  g_lastFirmwareFile = dlg.m_path;
+}
+
+void CEcDoc::ShowDataInformation() {
+  CDataInfo dlg;
+  const ExperimentParams& p = m_snapshot;
+  dlg.m_source[0] = p.m_sourceExperiment, dlg.m_source[1] = p.m_sourceInternalDummy;
+  dlg.m_source[2] = p.m_sourceSimulation, dlg.m_source[3] = p.m_sourceFit;
+  const std::int32_t proc[18] = {p.m_procSmoothing,      p.m_procDerivative1,    p.m_procDerivative2,
+                                 p.m_procDerivative3,    p.m_procDerivative4,    p.m_procDerivative5,
+                                 p.m_procIntegration,    p.m_procSemiIntegral,   p.m_procSemiDerivative,
+                                 p.m_procInterpolation,  p.m_procBaseline,       p.m_procPointRemoving,
+                                 p.m_procPointModifying, p.m_procBackgroundSubtraction, p.m_procSignalAveraging,
+                                 p.m_procFourierSpectra, p.m_procXMath,          p.m_procYMath};
+  std::copy(proc, proc + 18, dlg.m_processing);
+  std::copy(p.m_dateTime, p.m_dateTime + 6, dlg.m_date);
+  dlg.m_romVersion = p.m_firmwareVersion, dlg.m_programVersion = p.m_programVersion;
+  dlg.m_model = p.m_model, dlg.m_modelSuffix = p.m_modelSuffix;
+  dlg.m_fileName = m_fileName, dlg.m_header = m_dataTexts.header, dlg.m_note = m_dataTexts.note;
+  dlg.m_instrumentId = m_dataTexts.instrumentId;
+  dlg.DoModal();
+}
+
+// ---------------------------------------------------------------- retrieve
+
+void CEcDoc::OnFileRetrieve() {
+  if (m_runRequested || g_docCommandsLocked || m_technique == 35) return;
+  CEcApp* app = TheEcApp();
+  const std::string path = app ? app->GetTempFilePath() : platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    ShowError(29);
+    return;
+  }
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  RetrieveFromBytes(bytes);
+}
+
+void CEcDoc::RetrieveFromBytes(const std::vector<std::uint8_t>& bytes) {
+  RetrieveData d;
+  if (ReadRetrieveStart(bytes.data(), bytes.size(), d) != RetrieveStatus::Ok) return;
+  if (!IsTechniqueAvailable(d.technique)) {
+    ShowError(30);
+    return;
+  }
+  if (m_pointCount > 3 && !m_dataSaved) {
+    platform::Beep(platform::BeepKind::Default);
+    if (platform::MessageBox("Present data will be overridden!", "Warning", platform::Buttons::OkCancel,
+                             platform::Icon::Warning) != platform::kIdOk)
+      return;
+  }
+  const std::int32_t ecnMode = m_params.m_ecnMode;
+  std::copy(d.dateTime, d.dateTime + 6, m_params.m_dateTime);
+  m_technique = d.technique;
+  g_lastTechnique = d.technique;
+  {
+    CTechName n;
+    n.m_technique = m_technique, n.m_polarographic = m_polarographic, n.m_stripping = m_stripping;
+    n.FillNames();
+    m_techAbbrev = n.m_abbreviation, m_techName = n.m_name;
+  }
+  ResetData();
+  m_fileName = "Retrieval Unsaved";
+  SetTitle(m_fileName);
+  d.params = m_params;
+  const std::size_t M = static_cast<std::size_t>(m_arrayLength);
+  ReadRetrieveBody(bytes.data(), bytes.size(), d, m_workX.data(), m_workY.data(), m_workX.data() ? M : 0, ecnMode);
+  std::copy(d.dateTime, d.dateTime + 6, d.params.m_dateTime);
+  m_params = d.params;
+  m_pointCount = d.pointCount;
+  SnapSensitivity(m_technique, m_params.m_sensIndex, m_params.m_sensitivity);
+  if (m_technique == 35) return;
+  if (m_pointCount < 1) {
+    ShowError(29);
+    return;
+  }
+  m_firstIndex = 0;
+  m_lastIndex = m_pointCount;
+  ClearResults();
+  CopyParamsToData();
+  PreparePlotData();
+  m_dataSaved = 0;
+  m_impRunCarryOver = 0;
+  UpdateAllViews();
+}

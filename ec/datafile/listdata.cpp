@@ -1,0 +1,1320 @@
+#include "datafile/listdata.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "datafile/datafile.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+
+namespace {
+
+constexpr std::size_t kMaxLine = 598;  // a line holds 600 characters with its line feed
+constexpr std::size_t kFlushAt = 1 << 20;
+
+// Drops leading zeros of the exponent of a number text (down to one digit).
+void TrimExponent(char* s) {
+  char* e = std::strchr(s, 'e');
+  if (!e) return;
+  char* d = e + 1;
+  if (*d == '+' || *d == '-') ++d;
+  char* z = d;
+  while (*z == '0' && z[1] >= '0' && z[1] <= '9') ++z;
+  if (z != d) std::memmove(d, z, std::strlen(z) + 1);
+}
+
+void Print(char* buf, std::size_t n, const char* fmt, double v) {
+  // One kept buffer: no allocation per value.
+  static thread_local std::string s = [] {
+    std::string r;
+    r.reserve(256);
+    return r;
+  }();
+  s.clear();
+  platform::AppendFormat(s, fmt, v);
+  std::size_t len = s.size() < n - 1 ? s.size() : n - 1;
+  std::memcpy(buf, s.data(), len);
+  buf[len] = 0;
+}
+
+}  // namespace
+
+const char* ModelSuffixLetter(std::int32_t index) {
+  static const char* const kLetters[] = {"", "A", "B", "C", "D", "E", "F"};
+  return index >= 0 && index <= 6 ? kLetters[index] : "";
+}
+
+CListData::CListData(std::size_t capacity) : capacity_(capacity) {
+  m_p.m_e1On = 1;
+  m_p.m_model = 2360;
+  m_p.m_peakSetting2 = 1;
+  try {
+    m_x.assign(capacity, 0.0f);
+    m_y.assign(capacity, 0.0f);
+    m_z.assign(capacity, 0.0f);
+  } catch (...) {
+    m_x.clear(), m_y.clear(), m_z.clear();
+  }
+  m_line.reserve(640);
+}
+
+CListData::~CListData() {
+  if (file_) std::fclose(file_);
+}
+
+void CListData::FillFromRecord(const CDataFile& rec) {
+  m_techName = rec.m_techName;
+  m_header = rec.m_header;
+  m_note = rec.m_note;
+  m_p = rec.m_p;
+  m_pointCount = rec.m_pointCount;
+  m_extraPointCount = rec.m_extraPointCount;
+  m_pointCount2 = rec.m_pointCount2;
+  m_pointCount3 = rec.m_pointCount3;
+  m_firstIndex = rec.m_firstIndex;
+  m_lastIndex = rec.m_lastIndex;
+  if (!HasArrays() || !rec.m_x) return;
+  const std::size_t n = std::min(capacity_, rec.Capacity());
+  std::memcpy(m_x.data(), rec.m_x, n * sizeof(float));
+  std::memcpy(m_y.data(), rec.m_y, n * sizeof(float));
+}
+
+// ---------------------------------------------------------------- numbers
+
+const char* CListData::FormatValue(float value) {
+  const double v = value, a = std::fabs(v);
+  if (a == 0) return std::strcpy(num_, "0");
+  if (a < 0.001 || a > 1000) {
+    Print(num_, sizeof num_, "%.3e", v);
+    // Trailing zeros of the mantissa, and the point when all three were zeros.
+    char* e = std::strchr(num_, 'e');
+    if (e) {
+      char* m = e;
+      while (m > num_ && m[-1] == '0') --m;
+      if (m > num_ && m[-1] == '.') --m;
+      std::memmove(m, e, std::strlen(e) + 1);
+    }
+    TrimExponent(num_);
+  } else if (std::fabs(v - std::trunc(v)) < 0.001) {
+    Print(num_, sizeof num_, "%.0f", v);
+  } else {
+    const char* f = a < 0.01 ? "%.6f" : a < 0.1 ? "%.5f" : a < 1 ? "%.4f" : a < 10 ? "%.3f" : a < 100 ? "%.1f" : "%.0f";
+    Print(num_, sizeof num_, f, v);
+    std::size_t len = std::strlen(num_);
+    while (len > 2 && num_[len - 1] == '0') num_[--len] = 0;
+  }
+  double back = 0;
+  if (!platform::ScanDouble(num_, back) || back == 0) std::strcpy(num_, "0");
+  return num_;
+}
+
+const char* CListData::FormatFixed(float v, int d) {
+  static const char* const kF[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f", "%.5f"};
+  Print(num_, sizeof num_, d >= 0 && d <= 5 ? kF[d] : "%.6f", v);
+  return num_;
+}
+
+const char* CListData::FormatExponent(float v, int d) {
+  static const char* const kE[] = {"%.0e", "%.1e", "%.2e", "%.3e", "%.4e", "%.5e", "%.6e", "%.7e", "%.8e"};
+  Print(num_, sizeof num_, d >= 0 && d <= 8 ? kE[d] : "%.9e", v);
+  TrimExponent(num_);
+  return num_;
+}
+
+const char* CListData::SeparatorText(std::int32_t s) {
+  switch (s) {
+    case 1: return "\t";
+    case 2: return " ";
+    case 3: return "\n";
+    default: return ", ";
+  }
+}
+
+// ---------------------------------------------------------------- lines
+
+void CListData::EmitLine() {
+  if (m_line.size() > kMaxLine) m_line.resize(kMaxLine);
+  if (!FileMode()) {
+    m_editText += m_line;
+    m_editText += "\r\n";
+    return;
+  }
+  // Every text but the user texts is ASCII; those were converted when appended.
+  out_ += m_line;
+  out_ += "\r\n";
+  m_line.clear();
+  if (out_.size() >= kFlushAt) Flush();
+}
+
+void CListData::Flush() {
+  if (!file_ || out_.empty()) return;
+  if (std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size()) writeFailed_ = true;
+  out_.clear();
+}
+
+void CListData::AppendValueSeparator() {
+  if (!FileMode()) {
+    m_line += ",   ";
+  } else if (m_separator == 3) {
+    EmitLine();
+    m_line.clear();
+  } else {
+    m_line += SeparatorText(m_separator);
+  }
+}
+
+void CListData::AppendUserText(const std::string& utf8, bool fileNeedsAnsi) {
+  if (!FileMode()) {
+    m_line += utf8;
+    return;
+  }
+  std::string ansi;
+  if (platform::Utf8ToAnsi(utf8, ansi) || !fileNeedsAnsi) m_line += ansi;
+}
+
+// ---------------------------------------------------------------- output
+
+bool CListData::SaveToFile() {
+  m_toDialog = 0;
+  file_ = std::fopen(m_outputPath.c_str(), "wb");
+  if (!file_) {
+    platform::MessageBox("Can not open file for write", "Error");
+    return false;
+  }
+  out_.reserve(kFlushAt + 4096);
+  WriteSections();
+  Flush();
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  std::vector<float>().swap(m_x);
+  std::vector<float>().swap(m_y);
+  return closed && !writeFailed_;
+}
+
+void CListData::BuildDialogText() {
+  m_toDialog = 1;
+  m_editText.clear();
+  WriteSections();
+}
+
+int CListData::ShowDialog() {
+  BuildDialogText();
+  CDataListDialog dlg;
+  dlg.m_text = m_editText;
+  return dlg.DoModal();
+}
+
+void CListData::WriteSections() {
+  m_line.clear();
+  if (m_showHeader) WriteHeader();
+  if (m_showParameters) WriteParameters();
+  // The results section (peak search of the listed data) is not written: the
+  // program's analysis commands report results.
+  if (m_showData) WriteDataTable();
+}
+
+// ---------------------------------------------------------------- header
+
+void CListData::WriteHeader() {
+  const std::int32_t t = m_p.m_technique;
+  if (FileMode()) {
+    if ((m_nanoscopeHeader || m_excel3DFormat) && (t == 23 || t == 34)) return;
+    if (m_digiSimFormat && (t == 0 || t == 1)) return;
+    if (m_threeColumnImpedance && (t == 14 || t == 17 || t == 28)) return;
+  }
+  static const char* const kMonths[] = {"Jan. ", "Feb. ", "Mar. ", "Apr. ", "May ",   "June ",
+                                        "July ", "Aug. ", "Sept. ", "Oct. ", "Nov. ", "Dec. "};
+  const std::int32_t* d = m_p.m_dateTime;
+  m_line.clear();
+  const bool month = d[1] >= 1 && d[1] <= 12;
+  if (month) m_line += kMonths[d[1] - 1];
+  platform::AppendFormat(m_line, "%i", d[2]);
+  if (month) m_line += ", ";
+  platform::AppendFormat(m_line, "%i   %2.2d:%2.2d:%2.2d", d[0], d[3], d[4], d[5]);
+  EmitLine();
+  m_line.clear();
+  AppendUserText(m_techName, false);
+  EmitLine();
+  m_line = "File: ";
+  AppendUserText(platform::ToLower(m_fileName), true);
+  EmitLine();
+  const ExperimentParams& p = m_p;
+  if (p.m_sourceExperiment || p.m_sourceSimulation || p.m_sourceFit) {
+    const char* s = "";
+    if (p.m_sourceExperiment) s = "Data Source:  Experiment";
+    if (p.m_sourceExperiment && p.m_sourceInternalDummy) s = "Data Source:  Int Dummy";
+    if (p.m_sourceSimulation) s = "Data Source:  Simulation";
+    if (p.m_sourceExperiment && p.m_sourceFit) s = "Data Source:  Exp_Fit";
+    if (p.m_sourceSimulation && p.m_sourceFit) s = "Data Source:  Sim_Fit";
+    Line(s);
+  }
+  m_line.clear();
+  platform::AppendFormat(m_line, "Instrument Model:  QEV%d%s", p.m_model, ModelSuffixLetter(p.m_modelSuffix));
+  EmitLine();
+  if (p.m_fourElectrode) Line("4-electrode");
+  const struct {
+    std::int32_t flag;
+    const char* text;
+  } kProc[] = {{p.m_procSmoothing, "Data Proc:  Smoothing"},
+               {p.m_procDerivative1, "Data Proc:  1st Derivative"},
+               {p.m_procDerivative2, "Data Proc:  2nd Derivative"},
+               {p.m_procDerivative3, "Data Proc:  3rd Derivative"},
+               {p.m_procDerivative4, "Data Proc:  4th Derivative"},
+               {p.m_procDerivative5, "Data Proc:  5th Derivative"},
+               {p.m_procIntegration, "Data Proc:  Integration"},
+               {p.m_procSemiDerivative, "Data Proc:  Semi-Derivative"},
+               {p.m_procSemiIntegral, "Data Proc:  Semi-Integral"},
+               {p.m_procInterpolation, "Data Proc:  Interpolation"},
+               {p.m_procBaseline, "Data Proc:  Baseline"},
+               {p.m_procPointRemoving, "Data Proc:  Data Point Removing"},
+               {p.m_procPointModifying, "Data Proc:  Data Point Modifying"},
+               {p.m_procBackgroundSubtraction, "Data Proc:  Background Subtraction"},
+               {p.m_procSignalAveraging, "Data Proc:  Signal Averaging"},
+               {p.m_procFourierSpectra, "Data Proc:  Fourier Spectra"},
+               {p.m_procXMath, "Data Proc:  X Math Operation"},
+               {p.m_procYMath, "Data Proc:  Y Math Operation"}};
+  for (const auto& e : kProc)
+    if (e.flag) Line(e.text);
+  if (m_eVsRef) {
+    m_line = "Ref. Electrode: ";
+    AppendUserText(m_refElectrode, false);
+    EmitLine();
+  }
+  m_line = "Header: ";
+  AppendUserText(m_header, true);
+  EmitLine();
+  m_line = "Note: ";
+  AppendUserText(m_note, true);
+  EmitLine();
+  EmptyLine();
+}
+
+// ---------------------------------------------------------------- parameters
+
+void CListData::WriteParameterLine(int no, int k) {
+  ExperimentParams& p = m_p;
+  auto val = [&](const char* label, float v) {
+    m_line = label;
+    m_line += FormatValue(v);
+    EmitLine();
+  };
+  auto fixed = [&](const char* label, float v, int d) {
+    m_line = label;
+    m_line += FormatFixed(v, d);
+    EmitLine();
+  };
+  auto labelled = [&](const char* fmt, int n, float v) {
+    m_line.clear();
+    platform::AppendFormat(m_line, fmt, n);
+    m_line += FormatValue(v);
+    EmitLine();
+  };
+  const int kk = k < 0 ? 0 : (k > 5 ? 5 : k);
+  switch (no) {
+    case 1: val("Init E (V) = ", p.m_initE); break;
+    case 2: val("High E (V) = ", p.m_highE); break;
+    case 3: val("High E Limit (V) = ", p.m_highE); break;
+    case 4: val("Low E (V) = ", p.m_lowE); break;
+    case 5: val("Low E Limit (V) = ", p.m_lowE); break;
+    case 6: if (p.m_finalEEnabled) val("Final E (V) = ", p.m_finalE); break;
+    case 7: val("Final E (V) = ", p.m_finalE); break;
+    case 8: if (p.m_ocpCenter) fixed("Center E (V) = ", p.centerE, 4); break;
+    case 9: if (p.m_ecnMode != 0) fixed("Open Circuit E (V) = ", p.centerE, 4); break;
+    case 10: val("Incr E (V) = ", p.m_incrE); break;
+    case 11: Line(p.m_initPolarity == 0.0f ? "Init P/N = N" : "Init P/N = P"); break;
+    case 12: val("Scan Rate (V/s) = ", p.m_scanRate); break;
+    case 13: val("Scan Rate (A/s) = ", p.m_scanRate); break;
+    case 14: val("Segment = ", p.m_segments); break;
+    case 15: val("Cycle = ", p.m_segments); break;
+    case 16: val("Step = ", p.m_segments); break;
+    case 17: val("Sample Interval (V) = ", p.m_si); break;
+    case 18: val("Sample Interval (s) = ", p.m_si); break;
+    case 19: val("Data Storage Interval (s) = ", p.m_si); break;
+    case 20: val("Hold Time at Ef (sec) = ", p.m_holdTime); break;
+    case 21: val("Quiet Time (sec) = ", p.m_quietTime); break;
+    case 22: val("Sample Width (sec) = ", p.m_sampleWidth); break;
+    case 23: val("Pulse Width (sec) = ", p.m_pulseWidth); break;
+    case 24: val("1st Pulse Width (sec) = ", p.m_pulseWidth); break;
+    case 25: val("2nd Pulse Width (sec) = ", p.m_pulseWidth2); break;
+    case 26: val("Pulse Period (sec) = ", p.m_period); break;
+    case 27: val("Step Period (sec) = ", p.m_period); break;
+    case 28: val("Sample Period (sec) = ", p.m_period); break;
+    case 29: val("Run Time (sec) = ", p.m_runTime); break;
+    case 30: val("Amplitude (V) = ", p.m_amplitude); break;
+    case 31: val("Modul Amplitude (rpm) = ", p.m_amplitude); break;
+    case 32: val("Frequency (Hz) = ", p.m_freq); break;
+    case 33: val("Modul Frequency (Hz) = ", p.m_freq); break;
+    case 34: val("Phase (deg) = ", p.m_phase); break;
+    case 35: val("End Current Ratio (%) = ", p.m_endCurrentRatio); break;
+    case 36:
+      if (p.m_stopMode == 0) val("End Current Ratio (%) = ", p.m_endCurrentRatio);
+      else if (p.m_stopMode == 1) val("End Current Level (A) = ", p.m_iLimitLow);
+      break;
+    case 37: if (p.m_holdTime >= 1e-5f) val("Preelectrolysis E (V) = ", p.m_preE); break;
+    case 38: if (p.m_holdTime >= 1e-5f) val("Preelectrolysis Time (s) = ", p.m_holdTime); break;
+    case 39: fixed("Total Data Points = ", p.m_tolerance, 0); break;
+    case 40: fixed("Data Points per Sine = ", p.m_runTime, 0); break;
+    case 41: val("Current (A) = ", p.m_current); break;
+    case 42: val("Cathodic Current (A) = ", p.m_current); break;
+    case 43: val("Anodic Current (A) = ", p.m_current2); break;
+    case 44: val("Initial Current (A) = ", p.m_current); break;
+    case 45: val("Final Current (A) = ", p.m_current2); break;
+    case 46: val("Cathodic Time (s) = ", p.m_stepTime[0]); break;
+    case 47: val("Anodic Time (s) = ", p.m_stepTime[1]); break;
+    case 48: if (p.m_stepTime[2] != 0) val("High E Hold Time (s) = ", p.m_stepTime[2]); break;
+    case 49: if (p.m_stepTime[3] != 0) val("Low E Hold Time (s) = ", p.m_stepTime[3]); break;
+    case 50:
+      Line(p.m_priority == 0 ? "Current Switching Polarity = Potential" : "Current Switching Polarity = Time");
+      break;
+    case 51: if (p.m_stepTime[0] >= 0.0099f) val("E1 (V) = ", p.m_stepE[0]); break;
+    case 52: if (p.m_stepTime[0] >= 0.0099f) val("t1 (s) = ", p.m_stepTime[0]); break;
+    case 53: if (p.m_stepTime[1] >= 0.0099f) val("E2 (V) = ", p.m_stepE[1]); break;
+    case 54: if (p.m_stepTime[1] >= 0.0099f) val("t2 (s) = ", p.m_stepTime[1]); break;
+    case 55: val("E3 (V) = ", p.m_stepE[2]); break;
+    case 56: val("t3 (s) = ", p.m_stepTime[2]); break;
+    case 57: val("Te On (s) = ", p.m_stepTime[0]); break;
+    case 58: val("Te Off (s) = ", p.m_stepTime[1]); break;
+    case 59: val("T Sonic (s) = ", p.m_stepTime[2]); break;
+    case 60: val("Clean E (V) = ", p.m_stepE[0]); break;
+    case 61: val("Clean T (sec) = ", p.m_stepTime[0]); break;
+    case 62: val("Clean E1 (V) = ", p.m_stepE[0]); break;
+    case 63: val("Clean T1 (s) = ", p.m_stepTime[0]); break;
+    case 64: val("Clean E2 (V) = ", p.m_stepE[3]); break;
+    case 65: val("Clean T2 (s) = ", p.m_stepTime[3]); break;
+    case 66: val("Pulse E1 (V) = ", p.m_stepE[1]); break;
+    case 67: val("Pulse T1 (s) = ", p.m_stepTime[1]); break;
+    case 68: val("Pulse E2 (V) = ", p.m_stepE[2]); break;
+    case 69: val("Pulse T2 (s) = ", p.m_stepTime[2]); break;
+    case 70: val("Pulse E3 (V) = ", p.m_stepE[4]); break;
+    case 71: val("Pulse T3 (s) = ", p.m_stepTime[4]); break;
+    case 72: val("Pulse E4 (V) = ", p.m_stepE[5]); break;
+    case 73: val("Pulse T4 (s) = ", p.m_stepTime[5]); break;
+    case 74: labelled("E%d (V) = ", kk + 1, p.m_stepE[kk]); break;
+    case 75: labelled("T%d (s) = ", kk + 1, p.m_stepTime[kk]); break;
+    case 76: labelled("i%d (V) = ", kk + 1, p.m_stepE[kk]); break;
+    case 77: labelled("E%d (V) = ", kk + 7, p.m_stepE2[kk]); break;
+    case 78: labelled("T%d (s) = ", kk + 7, p.m_stepTime2[kk]); break;
+    case 79: labelled("Smpl Width %d (s) = ", kk + 1, p.m_stepRate[kk]); break;
+    case 80: if (p.m_rdeOn && p.m_rotationRate >= 10) val("RDE Rate (rpm) = ", p.m_rotationRate); break;
+    case 81: val("RDE Rate (rpm) = ", p.m_rotationRate); break;
+    case 82:
+      if (p.m_precondOn)
+        for (int j = 0; j < 3; ++j)
+          if (p.precondT[j] > 0) {
+            labelled("Precond E%d (V) = ", j + 1, p.precondE[j]);
+            labelled("Precond T%d (sec) = ", j + 1, p.precondT[j]);
+          }
+      break;
+    case 83:
+      if (p.m_stripping && p.m_depositAtDepositionE && p.m_depTime >= 1e-6f) val("Deposition E (V) = ", p.m_depE);
+      break;
+    case 84:
+      if (p.m_stripping && p.m_depTime >= 1e-6f) {
+        val("Deposition Time (sec) = ", p.m_depTime);
+        if (p.paramValue18 > 0) val("Deposition Charge (C) = ", p.paramValue18);
+      }
+      break;
+    case 85:
+      if (p.m_autoSens) Line("Auto Sens");
+      else val("Sensitivity (A/V) = ", p.m_sensitivity);
+      break;
+    case 86: {
+      const std::int32_t s = p.m_sensIndex;
+      if (s <= 11) {
+        val("Sensitivity (A/V) = ", p.m_sensitivity);
+      } else {
+        static const float kCv[] = {1e-6f, 1e-7f, 1e-8f, 1e-9f};
+        val("Sensitivity (C/V) = ", s <= 15 ? kCv[s - 12] : 1e-6f);
+      }
+      break;
+    }
+    case 87:
+      m_line.clear();
+      platform::AppendFormat(m_line, "Sensitivity (A/V) = 1e-%d", k + 1);
+      EmitLine();
+      break;
+    case 88: val("High Frequency (Hz) = ", p.m_highFreq); break;
+    case 89: val("Low Frequency (Hz) = ", p.m_lowFreq); break;
+    case 90: {
+      const char* t = p.m_impMode == 0 ? "Imp FT" : p.m_impMode == 1 ? "Imp SF" : p.m_impMode == 2 ? "Imp GS"
+                      : p.m_impFtMode ? "Imp FT" : "Imp SF";
+      Line(t);
+      break;
+    }
+    case 91: if (p.m_highFreq > 10) val("Meas Time (sec) = ", p.m_measTime); break;
+    case 92: if (p.m_lowFreq < 10 && p.m_highFreq > 1) val("Cycles (1-10Hz) = ", p.m_impCycles[5]); break;
+    case 93: if (p.m_lowFreq < 1 && p.m_highFreq > 0.1f) val("Cycles (.1-1Hz) = ", p.m_impCycles[6]); break;
+    case 94: if (p.m_lowFreq < 0.1f && p.m_highFreq > 0.01f) val("Cycles (.01-.1Hz) = ", p.m_impCycles[7]); break;
+    case 95: if (p.m_lowFreq < 0.01f && p.m_highFreq > 0.001f) val("Cycles (.001-.01Hz) = ", p.m_impCycles[8]); break;
+    case 96: if (p.m_lowFreq < 0.001f) val("Cycles (.0001-.001Hz) = ", p.m_impCycles[9]); break;
+    case 97: if (p.m_lowFreq < 0.0001f) val("Cycles (.00001-.0001Hz) = ", p.m_impCycles[10]); break;
+    case 98: val("Probe E (V) = ", p.m_probeE); break;
+    case 99: val("Probe E On (V) = ", p.m_probeE2); break;
+    case 100: if (p.m_e2On) val("Subt. E (V) = ", p.m_substrateE); break;
+    case 101: if (p.m_e2On) val("Subt. E On (V) = ", p.m_substrateE2); break;
+    case 102: val("X Distance (um) = ", p.m_xDist); break;
+    case 103: val("Y Distance (um) = ", p.m_yDist); break;
+    case 104: val("Incr. Dist. (um) = ", p.m_incrDist); break;
+    case 105: val("Incr. Time (s) = ", p.m_incrTime); break;
+    case 106: val("Max Incr (um) = ", p.m_maxIncr); break;
+    case 107: val("Withdraw Dist (um) = ", p.m_withdrawDist); break;
+    case 108:
+      if (p.m_scanDirection >= 0 && p.m_scanDirection <= 2) {
+        static const char* const kDir[] = {"Scan Direction = X", "Scan Direction = Y", "Scan Direction = Z"};
+        Line(kDir[p.m_scanDirection]);
+      }
+      break;
+    case 109: Line(p.m_longAxisY == 0 ? "Long Move = X" : "Long Move = Y"); break;
+    default: break;
+  }
+}
+
+namespace {
+// Parameter lines of each technique (numbers of the line writers; 0 ends a list).
+struct TechLines {
+  int technique;
+  std::vector<int> lines;
+};
+}  // namespace
+
+void CListData::WriteParameters() {
+  ExperimentParams& p = m_p;
+  const std::int32_t t = p.m_technique;
+  if (FileMode() && ((m_digiSimFormat && (t == 0 || t == 1)) || (m_threeColumnImpedance && (t == 14 || t == 17 || t == 28))))
+    return;
+  const bool imageOnly = FileMode() && (m_nanoscopeHeader || m_excel3DFormat) && (t == 23 || t == 34);
+  const bool dpvWidth = !(m_model >= 2900 && m_model <= 2999);
+  auto run = [&](std::initializer_list<int> lines) {
+    for (int n : lines) WriteParameterLine(n);
+  };
+  auto sens85 = [&] {
+    if (p.m_scanRate > 0.0100001f || !p.m_autoSens) WriteParameterLine(85);
+  };
+  auto steps = [&](bool withSmplWidth, int eLine) {
+    for (int k = 0; k < 6; ++k)
+      if (p.m_stepTime[k] > 0) {
+        WriteParameterLine(eLine, k);
+        WriteParameterLine(75, k);
+        if (withSmplWidth && (k % 2) == 1) WriteParameterLine(79, k);
+      }
+  };
+  if (!imageOnly) switch (t) {
+    case 0: run({1, 2, 4, 6, 11, 12, 14, 17, 80, 82, 21}); sens85(); break;
+    case 1: run({1, 7, 8, 12, 17, 80, 83, 84, 82, 21}); sens85(); break;
+    case 2:
+      run({1, 7, 10});
+      if (p.m_segments > 1.1f) WriteParameterLine(14);
+      run({22, 27, 80, 83, 84, 82, 21, 85});
+      break;
+    case 3: run({1, 7, 14, 20, 12, 80, 82, 21}); break;
+    case 4: run({1, 2, 4, 11, 16, 23, 18, 80, 82, 21, 85}); break;
+    case 5: run({1, 7, 16, 23, 18, 80, 82, 21, 86}); break;
+    case 6: run({1, 7, 10, 30, 23}); if (dpvWidth) WriteParameterLine(22); run({26, 80, 83, 84, 82, 21, 85}); break;
+    case 7: run({1, 7, 10, 23}); if (dpvWidth) WriteParameterLine(22); run({26, 80, 82, 21, 85}); break;
+    case 8: run({1, 7, 10, 30, 32, 80, 83, 84, 82, 21, 85}); break;
+    case 9: case 10: run({1, 7, 10, 30, 32, 28, 80, 83, 84, 82, 21, 85}); break;
+    case 11: run({1, 18, 29, 80, 82, 21, 85}); break;
+    case 12: run({1, 35, 19, 37, 38, 82}); break;
+    case 13: run({1, 7, 10, 81, 33, 31, 15, 82, 21, 85}); break;
+    case 14:
+      if (m_model == 2000) run({1, 88, 89, 30, 80, 21, 91, 92, 93, 94, 95, 96});
+      else run({1, 88, 89, 90, 30, 80, 21, 93, 94, 95, 96, 97});
+      break;
+    case 15: case 43: run({42, 43, 11, 19, 3, 48, 5, 49, 46, 47, 50, 14, 80}); break;
+    case 16:
+      run({83, 84, 7});
+      if (m_model >= 2300 && m_model <= 2398) WriteParameterLine(41);
+      if (m_model >= 1700 && m_model <= 1798) WriteParameterLine(41);
+      run({80, 82, 21});
+      break;
+    case 17: run({1, 30, 32, 18, 29, 82, 21}); break;
+    case 18: run({60, 61, 66, 67, 68, 69, 29, 1, 21, 85}); break;
+    case 19: run({51, 52, 53, 54, 55, 56, 10, 1, 7, 29, 21, 85}); break;
+    case 20: run({62, 63, 66, 67, 68, 69, 64, 65, 70, 71, 72, 73, 29, 1, 21, 85}); break;
+    case 21: run({44, 45, 13, 19, 3, 5, 80}); break;
+    case 22: run({1, 7, 10, 30, 24, 25}); if (dpvWidth) WriteParameterLine(22); run({26, 80, 83, 84, 82, 21, 85}); break;
+    case 23:
+      run({98, 85, 100, 102, 103, 104, 105, 109, 36, 106, 21});
+      if (p.m_secmMode == 3) run({32, 30});
+      break;
+    case 24: run({98, 85, 100, 36, 106, 107, 21}); break;
+    case 25:
+      run({98, 100, 85, 102, 104, 105, 108, 21});
+      if (p.m_secmMode == 3) run({32, 30});
+      break;
+    case 26: run({29}); break;
+    case 27: {
+      std::int32_t prev = 0;
+      for (int j = 0; j < 12; ++j) {
+        const std::int32_t rows = p.segmentRows[j] - (j ? prev : 0);
+        prev = p.segmentRows[j];
+        if (rows <= 3) continue;
+        EmptyLine();
+        m_line = "Segment = ";
+        m_line += FormatValue(static_cast<float>(j + 1));
+        EmitLine();
+        if ((j % 2) == 0) {
+          m_line = "Init E (V) = ", m_line += FormatValue(p.m_stepE2[j / 2]), EmitLine();
+          m_line = "Final E (V) = ", m_line += FormatValue(p.m_stepTime2[j / 2]), EmitLine();
+          m_line = "Scan Rate (V/s) = ", m_line += FormatValue(p.m_stepRate[j / 2]), EmitLine();
+        } else {
+          m_line = "Step E (V) = ", m_line += FormatValue(p.m_stepE[(j - 1) / 2]), EmitLine();
+          m_line = "Step Time (s) = ", m_line += FormatValue(p.m_stepTime[(j - 1) / 2]), EmitLine();
+        }
+      }
+      EmptyLine();
+      m_line = "Sweep Smpl Int (V) = ", m_line += FormatValue(p.m_si), EmitLine();
+      m_line = "Step Smpl Int (s) = ", m_line += FormatValue(p.m_runTime), EmitLine();
+      run({80, 21, 85});
+      break;
+    }
+    case 28: run({1, 7, 10, 32, 30, 82, 21}); break;
+    case 29:
+      for (int k = 0; k < 6; ++k)
+        if (p.m_stepTime[k] > 0) WriteParameterLine(74, k), WriteParameterLine(75, k);
+      for (int k = 0; k < 6; ++k)
+        if (p.m_stepTime2[k] > 0) WriteParameterLine(77, k), WriteParameterLine(78, k);
+      run({15, 18, 80, 21, 85});
+      break;
+    case 30: run({18, 29}); break;
+    case 31: steps(true, 74); run({15, 80, 21, 85}); break;
+    case 32: steps(false, 76); run({15, 18, 80}); break;
+    case 33: steps(false, 74); run({15, 21, 85}); break;
+    case 34: run({98, 99, 85, 100, 101, 102, 103, 104, 105, 109, 36, 106, 107, 21}); break;
+    case 36: run({41, 57, 58, 59, 15}); break;
+    case 37: run({9, 18, 29}); if (p.m_ecnMode != 1) WriteParameterLine(85); break;
+    case 38: run({17, 32, 34, 85}); break;
+    case 39: {
+      auto v = [&](const char* label, float x) { m_line = label, m_line += FormatValue(x), EmitLine(); };
+      if (p.m_scanDirection == 0 || p.m_scanDirection == 1) {
+        Line(p.m_scanDirection == 0 ? "Substrate Sweep:" : "Substrate Step:");
+        v("Init E (V) = ", p.m_stepE2[0]);
+        v("Final E (V) = ", p.m_stepTime2[0]);
+        if (p.m_scanDirection == 0) v("Scan Rate (V/s) = ", p.m_stepRate[0]), v("Smpl Interval = ", p.m_dataInterval);
+        else v("Pulse Width (s) = ", p.m_pulseWidth), v("Smpl Interval = ", p.m_stepTime[0]);
+        v("Segment = ", p.m_segments);
+        v("Quiet Time (s) = ", p.m_quietTime);
+        WriteParameterLine(87, p.m_sensIndex);
+      }
+      if (p.m_smplChannel == 0 || p.m_smplChannel == 1) {
+        if (p.m_smplChannel == 0) Line(" "), Line("Probe Sweep:");
+        else Line("Probe Step:");
+        v("Init E (V) = ", p.m_stepE2[1]);
+        v("Final E (V) = ", p.m_stepTime2[1]);
+        if (p.m_smplChannel == 0) v("Scan Rate (V/s) = ", p.m_stepRate[1]), v("Smpl Interval = ", p.m_sampleWidth);
+        else v("Pulse Width (s) = ", p.m_pulseWidth2), v("Smpl Interval = ", p.m_stepTime[1]);
+        v("Segment = ", p.m_impCycles[6]);
+        v("Quiet Time (s) = ", p.m_runTime);
+        WriteParameterLine(87, p.m_sens2Index);
+      }
+      break;
+    }
+    case 40: run({30, 32, 18, 28, 85}); break;
+    case 41: run({1, 7, 32, 30, 39, 40, 14, 80, 83, 84, 21, 85}); break;
+    case 42: run({98, 100, 21, 17, 21, 41, 106, 85}); break;
+    default: break;
+  }
+  if (p.compensatedR > 1.0f) {
+    m_line.clear();
+    platform::AppendFormat(m_line, "Comp R (ohm) = %.1f", p.compensatedR);
+    EmitLine();
+    if (p.uncompensatedR > 1.0f) {
+      m_line.clear();
+      platform::AppendFormat(m_line, "UC R (ohm) = %.1f", p.uncompensatedR);
+      EmitLine();
+    }
+  }
+  EmptyLine();
+}
+
+// ---------------------------------------------------------------- captions
+
+std::string CListData::BuildColumnCaptions() const {
+  const ExperimentParams& p = m_p;
+  const std::string S = m_separator == 3 ? ", " : SeparatorText(m_separator);
+  const bool charge = m_listCharge != 0, second = p.m_secondChannel != 0, aux = p.m_auxRecord != 0;
+  const bool qcm = p.m_qcmOn && !p.m_thirdArrayStored, qcmR = p.m_qcmOn && p.m_thirdArrayStored;
+  std::vector<const char*> c;
+  auto set = [&](std::initializer_list<const char*> l) { c.assign(l); };
+  const char* const zi = "Z\"/ohm";
+  std::string tail;  // appended after the captions (already joined)
+  switch (p.m_technique) {
+    case 0: case 1:
+      if (charge) {
+        set({"Potential/V", "Current/A", "Charge/C"});
+        if (second) set({"Potential/V", "i1/A", "i2/A", "Q1/C"});
+        if (aux) set({"Potential/V", "Current/A", "Voltage/V", "Charge/C"});
+        if (qcm) set({"Potential/V", "Current/A", "Frequency/Hz", "Charge/C"});
+        if (qcmR) set({"Potential/V", "Current/A", "Frequency/Hz", "Resistance/ohm", "Charge/C"});
+      } else {
+        set({"Potential/V", "Current/A"});
+        if (second) set({"Potential/V", "i1/A", "i2/A"});
+        if (aux) set({"Potential/V", "Current/A", "Voltage/V"});
+        if (qcm) set({"Potential/V", "Current/A", "Frequency/Hz"});
+        if (qcmR) set({"Potential/V", "Current/A", "Frequency/Hz", "Resistance/ohm"});
+      }
+      if (m_listTime) c.push_back("Time/s");
+      break;
+    case 3:
+      set({"Potential/V", "Current/A", "log(i/A)"});
+      if (m_listTime) c.push_back("Time/s");
+      break;
+    case 4: case 29:
+      if (charge) {
+        set({"Time/sec", "Current/A", "Charge/C"});
+        if (second) set({"Time/sec", "i1/A", "i2/A", "Q1/C"});
+        if (aux) set({"Time/sec", "i1/A", "Voltage/V", "Charge/C"});
+        if (qcm) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz", "Charge/C"});
+        if (qcmR) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz", "Resistance/ohm", "Charge/C"});
+      } else {
+        set({"Time/sec", "Current/A"});
+        if (second) set({"Time/sec", "i1/A", "i2/A"});
+        if (aux) set({"Time/sec", "i1/A", "Voltage/V"});
+        if (qcm) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz"});
+        if (qcmR) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz", "Resistance/ohm"});
+      }
+      break;
+    case 5: set({"Time/sec", "Charge/C"}); break;
+    case 8:
+      set({"Potential/V", "Diff(i/A)", "For(i/A)", "Rev(i/A)"});
+      if (second) set({"Potential/V", "i1/A", "i2/A"});
+      break;
+    case 9: case 10:
+      set({"Potential/V", "Total(i/A)", "In-phase(i/A)", "Out-of-phase(i/A)"});
+      if (qcm) c.push_back("QCM/Hz");
+      if (qcmR) c.push_back("QCM/Hz"), c.push_back("QCM Res/ohm");
+      switch (p.m_segmentDisplay) {
+        case 1: tail = S, platform::AppendFormat(tail, "%.1f_deg(i/A)", p.m_phase); break;
+        case 2: tail = S + "Phase(deg)"; break;
+        case 3: tail = S + "Capacitance(F)"; break;
+        case 4: tail = S + "Resistance(Ohm)"; break;
+        default: break;
+      }
+      break;
+    case 11:
+      if (charge) {
+        set({"Time/sec", "Current/A", "Charge/C"});
+        if (second) set({"Time/sec", "i1/A", "i2/A", "Q1/C"});
+        if (aux) set({"Time/sec", "i1/A", "Voltage/V", "Q1/C"});
+        if (qcm) set({"Time/sec", "i1/A", "Frequency/Hz", "Charge/C"});
+        if (qcmR) set({"Time/sec", "i1/A", "Frequency/Hz", "Resistance/ohm", "Charge/C"});
+      } else {
+        set({"Time/sec", "Current/A"});
+        if (second) set({"Time/sec", "i1/A", "i2/A"});
+        if (aux) set({"Time/sec", "i1/A", "Voltage/V"});
+        if (qcm) set({"Time/sec", "i1/A", "Frequency/Hz"});
+        if (qcmR) set({"Time/sec", "i1/A", "Frequency/Hz", "Resistance/ohm"});
+      }
+      break;
+    case 12: set({"Time/sec", "Charge/C", "Current/A"}); break;
+    case 14: case 17: case 28: {
+      const char* first = p.m_technique == 14 ? "Freq/Hz" : p.m_technique == 17 ? "time/s" : "Potential/V";
+      if (m_threeColumnImpedance) set({first, "Z'/ohm", zi});
+      else set({first, "Z'/ohm", zi, "Z/ohm", "Phase/deg"});
+      break;
+    }
+    case 15: case 43:
+      if (m_batteryTestCp) {
+        set({"Time/sec", "Potential/V", "Step", "Cycle", "Current/A", "ChargeCapacity(Ah)", "DischargeCapacity(Ah)",
+             "ChargeEnergy(Wh)", "DischargeEnergy(Wh)", "dV/dt(V/s)"});
+        break;
+      }
+      set({"Time/sec", "Potential/V"});
+      if (aux) set({"Time/sec", "Potential/V", "Voltage/V"});
+      if (second) set({"Time/sec", "Potential/V", "Current/A"});
+      if (qcm) set({"Time/sec", "Potential/V", "Charge/C", "Frequency/Hz"});
+      if (qcmR) set({"Time/sec", "Potential/V", "Charge/C", "Frequency/Hz", "Resistance/ohm"});
+      break;
+    case 16: case 21: case 26: case 32:
+      set({"Time/sec", "Potential/V"});
+      if (qcm) set({"Time/sec", "Potential/V", "Frequency/Hz"});
+      if (qcmR) set({"Time/sec", "Potential/V", "Frequency/Hz", "Resistance/ohm"});
+      break;
+    case 18:
+      if (p.m_dpaSecondTrace) set({"Time/s", "Diff(i/A)", "For(i/A)", "Rev(i/A)"});
+      else set({"Time/sec", "Current/A"});
+      if (second) set({"Time/sec", "i1/A", "i2/A"});
+      break;
+    case 19:
+      if (p.m_incrE == 0) set({"Time/sec", "Current/A"});
+      else set({"Potential/V", "Current/A"});
+      break;
+    case 20:
+      if (p.m_extendedTraces) set({"Time/s", "i1/A", "i2/A", "i3/A", "i4/A"});
+      else set({"Time/sec", "i1/A", "i2/A"});
+      break;
+    case 24: set({"Distance/um, Current/A"}); break;
+    case 25:
+      switch (p.m_secmMode) {
+        case 0: set({"Distance/um", "Current/A"}); break;
+        case 1: set({"Distance/um", "Potential/V"}); break;
+        case 2: set({"Distance/um", "Height/um"}); break;
+        case 3:
+          if (m_threeColumnImpedance) set({"time/s", "Z'/ohm", zi});
+          else set({"time/s", "Z'/ohm", zi, "Z/ohm", "Phase/deg"});
+          break;
+        default: break;
+      }
+      break;
+    case 27:
+      if (charge) {
+        set({"Potential/V", "i/A  or  Time/sec", "i/A", "Charge/C"});
+        if (aux) set({"Potential/V", "Current/A", "Voltage/V__or__Time/sec", "Current/A", "Voltage/V", "Charge/C"});
+        if (second) set({"Potential/V", "i1/A", "i2/A__or__Time/sec", "i1/A", "i2/A", "Q1/C"});
+      } else {
+        set({"Potential/V", "i/A__or__Time/sec", "i/A"});
+        if (aux) set({"Potential/V", "Current/A", "Voltage/V__or__Time/sec", "Current/A", "Voltage/V"});
+        if (second) set({"Potential/V", "i1/A", "i2/A__or__Time/sec", "i1/A", "i2/A"});
+      }
+      break;
+    case 30:
+      if (qcm) set({"Time/sec", "dF/Hz"});
+      if (qcmR) set({"Time/sec", "dF/Hz", "dR/ohm"});
+      break;
+    case 31:
+      set({"Time/sec"});
+      if (p.m_stepRate[1] > 0) c.push_back("i1/A");
+      if (p.m_stepRate[3] > 0) c.push_back("i2/A");
+      if (p.m_stepRate[5] > 0) c.push_back("i3/A");
+      break;
+    case 33: case 38:
+      set({"Time/sec", "Current/A"});
+      if (second) set({"Time/sec", "i1/A", "i2/A"});
+      if (aux) set({"Time/sec", "i1/A", "Voltage/V"});
+      if (qcm) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz"});
+      if (qcmR) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz", "Resistance/ohm"});
+      break;
+    case 34: set({"X/um", "Y/um", "On/Off"}); break;
+    case 36: set({"Time/sec", "Potential/V"}); break;
+    case 37:
+      if (p.m_ecnMode == 0) set({"Time/sec", "Current/A"});
+      if (p.m_ecnMode == 1) set({"Time/sec", "Voltage/V"});
+      if (p.m_ecnMode == 2) set({"Time/sec", "Current/A", "Voltage/V"});
+      break;
+    case 39:
+      if (p.m_scanDirection == 0) set({"Potential/V", "i/A"});
+      if (p.m_scanDirection == 1) set({"Time/sec", "i/A"});
+      break;
+    case 40: set({"Time/s", "Distance/um", "Voltage/V"}); break;
+    case 42: set({"Time/s", "Distance/um", "Current/V"}); break;
+    default:
+      set({"Potential/V", "Current/A"});
+      if (second) set({"Potential/V", "i1/A", "i2/A"});
+      if (aux) set({"Potential/V", "Current/A", "Voltage/V"});
+      if (qcm) set({"Potential/V", "Current/A", "Charge/C", "Frequency/Hz"});
+      if (qcmR) set({"Potential/V", "Current/A", "Charge/C", "Frequency/Hz", "Resistance/ohm"});
+      if (m_listTime) c.push_back("Time/s");
+      break;
+  }
+  std::string line;
+  for (std::size_t k = 0; k < c.size(); ++k) {
+    if (k) line += S;
+    line += c[k];
+  }
+  return line + tail;
+}
+
+// ---------------------------------------------------------------- data table
+
+// kind 0: sweep terms, 1: time terms, 2: sweep-step terms.
+void CListData::ChargeTerms(std::int32_t i, float& charge, float& time, int kind, bool advCharge, bool advTime) {
+  const ExperimentParams& p = m_p;
+  const std::int32_t from = i < m_pointInterval ? i : i - m_pointInterval + 1;
+  for (std::int32_t k = from; k <= i; ++k) {
+    const float y = m_y[static_cast<std::size_t>(k)];
+    if (kind == 0) {
+      if (advCharge) charge += y * p.m_si / p.m_scanRate;
+      if (advTime) time += p.m_si / p.m_scanRate;
+    } else if (kind == 1) {
+      if (advCharge) charge += y * p.m_si;
+    } else if (advCharge) {
+      if (m_currentSegment % 2 == 1) {
+        const int s = std::min(5, std::max(0, (m_currentSegment - 1) / 2));
+        charge += y * p.m_si / p.m_stepRate[s];
+      } else {
+        charge += y * p.m_runTime;
+      }
+    }
+  }
+}
+
+void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
+  const ExperimentParams& p = m_p;
+  const std::size_t N = static_cast<std::size_t>(m_pointCount), u = static_cast<std::size_t>(i);
+  const int E = m_sigFigures - 1;
+  const float* x = m_x.data();
+  const float* y = m_y.data();
+  const float* z = m_z.data();
+  auto Y = [&](std::size_t idx) { return idx < capacity_ ? y[idx] : 0.0f; };
+  auto Z = [&](std::size_t idx) { return idx < capacity_ ? z[idx] : 0.0f; };
+  m_line.clear();
+  const bool e1 = p.m_e1On != 0;
+  switch (p.m_technique) {
+    case 0: case 1:
+      AddValue(FormatFixed(x[u], p.m_si <= 0.000999f ? 4 : 3), true);
+      if (e1) AddValue(FormatExponent(y[u], E));
+      if (p.m_secondChannel || p.m_auxRecord) AddValue(FormatExponent(Y(N + u), E));
+      if (p.m_qcmOn) AddValue(FormatExponent(Y(N + u), E));
+      if (p.m_thirdArrayStored) AddValue(FormatFixed(z[u], 1));
+      if ((m_listCharge || m_chargeReset) && e1) {
+        ChargeTerms(i, charge, time, 0, true, false);
+        AddValue(FormatExponent(charge, E));
+      }
+      if (m_listTime) {
+        ChargeTerms(i, charge, time, 0, false, true);
+        AddValue(FormatExponent(time, E));
+      }
+      break;
+    case 2: case 6: case 7: case 13: case 22:
+      AddValue(FormatFixed(x[u], 3), true);
+      if (e1) AddValue(FormatExponent(y[u], E));
+      if (p.m_secondChannel) AddValue(FormatExponent(Y(N + u), E));
+      break;
+    case 3:
+      AddValue(FormatFixed(x[u], 3), true);
+      AddValue(FormatExponent(y[u], E));
+      AddValue(FormatExponent(std::log10(y[u] == 0 ? 1e-20f : std::fabs(y[u])), E));
+      if (m_listTime) {
+        ChargeTerms(i, charge, time, 0, false, true);
+        AddValue(FormatExponent(time, E));
+      }
+      break;
+    case 8:
+      AddValue(FormatFixed(x[u], 3), true);
+      if (p.m_secondChannel) {
+        AddValue(FormatExponent(y[u], E));
+        AddValue(FormatExponent(Y(3 * N + u), E));
+      } else if (e1) {
+        AddValue(FormatExponent(y[u], E));
+        AddValue(FormatExponent(Y(N + u), E));
+        AddValue(FormatExponent(Y(2 * N + u), E));
+      }
+      break;
+    case 9: case 10: {
+      AddValue(FormatFixed(x[u], 3), true);
+      AddValue(FormatExponent(y[u], E));
+      AddValue(FormatExponent(Y(N + u), E));
+      AddValue(FormatExponent(Y(2 * N + u), E));
+      if (p.m_qcmOn) AddValue(FormatExponent(Y(3 * N + u), E));
+      if (p.m_thirdArrayStored) AddValue(FormatFixed(z[u], 1));
+      const float pp = Y(N + u), q = Y(2 * N + u), m = pp * pp + q * q, th = std::atan2(q, pp);
+      const float pi = 3.1415927f, A = p.m_amplitude, f = p.m_freq;
+      float d = 0;
+      bool have = true;
+      switch (p.m_segmentDisplay) {
+        case 1: d = std::cos(th - p.m_phase / 180 * pi) * std::sqrt(m); break;
+        case 2: d = -th * 180 / pi; break;
+        case 3: d = (m / (q == 0 ? 1e-20f : q)) / (2 * A * 0.63662f * pi * f); break;
+        case 4: d = (A * 0.63662f) / (m / pp); break;
+        default: have = false; break;
+      }
+      if (have) {
+        AddValue(FormatExponent(d, E));
+        m_y[u] = d;
+      }
+      break;
+    }
+    case 11:
+      AddValue(FormatExponent(x[u], E), true);
+      if (e1) AddValue(FormatExponent(y[u], E));
+      if (p.m_secondChannel || p.m_auxRecord) AddValue(FormatExponent(Y(N + u), E));
+      if (p.m_qcmOn) AddValue(FormatExponent(Y(N + u), E));
+      if (p.m_thirdArrayStored) AddValue(FormatFixed(z[u], 1));
+      if (m_listCharge && e1) {
+        ChargeTerms(i, charge, time, 1, true, false);
+        AddValue(FormatExponent(charge, E));
+      }
+      break;
+    case 12:
+      AddValue(FormatFixed(x[u], 3), true);
+      AddValue(FormatExponent(y[u], E));
+      AddValue(FormatExponent(Y(N + u), E));
+      break;
+    case 14: case 17: case 28: case 25:
+      if (p.m_technique == 25 && p.m_secmMode != 3) goto defaultLayout;
+      AddValue(FormatExponent(x[u], E), true);
+      AddValue(FormatExponent(y[u], E));
+      AddValue(FormatExponent(Y(N + u), E));
+      if (!m_threeColumnImpedance) {
+        const float a = y[u], b = Y(N + u);
+        AddValue(FormatExponent(std::sqrt(a * a + b * b), E));
+        AddValue(FormatFixed(std::atan2(b, a) * 180 / 3.1415927f, 1));
+      }
+      break;
+    case 18:
+      AddValue(FormatFixed(x[u], 3), true);
+      if (p.m_secondChannel) {
+        AddValue(FormatExponent(y[u], E));
+        AddValue(FormatExponent(Y(N + u), E));
+      } else if (!p.m_dpaSecondTrace) {
+        AddValue(FormatExponent(y[u], E));
+      } else {
+        AddValue(FormatExponent(Y(N + u) - y[u], E));
+        AddValue(FormatExponent(y[u], E));
+        AddValue(FormatExponent(Y(N + u), E));
+      }
+      break;
+    case 20:
+      if (p.m_extendedTraces) {
+        AddValue(FormatFixed(x[u], 3), true);
+        for (std::size_t c = 0; c < 4; ++c) AddValue(FormatExponent(Y(c * N + u), E));
+        break;
+      }
+      [[fallthrough]];
+    case 4: case 5: case 19: case 27: case 29: case 33:
+    case 15: case 43: case 16: case 21: case 32: case 38: {
+      const std::int32_t t = p.m_technique;
+      AddValue(FormatExponent(x[u], E), true);
+      if (e1) AddValue(FormatExponent(y[u], E));
+      if (p.m_secondChannel || p.m_auxRecord) AddValue(FormatExponent(Y(N + u), E));
+      bool advanced = false;
+      if (p.m_qcmOn) {
+        ChargeTerms(i, charge, time, t == 27 ? 2 : 1, true, false);
+        advanced = true;
+        AddValue(FormatExponent(charge, E));
+        AddValue(FormatExponent(Y(N + u), E));
+      }
+      if (p.m_thirdArrayStored) AddValue(FormatFixed((t == 15 || t == 43) ? Z(N + u) : z[u], 1));
+      if ((t == 4 || t == 29 || t == 20) && m_listCharge) {
+        if (!advanced) ChargeTerms(i, charge, time, 1, true, false);
+        AddValue(FormatExponent(charge, E));
+      }
+      if (t == 27 && m_listCharge) {
+        if (!advanced) ChargeTerms(i, charge, time, 2, true, false);
+        AddValue(FormatExponent(charge, E));
+      }
+      break;
+    }
+    case 26:
+      AddValue(FormatExponent(x[u], E), true);
+      if (e1) AddValue(FormatExponent(y[u], E));
+      if (p.m_secondChannel || p.m_auxRecord) AddValue(FormatExponent(Y(N + u), E));
+      if (p.m_qcmOn) AddValue(FormatExponent(Y(N + u), E));
+      if (p.m_thirdArrayStored) AddValue(FormatFixed(z[u], 1));
+      break;
+    case 30:
+      AddValue(FormatFixed(x[u], 3), true);
+      AddValue(FormatFixed(y[u], 2));
+      if (p.m_thirdArrayStored) AddValue(FormatFixed(z[u], 1));
+      break;
+    case 31:
+      AddValue(FormatFixed(x[u], 3), true);
+      AppendValueSeparator();
+      if (p.m_stepRate[1] > 0) m_line += FormatExponent(y[u], E), AppendValueSeparator();
+      if (p.m_stepRate[3] > 0) m_line += FormatExponent(Y(N + u), E), AppendValueSeparator();
+      if (p.m_stepRate[5] > 0) m_line += FormatExponent(Y(2 * N + u), E), AppendValueSeparator();
+      break;
+    case 37:
+      AddValue(FormatExponent(x[u], E), true);
+      AddValue(FormatExponent(y[u], E));
+      if (p.m_ecnMode == 2) AddValue(FormatExponent(Y(N + u), E));
+      break;
+    case 40: case 42:
+      AddValue(FormatFixed(x[u], 3), true);
+      AddValue(FormatFixed(y[u], 1));
+      AddValue(FormatFixed(Y(N + u), 6));
+      AppendValueSeparator();
+      break;
+    default:
+    defaultLayout:
+      AddValue(FormatFixed(x[u], 3), true);
+      if (e1) AddValue(FormatExponent(y[u], E));
+      if (p.m_secondChannel || p.m_auxRecord || p.m_qcmOn) AddValue(FormatExponent(Y(N + u), E));
+      if (p.m_thirdArrayStored) AddValue(FormatFixed(z[u], 1));
+      break;
+  }
+  EmitLine();
+}
+
+void CListData::WriteDataTable() {
+  ExperimentParams& p = m_p;
+  const std::int32_t t = p.m_technique;
+  if (m_x.empty()) return;
+  // The counts come from files: never list beyond the arrays.
+  const std::int32_t cap = static_cast<std::int32_t>(std::min<std::size_t>(capacity_, 0x7fffffff));
+  std::int32_t N = std::max(0, std::min(m_pointCount, cap));
+  m_pointCount = N;
+  if (m_pointInterval < 1) m_pointInterval = 1;
+  if (m_sigFigures < 1) m_sigFigures = 1;
+  const bool pre = (m_showHeader || m_showParameters || m_showResults) &&
+                   !(FileMode() && m_threeColumnImpedance && (t == 14 || t == 17 || t == 28));
+  const bool digiSim = FileMode() && m_digiSimFormat && (t == 0 || t == 1);
+  std::int32_t segment = 1;
+  float firstSeg = 0;
+  m_currentSegment = 1;
+  if (pre) {
+    if (digiSim) {
+      Line("source program: DIGISIM WINDOWS");
+      Line("program version: 3.05");
+      Line("file type: CV");
+      EmptyLine();
+      Line("experimental parameters:");
+      m_line.clear(), platform::AppendFormat(m_line, "Estart (V): %.3f", p.m_initE), EmitLine();
+      if (p.m_initPolarity == 0 || p.m_initPolarity == 1) {
+        const float sw = p.m_initPolarity == 0 ? p.m_lowE : p.m_highE, en = p.m_initPolarity == 0 ? p.m_highE : p.m_lowE;
+        m_line.clear(), platform::AppendFormat(m_line, "Eswitch (V): %.3f", sw), EmitLine();
+        m_line.clear(), platform::AppendFormat(m_line, "Eend (V): %.3f", en), EmitLine();
+      }
+      m_line.clear(), platform::AppendFormat(m_line, "v (V/s): %.3e", p.m_scanRate);
+      {
+        char b[64];
+        std::snprintf(b, sizeof b, "%s", m_line.c_str());
+        TrimExponent(b);
+        m_line = b;
+      }
+      EmitLine();
+      Line("temperature (K): 298.2");
+      Line("Ru (Ohms): 0");
+      Line("Cdl (F): 0");
+      m_line.clear(), platform::AppendFormat(m_line, "cycles: %d", static_cast<int>(p.m_segments) / 2), EmitLine();
+      EmptyLine();
+      Line("experimental CV curve:");
+      m_line.clear(), platform::AppendFormat(m_line, "number of E(V), I(A) couples: %d", N), EmitLine();
+    } else {
+      m_line = BuildColumnCaptions();
+      EmitLine();
+      EmptyLine();
+    }
+    switch (t) {
+      case 0: case 1:
+        firstSeg = p.m_initPolarity == 0 ? (p.m_initE - p.m_lowE) / p.m_si + 0.1f : (p.m_highE - p.m_initE) / p.m_si + 0.1f;
+        if (m_segmentSeparator && !m_digiSimFormat) Line("Segment 1:");
+        break;
+      case 4: case 5: if (m_segmentSeparator) Line("Step 1:"); break;
+      case 27: if (p.segmentRows[1] - p.segmentRows[0] > 3 && m_segmentSeparator) Line("Segment 1:"); break;
+      case 39: Line("Substrate:"); break;
+      default: break;
+    }
+  }
+  if (p.m_procFourierSpectra) {
+    const bool parts = p.m_overlayIndex == 0 && N <= 32768 && 3 * static_cast<std::size_t>(N) <= capacity_;
+    m_line = "FT Components";
+    AppendValueSeparator(), m_line += "FT Coefficients";
+    if (parts) {
+      AppendValueSeparator(), m_line += "Real";
+      AppendValueSeparator(), m_line += "Imaginary";
+      AppendValueSeparator(), m_line += "Phase";
+    }
+    EmitLine();
+    EmptyLine();
+    const int E = m_sigFigures - 1;
+    for (std::int32_t i = 0; i < N; i += m_pointInterval) {
+      const std::size_t u = static_cast<std::size_t>(i), n = static_cast<std::size_t>(N);
+      m_line.clear();
+      AddValue(FormatFixed(m_x[u], 3), true);
+      AddValue(FormatExponent(m_y[u], E));
+      if (parts) {
+        AddValue(FormatExponent(m_y[n + u], E));
+        AddValue(FormatExponent(m_y[2 * n + u], E));
+        AddValue(FormatFixed(-std::atan2(m_y[2 * n + u], m_y[n + u]) * 180 / 3.1415927f, 1));
+      }
+      EmitLine();
+    }
+    return;
+  }
+  float charge = 0, time = 0;
+  for (std::int32_t i = 0; i < N; i += m_pointInterval) {
+    if (digiSim) {
+      m_line.clear();
+      platform::AppendFormat(m_line, "%.3f, %+.3e", m_x[static_cast<std::size_t>(i)], m_y[static_cast<std::size_t>(i)]);
+      char b[96];
+      std::snprintf(b, sizeof b, "%s", m_line.c_str());
+      TrimExponent(b);
+      m_line = b;
+      EmitLine();
+    } else {
+      WriteRow(i, charge, time);
+    }
+    if (!pre) continue;
+    const std::int32_t pi = m_pointInterval;
+    if ((t == 0 || t == 1) && !(FileMode() && m_digiSimFormat)) {
+      const std::int32_t end = segment == 1 ? static_cast<std::int32_t>(firstSeg)
+                                            : static_cast<std::int32_t>((segment - 1) * (p.m_highE - p.m_lowE) / p.m_si + firstSeg + 0.001f);
+      if (i >= end - pi && i < end && i < N - 2 - pi) {
+        ++segment;
+        if (m_chargeReset) charge = 0;
+        if (m_segmentSeparator) {
+          EmptyLine();
+          m_line.clear(), platform::AppendFormat(m_line, "Segment %d:", segment), EmitLine();
+        }
+      }
+    } else if (t == 4 || t == 5) {
+      const std::int32_t steps = static_cast<std::int32_t>(p.m_segments + 0.001f);
+      for (std::int32_t s = 1; s < steps && s < 64; ++s) {
+        const std::int64_t at = static_cast<std::int64_t>(p.m_pointsPerStep) * s;
+        if (i >= at - pi && i < at && m_segmentSeparator) {
+          EmptyLine();
+          m_line.clear(), platform::AppendFormat(m_line, "Step %d:", s + 1), EmitLine();
+        }
+      }
+    } else if (t == 27) {
+      const std::int32_t* r = p.segmentRows;
+      if (i == r[0] - 1 && r[0] > 3) {
+        m_currentSegment = 2;
+        if (m_segmentSeparator) EmptyLine(), Line("Segment 2:");
+      }
+      for (int k = 1; k <= 11; ++k)
+        if (i >= r[k] - pi && i < r[k] && r[k] - r[k - 1] > 3 && i < N - 1 - pi) {
+          m_currentSegment = k + 2;
+          if (m_segmentSeparator) {
+            EmptyLine();
+            m_line.clear(), platform::AppendFormat(m_line, "Segment %d:", k + 2), EmitLine();
+          }
+        }
+    }
+  }
+  if ((t == 15 || t == 43) && !m_batteryTestCp && p.m_extraDataOn) WriteHoldTable();
+  if (t == 14 && p.m_sourceFit) WriteFittingData();
+}
+
+void CListData::WriteHoldTable() {
+  const ExperimentParams& p = m_p;
+  const int hi = static_cast<int>(p.m_stepTime[2] / p.m_si + 0.1f), lo = static_cast<int>(p.m_stepTime[3] / p.m_si + 0.1f);
+  if (hi == 0 && lo == 0) return;
+  EmptyLine();
+  Line("Hold Time/sec, Current/A");
+  float hold = 0;
+  const std::size_t n = static_cast<std::size_t>(m_pointCount);
+  for (std::size_t k = n; k < n + static_cast<std::size_t>(std::max(0, m_extraPointCount)) && k < capacity_; ++k) {
+    hold += p.m_si;
+    m_line.clear();
+    AddValue(FormatFixed(hold, 3), true);
+    AddValue(FormatExponent(m_y[k], 3));
+    AppendValueSeparator();
+    EmitLine();
+  }
+}
+
+void CListData::WriteFittingData() {
+  Line("Fitting data: ");
+  const std::size_t n = static_cast<std::size_t>(m_pointCount);
+  if (4 * n > capacity_) return;
+  const int E = m_sigFigures - 1;
+  for (std::size_t i = 0; i < n; i += static_cast<std::size_t>(m_pointInterval)) {
+    const float a = m_y[2 * n + i], b = m_y[3 * n + i];
+    m_line.clear();
+    AddValue(FormatExponent(m_x[2 * n + i], E), true);
+    AddValue(FormatExponent(a, E));
+    AddValue(FormatExponent(b, E));
+    if (!m_threeColumnImpedance) {
+      AddValue(FormatExponent(std::sqrt(a * a + b * b), E));
+      AddValue(FormatFixed(std::atan2(b, a) * 180 / 3.1415927f, 1));
+    }
+    EmitLine();
+  }
+}
+
+// ---------------------------------------------------------------- dialogs
+
+namespace {
+platform::DialogTemplate DataListTemplate() {
+  platform::DialogTemplate t;
+  t.id = 162;
+  t.caption = "Data List";
+  t.size = {439, 339};
+  t.controls = {{1, platform::ControlKind::Button, "OK", {}, {}, false, true}, {349, platform::ControlKind::MultiEdit, ""}};
+  return t;
+}
+platform::DialogTemplate ReportTemplate() {
+  platform::DialogTemplate t = DataListTemplate();
+  t.id = 384;
+  t.caption = "Analytical Report";
+  return t;
+}
+platform::DialogTemplate InfoTemplate() {
+  platform::DialogTemplate t;
+  t.id = 145;
+  t.caption = "Data Information";
+  using K = platform::ControlKind;
+  const struct {
+    int id;
+    const char* label;
+  } kEdits[] = {{276, "Filename:"}, {279, "Source:"},   {476, "Model:"},     {277, "Date:"}, {278, "Time:"},
+                {282, "ROM Vers:"}, {284, "Prog Vers:"}, {1679, "Serial #: "}, {269, "Header:"}, {281, "Note:"}};
+  for (const auto& e : kEdits) {
+    t.controls.push_back({-1, K::Static, e.label});
+    t.controls.push_back({e.id, K::Edit, ""});
+  }
+  t.controls.push_back({-1, K::Static, "Data Proc Performed:"});
+  platform::ControlTemplate list{283, K::List, ""};
+  list.multiSelect = true;
+  t.controls.push_back(list);
+  t.controls.push_back({280, K::Check, "Erase Note After Run"});
+  t.controls.push_back({1, K::Button, "OK", {}, {}, false, true});
+  t.controls.push_back({9, K::Button, "Help"});
+  return t;
+}
+}  // namespace
+
+CDataListDialog::CDataListDialog() : platform::Dialog(DataListTemplate()) {}
+bool CDataListDialog::OnInitDialog() {
+  SetText(349, m_text);
+  return true;
+}
+
+CListRep::CListRep() : platform::Dialog(ReportTemplate()) {}
+bool CListRep::OnInitDialog() {
+  std::string s;
+  s.reserve(m_text.size() + m_text.size() / 16);
+  for (char c : m_text) {
+    if (c == '\n') s += '\r';
+    s += c;
+  }
+  SetText(349, s);
+  return true;
+}
+
+CDataInfo::CDataInfo() : platform::Dialog(InfoTemplate()) {
+  On(283, [this] { ShowProcessing(); }, Notify::SelChange);
+  On(283, [this] { ShowProcessing(); }, Notify::DoubleClick);
+}
+
+std::string CDataInfo::SourceText(const std::int32_t s[4]) {
+  std::string r;
+  if (s[0]) r = "Experiment";
+  if (s[0] && s[1]) r = "Int Dummy";
+  if (s[2]) r = "Simulation";
+  if (s[0] && s[3]) r = "Exp_Fit";
+  if (s[2] && s[3]) r = "Sim_Fit";
+  return r;
+}
+
+std::string CDataInfo::DateText(const std::int32_t d[6]) {
+  static const char* const kM[] = {"-Jan-", "-Feb-", "-Mar-", "-Apr-", "-May-", "-Jun-",
+                                   "-Jul-", "-Aug-", "-Sep-", "-Oct-", "-Nov-", "-Dec-"};
+  std::string r = platform::Format("%i", d[2]);
+  if (d[1] >= 1 && d[1] <= 12) r += kM[d[1] - 1];
+  r += platform::Format("%d", d[0]);
+  return r;
+}
+
+bool CDataInfo::OnInitDialog() {
+  SetText(276, m_fileName);
+  SetText(279, SourceText(m_source));
+  SetText(476, platform::Format("QEV%d%s", m_model, ModelSuffixLetter(m_modelSuffix)));
+  SetText(277, DateText(m_date));
+  SetText(278, platform::Format("%2.2d : %2.2d : %2.2d", m_date[3], m_date[4], m_date[5]));
+  SetText(282, m_romVersion > 200 ? platform::Format("%.2f", m_romVersion / 100.0) : std::string());
+  SetText(284, m_programVersion > 1000 ? platform::Format("%.2f", m_programVersion / 100.0) : std::string());
+  SetText(1679, m_instrumentId);
+  SetText(269, m_header);
+  SetText(281, m_note);
+  ResetContent(283);
+  for (const char* s : {"Smoothing", "1st Derivative", "2nd Derivative", "3rd Derivative", "4th Derivative",
+                        "5th Derivative", "Integration", "Semi-Derivative", "Semi-Integral", "Interpolation",
+                        "Baseline Correction", "Data Point Removing", "Data Point Modifying", "Bkgnd Subtraction",
+                        "Signal Averaging", "X Math Operation", "Y Math Operation", "Fourier Spectra"})
+    AddString(283, s);
+  ShowProcessing();
+  return true;
+}
+
+void CDataInfo::ShowProcessing() {
+  // List entries in the order above; the flags keep the data file's order.
+  static const int kFlagOfEntry[18] = {0, 1, 2, 3, 4, 5, 6, 8, 7, 9, 10, 11, 12, 13, 14, 16, 17, 15};
+  if (!HasControl(283)) return;
+  platform::ControlState& c = Control(283);
+  c.selected.clear();
+  for (int e = 0; e < 18; ++e)
+    if (m_processing[kFlagOfEntry[e]]) c.selected.push_back(e);
+}

@@ -1,0 +1,130 @@
+// The readable listing of one data set: header, parameter lines, captions and
+// the data table. It is shown in the "Data List" dialog or written as a text
+// ("*.txt") or comma-separated ("*.csv") file: Windows-1252 text, CR LF line
+// ends, no byte-order mark. The text reader (textread.h) reads such files back.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "setup/params.h"
+
+class CDataFile;
+
+class CListData {
+ public:
+  // capacity: the points of each copied array (g_maxPoints).
+  explicit CListData(std::size_t capacity);
+  ~CListData();
+  CListData(const CListData&) = delete;
+  CListData& operator=(const CListData&) = delete;
+
+  bool HasArrays() const { return !m_x.empty() || capacity_ == 0; }
+
+  // Takes the data set of a record (flags, modes, counts, parameters, texts and arrays).
+  void FillFromRecord(const CDataFile& rec);
+
+  // Writes the sections to m_outputPath; false when the file cannot be created
+  // (the message has been shown) or a write failed.
+  bool SaveToFile();
+  // Builds the dialog text (m_editText) of the sections.
+  void BuildDialogText();
+  // Shows the "Data List" dialog modally.
+  int ShowDialog();
+
+  // Number texts (valid until the next call).
+  const char* FormatValue(float v);
+  const char* FormatFixed(float v, int decimals);
+  const char* FormatExponent(float v, int decimals);
+  static const char* SeparatorText(std::int32_t setting);
+  std::string BuildColumnCaptions() const;
+
+  // ---- Output ----
+  std::int32_t m_toDialog = 0;
+  std::string m_editText;
+  // ---- Section switches and Text File Format copies ----
+  std::int32_t m_showHeader = 0, m_showParameters = 0, m_showResults = 0, m_showData = 0;
+  std::int32_t m_nanoscopeHeader = 0, m_digiSimFormat = 0, m_excel3DFormat = 0, m_threeColumnImpedance = 0;
+  std::int32_t m_listCharge = 0, m_chargeReset = 0, m_listTime = 0, m_batteryTestCp = 0, m_segmentSeparator = 0;
+  std::int32_t m_eVsRef = 0;
+  std::int32_t m_separator = 0, m_sigFigures = 4, m_pointInterval = 1;
+  // Peak report settings.
+  std::int32_t m_cathodicPositive = 0, m_reportPeakPotential = 0, m_reportHalfPeak = 0, m_reportPeakCurrent = 0,
+               m_reportPeakArea = 0;
+  // ---- Data set ----
+  std::int32_t m_model = 2360;  // configured instrument model (selects a few parameter lines)
+  ExperimentParams m_p;         // the data's flags, modes and parameter values
+  std::int32_t m_pointCount = 0, m_extraPointCount = 0, m_pointCount2 = 0, m_pointCount3 = 0;
+  std::int32_t m_firstIndex = 0, m_lastIndex = 0;
+  std::int32_t m_currentSegment = 0;
+  std::string m_techName, m_header, m_note, m_refElectrode, m_fileName, m_outputPath;
+  std::vector<float> m_x, m_y, m_z;
+
+ private:
+  void WriteSections();
+  void WriteHeader();
+  void WriteParameters();
+  void WriteParameterLine(int no, int k = 0);
+  void WriteDataTable();
+  void WriteRow(std::int32_t i, float& charge, float& time);
+  void ChargeTerms(std::int32_t i, float& charge, float& time, int kind, bool advanceCharge, bool advanceTime);
+  void WriteFittingData();
+  void WriteHoldTable();
+
+  void EmitLine();
+  void EmptyLine() { m_line.clear(); EmitLine(); }
+  void Line(const char* text) { m_line = text; EmitLine(); }
+  void AppendValueSeparator();
+  void AddValue(const char* text, bool first = false) {
+    if (!first) AppendValueSeparator();
+    m_line += text;
+  }
+  // Appends a text that may hold characters outside the ANSI code page (file mode: only when it survives).
+  void AppendUserText(const std::string& utf8, bool fileNeedsAnsi);
+  void Flush();
+  bool FileMode() const { return m_toDialog == 0; }
+
+  std::size_t capacity_ = 0;
+  std::FILE* file_ = nullptr;
+  bool writeFailed_ = false;
+  std::string m_line;     // the line being built (UTF-8; ASCII except user texts)
+  std::string out_;       // file output not yet written (ANSI bytes)
+  char num_[200] = {};
+};
+
+// "Data Information" (View > Data Information): where the present data come from.
+class CDataInfo : public platform::Dialog {
+ public:
+  CDataInfo();
+  bool OnInitDialog() override;
+  void ShowProcessing();
+  static std::string DateText(const std::int32_t date[6]);
+  static std::string SourceText(const std::int32_t source[4]);
+
+  std::int32_t m_source[4] = {};
+  std::int32_t m_processing[18] = {};
+  std::int32_t m_date[6] = {};
+  std::int32_t m_romVersion = 0, m_programVersion = 0, m_model = 2360, m_modelSuffix = 0;
+  std::string m_fileName, m_header, m_note, m_instrumentId;
+};
+
+// "Analytical Report": a report text (lines separated by line feeds) in a read-only edit.
+class CListRep : public platform::Dialog {
+ public:
+  CListRep();
+  bool OnInitDialog() override;
+  std::string m_text;
+};
+
+// The "Data List" dialog: the listing text in a read-only edit.
+class CDataListDialog : public platform::Dialog {
+ public:
+  CDataListDialog();
+  bool OnInitDialog() override;
+  std::string m_text;
+};
+
+// Series letter of a suffix index (1 "A" .. 6 "F"; other indexes none).
+const char* ModelSuffixLetter(std::int32_t index);

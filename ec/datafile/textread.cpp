@@ -1,0 +1,666 @@
+#include "datafile/textread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "datafile/datafile.h"
+#include "datafile/textread_impl.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+
+std::function<void(std::int32_t, std::int32_t, std::int32_t, std::string&, std::string&)> g_textTechniqueNames;
+
+namespace textread {
+
+bool Lines::Next(std::string_view& line) {
+  if (pos >= text.size()) {
+    end = true;
+    line = {};
+    return false;
+  }
+  const std::size_t limit = std::min(text.size(), pos + kMaxLine);
+  const char* b = text.data() + pos;
+  const void* nl = std::memchr(b, '\n', limit - pos);
+  if (nl) {
+    const std::size_t n = static_cast<const char*>(nl) - b;
+    line = std::string_view(b, n);
+    pos += n + 1;
+    return true;
+  }
+  // The input ends (or the line reaches the limit) without a line feed.
+  line = std::string_view(b, limit - pos);
+  pos = limit;
+  end = true;
+  return true;
+}
+
+std::string_view Column(std::string_view line, std::size_t c, std::size_t n) {
+  if (c >= line.size()) return {};
+  return line.substr(c, n);
+}
+
+float Number(std::string_view text) {
+  double v = 0;
+  if (!platform::ScanDouble(text, v)) return 0.0f;
+  if (!(std::fabs(v) <= 3.4e38)) v = v < 0 ? -3.4e38 : 3.4e38;
+  return static_cast<float>(v);
+}
+
+long Integer(std::string_view text) {
+  long v = 0;
+  if (!platform::ScanInt(text, v)) return 0;
+  return v;
+}
+
+std::string Text(std::string_view raw) {
+  while (!raw.empty() && (raw.back() == '\r' || raw.back() == '\n')) raw.remove_suffix(1);
+  return platform::AnsiToUtf8(raw);
+}
+
+bool Contains(std::string_view line, std::string_view label) { return line.find(label) != std::string_view::npos; }
+
+void Fail(CDataFile& rec, std::int32_t code) {
+  rec.m_readComplete = 0;
+  rec.m_lastError = code;
+  if (rec.m_showErrors) rec.ShowError(code);
+}
+
+void FillNames(CDataFile& rec) {
+  if (g_textTechniqueNames)
+    g_textTechniqueNames(rec.m_p.m_technique, rec.m_p.m_polarographic, rec.m_p.m_stripping, rec.m_techAbbrev,
+                         rec.m_techName);
+}
+
+// Finds the runs of number characters of a data row; false when the row does not start a number.
+static inline bool IsNumChar(char c) {
+  return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
+
+int RowValues(std::string_view line, float* values, int count) {
+  if (line.empty()) return -1;
+  const char c0 = line[0];
+  if (!((c0 >= '0' && c0 <= '9') || c0 == '-' || c0 == '+')) return -1;
+  std::size_t p = 0;
+  int got = 0;
+  for (int k = 0; k < count; ++k) {
+    if (k) while (p < line.size() && !IsNumChar(line[p])) ++p;
+    if (p >= line.size()) break;
+    const std::size_t b = p;
+    while (p < line.size() && IsNumChar(line[p])) ++p;
+    // A run longer than any number is read by its first characters only.
+    values[k] = Number(line.substr(b, std::min<std::size_t>(p - b, 300)));
+    ++got;
+  }
+  for (int k = got; k < count; ++k) values[k] = 0.0f;
+  return got;
+}
+
+}  // namespace textread
+
+using namespace textread;
+
+namespace {
+
+struct TechEntry {
+  const char* name;
+  std::int32_t index;
+  char flag;  // 0, 'P' polarographic, 'S' stripping
+};
+constexpr TechEntry kTechniques[] = {
+    {"Cyclic Voltammetry", 0, 0},
+    {"Linear Sweep Voltammetry", 1, 0},
+    {"Linear Sweep Stripping Voltammetry", 1, 'S'},
+    {"Staircase Voltammetry", 2, 0},
+    {"Sampled Current Polarography", 2, 'P'},
+    {"Staircase Stripping Voltammetry", 2, 'S'},
+    {"Tafel Plot", 3, 0},
+    {"Chronoamperometry", 4, 0},
+    {"Chronocoulometry", 5, 0},
+    {"Differential Pulse Voltammetry", 6, 0},
+    {"Differential Pulse Polarography", 6, 'P'},
+    {"Differential Pulse Stripping Voltammetry", 6, 'S'},
+    {"Normal Pulse Voltammetry", 7, 0},
+    {"Normal Pulse Polarography", 7, 'P'},
+    {"Normal Pulse Stripping Voltammetry", 7, 'S'},
+    {"Differential Normal Pulse Voltammetry", 22, 0},
+    {"Differential Normal Pulse Polarography", 22, 'P'},
+    {"Differential Normal Pulse Stripping Voltammetry", 22, 'S'},
+    {"Square Wave Voltammetry", 8, 0},
+    {"Square Wave Stripping Voltammetry", 8, 'S'},
+    {"A.C. Voltammetry", 9, 0},
+    {"A.C. Polarography", 9, 'P'},
+    {"A.C. Stripping Voltammetry", 9, 'S'},
+    {"2nd Harmonic A.C. Voltammetry", 10, 0},
+    {"2nd Harmonic A.C. Polarography", 10, 'P'},
+    {"2nd Harmonic A.C. Stripping Voltammetry", 10, 'S'},
+    {"Amperometric i-t Curve", 11, 0},
+    {"Bulk Electrolysis with Coulometry", 12, 0},
+    {"Hydrodynamic Modulation Voltammetry", 13, 0},
+    {"A.C. Impedance", 14, 0},
+    {"Impedance - Time", 17, 0},
+    {"Impedance - Potential", 28, 0},
+    {"Chronopotentiometry", 15, 0},
+    {"Galvanostatic Charge-Discharge", 43, 0},
+    {"Multi-Current Steps", 32, 0},
+    {"Chronopotentiometry with Current Ramp", 21, 0},
+    {"Potentiometric Stripping Analysis", 16, 0},
+    {"Sweep-Step Functions", 27, 0},
+    {"Multi-Potential Steps", 29, 0},
+    {"Special Step Functions", 31, 0},
+    {"Electrochemical Noise Measurement", 37, 0},
+    {"Open Circuit Potential - Time", 26, 0},
+    {"Differential Pulse Amperometry", 18, 0},
+    {"Double Differential Pulse Amperometry", 20, 0},
+    {"Triple Pulse Amperometry", 19, 0},
+    {"Integrated Pulse Amperometric Detection", 33, 0},
+    {"Surface Patterned Conditioning", 34, 0},
+    {"Probe Scan Curve", 25, 0},
+    {"Probe Approach Curve", 24, 0},
+    {"Scanning Electrochemical Microscope", 23, 0},
+    {"Quartz Crystal Microbalance", 30, 0},
+    {"Linear Variable Differential Transformer", 40, 0},
+    {"FT A.C. Voltammetry", 41, 0},
+    {"Z Probe Constant Current Control", 42, 0},
+};
+
+}  // namespace
+
+namespace textread {
+
+bool TechniqueOfName(const std::string& name, std::int32_t& index, std::int32_t& polar, std::int32_t& strip) {
+  for (const auto& e : kTechniques)
+    if (platform::EqualsNoCase(name, e.name)) {
+      index = e.index;
+      if (e.flag == 'P') polar = 1;
+      if (e.flag == 'S') strip = 1;
+      return true;
+    }
+  // Every name that the program itself writes for a technique (its full names,
+  // with the polarographic and stripping variants) is accepted as well.
+  if (g_textTechniqueNames) {
+    for (std::int32_t t = 0; t <= 43; ++t)
+      for (int v = 0; v < 3; ++v) {
+        std::string abbrev, full;
+        g_textTechniqueNames(t, v == 1, v == 2, abbrev, full);
+        if (!full.empty() && platform::EqualsNoCase(name, full)) {
+          index = t;
+          if (v == 1) polar = 1;
+          if (v == 2) strip = 1;
+          return true;
+        }
+      }
+  }
+  return false;
+}
+
+}  // namespace textread
+
+// ---------------------------------------------------------------- current listing
+
+namespace {
+
+// Parameter labels of the listing: the first label found in a line decides.
+enum Target : int {
+  kSegment, kInitE, kFinalE, kScanRate, kHighE, kLowE, k2ndE, kProbeEOn, kProbeE, kSubtEOn, kSubtE, kCenterE,
+  kPrecondE0, kPrecondE1, kPrecondE2, kPrecondT0, kPrecondT1, kPrecondT2, kStepE0, kStepT0, kStepE3, kStepT3,
+  kStepE1, kStepE2, kStepE4, kStepE5, kStepT1, kStepT2, kStepT4, kStepT5, kInitN, kInitP, kIncrE, kStepES,
+  kStepTS, kSi, kRunTime, kWidth0, kWidth1, kWidth2, kWidth3, kWidth4, kWidth5, kSegments, kRde, kHoldTime,
+  kQuietTime, kSampleWidth, kPulseWidth, kPulseWidth2, kPeriod, kAmplitude, kFreq, kHighFreq, kLowFreq,
+  kEndRatio, kEndLevel, kPreE, kCurrent, kCurrent2, kPolPotential, kPolTime, kDepE, kDepTime, kMeasTime,
+  kCyc0, kCyc1, kCyc2, kCyc3, kCyc4, kCyc5, kSens, kSens2, kQcm, kMaxIncr, kXDist, kYDist, kIncrDist,
+  kIncrTime, kDirX, kDirY, kDirZ, kWithdraw, kLongX, kLongY, kPhase, kAutoSens, kCompR, kUcR, kImpFt, kImpSf,
+  kImpGs
+};
+struct Label {
+  const char* text;
+  int column;  // -1: the label is the value
+  Target target;
+};
+constexpr Label kLabels[] = {
+    {"Segment =", 10, kSegment}, {"Init E", 13, kInitE}, {"Final E", 14, kFinalE}, {"Scan Rate", 18, kScanRate},
+    {"High E (V)", 13, kHighE}, {"High E Limit", 19, kHighE}, {"Low E (V)", 12, kLowE}, {"Low E Limit", 18, kLowE},
+    {"2nd E", 12, k2ndE}, {"Probe E On", 17, kProbeEOn}, {"Probe E", 14, kProbeE}, {"Subt. E On", 17, kSubtEOn},
+    {"Subt. E", 14, kSubtE}, {"Center E", 15, kCenterE}, {"Precond E1", 17, kPrecondE0},
+    {"Precond E2", 17, kPrecondE1}, {"Precond E3", 17, kPrecondE2}, {"Precond T1", 19, kPrecondT0},
+    {"Precond T2", 19, kPrecondT1}, {"Precond T3", 19, kPrecondT2}, {"Clean E1", 15, kStepE0},
+    {"Clean T1", 15, kStepT0}, {"Clean E2", 15, kStepE3}, {"Clean T2", 15, kStepT3}, {"Clean E", 14, kStepE0},
+    {"Clean T", 16, kStepT0}, {"Pulse E1", 15, kStepE1}, {"Pulse E2", 15, kStepE2}, {"Pulse E3", 15, kStepE4},
+    {"Pulse E4", 15, kStepE5}, {"Pulse T1", 15, kStepT1}, {"Pulse T2", 15, kStepT2}, {"Pulse T3", 15, kStepT4},
+    {"Pulse T4", 15, kStepT5}, {"E1 (V)", 9, kStepE0}, {"t1 (s)", 9, kStepT0}, {"E2 (V)", 9, kStepE1},
+    {"t2 (s)", 9, kStepT1}, {"E3 (V)", 9, kStepE2}, {"t3 (s)", 9, kStepT2}, {"Init P/N = N", -1, kInitN},
+    {"Init P/N = P", -1, kInitP}, {"Incr E", 13, kIncrE}, {"Step E", 13, kStepES}, {"Step Time", 16, kStepTS},
+    {"Sweep Smpl Int", 21, kSi}, {"Step Smpl Int", 20, kRunTime}, {"E4 (V)", 9, kStepE3}, {"E5 (V)", 9, kStepE4},
+    {"E6 (V)", 9, kStepE5}, {"T1 (s)", 9, kStepT0}, {"T2 (s)", 9, kStepT1}, {"T3 (s)", 9, kStepT2},
+    {"T4 (s)", 9, kStepT3}, {"T5 (s)", 9, kStepT4}, {"T6 (s)", 9, kStepT5}, {"i1 (V)", 9, kStepE0},
+    {"i2 (V)", 9, kStepE1}, {"i3 (V)", 9, kStepE2}, {"i4 (V)", 9, kStepE3}, {"i5 (V)", 9, kStepE4},
+    {"i6 (V)", 9, kStepE5}, {"Smpl Width 1 (s)", 19, kWidth0}, {"Smpl Width 2 (s)", 19, kWidth1},
+    {"Smpl Width 3 (s)", 19, kWidth2}, {"Smpl Width 4 (s)", 19, kWidth3}, {"Smpl Width 5 (s)", 19, kWidth4},
+    {"Smpl Width 6 (s)", 19, kWidth5}, {"Cycle =", 8, kSegments}, {"Step =", 7, kSegments},
+    {"Sample Interval", 22, kSi}, {"Data Storage", 28, kSi}, {"RDE Rate", 17, kRde},
+    {"Hold Time at Ef", 24, kHoldTime}, {"Quiet Time", 19, kQuietTime}, {"Sample Width", 21, kSampleWidth},
+    {"1st Pulse Width", 24, kPulseWidth}, {"2nd Pulse Width", 24, kPulseWidth2}, {"Pulse Width", 20, kPulseWidth},
+    {"Pulse Period", 21, kPeriod}, {"Modul Amplitude", 24, kAmplitude}, {"Amplitude", 16, kAmplitude},
+    {"Modul Frequency", 23, kFreq}, {"High Frequency", 22, kHighFreq}, {"Low Frequency", 21, kLowFreq},
+    {"Frequency", 17, kFreq}, {"Run Time", 17, kRunTime}, {"Step Period", 20, kPeriod},
+    {"Sample Period", 22, kPeriod}, {"End Current Ratio", 24, kEndRatio}, {"End Current Level", 24, kEndLevel},
+    {"Preelectrolysis E", 24, kPreE}, {"Preelectrolysis Time", 27, kHoldTime},
+    {"Initial Current (A) = ", 22, kCurrent}, {"Final Current (A) = ", 20, kCurrent2},
+    {"Cathodic Current", 23, kCurrent}, {"Anodic Current", 21, kCurrent2}, {"Current (A)", 14, kCurrent},
+    {"High E Hold Time (s) = ", 23, kStepT2}, {"Low E Hold Time (s) = ", 22, kStepT3},
+    {"Cathodic Time (s) = ", 20, kStepT0}, {"Anodic Time (s) = ", 18, kStepT1},
+    {"Current Switching Polarity = Potential", -1, kPolPotential},
+    {"Current Switching Polarity = Time", -1, kPolTime}, {"Deposition E", 19, kDepE},
+    {"Deposition Time", 24, kDepTime}, {"Meas Time", 18, kMeasTime}, {"Cycles (1-10Hz)", 18, kCyc0},
+    {"Cycles (.1-1Hz)", 18, kCyc1}, {"Cycles (.01-.1Hz)", 20, kCyc2}, {"Cycles (.001-.01Hz)", 22, kCyc3},
+    {"Cycles (.0001-.001Hz)", 24, kCyc4}, {"Cycles (.00001-.0001Hz)", 26, kCyc5}, {"Sensitivity", 20, kSens},
+    {"Sens 2", 15, kSens2}, {"QCM Init Freq", 21, kQcm}, {"Max Incr", 16, kMaxIncr}, {"X Distance", 18, kXDist},
+    {"Y Distance", 18, kYDist}, {"Incr. Dist", 19, kIncrDist}, {"Incr. Time", 17, kIncrTime},
+    {"Scan Direction = X", -1, kDirX}, {"Scan Direction = Y", -1, kDirY}, {"Scan Direction = Z", -1, kDirZ},
+    {"Withdraw Dist", 21, kWithdraw}, {"Long Move = X", -1, kLongX}, {"Long Move = Y", -1, kLongY},
+    // Lines that the listing writes and that older readers ended the parameters at.
+    {"Phase (deg)", 14, kPhase}, {"Auto Sens", -1, kAutoSens}, {"Comp R (ohm)", 15, kCompR},
+    {"UC R (ohm)", 13, kUcR}, {"Imp FT", -1, kImpFt}, {"Imp SF", -1, kImpSf}, {"Imp GS", -1, kImpGs},
+};
+
+void Apply(CDataFile& rec, Target t, std::string_view line, int column, int& s) {
+  ExperimentParams& p = rec.m_p;
+  const float v = column >= 0 ? Number(Column(line, static_cast<std::size_t>(column), 10)) : 0.0f;
+  const std::int32_t tech = p.m_technique;
+  const bool seg = tech == 27 || tech == 29 || tech == 31;
+  const int h = s / 2;
+  const bool inTable = s >= 0 && h <= 5;
+  switch (t) {
+    case kSegment:
+      if (seg) s = static_cast<int>(Integer(Column(line, 10, 2))) - 1;
+      else p.m_segments = v;
+      break;
+    case kInitE: if (tech == 27) { if (inTable) p.m_stepE2[h] = v; } else p.m_initE = v; break;
+    case kFinalE: if (tech == 27) { if (inTable) p.m_stepTime2[h] = v; } else p.m_finalE = v; break;
+    case kScanRate: if (tech == 27) { if (inTable) p.m_stepRate[h] = v; } else p.m_scanRate = v; break;
+    case kHighE: p.m_highE = v; break;
+    case kLowE: p.m_lowE = v; break;
+    case k2ndE: p.m_stepE[1] = v; p.m_secondChannel = 1; break;
+    case kProbeEOn: p.m_probeE2 = v; break;
+    case kProbeE: p.m_probeE = v; break;
+    case kSubtEOn: p.m_substrateE2 = v; break;
+    case kSubtE: p.m_substrateE = v; break;
+    case kCenterE: p.centerE = v; break;
+    case kPrecondE0: case kPrecondE1: case kPrecondE2: p.precondE[t - kPrecondE0] = v; break;
+    case kPrecondT0: case kPrecondT1: case kPrecondT2: p.precondT[t - kPrecondT0] = v; break;
+    case kStepE0: p.m_stepE[0] = v; break;
+    case kStepE1: p.m_stepE[1] = v; break;
+    case kStepE2: p.m_stepE[2] = v; break;
+    case kStepE3: p.m_stepE[3] = v; break;
+    case kStepE4: p.m_stepE[4] = v; break;
+    case kStepE5: p.m_stepE[5] = v; break;
+    case kStepT0: p.m_stepTime[0] = v; break;
+    case kStepT1: p.m_stepTime[1] = v; break;
+    case kStepT2: p.m_stepTime[2] = v; break;
+    case kStepT3: p.m_stepTime[3] = v; break;
+    case kStepT4: p.m_stepTime[4] = v; break;
+    case kStepT5: p.m_stepTime[5] = v; break;
+    case kInitN: p.m_initPolarity = 0; break;
+    case kInitP: p.m_initPolarity = 1; break;
+    case kIncrE: p.m_incrE = v; break;
+    case kStepES: if (inTable) p.m_stepE[h] = v; break;
+    case kStepTS: if (inTable) p.m_stepTime[h] = v; break;
+    case kSi: p.m_si = v; break;
+    case kRunTime: p.m_runTime = v; break;
+    case kWidth0: case kWidth1: case kWidth2: case kWidth3: case kWidth4: case kWidth5:
+      p.m_stepRate[t - kWidth0] = v;
+      break;
+    case kSegments: p.m_segments = v; break;
+    case kRde: p.m_rotationRate = v; break;
+    case kHoldTime: p.m_holdTime = v; break;
+    case kQuietTime: p.m_quietTime = v; break;
+    case kSampleWidth: p.m_sampleWidth = v; break;
+    case kPulseWidth: p.m_pulseWidth = v; break;
+    case kPulseWidth2: p.m_pulseWidth2 = v; break;
+    case kPeriod: p.m_period = v; break;
+    case kAmplitude: p.m_amplitude = v; break;
+    case kFreq: p.m_freq = v; break;
+    case kHighFreq: p.m_highFreq = v; break;
+    case kLowFreq: p.m_lowFreq = v; break;
+    case kEndRatio: p.m_endCurrentRatio = v; break;
+    case kEndLevel: p.m_iLimitLow = v; p.m_stopMode = 1; break;
+    case kPreE: p.m_preE = v; break;
+    case kCurrent: p.m_current = v; break;
+    case kCurrent2: p.m_current2 = v; break;
+    case kPolPotential: p.m_priority = 0; break;
+    case kPolTime: p.m_priority = 1; break;
+    case kDepE: p.m_depE = v; break;
+    case kDepTime: p.m_depTime = v; break;
+    case kMeasTime: p.m_measTime = v; break;
+    case kCyc0: case kCyc1: case kCyc2: case kCyc3: case kCyc4: case kCyc5: p.m_impCycles[5 + (t - kCyc0)] = v; break;
+    case kSens: p.m_sensitivity = v; break;
+    case kSens2: p.m_sensitivity2 = v; p.m_secondChannel = 1; break;
+    case kQcm: p.qcmOffset = p.qcmReference - v; break;
+    case kMaxIncr: p.m_maxIncr = v; break;
+    case kXDist: p.m_xDist = v; break;
+    case kYDist: p.m_yDist = v; break;
+    case kIncrDist: p.m_incrDist = v; break;
+    case kIncrTime: p.m_incrTime = v; break;
+    case kDirX: p.m_scanDirection = 0; break;
+    case kDirY: p.m_scanDirection = 1; break;
+    case kDirZ: p.m_scanDirection = 2; break;
+    case kWithdraw: p.m_withdrawDist = v; break;
+    case kLongX: p.m_longAxisY = 0; break;
+    case kLongY: p.m_longAxisY = 1; break;
+    case kPhase: p.m_phase = v; break;
+    case kAutoSens: p.m_autoSens = 1; break;
+    case kCompR: p.compensatedR = v; break;
+    case kUcR: p.uncompensatedR = v; break;
+    case kImpFt: p.m_impMode = 0; break;
+    case kImpSf: p.m_impMode = 1; break;
+    case kImpGs: p.m_impMode = 2; break;
+  }
+}
+
+struct HeaderLabel {
+  const char* text;
+  std::int32_t ExperimentParams::*flag;
+};
+
+void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption);
+
+int ParseTextListing(CDataFile& rec, Lines& in, std::string_view first) {
+  ExperimentParams& p = rec.m_p;
+  // Date line: month text, day, ", ", four-digit year, three blanks, hh:mm:ss.
+  p.m_sourceFit = 0;
+  static const char* const kMonths[] = {"Jan.", "Feb.", "Mar.", "Apr.", "May", "June",
+                                        "July", "Aug.", "Sept.", "Oct.", "Nov.", "Dec."};
+  int month = 0;
+  for (int m = 0; m < 12 && !month; ++m)
+    if (Contains(first, kMonths[m])) month = m + 1;
+  if (!month) {
+    Fail(rec, 9);
+    return 0;
+  }
+  std::size_t pcol = 10;
+  for (std::size_t c = 0; c < 10 && c < first.size(); ++c)
+    if (first[c] >= '0' && first[c] <= '9') {
+      int day = first[c] - '0';
+      pcol = c;
+      if (c + 1 < first.size() && first[c + 1] >= '0' && first[c + 1] <= '9') day = day * 10 + (first[c + 1] - '0'), pcol = c + 1;
+      p.m_dateTime[2] = day;
+      break;
+    }
+  p.m_dateTime[1] = month;
+  p.m_dateTime[0] = static_cast<std::int32_t>(Integer(Column(first, pcol + 3, 4)));
+  p.m_dateTime[3] = static_cast<std::int32_t>(Integer(Column(first, pcol + 10, 2)));
+  p.m_dateTime[4] = static_cast<std::int32_t>(Integer(Column(first, pcol + 13, 2)));
+  p.m_dateTime[5] = static_cast<std::int32_t>(Integer(Column(first, pcol + 16, 2)));
+
+  std::string_view line;
+  in.Next(line);
+  rec.m_techName = Text(line);
+  std::int32_t tech = 0;
+  if (!TechniqueOfName(rec.m_techName, tech, p.m_polarographic, p.m_stripping)) {
+    Fail(rec, 9);
+    return 0;
+  }
+  if (!IsTechniqueAvailable(tech)) {
+    rec.m_pointCount = 0;
+    p.m_technique = 0;
+    Fail(rec, 5);
+    return 0;
+  }
+  p.m_technique = tech;
+  FillNames(rec);
+
+  // Header section, up to the first empty line.
+  const HeaderLabel kProc[] = {
+      {"Smoothing", &ExperimentParams::m_procSmoothing}, {"1st Derivative", &ExperimentParams::m_procDerivative1},
+      {"2nd Derivative", &ExperimentParams::m_procDerivative2}, {"3rd Derivative", &ExperimentParams::m_procDerivative3},
+      {"4th Derivative", &ExperimentParams::m_procDerivative4}, {"5th Derivative", &ExperimentParams::m_procDerivative5},
+      {"Integration", &ExperimentParams::m_procIntegration}, {"Semi-Derivative", &ExperimentParams::m_procSemiDerivative},
+      {"Semi-Integral", &ExperimentParams::m_procSemiIntegral}, {"Interpolation", &ExperimentParams::m_procInterpolation},
+      {"Baseline", &ExperimentParams::m_procBaseline}, {"Data Point Removing", &ExperimentParams::m_procPointRemoving},
+      {"Data Point Modifying", &ExperimentParams::m_procPointModifying},
+      {"Background Subtraction", &ExperimentParams::m_procBackgroundSubtraction},
+      {"Signal Averaging", &ExperimentParams::m_procSignalAveraging},
+      {"Fourier Spectra", &ExperimentParams::m_procFourierSpectra}, {"X Math Operation", &ExperimentParams::m_procXMath},
+      {"Y Math Operation", &ExperimentParams::m_procYMath}};
+  while (in.Next(line)) {
+    if (line.size() < 2) break;
+    if (Contains(line, "File:")) {
+      rec.m_fileName = Text(Column(line, 6, 100));
+      rec.m_filePath = rec.m_fileName;
+    } else if (Contains(line, "Data Source:  Experiment")) {
+      p.m_sourceExperiment = 1;
+    } else if (Contains(line, "Data Source:  Int Dummy")) {
+      p.m_sourceExperiment = 1, p.m_sourceInternalDummy = 1;
+    } else if (Contains(line, "Data Source:  Simulation")) {
+      p.m_sourceSimulation = 1;
+    } else if (Contains(line, "Data Source:  Exp_Fit")) {
+      p.m_sourceExperiment = 1, p.m_sourceFit = 1;
+    } else if (Contains(line, "Data Source:  Sim_Fit")) {
+      p.m_sourceSimulation = 1, p.m_sourceFit = 1;
+    } else if (Contains(line, "Instrument Model:")) {
+      const std::string_view model = Column(line, 22, 6);
+      p.m_modelSuffix = 0;
+      const char* const kLetters[] = {"A", "B", "C", "D", "E"};
+      for (int k = 0; k < 5; ++k)
+        if (Contains(model, kLetters[k])) p.m_modelSuffix = k + 1;
+      p.m_model = static_cast<std::int32_t>(Integer(model));
+    } else {
+      bool done = false;
+      for (const auto& e : kProc)
+        if (Contains(line, e.text)) {
+          p.*(e.flag) = 1;
+          done = true;
+          break;
+        }
+      if (done) continue;
+      if (Contains(line, "Ref. Electrode: ")) {
+        rec.m_hasRefElectrode = 1;
+        rec.m_refElectrode = Text(Column(line, 16, 30));
+      } else if (Contains(line, "Header:")) {
+        rec.m_header = Text(Column(line, 8, 200));
+      } else if (Contains(line, "Note:")) {
+        rec.m_note = Text(Column(line, 6, 200));
+      }
+    }
+  }
+
+  // Parameter section.
+  int s = 0;
+  while (true) {
+    if (!in.Next(line) || in.end) {
+      // The input ends inside the parameters: a data set without rows.
+      FinishTable(rec);
+      return rec.m_readComplete;
+    }
+    if (line.size() < 2) continue;
+    bool found = false;
+    for (const auto& l : kLabels)
+      if (Contains(line, l.text)) {
+        Apply(rec, l.target, line, l.column, s);
+        found = true;
+        break;
+      }
+    if (!found) break;
+  }
+  ReadListingTable(rec, in, line);
+  return rec.m_readComplete;
+}
+
+void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
+  ExperimentParams& p = rec.m_p;
+  // The caption line names a second current that no parameter line announces.
+  if (Contains(caption, "i2/A") && p.m_technique != 20 && p.m_technique != 27 && p.m_technique != 31) p.m_secondChannel = 1;
+  const std::size_t M = rec.Capacity();
+  float* x = rec.m_x;
+  float* y = rec.m_y;
+  const std::int32_t t = p.m_technique;
+  int c = p.m_secondChannel ? 3 : 2;
+  if (t == 8) c = p.m_secondChannel ? 3 : 4;
+  if (t == 9 || t == 10 || t == 14 || t == 17 || t == 28) c = 4;
+  // Room: the columns and the curve layout built afterwards must stay inside the arrays.
+  const int curves = (t == 8 && p.m_secondChannel) ? 4 : (t == 14 ? 4 : (c == 4 ? 3 : c - 1));
+  std::size_t room = std::min(M / 3, M / static_cast<std::size_t>(std::max(1, curves)));
+  std::int64_t r = 0, holdRow = -1;
+  std::int32_t lastSeg = 0;
+  bool segSeen = false;
+  std::string_view line;
+  float v[4];
+  while (in.Next(line)) {
+    if (in.end) break;  // a last line without its line feed is not a row
+    if (Contains(line, "Summary")) break;
+    if (Contains(line, "Hold Time/sec, Current/A")) holdRow = r;
+    if (t == 27 && Contains(line, "Segment")) {
+      const long k = static_cast<long>(Number(Column(line, 8, 10)));
+      if (k >= 1 && k <= 12) {
+        p.segmentRows[k - 1] = static_cast<std::int32_t>(r);
+        lastSeg = static_cast<std::int32_t>(k), segSeen = true;
+      }
+      continue;
+    }
+    if (t == 14 && Contains(line, "Fitting data")) {
+      p.m_sourceFit = 1;
+      r = 0;
+      continue;
+    }
+    if (RowValues(line, v, c) < 0) continue;
+    const bool fit = t == 14 && p.m_sourceFit;
+    if (fit) room = std::min(room, M / 6);
+    if (static_cast<std::size_t>(r) >= room) continue;  // beyond the arrays' room: not stored
+    const std::size_t u = static_cast<std::size_t>(r);
+    x[u] = v[0];
+    if (fit) {
+      y[M / 6 + u] = v[1];
+      if (c > 2) y[M / 2 + u] = v[2];
+      if (c > 3) y[5 * M / 6 + u] = v[3];
+    } else {
+      y[u] = v[1];
+      if (c > 2) y[M / 3 + u] = v[2];
+      if (c > 3) y[2 * M / 3 + u] = v[3];
+    }
+    ++r;
+  }
+  const std::int32_t rows = static_cast<std::int32_t>(r);
+  rec.m_pointCount = rows;
+  if ((t == 15 || t == 43) && (p.m_stepTime[2] > 0 || p.m_stepTime[3] > 0)) {
+    p.m_extraDataOn = 1;
+    if (holdRow >= 0) {
+      rec.m_pointCount = static_cast<std::int32_t>(holdRow);
+      rec.m_extraPointCount = rows - static_cast<std::int32_t>(holdRow);
+      rec.m_lastIndex = static_cast<std::int32_t>(holdRow);
+    } else {
+      rec.m_extraPointCount = 0;
+      rec.m_lastIndex = rows;
+    }
+  }
+  if (t == 27 && segSeen) {
+    for (int k = 0; k < 11; ++k) p.segmentRows[k] = p.segmentRows[k + 1];
+    p.segmentRows[11] = 0;
+    for (int k = std::max(0, lastSeg - 1); k < 12; ++k) p.segmentRows[k] = 0;
+    if (lastSeg >= 1) p.segmentRows[lastSeg - 1] = rows;
+  }
+  // Curve layout of the multi-curve techniques.
+  const std::size_t n = static_cast<std::size_t>(rec.m_pointCount);
+  auto copyCurve = [&](std::size_t k, std::size_t from) {
+    if ((k + 1) * n > M || from + n > M) return;
+    std::memmove(x + k * n, x, n * sizeof(float));
+    std::memmove(y + k * n, y + from, n * sizeof(float));
+  };
+  if (t == 14) {
+    if (p.m_sourceFit) {
+      // Fitted rows: measured curves were not kept apart; both pairs come from the fitted columns.
+      copyCurve(2, M / 6), copyCurve(3, M / 2);
+      copyCurve(1, M / 3);
+    } else {
+      copyCurve(1, M / 3);
+    }
+  } else if (t == 17 || t == 28) {
+    copyCurve(1, M / 3);
+  } else if (t == 9 || t == 10 || (t == 8 && !p.m_secondChannel)) {
+    copyCurve(1, M / 3), copyCurve(2, 2 * M / 3);
+  } else if (t == 8) {
+    copyCurve(3, M / 3);
+  } else if (p.m_secondChannel) {
+    copyCurve(1, M / 3);
+  }
+  FinishTable(rec);
+}
+
+}  // namespace
+
+namespace textread {
+
+void FinishTable(CDataFile& rec) {
+  ExperimentParams& p = rec.m_p;
+  const std::int32_t t = p.m_technique, n = rec.m_pointCount;
+  p.m_sweepSegments = p.m_segments;
+  p.m_dataInterval = p.m_si;
+  p.m_segmentFrom = 1;
+  p.m_segmentTo = static_cast<std::int32_t>(p.m_segments);
+  switch (t) {
+    case 0: case 1: case 3: p.m_peakShape = 1; p.m_segmentDisplay = 1; break;
+    case 2:
+      p.m_segmentDisplay = 1;
+      p.m_peakShape = p.m_polarographic ? 2 : 1;
+      p.m_si = p.m_incrE;
+      break;
+    case 4: case 5: {
+      const std::int32_t segs = static_cast<std::int32_t>(p.m_segments);
+      if (segs >= 1) p.m_pointsPerStep = n / segs;
+      break;
+    }
+    case 7: case 13: p.m_peakShape = 2; break;
+    default:
+      if (t == 6 || t == 8 || t == 9 || t == 10 || t == 11 || t == 12 || t > 13) p.m_peakShape = 0;
+      break;
+  }
+  if ((t == 2 || t == 6 || t == 7 || t == 8 || t == 9 || t == 22) && n >= 2) p.m_si = rec.m_x[1] - rec.m_x[0];
+  if (!(t == 0 || t == 4 || t == 15 || t == 16 || t == 21 || t == 32 || t == 43)) {
+    if (p.m_initE < p.m_finalE) p.m_highE = p.m_finalE, p.m_lowE = p.m_initE, p.m_initPolarity = 1;
+    else p.m_highE = p.m_initE, p.m_lowE = p.m_finalE, p.m_initPolarity = 0;
+  }
+  SnapSensitivity(t, p.m_sensIndex, p.m_sensitivity);
+  rec.m_readComplete = 1;
+}
+
+}  // namespace textread
+
+// ---------------------------------------------------------------- entry points
+
+int ReadTextMemory(CDataFile& rec, const void* data, std::size_t size) {
+  rec.m_readComplete = 0;
+  rec.m_pointCount = 0;
+  if (!rec.HasArrays()) {
+    Fail(rec, 9);
+    return 0;
+  }
+  Lines in{std::string_view(static_cast<const char*>(data), size)};
+  std::string_view first;
+  in.Next(first);
+  rec.m_currentLayout = 1;
+  if (Contains(first, "Date:")) {
+    rec.m_currentLayout = 0;
+    return ParseOldTextFile(rec, in, first);
+  }
+  return ParseTextListing(rec, in, first);
+}
+
+int ReadTextFile(CDataFile& rec, const std::string& path) {
+  rec.m_filePath = path;
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+      std::fclose(probe);
+      platform::MessageBox("Can not open file for read.", "Error");
+      return 0;
+    }
+    Fail(rec, 8);
+    return 0;
+  }
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  rec.m_fileName = path;
+  rec.m_filePath = path;
+  return ReadTextMemory(rec, text.data(), text.size());
+}

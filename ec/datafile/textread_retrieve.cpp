@@ -1,0 +1,167 @@
+// Reader of the retrieve file that the runner writes during a run
+// (instrument/retrieve.h): header, then the point records of the technique.
+#include <algorithm>
+#include <cstring>
+
+#include "datafile/textread.h"
+#include "instrument/retrieve.h"
+
+namespace {
+
+// Four bytes at word w (little-endian); false when the bytes are not there.
+bool Word(const std::uint8_t* d, std::size_t size, std::size_t byteOffset, std::uint32_t& v) {
+  if (byteOffset + 4 > size) return false;
+  v = static_cast<std::uint32_t>(d[byteOffset]) | static_cast<std::uint32_t>(d[byteOffset + 1]) << 8 |
+      static_cast<std::uint32_t>(d[byteOffset + 2]) << 16 | static_cast<std::uint32_t>(d[byteOffset + 3]) << 24;
+  return true;
+}
+float AsFloat(std::uint32_t v) {
+  float f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+
+bool Averaged(std::int32_t t) {
+  switch (t) {
+    case 11: case 12: case 15: case 16: case 19: case 20: case 21: case 26: case 32: case 33: case 37: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+RetrieveStatus ReadRetrieveStart(const std::uint8_t* data, std::size_t size, RetrieveData& out) {
+  std::uint32_t v = 0;
+  if (size < 32) return RetrieveStatus::Short;
+  Word(data, size, 0, v);
+  if (static_cast<std::int32_t>(v) != retrieve::kTag) return RetrieveStatus::NoTag;
+  for (int k = 0; k < 6; ++k) Word(data, size, 4 + 4 * k, v), out.dateTime[k] = static_cast<std::int32_t>(v);
+  Word(data, size, 28, v);
+  out.technique = static_cast<std::int32_t>(v);
+  return RetrieveStatus::Ok;
+}
+
+void ReadRetrieveBody(const std::uint8_t* data, std::size_t size, RetrieveData& out, float* x, float* y,
+                      std::size_t M, std::int32_t ecnMode) {
+  // The header as the runner writes it; a file cut inside it leaves the missing words 0.
+  std::uint8_t bytes[retrieve::kHeaderBytes] = {};
+  std::memcpy(bytes, data, std::min(size, retrieve::kHeaderBytes));
+  retrieve::Header h;
+  bytes[0] = static_cast<std::uint8_t>(retrieve::kTag), bytes[1] = bytes[2] = bytes[3] = 0;
+  retrieve::HeaderFromBytes(bytes, retrieve::kHeaderBytes, &h);
+  ExperimentParams& p = out.params;
+  p.m_technique = out.technique;
+  p.m_polarographic = h.techVariant;
+  p.m_depositAtDepositionE = h.depositionEOn;
+  p.m_precondOn = h.preconditionOn;
+  p.m_autoSens = h.autoSens;
+  p.m_optionFlag75 = h.headerSpareWord;
+  p.m_e2On = h.e2On, p.m_i2On = h.i2On, p.m_xValuesStored = h.scanReversed, p.m_e2Scan = h.e2Scan;
+  p.m_e2DiffScan = h.e2DiffScan, p.m_optionFlag35 = h.openCircuit, p.m_setupOption3 = h.openCircuit2;
+  p.m_auxRecord = h.auxRecord, p.m_fullCycle = h.fullCycle, p.m_finalEEnabled = h.finalEEnabled;
+  p.m_precond2On = h.reserved92, p.m_qcmOn = h.reserved96, p.m_ocpCenter = h.ocpCenter, p.m_quietEOn = h.quietEOn;
+  p.m_sensIndex = h.sensIndex, p.m_filterSetting1 = h.eFilter, p.m_filterSetting2 = h.ieFilter;
+  p.m_filterSetting3 = h.signalFilter, p.m_filterSetting4 = h.ieFilter2, p.m_filterSetting5 = h.signalFilter2;
+  p.m_sens2Index = h.sens2Index, p.m_priority = h.priority, p.m_smplChannel = h.smplChannel;
+  p.m_longAxisY = h.longAxisY, p.m_secmMode = h.secmMode, p.m_secmOption = h.secmOption;
+  p.m_scanDirection = h.scanDirection;
+  p.m_impPointsPerDecade[0] = h.impPointsPerDecade6, p.m_impPointsPerDecade[1] = h.impPointsPerDecade7;
+  p.m_impPointsPerDecade[2] = h.impPointsPerDecade8, p.m_impPointsPerDecade[3] = h.impPointsPerDecade9;
+  p.m_initE = h.initE, p.paramValue1 = h.e2, p.m_diffE = h.diffE, p.m_finalE = h.finalE, p.m_highE = h.highE;
+  p.m_lowE = h.lowE, p.m_scanRate = h.scanRate, p.m_incrE = h.incrE, p.m_initPolarity = h.initPolarity;
+  p.m_segments = h.segments, p.m_si = h.si, p.m_dataInterval = h.sampleInterval, p.m_sensitivity = h.sensitivity;
+  p.m_quietTime = h.quietTime, p.m_pulseWidth = h.pulseWidth, p.m_sampleWidth = h.sampleWidth, p.m_runTime = h.runTime;
+  p.m_period = h.period, p.m_amplitude = h.amplitude, p.m_freq = h.freq, p.m_phase = h.phase, p.m_depE = h.depE;
+  p.m_depTime = h.depTime, p.m_lowFreq = h.lowFreq, p.m_highFreq = h.highFreq, p.m_pointsPerDecade = h.pointsPerDecade;
+  p.m_measTime = h.measTime;
+  p.m_impCycles[5] = h.impCycles5, p.m_impCycles[6] = h.impCycles6, p.m_impCycles[7] = h.impCycles7;
+  p.m_impCycles[8] = h.impCycles8, p.m_impCycles[9] = h.impCycles9;
+  p.compensatedR = h.irCompValue, p.m_rotationRate = h.rotationRate, p.m_current = h.current;
+  p.m_endCurrentRatio = h.endCurrentRatio;
+  for (int k = 0; k < 3; ++k) p.precondE[k] = h.preconditionE[k], p.precondT[k] = h.preconditionTime[k];
+  p.m_preE = h.preE, p.m_holdTime = h.holdTime, p.paramValue3 = h.resultValue, p.m_sweepSegments = h.sweepSegments;
+  p.m_current2 = h.current2, p.m_sensitivity2 = h.sensitivity2, p.quietE = h.quietE;
+  p.m_stepE[0] = h.stepE0, p.m_stepE[1] = h.stepE1, p.m_stepE[2] = h.stepE2, p.m_stepE[3] = h.stepE3;
+  p.m_stepE[4] = h.stepE4, p.m_stepE[5] = h.stepE5;
+  p.m_stepTime[0] = h.stepTime0, p.m_stepTime[1] = h.stepTime1, p.m_stepTime[2] = h.stepTime2;
+  p.m_stepTime[3] = h.stepTime3, p.m_stepTime[4] = h.stepTime4, p.m_stepTime[5] = h.stepTime5;
+  p.m_pulseWidth2 = h.pulseWidth2, p.m_probeE = h.probeE, p.m_substrateE = h.substrateE;
+  p.m_incrDist = h.incrDist, p.m_incrTime = h.incrTime, p.m_xDist = h.xDist, p.m_yDist = h.yDist;
+  p.m_maxIncr = h.maxIncr, p.secmValue6 = h.secmParamZ, p.m_iLimitLow = h.reserved548, p.m_iLimitHigh = h.reserved552;
+  for (int k = 0; k < 6; ++k) p.m_stepE2[k] = h.stepE2Table[k], p.m_stepTime2[k] = h.stepTime2Table[k], p.m_stepRate[k] = h.stepRate[k];
+  p.centerE = h.ocpE, p.qcmOffset = h.reserved632;
+
+  const std::int32_t t = out.technique;
+  out.pointCount = 0;
+  out.curves = 0;
+  if (t == 0 || t == 1 || t == 2) p.m_segmentTo = static_cast<std::int32_t>(p.m_segments);
+  if (size <= retrieve::kHeaderBytes || M == 0) return;
+  std::size_t pos = retrieve::kHeaderBytes;
+  if (t == 27) {
+    std::int32_t sum = 0;
+    for (int k = 0; k < retrieve::kSweepStepSegmentWords; ++k) {
+      std::uint32_t v = 0;
+      Word(data, size, pos, v);
+      pos += 4;
+      const std::int64_t s = static_cast<std::int64_t>(sum) + static_cast<std::int32_t>(v);
+      sum = static_cast<std::int32_t>(std::clamp<std::int64_t>(s, -0x7fffffff, 0x7fffffff));
+      p.segmentRows[k] = sum;
+    }
+    p.m_segmentDisplay = 14;
+  }
+  // Values per record as the runner's loop writes them.
+  const int values = retrieve::ValuesPerPoint(h, false, t == 37 && ecnMode == 2);
+  const int k = values - 1;
+  if (k < 1 || k > 6) return;
+  out.curves = k;
+  if ((t <= 2 || t == 4 || t == 6 || t == 7 || t == 8 || t == 18 || t == 22) && (p.m_e2On || p.m_e2Scan || p.m_e2DiffScan))
+    out.secondChannel = true;
+  if (t == 11 && p.m_i2On) out.secondChannel = true;
+  if (out.secondChannel) p.m_secondChannel = 1;
+  std::size_t start[6];
+  for (int j = 0; j < k; ++j) start[j] = static_cast<std::size_t>(j) * M / static_cast<std::size_t>(k);
+  const std::size_t R = M / static_cast<std::size_t>(k);
+  const std::size_t rec = static_cast<std::size_t>(values) * 4;
+  std::size_t n = 0;
+  if (!Averaged(t)) {
+    while (n < R && pos + rec <= size) {
+      std::uint32_t v;
+      Word(data, size, pos, v), x[n] = AsFloat(v);
+      for (int j = 0; j < k; ++j) Word(data, size, pos + 4 + 4 * j, v), y[start[j] + n] = AsFloat(v);
+      pos += rec;
+      ++n;
+    }
+  } else if (R >= 2) {
+    std::size_t i = 0, f = 1, r = 1;
+    float sum[6] = {};
+    while (pos + rec <= size) {
+      std::uint32_t v;
+      Word(data, size, pos, v);
+      const float xv = AsFloat(v);
+      for (int j = 0; j < k; ++j) Word(data, size, pos + 4 + 4 * j, v), sum[j] += AsFloat(v);
+      pos += rec;
+      if (--r > 0) continue;
+      x[i] = xv;
+      for (int j = 0; j < k; ++j) y[start[j] + i] = sum[j] / static_cast<float>(f);
+      if (i == R - 1) {
+        for (std::size_t q = 0; q < R / 2; ++q) {
+          x[q] = x[2 * q + 1];
+          for (int j = 0; j < k; ++j) y[start[j] + q] = (y[start[j] + 2 * q] + y[start[j] + 2 * q + 1]) / 2;
+        }
+        i = R / 2 - 1;
+        f *= 2;
+      }
+      for (int j = 0; j < k; ++j) sum[j] = 0;
+      r = f;
+      ++i;
+      n = i;
+    }
+  }
+  // Curves one after the other: x repeated, curve j from its region.
+  for (int j = 1; j < k; ++j) {
+    std::memmove(x + static_cast<std::size_t>(j) * n, x, n * sizeof(float));
+    std::memmove(y + static_cast<std::size_t>(j) * n, y + start[j], n * sizeof(float));
+  }
+  out.pointCount = static_cast<std::int32_t>(n);
+  if (t == 4 || t == 5) p.m_pointsPerStep = out.pointCount / 2;
+}

@@ -1,0 +1,283 @@
+// Listings: number forms, header texts, save as text then read back, refused
+// text files, and the retrieve file as the runner writes it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datafile/datafile.h"
+#include "datafile/listdata.h"
+#include "datafile/textread.h"
+#include "instrument/retrieve.h"
+
+namespace {
+
+constexpr std::size_t kCap = 3000;
+
+std::string TempPath(const char* name) {
+  return (testing::TempDir() + "/") + name;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void AllSections(CListData& l) {
+  l.m_showHeader = l.m_showParameters = l.m_showResults = l.m_showData = 1;
+  l.m_sigFigures = 6;
+}
+
+TEST(ListingNumbers, GeneralFixedAndExponentForms) {
+  CListData l(0);
+  const struct {
+    float v;
+    const char* text;
+  } kGeneral[] = {{0.00015f, "1.5e-4"}, {2500.0f, "2.5e+3"}, {2.5f, "2.5"}, {12.34f, "12.3"}, {123.4f, "123"},
+                  {3.0004f, "3"},       {0.0f, "0"},         {1.5e-5f, "1.5e-5"}, {2e4f, "2e+4"}, {1.234e12f, "1.234e+12"},
+                  {-0.1f, "-0.1"},      {0.05f, "0.05"}};
+  for (const auto& c : kGeneral) EXPECT_STREQ(l.FormatValue(c.v), c.text) << c.v;
+  EXPECT_STREQ(l.FormatExponent(1.5e-5f, 3), "1.500e-5");
+  EXPECT_STREQ(l.FormatExponent(-2.0f, 2), "-2.00e+0");
+  EXPECT_STREQ(l.FormatFixed(0.12345f, 3), "0.123");
+  EXPECT_STREQ(l.FormatFixed(1.5f, 9), "1.500000");
+}
+
+TEST(ListingText, HeaderLinesAndCaptionsComeOutExactly) {
+  CListData l(16);
+  AllSections(l);
+  l.m_showParameters = 0;
+  l.m_p.m_technique = 0;
+  l.m_techName = "Cyclic Voltammetry";
+  l.m_fileName = "/Data/Run1.BIN";
+  l.m_header = "My header";
+  l.m_note = "Hin\xE2\x88\x9E";  // a character outside the ANSI code page
+  l.m_p.m_dateTime[0] = 2012, l.m_p.m_dateTime[1] = 3, l.m_p.m_dateTime[2] = 5;
+  l.m_p.m_dateTime[3] = 14, l.m_p.m_dateTime[4] = 3, l.m_p.m_dateTime[5] = 7;
+  l.m_p.m_sourceExperiment = 1, l.m_p.m_sourceFit = 1;
+  l.m_p.m_model = 2360, l.m_p.m_modelSuffix = 5;
+  l.m_p.m_procSemiIntegral = 1, l.m_p.m_procSemiDerivative = 1;
+  l.m_p.m_si = 0.001f, l.m_p.m_initE = 0, l.m_p.m_lowE = 0, l.m_p.m_highE = 1, l.m_p.m_initPolarity = 1;
+  l.m_pointCount = 0;
+  l.m_outputPath = TempPath("header.txt");
+  ASSERT_TRUE(l.SaveToFile());
+  EXPECT_EQ(ReadAll(l.m_outputPath),
+            "Mar. 5, 2012   14:03:07\r\nCyclic Voltammetry\r\nFile: /data/run1.bin\r\nData Source:  Exp_Fit\r\n"
+            "Instrument Model:  QEV2360E\r\nData Proc:  Semi-Derivative\r\nData Proc:  Semi-Integral\r\n"
+            "Header: My header\r\nNote: \r\n\r\nPotential/V, Current/A\r\n\r\n");
+  // The caption joint: a Linefeed separator still joins the captions on one line; PAC keeps its ", ".
+  CListData c(0);
+  c.m_separator = 3;
+  c.m_p.m_technique = 0;
+  EXPECT_EQ(c.BuildColumnCaptions(), "Potential/V, Current/A");
+  c.m_separator = 1;
+  c.m_p.m_technique = 24;
+  EXPECT_EQ(c.BuildColumnCaptions(), "Distance/um, Current/A");
+  c.m_p.m_technique = 9, c.m_p.m_segmentDisplay = 1, c.m_p.m_phase = 45;
+  EXPECT_EQ(c.BuildColumnCaptions(), "Potential/V\tTotal(i/A)\tIn-phase(i/A)\tOut-of-phase(i/A)\t45.0_deg(i/A)");
+  c.m_p.m_technique = 14, c.m_separator = 0;
+  EXPECT_EQ(c.BuildColumnCaptions(), "Freq/Hz, Z'/ohm, Z\"/ohm, Z/ohm, Phase/deg");
+  EXPECT_EQ(CDataInfo::DateText(std::array<std::int32_t, 6>{2014, 6, 20, 0, 0, 0}.data()), "20-Jun-2014");
+}
+
+// A record of a technique with data that the listing prints to its precision.
+void FillRecord(CDataFile& r, int t, bool second) {
+  ExperimentParams& p = r.m_p;
+  p.m_technique = t;
+  p.m_initE = -0.2f, p.m_finalE = 0.5f, p.m_highE = 0.5f, p.m_lowE = -0.2f, p.m_initPolarity = 1;
+  p.m_scanRate = 0.1f, p.m_si = 0.001f, p.m_incrE = 0.004f, p.m_segments = 2, p.m_quietTime = 2;
+  p.m_amplitude = 0.025f, p.m_freq = 15, p.m_pulseWidth = 0.05f, p.m_period = 0.2f, p.m_sampleWidth = 0.0167f;
+  p.m_runTime = 40, p.m_sensitivity = 1e-5f, p.m_highFreq = 1000, p.m_lowFreq = 1;
+  p.m_current = 1e-3f, p.m_current2 = 2e-3f, p.m_stepTime[0] = 1, p.m_stepTime[1] = 1, p.m_stepTime[2] = 0,
+  p.m_stepTime[3] = 0;
+  p.m_secondChannel = second;
+  p.m_dateTime[0] = 2020, p.m_dateTime[1] = 9, p.m_dateTime[2] = 21;
+  r.m_techName = "X";
+  const int n = 40;
+  r.m_pointCount = n;
+  const int curves = t == 8 || t == 9 || t == 10 ? 3 : (t == 14 || t == 17 || t == 28 || second) ? 2 : 1;
+  for (int c = 0; c < curves; ++c)
+    for (int i = 0; i < n; ++i) {
+      r.m_x[c * n + i] = t == 14 ? 1000.0f / (i + 1) : -0.2f + 0.004f * i;
+      r.m_y[c * n + i] = 1e-6f * std::sin(0.3f * i + c) + 2e-7f * c;
+    }
+}
+
+TEST(ListingRoundTrip, SaveAsTextThenReadGivesTheDataBack) {
+  g_textTechniqueNames = nullptr;
+  const struct {
+    int technique;
+    const char* name;
+    bool second;
+  } kCases[] = {{0, "Cyclic Voltammetry", false},       {0, "Cyclic Voltammetry", true},
+                {1, "Linear Sweep Voltammetry", false},  {2, "Staircase Voltammetry", false},
+                {4, "Chronoamperometry", false},         {6, "Differential Pulse Voltammetry", false},
+                {7, "Normal Pulse Voltammetry", false},  {8, "Square Wave Voltammetry", false},
+                {9, "A.C. Voltammetry", false},          {11, "Amperometric i-t Curve", false},
+                {14, "A.C. Impedance", false},           {15, "Chronopotentiometry", false},
+                {17, "Impedance - Time", false},         {22, "Differential Normal Pulse Voltammetry", false},
+                {26, "Open Circuit Potential - Time", false}, {28, "Impedance - Potential", false},
+                {41, "FT A.C. Voltammetry", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.technique);
+    CDataFile rec(kCap);
+    FillRecord(rec, c.technique, c.second);
+    rec.m_techName = c.name;
+    const std::string path = TempPath("roundtrip.csv");
+    CListData l(kCap);
+    AllSections(l);
+    l.m_segmentSeparator = 1;
+    l.FillFromRecord(rec);
+    l.m_outputPath = path;
+    ASSERT_TRUE(l.SaveToFile());
+    CDataFile back(kCap);
+    back.m_showErrors = 0;
+    ASSERT_EQ(ReadTextFile(back, path), 1) << back.m_lastError;
+    EXPECT_EQ(back.m_p.m_technique, c.technique);
+    EXPECT_EQ(back.m_pointCount, rec.m_pointCount);
+    EXPECT_EQ(back.m_p.m_dateTime[0], 2020);
+    EXPECT_EQ(back.m_p.m_dateTime[2], 21);
+    if (c.technique != 15 && c.technique != 26) EXPECT_NEAR(back.m_p.m_initE, -0.2f, 1e-6);
+    const int curves = c.technique == 8 || c.technique == 9 ? 3
+                       : (c.technique == 14 || c.technique == 17 || c.technique == 28 || c.second) ? 2 : 1;
+    const int n = rec.m_pointCount;
+    for (int k = 0; k < curves * n; ++k) {
+      EXPECT_NEAR(back.m_x[k], rec.m_x[k], std::fabs(rec.m_x[k]) * 1e-5 + 6e-4) << k;
+      EXPECT_NEAR(back.m_y[k], rec.m_y[k], std::fabs(rec.m_y[k]) * 1e-5 + 1e-12) << k;
+    }
+  }
+}
+
+TEST(ListingRoundTrip, ParametersOfACyclicVoltammogramComeBack) {
+  CDataFile rec(kCap);
+  FillRecord(rec, 0, false);
+  rec.m_techName = "Cyclic Voltammetry";
+  rec.m_p.m_scanRate = 0.05f, rec.m_p.m_segments = 4, rec.m_p.m_quietTime = 3, rec.m_p.m_autoSens = 0;
+  rec.m_p.m_sensitivity = 1e-6f;
+  CListData l(kCap);
+  AllSections(l);
+  l.FillFromRecord(rec);
+  l.m_outputPath = TempPath("cv.txt");
+  ASSERT_TRUE(l.SaveToFile());
+  CDataFile back(kCap);
+  back.m_showErrors = 0;
+  ASSERT_EQ(ReadTextFile(back, l.m_outputPath), 1);
+  EXPECT_FLOAT_EQ(back.m_p.m_scanRate, 0.05f);
+  EXPECT_FLOAT_EQ(back.m_p.m_segments, 4);
+  EXPECT_FLOAT_EQ(back.m_p.m_quietTime, 3);
+  EXPECT_FLOAT_EQ(back.m_p.m_highE, 0.5f);
+  EXPECT_FLOAT_EQ(back.m_p.m_lowE, -0.2f);
+  EXPECT_FLOAT_EQ(back.m_p.m_si, 0.001f);
+  EXPECT_FLOAT_EQ(back.m_p.m_sensitivity, 1e-6f);
+}
+
+TEST(ListingReader, RefusesWhatIsNotAListingAndNeverOverruns) {
+  const struct {
+    std::string text;
+    std::int32_t code;
+  } kBad[] = {{"hello\r\nworld\r\n", 9},
+              {"", 9},
+              {"Mar. 5, 2012   14:03:07\r\nCyclic Stripping Voltammetry \r\n", 9},
+              {"Mar. 5, 2012   14:03:07\r\nScanning Electrochemical Microscope\r\n", 5}};
+  for (const auto& c : kBad) {
+    CDataFile rec(kCap);
+    rec.m_showErrors = 0;
+    EXPECT_EQ(ReadTextMemory(rec, c.text.data(), c.text.size()), 0);
+    EXPECT_EQ(rec.m_lastError, c.code);
+  }
+  // Huge rows, long runs of number characters, missing columns and more rows than the arrays hold.
+  std::string t = "June 1, 2020   01:02:03\r\nA.C. Impedance\r\n\r\nInit E (V) = 1e999999\r\nFreq/Hz\r\n\r\n";
+  t += std::string(100000, '9') + ", 1\r\n1\r\nabc\r\n-1,,,,\r\n";
+  for (int i = 0; i < 5000; ++i) t += "1, 2, 3, 4\r\n";
+  CDataFile rec(kCap);
+  rec.m_showErrors = 0;
+  EXPECT_EQ(ReadTextMemory(rec, t.data(), t.size()), 1);
+  EXPECT_LE(static_cast<std::size_t>(rec.m_pointCount), kCap / 3);
+}
+
+TEST(ListingReader, OlderLayoutOpens) {
+  const std::string t =
+      "Date: Jan 12, 95\r\nTime: 10:20:30\r\nLabel: old run\r\nCyclic Voltammetry\r\n\r\n\r\n"
+      "Init E (mV) = 200\r\nV (mV/sec) = 100\r\nNumber of Segments = 2\r\nxx\r\n##\r\n100, 1e-6\r\n104, 2e-6\r\n";
+  CDataFile rec(kCap);
+  rec.m_showErrors = 0;
+  ASSERT_EQ(ReadTextMemory(rec, t.data(), t.size()), 1);
+  EXPECT_EQ(rec.m_p.m_dateTime[0], 1995);
+  EXPECT_EQ(rec.m_p.m_dateTime[1], 1);
+  EXPECT_FLOAT_EQ(rec.m_p.m_scanRate, 0.1f);
+  EXPECT_FLOAT_EQ(rec.m_p.m_initE, 0.2f);
+  EXPECT_EQ(rec.m_pointCount, 2);
+  EXPECT_FLOAT_EQ(rec.m_x[1], 0.104f);
+  EXPECT_EQ(rec.m_header, "old run");
+}
+
+// Writes a retrieve file as the runner does: its header, then the point records.
+std::vector<std::uint8_t> RetrieveBytes(int technique, int values, int records, bool aux = false) {
+  retrieve::Header h = retrieve::EmptyHeader();
+  h.year = 2021, h.month = 4, h.day = 2, h.technique = technique, h.auxRecord = aux;
+  h.initE = 0.1f, h.scanRate = 0.05f, h.segments = 2.5f, h.sensitivity = 3e-6f, h.si = 0.001f;
+  std::vector<std::uint8_t> b(retrieve::kHeaderBytes);
+  retrieve::HeaderToBytes(h, b.data());
+  EXPECT_EQ(retrieve::ValuesPerPoint(h), values);
+  for (int r = 0; r < records; ++r)
+    for (int v = 0; v < values; ++v) {
+      const float f = v == 0 ? static_cast<float>(r) : static_cast<float>(1000 * v + r);
+      std::uint8_t w[4];
+      std::memcpy(w, &f, 4);
+      b.insert(b.end(), w, w + 4);
+    }
+  return b;
+}
+
+TEST(RetrieveReader, ReadsWhatTheRunnerWrites) {
+  constexpr std::size_t M = 1024;
+  std::vector<float> x(M), y(M);
+  {
+    auto b = RetrieveBytes(0, 3, 100, true);
+    RetrieveData d;
+    ASSERT_EQ(ReadRetrieveStart(b.data(), b.size(), d), RetrieveStatus::Ok);
+    ReadRetrieveBody(b.data(), b.size(), d, x.data(), y.data(), M, 0);
+    EXPECT_EQ(d.pointCount, 100);
+    EXPECT_EQ(d.params.m_segmentTo, 2);
+    EXPECT_FLOAT_EQ(d.params.m_initE, 0.1f);
+    EXPECT_FLOAT_EQ(x[150], 50.0f);
+    EXPECT_FLOAT_EQ(y[150], 2050.0f);
+    EXPECT_FLOAT_EQ(y[7], 1007.0f);
+  }
+  {
+    // Plain one-curve records and three extra bytes: 10 points.
+    auto b = RetrieveBytes(3, 2, 10);
+    b.insert(b.end(), {1, 2, 3});
+    RetrieveData d;
+    ReadRetrieveStart(b.data(), b.size(), d);
+    ReadRetrieveBody(b.data(), b.size(), d, x.data(), y.data(), M, 0);
+    EXPECT_EQ(d.pointCount, 10);
+  }
+  {
+    // Averaged i-t: M records give M/2 points, each the mean of a pair.
+    auto b = RetrieveBytes(11, 2, static_cast<int>(M));
+    RetrieveData d;
+    ReadRetrieveStart(b.data(), b.size(), d);
+    ReadRetrieveBody(b.data(), b.size(), d, x.data(), y.data(), M, 0);
+    EXPECT_EQ(d.pointCount, static_cast<int>(M / 2));
+    EXPECT_FLOAT_EQ(x[0], 1.0f);
+    EXPECT_FLOAT_EQ(y[0], 1000.5f);
+  }
+  {
+    auto b = RetrieveBytes(0, 2, 0);
+    b[0] = 7;  // not the tag
+    RetrieveData d;
+    EXPECT_EQ(ReadRetrieveStart(b.data(), b.size(), d), RetrieveStatus::NoTag);
+    EXPECT_EQ(ReadRetrieveStart(b.data(), 20, d), RetrieveStatus::Short);
+  }
+}
+
+}  // namespace
