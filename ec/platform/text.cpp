@@ -44,22 +44,33 @@ void FormatInto(std::string& out, const char* fmt, va_list ap) {
     }
     // Collect one conversion: flags, width, precision, length, conversion.
     const char* start = p++;
-    while (*p && std::strchr("-+ #0", *p)) ++p;
+    bool flags = false, width = false;
+    int precision = -1;
+    while (*p && std::strchr("-+ #0", *p)) {
+      flags = true;
+      ++p;
+    }
     int starArgs[2];
     int stars = 0;
     if (*p == '*') {
       starArgs[stars++] = va_arg(ap, int);
+      width = true;
       ++p;
     } else {
-      while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+      while (std::isdigit(static_cast<unsigned char>(*p))) {
+        width = true;
+        ++p;
+      }
     }
     if (*p == '.') {
       ++p;
       if (*p == '*') {
         starArgs[stars++] = va_arg(ap, int);
+        precision = starArgs[stars - 1];
         ++p;
       } else {
-        while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+        precision = 0;
+        while (std::isdigit(static_cast<unsigned char>(*p))) precision = precision * 10 + (*p++ - '0');
       }
     }
     int longs = 0;
@@ -73,6 +84,37 @@ void FormatInto(std::string& out, const char* fmt, va_list ap) {
     size_t len = static_cast<size_t>(p - start);
     if (len >= sizeof(spec) || conv == '\0') {
       out.append(start, len);
+      continue;
+    }
+    // The common plain floating conversions go straight to the number writer (same digits
+    // as printf in the C locale), without the C library's formatter.
+    if (!flags && !width && std::strchr("eEfFgG", conv)) {
+      double v = va_arg(ap, double);
+      if (precision < 0) precision = 6;
+      std::chars_format fmt = (conv == 'e' || conv == 'E')   ? std::chars_format::scientific
+                              : (conv == 'f' || conv == 'F') ? std::chars_format::fixed
+                                                             : std::chars_format::general;
+      auto r = std::to_chars(buf, buf + sizeof buf, v, fmt, precision);
+      if (r.ec == std::errc()) {
+        size_t at = out.size();
+        out.append(buf, static_cast<size_t>(r.ptr - buf));
+        if (conv == 'E' || conv == 'G')
+          for (size_t i = at; i < out.size(); ++i) out[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[i])));
+        if (conv != 'f' && conv != 'F') {
+          std::string_view tail(out.data() + at, out.size() - at);
+          size_t e = tail.find_first_of("eE");
+          if (e != std::string_view::npos) {
+            size_t d = at + e + 1;
+            if (d < out.size() && (out[d] == '+' || out[d] == '-')) ++d;
+            size_t n = out.size() - d;
+            if (n > 0 && n < 3) out.insert(d, 3 - n, '0');
+          }
+        }
+        continue;
+      }
+      const char fmt2[] = {'%', '.', '*', conv, '\0'};
+      int n = std::snprintf(buf, sizeof buf, fmt2, precision, v);
+      if (n > 0) out.append(buf, std::min(static_cast<size_t>(n), sizeof buf - 1));
       continue;
     }
     std::memcpy(spec, start, len);
