@@ -54,7 +54,8 @@ void CEcDoc::RegisterSetupCommands() {
   OnCmd(ID_CONTROL_ZERO_CURRENT, [this] { OnControlZeroCurrent(); });
   OnCmd(ID_CONTROL_ZERO_TIME, [this] { OnControlZeroTime(); });
   OnCmd(ID_CONTROL_SECM_PROBE, [] {});
-  OnCmd(ID_CONTROL_MACRO_COMMAND, [this] { OnControlMacroCommand(); });
+  // Control > Macro Command opens the full macro editor (read, save, check, run).
+  OnCmd(ID_CONTROL_MACRO_COMMAND, [this] { OnMacroCommandEditor(); });
 }
 
 // ---- Setup > Technique ----

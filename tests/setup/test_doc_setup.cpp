@@ -269,7 +269,7 @@ TEST_F(DocSetup, MacroCommandRunsOnlyFromRunButton) {
     d.SetText(CMacro::kTextId, "cv\nrun");
     d.Command(CMacro::kRunId);
   });
-  doc.OnCommand(ID_CONTROL_MACRO_COMMAND);
+  doc.OnControlMacroCommand();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(g_macroText, "cv\nrun");
   EXPECT_EQ(doc.m_run.macroRunRequested, 1);
