@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -54,6 +55,10 @@ struct FileDialogSpec {
   bool pathMustExist = false;
   bool fileMustExist = false;
   std::vector<std::string> chosen;  // full paths on success
+  // Extra check boxes shown below the file chooser: caption and state. Each goes in
+  // as it is to be shown and comes back as the user left it when the dialog ends with
+  // a file chosen; a cancelled dialog leaves the states as they were.
+  std::vector<std::pair<std::string, bool>> checkBoxes;
 };
 
 struct FontSpec {

@@ -28,25 +28,32 @@ int HeadlessHost::MessageBox(const MessageBoxSpec& spec) {
 }
 
 namespace {
-bool AnswerFile(std::deque<std::vector<std::string>>& answers, FileDialogSpec& spec) {
+bool AnswerFile(std::deque<std::vector<std::string>>& answers, std::deque<std::vector<bool>>& checks,
+                FileDialogSpec& spec) {
+  std::vector<bool> states;
+  if (!spec.checkBoxes.empty() && !checks.empty()) {
+    states = std::move(checks.front());
+    checks.pop_front();
+  }
   if (answers.empty()) return false;
   auto chosen = answers.front();
   answers.pop_front();
   if (chosen.empty()) return false;
   spec.chosen = chosen;
   spec.fileName = chosen.front();
+  for (std::size_t i = 0; i < states.size() && i < spec.checkBoxes.size(); ++i) spec.checkBoxes[i].second = states[i];
   return true;
 }
 }  // namespace
 
 bool HeadlessHost::OpenFileDialog(FileDialogSpec& spec) {
   fileDialogs.push_back(spec);
-  return AnswerFile(fileAnswers, spec);
+  return AnswerFile(fileAnswers, fileCheckAnswers, spec);
 }
 
 bool HeadlessHost::SaveFileDialog(FileDialogSpec& spec) {
   fileDialogs.push_back(spec);
-  return AnswerFile(fileAnswers, spec);
+  return AnswerFile(fileAnswers, fileCheckAnswers, spec);
 }
 
 bool HeadlessHost::ColorDialog(Color& color) {

@@ -31,7 +31,11 @@ class HeadlessHost : public Host, public WindowSystem {
   std::vector<BeepKind> beeps;
   // Next file dialogs: each entry is the list of chosen paths; an empty list cancels.
   std::deque<std::vector<std::string>> fileAnswers;
-  std::vector<FileDialogSpec> fileDialogs;
+  std::vector<FileDialogSpec> fileDialogs;  // as opened (check boxes as shown)
+  // States that the user leaves in the check boxes of the next file dialogs that carry
+  // them, one entry per such dialog, taken whether it is answered or cancelled; a missing
+  // entry or state leaves a box as shown.
+  std::deque<std::vector<bool>> fileCheckAnswers;
   std::deque<Color> colorAnswers;
   std::deque<FontSpec> fontAnswers;
   // Next modal dialogs: the script works the dialog after it opened (fill controls,

@@ -8,7 +8,9 @@
 #include <QUrl>
 #include <QColorDialog>
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QFontDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -335,6 +337,28 @@ QString FilterText(const std::vector<FileFilter>& filters) {
   }
   return parts.join(";;");
 }
+
+// The caller's extra check boxes go below the chooser; the platform's own dialog has no
+// room for them, so Qt's dialog is used when there are any.
+std::vector<QCheckBox*> AddCheckBoxes(QFileDialog& dlg, const FileDialogSpec& spec) {
+  std::vector<QCheckBox*> boxes;
+  if (spec.checkBoxes.empty()) return boxes;
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  auto* grid = qobject_cast<QGridLayout*>(dlg.layout());
+  for (const auto& [caption, state] : spec.checkBoxes) {
+    auto* box = new QCheckBox(Q(caption), &dlg);
+    box->setChecked(state);
+    if (grid) grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (dlg.layout()) dlg.layout()->addWidget(box);
+    boxes.push_back(box);
+  }
+  return boxes;
+}
+
+void ReadCheckBoxes(const std::vector<QCheckBox*>& boxes, FileDialogSpec& spec) {
+  for (std::size_t i = 0; i < boxes.size() && i < spec.checkBoxes.size(); ++i)
+    spec.checkBoxes[i].second = boxes[i]->isChecked();
+}
 }  // namespace
 
 bool QtHost::OpenFileDialog(FileDialogSpec& spec) {
@@ -346,11 +370,13 @@ bool QtHost::OpenFileDialog(FileDialogSpec& spec) {
   QStringList names = FilterText(spec.filters).split(";;");
   if (spec.filterIndex >= 1 && spec.filterIndex <= names.size()) dlg.selectNameFilter(names[spec.filterIndex - 1]);
   if (!spec.fileName.empty()) dlg.selectFile(Q(spec.fileName));
+  const auto boxes = AddCheckBoxes(dlg, spec);
   if (dlg.exec() != QDialog::Accepted) return false;
   spec.chosen.clear();
   for (const QString& f : dlg.selectedFiles()) spec.chosen.push_back(f.toStdString());
   if (spec.chosen.empty()) return false;
   spec.fileName = spec.chosen.front();
+  ReadCheckBoxes(boxes, spec);
   spec.filterIndex = static_cast<int>(names.indexOf(dlg.selectedNameFilter())) + 1;
   return true;
 }
@@ -363,9 +389,11 @@ bool QtHost::SaveFileDialog(FileDialogSpec& spec) {
   QStringList names = FilterText(spec.filters).split(";;");
   if (spec.filterIndex >= 1 && spec.filterIndex <= names.size()) dlg.selectNameFilter(names[spec.filterIndex - 1]);
   if (!spec.fileName.empty()) dlg.selectFile(Q(spec.fileName));
+  const auto boxes = AddCheckBoxes(dlg, spec);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   spec.fileName = dlg.selectedFiles().front().toStdString();
   spec.chosen = {spec.fileName};
+  ReadCheckBoxes(boxes, spec);
   spec.filterIndex = static_cast<int>(names.indexOf(dlg.selectedNameFilter())) + 1;
   return true;
 }
