@@ -62,7 +62,7 @@ class AcqTest : public SimTest {
   }
   static void Common(CRun& r, int technique) {
     r.m_technique = technique;
-    r.m_sensIndex = 5, r.m_sensitivity = 1e-5f;
+    r.m_sensIndex = 4, r.m_sensitivity = 1e-5f;  // index i is 10^-(i+1) A/V
     r.m_quietTime = 0.0f;
     r.m_checkConnBeforeRun = 0;
     r.m_calibBeforeRun = 0;
@@ -72,7 +72,7 @@ class AcqTest : public SimTest {
 
 constexpr double kF = 96485.332, kRT = 8.314462 * 298.15;
 
-TEST_F(AcqTest, DISABLED_CyclicVoltammogramHasReversiblePeaks) {
+TEST_F(AcqTest, CyclicVoltammogramHasReversiblePeaks) {
   Start({100.0});
   platform::RecordingContext dc({640, 480});
   CRun r;
@@ -92,11 +92,11 @@ TEST_F(AcqTest, DISABLED_CyclicVoltammogramHasReversiblePeaks) {
   EXPECT_NEAR(r.m_x[0], 0.5f, 1e-6);
 }
 
-TEST_F(AcqTest, DISABLED_ChronoamperometryFollowsCottrell) {
+TEST_F(AcqTest, ChronoamperometryFollowsCottrell) {
   Start({50.0});
   CRun r;
   Common(r, 4);
-  r.m_sensIndex = 4, r.m_sensitivity = 1e-4f;
+  r.m_sensIndex = 3, r.m_sensitivity = 1e-4f;
   r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_pulseWidth = 1.0f, r.m_segments = 1, r.m_sampleInterval = 0.01f;
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   ASSERT_EQ(r.m_iNN, 100);
@@ -104,7 +104,7 @@ TEST_F(AcqTest, DISABLED_ChronoamperometryFollowsCottrell) {
   for (int i : {9, 29, 59, 99}) EXPECT_NEAR(-r.m_y[i] * std::sqrt(r.m_x[i]), k, 0.05 * k) << r.m_x[i];
 }
 
-TEST_F(AcqTest, DISABLED_PulseAndSquareWavePeakAtTheFormalPotential) {
+TEST_F(AcqTest, PulseAndSquareWavePeakAtTheFormalPotential) {
   struct Case { int technique; float amplitude; int points; } cases[] = {{6, 0.01f, 125}, {8, 0.025f, 125}, {2, 0, 125}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
@@ -114,7 +114,7 @@ TEST_F(AcqTest, DISABLED_PulseAndSquareWavePeakAtTheFormalPotential) {
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.004f, r.m_amplitude = c.amplitude;
     r.m_pulseWidth = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f, r.m_freq = 25, r.m_segments = 1;
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
-    ASSERT_EQ(r.m_iNN, c.points);
+    ASSERT_EQ(r.m_iNN, c.points) << r.m_abortState << " link " << r.m_linkOk << " " << host_->LastBoxText() << " mode " << r.m_wDataMode;
     if (c.technique == 2) {
       EXPECT_FLOAT_EQ(r.m_x[0], 0.5f);
       EXPECT_NEAR(r.m_x[c.points - 1], 0.004f, 1e-5);

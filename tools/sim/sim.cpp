@@ -184,7 +184,7 @@ double Cell::Step(double e, double dt) {
   c_[kN - 1] = d_[kN - 1] / b_[kN - 1];
   for (int i = kN - 2; i >= 0; --i) c_[i] = (d_[i] - cc_[i] * c_[i + 1]) / b_[i];
   // Flux of O toward the electrode from a second-order one-sided difference.
-  double h1 = x_[1], h2 = x_[2];
+  double h1 = x_[1] - x_[0], h2 = x_[2] - x_[1];
   double g = ((c_[1] - c_[0]) / h1 * (h1 + h2) - (c_[2] - c_[0]) / (h1 + h2) * h1) / h2;
   double faradaic = -kFaraday * p_.area * d * g;
   double charging = 0;
@@ -374,10 +374,11 @@ double Instrument::VoltsPerCount() const {
   return kVoltsPerCount[std::clamp(potentialRange_, 0, 5)];
 }
 
+// A range code R is a converter of 10^-R A/V; each x10 gain stage behind it
+// takes one more decade off, so range code plus stages is the decade.
 double Instrument::RangeScale() const {
-  if (sensCode_ <= 0) return 1;
-  if (sensCode_ > 12) return 1e-12;
-  return std::pow(10.0, -sensCode_);
+  int decade = std::clamp(sensCode_ + gainStages_, 0, 12);
+  return std::pow(10.0, -decade);
 }
 
 std::uint32_t Instrument::AdcCode(double volts, int channel) const {
