@@ -142,6 +142,28 @@ TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {
   EXPECT_EQ(std::count(c.begin(), c.end(), wire::kStopByte), 2);
 }
 
+TEST_F(AcqTest, ZeroCurrentOffsetsTheReadingsToZero) {
+  Start({20.0});
+  CRun r;
+  Common(r, 11);
+  r.m_initE = 0.0f, r.m_runTime = 4, r.m_sampleInterval = 0.05f;
+  int asked = -1;
+  host_->onPump = [&] {
+    if (asked < 0 && r.m_iNN >= 20) asked = r.m_iNN, g_zeroCurrentRequested = 1;
+  };
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  ASSERT_GT(asked, 0);
+  EXPECT_EQ(g_zeroCurrentRequested, 0);
+  auto c = sim_->ControlBytes();
+  EXPECT_EQ(std::count(c.begin(), c.end(), 2), 1);
+  ASSERT_GT(r.m_iNN, asked + 10);
+  const float before = std::fabs(r.m_y[asked - 1]);
+  ASSERT_GT(before, 1e-6f);  // a reduction current was flowing
+  // Right after the request the reading sits near zero; the decay then drifts past it.
+  EXPECT_LT(std::fabs(r.m_y[asked + 3]), 0.25f * before);
+  EXPECT_LT(std::fabs(r.m_y[r.m_iNN - 1]), 0.5f * before);
+}
+
 TEST_F(AcqTest, HangUpEndsWithTheLinkErrorKeepingThePoints) {
   qevsim::Options o{20.0};
   o.hangupAfter = 1.0;

@@ -60,7 +60,7 @@ double Hold(Instrument& in, double e, double dt, int parts = 4) {
 
 // A reading of current i as a sum of n converter samples in the given width.
 bool SendSum(Instrument& in, double i, double n, int bytes) {
-  double code = in.CodeOf(i / in.RangeScale(), 1);
+  double code = in.CodeOf(in.ConverterVolts(i), 1);
   return in.SendLE(static_cast<std::uint64_t>(std::llround(code * std::max(1.0, n))), bytes);
 }
 
