@@ -164,6 +164,60 @@ TEST_F(AcqTest, ZeroCurrentOffsetsTheReadingsToZero) {
   EXPECT_LT(std::fabs(r.m_y[r.m_iNN - 1]), 0.5f * before);
 }
 
+// Small arrays: the square wave keeps three curves in them and the i-t loop merges
+// pairs of points when full; neither writes past the arrays (the sanitizer watches).
+TEST_F(AcqTest, PointCountsStayWithinTheArrays) {
+  const std::int32_t kept = g_maxPoints;
+  g_maxPoints = 60;
+  Start({200.0});
+  {
+    CRun r;
+    Common(r, 8);
+    r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.025f, r.m_freq = 25;
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    EXPECT_EQ(r.m_iNN, 20);  // a third of the arrays
+    EXPECT_FLOAT_EQ(r.m_x[40], r.m_x[0]);
+    EXPECT_FLOAT_EQ(r.m_y[0], r.m_y[20] - r.m_y[40]);
+  }
+  {
+    CRun r;
+    Common(r, 11);
+    r.m_initE = 0.0f, r.m_runTime = 10, r.m_sampleInterval = 0.05f;
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    EXPECT_LE(r.m_iNN, 60);
+    EXPECT_GE(r.m_iNN, 30);
+    EXPECT_GT(r.m_si, 0.05f);  // the interval doubled at each merge
+    for (int k = 1; k < r.m_iNN; ++k) ASSERT_GT(r.m_x[k], r.m_x[k - 1]) << k;
+    EXPECT_NEAR(r.m_x[r.m_iNN - 1], 10.0f, 2 * r.m_si);
+  }
+  g_maxPoints = kept;
+}
+
+// A stop while the first reading is awaited stores nothing.
+TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
+  struct Case { int technique, code; } cases[] = {{1, 13}, {4, 16}, {6, 19}, {8, 22}, {11, 26}};
+  Start({5.0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.technique);
+    CRun r;
+    Common(r, c.technique);
+    r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.001f;
+    r.m_sampleInterval = 0.001f, r.m_segments = 1, r.m_pulseWidth = 20.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.05f;
+    r.m_sampleWidth = 0.0167f, r.m_period = 20.0f, r.m_freq = 0.05f, r.m_runTime = 100;
+    const std::size_t before = sim_->Packets().size();
+    host_->onPump = [&] {
+      auto p = sim_->Packets();
+      for (std::size_t k = before; k < p.size(); ++k)
+        if (p[k].code == c.code) g_stopRequested = 1;
+    };
+    r.Run(nullptr);
+    host_->onPump = nullptr;
+    ClearRunRequestFlags();
+    EXPECT_EQ(r.m_abortState, 1);
+    EXPECT_EQ(r.m_iNN, 0);
+  }
+}
+
 TEST_F(AcqTest, HangUpEndsWithTheLinkErrorKeepingThePoints) {
   qevsim::Options o{20.0};
   o.hangupAfter = 1.0;

@@ -399,7 +399,7 @@ double Instrument::RangeScale() const {
 }
 
 double Instrument::ConverterVolts(double current) const {
-  return current / RangeScale() + (iBiasWord_ - 32768) * 10.0 / 32767;
+  return current / RangeScale() + (iBiasWord_ - 32768) * 10.0 / 32767 * 1.02564;  // bias DAC gain as the E bias
 }
 
 std::uint32_t Instrument::AdcCode(double volts, int channel) const {
