@@ -62,7 +62,7 @@ class AcqTest : public SimTest {
   }
   static void Common(CRun& r, int technique) {
     r.m_technique = technique;
-    r.m_sensIndex = 5, r.m_sensitivity = 1e-5f;
+    r.m_sensIndex = 4, r.m_sensitivity = 1e-5f;  // index i is 10^-(i+1) A/V
     r.m_quietTime = 0.0f;
     r.m_checkConnBeforeRun = 0;
     r.m_calibBeforeRun = 0;
@@ -72,7 +72,7 @@ class AcqTest : public SimTest {
 
 constexpr double kF = 96485.332, kRT = 8.314462 * 298.15;
 
-TEST_F(AcqTest, DISABLED_CyclicVoltammogramHasReversiblePeaks) {
+TEST_F(AcqTest, CyclicVoltammogramHasReversiblePeaks) {
   Start({100.0});
   platform::RecordingContext dc({640, 480});
   CRun r;
@@ -92,11 +92,11 @@ TEST_F(AcqTest, DISABLED_CyclicVoltammogramHasReversiblePeaks) {
   EXPECT_NEAR(r.m_x[0], 0.5f, 1e-6);
 }
 
-TEST_F(AcqTest, DISABLED_ChronoamperometryFollowsCottrell) {
+TEST_F(AcqTest, ChronoamperometryFollowsCottrell) {
   Start({50.0});
   CRun r;
   Common(r, 4);
-  r.m_sensIndex = 4, r.m_sensitivity = 1e-4f;
+  r.m_sensIndex = 3, r.m_sensitivity = 1e-4f;
   r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_pulseWidth = 1.0f, r.m_segments = 1, r.m_sampleInterval = 0.01f;
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   ASSERT_EQ(r.m_iNN, 100);
@@ -104,7 +104,7 @@ TEST_F(AcqTest, DISABLED_ChronoamperometryFollowsCottrell) {
   for (int i : {9, 29, 59, 99}) EXPECT_NEAR(-r.m_y[i] * std::sqrt(r.m_x[i]), k, 0.05 * k) << r.m_x[i];
 }
 
-TEST_F(AcqTest, DISABLED_PulseAndSquareWavePeakAtTheFormalPotential) {
+TEST_F(AcqTest, PulseAndSquareWavePeakAtTheFormalPotential) {
   struct Case { int technique; float amplitude; int points; } cases[] = {{6, 0.01f, 125}, {8, 0.025f, 125}, {2, 0, 125}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
@@ -114,7 +114,7 @@ TEST_F(AcqTest, DISABLED_PulseAndSquareWavePeakAtTheFormalPotential) {
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.004f, r.m_amplitude = c.amplitude;
     r.m_pulseWidth = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f, r.m_freq = 25, r.m_segments = 1;
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
-    ASSERT_EQ(r.m_iNN, c.points);
+    ASSERT_EQ(r.m_iNN, c.points) << r.m_abortState << " link " << r.m_linkOk << " " << host_->LastBoxText() << " mode " << r.m_wDataMode;
     if (c.technique == 2) {
       EXPECT_FLOAT_EQ(r.m_x[0], 0.5f);
       EXPECT_NEAR(r.m_x[c.points - 1], 0.004f, 1e-5);
@@ -140,6 +140,82 @@ TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {
   EXPECT_LT(r.m_iNN, 500);
   auto c = sim_->ControlBytes();
   EXPECT_EQ(std::count(c.begin(), c.end(), wire::kStopByte), 2);
+}
+
+TEST_F(AcqTest, ZeroCurrentOffsetsTheReadingsToZero) {
+  Start({20.0});
+  CRun r;
+  Common(r, 11);
+  r.m_initE = 0.0f, r.m_runTime = 4, r.m_sampleInterval = 0.05f;
+  int asked = -1;
+  host_->onPump = [&] {
+    if (asked < 0 && r.m_iNN >= 20) asked = r.m_iNN, g_zeroCurrentRequested = 1;
+  };
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  ASSERT_GT(asked, 0);
+  EXPECT_EQ(g_zeroCurrentRequested, 0);
+  auto c = sim_->ControlBytes();
+  EXPECT_EQ(std::count(c.begin(), c.end(), 2), 1);
+  ASSERT_GT(r.m_iNN, asked + 10);
+  const float before = std::fabs(r.m_y[asked - 1]);
+  ASSERT_GT(before, 1e-6f);  // a reduction current was flowing
+  // Right after the request the reading sits near zero; the decay then drifts past it.
+  EXPECT_LT(std::fabs(r.m_y[asked + 3]), 0.25f * before);
+  EXPECT_LT(std::fabs(r.m_y[r.m_iNN - 1]), 0.5f * before);
+}
+
+// Small arrays: the square wave keeps three curves in them and the i-t loop merges
+// pairs of points when full; neither writes past the arrays (the sanitizer watches).
+TEST_F(AcqTest, PointCountsStayWithinTheArrays) {
+  const std::int32_t kept = g_maxPoints;
+  g_maxPoints = 60;
+  Start({200.0});
+  {
+    CRun r;
+    Common(r, 8);
+    r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.025f, r.m_freq = 25;
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    EXPECT_EQ(r.m_iNN, 20);  // a third of the arrays
+    EXPECT_FLOAT_EQ(r.m_x[40], r.m_x[0]);
+    EXPECT_FLOAT_EQ(r.m_y[0], r.m_y[20] - r.m_y[40]);
+  }
+  {
+    CRun r;
+    Common(r, 11);
+    r.m_initE = 0.0f, r.m_runTime = 10, r.m_sampleInterval = 0.05f;
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    EXPECT_LE(r.m_iNN, 60);
+    EXPECT_GE(r.m_iNN, 30);
+    EXPECT_GT(r.m_si, 0.05f);  // the interval doubled at each merge
+    for (int k = 1; k < r.m_iNN; ++k) ASSERT_GT(r.m_x[k], r.m_x[k - 1]) << k;
+    EXPECT_NEAR(r.m_x[r.m_iNN - 1], 10.0f, 2 * r.m_si);
+  }
+  g_maxPoints = kept;
+}
+
+// A stop while the first reading is awaited stores nothing.
+TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
+  struct Case { int technique, code; } cases[] = {{1, 13}, {4, 16}, {6, 19}, {8, 22}, {11, 26}};
+  Start({5.0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.technique);
+    CRun r;
+    Common(r, c.technique);
+    r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.001f;
+    r.m_sampleInterval = 0.001f, r.m_segments = 1, r.m_pulseWidth = 20.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.05f;
+    r.m_sampleWidth = 0.0167f, r.m_period = 20.0f, r.m_freq = 0.05f, r.m_runTime = 100;
+    const std::size_t before = sim_->Packets().size();
+    host_->onPump = [&] {
+      auto p = sim_->Packets();
+      for (std::size_t k = before; k < p.size(); ++k)
+        if (p[k].code == c.code) g_stopRequested = 1;
+    };
+    r.Run(nullptr);
+    host_->onPump = nullptr;
+    ClearRunRequestFlags();
+    EXPECT_EQ(r.m_abortState, 1);
+    EXPECT_EQ(r.m_iNN, 0);
+  }
 }
 
 TEST_F(AcqTest, HangUpEndsWithTheLinkErrorKeepingThePoints) {

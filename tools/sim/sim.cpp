@@ -184,7 +184,7 @@ double Cell::Step(double e, double dt) {
   c_[kN - 1] = d_[kN - 1] / b_[kN - 1];
   for (int i = kN - 2; i >= 0; --i) c_[i] = (d_[i] - cc_[i] * c_[i + 1]) / b_[i];
   // Flux of O toward the electrode from a second-order one-sided difference.
-  double h1 = x_[1], h2 = x_[2];
+  double h1 = x_[1] - x_[0], h2 = x_[2] - x_[1];
   double g = ((c_[1] - c_[0]) / h1 * (h1 + h2) - (c_[2] - c_[0]) / (h1 + h2) * h1) / h2;
   double faradaic = -kFaraday * p_.area * d * g;
   double charging = 0;
@@ -327,7 +327,24 @@ void Instrument::DrainControl() {
     if (b < 0) return;
     if (b == wire::kStopByte || b == wire::kPauseByte || b == wire::kResumeByte || b == wire::kReverseByte)
       Control(static_cast<std::uint8_t>(b));
+    else if (b == kZeroCurrentByte)
+      ZeroCurrent();
   }
+}
+
+// Zero Current during a run: acknowledge with 254 254, then take the bare
+// current-bias word (low byte first). A word that does not come is dropped.
+void Instrument::ZeroCurrent() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    controlBytes_.push_back(kZeroCurrentByte);
+  }
+  const std::uint8_t ack[2] = {254, 254};
+  if (!Send(ack, 2)) return;
+  int lo = ReadByte(2000);
+  int hi = lo < 0 ? -1 : ReadByte(2000);
+  if (lo < 0 || hi < 0) return;
+  iBiasWord_ = lo | (hi << 8);
 }
 
 bool Instrument::Pace(double simSeconds) {
@@ -374,10 +391,15 @@ double Instrument::VoltsPerCount() const {
   return kVoltsPerCount[std::clamp(potentialRange_, 0, 5)];
 }
 
+// A range code R is a converter of 10^-R A/V; each x10 gain stage behind it
+// takes one more decade off, so range code plus stages is the decade.
 double Instrument::RangeScale() const {
-  if (sensCode_ <= 0) return 1;
-  if (sensCode_ > 12) return 1e-12;
-  return std::pow(10.0, -sensCode_);
+  int decade = std::clamp(sensCode_ + gainStages_, 0, 12);
+  return std::pow(10.0, -decade);
+}
+
+double Instrument::ConverterVolts(double current) const {
+  return current / RangeScale() + (iBiasWord_ - 32768) * 10.0 / 32767 * 1.02564;  // bias DAC gain as the E bias
 }
 
 std::uint32_t Instrument::AdcCode(double volts, int channel) const {
@@ -402,6 +424,7 @@ void Instrument::Apply(const Packet& p) {
     case 3: e1Word_ = w(0); break;
     case 4: eBiasWord_ = w(0); break;
     case 9: adcRange1_ = w(0); adcRange2_ = w(1); break;
+    case 11: iBiasWord_ = w(0); break;
     case 10: adcInput_ = w(0); break;
     case 31: case 32: case 33: case 34: cell_.Reset(); break;  // gas and stirring refresh the solution
     case 36: immediateCell_ = true; immediateE_ = (w(0) - 32768) * 10.0 / 32767; break;
@@ -449,7 +472,7 @@ void Instrument::Answer(const Packet& p) {
         double dt = std::max(1e-4, (now - lastStepTime_) * opt_.speed);
         lastStepTime_ = now;
         double i = (cellOn_ && !openCircuit_) ? cell_.Step(CellPotential(), dt) : cell_.Noise();
-        volts = i / RangeScale();
+        volts = ConverterVolts(i);
         channel = input == 2 ? 2 : 1;
       } else if (input == 10) {
         volts = DacPotential();  // ADC 2's calibration input

@@ -117,6 +117,9 @@ class Instrument {
   double CellPotential() const;
   // Amperes per volt of the present current range.
   double RangeScale() const;
+  // Volts at the channel-1 converter for a cell current: the range's volts plus
+  // the current-bias offset (command 11, or the Zero Current handshake).
+  double ConverterVolts(double current) const;
   // Volts per count of the E1 DAC in the present potential range.
   double VoltsPerCount() const;
   double Speed() const { return opt_.speed; }
@@ -126,7 +129,7 @@ class Instrument {
   // ---- what tests look at (thread-safe copies) ----
   std::vector<Packet> Packets() const;
   std::vector<std::uint8_t> IdBytes() const;
-  std::vector<std::uint8_t> ControlBytes() const;  // stop/pause/resume/reverse bytes seen
+  std::vector<std::uint8_t> ControlBytes() const;  // stop/pause/resume/reverse/zero-current bytes seen
   std::string FirmwareText() const;                // the HEX text of the last upload
   int FirmwareRecords() const;                     // valid data records of the last upload (-1: bad file)
   std::vector<std::uint8_t> Store() const;
@@ -140,6 +143,8 @@ class Instrument {
   int ReadWord(int timeoutMs);
   void Control(std::uint8_t b);
   void DrainControl();
+  void ZeroCurrent();
+  static constexpr std::uint8_t kZeroCurrentByte = 2;
   bool HandlePacket(int firstByte);
   void Apply(const Packet& p);
   void Answer(const Packet& p);
@@ -165,6 +170,7 @@ class Instrument {
   double immediateE_ = 0;
   int gainStages_ = 0;  // channel-1 x10 stages on (command 8)
   int sensCode_ = 6, adcRange1_ = 1, adcRange2_ = 1, adcInput_ = 0;
+  int iBiasWord_ = 32768;  // current-bias DAC (offset added at the converter)
   int tableCheck_ = 0;
   std::uint8_t store_[4096];
   double lastStepTime_ = 0;  // when the cell was last advanced

@@ -60,7 +60,7 @@ double Hold(Instrument& in, double e, double dt, int parts = 4) {
 
 // A reading of current i as a sum of n converter samples in the given width.
 bool SendSum(Instrument& in, double i, double n, int bytes) {
-  double code = in.CodeOf(i / in.RangeScale(), 1);
+  double code = in.CodeOf(in.ConverterVolts(i), 1);
   return in.SendLE(static_cast<std::uint64_t>(std::llround(code * std::max(1.0, n))), bytes);
 }
 
@@ -138,7 +138,7 @@ void StepStream(Instrument& in, const Packet& p) {
 // Differential and normal pulse: base and pulse phases of each period.
 void PulseStream(Instrument& in, const Packet& p) {
   Words w{p};
-  const double t0 = w.Timer(7), t1 = w.Timer(11);
+  const double t0 = w.Timer(8), t1 = w.Timer(12);  // words 8-11 and 12-15: base and pulse phases
   const long points = w[16];
   const int mode = w[19];
   const bool normal = w[20] == 1;
