@@ -252,6 +252,9 @@ class CEcDoc : public platform::Document {
   static std::function<int(CEcDoc&, std::int32_t word, std::int32_t& reply)> s_switchMultiplexer;
   // the settings dialogs of the two commands; true when the series is to start.
   static std::function<bool(CEcDoc&)> s_repeatDialog, s_multiplexDialog;
+  // Installs the series hooks that are still unset: the two settings dialogs, the prompts between
+  // runs, the text listing of a numbered save and the report's file reader (ecdoc_controls.cpp).
+  static void InstallControlHooks();
   // Macro language: the runner, the interpreter of one line, and the starters.
   void RunMacro();
   std::int32_t ExecMacroCommand();

@@ -47,6 +47,7 @@ int Prompt(CEcDoc& doc, int kind, const std::string& base, int next, int total, 
 }  // namespace
 
 void CEcDoc::RegisterRepeatCommands() {
+  InstallControlHooks();
   OnCmd(ID_CONTROL_REPETITIVE_RUNS, [this] { OnControlRepetitiveRuns(); });
   OnCmd(ID_CONTROL_MULTIPLEXER, [this] { OnControlMultiplexer(); });
 }

@@ -1,6 +1,9 @@
 #include "setup/repeat.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "dataproc/dataproc.h"
 
 #include "platform/text.h"
 
@@ -54,11 +57,128 @@ std::string FitText(const Fit& f) {
 double InvSqrt(double t) { return t > 0 ? 1.0 / std::sqrt(t) : 0.0; }
 double Sqrt(double t) { return t > 0 ? std::sqrt(t) : 0.0; }
 
+// The peak shape of the search: the combo choice minus 1, or the technique's own with "Default".
+int ReportShape(const ExperimentParams& p, int peakShape) {
+  if (peakShape >= 1 && peakShape <= 3) return peakShape - 1;
+  switch (p.m_technique) {
+    case 0: case 1: case 3: case 27: return 1;
+    case 2: return p.m_polarographic ? 2 : 1;
+    case 7: case 13: return 2;
+    case 19: return p.m_incrE != 0 ? 1 : 0;
+    default: return 0;
+  }
+}
+
+// One search over [from, to) of the curve already in dp.m_x/m_y; its peaks as report text.
+std::string SearchText(CDataProc& dp, std::int32_t from, std::int32_t to, int shape, int direction, bool derivative,
+                       bool timeAxis, bool perScanRate, float scanRate) {
+  std::string s;
+  if (to - from < 2) return s;
+  dp.m_peakShape = shape;
+  dp.m_peakPolarity = static_cast<float>(direction);
+  dp.m_derivPeakPolarity = direction;
+  if (derivative)
+    dp.SearchDerivativePeaks(from, to);
+  else
+    dp.SearchPeaks(from, to);
+  const char* unit = perScanRate ? "C" : "VA";
+  for (int k = 0; k < dp.m_peakCount && k < CDataProc::kPeakTableSize; ++k) {
+    if (dp.m_peakHeight[k] == 0.0f) continue;  // a peak of zero height is not reported
+    const int kind = derivative ? 0 : shape;
+    if (kind == 2) {
+      s += platform::Format("Ew (V) = %.3f\t", dp.m_peakX[k]) + platform::Format("iw (A) = %.3e\t", dp.m_peakHeight[k]);
+      continue;
+    }
+    s += timeAxis ? platform::Format("tp (s) = %.2f\t", dp.m_peakX[k]) : platform::Format("Ep (V) = %.3f\t", dp.m_peakX[k]);
+    s += platform::Format("ip (A) = %.3e\t", dp.m_peakHeight[k]);
+    double area = dp.m_peakArea[k];
+    if (perScanRate) area = scanRate != 0 ? area / scanRate : 0.0;
+    s += platform::Format(kind == 0 ? "Ap (%s) = " : "Ah (%s) = ", unit) + platform::Format("%.3e\t", area);
+  }
+  return s;
+}
+
+// The peak results of the searching techniques.
+std::string PeakResults(const ReportData& d, int dataType, int peakShape) {
+  const ExperimentParams& p = d.params;
+  const std::int32_t t = p.m_technique;
+  const std::int32_t n = std::min<std::int32_t>(d.n, static_cast<std::int32_t>(d.x.size()));
+  if (n < 2) return "";
+  const std::int32_t ny = static_cast<std::int32_t>(d.y.size());
+  CDataProc dp(n + 1);
+  if (!dp.Ok() || dp.Capacity() < n) return "";
+  const int P = p.m_initPolarity != 0 ? 1 : 0;
+  const float si = p.m_dataInterval != 0 ? p.m_dataInterval : p.m_si;
+  dp.m_technique = t;
+  dp.m_scanRate = p.m_scanRate;
+  dp.m_sampleInterval = si != 0 ? si : 0.001f;
+  const int shape = ReportShape(p, peakShape);
+  auto load = [&](std::int32_t offset, bool backwards) {
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::int32_t j = backwards ? n - 1 - i : i;
+      dp.m_x[i] = d.x[j];
+      dp.m_y[i] = offset + j < ny ? d.y[offset + j] : 0.0f;
+    }
+  };
+  load(0, false);
+  const bool typed = t == 0 || t == 1 || t == 2 || t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 13 || t == 22;
+  if (typed && dataType == 1) {
+    dp.m_semiMode = 0;
+    dp.SemiDerivOrInteg(0, n);
+  } else if (typed && dataType == 2) {
+    dp.m_derivOrder = 1;
+    dp.m_derivPoints = 15;
+    dp.Derivative(0, n);
+  }
+  switch (t) {
+    case 0: {
+      std::string s;
+      const float lowE = p.m_lowE, highE = p.m_highE;
+      const float sweep = dp.m_sampleInterval;
+      const float dSeg = P == 0 ? (p.m_initE - lowE) / sweep : (highE - p.m_initE) / sweep;
+      const float w = (highE - lowE) / sweep;
+      const int segments = std::max(1, static_cast<int>(p.m_segments));
+      for (int k = 1; k <= segments; ++k) {
+        std::int64_t from = 0, to = static_cast<std::int64_t>(dSeg);
+        if (k >= 2) {
+          from = static_cast<std::int64_t>((k - 2) * static_cast<double>(w) + dSeg + 0.001);
+          to = static_cast<std::int64_t>((k - 1) * static_cast<double>(w) + dSeg + 0.001);
+        }
+        from = std::clamp<std::int64_t>(from, 0, n);
+        to = std::clamp<std::int64_t>(to, 0, n);
+        s += SearchText(dp, static_cast<std::int32_t>(from), static_cast<std::int32_t>(to), shape,
+                        k % 2 ? P : 1 - P, false, false, true, p.m_scanRate);
+      }
+      return s;
+    }
+    case 8: {
+      std::string s = SearchText(dp, 0, n, shape, P, false, false, false, 0);
+      load(n, false);
+      s += SearchText(dp, 0, n, 1, P, false, false, false, 0);
+      load(2 * n, true);
+      s += SearchText(dp, 0, n, 1, 1 - P, false, false, false, 0);
+      return s;
+    }
+    case 11: case 20: case 33:
+      return SearchText(dp, 0, n, shape, P, true, true, true, p.m_scanRate);
+    case 18:
+      for (std::int32_t i = 0; i < n; ++i) dp.m_y[i] = dp.m_y[i] - (n + i < ny ? d.y[n + i] : 0.0f);
+      return SearchText(dp, 0, n, shape, P, true, true, true, p.m_scanRate);
+    case 19:
+      if (p.m_incrE == 0) return SearchText(dp, 0, n, shape, P, true, true, true, p.m_scanRate);
+      return SearchText(dp, 0, n, shape, P, false, false, false, 0);
+    case 9:
+      return SearchText(dp, 0, n, shape, shape == 0 ? 0 : P, false, false, false, 0);
+    case 1:
+      return SearchText(dp, 0, n, shape, P, false, false, true, p.m_scanRate);
+    default:
+      return SearchText(dp, 0, n, shape, P, false, false, false, 0);
+  }
+}
+
 }  // namespace
 
 std::string ReportResults(const ReportData& d, int dataType, int peakShape) {
-  (void)dataType;
-  (void)peakShape;
   const ExperimentParams& p = d.params;
   const std::int32_t n = std::min<std::int32_t>(d.n, static_cast<std::int32_t>(d.x.size()));
   const auto X = [&](std::int64_t i) -> double { return i >= 0 && i < static_cast<std::int64_t>(d.x.size()) ? d.x[i] : 0.0; };
@@ -100,9 +220,11 @@ std::string ReportResults(const ReportData& d, int dataType, int peakShape) {
       s += platform::Format("Net Q (C) = %.3e\t", q - i * X(2 * static_cast<std::int64_t>(n) - 1));
       return s;
     }
-    default:
-      // Peak results of the other techniques are not part of this report yet.
+    case 10:
+    case 30:
       return "";
+    default:
+      return PeakResults(d, dataType, peakShape);
   }
 }
 

@@ -1,0 +1,246 @@
+// The series' dialogs and prompts through the headless host, and a repetitive series
+// with a fake runner that saves numbered files and writes the report.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/ecdoc.h"
+#include "app/settings.h"
+#include "app/test_doc_fixture.h"
+#include "controls/runprompts.h"
+#include "controls/seriesdlg.h"
+#include "setup/runentry.h"
+
+void InstallRunnerHooks();
+
+namespace {
+
+using platform::Dialog;
+
+class Controls : public DocFolder {};
+
+TEST_F(Controls, RepetitiveRunsDialogExchangeAndRange) {
+  CEcDoc doc;
+  host_->boxes.clear();
+  doc.m_repeat.runs = 4;
+  doc.m_repeat.interval = 10;
+  doc.m_repeat.promptMode = 1;
+  doc.m_repeat.reportPeakShape = 2;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    EXPECT_EQ(d.Caption(), "Repetitive Runs");
+    EXPECT_EQ(d.GetText(CMrun::kIdRuns), "4");
+    EXPECT_EQ(d.GetText(CMrun::kIdInterval), "10");
+    EXPECT_EQ(d.CheckedRadio(CMrun::kIdPromptNone), 1);
+    EXPECT_EQ(d.ItemCount(CMrun::kIdPeakShape), 4);
+    EXPECT_EQ(d.ItemText(CMrun::kIdPeakShape, 3), "Sygmoidal");
+    EXPECT_EQ(d.ItemText(CMrun::kIdDataType, 1), "Semi-derivative");
+    EXPECT_EQ(d.GetSel(CMrun::kIdPeakShape), 2);
+    // Out of range: the prompt, and the dialog stays open.
+    d.SetText(CMrun::kIdRuns, "0");
+    d.Command(CMrun::kIdRepetitiveRun);
+    EXPECT_FALSE(d.Ended());
+    d.SetText(CMrun::kIdRuns, "1000000");
+    d.Command(platform::kIdcOk);
+    EXPECT_FALSE(d.Ended());
+    d.SetText(CMrun::kIdRuns, "999999");
+    d.CheckRadio(CMrun::kIdPromptNone, 2);
+    d.SetSel(CMrun::kIdDataType, 2);
+    d.Command(CMrun::kIdRepetitiveRun);
+    EXPECT_TRUE(d.Ended());
+  });
+  ASSERT_TRUE(CEcDoc::s_repeatDialog(doc));
+  EXPECT_EQ(host_->boxes.size(), 2u);
+  EXPECT_EQ(doc.m_repeat.runs, 999999);
+  EXPECT_EQ(doc.m_repeat.promptMode, 2);
+  EXPECT_EQ(doc.m_repeat.reportDataType, 2);
+
+  // OK keeps the settings without starting; Cancel keeps nothing.
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.SetText(CMrun::kIdRuns, "3");
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_FALSE(CEcDoc::s_repeatDialog(doc));
+  EXPECT_EQ(doc.m_repeat.runs, 3);
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.SetText(CMrun::kIdRuns, "7");
+    d.Command(platform::kIdcCancel);
+  });
+  EXPECT_FALSE(CEcDoc::s_repeatDialog(doc));
+  EXPECT_EQ(doc.m_repeat.runs, 3);
+}
+
+TEST(SeriesPath, BrowseKeepsFoldersWithDots) {
+  const struct {
+    const char* chosen;
+    const char* base;
+    const char* folder;
+  } cases[] = {
+      {"/data/test.bin", "/data/test", "/data"},
+      {"/run.2/a.bin", "/run.2/a", "/run.2"},
+      {"/d/a.b.bin", "/d/a", "/d"},
+  };
+  for (const auto& c : cases) {
+    std::string base, folder;
+    SplitSeriesPath(c.chosen, base, folder);
+    EXPECT_EQ(base, c.base) << c.chosen;
+    EXPECT_EQ(folder, c.folder) << c.chosen;
+  }
+}
+
+TEST_F(Controls, MultiplexerDialogChannelsAndRange) {
+  CEcDoc doc;
+  host_->boxes.clear();
+  g_multiplexSettings[0] = 1;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    EXPECT_EQ(d.GetCheck(CMplexer::ChannelControl(1)), 1);
+    EXPECT_EQ(d.GetCheck(CMplexer::ChannelControl(12)), 0);
+    d.SetCheck(CMplexer::ChannelControl(1), 0);
+    d.SetCheck(CMplexer::ChannelControl(12), 1);
+    d.SetCheck(CMplexer::ChannelControl(64), 1);
+    d.SetText(CMplexer::kIdChannel, "65");
+    d.Command(CMplexer::kIdSetChannel);  // refused by the range prompt: nothing sent
+    d.SetText(CMplexer::kIdChannel, "9");
+    d.Command(CMplexer::kIdSetChannel);  // no instrument
+    d.CheckRadio(CMplexer::kIdPromptNone, 1);
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_FALSE(CEcDoc::s_multiplexDialog(doc));  // OK only keeps the settings
+  ASSERT_EQ(host_->boxes.size(), 2u);
+  EXPECT_EQ(host_->boxes[1].spec.text, "Link Failed.");
+  EXPECT_EQ(g_multiplexSettings[0], 0);
+  EXPECT_EQ(g_multiplexSettings[11], 1);
+  EXPECT_EQ(g_multiplexSettings[63], 1);
+  EXPECT_EQ(doc.m_multiplexChannel, 9);
+  EXPECT_EQ(doc.m_repeat.promptMode, 1);
+  for (auto& c : g_multiplexSettings) c = 0;
+}
+
+// Runs the modal prompt on the fake clock: 200 ms steps until it closes (or a minute passes).
+int RunOnClock(platform::HeadlessHost& h, Dialog& dlg, std::uint32_t& closedAt, int cancelAfterMs = -1) {
+  h.fakeClock = true;
+  h.fakeNow = 5000;
+  h.dialogScripts.push_back([&h, &closedAt, cancelAfterMs](Dialog& d) {
+    for (int step = 0; step < 300 && !d.Ended(); ++step) {
+      if (cancelAfterMs >= 0 && h.fakeNow - 5000 >= static_cast<std::uint32_t>(cancelAfterMs)) {
+        d.Command(platform::kIdcCancel);
+        break;
+      }
+      h.Sleep(200);
+      h.PumpMessages();
+    }
+    closedAt = h.fakeNow - 5000;
+  });
+  return dlg.DoModal();
+}
+
+TEST_F(Controls, CountdownPromptEndsByItselfOrIsCancelled) {
+  std::uint32_t at = 0;
+  {
+    CMrunPrm1 p;
+    p.m_interval = p.m_remaining = 10;
+    p.m_nextRun = 2, p.m_total = 3;
+    EXPECT_EQ(RunOnClock(host_.get(), p, at), platform::kIdOk);
+    EXPECT_GE(at, 10000u);
+    EXPECT_LE(at, 10200u);
+    EXPECT_EQ(p.GetText(CRunPromptBase::kIdRemaining), "0");
+  }
+  {
+    CMrunPrm1 p;
+    p.m_interval = p.m_remaining = 10;
+    EXPECT_EQ(RunOnClock(host_.get(), p, at, 3000), platform::kIdCancel);
+    EXPECT_EQ(p.GetText(CRunPromptBase::kIdRemaining), "7");
+  }
+  {
+    // The manual prompt counts up and waits for the user.
+    CMrunPrm2 p;
+    EXPECT_EQ(RunOnClock(host_.get(), p, at, 4000), platform::kIdCancel);
+    EXPECT_EQ(p.GetText(CRunPromptBase::kIdTime), "4");
+  }
+}
+
+TEST_F(Controls, PausedTimeIsNotCounted) {
+  auto& h = host_.get();
+  h.fakeClock = true;
+  CMrunPrm1 p;
+  p.m_interval = p.m_remaining = 5;
+  h.dialogScripts.push_back([&h](Dialog& d) {
+    auto run = [&](int ms) {
+      for (int t = 0; t < ms && !d.Ended(); t += 200) {
+        h.Sleep(200);
+        h.PumpMessages();
+      }
+    };
+    run(2000);
+    d.Command(CRunPromptBase::kIdPause);
+    run(30000);
+    EXPECT_EQ(d.GetText(CRunPromptBase::kIdRemaining), "3");
+    d.Command(CRunPromptBase::kIdPause);
+    run(2800);
+    EXPECT_FALSE(d.Ended());
+    run(400);
+    EXPECT_TRUE(d.Ended());
+  });
+  EXPECT_EQ(p.DoModal(), platform::kIdOk);
+}
+
+class Series : public DocFolder {
+ protected:
+  void TearDown() override {
+    CEcDoc::s_runRunner = nullptr;
+    CEcDoc::s_saveDataTo = nullptr;
+    CEcDoc::s_sendStopByte = nullptr;
+    CEcDoc::s_switchMultiplexer = nullptr;
+    DocFolder::TearDown();
+  }
+};
+
+TEST_F(Series, TwoRunsSaveNumberedFilesAndReportPeaks) {
+  InstallRunnerHooks();
+  int runs = 0;
+  // A linear sweep whose peak lies at point 600 (700 on the second run); the document lays out
+  // the potentials from the sweep's parameters (0 V down by 1 mV a point).
+  CEcDoc::s_runRunner = [&runs](RunnerSettings&, RunnerResults& out, platform::DrawContext*) {
+    ++runs;
+    const int n = 1001;
+    const float centre = runs == 1 ? 0.1f : 0.2f;  // e at points 600 and 700
+    for (int i = 0; i < n && i < out.length; ++i) {
+      const float e = -0.5f + 0.001f * static_cast<float>(i);
+      out.x[i] = e;
+      out.y[i] = 1e-6f * std::exp(-(e - centre) * (e - centre) / (2 * 0.06f * 0.06f));
+    }
+    out.m_iNN = n;
+    out.m_pointCount = n;
+    return 1;
+  };
+  CEcDoc doc;
+  doc.m_params.m_technique = 1;  // linear sweep: one search over the whole sweep
+  doc.m_params.m_incrE = 0.001f;
+  doc.m_params.m_highE = 0.5f;
+  doc.m_params.m_lowE = -0.5f;
+  doc.m_params.m_initE = -0.5f;
+  doc.m_params.m_finalE = 0.5f;
+  doc.m_repeat.runs = 2;
+  doc.m_repeat.reportEnable = 1;
+  doc.m_repeat.baseName = Path("ser.bin");
+  doc.RunRepetitiveSeries();
+  EXPECT_EQ(runs, 2);
+  EXPECT_TRUE(std::filesystem::exists(Path("ser1.bin")));
+  EXPECT_TRUE(std::filesystem::exists(Path("ser2.bin")));
+  std::ifstream in(Path("serRep.txt"));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ReportData rd;
+  ASSERT_TRUE(CEcDoc::s_readReportData(Path("ser1.bin"), rd));
+  EXPECT_EQ(rd.params.m_technique, 1);
+  EXPECT_EQ(rd.n, 1001);
+  ASSERT_EQ(lines.size(), 2u) << (host_->boxes.empty() ? "" : host_->LastBoxText());
+  EXPECT_EQ(lines[0].rfind(Path("ser1.bin") + "\t", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("\tEp (V) = -0.600\tip (A) = 1.003e-006\tAh (C) = "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\tEp (V) = -0.700\tip (A) = 1.003e-006\t"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("ip (A) = "), std::string::npos) << lines[1];
+}
+
+}  // namespace
