@@ -401,11 +401,6 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
   }
 }
 
-// The SECM image frame and the plot toggles belong to their loops; until then a request is taken.
-void CRun::DrawSecmImageFrame(platform::DrawContext*) { g_runRedrawRequested = 0; }
-void CRun::ToggleAbsoluteCurrentPlot(platform::DrawContext*) { g_runPlotToggleRequested = 0; }
-void CRun::ToggleImpedancePlot(platform::DrawContext*) { g_runPlotToggleRequested = 0; }
-
 // ------------------------------------------------------------------ switch words
 
 void CRun::SetOpenCircuit(std::uint32_t on) { m_wOpenCircuit = static_cast<std::int32_t>(on); SendCommand(91); SleepMs(3); }

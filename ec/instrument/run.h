@@ -124,7 +124,7 @@ class CRun {
   void SetIncrementWords2(float dE);
   void SetIncrementWordsScaled(float dE);
 
-  // Later work draws the live-plot frame here; the command layer calls them.
+  // The live-plot frame and the plot toggles (run_plot_*.cpp); the waits call them.
   void DrawRunFrame(platform::DrawContext* dc);
   void DrawSecmImageFrame(platform::DrawContext* dc);
   void ToggleAbsoluteCurrentPlot(platform::DrawContext* dc);
@@ -377,6 +377,7 @@ class CRun {
   std::int32_t m_startTick = 0;
   std::int32_t m_lastRemainTick = 0;
   std::int32_t m_impedancePlotReady = 0;  // set by the impedance plot routines
+  std::int32_t m_bePlotCharge = 0;        // bulk electrolysis live plot: 1 charge, 0 relative current
   std::string m_statusText;
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.

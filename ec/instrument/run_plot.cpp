@@ -12,6 +12,7 @@
 
 #include "app/frameflags.h"
 #include "instrument/run.h"
+#include "instrument/run_plot_layout.h"
 #include "instrument/runflags.h"
 #include "platform/draw.h"
 
@@ -57,21 +58,42 @@ std::int32_t CRun::GetYAxisFlip() const {
   return y;
 }
 
-void CRun::SetPlotMapping(platform::DrawContext* dc) {
-  const int w = m_clientWidth, h = m_clientHeight;
+LivePaneRect FullClientRect(int w, int h) { return {0, h, w, h}; }
+
+LivePaneRect SideBySideRect(int w, int h, int side) {
   const int ew = static_cast<int>(w / 2.0 * 0.9), eh = static_cast<int>(0.9 * h);
-  SetViewport(dc, static_cast<int>(0.05 * w), h - static_cast<int>(0.05 * h), ew, eh);
-  m_graph.m_cxViewport = ew, m_graph.m_cyViewport = eh;
+  const int x0 = side == 0 ? static_cast<int>(0.05 * w) : static_cast<int>(w / 2.0 + static_cast<int>(0.05 * w));
+  return {x0, h - static_cast<int>(0.05 * h), ew, eh};
+}
+
+LivePaneRect StackedPaneRect(int w, int h, int n, int index) {
+  const int height = n == 3 ? static_cast<int>(0.32 * h) : static_cast<int>(0.48 * h);
+  int y0 = h - static_cast<int>(0.02 * h);
+  if (index == 1) y0 = h - static_cast<int>((n == 3 ? h / 3.0 : h / 2.0) + 0.02 * h);
+  if (index == 2) y0 = h - static_cast<int>(2.0 * h / 3.0 + 0.02 * h);
+  return {0, y0, w, height};
+}
+
+LivePaneRect DualPaneRect(int w, int h, int n, int pane) {
+  LivePaneRect r = StackedPaneRect(w, h, n, (pane - 1) % 3);
+  r.x0 = pane <= 3 ? static_cast<int>(0.025 * w) : static_cast<int>(w / 2.0 + 0.025 * w);
+  r.width = static_cast<int>(w / 2.0 * 0.9);
+  return r;
+}
+
+void CRun::SetPlotMapping(platform::DrawContext* dc) {
+  const LivePaneRect r = SideBySideRect(m_clientWidth, m_clientHeight, 0);
+  SetViewport(dc, r.x0, r.y0, r.width, r.height);
+  m_graph.m_cxViewport = r.width, m_graph.m_cyViewport = r.height;
   m_graph.m_bXReversed = GetXAxisFlip(), m_graph.m_bYReversed = GetYAxisFlip();
   m_graph.m_fXMin = m_plotArea[0], m_graph.m_fXMax = m_plotArea[1];
   m_graph.m_fYMin = m_plotArea[2], m_graph.m_fYMax = m_plotArea[3];
 }
 
 void CRun::SetPlotMappingHalf(platform::DrawContext* dc) {
-  const int w = m_clientWidth, h = m_clientHeight;
-  const int ew = static_cast<int>(w / 2.0 * 0.9), eh = static_cast<int>(0.9 * h);
-  SetViewport(dc, static_cast<int>(w / 2.0 + static_cast<int>(0.05 * w)), h - static_cast<int>(0.05 * h), ew, eh);
-  m_graph.m_cxViewport = ew, m_graph.m_cyViewport = eh;
+  const LivePaneRect r = SideBySideRect(m_clientWidth, m_clientHeight, 1);
+  SetViewport(dc, r.x0, r.y0, r.width, r.height);
+  m_graph.m_cxViewport = r.width, m_graph.m_cyViewport = r.height;
   m_graph.m_bXReversed = GetXAxisFlip(), m_graph.m_bYReversed = GetYAxisFlip();
   m_graph.m_fXMin = m_plotAreaHalf[0], m_graph.m_fXMax = m_plotAreaHalf[1];
   m_graph.m_fYMin = m_plotAreaHalf[2], m_graph.m_fYMax = m_plotAreaHalf[3];
@@ -85,40 +107,29 @@ void CRun::SetPaneViewport(platform::DrawContext* dc, int x0, int y0, int width,
 }
 
 namespace {
-struct PaneGeometry {
-  int y0, height;
-};
-PaneGeometry StackedPane(int h, int n, int index) {
-  const int height = n == 3 ? static_cast<int>(0.32 * h) : static_cast<int>(0.48 * h);
-  const int top = h - static_cast<int>(0.02 * h);
-  if (index == 0) return {top, height};
-  if (index == 1) return {h - static_cast<int>((n == 3 ? h / 3.0 : h / 2.0) + 0.02 * h), height};
-  return {h - static_cast<int>(2.0 * h / 3.0 + 0.02 * h), height};
-}
+// The stacked layouts know 2 or 3 panes; a single scale keeps the full client.
+int StackCount(int n) { return std::clamp(n, 2, 3); }
 }  // namespace
 
 void CRun::SetPane1(platform::DrawContext* dc) {
   if (m_scalesDuringRun <= 1) return;
-  PaneGeometry g = StackedPane(m_clientHeight, m_scalesDuringRun, 0);
-  SetPaneViewport(dc, 0, g.y0, m_clientWidth, g.height, 0);
+  const LivePaneRect r = StackedPaneRect(m_clientWidth, m_clientHeight, StackCount(m_scalesDuringRun), 0);
+  SetPaneViewport(dc, r.x0, r.y0, r.width, r.height, 0);
 }
 void CRun::SetPane2(platform::DrawContext* dc) {
-  PaneGeometry g = StackedPane(m_clientHeight, m_scalesDuringRun, 1);
-  SetPaneViewport(dc, 0, g.y0, m_clientWidth, g.height, 1);
+  const LivePaneRect r = StackedPaneRect(m_clientWidth, m_clientHeight, StackCount(m_scalesDuringRun), 1);
+  SetPaneViewport(dc, r.x0, r.y0, r.width, r.height, 1);
 }
 void CRun::SetPane3(platform::DrawContext* dc) {
-  PaneGeometry g = StackedPane(m_clientHeight, m_scalesDuringRun, 2);
-  SetPaneViewport(dc, 0, g.y0, m_clientWidth, g.height, 2);
+  const LivePaneRect r = StackedPaneRect(m_clientWidth, m_clientHeight, StackCount(m_scalesDuringRun), 2);
+  SetPaneViewport(dc, r.x0, r.y0, r.width, r.height, 2);
 }
 
 void CRun::SetDualPane(platform::DrawContext* dc, int pane) {
   if (pane < 1 || pane > 6) return;
   if ((pane == 1 || pane == 4) && m_scalesDuringRun <= 1) return;
-  const int w = m_clientWidth;
-  const int index = (pane - 1) % 3;
-  PaneGeometry g = StackedPane(m_clientHeight, std::max(m_scalesDuringRun, 2), index);
-  const int x0 = pane <= 3 ? static_cast<int>(0.025 * w) : static_cast<int>(w / 2.0 + 0.025 * w);
-  SetPaneViewport(dc, x0, g.y0, static_cast<int>(w / 2.0 * 0.9), g.height, pane - 1);
+  const LivePaneRect r = DualPaneRect(m_clientWidth, m_clientHeight, StackCount(m_scalesDuringRun), pane);
+  SetPaneViewport(dc, r.x0, r.y0, r.width, r.height, pane - 1);
 }
 
 void CRun::RedrawPlotFrame2(platform::DrawContext* dc) {
@@ -155,61 +166,6 @@ void CRun::RedrawPane(platform::DrawContext* dc) {
   m_graph.DrawAxisTitles();
   m_graph.DrawXAxis(*dc);
   m_graph.DrawYAxis(*dc);
-}
-
-void CRun::DrawRunFrame(platform::DrawContext* dc) {
-  g_runRedrawRequested = 0;
-  if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
-  SetFullClientMapping(dc);
-  if (!dc || !m_x || !m_y) return;
-  m_graph.ClearBackground(*dc);
-  const int t = m_technique;
-  const int n = std::min(m_pointCount > 0 ? m_pointCount : m_iNN, m_maxPoints / 2 > 0 ? m_maxPoints : 0);
-  auto replot = [&](auto value) {
-    m_graph.m_bPenUp = 1;
-    for (int i = 0; i < n; ++i) PlotFolded(dc, m_x[i], value(i));
-  };
-  auto sideBySide = [&](auto left, auto right) {
-    SetPlotMapping(dc);
-    m_graph.m_bVoltageChannel = 0;
-    m_graph.m_bSecondChannel = 0;
-    RedrawPane(dc);
-    SetPlotMappingHalf(dc);
-    m_graph.m_bVoltageChannel = m_auxRecord;
-    m_graph.m_bSecondChannel = m_twoChannelData;
-    RedrawPane(dc);
-    m_graph.m_bPenUp = 1;
-    for (int i = 0; i < n; ++i) {
-      SetPlotMapping(dc);
-      PlotFolded(dc, m_x[i], left(i));
-    }
-    m_graph.m_bPenUp = 1;
-    for (int i = 0; i < n; ++i) {
-      SetPlotMappingHalf(dc);
-      PlotFolded(dc, m_x[i], right(i));
-    }
-  };
-  auto y1 = [&](int i) { return Y1(i); };
-  auto y2 = [&](int i) { return Y2(i); };
-  if ((t == 0 || t == 1 || t == 4 || (t == 11 && m_scalesDuringRun <= 1)) && m_auxRecord) {
-    sideBySide(y1, y2);
-  } else if (t == 12) {
-    RedrawPane(dc);
-    const float first = Y2(0);
-    replot([&](int i) { return first != 0.0f ? Y2(i) / first : 0.0f; });
-  } else if ((t == 15 && (m_auxRecord || m_twoChannelData)) || (t == 37 && m_ecnMode == 2)) {
-    sideBySide(y1, y2);
-  } else if (m_twoChannelData) {
-    sideBySide(y1, y2);
-  } else {
-    RedrawPane(dc);
-    if (t == 3)
-      replot([&](int i) { float a = std::fabs(Y1(i)); return std::log10(a == 0.0f ? 1e-12f : a); });
-    else if (t == 18)
-      replot([&](int i) { return Y1(i) - Y2(i); });
-    else
-      replot(y1);
-  }
 }
 
 void CRun::DrawSweepStepFrame(platform::DrawContext* dc, int first, int last) {

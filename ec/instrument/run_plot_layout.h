@@ -1,0 +1,33 @@
+// Geometry of the live plot's panes and the layout the redraw chooses for the
+// running technique. The redraw selects its panes through the CRun pane
+// operations, which take their rectangles from here, so the plan describes the
+// picture exactly.
+#pragma once
+#include <vector>
+
+class CRun;
+
+// A pane in device pixels: the viewport origin (the pane's lower-left corner,
+// logical (0, 0)) and the extent; logical y grows upwards.
+struct LivePaneRect {
+  int x0 = 0, y0 = 0, width = 0, height = 0;
+  bool operator==(const LivePaneRect&) const = default;
+};
+
+LivePaneRect FullClientRect(int w, int h);
+// side 0: the left pane of the side-by-side layout, 1: the right pane.
+LivePaneRect SideBySideRect(int w, int h, int side);
+// Full-width stacked pane index 0 (lowest) ... 2 for n = 2 or 3 panes.
+LivePaneRect StackedPaneRect(int w, int h, int n, int index);
+// Two-column pane 1 ... 6 (1-3 channel 1 on the left, 4-6 channel 2 on the right).
+LivePaneRect DualPaneRect(int w, int h, int n, int pane);
+
+enum class LivePlotLayout { kFull, kSideBySide, kStacked, kDualColumns };
+
+struct LivePlotPlan {
+  LivePlotLayout layout = LivePlotLayout::kFull;
+  std::vector<LivePaneRect> panes;  // in the order the redraw draws their frames
+};
+
+// The layout that CRun::DrawRunFrame draws for the runner's present fields and client size.
+LivePlotPlan PlanLivePlot(const CRun& run);

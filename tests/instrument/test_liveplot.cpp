@@ -1,0 +1,202 @@
+// The live plot frame: the panes of each technique's layout, and the two view
+// switches a click during the run asks for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/frameflags.h"
+#include "app/settings.h"
+#include "instrument/run.h"
+#include "instrument/run_plot_layout.h"
+#include "instrument/runflags.h"
+#include "platform/draw.h"
+
+namespace {
+
+using L = LivePlotLayout;
+
+// A small runner on a 640 x 480 client.
+class LivePlotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = g_maxPoints;
+    g_maxPoints = 1024;
+    g_viewWidth = 640, g_viewHeight = 480;
+    g_runPlotToggleRequested = 0, g_runRedrawRequested = 0;
+  }
+  void TearDown() override {
+    g_maxPoints = saved_;
+    g_runPlotToggleRequested = 0, g_runRedrawRequested = 0;
+  }
+  std::int32_t saved_ = 0;
+};
+
+struct LayoutCase {
+  const char* name;
+  int technique, scales, twoChannel, aux, frameOption, plotLayout, secmMode, ecnMode;
+  L layout;
+  std::vector<LivePaneRect> panes;
+};
+
+const LivePaneRect kFull{0, 480, 640, 480};
+const LivePaneRect kLeft{32, 456, 288, 432}, kRight{352, 456, 288, 432};
+
+TEST_F(LivePlotTest, PaneGeometryOfEveryLayout) {
+  const LayoutCase cases[] = {
+      {"CV", 0, 1, 0, 0, 1, 0, 0, 0, L::kFull, {kFull}},
+      {"CV two channels", 0, 1, 1, 0, 1, 0, 0, 0, L::kSideBySide, {kLeft, kRight}},
+      {"CA auxiliary", 4, 1, 0, 1, 1, 0, 0, 0, L::kSideBySide, {kLeft, kRight}},
+      {"i-t auxiliary one scale", 11, 1, 0, 1, 1, 0, 0, 0, L::kSideBySide, {kLeft, kRight}},
+      {"i-t one scale", 11, 1, 0, 0, 1, 0, 0, 0, L::kStacked, {kFull}},
+      {"i-t two scales", 11, 2, 0, 0, 1, 0, 0, 0, L::kStacked, {{0, 471, 640, 230}, {0, 231, 640, 230}}},
+      {"DPA three scales", 18, 3, 0, 0, 1, 0, 0, 0, L::kStacked,
+       {{0, 471, 640, 153}, {0, 311, 640, 153}, {0, 151, 640, 153}}},
+      {"TPA two channels, two scales", 19, 2, 1, 0, 1, 0, 0, 0, L::kDualColumns,
+       {{16, 471, 288, 230}, {16, 231, 288, 230}, {336, 471, 288, 230}, {336, 231, 288, 230}}},
+      {"IPAD two channels, three scales", 33, 3, 1, 0, 1, 0, 0, 0, L::kDualColumns,
+       {{16, 471, 288, 153}, {16, 311, 288, 153}, {16, 151, 288, 153},
+        {336, 471, 288, 153}, {336, 311, 288, 153}, {336, 151, 288, 153}}},
+      {"DDPA one scale", 20, 1, 0, 0, 1, 0, 0, 0, L::kDualColumns, {kFull, kFull}},
+      {"BE", 12, 1, 0, 0, 1, 0, 0, 0, L::kFull, {kFull}},
+      {"IMP Bode", 14, 1, 0, 0, 1, 0, 0, 0, L::kSideBySide, {kLeft, kRight}},
+      {"IMP plane", 14, 1, 0, 0, 0, 0, 0, 0, L::kFull, {kFull}},
+      {"CP hold phases", 15, 1, 0, 0, 1, 1, 0, 0, L::kSideBySide, {kLeft, kRight}},
+      {"CP plain", 15, 1, 0, 0, 1, 0, 0, 0, L::kFull, {kFull}},
+      {"IMPT", 17, 1, 0, 0, 1, 0, 0, 0, L::kSideBySide, {kLeft, kRight}},
+      {"IMPE", 28, 1, 0, 0, 1, 0, 0, 0, L::kSideBySide, {kLeft, kRight}},
+      {"PAC", 24, 1, 0, 0, 1, 0, 0, 0, L::kFull, {kFull}},
+      {"PAC two channels", 24, 1, 1, 0, 1, 0, 0, 0, L::kSideBySide, {kLeft, kRight}},
+      {"PSC height", 25, 1, 0, 0, 1, 0, 2, 0, L::kFull, {kFull}},
+      {"PSC impedance", 25, 1, 0, 0, 1, 0, 3, 0, L::kSideBySide, {kLeft, kRight}},
+      {"PSC constant impedance", 25, 1, 0, 0, 1, 0, 4, 0, L::kSideBySide, {kLeft, kRight}},
+      {"ECN both", 37, 1, 0, 0, 1, 0, 0, 2, L::kSideBySide, {kLeft, kRight}},
+      {"ECN one", 37, 1, 0, 0, 1, 0, 0, 1, L::kFull, {kFull}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRun run;
+    run.m_technique = c.technique, run.m_scalesDuringRun = c.scales, run.m_twoChannelData = c.twoChannel;
+    run.m_auxRecord = c.aux, run.m_frameOption = c.frameOption, run.m_plotLayoutFlag = c.plotLayout;
+    run.m_secmMode = c.secmMode, run.m_ecnMode = c.ecnMode;
+    for (int i = 0; i < 8; ++i) run.m_x[i] = 0.1f * (i + 1), run.m_y[i] = 1e-7f * i, run.m_y[512 + i] = -1e-7f * i;
+    run.m_pointCount = 8, run.m_pointCount2 = 4;
+    run.m_clientWidth = 10, run.m_clientHeight = 10;  // the redraw takes the view's present size
+    const LivePlotPlan plan = PlanLivePlot(run);
+    // The plan follows the view size only after the redraw has taken it.
+    platform::RecordingContext dc({640, 480});
+    g_runRedrawRequested = 1;
+    run.DrawRunFrame(&dc);
+    EXPECT_EQ(g_runRedrawRequested, 0);
+    EXPECT_FALSE(dc.Ops().empty());
+    const LivePlotPlan after = PlanLivePlot(run);
+    EXPECT_EQ(plan.layout, c.layout);
+    EXPECT_EQ(after.layout, c.layout);
+    EXPECT_EQ(after.panes, c.panes);
+    // The redraw leaves the mapping of the last pane it drew.
+    const platform::Mapping m = dc.GetMapping();
+    const LivePaneRect& last = c.panes.back();
+    EXPECT_EQ(m.viewportOrg.x, last.x0);
+    EXPECT_EQ(m.viewportOrg.y, last.y0);
+    EXPECT_EQ(m.viewportExt.cx, last.width);
+    EXPECT_EQ(m.viewportExt.cy, -last.height);
+    // Drawing twice gives the same picture.
+    const auto first = dc.Ops().size();
+    dc.Clear();
+    run.DrawRunFrame(&dc);
+    EXPECT_EQ(dc.Ops().size(), first);
+  }
+}
+
+TEST_F(LivePlotTest, ElectrolysisToggleSwitchesChargeAndRelativeCurrent) {
+  CRun run;
+  platform::RecordingContext dc({640, 480});
+  run.m_technique = 12;
+  run.m_charge = -2.5e-3f;
+  for (int i = 0; i < 3; ++i) run.m_x[i] = i, run.m_y[i] = -1e-3f * i, run.m_y[512 + i] = 1e-4f / (i + 1);
+  run.m_pointCount = 2;
+  g_runPlotToggleRequested = 1;
+  run.ToggleAbsoluteCurrentPlot(&dc);
+  EXPECT_EQ(g_runPlotToggleRequested, 1);  // two points: left pending
+  EXPECT_EQ(run.m_bePlotCharge, 0);
+  EXPECT_TRUE(dc.Ops().empty());
+
+  run.m_pointCount = 3;
+  run.ToggleAbsoluteCurrentPlot(&dc);
+  EXPECT_EQ(g_runPlotToggleRequested, 0);
+  EXPECT_EQ(run.m_bePlotCharge, 1);
+  EXPECT_EQ(run.m_graph.m_nPlotKind, 0);
+  EXPECT_FLOAT_EQ(run.m_graph.m_fYMin, 0);
+  // The axis rounds its top up to a tick.
+  EXPECT_GE(run.m_graph.m_fYMax, 2.5e-3f);
+  EXPECT_LT(run.m_graph.m_fYMax, 3e-3f);
+  EXPECT_FALSE(dc.Ops().empty());
+
+  run.ToggleAbsoluteCurrentPlot(&dc);  // no request: nothing
+  EXPECT_EQ(run.m_bePlotCharge, 1);
+  g_runPlotToggleRequested = 1;
+  run.ToggleAbsoluteCurrentPlot(&dc);
+  EXPECT_EQ(g_runPlotToggleRequested, 0);
+  EXPECT_EQ(run.m_bePlotCharge, 0);
+  EXPECT_EQ(run.m_graph.m_nPlotKind, 10);
+  EXPECT_GE(run.m_graph.m_fYMax, 1.1f);
+  EXPECT_LE(run.m_graph.m_fYMax, 1.2f);
+}
+
+TEST_F(LivePlotTest, ImpedanceToggleSwitchesBodeAndComplexPlane) {
+  CRun run;
+  platform::RecordingContext dc({640, 480});
+  run.m_technique = 14;
+  run.m_lowFreq = 1, run.m_highFreq = 100000;
+  // Z' from 12 to 230 ohm, Z'' from -180 to -3 ohm.
+  const float re[] = {12, 100, 230}, im[] = {-3, -180, -50}, f[] = {100000, 100, 1};
+  for (int i = 0; i < 3; ++i) run.m_x[i] = f[i], run.m_y[i] = re[i], run.m_y[512 + i] = im[i];
+  run.m_pointCount = 3;
+  g_runPlotToggleRequested = 1;
+  run.ToggleImpedancePlot(&dc);
+  EXPECT_EQ(g_runPlotToggleRequested, 1);  // before the first point the request waits
+  EXPECT_EQ(run.m_frameOption, 1);
+
+  run.m_impedancePlotReady = 1;
+  run.ToggleImpedancePlot(&dc);
+  EXPECT_EQ(g_runPlotToggleRequested, 0);
+  EXPECT_EQ(run.m_frameOption, 0);
+  EXPECT_FLOAT_EQ(run.m_graph.m_fXMin, 0);
+  EXPECT_FLOAT_EQ(run.m_graph.m_fXMax, 300);
+  EXPECT_FLOAT_EQ(run.m_graph.m_fYMin, 0);
+  EXPECT_FLOAT_EQ(run.m_graph.m_fYMax, 300);
+  EXPECT_EQ(dc.GetMapping().viewportExt.cx, 640);  // the plane fills the client
+
+  g_runPlotToggleRequested = 1;
+  run.ToggleImpedancePlot(&dc);
+  EXPECT_EQ(g_runPlotToggleRequested, 0);
+  EXPECT_EQ(run.m_frameOption, 1);
+  // log |Z| from log10(12.37) to log10(206.2); the phase pane keeps -5 to 45 up to 60.9 degrees.
+  EXPECT_FLOAT_EQ(run.m_plotArea[0], 0);
+  EXPECT_FLOAT_EQ(run.m_plotArea[1], 5);
+  EXPECT_NEAR(run.m_plotArea[2], 0.9f, 1e-6);
+  EXPECT_NEAR(run.m_plotArea[3], 2.4f, 1e-6);
+  EXPECT_FLOAT_EQ(run.m_plotAreaHalf[2], -5);
+  EXPECT_FLOAT_EQ(run.m_plotAreaHalf[3], 65);
+  // Back on the whole client, as the loops expect.
+  EXPECT_EQ(dc.GetMapping().viewportOrg.y, 480);
+}
+
+TEST_F(LivePlotTest, SecmImageFrameDrawsTheStoredCells) {
+  CRun run;
+  platform::RecordingContext dc({640, 480});
+  run.m_technique = 23;
+  run.m_graph.m_fXMin = 0, run.m_graph.m_fXMax = 4, run.m_graph.m_fYMin = 0, run.m_graph.m_fYMax = 3;
+  run.m_graph.m_fCellSize = 1, run.m_graph.m_fZMin = 0, run.m_graph.m_fZMax = 1;
+  run.m_pointCount = 6;
+  g_runRedrawRequested = 1;
+  run.DrawSecmImageFrame(&dc);
+  EXPECT_EQ(g_runRedrawRequested, 0);
+  int cells = 0;
+  for (const auto& op : dc.Ops())
+    if (op.kind == platform::DrawOp::Kind::FillRect) ++cells;
+  // The colour bar's 1280 bands and one cell per stored point.
+  EXPECT_EQ(cells, 1280 + 6);
+}
+
+}  // namespace
