@@ -188,6 +188,12 @@ class CEcDoc : public platform::Document {
   void OnGraphicsCopyToClipboard();
   void OnGraphicsSemilogPlot();
   void OnGraphicsSpecialPlots();
+  void OnGraphicsXYPlot();
+  void OnGraphicsPeakParameterPlot();
+  void OnGraphicsPeakDefinition();
+  void OnGraphicsGraphOptions();
+  // Reads the next file of the list; leaves the found peak and the file's scan and rotation rates.
+  void ReadPeakParameters(float from, float to);
   // Derived-plot builders (the commands run their dialogs, then these); 0 when refused with a message.
   int BuildSemilogPlot(float from, float to);
   int BuildSpecialPlot(float windowE);
@@ -351,6 +357,11 @@ class CEcDoc : public platform::Document {
   std::string m_dataSuffix;  // data state shown after the title ("Baseline Corr Unsaved")
   float m_semilogFrom = 0.0f, m_semilogTo = 0.0f, m_polarWindow = 0.02f;
   float m_foundPeakE = 0.0f, m_foundPeakI = 0.0f;
+  // X-Y plot texts and the peak parameter plot's choices, kept between uses of their dialogs.
+  std::string m_xyData, m_xyXTitle, m_xyXUnit, m_xyYTitle, m_xyYUnit, m_xyHeader, m_xyNote;
+  float m_peakFrom = 0.0f, m_peakTo = 0.0f;
+  std::int32_t m_twoPotentialCurrent = 0, m_lastPeakTechnique = 0;
+  float m_lastFileScanRate = 0.0f, m_lastFileRpm = 0.0f;
   // fields: setup
   RunDocState m_run;
   RepeatSettings m_repeat;              // repetitive runs; prompt mode and base name shared with the multiplexer

@@ -8,7 +8,12 @@
 #include "app/ecdoc.h"
 #include "app/frameflags.h"
 #include "app/settings.h"
+#include "datafile/datafile.h"
+#include "dataproc/dataproc.h"
+#include "graph/graphdraw.h"
+#include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"
+#include "view/graphicsdlgs.h"
 #include "platform/ui.h"
 
 void CEcDoc::RegisterGraphicsCommands() {
@@ -22,6 +27,11 @@ void CEcDoc::RegisterGraphicsCommands() {
   OnCmd(ID_GRAPHICS_FONT, [this] { OnGraphicsFont(); });
   OnCmd(32822, [this] { OnGraphicsCopyToClipboard(); });
   OnCmd(ID_GRAPHICS_SPECIAL_PLOTS, [this] { OnGraphicsSpecialPlots(); });
+  OnCmd(ID_GRAPHICS_XY_PLOT, [this] { OnGraphicsXYPlot(); });
+  OnCmd(ID_GRAPHICS_PEAK_PARAMETER_PLOT, [this] { OnGraphicsPeakParameterPlot(); });
+  OnCmd(ID_GRAPHICS_SEMILOG_PLOT, [this] { OnGraphicsSemilogPlot(); });
+  OnCmd(ID_GRAPHICS_PEAK_DEFINITION, [this] { OnGraphicsPeakDefinition(); });
+  OnCmd(ID_GRAPHICS_GRAPH_OPTIONS, [this] { OnGraphicsGraphOptions(); });
 }
 
 namespace {
@@ -29,6 +39,7 @@ void Reprepare(CEcDoc& d) {
   d.ClearResults();
   d.m_xyPlot = d.m_peakParamPlot = d.m_semilogPlot = d.m_specialPlot = 0;
   d.m_zoomed = d.m_manualBaselineOn = d.m_pointModifyOn = d.m_manualResultsOn = d.m_manualResultsLast = 0;
+  d.m_xyPlotFiles = 0;  // listed files are data files again
   d.PreparePlotData();
 }
 bool DataCheck(CEcDoc& d) {
@@ -313,5 +324,381 @@ int CEcDoc::BuildSpecialPlot(float windowE) {
 
 void CEcDoc::OnGraphicsSpecialPlots() {
   if (m_runRequested || g_docCommandsLocked) return;
-  BuildSpecialPlot(m_polarWindow);
+  if (m_technique != 1) return;
+  CPolarR dlg;
+  dlg.m_zeroE = m_zeroCurrentE;
+  dlg.m_window = m_polarWindow;
+  if (dlg.DoModal() == platform::kIdCancel) return;
+  BuildSpecialPlot(dlg.m_window);
+}
+
+// ------------------------------------------------------------------ derived plots
+
+namespace {
+// Index range [start, end) and scan polarity of the first shown segment of sweep data.
+struct SweepRange {
+  std::int64_t start = 0, end = 0;
+  float polarity = 0;
+};
+SweepRange FirstShownSegment(const ExperimentParams& p, std::int64_t n) {
+  SweepRange r;
+  const float pol = p.m_initPolarity != 0.0f ? 1.0f : 0.0f;
+  const float si = p.m_si;
+  const int s = p.m_segmentFrom;
+  r.polarity = (s % 2 != 0) ? pol : 1.0f - pol;
+  r.end = n;
+  if (!(si != 0.0f) || !std::isfinite(si)) return r;  // no interval: the whole data set
+  const float F = pol != 0.0f ? (p.m_highE - p.m_initE) / si : (p.m_initE - p.m_lowE) / si;
+  const float L = (p.m_highE - p.m_lowE) / si;
+  auto trunc = [](double v) -> std::int64_t {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<std::int64_t>(std::clamp(v, -9.0e15, 9.0e15));
+  };
+  if (s <= 1) {
+    r.start = 0, r.end = trunc(F);
+  } else {
+    r.start = trunc((s - 2) * static_cast<double>(L) + F + 0.001);
+    r.end = trunc((s - 1) * static_cast<double>(L) + F + 0.001);
+  }
+  r.end = std::clamp<std::int64_t>(r.end, 0, n);
+  r.start = std::clamp<std::int64_t>(r.start, 0, r.end);
+  return r;
+}
+// Engine settings of a peak search over data with parameters p.
+void SetPeakEngine(CDataProc& e, const ExperimentParams& p, std::int32_t peakPolarity, float scanPolarity) {
+  e.m_cathodicPositive = g_cathodicPositive;
+  e.m_peakShape = p.m_peakShape;
+  e.m_derivPeakPolarity = peakPolarity;
+  e.m_peakWidth = p.paramValue19;
+  e.m_maxPeakWidth = p.paramValue20;
+  e.m_minPeakHeight = p.paramValue21;
+  e.m_peakPolarity = scanPolarity;
+  e.m_sampleInterval = p.m_si;
+  e.m_sensitivity = p.m_sensitivity;
+}
+bool AllEqual(const float* v, std::int64_t n) {
+  if (n < 1) return true;
+  const auto [mn, mx] = std::minmax_element(v, v + n);
+  return *mn == *mx;
+}
+}  // namespace
+
+void CEcDoc::OnGraphicsXYPlot() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  CXYPlot dlg;
+  dlg.m_linearFit = m_xyLinearFit;
+  dlg.m_editor = m_xyData, dlg.m_xTitle = m_xyXTitle, dlg.m_xUnit = m_xyXUnit, dlg.m_yTitle = m_xyYTitle;
+  dlg.m_yUnit = m_xyYUnit, dlg.m_header = m_xyHeader, dlg.m_note = m_xyNote;
+  dlg.m_initialDir = g_lastDataDir;
+  dlg.m_typeWord = g_cfgMagic;
+  if (dlg.DoModal() == platform::kIdCancel) return;
+  m_xyLinearFit = dlg.m_linearFit;
+  m_xyData = dlg.m_editor, m_xyXTitle = dlg.m_xTitle, m_xyXUnit = dlg.m_xUnit, m_xyYTitle = dlg.m_yTitle;
+  m_xyYUnit = dlg.m_yUnit, m_xyHeader = dlg.m_header, m_xyNote = dlg.m_note;
+  if (!dlg.m_plot) return;
+  const std::int32_t n = std::clamp<std::int32_t>(dlg.m_pointCount, 0, CXYPlot::kMaxPoints);
+  if (n < 1) return;
+  if (AllEqual(dlg.m_x.data(), n)) return ShowError(14);
+  if (AllEqual(dlg.m_y.data(), n)) return ShowError(15);
+  std::int32_t mode = dlg.m_parallel ? 2 : dlg.m_overlay ? 1 : 0;
+  if (mode) {
+    const std::int32_t kept = m_plotPointCount;
+    m_plotPointCount = 0;
+    m_fileFilter = "XY Files (*.xy) |*.xy||";
+    m_fileNameBuffer = "*.xy";
+    m_fileDialogTitle = mode == 2 ? "Parallel Data Display" : "Overlay Data Display";
+    if (!SelectDataFiles()) {
+      m_plotPointCount = kept;
+      return;
+    }
+    InvalidateOverlays();
+  }
+  if (static_cast<size_t>(n) > m_dataX.size()) return;
+  std::copy(dlg.m_x.begin(), dlg.m_x.begin() + n, m_dataX.data());
+  std::copy(dlg.m_y.begin(), dlg.m_y.begin() + n, m_dataY.data());
+  m_dataTexts.header = m_xyHeader;
+  m_dataTexts.xTitle = m_xyXTitle, m_dataTexts.xUnit = m_xyXUnit;
+  m_dataTexts.yTitle = m_xyYTitle, m_dataTexts.yUnit = m_xyYUnit;
+  m_plotPointCount = n, m_plotRangeStart = 0, m_plotRangeEnd = n;
+  ClearResults();
+  m_xyPlot = m_peakParamPlot = m_semilogPlot = m_specialPlot = 0;
+  m_xyPlot = 1;
+  m_xyPlotFiles = mode ? 1 : 0;
+  m_plotMode = mode;
+  UpdateAllViews();
+}
+
+void CEcDoc::ReadPeakParameters(float from, float to) {
+  m_foundPeakI = 0.0f;
+  PopNextFileName();
+  CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+  if (!rec.HasArrays()) return;
+  rec.m_typeWord = g_cfgMagic;
+  rec.m_showErrors = 0;  // a file that cannot be read gives no point and no message
+  rec.m_filePath = m_listFileName;
+  platform::host().SetWaitCursor(true);
+  const int ok = rec.ReadBinaryFile(false);
+  platform::host().SetWaitCursor(false);
+  if (!ok) return;
+  const ExperimentParams& p = rec.m_p;
+  const int t = p.m_technique;
+  if (t != 0 && t != 1 && t != 2) return;
+  m_lastFileScanRate = p.m_scanRate;
+  m_lastFileRpm = p.m_rotationRate;
+  m_lastPeakTechnique = t;
+  const std::int64_t n = std::clamp<std::int64_t>(rec.m_pointCount, 0, static_cast<std::int64_t>(rec.Capacity()));
+  const float* x = rec.m_x;
+  const float* y = rec.m_y;
+  if (m_twoPotentialCurrent && (m_peakPlotType == 3 || m_peakPlotType == 4)) {
+    auto nearest = [&](float e) -> std::int64_t {
+      for (std::int64_t i = 1; i + 1 < n; ++i) {
+        const float di = std::fabs(x[i] - e);
+        if (di < std::fabs(x[i - 1] - e) && di < std::fabs(x[i + 1] - e)) return i;
+      }
+      return 0;
+    };
+    if (n < 1) return;
+    m_foundPeakI = std::fabs(y[nearest(from)] - y[nearest(to)]);
+    return;
+  }
+  if (from > to) std::swap(from, to);
+  SweepRange r{0, n, p.m_initPolarity != 0.0f ? 1.0f : 0.0f};
+  if (t != 1) r = FirstShownSegment(p, n);
+  if (r.end - r.start < 1) return;
+  CDataProc e(static_cast<std::int32_t>(std::min<std::int64_t>(r.end, kDataProcMaxPoints)));
+  if (!e.Ok() || r.end > e.Capacity()) return;
+  SetPeakEngine(e, p, m_peakPolarity, r.polarity);
+  std::copy(x + r.start, x + r.end, e.m_x + r.start);
+  std::copy(y + r.start, y + r.end, e.m_y + r.start);
+  e.SearchPeaks(static_cast<std::int32_t>(r.start), static_cast<std::int32_t>(r.end));
+  for (int k = 0; k < std::min(e.m_peakCount, CDataProc::kPeakTableSize); ++k) {
+    if (e.m_peakX[k] >= from && e.m_peakX[k] <= to && e.m_peakHeight[k] != 0.0f) {
+      m_foundPeakE = e.m_peakX[k];
+      m_foundPeakI = e.m_peakHeight[k];
+      return;
+    }
+  }
+}
+
+void CEcDoc::OnGraphicsPeakParameterPlot() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  CIpV dlg;
+  dlg.m_linearFit = m_peakLinearFit;
+  dlg.m_from = m_peakFrom, dlg.m_to = m_peakTo;
+  dlg.m_twoPotentials = m_twoPotentialCurrent;
+  dlg.m_plotType = m_peakPlotType;
+  dlg.m_initialDir = g_lastDataDir;
+  if (dlg.DoModal() == platform::kIdCancel) return;
+  m_peakLinearFit = dlg.m_linearFit;
+  m_peakFrom = dlg.m_from, m_peakTo = dlg.m_to;
+  m_twoPotentialCurrent = dlg.m_twoPotentials;
+  m_peakPlotType = std::clamp(dlg.m_plotType, 0, 4);
+  m_workFileList = dlg.m_fileList;
+  m_fileListCount = dlg.m_fileCount;
+  if (m_peakFrom == m_peakTo) return ShowError(16);
+  m_fileList = m_workFileList;
+  SaveLastDirectory();
+  if (m_fileListCount < 3) return ShowError(17);
+  // The table holds kMaxPeakPoints points; further files are not read.
+  float px[kMaxPeakPoints], py[kMaxPeakPoints];
+  int m = 0;
+  const int type = m_peakPlotType;
+  for (int f = 0; f < m_fileListCount && m < kMaxPeakPoints; ++f) {
+    ReadPeakParameters(m_peakFrom, m_peakTo);
+    if (m_foundPeakI == 0.0f) continue;
+    const int t = m_lastPeakTechnique;
+    const bool use = type <= 1 ? (t == 0 || t == 1) : type == 2 ? true : m_lastFileRpm != 0.0f;
+    if (!use) continue;
+    const float r = m_lastFileScanRate, ip = m_foundPeakI;
+    const double w = 2.0 * (static_cast<double>(m_lastFileRpm) / 60.0) * 3.14159265;
+    switch (type) {
+      case 0: px[m] = r, py[m] = std::fabs(ip); break;
+      case 1: px[m] = std::sqrt(r), py[m] = std::fabs(ip); break;
+      case 2: px[m] = std::log10(r), py[m] = m_foundPeakE; break;
+      case 3: px[m] = static_cast<float>(std::sqrt(w)), py[m] = std::fabs(ip); break;
+      default: px[m] = 1.0f / static_cast<float>(std::sqrt(w)), py[m] = 1.0f / std::fabs(ip); break;
+    }
+    ++m;
+  }
+  BuildPeakParameterPlot(px, py, m, type);
+}
+
+int CEcDoc::BuildSemilogPlot(float from, float to) {
+  if (from == to) return ShowError(16), 0;
+  const float hi = std::max(from, to), lo = std::min(from, to);
+  m_foundPeakI = 0.0f;
+  const ExperimentParams& p = m_snapshot;
+  const std::int64_t n = std::clamp<std::int64_t>(m_pointCount, 0, static_cast<std::int64_t>(m_workX.size()));
+  const int t = m_technique;
+  SweepRange r{0, n, p.m_initPolarity != 0.0f ? 1.0f : 0.0f};
+  if (t == 0 || t == 2) r = FirstShownSegment(p, n);
+  else if (t == 27) r.start = std::clamp<std::int64_t>(m_plotRangeStart, 0, n),
+                    r.end = std::clamp<std::int64_t>(m_plotRangeEnd, r.start, n);
+  if (r.end - r.start < 2) return ShowError(19), 0;
+  const float* x = m_workX.data();
+  const float* y = m_workY.data();
+  CDataProc e(static_cast<std::int32_t>(std::min<std::int64_t>(r.end, kDataProcMaxPoints)));
+  if (!e.Ok() || r.end > e.Capacity()) return 0;
+  SetPeakEngine(e, p, m_peakPolarity, r.polarity);
+  std::copy(x + r.start, x + r.end, e.m_x + r.start);
+  std::copy(y + r.start, y + r.end, e.m_y + r.start);
+  e.SearchPeaks(static_cast<std::int32_t>(r.start), static_cast<std::int32_t>(r.end));
+  int found = -1;
+  for (int k = 0; k < std::min(e.m_peakCount, CDataProc::kPeakTableSize); ++k) {
+    if (e.m_peakX[k] >= lo && e.m_peakX[k] <= hi && e.m_peakHeight[k] != 0.0f) {
+      found = k;
+      break;
+    }
+  }
+  if (found < 0) return ShowError(19), 0;
+  m_foundPeakE = e.m_peakX[found];
+  const float id = m_foundPeakI = e.m_peakHeight[found];
+  const std::int64_t a = std::clamp<std::int64_t>(e.m_waveBaseIndex[found], r.start, r.end - 1);
+  const std::int64_t b = std::clamp<std::int64_t>(e.m_waveUpperIndex[found], a, r.end - 1);
+  const float x0 = x[a], y0 = y[a];
+  const float si = std::fabs(p.m_si);
+  float slope = si != 0.0f ? e.m_workA[a] / si : 0.0f;
+  if (x[r.start] > x[r.start + 1]) slope = -slope;
+  std::int32_t m = 0;
+  for (std::int64_t i = a; i <= b && static_cast<size_t>(m) < m_dataX.size(); ++i) {
+    if (x[i] < lo || x[i] > hi) continue;
+    float c = (y[i] - y0) - (x[i] - x0) * slope;
+    if (c == 0.0f) c = 1e-20f;
+    float q = (id - c) / c;
+    if (!(q > 0.0f)) q = 1e-20f;
+    m_dataX[m] = std::log10(q);
+    m_dataY[m] = x[i];
+    ++m;
+  }
+  m_dataTexts.xTitle = "log (id-i)/i", m_dataTexts.xUnit.clear();
+  m_dataTexts.yTitle = "Potential", m_dataTexts.yUnit = "V";
+  FinishDerivedPlot(m, m_semilogPlot);
+  return 1;
+}
+
+void CEcDoc::OnGraphicsSemilogPlot() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  CSemilog dlg;
+  dlg.m_linearFit = m_semilogLinearFit;
+  dlg.m_from = m_semilogFrom, dlg.m_to = m_semilogTo;
+  if (dlg.DoModal() == platform::kIdCancel) return;
+  m_semilogLinearFit = dlg.m_linearFit;
+  m_semilogFrom = dlg.m_from, m_semilogTo = dlg.m_to;
+  BuildSemilogPlot(m_semilogFrom, m_semilogTo);
+}
+
+// ------------------------------------------------------------------ peak definition and graph options
+
+void CEcDoc::OnGraphicsPeakDefinition() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  ExperimentParams& p = m_snapshot;
+  PeakDefinition rec;
+  rec.manualResults = m_manualResultsOn;
+  rec.reportArea = g_reportPeakArea, rec.reportPotential = g_reportPeakPotential;
+  rec.reportHalfPeak = g_reportHalfPeak, rec.reportCurrent = g_reportPeakCurrent;
+  rec.technique = m_technique;
+  rec.peakShape = p.m_peakShape;
+  rec.displaySetting = m_graphType;
+  rec.thresholdIndex = m_peakDefSetting;
+  rec.polarity = m_peakPolarity;
+  rec.searchRange = p.paramValue19, rec.maxHalfWidth = p.paramValue20, rec.thresholdCurrent = p.paramValue21;
+  rec.displayParam = p.m_phase;
+  rec.incrementE = p.m_incrE;
+  const PeakDefinition kept = rec;
+  if (!rec.EditPeakDefinition()) return;
+  p.m_peakShape = m_plotted.peakShape = rec.peakShape;
+  m_graphType = rec.displaySetting;
+  m_peakDefSetting = rec.thresholdIndex;
+  m_peakPolarity = m_plotted.peakPolarity = rec.polarity;
+  g_reportPeakArea = rec.reportArea, g_reportPeakPotential = rec.reportPotential;
+  g_reportHalfPeak = rec.reportHalfPeak, g_reportPeakCurrent = rec.reportCurrent;
+  p.paramValue19 = rec.searchRange, p.paramValue20 = rec.maxHalfWidth, p.paramValue21 = rec.thresholdCurrent;
+  p.m_phase = rec.displayParam;
+  if (m_manualResultsOn) return;
+  if (rec.peakShape != kept.peakShape || rec.polarity != kept.polarity || rec.searchRange != kept.searchRange ||
+      rec.maxHalfWidth != kept.maxHalfWidth || rec.thresholdCurrent != kept.thresholdCurrent)
+    UpdateAllViews();
+}
+
+void CEcDoc::OnGraphicsGraphOptions() {
+  if (m_runRequested || g_docCommandsLocked) return;
+  ExperimentParams& p = m_snapshot;
+  const std::int32_t keptKind = m_graphType, keptKind2 = m_graphType2, keptChannel = m_channel;
+  const std::int32_t keptFrom = p.m_segmentFrom, keptTo = p.m_segmentTo;
+  const float keptPhase = p.m_phase, keptArea = m_electrodeArea;
+  CGraphOptions r;
+  r.m_bPrinterAxis = g_showAxisPrinter, r.m_bPrinterBaseline = g_showBaselinePrinter;
+  r.m_bPrinterHeader = g_showHeaderPrinter, r.m_bPrinterParam = g_showParamPrinter;
+  r.m_bPrinterResult = g_showResultPrinter;
+  r.m_bScreenAxis = g_showAxisScreen, r.m_bScreenBaseline = g_showBaselineScreen;
+  r.m_bScreenHeader = g_showHeaderScreen, r.m_bScreenParam = g_showParamScreen;
+  r.m_bScreenResult = g_showResultScreen;
+  r.m_bXFreeze = m_xFreeze, r.m_bYFreeze = m_yFreeze, r.m_bXGrid = g_xGrid, r.m_bYGrid = g_yGrid;
+  r.m_bXInvert = m_xInvert, r.m_bYInvert = m_yInvert, r.m_bXTitle = m_xTitleOn, r.m_bYTitle = m_yTitleOn;
+  r.m_bEvsRef = g_eVsRef, r.m_bCurrentDensity = m_densityOn, r.m_bCursorLock = g_cursorLock;
+  r.m_bAreaGlobal = g_electrodeAreaGlobal, r.m_bCvTimeDisplay = g_cvTimeDisplay;
+  r.m_nTechnique = m_technique, r.m_nPlotKind = m_graphType, r.m_nPlotKind2 = m_graphType2;
+  r.m_nChannel = m_channel, r.m_nSegFrom = p.m_segmentFrom, r.m_nSegTo = p.m_segmentTo;
+  r.m_nPointCount2 = m_pointCount2, r.m_fSegments = static_cast<float>(p.m_segments);
+  r.m_fPhase = p.m_phase, r.m_fArea = m_electrodeArea;
+  r.m_fXFrom = m_plotXMin, r.m_fXTo = m_plotXMax, r.m_fYFrom = m_plotYMin, r.m_fYTo = m_plotYMax;
+  r.m_fXScale = g_xScale, r.m_fYScale = g_yScale;
+  r.m_strHeader = m_dataHeader, r.m_strNote = m_dataNote;
+  r.m_strXTitle = m_xTitle, r.m_strXUnit = m_xUnit, r.m_strYTitle = m_yTitle, r.m_strYUnit = m_yUnit;
+  r.m_strRefElectrode = g_refElectrode;
+  r.m_f3dZScale = 1.0f, r.m_n3dAxes = -1, r.m_n3dView = 0;
+  const std::int32_t keptXFreeze = r.m_bXFreeze, keptYFreeze = r.m_bYFreeze;
+  if (!r.Edit()) return;
+  if (r.m_bXFreeze != keptXFreeze || r.m_bYFreeze != keptYFreeze) {
+    m_zoomed = 0;
+    m_plotted.xDivisions = m_plotted.xMinor = m_plotted.yDivisions = m_plotted.yMinor = 0;
+  }
+  if (m_plotMode == 3) m_plotMode = 0;
+  g_showAxisPrinter = r.m_bPrinterAxis, g_showBaselinePrinter = r.m_bPrinterBaseline;
+  g_showHeaderPrinter = r.m_bPrinterHeader, g_showParamPrinter = r.m_bPrinterParam;
+  g_showResultPrinter = r.m_bPrinterResult;
+  g_showAxisScreen = r.m_bScreenAxis, g_showBaselineScreen = r.m_bScreenBaseline;
+  g_showHeaderScreen = r.m_bScreenHeader, g_showParamScreen = r.m_bScreenParam;
+  g_showResultScreen = r.m_bScreenResult;
+  m_xFreeze = r.m_bXFreeze, m_yFreeze = r.m_bYFreeze, g_xGrid = r.m_bXGrid, g_yGrid = r.m_bYGrid;
+  m_xInvert = r.m_bXInvert, m_yInvert = r.m_bYInvert, m_xTitleOn = r.m_bXTitle, m_yTitleOn = r.m_bYTitle;
+  g_eVsRef = r.m_bEvsRef, m_densityOn = r.m_bCurrentDensity, g_cursorLock = r.m_bCursorLock;
+  g_electrodeAreaGlobal = r.m_bAreaGlobal, g_cvTimeDisplay = r.m_bCvTimeDisplay;
+  m_graphType = r.m_nPlotKind, m_graphType2 = r.m_nPlotKind2, m_channel = r.m_nChannel;
+  p.m_segmentFrom = r.m_nSegFrom, p.m_segmentTo = r.m_nSegTo;
+  p.m_phase = r.m_fPhase, m_electrodeArea = r.m_fArea;
+  m_plotXMin = r.m_fXFrom, m_plotXMax = r.m_fXTo, m_plotYMin = r.m_fYFrom, m_plotYMax = r.m_fYTo;
+  g_xScale = r.m_fXScale, g_yScale = r.m_fYScale;
+  m_dataHeader = r.m_strHeader, m_dataNote = r.m_strNote;
+  m_xTitle = r.m_strXTitle, m_xUnit = r.m_strXUnit, m_yTitle = r.m_strYTitle, m_yUnit = r.m_strYUnit;
+  g_refElectrode = r.m_strRefElectrode;
+  m_dataTexts.header = m_dataHeader, m_dataTexts.note = m_dataNote, m_dataTexts.refElectrode = g_refElectrode;
+  SaveSettings(0);
+  if (!m_xyPlot && !m_peakParamPlot && !m_semilogPlot) {
+    m_dataTexts.xTitle = m_xTitle, m_dataTexts.xUnit = m_xUnit;
+    m_dataTexts.yTitle = m_yTitle, m_dataTexts.yUnit = m_yUnit;
+  }
+  bool prepare = !m_zoomOn && !m_manualResultsOn && !m_xyPlot && !m_peakParamPlot && !m_semilogPlot && !m_specialPlot;
+  if (!prepare)
+    prepare = m_graphType != keptKind || m_graphType2 != keptKind2 || m_channel != keptChannel ||
+              p.m_segmentFrom != keptFrom || p.m_segmentTo != keptTo || p.m_phase != keptPhase ||
+              m_electrodeArea != keptArea;
+  if (prepare) {
+    if (m_pointCount < 1) return;
+    m_manualResultsOn = m_manualResultsLast = 0;
+    PreparePlotData();
+  }
+  if (!DataCheck(*this)) return;
+  m_manualBaselineOn = m_pointModifyOn = 0;
+  m_dataDrawn = 1;
+  const std::int32_t wanted = (m_technique == 14 && m_graphType == 4) ? 1 : 0;
+  m_zplotShown = wanted;
+  if (wanted && !m_zplotSourceBuilt) {
+    if (s_makeZplotSource) s_makeZplotSource(*this);
+    m_zplotSourceBuilt = 1;
+  } else if (!wanted && m_zplotSourceBuilt) {
+    if (s_releaseZplotSource) s_releaseZplotSource(*this);
+    m_zplotSourceBuilt = 0;
+  }
+  UpdateAllViews();
 }

@@ -1,0 +1,406 @@
+// Dialogs of the derived plots and the peak definition.
+#include "view/graphicsdlgs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "datafile/datafile.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+
+using platform::ControlKind;
+using platform::Ctl;
+using platform::FieldBinding;
+using K = platform::FieldBinding::Kind;
+
+namespace {
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string ExtOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return Lower(path.substr(dot + 1));
+}
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+FieldBinding Bind(int id, K kind, void* member, int maxChars = 0) {
+  FieldBinding b;
+  b.id = id, b.kind = kind, b.member = member, b.maxChars = maxChars;
+  return b;
+}
+FieldBinding Ranged(int id, float* member, double lo, double hi) {
+  FieldBinding b = Bind(id, K::Float, member);
+  b.lo = lo, b.hi = hi, b.ranged = true;
+  return b;
+}
+
+platform::DialogTemplate XyTemplate() {
+  platform::DialogTemplate t{262, "X-Y Plot", {}, {}};
+  auto& v = t.controls;
+  v.push_back(Ctl(0, ControlKind::Static, "X, Y Data Array &Editor:"));
+  v.push_back(Ctl(CXYPlot::IDC_EDITOR, ControlKind::MultiEdit, {}, 4095));
+  v.push_back(Ctl(CXYPlot::IDC_FIT, ControlKind::Check, "&Linear Curve Fitting"));
+  v.push_back(Ctl(0, ControlKind::Static, "&X Axis Title:"));
+  v.push_back(Ctl(CXYPlot::IDC_XTITLE, ControlKind::Edit, {}, 60));
+  v.push_back(Ctl(0, ControlKind::Static, "&Unit:"));
+  v.push_back(Ctl(CXYPlot::IDC_XUNIT, ControlKind::Edit, {}, 20));
+  v.push_back(Ctl(0, ControlKind::Static, "&Y Axis Title:"));
+  v.push_back(Ctl(CXYPlot::IDC_YTITLE, ControlKind::Edit, {}, 60));
+  v.push_back(Ctl(0, ControlKind::Static, "Uni&t:"));
+  v.push_back(Ctl(CXYPlot::IDC_YUNIT, ControlKind::Edit, {}, 20));
+  v.push_back(Ctl(0, ControlKind::Static, "&Header:"));
+  v.push_back(Ctl(CXYPlot::IDC_HEADER, ControlKind::Edit, {}, 255));
+  v.push_back(Ctl(0, ControlKind::Static, "&Note:"));
+  v.push_back(Ctl(CXYPlot::IDC_NOTE, ControlKind::Edit, {}, 266));
+  v.push_back(Ctl(CXYPlot::IDC_READ, ControlKind::Button, "&Read"));
+  v.push_back(Ctl(CXYPlot::IDC_SAVE, ControlKind::Button, "&Save"));
+  v.push_back(Ctl(CXYPlot::IDC_OVERLAY, ControlKind::Button, "&Overlay Plot"));
+  v.push_back(Ctl(CXYPlot::IDC_PARALLEL, ControlKind::Button, "P&arallel Plot"));
+  v.push_back(Ctl(CXYPlot::IDC_PLOT, ControlKind::Button, "&Plot"));
+  platform::AddOkCancel(v);
+  return t;
+}
+}  // namespace
+
+// ------------------------------------------------------------------ X-Y Plot
+
+CXYPlot::CXYPlot() : Dialog(XyTemplate()), m_x(kMaxPoints, 0.0f), m_y(kMaxPoints, 0.0f) {
+  On(IDC_OVERLAY, [this] { OnPlotButton(1); });
+  On(IDC_PARALLEL, [this] { OnPlotButton(2); });
+  On(IDC_PLOT, [this] { OnPlotButton(0); });
+  On(IDC_READ, [this] { OnReadFile(); });
+  On(IDC_SAVE, [this] { OnSaveFile(); });
+}
+
+void CXYPlot::DoDataExchange(platform::DataExchange& dx) {
+  platform::ExchangeFields(dx, {Bind(IDC_EDITOR, K::Text, &m_editor, 4095), Bind(IDC_FIT, K::Check, &m_linearFit),
+                                Bind(IDC_XTITLE, K::Text, &m_xTitle, 60), Bind(IDC_XUNIT, K::Text, &m_xUnit, 20),
+                                Bind(IDC_YTITLE, K::Text, &m_yTitle, 60), Bind(IDC_YUNIT, K::Text, &m_yUnit, 20),
+                                Bind(IDC_HEADER, K::Text, &m_header, 255), Bind(IDC_NOTE, K::Text, &m_note, 266)});
+}
+
+void CXYPlot::ShowError(int code, const std::string& line) {
+  std::string text;
+  switch (code) {
+    case 1: text = platform::Format("Error in line %i: %s\n", m_lineNo, line.c_str()) +
+                   "Both X and Y data should appear in the line."; break;
+    case 2: text = "No data found."; break;
+    case 3: text = "Present data not available."; break;
+    case 7: text = "Not a xy data file."; break;
+    case 8: text = "File must have a .xy extension."; break;
+    case 9: text = "File exists, please select from list directory."; break;
+    default: break;
+  }
+  platform::Beep();
+  platform::MessageBox(text, "XY Plot Error", platform::Buttons::Ok, platform::Icon::Warning);
+}
+
+bool CXYPlot::ParseLine(const std::string& line) {
+  if (line.empty()) return true;
+  size_t sep = line.find(',');
+  if (sep == std::string::npos || sep < 1) sep = line.find('\t');
+  if (sep == std::string::npos || sep < 1) sep = line.find(' ');
+  if (sep == std::string::npos || sep < 1) return ShowError(1, line), false;
+  auto filter = [](const std::string& s) {
+    std::string out;
+    for (char c : s)
+      if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E') out += c;
+    return out;
+  };
+  const std::string xs = filter(line.substr(0, sep)), ys = filter(line.substr(sep + 1));
+  if (xs.empty() || ys.empty()) return ShowError(1, line), false;
+  // The point table is bounded: lines beyond it are refused rather than written past its end.
+  if (m_pointCount >= kMaxPoints) return ShowError(1, line), false;
+  double x = 0, y = 0;
+  if (!platform::ScanDouble(xs, x)) x = 0;
+  if (!platform::ScanDouble(ys, y)) y = 0;
+  m_x[m_pointCount] = static_cast<float>(x);
+  m_y[m_pointCount] = static_cast<float>(y);
+  ++m_pointCount;
+  return true;
+}
+
+int CXYPlot::ParseEditorText() {
+  std::string rest = GetText(IDC_EDITOR);
+  if (rest.size() > 4095) rest.resize(4095);
+  m_pointCount = 0;
+  m_lineNo = 0;
+  for (;;) {
+    ++m_lineNo;
+    const size_t lf = rest.find('\n');
+    if (lf == std::string::npos) return ParseLine(rest) ? 1 : 0;
+    const std::string line = rest.substr(0, lf);
+    rest.erase(0, lf + 1);
+    if (!ParseLine(line)) return 0;
+  }
+}
+
+void CXYPlot::OnPlotButton(int which) {
+  if (which != 0 || !GetText(IDC_EDITOR).empty()) {
+    if (!ParseEditorText()) return;
+  }
+  if (m_pointCount < 1) return ShowError(3);
+  m_plot = 1;
+  if (which == 1) m_overlay = 1;
+  if (which == 2) m_parallel = 1;
+  OnOK();
+}
+
+void CXYPlot::OnReadFile() {
+  platform::FileDialogSpec spec;
+  spec.filters = {{"Data Files (*.xy) ", "*.xy"}};
+  spec.fileMustExist = true;
+  spec.initialDir = m_initialDir;
+  if (!platform::host().OpenFileDialog(spec) || spec.chosen.empty()) return;
+  const std::string path = spec.chosen.front();
+  if (ExtOf(path) != "xy") return ShowError(7);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    platform::MessageBox("Can not open file for read.", "Error", platform::Buttons::Ok, platform::Icon::Warning);
+    return;
+  }
+  // The whole file is small (at most the points and seven short texts); a larger one is not ours.
+  std::vector<char> bytes;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (bytes.size() < 2 ||
+      (static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8)) != m_typeWord)
+    return ShowError(7);
+  CDataFile f(kMaxPoints);
+  if (!f.HasArrays() || !f.ReadXyMemory(bytes.data(), bytes.size())) return;
+  m_pointCount = std::clamp<std::int32_t>(f.m_pointCount, 0, kMaxPoints);
+  std::copy(f.m_x, f.m_x + m_pointCount, m_x.begin());
+  std::copy(f.m_y, f.m_y + m_pointCount, m_y.begin());
+  SetText(IDC_EDITOR, {});
+  SetText(IDC_XTITLE, f.m_xTitle), SetText(IDC_XUNIT, f.m_xUnit);
+  SetText(IDC_YTITLE, f.m_yTitle), SetText(IDC_YUNIT, f.m_yUnit);
+  SetText(IDC_HEADER, f.m_header), SetText(IDC_NOTE, f.m_note);
+}
+
+void CXYPlot::OnSaveFile() {
+  if (!ParseEditorText()) return;
+  if (m_pointCount < 1) return ShowError(2);
+  platform::FileDialogSpec spec;
+  spec.filters = {{"Data Files (*.xy) ", "*.xy"}};
+  spec.initialDir = m_initialDir;
+  if (!platform::host().SaveFileDialog(spec) || spec.chosen.empty()) return;
+  std::string path = spec.chosen.front();
+  const std::string ext = ExtOf(path);
+  if (ext.empty()) {
+    path += ".xy";
+    if (platform::FileExists(path)) return ShowError(9);
+  } else if (ext != "xy") {
+    return ShowError(8);
+  }
+  CDataFile f(kMaxPoints);
+  if (!f.HasArrays()) return;
+  f.m_typeWord = m_typeWord;
+  f.m_pointCount = m_pointCount;
+  std::copy(m_x.begin(), m_x.begin() + m_pointCount, f.m_x);
+  std::copy(m_y.begin(), m_y.begin() + m_pointCount, f.m_y);
+  f.m_xTitle = GetText(IDC_XTITLE), f.m_xUnit = GetText(IDC_XUNIT);
+  f.m_yTitle = GetText(IDC_YTITLE), f.m_yUnit = GetText(IDC_YUNIT);
+  f.m_header = GetText(IDC_HEADER).substr(0, 255), f.m_note = GetText(IDC_NOTE).substr(0, 255);
+  f.WriteXyFile(path);
+}
+
+// ------------------------------------------------------------------ small dialogs
+
+namespace {
+platform::DialogTemplate IpvTemplate() {
+  platform::DialogTemplate t{160, "Peak Parameters Plot", {}, {}};
+  auto& v = t.controls;
+  v.push_back(Ctl(CIpV::IDC_FIT, ControlKind::Check, "&Linear Curve Fitting"));
+  v.push_back(Ctl(0, ControlKind::Group, "Peak Potential Window"));
+  v.push_back(Ctl(0, ControlKind::Static, "Ep F&rom (V) ......"));
+  v.push_back(Ctl(CIpV::IDC_FROM, ControlKind::Edit));
+  v.push_back(Ctl(0, ControlKind::Static, "Ep &To (V) ........."));
+  v.push_back(Ctl(CIpV::IDC_TO, ControlKind::Edit));
+  v.push_back(Ctl(0, ControlKind::Group, "Type of Plot"));
+  const char* radios[5] = {"ip vs S&can Rate", "ip vs &Sqrt (Scan Rate)", "&Ep vs log (Scan Rate)",
+                           "Le&vich Plot (i-sqrt(rpm)", "&Koutecky-Levich Plot"};
+  for (int i = 0; i < 5; ++i) v.push_back(Ctl(CIpV::IDC_TYPE + i, ControlKind::Radio, radios[i], 0, i == 0));
+  v.push_back(Ctl(CIpV::IDC_TWO_E, ControlKind::Check, "Use current at two Es"));
+  v.push_back(Ctl(CIpV::IDC_FILES, ControlKind::Button, "Select &Files"));
+  platform::AddOkCancel(v);
+  return t;
+}
+platform::DialogTemplate WindowTemplate(int id, const char* caption, const char* from, const char* to,
+                                        bool fit) {
+  platform::DialogTemplate t{id, caption, {}, {}};
+  auto& v = t.controls;
+  if (fit) v.push_back(Ctl(450, ControlKind::Check, "&Linear Curve Fitting"));
+  v.push_back(Ctl(0, ControlKind::Group, "Potential Window"));
+  v.push_back(Ctl(0, ControlKind::Static, from));
+  v.push_back(Ctl(349, ControlKind::Edit));
+  v.push_back(Ctl(0, ControlKind::Static, to));
+  v.push_back(Ctl(350, ControlKind::Edit));
+  platform::AddOkCancel(v);
+  return t;
+}
+}  // namespace
+
+CIpV::CIpV() : Dialog(IpvTemplate()) { On(IDC_FILES, [this] { OnSelectFiles(); }); }
+
+void CIpV::DoDataExchange(platform::DataExchange& dx) {
+  platform::ExchangeFields(dx, {Bind(IDC_FIT, K::Check, &m_linearFit), Ranged(IDC_FROM, &m_from, -10, 10),
+                                Ranged(IDC_TO, &m_to, -10, 10), Bind(IDC_TYPE, K::Radio, &m_plotType),
+                                Bind(IDC_TWO_E, K::Check, &m_twoPotentials)});
+}
+
+void CIpV::OnSelectFiles() {
+  platform::FileDialogSpec spec;
+  spec.title = "Peak Parameter vs Scan Rate Plot";
+  spec.filters = {{"Data Files (*.bin) ", "*.bin"}};
+  spec.fileName = "*.bin";
+  spec.initialDir = m_initialDir;
+  spec.multiSelect = true;
+  spec.fileMustExist = true;
+  if (platform::host().OpenFileDialog(spec) && !spec.chosen.empty()) {
+    m_fileList = spec.chosen.front();
+    m_fileCount = 1;
+    for (size_t i = 1; i < spec.chosen.size(); ++i, ++m_fileCount) m_fileList += "|" + NameOf(spec.chosen[i]);
+  }
+  SetFocus(IDC_FILES);
+}
+
+CSemilog::CSemilog()
+    : Dialog(WindowTemplate(236, "Current-Potential Semilog Plot", "E &From (V) ........", "E &To (V) ...........",
+                            true)) {}
+void CSemilog::DoDataExchange(platform::DataExchange& dx) {
+  platform::ExchangeFields(dx, {Bind(450, K::Check, &m_linearFit), Ranged(349, &m_from, -10, 10),
+                                Ranged(350, &m_to, -10, 10)});
+}
+
+CPolarR::CPolarR()
+    : Dialog(WindowTemplate(360, "Polarization Resistance Plot", "E (V, i=0) ..........", "Window (V) .......",
+                            false)) {}
+void CPolarR::DoDataExchange(platform::DataExchange& dx) {
+  platform::ExchangeFields(dx, {Ranged(349, &m_zeroE, -10, 10), Ranged(350, &m_window, -10, 10)});
+}
+
+// ------------------------------------------------------------------ peak definition
+
+namespace {
+const char* const kThresholdTexts[28] = {"1.e-003", "5.e-004", "2.e-004", "1.e-004", "5.e-005", "2.e-005", "1.e-005",
+                                         "5.e-006", "2.e-006", "1.e-006", "5.e-007", "2.e-007", "1.e-007", "5.e-008",
+                                         "2.e-008", "1.e-008", "5.e-009", "2.e-009", "1.e-009", "5.e-010", "2.e-010",
+                                         "1.e-010", "5.e-011", "2.e-011", "1.e-011", "5.e-012", "2.e-012", "1.e-012"};
+
+platform::DialogTemplate PeakTemplate(bool timeBased) {
+  using D = CPeakDefDialog;
+  platform::DialogTemplate t{timeBased ? 222 : 221, "Peak Definition", {}, {}};
+  auto& v = t.controls;
+  if (!timeBased) {
+    v.push_back(Ctl(0, ControlKind::Group, "Peak Shape"));
+    v.push_back(Ctl(D::IDC_SHAPE, ControlKind::Radio, "&Gaussian", 0, true));
+    v.push_back(Ctl(D::IDC_SHAPE + 1, ControlKind::Radio, "&Diffusive"));
+    v.push_back(Ctl(D::IDC_SHAPE + 2, ControlKind::Radio, "&Sigmoidal"));
+  }
+  v.push_back(Ctl(0, ControlKind::Group, "Report Option"));
+  v.push_back(Ctl(D::IDC_POTENTIAL, ControlKind::Check, timeBased ? "Retention Time" : "Peak or wave &potential"));
+  if (!timeBased) v.push_back(Ctl(D::IDC_HALF, ControlKind::Check, "&Half peak potential"));
+  v.push_back(Ctl(D::IDC_CURRENT, ControlKind::Check, timeBased ? "Peak &current" : "Peak or wave &current"));
+  v.push_back(Ctl(D::IDC_AREA, ControlKind::Check, "Peak &area"));
+  if (timeBased) {
+    v.push_back(Ctl(D::IDC_HALF, ControlKind::Check, "&Half peak width"));
+    v.push_back(Ctl(0, ControlKind::Static, "Minimum Half Peak Width (s) ......."));
+    v.push_back(Ctl(D::IDC_RANGE, ControlKind::Edit));
+    v.push_back(Ctl(0, ControlKind::Static, "Maximum Half Peak Width (s) ......"));
+    v.push_back(Ctl(D::IDC_MAXWIDTH, ControlKind::Edit));
+    v.push_back(Ctl(0, ControlKind::Static, "Peak Current Threshold (A) ........"));
+    v.push_back(Ctl(D::IDC_THRESHOLD, ControlKind::Combo));
+    v.push_back(Ctl(0, ControlKind::Static, "Peak Current Polarity ......................."));
+    v.push_back(Ctl(D::IDC_POLARITY, ControlKind::Combo));
+  } else {
+    v.push_back(Ctl(0, ControlKind::Static, "Peak or wave search potential &range (V) ...................."));
+    v.push_back(Ctl(D::IDC_RANGE, ControlKind::Edit));
+  }
+  platform::AddOkCancel(v);
+  return t;
+}
+}  // namespace
+
+float PeakDefinition::ThresholdOf(int index) {
+  static const float kTable[28] = {1e-3f, 5e-4f, 2e-4f, 1e-4f, 5e-5f, 2e-5f, 1e-5f, 5e-6f, 2e-6f, 1e-6f,
+                                   5e-7f, 2e-7f, 1e-7f, 5e-8f, 2e-8f, 1e-8f, 5e-9f, 2e-9f, 1e-9f, 5e-10f,
+                                   2e-10f, 1e-10f, 5e-11f, 2e-11f, 1e-11f, 5e-12f, 2e-12f, 1e-12f};
+  return index >= 0 && index < 28 ? kTable[index] : 0.0f;
+}
+
+bool PeakDefinition::TimeBased() const {
+  return technique == 11 || technique == 18 || technique == 20 || technique == 33 ||
+         (technique == 19 && incrementE == 0.0f);
+}
+
+int PeakDefinition::EditPeakDefinition() {
+  const bool timeBased = TimeBased();
+  CPeakDefDialog dlg(timeBased, *this);
+  if (dlg.DoModal() == platform::kIdCancel) return 0;
+  const PeakDefinition& r = dlg.m_rec;
+  reportArea = r.reportArea, reportPotential = r.reportPotential, reportHalfPeak = r.reportHalfPeak,
+  reportCurrent = r.reportCurrent, searchRange = r.searchRange;
+  if (!timeBased) {
+    peakShape = r.peakShape;
+    return 1;
+  }
+  maxHalfWidth = r.maxHalfWidth, thresholdIndex = r.thresholdIndex, polarity = r.polarity;
+  if (maxHalfWidth < searchRange) std::swap(maxHalfWidth, searchRange);
+  if (searchRange * 1.1f > maxHalfWidth) maxHalfWidth = searchRange * 1.1f;
+  if (thresholdIndex >= 0 && thresholdIndex < 28) thresholdCurrent = ThresholdOf(thresholdIndex);
+  return 1;
+}
+
+CPeakDefDialog::CPeakDefDialog(bool timeBased, const PeakDefinition& rec)
+    : Dialog(PeakTemplate(timeBased)), m_rec(rec), timeBased_(timeBased) {
+  if (!timeBased) {
+    // Each radio takes the shape at once.
+    for (int i = 0; i < 3; ++i) On(IDC_SHAPE + i, [this, i] { m_rec.peakShape = i; });
+  } else {
+    On(IDC_THRESHOLD, [this] { m_rec.thresholdIndex = GetSel(IDC_THRESHOLD); }, Notify::SelChange);
+    On(IDC_POLARITY, [this] { m_rec.polarity = GetSel(IDC_POLARITY); }, Notify::SelChange);
+  }
+}
+
+bool CPeakDefDialog::OnInitDialog() {
+  if (!timeBased_) {
+    CheckRadio(IDC_SHAPE, std::clamp(m_rec.peakShape, 0, 2));
+    return true;
+  }
+  ResetContent(IDC_THRESHOLD);
+  for (const char* s : kThresholdTexts) AddString(IDC_THRESHOLD, s);
+  ResetContent(IDC_POLARITY);
+  AddString(IDC_POLARITY, "Reduction");
+  AddString(IDC_POLARITY, "Oxidation");
+  SetSel(IDC_THRESHOLD, m_rec.thresholdIndex);
+  SetSel(IDC_POLARITY, m_rec.polarity);
+  return true;
+}
+
+void CPeakDefDialog::DoDataExchange(platform::DataExchange& dx) {
+  std::vector<FieldBinding> f = {Bind(IDC_POTENTIAL, K::Check, &m_rec.reportPotential),
+                                 Bind(IDC_CURRENT, K::Check, &m_rec.reportCurrent),
+                                 Bind(IDC_AREA, K::Check, &m_rec.reportArea),
+                                 Bind(IDC_HALF, K::Check, &m_rec.reportHalfPeak)};
+  if (timeBased_) {
+    f.push_back(Ranged(IDC_RANGE, &m_rec.searchRange, 0.001, 1000));
+    f.push_back(Ranged(IDC_MAXWIDTH, &m_rec.maxHalfWidth, 0.001, 1000));
+    if (dx.save) {
+      // The combos' current entries (a selection change stores them at once as well).
+      if (GetSel(IDC_THRESHOLD) >= 0) m_rec.thresholdIndex = GetSel(IDC_THRESHOLD);
+      if (GetSel(IDC_POLARITY) >= 0) m_rec.polarity = GetSel(IDC_POLARITY);
+    }
+  } else {
+    f.push_back(Ranged(IDC_RANGE, &m_rec.searchRange, 0.01, 2.0));
+    if (dx.save && CheckedRadio(IDC_SHAPE) >= 0) m_rec.peakShape = CheckedRadio(IDC_SHAPE);
+  }
+  platform::ExchangeFields(dx, f);
+}

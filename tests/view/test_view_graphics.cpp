@@ -1,0 +1,299 @@
+// Graphics menu commands that open dialogs: X-Y, peak parameter and semilog
+// plots, peak definition and graph options (run through the headless host).
+#include "app/doccmds.h"
+#include "datafile/datafile.h"
+#include "graph/graphoptions.h"
+#include "view/graphicsdlgs.h"
+#include "view_fixture.h"
+
+namespace {
+using platform::Dialog;
+
+class GraphicsTest : public ViewTest {
+ protected:
+  void Script(std::function<void(Dialog&)> f) { host_->dialogScripts.push_back(std::move(f)); }
+  bool Run(int id) { return doc_->OnCommand(id); }
+};
+
+TEST_F(GraphicsTest, XyPlotParsesEditorAndPlots) {
+  Script([](Dialog& d) {
+    d.SetText(CXYPlot::IDC_EDITOR, "1,2\r\n3\t5\n 7,11\n");
+    d.SetText(CXYPlot::IDC_XTITLE, "Conc");
+    d.SetText(CXYPlot::IDC_YUNIT, "uA");
+    d.SetCheck(CXYPlot::IDC_FIT, 1);
+    d.Command(CXYPlot::IDC_PLOT);
+  });
+  doc_->OnGraphicsXYPlot();
+  CEcDoc& d = *doc_;
+  ASSERT_EQ(d.m_xyPlot, 1);
+  EXPECT_EQ(Range(), std::make_pair(0, 3));
+  EXPECT_EQ(d.m_plotMode, 0);
+  const float ex[3] = {1, 3, 7}, ey[3] = {2, 5, 11};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(PX(i), ex[i]);
+    EXPECT_EQ(PY(i), ey[i]);
+  }
+  EXPECT_EQ(d.m_dataTexts.xTitle, "Conc");
+  EXPECT_EQ(d.m_dataTexts.yUnit, "uA");
+  EXPECT_EQ(d.m_xyLinearFit, 1);
+  EXPECT_EQ(d.m_xyData, "1,2\r\n3\t5\n 7,11\n");  // kept for the next use
+
+  // The kept texts come back into the dialog; a bad line is refused with its line number.
+  Script([](Dialog& d) {
+    EXPECT_EQ(d.GetText(CXYPlot::IDC_XTITLE), "Conc");
+    d.SetText(CXYPlot::IDC_EDITOR, "1,2\n5\n");
+    d.Command(CXYPlot::IDC_PLOT);
+    EXPECT_FALSE(d.Ended());
+    EXPECT_NE(platform::host().IsHeadless(), false);
+    d.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsXYPlot();
+  EXPECT_NE(host_->LastBoxText().find("Error in line 2: 5"), std::string::npos);
+  EXPECT_EQ(d.m_xyData, "1,2\r\n3\t5\n 7,11\n");  // cancel keeps the texts as they were
+}
+
+TEST_F(GraphicsTest, XyPlotRefusesFlatSeriesAndOverlaysXyFiles) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {{"1,2\n1,3\n", "all the X points are equal"}, {"1,2\n2,2\n", "all the Y points are equal"}};
+  for (const Case& c : cases) {
+    Script([&](Dialog& d) {
+      d.SetText(CXYPlot::IDC_EDITOR, c.text);
+      d.Command(CXYPlot::IDC_PLOT);
+    });
+    doc_->OnGraphicsXYPlot();
+    EXPECT_EQ(doc_->m_xyPlot, 0) << c.text;
+    EXPECT_NE(host_->LastBoxText().find(c.message), std::string::npos) << c.text;
+  }
+  // Parallel plot of .xy files: the files are chosen, the mode is 2 and listed files are X-Y files.
+  host_->fileAnswers.push_back({home_.path("a.xy"), home_.path("b.xy")});
+  Script([](Dialog& d) {
+    d.SetText(CXYPlot::IDC_EDITOR, "1,2\n2,4\n");
+    d.Command(CXYPlot::IDC_PARALLEL);
+  });
+  doc_->OnGraphicsXYPlot();
+  EXPECT_EQ(doc_->m_plotMode, 2);
+  EXPECT_EQ(doc_->m_xyPlotFiles, 1);
+  EXPECT_EQ(doc_->m_fileListCount, 2);
+  ASSERT_FALSE(host_->fileDialogs.empty());
+  EXPECT_EQ(host_->fileDialogs.back().title, "Parallel Data Display");
+}
+
+TEST_F(GraphicsTest, XyDialogSavesAndReadsItsFile) {
+  const std::string path = home_.path("pts.xy");
+  host_->fileAnswers.push_back({path});
+  host_->fileAnswers.push_back({path});
+  Script([&](Dialog& d) {
+    d.SetText(CXYPlot::IDC_EDITOR, "0.5,1e-6\n1.5,3e-6\n");
+    d.SetText(CXYPlot::IDC_HEADER, "Calibration");
+    d.Command(CXYPlot::IDC_SAVE);
+    d.SetText(CXYPlot::IDC_EDITOR, "");
+    d.SetText(CXYPlot::IDC_HEADER, "");
+    d.Command(CXYPlot::IDC_READ);
+    EXPECT_EQ(d.GetText(CXYPlot::IDC_HEADER), "Calibration");
+    d.Command(CXYPlot::IDC_PLOT);  // empty editor: the points read are plotted
+  });
+  doc_->OnGraphicsXYPlot();
+  ASSERT_EQ(doc_->m_xyPlot, 1);
+  EXPECT_EQ(Range(), std::make_pair(0, 2));
+  EXPECT_FLOAT_EQ(PX(1), 1.5f);
+  EXPECT_FLOAT_EQ(PY(1), 3e-6f);
+  EXPECT_EQ(doc_->m_dataTexts.header, "Calibration");
+}
+
+TEST_F(GraphicsTest, PeakDefinitionDialogs) {
+  CEcDoc& d = *doc_;
+  // Technique 19 without an increment is time-based data; minimum and maximum are exchanged,
+  // the threshold entry sets its current.
+  d.m_technique = 19;
+  d.m_snapshot.m_incrE = 0.0f;
+  d.m_manualResultsOn = 0;
+  Script([](Dialog& g) {
+    EXPECT_EQ(g.TemplateId(), 222);
+    EXPECT_EQ(g.ItemCount(CPeakDefDialog::IDC_THRESHOLD), 28);
+    EXPECT_EQ(g.GetSel(CPeakDefDialog::IDC_THRESHOLD), 18);
+    g.SetText(CPeakDefDialog::IDC_RANGE, "5");
+    g.SetText(CPeakDefDialog::IDC_MAXWIDTH, "2");
+    g.SetSel(CPeakDefDialog::IDC_THRESHOLD, 17);
+    g.Command(CPeakDefDialog::IDC_THRESHOLD, Dialog::Notify::SelChange);
+    g.SetSel(CPeakDefDialog::IDC_POLARITY, 0);
+  });
+  d.OnGraphicsPeakDefinition();
+  EXPECT_FLOAT_EQ(d.m_snapshot.paramValue19, 2.0f);
+  EXPECT_FLOAT_EQ(d.m_snapshot.paramValue20, 5.0f);
+  EXPECT_FLOAT_EQ(d.m_snapshot.paramValue21, 2e-9f);
+  EXPECT_EQ(d.m_peakDefSetting, 17);
+  EXPECT_EQ(d.m_peakPolarity, 0);
+
+  // Widths too close: the maximum becomes 1.1 x the minimum; equal to it stays.
+  struct W {
+    const char *mn, *mx;
+    float outMax;
+  } widths[] = {{"10", "10.5", 11.0f}, {"10", "11", 11.0f}};
+  for (const W& w : widths) {
+    Script([&](Dialog& g) {
+      g.SetText(CPeakDefDialog::IDC_RANGE, w.mn);
+      g.SetText(CPeakDefDialog::IDC_MAXWIDTH, w.mx);
+    });
+    d.OnGraphicsPeakDefinition();
+    EXPECT_NEAR(d.m_snapshot.paramValue20, w.outMax, 1e-5) << w.mx;
+  }
+
+  // With an increment the potential-scan dialog; Cancel after a change leaves everything.
+  d.m_snapshot.m_incrE = 0.005f;
+  d.m_snapshot.m_peakShape = 0;
+  Script([](Dialog& g) {
+    EXPECT_EQ(g.TemplateId(), 221);
+    g.CheckRadio(CPeakDefDialog::IDC_SHAPE, 2);
+    g.Command(CPeakDefDialog::IDC_SHAPE + 2);
+    g.EndDialog(platform::kIdCancel);
+  });
+  d.OnGraphicsPeakDefinition();
+  EXPECT_EQ(d.m_snapshot.m_peakShape, 0);
+  // OK with the sigmoidal shape and a range out of bounds: refused, then corrected.
+  Script([](Dialog& g) {
+    g.CheckRadio(CPeakDefDialog::IDC_SHAPE, 2);
+    g.SetText(CPeakDefDialog::IDC_RANGE, "3");
+    g.OnOK();
+    EXPECT_FALSE(g.Ended());
+    g.SetText(CPeakDefDialog::IDC_RANGE, "0.2");
+    g.OnOK();
+  });
+  d.OnGraphicsPeakDefinition();
+  EXPECT_EQ(d.m_snapshot.m_peakShape, 2);
+  EXPECT_EQ(d.m_plotted.peakShape, 2);
+  EXPECT_FLOAT_EQ(d.m_snapshot.paramValue19, 0.2f);
+}
+
+// Writes a one-segment CV whose peak (negative: anodic with cathodic current positive) has the given height.
+void WriteCv(const std::string& path, int technique, float rate, float height, float rpm = 0) {
+  constexpr int n = 200;
+  CDataFile f(n);
+  f.m_typeWord = g_cfgMagic;
+  ExperimentParams& p = f.m_p;
+  p.m_technique = technique;
+  p.m_initE = 0.0f, p.m_highE = 0.5f, p.m_lowE = 0.0f, p.m_finalE = 0.5f, p.m_initPolarity = 1.0f;
+  p.m_scanRate = rate, p.m_si = 0.5f / n, p.m_segments = 1, p.m_sensitivity = 1e-6f;
+  p.m_segmentFrom = p.m_segmentTo = 1, p.m_rotationRate = rpm;
+  f.m_pointCount = n;
+  for (int i = 0; i < n; ++i) {
+    const float e = p.m_si * static_cast<float>(i);
+    f.m_x[i] = e;
+    f.m_y[i] = -height * std::exp(-((e - 0.25f) * (e - 0.25f)) / (2 * 0.02f * 0.02f)) + 1e-8f;
+  }
+  ASSERT_EQ(f.WriteBinaryFile(path), 1);
+}
+
+TEST_F(GraphicsTest, PeakParameterPlotReadsTheChosenFiles) {
+  const float rates[3] = {0.05f, 0.1f, 0.2f};
+  std::vector<std::string> files;
+  for (int i = 0; i < 3; ++i) {
+    files.push_back(home_.path("cv" + std::to_string(i) + ".bin"));
+    WriteCv(files.back(), 0, rates[i], 1e-6f * std::sqrt(rates[i] / 0.1f));
+  }
+  files.push_back(home_.path("ca.bin"));
+  WriteCv(files.back(), 4, 0.3f, 5e-6f);  // another technique gives no point
+  host_->fileAnswers.push_back(files);
+  Script([](Dialog& g) {
+    g.SetText(CIpV::IDC_FROM, "0.1");
+    g.SetText(CIpV::IDC_TO, "0.4");
+    g.CheckRadio(CIpV::IDC_TYPE, 1);
+    g.Command(CIpV::IDC_FILES);
+  });
+  doc_->OnGraphicsPeakParameterPlot();
+  CEcDoc& d = *doc_;
+  ASSERT_EQ(d.m_peakParamPlot, 1) << host_->LastBoxText();
+  EXPECT_EQ(Range(), std::make_pair(0, 3));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(PX(i), std::sqrt(rates[i]), 1e-6);
+    EXPECT_NEAR(PY(i), 1e-6f * std::sqrt(rates[i] / 0.1f), 0.05e-6) << i;
+  }
+  EXPECT_EQ(d.m_dataTexts.xTitle, "Sqrt (Scan Rate)");
+  EXPECT_EQ(g_lastDataDir, home_.dir());
+
+  // Fewer than three files, and a window of width zero.
+  host_->fileAnswers.push_back({files[0], files[1]});
+  Script([](Dialog& g) { g.Command(CIpV::IDC_FILES); });
+  doc_->OnGraphicsPeakParameterPlot();
+  EXPECT_NE(host_->LastBoxText().find("At least three CV or LSV data files"), std::string::npos);
+  Script([](Dialog& g) { g.SetText(CIpV::IDC_TO, "0.1"); });
+  doc_->OnGraphicsPeakParameterPlot();
+  EXPECT_NE(host_->LastBoxText().find("potential window is zero"), std::string::npos);
+}
+
+TEST_F(GraphicsTest, SemilogPlotOfASigmoidalWave) {
+  // A linear sweep over an anodic sigmoidal wave with its half-wave potential at 0.2 V.
+  constexpr int n = 400;
+  std::vector<float> x(n), y(n);
+  for (int i = 0; i < n; ++i) {
+    x[i] = -0.2f + 0.8f * static_cast<float>(i) / n;
+    y[i] = -1e-6f / (1.0f + std::exp(-(x[i] - 0.2f) / 0.0257f));
+  }
+  SetData(1, n, x, y);
+  ExperimentParams& p = d_params();
+  p.m_initE = -0.2f, p.m_finalE = 0.6f, p.m_highE = 0.6f, p.m_lowE = -0.2f, p.m_initPolarity = 1;
+  p.m_si = 0.8f / n, p.m_peakShape = 2, p.paramValue19 = 0.5f;
+  Script([](Dialog& g) {
+    g.SetText(349, "0.0");
+    g.SetText(350, "0.0");
+  });
+  doc_->OnGraphicsSemilogPlot();
+  EXPECT_NE(host_->LastBoxText().find("potential window is zero"), std::string::npos);
+  Script([](Dialog& g) {
+    g.SetText(349, "0.45");
+    g.SetText(350, "-0.05");
+  });
+  doc_->OnGraphicsSemilogPlot();
+  CEcDoc& d = *doc_;
+  ASSERT_EQ(d.m_semilogPlot, 1) << host_->LastBoxText();
+  const auto [a, b] = Range();
+  ASSERT_GT(b - a, 3);
+  for (int i = a; i < b; ++i) {
+    EXPECT_GE(PY(i), -0.05f - 1e-6f);
+    EXPECT_LE(PY(i), 0.45f + 1e-6f);
+    EXPECT_TRUE(std::isfinite(PX(i)));
+  }
+  // log((id - i)/i) falls through zero near the half-wave potential.
+  int half = a;
+  for (int i = a; i < b; ++i)
+    if (std::fabs(PY(i) - 0.2f) < std::fabs(PY(half) - 0.2f)) half = i;
+  EXPECT_NEAR(PX(half), 0.0f, 0.3f);
+  EXPECT_EQ(d.m_dataTexts.xTitle, "log (id-i)/i");
+  EXPECT_EQ(d.m_dataTexts.yUnit, "V");
+}
+
+TEST_F(GraphicsTest, GraphOptionsCopiesInAndOut) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 100);
+  d.PreparePlotData();
+  d.m_plotMode = 3;
+  d.m_xTitle = "Potential";
+  Script([](Dialog& g) {
+    EXPECT_EQ(g.GetText(IDC_GO_HEADER), "");
+    g.SetText(IDC_GO_HEADER, "New header");
+  });
+  d.OnGraphicsGraphOptions();
+  EXPECT_EQ(d.m_dataHeader, "New header");
+  EXPECT_EQ(d.m_dataTexts.header, "New header");
+  EXPECT_EQ(d.m_plotMode, 0);
+  EXPECT_EQ(d.m_dataTexts.xTitle, "Potential");
+  EXPECT_GT(Range().second - Range().first, 0);
+  // Cancel leaves everything.
+  Script([](Dialog& g) {
+    g.SetText(IDC_GO_HEADER, "Other");
+    g.EndDialog(platform::kIdCancel);
+  });
+  d.OnGraphicsGraphOptions();
+  EXPECT_EQ(d.m_dataHeader, "New header");
+}
+
+TEST_F(GraphicsTest, CommandsAreRegisteredAndGuarded) {
+  doc_->m_runRequested = 1;
+  for (int id : {ID_GRAPHICS_XY_PLOT, ID_GRAPHICS_PEAK_PARAMETER_PLOT, ID_GRAPHICS_SEMILOG_PLOT,
+                 ID_GRAPHICS_PEAK_DEFINITION, ID_GRAPHICS_GRAPH_OPTIONS}) {
+    EXPECT_TRUE(Run(id)) << id;
+  }
+  EXPECT_TRUE(host_->dialogsOpened.empty());
+}
+}  // namespace
