@@ -391,37 +391,35 @@ void CListData::WriteHarmonicTables(std::int32_t N) {
     AddValue(FormatExponent(b, E));
     EmitLine();
   };
-  auto amplitude = [&](const float* t, std::int64_t from, std::int32_t L, std::int32_t j, std::int32_t M) {
-    float sum = 0;
-    for (std::int64_t k = from; k < from + L; ++k) sum += t[k];
-    const float m = sum / static_cast<float>(L);
-    float a = 0;
-    for (std::int64_t k = from; k < from + L; ++k) a += std::fabs(t[k] - m);
-    return twoSegments && j > M / 2 ? -a / static_cast<float>(L) : a / static_cast<float>(L);
-  };
+  // Sums run in double precision so that a flat trace reduces to exactly 0.
   auto sumOf = [](const float* t, std::int64_t from, std::int32_t L) {
-    float s = 0;
+    double s = 0;
     for (std::int64_t k = from; k < from + L; ++k) s += t[k];
     return s;
+  };
+  auto amplitude = [&](const float* t, std::int64_t from, std::int32_t L, std::int32_t j, std::int32_t M) {
+    const float m = static_cast<float>(sumOf(t, from, L) / L);
+    double a = 0;
+    for (std::int64_t k = from; k < from + L; ++k) a += std::fabs(t[k] - m);
+    const float v = static_cast<float>(a / L);
+    return twoSegments && j > M / 2 ? -v : v;
   };
 
   const std::int32_t M = N / P;
   title("Absolute ACV data: E/V, i/A");
   for (std::int32_t j = 0; j < M; ++j) {
     const std::int64_t from = static_cast<std::int64_t>(j) * P;
-    row(sumOf(x, from, P) / p.m_runTime, amplitude(y, from, P, j, M));
+    row(static_cast<float>(sumOf(x, from, P) / p.m_runTime), amplitude(y, from, P, j, M));
   }
   title("DC Voltammetry data: E/V, i/A");
   for (std::int32_t j = 0; j < M; ++j) {
     const std::int64_t from = static_cast<std::int64_t>(j) * P;
-    row(sumOf(x, from, P) / p.m_runTime, sumOf(y, from, P) / p.m_runTime);
+    row(static_cast<float>(sumOf(x, from, P) / p.m_runTime), static_cast<float>(sumOf(y, from, P) / p.m_runTime));
   }
 
   // Drift removal over the transformed length.
   if (P <= T) {
-    float m0 = 0, m1 = 0;
-    for (std::int32_t k = 0; k < P; ++k) m0 += y[k] / static_cast<float>(P);
-    for (std::int32_t k = T - P; k < T; ++k) m1 += y[k] / static_cast<float>(P);
+    const float m0 = static_cast<float>(sumOf(y, 0, P) / P), m1 = static_cast<float>(sumOf(y, T - P, P) / P);
     const float slope = (m1 - m0) / static_cast<float>(T);
     for (std::int32_t k = 0; k < T; ++k) y[k] = y[k] - m0 - static_cast<float>(k) * slope;
   }
@@ -441,7 +439,7 @@ void CListData::WriteHarmonicTables(std::int32_t N) {
     const std::int32_t Mh = N / Ph;
     for (std::int32_t j = 0; j < Mh; ++j) {
       const std::int64_t from = static_cast<std::int64_t>(j) * Ph;
-      row(sumOf(x, from, Ph) / static_cast<float>(Ph), amplitude(e.m_y, from, Ph, j, Mh));
+      row(static_cast<float>(sumOf(x, from, Ph) / Ph), amplitude(e.m_y, from, Ph, j, Mh));
     }
   }
 }
