@@ -208,8 +208,7 @@ void CListData::WriteSections() {
   m_line.clear();
   if (m_showHeader) WriteHeader();
   if (m_showParameters) WriteParameters();
-  // The results section (peak search of the listed data) is not written: the
-  // program's analysis commands report results.
+  if (m_showResults) WriteResults();
   if (m_showData) WriteDataTable();
 }
 
@@ -1070,7 +1069,12 @@ void CListData::WriteDataTable() {
       EmptyLine();
       Line("experimental CV curve:");
       m_line.clear(), platform::AppendFormat(m_line, "number of E(V), I(A) couples: %d", N), EmitLine();
-    } else {
+    }
+    if (t == 23 || t == 34) {
+      WriteSecmTables();
+      return;
+    }
+    if (!digiSim) {
       m_line = BuildColumnCaptions();
       EmitLine();
       EmptyLine();
@@ -1110,6 +1114,10 @@ void CListData::WriteDataTable() {
       }
       EmitLine();
     }
+    return;
+  }
+  if ((t == 15 || t == 43) && m_batteryTestCp) {
+    WriteBatteryTest(N);
     return;
   }
   float charge = 0, time = 0;
@@ -1165,6 +1173,8 @@ void CListData::WriteDataTable() {
   }
   if ((t == 15 || t == 43) && !m_batteryTestCp && p.m_extraDataOn) WriteHoldTable();
   if (t == 14 && p.m_sourceFit) WriteFittingData();
+  if (t == 39) WriteProbeCurve(N, pre);
+  if (t == 41) WriteHarmonicTables(N);
 }
 
 void CListData::WriteHoldTable() {

@@ -12,6 +12,7 @@
 #include "setup/params.h"
 
 class CDataFile;
+class CDataProc;
 
 class CListData {
  public:
@@ -61,6 +62,10 @@ class CListData {
   std::int32_t m_currentSegment = 0;
   std::string m_techName, m_header, m_note, m_refElectrode, m_fileName, m_outputPath;
   std::vector<float> m_x, m_y, m_z;
+  // SECM image matrices, 512 values per image line (point p of line j at j * 512 + p).
+  // A caller that holds the run's image fills them; left empty, the image tables
+  // lay the listed y trace (and its second channel) out line after line.
+  std::vector<float> m_image1, m_image2;
 
  private:
   void WriteSections();
@@ -72,6 +77,18 @@ class CListData {
   void ChargeTerms(std::int32_t i, float& charge, float& time, int kind, bool advanceCharge, bool advanceTime);
   void WriteFittingData();
   void WriteHoldTable();
+  // Results section (peaks, regressions, totals computed afresh from the listed data).
+  void WriteResults();
+  void WritePeakList(const CDataProc& e, bool areaByScanRate);
+  // Special tables of the data table.
+  void WriteSecmTables();
+  void PrepareImages(std::int32_t lines, std::int32_t points);
+  void WriteExcelMatrix(const std::vector<float>& image, std::int32_t rows, std::int32_t cols, float step);
+  void WriteBatteryTest(std::int32_t N);
+  void WriteHarmonicTables(std::int32_t N);
+  void WriteProbeCurve(std::int32_t N, bool pre);
+  // A whole line straight to the file (no line buffer, no length limit).
+  void EmitRaw(const std::string& text);
 
   void EmitLine();
   void EmptyLine() { m_line.clear(); EmitLine(); }

@@ -497,12 +497,17 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
   float* x = rec.m_x;
   float* y = rec.m_y;
   const std::int32_t t = p.m_technique;
-  int c = p.m_secondChannel ? 3 : 2;
-  if (t == 8) c = p.m_secondChannel ? 3 : 4;
-  if (t == 9 || t == 10 || t == 14 || t == 17 || t == 28) c = 4;
-  // Room: the columns and the curve layout built afterwards must stay inside the arrays.
-  const int curves = (t == 8 && p.m_secondChannel) ? 4 : (t == 14 ? 4 : (c == 4 ? 3 : c - 1));
-  std::size_t room = std::min(M / 3, M / static_cast<std::size_t>(std::max(1, curves)));
+  int c = 2;
+  std::size_t room = 0;
+  auto layout = [&] {
+    c = p.m_secondChannel ? 3 : 2;
+    if (t == 8) c = p.m_secondChannel ? 3 : 4;
+    if (t == 9 || t == 10 || t == 14 || t == 17 || t == 28) c = 4;
+    // Room: the columns and the curve layout built afterwards must stay inside the arrays.
+    const int curves = (t == 8 && p.m_secondChannel) ? 4 : (t == 14 ? 4 : (c == 4 ? 3 : c - 1));
+    room = std::min(M / 3, M / static_cast<std::size_t>(std::max(1, curves)));
+  };
+  layout();
   std::int64_t r = 0, holdRow = -1;
   std::int32_t lastSeg = 0;
   bool segSeen = false;
@@ -511,6 +516,15 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
   while (in.Next(line)) {
     if (in.end) break;  // a last line without its line feed is not a row
     if (Contains(line, "Summary")) break;
+    // The reduced tables after the rows of an FT A.C. voltammogram are not data rows.
+    if (t == 41 && Contains(line, "Absolute ACV data")) break;
+    // A results section stands between the parameters and the caption line: the caption
+    // can still announce the second current before the first row.
+    if (r == 0 && !p.m_secondChannel && Contains(line, "i2/A") && t != 20 && t != 27 && t != 31) {
+      p.m_secondChannel = 1;
+      layout();
+      continue;
+    }
     if (Contains(line, "Hold Time/sec, Current/A")) holdRow = r;
     if (t == 27 && Contains(line, "Segment")) {
       const long k = static_cast<long>(Number(Column(line, 8, 10)));

@@ -1,0 +1,271 @@
+// The results section of a listing: peaks of each segment or pass, the
+// straight-line fits of chronoamperometry and chronocoulometry, and the totals
+// of bulk electrolysis, computed afresh from the listed data.
+#include <algorithm>
+#include <cmath>
+
+#include "datafile/listdata.h"
+#include "dataproc/dataproc.h"
+#include "platform/text.h"
+
+namespace {
+
+// Truncates toward zero; values outside the int range (or not numbers) saturate.
+std::int32_t Trunc(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<std::int32_t>(std::clamp(v, -2.0e9, 2.0e9));
+}
+
+// Techniques whose peaks are searched on the time axis of the first derivative.
+bool TimePeaks(std::int32_t t, const ExperimentParams& p) {
+  return t == 11 || t == 18 || t == 20 || t == 33 || (t == 19 && p.m_incrE == 0.0f);
+}
+
+}  // namespace
+
+void CListData::WritePeakList(const CDataProc& e, bool areaByScanRate) {
+  const ExperimentParams& p = m_p;
+  const std::int32_t t = p.m_technique;
+  if (e.m_peakCount <= 0) {
+    EmptyLine();
+    return;
+  }
+  const int count = std::min<int>(e.m_peakCount, CDataProc::kPeakTableSize);
+  for (int k = 0; k < count; ++k) {
+    const float height = e.m_peakHeight[k];
+    if (height == 0.0f) continue;
+    if (p.m_peakShape == 0 || p.m_peakShape == 1) {
+      if (m_reportPeakPotential) {
+        m_line.clear();
+        if (TimePeaks(t, p))
+          platform::AppendFormat(m_line, "tp = %.2fs", static_cast<double>(e.m_peakX[k]));
+        else
+          platform::AppendFormat(m_line, "Ep = %.3fV", static_cast<double>(e.m_peakX[k]));
+        EmitLine();
+      }
+      if (m_reportHalfPeak) {
+        m_line.clear(), platform::AppendFormat(m_line, "Eh = %.3fV", static_cast<double>(e.m_peakHalfX[k])), EmitLine();
+        if (p.m_peakShape == 0) {
+          m_line.clear();
+          platform::AppendFormat(m_line, "Ehw = %.3fV", static_cast<double>(e.m_peakHalfWidth[k]));
+          EmitLine();
+        }
+      }
+      if (m_reportPeakCurrent) {
+        m_line = "ip = ";
+        m_line += FormatExponent(height, 3);
+        m_line += "A";
+        EmitLine();
+      }
+      if (m_reportPeakArea) {
+        m_line = p.m_peakShape == 0 ? "Ap = " : "Ah = ";
+        if (areaByScanRate) {
+          m_line += FormatExponent(e.m_peakArea[k] / p.m_scanRate, 3);
+          m_line += "C";
+        } else {
+          m_line += FormatExponent(e.m_peakArea[k], 3);
+          m_line += "VA";
+        }
+        EmitLine();
+      }
+      EmptyLine();
+    } else {
+      if (m_reportPeakPotential) {
+        m_line.clear(), platform::AppendFormat(m_line, "Ew = %.3fV", static_cast<double>(e.m_peakX[k])), EmitLine();
+      }
+      if (m_reportPeakCurrent) {
+        m_line = "iw = ";
+        m_line += FormatExponent(height, 3);
+        m_line += "A";
+        EmitLine();
+      }
+      EmptyLine();
+    }
+  }
+}
+
+void CListData::WriteResults() {
+  ExperimentParams& p = m_p;
+  const std::int32_t t = p.m_technique;
+  if (m_x.empty() || m_y.empty()) return;
+  const std::int64_t cap = static_cast<std::int64_t>(std::min(m_x.size(), m_y.size()));
+  const std::int32_t N = static_cast<std::int32_t>(std::clamp<std::int64_t>(m_pointCount, 0, cap));
+  if (N < 5 || p.m_procFourierSpectra) return;
+  if (FileMode() && ((m_digiSimFormat && (t == 0 || t == 1)) ||
+                     (m_threeColumnImpedance && (t == 14 || t == 17 || t == 28))))
+    return;
+  switch (t) {
+    case 3: case 14: case 15: case 16: case 17: case 21: case 23: case 24: case 25: case 26:
+    case 28: case 29: case 30: case 32: case 34: case 37: case 43:
+      return;
+    default: break;
+  }
+
+  CDataProc e(N);
+  if (!e.Ok()) return;
+  e.m_cathodicPositive = m_cathodicPositive;
+  e.m_technique = t;
+  e.m_peakShape = p.m_peakShape;
+  e.m_derivPeakPolarity = p.m_peakSetting2;
+  e.m_peakWidth = p.paramValue19;
+  e.m_maxPeakWidth = p.paramValue20;
+  e.m_minPeakHeight = p.paramValue21;
+  e.m_peakPolarity = p.m_initPolarity;
+  e.m_sampleInterval = p.m_si;
+  e.m_sensitivity = p.m_sensitivity;
+  e.m_scanRate = p.m_scanRate;
+  const std::int32_t keepFirst = m_firstIndex, keepLast = m_lastIndex;
+
+  const float* X = m_x.data();
+  const float* Y = m_y.data();
+  auto Ycap = [&](std::int64_t k) { return k >= 0 && k < cap ? Y[k] : 0.0f; };
+  auto Xcap = [&](std::int64_t k) { return k >= 0 && k < cap ? X[k] : 0.0f; };
+  const float SI = p.m_si;
+  const float span = p.m_highE - p.m_lowE;
+  const bool sweepArea = t == 0 || t == 1 || TimePeaks(t, p);
+
+  // Range of a cyclic voltammetry segment; `extra` adds the two 0.1 allowances of the main trace.
+  auto cvSegment = [&](std::int32_t s, bool extra, std::int32_t& a, std::int32_t& b) {
+    const float first = (p.m_initPolarity == 0.0f ? (p.m_initE - p.m_lowE) / SI : (p.m_highE - p.m_initE) / SI) +
+                        (extra ? 0.1f : 0.0f);
+    if (s == 1) {
+      a = 0;
+      b = Trunc(extra ? first + 0.1f : first);
+    } else {
+      a = Trunc(static_cast<float>(s - 2) * span / SI + first + 0.001f);
+      b = Trunc(static_cast<float>(s - 1) * span / SI + first + 0.001f);
+    }
+    a = std::clamp(a, 0, N);
+    b = std::clamp(b, a, N);
+  };
+
+  std::int32_t passes = 1;
+  if (t == 0) passes = std::max(1, Trunc(p.m_segments));
+  if (t == 8) passes = 3;
+  for (std::int32_t pass = 0; pass < passes; ++pass) {
+    std::int32_t a = 0, b = N;
+    if (t == 0) {
+      const std::int32_t s = pass + 1;
+      cvSegment(s, true, a, b);
+      // Segments past the recorded data (a stopped run) have nothing to list.
+      if (s > 1 && a >= N) break;
+      const float dir = p.m_initPolarity;
+      e.m_peakPolarity = s % 2 == 1 ? dir : 1.0f - dir;
+    } else if (t == 8) {
+      if (pass >= 1) p.m_peakShape = 1, e.m_peakShape = 1;
+      if (pass == 2) e.m_peakPolarity = 1.0f - p.m_initPolarity;
+    } else {
+      a = std::clamp(m_firstIndex, 0, N);
+      b = std::clamp(m_lastIndex, a, N);
+      if ((t == 9 || t == 10) && p.m_segmentDisplay == 0) e.m_peakPolarity = 0;
+    }
+
+    // Engine input.
+    const std::int32_t K = std::max(0, p.m_pointsPerStep);
+    const bool twoSteps = p.m_segments > 1.1f;
+    switch (t) {
+      case 4: case 5: {
+        const std::int32_t k1 = std::min(K, N), k2 = twoSteps ? static_cast<std::int32_t>(std::min<std::int64_t>(2LL * K, N)) : k1;
+        const float tk = K > 0 ? Xcap(K - 1) : 0.0f, yk = K > 0 ? Ycap(K - 1) : 0.0f;
+        for (std::int32_t i = 0; i < k1; ++i) {
+          e.m_x[i] = t == 4 ? 1.0f / std::sqrt(X[i]) : std::sqrt(X[i]);
+          e.m_y[i] = Y[i];
+        }
+        for (std::int32_t i = k1; i < k2; ++i) {
+          if (t == 4) {
+            e.m_x[i] = 1.0f / std::sqrt(X[i] - tk) - 1.0f / std::sqrt(X[i]);
+            e.m_y[i] = Y[i];
+          } else {
+            e.m_x[i] = std::sqrt(tk) + std::sqrt(X[i] - tk) - std::sqrt(X[i]);
+            e.m_y[i] = Y[i] - yk;
+          }
+        }
+        break;
+      }
+      case 8:
+        for (std::int32_t i = 0; i < N; ++i) {
+          if (pass == 0) e.m_x[i] = X[i], e.m_y[i] = Y[i];
+          else if (pass == 1) e.m_x[i] = X[i], e.m_y[i] = Ycap(static_cast<std::int64_t>(N) + i);
+          else e.m_x[i] = X[N - 1 - i], e.m_y[i] = Ycap(3LL * N - 1 - i);
+        }
+        break;
+      case 18:
+        for (std::int32_t i = a; i < b; ++i) e.m_x[i] = X[i], e.m_y[i] = Ycap(static_cast<std::int64_t>(N) + i) - Y[i];
+        break;
+      case 10: case 12: case 30: case 40: case 42:
+        break;
+      default:
+        for (std::int32_t i = a; i < b; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
+        break;
+    }
+
+    // Evaluation.
+    struct Fit { float slope, intercept, correlation; };
+    Fit fits[2] = {};
+    int fitCount = 0;
+    if (t == 4 || t == 5) {
+      const std::int32_t skip = Trunc(2.0 * K / 10);
+      e.LinearRegression(skip, std::min(K, N));
+      fits[fitCount++] = {e.m_slope, e.m_intercept, e.m_correlation};
+      if (twoSteps) {
+        e.LinearRegression(skip + K, static_cast<std::int32_t>(std::min<std::int64_t>(2LL * K, N)));
+        fits[fitCount++] = {e.m_slope, e.m_intercept, e.m_correlation};
+      }
+    } else if (TimePeaks(t, p)) {
+      e.SearchDerivativePeaks(a, b);
+    } else if (t == 10 || t == 12 || t == 30 || t == 40 || t == 42) {
+      e.m_peakCount = 0;
+    } else {
+      e.SearchPeaks(a, b);
+    }
+
+    // Title and output of the pass.
+    if (t == 0) {
+      m_line.clear(), platform::AppendFormat(m_line, "Segment %d:", pass + 1), EmitLine();
+    } else if (t == 8) {
+      static const char* const kTitles[] = {"Difference:", "Forward:", "Reverse:"};
+      Line(kTitles[pass]);
+    }
+    if (t == 4 || t == 5) {
+      const int shown = p.m_segments >= 1.999f ? fitCount : 1;
+      for (int f = 0; f < shown; ++f) {
+        Line(f == 0 ? "Forward:" : "Reverse:");
+        m_line = "Slp = ", m_line += FormatExponent(fits[f].slope, 3), EmitLine();
+        m_line = "Int = ", m_line += FormatExponent(fits[f].intercept, 3), EmitLine();
+        m_line.clear(), platform::AppendFormat(m_line, "Cor = %.5f", static_cast<double>(fits[f].correlation)), EmitLine();
+        EmptyLine();
+      }
+    } else if (t == 12) {
+      m_line = "Total Q = ", m_line += FormatExponent(Y[N - 1], 4), m_line += "C", EmitLine();
+      if (p.m_holdTime < 1e-5f) {
+        m_line = "End i = ", m_line += FormatExponent(Ycap(2LL * N - 1), 4);
+      } else {
+        m_line = "Residue i = ", m_line += FormatExponent(p.paramValue3, 4);
+      }
+      m_line += "A";
+      EmitLine();
+      EmptyLine();
+    } else {
+      WritePeakList(e, sweepArea);
+    }
+  }
+
+  // The second current of a cyclic voltammogram.
+  if (t == 0 && p.m_secondChannel) {
+    Line("Current 2:");
+    EmptyLine();
+    const std::int32_t segs = std::max(0, Trunc(p.m_segments));
+    for (std::int32_t s = 1; s <= segs; ++s) {
+      std::int32_t a = 0, b = 0;
+      cvSegment(s, false, a, b);
+      if (s > 1 && a >= N) break;
+      for (std::int32_t i = a; i < b; ++i)
+        e.m_x[i] = Xcap(static_cast<std::int64_t>(N) + i), e.m_y[i] = Ycap(static_cast<std::int64_t>(N) + i);
+      e.m_peakPolarity = s % 2 == 1 ? p.m_initPolarity : 1.0f - p.m_initPolarity;
+      e.SearchPeaks(a, b);
+      m_line.clear(), platform::AppendFormat(m_line, "Segment %d:", s), EmitLine();
+      WritePeakList(e, true);
+    }
+  }
+  m_firstIndex = keepFirst, m_lastIndex = keepLast;
+}
