@@ -190,6 +190,7 @@ class CRun {
   // The half-range of the step rule for a positive value (0 for a value that is not).
   static float StepRule(float v);
   void RescaleYAxis(platform::DrawContext* dc, float value);
+  void DrawPlotFrame(platform::DrawContext& dc);
   void RescaleYAxis2(platform::DrawContext* dc, float value);
   void RescaleYAxisLog(platform::DrawContext* dc, float value);
   void RescaleYAxis2Log(platform::DrawContext* dc, float value);

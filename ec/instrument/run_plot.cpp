@@ -248,10 +248,7 @@ void CRun::RescaleYAxis(platform::DrawContext* dc, float value) {
   }
   StoreRanges(m_graph, m_plotArea);
   if (!dc || !m_x || !m_y) return;
-  m_graph.DrawAxisTitles();
-  m_graph.ClearBackground(*dc);
-  m_graph.DrawXAxis(*dc);
-  m_graph.DrawYAxis(*dc);
+  DrawPlotFrame(*dc);
   const int M = m_maxPoints;
   const int n = std::min(m_pointCount, M / 2);
   m_graph.m_bPenUp = 1;
@@ -263,6 +260,14 @@ void CRun::RescaleYAxis(platform::DrawContext* dc, float value) {
     else if (probe) y *= m_yScale1;
     PlotFolded(dc, m_x[i], y);
   }
+}
+
+// Titles, a cleared background and both axes of the live plot's present pane.
+void CRun::DrawPlotFrame(platform::DrawContext& dc) {
+  m_graph.DrawAxisTitles();
+  m_graph.ClearBackground(dc);
+  m_graph.DrawXAxis(dc);
+  m_graph.DrawYAxis(dc);
 }
 
 void CRun::RescaleYAxis2(platform::DrawContext* dc, float value) {
@@ -298,10 +303,7 @@ void CRun::RescaleYAxis2(platform::DrawContext* dc, float value) {
   }
   StoreRanges(m_graph, m_plotAreaHalf);
   if (!dc || !m_x || !m_y) return;
-  m_graph.DrawAxisTitles();
-  m_graph.ClearBackground(*dc);
-  m_graph.DrawXAxis(*dc);
-  m_graph.DrawYAxis(*dc);
+  DrawPlotFrame(*dc);
   const int M = m_maxPoints;
   m_graph.m_bPenUp = 1;
   if (t == 15 && m_plotLayoutFlag) {
@@ -329,10 +331,7 @@ void CRun::RescaleYAxisLog(platform::DrawContext* dc, float value) {
   else if (t == 17 || t == 25 || t == 28) m_graph.m_nPlotKind = 0;
   StoreRanges(m_graph, m_plotArea);
   if (!dc || !m_x || !m_y) return;
-  m_graph.DrawAxisTitles();
-  m_graph.ClearBackground(*dc);
-  m_graph.DrawXAxis(*dc);
-  m_graph.DrawYAxis(*dc);
+  DrawPlotFrame(*dc);
   const int n = std::min(m_pointCount, m_maxPoints / 2);
   m_graph.m_bPenUp = 1;
   for (int i = 0; i < n; ++i) {
@@ -359,10 +358,7 @@ void CRun::RescaleYAxis2Log(platform::DrawContext* dc, float value) {
   else if (t == 17 || t == 28) m_graph.m_nPlotKind = 1;
   StoreRanges(m_graph, m_plotAreaHalf);
   if (!dc || !m_x || !m_y) return;
-  m_graph.DrawAxisTitles();
-  m_graph.ClearBackground(*dc);
-  m_graph.DrawXAxis(*dc);
-  m_graph.DrawYAxis(*dc);
+  DrawPlotFrame(*dc);
   const int n = std::min(m_pointCount, m_maxPoints / 2);
   m_graph.m_bPenUp = 1;
   for (int i = 0; i < n; ++i) {
@@ -395,10 +391,7 @@ void CRun::RescaleXYAxes(platform::DrawContext* dc, float a, float b) {
   m_graph.m_bVoltageChannel = 0;
   StoreRanges(m_graph, m_plotArea);
   if (!dc || !m_x || !m_y) return;
-  m_graph.DrawAxisTitles();
-  m_graph.ClearBackground(*dc);
-  m_graph.DrawXAxis(*dc);
-  m_graph.DrawYAxis(*dc);
+  DrawPlotFrame(*dc);
   const int n = std::min(m_pointCount, m_maxPoints / 2);
   m_graph.m_bPenUp = 1;
   for (int i = 0; i < n; ++i) PlotFolded(dc, Y1(i), -Y2(i));
@@ -414,10 +407,7 @@ void CRun::RescaleSweepStepAxes(platform::DrawContext* dc, float value, int firs
   m_graph.m_fYMin = -h, m_graph.m_fYMax = h;
   StoreRanges(m_graph, pane == 1 ? m_plotArea : m_plotAreaHalf);
   if (!dc || !m_x || !m_y) return;
-  m_graph.DrawAxisTitles();
-  m_graph.ClearBackground(*dc);
-  m_graph.DrawXAxis(*dc);
-  m_graph.DrawYAxis(*dc);
+  DrawPlotFrame(*dc);
   first = std::max(first, 0);
   last = std::min(last, m_maxPoints / 2);
   m_graph.m_bPenUp = 1;
