@@ -343,10 +343,11 @@ float CRun::ReadValueWait3(platform::DrawContext* dc) {
   return static_cast<float>(static_cast<long double>(b0) + 256.0L * rest);
 }
 
-float CRun::ReadValueWait4(platform::DrawContext* dc) {
+// n little-endian bytes, each waited for while the window stays alive; 0 when the wait failed.
+float CRun::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
   float v = 0;
   float scale = 1;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < n; ++i) {
     std::uint32_t since = platform::TickCount();
     std::int32_t b;
     while ((b = WaitOneByte(dc, &since)) == -1) {
@@ -358,20 +359,9 @@ float CRun::ReadValueWait4(platform::DrawContext* dc) {
   return v;
 }
 
-float CRun::ReadValueWait5(platform::DrawContext* dc) {
-  float v = 0;
-  float scale = 1;
-  for (int i = 0; i < 5; ++i) {
-    std::uint32_t since = platform::TickCount();
-    std::int32_t b;
-    while ((b = WaitOneByte(dc, &since)) == -1) {
-    }
-    if (b == -2) return 0.0f;
-    v += static_cast<float>(b) * scale;
-    scale *= 256;
-  }
-  return v;
-}
+float CRun::ReadValueWait4(platform::DrawContext* dc) { return ReadValueWaitBytes(dc, 4); }
+
+float CRun::ReadValueWait5(platform::DrawContext* dc) { return ReadValueWaitBytes(dc, 5); }
 
 void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
   if (!dc) return;

@@ -63,6 +63,7 @@ class CRun {
   float ReadValueWait3(platform::DrawContext* dc);
   float ReadValueWait4(platform::DrawContext* dc);
   float ReadValueWait5(platform::DrawContext* dc);
+  float ReadValueWaitBytes(platform::DrawContext* dc, int n);
   void UpdateWhileWaiting(platform::DrawContext* dc);
   void SetOpenCircuit(std::uint32_t on);
   void SetSwitch94(std::uint32_t on);
