@@ -23,6 +23,7 @@ void SetAveragingCount(CRun& r, float seconds);
 float RoundUpOneDigit(float v);
 
 void RunSweep(CRun& r, platform::DrawContext* dc);          // CV, LSV
+void RunTafel(CRun& r, platform::DrawContext* dc);          // Tafel plot
 void RunChronoamp(CRun& r, platform::DrawContext* dc);      // CA
 void RunChronocoul(CRun& r, platform::DrawContext* dc);     // CC
 void RunPulseVolt(CRun& r, platform::DrawContext* dc);      // DPV, NPV

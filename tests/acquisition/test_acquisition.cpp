@@ -126,6 +126,28 @@ TEST_F(AcqTest, PulseAndSquareWavePeakAtTheFormalPotential) {
   }
 }
 
+// Tafel: down to Final E and back, one point per millivolt; the reduction wave
+// lifts log|i| by decades between the ends.
+TEST_F(AcqTest, TafelSweepsToFinalEAndBack) {
+  Start({200.0});
+  platform::RecordingContext dc({640, 480});
+  CRun r;
+  Common(r, 3);
+  r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_scanRate = 0.1f, r.m_segments = 3;
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  ASSERT_EQ(r.m_iNN, 1000);
+  EXPECT_FLOAT_EQ(r.m_x[0], 0.5f);
+  EXPECT_NEAR(r.m_x[499], 0.001f, 1e-5);
+  EXPECT_NEAR(r.m_x[500], 0.0f, 1e-5);
+  EXPECT_NEAR(r.m_x[999], 0.499f, 1e-4);
+  EXPECT_LT(r.m_y[450], 0.0f);
+  EXPECT_GT(std::log10(std::fabs(r.m_y[450])) - std::log10(std::fabs(r.m_y[10]) + 1e-12), 1.0);
+  EXPECT_EQ(r.m_initPolarity, 0.0f);
+  EXPECT_FLOAT_EQ(r.m_segments, 3.0f);
+  auto c = sim_->ControlBytes();
+  EXPECT_EQ(std::count(c.begin(), c.end(), wire::kStopByte), 4);  // two per sweep
+}
+
 TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {
   Start({20.0});
   CRun r;
