@@ -39,6 +39,20 @@ TEST(SampleTimer, WordsForPeriodsAndAveragingCounts) {
   EXPECT_FLOAT_EQ(acq::RoundUpOneDigit(1.0f), 1.0f);
 }
 
+TEST(GalvanostatRange, ThresholdsInSinglePrecision) {
+  struct Case { float i; bool booster; int range; float value; } cases[] = {
+      {3.25e-6f, false, 6, 3.25f}, {3.25e-5f, false, 4, 0.325f}, {0.2f, false, 0, 0.2f}, {0.2f, true, 0, 0.1f},
+      {0.19f, false, 1, 1.9f},     {0.0f, false, 9, 0.0f},       {-5e-6f, false, 5, -0.5f}, {1e-3f, false, 3, 1.0f}};
+  for (const Case& c : cases) {
+    std::int32_t r = -1;
+    EXPECT_NEAR(acq::PickGalvanostatRange(c.i, c.booster, &r), c.value, 1e-5f * std::max(1.0f, std::fabs(c.value))) << c.i;
+    EXPECT_EQ(r, c.range) << c.i;
+  }
+  std::int32_t r = 7;
+  EXPECT_EQ(acq::PickGalvanostatRange(std::nanf(""), false, &r), 0.0f);
+  EXPECT_EQ(r, 7);
+}
+
 class AcqTest : public SimTest {
  protected:
   void SetUp() override {
