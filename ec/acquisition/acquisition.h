@@ -22,7 +22,13 @@ void SetAveragingCount(CRun& r, float seconds);
 // v rounded up to one significant digit (v > 0).
 float RoundUpOneDigit(float v);
 
+// Galvanostat range for a current: stores the range (0-9) in *range and returns
+// the value whose DAC word sets the current (10^-r A on range r gives 1.0).
+// booster: the amplifier booster halves range 0. NaN leaves *range and returns 0.
+float PickGalvanostatRange(float current, bool booster, std::int32_t* range);
+
 void RunSweep(CRun& r, platform::DrawContext* dc);          // CV, LSV
+void RunTafel(CRun& r, platform::DrawContext* dc);          // Tafel plot
 void RunChronoamp(CRun& r, platform::DrawContext* dc);      // CA
 void RunChronocoul(CRun& r, platform::DrawContext* dc);     // CC
 void RunPulseVolt(CRun& r, platform::DrawContext* dc);      // DPV, NPV

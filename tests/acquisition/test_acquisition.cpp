@@ -39,6 +39,20 @@ TEST(SampleTimer, WordsForPeriodsAndAveragingCounts) {
   EXPECT_FLOAT_EQ(acq::RoundUpOneDigit(1.0f), 1.0f);
 }
 
+TEST(GalvanostatRange, ThresholdsInSinglePrecision) {
+  struct Case { float i; bool booster; int range; float value; } cases[] = {
+      {3.25e-6f, false, 6, 3.25f}, {3.25e-5f, false, 4, 0.325f}, {0.2f, false, 0, 0.2f}, {0.2f, true, 0, 0.1f},
+      {0.19f, false, 1, 1.9f},     {0.0f, false, 9, 0.0f},       {-5e-6f, false, 5, -0.5f}, {1e-3f, false, 3, 1.0f}};
+  for (const Case& c : cases) {
+    std::int32_t r = -1;
+    EXPECT_NEAR(acq::PickGalvanostatRange(c.i, c.booster, &r), c.value, 1e-5f * std::max(1.0f, std::fabs(c.value))) << c.i;
+    EXPECT_EQ(r, c.range) << c.i;
+  }
+  std::int32_t r = 7;
+  EXPECT_EQ(acq::PickGalvanostatRange(std::nanf(""), false, &r), 0.0f);
+  EXPECT_EQ(r, 7);
+}
+
 class AcqTest : public SimTest {
  protected:
   void SetUp() override {
@@ -124,6 +138,28 @@ TEST_F(AcqTest, PulseAndSquareWavePeakAtTheFormalPotential) {
     for (int k = 0; k < r.m_iNN; ++k) peak = std::fabs(r.m_y[k]) > std::fabs(r.m_y[peak]) ? k : peak;
     EXPECT_NEAR(r.m_x[peak], 0.25, 0.012);
   }
+}
+
+// Tafel: down to Final E and back, one point per millivolt; the reduction wave
+// lifts log|i| by decades between the ends.
+TEST_F(AcqTest, TafelSweepsToFinalEAndBack) {
+  Start({200.0});
+  platform::RecordingContext dc({640, 480});
+  CRun r;
+  Common(r, 3);
+  r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_scanRate = 0.1f, r.m_segments = 3;
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  ASSERT_EQ(r.m_iNN, 1000);
+  EXPECT_FLOAT_EQ(r.m_x[0], 0.5f);
+  EXPECT_NEAR(r.m_x[499], 0.001f, 1e-5);
+  EXPECT_NEAR(r.m_x[500], 0.0f, 1e-5);
+  EXPECT_NEAR(r.m_x[999], 0.499f, 1e-4);
+  EXPECT_LT(r.m_y[450], 0.0f);
+  EXPECT_GT(std::log10(std::fabs(r.m_y[450])) - std::log10(std::fabs(r.m_y[10]) + 1e-12), 1.0);
+  EXPECT_EQ(r.m_initPolarity, 0.0f);
+  EXPECT_FLOAT_EQ(r.m_segments, 3.0f);
+  auto c = sim_->ControlBytes();
+  EXPECT_EQ(std::count(c.begin(), c.end(), wire::kStopByte), 4);  // two per sweep
 }
 
 TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {
