@@ -88,8 +88,6 @@ class CEcDoc : public platform::Document {
   // --- commands ---
   void OnSetupSystem();
   void OnFileTextFileFormat();
-  void OnViewDataInformation();
-  void OnViewDataListing();
   void OnViewEquations();
   void OnViewClock();
   void OnViewSECMProbeStatus();

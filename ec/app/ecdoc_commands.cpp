@@ -8,13 +8,12 @@
 #include "app/settings.h"
 #include "instrument/runflags.h"
 #include "platform/ui.h"
+#include "view/ecview.h"
 
 void CEcDoc::RegisterCommands() {
   OnCmd(ID_SETUP_SYSTEM, [this] { OnSetupSystem(); });
   OnCmd(ID_FILE_TEXT_FILE_FORMAT, [this] { OnFileTextFileFormat(); });
   OnCmd(ID_GRAPHICS_PRESENT_DATA_PLOT, [this] { OnGraphicsPresentDataPlot(); });
-  OnCmd(ID_VIEW_DATA_INFORMATION, [this] { OnViewDataInformation(); });
-  OnCmd(ID_VIEW_DATA_LISTING, [this] { OnViewDataListing(); });
   OnCmd(ID_VIEW_EQUATIONS, [this] { OnViewEquations(); });
   OnCmd(ID_VIEW_CLOCK, [this] { OnViewClock(); });
   OnCmd(ID_VIEW_SECM_PROBE_STATUS, [this] { OnViewSECMProbeStatus(); });
@@ -109,17 +108,15 @@ void CEcDoc::OnFileTextFileFormat() {
   g_textChargeReset = dlg.m_chargeReset;
 }
 
-// Data Information, Data Listing, Equations and Clock open dialogs of other
-// subsystems (data files, plot view, control dialogs); they are wired in there.
-void CEcDoc::OnViewDataInformation() {
-  if (IsBusy()) return;
-}
-void CEcDoc::OnViewDataListing() {
-  if (IsBusy()) return;
-}
+// View > Equations: the help topic of the next run's technique.
 void CEcDoc::OnViewEquations() {
   if (IsBusy()) return;
+  CEquationHelp help;
+  help.m_technique = m_params.m_technique;
+  help.ShowForTechnique();
 }
+
+// The Clock belongs to the control dialogs, which are not built yet.
 void CEcDoc::OnViewClock() {
   if (IsBusy()) return;
 }

@@ -4,7 +4,10 @@
 #include <memory>
 
 #include "acquisition/acquisition.h"
+#include "app/ecapp.h"
 #include "app/ecdoc.h"
+#include "app/mainframe.h"
+#include "view/ecview.h"
 #include "instrument/instlink.h"
 #include "instrument/run.h"
 #include "instrument/wire.h"
@@ -34,6 +37,10 @@ float ReadOcp(const RunnerSettings& s) {
 }  // namespace
 
 void InstallRunnerHooks() {
+  // View > Equations opens its topic through the frame's help routing.
+  CEquationHelp::s_showHelpContext = [](std::uint32_t id) {
+    if (CEcApp* app = TheEcApp(); app && app->MainFrame()) app->MainFrame()->ShowHelpContext(id);
+  };
   RegisterAcquisitionLoops();
   // Repetitive and multiplexer runs: numbered saves, the stop byte, the multiplexer switch.
   CEcDoc::s_saveDataTo = [](CEcDoc& doc, const std::string& path) {
