@@ -8,6 +8,8 @@
 #include "app/ecdoc.h"
 #include "app/mainframe.h"
 #include "view/ecview.h"
+
+extern std::int32_t g_applyToOverlay;  // Graph Options "Apply to overlay"
 #include "instrument/instlink.h"
 #include "instrument/run.h"
 #include "instrument/wire.h"
@@ -71,6 +73,8 @@ void InstallRunnerHooks() {
 }
 
 void CEcDoc::InstallViewHooks() {
+  s_prepareFilePlotData = [](CEcDoc& doc) { doc.PrepareFilePlotData(); };
+  s_applyToOverlay = [] { return g_applyToOverlay != 0; };
   m_overlayReader = [](CEcDoc& doc, const std::string& path) { return doc.ReadOverlayFile(path); };
   m_runExperimentHook = [this](platform::View& view) {
     auto dc = view.OpenCanvas();
