@@ -1,5 +1,6 @@
 #include "datafile/listdata.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -24,6 +25,17 @@ void TrimExponent(char* s) {
 }
 
 void Print(char* buf, std::size_t n, const char* fmt, double v) {
+  // The table's plain "%.Ne" and "%.Nf" forms go straight to the number writer (the same
+  // digits as printf in the C locale; the caller trims the exponent anyway).
+  if (fmt[0] == '%' && fmt[1] == '.' && fmt[2] >= '0' && fmt[2] <= '9' && (fmt[3] == 'e' || fmt[3] == 'f') &&
+      fmt[4] == 0) {
+    auto r = std::to_chars(buf, buf + n - 1, v, fmt[3] == 'e' ? std::chars_format::scientific : std::chars_format::fixed,
+                           fmt[2] - '0');
+    if (r.ec == std::errc()) {
+      *r.ptr = 0;
+      return;
+    }
+  }
   // One kept buffer: no allocation per value.
   static thread_local std::string s = [] {
     std::string r;
