@@ -35,5 +35,6 @@ void RunPulseVolt(CRun& r, platform::DrawContext* dc);      // DPV, NPV
 void RunStaircase(CRun& r, platform::DrawContext* dc);      // SCV
 void RunSquareWave(CRun& r, platform::DrawContext* dc);     // SWV
 void RunAmperometric(CRun& r, platform::DrawContext* dc);   // i-t
+void RunChronopot(CRun& r, platform::DrawContext* dc);      // CP
 
 }  // namespace acq

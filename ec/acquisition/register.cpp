@@ -12,4 +12,5 @@ void RegisterAcquisitionLoops() {
   CRun::RegisterLoop(7, &acq::RunPulseVolt);
   CRun::RegisterLoop(8, &acq::RunSquareWave);
   CRun::RegisterLoop(11, &acq::RunAmperometric);
+  CRun::RegisterLoop(15, &acq::RunChronopot);
 }

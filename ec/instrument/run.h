@@ -350,6 +350,9 @@ class CRun {
   std::int32_t m_adcRange2 = 1;
   std::int32_t m_irCompOn = 0;
   std::int32_t m_iNN = 0;
+  // Chronopotentiometry: interval of the hold readings and the last status byte.
+  float m_si2 = 0.001f;
+  std::int32_t m_segmentStatus = 0;
   std::int32_t m_priority = 0;
   std::int32_t m_accessory = 0;
   std::int32_t m_clientWidth = 640;

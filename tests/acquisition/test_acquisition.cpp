@@ -272,3 +272,28 @@ TEST_F(AcqTest, HangUpEndsWithTheLinkErrorKeepingThePoints) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AcqTest, ChronopotentiometryShowsTheSandTransition) {
+  Start({50.0});
+  CRun r;
+  Common(r, 15);
+  const double tau = 2.0;
+  const double i = 96485.332 * 1e-6 * std::sqrt(M_PI * 1e-5) * 0.0707 / (2 * std::sqrt(tau));
+  r.m_current = static_cast<float>(i), r.m_current2 = static_cast<float>(i);
+  r.m_highE = 0.6f, r.m_lowE = -0.5f, r.m_initPolarity = 0, r.m_segments = 1, r.m_priority = 1;
+  r.m_sampleInterval = 0.01f, r.m_stepTime[0] = 3, r.m_stepTime[1] = 3;
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  // Switching by time: one cathodic segment of 3 s.
+  ASSERT_EQ(r.m_iNN, 300);
+  EXPECT_LT(r.m_y[r.m_iNN - 1], 0.0f);
+  EXPECT_NEAR(r.m_x[r.m_iNN - 1], r.m_iNN * 0.01f, 1e-4);
+  EXPECT_NEAR(r.m_y[10], 0.25f + 0.0257f * std::log((std::sqrt(tau) - std::sqrt(0.11)) / std::sqrt(0.11)), 0.02);
+  int k = 0;
+  while (k < r.m_iNN && r.m_y[k] > 0.1f) ++k;
+  ASSERT_LT(k, r.m_iNN);
+  EXPECT_NEAR(r.m_x[k], tau, 0.2 * tau);
+}
+
+}  // namespace

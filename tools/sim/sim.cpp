@@ -740,4 +740,6 @@ std::vector<std::uint8_t> Instrument::Store() const {
   return std::vector<std::uint8_t>(store_, store_ + sizeof store_);
 }
 
+double Instrument::StageGain() const { return std::pow(10.0, gainStages_); }
+
 }  // namespace qevsim

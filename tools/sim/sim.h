@@ -123,6 +123,8 @@ class Instrument {
   // Volts per count of the E1 DAC in the present potential range.
   double VoltsPerCount() const;
   double Speed() const { return opt_.speed; }
+  // Gain of the channel-1 x10 stages (command 8).
+  double StageGain() const;
   // Converter code of a voltage on channel 1 or 2.
   std::uint32_t CodeOf(double volts, int channel) const { return AdcCode(volts, channel); }
 
