@@ -32,11 +32,10 @@ void CGraphDraw::LoadGraphFonts() {
 }
 
 int CGraphDraw::DeviceEscapement(const DC& dc, int esc) const {
-  // The logical frame has y upwards: an angle measured there turns the other way on the device.
-  const auto& m = dc.GetMapping();
-  bool flipped = (static_cast<long long>(m.windowExt.cy) * m.viewportExt.cy) < 0;
-  if (!flipped || esc == 0) return esc;
-  return ((3600 - esc % 3600) % 3600);
+  // Angles stay logical: the drawing context turns them for the mapping in force when the
+  // text is drawn (fonts are made before the plot area's mapping is selected).
+  (void)dc;
+  return esc;
 }
 
 void CGraphDraw::RecreateFont(Font& font, const LogFont& lf, int escapement) {

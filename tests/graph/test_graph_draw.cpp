@@ -166,7 +166,7 @@ TEST(GraphDraw, PensFontsAndPrinterRotation) {
   EXPECT_EQ(g.m_penTick.width, 6);
   EXPECT_EQ(g.m_penCurve.width, 20);
   EXPECT_EQ(g.m_fontLabel.height, -15 * 25);
-  EXPECT_EQ(g.m_fontTitleV.escapement, 900);  // 2700 in a y-up frame reads upwards on the device
+  EXPECT_EQ(g.m_fontTitleV.escapement, 2700);  // logical; in the y-up frame it reads upwards on the device
   g.DeletePensAndFonts(dc);
   CGraphDraw p;
   p.LoadGraphFonts();
@@ -175,7 +175,7 @@ TEST(GraphDraw, PensFontsAndPrinterRotation) {
   p.CreatePensAndFonts(dc);
   EXPECT_EQ(p.m_nFontScale, 20);
   EXPECT_EQ(p.m_fontTitle.height, -21 * 20);
-  EXPECT_EQ(p.m_fontTitleV.escapement, 2700);
+  EXPECT_EQ(p.m_fontTitleV.escapement, 900);  // the printer rotation 0, logical
   p.DeletePensAndFonts(dc);
 }
 

@@ -104,7 +104,10 @@ void QtDrawContext::Arc(const Rect& r, Point start, Point end) {
   p_.drawArc(dr, static_cast<int>(std::lround(a0 * 16)), static_cast<int>(std::lround(span * 16)));
 }
 
-void QtDrawContext::FillRect(const Rect& r, Color c) { p_.fillRect(DeviceRect(r), ToQColor(c)); }
+void QtDrawContext::FillRect(const Rect& r, Color c) {
+  p_.setCompositionMode(QPainter::CompositionMode_SourceOver);  // the raster operation is the pen's only
+  p_.fillRect(DeviceRect(r), ToQColor(c));
+}
 
 void QtDrawContext::SetPixel(int x, int y, Color c) {
   Point d = map_.ToDevice({x, y});
@@ -124,6 +127,8 @@ QFont QtDrawContext::MakeFont() const {
 }
 
 void QtDrawContext::TextOut(int x, int y, const std::string& text) {
+  // Text is not touched by the pen's raster operation (an inverting mark drawn before it).
+  p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   QFont f = MakeFont();
   p_.setFont(f);
   QFontMetrics fm(f);
@@ -140,7 +145,13 @@ void QtDrawContext::TextOut(int x, int y, const std::string& text) {
   else dy = fm.ascent();
   p_.save();
   p_.translate(d.x, d.y);
-  if (font_.escapement) p_.rotate(-font_.escapement / 10.0);
+  // The escapement is an angle of the logical space: where the mapping turns y upside down
+  // it turns the other way on the device, as the system's drawing layer does.
+  if (font_.escapement) {
+    const bool flipped = static_cast<long long>(map_.windowExt.cy) * map_.viewportExt.cy < 0;
+    const int esc = flipped ? (3600 - font_.escapement % 3600) % 3600 : font_.escapement;
+    p_.rotate(-esc / 10.0);
+  }
   if (bkOpaque_) p_.fillRect(QRect(dx, dy - fm.ascent(), w, fm.height()), ToQColor(bkColor_));
   p_.setPen(ToQColor(textColor_));
   p_.drawText(dx, dy, s);
@@ -159,6 +170,7 @@ Size QtDrawContext::TextExtent(const std::string& text) {
 
 void QtDrawContext::DrawPixels(const Rect& r, const Color* pixels, int width, int height) {
   if (width <= 0 || height <= 0 || !pixels) return;
+  p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   QImage img(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
