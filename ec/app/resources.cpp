@@ -108,9 +108,11 @@ void CollectCaptions(const std::vector<MenuItem>& items, std::map<int, std::stri
       CollectCaptions(it.popup, out);
     } else if (it.id) {
       std::string s = it.caption.substr(0, it.caption.find('\t'));
-      std::string clean;
-      for (char c : s)
-        if (c != '&') clean.push_back(c);
+      std::string clean;  // "&" marks the access key; "&&" stands for "&" itself
+      for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '&') clean.push_back(s[i]);
+        else if (i + 1 < s.size() && s[i + 1] == '&') clean.push_back('&'), ++i;
+      }
       out.emplace(it.id, clean);
     }
   }

@@ -530,9 +530,12 @@ std::string QtHost::CaptionOf(int id) const {
   std::string s = find(menu_.items);
   size_t tab = s.find('\t');
   if (tab != std::string::npos) s = s.substr(0, tab);
+  // "&" marks the access key; "&&" stands for "&" itself.
   std::string out;
-  for (char c : s)
-    if (c != '&') out.push_back(c);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '&') out.push_back(s[i]);
+    else if (i + 1 < s.size() && s[i + 1] == '&') out.push_back('&'), ++i;
+  }
   if (out.size() > 3 && out.compare(out.size() - 3, 3, "...") == 0) out.resize(out.size() - 3);
   return out.empty() ? "#" + std::to_string(id) : out;
 }
