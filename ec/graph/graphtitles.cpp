@@ -3,6 +3,14 @@
 
 namespace {
 const std::string kDq = "\"";  // the double quote inside impedance titles
+
+// Y titles of the impedance magnitude and phase kinds 0-6, shared by the impedance and SECM plots.
+struct TitleUnit {
+  std::string t, u;
+};
+const TitleUnit kImpedanceY[7] = {
+    {"log (Z/ohm)", ""}, {"-Phase", "deg"}, {"Z", "ohm"}, {"Z'", "ohm"}, {"Z" + kDq, "ohm"},
+    {"Z" + kDq + " & Z'", "ohm"}, {"log (Z" + kDq + " & Z')", ""}};
 }
 
 void CGraphDraw::DrawAxisTitles() {
@@ -199,13 +207,7 @@ void CGraphDraw::DrawAxisTitles() {
         }
       } else {
         switch (k) {
-          case 0: Y("log (Z/ohm)", ""); break;
-          case 1: Y("-Phase", "deg"); break;
-          case 2: Y("Z", "ohm"); break;
-          case 3: Y("Z'", "ohm"); break;
-          case 4: Y("Z" + kDq, "ohm"); break;
-          case 5: Y("Z" + kDq + " & Z'", "ohm"); break;
-          case 6: Y("log (Z" + kDq + " & Z')", ""); break;
+          case 0: case 1: case 2: case 3: case 4: case 5: case 6: Y(kImpedanceY[k].t, kImpedanceY[k].u); break;
           case 7: Y("log (Y/mho)", ""); break;
           case 8: Y("Y", "mho"); break;
           case 9: Y("Y'", "mho"); break;
@@ -289,13 +291,7 @@ void CGraphDraw::DrawAxisTitles() {
         case 2: Y("Height", "um"); break;
         case 3:
           switch (k) {
-            case 0: Y("log (Z/ohm)", ""); break;
-            case 1: Y("-Phase", "deg"); break;
-            case 2: Y("Z", "ohm"); break;
-            case 3: Y("Z'", "ohm"); break;
-            case 4: Y("Z" + kDq, "ohm"); break;
-            case 5: Y("Z" + kDq + " & Z'", "ohm"); break;
-            case 6: Y("log (Z" + kDq + " & Z')", ""); break;
+            case 0: case 1: case 2: case 3: case 4: case 5: case 6: Y(kImpedanceY[k].t, kImpedanceY[k].u); break;
             default: break;
           }
           break;
