@@ -99,6 +99,67 @@ void CheckOverflow(CRun& r, platform::DrawContext* dc, float volts, const char* 
   r.WriteStatus(dc, r.m_statusY2, text);
 }
 
+void CheckOverflow2(CRun& r, platform::DrawContext* dc, float volts, const char* text) {
+  if (!(std::fabs(volts) > r.m_adcOverflow1)) return;
+  if (r.m_overflow2 == 0) platform::Beep(platform::BeepKind::Default);
+  r.m_overflow2 = 1;
+  r.WriteStatusAt(dc, 5100, r.m_statusY2, text);
+}
+
+float Channel2Value(const CRun& r, float volts, bool voltage) {
+  float v = voltage ? -volts : -volts * r.m_sensScale2;
+  return r.m_cathodicPositive == 0 ? -v : v;
+}
+
+void DualFrame(CRun& r, platform::DrawContext* dc, float x0, float x1, bool voltage) {
+  CGraphDraw& g = r.m_graph;
+  const float lo = std::min(x0, x1);
+  float hi = std::max(x0, x1);
+  if (!(hi > lo)) hi = lo + 1;
+  if (voltage) r.m_yRange2 = 1e-5f;
+  const float pane1[4] = {lo, hi, -r.m_yRange, r.m_yRange};
+  const float pane2[4] = {lo, hi, -r.m_yRange2, r.m_yRange2};
+  std::copy(pane1, pane1 + 4, r.m_plotArea);
+  std::copy(pane2, pane2 + 4, r.m_plotAreaHalf);
+  r.SetPlotMapping(dc);
+  g.m_bVoltageChannel = 0;
+  if (dc) {
+    g.DrawXAxis(*dc);
+    g.DrawYAxis(*dc);
+  }
+  r.SetPlotMappingHalf(dc);
+  g.m_bVoltageChannel = voltage ? 1 : 0;
+  g.DrawAxisTitles();
+  if (dc) {
+    g.DrawXAxis(*dc);
+    g.DrawYAxis(*dc);
+  }
+  g.m_bVoltageChannel = 0;
+  r.SetFullClientMapping(dc);
+}
+
+void PlotDual(CRun& r, platform::DrawContext* dc, float x, float y1, float y2) {
+  if (!dc) return;
+  r.SetPlotMapping(dc);
+  r.RescaleYAxis(dc, y1);
+  r.PlotFolded(dc, x, y1);
+  r.SetPlotMappingHalf(dc);
+  r.RescaleYAxis2(dc, y2);
+  r.PlotFolded(dc, x, y2);
+  r.SetFullClientMapping(dc);
+}
+
+void FollowWithChannel2(CRun& r, std::int32_t n) {
+  const std::int32_t half = r.m_maxPoints / 2;
+  n = std::clamp<std::int32_t>(n, 0, half);
+  if (!r.m_x || !r.m_y) return;
+  // n <= M/2, so the copy never overtakes its source.
+  for (std::int32_t k = 0; k < n; ++k) {
+    r.m_x[n + k] = r.m_x[k];
+    r.m_y[n + k] = r.m_y[half + k];
+  }
+}
+
 void PlotPoint(CRun& r, platform::DrawContext* dc, float x, float y) {
   if (!dc) return;
   r.RescaleYAxis(dc, y);

@@ -20,6 +20,22 @@ float Volts2(const CRun& r, float raw);
 float Current(const CRun& r, float volts, float scale);
 // Overflow test of one channel: beep at the first, text at every overflowing point.
 void CheckOverflow(CRun& r, platform::DrawContext* dc, float volts, const char* text = "Overflow!");
+// Channel 2's overflow test: beep at channel 2's first overflow (m_overflow2), the
+// text at (5100, overflow row) at every overflowing point. Both channels are
+// tested against channel 1's level.
+void CheckOverflow2(CRun& r, platform::DrawContext* dc, float volts, const char* text = "Ch 2 Overflow!");
+// Channel 2's value: a current on its own scale, or with the auxiliary signal the
+// negated converter volts; the run's sign convention applies to both.
+float Channel2Value(const CRun& r, float volts, bool voltage);
+// The two-pane live plot: channel 1 on the left (y +-m_yRange), channel 2 on the
+// right (y +-m_yRange2, voltage titles when voltage is set), both over x0..x1;
+// axes drawn, pane ranges saved, then the whole-client mapping for the texts.
+void DualFrame(CRun& r, platform::DrawContext* dc, float x0, float x1, bool voltage);
+// One point in both panes (each axis widened when needed), then the whole-client mapping.
+void PlotDual(CRun& r, platform::DrawContext* dc, float x, float y1, float y2);
+// The layout handed back by the two-channel loops: channel 2 (kept at M/2 + k
+// during the run) moved behind channel 1's n points, x repeated.
+void FollowWithChannel2(CRun& r, std::int32_t n);
 // Widen the y axis when needed, fold and plot one point.
 void PlotPoint(CRun& r, platform::DrawContext* dc, float x, float y);
 // The status line at its row.

@@ -27,14 +27,24 @@ float RoundUpOneDigit(float v);
 // booster: the amplifier booster halves range 0. NaN leaves *range and returns 0.
 float PickGalvanostatRange(float current, bool booster, std::int32_t* range);
 
-void RunSweep(CRun& r, platform::DrawContext* dc);          // CV, LSV
-void RunTafel(CRun& r, platform::DrawContext* dc);          // Tafel plot
-void RunChronoamp(CRun& r, platform::DrawContext* dc);      // CA
-void RunChronocoul(CRun& r, platform::DrawContext* dc);     // CC
-void RunPulseVolt(CRun& r, platform::DrawContext* dc);      // DPV, NPV
-void RunStaircase(CRun& r, platform::DrawContext* dc);      // SCV
-void RunSquareWave(CRun& r, platform::DrawContext* dc);     // SWV
-void RunAmperometric(CRun& r, platform::DrawContext* dc);   // i-t
-void RunChronopot(CRun& r, platform::DrawContext* dc);      // CP
+// The loops. A "Dual" loop records a second channel beside channel 1: the current
+// of a second working electrode or, with the auxiliary signal, a voltage.
+void RunSweep(CRun& r, platform::DrawContext* dc);             // CV, LSV
+void RunSweepDual(CRun& r, platform::DrawContext* dc);         // CV, LSV with a second channel
+void RunSweepSwap(CRun& r, platform::DrawContext* dc);         // CV, LSV swept on electrode 2
+void RunTafel(CRun& r, platform::DrawContext* dc);             // Tafel plot
+void RunChronoamp(CRun& r, platform::DrawContext* dc);         // CA
+void RunChronoampDual(CRun& r, platform::DrawContext* dc);     // CA with a second channel
+void RunChronocoul(CRun& r, platform::DrawContext* dc);        // CC
+void RunPulseVolt(CRun& r, platform::DrawContext* dc);         // DPV, NPV
+void RunPulseVoltDual(CRun& r, platform::DrawContext* dc);     // DPV, NPV, two currents
+void RunStaircase(CRun& r, platform::DrawContext* dc);         // SCV
+void RunStaircaseDual(CRun& r, platform::DrawContext* dc);     // SCV, two currents
+void RunSquareWave(CRun& r, platform::DrawContext* dc);        // SWV
+void RunSquareWaveDual(CRun& r, platform::DrawContext* dc);    // SWV, two currents
+void RunAmperometric(CRun& r, platform::DrawContext* dc);      // i-t
+void RunAmperometricDual(CRun& r, platform::DrawContext* dc);  // i-t with a second channel
+void RunChronopot(CRun& r, platform::DrawContext* dc);         // CP
+void RunChronopotAux(CRun& r, platform::DrawContext* dc);      // CP with a second channel
 
 }  // namespace acq

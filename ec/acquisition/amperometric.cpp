@@ -189,4 +189,6 @@ void RunAmperometric(CRun& r, platform::DrawContext* dc) {
   r.m_replyTimeoutMs = normalTimeout;
 }
 
+void RunAmperometricDual(CRun& r, platform::DrawContext* dc) { RunAmperometric(r, dc); }  // second channel: not built yet
+
 }  // namespace acq

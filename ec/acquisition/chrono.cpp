@@ -127,4 +127,6 @@ void Chrono(CRun& r, platform::DrawContext* dc, bool coulometry) {
 void RunChronoamp(CRun& r, platform::DrawContext* dc) { Chrono(r, dc, false); }
 void RunChronocoul(CRun& r, platform::DrawContext* dc) { Chrono(r, dc, true); }
 
+void RunChronoampDual(CRun& r, platform::DrawContext* dc) { RunChronoamp(r, dc); }  // second channel: not built yet
+
 }  // namespace acq

@@ -226,4 +226,6 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   }
 }
 
+void RunChronopotAux(CRun& r, platform::DrawContext* dc) { RunChronopot(r, dc); }  // second channel: not built yet
+
 }  // namespace acq

@@ -270,4 +270,8 @@ void RunSquareWave(CRun& r, platform::DrawContext* dc) {
   }
 }
 
+void RunPulseVoltDual(CRun& r, platform::DrawContext* dc) { RunPulseVolt(r, dc); }  // second channel: not built yet
+void RunStaircaseDual(CRun& r, platform::DrawContext* dc) { RunStaircase(r, dc); }  // second channel: not built yet
+void RunSquareWaveDual(CRun& r, platform::DrawContext* dc) { RunSquareWave(r, dc); }  // second channel: not built yet
+
 }  // namespace acq

@@ -1,16 +1,68 @@
+// The runner's loop table: one entry per technique; where a technique has a
+// second-channel loop, the entry chooses by the run's options.
 #include "acquisition/acquisition.h"
 #include "instrument/run.h"
 
+namespace {
+
+bool Electrode2(const CRun& r) { return r.m_e2On || r.m_e2Scan || r.m_e2DiffScan; }
+
+void Sweep(CRun& r, platform::DrawContext* dc) {
+  if (Electrode2(r)) {
+    r.m_twoChannelData = 1;
+    if (r.m_swapElectrodes && !r.m_e2Scan && !r.m_e2DiffScan) acq::RunSweepSwap(r, dc);
+    else acq::RunSweepDual(r, dc);
+  } else if (r.m_auxRecord) {
+    acq::RunSweepDual(r, dc);
+  } else {
+    acq::RunSweep(r, dc);
+  }
+}
+
+void Staircase(CRun& r, platform::DrawContext* dc) {
+  if (r.m_e2On || r.m_e2Scan) r.m_twoChannelData = 1, acq::RunStaircaseDual(r, dc);
+  else acq::RunStaircase(r, dc);
+}
+
+void Chronoamp(CRun& r, platform::DrawContext* dc) {
+  if (r.m_e2On || r.m_e2Scan) r.m_twoChannelData = 1;
+  if (r.m_e2On || r.m_e2Scan || r.m_auxRecord) acq::RunChronoampDual(r, dc);
+  else acq::RunChronoamp(r, dc);
+}
+
+void PulseVolt(CRun& r, platform::DrawContext* dc) {
+  if (r.m_e2On || r.m_e2Scan) r.m_twoChannelData = 1, acq::RunPulseVoltDual(r, dc);
+  else acq::RunPulseVolt(r, dc);
+}
+
+void SquareWave(CRun& r, platform::DrawContext* dc) {
+  if (r.m_e2On || r.m_e2Scan) r.m_twoChannelData = 1, acq::RunSquareWaveDual(r, dc);
+  else acq::RunSquareWave(r, dc);
+}
+
+void Amperometric(CRun& r, platform::DrawContext* dc) {
+  if (r.m_i2On) r.m_twoChannelData = 1;
+  if (r.m_i2On || r.m_auxRecord) acq::RunAmperometricDual(r, dc);
+  else acq::RunAmperometric(r, dc);
+}
+
+void Chronopot(CRun& r, platform::DrawContext* dc) {
+  if (r.m_auxRecord || r.m_twoChannelData) acq::RunChronopotAux(r, dc);
+  else acq::RunChronopot(r, dc);
+}
+
+}  // namespace
+
 void RegisterAcquisitionLoops() {
-  CRun::RegisterLoop(0, &acq::RunSweep);
-  CRun::RegisterLoop(1, &acq::RunSweep);
-  CRun::RegisterLoop(2, &acq::RunStaircase);
+  CRun::RegisterLoop(0, &Sweep);
+  CRun::RegisterLoop(1, &Sweep);
+  CRun::RegisterLoop(2, &Staircase);
   CRun::RegisterLoop(3, &acq::RunTafel);
-  CRun::RegisterLoop(4, &acq::RunChronoamp);
+  CRun::RegisterLoop(4, &Chronoamp);
   CRun::RegisterLoop(5, &acq::RunChronocoul);
-  CRun::RegisterLoop(6, &acq::RunPulseVolt);
-  CRun::RegisterLoop(7, &acq::RunPulseVolt);
-  CRun::RegisterLoop(8, &acq::RunSquareWave);
-  CRun::RegisterLoop(11, &acq::RunAmperometric);
-  CRun::RegisterLoop(15, &acq::RunChronopot);
+  CRun::RegisterLoop(6, &PulseVolt);
+  CRun::RegisterLoop(7, &PulseVolt);
+  CRun::RegisterLoop(8, &SquareWave);
+  CRun::RegisterLoop(11, &Amperometric);
+  CRun::RegisterLoop(15, &Chronopot);
 }

@@ -257,4 +257,7 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
   r.m_replyTimeoutMs = normalTimeout;
 }
 
+void RunSweepDual(CRun& r, platform::DrawContext* dc) { RunSweep(r, dc); }  // second channel: not built yet
+void RunSweepSwap(CRun& r, platform::DrawContext* dc) { RunSweep(r, dc); }  // second channel: not built yet
+
 }  // namespace acq

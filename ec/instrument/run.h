@@ -187,6 +187,9 @@ class CRun {
   void PlotFolded(platform::DrawContext* dc, float x, float y);
   void SetFullClientMapping(platform::DrawContext* dc);
   void WriteStatus(platform::DrawContext* dc, int y, const std::string& text);
+  void WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::string& text);
+  // Points stored so far by the running loop (what the redraws replot).
+  std::int32_t StoredPoints() const { return m_iNN > 0 ? m_iNN : 0; }
   // ---- rescaling ----
   // The half-range of the step rule for a positive value (0 for a value that is not).
   static float StepRule(float v);
@@ -305,7 +308,7 @@ class CRun {
   float m_eRange = 3.2767f, m_maxSpanSwv = 6.50001f, m_maxSpan = 6.552f;
   float m_tiltX = 0, m_tiltY = 0;
   // Run state.
-  std::int32_t m_overflow = 0;
+  std::int32_t m_overflow = 0, m_overflow2 = 0;  // overflow already signalled on channel 1, 2
   std::int32_t m_auxRecord = 0;
   std::int32_t m_initPolarityInt = 0;
   std::int32_t m_scalesDuringRun = 1;

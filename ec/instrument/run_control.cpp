@@ -11,12 +11,14 @@ namespace {
 const std::string kBlank30(30, ' ');
 }
 
-void CRun::WriteStatus(platform::DrawContext* dc, int y, const std::string& text) {
+void CRun::WriteStatus(platform::DrawContext* dc, int y, const std::string& text) { WriteStatusAt(dc, 100, y, text); }
+
+void CRun::WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::string& text) {
   if (!dc) return;
   platform::Color old = dc->SetTextColor(m_numericalColor);
   bool opaque = dc->SetBkOpaque(true);
   platform::Color bk = dc->SetBkColor(m_bkgndColor);
-  dc->TextOut(100, y, text);
+  dc->TextOut(x, y, text);
   dc->SetBkColor(bk);
   dc->SetBkOpaque(opaque);
   dc->SetTextColor(old);
@@ -81,13 +83,15 @@ std::int32_t CRun::CheckAbortLevel(float value) {
     case 5: {
       const int t = m_technique;
       bool timed = t == 4 || t == 11 || t == 15 || t == 17 || t == 18 || t == 19 || t == 20 || t == 33;
-      if (!timed || m_pointCount < 1 || !m_x || !m_y || m_pointCount >= m_maxPoints) break;
+      // The newest stored point against the one a window earlier.
+      const std::int32_t last = StoredPoints() - 1;
+      if (!timed || last < 1 || !m_x || !m_y || last >= m_maxPoints) break;
       float dt = m_x[1] - m_x[0];
       if (!(dt > 0.0f)) break;  // no time step yet: no window can be formed
       double nd = static_cast<double>(m_abortLevel5 / dt) + 1;
-      if (!(nd <= m_pointCount)) break;
+      if (!(nd <= last)) break;
       int n = static_cast<int>(nd);
-      abort = std::fabs(m_y[m_pointCount] - m_y[m_pointCount - n]) <= m_abortLevel4;
+      abort = std::fabs(m_y[last] - m_y[last - n]) <= m_abortLevel4;
       break;
     }
     default: break;

@@ -250,7 +250,9 @@ void CRun::RescaleYAxis(platform::DrawContext* dc, float value) {
   if (!dc || !m_x || !m_y) return;
   DrawPlotFrame(*dc);
   const int M = m_maxPoints;
-  const int n = std::min(m_pointCount, M / 2);
+  // Only the techniques that read a second block here are held to half the arrays.
+  const bool secondBlock = (t == 18 && !m_twoChannelData) || t == 20;
+  const int n = std::min(StoredPoints(), secondBlock ? M / 2 : M);
   m_graph.m_bPenUp = 1;
   for (int i = 0; i < n; ++i) {
     float y = m_y[i];
@@ -311,7 +313,7 @@ void CRun::RescaleYAxis2(platform::DrawContext* dc, float value) {
     for (int i = 0; i < n; ++i) PlotFolded(dc, m_x[M / 2 + i], m_y[M / 2 + i]);
     return;
   }
-  const int n = std::min(m_pointCount, M / 2);
+  const int n = std::min(StoredPoints(), M / 2);
   for (int i = 0; i < n; ++i) {
     float y = m_y[M / 2 + i];
     if (t == 20) y = y - m_y[3 * (M / 4) + i];
@@ -332,7 +334,7 @@ void CRun::RescaleYAxisLog(platform::DrawContext* dc, float value) {
   StoreRanges(m_graph, m_plotArea);
   if (!dc || !m_x || !m_y) return;
   DrawPlotFrame(*dc);
-  const int n = std::min(m_pointCount, m_maxPoints / 2);
+  const int n = std::min(StoredPoints(), m_maxPoints / 2);
   m_graph.m_bPenUp = 1;
   for (int i = 0; i < n; ++i) {
     if (t == 3) {
@@ -359,7 +361,7 @@ void CRun::RescaleYAxis2Log(platform::DrawContext* dc, float value) {
   StoreRanges(m_graph, m_plotAreaHalf);
   if (!dc || !m_x || !m_y) return;
   DrawPlotFrame(*dc);
-  const int n = std::min(m_pointCount, m_maxPoints / 2);
+  const int n = std::min(StoredPoints(), m_maxPoints / 2);
   m_graph.m_bPenUp = 1;
   for (int i = 0; i < n; ++i) {
     float phase = Y1(i) == 0.0f ? -90.0f : -std::atan2(Y2(i), Y1(i)) * 180.0f / 3.1415927f;
@@ -392,7 +394,7 @@ void CRun::RescaleXYAxes(platform::DrawContext* dc, float a, float b) {
   StoreRanges(m_graph, m_plotArea);
   if (!dc || !m_x || !m_y) return;
   DrawPlotFrame(*dc);
-  const int n = std::min(m_pointCount, m_maxPoints / 2);
+  const int n = std::min(StoredPoints(), m_maxPoints / 2);
   m_graph.m_bPenUp = 1;
   for (int i = 0; i < n; ++i) PlotFolded(dc, Y1(i), -Y2(i));
 }

@@ -115,7 +115,7 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
   m_graph.ClearBackground(*dc);
   if (!m_x || !m_y) return;
   const int M = std::max(m_maxPoints, 0);
-  const int stored = std::max(m_pointCount > 0 ? m_pointCount : m_iNN, 0);
+  const int stored = StoredPoints();
   // Points whose second value (at M/2 + i, for DDPA at 3M/4 + i) lies inside the arrays.
   const int n = std::min(stored, M / 2);
   const int nDdpa = std::min(stored, M / 4);

@@ -10,8 +10,8 @@
 
 namespace {
 
-int StoredPoints(const CRun& r) {
-  const int stored = std::max(r.m_pointCount > 0 ? r.m_pointCount : r.m_iNN, 0);
+int PointsInHalf(const CRun& r) {
+  const int stored = r.StoredPoints();
   return std::min(stored, std::max(r.m_maxPoints, 0) / 2);
 }
 
@@ -41,7 +41,7 @@ float NegatedPhase(float re, float im) {
 }  // namespace
 
 void CRun::ToggleAbsoluteCurrentPlot(platform::DrawContext* dc) {
-  const int n = StoredPoints(*this);
+  const int n = PointsInHalf(*this);
   if (!g_runPlotToggleRequested || n < 3) return;  // a request with fewer points stays pending
   g_runPlotToggleRequested = 0;
   m_bePlotCharge = !m_bePlotCharge;
@@ -74,7 +74,7 @@ void CRun::ToggleImpedancePlot(platform::DrawContext* dc) {
   if (!g_runPlotToggleRequested || !m_impedancePlotReady) return;  // switched only after the first point
   g_runPlotToggleRequested = 0;
   m_frameOption = !m_frameOption;
-  const int n = StoredPoints(*this);
+  const int n = PointsInHalf(*this);
   const int h = m_maxPoints / 2;
   // Extremes of the points drawn so far.
   float reMin = 0, reMax = 0, imMin = 0, imMax = 0, lMin = 0, lMax = 0, pMin = 0, pMax = 0;
@@ -158,7 +158,7 @@ void CRun::DrawSecmImageFrame(platform::DrawContext* dc) {
   if (!std::isfinite(cols) || !std::isfinite(rows) || cols < 1 || rows < 1) return;
   // The image holds 512 values per line; the points stored so far fill it line by line.
   const int nx = std::min(static_cast<int>(cols), 512), ny = std::min(static_cast<int>(rows), 512);
-  const int stored = std::max(m_pointCount > 0 ? m_pointCount : m_iNN, 0);
+  const int stored = StoredPoints();
   const int count = static_cast<int>(std::min<long long>(stored, static_cast<long long>(nx) * ny));
   const int i0 = static_cast<int>(m_graph.m_fXIncrement > 0 ? m_graph.m_fXMin / cell : -m_graph.m_fXMax / cell);
   const int j0 = static_cast<int>(m_graph.m_fYIncrement > 0 ? m_graph.m_fYMin / cell : -m_graph.m_fYMax / cell);

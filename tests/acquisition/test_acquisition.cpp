@@ -11,7 +11,7 @@
 #include "instrument/runflags.h"
 #include "platform/draw.h"
 #include "platform/paths.h"
-#include "sim_fixture.h"
+#include "acq_fixture.h"
 
 namespace {
 
@@ -52,37 +52,6 @@ TEST(GalvanostatRange, ThresholdsInSinglePrecision) {
   EXPECT_EQ(acq::PickGalvanostatRange(std::nanf(""), false, &r), 0.0f);
   EXPECT_EQ(r, 7);
 }
-
-class AcqTest : public SimTest {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qevacqXXXXXX";
-    home_ = mkdtemp(tmpl);
-    setenv("QEV_HOME", home_.c_str(), 1);
-    platform::ResetProgramDir();
-    g_saveRetrieveDuringRun = 1;
-    g_instrumentIdentified = 0;
-    g_instrumentId.clear();
-    for (int k = 0; k < 4; ++k) g_adcOffset[k] = 0, g_adcScale[k] = 1;
-    g_viewWidth = 640, g_viewHeight = 480;
-    ClearRunRequestFlags();
-    CRun::ClearLoops();
-    RegisterAcquisitionLoops();
-  }
-  void TearDown() override {
-    CRun::ClearLoops();
-    ClearRunRequestFlags();
-    SimTest::TearDown();
-  }
-  static void Common(CRun& r, int technique) {
-    r.m_technique = technique;
-    r.m_sensIndex = 4, r.m_sensitivity = 1e-5f;  // index i is 10^-(i+1) A/V
-    r.m_quietTime = 0.0f;
-    r.m_checkConnBeforeRun = 0;
-    r.m_calibBeforeRun = 0;
-  }
-  std::string home_;
-};
 
 constexpr double kF = 96485.332, kRT = 8.314462 * 298.15;
 

@@ -80,7 +80,7 @@ TEST_F(LivePlotTest, PaneGeometryOfEveryLayout) {
     run.m_auxRecord = c.aux, run.m_frameOption = c.frameOption, run.m_plotLayoutFlag = c.plotLayout;
     run.m_secmMode = c.secmMode, run.m_ecnMode = c.ecnMode;
     for (int i = 0; i < 8; ++i) run.m_x[i] = 0.1f * (i + 1), run.m_y[i] = 1e-7f * i, run.m_y[512 + i] = -1e-7f * i;
-    run.m_pointCount = 8, run.m_pointCount2 = 4;
+    run.m_iNN = 8, run.m_pointCount2 = 4;
     run.m_clientWidth = 10, run.m_clientHeight = 10;  // the redraw takes the view's present size
     const LivePlotPlan plan = PlanLivePlot(run);
     // The plan follows the view size only after the redraw has taken it.
@@ -114,14 +114,14 @@ TEST_F(LivePlotTest, ElectrolysisToggleSwitchesChargeAndRelativeCurrent) {
   run.m_technique = 12;
   run.m_charge = -2.5e-3f;
   for (int i = 0; i < 3; ++i) run.m_x[i] = i, run.m_y[i] = -1e-3f * i, run.m_y[512 + i] = 1e-4f / (i + 1);
-  run.m_pointCount = 2;
+  run.m_iNN = 2;
   g_runPlotToggleRequested = 1;
   run.ToggleAbsoluteCurrentPlot(&dc);
   EXPECT_EQ(g_runPlotToggleRequested, 1);  // two points: left pending
   EXPECT_EQ(run.m_bePlotCharge, 0);
   EXPECT_TRUE(dc.Ops().empty());
 
-  run.m_pointCount = 3;
+  run.m_iNN = 3;
   run.ToggleAbsoluteCurrentPlot(&dc);
   EXPECT_EQ(g_runPlotToggleRequested, 0);
   EXPECT_EQ(run.m_bePlotCharge, 1);
@@ -151,7 +151,7 @@ TEST_F(LivePlotTest, ImpedanceToggleSwitchesBodeAndComplexPlane) {
   // Z' from 12 to 230 ohm, Z'' from -180 to -3 ohm.
   const float re[] = {12, 100, 230}, im[] = {-3, -180, -50}, f[] = {100000, 100, 1};
   for (int i = 0; i < 3; ++i) run.m_x[i] = f[i], run.m_y[i] = re[i], run.m_y[512 + i] = im[i];
-  run.m_pointCount = 3;
+  run.m_iNN = 3;
   g_runPlotToggleRequested = 1;
   run.ToggleImpedancePlot(&dc);
   EXPECT_EQ(g_runPlotToggleRequested, 1);  // before the first point the request waits
@@ -188,7 +188,7 @@ TEST_F(LivePlotTest, SecmImageFrameDrawsTheStoredCells) {
   run.m_technique = 23;
   run.m_graph.m_fXMin = 0, run.m_graph.m_fXMax = 4, run.m_graph.m_fYMin = 0, run.m_graph.m_fYMax = 3;
   run.m_graph.m_fCellSize = 1, run.m_graph.m_fZMin = 0, run.m_graph.m_fZMax = 1;
-  run.m_pointCount = 6;
+  run.m_iNN = 6;
   g_runRedrawRequested = 1;
   run.DrawSecmImageFrame(&dc);
   EXPECT_EQ(g_runRedrawRequested, 0);

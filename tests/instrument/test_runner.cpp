@@ -222,13 +222,18 @@ TEST(RunControl, AbortLevels) {
   EXPECT_EQ(run.CheckAbortLevel(-1.0e-3f), 1);
   g_macroRunning = 0;
   EXPECT_EQ(host->boxes.size(), 1u);
-  // "10s Change": CA with points 0.125 s apart and a 10 s window needs 81 points.
+  // "10s Change": CA with points 0.125 s apart and a 10 s window compares the newest
+  // stored point with the one 81 points before it, so 82 points must be stored.
   run.m_abortMode = 5, run.m_technique = 4, run.m_abortLevel5 = 10, run.m_abortLevel4 = 1e-9f;
   for (int i = 0; i < 100; ++i) run.m_x[i] = 0.125f * i, run.m_y[i] = 1e-6f;
-  run.m_pointCount = 80;
+  run.m_y[81] = 0;  // the slot after the newest point: never read
+  run.m_iNN = 81;
   EXPECT_EQ(run.CheckAbortLevel(1e-6f), 0);
-  run.m_pointCount = 81;
+  run.m_iNN = 82, run.m_y[81] = 1e-6f;
   EXPECT_EQ(run.CheckAbortLevel(1e-6f), 1);
+  run.m_y[0] = 2e-6f;  // the window's first point differs from the newest: no abort
+  EXPECT_EQ(run.CheckAbortLevel(1e-6f), 0);
+  run.m_y[0] = 1e-6f;
   run.m_technique = 1;
   EXPECT_EQ(run.CheckAbortLevel(1e-6f), 0);
 }

@@ -398,6 +398,22 @@ double Instrument::RangeScale() const {
   return std::pow(10.0, -decade);
 }
 
+double Instrument::RangeScale2() const {
+  int decade = std::clamp(sens2Code_ + gain2Stages_, 0, 12);
+  return std::pow(10.0, -decade);
+}
+
+double Instrument::E2Potential() const {
+  double v = (e2Word_ - 32768) * 10.0 / 32767 * 1.02564;
+  return e2Mode_ == 1 ? v : -v;
+}
+
+double Instrument::SecondChannelVolts(int config, double dt) {
+  if (config == 2) return CellPotential() + cell2_.Noise() * 1e5;  // a tenth of a millivolt of noise
+  double i = (cellOn_ && !openCircuit_) ? cell2_.Step(E2Potential(), dt) : cell2_.Noise();
+  return i / RangeScale2();
+}
+
 double Instrument::ConverterVolts(double current) const {
   return current / RangeScale() + (iBiasWord_ - 32768) * 10.0 / 32767 * 1.02564;  // bias DAC gain as the E bias
 }
@@ -426,7 +442,11 @@ void Instrument::Apply(const Packet& p) {
     case 9: adcRange1_ = w(0); adcRange2_ = w(1); break;
     case 11: iBiasWord_ = w(0); break;
     case 10: adcInput_ = w(0); break;
-    case 31: case 32: case 33: case 34: cell_.Reset(); break;  // gas and stirring refresh the solution
+    case 5: e2Word_ = w(0); e2Mode_ = w(1); break;
+    case 14: fastSweep_ = p.words; break;
+    case 121: sens2Code_ = w(0); break;
+    case 122: gain2Stages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
+    case 31: case 32: case 33: case 34: cell_.Reset(); cell2_.Reset(); break;  // gas and stirring refresh the solution
     case 36: immediateCell_ = true; immediateE_ = (w(0) - 32768) * 10.0 / 32767; break;
     case 37: immediateCell_ = false; break;
     case 47: ocReading_ = false; break;

@@ -112,6 +112,20 @@ class Instrument {
   // True once a hang-up fault has closed the terminal (the master side is closed then).
   bool HungUp() const { return gone_; }
   Cell& cell() { return cell_; }
+  // The second working electrode (channel 2), in the same solution, held at the
+  // E2 DAC's potential.
+  Cell& cell2() { return cell2_; }
+  // Potential of the second electrode (V) from the E2 DAC word: mode 0 words hold
+  // the negated potential, mode 1 words the potential itself.
+  double E2Potential() const;
+  // Amperes per volt of channel 2's range (command 121) and gain stages (122).
+  double RangeScale2() const;
+  // Volts at the channel-2 converter for one reading over dt seconds: config 2 is
+  // the auxiliary input (wired to the cell's potential here), any other config
+  // the second electrode's current. Steps cell2 for a current.
+  double SecondChannelVolts(int config, double dt);
+  // Words of the last fast-sweep set-up (command 14; empty before one came).
+  std::vector<std::uint16_t> FastSweepWords() const { return fastSweep_; }
   // Potential now applied to the cell (V) from the DAC words; the open-circuit
   // potential while the cell is off or switched to open circuit.
   double CellPotential() const;
@@ -162,6 +176,7 @@ class Instrument {
   int slaveFd_ = -1;  // kept open so the terminal does not hang up between clients
   Options opt_;
   Cell cell_;
+  Cell cell2_;
   std::mt19937 rng_;
   std::uniform_real_distribution<double> uni_{0.0, 1.0};
   bool gone_ = false;
@@ -173,6 +188,9 @@ class Instrument {
   int gainStages_ = 0;  // channel-1 x10 stages on (command 8)
   int sensCode_ = 6, adcRange1_ = 1, adcRange2_ = 1, adcInput_ = 0;
   int iBiasWord_ = 32768;  // current-bias DAC (offset added at the converter)
+  int e2Word_ = 32768, e2Mode_ = 0;           // E2 DAC (command 5)
+  int sens2Code_ = 6, gain2Stages_ = 0;       // channel 2 range and x10 stages (121, 122)
+  std::vector<std::uint16_t> fastSweep_;       // command 14 words
   int tableCheck_ = 0;
   std::uint8_t store_[4096];
   double lastStepTime_ = 0;  // when the cell was last advanced

@@ -1,0 +1,94 @@
+// Shared pieces of the simulated instrument's data streams: the pacing of a
+// stream against the instrument's own clock, the start-block words, the DAC
+// conversions and the readings in the widths the program's loops read.
+#pragma once
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+
+#include "sim.h"
+
+namespace qevsim {
+namespace stream {
+
+constexpr double kFaraday = 96485.332;
+
+inline double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Keeps the instrument's own schedule so that per-point overheads do not add up;
+// a pause moves the schedule on.
+struct Pacer {
+  Instrument& in;
+  double start = Now(), sim = 0;
+  bool Wait(double dt) {
+    sim += dt;
+    double due = start + sim / in.Speed();
+    double t0 = Now();
+    double left = due - t0;
+    bool ok = in.Pace(left > 0 ? left * in.Speed() : 0);
+    double over = Now() - t0 - std::max(0.0, left);
+    if (over > 0.05) start += over;  // a pause
+    return ok;
+  }
+};
+
+struct Words {
+  const Packet& p;
+  int operator[](std::size_t i) const { return i < p.words.size() ? p.words[i] : 0; }
+  double Timer(int at) const {
+    double count = 65536 - (*this)[at];
+    int mode = (*this)[at + 1];
+    double n = (*this)[at + 2] + 65536.0 * (*this)[at + 3];
+    double ticks = count * (mode & 1 ? 12 : 1) * (mode >= 2 ? std::max(1.0, n) : 1);
+    return ticks * 1e-8;
+  }
+  long Long(int at) const { return (*this)[at] + 65536L * (*this)[at + 1]; }
+};
+
+inline double DacVolts(Instrument& in, int word) { return (word - 32768) * in.VoltsPerCount(); }
+inline double BiasVolts(int word, int frac) { return ((word + frac / 65536.0) - 32768) * 10.0 / 32767 * 1.02564; }
+inline double Increment(Instrument& in, int lo, int hi) {
+  auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) | (static_cast<std::uint32_t>(hi) << 16));
+  return v / 65536.0 * in.VoltsPerCount();
+}
+
+// The cell held at e for dt, in a few implicit steps; the current at the end (A).
+inline double Hold(Instrument& in, double e, double dt, int parts = 4) {
+  double i = 0;
+  for (int k = 0; k < parts; ++k) i = in.cell().Step(e, dt / parts);
+  return i;
+}
+
+// A reading of current i as a sum of n converter samples in the given width.
+inline bool SendSum(Instrument& in, double i, double n, int bytes) {
+  double code = in.CodeOf(in.ConverterVolts(i), 1);
+  return in.SendLE(static_cast<std::uint64_t>(std::llround(code * std::max(1.0, n))), bytes);
+}
+
+// A voltage at the converter of channel 1 or 2 as a sum of n samples in the given width.
+inline bool SendVolts(Instrument& in, double volts, int channel, double n, int bytes) {
+  double code = in.CodeOf(volts, channel);
+  return in.SendLE(static_cast<std::uint64_t>(std::llround(code * std::max(1.0, n))), bytes);
+}
+
+inline int WidthOf(int mode) {
+  switch (mode % 10) {
+    case 3: return 3;
+    case 4: return 4;
+    case 5: return 5;
+    default: return 2;
+  }
+}
+
+// The generators, one file per technique family; streams.cpp enters them.
+void SweepStream(Instrument& in, const Packet& p);        // 13: CV, LSV
+void StepStream(Instrument& in, const Packet& p);         // 16: CA, CC
+void PulseStream(Instrument& in, const Packet& p);        // 19: DPV, NPV
+void StaircaseStream(Instrument& in, const Packet& p);    // 20: SCV
+void SquareWaveStream(Instrument& in, const Packet& p);   // 22: SWV
+void AmperometricStream(Instrument& in, const Packet& p); // 26: i-t
+void ChronopotStream(Instrument& in, const Packet& p);    // 28: CP
+
+}  // namespace stream
+}  // namespace qevsim
