@@ -16,6 +16,7 @@ void RegisterBuiltinStreams() {
   };
   add(13, &SweepStream);
   add(16, &StepStream);
+  add(17, &StepStream);  // chronocoulometry on the charge integrator
   add(19, &PulseStream);
   add(20, &StaircaseStream);
   add(22, &SquareWaveStream);

@@ -83,7 +83,7 @@ inline int WidthOf(int mode) {
 
 // The generators, one file per technique family; streams.cpp enters them.
 void SweepStream(Instrument& in, const Packet& p);        // 13: CV, LSV
-void StepStream(Instrument& in, const Packet& p);         // 16: CA, CC
+void StepStream(Instrument& in, const Packet& p);         // 16: CA, CC; 17: CC on the integrator
 void PulseStream(Instrument& in, const Packet& p);        // 19: DPV, NPV
 void StaircaseStream(Instrument& in, const Packet& p);    // 20: SCV
 void SquareWaveStream(Instrument& in, const Packet& p);   // 22: SWV
