@@ -200,3 +200,28 @@ TEST_F(LivePlotTest, SecmImageFrameDrawsTheStoredCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// The runner's m_pointCount is the sampling scheme's "Number of Points" (4096 from
+// the document): the redraws replot the points stored so far, whatever it holds.
+TEST_F(LivePlotTest, RedrawsReplotOnlyTheStoredPoints) {
+  auto opsOf = [](std::int32_t smplPoints, bool rescale) {
+    CRun run;
+    run.m_technique = 0;
+    run.m_pointCount = smplPoints;
+    run.m_yRange = 1e-6f, run.m_graph.m_fYMin = -1e-6f, run.m_graph.m_fYMax = 1e-6f;
+    for (int i = 0; i < 5; ++i) run.m_x[i] = 0.1f * (i + 1), run.m_y[i] = 1e-7f * i;
+    run.m_iNN = 5;
+    platform::RecordingContext dc({640, 480});
+    if (rescale) run.RescaleYAxis(&dc, 3e-6f);
+    else run.DrawRunFrame(&dc);
+    return dc.Ops().size();
+  };
+  for (bool rescale : {false, true}) {
+    SCOPED_TRACE(rescale);
+    EXPECT_EQ(opsOf(4096, rescale), opsOf(0, rescale));
+  }
+}
+
+}  // namespace
