@@ -24,36 +24,40 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-TEST(MacroEndToEnd, CvSavedAsBinaryAndTextThenForceQuit) {
+// The program started with -runmacro:FILE against qev-sim (faster than real time),
+// its output in a log; the exit status and the log come back.
+struct ProgramRun {
+  bool skipped = false;
+  std::string why;
+  int status = 0;
+  std::string log;
+};
+
+ProgramRun RunProgram(const TempHome& home, const std::string& macroText, const char* speed = "100") {
+  ProgramRun result;
   const char* sim = std::getenv("QEV_SIM");
   const char* program = std::getenv("QEV_PROGRAM");
-  if (!sim || !*sim) GTEST_SKIP() << "QEV_SIM is not set";
-  if (!program || !*program) GTEST_SKIP() << "QEV_PROGRAM is not set (the Qt program is not built)";
-  TempHome home;
-
+  if (!sim || !*sim) return {true, "QEV_SIM is not set"};
+  if (!program || !*program) return {true, "QEV_PROGRAM is not set (the Qt program is not built)"};
   int pipefd[2];
-  ASSERT_EQ(pipe(pipefd), 0);
+  if (pipe(pipefd) != 0) return {true, "no pipe"};
   const pid_t simPid = fork();
-  ASSERT_GE(simPid, 0);
   if (simPid == 0) {
     dup2(pipefd[1], 1);
     close(pipefd[0]);
-    execl(sim, sim, "--speed", "100", static_cast<char*>(nullptr));
+    execl(sim, sim, "--speed", speed, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipefd[1]);
   std::string tty;
   char c;
   while (read(pipefd[0], &c, 1) == 1 && c != '\n') tty.push_back(c);
-  ASSERT_EQ(tty.rfind("/dev/", 0), 0u) << tty;
+  EXPECT_EQ(tty.rfind("/dev/", 0), 0u) << tty;
 
-  const std::string macroPath = home.path("cv.mcr");
-  ASSERT_TRUE(macro::WriteMacroFile(macroPath, true,
-                                    "folder:\ntech:cv\nei:0\neh:0.5\nel:-0.5\nv:0.5\ncl:2\nsi:0.001\nqt:0\n"
-                                    "sens:1e-5\nrun\nsave:cv1\ntsave:cv1\nforcequit:sniswbiwpj\nmbox:not reached"));
+  const std::string macroPath = home.path("e2e.mcr");
+  EXPECT_TRUE(macro::WriteMacroFile(macroPath, true, macroText));
   const std::string log = home.path("qev.log");
   const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
   if (pid == 0) {
     const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 1);
@@ -64,23 +68,74 @@ TEST(MacroEndToEnd, CvSavedAsBinaryAndTextThenForceQuit) {
     execl(program, program, arg.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(pid, &result.status, 0);
   kill(simPid, SIGTERM);
   waitpid(simPid, nullptr, 0);
   close(pipefd[0]);
+  result.log = ReadAll(log);
+  return result;
+}
 
-  const std::string out = ReadAll(log);
+TEST(MacroEndToEnd, CvSavedAsBinaryAndTextThenForceQuit) {
+  TempHome home;
+  const ProgramRun run = RunProgram(home,
+                                    "folder:\ntech:cv\nei:0\neh:0.5\nel:-0.5\nv:0.5\ncl:2\nsi:0.001\nqt:0\n"
+                                    "sens:1e-5\nrun\nsave:cv1\ntsave:cv1\nforcequit:sniswbiwpj\nmbox:not reached");
+  if (run.skipped) GTEST_SKIP() << run.why;
+  const std::string& out = run.log;
+  const int status = run.status;
   ASSERT_TRUE(WIFEXITED(status)) << out;
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
   EXPECT_EQ(out.find("not reached"), std::string::npos) << out;
-  if (out.find("its data acquisition is not available") != std::string::npos)
-    GTEST_SKIP() << "the CV acquisition loop is not in this tree: the run ended with its run error, "
-                    "so there are no data to save (the macro ran and forcequit exited 0)";
   EXPECT_TRUE(platform::FileExists(home.path("cv1.bin"))) << out;
-  if (out.find("Saving text listings is not available yet.") != std::string::npos)
-    GTEST_SKIP() << "the text listing writer is not in this tree: \"tsave\" said so and wrote nothing";
   EXPECT_TRUE(platform::FileExists(home.path("cv1.txt"))) << out;
+}
+
+// Rows of the data table of a text listing: the lines after the column captions
+// that start with a number.
+int DataRows(const std::string& listing) {
+  std::istringstream in(listing);
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    const char c = line[0];
+    if ((c >= '0' && c <= '9') || ((c == '-' || c == '+' || c == '.') && line.size() > 1)) ++rows;
+  }
+  return rows;
+}
+
+// Every technique whose acquisition is built runs in the program from one macro and
+// leaves a listing with its points.
+TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
+  struct Case { const char* name; const char* lines; int rows; } cases[] = {
+      {"cv", "tech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.5\ncl:2\nsi:0.001\n", 1000},
+      {"lsv", "tech:lsv\nei:0.5\nef:0\nv:0.5\nsi:0.001\n", 500},
+      {"scv", "tech:scv\nei:0.5\nef:0\nincre:0.004\nprod:0.02\nsw:0.005\ncl:1\n", 125},
+      {"tafel", "tech:tafel\nei:0.5\nef:0\nv:0.5\ncl:1\n", 500},
+      {"ca", "tech:ca\nei:0.5\neh:0.5\nel:0\npw:0.25\ncl:2\nsi:0.001\n", 500},
+      {"cc", "tech:cc\nei:0.5\neh:0.5\nel:0\npw:0.25\ncl:2\nsi:0.001\n", 500},
+      {"dpv", "tech:dpv\nei:0.5\nef:0\nincre:0.004\namp:0.05\npw:0.05\nsw:0.0167\nprod:0.2\n", 125},
+      {"npv", "tech:npv\nei:0.5\nef:0\nincre:0.004\npw:0.05\nsw:0.0167\nprod:0.2\n", 125},
+      {"swv", "tech:swv\nei:0.5\nef:0\nincre:0.004\namp:0.025\nfreq:25\n", 125},
+      {"i-t", "tech:i-t\nei:0\nst:2\nsi:0.01\n", 200},
+      {"cp", "tech:cp\n", 100},
+  };
+  std::string text = "folder:\nfileoverride\n";
+  for (const Case& c : cases)
+    text += std::string(c.lines) + "qt:0\nsens:1e-5\nrun\ntsave:" + c.name + "\n";
+  text += "forcequit:sniswbiwpj\n";
+  TempHome home;
+  const ProgramRun run = RunProgram(home, text, "200");
+  if (run.skipped) GTEST_SKIP() << run.why;
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.log;
+  EXPECT_EQ(run.log.find("cannot be run"), std::string::npos) << run.log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string listing = ReadAll(home.path(std::string(c.name) + ".txt"));
+    ASSERT_FALSE(listing.empty()) << run.log;
+    EXPECT_EQ(DataRows(listing), c.rows) << listing.substr(0, 2000);
+  }
 }
 
 }  // namespace
