@@ -5,11 +5,11 @@
 // channel 1's points.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 
 #include "acquisition/acq_internal.h"
 #include "instrument/runflags.h"
+#include "platform/text.h"
 
 namespace acq {
 namespace {
@@ -78,12 +78,11 @@ bool Read(CRun& r, platform::DrawContext* dc, int bytes, float divisor, float* o
 
 float Larger(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
-// The status line of these loops, formatted without allocating.
+// The status line of these loops, formatted into the kept status text.
 void StatusLine(CRun& r, platform::DrawContext* dc, float x, float y1, const float* y2) {
-  char text[128];
-  if (y2) std::snprintf(text, sizeof text, "E = %+.3fV  i1 = %+.3eA  i2 = %+.3eA  ", x, y1, *y2);
-  else std::snprintf(text, sizeof text, "E = %+.3fV  i = %+.3eA ", x, y1);
-  r.m_statusText.assign(text);
+  r.m_statusText.clear();
+  if (y2) platform::AppendFormat(r.m_statusText, "E = %+.3fV  i1 = %+.3eA  i2 = %+.3eA  ", x, y1, *y2);
+  else platform::AppendFormat(r.m_statusText, "E = %+.3fV  i = %+.3eA ", x, y1);
   r.WriteStatus(dc, r.m_statusY1, r.m_statusText);
 }
 
@@ -325,9 +324,10 @@ void SquareWave(CRun& r, platform::DrawContext* dc, bool dual) {
   const int base = dual ? 20 : 0;
   float divisor = 1;
   bool kept = true;
-  if (r.m_freq > 10000.001) {
+  // Single-precision limits: a frequency entered exactly at one stays below it.
+  if (r.m_freq > 10000.001f) {
     r.m_wDataMode = base;
-  } else if (r.m_freq > (g_fastComSpeed ? 2400.006 : 200.001)) {
+  } else if (r.m_freq > (g_fastComSpeed ? 2400.006f : 200.001f)) {
     r.m_wDataMode = base + 1;
     SetAveragingCount(r, q);
   } else {
