@@ -188,12 +188,18 @@ void DrawLayout(ItPlot& p, bool clear) {
     const float right[4] = {0, p.xMax, -r.m_yRange2, r.m_yRange2};
     std::copy(left, left + 4, r.m_plotArea);
     std::copy(right, right + 4, r.m_plotAreaHalf);
+    // Each plot's ranges are saved as its axes show them (the axes round to ticks).
+    auto save = [&](float* area) {
+      if (p.dc) area[0] = g.m_fXMin, area[1] = g.m_fXMax, area[2] = g.m_fYMin, area[3] = g.m_fYMax;
+    };
     r.SetPlotMapping(p.dc);
     g.m_bVoltageChannel = 0;
     PaneFrame(r, p.dc, clear);
+    save(r.m_plotArea);
     r.SetPlotMappingHalf(p.dc);
     g.m_bVoltageChannel = p.aux ? 1 : 0;
     PaneFrame(r, p.dc, clear);
+    save(r.m_plotAreaHalf);
     g.m_bVoltageChannel = 0;
   } else {
     g.m_fXMin = 0, g.m_fXMax = p.xMax;

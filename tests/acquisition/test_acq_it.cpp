@@ -201,12 +201,14 @@ TEST_F(ItTest, TwoChannelHalvingStaysWithinTheHalves) {
 }
 
 // Scales during Run: every reading goes into each pane at its own scale, the
-// stacked panes for one channel, two columns for two.
+// stacked panes for one channel, two columns for two. A run longer than 500
+// intervals doubles the time axis: every pane is drawn again with the points stored.
 TEST_F(ItTest, ScalesDuringRunDrawIntoEveryPane) {
-  struct Case { const char* name; bool electrode2; int scales; } cases[] = {
-      {"one channel, three scales", false, 3}, {"one channel, two scales", false, 2},
-      {"two channels, three scales", true, 3}};
-  Start({100.0});
+  struct Case { const char* name; bool electrode2; int scales; float runTime; } cases[] = {
+      {"one channel, three scales", false, 3, 0.5f}, {"one channel, two scales", false, 2, 0.5f},
+      {"two channels, three scales", true, 3, 0.5f}, {"one channel, axis grows", false, 2, 6.0f},
+      {"two channels, axis grows", true, 2, 6.0f}};
+  Start({200.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CRun::ClearLoops();
@@ -214,10 +216,11 @@ TEST_F(ItTest, ScalesDuringRunDrawIntoEveryPane) {
     if (c.electrode2) RegisterElectrode2();
     PaneRecorder dc;
     CRun r;
-    It(r, 0.0f, 0.01f, 0.5f);
+    It(r, 0.0f, 0.01f, c.runTime);
     r.m_sensitivity = 1e-4f, r.m_sensitivity2 = 1e-4f, r.m_scalesDuringRun = c.scales;
     ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
-    ASSERT_EQ(r.m_iNN, 50);
+    const int readings = static_cast<int>(c.runTime * 100 + 0.5f);
+    ASSERT_EQ(r.m_iNN, readings);
     const float f[3] = {10, 1, 0.1f};
     for (int k = 0; k < 6; ++k) {
       EXPECT_FLOAT_EQ(r.m_paneYMax[k], f[k % 3] * 1e-4f) << k;
@@ -230,7 +233,16 @@ TEST_F(ItTest, ScalesDuringRunDrawIntoEveryPane) {
                                         : StackedPaneRect(640, 480, c.scales, k));
     // The first reading meets the panes in drawing order; each takes every point.
     EXPECT_EQ(dc.panes, expected);
-    for (int count : dc.counts) EXPECT_EQ(count, 50);
+    if (c.runTime < 1) {
+      for (int count : dc.counts) EXPECT_EQ(count, readings);
+    } else {
+      // 5 s doubled, held to the run time and half a step (the axis rounds it up
+      // to a tick); the 501 points stored then come again (a pixel repeated at
+      // its spot is drawn once).
+      EXPECT_GE(r.m_graph.m_fXMax, 6.005f);
+      EXPECT_LT(r.m_graph.m_fXMax, 10.0f);
+      for (int count : dc.counts) EXPECT_GE(count, readings + 100);
+    }
   }
 }
 
@@ -248,13 +260,15 @@ TEST_F(ItTest, ZeroTimeRestartsTheTimeAxisAndTheRecording) {
     float grown = 0, restarted = 0;
     int asked = -1;
     host_->onPump = [&] {
-      if (asked < 0 && r.m_iNN >= 550) asked = r.m_iNN, grown = r.m_plotArea[1], g_zeroTimeRequested = 1;
-      if (asked > 0 && restarted == 0 && g_zeroTimeRequested == 0) restarted = r.m_plotArea[1];
+      if (asked < 0 && r.m_iNN >= 550) asked = r.m_iNN, grown = r.m_graph.m_fXMax, g_zeroTimeRequested = 1;
+      if (asked > 0 && restarted == 0 && g_zeroTimeRequested == 0) restarted = r.m_graph.m_fXMax;
     };
     ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
     ASSERT_GT(asked, 0);
-    EXPECT_FLOAT_EQ(grown, 12.01f);    // 10 s doubled, held to the run time and half a step
+    // 10 s doubled, held to the run time and half a step, rounded up to a tick by the axis.
+    EXPECT_GE(grown, 12.01f);
+    EXPECT_LT(grown, 20.0f);
     EXPECT_FLOAT_EQ(restarted, 10.0f);  // 500 intervals again
     EXPECT_EQ(r.m_iNN, 600);
     EXPECT_NEAR(r.m_x[0], 0.02f, 1e-6);
