@@ -307,7 +307,8 @@ bool ZeroCurrent(CRun& r, float uLast, float* bias) {
 // ---------------------------------------------------------------- the loop
 
 void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
-  if (!(r.m_runTime > 0) || !r.m_x || !r.m_y) return;
+  // Pairs are merged per channel: each channel needs room for two points.
+  if (!(r.m_runTime > 0) || !r.m_x || !r.m_y || r.m_maxPoints < (dual ? 4 : 2)) return;
   const bool aux = dual && r.m_auxRecord != 0;
   if (aux) r.m_scalesDuringRun = 1;
   Timing(r, dual);

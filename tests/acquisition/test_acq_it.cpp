@@ -171,6 +171,26 @@ TEST_F(ItTest, ChannelTwoOverflowIsReportedOnItsOwn) {
   EXPECT_EQ(host_->beeps.size(), 1u);
 }
 
+// Streamed runs end by time: readings at 1 ... 10 s; the eleventh would come at
+// 11 s > 10.5 s, so the loop sends the two stop bytes instead of reading it.
+TEST_F(ItTest, StreamedRunsEndAfterTheRunTime) {
+  struct Case { const char* name; int aux, mode; } cases[] = {{"one channel", 0, 5}, {"two channels", 1, 25}};
+  Start({50.0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = sim_->ControlBytes();
+    CRun r;
+    It(r, 0.3f, 1.0f, 10.0f);
+    r.m_auxRecord = c.aux;
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    EXPECT_EQ(r.m_wDataMode, c.mode);
+    ASSERT_EQ(r.m_iNN, 10);
+    for (int k = 0; k < 10; ++k) EXPECT_FLOAT_EQ(r.m_x[k], k + 1.0f);
+    const auto after = sim_->ControlBytes();
+    EXPECT_EQ(std::count(after.begin() + before.size(), after.end(), wire::kStopByte), 2);
+  }
+}
+
 // Small arrays: both channels merge pairwise within their halves, the interval
 // doubles, the times stay ordered and the last point lies at the run's end.
 TEST_F(ItTest, TwoChannelHalvingStaysWithinTheHalves) {
