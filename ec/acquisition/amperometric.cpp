@@ -1,98 +1,365 @@
 // Amperometric i-t: readings at a fixed interval grouped into stored points; the
-// arrays halve (pairs merged) when full, so a run of any length fits.
+// arrays halve (pairs merged) when full, so a run of any length fits. One loop
+// body serves one channel and two (a second electrode's current, or with the
+// auxiliary signal a voltage on the second converter channel).
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "acquisition/acq_internal.h"
 #include "instrument/runflags.h"
-#include "platform/text.h"
+#include "platform/draw.h"
 #include "platform/ui.h"
 
 namespace acq {
 namespace {
 
-void SnapInterval(CRun& r) {
-  r.m_si = 1e-6f;
-  if (r.m_sampleInterval > r.m_si) r.m_si = r.m_sampleInterval;
-  const struct { float below; float step; } bands[] = {{1e-5f, 1e-6f}, {1e-4f, 5e-6f}, {1e-3f, 5e-5f}, {1e-2f, 1e-4f}};
-  for (const auto& b : bands) {
-    if (r.m_si >= b.below) continue;
-    float x = r.m_si / b.step;
-    long long m = static_cast<long long>(x + 1e-6f);
-    if (x - m > 0.001f) ++m;
-    r.m_si = std::max(1.0f, static_cast<float>(m)) * b.step;
+// ---------------------------------------------------------------- timing
+
+struct Band {
+  double below, step;
+};
+constexpr Band kBandsOne[] = {{1e-5, 1e-6}, {1e-4, 5e-6}, {1e-3, 5e-5}, {1e-2, 1e-4}};
+constexpr Band kBandsTwo[] = {{5e-5, 1e-6}, {5e-4, 1e-5}, {5e-2, 1e-4}};
+
+// The interval on its grid: within each band (tested in order, each on the value
+// the previous one left) rounded up to whole steps, a remainder of at most a
+// thousandth of a step dropped; above the last band it stays as it is.
+template <std::size_t N>
+float SnapInterval(float si, const Band (&bands)[N]) {
+  double lower = 0;
+  for (const Band& b : bands) {
+    if (si >= lower && si < b.below) {
+      const float x = static_cast<float>(si / b.step);
+      long long m = static_cast<long long>(x + 1e-6);
+      if (x - m > 0.001) ++m;
+      si = static_cast<float>(m * b.step);
+    }
+    lower = b.below;
   }
+  return si;
 }
 
-float ItMode(CRun& r) {
+long long CountFor(const CRun& r) { return static_cast<long long>(static_cast<double>(r.m_runTime / r.m_si) + 0.01); }
+
+// Interval and point count. Where the points would come faster than the line can
+// carry them, the instrument keeps them: the interval doubles until they fit its memory.
+void Timing(CRun& r, bool dual) {
+  r.m_si = 1e-6f;
+  if (r.m_sampleInterval > r.m_si) r.m_si = r.m_sampleInterval;
+  if (dual) {
+    r.m_si = SnapInterval(r.m_si, kBandsTwo);
+    if (r.m_si < 1e-6f) r.m_si = 1e-6f;
+  } else {
+    r.m_si = SnapInterval(r.m_si, kBandsOne);
+  }
+  long long count = CountFor(r);
+  const bool kept = dual ? r.m_minSampleTime > r.m_si / 2 : r.m_minSampleTime > r.m_si;
+  const long long limit = dual ? r.m_pointLimit / 2 : r.m_pointLimit;
+  if (kept) {
+    while (count > limit) {
+      r.m_si *= 2;
+      count = CountFor(r);
+    }
+  }
+  r.m_wPointsTotal = static_cast<std::int32_t>(std::clamp<long long>(count, 0, 0x7FFFFFFF));
+  SetSampleTimer(r, r.m_si);
+}
+
+// Summed readings over whole mains cycles: the window is the interval less the
+// given byte times; more than 65536 samples take the wider sum (the second byte
+// count). Returns the data mode (base, or base + 1 for the wider sum).
+std::int32_t MainsSum(CRun& r, int bytes, int widerBytes, std::int32_t base, float* divisor) {
+  const double P = r.m_lineFrequency == 50 ? 0.02 : 0.0166667;
+  auto samples = [&](int b) {
+    double w = (r.m_si - b * static_cast<double>(r.m_minInterval)) / P;
+    if (w > 1) w = std::floor(w);
+    return w * P / r.m_baseSamplePeriod;
+  };
+  double n = samples(bytes);
+  std::int32_t mode = base;
+  if (n > 65536) mode = base + 1, n = std::min(samples(widerBytes), 16777216.0);
+  SplitCount(r, n, divisor);
+  return mode;
+}
+
+// Data mode of one channel; returns the divisor of a summed reading.
+float ModeOne(CRun& r) {
   float divisor = 1;
   const float si = r.m_si;
-  if (si < 8e-6f) {
+  if (si < 8e-6) {
     r.m_wDataMode = 0;
   } else if (si < r.m_minSampleTime) {
     r.m_wDataMode = 1;
     SetAveragingCount(r, si - 4e-6f);
-  } else if (si < 0.01f) {
+  } else if (si < 0.01) {
     r.m_wDataMode = 2;
     SetAveragingCount(r, (si - 2 * r.m_minInterval) / 2);
   } else {
-    const double P = r.m_lineFrequency == 50 ? 0.02 : 0.0166667;
-    auto samples = [&](int bytes) {
-      double w = (si - bytes * r.m_minInterval) / P;
-      if (w > 1) w = std::floor(w);
-      return w * P / r.m_baseSamplePeriod;
-    };
-    double N = samples(4);
-    r.m_wDataMode = 4;
-    if (N > 65536) r.m_wDataMode = 5, N = std::min(samples(5), 16777216.0);
-    SplitCount(r, N, &divisor);
+    r.m_wDataMode = MainsSum(r, 4, 5, 4, &divisor);
   }
   return divisor;
 }
 
-}  // namespace
-
-void RunAmperometric(CRun& r, platform::DrawContext* dc) {
-  if (!(r.m_runTime > 0)) return;
-  SnapInterval(r);
-  long long count = static_cast<long long>(r.m_runTime / r.m_si + 0.01);
-  while (r.m_minSampleTime > r.m_si && count > r.m_pointLimit) {
-    r.m_si *= 2;
-    count = static_cast<long long>(r.m_runTime / r.m_si + 0.01);
+// Data mode of two channels (a pair of readings per point); returns the divisor.
+float ModeTwo(CRun& r) {
+  float divisor = 1;
+  const float si = r.m_si;
+  if (si < 1.999e-5) {
+    r.m_wDataMode = 20;
+    SetSampleTimer(r, si);
+  } else if (si / 2 < r.m_minSampleTime) {
+    r.m_wDataMode = 21;
+    SetAveragingCount(r, si - 2e-6f);
+  } else if (si < 0.01) {
+    r.m_wDataMode = 22;
+    SetAveragingCount(r, si / 4);
+  } else {
+    const double w3 = (si - 6 * static_cast<double>(r.m_minInterval)) / r.m_baseSamplePeriod;
+    if (w3 <= 255) {
+      r.m_wDataMode = 23;
+      r.m_avgCount = std::max(1, static_cast<std::int32_t>(w3));
+      divisor = static_cast<float>(r.m_avgCount);
+    } else {
+      r.m_wDataMode = MainsSum(r, 8, 10, 24, &divisor);
+    }
   }
-  r.m_wPointsTotal = static_cast<std::int32_t>(std::min<long long>(count, 0x7FFFFFFF));
-  SetSampleTimer(r, r.m_si);
-  const float divisor = ItMode(r);
-  const bool postRun = r.m_wDataMode <= 1;
-  const float x0 = (r.m_runTime < 500 * r.m_si || postRun) ? r.m_runTime : 500 * r.m_si;
-  Frame(r, dc, 0, x0);
+  return divisor;
+}
+
+// ---------------------------------------------------------------- the live plot
+
+// One run of the loop: its layout and the time axis.
+struct ItPlot {
+  CRun& r;
+  platform::DrawContext* dc;
+  bool dual, aux;
+  int scales;   // panes per channel, 1-3
+  float x0;     // end of the time axis at the start and after Zero Time
+  float xMax;   // present end of the time axis
+};
+
+void PaneRanges(CRun& r) {
+  const float s1 = r.m_sensitivity, s2 = r.m_sensitivity2;
+  const float f[3] = {10.0f, 1.0f, 0.1f};
+  for (int k = 0; k < 3; ++k) {
+    r.m_paneYMin[k] = -f[k] * s1, r.m_paneYMax[k] = f[k] * s1;
+    r.m_paneYMin[3 + k] = -f[k] * s2, r.m_paneYMax[3 + k] = f[k] * s2;
+  }
+}
+
+// Pane k (0-based) of channel c (0, 1): its mapping and y range.
+void SelectPane(ItPlot& p, int c, int k) {
+  if (p.dual) {
+    p.r.SetDualPane(p.dc, 1 + 3 * c + k);
+  } else if (k == 0) {
+    p.r.SetPane1(p.dc);
+  } else if (k == 1) {
+    p.r.SetPane2(p.dc);
+  } else {
+    p.r.SetPane3(p.dc);
+  }
+}
+
+// Titles, the pane cleared when asked, axes.
+void PaneFrame(CRun& r, platform::DrawContext* dc, bool clear) {
+  r.m_graph.DrawAxisTitles();
+  if (!dc) return;
+  if (clear) r.m_graph.ClearBackground(*dc);
+  r.m_graph.DrawXAxis(*dc);
+  r.m_graph.DrawYAxis(*dc);
+}
+
+// Every pane of the layout over the time axis 0 ... xMax, in drawing order,
+// cleared first when asked; ends with the whole-client mapping.
+void DrawLayout(ItPlot& p, bool clear) {
+  CRun& r = p.r;
+  CGraphDraw& g = r.m_graph;
+  if (!p.dual && p.scales == 1) {
+    if (clear) {
+      Frame(r, nullptr, 0, p.xMax);
+      PaneFrame(r, p.dc, true);
+    } else {
+      Frame(r, p.dc, 0, p.xMax);
+    }
+  } else if (p.dual && p.scales == 1) {
+    // Two plots side by side: channel 1 left, channel 2 (a voltage with the auxiliary signal) right.
+    const float left[4] = {0, p.xMax, -r.m_yRange, r.m_yRange};
+    const float right[4] = {0, p.xMax, -r.m_yRange2, r.m_yRange2};
+    std::copy(left, left + 4, r.m_plotArea);
+    std::copy(right, right + 4, r.m_plotAreaHalf);
+    // Each plot's ranges are saved as its axes show them (the axes round to ticks).
+    auto save = [&](float* area) {
+      if (p.dc) area[0] = g.m_fXMin, area[1] = g.m_fXMax, area[2] = g.m_fYMin, area[3] = g.m_fYMax;
+    };
+    r.SetPlotMapping(p.dc);
+    g.m_bVoltageChannel = 0;
+    PaneFrame(r, p.dc, clear);
+    save(r.m_plotArea);
+    r.SetPlotMappingHalf(p.dc);
+    g.m_bVoltageChannel = p.aux ? 1 : 0;
+    PaneFrame(r, p.dc, clear);
+    save(r.m_plotAreaHalf);
+    g.m_bVoltageChannel = 0;
+  } else {
+    g.m_fXMin = 0, g.m_fXMax = p.xMax;
+    for (int k = 0; k < p.scales; ++k)
+      for (int c = 0; c < (p.dual ? 2 : 1); ++c) {
+        SelectPane(p, c, k);
+        PaneFrame(r, p.dc, clear);
+      }
+  }
+  r.SetFullClientMapping(p.dc);
+}
+
+// The stored points 0 ... n-1 again, into every pane.
+void ReplotStored(ItPlot& p, long long n) {
+  CRun& r = p.r;
+  if (!p.dc) return;
+  const std::int32_t half = r.m_maxPoints / 2;
+  auto series = [&](int c) {
+    r.m_graph.m_bPenUp = 1;
+    for (long long k = 0; k < n; ++k) r.PlotFolded(p.dc, r.m_x[k], c == 0 ? r.m_y[k] : r.m_y[half + k]);
+  };
+  if (!p.dual && p.scales == 1) {
+    series(0);
+  } else if (p.dual && p.scales == 1) {
+    r.SetPlotMapping(p.dc);
+    series(0);
+    r.SetPlotMappingHalf(p.dc);
+    series(1);
+  } else {
+    for (int c = 0; c < (p.dual ? 2 : 1); ++c)
+      for (int k = 0; k < p.scales; ++k) {
+        SelectPane(p, c, k);
+        series(c);
+      }
+  }
+  r.SetFullClientMapping(p.dc);
+}
+
+// A reading into every pane of the several-scales layouts, each value folded into
+// its pane's range: channel 1's pane k, then channel 2's.
+void PlotInPanes(ItPlot& p, float t, float y1, float y2) {
+  if (!p.dc) return;
+  for (int k = 0; k < p.scales; ++k)
+    for (int c = 0; c < (p.dual ? 2 : 1); ++c) {
+      SelectPane(p, c, k);
+      p.r.PlotFolded(p.dc, t, c == 0 ? y1 : y2);
+    }
+  p.r.SetFullClientMapping(p.dc);
+}
+
+// The time axis doubles when a reading passes its end (never beyond the run time
+// and half a step); the plot is drawn again with the points stored.
+void GrowTimeAxis(ItPlot& p, double t, double dt, long long n) {
+  if (!(t > p.xMax)) return;
+  p.xMax = std::min(p.xMax * 2, static_cast<float>(p.r.m_runTime + dt / 2));
+  DrawLayout(p, true);
+  ReplotStored(p, n);
+}
+
+// Zero Time: the whole plot cleared and framed again over the starting time axis.
+void RestartPlot(ItPlot& p) {
+  CRun& r = p.r;
+  r.SetFullClientMapping(p.dc);
+  r.m_graph.DrawAxisTitles();
+  if (p.dc) r.m_graph.ClearBackground(*p.dc);
+  p.xMax = p.x0;
+  DrawLayout(p, false);
+}
+
+// The status line, formatted into the runner's text without allocating per point.
+template <class... A>
+void StatusLine(CRun& r, platform::DrawContext* dc, const char* format, A... values) {
+  if (!dc) return;
+  char text[192];
+  std::snprintf(text, sizeof text, format, values...);
+  r.m_statusText.assign(text);
+  r.WriteStatus(dc, r.m_statusY1, r.m_statusText);
+}
+
+// ---------------------------------------------------------------- requests
+
+// Zero Current: byte 2, the acknowledgement 254 254, then the bias word that moves
+// the last reading to zero; offsets add up over the run. The wait for the
+// acknowledgement is bounded (silence and total time); false when it never came.
+bool ZeroCurrent(CRun& r, float uLast, float* bias) {
+  r.m_port.WriteByte(2);
+  const std::uint32_t start = platform::TickCount();
+  int seen = 0;
+  while (seen < 2) {
+    const std::int32_t b = r.m_port.ReadByteTimeout(1000);
+    if (b < 0 || platform::TickCount() - start > 3000) return false;
+    seen = b == 254 ? seen + 1 : 0;
+  }
+  float x = uLast;
+  if (r.m_wGain[1] == 1) x /= 10;
+  if (r.m_wGain[2] == 1) x /= 10;
+  const float b = *bias - x;
+  *bias = b > 9.99f ? 9.99f : b < -9.99f ? -9.99f : b;
+  r.IBiasToDacWord(*bias);
+  r.SendWord(r.m_wIBias);
+  r.SleepMs(2);
+  return true;
+}
+
+// ---------------------------------------------------------------- the loop
+
+void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
+  // Pairs are merged per channel: each channel needs room for two points.
+  if (!(r.m_runTime > 0) || !r.m_x || !r.m_y || r.m_maxPoints < (dual ? 4 : 2)) return;
+  const bool aux = dual && r.m_auxRecord != 0;
+  if (aux) r.m_scalesDuringRun = 1;
+  Timing(r, dual);
+  const float divisor = dual ? ModeTwo(r) : ModeOne(r);
+  const std::int32_t mode = r.m_wDataMode;
+  const bool postRun = mode <= 1 || mode == 20 || mode == 21;
+  r.m_wStartTail[6] = !dual ? 0 : aux ? 2 : 1;
+
+  const int scales = std::clamp(r.m_scalesDuringRun, 1, 3);
+  const float span = 500 * r.m_si;
+  float x0 = (r.m_runTime < span || (dual ? mode < 22 : postRun)) ? r.m_runTime : span;
+  if (dual && scales == 1) x0 = span <= r.m_runTime ? span : r.m_runTime;
+  ItPlot plot{r, dc, dual, aux, scales, x0, x0};
+  PaneRanges(r);
+  if (aux) r.m_yRange2 = 1e-5f;
+  DrawLayout(plot, false);
+
   Drops(r);
   r.CellOn();
   if (r.Precondition(dc) == 1 || r.QuietTime(dc) == 1 || r.m_linkOk != 1) return;
   Rotation(r);
-  SetSampleTimer(r, r.m_si);
+  if (!dual) SetSampleTimer(r, r.m_si);
   r.SendCommand(26);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
+
   const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
   AllowSilence(r, postRun ? r.m_runTime * 1.5 : 4.0 * r.m_si);
   const float si0 = r.m_si;
-  const int bytes = r.m_wDataMode == 4 ? 4 : r.m_wDataMode == 5 ? 5 : 2;
-  const std::int32_t N = r.m_maxPoints;
+  const int bytes = BytesOfMode(mode);
+  const std::int32_t M = r.m_maxPoints;
+  const std::int32_t half = M / 2;
+  const std::int32_t full = dual ? half : M;  // points per channel
   float bias = 0, uLast = 0;
-  // Recording (re)start.
-  long long n = 0, g = 1, countdown = 1;
-  double t = 0, s1 = 0, dt = si0;
+  long long n = 0, g = 1, countdown = 1, readings = 0;
+  double t = 0, dt = si0, s1 = 0, s2 = 0;
   auto restart = [&] {
-    r.m_si = si0, dt = si0, n = 0, r.m_iNN = 0, g = 1, countdown = 1, t = 0, s1 = 0, r.m_charge = 0;
+    r.m_si = si0, dt = si0, n = 0, r.m_iNN = 0, g = 1, countdown = 1, t = 0, s1 = s2 = 0, r.m_charge = 0;
     MarkStart(r);
   };
   restart();
-  r.m_overflow = 0;
-  long long readings = 0;
+  r.m_overflow = r.m_overflow2 = 0;
+  auto read = [&] {
+    float raw = ReadRaw(r, dc, bytes);
+    return postRun ? raw : raw / divisor;
+  };
   for (;;) {
     t += dt;
     if (postRun) {
+      // The instrument sends the point count; readings, not stored points, are
+      // counted (a halving lowers the stored count).
       if (readings >= r.m_wPointsTotal) break;
     } else {
       if (r.CheckStop(dc)) break;
@@ -101,94 +368,112 @@ void RunAmperometric(CRun& r, platform::DrawContext* dc) {
         break;
       }
     }
-    float raw = ReadRaw(r, dc, bytes);
+    const float raw1 = read();
     if (r.m_abortState) break;
-    ++readings;
-    if (postRun && readings == 1) AllowSilence(r, 4.0 * si0);
-    if (!postRun && r.m_wDataMode != 2) raw /= divisor;
-    float u = Volts1(r, raw);
-    uLast = u;
-    CheckOverflow(r, dc, u);
-    float i = Current(r, u, r.m_sensScale);
-    s1 += i;
-    r.m_charge += static_cast<float>(i * dt);
-    float tf = static_cast<float>(t);
+    const float raw2 = dual ? read() : 0.0f;
+    if (r.m_abortState) break;
+    if (postRun && ++readings == 1) AllowSilence(r, 4.0 * si0);
+    const float u1 = Volts1(r, raw1);
+    uLast = u1;
+    float i1, w = 0;
+    if (dual) {
+      r.SetFullClientMapping(dc);
+      CheckOverflow(r, dc, u1, "Ch 1 Overflow!");
+      const float u2 = Volts2(r, raw2);
+      CheckOverflow2(r, dc, u2, "Ch 2 Overflow!");
+      i1 = Current(r, u1, r.m_sensScale);
+      w = Channel2Value(r, u2, aux);
+    } else {
+      CheckOverflow(r, dc, u1);
+      i1 = Current(r, u1, r.m_sensScale);
+    }
+    s1 += i1, s2 += w;
+    r.m_charge += static_cast<float>(i1 * dt);
+    const float tf = static_cast<float>(t);
     r.WriteTmpValue(&tf);
-    r.WriteTmpValue(&i);
+    r.WriteTmpValue(&i1);
+    if (dual) r.WriteTmpValue(&w);
+
+    bool abort = false;
     if (--countdown == 0) {
       r.m_x[n] = tf;
       r.m_y[n] = static_cast<float>(s1 / g);
-      if (dc) {
-        r.RescaleYAxis(dc, r.m_y[n]);
-        Status(r, dc, platform::Format("t = %+.3fs  i = %+.3eA  Q = %+.3eC ", r.m_x[n], r.m_y[n], r.m_charge));
-        r.PlotFolded(dc, r.m_x[n], r.m_y[n]);
+      if (dual) r.m_y[half + n] = static_cast<float>(s2 / g);
+      if (!dual && dc) {
+        if (scales == 1) {
+          r.RescaleYAxis(dc, r.m_y[n]);
+          StatusLine(r, dc, "t = %+.3fs  i = %+.3eA  Q = %+.3eC ", r.m_x[n], r.m_y[n], r.m_charge);
+          r.PlotFolded(dc, r.m_x[n], r.m_y[n]);
+        } else {
+          r.SetFullClientMapping(dc);
+          StatusLine(r, dc, "t = %+.3fs  i = %+.3eA  Q = %+.3eC ", tf, i1, r.m_charge);
+          PlotInPanes(plot, tf, i1, 0);
+        }
       }
-      bool abort = r.CheckAbortLevel(r.m_y[n]) != 0;
-      if (n >= N - 1) {
+      // The point counts before the abort test, which looks at the newest stored point.
+      r.m_iNN = static_cast<std::int32_t>(n + 1);
+      abort = r.CheckAbortLevel(r.m_y[n]) != 0 || (dual && r.CheckAbortLevel(r.m_y[half + n]) != 0);
+      if (!abort && n >= full - 1) {
         // Full: neighbouring points merge, the group and the interval double.
-        for (std::int32_t k = 0; k < N / 2; ++k) {
+        for (std::int32_t k = 0; k < full / 2; ++k) {
           r.m_x[k] = r.m_x[2 * k + 1];
           r.m_y[k] = (r.m_y[2 * k] + r.m_y[2 * k + 1]) / 2;
+          if (dual) r.m_y[half + k] = (r.m_y[half + 2 * k] + r.m_y[half + 2 * k + 1]) / 2;
         }
-        n = N / 2 - 1;
+        n = full / 2 - 1;
         g *= 2;
         r.m_si *= 2;
       }
-      s1 = 0;
+      s1 = s2 = 0;
       countdown = g;
       ++n;
       r.m_iNN = static_cast<std::int32_t>(n);
-      if (abort) break;
     }
-    // The time axis doubles when a reading passes its end.
-    if (t > r.m_graph.m_fXMax) {
-      float xm = std::min(r.m_graph.m_fXMax * 2, static_cast<float>(r.m_runTime + dt / 2));
-      Frame(r, nullptr, 0, xm);
-      if (dc) {
-        r.m_graph.ClearBackground(*dc);
-        Frame(r, dc, 0, xm);
-        r.m_graph.m_bPenUp = 1;
-        for (long long k = 0; k < n; ++k) r.PlotFolded(dc, r.m_x[k], r.m_y[k]);
-      }
+    if (abort) break;
+    if (dual && dc) {
+      // Two channels: the status line and the plot follow every reading.
+      if (aux)
+        StatusLine(r, dc, "t = %+.3fs  i1 = %+.4eA  Q1 = %+.3eC  V = %+.4fV  ", tf, i1, r.m_charge, w);
+      else
+        StatusLine(r, dc, "t = %+.3fs  i1 = %+.4eA i2 = %+.4eA  Q1 = %+.3eC sens2=%.3e  ", tf, i1, w, r.m_charge,
+                   r.m_sensScale2);
+      if (scales == 1) PlotDual(r, dc, tf, i1, w);
+      else PlotInPanes(plot, tf, i1, w);
     }
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+
+    GrowTimeAxis(plot, t, dt, n);
+    if (g_runRedrawRequested) {
+      r.DrawRunFrame(dc);
+      r.SetFullClientMapping(dc);
+    }
     if (g_zeroTimeRequested) {
       g_zeroTimeRequested = 0;
-      if (!postRun) {  // the instrument goes on; post-run data cannot restart
-        Frame(r, nullptr, 0, x0);
-        if (dc) {
-          r.m_graph.ClearBackground(*dc);
-          Frame(r, dc, 0, x0);
+      // Post-run data cannot restart: the instrument sends only the points left.
+      if (!postRun) {
+        RestartPlot(plot);
+        if (mode == 24 || mode == 25) {
+          // The summed modes give up two whole points first.
+          for (int k = 0; k < 4 && !r.m_abortState; ++k) ReadRaw(r, dc, bytes);
+          if (r.m_abortState) break;
         }
         restart();
       }
     }
     if (g_zeroCurrentRequested) {
-      // Byte 2, the acknowledgement 254 254 (bounded), then the bias word.
-      r.m_port.WriteByte(2);
-      int seen = 0;
-      for (int tries = 0; seen < 2 && tries < 64; ++tries) {
-        std::int32_t b = r.m_port.ReadByteTimeout(1000);
-        if (b < 0) break;
-        seen = b == 254 ? seen + 1 : 0;
-      }
-      if (seen < 2) {
+      if (!ZeroCurrent(r, uLast, &bias)) {
         r.m_linkOk = 0, r.m_abortState = 1;
         break;
       }
-      float x = uLast;
-      if (r.m_wGain[1] == 1) x /= 10;
-      if (r.m_wGain[2] == 1) x /= 10;
-      bias = std::clamp(bias - x, -9.99f, 9.99f);
-      r.IBiasToDacWord(bias);
-      r.SendWord(r.m_wIBias);
-      r.SleepMs(2);
       g_zeroCurrentRequested = 0;
     }
   }
+  if (dual) FollowWithChannel2(r, static_cast<std::int32_t>(n));
   r.m_replyTimeoutMs = normalTimeout;
 }
 
-void RunAmperometricDual(CRun& r, platform::DrawContext* dc) { RunAmperometric(r, dc); }  // second channel: not built yet
+}  // namespace
+
+void RunAmperometric(CRun& r, platform::DrawContext* dc) { Amperometric(r, dc, false); }
+void RunAmperometricDual(CRun& r, platform::DrawContext* dc) { Amperometric(r, dc, true); }
 
 }  // namespace acq

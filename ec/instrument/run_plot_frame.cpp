@@ -13,7 +13,7 @@ namespace {
 
 // The live plot cases of the redraw, in the order they are tested.
 enum class FrameCase {
-  kAuxSideBySide,  // CV, LSV, CA with the auxiliary signal; i-t with it on one scale
+  kAuxSideBySide,  // CV, LSV, CA with the auxiliary signal; i-t with a second channel on one scale
   kStacked,        // i-t, DPA, TPA, IPAD: N full-width panes
   kDual,           // the same with two channels, and DDPA: two columns of N panes
   kElectrolysis,   // BE: charge or relative current
@@ -31,8 +31,10 @@ enum class FrameCase {
 FrameCase Classify(const CRun& r) {
   const int t = r.m_technique;
   const bool it = t == 11 || t == 18 || t == 19 || t == 33;
-  if (r.m_auxRecord && (t == 0 || t == 1 || t == 4 || (t == 11 && r.m_scalesDuringRun <= 1)))
-    return FrameCase::kAuxSideBySide;
+  // i-t with a second channel on one scale: two plots side by side, whether the
+  // second channel is a voltage or a second electrode's current.
+  const bool itSideBySide = t == 11 && (r.m_auxRecord || r.m_twoChannelData) && r.m_scalesDuringRun <= 1;
+  if ((r.m_auxRecord && (t == 0 || t == 1 || t == 4)) || itSideBySide) return FrameCase::kAuxSideBySide;
   if (it && !r.m_twoChannelData) return FrameCase::kStacked;
   if (it || t == 20) return FrameCase::kDual;
   if (t == 12) return FrameCase::kElectrolysis;
@@ -195,9 +197,11 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
         RedrawPane(dc);
       }
       auto value = [&](int i) { return m_technique == 18 ? y1(i) - y2(i) : y1(i); };
+      // One-channel i-t fills the whole arrays; the others keep a second block.
+      const int count = m_technique == 11 ? std::min(stored, M) : n;
       for (int k = 0; k < scales; ++k) {
         pane(k);
-        replot(n, none, value);
+        replot(count, none, value);
       }
       break;
     }
