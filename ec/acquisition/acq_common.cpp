@@ -119,21 +119,22 @@ void DualFrame(CRun& r, platform::DrawContext* dc, float x0, float x1, bool volt
   if (voltage) r.m_yRange2 = 1e-5f;
   const float pane1[4] = {lo, hi, -r.m_yRange, r.m_yRange};
   const float pane2[4] = {lo, hi, -r.m_yRange2, r.m_yRange2};
-  std::copy(pane1, pane1 + 4, r.m_plotArea);
-  std::copy(pane2, pane2 + 4, r.m_plotAreaHalf);
-  r.SetPlotMapping(dc);
-  g.m_bVoltageChannel = 0;
-  if (dc) {
-    g.DrawXAxis(*dc);
-    g.DrawYAxis(*dc);
-  }
-  r.SetPlotMappingHalf(dc);
-  g.m_bVoltageChannel = voltage ? 1 : 0;
-  g.DrawAxisTitles();
-  if (dc) {
-    g.DrawXAxis(*dc);
-    g.DrawYAxis(*dc);
-  }
+  // Each pane: its ranges and titles, the axes, then the ranges saved as drawn
+  // (the axes round them out to whole ticks).
+  auto pane = [&](float* store, const float* range, bool second) {
+    std::copy(range, range + 4, store);
+    if (second) r.SetPlotMappingHalf(dc);
+    else r.SetPlotMapping(dc);
+    g.m_bVoltageChannel = second && voltage ? 1 : 0;
+    g.DrawAxisTitles();
+    if (dc) {
+      g.DrawXAxis(*dc);
+      g.DrawYAxis(*dc);
+    }
+    store[0] = g.m_fXMin, store[1] = g.m_fXMax, store[2] = g.m_fYMin, store[3] = g.m_fYMax;
+  };
+  pane(r.m_plotArea, pane1, false);
+  pane(r.m_plotAreaHalf, pane2, true);
   g.m_bVoltageChannel = 0;
   r.SetFullClientMapping(dc);
 }
@@ -206,12 +207,14 @@ void Frame(CRun& r, platform::DrawContext* dc, float x0, float x1) {
   g.m_fXMin = std::min(x0, x1), g.m_fXMax = std::max(x0, x1);
   if (g.m_fXMax <= g.m_fXMin) g.m_fXMax = g.m_fXMin + 1;
   g.m_fYMin = -r.m_yRange, g.m_fYMax = r.m_yRange;
+  if (dc) {
+    g.DrawAxisTitles();
+    g.DrawXAxis(*dc);
+    g.DrawYAxis(*dc);
+  }
+  // Saved as drawn: the axes round the range out to whole ticks.
   r.m_plotArea[0] = g.m_fXMin, r.m_plotArea[1] = g.m_fXMax;
   r.m_plotArea[2] = g.m_fYMin, r.m_plotArea[3] = g.m_fYMax;
-  if (!dc) return;
-  g.DrawAxisTitles();
-  g.DrawXAxis(*dc);
-  g.DrawYAxis(*dc);
 }
 
 void AllowSilence(CRun& r, double seconds) {
