@@ -57,6 +57,8 @@ constexpr Rung kFastLadder[] = {
 
 }  // namespace
 
+float SamplesIn(double seconds, const CRun& r) { return static_cast<float>(seconds / r.m_baseSamplePeriod); }
+
 void Spans(const CRun& r, float* first, float* span) {
   *span = r.m_highE - r.m_lowE;
   *first = static_cast<std::int32_t>(r.m_initPolarity) == 0 ? r.m_initE - r.m_lowE : r.m_highE - r.m_initE;
@@ -198,9 +200,9 @@ Plan PlanSweep(CRun& r) {
       mode = 14;
       LadderB(r, v);
     } else {
-      double s = (0.001 / v) / r.m_baseSamplePeriod;
+      float s = SamplesIn(0.001 / v, r);
       mode = s >= 65536 ? 5 : 4;
-      s = std::min(s, 16711425.0);
+      s = std::min(s, 16711425.0f);
       SplitCount(r, s / 10, &p.divisor);
       p.divisor *= fine ? 10 : 5;
     }

@@ -217,17 +217,17 @@ Plan PlanSweepDual(CRun& r) {
       r.m_avgShift = 6;
     } else {
       // Samples of half a millivolt step: the other half carries channel 2.
-      double s = (0.001 / v) / 2 / r.m_baseSamplePeriod;
+      float s = SamplesIn(0.001 / v / 2, r);
       const int per = fine ? 8 : 4;
       if (r.m_autoSens) {
         form = kRanged;
-        s = std::min(s, 65536.0);
+        s = std::min(s, 65536.0f);
         r.m_avgShift = 0;
         r.m_avgCount = static_cast<std::int32_t>(s / 10);
         p.divisor = static_cast<float>(r.m_avgCount) * per;
       } else {
         form = s >= 65536 ? kSums5 : kSums4;
-        s = std::min(s, 16711425.0);
+        s = std::min(s, 16711425.0f);
         SplitCount(r, s / 10, &p.divisor);
         p.divisor *= per;
       }
@@ -273,22 +273,24 @@ Plan PlanSweepSwap(CRun& r) {
     r.m_avgShift = 8;
   } else if (r.m_autoSens) {
     form = kRanged;
-    double s = ((0.001 / v) / 2 - 4 * r.m_minInterval) / r.m_baseSamplePeriod;
-    s = std::clamp(s, 1.0, 65536.0);
+    // Half a millivolt step less the time four bytes take on the line.
+    float s = SamplesIn((0.001 / v) / 2 - 4 * r.m_minInterval, r);
+    s = std::clamp(s, 1.0f, 65536.0f);
     r.m_avgShift = 0;
     r.m_avgCount = static_cast<std::int32_t>(s);
-    p.divisor = static_cast<float>(s);
+    p.divisor = s;
   } else {
-    double s = (0.001 / v - 8 * r.m_minInterval) / r.m_baseSamplePeriod;
+    // A millivolt step less the time the pair's bytes take on the line.
+    float s = SamplesIn(0.001 / v - 8 * r.m_minInterval, r);
     form = kSums4;
     if (s >= 65536) {
       form = kSums5;
-      s = std::min((0.001 / v - 10 * r.m_minInterval) / r.m_baseSamplePeriod, 16711425.0);
+      s = std::min(SamplesIn(0.001 / v - 10 * r.m_minInterval, r), 16711425.0f);
     }
-    s = std::max(s, 1.0);
+    s = std::max(s, 1.0f);
     float whole = 1;
     SplitCount(r, s, &whole);
-    p.divisor = static_cast<float>(s);
+    p.divisor = s;
   }
   r.m_wDataMode = kSwapBase + form;
   p.afterScan = form == kFast || form == kKept;

@@ -26,6 +26,8 @@ Plan PlanSweep(CRun& r);
 Plan PlanSweepDual(CRun& r);
 Plan PlanSweepSwap(CRun& r);
 
+// Converter samples in a time, in single precision as the count words are made.
+float SamplesIn(double seconds, const CRun& r);
 // The first span from Init E to the first vertex and the full span.
 void Spans(const CRun& r, float* first, float* span);
 // The set segment count as a whole number (at least 1).
