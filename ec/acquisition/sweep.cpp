@@ -329,6 +329,8 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
   sweep::RunControl control;
   float E = sweep::FirstPotential(r, p.afterScan);
   const int bytes = mode == 4 ? 4 : mode == 5 ? 5 : 2;
+  std::string line;  // the status line, its room kept from point to point
+  line.reserve(160);
   for (long long k = 0;; ++k) {
     if (!p.afterScan) {
       if (control.Poll(r, dc, k, p.points) != sweep::RunControl::kGo) break;
@@ -372,15 +374,12 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
     r.m_iNN = static_cast<std::int32_t>(k + 1);
     if (dc) {
       r.RescaleYAxis(dc, i);
-      const bool autoSens = mode == 14;
-      std::string text;
-      if (r.m_technique == 0)
-        text = platform::Format("Seg = %ld  ", static_cast<long>(control.segment + 1));
-      else if (r.m_ocpAsInitE)
-        text = platform::Format("Eoc = %+.4fV  ", r.m_ocpE);
-      platform::AppendFormat(text, "E = %+.4fV  i = %+.3eA  Q = %+.3eC  ", E, i, r.m_charge);
-      if (autoSens) platform::AppendFormat(text, "AutoSens=%.1e  ", r.m_sensScale);
-      Status(r, dc, text);
+      line.clear();
+      if (r.m_technique == 0) platform::AppendFormat(line, "Seg = %ld  ", static_cast<long>(control.segment + 1));
+      else if (r.m_ocpAsInitE) platform::AppendFormat(line, "Eoc = %+.4fV  ", r.m_ocpE);
+      platform::AppendFormat(line, "E = %+.4fV  i = %+.3eA  Q = %+.3eC  ", E, i, r.m_charge);
+      if (mode == 14) platform::AppendFormat(line, "AutoSens=%.1e  ", r.m_sensScale);
+      Status(r, dc, line);
       r.PlotFolded(dc, E, i);
     }
     sweep::NextPotential(r, &E, &control.segment);

@@ -35,10 +35,12 @@ void CheckOverflows(CRun& r, platform::DrawContext* dc, float volts1, float volt
   r.m_overflow = r.m_overflow2;
 }
 
-std::string StatusLine(const CRun& r, int segment, float e, float i1, float second, bool voltage, bool autoSens) {
-  std::string s;
-  if (r.m_technique == 0) s = platform::Format("Seg = %ld  ", static_cast<long>(segment + 1));
-  else if (r.m_ocpAsInitE) s = platform::Format("Eoc = %+.4fV  ", r.m_ocpE);
+// The status line into s (cleared; its room is kept from point to point).
+void StatusLine(const CRun& r, int segment, float e, float i1, float second, bool voltage, bool autoSens,
+                std::string& s) {
+  s.clear();
+  if (r.m_technique == 0) platform::AppendFormat(s, "Seg = %ld  ", static_cast<long>(segment + 1));
+  else if (r.m_ocpAsInitE) platform::AppendFormat(s, "Eoc = %+.4fV  ", r.m_ocpE);
   platform::AppendFormat(s, "E = %+.4fV  i1 = %+.3eA  Q1 = %+.3eC  ", e, i1, r.m_charge);
   if (!voltage && !autoSens) {
     platform::AppendFormat(s, "i2 = %+.3eA   ", second);
@@ -50,7 +52,6 @@ std::string StatusLine(const CRun& r, int segment, float e, float i1, float seco
     platform::AppendFormat(s, "AutoSens=%.1e  V = %+.4fV", r.m_sensScale, second);
     s.append(r.m_technique == 0 ? 6 : r.m_ocpAsInitE ? 7 : 5, ' ');
   }
-  return s;
 }
 
 // One reading pair (channel 1 a, channel 2 b) in the loop's data mode; n readings
@@ -128,6 +129,8 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
   Silence silence(r, p.afterScan, travel / r.m_scanRate, si / r.m_scanRate);
   RunControl control;
   float E = FirstPotential(r, form == kFast || form == kKept || form == kRanged);
+  std::string line;
+  line.reserve(160);
   for (long long k = 0;; ++k) {
     // The swap loop stores the potential after the step.
     if (swap) NextPotential(r, &E, &control.segment);
@@ -159,7 +162,8 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
     r.m_iNN = static_cast<std::int32_t>(k + 1);
     if (dc) {
       r.SetFullClientMapping(dc);
-      Status(r, dc, StatusLine(r, control.segment, E, i1, second, voltage, autoSens && !swap));
+      StatusLine(r, control.segment, E, i1, second, voltage, autoSens && !swap, line);
+      Status(r, dc, line);
       PlotDual(r, dc, E, i1, second);
     }
     if (!swap) NextPotential(r, &E, &control.segment);
