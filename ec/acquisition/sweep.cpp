@@ -1,8 +1,9 @@
-// Cyclic and linear sweep voltammetry: the reference loop of the acquisition.
+// Cyclic and linear sweep voltammetry: the reference loop of the acquisition,
+// and the set-up pieces that the two-channel sweep loops share with it.
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/acq_internal.h"
+#include "acquisition/sweep_internal.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/serial.h"
@@ -10,6 +11,7 @@
 #include "platform/ui.h"
 
 namespace acq {
+namespace sweep {
 namespace {
 
 std::int32_t LadderA(float v) {
@@ -34,87 +36,268 @@ void LadderB(CRun& r, float v) {
   r.m_avgCount = 512, r.m_avgShift = 9;
 }
 
+// The fast-sweep ladder: each set rate up to its bound snaps to a rate that a
+// step of a whole number of DAC counts at 4 or 5 MHz (or 2.5 MHz) gives.
+struct Rung {
+  double upTo;
+  float rate;
+  int multiple[2];     // DAC counts per step at 0.2 / 0.1 mV per count
+  float smallest;      // smallest interval (V)
+  double frequency[2]; // steps per second at 0.2 / 0.1 mV per count
+};
+constexpr Rung kFastLadder[] = {
+    {999.99, 800, {1, 2}, 0.001f, {4e6, 4e6}},       {1599.99, 1000, {1, 2}, 0.001f, {5e6, 5e6}},
+    {1999.99, 1600, {2, 4}, 0.002f, {4e6, 4e6}},     {2499.99, 2000, {2, 4}, 0.002f, {5e6, 5e6}},
+    {3199.99, 2500, {5, 5}, 0.004f, {2.5e6, 5e6}},   {3999.99, 3200, {4, 8}, 0.004f, {4e6, 4e6}},
+    {4999.99, 4000, {4, 8}, 0.004f, {5e6, 5e6}},     {6399.99, 5000, {5, 10}, 0.005f, {5e6, 5e6}},
+    {7999.99, 6400, {8, 16}, 0.008f, {4e6, 4e6}},    {9999.99, 8000, {10, 20}, 0.008f, {4e6, 4e6}},
+    {15999.99, 10000, {10, 20}, 0.01f, {5e6, 5e6}},  {19999.99, 16000, {20, 40}, 0.02f, {4e6, 4e6}},
+    {1e30, 20000, {20, 40}, 0.02f, {5e6, 5e6}},
+};
+
 }  // namespace
 
-void RunSweep(CRun& r, platform::DrawContext* dc) {
-  const float v = r.m_scanRate;
-  if (!(v > 0)) return;
-  const bool fine = r.m_voltsPerCount < 0.000101f;
-  r.m_wStartTail[6] = 0;
-  r.m_scanDirection = static_cast<std::int32_t>(r.m_initPolarity);
-  float siSet = static_cast<float>(static_cast<long long>(r.m_sampleInterval / 0.001 + 0.49) * 0.001);
-  r.m_sampleInterval = siSet;
-  r.m_si = siSet;
-  const float S = r.m_highE - r.m_lowE;
-  float F = r.m_scanDirection == 0 ? r.m_initE - r.m_lowE : r.m_highE - r.m_initE;
-  if (!(S > 0)) return;
-  if (F < 0) F = 0;
-  const float segSet = std::max(1.0f, std::floor(r.m_segments + 0.001f));
-  const float T = (segSet - 1) * S + F;
-  long long L = (r.m_si > 0 && v / r.m_si > r.m_pointsPerSecond) ? r.m_pointLimit : r.m_maxPoints;
-  L = std::min<long long>(L, r.m_maxPoints);  // never more points than the arrays hold
-  if (L < 1000) L = 1000;
+float SamplesIn(double seconds, const CRun& r) { return static_cast<float>(seconds / r.m_baseSamplePeriod); }
+
+void Spans(const CRun& r, float* first, float* span) {
+  *span = r.m_highE - r.m_lowE;
+  *first = static_cast<std::int32_t>(r.m_initPolarity) == 0 ? r.m_initE - r.m_lowE : r.m_highE - r.m_initE;
+  if (*first < 0) *first = 0;
+}
+
+float SegmentsSet(const CRun& r) { return std::max(1.0f, std::floor(r.m_segments + 0.001f)); }
+
+void FitInterval(CRun& r, float travel, long long limit) {
+  const long long thousands = std::max<long long>(1, limit / 1000);
   float c = r.m_si;
-  if (!(r.m_si > 0) || T / r.m_si > L) c = static_cast<float>(static_cast<long long>(T / (L / 1000)) / 1000.0 + 0.001);
+  // The smallest whole-millivolt interval above travel / limit.
+  if (!(r.m_si > 0) || travel / r.m_si > limit)
+    c = static_cast<float>(static_cast<long long>(travel / thousands) / 1000.0 + 0.001);
   c = std::min(c, 0.02f);
   if (c > r.m_si) r.m_si = c;
   if (!(r.m_si > 0)) r.m_si = 0.001f;
-  // Slow branch: the timer paces one DAC count.
-  SetSampleTimer(r, r.m_voltsPerCount / v);
-  r.m_wStartA = static_cast<std::int32_t>(F / 0.001 + 0.001);
-  r.m_wStartB = static_cast<std::int32_t>(S / 0.001 + 0.001);
-  r.m_wStartC = fine ? 10 : 5;
-  float divisor = 1;
-  std::int32_t mode;
-  if (v > r.m_maxScanRateLimit && v < 25.0 && v / r.m_si < r.m_pointsPerSecond) {
-    mode = 3;
-    r.m_si = static_cast<float>(static_cast<long long>(r.m_si / 0.001 + 0.001) / 1000.0);
-    r.m_avgCount = static_cast<std::int32_t>(r.m_si / 0.001 + 0.001);
-    r.m_avgShift = LadderA(v);
-  } else if (v > r.m_maxScanRateLimit) {
-    mode = 1;
-    float real = static_cast<float>(1e8 / (65536 - r.m_wTimerReload) * r.m_voltsPerCount);
-    if (r.m_wTimerMode == 0 && std::fabs(real - v) / v > 0.005f) r.m_scanRate = real;
-    r.m_avgShift = LadderA(v);
-    if (v <= 25.1) {
-      r.m_avgCount = static_cast<std::int32_t>(r.m_si / 0.001 + 0.001);
+}
+
+void PlanFastSweep(CRun& r, float first, float span) {
+  const bool fine = r.m_voltsPerCount < 0.000101f;
+  const float v = r.m_scanRate;
+  const Rung* g = kFastLadder;
+  while (v > g->upTo) ++g;
+  r.m_scanRate = g->rate;
+  std::int32_t multiple = g->multiple[fine ? 1 : 0];
+  double frequency = g->frequency[fine ? 1 : 0];
+  float smallest = g->smallest;
+  float step = 0;
+  // Coarser steps until the instrument's step counts fit its 16 bits.
+  for (int pass = 0; pass < 32; ++pass) {
+    if (r.m_si >= smallest + 1e-5) {
+      const std::int32_t k = static_cast<std::int32_t>(r.m_si / smallest + 0.001);
+      frequency /= k;
+      r.m_si = k * smallest;
+      smallest = r.m_si;
+      multiple *= k;
     } else {
-      r.m_wStartA = static_cast<std::int32_t>(F / r.m_voltsPerCount + 0.001);
-      r.m_wStartB = static_cast<std::int32_t>(S / r.m_voltsPerCount + 0.001);
-      r.m_wStartC = static_cast<std::int32_t>(r.m_si / (fine ? 0.0001 : 0.0002) + 0.001);
+      r.m_si = smallest;
     }
-  } else if (v > 0.2001 && v < r.m_maxScanRateLimit) {
-    mode = 2;
-    r.m_avgShift = std::max(3, LadderA(v));
-  } else if (r.m_autoSens) {
-    mode = 14;
-    LadderB(r, v);
-  } else {
-    double s = (0.001 / v) / r.m_baseSamplePeriod;
-    mode = s >= 65536 ? 5 : 4;
-    s = std::min(s, 16711425.0);
-    std::int64_t cnt = static_cast<std::int64_t>(s / 10);
-    r.m_avgShift = static_cast<std::int32_t>(cnt >> 16);
-    r.m_avgCount = static_cast<std::int32_t>(cnt & 0xFFFF);
-    divisor = static_cast<float>((r.m_avgCount + 65536.0 * r.m_avgShift) * (fine ? 10 : 5));
-    if (!(divisor > 0)) divisor = 1;
+    step = multiple * r.m_voltsPerCount;
+    r.m_wStartC = static_cast<std::int32_t>(r.m_si / step + 0.001);
+    r.m_wStartA = static_cast<std::int32_t>(first / step + 0.001);
+    r.m_wStartB = static_cast<std::int32_t>(span / step + 0.001);
+    if (static_cast<long long>(r.m_wStartA) + 2LL * r.m_wStartB + 100 <= 65535) break;
+    multiple *= 2, smallest *= 2, frequency /= 2;
   }
-  r.m_wDataMode = mode;
-  // Segments and points.
+  r.m_wCmd14 = multiple;
+  // The vertices on whole steps from Init E.
+  if (static_cast<std::int32_t>(r.m_initPolarity) == 0) {
+    r.m_lowE = r.m_initE - r.m_wStartA * step;
+    r.m_highE = r.m_lowE + r.m_wStartB * step;
+  } else {
+    r.m_highE = r.m_initE + r.m_wStartA * step;
+    r.m_lowE = r.m_highE - r.m_wStartB * step;
+  }
+  SetSampleTimer(r, static_cast<float>(1.0 / frequency));
+  r.m_wStartTail[0] = 0;
+}
+
+bool SendFastSweep(CRun& r) {
+  r.SendCommand(14);
+  if (r.m_linkOk != 1) return false;
+  r.m_port.ReadByte();  // the instrument's answer; its meaning is not used
+  if (r.m_port.Failed()) {
+    r.m_linkOk = 0;
+    return false;
+  }
+  return true;
+}
+
+void FitSegments(CRun& r, long long limit, float first, float span) {
   const float si = r.m_si;
-  float segs = std::floor((L - F / si) / (S / si) + 1);
-  r.m_segments = std::max(1.0f, std::min(segs, segSet));
-  long long points = static_cast<long long>((r.m_segments - 1) * S / si + F / si + 0.001);
+  const float fit = std::floor((limit - first / si) / (span / si) + 1);
+  r.m_segments = std::max(1.0f, std::min(fit, SegmentsSet(r)));
+}
+
+long long PointsOf(const CRun& r, float first, float span) {
+  const float si = r.m_si;
+  long long points = static_cast<long long>((r.m_segments - 1) * span / si + first / si + 0.001);
   if (r.m_finalEEnabled) {
-    bool odd = static_cast<long long>(r.m_segments) % 2 != 0;
-    bool neg = r.m_scanDirection == 0;
-    float cut = (odd == neg) ? r.m_finalE - r.m_lowE : r.m_highE - r.m_finalE;
+    const bool odd = static_cast<long long>(r.m_segments) % 2 != 0;
+    const bool negative = static_cast<std::int32_t>(r.m_initPolarity) == 0;
+    const float cut = (odd == negative) ? r.m_finalE - r.m_lowE : r.m_highE - r.m_finalE;
     if (cut > 0) points -= static_cast<long long>(cut / si + 0.001);
   }
-  points = std::clamp<long long>(points, 0, r.m_maxPoints);
-  r.m_wPointsTotal = static_cast<std::int32_t>(points);
-  const int n = std::max(1, static_cast<int>(si / 0.001 + 0.001));
+  return std::max(0LL, points);
+}
+
+Plan PlanSweep(CRun& r) {
+  Plan p;
+  const float v = r.m_scanRate;
+  const bool fine = r.m_voltsPerCount < 0.000101f;
+  r.m_wStartTail[6] = 0;
+  r.m_scanDirection = static_cast<std::int32_t>(r.m_initPolarity);
+  r.m_sampleInterval = static_cast<float>(static_cast<long long>(r.m_sampleInterval / 0.001 + 0.49) * 0.001);
+  r.m_si = r.m_sampleInterval;
+  Spans(r, &p.first, &p.span);
+  if (!(v > 0) || !(p.span > 0)) return p;
+  const float travel = (SegmentsSet(r) - 1) * p.span + p.first;
+  // v / 0 is above any rate: an interval that rounded to 0 takes the fast limit.
+  long long limit = (!(r.m_si > 0) || v / r.m_si > r.m_pointsPerSecond) ? r.m_pointLimit : r.m_maxPoints;
+  limit = std::min<long long>(limit, r.m_maxPoints);  // never more points than the arrays hold
+  p.limit = limit;
+  FitInterval(r, travel, limit);
+  std::int32_t mode;
+  if (v > 500) {
+    mode = 0;
+    PlanFastSweep(r, p.first, p.span);
+    p.span = r.m_highE - r.m_lowE;
+    p.fast = true;
+  } else {
+    // The timer paces one DAC count.
+    SetSampleTimer(r, r.m_voltsPerCount / v);
+    r.m_wStartA = static_cast<std::int32_t>(p.first / 0.001 + 0.001);
+    r.m_wStartB = static_cast<std::int32_t>(p.span / 0.001 + 0.001);
+    r.m_wStartC = fine ? 10 : 5;
+    if (v > r.m_maxScanRateLimit && v < 25.0 && v / r.m_si < r.m_pointsPerSecond) {
+      mode = 3;
+      r.m_si = static_cast<float>(static_cast<long long>(r.m_si / 0.001 + 0.001) / 1000.0);
+      r.m_avgCount = static_cast<std::int32_t>(r.m_si / 0.001 + 0.001);
+      r.m_avgShift = LadderA(v);
+    } else if (v > r.m_maxScanRateLimit) {
+      mode = 1;
+      const float real = static_cast<float>(1e8 / (65536 - r.m_wTimerReload) * r.m_voltsPerCount);
+      if (r.m_wTimerMode == 0 && std::fabs(real - v) / v > 0.005f) r.m_scanRate = real;
+      r.m_avgShift = LadderA(v);
+      if (v <= 25.1) {
+        r.m_avgCount = static_cast<std::int32_t>(r.m_si / 0.001 + 0.001);
+      } else {
+        r.m_wStartA = static_cast<std::int32_t>(p.first / r.m_voltsPerCount + 0.001);
+        r.m_wStartB = static_cast<std::int32_t>(p.span / r.m_voltsPerCount + 0.001);
+        r.m_wStartC = static_cast<std::int32_t>(r.m_si / (fine ? 0.0001 : 0.0002) + 0.001);
+      }
+    } else if (v > 0.2001 && v < r.m_maxScanRateLimit) {
+      mode = 2;
+      r.m_avgShift = std::max(3, LadderA(v));
+    } else if (r.m_autoSens) {
+      mode = 14;
+      LadderB(r, v);
+    } else {
+      float s = SamplesIn(0.001 / v, r);
+      mode = s >= 65536 ? 5 : 4;
+      s = std::min(s, 16711425.0f);
+      SplitCount(r, s / 10, &p.divisor);
+      p.divisor *= fine ? 10 : 5;
+    }
+  }
+  r.m_wDataMode = mode;
+  p.afterScan = mode <= 1;
+  FitSegments(r, limit, p.first, p.span);
+  p.points = std::clamp<long long>(PointsOf(r, p.first, p.span), 0, r.m_maxPoints);
+  r.m_wPointsTotal = static_cast<std::int32_t>(p.points);
+  p.readings = std::max(1, static_cast<int>(r.m_si / 0.001 + 0.001));
   if (mode == 14) r.m_yRange = 1e-10f;
+  p.valid = true;
+  return p;
+}
+
+bool PreRunSteps(CRun& r, platform::DrawContext* dc) {
+  Drops(r);
+  const bool precondition = r.m_preconditionOn && (r.m_preconditionTime[0] > 0 || r.m_preconditionTime[1] > 0 ||
+                                                   r.m_preconditionTime[2] > 0);
+  if (precondition || (r.m_depositionOn && r.m_depTime > 0)) {
+    r.CellOn();
+    if (r.Precondition(dc) == 1 || r.Deposit(dc) == 1) return false;
+    r.CellOff();
+  }
+  r.CellOn();
+  return r.QuietTime(dc) != 1 && r.m_linkOk == 1;
+}
+
+float FirstPotential(const CRun& r, bool wholeInterval) {
+  float e = r.m_initE;
+  const float si = r.m_si;
+  if (si > 0.001001) {
+    const float d = wholeInterval ? si : static_cast<float>(static_cast<long long>(si * 1000 / 2) / 1000.0);
+    e += r.m_scanDirection == 0 ? -d : d;
+  }
+  return e;
+}
+
+void NextPotential(CRun& r, float* e, int* segment) {
+  if (r.m_scanDirection == 0) {
+    *e -= r.m_si;
+    if (*e < r.m_lowE - 1e-6f) *e = 2 * r.m_lowE - *e, r.m_scanDirection = 1, ++*segment;
+  } else {
+    *e += r.m_si;
+    if (*e > r.m_highE + 1e-6f) *e = 2 * r.m_highE - *e, r.m_scanDirection = 0, ++*segment;
+  }
+}
+
+Silence::Silence(CRun& r, bool afterScan, double scanSeconds, double pointSeconds)
+    : r_(r), normal_(r.m_replyTimeoutMs), pointSeconds_(pointSeconds) {
+  // The first point of a post-run transfer comes after the whole scan.
+  AllowSilence(r, afterScan ? scanSeconds * 1.5 : std::max(1.0, 4.0 * pointSeconds));
+}
+
+Silence::~Silence() { r_.m_replyTimeoutMs = normal_; }
+
+void Silence::FirstPointCame() {
+  r_.m_replyTimeoutMs = std::max(normal_, static_cast<std::uint32_t>(std::min(pointSeconds_ * 4000 + 5000, 4.0e9)));
+}
+
+RunControl::Result RunControl::Poll(CRun& r, platform::DrawContext* dc, long long k, long long points) {
+  if (r.CheckStop(dc)) {
+    if (r.m_segments > segment) r.m_segments = static_cast<float>(segment + 1);
+    return kStopped;
+  }
+  if (g_reverseScanRequested) {
+    r.m_port.WriteByte(wire::kReverseByte);
+    g_reverseScanRequested = 0;
+    r.m_scanReversed = 1;
+    pending = 1, polls = 0;
+  } else if (pending) {
+    // Readings measured before the turn may still be on their way.
+    platform::Sleep(2);
+    if (++polls > 10 || platform::ThePort().QueuedBytes() <= 0) {
+      ++segment;
+      r.m_scanDirection = 1 - r.m_scanDirection;
+      pending = 0;
+      platform::Beep(platform::BeepKind::Default);
+    }
+  }
+  if (segment >= static_cast<int>(r.m_segments) || k >= points) {
+    SendStopBytes(r);
+    return kEnd;
+  }
+  return kGo;
+}
+
+}  // namespace sweep
+
+void RunSweep(CRun& r, platform::DrawContext* dc) {
+  sweep::Plan p = sweep::PlanSweep(r);
+  if (!p.valid) return;
+  if (p.fast && !sweep::SendFastSweep(r)) return;
+  const std::int32_t mode = r.m_wDataMode;
+  // With the swap option the working electrode is measured on channel 2's hardware.
   if (r.m_swapElectrodes) {
     r.SetE2(0);
     r.SetSwitch86(1);
@@ -126,82 +309,46 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
     r.m_wStartTail[7] = 0;
   }
   Frame(r, dc, std::min(r.m_lowE, r.m_initE), std::max(r.m_highE, r.m_initE));
-  // Pre-run steps.
-  Drops(r);
-  bool precond = r.m_preconditionOn && (r.m_preconditionTime[0] > 0 || r.m_preconditionTime[1] > 0 || r.m_preconditionTime[2] > 0);
-  if (precond || (r.m_depositionOn && r.m_depTime > 0)) {
-    r.CellOn();
-    if (r.Precondition(dc) == 1 || r.Deposit(dc) == 1) return;
-    r.CellOff();
-  }
-  r.CellOn();
-  if (r.QuietTime(dc) == 1 || r.m_linkOk != 1) return;
+  if (!sweep::PreRunSteps(r, dc)) return;
   Rotation(r);
   if (r.m_autoSens) r.SetFilters(r.m_ieFilter, 4, 5);
   // Start.
-  const bool postRun = mode <= 1;
-  const double duration = (T > 0 ? T : S) / v;
+  const float si = r.m_si;
+  const double travel = (r.m_segments - 1) * p.span + p.first;
   r.SendCommand(13);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
   g_reverseScanAllowed = 1;
-  if (postRun) Status(r, dc, "Wait for post-run data transfer ...");
+  if (p.afterScan) Status(r, dc, "Wait for post-run data transfer ...");
   MarkStart(r);
   r.m_scanReversed = 0;
   r.m_iNN = 0;
   r.m_charge = 0;
   r.m_overflow = 0;
-  const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
-  // The first point of a post-run transfer comes after the whole scan.
-  AllowSilence(r, postRun ? duration * 1.5 : std::max(1.0, 4.0 * si / v));
-  int segment = 0, pending = 0, polls = 0;
-  float E = r.m_initE;
-  if (si > 0.001001f) {
-    float d = postRun ? si : static_cast<float>(static_cast<long long>(si * 1000 / 2) / 1000.0);
-    E += r.m_scanDirection == 0 ? -d : d;
-  }
+  sweep::Silence silence(r, p.afterScan, travel / r.m_scanRate, si / r.m_scanRate);
+  sweep::RunControl control;
+  float E = sweep::FirstPotential(r, p.afterScan);
   const int bytes = mode == 4 ? 4 : mode == 5 ? 5 : 2;
-  const char* fmt = nullptr;
+  std::string line;  // the status line, its room kept from point to point
+  line.reserve(160);
   for (long long k = 0;; ++k) {
-    if (!postRun) {
-      if (r.CheckStop(dc)) {
-        if (r.m_segments > segment) r.m_segments = static_cast<float>(segment + 1);
-        break;
-      }
-      if (g_reverseScanRequested) {
-        r.m_port.WriteByte(wire::kReverseByte);
-        g_reverseScanRequested = 0;
-        r.m_scanReversed = 1;
-        pending = 1, polls = 0;
-      } else if (pending) {
-        // Points measured before the turn may still be on their way.
-        platform::Sleep(2);
-        if (++polls > 10 || platform::ThePort().QueuedBytes() <= 0) {
-          ++segment;
-          r.m_scanDirection = 1 - r.m_scanDirection;
-          pending = 0;
-          platform::Beep(platform::BeepKind::Default);
-        }
-      }
-      if (segment >= static_cast<int>(r.m_segments) || k >= points) {
-        SendStopBytes(r);
-        break;
-      }
-    } else if (k >= points) {
-      break;
+    if (!p.afterScan) {
+      if (control.Poll(r, dc, k, p.points) != sweep::RunControl::kGo) break;
+    } else if (k >= p.points) {
+      break;  // the instrument ended the scan by itself
     }
     // One point.
     float raw = 0;
     if (mode == 2 || mode == 4 || mode == 5) {
       double sum = 0;
-      for (int j = 0; j < n; ++j) {
+      for (int j = 0; j < p.readings; ++j) {
         sum += ReadRaw(r, dc, bytes);
         if (r.m_abortState) break;
       }
-      raw = static_cast<float>(sum / n / (mode == 2 ? 1.0f : divisor));
+      raw = static_cast<float>(sum / p.readings / (mode == 2 ? 1.0f : p.divisor));
     } else if (mode == 14) {
-      for (int j = 0; j < n; ++j) {
-        std::int32_t range = r.ReadValueWait1(dc);
+      for (int j = 0; j < p.readings; ++j) {
+        const std::int32_t range = r.ReadValueWait1(dc);
         if (r.m_abortState) break;
         raw = r.ReadValueWait2(dc);
         if (r.m_abortState) break;
@@ -211,13 +358,13 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
       raw = r.ReadValueWait2(dc);
     }
     if (r.m_abortState) break;
-    if (k == 0) r.m_replyTimeoutMs = std::max(normalTimeout, static_cast<std::uint32_t>(si / v * 4000 + 5000));
+    if (k == 0) silence.FirstPointCame();
     if (mode == 14) {
       r.m_sensScale = r.SensitivityScale(r.m_wSens);
       if (r.m_accessory == 3) r.m_sensScale /= 10;
     }
     r.m_x[k] = E;
-    float volts = Volts1(r, raw);
+    const float volts = Volts1(r, raw);
     CheckOverflow(r, dc, volts);
     float i = Current(r, volts, r.m_sensScale);
     r.m_y[k] = i;
@@ -227,37 +374,18 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
     r.m_iNN = static_cast<std::int32_t>(k + 1);
     if (dc) {
       r.RescaleYAxis(dc, i);
-      std::string text;
-      if (r.m_technique == 0) {
-        fmt = mode == 14 ? "Seg = %ld  E = %+.4fV  i = %+.3eA  Q = %+.3eC  AutoSens=%.1e  "
-                         : "Seg = %ld  E = %+.4fV  i = %+.3eA  Q = %+.3eC  ";
-        text = platform::Format(fmt, static_cast<long>(segment + 1), E, i, r.m_charge, r.m_sensScale);
-      } else if (r.m_ocpAsInitE) {
-        fmt = mode == 14 ? "Eoc = %+.4fV  E = %+.4fV  i = %+.3eA  Q = %+.3eC  AutoSens=%.1e  "
-                         : "Eoc = %+.4fV  E = %+.4fV  i = %+.3eA  Q = %+.3eC  ";
-        text = platform::Format(fmt, r.m_ocpE, E, i, r.m_charge, r.m_sensScale);
-      } else {
-        fmt = mode == 14 ? "E = %+.4fV  i = %+.3eA  Q = %+.3eC  AutoSens=%.1e  " : "E = %+.4fV  i = %+.3eA  Q = %+.3eC  ";
-        text = platform::Format(fmt, E, i, r.m_charge, r.m_sensScale);
-      }
-      Status(r, dc, text);
+      line.clear();
+      if (r.m_technique == 0) platform::AppendFormat(line, "Seg = %ld  ", static_cast<long>(control.segment + 1));
+      else if (r.m_ocpAsInitE) platform::AppendFormat(line, "Eoc = %+.4fV  ", r.m_ocpE);
+      platform::AppendFormat(line, "E = %+.4fV  i = %+.3eA  Q = %+.3eC  ", E, i, r.m_charge);
+      if (mode == 14) platform::AppendFormat(line, "AutoSens=%.1e  ", r.m_sensScale);
+      Status(r, dc, line);
       r.PlotFolded(dc, E, i);
     }
-    // Next potential, reflected at the vertices.
-    if (r.m_scanDirection == 0) {
-      E -= si;
-      if (E < r.m_lowE - 1e-6f) E = 2 * r.m_lowE - E, r.m_scanDirection = 1, ++segment;
-    } else {
-      E += si;
-      if (E > r.m_highE + 1e-6f) E = 2 * r.m_highE - E, r.m_scanDirection = 0, ++segment;
-    }
+    sweep::NextPotential(r, &E, &control.segment);
     if (r.CheckAbortLevel(i)) break;
     if (g_runRedrawRequested) r.DrawRunFrame(dc);
   }
-  r.m_replyTimeoutMs = normalTimeout;
 }
-
-void RunSweepDual(CRun& r, platform::DrawContext* dc) { RunSweep(r, dc); }  // second channel: not built yet
-void RunSweepSwap(CRun& r, platform::DrawContext* dc) { RunSweep(r, dc); }  // second channel: not built yet
 
 }  // namespace acq

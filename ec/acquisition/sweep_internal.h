@@ -1,0 +1,83 @@
+// Pieces shared by the sweep loops: the one-channel loop, the two-channel loop
+// and the loop swept on the second electrode. The set-ups (Plan...) fill every
+// runner word of the start block and send nothing, so they can be checked alone.
+#pragma once
+#include <cstdint>
+
+#include "acquisition/acq_internal.h"
+
+namespace acq::sweep {
+
+// What a sweep set-up leaves for its loop besides the runner's words.
+struct Plan {
+  float first = 0;          // first span (V), from the set vertices
+  float span = 0;           // full span (V), after any move of the vertices
+  long long limit = 0;      // point limit of the interval rule
+  long long points = 0;     // points the loop stores (never more than the arrays hold)
+  int readings = 1;         // readings per point of the per-millivolt modes
+  float divisor = 1;        // converter samples in one summed reading
+  bool fast = false;        // fast sweep: command 14 goes out before the start
+  bool afterScan = false;   // the instrument keeps the points until the scan is over
+  bool valid = false;       // the potentials and the rate allow a sweep
+};
+
+// Set-ups of the three loops.
+Plan PlanSweep(CRun& r);
+Plan PlanSweepDual(CRun& r);
+Plan PlanSweepSwap(CRun& r);
+
+// Converter samples in a time, in single precision as the count words are made.
+float SamplesIn(double seconds, const CRun& r);
+// The first span from Init E to the first vertex and the full span.
+void Spans(const CRun& r, float* first, float* span);
+// The set segment count as a whole number (at least 1).
+float SegmentsSet(const CRun& r);
+// Raises m_si (whole millivolts, at most 20 mV) so that the travel fits the limit.
+void FitInterval(CRun& r, float travel, long long limit);
+// Fast sweep above 500 V/s: the rate snapped to the ladder, the step multiple and
+// the step counts under the instrument's 65535 steps, the vertices on whole steps,
+// the step timer. Reads m_si, writes it back.
+void PlanFastSweep(CRun& r, float first, float span);
+// Command 14 and its reply byte (bounded); false when the link failed.
+bool SendFastSweep(CRun& r);
+// m_segments lowered to what fits the limit.
+void FitSegments(CRun& r, long long limit, float first, float span);
+// Points of m_segments segments, cut at Final E when asked.
+long long PointsOf(const CRun& r, float first, float span);
+
+// Drops, preconditioning and deposition, cell on, quiet time; false when a step
+// was stopped or the link failed.
+bool PreRunSteps(CRun& r, platform::DrawContext* dc);
+// Potential of the first point: Init E, moved by a whole interval or by half of
+// it in whole millivolts when the interval is above 1 mV.
+float FirstPotential(const CRun& r, bool wholeInterval);
+// The next potential, reflected at the vertices; a reflection starts a segment.
+void NextPotential(CRun& r, float* e, int* segment);
+
+// The waiting readers' patience during a sweep: the whole scan before the first
+// point of a post-run transfer, a few point times between points; restored when
+// the loop ends.
+class Silence {
+ public:
+  Silence(CRun& r, bool afterScan, double scanSeconds, double pointSeconds);
+  ~Silence();
+  Silence(const Silence&) = delete;
+  Silence& operator=(const Silence&) = delete;
+  void FirstPointCame();
+
+ private:
+  CRun& r_;
+  std::uint32_t normal_;
+  double pointSeconds_;
+};
+
+// The run-control poll of the streaming modes: stop, pause, reverse with its drain
+// of the readings measured before the turn, and the end test.
+struct RunControl {
+  enum Result { kGo, kEnd, kStopped };
+  int segment = 0;
+  int pending = 0, polls = 0;
+  Result Poll(CRun& r, platform::DrawContext* dc, long long k, long long points);
+};
+
+}  // namespace acq::sweep
