@@ -1,132 +1,359 @@
-// Chronoamperometry and chronocoulometry: potential steps sampled at a fixed interval.
+// Chronoamperometry and chronocoulometry: a sequence of potential steps sampled
+// at a fixed interval from the start of the first step to the end of the last.
+// Chronoamperometry records one current, or a second channel beside it (a second
+// electrode's current or an auxiliary voltage); chronocoulometry integrates the
+// current in software on the current ranges, or reads the instrument's charge
+// integrator on the charge scales.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "acquisition/acq_internal.h"
+#include "app/settings.h"
 #include "instrument/runflags.h"
-#include "platform/text.h"
+#include "service/test32d.h"
 
 namespace acq {
 namespace {
 
-// Interval, step width, points per step and point count; false when nothing can run.
-void ChronoTiming(CRun& r, bool coulometry) {
+enum class Kind { kAmp, kAmpDual, kCoul };
+
+// Sensitivity indexes 12-15 are the charge scales of chronocoulometry.
+bool ChargeScale(const CRun& r) { return r.m_sensIndex >= 12 && r.m_sensIndex <= 15; }
+
+// Sample interval, step width, points per step, steps and point count, then the
+// timer words. False when no point would be recorded (nothing is sent then).
+bool ChronoTiming(CRun& r, Kind kind) {
+  const bool integrator = kind == Kind::kCoul && ChargeScale(r);
   r.m_si = 1e-6f;
   if (r.m_sampleInterval > r.m_si) r.m_si = r.m_sampleInterval;
   const float w = r.m_pulseWidth;
-  if ((!coulometry || r.m_sensIndex < 12) && r.m_segments <= 2.01f && w / r.m_si < 100) r.m_si = w / 100;
+  if (!(w > 0) || !std::isfinite(w) || !(r.m_segments >= 1) || !std::isfinite(r.m_segments)) return false;
+  // At least 100 points per step for one or two steps, at least 5 always.
+  if (!integrator && r.m_segments <= 2.01 && w / r.m_si < 100) r.m_si = w / 100;
   if (w / r.m_si < 5) r.m_si = w / 5;
-  const bool kept = r.m_minSampleTime > r.m_si;
-  if (!coulometry) r.m_maxPoints = std::min(r.m_maxPoints, kept ? r.m_pointLimit : r.m_maxPoints);
-  const float P = (coulometry && kept) ? static_cast<float>(r.m_pointLimit) : 65500.0f;
-  const float L = coulometry ? static_cast<float>(r.m_maxPoints / 2) : static_cast<float>(r.m_maxPoints);
-  if (w / r.m_si > P) r.m_si = std::max(r.m_si, RoundUpOneDigit(w / P));
-  if (w * r.m_segments / r.m_si > L) r.m_si = std::max(r.m_si, RoundUpOneDigit(w * r.m_segments / L));
-  float g = r.m_si <= 1e-4f ? 1e-6f : r.m_si <= 1e-3f ? 1e-5f : r.m_si <= 1e-2f ? 1e-4f : 0;
-  if (g > 0) {
-    float q = r.m_si / g;
-    long long n = static_cast<long long>(q + 1e-6);
-    if (q - n > 0.001f) ++n;
-    r.m_si = std::max(1.0f, static_cast<float>(n)) * g;
+  // Point limits. The data stay in the instrument below the streaming interval
+  // (for two channels, when two readings do not fit in it); the arrays hold
+  // m_maxPoints floats each and no limit reaches past them.
+  const bool kept = kind == Kind::kAmpDual ? r.m_minSampleTime > 2 * r.m_si : r.m_minSampleTime > r.m_si;
+  if (kind != Kind::kCoul) r.m_maxPoints = std::min(r.m_maxPoints, kept ? r.m_pointLimit : g_maxPoints);
+  else if (!kept) r.m_maxPoints = std::min(r.m_maxPoints, g_maxPoints);
+  const std::int32_t M = std::max(r.m_maxPoints, 0);
+  const float perStep = (kind == Kind::kCoul && kept) ? static_cast<float>(r.m_pointLimit) : 65500.0f;
+  const std::int32_t runLimit = kind == Kind::kAmp ? M : M / 2;
+  const std::int32_t storeLimit = kind == Kind::kAmpDual ? M / 2 : M;
+  if (runLimit < 1) return false;
+  if (w / r.m_si > perStep) r.m_si = std::max(r.m_si, RoundUpOneDigit(w / perStep));
+  if (w * r.m_segments / r.m_si > runLimit)
+    r.m_si = std::max(r.m_si, RoundUpOneDigit(w * r.m_segments / static_cast<float>(runLimit)));
+  // Whole timer units.
+  double unit = 0;
+  if (r.m_si <= 1e-4) unit = 1e-6;
+  else if (r.m_si <= 1e-3) unit = 1e-5;
+  else if (r.m_si <= 1e-2) unit = 1e-4;
+  if (unit > 0) {
+    const float g = static_cast<float>(unit);
+    const float q = r.m_si / g;
+    auto n = static_cast<std::int64_t>(q + 1e-6);
+    if (q - static_cast<float>(n) > 0.001) ++n;
+    r.m_si = std::max<float>(static_cast<float>(n) * g, 1e-6f);
   }
-  r.m_pulseWidth = static_cast<float>(static_cast<long long>(w / r.m_si + 0.001)) * r.m_si;
-  r.m_wStartA = std::max<std::int32_t>(1, static_cast<std::int32_t>(r.m_pulseWidth / r.m_si + 0.001));
-  if (r.m_wStartA * static_cast<double>(r.m_segments) > r.m_maxPoints)
-    r.m_segments = static_cast<float>(r.m_maxPoints / r.m_wStartA);
-  long long points = static_cast<long long>(r.m_segments + 0.001f) * r.m_wStartA;
-  r.m_wPointsTotal = static_cast<std::int32_t>(std::clamp<long long>(points, 0, r.m_maxPoints));
+  r.m_pulseWidth = static_cast<float>(static_cast<std::int64_t>(w / r.m_si + 0.001)) * r.m_si;
+  r.m_wStartA = static_cast<std::int32_t>(r.m_pulseWidth / r.m_si + 0.001);
+  if (r.m_wStartA < 1) return false;
+  if (static_cast<double>(r.m_wStartA) * r.m_segments > storeLimit)
+    r.m_segments = static_cast<float>(storeLimit / r.m_wStartA);
+  const std::int64_t points = static_cast<std::int64_t>(r.m_segments + 0.001) * r.m_wStartA;
+  r.m_wPointsTotal = static_cast<std::int32_t>(std::clamp<std::int64_t>(points, 0, storeLimit));
   SetSampleTimer(r, r.m_si);
+  return r.m_wPointsTotal > 0;
 }
 
-float ChronoMode(CRun& r) {
-  float divisor = 1;
-  if (r.m_si < 8e-6f) {
-    r.m_wDataMode = 0;
-  } else if (r.m_si < r.m_minSampleTime) {
-    r.m_wDataMode = 1;
-    SetAveragingCount(r, r.m_si - 4e-6f);
-  } else {
-    double n = (r.m_si - 3 * r.m_minInterval) / r.m_baseSamplePeriod;
-    if (n <= 255) {
-      r.m_wDataMode = 3, r.m_avgCount = std::max(1, static_cast<std::int32_t>(n)), r.m_avgShift = 0;
-      divisor = static_cast<float>(r.m_avgCount);
-    } else {
-      n = (r.m_si - 4 * r.m_minInterval) / r.m_baseSamplePeriod;
-      r.m_wDataMode = 4;
-      if (n > 65536) {
-        n = std::min<double>((r.m_si - 5 * r.m_minInterval) / r.m_baseSamplePeriod, 16777216.0);
-        r.m_wDataMode = 5;
-      }
-      SplitCount(r, n, &divisor);
-    }
+// Summed readings streamed during the run: the converter samples that fit in one
+// interval beside sending the readings (channels x 3, 4 or 5 bytes), in the
+// narrowest reading that holds their sum. Returns the samples per reading.
+float SummedMode(CRun& r, int channels, std::int32_t firstMode, float cap) {
+  auto samples = [&](int bytes) {
+    return (r.m_si - static_cast<float>(channels * bytes) * r.m_minInterval) / r.m_baseSamplePeriod;
+  };
+  float n = samples(3);
+  if (n <= 255) {
+    r.m_wDataMode = firstMode;
+    r.m_avgCount = std::max<std::int32_t>(1, static_cast<std::int32_t>(n));
+    r.m_avgShift = 0;
+    return static_cast<float>(r.m_avgCount);
   }
+  n = samples(4);
+  r.m_wDataMode = firstMode + 1;
+  if (n > 65536) r.m_wDataMode = firstMode + 2, n = std::min(samples(5), cap);
+  float divisor = 1;
+  SplitCount(r, n, &divisor);
   return divisor;
 }
 
-void Chrono(CRun& r, platform::DrawContext* dc, bool coulometry) {
-  if (!(r.m_pulseWidth > 0) || !(r.m_segments >= 1)) return;
-  if (!coulometry) r.m_wStartTail[6] = 0;
-  ChronoTiming(r, coulometry);
-  const float divisor = ChronoMode(r);
-  Frame(r, dc, 0, r.m_pulseWidth * r.m_segments);
+// Data mode and averaging of the one-channel loops; the samples per summed reading.
+float OneChannelMode(CRun& r) {
+  if (r.m_si < 8e-6) {
+    r.m_wDataMode = 0;
+  } else if (r.m_si < r.m_minSampleTime) {
+    r.m_wDataMode = 1;
+    SetAveragingCount(r, static_cast<float>(r.m_si - 4e-6));
+  } else {
+    return SummedMode(r, 1, 3, 16777216.0f);
+  }
+  return 1;
+}
+
+// Data mode and averaging with two readings per point (channel 1 first).
+float DualMode(CRun& r) {
+  if (r.m_si < 1e-5) {
+    r.m_wDataMode = 20;
+  } else if (r.m_minSampleTime > r.m_si / 2) {
+    r.m_wDataMode = 21;
+    SetAveragingCount(r, static_cast<float>(r.m_si - 2e-6));
+  } else {
+    return SummedMode(r, 2, 23, 16776960.0f);
+  }
+  return 1;
+}
+
+bool Summed(std::int32_t mode) { return (mode >= 3 && mode <= 5) || (mode >= 23 && mode <= 25); }
+
+// Drops, preconditioning, the cell, quiet time and rotation. On the charge scales
+// the current path is set to range 4 before the cell goes on. False when a step
+// was stopped or the link failed.
+bool BeforeStart(CRun& r, platform::DrawContext* dc, bool integrator) {
   Drops(r);
+  const float* pre = r.m_preconditionTime;
+  if (r.m_preconditionOn && (pre[0] > 0 || pre[1] > 0 || pre[2] > 0)) {
+    r.CellOn();
+    if (r.Precondition(dc) == 1) return false;
+    r.CellOff();
+  }
+  if (integrator) {
+    r.m_wSens = 4;
+    r.m_sensScale = 1e-4f;
+    r.SetMeasureConfig(4, 0, 0, 0);
+  }
   r.CellOn();
-  if (r.Precondition(dc) == 1) return;
-  if (r.QuietTime(dc) == 1 || r.m_linkOk != 1) return;
+  if (r.QuietTime(dc) == 1 || r.m_linkOk != 1 || r.m_abortState) return false;
   Rotation(r);
-  const bool postRun = r.m_wDataMode <= 1;
-  r.SendCommand(16);
-  if (r.m_linkOk != 1) return;
+  return true;
+}
+
+// The integrator on a charge scale: its modes (10 and 11 kept, 12 streamed), the
+// coulombs per volt, gain stages and configuration word, and the reset flag
+// (mode 12 on the most sensitive scale only).
+void IntegratorSetup(CRun& r) {
+  r.m_wDataMode = std::min(r.m_wDataMode + 10, 12);
+  static const struct { float scale; std::int32_t g1, g2, g3; } kScales[4] = {
+      {1e-6f, 0, 0, 0}, {1e-7f, 0, 0, 1}, {1e-8f, 0, 1, 1}, {1e-9f, 1, 1, 1}};
+  const auto& s = kScales[r.m_sensIndex - 12];
+  r.m_sensScale = s.scale;
+  r.m_wGain[0] = s.g1, r.m_wGain[1] = s.g2, r.m_wGain[2] = s.g3;
+  r.SetMeasureConfig(10, s.g1, s.g2, s.g3);
+  r.m_wStartTail[1] = (r.m_wDataMode == 12 && r.m_sensIndex == 12) ? 1 : 0;
+}
+
+// The start command; then the trigger, the start of the clock and the run state.
+// False when the link failed or a stop came while the trigger was awaited.
+bool StartCommand(CRun& r, platform::DrawContext* dc, std::uint32_t code) {
+  r.SendCommand(code);
+  if (r.m_linkOk != 1) return false;
+  r.m_pointsPerStep = r.m_wStartA;
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);
   r.m_charge = 0;
   r.m_iNN = 0;
-  r.m_overflow = 0;
+  r.m_overflow = r.m_overflow2 = 0;
+  return r.m_abortState == 0 && r.m_linkOk == 1;
+}
+
+// The end of every point: count it, poll the run control, answer a redraw, test
+// the abort levels. False ends the run.
+bool PointDone(CRun& r, platform::DrawContext* dc, std::int32_t k, bool pollStop, float y1, const float* y2) {
+  r.m_iNN = k + 1;
+  if (pollStop && r.CheckStop(dc)) return false;
+  if (g_runRedrawRequested) r.DrawRunFrame(dc);
+  if (r.CheckAbortLevel(y1)) return false;
+  return !(y2 && r.CheckAbortLevel(*y2));
+}
+
+// The status line from a reused buffer (nothing allocated per point).
+void ShowStatus(CRun& r, platform::DrawContext* dc, std::string& line, const char* text) {
+  if (!dc) return;
+  line.assign(text);
+  Status(r, dc, line);
+}
+
+// The charge of the integrator through its resets (mode 12 with the reset flag).
+// A reset discharges the integrator half way between two readings and leaves a
+// small residual of the sign it had; the two readings after it are bridged along
+// the slope of the two charges before it, and the readings after those continue
+// from a base that carries the bridged charge and the residual. The charges
+// before the first point are the run's starting charge (0 at t = 0), so a reset
+// at the first or second point takes its slope from the start of the run (none
+// at the first point: the charge collected before it showed in no reading).
+struct ResetBridge {
+  float base = 0;        // charge at the integrator's restart
+  int countdown = 0;     // readings still bridged
+  float previous = 0;    // last reading (V, offset removed)
+  float q1 = 0, q2 = 0;  // the charges of the two points before this one
+  // The charge of one reading u (V); reset: the reading carries the reset flag.
+  float Next(float u, bool reset, float scale, float* offset) {
+    const float slope = q1 - q2;
+    float q;
+    if (reset) {
+      const float residual = 0.06f * scale / g_ccCap;
+      base = slope / 2 + q1 + (previous >= 0 ? residual : -residual);
+      *offset = 0;
+      countdown = 2;
+    }
+    if (countdown > 0) {
+      --countdown;
+      q = q1 + slope;
+    } else {
+      q = -u * scale / g_ccCap + base;
+    }
+    previous = u;
+    q2 = q1, q1 = q;
+    return q;
+  }
+};
+
+// Chronoamperometry with one current, and chronocoulometry.
+void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
+  const Kind kind = coulometry ? Kind::kCoul : Kind::kAmp;
+  const bool integrator = coulometry && ChargeScale(r);
+  if (!coulometry) r.m_wStartTail[6] = 0;
+  if (!ChronoTiming(r, kind)) return;
+  const float divisor = OneChannelMode(r);
+  Frame(r, dc, 0, r.m_pulseWidth * r.m_segments);
+  if (!BeforeStart(r, dc, integrator)) return;
+  if (integrator) IntegratorSetup(r);
+  const std::int32_t mode = r.m_wDataMode;
+  const bool kept = mode == 0 || mode == 1 || mode == 10 || mode == 11;
+  if (!StartCommand(r, dc, integrator ? 17 : 16)) return;
   const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
-  AllowSilence(r, postRun ? r.m_pulseWidth * r.m_segments * 1.5 : 4.0 * r.m_si);
-  const int bytes = BytesOfMode(r.m_wDataMode);
+  // Kept data may come only when the run is over.
+  AllowSilence(r, kept ? r.m_pulseWidth * r.m_segments * 1.5 : 4.0 * r.m_si);
+  // The integrator's two idle readings come first: a settling one, then its offset.
+  float offset = 0;
+  if (integrator) {
+    r.m_port.ReadLE16();
+    const float second = r.m_port.ReadLE16();
+    if (r.m_port.Failed()) {
+      r.m_linkOk = 0;
+      r.m_abortState = 1;
+      r.m_replyTimeoutMs = normalTimeout;
+      return;
+    }
+    offset = Volts1(r, second);
+  }
+  const bool resets = integrator && r.m_wStartTail[1] == 1;
+  ResetBridge bridge;
+  std::string line;
+  line.reserve(96);
+  char text[96];
+  const int bytes = integrator ? 2 : BytesOfMode(mode);
+  const bool pollStop = (mode >= 3 && mode <= 5) || mode == 12;
   const std::int32_t points = r.m_wPointsTotal;
   for (std::int32_t k = 0; k < points; ++k) {
-    float t = static_cast<float>(k + 1) * r.m_si;
+    const float t = static_cast<float>(k + 1) * r.m_si;
     float raw = ReadRaw(r, dc, bytes);
     if (r.m_abortState) break;
     if (k == 0) AllowSilence(r, 4.0 * r.m_si);
-    if (!postRun) raw /= divisor;
-    float v = Volts1(r, raw);
-    CheckOverflow(r, dc, v);
-    float i = Current(r, v, r.m_sensScale);
+    if (Summed(mode)) raw /= divisor;
     float y;
-    std::string text;
-    if (coulometry) {
-      r.m_charge += i * r.m_si;
-      y = r.m_charge;
-      if (dc) text = platform::Format("t = %+.6fs  Q = %+.3eC      ", t, y);
+    if (integrator) {
+      const float u = Volts1(r, raw) - offset;
+      const bool reset = resets && (static_cast<std::int64_t>(raw + 0.001) & 1) != 0;
+      CheckOverflow(r, dc, u);
+      r.m_charge = resets ? bridge.Next(u, reset, r.m_sensScale, &offset) : -u * r.m_sensScale / g_ccCap;
+      y = r.m_cathodicPositive ? r.m_charge : -r.m_charge;
     } else {
-      r.m_charge += i * r.m_si;
-      y = i;
-      if (dc) text = platform::Format("t = %+.6fs  i = %+.3eA ", t, i);
+      const float v = Volts1(r, raw);
+      CheckOverflow(r, dc, v);
+      if (coulometry) {
+        r.m_charge += -v * r.m_sensScale * r.m_si;
+        y = r.m_cathodicPositive ? r.m_charge : -r.m_charge;
+      } else {
+        y = Current(r, v, r.m_sensScale);
+        r.m_charge += y * r.m_si;
+      }
     }
     r.m_x[k] = t;
     r.m_y[k] = y;
-    r.m_iNN = k + 1;
+    if (dc) {
+      if (coulometry) std::snprintf(text, sizeof text, "t = %+.6fs  Q = %+.3eC      ", t, y);
+      else std::snprintf(text, sizeof text, "t = %+.6fs  i = %+.3eA ", t, y);
+      ShowStatus(r, dc, line, text);
+    }
     r.WriteTmpValue(&t);
     r.WriteTmpValue(&y);
-    if (dc) {
-      Status(r, dc, text);
-      PlotPoint(r, dc, t, y);
-    }
-    if (!postRun && r.CheckStop(dc)) break;
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
-    if (r.CheckAbortLevel(y)) break;
+    PlotPoint(r, dc, t, y);
+    if (!PointDone(r, dc, k, pollStop, y, nullptr)) break;
   }
   r.m_replyTimeoutMs = normalTimeout;
 }
 
 }  // namespace
 
-void RunChronoamp(CRun& r, platform::DrawContext* dc) { Chrono(r, dc, false); }
-void RunChronocoul(CRun& r, platform::DrawContext* dc) { Chrono(r, dc, true); }
+void RunChronoamp(CRun& r, platform::DrawContext* dc) { OneChannel(r, dc, false); }
+void RunChronocoul(CRun& r, platform::DrawContext* dc) { OneChannel(r, dc, true); }
 
-void RunChronoampDual(CRun& r, platform::DrawContext* dc) { RunChronoamp(r, dc); }  // second channel: not built yet
+// Chronoamperometry with a second channel: a second working electrode's current,
+// or with the auxiliary signal a voltage. Channel 2 lives at m_maxPoints / 2 + k
+// during the run and follows channel 1's points when the loop ends.
+void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
+  const bool voltage = r.m_auxRecord != 0;
+  r.m_wStartTail[6] = voltage ? 2 : 1;
+  if (!ChronoTiming(r, Kind::kAmpDual)) return;
+  const float divisor = DualMode(r);
+  DualFrame(r, dc, 0, r.m_pulseWidth * r.m_segments, voltage);
+  if (!BeforeStart(r, dc, false)) return;
+  const std::int32_t mode = r.m_wDataMode;
+  const bool kept = mode == 20 || mode == 21;
+  if (!StartCommand(r, dc, 16)) return;
+  const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
+  AllowSilence(r, kept ? r.m_pulseWidth * r.m_segments * 1.5 : 4.0 * r.m_si);
+  const std::int32_t half = r.m_maxPoints / 2;
+  std::string line;
+  line.reserve(96);
+  char text[96];
+  const int bytes = BytesOfMode(mode);
+  const std::int32_t points = r.m_wPointsTotal;
+  for (std::int32_t k = 0; k < points; ++k) {
+    const float t = static_cast<float>(k + 1) * r.m_si;
+    float raw1 = ReadRaw(r, dc, bytes);
+    if (r.m_abortState) break;
+    float raw2 = ReadRaw(r, dc, bytes);
+    if (r.m_abortState) break;
+    if (k == 0) AllowSilence(r, 4.0 * r.m_si);
+    if (Summed(mode)) raw1 /= divisor, raw2 /= divisor;
+    const float u1 = Volts1(r, raw1), u2 = Volts2(r, raw2);
+    CheckOverflow(r, dc, u1, "Ch 1 Overflow!");
+    CheckOverflow2(r, dc, u2, "Ch 2 Overflow!");
+    const float y1 = Current(r, u1, r.m_sensScale);
+    const float y2 = Channel2Value(r, u2, voltage);
+    r.m_x[k] = t;
+    r.m_y[k] = y1;
+    r.m_y[half + k] = y2;
+    r.m_charge += y1 * r.m_si;
+    if (dc) {
+      if (voltage) std::snprintf(text, sizeof text, "t = %+.6fs  i1 = %+.3eA  V = %+.4fV  ", t, y1, y2);
+      else std::snprintf(text, sizeof text, "t = %+.6fs  i1 = %+.3eA  i2 = %+.3eA  ", t, y1, y2);
+      ShowStatus(r, dc, line, text);
+    }
+    r.WriteTmpValue(&t);
+    r.WriteTmpValue(&y1);
+    r.WriteTmpValue(&y2);
+    PlotDual(r, dc, t, y1, y2);
+    if (!PointDone(r, dc, k, !kept, y1, &y2)) break;
+  }
+  r.m_replyTimeoutMs = normalTimeout;
+  FollowWithChannel2(r, r.m_iNN);
+}
 
 }  // namespace acq

@@ -241,6 +241,7 @@ class CRun {
   std::int32_t m_ieFilter2 = 0, m_rcFilter2 = 0, m_signalFilter2 = 0;
   std::int32_t m_smdeDrops = 1;
   std::int32_t m_pointCount2 = 0;
+  std::int32_t m_pointsPerStep = 0;  // CA, CC: points of one potential step (handed back to the document)
   std::int32_t m_maxPoints = 0;
   std::int32_t m_pointLimit = 262120;
   std::int32_t m_pointCount = 0;
