@@ -1,0 +1,2 @@
+// Chronopotentiometry against the simulated instrument.
+#include "acq_fixture.h"
