@@ -238,6 +238,14 @@ void PlotStored(CRun& r, platform::DrawContext* dc, bool second, float x, float 
   r.PlotFolded(dc, x, y);
 }
 
+// The status line, formatted into the runner's text (no allocation once it has grown).
+template <typename... Args>
+void StatusLine(CRun& r, platform::DrawContext* dc, const char* format, Args... args) {
+  r.m_statusText.clear();
+  platform::AppendFormat(r.m_statusText, format, args...);
+  r.WriteStatus(dc, r.m_statusY1, r.m_statusText);
+}
+
 }  // namespace
 
 void RunChronopot(CRun& r, platform::DrawContext* dc) {
@@ -348,7 +356,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
       const float e = v / -g;
       r.WriteTmpValue(&t);
       r.WriteTmpValue(&e);
-      Status(r, dc, platform::Format("Seg = %ld  t = %+.2fs  E = %+.4f              ", segment + 1, t, e));
+      StatusLine(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4f              ", segment + 1, t, e);
       if (!holdPhases) {
         // Every reading is drawn; the axes grow to take it.
         CGraphDraw& gr = r.m_graph;
@@ -382,7 +390,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
       ++nI;
       const float t = static_cast<float>(nI) * t0;
       const float i = Current(r, v, r.m_sensScale);
-      Status(r, dc, platform::Format("Seg = %ld  t = %+.2fs  i = %+.3eA             ", segment + 1, t, i));
+      StatusLine(r, dc, "Seg = %ld  t = %+.2fs  i = %+.3eA             ", segment + 1, t, i);
       if (holdPhases) {
         if (t > r.m_plotAreaHalf[1]) {
           r.m_graph.m_nPlotKind = kTitleHoldCurrent;
@@ -476,7 +484,6 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
   const std::int32_t base2 = N / 2;
   std::int32_t nE = 0;
   long segment = 0;
-  float last2 = 0;
   const float t0 = r.m_si;
   r.m_iNN = 0;
   MarkStart(r);
@@ -502,9 +509,8 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
     r.WriteTmpValue(&e);
     r.WriteTmpValue(&v2);
     r.SetFullClientMapping(dc);
-    Status(r, dc,
-           current2 ? platform::Format("Seg = %ld  t = %+.2fs  E = %+.4fV  i = %+.4eA ", segment + 1, t, e, v2)
-                    : platform::Format("Seg = %ld  t = %+.2fs  E = %+.4fV  V = %+.4fV ", segment + 1, t, e, v2));
+    if (current2) StatusLine(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4fV  i = %+.4eA ", segment + 1, t, e, v2);
+    else StatusLine(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4fV  V = %+.4fV ", segment + 1, t, e, v2);
     if (t > r.m_plotArea[1]) {
       r.m_plotAreaHalf[1] = r.m_plotArea[1];
       Selectors(r, r.m_graph.m_nPlotKind, 0, 0);
@@ -513,12 +519,12 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
       WidenPane(r, dc, true, 0, base2, pot.n);
       r.SetFullClientMapping(dc);
     }
-    last2 = v2;
     if (pot.Add(e)) {
+      // The group's mean potential and its last second-channel reading.
       const float y = pot.Store(r, t);
-      r.m_y[base2 + pot.n] = last2;
+      r.m_y[base2 + pot.n] = v2;
       PlotStored(r, dc, false, t, y);
-      PlotStored(r, dc, true, t, last2);
+      PlotStored(r, dc, true, t, v2);
       r.SetFullClientMapping(dc);
       pot.Advance(r, &r.m_si, base2);
       r.m_iNN = pot.n;

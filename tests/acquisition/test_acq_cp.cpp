@@ -175,7 +175,7 @@ TEST_F(CpTest, HoldCurrentsFollowThePotentialsOnTheirOwnTime) {
 
 // Small arrays: both sets merge pairwise within their halves, each doubling
 // its own interval, and the layout handed back stays contiguous.
-TEST_F(CpTest, HoldSetsMergeWithinTheirHalves) {
+TEST_F(CpTest, SetsMergeWithinTheirHalves) {
   const std::int32_t kept = g_maxPoints;
   g_maxPoints = 64;
   Start({50.0});
@@ -196,6 +196,22 @@ TEST_F(CpTest, HoldSetsMergeWithinTheirHalves) {
     for (int m = 0; m < r.m_pointCount2; ++m) EXPECT_FLOAT_EQ(r.m_x[n + m], (m + 1) * r.m_si2);
     EXPECT_NEAR(r.m_x[n - 1], 1.0f, 2 * r.m_si);
     EXPECT_NEAR(r.m_x[n + r.m_pointCount2 - 1], 1.4f, 2 * r.m_si2);
+  }
+  {
+    // The auxiliary loop merges both channels together: channel 2 (the
+    // potential again) stays beside the potential of its own time.
+    CRun r;
+    Short(r, 0.005f);
+    r.m_auxRecord = 1, r.m_stepTime[0] = 0.6f;
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    const int n = r.m_iNN;
+    EXPECT_GT(n, 16);
+    EXPECT_LE(n, 32);
+    EXPECT_FLOAT_EQ(r.m_si, 0.02f);
+    for (int k = 2; k < n; ++k) {
+      EXPECT_FLOAT_EQ(r.m_x[n + k], r.m_x[k]) << k;
+      EXPECT_NEAR(r.m_y[n + k], r.m_y[k], 0.006f) << k;
+    }
   }
   g_maxPoints = kept;
 }
