@@ -1,6 +1,11 @@
 // Chronopotentiometry: the instrument drives alternating constant currents and
-// switches segments itself; the loop sends one start block and follows the
-// stream of status bytes and potential (or hold current) readings.
+// switches segments itself (on the potential limits or on time), optionally
+// holding the potential at High E or Low E; the loop sends one start block and
+// follows the stream of status bytes and readings.
+//
+// Status bytes: 0 and 1 the two current polarities (0 the one a negative
+// initial polarity starts with), 2 a reading of the High E hold, 3 one of the
+// Low E hold, 99 the end of the run.
 #include <algorithm>
 #include <cmath>
 
@@ -12,13 +17,84 @@ namespace acq {
 namespace {
 
 constexpr std::int32_t kEndStatus = 99;
+constexpr int kHoldStatusHigh = 2, kHoldStatusLow = 3;
+// Title variants of the live plot: potential against time, the auxiliary
+// loop's second channel, the hold currents.
+constexpr std::int32_t kTitlePotential = 0, kTitleSecondChannel = 11, kTitleHoldCurrent = 12;
 
 std::int32_t Samples(float time, float si) {
   double n = std::trunc(time / si + 0.001);
   return static_cast<std::int32_t>(std::clamp(n, 0.0, 2147483647.0));
 }
 
-// The limit E as a converter sum split into its low and high 16 bits.
+// Readings of a segment pair and of the holds over the run's segments.
+struct Totals {
+  double samples = 0, holds = 0;
+  std::int32_t firstStatus = 0;
+};
+
+// m_si from the set interval, doubled until the segment counts fit 16 bits;
+// the segment (and, when asked, hold) counts; the totals over the segments,
+// alternating from the initial polarity.
+Totals SegmentCounts(CRun& r, bool holds) {
+  Totals tot;
+  tot.firstStatus = static_cast<std::int32_t>(r.m_initPolarity);
+  r.m_si = r.m_sampleInterval;
+  r.m_wStartC = r.m_priority;
+  r.m_wStartA = Samples(r.m_stepTime[0], r.m_si);
+  while (r.m_wStartA > 65535) r.m_si *= 2, r.m_wStartA = Samples(r.m_stepTime[0], r.m_si);
+  r.m_wStartB = Samples(r.m_stepTime[1], r.m_si);
+  while (r.m_wStartB > 65535)
+    r.m_si *= 2, r.m_wStartA = Samples(r.m_stepTime[0], r.m_si), r.m_wStartB = Samples(r.m_stepTime[1], r.m_si);
+  std::int32_t highHold = 0, lowHold = 0;
+  if (holds) {
+    // The words hold 16 bits; a longer hold is cut rather than wrapped.
+    highHold = r.m_wStart13 = std::min(65535, Samples(r.m_stepTime[2], r.m_si));
+    lowHold = r.m_wStart14 = std::min(65535, Samples(r.m_stepTime[3], r.m_si));
+  }
+  r.m_wStartA = std::max(1, r.m_wStartA);
+  r.m_wStartB = std::max(1, r.m_wStartB);
+  const long segments = static_cast<long>(std::clamp(r.m_segments + 0.001f, 0.0f, 1e6f));
+  for (long s = 0; s < segments; ++s) {
+    const bool cathodic = ((s % 2) == 0) == (tot.firstStatus == 0);
+    tot.samples += cathodic ? r.m_wStartA : r.m_wStartB;
+    tot.holds += cathodic ? highHold : lowHold;
+  }
+  r.m_expectedDuration = static_cast<float>(tot.samples * r.m_si);
+  return tot;
+}
+
+// Time axis maximum: 1000 intervals, or the run when switching on time ends it sooner.
+float TimeAxisMax(const CRun& r) {
+  float x = 1000 * r.m_si;
+  if (r.m_priority == 1 && r.m_expectedDuration > 0) x = std::min(r.m_expectedDuration, x);
+  return x;
+}
+
+// The DAC words and ranges of both currents. With a shared range (the data
+// modes whose readings carry no range) the current of larger magnitude keeps its
+// range, on a tie the anodic one, and the other is set on it. m_wSens keeps the
+// anodic current's own range.
+void SetCurrents(CRun& r, bool share) {
+  const bool booster = r.m_accessory == 3;
+  std::int32_t range = r.m_wSens;  // a current that is not a number leaves the range as it was
+  float vc = PickGalvanostatRange(r.m_current, booster, &range);
+  std::int32_t rc = range;
+  float va = PickGalvanostatRange(-r.m_current2, booster, &range);
+  std::int32_t ra = range;
+  r.m_wSens = range;
+  if (share && rc != ra) {
+    if (std::fabs(r.m_current) > std::fabs(r.m_current2))
+      va = static_cast<float>(va * std::pow(10.0, rc - ra)), ra = rc;
+    else
+      vc = static_cast<float>(vc * std::pow(10.0, ra - rc)), rc = ra;
+  }
+  r.m_wEHigh = r.EToDacWord(vc), r.m_wStartTail[1] = rc;
+  r.m_wELow = r.EToDacWord(va), r.m_wStartTail[2] = ra;
+}
+
+// A potential limit as the converter sum the instrument compares its readings
+// with, split into the low and high 16 bits.
 void LimitWords(const CRun& r, float e, float g, float divisor, std::int32_t* lo, std::int32_t* hi) {
   float v = -e * g * r.m_adcScale1 + r.m_adcOffset1;
   v = std::clamp(v, -9.999f, 9.999f);
@@ -28,12 +104,146 @@ void LimitWords(const CRun& r, float e, float g, float divisor, std::int32_t* lo
   *lo = static_cast<std::int32_t>(S & 0xFFFF);
 }
 
-// Pairwise merge of n stored points at base into n/2.
-void Halve(CRun& r, std::int32_t base, std::int32_t n) {
-  for (std::int32_t j = 0; j < n / 2; ++j) {
-    r.m_x[base + j] = r.m_x[base + 2 * j + 1];
-    r.m_y[base + j] = (r.m_y[base + 2 * j] + r.m_y[base + 2 * j + 1]) / 2;
+void SetLimits(CRun& r, float g, float divisor) {
+  LimitWords(r, r.m_lowE, g, divisor, &r.m_wStartTail[4], &r.m_wStartTail[5]);
+  LimitWords(r, r.m_highE, g, divisor, &r.m_wStartTail[6], &r.m_wStartTail[7]);
+}
+
+// Preconditioning, when asked, is the only time the loops switch the cell on;
+// false when it was stopped.
+bool Precondition(CRun& r, platform::DrawContext* dc) {
+  if (!r.m_preconditionOn ||
+      !(r.m_preconditionTime[0] > 0 || r.m_preconditionTime[1] > 0 || r.m_preconditionTime[2] > 0))
+    return true;
+  r.CellOn();
+  if (r.Precondition(dc) == 1) return false;
+  r.CellOff();
+  return true;
+}
+
+// Filters, quiet time, galvanostat on, rotation, timer, the start block; false
+// when the link failed.
+bool Start(CRun& r, platform::DrawContext* dc) {
+  r.SetFilters(r.m_ieFilter, r.m_rcFilter, r.m_signalFilter);
+  r.QuietTime(dc);
+  r.SendCommand(40);
+  Rotation(r);
+  SetSampleTimer(r, r.m_si);
+  r.SendCommand(28);
+  if (r.m_linkOk != 1) return false;
+  r.WaitForTriggerAfterQuietTime(dc);
+  return true;
+}
+
+// Bytes of one reading: the single-word modes (1, 11, 16) read two bytes, the
+// others three or four.
+int ReadingBytes(std::int32_t mode) {
+  const std::int32_t base = mode >= 16 ? mode - 15 : mode >= 11 ? mode - 10 : mode;
+  return base == 3 ? 3 : base == 4 ? 4 : 2;
+}
+bool SingleWord(std::int32_t mode) { return mode == 1 || mode == 11 || mode == 16; }
+
+// The status byte and, in the single-word modes, the spare byte behind it; -1
+// at the end of the run or on a stop.
+std::int32_t ReadStatus(CRun& r, platform::DrawContext* dc) {
+  const std::int32_t status = r.ReadValueWait1(dc);
+  if (r.m_abortState || status == kEndStatus) return -1;
+  if (SingleWord(r.m_wDataMode)) {
+    r.ReadValueWaitBytes(dc, 1);  // carries nothing
+    if (r.m_abortState) return -1;
   }
+  return status;
+}
+
+// A change between the two current polarities starts the next segment; the
+// hold statuses change neither.
+void FollowSegments(std::int32_t status, std::int32_t* previous, long* segment) {
+  if ((*previous == 0 && status == 1) || (*previous == 1 && status == 0)) ++*segment, *previous = status;
+}
+
+// A data set of grouped readings: every f readings one stored point, the mean
+// of the group; when the set is full, neighbouring points merge pairwise and
+// the group size and the set's interval double.
+struct Series {
+  std::int32_t base = 0, cap = 0;  // where the set lives in the arrays and how many points it holds
+  std::int32_t n = 0;              // points stored
+  std::int32_t f = 1, inGroup = 0;
+  double sum = 0;
+
+  // Adds a reading; true when it completes a group.
+  bool Add(float v) {
+    sum += v;
+    return ++inGroup >= f;
+  }
+  // Stores the completed group at the next point (x = t) and restarts the sum.
+  float Store(CRun& r, float t) {
+    const float mean = static_cast<float>(sum / f);
+    r.m_x[base + n] = t, r.m_y[base + n] = mean;
+    sum = 0, inGroup = 0;
+    return mean;
+  }
+  // Counts the stored point, merging first when it filled the set. A companion
+  // set (the second channel at its own base) merges in step; its x is not kept.
+  void Advance(CRun& r, float* interval, std::int32_t companion = -1) {
+    if (n >= cap - 1) {
+      for (std::int32_t j = 0; j < cap / 2; ++j) {
+        r.m_x[base + j] = r.m_x[base + 2 * j + 1];
+        r.m_y[base + j] = (r.m_y[base + 2 * j] + r.m_y[base + 2 * j + 1]) / 2;
+        if (companion >= 0) r.m_y[companion + j] = (r.m_y[companion + 2 * j] + r.m_y[companion + 2 * j + 1]) / 2;
+      }
+      n = cap / 2 - 1, f *= 2, *interval *= 2;
+    }
+    ++n;
+  }
+};
+
+// The drawing object's selectors of a pane: title variant, second-pane flag,
+// second-channel-current flag.
+void Selectors(CRun& r, std::int32_t title, std::int32_t secondPane, std::int32_t secondCurrent) {
+  r.m_graph.m_nPlotKind = title;
+  r.m_graph.m_bVoltageChannel = secondPane;
+  r.m_graph.m_bSecondChannel = secondCurrent;
+}
+
+// A pane's first frame: mapping, titles and axes for its saved ranges.
+void FirstFrame(CRun& r, platform::DrawContext* dc, bool second) {
+  second ? r.SetPlotMappingHalf(dc) : r.SetPlotMapping(dc);
+  r.m_graph.DrawAxisTitles();
+  if (!dc) return;
+  r.m_graph.DrawXAxis(*dc);
+  r.m_graph.DrawYAxis(*dc);
+}
+
+// A pane drawn again with its x maximum doubled: titles, background, axes and
+// the n stored points (x at xBase + j, y at yBase + j), the new maximum saved.
+void WidenPane(CRun& r, platform::DrawContext* dc, bool second, std::int32_t xBase, std::int32_t yBase, std::int32_t n) {
+  float* saved = second ? r.m_plotAreaHalf : r.m_plotArea;
+  saved[1] *= 2;
+  second ? r.SetPlotMappingHalf(dc) : r.SetPlotMapping(dc);
+  if (!dc) return;
+  r.DrawPlotFrame(*dc);
+  r.m_graph.m_bPenUp = 1;
+  for (std::int32_t j = 0; j < n; ++j) r.PlotFolded(dc, r.m_x[xBase + j], r.m_y[yBase + j]);
+}
+
+// A stored point into a pane, its y axis widened first when needed.
+void PlotStored(CRun& r, platform::DrawContext* dc, bool second, float x, float y) {
+  if (second) {
+    r.SetPlotMappingHalf(dc);
+    r.RescaleYAxis2(dc, y);
+  } else {
+    r.SetPlotMapping(dc);
+    r.RescaleYAxis(dc, y);
+  }
+  r.PlotFolded(dc, x, y);
+}
+
+// The status line, formatted into the runner's text (no allocation once it has grown).
+template <typename... Args>
+void StatusLine(CRun& r, platform::DrawContext* dc, const char* format, Args... args) {
+  r.m_statusText.clear();
+  platform::AppendFormat(r.m_statusText, format, args...);
+  r.WriteStatus(dc, r.m_statusY1, r.m_statusText);
 }
 
 }  // namespace
@@ -42,30 +252,11 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   const std::int32_t N = r.m_maxPoints;
   if (N < 8 || !r.m_x || !r.m_y || !(r.m_sampleInterval > 0)) return;
   r.m_wStartTail[6] = 0;
-  std::int32_t prevStatus = static_cast<std::int32_t>(r.m_initPolarity);
-  r.m_si = r.m_sampleInterval;
-  r.m_wStartC = r.m_priority;
-  // Segment sample counts fit 16 bits.
-  r.m_wStartA = Samples(r.m_stepTime[0], r.m_si);
-  while (r.m_wStartA > 65535) r.m_si *= 2, r.m_wStartA = Samples(r.m_stepTime[0], r.m_si);
-  r.m_wStartB = Samples(r.m_stepTime[1], r.m_si);
-  while (r.m_wStartB > 65535)
-    r.m_si *= 2, r.m_wStartA = Samples(r.m_stepTime[0], r.m_si), r.m_wStartB = Samples(r.m_stepTime[1], r.m_si);
-  r.m_wStart13 = std::min(65535, Samples(r.m_stepTime[2], r.m_si));
-  r.m_wStart14 = std::min(65535, Samples(r.m_stepTime[3], r.m_si));
-  r.m_wStartA = std::max(1, r.m_wStartA);
-  r.m_wStartB = std::max(1, r.m_wStartB);
-  // Totals over the segments, alternating from the initial polarity.
-  const long segments = static_cast<long>(std::clamp(r.m_segments + 0.001f, 0.0f, 1e6f));
-  double samples = 0, holds = 0;
-  for (long s = 0; s < segments; ++s) {
-    bool cathodic = ((s % 2) == 0) == (prevStatus == 0);
-    samples += cathodic ? r.m_wStartA : r.m_wStartB;
-    holds += cathodic ? r.m_wStart13 : r.m_wStart14;
-  }
-  const float runDuration = static_cast<float>(samples * r.m_si);
-  const bool holdPhases = holds * r.m_si > 0;
-  // Data mode.
+  const Totals tot = SegmentCounts(r, true);
+  std::int32_t prevStatus = tot.firstStatus;
+  const bool holdPhases = tot.holds * r.m_si > 0;
+  r.m_plotLayoutFlag = holdPhases ? 1 : 0;
+  // Data mode: single words below the streaming interval, else sums of 3 or 4 bytes.
   float divisor = 1;
   if (r.m_si < r.m_minSampleTime) {
     r.m_wDataMode = 1;
@@ -73,77 +264,71 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   } else {
     double c = (r.m_si - 3 * r.m_minInterval) / r.m_baseSamplePeriod;
     r.m_wDataMode = 3;
-    if (c > 255) r.m_wDataMode = 4, c = std::min<double>(65535.0, (r.m_si - 4 * r.m_minInterval) / r.m_baseSamplePeriod);
-    r.m_avgCount = std::max(1, static_cast<std::int32_t>(c)), r.m_avgShift = 0;
+    if (c > 255) r.m_wDataMode = 4, c = std::min(65535.0, static_cast<double>((r.m_si - 4 * r.m_minInterval) / r.m_baseSamplePeriod));
+    r.m_avgCount = std::max(1, static_cast<std::int32_t>(c));
     divisor = static_cast<float>(r.m_avgCount);
   }
-  float xMax = 1000 * r.m_si;
-  if (r.m_priority == 1 && runDuration > 0) xMax = std::min(runDuration, xMax);
-  r.m_yRange = std::max(std::fabs(r.m_highE), std::fabs(r.m_lowE));
-  Frame(r, dc, 0, xMax);
-  r.m_graph.m_fYMin = std::min(r.m_lowE, r.m_highE), r.m_graph.m_fYMax = std::max(r.m_lowE, r.m_highE);
-  if (!(r.m_graph.m_fYMax > r.m_graph.m_fYMin)) r.m_graph.m_fYMax = r.m_graph.m_fYMin + 0.1f;
-  Drops(r);
-  if (r.m_preconditionOn && (r.m_preconditionTime[0] > 0 || r.m_preconditionTime[1] > 0 || r.m_preconditionTime[2] > 0)) {
-    r.CellOn();
-    if (r.Precondition(dc) == 1) return;
-    r.CellOff();
+  // Live plot: the potential against time; with hold phases the hold current
+  // against its own time beside it.
+  const float yLo = std::min(r.m_lowE, r.m_highE);
+  const float yHi = r.m_highE > r.m_lowE ? r.m_highE : yLo + 0.1f;
+  const float pane1[4] = {0, TimeAxisMax(r), yLo, yHi};
+  std::copy(pane1, pane1 + 4, r.m_plotArea);
+  Selectors(r, kTitlePotential, 0, 0);
+  if (!holdPhases) {
+    r.SetFullClientMapping(dc);
+    CGraphDraw& g = r.m_graph;
+    g.m_fXMin = pane1[0], g.m_fXMax = pane1[1], g.m_fYMin = pane1[2], g.m_fYMax = pane1[3];
+    g.DrawAxisTitles();
+    if (dc) g.DrawXAxis(*dc), g.DrawYAxis(*dc);
+  } else {
+    float m = std::max(std::fabs(r.m_current), std::fabs(r.m_current2));
+    if (!(m > 0)) m = 1e-9f;  // an axis needs a span
+    const float pane2[4] = {0, std::min(static_cast<float>(tot.holds * r.m_si), 1000 * r.m_si), -m, m};
+    std::copy(pane2, pane2 + 4, r.m_plotAreaHalf);
+    FirstFrame(r, dc, false);
+    r.m_graph.m_nPlotKind = kTitleHoldCurrent;
+    FirstFrame(r, dc, true);
+    r.SetFullClientMapping(dc);
   }
+  // Pre-run steps.
+  Drops(r);
+  if (!Precondition(r, dc)) return;
   r.SendCommand(48);
   r.SetPotentials(0, 0);
   r.m_wStartTail[3] = r.m_fourElectrode ? 1 : 0;
-  // Currents and their ranges; in data mode 1 both share the larger one's range.
-  const bool booster = r.m_accessory == 3;
-  std::int32_t rc = 0, ra = 0;
-  float vc = PickGalvanostatRange(r.m_current, booster, &rc);
-  float va = PickGalvanostatRange(-r.m_current2, booster, &ra);
-  if (r.m_wDataMode == 1 && rc != ra) {
-    if (std::fabs(r.m_current) > std::fabs(r.m_current2)) va *= static_cast<float>(std::pow(10.0, rc - ra)), ra = rc;
-    else vc *= static_cast<float>(std::pow(10.0, ra - rc)), rc = ra;
-  }
-  std::int32_t anodicOwn = 0;
-  PickGalvanostatRange(-r.m_current2, booster, &anodicOwn);
-  r.m_wEHigh = r.EToDacWord(vc), r.m_wStartTail[1] = rc;
-  r.m_wELow = r.EToDacWord(va), r.m_wStartTail[2] = ra;
-  r.m_wSens = anodicOwn;
+  SetCurrents(r, r.m_wDataMode == 1);
   if (holdPhases) {
-    const float k = 32767.0f / 10.0f / g_rdeCalibration;
-    r.m_wE1 = static_cast<std::int32_t>(r.m_highE * k + 32768 + 0.1f);
-    r.m_wEBias = static_cast<std::int32_t>(r.m_lowE * k + 32768 + 0.1f);
+    // High E and Low E on the auxiliary DACs.
+    const double k = 32767.0 / 10.0 / r.m_dacGain;
+    r.m_wE1 = static_cast<std::int32_t>(std::trunc(r.m_highE * k + 32768 + 0.1));
+    r.m_wEBias = static_cast<std::int32_t>(std::trunc(r.m_lowE * k + 32768 + 0.1));
   }
-  // Potential gain by the larger limit.
+  // Potential gain by the larger limit; with hold phases the 10 V range without gain.
   float g = 1;
-  std::int32_t g1 = 0, g2 = 0, g3 = 0;
+  std::int32_t gains[3] = {0, 0, 0};
   r.m_adcRange1 = 1;
   if (r.m_auxRecord == 0 && !holdPhases) {
     const float m = std::max(std::fabs(r.m_highE), std::fabs(r.m_lowE));
     if (m >= 2.48) r.m_adcRange1 = 1;
     else if (m >= 0.98) r.m_adcRange1 = 0;
-    else if (m >= 0.248) r.m_adcRange1 = 1, g3 = 1, g = 10;
-    else if (m >= 0.098) r.m_adcRange1 = 0, g3 = 1, g = 10;
-    else r.m_adcRange1 = 1, g2 = g3 = 1, g = 100;
+    else if (m >= 0.248) r.m_adcRange1 = 1, gains[2] = 1, g = 10;
+    else if (m >= 0.098) r.m_adcRange1 = 0, gains[2] = 1, g = 10;
+    else r.m_adcRange1 = 1, gains[1] = gains[2] = 1, g = 100;
   }
-  r.SetGains(g1, g2, g3);
+  std::copy(gains, gains + 3, r.m_wGain);
+  r.SetGains(gains[0], gains[1], gains[2]);
   r.SetAdcRanges(r.m_adcRange1, 1);
   r.SleepMs(5);
-  LimitWords(r, r.m_lowE, g, divisor, &r.m_wStartTail[4], &r.m_wStartTail[5]);
-  LimitWords(r, r.m_highE, g, divisor, &r.m_wStartTail[6], &r.m_wStartTail[7]);
-  r.SetFilters(r.m_eFilter, r.m_rcFilter, r.m_signalFilter);
-  r.QuietTime(dc);
-  r.SendCommand(40);
-  Rotation(r);
-  SetSampleTimer(r, r.m_si);
-  r.m_wPointsTotal = static_cast<std::int32_t>(std::min(samples, 2147483647.0));
-  r.SendCommand(28);
-  if (r.m_linkOk != 1) return;
-  r.WaitForTriggerAfterQuietTime(dc);
+  SetLimits(r, g, divisor);
+  if (!Start(r, dc)) return;
 
-  // Acquisition.
-  const std::int32_t eCap = holdPhases ? N / 2 : N;  // potential points
-  const std::int32_t hBase = N / 2, hCap = N / 2;   // hold points
-  std::int32_t k = 0, m = 0, f = 1, f2 = 1, nE = 0, nI = 0, inGroup = 0, inGroup2 = 0;
+  // Acquisition: potentials in the first half of the arrays (all of them
+  // without hold phases), hold currents in the second half.
+  Series pot{0, holdPhases ? N / 2 : N};
+  Series hold{N / 2, N / 2};
+  std::int32_t nE = 0, nI = 0;
   long segment = 0;
-  double sum = 0, sum2 = 0;
   const float t0 = r.m_si;
   r.m_si2 = r.m_si;
   r.m_segmentStatus = prevStatus;
@@ -152,80 +337,209 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   MarkStart(r);
   const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
   AllowSilence(r, 4.0 * r.m_si);
-  const int bytes = BytesOfMode(r.m_wDataMode);
+  const int bytes = ReadingBytes(r.m_wDataMode);
   for (;;) {
-    std::int32_t status = r.ReadValueWait1(dc);
-    if (r.m_abortState || status == kEndStatus) break;
-    if (r.m_wDataMode == 1) {
-      r.ReadValueWaitBytes(dc, 1);  // a spare byte, dropped
-      if (r.m_abortState) break;
-    }
-    float raw = ReadRaw(r, dc, bytes);
+    const std::int32_t status = ReadStatus(r, dc);
+    if (status < 0) break;
+    const float raw = ReadRaw(r, dc, bytes);
     if (r.m_abortState) break;
     if (r.m_wDataMode >= 3) r.UpdateWhileWaiting(dc);
-    if ((prevStatus == 0 && status == 1) || (prevStatus == 1 && status == 0)) ++segment, prevStatus = status;
+    FollowSegments(status, &prevStatus, &segment);
     r.m_segmentStatus = status;
-    if (status == 2) r.m_sensScale = r.SensitivityScale(r.m_wStartTail[2]);
-    if (status == 3) r.m_sensScale = r.SensitivityScale(r.m_wStartTail[1]);
+    if (status == kHoldStatusHigh) r.m_sensScale = r.SensitivityScale(r.m_wStartTail[2]);
+    if (status == kHoldStatusLow) r.m_sensScale = r.SensitivityScale(r.m_wStartTail[1]);
     const float v = Volts1(r, raw / divisor);
-    if (status == 0 || status == 1) {
+    r.SetFullClientMapping(dc);
+    if (status != kHoldStatusHigh && status != kHoldStatusLow) {
       ++nE;
-      float t = static_cast<float>(nE) * t0;
-      float e = v / -g;
+      const float t = static_cast<float>(nE) * t0;
+      const float e = v / -g;
       r.WriteTmpValue(&t);
       r.WriteTmpValue(&e);
-      if (dc) {
-        Status(r, dc, platform::Format("Seg = %ld  t = %+.2fs  E = %+.4f              ", segment + 1, t, e));
+      StatusLine(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4f              ", segment + 1, t, e);
+      if (!holdPhases) {
+        // Every reading is drawn; the axes grow to take it.
         CGraphDraw& gr = r.m_graph;
         bool frame = false;
-        for (int n = 0; e > gr.m_fYMax && n < 1000; ++n) gr.m_fYMax += 0.1f, frame = true;
-        for (int n = 0; e < gr.m_fYMin && n < 1000; ++n) gr.m_fYMin -= 0.1f, frame = true;
+        for (int n = 0; e > gr.m_fYMax && n < 100000; ++n) gr.m_fYMax += 0.1f, frame = true;
+        for (int n = 0; e < gr.m_fYMin && n < 100000; ++n) gr.m_fYMin -= 0.1f, frame = true;
         if (t > gr.m_fXMax) gr.m_fXMax *= 2, frame = true;
+        r.m_plotArea[1] = gr.m_fXMax, r.m_plotArea[2] = gr.m_fYMin, r.m_plotArea[3] = gr.m_fYMax;
         if (frame) r.DrawRunFrame(dc);
         r.PlotFolded(dc, t, e);
-      }
-      sum += e;
-      if (++inGroup >= f) {
-        r.m_x[k] = t, r.m_y[k] = static_cast<float>(sum / f);
-        sum = 0, inGroup = 0;
-        if (k >= eCap - 1) {
-          Halve(r, 0, eCap);
-          k = eCap / 2 - 1, f *= 2, r.m_si *= 2;
+        if (pot.Add(e)) {
+          pot.Store(r, t);
+          pot.Advance(r, &r.m_si);
+          r.m_iNN = pot.n;
         }
-        ++k;
-        r.m_iNN = k;
+      } else {
+        // Only stored points are drawn, each set in its pane.
+        if (t > r.m_plotArea[1]) {
+          r.m_graph.m_nPlotKind = kTitlePotential;
+          WidenPane(r, dc, false, 0, 0, pot.n);
+        }
+        if (pot.Add(e)) {
+          const float y = pot.Store(r, t);
+          r.SetFullClientMapping(dc);
+          PlotStored(r, dc, false, t, y);
+          pot.Advance(r, &r.m_si);
+          r.m_iNN = pot.n;
+        }
       }
     } else {
       ++nI;
-      float t = static_cast<float>(nI) * t0;
-      float i = -v * r.m_sensScale;
-      if (r.m_cathodicPositive == 0) i = -i;
-      if (dc) Status(r, dc, platform::Format("Seg = %ld  t = %+.2fs  i = %+.3eA             ", segment + 1, t, i));
-      sum2 += i;
-      if (holdPhases && ++inGroup2 >= f2) {
-        r.m_x[hBase + m] = t, r.m_y[hBase + m] = static_cast<float>(sum2 / f2);
-        sum2 = 0, inGroup2 = 0;
-        if (m >= hCap - 1) {
-          Halve(r, hBase, hCap);
-          m = hCap / 2 - 1, f2 *= 2, r.m_si2 *= 2;
+      const float t = static_cast<float>(nI) * t0;
+      const float i = Current(r, v, r.m_sensScale);
+      StatusLine(r, dc, "Seg = %ld  t = %+.2fs  i = %+.3eA             ", segment + 1, t, i);
+      if (holdPhases) {
+        if (t > r.m_plotAreaHalf[1]) {
+          r.m_graph.m_nPlotKind = kTitleHoldCurrent;
+          WidenPane(r, dc, true, hold.base, hold.base, hold.n);
         }
-        ++m;
-        r.m_pointCount2 = m;
+        if (hold.Add(i)) {
+          const float y = hold.Store(r, t);
+          PlotStored(r, dc, true, t, y);
+          hold.Advance(r, &r.m_si2);
+          r.m_pointCount2 = hold.n;
+        }
       }
+    }
+    r.SetFullClientMapping(dc);
+    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+  }
+  r.m_replyTimeoutMs = normalTimeout;
+  if (r.m_linkOk == 1) {  // a broken link takes no more commands
+    r.CellOff();
+    r.SendCommand(41);
+  }
+  // The potentials, then the hold currents right behind them, each on its own time axis.
+  for (std::int32_t j = 0; j < r.m_iNN; ++j) r.m_x[j] = static_cast<float>(j + 1) * r.m_si;
+  for (std::int32_t j = 0; j < r.m_pointCount2; ++j) {
+    r.m_x[r.m_iNN + j] = static_cast<float>(j + 1) * r.m_si2;
+    r.m_y[r.m_iNN + j] = r.m_y[hold.base + j];
+  }
+}
+
+void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
+  const std::int32_t N = r.m_maxPoints;
+  if (N < 8 || !r.m_x || !r.m_y || !(r.m_sampleInterval > 0)) return;
+  const bool current2 = r.m_twoChannelData != 0;
+  r.m_plotLayoutFlag = 0;  // no hold phases here
+  r.m_wStartTail[6] = 0;
+  const Totals tot = SegmentCounts(r, false);
+  std::int32_t prevStatus = tot.firstStatus;
+  // Data mode on half the interval: each point carries two readings.
+  float divisor = 1;
+  const float half = r.m_si / 2;
+  if (half < r.m_minSampleTime) {
+    r.m_wDataMode = 11;
+    SetAveragingCount(r, half - 2e-6f);
+  } else if (r.m_si < 0.006) {
+    r.m_wDataMode = 13;
+    r.m_avgCount = 255;
+    divisor = 255;
+  } else {
+    const double c = std::min(65535.0, static_cast<double>((half - 4 * r.m_minInterval) / r.m_baseSamplePeriod));
+    r.m_wDataMode = 14;
+    r.m_avgCount = std::max(1, static_cast<std::int32_t>(c));
+    divisor = static_cast<float>(r.m_avgCount);
+  }
+  if (current2) r.m_wDataMode += 5;
+  // Two panes from the start: the potential, and the second channel over the same time.
+  const float X = TimeAxisMax(r);
+  const float yLo = std::min(r.m_lowE, r.m_highE);
+  const float pane1[4] = {0, X, yLo, r.m_highE > r.m_lowE ? r.m_highE : yLo + 0.1f};
+  float lo2 = -1e-5f, hi2 = 1e-5f;
+  if (current2) {
+    lo2 = r.m_cathodicPositive ? -1.1f * r.m_current2 : -1.1f * r.m_current;
+    hi2 = r.m_cathodicPositive ? 1.1f * r.m_current : 1.1f * r.m_current2;
+    if (!(hi2 > lo2)) lo2 = -1e-5f, hi2 = 1e-5f;  // currents of one sign or zero: an axis needs a span
+  } else {
+    r.m_yRange2 = 1e-5f;
+  }
+  const float pane2[4] = {0, X, lo2, hi2};
+  std::copy(pane1, pane1 + 4, r.m_plotArea);
+  std::copy(pane2, pane2 + 4, r.m_plotAreaHalf);
+  Selectors(r, kTitlePotential, 0, 0);
+  FirstFrame(r, dc, false);
+  Selectors(r, kTitleSecondChannel, 1, current2 ? 1 : 0);
+  FirstFrame(r, dc, true);
+  r.SetFullClientMapping(dc);
+  // Pre-run steps.
+  Drops(r);
+  if (!Precondition(r, dc)) return;
+  r.SetPotentials(0, 0);
+  r.m_wStartTail[3] = r.m_fourElectrode ? 1 : 0;
+  const std::int32_t mode = r.m_wDataMode;
+  SetCurrents(r, mode == 11 || mode == 12 || mode == 16 || mode == 17);
+  // No potential gain; the converter ranges stay as they are.
+  r.m_wGain[0] = r.m_wGain[1] = r.m_wGain[2] = 0;
+  r.SetGains(0, 0, 0);
+  r.SleepMs(5);
+  SetLimits(r, 1, divisor);
+  if (!Start(r, dc)) return;
+
+  // Acquisition: the potential at k, the second channel at N/2 + k.
+  Series pot{0, N / 2};
+  const std::int32_t base2 = N / 2;
+  std::int32_t nE = 0;
+  long segment = 0;
+  const float t0 = r.m_si;
+  r.m_iNN = 0;
+  MarkStart(r);
+  const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
+  AllowSilence(r, 4.0 * r.m_si);
+  const int bytes = ReadingBytes(mode);
+  for (;;) {
+    ++nE;
+    const std::int32_t status = ReadStatus(r, dc);
+    if (status < 0) break;
+    const float raw1 = ReadRaw(r, dc, bytes);
+    if (r.m_abortState) break;
+    const float raw2 = ReadRaw(r, dc, bytes);
+    if (r.m_abortState) break;
+    FollowSegments(status, &prevStatus, &segment);
+    const float t = static_cast<float>(nE) * t0;
+    const float e = -Volts1(r, raw1 / divisor);
+    // Channel 2: the auxiliary voltage as the converter gives it, or the second
+    // electrode's current on channel 2's scale.
+    const float volts2 = Volts2(r, raw2 / divisor);
+    const float v2 = current2 ? Channel2Value(r, volts2, false) : -volts2;
+    r.WriteTmpValue(&t);
+    r.WriteTmpValue(&e);
+    r.WriteTmpValue(&v2);
+    r.SetFullClientMapping(dc);
+    if (current2) StatusLine(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4fV  i = %+.4eA ", segment + 1, t, e, v2);
+    else StatusLine(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4fV  V = %+.4fV ", segment + 1, t, e, v2);
+    if (t > r.m_plotArea[1]) {
+      r.m_plotAreaHalf[1] = r.m_plotArea[1];
+      Selectors(r, r.m_graph.m_nPlotKind, 0, 0);
+      WidenPane(r, dc, false, 0, 0, pot.n);
+      Selectors(r, r.m_graph.m_nPlotKind, 1, current2 ? 1 : 0);
+      WidenPane(r, dc, true, 0, base2, pot.n);
+      r.SetFullClientMapping(dc);
+    }
+    if (pot.Add(e)) {
+      // The group's mean potential and its last second-channel reading.
+      const float y = pot.Store(r, t);
+      r.m_y[base2 + pot.n] = v2;
+      PlotStored(r, dc, false, t, y);
+      PlotStored(r, dc, true, t, v2);
+      r.SetFullClientMapping(dc);
+      pot.Advance(r, &r.m_si, base2);
+      r.m_iNN = pot.n;
     }
     if (g_runRedrawRequested) r.DrawRunFrame(dc);
   }
   r.m_replyTimeoutMs = normalTimeout;
-  r.CellOff();
-  r.SendCommand(41);
-  // Lay out: the potentials, then the hold currents right after them.
-  for (std::int32_t j = 0; j < r.m_iNN; ++j) r.m_x[j] = static_cast<float>(j + 1) * r.m_si;
-  for (std::int32_t j = 0; j < r.m_pointCount2; ++j) {
-    r.m_x[r.m_iNN + j] = static_cast<float>(j + 1) * r.m_si2;
-    r.m_y[r.m_iNN + j] = r.m_y[hBase + j];
+  if (r.m_linkOk == 1) {
+    r.CellOff();
+    r.SendCommand(41);
+    r.SleepMs(3);
+    r.SendCommand(47);
   }
+  for (std::int32_t j = 0; j < r.m_iNN; ++j) r.m_x[j] = static_cast<float>(j + 1) * r.m_si;
+  FollowWithChannel2(r, r.m_iNN);
 }
-
-void RunChronopotAux(CRun& r, platform::DrawContext* dc) { RunChronopot(r, dc); }  // second channel: not built yet
 
 }  // namespace acq

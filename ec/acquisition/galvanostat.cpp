@@ -7,23 +7,16 @@ namespace acq {
 
 float PickGalvanostatRange(float current, bool booster, std::int32_t* range) {
   if (std::isnan(current)) return 0;  // range unchanged
+  // Range r (1..9) covers up to 3.25 x 10^-r A, range 1 up to 0.2 A, range 0
+  // above. The magnitude is the single-precision one, the bounds are not.
+  static constexpr double kTop[9] = {0.2, 0.0325, 3.25e-3, 3.25e-4, 3.25e-5, 3.25e-6, 3.25e-7, 3.25e-8, 3.25e-9};
+  static constexpr double kScale[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   const double a = std::fabs(current);
-  // Range r (1..9) covers up to 3.25 x 10^-r A; above 0.2 A range 0.
-  if (a > 0.2) {
-    *range = 0;
-    return booster ? current / 2 : current;
-  }
-  if (a > 0.0325) {
-    *range = 1;
-    return current * 10;
-  }
-  for (int r = 2; r <= 8; ++r)
-    if (a > 3.25 * std::pow(10.0, -(r + 1))) {
-      *range = r;
-      return static_cast<float>(current * std::pow(10.0, r));
-    }
-  *range = 9;
-  return current * 1e9f;
+  int r = 0;
+  while (r < 9 && !(a > kTop[r])) ++r;
+  *range = r;
+  if (r == 0) return booster ? current / 2 : current;
+  return static_cast<float>(current * kScale[r]);
 }
 
 }  // namespace acq

@@ -305,14 +305,16 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
       break;
     case FrameCase::kDefault:
       if (!m_twoChannelData) {
+        // One curve: the stored points may fill the whole arrays.
+        const int all = std::min(stored, M);
         RedrawPane(dc);
         if (m_technique == 3)
-          replot(n, none, [&](int i) {
+          replot(all, none, [&](int i) {
             const float a = std::fabs(y1(i));
             return std::log10(a == 0.0f ? 1e-12f : a);
           });
         else
-          replot(n, none, y1);
+          replot(all, none, y1);
         break;
       }
       SetPlotMapping(dc);

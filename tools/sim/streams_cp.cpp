@@ -1,55 +1,153 @@
 // The chronopotentiometry stream of the simulated instrument.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "streams_common.h"
 
 namespace qevsim {
 namespace stream {
+namespace {
 
-// Chronopotentiometry: the electrode potential under alternating constant
-// currents from the surface concentration of the planar-diffusion solution
-// (superposed current steps; equal diffusion coefficients, only O in the bulk).
-// Each point: status byte (0/1 polarity), a spare byte in mode 1, the reading.
+// The working electrode under galvanostatic or potentiostatic control: planar
+// semi-infinite diffusion of O and R (equal diffusion coefficients, only O in
+// the bulk), the faradaic current a sum of current steps whose surface
+// concentrations superpose, and the double layer taking the part of an applied
+// current that the surface can no longer carry (past a transition time), up to
+// the ends of the solvent window. Currents here are reducing-positive.
+class Electrode {
+ public:
+  explicit Electrode(const Cell::Params& c)
+      : c_(c),
+        k_(2.0 / (kFaraday * c.area * std::sqrt(M_PI * c.diffusion))),
+        f_(kFaraday / (8.314462 * c.temperature)),
+        lo_(c.concentration * 1e-6),
+        hi_(c.concentration * (1 - 1e-6)),
+        capacity_(c.cdl * c.area) {}
+
+  // The interval ending at t under the applied current i; the potential at t (V).
+  double Galvanostatic(double t, double dt, double i) {
+    if ((dl_ < 0 && i < 0) || (dl_ > 0 && i > 0)) {
+      // The current first takes back the charge of the double layer.
+      const double was = dl_;
+      dl_ -= i * dt / capacity_;
+      if ((was < 0) != (dl_ < 0)) dl_ = 0;
+      Faradaic(t - dt, 0);
+    } else {
+      const double drawn = Drawn(t);
+      const double co = c_.concentration - drawn - k_ * (i - iFar_) * std::sqrt(dt);
+      double carried = i;
+      if (co < lo_ || co > hi_) {
+        // The surface is exhausted: it carries what keeps it at its limit.
+        const double limit = co < lo_ ? lo_ : hi_;
+        carried = iFar_ + (c_.concentration - limit - drawn) / (k_ * std::sqrt(dt));
+        dl_ -= (i - carried) * dt / capacity_;
+        const double e = Nernst(limit);
+        dl_ = std::clamp(dl_, c_.formalE - kWindow - e, c_.formalE + kWindow - e);
+      }
+      Faradaic(t - dt, carried);
+    }
+    return Nernst(Surface(t)) + dl_;
+  }
+
+  // The interval ending at t with the potential held at e; the current (A).
+  double Potentiostatic(double t, double dt, double e) {
+    dl_ = 0;
+    const double theta = std::exp(std::clamp(f_ * (e - c_.formalE), -700.0, 700.0));
+    const double target = std::clamp(c_.concentration * theta / (1 + theta), lo_, hi_);
+    Faradaic(t - dt, iFar_ + (c_.concentration - target - Drawn(t)) / (k_ * std::sqrt(dt)));
+    return iFar_;
+  }
+
+ private:
+  static constexpr double kWindow = 1.5;         // V either side of the formal potential
+  static constexpr std::size_t kMaxSteps = 20000;  // beyond it the current stays as it is
+
+  double Drawn(double t) const {
+    double s = 0;
+    for (const auto& [at, di] : steps_) s += di * std::sqrt(std::max(0.0, t - at));
+    return k_ * s;
+  }
+  double Surface(double t) const { return std::clamp(c_.concentration - Drawn(t), lo_, hi_); }
+  double Nernst(double co) const { return c_.formalE + std::log(co / (c_.concentration - co)) / f_; }
+  void Faradaic(double from, double i) {
+    if (i == iFar_ || steps_.size() >= kMaxSteps) return;
+    steps_.emplace_back(from, i - iFar_);
+    iFar_ = i;
+  }
+
+  Cell::Params c_;
+  double k_, f_, lo_, hi_, capacity_;
+  std::vector<std::pair<double, double>> steps_;  // start and change of the faradaic current
+  double iFar_ = 0;                               // faradaic current now
+  double dl_ = 0;                                 // potential carried by the double layer beyond the surface's
+};
+
+}  // namespace
+
+// Chronopotentiometry. Each segment (polarity 0 cathodic, 1 anodic, starting as
+// block word 26 says) is a hold and then the constant current: a cathodic
+// segment starts with the High E hold (status 2, block word 14 readings of the
+// current at High E on the anodic range), an anodic one with the Low E hold
+// (status 3, block word 15 readings on the cathodic range); the hold potentials
+// come on the auxiliary DAC words 1 and 2. The current's readings carry the
+// polarity as status. Switching by potential (block word 21 = 0) ends a
+// segment at the first reading whose sum reaches the limit's sum (Low E in
+// words 33-34, High E in 35-36: the converter sums the loop made of them);
+// otherwise after its count of readings (words 18, 19). Then the byte 99.
+// Per reading: the status, a spare byte in the single-word modes (1, 11, 16),
+// the reading; in the two-channel modes (11-14 the auxiliary input, 16-19 the
+// second electrode's current) channel 2's reading follows, and there are no holds.
 void ChronopotStream(Instrument& in, const Packet& p) {
   Words w{p};
   const double si = w.Timer(9);
   const int mode = w[19];
-  const double n = mode >= 3 ? std::max(1, w[21]) : 1;
+  const int base = mode >= 16 ? mode - 15 : mode >= 11 ? mode - 10 : mode;
+  const bool twoChannels = mode >= 11, current2 = mode >= 16;
+  const double n = base >= 3 ? std::max(1, w[21]) : 1;
+  const int width = base == 3 ? 3 : base == 4 ? 4 : 2;
   const long counts[2] = {std::max(1, w[17]), std::max(1, w[18])};
+  const long holds[2] = {twoChannels ? 0 : w[13], twoChannels ? 0 : w[14]};
+  const double holdE[2] = {BiasVolts(w[0], 0), BiasVolts(w[1], 0)};
+  const std::uint8_t holdStatus[2] = {2, 3};
+  const int holdRange[2] = {w[30], w[29]};
   const bool byTime = w[20] == 1;
   const int segments = w[24];
   int polarity = w[25] != 0 ? 1 : 0;
   const double vpc = in.VoltsPerCount();
   auto current = [&](int word, int range) { return (word - 32768) * vpc * std::pow(10.0, -range); };
-  // Currents applied (A; cathodic reduces O): the cathodic word makes a positive value.
+  // The cathodic word makes a positive (reducing) current, the anodic one a negative one.
   const double I[2] = {current(w[5], w[29]), current(w[6], w[30])};
-  auto limitVolts = [&](int lo, int hi) { return ((lo + 65536.0 * hi) / n - 32768) * 10.0 / 32768; };
+  const double lowSum = w[32] + 65536.0 * w[33], highSum = w[34] + 65536.0 * w[35];
   const double g = in.StageGain();
-  const double lowE = -limitVolts(w[32], w[33]) / g, highE = -limitVolts(w[34], w[35]) / g;
-  const auto& c = in.cell().params();
-  const double k = 2.0 / (kFaraday * c.area * std::sqrt(M_PI * c.diffusion));  // per A
-  const double f = kFaraday / (8.314462 * c.temperature);
-  double t = 0, steps[64][2];  // time and change of the reducing current
-  int nSteps = 0;
+  Electrode el(in.cell().params());
   Pacer pace{in};
   const std::uint8_t spare = 0;
+  double t = 0;
+  auto sum = [&](double volts, int channel) { return std::llround(in.CodeOf(volts, channel) * n); };
+  // One reading with its status; channel 2's volts follow in the two-channel modes.
+  auto send = [&](std::uint8_t status, long long first, double volts2) {
+    if (!in.Send(&status, 1) || (base == 1 && !in.Send(&spare, 1))) return false;
+    if (!in.SendLE(static_cast<std::uint64_t>(first), width)) return false;
+    if (twoChannels && !in.SendLE(static_cast<std::uint64_t>(sum(volts2, 2)), width)) return false;
+    return pace.Wait(si);
+  };
   for (int s = 0; s < segments; ++s, polarity ^= 1) {
-    const double i = polarity == 0 ? I[0] : I[1];
-    double prev = 0;
-    for (int j = 0; j < nSteps; ++j) prev += steps[j][1];
-    if (nSteps < 64) steps[nSteps][0] = t, steps[nSteps][1] = i - prev, ++nSteps;
+    for (long q = 0; q < holds[polarity]; ++q) {
+      t += si;
+      const double i = -el.Potentiostatic(t, si, holdE[polarity]) + in.cell().Noise();  // reductions negative
+      if (!send(holdStatus[polarity], sum(i / std::pow(10.0, -holdRange[polarity]), 1), 0)) return;
+    }
     for (long q = 0; q < counts[polarity]; ++q) {
       t += si;
-      double used = 0;
-      for (int j = 0; j < nSteps; ++j) used += k * steps[j][1] * std::sqrt(std::max(0.0, t - steps[j][0]));
-      double co = std::clamp(c.concentration - used, c.concentration * 1e-9, c.concentration * (1 - 1e-9));
-      double e = c.formalE + std::log(co / (c.concentration - co)) / f;
-      std::uint8_t status = static_cast<std::uint8_t>(polarity);
-      if (!in.Send(&status, 1) || (mode == 1 && !in.Send(&spare, 1))) return;
-      double code = in.CodeOf(-e * g, 1);
-      if (!in.SendLE(static_cast<std::uint64_t>(std::llround(code * n)), WidthOf(mode)) || !pace.Wait(si)) return;
-      if (!byTime && (polarity == 0 ? e <= lowE : e >= highE)) break;
+      const double e = el.Galvanostatic(t, si, I[polarity]);
+      const long long reading = sum(-e * g, 1);
+      double volts2 = 0;
+      if (current2) volts2 = in.cell2().Step(in.E2Potential(), si) / in.RangeScale2();
+      else if (twoChannels) volts2 = -e + in.cell2().Noise() * 1e5;  // the potential readout's output, 0.1 mV of noise
+      if (!send(static_cast<std::uint8_t>(polarity), reading, volts2)) return;
+      if (!byTime && (polarity == 0 ? reading >= lowSum : reading <= highSum)) break;
     }
   }
   const std::uint8_t end = 99;
