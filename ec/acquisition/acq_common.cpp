@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdarg>
 #include <cmath>
 
 #include "acquisition/acq_internal.h"
@@ -62,6 +63,8 @@ float RoundUpOneDigit(float v) {
 }
 
 int BytesOfMode(std::int32_t mode) {
+  // Chronopotentiometry's two-current modes are its auxiliary modes plus 5.
+  if (mode >= 16 && mode <= 19) mode -= 5;
   switch (mode % 10) {
     case 3: return 3;
     case 4: return 4;
@@ -170,6 +173,16 @@ void PlotPoint(CRun& r, platform::DrawContext* dc, float x, float y) {
 void Status(CRun& r, platform::DrawContext* dc, const std::string& text) {
   r.m_statusText = text;
   r.WriteStatus(dc, r.m_statusY1, text);
+}
+
+void StatusF(CRun& r, platform::DrawContext* dc, const char* fmt, ...) {
+  if (!dc) return;
+  r.m_statusText.clear();
+  va_list ap;
+  va_start(ap, fmt);
+  platform::AppendFormatV(r.m_statusText, fmt, ap);
+  va_end(ap);
+  r.WriteStatus(dc, r.m_statusY1, r.m_statusText);
 }
 
 void SendStopBytes(CRun& r) {

@@ -40,6 +40,9 @@ void FollowWithChannel2(CRun& r, std::int32_t n);
 void PlotPoint(CRun& r, platform::DrawContext* dc, float x, float y);
 // The status line at its row.
 void Status(CRun& r, platform::DrawContext* dc, const std::string& text);
+// The status line formatted (printf-style, the program's number formats) into the
+// runner's status text, whose buffer is reused: nothing is allocated per point.
+void StatusF(CRun& r, platform::DrawContext* dc, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 // The stop byte twice, the run's delay and then 100 ms apart.
 void SendStopBytes(CRun& r);
 // Mercury drops before the run.

@@ -269,16 +269,6 @@ void RestartPlot(ItPlot& p) {
   DrawLayout(p, false);
 }
 
-// The status line, formatted into the runner's text without allocating per point.
-template <class... A>
-void StatusLine(CRun& r, platform::DrawContext* dc, const char* format, A... values) {
-  if (!dc) return;
-  char text[192];
-  std::snprintf(text, sizeof text, format, values...);
-  r.m_statusText.assign(text);
-  r.WriteStatus(dc, r.m_statusY1, r.m_statusText);
-}
-
 // ---------------------------------------------------------------- requests
 
 // Zero Current: byte 2, the acknowledgement 254 254, then the bias word that moves
@@ -402,11 +392,11 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
       if (!dual && dc) {
         if (scales == 1) {
           r.RescaleYAxis(dc, r.m_y[n]);
-          StatusLine(r, dc, "t = %+.3fs  i = %+.3eA  Q = %+.3eC ", r.m_x[n], r.m_y[n], r.m_charge);
+          StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %+.3eC ", r.m_x[n], r.m_y[n], r.m_charge);
           r.PlotFolded(dc, r.m_x[n], r.m_y[n]);
         } else {
           r.SetFullClientMapping(dc);
-          StatusLine(r, dc, "t = %+.3fs  i = %+.3eA  Q = %+.3eC ", tf, i1, r.m_charge);
+          StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %+.3eC ", tf, i1, r.m_charge);
           PlotInPanes(plot, tf, i1, 0);
         }
       }
@@ -433,9 +423,9 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
     if (dual && dc) {
       // Two channels: the status line and the plot follow every reading.
       if (aux)
-        StatusLine(r, dc, "t = %+.3fs  i1 = %+.4eA  Q1 = %+.3eC  V = %+.4fV  ", tf, i1, r.m_charge, w);
+        StatusF(r, dc, "t = %+.3fs  i1 = %+.4eA  Q1 = %+.3eC  V = %+.4fV  ", tf, i1, r.m_charge, w);
       else
-        StatusLine(r, dc, "t = %+.3fs  i1 = %+.4eA i2 = %+.4eA  Q1 = %+.3eC sens2=%.3e  ", tf, i1, w, r.m_charge,
+        StatusF(r, dc, "t = %+.3fs  i1 = %+.4eA i2 = %+.4eA  Q1 = %+.3eC sens2=%.3e  ", tf, i1, w, r.m_charge,
                    r.m_sensScale2);
       if (scales == 1) PlotDual(r, dc, tf, i1, w);
       else PlotInPanes(plot, tf, i1, w);

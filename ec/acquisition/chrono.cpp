@@ -180,13 +180,6 @@ bool PointDone(CRun& r, platform::DrawContext* dc, std::int32_t k, bool pollStop
   return !(y2 && r.CheckAbortLevel(*y2));
 }
 
-// The status line from a reused buffer (nothing allocated per point).
-void ShowStatus(CRun& r, platform::DrawContext* dc, std::string& line, const char* text) {
-  if (!dc) return;
-  line.assign(text);
-  Status(r, dc, line);
-}
-
 // The charge of the integrator through its resets (mode 12 with the reset flag).
 // A reset discharges the integrator half way between two readings and leaves a
 // small residual of the sign it had; the two readings after it are bridged along
@@ -253,9 +246,6 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
   }
   const bool resets = integrator && r.m_wStartTail[1] == 1;
   ResetBridge bridge;
-  std::string line;
-  line.reserve(96);
-  char text[96];
   const int bytes = integrator ? 2 : BytesOfMode(mode);
   const bool pollStop = (mode >= 3 && mode <= 5) || mode == 12;
   const std::int32_t points = r.m_wPointsTotal;
@@ -286,9 +276,8 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
     r.m_x[k] = t;
     r.m_y[k] = y;
     if (dc) {
-      if (coulometry) std::snprintf(text, sizeof text, "t = %+.6fs  Q = %+.3eC      ", t, y);
-      else std::snprintf(text, sizeof text, "t = %+.6fs  i = %+.3eA ", t, y);
-      ShowStatus(r, dc, line, text);
+      if (coulometry) StatusF(r, dc, "t = %+.6fs  Q = %+.3eC      ", t, y);
+      else StatusF(r, dc, "t = %+.6fs  i = %+.3eA ", t, y);
     }
     r.WriteTmpValue(&t);
     r.WriteTmpValue(&y);
@@ -319,9 +308,6 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
   const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
   AllowSilence(r, kept ? r.m_pulseWidth * r.m_segments * 1.5 : 4.0 * r.m_si);
   const std::int32_t half = r.m_maxPoints / 2;
-  std::string line;
-  line.reserve(96);
-  char text[96];
   const int bytes = BytesOfMode(mode);
   const std::int32_t points = r.m_wPointsTotal;
   for (std::int32_t k = 0; k < points; ++k) {
@@ -342,9 +328,8 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
     r.m_y[half + k] = y2;
     r.m_charge += y1 * r.m_si;
     if (dc) {
-      if (voltage) std::snprintf(text, sizeof text, "t = %+.6fs  i1 = %+.3eA  V = %+.4fV  ", t, y1, y2);
-      else std::snprintf(text, sizeof text, "t = %+.6fs  i1 = %+.3eA  i2 = %+.3eA  ", t, y1, y2);
-      ShowStatus(r, dc, line, text);
+      if (voltage) StatusF(r, dc, "t = %+.6fs  i1 = %+.3eA  V = %+.4fV  ", t, y1, y2);
+      else StatusF(r, dc, "t = %+.6fs  i1 = %+.3eA  i2 = %+.3eA  ", t, y1, y2);
     }
     r.WriteTmpValue(&t);
     r.WriteTmpValue(&y1);

@@ -135,12 +135,6 @@ bool Start(CRun& r, platform::DrawContext* dc) {
   return true;
 }
 
-// Bytes of one reading: the single-word modes (1, 11, 16) read two bytes, the
-// others three or four.
-int ReadingBytes(std::int32_t mode) {
-  const std::int32_t base = mode >= 16 ? mode - 15 : mode >= 11 ? mode - 10 : mode;
-  return base == 3 ? 3 : base == 4 ? 4 : 2;
-}
 bool SingleWord(std::int32_t mode) { return mode == 1 || mode == 11 || mode == 16; }
 
 // The status byte and, in the single-word modes, the spare byte behind it; -1
@@ -238,14 +232,6 @@ void PlotStored(CRun& r, platform::DrawContext* dc, bool second, float x, float 
   r.PlotFolded(dc, x, y);
 }
 
-// The status line, formatted into the runner's text (no allocation once it has grown).
-template <typename... Args>
-void StatusLine(CRun& r, platform::DrawContext* dc, const char* format, Args... args) {
-  r.m_statusText.clear();
-  platform::AppendFormat(r.m_statusText, format, args...);
-  r.WriteStatus(dc, r.m_statusY1, r.m_statusText);
-}
-
 }  // namespace
 
 void RunChronopot(CRun& r, platform::DrawContext* dc) {
@@ -337,7 +323,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   MarkStart(r);
   const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
   AllowSilence(r, 4.0 * r.m_si);
-  const int bytes = ReadingBytes(r.m_wDataMode);
+  const int bytes = BytesOfMode(r.m_wDataMode);
   for (;;) {
     const std::int32_t status = ReadStatus(r, dc);
     if (status < 0) break;
@@ -356,7 +342,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
       const float e = v / -g;
       r.WriteTmpValue(&t);
       r.WriteTmpValue(&e);
-      StatusLine(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4f              ", segment + 1, t, e);
+      StatusF(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4f              ", segment + 1, t, e);
       if (!holdPhases) {
         // Every reading is drawn; the axes grow to take it.
         CGraphDraw& gr = r.m_graph;
@@ -390,7 +376,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
       ++nI;
       const float t = static_cast<float>(nI) * t0;
       const float i = Current(r, v, r.m_sensScale);
-      StatusLine(r, dc, "Seg = %ld  t = %+.2fs  i = %+.3eA             ", segment + 1, t, i);
+      StatusF(r, dc, "Seg = %ld  t = %+.2fs  i = %+.3eA             ", segment + 1, t, i);
       if (holdPhases) {
         if (t > r.m_plotAreaHalf[1]) {
           r.m_graph.m_nPlotKind = kTitleHoldCurrent;
@@ -489,7 +475,7 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
   MarkStart(r);
   const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
   AllowSilence(r, 4.0 * r.m_si);
-  const int bytes = ReadingBytes(mode);
+  const int bytes = BytesOfMode(mode);
   for (;;) {
     ++nE;
     const std::int32_t status = ReadStatus(r, dc);
@@ -509,8 +495,8 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
     r.WriteTmpValue(&e);
     r.WriteTmpValue(&v2);
     r.SetFullClientMapping(dc);
-    if (current2) StatusLine(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4fV  i = %+.4eA ", segment + 1, t, e, v2);
-    else StatusLine(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4fV  V = %+.4fV ", segment + 1, t, e, v2);
+    if (current2) StatusF(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4fV  i = %+.4eA ", segment + 1, t, e, v2);
+    else StatusF(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4fV  V = %+.4fV ", segment + 1, t, e, v2);
     if (t > r.m_plotArea[1]) {
       r.m_plotAreaHalf[1] = r.m_plotArea[1];
       Selectors(r, r.m_graph.m_nPlotKind, 0, 0);

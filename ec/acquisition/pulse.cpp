@@ -78,13 +78,6 @@ bool Read(CRun& r, platform::DrawContext* dc, int bytes, float divisor, float* o
 
 float Larger(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
-// The status line of these loops, formatted into the kept status text.
-void StatusLine(CRun& r, platform::DrawContext* dc, float x, float y1, const float* y2) {
-  r.m_statusText.clear();
-  if (y2) platform::AppendFormat(r.m_statusText, "E = %+.3fV  i1 = %+.3eA  i2 = %+.3eA  ", x, y1, *y2);
-  else platform::AppendFormat(r.m_statusText, "E = %+.3fV  i = %+.3eA ", x, y1);
-  r.WriteStatus(dc, r.m_statusY1, r.m_statusText);
-}
 
 // The end of every point once its values are stored: the retrieve values, the
 // status line and the live plot (channel 2, when given, in its own pane), the count,
@@ -95,11 +88,11 @@ bool EndPoint(CRun& r, platform::DrawContext* dc, long long k, float x, float y1
   for (const float& v : retrieve) r.WriteTmpValue(&v);
   if (dc) {
     if (y2) {
-      StatusLine(r, dc, x, y1, y2);
+      StatusF(r, dc, "E = %+.3fV  i1 = %+.3eA  i2 = %+.3eA  ", x, y1, *y2);
       PlotDual(r, dc, x, y1, *y2);
     } else {
       r.RescaleYAxis(dc, y1);
-      StatusLine(r, dc, x, y1, nullptr);
+      StatusF(r, dc, "E = %+.3fV  i = %+.3eA ", x, y1);
       r.PlotFolded(dc, x, y1);
     }
   }

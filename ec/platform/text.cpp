@@ -257,6 +257,8 @@ std::string Format(const char* fmt, ...) {
   return s;
 }
 
+void AppendFormatV(std::string& out, const char* fmt, va_list ap) { FormatInto(out, fmt, ap); }
+
 void AppendFormat(std::string& out, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);

@@ -15,6 +15,7 @@ std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatV(const char* fmt, va_list ap);
 // Appends to out without a temporary string (for long listings).
 void AppendFormat(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void AppendFormatV(std::string& out, const char* fmt, va_list ap);
 
 // "%.*g" with the given precision.
 std::string FormatG(double value, int precision = 6);

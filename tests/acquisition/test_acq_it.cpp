@@ -141,7 +141,7 @@ TEST_F(ItTest, SecondElectrodeFollowsCottrell) {
     EXPECT_LT(std::fabs(r.m_y[k]), 0.05f * std::fabs(i2));
     EXPECT_EQ(r.m_x[n + k], r.m_x[k]);
   }
-  EXPECT_NE(r.m_statusText.find("sens2=1.000e-04"), std::string::npos) << r.m_statusText;
+  EXPECT_NE(r.m_statusText.find("sens2=1.000e-004"), std::string::npos) << r.m_statusText;
   const LivePaneRect left = SideBySideRect(640, 480, 0), right = SideBySideRect(640, 480, 1);
   EXPECT_EQ(dc.panes, (std::vector<LivePaneRect>{left, right}));
 }
