@@ -37,7 +37,7 @@
   X(m_pulseE) X(m_pulseE2) X(m_pulseTime) X(m_pulseTime2) X(m_delayTime) X(m_incrDist) X(m_incrTime) X(m_xDist)     \
   X(m_yDist) X(m_maxIncr) X(m_withdrawDist) X(m_iLimitLow) X(m_iLimitHigh) X(m_tolerance) X(m_tiltX) X(m_tiltY)      \
   X(m_impedance) X(m_longAxisY) X(m_secmMode) X(m_secmOption) X(m_scanDirection) X(m_stopMode) X(m_motor)           \
-  X(m_fastApproach)
+  X(m_fastApproach) X(m_pointsPerStep)
 
 // Further runner members, each with its own source (document fields and
 // settings): X(type, name) for single values, XA(type, name, count) for arrays.
@@ -81,7 +81,7 @@ struct RunnerSettings {
   X(m_resultValue) X(m_resultBlock) X(m_initE) X(m_finalE) X(m_highE) X(m_lowE) X(m_scanRate) X(m_incrE)         \
   X(m_initPolarity) X(m_segments) X(m_pulseWidth) X(m_pulseWidth2) X(m_sampleWidth) X(m_runTime) X(m_period)     \
   X(m_amplitude) X(m_lowFreq) X(m_highFreq) X(m_current) X(m_current2) X(m_stepE) X(m_stepTime) X(m_stepE2)      \
-  X(m_stepTime2) X(m_stepRate) X(m_si)
+  X(m_stepTime2) X(m_stepRate) X(m_si) X(m_pointsPerStep)
 
 struct RunnerResults {
   std::int32_t m_twoChannelData = 0, m_scanReversed = 0, m_iNN = 0, m_pointCount = 0;
@@ -98,6 +98,7 @@ struct RunnerResults {
   float m_amplitude = 0, m_lowFreq = 0, m_highFreq = 0, m_current = 0, m_current2 = 0;
   float m_stepE[6] = {}, m_stepTime[6] = {}, m_stepE2[6] = {}, m_stepTime2[6] = {}, m_stepRate[6] = {};
   float m_si = 0;  // the runner's data interval
+  std::int32_t m_pointsPerStep = 0;  // chronoamperometry and chronocoulometry
   // Destination of the runner's x and y arrays (the document's arrays) and their length.
   float* x = nullptr;
   float* y = nullptr;

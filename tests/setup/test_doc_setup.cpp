@@ -110,6 +110,29 @@ TEST_F(DocSetup, RunEntryBringsDataIntoTheDocument) {
   EXPECT_EQ(host_->beeps.size(), beeps + 1);
 }
 
+// Chronoamperometry and chronocoulometry hand back the points of one step, which
+// the plot, the listing's step markers and the Cottrell fits of the new data use.
+TEST_F(DocSetup, StepTechniquesTakeBackThePointsPerStep) {
+  for (int t : {4, 5, 0}) {
+    SCOPED_TRACE(t);
+    CEcDoc doc;
+    doc.m_params.m_technique = t;
+    doc.m_params.m_pointsPerStep = 7;  // a stale value of earlier data
+    g_autoSmooth = 0;
+    CEcDoc::s_runRunner = [](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
+      FakeRunner r;
+      FillRunner(r, s);
+      const int ok = r.Run(100);
+      r.m_pointsPerStep = 50;
+      TakeRunnerResults(r, out);
+      return ok;
+    };
+    doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    doc.RunExperiment(nullptr);
+    EXPECT_EQ(doc.m_params.m_pointsPerStep, t == 0 ? 7 : 50);
+  }
+}
+
 TEST_F(DocSetup, FailedRunLeavesPresentData) {
   CEcDoc doc;
   doc.m_pointCount = 5;
