@@ -306,10 +306,13 @@ TEST_F(PulseTest, DataModesAtTheEdgesOfTheRules) {
     EXPECT_EQ(w[22], c.shift);
     ASSERT_EQ(r.m_iNN, 10);
     // Readings divided by their sample counts stay within the converters' full scale
-    // (10 V on 1 uA/V and on 100 uA/V).
+    // (10 V on 1 uA/V and on 100 uA/V); a square-wave difference within twice that.
     const int curves = c.technique == 8 ? (c.dual ? 6 : 3) : (c.dual ? 2 : 1);
-    for (int j = 0; j < curves; ++j)
-      for (int k = 0; k < 10; ++k) ASSERT_LE(std::fabs(r.m_y[j * 10 + k]), j >= (curves + 1) / 2 && c.dual ? 1.0001e-3f : 1.0001e-5f) << j << " " << k;
+    for (int j = 0; j < curves; ++j) {
+      const float scale = j >= (curves + 1) / 2 && c.dual ? 1.0001e-3f : 1.0001e-5f;
+      const bool difference = c.technique == 8 && j % 3 == 0;
+      for (int k = 0; k < 10; ++k) ASSERT_LE(std::fabs(r.m_y[j * 10 + k]), difference ? 2 * scale : scale) << j << " " << k;
+    }
     if (c.dual && c.technique != 6) {
       const float ch2 = r.m_y[(c.technique == 8 ? 4 : 1) * 10 + 9];
       EXPECT_LT(ch2, -1e-7f);  // the second electrode reduces at 0 V

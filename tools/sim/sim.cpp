@@ -159,6 +159,43 @@ void Cell::Reset() {
 double Cell::Noise() { return p_.noise * gauss_(rng_); }
 
 double Cell::Step(double e, double dt) {
+  const double f = kFaraday / (kGas * p_.temperature);
+  // How strongly the current answers the interfacial potential within dt (A/V);
+  // with Ru times that below about one the lagged drop settles by itself.
+  const double gain = kFaraday * p_.area * p_.concentration * std::sqrt(p_.diffusion / (M_PI * dt)) * f / 4;
+  if (!(dt > 0) || p_.ru * gain < 0.3) return StepLagged(e, dt);
+  const double last = lastCurrent_ * p_.ru;  // the drop the lagged step subtracts itself
+  double current = 0;
+  // Mismatch of an interfacial potential u: u + Ru i(u) - e, rising with u.
+  auto mismatch = [&](double u) {
+    Cell trial = *this;
+    current = trial.StepLagged(u + last, dt);
+    return u + p_.ru * current - e;
+  };
+  double lo = e - 0.05, hi = e + 0.05;
+  double glo = mismatch(lo), ghi = mismatch(hi);
+  for (int k = 0; k < 8 && glo > 0; ++k) lo -= 0.1 * (1 << k), glo = mismatch(lo);
+  for (int k = 0; k < 8 && ghi < 0; ++k) hi += 0.1 * (1 << k), ghi = mismatch(hi);
+  double u = e;
+  // Regula falsi with the Illinois halving: a few trials reach a tenth of a microvolt.
+  for (int k = 0, side = 0; k < 40 && hi - lo > 1e-7; ++k) {
+    u = (lo * ghi - hi * glo) / (ghi - glo);
+    const double g = mismatch(u);
+    if (std::fabs(g) < 1e-7) break;
+    if (g < 0) {
+      lo = u, glo = g;
+      if (side == -1) ghi /= 2;
+      side = -1;
+    } else {
+      hi = u, ghi = g;
+      if (side == 1) glo /= 2;
+      side = 1;
+    }
+  }
+  return StepLagged(u + last, dt);
+}
+
+double Cell::StepLagged(double e, double dt) {
   if (!(dt > 0)) return lastCurrent_ + Noise();
   double f = kFaraday / (kGas * p_.temperature);
   double eEff = e - lastCurrent_ * p_.ru;  // the solution resistance takes its share

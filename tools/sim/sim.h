@@ -52,12 +52,17 @@ class Cell {
   void Reset();
   // Advances the cell by dt seconds with the applied potential E (V); returns the
   // total current in A, reductions negative. Allocates nothing.
+  // Where the step is too short for the lagged drop across Ru to settle (fast
+  // sweeps, the first moments of a step), the drop is solved for the step's own
+  // current on trial copies of the cell.
   double Step(double e, double dt);
   // The last current without noise.
   double LastCurrent() const { return lastCurrent_; }
   double Noise();
 
  private:
+  // One implicit diffusion step; the drop across Ru is that of the last current.
+  double StepLagged(double e, double dt);
   Params p_;
   static constexpr int kN = 160;
   double x_[kN];

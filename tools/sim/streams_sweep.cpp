@@ -26,52 +26,10 @@ int Decade(double i) {
   return k;
 }
 
-// A cell step of dt at the applied potential e. The cell takes the iR drop of
-// its last current, which overshoots when the step is much shorter than the
-// time the cell's current needs to follow its potential (fast sweeps, the
-// first steps of a held electrode); there the drop is solved for the step's own
-// current on trial copies of the cell.
-double StepCell(Cell& cell, double e, double dt) {
-  const Cell::Params& c = cell.params();
-  const double f = kFaraday / (8.314462 * c.temperature);
-  const double gain = kFaraday * c.area * c.concentration * std::sqrt(c.diffusion / (M_PI * dt)) * f / 4;  // A/V
-  if (!(dt > 0) || c.ru * gain < 0.3) return cell.Step(e, dt);
-  const double last = cell.LastCurrent() * c.ru;  // the drop the cell subtracts itself
-  Cell trial = cell;
-  double current = 0;
-  // Mismatch of an interfacial potential u: u + Ru i(u) - e, rising with u.
-  auto mismatch = [&](double u) {
-    trial = cell;
-    current = trial.Step(u + last, dt);
-    return u + c.ru * current - e;
-  };
-  double lo = e - 0.05, hi = e + 0.05;
-  double glo = mismatch(lo), ghi = mismatch(hi);
-  for (int k = 0; k < 8 && glo > 0; ++k) lo -= 0.1 * (1 << k), glo = mismatch(lo);
-  for (int k = 0; k < 8 && ghi < 0; ++k) hi += 0.1 * (1 << k), ghi = mismatch(hi);
-  double u = e;
-  // Regula falsi with the Illinois halving: a few trials reach a tenth of a microvolt.
-  for (int k = 0, side = 0; k < 40 && hi - lo > 1e-7; ++k) {
-    u = (lo * ghi - hi * glo) / (ghi - glo);
-    const double g = mismatch(u);
-    if (std::fabs(g) < 1e-7) break;
-    if (g < 0) {
-      lo = u, glo = g;
-      if (side == -1) ghi /= 2;
-      side = -1;
-    } else {
-      hi = u, ghi = g;
-      if (side == 1) glo /= 2;
-      side = 1;
-    }
-  }
-  return cell.Step(u + last, dt);
-}
-
 // The cell held at e for dt in a few steps; the current at the end (A).
 double HoldCell(Cell& cell, double e, double dt, int parts) {
   double i = 0;
-  for (int k = 0; k < parts; ++k) i = StepCell(cell, e, dt / parts);
+  for (int k = 0; k < parts; ++k) i = cell.Step(e, dt / parts);
   return i;
 }
 
@@ -167,13 +125,13 @@ void SweepStream(Instrument& in, const Packet& p) {
     const double i = HoldCell(in.cell(), e, perReading, parts);
     double v1 = in.ConverterVolts(i), v2 = 0, i2 = 0;
     if (family == kSwap) {
-      i2 = StepCell(in.cell2(), in.CellPotential(), perReading);
+      i2 = in.cell2().Step(in.CellPotential(), perReading);
       v1 = in.ConverterVolts(i2);
       v2 = i / in.RangeScale2();
     } else if (family == kDual && config == 2) {
       v2 = e + in.cell2().Noise() * 1e5;  // the auxiliary input: the swept potential, 0.1 mV of noise
     } else if (family == kDual) {
-      i2 = StepCell(in.cell2(), in.E2Potential(), perReading);
+      i2 = in.cell2().Step(in.E2Potential(), perReading);
       v2 = i2 / in.RangeScale2();
     }
     bool ok = true;
