@@ -481,6 +481,7 @@ void Instrument::Apply(const Packet& p) {
     case 10: adcInput_ = w(0); break;
     case 5: e2Word_ = w(0); e2Mode_ = w(1); break;
     case 14: fastSweep_ = p.words; break;
+    case 120: measureConfig_ = w(0); break;
     case 121: sens2Code_ = w(0); break;
     case 122: gain2Stages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
     case 31: case 32: case 33: case 34: cell_.Reset(); cell2_.Reset(); break;  // gas and stirring refresh the solution

@@ -131,6 +131,8 @@ class Instrument {
   double SecondChannelVolts(int config, double dt);
   // Words of the last fast-sweep set-up (command 14; empty before one came).
   std::vector<std::uint16_t> FastSweepWords() const { return fastSweep_; }
+  // The measuring configuration word (command 120; 0 before one came).
+  int MeasureConfig() const { return measureConfig_; }
   // Potential now applied to the cell (V) from the DAC words; the open-circuit
   // potential while the cell is off or switched to open circuit.
   double CellPotential() const;
@@ -196,6 +198,7 @@ class Instrument {
   int e2Word_ = 32768, e2Mode_ = 0;           // E2 DAC (command 5)
   int sens2Code_ = 6, gain2Stages_ = 0;       // channel 2 range and x10 stages (121, 122)
   std::vector<std::uint16_t> fastSweep_;       // command 14 words
+  int measureConfig_ = 0;                      // command 120
   int tableCheck_ = 0;
   std::uint8_t store_[4096];
   double lastStepTime_ = 0;  // when the cell was last advanced

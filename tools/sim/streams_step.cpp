@@ -54,13 +54,8 @@ struct Electrodes {
 // Coulombs per volt of the integrator from the last configuration word (command
 // 120): 1e-6 C/V, a decade less for each of its three gain stages (bits 4-6).
 double IntegratorScale(const Instrument& in) {
-  const auto packets = in.Packets();
-  for (auto it = packets.rbegin(); it != packets.rend(); ++it)
-    if (it->code == 120 && !it->words.empty()) {
-      const int c = it->words[0];
-      return 1e-6 / std::pow(10.0, ((c >> 4) & 1) + ((c >> 5) & 1) + ((c >> 6) & 1));
-    }
-  return 1e-6;
+  const int c = in.MeasureConfig();
+  return 1e-6 / std::pow(10.0, ((c >> 4) & 1) + ((c >> 5) & 1) + ((c >> 6) & 1));
 }
 
 struct StepPlan {
