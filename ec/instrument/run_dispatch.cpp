@@ -412,6 +412,10 @@ std::int32_t CRun::SetUpInstrument(platform::DrawContext* dc) {
   f.technique = t;
   f.sensitivity1 = m_swapElectrodes ? m_sens2Index : m_sensIndex;
   f.sensitivity2 = m_swapElectrodes ? m_sensIndex : m_sens2Index;
+  // Chronopotentiometry's second current is recorded on the range set for it
+  // (the second-electrode index was cleared above; its copy keeps it).
+  const bool cpSecondCurrent = t == 15 && m_twoChannelData;
+  if (cpSecondCurrent) f.sensitivity2 = m_sensIndex2Copy;
   f.ieFilterChoice1 = m_ieFilter;
   f.ieFilterChoice2 = m_ieFilter2;
   f.scanRate = m_scanRate, f.pulseWidth = m_pulseWidth, f.sampleWidth = m_sampleWidth, f.stepPeriod = m_period;
@@ -478,7 +482,7 @@ std::int32_t CRun::SetUpInstrument(platform::DrawContext* dc) {
     m_wFan = on ? 1 : 0;
   }
   SendCommand(145);
-  if (t == 39) {
+  if (t == 39 || cpSecondCurrent) {
     SetSensitivity2(m_wSens2);
     SetGains2(m_wGain2[0], m_wGain2[1], m_wGain2[2]);
     m_electrode2On = 0;

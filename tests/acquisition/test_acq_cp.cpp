@@ -280,20 +280,16 @@ TEST_F(CpTest, AuxiliaryLoopRecordsTheSecondChannelBehindThePotential) {
   }
 }
 
-// The second electrode's current (the two-current variant, data mode + 5): a
-// loop entry that gives channel 2 its range first. At 0 V the second electrode
-// reduces at the diffusion limit: a Cottrell current.
+// The second electrode's current (the two-current variant, data mode + 5), on
+// the range the run sets for channel 2 from its sensitivity. At 0 V the second
+// electrode reduces at the diffusion limit: a Cottrell current.
 TEST_F(CpTest, TwoCurrentVariantRecordsTheSecondElectrodesCurrent) {
-  CRun::RegisterLoop(15, [](CRun& r, platform::DrawContext* dc) {
-    r.SetSensitivity2(4);  // 1e-4 A/V
-    r.m_sensScale2 = 1e-4f;
-    acq::RunChronopotAux(r, dc);
-  });
   Start({50.0});
   platform::RecordingContext dc({640, 480});
   CRun r;
   Short(r, 0.005f);
   r.m_twoChannelData = 1;
+  r.m_sens2Index = 3, r.m_sensitivity2 = 1e-4f;
   r.m_stepTime[0] = 1.0f;
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
   const auto p = sim_->Packets();

@@ -61,7 +61,7 @@ class ItTest : public AcqTest {
   static void RegisterElectrode2() {
     CRun::RegisterLoop(11, [](CRun& r, platform::DrawContext* dc) {
       r.m_i2On = 1, r.m_twoChannelData = 1;
-      r.SetSensitivity2(static_cast<std::int32_t>(std::lround(-std::log10(r.m_sensitivity2))));
+      r.SetSensitivity2(static_cast<std::int32_t>(std::lround(-std::log10(r.m_sensitivity2))) - 1);
       r.SetE2(-0.1f);
       acq::RunAmperometricDual(r, dc);
     });

@@ -31,13 +31,13 @@ double Cottrell(double t) { return -96485.332 * 0.0707 * 1e-6 * std::sqrt(1e-5 /
 struct Electrode2 {
   int scan = 0;         // Electrode 2 "Scan"
   float potential = 0;  // E2 (V)
-  int range = 4;        // channel 2's range code: 10^-range A/V
+  int range = 4;        // channel 2's range: 10^-range A/V (sent as its sensitivity index, range - 1)
 } g_e2;
 
 template <void (*Loop)(CRun&, platform::DrawContext*)>
 void WithElectrode2(CRun& r, platform::DrawContext* dc) {
   r.m_e2On = 1, r.m_e2Scan = g_e2.scan, r.m_twoChannelData = 1;
-  r.SetSensitivity2(g_e2.range);
+  r.SetSensitivity2(g_e2.range - 1);
   r.SetE2(g_e2.potential);
   Loop(r, dc);
 }
@@ -68,7 +68,7 @@ void CallLoop(CRun& r, bool dual) {
   r.SetPotentials(r.m_initE, 0);
   r.SetGains(0, 0, 0);
   r.SetSensitivity(6), r.m_sensScale = 1e-6f;
-  r.SetSensitivity2(4), r.m_sensScale2 = 1e-4f;
+  r.SetSensitivity2(3), r.m_sensScale2 = 1e-4f;  // index 3: 1e-4 A/V
   r.SetE2(0);
   LoopOf(r.m_technique, dual)(r, nullptr);
 }

@@ -60,12 +60,12 @@ void StopAtOnce(CRun& r, platform::DrawContext* dc) {
   else acq::RunChronoamp(r, dc);
 }
 
-// The second working electrode on, at 0 V on channel 2's range 5 (1e-5 A/V).
+// The second working electrode on, at 0 V on channel 2's range of 1e-5 A/V (index 4).
 void WithElectrode2(CRun& r, platform::DrawContext* dc) {
   r.m_e2On = 1;
   r.m_twoChannelData = 1;
   r.SetE2(0.0f);
-  r.SetSensitivity2(5);
+  r.SetSensitivity2(4);
   acq::RunChronoampDual(r, dc);
 }
 

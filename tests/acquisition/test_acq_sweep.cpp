@@ -173,21 +173,21 @@ TEST(SweepPlan, SwapKeepsTheIntervalAndWholeIntervalSpans) {
 
 // Runs of the electrode-2 variants come through an entry that sets the options
 // again (the dispatcher of this series clears them) and puts channel 2 on range.
-int g_range2 = 4;     // channel 2's range code
+int g_range2 = 4;     // channel 2's range: 10^-g_range2 A/V (its index is one less)
 float g_held = 0.0f;  // potential of the electrode that is not swept (V)
 
 void DualWithElectrode2(CRun& r, platform::DrawContext* dc) {
   r.m_e2On = 1, r.m_twoChannelData = 1;
   r.SetE2(g_held);
-  r.SetSensitivity2(g_range2);
+  r.SetSensitivity2(g_range2 - 1);
   acq::RunSweepDual(r, dc);
 }
 
 void SwapElectrodes(CRun& r, platform::DrawContext* dc) {
   r.m_e2On = 1, r.m_swapElectrodes = 1, r.m_twoChannelData = 1;
   r.m_e2Potential = g_held;
-  // Both converters on channel 1's range.
-  r.SetSensitivity2(r.m_wSens);
+  // Both converters on channel 1's range (channel 1's code is the index plus one).
+  r.SetSensitivity2(r.m_wSens - 1);
   r.SetGains2(r.m_wGain[0], r.m_wGain[1], r.m_wGain[2]);
   acq::RunSweepSwap(r, dc);
 }

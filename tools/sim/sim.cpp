@@ -435,8 +435,10 @@ double Instrument::RangeScale() const {
   return std::pow(10.0, -decade);
 }
 
+// Channel 2's range codes count from 0.1 A/V: code R is 10^-(R+1) A/V (the
+// program sends a sensitivity index there, channel 1 gets the index plus one).
 double Instrument::RangeScale2() const {
-  int decade = std::clamp(sens2Code_ + gain2Stages_, 0, 12);
+  int decade = std::clamp(sens2Code_ + 1 + gain2Stages_, 0, 12);
   return std::pow(10.0, -decade);
 }
 

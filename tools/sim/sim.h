@@ -196,7 +196,7 @@ class Instrument {
   int sensCode_ = 6, adcRange1_ = 1, adcRange2_ = 1, adcInput_ = 0;
   int iBiasWord_ = 32768;  // current-bias DAC (offset added at the converter)
   int e2Word_ = 32768, e2Mode_ = 0;           // E2 DAC (command 5)
-  int sens2Code_ = 6, gain2Stages_ = 0;       // channel 2 range and x10 stages (121, 122)
+  int sens2Code_ = 5, gain2Stages_ = 0;       // channel 2 range (1e-6 A/V) and x10 stages (121, 122)
   std::vector<std::uint16_t> fastSweep_;       // command 14 words
   int measureConfig_ = 0;                      // command 120
   int tableCheck_ = 0;
