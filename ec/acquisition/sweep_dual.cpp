@@ -215,6 +215,9 @@ Plan PlanSweepDual(CRun& r) {
       } else {
         r.m_wStartA = static_cast<std::int32_t>(p.first / r.m_voltsPerCount + 0.001);
         r.m_wStartB = static_cast<std::int32_t>(p.span / r.m_voltsPerCount + 0.001);
+        // Counted in DAC steps, a point per interval (as the one-channel loop does);
+        // 10 or 5 steps would give a point per millivolt under labels of the interval.
+        r.m_wStartC = static_cast<std::int32_t>(r.m_si / r.m_voltsPerCount + 0.001);
       }
     } else if (r2 > 0.2001 && r2 < r.m_maxScanRateLimit) {
       form = kWords;

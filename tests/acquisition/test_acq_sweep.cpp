@@ -300,11 +300,14 @@ TEST_F(AcqTest, DualSweepRecordsTheAuxiliaryVoltage) {
     float rate;
     int cathodicPositive, autoSens, mode;
     const char *head, *second;
+    float interval = 0.001f;
   } cases[] = {
       {0, 0.1f, 0, 0, 44, "Seg = [12]  ", "V = VOLTSV   "},
       {0, 0.3f, 1, 0, 41, "Seg = [12]  ", "V = VOLTSV   "},
       {0, 0.1f, 0, 1, 54, "Seg = [12]  ", "AutoSens=SCALE  V = VOLTSV      "},
       {1, 0.1f, 0, 0, 44, "", "V = VOLTSV   "},
+      // Kept points stepped in DAC counts: one point per interval, not per millivolt.
+      {0, 30.0f, 0, 0, 41, "Seg = [12]  ", "V = VOLTSV   ", 0.002f},
   };
   Start({100.0});
   for (const Case& c : cases) {
@@ -315,11 +318,12 @@ TEST_F(AcqTest, DualSweepRecordsTheAuxiliaryVoltage) {
     CvFromHalfVolt(r, c.rate);
     r.m_finalE = 0.0f, r.m_segments = c.technique == 0 ? 2 : 1;
     r.m_auxRecord = 1, r.m_cathodicPositive = c.cathodicPositive, r.m_autoSens = c.autoSens;
+    r.m_sampleInterval = c.interval;
     ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
     const qevsim::Packet start = LastPacket(sim_->Packets(), 13);
     EXPECT_EQ(Word(start, 19), c.mode);
     EXPECT_EQ(Word(start, 34), 2);
-    const int n = c.technique == 0 ? 1000 : 500;
+    const int n = static_cast<int>((c.technique == 0 ? 1.0f : 0.5f) / c.interval + 0.5f);
     ASSERT_EQ(r.m_iNN, n);
     const float sign = c.cathodicPositive ? -1.0f : 1.0f;
     for (int k = 0; k < n; ++k) {
@@ -327,8 +331,8 @@ TEST_F(AcqTest, DualSweepRecordsTheAuxiliaryVoltage) {
       ASSERT_NEAR(r.m_y[n + k], sign * r.m_x[k], 0.0012) << k;
     }
     // Channel 1 still carries the reduction wave, in the run's sign convention.
-    const int lo = PeakAt(r.m_y, 0, 500, c.cathodicPositive ? 1 : -1);
-    EXPECT_NEAR(r.m_x[lo], 0.22, 0.015);
+    const int lo = PeakAt(r.m_y, 0, c.technique == 0 ? n / 2 : n, c.cathodicPositive ? 1 : -1);
+    if (c.rate < 1) EXPECT_NEAR(r.m_x[lo], 0.22, 0.015);
     EXPECT_TRUE(AnyTextMatches(dc, StatusLine(c.head, c.second)));
   }
 }
