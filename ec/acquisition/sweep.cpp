@@ -171,11 +171,7 @@ Plan PlanSweep(CRun& r) {
     p.span = r.m_highE - r.m_lowE;
     p.fast = true;
   } else {
-    // The timer paces one DAC count.
-    SetSampleTimer(r, r.m_voltsPerCount / v);
-    r.m_wStartA = static_cast<std::int32_t>(p.first / 0.001 + 0.001);
-    r.m_wStartB = static_cast<std::int32_t>(p.span / 0.001 + 0.001);
-    r.m_wStartC = fine ? 10 : 5;
+    SlowSweepWords(r, p.first, p.span);
     if (v > r.m_maxScanRateLimit && v < 25.0 && v / r.m_si < r.m_pointsPerSecond) {
       mode = 3;
       r.m_si = static_cast<float>(static_cast<long long>(r.m_si / 0.001 + 0.001) / 1000.0);
@@ -216,6 +212,27 @@ Plan PlanSweep(CRun& r) {
   if (mode == 14) r.m_yRange = 1e-10f;
   p.valid = true;
   return p;
+}
+
+void SlowSweepWords(CRun& r, float first, float span) {
+  SetSampleTimer(r, r.m_voltsPerCount / r.m_scanRate);
+  r.m_wStartA = static_cast<std::int32_t>(first / 0.001 + 0.001);
+  r.m_wStartB = static_cast<std::int32_t>(span / 0.001 + 0.001);
+  r.m_wStartC = r.m_voltsPerCount < 0.000101f ? 10 : 5;
+}
+
+bool StartScan(CRun& r, platform::DrawContext* dc, bool afterScan) {
+  r.SendCommand(13);
+  if (r.m_linkOk != 1) return false;
+  r.WaitForTriggerAfterQuietTime(dc);
+  g_reverseScanAllowed = 1;
+  if (afterScan) Status(r, dc, "Wait for post-run data transfer ...");
+  MarkStart(r);
+  r.m_scanReversed = 0;
+  r.m_iNN = 0;
+  r.m_charge = 0;
+  r.m_overflow = r.m_overflow2 = 0;
+  return true;
 }
 
 bool PreRunSteps(CRun& r, platform::DrawContext* dc) {
@@ -315,16 +332,7 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
   // Start.
   const float si = r.m_si;
   const double travel = (r.m_segments - 1) * p.span + p.first;
-  r.SendCommand(13);
-  if (r.m_linkOk != 1) return;
-  r.WaitForTriggerAfterQuietTime(dc);
-  g_reverseScanAllowed = 1;
-  if (p.afterScan) Status(r, dc, "Wait for post-run data transfer ...");
-  MarkStart(r);
-  r.m_scanReversed = 0;
-  r.m_iNN = 0;
-  r.m_charge = 0;
-  r.m_overflow = 0;
+  if (!sweep::StartScan(r, dc, p.afterScan)) return;
   sweep::Silence silence(r, p.afterScan, travel / r.m_scanRate, si / r.m_scanRate);
   sweep::RunControl control;
   float E = sweep::FirstPotential(r, p.afterScan);

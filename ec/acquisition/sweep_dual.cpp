@@ -113,17 +113,9 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
     r.SetFilters(r.m_ieFilter, 4, 5);
     r.SetSecondStageFilters(0, 5);
   }
-  r.SendCommand(13);
+  const bool started = StartScan(r, dc, p.afterScan);
   if (swap) r.m_wPointsTotal = static_cast<std::int32_t>(p.points);
-  if (r.m_linkOk != 1) return;
-  r.WaitForTriggerAfterQuietTime(dc);
-  g_reverseScanAllowed = 1;
-  if (p.afterScan) Status(r, dc, "Wait for post-run data transfer ...");
-  MarkStart(r);
-  r.m_scanReversed = 0;
-  r.m_iNN = 0;
-  r.m_charge = 0;
-  r.m_overflow = r.m_overflow2 = 0;
+  if (!started) return;
   const float si = r.m_si;
   const double travel = (r.m_segments - 1) * p.span + p.first;
   Silence silence(r, p.afterScan, travel / r.m_scanRate, si / r.m_scanRate);
@@ -201,10 +193,7 @@ Plan PlanSweepDual(CRun& r) {
     p.span = r.m_highE - r.m_lowE;
     p.fast = true;
   } else {
-    SetSampleTimer(r, r.m_voltsPerCount / v);
-    r.m_wStartA = static_cast<std::int32_t>(p.first / 0.001 + 0.001);
-    r.m_wStartB = static_cast<std::int32_t>(p.span / 0.001 + 0.001);
-    r.m_wStartC = fine ? 10 : 5;
+    SlowSweepWords(r, p.first, p.span);
     if (r2 > r.m_maxScanRateLimit) {
       form = kKept;
       const float real = static_cast<float>(1e8 / (65536 - r.m_wTimerReload) * r.m_voltsPerCount);

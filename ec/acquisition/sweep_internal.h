@@ -45,6 +45,13 @@ void FitSegments(CRun& r, long long limit, float first, float span);
 // Points of m_segments segments, cut at Final E when asked.
 long long PointsOf(const CRun& r, float first, float span);
 
+// The slow sweep's words: the timer paces one DAC count, the spans in millivolts,
+// 10 or 5 DAC steps per millivolt.
+void SlowSweepWords(CRun& r, float first, float span);
+// Command 13, the trigger wait, reversal allowed, the post-run notice, the start
+// mark and the run state cleared; false when the link failed.
+bool StartScan(CRun& r, platform::DrawContext* dc, bool afterScan);
+
 // Drops, preconditioning and deposition, cell on, quiet time; false when a step
 // was stopped or the link failed.
 bool PreRunSteps(CRun& r, platform::DrawContext* dc);

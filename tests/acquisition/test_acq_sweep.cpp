@@ -332,7 +332,9 @@ TEST_F(AcqTest, DualSweepRecordsTheAuxiliaryVoltage) {
     }
     // Channel 1 still carries the reduction wave, in the run's sign convention.
     const int lo = PeakAt(r.m_y, 0, c.technique == 0 ? n / 2 : n, c.cathodicPositive ? 1 : -1);
-    if (c.rate < 1) EXPECT_NEAR(r.m_x[lo], 0.22, 0.015);
+    if (c.rate < 1) {
+      EXPECT_NEAR(r.m_x[lo], 0.22, 0.015);
+    }
     EXPECT_TRUE(AnyTextMatches(dc, StatusLine(c.head, c.second)));
   }
 }
