@@ -13,26 +13,11 @@
 #include "platform/paths.h"
 #include "sim_fixture.h"
 
-class AcqTest : public SimTest {
+class AcqTest : public RunnerSimTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qevacqXXXXXX";
-    home_ = mkdtemp(tmpl);
-    setenv("QEV_HOME", home_.c_str(), 1);
-    platform::ResetProgramDir();
-    g_saveRetrieveDuringRun = 1;
-    g_instrumentIdentified = 0;
-    g_instrumentId.clear();
-    for (int k = 0; k < 4; ++k) g_adcOffset[k] = 0, g_adcScale[k] = 1;
-    g_viewWidth = 640, g_viewHeight = 480;
-    ClearRunRequestFlags();
-    CRun::ClearLoops();
+    RunnerSimTest::SetUp();
     RegisterAcquisitionLoops();
-  }
-  void TearDown() override {
-    CRun::ClearLoops();
-    ClearRunRequestFlags();
-    SimTest::TearDown();
   }
   static void Common(CRun& r, int technique) {
     r.m_technique = technique;
@@ -41,5 +26,4 @@ class AcqTest : public SimTest {
     r.m_checkConnBeforeRun = 0;
     r.m_calibBeforeRun = 0;
   }
-  std::string home_;
 };

@@ -9,14 +9,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "app/frameflags.h"
 #include "app/settings.h"
+#include "instrument/run.h"
+#include "instrument/runflags.h"
 #include "instrument/serialport.h"
 #include "instrument/wire.h"
 #include "platform/headless/headless_host.h"
+#include "platform/paths.h"
 #include "platform/serial.h"
 #include "sim.h"
 
@@ -55,6 +61,35 @@ class SimTest : public ::testing::Test {
   std::unique_ptr<qevsim::Instrument> sim_;
   std::thread thread_;
   std::atomic<bool> quit_{false};
+};
+
+// Runs against the simulator: a fresh program folder with its retrieve file, the
+// run flags cleared, an empty loop table.
+class RunnerSimTest : public SimTest {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qevrunXXXXXX";
+    home_ = mkdtemp(tmpl);
+    setenv("QEV_HOME", home_.c_str(), 1);
+    platform::ResetProgramDir();
+    g_saveRetrieveDuringRun = 1;
+    g_instrumentIdentified = 0;
+    g_instrumentId.clear();
+    for (int k = 0; k < 4; ++k) g_adcOffset[k] = 0, g_adcScale[k] = 1;
+    g_viewWidth = 640, g_viewHeight = 480;
+    ClearRunRequestFlags();
+    CRun::ClearLoops();
+  }
+  void TearDown() override {
+    CRun::ClearLoops();
+    ClearRunRequestFlags();
+    SimTest::TearDown();
+  }
+  std::vector<std::uint8_t> RetrieveBytes() {
+    std::ifstream in(platform::ReplaceExtension(platform::ProgramPath(), ".tmp"), std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string home_;
 };
 
 // A terminal with nobody behind it unless the test writes or reads the master side.

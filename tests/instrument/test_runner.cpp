@@ -240,33 +240,6 @@ TEST(RunControl, AbortLevels) {
 
 // ---------------------------------------------------------------- against the simulator
 
-// A retrieve file in a fresh program folder.
-class RunnerSimTest : public SimTest {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qevrunXXXXXX";
-    home_ = mkdtemp(tmpl);
-    setenv("QEV_HOME", home_.c_str(), 1);
-    platform::ResetProgramDir();
-    g_saveRetrieveDuringRun = 1;
-    g_instrumentIdentified = 0;
-    g_instrumentId.clear();
-    for (int k = 0; k < 4; ++k) g_adcOffset[k] = 0, g_adcScale[k] = 1;
-    g_viewWidth = 640, g_viewHeight = 480;
-    ClearRunRequestFlags();
-    CRun::ClearLoops();
-  }
-  void TearDown() override {
-    CRun::ClearLoops();
-    ClearRunRequestFlags();
-    SimTest::TearDown();
-  }
-  std::vector<std::uint8_t> RetrieveBytes() {
-    std::ifstream in(platform::ReplaceExtension(platform::ProgramPath(), ".tmp"), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string home_;
-};
 
 constexpr int kStubPoints = 150;
 
