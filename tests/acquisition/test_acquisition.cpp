@@ -147,6 +147,56 @@ TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {
   EXPECT_EQ(std::count(c.begin(), c.end(), wire::kStopByte), 2);
 }
 
+// Control > Reverse Scan during a CV turns the scan at once (byte 18): the
+// potentials run back up from where the request came, and the run ends at the
+// next vertex with its segments complete. Control > Pause holds the scan (bytes
+// 19, then 17) and the run goes on with no point lost.
+TEST_F(AcqTest, ReverseTurnsTheScanAndPauseHoldsIt) {
+  // Near real time: the points measured before the turn that are still on the
+  // line are few, as with the instrument.
+  Start({2.0});
+  for (bool reverse : {true, false}) {
+    SCOPED_TRACE(reverse ? "reverse" : "pause");
+    const std::size_t bytesBefore = sim_->ControlBytes().size();
+    CRun r;
+    Common(r, 0);
+    r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.3f, r.m_segments = 2, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.001f;
+    int asked = 0, pumps = 0;
+    host_->onPump = [&] {
+      if (!asked && r.m_iNN >= 50) {
+        asked = r.m_iNN;
+        if (reverse) g_reverseScanRequested = 1;
+        else g_pauseRequested = 1;
+      }
+      if (!reverse && g_pauseRequested && ++pumps > 50) g_pauseRequested = 0;
+    };
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    host_->onPump = nullptr;
+    const auto all = sim_->ControlBytes();
+    const std::vector<std::uint8_t> bytes(all.begin() + static_cast<long>(bytesBefore), all.end());
+    auto count = [&](std::uint8_t b) { return std::count(bytes.begin(), bytes.end(), b); };
+    if (!reverse) {
+      EXPECT_EQ(count(wire::kPauseByte), 1);
+      EXPECT_EQ(count(wire::kResumeByte), 1);
+      ASSERT_EQ(r.m_iNN, 400);
+      for (int k = 1; k < 400; ++k) ASSERT_NEAR(std::fabs(r.m_x[k] - r.m_x[k - 1]), 0.001f, 1e-5f) << k;
+      continue;
+    }
+    EXPECT_EQ(count(wire::kReverseByte), 1);
+    EXPECT_EQ(r.m_scanReversed, 1);
+    // Down to the turn, then up to High E: about twice the points before the request.
+    int turn = 1;
+    while (turn < r.m_iNN && r.m_x[turn] < r.m_x[turn - 1]) ++turn;
+    ASSERT_LT(turn, r.m_iNN);
+    EXPECT_NEAR(turn, asked, 10);  // readings still on the line keep the old direction
+    for (int k = turn; k < r.m_iNN; ++k) ASSERT_GT(r.m_x[k], r.m_x[k - 1]) << k;
+    EXPECT_NEAR(r.m_iNN, 2 * turn, 2);
+    EXPECT_EQ(host_->LastBoxText(), "");
+    EXPECT_NEAR(r.m_x[r.m_iNN - 1], 0.5f, 0.0025f);
+    EXPECT_FLOAT_EQ(r.m_segments, 2.0f);
+  }
+}
+
 TEST_F(AcqTest, ZeroCurrentOffsetsTheReadingsToZero) {
   Start({20.0});
   CRun r;

@@ -119,7 +119,10 @@ void SweepStream(Instrument& in, const Packet& p) {
   double owed = 0;  // instrument time not yet waited while the readings are kept
   for (long long k = 0; readings < 0 || k < readings; ++k) {
     if (family == kSwap) advance();
-    if (seg >= segments) break;
+    // A streamed scan goes on until the program's stop bytes (which follow its own
+    // count of the segments, a point or two off after a reversal), two more
+    // segments at the most; a kept scan ends with its segments.
+    if (seg >= segments + (readings < 0 ? 2 : 0)) break;
     // The swept electrode is cell(); the swap holds cell2() at the cell potential.
     // During the sweep the cell is on.
     const double i = HoldCell(in.cell(), e, perReading, parts);
