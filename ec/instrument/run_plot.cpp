@@ -322,11 +322,20 @@ void CRun::RescaleYAxis2(platform::DrawContext* dc, float value) {
   }
 }
 
+namespace {
+// Widens the y range of a log or phase pane by whole steps until the value lies
+// inside; false when it already did (or is not a number).
+bool WidenBySteps(CGraphDraw& g, float value, float step) {
+  if (!std::isfinite(value)) return false;
+  if (value >= g.m_fYMin && value <= g.m_fYMax) return false;
+  while (g.m_fYMax < value) g.m_fYMax += step;
+  while (g.m_fYMin > value) g.m_fYMin -= step;
+  return true;
+}
+}  // namespace
+
 void CRun::RescaleYAxisLog(platform::DrawContext* dc, float value) {
-  if (!std::isfinite(value)) return;
-  if (value >= m_graph.m_fYMin && value <= m_graph.m_fYMax) return;
-  while (m_graph.m_fYMax < value) m_graph.m_fYMax += 0.1f;
-  while (m_graph.m_fYMin > value) m_graph.m_fYMin -= 0.1f;
+  if (!WidenBySteps(m_graph, value, 0.1f)) return;
   const int t = m_technique;
   m_graph.m_bVoltageChannel = 0;
   if (t == 14) m_graph.m_nPlotKind = 2;
@@ -350,10 +359,7 @@ void CRun::RescaleYAxisLog(platform::DrawContext* dc, float value) {
 }
 
 void CRun::RescaleYAxis2Log(platform::DrawContext* dc, float value) {
-  if (!std::isfinite(value)) return;
-  if (value >= m_graph.m_fYMin && value <= m_graph.m_fYMax) return;
-  while (m_graph.m_fYMax < value) m_graph.m_fYMax += 5;
-  while (m_graph.m_fYMin > value) m_graph.m_fYMin -= 5;
+  if (!WidenBySteps(m_graph, value, 5)) return;
   const int t = m_technique;
   m_graph.m_bVoltageChannel = 0;
   if (t == 14) m_graph.m_nPlotKind = 3;
