@@ -88,6 +88,8 @@ void AddSeriesCaDialogs();
 void AddSeriesCcDialogs();
 void AddSeriesCpDialogs();
 void AddSeriesCvDialogs();
+void AddSeriesHmvFtacvDialogs();
+void AddSeriesPulseDialogs();
 
 namespace series {
 // Electrode fields of the multi-electrode templates, each call in exchange order.
@@ -110,4 +112,15 @@ const Entries& AltList125(const M& m);
 // m_sensitivityListKind: 1 decades "1.e-001" .. "1.e-012", 2 the 1-2-5 ladder, else nothing.
 const Entries& KindList(const M& m);
 extern const std::vector<std::string> kSimSeq;  // "Simultaneous", "Sequential"
+}  // namespace series
+
+namespace series {
+// The multi-electrode head of the later frame's families: "On" of electrodes 2..8,
+// "Scan"/"Step" of 2..full, the sensitivities of 1..full (7 before 6); the potentials follow
+// where the family puts them (Potentials).
+void MultiHead(Dlg& d, int full, bool step, const Entries& sens);
+// The tail: "E1 On", the mode radio pair (m_scanMode or m_stepMode; none when mode is null),
+// "Independent Cell", then AC Coupling and Gain 10 of electrodes 5..8 when full is 4;
+// plus the group boxes and the Scan/Step rules.
+void MultiTail(Dlg& d, int full, bool step, int M::*mode, bool indep);
 }  // namespace series

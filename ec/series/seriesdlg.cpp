@@ -21,6 +21,8 @@ const std::map<std::string, TechDialogDef, std::less<>>& Tables() {
     AddSeriesCcDialogs();
     AddSeriesCpDialogs();
     AddSeriesCvDialogs();
+    AddSeriesHmvFtacvDialogs();
+    AddSeriesPulseDialogs();
     return true;
   }();
   (void)filled;
@@ -325,4 +327,23 @@ const Entries& KindList(const M& m) {
   return Empty();
 }
 const std::vector<std::string> kSimSeq = {"Simultaneous", "Sequential"};
+}  // namespace series
+
+namespace series {
+void MultiHead(Dlg& d, int full, bool step, const Entries& sens) {
+  Ons(d, 2, 8);
+  Scans(d, full, step);
+  Sensitivities(d, 1, full, sens);
+}
+
+void MultiTail(Dlg& d, int full, bool step, int M::*mode, bool indep) {
+  d.Check(1012, "E1 On", &M::m_e1On);
+  if (mode) d.Radio(201, kSimSeq, mode);
+  if (indep) d.Check(1449, "Independent Cell", &M::m_independentCell);
+  const bool gains = full < 8;
+  if (gains) AcGains(d);
+  if (mode) d.Box(step ? "Step Mode" : "Scan Mode", {201});
+  ElectrodeBoxes(d, full, true, gains);
+  ScanRules(d, full, step);
+}
 }  // namespace series

@@ -79,6 +79,33 @@ TEST(SeriesRules, RangePromptsOfTheParts) {
       {"CCv35", 134, "2.5", ""},
       {"CCv35", 137, "11", "Enter a number between 1e-006 and 10."},
       {"CCv47", 138, "0.03", "Enter a number between 0.001 and 0.02."},
+      {"CCv3202A", 138, "0.0002", ""},
+      {"CCv3202C", 138, "0.0002", "Enter a number between 0.001 and 0.064."},
+      {"CCv3202", 137, "30", "Enter a number between 1e-006 and 25."},
+      {"CCv3202B", 1257, "0.21", "Enter a number between -0.2 and 0.2."},
+      {"CHmv23", 157, "2.5", ""},
+      {"CHmv26", 157, "6", "Enter an integer between 1 and 5."},
+      {"CHmv32B", 153, "0.021", "Enter a number between 0.001 and 0.02."},
+      {"CFtacv35B", 128, "3", "Enter an integer between 1 and 2."},
+      {"CFtacv47", 157, "0.05", "Enter a number between 0.1 and 50."},
+      {"CDpv38", 154, "-0.5", ""},
+      {"CDpv41", 154, "0", "Enter a number between 0.001 and 0.5."},
+      {"CDpv3202", 156, "0.004", ""},
+      {"CDpv3200", 156, "0.004", "Enter a number between 0.04 and 100."},
+      {"CDpv35", 522, "2.5", "Enter a number between -2 and 2."},
+      {"CDpv35", 152, "0.001", "Enter a number between 0.005 and 10."},
+      {"CDnpv562A", 134, "2.3", ""},
+      {"CDnpv562A", 522, "2.3", "Enter a number between -2 and 2."},
+      {"CDnpv38", 156, "0.04", "Enter a number between 0.05 and 50."},
+      {"CDpa35", 538, "0.02", "Enter a number between 0.03 and 32."},
+      {"CDpa35A", 538, "0.01", ""},
+      {"CDpa32", 134, "3.276", "Enter a number between -3.275 and 3.275."},
+      {"CDpa38", 128, "1", ""},
+      {"CDpa23", 128, "1", "Enter an integer between 10 and 100000."},
+      {"CDpa41", 524, "21", "Enter a number between 0 and 20."},
+      {"CDdpa41A", 134, "2.4", ""},
+      {"CDdpa29", 134, "2.4", "Enter a number between -2 and 2."},
+      {"CDdpa32", 158, "0.5", "Enter a number between 1 and 100000."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.id) + " " + c.text);
@@ -337,6 +364,54 @@ TEST(SeriesRules, Electrode2ModeGroup) {
   EXPECT_EQ(c.dlg->m_e2Scan, 0);
   EXPECT_EQ(c.dlg->m_e2DiffScan, 0);
   EXPECT_EQ(c.dlg->m_e2Mode, 1);
+}
+
+TEST(SeriesRules, OpenCircuitRulesAndLists) {
+  // CDpa38 disables Cleaning E while its open-circuit box is set; CDpa32B carries the box without the rule.
+  Opened a("CDpa38", [](TechDialogMembers& m) { m.m_openCircuitDuringCleaning = 1; }, [](Dialog& d) {
+    EXPECT_FALSE(d.IsEnabled(531));
+    d.Command(450);
+    EXPECT_TRUE(d.IsEnabled(531));
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(a.dlg->m_openCircuitDuringCleaning, 0);
+  Opened b("CDpa32B", [](TechDialogMembers& m) { m.m_openCircuitDuringCleaning = 1; }, [](Dialog& d) {
+    EXPECT_TRUE(d.IsEnabled(531));
+    d.Command(platform::kIdcOk);
+  });
+  // CDdpa38: only the second group's cleaning potential follows the second box.
+  Opened c("CDdpa38", [](TechDialogMembers& m) { m.m_openCircuitDuringCleaning2 = 1; }, [](Dialog& d) {
+    EXPECT_TRUE(d.IsEnabled(531));
+    EXPECT_FALSE(d.IsEnabled(532));
+    d.Command(platform::kIdcOk);
+  });
+  // FT A.C. voltammetry: list positions, not point counts.
+  Opened f("CFtacv35B", [](TechDialogMembers& m) {
+    m.m_totalDataPoints = 3;
+    m.m_e6Scan = 1;
+  }, [](Dialog& d) {
+    EXPECT_EQ(d.GetText(1629), "65536");
+    EXPECT_FALSE(d.IsEnabled(536));
+    EXPECT_TRUE(d.IsEnabled(533));
+    d.Command(platform::kIdcOk);
+  });
+  // CCv3202B opened on "Scan": both edits disabled; "Constant E" sets its flag only.
+  Opened g("CCv3202B", [](TechDialogMembers& m) { m.m_e2Scan = 1; }, [](Dialog& d) {
+    EXPECT_EQ(d.CheckedRadio(201), 2);
+    EXPECT_FALSE(d.IsEnabled(522));
+    EXPECT_FALSE(d.IsEnabled(1257));
+    d.Command(202);
+    EXPECT_TRUE(d.IsEnabled(522));
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(g.dlg->m_e2Mode, 1);
+  EXPECT_EQ(g.dlg->m_e2ConstantE, 1);
+  EXPECT_EQ(g.dlg->m_e2Scan, 0);
+  // A sensitivity of 10 is past CCv3202's ten strings and names "1.e-011" in CCv3202C.
+  Opened h("CCv3202C", [](TechDialogMembers& m) { m.m_sensitivity = 10; }, [](Dialog& d) {
+    EXPECT_EQ(d.GetText(321), "1.e-011");
+    d.Command(platform::kIdcOk);
+  });
 }
 
 TEST(SeriesRules, PriorityKeptByClicks) {
