@@ -37,7 +37,7 @@ struct Single {
 
 void AcvSingle(const Single& s) {
   Dlg d(s.cls, s.tmpl, s.caption);
-  d.Check(523, "&Auto Sensitivity Scale", &M::m_autoSens)
+  d.Check(523, "&Auto Sensitivity Scale", &M::m_autoSensitivityScale)
       .Num(154, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5)
       .Num(135, "&Final E (V)", &M::m_finalE, -s.pot, s.pot)
       .Num(134, "&Init E (V)", &M::m_initE, -s.pot, s.pot)
@@ -47,7 +47,7 @@ void AcvSingle(const Single& s) {
   if (s.choose) d.ListBy(321, "&Sensitivity (A/V)", &M::m_sensitivity, s.choose);
   else d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *s.list);
   d.Num(156, "&Sample Period (sec)", &M::m_samplePeriod, s.periodLo, 50);
-  if (s.bias) d.List(1338, "Bias DC Current", &M::m_biasDc, Fixed({"Off", "Below 1 Hz", "Below 100 Hz", "On"}));
+  if (s.bias) d.List(1338, "Bias DC Current", &M::m_biasDcCurrent, Fixed({"Off", "Below 1 Hz", "Below 100 Hz", "On"}));
   if (s.qcm) d.Check(1113, "QCM On", &M::m_qcmOn);
   d.Tab({134, 135, 153, 154, 157, 156, 139, 321, 1338, 523, 1113});
 }

@@ -137,6 +137,12 @@ struct TechDialogMembers {
   float m_runningTime = 0, m_firstPulseWidth = 0, m_secondPulseWidth = 0;
   int m_openCircuitDuringCleaning = 0, m_openCircuitDuringCleaning1 = 0, m_openCircuitDuringCleaning2 = 0;
   int m_externalTriggerStart = 0, m_openCircuitAtInitialE = 0;
+  // Sweep families.
+  float m_holdTimeAtFinalE = 0;
+  int m_autoSensitivityScale = 0, m_biasDcCurrent = -1, m_openCircuitPotentialAsCenter = 0;
+  // Surface patterned conditioning.
+  float m_substrateE1 = 0, m_xDistance = 0, m_yDistance = 0, m_probeE1 = 0;
+  int m_returnToOriginAfterRun = 0, m_longTravelDirection = -1, m_createNewPattern = 0;
   int m_scanPolarity = -1;  // "Initial Scan Polarity" (the step polarities use m_polarity)
   // Electrode-2 mode group of the earlier series: its flag of "Constant E" and "Differential E (V)".
   int m_e2ConstantE = 0;

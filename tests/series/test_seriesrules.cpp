@@ -106,6 +106,24 @@ TEST(SeriesRules, RangePromptsOfTheParts) {
       {"CDdpa41A", 134, "2.4", ""},
       {"CDdpa29", 134, "2.4", "Enter a number between -2 and 2."},
       {"CDdpa32", 158, "0.5", "Enter a number between 1 and 100000."},
+      {"CScv23A", 156, "2500", ""},
+      {"CScv26", 156, "2500", "Enter a number between 0.001 and 50."},
+      {"CScv41A", 134, "2.5", "Enter a number between -2.4 and 2.4."},
+      {"CScv38", 155, "0.00005", "Enter a number between 0.0001 and 50."},
+      {"CTafel23", 137, "0.011", "Enter a number between 1e-006 and 0.01."},
+      {"CTafel38", 128, "3", "Enter an integer between 1 and 2."},
+      {"CShacv23B", 157, "0.5", ""},
+      {"CShacv26", 157, "0.5", "Enter a number between 1 and 1000."},
+      {"CShacv41A", 156, "0.5", "Enter a number between 1 and 50."},
+      {"CSc32", 1006, "3.3", "Enter a number between -3.276 and 3.276."},
+      {"CSc32", 1010, "50001", "Enter a number between -50000 and 50000."},
+      {"CLsv53", 137, "0.0051", "Enter a number between 1e-006 and 0.005."},
+      {"CLsv17", 138, "0.06", "Enter a number between 0.001 and 0.05."},
+      {"CLsv17A", 138, "0.000001", ""},
+      {"CLsv41", 134, "2.4", "Enter a number between -2 and 2."},
+      {"CLsv2902C", 1257, "0.21", "Enter a number between -0.2 and 0.2."},
+      {"CLsv35", 522, "2.5", "Enter a number between -2 and 2."},
+      {"CLsv35A", 138, "0.021", "Enter a number between 0.001 and 0.02."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.id) + " " + c.text);
@@ -412,6 +430,40 @@ TEST(SeriesRules, OpenCircuitRulesAndLists) {
     EXPECT_EQ(d.GetText(321), "1.e-011");
     d.Command(platform::kIdcOk);
   });
+}
+
+TEST(SeriesRules, CreateNewPatternClosesAsOk) {
+  Opened ok("CSc32", nullptr, [](Dialog& d) { d.Command(1335); });
+  EXPECT_EQ(ok.result, platform::kIdOk);
+  EXPECT_EQ(ok.dlg->m_createNewPattern, 1);
+  Opened plain("CSc32", nullptr, [](Dialog& d) { d.Command(platform::kIdcOk); });
+  EXPECT_EQ(plain.dlg->m_createNewPattern, 0);
+  // A refused field keeps the dialog open with the flag set.
+  Opened bad("CSc32", nullptr, [](Dialog& d) {
+    d.SetText(524, "5000");
+    d.Command(1335);
+    EXPECT_FALSE(d.Ended());
+    EXPECT_EQ(static_cast<CTechniqueDialog&>(d).m_createNewPattern, 1);
+    d.Command(platform::kIdcCancel);
+  });
+  EXPECT_EQ(bad.host->LastBoxText(), "Enter a number between 0 and 4000.");
+}
+
+TEST(SeriesRules, HelpButtonsAndListOrder) {
+  for (const char* cls : {"CLsv17A", "CLsv17B"}) {
+    for (const auto& c : SeriesDialog(cls).fields) EXPECT_NE(c.id, platform::kIdHelpCommand);
+    EXPECT_EQ(MakeSeriesDialog(cls)->HasControl(platform::kIdHelpCommand), false) << cls;
+  }
+  EXPECT_TRUE(MakeSeriesDialog("CLsv23")->HasControl(platform::kIdHelpCommand));
+  // CLsv35 exchanges the electrode lists in electrode order; CDpv35 puts electrode 7 before 6.
+  auto order = [](const char* cls) {
+    std::vector<int> ids;
+    for (const auto& f : SeriesDialog(cls).fields)
+      if (f.kind == TechFieldKind::List) ids.push_back(f.id);
+    return ids;
+  };
+  EXPECT_EQ(order("CLsv35"), (std::vector<int>{321, 510, 511, 512, 513, 514, 515, 516}));
+  EXPECT_EQ(order("CDpv35"), (std::vector<int>{321, 510, 511, 512, 513, 515, 514, 516}));
 }
 
 TEST(SeriesRules, PriorityKeptByClicks) {
