@@ -211,9 +211,6 @@ class CRun {
   void RescaleYAxis2Log(platform::DrawContext* dc, float value);
   void RescaleXYAxes(platform::DrawContext* dc, float a, float b);
   void RescaleSweepStepAxes(platform::DrawContext* dc, float value, int first, int last, int pane);
-  // The live plot of the technique set up as the dispatcher does before a loop:
-  // drawing object, titles, pens and fonts, background.
-  void PrepareLivePlot(platform::DrawContext* dc);
 
   // ---- sine excitation and its read-back (run_ac.cpp; arithmetic in acsignal.h) ----
   // Generator words for m_amplitude and m_freq; the frequency produced.
