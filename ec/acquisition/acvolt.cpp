@@ -18,19 +18,6 @@ namespace {
 
 const std::string kBlank56(56, ' ');
 
-// Waits for the instrument's silence during the run up to `seconds` more than usual.
-class ReplyWindow {
- public:
-  ReplyWindow(CRun& r, double seconds) : r_(r), kept_(r.m_replyTimeoutMs) { AllowSilence(r, seconds); }
-  ~ReplyWindow() { r_.m_replyTimeoutMs = kept_; }
-  ReplyWindow(const ReplyWindow&) = delete;
-  ReplyWindow& operator=(const ReplyWindow&) = delete;
-
- private:
-  CRun& r_;
-  std::uint32_t kept_;
-};
-
 // The sine table of one period of `length` samples and peak `peak` V (inverted when
 // negative) plus 100 samples that continue it, under the check word m_wAc3, then
 // the closing block of tailWords words 32768 at tailAddress. Nothing is sent when the
@@ -230,7 +217,7 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);
   r.m_iNN = 0, r.m_overflow = 0;
-  ReplyWindow window(r, plan.c / static_cast<double>(r.m_freq) + 1.0);
+  Silence window(r, plan.c / static_cast<double>(r.m_freq) + 1.0);
   const std::int32_t third = r.m_maxPoints / 3;
   const float perQuarter = static_cast<float>(r.m_wStartTail[7] / 4);
   std::uint32_t due = platform::TickCount() + static_cast<std::uint32_t>(r.m_period * 1000);
@@ -272,22 +259,15 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
     r.m_y[k] = mag, r.m_y[third + k] = iX, r.m_y[2 * third + k] = iY;
     for (float v : {x, mag, iX, iY}) r.WriteTmpValue(&v);
     if (dc) r.RescaleYAxis(dc, mag);
-    if (fmax > r.m_adcOverflow1 || fmin < -r.m_adcOverflow1) {
-      if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
-      r.m_overflow = 1;
-      if (dc) {
-        std::string text = platform::Format("Point %d Overflow!  fMax=%.3f  fMin=%.3f  adcov=%.3f ", k, fmax, fmin,
-                                            r.m_adcOverflow1);
-        r.WriteStatus(dc, r.m_statusY2, text);
-      }
-    }
+    const float over = std::max(fmax, -fmin);
+    if (over > r.m_adcOverflow1)
+      CheckOverflow(r, dc, over,
+                    platform::Format("Point %d Overflow!  fMax=%.3f  fMin=%.3f  adcov=%.3f ", k, fmax, fmin,
+                                     r.m_adcOverflow1).c_str());
     if (r.m_autoSens) StatusF(r, dc, "E = %+.3fV  i = %+.3eA  AutoSens = %4.0e     ", x, mag, r.m_sensScale);
     else StatusF(r, dc, "E = %+.3fV  i = %+.3eA      ", x, mag);
     if (dc) r.PlotFolded(dc, x, mag);
-    r.m_iNN = k + 1;
-    if (r.CheckStop(dc)) break;
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
-    if (r.CheckAbortLevel(fmax * r.m_sensScale)) break;
+    if (!AfterPoint(r, dc, k, fmax * r.m_sensScale)) break;
   }
   if (!readEnded) SendStopBytes(r);
   if (r.m_iNN > 0) {
@@ -340,7 +320,7 @@ void RunFtAcv(CRun& r, platform::DrawContext* dc) {
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);
   r.m_iNN = 0, r.m_overflow = 0;
-  ReplyWindow window(r, 1.0);
+  Silence window(r, 1.0);
   const std::int32_t half = P / 2;
   bool readEnded = false;
   for (std::int32_t k = 0; k < points; ++k) {
@@ -353,14 +333,8 @@ void RunFtAcv(CRun& r, platform::DrawContext* dc) {
       break;
     }
     const float v = Volts1(r, raw);
-    if (v > r.m_adcOverflow1 || v < -r.m_adcOverflow1) {
-      if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
-      r.m_overflow = 1;
-      if (dc) {
-        std::string text = platform::Format("Point %d Overflow!  f1=%.3f   adcov=%.3f ", k + 1, v, r.m_adcOverflow1);
-        r.WriteStatus(dc, r.m_statusY2, text);
-      }
-    }
+    if (std::fabs(v) > r.m_adcOverflow1)
+      CheckOverflow(r, dc, v, platform::Format("Point %d Overflow!  f1=%.3f   adcov=%.3f ", k + 1, v, r.m_adcOverflow1).c_str());
     const float i = -r.m_sensScale * v;
     r.m_y[k] = i;
     r.WriteTmpValue(&E);
@@ -368,10 +342,7 @@ void RunFtAcv(CRun& r, platform::DrawContext* dc) {
     if (dc) r.RescaleYAxis(dc, i);
     StatusF(r, dc, "time=%.4e  E = %+.3fV  i = %+.3eA      ", static_cast<float>(k) * sample, E, i);
     if (dc) r.PlotFolded(dc, E, i);
-    r.m_iNN = k + 1;
-    if (r.CheckStop(dc)) break;
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
-    if (r.CheckAbortLevel(v * r.m_sensScale)) break;
+    if (!AfterPoint(r, dc, k, v * r.m_sensScale)) break;
   }
   if (!readEnded) SendStopBytes(r);
 }

@@ -49,8 +49,7 @@ void RunHmv(CRun& r, platform::DrawContext* dc) {
   MarkStart(r);
   r.m_iNN = 0, r.m_overflow = 0;
   // A point lasts its modulation cycles; the instrument is silent meanwhile.
-  const std::uint32_t kept = r.m_replyTimeoutMs;
-  AllowSilence(r, std::max(1.0f, r.m_segments) / r.m_freq + 1.0);
+  Silence silence(r, std::max(1.0f, r.m_segments) / r.m_freq + 1.0);
   const float fs = r.m_adcFullScale1 / 32768.0f;
   for (std::int32_t k = 0; k < points; ++k) {
     const float x = r.m_initE + static_cast<float>(k + 1) * r.m_si;
@@ -79,12 +78,8 @@ void RunHmv(CRun& r, platform::DrawContext* dc) {
     }
     StatusF(r, dc, "E = %+.3fV  i = %+.3eA     ", x, i);
     if (dc) r.PlotFolded(dc, x, i);
-    r.m_iNN = k + 1;
-    if (r.CheckStop(dc)) break;
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
-    if (r.CheckAbortLevel(i)) break;
+    if (!AfterPoint(r, dc, k, i)) break;
   }
-  r.m_replyTimeoutMs = kept;
   if (r.m_iNN > 0) {
     float& last = r.m_x[r.m_iNN - 1];
     if (up ? last > r.m_finalE : last < r.m_finalE) last = r.m_finalE;

@@ -277,7 +277,9 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
 
 TEST_F(AcqTest, HangUpEndsWithTheLinkErrorKeepingThePoints) {
   qevsim::Options o{20.0};
-  o.hangupAfter = 1.0;
+  // The run's set-up takes most of a second on a loaded machine: the hang-up comes
+  // well after it, while the points stream.
+  o.hangupAfter = 2.5;
   Start(o);
   CRun r;
   Common(r, 11);
