@@ -8,8 +8,8 @@
 
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "cvsim/approach.h"
 #include "cvsim/simdlg.h"
 #include "cvsim/simengine.h"

@@ -8,7 +8,7 @@
 #include "app/app_harness.h"
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
+#include "base/frameflags.h"
 #include "cvsim/simdlg.h"
 #include "instrument/runflags.h"
 
