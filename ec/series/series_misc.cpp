@@ -68,3 +68,95 @@ void AddSeriesMiscDialogs() {
       "Stripping Current (A)", kSi);
   Psa("CPsa32B", 559, kPsa, {458, 456, 457, 135, 139, 138}, 10, 0.01, 0.0001, 50, kCur, "S&ample Interval (sec)");
 }
+
+namespace {
+
+constexpr int kStepEId[6] = {1076, 1077, 1080, 1084, 1088, 1092};
+constexpr int kStepTId[6] = {1072, 1075, 1081, 1085, 1089, 1093};
+const char* const kStepBox[6] = {"Step 1", "Step 2", "Step 3", "Step 4", "Step 5", "Step 6"};
+
+// CMps's list choice: 0 the 1-2-5 ladder, 1 decades, else nothing.
+const Entries& MpsList(const M& m) {
+  if (m.m_sensitivityListKind == 0) return Steps125(1, 34);
+  if (m.m_sensitivityListKind == 1) return Decades(1, 12);
+  return Empty();
+}
+
+void Mps(const char* cls, int tmpl, const char* caption, const Entries* list) {
+  Dlg d(cls, tmpl, caption);
+  d.Count(128, "No. of Cycles", &M::m_numberOfCycles, 1, 10000).Num(134, "Init E (V)", &M::m_initE, -10, 10);
+  for (int k = 0; k < 6; ++k) d.NumAt(kStepEId[k], "Step E (V)", &M::m_stepE, k, -10, 10);
+  d.Num(139, "Quiet Time (S)", &M::m_quietTime, 0, 100000);
+  for (int k = 0; k < 6; ++k) d.NumAt(kStepTId[k], "Step Time (s)", &M::m_stepTime, k, k == 0 ? 0.001 : 0, 10000);
+  d.Num(1095, "Smpl Intv (s)", &M::m_sampleInterval, 0.0001, 1);
+  if (list) {
+    d.List(321, "Sensitivity (A/V)", &M::m_sensitivity, *list);
+  } else {
+    d.ListBy(321, "Sensitivity (A/V)", &M::m_sensitivity, MpsList);
+    d.Defaults([](M& m) { m.m_sensitivityListKind = 0; });
+  }
+  std::vector<int> tab;
+  for (int k = 0; k < 6; ++k) {
+    d.Box(kStepBox[k], {kStepEId[k], kStepTId[k]});
+    tab.push_back(kStepEId[k]);
+    tab.push_back(kStepTId[k]);
+  }
+  d.Tab(tab);
+}
+
+void Sstep() {
+  Dlg d("CSstep", 439, "Special Step Functions Paramteres");
+  d.Count(128, "No. of Cycles", &M::m_numberOfCycles, 10, 128000).Num(134, "Init E (V)", &M::m_initE, -10, 10);
+  for (int k = 0; k < 6; ++k) d.NumAt(kStepEId[k], "Step E (V)", &M::m_stepE, k, -10, 10);
+  d.Num(139, "Quiet Time (S)", &M::m_quietTime, 0, 100000);
+  for (int k = 0; k < 6; ++k) d.NumAt(kStepTId[k], "Step Time (s)", &M::m_stepTime, k, 0, 850);
+  d.List(321, "Sensitivity (A/V)", &M::m_sensitivity, Steps125(1, 34))
+      .Num(1211, "Smpl Width (s)", &M::m_step2SmplWidth, 0, 849.99)
+      .Num(1212, "Smpl Width (s)", &M::m_step4SmplWidth, 0, 849.99)
+      .Num(1213, "Smpl Width (s)", &M::m_step6SmplWidth, 0, 849.99);
+  std::vector<int> tab;
+  for (int k = 0; k < 6; ++k) {
+    std::vector<int> ids = {kStepEId[k], kStepTId[k]};
+    if (k % 2 == 1) ids.push_back(1211 + k / 2);
+    d.Box(kStepBox[k], ids);
+    tab.insert(tab.end(), ids.begin(), ids.end());
+  }
+  tab.insert(tab.end(), {134, 128, 139, 321});
+  d.Tab(tab);
+}
+
+}  // namespace
+
+void AddSeriesSingleDialogs() {
+  Mps("CMps", 361, "Multi-Potential Steps Parameters", nullptr);
+  Mps("CMps38", 465, "Multi-Potential Step Parameters", &Decades02(10));
+  {
+    Dlg d("CQcm", 376, "Quartz Crystal Microbalance Parameters");
+    d.Num(138, "S&ample Interval (sec)", &M::m_sampleInterval, 0.0002, 50)
+        .Num(158, "Run &Time (sec)", &M::m_runTime, 0.001, 500000)
+        .Tab({158, 138});
+  }
+  {
+    Dlg d("CSonic23B", 666, "Parameters for CP with  Sonication");
+    d.Num(458, "Current (A)", &M::m_current, -0.25, 0.25)
+        .Num(138, "Sample Interval (s)", &M::m_sampleInterval, 0.005, 1)
+        .Num(524, "On Timer (s)", &M::m_onTimer, 0.1, 30)
+        .Num(525, "Off Timer (s)", &M::m_offTimer, 0.1, 30)
+        .Num(526, "Sonication Timer (s)", &M::m_sonicationTimer, 0.05, 25)
+        .Num(1392, "Sonication Intensity (%)", &M::m_sonicationIntensity, 0, 100)
+        .Count(128, "Number of Cycles", &M::m_numberOfCycles, 1, 65000)
+        .Radio(201, {"Current Off", "Current On"}, &M::m_sonicationOnWhen)
+        .Box("Sonication On When", {201})
+        .Tab({458, 524, 525, 526, 1392, 138, 128, 201})
+        .NoHelp();
+  }
+  {
+    Dlg d("CSwg", 587, "Parameters for Sqaure Wave Generator");
+    d.Num(465, "Number of &Cycles", &M::m_numberOfCyclesF, 1, 1e14)
+        .Num(157, "&Frequency (Hz)", &M::m_frequency, 0.001, 100000)
+        .Num(531, "Step E&i (V)", &M::m_stepEi, -10, 10)
+        .Num(522, "Step E&f (V)", &M::m_stepEf, -10, 10)
+        .Tab({531, 522, 157, 465});
+  }
+  Sstep();
+}

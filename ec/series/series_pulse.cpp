@@ -356,3 +356,93 @@ void AddSeriesPulseDialogs() {
   AddDpa();
   AddDdpa();
 }
+
+namespace {
+
+// ---- Square wave voltammetry ----
+
+void SwvDialog(const char* cls, int tmpl, std::vector<int> order, double pot, double incrHi, double fLo, double fHi,
+               const Entries* list, const Entries& (*choose)(const M&)) {
+  Dlg d(cls, tmpl, "Square Wave Voltammetry Parameters");
+  for (int id : order) {
+    switch (id) {
+      case 154: d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5); break;
+      case 135: d.Num(135, "&Final E (V)", &M::m_finalE, -pot, pot); break;
+      case 134: d.Num(134, "&Init E (V)", &M::m_initE, -pot, pot); break;
+      case 157: d.Num(157, "&Frequency (Hz)", &M::m_frequency, fLo, fHi); break;
+      case 153: d.Num(153, "Incr &E (V)", &M::m_incrE, 0.001, incrHi); break;
+      case 139: d.Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
+      case 321:
+        if (choose) d.ListBy(321, "&Sensitivity (A/V)", &M::m_sensitivity, choose);
+        else d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *list);
+        break;
+      case 521: d.Check(521, "On", &M::m_e2On); break;
+      case 538: d.Check(538, "Scan", &M::m_e2Scan).Rule(538, &M::m_e2Scan, {522}); break;
+      case 522: d.Num(522, "Potential (V)", &M::m_e2Potential, -pot, pot); break;
+      case 510: d.List(510, "Sensitivity (A/V)", &M::m_e2Sensitivity, *list); break;
+    }
+  }
+  d.Tab({134, 135, 153, 154, 157, 139, 321});
+  if (Has(order, 510)) d.Box("Electrode 2", {522, 510, 521, 538});
+}
+
+void SwvMain(Dlg& d, double pot, double fLo, double fHi) {
+  d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5)
+      .Num(135, "&Final E (V)", &M::m_finalE, -pot, pot)
+      .Num(134, "&Init E (V)", &M::m_initE, -pot, pot)
+      .Num(157, "&Frequency (Hz)", &M::m_frequency, fLo, fHi)
+      .Num(153, "Incr &E (V)", &M::m_incrE, 0.001, 0.05)
+      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000);
+  d.Tab({134, 135, 153, 154, 157, 139, 321, 1012});
+}
+
+void SwvMulti(const char* cls, int tmpl, const char* caption, double pot, double epot, double fHi, bool indep) {
+  Dlg d(cls, tmpl, caption);
+  MultiHead(d, 8, false, Decades(3, 9));
+  Potentials(d, 8, -epot, epot);
+  SwvMain(d, pot, 1, fHi);
+  MultiTail(d, 8, false, &M::m_scanMode, indep);
+}
+
+void Swv47() {
+  Dlg d("CSwv47", 852, "Square Wave Voltammetry Parameters");
+  Ons(d, 2, 4);
+  Scans(d, 4, false);
+  Sensitivities(d, 1, 4, Decades(3, 9));
+  Potentials(d, 4, -10, 10);
+  SwvMain(d, 10, 1, 100000);
+  d.Check(1012, "E1 On", &M::m_e1On)
+      .Radio(201, kSimSeq, &M::m_scanMode)
+      .Check(1449, "Independent Cell", &M::m_independentCell);
+  for (int e = 5; e <= 8; ++e)
+    d.Check(kAcId[e], "AC Coupling", kAcM[e]).Check(kGainId[e], "Gain 10", kGainM[e]).Check(kOnId[e], "On", kOnM[e]);
+  d.Box("Scan Mode", {201});
+  ElectrodeBoxes(d, 4, true, true);
+  ScanRules(d, 4, false);
+}
+
+}  // namespace
+
+void AddSeriesSwvDialogs() {
+  const std::vector<int> one = {154, 135, 134, 157, 153, 139, 321};
+  const std::vector<int> first = {521, 538, 154, 522, 135, 134, 157, 153, 139, 321, 510};
+  std::vector<int> last = one;
+  last.insert(last.end(), {521, 538, 522, 510});
+  SwvMulti("CSwv35", 441, "Parameters for Square Wave Voltammetry", 3.276, 2, 250, false);
+  SwvMulti("CSwv35A", 687, "Square Wave Voltammetry Parameters", 10, 10, 100000, true);
+  Swv47();
+  SwvDialog("CSwv38", 466, one, 10, 0.05, 0.1, 10000, &Decades02(10), nullptr);
+  SwvDialog("CSwv41", 491, one, 2, 0.02, 1, 5000, &Decades(3, 9), nullptr);
+  SwvDialog("CSwv4102", 492, first, 2, 0.04, 1, 5000, &Decades(3, 9), nullptr);
+  SwvDialog("CSwv41A", 618, one, 2.4, 0.02, 1, 5000, &Decades(2, 9), nullptr);
+  SwvDialog("CSwv4102A", 619, first, 2.4, 0.04, 1, 5000, &Decades(2, 9), nullptr);
+  SwvDialog("CSwv23", 250, one, 10, 0.05, 1, 100000, nullptr, AltList125);
+  SwvDialog("CSwv26", 214, one, 10, 0.05, 1, 100000, nullptr, KindList);
+  SwvDialog("CSwv26B", 535, last, 10, 0.05, 1, 100000, &Steps125(1, 34), nullptr);
+  SwvDialog("CSwv2900", 215, one, 2, 0.02, 1, 40, &Steps125(3, 23), nullptr);
+  SwvDialog("CSwv2902", 216, first, 2, 0.04, 1, 40, &Steps125(3, 23), nullptr);
+  SwvDialog("CSwv3200", 322, one, 3.275, 0.02, 1, 40, &Decades(3, 12), nullptr);
+  SwvDialog("CSwv3202", 323, first, 3.275, 0.02, 1, 40, &Decades(3, 12), nullptr);
+  SwvDialog("CSwv3200B", 564, one, 10, 0.05, 1, 10000, &Decades(3, 12), nullptr);
+  SwvDialog("CSwv3202B", 565, last, 10, 0.05, 1, 10000, &Decades(3, 12), nullptr);
+}

@@ -95,6 +95,8 @@ void AddSeriesPulseDialogs();
 void AddSeriesSweepDialogs();
 void AddSeriesMiscDialogs();
 void AddSeriesProbeDialogs();
+void AddSeriesSingleDialogs();
+void AddSeriesSwvDialogs();
 
 namespace series {
 // Electrode fields of the multi-electrode templates, each call in exchange order.

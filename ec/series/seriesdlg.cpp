@@ -26,6 +26,8 @@ const std::map<std::string, TechDialogDef, std::less<>>& Tables() {
     AddSeriesSweepDialogs();
     AddSeriesMiscDialogs();
     AddSeriesProbeDialogs();
+    AddSeriesSingleDialogs();
+    AddSeriesSwvDialogs();
     return true;
   }();
   (void)filled;

@@ -146,6 +146,11 @@ struct TechDialogMembers {
   // Scanning probe families.
   float m_stopRatio = 0, m_stopLevel = 0, m_withdrawDistance = 0, m_currentTolerance = 0, m_constantCurrent = 0;
   float m_maxZIncr = 0, m_pulseDuration = 0, m_stopBelow = 0, m_stopAbove = 0, m_travelDistance = 0;
+  // Sonication, square wave generator, special steps (steps of the tables in m_stepE[], m_stepTime[]).
+  float m_onTimer = 0, m_offTimer = 0, m_sonicationTimer = 0, m_sonicationIntensity = 0;
+  float m_numberOfCyclesF = 0;  // the square wave generator's cycle count is a float
+  float m_stepEi = 0, m_stepEf = 0, m_step2SmplWidth = 0, m_step4SmplWidth = 0, m_step6SmplWidth = 0;
+  int m_sonicationOnWhen = -1;
   int m_approachSurfaceBeforeImaging = 0, m_mode = -1, m_dataSamplingScheme = -1, m_motorSelection = -1,
       m_approachSpeed = -1;
   int m_scanPolarity = -1;  // "Initial Scan Polarity" (the step polarities use m_polarity)

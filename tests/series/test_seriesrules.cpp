@@ -147,6 +147,24 @@ TEST(SeriesRules, RangePromptsOfTheParts) {
       {"CPac32B", 1014, "0.21", "Enter a number between 0.001 and 0.2."},
       {"CPxc32B", 1013, "0.0001", "Enter a number between 0.001 and 100."},
       {"CPxc32B", 1109, "5.1", "Enter a number between 0.01 and 5."},
+      {"CMps", 1072, "0", "Enter a number between 0.001 and 10000."},
+      {"CMps38", 1075, "0", ""},
+      {"CMps", 1095, "1.5", "Enter a number between 0.0001 and 1."},
+      {"CQcm", 138, "0.0001", "Enter a number between 0.0002 and 50."},
+      {"CSonic23B", 524, "0.05", "Enter a number between 0.1 and 30."},
+      {"CSonic23B", 526, "0.05", ""},
+      {"CSonic23B", 128, "65001", "Enter an integer between 1 and 65000."},
+      {"CSwg", 465, "2.5", ""},
+      {"CSwg", 465, "0.5", "Enter a number between 1 and 1e+014."},
+      {"CSstep", 128, "9", "Enter an integer between 10 and 128000."},
+      {"CSstep", 1211, "850", "Enter a number between 0 and 849.99."},
+      {"CSwv35", 157, "250.1", "Enter a number between 1 and 250."},
+      {"CSwv47", 157, "100000", ""},
+      {"CSwv2900", 157, "41", "Enter a number between 1 and 40."},
+      {"CSwv38", 157, "0.1", ""},
+      {"CSwv4102", 153, "0.04", ""},
+      {"CSwv41", 153, "0.04", "Enter a number between 0.001 and 0.02."},
+      {"CSwv35", 522, "2.5", "Enter a number between -2 and 2."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.id) + " " + c.text);
@@ -518,6 +536,30 @@ TEST(SeriesRules, ProbeRadioGroupsKeptByClicks) {
   Opened p("CSpc32B", nullptr, [](Dialog& d) { d.Command(1335); });
   EXPECT_EQ(p.result, platform::kIdOk);
   EXPECT_EQ(p.dlg->m_createNewPattern, 1);
+}
+
+TEST(SeriesRules, StepTablesAndSingleClasses) {
+  // CMps: the list choice of this family codes 0 as the 1-2-5 ladder and 1 as decades.
+  Opened a("CMps", [](TechDialogMembers& m) {
+    m.m_sensitivityListKind = 1;
+    m.m_sensitivity = 11;
+  }, [](Dialog& d) {
+    EXPECT_EQ(d.GetText(321), "1.e-012");
+    d.Command(platform::kIdcOk);
+  });
+  Opened b("CMps", [](TechDialogMembers& m) { m.m_sensitivity = 11; }, [](Dialog& d) {
+    EXPECT_EQ(d.GetText(321), "2.e-005");
+    d.Command(platform::kIdcOk);
+  });
+  // Step E and Step Time of step 3 reach their table elements.
+  Opened c("CSstep", nullptr, [](Dialog& d) {
+    d.SetText(1080, "0.3");
+    d.SetText(1081, "12");
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_FLOAT_EQ(c.dlg->m_stepE[2], 0.3f);
+  EXPECT_FLOAT_EQ(c.dlg->m_stepTime[2], 12.0f);
+  EXPECT_FALSE(MakeSeriesDialog("CSonic23B")->HasControl(platform::kIdHelpCommand));
 }
 
 TEST(SeriesRules, PriorityKeptByClicks) {
