@@ -97,6 +97,7 @@ void AddSeriesMiscDialogs();
 void AddSeriesProbeDialogs();
 void AddSeriesSingleDialogs();
 void AddSeriesSwvDialogs();
+void AddSeriesSsfIpadImpDialogs();
 
 namespace series {
 // Electrode fields of the multi-electrode templates, each call in exchange order.

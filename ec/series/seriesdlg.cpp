@@ -28,6 +28,7 @@ const std::map<std::string, TechDialogDef, std::less<>>& Tables() {
     AddSeriesProbeDialogs();
     AddSeriesSingleDialogs();
     AddSeriesSwvDialogs();
+    AddSeriesSsfIpadImpDialogs();
     return true;
   }();
   (void)filled;

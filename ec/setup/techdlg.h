@@ -151,6 +151,9 @@ struct TechDialogMembers {
   float m_numberOfCyclesF = 0;  // the square wave generator's cycle count is a float
   float m_stepEi = 0, m_stepEf = 0, m_step2SmplWidth = 0, m_step4SmplWidth = 0, m_step6SmplWidth = 0;
   int m_sonicationOnWhen = -1;
+  // Integrated pulsed amperometric detection and the impedance families.
+  float m_startHoldTime = 0;
+  int m_cyclesBelow10Hz = 0;
   int m_approachSurfaceBeforeImaging = 0, m_mode = -1, m_dataSamplingScheme = -1, m_motorSelection = -1,
       m_approachSpeed = -1;
   int m_scanPolarity = -1;  // "Initial Scan Polarity" (the step polarities use m_polarity)
