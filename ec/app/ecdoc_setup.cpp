@@ -12,6 +12,7 @@
 #include "app/techname.h"
 #include "dataproc/docnumeric.h"
 #include "instrument/instlink.h"
+#include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "platform/ui.h"
 #include "setup/macrodlg.h"
@@ -413,6 +414,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   g_runActive = 0;
   if (result == 0) {
     m_runFailed = 1;
+    if (g_macroRunning) ++m_macro.runErrors;
     m_plotMode = 0;
     return;
   }
