@@ -126,6 +126,8 @@ class CRun {
   void SetIncrementWordsScaled(float dE);
 
   // The live-plot frame and the plot toggles (run_plot_*.cpp); the waits call them.
+  // PrepareLivePlot sets the drawing object up from the run's settings before the loop.
+  void PrepareLivePlot(platform::DrawContext* dc);
   void DrawRunFrame(platform::DrawContext* dc);
   void DrawSecmImageFrame(platform::DrawContext* dc);
   void ToggleAbsoluteCurrentPlot(platform::DrawContext* dc);
@@ -184,7 +186,16 @@ class CRun {
   void DrawSweepStepFrame(platform::DrawContext* dc, int first, int last);
   // The y value folded into the present y range of the drawing object.
   float FoldY(float y);
+  // Plots a folded value in the present pane with the curve's pen. A line is drawn per pane:
+  // each pane continues its own line, and a change of fold starts a new piece.
   void PlotFolded(platform::DrawContext* dc, float x, float y);
+  struct PaneLine {
+    bool used = false, valid = false;
+    platform::Point origin;  // the pane's viewport origin
+    float x = 0, y = 0, fold = 0;
+  };
+  PaneLine m_paneLines[6];
+  int m_lastPaneLine = -1;
   void SetFullClientMapping(platform::DrawContext* dc);
   void WriteStatus(platform::DrawContext* dc, int y, const std::string& text);
   void WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::string& text);
@@ -257,6 +268,7 @@ class CRun {
   std::int32_t m_smplGain[4] = {0, 0, 0, 0};
   std::int32_t m_smplChannel = 0;
   std::int32_t m_impSensIndex[11] = {};
+  std::int32_t m_colorBarIndex = 0;
   std::int32_t m_gridLineIndex = 0;
   std::int32_t m_curveLegend[2] = {0, 0};
   std::int32_t m_curveLegendSize[2] = {1, 1};
@@ -271,6 +283,9 @@ class CRun {
   platform::Color m_axisColor = platform::Rgb(150, 0, 105);
   platform::Color m_axisLabelColor = platform::Rgb(150, 0, 105);
   platform::Color m_axisTitleColor = platform::Rgb(0, 95, 0);
+  platform::Color m_headerColor = platform::Rgb(0, 0, 0);
+  platform::Color m_parameterColor = platform::Rgb(0, 0, 0);
+  platform::Color m_resultsColor = platform::Rgb(0, 0, 0);
   platform::Color m_numericalColor = platform::Rgb(0, 0, 0);
   LogFont m_axisLogFont, m_axisLabelLogFont, m_statusLogFont;
   // Parameter copies (32-bit floats, names of the parameter set).
@@ -435,7 +450,6 @@ class CRun {
   // Steps of Run after its retrieve header: link, set-up, loop, idle.
   std::int32_t RunLinked(platform::DrawContext* dc);
   std::int32_t SetUpInstrument(platform::DrawContext* dc);
-  void PrepareLivePlot(platform::DrawContext* dc);
   std::int32_t DispatchLoop(platform::DrawContext* dc);
   std::int32_t ReturnToIdle();
   bool TimedWait(platform::DrawContext* dc, float seconds, const std::function<void(std::uint32_t)>& pass,

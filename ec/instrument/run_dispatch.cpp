@@ -520,9 +520,12 @@ void CRun::PrepareLivePlot(platform::DrawContext* dc) {
     m_axisLabelLogFont.height *= 2, m_axisLabelLogFont.width = 0;
   }
   g.m_lfLabel = m_axisLogFont, g.m_lfTitle = m_axisLabelLogFont, g.m_lfText = m_statusLogFont;
-  if (m_curveLegend[0] < 0 || m_curveLegend[0] > 1) g.m_nSymbol = m_curveLegend[0], g.m_nSymbolSize = m_curveLegendSize[0];
-  else g.m_nSymbol = 1;
+  // The curve in the legend of curve 0, as the finished plot draws it: a line stays a line
+  // (each pane keeps its own line, PlotFolded), a symbol keeps its shape and size.
+  g.m_nSymbol = std::clamp(m_curveLegend[0], 0, static_cast<std::int32_t>(kStyleAsterisk));
+  g.m_nSymbolSize = std::max<std::int32_t>(1, m_curveLegendSize[0]);
   g.m_nGridStyle = m_gridLineIndex;
+  g.m_nColorScale = m_colorBarIndex;
   if (t == 12) g.m_nPlotKind = 10;
   if (t == 19) g.m_nPlotKind = m_incrE == 0 ? 0 : 1;
   if (m_auxRecord) g.m_nPlotKind = 11;
@@ -531,9 +534,12 @@ void CRun::PrepareLivePlot(platform::DrawContext* dc) {
   for (int k = 0; k < 4; ++k) m_plotAreaHalf[k] = m_plotArea[k];
   m_plotAreaHalf[2] = -m_yRange2, m_plotAreaHalf[3] = m_yRange2;
   g.DrawAxisTitles();
+  for (PaneLine& line : m_paneLines) line = PaneLine{};
+  m_lastPaneLine = -1;
   if (!dc) return;
   g.CreatePensAndFonts(*dc);
   g.ClearBackground(*dc);
+  g.ComputeSymbolShapes(*dc);
 }
 
 std::int32_t CRun::DispatchLoop(platform::DrawContext* dc) {
