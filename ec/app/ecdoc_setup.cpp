@@ -436,9 +436,10 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   ClearRunRequestFlags();
   m_runRequested = 0;
   g_runActive = 0;
+  // A macro counts every run that ended with a run error, also one whose points were kept.
+  if (g_macroRunning && (result == 0 || out.runError != 0)) ++m_macro.runErrors;
   if (result == 0) {
     m_runFailed = 1;
-    if (g_macroRunning) ++m_macro.runErrors;
     m_plotMode = 0;
     return;
   }
