@@ -97,6 +97,58 @@ void AddDpv() {
   DpvMulti("CDpv47", 845, "Differential Pulse Voltammetry Parametes", 4, 10, 10, 0.005, 0.001, 0.0001, true);
 }
 
+void NpvMulti(const char* cls, int tmpl, const char* caption, int full, double pot, double epot, double ppLo,
+              double pwLo, double swLo, bool modeIndep);
+
+// ---- Normal pulse voltammetry, one and two electrodes (the fields of the differential pulse dialogs) ----
+
+void AddNpv() {
+  const char* kCap = "Normal Pulse Voltammetry Parameters";
+  const std::vector<int> l1 = {135, 134, 153, 156, 152, 139, 155, 321};
+  std::vector<int> l6 = l1;
+  l6.insert(l6.end(), {521, 538, 522, 510});
+  const std::vector<int> l41 = {135, 134, 153, 156, 152, 139, 321, 155};
+  const std::vector<int> l4102 = {521, 538, 522, 135, 134, 153, 156, 152, 139, 321, 510, 155};
+  const std::vector<int> l2900 = {135, 134, 153, 156, 152, 139, 321};
+  const std::vector<int> l2902 = {521, 538, 522, 135, 134, 153, 156, 152, 139, 321, 510};
+  // pot, e2pot, incrHi, ampLo (unused), ppLo, ppHi, pwLo, swHi
+  DpvDialog({"CNpv38", 462, kCap, l1, 10, 10, 0.05, 0, 0.01, 50, 0.001, 10, &Decades02(10), nullptr});
+  DpvDialog({"CNpv23", 173, kCap, l1, 10, 10, 0.05, 0, 0.01, 50, 0.001, 10, nullptr, AltList125});
+  DpvDialog({"CNpv26", 207, kCap, l1, 10, 10, 0.05, 0, 0.01, 50, 0.001, 10, nullptr, KindList});
+  DpvDialog({"CNpv3200B", 560, "Normal Pulse Voltammetry", l1, 10, 10, 0.05, 0, 0.01, 50, 0.001, 10, &Decades(3, 12),
+             nullptr});
+  DpvDialog({"CNpv26B", 533, kCap, l6, 10, 10, 0.05, 0, 0.01, 50, 0.001, 10, &Steps125(1, 34), nullptr});
+  DpvDialog({"CNpv3202B", 561, kCap, l6, 10, 10, 0.05, 0, 0.01, 50, 0.001, 10, &Decades(3, 12), nullptr});
+  DpvDialog({"CNpv41", 489, kCap, l41, 2, 2, 0.02, 0, 0.001, 100, 0.0002, 5, &Decades(3, 9), nullptr});
+  DpvDialog({"CNpv4102", 490, kCap, l4102, 2, 2, 0.02, 0, 0.001, 100, 0.0001, 5, &Decades(3, 9), nullptr});
+  DpvDialog({"CNpv41A", 614, kCap, l41, 2.4, 2.4, 0.02, 0, 0.001, 100, 0.0002, 5, &Decades(2, 9), nullptr});
+  DpvDialog({"CNpv4102A", 615, "Normal Pulse Voltammetry Parameter", l4102, 2.4, 2.4, 0.02, 0, 0.001, 100, 0.0002, 5,
+             &Decades(2, 9), nullptr});
+  DpvDialog({"CNpv2900", 208, kCap, l2900, 2, 2, 0.02, 0, 0.02, 100, 0.01, 0, &Steps125(3, 23), nullptr});
+  DpvDialog({"CNpv2902", 209, kCap, l2902, 2, 2, 0.02, 0, 0.02, 100, 0.01, 0, &Steps125(3, 23), nullptr});
+  DpvDialog({"CNpv3200", 319, kCap, l2900, 3.275, 3.275, 0.02, 0, 0.02, 100, 0.01, 0, &Decades(3, 12), nullptr});
+  NpvMulti("CNpv35", 438, "Parameters for Normal Pulse Voltammetry", 8, 3.276, 2, 0.01, 0.005, 0.002, false);
+  NpvMulti("CNpv35A", 682, kCap, 8, 10, 10, 0.005, 0.001, 0.0001, true);
+  NpvMulti("CNpv47", 848, kCap, 4, 10, 10, 0.005, 0.001, 0.0001, true);
+  DpvDialog({"CNpv3202", 320, kCap, l2902, 3.275, 3.275, 0.02, 0, 0.02, 100, 0.01, 0, &Decades(3, 12), nullptr});
+}
+
+void NpvMulti(const char* cls, int tmpl, const char* caption, int full, double pot, double epot, double ppLo,
+              double pwLo, double swLo, bool modeIndep) {
+  Dlg d(cls, tmpl, caption);
+  MultiHead(d, full, false, Decades(3, 9));
+  Potentials(d, full, -epot, epot);
+  d.Num(135, "&Final E (V)", &M::m_finalE, -pot, pot)
+      .Num(134, "&Init E (V)", &M::m_initE, -pot, pot)
+      .Num(153, "Incr &E (V)", &M::m_incrE, 0.001, 0.05)
+      .Num(156, "&Pulse Period (sec)", &M::m_pulsePeriod, ppLo, 50)
+      .Num(152, "Pulse &Width (sec)", &M::m_pulseWidth, pwLo, 10)
+      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
+      .Num(155, "&Sampling Width (sec)", &M::m_samplingWidth, swLo, 10);
+  MultiTail(d, full, false, modeIndep ? &M::m_scanMode : nullptr, modeIndep);
+  d.Tab({134, 135, 153, 152, 156, 139, 321, 1012});
+}
+
 // ---- Differential normal pulse voltammetry ----
 
 void Dnpv(const char* cls, int tmpl, const char* caption, bool ocp, bool two, double pot, double e2pot, double incrHi,
@@ -300,6 +352,7 @@ void AddDdpa() {
 void AddSeriesPulseDialogs() {
   AddDpv();
   AddDnpv();
+  AddNpv();
   AddDpa();
   AddDdpa();
 }

@@ -71,6 +71,8 @@ class Dlg {
   // A check box that disables (or, with enableWhenSet, enables) controls while its member is set.
   Dlg& Rule(int boxId, int M::*m, std::vector<int> ids, bool enableWhenSet = false);
   Dlg& NoHelp();
+  // Controls that the template disables and no code enables.
+  Dlg& Disabled(std::vector<int> ids);
   Dlg& Defaults(void (*fn)(M&));
 
  private:
@@ -91,6 +93,8 @@ void AddSeriesCvDialogs();
 void AddSeriesHmvFtacvDialogs();
 void AddSeriesPulseDialogs();
 void AddSeriesSweepDialogs();
+void AddSeriesMiscDialogs();
+void AddSeriesProbeDialogs();
 
 namespace series {
 // Electrode fields of the multi-electrode templates, each call in exchange order.

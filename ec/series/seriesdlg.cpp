@@ -24,6 +24,8 @@ const std::map<std::string, TechDialogDef, std::less<>>& Tables() {
     AddSeriesHmvFtacvDialogs();
     AddSeriesPulseDialogs();
     AddSeriesSweepDialogs();
+    AddSeriesMiscDialogs();
+    AddSeriesProbeDialogs();
     return true;
   }();
   (void)filled;
@@ -250,6 +252,15 @@ Dlg& Dlg::OnClick(int id, void (*fn)(CTechniqueDialog&)) {
 
 Dlg& Dlg::OnSelChange(int id, void (*fn)(CTechniqueDialog&)) {
   def.selHandlers.emplace_back(id, fn);
+  return *this;
+}
+
+Dlg& Dlg::Disabled(std::vector<int> ids) {
+  auto before = def.onInit;
+  def.onInit = [before, ids](CTechniqueDialog& dlg) {
+    if (before) before(dlg);
+    for (int id : ids) dlg.Enable(id, false);
+  };
   return *this;
 }
 

@@ -143,6 +143,11 @@ struct TechDialogMembers {
   // Surface patterned conditioning.
   float m_substrateE1 = 0, m_xDistance = 0, m_yDistance = 0, m_probeE1 = 0;
   int m_returnToOriginAfterRun = 0, m_longTravelDirection = -1, m_createNewPattern = 0;
+  // Scanning probe families.
+  float m_stopRatio = 0, m_stopLevel = 0, m_withdrawDistance = 0, m_currentTolerance = 0, m_constantCurrent = 0;
+  float m_maxZIncr = 0, m_pulseDuration = 0, m_stopBelow = 0, m_stopAbove = 0, m_travelDistance = 0;
+  int m_approachSurfaceBeforeImaging = 0, m_mode = -1, m_dataSamplingScheme = -1, m_motorSelection = -1,
+      m_approachSpeed = -1;
   int m_scanPolarity = -1;  // "Initial Scan Polarity" (the step polarities use m_polarity)
   // Electrode-2 mode group of the earlier series: its flag of "Constant E" and "Differential E (V)".
   int m_e2ConstantE = 0;

@@ -124,6 +124,29 @@ TEST(SeriesRules, RangePromptsOfTheParts) {
       {"CLsv2902C", 1257, "0.21", "Enter a number between -0.2 and 0.2."},
       {"CLsv35", 522, "2.5", "Enter a number between -2 and 2."},
       {"CLsv35A", 138, "0.021", "Enter a number between 0.001 and 0.02."},
+      {"COcpt53", 158, "5", "Enter a number between 10 and 500000."},
+      {"COcpt47", 138, "0.000001", ""},
+      {"COcpt41", 149, "2.5", "Enter a number between -2.4 and 2.4."},
+      {"CPsa32B", 458, "0.02", "Enter a number between 0 and 0.01."},
+      {"CPsa38", 458, "-0.001", "Enter a number between 0 and 2."},
+      {"CPsa29", 456, "2.5", "Enter a number between -2 and 2."},
+      {"CNpv4102", 152, "0.0001", ""},
+      {"CNpv41", 152, "0.0001", "Enter a number between 0.0002 and 10."},
+      {"CNpv2900", 156, "0.01", "Enter a number between 0.02 and 100."},
+      {"CNpv35", 155, "0.001", "Enter a number between 0.002 and 10."},
+      {"CNpv35A", 155, "0.001", ""},
+      {"CSecm32", 1010, "2550000", ""},
+      {"CSecm32", 1011, "50001", "Enter a number between -50000 and 50000."},
+      {"CSecm32", 139, "0.5", "Enter a number between 1 and 100000."},
+      {"CSecm32", 1014, "0.9", "Enter a number between 0.002 and 0.8."},
+      {"CSecm32B", 1110, "0.0000011", "Enter a number between 5e-012 and 1e-006."},
+      {"CSpc32B", 1010, "50001", "Enter a number between -50000 and 50000."},
+      {"CPac32", 139, "0", "Enter a number between 1 and 100000."},
+      {"CPxc32", 139, "0", ""},
+      {"CPac32", 1043, "2", "Enter a number between 0.0001 and 1."},
+      {"CPac32B", 1014, "0.21", "Enter a number between 0.001 and 0.2."},
+      {"CPxc32B", 1013, "0.0001", "Enter a number between 0.001 and 100."},
+      {"CPxc32B", 1109, "5.1", "Enter a number between 0.01 and 5."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.id) + " " + c.text);
@@ -464,6 +487,37 @@ TEST(SeriesRules, HelpButtonsAndListOrder) {
   };
   EXPECT_EQ(order("CLsv35"), (std::vector<int>{321, 510, 511, 512, 513, 514, 515, 516}));
   EXPECT_EQ(order("CDpv35"), (std::vector<int>{321, 510, 511, 512, 513, 515, 514, 516}));
+}
+
+TEST(SeriesRules, ProbeRadioGroupsKeptByClicks) {
+  // CSecm32: "Constant Current" shows checked but disabled; a click on "Amperometry" sets 0 for good.
+  Opened s("CSecm32", [](TechDialogMembers& m) { m.m_mode = 2; }, [](Dialog& d) {
+    EXPECT_EQ(d.CheckedRadio(1106), 2);
+    EXPECT_FALSE(d.IsEnabled(1108));
+    EXPECT_FALSE(d.IsEnabled(1109));
+    d.Command(1106);
+    d.Command(1108);  // disabled: no effect
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(s.dlg->m_mode, 0);
+  // A value outside the group shows no button and comes back unchanged.
+  Opened t("CSecm32", [](TechDialogMembers& m) { m.m_stopMode = 5; }, [](Dialog& d) {
+    EXPECT_EQ(d.CheckedRadio(207), -1);
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(t.dlg->m_stopMode, 5);
+  // CPxc32 keeps its scan direction by clicks; CPxc32B exchanges it.
+  Opened x("CPxc32", [](TechDialogMembers& m) { m.m_scanDirection = 2; }, [](Dialog& d) {
+    EXPECT_EQ(d.CheckedRadio(201), 2);
+    d.Command(201);
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(x.dlg->m_scanDirection, 0);
+  EXPECT_EQ(MakeSeriesDialog("CPac32")->m_stopMode, 0);
+  EXPECT_EQ(MakeSeriesDialog("CPac32B")->m_stopMode, -1);
+  Opened p("CSpc32B", nullptr, [](Dialog& d) { d.Command(1335); });
+  EXPECT_EQ(p.result, platform::kIdOk);
+  EXPECT_EQ(p.dlg->m_createNewPattern, 1);
 }
 
 TEST(SeriesRules, PriorityKeptByClicks) {
