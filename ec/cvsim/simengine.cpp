@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"
 #include "platform/ui.h"

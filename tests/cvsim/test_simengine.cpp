@@ -3,7 +3,7 @@
 // the potential program's rules.
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "cvsim_fixture.h"
 #include "instrument/runflags.h"
 #include "platform/headless/headless_host.h"

@@ -9,9 +9,9 @@
 #include <iterator>
 
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
 #include "app/test_doc_fixture.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "datafile/datafile.h"
 #include "instrument/retrieve.h"
 #include "platform/dialog.h"
