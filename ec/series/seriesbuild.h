@@ -66,6 +66,8 @@ class Dlg {
   Dlg& Button(int id, const char* caption);
   // The last field added is mirrored: not exchanged, shown at opening, kept by its notifications.
   Dlg& Mirror();
+  // The last field added is shown and clicked but not exchanged (its handlers keep its member).
+  Dlg& Unbound();
   Dlg& Box(const char* caption, std::vector<int> ids);
   Dlg& Tab(std::vector<int> ids);
   // A check box that disables (or, with enableWhenSet, enables) controls while its member is set.
@@ -95,6 +97,12 @@ void AddSeriesPulseDialogs();
 void AddSeriesSweepDialogs();
 void AddSeriesMiscDialogs();
 void AddSeriesProbeDialogs();
+void AddSeriesSingleDialogs();
+void AddSeriesSwvDialogs();
+void AddSeriesSsfIpadImpDialogs();
+void AddSeriesTpaStepDialogs();
+void AddSeriesItDialogs();
+void AddSeriesImpDialogs();
 
 namespace series {
 // Electrode fields of the multi-electrode templates, each call in exchange order.

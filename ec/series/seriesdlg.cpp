@@ -26,6 +26,12 @@ const std::map<std::string, TechDialogDef, std::less<>>& Tables() {
     AddSeriesSweepDialogs();
     AddSeriesMiscDialogs();
     AddSeriesProbeDialogs();
+    AddSeriesSingleDialogs();
+    AddSeriesSwvDialogs();
+    AddSeriesSsfIpadImpDialogs();
+    AddSeriesTpaStepDialogs();
+    AddSeriesItDialogs();
+    AddSeriesImpDialogs();
     return true;
   }();
   (void)filled;
@@ -225,6 +231,15 @@ Dlg& Dlg::Mirror() {
     --exchange_;
   }
   f.mirror = true;
+  return *this;
+}
+
+Dlg& Dlg::Unbound() {
+  TechFieldDef& f = def.fields.back();
+  if (f.exchange > 0) {
+    f.exchange = 0;
+    --exchange_;
+  }
   return *this;
 }
 
