@@ -19,12 +19,12 @@ constexpr int kPointsEditId[11] = {1419, 1420, 1421, 1422, 1423, 1424, 1425, 142
 constexpr int kPointsComboId[11] = {0, 1075, 1076, 1077, 1078, 1079, 1068, 1071, 1072, 1073, 1074};
 constexpr int kIdManual = 507, kIdAutomatic = 508;
 
-const char* Keep(std::string s) {
+const char* KeepLabel(std::string s) {
   static std::vector<std::unique_ptr<std::string>> kept;
   kept.push_back(std::make_unique<std::string>(std::move(s)));
   return kept.back()->c_str();
 }
-const char* BandLabel(int b, const char* column) { return Keep(std::string(kBand[b]) + " " + column); }
+const char* BandLabel(int b, const char* column) { return KeepLabel(std::string(kBand[b]) + " " + column); }
 
 // The bands whose sensitivity a class keeps, and the manual sensitivity dialog it opens.
 struct ImpKind {
@@ -103,7 +103,7 @@ void Tail(Dlg& d, bool ftPair) {
   }
 }
 
-void Common(Dlg& d, double ampLo, double ampHi, double highLo, double highHi, double lowLo, double lowHi,
+void Common(Dlg& d, double highLo, double highHi, double lowLo, double lowHi,
             bool lowFirst) {
   d.Num(134, "&Init E (V)", &M::m_initE, -10, 10);
   auto high = [&] { d.Num(159, "&High Frequency (Hz)", &M::m_highFreq, highLo, highHi); };
@@ -116,8 +116,6 @@ void Common(Dlg& d, double ampLo, double ampHi, double highLo, double highHi, do
     low();
   }
   d.Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000);
-  (void)ampLo;
-  (void)ampHi;
 }
 
 void Cycles(Dlg& d, int lastBand, const long* hi, const char* const* labels = nullptr) {
@@ -139,7 +137,7 @@ void Imp20A() {
   Dlg d("CImp20A", 671, "A.C. Impedance Parameters");
   Head(d);
   d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.00001, 0.7);
-  Common(d, 0, 0, 0.0001, 2000000, 0.00001, 100000, false);
+  Common(d, 0.0001, 2000000, 0.00001, 100000, false);
   static const long kHi[5] = {25, 25, 25, 16, 4};
   Cycles(d, 10, kHi);
   d.List(1338, "Bias DC Current During Run :", &M::m_biasDcCurrent, Bias());
@@ -174,7 +172,7 @@ void Imp23() {
   static const char* const kLabels[4] = {"&Cycles (0.1-1Hz)", "C&ycles (0.01-0.1Hz)", "Cycl&es (0.001-0.01Hz)",
                                          "Cycle&s (.0001-.001Hz)"};
   Cycles(d, 9, kHi, kLabels);
-  Common(d, 0, 0, 0.001, 100000, 0.0001, 10000, true);
+  Common(d, 0.001, 100000, 0.0001, 10000, true);
   d.Check(450, "Zero Correction", &M::m_zeroCorrection);
   Tail(d, false);
   d.Tab({134, 159, 469, 154, 139, 466, 467, 468, 470, 450});
@@ -187,7 +185,7 @@ void Imp23ABC(const char* cls, int tmpl, double ampHi, double lowLo, int lastBan
   d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.0001, ampHi);
   static const long kHi[5] = {25, 25, 25, 16, 4};
   Cycles(d, lastBand, kHi);
-  Common(d, 0, 0, 0.001, 100000, lowLo, 10000, false);
+  Common(d, 0.001, 100000, lowLo, 10000, false);
   std::vector<int> low;
   for (int b = 6; b <= lastBand; ++b) low.push_back(b);
   for (int b : low) PointsCombos(d, {b}, timeCycles);

@@ -7,8 +7,6 @@ using namespace series;
 
 namespace {
 
-bool Has(const std::vector<int>& v, int id) { return std::find(v.begin(), v.end(), id) != v.end(); }
-
 enum class Time { Run, Running, Sampling };
 
 struct It {

@@ -8,8 +8,6 @@ using namespace series;
 
 namespace {
 
-bool Has(const std::vector<int>& v, int id) { return std::find(v.begin(), v.end(), id) != v.end(); }
-
 // ---- Differential pulse voltammetry ----
 
 struct Dpv {

@@ -126,6 +126,11 @@ const Entries& AltList125(const M& m);
 // m_sensitivityListKind: 1 decades "1.e-001" .. "1.e-012", 2 the 1-2-5 ladder, else nothing.
 const Entries& KindList(const M& m);
 extern const std::vector<std::string> kSimSeq;  // "Simultaneous", "Sequential"
+// A label made at start-up (thresholds and band names composed into it), kept for the tables' life.
+const char* KeepLabel(std::string text);
+bool Has(const std::vector<int>& ids, int id);
+// "Create New Pattern": the flag, then OK with its full exchange (a refused field keeps the flag set).
+void OnCreateNewPattern(CTechniqueDialog& dlg);
 }  // namespace series
 
 namespace series {

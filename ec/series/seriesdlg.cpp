@@ -1,6 +1,8 @@
 #include "series/seriesdlg.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <string>
 
@@ -354,6 +356,19 @@ const Entries& KindList(const M& m) {
   return Empty();
 }
 const std::vector<std::string> kSimSeq = {"Simultaneous", "Sequential"};
+
+const char* KeepLabel(std::string text) {
+  static std::deque<std::string> kept;  // a deque keeps the strings where they are
+  kept.push_back(std::move(text));
+  return kept.back().c_str();
+}
+
+bool Has(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+void OnCreateNewPattern(CTechniqueDialog& dlg) {
+  dlg.m_createNewPattern = 1;
+  dlg.OnOK();
+}
 }  // namespace series
 
 namespace series {
