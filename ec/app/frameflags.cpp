@@ -2,8 +2,6 @@
 
 std::int32_t g_impSimMode = 0;
 std::int32_t g_docCommandsLocked = 0;
-std::int32_t g_impFitMode = 0;
-std::int32_t g_impSimDrawMode = 0;
 std::int32_t g_mechanismRequested = 0;
 std::int32_t g_toolbarRefreshRequested = 0;
 std::int32_t g_editorExitPending = 0;

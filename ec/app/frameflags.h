@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "circuitsim/impflags.h"  // g_impFitMode, g_impFitStopRequested
+
 extern std::int32_t g_impSimMode;          // circuit editor mode on
 extern std::int32_t g_docCommandsLocked;   // document commands inert while the editor is on
-extern std::int32_t g_impFitMode;
-extern std::int32_t g_impSimDrawMode;
 extern std::int32_t g_mechanismRequested;
 extern std::int32_t g_toolbarRefreshRequested;
 extern std::int32_t g_editorExitPending;
