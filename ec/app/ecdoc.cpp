@@ -7,8 +7,8 @@
 
 #include "app/cfgfile.h"
 #include "app/docport.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -134,6 +134,7 @@ CEcDoc::CEcDoc() {
   RegisterRepeatCommands();
   RegisterMacroCommands();
   RegisterListingCommands();
+  RegisterSimCommands();
 }
 
 CEcDoc::~CEcDoc() {

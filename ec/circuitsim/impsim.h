@@ -12,7 +12,7 @@
 #include <string>
 
 #include "circuitsim/circuit.h"
-#include "circuitsim/impflags.h"
+#include "base/frameflags.h"  // g_impFitMode, g_impFitStopRequested
 #include "platform/draw.h"
 
 struct NetworkPlan;

@@ -10,9 +10,6 @@
 
 using namespace circuit;
 
-std::int32_t g_impFitMode = 0;
-std::int32_t g_impFitStopRequested = 0;
-
 struct CImpSimEngine::Snapshot {
   std::string label;
   std::int32_t N = 2, linkCount = 0;

@@ -1,7 +1,9 @@
-#include "app/frameflags.h"
+#include "base/frameflags.h"
 
 std::int32_t g_impSimMode = 0;
 std::int32_t g_docCommandsLocked = 0;
+std::int32_t g_impFitMode = 0;
+std::int32_t g_impFitStopRequested = 0;
 std::int32_t g_mechanismRequested = 0;
 std::int32_t g_toolbarRefreshRequested = 0;
 std::int32_t g_editorExitPending = 0;
