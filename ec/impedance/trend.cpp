@@ -84,7 +84,7 @@ class TrendRun {
 void TrendRun::Frame(float interval) {
   CRun& r = r_;
   const bool time = r.m_technique == 17;
-  float x0 = 0, x1 = r.m_runTime <= 50 * interval ? r.m_runTime : 50 * interval;
+  float x0 = 0, x1 = r.m_runTime <= 50 * interval || !(interval > 0) ? r.m_runTime : 50 * interval;
   if (!time) x0 = std::min(r.m_lowE, r.m_highE), x1 = std::max(r.m_lowE, r.m_highE);
   if (!(x1 > x0)) x1 = x0 + 1;
   auto pane = [&](bool second) {
@@ -121,9 +121,9 @@ void TrendRun::Go() {
   const std::int32_t half = r.m_maxPoints / 2;
   interval_ = 1;
   if (time) {
-    interval_ = r.m_sampleInterval > 0 ? r.m_sampleInterval : 1;
-    if (r.m_runTime / interval_ > half - 1) interval_ = std::trunc(r.m_runTime / half + 0.499f);
-    if (!(interval_ > 0)) interval_ = 1;
+    // A whole number of seconds when the run would not fit the arrays (0: as fast as it goes).
+    interval_ = r.m_sampleInterval > 0 ? r.m_sampleInterval : 0;
+    if (interval_ > 0 && r.m_runTime / interval_ > half - 1) interval_ = std::trunc(r.m_runTime / half + 0.499f);
   }
   r.m_si = time ? interval_ : 1;
   Frame(interval_);

@@ -5,6 +5,7 @@
 #include <complex>
 
 #include "imp_fixture.h"
+#include "instrument/retrieve.h"
 #include "platform/draw.h"
 
 namespace {
@@ -71,6 +72,41 @@ TEST_F(TrendTest, ImpedanceAgainstPotentialStepsToFinalE) {
   for (int k = 1; k < n; ++k)
     if (std::hypot(r.m_y[k], r.m_y[n + k]) < std::hypot(r.m_y[least], r.m_y[n + least])) least = k;
   EXPECT_NEAR(r.m_x[least], 0.25, 0.051);
+}
+
+// A run that would store more points than half the arrays stops there, its points
+// laid out as Z' then Z''.
+TEST_F(TrendTest, ImpedanceAgainstTimeStopsAtHalfTheArrays) {
+  StartQuiet();
+  const std::int32_t kept = g_maxPoints;
+  g_maxPoints = 16;
+  {
+    CRun r;
+    Trend(r, 17, 20);
+    r.m_runTime = 3, r.m_sampleInterval = 0.01f;  // 300 points: the interval becomes 0 s
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    ASSERT_EQ(r.m_iNN, 8);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(r.m_x[8 + k], r.m_x[k]);
+  }
+  g_maxPoints = kept;
+}
+
+// Stop ends the run after the point being measured; the points stay with their
+// retrieve values (x, Z', Z'').
+TEST_F(TrendTest, StopKeepsThePointsAndTheirRetrieveValues) {
+  StartQuiet();
+  CRun r;
+  Trend(r, 17, 20);
+  r.m_runTime = 100, r.m_sampleInterval = 0.01f;
+  host_->onPump = [&] {
+    if (r.m_iNN >= 3) g_stopRequested = 1;
+  };
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  host_->onPump = nullptr;
+  const int n = r.m_iNN;
+  ASSERT_GE(n, 3);
+  ASSERT_LT(n, 20);
+  EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 12u * n);
 }
 
 }  // namespace
