@@ -1,4 +1,5 @@
 #include "app/ecdoc.h"
+#include "cvsim/cvfit.h"
 
 #include <cstddef>
 #include <cstring>
@@ -133,6 +134,7 @@ CEcDoc::CEcDoc() {
   RegisterMacroCommands();
   RegisterListingCommands();
   RegisterSimCommands();
+  m_cvFit = std::make_unique<CCvFitEngine>();
 }
 
 CEcDoc::~CEcDoc() {
