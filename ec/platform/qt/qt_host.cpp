@@ -31,6 +31,7 @@
 #include <cstdio>
 
 #include "platform/dialog.h"
+#include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_draw.h"
 #include "platform/qt/qt_print.h"
 #include <QClipboard>
@@ -39,8 +40,6 @@
 #include <QPrinterInfo>
 
 namespace platform {
-
-int RunQtDialog(Dialog& dialog, QWidget* parent);
 
 namespace {
 
