@@ -6,10 +6,10 @@
 #include <ctime>
 
 #include "app/doccmds.h"
-#include "app/frameflags.h"
 #include "app/ecdoc.h"
-#include "app/settings.h"
-#include "app/techname.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
+#include "base/techname.h"
 #include "dataproc/docnumeric.h"
 #include "instrument/instlink.h"
 #include "instrument/runflags.h"

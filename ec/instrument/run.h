@@ -10,8 +10,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/settings.h"
-#include "controls/autofilter.h"
+#include "base/settings.h"
 #include "graph/graphdraw.h"
 #include "instrument/serialport.h"
 
@@ -40,6 +39,9 @@ extern std::int32_t g_macroRunning;          // a macro is executing: abort leve
 // A technique's acquisition loop. The loops live with their techniques and are
 // entered here by technique index; a technique without one cannot be run.
 using RunLoopFn = void (*)(CRun& run, platform::DrawContext* dc);
+
+// A step of the run that a higher subsystem supplies (installed at start-up).
+using RunStepFn = void (*)(CRun& run);
 
 // Run error codes that the dispatcher raises besides the numbered table.
 constexpr std::int32_t kRunErrorNoLoop = 100;  // the technique has no acquisition loop
@@ -150,6 +152,16 @@ class CRun {
   static void RegisterLoop(std::int32_t technique, RunLoopFn fn);
   static RunLoopFn LoopFor(std::int32_t technique);
   static void ClearLoops();
+  // Hooks of the subsystems above the runner, installed at start-up:
+  // the filter and gain selection of the set-up: range codes, gain stages and module words of
+  // both current channels (m_wSens, m_wGain, m_wSens2, m_wGain2, m_wExtRange1/2) and the filters
+  // (m_eFilter, m_ieFilter, m_rcFilter, m_signalFilter and their second-channel fields) from the
+  // run's technique, sensitivities, filter choices and time scales;
+  static RunStepFn s_selectGainsAndFilters;
+  // the stored ADC calibration checked against the instrument (sets m_linkOk);
+  static RunStepFn s_checkAdcCalibration;
+  // the path of the retrieve file (unset: the program path with the extension ".tmp").
+  static std::function<std::string()> s_retrievePath;
   void CalibrateBeforeRun() {}
 
   // ---- run control ----
@@ -215,7 +227,6 @@ class CRun {
   // ---- members and options ----
   CSerialPort m_port;
   CGraphDraw m_graph;
-  CAutoFilter m_filter;
   std::FILE* m_tmpFile = nullptr;
   std::int32_t m_cathodicPositive = 0;
   std::int32_t m_potentialAxisLeft = 0, m_currentAxisUp = 0, m_xAxisInvert = 0, m_yAxisInvert = 0;

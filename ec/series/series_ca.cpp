@@ -44,7 +44,7 @@ void CaDialog(const Ca& c) {
         step = true;
         break;
       case 1113: d.Check(1113, c.qcm, &M::m_qcmOn); break;
-      case 1062: d.Check(1062, c.aux, &M::m_auxRecord); break;
+      case 1062: d.Check(1062, c.aux, &M::m_auxiliarySignalRecording); break;
     }
   }
   d.Tab({134, 149, 150, 436, 128, 152, 138, 139, 321, 1062, 1113});

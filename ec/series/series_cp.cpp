@@ -34,7 +34,7 @@ void CpDialog(const Cp& c) {
         break;
       case 525: d.Num(525, "Anodic Ti&me (sec)", &M::m_anodicTime, 0.005, 100000); break;
       case 377: d.List(377, "&Initial Polarity", &M::m_polarity, Fixed({"Cathodic", "Anodic"})); break;
-      case 1062: d.Check(1062, c.aux, &M::m_auxRecord); break;
+      case 1062: d.Check(1062, c.aux, &M::m_auxiliarySignalRecording); break;
       case 201:
         d.Radio(201, {"&Potential", "Tim&e"}, &M::m_switchPriority);
         if (c.mirror) d.Mirror();

@@ -23,6 +23,7 @@ struct Cv {
   const char* hra;             // High Res ADC threshold
   const char* qcm;             // QCM On label
   double diff = 0;             // Differential E bound (mode style)
+  const char* swap = "Swap Electrode 1 and 2 if Scan Rate is <= 25 V/s";
 };
 
 // CCv3200C's list choice: 0 decades from 1.e-003, 1 decades from 1.e-001, 2 with the 0.2 head.
@@ -66,10 +67,10 @@ void CvField(Dlg& d, const Cv& c, int id) {
       d.Check(1062,
               std::string(c.aux) == "Singal" ? "Auxiliary Singal Recording if Scan Rate <= 0.25 V/s"
                                              : Keep(Label("Auxiliary Signal Recording if Scan Rate <= ", c.aux)),
-              &M::m_auxRecord);
+              &M::m_auxiliarySignalRecording);
       break;
     case 1069: d.Check(1069, "Scan Complete Cycles", &M::m_completeCycles); break;
-    case 1111: d.Check(1111, Keep(Label("High Resolution ADC if Scan Rate <= ", c.hra)), &M::m_highResAdc); break;
+    case 1111: d.Check(1111, Keep(Label("High Resolution ADC if Scan Rate <= ", c.hra)), &M::m_highResolutionAdc); break;
     case 1113: d.Check(1113, c.qcm, &M::m_qcmOn); break;
     case 1461: d.Check(1461, "Enable Final E", &M::m_enableFinalE); break;
     // The second electrode.
@@ -79,7 +80,7 @@ void CvField(Dlg& d, const Cv& c, int id) {
     case 510: d.List(510, "Sensitivity (A/V)", &M::m_e2Sensitivity, c.list2 ? *c.list2 : *c.list); break;
     case 1257: d.Num(1257, "Differential E (V)", &M::m_differentialE, -c.diff, c.diff); break;
     case 201: d.Radio(201, kModes, &M::m_e2Mode); break;
-    case 1063: d.Check(1063, "Swap Electrode 1 and 2 if Scan Rate is <= 25 V/s", &M::m_swapElectrodes); break;
+    case 1063: d.Check(1063, c.swap, &M::m_swapElectrodes); break;
   }
 }
 
@@ -254,4 +255,20 @@ void AddSeriesCvDialogs() {
   CvMulti("CCv35", 425, 8, true, false, false, 3.276, 2, 10, false);
   CvMulti("CCv35A", 685, 8, false, true, true, 10, 10, 20000, false);
   CvMulti("CCv47", 843, 4, false, true, true, 10, 10, 20000, true);
+
+  // The 3202 models.
+  CvDialog({"CCv3202", 310, kCap, {521, 538, 128, 522, 149, 134, 150, 139, 138, 137, 1063, 1069, 436, 321, 510}, 3.275,
+            0.000001, 25, 0.001, 0.064, 1000000, &Decades(3, 12), nullptr, "", "", "", "", 0,
+            "Swap Electrode 1 and 2"});
+  const std::vector<int> k3202A = {128, 522, 149, 134, 150, 139, 138, 137, 1063, 1069, 436, 321, 510, 1257, 201};
+  CvDialog({"CCv3202A", 510, kCap, k3202A, 3.275, 0.000001, 500, 0.0002, 0.064, 1000000, &Decades(3, 12), nullptr, "",
+            "", "", "", 0.2, "Swap Electrode 1 and 2"});
+  std::vector<int> k3202B = k3202A;
+  k3202B.insert(k3202B.end(), {1062, 1111});
+  CvDialog({"CCv3202B", 548, "Parameters for Cyclic Voltammetry", k3202B, 10, 0.000001, 30, 0.001, 0.064, 1000000,
+            &Decades(3, 12), nullptr, "", "0.1", "0.5", "", 0.2, "Swap Electrode 1 and 2"});
+  CvDialog({"CCv3202C", 722, kCap,
+            {128, 522, 149, 134, 150, 139, 138, 137, 436, 321, 510, 1257, 201, 523, 1062, 1461, 135, 1063}, 10,
+            0.000001, 10000, 0.001, 0.064, 1000000, &Decades(1, 12), nullptr, "0.01", "0.25", "", "", 0.2,
+            "Swap Electrode 1 and 2 if Scan Rate is <= 25 V/s "});
 }

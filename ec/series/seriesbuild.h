@@ -71,6 +71,8 @@ class Dlg {
   // A check box that disables (or, with enableWhenSet, enables) controls while its member is set.
   Dlg& Rule(int boxId, int M::*m, std::vector<int> ids, bool enableWhenSet = false);
   Dlg& NoHelp();
+  // Controls that the template disables and no code enables.
+  Dlg& Disabled(std::vector<int> ids);
   Dlg& Defaults(void (*fn)(M&));
 
  private:
@@ -88,12 +90,18 @@ void AddSeriesCaDialogs();
 void AddSeriesCcDialogs();
 void AddSeriesCpDialogs();
 void AddSeriesCvDialogs();
+void AddSeriesHmvFtacvDialogs();
+void AddSeriesPulseDialogs();
+void AddSeriesSweepDialogs();
+void AddSeriesMiscDialogs();
+void AddSeriesProbeDialogs();
 
 namespace series {
 // Electrode fields of the multi-electrode templates, each call in exchange order.
 void Ons(Dlg& d, int from, int to);                         // "On" of electrodes from..to
 void Scans(Dlg& d, int to, bool step);                      // "Scan" ("Step") of electrodes 2..to
-void Sensitivities(Dlg& d, int from, int to, const Entries& e, const char* firstLabel = "&Sensitivity (A/V)");
+void Sensitivities(Dlg& d, int from, int to, const Entries& e, const char* firstLabel = "&Sensitivity (A/V)",
+                   bool sevenFirst = true);  // electrode 7's list before electrode 6's
 void Potentials(Dlg& d, int to, double lo, double hi);       // "Potential (V)" of electrodes 2..to
 void AcGains(Dlg& d);                                       // "AC Coupling", "Gain 10" of electrodes 5..8
 // The group boxes "Electrode 2" .. "Electrode 8": electrodes up to `full` with potential,
@@ -110,4 +118,15 @@ const Entries& AltList125(const M& m);
 // m_sensitivityListKind: 1 decades "1.e-001" .. "1.e-012", 2 the 1-2-5 ladder, else nothing.
 const Entries& KindList(const M& m);
 extern const std::vector<std::string> kSimSeq;  // "Simultaneous", "Sequential"
+}  // namespace series
+
+namespace series {
+// The multi-electrode head of the later frame's families: "On" of electrodes 2..8,
+// "Scan"/"Step" of 2..full, the sensitivities of 1..full (7 before 6); the potentials follow
+// where the family puts them (Potentials).
+void MultiHead(Dlg& d, int full, bool step, const Entries& sens, bool sevenFirst = true);
+// The tail: "E1 On", the mode radio pair (m_scanMode or m_stepMode; none when mode is null),
+// "Independent Cell", then AC Coupling and Gain 10 of electrodes 5..8 when full is 4;
+// plus the group boxes and the Scan/Step rules.
+void MultiTail(Dlg& d, int full, bool step, int M::*mode, bool indep, bool modeBeforeE1 = false);
 }  // namespace series

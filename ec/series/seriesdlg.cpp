@@ -21,6 +21,11 @@ const std::map<std::string, TechDialogDef, std::less<>>& Tables() {
     AddSeriesCcDialogs();
     AddSeriesCpDialogs();
     AddSeriesCvDialogs();
+    AddSeriesHmvFtacvDialogs();
+    AddSeriesPulseDialogs();
+    AddSeriesSweepDialogs();
+    AddSeriesMiscDialogs();
+    AddSeriesProbeDialogs();
     return true;
   }();
   (void)filled;
@@ -250,6 +255,15 @@ Dlg& Dlg::OnSelChange(int id, void (*fn)(CTechniqueDialog&)) {
   return *this;
 }
 
+Dlg& Dlg::Disabled(std::vector<int> ids) {
+  auto before = def.onInit;
+  def.onInit = [before, ids](CTechniqueDialog& dlg) {
+    if (before) before(dlg);
+    for (int id : ids) dlg.Enable(id, false);
+  };
+  return *this;
+}
+
 Dlg& Dlg::NoHelp() {
   def.helpId = 0;
   return *this;
@@ -272,10 +286,10 @@ void Scans(Dlg& d, int to, bool step) {
   for (int e = 2; e <= to; ++e) d.Check(kScanId[e], step ? "Step" : "Scan", step ? kStepM[e] : kScanM[e]);
 }
 
-void Sensitivities(Dlg& d, int from, int to, const Entries& entries, const char* firstLabel) {
-  // Electrode 7's member comes before electrode 6's.
-  static const int kOrder[] = {1, 2, 3, 4, 5, 7, 6, 8};
-  for (int e : kOrder)
+void Sensitivities(Dlg& d, int from, int to, const Entries& entries, const char* firstLabel, bool sevenFirst) {
+  static const int kSevenFirst[] = {1, 2, 3, 4, 5, 7, 6, 8};
+  static const int kInOrder[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (int e : sevenFirst ? kSevenFirst : kInOrder)
     if (e >= from && e <= to) d.List(kSensId[e], e == 1 ? firstLabel : "Sensitivity (A/V)", kSensM[e], entries);
 }
 
@@ -325,4 +339,24 @@ const Entries& KindList(const M& m) {
   return Empty();
 }
 const std::vector<std::string> kSimSeq = {"Simultaneous", "Sequential"};
+}  // namespace series
+
+namespace series {
+void MultiHead(Dlg& d, int full, bool step, const Entries& sens, bool sevenFirst) {
+  Ons(d, 2, 8);
+  Scans(d, full, step);
+  Sensitivities(d, 1, full, sens, "&Sensitivity (A/V)", sevenFirst);
+}
+
+void MultiTail(Dlg& d, int full, bool step, int M::*mode, bool indep, bool modeBeforeE1) {
+  if (mode && modeBeforeE1) d.Radio(201, kSimSeq, mode);
+  d.Check(1012, "E1 On", &M::m_e1On);
+  if (mode && !modeBeforeE1) d.Radio(201, kSimSeq, mode);
+  if (indep) d.Check(1449, "Independent Cell", &M::m_independentCell);
+  const bool gains = full < 8;
+  if (gains) AcGains(d);
+  if (mode) d.Box(step ? "Step Mode" : "Scan Mode", {201});
+  ElectrodeBoxes(d, full, true, gains);
+  ScanRules(d, full, step);
+}
 }  // namespace series

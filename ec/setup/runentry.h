@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "setup/params.h"
 
 // Record fields that go into the runner member of the same name.

@@ -128,7 +128,26 @@ struct TechDialogMembers {
   int m_e5AcCoupling = 0, m_e6AcCoupling = 0, m_e7AcCoupling = 0, m_e8AcCoupling = 0;
   int m_e5Gain10 = 0, m_e6Gain10 = 0, m_e7Gain10 = 0, m_e8Gain10 = 0;
   int m_scanMode = -1, m_stepMode = -1;  // "Simultaneous" 0, "Sequential" 1
-  int m_independentCell = 0, m_qcmOn = 0, m_highResAdc = 0, m_completeCycles = 0;
+  int m_independentCell = 0, m_qcmOn = 0, m_completeCycles = 0;
+  int m_auxiliarySignalRecording = 0, m_highResolutionAdc = 0;
+  // Hydrodynamic modulation and FT A.C. voltammetry.
+  float m_modulAmplitude = 0;
+  int m_numberOfCycles = 0, m_modulFrequency = 0, m_dataPointsPerSine = -1, m_totalDataPoints = -1;
+  // Pulse families.
+  float m_runningTime = 0, m_firstPulseWidth = 0, m_secondPulseWidth = 0;
+  int m_openCircuitDuringCleaning = 0, m_openCircuitDuringCleaning1 = 0, m_openCircuitDuringCleaning2 = 0;
+  int m_externalTriggerStart = 0, m_openCircuitAtInitialE = 0;
+  // Sweep families.
+  float m_holdTimeAtFinalE = 0;
+  int m_autoSensitivityScale = 0, m_biasDcCurrent = -1, m_openCircuitPotentialAsCenter = 0;
+  // Surface patterned conditioning.
+  float m_substrateE1 = 0, m_xDistance = 0, m_yDistance = 0, m_probeE1 = 0;
+  int m_returnToOriginAfterRun = 0, m_longTravelDirection = -1, m_createNewPattern = 0;
+  // Scanning probe families.
+  float m_stopRatio = 0, m_stopLevel = 0, m_withdrawDistance = 0, m_currentTolerance = 0, m_constantCurrent = 0;
+  float m_maxZIncr = 0, m_pulseDuration = 0, m_stopBelow = 0, m_stopAbove = 0, m_travelDistance = 0;
+  int m_approachSurfaceBeforeImaging = 0, m_mode = -1, m_dataSamplingScheme = -1, m_motorSelection = -1,
+      m_approachSpeed = -1;
   int m_scanPolarity = -1;  // "Initial Scan Polarity" (the step polarities use m_polarity)
   // Electrode-2 mode group of the earlier series: its flag of "Constant E" and "Differential E (V)".
   int m_e2ConstantE = 0;

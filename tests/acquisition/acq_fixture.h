@@ -7,7 +7,7 @@
 #include <string>
 
 #include "acquisition/acquisition.h"
-#include "app/frameflags.h"
+#include "base/frameflags.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "platform/paths.h"

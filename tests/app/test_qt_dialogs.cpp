@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "app/docdialogs.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "controls/seriesdlg.h"
 #include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "graph/graphdraw.h"
 #include "platform/qt/qt_draw.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "instrument/run.h"
 #include "instrument/run_plot_layout.h"
 #include "instrument/runflags.h"

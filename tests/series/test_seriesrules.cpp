@@ -79,6 +79,74 @@ TEST(SeriesRules, RangePromptsOfTheParts) {
       {"CCv35", 134, "2.5", ""},
       {"CCv35", 137, "11", "Enter a number between 1e-006 and 10."},
       {"CCv47", 138, "0.03", "Enter a number between 0.001 and 0.02."},
+      {"CCv3202A", 138, "0.0002", ""},
+      {"CCv3202C", 138, "0.0002", "Enter a number between 0.001 and 0.064."},
+      {"CCv3202", 137, "30", "Enter a number between 1e-006 and 25."},
+      {"CCv3202B", 1257, "0.21", "Enter a number between -0.2 and 0.2."},
+      {"CHmv23", 157, "2.5", ""},
+      {"CHmv26", 157, "6", "Enter an integer between 1 and 5."},
+      {"CHmv32B", 153, "0.021", "Enter a number between 0.001 and 0.02."},
+      {"CFtacv35B", 128, "3", "Enter an integer between 1 and 2."},
+      {"CFtacv47", 157, "0.05", "Enter a number between 0.1 and 50."},
+      {"CDpv38", 154, "-0.5", ""},
+      {"CDpv41", 154, "0", "Enter a number between 0.001 and 0.5."},
+      {"CDpv3202", 156, "0.004", ""},
+      {"CDpv3200", 156, "0.004", "Enter a number between 0.04 and 100."},
+      {"CDpv35", 522, "2.5", "Enter a number between -2 and 2."},
+      {"CDpv35", 152, "0.001", "Enter a number between 0.005 and 10."},
+      {"CDnpv562A", 134, "2.3", ""},
+      {"CDnpv562A", 522, "2.3", "Enter a number between -2 and 2."},
+      {"CDnpv38", 156, "0.04", "Enter a number between 0.05 and 50."},
+      {"CDpa35", 538, "0.02", "Enter a number between 0.03 and 32."},
+      {"CDpa35A", 538, "0.01", ""},
+      {"CDpa32", 134, "3.276", "Enter a number between -3.275 and 3.275."},
+      {"CDpa38", 128, "1", ""},
+      {"CDpa23", 128, "1", "Enter an integer between 10 and 100000."},
+      {"CDpa41", 524, "21", "Enter a number between 0 and 20."},
+      {"CDdpa41A", 134, "2.4", ""},
+      {"CDdpa29", 134, "2.4", "Enter a number between -2 and 2."},
+      {"CDdpa32", 158, "0.5", "Enter a number between 1 and 100000."},
+      {"CScv23A", 156, "2500", ""},
+      {"CScv26", 156, "2500", "Enter a number between 0.001 and 50."},
+      {"CScv41A", 134, "2.5", "Enter a number between -2.4 and 2.4."},
+      {"CScv38", 155, "0.00005", "Enter a number between 0.0001 and 50."},
+      {"CTafel23", 137, "0.011", "Enter a number between 1e-006 and 0.01."},
+      {"CTafel38", 128, "3", "Enter an integer between 1 and 2."},
+      {"CShacv23B", 157, "0.5", ""},
+      {"CShacv26", 157, "0.5", "Enter a number between 1 and 1000."},
+      {"CShacv41A", 156, "0.5", "Enter a number between 1 and 50."},
+      {"CSc32", 1006, "3.3", "Enter a number between -3.276 and 3.276."},
+      {"CSc32", 1010, "50001", "Enter a number between -50000 and 50000."},
+      {"CLsv53", 137, "0.0051", "Enter a number between 1e-006 and 0.005."},
+      {"CLsv17", 138, "0.06", "Enter a number between 0.001 and 0.05."},
+      {"CLsv17A", 138, "0.000001", ""},
+      {"CLsv41", 134, "2.4", "Enter a number between -2 and 2."},
+      {"CLsv2902C", 1257, "0.21", "Enter a number between -0.2 and 0.2."},
+      {"CLsv35", 522, "2.5", "Enter a number between -2 and 2."},
+      {"CLsv35A", 138, "0.021", "Enter a number between 0.001 and 0.02."},
+      {"COcpt53", 158, "5", "Enter a number between 10 and 500000."},
+      {"COcpt47", 138, "0.000001", ""},
+      {"COcpt41", 149, "2.5", "Enter a number between -2.4 and 2.4."},
+      {"CPsa32B", 458, "0.02", "Enter a number between 0 and 0.01."},
+      {"CPsa38", 458, "-0.001", "Enter a number between 0 and 2."},
+      {"CPsa29", 456, "2.5", "Enter a number between -2 and 2."},
+      {"CNpv4102", 152, "0.0001", ""},
+      {"CNpv41", 152, "0.0001", "Enter a number between 0.0002 and 10."},
+      {"CNpv2900", 156, "0.01", "Enter a number between 0.02 and 100."},
+      {"CNpv35", 155, "0.001", "Enter a number between 0.002 and 10."},
+      {"CNpv35A", 155, "0.001", ""},
+      {"CSecm32", 1010, "2550000", ""},
+      {"CSecm32", 1011, "50001", "Enter a number between -50000 and 50000."},
+      {"CSecm32", 139, "0.5", "Enter a number between 1 and 100000."},
+      {"CSecm32", 1014, "0.9", "Enter a number between 0.002 and 0.8."},
+      {"CSecm32B", 1110, "0.0000011", "Enter a number between 5e-012 and 1e-006."},
+      {"CSpc32B", 1010, "50001", "Enter a number between -50000 and 50000."},
+      {"CPac32", 139, "0", "Enter a number between 1 and 100000."},
+      {"CPxc32", 139, "0", ""},
+      {"CPac32", 1043, "2", "Enter a number between 0.0001 and 1."},
+      {"CPac32B", 1014, "0.21", "Enter a number between 0.001 and 0.2."},
+      {"CPxc32B", 1013, "0.0001", "Enter a number between 0.001 and 100."},
+      {"CPxc32B", 1109, "5.1", "Enter a number between 0.01 and 5."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.id) + " " + c.text);
@@ -337,6 +405,119 @@ TEST(SeriesRules, Electrode2ModeGroup) {
   EXPECT_EQ(c.dlg->m_e2Scan, 0);
   EXPECT_EQ(c.dlg->m_e2DiffScan, 0);
   EXPECT_EQ(c.dlg->m_e2Mode, 1);
+}
+
+TEST(SeriesRules, OpenCircuitRulesAndLists) {
+  // CDpa38 disables Cleaning E while its open-circuit box is set; CDpa32B carries the box without the rule.
+  Opened a("CDpa38", [](TechDialogMembers& m) { m.m_openCircuitDuringCleaning = 1; }, [](Dialog& d) {
+    EXPECT_FALSE(d.IsEnabled(531));
+    d.Command(450);
+    EXPECT_TRUE(d.IsEnabled(531));
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(a.dlg->m_openCircuitDuringCleaning, 0);
+  Opened b("CDpa32B", [](TechDialogMembers& m) { m.m_openCircuitDuringCleaning = 1; }, [](Dialog& d) {
+    EXPECT_TRUE(d.IsEnabled(531));
+    d.Command(platform::kIdcOk);
+  });
+  // CDdpa38: only the second group's cleaning potential follows the second box.
+  Opened c("CDdpa38", [](TechDialogMembers& m) { m.m_openCircuitDuringCleaning2 = 1; }, [](Dialog& d) {
+    EXPECT_TRUE(d.IsEnabled(531));
+    EXPECT_FALSE(d.IsEnabled(532));
+    d.Command(platform::kIdcOk);
+  });
+  // FT A.C. voltammetry: list positions, not point counts.
+  Opened f("CFtacv35B", [](TechDialogMembers& m) {
+    m.m_totalDataPoints = 3;
+    m.m_e6Scan = 1;
+  }, [](Dialog& d) {
+    EXPECT_EQ(d.GetText(1629), "65536");
+    EXPECT_FALSE(d.IsEnabled(536));
+    EXPECT_TRUE(d.IsEnabled(533));
+    d.Command(platform::kIdcOk);
+  });
+  // CCv3202B opened on "Scan": both edits disabled; "Constant E" sets its flag only.
+  Opened g("CCv3202B", [](TechDialogMembers& m) { m.m_e2Scan = 1; }, [](Dialog& d) {
+    EXPECT_EQ(d.CheckedRadio(201), 2);
+    EXPECT_FALSE(d.IsEnabled(522));
+    EXPECT_FALSE(d.IsEnabled(1257));
+    d.Command(202);
+    EXPECT_TRUE(d.IsEnabled(522));
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(g.dlg->m_e2Mode, 1);
+  EXPECT_EQ(g.dlg->m_e2ConstantE, 1);
+  EXPECT_EQ(g.dlg->m_e2Scan, 0);
+  // A sensitivity of 10 is past CCv3202's ten strings and names "1.e-011" in CCv3202C.
+  Opened h("CCv3202C", [](TechDialogMembers& m) { m.m_sensitivity = 10; }, [](Dialog& d) {
+    EXPECT_EQ(d.GetText(321), "1.e-011");
+    d.Command(platform::kIdcOk);
+  });
+}
+
+TEST(SeriesRules, CreateNewPatternClosesAsOk) {
+  Opened ok("CSc32", nullptr, [](Dialog& d) { d.Command(1335); });
+  EXPECT_EQ(ok.result, platform::kIdOk);
+  EXPECT_EQ(ok.dlg->m_createNewPattern, 1);
+  Opened plain("CSc32", nullptr, [](Dialog& d) { d.Command(platform::kIdcOk); });
+  EXPECT_EQ(plain.dlg->m_createNewPattern, 0);
+  // A refused field keeps the dialog open with the flag set.
+  Opened bad("CSc32", nullptr, [](Dialog& d) {
+    d.SetText(524, "5000");
+    d.Command(1335);
+    EXPECT_FALSE(d.Ended());
+    EXPECT_EQ(static_cast<CTechniqueDialog&>(d).m_createNewPattern, 1);
+    d.Command(platform::kIdcCancel);
+  });
+  EXPECT_EQ(bad.host->LastBoxText(), "Enter a number between 0 and 4000.");
+}
+
+TEST(SeriesRules, HelpButtonsAndListOrder) {
+  for (const char* cls : {"CLsv17A", "CLsv17B"}) {
+    for (const auto& c : SeriesDialog(cls).fields) EXPECT_NE(c.id, platform::kIdHelpCommand);
+    EXPECT_EQ(MakeSeriesDialog(cls)->HasControl(platform::kIdHelpCommand), false) << cls;
+  }
+  EXPECT_TRUE(MakeSeriesDialog("CLsv23")->HasControl(platform::kIdHelpCommand));
+  // CLsv35 exchanges the electrode lists in electrode order; CDpv35 puts electrode 7 before 6.
+  auto order = [](const char* cls) {
+    std::vector<int> ids;
+    for (const auto& f : SeriesDialog(cls).fields)
+      if (f.kind == TechFieldKind::List) ids.push_back(f.id);
+    return ids;
+  };
+  EXPECT_EQ(order("CLsv35"), (std::vector<int>{321, 510, 511, 512, 513, 514, 515, 516}));
+  EXPECT_EQ(order("CDpv35"), (std::vector<int>{321, 510, 511, 512, 513, 515, 514, 516}));
+}
+
+TEST(SeriesRules, ProbeRadioGroupsKeptByClicks) {
+  // CSecm32: "Constant Current" shows checked but disabled; a click on "Amperometry" sets 0 for good.
+  Opened s("CSecm32", [](TechDialogMembers& m) { m.m_mode = 2; }, [](Dialog& d) {
+    EXPECT_EQ(d.CheckedRadio(1106), 2);
+    EXPECT_FALSE(d.IsEnabled(1108));
+    EXPECT_FALSE(d.IsEnabled(1109));
+    d.Command(1106);
+    d.Command(1108);  // disabled: no effect
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(s.dlg->m_mode, 0);
+  // A value outside the group shows no button and comes back unchanged.
+  Opened t("CSecm32", [](TechDialogMembers& m) { m.m_stopMode = 5; }, [](Dialog& d) {
+    EXPECT_EQ(d.CheckedRadio(207), -1);
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(t.dlg->m_stopMode, 5);
+  // CPxc32 keeps its scan direction by clicks; CPxc32B exchanges it.
+  Opened x("CPxc32", [](TechDialogMembers& m) { m.m_scanDirection = 2; }, [](Dialog& d) {
+    EXPECT_EQ(d.CheckedRadio(201), 2);
+    d.Command(201);
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(x.dlg->m_scanDirection, 0);
+  EXPECT_EQ(MakeSeriesDialog("CPac32")->m_stopMode, 0);
+  EXPECT_EQ(MakeSeriesDialog("CPac32B")->m_stopMode, -1);
+  Opened p("CSpc32B", nullptr, [](Dialog& d) { d.Command(1335); });
+  EXPECT_EQ(p.result, platform::kIdOk);
+  EXPECT_EQ(p.dlg->m_createNewPattern, 1);
 }
 
 TEST(SeriesRules, PriorityKeptByClicks) {

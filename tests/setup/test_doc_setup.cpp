@@ -6,9 +6,9 @@
 
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
 #include "app/test_doc_fixture.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "setup/macrodlg.h"

@@ -102,9 +102,15 @@ class QtDialog : public QDialog {
       case ControlKind::Edit: {
         auto* e = new FieldEdit(c.maxChars > 32 ? 28 : 11, this);
         if (c.maxChars > 0) e->setMaxLength(c.maxChars);
+        // Typing is a change notification; text set by the program is not.
+        connect(e, &QLineEdit::textEdited, [this, id] { Typed(id); });
         return e;
       }
-      case ControlKind::MultiEdit: return new QPlainTextEdit(this);
+      case ControlKind::MultiEdit: {
+        auto* e = new QPlainTextEdit(this);
+        connect(e, &QPlainTextEdit::textChanged, [this, id] { Typed(id); });
+        return e;
+      }
       case ControlKind::Button: {
         auto* b = new QPushButton(Q(c.caption), this);
         b->setAutoDefault(false);
@@ -214,7 +220,7 @@ class QtDialog : public QDialog {
     }
   }
 
-  void Mirror(int id) {
+  void Mirror(int id, bool focus = true) {
     if (syncing_) return;
     syncing_ = true;
     setWindowTitle(Q(d_.Caption()));
@@ -290,7 +296,7 @@ class QtDialog : public QDialog {
     }
     // The focus moves only when the dialog asks (its opening, a refused field): a click on a
     // check box or a list leaves it where the user put it.
-    if (int f = d_.FocusId(); f && widgets_.count(f) && d_.FocusRequests() != focusApplied_) {
+    if (int f = d_.FocusId(); focus && f && widgets_.count(f) && d_.FocusRequests() != focusApplied_) {
       focusApplied_ = d_.FocusRequests();
       QWidget* w = widgets_[f];
       w->setFocus();
@@ -334,6 +340,13 @@ class QtDialog : public QDialog {
         default: break;
       }
     }
+  }
+
+  // Typing into an edit: its handler, if it has one, may change other controls; the focus
+  // and the text being typed stay where they are.
+  void Typed(int id) {
+    if (syncing_) return;
+    if (d_.Command(id, Dialog::Notify::Change)) Mirror(0, false);
   }
 
   void Press(int id, Dialog::Notify code) {
