@@ -132,6 +132,7 @@ CEcDoc::CEcDoc() {
   RegisterRepeatCommands();
   RegisterMacroCommands();
   RegisterListingCommands();
+  RegisterSimCommands();
 }
 
 CEcDoc::~CEcDoc() {
