@@ -12,6 +12,7 @@
 #include "base/techname.h"
 #include "dataproc/docnumeric.h"
 #include "instrument/instlink.h"
+#include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "platform/ui.h"
 #include "setup/macrodlg.h"
@@ -435,6 +436,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   ClearRunRequestFlags();
   m_runRequested = 0;
   g_runActive = 0;
+  // A macro counts every run that ended with a run error, also one whose points were kept.
+  if (g_macroRunning && (result == 0 || out.runError != 0)) ++m_macro.runErrors;
   if (result == 0) {
     m_runFailed = 1;
     m_plotMode = 0;

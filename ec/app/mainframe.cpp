@@ -324,5 +324,7 @@ void CChildFrame::OnSize(int cx, int cy) {
   m_clientRect = {0, 0, cx, cy};
   g_viewWidth = cx;
   g_viewHeight = cy;
-  platform::PumpMessages();
+  // The view repaints at the new size on its own. No messages are pumped here: the window
+  // system delivers this while it walks the frame's children (showing the main window,
+  // tiling), and a nested loop would run pending deletions under that walk.
 }

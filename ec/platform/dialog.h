@@ -88,6 +88,12 @@ class DataExchange {
   void Fail(int id, const std::string& prompt, bool exclamation);
 };
 
+// Virtual-key codes of the keys that dialogs tell apart.
+enum VirtualKey : int {
+  kVkTab = 9, kVkReturn = 13, kVkEscape = 27, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40, kVkF1 = 112,
+  kVkOther = 0xFF,  // any key without a code of its own here
+};
+
 class Dialog {
  public:
   explicit Dialog(const DialogTemplate& tmpl);
@@ -104,6 +110,9 @@ class Dialog {
   virtual void DoDataExchange(DataExchange& dx) { (void)dx; }
   virtual void OnOK();
   virtual void OnCancel();
+  // Asked by the host for every key pressed in the dialog, before its controls see it
+  // (key: a virtual-key code, kVk* below or the upper-case letter or digit); true swallows it.
+  virtual bool PreTranslateKey(int key) { (void)key; return false; }
   // Runs the exchange in one direction; false when a field was refused.
   bool UpdateData(bool save = true);
   void EndDialog(int code);

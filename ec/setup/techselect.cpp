@@ -131,6 +131,16 @@ void CM2360::OnOK() {
   EndDialog(platform::kIdOk);
 }
 
+bool CM2360::PreTranslateKey(int key) {
+  using namespace platform;
+  switch (key) {
+    case kVkTab: case kVkReturn: case kVkEscape: case kVkLeft: case kVkUp: case kVkRight: case kVkDown: case kVkF1:
+      return false;
+    default:
+      return true;
+  }
+}
+
 void CM2360::OnCancel() {
   Finish();
   EndDialog(platform::kIdCancel);

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMainWindow>
@@ -12,6 +16,7 @@
 #include "app/ecdoc.h"
 #include "app/wiring.h"
 #include "platform/qt/qt_host.h"
+#include "setup/techselect.h"
 #include "support/temp_home.h"
 
 TEST(QtHost, MainWindowRendersOffscreen) {
@@ -61,6 +66,47 @@ TEST(QtHost, MainWindowRendersOffscreen) {
     });
     EXPECT_EQ(host.Exec(), 0);
     app.ExitInstance();
+  }
+  platform::SetHost(nullptr);
+}
+
+namespace platform {
+int RunQtDialog(Dialog& dialog, QWidget* parent);
+}
+
+// Electrochemical Techniques: typed letters are swallowed, the arrows still move the list.
+TEST(QtHost, TechniqueListIgnoresTypedLetters) {
+  TempHome home;
+  int argc = 1;
+  char name[] = "qev";
+  char* argv[] = {name, nullptr};
+  platform::QtHost host(argc, argv);
+  platform::SetHost(&host);
+  {
+    CM2360 dlg;
+    dlg.m_technique = 0;
+    int before = -2, afterLetter = -2, afterDown = -2;
+    QTimer::singleShot(0, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      auto* list = w ? w->findChild<QListWidget*>() : nullptr;
+      if (list) {
+        list->setFocus();
+        before = list->currentRow();
+        for (int key : {Qt::Key_S, Qt::Key_C, Qt::Key_1}) {
+          QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(key)).toLower());
+          QApplication::sendEvent(list, &press);
+        }
+        afterLetter = list->currentRow();
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(list, &down);
+        afterDown = list->currentRow();
+      }
+      if (w) static_cast<QDialog*>(w)->reject();
+    });
+    platform::RunQtDialog(dlg, nullptr);
+    EXPECT_GE(before, 0);
+    EXPECT_EQ(afterLetter, before);
+    EXPECT_EQ(afterDown, before + 1);
   }
   platform::SetHost(nullptr);
 }

@@ -33,7 +33,8 @@ struct ProgramRun {
   std::string log;
 };
 
-ProgramRun RunProgram(const TempHome& home, const std::string& macroText, const char* speed = "100") {
+ProgramRun RunProgram(const TempHome& home, const std::string& macroText, const char* speed = "100",
+                      const char* simOption = nullptr, const char* simValue = nullptr) {
   ProgramRun result;
   const char* sim = std::getenv("QEV_SIM");
   const char* program = std::getenv("QEV_PROGRAM");
@@ -45,7 +46,7 @@ ProgramRun RunProgram(const TempHome& home, const std::string& macroText, const 
   if (simPid == 0) {
     dup2(pipefd[1], 1);
     close(pipefd[0]);
-    execl(sim, sim, "--speed", speed, static_cast<char*>(nullptr));
+    execl(sim, sim, "--speed", speed, simOption, simValue, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipefd[1]);
@@ -64,6 +65,8 @@ ProgramRun RunProgram(const TempHome& home, const std::string& macroText, const 
     dup2(fd, 2);
     setenv("QEV_COM1", tty.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Freed memory is filled, so a use after free shows at once in a build without sanitizers.
+    setenv("MALLOC_PERTURB_", "165", 1);
     const std::string arg = "-runmacro:" + macroPath;
     execl(program, program, arg.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -89,6 +92,50 @@ TEST(MacroEndToEnd, CvSavedAsBinaryAndTextThenForceQuit) {
   EXPECT_EQ(out.find("not reached"), std::string::npos) << out;
   EXPECT_TRUE(platform::FileExists(home.path("cv1.bin"))) << out;
   EXPECT_TRUE(platform::FileExists(home.path("cv1.txt"))) << out;
+}
+
+// Without a display nobody can close the program: a command-line macro that ends
+// without "forcequit" ends it with a failure code, and so does a macro whose run failed
+// even when it goes on to "forcequit". The run's "Link failed." is logged, not waited on.
+TEST(MacroEndToEnd, HeadlessEndsWithAFailureCodeWhenTheMacroDidNotEndWell) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* simOption;
+    const char* simValue;
+    int code;
+  } cases[] = {
+      {"last line", "folder:\ntech:i-t\nei:0\nst:0.2\nsi:0.01\nqt:0\nsens:1e-5\nrun\ntsave:it\n", nullptr, nullptr, 1},
+      {"refused check", "tech:nosuch\nforcequit:sniswbiwpj\n", nullptr, nullptr, 1},
+      {"link failed", "folder:\ntech:i-t\nei:0\nst:20\nsi:0.01\nqt:0\nsens:1e-5\nrun\ntsave:it\nforcequit:sniswbiwpj\n",
+       "--stall-after", "1", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    const ProgramRun run = RunProgram(home, c.text, "20", c.simOption, c.simValue);
+    if (run.skipped) GTEST_SKIP() << run.why;
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
+    EXPECT_EQ(WEXITSTATUS(run.status), c.code) << run.log;
+    if (c.code == 2) {
+      EXPECT_NE(run.log.find("Link failed."), std::string::npos) << run.log;
+    }
+    if (c.code == 1 && c.text[0] == 'f') {
+      EXPECT_TRUE(platform::FileExists(home.path("it.txt"))) << run.log;
+    }
+  }
+}
+
+// Start-up with the instrument linked, many times over: the main window is shown while the
+// port's replies arrive, and no start may crash (each ends at its macro's "forcequit").
+TEST(MacroEndToEnd, RepeatedStartsWithTheInstrumentLinked) {
+  for (int i = 0; i < 20; ++i) {
+    TempHome home;
+    const ProgramRun run = RunProgram(home, "forcequit:sniswbiwpj\n");
+    if (run.skipped) GTEST_SKIP() << run.why;
+    ASSERT_TRUE(WIFEXITED(run.status)) << "start " << i << ":\n" << run.log;
+    ASSERT_EQ(WEXITSTATUS(run.status), 0) << "start " << i << ":\n" << run.log;
+  }
 }
 
 // Rows of the data table of a text listing: the lines after the column captions

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -77,6 +78,7 @@ class QtDialog : public QDialog {
       // squeeze the fields of a tall dialog.
       resize(sizeHint());
     }
+    for (auto& [id, w] : widgets_) w->installEventFilter(this);
     d_.onChanged = [this](int id) { Mirror(id); };
     d_.onSync = [this] { Sync(); };
   }
@@ -354,6 +356,28 @@ class QtDialog : public QDialog {
     d_.Command(id, code);
     Mirror(0);
     if (d_.Ended()) done(d_.EndCode());
+  }
+
+  // Every key pressed in a control is offered to the dialog first.
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && d_.PreTranslateKey(VirtualKeyOf(static_cast<QKeyEvent*>(e)))) return true;
+    return QDialog::eventFilter(o, e);
+  }
+  static int VirtualKeyOf(const QKeyEvent* e) {
+    const int k = e->key();
+    switch (k) {
+      case Qt::Key_Tab: case Qt::Key_Backtab: return kVkTab;
+      case Qt::Key_Return: case Qt::Key_Enter: return kVkReturn;
+      case Qt::Key_Escape: return kVkEscape;
+      case Qt::Key_Left: return kVkLeft;
+      case Qt::Key_Up: return kVkUp;
+      case Qt::Key_Right: return kVkRight;
+      case Qt::Key_Down: return kVkDown;
+      case Qt::Key_F1: return kVkF1;
+      default: break;
+    }
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return k;  // same codes
+    return kVkOther;
   }
 
   void reject() override {
