@@ -53,6 +53,7 @@ class Planner {
     for (auto& b : blocks) Finish(b);
     Columns(blocks);
     Names();
+    Width();
     return std::move(out_);
   }
 
@@ -519,6 +520,47 @@ class Planner {
   }
   size_t lastBlock_ = static_cast<size_t>(-1);
 
+  // A rough width in pixels: how wide the columns grow side by side.
+  int CellWidth(const LayoutCell& cell) const {
+    int w = 0;
+    for (int k : cell.controls) {
+      const ControlTemplate& c = c_[static_cast<size_t>(k)];
+      const int text = Utf8Length(PlainCaption(c.caption)) * 7;
+      switch (c.kind) {
+        case K::Edit: w += c.maxChars > 32 ? 200 : 90; break;
+        case K::Combo: case K::ComboEdit: w += 110; break;
+        case K::Check: case K::Radio: w += text + 28; break;
+        case K::Button: w += text + 30; break;
+        case K::List: case K::MultiEdit: w += 260; break;
+        case K::Static: w += c.swatch ? 44 : text; break;
+        default: break;
+      }
+    }
+    return w + 8;
+  }
+  void Width() {
+    int total = 22 + 110;  // margins and the button column
+    for (const auto& col : out_.columns) {
+      int widest = 0;
+      for (const auto& b : col.blocks) {
+        std::vector<int> columns(static_cast<size_t>(std::max(1, b.columns)), 0);
+        int spanning = 0;
+        for (const auto& r : b.rows)
+          for (const auto& cell : r.cells) {
+            const int w = CellWidth(cell);
+            if (cell.span == 1 && cell.column < static_cast<int>(columns.size()))
+              columns[static_cast<size_t>(cell.column)] = std::max(columns[static_cast<size_t>(cell.column)], w);
+            else spanning = std::max(spanning, w);
+          }
+        int sum = 0;
+        for (int w : columns) sum += w;
+        widest = std::max(widest, std::max(sum, spanning) + (b.group >= 0 ? 24 : 0));
+      }
+      total += widest + 14;
+    }
+    out_.width = total;
+  }
+
   // Buttons and inputs named by the row they stand in.
   void Names() {
     for (const auto& col : out_.columns)
@@ -551,6 +593,16 @@ std::string PlainCaption(const std::string& caption) {
   return s.substr(start);
 }
 
-DialogLayout LayOutDialog(const DialogTemplate& t, const LayoutMetrics& m) { return Planner(t, m).Plan(); }
+DialogLayout LayOutDialog(const DialogTemplate& t, const LayoutMetrics& m) {
+  DialogLayout plan = Planner(t, m).Plan();
+  // Wider than the screen: taller columns, as far as the screen allows.
+  for (int extra : {40, 80}) {
+    if (plan.width <= m.maxWidth) break;
+    LayoutMetrics taller = m;
+    taller.maxHeight = m.maxHeight + extra;
+    plan = Planner(t, taller).Plan();
+  }
+  return plan;
+}
 
 }  // namespace platform

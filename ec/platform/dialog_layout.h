@@ -58,6 +58,7 @@ struct DialogLayout {
   std::vector<int> buttons;           // the closing buttons, top to bottom at the right
   std::map<int, std::string> names;   // template index: what the control changes ("Curve 0: Change")
   int height = 0;                     // estimated height of the tallest column
+  int width = 0;                      // estimated width of the whole dialog
 };
 
 // Estimated heights of the rows, in pixels of an ordinary desktop font.
@@ -65,6 +66,7 @@ struct LayoutMetrics {
   int fieldRow = 30, checkRow = 24, textRow = 22, buttonRow = 32, listRow = 20, multiEdit = 150;
   int groupFrame = 44;   // caption and margins of a group box
   int maxHeight = 600;   // what a 768-pixel screen leaves a dialog's rows
+  int maxWidth = 1250;   // wider dialogs take taller columns (up to 80 pixels more)
   int maxListRows = 24;  // list boxes show at most this many rows at once
 };
 

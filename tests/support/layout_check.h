@@ -21,5 +21,5 @@ inline void ExpectLaidOutWhole(const platform::DialogTemplate& t) {
   for (size_t i = 0; i < seen.size(); ++i)
     EXPECT_EQ(seen[i], 1) << "control " << i << " (id " << t.controls[i].id << ", \"" << t.controls[i].caption
                           << "\")";
-  EXPECT_LE(plan.height, platform::LayoutMetrics{}.maxHeight + 60);
+  EXPECT_LE(plan.height, platform::LayoutMetrics{}.maxHeight + 80);
 }
