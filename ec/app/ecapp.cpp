@@ -290,7 +290,13 @@ CEcDoc* CEcApp::GetActiveEcDoc() const { return dynamic_cast<CEcDoc*>(ActiveDocu
 
 void CEcApp::RunStartupMacro() {
   CEcDoc* doc = GetActiveEcDoc();
-  if (doc && !m_startupMacroPath.empty()) doc->RunMacroFile(m_startupMacroPath);
+  if (!doc || m_startupMacroPath.empty()) return;
+  doc->RunMacroFile(m_startupMacroPath);
+  // Without a display nobody can close the program: a macro that ended without
+  // "forcequit" (an error, a refused check, its last line) ends it with a failure code.
+  if (QuitRequested() || !platform::host().IsHeadless()) return;
+  CEcDoc* after = GetActiveEcDoc();
+  Quit(after && after->m_macro.runErrors ? kExitRunError : kExitMacroUnfinished);
 }
 
 void CEcApp::OnAppAbout() {

@@ -189,6 +189,22 @@ TEST(Frames, TallWindowBecomesEightByFive) {
   EXPECT_EQ(h.host->mainRect.Height(), 500);
 }
 
+// A document window's resize records its size and runs no nested message loop: the window
+// system delivers it while it walks the frame's children, and pending deletions must wait.
+TEST(Frames, ResizeRecordsTheSizeWithoutPumping) {
+  AppHarness h;
+  auto* child = dynamic_cast<CChildFrame*>(h.frame()->ActiveChild());
+  ASSERT_NE(child, nullptr);
+  int pumps = 0;
+  h.host->onPump = [&] { ++pumps; };
+  child->OnSize(640, 480);
+  h.host->onPump = nullptr;
+  EXPECT_EQ(pumps, 0);
+  EXPECT_EQ(g_viewWidth, 640);
+  EXPECT_EQ(g_viewHeight, 480);
+  EXPECT_EQ(child->m_clientRect.right, 640);
+}
+
 TEST(Frames, HelpWithoutAFileSaysSo) {
   AppHarness h;
   h.frame()->ShowHelpContext(738);
