@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct RunnerSettings;
 struct RunnerResults;
 
 class CDataFile;
+class CImpSimEngine;
 
 // The document's copy of the equivalent circuit (kept with simulated or fitted impedance data).
 struct CircuitRecord {
@@ -135,8 +137,6 @@ class CEcDoc : public platform::Document {
   static void (*s_releaseZplotSource)(CEcDoc& doc);
   // Graph option "Apply to Overlay".
   static bool (*s_applyToOverlay)();
-  // The circuit engine takes a loaded circuit (element records of 276 bytes, node records of 180 bytes).
-  static void (*s_circuitLoaded)(CEcDoc& doc);
 
   // --- listings, text files and retrieve (members of the listing work) ---
   void RegisterListingCommands();
@@ -288,6 +288,13 @@ class CEcDoc : public platform::Document {
   // The present data after an approach-curve simulation (simulated) or fit.
   void TakeApproachResult(std::int32_t points, bool simulated);
   void RegisterSimCommands();
+
+  // --- equivalent-circuit editor (members of the circuit work, ecdoc_circuit.cpp) ---
+  // The data set's circuit copy into the engine (after a data file is read), and the
+  // engine's circuit into the copy (after a simulation or a fit): whole records both ways.
+  void LoadCircuitCopy();
+  void StoreCircuitCopy();
+  CImpSimEngine& ImpSimEngine() { return *m_impSimEngine; }
 
   // --- runner support (members of the runner core work) ---
   // Connects the view's paint hand-off to the run entry (called by the constructor).
@@ -467,6 +474,8 @@ class CEcDoc : public platform::Document {
   platform::Block<float> m_impZero[4];
 
   CircuitCopy m_circuitCopy;
+  // The equivalent-circuit editor, simulator and fitter of this document.
+  std::unique_ptr<CImpSimEngine> m_impSimEngine;
 
   // Titles and paths.
   std::string m_openPath, m_fileName, m_savePath, m_currentFile, m_lastPath, m_printName, m_textPath;

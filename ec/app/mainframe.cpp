@@ -107,7 +107,7 @@ void CMainFrame::OnEditorRequest() {
 void CMainFrame::OnExitCircuitEditor() {
   if (g_lastTechnique == kTechImp && g_impFitMode) {
     g_impFitMode = 0;
-    g_impSimDrawMode = 1;
+    g_impFitStopRequested = 1;
     return;
   }
   g_impSimMode = 0;
@@ -309,7 +309,7 @@ bool CChildFrame::OnClose() {
     return false;
   }
   if (g_lastTechnique == kTechImp && g_docCommandsLocked) {
-    if (g_impFitMode) g_impSimDrawMode = 1;
+    if (g_impFitMode) g_impFitStopRequested = 1;
     else if (platform::App* a = platform::App::Current()) a->DispatchCommand(ID_CIRCUIT_EXIT);
     return false;
   }
