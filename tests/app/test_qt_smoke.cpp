@@ -1,6 +1,7 @@
 // Starts the real program's host offscreen and renders the main window to an image.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
@@ -9,11 +10,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMainWindow>
 #include <QTimer>
 
 #include "app/ecapp.h"
 #include "base/frameflags.h"
+#include "app/ecdoc.h"
 #include "app/wiring.h"
 #include "platform/qt/qt_host.h"
 #include "setup/techselect.h"
@@ -43,6 +47,24 @@ TEST(QtHost, MainWindowRendersOffscreen) {
         if (img.pixel(x, y) != first) ++distinct;
     EXPECT_GT(distinct, 50);
     EXPECT_TRUE(img.save(QString::fromStdString(home.path("main.png"))));
+
+    // A shortcut follows its command's state without its menu being opened: F5 (Run
+    // Experiment) is refused during a run and works again once the run has ended.
+    QAction* run = nullptr;
+    QMenu* control = nullptr;
+    for (QAction* top : host.MainWindow()->menuBar()->actions())
+      if (top->menu())
+        for (QAction* a : top->menu()->actions())
+          if (a->shortcut() == QKeySequence(Qt::Key_F5)) run = a, control = top->menu();
+    ASSERT_NE(run, nullptr);
+    auto* doc = static_cast<CEcDoc*>(app.ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    doc->m_runRequested = 1;
+    emit control->aboutToShow();  // the user opens Control during the run
+    EXPECT_FALSE(run->isEnabled());
+    doc->m_runRequested = 0;      // the run ends
+    host.RefreshCommandUI();      // what the program does when idle
+    EXPECT_TRUE(run->isEnabled());
     QTimer::singleShot(0, [&] {
       if (app.GetMainFrame()->OnClose()) app.Quit(0);
     });
