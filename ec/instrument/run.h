@@ -149,7 +149,10 @@ class CRun {
   void ShowLimitMessage(std::int32_t code);
   void WriteTmpValue(const void* value4);
   void WriteTmpHeader();
+  // Closes the retrieve file; a failure to create or write it is reported once per run.
   void CloseTmpFile();
+  void ReportTmpError();
+  static std::string RetrievePathText();
   static void RegisterLoop(std::int32_t technique, RunLoopFn fn);
   static RunLoopFn LoopFor(std::int32_t technique);
   static void ClearLoops();
@@ -308,6 +311,8 @@ class CRun {
   std::int32_t m_headerSpareWord = 0;
   std::int32_t m_ocpCenter = 0, m_ocpAsInitE = 0;
   std::int32_t m_tmpFileOpen = 0;
+  std::string m_tmpError;           // why the retrieve file could not be written ("" none)
+  std::int32_t m_tmpErrorShown = 0;
   std::int32_t m_simulation = 0;
   std::int32_t m_autoSens = 0;
   std::int32_t m_openCircuit = 0, m_openCircuit2 = 0;
