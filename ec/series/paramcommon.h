@@ -11,6 +11,7 @@
 #pragma once
 #include "base/settings.h"
 #include "series/paramrecord.h"
+#include "series/seriesbuild.h"
 
 namespace records::sets {
 
@@ -308,7 +309,120 @@ Fs<P> Quiet() {
   return {Ex<P>(&P::QuietTime, &M::m_quietTime)};
 }
 
+template <class P>
+Fs<P> Scales() {
+  return {Ex<P>(&P::ScalesDuringRun, &M::m_scalesDuringRun).PlusOne()};
+}
+
+// The Electrode 2 group of the two-electrode dialogs: On, Scan (CA: Step), the potential
+// (kept in StepE[1]) and the sensitivity.
+template <class P>
+Fs<P> Electrode2(std::int32_t M::*scan = &M::m_e2Scan) {
+  return {Ex<P>(&P::Electrode2On, &M::m_e2On), Ex<P>(&P::Electrode2Scan, scan),
+          Ex<P>(El(&P::StepE, 1), &M::m_e2Potential),
+          Ex<P>(&P::Electrode2SensitivityIndex, &M::m_e2Sensitivity)};
+}
+
+// --- The multichannel records (CParam35, CParam35A, CParam47) ---------------------------
+
+enum class Follow { None, Scan, Step };  // the caption of the electrodes' follow boxes
+
+// The channel block: E1 On, the On boxes of electrodes 2-8, the Scan (or Step) boxes, the
+// potentials (PotentialTable from potentialAt) and the sensitivities of electrodes 2..full,
+// and the sensitivity of channel 1.
+template <class P>
+Fs<P> Channels(int full, int potentialAt, Follow follow) {
+  Fs<P> v{Ex<P>(&P::E1On, &M::m_e1On)};
+  for (int e = 2; e <= 8; ++e) v.push_back(Ex<P>(El(&P::ElectrodeOn, e - 2), series::kOnM[e]));
+  for (int e = 2; e <= full; ++e) {
+    if (follow != Follow::None)
+      v.push_back(Ex<P>(El(&P::ElectrodeScan, e - 2), follow == Follow::Step ? series::kStepM[e] : series::kScanM[e]));
+    v.push_back(Ex<P>(El(&P::PotentialTable, potentialAt + e - 2), series::kPotM[e]));
+  }
+  for (int e = 1; e <= full; ++e) v.push_back(Ex<P>(El(&P::SensitivityIndex, e - 1), series::kSensM[e]));
+  return v;
+}
+
+// DPA: Cleaning E in PotentialTable[0], the pulse potentials in HighE and LowE.
+template <class P>
+Fs<P> MultiDpa() {
+  return {Ex<P>(&P::InitE, &M::m_initE),
+          Ex<P>(El(&P::PotentialTable, 0), &M::m_cleaningE),
+          Ex<P>(&P::HighE, &M::m_pulseE1),
+          Ex<P>(&P::LowE, &M::m_pulseE2),
+          Ex<P>(El(&P::StepTime, 0), &M::m_cleaningTime),
+          Ex<P>(El(&P::StepTime, 1), &M::m_pulseT1),
+          Ex<P>(El(&P::StepTime, 2), &M::m_pulseT2),
+          Ex<P>(&P::RunTime, &M::m_runningTime)};
+}
+
+// TPA: the potentials in PotentialTable[0], HighE, LowE; the cycles in SweepSegments.
+template <class P>
+Fs<P> MultiTpa() {
+  return {Ex<P>(El(&P::PotentialTable, 0), &M::m_potential1E),
+          Ex<P>(&P::HighE, &M::m_potential2E),
+          Ex<P>(&P::LowE, &M::m_potential3E),
+          Ex<P>(El(&P::StepTime, 0), &M::m_potential1Duration),
+          Ex<P>(El(&P::StepTime, 1), &M::m_potential2Duration),
+          Ex<P>(El(&P::StepTime, 2), &M::m_potential3Duration),
+          Ex<P>(&P::IncrE, &M::m_incrE),
+          Ex<P>(&P::InitE, &M::m_initE),
+          Ex<P>(&P::FinalE, &M::m_finalE),
+          Ex<P>(&P::SweepSegments, &M::m_numberOfCycles)};
+}
+
+// i-t: Sampling Time in RunTime.
+template <class P>
+Fs<P> MultiIt() {
+  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
+          Ex<P>(&P::RunTime, &M::m_samplingTime)};
+}
+
+// SSF: the sweeps, the step potentials in PotentialTable from stepAt, the step times.
+template <class P>
+Fs<P> MultiSsf(int stepAt) {
+  return Range<P>(&P::StepInitE, 0, &M::m_sweepInitE, 0, 6) + Range<P>(&P::StepFinalE, 0, &M::m_sweepFinalE, 0, 6) +
+         Range<P>(&P::StepScanRate, 0, &M::m_sweepScanRate, 0, 6) +
+         Range<P>(&P::PotentialTable, stepAt, &M::m_stepE, 0, 6) + Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6) +
+         Fs<P>{Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::SampleInterval, &M::m_sweepSampleInterval),
+               Ex<P>(&P::RunTime, &M::m_stepSampleInterval)};
+}
+
 }  // namespace records::sets
+
+namespace records::multi {
+
+// Steps 1 and 2 of the multichannel records: potentials to 1 mV (PotentialTable[0..5] too,
+// whatever the technique) and the quiet time.
+template <class P>
+void Opening(P& r) {
+  for (float* v : {&r.InitE, &r.HighE, &r.LowE, &r.FinalE}) Round1mV(*v);
+  for (int k = 0; k < 6; ++k) Round1mV(r.PotentialTable[k]);
+  QuietTimeRule(r.QuietTime);
+}
+
+// The channel-count rule: E1 On, and each further electrode whose On box (or, up to
+// electrode `scanned`, its Scan box) is set; none selected gives warning 2.
+template <class P>
+int Count(P& r, int scanned) {
+  int others = 0;
+  for (int e = 2; e <= 8; ++e)
+    if (r.ElectrodeOn[e - 2] || (e <= scanned && r.ElectrodeScan[e - 2])) ++others;
+  bool none = false;
+  const int count = ChannelCount(r.E1On, others, none);
+  if (none) r.ShowReadjustWarning(2);
+  return count;
+}
+
+// TPA: the signed 1 mV grid on the increment; short auxiliary times become 0.
+template <class P>
+void TpaGrid(P& r) {
+  SignedGridDown(r.IncrE, 0.001f);
+  for (int k : {3, 4})
+    if (r.AuxTime[k] < 0.0099999) r.AuxTime[k] = 0;
+}
+
+}  // namespace records::multi
 
 namespace records::single {
 

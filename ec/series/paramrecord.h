@@ -57,7 +57,8 @@
 // X::Set(&M::m_member, value) sets a dialog member that chooses how the dialog opens (a
 // sensitivity-list selector, a caption flag) before DoModal; nothing comes back.
 // Range(&P::StepE, 0, &M::m_stepE, 0, 6) gives six element exchanges; rows' field lists
-// join with +.
+// join with +, and so do lists of rows. TwoDialogs(row, "CCv4102A", extra, test) makes the
+// two rows of a technique whose second dialog (chosen by `test`) exchanges `extra` as well.
 //
 //   sensitivities  the index-to-sensitivity conversion of step E7: each index field sets its
 //                  value field from the table when the index (read unsigned) lies inside it;
@@ -168,6 +169,25 @@ struct DialogRow {
     return false;
   }
 };
+
+template <class R>
+std::vector<DialogRow<R>> operator+(std::vector<DialogRow<R>> a, const std::vector<DialogRow<R>>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A technique with two dialogs: the second (the first's exchanges plus `extra`) when
+// useSecond holds, else the first.
+template <class R>
+std::vector<DialogRow<R>> TwoDialogs(const DialogRow<R>& first, const char* second, const Fields<R>& extra,
+                                     bool (*useSecond)(const R&), std::vector<Ref<M>> secondUnexchanged = {}) {
+  DialogRow<R> s = first;
+  s.dialog = second;
+  s.when = useSecond;
+  s.fields = s.fields + extra;
+  s.unexchanged = std::move(secondUnexchanged);
+  return {s, first};
+}
 
 template <class R>
 struct SensitivityPair {

@@ -124,6 +124,29 @@ struct TablePass {
     }
   }
 
+  // Each technique of `offered` opens its dialog and is accepted (with `prepare` applied to a
+  // new record); every other index from -1 to 44 opens none and still returns 1.
+  void OpensEach(const std::vector<std::pair<int, const char*>>& offered,
+                 const std::function<void(R&)>& prepare = {}) const {
+    for (int t = -1; t <= 44; ++t) {
+      const char* expected = nullptr;
+      for (const auto& [tech, name] : offered)
+        if (tech == t) expected = name;
+      SCOPED_TRACE("technique " + std::to_string(t));
+      platform::ScopedHeadlessHost host;
+      R r{};
+      technique(r) = t;
+      if (prepare) prepare(r);
+      host->dialogScripts.push_back(AcceptValid);
+      EXPECT_EQ(r.EditParameters(), 1) << host->LastBoxText();
+      if (expected) {
+        EXPECT_EQ(host->dialogsOpened, std::vector<int>{records::RecordDialog(expected).templateId}) << expected;
+      } else {
+        EXPECT_TRUE(host->dialogsOpened.empty());
+      }
+    }
+  }
+
   void ValuesGoInAndComeBack() const {
     for (const auto& original : table.rows) {
       for (int t : original.techniques) {

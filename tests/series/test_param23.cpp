@@ -16,26 +16,13 @@ recordtest::TablePass<CParam23> Pass() {
 TEST(CParam23, TableMembersBelongToTheirDialogs) { Pass().MembersBelongToTheirDialogs(); }
 TEST(CParam23, TableValuesGoInAndComeBack) { Pass().ValuesGoInAndComeBack(); }
 
-TEST(CParam23, EveryOfferedTechniqueOpensItsDialogWithTheDefaults) {
-  const std::pair<int, int> offered[] = {{0, 144}, {1, 163},  {2, 234},  {3, 252},  {4, 138},  {5, 139},  {6, 148},
-                                         {7, 173}, {8, 250},  {9, 134},  {10, 237}, {11, 253}, {12, 136}, {13, 155},
-                                         {14, 156}, {15, 150}, {16, 225}, {17, 133}, {18, 194}, {19, 217}, {20, 191},
-                                         {21, 186}, {22, 193}, {26, 341}, {27, 343}, {28, 352}, {29, 361}, {32, 512}};
-  for (auto [t, tmpl] : offered) {
-    platform::ScopedHeadlessHost host;
-    CParam23 r;
-    r.TechniqueIndex = t;
-    host->dialogScripts.push_back(recordtest::AcceptValid);
-    EXPECT_EQ(r.EditParameters(), 1) << t << " " << host->LastBoxText();
-    EXPECT_EQ(host->dialogsOpened, std::vector<int>{tmpl}) << t;
-  }
-  for (int t : {23, 24, 25, 30, 31, 33, 43, -1}) {
-    platform::ScopedHeadlessHost host;
-    CParam23 r;
-    r.TechniqueIndex = t;
-    EXPECT_EQ(r.EditParameters(), 1);
-    EXPECT_TRUE(host->dialogsOpened.empty()) << t;
-  }
+TEST(CParam23, EachTechniqueOpensItsDialog) {
+  Pass().OpensEach({{0, "CCv23"},    {1, "CLsv23"},   {2, "CScv23"},   {3, "CTafel23"}, {4, "CCa23"},
+                    {5, "CCc23"},    {6, "CDpv23"},   {7, "CNpv23"},   {8, "CSwv23"},   {9, "CAcv23"},
+                    {10, "CShacv23"}, {11, "CIt23"},  {12, "CBe23"},   {13, "CHmv23"},  {14, "CImp23"},
+                    {15, "CCp23"},   {16, "CPsa23"},  {17, "CImpt23"}, {18, "CDpa23"},  {19, "CTpa23"},
+                    {20, "CDdpa23"}, {21, "CCpcr23"}, {22, "CDnpv23"}, {26, "COcpt23"}, {27, "CSsf"},
+                    {28, "CImpE23"}, {29, "CMps"},    {32, "CCpcs"}});
 }
 
 TEST(CParam23, NewCvRecordConfirmedUnchanged) {
