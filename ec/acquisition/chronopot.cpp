@@ -155,42 +155,6 @@ void FollowSegments(std::int32_t status, std::int32_t* previous, long* segment) 
   if ((*previous == 0 && status == 1) || (*previous == 1 && status == 0)) ++*segment, *previous = status;
 }
 
-// A data set of grouped readings: every f readings one stored point, the mean
-// of the group; when the set is full, neighbouring points merge pairwise and
-// the group size and the set's interval double.
-struct Series {
-  std::int32_t base = 0, cap = 0;  // where the set lives in the arrays and how many points it holds
-  std::int32_t n = 0;              // points stored
-  std::int32_t f = 1, inGroup = 0;
-  double sum = 0;
-
-  // Adds a reading; true when it completes a group.
-  bool Add(float v) {
-    sum += v;
-    return ++inGroup >= f;
-  }
-  // Stores the completed group at the next point (x = t) and restarts the sum.
-  float Store(CRun& r, float t) {
-    const float mean = static_cast<float>(sum / f);
-    r.m_x[base + n] = t, r.m_y[base + n] = mean;
-    sum = 0, inGroup = 0;
-    return mean;
-  }
-  // Counts the stored point, merging first when it filled the set. A companion
-  // set (the second channel at its own base) merges in step; its x is not kept.
-  void Advance(CRun& r, float* interval, std::int32_t companion = -1) {
-    if (n >= cap - 1) {
-      for (std::int32_t j = 0; j < cap / 2; ++j) {
-        r.m_x[base + j] = r.m_x[base + 2 * j + 1];
-        r.m_y[base + j] = (r.m_y[base + 2 * j] + r.m_y[base + 2 * j + 1]) / 2;
-        if (companion >= 0) r.m_y[companion + j] = (r.m_y[companion + 2 * j] + r.m_y[companion + 2 * j + 1]) / 2;
-      }
-      n = cap / 2 - 1, f *= 2, *interval *= 2;
-    }
-    ++n;
-  }
-};
-
 // The drawing object's selectors of a pane: title variant, second-pane flag,
 // second-channel-current flag.
 void Selectors(CRun& r, std::int32_t title, std::int32_t secondPane, std::int32_t secondCurrent) {

@@ -46,6 +46,21 @@ void Amperometric(CRun& r, platform::DrawContext* dc) {
   else acq::RunAmperometric(r, dc);
 }
 
+void Dpa(CRun& r, platform::DrawContext* dc) {
+  if (r.m_e2On || r.m_e2Scan) r.m_twoChannelData = 1, acq::RunDpaDual(r, dc);
+  else acq::RunDpa(r, dc);
+}
+
+void Tpa(CRun& r, platform::DrawContext* dc) {
+  if (r.m_e2On || r.m_e2Scan) r.m_twoChannelData = 1, acq::RunTpaDual(r, dc);
+  else acq::RunTpa(r, dc);
+}
+
+void SweepStep(CRun& r, platform::DrawContext* dc) {
+  if (r.m_auxRecord) acq::RunSweepStepAux(r, dc);
+  else acq::RunSweepStep(r, dc);
+}
+
 void Chronopot(CRun& r, platform::DrawContext* dc) {
   if (r.m_auxRecord || r.m_twoChannelData) acq::RunChronopotAux(r, dc);
   else acq::RunChronopot(r, dc);
@@ -65,4 +80,11 @@ void RegisterAcquisitionLoops() {
   CRun::RegisterLoop(8, &SquareWave);
   CRun::RegisterLoop(11, &Amperometric);
   CRun::RegisterLoop(15, &Chronopot);
+  CRun::RegisterLoop(18, &Dpa);
+  CRun::RegisterLoop(19, &Tpa);
+  CRun::RegisterLoop(20, &acq::RunDdpa);
+  CRun::RegisterLoop(22, &acq::RunDnpv);
+  CRun::RegisterLoop(27, &SweepStep);
+  CRun::RegisterLoop(29, &acq::RunMultiStep);
+  CRun::RegisterLoop(33, &acq::RunIpad);
 }

@@ -43,6 +43,8 @@ using RunLoopFn = void (*)(CRun& run, platform::DrawContext* dc);
 
 // Run error codes that the dispatcher raises besides the numbered table.
 constexpr std::int32_t kRunErrorNoLoop = 100;  // the technique has no acquisition loop
+constexpr std::int32_t kRunErrorPulseTooShort = 121;  // a sampled pulse holds no converter sample
+constexpr std::int32_t kRunErrorTooManyCycles = 122;  // one point per cycle would not fit the arrays
 
 class CRun {
  public:

@@ -414,6 +414,8 @@ double Instrument::DacPotential() const {
   return e1 + bias;
 }
 
+double Instrument::BiasPotential() const { return ((eBiasWord_ + eBiasFrac_ / 65536.0) - 32768) * 10.0 / 32767 * 1.02564; }
+
 double Instrument::CellPotential() const {
   if (immediateCell_) return immediateE_;
   if (!cellOn_ || openCircuit_ || ocReading_) return cell_.params().ocp;

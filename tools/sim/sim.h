@@ -160,6 +160,8 @@ class Instrument {
   void PokeStore(int at, const std::vector<std::uint8_t>& bytes);
   // The potential the DACs put out (V), whether or not the cell is connected.
   double DacPotential() const;
+  // The E bias DAC's share of it (V): a run's potential words add to it.
+  double BiasPotential() const;
 
  private:
   int ReadByte(int timeoutMs);
