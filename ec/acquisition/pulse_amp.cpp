@@ -148,6 +148,7 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
   plot.xLimit = r.m_runTime + P / 2;
   plot.value = ddpa ? &DdpaDifference : dual ? nullptr : &DpaDifference;
   PaneRanges(r, r.m_sensitivity, dual ? r.m_sensitivity2 : r.m_sensitivity);
+  if (ddpa) r.m_yRange2 = r.m_yRange;  // both differences on the first channel's scale
   DrawLayout(plot, false);
 
   if (!PreRun(r, dc, false, false)) return;

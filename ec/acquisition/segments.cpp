@@ -20,10 +20,11 @@ void SetSweepSegmentTiming(CRun& r, float rate) {
   SetSampleTimer(r, r.m_voltsPerCount / rate);
   r.m_wStartA = static_cast<std::int32_t>(r.m_si / 0.001f + 0.001f);  // the interval in whole mV
   r.m_wStartC = r.m_voltsPerCount < 0.000101f ? 10 : 5;                 // DAC counts per mV
-  auto sumPerMillivolt = [&](double bytes) {
-    double n = (0.001 / rate - bytes * r.m_minInterval) / r.m_baseSamplePeriod;
-    n = std::min(n, 65536.0);
-    r.m_avgCount = std::max(1, static_cast<std::int32_t>(n / 10 + 0.001));
+  // In single precision, as the parameters are held.
+  auto sumPerMillivolt = [&](float bytes) {
+    float n = (0.001f / rate - bytes * r.m_minInterval) / r.m_baseSamplePeriod;
+    n = std::min(n, 65536.0f);
+    r.m_avgCount = std::max(1, static_cast<std::int32_t>(n / 10 + 0.001f));
   };
   if (r.m_auxRecord) {
     r.m_wDataMode = 14;
@@ -51,21 +52,22 @@ void SetStepTiming(CRun& r) {
   SetSampleTimer(r, t);
   if (r.m_auxRecord) {
     r.m_wDataMode = 14;
-    const double c = ((t - 6 * r.m_minInterval) / 2) / r.m_baseSamplePeriod;
-    r.m_avgCount = static_cast<std::int32_t>(std::clamp(c, 1.0, 65535.0));
+    const float c = ((t - 6 * r.m_minInterval) / 2) / r.m_baseSamplePeriod + 0.001f;
+    r.m_avgCount = static_cast<std::int32_t>(std::clamp(c, 1.0f, 65535.0f));
   } else if (t <= r.m_minSampleTime) {
     r.m_wDataMode = 1;
     SetAveragingCount(r, t);
     if (r.m_avgCount >= 256) r.m_avgShift = 8;
   } else {
-    const double c = (t - 3 * r.m_minInterval) / r.m_baseSamplePeriod;
+    // Counts take the small epsilon of every conversion to a count.
+    const float c = (t - 3 * r.m_minInterval) / r.m_baseSamplePeriod + 0.001f;
     if (c <= 255) {
       r.m_wDataMode = 3;
       r.m_avgCount = std::max(1, static_cast<std::int32_t>(c));
     } else {
       r.m_wDataMode = 4;
-      const double c4 = (t - 4 * r.m_minInterval) / r.m_baseSamplePeriod;
-      r.m_avgCount = static_cast<std::int32_t>(std::clamp(c4, 1.0, 65535.0));
+      const float c4 = (t - 4 * r.m_minInterval) / r.m_baseSamplePeriod + 0.001f;
+      r.m_avgCount = static_cast<std::int32_t>(std::clamp(c4, 1.0f, 65535.0f));
     }
   }
 }

@@ -91,13 +91,13 @@ TEST(MacroEndToEnd, CvSavedAsBinaryAndTextThenForceQuit) {
   EXPECT_TRUE(platform::FileExists(home.path("cv1.txt"))) << out;
 }
 
-// Rows of the data table of a text listing: the lines after the column captions
-// that start with a number.
+// Rows of the data table of a text listing: the lines that start with a number,
+// the parameter lines ("name = value") aside.
 int DataRows(const std::string& listing) {
   std::istringstream in(listing);
   int rows = 0;
   for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
+    if (line.empty() || line.find(" = ") != std::string::npos) continue;  // parameter lines ("1st Pulse Width (sec) = ")
     const char c = line[0];
     if ((c >= '0' && c <= '9') || ((c == '-' || c == '+' || c == '.') && line.size() > 1)) ++rows;
   }
@@ -119,6 +119,13 @@ TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
       {"swv", "tech:swv\nei:0.5\nef:0\nincre:0.004\namp:0.025\nfreq:25\n", 125},
       {"i-t", "tech:i-t\nei:0\nst:2\nsi:0.01\n", 200},
       {"cp", "tech:cp\n", 100},
+      {"dpa", "tech:dpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:20\n", 20},
+      {"ddpa", "tech:ddpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:10\n", 10},
+      {"tpa", "tech:tpa\nes1:0.6\nes2:0.6\nes3:0\nst1:0.1\nst2:0.1\nst3:0.05\ncl:20\n", 20},
+      {"ipad", "tech:ipad\nes1:0.6\nes2:0\nes3:0.6\nes4:0.6\nes5:0.8\nes6:0.6\ncl:10\n", 10},
+      {"ssf", "tech:ssf\nei:0.5\nei1:0.5\nef1:0\nv1:0.5\nes1:0\nst1:0.5\nsi:0.002\nst:0.01\n", 300},
+      {"step", "tech:step\nei:0.5\nes1:0.5\nst1:0.2\nes2:0\nst2:0.2\nsi:0.002\ncl:2\n", 400},
+      {"dnpv", "tech:dnpv\nei:0.5\nef:0\nincre:0.004\namp:0.05\npw1:0.05\npw2:0.05\nsw:0.0167\nprod:0.2\n", 125},
   };
   std::string text = "folder:\nfileoverride\n";
   for (const Case& c : cases)

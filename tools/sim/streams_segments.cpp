@@ -23,6 +23,10 @@ double Potential(Instrument& in, const Words& w, int word) {
   return DacVolts(in, word) + BiasVolts(Common(w, 1), Common(w, 2));
 }
 
+// The auxiliary input of the sweep-step functions: the potential readout's
+// output (the negated cell potential), with a tenth of a millivolt of noise.
+double Aux(Instrument& in, double e) { return -e + in.cell2().Noise() * 1e5; }
+
 }  // namespace
 
 // Sweep-step functions: the segments in turn, sweeps (even) and steps (odd). A
@@ -58,7 +62,7 @@ void SweepStepStream(Instrument& in, const Packet& p) {
           continue;
         }
         if (!SendSum(in, i, n, width)) return;
-        if (mode == 14 && !SendVolts(in, in.SecondChannelVolts(2, tick), 2, n, 4)) return;
+        if (mode == 14 && !SendVolts(in, Aux(in, E0), 2, n, 4)) return;
         if (!pace.Wait(tick)) return;
       }
       continue;
@@ -79,7 +83,7 @@ void SweepStepStream(Instrument& in, const Packet& p) {
         bool ok = true;
         if (mode == 2) ok = SendSum(in, i, 1, 2);
         else if (mode == 4) ok = SendSum(in, i, avg * countsPerMv, 4);
-        else if (mode == 14) ok = SendSum(in, i, avg * 10, 4) && SendVolts(in, in.SecondChannelVolts(2, dt), 2, avg * 10, 4);
+        else if (mode == 14) ok = SendSum(in, i, avg * 10, 4) && SendVolts(in, Aux(in, E), 2, avg * 10, 4);
         if (!ok || !pace.Wait(dt)) return;
       }
       if (mode == 1) {
