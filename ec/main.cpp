@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "app/ecapp.h"
+#include "app/wiring.h"
 #include "platform/qt/qt_host.h"
 
 int main(int argc, char** argv) {
   platform::QtHost host(argc, argv);
   platform::SetHost(&host);
+  InstallRunnerHooks();
   int code;
   {
     CEcApp app;

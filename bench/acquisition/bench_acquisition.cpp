@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "acquisition/acquisition.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "instrument/serialport.h"

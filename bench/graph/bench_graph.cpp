@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "graph/graphdraw.h"
 #include "platform/qt/qt_draw.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "app/ecdoc.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/headless/headless_host.h"
 #include "platform/qt/qt_draw.h"
 #include "support/temp_home.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "acquisition/acq_internal.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "instrument/runflags.h"
 #include "service/test32d.h"
 

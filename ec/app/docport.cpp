@@ -1,6 +1,6 @@
 #include "app/docport.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 namespace doclink {
 

@@ -7,17 +7,14 @@
 #include "app/ecdoc.h"
 #include "app/mainframe.h"
 #include "app/resources.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/dialog.h"
 #include "platform/paths.h"
 #include "platform/serial.h"
 #include "platform/text.h"
 #include "platform/ui.h"
-#include "view/ecview.h"
 
 using platform::MessageBox;
-
-void InstallRunnerHooks();
 
 namespace {
 
@@ -77,6 +74,8 @@ void CCommandLineInfoQEV::ParseParam(const std::string& param, bool isSwitch, bo
 
 // ---------------------------------------------------------------- application
 
+std::function<std::unique_ptr<platform::View>()> CEcApp::s_makeView;
+
 CEcApp* TheEcApp() { return static_cast<CEcApp*>(platform::App::Current()); }
 
 CEcApp::CEcApp() : m_programPath(platform::ProgramPath()) {
@@ -112,14 +111,15 @@ bool CEcApp::InitInstance() {
   InitProfile();
   // 3.
   ProfileAutoscanDisabled(0);
-  InstallRunnerHooks();
+  // The hooks between the subsystems (the view of the template among them) are installed by the
+  // program before this (InstallRunnerHooks, ec/app/wiring.cpp).
   CEcDoc::s_autoscanEnabled = [] { return TheEcApp() && TheEcApp()->IsAutoscanEnabled() != 0; };
   // 5. The one document template.
   platform::DocTemplate t;
   t.resourceId = 738;
   t.makeDocument = [] { return std::make_unique<CEcDoc>(); };
   t.makeFrame = [] { return std::make_unique<CChildFrame>(); };
-  t.makeView = [] { return std::make_unique<CEcView>(); };
+  t.makeView = s_makeView;
   t.menu = DocumentMenu();
   AddDocTemplate(std::move(t));
   SetDefaultMenu(FrameMenu());

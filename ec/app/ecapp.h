@@ -3,6 +3,8 @@
 // the command-line macro and the optional debug log.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +103,8 @@ class CEcApp : public platform::App {
   CEcDoc* GetActiveEcDoc() const;
   void RunStartupMacro();
   CMainFrame* MainFrame() const;
+  // The plot view of the document template (installed at start-up with the other hooks).
+  static std::function<std::unique_ptr<platform::View>()> s_makeView;
 
   int32_t m_useOldHelp = 0;
   int32_t m_versionChanged = 1;

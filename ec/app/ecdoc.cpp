@@ -6,8 +6,8 @@
 
 #include "app/cfgfile.h"
 #include "app/docport.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/text.h"

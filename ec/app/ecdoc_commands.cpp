@@ -1,14 +1,14 @@
 // Setup > System, File > Text File Format, and the View and Channel commands.
+#include "app/doccmds.h"
 #include "app/docdialogs.h"
 #include "app/docport.h"
-#include "app/doccmds.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "app/equationhelp.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "instrument/runflags.h"
 #include "platform/ui.h"
-#include "view/ecview.h"
 
 void CEcDoc::RegisterCommands() {
   OnCmd(ID_SETUP_SYSTEM, [this] { OnSetupSystem(); });

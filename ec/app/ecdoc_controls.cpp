@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/ecdoc.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "controls/runprompts.h"
 #include "controls/seriesdlg.h"
 #include "datafile/datafile.h"

@@ -6,14 +6,14 @@
 
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "app/graphicsdlgs.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "datafile/datafile.h"
 #include "dataproc/dataproc.h"
 #include "graph/graphdraw.h"
 #include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"
-#include "view/graphicsdlgs.h"
 #include "platform/ui.h"
 
 void CEcDoc::RegisterGraphicsCommands() {

@@ -5,13 +5,27 @@
 #include <cstring>
 
 #include "app/ecdoc.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "graph/graphdraw.h"
 #include "platform/text.h"
 
 // Settings and analysis results the plots read (the settings file and the Analysis commands own them).
 std::int32_t g_applyToOverlay = 0;
 float g_calibResult = 0.0f, g_stdAddResultA = 0.0f, g_stdAddResultB = 0.0f, g_stdAddResultC = 0.0f;
+
+// The document's own hand-offs: the overlay reader, the file-plot preparation and the run that
+// the view's paint posts.
+void CEcDoc::InstallViewHooks() {
+  s_prepareFilePlotData = [](CEcDoc& doc) { doc.PrepareFilePlotData(); };
+  s_applyToOverlay = [] { return g_applyToOverlay != 0; };
+  m_overlayReader = [](CEcDoc& doc, const std::string& path) { return doc.ReadOverlayFile(path); };
+  m_runExperimentHook = [this](platform::View& view) {
+    auto dc = view.OpenCanvas();
+    RunExperiment(dc.get());
+    m_runStarted = 0;
+    UpdateAllViews();
+  };
+}
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "app/ecdoc.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "dataproc/dataproc.h"
 #include "graph/graphdraw.h"
 #include "platform/ui.h"

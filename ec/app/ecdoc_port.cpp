@@ -1,7 +1,7 @@
 // Opening the serial port from the document, and the start-up port search.
 #include "app/docport.h"
 #include "app/ecdoc.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/serial.h"
 #include "platform/text.h"
 #include "platform/ui.h"

@@ -7,8 +7,8 @@
 
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "instrument/runflags.h"
 #include "platform/ui.h"
 

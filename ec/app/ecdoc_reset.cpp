@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/ecdoc.h"
-#include "app/settings.h"
+#include "base/settings.h"
 
 namespace {
 

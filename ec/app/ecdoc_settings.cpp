@@ -3,7 +3,7 @@
 
 #include "app/cfgfile.h"
 #include "app/ecdoc.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui.h"

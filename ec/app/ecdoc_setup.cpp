@@ -6,10 +6,10 @@
 #include <ctime>
 
 #include "app/doccmds.h"
-#include "app/frameflags.h"
 #include "app/ecdoc.h"
-#include "app/settings.h"
-#include "app/techname.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
+#include "base/techname.h"
 #include "dataproc/docnumeric.h"
 #include "instrument/instlink.h"
 #include "instrument/runflags.h"
@@ -374,6 +374,30 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   s.m_yGrid = g_yGrid;
   s.m_xAxisInvert = st.xAxisInvert;
   s.m_yAxisInvert = st.yAxisInvert;
+  // The graph settings of the live plot: colours, legends, sizes and the fonts of the axis
+  // numbers, axis titles and status line, as the finished plot has them.
+  s.m_colorBarIndex = g_colorBarIndex;
+  s.m_gridLineIndex = g_gridLineIndex;
+  for (int i = 0; i < 2; ++i) {
+    s.m_curveLegend[i] = g_curveLegend[i];
+    s.m_curveLegendSize[i] = g_curveLegendSize[i];
+    s.m_curveColor[i] = g_curveColors[i];
+  }
+  s.m_axisLineThickness = g_axisLineThickness;
+  s.m_fontSizeAxisLabel = g_fontSizeAxisLabel;
+  s.m_fontSizeAxisTitle = g_fontSizeAxisTitle;
+  s.m_bkgndColor = g_bkgndColor;
+  s.m_gridColor = g_gridColor;
+  s.m_axisColor = g_axisColorRef();
+  s.m_axisLabelColor = g_graphFonts[kFontAxisLabel].color;
+  s.m_axisTitleColor = g_graphFonts[kFontAxisTitle].color;
+  s.m_headerColor = g_graphFonts[kFontHeader].color;
+  s.m_parameterColor = g_graphFonts[kFontParameter].color;
+  s.m_resultsColor = g_graphFonts[kFontResults].color;
+  s.m_numericalColor = g_graphFonts[kFontNumerical].color;
+  s.m_axisLogFont = g_graphFonts[kFontAxis].font;
+  s.m_axisLabelLogFont = g_graphFonts[kFontAxisLabel].font;
+  s.m_statusLogFont = g_graphFonts[kFontResults].font;
   s.m_impSensIndex[0] = d.m_impSensIndex[0];
   s.m_impSensIndex[10] = d.m_impSensIndex[10];
 
@@ -493,8 +517,13 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
 
   // Display state of the present data.
   if (t >= 0 && t <= 3) {
+    // The plot shows every segment of the new data: the segment range 1 .. segment count,
+    // as a sweep file read back sets it (Graph Options narrows it afterwards).
     st.segmentDisplay[0] = st.segmentDisplay[1] = 1;
-    st.segmentCount = static_cast<std::int32_t>(std::clamp(d.m_segments, -2.0e9f, 2.0e9f));
+    st.segmentCount = static_cast<std::int32_t>(std::clamp(d.m_segments, 1.0f, 2.0e9f));
+    d.m_segmentDisplay = 1;
+    d.m_segmentFrom = 1;
+    d.m_segmentTo = st.segmentCount;
   } else if (impedance) {
   } else if (t == 19) {
     st.segmentSelector[0] = st.segmentSelector[1] = d.m_incrE == 0.0f ? 0 : 1;

@@ -3,11 +3,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/docport.h"
 #include "app/doccmds.h"
+#include "app/docport.h"
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 

@@ -4,9 +4,9 @@
 
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
 #include "app/resources.h"
 #include "app/winmgr.h"
+#include "base/frameflags.h"
 #include "instrument/runflags.h"
 #include "platform/paths.h"
 #include "platform/ui.h"

@@ -1,20 +1,25 @@
-// Connects the document's run entry to the experiment runner and the plot view's
-// paint to the run entry.
+// The program's connections between its subsystems: every hook through which a lower layer
+// calls a higher one is installed here, once, before the application starts. This file sits
+// above every library (the layer list in ec/CMakeLists.txt).
+#include "app/wiring.h"
+
 #include <limits>
 #include <memory>
 
 #include "acquisition/acquisition.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
+#include "app/equationhelp.h"
 #include "app/mainframe.h"
-#include "view/ecview.h"
-
-extern std::int32_t g_applyToOverlay;  // Graph Options "Apply to overlay"
+#include "controls/autofilter.h"
 #include "instrument/instlink.h"
 #include "instrument/run.h"
 #include "instrument/wire.h"
 #include "platform/app.h"
+#include "platform/paths.h"
+#include "service/test32d.h"
 #include "setup/runentry.h"
+#include "view/ecview.h"
 
 namespace {
 
@@ -39,6 +44,16 @@ float ReadOcp(const RunnerSettings& s) {
 }  // namespace
 
 void InstallRunnerHooks() {
+  // The plot view of the one document template.
+  CEcApp::s_makeView = [] { return std::make_unique<CEcView>(); };
+  // The runner's steps that belong to the control dialogs and the hardware test, and the
+  // retrieve file beside the program.
+  CRun::s_selectGainsAndFilters = SelectRunGainsAndFilters;
+  CRun::s_checkAdcCalibration = CheckRunAdcCalibration;
+  CRun::s_retrievePath = [] {
+    if (CEcApp* app = TheEcApp()) return app->GetTempFilePath();
+    return platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
+  };
   // View > Equations opens its topic through the frame's help routing.
   CEquationHelp::s_showHelpContext = [](std::uint32_t id) {
     if (CEcApp* app = TheEcApp(); app && app->MainFrame()) app->MainFrame()->ShowHelpContext(id);
@@ -70,16 +85,4 @@ void InstallRunnerHooks() {
   };
   CEcDoc::s_runRunner = RunRunner;
   CEcDoc::s_readOcp = ReadOcp;
-}
-
-void CEcDoc::InstallViewHooks() {
-  s_prepareFilePlotData = [](CEcDoc& doc) { doc.PrepareFilePlotData(); };
-  s_applyToOverlay = [] { return g_applyToOverlay != 0; };
-  m_overlayReader = [](CEcDoc& doc, const std::string& path) { return doc.ReadOverlayFile(path); };
-  m_runExperimentHook = [this](platform::View& view) {
-    auto dc = view.OpenCanvas();
-    RunExperiment(dc.get());
-    m_runStarted = 0;
-    UpdateAllViews();
-  };
 }

@@ -61,3 +61,9 @@ class CAutoFilter {
  private:
   std::int32_t RcAndIndex(std::int32_t i, std::int32_t range, std::int32_t* rc) const;
 };
+
+class CRun;
+// The runner's filter and gain selection (installed as CRun::s_selectGainsAndFilters): range
+// codes, gain stages, module words and filters of both current channels from the run's
+// technique, sensitivities, filter choices and time scales.
+void SelectRunGainsAndFilters(CRun& run);

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/draw.h"
 
 // Process-wide drawing state that the plot view sets (0 draw, 1 move only,

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/dialog.h"
 
 // "Regular", "Italic", "Demibold", "Demibold Italic", "Bold" or "Bold Italic".

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "instrument/wire.h"
 #include "platform/serial.h"
 #include "platform/text.h"

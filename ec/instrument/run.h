@@ -10,8 +10,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/settings.h"
-#include "controls/autofilter.h"
+#include "base/settings.h"
 #include "graph/graphdraw.h"
 #include "instrument/serialport.h"
 
@@ -40,6 +39,9 @@ extern std::int32_t g_macroRunning;          // a macro is executing: abort leve
 // A technique's acquisition loop. The loops live with their techniques and are
 // entered here by technique index; a technique without one cannot be run.
 using RunLoopFn = void (*)(CRun& run, platform::DrawContext* dc);
+
+// A step of the run that a higher subsystem supplies (installed at start-up).
+using RunStepFn = void (*)(CRun& run);
 
 // Run error codes that the dispatcher raises besides the numbered table.
 constexpr std::int32_t kRunErrorNoLoop = 100;  // the technique has no acquisition loop
@@ -128,6 +130,8 @@ class CRun {
   void SetIncrementWordsScaled(float dE);
 
   // The live-plot frame and the plot toggles (run_plot_*.cpp); the waits call them.
+  // PrepareLivePlot sets the drawing object up from the run's settings before the loop.
+  void PrepareLivePlot(platform::DrawContext* dc);
   void DrawRunFrame(platform::DrawContext* dc);
   void DrawSecmImageFrame(platform::DrawContext* dc);
   void ToggleAbsoluteCurrentPlot(platform::DrawContext* dc);
@@ -150,6 +154,16 @@ class CRun {
   static void RegisterLoop(std::int32_t technique, RunLoopFn fn);
   static RunLoopFn LoopFor(std::int32_t technique);
   static void ClearLoops();
+  // Hooks of the subsystems above the runner, installed at start-up:
+  // the filter and gain selection of the set-up: range codes, gain stages and module words of
+  // both current channels (m_wSens, m_wGain, m_wSens2, m_wGain2, m_wExtRange1/2) and the filters
+  // (m_eFilter, m_ieFilter, m_rcFilter, m_signalFilter and their second-channel fields) from the
+  // run's technique, sensitivities, filter choices and time scales;
+  static RunStepFn s_selectGainsAndFilters;
+  // the stored ADC calibration checked against the instrument (sets m_linkOk);
+  static RunStepFn s_checkAdcCalibration;
+  // the path of the retrieve file (unset: the program path with the extension ".tmp").
+  static std::function<std::string()> s_retrievePath;
   void CalibrateBeforeRun() {}
 
   // ---- run control ----
@@ -186,7 +200,16 @@ class CRun {
   void DrawSweepStepFrame(platform::DrawContext* dc, int first, int last);
   // The y value folded into the present y range of the drawing object.
   float FoldY(float y);
+  // Plots a folded value in the present pane with the curve's pen. A line is drawn per pane:
+  // each pane continues its own line, and a change of fold starts a new piece.
   void PlotFolded(platform::DrawContext* dc, float x, float y);
+  struct PaneLine {
+    bool used = false, valid = false;
+    platform::Point origin;  // the pane's viewport origin
+    float x = 0, y = 0, fold = 0;
+  };
+  PaneLine m_paneLines[6];
+  int m_lastPaneLine = -1;
   void SetFullClientMapping(platform::DrawContext* dc);
   void WriteStatus(platform::DrawContext* dc, int y, const std::string& text);
   void WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::string& text);
@@ -206,7 +229,6 @@ class CRun {
   // ---- members and options ----
   CSerialPort m_port;
   CGraphDraw m_graph;
-  CAutoFilter m_filter;
   std::FILE* m_tmpFile = nullptr;
   std::int32_t m_cathodicPositive = 0;
   std::int32_t m_potentialAxisLeft = 0, m_currentAxisUp = 0, m_xAxisInvert = 0, m_yAxisInvert = 0;
@@ -259,6 +281,7 @@ class CRun {
   std::int32_t m_smplGain[4] = {0, 0, 0, 0};
   std::int32_t m_smplChannel = 0;
   std::int32_t m_impSensIndex[11] = {};
+  std::int32_t m_colorBarIndex = 0;
   std::int32_t m_gridLineIndex = 0;
   std::int32_t m_curveLegend[2] = {0, 0};
   std::int32_t m_curveLegendSize[2] = {1, 1};
@@ -273,6 +296,9 @@ class CRun {
   platform::Color m_axisColor = platform::Rgb(150, 0, 105);
   platform::Color m_axisLabelColor = platform::Rgb(150, 0, 105);
   platform::Color m_axisTitleColor = platform::Rgb(0, 95, 0);
+  platform::Color m_headerColor = platform::Rgb(0, 0, 0);
+  platform::Color m_parameterColor = platform::Rgb(0, 0, 0);
+  platform::Color m_resultsColor = platform::Rgb(0, 0, 0);
   platform::Color m_numericalColor = platform::Rgb(0, 0, 0);
   LogFont m_axisLogFont, m_axisLabelLogFont, m_statusLogFont;
   // Parameter copies (32-bit floats, names of the parameter set).
@@ -437,7 +463,6 @@ class CRun {
   // Steps of Run after its retrieve header: link, set-up, loop, idle.
   std::int32_t RunLinked(platform::DrawContext* dc);
   std::int32_t SetUpInstrument(platform::DrawContext* dc);
-  void PrepareLivePlot(platform::DrawContext* dc);
   std::int32_t DispatchLoop(platform::DrawContext* dc);
   std::int32_t ReturnToIdle();
   bool TimedWait(platform::DrawContext* dc, float seconds, const std::function<void(std::uint32_t)>& pass,

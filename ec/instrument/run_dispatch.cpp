@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/frameflags.h"
+#include "base/frameflags.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "platform/draw.h"
@@ -403,41 +403,16 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   return idle;
 }
 
+RunStepFn CRun::s_selectGainsAndFilters = nullptr;
+
 std::int32_t CRun::SetUpInstrument(platform::DrawContext* dc) {
   (void)dc;
   const int t = m_technique;
-  // 22. Ranges and gains.
+  // 22. Ranges, gains and filters (the filter and gain selection of the control dialogs).
   if (m_accessory == 2 && m_autoSens) m_accessory = 0;
-  CAutoFilter& f = m_filter;
-  f.ampMode = m_accessory;
-  f.autoSens = m_autoSens;
-  f.technique = t;
-  f.sensitivity1 = m_swapElectrodes ? m_sens2Index : m_sensIndex;
-  f.sensitivity2 = m_swapElectrodes ? m_sensIndex : m_sens2Index;
-  // Chronopotentiometry's second current is recorded on the range set for it
-  // (the second-electrode index was cleared above; its copy keeps it).
+  if (s_selectGainsAndFilters) s_selectGainsAndFilters(*this);
+  if (m_accessory == 2 && m_autoSens) m_accessory = 0;
   const bool cpSecondCurrent = t == 15 && m_twoChannelData;
-  if (cpSecondCurrent) f.sensitivity2 = m_sensIndex2Copy;
-  f.ieFilterChoice1 = m_ieFilter;
-  f.ieFilterChoice2 = m_ieFilter2;
-  f.scanRate = m_scanRate, f.pulseWidth = m_pulseWidth, f.sampleWidth = m_sampleWidth, f.stepPeriod = m_period;
-  f.frequency = m_freq, f.stepTime = m_si, f.sampleInterval = m_sampleInterval;
-  for (int k = 0; k < 6; ++k) f.stepTimes[k] = 0;
-  f.stepTimes[1] = m_stepTime[1], f.stepTimes[2] = m_stepTime[2], f.stepTimes[4] = m_stepTime[4], f.stepTimes[5] = m_stepTime[5];
-  if (t == 39) {
-    f.secondChannelMode = m_scanDirection, f.firstChannelMode = m_smplChannel;
-    f.stepTime = m_stepTime[0], f.stepTime2 = m_stepTime[1];
-    f.scanRate = m_stepRate[0], f.scanRate2 = m_stepRate[1];
-    f.pulseWidth = m_pulseWidth2;
-    std::swap(f.sensitivity1, f.sensitivity2);
-  }
-  f.SelectGains();
-  m_wSens = f.rangeCode1;
-  m_wGain[0] = f.gainStage1A, m_wGain[1] = f.gainStage1B, m_wGain[2] = f.gainStage1C;
-  m_wExtRange2 = f.moduleSwitch, m_wExtRange1 = f.moduleRange;
-  m_wSens2 = f.rangeCode2;
-  m_wGain2[0] = f.gainStage2A, m_wGain2[1] = f.gainStage2B, m_wGain2[2] = f.gainStage2C;
-  if (m_accessory == 2 && m_autoSens) m_accessory = 0;
   // 23. Fixed ranges.
   const bool booster = m_accessory == 3;
   if (((t == 3 || t == 12) && m_autoSens) || t == 14 || t == 17 || t == 28) {
@@ -450,15 +425,8 @@ std::int32_t CRun::SetUpInstrument(platform::DrawContext* dc) {
   if (!In(t, {9, 10, 14, 15, 16, 17, 21, 28, 32, 37, 39}) && !m_autoSens && !m_cellOnBetweenRuns && !m_accessory &&
       m_calibBeforeRun)
     CalibrateBeforeRun();
-  if (m_eFilter == 0) m_eFilter = f.AutoPotentialFilter();
-  m_ieFilter = m_ieFilter == 0 ? f.AutoIeFilter() : f.LimitIeFilter();
-  m_rcFilter = f.rcCode1;
   if ((t == 0 || t == 1 || t == 3) && m_autoSens && m_fourElectrode) m_rcFilter = std::max(m_rcFilter, 4);
-  if (m_signalFilter == 0) m_signalFilter = f.AutoSignalFilter();
   SetFilters(m_eFilter, m_rcFilter, m_signalFilter);
-  m_ieFilter2 = m_ieFilter2 == 0 ? f.AutoIe2Filter() : f.LimitIe2Filter();
-  m_rcFilter2 = f.rcCode2;
-  if (m_signalFilter2 == 0) m_signalFilter2 = f.AutoSignal2Filter();
   SetSecondStageFilters(m_rcFilter2, m_signalFilter2);
   if (m_swapElectrodes) {
     SetFilters(m_eFilter, m_rcFilter2, m_signalFilter);
@@ -522,9 +490,12 @@ void CRun::PrepareLivePlot(platform::DrawContext* dc) {
     m_axisLabelLogFont.height *= 2, m_axisLabelLogFont.width = 0;
   }
   g.m_lfLabel = m_axisLogFont, g.m_lfTitle = m_axisLabelLogFont, g.m_lfText = m_statusLogFont;
-  if (m_curveLegend[0] < 0 || m_curveLegend[0] > 1) g.m_nSymbol = m_curveLegend[0], g.m_nSymbolSize = m_curveLegendSize[0];
-  else g.m_nSymbol = 1;
+  // The curve in the legend of curve 0, as the finished plot draws it: a line stays a line
+  // (each pane keeps its own line, PlotFolded), a symbol keeps its shape and size.
+  g.m_nSymbol = std::clamp(m_curveLegend[0], 0, static_cast<std::int32_t>(kStyleAsterisk));
+  g.m_nSymbolSize = std::max<std::int32_t>(1, m_curveLegendSize[0]);
   g.m_nGridStyle = m_gridLineIndex;
+  g.m_nColorScale = m_colorBarIndex;
   if (t == 12) g.m_nPlotKind = 10;
   if (t == 19) g.m_nPlotKind = m_incrE == 0 ? 0 : 1;
   if (m_auxRecord) g.m_nPlotKind = 11;
@@ -533,9 +504,12 @@ void CRun::PrepareLivePlot(platform::DrawContext* dc) {
   for (int k = 0; k < 4; ++k) m_plotAreaHalf[k] = m_plotArea[k];
   m_plotAreaHalf[2] = -m_yRange2, m_plotAreaHalf[3] = m_yRange2;
   g.DrawAxisTitles();
+  for (PaneLine& line : m_paneLines) line = PaneLine{};
+  m_lastPaneLine = -1;
   if (!dc) return;
   g.CreatePensAndFonts(*dc);
   g.ClearBackground(*dc);
+  g.ComputeSymbolShapes(*dc);
 }
 
 std::int32_t CRun::DispatchLoop(platform::DrawContext* dc) {

@@ -3,7 +3,6 @@
 #include <ctime>
 #include <map>
 
-#include "app/ecapp.h"
 #include "instrument/retrieve.h"
 #include "instrument/run.h"
 #include "platform/paths.h"
@@ -103,9 +102,11 @@ void CRun::CloseTmpFile() {
   m_tmpFileOpen = 0;
 }
 
+std::function<std::string()> CRun::s_retrievePath;
+
 namespace {
 std::string RetrievePath() {
-  if (CEcApp* app = TheEcApp()) return app->GetTempFilePath();
+  if (CRun::s_retrievePath) return CRun::s_retrievePath();
   return platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
 }
 }  // namespace

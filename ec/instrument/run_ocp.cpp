@@ -1,13 +1,11 @@
 // The open-circuit potential reading and the ADC calibration check.
 #include "instrument/run.h"
 #include "platform/ui.h"
-#include "service/test32d.h"
+
+RunStepFn CRun::s_checkAdcCalibration = nullptr;
 
 void CRun::CheckAdcCalibration() {
-  CTest32D test;
-  test.m_model = m_model;
-  test.CheckAdcCalibration();
-  m_linkOk = test.m_linkOk;
+  if (s_checkAdcCalibration) s_checkAdcCalibration(*this);
 }
 
 double CRun::ReadOcp() {

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/frameflags.h"
+#include "base/frameflags.h"
 #include "instrument/run.h"
 #include "instrument/run_plot_layout.h"
 #include "instrument/runflags.h"
@@ -157,7 +157,39 @@ float CRun::FoldY(float y) {
 
 void CRun::PlotFolded(platform::DrawContext* dc, float x, float y) {
   if (!dc) return;
-  m_graph.PlotPoint(*dc, x, FoldY(y));
+  CGraphDraw& g = m_graph;
+  const float folded = FoldY(y);
+  const int style = g.m_bSpectrum ? kStyleLine : g.m_nSymbol;
+  // The curve's pen and brush: the axes and texts drawn between points leave theirs selected.
+  const platform::Pen& pen = style == kStyleLine ? g.m_penCurve : g.m_penSymbol;
+  if (!(dc->CurrentPen() == pen)) dc->SetPen(pen);
+  if (!(dc->CurrentBrush() == g.m_brushCurve)) dc->SetBrush(g.m_brushCurve);
+  if (style != kStyleLine) {
+    g.PlotPoint(*dc, x, folded);
+    return;
+  }
+  // A line per pane: the side-by-side and stacked layouts plot each point in several panes.
+  const platform::Point origin = dc->GetMapping().viewportOrg;
+  int slot = -1;
+  for (int k = 0; k < 6 && slot < 0; ++k)
+    if (m_paneLines[k].used && m_paneLines[k].origin == origin) slot = k;
+  for (int k = 0; k < 6 && slot < 0; ++k)
+    if (!m_paneLines[k].used) slot = k;
+  if (slot < 0) slot = 0;
+  PaneLine& line = m_paneLines[slot];
+  if (!line.used || !(line.origin == origin)) line = PaneLine{true, false, origin};
+  const float fold = folded - y;
+  if (!g.m_bPenUp && m_lastPaneLine != slot) {
+    // Another pane was drawn since this one's last point: go on from that point.
+    g.m_bPenUp = 1;
+    if (line.valid && line.fold == fold) g.PlotPoint(*dc, line.x, line.y);
+  } else if (line.valid && line.fold != fold) {
+    g.m_bPenUp = 1;  // folded by another span: a line across the plot would join unrelated points
+  }
+  g.PlotPoint(*dc, x, folded);
+  line.valid = true;
+  line.x = x, line.y = folded, line.fold = fold;
+  m_lastPaneLine = slot;
 }
 
 // A frame in the present pane: titles, axes.

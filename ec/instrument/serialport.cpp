@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "instrument/wire.h"
 #include "platform/serial.h"
 #include "platform/ui.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/techname.h"
+#include "base/techname.h"
 #include "macro/macroline.h"
 #include "platform/paths.h"
 #include "platform/text.h"

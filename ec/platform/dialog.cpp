@@ -352,8 +352,13 @@ void DDV_MaxChars(DataExchange& dx, int id, const std::string& value, int maxCha
 
 void DDX_Check(DataExchange& dx, int id, int& value) {
   if (dx.failed) return;
-  if (dx.save) value = dx.dlg.GetCheck(id);
-  else dx.dlg.SetCheck(id, value);
+  if (dx.save) {
+    value = dx.dlg.GetCheck(id);
+    return;
+  }
+  // The framework resets a value that no check box state stands for (2 is indeterminate).
+  if (value < 0 || value > 2) value = 0;
+  dx.dlg.SetCheck(id, value);
 }
 
 void DDX_Check(DataExchange& dx, int id, bool& value) {

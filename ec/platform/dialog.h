@@ -30,6 +30,8 @@ enum class ControlKind {
 constexpr int kIdcOk = 1;
 constexpr int kIdcCancel = 2;
 constexpr int kIdcHelp = 9;
+// The framework's help command id that some templates give their Help button.
+constexpr int kIdHelpCommand = 57670;
 
 struct ControlTemplate {
   int id = 0;
@@ -41,6 +43,7 @@ struct ControlTemplate {
   bool defaultButton = false;
   bool multiSelect = false;        // list boxes
   int maxChars = 0;                // edits: 0 = no limit
+  int group = 0;                   // id of the group box that holds the control (0: none)
 };
 
 // Builders of templates: one control, and the closing buttons.

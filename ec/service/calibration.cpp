@@ -42,6 +42,13 @@ void CTest32D::ReadReferenceScale() {
   m_ref = g_rdeCalibration * 5.0f;
 }
 
+void CheckRunAdcCalibration(CRun& run) {
+  CTest32D test;
+  test.m_model = run.m_model;
+  test.CheckAdcCalibration();
+  run.m_linkOk = test.m_linkOk;
+}
+
 void CTest32D::CheckAdcCalibration() {
   m_checking = true;
   struct Guard {

@@ -82,3 +82,8 @@ class CTest32D {
  private:
   bool m_checking = false;  // guards the check that a fine-range conversion may start
 };
+
+class CRun;
+// The runner's calibration check before a run (installed as CRun::s_checkAdcCalibration): the
+// hardware test's check on the run's model; the run's link flag takes the check's.
+void CheckRunAdcCalibration(CRun& run);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/ui.h"
 
 const char* const kSupportAddress = "the instrument's supplier.";

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "base/settings.h"
 #include "setup/params.h"
 
 // Record fields that go into the runner member of the same name.
@@ -62,7 +63,14 @@
   X(std::int32_t, m_returnToOrigin) X(std::int32_t, m_afterOriginOption) X(std::int32_t, m_accessory)               \
   X(std::int32_t, m_irCompOn) X(float, m_irCompValue) X(std::int32_t, m_impedanceFlag) X(float, m_resultValue2)     \
   X(std::int32_t, m_cathodicPositive) X(std::int32_t, m_potentialAxisLeft) X(std::int32_t, m_currentAxisUp)         \
-  X(std::int32_t, m_xGrid) X(std::int32_t, m_yGrid) X(std::int32_t, m_xAxisInvert) X(std::int32_t, m_yAxisInvert)
+  X(std::int32_t, m_xGrid) X(std::int32_t, m_yGrid) X(std::int32_t, m_xAxisInvert) X(std::int32_t, m_yAxisInvert)    \
+  X(std::int32_t, m_colorBarIndex) X(std::int32_t, m_gridLineIndex) XA(std::int32_t, m_curveLegend, 2)              \
+  XA(std::int32_t, m_curveLegendSize, 2) XA(std::uint32_t, m_curveColor, 2) X(std::int32_t, m_axisLineThickness)     \
+  X(std::int32_t, m_fontSizeAxisLabel) X(std::int32_t, m_fontSizeAxisTitle) X(std::uint32_t, m_bkgndColor)           \
+  X(std::uint32_t, m_gridColor) X(std::uint32_t, m_axisColor) X(std::uint32_t, m_axisLabelColor)                     \
+  X(std::uint32_t, m_axisTitleColor) X(std::uint32_t, m_headerColor) X(std::uint32_t, m_parameterColor)              \
+  X(std::uint32_t, m_resultsColor) X(std::uint32_t, m_numericalColor) X(LogFont, m_axisLogFont)                      \
+  X(LogFont, m_axisLabelLogFont) X(LogFont, m_statusLogFont)
 
 struct RunnerSettings {
   // The record fields, under the runner's names (QEV_RUNNER_RECORD_FIELDS).

@@ -160,6 +160,41 @@ const std::vector<std::string>& TechListEntries(TechList list) {
   }
 }
 
+const std::vector<std::string>& TechFieldEntries(const TechFieldDef& f, const TechDialogMembers& m) {
+  return f.entries ? f.entries(m) : TechListEntries(f.list);
+}
+
+namespace {
+// The fields in template order: the table's order, or its tab order (fields it leaves out
+// follow in the table's order); then the members of each group box right after the first of them.
+std::vector<const TechFieldDef*> TemplateOrder(const TechDialogDef& def) {
+  std::vector<const TechFieldDef*> order;
+  for (int id : def.tabOrder)
+    for (const auto& f : def.fields)
+      if (f.id == id && std::find(order.begin(), order.end(), &f) == order.end()) order.push_back(&f);
+  for (const auto& f : def.fields)
+    if (std::find(order.begin(), order.end(), &f) == order.end()) order.push_back(&f);
+  for (const auto& box : def.boxes) {
+    auto first = std::find_if(order.begin(), order.end(), [&](const TechFieldDef* f) {
+      return std::find(box.ids.begin(), box.ids.end(), f->id) != box.ids.end();
+    });
+    if (first == order.end()) continue;
+    std::vector<const TechFieldDef*> members;
+    for (int id : box.ids)
+      for (const TechFieldDef* f : order)
+        if (f->id == id) members.push_back(f);
+    const TechFieldDef* anchor = *first;
+    std::erase_if(order, [&](const TechFieldDef* f) {
+      return f != anchor && std::find(members.begin(), members.end(), f) != members.end();
+    });
+    auto at = std::find(order.begin(), order.end(), anchor);
+    at = order.erase(at);
+    order.insert(at, members.begin(), members.end());
+  }
+  return order;
+}
+}  // namespace
+
 platform::DialogTemplate CTechniqueDialog::BuildTemplate(const TechDialogDef& def) {
   using platform::ControlKind;
   platform::DialogTemplate t;
@@ -167,7 +202,25 @@ platform::DialogTemplate CTechniqueDialog::BuildTemplate(const TechDialogDef& de
   t.caption = def.caption;
   int label = kLabelIdBase;
   int group = kGroupBoxId - 1;
-  for (const auto& f : def.fields) {
+  int boxId = 0;  // the group box that holds the controls being added
+  std::vector<int> boxIds(def.boxes.size(), 0);
+  auto add = [&](platform::ControlTemplate c) {
+    c.group = boxId;
+    t.controls.push_back(std::move(c));
+  };
+  for (const TechFieldDef* fp : TemplateOrder(def)) {
+    const TechFieldDef& f = *fp;
+    boxId = 0;
+    for (size_t b = 0; b < def.boxes.size(); ++b) {
+      const auto& ids = def.boxes[b].ids;
+      if (std::find(ids.begin(), ids.end(), f.id) == ids.end()) continue;
+      if (boxIds[b] == 0) {
+        boxIds[b] = group--;
+        t.controls.push_back({boxIds[b], ControlKind::Group, def.boxes[b].caption});
+      }
+      boxId = boxIds[b];
+      break;
+    }
     if (!def.groupBox.empty() && f.id == def.groupBoxBefore)
       t.controls.push_back({kGroupBoxId, ControlKind::Group, def.groupBox});
     for (const auto& g : def.groups)
@@ -175,33 +228,33 @@ platform::DialogTemplate CTechniqueDialog::BuildTemplate(const TechDialogDef& de
     switch (f.kind) {
       case TechFieldKind::Float:
       case TechFieldKind::Int:
-        t.controls.push_back({label++, ControlKind::Static, f.label});
-        t.controls.push_back({f.id, ControlKind::Edit, ""});
+        add({label++, ControlKind::Static, f.label});
+        add({f.id, ControlKind::Edit, ""});
         break;
       case TechFieldKind::List:
       {
-        t.controls.push_back({label++, ControlKind::Static, f.label});
+        add({label++, ControlKind::Static, f.label});
         platform::ControlTemplate c{f.id, ControlKind::Combo, ""};
-        if (TechListInTemplate(f.list)) c.items = TechListEntries(f.list);
-        t.controls.push_back(c);
+        if (TechListInTemplate(f.list) && !f.entries) c.items = TechListEntries(f.list);
+        add(c);
         break;
       }
       case TechFieldKind::Check:
-        t.controls.push_back({f.id, ControlKind::Check, f.label});
+        add({f.id, ControlKind::Check, f.label});
         break;
       case TechFieldKind::Radio:
         for (size_t k = 0; k < f.radioCaptions.size(); ++k) {
           const int id = k < f.radioIds.size() ? f.radioIds[k] : f.id + static_cast<int>(k);
           platform::ControlTemplate c{id, ControlKind::Radio, f.radioCaptions[k]};
           c.groupStart = (k == 0);
-          t.controls.push_back(c);
+          add(c);
         }
         break;
       case TechFieldKind::Button:
-        t.controls.push_back({f.id, ControlKind::Button, f.label});
+        add({f.id, ControlKind::Button, f.label});
         break;
       case TechFieldKind::Static:
-        t.controls.push_back({f.id, ControlKind::Static, f.label});
+        add({f.id, ControlKind::Static, f.label});
         break;
     }
   }
@@ -210,13 +263,25 @@ platform::DialogTemplate CTechniqueDialog::BuildTemplate(const TechDialogDef& de
   ok.defaultButton = def.okIsDefault;
   t.controls.push_back(ok);
   t.controls.push_back({platform::kIdcCancel, ControlKind::Button, "Cancel"});
-  t.controls.push_back({platform::kIdcHelp, ControlKind::Button, "&Help"});
+  if (def.helpId) t.controls.push_back({def.helpId, ControlKind::Button, "&Help"});
   return t;
 }
 
 CTechniqueDialog::CTechniqueDialog(const TechDialogDef& def) : platform::Dialog(BuildTemplate(def)), def_(def) {
-  for (const auto& f : def_.fields)
+  if (def_.defaults) def_.defaults(*this);
+  for (const auto& f : def_.fields) {
     if (f.exchange > 0) exchangeOrder_.push_back(&f);
+    if (!f.mirror) continue;
+    // Mirrored members follow their control's own notifications.
+    if (f.kind == TechFieldKind::List) {
+      On(f.id, [this, &f] { *f.IntIn(*this) = GetSel(f.id); }, Notify::SelChange);
+    } else if (f.kind == TechFieldKind::Radio) {
+      for (size_t k = 0; k < f.radioCaptions.size(); ++k) {
+        const int id = k < f.radioIds.size() ? f.radioIds[k] : f.id + static_cast<int>(k);
+        On(id, [this, &f, k] { *f.IntIn(*this) = static_cast<int>(k); });
+      }
+    }
+  }
   std::stable_sort(exchangeOrder_.begin(), exchangeOrder_.end(),
                    [](const TechFieldDef* a, const TechFieldDef* b) { return a->exchange < b->exchange; });
   if (def_.pattern == TechPattern::A) {
@@ -232,6 +297,10 @@ CTechniqueDialog::CTechniqueDialog(const TechDialogDef& def) : platform::Dialog(
   for (const auto& h : def_.handlers) {
     auto fn = h.second;
     On(h.first, [this, fn] { fn(*this); });
+  }
+  for (const auto& h : def_.selHandlers) {
+    auto fn = h.second;
+    On(h.first, [this, fn] { fn(*this); }, Notify::SelChange);
   }
 }
 
@@ -271,23 +340,25 @@ void CTechniqueDialog::DoDataExchange(platform::DataExchange& dx) {
 bool CTechniqueDialog::OnInitDialog() {
   // The framework's exchange ran before the lists were filled: fill them, then select again.
   TechDialogMembers& m = *this;
+  if (def_.captionFlag && m.*(def_.captionFlag) == 1) SetCaption(def_.flagCaption);
   for (const auto& f : def_.fields) {
-    if (f.kind != TechFieldKind::List || TechListInTemplate(f.list)) continue;
+    if (f.kind == TechFieldKind::Radio && f.mirror) CheckRadio(f.id, *f.IntIn(m));
+    if (f.kind != TechFieldKind::List || (TechListInTemplate(f.list) && !f.entries)) continue;
     ResetContent(f.id);
-    for (const auto& e : TechListEntries(f.list)) AddString(f.id, e);
+    for (const auto& e : TechFieldEntries(f, m)) AddString(f.id, e);
     SetSel(f.id, *f.IntIn(m));
   }
-  for (const auto& rule : def_.toggles) Enable(rule.editId, m.*(rule.member) == 0);
+  for (const auto& rule : def_.toggles) ApplyToggle(rule);
   for (const auto& t : def_.initTexts) SetText(t.first, t.second);
   if (def_.pattern == TechPattern::A) {
     int mode = 0;
-    if (m_e2ConstE) mode = 1;
+    if (m.*(def_.e2ConstFlag)) mode = 1;
     if (m_e2Scan) mode = 2;
     if (m_e2DiffScan) mode = 3;
     m_e2Mode = mode;
     CheckRadio(kIdE2Off, mode);
-    Enable(kIdE2Potential, mode == 1);
-    Enable(kIdE2DiffE, mode == 3);
+    Enable(def_.e2PotentialId, mode == 1);
+    Enable(def_.e2DiffId, mode == 3);
   } else if (def_.pattern == TechPattern::B) {
     Enable(kIdE2Potential, m_e2Scan == 0);
   }
@@ -295,20 +366,27 @@ bool CTechniqueDialog::OnInitDialog() {
   return true;
 }
 
+void CTechniqueDialog::ApplyToggle(const TechToggleRule& rule) {
+  const bool set = this->*(rule.member) != 0;
+  const bool on = rule.enableWhenSet ? set : !set;
+  Enable(rule.editId, on);
+  for (int id : rule.more) Enable(id, on);
+}
+
 void CTechniqueDialog::OnToggle(const TechToggleRule& rule) {
   int& v = this->*(rule.member);
   v = v == 0 ? 1 : 0;
-  Enable(rule.editId, v == 0);
+  ApplyToggle(rule);
 }
 
 void CTechniqueDialog::SetE2Mode(int mode) {
   m_e2Mode = mode;
-  m_e2ConstE = mode == 1;
+  this->*(def_.e2ConstFlag) = mode == 1;
   m_e2Scan = mode == 2;
   m_e2DiffScan = mode == 3;
   CheckRadio(kIdE2Off, mode);
-  Enable(kIdE2Potential, mode == 1);
-  Enable(kIdE2DiffE, mode == 3);
+  Enable(def_.e2PotentialId, mode == 1);
+  Enable(def_.e2DiffId, mode == 3);
 }
 
 void CTechniqueDialog::OnE2Scan() {

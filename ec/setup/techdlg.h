@@ -115,6 +115,48 @@ struct TechDialogMembers {
   // Set by "Create New Pattern" of the surface patterned conditioning dialog; kept when OK is refused.
   int m_patternRequest = 0;
 
+  // Earlier-series dialogs (ec/series). Electrodes 2 to 8 of the multi-electrode
+  // series: "On", "Scan" or "Step", "Potential (V)", "Sensitivity (A/V)" of each,
+  // and the switches of electrodes 5 to 8 that have no potential.
+  int m_e1On = 0, m_e3On = 0, m_e4On = 0, m_e5On = 0, m_e6On = 0, m_e7On = 0, m_e8On = 0;
+  int m_e3Scan = 0, m_e4Scan = 0, m_e5Scan = 0, m_e6Scan = 0, m_e7Scan = 0, m_e8Scan = 0;
+  int m_e2Step = 0, m_e3Step = 0, m_e4Step = 0, m_e5Step = 0, m_e6Step = 0, m_e7Step = 0, m_e8Step = 0;
+  float m_e3Potential = 0, m_e4Potential = 0, m_e5Potential = 0, m_e6Potential = 0, m_e7Potential = 0,
+        m_e8Potential = 0;
+  int m_e3Sensitivity = -1, m_e4Sensitivity = -1, m_e5Sensitivity = -1, m_e6Sensitivity = -1,
+      m_e7Sensitivity = -1, m_e8Sensitivity = -1;
+  int m_e5AcCoupling = 0, m_e6AcCoupling = 0, m_e7AcCoupling = 0, m_e8AcCoupling = 0;
+  int m_e5Gain10 = 0, m_e6Gain10 = 0, m_e7Gain10 = 0, m_e8Gain10 = 0;
+  int m_scanMode = -1, m_stepMode = -1;  // "Simultaneous" 0, "Sequential" 1
+  int m_independentCell = 0, m_qcmOn = 0, m_completeCycles = 0;
+  int m_auxiliarySignalRecording = 0, m_highResolutionAdc = 0;
+  // Hydrodynamic modulation and FT A.C. voltammetry.
+  float m_modulAmplitude = 0;
+  int m_numberOfCycles = 0, m_modulFrequency = 0, m_dataPointsPerSine = -1, m_totalDataPoints = -1;
+  // Pulse families.
+  float m_runningTime = 0, m_firstPulseWidth = 0, m_secondPulseWidth = 0;
+  int m_openCircuitDuringCleaning = 0, m_openCircuitDuringCleaning1 = 0, m_openCircuitDuringCleaning2 = 0;
+  int m_externalTriggerStart = 0, m_openCircuitAtInitialE = 0;
+  // Sweep families.
+  float m_holdTimeAtFinalE = 0;
+  int m_autoSensitivityScale = 0, m_biasDcCurrent = -1, m_openCircuitPotentialAsCenter = 0;
+  // Surface patterned conditioning.
+  float m_substrateE1 = 0, m_xDistance = 0, m_yDistance = 0, m_probeE1 = 0;
+  int m_returnToOriginAfterRun = 0, m_longTravelDirection = -1, m_createNewPattern = 0;
+  // Scanning probe families.
+  float m_stopRatio = 0, m_stopLevel = 0, m_withdrawDistance = 0, m_currentTolerance = 0, m_constantCurrent = 0;
+  float m_maxZIncr = 0, m_pulseDuration = 0, m_stopBelow = 0, m_stopAbove = 0, m_travelDistance = 0;
+  int m_approachSurfaceBeforeImaging = 0, m_mode = -1, m_dataSamplingScheme = -1, m_motorSelection = -1,
+      m_approachSpeed = -1;
+  int m_scanPolarity = -1;  // "Initial Scan Polarity" (the step polarities use m_polarity)
+  // Electrode-2 mode group of the earlier series: its flag of "Constant E" and "Differential E (V)".
+  int m_e2ConstantE = 0;
+  float m_differentialE = 0;
+  // Option members that steer the opening and are not exchanged: the second-harmonic
+  // caption flag, and the two list-choice forms (0: 1-2-5 ladder, else its wide head;
+  // 1: decades, 2: 1-2-5 ladder, else no entries).
+  int m_secondHarmonic = 0, m_altSensitivityList = 0, m_sensitivityListKind = 1;
+
   bool operator==(const TechDialogMembers&) const = default;
 };
 
@@ -143,6 +185,12 @@ struct TechFieldDef {
   TechList list = TechList::None;
   std::vector<std::string> radioCaptions;  // radio groups: one button per caption, ids id, id+1, ...
   std::vector<int> radioIds;               // radio groups whose ids do not follow each other
+  // Lists with entries of their own, or chosen from the members when the dialog opens
+  // (a list-choice member); when set it stands in place of `list`.
+  std::function<const std::vector<std::string>&(const TechDialogMembers&)> entries;
+  // Not exchanged (exchange 0): the member is shown when the dialog opens and kept current
+  // by the control's own notifications (a list's selection change, a radio button's click).
+  bool mirror = false;
   float* FloatIn(TechDialogMembers& m) const { return f ? &(m.*f) : (fref ? fref(m) : nullptr); }
   int* IntIn(TechDialogMembers& m) const { return i ? &(m.*i) : (iref ? iref(m) : nullptr); }
 };
@@ -157,6 +205,14 @@ struct TechToggleRule {
   int boxId = 0;
   int editId = 0;
   int TechDialogMembers::*member = nullptr;
+  bool enableWhenSet = false;  // the reverse rule: the edit is enabled while the member is set
+  std::vector<int> more;       // further controls that follow the same rule
+};
+
+// A group box and the fields it holds (template order puts them right after it).
+struct TechGroupBox {
+  std::string caption;
+  std::vector<int> ids;
 };
 
 class CTechniqueDialog;
@@ -179,7 +235,25 @@ struct TechDialogDef {
   std::function<void(CTechniqueDialog&)> onInit;
   std::vector<std::pair<int, std::function<void(CTechniqueDialog&)>>> handlers;
   bool okIsDefault = true;           // false: OK is a plain push button
+  // The earlier-series dialogs (ec/series) use these as well:
+  std::string className;             // the class name the dialog is made by
+  int helpId = platform::kIdcHelp;   // id of the Help button; 0: none
+  std::vector<int> tabOrder;         // template order of the fields when it is not `fields`' order
+  std::vector<TechGroupBox> boxes;   // group boxes with their members
+  // A caption flag: when it is 1 as the dialog opens, the caption becomes flagCaption.
+  int TechDialogMembers::*captionFlag = nullptr;
+  std::string flagCaption;
+  // Pattern A: the member flag of "Constant E" and the ids of the edits that the mode enables.
+  int TechDialogMembers::*e2ConstFlag = &TechDialogMembers::m_e2ConstE;
+  int e2PotentialId = 522, e2DiffId = 1257;
+  // Construction defaults that differ from the members' own.
+  std::function<void(TechDialogMembers&)> defaults;
+  // Selection-change handlers of lists.
+  std::vector<std::pair<int, std::function<void(CTechniqueDialog&)>>> selHandlers;
 };
+
+// The entries that a list field shows for the given members.
+const std::vector<std::string>& TechFieldEntries(const TechFieldDef& f, const TechDialogMembers& m);
 
 // Helpers that read like the tables of the dialogs.
 TechFieldDef FloatField(int id, const char* label, float TechDialogMembers::*m, double lo, double hi, int exch);
@@ -240,6 +314,7 @@ class CTechniqueDialog : public platform::Dialog, public TechDialogMembers {
   void SetE2Mode(int mode);
   void OnRun();
   void OnToggle(const TechToggleRule& rule);
+  void ApplyToggle(const TechToggleRule& rule);
   const TechDialogDef& def_;
   std::vector<const TechFieldDef*> exchangeOrder_;
 };

@@ -1,7 +1,7 @@
 #include "setup/techselect.h"
 
-#include "app/settings.h"
-#include "app/techname.h"
+#include "base/settings.h"
+#include "base/techname.h"
 #include "platform/ui.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "dataproc/dataproc.h"
 #include "graph/graphdraw.h"
 #include "instrument/runflags.h"

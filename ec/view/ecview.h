@@ -194,14 +194,3 @@ void WalkRange(std::int64_t first, std::int64_t end, int s, F&& f) {
   }
 }
 
-// View > Equations: the help topic of a technique's equations.
-class CEquationHelp {
- public:
-  CEquationHelp() = default;
-  std::int32_t m_technique = 0;
-  static std::uint32_t ContextIdFor(int technique);
-  void ShowForTechnique();
-  void ShowTopic(std::uint32_t contextId);
-  // Opens a help topic (set by the application's help); without it nothing opens.
-  static std::function<void(std::uint32_t)> s_showHelpContext;
-};

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/ecdoc.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "dataproc/peakfit.h"
 #include "platform/text.h"
 #include "platform/ui.h"

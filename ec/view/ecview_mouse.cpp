@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "graph/plotdialogs.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/ecdoc.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "dataproc/dataproc.h"
 #include "platform/text.h"
 #include "view/ecview.h"

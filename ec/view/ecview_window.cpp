@@ -1,13 +1,12 @@
 // The plot view's window-level behaviour: printing and print preview, the error
-// box, keys, size and update, the right button, parallel and two-curve plots,
-// and the equations help.
+// box, keys, size and update, the right button, parallel and two-curve plots.
 #include <algorithm>
 #include <cmath>
 
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "graph/graphdraw.h"
 #include "instrument/runflags.h"
 #include "platform/ui.h"
@@ -18,7 +17,6 @@ constexpr int kPrintDirect = 57608;
 bool CvFitRunning() { return CEcDoc::s_cvFitRunning && CEcDoc::s_cvFitRunning(); }
 }  // namespace
 
-std::function<void(std::uint32_t)> CEquationHelp::s_showHelpContext;
 std::int32_t g_lastKeyScanCode = 0;
 
 std::string CEcView::ViewErrorText(int code) {
@@ -120,34 +118,6 @@ void CEcView::OnUpdate() {
   m_overlay.clear();
   m_readout.clear();
   Invalidate();
-}
-
-// ---- equations help ----
-
-std::uint32_t CEquationHelp::ContextIdFor(int t) {
-  switch (t) {
-    case 0: case 1: return 139266;
-    case 2: return 139270;
-    case 3: return 139272;
-    case 4: return 139280;
-    case 5: return 139282;
-    case 6: return 139284;
-    case 7: return 139286;
-    case 8: return 139288;
-    case 9: return 139296;
-    case 10: return 139298;
-    case 11: return 139300;
-    case 12: return 139304;
-    case 13: return 139314;
-    case 14: case 17: case 28: return 139312;
-    case 15: case 21: case 32: case 43: return 139302;
-    case 16: return 139316;
-    default: return 98375;
-  }
-}
-void CEquationHelp::ShowForTechnique() { ShowTopic(ContextIdFor(m_technique)); }
-void CEquationHelp::ShowTopic(std::uint32_t id) {
-  if (s_showHelpContext) s_showHelpContext(id);
 }
 
 // ---- parallel and two-curve plots ----

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "acquisition/acquisition.h"
-#include "app/frameflags.h"
+#include "base/frameflags.h"
 #include "instrument/retrieve.h"
 #include "instrument/run.h"
 #include "instrument/run_plot_layout.h"

@@ -27,6 +27,7 @@ class ItTest : public AcqTest {
   static void It(CRun& r, float initE, float interval, float runTime) {
     Common(r, 11);
     r.m_initE = initE, r.m_sampleInterval = interval, r.m_runTime = runTime;
+    r.m_curveLegend[0] = 1;  // "Point": the panes count each reading's pixel
   }
   // The second electrode's variant, which the dispatcher does not pass on: the
   // entry sets the option again, channel 2's range (the decade of its

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "acq_fixture.h"
 #include "acquisition/acquisition.h"
-#include "app/frameflags.h"
+#include "base/frameflags.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "platform/draw.h"
 #include "platform/paths.h"
-#include "acq_fixture.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "app/ecapp.h"
 #include "app/mainframe.h"
+#include "app/wiring.h"
 #include "platform/headless/headless_host.h"
 #include "support/temp_home.h"
 
@@ -12,6 +13,7 @@ struct AppHarness {
   platform::ScopedHeadlessHost host;
   std::unique_ptr<CEcApp> app;
   explicit AppHarness(std::vector<std::string> args = {}, bool init = true) {
+    InstallRunnerHooks();
     app = std::make_unique<CEcApp>();
     app->args = std::move(args);
     app->SetWindowSystem(&host.get());

@@ -1,7 +1,7 @@
 #include "app/doccmds.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
-#include "app/techname.h"
+#include "base/techname.h"
 #include "instrument/runflags.h"
 #include "test_doc_fixture.h"
 

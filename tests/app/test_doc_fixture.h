@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/headless/headless_host.h"
 #include "platform/paths.h"
 

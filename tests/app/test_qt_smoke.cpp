@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/ecapp.h"
+#include "app/wiring.h"
 #include "platform/qt/qt_host.h"
 #include "support/temp_home.h"
 
@@ -16,6 +17,7 @@ TEST(QtHost, MainWindowRendersOffscreen) {
   char* argv[] = {name, nullptr};
   platform::QtHost host(argc, argv);
   platform::SetHost(&host);
+  InstallRunnerHooks();
   {
     CEcApp app;
     app.SetWindowSystem(&host);

@@ -3,10 +3,10 @@
 #include <fstream>
 
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
 #include "app/winmgr.h"
 #include "app_harness.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "instrument/runflags.h"
 #include "platform/profile.h"
 
@@ -95,6 +95,7 @@ TEST(Startup, ProfileKeysDecideTheFlags) {
       p.WriteString(k.substr(0, slash), k.substr(slash + 1), v);
     }
     platform::ScopedHeadlessHost host;
+    InstallRunnerHooks();
     CEcApp app;
     app.SetWindowSystem(&host.get());
     ASSERT_TRUE(app.InitInstance());
@@ -113,6 +114,7 @@ TEST(Startup, DamagedProfileGivesDefaultsAndIsRewritten) {
     out << "\x01\x02\x03 not a profile \xff\xfe\n[Program\nVersion=1405\n";
   }
   platform::ScopedHeadlessHost host;
+  InstallRunnerHooks();
   CEcApp app;
   app.SetWindowSystem(&host.get());
   ASSERT_TRUE(app.InitInstance());
@@ -132,6 +134,7 @@ TEST(Startup, UnwritableProfileIsReportedOnce) {
   std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (access(dir.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
   platform::ScopedHeadlessHost host;
+  InstallRunnerHooks();
   CEcApp app;
   app.SetWindowSystem(&host.get());
   ASSERT_TRUE(app.InitInstance());

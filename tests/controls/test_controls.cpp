@@ -8,13 +8,12 @@
 #include <sstream>
 
 #include "app/ecdoc.h"
-#include "app/settings.h"
 #include "app/test_doc_fixture.h"
+#include "app/wiring.h"
+#include "base/settings.h"
 #include "controls/runprompts.h"
 #include "controls/seriesdlg.h"
 #include "setup/runentry.h"
-
-void InstallRunnerHooks();
 
 namespace {
 

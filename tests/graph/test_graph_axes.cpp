@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "graph/graphdraw.h"
 
 using platform::RecordingContext;

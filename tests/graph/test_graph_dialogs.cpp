@@ -1,7 +1,7 @@
 // The plot dialogs worked through the headless host.
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "graph/graphdraw.h"
 #include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "graph/graphdraw.h"
 
 using platform::DrawOp;

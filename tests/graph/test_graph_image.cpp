@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "graph/graphdraw.h"
 #include "platform/qt/qt_draw.h"
 
@@ -86,4 +86,42 @@ TEST(GraphImage, DenseCurveLooksTheSameAsEverySegment) {
   Pass(a.dc(), 640, 400, 200000, false);
   Pass(b.dc(), 640, 400, 200000, true);
   EXPECT_TRUE(a.Finish() == b.Finish());
+}
+
+// Marks drawn in the inverting modes show on a white plot whatever the pen (the zoom box and
+// the markers use a black pen), and drawing them a second time takes them away.
+TEST(GraphImage, InvertingMarksShowOnWhite) {
+  App();
+  struct Case {
+    platform::RasterOp rop;
+    platform::Color pen;
+  };
+  const Case cases[] = {{platform::RasterOp::Not, 0},
+                        {platform::RasterOp::Not, platform::Rgb(255, 0, 0)},
+                        {platform::RasterOp::NotXorPen, 0},
+                        {platform::RasterOp::XorPen, platform::Rgb(255, 255, 255)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.rop));
+    platform::ImageCanvas canvas(100, 100);
+    platform::DrawContext& dc = canvas.dc();
+    dc.FillRect({0, 0, 100, 100}, platform::Rgb(255, 255, 255));
+    dc.SetPen({platform::PenStyle::Solid, 0, c.pen});
+    dc.SetRop(c.rop);
+    dc.MoveTo(10, 50);
+    dc.LineTo(90, 50);
+    QImage once = canvas.Finish().copy();
+    EXPECT_EQ(once.pixel(50, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(once.pixel(50, 20), qRgb(255, 255, 255));
+  }
+  // Twice: the mark is gone.
+  platform::ImageCanvas canvas(100, 100);
+  platform::DrawContext& dc = canvas.dc();
+  dc.FillRect({0, 0, 100, 100}, platform::Rgb(255, 255, 255));
+  dc.SetPen({platform::PenStyle::Solid, 0, 0});
+  dc.SetRop(platform::RasterOp::Not);
+  for (int k = 0; k < 2; ++k) {
+    dc.MoveTo(10, 50);
+    dc.LineTo(90, 50);
+  }
+  EXPECT_EQ(canvas.Finish().pixel(50, 50), qRgb(255, 255, 255));
 }

@@ -15,8 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
+#include "controls/autofilter.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "instrument/serialport.h"
@@ -24,6 +25,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/paths.h"
 #include "platform/serial.h"
+#include "service/test32d.h"
 #include "sim.h"
 
 inline double SecondsSince(std::chrono::steady_clock::time_point t0) {
@@ -79,6 +81,9 @@ class RunnerSimTest : public SimTest {
     g_viewWidth = 640, g_viewHeight = 480;
     ClearRunRequestFlags();
     CRun::ClearLoops();
+    // The runner's steps that the program installs at start-up (ec/app/wiring.cpp).
+    CRun::s_selectGainsAndFilters = SelectRunGainsAndFilters;
+    CRun::s_checkAdcCalibration = CheckRunAdcCalibration;
   }
   void TearDown() override {
     CRun::ClearLoops();

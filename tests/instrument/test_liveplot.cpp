@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "instrument/run.h"
 #include "instrument/run_plot_layout.h"
 #include "instrument/runflags.h"
@@ -225,6 +225,49 @@ TEST_F(LivePlotTest, RedrawsReplotOnlyTheStoredPoints) {
     SCOPED_TRACE(rescale);
     EXPECT_EQ(opsOf(4096, rescale), opsOf(0, rescale));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A curve in the Solid Line legend is drawn as a line during the run, one line per pane:
+// side by side, each point goes to the left pane and then to the right one, and no
+// line joins the two curves.
+TEST_F(LivePlotTest, LineCurvesStayWithinTheirPanes) {
+  CRun run;
+  run.m_technique = 0;
+  run.m_auxRecord = 1;
+  run.m_lowE = 0.0f, run.m_highE = 1.0f;
+  run.m_sensitivity = run.m_sensitivity2 = 1.0f;
+  run.m_curveLegend[0] = 0;
+  run.m_curveLegendSize[0] = 1;
+  run.m_clientWidth = 640, run.m_clientHeight = 480;
+  platform::RecordingContext dc({640, 480});
+  run.SetFullClientMapping(&dc);
+  run.PrepareLivePlot(&dc);
+  run.SetPlotMapping(&dc);
+  run.SetPlotMappingHalf(&dc);
+  dc.Clear();
+  const int n = 20;
+  for (int i = 0; i < n; ++i) {
+    const float x = 0.05f * static_cast<float>(i);
+    run.SetPlotMapping(&dc);
+    run.PlotFolded(&dc, x, 0.5f + 0.01f * static_cast<float>(i));
+    run.WriteStatus(&dc, run.m_statusY1, "status");  // text between points moves nothing
+    run.SetPlotMappingHalf(&dc);
+    run.PlotFolded(&dc, x, -0.5f - 0.01f * static_cast<float>(i));
+  }
+  int upper = 0, lower = 0;
+  for (const auto& op : dc.Ops()) {
+    if (op.kind != platform::DrawOp::Kind::Line || op.pen.color != run.m_curveColor[0]) continue;
+    ASSERT_EQ(op.points.size(), 2u);
+    const bool a = op.points[0].y > 5750, b = op.points[1].y > 5750;
+    EXPECT_EQ(a, b) << "a line joins the two panes";
+    (a ? upper : lower) += 1;
+  }
+  EXPECT_EQ(upper, n - 1);
+  EXPECT_EQ(lower, n - 1);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/frameflags.h"
+#include "base/frameflags.h"
 #include "controls/autofilter.h"
 #include "instrument/retrieve.h"
 #include "instrument/run.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/ecdoc.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "instrument/run.h"
 #include "macro/macrofile.h"
 #include "platform/app.h"

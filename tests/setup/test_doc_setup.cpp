@@ -6,9 +6,10 @@
 
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
 #include "app/test_doc_fixture.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
+#include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "setup/macrodlg.h"
 #include "setup/runentry.h"
@@ -131,6 +132,115 @@ TEST_F(DocSetup, StepTechniquesTakeBackThePointsPerStep) {
     doc.RunExperiment(nullptr);
     EXPECT_EQ(doc.m_params.m_pointsPerStep, t == 0 ? 7 : 50);
   }
+}
+
+// A finished sweep shows all its segments: a 2-segment CV plots both sweeps, and the
+// segment range stays what Graph Options narrows it to until the next run.
+TEST_F(DocSetup, FinishedSweepShowsEverySegment) {
+  for (int t : {0, 1, 2, 3}) {
+    SCOPED_TRACE(t);
+    CEcDoc doc;
+    doc.m_params.m_technique = t;
+    doc.m_params.m_segments = t == 3 ? 1.0f : 2.0f;
+    g_autoSmooth = 0;
+    CEcDoc::s_runRunner = [](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
+      FakeRunner r;
+      FillRunner(r, s);
+      const int ok = r.Run(200);
+      TakeRunnerResults(r, out);
+      return ok;
+    };
+    doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    doc.RunExperiment(nullptr);
+    const int segments = t == 3 ? 1 : 2;
+    EXPECT_EQ(doc.m_snapshot.m_segmentFrom, 1);
+    EXPECT_EQ(doc.m_snapshot.m_segmentTo, segments);
+    EXPECT_EQ(doc.m_params.m_segmentTo, segments);
+    EXPECT_EQ(doc.m_plotted.segTo, segments);
+  }
+}
+
+// The graph settings reach the live plot as the finished plot has them: frame and tick
+// widths and colours, grid style, curve colour and legend, the fonts of the axis numbers,
+// axis titles and status line with their colours.
+TEST_F(DocSetup, GraphSettingsReachTheLivePlot) {
+  using platform::Rgb;
+  CEcDoc doc;
+  doc.m_params.m_technique = 0;
+  doc.m_params.m_initE = doc.m_params.m_highE = 0.5f;
+  doc.m_params.m_lowE = 0.0f;
+  g_axisLineThickness = 2;
+  g_gridLineIndex = 3;
+  g_colorBarIndex = 4;
+  g_curveLegend[0] = 0;  // Solid Line
+  g_curveLegendSize[0] = 2;
+  g_curveColors[0] = Rgb(10, 20, 30);
+  g_curveColors[1] = Rgb(11, 21, 31);
+  g_bkgndColor = Rgb(250, 250, 240);
+  g_gridColor = Rgb(1, 2, 3);
+  g_axisColorRef() = Rgb(4, 5, 6);
+  g_graphFonts[kFontAxisLabel].color = Rgb(7, 8, 9);
+  g_graphFonts[kFontAxisTitle].color = Rgb(12, 13, 14);
+  g_graphFonts[kFontNumerical].color = Rgb(15, 16, 17);
+  g_graphFonts[kFontAxis].font.height = -15;
+  g_graphFonts[kFontAxis].font.faceName = "Numbers Face";
+  g_graphFonts[kFontAxisLabel].font.height = -21;
+  g_graphFonts[kFontAxisLabel].font.faceName = "Titles Face";
+  g_graphFonts[kFontResults].font.height = -11;
+  g_graphFonts[kFontResults].font.faceName = "Status Face";
+  g_viewWidth = 800, g_viewHeight = 600;
+  bool ran = false;
+  CEcDoc::s_runRunner = [&](RunnerSettings& s, RunnerResults&, platform::DrawContext*) {
+    ran = true;
+    auto r = std::make_unique<CRun>();
+    FillRunner(*r, s);
+    EXPECT_EQ(r->m_curveColor[1], Rgb(11, 21, 31));
+    EXPECT_EQ(r->m_colorBarIndex, 4);
+    platform::RecordingContext dc({800, 600});
+    r->m_clientWidth = 800, r->m_clientHeight = 600;
+    r->SetFullClientMapping(&dc);
+    r->PrepareLivePlot(&dc);
+    const CGraphDraw& g = r->m_graph;
+    EXPECT_EQ(g.m_nAxisThickness, 2);
+    EXPECT_EQ(g.m_nGridStyle, 3);
+    EXPECT_EQ(g.m_nColorScale, 4);
+    EXPECT_EQ(g.m_nSymbol, kStyleLine);
+    EXPECT_EQ(g.m_nSymbolSize, 2);
+    EXPECT_EQ(g.m_crCurve, Rgb(10, 20, 30));
+    EXPECT_EQ(g.m_crBackground, Rgb(250, 250, 240));
+    EXPECT_EQ(g.m_crGrid, Rgb(1, 2, 3));
+    EXPECT_EQ(g.m_crAxis, Rgb(4, 5, 6));
+    EXPECT_EQ(g.m_crLabelText, Rgb(7, 8, 9));
+    EXPECT_EQ(g.m_crTitleText, Rgb(12, 13, 14));
+    r->DrawRunFrame(&dc);
+    r->WriteStatus(&dc, r->m_statusY1, "Status line");
+    for (int i = 0; i < 3; ++i) {
+      r->m_x[i] = 0.1f * static_cast<float>(i + 1);
+      r->PlotFolded(&dc, r->m_x[i], 1e-7f * static_cast<float>(i));
+    }
+    bool frame = false, curve = false, numbers = false, titles = false, status = false;
+    for (const auto& op : dc.Ops()) {
+      if (op.kind == platform::DrawOp::Kind::Line && op.pen.color == Rgb(4, 5, 6) && op.pen.width == 20) frame = true;
+      if (op.kind == platform::DrawOp::Kind::Line && op.pen.color == Rgb(10, 20, 30) && op.pen.width == 20) curve = true;
+      if (op.kind != platform::DrawOp::Kind::Text) continue;
+      if (op.font.face == "Numbers Face" && op.font.height == -15 * 25 && op.color == Rgb(7, 8, 9) && op.text == "0.50")
+        numbers = true;
+      if (op.font.face == "Titles Face" && op.font.height == -21 * 25 && op.text.find("Potential") != std::string::npos)
+        titles = true;
+      if (op.font.face == "Status Face" && op.font.height == -11 * 25 && op.color == Rgb(15, 16, 17) &&
+          op.text == "Status line")
+        status = true;
+    }
+    EXPECT_TRUE(frame);
+    EXPECT_TRUE(curve);
+    EXPECT_TRUE(numbers);
+    EXPECT_TRUE(titles);
+    EXPECT_TRUE(status);
+    return 0;
+  };
+  doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+  doc.RunExperiment(nullptr);
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(DocSetup, FailedRunLeavesPresentData) {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "app/ecdoc.h"
-#include "app/settings.h"
 #include "app/test_doc_fixture.h"
+#include "base/settings.h"
 #include "setup/repeat.h"
 #include "setup/runentry.h"
 

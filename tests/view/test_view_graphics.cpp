@@ -1,9 +1,9 @@
 // Graphics menu commands that open dialogs: X-Y, peak parameter and semilog
 // plots, peak definition and graph options (run through the headless host).
 #include "app/doccmds.h"
+#include "app/graphicsdlgs.h"
 #include "datafile/datafile.h"
 #include "graph/graphoptions.h"
-#include "view/graphicsdlgs.h"
 #include "view_fixture.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // stretch, manual results on a voltammogram, the impedance circle, printing.
 #include <array>
 
+#include "app/equationhelp.h"
 #include "view_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/ecdoc.h"
-#include "app/frameflags.h"
-#include "app/settings.h"
+#include "base/frameflags.h"
+#include "base/settings.h"
 #include "graph/graphdraw.h"
 #include "platform/headless/headless_host.h"
 #include "support/temp_home.h"

@@ -63,10 +63,19 @@ class QtDialog : public QDialog {
         case ControlKind::Edit: {
           auto* e = new QLineEdit(this);
           if (c.maxChars > 0) e->setMaxLength(c.maxChars);
+          int id = c.id;
+          // Typing is a change notification; text set by the program is not.
+          connect(e, &QLineEdit::textEdited, [this, id] { Typed(id); });
           w = e;
           break;
         }
-        case ControlKind::MultiEdit: w = new QPlainTextEdit(this); break;
+        case ControlKind::MultiEdit: {
+          auto* e = new QPlainTextEdit(this);
+          int id = c.id;
+          connect(e, &QPlainTextEdit::textChanged, [this, id] { Typed(id); });
+          w = e;
+          break;
+        }
         case ControlKind::Button: {
           auto* b = new QPushButton(Q(c.caption), this);
           if (c.defaultButton || c.id == kIdcOk) b->setDefault(true);
@@ -144,7 +153,7 @@ class QtDialog : public QDialog {
     d_.onSync = [this] { Sync(); };
   }
 
-  void Mirror(int id) {
+  void Mirror(int id, bool focus = true) {
     if (syncing_) return;
     syncing_ = true;
     setWindowTitle(Q(d_.Caption()));
@@ -201,7 +210,7 @@ class QtDialog : public QDialog {
         case ControlKind::Group: static_cast<QGroupBox*>(w)->setTitle(Q(s.text)); break;
       }
     }
-    if (int f = d_.FocusId(); f && widgets_.count(f)) {
+    if (int f = d_.FocusId(); focus && f && widgets_.count(f)) {
       QWidget* w = widgets_[f];
       w->setFocus();
       if (auto* e = dynamic_cast<QLineEdit*>(w)) e->selectAll();
@@ -233,6 +242,13 @@ class QtDialog : public QDialog {
         default: break;
       }
     }
+  }
+
+  // Typing into an edit: its handler, if it has one, may change other controls; the focus
+  // and the text being typed stay where they are.
+  void Typed(int id) {
+    if (syncing_) return;
+    if (d_.Command(id, Dialog::Notify::Change)) Mirror(0, false);
   }
 
   void Press(int id, Dialog::Notify code) {

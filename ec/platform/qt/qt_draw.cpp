@@ -19,7 +19,13 @@ void QtDrawContext::ApplyPen() {
     p_.setPen(Qt::NoPen);
     return;
   }
-  QPen pen(ToQColor(pen_.color));
+  // The inverting modes XOR the destination with a colour: the pen's (XorPen), its complement
+  // (NotXorPen: not (destination xor pen)) or white (Not: not destination), so a mark drawn
+  // with a black pen shows on white and a second drawing takes it away.
+  Color c = pen_.color;
+  if (rop_ == RasterOp::NotXorPen) c = ~c & 0xFFFFFFu;
+  else if (rop_ == RasterOp::Not) c = 0xFFFFFFu;
+  QPen pen(ToQColor(c));
   int w = pen_.width > 0 ? map_.LengthToDevice(pen_.width) : 0;
   pen.setWidth(std::max(0, w));
   switch (pen_.style) {

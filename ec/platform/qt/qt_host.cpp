@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -489,7 +490,13 @@ void QtHost::CreateMainWindow(MainFrame& frame) {
     w->statusBar()->addPermanentWidget(l, i == 0 ? 1 : 0);
     panes_.push_back(l);
   }
-  w->resize(1280, 800);
+  // 1280 x 800, held within the screen so that the status line and the plot's lower edge show.
+  QSize size(1280, 800);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect avail = screen->availableGeometry();
+    size = size.boundedTo(QSize(avail.width() - 16, avail.height() - 48)).expandedTo(QSize(640, 400));
+  }
+  w->resize(size);
   // Menus and toolbars show the command-UI state whenever the program is idle.
   auto* idle = new QTimer(w);
   idle->setInterval(250);

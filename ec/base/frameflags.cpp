@@ -1,4 +1,4 @@
-#include "app/frameflags.h"
+#include "base/frameflags.h"
 
 std::int32_t g_impSimMode = 0;
 std::int32_t g_docCommandsLocked = 0;

@@ -1,5 +1,5 @@
 // Dialogs of the derived plots and the peak definition.
-#include "view/graphicsdlgs.h"
+#include "app/graphicsdlgs.h"
 
 #include <algorithm>
 #include <cstdio>

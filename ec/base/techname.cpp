@@ -1,4 +1,4 @@
-#include "app/techname.h"
+#include "base/techname.h"
 
 #include <cctype>
 

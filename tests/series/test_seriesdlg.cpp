@@ -1,0 +1,116 @@
+// Every earlier-series dialog class: made by its name, defaults through OK unchanged,
+// and each range limit of each field once.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "platform/headless/headless_host.h"
+#include "series/series_fixture.h"
+
+namespace {
+
+using platform::Dialog;
+
+std::string Text(double v, bool isInt) {
+  char buf[64];
+  if (isInt) std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(v));
+  else std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+TEST(SeriesDialogs, EveryClassIsMadeByItsName) {
+  const auto& all = AllSeriesDialogs();
+  ASSERT_FALSE(all.empty());
+  std::set<std::string> names;
+  for (const TechDialogDef* def : all) {
+    SCOPED_TRACE(def->className);
+    EXPECT_TRUE(names.insert(def->className).second);
+    auto dlg = MakeSeriesDialog(def->className);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(&dlg->Def(), def);
+    EXPECT_EQ(dlg->TemplateId(), def->templateId);
+    EXPECT_EQ(dlg->Caption(), def->caption);
+    EXPECT_FALSE(def->caption.empty());
+    // Exchanged fields carry their own ids; every edit has its range.
+    std::set<int> ids;
+    for (const auto& f : def->fields) {
+      if (f.exchange > 0) EXPECT_TRUE(ids.insert(f.id).second) << "id " << f.id;
+      if (f.kind == TechFieldKind::Float || f.kind == TechFieldKind::Int) EXPECT_TRUE(f.ranged) << "id " << f.id;
+    }
+  }
+  EXPECT_EQ(MakeSeriesDialog("CNoSuchDialog"), nullptr);
+  EXPECT_EQ(FindSeriesDialog("CNoSuchDialog"), nullptr);
+}
+
+TEST(SeriesDialogs, DefaultsGoThroughOkUnchanged) {
+  for (const TechDialogDef* def : AllSeriesDialogs()) {
+    SCOPED_TRACE(def->className);
+    platform::ScopedHeadlessHost host;
+    auto dlg = MakeSeriesDialog(def->className);
+    ClampIntoTable(*def, *dlg);
+    const TechDialogMembers before = dlg->Members();
+    host->dialogScripts.push_back([](Dialog& d) { d.Command(platform::kIdcOk); });
+    EXPECT_EQ(dlg->DoModal(), platform::kIdOk);
+    EXPECT_TRUE(host->boxes.empty()) << host->LastBoxText();
+    EXPECT_TRUE(before == dlg->Members());
+  }
+}
+
+TEST(SeriesDialogs, EveryRangeLimitHoldsOnce) {
+  for (const TechDialogDef* def : AllSeriesDialogs()) {
+    SCOPED_TRACE(def->className);
+    platform::ScopedHeadlessHost host;
+    auto dlg = MakeSeriesDialog(def->className);
+    ClampIntoTable(*def, *dlg);
+    host->dialogScripts.push_back([&](Dialog& d) {
+      for (const auto& f : def->fields) {
+        if (f.exchange == 0 || !f.ranged) continue;
+        const bool isInt = f.kind == TechFieldKind::Int;
+        const std::string kept = d.GetText(f.id);
+        const double above = isInt ? f.hi + 1 : std::nextafter(static_cast<float>(f.hi), INFINITY);
+        const double below = isInt ? f.lo - 1 : std::nextafter(static_cast<float>(f.lo), -INFINITY);
+        for (double bad : {above, below}) {
+          SCOPED_TRACE("id " + std::to_string(f.id) + " " + Text(bad, isInt));
+          const size_t boxes = host->boxes.size();
+          d.SetText(f.id, Text(bad, isInt));
+          d.Command(platform::kIdcOk);
+          EXPECT_FALSE(d.Ended());
+          ASSERT_EQ(host->boxes.size(), boxes + 1);
+          EXPECT_EQ(host->LastBoxText().rfind(isInt ? "Enter an integer between " : "Enter a number between ", 0), 0u)
+              << host->LastBoxText();
+          EXPECT_EQ(d.FocusId(), f.id);
+        }
+        d.SetText(f.id, kept);
+      }
+      // Every field on its upper bound at once is accepted.
+      for (const auto& f : def->fields)
+        if (f.exchange > 0 && f.ranged) d.SetText(f.id, Text(f.hi, f.kind == TechFieldKind::Int));
+      d.Command(platform::kIdcOk);
+      EXPECT_TRUE(d.Ended()) << host->LastBoxText();
+    });
+    EXPECT_EQ(dlg->DoModal(), platform::kIdOk);
+    for (const auto& f : def->fields) {
+      if (f.exchange == 0 || !f.ranged) continue;
+      if (f.kind == TechFieldKind::Float) EXPECT_EQ(*f.FloatIn(*dlg), static_cast<float>(f.hi)) << f.id;
+      else EXPECT_EQ(*f.IntIn(*dlg), static_cast<int>(f.hi)) << f.id;
+    }
+    // And every field on its lower bound.
+    host->dialogScripts.push_back([&](Dialog& d) {
+      for (const auto& f : def->fields)
+        if (f.exchange > 0 && f.ranged) d.SetText(f.id, Text(f.lo, f.kind == TechFieldKind::Int));
+      d.Command(platform::kIdcOk);
+      EXPECT_TRUE(d.Ended()) << host->LastBoxText();
+    });
+    EXPECT_EQ(dlg->DoModal(), platform::kIdOk);
+    for (const auto& f : def->fields) {
+      if (f.exchange == 0 || !f.ranged) continue;
+      if (f.kind == TechFieldKind::Float) EXPECT_EQ(*f.FloatIn(*dlg), static_cast<float>(f.lo)) << f.id;
+      else EXPECT_EQ(*f.IntIn(*dlg), static_cast<int>(f.lo)) << f.id;
+    }
+  }
+}
+
+}  // namespace
