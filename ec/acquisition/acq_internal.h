@@ -129,6 +129,27 @@ void PhaseTimer(CRun& r, int k, float seconds);
 // the run (q + shift) and the bias (base plus the negated shift) in m_eDacStart and
 // m_eBiasStart.
 float RangeShift(CRun& r, float highest, float lowest, float q);
+// Summed readings over whole mains cycles of the line frequency (50 Hz, any other
+// taken as 60 Hz): the window is the interval less the given byte times; above
+// 65536 samples the wider sum (with its byte count) and data mode base + 1.
+// Returns the data mode; the averaging words and the divisor are set.
+std::int32_t MainsSum(CRun& r, int bytes, int widerBytes, std::int32_t base, float* divisor);
+// An interval on the one-channel grid of the time-based loops (1 us steps below
+// 10 us, 5 us below 100 us, 50 us below 1 ms, 100 us below 10 ms; above as it is).
+float SnapIntervalOneChannel(float si);
+
+// Galvanostatic loops (chronopotentiometry and those built like it):
+// preconditioning, when asked, with the cell switched on for it alone (false when
+// it was stopped); the potential gain by the limits (gain stages and converter
+// range sent, the gain returned; fixed: no gain on the 10 V range); Low E and High
+// E as the converter sums the instrument compares its readings with (block words
+// 33-36); the status byte of a reading (and the spare byte of the single-word
+// modes), -1 at the end of the run (99) or on a stop.
+bool PreconditionCellOff(CRun& r, platform::DrawContext* dc);
+float PotentialGain(CRun& r, bool fixed);
+void SetLimits(CRun& r, float g, float divisor);
+std::int32_t ReadStatus(CRun& r, platform::DrawContext* dc);
+
 // Potential span of a run: above m_maxSpan the DAC takes 0.2 mV counts (range 0);
 // above twice it the run is refused with run error 18 (false).
 bool SpanAllowed(CRun& r, float highest, float lowest);

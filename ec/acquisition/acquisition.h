@@ -58,6 +58,13 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc);         // STEP
 void RunSpecialStep(CRun& r, platform::DrawContext* dc);       // SSTEP (no programme: records nothing)
 void RunSpareStep(CRun& r, platform::DrawContext* dc);         // nothing calls it
 void RunDnpv(CRun& r, platform::DrawContext* dc);              // DNPV
+void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc);  // ISTEP
+void RunCurrentRamp(CRun& r, platform::DrawContext* dc);       // CPCR
+void RunPsa(CRun& r, platform::DrawContext* dc);               // PSA
+void RunNoise(CRun& r, platform::DrawContext* dc);             // ECN, current or potential
+void RunNoiseBoth(CRun& r, platform::DrawContext* dc);         // ECN, current and potential
+void RunOcpTime(CRun& r, platform::DrawContext* dc);           // OCPT
+void RunBulkElectrolysis(CRun& r, platform::DrawContext* dc);  // BE
 
 // Timing of the segment tables: a sweep segment from its scan rate (timer, data
 // mode, averaging, interval words), and a step interval taken from m_runTime.

@@ -70,7 +70,7 @@ void Timing(CRun& r, bool dual) {
 // Summed readings over whole mains cycles: the window is the interval less the
 // given byte times; more than 65536 samples take the wider sum (the second byte
 // count). Returns the data mode (base, or base + 1 for the wider sum).
-std::int32_t MainsSum(CRun& r, int bytes, int widerBytes, std::int32_t base, float* divisor) {
+std::int32_t MainsSumIn(CRun& r, int bytes, int widerBytes, std::int32_t base, float* divisor) {
   const double P = r.m_lineFrequency == 50 ? 0.02 : 0.0166667;
   auto samples = [&](int b) {
     double w = (r.m_si - b * static_cast<double>(r.m_minInterval)) / P;
@@ -97,7 +97,7 @@ float ModeOne(CRun& r) {
     r.m_wDataMode = 2;
     SetAveragingCount(r, (si - 2 * r.m_minInterval) / 2);
   } else {
-    r.m_wDataMode = MainsSum(r, 4, 5, 4, &divisor);
+    r.m_wDataMode = MainsSumIn(r, 4, 5, 4, &divisor);
   }
   return divisor;
 }
@@ -122,7 +122,7 @@ float ModeTwo(CRun& r) {
       r.m_avgCount = std::max(1, static_cast<std::int32_t>(w3));
       divisor = static_cast<float>(r.m_avgCount);
     } else {
-      r.m_wDataMode = MainsSum(r, 8, 10, 24, &divisor);
+      r.m_wDataMode = MainsSumIn(r, 8, 10, 24, &divisor);
     }
   }
   return divisor;
@@ -164,6 +164,16 @@ bool ZeroCurrent(CRun& r, float uLast, float* bias) {
   r.SleepMs(2);
   return true;
 }
+
+}  // namespace
+
+std::int32_t MainsSum(CRun& r, int bytes, int widerBytes, std::int32_t base, float* divisor) {
+  return MainsSumIn(r, bytes, widerBytes, base, divisor);
+}
+
+float SnapIntervalOneChannel(float si) { return SnapInterval(si, kBandsOne); }
+
+namespace {
 
 // ---------------------------------------------------------------- the loop
 

@@ -61,6 +61,12 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   else acq::RunSweepStep(r, dc);
 }
 
+// Noise: the current or the potential alone, or both; any other mode runs nothing.
+void Noise(CRun& r, platform::DrawContext* dc) {
+  if (r.m_ecnMode == 0 || r.m_ecnMode == 1) acq::RunNoise(r, dc);
+  else if (r.m_ecnMode == 2) acq::RunNoiseBoth(r, dc);
+}
+
 void Chronopot(CRun& r, platform::DrawContext* dc) {
   if (r.m_auxRecord || r.m_twoChannelData) acq::RunChronopotAux(r, dc);
   else acq::RunChronopot(r, dc);
@@ -87,4 +93,10 @@ void RegisterAcquisitionLoops() {
   CRun::RegisterLoop(27, &SweepStep);
   CRun::RegisterLoop(29, &acq::RunMultiStep);
   CRun::RegisterLoop(33, &acq::RunIpad);
+  CRun::RegisterLoop(12, &acq::RunBulkElectrolysis);
+  CRun::RegisterLoop(16, &acq::RunPsa);
+  CRun::RegisterLoop(21, &acq::RunCurrentRamp);
+  CRun::RegisterLoop(26, &acq::RunOcpTime);
+  CRun::RegisterLoop(32, &acq::RunMultiCurrentStep);
+  CRun::RegisterLoop(37, &Noise);
 }

@@ -23,18 +23,21 @@
 class AcqTest : public RunnerSimTest {
  protected:
   // The words of the last packet of a code (block word i + 1 at i); empty when none came.
-  std::vector<std::uint16_t> LastBlock(int code) const {
+  // Packets before from are not looked at.
+  std::vector<std::uint16_t> LastBlock(int code, std::size_t from = 0) const {
     auto p = sim_->Packets();
-    for (auto it = p.rbegin(); it != p.rend(); ++it)
-      if (it->code == code) return it->words;
+    for (std::size_t k = p.size(); k-- > from;)
+      if (p[k].code == code) return p[k].words;
     return {};
   }
-  // Whether a packet of the code came at all.
-  bool Sent(int code) const {
-    for (const auto& p : sim_->Packets())
-      if (p.code == code) return true;
+  // Whether a packet of the code came (from the packet from on).
+  bool Sent(int code, std::size_t from = 0) const {
+    auto p = sim_->Packets();
+    for (std::size_t k = from; k < p.size(); ++k)
+      if (p[k].code == code) return true;
     return false;
   }
+  std::size_t PacketCount() const { return sim_->Packets().size(); }
   // The 4-byte values appended to the retrieve file after its header.
   std::vector<float> Retrieved() {
     const std::vector<std::uint8_t> bytes = RetrieveBytes();
@@ -69,13 +72,20 @@ inline void PrintTo(const LivePaneRect& p, std::ostream* os) {
   *os << "(" << p.x0 << ", " << p.y0 << ", " << p.width << " x " << p.height << ")";
 }
 
-// Notes the viewport in force for every pixel of the curve colour drawn.
+// Notes the viewport in force for every pixel of the curve colour drawn (with
+// countLines, for every line drawn with the curve's pen too).
 class PaneRecorder : public platform::RecordingContext {
  public:
   PaneRecorder() : RecordingContext({640, 480}) {}
   void SetPixel(int x, int y, platform::Color c) override {
     RecordingContext::SetPixel(x, y, c);
-    if (c != curve) return;
+    if (c == curve) Note();
+  }
+  void LineTo(int x, int y) override {
+    RecordingContext::LineTo(x, y);
+    if (countLines && CurrentPen().color == curve) Note();
+  }
+  void Note() {
     const platform::Mapping& m = GetMapping();
     const LivePaneRect pane{m.viewportOrg.x, m.viewportOrg.y, m.viewportExt.cx, -m.viewportExt.cy};
     auto at = std::find(panes.begin(), panes.end(), pane);
@@ -87,6 +97,7 @@ class PaneRecorder : public platform::RecordingContext {
     return at == panes.end() ? 0 : counts[at - panes.begin()];
   }
   platform::Color curve = CRun().m_curveColor[0];
+  bool countLines = false;
   std::vector<LivePaneRect> panes;
   std::vector<int> counts;
 };

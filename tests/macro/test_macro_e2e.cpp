@@ -126,6 +126,14 @@ TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
       {"ssf", "tech:ssf\nei:0.5\nei1:0.5\nef1:0\nv1:0.5\nes1:0\nst1:0.5\nsi:0.002\nst:0.01\n", 300},
       {"step", "tech:step\nei:0.5\nes1:0.5\nst1:0.2\nes2:0\nst2:0.2\nsi:0.002\ncl:2\n", 400},
       {"dnpv", "tech:dnpv\nei:0.5\nef:0\nincre:0.004\namp:0.05\npw1:0.05\npw2:0.05\nsw:0.0167\nprod:0.2\n", 125},
+      {"istep", "tech:istep\nis1:2e-6\nst1:0.3\nis2:-5e-7\nst2:0.2\nsi:0.002\ncl:2\neh:1\nel:-0.2\n", 500},
+      {"cpcr", "tech:cpcr\ni:0\nia:1e-6\nv:1e-6\nsi:0.01\neh:1\nel:-0.2\n", 99},
+      // Without deposition (a deposit's size follows the program's own wait): the
+      // current charges the double layer from the rest potential to Final E.
+      {"psa", "tech:psa\ndepe:0.25\ndept:0\nef:0.6\ni:1e-6\nsi:0.01\n", 50},
+      {"ecn", "tech:ecn\nsi:0.1\nst:10\necni\n", 100},
+      {"ocpt", "tech:ocpt\nsi:0.1\nst:10\neh:1\nel:-1\n", 100},
+      {"be", "tech:be\nei:-0.2\nsi:1\nst:30\niratio:0\n", 30},
   };
   std::string text = "folder:\nfileoverride\n";
   for (const Case& c : cases)

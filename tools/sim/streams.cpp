@@ -29,6 +29,10 @@ void RegisterBuiltinStreams() {
   add(81, &SweepStepStream);
   add(82, &MultiStepStream);
   add(85, &IpadStream);
+  add(88, &MultiCurrentStream);
+  add(68, &CurrentRampStream);
+  add(30, &NoiseStream);
+  add(27, &ElectrolysisStream);
 }
 
 }  // namespace qevsim

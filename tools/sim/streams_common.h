@@ -104,6 +104,12 @@ void DnpvStream(Instrument& in, const Packet& p);         // 72: DNPV
 void SweepStepStream(Instrument& in, const Packet& p);    // 81: SSF
 void MultiStepStream(Instrument& in, const Packet& p);    // 82: STEP
 void IpadStream(Instrument& in, const Packet& p);         // 85: IPAD
+void MultiCurrentStream(Instrument& in, const Packet& p); // 88: ISTEP
+void CurrentRampStream(Instrument& in, const Packet& p);  // 68: CPCR
+void PsaStream(Instrument& in, const Packet& p);          // 28 with the galvanostat switch: PSA
+void OcptStream(Instrument& in, const Packet& p);         // 26 at open circuit readout: OCPT
+void NoiseStream(Instrument& in, const Packet& p);        // 30: ECN
+void ElectrolysisStream(Instrument& in, const Packet& p); // 27: BE
 
 }  // namespace stream
 }  // namespace qevsim
