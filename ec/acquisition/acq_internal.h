@@ -55,7 +55,6 @@ void Rotation(CRun& r);
 void Frame(CRun& r, platform::DrawContext* dc, float x0, float x1);
 // Lets the waiting readers wait as long as the instrument may be silent.
 void AllowSilence(CRun& r, double seconds);
-
 // How long the waiting readers accept the instrument's silence during the run;
 // the usual limit comes back when the run ends.
 class Silence {
@@ -153,6 +152,9 @@ std::int32_t ReadStatus(CRun& r, platform::DrawContext* dc);
 // Potential span of a run: above m_maxSpan the DAC takes 0.2 mV counts (range 0);
 // above twice it the run is refused with run error 18 (false).
 bool SpanAllowed(CRun& r, float highest, float lowest);
+// The end of a stored point k: the count, the stop poll, a redraw and the abort
+// level of the value given; false when the run ends here.
+bool AfterPoint(CRun& r, platform::DrawContext* dc, std::int32_t k, float level);
 // Summed readings: splits a sample count into the averaging words and sets the divisor.
 void SplitCount(CRun& r, double n, float* divisor);
 // Time since the start of acquisition (s).

@@ -99,4 +99,12 @@ void RegisterAcquisitionLoops() {
   CRun::RegisterLoop(26, &acq::RunOcpTime);
   CRun::RegisterLoop(32, &acq::RunMultiCurrentStep);
   CRun::RegisterLoop(37, &Noise);
+  CRun::RegisterLoop(9, &acq::RunAcVolt);
+  CRun::RegisterLoop(10, &acq::RunAcVolt);
+  CRun::RegisterLoop(13, &acq::RunHmv);
+  CRun::RegisterLoop(35, &acq::RunSquareWaveGenerator);
+  CRun::RegisterLoop(38, &acq::RunSamplingScheme);
+  CRun::RegisterLoop(-38, &acq::RunSamplingDiagnostic);  // the Simulation option: no instrument
+  CRun::RegisterLoop(40, &acq::RunLvdtMonitor);
+  CRun::RegisterLoop(41, &acq::RunFtAcv);
 }

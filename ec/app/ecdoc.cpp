@@ -1,4 +1,6 @@
 #include "app/ecdoc.h"
+#include "circuitsim/impsim.h"
+#include "cvsim/cvfit.h"
 
 #include <cstddef>
 #include <cstring>
@@ -123,6 +125,7 @@ CEcDoc::CEcDoc() {
   ResetData();
   // Taking back the data of an interrupted run belongs to File > Retrieve.
   InitCircuitCopy();
+  m_impSimEngine = std::make_unique<CImpSimEngine>();
   RegisterCommands();
   RegisterFileCommands();
   RegisterGraphicsCommands();
@@ -132,6 +135,8 @@ CEcDoc::CEcDoc() {
   RegisterRepeatCommands();
   RegisterMacroCommands();
   RegisterListingCommands();
+  RegisterSimCommands();
+  m_cvFit = std::make_unique<CCvFitEngine>();
 }
 
 CEcDoc::~CEcDoc() {

@@ -22,7 +22,6 @@ void (*CEcDoc::s_prepareFilePlotData)(CEcDoc&) = nullptr;
 void (*CEcDoc::s_makeZplotSource)(CEcDoc&) = nullptr;
 void (*CEcDoc::s_releaseZplotSource)(CEcDoc&) = nullptr;
 bool (*CEcDoc::s_applyToOverlay)() = nullptr;
-void (*CEcDoc::s_circuitLoaded)(CEcDoc&) = nullptr;
 
 static_assert(sizeof(CircuitRecord) == CDataFile::kNodeBytes, "node records are 180 bytes");
 
@@ -254,7 +253,7 @@ bool CEcDoc::LoadDataFile() {
     std::memcpy(m_circuitElements, rec.m_circuitElements, sizeof m_circuitElements);
     for (int k = 0; k < CDataFile::kNodes; ++k)
       std::memcpy(&m_circuitCopy.records[k], rec.m_circuitNodes[k], CDataFile::kNodeBytes);
-    if (s_circuitLoaded) s_circuitLoaded(*this);
+    LoadCircuitCopy();
   }
   m_markCount = rec.m_markCount;
   for (int k = 0; k < CDataFile::kMarks; ++k) {
@@ -264,7 +263,7 @@ bool CEcDoc::LoadDataFile() {
     m_markInt1[k] = rec.m_markInt1[k];
     m_markInt2[k] = rec.m_markInt2[k];
   }
-  m_graphType = m_graphType2 = m_snapshot.m_segmentDisplay;
+  m_graphType = m_graphType2 = m_graphTypeLoaded = m_snapshot.m_segmentDisplay;
   m_sweepData = (t >= 0 && t <= 3) ? 1 : 0;
   if (Contains({15, 16, 21, 23, 24, 32, 34, 39}, t)) m_cellControlOption = 1;
   g_lastTechnique = t;
@@ -308,7 +307,7 @@ void CEcDoc::LoadFromDataFile(CDataFile& rec) {
   m_snapshot.paramValue21 = v21;
   m_snapshot.m_xAxisSetting1 = m_snapshot.m_xAxisSetting2 = 0;
   m_snapshot.m_yAxisSetting1 = m_snapshot.m_yAxisSetting2 = 0;
-  m_graphType = m_graphType2 = m_snapshot.m_segmentDisplay;
+  m_graphType = m_graphType2 = m_graphTypeLoaded = m_snapshot.m_segmentDisplay;
   const std::int32_t t = m_snapshot.m_technique;
   m_sweepData = (t >= 0 && t <= 3) ? 1 : 0;
   g_lastTechnique = t;

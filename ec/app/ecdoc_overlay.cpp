@@ -25,6 +25,26 @@ void CEcDoc::InstallViewHooks() {
     m_runStarted = 0;
     UpdateAllViews();
   };
+  // The CV simulator: the mechanism dialog and the simulation, asked for by the paint.
+  m_editMechanismHook = [this](platform::View&) {
+    EditMechanism();
+    UpdateAllViews();
+  };
+  m_runCvSimulationHook = [this](platform::View& view) {
+    {
+      auto dc = view.OpenCanvas();
+      RunCvSimulation(dc.get());
+    }
+    m_simStarted = 0;
+    UpdateAllViews();
+  };
+  // The CV fit: the paint asks for it while it is requested.
+  m_runCvFitHook = [this](platform::View& view) {
+    if (!CvFitRequested()) return;
+    auto dc = view.OpenCanvas();
+    RunCvFit(dc.get());
+  };
+  InstallCvFitHooks();
 }
 
 namespace {

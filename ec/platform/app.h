@@ -113,6 +113,9 @@ class View : public CommandTarget {
   virtual void OnMouseMove(unsigned flags, Point p) { (void)flags; (void)p; }
   virtual void OnRButtonDblClk(unsigned flags, Point p) { (void)flags; (void)p; }
   virtual void OnKeyDown(int key) { (void)key; }
+  // Asked by the view's window whenever the pointer moves over it or enters it; true when
+  // the view set the pointer shape itself (else the window keeps the shape it has).
+  virtual bool OnSetCursor() { return false; }
   // A print or preview job: prepare (false cancels it), begin with the page's physical
   // size in millimetres, one OnDraw on the page's context, end.
   virtual bool OnPreparePrinting() { return true; }
@@ -299,6 +302,10 @@ class App : public CommandTarget {
   bool DispatchCommand(int id);
   // The command-UI state of id along the same route; disabled when nobody handles it.
   CmdUI QueryCommandUI(int id);
+  // The state that the update rules alone give (QueryCommandUI less the handler check).
+  CmdUI QueryCommandRule(int id);
+  // True when a target along the route has a handler for id.
+  bool HasHandler(int id) const;
   // Asks the host to end the message loop.
   void Quit(int code = 0);
   bool QuitRequested() const { return quit_; }

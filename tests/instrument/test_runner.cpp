@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "base/frameflags.h"
+#include "base/settings.h"
 #include "controls/autofilter.h"
 #include "instrument/retrieve.h"
 #include "instrument/run.h"
@@ -95,6 +96,32 @@ TEST(RunErrors, TextsAndBoxes) {
   EXPECT_EQ(host->boxes[0].spec.caption, "Error");
   EXPECT_EQ(host->boxes[0].spec.text, "");
   EXPECT_EQ(host->beeps.size(), 1u);
+}
+
+// A retrieve file that cannot be created, or that fails while the run writes it, is
+// reported once and the run goes on.
+TEST(RetrieveFile, AFileThatCannotBeWrittenIsReportedOnce) {
+  platform::ScopedHeadlessHost host;
+  const std::int32_t keep = g_saveRetrieveDuringRun;
+  g_saveRetrieveDuringRun = 1;
+  struct Case { const char* path; const char* why; } cases[] = {
+      {"/nonexistent-folder/qev.tmp", "No such file or directory"}, {"/dev/full", "No space left on device"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    host->boxes.clear();
+    CRun::s_retrievePath = [&] { return std::string(c.path); };
+    CRun run;
+    run.WriteTmpHeader();
+    const float v = 1.5f;
+    for (int k = 0; k < 10; ++k) run.WriteTmpValue(&v);
+    run.CloseTmpFile();
+    run.CloseTmpFile();
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_EQ(host->boxes[0].spec.text, std::string("The retrieve file could not be written (") + c.why + "):\n" +
+                                            c.path + "\nThe run goes on; File > Retrieve will not have its data.");
+  }
+  CRun::s_retrievePath = nullptr;
+  g_saveRetrieveDuringRun = keep;
 }
 
 TEST(RunValidation, CasesOfTheDispatcher) {
@@ -477,7 +504,9 @@ TEST_F(RunnerSimTest, CalibrationCheckLoadsTheStoreAndOcpReadsTheCell) {
   EXPECT_NEAR(e, -0.25, 0.002);  // the cell's open-circuit potential, sign of the program
 }
 
-TEST_F(RunnerSimTest, CancelledPromptsLeaveNoUncheckedValues) {
+// Declining a calibration prompt ends the check at once: the failing value is repaired,
+// the values after it are left as the store gave them, and no further prompt comes.
+TEST_F(RunnerSimTest, ADeclinedPromptEndsTheCheck) {
   Start({50.0});
   // An offset of 0.13 V in record 0 and a scale of 0.9 in record 5.
   auto put = [&](int at, double volts, double fs) {
@@ -493,7 +522,7 @@ TEST_F(RunnerSimTest, CancelledPromptsLeaveNoUncheckedValues) {
   ASSERT_EQ(host_->boxes.size(), 1u);
   EXPECT_EQ(host_->boxes[0].spec.caption, "ADC offset Error!");
   EXPECT_EQ(g_adcOffset[0], 0.0f);
-  EXPECT_EQ(g_adcScale[1], 1.0f);  // checked and made neutral without a second prompt
+  EXPECT_NEAR(g_adcScale[1], 0.9f, 1e-3);  // not checked after the decline
 }
 
 TEST_F(RunnerSimTest, NoStoredCalibrationCancelledFallsBackToNeutral) {

@@ -33,6 +33,11 @@ void RegisterBuiltinStreams() {
   add(68, &CurrentRampStream);
   add(30, &NoiseStream);
   add(27, &ElectrolysisStream);
+  add(24, &AcvStream);
+  add(21, &FtAcvStream);
+  add(51, &HmvStream);
+  add(99, &SineRecordStream);
+  add(73, &SwgStream);
 }
 
 }  // namespace qevsim

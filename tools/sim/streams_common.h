@@ -110,6 +110,12 @@ void PsaStream(Instrument& in, const Packet& p);          // 28 with the galvano
 void OcptStream(Instrument& in, const Packet& p);         // 26 at open circuit readout: OCPT
 void NoiseStream(Instrument& in, const Packet& p);        // 30: ECN
 void ElectrolysisStream(Instrument& in, const Packet& p); // 27: BE
+void AcvStream(Instrument& in, const Packet& p);          // 24: ACV, SHACV
+void FtAcvStream(Instrument& in, const Packet& p);        // 21: FTACV
+void HmvStream(Instrument& in, const Packet& p);          // 51: HMV
+void SineRecordStream(Instrument& in, const Packet& p);   // 99: the sampling scheme, impedance records
+void SwgStream(Instrument& in, const Packet& p);          // 73 with 9 words: the square wave generator
+void LvdtStream(Instrument& in, const Packet& p);         // 3 after the LVDT table
 
 }  // namespace stream
 }  // namespace qevsim

@@ -1,0 +1,298 @@
+// Sim > Mechanism and Sim > CV Simulate in the program: the dialog on the
+// document's mechanism, the simulation started from the view's paint, the
+// result as "Sim Unsaved" data that saves and reads back; approach curves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/app_harness.h"
+#include "app/doccmds.h"
+#include "app/ecdoc.h"
+#include "base/frameflags.h"
+#include "cvsim/approach.h"
+#include "cvsim/cvfit.h"
+#include "cvsim/cvfitdlg.h"
+#include "cvsim/simdlg.h"
+#include "instrument/runflags.h"
+
+namespace {
+
+using Notify = platform::Dialog::Notify;
+
+struct SimApp {
+  AppHarness h;
+  CEcDoc& doc() { return *static_cast<CEcDoc*>(h.app->ActiveDocument()); }
+  // A command, then the paints and the work they post.
+  void Command(int id) {
+    h.app->DispatchCommand(id);
+    for (int i = 0; i < 3; ++i) {
+      h.host->PaintPending();
+      h.host->DrainPosted();
+    }
+  }
+};
+
+// The mechanism dialog: the preset "E", a fast electron transfer, 1 mM, a CV from 0.5 to -0.5 V.
+void ScriptReversibleE(platform::HeadlessHost& host) {
+  host.dialogScripts.push_back([](platform::Dialog& w) {
+    w.SetSel(kIdPreset, 1);
+    w.Command(kIdPreset, Notify::SelChange);
+    w.SetCheck(kIdDimensionless, 0);
+    w.Command(kIdKinetics);
+    w.Command(kIdExpParam);
+  });
+  host.dialogScripts.push_back([](platform::Dialog& k) { k.SetText(CSimK::EditId(0, 0), "10000"); });
+  host.dialogScripts.push_back([](platform::Dialog& s) {
+    s.SetText(134, "0.5");
+    s.SetText(149, "0.5");
+    s.SetText(150, "-0.5");
+    s.SetSel(436, 0);
+    s.SetText(137, "0.1");
+    s.SetText(128, "2");
+    s.SetText(138, "0.001");
+  });
+}
+
+TEST(SimCommands, MechanismThenSimulationGiveSimUnsavedData) {
+  SimApp a;
+  CEcDoc& d = a.doc();
+  ScriptReversibleE(a.h.host.get());
+  a.Command(ID_SIM_MECHANISM);
+  ASSERT_EQ(a.h.host->dialogsOpened.size(), 3u);
+  EXPECT_EQ(a.h.host->dialogsOpened[0], 239);
+  EXPECT_EQ(d.m_mechanismText, "A + e = B\r\n");
+  EXPECT_EQ(d.m_simSettings.indexes[2], 2);
+  EXPECT_EQ(d.m_simSettings.reactionText[1], u'+');
+  EXPECT_EQ(d.m_simSettings.reactions[1][0], 1e4f);
+  EXPECT_FLOAT_EQ(d.m_params.m_lowE, -0.5f);
+
+  a.Command(ID_SIM_CV_SIMULATE);
+  EXPECT_EQ(d.m_simRequested, 0);
+  EXPECT_EQ(g_runActive, 0);
+  EXPECT_EQ(d.Title(), "Sim Unsaved");
+  EXPECT_EQ(d.m_pointCount, 2000);
+  EXPECT_EQ(d.m_snapshot.m_sourceSimulation, 1);
+  EXPECT_EQ(d.m_snapshot.m_sourceExperiment, 0);
+  EXPECT_FLOAT_EQ(d.m_snapshot.m_dataInterval, 0.001f);
+  float peak = 0;
+  for (int i = 0; i < 1000; ++i) peak = std::max(peak, d.m_workY[i]);
+  EXPECT_NEAR(peak / 2.6865e-4f, 1.0f, 0.01f);
+  EXPECT_GT(d.m_plotPointCount, 0);
+
+  // Saved and read back like run data, with its mechanism.
+  d.m_saveMode = 1;
+  d.m_savePath = a.h.home.path("sim.bin");
+  ASSERT_TRUE(d.SaveData());
+  CEcDoc back;
+  ASSERT_TRUE(back.OnOpenDocument(a.h.home.path("sim.bin")));
+  EXPECT_EQ(back.m_snapshot.m_sourceSimulation, 1);
+  EXPECT_EQ(back.m_pointCount, 2000);
+  EXPECT_EQ(back.m_mechanismText, "A + e = B\r\n");
+  EXPECT_EQ(back.m_simSettings.reactions[1][0], 1e4f);
+}
+
+TEST(SimCommands, FaultyMechanismStartsNothing) {
+  SimApp a;
+  CEcDoc& d = a.doc();
+  d.m_mechanismText = "A + e = B + C\r\n";
+  d.m_pointCount = 7;
+  a.Command(ID_SIM_CV_SIMULATE);
+  EXPECT_EQ(a.h.host->LastBoxText(), "Error in line 1: A + e = B + C\nSyntex error.");
+  EXPECT_EQ(d.m_simRequested, 0);
+  EXPECT_EQ(d.m_pointCount, 7);
+  // A cancelled dialog changes nothing; OK with a faulty text keeps the text but not the tables.
+  d.m_mechanismText = "A + e = B\r\n";
+  d.m_simSettings.indexes[2] = 2;
+  a.h.host->dialogScripts.push_back([](platform::Dialog& w) {
+    w.SetText(kIdMechanismText, "A + e = B\nB = C + D + F\n");
+    w.Command(platform::kIdcCancel);
+  });
+  a.Command(ID_SIM_MECHANISM);
+  EXPECT_EQ(d.m_mechanismText, "A + e = B\r\n");
+  a.h.host->dialogScripts.push_back([](platform::Dialog& w) { w.SetText(kIdMechanismText, "A + e = B\nB = C + D + F\n"); });
+  a.Command(ID_SIM_MECHANISM);
+  EXPECT_EQ(d.m_mechanismText, "A + e = B\r\nB = C + D + F\r\n");
+  EXPECT_EQ(d.m_simSettings.indexes[2], 2);
+  EXPECT_EQ(a.h.host->LastBoxText(), "Error in line 2: B = C + D + F\nNo higher than 2nd order reactions.");
+}
+
+TEST(SimCommands, ApproachCurvesOfProbeTechniques) {
+  SimApp a;
+  CEcDoc& d = a.doc();
+  d.m_technique = 24;
+  // Insulator at RG 10: from (0, 0) rising toward 1; conductor at RG 1.1 from 0.01 above 60.
+  a.h.host->dialogScripts.push_back([](platform::Dialog& p) {
+    EXPECT_EQ(p.Caption(), "Probe Approach Curve Simulation and Fitting");
+    p.SetText(1047, "10");
+    p.SetCheck(438, 1);
+  });
+  a.Command(ID_SIM_CV_SIMULATE);
+  ASSERT_EQ(d.m_pointCount, 1000);
+  EXPECT_EQ(d.m_workX[0], 0.0f);
+  EXPECT_EQ(d.m_workY[0], 0.0f);
+  EXPECT_GT(d.m_workY[999], 0.9f);
+  EXPECT_LT(d.m_workY[999], 1.0f);
+  EXPECT_EQ(d.m_snapshot.m_sourceSimulation, 1);
+  EXPECT_EQ(d.m_snapshot.m_scanDirection, 2);
+  EXPECT_EQ(d.Title(), "Sim Unsaved");
+  a.h.host->dialogScripts.push_back([](platform::Dialog& p) {
+    p.SetText(1047, "1.1");
+    p.CheckRadio(201, 1);
+  });
+  a.Command(ID_SIM_CV_SIMULATE);
+  EXPECT_FLOAT_EQ(d.m_workX[0], 0.01f);
+  EXPECT_GT(d.m_workY[0], 60.0f);
+  EXPECT_NEAR(d.m_workY[999], 0.5882629f + 0.6007009f / 10 + 0.3872741f * std::exp(-0.086982f), 1e-4);
+  // In amperes and micrometres: tip radius 5 um, io 1 nA.
+  a.h.host->dialogScripts.push_back([](platform::Dialog& p) {
+    p.SetCheck(438, 0);
+    p.CheckRadio(201, 0);
+  });
+  a.Command(ID_SIM_CV_SIMULATE);
+  EXPECT_NEAR(d.m_workX[999], 49.95f, 1e-3);
+  EXPECT_LT(d.m_workY[999], 1e-9f);
+  EXPECT_GT(d.m_workY[999], 0.5e-9f);
+  // A.C. impedance: the command does nothing.
+  d.m_technique = 14;
+  const size_t opened = a.h.host->dialogsOpened.size();
+  a.Command(ID_SIM_CV_SIMULATE);
+  EXPECT_EQ(a.h.host->dialogsOpened.size(), opened);
+}
+
+}  // namespace
+
+namespace {
+
+// A simulated quasi-reversible CV as the present data, the mechanism kept for the fit.
+void SimulateKineticCv(SimApp& a) {
+  CEcDoc& d = a.doc();
+  d.m_mechanismText = "A + e = B\r\n";
+  d.m_simSettings.reactions[1][0] = 2e-3f;
+  d.m_simSettings.reactions[1][1] = 0.0f;
+  d.m_simSettings.reactions[1][2] = 0.4f;
+  d.m_simSettings.values[2] = 0.0f;
+  d.m_params.m_initE = d.m_params.m_highE = 0.5f;
+  d.m_params.m_lowE = -0.5f;
+  d.m_params.m_initPolarity = 0;
+  d.m_params.m_scanRate = 0.1f;
+  d.m_params.m_segments = d.m_params.m_sweepSegments = 2;
+  d.m_params.m_si = 0.004f;
+  a.Command(ID_SIM_CV_SIMULATE);
+  ASSERT_EQ(d.m_pointCount, 500);
+}
+
+TEST(SimCommands, CvFittingHandsBackConstantsAndCurve) {
+  SimApp a;
+  CEcDoc& d = a.doc();
+  SimulateKineticCv(a);
+  EXPECT_TRUE(a.h.app->QueryCommandUI(ID_SIM_CV_FITTING).enabled);
+  // Start from a decade off; a loose error limit ends the search early.
+  a.h.host->dialogScripts.push_back([](platform::Dialog& w) {
+    EXPECT_EQ(w.TemplateId(), 239);
+    w.Command(kIdKinetics);
+  });
+  a.h.host->dialogScripts.push_back([](platform::Dialog& k) { k.SetText(CSimK::EditId(0, 0), "0.0002"); });
+  a.h.host->dialogScripts.push_back([](platform::Dialog& f) {
+    EXPECT_EQ(f.TemplateId(), 783);
+    f.SetText(kIdFitError, "0.02");
+    f.SetCheck(kIdFitCapacitanceFix, 1);
+  });
+  a.Command(ID_SIM_CV_FITTING);
+  ASSERT_EQ(d.m_cvFitResult, 1);
+  EXPECT_EQ(g_cvFitPass, 0);
+  EXPECT_TRUE(g_cvFitTitle.empty());
+  EXPECT_FALSE(d.CvFitRequested());
+  EXPECT_LE(d.m_cvFitError, 0.02);
+  EXPECT_TRUE(d.HasCvFitResult());
+  EXPECT_EQ(d.m_pointCount, 500);
+  EXPECT_NE(d.m_simSettings.reactions[1][0], 2e-4f);  // the fitted constant went into the mechanism
+  EXPECT_EQ(d.m_fittedConstants[1][0], d.m_simSettings.reactions[1][0]);
+  // The fitted curve stands behind the measured one, on its scale.
+  float measured = 0, fitted = 0;
+  for (int i = 0; i < 500; ++i) measured = std::max(measured, d.m_workY[i]), fitted = std::max(fitted, d.m_workY[500 + i]);
+  EXPECT_NEAR(fitted / measured, 1.0f, 0.1f);
+  EXPECT_EQ(d.m_workY2[600], d.m_workY[600]);
+  // The view draws it with its error.
+  a.h.host->recordPaints = true;
+  d.UpdateAllViews();
+  a.h.host->PaintPending();
+  const auto texts = a.h.host->lastPaint.Texts();
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("FitError=", 0) == 0; }));
+  // New data: the fit result no longer stands.
+  d.m_workY[3] += 1e-6f;
+  EXPECT_FALSE(d.HasCvFitResult());
+}
+
+TEST(SimCommands, CvFittingRefusalsAndStop) {
+  SimApp a;
+  CEcDoc& d = a.doc();
+  d.m_pointCount = 0;
+  a.Command(ID_SIM_CV_FITTING);
+  EXPECT_EQ(a.h.host->LastBoxText(), "No data available.");
+  // More points than the engine holds.
+  d.m_mechanismText = "A + e = B\r\n";
+  d.m_simSettings.indexes[2] = 2, d.m_simSettings.indexes[3] = 1;
+  d.m_simSettings.labels[1] = u'A', d.m_simSettings.labels[2] = u'B';
+  std::memcpy(d.m_simSettings.reactionText, u"A+e=B", 10);
+  d.m_pointCount = CCvFitEngine::kMaxPoints + 1;
+  for (int i = 0; i < 1000; ++i) d.m_workY[i] = static_cast<float>(i % 100);
+  d.PreparePlotData();
+  a.Command(ID_SIM_CV_FITTING);
+  EXPECT_EQ(a.h.host->LastBoxText(), "The CV fit takes at most 130000 points; these data have 130001.");
+  EXPECT_EQ(g_cvFitPass, 0);
+  // Stop Run during the fit ends it; the best values so far are handed back.
+  SimulateKineticCv(a);
+  int pumps = 0;
+  a.h.host->onPump = [&] {
+    if (++pumps == 30) a.h.app->DispatchCommand(ID_CONTROL_STOP_RUN);
+  };
+  a.Command(ID_SIM_CV_FITTING);
+  a.h.host->onPump = nullptr;
+  EXPECT_EQ(d.m_cvFitResult, 1);
+  EXPECT_EQ(d.m_cvFit->m_stopRequested, 1);
+  EXPECT_LT(d.m_cvFit->m_simulations, 300);
+}
+
+TEST(SimCommands, ApproachCurveFit) {
+  SimApp a;
+  CEcDoc& d = a.doc();
+  d.m_technique = 24;
+  // Measured: the tip moves toward an insulator, positions increasing (um), radius 5 um, RG 5;
+  // the closest point lies 0.3 radii from the substrate.
+  const int n = 200;
+  const float k = InsulatorK(5.0f);
+  for (int i = 0; i < n; ++i) {
+    const float L = 0.3f + 0.05f * static_cast<float>(n - 1 - i);
+    d.m_workX[i] = 100.0f + 5.0f * 0.05f * static_cast<float>(i);
+    d.m_workY[i] = -2e-9f * InsulatorApproachCurrent(L, 5.0f, k);
+  }
+  d.m_pointCount = n;
+  d.m_snapshot.m_sourceFit = d.m_snapshot.m_sourceSimulation = 0;
+  a.h.host->dialogScripts.push_back([](platform::Dialog& p) {
+    p.SetText(1047, "5");
+    p.SetCheck(438, 1);
+  });
+  a.Command(ID_SIM_CV_FITTING);
+  ASSERT_EQ(d.m_snapshot.m_sourceFit, 1);
+  EXPECT_NEAR(d.m_workX[0], 0.3f, 0.02f);  // the closest point first, at its distance
+  EXPECT_NEAR(d.m_workY[n + 100], InsulatorApproachCurrent(d.m_workX[100], 5.0f, k), 1e-6f);
+  EXPECT_EQ(d.Title(), "Sim Unsaved");
+  // Fitted data are not fitted again; PSC data must be Z scans.
+  a.Command(ID_SIM_CV_FITTING);
+  EXPECT_EQ(a.h.host->LastBoxText(), "Can not fit fitted data.");
+  d.m_technique = 25;
+  d.m_snapshot.m_sourceFit = 0;
+  d.m_snapshot.m_scanDirection = 0;
+  a.Command(ID_SIM_CV_FITTING);
+  EXPECT_EQ(a.h.host->LastBoxText(), "Can not fit non-Z direction data.");
+  // A zero current at the reference distance is refused before anything changes.
+  d.m_snapshot.m_scanDirection = 2;
+  for (int i = 0; i < n; ++i) d.m_workX[i] = static_cast<float>(i), d.m_workY[i] = 0.0f;
+  a.Command(ID_SIM_CV_FITTING);
+  EXPECT_EQ(a.h.host->LastBoxText(), "The approach curve cannot be fitted: its current at the reference distance is zero.");
+  EXPECT_EQ(d.m_workX[5], 5.0f);
+}
+
+}  // namespace
