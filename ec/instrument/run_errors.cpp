@@ -60,6 +60,7 @@ std::string CRun::RunErrorText(std::int32_t code) {
       // A pulse that is read as a sum over its last third needs at least one converter sample there.
       {kRunErrorPulseTooShort, "Each sampled pulse should last at least three converter sample periods."},
       {kRunErrorTooManyCycles, "The number of cycles exceeds the data memory. Please reduce the number of cycles."},
+      {kRunErrorTableRefused, "The instrument did not take the waveform table. The run was ended."},
   };
   auto it = kTexts.find(code);
   return it == kTexts.end() ? std::string() : it->second;
