@@ -90,18 +90,6 @@ const records::RecordTable<P>& Table() {
   return t;
 }
 
-// The AC limit of the period modes: a tenth of the period per channel at least L us (x 1.1).
-void AcPeriodLimit(P& r, int count, double least) {
-  const float t = static_cast<float>(1.0 / static_cast<double>(r.Frequency) * 1e6);
-  const float u = static_cast<float>(static_cast<double>(t) / (10.0 * count));
-  if (static_cast<double>(u) / static_cast<double>(1.1f) < least) {
-    r.ShowReadjustWarning(3);
-    r.Frequency = static_cast<float>(1e6 / (10.0 * count * least));
-    r.Frequency = static_cast<float>(static_cast<double>(r.Frequency) / static_cast<double>(1.1f));
-    r.Frequency = static_cast<float>(records::Trunc(r.Frequency));
-  }
-}
-
 }  // namespace
 
 const records::RecordTable<CParam35A>& CParam35ATable() { return Table(); }
@@ -120,18 +108,8 @@ void CParam35A::ReadjustParameters() {
           ScanRate = 25.0f;
         }
         break;
-      case 4: case 5: case 11:
-        if (static_cast<double>(SampleInterval) / count < static_cast<double>(1e-5f)) {
-          ShowReadjustWarning(1);
-          SampleInterval = static_cast<float>(count * static_cast<double>(1e-5f));
-        }
-        break;
-      case 8:
-        if (static_cast<double>(Frequency) * count > 25000.0) {
-          ShowReadjustWarning(3);
-          Frequency = static_cast<float>(25000.0 / count);
-        }
-        break;
+      case 4: case 5: case 11: records::multi::IntervalPerChannel(*this, count); break;
+      case 8: records::multi::SwvPerChannel(*this, count); break;
       case 9: case 10:
         if (LimitMode == 1) {
           if (static_cast<double>(Frequency) * count > 2000.0) {
@@ -140,45 +118,13 @@ void CParam35A::ReadjustParameters() {
             Frequency = static_cast<float>(records::Trunc(Frequency));
           }
         } else if (LimitMode == 2 || LimitMode == 3) {
-          AcPeriodLimit(*this, count, t == 9 ? 20.0 : 40.0);
+          records::multi::AcPeriodLimit(*this, count, t == 9 ? 20.0 : 40.0);
         }
         break;
       default: break;
     }
   }
-  switch (t) {
-    case 0: records::single::FreeWindowOf(*this); break;
-    case 4: records::single::ZeroWindowOf(*this); break;
-    case 26: records::WindowOrder(HighE, LowE); break;
-    case 18: case 19: break;
-    default: records::SweepDirection(InitE, FinalE, HighE, LowE, InitialScanPolarity);
-  }
-  switch (t) {
-    case 0: case 1: records::NearGrid(SampleInterval, 0.001f); break;
-    case 4: case 5: records::GradedPulseWidth(PulseWidth); break;
-    case 6: case 7: case 8:
-      for (float* v : {&IncrE, &PulseWidth, &PulsePeriod}) records::GridDown(*v, 0.001f);
-      break;
-    case 19: records::multi::TpaGrid(*this); break;
-    default: break;
-  }
-  switch (t) {
-    case 2: records::StaircaseSamplingWidth(SamplingWidth, PulsePeriod); break;
-    case 6: case 7: records::RaisedPeriodPulseTiming(PulseWidth, SamplingWidth, PulsePeriod); break;
-    case 10:
-      if (Frequency > 5000.001) {
-        Frequency = 5000.0f;
-        ShowReadjustWarning(11);
-      }
-      break;
-    case 41:
-      if (static_cast<double>(Frequency) * count > 276.0) {
-        Frequency = static_cast<float>(records::Trunc(276.0 / count));
-        ShowReadjustWarning(13);
-      }
-      break;
-    default: break;
-  }
+  records::multi::FinalESeriesTail(*this, count);
   if (LimitMode < 2) {
     switch (t) {
       case 0: case 1:
@@ -207,14 +153,5 @@ void CParam35A::ReadjustParameters() {
 void CParam35A::SnapChannel(int k) { records::Snap(Scale(), Sensitivity[k], SensitivityIndex[k]); }
 
 void CParam35A::ShowReadjustWarning(int code) {
-  records::ShowWarningBox(
-      records::WarningFor({{0, "Scan rate readjusted for multichannal measurements."},
-                           {1, "Sampling interval readjusted for multichannal measurements."},
-                           {2, "At least one channel needs to be selected."},
-                           {3, "Frequency readjusted for multichannal measurements."},
-                           {10, "Scan rate is adjusted to maximum 10000v/s."},
-                           {11, "Frequency is adjusted to maximum 5000Hz."},
-                           {12, "Sample interval is adjusted to 2e-6s."},
-                           {13, "Maximum freq = 276 / data set. Frequency is automatically adjusted."}},
-                          code));
+  records::ShowWarningBox(records::WarningFor(records::multi::AcSeriesWarnings(), code));
 }
