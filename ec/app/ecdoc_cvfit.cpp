@@ -186,6 +186,11 @@ void CEcDoc::RunCvFit(platform::DrawContext* dc) {
   m_cvFitResult = f.RunFit(dc);
   platform::Beep();
   f.m_fitRunning = 0;
+  if (f.m_gridCapped)
+    platform::MessageBox(platform::Format("Some constants of the fit needed more space boxes than the simulator holds; "
+                                          "they were simulated with %d.",
+                                          static_cast<int>(CCvSystem::kMaxRunBoxes)),
+                         "Warning", platform::Buttons::Ok, platform::Icon::Warning);
   if (m_cvFitResult) {
     m_plotMode = 0;
     m_cvFitError = f.m_bestError;
