@@ -36,12 +36,7 @@ void StampComputedData(ExperimentParams& d, std::int32_t model, bool fitted) {
   d.m_sourceInternalDummy = 0;
   d.m_sourceSimulation = fitted ? 0 : 1;
   d.m_sourceFit = fitted ? 1 : 0;
-  for (std::int32_t* f : {&d.m_procSmoothing, &d.m_procDerivative1, &d.m_procDerivative2, &d.m_procDerivative3,
-                          &d.m_procIntegration, &d.m_procSemiIntegral, &d.m_procSemiDerivative,
-                          &d.m_procInterpolation, &d.m_procBaseline, &d.m_procBackgroundSubtraction,
-                          &d.m_procSignalAveraging, &d.m_procFourierSpectra, &d.m_procXMath, &d.m_procYMath,
-                          &d.m_procDerivative4, &d.m_procDerivative5, &d.m_procPointRemoving, &d.m_procPointModifying})
-    *f = 0;
+  ClearProcessingHistory(d);
 }
 
 }  // namespace
