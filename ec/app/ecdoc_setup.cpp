@@ -460,12 +460,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   d.m_sourceSimulation = 0;
   d.m_sourceFit = 0;
   d.m_e1On = 1;
-  for (std::int32_t* f : {&d.m_procSmoothing, &d.m_procDerivative1, &d.m_procDerivative2, &d.m_procDerivative3,
-                          &d.m_procIntegration, &d.m_procSemiIntegral, &d.m_procSemiDerivative,
-                          &d.m_procInterpolation, &d.m_procBaseline, &d.m_procBackgroundSubtraction,
-                          &d.m_procSignalAveraging, &d.m_procFourierSpectra, &d.m_procXMath, &d.m_procYMath,
-                          &d.m_procDerivative4, &d.m_procDerivative5, &d.m_procPointRemoving, &d.m_procPointModifying})
-    *f = 0;
+  ClearProcessingHistory(d);
   if (st.clearCaption) st.extraCaption.clear();
   d.m_auxCurrentControl = out.m_twoChannelData;
   st.scanReversed = out.m_scanReversed;
@@ -514,6 +509,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   if (t == 4 || t == 5) d.m_pointsPerStep = out.m_pointsPerStep;
   ir.appliedR = out.m_irCompValue;
   std::copy(out.m_resultBlock, out.m_resultBlock + 12, st.resultWords);
+  // Sweep-step functions: the result words are the end index of each segment.
+  if (t == 27) std::copy(out.m_resultBlock, out.m_resultBlock + 12, d.segmentRows);
   st.resultValue = out.m_resultValue;
   st.spareResults[0] = st.spareResults[1] = 0.0f;
 
