@@ -36,7 +36,10 @@ bool CDataProc::Reserve(std::int64_t points) {
   if (want <= m_capacity) return true;
   platform::Block<float> grown[5];
   for (auto& b : grown)
-    if (!b.Allocate(static_cast<size_t>(want))) return false;
+    if (!b.Allocate(static_cast<size_t>(want))) {
+      m_allocFailed = true;
+      return false;
+    }
   for (int k = 0; k < 5; ++k)
     if (!m_blocks[k].empty()) std::memcpy(grown[k].data(), m_blocks[k].data(), m_blocks[k].size() * sizeof(float));
   for (int k = 0; k < 5; ++k) m_blocks[k] = std::move(grown[k]);
