@@ -18,8 +18,11 @@ constexpr std::int32_t kDataProcMaxPoints = 16777216;
 class CDataProc {
  public:
   // points: the highest index + 1 that the caller will use in m_x, m_y and the
-  // work arrays. Clamped to 2 .. kDataProcMaxPoints.
-  explicit CDataProc(std::int32_t points);
+  // work arrays. Clamped to 2 .. kDataProcMaxPoints. The arrays start zeroed, or,
+  // with zeroed = false, with whatever an earlier engine left in them: for callers
+  // that fill every entry they read (the DataProc commands), so that a long data
+  // set is not zeroed for nothing.
+  explicit CDataProc(std::int32_t points, bool zeroed = true);
   ~CDataProc();
   CDataProc(const CDataProc&) = delete;
   CDataProc& operator=(const CDataProc&) = delete;
@@ -33,6 +36,9 @@ class CDataProc {
   // Grows every array to hold at least `points` entries, keeping their contents.
   // False when that cannot be had (the arrays stay as they were).
   bool Reserve(std::int64_t points);
+  // The arrays of the last engines are kept for the next one, so that a command on a long
+  // data set does not map fresh memory page by page each time; this frees them.
+  static void ReleaseArrayPool();
 
   // --- least-squares convolution ---
   void LeastSquaresFilter(std::int32_t start, std::int32_t end);
@@ -194,6 +200,7 @@ class CDataProc {
 
   std::int32_t m_capacity = 0;
   bool m_allocFailed = false;
+  bool m_zeroed = true;
   platform::Block<float> m_blocks[5];
   platform::Block<float> m_weightBlock;
   int m_tableM = -1, m_tableN = -1, m_tableS = -1;  // parameters the table was built for

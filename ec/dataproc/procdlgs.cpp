@@ -119,9 +119,12 @@ const TableDialogDef& CBaseCorr::Def() {
     TableDialogDef t{518, "Baseline Fitting & Subtraction", {}};
     auto& r = t.rows;
     r.push_back(GroupRow("Two Sides of Peak Foot"));
+    r.push_back(LabelRow("From"));  // column captions over the five rows
+    r.push_back(LabelRow("To"));
     for (int k = 0; k < 5; ++k) {
-      r.push_back(FloatRow(kIdFrom[k], "From", Of(&CBaseCorr::m_ranges, static_cast<std::size_t>(2 * k)), -10, 10));
-      r.push_back(FloatRow(kIdTo[k], "To", Of(&CBaseCorr::m_ranges, static_cast<std::size_t>(2 * k + 1)), -10, 10));
+      const std::string row = "Range " + std::to_string(k + 1) + ":";
+      r.push_back(FloatRow(kIdFrom[k], row, Of(&CBaseCorr::m_ranges, static_cast<std::size_t>(2 * k)), -10, 10));
+      r.push_back(FloatRow(kIdTo[k], "", Of(&CBaseCorr::m_ranges, static_cast<std::size_t>(2 * k + 1)), -10, 10));
     }
     r.push_back(GroupRow("Baseline Fitting Algorithm and Orders"));
     r.push_back(IntRow(kIdOrder, "Baseline Fitting Orders:", Of(&CBaseCorr::m_order), 1, 9));
