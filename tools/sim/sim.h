@@ -172,6 +172,7 @@ class Instrument {
   // generator through the range of command 40, or of command 0 after it (10^-index
   // A/V, 1 A/V at 0).
   bool Galvanostatic() const { return galvanostatic_; }
+  int GalvanoRange() const { return galvanoRange_; }
   double GalvanoScale() const { return galvanoRange_ <= 0 ? 1.0 : std::pow(10.0, -galvanoRange_); }
   bool CellIsOn() const { return cellOn_ && !openCircuit_; }
   // Amperes per volt of the present current range.

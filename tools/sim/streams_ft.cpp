@@ -106,6 +106,41 @@ struct FtBlock {
   double Period() const { return length * dt; }
 };
 
+// The galvanostat's potential amplifier lags at the upper frequencies (and its
+// finer ranges gain a little above 1 kHz): the answer at f on range index r. The
+// program's corrections also take out the half step of the sampled quarter sums
+// (2 of 400 table points above 1 kHz, 2 of 4000 below), which the sums here make
+// themselves.
+std::complex<double> GalvanostatLag(double f, int range) {
+  struct Row {
+    double above, low, high, gain;
+  };
+  static const Row kUpper[] = {{8300, 6.3, -7.6, 1.051}, {6900, 5.6, -6.2, 1.04}, {5600, 5.0, -4.8, 1.03},
+                               {4700, 4.5, -3.8, 1.025}, {3800, 4.1, -2.8, 1.018}, {3100, 3.8, -2.0, 1.015},
+                               {2600, 3.5, -1.4, 1.01},  {2100, 3.3, -0.7, 1.005}, {1700, 3.1, 0.0, 1.003},
+                               {1400, 3.0, 0.5, 1.002},  {1200, 2.9, 0.9, 1.001},  {999, 2.8, 1.4, 1.0}};
+  static const double kMiddle[][2] = {{830, 0.7}, {690, 0.6}, {560, 0.6}, {470, 0.5}, {380, 0.5}, {310, 0.4},
+                                      {260, 0.4}, {210, 0.4}, {170, 0.3}, {140, 0.3}, {120, 0.3}, {99, 0.2}};
+  double degrees = 0, gain = 1;
+  if (f > 999) {
+    for (const Row& r : kUpper)
+      if (f > r.above) {
+        degrees = range <= 5 ? r.low : r.high;
+        if (range >= 6) gain = r.gain;
+        break;
+      }
+  } else if (range <= 5) {
+    for (const auto& r : kMiddle)
+      if (f > r[0]) {
+        degrees = r[1];
+        break;
+      }
+  }
+  if (f > 999) degrees -= 1.8;
+  else if (degrees > 0) degrees -= 0.18;
+  return std::polar(gain, -degrees * M_PI / 180);
+}
+
 }  // namespace
 
 // Command 52: the largest and smallest code of the current over the probe's blocks.
@@ -171,7 +206,10 @@ void GalvanoLockInStream(Instrument& in, const Packet& p) {
   const double scale = in.GalvanoScale();
   const double rest = on ? in.cell().params().ocp : 0;
   std::vector<double> v =
-      x.Response(period, [&](double omega) { return scale * (on ? in.cell().Impedance(omega) : kReferenceOhms); }, stride);
+      x.Response(period, [&](double omega) {
+        const std::complex<double> z = on ? in.cell().Impedance(omega) : kReferenceOhms;
+        return scale * z * GalvanostatLag(omega / kTwoPi, in.GalvanoRange());
+      }, stride);
   const double noise = on ? 1e5 / std::sqrt(static_cast<double>(cycles) * quarter * 4) : 0;
   for (double& s : v) s = (rest + s + in.BiasOffset()) * in.StageGain() + in.cell().Noise() * noise;
   long double q[4] = {0, 0, 0, 0};
