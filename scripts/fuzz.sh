@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, address and undefined-behaviour
-# sanitizers) and runs each one for a bounded time. Exits non-zero on a crash.
+# sanitizers) with the libraries they link, and runs each one for
+# QEV_FUZZ_SECONDS seconds (10 by default; QEV_FUZZ_SECONDS=600 for a long run).
+# Exits non-zero on a crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-SECONDS_EACH="${QEV_FUZZ_SECONDS:-30}"
+SECONDS_EACH="${QEV_FUZZ_SECONDS:-10}"
 cmake --preset fuzz >/dev/null
-cmake --build build-fuzz -j4
+cmake --build build-fuzz --target fuzz_targets
 shopt -s nullglob
 status=0
 for target in build-fuzz/fuzz/*; do

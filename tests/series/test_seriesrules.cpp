@@ -155,7 +155,9 @@ TEST(SeriesRules, RangePromptsOfTheParts) {
       d.SetText(c.id, c.text);
       d.Command(platform::kIdcOk);
       ended = d.Ended();
-      if (!ended) EXPECT_EQ(d.FocusId(), c.id);
+      if (!ended) {
+        EXPECT_EQ(d.FocusId(), c.id);
+      }
     });
     if (*c.message) {
       EXPECT_FALSE(ended);
@@ -252,7 +254,9 @@ TEST(SeriesRules, ListsChecksAndPositions) {
       d.Command(platform::kIdcOk);
     });
     EXPECT_EQ(l.result, platform::kIdOk);
-    if (c.count == 0) EXPECT_EQ(l.dlg->m_sensitivity, -1);
+    if (c.count == 0) {
+      EXPECT_EQ(l.dlg->m_sensitivity, -1);
+    }
   }
   // CCc23A's list from position 3 on reads the same either way.
   Opened wide("CCc23A", [](TechDialogMembers& m) { m.m_altSensitivityList = 1; }, [](Dialog& d) {
@@ -543,7 +547,9 @@ TEST(SeriesRules, TemplatesCarryGroupsAndHelp) {
   for (const auto& c : t.controls) {
     if (c.kind == platform::ControlKind::Group) ++groups;
     if (c.id == platform::kIdHelpCommand) ++help;
-    if (c.id == 535) EXPECT_NE(c.group, 0);
+    if (c.id == 535) {
+      EXPECT_NE(c.group, 0);
+    }
     if (c.group) ++grouped;
   }
   EXPECT_EQ(groups, 8);  // "Step Mode" and "Electrode 2" .. "Electrode 8"
