@@ -253,7 +253,7 @@ TEST_F(AcqTest, PointCountsStayWithinTheArrays) {
 // A stop while the first reading is awaited stores nothing.
 TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
   struct Case { int technique, code; } cases[] = {{1, 13}, {4, 16}, {6, 19}, {8, 22}, {11, 26}};
-  Start({5.0});
+  Start({1.0});  // real time: the first reading comes a second or more after the start code
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
     CRun r;
@@ -272,7 +272,7 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
     r.Run(nullptr);
     host_->onPump = nullptr;
     ClearRunRequestFlags();
-    EXPECT_EQ(r.m_abortState, 1);
+    EXPECT_EQ(r.m_abortState, 1) << host_->LastBoxText();
     EXPECT_EQ(r.m_iNN, 0);
   }
 }
