@@ -22,6 +22,11 @@ namespace {
 class CAboutDlg : public platform::Dialog {
  public:
   CAboutDlg() : Dialog(Template()) {}
+  bool OnInitDialog() override {
+    // The configured model, as the main window's caption names it.
+    SetText(1687, g_modelListText.empty() ? ModelCaption(g_model, g_modelExt) : g_modelListText);
+    return true;
+  }
   static const platform::DialogTemplate& Template() {
     static const platform::DialogTemplate t{
         100,
@@ -31,6 +36,7 @@ class CAboutDlg : public platform::Dialog {
             {1685, platform::ControlKind::Static, platform::Format("QEV Electrochemical Workstation, version %d.%02d",
                                                                    g_programVersion / 100, g_programVersion % 100)},
             {1686, platform::ControlKind::Static, "Control and data analysis program for Linux"},
+            {1687, platform::ControlKind::Static, ""},  // the configured instrument model, at opening
             {platform::kIdcOk, platform::ControlKind::Button, "OK", {}, {}, false, true},
         }};
     return t;
@@ -290,7 +296,13 @@ CEcDoc* CEcApp::GetActiveEcDoc() const { return dynamic_cast<CEcDoc*>(ActiveDocu
 
 void CEcApp::RunStartupMacro() {
   CEcDoc* doc = GetActiveEcDoc();
-  if (doc && !m_startupMacroPath.empty()) doc->RunMacroFile(m_startupMacroPath);
+  if (!doc || m_startupMacroPath.empty()) return;
+  doc->RunMacroFile(m_startupMacroPath);
+  // Without a display nobody can close the program: a macro that ended without
+  // "forcequit" (an error, a refused check, its last line) ends it with a failure code.
+  if (QuitRequested() || !platform::host().IsHeadless()) return;
+  CEcDoc* after = GetActiveEcDoc();
+  Quit(after && after->m_macro.runErrors ? kExitRunError : kExitMacroUnfinished);
 }
 
 void CEcApp::OnAppAbout() {
@@ -307,7 +319,6 @@ void CEcApp::OnHelpOldHelp() {
 }
 
 void CEcApp::WinHelp(uint32_t data, uint32_t command) {
-  MessageBox("Error - CEcApp::WinHelp called directly");
   if (MainFrame()) MainFrame()->WinHelp(data, command);
 }
 

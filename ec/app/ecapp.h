@@ -59,6 +59,10 @@ class CCommandLineInfoQEV {
   std::string m_macroPath;
 };
 
+// Exit codes of the program: a command-line macro whose runs failed, or that ended
+// without "forcequit" where nobody can close the window, ends with a failure code.
+enum ExitCode : int { kExitOk = 0, kExitMacroUnfinished = 1, kExitRunError = 2 };
+
 class CEcApp : public platform::App {
  public:
   CEcApp();

@@ -1,4 +1,5 @@
 #include "app/ecdoc.h"
+#include "circuitsim/impsim.h"
 
 #include <cstddef>
 #include <cstring>
@@ -123,6 +124,7 @@ CEcDoc::CEcDoc() {
   ResetData();
   // Taking back the data of an interrupted run belongs to File > Retrieve.
   InitCircuitCopy();
+  m_impSimEngine = std::make_unique<CImpSimEngine>();
   RegisterCommands();
   RegisterFileCommands();
   RegisterGraphicsCommands();
@@ -132,6 +134,7 @@ CEcDoc::CEcDoc() {
   RegisterRepeatCommands();
   RegisterMacroCommands();
   RegisterListingCommands();
+  RegisterSimCommands();
 }
 
 CEcDoc::~CEcDoc() {

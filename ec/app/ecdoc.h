@@ -2,10 +2,12 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/simsettings.h"
+#include "cvsim/mechanism.h"
 #include "macro/macrorunner.h"
 #include "platform/app.h"
 #include "platform/memory.h"
@@ -17,6 +19,7 @@ struct RunnerSettings;
 struct RunnerResults;
 
 class CDataFile;
+class CImpSimEngine;
 
 // The document's copy of the equivalent circuit (kept with simulated or fitted impedance data).
 struct CircuitRecord {
@@ -134,8 +137,6 @@ class CEcDoc : public platform::Document {
   static void (*s_releaseZplotSource)(CEcDoc& doc);
   // Graph option "Apply to Overlay".
   static bool (*s_applyToOverlay)();
-  // The circuit engine takes a loaded circuit (element records of 276 bytes, node records of 180 bytes).
-  static void (*s_circuitLoaded)(CEcDoc& doc);
 
   // --- listings, text files and retrieve (members of the listing work) ---
   void RegisterListingCommands();
@@ -271,6 +272,30 @@ class CEcDoc : public platform::Document {
   using MacroWordHandler = std::function<std::int32_t(CEcDoc&, const std::string&, float)>;
   static void RegisterMacroWord(const std::string& word, MacroWordHandler handler);
 
+  // --- CV simulation (members of the CV simulation work, ecdoc_cvsim.cpp) ---
+  // The mechanism record and the sweep it is simulated over, as the simulator reads them.
+  MechanismParams Mechanism() const;
+  // Stores a mechanism; with tables also its counts, species letters and compact equations.
+  void StoreMechanism(const MechanismParams& m, bool tables);
+  SweepParams Sweep() const;
+  // The "Digital Simulation" dialog on the document's mechanism (called by the view's paint).
+  void EditMechanism();
+  void OnSimCvSimulate();
+  // Runs the requested simulation on the paint's canvas and takes its result in.
+  void RunCvSimulation(platform::DrawContext* dc);
+  // Sim > CV Simulate of a probe approach curve.
+  void SimulateApproach();
+  // The present data after an approach-curve simulation (simulated) or fit.
+  void TakeApproachResult(std::int32_t points, bool simulated);
+  void RegisterSimCommands();
+
+  // --- equivalent-circuit editor (members of the circuit work, ecdoc_circuit.cpp) ---
+  // The data set's circuit copy into the engine (after a data file is read), and the
+  // engine's circuit into the copy (after a simulation or a fit): whole records both ways.
+  void LoadCircuitCopy();
+  void StoreCircuitCopy();
+  CImpSimEngine& ImpSimEngine() { return *m_impSimEngine; }
+
   // --- runner support (members of the runner core work) ---
   // Connects the view's paint hand-off to the run entry (called by the constructor).
   void InstallViewHooks();
@@ -372,6 +397,12 @@ class CEcDoc : public platform::Document {
   std::int32_t m_circuitEditorOn = 0;
   SimSettings m_simSettings, m_simSettingsData;
   std::string m_mechanismText, m_mechanismTextData;
+  // fields: CV simulation and fitting
+  float m_approachIo = 1e-9f;            // current at infinite distance of the approach curves, A
+  std::int32_t m_approachSubstrate = 0;  // 0 insulator, 1 conductor
+  double m_cvFitError = 1e40;            // error of the last CV fit (1e40: none)
+  std::int32_t m_cvFitShown = 0, m_cvFitResult = 0;
+  float m_fittedConstants[14][3] = {}, m_fittedCapacitance = 0.0f;
 
   std::int32_t m_model = 2360;    // configured instrument model
   ExperimentParams m_params;      // live record: the next run
@@ -440,6 +471,8 @@ class CEcDoc : public platform::Document {
   platform::Block<float> m_impZero[4];
 
   CircuitCopy m_circuitCopy;
+  // The equivalent-circuit editor, simulator and fitter of this document.
+  std::unique_ptr<CImpSimEngine> m_impSimEngine;
 
   // Titles and paths.
   std::string m_openPath, m_fileName, m_savePath, m_currentFile, m_lastPath, m_printName, m_textPath;

@@ -22,7 +22,6 @@ void (*CEcDoc::s_prepareFilePlotData)(CEcDoc&) = nullptr;
 void (*CEcDoc::s_makeZplotSource)(CEcDoc&) = nullptr;
 void (*CEcDoc::s_releaseZplotSource)(CEcDoc&) = nullptr;
 bool (*CEcDoc::s_applyToOverlay)() = nullptr;
-void (*CEcDoc::s_circuitLoaded)(CEcDoc&) = nullptr;
 
 static_assert(sizeof(CircuitRecord) == CDataFile::kNodeBytes, "node records are 180 bytes");
 
@@ -254,7 +253,7 @@ bool CEcDoc::LoadDataFile() {
     std::memcpy(m_circuitElements, rec.m_circuitElements, sizeof m_circuitElements);
     for (int k = 0; k < CDataFile::kNodes; ++k)
       std::memcpy(&m_circuitCopy.records[k], rec.m_circuitNodes[k], CDataFile::kNodeBytes);
-    if (s_circuitLoaded) s_circuitLoaded(*this);
+    LoadCircuitCopy();
   }
   m_markCount = rec.m_markCount;
   for (int k = 0; k < CDataFile::kMarks; ++k) {

@@ -243,7 +243,11 @@ void CEcDoc::RetrieveFromBytes(const std::vector<std::uint8_t>& bytes) {
   std::copy(d.dateTime, d.dateTime + 6, d.params.m_dateTime);
   m_params = d.params;
   m_pointCount = d.pointCount;
-  SnapSensitivity(m_technique, m_params.m_sensIndex, m_params.m_sensitivity);
+  // The sensitivity is snapped from its value alone, starting from a fresh record's
+  // index: chronocoulometry's integrator indices of the header are not taken over.
+  std::int32_t index = ExperimentParams{}.m_sensIndex;
+  SnapSensitivity(m_technique, index, m_params.m_sensitivity);
+  m_params.m_sensIndex = index;
   if (m_technique == 35) return;
   if (m_pointCount < 1) {
     ShowError(29);

@@ -124,8 +124,8 @@ void CEcDoc::RunMacroFile(const std::string& path) {
   m_run.userStop = 0;
   m_macro.testMode = 0;
   std::string text;
-  if (!macro::ReadMacroFile(path, macro::LastThree(path), text)) {
-    platform::MessageBox("Can not open file for read.", "Error");
+  if (std::string why; !macro::ReadMacroFile(path, macro::LastThree(path), text, &why)) {
+    platform::MessageBox(why, "Error");
     return;
   }
   CMacroChecker check;
@@ -147,6 +147,7 @@ void CEcDoc::RunMacro() {
   }
   g_macroRunning = 1;
   m_macro.fileOverride = 0;
+  m_macro.runErrors = 0;
   const std::string text = g_macroText;  // the editor may change g_macroText while lines drain messages
   macro::RunLines(
       text, m_macro, [this] { return ExecMacroCommand(); }, [this] { DrainMacroMessages(); },
@@ -178,6 +179,7 @@ void CEcDoc::DrainMacroMessages() {
     m_runRequested = 0;
     g_runActive = 0;
     m_runFailed = 1;
+    ++m_macro.runErrors;
     platform::MessageBox("The experiment could not start: no plot window took the run.", "Error",
                          platform::Buttons::Ok, platform::Icon::Warning);
   }
@@ -311,10 +313,12 @@ std::int32_t RunWord(CEcDoc& doc) {
   return doc.m_runFailed || doc.m_run.userStop ? 0 : 1;
 }
 
-std::int32_t ForceQuitWord(const std::string& filtered) {
+std::int32_t ForceQuitWord(CEcDoc& doc, const std::string& filtered) {
   if (!platform::EqualsNoCase(filtered, ForceQuitPhrase())) return 1;
-  // Ends the program with exit code 0 at once: no closing questions, no saving.
-  if (platform::App* app = platform::App::Current()) app->Quit(0);
+  // Ends the program at once: no closing questions, no saving. The exit code is 0 unless
+  // a run of the macro ended with a run error, so that a script sees the failure.
+  if (platform::App* app = platform::App::Current())
+    app->Quit(doc.m_macro.runErrors ? kExitRunError : kExitOk);
   return 0;
 }
 
@@ -484,7 +488,7 @@ std::int32_t CEcDoc::ExecMacroCommand() {
   }
   if (word == "end") return 0;
   if (word == "run") return RunWord(*this);
-  if (word == "forcequit") return ForceQuitWord(filtered);
+  if (word == "forcequit") return ForceQuitWord(*this, filtered);
 
   auto n = NumberWords().find(word);
   if (n != NumberWords().end()) {

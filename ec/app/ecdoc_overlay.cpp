@@ -25,6 +25,19 @@ void CEcDoc::InstallViewHooks() {
     m_runStarted = 0;
     UpdateAllViews();
   };
+  // The CV simulator: the mechanism dialog and the simulation, asked for by the paint.
+  m_editMechanismHook = [this](platform::View&) {
+    EditMechanism();
+    UpdateAllViews();
+  };
+  m_runCvSimulationHook = [this](platform::View& view) {
+    {
+      auto dc = view.OpenCanvas();
+      RunCvSimulation(dc.get());
+    }
+    m_simStarted = 0;
+    UpdateAllViews();
+  };
 }
 
 namespace {

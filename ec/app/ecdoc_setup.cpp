@@ -12,6 +12,7 @@
 #include "base/techname.h"
 #include "dataproc/docnumeric.h"
 #include "instrument/instlink.h"
+#include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "platform/ui.h"
 #include "setup/macrodlg.h"
@@ -435,6 +436,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   ClearRunRequestFlags();
   m_runRequested = 0;
   g_runActive = 0;
+  // A macro counts every run that ended with a run error, also one whose points were kept.
+  if (g_macroRunning && (result == 0 || out.runError != 0)) ++m_macro.runErrors;
   if (result == 0) {
     m_runFailed = 1;
     m_plotMode = 0;
@@ -507,6 +510,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   std::copy(out.m_stepTime2, out.m_stepTime2 + 6, d.m_stepTime2);
   std::copy(out.m_stepRate, out.m_stepRate + 6, d.m_stepRate);
   d.m_dataInterval = out.m_si;
+  if (t == 41) d.m_si = out.m_si;  // FT A.C. voltammetry: the potential step per sample, which rebuilds x
   if (t == 4 || t == 5) d.m_pointsPerStep = out.m_pointsPerStep;
   ir.appliedR = out.m_irCompValue;
   std::copy(out.m_resultBlock, out.m_resultBlock + 12, st.resultWords);

@@ -107,7 +107,7 @@ void CMainFrame::OnEditorRequest() {
 void CMainFrame::OnExitCircuitEditor() {
   if (g_lastTechnique == kTechImp && g_impFitMode) {
     g_impFitMode = 0;
-    g_impSimDrawMode = 1;
+    g_impFitStopRequested = 1;
     return;
   }
   g_impSimMode = 0;
@@ -271,7 +271,8 @@ void CMainFrame::WinHelp(uint32_t data, uint32_t command) {
                  "Help");
     return;
   }
-  MessageBox("Error - CMainFrame::WinHelp redirected to htmlhelp\n");
+  // The routing between the two help systems is the program's own business: the user sees
+  // the help, or the "Cannot find ..." box, never a message about the routing.
   HtmlHelp(data, command);
 }
 
@@ -287,7 +288,6 @@ void CMainFrame::HtmlHelp(uint32_t data, uint32_t command) {
     return;
   }
   if (app && app->UseOldHelp()) {
-    MessageBox("Error - CMainFrame::HtmlHelp redirected to WinHelp");
     WinHelp(data, command);
     return;
   }
@@ -309,7 +309,7 @@ bool CChildFrame::OnClose() {
     return false;
   }
   if (g_lastTechnique == kTechImp && g_docCommandsLocked) {
-    if (g_impFitMode) g_impSimDrawMode = 1;
+    if (g_impFitMode) g_impFitStopRequested = 1;
     else if (platform::App* a = platform::App::Current()) a->DispatchCommand(ID_CIRCUIT_EXIT);
     return false;
   }
@@ -324,5 +324,7 @@ void CChildFrame::OnSize(int cx, int cy) {
   m_clientRect = {0, 0, cx, cy};
   g_viewWidth = cx;
   g_viewHeight = cy;
-  platform::PumpMessages();
+  // The view repaints at the new size on its own. No messages are pumped here: the window
+  // system delivers this while it walks the frame's children (showing the main window,
+  // tiling), and a nested loop would run pending deletions under that walk.
 }

@@ -28,6 +28,7 @@ int RunRunner(RunnerSettings& s, RunnerResults& out, platform::DrawContext* dc) 
   FillRunner(*run, s);
   int ok = run->Run(dc);
   if (ok) TakeRunnerResults(*run, out);  // only a completed run is taken back
+  out.runError = run->m_lastRunError;
   return ok;
 }
 

@@ -6,8 +6,8 @@
 
 extern std::int32_t g_impSimMode;          // circuit editor mode on
 extern std::int32_t g_docCommandsLocked;   // document commands inert while the editor is on
-extern std::int32_t g_impFitMode;
-extern std::int32_t g_impSimDrawMode;
+extern std::int32_t g_impFitMode;           // a circuit fit is running
+extern std::int32_t g_impFitStopRequested;  // the user asked the running circuit fit to stop
 extern std::int32_t g_mechanismRequested;
 extern std::int32_t g_toolbarRefreshRequested;
 extern std::int32_t g_editorExitPending;

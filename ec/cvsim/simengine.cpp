@@ -392,9 +392,11 @@ void CSimEngine::AutoScaleCurrent(DrawContext& dc, float y) {
   m_bXGrid = m_xGridCopy, m_bYGrid = m_yGridCopy;
   m_bConcProfile = 0;
   DrawAxisTitles();
+  // The left half of the view (or all of it), titles and status line included: the new
+  // axes and titles must not stand over the old ones.
+  SetFullMapping(dc);
+  dc.FillRect({0, 10000, m_showProfile ? 5000 : 10000, 0}, m_crBackground);
   if (m_showProfile) SelectCvPanel(dc);
-  else SetFullMapping(dc);
-  ClearBackground(dc);
   m_fXMin = m_cvRange[0], m_fXMax = m_cvRange[1], m_fYMin = -Y, m_fYMax = Y;
   m_bXReversed = IsPotentialAxisReversed(), m_bYReversed = IsCurrentAxisReversed();
   DrawXAxis(dc);

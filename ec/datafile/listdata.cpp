@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "datafile/datafile.h"
@@ -160,7 +162,10 @@ void CListData::EmitLine() {
 
 void CListData::Flush() {
   if (!file_ || out_.empty()) return;
-  if (std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size()) writeFailed_ = true;
+  if (!writeFailed_ && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size()) {
+    writeFailed_ = true;
+    writeErrno_ = errno;
+  }
   out_.clear();
 }
 
@@ -188,7 +193,16 @@ void CListData::AppendUserText(const std::string& utf8, bool fileNeedsAnsi) {
 
 bool CListData::SaveToFile() {
   m_toDialog = 0;
-  file_ = std::fopen(m_outputPath.c_str(), "wb");
+  writeFailed_ = false;
+  writeErrno_ = 0;
+  // Written beside the target and renamed over it only when complete: a failed save
+  // (a full disk, a folder that refuses the name) keeps an earlier file of that name.
+  std::string temp;
+  for (int k = 0; k < 100 && !file_; ++k) {
+    temp = m_outputPath + ".~qev" + std::to_string(k);
+    file_ = std::fopen(temp.c_str(), "wbx");  // a new file: a leftover of another save is left alone
+    if (!file_ && errno != EEXIST) break;
+  }
   if (!file_) {
     platform::MessageBox("Can not open file for write", "Error");
     return false;
@@ -196,11 +210,25 @@ bool CListData::SaveToFile() {
   out_.reserve(kFlushAt + 4096);
   WriteSections();
   Flush();
+  if (std::fflush(file_) != 0 && !writeFailed_) writeFailed_ = true, writeErrno_ = errno;
   const bool closed = std::fclose(file_) == 0;
+  if (!closed && !writeFailed_) writeErrno_ = errno;
   file_ = nullptr;
   std::vector<float>().swap(m_x);
   std::vector<float>().swap(m_y);
-  return closed && !writeFailed_;
+  bool ok = closed && !writeFailed_;
+  if (ok && std::rename(temp.c_str(), m_outputPath.c_str()) != 0) {
+    writeErrno_ = errno;
+    ok = false;
+  }
+  if (!ok) {
+    std::remove(temp.c_str());
+    std::string why = writeErrno_ ? std::strerror(writeErrno_) : "write error";
+    platform::MessageBox("The file could not be written completely (" + why + "):\n" + m_outputPath +
+                             "\nThe listing has not been saved; an earlier file of that name is unchanged.",
+                         "Error", platform::Buttons::Ok, platform::Icon::Warning);
+  }
+  return ok;
 }
 
 void CListData::BuildDialogText() {
@@ -247,7 +275,7 @@ void CListData::WriteHeader() {
   AppendUserText(m_techName, false);
   EmitLine();
   m_line = "File: ";
-  AppendUserText(platform::ToLower(m_fileName), true);
+  AppendUserText(m_fileName, true);  // with its case: Linux names differ by case
   EmitLine();
   const ExperimentParams& p = m_p;
   if (p.m_sourceExperiment || p.m_sourceSimulation || p.m_sourceFit) {

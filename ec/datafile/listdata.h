@@ -106,6 +106,7 @@ class CListData {
   std::size_t capacity_ = 0;
   std::FILE* file_ = nullptr;
   bool writeFailed_ = false;
+  int writeErrno_ = 0;  // why the write failed
   std::string m_line;     // the line being built (UTF-8; ASCII except user texts)
   std::string out_;       // file output not yet written (ANSI bytes)
   char num_[200] = {};

@@ -78,8 +78,8 @@ void CMacroEditor::OnReadFile() {
 
 void CMacroEditor::ReadMacroFile(const std::string& path, const std::string& ext, bool toWindow) {
   std::string text;
-  if (!macro::ReadMacroFile(path, ext, text)) {
-    platform::MessageBox("Can not open file for read.", "Error");
+  if (std::string why; !macro::ReadMacroFile(path, ext, text, &why)) {
+    platform::MessageBox(why, "Error");
     return;
   }
   if (toWindow) SetText(kTextId, text);

@@ -14,23 +14,37 @@ bool IsMacroExtension(const std::string& ext) {
 
 std::string LastThree(const std::string& path) { return path.size() <= 3 ? path : path.substr(path.size() - 3); }
 
-bool ReadMacroFile(const std::string& path, const std::string& ext, std::string& text) {
+bool ReadMacroFile(const std::string& path, const std::string& ext, std::string& text, std::string* why) {
+  auto fail = [&](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::size_t want = kMaxText;
-  if (platform::EqualsNoCase(ext, "mcr")) {
-    unsigned char n[4] = {};
-    in.read(reinterpret_cast<char*>(n), 4);
-    const std::uint32_t count = n[0] | (n[1] << 8) | (n[2] << 16) | (static_cast<std::uint32_t>(n[3]) << 24);
-    if (in.gcount() < 4) want = 0;
-    else if (count < want) want = count;
+  if (!in) return fail("Can not open file for read.");
+  // The whole file, up to one byte past what a macro (with an *.mcr count) can hold.
+  std::string bytes(kMaxText + 5, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  std::size_t from = 0, size = bytes.size();
+  if (platform::EqualsNoCase(ext, "mcr") && size >= 4) {
+    const auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+    const std::uint32_t count = b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
+    if (count == size - 4) {
+      from = 4;
+      size = count;
+    } else if (bytes.find('\0') != std::string::npos) {
+      // Neither its own count nor plain text: never run from a garbled first line.
+      return fail("The file is not a macro file: its length does not match the count it starts with.\n" + path);
+    }
+    // else a plain text file named *.mcr: read as text.
   }
-  std::string bytes(want, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(want));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));  // a short file gives the bytes that are there
-  const std::size_t nul = bytes.find('\0');
-  if (nul != std::string::npos) bytes.resize(nul);
-  text = platform::AnsiToUtf8(bytes);
+  if (size > kMaxText)
+    return fail(platform::Format("The macro is longer than a macro can be (%zu characters): it was not read.\n%s",
+                                 kMaxText, path.c_str()));
+  std::string body = bytes.substr(from, size);
+  const std::size_t nul = body.find('\0');
+  if (nul != std::string::npos) body.resize(nul);
+  text = platform::AnsiToUtf8(body);
   return true;
 }
 

@@ -10,9 +10,11 @@ namespace macro {
 bool IsMacroExtension(const std::string& ext);
 // The last three characters of a path (the command line's extension).
 std::string LastThree(const std::string& path);
-// Reads a macro file into UTF-8 text: *.mcr by its count, else as text; at most
-// kMaxText bytes, a NUL byte ends the text. False when the file cannot be opened.
-bool ReadMacroFile(const std::string& path, const std::string& ext, std::string& text);
+// Reads a macro file into UTF-8 text: *.mcr by its count (an *.mcr without NUL bytes
+// whose count does not match its length is plain text), else as text; a NUL byte ends
+// the text. False, with the reason in *why, when the file cannot be opened, is longer
+// than kMaxText characters, or is an *.mcr that is neither.
+bool ReadMacroFile(const std::string& path, const std::string& ext, std::string& text, std::string* why = nullptr);
 // Writes text (at most kMaxText characters) as *.mcr (mcr true) or *.txt, lines
 // ending in CR LF. False when the file cannot be opened for writing.
 bool WriteMacroFile(const std::string& path, bool mcr, const std::string& text);

@@ -14,6 +14,7 @@ struct MacroState {
   std::int32_t testMode = 0;   // "macrotest": no instrument, runs or files
   std::int32_t fileOverride = 0;  // "fileoverride" seen: existing files may be replaced
   std::int32_t runEntered = 0;    // the run entry was reached since the last "run"
+  std::int32_t runErrors = 0;     // runs of this macro that ended with a run error
   std::string line;          // the line being executed
   std::string folder;        // "folder"
   std::string fileName;      // the composed name of the last "save" / "tsave"

@@ -270,7 +270,25 @@ bool App::DispatchCommand(int id) {
   return OnCommand(id);
 }
 
+bool App::HasHandler(int id) const {
+  ChildFrame* c = frame_ ? frame_->active_ : nullptr;
+  if (c) {
+    if (View* v = c->GetView(); v && v->HasCommand(id)) return true;
+    if (Document* d = c->GetDocument(); d && d->HasCommand(id)) return true;
+    if (c->HasCommand(id)) return true;
+  }
+  if (frame_ && frame_->HasCommand(id)) return true;
+  return HasCommand(id);
+}
+
 CmdUI App::QueryCommandUI(int id) {
+  CmdUI ui = QueryCommandRule(id);
+  // A command that nobody handles is greyed, whatever its rule says: never enabled and silent.
+  if (ui.enabled && !HasHandler(id)) ui.enabled = false;
+  return ui;
+}
+
+CmdUI App::QueryCommandRule(int id) {
   CmdUI ui;
   ui.id = id;
   ChildFrame* c = frame_ ? frame_->active_ : nullptr;

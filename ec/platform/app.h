@@ -299,6 +299,10 @@ class App : public CommandTarget {
   bool DispatchCommand(int id);
   // The command-UI state of id along the same route; disabled when nobody handles it.
   CmdUI QueryCommandUI(int id);
+  // The state that the update rules alone give (QueryCommandUI less the handler check).
+  CmdUI QueryCommandRule(int id);
+  // True when a target along the route has a handler for id.
+  bool HasHandler(int id) const;
   // Asks the host to end the message loop.
   void Quit(int code = 0);
   bool QuitRequested() const { return quit_; }

@@ -44,11 +44,15 @@ struct ControlTemplate {
   bool multiSelect = false;        // list boxes
   int maxChars = 0;                // edits: 0 = no limit
   int group = 0;                   // id of the group box that holds the control (0: none)
+  bool swatch = false;             // statics: shows the colour "#RRGGBB" of its text
+  bool triState = false;           // check boxes: the program may set the indeterminate state 2
 };
 
 // Builders of templates: one control, and the closing buttons.
 ControlTemplate Ctl(int id, ControlKind kind, const std::string& caption = {}, int maxChars = 0,
                     bool groupStart = false);
+// A colour swatch: a static that shows the colour its text names ("#RRGGBB").
+ControlTemplate Swatch(int id);
 // OK (the default button), Cancel and, when help is set, Help.
 void AddOkCancel(std::vector<ControlTemplate>& controls, bool help = true);
 
@@ -84,6 +88,12 @@ class DataExchange {
   void Fail(int id, const std::string& prompt, bool exclamation);
 };
 
+// Virtual-key codes of the keys that dialogs tell apart.
+enum VirtualKey : int {
+  kVkTab = 9, kVkReturn = 13, kVkEscape = 27, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40, kVkF1 = 112,
+  kVkOther = 0xFF,  // any key without a code of its own here
+};
+
 class Dialog {
  public:
   explicit Dialog(const DialogTemplate& tmpl);
@@ -100,6 +110,9 @@ class Dialog {
   virtual void DoDataExchange(DataExchange& dx) { (void)dx; }
   virtual void OnOK();
   virtual void OnCancel();
+  // Asked by the host for every key pressed in the dialog, before its controls see it
+  // (key: a virtual-key code, kVk* below or the upper-case letter or digit); true swallows it.
+  virtual bool PreTranslateKey(int key) { (void)key; return false; }
   // Runs the exchange in one direction; false when a field was refused.
   bool UpdateData(bool save = true);
   void EndDialog(int code);
@@ -139,8 +152,15 @@ class Dialog {
   bool IsEnabled(int id) const;
   void Show(int id, bool on = true);
   bool IsVisible(int id) const;
-  void SetFocus(int id) { focusId_ = id; Changed(id); }
+  // Moves the focus to a control; the host moves it only on such a request (a refused field,
+  // the dialog's opening), never when a click elsewhere changes the store.
+  void SetFocus(int id) {
+    focusId_ = id;
+    ++focusRequests_;
+    Changed(id);
+  }
   int FocusId() const { return focusId_; }
+  int FocusRequests() const { return focusRequests_; }
 
   // The host's hook that mirrors the store into widgets after a change (id 0: everything).
   std::function<void(int id)> onChanged;
@@ -161,6 +181,7 @@ class Dialog {
   bool ended_ = false;
   int endCode_ = 0;
   int focusId_ = 0;
+  int focusRequests_ = 0;
 };
 
 // Data exchange helpers, with the framework's semantics:

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -62,6 +63,13 @@ bool SerialPort::Open(const std::string& device) {
   if (!isatty(fd)) {
     ::close(fd);
     error_ = "not a serial device";
+    return false;
+  }
+  // The port is this program's alone while it is open: a second program on the same
+  // line would mix its commands into a running experiment.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error_ = errno == EWOULDBLOCK ? "in use by another program" : std::strerror(errno);
+    ::close(fd);
     return false;
   }
   fd_ = fd;

@@ -48,12 +48,9 @@ void CaDialog(const Ca& c) {
     }
   }
   d.Tab({134, 149, 150, 436, 128, 152, 138, 139, 321, 1062, 1113});
-  bool two = std::find(c.order.begin(), c.order.end(), 521) != c.order.end();
-  if (two) {
+  if (Has(c.order, 521)) {
     std::vector<int> box = {522, 510, 521};
-    if (step) box.push_back(c.order.back() == 538 || std::find(c.order.begin(), c.order.end(), 538) != c.order.end()
-                                ? 538
-                                : 1233);
+    if (step) box.push_back(Has(c.order, 538) ? 538 : 1233);
     d.Box("Electrode 2", box);
   }
 }

@@ -38,13 +38,6 @@ const Entries& Cv3200cList(const M& m) {
 
 std::string Label(const char* head, const char* thr) { return std::string(head) + thr + " V/s"; }
 
-// Labels live as long as the tables.
-const char* Keep(std::string s) {
-  static std::vector<std::unique_ptr<std::string>> kept;
-  kept.push_back(std::make_unique<std::string>(std::move(s)));
-  return kept.back()->c_str();
-}
-
 const std::vector<std::string> kModes = {"Off", "Constant E", "Scan", "Diff Scan"};
 
 void CvField(Dlg& d, const Cv& c, int id) {
@@ -62,15 +55,15 @@ void CvField(Dlg& d, const Cv& c, int id) {
       if (c.list) d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *c.list);
       else d.ListBy(321, "&Sensitivity (A/V)", &M::m_sensitivity, Cv3200cList);
       break;
-    case 523: d.Check(523, Keep(Label("&Auto Sens if Scan Rate <= ", c.auto_)), &M::m_autoSens); break;
+    case 523: d.Check(523, KeepLabel(Label("&Auto Sens if Scan Rate <= ", c.auto_)), &M::m_autoSens); break;
     case 1062:
       d.Check(1062,
               std::string(c.aux) == "Singal" ? "Auxiliary Singal Recording if Scan Rate <= 0.25 V/s"
-                                             : Keep(Label("Auxiliary Signal Recording if Scan Rate <= ", c.aux)),
+                                             : KeepLabel(Label("Auxiliary Signal Recording if Scan Rate <= ", c.aux)),
               &M::m_auxiliarySignalRecording);
       break;
     case 1069: d.Check(1069, "Scan Complete Cycles", &M::m_completeCycles); break;
-    case 1111: d.Check(1111, Keep(Label("High Resolution ADC if Scan Rate <= ", c.hra)), &M::m_highResolutionAdc); break;
+    case 1111: d.Check(1111, KeepLabel(Label("High Resolution ADC if Scan Rate <= ", c.hra)), &M::m_highResolutionAdc); break;
     case 1113: d.Check(1113, c.qcm, &M::m_qcmOn); break;
     case 1461: d.Check(1461, "Enable Final E", &M::m_enableFinalE); break;
     // The second electrode.
@@ -83,8 +76,6 @@ void CvField(Dlg& d, const Cv& c, int id) {
     case 1063: d.Check(1063, c.swap, &M::m_swapElectrodes); break;
   }
 }
-
-bool Has(const std::vector<int>& v, int id) { return std::find(v.begin(), v.end(), id) != v.end(); }
 
 // Final E enabled only while Enable Final E is set.
 void FinalERule(Dlg& d) { d.Rule(1461, &M::m_enableFinalE, {135}, true); }

@@ -6,11 +6,6 @@ using namespace series;
 
 namespace {
 
-void OnCreateNewPattern(CTechniqueDialog& dlg) {
-  dlg.m_createNewPattern = 1;
-  dlg.OnOK();  // the full exchange; a refused field keeps the dialog open and the flag set
-}
-
 const std::vector<std::string> kLong = {"X Axis as Long Direction", "Y Axis as Long Direction"};
 const std::vector<std::string> kMotor = {"Auto", "Stepper", "Piezo"};
 

@@ -8,8 +8,6 @@ using namespace series;
 
 namespace {
 
-bool Has(const std::vector<int>& v, int id) { return std::find(v.begin(), v.end(), id) != v.end(); }
-
 // ---- Differential pulse voltammetry ----
 
 struct Dpv {
@@ -355,4 +353,255 @@ void AddSeriesPulseDialogs() {
   AddNpv();
   AddDpa();
   AddDdpa();
+}
+
+namespace {
+
+// ---- Square wave voltammetry ----
+
+void SwvDialog(const char* cls, int tmpl, std::vector<int> order, double pot, double incrHi, double fLo, double fHi,
+               const Entries* list, const Entries& (*choose)(const M&)) {
+  Dlg d(cls, tmpl, "Square Wave Voltammetry Parameters");
+  for (int id : order) {
+    switch (id) {
+      case 154: d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5); break;
+      case 135: d.Num(135, "&Final E (V)", &M::m_finalE, -pot, pot); break;
+      case 134: d.Num(134, "&Init E (V)", &M::m_initE, -pot, pot); break;
+      case 157: d.Num(157, "&Frequency (Hz)", &M::m_frequency, fLo, fHi); break;
+      case 153: d.Num(153, "Incr &E (V)", &M::m_incrE, 0.001, incrHi); break;
+      case 139: d.Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
+      case 321:
+        if (choose) d.ListBy(321, "&Sensitivity (A/V)", &M::m_sensitivity, choose);
+        else d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *list);
+        break;
+      case 521: d.Check(521, "On", &M::m_e2On); break;
+      case 538: d.Check(538, "Scan", &M::m_e2Scan).Rule(538, &M::m_e2Scan, {522}); break;
+      case 522: d.Num(522, "Potential (V)", &M::m_e2Potential, -pot, pot); break;
+      case 510: d.List(510, "Sensitivity (A/V)", &M::m_e2Sensitivity, *list); break;
+    }
+  }
+  d.Tab({134, 135, 153, 154, 157, 139, 321});
+  if (Has(order, 510)) d.Box("Electrode 2", {522, 510, 521, 538});
+}
+
+void SwvMain(Dlg& d, double pot, double fLo, double fHi) {
+  d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5)
+      .Num(135, "&Final E (V)", &M::m_finalE, -pot, pot)
+      .Num(134, "&Init E (V)", &M::m_initE, -pot, pot)
+      .Num(157, "&Frequency (Hz)", &M::m_frequency, fLo, fHi)
+      .Num(153, "Incr &E (V)", &M::m_incrE, 0.001, 0.05)
+      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000);
+  d.Tab({134, 135, 153, 154, 157, 139, 321, 1012});
+}
+
+void SwvMulti(const char* cls, int tmpl, const char* caption, double pot, double epot, double fHi, bool indep) {
+  Dlg d(cls, tmpl, caption);
+  MultiHead(d, 8, false, Decades(3, 9));
+  Potentials(d, 8, -epot, epot);
+  SwvMain(d, pot, 1, fHi);
+  MultiTail(d, 8, false, &M::m_scanMode, indep);
+}
+
+void Swv47() {
+  Dlg d("CSwv47", 852, "Square Wave Voltammetry Parameters");
+  Ons(d, 2, 4);
+  Scans(d, 4, false);
+  Sensitivities(d, 1, 4, Decades(3, 9));
+  Potentials(d, 4, -10, 10);
+  SwvMain(d, 10, 1, 100000);
+  d.Check(1012, "E1 On", &M::m_e1On)
+      .Radio(201, kSimSeq, &M::m_scanMode)
+      .Check(1449, "Independent Cell", &M::m_independentCell);
+  for (int e = 5; e <= 8; ++e)
+    d.Check(kAcId[e], "AC Coupling", kAcM[e]).Check(kGainId[e], "Gain 10", kGainM[e]).Check(kOnId[e], "On", kOnM[e]);
+  d.Box("Scan Mode", {201});
+  ElectrodeBoxes(d, 4, true, true);
+  ScanRules(d, 4, false);
+}
+
+}  // namespace
+
+void AddSeriesSwvDialogs() {
+  const std::vector<int> one = {154, 135, 134, 157, 153, 139, 321};
+  const std::vector<int> first = {521, 538, 154, 522, 135, 134, 157, 153, 139, 321, 510};
+  std::vector<int> last = one;
+  last.insert(last.end(), {521, 538, 522, 510});
+  SwvMulti("CSwv35", 441, "Parameters for Square Wave Voltammetry", 3.276, 2, 250, false);
+  SwvMulti("CSwv35A", 687, "Square Wave Voltammetry Parameters", 10, 10, 100000, true);
+  Swv47();
+  SwvDialog("CSwv38", 466, one, 10, 0.05, 0.1, 10000, &Decades02(10), nullptr);
+  SwvDialog("CSwv41", 491, one, 2, 0.02, 1, 5000, &Decades(3, 9), nullptr);
+  SwvDialog("CSwv4102", 492, first, 2, 0.04, 1, 5000, &Decades(3, 9), nullptr);
+  SwvDialog("CSwv41A", 618, one, 2.4, 0.02, 1, 5000, &Decades(2, 9), nullptr);
+  SwvDialog("CSwv4102A", 619, first, 2.4, 0.04, 1, 5000, &Decades(2, 9), nullptr);
+  SwvDialog("CSwv23", 250, one, 10, 0.05, 1, 100000, nullptr, AltList125);
+  SwvDialog("CSwv26", 214, one, 10, 0.05, 1, 100000, nullptr, KindList);
+  SwvDialog("CSwv26B", 535, last, 10, 0.05, 1, 100000, &Steps125(1, 34), nullptr);
+  SwvDialog("CSwv2900", 215, one, 2, 0.02, 1, 40, &Steps125(3, 23), nullptr);
+  SwvDialog("CSwv2902", 216, first, 2, 0.04, 1, 40, &Steps125(3, 23), nullptr);
+  SwvDialog("CSwv3200", 322, one, 3.275, 0.02, 1, 40, &Decades(3, 12), nullptr);
+  SwvDialog("CSwv3202", 323, first, 3.275, 0.02, 1, 40, &Decades(3, 12), nullptr);
+  SwvDialog("CSwv3200B", 564, one, 10, 0.05, 1, 10000, &Decades(3, 12), nullptr);
+  SwvDialog("CSwv3202B", 565, last, 10, 0.05, 1, 10000, &Decades(3, 12), nullptr);
+}
+
+namespace {
+
+// ---- Triple pulse amperometry ----
+
+const Entries& Scales3() { return Fixed({"1", "2", "3"}); }
+
+void TpaPulses(Dlg& d, int e1, int e2, int e3, double pot) {
+  d.Num(e1, "E (V)", &M::m_potential1E, -pot, pot)
+      .Num(e2, "E (V)", &M::m_potential2E, -pot, pot)
+      .Num(e3, "E (V)", &M::m_potential3E, -pot, pot)
+      .Num(135, "Final E (V)", &M::m_finalE, -pot, pot)
+      .Num(134, "&Init E (V)", &M::m_initE, -pot, pot)
+      .Num(153, "Incr E (V)", &M::m_incrE, 0, 0.02)
+      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000);
+}
+
+void TpaDurations(Dlg& d, double hi) {
+  d.Num(524, "Duration (s)", &M::m_potential1Duration, 0, hi)
+      .Num(525, "Duration (s)", &M::m_potential2Duration, 0, hi)
+      .Num(526, "Duration (s)", &M::m_potential3Duration, 0.01, hi);
+}
+
+void TpaBoxes(Dlg& d, int e1, int e2, int e3, bool ocp) {
+  d.Box("Potential 1", ocp ? std::vector<int>{e1, 524, 450} : std::vector<int>{e1, 524})
+      .Box("Potential 2", {e2, 525})
+      .Box("Potential 3", {e3, 526, 153});
+  d.def.okIsDefault = false;
+}
+
+void TpaMulti(const char* cls, int tmpl, const char* caption, int full, bool modeIndep) {
+  static const int kTpaOn[9] = {0, 0, 521, 540, 541, 530, 527, 528, 542};
+  Dlg d(cls, tmpl, caption);
+  const int lastOn = full == 8 ? 8 : 4;
+  for (int e = 2; e <= lastOn; ++e) d.Check(kTpaOn[e], "On", kOnM[e]);
+  Scans(d, full, true);
+  Sensitivities(d, 1, full, Decades(3, 9));
+  Potentials(d, full, -2, 2);
+  d.Count(128, "Number of Cycles", &M::m_numberOfCycles, 10, 100000);
+  TpaPulses(d, 531, 537, 539, 3.276);
+  TpaDurations(d, 32);
+  d.List(377, "Scales &during Run", &M::m_scalesDuringRun, Scales3()).Check(1012, "E1 On", &M::m_e1On);
+  if (modeIndep) {
+    d.Radio(201, kSimSeq, &M::m_scanMode).Check(1449, "Independent Cell", &M::m_independentCell);
+    d.Box("Scan Mode", {201});
+  }
+  static const char* kNames[] = {"", "", "Electrode 2", "Electrode 3", "Electrode 4", "Electrode 5",
+                                 "Electrode 6", "Electrode 7", "Electrode 8"};
+  if (full == 4) {
+    static const int kOn47[9] = {0, 0, 0, 0, 0, 527, 528, 529, 530};
+    for (int e = 5; e <= 8; ++e) {
+      d.Check(kAcId[e], "AC Coupling", kAcM[e]).Check(kGainId[e], "Gain 10", kGainM[e]).Check(kOn47[e], "On", kOnM[e]);
+      d.Box(kNames[e], {kAcId[e], kGainId[e], kOn47[e]});
+    }
+  }
+  for (int e = 2; e <= full; ++e) d.Box(kNames[e], {kPotId[e], kSensId[e], kTpaOn[e], kScanId[e]});
+  ScanRules(d, full, true);
+  TpaBoxes(d, 531, 537, 539, false);
+  d.Tab({134, 135, 531, 524, 537, 525, 539, 526, 153, 128, 139, 377, 321, 1012});
+}
+
+void TpaSingle(const char* cls, int tmpl, const char* caption, bool cycles, int extId, bool ocpRule, double pot,
+               double durHi, const Entries* list, const Entries& (*choose)(const M&)) {
+  Dlg d(cls, tmpl, caption);
+  if (cycles) d.Check(450, "Open Circuit", &M::m_openCircuit);
+  if (extId == 450) d.Check(450, "&External Trigger Start", &M::m_externalTriggerStart);
+  if (cycles) d.Count(128, "Number of Cycles", &M::m_numberOfCycles, 10, 100000);
+  TpaPulses(d, 531, 522, 535, pot);
+  if (!cycles) d.Num(158, "Running &Time (sec)", &M::m_runningTime, 10, 100000);
+  TpaDurations(d, durHi);
+  if (choose) d.ListBy(321, "&Sensitivity (A/V)", &M::m_sensitivity, choose);
+  else d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *list);
+  d.List(377, "Scales &during Run", &M::m_scalesDuringRun, Scales3());
+  if (extId == 451) d.Check(451, "&External Trigger Start", &M::m_externalTriggerStart);
+  if (ocpRule) d.Rule(450, &M::m_openCircuit, {531});
+  TpaBoxes(d, 531, 522, 535, cycles);
+  d.Tab({134, 135, 531, 524, 450, 522, 525, 535, 526, 153, 128, 158, 139, 377, 321});
+}
+
+// ---- Multi-potential steps, six and twelve steps ----
+
+constexpr int kStepE12[12] = {1076, 1077, 1080, 1084, 1088, 1092, 1078, 1079, 1083, 1087, 1091, 1096};
+constexpr int kStepT12[12] = {1072, 1075, 1081, 1085, 1089, 1093, 1073, 1082, 1086, 1090, 1094, 1097};
+constexpr int kStepE12s[12] = {1076, 1077, 1080, 1084, 1088, 1092, 1094, 1097, 1099, 1101, 1103, 1105};
+constexpr int kStepT12s[12] = {1072, 1075, 1081, 1085, 1089, 1093, 1096, 1098, 1100, 1102, 1104, 1106};
+const char* const kStepNames[12] = {"Step 1", "Step 2", "Step 3", "Step 4",  "Step 5",  "Step 6",
+                                    "Step 7", "Step 8", "Step 9", "Step 10", "Step 11", "Step 12"};
+
+void StepBoxes(Dlg& d, int n, const int* eIds, const int* tIds, std::vector<int> after) {
+  std::vector<int> tab;
+  for (int k = 0; k < n; ++k) {
+    d.Box(kStepNames[k], {eIds[k], tIds[k]});
+    tab.push_back(eIds[k]);
+    tab.push_back(tIds[k]);
+  }
+  tab.insert(tab.end(), after.begin(), after.end());
+  d.Tab(tab);
+}
+
+void StepMulti(const char* cls, int tmpl, const char* caption, int full, int steps, double pot, double epot,
+               double siLo, bool modeIndep) {
+  Dlg d(cls, tmpl, caption);
+  MultiHead(d, full, true, Decades(3, 9));
+  // The first electrode's list has no mnemonic in these templates.
+  for (auto& f : d.def.fields)
+    if (f.id == 321) f.label = "Sensitivity (A/V)";
+  Potentials(d, full, -epot, epot);
+  for (int k = 0; k < steps; ++k) d.NumAt(kStepE12[k], "Step E (V)", &M::m_stepE, k, -pot, pot);
+  for (int k = 0; k < steps; ++k) d.NumAt(kStepT12[k], "Step Time (s)", &M::m_stepTime, k, 0, 10000);
+  d.Num(134, "Init E (V)", &M::m_initE, -pot, pot)
+      .Num(139, "Quiet Time (S)", &M::m_quietTime, 0, 100000)
+      .Num(1095, "Step S.I. (s)", &M::m_sampleInterval, siLo, 1)
+      .Count(128, "Number of Cycles", &M::m_numberOfCycles, 1, 10000);
+  MultiTail(d, full, true, modeIndep ? &M::m_scanMode : nullptr, modeIndep);
+  StepBoxes(d, steps, kStepE12, kStepT12, {134, 128, 1095, 139, 321, 1012});
+}
+
+void StepSingle(const char* cls, int tmpl, const char* caption, int steps, double pot, const Entries* list,
+                const Entries& (*choose)(const M&), bool e2) {
+  Dlg d(cls, tmpl, caption);
+  d.Count(128, "No. of Cycles", &M::m_numberOfCycles, 1, 10000).Num(134, "Init E (V)", &M::m_initE, -pot, pot);
+  for (int k = 0; k < steps; ++k) d.NumAt(kStepE12s[k], "Step E (V)", &M::m_stepE, k, -pot, pot);
+  d.Num(139, "Quiet Time (S)", &M::m_quietTime, 0, 100000);
+  for (int k = 0; k < steps; ++k)
+    d.NumAt(kStepT12s[k], "Step Time (s)", &M::m_stepTime, k, k == 0 ? 0.001 : 0, 10000);
+  d.Num(1095, "Smpl Intv (s)", &M::m_sampleInterval, 0.0001, 1);
+  if (choose) d.ListBy(321, "Sensitivity (A/V)", &M::m_sensitivity, choose);
+  else d.List(321, "Sensitivity (A/V)", &M::m_sensitivity, *list);
+  if (e2) {
+    d.Check(521, "On", &M::m_e2On)
+        .Num(522, "Potential (V)", &M::m_e2Potential, -10, 10)
+        .List(510, "Sensitivity (A/V)", &M::m_e2Sensitivity, Steps125(1, 28))
+        .Box("Electrode 2", {522, 510, 521});
+  }
+  StepBoxes(d, steps, kStepE12s, kStepT12s, {134, 128, 1095, 139, 321});
+}
+
+}  // namespace
+
+void AddSeriesTpaStepDialogs() {
+  const char* kTpa = "Triple Pulse Amperometry Parameters";
+  TpaMulti("CTpa35", 443, "Parameters for Triple Pulse Amperometry", 8, false);
+  TpaMulti("CTpa35A", 690, kTpa, 8, true);
+  TpaMulti("CTpa47", 853, kTpa, 4, true);
+  TpaSingle("CTpa38", 468, kTpa, true, 0, true, 10, 32, &Decades02(10), nullptr);
+  TpaSingle("CTpa23", 217, kTpa, true, 0, true, 10, 32, nullptr, AltList125);
+  TpaSingle("CTpa32B", 570, kTpa, true, 451, false, 10, 32, &Decades(3, 12), nullptr);
+  TpaSingle("CTpa41", 495, "Parameters for Triple Pulse Amperometry", false, 0, false, 2, 20, &Decades(3, 9), nullptr);
+  TpaSingle("CTpa41A", 626, kTpa, false, 0, false, 2.4, 20, &Decades(2, 9), nullptr);
+  TpaSingle("CTpa29", 218, kTpa, false, 450, false, 2, 32, &Steps125(3, 23), nullptr);
+  TpaSingle("CTpa32", 324, kTpa, false, 450, false, 3.275, 32, &Decades(3, 12), nullptr);
+
+  const char* kMps = "Multi-Potential Steps Parameters";
+  StepMulti("CStep35", 445, "Parameters for Multi-Potential Steps", 8, 6, 3.276, 2, 0.002, false);
+  StepMulti("CStep35A", 692, kMps, 8, 12, 10, 10, 0.0001, true);
+  StepMulti("CStep47", 851, kMps, 4, 12, 10, 10, 0.0001, true);
+  StepSingle("CStep41A", 627, kMps, 12, 2.4, &Decades(2, 9), nullptr, false);
+  StepSingle("CStep23B", 536, kMps, 12, 10, nullptr, AltList125, false);
+  StepSingle("CStep32B", 576, "Multi-Potental Steps Parameters", 12, 10, &Decades(3, 12), nullptr, false);
+  StepSingle("CStep26A", 509, kMps, 6, 10, &Steps125(1, 34), nullptr, true);
 }

@@ -11,14 +11,6 @@ using namespace series;
 
 namespace {
 
-bool Has(const std::vector<int>& v, int id) { return std::find(v.begin(), v.end(), id) != v.end(); }
-
-const char* Keep(std::string s) {
-  static std::vector<std::unique_ptr<std::string>> kept;
-  kept.push_back(std::make_unique<std::string>(std::move(s)));
-  return kept.back()->c_str();
-}
-
 void SensList(Dlg& d, int id, const char* label, int M::*m, const Entries* list, const Entries& (*choose)(const M&)) {
   if (choose) d.ListBy(id, label, m, choose);
   else d.List(id, label, m, *list);
@@ -86,11 +78,6 @@ void Shacv(const char* cls, int tmpl, bool autoScale, bool bias, double pot, dou
 
 // ---- Surface patterned conditioning, series 32 ----
 
-void OnCreateNewPattern(CTechniqueDialog& dlg) {
-  dlg.m_createNewPattern = 1;
-  dlg.OnOK();  // the full exchange; a refused field keeps the dialog open and the flag set
-}
-
 void Sc32() {
   Dlg d("CSc32", 542, "Surface Patterned Conditioning Parameters");
   d.Check(521, "E On", &M::m_e2On)
@@ -147,13 +134,13 @@ void LsvDialog(const Lsv& c) {
       case 138: d.Num(138, "Sa&mple Interval (V)", &M::m_sampleInterval, c.siLo, c.siHi); break;
       case 139: d.Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
       case 321: d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *c.list); break;
-      case 523: d.Check(523, Keep(std::string("&Auto Sens if Scan Rate <= ") + c.autoThr + " V/s"), &M::m_autoSens); break;
+      case 523: d.Check(523, KeepLabel(std::string("&Auto Sens if Scan Rate <= ") + c.autoThr + " V/s"), &M::m_autoSens); break;
       case 1062:
-        d.Check(1062, Keep(std::string("Auxiliary Signal Recording if Scan Rate <= ") + c.auxThr + " V/s"),
+        d.Check(1062, KeepLabel(std::string("Auxiliary Signal Recording if Scan Rate <= ") + c.auxThr + " V/s"),
                 &M::m_auxiliarySignalRecording);
         break;
       case 1111:
-        d.Check(1111, Keep(std::string("High Resolution ADC if Scan Rate <= ") + c.hraThr + " V/s"),
+        d.Check(1111, KeepLabel(std::string("High Resolution ADC if Scan Rate <= ") + c.hraThr + " V/s"),
                 &M::m_highResolutionAdc);
         break;
       case 1113: d.Check(1113, c.qcm, &M::m_qcmOn); break;

@@ -66,6 +66,8 @@ class Dlg {
   Dlg& Button(int id, const char* caption);
   // The last field added is mirrored: not exchanged, shown at opening, kept by its notifications.
   Dlg& Mirror();
+  // The last field added is shown and clicked but not exchanged (its handlers keep its member).
+  Dlg& Unbound();
   Dlg& Box(const char* caption, std::vector<int> ids);
   Dlg& Tab(std::vector<int> ids);
   // A check box that disables (or, with enableWhenSet, enables) controls while its member is set.
@@ -95,6 +97,12 @@ void AddSeriesPulseDialogs();
 void AddSeriesSweepDialogs();
 void AddSeriesMiscDialogs();
 void AddSeriesProbeDialogs();
+void AddSeriesSingleDialogs();
+void AddSeriesSwvDialogs();
+void AddSeriesSsfIpadImpDialogs();
+void AddSeriesTpaStepDialogs();
+void AddSeriesItDialogs();
+void AddSeriesImpDialogs();
 
 namespace series {
 // Electrode fields of the multi-electrode templates, each call in exchange order.
@@ -118,6 +126,11 @@ const Entries& AltList125(const M& m);
 // m_sensitivityListKind: 1 decades "1.e-001" .. "1.e-012", 2 the 1-2-5 ladder, else nothing.
 const Entries& KindList(const M& m);
 extern const std::vector<std::string> kSimSeq;  // "Simultaneous", "Sequential"
+// A label made at start-up (thresholds and band names composed into it), kept for the tables' life.
+const char* KeepLabel(std::string text);
+bool Has(const std::vector<int>& ids, int id);
+// "Create New Pattern": the flag, then OK with its full exchange (a refused field keeps the flag set).
+void OnCreateNewPattern(CTechniqueDialog& dlg);
 }  // namespace series
 
 namespace series {

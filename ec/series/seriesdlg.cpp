@@ -1,6 +1,8 @@
 #include "series/seriesdlg.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <string>
 
@@ -26,6 +28,12 @@ const std::map<std::string, TechDialogDef, std::less<>>& Tables() {
     AddSeriesSweepDialogs();
     AddSeriesMiscDialogs();
     AddSeriesProbeDialogs();
+    AddSeriesSingleDialogs();
+    AddSeriesSwvDialogs();
+    AddSeriesSsfIpadImpDialogs();
+    AddSeriesTpaStepDialogs();
+    AddSeriesItDialogs();
+    AddSeriesImpDialogs();
     return true;
   }();
   (void)filled;
@@ -228,6 +236,15 @@ Dlg& Dlg::Mirror() {
   return *this;
 }
 
+Dlg& Dlg::Unbound() {
+  TechFieldDef& f = def.fields.back();
+  if (f.exchange > 0) {
+    f.exchange = 0;
+    --exchange_;
+  }
+  return *this;
+}
+
 Dlg& Dlg::Box(const char* caption, std::vector<int> ids) {
   def.boxes.push_back({caption, std::move(ids)});
   return *this;
@@ -339,6 +356,19 @@ const Entries& KindList(const M& m) {
   return Empty();
 }
 const std::vector<std::string> kSimSeq = {"Simultaneous", "Sequential"};
+
+const char* KeepLabel(std::string text) {
+  static std::deque<std::string> kept;  // a deque keeps the strings where they are
+  kept.push_back(std::move(text));
+  return kept.back().c_str();
+}
+
+bool Has(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+void OnCreateNewPattern(CTechniqueDialog& dlg) {
+  dlg.m_createNewPattern = 1;
+  dlg.OnOK();
+}
 }  // namespace series
 
 namespace series {

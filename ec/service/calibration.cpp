@@ -105,25 +105,20 @@ void CTest32D::CheckAdcCalibration() {
     g_dacCal[r + 1] = static_cast<float>(std::fabs((dac(s[11 + 2 * r]) - dac(s[10 + 2 * r])) / kDiv[r]));
 
   // Checks in order. Each failing value is repaired before the question; when the
-  // user declines, the remaining values are still checked and repaired silently,
-  // so no unchecked value stays in use.
+  // user declines, the check ends there: the user has chosen to go on as things stand.
   static const char* kOffsetTitle[4] = {"ADC offset Error!", "ADC offset 2 Reading Error!",
                                         "ADC offset 3 Reading Error!", "ADC offset 4 Reading Error!"};
   static const char* kScaleTitle[4] = {"ADC scale Error!", "ADC scale 2 reading Error!",
                                        "ADC scale 3 reading Error!", "ADC scale 4 reading Error!"};
-  bool declined = false;
   for (int k = 0; k < 8; ++k) {
     bool isOffset = k < 4;
     float& v = isOffset ? g_adcOffset[k] : g_adcScale[k - 4];
     bool bad = isOffset ? !(std::fabs(v) <= m_offsetLimit) : !(v <= m_scaleMax && v >= m_scaleMin);
     if (!bad) continue;
     v = isOffset ? 0.0f : 1.0f;
-    if (declined) continue;
     if (Ask("ADC calibration may be needed. \nDo you want to calibrate now?",
-            isOffset ? kOffsetTitle[k] : kScaleTitle[k - 4]) != platform::kIdOk) {
-      declined = true;
-      continue;
-    }
+            isOffset ? kOffsetTitle[k] : kScaleTitle[k - 4]) != platform::kIdOk)
+      return;
     CalibrateAndStore();
   }
   if (!(g_ccCap <= 1.15f && g_ccCap >= 0.85f)) g_ccCap = 1.0f;

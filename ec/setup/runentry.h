@@ -107,6 +107,7 @@ struct RunnerResults {
   float m_stepE[6] = {}, m_stepTime[6] = {}, m_stepE2[6] = {}, m_stepTime2[6] = {}, m_stepRate[6] = {};
   float m_si = 0;  // the runner's data interval
   std::int32_t m_pointsPerStep = 0;  // chronoamperometry and chronocoulometry
+  std::int32_t runError = 0;  // the run error that ended the run (0 none), also when its points were kept
   // Destination of the runner's x and y arrays (the document's arrays) and their length.
   float* x = nullptr;
   float* y = nullptr;

@@ -146,6 +146,27 @@ struct TechDialogMembers {
   // Scanning probe families.
   float m_stopRatio = 0, m_stopLevel = 0, m_withdrawDistance = 0, m_currentTolerance = 0, m_constantCurrent = 0;
   float m_maxZIncr = 0, m_pulseDuration = 0, m_stopBelow = 0, m_stopAbove = 0, m_travelDistance = 0;
+  // Sonication, square wave generator, special steps (steps of the tables in m_stepE[], m_stepTime[]).
+  float m_onTimer = 0, m_offTimer = 0, m_sonicationTimer = 0, m_sonicationIntensity = 0;
+  float m_numberOfCyclesF = 0;  // the square wave generator's cycle count is a float
+  float m_stepEi = 0, m_stepEf = 0, m_step2SmplWidth = 0, m_step4SmplWidth = 0, m_step6SmplWidth = 0;
+  int m_sonicationOnWhen = -1;
+  // Integrated pulsed amperometric detection and the impedance families.
+  float m_startHoldTime = 0;
+  // Triple pulse amperometry.
+  float m_potential1E = 0, m_potential2E = 0, m_potential3E = 0;
+  float m_potential1Duration = 0, m_potential2Duration = 0, m_potential3Duration = 0;
+  int m_openCircuit = 0;
+  // Amperometric i-t.
+  float m_chargeDischargeE = 0, m_samplingTime = 0, m_filter1CutoffFreq = 0, m_filter2CutoffFreq = 0;
+  int m_filter1Type = -1, m_filter2Type = -1, m_filter1Points = 0, m_filter2Points = 0;
+  // A.C. impedance of the earlier series, by band b = 0 (100K - 1M Hz) .. 10 (.00001 - .0001 Hz):
+  // sensitivities m_bandSensitivity[b], points m_bandPoints[b], averages m_bandAverage[b] (b 0..5),
+  // time/cycles m_bandTimeCycles[b] (b 1..5), cycles m_bandCycles[b - 6] (b 6..10); the
+  // automatic flag is m_autoSensitivity.
+  int m_bandTimeCycles[6] = {}, m_ftMode = 0, m_zeroCorrection = 0;
+  float m_time1To100Hz = 0;
+  int m_cyclesBelow10Hz = 0;
   int m_approachSurfaceBeforeImaging = 0, m_mode = -1, m_dataSamplingScheme = -1, m_motorSelection = -1,
       m_approachSpeed = -1;
   int m_scanPolarity = -1;  // "Initial Scan Polarity" (the step polarities use m_polarity)

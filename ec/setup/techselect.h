@@ -13,6 +13,9 @@ class CM2360 : public platform::Dialog {
   bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  // Only Tab, Enter, Escape, the arrows and F1 reach the controls: typed letters never
+  // move the list's selection.
+  bool PreTranslateKey(int key) override;
 
   // Technique index <-> list position (identity outside the catalogue's table).
   static int TechniqueToListPosition(int technique);

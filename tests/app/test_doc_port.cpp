@@ -92,3 +92,29 @@ TEST_F(PortScan, NoInstrumentKeepsTheSetting) {
   EXPECT_EQ(g_linkOk, 0);
   EXPECT_EQ(host_->LastBoxText(), "Can not open com port.");
 }
+
+// The port belongs to one program at a time: while another holds it, a document gets
+// "Can not open com port." and not one byte reaches the instrument.
+TEST_F(PortScan, APortHeldByAnotherProgramIsRefusedWithoutAByte) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(master, 0);
+  grantpt(master);
+  unlockpt(master);
+  const std::string slave = ptsname(master);
+  platform::SerialPort other;  // the first copy of the program
+  ASSERT_TRUE(other.Open(slave));
+  setenv("QEV_COM1", slave.c_str(), 1);
+  g_comPort = 1;
+  g_linkOk = 0;
+  CEcDoc doc;
+  EXPECT_EQ(host_->LastBoxText(), "Can not open com port.");
+  EXPECT_EQ(g_linkOk, 0);
+  unsigned char b;
+  EXPECT_EQ(read(master, &b, 1), -1);  // nothing was sent
+  // Once the first copy lets go, the port opens.
+  other.Close();
+  EXPECT_EQ(doc.OpenComPort(), 1);
+  platform::ThePort().Close();
+  g_linkOk = 0;
+  close(master);
+}

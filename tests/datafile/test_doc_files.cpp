@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "datafile/datafile.h"
+#include "instrument/retrieve.h"
 #include "platform/dialog.h"
 
 namespace {
@@ -204,4 +206,37 @@ TEST_F(DocFilesTest, ZeroFileIsReadThroughTheDataFileObject) {
   EXPECT_EQ(doc.m_impZeroFound, 1);
   EXPECT_EQ(doc.m_impZero[2][107], 107.0f);
   EXPECT_EQ(doc.m_impZero[3][0], 108.0f);
+}
+
+// File > Retrieve snaps the stored sensitivity from its value, as a fresh record would:
+// chronocoulometry with the integrator index 13 at 1e-7 A/V ends with the decade index 6,
+// and 2e-6 A/V becomes 1e-5 A/V with index 4.
+TEST_F(DocFilesTest, RetrieveSnapsTheSensitivityFromItsValue) {
+  struct Case {
+    int technique, index;
+    float sensitivity, snapped;
+    int snappedIndex;
+  } cases[] = {{5, 13, 1e-7f, 1e-7f, 6}, {0, 9, 2e-6f, 1e-5f, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.technique);
+    CEcDoc doc;
+    retrieve::Header h = retrieve::EmptyHeader();
+    h.year = 2021, h.month = 4, h.day = 2, h.technique = c.technique;
+    h.sensIndex = c.index, h.sensitivity = c.sensitivity;
+    h.initE = 0.1f, h.highE = 0.5f, h.lowE = 0.1f, h.scanRate = 0.1f, h.segments = 2, h.si = 0.001f;
+    h.pulseWidth = 0.25f, h.stepTime0 = 0.25f, h.stepTime1 = 0.25f;
+    std::vector<std::uint8_t> b(retrieve::kHeaderBytes);
+    retrieve::HeaderToBytes(h, b.data());
+    const int values = retrieve::ValuesPerPoint(h);
+    for (int r = 0; r < 40 * values; ++r) {
+      const float f = 1e-3f * static_cast<float>(r);
+      std::uint8_t w[4];
+      std::memcpy(w, &f, 4);
+      b.insert(b.end(), w, w + 4);
+    }
+    doc.RetrieveFromBytes(b);
+    EXPECT_EQ(doc.m_technique, c.technique);
+    EXPECT_FLOAT_EQ(doc.m_params.m_sensitivity, c.snapped);
+    EXPECT_EQ(doc.m_params.m_sensIndex, c.snappedIndex);
+  }
 }

@@ -2,7 +2,11 @@
 // text files, and the retrieve file as the runner writes it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <array>
+#include <csignal>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +19,7 @@
 #include "datafile/listdata.h"
 #include "datafile/textread.h"
 #include "instrument/retrieve.h"
+#include "platform/headless/headless_host.h"
 
 namespace {
 
@@ -70,7 +75,7 @@ TEST(ListingText, HeaderLinesAndCaptionsComeOutExactly) {
   l.m_outputPath = TempPath("header.txt");
   ASSERT_TRUE(l.SaveToFile());
   EXPECT_EQ(ReadAll(l.m_outputPath),
-            "Mar. 5, 2012   14:03:07\r\nCyclic Voltammetry\r\nFile: /data/run1.bin\r\nData Source:  Exp_Fit\r\n"
+            "Mar. 5, 2012   14:03:07\r\nCyclic Voltammetry\r\nFile: /Data/Run1.BIN\r\nData Source:  Exp_Fit\r\n"
             "Instrument Model:  QEV2360E\r\nData Proc:  Semi-Derivative\r\nData Proc:  Semi-Integral\r\n"
             "Header: My header\r\nNote: \r\n\r\nPotential/V, Current/A\r\n\r\n");
   // The caption joint: a Linefeed separator still joins the captions on one line; PAC keeps its ", ".
@@ -156,6 +161,47 @@ TEST(ListingRoundTrip, SaveAsTextThenReadGivesTheDataBack) {
       EXPECT_NEAR(back.m_y[k], rec.m_y[k], std::fabs(rec.m_y[k]) * 1e-5 + 1e-12) << k;
     }
   }
+}
+
+// A save that cannot be completed (here the file-size limit stands for a full disk) keeps
+// the listing that was there, leaves no stray file and says why.
+TEST(ListingSave, AFailedWriteKeepsTheEarlierFileAndSaysWhy) {
+  platform::ScopedHeadlessHost host;
+  const std::string path = TempPath("kept.txt");
+  CDataFile rec(kCap);
+  FillRecord(rec, 0, false);
+  {
+    CListData l(kCap);
+    AllSections(l);
+    l.FillFromRecord(rec);
+    l.m_pointCount = 20;
+    l.m_outputPath = path;
+    ASSERT_TRUE(l.SaveToFile());
+  }
+  const std::string good = ReadAll(path);
+  ASSERT_GT(good.size(), 200u);
+  ASSERT_LT(good.size(), 4096u);
+  rlimit keep{};
+  getrlimit(RLIMIT_FSIZE, &keep);
+  auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = keep;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  rec.m_pointCount = 2000;  // far more than 4 KB of rows
+  for (int i = 0; i < 2000; ++i) rec.m_x[i] = -0.2f + 0.001f * static_cast<float>(i), rec.m_y[i] = 1e-6f;
+  CListData l(kCap);
+  AllSections(l);
+  l.FillFromRecord(rec);
+  l.m_outputPath = path;
+  const bool saved = l.SaveToFile();
+  setrlimit(RLIMIT_FSIZE, &keep);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadAll(path), good);
+  EXPECT_FALSE(std::filesystem::exists(path + ".~qev0"));
+  ASSERT_EQ(host->boxes.size(), 1u);
+  EXPECT_EQ(host->LastBoxText(), "The file could not be written completely (File too large):\n" + path +
+                                     "\nThe listing has not been saved; an earlier file of that name is unchanged.");
 }
 
 TEST(ListingRoundTrip, ParametersOfACyclicVoltammogramComeBack) {

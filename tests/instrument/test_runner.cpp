@@ -504,7 +504,9 @@ TEST_F(RunnerSimTest, CalibrationCheckLoadsTheStoreAndOcpReadsTheCell) {
   EXPECT_NEAR(e, -0.25, 0.002);  // the cell's open-circuit potential, sign of the program
 }
 
-TEST_F(RunnerSimTest, CancelledPromptsLeaveNoUncheckedValues) {
+// Declining a calibration prompt ends the check at once: the failing value is repaired,
+// the values after it are left as the store gave them, and no further prompt comes.
+TEST_F(RunnerSimTest, ADeclinedPromptEndsTheCheck) {
   Start({50.0});
   // An offset of 0.13 V in record 0 and a scale of 0.9 in record 5.
   auto put = [&](int at, double volts, double fs) {
@@ -520,7 +522,7 @@ TEST_F(RunnerSimTest, CancelledPromptsLeaveNoUncheckedValues) {
   ASSERT_EQ(host_->boxes.size(), 1u);
   EXPECT_EQ(host_->boxes[0].spec.caption, "ADC offset Error!");
   EXPECT_EQ(g_adcOffset[0], 0.0f);
-  EXPECT_EQ(g_adcScale[1], 1.0f);  // checked and made neutral without a second prompt
+  EXPECT_NEAR(g_adcScale[1], 0.9f, 1e-3);  // not checked after the decline
 }
 
 TEST_F(RunnerSimTest, NoStoredCalibrationCancelledFallsBackToNeutral) {

@@ -6,6 +6,7 @@
 
 #include "macro/macrocheck.h"
 #include "macro/macrofile.h"
+#include "macro/macroline.h"
 #include "platform/headless/headless_host.h"
 #include "support/temp_home.h"
 
@@ -108,11 +109,48 @@ TEST(MacroFiles, McrAndTxtByteForByte) {
   std::string text;
   ASSERT_TRUE(macro::ReadMacroFile(mcr, "MCR", text));
   EXPECT_EQ(text, "ei:0.1\r\nqt");
-  // A count beyond the file gives the bytes that are there; a NUL ends the text.
-  std::ofstream(home.path("long.mcr"), std::ios::binary) << std::string("\xFF\0\0\0ab\0cd", 9);
-  ASSERT_TRUE(macro::ReadMacroFile(home.path("long.mcr"), "mcr", text));
+  // A NUL ends the text of a file whose count matches.
+  std::ofstream(home.path("nul.mcr"), std::ios::binary) << std::string("\x05\0\0\0ab\0cd", 9);
+  ASSERT_TRUE(macro::ReadMacroFile(home.path("nul.mcr"), "mcr", text));
   EXPECT_EQ(text, "ab");
-  EXPECT_FALSE(macro::ReadMacroFile(home.path("none.mcr"), "mcr", text));
+  std::string why;
+  EXPECT_FALSE(macro::ReadMacroFile(home.path("none.mcr"), "mcr", text, &why));
+  EXPECT_EQ(why, "Can not open file for read.");
+}
+
+// A *.mcr whose count does not match its length is never run from a garbled first line:
+// plain text is read as text; anything else, and a macro too long to hold, is refused
+// with a message that says why.
+TEST(MacroFiles, MismatchedCountsAndOverlongMacrosAreNotReadInSilence) {
+  TempHome home;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool read;
+    std::string text;  // or the start of the reason
+  } cases[] = {
+      {"plain.mcr", "tech:cv\r\nrun\r\n", true, "tech:cv\r\nrun\r\n"},
+      {"short.mcr", std::string("\xFF\0\0\0ab\0cd", 9), false, "The file is not a macro file: its length does not match"},
+      {"junk.mcr", std::string("\x01\x02\0\x7F\x80\0\0\xFE", 8), false, "The file is not a macro file"},
+      {"long.txt", std::string(macro::kMaxText + 1, 'a'), false, "The macro is longer than a macro can be (262143"},
+      {"long.mcr", std::string("\x00\x00\x04\x00", 4) + std::string(262144, 'a'), false,
+       "The macro is longer than a macro can be"},
+      {"full.txt", std::string(macro::kMaxText, 'a'), true, std::string(macro::kMaxText, 'a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(home.path(c.name), std::ios::binary) << c.bytes;
+    std::string text = "unchanged", why;
+    const std::string ext = std::string(c.name).substr(std::string(c.name).size() - 3);
+    EXPECT_EQ(macro::ReadMacroFile(home.path(c.name), ext, text, &why), c.read);
+    if (c.read) {
+      EXPECT_EQ(text, c.text);
+    } else {
+      EXPECT_EQ(text, "unchanged");
+      EXPECT_EQ(why.rfind(c.text, 0), 0u) << why;
+      EXPECT_NE(why.find(home.path(c.name)), std::string::npos) << why;
+    }
+  }
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ struct ProgramRun {
   std::string log;
 };
 
-ProgramRun RunProgram(const TempHome& home, const std::string& macroText, const char* speed = "100") {
+ProgramRun RunProgram(const TempHome& home, const std::string& macroText, const char* speed = "100",
+                      const char* simOption = nullptr, const char* simValue = nullptr) {
   ProgramRun result;
   const char* sim = std::getenv("QEV_SIM");
   const char* program = std::getenv("QEV_PROGRAM");
@@ -45,7 +46,7 @@ ProgramRun RunProgram(const TempHome& home, const std::string& macroText, const 
   if (simPid == 0) {
     dup2(pipefd[1], 1);
     close(pipefd[0]);
-    execl(sim, sim, "--speed", speed, static_cast<char*>(nullptr));
+    execl(sim, sim, "--speed", speed, simOption, simValue, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipefd[1]);
@@ -64,6 +65,8 @@ ProgramRun RunProgram(const TempHome& home, const std::string& macroText, const 
     dup2(fd, 2);
     setenv("QEV_COM1", tty.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Freed memory is filled, so a use after free shows at once in a build without sanitizers.
+    setenv("MALLOC_PERTURB_", "165", 1);
     const std::string arg = "-runmacro:" + macroPath;
     execl(program, program, arg.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -91,15 +94,65 @@ TEST(MacroEndToEnd, CvSavedAsBinaryAndTextThenForceQuit) {
   EXPECT_TRUE(platform::FileExists(home.path("cv1.txt"))) << out;
 }
 
-// Rows of the data table of a text listing: the lines after the column captions
-// that start with a number.
-int DataRows(const std::string& listing) {
+// Without a display nobody can close the program: a command-line macro that ends
+// without "forcequit" ends it with a failure code, and so does a macro whose run failed
+// even when it goes on to "forcequit". The run's "Link failed." is logged, not waited on.
+TEST(MacroEndToEnd, HeadlessEndsWithAFailureCodeWhenTheMacroDidNotEndWell) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* simOption;
+    const char* simValue;
+    int code;
+  } cases[] = {
+      {"last line", "folder:\ntech:i-t\nei:0\nst:0.2\nsi:0.01\nqt:0\nsens:1e-5\nrun\ntsave:it\n", nullptr, nullptr, 1},
+      {"refused check", "tech:nosuch\nforcequit:sniswbiwpj\n", nullptr, nullptr, 1},
+      {"link failed", "folder:\ntech:i-t\nei:0\nst:20\nsi:0.01\nqt:0\nsens:1e-5\nrun\ntsave:it\nforcequit:sniswbiwpj\n",
+       "--stall-after-bytes", "1000", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    const ProgramRun run = RunProgram(home, c.text, "20", c.simOption, c.simValue);
+    if (run.skipped) GTEST_SKIP() << run.why;
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
+    EXPECT_EQ(WEXITSTATUS(run.status), c.code) << run.log;
+    if (c.code == 2) {
+      EXPECT_NE(run.log.find("Link failed."), std::string::npos) << run.log;
+    }
+    if (c.code == 1 && c.text[0] == 'f') {
+      EXPECT_TRUE(platform::FileExists(home.path("it.txt"))) << run.log;
+    }
+  }
+}
+
+// Start-up with the instrument linked, many times over: the main window is shown while the
+// port's replies arrive, and no start may crash (each ends at its macro's "forcequit").
+TEST(MacroEndToEnd, RepeatedStartsWithTheInstrumentLinked) {
+  for (int i = 0; i < 20; ++i) {
+    TempHome home;
+    const ProgramRun run = RunProgram(home, "forcequit:sniswbiwpj\n");
+    if (run.skipped) GTEST_SKIP() << run.why;
+    ASSERT_TRUE(WIFEXITED(run.status)) << "start " << i << ":\n" << run.log;
+    ASSERT_EQ(WEXITSTATUS(run.status), 0) << "start " << i << ":\n" << run.log;
+  }
+}
+
+// Rows of the data table of a text listing: the lines that start with a number
+// followed by a separator (or nothing), up to the line `until` when one is given
+// (the tables that some listings add after the data).
+int DataRows(const std::string& listing, const char* until = nullptr) {
   std::istringstream in(listing);
   int rows = 0;
   for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (until && line == until) break;
     if (line.empty()) continue;
     const char c = line[0];
-    if ((c >= '0' && c <= '9') || ((c == '-' || c == '+' || c == '.') && line.size() > 1)) ++rows;
+    if (!((c >= '0' && c <= '9') || ((c == '-' || c == '+' || c == '.') && line.size() > 1))) continue;
+    char* end = nullptr;
+    std::strtod(line.c_str(), &end);
+    if (end != line.c_str() && (*end == '\0' || *end == ',' || *end == ' ' || *end == '\t')) ++rows;
   }
   return rows;
 }
@@ -107,7 +160,8 @@ int DataRows(const std::string& listing) {
 // Every technique whose acquisition is built runs in the program from one macro and
 // leaves a listing with its points.
 TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
-  struct Case { const char* name; const char* lines; int rows; } cases[] = {
+  // rows < 0: the technique records nothing (no listing is saved).
+  struct Case { const char* name; const char* lines; int rows; const char* until = nullptr; } cases[] = {
       {"cv", "tech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.5\ncl:2\nsi:0.001\n", 1000},
       {"lsv", "tech:lsv\nei:0.5\nef:0\nv:0.5\nsi:0.001\n", 500},
       {"scv", "tech:scv\nei:0.5\nef:0\nincre:0.004\nprod:0.02\nsw:0.005\ncl:1\n", 125},
@@ -119,10 +173,19 @@ TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
       {"swv", "tech:swv\nei:0.5\nef:0\nincre:0.004\namp:0.025\nfreq:25\n", 125},
       {"i-t", "tech:i-t\nei:0\nst:2\nsi:0.01\n", 200},
       {"cp", "tech:cp\n", 100},
+      {"acv", "tech:acv\nei:0.35\nef:0.15\nincre:0.01\namp:0.005\nfreq:50\nprod:0.12\n", 20},
+      {"shacv", "tech:shacv\nei:0.35\nef:0.15\nincre:0.01\namp:0.02\nfreq:50\nprod:0.12\n", 20},
+      {"ftacv", "tech:ftacv\nei:0.05\nef:0.45\namp:0.05\nfreq:20\nst:32\n", 32768, "Absolute ACV data: E/V, i/A"},
+      {"hmv", "tech:hmv\nei:0.4\nef:0.1\nincre:0.01\nfreq:5\ncl:1\n", 30},
+      {"swg", "tech:swg\nei:0.5\nef:0\nfreq:100\ncl:20\n", -1},
+      {"lvdt", "tech:lvdt\nst:2\nprod:0.1\n", 20},
+      {"smpl", "tech:smpl\n", 2048},
   };
   std::string text = "folder:\nfileoverride\n";
-  for (const Case& c : cases)
-    text += std::string(c.lines) + "qt:0\nsens:1e-5\nrun\ntsave:" + c.name + "\n";
+  for (const Case& c : cases) {
+    text += std::string(c.lines) + "qt:0\nsens:1e-5\nrun\n";
+    if (c.rows >= 0) text += std::string("tsave:") + c.name + "\n";
+  }
   text += "forcequit:sniswbiwpj\n";
   TempHome home;
   const ProgramRun run = RunProgram(home, text, "200");
@@ -132,9 +195,10 @@ TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
   EXPECT_EQ(run.log.find("cannot be run"), std::string::npos) << run.log;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.rows < 0) continue;
     const std::string listing = ReadAll(home.path(std::string(c.name) + ".txt"));
     ASSERT_FALSE(listing.empty()) << run.log;
-    EXPECT_EQ(DataRows(listing), c.rows) << listing.substr(0, 2000);
+    EXPECT_EQ(DataRows(listing, c.until), c.rows) << listing.substr(0, 2000);
   }
 }
 

@@ -75,3 +75,14 @@ TEST(SerialPort, HangUpIsAFailureNotAHang) {
   EXPECT_FALSE(port.Open("/nonexistent/tty"));
   EXPECT_FALSE(port.Open("/dev/null"));  // not a serial device
 }
+
+TEST(SerialPort, OneOpenerAtATime) {
+  Pty pty;
+  SerialPort first, second;
+  ASSERT_TRUE(first.Open(pty.slave));
+  EXPECT_FALSE(second.Open(pty.slave));
+  EXPECT_EQ(second.LastError(), "in use by another program");
+  EXPECT_FALSE(second.IsOpen());
+  first.Close();
+  EXPECT_TRUE(second.Open(pty.slave));
+}

@@ -147,6 +147,58 @@ TEST(SeriesRules, RangePromptsOfTheParts) {
       {"CPac32B", 1014, "0.21", "Enter a number between 0.001 and 0.2."},
       {"CPxc32B", 1013, "0.0001", "Enter a number between 0.001 and 100."},
       {"CPxc32B", 1109, "5.1", "Enter a number between 0.01 and 5."},
+      {"CMps", 1072, "0", "Enter a number between 0.001 and 10000."},
+      {"CMps38", 1075, "0", ""},
+      {"CMps", 1095, "1.5", "Enter a number between 0.0001 and 1."},
+      {"CQcm", 138, "0.0001", "Enter a number between 0.0002 and 50."},
+      {"CSonic23B", 524, "0.05", "Enter a number between 0.1 and 30."},
+      {"CSonic23B", 526, "0.05", ""},
+      {"CSonic23B", 128, "65001", "Enter an integer between 1 and 65000."},
+      {"CSwg", 465, "2.5", ""},
+      {"CSwg", 465, "0.5", "Enter a number between 1 and 1e+014."},
+      {"CSstep", 128, "9", "Enter an integer between 10 and 128000."},
+      {"CSstep", 1211, "850", "Enter a number between 0 and 849.99."},
+      {"CSwv35", 157, "250.1", "Enter a number between 1 and 250."},
+      {"CSwv47", 157, "100000", ""},
+      {"CSwv2900", 157, "41", "Enter a number between 1 and 40."},
+      {"CSwv38", 157, "0.1", ""},
+      {"CSwv4102", 153, "0.04", ""},
+      {"CSwv41", 153, "0.04", "Enter a number between 0.001 and 0.02."},
+      {"CSwv35", 522, "2.5", "Enter a number between -2 and 2."},
+      {"CSsf35", 351, "0.6", "Enter a number between 0.0001 and 0.5."},
+      {"CSsf35A", 1070, "-5", ""},
+      {"CSsf35A", 134, "-5", "Enter a number between -3.276 and 3.276."},
+      {"CSsf35", 1095, "0.001", "Enter a number between 0.002 and 1."},
+      {"CIpad", 128, "4", "Enter an integer between 5 and 65535."},
+      {"CIpad", 1075, "0.1", "Enter a number between 0.15 and 1."},
+      {"CImpE23", 154, "0.5", "Enter a number between 0.001 and 0.4."},
+      {"CImpe23B", 154, "0.5", ""},
+      {"CImpt23", 156, "4", "Enter a number between 5 and 20000."},
+      {"CImpt23b", 158, "99", ""},
+      {"CTpa35", 526, "0", "Enter a number between 0.01 and 32."},
+      {"CTpa35", 524, "0", ""},
+      {"CTpa41", 524, "20.5", "Enter a number between 0 and 20."},
+      {"CTpa41", 158, "9.99", "Enter a number between 10 and 100000."},
+      {"CStep35", 1072, "0", ""},
+      {"CStep41A", 1072, "0", "Enter a number between 0.001 and 10000."},
+      {"CStep35", 1095, "0.001", "Enter a number between 0.002 and 1."},
+      {"CStep41A", 1076, "2.5", "Enter a number between -2.4 and 2.4."},
+      {"CIt23B", 138, "0.0000004", ""},
+      {"CIt23", 138, "0.0000004", "Enter a number between 3e-006 and 50."},
+      {"CIt2900", 158, "19.9", "Enter a number between 20 and 1e+007."},
+      {"CIt53", 138, "0.1", "Enter a number between 0.2 and 50."},
+      {"CIt26", 138, "100", ""},
+      {"CIt26B", 138, "100", "Enter a number between 4e-007 and 50."},
+      {"CIT29C", 1639, "50", "Enter an integer between 3 and 49."},
+      {"CIt35", 158, "9", "Enter a number between 10 and 1e+007."},
+      {"CImp20A", 159, "2000000", ""},
+      {"CImp23", 159, "100001", "Enter a number between 0.001 and 100000."},
+      {"CImp23A", 469, "0.00005", "Enter a number between 0.0001 and 10000."},
+      {"CImp23", 466, "4097", "Enter an integer between 1 and 4096."},
+      {"CImp23A", 466, "26", "Enter an integer between 1 and 25."},
+      {"CImp20A", 283, "5", "Enter a number between 0.1 and 4."},
+      {"CImp20A", 281, "0.5", "Enter a number between 1 and 256."},
+      {"CImp20A", 1419, "0", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.id) + " " + c.text);
@@ -522,6 +574,141 @@ TEST(SeriesRules, ProbeRadioGroupsKeptByClicks) {
   Opened p("CSpc32B", nullptr, [](Dialog& d) { d.Command(1335); });
   EXPECT_EQ(p.result, platform::kIdOk);
   EXPECT_EQ(p.dlg->m_createNewPattern, 1);
+}
+
+TEST(SeriesRules, StepTablesAndSingleClasses) {
+  // CMps: the list choice of this family codes 0 as the 1-2-5 ladder and 1 as decades.
+  Opened a("CMps", [](TechDialogMembers& m) {
+    m.m_sensitivityListKind = 1;
+    m.m_sensitivity = 11;
+  }, [](Dialog& d) {
+    EXPECT_EQ(d.GetText(321), "1.e-012");
+    d.Command(platform::kIdcOk);
+  });
+  Opened b("CMps", [](TechDialogMembers& m) { m.m_sensitivity = 11; }, [](Dialog& d) {
+    EXPECT_EQ(d.GetText(321), "2.e-005");
+    d.Command(platform::kIdcOk);
+  });
+  // Step E and Step Time of step 3 reach their table elements.
+  Opened c("CSstep", nullptr, [](Dialog& d) {
+    d.SetText(1080, "0.3");
+    d.SetText(1081, "12");
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_FLOAT_EQ(c.dlg->m_stepE[2], 0.3f);
+  EXPECT_FLOAT_EQ(c.dlg->m_stepTime[2], 12.0f);
+  EXPECT_FALSE(MakeSeriesDialog("CSonic23B")->HasControl(platform::kIdHelpCommand));
+}
+
+TEST(SeriesRules, ItFilterHandler) {
+  // The cutoff is used by the windowed filters only; a new type reads every field back first.
+  Opened a("CIT29C", [](TechDialogMembers& m) {
+    m.m_filter1Type = 3;
+    m.m_filter2Type = -1;
+  }, [](Dialog& d) {
+    EXPECT_TRUE(d.IsEnabled(1641));
+    EXPECT_FALSE(d.IsEnabled(1642));
+    d.SetSel(1637, 1);
+    d.Command(1637, Dialog::Notify::SelChange);
+    EXPECT_FALSE(d.IsEnabled(1641));
+    d.SetSel(1637, 2);
+    d.Command(1637, Dialog::Notify::SelChange);
+    EXPECT_TRUE(d.IsEnabled(1641));
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(a.dlg->m_filter1Type, 2);
+  // A refused field: the message, the focus on it, and the cutoff as it was.
+  Opened b("CIT292C", [](TechDialogMembers& m) { m.m_filter2Type = 0; }, [](Dialog& d) {
+    d.SetText(139, "200000");
+    d.SetSel(1638, 3);
+    d.Command(1638, Dialog::Notify::SelChange);
+    EXPECT_EQ(d.FocusId(), 139);
+    EXPECT_FALSE(d.IsEnabled(1642));
+    d.Command(platform::kIdcCancel);
+  });
+  EXPECT_EQ(b.host->LastBoxText(), "Enter a number between 0 and 100000.");
+  // The list choice of these two: 0 decades from 1.e-003, 2 the 0.2 head, 5 nothing.
+  for (int kind : {0, 2, 5}) {
+    Opened c("CIT292C", [&](TechDialogMembers& m) { m.m_sensitivityListKind = kind; }, [&](Dialog& d) {
+      EXPECT_EQ(d.ItemCount(510), kind == 0 ? 10 : kind == 2 ? 12 : 0);
+      if (kind == 2) {
+        EXPECT_EQ(d.ItemText(321, 0), "2.e-001");
+      }
+      d.Command(platform::kIdcOk);
+    });
+  }
+}
+
+TEST(SeriesRules, ImpedanceManualSensitivity) {
+  // CImp23A opened with one band on a sensitivity: Automatic is clear; its click makes every band automatic.
+  Opened a("CImp23A", [](TechDialogMembers& m) { m.m_bandSensitivity[3] = 3; }, [](Dialog& d) {
+    EXPECT_EQ(d.GetCheck(508), 0);
+    d.Command(508);
+    EXPECT_EQ(d.GetCheck(508), 1);
+    d.Command(508);  // a checked box stays checked
+    EXPECT_EQ(d.GetCheck(508), 1);
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(a.dlg->m_bandSensitivity[3], 0);
+  EXPECT_EQ(a.dlg->m_autoSensitivity, 1);
+  // "Manual" runs CImpsns23 on bands 10K - 100K Hz .. .0001 - .001 Hz; its last band opens empty and is discarded.
+  platform::ScopedHeadlessHost host;
+  auto imp = MakeSeriesDialog("CImp23A");
+  ClampIntoTable(imp->Def(), *imp);
+  imp->m_bandSensitivity[10] = 4;
+  host->dialogScripts.push_back([](Dialog& d) {
+    d.Command(507);
+    EXPECT_EQ(d.GetCheck(508), 0);
+    d.Command(platform::kIdcOk);
+  });
+  host->dialogScripts.push_back([](Dialog& s) {
+    EXPECT_EQ(s.TemplateId(), 157);
+    EXPECT_EQ(s.ItemCount(509), 27);
+    EXPECT_EQ(s.ItemText(509, 26), "5.e-010");
+    EXPECT_EQ(s.GetSel(518), -1);
+    s.SetSel(510, 5);
+    s.SetSel(518, 2);
+    s.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(imp->DoModal(), platform::kIdOk);
+  EXPECT_EQ(imp->m_bandSensitivity[2], 5);
+  EXPECT_EQ(imp->m_bandSensitivity[10], 4);
+  EXPECT_EQ(imp->m_autoSensitivity, 0);
+  // Cancel in the sub-dialog changes nothing; CImp20A uses the current series' dialog with all 11 bands.
+  auto imp20 = MakeSeriesDialog("CImp20A");
+  ClampIntoTable(imp20->Def(), *imp20);
+  host->dialogScripts.push_back([](Dialog& d) {
+    d.Command(507);
+    d.Command(507);
+    d.Command(platform::kIdcOk);
+  });
+  host->dialogScripts.push_back([](Dialog& s) {
+    EXPECT_EQ(s.TemplateId(), 674);
+    s.SetSel(520, 3);
+    s.Command(platform::kIdcCancel);
+  });
+  host->dialogScripts.push_back([](Dialog& s) {
+    s.SetSel(520, 3);
+    s.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(imp20->DoModal(), platform::kIdOk);
+  EXPECT_EQ(imp20->m_bandSensitivity[0], 3);
+  EXPECT_EQ(imp20->m_autoSensitivity, 0);
+  // CImpSns23C: "Automatic" then decades from 1.e-000; its "&Automatic" button sets every band to 0.
+  Opened c("CImpSns23C", [](TechDialogMembers& m) { m.m_bandSensitivity[4] = 13; }, [](Dialog& s) {
+    EXPECT_EQ(s.GetText(512), "1.e-012");
+    s.Command(519);
+    s.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(c.dlg->m_bandSensitivity[4], 0);
+  // The FT pair keeps m_ftMode: 0 shows "Single Freq.", anything else "FT".
+  Opened f("CImp23C", [](TechDialogMembers& m) { m.m_ftMode = 7; }, [](Dialog& d) {
+    EXPECT_EQ(d.CheckedRadio(201), 0);
+    EXPECT_EQ(d.ItemText(1068, 6), "0");
+    d.Command(202);
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(f.dlg->m_ftMode, 0);
 }
 
 TEST(SeriesRules, PriorityKeptByClicks) {

@@ -31,6 +31,7 @@
 #include <cstdio>
 
 #include "platform/dialog.h"
+#include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_draw.h"
 #include "platform/qt/qt_print.h"
 #include <QClipboard>
@@ -39,8 +40,6 @@
 #include <QPrinterInfo>
 
 namespace platform {
-
-int RunQtDialog(Dialog& dialog, QWidget* parent);
 
 namespace {
 
@@ -552,6 +551,7 @@ void QtHost::SetMenu(const MenuDef& menu) {
   if (!main_) return;
   QMenuBar* bar = main_->menuBar();
   bar->clear();
+  shortcutActions_.clear();
   std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* m, const std::vector<MenuItem>& items) {
     for (const auto& it : items) {
       if (it.IsSeparator()) {
@@ -564,9 +564,11 @@ void QtHost::SetMenu(const MenuDef& menu) {
         QAction* a = m->addAction(Q(cap));
         a->setData(it.id);
         a->setShortcut(ShortcutOf(it.caption));
+        if (!a->shortcut().isEmpty()) shortcutActions_.push_back(a);
         int id = it.id;
-        QObject::connect(a, &QAction::triggered, [id] {
+        QObject::connect(a, &QAction::triggered, [this, id] {
           if (App* app = TheApp()) app->DispatchCommand(id);
+          RefreshCommandUI();  // a command can change what the shortcuts may do
         });
       }
     }
@@ -607,8 +609,9 @@ void QtHost::SetToolbar(const ToolbarDef& def) {
     }
     QAction* a = tb->addAction(Q(CaptionOf(id)));
     a->setData(id);
-    QObject::connect(a, &QAction::triggered, [id] {
+    QObject::connect(a, &QAction::triggered, [this, id] {
       if (App* app = TheApp()) app->DispatchCommand(id);
+      RefreshCommandUI();
     });
   }
   tb->setVisible(def.visible);
@@ -780,6 +783,14 @@ bool QtHost::OpenExternal(const std::string& path) {
 void QtHost::RefreshCommandUI() {
   App* app = TheApp();
   if (!app) return;
+  // Menu commands with a shortcut key: the key works while the command is enabled, whether
+  // or not its menu has been opened since the state changed.
+  for (QAction* a : shortcutActions_) {
+    CmdUI ui = app->QueryCommandUI(a->data().toInt());
+    a->setEnabled(ui.enabled);
+    a->setCheckable(ui.check != 0);
+    a->setChecked(ui.check != 0);
+  }
   for (auto& [id, tb] : toolbars_) {
     if (!tb || !tb->isVisible()) continue;
     for (QAction* a : tb->actions()) {

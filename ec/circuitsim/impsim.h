@@ -1,0 +1,240 @@
+// The equivalent-circuit engine of one document: the circuit with its undo
+// history, element impedances, the reduction of the network to the impedance
+// between its two terminals, the spectrum over a frequency range, circuit
+// files, initial estimates from a measured spectrum and the fit of element
+// values. Everything here runs headless; the editor (drawing, hit tests and
+// the mouse and keyboard gestures) draws through a platform::DrawContext.
+#pragma once
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "circuitsim/circuit.h"
+#include "base/frameflags.h"  // g_impFitMode, g_impFitStopRequested
+#include "platform/draw.h"
+
+struct NetworkPlan;
+
+
+class CImpSimEngine {
+ public:
+  using DC = platform::DrawContext;
+  using Complex = std::complex<double>;
+
+  CImpSimEngine();
+  ~CImpSimEngine();
+  CImpSimEngine(const CImpSimEngine&) = delete;
+  CImpSimEngine& operator=(const CImpSimEngine&) = delete;
+
+  // ---- circuit model ----
+  void ResetCircuit();
+  void ClearUndoHistory();
+  void PushUndo();
+  // One step back (undo true) or forward; a refused step only beeps.
+  void UndoRedo(bool undo);
+  // N >= 3, at least two links, both circuit terminals connected.
+  bool IsValidCircuit() const;
+  // Adds an element of the type of a placing request as number N + 1 (refused at the limit
+  // with the "Inform" box); true on success.
+  bool AddElement(int request);
+  // Headless placing: a new element of a type at a position; its number, or 0 when refused.
+  int PlaceElement(int type, int x, int y);
+  void DeleteElement(int e);
+  // Creates the link record between two terminal references and routes it; refused joins
+  // show their message. The connection lists are the caller's.
+  bool AddLink(int a, int b);
+  void DeleteLink(int l);
+  // Joins two terminals as a drop of a link gesture does: the link, both connection
+  // lists and an undo snapshot; false when refused.
+  bool Connect(int a, int b);
+  void ReplaceTerminalRef(int terminal, int oldRef, int newRef);
+  void PurgeLinks();
+  // Inserts element e (no connections yet) into the links under its position.
+  void InsertElementIntoLinks(int e, const int* links, int count);
+  int FindLinksAt(platform::Point p, int* out, int max) const;
+
+  CircuitElement& Element(int k) { return m_el[k]; }
+  const CircuitElement& Element(int k) const { return m_el[k]; }
+  CircuitLink& Link(int l) { return m_link[l]; }
+  const CircuitLink& Link(int l) const { return m_link[l]; }
+  int LastElement() const { return m_N; }
+  int LinkCount() const { return m_linkCount; }
+  int UndoPosition() const { return m_undoPos; }
+  bool NewestSnapshotHasContent() const;
+  bool IsShorted(int k) const { return m_shorted[k] != 0; }
+
+  // Connection list of a terminal reference (+k right, -k left); count clamped to 0..19.
+  int ListCount(int ref) const;
+  const std::int32_t* List(int ref) const;  // entries 1..count
+  bool AppendToList(int ref, int entry);     // false when the list is full
+  void RemoveFromList(int ref, int entry);
+
+  // ---- element impedance models ----
+  void ComputeElementImpedance(int k, double w, double sqrtW);
+  Complex ElementImpedance(int k) const { return m_z[k]; }
+  static void ComplexTanh(double x, double y, double& re, double& im);
+  static void ComplexCoth(double x, double y, double& re, double& im);
+  void SetTypeLimits(int k);
+
+  // ---- network reduction ----
+  void ReduceNetwork();
+  Complex NetworkImpedance() const { return {m_netRe, m_netIm}; }
+  void MarkShortedElements();
+  static void CombineParallel(Complex& zi, Complex& zm);
+
+  // ---- spectrum ----
+  void SetFrequencyRange(float low, float high, int pointsPerDecade);
+  // Checks the circuit, builds the grid and computes the spectrum; false after a message.
+  bool Simulate();
+  void BuildFrequencyGrid(float ratio);
+  void ComputeSpectrum();
+  // The present data as the measured spectrum (at most the engine's points are taken).
+  void SetMeasuredSpectrum(const float* f, const float* zRe, const float* zIm, int n);
+  bool PrepareFitData();
+  void StoreSpectrum(int kind);
+
+  // ---- initial estimates and fit ----
+  void EstimateFromSpectrum();
+  static double CircleRadius(double x1, double y1, double x2, double y2, double x3, double y3);
+  void FindParallelPair(int& resistor, int& partner, const bool* used) const;
+  float FitError();
+  void RunFit(DC* dc);
+
+  // ---- circuit files ----
+  bool SaveImpFile();
+  bool LoadImpFile();
+  // The same from the bytes of a file (what LoadImpFile reads).
+  bool LoadImpBytes(const unsigned char* bytes, std::size_t size);
+  // The circuit from records (a file or the data set's copy), checked before anything
+  // changes; false leaves the circuit as it was.
+  bool TakeCircuit(int N, int linkCount, const CircuitElement* elements, const CircuitLink* links);
+
+  // ---- layout ----
+  void RouteLink(int l);
+  // Position of a terminal: an element's left end, or its right end (+400) for +k.
+  platform::Point TerminalPoint(int ref) const;
+
+  // ---- texts and signals ----
+  // "%10.4g" without leading blanks, "0" below 9e-21, "Great" from 9e21.
+  static std::string FormatValue(float v);
+  // Drops '+' and leading exponent zeros ("1.5e+003" -> "1.5e3"); the length used for layout.
+  static int CompactNumber(std::string& text);
+  static std::string FormatInteger(int v);
+  void SignalBeep();
+  // A refusal written into the drawing for two seconds (only kept and beeped without one).
+  void ShowTransientText(int x, int y, const char* text);
+  void ClearPointerState();
+
+  // ---- state shared with the document and the editor ----
+  std::string m_filePath;
+  float m_lowFreq = 0.01f, m_highFreq = 1000.0f;
+  std::int32_t m_pointsPerDecade = 12, m_rangeSet = 0, m_fileChosen = 0;
+  std::int32_t m_request = 0, m_mode = 0, m_direction = 0;
+  std::int32_t m_fitRequested = 0, m_fitStatus = 0, m_resultKind = 0;
+  std::int32_t m_selElement = 0, m_selLink = 0, m_selPoint = 0;
+  // Spectrum handed to the document: 0..2599 measured or simulated, 2600.. fitted.
+  std::int32_t m_pointCount = 0;
+  float m_curveF[2 * circuit::kCurveHalf] = {}, m_curveRe[2 * circuit::kCurveHalf] = {},
+        m_curveIm[2 * circuit::kCurveHalf] = {};
+  // Fit status shown in the editor: root-mean-square error and elapsed time.
+  float m_fitError = 1e20f, m_bestError = 1e20f, m_tolerance = 1e-6f;
+  std::uint32_t m_fitStartTick = 0, m_fitElapsed = 0;
+  // Counters of the last fit (for the benchmark and tests).
+  std::int64_t m_fitEvaluations = 0;
+  std::int32_t m_fitCycles = 0;
+  // The last refusal text shown in the drawing (kept for tests).
+  std::string m_lastMessage;
+  // Drawing: the paint's context while the engine draws (null headless), the window and
+  // its aspect (width / height) and scales to logical units.
+  DC* m_dc = nullptr;
+  std::int32_t m_printing = 0;
+  platform::Rect m_window{0, 0, 1000, 1000};
+  float m_aspect = 1.0f, m_scaleX = 1.0f, m_scaleY = 1.0f;
+  std::int32_t m_charW = 60, m_lineH = 120;
+
+  // Frequency points in work and the fit arrays.
+  std::int32_t m_n = 0;
+  // Angular frequencies in work (rad/s) and their square roots.
+  const float* W() const { return m_w; }
+  const float* SqrtW() const { return m_sqrtW; }
+  void SetWorkFrequencies(const float* w, int n);
+  float m_measRe[circuit::kCurveHalf] = {}, m_measIm[circuit::kCurveHalf] = {}, m_measMod2[circuit::kCurveHalf] = {};
+  float m_simRe[circuit::kCurveHalf] = {}, m_simIm[circuit::kCurveHalf] = {};
+  float m_savedValue[circuit::kElementSlots][5] = {};
+
+  // Called during long work so that the window stays alive (pumps messages).
+  void PumpMessages();
+  // Draws the circuit during a fit (set by the editor; nothing headless).
+  void RedrawCircuit(DC* dc);
+  // Fit status texts at the top of the drawing.
+  void DrawFitText(DC* dc, const char* fmt, float value, platform::Color color, int x);
+
+ private:
+  struct Snapshot;
+  void ClearElementRecord(CircuitElement& e);
+  void RestoreSlot(int slot);
+  bool CheckRecords(int N, int linkCount, const CircuitElement* el, const CircuitLink* links) const;
+  // Network plan: the reduction steps of the present topology, found once and applied at
+  // every frequency.
+  void EnsurePlan();
+  void EvaluatePlan();
+  // Fit pieces.
+  float Evaluate();  // spectrum and error of the present values
+  void TakeOutElement(int k);
+  void PullIntoLimits(int k, int cycle);
+  void FitByCoordinateSearch(int cycle, DC* dc);
+  void FitBySimplex(int cycle, DC* dc);
+  void BuildInitialSimplex(int cycle);
+  void ApplyParameterVector(int mode, float* v);
+  int CollectFreeParameters(float* v) const;
+  void RankVertices();
+  int SimplexStep(DC* dc, int M);
+  void DrawElapsed(DC* dc);
+  void DrawBestError(DC* dc);
+  bool ElementConnected(int k) const;
+
+  // The circuit.
+  std::int32_t m_N = 2, m_linkCount = 0;
+  CircuitElement m_el[circuit::kElementSlots] = {};
+  CircuitLink m_link[circuit::kLinkSlots] = {};
+  std::int32_t m_shorted[circuit::kElementSlots] = {};
+  Complex m_z[circuit::kElementSlots] = {};
+  double m_netRe = 0, m_netIm = 0;
+
+  // Undo history: slot 0 is the newest; m_undoPos the slot restored last.
+  std::unique_ptr<Snapshot[]> m_snap;
+  std::int32_t m_undoPos = 0, m_newestHoldsElement = 0, m_snapshotLinkCount = 0;
+
+  float m_w[circuit::kCurveHalf] = {}, m_sqrtW[circuit::kCurveHalf] = {};
+  std::uint32_t m_freqGeneration = 1;  // changes whenever the frequencies in work change
+  bool m_measuredUsable = false;       // every measured point has a modulus above 0
+  double m_invMod2[circuit::kCurveHalf] = {};
+  // Each element's impedances at the frequencies in work, kept while its values stay: a
+  // fit trial changes one value, so one element is computed again.
+  struct ElementMemo {
+    std::int32_t type = 0;
+    float v[3] = {};
+    std::uint32_t generation = 0;
+    std::int32_t n = -1;
+  };
+  ElementMemo m_memo[circuit::kElementSlots];
+  std::unique_ptr<double[]> m_memoRe, m_memoIm, m_memoPow;
+  double m_memoPowN[circuit::kElementSlots] = {};
+  std::uint32_t m_memoPowGeneration[circuit::kElementSlots] = {};
+  std::int32_t m_memoPowCount[circuit::kElementSlots] = {};
+  std::unique_ptr<NetworkPlan> m_plan;
+  bool m_topologyFrozen = false;  // during a fit the plan is not checked again
+  // Logarithms of the angular frequencies in work (and the frequencies they belong to).
+  double m_lnW[circuit::kCurveHalf] = {};
+  float m_lnWOf[circuit::kCurveHalf] = {};
+
+  // Simplex.
+  std::int32_t m_M = 0;
+  float m_bestVector[100] = {};
+  float m_vertex[101][100] = {};
+  float m_vertexError[101] = {};
+  std::int32_t m_order[101] = {};
+  std::int32_t m_worst = 0, m_second = 0, m_best = 0;
+};

@@ -1,0 +1,372 @@
+// CImpSimEngine: element impedance models, the frequency grid, the spectrum of the
+// circuit and the hand-over of spectra.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "circuitsim/impsim.h"
+#include "circuitsim/impsim_internal.h"
+#include "platform/ui.h"
+
+using namespace circuit;
+using Complex = std::complex<double>;
+
+namespace {
+constexpr double kHalfPi = 1.5707963268;
+constexpr double kOpenD = kOpen;
+// 2 pi as the grid and the fit data take it (single precision values).
+constexpr float kTwoPiGrid = 6.2831854820251465f;
+constexpr float kTwoPiData = 6.283185005187988f;
+}  // namespace
+
+void CImpSimEngine::ComplexTanh(double x, double y, double& re, double& im) {
+  double e = std::exp(2.0 * std::clamp(x, -154.0, 154.0));
+  if (e < 1e-20) e = 1e-20;
+  double d = e + 1.0 / e + 2.0 * std::cos(2.0 * y);
+  if (d >= 0 && d < 1e-20) d = 1e-20;
+  else if (d < 0 && d > -1e-20) d = -1e-20;
+  re = (e - 1.0 / e) / d;
+  im = 2.0 * std::sin(2.0 * y) / d;
+}
+
+void CImpSimEngine::ComplexCoth(double x, double y, double& re, double& im) {
+  double e = std::exp(2.0 * std::clamp(x, -154.0, 154.0));
+  if (e < 1e-20) e = 1e-20;
+  double d = e + 1.0 / e - 2.0 * std::cos(2.0 * y);
+  if (d >= 0 && d < 1e-20) d = 1e-20;
+  else if (d < 0 && d > -1e-20) d = -1e-20;
+  re = (e - 1.0 / e) / d;
+  im = -2.0 * std::sin(2.0 * y) / d;
+}
+
+namespace {
+
+// What one element's impedance needs of its values, worked out once per spectrum.
+struct Coef {
+  int type = 0;
+  bool open = false;
+  double a = 0, b = 0, c = 0, d = 0, e = 0;
+};
+
+Coef MakeCoef(const CircuitElement& el) {
+  Coef k;
+  k.type = el.type;
+  const double p1 = el.value[0], p2 = el.value[1], p3 = el.value[2];
+  switch (el.type) {
+    case kResistor:
+    case kInductor:
+      k.a = p1;
+      break;
+    case kCapacitor:
+      k.open = !(p1 > 1e-20);
+      k.a = k.open ? 0 : 1.0 / p1;
+      break;
+    case kWarburg:
+      k.open = p1 == 0;
+      k.a = k.open ? 0 : 1.0 / (p1 * 1.41421356);
+      break;
+    case kConstantPhase:
+      k.open = p1 == 0;
+      k.a = std::cos(-p2 * kHalfPi) / p1;
+      k.b = std::sin(-p2 * kHalfPi) / p1;
+      k.c = p2;
+      break;
+    case kColeCole:
+      k.a = p1, k.b = p2, k.c = p3;
+      k.d = std::cos(p2 * kHalfPi), k.e = std::sin(p2 * kHalfPi);
+      break;
+    case kColeDavidson:
+    case kOpenFiniteDiffusion:
+    case kFiniteDiffusion:
+    case kGerischer:
+      k.a = p1, k.b = p2, k.c = p3;
+      break;
+    default:
+      k.type = 0;
+      break;
+  }
+  return k;
+}
+
+// The impedance of an element at angular frequency w (s = sqrt(w), lnw = log(w)).
+Complex ElementZ(const Coef& k, double w, double s, double lnw) {
+  switch (k.type) {
+    case kResistor:
+      return {k.a, 0};
+    case kCapacitor:
+      return {0, w > 1e-20 && !k.open ? -k.a / w : -kOpenD};
+    case kInductor:
+      return {0, w * k.a};
+    case kWarburg: {
+      if (s == 0 || k.open) return {kOpenD, -kOpenD};
+      const double re = k.a / s;
+      return {re, -re};
+    }
+    case kConstantPhase: {
+      const double p = w > 0 ? std::exp(k.c * lnw) : std::pow(w, k.c);
+      if (p == 0 || k.open || !std::isfinite(p)) return {kOpenD, -kOpenD};
+      return {k.a / p, k.b / p};
+    }
+    case kColeCole: {
+      const double wt = w * k.c;
+      const double a = wt > 0 ? std::exp(k.b * std::log(wt)) : 0.0;
+      const double dr = 1.0 + a * k.d, di = a * k.e;
+      double d2 = dr * dr + di * di;
+      if (d2 < 1e-20) d2 = 1e-20;
+      return {k.a * dr / d2, -k.a * di / d2};
+    }
+    case kColeDavidson: {
+      const double wt = w * k.c;
+      double m = std::exp(k.b * std::log(std::sqrt(1.0 + wt * wt)));
+      const double phi = std::atan(wt);
+      if (m < 1e-20) m = 1e-20;
+      return {k.a * std::cos(k.b * phi) / m, -k.a * std::sin(k.b * phi) / m};
+    }
+    case kOpenFiniteDiffusion:
+    case kFiniteDiffusion: {
+      const double x = k.b * s / std::sqrt(2.0);
+      double a, b;
+      if (k.type == kOpenFiniteDiffusion) CImpSimEngine::ComplexTanh(x, x, a, b);
+      else CImpSimEngine::ComplexCoth(x, x, a, b);
+      double d = k.a * s * std::sqrt(2.0);
+      if (d < 1e-20) d = 1e-20;
+      return {(a + b) / d, (b - a) / d};
+    }
+    case kGerischer: {
+      const double theta = std::atan2(w, k.b);
+      const double d = k.a * std::sqrt(std::sqrt(k.b * k.b + w * w));
+      if (!(d > 1e-20) || !std::isfinite(d)) return {kOpenD, -kOpenD};
+      return {std::cos(theta / 2) / d, -std::sin(theta / 2) / d};
+    }
+    default:
+      return {0, 0};
+  }
+}
+
+double LogW(double w) { return w > 0 ? std::log(w) : -std::numeric_limits<double>::infinity(); }
+
+}  // namespace
+
+void CImpSimEngine::ComputeElementImpedance(int k, double w, double s) {
+  CircuitElement& e = m_el[k];
+  const Coef c = MakeCoef(e);
+  if (c.type == 0) return;  // no element type: left as it was
+  m_z[k] = ElementZ(c, w, s, LogW(w));
+  e.zRe = static_cast<float>(m_z[k].real());
+  e.zIm = static_cast<float>(m_z[k].imag());
+}
+
+void CImpSimEngine::SetTypeLimits(int k) {
+  CircuitElement& e = m_el[k];
+  const ElementTypeInfo* t = TypeInfo(e.type);
+  if (!t) return;
+  e.paramCount = t->paramCount;
+  for (int p = 0; p < t->paramCount; ++p) {
+    e.lower[p] = t->lower[p];
+    e.upper[p] = t->upper[p];
+  }
+}
+
+// ---- spectrum ----
+
+void CImpSimEngine::SetFrequencyRange(float low, float high, int pointsPerDecade) {
+  m_lowFreq = low;
+  m_highFreq = high;
+  m_pointsPerDecade = pointsPerDecade;
+  m_rangeSet = 1;
+}
+
+bool CImpSimEngine::Simulate() {
+  if (m_N < 3 || m_linkCount < 1 || ListCount(+1) < 1 || ListCount(-2) < 1) {
+    SignalBeep();
+    platform::MessageBox("Inanition circuit!", "Error!");
+    return false;
+  }
+  if (m_lowFreq > m_highFreq) std::swap(m_lowFreq, m_highFreq);
+  if (m_pointsPerDecade < 1) m_pointsPerDecade = 12;
+  const float r = static_cast<float>(std::exp(std::log(10.0) / m_pointsPerDecade));
+  // Points from the low frequency up to the high one (at most one past the limit is
+  // counted; a low frequency of 0 or less gives one point).
+  int n = 1;
+  float f = m_lowFreq;
+  while (n <= kCurveHalf) {
+    f = f * r;
+    if (!(f <= m_highFreq) || !(f > 0)) break;
+    ++n;
+  }
+  if (n > kCurveHalf || n < 2) {
+    platform::MessageBox("total n out of range", "    ERROR");
+    return false;
+  }
+  m_n = n;
+  BuildFrequencyGrid(r);
+  ComputeSpectrum();
+  return true;
+}
+
+void CImpSimEngine::BuildFrequencyGrid(float r) {
+  const int n = std::clamp(m_n, 1, static_cast<int>(kCurveHalf));
+  m_w[n - 1] = m_lowFreq * kTwoPiGrid;
+  m_sqrtW[n - 1] = std::sqrt(m_w[n - 1]);
+  ++m_freqGeneration;
+  for (int i = n - 2; i >= 0; --i) {
+    m_w[i] = m_w[i + 1] * r;
+    m_sqrtW[i] = std::sqrt(m_w[i]);
+  }
+}
+
+// Impedances of one element at a block of frequencies.
+static void ElementBlock(const Coef& k, const float* w, const float* s, const double* lnw, const double* pw, int m,
+                         double* re, double* im) {
+  switch (k.type) {
+    case kResistor:
+      for (int i = 0; i < m; ++i) re[i] = k.a, im[i] = 0;
+      return;
+    case kInductor:
+      for (int i = 0; i < m; ++i) re[i] = 0, im[i] = w[i] * k.a;
+      return;
+    case kWarburg:
+      if (k.open) break;
+      for (int i = 0; i < m; ++i) {
+        if (s[i] == 0) {
+          re[i] = kOpenD, im[i] = -kOpenD;
+        } else {
+          re[i] = k.a / s[i];
+          im[i] = -re[i];
+        }
+      }
+      return;
+    case kConstantPhase:
+      if (k.open) break;
+      for (int i = 0; i < m; ++i) {
+        // w^-n: kept by the caller while n stays.
+        const double q = pw ? pw[i] : 1.0 / (w[i] > 0 ? std::exp(k.c * lnw[i]) : std::pow(static_cast<double>(w[i]), k.c));
+        if (q == 0 || !std::isfinite(q)) {
+          re[i] = kOpenD, im[i] = -kOpenD;
+        } else {
+          re[i] = k.a * q;
+          im[i] = k.b * q;
+        }
+      }
+      return;
+    default:
+      break;
+  }
+  for (int i = 0; i < m; ++i) {
+    const Complex z = ElementZ(k, w[i], s[i], lnw ? lnw[i] : LogW(w[i]));
+    re[i] = z.real(), im[i] = z.imag();
+  }
+}
+
+void CImpSimEngine::SetWorkFrequencies(const float* w, int n) {
+  m_n = std::clamp(n, 0, static_cast<int>(kCurveHalf));
+  for (int i = 0; i < m_n; ++i) {
+    m_w[i] = w[i];
+    m_sqrtW[i] = std::sqrt(std::max(w[i], 0.0f));
+  }
+  ++m_freqGeneration;
+}
+
+void CImpSimEngine::ComputeSpectrum() {
+  if (!m_topologyFrozen) EnsurePlan();
+  const int n = std::clamp(m_n, 0, static_cast<int>(kCurveHalf));
+  bool logs = false;
+  for (int k = 3; k <= m_N; ++k) {
+    const CircuitElement& e = m_el[k];
+    ElementMemo& memo = m_memo[k];
+    if (memo.type == e.type && memo.generation == m_freqGeneration && memo.n == n && memo.v[0] == e.value[0] &&
+        memo.v[1] == e.value[1] && memo.v[2] == e.value[2])
+      continue;
+    const Coef coef = MakeCoef(e);
+    memo = {e.type, {e.value[0], e.value[1], e.value[2]}, m_freqGeneration, n};
+    if (coef.type == 0) {
+      memo.type = -1;  // nothing to keep: no element type
+      continue;
+    }
+    if (coef.type == kConstantPhase && !logs) {
+      // The logarithms of the frequencies in work are kept from evaluation to evaluation.
+      for (int i = 0; i < n; ++i)
+        if (m_lnWOf[i] != m_w[i] || m_lnWOf[i] == 0) {
+          m_lnWOf[i] = m_w[i];
+          m_lnW[i] = LogW(m_w[i]);
+        }
+      logs = true;
+    }
+    const double* pw = nullptr;
+    if (coef.type == kConstantPhase && !coef.open) {
+      // w^-n at every frequency, made again only when the exponent changes.
+      double* q = &m_memoPow[k * kCurveHalf];
+      if (m_memoPowN[k] != coef.c || m_memoPowGeneration[k] != m_freqGeneration || m_memoPowCount[k] != n) {
+        for (int i = 0; i < n; ++i)
+          q[i] = 1.0 / (m_w[i] > 0 ? std::exp(coef.c * m_lnW[i]) : std::pow(static_cast<double>(m_w[i]), coef.c));
+        m_memoPowN[k] = coef.c;
+        m_memoPowGeneration[k] = m_freqGeneration;
+        m_memoPowCount[k] = n;
+      }
+      pw = q;
+    }
+    ElementBlock(coef, m_w, m_sqrtW, coef.type == kConstantPhase ? m_lnW : nullptr, pw, n, &m_memoRe[k * kCurveHalf],
+                 &m_memoIm[k * kCurveHalf]);
+  }
+  NetBlock work;
+  NetInputs in{};
+  for (int i0 = 0; i0 < n; i0 += NetBlock::kSize) {
+    const int m = std::min(NetBlock::kSize, n - i0);
+    for (int k = 0; k < kElementSlots; ++k) {
+      in.re[k] = &m_memoRe[k * kCurveHalf + i0];
+      in.im[k] = &m_memoIm[k * kCurveHalf + i0];
+    }
+    EvaluatePlanBlock(*m_plan, m_N, in, work, m, m_simRe + i0, m_simIm + i0, &m_netRe, &m_netIm);
+  }
+  if (n > 0)
+    for (int k = 3; k <= m_N; ++k) {
+      if (m_memo[k].type <= 0) continue;
+      m_z[k] = {m_memoRe[k * kCurveHalf + n - 1], m_memoIm[k * kCurveHalf + n - 1]};
+      m_el[k].zRe = static_cast<float>(m_z[k].real());
+      m_el[k].zIm = static_cast<float>(m_z[k].imag());
+    }
+}
+
+void CImpSimEngine::SetMeasuredSpectrum(const float* f, const float* zRe, const float* zIm, int n) {
+  n = std::clamp(n, 0, static_cast<int>(kCurveHalf));
+  for (int i = 0; i < n; ++i) {
+    m_curveF[i] = f[i];
+    m_curveRe[i] = zRe[i];
+    m_curveIm[i] = zIm[i];
+  }
+  m_pointCount = n;
+}
+
+bool CImpSimEngine::PrepareFitData() {
+  const int n = m_pointCount;
+  if (n < 2 || n >= kCurveHalf) return false;
+  for (int i = 0; i < n; ++i) {
+    m_w[i] = m_curveF[i] * kTwoPiData;
+    m_sqrtW[i] = std::sqrt(std::max(m_w[i], 0.0f));
+    m_measRe[i] = m_curveRe[i];
+    m_measIm[i] = m_curveIm[i];
+    m_measMod2[i] = m_measRe[i] * m_measRe[i] + m_measIm[i] * m_measIm[i];
+  }
+  m_n = n;
+  ++m_freqGeneration;
+  m_measuredUsable = true;
+  for (int i = 0; i < n; ++i) {
+    m_measuredUsable = m_measuredUsable && m_measMod2[i] > 0;
+    m_invMod2[i] = m_measMod2[i] > 0 ? 1.0 / m_measMod2[i] : 0.0;
+  }
+  m_tolerance = static_cast<float>(n * 1e-12);
+  return true;
+}
+
+void CImpSimEngine::StoreSpectrum(int kind) {
+  const int n = std::clamp(m_n, 0, static_cast<int>(kCurveHalf));
+  const int base = kind == 2 ? kCurveHalf : 0;
+  const float twoPi = kind == 2 ? kTwoPiData : kTwoPiGrid;
+  m_pointCount = n;
+  for (int i = 0; i < n; ++i) {
+    m_curveF[base + i] = m_w[i] / twoPi;
+    m_curveRe[base + i] = m_simRe[i];
+    m_curveIm[base + i] = m_simIm[i];
+  }
+  m_resultKind = kind;
+}
