@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -211,7 +212,9 @@ TEST_P(FaultTest, EndsInAFailedLinkInBoundedTime) {
   if (run.m_linkOk == 1) run.ReadValueWait4(nullptr);
   EXPECT_EQ(run.m_linkOk, 0);
   EXPECT_EQ(g_linkOk, 0);
-  EXPECT_LT(SecondsSince(t0), 5.0);
+  // Ten link checks at most, each waiting its time-out (raised to QEV_MIN_WAIT_MS under ctest).
+  const double check = std::max(wire::kLinkTimeoutMs, platform::SerialPort::MinimumWaitMs()) / 1000.0;
+  EXPECT_LT(SecondsSince(t0), 10 * (check + 0.2) + 10.0);
 }
 
 // Stalls and hang-ups strike when the reading's command 7 arrives.
