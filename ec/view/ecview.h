@@ -62,7 +62,7 @@ class CEcView : public platform::View {
   void OnSize(int cx, int cy) override;
   void OnUpdate() override;
   void OnDrawOverlay(DC& dc) override;
-  bool OnSetCursor();
+  bool OnSetCursor() override;
   // Printing: the job's overrides and the File commands.
   bool OnPreparePrinting() override;
   void OnBeginPrinting(DC& dc, platform::Size pageMillimetres) override;
@@ -112,6 +112,8 @@ class CEcView : public platform::View {
   void DrawHistoryLabel(DC& dc);
   void DrawResultsIfEnabled(DC& dc);
   void DrawResults(DC& dc);
+  // Short-circuit current, open-circuit potential, maximum power and fill factor of a solar cell.
+  void DrawSolarCellResults(DC& dc);
   void DrawSpecialPlotFit(DC& dc);
   void DrawInsertedTexts(DC& dc);
 
@@ -165,6 +167,9 @@ class CEcView : public platform::View {
   platform::Mapping m_plotMapping;  // the plot frame of the last paint
   void DrawHeaderText(DC& dc);
   void DrawTafelLines(DC& dc);
+  // The CV fit: the plot frame the fit draws in, and the fitted curve with its range and error.
+  void StoreCvFitFrame(DC& dc, CGraphDraw& g);
+  void DrawCvFit(DC& dc, CGraphDraw& g);
   void DrawLegend(DC& dc, CGraphDraw& g, int k);
   bool PostLongWork(const char* what);
   void DrawLine(DC& dc, platform::Point from, platform::Point to);

@@ -7,12 +7,16 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMainWindow>
 #include <QTimer>
 
 #include "app/ecapp.h"
+#include "base/frameflags.h"
 #include "app/ecdoc.h"
 #include "app/wiring.h"
 #include "platform/qt/qt_host.h"
@@ -107,6 +111,39 @@ TEST(QtHost, TechniqueListIgnoresTypedLetters) {
     EXPECT_GE(before, 0);
     EXPECT_EQ(afterLetter, before);
     EXPECT_EQ(afterDown, before + 1);
+  }
+  platform::SetHost(nullptr);
+}
+
+// The view's window asks the view for its pointer as the pointer comes in (and as it
+// moves): in the circuit editor's fitting mode the fit cursor, else the arrow.
+TEST(QtHost, ViewWindowAsksTheViewForItsCursor) {
+  TempHome home;
+  int argc = 1;
+  char name[] = "qev";
+  char* argv[] = {name, nullptr};
+  platform::QtHost host(argc, argv);
+  platform::SetHost(&host);
+  {
+    CEcApp app;
+    app.SetWindowSystem(&host);
+    ASSERT_TRUE(app.InitInstance());
+    host.PumpMessages();
+    auto* mdi = host.MainWindow()->findChild<QMdiArea*>();
+    ASSERT_NE(mdi, nullptr);
+    ASSERT_FALSE(mdi->subWindowList().isEmpty());
+    QWidget* canvas = mdi->subWindowList().front()->widget();
+    ASSERT_NE(canvas, nullptr);
+    struct Case { int sim, fit; Qt::CursorShape shape; } cases[] = {{1, 1, Qt::BusyCursor}, {1, 0, Qt::ArrowCursor}};
+    for (const Case& c : cases) {
+      g_impSimMode = c.sim, g_impFitMode = c.fit;
+      QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), canvas->mapToGlobal(QPointF(20, 20)));
+      QApplication::sendEvent(canvas, &enter);
+      EXPECT_EQ(canvas->cursor().shape(), c.shape);
+    }
+    g_impSimMode = g_impFitMode = 0;
+    app.GetMainFrame()->OnClose();
+    app.ExitInstance();
   }
   platform::SetHost(nullptr);
 }

@@ -163,7 +163,14 @@ class CanvasWidget : public QWidget {
     if (e->button() == Qt::LeftButton) view_.OnLButtonDblClk(Flags(e), Pos(e));
     else if (e->button() == Qt::RightButton) view_.OnRButtonDblClk(Flags(e), Pos(e));
   }
-  void mouseMoveEvent(QMouseEvent* e) override { view_.OnMouseMove(Flags(e), Pos(e)); }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    view_.OnSetCursor();
+    view_.OnMouseMove(Flags(e), Pos(e));
+  }
+  void enterEvent(QEnterEvent* e) override {
+    view_.OnSetCursor();
+    QWidget::enterEvent(e);
+  }
   void keyPressEvent(QKeyEvent* e) override {
     int k = 0;
     switch (e->key()) {
