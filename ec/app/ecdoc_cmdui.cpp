@@ -32,6 +32,12 @@ void CEcDoc::OnSimMechanism() {
   m_circuitEditorOn = on;
   g_impSimMode = on;
   g_docCommandsLocked = on;
+  if (on) {
+    // The editor takes the view: no three-dimensional plot meanwhile.
+    m_zplotShown = 0;
+    if (m_zplotSourceBuilt && s_releaseZplotSource) s_releaseZplotSource(*this);
+    m_zplotSourceBuilt = 0;
+  }
   if (auto* app = platform::App::Current()) app->DispatchCommand(ID_EDITOR_REQUEST);
   UpdateAllViews();
 }
