@@ -38,6 +38,8 @@ void CEcDoc::OnSimMechanism() {
     if (m_zplotSourceBuilt && s_releaseZplotSource) s_releaseZplotSource(*this);
     m_zplotSourceBuilt = 0;
   }
+  // The frame acts on this document's technique (its paint may not have run since a change).
+  g_lastTechnique = m_technique;
   if (auto* app = platform::App::Current()) app->DispatchCommand(ID_EDITOR_REQUEST);
   UpdateAllViews();
 }

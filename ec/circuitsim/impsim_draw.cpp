@@ -106,6 +106,8 @@ void CImpSimEngine::ShowRefusal(Point at, const char* text, int times) {
 
 void CImpSimEngine::RedrawCircuit(DC* dc) {
   if (!dc) return;
+  // Labels change width with their values: the whole drawing is made afresh.
+  dc->FillRect({0, 0, 10000, 10000}, 0xffffff);
   DrawCircuit(*dc);
   DrawLinks(*dc);
 }
