@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH="${QEV_FUZZ_SECONDS:-30}"
 cmake --preset fuzz >/dev/null
-cmake --build build-fuzz -j4
+cmake --build build-fuzz --target qev_fuzz_targets -j"${QEV_FUZZ_JOBS:-3}"
 shopt -s nullglob
 status=0
 for target in build-fuzz/fuzz/*; do
@@ -13,11 +13,14 @@ for target in build-fuzz/fuzz/*; do
   name=$(basename "$target")
   corpus="build-fuzz/corpus/$name"
   mkdir -p "$corpus"
+  # Seeds kept with the sources (fuzz/seeds/<target>) start the corpus; new finds go to $corpus.
+  seeds=()
+  [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
   echo "== $name (${SECONDS_EACH}s)"
   if ! QEV_FUZZ_SEED_DIR="$corpus" ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
       UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
       "$target" -max_total_time="$SECONDS_EACH" -rss_limit_mb=4096 -artifact_prefix="build-fuzz/$name-" \
-      "$corpus" >"build-fuzz/$name.log" 2>&1; then
+      "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1; then
     echo "fuzz target $name failed; see build-fuzz/$name.log" >&2
     tail -40 "build-fuzz/$name.log" >&2
     status=1

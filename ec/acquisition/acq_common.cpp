@@ -185,6 +185,13 @@ void StatusF(CRun& r, platform::DrawContext* dc, const char* fmt, ...) {
   r.WriteStatus(dc, r.m_statusY1, r.m_statusText);
 }
 
+bool AfterPoint(CRun& r, platform::DrawContext* dc, std::int32_t k, float level) {
+  r.m_iNN = k + 1;
+  if (r.CheckStop(dc)) return false;
+  if (g_runRedrawRequested) r.DrawRunFrame(dc);
+  return r.CheckAbortLevel(level) == 0;
+}
+
 void SendStopBytes(CRun& r) {
   r.m_port.WriteByte(wire::kStopByte);
   r.WaitPumping(static_cast<std::uint32_t>(std::max(0, r.m_stopDelayMs)));

@@ -3,6 +3,7 @@
 // the runner; RegisterAcquisitionLoops enters them into the runner's loop table.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class CRun;
 namespace platform {
@@ -46,5 +47,37 @@ void RunAmperometric(CRun& r, platform::DrawContext* dc);      // i-t
 void RunAmperometricDual(CRun& r, platform::DrawContext* dc);  // i-t with a second channel
 void RunChronopot(CRun& r, platform::DrawContext* dc);         // CP
 void RunChronopotAux(CRun& r, platform::DrawContext* dc);      // CP with a second channel
+
+// A.C. voltammetries, hydrodynamic modulation, LVDT, sampling scheme and the square
+// wave generator.
+void RunAcVolt(CRun& r, platform::DrawContext* dc);               // ACV, SHACV
+void RunFtAcv(CRun& r, platform::DrawContext* dc);                // FTACV
+void RunHmv(CRun& r, platform::DrawContext* dc);                  // HMV
+void RunLvdtMonitor(CRun& r, platform::DrawContext* dc);          // LVDT
+void RunSamplingScheme(CRun& r, platform::DrawContext* dc);       // SMPL
+void RunSamplingDiagnostic(CRun& r, platform::DrawContext* dc);   // SMPL with Simulation: no instrument
+void RunSquareWaveGenerator(CRun& r, platform::DrawContext* dc);  // SWG
+
+// Word j (1-200) of the HMV rotation table: the rotation rate whose square root is
+// sqrt(rotation) + sqrt(amplitude) sin(2 pi j / 200), on the rotation DAC.
+std::int32_t HmvTableWord(std::int32_t j, float amplitudeRpm, float rotationRpm, float dacScale);
+// Word j of the LVDT excitation table and the volts of one half-period sum.
+std::int32_t LvdtTableWord(std::int32_t j);
+float LvdtHalfVolts(float sum);
+// The sampling scheme's interval word: 256 minus the interval in 10 ns ticks.
+std::int32_t SamplingIntervalWord(float si);
+// The square wave generator's words: the two level words (moved into the DAC range,
+// exchanged for a positive start) and the cycle count as three 16-bit words.
+struct SwgWords {
+  std::int32_t first = 32768, second = 32768;
+  std::int32_t low = 0, mid = 0, high = 0;
+  double cycles = 0;
+};
+SwgWords SquareWaveWords(const CRun& r);
+struct SwgDisplay {
+  std::string done, left, time;
+  double remainingSeconds = 0;
+};
+SwgDisplay SquareWaveDisplay(double cycles, double freq, double elapsedSeconds);
 
 }  // namespace acq

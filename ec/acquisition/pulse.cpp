@@ -51,21 +51,6 @@ bool Begin(CRun& r, platform::DrawContext* dc, std::uint32_t code) {
   return true;
 }
 
-// How long the waiting readers accept the instrument's silence during the run;
-// the usual limit comes back when the run ends.
-class Silence {
- public:
-  Silence(CRun& r, double seconds) : r_(r), kept_(r.m_replyTimeoutMs) { AllowSilence(r, seconds); }
-  ~Silence() { r_.m_replyTimeoutMs = kept_; }
-  Silence(const Silence&) = delete;
-  Silence& operator=(const Silence&) = delete;
-  void Allow(double seconds) { AllowSilence(r_, seconds); }
-
- private:
-  CRun& r_;
-  std::uint32_t kept_;
-};
-
 // n readings of one width in the order the instrument sends them, each divided by
 // its sample count; false when a stop or a failed link ended a wait.
 bool Read(CRun& r, platform::DrawContext* dc, int bytes, float divisor, float* out, int n) {

@@ -65,4 +65,12 @@ void RegisterAcquisitionLoops() {
   CRun::RegisterLoop(8, &SquareWave);
   CRun::RegisterLoop(11, &Amperometric);
   CRun::RegisterLoop(15, &Chronopot);
+  CRun::RegisterLoop(9, &acq::RunAcVolt);
+  CRun::RegisterLoop(10, &acq::RunAcVolt);
+  CRun::RegisterLoop(13, &acq::RunHmv);
+  CRun::RegisterLoop(35, &acq::RunSquareWaveGenerator);
+  CRun::RegisterLoop(38, &acq::RunSamplingScheme);
+  CRun::RegisterLoop(-38, &acq::RunSamplingDiagnostic);  // the Simulation option: no instrument
+  CRun::RegisterLoop(40, &acq::RunLvdtMonitor);
+  CRun::RegisterLoop(41, &acq::RunFtAcv);
 }

@@ -264,9 +264,14 @@ CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc) {
   CfgIo io(bytes);
   std::int32_t magic = 0, version = 0;
   io.I32(magic);
-  if (!io.ok || magic != g_cfgMagic) return io.ok ? CfgReadResult::OtherVersion : CfgReadResult::Damaged;
   io.I32(version);
-  if (!io.ok) return CfgReadResult::Damaged;
+  // Not this program's settings file at all (overwritten, all 0xFF, cut before its version):
+  // damaged, with the defaults. A settings file of another version is left alone.
+  if (!io.ok || magic != g_cfgMagic) {
+    ResetAllSettings();
+    ResetCfgDocPart(doc);
+    return CfgReadResult::Damaged;
+  }
   if (version != g_cfgVersion && version != g_cfgVersionTruncated) return CfgReadResult::OtherVersion;
   Transfer(io, doc, version);
   if (!io.ok) {

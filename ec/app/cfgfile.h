@@ -21,7 +21,7 @@ struct CfgDocPart {
 enum class CfgReadResult {
   Ok,
   Missing,       // no file, or it cannot be opened
-  OtherVersion,  // wrong magic or version: nothing changed
+  OtherVersion,  // a settings file of another version: nothing changed
   Damaged,       // short or inconsistent: every value back at its default
 };
 

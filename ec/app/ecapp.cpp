@@ -22,6 +22,11 @@ namespace {
 class CAboutDlg : public platform::Dialog {
  public:
   CAboutDlg() : Dialog(Template()) {}
+  bool OnInitDialog() override {
+    // The configured model, as the main window's caption names it.
+    SetText(1687, g_modelListText.empty() ? ModelCaption(g_model, g_modelExt) : g_modelListText);
+    return true;
+  }
   static const platform::DialogTemplate& Template() {
     static const platform::DialogTemplate t{
         100,
@@ -31,6 +36,7 @@ class CAboutDlg : public platform::Dialog {
             {1685, platform::ControlKind::Static, platform::Format("QEV Electrochemical Workstation, version %d.%02d",
                                                                    g_programVersion / 100, g_programVersion % 100)},
             {1686, platform::ControlKind::Static, "Control and data analysis program for Linux"},
+            {1687, platform::ControlKind::Static, ""},  // the configured instrument model, at opening
             {platform::kIdcOk, platform::ControlKind::Button, "OK", {}, {}, false, true},
         }};
     return t;
@@ -313,7 +319,6 @@ void CEcApp::OnHelpOldHelp() {
 }
 
 void CEcApp::WinHelp(uint32_t data, uint32_t command) {
-  MessageBox("Error - CEcApp::WinHelp called directly");
   if (MainFrame()) MainFrame()->WinHelp(data, command);
 }
 

@@ -449,6 +449,9 @@ class CEcDoc : public platform::Document {
   std::int32_t m_runFailed = 0, m_macroStopRequested = 0, m_batchPrinting = 0, m_dataSaved = 1, m_titlePending = 0;
   std::int32_t m_macroStop = 0, m_macroLoaded = 0, m_cellControlOption = 0, m_irTestSwitch = 0, m_irTestDone = 0;
   std::int32_t m_irCompNextRun = 0, m_irCompRange = 0, m_impRunCarryOver = 0, m_secmProbeStatusOn = 0, m_plotMode = 0;
+  // Requested plot kind (Graph Options), second plot kind; m_graphTypeLoaded: the kind set
+  // with the data when they were loaded or the technique defaults applied.
+  std::int32_t m_graphTypeLoaded = 0;
   std::int32_t m_graphType = 0, m_graphType2 = 0, m_sweepData = 0, m_fileCount = 0, m_saveMode = 0;
   std::int32_t m_printContinue = 1, m_modelShown = 0, m_baselineOverride = 0;
 

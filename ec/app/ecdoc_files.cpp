@@ -263,7 +263,7 @@ bool CEcDoc::LoadDataFile() {
     m_markInt1[k] = rec.m_markInt1[k];
     m_markInt2[k] = rec.m_markInt2[k];
   }
-  m_graphType = m_graphType2 = m_snapshot.m_segmentDisplay;
+  m_graphType = m_graphType2 = m_graphTypeLoaded = m_snapshot.m_segmentDisplay;
   m_sweepData = (t >= 0 && t <= 3) ? 1 : 0;
   if (Contains({15, 16, 21, 23, 24, 32, 34, 39}, t)) m_cellControlOption = 1;
   g_lastTechnique = t;
@@ -307,7 +307,7 @@ void CEcDoc::LoadFromDataFile(CDataFile& rec) {
   m_snapshot.paramValue21 = v21;
   m_snapshot.m_xAxisSetting1 = m_snapshot.m_xAxisSetting2 = 0;
   m_snapshot.m_yAxisSetting1 = m_snapshot.m_yAxisSetting2 = 0;
-  m_graphType = m_graphType2 = m_snapshot.m_segmentDisplay;
+  m_graphType = m_graphType2 = m_graphTypeLoaded = m_snapshot.m_segmentDisplay;
   const std::int32_t t = m_snapshot.m_technique;
   m_sweepData = (t >= 0 && t <= 3) ? 1 : 0;
   g_lastTechnique = t;

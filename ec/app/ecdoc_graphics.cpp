@@ -598,7 +598,7 @@ void CEcDoc::OnGraphicsPeakDefinition() {
   rec.reportHalfPeak = g_reportHalfPeak, rec.reportCurrent = g_reportPeakCurrent;
   rec.technique = m_technique;
   rec.peakShape = p.m_peakShape;
-  rec.displaySetting = m_graphType;
+  rec.displaySetting = m_graphTypeLoaded;
   rec.thresholdIndex = m_peakDefSetting;
   rec.polarity = m_peakPolarity;
   rec.searchRange = p.paramValue19, rec.maxHalfWidth = p.paramValue20, rec.thresholdCurrent = p.paramValue21;
@@ -607,7 +607,7 @@ void CEcDoc::OnGraphicsPeakDefinition() {
   const PeakDefinition kept = rec;
   if (!rec.EditPeakDefinition()) return;
   p.m_peakShape = m_plotted.peakShape = rec.peakShape;
-  m_graphType = rec.displaySetting;
+  m_graphTypeLoaded = rec.displaySetting;
   m_peakDefSetting = rec.thresholdIndex;
   m_peakPolarity = m_plotted.peakPolarity = rec.polarity;
   g_reportPeakArea = rec.reportArea, g_reportPeakPotential = rec.reportPotential;
@@ -682,7 +682,7 @@ void CEcDoc::OnGraphicsGraphOptions() {
   if (!prepare)
     prepare = m_graphType != keptKind || m_graphType2 != keptKind2 || m_channel != keptChannel ||
               p.m_segmentFrom != keptFrom || p.m_segmentTo != keptTo || p.m_phase != keptPhase ||
-              m_electrodeArea != keptArea;
+              m_electrodeArea != keptArea || m_graphTypeLoaded != m_graphType;
   if (prepare) {
     if (m_pointCount < 1) return;
     m_manualResultsOn = m_manualResultsLast = 0;

@@ -407,6 +407,7 @@ void CEcDoc::ResetData() {
       break;
   }
 
+  m_graphTypeLoaded = m_graphType;  // the technique's default plot kind
   // Step 3 of the reset: the snapshot takes the index words, counts and parameters.
   CopyIndexWords(m_snapshot, p);
   CopyFloatParams(m_snapshot, p);

@@ -510,6 +510,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   std::copy(out.m_stepTime2, out.m_stepTime2 + 6, d.m_stepTime2);
   std::copy(out.m_stepRate, out.m_stepRate + 6, d.m_stepRate);
   d.m_dataInterval = out.m_si;
+  if (t == 41) d.m_si = out.m_si;  // FT A.C. voltammetry: the potential step per sample, which rebuilds x
   if (t == 4 || t == 5) d.m_pointsPerStep = out.m_pointsPerStep;
   ir.appliedR = out.m_irCompValue;
   std::copy(out.m_resultBlock, out.m_resultBlock + 12, st.resultWords);

@@ -271,7 +271,8 @@ void CMainFrame::WinHelp(uint32_t data, uint32_t command) {
                  "Help");
     return;
   }
-  MessageBox("Error - CMainFrame::WinHelp redirected to htmlhelp\n");
+  // The routing between the two help systems is the program's own business: the user sees
+  // the help, or the "Cannot find ..." box, never a message about the routing.
   HtmlHelp(data, command);
 }
 
@@ -287,7 +288,6 @@ void CMainFrame::HtmlHelp(uint32_t data, uint32_t command) {
     return;
   }
   if (app && app->UseOldHelp()) {
-    MessageBox("Error - CMainFrame::HtmlHelp redirected to WinHelp");
     WinHelp(data, command);
     return;
   }

@@ -139,9 +139,9 @@ constexpr Keyword kKeywords[] = {
     {"swg", 35, kNone},   {"ecn", 37, kNone},    {"ocpt", 26, kNone},   {"dpa", 18, kNone},   {"ddpa", 20, kNone},
     {"tpa", 19, kNone},   {"ipad", 33, kNone},   {"psc", 25, kNone},    {"pac", 24, kNone},   {"sisecm", 39, kNone},
     {"secm", 23, kNone},  {"qcm", 30, kNone},    {"smpl", 38, kNone},   {"zccc", 42, kNone},  {"ichrg", 43, kNone},
-    {"echrg", 11, kNone},
+    {"echrg", 11, kNone}, {"ftacv", 41, kNone},  {"lvdt", 40, kNone},
 };
-static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == 56);
+static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == 58);
 
 bool EqualsAsciiNoCase(const std::string& a, const char* b) {
   size_t i = 0;

@@ -541,7 +541,7 @@ int CDataFile::Serialize() {
     p.m_segments = 1;
     p.m_segmentDisplay = 1;
     p.m_segmentFrom = 1;
-    p.m_segmentTo = static_cast<std::int32_t>(p.m_segments);
+    p.m_segmentTo = ClampToInt32(p.m_segments);
   }
 
   // Point records and what follows them.

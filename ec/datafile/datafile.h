@@ -241,6 +241,14 @@ class CDataFile {
 // The sensitivity snap of the parameter record: decade values 0.1 ... 1e-12 A/V
 // with their indexes 0-11; chronocoulometry keeps its indexes 12-15.
 void SnapSensitivity(std::int32_t technique, std::int32_t& index, float& sensitivity);
+// A count or flag read from a file as a float, truncated toward zero into int32 range (NaN gives 0):
+// a value out of range must not be converted as it stands.
+inline std::int32_t ClampToInt32(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<std::int32_t>(v);
+}
 // Techniques whose data files the program reads into a document.
 bool IsTechniqueAvailable(std::int32_t technique);
 // Galvanostatic impedance survives only with these configured models.

@@ -296,7 +296,7 @@ void CDataFile::UpgradeOldVersion() {
         p.m_peakShape = 1;
         p.m_segmentDisplay = 1;
         p.m_segmentFrom = 1;
-        p.m_segmentTo = static_cast<std::int32_t>(p.m_segments);
+        p.m_segmentTo = ClampToInt32(p.m_segments);
         break;
       case 2: p.m_peakShape = p.m_polarographic ? 2 : 1; break;
       case 7: case 13: p.m_peakShape = 2; break;
@@ -453,7 +453,7 @@ void CDataFile::RebuildX() {
   switch (t) {
     case 0: case 1: case 2: case 3: {
       float v = p.m_initE;
-      d = static_cast<int>(p.m_initPolarity);
+      d = ClampToInt32(p.m_initPolarity);
       const float dx = std::fabs(p.m_si);
       for (std::size_t i = 0; i < n; ++i) {
         x[i] = v;
@@ -587,7 +587,7 @@ void CDataFile::RebuildX() {
     case 41: {
       float v = p.m_initE;
       const float dx = p.m_si;
-      const std::int64_t half = static_cast<std::int64_t>(p.m_tolerance) / 2;
+      const std::int64_t half = ClampToInt32(p.m_tolerance) / 2;
       for (std::size_t i = 0; i < n; ++i) {
         if (p.m_segments == 2 && static_cast<std::int64_t>(i) >= half)
           v = v - p.m_si;

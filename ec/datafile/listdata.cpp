@@ -1105,7 +1105,7 @@ void CListData::WriteDataTable() {
       Line("temperature (K): 298.2");
       Line("Ru (Ohms): 0");
       Line("Cdl (F): 0");
-      m_line.clear(), platform::AppendFormat(m_line, "cycles: %d", static_cast<int>(p.m_segments) / 2), EmitLine();
+      m_line.clear(), platform::AppendFormat(m_line, "cycles: %d", ClampToInt32(p.m_segments) / 2), EmitLine();
       EmptyLine();
       Line("experimental CV curve:");
       m_line.clear(), platform::AppendFormat(m_line, "number of E(V), I(A) couples: %d", N), EmitLine();
@@ -1187,7 +1187,7 @@ void CListData::WriteDataTable() {
         }
       }
     } else if (t == 4 || t == 5) {
-      const std::int32_t steps = static_cast<std::int32_t>(p.m_segments + 0.001f);
+      const std::int32_t steps = ClampToInt32(p.m_segments + 0.001f);
       for (std::int32_t s = 1; s < steps && s < 64; ++s) {
         const std::int64_t at = static_cast<std::int64_t>(p.m_pointsPerStep) * s;
         if (i >= at - pi && i < at && m_segmentSeparator) {
@@ -1219,7 +1219,7 @@ void CListData::WriteDataTable() {
 
 void CListData::WriteHoldTable() {
   const ExperimentParams& p = m_p;
-  const int hi = static_cast<int>(p.m_stepTime[2] / p.m_si + 0.1f), lo = static_cast<int>(p.m_stepTime[3] / p.m_si + 0.1f);
+  const int hi = ClampToInt32(p.m_stepTime[2] / p.m_si + 0.1f), lo = ClampToInt32(p.m_stepTime[3] / p.m_si + 0.1f);
   if (hi == 0 && lo == 0) return;
   EmptyLine();
   Line("Hold Time/sec, Current/A");

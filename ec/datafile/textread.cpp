@@ -612,7 +612,7 @@ void FinishTable(CDataFile& rec) {
   p.m_sweepSegments = p.m_segments;
   p.m_dataInterval = p.m_si;
   p.m_segmentFrom = 1;
-  p.m_segmentTo = static_cast<std::int32_t>(p.m_segments);
+  p.m_segmentTo = ClampToInt32(p.m_segments);
   switch (t) {
     case 0: case 1: case 3: p.m_peakShape = 1; p.m_segmentDisplay = 1; break;
     case 2:
@@ -621,7 +621,7 @@ void FinishTable(CDataFile& rec) {
       p.m_si = p.m_incrE;
       break;
     case 4: case 5: {
-      const std::int32_t segs = static_cast<std::int32_t>(p.m_segments);
+      const std::int32_t segs = ClampToInt32(p.m_segments);
       if (segs >= 1) p.m_pointsPerStep = n / segs;
       break;
     }

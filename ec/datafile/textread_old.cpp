@@ -211,11 +211,11 @@ int ParseOldTextFile(CDataFile& rec, Lines& in, std::string_view first) {
   p.m_sweepSegments = p.m_segments;
   p.m_dataInterval = p.m_si;
   p.m_segmentFrom = 1;
-  p.m_segmentTo = static_cast<std::int32_t>(p.m_segments);
+  p.m_segmentTo = ClampToInt32(p.m_segments);
   if (t == 0 || t == 1) p.m_peakShape = 1, p.m_segmentDisplay = 1;
   else if (t == 3) p.m_peakShape = 1, p.m_segmentDisplay = 0;
   else if (t == 4 || t == 5) {
-    const std::int32_t segs = static_cast<std::int32_t>(p.m_segments);
+    const std::int32_t segs = ClampToInt32(p.m_segments);
     if (segs >= 1) p.m_pointsPerStep = rec.m_pointCount / segs;
   } else if (t == 7 || t == 13) p.m_peakShape = 2;
   else if (t == 9 || t == 10) p.m_period = std::trunc(p.m_period + 1);

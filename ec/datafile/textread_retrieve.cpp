@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "datafile/datafile.h"
 #include "datafile/textread.h"
 #include "instrument/retrieve.h"
 
@@ -94,7 +95,7 @@ void ReadRetrieveBody(const std::uint8_t* data, std::size_t size, RetrieveData& 
   const std::int32_t t = out.technique;
   out.pointCount = 0;
   out.curves = 0;
-  if (t == 0 || t == 1 || t == 2) p.m_segmentTo = static_cast<std::int32_t>(p.m_segments);
+  if (t == 0 || t == 1 || t == 2) p.m_segmentTo = ClampToInt32(p.m_segments);
   if (size <= retrieve::kHeaderBytes || M == 0) return;
   std::size_t pos = retrieve::kHeaderBytes;
   if (t == 27) {

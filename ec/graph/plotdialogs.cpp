@@ -104,23 +104,25 @@ DialogTemplate ColorTemplate() {
   t.id = 142;
   t.caption = "Color Selection";
   auto& v = t.controls;
+  const char* heads[4] = {"Color", "Legend", "Size", "Interval"};
+  for (int i = 0; i < 4; ++i) v.push_back(platform::Ctl(1120 + i, ControlKind::Static, heads[i]));
   for (int i = 0; i < 10; ++i) {
     v.push_back(platform::Ctl(1100 + i, ControlKind::Static, Format("Curve %d:", i)));
-    v.push_back(platform::Ctl(kRows[i].swatch, ControlKind::Static));
+    v.push_back(platform::Swatch(kRows[i].swatch));
     v.push_back(platform::Ctl(kRows[i].change, ControlKind::Button, "Change"));
     v.push_back(platform::Ctl(kRows[i].legend, ControlKind::Combo));
     v.push_back(platform::Ctl(kRows[i].size, ControlKind::Combo));
     v.push_back(platform::Ctl(kRows[i].interval, ControlKind::Combo));
   }
   v.push_back(platform::Ctl(1110, ControlKind::Static, "Grid:"));
-  v.push_back(platform::Ctl(kGridSwatch, ControlKind::Static));
+  v.push_back(platform::Swatch(kGridSwatch));
   v.push_back(platform::Ctl(kGridChange, ControlKind::Button, "Change"));
   v.push_back(platform::Ctl(kGridList, ControlKind::Combo));
   v.push_back(platform::Ctl(1111, ControlKind::Static, "Bkgnd:"));
-  v.push_back(platform::Ctl(kBkSwatch, ControlKind::Static));
+  v.push_back(platform::Swatch(kBkSwatch));
   v.push_back(platform::Ctl(kBkChange, ControlKind::Button, "Change"));
   v.push_back(platform::Ctl(1112, ControlKind::Static, "X Y Axis:"));
-  v.push_back(platform::Ctl(kAxisSwatch, ControlKind::Static));
+  v.push_back(platform::Swatch(kAxisSwatch));
   v.push_back(platform::Ctl(kAxisChange, ControlKind::Button, "Change"));
   v.push_back(platform::Ctl(1113, ControlKind::Static, "Thickness"));
   v.push_back(platform::Ctl(kThickList, ControlKind::Combo));
@@ -261,29 +263,28 @@ DialogTemplate AxisTemplate() {
   v.push_back(platform::Ctl(1207, ControlKind::Static, "Electr&ode Area:"));
   v.push_back(platform::Ctl(520, ControlKind::Edit));
   v.push_back(platform::Ctl(1208, ControlKind::Static, "Grid:"));
-  v.push_back(platform::Ctl(250, ControlKind::Static));
+  v.push_back(platform::Swatch(250));
   v.push_back(platform::Ctl(257, ControlKind::Button, "Change"));
   v.push_back(platform::Ctl(262, ControlKind::Combo));
   v.push_back(platform::Ctl(1209, ControlKind::Static, "X Y Axis:"));
-  v.push_back(platform::Ctl(252, ControlKind::Static));
+  v.push_back(platform::Swatch(252));
   v.push_back(platform::Ctl(256, ControlKind::Button, "Change"));
   v.push_back(platform::Ctl(240, ControlKind::Combo));
   v.push_back(platform::Ctl(1210, ControlKind::Static, "Axis Label:"));
   v.push_back(platform::Ctl(209, ControlKind::Edit));
   v.push_back(platform::Ctl(210, ControlKind::Edit));
   v.push_back(platform::Ctl(211, ControlKind::Edit));
-  v.push_back(platform::Ctl(234, ControlKind::Static));
+  v.push_back(platform::Swatch(234));
   v.push_back(platform::Ctl(212, ControlKind::Button, "Change"));
   v.push_back(platform::Ctl(1211, ControlKind::Static, "Axis Title:"));
   v.push_back(platform::Ctl(213, ControlKind::Edit));
   v.push_back(platform::Ctl(214, ControlKind::Edit));
   v.push_back(platform::Ctl(215, ControlKind::Edit));
-  v.push_back(platform::Ctl(235, ControlKind::Static));
+  v.push_back(platform::Swatch(235));
   v.push_back(platform::Ctl(216, ControlKind::Button, "Change"));
   v.push_back(platform::Ctl(1212, ControlKind::Static, "Y axis Title Rotation on Printer"));
   v.push_back(platform::Ctl(378, ControlKind::Combo));
   platform::AddOkCancel(v);
-  for (int id : {209, 210, 211, 213, 214, 215}) (void)id;
   return t;
 }
 }  // namespace
@@ -400,7 +401,7 @@ DialogTemplate InsertTextTemplate() {
   v.push_back(platform::Ctl(1235, ControlKind::Edit));
   v.push_back(platform::Ctl(1306, ControlKind::Static, "Size"));
   v.push_back(platform::Ctl(1236, ControlKind::Edit));
-  v.push_back(platform::Ctl(1237, ControlKind::Static));
+  v.push_back(platform::Swatch(1237));
   v.push_back(platform::Ctl(1242, ControlKind::Button, "&Erase"));
   v.push_back(platform::Ctl(1238, ControlKind::Button, "&Change"));
   platform::AddOkCancel(v);
@@ -545,7 +546,7 @@ DialogTemplate FontTemplate() {
     v.push_back(platform::Ctl(kFontRows[r].face, ControlKind::Edit));
     v.push_back(platform::Ctl(kFontRows[r].style, ControlKind::Edit));
     v.push_back(platform::Ctl(kFontRows[r].size, ControlKind::Edit));
-    v.push_back(platform::Ctl(kFontRows[r].swatch, ControlKind::Static));
+    v.push_back(platform::Swatch(kFontRows[r].swatch));
     v.push_back(platform::Ctl(kFontRows[r].change, ControlKind::Button, "Change"));
   }
   v.push_back(platform::Ctl(1420, ControlKind::Static, "Y axis Title Rotation on Printer"));

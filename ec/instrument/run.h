@@ -148,7 +148,10 @@ class CRun {
   void ShowLimitMessage(std::int32_t code);
   void WriteTmpValue(const void* value4);
   void WriteTmpHeader();
+  // Closes the retrieve file; a failure to create or write it is reported once per run.
   void CloseTmpFile();
+  void ReportTmpError();
+  static std::string RetrievePathText();
   static void RegisterLoop(std::int32_t technique, RunLoopFn fn);
   static RunLoopFn LoopFor(std::int32_t technique);
   static void ClearLoops();
@@ -224,6 +227,44 @@ class CRun {
   void RescaleXYAxes(platform::DrawContext* dc, float a, float b);
   void RescaleSweepStepAxes(platform::DrawContext* dc, float value, int first, int last, int pane);
 
+  // ---- sine excitation and its read-back (run_ac.cpp; arithmetic in acsignal.h) ----
+  // Generator words for m_amplitude and m_freq; the frequency produced.
+  float SetSineGenerator();
+  // m_bestClockDivider for a frequency, trying dividers from firstDivider to 254.
+  void FindBestClockDivider(float frequency, std::int32_t firstDivider);
+  // Potential DAC range and volts per count for an A.C. amplitude; command 74.
+  void SetAcAmplitudeRange(float amplitude);
+  // One lock-in measurement with the given command: the quarter sums of channel 1
+  // (and 2) as in-phase and quadrature volts, channel 1's extremes. A stop, a
+  // silent instrument or a measurement over no period leaves the fields of the
+  // block that did not arrive unchanged and sets m_abortState.
+  void ReadLockInSums(platform::DrawContext* dc, std::uint32_t command, float periods);
+  void ReadLockInChannel1(platform::DrawContext* dc, std::uint32_t command, float periods);
+  // The strongest of the lines m_fftBin - 1 .. + 1 of m_work[0] / m_work[1] (n lines)
+  // into m_binReal / m_binImag; false (nothing changed) on a tie or a line outside.
+  bool PickMaxMagnitudeOf3(std::int32_t n);
+  // Current range and gain stages of an impedance sensitivity index at a frequency
+  // (m_wSens, m_wGain, m_wConfig, m_sensScale); the external module when fitted.
+  void MapSensitivityForFrequency(std::int32_t index, float frequency);
+  void MapFtSensitivity(std::int32_t index, float frequency);
+  // The mapping sent (command 120), the RC filter for the frequency, 10 ms.
+  void SetImpedanceSensitivity(std::int32_t index, float frequency);
+  void SetFtSensitivity(std::int32_t index, float frequency);
+  void SetFilterForFrequency(float frequency, std::int32_t range);
+  // Gain factor 1, 10 or 100 of the potential reading; sends the offset potential
+  // and the gain stages by the measurement mode.
+  float SetAcSignalGain(float e, float frequency, std::int32_t flag);
+  // Compensates the D.C. level of the current when m_dcBiasOn; the bias (V).
+  float CompensateDcBias();
+  // Waveform tables (commands 67 and 23). SineTableHeld: 1 when the instrument's
+  // check word equals `check` (the table it holds is this one), 0 when not, -1 when
+  // the link failed. SendTable: `count` words of word(j) at `address` under the check
+  // word m_wAc3, then the acknowledgement; 0 taken, -1 link failed, -2 refused.
+  std::int32_t SineTableHeld(std::int32_t check);
+  std::int32_t SendTable(std::int32_t count, std::int32_t address, const std::function<std::int32_t(std::int32_t)>& word);
+  // DAC word of sample j of a sine of `length` samples per period and peak `peak` V.
+  std::int32_t SineTableWord(std::int32_t j, std::int32_t length, float peak) const;
+
   // ---- members and options ----
   CSerialPort m_port;
   CGraphDraw m_graph;
@@ -247,6 +288,8 @@ class CRun {
   std::int32_t m_headerSpareWord = 0;
   std::int32_t m_ocpCenter = 0, m_ocpAsInitE = 0;
   std::int32_t m_tmpFileOpen = 0;
+  std::string m_tmpError;           // why the retrieve file could not be written ("" none)
+  std::int32_t m_tmpErrorShown = 0;
   std::int32_t m_simulation = 0;
   std::int32_t m_autoSens = 0;
   std::int32_t m_openCircuit = 0, m_openCircuit2 = 0;
@@ -417,6 +460,15 @@ class CRun {
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;
+
+  // Sine excitation and lock-in state (run_ac.cpp).
+  float m_bestClockDivider = 0;        // divider of the 50 MHz sampling clock, 0 when none tried
+  float m_lockInReal1 = 0, m_lockInImag1 = 0, m_lockInReal2 = 0, m_lockInImag2 = 0;
+  float m_lockInMax1 = 0, m_lockInMin1 = 0, m_lockInDc1 = 0;
+  std::int32_t m_fftBin = 0;
+  float m_binReal = 0, m_binImag = 0;
+  std::int32_t m_impSensApplied = 0;   // the impedance sensitivity index last applied
+  std::int32_t m_dcBiasOn = 0, m_dcBiasOverload = 0, m_dcGainReduced = 0;
 
   // Instrument register images (16-bit words in 32-bit fields).
   std::int32_t m_wCmd14 = 1;

@@ -229,7 +229,8 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
     }
     fn(*this, dc);
     CloseTmpFile();
-    return 1;
+    // An instrument that never answered leaves the present data as they are.
+    return m_linkOk != 1 && m_iNN == 0 ? 0 : 1;
   }
   return RunLinked(dc);
 }

@@ -65,6 +65,8 @@ constexpr std::uint8_t kStoreErased = 255;
 // (codes 130 and 136) uses the same bytes.
 constexpr std::array<std::uint8_t, 4> kUnlockBytes = {0x55, 0xAA, 0x3C, 0xC3};
 constexpr std::uint8_t kStoreAck = 0x06;
+// The acknowledgement of a waveform table (command 23) that the instrument took.
+constexpr std::uint8_t kTableAck = kStoreAck;
 
 // ---- Boot loader ---------------------------------------------------------------
 // Command 110 puts the instrument into program mode; the boot loader then runs at
@@ -102,6 +104,7 @@ enum class After : std::uint8_t {
   StepperRead,   // 135: word 0 bytes of the controller's calibration
   StepperWrite,  // 130, 136: unlock exchange, word 0 bytes, completion byte
   StageRelay,    // 73 with 3 words: the stage's 6-byte reply
+  RotationTable, // 50: 200 rotation DAC words, then one byte
   Start,         // a technique's start code: its data stream follows
 };
 
@@ -144,6 +147,7 @@ constexpr std::array<CommandShape, kHighestCode + 1> BuildTable() {
   t[135].after = After::StepperRead;
   t[130].after = After::StepperWrite;
   t[136].after = After::StepperWrite;
+  t[50].after = After::RotationTable;
   t[73].after = After::StageRelay;  // with 9 words it is the square-wave generator's start
   for (int c : {13, 15, 16, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 51, 52, 53, 54, 55, 56,
                 58, 61, 68, 69, 70, 71, 72, 75, 76, 80, 81, 82, 85, 88, 99, 100})

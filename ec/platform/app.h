@@ -117,6 +117,9 @@ class View : public CommandTarget {
   virtual void OnMouseMove(unsigned flags, Point p) { (void)flags; (void)p; }
   virtual void OnRButtonDblClk(unsigned flags, Point p) { (void)flags; (void)p; }
   virtual void OnKeyDown(int key) { (void)key; }
+  // Asked by the view's window whenever the pointer moves over it or enters it; true when
+  // the view set the pointer shape itself (else the window keeps the shape it has).
+  virtual bool OnSetCursor() { return false; }
   // A print or preview job: prepare (false cancels it), begin with the page's physical
   // size in millimetres, one OnDraw on the page's context, end.
   virtual bool OnPreparePrinting() { return true; }

@@ -27,6 +27,12 @@ ControlTemplate Ctl(int id, ControlKind kind, const std::string& caption, int ma
   return c;
 }
 
+ControlTemplate Swatch(int id) {
+  ControlTemplate c = Ctl(id, ControlKind::Static);
+  c.swatch = true;
+  return c;
+}
+
 void AddOkCancel(std::vector<ControlTemplate>& controls, bool help) {
   ControlTemplate ok = Ctl(kIdcOk, ControlKind::Button, "OK");
   ok.defaultButton = true;
@@ -69,6 +75,7 @@ void Dialog::Open() {
       }
     }
   }
+  ++focusRequests_;
   Changed(0);
 }
 

@@ -44,11 +44,15 @@ struct ControlTemplate {
   bool multiSelect = false;        // list boxes
   int maxChars = 0;                // edits: 0 = no limit
   int group = 0;                   // id of the group box that holds the control (0: none)
+  bool swatch = false;             // statics: shows the colour "#RRGGBB" of its text
+  bool triState = false;           // check boxes: the program may set the indeterminate state 2
 };
 
 // Builders of templates: one control, and the closing buttons.
 ControlTemplate Ctl(int id, ControlKind kind, const std::string& caption = {}, int maxChars = 0,
                     bool groupStart = false);
+// A colour swatch: a static that shows the colour its text names ("#RRGGBB").
+ControlTemplate Swatch(int id);
 // OK (the default button), Cancel and, when help is set, Help.
 void AddOkCancel(std::vector<ControlTemplate>& controls, bool help = true);
 
@@ -148,8 +152,15 @@ class Dialog {
   bool IsEnabled(int id) const;
   void Show(int id, bool on = true);
   bool IsVisible(int id) const;
-  void SetFocus(int id) { focusId_ = id; Changed(id); }
+  // Moves the focus to a control; the host moves it only on such a request (a refused field,
+  // the dialog's opening), never when a click elsewhere changes the store.
+  void SetFocus(int id) {
+    focusId_ = id;
+    ++focusRequests_;
+    Changed(id);
+  }
   int FocusId() const { return focusId_; }
+  int FocusRequests() const { return focusRequests_; }
 
   // The host's hook that mirrors the store into widgets after a change (id 0: everything).
   std::function<void(int id)> onChanged;
@@ -170,6 +181,7 @@ class Dialog {
   bool ended_ = false;
   int endCode_ = 0;
   int focusId_ = 0;
+  int focusRequests_ = 0;
 };
 
 // Data exchange helpers, with the framework's semantics:

@@ -25,7 +25,9 @@ platform::DialogTemplate Template263() {
   t.caption = "Electrochemical Techniques";
   t.controls.push_back({-1, ControlKind::Static, "&Technique Selection:"});
   t.controls.push_back({CM2360::kListId, ControlKind::List, ""});
-  t.controls.push_back({CM2360::kCheckId, ControlKind::Check, "&Polarographic Mode"});
+  platform::ControlTemplate polarographic{CM2360::kCheckId, ControlKind::Check, "&Polarographic Mode"};
+  polarographic.triState = true;  // indeterminate where the technique has no polarographic mode
+  t.controls.push_back(polarographic);
   platform::ControlTemplate ok{platform::kIdcOk, ControlKind::Button, "OK"};
   ok.defaultButton = true;
   t.controls.push_back(ok);

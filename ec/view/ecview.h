@@ -62,7 +62,7 @@ class CEcView : public platform::View {
   void OnSize(int cx, int cy) override;
   void OnUpdate() override;
   void OnDrawOverlay(DC& dc) override;
-  bool OnSetCursor();
+  bool OnSetCursor() override;
   // The circuit editor's share of the mouse: the event is stored in the engine for the next
   // paint; true when the editor took it.
   bool CircuitPointer(int kind, platform::Point device);
@@ -115,6 +115,8 @@ class CEcView : public platform::View {
   void DrawHistoryLabel(DC& dc);
   void DrawResultsIfEnabled(DC& dc);
   void DrawResults(DC& dc);
+  // Short-circuit current, open-circuit potential, maximum power and fill factor of a solar cell.
+  void DrawSolarCellResults(DC& dc);
   void DrawSpecialPlotFit(DC& dc);
   void DrawInsertedTexts(DC& dc);
 

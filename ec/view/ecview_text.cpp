@@ -489,6 +489,52 @@ void CEcView::DrawResultsIfEnabled(DC& dc) {
   if (d.m_plotMode == 0) DrawResults(dc);
 }
 
+void CEcView::DrawSolarCellResults(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  const auto& pl = d.m_plotted;
+  const bool power = pl.channel == 3;
+  const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
+  const float* X = d.m_dataX.data();
+  const float* Y = d.m_dataY.data();
+  const float* raw = d.m_workY.data();  // the measured current behind the power plot
+  const std::int64_t rawLen = static_cast<std::int64_t>(d.m_workY.size());
+  const std::int64_t s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
+  const std::int64_t en = std::clamp<std::int64_t>(d.m_plotRangeEnd, s, std::min(len, power ? rawLen : len));
+  dc.SetTextColor(g_graphFonts[kFontResults].color);
+  dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
+  m_nLineHeight = MeasureLineHeight(dc);
+  auto crosses = [](float a, float b) { return (a <= 0 && b >= 0) || (a >= 0 && b <= 0); };
+  float isc = 0, voc = 0;
+  bool haveIsc = false, haveVoc = false;
+  for (std::int64_t i = s; i + 1 < en; ++i) {
+    if (crosses(X[i], X[i + 1])) isc = std::fabs(power ? raw[i] : Y[i]), haveIsc = true;
+    if (crosses(Y[i], Y[i + 1]) && X[i] > 0) voc = X[i], haveVoc = true;
+  }
+  float pmax = 0, imax = 0, emax = 0;
+  if (haveIsc && haveVoc) {
+    for (std::int64_t i = s; i + 1 < en; ++i) {
+      if (!(X[i] >= 0 && X[i] <= voc)) continue;
+      const float pw = power ? std::fabs(Y[i]) : std::fabs(X[i] * Y[i]);
+      if (pw > pmax) {
+        pmax = pw, emax = X[i];
+        imax = power ? (X[i] != 0 ? std::fabs(Y[i] / X[i]) : 0.0f) : std::fabs(Y[i]);
+      }
+    }
+  }
+  auto fmt = [](const char* f, double v) { return platform::Format(f, v); };
+  // With a current density plotted the power plot's current is still in A: divided by the area.
+  const float iscShown = pl.density && power && pl.area != 0 ? isc / pl.area : isc;
+  if (haveIsc) ResultLine(dc, fmt(pl.density ? "Jsc (A) = %.3e" : "Isc (A) = %.3e", iscShown));
+  if (haveVoc) ResultLine(dc, fmt("Voc (V) = %.3f", voc));
+  ResultLine(dc, fmt("Pwr Max i (A) = %.3e", imax));
+  ResultLine(dc, fmt("Pwr Max E (V) = %.3f", emax));
+  ResultLine(dc, fmt("Pwr Max (W) = %.3e", pmax));
+  if (haveIsc && haveVoc && voc != 0 && iscShown != 0) {
+    ResultLine(dc, fmt("FF = PM/Voc/Isc = %.4f", pmax / voc / iscShown));
+    if (pl.density) ResultLine(dc, platform::Format("Efficiency = %.4f%s", pmax * 1000.0, "%"));
+  }
+}
+
 void CEcView::DrawResults(DC& dc) {
   CEcDoc& d = *GetDocument();
   auto& pl = d.m_plotted;
@@ -581,6 +627,13 @@ void CEcView::DrawResults(DC& dc) {
         ResultLine(dc, fmt("SD Resistance (ohm) =%.3e", s1 != 0 ? s2 / s1 : 0.0));
       }
     }
+    finish();
+    return;
+  }
+
+  // Linear sweep, solar cell: the current plot (choice 2) or the power plot (choice 3).
+  if (tech == 1 && (pl.channel == 2 || pl.channel == 3) && !pl.secondChannel) {
+    DrawSolarCellResults(dc);
     finish();
     return;
   }

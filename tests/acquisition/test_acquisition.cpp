@@ -259,8 +259,9 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.001f;
     r.m_sampleInterval = 0.001f, r.m_segments = 1, r.m_pulseWidth = 20.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.05f;
     r.m_sampleWidth = 0.0167f, r.m_period = 20.0f, r.m_freq = 0.05f, r.m_runTime = 100;
-    // i-t's first reading must not come before the stop can be seen: a slow interval.
-    if (c.technique == 11) r.m_sampleInterval = 1.0f;
+    // The first reading of i-t and CA must not come before the stop can be seen (on a
+    // loaded machine a millisecond's reading can): a slow interval.
+    if (c.technique == 11 || c.technique == 4) r.m_sampleInterval = 1.0f;
     const std::size_t before = sim_->Packets().size();
     host_->onPump = [&] {
       auto p = sim_->Packets();
@@ -277,7 +278,9 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
 
 TEST_F(AcqTest, HangUpEndsWithTheLinkErrorKeepingThePoints) {
   qevsim::Options o{20.0};
-  o.hangupAfter = 1.0;
+  // The run's set-up takes most of a second on a loaded machine: the hang-up comes
+  // well after it, while the points stream.
+  o.hangupAfter = 2.5;
   Start(o);
   CRun r;
   Common(r, 11);

@@ -90,7 +90,8 @@ TEST_F(SettingsFile, OtherVersionChangesNothingAndDamagedFileGivesDefaults) {
   EXPECT_EQ(g_comPort, 9);
 
   // Cut inside the fixed part, or a face-name count that does not fit: defaults, never a partial read.
-  for (std::string bad : {good.substr(0, 700), good}) {
+  // So is a file that is not a settings file at all (every byte 0xFF).
+  for (std::string bad : {good.substr(0, 700), good, std::string(good.size(), '\xFF')}) {
     if (bad.size() == good.size()) PutI32(bad, 1204 + 18, 5000);
     WriteAll(Path("qev.cfg"), bad);
     g_comPort = 9;

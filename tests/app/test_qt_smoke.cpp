@@ -1,15 +1,23 @@
 // Starts the real program's host offscreen and renders the main window to an image.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMainWindow>
 #include <QTimer>
 
 #include "app/ecapp.h"
+#include "base/frameflags.h"
+#include "app/ecdoc.h"
 #include "app/wiring.h"
 #include "platform/qt/qt_host.h"
 #include "setup/techselect.h"
@@ -39,6 +47,24 @@ TEST(QtHost, MainWindowRendersOffscreen) {
         if (img.pixel(x, y) != first) ++distinct;
     EXPECT_GT(distinct, 50);
     EXPECT_TRUE(img.save(QString::fromStdString(home.path("main.png"))));
+
+    // A shortcut follows its command's state without its menu being opened: F5 (Run
+    // Experiment) is refused during a run and works again once the run has ended.
+    QAction* run = nullptr;
+    QMenu* control = nullptr;
+    for (QAction* top : host.MainWindow()->menuBar()->actions())
+      if (top->menu())
+        for (QAction* a : top->menu()->actions())
+          if (a->shortcut() == QKeySequence(Qt::Key_F5)) run = a, control = top->menu();
+    ASSERT_NE(run, nullptr);
+    auto* doc = static_cast<CEcDoc*>(app.ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    doc->m_runRequested = 1;
+    emit control->aboutToShow();  // the user opens Control during the run
+    EXPECT_FALSE(run->isEnabled());
+    doc->m_runRequested = 0;      // the run ends
+    host.RefreshCommandUI();      // what the program does when idle
+    EXPECT_TRUE(run->isEnabled());
     QTimer::singleShot(0, [&] {
       if (app.GetMainFrame()->OnClose()) app.Quit(0);
     });
@@ -85,6 +111,39 @@ TEST(QtHost, TechniqueListIgnoresTypedLetters) {
     EXPECT_GE(before, 0);
     EXPECT_EQ(afterLetter, before);
     EXPECT_EQ(afterDown, before + 1);
+  }
+  platform::SetHost(nullptr);
+}
+
+// The view's window asks the view for its pointer as the pointer comes in (and as it
+// moves): in the circuit editor's fitting mode the fit cursor, else the arrow.
+TEST(QtHost, ViewWindowAsksTheViewForItsCursor) {
+  TempHome home;
+  int argc = 1;
+  char name[] = "qev";
+  char* argv[] = {name, nullptr};
+  platform::QtHost host(argc, argv);
+  platform::SetHost(&host);
+  {
+    CEcApp app;
+    app.SetWindowSystem(&host);
+    ASSERT_TRUE(app.InitInstance());
+    host.PumpMessages();
+    auto* mdi = host.MainWindow()->findChild<QMdiArea*>();
+    ASSERT_NE(mdi, nullptr);
+    ASSERT_FALSE(mdi->subWindowList().isEmpty());
+    QWidget* canvas = mdi->subWindowList().front()->widget();
+    ASSERT_NE(canvas, nullptr);
+    struct Case { int sim, fit; Qt::CursorShape shape; } cases[] = {{1, 1, Qt::BusyCursor}, {1, 0, Qt::ArrowCursor}};
+    for (const Case& c : cases) {
+      g_impSimMode = c.sim, g_impFitMode = c.fit;
+      QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), canvas->mapToGlobal(QPointF(20, 20)));
+      QApplication::sendEvent(canvas, &enter);
+      EXPECT_EQ(canvas->cursor().shape(), c.shape);
+    }
+    g_impSimMode = g_impFitMode = 0;
+    app.GetMainFrame()->OnClose();
+    app.ExitInstance();
   }
   platform::SetHost(nullptr);
 }

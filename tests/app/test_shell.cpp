@@ -9,6 +9,8 @@
 #include "base/settings.h"
 #include "instrument/runflags.h"
 #include "platform/profile.h"
+#include "platform/text.h"
+#include "platform/ui.h"
 
 TEST(CommandLine, MacroSwitchAndFileNames) {
   struct Case {
@@ -212,6 +214,20 @@ TEST(Frames, HelpWithoutAFileSaysSo) {
                                        " Help file. Check to see that the file exists on your disk. If it doesn't, "
                                        "you need to reinstall it.");
   EXPECT_EQ(h.host->boxes.back().spec.caption, "Help");
+  // Help Topics: only the "Cannot find ..." box, no message about how help is routed.
+  const size_t before = h.host->boxes.size();
+  h.app->DispatchCommand(ID_HELP_INDEX);
+  ASSERT_EQ(h.host->boxes.size(), before + 1);
+  EXPECT_EQ(h.host->LastBoxText().rfind("Cannot find the ", 0), 0u);
+  // About names the program, its version and the configured model.
+  h.host->dialogScripts.push_back([&](platform::Dialog& d) {
+    const std::string text = d.GetText(1685) + "\n" + d.GetText(1687);
+    EXPECT_NE(text.find("QEV Electrochemical Workstation, version "), std::string::npos) << text;
+    EXPECT_NE(text.find(platform::Format("QEV%d", g_model)), std::string::npos) << text;
+    d.Command(platform::kIdcOk);
+  });
+  h.app->DispatchCommand(ID_APP_ABOUT);
+  EXPECT_TRUE(h.host->dialogScripts.empty());
   h.app->OnHelpOldHelp();  // no .hlp file: the error names it and HTML help stays
   EXPECT_EQ(h.host->LastBoxText(), h.home.path("qev.hlp"));
   EXPECT_EQ(h.host->boxes.back().spec.caption, "Error: File Not Found");

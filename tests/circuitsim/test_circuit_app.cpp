@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "app/app_harness.h"
 #include "app/doccmds.h"
@@ -205,28 +206,26 @@ TEST_F(CircuitAppTest, FittingRefusesMoreDataThanTheEngineHolds) {
   EXPECT_EQ(h.host->LastBoxText(), "No data available.");
 }
 
-// The end-to-end case: an impedance data set of the simulated instrument's cell (its reversible
-// couple with Ru and the double layer at the formal potential: Ru + Cdl parallel to the
-// couple's Warburg impedance; the cell's current noise read at a 5 mV amplitude), a Randles
-// circuit drawn with the toolbar and the mouse, Fitting: the values come back within 5% of the
-// cell's.
+// The end-to-end case: an impedance data set of the simulated instrument's cell (its
+// small-signal impedance at the formal potential, where both surface concentrations are half
+// the bulk: Ru in series with Cdl parallel to the charge transfer and the Warburg element; the
+// cell's current noise read at a 5 mV amplitude), a Randles circuit drawn with the toolbar and
+// the mouse, Fitting: the values come back within 5% of the cell's.
 TEST_F(CircuitAppTest, RandlesFittedToTheSimulatedCell) {
-  const qevsim::Cell::Params cell;
-  const double F = 96485.3, R = 8.31451;
+  const qevsim::Cell cellModel;
+  const qevsim::Cell::Params& cell = cellModel.params();
+  const double F = 96485.3, R = 8.31451, cs = cell.concentration / 2;
   const double ru = cell.ru, cdl = cell.cdl * cell.area;
-  // Both surface concentrations are half the bulk at the formal potential.
-  const double cs = cell.concentration / 2;
+  const double rct = R * cell.temperature / (F * F * cell.area * cell.k0 * cs);
   const double sigma = R * cell.temperature / (F * F * cell.area * std::sqrt(2.0)) * (2 / (cs * std::sqrt(cell.diffusion)));
   Noise noise(4242);
   const std::vector<double> f = LogFrequencies(1e5, 0.1, 50);
   const int n = static_cast<int>(f.size());
   for (int i = 0; i < n; ++i) {
-    const double w = 2 * M_PI * f[static_cast<size_t>(i)];
-    const Complex zw = sigma * Complex(1, -1) / std::sqrt(w);
-    const Complex z = ru + 1.0 / (Complex(0, w * cdl) + 1.0 / zw);
-    doc->m_workX[i] = static_cast<float>(f[static_cast<size_t>(i)]);
+    const Complex z = cellModel.ImpedanceAt(2 * M_PI * f[static_cast<size_t>(i)], cs, cs);
     // The cell's current noise at a 5 mV sine: |Z|^2 * noise / amplitude ohm on each part.
     const double dz = std::norm(z) * cell.noise / 5e-3;
+    doc->m_workX[i] = static_cast<float>(f[static_cast<size_t>(i)]);
     doc->m_workY[i] = static_cast<float>(z.real() + dz * noise.Next());
     doc->m_workY[n + i] = static_cast<float>(z.imag() + dz * noise.Next());
   }
@@ -244,8 +243,7 @@ TEST_F(CircuitAppTest, RandlesFittedToTheSimulatedCell) {
   EXPECT_NEAR(el[r.ru].value[0], ru, 0.05 * ru);
   EXPECT_NEAR(el[r.q].value[0], cdl, 0.05 * cdl);
   EXPECT_NEAR(el[r.w].value[0], WarburgY0(sigma), 0.05 * WarburgY0(sigma));
-  // The couple is reversible: no charge-transfer resistance worth the name.
-  EXPECT_LT(el[r.rct].value[0], 0.05 * ru);
+  EXPECT_NEAR(el[r.rct].value[0], rct, 0.05 * rct);
   // The present data: the measured spectrum followed by the fitted one.
   EXPECT_EQ(doc->m_snapshot.m_sourceFit, 1);
   EXPECT_EQ(doc->m_fileName, "Fit Unsaved");
@@ -255,4 +253,34 @@ TEST_F(CircuitAppTest, RandlesFittedToTheSimulatedCell) {
   // The editor stays on with the fit's texts; undo goes back to the values before the fit.
   EXPECT_EQ(doc->m_circuitEditorOn, 1);
   EXPECT_EQ(Engine().m_fitStatus, 1);
+}
+
+TEST_F(CircuitAppTest, CircuitFilesThroughTheToolbar) {
+  Command(ID_SIM_MECHANISM);
+  DrawRandles();
+  doc->SetTitle("Data1 Run Unsaved");
+  const std::string path = h.home.path("randles_with_a_long_name.imp");
+  h.host->fileAnswers.push_back({path});
+  Command(ID_CIRCUIT_SAVE_FILE);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  // The title: the document's first word and the file's name, cut to 20 characters.
+  EXPECT_EQ(doc->Title(), "Data1 - randles_with_a_long_");
+  Command(ID_CIRCUIT_CLEAR);
+  ASSERT_EQ(Engine().LastElement(), 2);
+  h.host->fileAnswers.push_back({path});
+  Command(ID_CIRCUIT_READ_FILE);
+  EXPECT_EQ(Engine().LastElement(), 6);
+  EXPECT_EQ(Engine().LinkCount(), 6);
+  EXPECT_TRUE(Engine().IsValidCircuit());
+  // A file that is not there: the message, and the circuit as it was.
+  h.host->fileAnswers.push_back({h.home.path("missing.imp")});
+  h.host->boxes.clear();
+  Command(ID_CIRCUIT_READ_FILE);
+  EXPECT_EQ(h.host->LastBoxText(), "This file is not exist!");
+  EXPECT_EQ(Engine().LastElement(), 6);
+  // Saving needs a complete circuit.
+  Command(ID_CIRCUIT_CLEAR);
+  h.host->boxes.clear();
+  Command(ID_CIRCUIT_SAVE_FILE);
+  EXPECT_EQ(h.host->LastBoxText(), "Invalid circuit!");
 }

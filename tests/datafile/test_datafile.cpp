@@ -1,5 +1,6 @@
 // The binary data file: round trips, older versions with their fix-ups,
 // refused files, string encodings, the X-Y layout and the line reader.
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -520,4 +521,12 @@ TEST_F(DataFileTest, SaveAsDialogNamesTheFile) {
   std::string path, ext;
   EXPECT_EQ(a.SaveAsDialog(path, ext, ""), 0);
   EXPECT_EQ(host_->LastBoxText(), Path("old.bin") + " already exists.\nDo you want to replace it?");
+}
+
+// Counts and flags read from files as floats are converted within integer range.
+TEST(FileValues, FloatCountsAreClampedIntoIntegers) {
+  struct Case { double v; std::int32_t want; } cases[] = {
+      {2.0, 2}, {2.9, 2}, {-3.7, -3}, {2147483648.0, 2147483647}, {1e30, 2147483647}, {-1e30, -2147483647 - 1},
+      {std::numeric_limits<double>::quiet_NaN(), 0}, {std::numeric_limits<double>::infinity(), 2147483647}};
+  for (const Case& c : cases) EXPECT_EQ(ClampToInt32(c.v), c.want) << c.v;
 }

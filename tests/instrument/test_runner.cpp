@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "base/frameflags.h"
+#include "base/settings.h"
 #include "controls/autofilter.h"
 #include "instrument/retrieve.h"
 #include "instrument/run.h"
@@ -95,6 +96,32 @@ TEST(RunErrors, TextsAndBoxes) {
   EXPECT_EQ(host->boxes[0].spec.caption, "Error");
   EXPECT_EQ(host->boxes[0].spec.text, "");
   EXPECT_EQ(host->beeps.size(), 1u);
+}
+
+// A retrieve file that cannot be created, or that fails while the run writes it, is
+// reported once and the run goes on.
+TEST(RetrieveFile, AFileThatCannotBeWrittenIsReportedOnce) {
+  platform::ScopedHeadlessHost host;
+  const std::int32_t keep = g_saveRetrieveDuringRun;
+  g_saveRetrieveDuringRun = 1;
+  struct Case { const char* path; const char* why; } cases[] = {
+      {"/nonexistent-folder/qev.tmp", "No such file or directory"}, {"/dev/full", "No space left on device"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    host->boxes.clear();
+    CRun::s_retrievePath = [&] { return std::string(c.path); };
+    CRun run;
+    run.WriteTmpHeader();
+    const float v = 1.5f;
+    for (int k = 0; k < 10; ++k) run.WriteTmpValue(&v);
+    run.CloseTmpFile();
+    run.CloseTmpFile();
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_EQ(host->boxes[0].spec.text, std::string("The retrieve file could not be written (") + c.why + "):\n" +
+                                            c.path + "\nThe run goes on; File > Retrieve will not have its data.");
+  }
+  CRun::s_retrievePath = nullptr;
+  g_saveRetrieveDuringRun = keep;
 }
 
 TEST(RunValidation, CasesOfTheDispatcher) {

@@ -138,15 +138,21 @@ TEST(MacroEndToEnd, RepeatedStartsWithTheInstrumentLinked) {
   }
 }
 
-// Rows of the data table of a text listing: the lines after the column captions
-// that start with a number.
-int DataRows(const std::string& listing) {
+// Rows of the data table of a text listing: the lines that start with a number
+// followed by a separator (or nothing), up to the line `until` when one is given
+// (the tables that some listings add after the data).
+int DataRows(const std::string& listing, const char* until = nullptr) {
   std::istringstream in(listing);
   int rows = 0;
   for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (until && line == until) break;
     if (line.empty()) continue;
     const char c = line[0];
-    if ((c >= '0' && c <= '9') || ((c == '-' || c == '+' || c == '.') && line.size() > 1)) ++rows;
+    if (!((c >= '0' && c <= '9') || ((c == '-' || c == '+' || c == '.') && line.size() > 1))) continue;
+    char* end = nullptr;
+    std::strtod(line.c_str(), &end);
+    if (end != line.c_str() && (*end == '\0' || *end == ',' || *end == ' ' || *end == '\t')) ++rows;
   }
   return rows;
 }
@@ -154,7 +160,8 @@ int DataRows(const std::string& listing) {
 // Every technique whose acquisition is built runs in the program from one macro and
 // leaves a listing with its points.
 TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
-  struct Case { const char* name; const char* lines; int rows; } cases[] = {
+  // rows < 0: the technique records nothing (no listing is saved).
+  struct Case { const char* name; const char* lines; int rows; const char* until = nullptr; } cases[] = {
       {"cv", "tech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.5\ncl:2\nsi:0.001\n", 1000},
       {"lsv", "tech:lsv\nei:0.5\nef:0\nv:0.5\nsi:0.001\n", 500},
       {"scv", "tech:scv\nei:0.5\nef:0\nincre:0.004\nprod:0.02\nsw:0.005\ncl:1\n", 125},
@@ -166,10 +173,19 @@ TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
       {"swv", "tech:swv\nei:0.5\nef:0\nincre:0.004\namp:0.025\nfreq:25\n", 125},
       {"i-t", "tech:i-t\nei:0\nst:2\nsi:0.01\n", 200},
       {"cp", "tech:cp\n", 100},
+      {"acv", "tech:acv\nei:0.35\nef:0.15\nincre:0.01\namp:0.005\nfreq:50\nprod:0.12\n", 20},
+      {"shacv", "tech:shacv\nei:0.35\nef:0.15\nincre:0.01\namp:0.02\nfreq:50\nprod:0.12\n", 20},
+      {"ftacv", "tech:ftacv\nei:0.05\nef:0.45\namp:0.05\nfreq:20\nst:32\n", 32768, "Absolute ACV data: E/V, i/A"},
+      {"hmv", "tech:hmv\nei:0.4\nef:0.1\nincre:0.01\nfreq:5\ncl:1\n", 30},
+      {"swg", "tech:swg\nei:0.5\nef:0\nfreq:100\ncl:20\n", -1},
+      {"lvdt", "tech:lvdt\nst:2\nprod:0.1\n", 20},
+      {"smpl", "tech:smpl\n", 2048},
   };
   std::string text = "folder:\nfileoverride\n";
-  for (const Case& c : cases)
-    text += std::string(c.lines) + "qt:0\nsens:1e-5\nrun\ntsave:" + c.name + "\n";
+  for (const Case& c : cases) {
+    text += std::string(c.lines) + "qt:0\nsens:1e-5\nrun\n";
+    if (c.rows >= 0) text += std::string("tsave:") + c.name + "\n";
+  }
   text += "forcequit:sniswbiwpj\n";
   TempHome home;
   const ProgramRun run = RunProgram(home, text, "200");
@@ -179,9 +195,10 @@ TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
   EXPECT_EQ(run.log.find("cannot be run"), std::string::npos) << run.log;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.rows < 0) continue;
     const std::string listing = ReadAll(home.path(std::string(c.name) + ".txt"));
     ASSERT_FALSE(listing.empty()) << run.log;
-    EXPECT_EQ(DataRows(listing), c.rows) << listing.substr(0, 2000);
+    EXPECT_EQ(DataRows(listing, c.until), c.rows) << listing.substr(0, 2000);
   }
 }
 

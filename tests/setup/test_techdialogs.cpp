@@ -11,6 +11,7 @@
 #include "setup/param32d.h"
 #include "setup/techdlg.h"
 #include "setup/techedit.h"
+#include "support/layout_check.h"
 
 namespace {
 
@@ -361,3 +362,12 @@ TEST(TechDialogs, ConversionsOfTheDispatcher) {
 }
 
 }  // namespace
+
+// Every technique dialog lays out whole, within the screen, from its template alone.
+TEST(TechDialogs, EveryDialogLaysOutWhole) {
+  for (const TechDialogDef* def : AllTechDialogs()) {
+    SCOPED_TRACE(def->templateId);
+    CTechniqueDialog dlg(*def);
+    ExpectLaidOutWhole(dlg.Template());
+  }
+}

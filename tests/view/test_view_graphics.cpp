@@ -296,4 +296,22 @@ TEST_F(GraphicsTest, CommandsAreRegisteredAndGuarded) {
   }
   EXPECT_TRUE(host_->dialogsOpened.empty());
 }
+// Graph Options prepares the plot again, even with manual results on and nothing changed
+// in the dialog, when the kind the data were loaded with differs from the requested one.
+TEST_F(GraphicsTest, GraphOptionsPreparesWhenTheLoadedKindDiffers) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 100);
+  d.PreparePlotData();
+  struct Case { int loaded; bool prepared; } cases[] = {{0, false}, {1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loaded);
+    d.m_graphType = 0;
+    d.m_graphTypeLoaded = c.loaded;
+    d.m_manualResultsOn = 1;
+    Script([](Dialog&) {});
+    d.OnGraphicsGraphOptions();
+    EXPECT_EQ(d.m_manualResultsOn, c.prepared ? 0 : 1);
+  }
+}
+
 }  // namespace

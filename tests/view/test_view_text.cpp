@@ -1,5 +1,6 @@
 // Number formats, parameter list lines, header and results text, and the paint hand-offs.
 #include <algorithm>
+#include <cmath>
 
 #include "instrument/runflags.h"
 #include "platform/text.h"
@@ -186,3 +187,61 @@ TEST_F(ViewTest, CoordinateMapsAndFitLineEnds) {
 }
 
 }  // namespace
+
+// Linear sweep of a solar cell: the current plot (choice 2) and the power plot (choice 3)
+// give the short-circuit current, the open-circuit potential, the maximum power point and
+// the fill factor; with a current density, Jsc and the efficiency.
+TEST_F(ViewTest, SolarCellResultsOfTheCurrentAndPowerPlots) {
+  const int n = 701;
+  std::vector<float> x(n), y(n);
+  for (int i = 0; i < n; ++i) {
+    x[i] = -0.1f + 0.001f * static_cast<float>(i);
+    y[i] = static_cast<float>(-1e-3 + 1e-9 * (std::exp(x[i] / 0.0257) - 1));
+  }
+  SetData(1, n, x, y);
+  CEcDoc& d = *doc_;
+  d.m_firstIndex = 0, d.m_lastIndex = n;
+  d_params().m_initE = -0.1f, d_params().m_finalE = 0.6f, d_params().m_scanRate = 0.1f, d_params().m_si = 0.001f;
+  d_params().m_highE = 0.6f, d_params().m_lowE = -0.1f, d_params().m_initPolarity = 1;
+  g_showResultScreen = 1;
+  d.m_dataDrawn = 1;
+  // The figures from the data themselves: the last crossings and the first largest power.
+  double voc = 0, pmax = 0;
+  for (int i = 0; i + 1 < n; ++i)
+    if (((y[i] <= 0 && y[i + 1] >= 0) || (y[i] >= 0 && y[i + 1] <= 0)) && x[i] > 0) voc = x[i];
+  for (int i = 0; i + 1 < n; ++i)
+    if (x[i] >= 0 && x[i] <= voc) pmax = std::max(pmax, std::fabs(static_cast<double>(x[i]) * y[i]));
+  auto value = [](const std::vector<std::string>& texts, const std::string& label) {
+    for (const auto& t : texts)
+      if (t.rfind(label, 0) == 0) {
+        double v = 0;
+        return platform::ScanDouble(t.substr(label.size()), v) ? v : -1.0;
+      }
+    return -1.0;
+  };
+  for (int choice : {2, 3}) {
+    for (int density : {0, 1}) {
+      SCOPED_TRACE(choice * 10 + density);
+      d.m_channel = choice;
+      d.m_densityOn = density;
+      d.m_electrodeArea = 0.5f;
+      d.PreparePlotData();
+      ASSERT_GE(Range().second, n - 1);
+      Painted pv(d);
+      const auto texts = pv.Paint();
+      const double area = density ? 0.5 : 1.0;
+      EXPECT_NEAR(value(texts, density ? "Jsc (A) = " : "Isc (A) = "), 1e-3 / area, 2e-6);
+      EXPECT_NEAR(value(texts, "Voc (V) = "), voc, 1e-3);
+      EXPECT_NEAR(value(texts, "Pwr Max (W) = "), pmax / area, pmax * 1e-3);
+      EXPECT_NEAR(value(texts, "Pwr Max E (V) = "), 0.29, 0.02);
+      EXPECT_NEAR(value(texts, "FF = PM/Voc/Isc = "), pmax / voc / 1e-3, 1e-3);
+      if (density) {
+        EXPECT_NEAR(value(texts, "Efficiency = "), pmax / area * 1000, pmax / area);
+      } else {
+        EXPECT_LT(value(texts, "Efficiency = "), 0);
+      }
+      // The solar-cell figures replace the peak search.
+      for (const auto& t : texts) EXPECT_NE(t.rfind("ip = ", 0), 0u) << t;
+    }
+  }
+}

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "instrument/wire.h"
+#include "streams_common.h"
 
 namespace qevsim {
 
@@ -76,6 +77,8 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       if (!value(0, 1e9, &opt->stallAfter)) return false;
     } else if (a == "--hangup-after") {
       if (!value(0, 1e9, &opt->hangupAfter)) return false;
+    } else if (a == "--noise") {
+      if (!value(0, 1, &opt->noise)) return false;
     } else if (a == "--blank-store") {
       opt->blankStore = true;
     } else if (a == "--seed") {
@@ -84,7 +87,7 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       opt->seed = static_cast<unsigned>(s);
     } else {
       *error = "qev-sim: unknown option " + a +
-               " (options: --speed N, --drop P, --garble P, --stall-after S, --hangup-after S, --blank-store, --seed N)";
+               " (options: --speed N, --drop P, --garble P, --stall-after S, --hangup-after S, --blank-store, --seed N, --noise A)";
       return false;
     }
   }
@@ -157,6 +160,42 @@ void Cell::Reset() {
 }
 
 double Cell::Noise() { return p_.noise * gauss_(rng_); }
+
+std::complex<double> Cell::FaradaicImpedanceAt(double omega, double cO, double cR) const {
+  const double rt = kGas * p_.temperature, f2a = kFaraday * kFaraday * p_.area;
+  // Concentrations far below the bulk make the faradaic branch an open circuit.
+  const double tiny = p_.concentration * 1e-12;
+  cO = std::max(cO, tiny), cR = std::max(cR, tiny);
+  const double rct = rt / (f2a * p_.k0 * std::pow(cO, 1 - p_.alpha) * std::pow(cR, p_.alpha));
+  const double sigma = rt / (f2a * std::sqrt(2.0)) * (1 / (cO * std::sqrt(p_.diffusion)) + 1 / (cR * std::sqrt(p_.diffusion)));
+  const double w = std::max(omega, 1e-12);
+  return {rct + sigma / std::sqrt(w), -sigma / std::sqrt(w)};
+}
+
+std::complex<double> Cell::ImpedanceAt(double omega, double cO, double cR) const {
+  const std::complex<double> yf = 1.0 / FaradaicImpedanceAt(omega, cO, cR);
+  const std::complex<double> ydl(0, omega * p_.cdl * p_.area);
+  return p_.ru + 1.0 / (yf + ydl);
+}
+
+std::complex<double> Cell::FaradaicImpedance(double omega) const { return FaradaicImpedanceAt(omega, SurfaceO(), SurfaceR()); }
+
+std::complex<double> Cell::Impedance(double omega) const { return ImpedanceAt(omega, SurfaceO(), SurfaceR()); }
+
+std::complex<double> Cell::SecondHarmonic(double omega, double a) const {
+  const double total = SurfaceO() + SurfaceR();
+  if (!(total > 0)) return {0, 0};
+  const double f = kFaraday / (kGas * p_.temperature);
+  const double theta = std::max(SurfaceO(), total * 1e-12) / std::max(SurfaceR(), total * 1e-12);
+  auto admittance = [&](double de) {
+    const double t = theta * std::exp(std::clamp(f * de, -60.0, 60.0));
+    return 1.0 / FaradaicImpedanceAt(2 * omega, total * t / (1 + t), total / (1 + t));
+  };
+  const double h = 1e-4;
+  const std::complex<double> slope = (admittance(h) - admittance(-h)) / (2 * h);
+  // -(a^2 / 4) Y' cos(2 wt) is a sine at 2 wt lagging by 90 degrees.
+  return slope * (a * a / 4) * std::complex<double>(0, -1);
+}
 
 double Cell::Step(double e, double dt) {
   const double f = kFaraday / (kGas * p_.temperature);
@@ -239,6 +278,8 @@ double Cell::StepLagged(double e, double dt) {
 
 Instrument::Instrument(int masterFd, const Options& opt) : fd_(masterFd), opt_(opt), rng_(opt.seed) {
   std::memset(store_, wire::kStoreErased, sizeof store_);
+  waveMemory_.assign(65536, 32768);
+  if (opt_.noise >= 0) cell_.SetNoise(opt_.noise), cell2_.SetNoise(opt_.noise);
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);  // reads wait by poll, with time-outs
   static std::once_flag streamsOnce;
   std::call_once(streamsOnce, RegisterBuiltinStreams);
@@ -299,6 +340,11 @@ void Instrument::CheckHangup() {
 }
 
 int Instrument::ReadByte(int timeoutMs) {
+  if (pending_ >= 0) {
+    const int b = pending_;
+    pending_ = -1;
+    return b;
+  }
   double deadline = NowSec() + timeoutMs / 1000.0;
   for (;;) {
     CheckHangup();
@@ -483,7 +529,10 @@ void Instrument::Apply(const Packet& p) {
     case 10: adcInput_ = w(0); break;
     case 5: e2Word_ = w(0); e2Mode_ = w(1); break;
     case 14: fastSweep_ = p.words; break;
-    case 120: measureConfig_ = w(0); break;
+    case 120: measureConfig_ = w(0); ApplyConfig(w(0)); break;
+    case 123: eGainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
+    case 7: adcCount_ = std::max(1, w(1)); break;
+    case 18: adcCount_ = std::max(1, w(0)); break;
     case 121: sens2Code_ = w(0); break;
     case 122: gain2Stages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
     case 31: case 32: case 33: case 34: cell_.Reset(); cell2_.Reset(); break;  // gas and stirring refresh the solution
@@ -509,6 +558,15 @@ bool Instrument::Unlock(const std::array<std::uint8_t, 4>& bytes) {
 
 void Instrument::Answer(const Packet& p) {
   auto w = [&](std::size_t i) { return i < p.words.size() ? static_cast<int>(p.words[i]) : 0; };
+  // The LVDT monitor: its excitation table follows command 1 bare, and command 3
+  // starts the readings.
+  if (p.code == 3 && lvdtArmed_) {
+    lvdtArmed_ = false;
+    stopSeen_ = paused_ = reverse_ = false;
+    stream::LvdtStream(*this, p);
+    return;
+  }
+  lvdtArmed_ = p.code == 1 && PeekLvdtTable();
   wire::After after = wire::ShapeOf(p.code).after;
   switch (after) {
     case wire::After::None: break;
@@ -563,8 +621,11 @@ void Instrument::Answer(const Packet& p) {
     }
     case wire::After::TableCheck: SendLE(static_cast<std::uint16_t>(tableCheck_), 2); break;
     case wire::After::TableUpload: {
-      for (int k = 0; k < w(0); ++k)
-        if (ReadWord(2000) < 0) return;
+      for (int k = 0; k < w(0); ++k) {
+        const int v = ReadWord(2000);
+        if (v < 0) return;
+        waveMemory_[static_cast<std::size_t>((w(1) + k) & 0xFFFF)] = static_cast<std::uint16_t>(v);
+      }
       tableCheck_ = w(2);
       std::uint8_t ack = wire::kStoreAck;
       Send(&ack, 1);
@@ -654,6 +715,18 @@ void Instrument::Answer(const Packet& p) {
         fn(*this, p);
       }
       break;
+    case wire::After::RotationTable: {
+      std::vector<std::uint16_t> table;
+      for (int k = 0; k < 200; ++k) {
+        const int v = ReadWord(2000);
+        if (v < 0) return;
+        table.push_back(static_cast<std::uint16_t>(v));
+      }
+      rotationTable_ = table;
+      std::uint8_t ack = wire::kTableAck;
+      Send(&ack, 1);
+      break;
+    }
     case wire::After::Start:
       if (StreamFn fn = StreamFor(p.code)) {
         stopSeen_ = paused_ = reverse_ = false;
@@ -661,6 +734,63 @@ void Instrument::Answer(const Packet& p) {
       }
       break;
   }
+}
+
+bool Instrument::PeekLvdtTable() {
+  // After a bare cell-off the program's next packet starts with the sync byte; the
+  // LVDT monitor sends its 400 table words instead (the first one 32768).
+  const int first = ReadByte(60);
+  if (first < 0) return false;
+  if (first == wire::kSyncByte || first == wire::kStopByte || first == wire::kPauseByte ||
+      first == wire::kResumeByte || first == wire::kReverseByte) {
+    pending_ = first;
+    return false;
+  }
+  const int hi = ReadByte(2000);
+  if (hi < 0) return false;
+  for (int k = 1; k < 400; ++k)
+    if (ReadWord(2000) < 0) return false;
+  std::uint8_t ack = wire::kTableAck;
+  Send(&ack, 1);
+  return true;
+}
+
+int Instrument::TableWord(int address) const { return waveMemory_[static_cast<std::size_t>(address & 0xFFFF)]; }
+
+double Instrument::ConfigScale(int word) {
+  const int stages = ((word >> 4) & 1) + ((word >> 5) & 1) + ((word >> 6) & 1);
+  return std::pow(10.0, -std::clamp((word & 15) + stages, 0, 12));
+}
+
+void Instrument::ApplyConfig(int word) {
+  if ((word & 15) > 9) return;  // the charge integrator's configurations keep the current range
+  sensCode_ = word & 15;
+  gainStages_ = ((word >> 4) & 1) + ((word >> 5) & 1) + ((word >> 6) & 1);
+}
+
+double Instrument::BiasOffset() const { return (iBiasWord_ - 32768) * 10.0 / 32767 * 1.02564; }
+
+int Instrument::HandshakeByte(double timeoutSeconds) {
+  const int b = ReadByte(static_cast<int>(std::max(1.0, timeoutSeconds * 1000 / opt_.speed + 2000)));
+  if (b == -2) return -2;
+  if (b == wire::kStopByte) {
+    Control(wire::kStopByte);
+    return -3;
+  }
+  return b;
+}
+
+double Instrument::GeneratorFrequency(const std::vector<std::uint16_t>& b) {
+  if (b.size() < 7) return 0;
+  // Words: stage-2 word, stage 2 on, divider, frequency low, high, amplitude, output range.
+  double clock = 50e6 / std::max<int>(1, b[2]);
+  if (b[1]) clock /= std::max(1, 256 - b[0]);
+  return (b[3] + 16384.0 * b[4]) * clock / 268435456.0;
+}
+
+double Instrument::GeneratorPeak(const std::vector<std::uint16_t>& b) {
+  if (b.size() < 7) return 0;
+  return b[5] / 4095.0 / (b[6] == 0 ? 10.0 : 1.0);
 }
 
 void Instrument::BootLoader() {

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <complex>
 #include <cstdint>
 #include <mutex>
 #include <random>
@@ -20,6 +21,7 @@ struct Options {
   double hangupAfter = -1.0; // s of a run after which the terminal is closed (< 0: never)
   unsigned seed = 12345;
   bool blankStore = false;   // the calibration store holds nothing (all 255)
+  double noise = -1;         // A, standard deviation of the cell's current noise (< 0: the cell's own)
 };
 
 // Parses the command line of qev-sim; false (with a message in *error) on a bad option.
@@ -44,6 +46,8 @@ class Cell {
     double ru = 100.0;         // ohm
     double noise = 1e-9;       // A (standard deviation)
     double ocp = 0.25;         // V, open-circuit potential
+    double k0 = 0.1;           // cm/s, standard rate constant (charge transfer of the small-signal response)
+    double alpha = 0.5;        // transfer coefficient
   };
   Cell();
   explicit Cell(const Params& p);
@@ -59,6 +63,27 @@ class Cell {
   // The last current without noise.
   double LastCurrent() const { return lastCurrent_; }
   double Noise();
+  void SetNoise(double amperes) { p_.noise = amperes; }
+
+  // The small-signal response about the present D.C. state: the surface
+  // concentrations that the diffusion solution holds now (only O in the bulk, equal
+  // diffusion coefficients, so R at the surface is the bulk less O).
+  // Faradaic impedance: charge transfer (Butler-Volmer linearised with the
+  // standard rate constant) in series with the semi-infinite Warburg element.
+  std::complex<double> FaradaicImpedance(double omega) const;
+  // The whole cell: Ru in series with Cdl parallel to the faradaic impedance.
+  std::complex<double> Impedance(double omega) const;
+  // The same at surface concentrations (mol/cm^3) given explicitly.
+  std::complex<double> FaradaicImpedanceAt(double omega, double cO, double cR) const;
+  std::complex<double> ImpedanceAt(double omega, double cO, double cR) const;
+  // Surface concentrations of O and R now.
+  double SurfaceO() const { return c_[0]; }
+  double SurfaceR() const { return std::max(p_.concentration - c_[0], 0.0); }
+  // The second-harmonic faradaic current phasor (amplitude and phase of a sine at
+  // 2 omega) for an excitation of peak a (V): a^2 / 4 times the change of the
+  // faradaic admittance at 2 omega with the potential, the surface ratio following
+  // the potential as Nernst says.
+  std::complex<double> SecondHarmonic(double omega, double a) const;
 
  private:
   // One implicit diffusion step; the drop across Ru is that of the last current.
@@ -148,6 +173,34 @@ class Instrument {
   double StageGain() const;
   // Converter code of a voltage on channel 1 or 2.
   std::uint32_t CodeOf(double volts, int channel) const { return AdcCode(volts, channel); }
+  // Full scale (V) of a channel's converter range.
+  double FullScale(int channel) const { return (channel == 1 ? adcRange1_ : adcRange2_) == 1 ? 10.0 : 2.5; }
+  // Word at an address of the waveform memory (command 23 fills it; 32768 where nothing was loaded).
+  int TableWord(int address) const;
+  // Words of the rotation table (command 50; empty before one came).
+  std::vector<std::uint16_t> RotationTable() const { return rotationTable_; }
+  // Converter samples the D.C. readings sum (commands 7 and 18).
+  int AdcCount() const { return adcCount_; }
+  // Applies a range and gain-stage configuration word (command 120, or the byte of a
+  // handshake): range code in bits 0-3 (0-9), one x10 stage per bit 4-6.
+  void ApplyConfig(int word);
+  // Amperes per volt of a configuration word.
+  static double ConfigScale(int word);
+  // Current-bias DAC offset at the converter (V).
+  double BiasOffset() const;
+  // A byte of a handshake inside a stream, raw: -1 when none came in timeoutMs of
+  // instrument time, -2 when the link went away; the stop byte ends the stream (-3).
+  int HandshakeByte(double timeoutSeconds);
+  // The E bias DAC's potential (V).
+  double BiasPotential() const { return ((eBiasWord_ + eBiasFrac_ / 65536.0) - 32768) * 10.0 / 32767 * 1.02564; }
+  // Potential-channel gain of the A.C. signal path (command 123).
+  double SignalGain() const { return std::pow(10.0, eGainStages_); }
+  // The potential input is selected (command 48) instead of the current.
+  bool ReadingPotential() const { return ocReading_; }
+  // The sine generator block of the last command 98, 99, 100 or 53 as a frequency (Hz)
+  // and a peak amplitude (V).
+  static double GeneratorFrequency(const std::vector<std::uint16_t>& block);
+  static double GeneratorPeak(const std::vector<std::uint16_t>& block);
 
   // ---- what tests look at (thread-safe copies) ----
   std::vector<Packet> Packets() const;
@@ -178,6 +231,7 @@ class Instrument {
   bool Stalled() const;
   void CheckHangup();
   void Log(const Packet& p);
+  bool PeekLvdtTable();
 
   int fd_;
   int slaveFd_ = -1;  // kept open so the terminal does not hang up between clients
@@ -200,6 +254,12 @@ class Instrument {
   std::vector<std::uint16_t> fastSweep_;       // command 14 words
   int measureConfig_ = 0;                      // command 120
   int tableCheck_ = 0;
+  std::vector<std::uint16_t> waveMemory_;      // command 23: 65536 words of waveform memory
+  std::vector<std::uint16_t> rotationTable_;   // command 50
+  bool lvdtArmed_ = false;                     // an LVDT table came after command 1: command 3 starts it
+  int adcCount_ = 1;                           // commands 7 and 18
+  int eGainStages_ = 0;                        // command 123
+  int pending_ = -1;                           // a byte read ahead and given back
   std::uint8_t store_[4096];
   double lastStepTime_ = 0;  // when the cell was last advanced
 

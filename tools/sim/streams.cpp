@@ -22,6 +22,11 @@ void RegisterBuiltinStreams() {
   add(22, &SquareWaveStream);
   add(26, &AmperometricStream);
   add(28, &ChronopotStream);
+  add(24, &AcvStream);
+  add(21, &FtAcvStream);
+  add(51, &HmvStream);
+  add(99, &SineRecordStream);
+  add(73, &SwgStream);
 }
 
 }  // namespace qevsim

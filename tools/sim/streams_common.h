@@ -89,6 +89,12 @@ void StaircaseStream(Instrument& in, const Packet& p);    // 20: SCV
 void SquareWaveStream(Instrument& in, const Packet& p);   // 22: SWV
 void AmperometricStream(Instrument& in, const Packet& p); // 26: i-t
 void ChronopotStream(Instrument& in, const Packet& p);    // 28: CP
+void AcvStream(Instrument& in, const Packet& p);          // 24: ACV, SHACV
+void FtAcvStream(Instrument& in, const Packet& p);        // 21: FTACV
+void HmvStream(Instrument& in, const Packet& p);          // 51: HMV
+void SineRecordStream(Instrument& in, const Packet& p);   // 99: the sampling scheme, impedance records
+void SwgStream(Instrument& in, const Packet& p);          // 73 with 9 words: the square wave generator
+void LvdtStream(Instrument& in, const Packet& p);         // 3 after the LVDT table
 
 }  // namespace stream
 }  // namespace qevsim

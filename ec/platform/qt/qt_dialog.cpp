@@ -3,7 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,10 +13,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/dialog.h"
+#include "platform/dialog_layout.h"
+#include "platform/qt/qt_dialog.h"
 #include "platform/ui.h"
 
 namespace platform {
@@ -27,132 +33,193 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // Dialog units to pixels, roughly as an 8-point system font gives them.
 constexpr double kDluX = 1.75, kDluY = 1.9;
 
+// An edit as wide as the numbers or names it takes (a parameter, a unit), wider for a text.
+class FieldEdit : public QLineEdit {
+ public:
+  FieldEdit(int chars, QWidget* parent) : QLineEdit(parent), chars_(chars) {}
+  QSize sizeHint() const override {
+    QSize s = QLineEdit::sizeHint();
+    s.setWidth(fontMetrics().averageCharWidth() * chars_ + 12);
+    return s;
+  }
+
+ private:
+  int chars_;
+};
+
 class QtDialog : public QDialog {
  public:
   QtDialog(Dialog& d, QWidget* parent) : QDialog(parent), d_(d) {
     setWindowTitle(Q(d.Caption()));
     const auto& t = d.Template();
-    bool placed = true;
+    bool placed = !t.controls.empty();
     for (const auto& c : t.controls)
       if (c.rect.Width() <= 0 || c.rect.Height() <= 0) placed = false;
-    QFormLayout* form = nullptr;
-    QHBoxLayout* buttons = nullptr;
-    if (!placed) {
-      auto* v = new QVBoxLayout(this);
-      form = new QFormLayout;
-      v->addLayout(form);
-      buttons = new QHBoxLayout;
-      buttons->addStretch();
-      v->addLayout(buttons);
-    } else if (t.size.cx > 0) {
-      setFixedSize(static_cast<int>(t.size.cx * kDluX), static_cast<int>(t.size.cy * kDluY));
-    }
-    QButtonGroup* group = nullptr;
-    QString pendingLabel;
+    std::map<int, int> idCount;
+    for (const auto& c : t.controls) ++idCount[c.id];
+    std::vector<QWidget*> byIndex;
     for (const auto& c : t.controls) {
-      QWidget* w = nullptr;
-      switch (c.kind) {
-        case ControlKind::Static: {
-          if (!placed) {
-            pendingLabel = Q(c.caption);
-            labels_[c.id] = nullptr;
-            continue;
-          }
-          w = new QLabel(Q(c.caption), this);
-          break;
-        }
-        case ControlKind::Edit: {
-          auto* e = new QLineEdit(this);
-          if (c.maxChars > 0) e->setMaxLength(c.maxChars);
-          int id = c.id;
-          // Typing is a change notification; text set by the program is not.
-          connect(e, &QLineEdit::textEdited, [this, id] { Typed(id); });
-          w = e;
-          break;
-        }
-        case ControlKind::MultiEdit: {
-          auto* e = new QPlainTextEdit(this);
-          int id = c.id;
-          connect(e, &QPlainTextEdit::textChanged, [this, id] { Typed(id); });
-          w = e;
-          break;
-        }
-        case ControlKind::Button: {
-          auto* b = new QPushButton(Q(c.caption), this);
-          if (c.defaultButton || c.id == kIdcOk) b->setDefault(true);
-          int id = c.id;
-          connect(b, &QPushButton::clicked, [this, id] { Press(id, Dialog::Notify::Clicked); });
-          if (!placed) {
-            buttons->addWidget(b);
-            widgets_[c.id] = b;
-            continue;
-          }
-          w = b;
-          break;
-        }
-        case ControlKind::Check: {
-          auto* b = new QCheckBox(Q(c.caption), this);
-          int id = c.id;
-          // The store toggles the box itself, so the widget follows the store.
-          connect(b, &QCheckBox::clicked, [this, id] { Press(id, Dialog::Notify::Clicked); });
-          w = b;
-          break;
-        }
-        case ControlKind::Radio: {
-          if (c.groupStart || !group) {
-            group = new QButtonGroup(this);
-            group->setExclusive(false);
-          }
-          auto* b = new QRadioButton(Q(c.caption), this);
-          b->setAutoExclusive(false);
-          group->addButton(b);
-          int id = c.id;
-          connect(b, &QRadioButton::clicked, [this, id] { Press(id, Dialog::Notify::Clicked); });
-          w = b;
-          break;
-        }
-        case ControlKind::Combo:
-        case ControlKind::ComboEdit: {
-          auto* cb = new QComboBox(this);
-          cb->setEditable(c.kind == ControlKind::ComboEdit);
-          int id = c.id;
-          connect(cb, &QComboBox::activated, [this, id](int) { Press(id, Dialog::Notify::SelChange); });
-          w = cb;
-          break;
-        }
-        case ControlKind::List: {
-          auto* l = new QListWidget(this);
-          if (c.multiSelect) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
-          int id = c.id;
-          connect(l, &QListWidget::itemSelectionChanged, [this, id] {
-            if (!syncing_) Press(id, Dialog::Notify::SelChange);
-          });
-          connect(l, &QListWidget::itemDoubleClicked, [this, id] { Press(id, Dialog::Notify::DoubleClick); });
-          w = l;
-          break;
-        }
-        case ControlKind::Group: {
-          if (!placed) continue;
-          w = new QGroupBox(Q(c.caption), this);
-          w->lower();
-          break;
-        }
+      QWidget* w = Make(c);
+      byIndex.push_back(w);
+      // Controls that share an id (the 0 of plain texts and frames) keep their template captions.
+      if (idCount[c.id] == 1) widgets_[c.id] = w;
+    }
+    if (placed) {
+      if (t.size.cx > 0) setFixedSize(static_cast<int>(t.size.cx * kDluX), static_cast<int>(t.size.cy * kDluY));
+      for (size_t i = 0; i < t.controls.size(); ++i) {
+        const Rect& r = t.controls[i].rect;
+        byIndex[i]->setGeometry(static_cast<int>(r.left * kDluX), static_cast<int>(r.top * kDluY),
+                                static_cast<int>(r.Width() * kDluX), static_cast<int>(r.Height() * kDluY));
+        if (t.controls[i].kind == ControlKind::Group) byIndex[i]->lower();
       }
-      widgets_[c.id] = w;
-      if (placed) {
-        w->setGeometry(static_cast<int>(c.rect.left * kDluX), static_cast<int>(c.rect.top * kDluY),
-                       static_cast<int>(c.rect.Width() * kDluX), static_cast<int>(c.rect.Height() * kDluY));
-      } else if (c.kind == ControlKind::Check || c.kind == ControlKind::Radio) {
-        form->addRow(pendingLabel, w);
-        pendingLabel.clear();
-      } else {
-        form->addRow(pendingLabel, w);
-        pendingLabel.clear();
-      }
+    } else {
+      Arrange(t, byIndex);
+      // Its own size: a window shown unsized is held to two thirds of the screen, which would
+      // squeeze the fields of a tall dialog.
+      resize(sizeHint());
     }
     for (auto& [id, w] : widgets_) w->installEventFilter(this);
     d_.onChanged = [this](int id) { Mirror(id); };
     d_.onSync = [this] { Sync(); };
+  }
+
+  ~QtDialog() override {
+    d_.onChanged = nullptr;
+    d_.onSync = nullptr;
+  }
+
+  QWidget* Make(const ControlTemplate& c) {
+    const int id = c.id;
+    switch (c.kind) {
+      case ControlKind::Static: {
+        auto* l = new QLabel(Q(c.caption), this);
+        if (c.caption.size() > 70) l->setWordWrap(true);
+        if (c.swatch) {
+          l->setFixedSize(44, 20);
+          l->setFrameShape(QFrame::Box);
+          l->setProperty("swatch", true);
+        }
+        return l;
+      }
+      case ControlKind::Edit: {
+        auto* e = new FieldEdit(c.maxChars > 32 ? 28 : 11, this);
+        if (c.maxChars > 0) e->setMaxLength(c.maxChars);
+        // Typing is a change notification; text set by the program is not.
+        connect(e, &QLineEdit::textEdited, [this, id] { Typed(id); });
+        return e;
+      }
+      case ControlKind::MultiEdit: {
+        auto* e = new QPlainTextEdit(this);
+        connect(e, &QPlainTextEdit::textChanged, [this, id] { Typed(id); });
+        return e;
+      }
+      case ControlKind::Button: {
+        auto* b = new QPushButton(Q(c.caption), this);
+        b->setAutoDefault(false);
+        if (c.defaultButton || c.id == kIdcOk) b->setDefault(true);
+        connect(b, &QPushButton::clicked, [this, id] { Press(id, Dialog::Notify::Clicked); });
+        return b;
+      }
+      case ControlKind::Check: {
+        auto* b = new QCheckBox(Q(c.caption), this);
+        if (c.triState) b->setTristate(true);
+        // The store toggles the box itself, so the widget follows the store.
+        connect(b, &QCheckBox::clicked, [this, id] { Press(id, Dialog::Notify::Clicked); });
+        return b;
+      }
+      case ControlKind::Radio: {
+        auto* b = new QRadioButton(Q(c.caption), this);
+        b->setAutoExclusive(false);
+        connect(b, &QRadioButton::clicked, [this, id] { Press(id, Dialog::Notify::Clicked); });
+        return b;
+      }
+      case ControlKind::Combo:
+      case ControlKind::ComboEdit: {
+        auto* cb = new QComboBox(this);
+        cb->setEditable(c.kind == ControlKind::ComboEdit);
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        connect(cb, &QComboBox::activated, [this, id](int) { Press(id, Dialog::Notify::SelChange); });
+        return cb;
+      }
+      case ControlKind::List: {
+        auto* l = new QListWidget(this);
+        if (c.multiSelect) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        l->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        connect(l, &QListWidget::itemSelectionChanged, [this, id] {
+          if (!syncing_) Press(id, Dialog::Notify::SelChange);
+        });
+        connect(l, &QListWidget::itemDoubleClicked, [this, id] { Press(id, Dialog::Notify::DoubleClick); });
+        return l;
+      }
+      case ControlKind::Group: return new QGroupBox(Q(c.caption), this);
+    }
+    return new QWidget(this);
+  }
+
+  // Rows, blocks and columns from the template (LayOutDialog); the closing buttons at the right.
+  void Arrange(const DialogTemplate& t, const std::vector<QWidget*>& byIndex) {
+    const DialogLayout plan = LayOutDialog(t);
+    auto* top = new QHBoxLayout(this);
+    top->setSpacing(14);
+    for (const auto& column : plan.columns) {
+      auto* v = new QVBoxLayout;
+      v->setSpacing(8);
+      for (const auto& block : column.blocks) {
+        auto* grid = new QGridLayout;
+        grid->setHorizontalSpacing(8);
+        grid->setVerticalSpacing(4);
+        if (block.group >= 0) {
+          auto* box = static_cast<QGroupBox*>(byIndex[static_cast<size_t>(block.group)]);
+          if (block.continued) box = new QGroupBox(box->title(), this);
+          box->setLayout(grid);
+          v->addWidget(box);
+        } else {
+          v->addLayout(grid);
+        }
+        for (size_t r = 0; r < block.rows.size(); ++r) {
+          const LayoutRow& row = block.rows[r];
+          for (const LayoutCell& cell : row.cells) {
+            const int rr = static_cast<int>(r);
+            if (cell.controls.empty()) continue;
+            if (cell.controls.size() == 1) {
+              QWidget* w = byIndex[static_cast<size_t>(cell.controls.front())];
+              Qt::Alignment a = row.kind == LayoutRowKind::Heading ? Qt::AlignBottom : Qt::Alignment();
+              if (qobject_cast<QPushButton*>(w) || w->property("swatch").toBool() || qobject_cast<QComboBox*>(w))
+                a |= Qt::AlignLeft;
+              grid->addWidget(w, rr, cell.column, 1, cell.span, a);
+            } else {
+              auto* h = new QHBoxLayout;
+              for (int k : cell.controls) h->addWidget(byIndex[static_cast<size_t>(k)]);
+              h->addStretch(1);
+              grid->addLayout(h, rr, cell.column, 1, cell.span);
+            }
+          }
+          // A text above a list or an edit box gives it its access key.
+          if (row.kind == LayoutRowKind::Text && r + 1 < block.rows.size() && !row.cells[0].controls.empty() &&
+              !block.rows[r + 1].cells.empty() && !block.rows[r + 1].cells[0].controls.empty())
+            if (auto* label = qobject_cast<QLabel*>(byIndex[static_cast<size_t>(row.cells[0].controls.front())]))
+              label->setBuddy(byIndex[static_cast<size_t>(block.rows[r + 1].cells[0].controls.front())]);
+          // A label's access key moves to the control beside it.
+          for (size_t j = 0; row.kind == LayoutRowKind::Field && j + 1 < row.cells.size(); ++j) {
+            if (row.cells[j].controls.empty() || row.cells[j + 1].controls.empty()) continue;
+            if (auto* label = qobject_cast<QLabel*>(byIndex[static_cast<size_t>(row.cells[j].controls.front())]))
+              label->setBuddy(byIndex[static_cast<size_t>(row.cells[j + 1].controls.front())]);
+          }
+        }
+      }
+      v->addStretch(1);
+      top->addLayout(v, 1);
+    }
+    auto* buttons = new QVBoxLayout;
+    for (int k : plan.buttons) buttons->addWidget(byIndex[static_cast<size_t>(k)]);
+    buttons->addStretch(1);
+    top->addLayout(buttons);
+    for (const auto& [k, name] : plan.names) {
+      QWidget* w = byIndex[static_cast<size_t>(k)];
+      w->setAccessibleName(Q(name));
+      if (qobject_cast<QPushButton*>(w)) w->setToolTip(Q(name));
+    }
   }
 
   void Mirror(int id, bool focus = true) {
@@ -165,7 +232,18 @@ class QtDialog : public QDialog {
       w->setEnabled(s.enabled);
       w->setVisible(s.visible);
       switch (s.kind) {
-        case ControlKind::Static: static_cast<QLabel*>(w)->setText(Q(s.text)); break;
+        case ControlKind::Static: {
+          auto* l = static_cast<QLabel*>(w);
+          if (!l->property("swatch").toBool()) {
+            l->setText(Q(s.text));
+          } else {
+            const QColor c(Q(s.text));  // "#RRGGBB"
+            l->setStyleSheet(c.isValid() ? QString("background-color: %1; border: 1px solid #606060;").arg(c.name())
+                                         : QString());
+            l->setToolTip(Q(s.text));
+          }
+          break;
+        }
         case ControlKind::Edit:
           if (static_cast<QLineEdit*>(w)->text() != Q(s.text)) static_cast<QLineEdit*>(w)->setText(Q(s.text));
           break;
@@ -174,7 +252,12 @@ class QtDialog : public QDialog {
             static_cast<QPlainTextEdit*>(w)->setPlainText(Q(s.text));
           break;
         case ControlKind::Button: static_cast<QPushButton*>(w)->setText(Q(s.text)); break;
-        case ControlKind::Check: static_cast<QCheckBox*>(w)->setChecked(s.check != 0); break;
+        case ControlKind::Check: {
+          auto* b = static_cast<QCheckBox*>(w);
+          if (s.check == 2) b->setTristate(true);
+          b->setCheckState(s.check == 2 ? Qt::PartiallyChecked : s.check ? Qt::Checked : Qt::Unchecked);
+          break;
+        }
         case ControlKind::Radio: static_cast<QRadioButton*>(w)->setChecked(s.check != 0); break;
         case ControlKind::Combo:
         case ControlKind::ComboEdit: {
@@ -201,6 +284,7 @@ class QtDialog : public QDialog {
             l->clear();
             l->addItems(items);
           }
+          if (have != items) FitList(l);
           if (l->selectionMode() == QAbstractItemView::ExtendedSelection) {
             for (int i = 0; i < l->count(); ++i)
               l->item(i)->setSelected(std::find(s.selected.begin(), s.selected.end(), i) != s.selected.end());
@@ -212,12 +296,26 @@ class QtDialog : public QDialog {
         case ControlKind::Group: static_cast<QGroupBox*>(w)->setTitle(Q(s.text)); break;
       }
     }
-    if (int f = d_.FocusId(); focus && f && widgets_.count(f)) {
+    // The focus moves only when the dialog asks (its opening, a refused field): a click on a
+    // check box or a list leaves it where the user put it.
+    if (int f = d_.FocusId(); focus && f && widgets_.count(f) && d_.FocusRequests() != focusApplied_) {
+      focusApplied_ = d_.FocusRequests();
       QWidget* w = widgets_[f];
       w->setFocus();
       if (auto* e = dynamic_cast<QLineEdit*>(w)) e->selectAll();
     }
     syncing_ = false;
+  }
+
+  // A list as wide as its longest entry and as tall as a whole number of rows (at most 24),
+  // so no entry is cut and no horizontal scroll bar appears.
+  static void FitList(QListWidget* l) {
+    const int frame = 2 * l->frameWidth();
+    const int rowHeight = l->count() > 0 ? std::max(1, l->sizeHintForRow(0)) : l->fontMetrics().height() + 4;
+    const int rows = std::clamp(l->count(), 4, 24);
+    l->setFixedHeight(rows * rowHeight + frame);
+    const int bar = l->count() > rows ? l->verticalScrollBar()->sizeHint().width() : 0;
+    l->setMinimumWidth(std::max(120, l->sizeHintForColumn(0) + frame + bar + 8));
   }
 
   void Sync() {
@@ -291,11 +389,17 @@ class QtDialog : public QDialog {
  private:
   Dialog& d_;
   std::map<int, QWidget*> widgets_;
-  std::map<int, QWidget*> labels_;
   bool syncing_ = false;
+  int focusApplied_ = -1;
 };
 
 }  // namespace
+
+std::unique_ptr<QDialog> MakeQtDialog(Dialog& dialog, QWidget* parent) {
+  auto q = std::make_unique<QtDialog>(dialog, parent);
+  dialog.Open();
+  return q;
+}
 
 int RunQtDialog(Dialog& dialog, QWidget* parent) {
   QtDialog q(dialog, parent);

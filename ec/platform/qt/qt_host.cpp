@@ -32,6 +32,7 @@
 #include <cstdio>
 
 #include "platform/dialog.h"
+#include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_draw.h"
 #include "platform/qt/qt_print.h"
 #include <QClipboard>
@@ -40,8 +41,6 @@
 #include <QPrinterInfo>
 
 namespace platform {
-
-int RunQtDialog(Dialog& dialog, QWidget* parent);
 
 namespace {
 
@@ -165,7 +164,14 @@ class CanvasWidget : public QWidget {
     if (e->button() == Qt::LeftButton) view_.OnLButtonDblClk(Flags(e), Pos(e));
     else if (e->button() == Qt::RightButton) view_.OnRButtonDblClk(Flags(e), Pos(e));
   }
-  void mouseMoveEvent(QMouseEvent* e) override { view_.OnMouseMove(Flags(e), Pos(e)); }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    view_.OnSetCursor();
+    view_.OnMouseMove(Flags(e), Pos(e));
+  }
+  void enterEvent(QEnterEvent* e) override {
+    view_.OnSetCursor();
+    QWidget::enterEvent(e);
+  }
   void keyPressEvent(QKeyEvent* e) override {
     int k = 0;
     switch (e->key()) {
@@ -553,6 +559,7 @@ void QtHost::SetMenu(const MenuDef& menu) {
   if (!main_) return;
   QMenuBar* bar = main_->menuBar();
   bar->clear();
+  shortcutActions_.clear();
   std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* m, const std::vector<MenuItem>& items) {
     for (const auto& it : items) {
       if (it.IsSeparator()) {
@@ -565,9 +572,11 @@ void QtHost::SetMenu(const MenuDef& menu) {
         QAction* a = m->addAction(Q(cap));
         a->setData(it.id);
         a->setShortcut(ShortcutOf(it.caption));
+        if (!a->shortcut().isEmpty()) shortcutActions_.push_back(a);
         int id = it.id;
-        QObject::connect(a, &QAction::triggered, [id] {
+        QObject::connect(a, &QAction::triggered, [this, id] {
           if (App* app = TheApp()) app->DispatchCommand(id);
+          RefreshCommandUI();  // a command can change what the shortcuts may do
         });
       }
     }
@@ -610,16 +619,18 @@ void QtHost::SetToolbar(const ToolbarDef& def) {
     QAction* a = tb->addAction(Q(text != def.texts.end() ? text->second : CaptionOf(id)));
     a->setData(id);
     if (auto tip = def.tips.find(id); tip != def.tips.end()) a->setToolTip(Q(tip->second));
-    QObject::connect(a, &QAction::triggered, [id] {
+    QObject::connect(a, &QAction::triggered, [this, id] {
       if (App* app = TheApp()) app->DispatchCommand(id);
+      RefreshCommandUI();
     });
     if (auto drop = def.dropMenus.find(id); drop != def.dropMenus.end()) {
       auto* menu = new QMenu(tb);
       for (const MenuItem& it : drop->second) {
         QAction* m = menu->addAction(Q(it.caption));
         const int mid = it.id;
-        QObject::connect(m, &QAction::triggered, [mid] {
+        QObject::connect(m, &QAction::triggered, [this, mid] {
           if (App* app = TheApp()) app->DispatchCommand(mid);
+          RefreshCommandUI();
         });
       }
       a->setMenu(menu);
@@ -796,6 +807,14 @@ bool QtHost::OpenExternal(const std::string& path) {
 void QtHost::RefreshCommandUI() {
   App* app = TheApp();
   if (!app) return;
+  // Menu commands with a shortcut key: the key works while the command is enabled, whether
+  // or not its menu has been opened since the state changed.
+  for (QAction* a : shortcutActions_) {
+    CmdUI ui = app->QueryCommandUI(a->data().toInt());
+    a->setEnabled(ui.enabled);
+    a->setCheckable(ui.check != 0);
+    a->setChecked(ui.check != 0);
+  }
   for (auto& [id, tb] : toolbars_) {
     if (!tb || !tb->isVisible()) continue;
     for (QAction* a : tb->actions()) {

@@ -4,10 +4,12 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/app.h"
 #include "platform/ui.h"
 
+class QAction;
 class QApplication;
 class QMainWindow;
 class QMdiArea;
@@ -81,6 +83,7 @@ class QtHost : public Host, public WindowSystem {
   MainFrame* frame_ = nullptr;
   std::vector<QLabel*> panes_;
   std::map<int, QToolBar*> toolbars_;
+  std::vector<QAction*> shortcutActions_;  // menu commands with a shortcut key
   std::map<int, ToolbarDef> toolbarDefs_;
   MenuDef menu_;
   std::map<int, std::unique_ptr<QTimer>> timers_;

@@ -1,0 +1,243 @@
+// The runner's sine-excitation services: the generator words, the sampling clock,
+// the A.C. amplitude range, the lock-in read-back, the pick of a spectral line and
+// the current range, filter, signal gain and D.C. bias by frequency. The
+// arithmetic is in acsignal.cpp; these members send what it gives.
+#include <algorithm>
+#include <cmath>
+
+#include "instrument/acsignal.h"
+#include "instrument/run.h"
+#include "instrument/runflags.h"
+#include "instrument/wire.h"
+#include "platform/ui.h"
+
+float CRun::SetSineGenerator() {
+  ac::SineWords w;
+  const float produced = ac::SineGenerator(m_amplitude, m_freq, &w);
+  // m_wSine holds the block as: divider, stage2, freqLow, freqHigh, amplitude, outputRange, stage2Word.
+  m_wSine[0] = w.divider, m_wSine[1] = w.stage2, m_wSine[2] = w.freqLow, m_wSine[3] = w.freqHigh;
+  m_wSine[4] = w.amplitude, m_wSine[5] = w.outputRange, m_wSine[6] = w.stage2Word;
+  return produced;
+}
+
+void CRun::FindBestClockDivider(float frequency, std::int32_t firstDivider) {
+  m_bestClockDivider = ac::BestClockDivider(frequency, firstDivider);
+}
+
+void CRun::SetAcAmplitudeRange(float amplitude) {
+  const ac::AmplitudeRange r = ac::AcAmplitudeRange(amplitude, g_dacCal);
+  m_wPotentialRange = r.range;
+  m_voltsPerCount = r.voltsPerCount;
+  SendCommand(74);
+}
+
+namespace {
+
+// Reads one lock-in block: the first sum waited for (stop honoured), the other
+// three and, with extremes, the two 16-bit extremes from the bounded port reads.
+// False when a stop or a silent instrument ended it (m_abortState set).
+bool ReadBlock(CRun& r, platform::DrawContext* dc, float sums[4], float extremes[2]) {
+  sums[0] = r.ReadValueWait5(dc);
+  if (r.m_abortState) return false;
+  for (int k = 1; k < 4; ++k) sums[k] = r.m_port.ReadLE40();
+  if (extremes) extremes[0] = r.m_port.ReadLE16(), extremes[1] = r.m_port.ReadLE16();
+  if (r.m_port.Failed()) {
+    r.m_linkOk = 0;
+    g_linkOk = 0;
+    r.m_abortState = 1;
+    return false;
+  }
+  return true;
+}
+
+void ReadLockIn(CRun& r, platform::DrawContext* dc, std::uint32_t command, float periods, bool both) {
+  // A measurement over no period has no mean: it is never asked for.
+  if (!(periods >= 1) || r.m_wStartA < 1) {
+    r.m_abortState = 1;
+    return;
+  }
+  r.SendCommand(command);
+  if (r.m_linkOk != 1) {
+    r.m_abortState = 1;
+    return;
+  }
+  const float perQuarter = static_cast<float>(r.m_wStartA);
+  float s[4], w[2];
+  if (!ReadBlock(r, dc, s, w)) return;
+  float q[4];
+  for (int k = 0; k < 4; ++k) {
+    q[k] = ac::QuarterValue(s[k], periods, perQuarter, r.m_adcFullScale1);
+    if (both) q[k] /= r.m_adcScale1;
+  }
+  const ac::Phasor p1 = ac::QuarterPhasor(q[0], q[1], q[2], q[3]);
+  r.m_lockInReal1 = p1.re, r.m_lockInImag1 = p1.im;
+  r.m_lockInDc1 = q[0] + q[1] + q[2] + q[3];
+  r.m_lockInMax1 = (w[0] - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
+  r.m_lockInMin1 = (w[1] - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
+  if (!both) return;
+  if (!ReadBlock(r, dc, s, nullptr)) return;
+  for (int k = 0; k < 4; ++k) q[k] = ac::QuarterValue(s[k], periods, perQuarter, r.m_adcFullScale2) / r.m_adcScale2;
+  const ac::Phasor p2 = ac::QuarterPhasor(q[0], q[1], q[2], q[3]);
+  r.m_lockInReal2 = p2.re, r.m_lockInImag2 = p2.im;
+}
+
+}  // namespace
+
+void CRun::ReadLockInSums(platform::DrawContext* dc, std::uint32_t command, float periods) {
+  ReadLockIn(*this, dc, command, periods, true);
+}
+
+void CRun::ReadLockInChannel1(platform::DrawContext* dc, std::uint32_t command, float periods) {
+  ReadLockIn(*this, dc, command, periods, false);
+}
+
+bool CRun::PickMaxMagnitudeOf3(std::int32_t n) {
+  return ac::PickMaxMagnitudeOf3(m_work[0], m_work[1], std::min(n, 16384), m_fftBin, &m_binReal, &m_binImag);
+}
+
+namespace {
+void ApplyMap(CRun& r, const ac::SensitivityMap& m) {
+  if (m.selectModule) {
+    r.m_wExtRange1 = m.moduleSubRange;  // command 64: sub-range word first, then the range word
+    r.m_wExtRange2 = m.moduleRange;
+    r.SelectExternalRange();
+  } else if (m.releaseModule) {
+    r.ReleaseExternalRange();
+  }
+  r.m_sensScale = m.scale;
+  r.m_wSens = m.range;
+  r.m_wGain[0] = m.g1, r.m_wGain[1] = m.g2, r.m_wGain[2] = m.g3;
+  r.m_wConfig = m.word;
+}
+}  // namespace
+
+void CRun::MapSensitivityForFrequency(std::int32_t index, float frequency) {
+  ApplyMap(*this, ac::MapSensitivity(index, frequency, m_accessory, SensitivityScale(index)));
+}
+
+void CRun::MapFtSensitivity(std::int32_t index, float frequency) {
+  ApplyMap(*this, ac::MapFtSensitivity(index, frequency, m_accessory, SensitivityScale(index)));
+}
+
+void CRun::SetImpedanceSensitivity(std::int32_t index, float frequency) {
+  MapSensitivityForFrequency(index, frequency);
+  m_impSensApplied = index;
+  SetMeasureConfig(m_wSens, m_wGain[0], m_wGain[1], m_wGain[2]);
+  SetFilterForFrequency(frequency, m_wSens);
+  SleepMs(10);
+}
+
+void CRun::SetFtSensitivity(std::int32_t index, float frequency) {
+  MapFtSensitivity(index, frequency);
+  m_impSensApplied = index;
+  SetMeasureConfig(m_wSens, m_wGain[0], m_wGain[1], m_wGain[2]);
+  SleepMs(20);
+}
+
+void CRun::SetFilterForFrequency(float frequency, std::int32_t range) {
+  const ac::FilterChoice c = ac::FilterForFrequency(frequency, range);
+  SetRcFilter(c.code);
+  if (!c.pumping) {
+    SleepMs(static_cast<float>(c.waitMs));
+    return;
+  }
+  // A long settling wait keeps the window alive and ends on a stop request (the
+  // next read of the run then ends the run).
+  const std::uint32_t start = platform::TickCount();
+  while (!g_stopRequested && platform::TickCount() - start < c.waitMs) {
+    WaitPumping(std::min<std::uint32_t>(50, c.waitMs - (platform::TickCount() - start)));
+  }
+}
+
+float CRun::SetAcSignalGain(float e, float frequency, std::int32_t flag) {
+  (void)flag;
+  // Only A.C. impedance's FT mode reads the potential through the current channel's
+  // path; every other sine technique reads it on channel 2, whose gain the callers
+  // divide out.
+  const std::int32_t mode = m_technique == 14 ? m_impMode : 1;
+  const ac::SignalGain g = ac::AcSignalGain(m_amplitude, frequency, mode);
+  if (mode == 0) {
+    SetIBias(e);
+    SetGains(0, g.a, g.b);
+  } else if (mode == 1 || mode == 2) {
+    SetE2Raw(e);
+    SetEGains(0, g.a, g.b);
+  }
+  return g.factor;
+}
+
+namespace {
+// Channel 1's D.C. level in volts over a mains period (1/60 s) or 0.2 s; NaN when
+// the reading did not come.
+float DcLevel(CRun& r) {
+  const float period = r.m_lineFrequency == 60 ? 1.0f / 60.0f : 0.2f;
+  r.m_adcInput = 0;
+  r.m_adcCount = std::max(1, static_cast<std::int32_t>(period / r.m_baseSamplePeriod));
+  r.SendCommand(7);
+  if (r.m_linkOk != 1) return NAN;
+  const float sum = r.m_port.ReadLE32();
+  if (r.m_port.Failed()) {
+    r.m_linkOk = 0;
+    r.m_abortState = 1;
+    return NAN;
+  }
+  return ((sum / static_cast<float>(r.m_adcCount) - 32768.0f) * r.m_adcFullScale1 / 32768.0f - r.m_adcOffset1) /
+         r.m_adcScale1;
+}
+}  // namespace
+
+float CRun::CompensateDcBias() {
+  m_dcBiasOverload = 0;
+  if (!m_dcBiasOn) return 0;
+  float v = DcLevel(*this);
+  if (std::isnan(v)) return m_iBias;
+  if (v > -0.5f && v < 0.5f) return m_iBias;
+  if ((v < 0 && m_iBias == 10.0f) || (v > 0 && m_iBias == -10.0f)) return m_iBias;
+  SetIBias(0);
+  SetMeasureConfig(m_wSens, 0, 0, 0);
+  SleepMs(10);
+  v = DcLevel(*this);
+  if (std::isnan(v)) return m_iBias;
+  if (std::fabs(v) > 9.9f) {
+    m_dcBiasOverload = 1;
+    return m_iBias;
+  }
+  m_iBias = std::clamp(-v, -10.0f, 10.0f);
+  SetIBias(m_iBias);
+  SetMeasureConfig(m_wSens, m_wGain[0], m_wGain[1], m_wGain[2]);
+  SleepMs(10);
+  return m_iBias;
+}
+
+// ------------------------------------------------------------------ waveform tables
+
+std::int32_t CRun::SineTableHeld(std::int32_t check) {
+  SendCommand(67);
+  if (m_linkOk != 1) return -1;
+  const float reply = m_port.ReadLE16();
+  if (m_port.Failed()) {
+    m_linkOk = 0;
+    return -1;
+  }
+  return static_cast<std::int32_t>(reply + 0.1f) == check ? 1 : 0;
+}
+
+std::int32_t CRun::SendTable(std::int32_t count, std::int32_t address,
+                             const std::function<std::int32_t(std::int32_t)>& word) {
+  m_wStartA = count, m_wStartB = address;
+  SendCommand(23);
+  if (m_linkOk != 1) return -1;
+  for (std::int32_t j = 0; j < count && !m_port.Failed(); ++j) SendWord(word(j));
+  const std::int32_t ack = m_port.ReadByte();
+  if (m_port.Failed()) {
+    m_linkOk = 0;
+    return -1;
+  }
+  return ack == wire::kTableAck ? 0 : -2;
+}
+
+std::int32_t CRun::SineTableWord(std::int32_t j, std::int32_t length, float peak) const {
+  const float angle = static_cast<float>(2.0 * 3.141592653589793 * j / length);
+  const double v = static_cast<double>(std::sin(angle)) * peak / m_voltsPerCount + 32768 + 0.001;
+  return static_cast<std::int32_t>(std::clamp(v, 0.0, 65535.0));
+}

@@ -1,0 +1,348 @@
+// The sine techniques against the simulated instrument: A.C. voltammetry and its
+// second harmonic, FT A.C. voltammetry, hydrodynamic modulation, the LVDT monitor,
+// the sampling scheme and the square wave generator.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "acq_fixture.h"
+#include "acquisition/acquisition.h"
+#include "instrument/retrieve.h"
+#include "instrument/run.h"
+#include "instrument/runflags.h"
+#include "platform/draw.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace {
+
+class AcTest : public AcqTest {
+ protected:
+  void StartQuiet(double speed = 100) {
+    qevsim::Options o;
+    o.speed = speed;
+    o.noise = 0;
+    Start(o);
+  }
+  // A.C. voltammetry over the couple at 0.25 V: 5 mV at 20 Hz, 10 mV steps.
+  static void Acv(CRun& r, int technique) {
+    Common(r, technique);
+    r.m_initE = 0.05f, r.m_finalE = 0.45f, r.m_incrE = 0.01f;
+    r.m_amplitude = 0.005f, r.m_freq = 20, r.m_period = 0.15f;
+  }
+};
+
+// Width at half height (V) of a peak above the smaller end value, crossings
+// interpolated between points.
+double HalfWidth(const float* x, const float* y, int n) {
+  int top = 0;
+  for (int k = 1; k < n; ++k) top = y[k] > y[top] ? k : top;
+  const double base = std::min(y[0], y[n - 1]);
+  const double half = base + (y[top] - base) / 2;
+  int a = top, b = top;
+  while (a > 0 && y[a - 1] >= half) --a;
+  while (b < n - 1 && y[b + 1] >= half) ++b;
+  auto cross = [&](int i, int j) { return x[i] + (half - y[i]) / (y[j] - y[i]) * (x[j] - x[i]); };
+  const double left = a > 0 ? cross(a - 1, a) : x[0];
+  const double right = b < n - 1 ? cross(b, b + 1) : x[n - 1];
+  return std::fabs(right - left);
+}
+
+TEST_F(AcTest, AcvPeaksAtTheFormalPotentialWithAReversibleWidth) {
+  StartQuiet();
+  platform::RecordingContext dc({640, 480});
+  CRun r;
+  Acv(r, 9);
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  const int n = r.m_iNN;
+  ASSERT_EQ(n, 40);
+  int top = 0;
+  for (int k = 1; k < n; ++k) top = r.m_y[k] > r.m_y[top] ? k : top;
+  EXPECT_NEAR(r.m_x[top], 0.25, 0.011);
+  const double width = HalfWidth(r.m_x, r.m_y, n);
+  EXPECT_GT(width, 0.080);
+  EXPECT_LT(width, 0.110);
+  // Magnitude, in-phase and quadrature curves behind one another.
+  for (int k = 0; k < n; ++k) {
+    EXPECT_NEAR(r.m_y[k], std::hypot(r.m_y[n + k], r.m_y[2 * n + k]), 1e-3 * r.m_y[k]) << k;
+    EXPECT_EQ(r.m_x[n + k], r.m_x[k]);
+  }
+}
+
+
+// The words of the last packet of a code.
+std::vector<std::uint16_t> LastBlock(const qevsim::Instrument& sim, int code) {
+  auto p = sim.Packets();
+  for (auto it = p.rbegin(); it != p.rend(); ++it)
+    if (it->code == code) return it->words;
+  return {};
+}
+
+int CountCode(const qevsim::Instrument& sim, int code) {
+  auto p = sim.Packets();
+  return static_cast<int>(std::count_if(p.begin(), p.end(), [&](const qevsim::Packet& q) { return q.code == code; }));
+}
+
+// The second harmonic has two lobes about the formal potential, the in-phase part
+// changing sign between them.
+TEST_F(AcTest, ShacvShowsTwoLobesAboutTheFormalPotential) {
+  StartQuiet();
+  CRun r;
+  Acv(r, 10);
+  r.m_amplitude = 0.02f;
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  const int n = r.m_iNN;
+  ASSERT_EQ(n, 40);
+  // The quarters of the second harmonic: four boundaries over half the 1000-sample period.
+  const auto w = LastBlock(*sim_, 24);
+  ASSERT_EQ(w.size(), 37u);
+  EXPECT_EQ(w[17], 1000);
+  EXPECT_EQ(w[29], 125);
+  EXPECT_EQ(w[32], 500);
+  int lobe1 = 0, lobe2 = n - 1;
+  for (int k = 0; k < n; ++k) {
+    if (r.m_x[k] < 0.25f && r.m_y[k] > r.m_y[lobe1]) lobe1 = k;
+    if (r.m_x[k] > 0.25f && r.m_y[k] > r.m_y[lobe2]) lobe2 = k;
+  }
+  EXPECT_NEAR(r.m_x[lobe1], 0.22, 0.021);
+  EXPECT_NEAR(r.m_x[lobe2], 0.28, 0.021);
+  EXPECT_NEAR(r.m_y[lobe1], r.m_y[lobe2], 0.15 * r.m_y[lobe1]);
+  int dip = lobe1;
+  for (int k = lobe1; k <= lobe2; ++k) dip = r.m_y[k] < r.m_y[dip] ? k : dip;
+  EXPECT_NEAR(r.m_x[dip], 0.25, 0.011);
+  EXPECT_LT(r.m_y[dip], 0.3 * r.m_y[lobe1]);
+  const float* inPhase = r.m_y + n;
+  EXPECT_LT(inPhase[lobe1] * inPhase[lobe2], 0);
+}
+
+// Auto-sensitivity starts at 1e-3 A/V and settles the range inside each point; the
+// D.C. bias handshake takes the current's D.C. part off: the same peak as on a
+// fixed range.
+TEST_F(AcTest, AutoSensitivityAndDcBiasHandshakesGiveTheFixedRangePeak) {
+  StartQuiet();
+  CRun fixed;
+  Acv(fixed, 9);
+  fixed.m_incrE = 0.02f;
+  ASSERT_EQ(fixed.Run(nullptr), 1) << host_->LastBoxText();
+  CRun r;
+  Acv(r, 9);
+  r.m_incrE = 0.02f;
+  r.m_autoSens = 1;
+  r.m_biasDc = 3;  // "On"
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  ASSERT_EQ(r.m_iNN, 20);
+  const auto w = LastBlock(*sim_, 24);
+  EXPECT_EQ(w[19], 1);  // auto-sensitivity data mode
+  EXPECT_EQ(w[13], 1);  // D.C. bias on
+  for (int k : {2, 7, 9, 12, 17}) EXPECT_NEAR(r.m_y[k], fixed.m_y[k], 0.05 * fixed.m_y[k]) << k;
+  EXPECT_LE(r.m_sensScale, 1e-5f);  // moved up from 1e-3 A/V
+}
+
+// A stop keeps the points so far, laid out as three curves, with their retrieve values.
+TEST_F(AcTest, AcvStopKeepsThePointsAsThreeCurves) {
+  StartQuiet();
+  CRun r;
+  Acv(r, 9);
+  host_->onPump = [&] {
+    if (r.m_iNN >= 5) g_stopRequested = 1;
+  };
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  host_->onPump = nullptr;
+  const int n = r.m_iNN;
+  ASSERT_GE(n, 5);
+  ASSERT_LT(n, 40);
+  for (int k = 0; k < n; ++k) {
+    EXPECT_NEAR(r.m_y[k], std::hypot(r.m_y[n + k], r.m_y[2 * n + k]), 1e-3 * r.m_y[k]) << k;
+    EXPECT_EQ(r.m_x[2 * n + k], r.m_x[k]);
+  }
+  const auto bytes = RetrieveBytes();
+  EXPECT_EQ(bytes.size(), retrieve::kHeaderBytes + 16u * n);
+  const auto control = sim_->ControlBytes();
+  EXPECT_GE(std::count(control.begin(), control.end(), 27), 2);
+}
+
+// A second run with the same amplitude and direction finds the table held; a
+// falling scan has a negative check word, which never matches.
+TEST_F(AcTest, SineTableIsSentOnlyWhenTheInstrumentHoldsAnother) {
+  StartQuiet(200);
+  auto run = [&](float initE, float finalE) {
+    CRun r;
+    Acv(r, 9);
+    r.m_initE = initE, r.m_finalE = finalE, r.m_incrE = 0.05f;
+    EXPECT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    return r.m_wAc3;
+  };
+  EXPECT_EQ(run(0.05f, 0.45f), 50);
+  EXPECT_EQ(CountCode(*sim_, 23), 2);
+  run(0.05f, 0.45f);
+  EXPECT_EQ(CountCode(*sim_, 23), 2);
+  EXPECT_EQ(run(0.45f, 0.05f), -49);
+  EXPECT_EQ(CountCode(*sim_, 23), 4);
+  run(0.45f, 0.05f);
+  EXPECT_EQ(CountCode(*sim_, 23), 6);
+}
+
+// FTACV: every sample in order, out to Final E and back; the current holds the
+// fundamental of the excitation, strongest near the formal potential.
+TEST_F(AcTest, FtAcvRecordsTheSweepAndTheSineResponse) {
+  StartQuiet(200);
+  CRun r;
+  Common(r, 41);
+  r.m_initE = 0.05f, r.m_finalE = 0.45f, r.m_freq = 20, r.m_amplitude = 0.05f, r.m_segments = 2;
+  r.m_tolerance = 8192, r.m_runTime = 32;
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  const int n = r.m_iNN;
+  ASSERT_EQ(n, 8192);
+  EXPECT_FLOAT_EQ(r.m_x[0], 0.05f);
+  EXPECT_NEAR(r.m_x[4096], 0.45f, 1e-4);
+  EXPECT_NEAR(r.m_x[n - 1], 0.05f, 1e-3);
+  EXPECT_NEAR(r.m_scanRate, 0.8f / (8192 / 32.0f / 20), 1e-4);
+  // Fundamental amplitude by sine periods (32 samples each), largest near 0.25 V on the way out.
+  int best = 0;
+  double bestAmp = 0;
+  for (int p = 0; p < 128; ++p) {
+    double re = 0, im = 0;
+    for (int j = 0; j < 32; ++j) {
+      const double th = 2 * M_PI * j / 32;
+      re += r.m_y[32 * p + j] * std::sin(th), im += r.m_y[32 * p + j] * std::cos(th);
+    }
+    if (std::hypot(re, im) > bestAmp) bestAmp = std::hypot(re, im), best = p;
+  }
+  EXPECT_NEAR(r.m_x[32 * best + 16], 0.25, 0.02);
+}
+
+// HMV: the modulated limiting current makes a wave centred on the formal potential.
+TEST_F(AcTest, HmvGivesAWaveAtTheFormalPotential) {
+  StartQuiet(200);
+  CRun r;
+  Common(r, 13);
+  r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.01f;
+  r.m_rotationRate = 2500, r.m_amplitude = 400, r.m_freq = 5, r.m_segments = 1;
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  const int n = r.m_iNN;
+  ASSERT_EQ(n, 50);
+  // The table spans (50 - 20)^2 to (50 + 20)^2 rpm.
+  const auto table = sim_->RotationTable();
+  ASSERT_EQ(table.size(), 200u);
+  const auto rpm = [](int word) { return (word - 32768) * 10000.0 / 32767 * 1.02564; };
+  EXPECT_NEAR(rpm(*std::max_element(table.begin(), table.end())), 4900, 5);
+  EXPECT_NEAR(rpm(*std::min_element(table.begin(), table.end())), 900, 5);
+  const float plateau = r.m_y[n - 1];
+  EXPECT_LT(plateau, 0);  // reduction
+  EXPECT_NEAR(r.m_y[0], 0, 0.02 * std::fabs(plateau));
+  // Half the plateau at 0.25 V.
+  int at = 0;
+  for (int k = 0; k < n; ++k) at = std::fabs(r.m_y[k] - plateau / 2) < std::fabs(r.m_y[at] - plateau / 2) ? k : at;
+  EXPECT_NEAR(r.m_x[at], 0.25, 0.011);
+  // The rotation output, left running by the loop, is turned off by the idle sequence.
+  EXPECT_EQ(LastBlock(*sim_, 84), std::vector<std::uint16_t>{32768});
+  EXPECT_EQ(g_rotationOn, 0);
+}
+
+// LVDT: Run Time / Sample Interval readings on the interval's grid, distance from
+// the first reading, the two curves behind one another.
+TEST_F(AcTest, LvdtMonitorCountsReadingsOnTheIntervalGrid) {
+  StartQuiet(200);
+  CRun r;
+  Common(r, 40);
+  r.m_runTime = 10, r.m_period = 0.5f, r.m_amplitude = 2, r.m_freq = 1000;
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  const int n = r.m_iNN;
+  ASSERT_EQ(n, 20);
+  EXPECT_FLOAT_EQ(r.m_x[0], 0.5f);
+  EXPECT_FLOAT_EQ(r.m_x[n - 1], 10.0f);
+  EXPECT_EQ(r.m_y[0], 0.0f);
+  EXPECT_GT(std::fabs(r.m_y[n - 1]), 1.0f);  // the core moved some micrometres
+  for (int k = 0; k < n; ++k) {
+    EXPECT_EQ(r.m_x[n + k], r.m_x[k]);
+    EXPECT_NEAR(r.m_y[k], (r.m_y[n + k] - r.m_y[n]) * 20120, 1e-3);
+  }
+  // The table of 400 words follows command 1; command 3 started the readings.
+  EXPECT_GE(CountCode(*sim_, 3), 1);
+}
+
+// A silent LVDT instrument shows "Link failed." and leaves no data.
+TEST_F(AcTest, LvdtWithoutAnInstrumentFailsItsLink) {
+  qevsim::Options o;
+  o.stallAfter = 0;
+  Start(o);
+  CRun r;
+  Common(r, 40);
+  r.m_runTime = 2, r.m_period = 0.5f;
+  EXPECT_EQ(r.Run(nullptr), 0);
+  EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+  EXPECT_EQ(r.m_iNN, 0);
+}
+
+// The sampling scheme: Number of Points readings Sample Interval apart of the cell's
+// current under the generator's sine; channel 1 selects the potential.
+TEST_F(AcTest, SamplingSchemeRecordsTheSineResponse) {
+  StartQuiet(200);
+  for (int channel : {0, 1}) {
+    SCOPED_TRACE(channel);
+    CRun r;
+    Common(r, 38);
+    r.m_simulation = 0, r.m_smplChannel = channel;
+    r.m_pointCount = 256, r.m_si = 1e-4f, r.m_freq = 100, r.m_amplitude = 0.05f, r.m_initE = 0.25f;
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    ASSERT_EQ(r.m_iNN, 256);
+    EXPECT_NEAR(r.m_x[255], 255 * 1e-4f, 1e-7);
+    const auto w = LastBlock(*sim_, 99);
+    ASSERT_EQ(w.size(), 17u);
+    EXPECT_EQ(w[9], static_cast<std::uint16_t>(256 - 10000));
+    EXPECT_EQ(w[12], 2);
+    float lo = r.m_y[0], hi = r.m_y[0];
+    for (int k = 0; k < 256; ++k) lo = std::min(lo, r.m_y[k]), hi = std::max(hi, r.m_y[k]);
+    if (channel == 1) EXPECT_NEAR((hi - lo) / 2, 0.05f * 1.414f, 0.005);  // the sine on the potential input
+    else EXPECT_GT(hi - lo, 0.01f);                                       // the cell's current answers it
+    EXPECT_EQ(CountCode(*sim_, channel == 1 ? 48 : 47) > 0, true);
+  }
+}
+
+// The diagnostic computes without an instrument and reports in two boxes.
+TEST_F(AcTest, SamplingDiagnosticFoldsSixtyFourRecords) {
+  CRun r;
+  Common(r, 38);
+  r.m_simulation = 1, r.m_phase = 90;
+  r.m_freq = 762.939453125f;  // 4096 steps of the generator: 2 cycles in the record of divider 64
+  ASSERT_EQ(r.Run(nullptr), 1);
+  ASSERT_EQ(host_->boxes.size(), 2u);
+  EXPECT_EQ(host_->boxes[0].spec.caption, "Inform");
+  EXPECT_NE(host_->boxes[0].spec.text.find("Best frequency divider="), std::string::npos);
+  EXPECT_EQ(r.m_iNN, 2048);
+  EXPECT_NE(host_->boxes[1].spec.text.find("m_iNN=2048  "), std::string::npos);
+  EXPECT_NE(host_->boxes[1].spec.text.find("iCnt=131072"), std::string::npos);
+  EXPECT_FLOAT_EQ(r.m_bestClockDivider, 64);
+  EXPECT_NEAR(r.m_y[0], 1.0f, 1e-4f);  // phase 90: the folded record starts at the top
+}
+
+// The square wave generator runs its cycles by the clock and ends with the stop bytes.
+TEST_F(AcTest, SquareWaveGeneratorEndsWhenItsCyclesAreDone) {
+  StartQuiet(200);
+  platform::RecordingContext dc({640, 480});
+  CRun r;
+  Common(r, 35);
+  r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_freq = 100, r.m_segments = 20;
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  EXPECT_EQ(r.m_iNN, 0);
+  const auto w = LastBlock(*sim_, 73);
+  ASSERT_EQ(w.size(), 9u);
+  EXPECT_EQ(w[3], 20);  // the cycle count's low word
+  std::vector<std::string> texts;
+  for (const auto& op : dc.Ops())
+    if (op.kind == platform::DrawOp::Kind::Text && op.points[0].x == 4000) texts.push_back(op.text);
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[texts.size() - 3], "Cycles = 20" + std::string(10, ' '));
+  EXPECT_EQ(texts[texts.size() - 2], "Remaining Cycles = 0" + std::string(10, ' '));
+  EXPECT_EQ(texts.back(), "0.0 sec remaining" + std::string(11, ' '));
+  const auto bytes = sim_->ControlBytes();
+  EXPECT_GE(std::count(bytes.begin(), bytes.end(), 27), 2);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Every dialog of the program, laid out from its template in the Qt host: within a
+// 1366 x 768 screen, its fields labelled. With QEV_DIALOG_IMAGES set to a folder, each
+// dialog's picture is written there to be looked at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <cstdio>
+#include <QPushButton>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "app/docdialogs.h"
+#include "base/settings.h"
+#include "controls/seriesdlg.h"
+#include "graph/graphoptions.h"
+#include "graph/plotdialogs.h"
+#include "platform/qt/qt_dialog.h"
+#include "platform/ui.h"
+#include "series/seriesdlg.h"
+#include "setup/techdlg.h"
+#include "setup/techselect.h"
+#include "support/temp_home.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "test_qt_dialogs";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+using Maker = std::function<std::unique_ptr<platform::Dialog>()>;
+
+std::vector<std::pair<std::string, Maker>> AllDialogs() {
+  std::vector<std::pair<std::string, Maker>> v = {
+      {"ColorSelection", [] { return std::make_unique<CColor>(); }},
+      {"FontSelection", [] { return std::make_unique<CFontDlg>(); }},
+      {"InsertText", [] { return std::make_unique<CInstext>(); }},
+      {"AxisOptions", [] { return std::make_unique<COptionX>(); }},
+      {"SystemSetup", [] { return std::make_unique<CSystem2>(); }},
+      {"TextFileFormat", [] { return std::make_unique<CTextForm>(); }},
+      {"Techniques", [] { return std::make_unique<CM2360>(); }},
+      {"RepetitiveRuns", [] { return std::make_unique<CMrun>(); }},
+      {"Multiplexer", [] { return std::make_unique<CMplexer>(); }},
+  };
+  const GraphOptionsKind kinds[] = {GraphOptionsKind::CC,    GraphOptionsKind::CV, GraphOptionsKind::CV2,
+                                    GraphOptionsKind::Tafel, GraphOptionsKind::AC, GraphOptionsKind::GE,
+                                    GraphOptionsKind::SECM};
+  for (GraphOptionsKind k : kinds)
+    v.push_back({"GraphOptions" + std::to_string(static_cast<int>(k)),
+                 [k] { return std::make_unique<CGraphOptionsDialog>(k, CGraphOptions{}); }});
+  for (const TechDialogDef* def : AllTechDialogs())
+    v.push_back({"Tech" + std::to_string(def->templateId), [def] { return std::make_unique<CTechniqueDialog>(*def); }});
+  for (const TechDialogDef* def : AllSeriesDialogs())
+    v.push_back({def->className, [def] { return std::make_unique<CTechniqueDialog>(*def); }});
+  return v;
+}
+
+}  // namespace
+
+TEST(QtDialogs, EveryDialogFitsTheScreenWithItsFieldsLabelled) {
+  App();
+  TempHome home;
+  ResetAllSettings();
+  const char* dir = std::getenv("QEV_DIALOG_IMAGES");
+  for (auto& [name, make] : AllDialogs()) {
+    SCOPED_TRACE(name);
+    auto dlg = make();
+    auto q = platform::MakeQtDialog(*dlg, nullptr);
+    const QSize size = q->size();
+    EXPECT_LE(size.height(), 768 - 60);  // a title bar and a panel
+    EXPECT_LE(size.width(), 1366);
+    // No unlabelled "Change": each names what it changes.
+    for (QPushButton* b : q->findChildren<QPushButton*>())
+      if (b->text() == "Change") EXPECT_FALSE(b->accessibleName().isEmpty());
+    if (std::getenv("QEV_DIALOG_DEBUG"))
+      for (QLineEdit* e : q->findChildren<QLineEdit*>())
+        std::printf("%s edit %d hint %d min %d\n", name.c_str(), e->width(), e->sizeHint().width(),
+                    e->minimumSizeHint().width());
+    if (dir) {
+      QDir().mkpath(dir);
+      q->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+    }
+  }
+}
