@@ -1,5 +1,6 @@
 #include "app/ecdoc.h"
 #include "circuitsim/impsim.h"
+#include "cvsim/cvfit.h"
 
 #include <cstddef>
 #include <cstring>
@@ -137,6 +138,7 @@ CEcDoc::CEcDoc() {
   RegisterMacroCommands();
   RegisterListingCommands();
   RegisterSimCommands();
+  m_cvFit = std::make_unique<CCvFitEngine>();
 }
 
 CEcDoc::~CEcDoc() {

@@ -17,6 +17,7 @@
 
 struct RunnerSettings;
 struct RunnerResults;
+class CCvFitEngine;
 
 class CDataFile;
 class CImpSimEngine;
@@ -288,6 +289,16 @@ class CEcDoc : public platform::Document {
   // The present data after an approach-curve simulation (simulated) or fit.
   void TakeApproachResult(std::int32_t points, bool simulated);
   void RegisterSimCommands();
+  // Sim > CV Fitting (ecdoc_cvfit.cpp): the request; the fit itself, run from the view's paint
+  // on its canvas; the approach-curve fit of PAC and PSC data.
+  void OnSimCvFitting();
+  void RunCvFit(platform::DrawContext* dc);
+  void FitApproach();
+  bool CvFitRequested() const;
+  // True while the present data are the ones the last CV fit was made on (the fitted curve
+  // stands behind them).
+  bool HasCvFitResult() const;
+  static void InstallCvFitHooks();
 
   // --- equivalent-circuit editor (members of the circuit work, ecdoc_circuit.cpp) ---
   // The data set's circuit copy into the engine (after a data file is read), and the
@@ -421,6 +432,10 @@ class CEcDoc : public platform::Document {
   double m_cvFitError = 1e40;            // error of the last CV fit (1e40: none)
   std::int32_t m_cvFitShown = 0, m_cvFitResult = 0;
   float m_fittedConstants[14][3] = {}, m_fittedCapacitance = 0.0f;
+  std::unique_ptr<CCvFitEngine> m_cvFit;  // the CV fitting engine, for the document's life
+  std::string m_lastFitPath;               // file of the data the engine holds
+  std::int32_t m_cvFitPoints = 0;
+  double m_cvFitChecksum = 0.0;
 
   std::int32_t m_model = 2360;    // configured instrument model
   ExperimentParams m_params;      // live record: the next run

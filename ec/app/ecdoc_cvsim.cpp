@@ -115,7 +115,7 @@ void FillSimDialog(const CEcDoc& doc, CSimDlg& dlg) {
   dlg.m_mech = m;
   dlg.m_sweep = doc.Sweep();
   dlg.m_technique = doc.m_technique;
-  dlg.m_timeDelay = m.timeDelay >= 2e9f ? 2000000000 : (m.timeDelay > 0 ? static_cast<std::int32_t>(m.timeDelay) : 0);
+  dlg.m_timeDelay = std::max(0, FloatToInt(m.timeDelay));
   dlg.m_workingText = m.text;
   std::memset(dlg.m_letters, 0, sizeof dlg.m_letters);
   std::memcpy(dlg.m_letters, m.letters, sizeof m.letters);
@@ -225,7 +225,7 @@ void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
   RunDocState& st = m_run;
   if (d.m_technique == 0 || d.m_technique == 2) {
     st.segmentDisplay[0] = st.segmentDisplay[1] = 1;
-    st.segmentCount = static_cast<std::int32_t>(std::clamp(d.m_segments, 0.0f, 2.0e9f));
+    st.segmentCount = std::max(0, FloatToInt(d.m_segments));
   } else {
     st.segmentSelector[0] = st.segmentSelector[1] = 0;
     st.displayWords[0] = st.displayWords[1] = 0;
@@ -327,4 +327,11 @@ void CEcDoc::TakeApproachResult(std::int32_t points, bool simulated) {
 void CEcDoc::RegisterSimCommands() {
   OnCmd(ID_SIM_MECHANISM, [this] { OnSimMechanism(); });
   OnCmd(ID_SIM_CV_SIMULATE, [this] { OnSimCvSimulate(); });
+  OnCmd(ID_SIM_CV_FITTING, [this] { OnSimCvFitting(); });
+  OnUpdate(ID_SIM_CV_FITTING, [this](platform::CmdUI& ui) {
+    const int t = m_technique;
+    if (m_runRequested) ui.Enable(false);
+    else if (t == 0 || t == 1) ui.Enable(g_cvFitPass <= 0);
+    else ui.Enable(t == 24 || t == 25);
+  });
 }

@@ -38,6 +38,13 @@ void CEcDoc::InstallViewHooks() {
     m_simStarted = 0;
     UpdateAllViews();
   };
+  // The CV fit: the paint asks for it while it is requested.
+  m_runCvFitHook = [this](platform::View& view) {
+    if (!CvFitRequested()) return;
+    auto dc = view.OpenCanvas();
+    RunCvFit(dc.get());
+  };
+  InstallCvFitHooks();
 }
 
 namespace {

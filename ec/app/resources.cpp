@@ -70,7 +70,7 @@ MenuDef BuildDocumentMenu() {
       Pop("&Analysis", {Cmd("&Calibration Curve...", 32931), Cmd("&Standard Addition...", 32932),
                         Cmd("&Data File Report...", 32933), Cmd("&Time Dependence...", 32934),
                         Cmd("Special &Analysis...", 32935)}),
-      Pop("S&im", {Cmd("&Mechanism...", 32835), Cmd("CV &Simulate", 32836)}),
+      Pop("S&im", {Cmd("&Mechanism...", 32835), Cmd("CV &Simulate", 32836), Cmd("CV &Fitting", 32998)}),
       Pop("&View", {Cmd("Data &Information...", 32837), Cmd("Data &Listing...", 32838),
                     Cmd("&Equations...", 32839), Cmd("&Clock...", 32840), Sep(), Cmd("&Toolbar", 59392),
                     Cmd("&Status Bar", 59393), Cmd("&Customize...", 33000)}),
@@ -96,7 +96,7 @@ const std::map<int, std::string>& Prompts() {
       {32843, "Choose what text files hold\nText Format"},
       {32844, "Set the step functions\nStep"},
       {32987, "Other instrument controls\nOther"},
-      {32998, "Show the SECM probe controls\nProbe"},
+      {32998, "Fit the mechanism to the present voltammogram\nCV Fitting"},
       {33000, "Customize the toolbars\nCustomize"},
   };
   return p;

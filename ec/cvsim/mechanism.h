@@ -106,6 +106,9 @@ const char* PresetText(int index);
 // number is the current line or equation number, line the line as typed.
 std::string MechanismErrorText(int code, int number, const std::string& line);
 
+// (int) of a float that may come from a file: held to the int range, not a number gives 0.
+inline int FloatToInt(float v) { return v == v ? static_cast<int>(v < -2.0e9f ? -2.0e9f : (v > 2.0e9f ? 2.0e9f : v)) : 0; }
+
 // Species number of an equation place; electrons are not species.
 inline bool IsElectron(int v) { return v == kElectronPlus || v == kElectronMinus; }
 

@@ -331,9 +331,9 @@ void CSimDlg::OnKinetics() {
 void CSimDlg::OnExpParam() {
   CCvSim d;
   d.m_initE = m_sweep.initE, d.m_highE = m_sweep.highE, d.m_lowE = m_sweep.lowE;
-  d.m_polarity = static_cast<std::int32_t>(m_sweep.polarity) != 0 ? 1 : 0;
+  d.m_polarity = FloatToInt(m_sweep.polarity) != 0 ? 1 : 0;
   d.m_scanRate = m_sweep.scanRate;
-  d.m_segments = m_sweep.sweepSegments >= 2e9f ? 2000000000 : static_cast<std::int32_t>(m_sweep.sweepSegments);
+  d.m_segments = FloatToInt(m_sweep.sweepSegments);
   d.m_sampleInterval = m_sweep.sampleInterval;
   if (d.DoModal() != platform::kIdOk) return;
   m_sweep.initE = d.m_initE, m_sweep.highE = d.m_highE, m_sweep.lowE = d.m_lowE;

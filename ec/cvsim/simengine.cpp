@@ -14,7 +14,7 @@
 using platform::DrawContext;
 
 namespace {
-constexpr int kErrInitFinal = 1, kErrHighLow = 2, kErrScanRate = 3, kErrMemory = 4;
+constexpr int kErrInitFinal = 1, kErrHighLow = 2, kErrScanRate = 3, kErrMemory = 4, kErrPotential = 5;
 }  // namespace
 
 CSimEngine::CSimEngine() {
@@ -28,6 +28,7 @@ std::string CSimEngine::ErrorText(int code) {
     case kErrHighLow: return "High E and Low E should be at least 0.010V apart.";
     case kErrScanRate: return "Scan Rate should be above 0 V/s.";
     case kErrMemory: return "Not enough memory for the simulation.";
+    case kErrPotential: return "Init E, High E and Low E should be within -10V and +10V.";
     default: return "";
   }
 }
@@ -48,7 +49,7 @@ void CSimEngine::SetMechanism(const MechanismParams& m) {
   m_cdl = m.capacitance;
   m_concRange = m.concRange;
   m_distRange = m.distRange;
-  m_timeDelay = m.timeDelay >= 2e9f ? 2000000000 : (m.timeDelay > 0 ? static_cast<std::int32_t>(m.timeDelay) : 0);
+  m_timeDelay = std::max(0, FloatToInt(m.timeDelay));
   for (int r = 0; r < 14; ++r) {
     m_sys.m_first[r] = m.rate[r];
     m_sys.m_second[r] = m.second[r];
@@ -111,6 +112,12 @@ int CSimEngine::Simulate(DrawContext* dc) {
   }
   if (m_nTechnique == 1 && std::fabs(m_finalE - m_initE) < 0.010f) {
     ShowError(kErrInitFinal);
+    return 0;
+  }
+  // Potentials the parameter dialogs cannot give (a file's) would make a sweep that never ends.
+  auto inRange = [](float e) { return e >= -10.0f && e <= 10.0f; };
+  if (!inRange(m_initE) || !inRange(m_highE) || !inRange(m_lowE)) {
+    ShowError(kErrPotential);
     return 0;
   }
   if (!(m_scanRate > 0.0f) || !std::isfinite(m_scanRate)) {
@@ -209,7 +216,7 @@ void CSimEngine::RunSystem(DrawContext* dc, bool surface) {
   m_sys.m_species = m_speciesCount;
   m_sys.m_reactions = m_reactionCount;
   m_sys.m_maxPasses = 10;
-  int d = static_cast<int>(m_polarity) != 0 ? 1 : 0;
+  int d = FloatToInt(m_polarity) != 0 ? 1 : 0;
   float first = 0.0f;
   const float si = ChooseSampleInterval(d, first);
   m_sampleInterval = si;
@@ -219,7 +226,7 @@ void CSimEngine::RunSystem(DrawContext* dc, bool surface) {
   // Segment cap: as many segments as the arrays can keep.
   if (span / si > 0.0f) {
     const float m = (maxPoints - first / si) / (span / si) + 1.0f;
-    if (m < m_workingSegments) m_segmentCount = static_cast<float>(std::max(0, static_cast<int>(m)));
+    if (m < m_workingSegments) m_segmentCount = static_cast<float>(std::max(0, FloatToInt(m)));
     else m_segmentCount = m_workingSegments;
   } else {
     m_segmentCount = m_workingSegments;
@@ -243,7 +250,9 @@ void CSimEngine::RunSystem(DrawContext* dc, bool surface) {
   int s = 0;
   long p = 0;
   int refresh = K;
-  const int endSegments = static_cast<int>(m_workingSegments);
+  // At least one segment; the sweep ends once the count is reached (a count below one would
+  // otherwise never be met).
+  const int endSegments = std::max(1, FloatToInt(m_workingSegments));
   const bool pump = dc != nullptr;
   for (;;) {
     if (d == 0) {
@@ -263,7 +272,7 @@ void CSimEngine::RunSystem(DrawContext* dc, bool surface) {
       ++s;
       d = 1 - d;
     }
-    if (s == endSegments) break;
+    if (s >= endSegments) break;
     double ic = m_scanRate * m_cdl * 1e-6;
     if (d == 1) ic = -ic;
     const double phi = surface ? m_sys.StepSurface(E) : m_sys.StepDiffusive(E, p);

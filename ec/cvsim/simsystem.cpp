@@ -48,7 +48,7 @@ void GaussJordan(int n, double* a) {
       for (int k = 1; k <= n; ++k) std::swap(at(k, prow[l]), at(k, pcol[l]));
 }
 
-void InvertBlock(int n, const double* s, double* r) {
+bool InvertBlock(int n, const double* s, double* r) {
   bool diagonal = true;
   for (int i = 1; i <= n && diagonal; ++i)
     for (int j = 1; j <= n; ++j)
@@ -61,11 +61,12 @@ void InvertBlock(int n, const double* s, double* r) {
       for (int j = 1; j <= n; ++j) r[i * 10 + j] = 0.0;
       r[i * 10 + i] = 1.0 / s[i * 10 + i];
     }
-    return;
+    return true;
   }
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) r[i * 10 + j] = s[i * 10 + j];
   GaussJordan(n, r);
+  return false;
 }
 
 void MultiplyBlocks(int n, const double* a, const double* b, double* result) {
@@ -92,12 +93,12 @@ void MultiplyBlockVector(int n, const double* a, const double* x, double* result
 CCvSystem::CCvSystem() {
   for (double& a : m_alpha) a = 0.5;
   for (double& d : m_diff) d = 1e-5;
-  // Seven box vectors of 150 x 10 and three block tables of 150 x 100 doubles, allocated once.
+  // Nine box vectors of 150 x 10 and three block tables of 150 x 100 doubles, allocated once.
   constexpr size_t kVec = kBoxes * 10, kBlk = kBoxes * 100;
-  m_ok = m_store.Allocate(7 * kVec + 3 * kBlk);
+  m_ok = m_store.Allocate(9 * kVec + 3 * kBlk);
   if (!m_ok) return;
   double* p = m_store.data();
-  for (double** v : {&m_old, &m_new, &m_rhs, &m_prev, &m_Dl, &m_Dr, &m_y}) *v = p, p += kVec;
+  for (double** v : {&m_old, &m_new, &m_rhs, &m_prev, &m_Dl, &m_Dr, &m_y, &m_invDiag, &m_sweepCoef}) *v = p, p += kVec;
   for (double** b : {&m_diag, &m_mod, &m_inv}) *b = p, p += kBlk;
 }
 
@@ -225,7 +226,7 @@ double CCvSystem::SurfaceCurrent(double phi, double area) const { return phi * k
 int CCvSystem::BoxCount(double steps) const {
   const double reach = 1.0 + 6.0 * m_expBeta1 * std::sqrt(std::max(0.0, m_DMmax * steps));
   const double n = std::log(reach) / kBeta + 1.0;
-  return n > 1e6 ? 1000000 : static_cast<int>(n);
+  return n <= 1e6 ? static_cast<int>(n) : 1000000;  // also when not a number
 }
 
 bool CCvSystem::SetupDiffusive(double step, double scanRate, double steps) {
@@ -276,8 +277,9 @@ bool CCvSystem::SetupDiffusive(double step, double scanRate, double steps) {
 void CCvSystem::BuildDiffusiveSystem(bool boxes) {
   const int N = m_species, J = m_boxesNow;
   m_nonlinear = 0;
-  for (int j = 0; j <= J; ++j)
-    for (int i = 1; i <= N; ++i) m_rhs[j * 10 + i] = m_old[j * 10 + i];
+  if (m_secondOrder)
+    for (int j = 0; j <= J; ++j)
+      for (int i = 1; i <= N; ++i) m_rhs[j * 10 + i] = m_old[j * 10 + i];
   for (int j = 1; j <= J && boxes; ++j) {
     double* A = m_diag + j * 100;
     for (int i = 1; i <= N; ++i) {
@@ -304,7 +306,7 @@ void CCvSystem::EliminateBlocks() {
   const int n = m_species, J = m_boxesNow;
   using namespace blockops;
   std::memcpy(m_mod + J * 100, m_diag + J * 100, 100 * sizeof(double));
-  InvertBlock(n, m_mod + J * 100, m_inv + J * 100);
+  m_diagonalBlocks = InvertBlock(n, m_mod + J * 100, m_inv + J * 100);
   for (int j = J - 1; j >= 1; --j) {
     const double* inv = m_inv + (j + 1) * 100;
     const double* dr = m_Dr + j * 10;
@@ -313,25 +315,42 @@ void CCvSystem::EliminateBlocks() {
     const double* a = m_diag + j * 100;
     for (int r = 1; r <= n; ++r)
       for (int c = 1; c <= n; ++c) mod[r * 10 + c] = a[r * 10 + c] - dr[r] * inv[r * 10 + c] * dl[c];
-    InvertBlock(n, mod, m_inv + j * 100);
+    if (!InvertBlock(n, mod, m_inv + j * 100)) m_diagonalBlocks = false;
   }
+  // Diagonal blocks (no chemistry): the sweep and the substitution work species by species
+  // with the coefficients kept here.
+  if (m_diagonalBlocks)
+    for (int j = 1; j <= J; ++j)
+      for (int i = 1; i <= n; ++i) {
+        m_invDiag[j * 10 + i] = m_inv[j * 100 + i * 11];
+        m_sweepCoef[j * 10 + i] = j < J ? m_Dr[j * 10 + i] * m_inv[(j + 1) * 100 + i * 11] : 0.0;
+      }
 }
 
 void CCvSystem::SurfaceBlock() {
   using namespace blockops;
   const int n = m_species;
-  // Surface block A'0 = A'1 C0^-1 B0.
-  double c0inv[100] = {}, t[100] = {}, b0[100] = {}, c0[100] = {};
+  // Surface block A'0 = A'1 C0^-1 B0; C0 is the identity (only B0 takes the electrode terms).
+  double b0[100];
   for (int r = 1; r <= n; ++r)
-    for (int c = 1; c <= n; ++c) b0[r * 10 + c] = m_B0[r][c], c0[r * 10 + c] = m_C0[r][c];
-  InvertBlock(n, c0, c0inv);
-  MultiplyBlocks(n, m_mod + 100, c0inv, t);
-  MultiplyBlocks(n, t, b0, m_mod);
+    for (int c = 1; c <= n; ++c) b0[r * 10 + c] = m_B0[r][c];
+  MultiplyBlocks(n, m_mod + 100, b0, m_mod);
 }
 
 void CCvSystem::SweepRightHandSide() {
   const int n = m_species, J = m_boxesNow;
   for (int i = 1; i <= n; ++i) m_y[J * 10 + i] = m_rhs[J * 10 + i] + m_Dr[J * 10 + i] * m_rhs[(J + 1) * 10 + i];
+  if (m_diagonalBlocks) {
+    // Species by species; the inner loop over species lets their chains run side by side.
+    for (int j = J - 1; j >= 1; --j) {
+      double* y = m_y + j * 10;
+      const double* b = m_rhs + j * 10;
+      const double* c = m_sweepCoef + j * 10;
+      const double* up = y + 10;
+      for (int i = 1; i <= n; ++i) y[i] = b[i] + c[i] * up[i];
+    }
+    return;
+  }
   for (int j = J - 1; j >= 1; --j) {
     double t[10];
     blockops::MultiplyBlockVector(n, m_inv + (j + 1) * 100, m_y + (j + 1) * 10, t);
@@ -346,6 +365,17 @@ void CCvSystem::BackSubstitute() {
   for (int i = 1; i <= n; ++i) M[i * 10 + i] -= m_Dl[10 + i];
   blockops::InvertBlock(n, M, Minv);
   blockops::MultiplyBlockVector(n, Minv, m_y + 10, m_new);
+  if (m_diagonalBlocks) {
+    for (int j = 1; j <= J; ++j) {
+      double* c = m_new + j * 10;
+      const double* down = c - 10;
+      const double* y = m_y + j * 10;
+      const double* dl = m_Dl + j * 10;
+      const double* inv = m_invDiag + j * 10;
+      for (int i = 1; i <= n; ++i) c[i] = inv[i] * (y[i] + dl[i] * down[i]);
+    }
+    return;
+  }
   for (int j = 1; j <= J; ++j) {
     double t[10];
     for (int i = 1; i <= n; ++i) t[i] = m_y[j * 10 + i] + m_Dl[j * 10 + i] * m_new[(j - 1) * 10 + i];
@@ -364,12 +394,15 @@ double CCvSystem::StepDiffusive(double E, long p) {
   const int N = m_species;
   m_boxesNow = std::clamp(BoxCount(static_cast<double>(p)), 1, std::max(1, static_cast<int>(m_boxesRun)));
   const int J = m_boxesNow;
+  // old is the right-hand side's start; prev the point second-order terms are linearised about.
+  double* old = m_secondOrder ? m_old : m_rhs;
   for (int j = 0; j <= J; ++j)
-    for (int i = 1; i <= N; ++i) m_old[j * 10 + i] = m_new[j * 10 + i];
+    for (int i = 1; i <= N; ++i) old[j * 10 + i] = m_new[j * 10 + i];
   ElectronTransfers(E, false);
   for (m_passes = 1;; ++m_passes) {
-    for (int j = 0; j <= J; ++j)
-      for (int i = 1; i <= N; ++i) m_prev[j * 10 + i] = m_new[j * 10 + i];
+    if (m_secondOrder)
+      for (int j = 0; j <= J; ++j)
+        for (int i = 1; i <= N; ++i) m_prev[j * 10 + i] = m_new[j * 10 + i];
     // Blocks made with first-order chemistry for this box count are eliminated already.
     const bool boxes = m_secondOrder || m_eliminatedBoxes != J;
     BuildDiffusiveSystem(boxes);

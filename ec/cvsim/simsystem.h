@@ -11,7 +11,7 @@
 // row * 10 + col) used with rows and columns 1..n; vectors of 10 doubles, elements 1..n.
 namespace blockops {
 // result = inverse of source on 1..n; the source is left unchanged.
-void InvertBlock(int n, const double* source, double* result);
+bool InvertBlock(int n, const double* source, double* result);  // true: the source was diagonal
 // Replaces the block by its inverse (full pivoting; a zero pivot becomes 1e-40).
 void GaussJordan(int n, double* a);
 void MultiplyBlocks(int n, const double* a, const double* b, double* result);
@@ -94,6 +94,8 @@ class CCvSystem {
   double *m_old = nullptr, *m_new = nullptr, *m_rhs = nullptr, *m_prev = nullptr;
   double *m_Dl = nullptr, *m_Dr = nullptr, *m_y = nullptr;
   double *m_diag = nullptr, *m_mod = nullptr, *m_inv = nullptr;
+  double *m_invDiag = nullptr, *m_sweepCoef = nullptr;
+  bool m_diagonalBlocks = false;
   double m_x1 = 0;  // distance of the first box centre, in cm
   // First-order chemistry gives the same blocks at every step while the box count stays:
   // their elimination is kept (the box count it was made for; -1 none).

@@ -305,8 +305,11 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
   const bool twoChannel = (tech == 0 || tech == 2) && pl.channel == 2 && !p.m_procFourierSpectra;
   Axes(dc, g, twoChannel);
-  // A requested CV fit starts after the axes, as posted work.
-  if (tech == 0 && d.m_runCvFitHook) PostLongWork("fit");
+  // A requested CV fit starts after the axes, as posted work, in the frame they set.
+  if (tech == 0 || tech == 1) {
+    StoreCvFitFrame(dc, g);
+    if (d.CvFitRequested()) PostLongWork("fit");
+  }
   if ((tech == 0 || tech == 2) && pl.channel == 1) SwitchCurve(dc, g, k = 1);
 
   const float* x = d.m_dataX.data();
@@ -355,6 +358,7 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
       DrawSpecialPlotFit(dc);
   }
   if (tech == 3 && d.m_corrosionDone) DrawTafelLines(dc);
+  if ((tech == 0 || tech == 1) && d.HasCvFitResult()) DrawCvFit(dc, g);
   DrawHeaderText(dc);
   const bool derivedOrManual = d.m_manualResultsLast || d.m_pointModifyOn || d.m_xyPlot || d.m_peakParamPlot ||
                                d.m_semilogPlot || d.m_specialPlot;

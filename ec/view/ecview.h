@@ -170,6 +170,9 @@ class CEcView : public platform::View {
   platform::Mapping m_plotMapping;  // the plot frame of the last paint
   void DrawHeaderText(DC& dc);
   void DrawTafelLines(DC& dc);
+  // The CV fit: the plot frame the fit draws in, and the fitted curve with its range and error.
+  void StoreCvFitFrame(DC& dc, CGraphDraw& g);
+  void DrawCvFit(DC& dc, CGraphDraw& g);
   void DrawLegend(DC& dc, CGraphDraw& g, int k);
   bool PostLongWork(const char* what);
   void DrawLine(DC& dc, platform::Point from, platform::Point to);

@@ -3,12 +3,17 @@
 // result as "Sim Unsaved" data that saves and reads back; approach curves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/app_harness.h"
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
+#include "cvsim/approach.h"
+#include "cvsim/cvfit.h"
+#include "cvsim/cvfitdlg.h"
 #include "cvsim/simdlg.h"
 #include "instrument/runflags.h"
 
@@ -154,6 +159,140 @@ TEST(SimCommands, ApproachCurvesOfProbeTechniques) {
   const size_t opened = a.h.host->dialogsOpened.size();
   a.Command(ID_SIM_CV_SIMULATE);
   EXPECT_EQ(a.h.host->dialogsOpened.size(), opened);
+}
+
+}  // namespace
+
+namespace {
+
+// A simulated quasi-reversible CV as the present data, the mechanism kept for the fit.
+void SimulateKineticCv(SimApp& a) {
+  CEcDoc& d = a.doc();
+  d.m_mechanismText = "A + e = B\r\n";
+  d.m_simSettings.reactions[1][0] = 2e-3f;
+  d.m_simSettings.reactions[1][1] = 0.0f;
+  d.m_simSettings.reactions[1][2] = 0.4f;
+  d.m_simSettings.values[2] = 0.0f;
+  d.m_params.m_initE = d.m_params.m_highE = 0.5f;
+  d.m_params.m_lowE = -0.5f;
+  d.m_params.m_initPolarity = 0;
+  d.m_params.m_scanRate = 0.1f;
+  d.m_params.m_segments = d.m_params.m_sweepSegments = 2;
+  d.m_params.m_si = 0.004f;
+  a.Command(ID_SIM_CV_SIMULATE);
+  ASSERT_EQ(d.m_pointCount, 500);
+}
+
+TEST(SimCommands, CvFittingHandsBackConstantsAndCurve) {
+  SimApp a;
+  CEcDoc& d = a.doc();
+  SimulateKineticCv(a);
+  EXPECT_TRUE(a.h.app->QueryCommandUI(ID_SIM_CV_FITTING).enabled);
+  // Start from a decade off; a loose error limit ends the search early.
+  a.h.host->dialogScripts.push_back([](platform::Dialog& w) {
+    EXPECT_EQ(w.TemplateId(), 239);
+    w.Command(kIdKinetics);
+  });
+  a.h.host->dialogScripts.push_back([](platform::Dialog& k) { k.SetText(CSimK::EditId(0, 0), "0.0002"); });
+  a.h.host->dialogScripts.push_back([](platform::Dialog& f) {
+    EXPECT_EQ(f.TemplateId(), 783);
+    f.SetText(kIdFitError, "0.02");
+    f.SetCheck(kIdFitCapacitanceFix, 1);
+  });
+  a.Command(ID_SIM_CV_FITTING);
+  ASSERT_EQ(d.m_cvFitResult, 1);
+  EXPECT_EQ(g_cvFitPass, 0);
+  EXPECT_TRUE(g_cvFitTitle.empty());
+  EXPECT_FALSE(d.CvFitRequested());
+  EXPECT_LE(d.m_cvFitError, 0.02);
+  EXPECT_TRUE(d.HasCvFitResult());
+  EXPECT_EQ(d.m_pointCount, 500);
+  EXPECT_NE(d.m_simSettings.reactions[1][0], 2e-4f);  // the fitted constant went into the mechanism
+  EXPECT_EQ(d.m_fittedConstants[1][0], d.m_simSettings.reactions[1][0]);
+  // The fitted curve stands behind the measured one, on its scale.
+  float measured = 0, fitted = 0;
+  for (int i = 0; i < 500; ++i) measured = std::max(measured, d.m_workY[i]), fitted = std::max(fitted, d.m_workY[500 + i]);
+  EXPECT_NEAR(fitted / measured, 1.0f, 0.1f);
+  EXPECT_EQ(d.m_workY2[600], d.m_workY[600]);
+  // The view draws it with its error.
+  a.h.host->recordPaints = true;
+  d.UpdateAllViews();
+  a.h.host->PaintPending();
+  const auto texts = a.h.host->lastPaint.Texts();
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("FitError=", 0) == 0; }));
+  // New data: the fit result no longer stands.
+  d.m_workY[3] += 1e-6f;
+  EXPECT_FALSE(d.HasCvFitResult());
+}
+
+TEST(SimCommands, CvFittingRefusalsAndStop) {
+  SimApp a;
+  CEcDoc& d = a.doc();
+  d.m_pointCount = 0;
+  a.Command(ID_SIM_CV_FITTING);
+  EXPECT_EQ(a.h.host->LastBoxText(), "No data available.");
+  // More points than the engine holds.
+  d.m_mechanismText = "A + e = B\r\n";
+  d.m_simSettings.indexes[2] = 2, d.m_simSettings.indexes[3] = 1;
+  d.m_simSettings.labels[1] = u'A', d.m_simSettings.labels[2] = u'B';
+  std::memcpy(d.m_simSettings.reactionText, u"A+e=B", 10);
+  d.m_pointCount = CCvFitEngine::kMaxPoints + 1;
+  for (int i = 0; i < 1000; ++i) d.m_workY[i] = static_cast<float>(i % 100);
+  d.PreparePlotData();
+  a.Command(ID_SIM_CV_FITTING);
+  EXPECT_EQ(a.h.host->LastBoxText(), "The CV fit takes at most 130000 points; these data have 130001.");
+  EXPECT_EQ(g_cvFitPass, 0);
+  // Stop Run during the fit ends it; the best values so far are handed back.
+  SimulateKineticCv(a);
+  int pumps = 0;
+  a.h.host->onPump = [&] {
+    if (++pumps == 30) a.h.app->DispatchCommand(ID_CONTROL_STOP_RUN);
+  };
+  a.Command(ID_SIM_CV_FITTING);
+  a.h.host->onPump = nullptr;
+  EXPECT_EQ(d.m_cvFitResult, 1);
+  EXPECT_EQ(d.m_cvFit->m_stopRequested, 1);
+  EXPECT_LT(d.m_cvFit->m_simulations, 300);
+}
+
+TEST(SimCommands, ApproachCurveFit) {
+  SimApp a;
+  CEcDoc& d = a.doc();
+  d.m_technique = 24;
+  // Measured: the tip moves toward an insulator, positions increasing (um), radius 5 um, RG 5;
+  // the closest point lies 0.3 radii from the substrate.
+  const int n = 200;
+  const float k = InsulatorK(5.0f);
+  for (int i = 0; i < n; ++i) {
+    const float L = 0.3f + 0.05f * static_cast<float>(n - 1 - i);
+    d.m_workX[i] = 100.0f + 5.0f * 0.05f * static_cast<float>(i);
+    d.m_workY[i] = -2e-9f * InsulatorApproachCurrent(L, 5.0f, k);
+  }
+  d.m_pointCount = n;
+  d.m_snapshot.m_sourceFit = d.m_snapshot.m_sourceSimulation = 0;
+  a.h.host->dialogScripts.push_back([](platform::Dialog& p) {
+    p.SetText(1047, "5");
+    p.SetCheck(438, 1);
+  });
+  a.Command(ID_SIM_CV_FITTING);
+  ASSERT_EQ(d.m_snapshot.m_sourceFit, 1);
+  EXPECT_NEAR(d.m_workX[0], 0.3f, 0.02f);  // the closest point first, at its distance
+  EXPECT_NEAR(d.m_workY[n + 100], InsulatorApproachCurrent(d.m_workX[100], 5.0f, k), 1e-6f);
+  EXPECT_EQ(d.Title(), "Sim Unsaved");
+  // Fitted data are not fitted again; PSC data must be Z scans.
+  a.Command(ID_SIM_CV_FITTING);
+  EXPECT_EQ(a.h.host->LastBoxText(), "Can not fit fitted data.");
+  d.m_technique = 25;
+  d.m_snapshot.m_sourceFit = 0;
+  d.m_snapshot.m_scanDirection = 0;
+  a.Command(ID_SIM_CV_FITTING);
+  EXPECT_EQ(a.h.host->LastBoxText(), "Can not fit non-Z direction data.");
+  // A zero current at the reference distance is refused before anything changes.
+  d.m_snapshot.m_scanDirection = 2;
+  for (int i = 0; i < n; ++i) d.m_workX[i] = static_cast<float>(i), d.m_workY[i] = 0.0f;
+  a.Command(ID_SIM_CV_FITTING);
+  EXPECT_EQ(a.h.host->LastBoxText(), "The approach curve cannot be fitted: its current at the reference distance is zero.");
+  EXPECT_EQ(d.m_workX[5], 5.0f);
 }
 
 }  // namespace

@@ -142,6 +142,11 @@ TEST(CvSimulator, RefusesNarrowPotentialWindows) {
   EXPECT_EQ(c.ok, 0);
   EXPECT_EQ(host->LastBoxText(), "Init E and Final E should be at least 0.010V apart.");
   EXPECT_EQ(host->boxes.back().spec.caption, "Error");
+  // A potential no dialog gives (from a file) is refused: the sweep would never reach its limit.
+  SweepParams far = Sweep(0.3f, 0.0f);
+  far.initE = 1e38f;
+  EXPECT_EQ(Simulate(m, far).ok, 0);
+  EXPECT_EQ(host->LastBoxText(), "Init E, High E and Low E should be within -10V and +10V.");
 }
 
 TEST(CvSimulator, SampleIntervalRules) {
@@ -171,6 +176,14 @@ TEST(CvSimulator, SampleIntervalRules) {
   EXPECT_FLOAT_EQ(c.segments, 20.0f);
   EXPECT_EQ(c.x.size(), 1000u);
   g_maxPoints = keep;
+  // A segment count below one (from a file) is one segment, not a sweep that never ends.
+  c = Simulate(m, Sweep(0.5f, -0.5f, 0.1f, 0.0f));
+  EXPECT_EQ(c.ok, 1);
+  EXPECT_EQ(c.x.size(), 0u);  // the arrays keep no point of a count below one
+  SweepParams odd = Sweep(0.3f, 0.0f, 1.0f, 1e-39f);
+  odd.polarity = 25.0f;
+  odd.sampleInterval = 0.3f;
+  EXPECT_EQ(Simulate(m, odd).ok, 1);
 }
 
 TEST(CvSimulator, StopKeepsThePointsAndCountsThePartSegment) {
@@ -215,6 +228,30 @@ TEST(CvSimulator, ReverseTurnsTheSweepAndIsIgnoredWhilePaused) {
   EXPECT_NEAR(e.X()[296], 0.203f, 1e-4);
   EXPECT_NEAR(e.X()[297], 0.204f, 1e-4);
   EXPECT_EQ(e.m_pointCount, 297 + 297);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CvSystem, SecondOrderStepKeepsTheMassBalance) {
+  // C + D = A beside a couple that does nothing (ks 0): every C and D used makes one A.
+  CCvSystem s;
+  ASSERT_TRUE(s.Ok());
+  s.m_species = 4;
+  s.m_reactions = 2;
+  const std::int32_t rows[3][5] = {{}, {0, 1, 99, 2, 0}, {0, 3, 4, 1, 0}};
+  std::memcpy(s.m_reaction, rows, sizeof rows);
+  s.m_first[1] = 0.0, s.m_second[1] = 0.0;
+  s.m_first[2] = 2e9, s.m_second[2] = 0.0;  // per (mol/cm2) and second
+  s.m_amount[3] = 1e-9, s.m_amount[4] = 0.6e-9;
+  s.m_T = 298.15;
+  s.SetupSurface(0.001, 0.1);
+  for (int p = 0; p < 500; ++p) s.StepSurface(0.0);
+  const double A = s.m_theta[1], C = s.m_theta[3], D = s.m_theta[4];
+  EXPECT_GT(A, 0.3);  // most of D used
+  EXPECT_NEAR(A + C, 1.0 / 1.6, 1e-9);
+  EXPECT_NEAR(A + D, 0.6 / 1.6, 1e-9);
 }
 
 }  // namespace
