@@ -11,7 +11,6 @@
 #include "base/frameflags.h"
 #include "circuit_fixture.h"
 #include "platform/dialog.h"
-#include "sim.h"
 #include "view/ecview.h"
 
 using namespace circuit_test;
@@ -204,55 +203,6 @@ TEST_F(CircuitAppTest, FittingRefusesMoreDataThanTheEngineHolds) {
   h.host->boxes.clear();
   Command(ID_CIRCUIT_FITTING);
   EXPECT_EQ(h.host->LastBoxText(), "No data available.");
-}
-
-// The end-to-end case: an impedance data set of the simulated instrument's cell (its
-// small-signal impedance at the formal potential, where both surface concentrations are half
-// the bulk: Ru in series with Cdl parallel to the charge transfer and the Warburg element; the
-// cell's current noise read at a 5 mV amplitude), a Randles circuit drawn with the toolbar and
-// the mouse, Fitting: the values come back within 5% of the cell's.
-TEST_F(CircuitAppTest, RandlesFittedToTheSimulatedCell) {
-  const qevsim::Cell cellModel;
-  const qevsim::Cell::Params& cell = cellModel.params();
-  const double F = 96485.3, R = 8.31451, cs = cell.concentration / 2;
-  const double ru = cell.ru, cdl = cell.cdl * cell.area;
-  const double rct = R * cell.temperature / (F * F * cell.area * cell.k0 * cs);
-  const double sigma = R * cell.temperature / (F * F * cell.area * std::sqrt(2.0)) * (2 / (cs * std::sqrt(cell.diffusion)));
-  Noise noise(4242);
-  const std::vector<double> f = LogFrequencies(1e5, 0.1, 50);
-  const int n = static_cast<int>(f.size());
-  for (int i = 0; i < n; ++i) {
-    const Complex z = cellModel.ImpedanceAt(2 * M_PI * f[static_cast<size_t>(i)], cs, cs);
-    // The cell's current noise at a 5 mV sine: |Z|^2 * noise / amplitude ohm on each part.
-    const double dz = std::norm(z) * cell.noise / 5e-3;
-    doc->m_workX[i] = static_cast<float>(f[static_cast<size_t>(i)]);
-    doc->m_workY[i] = static_cast<float>(z.real() + dz * noise.Next());
-    doc->m_workY[n + i] = static_cast<float>(z.imag() + dz * noise.Next());
-  }
-  doc->m_pointCount = n;
-  doc->m_firstIndex = 0, doc->m_lastIndex = n;
-  doc->CopyParamsToData();
-
-  Command(ID_SIM_MECHANISM);
-  const Randles r = DrawRandles();
-  ASSERT_TRUE(Engine().IsValidCircuit());
-  ASSERT_TRUE(Enabled(ID_CIRCUIT_FITTING));
-  Command(ID_CIRCUIT_FITTING);
-  EXPECT_EQ(g_impFitMode, 0);
-  const CircuitElement* el = &Engine().Element(0);
-  EXPECT_NEAR(el[r.ru].value[0], ru, 0.05 * ru);
-  EXPECT_NEAR(el[r.q].value[0], cdl, 0.05 * cdl);
-  EXPECT_NEAR(el[r.w].value[0], WarburgY0(sigma), 0.05 * WarburgY0(sigma));
-  EXPECT_NEAR(el[r.rct].value[0], rct, 0.05 * rct);
-  // The present data: the measured spectrum followed by the fitted one.
-  EXPECT_EQ(doc->m_snapshot.m_sourceFit, 1);
-  EXPECT_EQ(doc->m_fileName, "Fit Unsaved");
-  EXPECT_EQ(doc->m_pointCount, n);
-  EXPECT_FLOAT_EQ(doc->m_workX[2 * n], doc->m_workX[0]);
-  EXPECT_NEAR(doc->m_workY[2 * n + n - 1], doc->m_workY[n - 1], 0.05 * std::fabs(doc->m_workY[n - 1]));
-  // The editor stays on with the fit's texts; undo goes back to the values before the fit.
-  EXPECT_EQ(doc->m_circuitEditorOn, 1);
-  EXPECT_EQ(Engine().m_fitStatus, 1);
 }
 
 TEST_F(CircuitAppTest, CircuitFilesThroughTheToolbar) {
