@@ -90,6 +90,26 @@ Stored StorePoint(CRun& r, RunTools& tools, std::int32_t k, float x, const Imped
   return s;
 }
 
+void BodeFrame(CRun& r, platform::DrawContext* dc) {
+  CGraphDraw& g = r.m_graph;
+  const float lo = std::log10(std::max(r.m_lowFreq, 1e-6f)), hi = std::log10(std::max(r.m_highFreq, 1e-6f));
+  auto pane = [&](bool second) {
+    float* store = second ? r.m_plotAreaHalf : r.m_plotArea;
+    store[0] = std::min(lo, hi), store[1] = std::max(lo, hi);
+    if (store[1] <= store[0]) store[1] = store[0] + 1;
+    store[2] = second ? -5.0f : 0.0f, store[3] = second ? 45.0f : 2.0f;
+    if (second) r.SetPlotMappingHalf(dc);
+    else r.SetPlotMapping(dc);
+    g.m_nPlotKind = second ? 3 : 2;
+    g.DrawAxisTitles();
+    if (dc) g.DrawXAxis(*dc), g.DrawYAxis(*dc);
+    store[0] = g.m_fXMin, store[1] = g.m_fXMax, store[2] = g.m_fYMin, store[3] = g.m_fYMax;
+  };
+  pane(false);
+  pane(true);
+  r.SetFullClientMapping(dc);
+}
+
 void EndOfRun(CRun& r) {
   const std::int32_t n = std::clamp(r.m_iNN, 0, r.m_maxPoints / 2), h = r.m_maxPoints / 2;
   if (r.m_x && r.m_y)

@@ -36,6 +36,10 @@ struct Stored {
 };
 Stored StorePoint(CRun& r, RunTools& tools, std::int32_t k, float x, const Impedance& z);
 
+// The two empty panes of an A.C. impedance run: log |Z| (0 to 2) and the negated
+// phase (-5 to 45 degrees) against log frequency from Low to High Frequency.
+void BodeFrame(CRun& r, platform::DrawContext* dc);
+
 // The end of every impedance run: Z'' moved directly behind Z' with x repeated,
 // the current bias back to zero and the cell off.
 void EndOfRun(CRun& r);

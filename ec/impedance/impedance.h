@@ -19,6 +19,8 @@ namespace imp {
 // impedance - potential (17, 28).
 void RunImpedance(CRun& r, platform::DrawContext* dc);
 void RunImpedanceSingleFreq(CRun& r, platform::DrawContext* dc);
+void RunImpedanceFt(CRun& r, platform::DrawContext* dc);
+void RunImpedanceGalvanostatic(CRun& r, platform::DrawContext* dc);
 void RunImpedanceTrend(CRun& r, platform::DrawContext* dc);
 
 // One impedance point. ok is false where the current phasor is zero (or a value is

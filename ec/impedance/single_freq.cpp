@@ -78,7 +78,6 @@ class SingleFreqRun {
  private:
   enum class Step { kNext, kEnd };
   bool BandRuns(int b) const;
-  void Frame();
   bool SineTable();
   void EstimateDuration();
   Step Band(int b);
@@ -113,26 +112,6 @@ bool SingleFreqRun::BandRuns(int b) const {
   if (r_.m_impPointsPerDecade[b] <= 0) return false;
   if (b == 0) return r_.m_highFreq > band.above;
   return r_.m_highFreq > band.above && r_.m_lowFreq < band.below;
-}
-
-void SingleFreqRun::Frame() {
-  CGraphDraw& g = r_.m_graph;
-  const float lo = std::log10(std::max(r_.m_lowFreq, 1e-6f)), hi = std::log10(std::max(r_.m_highFreq, 1e-6f));
-  auto pane = [&](bool second) {
-    float* store = second ? r_.m_plotAreaHalf : r_.m_plotArea;
-    store[0] = std::min(lo, hi), store[1] = std::max(lo, hi);
-    if (store[1] <= store[0]) store[1] = store[0] + 1;
-    store[2] = second ? -5.0f : 0.0f, store[3] = second ? 45.0f : 2.0f;
-    if (second) r_.SetPlotMappingHalf(dc_);
-    else r_.SetPlotMapping(dc_);
-    g.m_nPlotKind = second ? 3 : 2;
-    g.DrawAxisTitles();
-    if (dc_) g.DrawXAxis(*dc_), g.DrawYAxis(*dc_);
-    store[0] = g.m_fXMin, store[1] = g.m_fXMax, store[2] = g.m_fYMin, store[3] = g.m_fYMax;
-  };
-  pane(false);
-  pane(true);
-  r_.SetFullClientMapping(dc_);
 }
 
 bool SingleFreqRun::SineTable() {
@@ -175,7 +154,7 @@ void SingleFreqRun::EstimateDuration() {
 void SingleFreqRun::Go() {
   CRun& r = r_;
   if (!r.m_x || !r.m_y || !(r.m_highFreq > 0) || !(r.m_lowFreq > 0)) return;
-  Frame();
+  BodeFrame(r, dc_);
   peak_ = r.m_amplitude / 0.70710677f;
   if (r.m_stabilizerOn) r.SendCommand(38);
   if (!SineTable()) return EndOfRun(r);
@@ -584,11 +563,10 @@ void RunImpedanceSingleFreq(CRun& r, platform::DrawContext* dc) {
 
 void RunImpedance(CRun& r, platform::DrawContext* dc) {
   switch (r.m_impMode) {
+    case 0: RunImpedanceFt(r, dc); break;
     case 1: RunImpedanceSingleFreq(r, dc); break;
-    default:
-      // The FT and galvanostatic modes are not built: a clear error, and the present data stay.
-      r.ShowRunError(kRunErrorNoLoop);
-      break;
+    case 2: RunImpedanceGalvanostatic(r, dc); break;
+    default: r.ShowRunError(kRunErrorNoLoop); break;  // no loop measures in another mode
   }
 }
 
