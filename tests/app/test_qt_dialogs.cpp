@@ -21,6 +21,7 @@
 #include "controls/seriesdlg.h"
 #include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"
+#include "instrument/firmware.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/ui.h"
 #include "series/seriesdlg.h"
@@ -51,6 +52,7 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"Techniques", [] { return std::make_unique<CM2360>(); }},
       {"RepetitiveRuns", [] { return std::make_unique<CMrun>(); }},
       {"Multiplexer", [] { return std::make_unique<CMplexer>(); }},
+      {"FirmwareUpload", [] { return std::make_unique<CDownld>(); }},
   };
   const GraphOptionsKind kinds[] = {GraphOptionsKind::CC,    GraphOptionsKind::CV, GraphOptionsKind::CV2,
                                     GraphOptionsKind::Tafel, GraphOptionsKind::AC, GraphOptionsKind::GE,
