@@ -11,42 +11,9 @@
 
 namespace acq {
 
-void SetSampleTimer(CRun& r, float seconds) {
-  float ticks = static_cast<float>(seconds * 1e8 + 0.001);
-  std::uint32_t mode, count;
-  if (!(ticks >= 1.0f)) ticks = 1.0f;  // below one tick no reload word exists
-  if (ticks < 65536.0f) {
-    mode = 0, count = static_cast<std::uint32_t>(ticks);
-  } else if (ticks < 786432.0f) {
-    mode = 1, count = static_cast<std::uint32_t>(ticks / 12);
-  } else {
-    std::uint64_t whole = static_cast<std::uint64_t>(ticks);
-    std::uint64_t n = static_cast<std::uint64_t>(ticks / 65536) + 1;
-    mode = 2;
-    if (n >= 65536) {
-      float t12 = ticks / 12;
-      n = static_cast<std::uint64_t>(t12 / 65536) + 1;
-      whole = static_cast<std::uint64_t>(t12);
-      mode = 3;
-    }
-    count = static_cast<std::uint32_t>(whole / n);
-    r.m_wTimerDivider = static_cast<std::int32_t>(n);
-  }
-  if (count < 1) count = 1;
-  if (count > 65535) count = 65535;
-  r.m_wTimerReload = static_cast<std::int32_t>(65536 - count);
-  r.m_wTimerMode = static_cast<std::int32_t>(mode);
-}
+void SetSampleTimer(CRun& r, float seconds) { r.SetSampleTimer(seconds); }
 
-void SetAveragingCount(CRun& r, float seconds) {
-  float ratio = static_cast<float>(seconds / r.m_baseSamplePeriod + 1e-4);
-  r.m_avgCount = 1, r.m_avgShift = 0;
-  for (int k = 0; k <= 15; ++k) {
-    double p = std::ldexp(1.0, k);
-    if (p > ratio) break;
-    r.m_avgCount = static_cast<std::int32_t>(p + 0.001), r.m_avgShift = k;
-  }
-}
+void SetAveragingCount(CRun& r, float seconds) { r.SetAveragingCount(seconds); }
 
 float RoundUpOneDigit(float v) {
   if (!(v > 0) || !std::isfinite(v)) return v;
@@ -237,11 +204,7 @@ void Frame(CRun& r, platform::DrawContext* dc, float x0, float x1) {
   r.m_plotArea[2] = g.m_fYMin, r.m_plotArea[3] = g.m_fYMax;
 }
 
-void AllowSilence(CRun& r, double seconds) {
-  double ms = seconds * 1000.0 + 5000.0;
-  if (!(ms < 4.0e9)) ms = 4.0e9;
-  r.m_replyTimeoutMs = static_cast<std::uint32_t>(std::max<double>(ms, 5000.0));
-}
+void AllowSilence(CRun& r, double seconds) { ReplySilence::Allow(r, seconds); }
 
 void SplitCount(CRun& r, double n, float* divisor) {
   std::int64_t c = static_cast<std::int64_t>(std::max(1.0, n));

@@ -6,6 +6,7 @@
 
 #include "acquisition/acquisition.h"
 #include "instrument/run.h"
+#include "instrument/silence.h"
 
 namespace acq {
 
@@ -55,20 +56,8 @@ void Rotation(CRun& r);
 void Frame(CRun& r, platform::DrawContext* dc, float x0, float x1);
 // Lets the waiting readers wait as long as the instrument may be silent.
 void AllowSilence(CRun& r, double seconds);
-// How long the waiting readers accept the instrument's silence during the run;
-// the usual limit comes back when the run ends.
-class Silence {
- public:
-  Silence(CRun& r, double seconds) : r_(r), kept_(r.m_replyTimeoutMs) { AllowSilence(r, seconds); }
-  ~Silence() { r_.m_replyTimeoutMs = kept_; }
-  Silence(const Silence&) = delete;
-  Silence& operator=(const Silence&) = delete;
-  void Allow(double seconds) { AllowSilence(r_, seconds); }
-
- private:
-  CRun& r_;
-  std::uint32_t kept_;
-};
+// How long the waiting readers accept the instrument's silence during the run.
+using Silence = ReplySilence;
 // The end of a stored point k: the count, the stop poll, a redraw and the abort
 // level of the value given; false when the run ends here.
 bool AfterPoint(CRun& r, platform::DrawContext* dc, std::int32_t k, float level);

@@ -16,27 +16,6 @@
 namespace acq {
 namespace {
 
-const std::string kBlank56(56, ' ');
-
-// The sine table of one period of `length` samples and peak `peak` V (inverted when
-// negative) plus 100 samples that continue it, under the check word m_wAc3, then
-// the closing block of tailWords words 32768 at tailAddress. Nothing is sent when the
-// instrument holds the table already. False when the link failed or the table was
-// refused.
-bool LoadSine(CRun& r, platform::DrawContext* dc, std::int32_t length, float peak, std::int32_t tailWords,
-              std::int32_t tailAddress) {
-  const std::int32_t held = r.SineTableHeld(r.m_wAc3);
-  if (held < 0) return false;
-  if (held == 1) return true;
-  r.SetFullClientMapping(dc);
-  r.WriteStatus(dc, r.m_statusY1 + 100, "Transmitting...  ");
-  for (int k = 0; k < 600; ++k) r.PumpMessages();
-  bool ok = r.SendTable(length + 100, 0, [&](std::int32_t j) { return r.SineTableWord(j, length, peak); }) == 0;
-  if (ok) ok = r.SendTable(tailWords, tailAddress, [](std::int32_t) { return 32768; }) == 0;
-  r.WriteStatus(dc, r.m_statusY1 + 100, kBlank56);
-  return ok;
-}
-
 // Waits (pumping, Stop honoured) until the tick `due`.
 void WaitUntil(CRun& r, std::uint32_t due) {
   while (static_cast<std::int32_t>(platform::TickCount() - due) < 0 && !g_stopRequested) {
@@ -181,7 +160,7 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
     CRun& r;
     ~BiasBack() { r.SetIBias(0); }
   } biasBack{r};
-  if (!LoadSine(r, dc, L, a, 4, 32766)) return;
+  if (r.LoadSineTable(dc, L, a, 4, 32766) != 0) return;
   const float t = 1.0f / f / static_cast<float>(L);
   SetSampleTimer(r, t);
   const double ticks = std::trunc(static_cast<double>(t) * 1e8);
@@ -294,7 +273,7 @@ void RunFtAcv(CRun& r, platform::DrawContext* dc) {
   r.SetAcAmplitudeRange(r.m_amplitude);
   r.SleepMs(3);
   r.m_wAc3 = static_cast<std::int32_t>(static_cast<double>(r.m_amplitude) * 20000 + 0.1);
-  if (!LoadSine(r, dc, 512, r.m_amplitude, 2, 65535)) return;
+  if (r.LoadSineTable(dc, 512, r.m_amplitude, 2, 65535) != 0) return;
   SetSampleTimer(r, h);
   const std::int32_t points = std::min(P, r.m_maxPoints);
   r.m_wStartA = 512;

@@ -12,6 +12,7 @@
 #include "app/equationhelp.h"
 #include "app/mainframe.h"
 #include "controls/autofilter.h"
+#include "impedance/impedance.h"
 #include "instrument/instlink.h"
 #include "instrument/run.h"
 #include "instrument/wire.h"
@@ -60,6 +61,7 @@ void InstallRunnerHooks() {
     if (CEcApp* app = TheEcApp(); app && app->MainFrame()) app->MainFrame()->ShowHelpContext(id);
   };
   RegisterAcquisitionLoops();
+  RegisterImpedanceLoops();
   // Repetitive and multiplexer runs: numbered saves, the stop byte, the multiplexer switch.
   CEcDoc::s_saveDataTo = [](CEcDoc& doc, const std::string& path) {
     const std::int32_t keepMode = doc.m_saveMode;

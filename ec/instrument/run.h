@@ -45,6 +45,7 @@ using RunStepFn = void (*)(CRun& run);
 
 // Run error codes that the dispatcher raises besides the numbered table.
 constexpr std::int32_t kRunErrorNoLoop = 100;  // the technique has no acquisition loop
+constexpr std::int32_t kRunErrorTableRefused = 101;  // the instrument refused a waveform table
 
 class CRun {
  public:
@@ -227,6 +228,21 @@ class CRun {
   void RescaleXYAxes(platform::DrawContext* dc, float a, float b);
   void RescaleSweepStepAxes(platform::DrawContext* dc, float value, int first, int last, int pane);
 
+  // ---- the impedance points of the live plot (run_plot_imp.cpp) ----
+  // A.C. impedance: log |Z| and the negated phase against log frequency (Bode panes),
+  // or -Z'' against Z' (complex plane), by the view flag m_frameOption; the first
+  // point centres the log |Z| axis. A point that is not finite is not drawn.
+  void PlotImpedancePoint(platform::DrawContext* dc, float frequency, float zr, float zi);
+  // Impedance - time and - potential: log |Z| and the negated phase against x; a
+  // time beyond the axis doubles it and redraws the points so far.
+  void PlotImpedanceTrendPoint(platform::DrawContext* dc, float x, float zr, float zi);
+
+  // ---- timing (run_timer.cpp) ----
+  // Sample timer words for a period in seconds: reload, prescaler mode, divider.
+  void SetSampleTimer(float seconds);
+  // Averaging count (a power of two up to 32768) and its exponent for a sampling time.
+  void SetAveragingCount(float seconds);
+
   // ---- sine excitation and its read-back (run_ac.cpp; arithmetic in acsignal.h) ----
   // Generator words for m_amplitude and m_freq; the frequency produced.
   float SetSineGenerator();
@@ -262,6 +278,13 @@ class CRun {
   // word m_wAc3, then the acknowledgement; 0 taken, -1 link failed, -2 refused.
   std::int32_t SineTableHeld(std::int32_t check);
   std::int32_t SendTable(std::int32_t count, std::int32_t address, const std::function<std::int32_t(std::int32_t)>& word);
+  // The sine of `length` samples per period and peak `peak` V (inverted when negative)
+  // with 100 samples that continue it, under the check word m_wAc3, and then (when
+  // tailWords > 0) tailWords words 32768 at tailAddress; nothing is sent when the
+  // instrument holds the table. "Transmitting..." shows while it is sent.
+  // 0 loaded or held, -1 the link failed, -2 the instrument refused the table.
+  std::int32_t LoadSineTable(platform::DrawContext* dc, std::int32_t length, float peak, std::int32_t tailWords,
+                             std::int32_t tailAddress);
   // DAC word of sample j of a sine of `length` samples per period and peak `peak` V.
   std::int32_t SineTableWord(std::int32_t j, std::int32_t length, float peak) const;
 
@@ -461,6 +484,7 @@ class CRun {
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;
 
+  std::int32_t m_logAxisCentred = 0;  // the log |Z| axis was centred on the first point
   // Sine excitation and lock-in state (run_ac.cpp).
   float m_bestClockDivider = 0;        // divider of the 50 MHz sampling clock, 0 when none tried
   float m_lockInReal1 = 0, m_lockInImag1 = 0, m_lockInReal2 = 0, m_lockInImag2 = 0;

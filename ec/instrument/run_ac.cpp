@@ -241,3 +241,17 @@ std::int32_t CRun::SineTableWord(std::int32_t j, std::int32_t length, float peak
   const double v = static_cast<double>(std::sin(angle)) * peak / m_voltsPerCount + 32768 + 0.001;
   return static_cast<std::int32_t>(std::clamp(v, 0.0, 65535.0));
 }
+
+std::int32_t CRun::LoadSineTable(platform::DrawContext* dc, std::int32_t length, float peak, std::int32_t tailWords,
+                                 std::int32_t tailAddress) {
+  const std::int32_t held = SineTableHeld(m_wAc3);
+  if (held < 0) return -1;
+  if (held == 1) return 0;
+  SetFullClientMapping(dc);
+  WriteStatus(dc, m_statusY1 + 100, "Transmitting...  ");
+  for (int k = 0; k < 600; ++k) PumpMessages();
+  std::int32_t result = SendTable(length + 100, 0, [&](std::int32_t j) { return SineTableWord(j, length, peak); });
+  if (result == 0 && tailWords > 0) result = SendTable(tailWords, tailAddress, [](std::int32_t) { return 32768; });
+  WriteStatus(dc, m_statusY1 + 100, std::string(56, ' '));
+  return result;
+}

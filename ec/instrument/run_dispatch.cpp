@@ -555,6 +555,8 @@ std::int32_t CRun::DispatchLoop(platform::DrawContext* dc) {
   }
   fn(*this, dc);
   if (t == 13) g_rotationOn = 1;
+  // A loop that found no way to measure in the run's mode leaves the present data.
+  if (m_lastRunError == kRunErrorNoLoop) return 0;
   return 1;
 }
 

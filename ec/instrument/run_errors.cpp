@@ -57,6 +57,7 @@ std::string CRun::RunErrorText(std::int32_t code) {
       // Not a code of the instrument's table: a technique whose acquisition is not
       // available ends with this rather than as a run without data.
       {kRunErrorNoLoop, "This technique cannot be run: its data acquisition is not available."},
+      {kRunErrorTableRefused, "The instrument did not take the waveform table. The run was ended."},
   };
   auto it = kTexts.find(code);
   return it == kTexts.end() ? std::string() : it->second;

@@ -160,8 +160,17 @@ const std::vector<std::string>& TechListEntries(TechList list) {
   }
 }
 
+const std::vector<std::string>& TechSensitivityEntries(TechList list, int kind) {
+  static const std::vector<std::string> kHead02 = Join({"2.e-001"}, Decades(2, 12));
+  static const std::vector<std::string> kNoiseHead02 = Join({"2.e-001"}, Decades(2, 9));
+  if (kind == 2 && (list == TechList::Sensitivity || list == TechList::ChargeSensitivity)) return kHead02;
+  if (kind == 2 && list == TechList::NoiseSensitivity) return kNoiseHead02;
+  if (kind == 3 && list == TechList::ChargeSensitivity) return TechListEntries(TechList::Sensitivity);
+  return TechListEntries(list);
+}
+
 const std::vector<std::string>& TechFieldEntries(const TechFieldDef& f, const TechDialogMembers& m) {
-  return f.entries ? f.entries(m) : TechListEntries(f.list);
+  return f.entries ? f.entries(m) : TechSensitivityEntries(f.list, m.m_sensitivityListKind);
 }
 
 namespace {

@@ -248,7 +248,11 @@ const TechDialogDef& DlgSsf() {
     d.fields.push_back(FloatField(1094, "Sweep S.I. (V) .....", &M::m_sweepSampleInterval, 0.001, 0.05, 34));
     d.fields.push_back(FloatField(1095, "Step S.I. (s) ..........", &M::m_stepSampleInterval, 0.0001, 1, 33));
     d.fields.push_back(FloatField(139, "Quiet Time (S) ......", &M::m_quietTime, 0, 100000, 32));
+    // A non-zero m_altSensitivityList (set by the earlier-series records) shows "2.e-001" first.
     d.fields.push_back(Sens("Sensitivity (A/V) ...", 35));
+    d.fields.back().entries = [](const M& m) -> const std::vector<std::string>& {
+      return TechSensitivityEntries(TechList::Sensitivity, m.m_altSensitivityList ? 2 : 1);
+    };
     d.fields.push_back(CheckField(1062, "Aux Rec On if v<=0.2 and Step SI>=0.005", &M::m_auxRecord, 36));
     return d;
   }();

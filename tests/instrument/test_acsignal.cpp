@@ -71,7 +71,9 @@ TEST(SineGenerator, ClockDividerHoldsTheNearestWholeNumberOfCycles) {
     const ac::ClockChoice best = ac::ChooseClockDivider(f, 80);
     for (int d = 81; d < 255; ++d) {
       const ac::ClockChoice one = ac::ChooseClockDivider(f, d);
-      if (one.divider == d) EXPECT_GE(std::fabs(one.ratio - 1), std::fabs(best.ratio - 1)) << f << " " << d;
+      if (one.divider == d) {
+        EXPECT_GE(std::fabs(one.ratio - 1), std::fabs(best.ratio - 1)) << f << " " << d;
+      }
     }
   }
 }

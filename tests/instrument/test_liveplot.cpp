@@ -268,3 +268,58 @@ TEST_F(LivePlotTest, LineCurvesStayWithinTheirPanes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first impedance point centres the log |Z| axis; later points widen it by tenths.
+TEST_F(LivePlotTest, ImpedancePointsCentreAndWidenTheLogAxis) {
+  CRun run;
+  platform::RecordingContext dc({640, 480});
+  run.m_technique = 14;
+  run.m_lowFreq = 1, run.m_highFreq = 100000;
+  run.m_plotArea[0] = 0, run.m_plotArea[1] = 5, run.m_plotArea[2] = 0, run.m_plotArea[3] = 2;
+  run.m_plotAreaHalf[0] = 0, run.m_plotAreaHalf[1] = 5, run.m_plotAreaHalf[2] = -5, run.m_plotAreaHalf[3] = 45;
+  run.m_x[0] = 1000, run.m_y[0] = 150, run.m_y[512] = 0, run.m_iNN = 0;
+  run.PlotImpedancePoint(&dc, 1000, 150, 0);  // |Z| = 150: log 2.176
+  EXPECT_EQ(run.m_impedancePlotReady, 1);
+  EXPECT_NEAR(run.m_plotArea[2], 2.0f, 1e-6);
+  EXPECT_NEAR(run.m_plotArea[3], 2.2f, 1e-6);
+  run.m_iNN = 1;
+  run.PlotImpedancePoint(&dc, 100, 3000, -10);  // log 3.477: the axis grows to 3.5
+  EXPECT_NEAR(run.m_plotArea[3], 3.5f, 1e-5);
+  EXPECT_NEAR(run.m_plotAreaXY[1], 3000, 1e-3);
+  EXPECT_NEAR(run.m_plotAreaXY[2], -10, 1e-6);
+  // A point that is not finite is not drawn and moves nothing.
+  const auto ops = dc.Ops().size();
+  run.PlotImpedancePoint(&dc, 10, INFINITY, 0);
+  run.PlotImpedancePoint(&dc, 10, NAN, 1);
+  EXPECT_EQ(dc.Ops().size(), ops);
+  EXPECT_NEAR(run.m_plotAreaXY[1], 3000, 1e-3);
+}
+
+// Impedance - time: the first point centres the log axis; a time beyond the axis
+// doubles it, the end of the axis itself does not.
+TEST_F(LivePlotTest, TrendPointsCentreTheLogAxisAndDoubleTheTimeAxis) {
+  CRun run;
+  platform::RecordingContext dc({640, 480});
+  run.m_technique = 17;
+  run.m_plotArea[0] = 0, run.m_plotArea[1] = 50, run.m_plotArea[2] = 0, run.m_plotArea[3] = 2;
+  run.m_plotAreaHalf[0] = 0, run.m_plotAreaHalf[1] = 50, run.m_plotAreaHalf[2] = -5, run.m_plotAreaHalf[3] = 45;
+  run.PlotImpedanceTrendPoint(&dc, 0, 1234, 0);  // log 3.0913
+  EXPECT_NEAR(run.m_plotArea[2], 2.9f, 1e-5);
+  EXPECT_NEAR(run.m_plotArea[3], 3.1f, 1e-5);
+  EXPECT_EQ(run.m_logAxisCentred, 1);
+  run.m_x[0] = 0, run.m_y[0] = 1234, run.m_y[512] = 0, run.m_iNN = 1;
+  run.PlotImpedanceTrendPoint(&dc, 50, 1234, 0);
+  EXPECT_FLOAT_EQ(run.m_plotArea[1], 50);
+  run.PlotImpedanceTrendPoint(&dc, 51, 0, -100);  // Z' = 0: the phase pane goes down to -90
+  EXPECT_FLOAT_EQ(run.m_plotArea[1], 100);
+  EXPECT_FLOAT_EQ(run.m_plotAreaHalf[1], 100);
+  EXPECT_LE(run.m_plotAreaHalf[2], -90);
+  // Impedance - potential never doubles its axis.
+  run.m_technique = 28;
+  run.PlotImpedanceTrendPoint(&dc, 500, 1234, 0);
+  EXPECT_FLOAT_EQ(run.m_plotArea[1], 100);
+}
+
+}  // namespace

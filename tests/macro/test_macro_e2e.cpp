@@ -180,6 +180,9 @@ TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
       {"swg", "tech:swg\nei:0.5\nef:0\nfreq:100\ncl:20\n", -1},
       {"lvdt", "tech:lvdt\nst:2\nprod:0.1\n", 20},
       {"smpl", "tech:smpl\n", 2048},
+      {"imp", "tech:imp\nei:0.25\nfl:10\nfh:10000\namp:0.005\n", 36},
+      {"impt", "tech:impt\nei:0.25\nfreq:1000\nst:3\nsi:1.5\namp:0.005\n", 3},
+      {"impe", "tech:impe\nei:0.1\nef:0.3\nincre:0.05\nfreq:200\namp:0.005\n", 5},
   };
   std::string text = "folder:\nfileoverride\n";
   for (const Case& c : cases) {

@@ -27,6 +27,8 @@ void RegisterBuiltinStreams() {
   add(51, &HmvStream);
   add(99, &SineRecordStream);
   add(73, &SwgStream);
+  add(100, &ImpedancePairStream);
+  add(54, &LockInStream);
 }
 
 }  // namespace qevsim

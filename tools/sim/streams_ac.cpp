@@ -173,7 +173,10 @@ void HmvStream(Instrument& in, const Packet& p) {
 void SineRecordStream(Instrument& in, const Packet& p) {
   Words w{p};
   const std::vector<std::uint16_t> block(p.words.begin(), p.words.begin() + std::min<std::size_t>(7, p.words.size()));
-  if (w[12] != 2) return;
+  if (w[12] != 2) {
+    ImpedanceRecordStream(in, p);
+    return;
+  }
   int ticks = 256 - static_cast<std::int16_t>(w[9]);
   if (ticks <= 0) ticks += 65536;
   const double si = ticks * 1e-8;

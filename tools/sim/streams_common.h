@@ -95,6 +95,9 @@ void HmvStream(Instrument& in, const Packet& p);          // 51: HMV
 void SineRecordStream(Instrument& in, const Packet& p);   // 99: the sampling scheme, impedance records
 void SwgStream(Instrument& in, const Packet& p);          // 73 with 9 words: the square wave generator
 void LvdtStream(Instrument& in, const Packet& p);         // 3 after the LVDT table
+void ImpedanceRecordStream(Instrument& in, const Packet& p);  // 99, data modes 0 and 1
+void ImpedancePairStream(Instrument& in, const Packet& p);    // 100: records of 100 Hz - 1 kHz
+void LockInStream(Instrument& in, const Packet& p);           // 54: lock-in quarter sums
 
 }  // namespace stream
 }  // namespace qevsim

@@ -1,0 +1,66 @@
+// What the impedance loops share: the transform and smoothing engines of a run,
+// storing a point, the status line, the waits and the end of a run.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "dataproc/dataproc.h"
+#include "impedance/impedance.h"
+#include "instrument/run.h"
+#include "instrument/silence.h"
+
+namespace imp {
+
+constexpr float kPi = 3.1415927410125732f;
+
+// The engines one run uses, built once per run: the transform of the runner's work
+// arrays and the tail smoothing of the stored points.
+class RunTools {
+ public:
+  RunTools();
+  // Forward transform of the first n entries of the work arrays (n a power of two).
+  void Fft(CRun& r, std::int32_t n);
+  // Point k just stored: when k > 2 the last points of Z' and Z'' are smoothed with
+  // the 5-point least-squares window as a smoothing of points 0 .. k would leave
+  // them, reading only the last five (so a run of any length smooths in linear time).
+  void Smooth(CRun& r, std::int32_t k);
+
+ private:
+  CDataProc fft_, smooth_;
+};
+
+// Point k: x, Z' at k and Z'' at M/2 + k, smoothed with the points before it, the
+// retrieve values written. Returns |Z| and the displayed (negated) phase as stored.
+struct Stored {
+  float zr = 0, zi = 0, mag = 0, phase = 0;
+};
+Stored StorePoint(CRun& r, RunTools& tools, std::int32_t k, float x, const Impedance& z);
+
+// The two empty panes of an A.C. impedance run: log |Z| (0 to 2) and the negated
+// phase (-5 to 45 degrees) against log frequency from Low to High Frequency.
+void BodeFrame(CRun& r, platform::DrawContext* dc);
+
+// The end of every impedance run: Z'' moved directly behind Z' with x repeated,
+// the current bias back to zero and the cell off.
+void EndOfRun(CRun& r);
+
+// Mercury drops, then preconditioning with the cell switched off after it; false
+// when a stop ended it.
+bool DropsAndPrecondition(CRun& r, platform::DrawContext* dc);
+// Quiet time with the cell on and the rotation as the run asks; false when a stop
+// or a failed link ended it.
+bool CellOnAndQuiet(CRun& r, platform::DrawContext* dc);
+
+// The status line formatted into the runner's status text and drawn at its row.
+void Status(CRun& r, platform::DrawContext* dc, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+
+// Waits ms milliseconds keeping the window alive; false when Stop came meanwhile.
+bool Wait(CRun& r, std::uint32_t ms);
+
+using Silence = ReplySilence;
+
+// Volts of a channel-1 or channel-2 code (offset and gain calibration applied).
+float Volts1(const CRun& r, float code);
+float Volts2(const CRun& r, float code);
+
+}  // namespace imp

@@ -1,0 +1,113 @@
+#include "series/param23.h"
+
+#include "series/paramcommon.h"
+
+namespace {
+
+using P = CParam23;
+using X = records::Ex<P>;
+using records::El;
+using records::M;
+using namespace records::sets;
+using records::single::CopyCycles;
+
+const records::Scale& Scale() {
+  static const records::Scale s = records::Ladder125(1, 34);
+  return s;
+}
+
+// CV and LSV: Auto Sens only for slow scans.
+void SlowAutoSens(P& r) {
+  if (r.ScanRate > 0.010001) r.AutoSens = 0;
+}
+
+const records::RecordTable<P>& Table() {
+  static const records::RecordTable<P> t{
+      .rows =
+          {
+              {.techniques = {0},
+               .dialog = "CCv23",
+               .fields = Cv<P>() + Quiet<P>() + Sensitivity<P>() +
+                         Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(), X(&P::ScanCompleteCycles, &M::m_completeCycles)},
+               .before = SlowAutoSens,
+               .after = [](P& r) {
+                 CopyCycles(r);
+                 SlowAutoSens(r);
+               }},
+              {.techniques = {1},
+               .dialog = "CLsv23",
+               .fields = Lsv<P>() + Quiet<P>() + Sensitivity<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late()},
+               .before = SlowAutoSens,
+               .after = SlowAutoSens},
+              {.techniques = {2}, .dialog = "CScv23", .fields = Scv<P>() + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {3}, .dialog = "CTafel23", .fields = Tafel<P>() + Quiet<P>(), .after = CopyCycles<P>},
+              {.techniques = {4}, .dialog = "CCa23", .fields = Ca<P>() + Quiet<P>() + Sensitivity<P>(), .after = CopyCycles<P>},
+              {.techniques = {5}, .dialog = "CCc23", .fields = Cc<P>() + Quiet<P>() + Sensitivity<P>(), .after = CopyCycles<P>},
+              {.techniques = {6}, .dialog = "CDpv23", .fields = Dpv<P>() + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {7}, .dialog = "CNpv23", .fields = Npv<P>() + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {8}, .dialog = "CSwv23", .fields = Swv<P>() + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {9},
+               .dialog = "CAcv23",
+               .fields = Acv<P>() + Quiet<P>() + Sensitivity<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
+              {.techniques = {10}, .dialog = "CShacv23", .fields = Acv<P>() + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {11}, .dialog = "CIt23", .fields = It<P>() + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
+              {.techniques = {13}, .dialog = "CHmv23", .fields = Hmv<P>() + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {14},
+               .dialog = "CImp23",
+               .fields = ImpBase<P>(1, 9) + Quiet<P>() + records::Range<P>(&P::Cycles, 1, &M::m_bandCycles, 0, 4) +
+                         Fs<P>{X(&P::ZeroCorrection, &M::m_zeroCorrection)}},
+              {.techniques = {15}, .dialog = "CCp23", .fields = Cp<P>(), .after = CopyCycles<P>},
+              {.techniques = {16}, .dialog = "CPsa23", .fields = Psa<P>() + Quiet<P>()},
+              {.techniques = {17}, .dialog = "CImpt23", .fields = Impt<P>(0, 0) + Quiet<P>()},
+              {.techniques = {18},
+               .dialog = "CDpa23",
+               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + Quiet<P>() +
+                         Sensitivity<P>(),
+               .after = CopyCycles<P>},
+              {.techniques = {19},
+               .dialog = "CTpa23",
+               .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + Quiet<P>() + Sensitivity<P>(),
+               .after = CopyCycles<P>},
+              {.techniques = {20},
+               .dialog = "CDdpa23",
+               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + Quiet<P>() +
+                         Sensitivity<P>() +
+                         Fs<P>{X(&P::SecondOpenCircuitDuringCleaning, &M::m_openCircuitDuringCleaning2)},
+               .after = CopyCycles<P>},
+              {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
+              {.techniques = {22},
+               .dialog = "CDnpv23",
+               .fields = Dnpv<P>() + Quiet<P>() + Sensitivity<P>() +
+                         Fs<P>{X(&P::OpenCircuitDuringCleaning, &M::m_openCircuitAtInitialE)}},
+              {.techniques = {26}, .dialog = "COcpt23", .fields = Ocpt<P>()},
+              {.techniques = {27},
+               .dialog = "CSsf",
+               .fields = Ssf<P>() + Quiet<P>() + Sensitivity<P>(),
+               .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {28}, .dialog = "CImpE23", .fields = Impe<P>(0, 0) + Quiet<P>()},
+              {.techniques = {29}, .dialog = "CMps", .fields = Step<P>(false) + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {32},
+               .dialog = "CCpcs",
+               .fields = Istep<P>(false),
+               .unexchanged = UpperSteps(&M::m_stepI)},
+          },
+      .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(Scale())}}};
+  return t;
+}
+
+}  // namespace
+
+const records::RecordTable<CParam23>& CParam23Table() { return Table(); }
+
+int CParam23::EditParameters() { return records::Edit(*this, Table(), TechniqueIndex); }
+
+void CParam23::ReadjustParameters() {
+  static const records::single::SingleRules<P> rules{
+      .impt = [](P& r) { records::ImpedanceTimeInterval(r.SampleInterval, r.Frequency, r.Cycles[0], 5.0, &r.RunTime); },
+      .ac = records::single::Ac::Both,
+      .acClampBelowOne = true};
+  records::single::Readjust(*this, rules);
+}
+
+void CParam23::SnapSensitivity() { records::Snap(Scale(), Sensitivity, SensitivityIndex); }

@@ -1,0 +1,141 @@
+#include "series/param35.h"
+
+#include "series/paramcommon.h"
+
+namespace {
+
+using P = CParam35;
+using X = records::Ex<P>;
+using records::El;
+using records::M;
+using namespace records::sets;
+using records::single::CopyCycles;
+
+const records::Scale& Scale() {
+  static const records::Scale s = records::HalfDecade(3, 9);
+  return s;
+}
+
+Fs<P> Mode(std::int32_t M::*mode = &M::m_scanMode) { return {X(&P::ScanMode, mode)}; }
+
+// The rates and intervals above the series' limits, after OK.
+void ScanRateAt10(P& r) {
+  if (r.ScanRate > 10.0) r.ScanRate = 10.0f;
+}
+void ChronoLimits(P& r, float leastWidth) {
+  CopyCycles(r);
+  if (r.SampleInterval < 2e-5) r.SampleInterval = 2e-5f;
+  if (r.PulseWidth < leastWidth) r.PulseWidth = leastWidth;
+}
+
+const records::RecordTable<P>& Table() {
+  static const records::RecordTable<P> t{
+      .rows =
+          {
+              {.techniques = {0},
+               .dialog = "CCv35",
+               .fields = Channels<P>(8, 1, Follow::Scan) + Cv<P>() + Quiet<P>() + Mode() +
+                         Fs<P>{X(&P::ScanCompleteCycles, &M::m_completeCycles)},
+               .after =
+                   [](P& r) {
+                     ScanRateAt10(r);
+                     CopyCycles(r);
+                   }},
+              {.techniques = {1},
+               .dialog = "CLsv35",
+               .fields = Channels<P>(8, 1, Follow::Scan) + Lsv<P>() + Quiet<P>() + Mode(),
+               .after = ScanRateAt10},
+              {.techniques = {4},
+               .dialog = "CCa35",
+               .fields = Channels<P>(8, 1, Follow::Step) + Ca<P>() + Quiet<P>() + Mode(&M::m_stepMode),
+               .after = [](P& r) { ChronoLimits(r, 0.0002f); }},
+              {.techniques = {5},
+               .dialog = "CCc35",
+               .fields = Channels<P>(8, 1, Follow::Step) + Cc<P>() + Quiet<P>() + Mode(),
+               .after = [](P& r) { ChronoLimits(r, 0.001f); }},
+              {.techniques = {6}, .dialog = "CDpv35", .fields = Channels<P>(8, 1, Follow::Scan) + Dpv<P>() + Quiet<P>()},
+              {.techniques = {7}, .dialog = "CNpv35", .fields = Channels<P>(8, 1, Follow::Scan) + Npv<P>() + Quiet<P>()},
+              {.techniques = {8},
+               .dialog = "CSwv35",
+               .fields = Channels<P>(8, 1, Follow::Scan) + Swv<P>() + Quiet<P>() + Mode()},
+              {.techniques = {11},
+               .dialog = "CIt35",
+               .fields = Channels<P>(8, 1, Follow::None) + MultiIt<P>() + Quiet<P>() + Scales<P>()},
+              {.techniques = {18},
+               .dialog = "CDpa35",
+               .fields = Channels<P>(8, 1, Follow::Step) + MultiDpa<P>() + Quiet<P>() + Scales<P>()},
+              {.techniques = {19},
+               .dialog = "CTpa35",
+               .fields = Channels<P>(8, 1, Follow::Step) + MultiTpa<P>() + Quiet<P>() + Scales<P>(),
+               .after = CopyCycles<P>},
+              {.techniques = {26}, .dialog = "COcpt23", .fields = Ocpt<P>()},
+              {.techniques = {27},
+               .dialog = "CSsf35",
+               .fields = Channels<P>(8, 7, Follow::Scan) + MultiSsf<P>(0) + Quiet<P>()},
+              {.techniques = {29},
+               .dialog = "CStep35",
+               .fields = Channels<P>(8, 7, Follow::Step) + records::Range<P>(&P::PotentialTable, 0, &M::m_stepE, 0, 6) +
+                         records::Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6) +
+                         Fs<P>{X(&P::InitE, &M::m_initE), X(&P::SecondSampleInterval, &M::m_sampleInterval),
+                               X(&P::NoOfCycles, &M::m_numberOfCycles)} +
+                         Quiet<P>()},
+          },
+      .sensitivities = [] {
+        std::vector<records::SensitivityPair<P>> v;
+        for (int k = 0; k < 8; ++k) v.push_back({El(&P::SensitivityIndex, k), El(&P::Sensitivity, k), records::Values(Scale())});
+        return v;
+      }()};
+  return t;
+}
+
+}  // namespace
+
+const records::RecordTable<CParam35>& CParam35Table() { return Table(); }
+
+int CParam35::EditParameters() { return records::Edit(*this, Table(), TechniqueIndex); }
+
+void CParam35::ReadjustParameters() {
+  records::multi::Opening(*this);
+  const int count = records::multi::Count(*this, 8);
+  const std::int32_t t = TechniqueIndex;
+  if (count > 1 && ScanMode == 0) {
+    if (t == 0 && static_cast<double>(ScanRate) * count > 5.0) {
+      ShowReadjustWarning(0);
+      ScanRate = static_cast<float>(5.0 / count);
+      records::QuantizeToStep(ScanRate, 0.1f, 0);
+    } else if ((t == 4 || t == 5 || t == 11) && static_cast<double>(SampleInterval) / count < 0.0002) {
+      ShowReadjustWarning(1);
+      const float p = static_cast<float>(count * static_cast<double>(0.0002f));
+      const double step = 0.0005f;
+      SampleInterval = static_cast<float>((records::Trunc(p / step) + 1) * step);
+    } else if (t == 6 || t == 7) {
+      records::PulseTiming(PulseWidth, SamplingWidth, PulsePeriod);
+    }
+  }
+  switch (t) {
+    case 0: case 4: records::PotentialWindow(InitE, HighE, LowE, InitialScanPolarity); break;
+    case 26: records::WindowOrder(HighE, LowE); break;
+    case 18: case 19: break;
+    default: records::SweepDirection(InitE, FinalE, HighE, LowE, InitialScanPolarity);
+  }
+  switch (t) {
+    case 0: case 1: records::NearGrid(SampleInterval, 0.001f); break;
+    case 4: case 5: records::GradedPulseWidth(PulseWidth); break;
+    case 6: case 7: case 8:
+      for (float* v : {&IncrE, &PulseWidth, &PulsePeriod}) records::GridDown(*v, 0.001f);
+      break;
+    case 19: records::multi::TpaGrid(*this); break;
+    default: break;
+  }
+  if (t == 2) records::StaircaseSamplingWidth(SamplingWidth, PulsePeriod);
+  if (t == 6 || t == 7) records::PulseTiming(PulseWidth, SamplingWidth, PulsePeriod);
+}
+
+void CParam35::SnapChannel(int k) { records::Snap(Scale(), Sensitivity[k], SensitivityIndex[k]); }
+
+void CParam35::ShowReadjustWarning(int code) {
+  records::ShowWarningBox(records::WarningFor({{0, "Scan rate readjusted for multichannal measurements."},
+                                               {1, "Sampling interval readjusted for multichannal measurements."},
+                                               {2, "At least one channel needs to be selected."}},
+                                              code));
+}

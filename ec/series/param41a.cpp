@@ -1,0 +1,143 @@
+#include "series/param41a.h"
+
+#include "series/paramcommon.h"
+
+namespace {
+
+using P = CParam41A;
+using X = records::Ex<P>;
+using records::El;
+using records::M;
+using records::TwoDialogs;
+using namespace records::sets;
+using records::single::CopyCycles;
+using Rows = std::vector<records::DialogRow<P>>;
+
+const records::Scale& Scale() {
+  static const records::Scale s = records::HalfDecade(2, 10);
+  return s;
+}
+
+bool SecondChannel(const P& r) { return r.SecondChannel != 0; }
+
+// The common tail of most rows.
+Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
+
+const records::RecordTable<P>& Table() {
+  static const records::RecordTable<P> t{
+      .rows =
+          TwoDialogs<P>({.techniques = {0},
+                         .dialog = "CCv41A",
+                         .fields = Cv<P>() + QuietSens() + Fs<P>{X(&P::ScanCompleteCycles, &M::m_completeCycles)},
+                         .after = CopyCycles<P>},
+                        "CCv4102A",
+                        {X(&P::Electrode2On, &M::m_e2ConstantE), X(&P::Electrode2Scan, &M::m_e2Scan),
+                         X(&P::Electrode2DiffScan, &M::m_e2DiffScan), X(El(&P::StepE, 1), &M::m_e2Potential),
+                         X(&P::DifferentialE, &M::m_differentialE),
+                         X(&P::Electrode2SensitivityIndex, &M::m_e2Sensitivity)},
+                        SecondChannel, {&M::m_e2Mode}) +
+          TwoDialogs<P>({.techniques = {1}, .dialog = "CLsv41A", .fields = Lsv<P>() + QuietSens()}, "CLsv4102A",
+                        Electrode2<P>(), SecondChannel) +
+          TwoDialogs<P>({.techniques = {2},
+                         .dialog = "CScv41A",
+                         .fields = Scv<P>() + Fs<P>{X(&P::SweepSegments, &M::m_segments)} + QuietSens(),
+                         .after = CopyCycles<P>},
+                        "CScv4102A", Electrode2<P>(), SecondChannel) +
+          TwoDialogs<P>({.techniques = {4}, .dialog = "CCa41A", .fields = Ca<P>() + QuietSens(), .after = CopyCycles<P>},
+                        "CCa4102A", Electrode2<P>(&M::m_e2Step), SecondChannel) +
+          TwoDialogs<P>({.techniques = {6}, .dialog = "CDpv41A", .fields = Dpv<P>() + QuietSens()}, "CDpv4102A",
+                        Electrode2<P>(), SecondChannel) +
+          TwoDialogs<P>({.techniques = {7}, .dialog = "CNpv41A", .fields = Npv<P>() + QuietSens()}, "CNpv4102A",
+                        Electrode2<P>(), SecondChannel) +
+          TwoDialogs<P>({.techniques = {8}, .dialog = "CSwv41A", .fields = Swv<P>() + QuietSens()}, "CSwv4102A",
+                        Electrode2<P>(), SecondChannel) +
+          TwoDialogs<P>({.techniques = {22}, .dialog = "CDnpv41A", .fields = Dnpv<P>() + QuietSens()}, "CDnpv562A",
+                        Electrode2<P>(), SecondChannel) +
+          Rows{
+              // i-t: the two-electrode dialog calls the run time Sampling Time.
+              {.techniques = {11},
+               .dialog = "CIt4102A",
+               .when = SecondChannel,
+               .fields = It<P>(&M::m_samplingTime) + QuietSens() + Scales<P>() +
+                         Fs<P>{X(&P::Electrode2On, &M::m_e2On), X(&P::I2On, &M::m_i2On),
+                               X(El(&P::StepE, 1), &M::m_e2Potential),
+                               X(&P::Electrode2SensitivityIndex, &M::m_e2Sensitivity)}},
+              {.techniques = {11}, .dialog = "CIt41A", .fields = It<P>(&M::m_runningTime) + QuietSens() + Scales<P>()},
+              {.techniques = {5}, .dialog = "CCc41A", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
+              {.techniques = {9},
+               .dialog = "CAcv41A",
+               .fields = Acv<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
+              {.techniques = {10},
+               .dialog = "CShacv41A",
+               .fields = Acv<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
+              {.techniques = {18},
+               .dialog = "CDpa41A",
+               .fields = Dpa<P>() + Fs<P>{X(&P::RunTime, &M::m_runningTime)} + QuietSens()},
+              {.techniques = {19},
+               .dialog = "CTpa41A",
+               .fields = Tpa<P>() + Fs<P>{X(&P::RunTime, &M::m_runningTime)} + QuietSens()},
+              {.techniques = {20},
+               .dialog = "CDdpa41A",
+               .fields = Ddpa<P>() + Fs<P>{X(&P::RunTime, &M::m_runningTime)} + QuietSens()},
+              {.techniques = {26},
+               .dialog = "COcpt41",
+               .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
+              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens(), .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {29}, .dialog = "CStep41A", .fields = Step<P>(true) + QuietSens()},
+          },
+      .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(Scale())},
+                        {&P::Electrode2SensitivityIndex, &P::Electrode2Sensitivity, records::Values(Scale())}}};
+  return t;
+}
+
+}  // namespace
+
+const records::RecordTable<CParam41A>& CParam41ATable() { return Table(); }
+
+int CParam41A::EditParameters() { return records::Edit(*this, Table(), TechniqueIndex); }
+
+void CParam41A::ReadjustParameters() {
+  records::single::RoundPotentials(*this);
+  records::QuietTimeRule(QuietTime);
+  switch (TechniqueIndex) {
+    case 0: case 4: records::PotentialWindow(InitE, HighE, LowE, InitialScanPolarity); break;
+    case 15: case 21: case 26: case 32: records::WindowOrder(HighE, LowE); break;
+    default: records::SweepDirection(InitE, FinalE, HighE, LowE, InitialScanPolarity);
+  }
+  switch (TechniqueIndex) {
+    case 0: case 1:
+      // The two-channel scan-rate limit follows the three electrode 2 flags.
+      if ((Electrode2On || Electrode2Scan || Electrode2DiffScan) && ScanRate > 5.0) {
+        ScanRate = 5.0f;
+        ShowReadjustWarning(1);
+      }
+      break;
+    case 2:
+      records::StaircaseIncrement(IncrE);
+      records::GridDown(PulsePeriod, 0.001f);
+      break;
+    case 4: case 5: records::GradedPulseWidth(PulseWidth); break;
+    case 6: case 7: case 8: case 22:
+      for (float* v : {&IncrE, &PulseWidth, &SecondPulseWidth, &PulsePeriod}) records::GridDown(*v, 0.001f);
+      break;
+    case 9: case 10: records::GridDown(IncrE, 0.001f); break;
+    case 11: records::ItTiming(RunTime, SampleInterval); break;
+    case 19:
+      records::GridDown(IncrE, 0.001f);
+      records::TriplePulsePolarity(IncrE, FinalE, StepE[2], InitialScanPolarity);
+      break;
+    default: break;
+  }
+  switch (TechniqueIndex) {
+    case 2: records::StaircaseSamplingWidth(SamplingWidth, PulsePeriod); break;
+    case 6: case 7: records::ThirdWidthPulseTiming(PulseWidth, SamplingWidth, PulsePeriod); break;
+    default: break;
+  }
+}
+
+void CParam41A::SnapSensitivity() { records::Snap(Scale(), Sensitivity, SensitivityIndex); }
+void CParam41A::SnapSecondSensitivity() { records::Snap(Scale(), Electrode2Sensitivity, Electrode2SensitivityIndex); }
+
+void CParam41A::ShowReadjustWarning(int code) {
+  records::ShowWarningBox(records::WarningFor({{1, "Maximum 5 V/s for two channel measurement."}}, code));
+}

@@ -1,0 +1,571 @@
+// What recurs across the earlier-series records CParam17 ... CParam53: exchange lists and
+// normalisation steps.
+//
+// Those records name a field of one role alike (InitE, SweepSegments, StepE ...) and the
+// dialogs of one technique name their members alike (m_initE, m_segments, m_cleaningE ...),
+// so one template per technique (records::sets) gives the exchanges every such record makes
+// with such a dialog; a record's row adds what its series exchanges beyond them. Where a
+// dialog names a member otherwise (the current dialogs' m_cycles, m_holdTime ...), the
+// template takes it. records::single holds the normalisation of the single-channel records
+// as one sequence of steps, and each class says in a SingleRules table where its series departs.
+#pragma once
+#include "base/settings.h"
+#include "series/paramrecord.h"
+#include "series/seriesbuild.h"
+
+namespace records::sets {
+
+template <class P>
+using Fs = Fields<P>;
+
+template <class P>
+Fs<P> Sensitivity() {
+  return {Ex<P>(&P::SensitivityIndex, &M::m_sensitivity)};
+}
+
+template <class P>
+Fs<P> Cv() {
+  return {Ex<P>(&P::InitE, &M::m_initE),
+          Ex<P>(&P::HighE, &M::m_highE),
+          Ex<P>(&P::LowE, &M::m_lowE),
+          Ex<P>(&P::ScanRate, &M::m_scanRate),
+          Ex<P>(&P::SweepSegments, &M::m_segments),
+          Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
+          Ex<P>(&P::InitialScanPolarity, &M::m_scanPolarity)};
+}
+
+template <class P>
+Fs<P> Lsv() {
+  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::FinalE, &M::m_finalE), Ex<P>(&P::ScanRate, &M::m_scanRate),
+          Ex<P>(&P::SampleInterval, &M::m_sampleInterval)};
+}
+
+template <class P>
+Fs<P> Scv() {
+  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::FinalE, &M::m_finalE), Ex<P>(&P::IncrE, &M::m_incrE),
+          Ex<P>(&P::SamplingWidth, &M::m_samplingWidth), Ex<P>(&P::PulsePeriod, &M::m_stepPeriod)};
+}
+
+template <class P>
+Fs<P> Tafel(float M::*holdTime = &M::m_holdTimeAtFinalE) {
+  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::FinalE, &M::m_finalE),
+          Ex<P>(&P::SweepSegments, &M::m_segments), Ex<P>(&P::HoldTimeAtFinalE, holdTime),
+          Ex<P>(&P::ScanRate, &M::m_scanRate)};
+}
+
+template <class P>
+Fs<P> Ca() {
+  return {Ex<P>(&P::InitE, &M::m_initE),
+          Ex<P>(&P::HighE, &M::m_highE),
+          Ex<P>(&P::LowE, &M::m_lowE),
+          Ex<P>(&P::SweepSegments, &M::m_steps),
+          Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
+          Ex<P>(&P::PulseWidth, &M::m_pulseWidth),
+          Ex<P>(&P::InitialScanPolarity, &M::m_polarity)};
+}
+
+template <class P>
+Fs<P> Cc() {
+  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::FinalE, &M::m_finalE), Ex<P>(&P::SweepSegments, &M::m_steps),
+          Ex<P>(&P::SampleInterval, &M::m_sampleInterval), Ex<P>(&P::PulseWidth, &M::m_pulseWidth)};
+}
+
+template <class P>
+Fs<P> Npv() {
+  return {Ex<P>(&P::InitE, &M::m_initE),
+          Ex<P>(&P::FinalE, &M::m_finalE),
+          Ex<P>(&P::IncrE, &M::m_incrE),
+          Ex<P>(&P::PulseWidth, &M::m_pulseWidth),
+          Ex<P>(&P::SamplingWidth, &M::m_samplingWidth),
+          Ex<P>(&P::PulsePeriod, &M::m_pulsePeriod)};
+}
+
+template <class P>
+Fs<P> Dpv() {
+  return Npv<P>() + Fs<P>{Ex<P>(&P::Amplitude, &M::m_amplitude)};
+}
+
+template <class P>
+Fs<P> Swv() {
+  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::FinalE, &M::m_finalE), Ex<P>(&P::IncrE, &M::m_incrE),
+          Ex<P>(&P::Amplitude, &M::m_amplitude), Ex<P>(&P::Frequency, &M::m_frequency)};
+}
+
+template <class P>
+Fs<P> Acv() {
+  return Swv<P>() + Fs<P>{Ex<P>(&P::PulsePeriod, &M::m_samplePeriod)};
+}
+
+// i-t: the dialog's sample interval also goes into SecondSampleInterval after OK.
+template <class P>
+Fs<P> It(float M::*runTime = &M::m_runTime) {
+  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::RunTime, runTime), Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
+          Ex<P>(&P::SecondSampleInterval, &M::m_sampleInterval).Out()};
+}
+
+template <class P>
+Fs<P> Be() {
+  return {Ex<P>(&P::InitE, &M::m_electrolysisE), Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
+          Ex<P>(&P::EndCurrentRatio, &M::m_endCurrentRatio), Ex<P>(&P::PreelectrolysisE, &M::m_preelectrolysisE),
+          Ex<P>(&P::HoldTimeAtFinalE, &M::m_preelectrolysisTime)};
+}
+
+template <class P>
+Fs<P> Hmv(std::int32_t M::*modFrequency = &M::m_modulFrequency, float M::*modAmplitude = &M::m_modulAmplitude,
+          std::int32_t M::*cycles = &M::m_numberOfCycles) {
+  return {Ex<P>(&P::InitE, &M::m_initE),         Ex<P>(&P::FinalE, &M::m_finalE),
+          Ex<P>(&P::IncrE, &M::m_incrE),         Ex<P>(&P::RotationRate, &M::m_rotationRate),
+          Ex<P>(&P::Frequency, modFrequency),    Ex<P>(&P::Amplitude, modAmplitude),
+          Ex<P>(&P::NoOfCycles, cycles)};
+}
+
+template <class P>
+Fs<P> Cp() {
+  return {Ex<P>(&P::CathodicCurrent, &M::m_cathodicCurrent),
+          Ex<P>(&P::AnodicCurrent, &M::m_anodicCurrent),
+          Ex<P>(&P::HighE, &M::m_highELimit),
+          Ex<P>(&P::LowE, &M::m_lowELimit),
+          Ex<P>(El(&P::StepTime, 0), &M::m_cathodicTime),
+          Ex<P>(El(&P::StepTime, 1), &M::m_anodicTime),
+          Ex<P>(&P::InitialScanPolarity, &M::m_polarity),
+          Ex<P>(&P::SweepSegments, &M::m_segments),
+          Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
+          Ex<P>(&P::CurrentSwitchingPriority, &M::m_switchPriority)};
+}
+
+// The hold times at the potential limits of the later CP dialogs.
+template <class P>
+Fs<P> CpHolds() {
+  return {Ex<P>(El(&P::StepTime, 2), &M::m_highEHoldTime), Ex<P>(El(&P::StepTime, 3), &M::m_lowEHoldTime)};
+}
+
+// PSA: the stripping current copied in after `before` (which makes it positive).
+template <class P>
+Fs<P> Psa() {
+  return {Ex<P>(&P::DepositionE, &M::m_depositionE), Ex<P>(&P::FinalE, &M::m_finalE),
+          Ex<P>(&P::DepositionTime, &M::m_depositionTime),
+          Ex<P>(&P::CathodicCurrent, &M::m_strippingCurrent).Late()};
+}
+
+template <class P>
+Fs<P> Impt(int cycles, int manual, std::int32_t M::*cyclesMember = &M::m_cyclesBelow10Hz) {
+  return {Ex<P>(&P::InitE, &M::m_initE),
+          Ex<P>(&P::Amplitude, &M::m_amplitude),
+          Ex<P>(&P::Frequency, &M::m_frequency),
+          Ex<P>(El(&P::Cycles, cycles), cyclesMember),
+          Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
+          Ex<P>(&P::RunTime, &M::m_runTime),
+          Ex<P>(El(&P::ManualSensitivityIndex, manual), &M::m_sensitivity)};
+}
+
+template <class P>
+Fs<P> Impe(int cycles, int manual, std::int32_t M::*cyclesMember = &M::m_cyclesBelow10Hz) {
+  return Swv<P>() + Fs<P>{Ex<P>(El(&P::Cycles, cycles), cyclesMember),
+                          Ex<P>(El(&P::ManualSensitivityIndex, manual), &M::m_sensitivity)};
+}
+
+// IMP: the band sensitivities ManualSensitivityIndex[0 ..] <-> m_bandSensitivity[firstBand ..].
+template <class P>
+Fs<P> ImpBase(int firstBand, int bands) {
+  return Fs<P>{Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::HighFrequency, &M::m_highFreq),
+               Ex<P>(&P::LowFrequency, &M::m_lowFreq), Ex<P>(&P::Amplitude, &M::m_amplitude)} +
+         Range<P>(&P::ManualSensitivityIndex, 0, &M::m_bandSensitivity, firstBand, bands);
+}
+
+template <class P>
+Fs<P> Dpa() {
+  return {Ex<P>(&P::InitE, &M::m_initE),
+          Ex<P>(El(&P::StepE, 0), &M::m_cleaningE),
+          Ex<P>(El(&P::StepE, 1), &M::m_pulseE1),
+          Ex<P>(El(&P::StepE, 2), &M::m_pulseE2),
+          Ex<P>(El(&P::StepTime, 0), &M::m_cleaningTime),
+          Ex<P>(El(&P::StepTime, 1), &M::m_pulseT1),
+          Ex<P>(El(&P::StepTime, 2), &M::m_pulseT2),
+          Ex<P>(&P::ScalesDuringRun, &M::m_scalesDuringRun).PlusOne()};
+}
+
+// DPA, TPA and DDPA of the single-channel series: the cycle count (SweepSegments) and the
+// open-circuit box of the first pulse.
+template <class P>
+Fs<P> Cycled(std::int32_t M::*cycles, std::int32_t M::*openCircuit) {
+  return {Ex<P>(&P::SweepSegments, cycles), Ex<P>(&P::OpenCircuitDuringCleaning, openCircuit)};
+}
+
+template <class P>
+Fs<P> Tpa() {
+  return {Ex<P>(El(&P::StepE, 0), &M::m_potential1E),
+          Ex<P>(El(&P::StepE, 1), &M::m_potential2E),
+          Ex<P>(El(&P::StepE, 2), &M::m_potential3E),
+          Ex<P>(El(&P::StepTime, 0), &M::m_potential1Duration),
+          Ex<P>(El(&P::StepTime, 1), &M::m_potential2Duration),
+          Ex<P>(El(&P::StepTime, 2), &M::m_potential3Duration),
+          Ex<P>(&P::IncrE, &M::m_incrE),
+          Ex<P>(&P::InitE, &M::m_initE),
+          Ex<P>(&P::FinalE, &M::m_finalE),
+          Ex<P>(&P::ScalesDuringRun, &M::m_scalesDuringRun).PlusOne()};
+}
+
+template <class P>
+Fs<P> Ddpa() {
+  return {Ex<P>(El(&P::StepE, 0), &M::m_cleaningE1),
+          Ex<P>(El(&P::StepE, 1), &M::m_pulseE1),
+          Ex<P>(El(&P::StepE, 2), &M::m_pulseE2),
+          Ex<P>(El(&P::StepE, 3), &M::m_cleaningE2),
+          Ex<P>(El(&P::StepE, 4), &M::m_pulseE3),
+          Ex<P>(El(&P::StepE, 5), &M::m_pulseE4),
+          Ex<P>(El(&P::StepTime, 0), &M::m_cleaningTime1),
+          Ex<P>(El(&P::StepTime, 1), &M::m_pulseT1),
+          Ex<P>(El(&P::StepTime, 2), &M::m_pulseT2),
+          Ex<P>(El(&P::StepTime, 3), &M::m_cleaningTime2),
+          Ex<P>(El(&P::StepTime, 4), &M::m_pulseT3),
+          Ex<P>(El(&P::StepTime, 5), &M::m_pulseT4),
+          Ex<P>(&P::InitE, &M::m_initE),
+          Ex<P>(&P::ScalesDuringRun, &M::m_scalesDuringRun).PlusOne()};
+}
+
+template <class P>
+Fs<P> Cpcr() {
+  return {Ex<P>(&P::CathodicCurrent, &M::m_initCurrent), Ex<P>(&P::AnodicCurrent, &M::m_finalCurrent),
+          Ex<P>(&P::HighE, &M::m_highELimit),            Ex<P>(&P::LowE, &M::m_lowELimit),
+          Ex<P>(&P::ScanRate, &M::m_currentScanRate),    Ex<P>(&P::SampleInterval, &M::m_sampleInterval)};
+}
+
+template <class P>
+Fs<P> Dnpv(float M::*first = &M::m_firstPulseWidth, float M::*second = &M::m_secondPulseWidth) {
+  return {Ex<P>(&P::InitE, &M::m_initE),
+          Ex<P>(&P::FinalE, &M::m_finalE),
+          Ex<P>(&P::IncrE, &M::m_incrE),
+          Ex<P>(&P::Amplitude, &M::m_amplitude),
+          Ex<P>(&P::PulseWidth, first),
+          Ex<P>(&P::SecondPulseWidth, second),
+          Ex<P>(&P::SamplingWidth, &M::m_samplingWidth),
+          Ex<P>(&P::PulsePeriod, &M::m_pulsePeriod)};
+}
+
+template <class P>
+Fs<P> Ocpt(float M::*high = &M::m_highE, float M::*low = &M::m_lowE) {
+  return {Ex<P>(&P::RunTime, &M::m_runTime), Ex<P>(&P::HighE, high), Ex<P>(&P::LowE, low)};
+}
+
+template <class P>
+Fs<P> Ssf() {
+  return Range<P>(&P::StepInitE, 0, &M::m_sweepInitE, 0, 6) + Range<P>(&P::StepFinalE, 0, &M::m_sweepFinalE, 0, 6) +
+         Range<P>(&P::StepScanRate, 0, &M::m_sweepScanRate, 0, 6) + Range<P>(&P::StepE, 0, &M::m_stepE, 0, 6) +
+         Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6) +
+         Fs<P>{Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::SampleInterval, &M::m_sweepSampleInterval),
+               Ex<P>(&P::RunTime, &M::m_stepSampleInterval)};
+}
+
+// STEP: steps 1-6 in StepE/StepTime, with twelve steps 7-12 in StepInitE/StepFinalE.
+template <class P>
+Fs<P> Step(bool twelve, std::int32_t M::*cycles = &M::m_numberOfCycles) {
+  Fs<P> v = Range<P>(&P::StepE, 0, &M::m_stepE, 0, 6) + Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6);
+  if (twelve) v = v + Range<P>(&P::StepInitE, 0, &M::m_stepE, 6, 6) + Range<P>(&P::StepFinalE, 0, &M::m_stepTime, 6, 6);
+  return v + Fs<P>{Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::NoOfCycles, cycles),
+                   Ex<P>(&P::SampleInterval, &M::m_sampleInterval)};
+}
+
+// ISTEP: currents and times of steps 1-6 (and 7-12 in StepInitE/StepFinalE).
+template <class P>
+Fs<P> Istep(bool twelve) {
+  Fs<P> v = Range<P>(&P::StepE, 0, &M::m_stepI, 0, 6) + Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6);
+  if (twelve) v = v + Range<P>(&P::StepInitE, 0, &M::m_stepI, 6, 6) + Range<P>(&P::StepFinalE, 0, &M::m_stepTime, 6, 6);
+  return v + Fs<P>{Ex<P>(&P::NoOfCycles, &M::m_cycles), Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
+                   Ex<P>(&P::HighE, &M::m_highELimit), Ex<P>(&P::LowE, &M::m_lowELimit)};
+}
+
+// The twelve-step dialog's steps 7-12 that a six-step record neither fills nor reads back.
+inline std::vector<Ref<M>> UpperSteps(float (M::*values)[12]) {
+  std::vector<Ref<M>> v;
+  for (int k = 6; k < 12; ++k) {
+    v.push_back(El(values, k));
+    v.push_back(El(&M::m_stepTime, k));
+  }
+  return v;
+}
+
+// SSTEP: six steps, the sampling widths of steps 2, 4, 6 in StepScanRate[1, 3, 5].
+template <class P>
+Fs<P> Sstep() {
+  return Range<P>(&P::StepE, 0, &M::m_stepE, 0, 6) + Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6) +
+         Fs<P>{Ex<P>(El(&P::StepScanRate, 1), &M::m_step2SmplWidth), Ex<P>(El(&P::StepScanRate, 3), &M::m_step4SmplWidth),
+               Ex<P>(El(&P::StepScanRate, 5), &M::m_step6SmplWidth), Ex<P>(&P::InitE, &M::m_initE),
+               Ex<P>(&P::NoOfCycles, &M::m_numberOfCycles)};
+}
+
+template <class P>
+Fs<P> Ipad(std::int32_t M::*cycles, float M::*startTime, float M::*holdTime) {
+  return {Ex<P>(El(&P::StepE, 0), &M::m_startE),       Ex<P>(El(&P::StepE, 1), &M::m_peakE),
+          Ex<P>(El(&P::StepE, 2), &M::m_returnE),      Ex<P>(El(&P::StepE, 3), &M::m_holdE),
+          Ex<P>(El(&P::StepE, 4), &M::m_oxdE),         Ex<P>(El(&P::StepE, 5), &M::m_redE),
+          Ex<P>(El(&P::StepTime, 0), startTime),       Ex<P>(El(&P::StepTime, 1), &M::m_forwardScanTime),
+          Ex<P>(El(&P::StepTime, 2), &M::m_reverseScanTime), Ex<P>(El(&P::StepTime, 3), holdTime),
+          Ex<P>(El(&P::StepTime, 4), &M::m_oxdTime),   Ex<P>(El(&P::StepTime, 5), &M::m_redTime),
+          Ex<P>(&P::NoOfCycles, cycles),               Ex<P>(&P::ScalesDuringRun, &M::m_scalesDuringRun).PlusOne()};
+}
+
+template <class P>
+Fs<P> Quiet() {
+  return {Ex<P>(&P::QuietTime, &M::m_quietTime)};
+}
+
+template <class P>
+Fs<P> Scales() {
+  return {Ex<P>(&P::ScalesDuringRun, &M::m_scalesDuringRun).PlusOne()};
+}
+
+// The Electrode 2 group of the two-electrode dialogs: On, Scan (CA: Step), the potential
+// (kept in StepE[1]) and the sensitivity.
+template <class P>
+Fs<P> Electrode2(std::int32_t M::*scan = &M::m_e2Scan) {
+  return {Ex<P>(&P::Electrode2On, &M::m_e2On), Ex<P>(&P::Electrode2Scan, scan),
+          Ex<P>(El(&P::StepE, 1), &M::m_e2Potential),
+          Ex<P>(&P::Electrode2SensitivityIndex, &M::m_e2Sensitivity)};
+}
+
+// --- The multichannel records (CParam35, CParam35A, CParam47) ---------------------------
+
+enum class Follow { None, Scan, Step };  // the caption of the electrodes' follow boxes
+
+// The channel block: E1 On, the On boxes of electrodes 2-8, the Scan (or Step) boxes, the
+// potentials (PotentialTable from potentialAt) and the sensitivities of electrodes 2..full,
+// and the sensitivity of channel 1.
+template <class P>
+Fs<P> Channels(int full, int potentialAt, Follow follow) {
+  Fs<P> v{Ex<P>(&P::E1On, &M::m_e1On)};
+  for (int e = 2; e <= 8; ++e) v.push_back(Ex<P>(El(&P::ElectrodeOn, e - 2), series::kOnM[e]));
+  for (int e = 2; e <= full; ++e) {
+    if (follow != Follow::None)
+      v.push_back(Ex<P>(El(&P::ElectrodeScan, e - 2), follow == Follow::Step ? series::kStepM[e] : series::kScanM[e]));
+    v.push_back(Ex<P>(El(&P::PotentialTable, potentialAt + e - 2), series::kPotM[e]));
+  }
+  for (int e = 1; e <= full; ++e) v.push_back(Ex<P>(El(&P::SensitivityIndex, e - 1), series::kSensM[e]));
+  return v;
+}
+
+// DPA: Cleaning E in PotentialTable[0], the pulse potentials in HighE and LowE.
+template <class P>
+Fs<P> MultiDpa() {
+  return {Ex<P>(&P::InitE, &M::m_initE),
+          Ex<P>(El(&P::PotentialTable, 0), &M::m_cleaningE),
+          Ex<P>(&P::HighE, &M::m_pulseE1),
+          Ex<P>(&P::LowE, &M::m_pulseE2),
+          Ex<P>(El(&P::StepTime, 0), &M::m_cleaningTime),
+          Ex<P>(El(&P::StepTime, 1), &M::m_pulseT1),
+          Ex<P>(El(&P::StepTime, 2), &M::m_pulseT2),
+          Ex<P>(&P::RunTime, &M::m_runningTime)};
+}
+
+// TPA: the potentials in PotentialTable[0], HighE, LowE; the cycles in SweepSegments.
+template <class P>
+Fs<P> MultiTpa() {
+  return {Ex<P>(El(&P::PotentialTable, 0), &M::m_potential1E),
+          Ex<P>(&P::HighE, &M::m_potential2E),
+          Ex<P>(&P::LowE, &M::m_potential3E),
+          Ex<P>(El(&P::StepTime, 0), &M::m_potential1Duration),
+          Ex<P>(El(&P::StepTime, 1), &M::m_potential2Duration),
+          Ex<P>(El(&P::StepTime, 2), &M::m_potential3Duration),
+          Ex<P>(&P::IncrE, &M::m_incrE),
+          Ex<P>(&P::InitE, &M::m_initE),
+          Ex<P>(&P::FinalE, &M::m_finalE),
+          Ex<P>(&P::SweepSegments, &M::m_numberOfCycles)};
+}
+
+// i-t: Sampling Time in RunTime.
+template <class P>
+Fs<P> MultiIt() {
+  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
+          Ex<P>(&P::RunTime, &M::m_samplingTime)};
+}
+
+// SSF: the sweeps, the step potentials in PotentialTable from stepAt, the step times.
+template <class P>
+Fs<P> MultiSsf(int stepAt) {
+  return Range<P>(&P::StepInitE, 0, &M::m_sweepInitE, 0, 6) + Range<P>(&P::StepFinalE, 0, &M::m_sweepFinalE, 0, 6) +
+         Range<P>(&P::StepScanRate, 0, &M::m_sweepScanRate, 0, 6) +
+         Range<P>(&P::PotentialTable, stepAt, &M::m_stepE, 0, 6) + Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6) +
+         Fs<P>{Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::SampleInterval, &M::m_sweepSampleInterval),
+               Ex<P>(&P::RunTime, &M::m_stepSampleInterval)};
+}
+
+}  // namespace records::sets
+
+namespace records::multi {
+
+// Steps 1 and 2 of the multichannel records: potentials to 1 mV (PotentialTable[0..5] too,
+// whatever the technique) and the quiet time.
+template <class P>
+void Opening(P& r) {
+  for (float* v : {&r.InitE, &r.HighE, &r.LowE, &r.FinalE}) Round1mV(*v);
+  for (int k = 0; k < 6; ++k) Round1mV(r.PotentialTable[k]);
+  QuietTimeRule(r.QuietTime);
+}
+
+// The channel-count rule: E1 On, and each further electrode whose On box (or, up to
+// electrode `scanned`, its Scan box) is set; none selected gives warning 2.
+template <class P>
+int Count(P& r, int scanned) {
+  int others = 0;
+  for (int e = 2; e <= 8; ++e)
+    if (r.ElectrodeOn[e - 2] || (e <= scanned && r.ElectrodeScan[e - 2])) ++others;
+  bool none = false;
+  const int count = ChannelCount(r.E1On, others, none);
+  if (none) r.ShowReadjustWarning(2);
+  return count;
+}
+
+// TPA: the signed 1 mV grid on the increment; short auxiliary times become 0.
+template <class P>
+void TpaGrid(P& r) {
+  SignedGridDown(r.IncrE, 0.001f);
+  for (int k : {3, 4})
+    if (r.AuxTime[k] < 0.0099999) r.AuxTime[k] = 0;
+}
+
+}  // namespace records::multi
+
+namespace records::single {
+
+template <class P>
+void RoundPotentials(P& r) {
+  Round1mV(r.InitE);
+  Round1mV(r.HighE);
+  Round1mV(r.LowE);
+  Round1mV(r.FinalE);
+}
+
+template <class P>
+void CopyCycles(P& r) {
+  r.NoOfCycles = r.SweepSegments;
+}
+
+// The window rules a series applies to CV (0), CA (4) and CP (15).
+template <class P>
+void PotentialWindowOf(P& r) {
+  PotentialWindow(r.InitE, r.HighE, r.LowE, r.InitialScanPolarity);
+}
+template <class P>
+void ZeroWindowOf(P& r) {
+  ZeroWindow(r.InitE, r.HighE, r.LowE, r.InitialScanPolarity);
+}
+template <class P>
+FinalEWindow FinalEFields(P& r) {
+  return {r.InitE, r.HighE, r.LowE, r.FinalE, r.InitialScanPolarity, r.SweepSegments, &r.NoOfCycles, r.EnableFinalE};
+}
+template <class P>
+void FreeWindowOf(P& r) {
+  FreeWindow(FinalEFields(r));
+}
+template <class P>
+void FreeWindowFromOrderOf(P& r) {
+  FreeWindow(FinalEFields(r), true);
+}
+template <class P>
+void CpOrder(P& r) {
+  WindowOrder(r.HighE, r.LowE);
+}
+template <class P>
+void CpOrderAndDataInterval(P& r) {
+  WindowOrder(r.HighE, r.LowE);
+  DataInterval(r.SampleInterval, r.StepTime[0], r.StepTime[1]);
+}
+// With auxiliary signal recording the potential limits hold nothing.
+template <class P>
+void CpOrderAndAuxHolds(P& r) {
+  WindowOrder(r.HighE, r.LowE);
+  if (r.AuxiliarySignalRecording) r.StepTime[2] = r.StepTime[3] = 0;
+}
+template <class P>
+void ImpDecades(P& r) {
+  ImpedanceFrequencies(r.HighFrequency, r.LowFrequency);
+}
+template <class P>
+void ImpOrder(P& r) {
+  ImpedanceFrequencyOrder(r.HighFrequency, r.LowFrequency);
+}
+
+enum class Ac { None, Shacv, Both };  // the techniques of the AC frequency decade rule
+
+// Where a single-channel series departs from the common normalisation (Readjust below).
+template <class P>
+struct SingleRules {
+  void (*cv)(P&) = PotentialWindowOf<P>;
+  void (*ca)(P&) = PotentialWindowOf<P>;
+  void (*cp)(P&) = CpOrderAndDataInterval<P>;
+  bool intervalLadder = false;  // CV, LSV: the sample-interval ladder (else near-grid 1 mV)
+  bool ocptItTiming = false;    // OCPT also gets the i-t timing rule
+  void (*imp)(P&) = ImpDecades<P>;
+  void (*impt)(P&) = nullptr;   // the series' impedance-time interval rule
+  bool sstep = false;           // SSTEP: the point budget
+  Ac ac = Ac::None;
+  bool acClampBelowOne = false;
+  void (*more)(P&) = nullptr;   // the series' own rules, last
+};
+
+// The normalisation of the single-channel records: potentials to 1 mV, quiet time to 0.1 s;
+// the window by technique; grids and limits by technique; timing relations by technique.
+template <class P>
+void Readjust(P& r, const SingleRules<P>& x) {
+  RoundPotentials(r);
+  QuietTimeRule(r.QuietTime);
+  const std::int32_t t = r.TechniqueIndex;
+  switch (t) {
+    case 0: x.cv(r); break;
+    case 4: x.ca(r); break;
+    case 15: x.cp(r); break;
+    case 21: case 26: case 32: WindowOrder(r.HighE, r.LowE); break;
+    default: SweepDirection(r.InitE, r.FinalE, r.HighE, r.LowE, r.InitialScanPolarity);
+  }
+  switch (t) {
+    case 0: case 1:
+      if (x.intervalLadder) SampleIntervalLadder(r.SampleInterval);
+      else NearGrid(r.SampleInterval, 0.001f);
+      break;
+    case 2:
+      StaircaseIncrement(r.IncrE);
+      GridDown(r.PulsePeriod, 0.001f);
+      break;
+    case 4: case 5: GradedPulseWidth(r.PulseWidth); break;
+    case 6: case 7: case 8: case 22:
+      for (float* v : {&r.IncrE, &r.PulseWidth, &r.SecondPulseWidth, &r.PulsePeriod}) GridDown(*v, 0.001f);
+      break;
+    case 9: case 10: GridDown(r.IncrE, 0.001f); break;
+    case 26:
+      if (x.ocptItTiming) ItTiming(r.RunTime, r.SampleInterval);
+      break;
+    case 11: ItTiming(r.RunTime, r.SampleInterval); break;
+    case 12:
+      NearGrid(r.SampleInterval, 0.01f);
+      NearGrid(r.HoldTimeAtFinalE, 1.0f);
+      break;
+    case 13:
+      GridDown(r.IncrE, 0.001f);
+      ModulationAmplitude(r.Amplitude, r.RotationRate);
+      break;
+    case 14: x.imp(r); break;
+    case 17: x.impt(r); break;
+    case 19:
+      GridDown(r.IncrE, 0.001f);
+      TriplePulsePolarity(r.IncrE, r.FinalE, r.StepE[2], r.InitialScanPolarity);
+      break;
+    case 31:
+      if (x.sstep) SstepPointBudget(r.StepTime, r.StepScanRate, r.NoOfCycles, g_maxPoints);
+      break;
+    default: break;
+  }
+  switch (t) {
+    case 2: StaircaseSamplingWidth(r.SamplingWidth, r.PulsePeriod); break;
+    case 6: case 7: PulseTiming(r.PulseWidth, r.SamplingWidth, r.PulsePeriod); break;
+    case 9:
+      if (x.ac == Ac::Both) AcFrequencyDecade(r.Frequency, r.PulsePeriod, x.acClampBelowOne);
+      break;
+    case 10:
+      if (x.ac != Ac::None) AcFrequencyDecade(r.Frequency, r.PulsePeriod, x.acClampBelowOne);
+      break;
+    case 22: DoublePulseTiming(r.PulseWidth, r.SecondPulseWidth, r.SamplingWidth, r.PulsePeriod); break;
+    default: break;
+  }
+  if (x.more) x.more(r);
+}
+
+}  // namespace records::single

@@ -1,0 +1,33 @@
+// A.C. impedance in the single-frequency mode against the simulated instrument.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+#include "imp_fixture.h"
+#include "platform/draw.h"
+
+namespace {
+
+TEST_F(ImpTest, SingleFrequencyRunMatchesTheCellsImpedance) {
+  StartQuiet();
+  platform::RecordingContext dc({640, 480});
+  CRun r;
+  Common(r, 14);
+  r.m_impMode = 1;
+  r.m_highFreq = 100000, r.m_lowFreq = 0.1f;
+  for (std::int32_t& n : r.m_impPointsPerDecade) n = 10;
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  const int n = r.m_iNN;
+  ASSERT_GE(n, 12);
+  for (int k = 0; k < n; ++k) {
+    const double f = r.m_x[k];
+    const std::complex<double> z(r.m_y[k], r.m_y[n + k]), a = Analytic(f);
+    SCOPED_TRACE(testing::Message() << f << " Hz: " << z << " analytic " << a);
+    EXPECT_NEAR(std::abs(z) / std::abs(a), 1.0, 0.02);
+    EXPECT_NEAR(std::arg(z) * 180 / M_PI, std::arg(a) * 180 / M_PI, 2.0);
+    if (k > 0) EXPECT_LT(r.m_x[k], r.m_x[k - 1]);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Impedance - time and impedance - potential against the simulated instrument.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+#include "imp_fixture.h"
+#include "instrument/retrieve.h"
+#include "platform/draw.h"
+
+namespace {
+
+// The cell's impedance at a potential E (V): the surface held at Nernst's ratio.
+std::complex<double> AnalyticAt(double f, double e) {
+  qevsim::Cell cell;
+  const auto& p = cell.params();
+  const double th = std::exp(96485.332 / (8.314462 * p.temperature) * (e - p.formalE));
+  return cell.ImpedanceAt(2 * M_PI * f, p.concentration * th / (1 + th), p.concentration / (1 + th));
+}
+
+class TrendTest : public ImpTest {
+ protected:
+  // Runs technique 17 or 28 at a frequency; the points stay in r.
+  void Trend(CRun& r, int technique, float f) {
+    Common(r, technique);
+    r.m_freq = f;
+    r.m_impCycles[5] = 2;
+  }
+};
+
+TEST_F(TrendTest, ImpedanceAgainstTimeInEachMethod) {
+  StartQuiet();
+  for (float f : {20000.0f, 2000.0f, 500.0f, 20.0f}) {
+    SCOPED_TRACE(f);
+    platform::RecordingContext dc({640, 480});
+    CRun r;
+    Trend(r, 17, f);
+    r.m_runTime = 3, r.m_sampleInterval = 1;
+    ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+    const int n = r.m_iNN;
+    ASSERT_GE(n, 2);
+    const std::complex<double> a = Analytic(f);
+    for (int k = 0; k < n; ++k) {
+      const std::complex<double> z(r.m_y[k], r.m_y[n + k]);
+      EXPECT_NEAR(std::abs(z) / std::abs(a), 1.0, 0.02) << k;
+      EXPECT_NEAR(std::arg(z) * 180 / M_PI, std::arg(a) * 180 / M_PI, 2.0) << k;
+      EXPECT_EQ(r.m_x[k], std::trunc(r.m_x[k]));  // whole seconds
+      if (k > 0) EXPECT_GE(r.m_x[k], r.m_x[k - 1]);
+      EXPECT_EQ(r.m_x[n + k], r.m_x[k]);
+    }
+    EXPECT_LE(r.m_x[n - 1], 4);
+  }
+}
+
+TEST_F(TrendTest, ImpedanceAgainstPotentialStepsToFinalE) {
+  StartQuiet();
+  CRun r;
+  Trend(r, 28, 200);
+  r.m_initE = 0.1f, r.m_finalE = 0.4f, r.m_incrE = 0.05f;
+  r.m_lowE = 0.1f, r.m_highE = 0.4f;
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  const int n = r.m_iNN;
+  ASSERT_EQ(n, 7);
+  for (int k = 0; k < n; ++k) EXPECT_NEAR(r.m_x[k], 0.1 + 0.05 * k, 1e-4);
+  // The first three points are never re-smoothed: the cell's impedance at each potential.
+  for (int k = 0; k < 3; ++k) {
+    const std::complex<double> z(r.m_y[k], r.m_y[n + k]), a = AnalyticAt(200, r.m_x[k]);
+    EXPECT_NEAR(std::abs(z) / std::abs(a), 1.0, 0.02) << k;
+  }
+  // Smallest at the formal potential.
+  int least = 0;
+  for (int k = 1; k < n; ++k)
+    if (std::hypot(r.m_y[k], r.m_y[n + k]) < std::hypot(r.m_y[least], r.m_y[n + least])) least = k;
+  EXPECT_NEAR(r.m_x[least], 0.25, 0.051);
+}
+
+// A run that would store more points than half the arrays stops there, its points
+// laid out as Z' then Z''.
+TEST_F(TrendTest, ImpedanceAgainstTimeStopsAtHalfTheArrays) {
+  StartQuiet();
+  const std::int32_t kept = g_maxPoints;
+  g_maxPoints = 16;
+  {
+    CRun r;
+    Trend(r, 17, 20);
+    r.m_runTime = 3, r.m_sampleInterval = 0.01f;  // 300 points: the interval becomes 0 s
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    ASSERT_EQ(r.m_iNN, 8);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(r.m_x[8 + k], r.m_x[k]);
+  }
+  g_maxPoints = kept;
+}
+
+// Stop ends the run after the point being measured; the points stay with their
+// retrieve values (x, Z', Z'').
+TEST_F(TrendTest, StopKeepsThePointsAndTheirRetrieveValues) {
+  StartQuiet();
+  CRun r;
+  Trend(r, 17, 20);
+  r.m_runTime = 100, r.m_sampleInterval = 0.01f;
+  host_->onPump = [&] {
+    if (r.m_iNN >= 3) g_stopRequested = 1;
+  };
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  host_->onPump = nullptr;
+  const int n = r.m_iNN;
+  ASSERT_GE(n, 3);
+  ASSERT_LT(n, 20);
+  EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 12u * n);
+}
+
+}  // namespace
