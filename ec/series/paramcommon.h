@@ -414,12 +414,100 @@ int Count(P& r, int scanned) {
   return count;
 }
 
+// ACV and SHACV in simultaneous mode: a tenth of the period per channel, less 10 %, at
+// least `least` us (20 for ACV, 40 for SHACV); warning 3 before the frequency comes down.
+template <class P>
+void AcPeriodLimit(P& r, int count, double least) {
+  const float t = static_cast<float>(1.0 / static_cast<double>(r.Frequency) * 1e6);
+  const float u = static_cast<float>(static_cast<double>(t) / (10.0 * count));
+  if (static_cast<double>(u) / static_cast<double>(1.1f) < least) {
+    r.ShowReadjustWarning(3);
+    r.Frequency = static_cast<float>(1e6 / (10.0 * count * least));
+    r.Frequency = static_cast<float>(static_cast<double>(r.Frequency) / static_cast<double>(1.1f));
+    r.Frequency = static_cast<float>(Trunc(r.Frequency));
+  }
+}
+
+// SHACV above 5000 Hz and FTACV above 276 Hz per channel (any mode): warnings 11 and 13 after.
+template <class P>
+void AcCeilings(P& r, int count) {
+  if (r.TechniqueIndex == 10 && r.Frequency > 5000.001) {
+    r.Frequency = 5000.0f;
+    r.ShowReadjustWarning(11);
+  }
+  if (r.TechniqueIndex == 41 && static_cast<double>(r.Frequency) * count > 276.0) {
+    r.Frequency = static_cast<float>(Trunc(276.0 / count));
+    r.ShowReadjustWarning(13);
+  }
+}
+
+// The sample interval of CA, CC and i-t: at least 10 us per channel; warning 1 before.
+template <class P>
+void IntervalPerChannel(P& r, int count) {
+  if (static_cast<double>(r.SampleInterval) / count < static_cast<double>(1e-5f)) {
+    r.ShowReadjustWarning(1);
+    r.SampleInterval = static_cast<float>(count * static_cast<double>(1e-5f));
+  }
+}
+
+// SWV: at most 25 kHz over all channels; warning 3 before.
+template <class P>
+void SwvPerChannel(P& r, int count) {
+  if (static_cast<double>(r.Frequency) * count > 25000.0) {
+    r.ShowReadjustWarning(3);
+    r.Frequency = static_cast<float>(25000.0 / count);
+  }
+}
+
+// The AC warnings of the series 35A and 47 (0-3 the multichannel ones, 10-13 the ceilings).
+inline const std::vector<WarningText>& AcSeriesWarnings() {
+  static const std::vector<WarningText> w = {
+      {0, "Scan rate readjusted for multichannal measurements."},
+      {1, "Sampling interval readjusted for multichannal measurements."},
+      {2, "At least one channel needs to be selected."},
+      {3, "Frequency readjusted for multichannal measurements."},
+      {10, "Scan rate is adjusted to maximum 10000v/s."},
+      {11, "Frequency is adjusted to maximum 5000Hz."},
+      {12, "Sample interval is adjusted to 2e-6s."},
+      {13, "Maximum freq = 276 / data set. Frequency is automatically adjusted."}};
+  return w;
+}
+
 // TPA: the signed 1 mV grid on the increment; short auxiliary times become 0.
 template <class P>
 void TpaGrid(P& r) {
   SignedGridDown(r.IncrE, 0.001f);
   for (int k : {3, 4})
     if (r.AuxTime[k] < 0.0099999) r.AuxTime[k] = 0;
+}
+
+// Steps 5-7 of the series with Enable Final E (35A, 47): the CV window with a final
+// potential, CA's window, the grids, the raised-period pulse timing and the AC ceilings.
+template <class P>
+void FinalESeriesTail(P& r, int count) {
+  const std::int32_t t = r.TechniqueIndex;
+  switch (t) {
+    case 0:
+      FreeWindow({r.InitE, r.HighE, r.LowE, r.FinalE, r.InitialScanPolarity, r.SweepSegments, &r.NoOfCycles,
+                  r.EnableFinalE});
+      break;
+    case 4: ZeroWindow(r.InitE, r.HighE, r.LowE, r.InitialScanPolarity); break;
+    case 26: WindowOrder(r.HighE, r.LowE); break;
+    case 18: case 19: break;
+    default: SweepDirection(r.InitE, r.FinalE, r.HighE, r.LowE, r.InitialScanPolarity);
+  }
+  switch (t) {
+    case 0: case 1: NearGrid(r.SampleInterval, 0.001f); break;
+    case 4: case 5: GradedPulseWidth(r.PulseWidth); break;
+    case 6: case 7: case 8:
+      for (float* v : {&r.IncrE, &r.PulseWidth, &r.PulsePeriod}) GridDown(*v, 0.001f);
+      break;
+    case 19: TpaGrid(r); break;
+    default: break;
+  }
+  if (t == 2) StaircaseSamplingWidth(r.SamplingWidth, r.PulsePeriod);
+  if (t == 6 || t == 7) RaisedPeriodPulseTiming(r.PulseWidth, r.SamplingWidth, r.PulsePeriod);
+  AcCeilings(r, count);
 }
 
 }  // namespace records::multi

@@ -1,0 +1,157 @@
+#include "series/param35a.h"
+
+#include "series/paramcommon.h"
+
+namespace {
+
+using P = CParam35A;
+using X = records::Ex<P>;
+using records::El;
+using records::M;
+using namespace records::sets;
+using records::single::CopyCycles;
+
+const records::Scale& Scale() {
+  static const records::Scale s = records::HalfDecade(3, 9);
+  return s;
+}
+
+// Every technique but OCPT: Independent Cell and the Scan (or Step) Mode group.
+Fs<P> Cell(std::int32_t M::*mode = &M::m_scanMode) {
+  return {X(&P::IndependentCell, &M::m_independentCell), X(&P::ScanMode, mode)};
+}
+
+Fs<P> Ac(int secondHarmonic) {
+  return Channels<P>(8, 1, Follow::Scan) + Acv<P>() + Quiet<P>() + Cell() +
+         Fs<P>{X::Set(&M::m_secondHarmonic, secondHarmonic)};
+}
+
+const records::RecordTable<P>& Table() {
+  static const records::RecordTable<P> t{
+      .rows =
+          {
+              {.techniques = {0},
+               .dialog = "CCv35A",
+               .fields = Channels<P>(8, 1, Follow::Scan) + Cv<P>() + Quiet<P>() + Cell() +
+                         Fs<P>{X(&P::FinalE, &M::m_finalE), X(&P::EnableFinalE, &M::m_enableFinalE)},
+               .after = CopyCycles<P>},
+              {.techniques = {1}, .dialog = "CLsv35A", .fields = Channels<P>(8, 1, Follow::Scan) + Lsv<P>() + Quiet<P>() + Cell()},
+              {.techniques = {4},
+               .dialog = "CCa35A",
+               .fields = Channels<P>(8, 1, Follow::Step) + Ca<P>() + Quiet<P>() + Cell(&M::m_stepMode),
+               .after = CopyCycles<P>},
+              {.techniques = {5},
+               .dialog = "CCc35A",
+               .fields = Channels<P>(8, 1, Follow::Step) + Cc<P>() + Quiet<P>() + Cell(),
+               .after = CopyCycles<P>},
+              {.techniques = {6}, .dialog = "CDpv35A", .fields = Channels<P>(8, 1, Follow::Scan) + Dpv<P>() + Quiet<P>() + Cell()},
+              {.techniques = {7}, .dialog = "CNpv35A", .fields = Channels<P>(8, 1, Follow::Scan) + Npv<P>() + Quiet<P>() + Cell()},
+              {.techniques = {8}, .dialog = "CSwv35A", .fields = Channels<P>(8, 1, Follow::Scan) + Swv<P>() + Quiet<P>() + Cell()},
+              {.techniques = {9}, .dialog = "CAcv35A", .fields = Ac(0)},
+              {.techniques = {10}, .dialog = "CAcv35A", .fields = Ac(1)},
+              {.techniques = {11},
+               .dialog = "CIt35A",
+               .fields = Channels<P>(8, 1, Follow::None) + MultiIt<P>() + Quiet<P>() + Scales<P>() + Cell()},
+              {.techniques = {18},
+               .dialog = "CDpa35A",
+               .fields = Channels<P>(8, 1, Follow::Step) + MultiDpa<P>() + Quiet<P>() + Scales<P>() + Cell(&M::m_stepMode)},
+              {.techniques = {19},
+               .dialog = "CTpa35A",
+               .fields = Channels<P>(8, 1, Follow::Step) + MultiTpa<P>() + Quiet<P>() + Scales<P>() + Cell(),
+               .after = CopyCycles<P>},
+              {.techniques = {26},
+               .dialog = "COcpt23a",
+               .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
+              {.techniques = {27},
+               .dialog = "CSsf35A",
+               .fields = Channels<P>(8, 1, Follow::Scan) + MultiSsf<P>(8) + Quiet<P>() + Cell()},
+              {.techniques = {29},
+               .dialog = "CStep35A",
+               .fields = Channels<P>(8, 1, Follow::Step) + records::Range<P>(&P::PotentialTable, 8, &M::m_stepE, 0, 12) +
+                         records::Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6) +
+                         records::Range<P>(&P::StepFinalE, 0, &M::m_stepTime, 6, 6) +
+                         Fs<P>{X(&P::InitE, &M::m_initE), X(&P::SampleInterval, &M::m_sampleInterval),
+                               X(&P::NoOfCycles, &M::m_numberOfCycles)} +
+                         Quiet<P>() + Cell()},
+              {.techniques = {41},
+               .dialog = "CFtacv35B",
+               .fields = Channels<P>(8, 1, Follow::Scan) + Quiet<P>() + Cell() +
+                         Fs<P>{X(&P::InitE, &M::m_initE), X(&P::FinalE, &M::m_finalE),
+                               X(&P::Frequency, &M::m_frequency), X(&P::Amplitude, &M::m_amplitude),
+                               X(&P::NoOfCycles, &M::m_segments),
+                               X(&P::TotalDataPoints, &M::m_totalDataPoints).Values({8192, 16384, 32768, 65536}),
+                               X(&P::RunTime, &M::m_dataPointsPerSine).Values({4, 8, 16, 32, 64, 128, 256})}},
+          },
+      .sensitivities = [] {
+        std::vector<records::SensitivityPair<P>> v;
+        for (int k = 0; k < 8; ++k) v.push_back({El(&P::SensitivityIndex, k), El(&P::Sensitivity, k), records::Values(Scale())});
+        return v;
+      }()};
+  return t;
+}
+
+}  // namespace
+
+const records::RecordTable<CParam35A>& CParam35ATable() { return Table(); }
+
+int CParam35A::EditParameters() { return records::Edit(*this, Table(), TechniqueIndex); }
+
+void CParam35A::ReadjustParameters() {
+  records::multi::Opening(*this);
+  const int count = records::multi::Count(*this, 8);
+  const std::int32_t t = TechniqueIndex;
+  if (count > 1 && ScanMode == 0) {
+    switch (t) {
+      case 0:
+        if (ScanRate > 25.0001) {
+          ShowReadjustWarning(0);
+          ScanRate = 25.0f;
+        }
+        break;
+      case 4: case 5: case 11: records::multi::IntervalPerChannel(*this, count); break;
+      case 8: records::multi::SwvPerChannel(*this, count); break;
+      case 9: case 10:
+        if (LimitMode == 1) {
+          if (static_cast<double>(Frequency) * count > 2000.0) {
+            ShowReadjustWarning(3);
+            Frequency = static_cast<float>(2000.0 / count);
+            Frequency = static_cast<float>(records::Trunc(Frequency));
+          }
+        } else if (LimitMode == 2 || LimitMode == 3) {
+          records::multi::AcPeriodLimit(*this, count, t == 9 ? 20.0 : 40.0);
+        }
+        break;
+      default: break;
+    }
+  }
+  records::multi::FinalESeriesTail(*this, count);
+  if (LimitMode < 2) {
+    switch (t) {
+      case 0: case 1:
+        if (ScanRate > 10000.001) {
+          ScanRate = 10000.0f;
+          ShowReadjustWarning(10);
+        }
+        break;
+      case 9: case 10:
+        if (Frequency > 5000.001) {
+          Frequency = 5000.0f;
+          ShowReadjustWarning(11);
+        }
+        break;
+      case 4: case 5: case 11:
+        if (SampleInterval < 2e-6) {
+          SampleInterval = 2e-6f;
+          ShowReadjustWarning(12);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+void CParam35A::SnapChannel(int k) { records::Snap(Scale(), Sensitivity[k], SensitivityIndex[k]); }
+
+void CParam35A::ShowReadjustWarning(int code) {
+  records::ShowWarningBox(records::WarningFor(records::multi::AcSeriesWarnings(), code));
+}
