@@ -435,6 +435,7 @@ void CEcDoc::OnFileSaveAs() {
   if (!SaveData()) return;
   SetTitle(m_fileName);
   m_modelShown = 0;
+  UpdateAllViews();  // the plot header names the file just saved under, at once
   if (g_saveTextToo && s_listData) {
     const std::string& p = PathName();
     const auto dot = p.rfind('.');

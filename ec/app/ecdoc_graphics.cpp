@@ -215,19 +215,18 @@ void CEcDoc::OnGraphicsFont() {
   AfterStyleChange(*this);
 }
 
+// The main window's band between the toolbar and the status bar, with every document
+// window in it, goes to the clipboard as a bitmap.
 void CEcDoc::OnGraphicsCopyToClipboard() {
+  platform::App* app = platform::App::Current();
+  platform::WindowSystem* ws = app ? app->Windows() : nullptr;
+  if (!ws) return;
+  const platform::Size band = ws->MainBandSize();
+  if (band.cx < 1 || band.cy < 1) return;  // a window with no band copies nothing and says nothing
   platform::host().SetWaitCursor(true);
-  bool copied = false;
-  bool any = false;
-  for (platform::View* v : Views()) {
-    const platform::Size s = v->ClientSize();
-    if (s.cx < 1 || s.cy < 1) continue;  // a window with no area copies nothing and says nothing
-    any = true;
-    copied = v->CopyToClipboard();
-    break;
-  }
+  const bool copied = ws->CopyMainBandToClipboard();
   platform::host().SetWaitCursor(false);
-  if (any && !copied) ShowError(4);
+  if (!copied) ShowError(4);
 }
 
 void CEcDoc::FinishDerivedPlot(std::int32_t n, std::int32_t& flag) {

@@ -168,11 +168,11 @@ void CEcDoc::OnFileImportTextFile() {
 }
 
 void CEcDoc::OnFileUpdateInstrumentProgram() {
+  // The dialog offers the last file again; Update uploads it (again after a failure).
   CDownld dlg;
   dlg.m_path = g_lastFirmwareFile;
   dlg.m_model = m_model;
-  dlg.OnBrowse();
-  if (!dlg.m_path.empty() && dlg.m_path != g_lastFirmwareFile) dlg.OnUpload();
+  dlg.DoModal();
   g_lastFirmwareFile = dlg.m_path;
 }
 

@@ -22,7 +22,8 @@ std::string WithoutExtension(const std::string& path) {
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
   return path.substr(0, dot);
 }
-std::string TitleOf(const std::string& path) { return platform::ToLower(WithoutExtension(platform::BaseName(path))); }
+// The file's title as typed: names on Linux differ by case, so the case is kept.
+std::string TitleOf(const std::string& path) { return WithoutExtension(platform::BaseName(path)); }
 }  // namespace
 
 void CDataFile::SplitPath() {

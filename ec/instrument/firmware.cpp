@@ -33,8 +33,43 @@ void CDownld::ShowError(std::int32_t code) {
   platform::MessageBox(DownloadErrorText(code), "Error", platform::Buttons::Ok, platform::Icon::Warning);
 }
 
+namespace {
+platform::DialogTemplate DownloadTemplate() {
+  using platform::Ctl;
+  using K = platform::ControlKind;
+  platform::DialogTemplate t;
+  t.id = 474;
+  t.caption = "Update Flash Memory in the Instrument";
+  t.controls = {Ctl(0, K::Static, "Filename:"),
+                Ctl(CDownld::kIdcPath, K::Edit, "", 260),
+                Ctl(CDownld::kIdcBrowse, K::Button, "&Browse"),
+                Ctl(CDownld::kIdcUpdate, K::Button, "&Update"),
+                Ctl(CDownld::kIdcProgress, K::Progress),
+                Ctl(platform::kIdcOk, K::Button, "OK"),
+                Ctl(platform::kIdcHelp, K::Button, "&Help")};
+  t.controls[5].defaultButton = true;
+  return t;
+}
+}  // namespace
+
+CDownld::CDownld() : platform::Dialog(DownloadTemplate()) {
+  On(kIdcBrowse, [this] { OnBrowse(); });
+  On(kIdcUpdate, [this] { OnUpload(); });
+}
+
+void CDownld::DoDataExchange(platform::DataExchange& dx) { platform::DDX_Text(dx, kIdcPath, m_path); }
+
+void CDownld::OnOK() {
+  if (!m_uploading) platform::Dialog::OnOK();
+}
+
+void CDownld::OnCancel() {
+  if (!m_uploading) platform::Dialog::OnCancel();
+}
+
 void CDownld::SetProgress(int p) {
   m_progress = p;
+  SetPos(kIdcProgress, p);
   if (m_onProgress) m_onProgress(p);
 }
 
@@ -52,6 +87,7 @@ void CDownld::OnBrowse() {
     return;
   }
   m_path = f;
+  SetText(kIdcPath, f);
 }
 
 std::int32_t CDownld::OpenPort(int baud) {
@@ -136,6 +172,19 @@ std::int32_t CDownld::CheckFile(const std::string& path, std::vector<std::uint8_
 }
 
 bool CDownld::OnUpload() {
+  if (m_uploading || !UpdateData(true)) return false;
+  // The dialog's buttons rest while the file goes out; the progress bar moves.
+  m_uploading = true;
+  SetProgress(0);
+  const int ids[] = {kIdcPath, kIdcBrowse, kIdcUpdate, platform::kIdcOk};
+  for (int id : ids) Enable(id, false);
+  const bool ok = Upload();
+  for (int id : ids) Enable(id, true);
+  m_uploading = false;
+  return ok;
+}
+
+bool CDownld::Upload() {
   // The file first: nothing goes to the instrument for a file that cannot be sent whole.
   std::vector<std::uint8_t> data;
   if (std::int32_t err = CheckFile(m_path, &data)) {
@@ -182,7 +231,10 @@ bool CDownld::OnUpload() {
     while (std::chrono::steady_clock::now() < until) {
     }
     int p = static_cast<int>(i * 100 / n + 1);
-    if (p != m_progress && p < 100) SetProgress(p);
+    if (p != m_progress && p < 100) {
+      SetProgress(p);
+      platform::PumpMessages();  // the window is drawn again as the bar moves
+    }
   }
   port.Drain();
   SetProgress(100);

@@ -1,6 +1,10 @@
 // Firmware upload: an Intel HEX file goes to the instrument's boot loader over
 // the shared port at 19200 baud. The file is checked whole before anything is
 // sent; any failure leaves the port at the speed it had before.
+//
+// "Update Flash Memory in the Instrument": the file's path (the opener offers the
+// last one again), Browse, Update with its progress bar, OK. Update may be pressed
+// again after a failure; each press uploads the file the edit box names.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -8,14 +12,22 @@
 #include <vector>
 
 #include "instrument/serialport.h"
+#include "platform/dialog.h"
 
-class CDownld {
+class CDownld : public platform::Dialog {
  public:
-  CDownld() = default;
+  enum : int { kIdcPath = 349, kIdcBrowse = 1230, kIdcUpdate = 1228, kIdcProgress = 1229 };
+  CDownld();
 
-  // File > Update Instrument Program's browse step: a *.hex file into m_path.
+  void DoDataExchange(platform::DataExchange& dx) override;
+  // Closing is refused while an upload runs.
+  void OnOK() override;
+  void OnCancel() override;
+
+  // The Browse button: a *.hex file into the edit box.
   void OnBrowse();
-  // The upload; true when the instrument took the whole file.
+  // The Update button: the file the edit box names to the instrument; true when the
+  // instrument took the whole file.
   bool OnUpload();
   // Re-configures the shared port for a baud rate; 1 or 0 (error 2 shown).
   std::int32_t OpenPort(int baud);
@@ -30,11 +42,13 @@ class CDownld {
   std::int32_t m_linkResult = 0;
   std::int32_t m_model = 2360;
   CSerialPort m_port;
-  std::int32_t m_progress = 0;  // 0-100
-  std::function<void(int)> m_onProgress;  // the dialog's progress bar
+  std::int32_t m_progress = 0;  // 0-100, as the progress bar shows it
+  std::function<void(int)> m_onProgress;  // called with every new position (tests)
 
  private:
+  bool Upload();
   void SetProgress(int p);
+  bool m_uploading = false;
 };
 
 // Texts of the upload errors 0-10.

@@ -67,10 +67,6 @@ bool View::Print(bool preview) {
   App* a = App::Current();
   return a && a->Windows() && a->Windows()->PrintView(*this, preview);
 }
-bool View::CopyToClipboard() {
-  App* a = App::Current();
-  return a && a->Windows() && a->Windows()->CopyViewToClipboard(*this);
-}
 
 std::unique_ptr<DrawContext> View::OpenCanvas() {
   std::unique_ptr<DrawContext> dc;

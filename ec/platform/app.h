@@ -134,8 +134,6 @@ class View : public CommandTarget {
   void SetCursor(CursorShape shape);
   // Prints (preview false) or previews the view; false when the job did not run.
   bool Print(bool preview);
-  // Copies the view's present picture to the clipboard as a bitmap; false when it cannot.
-  bool CopyToClipboard();
   Size ClientSize() const;
   // A drawing context on the view's off-screen canvas for long work (runs, simulations,
   // fits) that draws outside the paint: while it is open the paint shows the canvas as
@@ -222,7 +220,11 @@ class WindowSystem {
   virtual void SetViewCursor(View& view, CursorShape shape) { (void)view; (void)shape; }
   // A print job of the view on the default printer (preview: in a preview window).
   virtual bool PrintView(View& view, bool preview) { (void)view; (void)preview; return false; }
-  virtual bool CopyViewToClipboard(View& view) { (void)view; return false; }
+  // The band of the main window between its toolbars and its status bar, where the document
+  // windows stand: its size, and a copy of it on the clipboard as a bitmap (false when the
+  // bitmap cannot be made).
+  virtual Size MainBandSize() const { return {}; }
+  virtual bool CopyMainBandToClipboard() { return false; }
   virtual Rect MainWindowRect() const = 0;
   virtual void SetMainWindowRect(const Rect& r) = 0;
   // Document-window arrangement: 0 cascade, 1 tile horizontally, 2 tile vertically.

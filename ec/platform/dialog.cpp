@@ -69,7 +69,8 @@ void Dialog::Open() {
   if (OnInitDialog() && focusId_ == 0) {
     for (int id : order_) {
       auto k = controls_[id].kind;
-      if (k != ControlKind::Static && k != ControlKind::Group && controls_[id].enabled && controls_[id].visible) {
+      if (k != ControlKind::Static && k != ControlKind::Group && k != ControlKind::Progress && controls_[id].enabled &&
+          controls_[id].visible) {
         focusId_ = id;
         break;
       }
@@ -196,6 +197,24 @@ int Dialog::CheckedRadio(int firstId) const {
 }
 
 int Dialog::GetSel(int id) const { return Control(id).selection; }
+
+void Dialog::SetRange(int id, int low, int high) {
+  if (!HasControl(id)) return;
+  auto& c = Control(id);
+  c.rangeLow = low;
+  c.rangeHigh = high;
+  c.pos = std::clamp(c.pos, low, high);
+  Changed(id);
+}
+
+void Dialog::SetPos(int id, int pos) {
+  if (!HasControl(id)) return;
+  auto& c = Control(id);
+  c.pos = std::clamp(pos, c.rangeLow, c.rangeHigh);
+  Changed(id);
+}
+
+int Dialog::GetPos(int id) const { return Control(id).pos; }
 
 void Dialog::SetSel(int id, int index) {
   if (!HasControl(id)) return;

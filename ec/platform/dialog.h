@@ -24,6 +24,7 @@ enum class ControlKind {
   ComboEdit,  // drop-down with an editable text
   List,       // list box
   Group,      // group box frame
+  Progress,   // progress bar (a range and a position set by the program)
 };
 
 // Standard ids of the framework's buttons.
@@ -72,6 +73,8 @@ struct ControlState {
   std::vector<int> selected;  // multi-selection lists
   bool enabled = true;
   bool visible = true;
+  int rangeLow = 0, rangeHigh = 100;  // progress bars
+  int pos = 0;
 };
 
 class Dialog;
@@ -148,6 +151,10 @@ class Dialog {
   int AddString(int id, const std::string& item);
   int ItemCount(int id) const;
   std::string ItemText(int id, int index) const;
+  // Progress bars: the range and the position within it.
+  void SetRange(int id, int low, int high);
+  void SetPos(int id, int pos);
+  int GetPos(int id) const;
   void Enable(int id, bool on = true);
   bool IsEnabled(int id) const;
   void Show(int id, bool on = true);

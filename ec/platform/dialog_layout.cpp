@@ -10,7 +10,7 @@ namespace {
 using K = ControlKind;
 
 bool IsInput(K k) { return k == K::Edit || k == K::Combo || k == K::ComboEdit; }
-bool IsWide(K k) { return k == K::List || k == K::MultiEdit; }
+bool IsWide(K k) { return k == K::List || k == K::MultiEdit || k == K::Progress; }
 
 int Utf8Length(const std::string& s) {
   int n = 0;
@@ -290,6 +290,7 @@ class Planner {
       case LayoutRowKind::Wide: {
         const ControlTemplate& w = c_[static_cast<size_t>(r.lead)];
         if (w.kind == K::MultiEdit) return m_.multiEdit;
+        if (w.kind == K::Progress) return m_.fieldRow;
         const int rows = w.items.empty() ? 10 : std::clamp(static_cast<int>(w.items.size()), 4, m_.maxListRows);
         return rows * m_.listRow + 8;
       }
@@ -531,7 +532,7 @@ class Planner {
         case K::Combo: case K::ComboEdit: w += 110; break;
         case K::Check: case K::Radio: w += text + 28; break;
         case K::Button: w += text + 30; break;
-        case K::List: case K::MultiEdit: w += 260; break;
+        case K::List: case K::MultiEdit: case K::Progress: w += 260; break;
         case K::Static: w += c.swatch ? 44 : text; break;
         default: break;
       }

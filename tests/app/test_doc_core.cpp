@@ -3,6 +3,7 @@
 #include "app/ecdoc.h"
 #include "base/techname.h"
 #include "instrument/runflags.h"
+#include "platform/dialog.h"
 #include "test_doc_fixture.h"
 
 TEST(TechName, NamesAndKeywords) {
@@ -160,4 +161,22 @@ TEST_F(Document, CaptionAndStatusPane) {
   doc.OnUpdateCommand(u);
   EXPECT_FALSE(u.enabled);  // no data
   EXPECT_EQ(g_modelListText, "QEV2360E Electrochemical Workstation");
+}
+
+// File > Update Instrument Program opens the upload dialog on the last file and keeps
+// the path the user leaves in it, whatever became of the upload.
+TEST_F(Document, UpdateInstrumentProgramOffersTheLastFile) {
+  CEcDoc doc;
+  g_lastFirmwareFile = "/work/fw/qev2360.hex";
+  std::string offered;
+  host_->dialogScripts.push_back([&](platform::Dialog& d) {
+    offered = d.GetText(349);
+    d.SetText(349, "/work/fw/Qev2361.hex");
+    d.Command(platform::kIdcOk);
+  });
+  doc.OnCommand(ID_FILE_UPDATE_INSTRUMENT_PROGRAM);
+  ASSERT_FALSE(host_->dialogsOpened.empty());
+  EXPECT_EQ(host_->dialogsOpened.back(), 474);
+  EXPECT_EQ(offered, "/work/fw/qev2360.hex");
+  EXPECT_EQ(g_lastFirmwareFile, "/work/fw/Qev2361.hex");
 }

@@ -24,6 +24,7 @@
 #include "dataproc/procdlgs.h"
 #include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"
+#include "instrument/firmware.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/ui.h"
 #include "series/seriesdlg.h"
@@ -63,6 +64,7 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"CvSimulatorParameters", [] { return std::make_unique<CCvSim>(); }},
       {"ApproachCurve", [] { return std::make_unique<CPacFit>(); }},
       {"CvFittingParameter", [] { return std::make_unique<CSimCvFit_K>(13); }},
+      {"FirmwareUpload", [] { return std::make_unique<CDownld>(); }},
       {"Smoothing", [] { return std::make_unique<CSmooth>(); }},
       {"Derivative", [] { return std::make_unique<CDeriv>(); }},
       {"Integration", [] { return std::make_unique<CInteg>(); }},

@@ -234,6 +234,25 @@ TEST(Frames, HelpWithoutAFileSaysSo) {
   EXPECT_EQ(h.app->UseOldHelp(), 0);
 }
 
+// Graphics > Copy to Clipboard copies the main window's band between the toolbar and the
+// status bar (every document window in it), not one view's picture.
+TEST(Frames, CopyToClipboardTakesTheMainWindowBand) {
+  AppHarness h;
+  h.host->mainRect = {0, 0, 800, 600};
+  h.app->DispatchCommand(32822);
+  EXPECT_EQ(h.host->clipboardCopies, 1);
+  EXPECT_EQ(h.host->clipboardBand, (platform::Rect{0, 27, 800, 580}));
+  const size_t boxes = h.host->boxes.size();
+  h.host->mainRect = {0, 0, 800, 47};  // no room below the bars: nothing copied, nothing said
+  h.app->DispatchCommand(32822);
+  EXPECT_EQ(h.host->clipboardCopies, 1);
+  EXPECT_EQ(h.host->boxes.size(), boxes);
+  h.host->mainRect = {0, 0, 800, 600};
+  h.host->clipboardAvailable = false;
+  h.app->DispatchCommand(32822);
+  EXPECT_EQ(h.host->LastBoxText(), "Can not copy to the clipboard.");
+}
+
 TEST(FileOpen, MissingNamesGetTheFilterExtension) {
   AppHarness h;
   std::string base = h.home.path("typed");

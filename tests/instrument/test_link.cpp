@@ -296,6 +296,13 @@ std::string WriteFile(const std::string& name, const std::string& text) {
   return path;
 }
 
+// The file named in the dialog's edit box, uploaded by its Update button.
+bool Upload(CDownld& dlg, const std::string& path) {
+  dlg.m_path = path;
+  dlg.Open();
+  return dlg.OnUpload();
+}
+
 std::string SmallHex() {
   return HexLine(0, {0x02, 0x00, 0x10, 0x75, 0x81, 0x30, 0x12, 0x00, 0x20, 0x80, 0xFE, 0x00, 0x01, 0x02, 0x03, 0x04}) +
          HexLine(16, {0xE4, 0xF5, 0x90, 0x22}) + HexLine(0, {}, 1);
@@ -307,10 +314,9 @@ TEST_F(SimTest, FirmwareUploadSendsTheWholeFileAtTheBootSpeedAndRestoresTheFastS
   ASSERT_EQ(platform::ThePort().Baud(), 115200);
   std::string text = SmallHex();
   CDownld dlg;
-  dlg.m_path = WriteFile("fw_ok.hex", text);
   std::vector<int> progress;
   dlg.m_onProgress = [&](int p) { progress.push_back(p); };
-  EXPECT_TRUE(dlg.OnUpload());
+  EXPECT_TRUE(Upload(dlg, WriteFile("fw_ok.hex", text)));
   EXPECT_EQ(host_->LastBoxText(), "Upload successful.");
   EXPECT_EQ(progress.back(), 100);
   EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 1);  // 100 only after the last byte
@@ -318,6 +324,47 @@ TEST_F(SimTest, FirmwareUploadSendsTheWholeFileAtTheBootSpeedAndRestoresTheFastS
   WaitUntil([&] { return sim_->FirmwareRecords() >= 0; });
   EXPECT_EQ(sim_->FirmwareText(), text);
   EXPECT_EQ(sim_->FirmwareRecords(), 2);
+}
+
+// The dialog as the user works it: the path offered, Update with no instrument answering
+// fails, Update again on the same file once the instrument answers uploads it, the
+// progress bar ends at 100 and OK closes with the path kept.
+TEST_F(SimTest, FirmwareDialogRetriesTheSameFileAfterAFailure) {
+  Start({}, 1);
+  const std::string text = SmallHex();
+  const std::string path = WriteFile("fw_retry.hex", text);
+  // The instrument stops answering for the first try.
+  quit_ = true;
+  thread_.join();
+  auto serveAgain = [this] {
+    std::uint8_t junk[256];
+    pollfd p{fd_, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && read(fd_, junk, sizeof junk) > 0) {
+    }
+    quit_ = false;
+    thread_ = std::thread([this] { sim_->Serve(&quit_); });
+  };
+  CDownld dlg;
+  dlg.m_path = path;
+  std::vector<std::string> boxes;
+  host_->dialogScripts.push_back([&](platform::Dialog& d) {
+    EXPECT_EQ(d.TemplateId(), 474);
+    EXPECT_EQ(d.GetText(CDownld::kIdcPath), path);  // the last file, offered again
+    d.Command(CDownld::kIdcUpdate);
+    boxes.push_back(host_->LastBoxText());
+    EXPECT_TRUE(d.IsEnabled(CDownld::kIdcUpdate));
+    serveAgain();
+    d.Command(CDownld::kIdcUpdate);
+    boxes.push_back(host_->LastBoxText());
+    EXPECT_EQ(d.GetPos(CDownld::kIdcProgress), 100);
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(dlg.DoModal(), platform::kIdOk);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Link Failed.", "Upload successful."}));
+  EXPECT_EQ(dlg.m_path, path);
+  EXPECT_EQ(platform::ThePort().Baud(), 115200);
+  for (int i = 0; i < 100 && sim_->FirmwareRecords() < 0; ++i) usleep(20000);
+  EXPECT_EQ(sim_->FirmwareText(), text);
 }
 
 TEST_F(SimTest, BadFirmwareFilesAreRefusedBeforeAnythingIsSent) {
@@ -343,13 +390,11 @@ TEST_F(SimTest, BadFirmwareFilesAreRefusedBeforeAnythingIsSent) {
   cases[5].text = longText + HexLine(0, {}, 1);
   for (const Case& c : cases) {
     CDownld dlg;
-    dlg.m_path = WriteFile(c.name, c.text);
-    EXPECT_FALSE(dlg.OnUpload()) << c.name;
+    EXPECT_FALSE(Upload(dlg, WriteFile(c.name, c.text))) << c.name;
     EXPECT_EQ(host_->LastBoxText(), c.error) << c.name;
   }
   CDownld missing;
-  missing.m_path = ::testing::TempDir() + "missing.hex";
-  EXPECT_FALSE(missing.OnUpload());
+  EXPECT_FALSE(Upload(missing, ::testing::TempDir() + "missing.hex"));
   EXPECT_EQ(host_->LastBoxText(), "Can not find the specified download file. Please use Browse to find the file.");
   usleep(100000);
   EXPECT_TRUE(sim_->IdBytes().empty());
@@ -360,9 +405,9 @@ TEST_F(SimTest, BadFirmwareFilesAreRefusedBeforeAnythingIsSent) {
 TEST_F(BareTerminalTest, FirmwareUploadStopsOnAFailedLinkAndRestoresTheSpeed) {
   ASSERT_TRUE(platform::ThePort().Configure(115200));
   CDownld dlg;
-  dlg.m_path = WriteFile("fw_nolink.hex", SmallHex());
+  const std::string path = WriteFile("fw_nolink.hex", SmallHex());
   auto t0 = std::chrono::steady_clock::now();
-  EXPECT_FALSE(dlg.OnUpload());
+  EXPECT_FALSE(Upload(dlg, path));
   EXPECT_LT(SecondsSince(t0), wire::kLinkTimeoutMs / 1000.0 + 2.0);
   EXPECT_EQ(host_->LastBoxText(), "Link Failed.");
   EXPECT_EQ(platform::ThePort().Baud(), 115200);

@@ -1,7 +1,9 @@
 // Number formats, parameter list lines, header and results text, and the paint hand-offs.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
+#include "datafile/datafile.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"
 #include "view_fixture.h"
@@ -127,6 +129,46 @@ TEST_F(ViewTest, HeaderAndResultsOfAKnownVoltammogram) {
   for (const auto& op : pv.dc.Ops())
     if (op.rop == platform::RasterOp::Not && op.kind == platform::DrawOp::Kind::Line) ++inverted;
   EXPECT_EQ(inverted, 0);
+}
+
+// Save As names the data as the user typed the name (Linux names differ by case), in the
+// window title and the plot header, and the view is asked to repaint at once with the new name.
+TEST_F(ViewTest, SaveAsShowsTheNameAsTypedAtOnce) {
+  struct CountingView : CEcView {
+    int updates = 0;
+    void OnUpdate() override {
+      ++updates;
+      CEcView::OnUpdate();
+    }
+  };
+  CEcDoc& d = *doc_;
+  MakeCv(d, 50);
+  d.PreparePlotData();
+  d.m_dataDrawn = 1;
+  g_showHeaderScreen = 1;
+  CountingView view;
+  d.AddView(&view);
+  auto paint = [&] {
+    platform::RecordingContext dc{{1600, 1000}};
+    g_lastPaintTechnique = d.m_technique;
+    view.OnDraw(dc);
+    return dc.Texts();
+  };
+  EXPECT_TRUE(Has(paint(), "File: cv-test.bin"));
+  std::filesystem::create_directories(home_.path("Data"));
+  host_->fileAnswers.push_back({home_.path("Data/Run1")});
+  d.OnFileSaveAs();
+  EXPECT_TRUE(std::filesystem::exists(home_.path("Data/Run1.bin")));
+  EXPECT_EQ(d.Title(), "Run1");
+  EXPECT_EQ(view.updates, 1);
+  EXPECT_TRUE(Has(paint(), "File: Run1"));
+  d.RemoveView(&view);
+  // Opening it through the dialog keeps the case too.
+  host_->fileAnswers.push_back({home_.path("Data/Run1.bin")});
+  CDataFile rec(static_cast<std::size_t>(g_maxPoints));
+  rec.m_typeWord = g_cfgMagic;
+  ASSERT_EQ(rec.OpenDialog(), 1);
+  EXPECT_EQ(rec.m_fileName, "Run1");
 }
 
 TEST_F(ViewTest, PaintPostsLongWorkAndReturns) {

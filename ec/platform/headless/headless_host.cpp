@@ -198,9 +198,25 @@ bool HeadlessHost::PrintView(View& view, bool preview) {
   return true;
 }
 
-bool HeadlessHost::CopyViewToClipboard(View& view) {
-  (void)view;
+namespace {
+constexpr int kToolbarBand = 27, kStatusBand = 20;
+bool AnyToolbarShown(const std::map<int, ToolbarDef>& bars) {
+  for (const auto& [id, bar] : bars)
+    if (bar.visible) return true;
+  return false;
+}
+}  // namespace
+
+Size HeadlessHost::MainBandSize() const {
+  const int top = AnyToolbarShown(toolbars) ? kToolbarBand : 0;
+  return {mainRect.Width(), std::max(0, mainRect.Height() - top - kStatusBand)};
+}
+
+bool HeadlessHost::CopyMainBandToClipboard() {
   if (!clipboardAvailable) return false;
+  const int top = AnyToolbarShown(toolbars) ? kToolbarBand : 0;
+  const Size band = MainBandSize();
+  clipboardBand = {0, top, band.cx, top + band.cy};
   ++clipboardCopies;
   return true;
 }

@@ -95,7 +95,10 @@ class HeadlessHost : public Host, public WindowSystem {
   // Runs the print sequence of the view on a recording page of printPage pixels
   // (printPageMm millimetres); the page's drawing is kept in printedPages.
   bool PrintView(View& view, bool preview) override;
-  bool CopyViewToClipboard(View& view) override;
+  // The band is the main window less a toolbar band of 27 pixels (when a toolbar is shown)
+  // and a status bar of 20; a copy records it in clipboardBand.
+  Size MainBandSize() const override;
+  bool CopyMainBandToClipboard() override;
   Rect MainWindowRect() const override { return mainRect; }
   void SetMainWindowRect(const Rect& r) override { mainRect = r; }
   void RefreshCommandUI() override {}
@@ -125,6 +128,7 @@ class HeadlessHost : public Host, public WindowSystem {
   std::vector<PrintRecord> printedPages;
   int clipboardCopies = 0;
   bool clipboardAvailable = true;
+  Rect clipboardBand{};  // the main window's rows copied last
   Size viewSize{1000, 700};
   Rect mainRect{0, 0, 1280, 800};
   bool quit = false;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -153,6 +154,13 @@ class QtDialog : public QDialog {
         return l;
       }
       case ControlKind::Group: return new QGroupBox(Q(c.caption), this);
+      case ControlKind::Progress: {
+        auto* p = new QProgressBar(this);
+        p->setRange(0, 100);
+        p->setValue(0);
+        p->setMinimumWidth(240);
+        return p;
+      }
     }
     return new QWidget(this);
   }
@@ -294,6 +302,15 @@ class QtDialog : public QDialog {
           break;
         }
         case ControlKind::Group: static_cast<QGroupBox*>(w)->setTitle(Q(s.text)); break;
+        case ControlKind::Progress: {
+          auto* p = static_cast<QProgressBar*>(w);
+          if (p->minimum() != s.rangeLow || p->maximum() != s.rangeHigh) p->setRange(s.rangeLow, s.rangeHigh);
+          if (p->value() != s.pos) {
+            p->setValue(s.pos);
+            p->repaint();  // long work moves it without giving the event loop a turn
+          }
+          break;
+        }
       }
     }
     // The focus moves only when the dialog asks (its opening, a refused field): a click on a

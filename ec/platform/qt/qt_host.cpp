@@ -726,10 +726,24 @@ bool QtHost::PrintView(View& view, bool preview) {
   return PrintViewOn(view, printer);
 }
 
-bool QtHost::CopyViewToClipboard(View& view) {
-  QWidget* w = ViewWidget(view);
-  if (!w || w->width() < 1 || w->height() < 1) return false;
-  const QImage img = w->grab().toImage();
+// The rows of the main window that the document area fills, across the whole width: the
+// window less its menu, toolbar and status bands.
+static QRect MainBand(QMainWindow* main) {
+  if (!main || !main->centralWidget()) return {};
+  const QRect c = main->centralWidget()->geometry();
+  return QRect(0, c.top(), main->width(), c.height());
+}
+
+Size QtHost::MainBandSize() const {
+  const QRect band = MainBand(main_);
+  return {band.width(), band.height()};
+}
+
+bool QtHost::CopyMainBandToClipboard() {
+  QMainWindow* main = main_;
+  const QRect band = MainBand(main);
+  if (band.isEmpty()) return false;
+  const QImage img = main->grab(band).toImage();
   if (img.isNull()) return false;
   QApplication::clipboard()->setImage(img);
   return true;

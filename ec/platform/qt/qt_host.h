@@ -65,7 +65,8 @@ class QtHost : public Host, public WindowSystem {
   void UpdateOverlay(View& view) override;
   void SetViewCursor(View& view, CursorShape shape) override;
   bool PrintView(View& view, bool preview) override;
-  bool CopyViewToClipboard(View& view) override;
+  Size MainBandSize() const override;
+  bool CopyMainBandToClipboard() override;
   Rect MainWindowRect() const override;
   void SetMainWindowRect(const Rect& r) override;
   void ArrangeChildren(int how) override;
