@@ -1,25 +1,17 @@
 // Figures for the simulator run headless: a 2000-point reversible CV and an EC
-// mechanism (1 mM, D 1e-5 cm2/s, 0.1 V/s, 1 mV steps); reported with the space
-// boxes of the grid and the solver passes per point.
+// mechanism (1 mM, D 1e-5 cm2/s, 0.1 V/s, 1 mV steps), reported with the space
+// boxes of the grid and the solver passes per point; and the CV fit of a
+// quasi-reversible CV with 1% noise from k0 a decade off, with its evaluations.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <memory>
-#include <vector>
-
 #include "cvsim/cvfit.h"
-#include "cvsim/mechanism.h"
 #include "cvsim/simengine.h"
+#include "cvsim/cvsim_fixture.h"  // tests/cvsim
 
 namespace {
 
 MechanismParams Mechanism(const char* text, float k2) {
-  CSimMechanism m;
-  m.m_silent = true;
-  m.m_workingText = text;
-  m.ParseMechanism();
+  CSimMechanism m = cvtest::Parsed(text);
   m.m_sweep.initE = 0.5f;
   m.m_mech.rate[1] = 1e4f;
   m.m_mech.rate[2] = k2;
@@ -32,12 +24,7 @@ MechanismParams Mechanism(const char* text, float k2) {
 }
 
 void Run(benchmark::State& state, const MechanismParams& mech) {
-  SweepParams s;
-  s.initE = s.highE = 0.5f;
-  s.lowE = -0.5f;
-  s.segments = s.sweepSegments = 2.0f;
-  s.scanRate = 0.1f;
-  s.sampleInterval = 0.001f;
+  const SweepParams s = cvtest::Sweep(0.5f, -0.5f);
   int points = 0, boxes = 0;
   double passes = 0;
   for (auto _ : state) {
@@ -64,61 +51,14 @@ BENCHMARK(BM_EcMechanism)->Unit(benchmark::kMillisecond);
 void BM_Dimerisation(benchmark::State& state) { Run(state, Mechanism("A + e = B\r\nB + B = C\r\n", 1e4f)); }
 BENCHMARK(BM_Dimerisation)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-namespace {
-
-// A quasi-reversible CV (k0 2e-3 cm/s, alpha 0.4) with 1% noise, fitted from k0 a decade off.
+// k0 2e-3 cm/s, alpha 0.4, 2000 points of 1 mV with 1% noise; start k0 2e-4, E0 +20 mV, alpha 0.5.
+// The argument is the skip choice of the dialog (0: every point, 3: every fourth during the search).
 void BM_FitKineticCv(benchmark::State& state) {
-  CSimMechanism m;
-  m.m_silent = true;
-  m.m_workingText = "A + e = B\r\n";
-  m.ParseMechanism();
-  m.m_mech.rate[1] = 2e-3f;
-  m.m_mech.alpha[1] = 0.4f;
-  m.m_mech.conc[1] = 0.001f;
-  m.m_mech.capacitance = 0.0f;
-  m.m_mech.dimensionless = 0;
-  SweepParams s;
-  s.initE = s.highE = 0.5f;
-  s.lowE = -0.5f;
-  s.segments = s.sweepSegments = 2.0f;
-  s.scanRate = 0.1f;
-  s.sampleInterval = 0.001f;
-  CSimEngine e;
-  e.SetMechanism(m.m_mech);
-  e.SetSweep(s);
-  e.Simulate(nullptr);
-  const int n = e.m_pointCount;
-  float peak = 0;
-  for (int i = 0; i < n; ++i) peak = std::max(peak, std::fabs(e.Y()[i]));
-  std::uint32_t seed = 12345;
-  auto noise = [&seed] {
-    double sum = 0;
-    for (int k = 0; k < 12; ++k) seed = seed * 1664525u + 1013904223u, sum += (seed >> 8) / 16777216.0;
-    return sum - 6.0;
-  };
-  std::vector<float> y(e.Y(), e.Y() + n);
-  for (float& v : y) v += static_cast<float>(0.01 * peak * noise());
+  const cvtest::Measured data(2e-3f, 0.0f, 0.4f, 0.01, 0.001f);
   long evaluations = 0, simulations = 0;
-  double error = 0;
-  double k0 = 0, alpha = 0, e0 = 0;
+  double error = 0, k0 = 0, alpha = 0, e0 = 0;
   for (auto _ : state) {
-    auto f = std::make_unique<CCvFitEngine>();
-    f->m_system = 0, f->m_nR = 1, f->m_nS = 2;
-    std::memcpy(f->m_letters, m.m_letters, sizeof m.m_letters);
-    std::memcpy(f->m_texts, m.m_mech.equations, sizeof m.m_mech.equations);
-    f->m_D[1] = f->m_D[2] = 1e-5;
-    f->m_dimensionless = 0;
-    f->m_initE = s.initE, f->m_highE = s.highE, f->m_lowE = s.lowE, f->m_initPN = 0;
-    f->m_segments = f->m_sweepSegments = 2, f->m_scanRate = 0.1f, f->m_dE = 0.001f;
-    f->m_N = n;
-    std::copy(y.begin(), y.end(), f->m_measured);
-    f->m_maxIndex = static_cast<int>(std::max_element(y.begin(), y.end()) - y.begin());
-    f->m_minIndex = static_cast<int>(std::min_element(y.begin(), y.end()) - y.begin());
-    f->m_start[1][0] = 2e-4f, f->m_start[1][1] = 0.02f, f->m_start[1][2] = 0.5f;
-    for (int c = 0; c < 3; ++c) f->m_mechK[1][c] = f->m_start[1][c];
-    f->m_mechCap = f->m_startCap = 0.0f;
+    auto f = data.Engine(2e-4f, 0.02f, 0.5f);
     g_cvFitSkip = static_cast<std::int32_t>(state.range(0));
     f->RunFit(nullptr);
     evaluations = f->m_evaluations;

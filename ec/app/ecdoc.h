@@ -18,6 +18,7 @@
 struct RunnerSettings;
 struct RunnerResults;
 class CCvFitEngine;
+struct ApproachSettings;
 
 class CDataFile;
 class CImpSimEngine;
@@ -284,8 +285,11 @@ class CEcDoc : public platform::Document {
   void OnSimCvSimulate();
   // Runs the requested simulation on the paint's canvas and takes its result in.
   void RunCvSimulation(platform::DrawContext* dc);
-  // Sim > CV Simulate of a probe approach curve.
+  // Sim > CV Simulate of a probe approach curve; the approach-curve dialog on the document's settings.
   void SimulateApproach();
+  bool AskApproachSettings(ApproachSettings& s);
+  // Simulated or fitted data just taken in: titled "Sim Unsaved", unsaved and plotted.
+  void ShowComputedData();
   // The present data after an approach-curve simulation (simulated) or fit.
   void TakeApproachResult(std::int32_t points, bool simulated);
   void RegisterSimCommands();

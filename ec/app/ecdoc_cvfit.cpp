@@ -186,6 +186,11 @@ void CEcDoc::RunCvFit(platform::DrawContext* dc) {
   m_cvFitResult = f.RunFit(dc);
   platform::Beep();
   f.m_fitRunning = 0;
+  if (f.m_gridCapped)
+    platform::MessageBox(platform::Format("Some constants of the fit needed more space boxes than the simulator holds; "
+                                          "they were simulated with %d.",
+                                          static_cast<int>(CCvSystem::kMaxRunBoxes)),
+                         "Warning", platform::Buttons::Ok, platform::Icon::Warning);
   if (m_cvFitResult) {
     m_plotMode = 0;
     m_cvFitError = f.m_bestError;
@@ -229,21 +234,8 @@ void CEcDoc::FitApproach() {
     ShowError(39);
     return;
   }
-  CPacFit dlg;
-  dlg.m_dimensionless = m_simSettings.flags[2];
-  dlg.m_tipRadius = m_params.secmValue6;
-  dlg.m_rg = m_params.secmValue7 >= 1.1f && m_params.secmValue7 <= 10.0f ? m_params.secmValue7 : 5.0f;
-  dlg.m_io = m_approachIo;
-  dlg.m_substrate = m_approachSubstrate;
-  if (dlg.DoModal() != platform::kIdOk) return;
-  m_simSettings.flags[2] = dlg.m_dimensionless;
-  m_params.secmValue6 = dlg.m_tipRadius;
-  m_params.secmValue7 = dlg.m_rg;
-  m_approachIo = dlg.m_io;
-  m_approachSubstrate = dlg.m_substrate;
   ApproachSettings s;
-  s.tipRadius = dlg.m_tipRadius, s.rg = dlg.m_rg, s.io = dlg.m_io;
-  s.substrate = dlg.m_substrate, s.dimensionless = dlg.m_dimensionless;
+  if (!AskApproachSettings(s)) return;
   const std::int64_t capacity = static_cast<std::int64_t>(std::min({m_workX.size(), m_workY.size(), m_workY2.size()}));
   const ApproachFitResult r =
       FitApproachCurve(s, m_snapshot.m_sourceSimulation != 0, m_workX.data(), m_workY.data(), m_workY2.data(), N, capacity);

@@ -21,21 +21,22 @@ namespace {
 
 bool ApproachTechnique(int t) { return t == 24 || t == 25; }
 
-void StampNow(ExperimentParams& d) {
+// The origin of simulated or fitted data: now, this program and the configured instrument.
+void StampComputedData(ExperimentParams& d, std::int32_t model, bool fitted) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
   const std::int32_t when[6] = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
   std::copy(when, when + 6, d.m_dateTime);
-}
-
-void ClearProcessingHistory(ExperimentParams& d) {
-  for (std::int32_t* f : {&d.m_procSmoothing, &d.m_procDerivative1, &d.m_procDerivative2, &d.m_procDerivative3,
-                          &d.m_procIntegration, &d.m_procSemiIntegral, &d.m_procSemiDerivative,
-                          &d.m_procInterpolation, &d.m_procBaseline, &d.m_procBackgroundSubtraction,
-                          &d.m_procSignalAveraging, &d.m_procFourierSpectra, &d.m_procXMath, &d.m_procYMath,
-                          &d.m_procDerivative4, &d.m_procDerivative5, &d.m_procPointRemoving, &d.m_procPointModifying})
-    *f = 0;
+  d.m_model = model;
+  d.m_modelSuffix = g_modelExt;
+  d.m_firmwareVersion = g_firmwareVersion;
+  d.m_programVersion = g_programVersion;
+  d.m_sourceExperiment = 0;
+  d.m_sourceInternalDummy = 0;
+  d.m_sourceSimulation = fitted ? 0 : 1;
+  d.m_sourceFit = fitted ? 1 : 0;
+  ClearProcessingHistory(d);
 }
 
 }  // namespace
@@ -208,20 +209,11 @@ void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
     return;
   }
   ExperimentParams& d = m_params;
-  StampNow(d);
-  d.m_model = m_model;
-  d.m_modelSuffix = g_modelExt;
-  d.m_firmwareVersion = g_firmwareVersion;
-  d.m_programVersion = g_programVersion;
+  StampComputedData(d, m_model, false);
   d.m_dataInterval = e.m_sampleInterval;
   d.m_segments = e.m_segmentCount;
   m_pointCount = e.m_pointCount;
   m_pointCount2 = m_pointCount3 = 0;
-  d.m_sourceExperiment = 0;
-  d.m_sourceInternalDummy = 0;
-  d.m_sourceSimulation = 1;
-  d.m_sourceFit = 0;
-  ClearProcessingHistory(d);
   RunDocState& st = m_run;
   if (d.m_technique == 0 || d.m_technique == 2) {
     st.segmentDisplay[0] = st.segmentDisplay[1] = 1;
@@ -249,6 +241,10 @@ void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
     sp.m_segmentFrom = 1;
     sp.m_segmentTo = std::max(1, st.segmentCount);
   }
+  ShowComputedData();
+}
+
+void CEcDoc::ShowComputedData() {
   m_fileName = "Sim Unsaved";
   SetTitle(m_fileName);
   m_dataSaved = 0;
@@ -259,24 +255,29 @@ void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
 
 // ---- approach curves (PAC, PSC) ----
 
-void CEcDoc::SimulateApproach() {
+bool CEcDoc::AskApproachSettings(ApproachSettings& s) {
   CPacFit dlg;
   dlg.m_dimensionless = m_simSettings.flags[2];
   dlg.m_tipRadius = m_params.secmValue6;
   dlg.m_rg = m_params.secmValue7 >= 1.1f && m_params.secmValue7 <= 10.0f ? m_params.secmValue7 : 5.0f;
   dlg.m_io = m_approachIo;
   dlg.m_substrate = m_approachSubstrate;
-  if (dlg.DoModal() != platform::kIdOk) return;
+  if (dlg.DoModal() != platform::kIdOk) return false;
   m_simSettings.flags[2] = dlg.m_dimensionless;
   m_params.secmValue6 = dlg.m_tipRadius;
   m_params.secmValue7 = dlg.m_rg;
   m_approachIo = dlg.m_io;
   m_approachSubstrate = dlg.m_substrate;
-  if (m_workX.size() < static_cast<size_t>(kApproachPoints) || m_workY.size() < static_cast<size_t>(kApproachPoints))
-    return;
-  ApproachSettings s;
   s.tipRadius = dlg.m_tipRadius, s.rg = dlg.m_rg, s.io = dlg.m_io;
   s.substrate = dlg.m_substrate, s.dimensionless = dlg.m_dimensionless;
+  return true;
+}
+
+void CEcDoc::SimulateApproach() {
+  ApproachSettings s;
+  if (!AskApproachSettings(s)) return;
+  if (m_workX.size() < static_cast<size_t>(kApproachPoints) || m_workY.size() < static_cast<size_t>(kApproachPoints))
+    return;
   SimulateApproachCurve(s, m_workX.data(), m_workY.data());
   TakeApproachResult(kApproachPoints, true);
 }
@@ -291,17 +292,8 @@ void CEcDoc::TakeApproachResult(std::int32_t points, bool simulated) {
   m_simRequested = 0;
   m_runRequested = 0;
   g_runActive = 0;
-  StampNow(d);
-  d.m_model = m_model;
-  d.m_modelSuffix = g_modelExt;
-  d.m_firmwareVersion = g_firmwareVersion;
-  d.m_programVersion = g_programVersion;
+  StampComputedData(d, m_model, !simulated);
   d.m_dataInterval = m_workX[2] - m_workX[1];
-  d.m_sourceExperiment = 0;
-  d.m_sourceInternalDummy = 0;
-  d.m_sourceSimulation = simulated ? 1 : 0;
-  d.m_sourceFit = simulated ? 0 : 1;
-  ClearProcessingHistory(d);
   if (!simulated && m_run.clearCaption) m_run.extraCaption.clear();
   RunDocState& st = m_run;
   st.segmentSelector[0] = st.segmentSelector[1] = 0;
@@ -313,12 +305,7 @@ void CEcDoc::TakeApproachResult(std::int32_t points, bool simulated) {
   m_lastIndex = points;
   m_dataDrawn = 0;
   CopyParamsToData();
-  m_fileName = "Sim Unsaved";
-  SetTitle(m_fileName);
-  m_dataSaved = 0;
-  m_plotMode = 0;
-  PreparePlotData();
-  platform::Beep();
+  ShowComputedData();
   UpdateAllViews();
 }
 

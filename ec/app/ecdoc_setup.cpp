@@ -460,12 +460,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   d.m_sourceSimulation = 0;
   d.m_sourceFit = 0;
   d.m_e1On = 1;
-  for (std::int32_t* f : {&d.m_procSmoothing, &d.m_procDerivative1, &d.m_procDerivative2, &d.m_procDerivative3,
-                          &d.m_procIntegration, &d.m_procSemiIntegral, &d.m_procSemiDerivative,
-                          &d.m_procInterpolation, &d.m_procBaseline, &d.m_procBackgroundSubtraction,
-                          &d.m_procSignalAveraging, &d.m_procFourierSpectra, &d.m_procXMath, &d.m_procYMath,
-                          &d.m_procDerivative4, &d.m_procDerivative5, &d.m_procPointRemoving, &d.m_procPointModifying})
-    *f = 0;
+  ClearProcessingHistory(d);
   if (st.clearCaption) st.extraCaption.clear();
   d.m_auxCurrentControl = out.m_twoChannelData;
   st.scanReversed = out.m_scanReversed;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cvsim/blockops.h"
 #include "cvsim/mechanism.h"
 
 namespace {
@@ -407,55 +408,13 @@ bool CSimMechanism::RelaxEquilibrium() {
   return true;
 }
 
+// The matrices are 10 x 10 row-major, the blocks' layout.
 void CSimMechanism::InvertMatrix(int n, const double a[10][10], double inv[10][10]) {
-  bool diagonal = true;
-  for (int i = 1; i <= n && diagonal; ++i)
-    for (int j = 1; j <= n && diagonal; ++j)
-      if (i != j && a[i][j] != 0.0) diagonal = false;
-  if (diagonal) {
-    for (int i = 0; i < 10; ++i)
-      for (int j = 0; j < 10; ++j) inv[i][j] = 0.0;
-    for (int i = 1; i <= n; ++i) inv[i][i] = 1.0 / a[i][i];
-    return;
-  }
-  for (int i = 0; i < 10; ++i)
-    for (int j = 0; j < 10; ++j) inv[i][j] = a[i][j];
-  GaussJordan(n, inv);
+  blockops::InvertBlock(n, &a[0][0], &inv[0][0]);
 }
 
-void CSimMechanism::GaussJordan(int n, double a[10][10]) {
-  int used[10] = {}, prow[10] = {}, pcol[10] = {};
-  for (int i = 1; i <= n; ++i) {
-    double big = 0.0;
-    int ir = 1, ic = 1;
-    for (int j = 1; j <= n; ++j) {
-      if (used[j] == 1) continue;
-      for (int k = 1; k <= n; ++k)
-        if (used[k] == 0 && std::fabs(a[j][k]) >= big) big = std::fabs(a[j][k]), ir = j, ic = k;
-    }
-    ++used[ic];
-    if (ir != ic)
-      for (int m = 1; m <= n; ++m) std::swap(a[ir][m], a[ic][m]);
-    prow[i] = ir, pcol[i] = ic;
-    if (a[ic][ic] == 0.0) a[ic][ic] = 1e-40;
-    const double q = 1.0 / a[ic][ic];
-    a[ic][ic] = 1.0;
-    for (int m = 1; m <= n; ++m) a[ic][m] *= q;
-    for (int l = 1; l <= n; ++l) {
-      if (l == ic) continue;
-      const double d = a[l][ic];
-      a[l][ic] = 0.0;
-      for (int m = 1; m <= n; ++m) a[l][m] -= a[ic][m] * d;
-    }
-  }
-  for (int l = n; l >= 1; --l)
-    if (prow[l] != pcol[l])
-      for (int k = 1; k <= n; ++k) std::swap(a[k][prow[l]], a[k][pcol[l]]);
-}
+void CSimMechanism::GaussJordan(int n, double a[10][10]) { blockops::GaussJordan(n, &a[0][0]); }
 
 void CSimMechanism::MultiplyMatrixVector(int n, const double a[10][10], const double x[10], double y[10]) {
-  for (int i = 1; i <= n; ++i) {
-    y[i] = 0.0;
-    for (int k = 1; k <= n; ++k) y[i] += a[i][k] * x[k];
-  }
+  blockops::MultiplyBlockVector(n, &a[0][0], x, y);
 }

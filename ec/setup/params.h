@@ -248,3 +248,7 @@ struct ExperimentParams {
 // Sensitivity in A/V of an index: 0-11 give 0.1 ... 1e-12; 12-15 give the
 // chronocoulometry ranges 1e-6 ... 1e-9 when chrono is set. False for any other index.
 bool SensitivityFromIndex(int index, bool chronocoulometry, float& value);
+
+// Clears the processing-history flags (smoothing, derivatives, integrals, baseline ...) of data
+// that have just been measured, simulated or fitted.
+void ClearProcessingHistory(ExperimentParams& p);

@@ -16,54 +16,6 @@ using namespace cvtest;
 
 namespace {
 
-// A one-electron CV from 0.5 V to -0.5 V and back, 2 mV per point, simulated and noised.
-struct Measured {
-  CSimMechanism m;
-  SweepParams s;
-  std::vector<float> y;
-  Measured(float ks, float e0, float alpha, double noise) {
-    m = Parsed("A + e = B\r\n");
-    m.m_mech.rate[1] = ks;
-    m.m_mech.second[1] = e0;
-    m.m_mech.alpha[1] = alpha;
-    m.m_mech.conc[1] = 0.001f;
-    m.m_mech.capacitance = 0.0f;
-    m.m_mech.dimensionless = 0;
-    s = Sweep(0.5f, -0.5f);
-    s.sampleInterval = 0.002f;
-    const Curve c = Simulate(m.m_mech, s);
-    y = c.y;
-    float peak = 0;
-    for (float v : y) peak = std::max(peak, std::fabs(v));
-    std::uint32_t seed = 4711;
-    for (float& v : y) {
-      double sum = 0;
-      for (int k = 0; k < 12; ++k) seed = seed * 1664525u + 1013904223u, sum += (seed >> 8) / 16777216.0;
-      v += static_cast<float>(noise * peak * (sum - 6.0));
-    }
-  }
-  // An engine holding these data, the mechanism's constants as its start values.
-  std::unique_ptr<CCvFitEngine> Engine(float ks, float e0, float alpha) const {
-    auto f = std::make_unique<CCvFitEngine>();
-    f->m_system = 0, f->m_nR = 1, f->m_nS = 2;
-    std::memcpy(f->m_letters, m.m_letters, sizeof m.m_letters);
-    std::memcpy(f->m_texts, m.m_mech.equations, sizeof m.m_mech.equations);
-    f->m_D[1] = f->m_D[2] = 1e-5;
-    f->m_dimensionless = 0;
-    f->m_initE = s.initE, f->m_highE = s.highE, f->m_lowE = s.lowE, f->m_initPN = 0;
-    f->m_segments = f->m_sweepSegments = 2, f->m_scanRate = s.scanRate, f->m_dE = s.sampleInterval;
-    f->m_N = static_cast<int>(y.size());
-    std::copy(y.begin(), y.end(), f->m_measured);
-    f->m_maxIndex = static_cast<int>(std::max_element(y.begin(), y.end()) - y.begin());
-    f->m_minIndex = static_cast<int>(std::min_element(y.begin(), y.end()) - y.begin());
-    f->m_start[1][0] = f->m_mechK[1][0] = ks;
-    f->m_start[1][1] = f->m_mechK[1][1] = e0;
-    f->m_start[1][2] = f->m_mechK[1][2] = alpha;
-    f->m_mechCap = f->m_startCap = 0.0f;
-    return f;
-  }
-};
-
 using Notify = platform::Dialog::Notify;
 
 TEST(CvFit, FitsRateConstantAndAlphaBackFromANoisyCurve) {

@@ -255,3 +255,24 @@ TEST(CvSystem, SecondOrderStepKeepsTheMassBalance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CvSystem, GridIsCappedAtWhatTheBuffersHold) {
+  CCvSystem s;
+  s.m_species = 2;
+  s.m_reactions = 1;
+  s.m_reaction[1][1] = 1, s.m_reaction[1][2] = 99, s.m_reaction[1][3] = 2;
+  s.m_first[1] = 1e30;  // a rate that asks for the thinnest first box
+  s.m_amount[1] = 0.001;
+  EXPECT_TRUE(s.SetupDiffusive(0.001, 0.1, 2000));
+  EXPECT_LE(s.m_boxesRun, CCvSystem::kMaxRunBoxes);
+  EXPECT_FALSE(s.SetupDiffusive(0.001, 0.1, 1e8));
+  EXPECT_GT(s.m_boxesWanted, CCvSystem::kMaxRunBoxes);
+  EXPECT_EQ(s.m_boxesRun, CCvSystem::kMaxRunBoxes);
+  // The last step's boxes stay within the buffers.
+  EXPECT_TRUE(std::isfinite(s.StepDiffusive(0.0, 100000000)));
+  EXPECT_EQ(s.m_boxesNow, CCvSystem::kMaxRunBoxes);
+}
+
+}  // namespace
