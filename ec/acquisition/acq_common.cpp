@@ -173,14 +173,14 @@ void Drops(CRun& r) {
   }
 }
 
-bool PreRun(CRun& r, platform::DrawContext* dc, bool deposit) {
+bool PreRun(CRun& r, platform::DrawContext* dc, bool deposit, bool rotate) {
   Drops(r);
   r.CellOn();
   if (r.Precondition(dc) == 1) return false;
   if (deposit && r.Deposit(dc) == 1) return false;
   if (r.QuietTime(dc) == 1) return false;
   if (r.m_linkOk != 1 || r.m_abortState) return false;
-  Rotation(r);
+  if (rotate) Rotation(r);
   return true;
 }
 
@@ -202,6 +202,37 @@ void Frame(CRun& r, platform::DrawContext* dc, float x0, float x1) {
   // Saved as drawn: the axes round the range out to whole ticks.
   r.m_plotArea[0] = g.m_fXMin, r.m_plotArea[1] = g.m_fXMax;
   r.m_plotArea[2] = g.m_fYMin, r.m_plotArea[3] = g.m_fYMax;
+}
+
+void PhaseTimer(CRun& r, int k, float seconds) {
+  SetSampleTimer(r, seconds);
+  r.m_wStepTable[k] = r.m_wTimerReload;
+  r.m_wStepTable[12 + k] = r.m_wTimerMode;
+  r.m_wStepTable[24 + k] = r.m_wTimerDivider;
+}
+
+float RangeShift(CRun& r, float highest, float lowest, float q) {
+  float shift = 0;
+  r.m_eDacStart = q, r.m_eBiasStart = r.m_eOffset;
+  if (highest > r.m_eRange) {
+    const float d = highest - r.m_eRange;
+    shift = -d, r.m_eDacStart = q - d, r.m_eBiasStart = r.m_eOffset + d;
+  }
+  if (lowest < -r.m_eRange) {
+    const float d = -r.m_eRange - lowest;
+    shift = d, r.m_eDacStart = q + d, r.m_eBiasStart = r.m_eOffset - d;
+  }
+  return shift;
+}
+
+bool SpanAllowed(CRun& r, float highest, float lowest) {
+  const float span = highest - lowest;
+  if (span > r.m_maxSpan) r.m_voltsPerCount = 0.0002f, r.m_eRange = 0.0002f * 32767;
+  if (span > 2 * r.m_maxSpan) {
+    r.ShowRunError(18);
+    return false;
+  }
+  return true;
 }
 
 void AllowSilence(CRun& r, double seconds) { ReplySilence::Allow(r, seconds); }

@@ -47,6 +47,30 @@ void RunAmperometric(CRun& r, platform::DrawContext* dc);      // i-t
 void RunAmperometricDual(CRun& r, platform::DrawContext* dc);  // i-t with a second channel
 void RunChronopot(CRun& r, platform::DrawContext* dc);         // CP
 void RunChronopotAux(CRun& r, platform::DrawContext* dc);      // CP with a second channel
+void RunDpa(CRun& r, platform::DrawContext* dc);               // DPA
+void RunDpaDual(CRun& r, platform::DrawContext* dc);           // DPA with a second electrode
+void RunDdpa(CRun& r, platform::DrawContext* dc);              // DDPA
+void RunTpa(CRun& r, platform::DrawContext* dc);               // TPA
+void RunTpaDual(CRun& r, platform::DrawContext* dc);           // TPA with a second electrode
+void RunIpad(CRun& r, platform::DrawContext* dc);              // IPAD
+void RunSweepStep(CRun& r, platform::DrawContext* dc);         // SSF
+void RunSweepStepAux(CRun& r, platform::DrawContext* dc);      // SSF with the auxiliary voltage
+void RunMultiStep(CRun& r, platform::DrawContext* dc);         // STEP
+void RunSpecialStep(CRun& r, platform::DrawContext* dc);       // SSTEP (no programme: records nothing)
+void RunSpareStep(CRun& r, platform::DrawContext* dc);         // nothing calls it
+void RunDnpv(CRun& r, platform::DrawContext* dc);              // DNPV
+void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc);  // ISTEP
+void RunCurrentRamp(CRun& r, platform::DrawContext* dc);       // CPCR
+void RunPsa(CRun& r, platform::DrawContext* dc);               // PSA
+void RunNoise(CRun& r, platform::DrawContext* dc);             // ECN, current or potential
+void RunNoiseBoth(CRun& r, platform::DrawContext* dc);         // ECN, current and potential
+void RunOcpTime(CRun& r, platform::DrawContext* dc);           // OCPT
+void RunBulkElectrolysis(CRun& r, platform::DrawContext* dc);  // BE
+
+// Timing of the segment tables: a sweep segment from its scan rate (timer, data
+// mode, averaging, interval words), and a step interval taken from m_runTime.
+void SetSweepSegmentTiming(CRun& r, float rate);
+void SetStepTiming(CRun& r);
 
 // A.C. voltammetries, hydrodynamic modulation, LVDT, sampling scheme and the square
 // wave generator.

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "acquisition/acq_internal.h"
+#include "acquisition/panes.h"
 #include "instrument/runflags.h"
 #include "platform/draw.h"
 #include "platform/ui.h"
@@ -69,7 +70,7 @@ void Timing(CRun& r, bool dual) {
 // Summed readings over whole mains cycles: the window is the interval less the
 // given byte times; more than 65536 samples take the wider sum (the second byte
 // count). Returns the data mode (base, or base + 1 for the wider sum).
-std::int32_t MainsSum(CRun& r, int bytes, int widerBytes, std::int32_t base, float* divisor) {
+std::int32_t MainsSumIn(CRun& r, int bytes, int widerBytes, std::int32_t base, float* divisor) {
   const double P = r.m_lineFrequency == 50 ? 0.02 : 0.0166667;
   auto samples = [&](int b) {
     double w = (r.m_si - b * static_cast<double>(r.m_minInterval)) / P;
@@ -96,7 +97,7 @@ float ModeOne(CRun& r) {
     r.m_wDataMode = 2;
     SetAveragingCount(r, (si - 2 * r.m_minInterval) / 2);
   } else {
-    r.m_wDataMode = MainsSum(r, 4, 5, 4, &divisor);
+    r.m_wDataMode = MainsSumIn(r, 4, 5, 4, &divisor);
   }
   return divisor;
 }
@@ -121,7 +122,7 @@ float ModeTwo(CRun& r) {
       r.m_avgCount = std::max(1, static_cast<std::int32_t>(w3));
       divisor = static_cast<float>(r.m_avgCount);
     } else {
-      r.m_wDataMode = MainsSum(r, 8, 10, 24, &divisor);
+      r.m_wDataMode = MainsSumIn(r, 8, 10, 24, &divisor);
     }
   }
   return divisor;
@@ -129,138 +130,8 @@ float ModeTwo(CRun& r) {
 
 // ---------------------------------------------------------------- the live plot
 
-// One run of the loop: its layout and the time axis.
-struct ItPlot {
-  CRun& r;
-  platform::DrawContext* dc;
-  bool dual, aux;
-  int scales;   // panes per channel, 1-3
-  float x0;     // end of the time axis at the start and after Zero Time
-  float xMax;   // present end of the time axis
-};
-
-void PaneRanges(CRun& r) {
-  const float s1 = r.m_sensitivity, s2 = r.m_sensitivity2;
-  const float f[3] = {10.0f, 1.0f, 0.1f};
-  for (int k = 0; k < 3; ++k) {
-    r.m_paneYMin[k] = -f[k] * s1, r.m_paneYMax[k] = f[k] * s1;
-    r.m_paneYMin[3 + k] = -f[k] * s2, r.m_paneYMax[3 + k] = f[k] * s2;
-  }
-}
-
-// Pane k (0-based) of channel c (0, 1): its mapping and y range.
-void SelectPane(ItPlot& p, int c, int k) {
-  if (p.dual) {
-    p.r.SetDualPane(p.dc, 1 + 3 * c + k);
-  } else if (k == 0) {
-    p.r.SetPane1(p.dc);
-  } else if (k == 1) {
-    p.r.SetPane2(p.dc);
-  } else {
-    p.r.SetPane3(p.dc);
-  }
-}
-
-// Titles, the pane cleared when asked, axes.
-void PaneFrame(CRun& r, platform::DrawContext* dc, bool clear) {
-  r.m_graph.DrawAxisTitles();
-  if (!dc) return;
-  if (clear) r.m_graph.ClearBackground(*dc);
-  r.m_graph.DrawXAxis(*dc);
-  r.m_graph.DrawYAxis(*dc);
-}
-
-// Every pane of the layout over the time axis 0 ... xMax, in drawing order,
-// cleared first when asked; ends with the whole-client mapping.
-void DrawLayout(ItPlot& p, bool clear) {
-  CRun& r = p.r;
-  CGraphDraw& g = r.m_graph;
-  if (!p.dual && p.scales == 1) {
-    if (clear) {
-      Frame(r, nullptr, 0, p.xMax);
-      PaneFrame(r, p.dc, true);
-    } else {
-      Frame(r, p.dc, 0, p.xMax);
-    }
-  } else if (p.dual && p.scales == 1) {
-    // Two plots side by side: channel 1 left, channel 2 (a voltage with the auxiliary signal) right.
-    const float left[4] = {0, p.xMax, -r.m_yRange, r.m_yRange};
-    const float right[4] = {0, p.xMax, -r.m_yRange2, r.m_yRange2};
-    std::copy(left, left + 4, r.m_plotArea);
-    std::copy(right, right + 4, r.m_plotAreaHalf);
-    // Each plot's ranges are saved as its axes show them (the axes round to ticks).
-    auto save = [&](float* area) {
-      if (p.dc) area[0] = g.m_fXMin, area[1] = g.m_fXMax, area[2] = g.m_fYMin, area[3] = g.m_fYMax;
-    };
-    r.SetPlotMapping(p.dc);
-    g.m_bVoltageChannel = 0;
-    PaneFrame(r, p.dc, clear);
-    save(r.m_plotArea);
-    r.SetPlotMappingHalf(p.dc);
-    g.m_bVoltageChannel = p.aux ? 1 : 0;
-    PaneFrame(r, p.dc, clear);
-    save(r.m_plotAreaHalf);
-    g.m_bVoltageChannel = 0;
-  } else {
-    g.m_fXMin = 0, g.m_fXMax = p.xMax;
-    for (int k = 0; k < p.scales; ++k)
-      for (int c = 0; c < (p.dual ? 2 : 1); ++c) {
-        SelectPane(p, c, k);
-        PaneFrame(r, p.dc, clear);
-      }
-  }
-  r.SetFullClientMapping(p.dc);
-}
-
-// The stored points 0 ... n-1 again, into every pane.
-void ReplotStored(ItPlot& p, long long n) {
-  CRun& r = p.r;
-  if (!p.dc) return;
-  const std::int32_t half = r.m_maxPoints / 2;
-  auto series = [&](int c) {
-    r.m_graph.m_bPenUp = 1;
-    for (long long k = 0; k < n; ++k) r.PlotFolded(p.dc, r.m_x[k], c == 0 ? r.m_y[k] : r.m_y[half + k]);
-  };
-  if (!p.dual && p.scales == 1) {
-    series(0);
-  } else if (p.dual && p.scales == 1) {
-    r.SetPlotMapping(p.dc);
-    series(0);
-    r.SetPlotMappingHalf(p.dc);
-    series(1);
-  } else {
-    for (int c = 0; c < (p.dual ? 2 : 1); ++c)
-      for (int k = 0; k < p.scales; ++k) {
-        SelectPane(p, c, k);
-        series(c);
-      }
-  }
-  r.SetFullClientMapping(p.dc);
-}
-
-// A reading into every pane of the several-scales layouts, each value folded into
-// its pane's range: channel 1's pane k, then channel 2's.
-void PlotInPanes(ItPlot& p, float t, float y1, float y2) {
-  if (!p.dc) return;
-  for (int k = 0; k < p.scales; ++k)
-    for (int c = 0; c < (p.dual ? 2 : 1); ++c) {
-      SelectPane(p, c, k);
-      p.r.PlotFolded(p.dc, t, c == 0 ? y1 : y2);
-    }
-  p.r.SetFullClientMapping(p.dc);
-}
-
-// The time axis doubles when a reading passes its end (never beyond the run time
-// and half a step); the plot is drawn again with the points stored.
-void GrowTimeAxis(ItPlot& p, double t, double dt, long long n) {
-  if (!(t > p.xMax)) return;
-  p.xMax = std::min(p.xMax * 2, static_cast<float>(p.r.m_runTime + dt / 2));
-  DrawLayout(p, true);
-  ReplotStored(p, n);
-}
-
 // Zero Time: the whole plot cleared and framed again over the starting time axis.
-void RestartPlot(ItPlot& p) {
+void RestartPlot(PanePlot& p) {
   CRun& r = p.r;
   r.SetFullClientMapping(p.dc);
   r.m_graph.DrawAxisTitles();
@@ -294,6 +165,16 @@ bool ZeroCurrent(CRun& r, float uLast, float* bias) {
   return true;
 }
 
+}  // namespace
+
+std::int32_t MainsSum(CRun& r, int bytes, int widerBytes, std::int32_t base, float* divisor) {
+  return MainsSumIn(r, bytes, widerBytes, base, divisor);
+}
+
+float SnapIntervalOneChannel(float si) { return SnapInterval(si, kBandsOne); }
+
+namespace {
+
 // ---------------------------------------------------------------- the loop
 
 void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
@@ -311,8 +192,10 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
   const float span = 500 * r.m_si;
   float x0 = (r.m_runTime < span || (dual ? mode < 22 : postRun)) ? r.m_runTime : span;
   if (dual && scales == 1) x0 = span <= r.m_runTime ? span : r.m_runTime;
-  ItPlot plot{r, dc, dual, aux, scales, x0, x0};
-  PaneRanges(r);
+  PanePlot plot{r, dc};
+  plot.dual = dual, plot.aux = aux, plot.scales = scales, plot.x0 = plot.xMax = x0;
+  plot.xLimit = static_cast<float>(r.m_runTime + r.m_si / 2);
+  PaneRanges(r, r.m_sensitivity, r.m_sensitivity2);
   if (aux) r.m_yRange2 = 1e-5f;
   DrawLayout(plot, false);
 
@@ -431,7 +314,7 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
       else PlotInPanes(plot, tf, i1, w);
     }
 
-    GrowTimeAxis(plot, t, dt, n);
+    GrowTimeAxis(plot, t, static_cast<std::int32_t>(n));
     if (g_runRedrawRequested) {
       r.DrawRunFrame(dc);
       r.SetFullClientMapping(dc);

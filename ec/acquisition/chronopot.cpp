@@ -93,34 +93,6 @@ void SetCurrents(CRun& r, bool share) {
   r.m_wELow = r.EToDacWord(va), r.m_wStartTail[2] = ra;
 }
 
-// A potential limit as the converter sum the instrument compares its readings
-// with, split into the low and high 16 bits.
-void LimitWords(const CRun& r, float e, float g, float divisor, std::int32_t* lo, std::int32_t* hi) {
-  float v = -e * g * r.m_adcScale1 + r.m_adcOffset1;
-  v = std::clamp(v, -9.999f, 9.999f);
-  double s = std::trunc((v * 32768.0 / r.m_adcFullScale1 + 32768.0) * divisor);
-  auto S = static_cast<std::int64_t>(std::clamp(s, 0.0, 4294967295.0));
-  *hi = static_cast<std::int32_t>(S >> 16);
-  *lo = static_cast<std::int32_t>(S & 0xFFFF);
-}
-
-void SetLimits(CRun& r, float g, float divisor) {
-  LimitWords(r, r.m_lowE, g, divisor, &r.m_wStartTail[4], &r.m_wStartTail[5]);
-  LimitWords(r, r.m_highE, g, divisor, &r.m_wStartTail[6], &r.m_wStartTail[7]);
-}
-
-// Preconditioning, when asked, is the only time the loops switch the cell on;
-// false when it was stopped.
-bool Precondition(CRun& r, platform::DrawContext* dc) {
-  if (!r.m_preconditionOn ||
-      !(r.m_preconditionTime[0] > 0 || r.m_preconditionTime[1] > 0 || r.m_preconditionTime[2] > 0))
-    return true;
-  r.CellOn();
-  if (r.Precondition(dc) == 1) return false;
-  r.CellOff();
-  return true;
-}
-
 // Filters, quiet time, galvanostat on, rotation, timer, the start block; false
 // when the link failed.
 bool Start(CRun& r, platform::DrawContext* dc) {
@@ -135,61 +107,11 @@ bool Start(CRun& r, platform::DrawContext* dc) {
   return true;
 }
 
-bool SingleWord(std::int32_t mode) { return mode == 1 || mode == 11 || mode == 16; }
-
-// The status byte and, in the single-word modes, the spare byte behind it; -1
-// at the end of the run or on a stop.
-std::int32_t ReadStatus(CRun& r, platform::DrawContext* dc) {
-  const std::int32_t status = r.ReadValueWait1(dc);
-  if (r.m_abortState || status == kEndStatus) return -1;
-  if (SingleWord(r.m_wDataMode)) {
-    r.ReadValueWaitBytes(dc, 1);  // carries nothing
-    if (r.m_abortState) return -1;
-  }
-  return status;
-}
-
 // A change between the two current polarities starts the next segment; the
 // hold statuses change neither.
 void FollowSegments(std::int32_t status, std::int32_t* previous, long* segment) {
   if ((*previous == 0 && status == 1) || (*previous == 1 && status == 0)) ++*segment, *previous = status;
 }
-
-// A data set of grouped readings: every f readings one stored point, the mean
-// of the group; when the set is full, neighbouring points merge pairwise and
-// the group size and the set's interval double.
-struct Series {
-  std::int32_t base = 0, cap = 0;  // where the set lives in the arrays and how many points it holds
-  std::int32_t n = 0;              // points stored
-  std::int32_t f = 1, inGroup = 0;
-  double sum = 0;
-
-  // Adds a reading; true when it completes a group.
-  bool Add(float v) {
-    sum += v;
-    return ++inGroup >= f;
-  }
-  // Stores the completed group at the next point (x = t) and restarts the sum.
-  float Store(CRun& r, float t) {
-    const float mean = static_cast<float>(sum / f);
-    r.m_x[base + n] = t, r.m_y[base + n] = mean;
-    sum = 0, inGroup = 0;
-    return mean;
-  }
-  // Counts the stored point, merging first when it filled the set. A companion
-  // set (the second channel at its own base) merges in step; its x is not kept.
-  void Advance(CRun& r, float* interval, std::int32_t companion = -1) {
-    if (n >= cap - 1) {
-      for (std::int32_t j = 0; j < cap / 2; ++j) {
-        r.m_x[base + j] = r.m_x[base + 2 * j + 1];
-        r.m_y[base + j] = (r.m_y[base + 2 * j] + r.m_y[base + 2 * j + 1]) / 2;
-        if (companion >= 0) r.m_y[companion + j] = (r.m_y[companion + 2 * j] + r.m_y[companion + 2 * j + 1]) / 2;
-      }
-      n = cap / 2 - 1, f *= 2, *interval *= 2;
-    }
-    ++n;
-  }
-};
 
 // The drawing object's selectors of a pane: title variant, second-pane flag,
 // second-channel-current flag.
@@ -233,6 +155,71 @@ void PlotStored(CRun& r, platform::DrawContext* dc, bool second, float x, float 
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- shared with the galvanostatic loops
+
+// A potential limit as the converter sum the instrument compares its readings
+// with, split into the low and high 16 bits.
+static void LimitWords(const CRun& r, float e, float g, float divisor, std::int32_t* lo, std::int32_t* hi) {
+  float v = -e * g * r.m_adcScale1 + r.m_adcOffset1;
+  v = std::clamp(v, -9.999f, 9.999f);
+  double s = std::trunc((v * 32768.0 / r.m_adcFullScale1 + 32768.0) * divisor);
+  auto S = static_cast<std::int64_t>(std::clamp(s, 0.0, 4294967295.0));
+  *hi = static_cast<std::int32_t>(S >> 16);
+  *lo = static_cast<std::int32_t>(S & 0xFFFF);
+}
+
+void SetLimits(CRun& r, float g, float divisor) {
+  LimitWords(r, r.m_lowE, g, divisor, &r.m_wStartTail[4], &r.m_wStartTail[5]);
+  LimitWords(r, r.m_highE, g, divisor, &r.m_wStartTail[6], &r.m_wStartTail[7]);
+}
+
+// Preconditioning, when asked, is the only time the loops switch the cell on;
+// false when it was stopped.
+bool PreconditionCellOff(CRun& r, platform::DrawContext* dc) {
+  if (!r.m_preconditionOn ||
+      !(r.m_preconditionTime[0] > 0 || r.m_preconditionTime[1] > 0 || r.m_preconditionTime[2] > 0))
+    return true;
+  r.CellOn();
+  if (r.Precondition(dc) == 1) return false;
+  r.CellOff();
+  return true;
+}
+
+static bool SingleWord(std::int32_t mode) { return mode == 1 || mode == 11 || mode == 16; }
+
+// The status byte and, in the single-word modes, the spare byte behind it; -1
+// at the end of the run or on a stop.
+std::int32_t ReadStatus(CRun& r, platform::DrawContext* dc) {
+  const std::int32_t status = r.ReadValueWait1(dc);
+  if (r.m_abortState || status == kEndStatus) return -1;
+  if (SingleWord(r.m_wDataMode)) {
+    r.ReadValueWaitBytes(dc, 1);  // carries nothing
+    if (r.m_abortState) return -1;
+  }
+  return status;
+}
+
+// The potential gain by the larger limit magnitude (the 10 V converter range and
+// no gain when fixed): gain stages and converter range sent; returns the gain.
+float PotentialGain(CRun& r, bool fixed) {
+  float g = 1;
+  std::int32_t gains[3] = {0, 0, 0};
+  r.m_adcRange1 = 1;
+  if (!fixed) {
+    const float m = std::max(std::fabs(r.m_highE), std::fabs(r.m_lowE));
+    if (m >= 2.48) r.m_adcRange1 = 1;
+    else if (m >= 0.98) r.m_adcRange1 = 0;
+    else if (m >= 0.248) r.m_adcRange1 = 1, gains[2] = 1, g = 10;
+    else if (m >= 0.098) r.m_adcRange1 = 0, gains[2] = 1, g = 10;
+    else r.m_adcRange1 = 1, gains[1] = gains[2] = 1, g = 100;
+  }
+  std::copy(gains, gains + 3, r.m_wGain);
+  r.SetGains(gains[0], gains[1], gains[2]);
+  r.SetAdcRanges(r.m_adcRange1, 1);
+  r.SleepMs(5);
+  return g;
+}
 
 void RunChronopot(CRun& r, platform::DrawContext* dc) {
   const std::int32_t N = r.m_maxPoints;
@@ -279,7 +266,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   }
   // Pre-run steps.
   Drops(r);
-  if (!Precondition(r, dc)) return;
+  if (!PreconditionCellOff(r, dc)) return;
   r.SendCommand(48);
   r.SetPotentials(0, 0);
   r.m_wStartTail[3] = r.m_fourElectrode ? 1 : 0;
@@ -291,21 +278,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
     r.m_wEBias = static_cast<std::int32_t>(std::trunc(r.m_lowE * k + 32768 + 0.1));
   }
   // Potential gain by the larger limit; with hold phases the 10 V range without gain.
-  float g = 1;
-  std::int32_t gains[3] = {0, 0, 0};
-  r.m_adcRange1 = 1;
-  if (r.m_auxRecord == 0 && !holdPhases) {
-    const float m = std::max(std::fabs(r.m_highE), std::fabs(r.m_lowE));
-    if (m >= 2.48) r.m_adcRange1 = 1;
-    else if (m >= 0.98) r.m_adcRange1 = 0;
-    else if (m >= 0.248) r.m_adcRange1 = 1, gains[2] = 1, g = 10;
-    else if (m >= 0.098) r.m_adcRange1 = 0, gains[2] = 1, g = 10;
-    else r.m_adcRange1 = 1, gains[1] = gains[2] = 1, g = 100;
-  }
-  std::copy(gains, gains + 3, r.m_wGain);
-  r.SetGains(gains[0], gains[1], gains[2]);
-  r.SetAdcRanges(r.m_adcRange1, 1);
-  r.SleepMs(5);
+  const float g = PotentialGain(r, r.m_auxRecord != 0 || holdPhases);
   SetLimits(r, g, divisor);
   if (!Start(r, dc)) return;
 
@@ -453,7 +426,7 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
   r.SetFullClientMapping(dc);
   // Pre-run steps.
   Drops(r);
-  if (!Precondition(r, dc)) return;
+  if (!PreconditionCellOff(r, dc)) return;
   r.SetPotentials(0, 0);
   r.m_wStartTail[3] = r.m_fourElectrode ? 1 : 0;
   const std::int32_t mode = r.m_wDataMode;

@@ -46,6 +46,27 @@ void Amperometric(CRun& r, platform::DrawContext* dc) {
   else acq::RunAmperometric(r, dc);
 }
 
+void Dpa(CRun& r, platform::DrawContext* dc) {
+  if (r.m_e2On || r.m_e2Scan) r.m_twoChannelData = 1, acq::RunDpaDual(r, dc);
+  else acq::RunDpa(r, dc);
+}
+
+void Tpa(CRun& r, platform::DrawContext* dc) {
+  if (r.m_e2On || r.m_e2Scan) r.m_twoChannelData = 1, acq::RunTpaDual(r, dc);
+  else acq::RunTpa(r, dc);
+}
+
+void SweepStep(CRun& r, platform::DrawContext* dc) {
+  if (r.m_auxRecord) acq::RunSweepStepAux(r, dc);
+  else acq::RunSweepStep(r, dc);
+}
+
+// Noise: the current or the potential alone, or both; any other mode runs nothing.
+void Noise(CRun& r, platform::DrawContext* dc) {
+  if (r.m_ecnMode == 0 || r.m_ecnMode == 1) acq::RunNoise(r, dc);
+  else if (r.m_ecnMode == 2) acq::RunNoiseBoth(r, dc);
+}
+
 void Chronopot(CRun& r, platform::DrawContext* dc) {
   if (r.m_auxRecord || r.m_twoChannelData) acq::RunChronopotAux(r, dc);
   else acq::RunChronopot(r, dc);
@@ -65,6 +86,19 @@ void RegisterAcquisitionLoops() {
   CRun::RegisterLoop(8, &SquareWave);
   CRun::RegisterLoop(11, &Amperometric);
   CRun::RegisterLoop(15, &Chronopot);
+  CRun::RegisterLoop(18, &Dpa);
+  CRun::RegisterLoop(19, &Tpa);
+  CRun::RegisterLoop(20, &acq::RunDdpa);
+  CRun::RegisterLoop(22, &acq::RunDnpv);
+  CRun::RegisterLoop(27, &SweepStep);
+  CRun::RegisterLoop(29, &acq::RunMultiStep);
+  CRun::RegisterLoop(33, &acq::RunIpad);
+  CRun::RegisterLoop(12, &acq::RunBulkElectrolysis);
+  CRun::RegisterLoop(16, &acq::RunPsa);
+  CRun::RegisterLoop(21, &acq::RunCurrentRamp);
+  CRun::RegisterLoop(26, &acq::RunOcpTime);
+  CRun::RegisterLoop(32, &acq::RunMultiCurrentStep);
+  CRun::RegisterLoop(37, &Noise);
   CRun::RegisterLoop(9, &acq::RunAcVolt);
   CRun::RegisterLoop(10, &acq::RunAcVolt);
   CRun::RegisterLoop(13, &acq::RunHmv);

@@ -2,7 +2,9 @@
 // control, run and file words, the potential, rate, time and sensitivity words,
 // and the starters (Control > Macro Command, the command line).
 #include <cmath>
+#include <functional>
 #include <map>
+#include <string>
 
 #include "app/doccmds.h"
 #include "app/ecapp.h"
@@ -324,10 +326,42 @@ std::int32_t ForceQuitWord(CEcDoc& doc, const std::string& filtered) {
 
 // ---- potential, rate, time and sensitivity words ----
 
-using NumberWord = void (*)(CEcDoc&, float);
+using NumberWord = std::function<void(CEcDoc&, float)>;
+
+// The step-table words: "es1"-"es6" (and "is1"-"is6", currents in the same fields)
+// the potential table, "es7"-"es12" ("is7"-"is12", "ei1"-"ei6") the sweep start
+// table, "st1"-"st6" the time table, "st7"-"st12" ("ef1"-"ef6") the sweep end
+// table, "v1"-"v6" the sweep rates.
+void AddStepTableWords(std::map<std::string, NumberWord>& words) {
+  using Table = float (ExperimentParams::*)[6];
+  auto family = [&](const char* prefix, int first, Table table) {
+    for (int k = 0; k < 6; ++k)
+      words[prefix + std::to_string(first + k)] = [table, k](CEcDoc& d, float v) { (d.m_params.*table)[k] = v; };
+  };
+  family("es", 1, &ExperimentParams::m_stepE);
+  family("is", 1, &ExperimentParams::m_stepE);
+  family("es", 7, &ExperimentParams::m_stepE2);
+  family("is", 7, &ExperimentParams::m_stepE2);
+  family("ei", 1, &ExperimentParams::m_stepE2);
+  family("st", 1, &ExperimentParams::m_stepTime);
+  family("st", 7, &ExperimentParams::m_stepTime2);
+  family("ef", 1, &ExperimentParams::m_stepTime2);
+  family("v", 1, &ExperimentParams::m_stepRate);
+  // Currents and the chronopotentiometric times.
+  words["i"] = words["ic"] = [](CEcDoc& d, float v) { d.m_params.m_current = v; };
+  words["ia"] = [](CEcDoc& d, float v) { d.m_params.m_current2 = v; };
+  const char* times[4] = {"tc", "ta", "heht", "leht"};
+  for (int k = 0; k < 4; ++k) words[times[k]] = [k](CEcDoc& d, float v) { d.m_params.m_stepTime[k] = v; };
+  // Noise measurement: the mode and the potential gain index.
+  const char* modes[3] = {"ecni", "ecne", "ecn2"};
+  for (int k = 0; k < 3; ++k) words[modes[k]] = [k](CEcDoc& d, float) { d.m_params.m_ecnMode = k; };
+  const char* gains[4] = {"ecngain1", "ecngain10", "ecngain100", "ecngain1000"};
+  for (int k = 0; k < 4; ++k) words[gains[k]] = [k](CEcDoc& d, float) { d.m_params.m_sens2Index = k; };
+}
 
 const std::map<std::string, NumberWord>& NumberWords() {
-  static const std::map<std::string, NumberWord> words = {
+  static const std::map<std::string, NumberWord> words = [] {
+    std::map<std::string, NumberWord> table = {
       {"ei",
        [](CEcDoc& d, float v) {
          d.m_params.m_initE = v;
@@ -421,7 +455,10 @@ const std::map<std::string, NumberWord>& NumberWords() {
       {"cl3", [](CEcDoc& d, float v) { d.m_params.m_impCycles[7] = v; }},
       {"cl4", [](CEcDoc& d, float v) { d.m_params.m_impCycles[8] = v; }},
       {"cl5", [](CEcDoc& d, float v) { d.m_params.m_impCycles[9] = v; }},
-  };
+    };
+    AddStepTableWords(table);
+    return table;
+  }();
   return words;
 }
 

@@ -509,6 +509,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   if (t == 4 || t == 5) d.m_pointsPerStep = out.m_pointsPerStep;
   ir.appliedR = out.m_irCompValue;
   std::copy(out.m_resultBlock, out.m_resultBlock + 12, st.resultWords);
+  // Sweep-step functions: the result words are the end index of each segment.
+  if (t == 27) std::copy(out.m_resultBlock, out.m_resultBlock + 12, d.segmentRows);
   st.resultValue = out.m_resultValue;
   st.spareResults[0] = st.spareResults[1] = 0.0f;
 

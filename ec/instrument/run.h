@@ -45,6 +45,8 @@ using RunStepFn = void (*)(CRun& run);
 
 // Run error codes that the dispatcher raises besides the numbered table.
 constexpr std::int32_t kRunErrorNoLoop = 100;  // the technique has no acquisition loop
+constexpr std::int32_t kRunErrorPulseTooShort = 121;  // a sampled pulse holds no converter sample
+constexpr std::int32_t kRunErrorTooManyCycles = 122;  // one point per cycle would not fit the arrays
 constexpr std::int32_t kRunErrorTableRefused = 101;  // the instrument refused a waveform table
 
 class CRun {

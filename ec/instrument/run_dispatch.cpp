@@ -398,7 +398,9 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   }
   if (m_abortState == 1) WaitPumping(100);
   std::int32_t idle = ReturnToIdle();
-  if (result == 0) return 0;
+  // A loop that refused its parameters with a run error recorded nothing: the
+  // present data stay.
+  if (result == 0 || (m_lastRunError != 0 && m_iNN == 0)) return 0;
   return idle;
 }
 

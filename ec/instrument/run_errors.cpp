@@ -57,6 +57,9 @@ std::string CRun::RunErrorText(std::int32_t code) {
       // Not a code of the instrument's table: a technique whose acquisition is not
       // available ends with this rather than as a run without data.
       {kRunErrorNoLoop, "This technique cannot be run: its data acquisition is not available."},
+      // A pulse that is read as a sum over its last third needs at least one converter sample there.
+      {kRunErrorPulseTooShort, "Each sampled pulse should last at least three converter sample periods."},
+      {kRunErrorTooManyCycles, "The number of cycles exceeds the data memory. Please reduce the number of cycles."},
       {kRunErrorTableRefused, "The instrument did not take the waveform table. The run was ended."},
   };
   auto it = kTexts.find(code);

@@ -14,6 +14,7 @@ namespace {
 // The live plot cases of the redraw, in the order they are tested.
 enum class FrameCase {
   kAuxSideBySide,  // CV, LSV, CA with the auxiliary signal; i-t with a second channel on one scale
+  kPulseSideBySide,  // DPA, TPA, IPAD with two channels and DDPA on one scale: the two channels side by side
   kStacked,        // i-t, DPA, TPA, IPAD: N full-width panes
   kDual,           // the same with two channels, and DDPA: two columns of N panes
   kElectrolysis,   // BE: charge or relative current
@@ -32,9 +33,12 @@ FrameCase Classify(const CRun& r) {
   const int t = r.m_technique;
   const bool it = t == 11 || t == 18 || t == 19 || t == 33;
   // i-t with a second channel on one scale: two plots side by side, whether the
-  // second channel is a voltage or a second electrode's current.
+  // second channel is a voltage or a second electrode's current. The pulse
+  // amperometries with two channels (DDPA always) show their one-scale plots side
+  // by side too, as their loops draw them.
   const bool itSideBySide = t == 11 && (r.m_auxRecord || r.m_twoChannelData) && r.m_scalesDuringRun <= 1;
   if ((r.m_auxRecord && (t == 0 || t == 1 || t == 4)) || itSideBySide) return FrameCase::kAuxSideBySide;
+  if (((it && r.m_twoChannelData) || t == 20) && r.m_scalesDuringRun <= 1) return FrameCase::kPulseSideBySide;
   if (it && !r.m_twoChannelData) return FrameCase::kStacked;
   if (it || t == 20) return FrameCase::kDual;
   if (t == 12) return FrameCase::kElectrolysis;
@@ -74,6 +78,7 @@ LivePlotPlan PlanLivePlot(const CRun& r) {
   const int n = Scales(r);
   switch (Classify(r)) {
     case FrameCase::kAuxSideBySide:
+    case FrameCase::kPulseSideBySide:
     case FrameCase::kImpedanceBode:
     case FrameCase::kPotentiostatic:
     case FrameCase::kImpedanceTrend:
@@ -185,6 +190,24 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
       }
       break;
     }
+    case FrameCase::kPulseSideBySide: {
+      // DDPA's difference of each sequence (the right plot titled as the second);
+      // the others channel 1 and channel 2.
+      const bool ddpa = m_technique == 20;
+      auto ch1 = [&](int i) { return ddpa ? m_y[i] - m_y[M / 4 + i] : y1(i); };
+      auto ch2 = [&](int i) { return ddpa ? m_y[M / 2 + i] - m_y[3 * (M / 4) + i] : y2(i); };
+      const std::int32_t kind = m_graph.m_nPlotKind;
+      SetPlotMapping(dc);
+      RedrawPane(dc);
+      SetPlotMappingHalf(dc);
+      if (ddpa) m_graph.m_nPlotKind = 1;
+      RedrawPane(dc);
+      m_graph.m_nPlotKind = kind;
+      const int count = ddpa ? nDdpa : n;
+      replot(count, leftPane, ch1);
+      replot(count, rightPane, ch2);
+      break;
+    }
     case FrameCase::kStacked: {
       const int scales = Scales(*this);
       auto pane = [&](int k) {
@@ -197,8 +220,8 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
         RedrawPane(dc);
       }
       auto value = [&](int i) { return m_technique == 18 ? y1(i) - y2(i) : y1(i); };
-      // One-channel i-t fills the whole arrays; the others keep a second block.
-      const int count = m_technique == 11 ? std::min(stored, M) : n;
+      // DPA keeps its pulse-2 currents in a second block; the others fill the whole arrays.
+      const int count = m_technique == 18 ? n : std::min(stored, M);
       for (int k = 0; k < scales; ++k) {
         pane(k);
         replot(count, none, value);

@@ -76,14 +76,6 @@ TEST_F(AcTest, AcvPeaksAtTheFormalPotentialWithAReversibleWidth) {
 }
 
 
-// The words of the last packet of a code.
-std::vector<std::uint16_t> LastBlock(const qevsim::Instrument& sim, int code) {
-  auto p = sim.Packets();
-  for (auto it = p.rbegin(); it != p.rend(); ++it)
-    if (it->code == code) return it->words;
-  return {};
-}
-
 int CountCode(const qevsim::Instrument& sim, int code) {
   auto p = sim.Packets();
   return static_cast<int>(std::count_if(p.begin(), p.end(), [&](const qevsim::Packet& q) { return q.code == code; }));
@@ -100,7 +92,7 @@ TEST_F(AcTest, ShacvShowsTwoLobesAboutTheFormalPotential) {
   const int n = r.m_iNN;
   ASSERT_EQ(n, 40);
   // The quarters of the second harmonic: four boundaries over half the 1000-sample period.
-  const auto w = LastBlock(*sim_, 24);
+  const auto w = LastBlock(24);
   ASSERT_EQ(w.size(), 37u);
   EXPECT_EQ(w[17], 1000);
   EXPECT_EQ(w[29], 125);
@@ -137,7 +129,7 @@ TEST_F(AcTest, AutoSensitivityAndDcBiasHandshakesGiveTheFixedRangePeak) {
   r.m_biasDc = 3;  // "On"
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   ASSERT_EQ(r.m_iNN, 20);
-  const auto w = LastBlock(*sim_, 24);
+  const auto w = LastBlock(24);
   EXPECT_EQ(w[19], 1);  // auto-sensitivity data mode
   EXPECT_EQ(w[13], 1);  // D.C. bias on
   for (int k : {2, 7, 9, 12, 17}) EXPECT_NEAR(r.m_y[k], fixed.m_y[k], 0.05 * fixed.m_y[k]) << k;
@@ -241,7 +233,7 @@ TEST_F(AcTest, HmvGivesAWaveAtTheFormalPotential) {
   for (int k = 0; k < n; ++k) at = std::fabs(r.m_y[k] - plateau / 2) < std::fabs(r.m_y[at] - plateau / 2) ? k : at;
   EXPECT_NEAR(r.m_x[at], 0.25, 0.011);
   // The rotation output, left running by the loop, is turned off by the idle sequence.
-  EXPECT_EQ(LastBlock(*sim_, 84), std::vector<std::uint16_t>{32768});
+  EXPECT_EQ(LastBlock(84), std::vector<std::uint16_t>{32768});
   EXPECT_EQ(g_rotationOn, 0);
 }
 
@@ -293,7 +285,7 @@ TEST_F(AcTest, SamplingSchemeRecordsTheSineResponse) {
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     ASSERT_EQ(r.m_iNN, 256);
     EXPECT_NEAR(r.m_x[255], 255 * 1e-4f, 1e-7);
-    const auto w = LastBlock(*sim_, 99);
+    const auto w = LastBlock(99);
     ASSERT_EQ(w.size(), 17u);
     EXPECT_EQ(w[9], static_cast<std::uint16_t>(256 - 10000));
     EXPECT_EQ(w[12], 2);
@@ -331,7 +323,7 @@ TEST_F(AcTest, SquareWaveGeneratorEndsWhenItsCyclesAreDone) {
   r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_freq = 100, r.m_segments = 20;
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
   EXPECT_EQ(r.m_iNN, 0);
-  const auto w = LastBlock(*sim_, 73);
+  const auto w = LastBlock(73);
   ASSERT_EQ(w.size(), 9u);
   EXPECT_EQ(w[3], 20);  // the cycle count's low word
   std::vector<std::string> texts;

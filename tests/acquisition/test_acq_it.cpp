@@ -16,37 +16,10 @@
 #include "instrument/runflags.h"
 #include "platform/draw.h"
 
-// Pane rectangles in test messages.
-static void PrintTo(const LivePaneRect& p, std::ostream* os) {
-  *os << "(" << p.x0 << ", " << p.y0 << ", " << p.width << " x " << p.height << ")";
-}
-
 namespace {
 
 // i sqrt(t) of the simulated cell's diffusion-limited reduction (A s^1/2).
 const double kCottrell = 96485.332 * 0.0707 * 1e-6 * std::sqrt(1e-5 / M_PI);
-
-// Notes the viewport in force for every pixel of the curve colour drawn.
-class PaneRecorder : public platform::RecordingContext {
- public:
-  PaneRecorder() : RecordingContext({640, 480}) {}
-  void SetPixel(int x, int y, platform::Color c) override {
-    RecordingContext::SetPixel(x, y, c);
-    if (c != curve) return;
-    const platform::Mapping& m = GetMapping();
-    const LivePaneRect pane{m.viewportOrg.x, m.viewportOrg.y, m.viewportExt.cx, -m.viewportExt.cy};
-    auto at = std::find(panes.begin(), panes.end(), pane);
-    if (at == panes.end()) panes.push_back(pane), counts.push_back(1);
-    else ++counts[at - panes.begin()];
-  }
-  int CountIn(const LivePaneRect& pane) const {
-    auto at = std::find(panes.begin(), panes.end(), pane);
-    return at == panes.end() ? 0 : counts[at - panes.begin()];
-  }
-  platform::Color curve = CRun().m_curveColor[0];
-  std::vector<LivePaneRect> panes;
-  std::vector<int> counts;
-};
 
 class ItTest : public AcqTest {
  protected:

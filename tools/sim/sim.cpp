@@ -372,7 +372,7 @@ int Instrument::ReadWord(int timeoutMs) {
 bool Instrument::Send(const std::uint8_t* p, int n) {
   for (int i = 0; i < n; ++i) {
     CheckHangup();
-    if (gone_) return false;
+    if (gone_ || (quit_ && quit_->load())) return false;
     if (Stalled()) return true;  // a stalled instrument answers nothing
     std::uint8_t b = p[i];
     if (opt_.drop > 0 && uni_(rng_) < opt_.drop) continue;
@@ -381,6 +381,7 @@ bool Instrument::Send(const std::uint8_t* p, int n) {
       ssize_t w = write(fd_, &b, 1);
       if (w == 1) break;
       if (w < 0 && errno != EAGAIN && errno != EINTR) return false;
+      if (quit_ && quit_->load()) return false;  // nobody reads any more
       SleepSec(0.001);
     }
   }
@@ -434,7 +435,7 @@ bool Instrument::Pace(double simSeconds) {
   double end = NowSec() + std::max(0.0, simSeconds) / opt_.speed;
   for (;;) {
     DrainControl();
-    if (gone_ || stopSeen_) return false;
+    if (gone_ || stopSeen_ || (quit_ && quit_->load())) return false;
     if (paused_) {
       double t0 = NowSec();
       SleepSec(0.002);
@@ -458,6 +459,13 @@ double Instrument::DacPotential() const {
   double e1 = (e1Word_ - 32768) * kVoltsPerCount[std::clamp(potentialRange_, 0, 5)];
   double bias = ((eBiasWord_ + eBiasFrac_ / 65536.0) - 32768) * 10.0 / 32767 * 1.02564;
   return e1 + bias;
+}
+
+double Instrument::StirredCurrent() const {
+  const Cell::Params& c = cell_.params();
+  const double f = kFaraday / (kGas * c.temperature);
+  const double theta = std::exp(std::clamp(f * (CellPotential() - c.formalE), -60.0, 60.0));
+  return -kFaraday * c.area * c.massTransfer * c.concentration / (1 + theta);
 }
 
 double Instrument::CellPotential() const {
@@ -517,6 +525,8 @@ void Instrument::Log(const Packet& p) {
 void Instrument::Apply(const Packet& p) {
   auto w = [&](std::size_t i) { return i < p.words.size() ? static_cast<int>(p.words[i]) : 0; };
   double now = NowSec();
+  if (p.code == 2 && !cellOn_) deposit_ = 0;  // a fresh deposition
+  if (p.code == 1 && cellOn_ && !openCircuit_) lastApplied_ = CellPotential();
   switch (p.code) {
     case 0: sensCode_ = w(0); break;
     case 8: gainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
@@ -535,13 +545,20 @@ void Instrument::Apply(const Packet& p) {
     case 18: adcCount_ = std::max(1, w(0)); break;
     case 121: sens2Code_ = w(0); break;
     case 122: gain2Stages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
-    case 31: case 32: case 33: case 34: cell_.Reset(); cell2_.Reset(); break;  // gas and stirring refresh the solution
+    case 31: case 32: case 33: case 34:
+      cell_.Reset(), cell2_.Reset();  // gas and stirring refresh the solution
+      if (p.code == 33) stirring_ = true;
+      if (p.code == 34) stirring_ = false;
+      break;
     case 36: immediateCell_ = true; immediateE_ = (w(0) - 32768) * 10.0 / 32767; break;
     case 37: immediateCell_ = false; break;
     case 47: ocReading_ = false; break;
     case 48: ocReading_ = true; break;
     case 74: potentialRange_ = w(0); break;
     case 91: openCircuit_ = w(0) != 0; break;
+    case 93: galvanostat_ = w(0) != 0; break;
+    case 41: galvanostat_ = false; break;
+    case 40: galvRange_ = w(0); break;
     default: break;
   }
 }
@@ -589,7 +606,13 @@ void Instrument::Answer(const Packet& p) {
         double now = NowSec();
         double dt = std::max(1e-4, (now - lastStepTime_) * opt_.speed);
         lastStepTime_ = now;
-        double i = (cellOn_ && !openCircuit_) ? cell_.Step(CellPotential(), dt) : cell_.Noise();
+        double i = cell_.Noise();
+        if (cellOn_ && !openCircuit_) {
+          // In a stirred solution the current is the mass-transport-limited one;
+          // what is reduced stays on the electrode as a deposit.
+          i = stirring_ ? StirredCurrent() + i : cell_.Step(CellPotential(), dt);
+          if (i < 0) deposit_ += -i * dt;
+        }
         volts = ConverterVolts(i);
         channel = input == 2 ? 2 : 1;
       } else if (input == 10) {
@@ -872,6 +895,7 @@ bool Instrument::HandlePacket(int first) {
 }
 
 void Instrument::Serve(const std::atomic<bool>* quit) {
+  quit_ = quit;
   while (!(quit && quit->load())) {
     int b = ReadByte(50);
     if (b == -2) return;  // hung up

@@ -46,6 +46,9 @@ class Cell {
     double ru = 100.0;         // ohm
     double noise = 1e-9;       // A (standard deviation)
     double ocp = 0.25;         // V, open-circuit potential
+    double potentialNoise = 2e-5;  // V (standard deviation of the potential at open circuit)
+    double volume = 0.05;      // cm^3 of solution (bulk electrolysis)
+    double massTransfer = 5e-3;  // cm/s, D over the stirred diffusion layer (deposition, electrolysis)
     double k0 = 0.1;           // cm/s, standard rate constant (charge transfer of the small-signal response)
     double alpha = 0.5;        // transfer coefficient
   };
@@ -213,6 +216,25 @@ class Instrument {
   void PokeStore(int at, const std::vector<std::uint8_t>& bytes);
   // The potential the DACs put out (V), whether or not the cell is connected.
   double DacPotential() const;
+  // Volts the current-bias DAC adds at channel 1's converter (command 11).
+  double IBiasVolts() const { return (iBiasWord_ - 32768) * 10.0 / 32767 * 1.02564; }
+  // Galvanostat switch (command 93; command 41 ends it) and the galvanostat's range (40).
+  bool GalvanostatSwitch() const { return galvanostat_; }
+  int GalvanostatRange() const { return galvRange_; }
+  // x10 stages of the potential channel (command 123).
+  int PotentialGainStages() const { return eGainStages_; }
+  // Charge (C) of the metal deposited at the working electrode since the cell was
+  // last switched on: the reduction currents the instrument measured (a stirred
+  // solution gives the mass-transport-limited current of the potential held).
+  double& DepositCharge() { return deposit_; }
+  // The potential last applied while the cell was on (V): an open circuit relaxes from it.
+  double LastAppliedPotential() const { return lastApplied_; }
+  // The cell potential when it is not driven (the open circuit potential with its noise).
+  double RestPotentialNoise() { return cell_.params().potentialNoise * gauss_(rng_); }
+  // Bulk electrolysis: the fraction of O left in the cell's volume and whether the
+  // last electrolysis phase was a pre-electrolysis (the next one continues it).
+  double& BulkFraction() { return bulk_; }
+  bool& AfterPreElectrolysis() { return afterPre_; }
 
  private:
   int ReadByte(int timeoutMs);
@@ -234,13 +256,17 @@ class Instrument {
   bool PeekLvdtTable();
 
   int fd_;
+  const std::atomic<bool>* quit_ = nullptr;  // the server's quit flag: a stream ends when it is set
   int slaveFd_ = -1;  // kept open so the terminal does not hang up between clients
   Options opt_;
   Cell cell_;
   Cell cell2_;
   std::mt19937 rng_;
   std::uniform_real_distribution<double> uni_{0.0, 1.0};
+  std::normal_distribution<double> gauss_{0.0, 1.0};
   bool gone_ = false;
+  // The current of the stirred solution at the cell potential (A, reductions negative).
+  double StirredCurrent() const;
 
   // Instrument state.
   int e1Word_ = 32768, eBiasWord_ = 32768, eBiasFrac_ = 0, potentialRange_ = 1;
@@ -253,6 +279,13 @@ class Instrument {
   int sens2Code_ = 5, gain2Stages_ = 0;       // channel 2 range (1e-6 A/V) and x10 stages (121, 122)
   std::vector<std::uint16_t> fastSweep_;       // command 14 words
   int measureConfig_ = 0;                      // command 120
+  bool galvanostat_ = false;                   // command 93
+  int galvRange_ = 3;                          // command 40
+  double deposit_ = 0;                         // charge reduced onto the electrode since the cell came on
+  bool stirring_ = false;                      // commands 33, 34
+  double lastApplied_ = 0;
+  double bulk_ = 1;
+  bool afterPre_ = false;
   int tableCheck_ = 0;
   std::vector<std::uint16_t> waveMemory_;      // command 23: 65536 words of waveform memory
   std::vector<std::uint16_t> rotationTable_;   // command 50

@@ -22,6 +22,17 @@ void RegisterBuiltinStreams() {
   add(22, &SquareWaveStream);
   add(26, &AmperometricStream);
   add(28, &ChronopotStream);
+  add(69, &PulseAmpStream);
+  add(70, &PulseAmpStream);
+  add(71, &TriplePulseStream);
+  add(72, &DnpvStream);
+  add(81, &SweepStepStream);
+  add(82, &MultiStepStream);
+  add(85, &IpadStream);
+  add(88, &MultiCurrentStream);
+  add(68, &CurrentRampStream);
+  add(30, &NoiseStream);
+  add(27, &ElectrolysisStream);
   add(24, &AcvStream);
   add(21, &FtAcvStream);
   add(51, &HmvStream);

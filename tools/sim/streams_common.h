@@ -60,6 +60,15 @@ inline double Hold(Instrument& in, double e, double dt, int parts = 4) {
   return i;
 }
 
+// The cell held at e for dt: the mean current (A) over the last part of it (a
+// fraction of dt), in a few implicit steps.
+inline double MeanOver(Instrument& in, double e, double dt, double tail, int parts = 4) {
+  if (tail < 1) Hold(in, e, dt * (1 - tail), parts);
+  double s = 0;
+  for (int k = 0; k < parts; ++k) s += in.cell().Step(e, dt * tail / parts);
+  return s / parts;
+}
+
 // A reading of current i as a sum of n converter samples in the given width.
 inline bool SendSum(Instrument& in, double i, double n, int bytes) {
   double code = in.CodeOf(in.ConverterVolts(i), 1);
@@ -89,6 +98,18 @@ void StaircaseStream(Instrument& in, const Packet& p);    // 20: SCV
 void SquareWaveStream(Instrument& in, const Packet& p);   // 22: SWV
 void AmperometricStream(Instrument& in, const Packet& p); // 26: i-t
 void ChronopotStream(Instrument& in, const Packet& p);    // 28: CP
+void PulseAmpStream(Instrument& in, const Packet& p);     // 69: DPA, 70: DDPA
+void TriplePulseStream(Instrument& in, const Packet& p);  // 71: TPA
+void DnpvStream(Instrument& in, const Packet& p);         // 72: DNPV
+void SweepStepStream(Instrument& in, const Packet& p);    // 81: SSF
+void MultiStepStream(Instrument& in, const Packet& p);    // 82: STEP
+void IpadStream(Instrument& in, const Packet& p);         // 85: IPAD
+void MultiCurrentStream(Instrument& in, const Packet& p); // 88: ISTEP
+void CurrentRampStream(Instrument& in, const Packet& p);  // 68: CPCR
+void PsaStream(Instrument& in, const Packet& p);          // 28 with the galvanostat switch: PSA
+void OcptStream(Instrument& in, const Packet& p);         // 26 at open circuit readout: OCPT
+void NoiseStream(Instrument& in, const Packet& p);        // 30: ECN
+void ElectrolysisStream(Instrument& in, const Packet& p); // 27: BE
 void AcvStream(Instrument& in, const Packet& p);          // 24: ACV, SHACV
 void FtAcvStream(Instrument& in, const Packet& p);        // 21: FTACV
 void HmvStream(Instrument& in, const Packet& p);          // 51: HMV

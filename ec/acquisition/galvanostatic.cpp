@@ -1,0 +1,350 @@
+// The constant-current loops built like chronopotentiometry: multi-current steps
+// (a table of currents repeated for a number of cycles), chronopotentiometry with
+// a current ramp, and potentiometric stripping analysis (deposition, then the
+// potential while the deposit is stripped by a constant current).
+#include <algorithm>
+#include <cmath>
+
+#include "acquisition/acq_internal.h"
+#include "instrument/runflags.h"
+#include "platform/draw.h"
+
+namespace acq {
+namespace {
+
+// Data mode of the readings of one potential per interval: single words below the
+// streaming interval (mode 1, or 2 from firstWord on), else sums of 3 or 4 bytes.
+// Returns the divisor of a reading.
+float PotentialMode(CRun& r, float si, float firstWord) {
+  if (si < firstWord) {
+    r.m_wDataMode = 1, r.m_avgCount = 1;
+    return 1;
+  }
+  if (si < r.m_minSampleTime) {
+    r.m_wDataMode = 2, r.m_avgCount = 1;
+    return 1;
+  }
+  float c = (si - 3 * r.m_minInterval) / r.m_baseSamplePeriod;
+  r.m_wDataMode = 3;
+  if (c > 255) r.m_wDataMode = 4, c = std::min(65535.0f, (si - 4 * r.m_minInterval) / r.m_baseSamplePeriod);
+  r.m_avgCount = std::max(1, static_cast<std::int32_t>(c));
+  return static_cast<float>(r.m_avgCount);
+}
+
+// One potential reading of the data mode (UpdateWhileWaiting after the sums);
+// false when a stop or a failed link ended the wait.
+bool ReadPotential(CRun& r, platform::DrawContext* dc, float* raw) {
+  const std::int32_t mode = r.m_wDataMode;
+  *raw = ReadRaw(r, dc, mode == 3 ? 3 : mode == 4 ? 4 : 2);
+  if (r.m_abortState) return false;
+  if (mode >= 2) r.UpdateWhileWaiting(dc);
+  return true;
+}
+
+// The time axis doubles when t passes its end; the stored points come again.
+void GrowTimeAxis(CRun& r, platform::DrawContext* dc, float t, std::int32_t stored) {
+  CGraphDraw& g = r.m_graph;
+  if (!(t > g.m_fXMax)) return;
+  g.m_fXMax *= 2;
+  r.m_plotArea[1] = g.m_fXMax;
+  if (!dc) return;
+  r.DrawPlotFrame(*dc);
+  g.m_bPenUp = 1;
+  for (std::int32_t k = 0; k < stored; ++k) r.PlotFolded(dc, r.m_x[k], r.m_y[k]);
+}
+
+// A potential frame over the time axis 0 ... x1 and Low E ... High E.
+void PotentialFrame(CRun& r, platform::DrawContext* dc, float x1, float lo, float hi) {
+  CGraphDraw& g = r.m_graph;
+  r.SetFullClientMapping(dc);
+  g.m_fXMin = 0, g.m_fXMax = x1 > 0 ? x1 : 1;
+  g.m_fYMin = std::min(lo, hi), g.m_fYMax = std::max(lo, hi);
+  if (!(g.m_fYMax > g.m_fYMin)) g.m_fYMax = g.m_fYMin + 0.1f;
+  if (dc) g.DrawXAxis(*dc), g.DrawYAxis(*dc);
+  r.m_plotArea[0] = g.m_fXMin, r.m_plotArea[1] = g.m_fXMax, r.m_plotArea[2] = g.m_fYMin, r.m_plotArea[3] = g.m_fYMax;
+}
+
+// The end of the galvanostatic runs: the cell off and the galvanostat off.
+void GalvanostatOff(CRun& r) {
+  if (r.m_linkOk != 1) return;  // a broken link takes no more commands
+  r.CellOff();
+  r.SendCommand(41);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- multi-current steps
+
+void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
+  const std::int32_t M = r.m_maxPoints;
+  if (!r.m_x || !r.m_y || M < 2 || !(r.m_sampleInterval > 0)) return;
+  std::int32_t* tab = r.m_wStepTable;
+  float total = 0;
+  for (int k = 0; k < 12; ++k) total += r.m_stepTime[k];
+  const float cycles = std::max(0.0f, r.m_segments);
+  const auto wholeCycles = static_cast<long long>(cycles);
+  const double limit = std::min<double>(r.m_sampleInterval < r.m_minSampleTime ? r.m_pointLimit : M, M);
+  r.m_si = r.m_sampleInterval;
+  while (limit < total / r.m_si * cycles) r.m_si *= 2;
+  for (int k = 0; k < 12; ++k)
+    while (r.m_stepTime[k] / r.m_si > 65535) r.m_si *= 2;
+  bool any = false;
+  for (int k = 0; k < 12; ++k) {
+    float& T = r.m_stepTime[k];
+    const bool on = !(T < r.m_si || T < 0.0009999f);
+    tab[table::kOn + k] = on ? 1 : 0;
+    if (!on) {
+      T = 0;
+      continue;
+    }
+    any = true;
+    const float I = r.m_stepE[k];
+    std::int32_t range = r.m_wSens;
+    float v = PickGalvanostatRange(std::fabs(I), r.m_accessory == 3, &range);
+    if (I < 0) v = -v;
+    if (r.m_cathodicPositive == 0) v = -v;
+    tab[table::kDacWord + k] = r.EToDacWord(v);
+    tab[table::kDataMode + k] = range;
+    r.m_wSens = range;
+  }
+  if (!any) {
+    r.ShowRunError(17);
+    return;
+  }
+  // The point count exactly as the steps round it; the interval doubles until it
+  // fits the limit and the arrays.
+  long long points = 0;
+  for (;;) {
+    long long perCycle = 0;
+    for (int k = 0; k < 12; ++k) {
+      tab[table::kPoints + k] = tab[table::kOn + k] ? static_cast<std::int32_t>(r.m_stepTime[k] / r.m_si + 0.001f) : 0;
+      perCycle += tab[table::kPoints + k];
+    }
+    points = perCycle * wholeCycles;
+    if (points <= limit) break;
+    r.m_si *= 2;
+  }
+  r.m_wPointsTotal = static_cast<std::int32_t>(points);
+  r.m_expectedDuration = static_cast<float>(points) * r.m_si;
+  r.m_runTime = r.m_si;
+  SetStepTiming(r);
+
+  const float X = total * cycles / r.m_si < 500 ? total * cycles : 500 * r.m_si;
+  PotentialFrame(r, dc, X, r.m_lowE, r.m_highE);
+  Drops(r);
+  if (!PreconditionCellOff(r, dc)) return;
+  r.SetPotentials(0, 0);
+  r.QuietTime(dc);
+  Rotation(r);
+  r.SetFilters(r.m_ieFilter, r.m_rcFilter, r.m_signalFilter);
+  r.SendCommand(40);
+  SetSampleTimer(r, r.m_si);
+  r.SendCommand(88);
+  if (r.m_linkOk != 1) return;
+  r.WaitForTriggerAfterQuietTime(dc);
+  r.m_iNN = 0, r.m_charge = 0;
+  MarkStart(r);
+
+  const std::int32_t mode = r.m_wDataMode;
+  if (mode <= 2) r.m_avgCount = 1;
+  const float divisor = static_cast<float>(std::max(1, r.m_avgCount));
+  Silence silence(r, 4.0 * r.m_si + 5);
+  for (long long k = 0; k < points; ++k) {
+    const float x = static_cast<float>(k + 1) * r.m_si;
+    r.m_x[k] = x;
+    float raw;
+    if (!ReadPotential(r, dc, &raw)) break;
+    const float e = -Volts1(r, raw / divisor);
+    r.m_y[k] = e;
+    r.WriteTmpValue(&x);
+    r.WriteTmpValue(&e);
+    r.SetFullClientMapping(dc);
+    StatusF(r, dc, "t = %+.2fs  E = %+.4f ", x, e);
+    bool outside = false;
+    if (mode != 1 && (e > r.m_highE || e < r.m_lowE)) {
+      r.WriteStatus(dc, r.m_statusY2, "Potential exceeds limit! Experiment Stopped.");
+      SendStopBytes(r);
+      outside = true;
+    }
+    GrowTimeAxis(r, dc, x, static_cast<std::int32_t>(k));
+    PlotPoint(r, dc, x, e);
+    r.m_iNN = static_cast<std::int32_t>(k + 1);
+    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    if (outside || r.CheckAbortLevel(e)) break;
+  }
+  GalvanostatOff(r);
+}
+
+// ---------------------------------------------------------------- current ramp
+
+void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
+  const std::int32_t M = r.m_maxPoints;
+  if (!r.m_x || !r.m_y || M < 4 || !(r.m_sampleInterval > 0) || !(r.m_scanRate != 0)) return;
+  const float i0 = r.m_current, i1 = r.m_current2;
+  r.m_initPolarity = i0 <= i1 ? 1.0f : 0.0f;
+  // One range for both currents: that of the larger magnitude.
+  const bool booster = r.m_accessory == 3;
+  const float a = std::fabs(i0), b = std::fabs(i1);
+  std::int32_t range = r.m_wSens;
+  float va, vb;
+  if (a <= b) {
+    vb = PickGalvanostatRange(b, booster, &range);
+    va = b > 0 ? a / b * vb : 0;
+  } else {
+    va = PickGalvanostatRange(a, booster, &range);
+    vb = b / a * va;
+  }
+  r.m_wSens = range;
+  float vInit = i0 > 0 ? -std::fabs(va) : std::fabs(va);
+  float vFinal = i1 > 0 ? -std::fabs(vb) : std::fabs(vb);
+  if (r.m_cathodicPositive == 0) vInit = -vInit, vFinal = -vFinal;
+  // The ramp's points: at least 10 (down to 0.1 ms), at most 65535.
+  const float D = std::fabs((i0 - i1) / r.m_scanRate);
+  r.m_si = r.m_sampleInterval;
+  auto count = [&] { return static_cast<long long>(D / r.m_si + 0.001f); };
+  while (count() < 10 && r.m_si > 0.0001f) r.m_si /= 2;
+  while (count() > 65535) r.m_si *= 2;
+  long long points = count();
+  if (points < 1) return;  // the validation refuses a ramp without points
+  r.SetIncrementWords((vFinal - vInit) / static_cast<float>(points));
+  r.m_wE1 = r.EToDacWord(vInit);
+  const float firstWord = g_fastComSpeed ? 0.0012499f / 6 : 0.0012499f;
+  const float divisor = PotentialMode(r, r.m_si, firstWord);
+  r.m_wPointsTotal = static_cast<std::int32_t>(points);
+
+  PotentialFrame(r, dc, D, r.m_lowE, r.m_highE);
+  Drops(r);
+  if (!PreconditionCellOff(r, dc)) return;
+  r.SendCommand(48);
+  const float g = PotentialGain(r, false);
+  SetLimits(r, g, divisor);
+  r.SetFilters(r.m_ieFilter, r.m_rcFilter, r.m_signalFilter);
+  r.m_wStartTail[3] = r.m_fourElectrode ? 1 : 0;
+  r.QuietTime(dc);
+  r.SendCommand(40);
+  Rotation(r);
+  r.SetPotentials(vInit, 0);
+  SetSampleTimer(r, r.m_si);
+  r.SendCommand(68);
+  if (r.m_linkOk != 1) return;
+  r.WaitForTriggerAfterQuietTime(dc);
+  r.m_iNN = 0;
+  MarkStart(r);
+
+  Silence silence(r, 4.0 * r.m_si + 5);
+  Series pot{0, M};
+  const float t0 = r.m_si;
+  long long left = points;
+  for (long long n = 1;; ++n) {
+    float raw;
+    if (!ReadPotential(r, dc, &raw)) break;
+    const float t = static_cast<float>(n) * t0;
+    const float e = -Volts1(r, raw / divisor) / g;
+    r.WriteTmpValue(&t);
+    r.WriteTmpValue(&e);
+    if (r.CheckStop(dc)) break;
+    // The ramp's last reading, or one outside the window, ends the run unstored.
+    if (--left == 0 || e > r.m_highE || e < r.m_lowE) {
+      SendStopBytes(r);
+      break;
+    }
+    r.SetFullClientMapping(dc);
+    StatusF(r, dc, "t = %+.2fs  E = %+.4f ", t, e);
+    GrowTimeAxis(r, dc, t, pot.n);
+    r.PlotFolded(dc, t, e);
+    if (pot.Add(e)) {
+      pot.Store(r, t);
+      pot.Advance(r, &r.m_si);
+      r.m_iNN = pot.n;
+    }
+    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+  }
+  if (r.m_linkOk == 1) {
+    r.CellOff();
+    r.SendCommand(41);
+    r.SendCommand(47);
+  }
+  for (std::int32_t k = 0; k < r.m_iNN; ++k) r.m_x[k] = static_cast<float>(k + 1) * r.m_si;
+}
+
+// ---------------------------------------------------------------- potentiometric stripping
+
+void RunPsa(CRun& r, platform::DrawContext* dc) {
+  const std::int32_t M = r.m_maxPoints;
+  if (!r.m_x || !r.m_y || M < 4 || !(r.m_sampleInterval > 0)) return;
+  r.m_initE = r.m_depE;
+  const bool positive = r.m_initE <= r.m_finalE;
+  r.m_initPolarity = positive ? 1.0f : 0.0f;
+  r.m_lowE = positive ? r.m_initE : r.m_finalE;
+  r.m_highE = positive ? r.m_finalE : r.m_initE;
+  r.m_si = r.m_sampleInterval;
+  PotentialFrame(r, dc, 1000 * r.m_si, r.m_finalE, r.m_depE);
+  auto end = [&] {
+    if (r.m_linkOk != 1) return;
+    r.CellOff();
+    r.SendCommand(41);
+    r.SendCommand(47);
+  };
+  Drops(r);
+  if (r.m_depTime > 1e-6f) {
+    r.CellOn();
+    if (r.Precondition(dc) == 1 || r.Deposit(dc) == 1) return end();
+  }
+  if (r.QuietTime(dc) == 1 || r.m_linkOk != 1) return end();
+  r.CellOff();
+  Rotation(r);
+  r.SetPotentials(0, 0);
+  r.m_wStartC = 0;
+  const float divisor = PotentialMode(r, r.m_si, r.m_minSampleTime);
+  const float g = PotentialGain(r, false);
+  SetLimits(r, g, divisor);
+  r.SetFilters(r.m_ieFilter, 0, r.m_signalFilter);
+  r.SendCommand(48);
+  r.m_wStartTail[3] = r.m_fourElectrode ? 1 : 0;
+  // The stripping current on its range; below 1e-11 A the deposit is stripped
+  // chemically (current words of 0 V).
+  std::int32_t range = r.m_wSens;
+  const float value = PickGalvanostatRange(std::fabs(r.m_current), r.m_accessory == 3, &range);
+  r.m_wSens = range, r.m_wStartTail[1] = range, r.m_wStartTail[2] = range;
+  float v = positive ? -value : value;
+  if (std::fabs(r.m_current) <= 1e-11f) v = 0;
+  r.m_wEHigh = r.m_wELow = r.EToDacWord(v);
+  r.SetGalvanostat(1);
+  r.SetEReadout(1);
+  r.SendCommand(40);
+  r.SleepMs(5);
+  r.m_wPointsTotal = 1;
+  r.m_wStartC = 0;
+  SetSampleTimer(r, r.m_si);
+  r.SendCommand(28);
+  if (r.m_linkOk != 1) return;
+  r.WaitForTriggerAfterQuietTime(dc);
+  r.m_iNN = 0;
+
+  Silence silence(r, 4.0 * r.m_si + 5);
+  Series pot{0, M};
+  const float t0 = r.m_si;
+  for (long long n = 1;; ++n) {
+    if (ReadStatus(r, dc) < 0) break;
+    float raw;
+    if (!ReadPotential(r, dc, &raw)) break;
+    const float t = static_cast<float>(n) * t0;
+    const float e = -Volts1(r, raw / divisor) / g;
+    r.WriteTmpValue(&t);
+    r.WriteTmpValue(&e);
+    r.SetFullClientMapping(dc);
+    StatusF(r, dc, "t = %+.2fs  E = %+.4f   ", t, e);
+    GrowTimeAxis(r, dc, t, pot.n);
+    r.PlotFolded(dc, t, e);
+    if (pot.Add(e)) {
+      pot.Store(r, t);
+      pot.Advance(r, &r.m_si);
+      r.m_iNN = pot.n;
+    }
+    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+  }
+  for (std::int32_t k = 0; k < r.m_iNN; ++k) r.m_x[k] = static_cast<float>(k + 1) * r.m_si;
+  end();
+}
+
+}  // namespace acq

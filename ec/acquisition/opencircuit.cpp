@@ -1,0 +1,392 @@
+// The loops at open circuit: electrochemical noise (the current, the potential's
+// fluctuation about the open circuit potential, or both) and the open circuit
+// potential against time. Both time the run themselves and end it with the stop
+// bytes; readings are grouped into stored points that merge pairwise when the
+// arrays are full.
+#include <algorithm>
+#include <cmath>
+
+#include "acquisition/acq_internal.h"
+#include "instrument/runflags.h"
+#include "platform/draw.h"
+#include "platform/ui.h"
+
+namespace acq {
+namespace {
+
+// The open circuit potential: 100 ms sums of the potential input until two agree
+// within 0.1 mV. False when a stop or a failed link ended a reading.
+bool FindEoc(CRun& r, platform::DrawContext* dc) {
+  float previous = 0;
+  for (;;) {
+    r.m_adcCount = static_cast<std::int32_t>(0.1f / r.m_baseSamplePeriod);
+    r.m_adcInput = 9;
+    r.SendCommand(7);
+    if (r.m_linkOk != 1) return false;
+    const float s = r.ReadValueWait4(dc);
+    if (r.m_abortState) return false;
+    const float e = Volts1(r, s / static_cast<float>(std::max(1, r.m_adcCount)));
+    if (std::fabs(e - previous) <= 0.0001f) {
+      r.m_ocpE = e;
+      return true;
+    }
+    previous = e;
+  }
+}
+
+// The offset that takes Eoc away before the amplification (ten times Eoc, held to
+// the DAC, behind the first x10 stage of the x1000 gain), and the gain codes.
+float EocOffset(const CRun& r, int gain) {
+  return gain == 3 ? std::clamp(-10 * r.m_ocpE, -9.999f, 9.999f) : -r.m_ocpE;
+}
+float GainCodes(int gain, std::int32_t codes[3]) {
+  static constexpr std::int32_t kCodes[4][3] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+  static constexpr float kGain[4] = {1, 10, 100, 1000};
+  gain = std::clamp(gain, 0, 3);
+  std::copy(kCodes[gain], kCodes[gain] + 3, codes);
+  return kGain[gain];
+}
+
+// The time axis doubles (never beyond cap) when t passes its end; the stored
+// points come again into the present pane.
+bool GrowTime(CRun& r, platform::DrawContext* dc, float t, float cap, std::int32_t base, std::int32_t n) {
+  CGraphDraw& g = r.m_graph;
+  if (!(t > g.m_fXMax)) return false;
+  g.m_fXMax = std::min(g.m_fXMax * 2, cap);
+  if (!dc) return true;
+  r.DrawPlotFrame(*dc);
+  g.m_bPenUp = 1;
+  for (std::int32_t k = 0; k < n; ++k) r.PlotFolded(dc, r.m_x[k], r.m_y[base + k]);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- noise
+
+void RunNoise(CRun& r, platform::DrawContext* dc) {
+  const std::int32_t M = r.m_maxPoints;
+  if (!r.m_x || !r.m_y || M < 4 || !(r.m_sampleInterval > 0)) return;
+  const bool potential = r.m_ecnMode == 1;
+  const int gain = std::clamp(r.m_sensIndex2Copy, 0, 3);
+  r.m_wStartC = r.m_ecnMode;
+  r.m_si = r.m_sampleInterval;
+  SetSampleTimer(r, r.m_si);
+  const float cap = r.m_runTime + r.m_si / 2;
+  if (potential) r.m_yRange = 1e-6f;
+  r.m_graph.m_nNoiseMode = r.m_ecnMode, r.m_graph.m_nPlotKind = 0;
+  r.SetFullClientMapping(dc);
+  Frame(r, dc, 0, std::min(500 * r.m_si, r.m_runTime));
+  r.DispenseDrop();
+  r.SetGalvanostat(0);
+  r.SetOpenCircuit(1);
+  r.SetEReadout(1);
+  if (r.QuietTime(dc) == 1 || r.m_linkOk != 1) return;
+  r.SetGains(0, 0, 0);
+  float g = 1;
+  if (potential) {
+    r.SendCommand(48);
+    r.WaitPumping(100);
+    if (!FindEoc(r, dc)) {
+      if (r.m_linkOk == 1) r.SendCommand(47);
+      return;
+    }
+    r.SetIBias(EocOffset(r, gain));
+    std::int32_t codes[3];
+    g = GainCodes(gain, codes);
+    if (gain > 0) r.SetGains(codes[0], codes[1], codes[2]);
+  }
+  r.m_wDataMode = 5;
+  float divisor = 1;
+  SplitCount(r, std::min<double>((r.m_si - 8 * r.m_minInterval - 0.0003f) / r.m_baseSamplePeriod, 16777216.0), &divisor);
+  r.SendCommand(30);
+  if (r.m_linkOk != 1) return;
+  r.WaitForTriggerAfterQuietTime(dc);
+  r.m_iNN = 0, r.m_charge = 0, r.m_overflow = 0;
+  MarkStart(r);
+
+  Silence silence(r, 4.0 * r.m_si + 5);
+  Series pts{0, M};
+  const float t0 = r.m_si;
+  double t = 0;
+  for (;;) {
+    t += t0;
+    if (r.CheckStop(dc)) break;
+    if (t > r.m_runTime + t0 / 2) {
+      SendStopBytes(r);
+      break;
+    }
+    const float s = r.ReadValueWait5(dc);
+    if (r.m_abortState) break;
+    const float x = (s / divisor - 32768.0f) * r.m_adcFullScale1 / 32768.0f - r.m_adcOffset1;
+    if (std::fabs(x / r.m_adcScale1) > r.m_adcOverflow1) {
+      if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
+      r.m_overflow = 1;
+      r.WriteStatus(dc, r.m_statusY2, "Overflow!");
+    }
+    // The run's sign convention applies to the current before it is written.
+    float value;
+    if (potential) {
+      value = (x / -r.m_adcScale1) / g;
+    } else {
+      value = Current(r, x / r.m_adcScale1, r.m_sensScale);
+      r.m_charge += value * t0;
+    }
+    const float tf = static_cast<float>(t);
+    r.WriteTmpValue(&tf);
+    r.WriteTmpValue(&value);
+    if (pts.Add(value)) {
+      const float y = pts.Store(r, tf);
+      r.SetFullClientMapping(dc);
+      if (potential) StatusF(r, dc, "t = %+.3fs  Eoc = %.4fV  V = %.6fV    ", tf, r.m_ocpE, y);
+      else StatusF(r, dc, "t = %+.3fs  i = %+.3eA    ", tf, y);
+      PlotPoint(r, dc, tf, y);
+      const bool abort = r.CheckAbortLevel(y) != 0;
+      pts.Advance(r, &r.m_si);
+      r.m_iNN = pts.n;
+      if (abort) break;
+    }
+    GrowTime(r, dc, tf, cap, 0, pts.n);
+    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+  }
+  if (potential && r.m_linkOk == 1) r.SendCommand(47);
+}
+
+void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
+  const std::int32_t M = r.m_maxPoints;
+  if (!r.m_x || !r.m_y || M < 8 || !(r.m_sampleInterval > 0)) return;
+  const int gain = std::clamp(r.m_sensIndex2Copy, 0, 3);
+  r.m_wStartC = 2;
+  r.m_si = r.m_sampleInterval;
+  SetSampleTimer(r, r.m_si);
+  const float cap = r.m_runTime + r.m_si / 2;
+  CGraphDraw& gr = r.m_graph;
+  gr.m_nNoiseMode = 2;
+  // The current on the left, the potential's fluctuation on the right.
+  const float X = std::min(500 * r.m_si, r.m_runTime);
+  r.m_yRange2 = 1e-5f;
+  const float left[4] = {0, X, -r.m_yRange, r.m_yRange}, right[4] = {0, X, -r.m_yRange2, r.m_yRange2};
+  std::copy(left, left + 4, r.m_plotArea);
+  std::copy(right, right + 4, r.m_plotAreaHalf);
+  auto pane = [&](bool second) {
+    second ? r.SetPlotMappingHalf(dc) : r.SetPlotMapping(dc);
+    gr.m_nPlotKind = second ? 1 : 0;
+  };
+  for (bool second : {false, true}) {
+    pane(second);
+    gr.DrawAxisTitles();
+    if (dc) gr.DrawXAxis(*dc), gr.DrawYAxis(*dc);
+    float* store = second ? r.m_plotAreaHalf : r.m_plotArea;
+    if (dc) store[0] = gr.m_fXMin, store[1] = gr.m_fXMax, store[2] = gr.m_fYMin, store[3] = gr.m_fYMax;
+  }
+  r.SetFullClientMapping(dc);
+  r.DispenseDrop();
+  r.SetGalvanostat(0);
+  r.SetOpenCircuit(1);
+  r.SetEReadout(1);
+  if (r.QuietTime(dc) == 1 || r.m_linkOk != 1) return;
+  r.SetEGains(0, 0, 0);
+  auto end = [&] {
+    if (r.m_linkOk != 1) return;
+    r.SendCommand(47);
+    r.SleepMs(3);
+  };
+  if (!FindEoc(r, dc)) return end();
+  r.SetE2Raw(EocOffset(r, gain));
+  std::int32_t codes[3];
+  const float g = GainCodes(gain, codes);
+  if (gain > 0) r.SetEGains(codes[0], codes[1], codes[2]);
+  r.m_wDataMode = 5;
+  float divisor = 1;
+  SplitCount(r, std::min<double>((r.m_si / 2 - 5 * r.m_minInterval) / r.m_baseSamplePeriod, 16777216.0), &divisor);
+  r.SendCommand(30);
+  if (r.m_linkOk != 1) return;
+  r.WaitForTriggerAfterQuietTime(dc);
+  r.m_iNN = 0, r.m_charge = 0, r.m_overflow = r.m_overflow2 = 0;
+  MarkStart(r);
+
+  Silence silence(r, 4.0 * r.m_si + 5);
+  const std::int32_t half = M / 2;
+  Series pts{0, half};
+  const float t0 = r.m_si;
+  double t = 0;
+  for (;;) {
+    t += t0;
+    if (r.CheckStop(dc)) break;
+    if (t > r.m_runTime + t0 / 2) {
+      SendStopBytes(r);
+      break;
+    }
+    const float s1 = r.ReadValueWait5(dc);
+    if (r.m_abortState) break;
+    const float s2 = r.ReadValueWait5(dc);
+    if (r.m_abortState) break;
+    const float x1 = (s1 / divisor - 32768.0f) * r.m_adcFullScale1 / 32768.0f - r.m_adcOffset1;
+    const float w = ((s2 / divisor - 32768.0f) * r.m_adcFullScale2 / 32768.0f - r.m_adcOffset2) / -r.m_adcScale2;
+    r.SetFullClientMapping(dc);
+    if (std::fabs(x1 / r.m_adcScale1) > r.m_adcOverflow1) {
+      if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
+      r.m_overflow = 1;
+      r.WriteStatus(dc, r.m_statusY2, "Current Overflow!");
+    }
+    if (std::fabs(w) > r.m_adcOverflow1) {
+      if (r.m_overflow2 == 0) platform::Beep(platform::BeepKind::Default);
+      r.m_overflow2 = 1;
+      r.WriteStatusAt(dc, 5100, r.m_statusY2, "Potential Overflow!");
+    }
+    const float i = Current(r, x1 / r.m_adcScale1, r.m_sensScale);
+    const float V = w / g;
+    const float tf = static_cast<float>(t);
+    r.WriteTmpValue(&tf);
+    r.WriteTmpValue(&i);
+    r.WriteTmpValue(&V);
+    r.m_charge += i * t0;
+    if (pts.Add(i)) {
+      // The group's mean current and its last potential reading.
+      const float y = pts.Store(r, tf);
+      r.m_y[half + pts.n] = V;
+      StatusF(r, dc, "t = %+.3fs  Eoc = %.4fV i = %+.3eA  V = %.6fV    ", tf, r.m_ocpE, y, V);
+      pane(false);
+      r.RescaleYAxis(dc, y);
+      r.PlotFolded(dc, tf, y);
+      pane(true);
+      r.RescaleYAxis2(dc, V);
+      r.PlotFolded(dc, tf, V);
+      r.SetFullClientMapping(dc);
+      const bool abort = r.CheckAbortLevel(y) != 0;
+      pts.Advance(r, &r.m_si, half);
+      r.m_iNN = pts.n;
+      if (abort) break;
+    }
+    if (t > r.m_plotArea[1]) {
+      // Both panes again with the time axis doubled (held to the run's end).
+      r.m_plotArea[1] = r.m_plotAreaHalf[1] = std::min(r.m_plotArea[1] * 2, cap);
+      pane(false);
+      if (dc) r.DrawPlotFrame(*dc);
+      gr.m_bPenUp = 1;
+      for (std::int32_t k = 0; k < pts.n && dc; ++k) r.PlotFolded(dc, r.m_x[k], r.m_y[k]);
+      pane(true);
+      if (dc) r.DrawPlotFrame(*dc);
+      gr.m_bPenUp = 1;
+      for (std::int32_t k = 0; k < pts.n && dc; ++k) r.PlotFolded(dc, r.m_x[k], r.m_y[half + k]);
+      r.SetFullClientMapping(dc);
+    }
+    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+  }
+  end();
+  FollowWithChannel2(r, r.m_iNN);
+}
+
+// ---------------------------------------------------------------- open circuit potential - time
+
+void RunOcpTime(CRun& r, platform::DrawContext* dc) {
+  const std::int32_t M = r.m_maxPoints;
+  if (!r.m_x || !r.m_y || M < 4 || !(r.m_sampleInterval > 0) || !(r.m_runTime > 0)) return;
+  r.m_si = r.m_sampleInterval;
+  CGraphDraw& g = r.m_graph;
+  r.SetFullClientMapping(dc);
+  g.m_fXMin = 0, g.m_fXMax = std::min(500 * r.m_si, r.m_runTime);
+  g.m_fYMin = std::min(r.m_lowE, r.m_highE), g.m_fYMax = std::max(r.m_lowE, r.m_highE);
+  if (!(g.m_fYMax > g.m_fYMin)) g.m_fYMax = g.m_fYMin + 0.1f;
+  if (dc) g.DrawXAxis(*dc), g.DrawYAxis(*dc);
+  r.m_plotArea[0] = g.m_fXMin, r.m_plotArea[1] = g.m_fXMax, r.m_plotArea[2] = g.m_fYMin, r.m_plotArea[3] = g.m_fYMax;
+  Drops(r);
+  if (!PreconditionCellOff(r, dc)) return;
+  Rotation(r);
+  // The interval on its grid; the count; kept fast points within the limit.
+  r.m_si = SnapIntervalOneChannel(std::max(1e-6f, r.m_sampleInterval));
+  auto count = [&] { return static_cast<long long>(r.m_runTime / r.m_si + 0.01f); };
+  long long points = count();
+  if (r.m_si < r.m_minSampleTime)
+    while (points > r.m_pointLimit) r.m_si *= 2, points = count();
+  r.m_wPointsTotal = static_cast<std::int32_t>(std::min<long long>(points, 0x7FFFFFFF));
+  SetSampleTimer(r, r.m_si);
+  float divisor = 1;
+  const float si = r.m_si;
+  // The thresholds in double precision: an interval entered as 0.01 s lies below 0.01.
+  if (si < 8e-6) {
+    r.m_wDataMode = 0;
+  } else if (si < r.m_minSampleTime) {
+    r.m_wDataMode = 1;
+    SetAveragingCount(r, si - 4e-6f);
+  } else if (si < 0.01) {
+    r.m_wDataMode = 2;
+    SetAveragingCount(r, (si - 2 * r.m_minInterval) / 2);
+  } else {
+    r.m_wDataMode = MainsSum(r, 4, 5, 4, &divisor);
+  }
+  r.QuietTime(dc);
+  r.SendCommand(48);
+  r.SetGalvanostat(0);
+  r.SetEReadout(1);
+  r.SetOpenCircuit(1);
+  r.SendCommand(26);
+  if (r.m_linkOk != 1) return;
+  r.WaitForTriggerAfterQuietTime(dc);
+  MarkStart(r);
+  r.m_iNN = 0;
+
+  const std::int32_t mode = r.m_wDataMode;
+  const int bytes = mode == 4 ? 4 : mode == 5 ? 5 : 2;
+  const bool counted = mode <= 1;
+  Silence silence(r, 4.0 * r.m_si + 5);
+  Series pts{0, M};
+  const float t0 = r.m_si, cap = r.m_runTime + t0 / 2;
+  double t = 0;
+  for (;;) {
+    t += t0;
+    if (counted) {
+      if (pts.n >= points) break;
+    } else {
+      if (r.CheckStop(dc)) break;
+      if (t > cap) {
+        SendStopBytes(r);
+        break;
+      }
+    }
+    const float raw = ReadRaw(r, dc, bytes);
+    if (r.m_abortState) break;
+    const float e = -Volts1(r, mode >= 4 ? raw / divisor : raw);
+    const float tf = static_cast<float>(t);
+    r.WriteTmpValue(&tf);
+    r.WriteTmpValue(&e);
+    if (pts.Add(e)) {
+      pts.Store(r, tf);
+      pts.Advance(r, &r.m_si);
+      r.m_iNN = pts.n;
+    }
+    r.SetFullClientMapping(dc);
+    StatusF(r, dc, "t = %+.1fs  E = %+.4f  ", tf, e);
+    // The potential axis grows by 0.1 V, the time axis doubles.
+    bool frame = false;
+    for (int k = 0; e > g.m_fYMax && k < 100000; ++k) g.m_fYMax += 0.1f, frame = true;
+    for (int k = 0; e < g.m_fYMin && k < 100000; ++k) g.m_fYMin -= 0.1f, frame = true;
+    r.m_plotArea[2] = g.m_fYMin, r.m_plotArea[3] = g.m_fYMax;
+    if (frame) r.DrawRunFrame(dc);
+    if (tf > g.m_fXMax) {
+      g.m_fXMax = std::min(g.m_fXMax * 2, cap);
+      r.m_plotArea[1] = g.m_fXMax;
+      if (dc) {
+        r.DrawPlotFrame(*dc);
+        g.m_bPenUp = 1;
+        for (std::int32_t k = 0; k < pts.n; ++k) r.PlotFolded(dc, r.m_x[k], r.m_y[k]);
+      }
+    }
+    r.PlotFolded(dc, tf, e);
+    if (r.CheckStop(dc)) break;
+    if (t >= r.m_runTime - t0 * 1e-4) {
+      SendStopBytes(r);
+      break;
+    }
+    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    if (pts.n > 0 && r.CheckAbortLevel(r.m_y[pts.n - 1])) break;
+  }
+  for (std::int32_t k = 0; k < r.m_iNN; ++k) r.m_x[k] = static_cast<float>(k + 1) * r.m_si;
+  if (r.m_linkOk == 1) {
+    r.CellOff();
+    r.SendCommand(47);
+    r.SleepMs(3);
+  }
+}
+
+}  // namespace acq

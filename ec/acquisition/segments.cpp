@@ -1,0 +1,504 @@
+// Segment-table programmes: sweep-step functions (six sweeps and six steps in
+// turn, each segment with its own timing, streamed or kept in the instrument and
+// sent after the run), multi-potential steps (a table of steps repeated for a
+// number of cycles) and the special steps. The instrument runs the whole
+// programme from one 152-word block; the host follows it.
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "acquisition/acq_internal.h"
+#include "instrument/runflags.h"
+#include "platform/draw.h"
+#include "platform/serial.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+
+namespace acq {
+
+void SetSweepSegmentTiming(CRun& r, float rate) {
+  SetSampleTimer(r, r.m_voltsPerCount / rate);
+  r.m_wStartA = static_cast<std::int32_t>(r.m_si / 0.001f + 0.001f);  // the interval in whole mV
+  r.m_wStartC = r.m_voltsPerCount < 0.000101f ? 10 : 5;                 // DAC counts per mV
+  // In single precision, as the parameters are held.
+  auto sumPerMillivolt = [&](float bytes) {
+    float n = (0.001f / rate - bytes * r.m_minInterval) / r.m_baseSamplePeriod;
+    n = std::min(n, 65536.0f);
+    r.m_avgCount = std::max(1, static_cast<std::int32_t>(n / 10 + 0.001f));
+  };
+  if (r.m_auxRecord) {
+    r.m_wDataMode = 14;
+    sumPerMillivolt(6);
+  } else if (rate > r.m_maxScanRateLimit) {
+    r.m_wDataMode = 1;
+    static constexpr struct { double upTo; std::int32_t count; } kLadder[] = {
+        {0.78125, 7}, {1.5625, 6}, {3.125, 5}, {6.25, 4}, {12.5, 3}, {25.1, 2}, {50.1, 1}};
+    for (const auto& step : kLadder)
+      if (rate <= step.upTo) {
+        r.m_avgCount = step.count;
+        break;
+      }
+  } else if (rate > 0.2001) {
+    r.m_wDataMode = 2;
+    r.m_avgCount = 6;
+  } else {
+    r.m_wDataMode = 4;
+    sumPerMillivolt(0);
+  }
+}
+
+void SetStepTiming(CRun& r) {
+  const float t = r.m_runTime;
+  SetSampleTimer(r, t);
+  if (r.m_auxRecord) {
+    r.m_wDataMode = 14;
+    const float c = ((t - 6 * r.m_minInterval) / 2) / r.m_baseSamplePeriod + 0.001f;
+    r.m_avgCount = static_cast<std::int32_t>(std::clamp(c, 1.0f, 65535.0f));
+  } else if (t <= r.m_minSampleTime) {
+    r.m_wDataMode = 1;
+    SetAveragingCount(r, t);
+    if (r.m_avgCount >= 256) r.m_avgShift = 8;
+  } else {
+    // Counts take the small epsilon of every conversion to a count.
+    const float c = (t - 3 * r.m_minInterval) / r.m_baseSamplePeriod + 0.001f;
+    if (c <= 255) {
+      r.m_wDataMode = 3;
+      r.m_avgCount = std::max(1, static_cast<std::int32_t>(c));
+    } else {
+      r.m_wDataMode = 4;
+      const float c4 = (t - 4 * r.m_minInterval) / r.m_baseSamplePeriod + 0.001f;
+      r.m_avgCount = static_cast<std::int32_t>(std::clamp(c4, 1.0f, 65535.0f));
+    }
+  }
+}
+
+namespace {
+
+using table::kAvgCount;
+using table::kDacWord;
+using table::kDataMode;
+using table::kOn;
+using table::kPoints;
+using table::kSweepUp;
+
+// The segment's timer words from the last timing call, with its data mode and count.
+void KeepTiming(CRun& r, int s) {
+  std::int32_t* tab = r.m_wStepTable;
+  tab[table::kReload + s] = r.m_wTimerReload;
+  tab[table::kMode + s] = r.m_wTimerMode;
+  tab[table::kDivider + s] = r.m_wTimerDivider;
+  tab[kDataMode + s] = r.m_wDataMode;
+  tab[kAvgCount + s] = r.m_avgCount;
+}
+
+// Sweep k of the programme: its start and end potential and its rate.
+float SweepInit(const CRun& r, int k) { return r.m_stepE2[k]; }
+float SweepFinal(const CRun& r, int k) { return r.m_stepTime2[k]; }
+
+// Frame of a segment: a sweep over its potentials (title variant 0), a step over
+// its time (variant 1); both plots with the auxiliary signal.
+void SegmentFrame(CRun& r, platform::DrawContext* dc, int s, bool clear) {
+  CGraphDraw& g = r.m_graph;
+  const int k = s / 2;
+  const bool step = s % 2 == 1;
+  float x0 = 0, x1 = r.m_stepTime[k];
+  if (!step) {
+    x0 = std::min(SweepInit(r, k), SweepFinal(r, k)), x1 = std::max(SweepInit(r, k), SweepFinal(r, k));
+    r.m_lowE = x0, r.m_highE = x1;
+  }
+  if (!(x1 > x0)) x1 = x0 + 1;
+  r.m_sweepStepSegKind = step ? 1 : 0;
+  g.m_nPlotKind = step ? 1 : 0;
+  r.SetFullClientMapping(dc);
+  if (clear) {
+    g.DrawAxisTitles();
+    if (dc) g.ClearBackground(*dc);
+  }
+  r.m_yRange = r.m_sensitivity;
+  g.m_bXReversed = r.GetXAxisFlip();
+  if (!r.m_auxRecord) {
+    Frame(r, dc, x0, x1);
+    return;
+  }
+  const float left[4] = {x0, x1, -r.m_yRange, r.m_yRange};
+  const float right[4] = {x0, x1, -r.m_yRange2, r.m_yRange2};
+  std::copy(left, left + 4, r.m_plotArea);
+  std::copy(right, right + 4, r.m_plotAreaHalf);
+  for (int pane = 0; pane < 2; ++pane) {
+    pane == 0 ? r.SetPlotMapping(dc) : r.SetPlotMappingHalf(dc);
+    g.m_nPlotKind2 = pane;
+    g.DrawAxisTitles();
+    if (dc) g.DrawXAxis(*dc), g.DrawYAxis(*dc);
+    float* store = pane == 0 ? r.m_plotArea : r.m_plotAreaHalf;
+    if (dc) store[0] = g.m_fXMin, store[1] = g.m_fXMax, store[2] = g.m_fYMin, store[3] = g.m_fYMax;
+  }
+  g.m_nPlotKind2 = 0;
+  r.SetFullClientMapping(dc);
+}
+
+// Points of each segment as filled, moved together so that no unfilled slot stays
+// between them; the segment end indices (cumulative) and m_iNN follow.
+void CloseUpSegments(CRun& r, const std::int32_t* offset, const std::int32_t* filled, bool aux) {
+  const std::int32_t half = r.m_maxPoints / 2;
+  std::int32_t at = 0;
+  for (int s = 0; s < 12; ++s) {
+    const std::int32_t n = filled[s];
+    if (n > 0 && offset[s] != at) {
+      for (std::int32_t j = 0; j < n; ++j) {
+        r.m_x[at + j] = r.m_x[offset[s] + j];
+        r.m_y[at + j] = r.m_y[offset[s] + j];
+        if (aux) r.m_y[half + at + j] = r.m_y[half + offset[s] + j];
+      }
+    }
+    at += n;
+    r.m_wStepTable[kPoints + s] = at;
+    r.m_resultBlock[s] = at;
+  }
+  r.m_iNN = at;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- sweep-step functions
+
+namespace {
+
+// One body for both loops: with the auxiliary signal every point carries a voltage
+// on channel 2 beside the current, and nothing is kept in the instrument.
+void SweepStep(CRun& r, platform::DrawContext* dc) {
+  const bool aux = r.m_auxRecord != 0;
+  const std::int32_t M = r.m_maxPoints;
+  if (!r.m_x || !r.m_y || M < 16 || !(r.m_sampleInterval > 0) || !(r.m_runTime > 0)) return;
+  std::int32_t* tab = r.m_wStepTable;
+  r.m_wStartTail[7] = aux ? 1 : 0;
+  float span[6];
+  double spans = 0, times = 0;
+  for (int k = 0; k < 6; ++k) {
+    const float d = SweepFinal(r, k) - SweepInit(r, k);
+    tab[kSweepUp + k] = d >= 0 ? 1 : 0;
+    span[k] = std::fabs(d);
+    const bool sweep = span[k] >= 0.01f && r.m_stepRate[k] > 0;
+    if (!sweep) span[k] = 0;
+    tab[kOn + 2 * k] = sweep ? 1 : 0;
+    float& T = r.m_stepTime[k];
+    const bool step = !(T < 3 * r.m_runTime || T < 0.0009999f);
+    if (!step) T = 0;
+    tab[kOn + 2 * k + 1] = step ? 1 : 0;
+    while (T / r.m_runTime > 65535) r.m_runTime *= 2;
+    spans += span[k], times += T;
+  }
+  // Streamed or kept: any sweep above the slow rates, or steps faster than the line.
+  bool kept = false;
+  for (int k = 0; k < 6; ++k) kept = kept || (tab[kOn + 2 * k] && r.m_stepRate[k] > r.m_maxScanRateLimit);
+  kept = !aux && (kept || r.m_runTime < r.m_minSampleTime);
+  const double capacity = aux ? M / 4 : kept ? r.m_pointLimit / 2 : M / 2;
+  r.m_si = r.m_sampleInterval;
+  while (spans / r.m_si > capacity) r.m_si *= 2;
+  while (times / r.m_runTime > capacity) r.m_runTime *= 2;
+  if (!aux)
+    for (int k = 0; k < 6; ++k)
+      while (span[k] / r.m_si > 65535) r.m_si *= 2;
+
+  float emax = -10, emin = 10;
+  auto take = [&](float e) { emax = std::max(emax, e), emin = std::min(emin, e); };
+  take(r.m_initE);
+  for (int k = 0; k < 6; ++k) take(SweepInit(r, k)), take(SweepFinal(r, k)), take(r.m_stepE[k]);
+  if (!SpanAllowed(r, emax, emin)) return;
+  const float shift = RangeShift(r, emax, emin, r.m_initE);
+  if (r.m_voltsPerCount > 0.0001001f) r.SetPotentialRange(0);
+  r.SetPotentials(r.m_eDacStart, r.m_eBiasStart);
+
+  std::int32_t count[12];
+  for (int k = 0; k < 6; ++k) {
+    count[2 * k] = static_cast<std::int32_t>(span[k] / r.m_si + 0.001f);
+    tab[kDacWord + 2 * k] = r.EToDacWord(SweepInit(r, k) + shift);
+    count[2 * k + 1] = static_cast<std::int32_t>(r.m_stepTime[k] / r.m_runTime + 0.001f);
+    tab[kDacWord + 2 * k + 1] = r.EToDacWord(r.m_stepE[k] + shift);
+  }
+  for (int k = 0; k < 6; ++k) {
+    const int s = 2 * k;
+    if (tab[kOn + s] && count[s] > 0) {
+      SetSweepSegmentTiming(r, r.m_stepRate[k]);
+      KeepTiming(r, s);
+    } else {
+      tab[kDataMode + s] = 0, count[s] = 0;
+    }
+  }
+  for (int k = 0; k < 6; ++k) {
+    const int s = 2 * k + 1;
+    if (tab[kOn + s] && count[s] > 0) {
+      SetStepTiming(r);
+      KeepTiming(r, s);
+    } else {
+      tab[kDataMode + s] = 0, count[s] = 0;
+    }
+  }
+  std::int32_t offset[12];
+  for (int s = 0, at = 0; s < 12; ++s) offset[s] = at, at += count[s];
+  for (int s = 0; s < 12; ++s) {
+    const std::int32_t v = tab[kDataMode + s] == 1 ? 0 : count[s];
+    r.WriteTmpValue(&v);
+  }
+  // Frame of the first segment that runs.
+  int first = -1;
+  for (int s = 0; s < 12 && first < 0; ++s)
+    if (tab[kOn + s] && tab[kDataMode + s]) first = s;
+  if (aux) r.m_yRange2 = 1e-5f;
+  if (first >= 0) SegmentFrame(r, dc, first, false);
+
+  if (!PreRun(r, dc, false, false)) return;
+  // The block carries each sweep's span in whole millivolts.
+  for (int s = 0; s < 12; ++s) tab[kPoints + s] = count[s];
+  for (int k = 0; k < 6; ++k)
+    if (count[2 * k] > 0) tab[kPoints + 2 * k] = static_cast<std::int32_t>(span[k] / 0.001f + 0.001f);
+  r.SendCommand(81);
+  for (int s = 0; s < 12; ++s) tab[kPoints + s] = count[s];
+  if (r.m_linkOk != 1) return;
+  r.WaitForTriggerAfterQuietTime(dc);
+  r.m_iNN = 0;
+  MarkStart(r);
+
+  // The segments in turn: kept ones are waited through, streamed ones followed point by point.
+  const std::int32_t half = M / 2;
+  std::int32_t filled[12] = {};
+  bool stopped = false;
+  const std::int32_t stepsPerPoint = std::max(1, r.m_wStartC);
+  r.m_overflow = 0;
+  for (int s = 0; s < 12 && !stopped; ++s) {
+    const std::int32_t mode = tab[kDataMode + s];
+    if (!tab[kOn + s] || mode == 0) continue;
+    const int k = s / 2;
+    const bool step = s % 2 == 1;
+    const double duration = step ? r.m_stepTime[k] : span[k] / r.m_stepRate[k];
+    if (mode == 1) {
+      r.SetFullClientMapping(dc);
+      if (dc) r.m_graph.ClearBackground(*dc);
+      StatusF(r, dc, step ? "Segment %d:  Step" : "Segment %d:  Sweep", s + 1);
+      r.WaitPumping(static_cast<std::uint32_t>(duration * 1000));
+      continue;
+    }
+    SegmentFrame(r, dc, s, true);
+    if (step) r.m_charge = 0;
+    else r.m_scanDirection = tab[kSweepUp + k];
+    // Readings per point: one per mV of a sweep, one per step interval.
+    const int n = step ? 1 : std::max(1, static_cast<int>(r.m_si / 0.001f + 0.001f));
+    const float divisor = aux ? tab[kAvgCount + s] * (step ? 1.0f : 10.0f)
+                          : mode == 4 && !step ? static_cast<float>(tab[kAvgCount + s]) * stepsPerPoint
+                          : mode == 2 ? 1.0f
+                                      : static_cast<float>(tab[kAvgCount + s]);
+    const int bytes = mode == 2 ? 2 : mode == 3 ? 3 : 4;
+    Silence silence(r, 4.0 * (step ? r.m_runTime : r.m_si / r.m_stepRate[k]) + duration + 5);
+    float E = SweepInit(r, k);
+    bool ended = false;
+    for (std::int32_t j = 0; !ended; ++j) {
+      const float x = step ? static_cast<float>(j + 1) * r.m_runTime : (E += tab[kSweepUp + k] ? r.m_si : -r.m_si);
+      if (j == count[s]) break;
+      r.m_x[offset[s] + j] = x;
+      if (r.CheckStop(dc)) {
+        stopped = true;
+        break;
+      }
+      double sumI = 0, sumV = 0;
+      for (int m = 0; m < n && !r.m_abortState; ++m) {
+        sumI += ReadRaw(r, dc, aux ? 4 : bytes);
+        if (aux && !r.m_abortState) sumV += r.ReadValueWait4(dc);
+      }
+      if (r.m_abortState) {
+        stopped = true;
+        break;
+      }
+      const float v = Volts1(r, static_cast<float>(sumI / n / divisor));
+      CheckOverflow(r, dc, v);
+      const float i = Current(r, v, r.m_sensScale);
+      r.m_y[offset[s] + j] = i;
+      float V = 0;
+      if (aux) {
+        V = -Volts2(r, static_cast<float>(sumV / n / divisor));
+        r.m_y[half + offset[s] + j] = V;
+      }
+      r.WriteTmpValue(&x);
+      r.WriteTmpValue(&i);
+      if (step) r.m_charge += i * r.m_runTime;
+      const std::int32_t at = offset[s] + j;
+      if (!aux) {
+        r.RescaleSweepStepAxes(dc, i, offset[s], at, 1);
+        if (step) StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %.4eC ", x, i, r.m_charge);
+        else StatusF(r, dc, "E = %+.3fV  i = %+.3eA ", x, i);
+        r.PlotFolded(dc, x, i);
+      } else {
+        if (step)
+          StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %.4eC  V = %.4fV%37s", x, i, r.m_charge, V, "");
+        else
+          StatusF(r, dc, "E = %+.3fV  i = %+.3eA  V = %.4fV%51s", x, i, V, "");
+        r.SetPlotMapping(dc);
+        r.RescaleSweepStepAxes(dc, i, offset[s], at, 1);
+        r.PlotFolded(dc, x, i);
+        r.SetPlotMappingHalf(dc);
+        r.RescaleSweepStepAxes(dc, V, offset[s], at, 2);
+        r.PlotFolded(dc, x, V);
+        r.SetFullClientMapping(dc);
+        r.PumpMessages();
+      }
+      filled[s] = j + 1;
+      r.m_iNN = offset[s] + j + 1;
+      if (g_runRedrawRequested) r.DrawSweepStepFrame(dc, offset[s], r.m_iNN);
+      // An abort level sends the stop bytes: the instrument's programme ends here.
+      if (r.CheckAbortLevel(i)) stopped = ended = true;
+    }
+    // The stop was taken by ending the programme here.
+    g_stopRequested = 0;
+  }
+
+  // Post-run transfer of the kept segments. After a normal end the instrument sends
+  // them right behind the last streamed reading, which the loop has read to the
+  // last byte: they are read by count, one word per point, nothing is purged before.
+  // A stopped programme sends nothing more.
+  if (!stopped && r.m_linkOk == 1) {
+    Silence silence(r, 10);
+    for (int s = 0; s < 12 && !r.m_abortState; ++s) {
+      if (!tab[kOn + s] || tab[kDataMode + s] != 1) continue;
+      const int k = s / 2;
+      const bool step = s % 2 == 1;
+      r.SetFullClientMapping(dc);
+      if (dc) r.m_graph.ClearBackground(*dc);
+      r.m_statusText.clear();
+      platform::AppendFormat(r.m_statusText, "Post-Run Data transfer: Segment %d - %s", s + 1, step ? "Step" : "Sweep");
+      r.WriteStatus(dc, step ? r.m_statusY1 : r.m_statusY2, r.m_statusText);
+      tab[kAvgCount + s] = 1;
+      if (step) r.m_charge = 0;
+      for (std::int32_t j = 0; j < count[s]; ++j) {
+        const float x = step ? static_cast<float>(j) * r.m_runTime
+                             : SweepInit(r, k) + (tab[kSweepUp + k] ? 1.0f : -1.0f) * static_cast<float>(j) * r.m_si;
+        const float w = r.ReadValueWait2(dc);
+        if (r.m_abortState) break;
+        const float i = Current(r, Volts1(r, w), r.m_sensScale);
+        r.m_x[offset[s] + j] = x, r.m_y[offset[s] + j] = i;
+        if (step) {
+          r.m_charge += i * r.m_runTime;
+          StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %.4eC ", x, i, r.m_charge);
+        } else {
+          StatusF(r, dc, "E = %+.3fV  i = %+.3eA    ", x, i);
+        }
+        filled[s] = j + 1;
+        r.m_iNN = std::max(r.m_iNN, offset[s] + j + 1);
+      }
+    }
+  }
+  platform::ThePort().Purge();
+  // Segments the run did not fill (after a stop) leave no gap between the others.
+  CloseUpSegments(r, offset, filled, aux);
+  if (aux) FollowWithChannel2(r, r.m_iNN);
+}
+
+}  // namespace
+
+void RunSweepStep(CRun& r, platform::DrawContext* dc) {
+  r.m_auxRecord = 0;
+  SweepStep(r, dc);
+}
+
+void RunSweepStepAux(CRun& r, platform::DrawContext* dc) {
+  r.m_auxRecord = 1;
+  SweepStep(r, dc);
+}
+
+// ---------------------------------------------------------------- multi-potential steps
+
+void RunMultiStep(CRun& r, platform::DrawContext* dc) {
+  const std::int32_t M = r.m_maxPoints;
+  if (!r.m_x || !r.m_y || M < 2 || !(r.m_sampleInterval > 0)) return;
+  std::int32_t* tab = r.m_wStepTable;
+  float total = 0;
+  for (int j = 0; j < 12; ++j) total += r.m_stepTime[j];
+  const float cycles = std::max(0.0f, r.m_segments);
+  const double capacity = r.m_sampleInterval < r.m_minSampleTime - 1e-5f ? r.m_pointLimit : M;
+  r.m_si = r.m_sampleInterval;
+  while (total / r.m_si * cycles > capacity) r.m_si *= 2;
+  for (int j = 0; j < 12; ++j)
+    while (r.m_stepTime[j] / r.m_si > 65535) r.m_si *= 2;
+  bool any = false;
+  for (int j = 0; j < 12; ++j) {
+    float& T = r.m_stepTime[j];
+    const bool on = !(T < r.m_si || T < 0.0009999f);
+    if (!on) T = 0;
+    tab[kOn + j] = on ? 1 : 0;
+    any = any || on;
+  }
+  if (!any) {
+    r.ShowRunError(17);
+    return;
+  }
+  float emax = -10, emin = 10;
+  for (float e : {r.m_initE}) emax = std::max(emax, e), emin = std::min(emin, e);
+  for (int j = 0; j < 12; ++j) emax = std::max(emax, r.m_stepE[j]), emin = std::min(emin, r.m_stepE[j]);
+  if (!SpanAllowed(r, emax, emin)) return;
+  const float shift = RangeShift(r, emax, emin, r.m_initE);
+  if (r.m_voltsPerCount > 0.0001001f) r.SetPotentialRange(0);
+  r.SetPotentials(r.m_eDacStart, r.m_eBiasStart);
+  long long perCycle = 0;
+  for (int j = 0; j < 12; ++j) {
+    tab[kPoints + j] = tab[kOn + j] ? static_cast<std::int32_t>(r.m_stepTime[j] / r.m_si + 0.001f) : 0;
+    tab[kDacWord + j] = r.EToDacWord(r.m_stepE[j] + shift);
+    perCycle += tab[kPoints + j];
+  }
+  const auto wholeCycles = static_cast<long long>(cycles);
+  // The arrays hold M points: the per-step rounding never takes the run past them.
+  const long long points = std::min<long long>(perCycle * wholeCycles, M);
+  r.m_wPointsTotal = static_cast<std::int32_t>(points);
+  r.m_wStartTail[0] = static_cast<std::int32_t>(wholeCycles);
+  r.m_expectedDuration = static_cast<float>(points) * r.m_si;
+  r.m_runTime = r.m_si;
+  SetStepTiming(r);
+
+  const float X = total * cycles / r.m_si >= 500 ? r.m_si * 500 : std::max(total * cycles, r.m_si);
+  Frame(r, dc, 0, X);
+
+  if (!PreRun(r, dc, false, false)) return;
+  r.SendCommand(82);
+  if (r.m_linkOk != 1) return;
+  r.WaitForTriggerAfterQuietTime(dc);
+  r.m_iNN = 0, r.m_charge = 0, r.m_overflow = 0;
+  MarkStart(r);
+  const std::int32_t mode = r.m_wDataMode;
+  const int bytes = mode == 3 ? 3 : mode == 4 ? 4 : 2;
+  if (mode == 1) r.m_avgCount = 1;
+  const float divisor = mode == 1 ? 1.0f : static_cast<float>(std::max(1, r.m_avgCount));
+  Silence silence(r, 4.0 * r.m_si + 5);
+  CGraphDraw& g = r.m_graph;
+  for (long long i = 0; i < points; ++i) {
+    const float x = static_cast<float>(i + 1) * r.m_si;
+    r.m_x[i] = x;
+    const float raw = ReadRaw(r, dc, bytes);
+    if (r.m_abortState) return;
+    if (mode != 1) r.UpdateWhileWaiting(dc);
+    r.SetFullClientMapping(dc);
+    const float v = Volts1(r, raw / divisor);
+    CheckOverflow(r, dc, v);
+    const float y = Current(r, v, r.m_sensScale);
+    r.m_y[i] = y;
+    r.m_charge += y * r.m_si;
+    r.WriteTmpValue(&x);
+    r.WriteTmpValue(&y);
+    StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %.4eC    ", x, y, r.m_charge);
+    if (x > g.m_fXMax) {
+      g.m_fXMax *= 2;
+      r.m_plotArea[1] = g.m_fXMax;
+      if (dc) {
+        r.DrawPlotFrame(*dc);
+        g.m_bPenUp = 1;
+        for (long long k = 0; k < i; ++k) r.PlotFolded(dc, r.m_x[k], r.m_y[k]);
+      }
+    }
+    PlotPoint(r, dc, x, y);
+    r.m_iNN = static_cast<std::int32_t>(i + 1);
+    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    if (r.CheckAbortLevel(y)) return;
+  }
+}
+
+// The special steps have no programme on this instrument series: nothing is sent
+// and nothing recorded.
+void RunSpecialStep(CRun&, platform::DrawContext*) {}
+void RunSpareStep(CRun&, platform::DrawContext*) {}
+
+}  // namespace acq

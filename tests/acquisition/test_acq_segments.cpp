@@ -1,0 +1,380 @@
+// Segment-table programmes against the simulated instrument: sweep-step functions
+// (streamed and kept segments, the auxiliary voltage, the stop), multi-potential
+// steps and integrated pulsed amperometric detection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "acq_fixture.h"
+#include "platform/text.h"
+#include "sim.h"
+
+namespace {
+
+constexpr double kF = 96485.332;
+// i sqrt(t) of the simulated cell's diffusion-limited reduction (A s^1/2, negative).
+const double kCottrell = -kF * 0.0707 * 1e-6 * std::sqrt(1e-5 / M_PI);
+// Randles-Sevcik peak current of the simulated couple at v V/s (A).
+double PeakCurrent(double v) { return 0.4463 * kF * 0.0707 * 1e-6 * std::sqrt(kF / 8.314462 / 298.15 * v * 1e-5); }
+
+// Index of the largest value of the sign s (1 anodic, -1 cathodic) in [a, b).
+int PeakAt(const float* y, int a, int b, int s) {
+  int at = a;
+  for (int k = a; k < b; ++k) at = s * y[k] > s * y[at] ? k : at;
+  return at;
+}
+
+struct Segment {
+  bool sweep;
+  float a, b, c;  // sweep: Init E, Final E, rate; step: E, time
+};
+
+class SegmentsTest : public AcqTest {
+ protected:
+  // A sweep-step programme: sweep S.I. si (V), step S.I. ssi (s); segments in turn
+  // (a sweep, then a step, ...), the rest empty.
+  static void Ssf(CRun& r, std::initializer_list<Segment> segments, float si = 0.002f, float ssi = 0.01f) {
+    Common(r, 27);
+    r.m_initE = 0.5f, r.m_sampleInterval = si, r.m_runTime = ssi;
+    for (int k = 0; k < 6; ++k) r.m_stepE2[k] = r.m_stepTime2[k] = r.m_stepE[k] = r.m_stepTime[k] = 0, r.m_stepRate[k] = 0.1f;
+    int s = 0;
+    for (const Segment& g : segments) {
+      const int k = s / 2;
+      if (g.sweep) r.m_stepE2[k] = g.a, r.m_stepTime2[k] = g.b, r.m_stepRate[k] = g.c;
+      else r.m_stepE[k] = g.a, r.m_stepTime[k] = g.b;
+      ++s;
+    }
+  }
+};
+
+// A streamed programme: a reduction sweep, a step at the foot of the wave, the
+// sweep back, a step at 0.5 V. Each segment's points where the layout puts them,
+// the end indices, the peaks of the couple, the Cottrell decay of the step.
+TEST_F(SegmentsTest, SweepStepFunctionsStreamEverySegment) {
+  Start({100.0});
+  platform::RecordingContext dc({640, 480});
+  CRun r;
+  Ssf(r, {{true, 0.5f, 0.0f, 0.1f}, {false, 0.0f, 0.5f}, {true, 0.0f, 0.5f, 0.3f}, {false, 0.5f, 0.2f}});
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  const int ends[12] = {250, 300, 550, 570, 570, 570, 570, 570, 570, 570, 570, 570};
+  ASSERT_EQ(r.m_iNN, 570);
+  for (int s = 0; s < 12; ++s) EXPECT_EQ(r.m_resultBlock[s], ends[s]) << s;
+  const auto w = LastBlock(81);
+  ASSERT_EQ(w.size(), 152u);
+  EXPECT_EQ(w[48], 4);   // 0.1 V/s: 4-byte sums
+  EXPECT_EQ(w[49], 4);   // a step of 0.01 s: (0.01 - 0.0024) / 2e-6 samples in 4 bytes
+  EXPECT_EQ(w[50], 2);   // 0.3 V/s: averaged words
+  EXPECT_EQ(w[61], 3800);
+  EXPECT_EQ(w[72], 500);  // the sweeps' spans in mV
+  EXPECT_EQ(w[73], 50);
+  EXPECT_EQ(w[108], 0);  // sweep 1 runs negative, sweep 2 positive
+  EXPECT_EQ(w[109], 1);
+  EXPECT_NEAR(r.m_x[0], 0.498f, 1e-5);
+  EXPECT_NEAR(r.m_x[249], 0.0f, 1e-5);
+  EXPECT_FLOAT_EQ(r.m_x[250], 0.01f);
+  EXPECT_FLOAT_EQ(r.m_x[299], 0.5f);
+  EXPECT_NEAR(r.m_x[300], 0.002f, 1e-5);
+  EXPECT_FLOAT_EQ(r.m_x[569], 0.2f);
+  const int lo = PeakAt(r.m_y, 0, 250, -1);
+  EXPECT_NEAR(r.m_x[lo], 0.2215, 0.012);
+  EXPECT_NEAR(r.m_y[lo], -PeakCurrent(0.1), 0.1 * PeakCurrent(0.1));
+  const int hi = PeakAt(r.m_y, 300, 550, 1);
+  EXPECT_NEAR(r.m_x[hi], 0.28, 0.02);
+  EXPECT_GT(r.m_y[hi], 0.0f);
+  // The step at 0 V: the depletion the sweep began goes on.
+  EXPECT_LT(r.m_y[260], 0.0f);
+  EXPECT_LT(std::fabs(r.m_y[299]), std::fabs(r.m_y[260]));
+  // Retrieve file: the twelve point counts, then E and i (t and i) per point.
+  const std::vector<float> v = Retrieved();
+  ASSERT_EQ(v.size(), 12u + 2 * 570);
+  std::int32_t first;
+  std::memcpy(&first, &v[0], 4);
+  EXPECT_EQ(first, 250);
+  EXPECT_EQ(v[12 + 2 * 569 + 1], r.m_y[569]);
+}
+
+// Kept segments: the fast sweeps stay in the instrument and come after the run, one
+// word per point; the streamed step between them is read live. Nothing is lost to
+// the purge, and the kept points start at the segment's start.
+TEST_F(SegmentsTest, KeptSegmentsArriveAfterTheRun) {
+  Start({100.0});
+  CRun r;
+  Ssf(r, {{true, 0.5f, 0.0f, 1.0f}, {false, 0.0f, 0.2f}, {true, 0.0f, 0.5f, 1.0f}});
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  const auto w = LastBlock(81);
+  ASSERT_EQ(w.size(), 152u);
+  EXPECT_EQ(w[48], 1);
+  EXPECT_EQ(w[60], 6);  // the ladder at 1 V/s
+  EXPECT_EQ(w[49], 4);
+  EXPECT_EQ(w[50], 1);
+  ASSERT_EQ(r.m_iNN, 520);
+  EXPECT_EQ(r.m_resultBlock[0], 250);
+  EXPECT_EQ(r.m_resultBlock[1], 270);
+  EXPECT_EQ(r.m_resultBlock[2], 520);
+  EXPECT_FLOAT_EQ(r.m_x[0], 0.5f);
+  EXPECT_NEAR(r.m_x[249], 0.002f, 1e-5);
+  EXPECT_NEAR(r.m_x[270], 0.0f, 1e-5);
+  const int lo = PeakAt(r.m_y, 0, 250, -1);
+  EXPECT_NEAR(r.m_x[lo], 0.22, 0.02);
+  EXPECT_NEAR(r.m_y[lo], -PeakCurrent(1.0), 0.12 * PeakCurrent(1.0));
+  const int hi = PeakAt(r.m_y, 270, 520, 1);
+  EXPECT_GT(r.m_y[hi], 0.3 * PeakCurrent(1.0));
+  // Only the streamed step reached the retrieve file.
+  EXPECT_EQ(Retrieved().size(), 12u + 2 * 20);
+}
+
+// The auxiliary voltage: every point carries the potential beside the current, the
+// voltages follow the currents at the end.
+TEST_F(SegmentsTest, AuxiliaryVoltageFollowsTheCurrents) {
+  Start({100.0});
+  CRun r;
+  Ssf(r, {{true, 0.5f, 0.1f, 0.1f}, {false, 0.1f, 0.2f}});
+  r.m_auxRecord = 1;
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  const auto w = LastBlock(81);
+  EXPECT_EQ(w[48], 14);
+  EXPECT_EQ(w[49], 14);
+  EXPECT_EQ(w[61], 1600);  // (0.01 - 6 x 0.0006) / 2 / 2e-6
+  EXPECT_EQ(w[115 + 35], 1);
+  const int n = r.m_iNN;
+  ASSERT_EQ(n, 220);
+  for (int k = 0; k < 200; k += 17) EXPECT_NEAR(r.m_y[n + k], r.m_x[k], 0.0015) << k;
+  for (int k = 200; k < 220; ++k) EXPECT_NEAR(r.m_y[n + k], 0.1f, 0.0015) << k;
+  for (int k = 0; k < n; ++k) ASSERT_EQ(r.m_x[n + k], r.m_x[k]);
+}
+
+// A stop during a streamed segment ends the programme: the later segments are not
+// read, the kept ones before it never arrive and leave no gap; the end indices stay
+// at the points kept.
+TEST_F(SegmentsTest, StopEndsTheProgrammeWithoutGaps) {
+  Start({20.0});
+  CRun r;
+  Ssf(r, {{true, 0.5f, 0.0f, 1.0f}, {false, 0.0f, 1.0f}, {true, 0.0f, 0.5f, 0.1f}});
+  const std::size_t control = sim_->ControlBytes().size();
+  host_->onPump = [&] {
+    if (r.m_iNN >= 260) g_stopRequested = 1;
+  };
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  host_->onPump = nullptr;
+  ClearRunRequestFlags();
+  EXPECT_EQ(StopBytesSince(control), 2);
+  // The kept sweep's slot (250 points) closed up: the step's points come first.
+  const int n = r.m_iNN;
+  ASSERT_GE(n, 10);
+  ASSERT_LT(n, 100);
+  EXPECT_EQ(r.m_resultBlock[0], 0);
+  for (int s = 1; s < 12; ++s) EXPECT_EQ(r.m_resultBlock[s], n) << s;
+  for (int k = 0; k < n; ++k) ASSERT_FLOAT_EQ(r.m_x[k], (k + 1) * 0.01f) << k;
+  EXPECT_LT(r.m_y[n - 1], 0.0f);
+}
+
+// Timing of the segments, as tables: the sweep rates and the step intervals at
+// both port speeds.
+TEST_F(SegmentsTest, SegmentTimingRules) {
+  struct Sweep { float rate; int fast; std::int32_t mode, count; } sweeps[] = {
+      {0.2f, 0, 4, 250}, {0.3f, 0, 2, 6}, {0.6f, 0, 1, 7}, {0.6f, 1, 2, 6}, {20.0f, 0, 1, 2}, {60.0f, 0, 1, 99}};
+  for (const Sweep& c : sweeps) {
+    SCOPED_TRACE(c.rate);
+    CRun r;
+    r.m_si = 0.002f, r.m_voltsPerCount = 0.0001f, r.m_avgCount = 99;
+    r.m_maxScanRateLimit = c.fast ? 3.0006f : 0.5001f;
+    acq::SetSweepSegmentTiming(r, c.rate);
+    EXPECT_EQ(r.m_wDataMode, c.mode);
+    EXPECT_EQ(r.m_avgCount, c.count);
+    EXPECT_EQ(r.m_wStartA, 2);
+    EXPECT_EQ(r.m_wStartC, 10);
+  }
+  struct Step { float interval; int fast, aux; std::int32_t mode, count, shift; } steps[] = {
+      {0.001f, 0, 0, 1, 256, 8}, {0.01f, 0, 0, 4, 3800, 0}, {0.0022f, 0, 0, 3, 200, 0},
+      {0.001f, 1, 0, 4, 300, 0}, {0.01f, 0, 1, 14, 1600, 0}};
+  for (const Step& c : steps) {
+    SCOPED_TRACE(c.interval);
+    CRun r;
+    r.m_runTime = c.interval, r.m_auxRecord = c.aux, r.m_avgShift = 0;
+    r.m_minInterval = c.fast ? 0.0001f : 0.0006f, r.m_minSampleTime = c.fast ? 0.0019999f / 6 : 0.0019999f;
+    acq::SetStepTiming(r);
+    EXPECT_EQ(r.m_wDataMode, c.mode);
+    EXPECT_EQ(r.m_avgCount, c.count);
+    EXPECT_EQ(r.m_avgShift, c.shift);
+  }
+}
+
+// Multi-potential steps: the table repeated, one reading per interval, the
+// currents of the cell; the instrument ends the run by itself.
+TEST_F(SegmentsTest, MultiStepRepeatsTheTable) {
+  Start({100.0});
+  platform::RecordingContext dc({640, 480});
+  CRun r;
+  Common(r, 29);
+  r.m_initE = 0.6f, r.m_sampleInterval = 0.002f, r.m_segments = 2;
+  const float E[3] = {0.6f, 0.0f, 0.6f}, T[3] = {0.2f, 0.3f, 0.2f};
+  std::copy(E, E + 3, r.m_stepE), std::copy(T, T + 3, r.m_stepTime);
+  const std::size_t control = sim_->ControlBytes().size();
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  ASSERT_EQ(r.m_iNN, 700);
+  EXPECT_EQ(StopBytesSince(control), 0);
+  const auto w = LastBlock(82);
+  ASSERT_EQ(w.size(), 152u);
+  EXPECT_EQ(w[72], 100);
+  EXPECT_EQ(w[73], 150);
+  EXPECT_EQ(w[74], 100);
+  EXPECT_EQ(w[75], 0);
+  EXPECT_EQ(w[96 + 3], 0);
+  EXPECT_EQ(w[115 + 28], 2);  // cycles
+  EXPECT_EQ(w[115 + 15], 700);
+  for (int k = 0; k < 700; k += 50) EXPECT_FLOAT_EQ(r.m_x[k], (k + 1) * 0.002f);
+  // The first step to 0 V follows Cottrell.
+  for (int k : {120, 150, 249}) {
+    const double t = (k + 1) * 0.002 - 0.2 - 0.001;
+    EXPECT_NEAR(r.m_y[k], kCottrell / std::sqrt(t), 0.08 * -kCottrell / std::sqrt(t)) << k;
+  }
+  EXPECT_TRUE(std::any_of(dc.Ops().begin(), dc.Ops().end(), [&](const platform::DrawOp& op) {
+    return op.kind == platform::DrawOp::Kind::Text &&
+           op.text == platform::Format("t = %+.3fs  i = %+.3eA  Q = %.4eC    ", r.m_x[699], r.m_y[699], r.m_charge);
+  }));
+}
+
+// Multi-potential steps: set-up rules as a table; all steps empty is run error 17
+// and keeps the present data.
+TEST_F(SegmentsTest, MultiStepSetUpRules) {
+  struct Case {
+    const char* name;
+    float interval, cycles;
+    std::vector<float> times;
+    float si;
+    std::vector<int> points;
+  } cases[] = {
+      {"0.5 ms step empty, one of exactly the interval takes one sample", 0.001f, 1, {0.0005f, 0.001f, 0.01f}, 0.001f, {0, 1, 10}},
+      {"600000 points doubled twice", 0.001f, 100, {1, 1, 1, 1, 1, 1}, 0.004f, {250, 250, 250, 250, 250, 250}},
+  };
+  Start({1000.0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRun r;
+    Common(r, 29);
+    r.m_sampleInterval = c.interval, r.m_segments = c.cycles;
+    for (std::size_t j = 0; j < c.times.size(); ++j) r.m_stepTime[j] = c.times[j], r.m_stepE[j] = 0.6f;
+    host_->onPump = [&] {
+      if (LastBlock(82).size() == 152u) g_stopRequested = 1;
+    };
+    r.Run(nullptr);
+    host_->onPump = nullptr;
+    ClearRunRequestFlags();
+    EXPECT_FLOAT_EQ(r.m_si, c.si);
+    const auto w = LastBlock(82);
+    ASSERT_EQ(w.size(), 152u);
+    for (std::size_t j = 0; j < c.points.size(); ++j) EXPECT_EQ(w[72 + j], c.points[j]) << j;
+  }
+  CRun r;
+  Common(r, 29);
+  r.m_sampleInterval = 0.01f, r.m_segments = 1;
+  r.m_stepTime[0] = 0.005f;
+  EXPECT_EQ(r.Run(nullptr), 0);
+  EXPECT_EQ(host_->LastBoxText(), CRun::RunErrorText(17));
+}
+
+// The IPAD waveform: one integrated current per cycle, the mean of the cell's
+// current over the window of samples (the scans and 10 ms either side), as a cell
+// taken through the same waveform gives it; the window's counts and increments.
+TEST_F(SegmentsTest, IpadIntegratesTheCellsCurrentOverItsWindow) {
+  Start({100.0});
+  platform::RecordingContext dc({640, 480});
+  CRun r;
+  Common(r, 33);
+  const float E[6] = {0.6f, 0.0f, 0.6f, 0.6f, 0.8f, 0.6f}, T[6] = {0.2f, 0.2f, 0.2f, 0.1f, 0.05f, 0.05f};
+  std::copy(E, E + 6, r.m_stepE), std::copy(T, T + 6, r.m_stepTime);
+  r.m_segments = 5.5f;
+  const std::size_t control = sim_->ControlBytes().size();
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  ASSERT_EQ(r.m_iNN, 5);
+  EXPECT_EQ(StopBytesSince(control), 2);
+  for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(r.m_x[i], (i + 1) * 0.8f);
+  const auto w = LastBlock(85);
+  ASSERT_EQ(w.size(), 152u);
+  EXPECT_EQ(w[72], 655);
+  EXPECT_EQ(w[73], 13107);
+  EXPECT_EQ(w[74], 13107);
+  EXPECT_EQ(w[75], 655);
+  EXPECT_EQ(w[115 + 15], 5);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(r.m_resultBlock[k], w[72 + k]);
+  r.SetIncrementWords2(-0.6f / (0.2f / 1.5259e-5f));
+  EXPECT_EQ(w[49], r.m_wEHigh);
+  EXPECT_EQ(w[61], r.m_wELow);
+  // The oracle: a fresh cell through five cycles of the waveform.
+  qevsim::Cell cell;
+  double mean = 0;
+  for (int c = 0; c < 5; ++c) {
+    double sum = 0, time = 0;
+    auto hold = [&](double e, double t, bool window) {
+      for (int k = 0; k < 20; ++k) {
+        const double i = cell.Step(e, t / 20);
+        if (window) sum += i * t / 20, time += t / 20;
+      }
+    };
+    auto ramp = [&](double a, double b, double t) {
+      for (int k = 0; k < 40; ++k) {
+        const double i = cell.Step(a + (b - a) * (k + 0.5) / 40, t / 40);
+        sum += i * t / 40, time += t / 40;
+      }
+    };
+    hold(0.6, 0.19, false);
+    hold(0.6, 0.01, true);
+    ramp(0.6, 0.0, 0.2);
+    ramp(0.0, 0.6, 0.2);
+    hold(0.6, 0.01, true);
+    hold(0.6, 0.09, false);
+    hold(0.8, 0.05, false);
+    hold(0.6, 0.05, false);
+    mean = sum / time;
+  }
+  EXPECT_LT(r.m_y[4], 0.0f);
+  EXPECT_NEAR(r.m_y[4], mean, 0.1 * std::fabs(mean));
+  EXPECT_TRUE(std::any_of(dc.Ops().begin(), dc.Ops().end(), [&](const platform::DrawOp& op) {
+    return op.kind == platform::DrawOp::Kind::Text &&
+           op.text == platform::Format("t = %+.3fs  i = %+.3eA  Q = %+.3eC ", r.m_x[4], r.m_y[4], r.m_charge);
+  }));
+}
+
+// IPAD's refusals before the run: more cycles than the arrays hold, potentials
+// spanning more than 13.1 V; the present data stay. A current that saturates the
+// converter shows the point and its extremes.
+TEST_F(SegmentsTest, IpadRefusalsAndTheExtremes) {
+  const std::int32_t kept = g_maxPoints;
+  g_maxPoints = 64;
+  Start({100.0});
+  {
+    CRun r;
+    Common(r, 33);
+    r.m_segments = 65;
+    EXPECT_EQ(r.Run(nullptr), 0);
+    EXPECT_EQ(host_->LastBoxText(), CRun::RunErrorText(kRunErrorTooManyCycles));
+    EXPECT_FALSE(Sent(85));
+  }
+  {
+    CRun r;
+    Common(r, 33);
+    r.m_segments = 5;
+    r.m_stepE[1] = 7, r.m_stepE[4] = -6.5f;
+    EXPECT_EQ(r.Run(nullptr), 0);
+    EXPECT_EQ(host_->LastBoxText(), CRun::RunErrorText(18));
+    EXPECT_FALSE(Sent(85));
+  }
+  g_maxPoints = kept;
+  platform::RecordingContext dc({640, 480});
+  CRun r;
+  Common(r, 33);
+  const float E[6] = {0.6f, 0.0f, 0.6f, 0.6f, 0.8f, 0.6f}, T[6] = {0.2f, 0.2f, 0.2f, 0.1f, 0.05f, 0.05f};
+  std::copy(E, E + 6, r.m_stepE), std::copy(T, T + 6, r.m_stepTime);
+  r.m_segments = 2;
+  r.m_sensIndex = 8, r.m_sensitivity = 1e-9f;
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  ASSERT_EQ(r.m_iNN, 2);
+  EXPECT_TRUE(std::any_of(dc.Ops().begin(), dc.Ops().end(), [&](const platform::DrawOp& op) {
+    return op.kind == platform::DrawOp::Kind::Text && op.text.rfind("Point 2 Overflow!  Max=", 0) == 0;
+  }));
+}
+
+}  // namespace
