@@ -129,6 +129,7 @@ CEcDoc::CEcDoc() {
   RegisterCommands();
   RegisterFileCommands();
   RegisterGraphicsCommands();
+  RegisterDataProcCommands();
   RegisterCommandUI();
   InstallViewHooks();
   RegisterSetupCommands();
@@ -226,6 +227,10 @@ void CEcDoc::InitCircuitCopy() {
 }
 
 void CEcDoc::ClearResults() {
+  // The view's gestures end and the derived plots and analysis results go; the data stay.
+  m_zoomed = m_manualBaselineOn = m_pointModifyOn = m_manualResultsOn = 0;
+  m_tafelResults = m_corrosionDone = 0;
+  m_xyPlot = m_peakParamPlot = m_semilogPlot = m_specialPlot = m_calibPlot = m_stdAddPlot = 0;
   m_resultsShown = 0;
   for (auto& f : m_resultFlags) f = 0;
   m_dataDrawn = 1;

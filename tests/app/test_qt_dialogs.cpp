@@ -19,6 +19,7 @@
 #include "app/docdialogs.h"
 #include "base/settings.h"
 #include "controls/seriesdlg.h"
+#include "dataproc/procdlgs.h"
 #include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"
 #include "platform/qt/qt_dialog.h"
@@ -51,6 +52,23 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"Techniques", [] { return std::make_unique<CM2360>(); }},
       {"RepetitiveRuns", [] { return std::make_unique<CMrun>(); }},
       {"Multiplexer", [] { return std::make_unique<CMplexer>(); }},
+      {"Smoothing", [] { return std::make_unique<CSmooth>(); }},
+      {"Derivative", [] { return std::make_unique<CDeriv>(); }},
+      {"Integration", [] { return std::make_unique<CInteg>(); }},
+      {"SemiDerivative", [] { return std::make_unique<CConvo>(); }},
+      {"Interpolation", [] { return std::make_unique<CInsert>(); }},
+      {"BaselineFitting", [] { return std::make_unique<CBaseCorr>(); }},
+      {"BaselineCorrection", [] { return std::make_unique<CBaseline>(); }},
+      {"PointRemoving", [] { return std::make_unique<CRemove>(); }},
+      {"ModifyCV", [] { return std::make_unique<CModifyCV>(); }},
+      {"ModifyCC", [] {
+         auto d = std::make_unique<CModifyCC>();
+         d->m_technique = 8;
+         return d;
+       }},
+      {"ModifyGE", [] { return std::make_unique<CModifyGE>(); }},
+      {"MathOperation", [] { return std::make_unique<CMathOp>(); }},
+      {"FourierSpectrum", [] { return std::make_unique<CFt>(); }},
   };
   const GraphOptionsKind kinds[] = {GraphOptionsKind::CC,    GraphOptionsKind::CV, GraphOptionsKind::CV2,
                                     GraphOptionsKind::Tafel, GraphOptionsKind::AC, GraphOptionsKind::GE,
