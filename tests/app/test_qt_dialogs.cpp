@@ -19,6 +19,8 @@
 #include "app/docdialogs.h"
 #include "base/settings.h"
 #include "controls/seriesdlg.h"
+#include "cvsim/cvfitdlg.h"
+#include "cvsim/simdlg.h"
 #include "dataproc/procdlgs.h"
 #include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"
@@ -52,6 +54,15 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"Techniques", [] { return std::make_unique<CM2360>(); }},
       {"RepetitiveRuns", [] { return std::make_unique<CMrun>(); }},
       {"Multiplexer", [] { return std::make_unique<CMplexer>(); }},
+      {"DigitalSimulation", [] { return std::make_unique<CSimDlg>(); }},
+      {"RateConstants", [] { return std::make_unique<CSimK>(13); }},
+      {"Concentrations", [] { return std::make_unique<CSimC0>(9, 13); }},
+      {"SurfaceConcentrations", [] { return std::make_unique<CSimC1>(9, 13); }},
+      {"EquilibriumConcentrations", [] { return std::make_unique<CSimEq>(9, 13); }},
+      {"SimulationVariables", [] { return std::make_unique<CSimVar>(); }},
+      {"CvSimulatorParameters", [] { return std::make_unique<CCvSim>(); }},
+      {"ApproachCurve", [] { return std::make_unique<CPacFit>(); }},
+      {"CvFittingParameter", [] { return std::make_unique<CSimCvFit_K>(13); }},
       {"Smoothing", [] { return std::make_unique<CSmooth>(); }},
       {"Derivative", [] { return std::make_unique<CDeriv>(); }},
       {"Integration", [] { return std::make_unique<CInteg>(); }},
