@@ -116,7 +116,7 @@ const records::RecordTable<P>& Table() {
               {.techniques = {32}, .dialog = "CCpcs32C", .fields = Istep<P>(true)},
               Smpl<P>(),
           } +
-          records::series23c::Rows<P>({}, 4, 0),
+          records::series23c::Rows<P>({}, records::El(&P::Cycles, 4), records::El(&P::ManualSensitivityIndex, 0)),
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(Scale())}}};
   return t;
 }

@@ -14,7 +14,7 @@ const Scale& Scale125() {
 
 template <class P>
 void CopyCycles(P& r) {
-  r.NoOfCycles = r.SweepSegments;
+  r.*Names<P>::NoOfCycles() = r.*Names<P>::SweepSegments();
 }
 
 // The rows that 17A takes over unchanged: SCV, CC, DPV, NPV, SWV, HMV, IMP, PSA, IMPT, DPA,
@@ -26,7 +26,7 @@ std::vector<DialogRow<P>> SharedRows() {
   return {
       {.techniques = {2},
        .dialog = "CScv23A",
-       .fields = Scv<P>() + Fields<P>{X(&P::SweepSegments, &M::m_segments)} + qs,
+       .fields = Scv<P>() + Fields<P>{X(Names<P>::SweepSegments(), &M::m_segments)} + qs,
        .after = CopyCycles<P>},
       {.techniques = {5}, .dialog = "CCc23A", .fields = Cc<P>() + qs, .after = CopyCycles<P>},
       {.techniques = {6}, .dialog = "CDpv23", .fields = Dpv<P>() + qs},
@@ -35,9 +35,9 @@ std::vector<DialogRow<P>> SharedRows() {
       {.techniques = {13}, .dialog = "CHmv23", .fields = Hmv<P>() + qs},
       {.techniques = {14},
        .dialog = "CImp23A",
-       .fields = ImpBase<P>(1, 9) + Quiet<P>() + Range<P>(&P::Cycles, 1, &M::m_bandCycles, 0, 4) +
-                 Range<P>(&P::PointsPerDecadeIndex, 0, &M::m_bandPoints, 6, 4) +
-                 Fields<P>{X(&P::MeasurementModeAbove100Hz, &M::m_ftMode)}},
+       .fields = ImpBase<P>(1, 9) + Quiet<P>() + Range<P>(Names<P>::Cycles(), 1, &M::m_bandCycles, 0, 4) +
+                 Range<P>(Names<P>::PointsPerDecadeIndex(), 0, &M::m_bandPoints, 6, 4) +
+                 Fields<P>{X(Names<P>::MeasurementModeAbove100Hz(), &M::m_ftMode)}},
       {.techniques = {16}, .dialog = "CPsa23", .fields = Psa<P>() + Quiet<P>()},
       {.techniques = {17}, .dialog = "CImpt23", .fields = Impt<P>(0, 0) + Quiet<P>()},
       {.techniques = {18},
@@ -51,12 +51,12 @@ std::vector<DialogRow<P>> SharedRows() {
       {.techniques = {20},
        .dialog = "CDdpa23",
        .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + qs +
-                 Fields<P>{X(&P::SecondOpenCircuitDuringCleaning, &M::m_openCircuitDuringCleaning2)},
+                 Fields<P>{X(Names<P>::SecondOpenCircuitDuringCleaning(), &M::m_openCircuitDuringCleaning2)},
        .after = CopyCycles<P>},
       {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
       {.techniques = {22},
        .dialog = "CDnpv23",
-       .fields = Dnpv<P>() + qs + Fields<P>{X(&P::OpenCircuitDuringCleaning, &M::m_openCircuitAtInitialE)}},
+       .fields = Dnpv<P>() + qs + Fields<P>{X(Names<P>::OpenCircuitDuringCleaning(), &M::m_openCircuitAtInitialE)}},
       {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + qs, .unexchanged = {&M::m_auxRecord}},
       {.techniques = {28}, .dialog = "CImpE23", .fields = Impe<P>(0, 0) + Quiet<P>()},
   };
@@ -68,7 +68,7 @@ DialogRow<P> QcmRow() {
   using X = Ex<P>;
   return {.techniques = {30},
           .dialog = "CQcm",
-          .fields = {X(&P::SampleInterval, &M::m_sampleInterval), X(&P::RunTime, &M::m_runTime)},
+          .fields = {X(Names<P>::SampleInterval(), &M::m_sampleInterval), X(Names<P>::RunTime(), &M::m_runTime)},
           .after = [](P& r) { r.QcmOn = 1; }};
 }
 

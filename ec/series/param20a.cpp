@@ -106,7 +106,7 @@ const records::RecordTable<P>& Table() {
                .fields = {X(&P::InitE, &M::m_stepEi), X(&P::FinalE, &M::m_stepEf), X(&P::Frequency, &M::m_frequency),
                           X(&P::NoOfCycles, &M::m_numberOfCyclesF)}},
           } +
-          records::series23c::Rows<P>({}, 5, 1),
+          records::series23c::Rows<P>({}, El(&P::Cycles, 5), El(&P::ManualSensitivityIndex, 1)),
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, [] {
                            std::vector<float> v = records::Values(Scale());
                            v.insert(v.end(), Chronocoulometry().begin(), Chronocoulometry().end());

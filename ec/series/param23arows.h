@@ -25,8 +25,8 @@ void AuxAtLeast(P& r, double least) {
 template <class P>
 Fields<P> Boxes(bool aux, bool adc) {
   Fields<P> v;
-  if (aux) v.push_back(Ex<P>(&P::AuxiliarySignalRecording, &M::m_auxiliarySignalRecording).Late());
-  if (adc) v.push_back(Ex<P>(&P::HighResolutionAdc, &M::m_highResolutionAdc).Late());
+  if (aux) v.push_back(Ex<P>(Names<P>::AuxiliarySignalRecording(), &M::m_auxiliarySignalRecording).Late());
+  if (adc) v.push_back(Ex<P>(Names<P>::HighResolutionAdc(), &M::m_highResolutionAdc).Late());
   return v;
 }
 
@@ -39,7 +39,7 @@ std::vector<DialogRow<P>> Sweeps(const char* cv, const char* lsv) {
   return {{.techniques = {0},
            .dialog = cv,
            .fields = Cv<P>() + qs + Boxes<P>(true, true) +
-                     Fields<P>{X(&P::AutoSens, &M::m_autoSens).Late(), X(&P::ScanCompleteCycles, &M::m_completeCycles).Late()},
+                     Fields<P>{X(Names<P>::AutoSens(), &M::m_autoSens).Late(), X(Names<P>::ScanCompleteCycles(), &M::m_completeCycles).Late()},
            .before = [](P& r) { SweepChecks(r, 0.5000001); },
            .after =
                [](P& r) {
@@ -50,8 +50,8 @@ std::vector<DialogRow<P>> Sweeps(const char* cv, const char* lsv) {
           {.techniques = {1},
            .dialog = lsv,
            .fields = Lsv<P>() + qs + Boxes<P>(true, true) +
-                     Fields<P>{X(&P::AutoSens, &M::m_autoSens).Late(),
-                               X(&P::OpenCircuitPotentialAsCenter, &M::m_openCircuitPotentialAsCenter).Late()},
+                     Fields<P>{X(Names<P>::AutoSens(), &M::m_autoSens).Late(),
+                               X(Names<P>::OpenCircuitPotentialAsCenter(), &M::m_openCircuitPotentialAsCenter).Late()},
            .before = [](P& r) { SweepChecks(r, 0.025001); },
            .after =
                [](P& r) {
