@@ -85,9 +85,10 @@ TEST_F(OpenCircuitTest, CurrentNoiseHasTheCellsStandardDeviation) {
 // as the fluctuation itself, 20 uV standard deviation.
 TEST_F(OpenCircuitTest, PotentialNoiseAboutTheOpenCircuitPotential) {
   Start({200.0});
-  // (Without gain 20 uV are below the converter's step.)
+  // Without gain 20 uV lie below one converter step: the sums of many samples
+  // still resolve them.
   struct Case { int gain; float times; std::vector<std::uint16_t> codes; } cases[] = {
-      {2, 1, {0, 1, 1}}, {3, 10, {1, 1, 1}}};
+      {0, 1, {0, 0, 0}}, {2, 1, {0, 1, 1}}, {3, 10, {1, 1, 1}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gain);
     CRun r;
