@@ -37,8 +37,8 @@ void CalibrateBusyWait() {
   while (n < 10000000 && platform::TickCount() - t0 < 100) ++n;
   std::int64_t total = 10 * n;
   std::uint32_t t1 = platform::TickCount();
-  for (volatile std::int64_t i = 0; i < total; i = i + 1) {
-  }
+  volatile std::int64_t i = 0;  // volatile: the loop is counted, not optimised away
+  while (i < total) i = i + 1;
   std::uint32_t t2 = platform::TickCount();
   std::uint32_t elapsed = t2 - t1;
   if (elapsed == 0) elapsed = 1;  // the loop ran within one tick: count it as one
@@ -50,8 +50,8 @@ void CalibrateBusyWait() {
 
 void BusyWait(std::uint32_t ms) {
   std::int64_t total = static_cast<std::int64_t>(g_loopsPerMs) * ms;
-  for (volatile std::int64_t i = 0; i < total; i = i + 1) {
-  }
+  volatile std::int64_t i = 0;
+  while (i < total) i = i + 1;
 }
 
 CEcDoc::CEcDoc() {
@@ -129,6 +129,7 @@ CEcDoc::CEcDoc() {
   RegisterCommands();
   RegisterFileCommands();
   RegisterGraphicsCommands();
+  RegisterDataProcCommands();
   RegisterCommandUI();
   InstallViewHooks();
   RegisterSetupCommands();
@@ -226,6 +227,10 @@ void CEcDoc::InitCircuitCopy() {
 }
 
 void CEcDoc::ClearResults() {
+  // The view's gestures end and the derived plots and analysis results go; the data stay.
+  m_zoomed = m_manualBaselineOn = m_pointModifyOn = m_manualResultsOn = 0;
+  m_tafelResults = m_corrosionDone = 0;
+  m_xyPlot = m_peakParamPlot = m_semilogPlot = m_specialPlot = m_calibPlot = m_stdAddPlot = 0;
   m_resultsShown = 0;
   for (auto& f : m_resultFlags) f = 0;
   m_dataDrawn = 1;

@@ -8,6 +8,8 @@
 
 #include "app/simsettings.h"
 #include "cvsim/mechanism.h"
+#include "dataproc/procdlgs.h"
+#include "dataproc/proclayout.h"
 #include "macro/macrorunner.h"
 #include "platform/app.h"
 #include "platform/memory.h"
@@ -21,6 +23,7 @@ class CCvFitEngine;
 struct ApproachSettings;
 
 class CDataFile;
+class CDataProc;
 class CImpSimEngine;
 
 // The document's copy of the equivalent circuit (kept with simulated or fitted impedance data).
@@ -203,6 +206,34 @@ class CEcDoc : public platform::Document {
   int BuildPeakParameterPlot(const float* x, const float* y, int n, int type);
   // Repaint after a derived plot is put into the plot arrays.
   void FinishDerivedPlot(std::int32_t n, std::int32_t& flag);
+
+  // --- DataProc menu (members of the DataProc work, ecdoc_dataproc.cpp) ---
+  void RegisterDataProcCommands();
+  void OnDataProcSmooth();
+  void OnDataProcDerivatives();
+  void OnDataProcIntegration();
+  void OnDataProcSemiintegAndSemideriv();
+  void OnDataProcInterpolation();
+  void OnDataProcBaselineFitting();
+  void OnDataProcLinearBaseline();
+  void OnDataProcRemovePoints();
+  void OnDataProcModifyPoints();
+  void OnDataProcBackgroundSubtraction();
+  void OnDataProcSignalAveraging();
+  void OnDataProcMathOperation();
+  void OnDataProcFourierSpectrum();
+  // Smooths the present data's curves by the kept method into the plot y array, and with the
+  // Smooth override flag into the present data too (also the run entry's automatic smoothing).
+  void SmoothData();
+  // Proposes the exclusion ranges of Baseline Fitting (written only when the proposal changed).
+  int AutoBaselineRanges();
+  // The data-state title of changed present data ("Smooth Unsaved").
+  void SetDataState(const std::string& text);
+  // Sets a processing-history flag in the present data and in the plot's copy of its parameters.
+  void SetHistoryFlag(std::int32_t ExperimentParams::*flag);
+  // "Error" box of a processing command (shown while the error display is on).
+  void ShowProcessingError(const std::string& text);
+  void ShowMemoryError();
 
   // --- setup, parameters, run entry and Control commands (members of the setup work) ---
   void OnSetupTechnique();
@@ -400,6 +431,9 @@ class CEcDoc : public platform::Document {
   float m_peakFrom = 0.0f, m_peakTo = 0.0f;
   std::int32_t m_twoPotentialCurrent = 0, m_lastPeakTechnique = 0;
   float m_lastFileScanRate = 0.0f, m_lastFileRpm = 0.0f;
+  // fields: DataProc menu
+  DataProcSettings m_proc;       // settings and override flags of the commands, kept between uses
+  std::int32_t m_spectrumShown = 0;  // the plot shows a Fourier spectrum that is not the present data
   // fields: setup
   RunDocState m_run;
   RepeatSettings m_repeat;              // repetitive runs; prompt mode and base name shared with the multiplexer
@@ -460,15 +494,8 @@ class CEcDoc : public platform::Document {
   std::int32_t m_resultsShown = 0, m_resultFlags[4] = {}, m_fileResultFlags[6] = {}, m_xyPlotFiles = 0,
                m_peakResultFlag = 0;
 
-  // Last-used settings of the commands that open dialogs.
-  std::int32_t m_overrideFlags[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  // Last-used settings of the commands that open dialogs (the DataProc commands keep theirs in m_proc).
   std::int32_t m_toolbarShown = 1, m_statusBarShown = 1;
-  std::int32_t m_smoothPoints = 7;
-  float m_smoothFrequency = 30.0f;
-  std::int32_t m_derivSettings[2] = {1, 7};
-  std::int32_t m_interpSetting = 2;
-  std::int32_t m_mathOpIndex = 1;
-  float m_mathOpValues[2] = {1.0f, 1.0f};
   std::int32_t m_cellSettings[6] = {1, 1, 50, 240, 10, 10};
   float m_cellValue = 1.0f;
   float m_irCompSettings[3] = {0.05f, 100.0f, 2.0f};
@@ -479,7 +506,7 @@ class CEcDoc : public platform::Document {
   std::int32_t m_strippingSettings[2] = {1, 1}, m_peakPlotSettings[2] = {1, 1};
   std::int32_t m_semilogSetting = 1, m_peakDefSetting = 18;
   float m_specialPlotSetting = 0.03f, m_specialAnalysisSetting = 0.06f;
-  std::int32_t m_repeatSetting = 1, m_multiplexSetting = 1, m_macroSetting = 1, m_baselineSetting = 6;
+  std::int32_t m_repeatSetting = 1, m_multiplexSetting = 1, m_macroSetting = 1;
   float m_simDisplaySettings[2] = {1.0f, 1.0f};
   std::int32_t m_colorLineWords[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   std::int32_t m_overrideData = 1;
@@ -528,6 +555,16 @@ class CEcDoc : public platform::Document {
   void LoadImpZero();
   void InitCircuitCopy();
   void BuildModelCaption();
+  // DataProc helpers (ecdoc_dataproc.cpp).
+  std::int64_t ArrayPoints() const;
+  BlockLayout ProcBlockLayout() const;
+  bool ScanReversed() const;
+  void PreparePresentData();
+  void PrepareBaselinePlot();
+  void FinishProcessing();
+  bool RunCalculus(CalculusOp op, const std::function<void(CDataProc&)>& setup,
+                   const std::function<void(CDataProc&, const CalculusBlock&)>& apply);
+  int ReadProcFile(const std::string& path, CDataFile& rec);
   bool m_arraysReported = false;
 };
 

@@ -538,24 +538,16 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   m_firstIndex = 0;
   m_lastIndex = m_pointCount;
 
-  // Automatic smoothing (never of bulk electrolysis, impedance, SECM and patterned conditioning data).
+  // Automatic smoothing (never of bulk electrolysis, impedance, SECM and patterned conditioning data),
+  // always into the present data.
   if (g_autoSmooth && t != 12 && t != 14 && t != 23 && t != 34 && m_pointCount > 0) {
-    SmoothLayout layout;
-    layout.technique = t;
-    layout.pointCount = m_pointCount;
-    layout.displayEnd = m_lastIndex;
-    layout.secondChannel = st.secondChannel != 0;
-    layout.scanReversed = st.scanReversed != 0;
-    layout.segmentCount = d.m_segments;
-    layout.pointsPerStep = d.m_segments > 0 ? static_cast<std::int32_t>(m_pointCount / std::max(1.0f, d.m_segments)) : 0;
-    layout.segmentRange = [this](std::int32_t) { return IndexRange{0, m_pointCount}; };
-    SmoothSettings ss;
-    ss.technique = t;
-    ss.points = m_smoothPoints;
-    ss.cutoff = m_smoothFrequency;
-    ss.sampleInterval = d.m_si;
-    ss.scanRate = d.m_scanRate;
-    SmoothDataArray(ss, SmoothRanges(layout), m_workY.data(), m_workY.data(), m_pointCount);
+    std::int32_t& smoothOverride = m_proc.Override(OverrideOf::Smooth);
+    const std::int32_t keep = smoothOverride;
+    smoothOverride = 1;
+    SmoothData();
+    smoothOverride = keep;
+    m_firstIndex = 0;
+    m_lastIndex = m_pointCount;
   }
   if (!ir.enableAlways) ir.forNextRun = 0;
   std::fill(st.zoomWords, st.zoomWords + 3, 0);

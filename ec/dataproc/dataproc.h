@@ -18,19 +18,27 @@ constexpr std::int32_t kDataProcMaxPoints = 16777216;
 class CDataProc {
  public:
   // points: the highest index + 1 that the caller will use in m_x, m_y and the
-  // work arrays. Clamped to 2 .. kDataProcMaxPoints.
-  explicit CDataProc(std::int32_t points);
+  // work arrays. Clamped to 2 .. kDataProcMaxPoints. The arrays start zeroed, or,
+  // with zeroed = false, with whatever an earlier engine left in them: for callers
+  // that fill every entry they read (the DataProc commands), so that a long data
+  // set is not zeroed for nothing.
+  explicit CDataProc(std::int32_t points, bool zeroed = true);
   ~CDataProc();
   CDataProc(const CDataProc&) = delete;
   CDataProc& operator=(const CDataProc&) = delete;
 
   // False when the arrays could not be allocated; every operation then does nothing.
   bool Ok() const { return m_capacity > 0; }
+  // True once an operation needed more memory than could be had (it then left its range alone).
+  bool AllocationFailed() const { return m_allocFailed || !Ok(); }
   // Number of usable entries in m_x, m_y and the work arrays.
   std::int32_t Capacity() const { return m_capacity; }
   // Grows every array to hold at least `points` entries, keeping their contents.
   // False when that cannot be had (the arrays stay as they were).
   bool Reserve(std::int64_t points);
+  // The arrays of the last engines are kept for the next one, so that a command on a long
+  // data set does not map fresh memory page by page each time; this frees them.
+  static void ReleaseArrayPool();
 
   // --- least-squares convolution ---
   void LeastSquaresFilter(std::int32_t start, std::int32_t end);
@@ -50,7 +58,12 @@ class CDataProc {
   void RemoveLineFrequency(std::int32_t start, std::int32_t end);
   void FftBandPass(std::int32_t n, std::int32_t k);
   void FourierSpectrum(std::int32_t start, std::int32_t end);
-  void FftInterpolate(std::int32_t start, std::int32_t end, std::int32_t factor);
+  // Resamples the range to factor times as many points (from start on); false when it cannot:
+  // a range shorter than kDetrendMinPoints, a factor that is not a power of two, or no memory.
+  bool FftInterpolate(std::int32_t start, std::int32_t end, std::int32_t factor);
+  // Shortest range that the Fourier operations detrend (8 points averaged at each end); they
+  // leave shorter ranges alone.
+  static constexpr std::int32_t kDetrendMinPoints = 16;
 
   // --- derivatives, integrals, arithmetic ---
   void Derivative(std::int32_t start, std::int32_t end);
@@ -177,7 +190,7 @@ class CDataProc {
   void ConvolveTail(std::int32_t end, int m);
   void PositiveInterval();
   void SetPeakSign(int polarity);
-  void Detrend(std::int32_t start, std::int32_t end, std::int32_t& n, float& m1, float& slope);
+  bool Detrend(std::int32_t start, std::int32_t end, std::int32_t& n, float& m1, float& slope);
   void InverseFft(std::int32_t n);
   float TimeStep() const;
   void RecordPeak(int shape);
@@ -186,6 +199,8 @@ class CDataProc {
   void MeasurePeakOver(bool wholeArea, bool rightHalf);
 
   std::int32_t m_capacity = 0;
+  bool m_allocFailed = false;
+  bool m_zeroed = true;
   platform::Block<float> m_blocks[5];
   platform::Block<float> m_weightBlock;
   int m_tableM = -1, m_tableN = -1, m_tableS = -1;  // parameters the table was built for

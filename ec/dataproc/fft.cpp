@@ -233,17 +233,18 @@ float CDataProc::TimeStep() const {
   return m_sampleInterval;
 }
 
-// Removes the line from the mean of the first points to the mean of the last
-// ones, copies the range to the work arrays from index 0 and zero-fills them
-// to the transform length n. Ranges shorter than 8 points average what they have.
-void CDataProc::Detrend(std::int32_t start, std::int32_t end, std::int32_t& n, float& m1, float& slope) {
+// Removes the line from the mean of the first 8 points to the mean of the last
+// 8, copies the range to the work arrays from index 0 and zero-fills them to the
+// transform length n. A range shorter than 16 points has no two separate ends to
+// average: false, and nothing is done.
+bool CDataProc::Detrend(std::int32_t start, std::int32_t end, std::int32_t& n, float& m1, float& slope) {
   const std::int32_t length = end - start;
-  const int k8 = static_cast<int>(std::min<std::int32_t>(8, length));
-  const float div = static_cast<float>(k8);
+  if (length < kDetrendMinPoints) return false;
+  constexpr float div = 8.0f;
   m1 = 0.0f;
   float m2 = 0.0f;
-  for (int q = 0; q < k8; ++q) m1 += m_y[start + q] / div;
-  for (int q = 0; q < k8; ++q) m2 += m_y[end - k8 + q] / div;
+  for (int q = 0; q < 8; ++q) m1 += m_y[start + q] / div;
+  for (int q = 0; q < 8; ++q) m2 += m_y[end - 8 + q] / div;
   slope = (m2 - m1) / static_cast<float>(length);
   for (std::int32_t j = 0; j < length; ++j) {
     m_workA[j] = m_y[start + j] - m1 - static_cast<float>(j) * slope;
@@ -251,13 +252,14 @@ void CDataProc::Detrend(std::int32_t start, std::int32_t end, std::int32_t& n, f
   }
   n = PowerOfTwoAtLeast(length);
   for (std::int32_t j = length; j < n; ++j) m_workA[j] = m_workB[j] = 0.0f;
+  return true;
 }
 
 void CDataProc::FourierSmooth(std::int32_t start, std::int32_t end) {
   if (!RangeOk(start, end, 1)) return;
   std::int32_t n;
   float m1, slope;
-  Detrend(start, end, n, m1, slope);
+  if (!Detrend(start, end, n, m1, slope)) return;
   Fft(n);
   const float v = std::fabs(TimeStep()) * static_cast<float>(n) * m_cutoffFrequency;
   std::int64_t kc = BinOf(v, n / 2);
@@ -271,7 +273,7 @@ void CDataProc::RemoveLineFrequency(std::int32_t start, std::int32_t end) {
   if (!RangeOk(start, end, 1)) return;
   std::int32_t n;
   float m1, slope;
-  Detrend(start, end, n, m1, slope);
+  if (!Detrend(start, end, n, m1, slope)) return;
   Fft(n);
   m_notchFundamental = 1;
   const float scale = static_cast<float>(n) * std::fabs(TimeStep());
@@ -353,20 +355,20 @@ void CDataProc::FourierSpectrum(std::int32_t start, std::int32_t end) {
   }
 }
 
-void CDataProc::FftInterpolate(std::int32_t start, std::int32_t end, std::int32_t factor) {
-  if (!RangeOk(start, end, 2) || factor < 1) return;
+bool CDataProc::FftInterpolate(std::int32_t start, std::int32_t end, std::int32_t factor) {
+  if (!RangeOk(start, end, kDetrendMinPoints) || factor < 1) return false;
   const std::int32_t length = end - start;
   const std::int64_t n = PowerOfTwoAtLeast(length);
   const std::int64_t total = n * factor;
   const std::int64_t written = static_cast<std::int64_t>(length) * factor;
   // The radix-2 transform needs a power-of-two length, so the factor must be
   // one too; the resampled data and the longer transform must fit the engine.
-  if (!IsPowerOfTwo(total) && factor != 1) return;
+  if (!IsPowerOfTwo(total) && factor != 1) return false;
   const std::int64_t m = total;
-  if (!Reserve(std::max<std::int64_t>(m, start + written))) return;
+  if (!Reserve(std::max<std::int64_t>(m, start + written))) return false;
   std::int32_t nn;
   float m1, slope;
-  Detrend(start, end, nn, m1, slope);
+  if (!Detrend(start, end, nn, m1, slope)) return false;
   Fft(nn);
   const std::int64_t shift = m - n;
   for (std::int64_t k = n - 1; k >= n / 2; --k) {
@@ -383,6 +385,7 @@ void CDataProc::FftInterpolate(std::int32_t start, std::int32_t end, std::int32_
   const float ff = static_cast<float>(factor);
   for (std::int64_t q = 0; q < written; ++q)
     m_y[start + q] = m_workA[q] + m1 + static_cast<float>(q) * slope / ff;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -417,6 +420,7 @@ void CDataProc::SemiIntegrateFft(std::int32_t start, std::int32_t end) {
       (!m_scratchRe.Allocate(static_cast<size_t>(n)) || !m_scratchIm.Allocate(static_cast<size_t>(n)))) {
     m_scratchRe.Free();
     m_scratchIm.Free();
+    m_allocFailed = true;
     return;
   }
   float* re = m_scratchRe.data();
@@ -448,6 +452,7 @@ void CDataProc::FftSemiDerivOrInteg(std::int32_t start, std::int32_t end) {
       (!m_scratchRe.Allocate(static_cast<size_t>(n)) || !m_scratchIm.Allocate(static_cast<size_t>(n)))) {
     m_scratchRe.Free();
     m_scratchIm.Free();
+    m_allocFailed = true;
     return;
   }
   float* re = m_scratchRe.data();

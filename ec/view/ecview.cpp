@@ -233,6 +233,11 @@ void CEcView::OnDraw(DC& dc) {
   g.DeletePensAndFonts(dc);
   dc.SetFont(before);
   dc.SetRop(platform::RasterOp::CopyPen);
+  // 22. A spectrum shown without replacing the present data does not mark them as a spectrum.
+  if (d.m_spectrumShown) {
+    if (!d.m_proc.Override(OverrideOf::Fourier)) d.m_params.m_procFourierSpectra = 0;
+    d.m_spectrumShown = 0;
+  }
 }
 
 void CEcView::Layout() {

@@ -304,7 +304,7 @@ void CEcView::ApplyManualBaseline(int sloped) {
   if (d.m_baselineOverride) {
     const std::int32_t rawEnd = static_cast<std::int32_t>(std::min<std::int64_t>(end, d.m_workY.size()));
     if (rawEnd > first) std::copy(f.m_y + first, f.m_y + rawEnd, d.m_workY.data() + first);
-    d.m_dataSuffix = "Baseline Corr Unsaved";
-    d.m_snapshot.m_procBaseline = 1;
+    d.SetDataState("Baseline Corr Unsaved");
+    d.SetHistoryFlag(&ExperimentParams::m_procBaseline);
   }
 }

@@ -406,7 +406,7 @@ void CEcView::OnLButtonUp(unsigned flags, Point device) {
     const float v = PixelToDataY(newY);
     d.m_dataY[i] = v;
     if (d.m_pointModifyOverride && i < static_cast<std::int64_t>(d.m_workY.size())) {
-      d.m_snapshot.m_procPointModifying = 1;
+      d.SetHistoryFlag(&ExperimentParams::m_procPointModifying);
       float raw = v;
       if (d.m_plotted.technique == 14) {
         raw = std::exp(v * 2.3025848865509033f);

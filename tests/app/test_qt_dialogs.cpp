@@ -19,6 +19,9 @@
 #include "app/docdialogs.h"
 #include "base/settings.h"
 #include "controls/seriesdlg.h"
+#include "cvsim/cvfitdlg.h"
+#include "cvsim/simdlg.h"
+#include "dataproc/procdlgs.h"
 #include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"
 #include "platform/qt/qt_dialog.h"
@@ -51,6 +54,32 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"Techniques", [] { return std::make_unique<CM2360>(); }},
       {"RepetitiveRuns", [] { return std::make_unique<CMrun>(); }},
       {"Multiplexer", [] { return std::make_unique<CMplexer>(); }},
+      {"DigitalSimulation", [] { return std::make_unique<CSimDlg>(); }},
+      {"RateConstants", [] { return std::make_unique<CSimK>(13); }},
+      {"Concentrations", [] { return std::make_unique<CSimC0>(9, 13); }},
+      {"SurfaceConcentrations", [] { return std::make_unique<CSimC1>(9, 13); }},
+      {"EquilibriumConcentrations", [] { return std::make_unique<CSimEq>(9, 13); }},
+      {"SimulationVariables", [] { return std::make_unique<CSimVar>(); }},
+      {"CvSimulatorParameters", [] { return std::make_unique<CCvSim>(); }},
+      {"ApproachCurve", [] { return std::make_unique<CPacFit>(); }},
+      {"CvFittingParameter", [] { return std::make_unique<CSimCvFit_K>(13); }},
+      {"Smoothing", [] { return std::make_unique<CSmooth>(); }},
+      {"Derivative", [] { return std::make_unique<CDeriv>(); }},
+      {"Integration", [] { return std::make_unique<CInteg>(); }},
+      {"SemiDerivative", [] { return std::make_unique<CConvo>(); }},
+      {"Interpolation", [] { return std::make_unique<CInsert>(); }},
+      {"BaselineFitting", [] { return std::make_unique<CBaseCorr>(); }},
+      {"BaselineCorrection", [] { return std::make_unique<CBaseline>(); }},
+      {"PointRemoving", [] { return std::make_unique<CRemove>(); }},
+      {"ModifyCV", [] { return std::make_unique<CModifyCV>(); }},
+      {"ModifyCC", [] {
+         auto d = std::make_unique<CModifyCC>();
+         d->m_technique = 8;
+         return d;
+       }},
+      {"ModifyGE", [] { return std::make_unique<CModifyGE>(); }},
+      {"MathOperation", [] { return std::make_unique<CMathOp>(); }},
+      {"FourierSpectrum", [] { return std::make_unique<CFt>(); }},
   };
   const GraphOptionsKind kinds[] = {GraphOptionsKind::CC,    GraphOptionsKind::CV, GraphOptionsKind::CV2,
                                     GraphOptionsKind::Tafel, GraphOptionsKind::AC, GraphOptionsKind::GE,
@@ -81,7 +110,9 @@ TEST(QtDialogs, EveryDialogFitsTheScreenWithItsFieldsLabelled) {
     EXPECT_LE(size.width(), 1366);
     // No unlabelled "Change": each names what it changes.
     for (QPushButton* b : q->findChildren<QPushButton*>())
-      if (b->text() == "Change") EXPECT_FALSE(b->accessibleName().isEmpty());
+      if (b->text() == "Change") {
+        EXPECT_FALSE(b->accessibleName().isEmpty());
+      }
     if (std::getenv("QEV_DIALOG_DEBUG"))
       for (QLineEdit* e : q->findChildren<QLineEdit*>())
         std::printf("%s edit %d hint %d min %d\n", name.c_str(), e->width(), e->sizeHint().width(),

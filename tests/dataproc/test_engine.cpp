@@ -211,9 +211,33 @@ TEST(DataProcEngine, SpectrumOfACosineAndItsBlocks) {
 TEST(DataProcEngine, InterpolationKeepsAConstant) {
   CDataProc e(500);
   for (int i = 0; i < 500; ++i) e.m_y[i] = -1.25f;
-  e.FftInterpolate(0, 500, 4);
+  EXPECT_TRUE(e.FftInterpolate(0, 500, 4));
   ASSERT_GE(e.Capacity(), 2048);
   for (int i = 0; i < 2000; ++i) ASSERT_NEAR(e.m_y[i], -1.25f, 1e-5f) << i;
+}
+
+// The Fourier operations average 8 points at each end of a range to detrend it; a range
+// shorter than 16 points has no separate ends, and is left as it is.
+TEST(DataProcEngine, FourierOperationsLeaveRangesUnder16PointsAlone) {
+  CDataProc e(64);
+  auto fill = [&] {
+    for (int i = 0; i < 64; ++i) e.m_y[i] = static_cast<float>((i * 7) % 5);
+  };
+  e.m_sampleInterval = 0.001f;
+  e.m_cutoffFrequency = 1.0f;
+  e.m_smoothMode = 1;
+  fill();
+  e.Smooth(10, 25);  // 15 points
+  e.RemoveLineFrequency(30, 45);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(e.m_y[i], static_cast<float>((i * 7) % 5)) << i;
+  EXPECT_FALSE(e.FftInterpolate(0, 15, 2));
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(e.m_y[i], static_cast<float>((i * 7) % 5)) << i;
+  // 16 points are smoothed.
+  e.Smooth(10, 26);
+  bool changed = false;
+  for (int i = 10; i < 26; ++i) changed = changed || e.m_y[i] != static_cast<float>((i * 7) % 5);
+  EXPECT_TRUE(changed);
+  EXPECT_FALSE(e.AllocationFailed());
 }
 
 TEST(DataProcEngine, DerivativesOfKnownFunctions) {

@@ -1,0 +1,306 @@
+// The DataProc dialogs as tables.
+#include "dataproc/procdlgs.h"
+
+#include <algorithm>
+
+#include "platform/ui.h"
+
+using namespace platform;
+
+namespace {
+
+const char* const kOverride = "&Override Present Data";
+
+// "5", "7" ... "49": the least-squares windows; entry k is 2k + 5 points.
+std::vector<std::string> WindowEntries() {
+  std::vector<std::string> v;
+  for (int p = 5; p <= 49; p += 2) v.push_back(std::to_string(p));
+  return v;
+}
+int WindowEntry(int points) { return std::clamp((points - 5) / 2, 0, 22); }
+int WindowOfEntry(int entry) { return 2 * entry + 5; }
+
+}  // namespace
+
+// ------------------------------------------------------------------ Smoothing
+
+const TableDialogDef& CSmooth::Def() {
+  static const TableDialogDef d{
+      245,
+      "Smoothing",
+      {GroupRow("Method Selection"),
+       RadioRow(kIdRadio1, {"Least &Square Smoothing", "Fourier &Transform Smoothing"}, Of(&CSmooth::m_method)),
+       ComboValueRow(kIdPoints, "&Least Square Point:", WindowEntries(), Of(&CSmooth::m_points), WindowEntry,
+                     WindowOfEntry),
+       FloatRow(kIdCutoff, "&FT Cutoff (1/s or 1/V):", Of(&CSmooth::m_cutoff), 1e-5, 10000),
+       CheckRow(kIdAfterRun, "Smooth After &Run", Of(&CSmooth::m_autoSmooth)),
+       CheckRow(kIdOverride, kOverride, Of(&CSmooth::m_override))}};
+  return d;
+}
+CSmooth::CSmooth() : TableDialog(Def()) {
+  On(kIdPoints, [this] { m_points = WindowOfEntry(std::max(0, GetSel(kIdPoints))); }, Notify::SelChange);
+}
+
+// ------------------------------------------------------------------ Derivative
+
+const TableDialogDef& CDeriv::Def() {
+  static const TableDialogDef d{
+      147,
+      "Derivative",
+      {ComboValueRow(kIdOrder, "&Derivative Order:",
+                     {"1st Order Derivative", "2nd Order Derivative", "3rd Order Derivative", "4th Order Derivative",
+                      "5th Order Derivative"},
+                     Of(&CDeriv::m_order), [](int v) { return std::clamp(v - 1, 0, 4); },
+                     [](int e) { return e + 1; }),
+       ComboValueRow(kIdPoints, "&Least Square Point:", WindowEntries(), Of(&CDeriv::m_points), WindowEntry,
+                     WindowOfEntry),
+       CheckRow(kIdOverride, kOverride, Of(&CDeriv::m_override))}};
+  return d;
+}
+CDeriv::CDeriv() : TableDialog(Def()) {
+  On(kIdOrder, [this] { OnListChange(); }, Notify::SelChange);
+  On(kIdPoints, [this] { OnListChange(); }, Notify::SelChange);
+}
+void CDeriv::OnListChange() {
+  if (GetSel(kIdOrder) >= 0) m_order = GetSel(kIdOrder) + 1;
+  if (GetSel(kIdPoints) >= 0) m_points = WindowOfEntry(GetSel(kIdPoints));
+  // The window must hold more points than the order.
+  if (m_order >= m_points && m_points < 49) {
+    m_points += 2;
+    SetSel(kIdPoints, WindowEntry(m_points));
+  }
+}
+
+// ------------------------------------------------------------------ Integration and semi operations
+
+const TableDialogDef& CInteg::Def() {
+  static const TableDialogDef d{158, "Integration", {CheckRow(kIdOverride, kOverride, Of(&CInteg::m_override))}};
+  return d;
+}
+CInteg::CInteg() : TableDialog(Def()) {}
+
+const TableDialogDef& CConvo::Def() {
+  static const TableDialogDef d{143,
+                                "Semi-derivative and Semi-integral",
+                                {GroupRow("Order Selection"),
+                                 RadioRow(kIdRadio1, {"Semi-&Derivative", "Semi-&Integral"}, Of(&CConvo::m_mode)),
+                                 CheckRow(kIdOverride, kOverride, Of(&CConvo::m_override))}};
+  return d;
+}
+CConvo::CConvo() : TableDialog(Def()) {}
+
+// ------------------------------------------------------------------ Interpolation
+
+int CInsert::EntryOfDensity(int density) {
+  int entry = 0;
+  while (density > 2 && entry < 5) {
+    density /= 2;
+    ++entry;
+  }
+  return entry;
+}
+const TableDialogDef& CInsert::Def() {
+  static const TableDialogDef d{
+      159,
+      "Interpolation",
+      {ComboValueRow(kIdDensity, "&Data Insertion Density:", {"x2", "x4", "x8", "x16", "x32", "x64"},
+                     Of(&CInsert::m_density), EntryOfDensity, [](int e) { return 2 << e; }),
+       CheckRow(kIdOverride, kOverride, Of(&CInsert::m_override))}};
+  return d;
+}
+CInsert::CInsert() : TableDialog(Def()) {
+  On(kIdDensity, [this] { m_density = 2 << std::clamp(GetSel(kIdDensity), 0, 5); }, Notify::SelChange);
+}
+
+// ------------------------------------------------------------------ Baseline commands
+
+const TableDialogDef& CBaseCorr::Def() {
+  static const TableDialogDef d = [] {
+    TableDialogDef t{518, "Baseline Fitting & Subtraction", {}};
+    auto& r = t.rows;
+    r.push_back(GroupRow("Two Sides of Peak Foot"));
+    r.push_back(LabelRow("From"));  // column captions over the five rows
+    r.push_back(LabelRow("To"));
+    for (int k = 0; k < 5; ++k) {
+      const std::string row = "Range " + std::to_string(k + 1) + ":";
+      r.push_back(FloatRow(kIdFrom[k], row, Of(&CBaseCorr::m_ranges, static_cast<std::size_t>(2 * k)), -10, 10));
+      r.push_back(FloatRow(kIdTo[k], "", Of(&CBaseCorr::m_ranges, static_cast<std::size_t>(2 * k + 1)), -10, 10));
+    }
+    r.push_back(GroupRow("Baseline Fitting Algorithm and Orders"));
+    r.push_back(IntRow(kIdOrder, "Baseline Fitting Orders:", Of(&CBaseCorr::m_order), 1, 9));
+    r.push_back(RadioRow(kIdAlgorithm, {"Orthogonal L.S.", "Least Square"}, Of(&CBaseCorr::m_algorithm)));
+    r.push_back(GroupRow("Save to Override Original Data"));
+    r.push_back(RadioRow(kIdSave, {"No Action", "Difference", "Baseline"}, Of(&CBaseCorr::m_save)));
+    r.push_back(ButtonRow(kIdViewBaseline, "View Baseline"));
+    r.push_back(ButtonRow(kIdViewDifference, "View Difference"));
+    return t;
+  }();
+  return d;
+}
+CBaseCorr::CBaseCorr() : TableDialog(Def()) {
+  // Each view button asks for its display and closes the dialog as OK does (validation included).
+  On(kIdViewBaseline, [this] {
+    m_viewBaseline = 1;
+    OnOK();
+    if (!Ended()) m_viewBaseline = 0;
+  });
+  On(kIdViewDifference, [this] {
+    m_viewDifference = 1;
+    OnOK();
+    if (!Ended()) m_viewDifference = 0;
+  });
+}
+
+const TableDialogDef& CBaseline::Def() {
+  static const TableDialogDef d{135, "Baseline Correction",
+                                {CheckRow(kIdOverride, kOverride, Of(&CBaseline::m_override))}};
+  return d;
+}
+CBaseline::CBaseline() : TableDialog(Def()) {}
+
+// ------------------------------------------------------------------ Point removing and modifying
+
+const TableDialogDef& CRemove::Def() {
+  static const TableDialogDef d{
+      228,
+      "Data Point Removing",
+      {IntRow(kIdBegin, "Remove &Beginning Points............", Of(&CRemove::m_begin), 0, 4096).Disabled(),
+       IntRow(kIdEnd, "Remove &Ending Points.................", Of(&CRemove::m_end), 0, 4096),
+       CheckRow(kIdOverride, kOverride, Of(&CRemove::m_override))}};
+  return d;
+}
+CRemove::CRemove() : TableDialog(Def()) {}
+bool CRemove::OnInitDialog() {
+  // A voltammogram keeps its first points: they fix where the sweep starts.
+  if (m_technique != 0) Enable(kIdBegin, true);
+  return true;
+}
+
+const TableDialogDef& CModifyCV::Def() {
+  static const TableDialogDef d{167,
+                                "Data Point Modifying",
+                                {IntRow(kIdSegment, "Segment:", Of(&CModifyCV::m_dataSet), 1, 32767),
+                                 CheckRow(kIdOverride, kOverride, Of(&CModifyCV::m_override))}};
+  return d;
+}
+CModifyCV::CModifyCV() : TableDialog(Def()) {}
+
+const TableDialogDef& CModifyCC::Def() {
+  static const TableDialogDef d{166,
+                                "Data Point Modifying",
+                                {ComboRow(kIdDataSet, "D&ata Set:", {}, nullptr),
+                                 CheckRow(kIdOverride, kOverride, Of(&CModifyCC::m_override))}};
+  return d;
+}
+CModifyCC::CModifyCC() : TableDialog(Def()) {
+  On(kIdDataSet, [this] { m_dataSet = GetSel(kIdDataSet); }, Notify::SelChange);
+}
+bool CModifyCC::OnInitDialog() {
+  ResetContent(kIdDataSet);
+  std::vector<std::string> items;
+  switch (m_technique) {
+    case 8: items = {"Difference", "Forward", "Reverse"}; break;
+    case 9:
+    case 10: items = {"Absoulte", "In Phase", "Out-of-Phase"}; break;
+    case 12: items = {"Charge - time", "Current - time"}; break;
+    case 14:
+    case 17:
+    case 28: items = {"Real Impedance", "Imag Impedance"}; break;
+    default: break;
+  }
+  for (const auto& s : items) AddString(kIdDataSet, s);
+  SetSel(kIdDataSet, m_dataSet);
+  return true;
+}
+
+const TableDialogDef& CModifyGE::Def() {
+  static const TableDialogDef d{169, "Data Point Modifying",
+                                {CheckRow(kIdOverride, kOverride, Of(&CModifyGE::m_override))}};
+  return d;
+}
+CModifyGE::CModifyGE() : TableDialog(Def()) {}
+
+int ModifyDefinition::EditModifyDefinition() {
+  const int t = technique;
+  if (t == 0 || t == 3) {
+    CModifyCV dlg;
+    dlg.m_override = override, dlg.m_dataSet = dataSet;
+    if (dlg.DoModal() == kIdCancel) return 0;
+    override = dlg.m_override, dataSet = dlg.m_dataSet;
+    return 1;
+  }
+  if (t == 8 || t == 9 || t == 10 || t == 12 || t == 14 || t == 17 || t == 28) {
+    CModifyCC dlg;
+    dlg.m_override = override, dlg.m_dataSet = dataSet, dlg.m_technique = t;
+    if (dlg.DoModal() == kIdCancel) return 0;
+    override = dlg.m_override, dataSet = dlg.m_dataSet;
+    return 1;
+  }
+  CModifyGE dlg;
+  dlg.m_override = override;
+  if (dlg.DoModal() == kIdCancel) return 0;
+  override = dlg.m_override;
+  return 1;
+}
+
+// ------------------------------------------------------------------ Mathematical operation
+
+const TableDialogDef& CMathOp::Def() {
+  static const TableDialogDef d{
+      165,
+      "Math Operation",
+      {GroupRow("Operation Selection"),
+       RadioRow(kIdOperation,
+                {"&Addition", "&Subtraction", "&Multiplication", "Di&vision", "&Exponential", "&Logarithm", "S&quare",
+                 "Square Roo&t", "&Reciprocal"},
+                Of(&CMathOp::m_operation)),
+       GroupRow("Data Selection"),
+       RadioRowIds({kIdArrayX, kIdArrayY, kIdArrayY2}, {"&X Data Array", "&Y Data Array", "Y&2 Data Array"},
+                   Of(&CMathOp::m_array)),
+       FloatRow(kIdAdd, "A&dd:", Of(&CMathOp::m_add)), FloatRow(kIdSub, "Su&b:", Of(&CMathOp::m_sub)),
+       FloatRow(kIdMul, "M&ul:", Of(&CMathOp::m_mul)), FloatRow(kIdDiv, "D&iv:", Of(&CMathOp::m_div)),
+       CheckRow(kIdOverride, kOverride, Of(&CMathOp::m_override))}};
+  return d;
+}
+CMathOp::CMathOp() : TableDialog(Def()) {}
+
+// ------------------------------------------------------------------ Fourier spectrum
+
+namespace {
+bool PotentialAxis(int t) { return t == 3 || t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 28; }
+bool TimeAxis(int t) { return t == 4 || t == 5 || t == 12 || t == 17; }
+}  // namespace
+
+const TableDialogDef& CFt::Def() {
+  static const TableDialogDef d{
+      154,
+      "Fourier Spectrum",
+      {GroupRow("X Scale"), RadioRow(kIdXScale, {"&nth comp", "1/&sec (Hz)", "1 / &V"}, nullptr),
+       GroupRow("Y Scale"), RadioRow(kIdYScale, {"&Linear", "Lo&grithmic"}, nullptr), GroupRow("Y Expression"),
+       RadioRow(kIdYExpression, {"Magnitude", "Real", "Imag"}, Of(&CFt::m_yExpression)),
+       CheckRow(kIdOverride, kOverride, Of(&CFt::m_override))}};
+  return d;
+}
+CFt::CFt() : TableDialog(Def()) {
+  for (int k = 0; k < 3; ++k) On(kIdXScale + k, [this, k] { SetXScale(k); });
+  for (int k = 0; k < 2; ++k) On(kIdYScale + k, [this, k] {
+    m_yScale = k;
+    CheckRadio(kIdYScale, k);
+  });
+}
+void CFt::SetXScale(int requested) {
+  if (requested == 1 && PotentialAxis(m_technique)) requested = 2;
+  else if (requested == 2 && TimeAxis(m_technique)) requested = 1;
+  m_xScale = requested;
+  CheckRadio(kIdXScale, m_xScale);
+}
+bool CFt::OnInitDialog() {
+  const int t = m_technique;
+  if (t == 0 || t == 1 || t == 2 || t == 4 || t == 5 || t == 11 || t == 12 || t == 17 || t == 38 || t == 41)
+    m_xScale = 1;
+  else if (PotentialAxis(t))
+    m_xScale = 2;
+  CheckRadio(kIdXScale, std::clamp(m_xScale, 0, 2));
+  CheckRadio(kIdYScale, std::clamp(m_yScale, 0, 1));
+  return true;
+}
