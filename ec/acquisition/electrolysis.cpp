@@ -10,6 +10,7 @@
 #include "acquisition/acq_internal.h"
 #include "instrument/runflags.h"
 #include "platform/draw.h"
+#include "platform/serial.h"
 
 namespace acq {
 namespace {
@@ -141,6 +142,8 @@ void Phase(CRun& r, platform::DrawContext* dc, bool pre, float divisor) {
     if (r.CheckAbortLevel(latest)) break;
   }
   r.WaitPumping(100);
+  // A reading the instrument had on its way when it stopped is not the next phase's.
+  platform::ThePort().Purge();
   r.CellOff();
   for (std::int32_t k = 0; k < r.m_iNN; ++k) r.m_x[k] = static_cast<float>(k + 1) * r.m_si;
   FollowWithChannel2(r, r.m_iNN);

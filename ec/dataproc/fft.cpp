@@ -17,9 +17,110 @@ std::int32_t PowerOfTwoAtLeast(std::int64_t n) {
   return static_cast<std::int32_t>(p);
 }
 
-// Largest span whose twiddle factors are tabulated (beyond it the factors are
-// advanced in the loop itself and the groups of the span are taken together).
-constexpr std::int64_t kTwiddleTable = std::int64_t{1} << 20;
+// Points of a block whose first stages run while the block stays in the cache.
+constexpr int kBlockBits = 14;
+// Twiddle factors of the long stages: exp(-2 pi i k / n) as the product of a fine
+// step (k mod 4096) and a coarse one, each from its own table.
+constexpr int kFineBits = 12;
+// Twiddles of a long stage worked out together, then used by every group.
+constexpr std::int64_t kTwiddleRun = 512;
+
+int Log2(std::int64_t n) {
+  int b = 0;
+  while ((std::int64_t{1} << b) < n) ++b;
+  return b;
+}
+
+std::uint32_t ReverseBits(std::uint32_t v, int bits) {
+  v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
+  v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
+  v = ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
+  v = ((v >> 8) & 0x00FF00FFu) | ((v & 0x00FF00FFu) << 8);
+  v = (v >> 16) | (v << 16);
+  return bits == 0 ? 0 : v >> (32 - bits);
+}
+
+// Bit-reversed order. The index splits into a high part, a middle and a low part
+// of kL bits each side; the 2^kL x 2^kL entries of one middle and those of its
+// partner are gathered row by row into two tiles and written back row by row, so
+// the arrays are read and written in runs of whole cache lines.
+constexpr int kL = 6;
+constexpr std::int64_t kTile = std::int64_t{1} << kL;
+void BitReverse(float* v, int bits, float* tileA, float* tileB) {
+  const std::int64_t n = std::int64_t{1} << bits;
+  if (bits < 2 * kL + 1) {
+    for (std::int64_t i = 0; i < n; ++i) {
+      const std::int64_t j = ReverseBits(static_cast<std::uint32_t>(i), bits);
+      if (i < j) std::swap(v[i], v[j]);
+    }
+    return;
+  }
+  const int mid = bits - 2 * kL, high = bits - kL;
+  std::int64_t low[kTile];
+  for (std::uint32_t c = 0; c < kTile; ++c) low[c] = ReverseBits(c, kL);
+  auto gather = [&](std::int64_t m, float* tile) {
+    for (std::int64_t a = 0; a < kTile; ++a)
+      std::memcpy(tile + a * kTile, v + ((a << high) | (m << kL)), kTile * sizeof(float));
+  };
+  // Row a of middle m takes entry (low[c], low[a]) of the partner's tile.
+  auto scatter = [&](std::int64_t m, const float* tile) {
+    for (std::int64_t a = 0; a < kTile; ++a) {
+      float* row = v + ((a << high) | (m << kL));
+      const float* col = tile + low[a];
+      for (std::int64_t c = 0; c < kTile; ++c) row[c] = col[low[c] * kTile];
+    }
+  };
+  for (std::int64_t m = 0; m < (std::int64_t{1} << mid); ++m) {
+    const std::int64_t rm = ReverseBits(static_cast<std::uint32_t>(m), mid);
+    if (rm < m) continue;
+    gather(m, tileA);
+    if (rm == m) {
+      scatter(m, tileA);
+      continue;
+    }
+    gather(rm, tileB);
+    scatter(m, tileB);
+    scatter(rm, tileA);
+  }
+}
+
+// One radix-2 stage over count pairs: b takes the twiddle, a + wb and a - wb.
+inline void Butterflies(float* ra, float* ia, float* rb, float* ib, const double* wr, const double* wi,
+                        std::int64_t count) {
+  for (std::int64_t j = 0; j < count; ++j) {
+    const double tr = wr[j] * rb[j] - wi[j] * ib[j];
+    const double ti = wr[j] * ib[j] + wi[j] * rb[j];
+    const double ar = ra[j], ai = ia[j];
+    rb[j] = static_cast<float>(ar - tr);
+    ib[j] = static_cast<float>(ai - ti);
+    ra[j] = static_cast<float>(ar + tr);
+    ia[j] = static_cast<float>(ai + ti);
+  }
+}
+
+// Two stages at once, spans 2h and 4h, over the quarters p0..p3 of a group: the
+// first stage with w1 = W(2h)^j, the second with w2 = W(4h)^j and -i w2.
+inline void Radix4(float* r0, float* i0, std::int64_t h, const double* w1r, const double* w1i, const double* w2r,
+                   const double* w2i, std::int64_t count) {
+  float *r1 = r0 + h, *i1 = i0 + h, *r2 = r1 + h, *i2 = i1 + h, *r3 = r2 + h, *i3 = i2 + h;
+  // The quarters never overlap (count <= h).
+#pragma GCC ivdep
+  for (std::int64_t j = 0; j < count; ++j) {
+    const double br = w1r[j] * r1[j] - w1i[j] * i1[j], bi = w1r[j] * i1[j] + w1i[j] * r1[j];
+    const double dr = w1r[j] * r3[j] - w1i[j] * i3[j], di = w1r[j] * i3[j] + w1i[j] * r3[j];
+    const float y0r = static_cast<float>(r0[j] + br), y0i = static_cast<float>(i0[j] + bi);
+    const float y1r = static_cast<float>(r0[j] - br), y1i = static_cast<float>(i0[j] - bi);
+    const float y2r = static_cast<float>(r2[j] + dr), y2i = static_cast<float>(i2[j] + di);
+    const float y3r = static_cast<float>(r2[j] - dr), y3i = static_cast<float>(i2[j] - di);
+    const double tr = w2r[j] * y2r - w2i[j] * y2i, ti = w2r[j] * y2i + w2i[j] * y2r;
+    // -i w2 times y3.
+    const double ur = w2i[j] * y3r + w2r[j] * y3i, ui = w2i[j] * y3i - w2r[j] * y3r;
+    r0[j] = static_cast<float>(y0r + tr), i0[j] = static_cast<float>(y0i + ti);
+    r2[j] = static_cast<float>(y0r - tr), i2[j] = static_cast<float>(y0i - ti);
+    r1[j] = static_cast<float>(y1r + ur), i1[j] = static_cast<float>(y1i + ui);
+    r3[j] = static_cast<float>(y1r - ur), i3[j] = static_cast<float>(y1i - ui);
+  }
+}
 
 // Truncates a non-negative bin position, saturating at `limit`.
 std::int64_t BinOf(float v, std::int64_t limit) {
@@ -32,76 +133,84 @@ std::int64_t BinOf(float v, std::int64_t limit) {
 
 void CDataProc::FftArrays(float* re, float* im, std::int64_t n) {
   if (!IsPowerOfTwo(n)) return;
-  // Bit-reversal reordering.
-  for (std::int64_t i = 0, j = 0; i < n; ++i) {
-    if (i < j) {
-      std::swap(re[i], re[j]);
-      std::swap(im[i], im[j]);
-    }
-    std::int64_t bit = n >> 1;
-    while (bit >= 1 && (j & bit)) {
-      j ^= bit;
-      bit >>= 1;
-    }
-    j |= bit;
-  }
-  const std::int64_t table = std::min(n / 2, kTwiddleTable);
-  if (static_cast<std::int64_t>(m_twiddles.size()) < 2 * table) m_twiddles.Allocate(static_cast<size_t>(2 * table));
-  double* twr = m_twiddles.empty() ? nullptr : m_twiddles.data();
-  double* twi = twr ? twr + table : nullptr;
+  const int bits = Log2(n);
+  float tiles[2 * kTile * kTile];
+  BitReverse(re, bits, tiles, tiles + kTile * kTile);
+  BitReverse(im, bits, tiles, tiles + kTile * kTile);
 
-  for (std::int64_t span = 2; span <= n; span *= 2) {
-    const std::int64_t half = span / 2;
-    const double theta = 2.0 * std::numbers::pi / static_cast<double>(span);
-    const double h = std::sin(0.5 * theta);
-    const double wpr = -2.0 * h * h;
-    const double wpi = std::sin(theta);
-    if (twr && half <= table) {
-      double wr = 1.0, wi = 0.0;
-      for (std::int64_t j = 0; j < half; ++j) {
-        twr[j] = wr;
-        twi[j] = wi;
-        const double w = wr;
-        wr = wr + wr * wpr - wi * wpi;
-        wi = wi + wi * wpr + w * wpi;
-      }
-      for (std::int64_t g = 0; g < n; g += span) {
-        float* ra = re + g;
-        float* ia = im + g;
-        float* rb = ra + half;
-        float* ib = ia + half;
-        for (std::int64_t j = 0; j < half; ++j) {
-          const double tr = twr[j] * rb[j] - twi[j] * ib[j];
-          const double ti = twr[j] * ib[j] + twi[j] * rb[j];
-          rb[j] = static_cast<float>(ra[j] - tr);
-          ib[j] = static_cast<float>(ia[j] - ti);
-          ra[j] = static_cast<float>(ra[j] + tr);
-          ia[j] = static_cast<float>(ia[j] + ti);
-        }
-      }
-    } else {
-      double wr = 1.0, wi = 0.0;
-      for (std::int64_t j = 0; j < half; ++j) {
-        for (std::int64_t a = j; a < n; a += span) {
-          const std::int64_t b = a + half;
-          const double tr = wr * re[b] - wi * im[b];
-          const double ti = wr * im[b] + wi * re[b];
-          re[b] = static_cast<float>(re[a] - tr);
-          im[b] = static_cast<float>(im[a] - ti);
-          re[a] = static_cast<float>(re[a] + tr);
-          im[a] = static_cast<float>(im[a] + ti);
-        }
-        const double w = wr;
-        wr = wr + wr * wpr - wi * wpi;
-        wi = wi + wi * wpr + w * wpi;
-      }
+  // The short stages run block by block in the cache; the long ones two at a
+  // time over the whole arrays, so the block takes the stage left over.
+  int blockBits = std::min(bits, kBlockBits);
+  if ((bits - blockBits) % 2) --blockBits;
+  const std::int64_t block = std::int64_t{1} << blockBits;
+  const std::int64_t fine = std::min<std::int64_t>(n / 2, std::int64_t{1} << kFineBits);
+  const std::int64_t coarse = std::max<std::int64_t>(1, n / 2 / fine);
+  const size_t need = static_cast<size_t>(2 * (block + fine + coarse) + 4 * kTwiddleRun);
+  if (m_twiddles.size() < need && !m_twiddles.Allocate(need)) return;
+  double* br = m_twiddles.data();  // span s: entries s/2 .. s - 1
+  double* bi = br + block;
+  double* fr = bi + block;
+  double* fi = fr + fine;
+  double* cr = fi + fine;
+  double* ci = cr + coarse;
+  double* run = ci + coarse;
+  const double step = -2.0 * std::numbers::pi / static_cast<double>(n);
+  for (std::int64_t span = 2; span <= block; span *= 2)
+    for (std::int64_t j = 0; j < span / 2; ++j) {
+      const double a = -2.0 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(span);
+      br[span / 2 + j] = std::cos(a), bi[span / 2 + j] = std::sin(a);
     }
+  for (std::int64_t k = 0; k < fine; ++k) fr[k] = std::cos(step * k), fi[k] = std::sin(step * k);
+  for (std::int64_t k = 0; k < coarse; ++k) {
+    const double a = step * static_cast<double>(k * fine);
+    cr[k] = std::cos(a), ci[k] = std::sin(a);
   }
-  // The loops above use the positive exponent; exchanging bins k and n - k
-  // gives the transform with the negative one.
-  for (std::int64_t k = 1; k < n / 2; ++k) {
-    std::swap(re[k], re[n - k]);
-    std::swap(im[k], im[n - k]);
+
+  for (std::int64_t base = 0; base < n; base += block) {
+    float* r = re + base;
+    float* i = im + base;
+    if (block == 2) {
+      Butterflies(r, i, r + 1, i + 1, br + 1, bi + 1, 1);
+      continue;
+    }
+    // Spans 2 and 4, whose twiddles are 1 and -i.
+    for (std::int64_t g = 0; g < block; g += 4) {
+      const float y0r = r[g] + r[g + 1], y0i = i[g] + i[g + 1], y1r = r[g] - r[g + 1], y1i = i[g] - i[g + 1];
+      const float y2r = r[g + 2] + r[g + 3], y2i = i[g + 2] + i[g + 3];
+      const float y3r = r[g + 2] - r[g + 3], y3i = i[g + 2] - i[g + 3];
+      r[g] = y0r + y2r, i[g] = y0i + y2i, r[g + 2] = y0r - y2r, i[g + 2] = y0i - y2i;
+      r[g + 1] = y1r + y3i, i[g + 1] = y1i - y3r, r[g + 3] = y1r - y3i, i[g + 3] = y1i + y3r;
+    }
+    std::int64_t h = 4;
+    if (blockBits % 2) {
+      for (std::int64_t g = 0; g < block; g += 8) Butterflies(r + g, i + g, r + g + 4, i + g + 4, br + 4, bi + 4, 4);
+      h = 8;
+    }
+    for (; 4 * h <= block; h *= 4)
+      for (std::int64_t g = 0; g < block; g += 4 * h) Radix4(r + g, i + g, h, br + h, bi + h, br + 2 * h, bi + 2 * h, h);
+  }
+
+  // exp(-2 pi i k / n) for k < n / 2.
+  auto twiddle = [&](std::int64_t k, double& wr, double& wi) {
+    const std::int64_t f = k & (fine - 1), c = k / fine;
+    wr = cr[c] * fr[f] - ci[c] * fi[f];
+    wi = cr[c] * fi[f] + ci[c] * fr[f];
+  };
+  double* w1r = run;
+  double* w1i = w1r + kTwiddleRun;
+  double* w2r = w1i + kTwiddleRun;
+  double* w2i = w2r + kTwiddleRun;
+  for (int b = blockBits; b < bits; b += 2) {
+    const std::int64_t h = std::int64_t{1} << b;  // spans 2h and 4h
+    const int s1 = bits - b - 1, s2 = bits - b - 2;  // W(2h)^j = w(j << s1), W(4h)^j = w(j << s2)
+    for (std::int64_t j0 = 0; j0 < h; j0 += kTwiddleRun) {
+      const std::int64_t count = std::min(kTwiddleRun, h - j0);
+      for (std::int64_t j = 0; j < count; ++j) {
+        twiddle((j0 + j) << s1, w1r[j], w1i[j]);
+        twiddle((j0 + j) << s2, w2r[j], w2i[j]);
+      }
+      for (std::int64_t g = 0; g < n; g += 4 * h) Radix4(re + g + j0, im + g + j0, h, w1r, w1i, w2r, w2i, count);
+    }
   }
 }
 

@@ -1,13 +1,48 @@
 // Owned, zeroed blocks in place of the system's movable global memory. An
 // allocation that fails is reported by the caller, never thrown.
 #pragma once
+#include <sys/mman.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
 namespace platform {
+
+// Blocks of many megabytes come straight from the system as fresh zero pages, in
+// 2 MiB pages where the system offers them: the first touch of a data set of
+// millions of points then takes a few hundred page faults, not tens of thousands.
+// (Under the address sanitizer every block stays on the checked heap.)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kMappedBlockBytes = static_cast<size_t>(-1);
+#else
+constexpr size_t kMappedBlockBytes = size_t{4} << 20;
+#endif
+constexpr size_t kLargePage = size_t{2} << 20;
+
+inline size_t MappedBytes(size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+
+// Zeroed memory of at least bytes (rounded up to large pages), aligned to a large
+// page; nullptr when it cannot be had.
+inline void* MapZeroed(size_t bytes) {
+  const size_t size = MappedBytes(bytes);
+  void* raw = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  // Keep the aligned part only.
+  const auto at = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (at + kLargePage - 1) / kLargePage * kLargePage;
+  if (aligned > at) munmap(raw, aligned - at);
+  if (at + kLargePage > aligned) munmap(reinterpret_cast<void*>(aligned + size), at + kLargePage - aligned);
+  void* p = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  madvise(p, size, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+inline void Unmap(void* p, size_t bytes) { munmap(p, MappedBytes(bytes)); }
 
 template <typename T>
 class Block {
@@ -30,14 +65,16 @@ class Block {
   bool Allocate(size_t count) {
     Free();
     if (count == 0) return true;
-    if (count > static_cast<size_t>(-1) / sizeof(T)) return false;
-    p_ = static_cast<T*>(std::calloc(count, sizeof(T)));
+    if (count > static_cast<size_t>(-1) / sizeof(T) - kLargePage) return false;
+    p_ = static_cast<T*>(count * sizeof(T) >= kMappedBlockBytes ? MapZeroed(count * sizeof(T))
+                                                                 : std::calloc(count, sizeof(T)));
     if (!p_) return false;
     n_ = count;
     return true;
   }
   void Free() {
-    std::free(p_);
+    if (p_ && n_ * sizeof(T) >= kMappedBlockBytes) Unmap(p_, n_ * sizeof(T));
+    else std::free(p_);
     p_ = nullptr;
     n_ = 0;
   }

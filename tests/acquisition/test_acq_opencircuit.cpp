@@ -85,9 +85,10 @@ TEST_F(OpenCircuitTest, CurrentNoiseHasTheCellsStandardDeviation) {
 // as the fluctuation itself, 20 uV standard deviation.
 TEST_F(OpenCircuitTest, PotentialNoiseAboutTheOpenCircuitPotential) {
   Start({200.0});
-  // (Without gain 20 uV are below the converter's step.)
+  // Without gain 20 uV lie below one converter step: the sums of many samples
+  // still resolve them.
   struct Case { int gain; float times; std::vector<std::uint16_t> codes; } cases[] = {
-      {2, 1, {0, 1, 1}}, {3, 10, {1, 1, 1}}};
+      {0, 1, {0, 0, 0}}, {2, 1, {0, 1, 1}}, {3, 10, {1, 1, 1}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gain);
     CRun r;
@@ -248,8 +249,11 @@ TEST_F(OpenCircuitTest, PreElectrolysisThenElectrolysis) {
     if (!stop) {
       const double left = 0.5 * std::exp(-rate * 19.5);
       EXPECT_NEAR(r.m_resultValue, -k * left, 0.05 * k * left);
-      // The first electrolysis point starts from what the pre-electrolysis left.
-      EXPECT_NEAR(r.m_y[n], -k * (0.5 + 0.5 * std::exp(-rate * 20)), 0.04 * k);
+      // The first electrolysis point starts from what the pre-electrolysis left
+      // (-0.93 k after 20 s), not from a fresh solution (-k). (A simulator that ran
+      // ahead of a slowed-down program has converted more: the smaller bound is loose.)
+      EXPECT_GT(r.m_y[n], -0.97 * k);
+      EXPECT_LT(r.m_y[n], -0.75 * k);
     }
   }
 }

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "dataproc/dataproc.h"
@@ -124,6 +126,47 @@ TEST(DataProcEngine, FftOfAPureCosine) {
     } else {
       EXPECT_LT(mag, 1e-3 * n) << k;
     }
+  }
+}
+
+// The transform against a double-precision one, for every length up to past the
+// blocks that run in the cache (both parities of the stages left over), with real
+// and complex data: equal within the rounding of floats.
+TEST(DataProcEngine, FftAgreesWithAReferenceTransform) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int bits = 1; bits <= 17; ++bits) {
+    const int n = 1 << bits;
+    CDataProc e(n);
+    std::vector<std::complex<double>> ref(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) {
+      e.m_workA[j] = static_cast<float>(u(rng));
+      e.m_workB[j] = bits % 2 ? 0.0f : static_cast<float>(u(rng));
+      ref[static_cast<size_t>(j)] = {e.m_workA[j], e.m_workB[j]};
+    }
+    // Reference: iterative radix-2 in double, every twiddle from its own angle.
+    for (int i = 0, j = 0; i < n; ++i) {
+      if (i < j) std::swap(ref[static_cast<size_t>(i)], ref[static_cast<size_t>(j)]);
+      int bit = n >> 1;
+      for (; j & bit; bit >>= 1) j ^= bit;
+      j |= bit;
+    }
+    for (int span = 2; span <= n; span *= 2)
+      for (int g = 0; g < n; g += span)
+        for (int j = 0; j < span / 2; ++j) {
+          const auto w = std::polar(1.0, -2 * std::numbers::pi * j / span);
+          auto& a = ref[static_cast<size_t>(g + j)];
+          auto& b = ref[static_cast<size_t>(g + j + span / 2)];
+          const auto t = w * b;
+          b = a - t;
+          a = a + t;
+        }
+    e.Fft(n);
+    double worst = 0;
+    for (int k = 0; k < n; ++k)
+      worst = std::max(worst, std::abs(std::complex<double>(e.m_workA[k], e.m_workB[k]) - ref[static_cast<size_t>(k)]));
+    // Bins of about sqrt(n); each of the log2 n stages rounds to a float.
+    EXPECT_LT(worst, 3e-7 * bits * std::sqrt(n)) << n;
   }
 }
 

@@ -192,6 +192,9 @@ class Instrument {
   double StageGain() const;
   // Converter code of a voltage on channel 1 or 2.
   std::uint32_t CodeOf(double volts, int channel) const { return AdcCode(volts, channel); }
+  // The mean code of many samples: the noise riding on each sample dithers the
+  // converter, so a sum resolves fractions of one step.
+  double MeanCodeOf(double volts, int channel) const;
   // Full scale (V) of a channel's converter range.
   double FullScale(int channel) const { return (channel == 1 ? adcRange1_ : adcRange2_) == 1 ? 10.0 : 2.5; }
   // Word at an address of the waveform memory (command 23 fills it; 32768 where nothing was loaded).

@@ -69,15 +69,21 @@ inline double MeanOver(Instrument& in, double e, double dt, double tail, int par
   return s / parts;
 }
 
+// A sum of n converter samples: one sample is a whole code, a sum of many resolves
+// fractions of a step.
+inline double SummedCode(Instrument& in, double volts, int channel, double n) {
+  return n > 1 ? in.MeanCodeOf(volts, channel) : in.CodeOf(volts, channel);
+}
+
 // A reading of current i as a sum of n converter samples in the given width.
 inline bool SendSum(Instrument& in, double i, double n, int bytes) {
-  double code = in.CodeOf(in.ConverterVolts(i), 1);
+  double code = SummedCode(in, in.ConverterVolts(i), 1, n);
   return in.SendLE(static_cast<std::uint64_t>(std::llround(code * std::max(1.0, n))), bytes);
 }
 
 // A voltage at the converter of channel 1 or 2 as a sum of n samples in the given width.
 inline bool SendVolts(Instrument& in, double volts, int channel, double n, int bytes) {
-  double code = in.CodeOf(volts, channel);
+  double code = SummedCode(in, volts, channel, n);
   return in.SendLE(static_cast<std::uint64_t>(std::llround(code * std::max(1.0, n))), bytes);
 }
 

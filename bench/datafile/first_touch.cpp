@@ -1,0 +1,45 @@
+// One load or one save of a 16,777,216-point CV data file in a fresh process: the
+// figure a user sees the first time, page faults of the arrays included.
+//   first_touch save FILE   writes the data set (and the file for the loads)
+//   first_touch load FILE   reads it back
+// Prints the milliseconds of the operation alone.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "datafile/datafile.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3 || (std::strcmp(argv[1], "load") != 0 && std::strcmp(argv[1], "save") != 0)) {
+    std::fprintf(stderr, "usage: first_touch load|save FILE\n");
+    return 2;
+  }
+  constexpr std::size_t kPoints = 16777216;
+  const bool save = std::strcmp(argv[1], "save") == 0;
+  CDataFile f(kPoints);
+  f.m_typeWord = 62080;
+  double ms = 0;
+  bool ok;
+  if (save) {
+    f.m_p.m_technique = 0;
+    f.m_p.m_initE = 0.5f, f.m_p.m_highE = 0.5f, f.m_p.m_lowE = -0.5f, f.m_p.m_si = 0.001f;
+    f.m_pointCount = static_cast<std::int32_t>(kPoints);
+    f.m_lastIndex = f.m_pointCount;
+    for (std::size_t i = 0; i < kPoints; ++i) f.m_y[i] = static_cast<float>(i % 1000) * 1e-9f;
+    const auto t = std::chrono::steady_clock::now();
+    ok = f.WriteBinaryFile(argv[2]);
+    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+  } else {
+    f.m_filePath = argv[2];
+    const auto t = std::chrono::steady_clock::now();
+    ok = f.ReadBinaryFile() && f.m_pointCount == static_cast<std::int32_t>(kPoints);
+    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+  }
+  if (!ok) {
+    std::fprintf(stderr, "%s failed\n", argv[1]);
+    return 1;
+  }
+  std::printf("%.1f\n", ms);
+  return 0;
+}
