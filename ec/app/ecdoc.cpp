@@ -130,6 +130,7 @@ CEcDoc::CEcDoc() {
   RegisterFileCommands();
   RegisterGraphicsCommands();
   RegisterDataProcCommands();
+  RegisterAnalysisCommands();
   RegisterCommandUI();
   InstallViewHooks();
   RegisterSetupCommands();
