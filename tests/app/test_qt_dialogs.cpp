@@ -19,6 +19,8 @@
 #include "app/docdialogs.h"
 #include "base/settings.h"
 #include "controls/seriesdlg.h"
+#include "cvsim/cvfitdlg.h"
+#include "cvsim/simdlg.h"
 #include "dataproc/analysisdlgs.h"
 #include "dataproc/procdlgs.h"
 #include "graph/graphoptions.h"
@@ -53,6 +55,15 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"Techniques", [] { return std::make_unique<CM2360>(); }},
       {"RepetitiveRuns", [] { return std::make_unique<CMrun>(); }},
       {"Multiplexer", [] { return std::make_unique<CMplexer>(); }},
+      {"DigitalSimulation", [] { return std::make_unique<CSimDlg>(); }},
+      {"RateConstants", [] { return std::make_unique<CSimK>(13); }},
+      {"Concentrations", [] { return std::make_unique<CSimC0>(9, 13); }},
+      {"SurfaceConcentrations", [] { return std::make_unique<CSimC1>(9, 13); }},
+      {"EquilibriumConcentrations", [] { return std::make_unique<CSimEq>(9, 13); }},
+      {"SimulationVariables", [] { return std::make_unique<CSimVar>(); }},
+      {"CvSimulatorParameters", [] { return std::make_unique<CCvSim>(); }},
+      {"ApproachCurve", [] { return std::make_unique<CPacFit>(); }},
+      {"CvFittingParameter", [] { return std::make_unique<CSimCvFit_K>(13); }},
       {"Smoothing", [] { return std::make_unique<CSmooth>(); }},
       {"Derivative", [] { return std::make_unique<CDeriv>(); }},
       {"Integration", [] { return std::make_unique<CInteg>(); }},
@@ -101,7 +112,9 @@ TEST(QtDialogs, EveryDialogFitsTheScreenWithItsFieldsLabelled) {
     EXPECT_LE(size.width(), 1366);
     // No unlabelled "Change": each names what it changes.
     for (QPushButton* b : q->findChildren<QPushButton*>())
-      if (b->text() == "Change") EXPECT_FALSE(b->accessibleName().isEmpty());
+      if (b->text() == "Change") {
+        EXPECT_FALSE(b->accessibleName().isEmpty());
+      }
     if (std::getenv("QEV_DIALOG_DEBUG"))
       for (QLineEdit* e : q->findChildren<QLineEdit*>())
         std::printf("%s edit %d hint %d min %d\n", name.c_str(), e->width(), e->sizeHint().width(),

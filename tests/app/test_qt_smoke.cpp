@@ -14,10 +14,15 @@
 #include <QMenuBar>
 #include <QMainWindow>
 #include <QTimer>
+#include <cstdlib>
+#include <functional>
 
 #include "app/ecapp.h"
 #include "base/frameflags.h"
+#include "app/doccmds.h"
 #include "app/ecdoc.h"
+#include "cvsim/cvfit.h"
+#include "instrument/runflags.h"
 #include "app/wiring.h"
 #include "platform/qt/qt_host.h"
 #include "setup/techselect.h"
@@ -142,6 +147,82 @@ TEST(QtHost, ViewWindowAsksTheViewForItsCursor) {
       EXPECT_EQ(canvas->cursor().shape(), c.shape);
     }
     g_impSimMode = g_impFitMode = 0;
+    app.GetMainFrame()->OnClose();
+    app.ExitInstance();
+  }
+  platform::SetHost(nullptr);
+}
+
+// Sim > CV Simulate and Sim > CV Fitting in the real host: the work starts from the view's
+// paint, draws into the view's canvas while it pumps, and leaves its curve in the view (the
+// dialogs the fit opens are confirmed as they open without a display). With
+// QEV_DIALOG_IMAGES set, pictures of the view during and after each are written there.
+TEST(QtHost, SimulationAndFitDrawInTheView) {
+  TempHome home;
+  int argc = 1;
+  char name[] = "qev";
+  char* argv[] = {name, nullptr};
+  platform::QtHost host(argc, argv);
+  platform::SetHost(&host);
+  InstallRunnerHooks();
+  const char* dir = std::getenv("QEV_DIALOG_IMAGES");
+  const std::string out = dir ? dir : home.dir();
+  {
+    CEcApp app;
+    app.SetWindowSystem(&host);
+    ASSERT_TRUE(app.InitInstance());
+    host.PumpMessages();
+    auto* doc = static_cast<CEcDoc*>(app.ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    auto* mdi = host.MainWindow()->findChild<QMdiArea*>();
+    ASSERT_NE(mdi, nullptr);
+    QWidget* canvas = mdi->subWindowList().front()->widget();
+    doc->m_technique = doc->m_params.m_technique = 0;
+    doc->m_mechanismText = "A + e = B\r\n";
+    SimSettings& s = doc->m_simSettings;
+    s.reactions[1][0] = 2e-3f, s.reactions[1][1] = 0.0f, s.reactions[1][2] = 0.4f;
+    s.species[1][0] = 0.001f;
+    s.flags[0] = 1;  // the concentration profile beside the curve
+    s.flags[2] = 0;
+    doc->m_simValue4 = 2000;  // 2 ms per point
+    ExperimentParams& p = doc->m_params;
+    p.m_initE = p.m_highE = 0.5f;
+    p.m_lowE = -0.5f;
+    p.m_initPolarity = 0;
+    p.m_scanRate = 0.1f;
+    p.m_segments = p.m_sweepSegments = 2;
+    p.m_si = 0.01f;
+
+    // The view pictured while the work runs: the last picture taken before it ended.
+    QImage live;
+    int ticks = 0;
+    bool watching = true;
+    std::function<void()> watch = [&] {
+      if ((doc->m_simRequested || g_cvFitPass > 0) && ++ticks % 10 == 0) live = canvas->grab().toImage();
+      if (watching) QTimer::singleShot(5, watch);
+    };
+    QTimer::singleShot(0, watch);
+    app.DispatchCommand(ID_SIM_CV_SIMULATE);
+    for (int i = 0; i < 200 && (doc->m_simRequested || doc->m_pointCount != 200); ++i) host.PumpMessages();
+    EXPECT_EQ(doc->m_pointCount, 200);
+    EXPECT_EQ(doc->Title(), "Sim Unsaved");
+    EXPECT_FALSE(live.isNull());
+    if (!live.isNull()) live.save(QString::fromStdString(out + "/sim_live.png"));
+    host.PumpMessages();
+    EXPECT_TRUE(canvas->grab().toImage().save(QString::fromStdString(out + "/sim_done.png")));
+
+    // The fit from a decade off.
+    live = QImage();
+    s.reactions[1][0] = 2e-4f;
+    app.DispatchCommand(ID_SIM_CV_FITTING);
+    for (int i = 0; i < 400 && (doc->CvFitRequested() || g_cvFitPass > 0 || !doc->m_cvFitResult); ++i)
+      host.PumpMessages();
+    watching = false;
+    EXPECT_EQ(doc->m_cvFitResult, 1);
+    EXPECT_NEAR(s.reactions[1][0] / 2e-3f, 1.0f, 0.1f);
+    if (!live.isNull()) live.save(QString::fromStdString(out + "/fit_live.png"));
+    host.PumpMessages();
+    EXPECT_TRUE(canvas->grab().toImage().save(QString::fromStdString(out + "/fit_done.png")));
     app.GetMainFrame()->OnClose();
     app.ExitInstance();
   }
