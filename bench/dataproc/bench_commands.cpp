@@ -1,7 +1,8 @@
 // Each DataProc command on a 16,777,216-point data set, through the document as the menu runs
 // it (dialog answered with its kept settings, override on): the engine's work, the copies
 // between the document and the engine, and the plot prepared again. The data are put back
-// between iterations, outside the timing.
+// between iterations, outside the timing. One untimed run first: the first command of a
+// session maps its engine's arrays afresh (a page fault per page), later ones reuse them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -68,6 +69,8 @@ void RunCommand(benchmark::State& state, int technique, int n, int command,
     return;
   }
   if (before) before(b);
+  b.doc->OnCommand(command);
+  b.Reset();
   for (auto _ : state) {
     b.doc->OnCommand(command);
     state.PauseTiming();

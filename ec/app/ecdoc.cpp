@@ -132,6 +132,7 @@ CEcDoc::CEcDoc() {
   RegisterFileCommands();
   RegisterGraphicsCommands();
   RegisterDataProcCommands();
+  RegisterAnalysisCommands();
   RegisterCommandUI();
   InstallViewHooks();
   RegisterSetupCommands();

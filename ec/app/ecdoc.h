@@ -209,6 +209,10 @@ class CEcDoc : public platform::Document {
 
   // --- DataProc menu (members of the DataProc work, ecdoc_dataproc.cpp) ---
   void RegisterDataProcCommands();
+  void RegisterAnalysisCommands();
+  void OnAnalysisCalibrationCurve();
+  // The analysis dialogs' kept entries back to their start (empty and 0).
+  static void ResetAnalysisEntries();
   void OnDataProcSmooth();
   void OnDataProcDerivatives();
   void OnDataProcIntegration();

@@ -166,34 +166,16 @@ void CDataFile::CopyRecord(ExperimentParams& to, ExperimentParams& from) {
 // ---------------------------------------------------------------- construction
 
 namespace {
-// The arrays of the last data file objects, kept for the next one: a fresh
-// block of many megabytes costs a page fault per page on first use.
-std::vector<platform::Block<float>>& Pool() {
-  static std::vector<platform::Block<float>> pool;
+// The arrays of the last data file objects, kept for the next one.
+platform::BlockPool<float>& Pool() {
+  static platform::BlockPool<float> pool(3);
   return pool;
 }
-bool TakeBlock(platform::Block<float>& b, std::size_t n) {
-  auto& pool = Pool();
-  for (auto it = pool.begin(); it != pool.end(); ++it) {
-    if (it->size() == n) {
-      b = std::move(*it);
-      pool.erase(it);
-      b.Zero();
-      return true;
-    }
-  }
-  return b.Allocate(n);
-}
-void GiveBlock(platform::Block<float>& b) {
-  auto& pool = Pool();
-  if (b.empty()) return;
-  if (!pool.empty() && pool.front().size() != b.size()) pool.clear();
-  if (pool.size() < 3) pool.push_back(std::move(b));
-  b.Free();
-}
+bool TakeBlock(platform::Block<float>& b, std::size_t n) { return Pool().Take(b, n); }
+void GiveBlock(platform::Block<float>& b) { Pool().Give(b); }
 }  // namespace
 
-void CDataFile::ReleaseArrayPool() { Pool().clear(); }
+void CDataFile::ReleaseArrayPool() { Pool().Clear(); }
 
 CDataFile::~CDataFile() {
   GiveBlock(m_xBlock);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -24,38 +23,16 @@ constexpr std::int32_t kDirectSemiIntegral = 4096;
 namespace {
 
 // Arrays of engines that have ended, at most one engine's worth, for the next engine.
-std::vector<platform::Block<float>>& ArrayPool() {
-  static std::vector<platform::Block<float>> pool;
+platform::BlockPool<float>& ArrayPool() {
+  static platform::BlockPool<float> pool(5);
   return pool;
-}
-
-// A block of exactly `size` floats: from the pool when one is there (zeroed when asked), else new.
-bool TakeBlock(platform::Block<float>& b, size_t size, bool zeroed) {
-  auto& pool = ArrayPool();
-  for (size_t k = 0; k < pool.size(); ++k) {
-    if (pool[k].size() != size) continue;
-    b = std::move(pool[k]);
-    pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(k));
-    if (zeroed) b.Zero();
-    return true;
-  }
-  return b.Allocate(size);
-}
-
-void GiveBack(platform::Block<float>& b) {
-  if (b.empty()) return;
-  auto& pool = ArrayPool();
-  pool.push_back(std::move(b));
-  // Keep the largest five.
-  std::sort(pool.begin(), pool.end(), [](const auto& l, const auto& r) { return l.size() > r.size(); });
-  while (pool.size() > 5) pool.pop_back();
 }
 
 }  // namespace
 
-void CDataProc::ReleaseArrayPool() { ArrayPool().clear(); }
+void CDataProc::ReleaseArrayPool() { ArrayPool().Clear(); }
 
-CDataProc::CDataProc(std::int32_t points, bool zeroed) : m_zeroed(zeroed) {
+CDataProc::CDataProc(std::int32_t points) {
   m_weightBlock.Allocate(49 * 49);
   if (m_weightBlock.empty()) return;
   m_weights = m_weightBlock.data();
@@ -64,7 +41,7 @@ CDataProc::CDataProc(std::int32_t points, bool zeroed) : m_zeroed(zeroed) {
 }
 
 CDataProc::~CDataProc() {
-  for (auto& b : m_blocks) GiveBack(b);
+  for (auto& b : m_blocks) ArrayPool().Give(b);
 }
 
 bool CDataProc::Reserve(std::int64_t points) {
@@ -73,18 +50,14 @@ bool CDataProc::Reserve(std::int64_t points) {
   if (want <= m_capacity) return true;
   platform::Block<float> grown[5];
   for (auto& b : grown)
-    if (!TakeBlock(b, static_cast<size_t>(want), m_zeroed)) {
-      for (auto& g : grown) GiveBack(g);
+    if (!ArrayPool().Take(b, static_cast<size_t>(want))) {
+      for (auto& g : grown) ArrayPool().Give(g);
       m_allocFailed = true;
       return false;
     }
   for (int k = 0; k < 5; ++k)
     if (!m_blocks[k].empty()) std::memcpy(grown[k].data(), m_blocks[k].data(), m_blocks[k].size() * sizeof(float));
-  // Entries past the old contents start zeroed as a new engine's do.
-  if (!m_zeroed)
-    for (auto& b : grown)
-      std::memset(b.data() + m_capacity, 0, static_cast<size_t>(want - m_capacity) * sizeof(float));
-  for (int k = 0; k < 5; ++k) GiveBack(m_blocks[k]);
+  for (int k = 0; k < 5; ++k) ArrayPool().Give(m_blocks[k]);
   for (int k = 0; k < 5; ++k) m_blocks[k] = std::move(grown[k]);
   m_x = m_blocks[0].data();
   m_y = m_blocks[1].data();

@@ -18,11 +18,8 @@ constexpr std::int32_t kDataProcMaxPoints = 16777216;
 class CDataProc {
  public:
   // points: the highest index + 1 that the caller will use in m_x, m_y and the
-  // work arrays. Clamped to 2 .. kDataProcMaxPoints. The arrays start zeroed, or,
-  // with zeroed = false, with whatever an earlier engine left in them: for callers
-  // that fill every entry they read (the DataProc commands), so that a long data
-  // set is not zeroed for nothing.
-  explicit CDataProc(std::int32_t points, bool zeroed = true);
+  // work arrays. Clamped to 2 .. kDataProcMaxPoints. The arrays start zeroed.
+  explicit CDataProc(std::int32_t points);
   ~CDataProc();
   CDataProc(const CDataProc&) = delete;
   CDataProc& operator=(const CDataProc&) = delete;
@@ -200,7 +197,6 @@ class CDataProc {
 
   std::int32_t m_capacity = 0;
   bool m_allocFailed = false;
-  bool m_zeroed = true;
   platform::Block<float> m_blocks[5];
   platform::Block<float> m_weightBlock;
   int m_tableM = -1, m_tableN = -1, m_tableS = -1;  // parameters the table was built for

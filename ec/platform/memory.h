@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -95,6 +96,40 @@ class Block {
  private:
   T* p_ = nullptr;
   size_t n_ = 0;
+};
+
+// Blocks of ended owners kept for the next one: a fresh block of many megabytes
+// costs a page fault per page on its first use, a kept one does not. At most
+// `keep` blocks are kept, the largest first. One user-interface thread uses it.
+template <typename T>
+class BlockPool {
+ public:
+  explicit BlockPool(size_t keep) : keep_(keep) {}
+  // A zeroed block of exactly `count` elements: a kept one when there is one, else new.
+  bool Take(Block<T>& b, size_t count) {
+    for (size_t k = 0; k < kept_.size(); ++k) {
+      if (kept_[k].size() != count) continue;
+      b = std::move(kept_[k]);
+      kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(k));
+      b.Zero();
+      return true;
+    }
+    return b.Allocate(count);
+  }
+  // Takes the block back (it is left empty).
+  void Give(Block<T>& b) {
+    if (b.empty()) return;
+    size_t at = 0;
+    while (at < kept_.size() && kept_[at].size() >= b.size()) ++at;
+    kept_.insert(kept_.begin() + static_cast<std::ptrdiff_t>(at), std::move(b));
+    if (kept_.size() > keep_) kept_.pop_back();
+    b.Free();
+  }
+  void Clear() { kept_.clear(); }
+
+ private:
+  size_t keep_;
+  std::vector<Block<T>> kept_;
 };
 
 }  // namespace platform

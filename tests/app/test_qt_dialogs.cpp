@@ -21,6 +21,7 @@
 #include "controls/seriesdlg.h"
 #include "cvsim/cvfitdlg.h"
 #include "cvsim/simdlg.h"
+#include "dataproc/analysisdlgs.h"
 #include "dataproc/procdlgs.h"
 #include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"
@@ -82,6 +83,7 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"ModifyGE", [] { return std::make_unique<CModifyGE>(); }},
       {"MathOperation", [] { return std::make_unique<CMathOp>(); }},
       {"FourierSpectrum", [] { return std::make_unique<CFt>(); }},
+      {"CalibrationCurve", [] { return std::make_unique<CCalib>(); }},
   };
   const GraphOptionsKind kinds[] = {GraphOptionsKind::CC,    GraphOptionsKind::CV, GraphOptionsKind::CV2,
                                     GraphOptionsKind::Tafel, GraphOptionsKind::AC, GraphOptionsKind::GE,

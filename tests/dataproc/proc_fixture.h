@@ -19,6 +19,7 @@ class ProcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAllSettings();
+    CEcDoc::ResetAnalysisEntries();
     doc_ = std::make_unique<CEcDoc>();
   }
   CEcDoc& D() { return *doc_; }

@@ -1,0 +1,78 @@
+// The dialogs of the Analysis menu that keep their entries in analysis files
+// (analysisfile.h), each a table on platform::TableDialog with its Read, Save
+// and calculation handlers.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "dataproc/analysisfile.h"
+#include "platform/tabledialog.h"
+
+// What a *.cal or *.sa file holds, in its field order.
+struct PointsFile {
+  std::uint32_t version = 1;
+  std::int32_t reservedA = 0, reservedB = 0;
+  float x[10] = {}, y[10] = {};  // the points (*.cal: 0-5 the standards, 9 the unknown)
+  float reservedC = 0.0f;
+  std::string xTitle, xUnit, yTitle, yUnit, header, note;
+};
+// One field list for both directions; false when a read is refused (type word, a field
+// past the end, a text too long).
+bool TransferPointsFile(AnalysisTransfer& t, AnalysisKind kind, PointsFile& f);
+
+// Shared by the dialogs of the analysis files: the Read and Save procedures and the error box.
+class CAnalysisFileDialog : public platform::TableDialog {
+ public:
+  CAnalysisFileDialog(const platform::TableDialogDef& def, AnalysisKind kind);
+  // The kind's error box: 7 not this kind, 8 wrong extension, the rest the dialog's own.
+  void ShowError(int code);
+  void OnReadFile();
+  void OnSaveFile();
+
+ protected:
+  virtual std::string ErrorText(int code) const;
+  // Collects and checks the dialog's values before a Save; false stops the Save.
+  virtual bool CollectForSave() = 0;
+  // Moves the dialog's fields through a transfer; on reading, false refuses the file.
+  virtual bool TransferFields(AnalysisTransfer& t) = 0;
+  // Shows the values just read.
+  virtual void ShowRead() = 0;
+  std::string m_saveDir;  // initial folder of the save dialog ("" none)
+
+ private:
+  AnalysisKind kind_;
+};
+
+// "Calibration Curve" (template 378): peak heights of up to six standards against their
+// concentrations, a least-squares line, and the unknown's concentration from its height.
+class CCalib : public CAnalysisFileDialog {
+ public:
+  CCalib();
+  static const platform::TableDialogDef& Def();
+  static constexpr int kIdRead = 380, kIdSave = 381, kIdCalculate = 1147, kIdPlot = 530;
+  static constexpr int kIdConc[6] = {1165, 1166, 1167, 1168, 1169, 1170};
+  static constexpr int kIdHeight[6] = {1172, 1173, 1174, 1175, 1176, 367};
+  static constexpr int kIdUnknownConc = 1171, kIdUnknownHeight = 368, kIdSlope = 1159, kIdIntercept = 1160,
+                       kIdCorrelation = 1177, kIdHeader = 269, kIdNote = 281, kIdXTitle = 260, kIdXUnit = 498,
+                       kIdYTitle = 262, kIdYUnit = 499;
+
+  // Takes the dialog's values into the point arrays and counts the standards; false when
+  // a field was refused (the arrays and the count stay).
+  bool CollectPoints();
+  // Least-squares line through the counted points; the unknown's concentration from its height.
+  void FitLine();
+  void OnCalculate();
+  void OnPlot();
+
+  float m_conc[6] = {}, m_height[6] = {};
+  float m_unknownConc = 0.0f, m_unknownHeight = 0.0f, m_slope = 0.0f, m_intercept = 0.0f, m_correlation = 0.0f;
+  std::string m_header, m_note, m_xTitle, m_xUnit, m_yTitle, m_yUnit;
+  std::int32_t m_plotRequest = 0, m_count = 0;
+  PointsFile m_file;  // the point arrays (x, y) and what a file brings besides the fields
+
+ protected:
+  std::string ErrorText(int code) const override;
+  bool CollectForSave() override;
+  bool TransferFields(AnalysisTransfer& t) override;
+  void ShowRead() override;
+};

@@ -1,0 +1,227 @@
+// The Analysis menu's dialogs and their files, checked against values the tests compute.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "app/doccmds.h"
+#include "dataproc/analysisdlgs.h"
+#include "platform/paths.h"
+#include "proc_fixture.h"
+
+using platform::Dialog;
+
+extern float g_calibResult;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+double Num(Dialog& d, int id) { return std::stod(d.GetText(id)); }
+
+// Standards on peak height = 2 x concentration + 1.
+void EnterStandards(Dialog& d, std::initializer_list<std::pair<const char*, const char*>> rows) {
+  int k = 0;
+  for (auto [c, h] : rows) {
+    d.SetText(CCalib::kIdConc[k], c);
+    d.SetText(CCalib::kIdHeight[k], h);
+    ++k;
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ analysis files
+
+TEST(AnalysisFile, TextRecordsAreUtf16BehindTheirByteCount) {
+  AnalysisTransfer w;
+  std::string abc = "abc", empty, accented = "µA";
+  w.Text(abc);
+  w.Text(empty);
+  w.Text(accented);
+  EXPECT_EQ(w.Bytes(), std::string("\x06\0\0\0a\0b\0c\0\0\0\0\0\x04\0\0\0\xB5\0A\0", 22));
+  // A text longer than 255 characters keeps its first 255.
+  AnalysisTransfer w2;
+  std::string longText(300, 'x');
+  w2.Text(longText);
+  AnalysisTransfer r(w2.Bytes());
+  std::string back;
+  r.Text(back);
+  EXPECT_TRUE(r.Ok());
+  EXPECT_EQ(back, std::string(255, 'x'));
+}
+
+TEST(AnalysisFile, CalibrationFileRoundTripsAndDamagedFilesAreRefusedWhole) {
+  PointsFile f;
+  f.version = 2;
+  for (int k = 0; k < 10; ++k) f.x[k] = 0.5f * k, f.y[k] = 3.0f + k;
+  f.xTitle = "Conc", f.xUnit = "mM", f.yTitle = "Peak", f.yUnit = "µA", f.header = "Lead", f.note = "";
+  AnalysisTransfer w;
+  ASSERT_TRUE(TransferPointsFile(w, AnalysisKind::Calibration, f));
+  const std::string bytes = w.Bytes();
+  // Layout: header, 2 x 5 reserved integers, ten pairs at 48, 5 reserved floats at 128, texts at 148.
+  ASSERT_EQ(bytes.size(), 148u + (4 + 8) + (4 + 4) + (4 + 8) + (4 + 4) + (4 + 8) + 4 + 5 * 4);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x64\0\0\0\x02\0\0\0", 8));
+  float x1 = 0;
+  std::memcpy(&x1, bytes.data() + 56, 4);
+  EXPECT_EQ(x1, 0.5f);
+
+  PointsFile g;
+  AnalysisTransfer r(bytes);
+  ASSERT_TRUE(TransferPointsFile(r, AnalysisKind::Calibration, g));
+  EXPECT_EQ(g.version, 2u);
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(g.x[k], f.x[k]);
+    EXPECT_EQ(g.y[k], f.y[k]);
+  }
+  EXPECT_EQ(g.yUnit, "µA");
+  EXPECT_EQ(g.header, "Lead");
+
+  // Every shorter file ends inside a field; a count past 510, or another type word, is refused.
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    PointsFile h;
+    AnalysisTransfer t(bytes.substr(0, n));
+    ASSERT_FALSE(TransferPointsFile(t, AnalysisKind::Calibration, h)) << n;
+  }
+  std::string big = bytes;
+  big[148] = '\xFF', big[149] = '\x01';  // 511 bytes
+  std::string other = bytes;
+  other[0] = 101;
+  for (const std::string* b : {&big, &other}) {
+    PointsFile h;
+    AnalysisTransfer t(*b);
+    EXPECT_FALSE(TransferPointsFile(t, AnalysisKind::Calibration, h));
+  }
+}
+
+// ------------------------------------------------------------------ calibration curve
+
+TEST_F(ProcTest, CalibrationLineThroughKnownStandards) {
+  host_->boxes.clear();
+  Script([](Dialog& d) {
+    EnterStandards(d, {{"1", "3"}, {"2", "5"}, {"4", "9"}});
+    d.SetText(CCalib::kIdUnknownHeight, "7");
+    d.Command(CCalib::kIdCalculate);
+    EXPECT_NEAR(Num(d, CCalib::kIdSlope), 2.0, 1e-5);
+    EXPECT_NEAR(Num(d, CCalib::kIdIntercept), 1.0, 1e-5);
+    EXPECT_NEAR(Num(d, CCalib::kIdCorrelation), 1.0, 1e-5);
+    EXPECT_NEAR(Num(d, CCalib::kIdUnknownConc), 3.0, 1e-5);
+    // An unknown of height 0 has no concentration.
+    d.SetText(CCalib::kIdUnknownHeight, "0");
+    d.Command(CCalib::kIdCalculate);
+    EXPECT_EQ(Num(d, CCalib::kIdUnknownConc), 0.0);
+    d.SetText(CCalib::kIdUnknownHeight, "7");
+    d.Command(CCalib::kIdCalculate);
+  });
+  D().OnAnalysisCalibrationCurve();
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  // The entries are kept for the next opening (and shared by every document).
+  CEcDoc other;
+  Script([](Dialog& d) {
+    EXPECT_EQ(Num(d, CCalib::kIdConc[2]), 4.0);
+    EXPECT_NEAR(Num(d, CCalib::kIdUnknownConc), 3.0, 1e-5);
+    d.Command(platform::kIdcCancel);
+  });
+  other.OnAnalysisCalibrationCurve();
+}
+
+TEST_F(ProcTest, CalibrationCountsStandardsUpToTheFirstEmptyRow) {
+  host_->boxes.clear();
+  // Standards 1, 2 and 4 filled, 3 empty: two points, refused.
+  Script([](Dialog& d) {
+    EnterStandards(d, {{"1", "3"}, {"2", "5"}, {"0", "0"}, {"4", "9"}});
+    d.Command(CCalib::kIdCalculate);
+    EXPECT_EQ(static_cast<CCalib&>(d).m_count, 2);
+    // A blank (concentration 0 with a height) counts.
+    EnterStandards(d, {{"0", "0.05"}, {"1", "2.05"}, {"2", "4.05"}});
+    d.Command(CCalib::kIdCalculate);
+    EXPECT_EQ(static_cast<CCalib&>(d).m_count, 4);  // the fourth row still holds 4, 9
+    d.Command(platform::kIdcCancel);
+  });
+  D().OnAnalysisCalibrationCurve();
+  ASSERT_EQ(host_->boxes.size(), 1u);
+  EXPECT_EQ(host_->boxes[0].spec.text, "At least 3 data points for calibration curve.");
+  EXPECT_EQ(host_->boxes[0].spec.caption, "Calibration Curve Error");
+}
+
+TEST_F(ProcTest, CalibrationPlotShowsThePointsAndTheirLine) {
+  Script([](Dialog& d) {
+    EnterStandards(d, {{"1", "3"}, {"2", "5"}, {"4", "9"}});
+    d.SetText(CCalib::kIdUnknownHeight, "7");
+    d.SetText(CCalib::kIdXTitle, "Concentration");
+    d.SetText(CCalib::kIdYUnit, "uA");
+    d.Command(CCalib::kIdPlot);
+  });
+  D().OnAnalysisCalibrationCurve();
+  EXPECT_EQ(D().m_calibPlot, 1);
+  EXPECT_EQ(D().m_xyPlot, 1);
+  EXPECT_EQ(D().m_xyLinearFit, 1);
+  EXPECT_EQ(D().m_plotRangeEnd, 3);
+  EXPECT_EQ(D().m_dataX[2], 4.0f);
+  EXPECT_EQ(D().m_dataY[2], 9.0f);
+  EXPECT_EQ(D().m_dataTexts.xTitle, "Concentration");
+  EXPECT_EQ(D().m_dataTexts.yUnit, "uA");
+  EXPECT_NEAR(g_calibResult, 3.0f, 1e-5);
+  // Three standards of one concentration cannot be plotted.
+  Script([](Dialog& d) {
+    EnterStandards(d, {{"2", "3"}, {"2", "5"}, {"2", "9"}});
+    d.Command(CCalib::kIdPlot);
+  });
+  D().OnAnalysisCalibrationCurve();
+  EXPECT_EQ(host_->LastBoxText(), "Plot will not work if all the X points are equal.");
+}
+
+TEST_F(ProcTest, CalibrationFileSaveAndRead) {
+  const std::string results = home_.path("results");
+  Script([&](Dialog& d) {
+    EnterStandards(d, {{"1", "3"}, {"2", "5"}, {"4", "9"}});
+    d.SetText(CCalib::kIdHeader, "Cadmium");
+    // No extension: .cal is added. A .txt name is refused and nothing is written.
+    host_->fileAnswers.push_back({results});
+    d.Command(CCalib::kIdSave);
+    host_->fileAnswers.push_back({home_.path("results.txt")});
+    d.Command(CCalib::kIdSave);
+    d.Command(platform::kIdcCancel);
+  });
+  D().OnAnalysisCalibrationCurve();
+  EXPECT_EQ(host_->LastBoxText(), "File must have a .cal extension.");
+  EXPECT_FALSE(platform::FileExists(home_.path("results.txt")));
+  const std::string saved = ReadAll(results + ".cal");
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(host_->fileDialogs.back().filters.at(0).pattern, "*.cal");
+
+  // Damaged copies and files of another kind leave the dialog as it was.
+  WriteAll(home_.path("short.cal"), saved.substr(0, saved.size() - 3));
+  std::string sa = saved;
+  sa[0] = 101;
+  WriteAll(home_.path("typed.cal"), sa);
+  WriteAll(home_.path("other.sa"), saved);
+  // Saving over a longer file leaves no tail of it behind.
+  WriteAll(home_.path("over.cal"), saved + std::string(100, 'z'));
+  WriteAll(home_.path("upper.CAL"), saved);
+  host_->boxes.clear();
+  Script([&](Dialog& d) {
+    for (const char* name : {"short.cal", "typed.cal", "other.sa"}) {
+      host_->fileAnswers.push_back({home_.path(name)});
+      d.Command(CCalib::kIdRead);
+      EXPECT_EQ(host_->LastBoxText(), "Not a calib data file.") << name;
+      EXPECT_EQ(d.GetText(CCalib::kIdHeader), "") << name;
+    }
+    host_->fileAnswers.push_back({home_.path("upper.CAL")});  // the extension in any case
+    d.Command(CCalib::kIdRead);
+    EXPECT_EQ(d.GetText(CCalib::kIdHeader), "Cadmium");
+    EXPECT_EQ(Num(d, CCalib::kIdHeight[2]), 9.0);
+    host_->fileAnswers.push_back({home_.path("over.cal")});
+    d.Command(CCalib::kIdSave);
+    d.Command(platform::kIdcCancel);
+  });
+  // Cancel above kept nothing, so the dialog opens empty.
+  D().OnAnalysisCalibrationCurve();
+  EXPECT_EQ(ReadAll(home_.path("over.cal")), saved);
+}
