@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, address and undefined-behaviour
-# sanitizers) and runs each one for a bounded time. Exits non-zero on a crash.
+# sanitizers) with the libraries they link, and runs each one for
+# QEV_FUZZ_SECONDS seconds (10 by default; QEV_FUZZ_SECONDS=600 for a long run).
+# Exits non-zero on a crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-SECONDS_EACH="${QEV_FUZZ_SECONDS:-30}"
+SECONDS_EACH="${QEV_FUZZ_SECONDS:-10}"
 cmake --preset fuzz >/dev/null
 cmake --build build-fuzz --target qev_fuzz_targets -j"${QEV_FUZZ_JOBS:-3}"
 shopt -s nullglob

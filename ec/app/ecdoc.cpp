@@ -37,8 +37,8 @@ void CalibrateBusyWait() {
   while (n < 10000000 && platform::TickCount() - t0 < 100) ++n;
   std::int64_t total = 10 * n;
   std::uint32_t t1 = platform::TickCount();
-  for (volatile std::int64_t i = 0; i < total; i = i + 1) {
-  }
+  volatile std::int64_t i = 0;  // volatile: the loop is counted, not optimised away
+  while (i < total) i = i + 1;
   std::uint32_t t2 = platform::TickCount();
   std::uint32_t elapsed = t2 - t1;
   if (elapsed == 0) elapsed = 1;  // the loop ran within one tick: count it as one
@@ -50,8 +50,8 @@ void CalibrateBusyWait() {
 
 void BusyWait(std::uint32_t ms) {
   std::int64_t total = static_cast<std::int64_t>(g_loopsPerMs) * ms;
-  for (volatile std::int64_t i = 0; i < total; i = i + 1) {
-  }
+  volatile std::int64_t i = 0;
+  while (i < total) i = i + 1;
 }
 
 CEcDoc::CEcDoc() {

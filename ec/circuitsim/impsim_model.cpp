@@ -432,7 +432,7 @@ void CImpSimEngine::InsertElementIntoLinks(int e, const int* links, int count) {
   if (e < 3 || e > m_N) return;
   for (int i = 0; i < count; ++i) {
     const int l = ElementOf(links[i]);
-    if (l < 1 || l > m_linkCount) continue;
+    if (l < 1 || l > m_linkCount || l >= circuit::kLinkSlots) continue;
     const int from = m_link[l].from, to = m_link[l].to;
     const bool rightwards = links[i] > 0;
     // The element takes the two ends: its left terminal the end it faces on its left.

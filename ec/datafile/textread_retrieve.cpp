@@ -126,7 +126,7 @@ void ReadRetrieveBody(const std::uint8_t* data, std::size_t size, RetrieveData& 
   std::size_t n = 0;
   if (!Averaged(t)) {
     while (n < R && pos + rec <= size) {
-      std::uint32_t v;
+      std::uint32_t v = 0;
       Word(data, size, pos, v), x[n] = AsFloat(v);
       for (int j = 0; j < k; ++j) Word(data, size, pos + 4 + 4 * j, v), y[start[j] + n] = AsFloat(v);
       pos += rec;
@@ -136,7 +136,7 @@ void ReadRetrieveBody(const std::uint8_t* data, std::size_t size, RetrieveData& 
     std::size_t i = 0, f = 1, r = 1;
     float sum[6] = {};
     while (pos + rec <= size) {
-      std::uint32_t v;
+      std::uint32_t v = 0;
       Word(data, size, pos, v);
       const float xv = AsFloat(v);
       for (int j = 0; j < k; ++j) Word(data, size, pos + 4 + 4 * j, v), sum[j] += AsFloat(v);

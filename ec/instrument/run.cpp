@@ -1,9 +1,11 @@
 #include "instrument/run.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "instrument/runflags.h"
 #include "platform/draw.h"
+#include "platform/serial.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -293,7 +295,9 @@ std::int32_t CRun::WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentS
   }
   std::int32_t b = m_port.ReadByteNoWait();
   if (b >= 0) return b;
-  if (m_port.Failed() || platform::TickCount() - *silentSince >= m_replyTimeoutMs) {
+  const std::uint32_t limit =
+      std::max<std::uint32_t>(m_replyTimeoutMs, static_cast<std::uint32_t>(platform::SerialPort::MinimumWaitMs()));
+  if (m_port.Failed() || platform::TickCount() - *silentSince >= limit) {
     // A silent or vanished instrument ends the exchange as a failed link.
     m_linkOk = 0;
     g_linkOk = 0;

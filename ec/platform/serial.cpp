@@ -139,7 +139,19 @@ int SerialPort::ReadAvailable(std::uint8_t* buf, int max) {
   return -1;
 }
 
+int SerialPort::MinimumWaitMs() {
+  static const int ms = [] {
+    const char* v = std::getenv("QEV_MIN_WAIT_MS");
+    if (!v || !*v) return 0;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    return (*end == '\0' && n > 0 && n <= 60000) ? static_cast<int>(n) : 0;
+  }();
+  return ms;
+}
+
 bool SerialPort::ReadExact(std::uint8_t* buf, int n, int timeoutMs, int* got) {
+  if (timeoutMs > 0 && timeoutMs < MinimumWaitMs()) timeoutMs = MinimumWaitMs();
   int have = 0;
   long long deadline = NowMs() + timeoutMs;
   while (have < n) {

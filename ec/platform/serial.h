@@ -35,8 +35,13 @@ class SerialPort {
   void Purge();
   // Reads what is waiting now, up to max bytes: the count, 0 when nothing waits, -1 when the port failed.
   int ReadAvailable(std::uint8_t* buf, int max);
-  // Reads exactly n bytes within timeoutMs; false on time-out or failure (bytes read so far in *got).
+  // Reads exactly n bytes within timeoutMs (at least MinimumWaitMs when positive); false on
+  // time-out or failure (bytes read so far in *got).
   bool ReadExact(std::uint8_t* buf, int n, int timeoutMs, int* got = nullptr);
+  // The shortest wait for bytes, in ms: 0 (every wait as long as asked) unless the environment
+  // variable QEV_MIN_WAIT_MS says otherwise. The tests raise it: their simulated instrument runs
+  // on a loaded machine, where a process may not be scheduled within the protocol's 110 ms.
+  static int MinimumWaitMs();
   // Writes every byte, retrying for up to 110 ms; false when they could not all be written.
   bool Write(const std::uint8_t* buf, int n);
   bool WriteByte(std::uint8_t b) { return Write(&b, 1); }

@@ -14,32 +14,31 @@ int TruncCount(float v) {
 }
 
 // A copy between a record field and a member, both given as accessors. A real
-// record value going into an integer member is truncated toward zero.
-template <class GetR, class GetD>
-TechCopy Bind(GetR rec, GetD mem, V variant = V::Both) {
+// record value going into an integer member is truncated toward zero. The accessors
+// are plain functions, so that one copy is built per pair of field types, not per field.
+template <class R, class D>
+TechCopy Bind(R& (*rec)(ExperimentParams&), D& (*mem)(TechDialogMembers&), V variant = V::Both) {
   TechCopy c;
   c.variant = variant;
   c.in = [rec, mem](const CParam32D& p, TechDialogMembers& m) {
     auto& dst = mem(m);
     const auto src = rec(const_cast<CParam32D&>(p));
-    using D = std::remove_reference_t<decltype(dst)>;
-    if constexpr (std::is_integral_v<D> && std::is_floating_point_v<std::remove_const_t<decltype(src)>>)
+    if constexpr (std::is_integral_v<D> && std::is_floating_point_v<R>)
       dst = TruncCount(src);
     else
       dst = static_cast<D>(src);
   };
   c.out = [rec, mem](CParam32D& p, const TechDialogMembers& m) {
-    auto& dst = rec(p);
-    dst = static_cast<std::remove_reference_t<decltype(dst)>>(mem(const_cast<TechDialogMembers&>(m)));
+    rec(p) = static_cast<R>(mem(const_cast<TechDialogMembers&>(m)));
   };
   return c;
 }
 
 #define QEV_R(rec) [](ExperimentParams & p) -> auto& { return p.rec; }
 #define QEV_D(mem) [](TechDialogMembers & d) -> auto& { return d.mem; }
-#define B(rec, mem) Bind(QEV_R(rec), QEV_D(mem))
-#define B1(rec, mem) Bind(QEV_R(rec), QEV_D(mem), V::First)
-#define B2(rec, mem) Bind(QEV_R(rec), QEV_D(mem), V::Second)
+#define B(rec, mem) Bind(+QEV_R(rec), +QEV_D(mem))
+#define B1(rec, mem) Bind(+QEV_R(rec), +QEV_D(mem), V::First)
+#define B2(rec, mem) Bind(+QEV_R(rec), +QEV_D(mem), V::Second)
 
 TechCopy Custom(std::function<void(const CParam32D&, TechDialogMembers&)> in,
                 std::function<void(CParam32D&, const TechDialogMembers&)> out, V variant = V::Both) {

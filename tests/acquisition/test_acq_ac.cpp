@@ -262,7 +262,7 @@ TEST_F(AcTest, LvdtMonitorCountsReadingsOnTheIntervalGrid) {
 // A silent LVDT instrument shows "Link failed." and leaves no data.
 TEST_F(AcTest, LvdtWithoutAnInstrumentFailsItsLink) {
   qevsim::Options o;
-  o.stallAfter = 0;
+  o.stallAfterBytes = 0;  // silent from the start
   Start(o);
   CRun r;
   Common(r, 40);
@@ -291,7 +291,9 @@ TEST_F(AcTest, SamplingSchemeRecordsTheSineResponse) {
     EXPECT_EQ(w[12], 2);
     float lo = r.m_y[0], hi = r.m_y[0];
     for (int k = 0; k < 256; ++k) lo = std::min(lo, r.m_y[k]), hi = std::max(hi, r.m_y[k]);
-    if (channel == 1) EXPECT_NEAR((hi - lo) / 2, 0.05f * 1.414f, 0.005);  // the sine on the potential input
+    if (channel == 1) {
+      EXPECT_NEAR((hi - lo) / 2, 0.05f * 1.414f, 0.005);  // the sine on the potential input
+    }
     else EXPECT_GT(hi - lo, 0.01f);                                       // the cell's current answers it
     EXPECT_EQ(CountCode(*sim_, channel == 1 ? 48 : 47) > 0, true);
   }

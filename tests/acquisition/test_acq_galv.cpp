@@ -17,13 +17,6 @@ constexpr double kF = 96485.332;
 const double kSand = kF * 0.0707 * 1e-6 * std::sqrt(M_PI * 1e-5) / 2;
 float SandCurrent(double tau) { return static_cast<float>(kSand / std::sqrt(tau)); }
 
-// Index of the first stored point below (or above) a potential, or -1.
-int FirstPast(const CRun& r, float e, bool below) {
-  for (int k = 0; k < r.m_iNN; ++k)
-    if (below ? r.m_y[k] < e : r.m_y[k] > e) return k;
-  return -1;
-}
-
 class GalvTest : public AcqTest {
  protected:
   static void Istep(CRun& r, std::initializer_list<std::pair<float, float>> steps, float si, float cycles) {

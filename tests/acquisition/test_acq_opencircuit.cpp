@@ -184,7 +184,9 @@ TEST_F(OpenCircuitTest, OpenCircuitIntervalsAndDataModes) {
     const auto w = LastBlock(26, from);
     ASSERT_EQ(w.size(), 37u);
     EXPECT_EQ(w[19], c.mode);
-    if (c.samples) EXPECT_NEAR(w[21] + 65536.0 * w[22], c.samples, 2);
+    if (c.samples) {
+      EXPECT_NEAR(w[21] + 65536.0 * w[22], c.samples, 2);
+    }
   }
 }
 
@@ -295,8 +297,9 @@ TEST_F(OpenCircuitTest, StopKeepsThePoints) {
     ASSERT_LT(n, 100);
     EXPECT_EQ(StopBytesSince(control), 2);
     for (int k = 0; k < n; ++k) ASSERT_FLOAT_EQ(r.m_x[k], (k + 1) * 0.1f) << k;
-    if (technique != 26)
+    if (technique != 26) {
       for (int k = 0; k < n; ++k) ASSERT_EQ(r.m_x[n + k], r.m_x[k]) << k;
+    }
   }
 }
 

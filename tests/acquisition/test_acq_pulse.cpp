@@ -73,19 +73,6 @@ void CallLoop(CRun& r, bool dual) {
   LoopOf(r.m_technique, dual)(r, nullptr);
 }
 
-// The values appended to the retrieve file after its header.
-std::vector<float> Retrieved() {
-  std::ifstream in(platform::ReplaceExtension(platform::ProgramPath(), ".tmp"), std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<float> v;
-  for (std::size_t at = retrieve::kHeaderBytes; at + 4 <= bytes.size(); at += 4) {
-    float f;
-    std::memcpy(&f, &bytes[at], 4);
-    v.push_back(f);
-  }
-  return v;
-}
-
 int Count(const std::vector<std::uint8_t>& bytes, std::size_t from, std::uint8_t b) {
   return static_cast<int>(std::count(bytes.begin() + static_cast<long>(from), bytes.end(), b));
 }

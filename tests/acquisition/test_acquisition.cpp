@@ -211,11 +211,13 @@ TEST_F(AcqTest, ZeroCurrentOffsetsTheReadingsToZero) {
   EXPECT_EQ(g_zeroCurrentRequested, 0);
   auto c = sim_->ControlBytes();
   EXPECT_EQ(std::count(c.begin(), c.end(), 2), 1);
-  ASSERT_GT(r.m_iNN, asked + 10);
   const float before = std::fabs(r.m_y[asked - 1]);
   ASSERT_GT(before, 1e-6f);  // a reduction current was flowing
-  // Right after the request the reading sits near zero; the decay then drifts past it.
-  EXPECT_LT(std::fabs(r.m_y[asked + 3]), 0.25f * before);
+  // Once the instrument has taken the request (readings already on their way are not offset)
+  // the reading sits near zero; the decay then drifts past it.
+  int zeroed = asked;
+  while (zeroed < r.m_iNN && std::fabs(r.m_y[zeroed]) >= 0.25f * before) ++zeroed;
+  ASSERT_LT(zeroed, r.m_iNN - 10);
   EXPECT_LT(std::fabs(r.m_y[r.m_iNN - 1]), 0.5f * before);
 }
 
@@ -251,7 +253,7 @@ TEST_F(AcqTest, PointCountsStayWithinTheArrays) {
 // A stop while the first reading is awaited stores nothing.
 TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
   struct Case { int technique, code; } cases[] = {{1, 13}, {4, 16}, {6, 19}, {8, 22}, {11, 26}};
-  Start({5.0});
+  Start({1.0});  // real time: the first reading comes a second or more after the start code
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
     CRun r;
@@ -271,16 +273,14 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
     r.Run(nullptr);
     host_->onPump = nullptr;
     ClearRunRequestFlags();
-    EXPECT_EQ(r.m_abortState, 1);
+    EXPECT_EQ(r.m_abortState, 1) << host_->LastBoxText();
     EXPECT_EQ(r.m_iNN, 0);
   }
 }
 
 TEST_F(AcqTest, HangUpEndsWithTheLinkErrorKeepingThePoints) {
   qevsim::Options o{20.0};
-  // The run's set-up takes most of a second on a loaded machine: the hang-up comes
-  // well after it, while the points stream.
-  o.hangupAfter = 2.5;
+  o.hangupAfterCommand = 26, o.hangupAfterBytes = 40;  // a few readings into the i-t stream
   Start(o);
   CRun r;
   Common(r, 11);
@@ -289,7 +289,7 @@ TEST_F(AcqTest, HangUpEndsWithTheLinkErrorKeepingThePoints) {
   r.Run(nullptr);
   EXPECT_EQ(r.m_linkOk, 0);
   EXPECT_GT(r.m_iNN, 0);
-  EXPECT_LT(r.m_iNN, 1000);
+  EXPECT_LE(r.m_iNN, 20);  // 40 bytes hold at most 20 readings
   EXPECT_EQ(host_->LastBoxText(), "Link failed.");
 }
 

@@ -112,7 +112,9 @@ TEST(QtDialogs, EveryDialogFitsTheScreenWithItsFieldsLabelled) {
     EXPECT_LE(size.width(), 1366);
     // No unlabelled "Change": each names what it changes.
     for (QPushButton* b : q->findChildren<QPushButton*>())
-      if (b->text() == "Change") EXPECT_FALSE(b->accessibleName().isEmpty());
+      if (b->text() == "Change") {
+        EXPECT_FALSE(b->accessibleName().isEmpty());
+      }
     if (std::getenv("QEV_DIALOG_DEBUG"))
       for (QLineEdit* e : q->findChildren<QLineEdit*>())
         std::printf("%s edit %d hint %d min %d\n", name.c_str(), e->width(), e->sizeHint().width(),

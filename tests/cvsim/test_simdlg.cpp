@@ -182,7 +182,9 @@ TEST(SimFile, RefusesWhatIsNoSimulationFile) {
     m.m_workingText = "kept";
     m.m_mech.rate[1] = 9.0f;
     EXPECT_EQ(ReadSimImage(c.bytes, m), c.ok) << c.what;
-    if (!c.ok) EXPECT_EQ(m.m_mech.rate[1], 9.0f) << c.what;  // nothing changed
+    if (!c.ok) {
+      EXPECT_EQ(m.m_mech.rate[1], 9.0f) << c.what;  // nothing changed
+    }
   }
   CSimMechanism s;
   ASSERT_TRUE(ReadSimImage(good.substr(0, 100), s));

@@ -27,13 +27,19 @@ std::vector<unsigned char> Slurp(const std::string& path) {
 void ExpectSameRecord(CDataFile& a, CDataFile& b, const std::string& what) {
   auto fa = CDataFile::Flags(a.m_p), fb = CDataFile::Flags(b.m_p);
   for (size_t k = 0; k < fa.size(); ++k)
-    if (fa[k]) EXPECT_EQ(*fa[k], *fb[k]) << what << " flag " << k + 1;
+    if (fa[k]) {
+      EXPECT_EQ(*fa[k], *fb[k]) << what << " flag " << k + 1;
+    }
   auto ia = CDataFile::Indexes(a.m_p, a.m_counts), ib = CDataFile::Indexes(b.m_p, b.m_counts);
   for (size_t k = 0; k < ia.size(); ++k)
-    if (ia[k]) EXPECT_EQ(*ia[k], *ib[k]) << what << " index " << k + 1;
+    if (ia[k]) {
+      EXPECT_EQ(*ia[k], *ib[k]) << what << " index " << k + 1;
+    }
   auto pa = CDataFile::Params(a.m_p), pb = CDataFile::Params(b.m_p);
   for (size_t k = 0; k < pa.size(); ++k)
-    if (pa[k]) EXPECT_EQ(*pa[k], *pb[k]) << what << " parameter " << k + 1;
+    if (pa[k]) {
+      EXPECT_EQ(*pa[k], *pb[k]) << what << " parameter " << k + 1;
+    }
   EXPECT_EQ(a.m_techName, b.m_techName) << what;
   EXPECT_EQ(a.m_header, b.m_header) << what;
   EXPECT_EQ(a.m_instrumentId, b.m_instrumentId) << what;
@@ -246,7 +252,9 @@ TEST_F(DataFileTest, OlderVersionsTable) {
     EXPECT_EQ(r.m_p.m_impPointsPerDecade[0], 12) << c.what;
     EXPECT_EQ(r.m_p.m_sensIndex, 5) << c.what;  // the stored sensitivity decides
     EXPECT_EQ(r.m_p.m_e1On, 1) << c.what;
-    if (c.version < 13) EXPECT_EQ(r.m_p.m_graphSetting3, 0) << c.what;
+    if (c.version < 13) {
+      EXPECT_EQ(r.m_p.m_graphSetting3, 0) << c.what;
+    }
     switch (c.version) {
       case 3:
         EXPECT_EQ(r.m_pointCount, 8);

@@ -150,7 +150,9 @@ TEST(ListingRoundTrip, SaveAsTextThenReadGivesTheDataBack) {
     EXPECT_EQ(back.m_pointCount, rec.m_pointCount);
     EXPECT_EQ(back.m_p.m_dateTime[0], 2020);
     EXPECT_EQ(back.m_p.m_dateTime[2], 21);
-    if (c.technique != 15 && c.technique != 26) EXPECT_NEAR(back.m_p.m_initE, -0.2f, 1e-6);
+    if (c.technique != 15 && c.technique != 26) {
+      EXPECT_NEAR(back.m_p.m_initE, -0.2f, 1e-6);
+    }
     const int curves = c.technique == 8 || c.technique == 9 ? 3
                        : (c.technique == 14 || c.technique == 17 || c.technique == 28 || c.second) ? 2 : 1;
     const int n = rec.m_pointCount;

@@ -87,7 +87,9 @@ TEST(ImpedanceSmoothing, WindowedTailSmoothingGivesTheWholeRangesNumbers) {
       }
       ASSERT_EQ(fast.m_y[k], slow.m_y[k]) << k;
       ASSERT_EQ(fast.m_y[h + k], slow.m_y[h + k]) << k;
-      if (k > 0) ASSERT_EQ(fast.m_y[k - 1], slow.m_y[k - 1]) << k;
+      if (k > 0) {
+        ASSERT_EQ(fast.m_y[k - 1], slow.m_y[k - 1]) << k;
+      }
     }
   }
   g_maxPoints = 200000;

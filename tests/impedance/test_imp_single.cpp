@@ -26,7 +26,9 @@ TEST_F(ImpTest, SingleFrequencyRunMatchesTheCellsImpedance) {
     SCOPED_TRACE(testing::Message() << f << " Hz: " << z << " analytic " << a);
     EXPECT_NEAR(std::abs(z) / std::abs(a), 1.0, 0.02);
     EXPECT_NEAR(std::arg(z) * 180 / M_PI, std::arg(a) * 180 / M_PI, 2.0);
-    if (k > 0) EXPECT_LT(r.m_x[k], r.m_x[k - 1]);
+    if (k > 0) {
+      EXPECT_LT(r.m_x[k], r.m_x[k - 1]);
+    }
   }
 }
 

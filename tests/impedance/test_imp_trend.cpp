@@ -45,7 +45,9 @@ TEST_F(TrendTest, ImpedanceAgainstTimeInEachMethod) {
       EXPECT_NEAR(std::abs(z) / std::abs(a), 1.0, 0.02) << k;
       EXPECT_NEAR(std::arg(z) * 180 / M_PI, std::arg(a) * 180 / M_PI, 2.0) << k;
       EXPECT_EQ(r.m_x[k], std::trunc(r.m_x[k]));  // whole seconds
-      if (k > 0) EXPECT_GE(r.m_x[k], r.m_x[k - 1]);
+      if (k > 0) {
+        EXPECT_GE(r.m_x[k], r.m_x[k - 1]);
+      }
       EXPECT_EQ(r.m_x[n + k], r.m_x[k]);
     }
     EXPECT_LE(r.m_x[n - 1], 4);

@@ -27,6 +27,7 @@
 #include "platform/serial.h"
 #include "service/test32d.h"
 #include "sim.h"
+#include "support/wait.h"
 
 inline double SecondsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -111,17 +112,24 @@ class BareTerminalTest : public ::testing::Test {
     platform::ThePort().Close();
     close(fd_);
   }
+  // Bytes from the instrument, waiting in the port's queue when it returns.
   void Feed(std::vector<std::uint8_t> bytes) {
+    const int queued = platform::ThePort().QueuedBytes();
     ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    usleep(20000);  // let them arrive
+    ASSERT_TRUE(WaitUntil([&] { return platform::ThePort().QueuedBytes() >= queued + static_cast<int>(bytes.size()); }));
   }
-  // Everything the program wrote so far.
-  std::vector<std::uint8_t> Drain() {
-    usleep(30000);
+  // What the program wrote so far: at least `expected` bytes (waited for), and whatever else has come.
+  std::vector<std::uint8_t> Drain(std::size_t expected) {
     std::vector<std::uint8_t> out;
-    std::uint8_t b[256];
-    ssize_t n;
-    while ((n = read(fd_, b, sizeof b)) > 0) out.insert(out.end(), b, b + n);
+    auto take = [&] {
+      std::uint8_t b[256];
+      ssize_t n;
+      while ((n = read(fd_, b, sizeof b)) > 0) out.insert(out.end(), b, b + n);
+      return out.size() >= expected;
+    };
+    WaitUntil(take);
+    usleep(20000);  // a byte too many would show now (a missing one cannot pass)
+    take();
     return out;
   }
   // Plays a minimal instrument: answers link checks and keeps the packet bytes
@@ -149,6 +157,10 @@ class BareTerminalTest : public ::testing::Test {
         if (state != kId && b == wire::kSyncByte) {
           (void)!write(fd_, &b, 1);
           state = kId;
+        } else if (state == kIdle) {
+          // A packet's bytes that came after a pause (a loaded machine) still belong to it.
+          std::lock_guard<std::mutex> lock(mu_);
+          if (!packets_.empty()) packets_.back().push_back(b);
         } else if (state == kId) {
           std::uint8_t a = wire::kAnswerByte;
           (void)!write(fd_, &a, 1);
@@ -166,8 +178,13 @@ class BareTerminalTest : public ::testing::Test {
     recording_ = false;
     if (recorder_.joinable()) recorder_.join();
   }
-  std::vector<std::vector<std::uint8_t>> Packets() {
-    usleep(100000);
+  // The packets recorded, once there are `count` of them and the last has `lastBytes` bytes.
+  std::vector<std::vector<std::uint8_t>> Packets(std::size_t count, std::size_t lastBytes) {
+    WaitUntil([&] {
+      std::lock_guard<std::mutex> lock(mu_);
+      return packets_.size() >= count && packets_.back().size() >= lastBytes;
+    });
+    usleep(20000);  // a packet too many would show now
     std::lock_guard<std::mutex> lock(mu_);
     return packets_;
   }

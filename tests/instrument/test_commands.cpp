@@ -27,7 +27,7 @@ TEST_F(BareTerminalTest, PacketBytesOfTheSenders) {
   DocInstCommand cmd;
   SendInstCommand(docPort, 2360, 120, cmd);
   EXPECT_EQ(cmd.linkResult, 1);
-  auto p = Packets();
+  auto p = Packets(8, 2);
   ASSERT_EQ(p.size(), 8u);
   EXPECT_EQ(p[0], (Bytes{0x03, 0x00, 0x01, 0x00, 0x00, 0x80}));
   EXPECT_EQ(p[1], (Bytes{0x24, 0x00}));
@@ -48,7 +48,7 @@ TEST_F(BareTerminalTest, DocumentSenderReadsTheMultiplexerReplyAndReportsSilence
   SendInstCommand(port, 2360, 109, cmd);
   EXPECT_EQ(cmd.linkResult, 1);
   EXPECT_EQ(cmd.reply, 7);
-  auto p = Packets();
+  auto p = Packets(1, 6);
   ASSERT_EQ(p.size(), 1u);
   EXPECT_EQ(p[0], (Bytes{0x6D, 0x00, 0x01, 0x00, 0x03, 0x02}));
   StopRecorder();
@@ -70,7 +70,7 @@ TEST_F(SimTest, StartBlocksHaveTheirCountsAndWords) {
   run.SendCommand(13);
   run.SendCommand(19);
   run.SendCommand(69);
-  usleep(200000);
+  WaitUntil([&] { return sim_->Packets().size() >= 4; });
   auto p = sim_->Packets();
   ASSERT_EQ(p.size(), 4u);
   ASSERT_EQ(p[0].words.size(), 152u);
@@ -167,7 +167,10 @@ TEST_F(SimTest, StepFunctionWords) {
     EXPECT_EQ(link.m_cycleCountLow, 70000 % 65536);
     EXPECT_EQ(link.m_cycleCountHigh, 1);
   }
-  usleep(100000);
+  WaitUntil([&] {
+    auto p = sim_->Packets();
+    return !p.empty() && p.back().code == 66;
+  });
   auto p = sim_->Packets();
   ASSERT_FALSE(p.empty());
   EXPECT_EQ(p.back().code, 66);

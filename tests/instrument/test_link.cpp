@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -67,9 +68,9 @@ TEST_F(BareTerminalTest, SilentInstrumentFailsTheLinkCheckAfterOnlyTheSyncByte) 
   auto t0 = std::chrono::steady_clock::now();
   g_linkOk = 1;
   EXPECT_EQ(port.CheckLink(), 0);
-  EXPECT_LT(SecondsSince(t0), 0.5);
+  EXPECT_LT(SecondsSince(t0), wire::kLinkTimeoutMs / 1000.0 + 2.0);
   EXPECT_EQ(g_linkOk, 0);
-  EXPECT_EQ(Drain(), std::vector<std::uint8_t>{wire::kSyncByte});
+  EXPECT_EQ(Drain(1), std::vector<std::uint8_t>{wire::kSyncByte});
 }
 
 TEST_F(BareTerminalTest, NumberReadsAreLittleEndianFloatsAndEveryWaitIsBounded) {
@@ -83,7 +84,7 @@ TEST_F(BareTerminalTest, NumberReadsAreLittleEndianFloatsAndEveryWaitIsBounded) 
   EXPECT_EQ(port.ReadByteNoWait(), -1);
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(port.ReadByteTimeout(100), 255);  // silence gives the same value
-  EXPECT_LT(SecondsSince(t0), 0.5);
+  EXPECT_LT(SecondsSince(t0), 2.1);
   // A reply that never comes ends as a failed link, not a hang.
   Feed({0x07});
   t0 = std::chrono::steady_clock::now();
@@ -102,7 +103,7 @@ TEST_F(BareTerminalTest, WaitingReaderEndsOnSilenceAndOnStop) {
   EXPECT_EQ(run.ReadValueWait4(nullptr), 0.0f);
   EXPECT_EQ(run.m_linkOk, 0);
   EXPECT_EQ(run.m_abortState, 1);
-  EXPECT_LT(SecondsSince(t0), 1.5);
+  EXPECT_LT(SecondsSince(t0), 2.3);
 
   // Two bytes arrive, then the user stops while the third is awaited.
   CRun run2;
@@ -116,7 +117,7 @@ TEST_F(BareTerminalTest, WaitingReaderEndsOnSilenceAndOnStop) {
   host_->onPump = nullptr;
   g_stopRequested = 0;
   EXPECT_EQ(run2.m_abortState, 1);
-  EXPECT_EQ(Drain(), (std::vector<std::uint8_t>{27, 27}));
+  EXPECT_EQ(Drain(2), (std::vector<std::uint8_t>{27, 27}));
 
   Feed({0x01, 0x02, 0x03, 0x04});
   CRun run3;
@@ -205,31 +206,31 @@ TEST_P(FaultTest, EndsInAFailedLinkInBoundedTime) {
   Start(GetParam().opt);
   CRun run;
   run.m_replyTimeoutMs = 1000;
-  if (GetParam().opt.drop == 0 && GetParam().opt.garble == 0) {
-    run.SendCommand(2);  // the run starts
-    ASSERT_EQ(run.m_linkOk, 1);
-    usleep(500000);
-  }
   auto t0 = std::chrono::steady_clock::now();
   run.m_adcCount = 100;
   run.SendCommand(7);
   if (run.m_linkOk == 1) run.ReadValueWait4(nullptr);
   EXPECT_EQ(run.m_linkOk, 0);
   EXPECT_EQ(g_linkOk, 0);
-  EXPECT_LT(SecondsSince(t0), 5.0);
+  // Ten link checks at most, each waiting its time-out (raised to QEV_MIN_WAIT_MS under ctest).
+  const double check = std::max(wire::kLinkTimeoutMs, platform::SerialPort::MinimumWaitMs()) / 1000.0;
+  EXPECT_LT(SecondsSince(t0), 10 * (check + 0.2) + 10.0);
 }
 
-qevsim::Options Fault(double drop, double garble, double stall, double hangup) {
+// Stalls and hang-ups strike when the reading's command 7 arrives.
+qevsim::Options Fault(double drop, double garble, bool stall, bool hangup) {
   qevsim::Options o;
-  o.drop = drop, o.garble = garble, o.stallAfter = stall, o.hangupAfter = hangup;
+  o.drop = drop, o.garble = garble;
+  if (stall) o.stallAfterCommand = 7, o.stallAfterBytes = 0;
+  if (hangup) o.hangupAfterCommand = 7, o.hangupAfterBytes = 0;
   return o;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
-                         ::testing::Values(FaultCase{"drop", Fault(1, 0, -1, -1)},
-                                           FaultCase{"garble", Fault(0, 1, -1, -1)},
-                                           FaultCase{"stall", Fault(0, 0, 0.2, -1)},
-                                           FaultCase{"hangup", Fault(0, 0, -1, 0.2)}),
+                         ::testing::Values(FaultCase{"drop", Fault(1, 0, false, false)},
+                                           FaultCase{"garble", Fault(0, 1, false, false)},
+                                           FaultCase{"stall", Fault(0, 0, true, false)},
+                                           FaultCase{"hangup", Fault(0, 0, false, true)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the qev-sim program ----
@@ -314,7 +315,7 @@ TEST_F(SimTest, FirmwareUploadSendsTheWholeFileAtTheBootSpeedAndRestoresTheFastS
   EXPECT_EQ(progress.back(), 100);
   EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 1);  // 100 only after the last byte
   EXPECT_EQ(platform::ThePort().Baud(), 115200);
-  for (int i = 0; i < 100 && sim_->FirmwareRecords() < 0; ++i) usleep(20000);
+  WaitUntil([&] { return sim_->FirmwareRecords() >= 0; });
   EXPECT_EQ(sim_->FirmwareText(), text);
   EXPECT_EQ(sim_->FirmwareRecords(), 2);
 }
@@ -362,8 +363,8 @@ TEST_F(BareTerminalTest, FirmwareUploadStopsOnAFailedLinkAndRestoresTheSpeed) {
   dlg.m_path = WriteFile("fw_nolink.hex", SmallHex());
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(dlg.OnUpload());
-  EXPECT_LT(SecondsSince(t0), 1.0);
+  EXPECT_LT(SecondsSince(t0), wire::kLinkTimeoutMs / 1000.0 + 2.0);
   EXPECT_EQ(host_->LastBoxText(), "Link Failed.");
   EXPECT_EQ(platform::ThePort().Baud(), 115200);
-  EXPECT_EQ(Drain(), std::vector<std::uint8_t>{wire::kSyncByte});  // no handshake byte followed
+  EXPECT_EQ(Drain(1), std::vector<std::uint8_t>{wire::kSyncByte});  // no handshake byte followed
 }

@@ -147,7 +147,9 @@ TEST(RunValidation, CasesOfTheDispatcher) {
     run.m_technique = c.technique;
     run.m_initE = c.initE, run.m_highE = c.highE, run.m_lowE = c.lowE, run.m_finalE = c.finalE;
     EXPECT_EQ(run.PrepareParameters(), c.expect) << "technique " << c.technique;
-    if (c.expect == 0 || c.expect == 3) EXPECT_FLOAT_EQ(run.m_voltsPerCount, c.voltsPerCount);
+    if (c.expect == 0 || c.expect == 3) {
+      EXPECT_FLOAT_EQ(run.m_voltsPerCount, c.voltsPerCount);
+    }
   }
   CRun cv;  // Low E above High E runs with the two exchanged
   cv.m_initE = 0.5f, cv.m_highE = 0.0f, cv.m_lowE = 0.4f;
@@ -339,7 +341,10 @@ TEST_F(RunnerSimTest, DispatchRunsTheStubLoopAndWritesEveryPoint) {
   EXPECT_FLOAT_EQ(last[0], run.m_x[kStubPoints - 1]);
   EXPECT_FLOAT_EQ(last[1], run.m_y[kStubPoints - 1]);
   // The idle sequence ends with the fan word: the cell went off.
-  usleep(200000);
+  WaitUntil([&] {
+    auto p = sim_->Packets();
+    return !p.empty() && p.back().code == 145;
+  });
   auto p = sim_->Packets();
   ASSERT_FALSE(p.empty());
   EXPECT_EQ(p.back().code, 145);
@@ -411,19 +416,32 @@ TEST_F(RunnerSimTest, ValidationErrorStopsBeforeAnyRange) {
 }
 
 TEST_F(RunnerSimTest, InjectedFaultsEndTheRunCleanlyKeepingEveryPoint) {
+  // A stall or hang-up strikes in the quiet time's first current reading (command 7) or after
+  // 20 points of the stream (4 bytes each after command 13); drops and garbles strike anywhere.
+  // A stalled instrument's last points still arrive; a hang-up may lose those on their way.
   struct Fault {
     const char* name;
     qevsim::Options opt;
+    int points;  // points kept, at most (-1: any)
+    bool exact;
   };
-  qevsim::Options stall{50.0};
-  stall.stallAfter = 2.5;
-  qevsim::Options hang{50.0};
-  hang.hangupAfter = 2.5;
+  auto after = [](bool hangup, int command, long bytes) {
+    qevsim::Options o{50.0};
+    (hangup ? o.hangupAfterCommand : o.stallAfterCommand) = command;
+    (hangup ? o.hangupAfterBytes : o.stallAfterBytes) = bytes;
+    return o;
+  };
   qevsim::Options drop{50.0};
   drop.drop = 0.002;
   qevsim::Options garble{50.0};
   garble.garble = 0.002;
-  for (const Fault& f : {Fault{"stall", stall}, Fault{"hangup", hang}, Fault{"drop", drop}, Fault{"garble", garble}}) {
+  const Fault faults[] = {{"stall in a wait", after(false, 7, 0), 0, true},
+                          {"hang-up in a wait", after(true, 7, 0), 0, true},
+                          {"stall between points", after(false, 13, 80), 20, true},
+                          {"hang-up between points", after(true, 13, 80), 20, false},
+                          {"drop", drop, -1, false},
+                          {"garble", garble, -1, false}};
+  for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);
     qevsim::RegisterStream(13, StubStream);
     Start(f.opt);
@@ -432,11 +450,20 @@ TEST_F(RunnerSimTest, InjectedFaultsEndTheRunCleanlyKeepingEveryPoint) {
     {
       CRun run;
       FillStubRun(run);
-      run.m_quietTime = 2.0f;  // a stall or hang-up can come in a wait as well as between points
+      run.m_quietTime = 0.2f, run.m_quietCurrentDisplay = 1;  // the quiet time reads the current
       run.Run(nullptr);
       EXPECT_LT(SecondsSince(t0), 60.0);
       EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 8u * run.m_iNN);
-      if (run.m_linkOk != 1) EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+      if (f.points >= 0) {
+        EXPECT_EQ(run.m_linkOk, 0);
+        EXPECT_LE(run.m_iNN, f.points);
+        if (f.exact) {
+          EXPECT_EQ(run.m_iNN, f.points);
+        }
+      }
+      if (run.m_linkOk != 1) {
+        EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+      }
     }
     TearDown();
     quit_ = false;
@@ -558,7 +585,7 @@ TEST_F(RunnerSimTest, CalibrationWritesTheStore) {
 
 TEST_F(RunnerSimTest, FailedOcpNeverWritesZeroIntoTheParameters) {
   qevsim::Options opt{50.0};
-  opt.stallAfter = 0.0;
+  opt.stallAfterBytes = 0;  // silent from the start
   Start(opt);
   CRun run;
   run.m_technique = 1, run.m_ocpCenter = 1, run.m_initE = 0.3f, run.m_finalE = 0.5f;

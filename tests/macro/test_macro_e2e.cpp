@@ -108,7 +108,7 @@ TEST(MacroEndToEnd, HeadlessEndsWithAFailureCodeWhenTheMacroDidNotEndWell) {
       {"last line", "folder:\ntech:i-t\nei:0\nst:0.2\nsi:0.01\nqt:0\nsens:1e-5\nrun\ntsave:it\n", nullptr, nullptr, 1},
       {"refused check", "tech:nosuch\nforcequit:sniswbiwpj\n", nullptr, nullptr, 1},
       {"link failed", "folder:\ntech:i-t\nei:0\nst:20\nsi:0.01\nqt:0\nsens:1e-5\nrun\ntsave:it\nforcequit:sniswbiwpj\n",
-       "--stall-after", "1", 2},
+       "--stall-after-bytes", "1000", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

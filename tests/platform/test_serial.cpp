@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "platform/serial.h"
+#include "support/wait.h"
 
 using platform::SerialPort;
 
@@ -47,8 +48,7 @@ TEST(SerialPort, BytesRoundTripOverAPseudoTerminalAndReadsAreBounded) {
   ASSERT_EQ(read(pty.master, in, 4), 4);
   EXPECT_EQ(0, memcmp(in, out, 4));
   ASSERT_EQ(write(pty.master, "\x05\x06", 2), 2);
-  usleep(20000);
-  EXPECT_EQ(port.QueuedBytes(), 2);
+  EXPECT_TRUE(WaitUntil([&] { return port.QueuedBytes() == 2; }));
   unsigned char got[3] = {};
   int n = 0;
   auto t0 = std::chrono::steady_clock::now();
@@ -58,7 +58,7 @@ TEST(SerialPort, BytesRoundTripOverAPseudoTerminalAndReadsAreBounded) {
   EXPECT_GE(ms, 150);
   EXPECT_LT(ms, 2000);
   ASSERT_EQ(write(pty.master, "\x07", 1), 1);
-  usleep(20000);
+  ASSERT_TRUE(WaitUntil([&] { return port.QueuedBytes() == 1; }));
   port.Purge();
   EXPECT_EQ(port.QueuedBytes(), 0);
 }

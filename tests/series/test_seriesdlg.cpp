@@ -37,8 +37,12 @@ TEST(SeriesDialogs, EveryClassIsMadeByItsName) {
     // Exchanged fields carry their own ids; every edit has its range.
     std::set<int> ids;
     for (const auto& f : def->fields) {
-      if (f.exchange > 0) EXPECT_TRUE(ids.insert(f.id).second) << "id " << f.id;
-      if (f.kind == TechFieldKind::Float || f.kind == TechFieldKind::Int) EXPECT_TRUE(f.ranged) << "id " << f.id;
+      if (f.exchange > 0) {
+        EXPECT_TRUE(ids.insert(f.id).second) << "id " << f.id;
+      }
+      if (f.kind == TechFieldKind::Float || f.kind == TechFieldKind::Int) {
+        EXPECT_TRUE(f.ranged) << "id " << f.id;
+      }
     }
   }
   EXPECT_EQ(MakeSeriesDialog("CNoSuchDialog"), nullptr);
@@ -94,7 +98,9 @@ TEST(SeriesDialogs, EveryRangeLimitHoldsOnce) {
     EXPECT_EQ(dlg->DoModal(), platform::kIdOk);
     for (const auto& f : def->fields) {
       if (f.exchange == 0 || !f.ranged) continue;
-      if (f.kind == TechFieldKind::Float) EXPECT_EQ(*f.FloatIn(*dlg), static_cast<float>(f.hi)) << f.id;
+      if (f.kind == TechFieldKind::Float) {
+        EXPECT_EQ(*f.FloatIn(*dlg), static_cast<float>(f.hi)) << f.id;
+      }
       else EXPECT_EQ(*f.IntIn(*dlg), static_cast<int>(f.hi)) << f.id;
     }
     // And every field on its lower bound.
@@ -107,7 +113,9 @@ TEST(SeriesDialogs, EveryRangeLimitHoldsOnce) {
     EXPECT_EQ(dlg->DoModal(), platform::kIdOk);
     for (const auto& f : def->fields) {
       if (f.exchange == 0 || !f.ranged) continue;
-      if (f.kind == TechFieldKind::Float) EXPECT_EQ(*f.FloatIn(*dlg), static_cast<float>(f.lo)) << f.id;
+      if (f.kind == TechFieldKind::Float) {
+        EXPECT_EQ(*f.FloatIn(*dlg), static_cast<float>(f.lo)) << f.id;
+      }
       else EXPECT_EQ(*f.IntIn(*dlg), static_cast<int>(f.lo)) << f.id;
     }
   }

@@ -207,7 +207,9 @@ TEST(SeriesRules, RangePromptsOfTheParts) {
       d.SetText(c.id, c.text);
       d.Command(platform::kIdcOk);
       ended = d.Ended();
-      if (!ended) EXPECT_EQ(d.FocusId(), c.id);
+      if (!ended) {
+        EXPECT_EQ(d.FocusId(), c.id);
+      }
     });
     if (*c.message) {
       EXPECT_FALSE(ended);
@@ -304,7 +306,9 @@ TEST(SeriesRules, ListsChecksAndPositions) {
       d.Command(platform::kIdcOk);
     });
     EXPECT_EQ(l.result, platform::kIdOk);
-    if (c.count == 0) EXPECT_EQ(l.dlg->m_sensitivity, -1);
+    if (c.count == 0) {
+      EXPECT_EQ(l.dlg->m_sensitivity, -1);
+    }
   }
   // CCc23A's list from position 3 on reads the same either way.
   Opened wide("CCc23A", [](TechDialogMembers& m) { m.m_altSensitivityList = 1; }, [](Dialog& d) {
@@ -627,7 +631,9 @@ TEST(SeriesRules, ItFilterHandler) {
   for (int kind : {0, 2, 5}) {
     Opened c("CIT292C", [&](TechDialogMembers& m) { m.m_sensitivityListKind = kind; }, [&](Dialog& d) {
       EXPECT_EQ(d.ItemCount(510), kind == 0 ? 10 : kind == 2 ? 12 : 0);
-      if (kind == 2) EXPECT_EQ(d.ItemText(321, 0), "2.e-001");
+      if (kind == 2) {
+        EXPECT_EQ(d.ItemText(321, 0), "2.e-001");
+      }
       d.Command(platform::kIdcOk);
     });
   }
@@ -728,7 +734,9 @@ TEST(SeriesRules, TemplatesCarryGroupsAndHelp) {
   for (const auto& c : t.controls) {
     if (c.kind == platform::ControlKind::Group) ++groups;
     if (c.id == platform::kIdHelpCommand) ++help;
-    if (c.id == 535) EXPECT_NE(c.group, 0);
+    if (c.id == 535) {
+      EXPECT_NE(c.group, 0);
+    }
     if (c.group) ++grouped;
   }
   EXPECT_EQ(groups, 8);  // "Step Mode" and "Electrode 2" .. "Electrode 8"

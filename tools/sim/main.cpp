@@ -1,6 +1,6 @@
 // qev-sim: the simulated instrument. Prints the device path of its
 // pseudo-terminal on the first line and serves until killed (or until a
-// --hangup-after fault closes the terminal).
+// hang-up fault closes the terminal).
 #include <cstdio>
 #include <string>
 

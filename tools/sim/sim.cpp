@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -73,10 +74,14 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       if (!value(0, 1, &opt->drop)) return false;
     } else if (a == "--garble") {
       if (!value(0, 1, &opt->garble)) return false;
-    } else if (a == "--stall-after") {
-      if (!value(0, 1e9, &opt->stallAfter)) return false;
-    } else if (a == "--hangup-after") {
-      if (!value(0, 1e9, &opt->hangupAfter)) return false;
+    } else if (a == "--stall-after-bytes" || a == "--hangup-after-bytes") {
+      double n;
+      if (!value(0, 1e15, &n)) return false;
+      (a[2] == 's' ? opt->stallAfterBytes : opt->hangupAfterBytes) = static_cast<long>(n);
+    } else if (a == "--stall-after-command" || a == "--hangup-after-command") {
+      double c;
+      if (!value(0, 65535, &c)) return false;
+      (a[2] == 's' ? opt->stallAfterCommand : opt->hangupAfterCommand) = static_cast<int>(c);
     } else if (a == "--noise") {
       if (!value(0, 1, &opt->noise)) return false;
     } else if (a == "--fail-stage") {
@@ -91,7 +96,8 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       opt->seed = static_cast<unsigned>(s);
     } else {
       *error = "qev-sim: unknown option " + a +
-               " (options: --speed N, --drop P, --garble P, --stall-after S, --hangup-after S, --blank-store, --seed N, --noise A, --fail-stage N)";
+               " (options: --speed N, --drop P, --garble P, --stall-after-bytes N, --stall-after-command C,"
+               " --hangup-after-bytes N, --hangup-after-command C, --blank-store, --seed N, --noise A, --fail-stage N)";
       return false;
     }
   }
@@ -287,6 +293,7 @@ Instrument::Instrument(int masterFd, const Options& opt) : fd_(masterFd), opt_(o
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);  // reads wait by poll, with time-outs
   static std::once_flag streamsOnce;
   std::call_once(streamsOnce, RegisterBuiltinStreams);
+  ArmFaults(-1);  // faults without a command count from the start
   if (const char* name = ptsname(fd_)) slaveFd_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   // A calibrated instrument: ADC offsets 0 and scales 1 in the calibration image
   // (sums of 50000 samples), unit DAC gains, reference scale 1.
@@ -329,12 +336,25 @@ Instrument::~Instrument() {
   if (slaveFd_ >= 0) close(slaveFd_);
 }
 
-double Instrument::RunSeconds() const { return runStart_ < 0 ? 0 : NowSec() - runStart_; }
+bool Instrument::Stalled() const {
+  return opt_.stallAfterBytes >= 0 && stallArmedAt_ >= 0 && sent_ - stallArmedAt_ >= opt_.stallAfterBytes;
+}
 
-bool Instrument::Stalled() const { return opt_.stallAfter >= 0 && runStart_ >= 0 && RunSeconds() >= opt_.stallAfter; }
+void Instrument::ArmFaults(int code) {
+  if (stallArmedAt_ < 0 && code == opt_.stallAfterCommand) stallArmedAt_ = sent_;
+  if (hangupArmedAt_ < 0 && code == opt_.hangupAfterCommand) hangupArmedAt_ = sent_;
+}
 
 void Instrument::CheckHangup() {
-  if (gone_ || opt_.hangupAfter < 0 || runStart_ < 0 || RunSeconds() < opt_.hangupAfter) return;
+  if (gone_ || opt_.hangupAfterBytes < 0 || hangupArmedAt_ < 0 || sent_ - hangupArmedAt_ < opt_.hangupAfterBytes)
+    return;
+  // The bytes already sent reach the program first (within a bound): a hang-up loses nothing
+  // that the test could not count on.
+  for (int k = 0, quiet = 0; slaveFd_ >= 0 && k < 5000 && quiet < 3; ++k) {
+    int queued = 0;
+    quiet = ioctl(slaveFd_, FIONREAD, &queued) == 0 && queued == 0 ? quiet + 1 : 0;
+    SleepSec(0.001);
+  }
   // Close both sides: the program's end of the terminal hangs up.
   if (slaveFd_ >= 0) close(slaveFd_);
   slaveFd_ = -1;
@@ -378,6 +398,7 @@ bool Instrument::Send(const std::uint8_t* p, int n) {
     CheckHangup();
     if (gone_ || (quit_ && quit_->load())) return false;
     if (Stalled()) return true;  // a stalled instrument answers nothing
+    ++sent_;
     std::uint8_t b = p[i];
     if (opt_.drop > 0 && uni_(rng_) < opt_.drop) continue;
     if (opt_.garble > 0 && uni_(rng_) < opt_.garble) b = static_cast<std::uint8_t>(b ^ (1 + static_cast<int>(uni_(rng_) * 254)));
@@ -912,7 +933,7 @@ bool Instrument::HandlePacket(int first) {
       p.words.push_back(static_cast<std::uint16_t>(v));
     }
   }
-  if (runStart_ < 0) runStart_ = NowSec();
+  ArmFaults(p.code);
   Log(p);
   Apply(p);
   Answer(p);

@@ -17,8 +17,13 @@ struct Options {
   double speed = 1.0;        // run this many times faster than real time
   double drop = 0.0;         // probability that a byte sent is lost
   double garble = 0.0;       // probability that a byte sent is changed
-  double stallAfter = -1.0;  // s of a run after which nothing more is answered (< 0: never)
-  double hangupAfter = -1.0; // s of a run after which the terminal is closed (< 0: never)
+  // Stall (nothing more is answered) and hang-up (the terminal is closed), struck by counts,
+  // never by the clock: armed when a packet of ...AfterCommand arrives (-1: from the start),
+  // they strike once the instrument has sent ...AfterBytes more bytes (-1: never).
+  long stallAfterBytes = -1;
+  int stallAfterCommand = -1;
+  long hangupAfterBytes = -1;
+  int hangupAfterCommand = -1;
   unsigned seed = 12345;
   bool blankStore = false;   // the calibration store holds nothing (all 255)
   double noise = -1;         // A, standard deviation of the cell's current noise (< 0: the cell's own)
@@ -253,9 +258,9 @@ class Instrument {
   bool Unlock(const std::array<std::uint8_t, 4>& bytes);
   void BootLoader();
   std::uint32_t AdcCode(double volts, int channel) const;
-  double RunSeconds() const;
   bool Stalled() const;
   void CheckHangup();
+  void ArmFaults(int code);
   void Log(const Packet& p);
   bool PeekLvdtTable();
 
@@ -307,7 +312,8 @@ class Instrument {
 
   // Run control.
   bool stopSeen_ = false, paused_ = false, reverse_ = false;
-  double runStart_ = -1;  // monotonic s of the first packet (the run clock)
+  // Fault counts: bytes sent so far, and the count at which each fault was armed (-1: not yet).
+  long sent_ = 0, stallArmedAt_ = -1, hangupArmedAt_ = -1;
 
   mutable std::mutex mu_;
   std::vector<Packet> packets_;
