@@ -81,6 +81,33 @@ enum DocCommand : int {
   ID_CHANNEL_CH8 = 33051,
 };
 
+// Commands of the circuit editor's "Simulation Toolbar" and its two drop-down menus.
+enum CircuitCommand : int {
+  ID_CIRCUIT_UNDO = 32942,
+  ID_CIRCUIT_REDO = 32943,
+  ID_CIRCUIT_RANK = 32944,
+  ID_CIRCUIT_MOVE = 32945,
+  ID_CIRCUIT_CLEAR = 32946,
+  ID_CIRCUIT_CUT = 32947,
+  ID_CIRCUIT_RESISTANCE = 32948,  // 32948-32952: resistor, capacitor, inductor, Warburg, constant phase
+  ID_CIRCUIT_CPE = 32952,
+  ID_CIRCUIT_READ_FILE = 32953,
+  ID_CIRCUIT_SAVE_FILE = 32954,
+  ID_CIRCUIT_PARAM = 32955,
+  ID_CIRCUIT_SIMULATE = 32956,
+  ID_CIRCUIT_FITTING = 32957,
+  ID_CIRCUIT_FITTING_STOP = 32958,
+  ID_CIRCUIT_RIGHT = 32960,  // 32960-32963: right, left, up, down
+  ID_CIRCUIT_DOWN = 32963,
+  ID_CIRCUIT_MODE1 = 32964,  // 32964-32967: Mode1 ... Mode4
+  ID_CIRCUIT_MODE4 = 32967,
+  ID_CIRCUIT_COLE_COLE = 32993,
+  ID_CIRCUIT_COLE_DAVIDSON = 32994,
+  ID_CIRCUIT_OPEN_FINITE_DIFFUSION = 33040,
+  ID_CIRCUIT_FINITE_DIFFUSION = 33041,
+  ID_CIRCUIT_GERISCHER = 33042,
+};
+
 // The status bar's framework id, and the pane that the document writes.
 constexpr int kStatusBarId = 59393;
 constexpr int kDocStatusPane = 1;

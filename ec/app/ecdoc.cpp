@@ -126,6 +126,8 @@ CEcDoc::CEcDoc() {
   // Taking back the data of an interrupted run belongs to File > Retrieve.
   InitCircuitCopy();
   m_impSimEngine = std::make_unique<CImpSimEngine>();
+  RegisterCircuitCommands();
+  InstallCircuitHooks();
   RegisterCommands();
   RegisterFileCommands();
   RegisterGraphicsCommands();
