@@ -497,7 +497,7 @@ double Instrument::TestLoadCurrent() const {
   const int f = opt_.failStage;
   if (f >= 1 && f <= 6 && sensCode_ == f) i *= 1.15;
   if (f >= 7 && f <= 9 && (gainBits_ >> (f - 7) & 1)) i *= 1.15;
-  if (f == 11 && galvMode_) i *= 1.3;
+  if (f == 11 && galvanostatic_) i *= 1.3;
   return i;
 }
 
@@ -515,6 +515,12 @@ double Instrument::CellPotential() const {
   double e1 = (e1Word_ - 32768) * kVoltsPerCount[std::clamp(potentialRange_, 0, 5)];
   double bias = ((eBiasWord_ + eBiasFrac_ / 65536.0) - 32768) * 10.0 / 32767 * 1.02564;
   return e1 + bias;
+}
+
+double Instrument::AppliedPotential() const {
+  if (immediateCell_) return immediateE_;
+  if (!cellOn_ || openCircuit_) return cell_.params().ocp;
+  return DacPotential();
 }
 
 double Instrument::VoltsPerCount() const {
@@ -568,7 +574,7 @@ void Instrument::Apply(const Packet& p) {
   if (p.code == 2 && !cellOn_) deposit_ = 0;  // a fresh deposition
   if (p.code == 1 && cellOn_ && !openCircuit_) lastApplied_ = CellPotential();
   switch (p.code) {
-    case 0: sensCode_ = w(0); break;
+    case 0: sensCode_ = w(0); galvanoRange_ = w(0); break;
     case 8:
       gainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0);
       gainBits_ = (w(0) != 0) | (w(1) != 0) << 1 | (w(2) != 0) << 2;
@@ -601,8 +607,8 @@ void Instrument::Apply(const Packet& p) {
     case 91: openCircuit_ = w(0) != 0; break;
     case 92: switch92_ = w(0) != 0; break;
     case 93: galvanostat_ = w(0) != 0; break;
-    case 41: galvanostat_ = false; galvMode_ = false; break;
-    case 40: galvRange_ = w(0); galvMode_ = true; break;
+    case 41: galvanostat_ = false; galvanostatic_ = false; break;
+    case 40: galvRange_ = w(0); galvanostatic_ = true; galvanoRange_ = w(0); break;
     default: break;
   }
 }
@@ -642,7 +648,9 @@ void Instrument::Answer(const Packet& p) {
         // With the cell disconnected (and not reading the open circuit) the
         // potential input sees the DAC outputs through the channel-1 gain stages:
         // the path of the calibration.
-        if (!cellOn_ && !ocReading_ && !openCircuit_ && !immediateCell_)
+        if (galvanostatic_ && cellOn_ && !openCircuit_)
+          volts = (cell_.params().ocp + BiasOffset()) * StageGain();  // no D.C. current: the rest potential
+        else if (!cellOn_ && !ocReading_ && !openCircuit_ && !immediateCell_)
           volts = DacPotential() * std::pow(10.0, gainStages_);
         else
           volts = CellPotential();
@@ -694,6 +702,11 @@ void Instrument::Answer(const Packet& p) {
         const int v = ReadWord(2000);
         if (v < 0) return;
         waveMemory_[static_cast<std::size_t>((w(1) + k) & 0xFFFF)] = static_cast<std::uint16_t>(v);
+      }
+      if (refuseTables_) {
+        std::uint8_t no = 0x15;  // not stored
+        Send(&no, 1);
+        break;
       }
       tableCheck_ = w(2);
       std::uint8_t ack = wire::kStoreAck;
