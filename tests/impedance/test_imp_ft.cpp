@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "imp_fixture.h"
-#include "instrument/retrieve.h"
 #include "platform/draw.h"
 
 namespace {
@@ -23,11 +22,6 @@ class FtTest : public ImpTest {
     for (std::int32_t& n : r.m_impPointsPerDecade) n = 10;
   }
   static std::complex<double> Z(const CRun& r, int k) { return {r.m_y[k], r.m_y[r.m_iNN + k]}; }
-  int Count(int code) const {
-    int n = 0;
-    for (const auto& p : sim_->Packets()) n += p.code == code;
-    return n;
-  }
 };
 
 // The realism bar: every recorded frequency within 2 % in |Z| and 2 degrees of the
@@ -160,16 +154,9 @@ TEST_F(FtTest, StopKeepsThePoints) {
   StartQuiet();
   CRun r;
   Ft(r, 100000, 0.01f);
-  host_->onPump = [&] {
-    if (r.m_iNN >= 40) g_stopRequested = 1;
-  };
-  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
-  host_->onPump = nullptr;
-  const int n = r.m_iNN;
-  ASSERT_GE(n, 40);
-  ASSERT_LT(n, 50);
-  for (int k = 0; k < n; ++k) EXPECT_EQ(r.m_x[n + k], r.m_x[k]);
-  EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 12u * n);
+  const int n = RunStoppedAfter(r, 40);
+  EXPECT_GE(n, 40);
+  EXPECT_LT(n, 50);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <complex>
 
 #include "imp_fixture.h"
-#include "instrument/retrieve.h"
 #include "platform/draw.h"
 
 namespace {
@@ -19,11 +18,6 @@ class GalvanoTest : public ImpTest {
     r.m_impMode = 2;
     r.m_highFreq = high, r.m_lowFreq = low;
     for (std::int32_t& n : r.m_impPointsPerDecade) n = 5;
-  }
-  int Count(int code) const {
-    int n = 0;
-    for (const auto& p : sim_->Packets()) n += p.code == code;
-    return n;
   }
 };
 
@@ -80,16 +74,9 @@ TEST_F(GalvanoTest, StopKeepsThePoints) {
   StartQuiet();
   CRun r;
   Galvano(r, 10000, 1);
-  host_->onPump = [&] {
-    if (r.m_iNN >= 3) g_stopRequested = 1;
-  };
-  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
-  host_->onPump = nullptr;
-  const int n = r.m_iNN;
-  ASSERT_GE(n, 3);
-  ASSERT_LT(n, 6);
-  for (int k = 0; k < n; ++k) EXPECT_EQ(r.m_x[n + k], r.m_x[k]);
-  EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 12u * n);
+  const int n = RunStoppedAfter(r, 3);
+  EXPECT_GE(n, 3);
+  EXPECT_LT(n, 6);
 }
 
 }  // namespace
