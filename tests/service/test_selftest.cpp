@@ -121,7 +121,9 @@ TEST_F(SelfTestSim, RunsAgainstTheInstrumentAndReports) {
     EXPECT_NE(text.find("    ROM revision date: 15-Jun-2025\r\n"), std::string::npos) << text;
     const size_t at = text.find(std::string("\n") + c.line);
     ASSERT_NE(at, std::string::npos) << text;
-    if (c.value != 0) EXPECT_NEAR(std::stof(text.substr(at + 1 + std::strlen(c.line))), c.value, 0.05f) << text;
+    if (c.value != 0) {
+      EXPECT_NEAR(std::stof(text.substr(at + 1 + std::strlen(c.line))), c.value, 0.05f) << text;
+    }
     EXPECT_EQ(pass, c.failStage == 0 ? 1 : 0);
     EXPECT_EQ(host_->beeps.size() - beeps, c.failStage == 0 ? 1u : 2u);
     if (c.failStage == 0) {
