@@ -250,6 +250,9 @@ void CMFCToolBarQEV::LoadToolBar(const platform::ToolbarDef& def) {
   m_buttons.clear();
   for (int id : def.buttons) m_buttons.push_back({id, false, {}, 0});
   m_origResetItems = m_buttons;
+  m_texts = def.texts;
+  m_tips = def.tips;
+  m_dropMenus = def.dropMenus;
 }
 
 std::string CMFCToolBarQEV::SectionName(const std::string& profileName) const {
@@ -263,6 +266,9 @@ platform::ToolbarDef CMFCToolBarQEV::Def() const {
   d.title = m_name;
   d.visible = m_visible;
   for (const auto& b : m_buttons) d.buttons.push_back(b.id);
+  d.texts = m_texts;
+  d.tips = m_tips;
+  d.dropMenus = m_dropMenus;
   return d;
 }
 

@@ -81,14 +81,17 @@ enum DocCommand : int {
   ID_CHANNEL_CH8 = 33051,
   ID_GRAPHICS_COPY_TO_CLIPBOARD = 32822,
   ID_FILE_OPEN_UNUSED = 33112,  // the document's own File Open, which nothing sends
-  // The circuit editor's commands (the "Simulation Toolbar").
+};
+
+// Commands of the circuit editor's "Simulation Toolbar" and its two drop-down menus.
+enum CircuitCommand : int {
   ID_CIRCUIT_UNDO = 32942,
   ID_CIRCUIT_REDO = 32943,
   ID_CIRCUIT_RANK = 32944,
   ID_CIRCUIT_MOVE = 32945,
   ID_CIRCUIT_CLEAR = 32946,
   ID_CIRCUIT_CUT = 32947,
-  ID_CIRCUIT_RESISTANCE = 32948,
+  ID_CIRCUIT_RESISTANCE = 32948,  // 32948-32952: resistor, capacitor, inductor, Warburg, constant phase
   ID_CIRCUIT_CAPACITANCE = 32949,
   ID_CIRCUIT_INDUCTANCE = 32950,
   ID_CIRCUIT_WARBURG = 32951,
@@ -99,6 +102,10 @@ enum DocCommand : int {
   ID_CIRCUIT_SIMULATE = 32956,
   ID_CIRCUIT_FITTING = 32957,
   ID_CIRCUIT_FITTING_STOP = 32958,
+  ID_CIRCUIT_RIGHT = 32960,  // 32960-32963: right, left, up, down
+  ID_CIRCUIT_DOWN = 32963,
+  ID_CIRCUIT_MODE1 = 32964,  // 32964-32967: Mode1 ... Mode4
+  ID_CIRCUIT_MODE4 = 32967,
   ID_CIRCUIT_COLE_COLE = 32993,
   ID_CIRCUIT_COLE_DAVIDSON = 32994,
   ID_CIRCUIT_OPEN_FINITE_DIFFUSION = 33040,

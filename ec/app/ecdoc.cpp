@@ -128,6 +128,8 @@ CEcDoc::CEcDoc() {
   InitCircuitCopy();
   m_impSimEngine = std::make_unique<CImpSimEngine>();
   BindCommands(*this, CmdOwner::Doc);
+  RegisterCircuitCommands();
+  InstallCircuitHooks();
   RegisterFileCommands();
   InstallViewHooks();
   RegisterRepeatCommands();

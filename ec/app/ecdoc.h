@@ -338,6 +338,24 @@ class CEcDoc : public platform::Document {
   void LoadCircuitCopy();
   void StoreCircuitCopy();
   CImpSimEngine& ImpSimEngine() { return *m_impSimEngine; }
+  // The editor is on for this document (an impedance document in circuit mode).
+  bool CircuitEditorOn() const;
+  // Stores a request in the engine (refused with a beep during a fit, and for the requests that
+  // need a circuit while there is none) and asks for the paint that carries it out.
+  void SetCircuitTool(std::int32_t code);
+  // The circuit-file dialog of Read and Save: the engine's path, the document's title.
+  void ChooseCircuitFile(bool open);
+  void OnCircuitParam();
+  void OnCircuitSimulate();
+  void OnCircuitFitting();
+  void OnCircuitFittingStop();
+  void OnCircuitExit();
+  // After every paint of the editor: the data's stamp, and the engine's spectrum and circuit
+  // into the present data when a simulation or a fit has made them.
+  void StoreImpSimResult();
+  void RegisterCircuitCommands();
+  // The view's paint hands the editor's work to this hook (posted, on the view's canvas).
+  void InstallCircuitHooks();
 
   // --- runner support (members of the runner core work) ---
   // Connects the view's paint hand-off to the run entry (called by the constructor).

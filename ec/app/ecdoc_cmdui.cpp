@@ -32,6 +32,14 @@ void CEcDoc::OnSimMechanism() {
   m_circuitEditorOn = on;
   g_impSimMode = on;
   g_docCommandsLocked = on;
+  if (on) {
+    // The editor takes the view: no three-dimensional plot meanwhile.
+    m_zplotShown = 0;
+    if (m_zplotSourceBuilt && s_releaseZplotSource) s_releaseZplotSource(*this);
+    m_zplotSourceBuilt = 0;
+  }
+  // The frame acts on this document's technique (its paint may not have run since a change).
+  g_lastTechnique = m_technique;
   if (auto* app = platform::App::Current()) app->DispatchCommand(ID_EDITOR_REQUEST);
   UpdateAllViews();
 }

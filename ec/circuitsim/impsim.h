@@ -62,7 +62,7 @@ class CImpSimEngine {
   int LastElement() const { return m_N; }
   int LinkCount() const { return m_linkCount; }
   int UndoPosition() const { return m_undoPos; }
-  bool NewestSnapshotHasContent() const;
+  bool NewestSnapshotHasContent() const { return CanUndo(); }
   bool IsShorted(int k) const { return m_shorted[k] != 0; }
 
   // Connection list of a terminal reference (+k right, -k left); count clamped to 0..19.
@@ -111,8 +111,54 @@ class CImpSimEngine {
   // changes; false leaves the circuit as it was.
   bool TakeCircuit(int N, int linkCount, const CircuitElement* elements, const CircuitLink* links);
 
+  // ---- editor: the view's events, the paint, drawing and hit tests ----
+  enum class Pointer { Down, Up, Move, DoubleClick };
+  // A mouse event of the view (client point) waiting for the next paint.
+  void PostPointer(Pointer kind, platform::Point client);
+  // Key scan codes: 1 Esc, 72 up, 75 left, 77 right, 80 down, 83 Delete.
+  void PostKey(int scanCode) { m_key = scanCode; }
+  int Key() const { return m_key; }
+  // One paint of the editor: carries out the pending request and event, then draws. The
+  // window is the view's client size. True when the paint drew (false while a fit runs
+  // underneath, or when the fit waits for its second paint).
+  bool Draw(DC& dc, platform::Size window, bool printing);
+  // The circuit as it stands, nothing carried out (a printed page, and the screen until the
+  // paint's work has run).
+  void DrawStatic(DC& dc, platform::Size window, bool printing);
+  void PrepareDC(DC& dc);
+  void DrawCircuit(DC& dc);
+  void DrawLinks(DC& dc);
+  void DrawSymbol(int type, int x, int y, DC& dc);
+  void DrawElementGhost(int e, int x, int y, bool draw, DC& dc);
+  void DrawTerminalMark(DC& dc, int x, int y);
+  platform::Point DeviceToLogical(platform::Point client) const;
+  // 1 or 2 (a circuit terminal), an element, an element + 100 (its right end), or 0.
+  int HitTest(platform::Point client) const;
+  // The element whose body holds the point (recorded as the one grabbed), or 0.
+  int HitElementBody(platform::Point p);
+  // The element whose right terminal is near (1: the circuit's left terminal) and the one
+  // whose left terminal is near (2: the circuit's right terminal); 0 for none.
+  void FindTerminals(platform::Point p, int& right, int& left) const;
+  // link x 100 + the segment's end point, or 0.
+  int HitLinkSegment(platform::Point p) const;
+  // The view's rule: does this mouse move need a paint?
+  bool RepaintOnMove(platform::Point client) const;
+  // An element pressed or a placing tool armed (the editor's own pointer).
+  bool PointerArmed() const { return m_dragged != 0 || circuit::IsPlacingRequest(m_request); }
+  bool ResolveOverlap(platform::Point& p, int e);
+  void CutSelection();
+  void EditElement();
+  // Undo can go back / forward from here.
+  bool CanUndo() const;
+  bool CanRedo() const { return m_undoPos > 0; }
+
   // ---- layout ----
   void RouteLink(int l);
+  void RouteAllLinks();
+  void ArrangeCircuit();
+  int RankColumns(std::int32_t* column);
+  int RankRows(const std::int32_t* column, std::int32_t* row);
+  void MoveCircuit();
   // Position of a terminal: an element's left end, or its right end (+400) for +k.
   platform::Point TerminalPoint(int ref) const;
 
@@ -133,6 +179,7 @@ class CImpSimEngine {
   std::int32_t m_pointsPerDecade = 12, m_rangeSet = 0, m_fileChosen = 0;
   std::int32_t m_request = 0, m_mode = 0, m_direction = 0;
   std::int32_t m_fitRequested = 0, m_fitStatus = 0, m_resultKind = 0;
+  std::int32_t m_exitRequested = 0;  // a simulation is done: the document leaves the editor
   std::int32_t m_selElement = 0, m_selLink = 0, m_selPoint = 0;
   // Spectrum handed to the document: 0..2599 measured or simulated, 2600.. fitted.
   std::int32_t m_pointCount = 0;
@@ -153,6 +200,20 @@ class CImpSimEngine {
   platform::Rect m_window{0, 0, 1000, 1000};
   float m_aspect = 1.0f, m_scaleX = 1.0f, m_scaleY = 1.0f;
   std::int32_t m_charW = 60, m_lineH = 120;
+  platform::Font m_labelFont;
+  // Pointer state of the gestures.
+  platform::Point m_mouse;                    // last mouse point (logical)
+  std::int32_t m_dragged = 0;                 // element being pressed or dragged
+  platform::Point m_dragOrigin, m_grab;       // its place before the drag, grab offset
+  std::int32_t m_elementMoved = 0;
+  std::int32_t m_linkDrag = 0;                // 0 none, 1 segment picked, 2 following, 3 stopped
+  std::int32_t m_hoverRight = 0, m_hoverLeft = 0;  // terminals under the pointer
+  std::int32_t m_sourceRight = 0, m_sourceLeft = 0;  // where a link gesture started
+  std::int32_t m_dropRight = 0, m_dropLeft = 0;
+  bool m_pending[4] = {};
+  platform::Point m_pendingAt[4];
+  std::int32_t m_key = 0;
+  std::int32_t m_drawDepth = 0;
 
   // Frequency points in work and the fit arrays.
   std::int32_t m_n = 0;
@@ -174,6 +235,12 @@ class CImpSimEngine {
  private:
   struct Snapshot;
   void ClearElementRecord(CircuitElement& e);
+  void HandleRequest(DC& dc);
+  void OnButtonDown(DC& dc);
+  void OnMouseMove(DC& dc);
+  void OnButtonUp(DC& dc);
+  void ShowRefusal(platform::Point at, const char* text, int times);
+  bool SlotHasContent(int slot) const;
   void RestoreSlot(int slot);
   bool CheckRecords(int N, int linkCount, const CircuitElement* el, const CircuitLink* links) const;
   // Network plan: the reduction steps of the present topology, found once and applied at

@@ -68,15 +68,6 @@ int CImpSimEngine::CollectFreeParameters(float* v) const {
   return m;
 }
 
-void CImpSimEngine::DrawFitText(DC* dc, const char* fmt, float value, platform::Color color, int x) {
-  if (!dc) return;
-  std::string text = platform::Format(fmt, value);
-  CompactNumber(text);
-  dc->SetTextColor(color);
-  dc->TextOut(x, 9500, text);
-  dc->SetTextColor(kBlue);
-}
-
 void CImpSimEngine::DrawElapsed(DC* dc) {
   m_fitElapsed = platform::TickCount() - m_fitStartTick;
   DrawFitText(dc, "Time = %.1f sec     ", m_fitElapsed / 1000.0f, kRed, 3500);

@@ -79,8 +79,15 @@ void CImpSimEngine::ClearUndoHistory() {
   }
 }
 
+bool CImpSimEngine::SlotHasContent(int slot) const {
+  if (slot < 0 || slot >= kUndoSlots) return false;
+  return (m_snap[slot].N >= 3 && m_snap[slot].el[3].type != 0) || m_snap[slot].linkCount != 0;
+}
+
+// Every edit ends with a snapshot of its result, so that undo and redo walk the states in
+// order; an edit that empties the circuit is kept too (once), so that it can be undone.
 void CImpSimEngine::PushUndo() {
-  if (m_N < 3) return;
+  if (m_N < 3 && m_linkCount == 0 && !SlotHasContent(0)) return;
   for (int s = kUndoSlots - 1; s >= 1; --s) {
     Snapshot& to = m_snap[s];
     const Snapshot& from = m_snap[s - 1];
@@ -95,13 +102,16 @@ void CImpSimEngine::PushUndo() {
   now.N = m_N;
   now.linkCount = m_linkCount;
   std::copy(m_el, m_el + m_N + 1, now.el);
+  for (int k = m_N + 1; k < kElementSlots; ++k) ClearElementRecord(now.el[k]);
   std::copy(m_link, m_link + m_linkCount + 1, now.link);
   m_newestHoldsElement = now.el[3].type;
   m_snapshotLinkCount = m_snap[std::clamp(m_undoPos, 0, kUndoSlots - 1)].linkCount;
   m_undoPos = 0;
 }
 
-bool CImpSimEngine::NewestSnapshotHasContent() const { return m_newestHoldsElement != 0 || m_snapshotLinkCount != 0; }
+bool CImpSimEngine::CanUndo() const {
+  return m_undoPos < kUndoSlots - 1 && (SlotHasContent(m_undoPos) || SlotHasContent(m_undoPos + 1));
+}
 
 void CImpSimEngine::RestoreSlot(int slot) {
   const Snapshot& s = m_snap[slot];
@@ -122,20 +132,11 @@ void CImpSimEngine::RestoreSlot(int slot) {
 }
 
 void CImpSimEngine::UndoRedo(bool undo) {
-  if (undo) {
-    const Snapshot& s = m_snap[std::clamp(m_undoPos, 0, kUndoSlots - 1)];
-    if (m_undoPos >= kUndoSlots - 1 || (s.el[3].type == 0 && s.linkCount == 0)) {
-      SignalBeep();
-      return;
-    }
-    ++m_undoPos;
-  } else {
-    if (m_undoPos <= 0) {
-      SignalBeep();
-      return;
-    }
-    --m_undoPos;
+  if (undo ? !CanUndo() : !CanRedo()) {
+    SignalBeep();
+    return;
   }
+  m_undoPos += undo ? 1 : -1;
   RestoreSlot(m_undoPos);
 }
 

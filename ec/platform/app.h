@@ -82,6 +82,10 @@ struct ToolbarDef {
   std::string title;
   std::vector<int> buttons;  // command ids; 0 = separator
   bool visible = true;
+  // Button texts and tooltips where they are not the menus' captions, and the menus that
+  // drop down from a button (its arrow; the button itself runs its command).
+  std::map<int, std::string> texts, tips;
+  std::map<int, std::vector<MenuItem>> dropMenus;
 };
 
 // Key codes passed to views.

@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
+#include "circuitsim/impsim.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "dataproc/dataproc.h"
@@ -100,10 +101,13 @@ void CEcView::OnDraw(DC& dc) {
     m_bPrinting = 0;
     return;
   }
-  // 6. The circuit editor draws itself.
+  // 6. The circuit editor draws itself: the circuit as it stands at once (and on a printed
+  // page only that), its pending work after this paint.
   if (d.m_technique == 14 && d.m_circuitEditorOn) {
     g_mechanismRequested = 0;
-    PostLongWork("editor");
+    const platform::Size dev = dc.DeviceSize();
+    if (!g_impFitMode) d.ImpSimEngine().DrawStatic(dc, dev, m_bPrinting != 0);
+    if (!m_bPrinting) PostLongWork("editor");
     return;
   }
   // 7.

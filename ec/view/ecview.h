@@ -63,6 +63,9 @@ class CEcView : public platform::View {
   void OnUpdate() override;
   void OnDrawOverlay(DC& dc) override;
   bool OnSetCursor() override;
+  // The circuit editor's share of the mouse: the event is stored in the engine for the next
+  // paint; true when the editor took it.
+  bool CircuitPointer(int kind, platform::Point device);
   // Printing: the job's overrides and the File commands.
   bool OnPreparePrinting() override;
   void OnBeginPrinting(DC& dc, platform::Size pageMillimetres) override;

@@ -211,7 +211,7 @@ void CEcView::OnMouseMove(unsigned flags, Point device) {
     SetCursor(platform::CursorShape::Wait);
     return;
   }
-  if (d.m_technique == 14 && d.m_circuitEditorOn) return;  // the circuit editor has the pointer
+  if (CircuitPointer(2, device)) return;  // the circuit editor has the pointer
   if (d.m_runRequested || !d.m_dataDrawn) {
     m_bMouseInPlot = 0;
     SetCursor(platform::CursorShape::Arrow);
@@ -305,6 +305,7 @@ void CEcView::OnMouseMove(unsigned flags, Point device) {
 
 void CEcView::OnLButtonDown(unsigned flags, Point device) {
   (void)flags;
+  if (CircuitPointer(0, device)) return;
   if (!MouseGuard()) return;
   CEcDoc& d = *GetDocument();
   const Point l = DeviceToLogical(device);
@@ -384,6 +385,7 @@ void CEcView::StretchAxis(bool xAxis, int s, int e) {
 
 void CEcView::OnLButtonUp(unsigned flags, Point device) {
   (void)flags;
+  if (CircuitPointer(1, device)) return;
   if (!MouseGuard() || !m_bTracking) return;
   CEcDoc& d = *GetDocument();
   const Point l = DeviceToLogical(device);
@@ -456,7 +458,7 @@ void CEcView::OnLButtonDblClk(unsigned flags, Point device) {
   (void)flags;
   if (g_cvFitPass > 0) return;
   g_runPlotToggleRequested = 1;
-  if (g_impSimMode) return;  // the circuit editor takes its own double-clicks
+  if (CircuitPointer(3, device) || g_impSimMode) return;  // the circuit editor takes its own double-clicks
   CEcDoc* doc = GetDocument();
   if (!doc) return;
   CEcDoc& d = *doc;

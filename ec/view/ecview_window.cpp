@@ -5,6 +5,7 @@
 
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
+#include "circuitsim/impsim.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "graph/graphdraw.h"
@@ -80,16 +81,25 @@ void CEcView::OnKeyDown(int key) {
     if (scan == 0x01 && CEcDoc::s_stopCvFit) CEcDoc::s_stopCvFit();
     return;
   }
+  if (!d->CircuitEditorOn()) return;
+  d->ImpSimEngine().PostKey(scan);
   if (g_impSimMode && !g_impFitMode) {
     if (scan == 0x48 || scan == 0x50 || scan == 0x4B || scan == 0x4D || scan == 0x53) d->UpdateAllViews();
   } else if (g_impSimMode && g_impFitMode) {
-    if (scan == 0x01) d->UpdateAllViews();
+    if (scan == 0x01) {
+      // Esc stops a running fit, as Fitting Stop does.
+      g_impFitStopRequested = 1;
+      d->UpdateAllViews();
+    }
   }
 }
 
 bool CEcView::OnSetCursor() {
   if (!g_impSimMode) return false;
-  SetCursor(g_impFitMode ? platform::CursorShape::Custom2 : platform::CursorShape::Arrow);
+  CEcDoc* d = GetDocument();
+  const bool armed = d && d->CircuitEditorOn() && d->ImpSimEngine().PointerArmed();
+  SetCursor(g_impFitMode ? platform::CursorShape::Custom2
+                         : armed ? platform::CursorShape::Custom1 : platform::CursorShape::Arrow);
   return true;
 }
 

@@ -26,6 +26,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -614,12 +615,28 @@ void QtHost::SetToolbar(const ToolbarDef& def) {
       tb->addSeparator();
       continue;
     }
-    QAction* a = tb->addAction(Q(CaptionOf(id)));
+    auto text = def.texts.find(id);
+    QAction* a = tb->addAction(Q(text != def.texts.end() ? text->second : CaptionOf(id)));
     a->setData(id);
+    if (auto tip = def.tips.find(id); tip != def.tips.end()) a->setToolTip(Q(tip->second));
     QObject::connect(a, &QAction::triggered, [this, id] {
       if (App* app = TheApp()) app->DispatchCommand(id);
       RefreshCommandUI();
     });
+    if (auto drop = def.dropMenus.find(id); drop != def.dropMenus.end()) {
+      auto* menu = new QMenu(tb);
+      for (const MenuItem& it : drop->second) {
+        QAction* m = menu->addAction(Q(it.caption));
+        const int mid = it.id;
+        QObject::connect(m, &QAction::triggered, [this, mid] {
+          if (App* app = TheApp()) app->DispatchCommand(mid);
+          RefreshCommandUI();
+        });
+      }
+      a->setMenu(menu);
+      if (auto* button = qobject_cast<QToolButton*>(tb->widgetForAction(a)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
   }
   tb->setVisible(def.visible);
 }
