@@ -1,6 +1,7 @@
 // The macro language's document side: the runner, the interpreter frame, the
 // control, run and file words, the potential, rate, time and sensitivity words,
 // and the starters (Control > Macro Command, the command line).
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -462,6 +463,44 @@ const std::map<std::string, NumberWord>& NumberWords() {
   return words;
 }
 
+// The A.C. impedance words: the measurement mode above 100 Hz, the sensitivity and
+// the points per decade of each band (100K-1M Hz first), the DC bias option. False
+// when the word is not one of them.
+bool ImpedanceWord(CEcDoc& d, const std::string& w, float v) {
+  static const char* const kPoints[11] = {"ip1m", "ip100k", "ip10k", "ip1k",   "ip100",  "ip10",
+                                          "ip1",  "ip01",   "ip001", "ip0001", "ip00001"};
+  ExperimentParams& p = d.m_params;
+  if (w == "impft" || w == "impsf") {
+    p.m_impFtMode = w == "impft" ? 1 : 0;
+    p.m_impMode = w == "impft" ? 0 : 1;
+    return true;
+  }
+  if (w == "impautosens") {
+    for (std::int32_t& s : p.m_impSensIndex) s = 0;
+    return true;
+  }
+  // The checker holds the numbers of these words to their ranges.
+  if (w == "ibias") {
+    p.m_biasDc = static_cast<std::int32_t>(std::clamp(static_cast<double>(v) + static_cast<double>(0.001f), -1e6, 1e6));
+    return true;
+  }
+  if (w.rfind("impsens", 0) == 0 && w.size() > 7) {
+    const std::string band = w.substr(7);
+    for (int k = 0; k < 11; ++k)
+      if (band == std::to_string(k)) {
+        p.m_impSensIndex[k] = v == 0.0f ? 0 : d.SnapSensitivityIndex(v);
+        return true;
+      }
+    return false;
+  }
+  for (int k = 0; k < 11; ++k)
+    if (w == kPoints[k]) {
+      p.m_impPointsPerDecade[k] = static_cast<std::int32_t>(std::clamp(static_cast<double>(v), -1e6, 1e6));
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 std::int32_t CEcDoc::ExecMacroCommand() {
@@ -532,6 +571,7 @@ std::int32_t CEcDoc::ExecMacroCommand() {
     n->second(*this, number);
     return 1;
   }
+  if (ImpedanceWord(*this, word, number)) return 1;
   if (word == "pn") {
     if (platform::EqualsNoCase(filtered, "p")) m_params.m_initPolarity = 1.0f;
     else if (platform::EqualsNoCase(filtered, "n")) m_params.m_initPolarity = 0.0f;

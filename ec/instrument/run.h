@@ -48,6 +48,7 @@ constexpr std::int32_t kRunErrorNoLoop = 100;  // the technique has no acquisiti
 constexpr std::int32_t kRunErrorPulseTooShort = 121;  // a sampled pulse holds no converter sample
 constexpr std::int32_t kRunErrorTooManyCycles = 122;  // one point per cycle would not fit the arrays
 constexpr std::int32_t kRunErrorTableRefused = 101;  // the instrument refused a waveform table
+constexpr std::int32_t kRunErrorNoReference = 102;  // the galvanostat's reference reading was zero
 
 class CRun {
  public:
@@ -268,6 +269,9 @@ class CRun {
   // The mapping sent (command 120), the RC filter for the frequency, 10 ms.
   void SetImpedanceSensitivity(std::int32_t index, float frequency);
   void SetFtSensitivity(std::int32_t index, float frequency);
+  // A current range switched under load (the galvanostatic impedance run): the cell
+  // is disconnected around command 0 unless the internal dummy cell is in use.
+  void SetCurrentRangeSwitched(std::int32_t range);
   void SetFilterForFrequency(float frequency, std::int32_t range);
   // Gain factor 1, 10 or 100 of the potential reading; sends the offset potential
   // and the gain stages by the measurement mode.

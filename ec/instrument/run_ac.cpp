@@ -134,6 +134,19 @@ void CRun::SetFtSensitivity(std::int32_t index, float frequency) {
   SleepMs(20);
 }
 
+void CRun::SetCurrentRangeSwitched(std::int32_t range) {
+  if (m_internalDummy) {
+    SetSensitivity(range);
+    return;
+  }
+  // Open circuit while the range changes, then the cell connected again.
+  SetOpenCircuit(1);
+  SleepMs(10);
+  SetSensitivity(range);
+  SetOpenCircuit(0);
+  SleepMs(10);
+}
+
 void CRun::SetFilterForFrequency(float frequency, std::int32_t range) {
   const ac::FilterChoice c = ac::FilterForFrequency(frequency, range);
   SetRcFilter(c.code);

@@ -61,6 +61,7 @@ std::string CRun::RunErrorText(std::int32_t code) {
       {kRunErrorPulseTooShort, "Each sampled pulse should last at least three converter sample periods."},
       {kRunErrorTooManyCycles, "The number of cycles exceeds the data memory. Please reduce the number of cycles."},
       {kRunErrorTableRefused, "The instrument did not take the waveform table. The run was ended."},
+      {kRunErrorNoReference, "The reference signal of the galvanostat was not found. The run was ended."},
   };
   auto it = kTexts.find(code);
   return it == kTexts.end() ? std::string() : it->second;

@@ -150,7 +150,7 @@ constexpr std::array<CommandShape, kHighestCode + 1> BuildTable() {
   t[50].after = After::RotationTable;
   t[73].after = After::StageRelay;  // with 9 words it is the square-wave generator's start
   for (int c : {13, 15, 16, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 51, 52, 53, 54, 55, 56,
-                58, 61, 68, 69, 70, 71, 72, 75, 76, 80, 81, 82, 85, 88, 99, 100})
+                58, 59, 61, 68, 69, 70, 71, 72, 75, 76, 80, 81, 82, 85, 88, 99, 100})
     t[c].after = After::Start;
   return t;
 }

@@ -8,6 +8,7 @@
 #include <complex>
 
 #include "impedance/impedance.h"
+#include "instrument/retrieve.h"
 #include "instrument/run.h"
 #include "sim_fixture.h"
 
@@ -35,6 +36,27 @@ class ImpTest : public RunnerSimTest {
     r.m_biasDc = 0;
     for (float& c : r.m_impCycles) c = 1;
     for (std::int32_t& s : r.m_impSensIndex) s = 0;
+  }
+  // Runs r with Stop asked once `after` points are stored: the run ends after the
+  // point or band being measured, its points laid out as Z' then Z'' (x repeated)
+  // with their retrieve values (x, Z', Z''). The points kept.
+  int RunStoppedAfter(CRun& r, int after) {
+    host_->onPump = [&r, after] {
+      if (r.m_iNN >= after) g_stopRequested = 1;
+    };
+    const std::int32_t ran = r.Run(nullptr);
+    host_->onPump = nullptr;
+    EXPECT_EQ(ran, 1) << host_->LastBoxText();
+    const int n = r.m_iNN;
+    for (int k = 0; k < n; ++k) EXPECT_EQ(r.m_x[n + k], r.m_x[k]);
+    EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 12u * static_cast<unsigned>(n));
+    return n;
+  }
+  // Packets of a command code that the instrument has seen.
+  int Count(int code) const {
+    int n = 0;
+    for (const auto& p : sim_->Packets()) n += p.code == code;
+    return n;
   }
   // The simulated cell's impedance at its formal potential (both species at half the
   // bulk concentration at the surface).

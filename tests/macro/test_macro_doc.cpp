@@ -103,6 +103,38 @@ TEST_F(MacroDoc, ValueWordsStoreTheirNumbers) {
   EXPECT_EQ(host->boxes.size(), 1u);
 }
 
+// The A.C. impedance words: mode, band sensitivity codes (index + 2), points per
+// decade truncated, the DC bias option.
+TEST_F(MacroDoc, ImpedanceWordsSetModeBandsAndBias) {
+  ExperimentParams& p = doc->m_params;
+  struct Case {
+    const char* line;
+    const std::int32_t* field;
+    std::int32_t expected;
+  } cases[] = {
+      {"impsens3:1e-6", &p.m_impSensIndex[3], 7},   {"impsens3:0", &p.m_impSensIndex[3], 0},
+      {"impsens3:1.0005e-6", &p.m_impSensIndex[3], 7}, {"impsens3:1.002e-6", &p.m_impSensIndex[3], 6},
+      {"impsens0:-1e-6", &p.m_impSensIndex[0], 6},  {"impsens10:1e-9", &p.m_impSensIndex[10], 10},
+      {"ip10:12.7", &p.m_impPointsPerDecade[5], 12}, {"ip1m:3", &p.m_impPointsPerDecade[0], 3},
+      {"ip00001:9.9999", &p.m_impPointsPerDecade[10], 9}, {"ibias:2", &p.m_biasDc, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Line(c.line), 1);
+    EXPECT_EQ(*c.field, c.expected);
+  }
+  Line("impsens5:1e-4");
+  Line("impautosens");
+  for (const std::int32_t s : p.m_impSensIndex) EXPECT_EQ(s, 0);
+  Line("impsf");
+  EXPECT_EQ(p.m_impMode, 1);
+  EXPECT_EQ(p.m_impFtMode, 0);
+  Line("impft");
+  EXPECT_EQ(p.m_impMode, 0);
+  EXPECT_EQ(p.m_impFtMode, 1);
+  EXPECT_TRUE(host->boxes.empty());
+}
+
 TEST_F(MacroDoc, TestModeLoopsAndFolders) {
   // Without data nothing is written, but the loop composes its numbered names.
   Run("folder: c:\\data\\\nfor:3\nsave:run1.bin\nnext\nmbox:done");

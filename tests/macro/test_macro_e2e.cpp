@@ -196,6 +196,7 @@ TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
       {"lvdt", "tech:lvdt\nst:2\nprod:0.1\n", 20},
       {"smpl", "tech:smpl\n", 2048},
       {"imp", "tech:imp\nei:0.25\nfl:10\nfh:10000\namp:0.005\n", 36},
+      {"impft", "tech:imp\nimpft\nei:0.25\nfl:200\nfh:100000\namp:0.005\n", 36},
       {"impt", "tech:impt\nei:0.25\nfreq:1000\nst:3\nsi:1.5\namp:0.005\n", 3},
       {"impe", "tech:impe\nei:0.1\nef:0.3\nincre:0.05\nfreq:200\namp:0.005\n", 5},
   };

@@ -498,6 +498,12 @@ double Instrument::CellPotential() const {
   return e1 + bias;
 }
 
+double Instrument::AppliedPotential() const {
+  if (immediateCell_) return immediateE_;
+  if (!cellOn_ || openCircuit_) return cell_.params().ocp;
+  return DacPotential();
+}
+
 double Instrument::VoltsPerCount() const {
   static const double kVoltsPerCount[6] = {0.0002, 0.0001, 0.65535 / 32768, 0.1 / 32768, 0.05 / 32768, 0.01 / 32768};
   return kVoltsPerCount[std::clamp(potentialRange_, 0, 5)];
@@ -549,7 +555,7 @@ void Instrument::Apply(const Packet& p) {
   if (p.code == 2 && !cellOn_) deposit_ = 0;  // a fresh deposition
   if (p.code == 1 && cellOn_ && !openCircuit_) lastApplied_ = CellPotential();
   switch (p.code) {
-    case 0: sensCode_ = w(0); break;
+    case 0: sensCode_ = w(0); galvanoRange_ = w(0); break;
     case 8: gainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
     case 1: cellOn_ = false; break;
     case 2: cellOn_ = true; lastStepTime_ = now; break;
@@ -578,8 +584,8 @@ void Instrument::Apply(const Packet& p) {
     case 74: potentialRange_ = w(0); break;
     case 91: openCircuit_ = w(0) != 0; break;
     case 93: galvanostat_ = w(0) != 0; break;
-    case 41: galvanostat_ = false; break;
-    case 40: galvRange_ = w(0); break;
+    case 41: galvanostat_ = false; galvanostatic_ = false; break;
+    case 40: galvRange_ = w(0); galvanostatic_ = true; galvanoRange_ = w(0); break;
     default: break;
   }
 }
@@ -619,7 +625,9 @@ void Instrument::Answer(const Packet& p) {
         // With the cell disconnected (and not reading the open circuit) the
         // potential input sees the DAC outputs through the channel-1 gain stages:
         // the path of the calibration.
-        if (!cellOn_ && !ocReading_ && !openCircuit_ && !immediateCell_)
+        if (galvanostatic_ && cellOn_ && !openCircuit_)
+          volts = (cell_.params().ocp + BiasOffset()) * StageGain();  // no D.C. current: the rest potential
+        else if (!cellOn_ && !ocReading_ && !openCircuit_ && !immediateCell_)
           volts = DacPotential() * std::pow(10.0, gainStages_);
         else
           volts = CellPotential();
@@ -669,6 +677,11 @@ void Instrument::Answer(const Packet& p) {
         const int v = ReadWord(2000);
         if (v < 0) return;
         waveMemory_[static_cast<std::size_t>((w(1) + k) & 0xFFFF)] = static_cast<std::uint16_t>(v);
+      }
+      if (refuseTables_) {
+        std::uint8_t no = 0x15;  // not stored
+        Send(&no, 1);
+        break;
       }
       tableCheck_ = w(2);
       std::uint8_t ack = wire::kStoreAck;

@@ -3,6 +3,7 @@
 // on a thread or as the program qev-sim.
 #pragma once
 #include <array>
+#include <cmath>
 #include <atomic>
 #include <complex>
 #include <cstdint>
@@ -169,6 +170,16 @@ class Instrument {
   // Potential now applied to the cell (V) from the DAC words; the open-circuit
   // potential while the cell is off or switched to open circuit.
   double CellPotential() const;
+  // Potential the electrode is held at (V), whichever input the converter reads:
+  // the DAC outputs while the cell is on, else the open-circuit potential.
+  double AppliedPotential() const;
+  // Galvanostatic control (command 40 until 41): the applied current follows the
+  // generator through the range of command 40, or of command 0 after it (10^-index
+  // A/V, 1 A/V at 0).
+  bool Galvanostatic() const { return galvanostatic_; }
+  int GalvanoRange() const { return galvanoRange_; }
+  double GalvanoScale() const { return galvanoRange_ <= 0 ? 1.0 : std::pow(10.0, -galvanoRange_); }
+  bool CellIsOn() const { return cellOn_ && !openCircuit_; }
   // Amperes per volt of the present current range.
   double RangeScale() const;
   // Volts at the channel-1 converter for a cell current: the range's volts plus
@@ -217,6 +228,8 @@ class Instrument {
   std::string FirmwareText() const;                // the HEX text of the last upload
   int FirmwareRecords() const;                     // valid data records of the last upload (-1: bad file)
   std::vector<std::uint8_t> Store() const;
+  // From now on the waveform memory refuses the tables of command 23 (a fault).
+  void RefuseTables(bool refuse) { refuseTables_ = refuse; }
   // Writes bytes into the calibration store (tests prepare a stored calibration).
   void PokeStore(int at, const std::vector<std::uint8_t>& bytes);
   // The potential the DACs put out (V), whether or not the cell is connected.
@@ -276,6 +289,9 @@ class Instrument {
   // Instrument state.
   int e1Word_ = 32768, eBiasWord_ = 32768, eBiasFrac_ = 0, potentialRange_ = 1;
   bool cellOn_ = false, openCircuit_ = false, ocReading_ = false, immediateCell_ = false;
+  bool galvanostatic_ = false;
+  std::atomic<bool> refuseTables_{false};
+  int galvanoRange_ = 7;
   double immediateE_ = 0;
   int gainStages_ = 0;  // channel-1 x10 stages on (command 8)
   int sensCode_ = 6, adcRange1_ = 1, adcRange2_ = 1, adcInput_ = 0;

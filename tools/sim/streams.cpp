@@ -40,6 +40,11 @@ void RegisterBuiltinStreams() {
   add(73, &SwgStream);
   add(100, &ImpedancePairStream);
   add(54, &LockInStream);
+  add(52, &FtProbeStream);
+  add(55, &FtQuarterStream);
+  add(56, &FtWaveformStream);
+  add(58, &GalvanoLockInStream);
+  add(59, &GalvanoLockInStream);
 }
 
 }  // namespace qevsim

@@ -119,6 +119,10 @@ void LvdtStream(Instrument& in, const Packet& p);         // 3 after the LVDT ta
 void ImpedanceRecordStream(Instrument& in, const Packet& p);  // 99, data modes 0 and 1
 void ImpedancePairStream(Instrument& in, const Packet& p);    // 100: records of 100 Hz - 1 kHz
 void LockInStream(Instrument& in, const Packet& p);           // 54: lock-in quarter sums
+void FtProbeStream(Instrument& in, const Packet& p);          // 52: FT mode, range probe
+void FtQuarterStream(Instrument& in, const Packet& p);        // 55: FT mode, quarter sums
+void FtWaveformStream(Instrument& in, const Packet& p);       // 56: FT mode, one period of samples
+void GalvanoLockInStream(Instrument& in, const Packet& p);    // 58, 59: galvanostatic lock-in
 
 }  // namespace stream
 }  // namespace qevsim

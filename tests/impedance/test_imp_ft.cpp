@@ -1,0 +1,162 @@
+// A.C. impedance in the FT mode against the simulated instrument: the multi-sine
+// bands and the single-sine bands against the cell's analytic impedance and against
+// the single-frequency mode, the waveform tables, skipped bands and Stop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "imp_fixture.h"
+#include "platform/draw.h"
+
+namespace {
+
+class FtTest : public ImpTest {
+ protected:
+  static void Ft(CRun& r, float high, float low) {
+    Common(r, 14);
+    r.m_impMode = 0;
+    r.m_highFreq = high, r.m_lowFreq = low;
+    for (std::int32_t& n : r.m_impPointsPerDecade) n = 10;
+  }
+  static std::complex<double> Z(const CRun& r, int k) { return {r.m_y[k], r.m_y[r.m_iNN + k]}; }
+};
+
+// The realism bar: every recorded frequency within 2 % in |Z| and 2 degrees of the
+// cell's impedance; the three multi-sine decades give their 12 bins each, then the
+// single-sine bands go down to the first frequency below Low Frequency.
+TEST_F(FtTest, FtRunMatchesTheCellsImpedance) {
+  StartQuiet();
+  platform::RecordingContext dc({640, 480});
+  CRun r;
+  Ft(r, 100000, 0.2f);
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  const int n = r.m_iNN;
+  ASSERT_GE(n, 36 + 12 + 12 + 4);
+  EXPECT_NEAR(r.m_x[0], 96679.68, 0.05);
+  EXPECT_NEAR(r.m_x[35], 117.1875, 0.01);
+  EXPECT_LT(r.m_x[n - 1], 0.2f);
+  EXPECT_GE(r.m_x[n - 2], 0.2f);
+  for (int k = 0; k < n; ++k) {
+    const double f = r.m_x[k];
+    const std::complex<double> z = Z(r, k), a = Analytic(f);
+    SCOPED_TRACE(testing::Message() << k << ": " << f << " Hz: " << z << " analytic " << a);
+    EXPECT_NEAR(std::abs(z) / std::abs(a), 1.0, 0.02);
+    EXPECT_NEAR(std::arg(z) * 180 / M_PI, std::arg(a) * 180 / M_PI, 2.0);
+    EXPECT_EQ(r.m_x[n + k], r.m_x[k]);
+    if (k > 0) EXPECT_LT(r.m_x[k], r.m_x[k - 1]);
+  }
+  // The amplitude check found the generator at its nominal amplitude.
+  EXPECT_NEAR(r.m_resultValue2, 0.005f / 0.70710677f * 0.63661999f, 1e-6);
+  EXPECT_EQ(r.m_impedanceFlag, 1);
+}
+
+// The FT mode and the single-frequency mode agree within 1 % over their common range
+// (the single-frequency spectrum read between its grid points in log f).
+TEST_F(FtTest, FtAndSingleFrequencyModesAgree) {
+  StartQuiet();
+  CRun sf;
+  Ft(sf, 100000, 10);
+  sf.m_impMode = 1;
+  ASSERT_EQ(sf.Run(nullptr), 1) << host_->LastBoxText();
+  CRun ft;
+  Ft(ft, 100000, 10);
+  ASSERT_EQ(ft.Run(nullptr), 1) << host_->LastBoxText();
+  const int m = sf.m_iNN;
+  ASSERT_GE(m, 40);
+  ASSERT_GE(ft.m_iNN, 44);
+  int compared = 0;
+  for (int k = 0; k < ft.m_iNN; ++k) {
+    const double f = ft.m_x[k];
+    int j = 0;  // sf.m_x falls: j, j + 1 bracket f
+    while (j + 1 < m && sf.m_x[j + 1] > f) ++j;
+    if (j + 1 >= m || sf.m_x[j] < f) continue;
+    const double t = std::log(f / sf.m_x[j]) / std::log(sf.m_x[j + 1] / sf.m_x[j]);
+    const std::complex<double> a = Z(sf, j), b = Z(sf, j + 1);
+    const double mag = std::exp(std::log(std::abs(a)) * (1 - t) + std::log(std::abs(b)) * t);
+    const double phase = std::arg(a) * (1 - t) + std::arg(b) * t;
+    const std::complex<double> z = Z(ft, k);
+    SCOPED_TRACE(testing::Message() << f << " Hz: FT " << z << " single " << std::polar(mag, phase));
+    EXPECT_NEAR(std::abs(z) / mag, 1.0, 0.01);
+    EXPECT_NEAR((std::arg(z) - phase) * 180 / M_PI, 0.0, 1.0);
+    ++compared;
+  }
+  EXPECT_GE(compared, 44);
+}
+
+struct BandCase {
+  float high, low;
+  int zeroBand;    // points per decade 0 in this band (-1: none)
+  int expected;    // points stored
+  float first;     // first frequency
+};
+
+// Bands by the range and their points per decade: a multi-sine band without points
+// is skipped; a band stores its 12 bins whatever the range; the single-sine bands
+// skip the frequencies above High Frequency and end below Low Frequency.
+TEST_F(FtTest, BandsFollowTheRangeAndThePointsPerDecade) {
+  StartQuiet();
+  const BandCase cases[] = {
+      {100000, 200, -1, 36, 96679.68f},  // three decades, points below 200 Hz included
+      {5000, 200, -1, 24, 9667.968f},    // 10-100 kHz skipped; 1-10 kHz above 5000 Hz kept
+      {100000, 200, 2, 24, 96679.68f},   // the 1-10 kHz band has no points
+      {50, 20, -1, 6, 45.42f},           // 10-100 Hz: above 50 Hz skipped, ends below 20 Hz
+  };
+  for (const BandCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.high << " - " << c.low << " Hz, band " << c.zeroBand);
+    CRun r;
+    Ft(r, c.high, c.low);
+    if (c.zeroBand >= 0) r.m_impPointsPerDecade[c.zeroBand] = 0;
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    EXPECT_EQ(r.m_iNN, c.expected);
+    EXPECT_NEAR(r.m_x[0], c.first, c.first * 1e-4);
+    for (int k = 0; k < r.m_iNN; ++k) EXPECT_TRUE(std::isfinite(r.m_y[k]) && std::isfinite(r.m_y[r.m_iNN + k]));
+  }
+}
+
+// The waveform tables go once: a later run finds the instrument's check word equal to
+// its own and sends none; a refused table ends the run with its error and the next
+// run sends the tables again.
+TEST_F(FtTest, WaveformTablesAreSentOnceAndARefusalEndsTheRun) {
+  qevsim::Options o;
+  o.speed = 200, o.noise = 0;
+  Start(o);
+  {
+    CRun r;
+    Ft(r, 100000, 20000);
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    EXPECT_EQ(Count(23), 4);
+    EXPECT_EQ(r.m_iNN, 12);
+    CRun again;
+    Ft(again, 100000, 20000);
+    again.m_impedanceFlag = r.m_impedanceFlag;
+    ASSERT_EQ(again.Run(nullptr), 1) << host_->LastBoxText();
+    EXPECT_EQ(Count(23), 4);
+    EXPECT_EQ(again.m_iNN, 12);
+  }
+  sim_->RefuseTables(true);
+  CRun r;
+  Ft(r, 100000, 20000);
+  r.m_amplitude = 0.01f;  // another check word
+  r.m_impedanceFlag = 1;
+  r.Run(nullptr);
+  EXPECT_EQ(r.m_iNN, 0);
+  EXPECT_EQ(r.m_impedanceFlag, 0);
+  EXPECT_NE(host_->LastBoxText().find("did not take the waveform table"), std::string::npos) << host_->LastBoxText();
+  EXPECT_EQ(Count(23), 5);  // the first refusal ends the upload
+}
+
+// Stop ends the run after the band or frequency being measured: the points stay,
+// laid out as Z' then Z'', with their retrieve values.
+TEST_F(FtTest, StopKeepsThePoints) {
+  StartQuiet();
+  CRun r;
+  Ft(r, 100000, 0.01f);
+  const int n = RunStoppedAfter(r, 40);
+  EXPECT_GE(n, 40);
+  EXPECT_LT(n, 50);
+}
+
+}  // namespace
