@@ -46,7 +46,9 @@ TEST_F(FtTest, FtRunMatchesTheCellsImpedance) {
     EXPECT_NEAR(std::abs(z) / std::abs(a), 1.0, 0.02);
     EXPECT_NEAR(std::arg(z) * 180 / M_PI, std::arg(a) * 180 / M_PI, 2.0);
     EXPECT_EQ(r.m_x[n + k], r.m_x[k]);
-    if (k > 0) EXPECT_LT(r.m_x[k], r.m_x[k - 1]);
+    if (k > 0) {
+      EXPECT_LT(r.m_x[k], r.m_x[k - 1]);
+    }
   }
   // The amplitude check found the generator at its nominal amplitude.
   EXPECT_NEAR(r.m_resultValue2, 0.005f / 0.70710677f * 0.63661999f, 1e-6);

@@ -44,7 +44,9 @@ TEST_F(GalvanoTest, RunFollowsTheGridAndMatchesTheCell) {
     EXPECT_NEAR(std::abs(z) / std::abs(a), 1.0, 0.02);
     EXPECT_NEAR(std::arg(z) * 180 / M_PI, std::arg(a) * 180 / M_PI, 2.0);
     EXPECT_EQ(r.m_x[n + k], r.m_x[k]);
-    if (k > 0) EXPECT_LT(r.m_x[k], r.m_x[k - 1]);
+    if (k > 0) {
+      EXPECT_LT(r.m_x[k], r.m_x[k - 1]);
+    }
   }
   EXPECT_EQ(Count(23), 4);
   CRun again;
