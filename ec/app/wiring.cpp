@@ -86,6 +86,14 @@ void InstallRunnerHooks() {
     reply = cmd.reply;
     return static_cast<int>(cmd.linkResult);
   };
+  // Setup > Hardware Test: the self test on a hardware test object without its panel.
+  CEcDoc::s_hardwareTest = [](std::int32_t galvanostat, std::int32_t secondChannel, std::int32_t, std::int32_t model) {
+    CTest32D test;
+    test.m_model = model;
+    test.m_galvanostatTest = galvanostat != 0;
+    test.m_secondChannel = secondChannel != 0;
+    test.RunSelfTest();
+  };
   CEcDoc::s_runRunner = RunRunner;
   CEcDoc::s_readOcp = ReadOcp;
 }

@@ -13,6 +13,134 @@
 #include "series/paramrecord.h"
 #include "series/seriesbuild.h"
 
+namespace records {
+
+// The record fields that the exchange templates below name, by role. A record whose fields
+// bear other names (the m_initE ... of the later series) specialises this for itself; a
+// function is only instantiated where a template uses it.
+template <class P>
+struct Names {
+  static auto Amplitude() { return &P::Amplitude; }
+  static auto AnodicCurrent() { return &P::AnodicCurrent; }
+  static auto AutoSens() { return &P::AutoSens; }
+  static auto AuxiliarySignalRecording() { return &P::AuxiliarySignalRecording; }
+  static auto BiasDcCurrent() { return &P::BiasDcCurrent; }
+  static auto CathodicCurrent() { return &P::CathodicCurrent; }
+  static auto Channel() { return &P::Channel; }
+  static auto CurrentSwitchingPriority() { return &P::CurrentSwitchingPriority; }
+  static auto Cycles() { return &P::Cycles; }
+  static auto DepositionE() { return &P::DepositionE; }
+  static auto DepositionTime() { return &P::DepositionTime; }
+  static auto E1On() { return &P::E1On; }
+  static auto Electrode2On() { return &P::Electrode2On; }
+  static auto Electrode2Scan() { return &P::Electrode2Scan; }
+  static auto Electrode2SensitivityIndex() { return &P::Electrode2SensitivityIndex; }
+  static auto ElectrodeOn() { return &P::ElectrodeOn; }
+  static auto ElectrodeScan() { return &P::ElectrodeScan; }
+  static auto EndCurrentRatio() { return &P::EndCurrentRatio; }
+  static auto FinalE() { return &P::FinalE; }
+  static auto Frequency() { return &P::Frequency; }
+  static auto Gain() { return &P::Gain; }
+  static auto HighE() { return &P::HighE; }
+  static auto HighFrequency() { return &P::HighFrequency; }
+  static auto HighResolutionAdc() { return &P::HighResolutionAdc; }
+  static auto HoldTimeAtFinalE() { return &P::HoldTimeAtFinalE; }
+  static auto IncrE() { return &P::IncrE; }
+  static auto InitE() { return &P::InitE; }
+  static auto InitialScanPolarity() { return &P::InitialScanPolarity; }
+  static auto InternalDummyCell() { return &P::InternalDummyCell; }
+  static auto LowE() { return &P::LowE; }
+  static auto LowFrequency() { return &P::LowFrequency; }
+  static auto ManualSensitivityIndex() { return &P::ManualSensitivityIndex; }
+  static auto MeasurementMode() { return &P::MeasurementMode; }
+  static auto MeasurementModeAbove100Hz() { return &P::MeasurementModeAbove100Hz; }
+  static auto NoOfCycles() { return &P::NoOfCycles; }
+  static auto NumberOfPoints() { return &P::NumberOfPoints; }
+  static auto OpenCircuitDuringCleaning() { return &P::OpenCircuitDuringCleaning; }
+  static auto OpenCircuitPotentialAsCenter() { return &P::OpenCircuitPotentialAsCenter; }
+  static auto Phase() { return &P::Phase; }
+  static auto PointsPerDecadeIndex() { return &P::PointsPerDecadeIndex; }
+  static auto PotentialGain() { return &P::PotentialGain; }
+  static auto PotentialTable() { return &P::PotentialTable; }
+  static auto PreelectrolysisE() { return &P::PreelectrolysisE; }
+  static auto PulsePeriod() { return &P::PulsePeriod; }
+  static auto PulseWidth() { return &P::PulseWidth; }
+  static auto QuietTime() { return &P::QuietTime; }
+  static auto RotationRate() { return &P::RotationRate; }
+  static auto RunTime() { return &P::RunTime; }
+  static auto SampleInterval() { return &P::SampleInterval; }
+  static auto SamplingWidth() { return &P::SamplingWidth; }
+  static auto ScalesDuringRun() { return &P::ScalesDuringRun; }
+  static auto ScanCompleteCycles() { return &P::ScanCompleteCycles; }
+  static auto ScanRate() { return &P::ScanRate; }
+  static auto SecondOpenCircuitDuringCleaning() { return &P::SecondOpenCircuitDuringCleaning; }
+  static auto SecondPulseWidth() { return &P::SecondPulseWidth; }
+  static auto SecondSampleInterval() { return &P::SecondSampleInterval; }
+  static auto SensitivityIndex() { return &P::SensitivityIndex; }
+  static auto Simulation() { return &P::Simulation; }
+  static auto StepE() { return &P::StepE; }
+  static auto StepFinalE() { return &P::StepFinalE; }
+  static auto StepInitE() { return &P::StepInitE; }
+  static auto StepScanRate() { return &P::StepScanRate; }
+  static auto StepTime() { return &P::StepTime; }
+  static auto SweepSegments() { return &P::SweepSegments; }
+};
+
+// The same roles in the records of the later series, whose fields all bear one set of names
+// (m_initE ...); such a record specialises Names as a LaterNames.
+template <class P>
+struct LaterNames {
+  static auto Electrode2On() { return &P::m_e2On; }
+  static auto Electrode2Scan() { return &P::m_e2Scan; }
+  static auto Electrode2SensitivityIndex() { return &P::m_sensitivity2; }
+  static auto InitE() { return &P::m_initE; }
+  static auto FinalE() { return &P::m_finalE; }
+  static auto HighE() { return &P::m_highE; }
+  static auto LowE() { return &P::m_lowE; }
+  static auto ScanRate() { return &P::m_scanRate; }
+  static auto IncrE() { return &P::m_incrE; }
+  static auto InitialScanPolarity() { return &P::m_initPolarity; }
+  static auto NoOfCycles() { return &P::m_cycleCount; }
+  static auto SweepSegments() { return &P::m_sweepSegments; }
+  static auto SecondSampleInterval() { return &P::m_sampleIntervalCopy; }
+  static auto SampleInterval() { return &P::m_sampleInterval; }
+  static auto SensitivityIndex() { return &P::m_sensitivity; }
+  static auto QuietTime() { return &P::m_quietTime; }
+  static auto PulseWidth() { return &P::m_pulseWidth; }
+  static auto SecondPulseWidth() { return &P::m_pulseWidth2; }
+  static auto SamplingWidth() { return &P::m_samplingWidth; }
+  static auto RunTime() { return &P::m_runTime; }
+  static auto PulsePeriod() { return &P::m_pulsePeriod; }
+  static auto Amplitude() { return &P::m_amplitude; }
+  static auto Frequency() { return &P::m_frequency; }
+  static auto EndCurrentRatio() { return &P::m_endCurrentRatio; }
+  static auto PreelectrolysisE() { return &P::m_preelectrolysisE; }
+  static auto HoldTimeAtFinalE() { return &P::m_preelectrolysisTime; }
+  static auto LowFrequency() { return &P::m_lowFrequency; }
+  static auto HighFrequency() { return &P::m_highFrequency; }
+  static auto DepositionE() { return &P::m_depositionE; }
+  static auto DepositionTime() { return &P::m_depositionTime; }
+  static auto CathodicCurrent() { return &P::m_cathodicCurrent; }
+  static auto AnodicCurrent() { return &P::m_anodicCurrent; }
+  static auto RotationRate() { return &P::m_rotationRate; }
+  static auto ScalesDuringRun() { return &P::m_scalesDuringRun; }
+  static auto StepE() { return &P::m_stepE; }
+  static auto StepTime() { return &P::m_stepTime; }
+  static auto StepInitE() { return &P::m_sweepInitE; }
+  static auto StepFinalE() { return &P::m_sweepFinalE; }
+  static auto StepScanRate() { return &P::m_sweepScanRate; }
+  static auto AutoSens() { return &P::m_autoSens; }
+  static auto AuxiliarySignalRecording() { return &P::m_auxRecording; }
+  static auto OpenCircuitDuringCleaning() { return &P::m_openCircuitCleaning1; }
+  static auto SecondOpenCircuitDuringCleaning() { return &P::m_openCircuitCleaning2; }
+  static auto BiasDcCurrent() { return &P::m_biasDcCurrent; }
+  static auto PotentialGain() { return &P::m_potentialGain; }
+  static auto MeasurementMode() { return &P::m_measureMode; }
+  static auto CurrentSwitchingPriority() { return &P::m_switchPriority; }
+};
+
+}  // namespace records
+
 namespace records::sets {
 
 template <class P>
@@ -20,258 +148,266 @@ using Fs = Fields<P>;
 
 template <class P>
 Fs<P> Sensitivity() {
-  return {Ex<P>(&P::SensitivityIndex, &M::m_sensitivity)};
+  return {Ex<P>(Names<P>::SensitivityIndex(), &M::m_sensitivity)};
 }
 
 template <class P>
 Fs<P> Cv() {
-  return {Ex<P>(&P::InitE, &M::m_initE),
-          Ex<P>(&P::HighE, &M::m_highE),
-          Ex<P>(&P::LowE, &M::m_lowE),
-          Ex<P>(&P::ScanRate, &M::m_scanRate),
-          Ex<P>(&P::SweepSegments, &M::m_segments),
-          Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
-          Ex<P>(&P::InitialScanPolarity, &M::m_scanPolarity)};
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE),
+          Ex<P>(Names<P>::HighE(), &M::m_highE),
+          Ex<P>(Names<P>::LowE(), &M::m_lowE),
+          Ex<P>(Names<P>::ScanRate(), &M::m_scanRate),
+          Ex<P>(Names<P>::SweepSegments(), &M::m_segments),
+          Ex<P>(Names<P>::SampleInterval(), &M::m_sampleInterval),
+          Ex<P>(Names<P>::InitialScanPolarity(), &M::m_scanPolarity)};
 }
 
 template <class P>
 Fs<P> Lsv() {
-  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::FinalE, &M::m_finalE), Ex<P>(&P::ScanRate, &M::m_scanRate),
-          Ex<P>(&P::SampleInterval, &M::m_sampleInterval)};
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE), Ex<P>(Names<P>::FinalE(), &M::m_finalE), Ex<P>(Names<P>::ScanRate(), &M::m_scanRate),
+          Ex<P>(Names<P>::SampleInterval(), &M::m_sampleInterval)};
 }
 
 template <class P>
 Fs<P> Scv() {
-  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::FinalE, &M::m_finalE), Ex<P>(&P::IncrE, &M::m_incrE),
-          Ex<P>(&P::SamplingWidth, &M::m_samplingWidth), Ex<P>(&P::PulsePeriod, &M::m_stepPeriod)};
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE), Ex<P>(Names<P>::FinalE(), &M::m_finalE), Ex<P>(Names<P>::IncrE(), &M::m_incrE),
+          Ex<P>(Names<P>::SamplingWidth(), &M::m_samplingWidth), Ex<P>(Names<P>::PulsePeriod(), &M::m_stepPeriod)};
 }
 
 template <class P>
 Fs<P> Tafel(float M::*holdTime = &M::m_holdTimeAtFinalE) {
-  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::FinalE, &M::m_finalE),
-          Ex<P>(&P::SweepSegments, &M::m_segments), Ex<P>(&P::HoldTimeAtFinalE, holdTime),
-          Ex<P>(&P::ScanRate, &M::m_scanRate)};
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE), Ex<P>(Names<P>::FinalE(), &M::m_finalE),
+          Ex<P>(Names<P>::SweepSegments(), &M::m_segments), Ex<P>(Names<P>::HoldTimeAtFinalE(), holdTime),
+          Ex<P>(Names<P>::ScanRate(), &M::m_scanRate)};
 }
 
 template <class P>
 Fs<P> Ca() {
-  return {Ex<P>(&P::InitE, &M::m_initE),
-          Ex<P>(&P::HighE, &M::m_highE),
-          Ex<P>(&P::LowE, &M::m_lowE),
-          Ex<P>(&P::SweepSegments, &M::m_steps),
-          Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
-          Ex<P>(&P::PulseWidth, &M::m_pulseWidth),
-          Ex<P>(&P::InitialScanPolarity, &M::m_polarity)};
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE),
+          Ex<P>(Names<P>::HighE(), &M::m_highE),
+          Ex<P>(Names<P>::LowE(), &M::m_lowE),
+          Ex<P>(Names<P>::SweepSegments(), &M::m_steps),
+          Ex<P>(Names<P>::SampleInterval(), &M::m_sampleInterval),
+          Ex<P>(Names<P>::PulseWidth(), &M::m_pulseWidth),
+          Ex<P>(Names<P>::InitialScanPolarity(), &M::m_polarity)};
 }
 
 template <class P>
 Fs<P> Cc() {
-  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::FinalE, &M::m_finalE), Ex<P>(&P::SweepSegments, &M::m_steps),
-          Ex<P>(&P::SampleInterval, &M::m_sampleInterval), Ex<P>(&P::PulseWidth, &M::m_pulseWidth)};
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE), Ex<P>(Names<P>::FinalE(), &M::m_finalE), Ex<P>(Names<P>::SweepSegments(), &M::m_steps),
+          Ex<P>(Names<P>::SampleInterval(), &M::m_sampleInterval), Ex<P>(Names<P>::PulseWidth(), &M::m_pulseWidth)};
 }
 
 template <class P>
 Fs<P> Npv() {
-  return {Ex<P>(&P::InitE, &M::m_initE),
-          Ex<P>(&P::FinalE, &M::m_finalE),
-          Ex<P>(&P::IncrE, &M::m_incrE),
-          Ex<P>(&P::PulseWidth, &M::m_pulseWidth),
-          Ex<P>(&P::SamplingWidth, &M::m_samplingWidth),
-          Ex<P>(&P::PulsePeriod, &M::m_pulsePeriod)};
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE),
+          Ex<P>(Names<P>::FinalE(), &M::m_finalE),
+          Ex<P>(Names<P>::IncrE(), &M::m_incrE),
+          Ex<P>(Names<P>::PulseWidth(), &M::m_pulseWidth),
+          Ex<P>(Names<P>::SamplingWidth(), &M::m_samplingWidth),
+          Ex<P>(Names<P>::PulsePeriod(), &M::m_pulsePeriod)};
 }
 
 template <class P>
 Fs<P> Dpv() {
-  return Npv<P>() + Fs<P>{Ex<P>(&P::Amplitude, &M::m_amplitude)};
+  return Npv<P>() + Fs<P>{Ex<P>(Names<P>::Amplitude(), &M::m_amplitude)};
 }
 
 template <class P>
 Fs<P> Swv() {
-  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::FinalE, &M::m_finalE), Ex<P>(&P::IncrE, &M::m_incrE),
-          Ex<P>(&P::Amplitude, &M::m_amplitude), Ex<P>(&P::Frequency, &M::m_frequency)};
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE), Ex<P>(Names<P>::FinalE(), &M::m_finalE), Ex<P>(Names<P>::IncrE(), &M::m_incrE),
+          Ex<P>(Names<P>::Amplitude(), &M::m_amplitude), Ex<P>(Names<P>::Frequency(), &M::m_frequency)};
 }
 
 template <class P>
 Fs<P> Acv() {
-  return Swv<P>() + Fs<P>{Ex<P>(&P::PulsePeriod, &M::m_samplePeriod)};
+  return Swv<P>() + Fs<P>{Ex<P>(Names<P>::PulsePeriod(), &M::m_samplePeriod)};
 }
 
 // i-t: the dialog's sample interval also goes into SecondSampleInterval after OK.
 template <class P>
 Fs<P> It(float M::*runTime = &M::m_runTime) {
-  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::RunTime, runTime), Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
-          Ex<P>(&P::SecondSampleInterval, &M::m_sampleInterval).Out()};
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE), Ex<P>(Names<P>::RunTime(), runTime), Ex<P>(Names<P>::SampleInterval(), &M::m_sampleInterval),
+          Ex<P>(Names<P>::SecondSampleInterval(), &M::m_sampleInterval).Out()};
 }
 
 template <class P>
 Fs<P> Be() {
-  return {Ex<P>(&P::InitE, &M::m_electrolysisE), Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
-          Ex<P>(&P::EndCurrentRatio, &M::m_endCurrentRatio), Ex<P>(&P::PreelectrolysisE, &M::m_preelectrolysisE),
-          Ex<P>(&P::HoldTimeAtFinalE, &M::m_preelectrolysisTime)};
+  return {Ex<P>(Names<P>::InitE(), &M::m_electrolysisE), Ex<P>(Names<P>::SampleInterval(), &M::m_sampleInterval),
+          Ex<P>(Names<P>::EndCurrentRatio(), &M::m_endCurrentRatio), Ex<P>(Names<P>::PreelectrolysisE(), &M::m_preelectrolysisE),
+          Ex<P>(Names<P>::HoldTimeAtFinalE(), &M::m_preelectrolysisTime)};
 }
 
 template <class P>
 Fs<P> Hmv(std::int32_t M::*modFrequency = &M::m_modulFrequency, float M::*modAmplitude = &M::m_modulAmplitude,
           std::int32_t M::*cycles = &M::m_numberOfCycles) {
-  return {Ex<P>(&P::InitE, &M::m_initE),         Ex<P>(&P::FinalE, &M::m_finalE),
-          Ex<P>(&P::IncrE, &M::m_incrE),         Ex<P>(&P::RotationRate, &M::m_rotationRate),
-          Ex<P>(&P::Frequency, modFrequency),    Ex<P>(&P::Amplitude, modAmplitude),
-          Ex<P>(&P::NoOfCycles, cycles)};
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE),         Ex<P>(Names<P>::FinalE(), &M::m_finalE),
+          Ex<P>(Names<P>::IncrE(), &M::m_incrE),         Ex<P>(Names<P>::RotationRate(), &M::m_rotationRate),
+          Ex<P>(Names<P>::Frequency(), modFrequency),    Ex<P>(Names<P>::Amplitude(), modAmplitude),
+          Ex<P>(Names<P>::NoOfCycles(), cycles)};
 }
 
 template <class P>
 Fs<P> Cp() {
-  return {Ex<P>(&P::CathodicCurrent, &M::m_cathodicCurrent),
-          Ex<P>(&P::AnodicCurrent, &M::m_anodicCurrent),
-          Ex<P>(&P::HighE, &M::m_highELimit),
-          Ex<P>(&P::LowE, &M::m_lowELimit),
-          Ex<P>(El(&P::StepTime, 0), &M::m_cathodicTime),
-          Ex<P>(El(&P::StepTime, 1), &M::m_anodicTime),
-          Ex<P>(&P::InitialScanPolarity, &M::m_polarity),
-          Ex<P>(&P::SweepSegments, &M::m_segments),
-          Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
-          Ex<P>(&P::CurrentSwitchingPriority, &M::m_switchPriority)};
+  return {Ex<P>(Names<P>::CathodicCurrent(), &M::m_cathodicCurrent),
+          Ex<P>(Names<P>::AnodicCurrent(), &M::m_anodicCurrent),
+          Ex<P>(Names<P>::HighE(), &M::m_highELimit),
+          Ex<P>(Names<P>::LowE(), &M::m_lowELimit),
+          Ex<P>(El(Names<P>::StepTime(), 0), &M::m_cathodicTime),
+          Ex<P>(El(Names<P>::StepTime(), 1), &M::m_anodicTime),
+          Ex<P>(Names<P>::InitialScanPolarity(), &M::m_polarity),
+          Ex<P>(Names<P>::SweepSegments(), &M::m_segments),
+          Ex<P>(Names<P>::SampleInterval(), &M::m_sampleInterval),
+          Ex<P>(Names<P>::CurrentSwitchingPriority(), &M::m_switchPriority)};
 }
 
 // The hold times at the potential limits of the later CP dialogs.
 template <class P>
 Fs<P> CpHolds() {
-  return {Ex<P>(El(&P::StepTime, 2), &M::m_highEHoldTime), Ex<P>(El(&P::StepTime, 3), &M::m_lowEHoldTime)};
+  return {Ex<P>(El(Names<P>::StepTime(), 2), &M::m_highEHoldTime), Ex<P>(El(Names<P>::StepTime(), 3), &M::m_lowEHoldTime)};
 }
 
 // PSA: the stripping current copied in after `before` (which makes it positive).
 template <class P>
 Fs<P> Psa() {
-  return {Ex<P>(&P::DepositionE, &M::m_depositionE), Ex<P>(&P::FinalE, &M::m_finalE),
-          Ex<P>(&P::DepositionTime, &M::m_depositionTime),
-          Ex<P>(&P::CathodicCurrent, &M::m_strippingCurrent).Late()};
+  return {Ex<P>(Names<P>::DepositionE(), &M::m_depositionE), Ex<P>(Names<P>::FinalE(), &M::m_finalE),
+          Ex<P>(Names<P>::DepositionTime(), &M::m_depositionTime),
+          Ex<P>(Names<P>::CathodicCurrent(), &M::m_strippingCurrent).Late()};
 }
 
+// IMPT and IMPE: `cycles` holds the cycles below 10 Hz, `manual` the sensitivity position.
+template <class P>
+Fs<P> Impt(Ref<P> cycles, Ref<P> manual, std::int32_t M::*cyclesMember = &M::m_cyclesBelow10Hz) {
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE),
+          Ex<P>(Names<P>::Amplitude(), &M::m_amplitude),
+          Ex<P>(Names<P>::Frequency(), &M::m_frequency),
+          Ex<P>(cycles, cyclesMember),
+          Ex<P>(Names<P>::SampleInterval(), &M::m_sampleInterval),
+          Ex<P>(Names<P>::RunTime(), &M::m_runTime),
+          Ex<P>(manual, &M::m_sensitivity)};
+}
 template <class P>
 Fs<P> Impt(int cycles, int manual, std::int32_t M::*cyclesMember = &M::m_cyclesBelow10Hz) {
-  return {Ex<P>(&P::InitE, &M::m_initE),
-          Ex<P>(&P::Amplitude, &M::m_amplitude),
-          Ex<P>(&P::Frequency, &M::m_frequency),
-          Ex<P>(El(&P::Cycles, cycles), cyclesMember),
-          Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
-          Ex<P>(&P::RunTime, &M::m_runTime),
-          Ex<P>(El(&P::ManualSensitivityIndex, manual), &M::m_sensitivity)};
+  return Impt<P>(El(Names<P>::Cycles(), cycles), El(Names<P>::ManualSensitivityIndex(), manual), cyclesMember);
 }
 
 template <class P>
+Fs<P> Impe(Ref<P> cycles, Ref<P> manual, std::int32_t M::*cyclesMember = &M::m_cyclesBelow10Hz) {
+  return Swv<P>() + Fs<P>{Ex<P>(cycles, cyclesMember), Ex<P>(manual, &M::m_sensitivity)};
+}
+template <class P>
 Fs<P> Impe(int cycles, int manual, std::int32_t M::*cyclesMember = &M::m_cyclesBelow10Hz) {
-  return Swv<P>() + Fs<P>{Ex<P>(El(&P::Cycles, cycles), cyclesMember),
-                          Ex<P>(El(&P::ManualSensitivityIndex, manual), &M::m_sensitivity)};
+  return Impe<P>(El(Names<P>::Cycles(), cycles), El(Names<P>::ManualSensitivityIndex(), manual), cyclesMember);
 }
 
 // IMP: the band sensitivities ManualSensitivityIndex[0 ..] <-> m_bandSensitivity[firstBand ..].
 template <class P>
 Fs<P> ImpBase(int firstBand, int bands) {
-  return Fs<P>{Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::HighFrequency, &M::m_highFreq),
-               Ex<P>(&P::LowFrequency, &M::m_lowFreq), Ex<P>(&P::Amplitude, &M::m_amplitude)} +
-         Range<P>(&P::ManualSensitivityIndex, 0, &M::m_bandSensitivity, firstBand, bands);
+  return Fs<P>{Ex<P>(Names<P>::InitE(), &M::m_initE), Ex<P>(Names<P>::HighFrequency(), &M::m_highFreq),
+               Ex<P>(Names<P>::LowFrequency(), &M::m_lowFreq), Ex<P>(Names<P>::Amplitude(), &M::m_amplitude)} +
+         Range<P>(Names<P>::ManualSensitivityIndex(), 0, &M::m_bandSensitivity, firstBand, bands);
 }
 
 template <class P>
 Fs<P> Dpa() {
-  return {Ex<P>(&P::InitE, &M::m_initE),
-          Ex<P>(El(&P::StepE, 0), &M::m_cleaningE),
-          Ex<P>(El(&P::StepE, 1), &M::m_pulseE1),
-          Ex<P>(El(&P::StepE, 2), &M::m_pulseE2),
-          Ex<P>(El(&P::StepTime, 0), &M::m_cleaningTime),
-          Ex<P>(El(&P::StepTime, 1), &M::m_pulseT1),
-          Ex<P>(El(&P::StepTime, 2), &M::m_pulseT2),
-          Ex<P>(&P::ScalesDuringRun, &M::m_scalesDuringRun).PlusOne()};
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE),
+          Ex<P>(El(Names<P>::StepE(), 0), &M::m_cleaningE),
+          Ex<P>(El(Names<P>::StepE(), 1), &M::m_pulseE1),
+          Ex<P>(El(Names<P>::StepE(), 2), &M::m_pulseE2),
+          Ex<P>(El(Names<P>::StepTime(), 0), &M::m_cleaningTime),
+          Ex<P>(El(Names<P>::StepTime(), 1), &M::m_pulseT1),
+          Ex<P>(El(Names<P>::StepTime(), 2), &M::m_pulseT2),
+          Ex<P>(Names<P>::ScalesDuringRun(), &M::m_scalesDuringRun).PlusOne()};
 }
 
 // DPA, TPA and DDPA of the single-channel series: the cycle count (SweepSegments) and the
 // open-circuit box of the first pulse.
 template <class P>
 Fs<P> Cycled(std::int32_t M::*cycles, std::int32_t M::*openCircuit) {
-  return {Ex<P>(&P::SweepSegments, cycles), Ex<P>(&P::OpenCircuitDuringCleaning, openCircuit)};
+  return {Ex<P>(Names<P>::SweepSegments(), cycles), Ex<P>(Names<P>::OpenCircuitDuringCleaning(), openCircuit)};
 }
 
 template <class P>
 Fs<P> Tpa() {
-  return {Ex<P>(El(&P::StepE, 0), &M::m_potential1E),
-          Ex<P>(El(&P::StepE, 1), &M::m_potential2E),
-          Ex<P>(El(&P::StepE, 2), &M::m_potential3E),
-          Ex<P>(El(&P::StepTime, 0), &M::m_potential1Duration),
-          Ex<P>(El(&P::StepTime, 1), &M::m_potential2Duration),
-          Ex<P>(El(&P::StepTime, 2), &M::m_potential3Duration),
-          Ex<P>(&P::IncrE, &M::m_incrE),
-          Ex<P>(&P::InitE, &M::m_initE),
-          Ex<P>(&P::FinalE, &M::m_finalE),
-          Ex<P>(&P::ScalesDuringRun, &M::m_scalesDuringRun).PlusOne()};
+  return {Ex<P>(El(Names<P>::StepE(), 0), &M::m_potential1E),
+          Ex<P>(El(Names<P>::StepE(), 1), &M::m_potential2E),
+          Ex<P>(El(Names<P>::StepE(), 2), &M::m_potential3E),
+          Ex<P>(El(Names<P>::StepTime(), 0), &M::m_potential1Duration),
+          Ex<P>(El(Names<P>::StepTime(), 1), &M::m_potential2Duration),
+          Ex<P>(El(Names<P>::StepTime(), 2), &M::m_potential3Duration),
+          Ex<P>(Names<P>::IncrE(), &M::m_incrE),
+          Ex<P>(Names<P>::InitE(), &M::m_initE),
+          Ex<P>(Names<P>::FinalE(), &M::m_finalE),
+          Ex<P>(Names<P>::ScalesDuringRun(), &M::m_scalesDuringRun).PlusOne()};
 }
 
 template <class P>
 Fs<P> Ddpa() {
-  return {Ex<P>(El(&P::StepE, 0), &M::m_cleaningE1),
-          Ex<P>(El(&P::StepE, 1), &M::m_pulseE1),
-          Ex<P>(El(&P::StepE, 2), &M::m_pulseE2),
-          Ex<P>(El(&P::StepE, 3), &M::m_cleaningE2),
-          Ex<P>(El(&P::StepE, 4), &M::m_pulseE3),
-          Ex<P>(El(&P::StepE, 5), &M::m_pulseE4),
-          Ex<P>(El(&P::StepTime, 0), &M::m_cleaningTime1),
-          Ex<P>(El(&P::StepTime, 1), &M::m_pulseT1),
-          Ex<P>(El(&P::StepTime, 2), &M::m_pulseT2),
-          Ex<P>(El(&P::StepTime, 3), &M::m_cleaningTime2),
-          Ex<P>(El(&P::StepTime, 4), &M::m_pulseT3),
-          Ex<P>(El(&P::StepTime, 5), &M::m_pulseT4),
-          Ex<P>(&P::InitE, &M::m_initE),
-          Ex<P>(&P::ScalesDuringRun, &M::m_scalesDuringRun).PlusOne()};
+  return {Ex<P>(El(Names<P>::StepE(), 0), &M::m_cleaningE1),
+          Ex<P>(El(Names<P>::StepE(), 1), &M::m_pulseE1),
+          Ex<P>(El(Names<P>::StepE(), 2), &M::m_pulseE2),
+          Ex<P>(El(Names<P>::StepE(), 3), &M::m_cleaningE2),
+          Ex<P>(El(Names<P>::StepE(), 4), &M::m_pulseE3),
+          Ex<P>(El(Names<P>::StepE(), 5), &M::m_pulseE4),
+          Ex<P>(El(Names<P>::StepTime(), 0), &M::m_cleaningTime1),
+          Ex<P>(El(Names<P>::StepTime(), 1), &M::m_pulseT1),
+          Ex<P>(El(Names<P>::StepTime(), 2), &M::m_pulseT2),
+          Ex<P>(El(Names<P>::StepTime(), 3), &M::m_cleaningTime2),
+          Ex<P>(El(Names<P>::StepTime(), 4), &M::m_pulseT3),
+          Ex<P>(El(Names<P>::StepTime(), 5), &M::m_pulseT4),
+          Ex<P>(Names<P>::InitE(), &M::m_initE),
+          Ex<P>(Names<P>::ScalesDuringRun(), &M::m_scalesDuringRun).PlusOne()};
 }
 
 template <class P>
 Fs<P> Cpcr() {
-  return {Ex<P>(&P::CathodicCurrent, &M::m_initCurrent), Ex<P>(&P::AnodicCurrent, &M::m_finalCurrent),
-          Ex<P>(&P::HighE, &M::m_highELimit),            Ex<P>(&P::LowE, &M::m_lowELimit),
-          Ex<P>(&P::ScanRate, &M::m_currentScanRate),    Ex<P>(&P::SampleInterval, &M::m_sampleInterval)};
+  return {Ex<P>(Names<P>::CathodicCurrent(), &M::m_initCurrent), Ex<P>(Names<P>::AnodicCurrent(), &M::m_finalCurrent),
+          Ex<P>(Names<P>::HighE(), &M::m_highELimit),            Ex<P>(Names<P>::LowE(), &M::m_lowELimit),
+          Ex<P>(Names<P>::ScanRate(), &M::m_currentScanRate),    Ex<P>(Names<P>::SampleInterval(), &M::m_sampleInterval)};
 }
 
 template <class P>
 Fs<P> Dnpv(float M::*first = &M::m_firstPulseWidth, float M::*second = &M::m_secondPulseWidth) {
-  return {Ex<P>(&P::InitE, &M::m_initE),
-          Ex<P>(&P::FinalE, &M::m_finalE),
-          Ex<P>(&P::IncrE, &M::m_incrE),
-          Ex<P>(&P::Amplitude, &M::m_amplitude),
-          Ex<P>(&P::PulseWidth, first),
-          Ex<P>(&P::SecondPulseWidth, second),
-          Ex<P>(&P::SamplingWidth, &M::m_samplingWidth),
-          Ex<P>(&P::PulsePeriod, &M::m_pulsePeriod)};
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE),
+          Ex<P>(Names<P>::FinalE(), &M::m_finalE),
+          Ex<P>(Names<P>::IncrE(), &M::m_incrE),
+          Ex<P>(Names<P>::Amplitude(), &M::m_amplitude),
+          Ex<P>(Names<P>::PulseWidth(), first),
+          Ex<P>(Names<P>::SecondPulseWidth(), second),
+          Ex<P>(Names<P>::SamplingWidth(), &M::m_samplingWidth),
+          Ex<P>(Names<P>::PulsePeriod(), &M::m_pulsePeriod)};
 }
 
 template <class P>
 Fs<P> Ocpt(float M::*high = &M::m_highE, float M::*low = &M::m_lowE) {
-  return {Ex<P>(&P::RunTime, &M::m_runTime), Ex<P>(&P::HighE, high), Ex<P>(&P::LowE, low)};
+  return {Ex<P>(Names<P>::RunTime(), &M::m_runTime), Ex<P>(Names<P>::HighE(), high), Ex<P>(Names<P>::LowE(), low)};
 }
 
 template <class P>
 Fs<P> Ssf() {
-  return Range<P>(&P::StepInitE, 0, &M::m_sweepInitE, 0, 6) + Range<P>(&P::StepFinalE, 0, &M::m_sweepFinalE, 0, 6) +
-         Range<P>(&P::StepScanRate, 0, &M::m_sweepScanRate, 0, 6) + Range<P>(&P::StepE, 0, &M::m_stepE, 0, 6) +
-         Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6) +
-         Fs<P>{Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::SampleInterval, &M::m_sweepSampleInterval),
-               Ex<P>(&P::RunTime, &M::m_stepSampleInterval)};
+  return Range<P>(Names<P>::StepInitE(), 0, &M::m_sweepInitE, 0, 6) + Range<P>(Names<P>::StepFinalE(), 0, &M::m_sweepFinalE, 0, 6) +
+         Range<P>(Names<P>::StepScanRate(), 0, &M::m_sweepScanRate, 0, 6) + Range<P>(Names<P>::StepE(), 0, &M::m_stepE, 0, 6) +
+         Range<P>(Names<P>::StepTime(), 0, &M::m_stepTime, 0, 6) +
+         Fs<P>{Ex<P>(Names<P>::InitE(), &M::m_initE), Ex<P>(Names<P>::SampleInterval(), &M::m_sweepSampleInterval),
+               Ex<P>(Names<P>::RunTime(), &M::m_stepSampleInterval)};
 }
 
 // STEP: steps 1-6 in StepE/StepTime, with twelve steps 7-12 in StepInitE/StepFinalE.
 template <class P>
 Fs<P> Step(bool twelve, std::int32_t M::*cycles = &M::m_numberOfCycles) {
-  Fs<P> v = Range<P>(&P::StepE, 0, &M::m_stepE, 0, 6) + Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6);
-  if (twelve) v = v + Range<P>(&P::StepInitE, 0, &M::m_stepE, 6, 6) + Range<P>(&P::StepFinalE, 0, &M::m_stepTime, 6, 6);
-  return v + Fs<P>{Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::NoOfCycles, cycles),
-                   Ex<P>(&P::SampleInterval, &M::m_sampleInterval)};
+  Fs<P> v = Range<P>(Names<P>::StepE(), 0, &M::m_stepE, 0, 6) + Range<P>(Names<P>::StepTime(), 0, &M::m_stepTime, 0, 6);
+  if (twelve) v = v + Range<P>(Names<P>::StepInitE(), 0, &M::m_stepE, 6, 6) + Range<P>(Names<P>::StepFinalE(), 0, &M::m_stepTime, 6, 6);
+  return v + Fs<P>{Ex<P>(Names<P>::InitE(), &M::m_initE), Ex<P>(Names<P>::NoOfCycles(), cycles),
+                   Ex<P>(Names<P>::SampleInterval(), &M::m_sampleInterval)};
 }
 
 // ISTEP: currents and times of steps 1-6 (and 7-12 in StepInitE/StepFinalE).
 template <class P>
 Fs<P> Istep(bool twelve) {
-  Fs<P> v = Range<P>(&P::StepE, 0, &M::m_stepI, 0, 6) + Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6);
-  if (twelve) v = v + Range<P>(&P::StepInitE, 0, &M::m_stepI, 6, 6) + Range<P>(&P::StepFinalE, 0, &M::m_stepTime, 6, 6);
-  return v + Fs<P>{Ex<P>(&P::NoOfCycles, &M::m_cycles), Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
-                   Ex<P>(&P::HighE, &M::m_highELimit), Ex<P>(&P::LowE, &M::m_lowELimit)};
+  Fs<P> v = Range<P>(Names<P>::StepE(), 0, &M::m_stepI, 0, 6) + Range<P>(Names<P>::StepTime(), 0, &M::m_stepTime, 0, 6);
+  if (twelve) v = v + Range<P>(Names<P>::StepInitE(), 0, &M::m_stepI, 6, 6) + Range<P>(Names<P>::StepFinalE(), 0, &M::m_stepTime, 6, 6);
+  return v + Fs<P>{Ex<P>(Names<P>::NoOfCycles(), &M::m_cycles), Ex<P>(Names<P>::SampleInterval(), &M::m_sampleInterval),
+                   Ex<P>(Names<P>::HighE(), &M::m_highELimit), Ex<P>(Names<P>::LowE(), &M::m_lowELimit)};
 }
 
 // The twelve-step dialog's steps 7-12 that a six-step record neither fills nor reads back.
@@ -287,40 +423,40 @@ inline std::vector<Ref<M>> UpperSteps(float (M::*values)[12]) {
 // SSTEP: six steps, the sampling widths of steps 2, 4, 6 in StepScanRate[1, 3, 5].
 template <class P>
 Fs<P> Sstep() {
-  return Range<P>(&P::StepE, 0, &M::m_stepE, 0, 6) + Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6) +
-         Fs<P>{Ex<P>(El(&P::StepScanRate, 1), &M::m_step2SmplWidth), Ex<P>(El(&P::StepScanRate, 3), &M::m_step4SmplWidth),
-               Ex<P>(El(&P::StepScanRate, 5), &M::m_step6SmplWidth), Ex<P>(&P::InitE, &M::m_initE),
-               Ex<P>(&P::NoOfCycles, &M::m_numberOfCycles)};
+  return Range<P>(Names<P>::StepE(), 0, &M::m_stepE, 0, 6) + Range<P>(Names<P>::StepTime(), 0, &M::m_stepTime, 0, 6) +
+         Fs<P>{Ex<P>(El(Names<P>::StepScanRate(), 1), &M::m_step2SmplWidth), Ex<P>(El(Names<P>::StepScanRate(), 3), &M::m_step4SmplWidth),
+               Ex<P>(El(Names<P>::StepScanRate(), 5), &M::m_step6SmplWidth), Ex<P>(Names<P>::InitE(), &M::m_initE),
+               Ex<P>(Names<P>::NoOfCycles(), &M::m_numberOfCycles)};
 }
 
 template <class P>
 Fs<P> Ipad(std::int32_t M::*cycles, float M::*startTime, float M::*holdTime) {
-  return {Ex<P>(El(&P::StepE, 0), &M::m_startE),       Ex<P>(El(&P::StepE, 1), &M::m_peakE),
-          Ex<P>(El(&P::StepE, 2), &M::m_returnE),      Ex<P>(El(&P::StepE, 3), &M::m_holdE),
-          Ex<P>(El(&P::StepE, 4), &M::m_oxdE),         Ex<P>(El(&P::StepE, 5), &M::m_redE),
-          Ex<P>(El(&P::StepTime, 0), startTime),       Ex<P>(El(&P::StepTime, 1), &M::m_forwardScanTime),
-          Ex<P>(El(&P::StepTime, 2), &M::m_reverseScanTime), Ex<P>(El(&P::StepTime, 3), holdTime),
-          Ex<P>(El(&P::StepTime, 4), &M::m_oxdTime),   Ex<P>(El(&P::StepTime, 5), &M::m_redTime),
-          Ex<P>(&P::NoOfCycles, cycles),               Ex<P>(&P::ScalesDuringRun, &M::m_scalesDuringRun).PlusOne()};
+  return {Ex<P>(El(Names<P>::StepE(), 0), &M::m_startE),       Ex<P>(El(Names<P>::StepE(), 1), &M::m_peakE),
+          Ex<P>(El(Names<P>::StepE(), 2), &M::m_returnE),      Ex<P>(El(Names<P>::StepE(), 3), &M::m_holdE),
+          Ex<P>(El(Names<P>::StepE(), 4), &M::m_oxdE),         Ex<P>(El(Names<P>::StepE(), 5), &M::m_redE),
+          Ex<P>(El(Names<P>::StepTime(), 0), startTime),       Ex<P>(El(Names<P>::StepTime(), 1), &M::m_forwardScanTime),
+          Ex<P>(El(Names<P>::StepTime(), 2), &M::m_reverseScanTime), Ex<P>(El(Names<P>::StepTime(), 3), holdTime),
+          Ex<P>(El(Names<P>::StepTime(), 4), &M::m_oxdTime),   Ex<P>(El(Names<P>::StepTime(), 5), &M::m_redTime),
+          Ex<P>(Names<P>::NoOfCycles(), cycles),               Ex<P>(Names<P>::ScalesDuringRun(), &M::m_scalesDuringRun).PlusOne()};
 }
 
 template <class P>
 Fs<P> Quiet() {
-  return {Ex<P>(&P::QuietTime, &M::m_quietTime)};
+  return {Ex<P>(Names<P>::QuietTime(), &M::m_quietTime)};
 }
 
 template <class P>
 Fs<P> Scales() {
-  return {Ex<P>(&P::ScalesDuringRun, &M::m_scalesDuringRun).PlusOne()};
+  return {Ex<P>(Names<P>::ScalesDuringRun(), &M::m_scalesDuringRun).PlusOne()};
 }
 
 // The Electrode 2 group of the two-electrode dialogs: On, Scan (CA: Step), the potential
 // (kept in StepE[1]) and the sensitivity.
 template <class P>
 Fs<P> Electrode2(std::int32_t M::*scan = &M::m_e2Scan) {
-  return {Ex<P>(&P::Electrode2On, &M::m_e2On), Ex<P>(&P::Electrode2Scan, scan),
-          Ex<P>(El(&P::StepE, 1), &M::m_e2Potential),
-          Ex<P>(&P::Electrode2SensitivityIndex, &M::m_e2Sensitivity)};
+  return {Ex<P>(Names<P>::Electrode2On(), &M::m_e2On), Ex<P>(Names<P>::Electrode2Scan(), scan),
+          Ex<P>(El(Names<P>::StepE(), 1), &M::m_e2Potential),
+          Ex<P>(Names<P>::Electrode2SensitivityIndex(), &M::m_e2Sensitivity)};
 }
 
 // --- The multichannel records (CParam35, CParam35A, CParam47) ---------------------------
@@ -332,60 +468,60 @@ enum class Follow { None, Scan, Step };  // the caption of the electrodes' follo
 // and the sensitivity of channel 1.
 template <class P>
 Fs<P> Channels(int full, int potentialAt, Follow follow) {
-  Fs<P> v{Ex<P>(&P::E1On, &M::m_e1On)};
-  for (int e = 2; e <= 8; ++e) v.push_back(Ex<P>(El(&P::ElectrodeOn, e - 2), series::kOnM[e]));
+  Fs<P> v{Ex<P>(Names<P>::E1On(), &M::m_e1On)};
+  for (int e = 2; e <= 8; ++e) v.push_back(Ex<P>(El(Names<P>::ElectrodeOn(), e - 2), series::kOnM[e]));
   for (int e = 2; e <= full; ++e) {
     if (follow != Follow::None)
-      v.push_back(Ex<P>(El(&P::ElectrodeScan, e - 2), follow == Follow::Step ? series::kStepM[e] : series::kScanM[e]));
-    v.push_back(Ex<P>(El(&P::PotentialTable, potentialAt + e - 2), series::kPotM[e]));
+      v.push_back(Ex<P>(El(Names<P>::ElectrodeScan(), e - 2), follow == Follow::Step ? series::kStepM[e] : series::kScanM[e]));
+    v.push_back(Ex<P>(El(Names<P>::PotentialTable(), potentialAt + e - 2), series::kPotM[e]));
   }
-  for (int e = 1; e <= full; ++e) v.push_back(Ex<P>(El(&P::SensitivityIndex, e - 1), series::kSensM[e]));
+  for (int e = 1; e <= full; ++e) v.push_back(Ex<P>(El(Names<P>::SensitivityIndex(), e - 1), series::kSensM[e]));
   return v;
 }
 
 // DPA: Cleaning E in PotentialTable[0], the pulse potentials in HighE and LowE.
 template <class P>
 Fs<P> MultiDpa() {
-  return {Ex<P>(&P::InitE, &M::m_initE),
-          Ex<P>(El(&P::PotentialTable, 0), &M::m_cleaningE),
-          Ex<P>(&P::HighE, &M::m_pulseE1),
-          Ex<P>(&P::LowE, &M::m_pulseE2),
-          Ex<P>(El(&P::StepTime, 0), &M::m_cleaningTime),
-          Ex<P>(El(&P::StepTime, 1), &M::m_pulseT1),
-          Ex<P>(El(&P::StepTime, 2), &M::m_pulseT2),
-          Ex<P>(&P::RunTime, &M::m_runningTime)};
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE),
+          Ex<P>(El(Names<P>::PotentialTable(), 0), &M::m_cleaningE),
+          Ex<P>(Names<P>::HighE(), &M::m_pulseE1),
+          Ex<P>(Names<P>::LowE(), &M::m_pulseE2),
+          Ex<P>(El(Names<P>::StepTime(), 0), &M::m_cleaningTime),
+          Ex<P>(El(Names<P>::StepTime(), 1), &M::m_pulseT1),
+          Ex<P>(El(Names<P>::StepTime(), 2), &M::m_pulseT2),
+          Ex<P>(Names<P>::RunTime(), &M::m_runningTime)};
 }
 
 // TPA: the potentials in PotentialTable[0], HighE, LowE; the cycles in SweepSegments.
 template <class P>
 Fs<P> MultiTpa() {
-  return {Ex<P>(El(&P::PotentialTable, 0), &M::m_potential1E),
-          Ex<P>(&P::HighE, &M::m_potential2E),
-          Ex<P>(&P::LowE, &M::m_potential3E),
-          Ex<P>(El(&P::StepTime, 0), &M::m_potential1Duration),
-          Ex<P>(El(&P::StepTime, 1), &M::m_potential2Duration),
-          Ex<P>(El(&P::StepTime, 2), &M::m_potential3Duration),
-          Ex<P>(&P::IncrE, &M::m_incrE),
-          Ex<P>(&P::InitE, &M::m_initE),
-          Ex<P>(&P::FinalE, &M::m_finalE),
-          Ex<P>(&P::SweepSegments, &M::m_numberOfCycles)};
+  return {Ex<P>(El(Names<P>::PotentialTable(), 0), &M::m_potential1E),
+          Ex<P>(Names<P>::HighE(), &M::m_potential2E),
+          Ex<P>(Names<P>::LowE(), &M::m_potential3E),
+          Ex<P>(El(Names<P>::StepTime(), 0), &M::m_potential1Duration),
+          Ex<P>(El(Names<P>::StepTime(), 1), &M::m_potential2Duration),
+          Ex<P>(El(Names<P>::StepTime(), 2), &M::m_potential3Duration),
+          Ex<P>(Names<P>::IncrE(), &M::m_incrE),
+          Ex<P>(Names<P>::InitE(), &M::m_initE),
+          Ex<P>(Names<P>::FinalE(), &M::m_finalE),
+          Ex<P>(Names<P>::SweepSegments(), &M::m_numberOfCycles)};
 }
 
 // i-t: Sampling Time in RunTime.
 template <class P>
 Fs<P> MultiIt() {
-  return {Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::SampleInterval, &M::m_sampleInterval),
-          Ex<P>(&P::RunTime, &M::m_samplingTime)};
+  return {Ex<P>(Names<P>::InitE(), &M::m_initE), Ex<P>(Names<P>::SampleInterval(), &M::m_sampleInterval),
+          Ex<P>(Names<P>::RunTime(), &M::m_samplingTime)};
 }
 
 // SSF: the sweeps, the step potentials in PotentialTable from stepAt, the step times.
 template <class P>
 Fs<P> MultiSsf(int stepAt) {
-  return Range<P>(&P::StepInitE, 0, &M::m_sweepInitE, 0, 6) + Range<P>(&P::StepFinalE, 0, &M::m_sweepFinalE, 0, 6) +
-         Range<P>(&P::StepScanRate, 0, &M::m_sweepScanRate, 0, 6) +
-         Range<P>(&P::PotentialTable, stepAt, &M::m_stepE, 0, 6) + Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6) +
-         Fs<P>{Ex<P>(&P::InitE, &M::m_initE), Ex<P>(&P::SampleInterval, &M::m_sweepSampleInterval),
-               Ex<P>(&P::RunTime, &M::m_stepSampleInterval)};
+  return Range<P>(Names<P>::StepInitE(), 0, &M::m_sweepInitE, 0, 6) + Range<P>(Names<P>::StepFinalE(), 0, &M::m_sweepFinalE, 0, 6) +
+         Range<P>(Names<P>::StepScanRate(), 0, &M::m_sweepScanRate, 0, 6) +
+         Range<P>(Names<P>::PotentialTable(), stepAt, &M::m_stepE, 0, 6) + Range<P>(Names<P>::StepTime(), 0, &M::m_stepTime, 0, 6) +
+         Fs<P>{Ex<P>(Names<P>::InitE(), &M::m_initE), Ex<P>(Names<P>::SampleInterval(), &M::m_sweepSampleInterval),
+               Ex<P>(Names<P>::RunTime(), &M::m_stepSampleInterval)};
 }
 
 }  // namespace records::sets

@@ -54,6 +54,8 @@ void CTest32D::SendTestCommand(std::int32_t code) {
              static_cast<std::int32_t>(m_periodCount >> 16)});
       break;
     case 111: case 112: words({m_address, m_byteCount}); break;
+    case 121: words({m_sens2}); break;
+    case 122: words({m_gains2[0], m_gains2[1], m_gains2[2]}); break;
     case 126: words({m_filters2[0], m_filters2[1]}); break;
     default: break;  // the code alone
   }
@@ -99,6 +101,13 @@ void CTest32D::ShowTestError(std::int32_t code) {
 // ------------------------------------------------------------------ primitives
 
 void CTest32D::SetSens1(std::int32_t code) { m_sens1 = code; SendTestCommand(0); platform::Sleep(18); }
+
+void CTest32D::SetSens2(std::int32_t code) { m_sens2 = code; SendTestCommand(121); platform::Sleep(5); }
+void CTest32D::SetGains2(std::int32_t a, std::int32_t b, std::int32_t c) {
+  m_gains2[0] = a, m_gains2[1] = b, m_gains2[2] = c;
+  SendTestCommand(122);
+  platform::Sleep(5);
+}
 
 void CTest32D::SetGains(std::int32_t a, std::int32_t b, std::int32_t c) {
   m_gains[0] = a, m_gains[1] = b, m_gains[2] = c;

@@ -7,6 +7,8 @@
 
 #include "instrument/serialport.h"
 
+struct SelfTestValues;
+
 // Capacitor factor of the CC test (1.0 until a calibration check sets it).
 extern float g_ccCap;
 
@@ -45,6 +47,24 @@ class CTest32D {
   // Sum of 50000 conversions of an input after both ADCs are set to 10 V (command 7).
   std::uint32_t AdcSum(std::int32_t input);
 
+  void SetSens2(std::int32_t code);
+  void SetGains2(std::int32_t a, std::int32_t b, std::int32_t c);
+  // Calibrated volts of one input over 50000 conversions at 10 V (0 when the link failed).
+  float ReadVolts(std::int32_t input, int adc);
+  float ReadI1Volts();
+  float ReadI2Volts();
+  float ReadEVolts();  // then leaves the instrument on current channel 1
+  // Command 63: 0 link failed, 1 no answer within 200 ms, else the accessory byte plus 2.
+  std::int32_t QueryAccessory();
+  // Command 62: ROM version, revision date and check bytes.
+  bool ReadIdentification(SelfTestValues& v);
+
+  // ---- self test ----
+  // Runs the self test on the instrument and shows "Hardware Test Results".
+  void RunSelfTest();
+  // The measurements; false when the link failed or an accessory refused the test.
+  bool MeasureSelfTest(SelfTestValues& v);
+
   // ---- calibration ----
   void CheckAdcCalibration();
   void CalibrateAndStore();
@@ -78,6 +98,12 @@ class CTest32D {
   std::int32_t m_calibValid = 0;
   float m_ref = 5.0f;  // the panel's Ref field (V)
   std::int32_t m_busy = 0;
+  std::int32_t m_galvanostatTest = 0, m_secondChannel = 0, m_detailedReport = 0;
+  std::int32_t m_sens2 = 1;
+  std::int32_t m_gains2[3] = {0, 0, 0};
+  float m_i1Volts = 0, m_eVolts = 0, m_i2Volts = 0;
+  float m_lastA1 = 0, m_lastA2 = 0;  // the last two-point step's readings
+  std::int32_t m_refused = 0;         // the self test was refused for an accessory
 
  private:
   bool m_checking = false;  // guards the check that a fine-range conversion may start

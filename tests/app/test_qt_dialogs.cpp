@@ -27,6 +27,7 @@
 #include "platform/qt/qt_dialog.h"
 #include "platform/ui.h"
 #include "series/seriesdlg.h"
+#include "service/selftest.h"
 #include "setup/techdlg.h"
 #include "setup/techselect.h"
 #include "support/temp_home.h"
@@ -63,6 +64,7 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"CvSimulatorParameters", [] { return std::make_unique<CCvSim>(); }},
       {"ApproachCurve", [] { return std::make_unique<CPacFit>(); }},
       {"CvFittingParameter", [] { return std::make_unique<CSimCvFit_K>(13); }},
+      {"HardwareTestResults", [] { return std::make_unique<CSelftest>(); }},
       {"Smoothing", [] { return std::make_unique<CSmooth>(); }},
       {"Derivative", [] { return std::make_unique<CDeriv>(); }},
       {"Integration", [] { return std::make_unique<CInteg>(); }},

@@ -65,6 +65,19 @@ inline bool IsOptionMember(std::ptrdiff_t offset) {
   return false;
 }
 
+// The control of a dialog member (0 when the dialog has none), for scripts that set a
+// control by the record's role rather than by its number.
+inline int IdOf(const platform::Dialog& d, const records::Ref<M>& member) {
+  const TechFieldDef* f = FieldOf(dynamic_cast<const CTechniqueDialog&>(d).Def(), Offset(member));
+  return f ? f->id : 0;
+}
+
+// Ticks the check boxes of the given members that the dialog has.
+inline void Tick(platform::Dialog& d, std::initializer_list<int M::*> members) {
+  for (int M::*m : members)
+    if (const int id = IdOf(d, m)) d.SetCheck(id, 1);
+}
+
 // A value inside a field's range, different for each k.
 inline double Pick(const TechFieldDef& f, int k) {
   const double fractions[] = {0.37, 0.61, 0.23, 0.79, 0.13, 0.52, 0.88, 0.31, 0.67, 0.44};

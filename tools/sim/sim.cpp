@@ -84,6 +84,10 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       (a[2] == 's' ? opt->stallAfterCommand : opt->hangupAfterCommand) = static_cast<int>(c);
     } else if (a == "--noise") {
       if (!value(0, 1, &opt->noise)) return false;
+    } else if (a == "--fail-stage") {
+      double n;
+      if (!value(0, 11, &n)) return false;
+      opt->failStage = static_cast<int>(n);
     } else if (a == "--blank-store") {
       opt->blankStore = true;
     } else if (a == "--seed") {
@@ -93,7 +97,7 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
     } else {
       *error = "qev-sim: unknown option " + a +
                " (options: --speed N, --drop P, --garble P, --stall-after-bytes N, --stall-after-command C,"
-               " --hangup-after-bytes N, --hangup-after-command C, --blank-store, --seed N, --noise A)";
+               " --hangup-after-bytes N, --hangup-after-command C, --blank-store, --seed N, --noise A, --fail-stage N)";
       return false;
     }
   }
@@ -482,6 +486,21 @@ double Instrument::DacPotential() const {
   return e1 + bias;
 }
 
+// With the cell off, channel 1's converter sees the DAC outputs through the instrument's
+// internal 1 kohm test load (what the self test measures its ranges and gains on), unless the
+// offset switches (92, 93) hold its input at zero. A stage told to fail reads 15% high (30% for
+// the galvanostat).
+bool Instrument::TestLoadConnected() const { return !(switch92_ && galvanostat_); }
+
+double Instrument::TestLoadCurrent() const {
+  double i = DacPotential() / 1000.0;
+  const int f = opt_.failStage;
+  if (f >= 1 && f <= 6 && sensCode_ == f) i *= 1.15;
+  if (f >= 7 && f <= 9 && (gainBits_ >> (f - 7) & 1)) i *= 1.15;
+  if (f == 11 && galvanostatic_) i *= 1.3;
+  return i;
+}
+
 double Instrument::StirredCurrent() const {
   const Cell::Params& c = cell_.params();
   const double f = kFaraday / (kGas * c.temperature);
@@ -556,7 +575,10 @@ void Instrument::Apply(const Packet& p) {
   if (p.code == 1 && cellOn_ && !openCircuit_) lastApplied_ = CellPotential();
   switch (p.code) {
     case 0: sensCode_ = w(0); galvanoRange_ = w(0); break;
-    case 8: gainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
+    case 8:
+      gainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0);
+      gainBits_ = (w(0) != 0) | (w(1) != 0) << 1 | (w(2) != 0) << 2;
+      break;
     case 1: cellOn_ = false; break;
     case 2: cellOn_ = true; lastStepTime_ = now; break;
     case 3: e1Word_ = w(0); break;
@@ -583,6 +605,7 @@ void Instrument::Apply(const Packet& p) {
     case 48: ocReading_ = true; break;
     case 74: potentialRange_ = w(0); break;
     case 91: openCircuit_ = w(0) != 0; break;
+    case 92: switch92_ = w(0) != 0; break;
     case 93: galvanostat_ = w(0) != 0; break;
     case 41: galvanostat_ = false; galvanostatic_ = false; break;
     case 40: galvRange_ = w(0); galvanostatic_ = true; galvanoRange_ = w(0); break;
@@ -631,11 +654,13 @@ void Instrument::Answer(const Packet& p) {
           volts = DacPotential() * std::pow(10.0, gainStages_);
         else
           volts = CellPotential();
+        if (input == 9 && opt_.failStage == 10) volts += 0.02;
       } else if (input == 0 || input == 2) {
         double now = NowSec();
         double dt = std::max(1e-4, (now - lastStepTime_) * opt_.speed);
         lastStepTime_ = now;
         double i = cell_.Noise();
+        if (!cellOn_ && input == 0 && TestLoadConnected()) i += TestLoadCurrent();
         if (cellOn_ && !openCircuit_) {
           // In a stirred solution the current is the mass-transport-limited one;
           // what is reduced stays on the electrode as a deposit.

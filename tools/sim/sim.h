@@ -28,6 +28,10 @@ struct Options {
   unsigned seed = 12345;
   bool blankStore = false;   // the calibration store holds nothing (all 255)
   double noise = -1;         // A, standard deviation of the cell's current noise (< 0: the cell's own)
+  // A stage the self test should find out of its limits: 0 none, 1-6 the channel-1 range of
+  // 1e-k A/V reads 15% high, 7-9 gain stage 1-3 reads 15% high, 10 the potential input is 20 mV off,
+  // 11 the galvanostat reads 30% high.
+  int failStage = 0;
 };
 
 // Parses the command line of qev-sim; false (with a message in *error) on a bad option.
@@ -285,6 +289,8 @@ class Instrument {
   bool gone_ = false;
   // The current of the stirred solution at the cell potential (A, reductions negative).
   double StirredCurrent() const;
+  bool TestLoadConnected() const;
+  double TestLoadCurrent() const;
 
   // Instrument state.
   int e1Word_ = 32768, eBiasWord_ = 32768, eBiasFrac_ = 0, potentialRange_ = 1;
@@ -294,6 +300,8 @@ class Instrument {
   int galvanoRange_ = 7;
   double immediateE_ = 0;
   int gainStages_ = 0;  // channel-1 x10 stages on (command 8)
+  int gainBits_ = 0;    // which of them (bit 0: first stage)
+  bool switch92_ = false;  // offset switch of the self test (command 92)
   int sensCode_ = 6, adcRange1_ = 1, adcRange2_ = 1, adcInput_ = 0;
   int iBiasWord_ = 32768;  // current-bias DAC (offset added at the converter)
   int e2Word_ = 32768, e2Mode_ = 0;           // E2 DAC (command 5)

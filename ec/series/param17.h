@@ -1,0 +1,88 @@
+// The parameter records of the single-channel series 17 and its later generation 17A
+// (potentials to ±10 V, the 1-2-5 sensitivity list 0.1 ... 1e-12 A/V, a QCM option).
+#pragma once
+#include <cstdint>
+
+namespace records {
+template <class R>
+struct RecordTable;
+}
+
+class CParam17 {
+ public:
+  CParam17() = default;
+  // Edits the parameters of TechniqueIndex in the series' dialog: 1 accepted (or no dialog), 0 cancelled.
+  int EditParameters();
+  void ReadjustParameters();
+  void SnapSensitivity();  // onto the 1-2-5 list
+  bool operator==(const CParam17&) const = default;
+
+  std::int32_t OpenCircuitDuringCleaning = 0, SecondOpenCircuitDuringCleaning = 0;
+  std::int32_t AutoSens = 0;
+  std::int32_t MeasurementModeAbove100Hz = 0;  // IMP: 1 FT, 0 Single Freq.
+  std::int32_t QcmOn = 0;
+  std::int32_t ScanCompleteCycles = 0;
+  std::int32_t ManualSensitivityIndex[9] = {};  // IMP bands 10K-100K ... 0.0001-0.001 Hz; [0] also IMPT, IMPE
+  std::int32_t PointsPerDecadeIndex[4] = {};    // IMP bands 0.1-1 ... .0001-.001 Hz
+  std::int32_t TechniqueIndex = 0;
+  std::int32_t SensitivityIndex = 15;
+  std::int32_t CurrentSwitchingPriority = 0;
+  float InitE = 0, FinalE = 0, HighE = 0, LowE = 0;
+  float ScanRate = 0.1f, IncrE = 0.004f, InitialScanPolarity = 0;
+  float NoOfCycles = 1, SweepSegments = 1;
+  float SecondSampleInterval = 0.001f, SampleInterval = 0.001f;
+  float Sensitivity = 1e-6f;
+  float QuietTime = 2, PulseWidth = 0.25f, SecondPulseWidth = 0.25f, SamplingWidth = 0.0167f;
+  float RunTime = 400, PulsePeriod = 0.2f, Amplitude = 0.025f, Frequency = 100;
+  float EndCurrentRatio = 0, PreelectrolysisE = 0, HoldTimeAtFinalE = 0;
+  float LowFrequency = 1, HighFrequency = 10000;
+  float Cycles[5] = {10, 5, 2, 1, 1};  // [0] IMPT/IMPE below 10 Hz; [1..4] IMP bands 0.1-1 ... .0001-.001 Hz
+  float DepositionE = 0, DepositionTime = 0, CathodicCurrent = 0, AnodicCurrent = 0, RotationRate = 0;
+  std::int32_t Model = 2300;
+  std::int32_t ScalesDuringRun = 3;
+  float StepE[6] = {}, StepTime[6] = {100, 100, 100, 100, 100, 100};
+  float StepInitE[6] = {}, StepFinalE[6] = {}, StepScanRate[6] = {};
+};
+
+class CParam17A {
+ public:
+  CParam17A() = default;
+  int EditParameters();
+  void ReadjustParameters();
+  void SnapSensitivity();
+  bool operator==(const CParam17A&) const = default;
+
+  std::int32_t OpenCircuitDuringCleaning = 0, SecondOpenCircuitDuringCleaning = 0;
+  std::int32_t AutoSens = 0;
+  std::int32_t MeasurementModeAbove100Hz = 0;
+  std::int32_t QcmOn = 0;
+  std::int32_t AuxiliarySignalRecording = 0;
+  std::int32_t ScanCompleteCycles = 0;
+  std::int32_t HighResolutionAdc = 0;
+  std::int32_t ManualSensitivityIndex[9] = {};
+  std::int32_t BiasDcCurrent = 0;  // ACV, SHACV
+  std::int32_t PointsPerDecadeIndex[4] = {};
+  std::int32_t TechniqueIndex = 0;
+  std::int32_t SensitivityIndex = 15;
+  std::int32_t CurrentSwitchingPriority = 0;
+  float InitE = 0, FinalE = 0, HighE = 0, LowE = 0;
+  float ScanRate = 0.1f, IncrE = 0.004f, InitialScanPolarity = 0;
+  float NoOfCycles = 1, SweepSegments = 1;
+  float SecondSampleInterval = 0.001f, SampleInterval = 0.001f;
+  float Sensitivity = 1e-6f;
+  float QuietTime = 2, PulseWidth = 0.25f, SecondPulseWidth = 0.25f, SamplingWidth = 0.0167f;
+  float RunTime = 400, PulsePeriod = 0.2f, Amplitude = 0.025f, Frequency = 100;
+  float EndCurrentRatio = 0, PreelectrolysisE = 0, HoldTimeAtFinalE = 0;
+  float LowFrequency = 1, HighFrequency = 10000;
+  float Cycles[5] = {10, 5, 2, 1, 1};
+  float DepositionE = 0, DepositionTime = 0, CathodicCurrent = 0, AnodicCurrent = 0, RotationRate = 0;
+  std::int32_t Model = 2300;
+  std::int32_t ScalesDuringRun = 3;
+  float StepE[6] = {}, StepTime[6] = {100, 100, 100, 100, 100, 100};
+  float StepInitE[6] = {};   // also STEP, ISTEP steps 7-12
+  float StepFinalE[6] = {};  // also STEP, ISTEP step times 7-12
+  float StepScanRate[6] = {};
+};
+
+const records::RecordTable<CParam17>& CParam17Table();
+const records::RecordTable<CParam17A>& CParam17ATable();

@@ -1,0 +1,143 @@
+#include "series/param17b.h"
+
+#include "series/param23crows.h"
+
+namespace {
+
+using P = CParam17B;
+using X = records::Ex<P>;
+using records::M;
+using namespace records::sets;
+using namespace records::series23c;
+using Rows = std::vector<records::DialogRow<P>>;
+
+const records::Scale& Scale() {
+  static const records::Scale s = records::UpwardDecade(1, 12);
+  return s;
+}
+
+Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
+Fs<P> Qcm() { return {X(&P::QcmOn, &M::m_qcmOn).Late()}; }
+Fs<P> SeriesAux() { return Aux<P>(&M::m_auxiliarySignalRecording); }
+
+// CV and LSV compare the auxiliary and the QCM limits with 0.2500001 or 0.25001 V/s, each at its moment.
+void SweepFlags(P& r, double auxRate, double qcmRate) {
+  SweepChecks(r, auxRate);
+  if (r.ScanRate > qcmRate) r.QcmOn = 0;
+}
+// CA and i-t: both recording options only at 5 ms or more.
+void SlowSampling(P& r) {
+  if (r.SampleInterval < 0.004999) r.AuxiliarySignalRecording = r.QcmOn = 0;
+}
+void QcmAt5ms(P& r) {
+  if (r.SampleInterval < 0.004999) r.QcmOn = 0;
+}
+
+const records::RecordTable<P>& Table() {
+  static const records::RecordTable<P> t{
+      .rows =
+          Rows{
+              {.techniques = {0},
+               .dialog = "CCv17B",
+               .fields = Cv<P>() + QuietSens() + SeriesAux() + Qcm() +
+                         Fs<P>{X(&P::FinalE, &M::m_finalE), X(&P::AutoSens, &M::m_autoSens).Late(),
+                               X(&P::EnableFinalE, &M::m_enableFinalE).Late()},
+               .before = [](P& r) { SweepFlags(r, 0.2500001, 0.25001); },
+               .after =
+                   [](P& r) {
+                     CopyCycles(r);
+                     SweepFlags(r, 0.2500001, 0.2500001);
+                     if (r.QcmOn) r.AuxiliarySignalRecording = 0;
+                   }},
+              {.techniques = {1},
+               .dialog = "CLsv17B",
+               .fields = Lsv<P>() + QuietSens() + SeriesAux() + Qcm() +
+                         Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(),
+                               X(&P::OpenCircuitPotentialAsCenter, &M::m_openCircuitPotentialAsCenter).Late()},
+               .before = [](P& r) { SweepFlags(r, 0.25001, 0.25001); },
+               .after = [](P& r) { SweepFlags(r, 0.25001, 0.2500001); }},
+              {.techniques = {4},
+               .dialog = "CCa17B",
+               .fields = Ca<P>() + QuietSens() + SeriesAux() + Qcm(),
+               .before = SlowSampling,
+               .after =
+                   [](P& r) {
+                     CopyCycles(r);
+                     SlowSampling(r);
+                     if (r.QcmOn) r.AuxiliarySignalRecording = 0;
+                   }},
+              {.techniques = {5},
+               .dialog = "CCc23C",
+               .fields = Cc<P>() + QuietSens() + Fs<P>{X::Set(&M::m_sensitivityListKind, 3)},
+               .after = CopyCycles<P>},
+              {.techniques = {9},
+               .dialog = "CAcv17B",
+               .fields = Acv<P>() + QuietSens() + Qcm() +
+                         Fs<P>{X(&P::BiasDcCurrent, &M::m_biasDcCurrent), X(&P::AutoSens, &M::m_autoSensitivityScale)}},
+              {.techniques = {11},
+               .dialog = "CIt17B",
+               .fields = It<P>() + QuietSens() + Scales<P>() + SeriesAux() + Qcm(),
+               .before = SlowSampling,
+               .after = SlowSampling},
+              {.techniques = {12},
+               .dialog = "CBe23C",
+               .fields = Be<P>() + Sensitivity<P>() + Fs<P>{X(&P::RunTime, &M::m_runTime), X(&P::AutoSens, &M::m_autoSens)}},
+              {.techniques = {14}, .dialog = "CImp23C", .fields = ImpTenBands<P>() + Quiet<P>()},
+              {.techniques = {15},
+               .dialog = "CCp17B",
+               .fields = Cp<P>() + CpHolds<P>() + SeriesAux() + Qcm(),
+               .before =
+                   [](P& r) {
+                     if (r.SampleInterval < 0.00049999) r.AuxiliarySignalRecording = 0;
+                     if (r.SampleInterval < 0.0009999) r.QcmOn = 0;
+                   },
+               .after =
+                   [](P& r) {
+                     CopyCycles(r);
+                     if (r.SampleInterval < 0.0004999) r.AuxiliarySignalRecording = 0;
+                     QcmAt5ms(r);
+                     if (r.AuxiliarySignalRecording) r.QcmOn = 0;
+                   }},
+              {.techniques = {21}, .dialog = "CCpcr32C", .fields = Cpcr<P>()},
+              {.techniques = {26},
+               .dialog = "COcpt17b",
+               .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)} + Qcm(),
+               .before = QcmAt5ms,
+               .after = QcmAt5ms},
+              {.techniques = {27},
+               .dialog = "CSsf",
+               .fields = Ssf<P>() + QuietSens() + Aux<P>(),
+               .before = SsfAux<P>,
+               .after = SsfAux<P>},
+              {.techniques = {30},
+               .dialog = "CQcm",
+               .fields = {X(&P::RunTime, &M::m_runTime), X(&P::SampleInterval, &M::m_sampleInterval)},
+               .after = [](P& r) { r.QcmOn = 1; }},
+              {.techniques = {32}, .dialog = "CCpcs32C", .fields = Istep<P>(true)},
+              Smpl<P>(),
+          } +
+          records::series23c::Rows<P>({}, records::El(&P::Cycles, 4), records::El(&P::ManualSensitivityIndex, 0)),
+      .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(Scale())}}};
+  return t;
+}
+
+}  // namespace
+
+const records::RecordTable<CParam17B>& CParam17BTable() { return Table(); }
+
+int CParam17B::EditParameters() { return records::Edit(*this, Table(), TechniqueIndex); }
+
+void CParam17B::ReadjustParameters() {
+  static const records::single::SingleRules<P> rules{
+      .cv = records::single::FreeWindowOf<P>,
+      .ca = records::single::ZeroWindowOf<P>,
+      .cp = records::single::CpOrderAndAuxHolds<P>,
+      .intervalLadder = true,
+      .ocptItTiming = true,
+      .imp = records::single::ImpOrder<P>,
+      .impt = [](P& r) { records::ImpedanceTimeInterval(r.SampleInterval, r.Frequency, r.Cycles[4], 2.0, nullptr); },
+      .sstep = true};
+  records::single::Readjust(*this, rules);
+}
+
+void CParam17B::SnapSensitivity() { records::Snap(Scale(), Sensitivity, SensitivityIndex); }

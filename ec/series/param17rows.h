@@ -1,0 +1,85 @@
+// The dialog rows that the series 17 and 17A share (used by param17.cpp and param17a.cpp).
+#pragma once
+#include "series/paramcommon.h"
+
+namespace records::series17 {
+
+using namespace records::sets;
+
+template <class P>
+const Scale& Scale125() {
+  static const Scale s = Ladder125(1, 34);
+  return s;
+}
+
+template <class P>
+void CopyCycles(P& r) {
+  r.*Names<P>::NoOfCycles() = r.*Names<P>::SweepSegments();
+}
+
+// The rows that 17A takes over unchanged: SCV, CC, DPV, NPV, SWV, HMV, IMP, PSA, IMPT, DPA,
+// TPA, DDPA, CPCR, DNPV, SSF and IMPE (23A keeps them too).
+template <class P>
+std::vector<DialogRow<P>> SharedRows() {
+  using X = Ex<P>;
+  const Fields<P> qs = Quiet<P>() + Sensitivity<P>();
+  return {
+      {.techniques = {2},
+       .dialog = "CScv23A",
+       .fields = Scv<P>() + Fields<P>{X(Names<P>::SweepSegments(), &M::m_segments)} + qs,
+       .after = CopyCycles<P>},
+      {.techniques = {5}, .dialog = "CCc23A", .fields = Cc<P>() + qs, .after = CopyCycles<P>},
+      {.techniques = {6}, .dialog = "CDpv23", .fields = Dpv<P>() + qs},
+      {.techniques = {7}, .dialog = "CNpv23", .fields = Npv<P>() + qs},
+      {.techniques = {8}, .dialog = "CSwv23", .fields = Swv<P>() + qs},
+      {.techniques = {13}, .dialog = "CHmv23", .fields = Hmv<P>() + qs},
+      {.techniques = {14},
+       .dialog = "CImp23A",
+       .fields = ImpBase<P>(1, 9) + Quiet<P>() + Range<P>(Names<P>::Cycles(), 1, &M::m_bandCycles, 0, 4) +
+                 Range<P>(Names<P>::PointsPerDecadeIndex(), 0, &M::m_bandPoints, 6, 4) +
+                 Fields<P>{X(Names<P>::MeasurementModeAbove100Hz(), &M::m_ftMode)}},
+      {.techniques = {16}, .dialog = "CPsa23", .fields = Psa<P>() + Quiet<P>()},
+      {.techniques = {17}, .dialog = "CImpt23", .fields = Impt<P>(0, 0) + Quiet<P>()},
+      {.techniques = {18},
+       .dialog = "CDpa23",
+       .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + qs,
+       .after = CopyCycles<P>},
+      {.techniques = {19},
+       .dialog = "CTpa23",
+       .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + qs,
+       .after = CopyCycles<P>},
+      {.techniques = {20},
+       .dialog = "CDdpa23",
+       .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + qs +
+                 Fields<P>{X(Names<P>::SecondOpenCircuitDuringCleaning(), &M::m_openCircuitDuringCleaning2)},
+       .after = CopyCycles<P>},
+      {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
+      {.techniques = {22},
+       .dialog = "CDnpv23",
+       .fields = Dnpv<P>() + qs + Fields<P>{X(Names<P>::OpenCircuitDuringCleaning(), &M::m_openCircuitAtInitialE)}},
+      {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + qs, .unexchanged = {&M::m_auxRecord}},
+      {.techniques = {28}, .dialog = "CImpE23", .fields = Impe<P>(0, 0) + Quiet<P>()},
+  };
+}
+
+// QCM (17, 17A): its run sets the QCM flag.
+template <class P>
+DialogRow<P> QcmRow() {
+  using X = Ex<P>;
+  return {.techniques = {30},
+          .dialog = "CQcm",
+          .fields = {X(Names<P>::SampleInterval(), &M::m_sampleInterval), X(Names<P>::RunTime(), &M::m_runTime)},
+          .after = [](P& r) { r.QcmOn = 1; }};
+}
+
+// The normalisation of both series: the common single-channel rules with the impedance-time
+// interval of at least 5 s and the SHACV frequency decade.
+template <class P>
+void Readjust(P& r) {
+  static const single::SingleRules<P> rules{
+      .impt = [](P& x) { ImpedanceTimeInterval(x.SampleInterval, x.Frequency, x.Cycles[0], 5.0, &x.RunTime); },
+      .ac = single::Ac::Shacv};
+  single::Readjust(r, rules);
+}
+
+}  // namespace records::series17

@@ -1,0 +1,213 @@
+#include "series/param23c.h"
+
+#include "base/settings.h"
+#include "series/param23crows.h"
+
+template <>
+struct records::Names<CParam23C> : records::LaterNames<CParam23C> {};
+
+namespace {
+
+using P = CParam23C;
+using X = records::Ex<P>;
+using records::El;
+using records::M;
+using namespace records::sets;
+using namespace records::series23c;
+using Rows = std::vector<records::DialogRow<P>>;
+
+const records::Scale& Scale() {
+  static const records::Scale s = records::UpwardDecade(1, 12);
+  return s;
+}
+const std::vector<float>& ChargeScales() {
+  static const std::vector<float> v = {1e-6f, 1e-7f, 1e-8f, 1e-9f};
+  return v;
+}
+
+Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
+Fs<P> Bias() { return {X(&P::m_biasDcCurrent, &M::m_biasDcCurrent)}; }
+void CvChecks(P& r) { SweepChecks(r, 0.2500001); }
+void LsvChecks(P& r) { SweepChecks(r, 0.25001); }
+
+// IMP: ten bands, 10K-100K Hz (dialog band 1) down to .00001-.0001 Hz (band 10); the bands
+// down to 1-10 Hz carry Time/Cycles, the lower ones cycles.
+Fs<P> Imp() {
+  std::int32_t P::*const sens[10] = {
+      &P::m_bandSensitivity10kTo100kHz,    &P::m_bandSensitivity1kTo10kHz,     &P::m_bandSensitivity100To1kHz,
+      &P::m_bandSensitivity10To100Hz,      &P::m_bandSensitivity1To10Hz,       &P::m_bandSensitivity0p1To1Hz,
+      &P::m_bandSensitivity0p01To0p1Hz,    &P::m_bandSensitivity0p001To0p01Hz, &P::m_bandSensitivity0p0001To0p001Hz,
+      &P::m_bandSensitivity0p00001To0p0001Hz};
+  float P::*const cycles[10] = {&P::m_bandCycles10kTo100kHz,     &P::m_bandCycles1kTo10kHz,
+                                &P::m_bandCycles100To1kHz,       &P::m_bandCycles10To100Hz,
+                                &P::m_lowFreqCycles,             &P::m_bandCycles0p1To1Hz,
+                                &P::m_bandCycles0p01To0p1Hz,     &P::m_bandCycles0p001To0p01Hz,
+                                &P::m_bandCycles0p0001To0p001Hz, &P::m_bandCycles0p00001To0p0001Hz};
+  std::int32_t P::*const points[10] = {&P::m_bandPoints10kTo100kHz,      &P::m_bandPoints1kTo10kHz,
+                                       &P::m_bandPoints100To1kHz,        &P::m_bandPoints10To100Hz,
+                                       &P::m_bandPoints1To10Hz,          &P::m_bandPoints0p1To1Hz,
+                                       &P::m_bandPoints0p01To0p1Hz,      &P::m_bandPoints0p001To0p01Hz,
+                                       &P::m_bandPoints0p0001To0p001Hz,  &P::m_bandPoints0p00001To0p0001Hz};
+  Fs<P> v = {X(&P::m_initE, &M::m_initE), X(&P::m_highFrequency, &M::m_highFreq),
+             X(&P::m_lowFrequency, &M::m_lowFreq), X(&P::m_amplitude, &M::m_amplitude)};
+  for (int b = 1; b <= 10; ++b) {
+    v.push_back(X(sens[b - 1], El(&M::m_bandSensitivity, b)));
+    v.push_back(b <= 5 ? X(cycles[b - 1], El(&M::m_bandTimeCycles, b)) : X(cycles[b - 1], El(&M::m_bandCycles, b - 6)));
+    v.push_back(X(points[b - 1], El(&M::m_bandPoints, b)));
+  }
+  return v + Quiet<P>() + Bias() + Fs<P>{X(&P::m_ftMode, &M::m_ftMode)};
+}
+
+const records::RecordTable<P>& Table() {
+  static const records::RecordTable<P> t{
+      .rows =
+          Rows{
+              {.techniques = {0},
+               .dialog = "CCv23C",
+               .fields = Cv<P>() + QuietSens() + Aux<P>(&M::m_auxiliarySignalRecording) +
+                         Fs<P>{X(&P::m_finalE, &M::m_finalE), X(&P::m_autoSens, &M::m_autoSens).Late(),
+                               X(&P::m_enableFinalE, &M::m_enableFinalE).Late()},
+               .before = CvChecks,
+               .after =
+                   [](P& r) {
+                     CvChecks(r);
+                     CopyCycles(r);
+                   }},
+              {.techniques = {1},
+               .dialog = "CLsv23C",
+               .fields = Lsv<P>() + QuietSens() + Aux<P>() +
+                         Fs<P>{X(&P::m_autoSens, &M::m_autoSens).Late(), X(&P::m_ocpAsCenter, &M::m_ocpCenter).Late()},
+               .before = LsvChecks,
+               .after = LsvChecks},
+              {.techniques = {4},
+               .dialog = "CCa23C",
+               .fields = Ca<P>() + QuietSens() + Aux<P>(),
+               .before = IntervalAux<P>,
+               .after =
+                   [](P& r) {
+                     IntervalAux(r);
+                     CopyCycles(r);
+                   }},
+              {.techniques = {5}, .dialog = "CCc23C", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
+              {.techniques = {9},
+               .dialog = "CAcv23C",
+               .fields = Acv<P>() + QuietSens() + Fs<P>{X(&P::m_autoSens, &M::m_autoSens), X(&P::m_biasDcCurrent, &M::m_biasDc)}},
+              {.techniques = {11},
+               .dialog = "CIt23C",
+               .fields = It<P>() + QuietSens() + Scales<P>() + Aux<P>(),
+               .before = IntervalAux<P>,
+               .after = IntervalAux<P>},
+              {.techniques = {12},
+               .dialog = "CBe23C",
+               .fields = Be<P>() + Sensitivity<P>() +
+                         Fs<P>{X(&P::m_runTime, &M::m_runTime), X(&P::m_autoSens, &M::m_autoSens)}},
+              {.techniques = {14}, .dialog = "CImp23C", .fields = Imp()},
+              {.techniques = {15},
+               .dialog = "CCp23C",
+               .fields = Cp<P>() + CpHolds<P>() + Aux<P>(&M::m_auxiliarySignalRecording),
+               .before = [](P& r) { if (r.m_sampleInterval < 0.00049999) r.m_auxRecording = 0; },
+               .after =
+                   [](P& r) {
+                     if (r.m_sampleInterval < 0.0004999) r.m_auxRecording = 0;
+                     CopyCycles(r);
+                   }},
+              {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
+              {.techniques = {26},
+               .dialog = "COcpt23a",
+               .fields = Ocpt<P>() + Fs<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)}},
+              {.techniques = {27},
+               .dialog = "CSsf",
+               .fields = Ssf<P>() + QuietSens() + Aux<P>(),
+               .before = SsfAux<P>,
+               .after = SsfAux<P>},
+              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens()},
+              {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
+              {.techniques = {35},
+               .dialog = "CSwg",
+               .fields = {X(&P::m_initE, &M::m_stepEi), X(&P::m_finalE, &M::m_stepEf), X(&P::m_frequency, &M::m_frequency),
+                          X(&P::m_cycleCount, &M::m_numberOfCyclesF)}},
+              {.techniques = {36},
+               .dialog = "CSonic23B",
+               .fields = {X(El(&P::m_stepTime, 0), &M::m_onTimer), X(El(&P::m_stepTime, 1), &M::m_offTimer),
+                          X(El(&P::m_stepTime, 2), &M::m_sonicationTimer), X(&P::m_cathodicCurrent, &M::m_current),
+                          X(&P::m_sampleInterval, &M::m_sampleInterval), X(&P::m_amplitude, &M::m_sonicationIntensity),
+                          X(&P::m_cycleCount, &M::m_numberOfCycles), X(&P::m_biasDcCurrent, &M::m_sonicationOnWhen)}},
+          } +
+          records::series23c::Rows<P>({}, &P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz),
+      .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue, [] {
+                           std::vector<float> v = records::Values(Scale());
+                           v.insert(v.end(), ChargeScales().begin(), ChargeScales().end());
+                           return v;
+                         }()}}};
+  return t;
+}
+
+}  // namespace
+
+const records::RecordTable<CParam23C>& CParam23CTable() { return Table(); }
+
+int CParam23C::EditParameters() { return records::Edit(*this, Table(), m_technique); }
+
+void CParam23C::ReadjustParameters() {
+  for (float* e : {&m_initE, &m_highE, &m_lowE, &m_finalE}) records::Round1mV(*e);
+  records::QuietTimeRule(m_quietTime);
+  const std::int32_t t = m_technique;
+  switch (t) {
+    case 0:
+      records::FreeWindow({m_initE, m_highE, m_lowE, m_finalE, m_initPolarity, m_sweepSegments, &m_cycleCount,
+                           m_enableFinalE});
+      break;
+    case 4: records::ZeroWindow(m_initE, m_highE, m_lowE, m_initPolarity); break;
+    case 15:
+      records::WindowOrder(m_highE, m_lowE);
+      // No holds at the limits with auxiliary recording or when time switches the current.
+      if (m_auxRecording || m_switchPriority == 1) m_stepTime[2] = m_stepTime[3] = 0;
+      break;
+    case 21: case 26: case 32: records::WindowOrder(m_highE, m_lowE); break;
+    default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
+  }
+  switch (t) {
+    case 0: case 1: records::SampleIntervalLadder(m_sampleInterval); break;
+    case 2:
+      records::StaircaseIncrement(m_incrE);
+      records::GridDown(m_pulsePeriod, 0.001f);
+      break;
+    case 4: case 5: records::GradedPulseWidth(m_pulseWidth); break;
+    case 6: case 7: case 8: case 22:
+      for (float* v : {&m_incrE, &m_pulseWidth, &m_pulseWidth2, &m_pulsePeriod}) records::GridDown(*v, 0.001f);
+      break;
+    case 9: case 10: records::GridDown(m_incrE, 0.001f); break;
+    case 11: records::ItTiming(m_runTime, m_sampleInterval); break;
+    case 12:
+      records::NearGrid(m_sampleInterval, 0.01f);
+      records::NearGrid(m_preelectrolysisTime, 1.0f);
+      break;
+    case 13:
+      records::GridDown(m_incrE, 0.001f);
+      records::ModulationAmplitude(m_amplitude, m_rotationRate);
+      break;
+    case 14: records::ImpedanceFrequencies(m_highFrequency, m_lowFrequency); break;
+    case 17: records::ImpedanceTimeInterval(m_sampleInterval, m_frequency, m_lowFreqCycles, 0, nullptr); break;
+    case 19:
+      records::GridDown(m_incrE, 0.001f);
+      records::TriplePulsePolarity(m_incrE, m_finalE, m_stepE[2], m_initPolarity);
+      break;
+    case 31: records::SstepPointBudget(m_stepTime, m_sweepScanRate, m_cycleCount, g_maxPoints); break;
+    default: break;
+  }
+  switch (t) {
+    case 2: records::StaircaseSamplingWidth(m_samplingWidth, m_pulsePeriod); break;
+    case 6: case 7: records::PulseTiming(m_pulseWidth, m_samplingWidth, m_pulsePeriod); break;
+    case 22: records::DoublePulseTiming(m_pulseWidth, m_pulseWidth2, m_samplingWidth, m_pulsePeriod); break;
+    case 14:
+      // FT measurement above 100 Hz: at most 2.25 V amplitude.
+      if (m_ftMode && m_amplitude > 2.25) m_amplitude = 2.25f;
+      break;
+    default: break;
+  }
+}
+
+void CParam23C::SnapSensitivity() {
+  if (records::ChronocoulometryPreset(m_technique, m_sensitivity, 12, ChargeScales(), m_sensitivityValue)) return;
+  records::Snap(Scale(), m_sensitivityValue, m_sensitivity);
+}

@@ -1,0 +1,154 @@
+// The rows of the records whose series use the current program's 23C dialogs (CParam38B,
+// CParam17B, CParam20A, ...): one row per technique that those records exchange alike.
+// `sel` is what a record sets in each dialog before it opens (a sensitivity-list selector,
+// or nothing); `cycles` and `manual` are the fields of the cycles below 10 Hz and of the
+// sensitivity position that IMPT and IMPE use.
+#pragma once
+#include "series/paramcommon.h"
+
+namespace records::series23c {
+
+using namespace records::sets;
+
+template <class P>
+void CopyCycles(P& r) {
+  r.*Names<P>::NoOfCycles() = r.*Names<P>::SweepSegments();
+}
+
+// TPA in the current dialog: its potentials and durations by number.
+template <class P>
+Fields<P> Tpa() {
+  using X = Ex<P>;
+  return {X(El(Names<P>::StepE(), 0), &M::m_potential1), X(El(Names<P>::StepE(), 1), &M::m_potential2),
+          X(El(Names<P>::StepE(), 2), &M::m_potential3), X(El(Names<P>::StepTime(), 0), &M::m_duration1),
+          X(El(Names<P>::StepTime(), 1), &M::m_duration2), X(El(Names<P>::StepTime(), 2), &M::m_duration3),
+          X(Names<P>::IncrE(), &M::m_incrE),             X(Names<P>::InitE(), &M::m_initE),
+          X(Names<P>::FinalE(), &M::m_finalE),           X(Names<P>::ScalesDuringRun(), &M::m_scalesDuringRun).PlusOne()};
+}
+
+// PSA: a negative stripping current is made positive before it reaches the dialog.
+template <class P>
+void PositiveStrippingCurrent(P& r) {
+  float& current = r.*Names<P>::CathodicCurrent();
+  if (current < 0) current = -current;
+}
+
+// CV and LSV: Auto Sens only up to about ten points per second; auxiliary recording only
+// up to 0.25 V/s (the series compare with slightly different limits at the two moments), and
+// then at an interval of at least 1 mV.
+template <class P>
+void SweepChecks(P& r, double auxRate) {
+  using N = Names<P>;
+  const float rate = r.*N::ScanRate();
+  float& interval = r.*N::SampleInterval();
+  std::int32_t& aux = r.*N::AuxiliarySignalRecording();
+  if (static_cast<double>(rate) / interval > 10.001) r.*N::AutoSens() = 0;
+  if (rate > auxRate) aux = 0;
+  if (aux && interval < 0.001) interval = 0.001f;
+}
+// CA and i-t: auxiliary recording at 5 ms or more.
+template <class P>
+void IntervalAux(P& r) {
+  if (r.*Names<P>::SampleInterval() < 0.004999) r.*Names<P>::AuxiliarySignalRecording() = 0;
+}
+// SSF: auxiliary recording with sweeps up to 0.2 V/s and steps sampled at 5 ms or more.
+template <class P>
+void SsfAux(P& r) {
+  using N = Names<P>;
+  for (float v : r.*N::StepScanRate())
+    if (v > 0.2001) r.*N::AuxiliarySignalRecording() = 0;
+  if (r.*N::RunTime() < 0.004999) r.*N::AuxiliarySignalRecording() = 0;
+}
+
+// The option box: m_auxRecord in the current dialogs, m_auxiliarySignalRecording in the
+// series' own; copied in after the rules that may clear it.
+template <class P>
+Fields<P> Aux(std::int32_t M::*box = &M::m_auxRecord) {
+  return {Ex<P>(Names<P>::AuxiliarySignalRecording(), box).Late()};
+}
+
+template <class P>
+std::vector<DialogRow<P>> Rows(const Fields<P>& sel, const Ref<P>& cycles, const Ref<P>& manual) {
+  using X = Ex<P>;
+  const Fields<P> qs = Quiet<P>() + Sensitivity<P>() + sel;
+  const Fields<P> bias = {X(Names<P>::BiasDcCurrent(), &M::m_biasDc)};
+  return {
+      {.techniques = {2},
+       .dialog = "CScv23C",
+       .fields = Scv<P>() + Fields<P>{X(Names<P>::SweepSegments(), &M::m_segments)} + qs,
+       .after = CopyCycles<P>},
+      {.techniques = {3},
+       .dialog = "CTafel23C",
+       .fields = Tafel<P>(&M::m_holdTime) + qs + Fields<P>{X(Names<P>::AutoSens(), &M::m_autoSens)},
+       .after = CopyCycles<P>},
+      {.techniques = {6}, .dialog = "CDpv23C", .fields = Dpv<P>() + qs},
+      {.techniques = {7}, .dialog = "CNpv23C", .fields = Npv<P>() + qs},
+      {.techniques = {8}, .dialog = "CSwv23C", .fields = Swv<P>() + qs},
+      {.techniques = {10},
+       .dialog = "CShacv23C",
+       .fields = Acv<P>() + qs + bias + Fields<P>{X(Names<P>::AutoSens(), &M::m_autoSens)}},
+      {.techniques = {13},
+       .dialog = "CHmv23C",
+       .fields = Hmv<P>(&M::m_modFrequency, &M::m_modAmplitude, &M::m_cycles) + qs},
+      {.techniques = {16},
+       .dialog = "CPsa23B",
+       .fields = Psa<P>() + Quiet<P>() + Fields<P>{X(Names<P>::SampleInterval(), &M::m_sampleInterval)},
+       .before = PositiveStrippingCurrent<P>},
+      {.techniques = {17}, .dialog = "CImpt23C", .fields = Impt<P>(cycles, manual, &M::m_cycles) + Quiet<P>() + bias},
+      {.techniques = {18},
+       .dialog = "CDpa23C",
+       .fields = Dpa<P>() + Cycled<P>(&M::m_cycles, &M::m_ocpDuringCleaning) + qs,
+       .after = CopyCycles<P>},
+      {.techniques = {19},
+       .dialog = "CTpa23C",
+       .fields = Tpa<P>() + Cycled<P>(&M::m_cycles, &M::m_openCircuit1) + qs,
+       .after = CopyCycles<P>,
+       .unexchanged = {&M::m_extTrigger}},
+      {.techniques = {20},
+       .dialog = "CDdpa23C",
+       .fields = Ddpa<P>() + Cycled<P>(&M::m_cycles, &M::m_ocpDuringCleaning1) + qs +
+                 Fields<P>{X(Names<P>::SecondOpenCircuitDuringCleaning(), &M::m_ocpDuringCleaning2)},
+       .after = CopyCycles<P>},
+      {.techniques = {22},
+       .dialog = "CDnpv23C",
+       .fields = Dnpv<P>(&M::m_pulseWidth1, &M::m_pulseWidth2) + qs +
+                 Fields<P>{X(Names<P>::OpenCircuitDuringCleaning(), &M::m_ocpAtInitE)}},
+      {.techniques = {28}, .dialog = "CImpe23C", .fields = Impe<P>(cycles, manual, &M::m_cycles) + Quiet<P>() + bias},
+      {.techniques = {29}, .dialog = "CStep23C", .fields = Step<P>(true, &M::m_cycles) + qs},
+      {.techniques = {33}, .dialog = "CIpad23C", .fields = Ipad<P>(&M::m_cycles, &M::m_startTime, &M::m_holdETime) + qs},
+      {.techniques = {37},
+       .dialog = "CEcn23C",
+       .fields = Fields<P>{X(Names<P>::SampleInterval(), &M::m_sampleInterval), X(Names<P>::RunTime(), &M::m_runTime),
+                           X(Names<P>::PotentialGain(), &M::m_potentialGain), X(Names<P>::MeasurementMode(), &M::m_measureMode)} +
+                 qs},
+  };
+}
+
+// SMPL: the dialog's own sensitivity list; the index goes in and comes back unchanged.
+template <class P>
+DialogRow<P> Smpl() {
+  using X = Ex<P>;
+  return {.techniques = {38},
+          .dialog = "CSmpl",
+          .fields = {X(Names<P>::InitE(), &M::m_initE), X(Names<P>::InternalDummyCell(), &M::m_dummyCell),
+                     X(Names<P>::Simulation(), &M::m_simulation), X(Names<P>::SecondSampleInterval(), &M::m_sampleInterval),
+                     X(Names<P>::Frequency(), &M::m_signalFrequency), X(Names<P>::Phase(), &M::m_phase),
+                     X(Names<P>::Amplitude(), &M::m_amplitude), X(Names<P>::NumberOfPoints(), &M::m_points),
+                     X(Names<P>::SensitivityIndex(), &M::m_sensitivity), X(El(Names<P>::Gain(), 0), &M::m_gain0),
+                     X(El(Names<P>::Gain(), 1), &M::m_gain1), X(El(Names<P>::Gain(), 2), &M::m_gain2),
+                     X(El(Names<P>::Gain(), 3), &M::m_gain3), X(Names<P>::Channel(), &M::m_channel)}};
+}
+
+// IMP with ten bands (10K-100K ... .00001-.0001 Hz): the bands down to 1-10 Hz carry
+// Time/Cycles, the lower ones cycles; the points per decade list the low bands first.
+template <class P>
+Fields<P> ImpTenBands() {
+  using X = Ex<P>;
+  Fields<P> v = ImpBase<P>(1, 10) + Range<P>(Names<P>::Cycles(), 0, &M::m_bandTimeCycles, 1, 5) +
+                Range<P>(Names<P>::Cycles(), 5, &M::m_bandCycles, 0, 5) +
+                Range<P>(Names<P>::PointsPerDecadeIndex(), 0, &M::m_bandPoints, 6, 5);
+  for (int k = 5; k < 10; ++k) v.push_back(X(El(Names<P>::PointsPerDecadeIndex(), k), El(&M::m_bandPoints, 10 - k)));
+  return v + Fields<P>{X(Names<P>::MeasurementModeAbove100Hz(), &M::m_ftMode), X(Names<P>::BiasDcCurrent(), &M::m_biasDcCurrent)};
+}
+
+}  // namespace records::series23c

@@ -1,0 +1,155 @@
+#include "series/param26.h"
+
+#include <limits>
+
+#include "series/paramcommon.h"
+
+template <>
+struct records::Names<CParam26> : records::LaterNames<CParam26> {};
+
+namespace {
+
+using P = CParam26;
+using X = records::Ex<P>;
+using records::El;
+using records::M;
+using namespace records::sets;
+using Rows = std::vector<records::DialogRow<P>>;
+
+// The nearest decade from 0.1 down to 10^-last; the last decade takes every smaller value.
+records::Scale Decades(int last) {
+  records::Scale s = records::HalfDecade(1, last);
+  s.back().above = -std::numeric_limits<double>::infinity();
+  return s;
+}
+const records::Scale& Scale1() {
+  static const records::Scale s = Decades(12);
+  return s;
+}
+const records::Scale& Scale2() {
+  static const records::Scale s = Decades(7);
+  return s;
+}
+
+void CopyCycles(P& r) { r.m_cycleCount = r.m_sweepSegments; }
+
+Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
+// The second electrode: On, its potential E2 (m_stepE[1]) and its sensitivity.
+Fs<P> E2() {
+  return {X(&P::m_e2On, &M::m_e2On), X(El(&P::m_stepE, 1), &M::m_e2Potential),
+          X(&P::m_sensitivity2, &M::m_e2Sensitivity)};
+}
+// The list style of the dialogs with two lists, handed in only.
+Fs<P> Scale() { return {X(&P::m_sensitivityScale, &M::m_sensitivityListKind).In()}; }
+
+// IMP: the nine band sensitivities, the four low-band cycles and the zero correction.
+Fs<P> Imp() {
+  std::int32_t P::*const sens[9] = {
+      &P::m_bandSensitivity10kTo100kHz, &P::m_bandSensitivity1kTo10kHz,     &P::m_bandSensitivity100To1kHz,
+      &P::m_bandSensitivity10To100Hz,   &P::m_bandSensitivity1To10Hz,       &P::m_bandSensitivity0p1To1Hz,
+      &P::m_bandSensitivity0p01To0p1Hz, &P::m_bandSensitivity0p001To0p01Hz, &P::m_bandSensitivity0p0001To0p001Hz};
+  float P::*const cycles[4] = {&P::m_bandCycles0p1To1Hz, &P::m_bandCycles0p01To0p1Hz, &P::m_bandCycles0p001To0p01Hz,
+                               &P::m_bandCycles0p0001To0p001Hz};
+  Fs<P> v = {X(&P::m_initE, &M::m_initE), X(&P::m_highFrequency, &M::m_highFreq),
+             X(&P::m_lowFrequency, &M::m_lowFreq), X(&P::m_amplitude, &M::m_amplitude)};
+  for (int b = 1; b <= 9; ++b) v.push_back(X(sens[b - 1], El(&M::m_bandSensitivity, b)));
+  for (int k = 0; k < 4; ++k) v.push_back(X(cycles[k], El(&M::m_bandCycles, k)));
+  return v + Quiet<P>() + Fs<P>{X(&P::m_zeroCorrection, &M::m_zeroCorrection)};
+}
+
+const records::RecordTable<P>& Table() {
+  static const records::RecordTable<P> t{
+      .rows =
+          {
+              {.techniques = {0},
+               .dialog = "CCv26",
+               .fields = Cv<P>() + QuietSens() + E2() +
+                         Fs<P>{X(&P::m_autoSens, &M::m_autoSens), X(&P::m_scanCompleteCycles, &M::m_completeCycles)},
+               .after = CopyCycles},
+              {.techniques = {1}, .dialog = "CLsv26", .fields = Lsv<P>() + QuietSens() + E2()},
+              {.techniques = {2}, .dialog = "CScv26", .fields = Scv<P>() + QuietSens() + Scale()},
+              {.techniques = {3}, .dialog = "CTafel23", .fields = Tafel<P>() + Quiet<P>(), .after = CopyCycles},
+              {.techniques = {4}, .dialog = "CCa26", .fields = Ca<P>() + QuietSens() + E2(), .after = CopyCycles},
+              {.techniques = {5}, .dialog = "CCc26", .fields = Cc<P>() + QuietSens(), .after = CopyCycles},
+              {.techniques = {6}, .dialog = "CDpv26", .fields = Dpv<P>() + QuietSens() + Scale()},
+              {.techniques = {7}, .dialog = "CNpv26", .fields = Npv<P>() + QuietSens() + Scale()},
+              {.techniques = {8}, .dialog = "CSwv26", .fields = Swv<P>() + QuietSens() + Scale()},
+              {.techniques = {9},
+               .dialog = "CAcv26",
+               .fields = Acv<P>() + QuietSens() + Scale() + Fs<P>{X(&P::m_autoSens, &M::m_autoSensitivityScale)}},
+              {.techniques = {10}, .dialog = "CShacv26", .fields = Acv<P>() + QuietSens() + Scale()},
+              {.techniques = {11},
+               .dialog = "CIt26",
+               .fields = It<P>() + QuietSens() + E2() + Fs<P>{X(&P::m_i2On, &M::m_i2On)}},
+              {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
+              {.techniques = {13}, .dialog = "CHmv26", .fields = Hmv<P>() + QuietSens() + Scale()},
+              {.techniques = {14}, .dialog = "CImp23", .fields = Imp()},
+              {.techniques = {16},
+               .dialog = "CPsa26",
+               .fields = Fs<P>{X(&P::m_depositionE, &M::m_depositionE), X(&P::m_finalE, &M::m_finalE),
+                               X(&P::m_depositionTime, &M::m_depositionTime)} +
+                         Quiet<P>()},
+              {.techniques = {17},
+               .dialog = "CImpt26",
+               .fields = Impt<P>(&P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz) + Quiet<P>() + Scale()},
+              {.techniques = {26}, .dialog = "COcpt23", .fields = Ocpt<P>()},
+              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens(), .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {28},
+               .dialog = "CImpE23",
+               .fields = Impe<P>(&P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz) + Quiet<P>()},
+              {.techniques = {29},
+               .dialog = "CMps",
+               .fields = Step<P>(false) + QuietSens() + Fs<P>{X::Set(&M::m_sensitivityListKind, 1)}},
+          },
+      .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue, records::Values(Scale1())},
+                        {&P::m_sensitivity2, &P::m_sensitivity2Value, records::Values(Scale2())}}};
+  return t;
+}
+
+}  // namespace
+
+const records::RecordTable<CParam26>& CParam26Table() { return Table(); }
+
+int CParam26::EditParameters() { return records::Edit(*this, Table(), m_technique); }
+
+void CParam26::ReadjustParameters() {
+  for (float* e : {&m_initE, &m_highE, &m_lowE, &m_finalE}) records::Round1mV(*e);
+  for (float& e : m_stepE) records::Round1mV(e);
+  records::QuietTimeRule(m_quietTime);
+  const std::int32_t t = m_technique;
+  switch (t) {
+    case 0: case 4: records::PotentialWindow(m_initE, m_highE, m_lowE, m_initPolarity); break;
+    case 26: records::WindowOrder(m_highE, m_lowE); break;
+    default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
+  }
+  switch (t) {
+    case 0: case 1: records::NearGrid(m_sampleInterval, 0.001f); break;
+    case 2:
+      records::StaircaseIncrement(m_incrE);
+      records::GridDown(m_pulsePeriod, 0.001f);
+      break;
+    case 4: case 5: records::GradedPulseWidth(m_pulseWidth); break;
+    case 6: case 7: case 8:
+      for (float* v : {&m_incrE, &m_pulseWidth, &m_pulsePeriod}) records::GridDown(*v, 0.001f);
+      break;
+    case 9: case 10: records::GridDown(m_incrE, 0.001f); break;
+    case 11:
+      if (m_runTime <= 1000000.0) records::GridDown(m_runTime, 0.001f);
+      break;
+    case 12:
+      records::NearGrid(m_sampleInterval, 0.01f);
+      records::NearGrid(m_preelectrolysisTime, 1.0f);
+      break;
+    case 14: records::ImpedanceFrequencies(m_highFrequency, m_lowFrequency); break;
+    default: break;
+  }
+  switch (t) {
+    case 2: records::StaircaseSamplingWidth(m_samplingWidth, m_pulsePeriod); break;
+    case 6: case 7: records::PulseTiming(m_pulseWidth, m_samplingWidth, m_pulsePeriod); break;
+    case 9: case 10: records::AcFrequencyDecade(m_frequency, m_pulsePeriod, false); break;
+    default: break;
+  }
+}
+
+void CParam26::SnapSensitivity() { records::Snap(Scale1(), m_sensitivityValue, m_sensitivity); }
+void CParam26::SnapSecondSensitivity() { records::Snap(Scale2(), m_sensitivity2Value, m_sensitivity2); }

@@ -1,0 +1,130 @@
+#include "series/param38.h"
+
+#include <cmath>
+
+#include "series/paramcommon.h"
+
+namespace {
+
+using P = CParam38;
+using X = records::Ex<P>;
+using records::El;
+using records::M;
+using namespace records::sets;
+using records::single::CopyCycles;
+
+const records::Scale& Scale() {
+  static const records::Scale s = [] {
+    records::Scale v = records::HalfDecade(1, 11);
+    v[0] = records::MakeRung("0.2", "0.05001");
+    return v;
+  }();
+  return s;
+}
+
+// Step (a) of the CV rate check: Auto Sens only up to about ten points per second.
+void RateAutoSens(P& r) {
+  if (static_cast<double>(r.ScanRate) / r.SampleInterval > 10.001) r.AutoSens = 0;
+}
+// The whole CV rate check: (a); auxiliary recording only up to 0.025 V/s, and with it an
+// interval of at least 1 mV.
+void CvRateCheck(P& r) {
+  RateAutoSens(r);
+  if (r.ScanRate > 0.025001) r.AuxiliarySignalRecording = 0;
+  if (r.AuxiliarySignalRecording && r.SampleInterval < 0.001) r.SampleInterval = 0.001f;
+}
+
+Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
+
+const records::RecordTable<P>& Table() {
+  static const records::RecordTable<P> t{
+      .rows =
+          {
+              {.techniques = {0},
+               .dialog = "CCv38",
+               .fields = Cv<P>() + QuietSens() +
+                         Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(), X(&P::ScanCompleteCycles, &M::m_completeCycles).Late()},
+               .before = CvRateCheck,
+               .after =
+                   [](P& r) {
+                     CopyCycles(r);
+                     CvRateCheck(r);
+                   }},
+              {.techniques = {1},
+               .dialog = "CLsv38",
+               .fields = Lsv<P>() + QuietSens() +
+                         Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(),
+                               X(&P::OpenCircuitPotentialAsCenter, &M::m_openCircuitPotentialAsCenter)},
+               .before = RateAutoSens,
+               .after = RateAutoSens},
+              {.techniques = {2},
+               .dialog = "CScv38",
+               .fields = Scv<P>() + Fs<P>{X(&P::SweepSegments, &M::m_segments)} + QuietSens(),
+               .after = CopyCycles<P>},
+              {.techniques = {3},
+               .dialog = "CTafel38",
+               .fields = Tafel<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)},
+               .after = CopyCycles<P>},
+              {.techniques = {4}, .dialog = "CCa38", .fields = Ca<P>() + QuietSens(), .after = CopyCycles<P>},
+              {.techniques = {5}, .dialog = "CCc38", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
+              {.techniques = {6}, .dialog = "CDpv38", .fields = Dpv<P>() + QuietSens()},
+              {.techniques = {7}, .dialog = "CNpv38", .fields = Npv<P>() + QuietSens()},
+              {.techniques = {8}, .dialog = "CSwv38", .fields = Swv<P>() + QuietSens()},
+              {.techniques = {9},
+               .dialog = "CAcv23",
+               .fields = Acv<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
+              {.techniques = {10}, .dialog = "CShacv23", .fields = Acv<P>() + QuietSens()},
+              {.techniques = {11}, .dialog = "CIt38", .fields = It<P>() + QuietSens() + Scales<P>()},
+              {.techniques = {12}, .dialog = "CBe38", .fields = Be<P>()},
+              {.techniques = {15},
+               .dialog = "CCp38",
+               .fields = Cp<P>(),
+               .after = CopyCycles<P>},
+              {.techniques = {16},
+               .dialog = "CPsa38",
+               .fields = Psa<P>() + Quiet<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)},
+               .before = [](P& r) { r.CathodicCurrent = std::fabs(r.CathodicCurrent); }},
+              {.techniques = {18},
+               .dialog = "CDpa38",
+               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + QuietSens(),
+               .after = CopyCycles<P>},
+              {.techniques = {19},
+               .dialog = "CTpa38",
+               .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + QuietSens(),
+               .after = CopyCycles<P>},
+              {.techniques = {20},
+               .dialog = "CDdpa38",
+               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + QuietSens() +
+                         Fs<P>{X(&P::SecondOpenCircuitDuringCleaning, &M::m_openCircuitDuringCleaning2)},
+               .after = CopyCycles<P>},
+              {.techniques = {21}, .dialog = "CCpcr38", .fields = Cpcr<P>()},
+              {.techniques = {22},
+               .dialog = "CDnpv38",
+               .fields = Dnpv<P>() + QuietSens() + Fs<P>{X(&P::OpenCircuitDuringCleaning, &M::m_openCircuitAtInitialE)}},
+              {.techniques = {26},
+               .dialog = "COcpt38",
+               .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
+              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens(), .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {29}, .dialog = "CMps38", .fields = Step<P>(false) + QuietSens()},
+              {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(false), .unexchanged = UpperSteps(&M::m_stepI)},
+          },
+      .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(Scale())}}};
+  return t;
+}
+
+}  // namespace
+
+const records::RecordTable<CParam38>& CParam38Table() { return Table(); }
+
+int CParam38::EditParameters() { return records::Edit(*this, Table(), TechniqueIndex); }
+
+void CParam38::ReadjustParameters() {
+  static const records::single::SingleRules<P> rules{
+      .intervalLadder = true,
+      .impt = [](P& r) { records::ImpedanceTimeInterval(r.SampleInterval, r.Frequency, r.Cycles[0], 5.0, &r.RunTime); },
+      .sstep = true,
+      .ac = records::single::Ac::Both};
+  records::single::Readjust(*this, rules);
+}
+
+void CParam38::SnapSensitivity() { records::Snap(Scale(), Sensitivity, SensitivityIndex); }

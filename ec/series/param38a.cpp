@@ -1,0 +1,165 @@
+#include "series/param38a.h"
+
+#include "series/paramcommon.h"
+
+namespace {
+
+using P = CParam38A;
+using X = records::Ex<P>;
+using records::El;
+using records::M;
+using namespace records::sets;
+using records::single::CopyCycles;
+
+const records::Scale& Scale() {
+  static const records::Scale s = [] {
+    records::Scale v = records::Ladder125(1, 34);
+    v[0] = records::MakeRung("0.2", "0.1001");
+    v[1] = records::MakeRung("0.1", "0.05001");
+    v[2] = records::MakeRung("0.04", "0.03001");
+    v[3] = records::MakeRung("0.01", "0.005001");
+    return v;
+  }();
+  return s;
+}
+
+// The dialogs shared with other series show this series' list when told so.
+Fs<P> Selector() { return {X::Set(&M::m_altSensitivityList, 1)}; }
+Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
+Fs<P> Aux() { return {X(&P::AuxiliarySignalRecording, &M::m_auxiliarySignalRecording).Late()}; }
+
+void SlowAutoSens(P& r) {
+  if (r.ScanRate > 0.010001) r.AutoSens = 0;
+}
+// Auxiliary recording only up to 0.25 V/s (CV, LSV) ...
+void SweepAux(P& r) {
+  SlowAutoSens(r);
+  if (r.ScanRate > 0.25001) r.AuxiliarySignalRecording = 0;
+}
+// ... and with an interval of 5 ms or more (CA, CP, i-t).
+void IntervalAux(P& r) {
+  if (r.SampleInterval < 0.004999) r.AuxiliarySignalRecording = 0;
+}
+
+const records::RecordTable<P>& Table() {
+  static const records::RecordTable<P> t{
+      .rows =
+          {
+              {.techniques = {0},
+               .dialog = "CCv38A",
+               .fields = Cv<P>() + QuietSens() + Aux() +
+                         Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(), X(&P::ScanCompleteCycles, &M::m_completeCycles)},
+               .before = SlowAutoSens,
+               .after =
+                   [](P& r) {
+                     CopyCycles(r);
+                     SweepAux(r);
+                   }},
+              {.techniques = {1},
+               .dialog = "CLsv38A",
+               .fields = Lsv<P>() + QuietSens() + Aux() +
+                         Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(),
+                               X(&P::OpenCircuitPotentialAsCenter, &M::m_openCircuitPotentialAsCenter)},
+               .before = SlowAutoSens,
+               .after = SweepAux},
+              {.techniques = {2},
+               .dialog = "CScv23A",
+               .fields = Scv<P>() + Fs<P>{X(&P::SweepSegments, &M::m_segments)} + QuietSens() + Selector(),
+               .after = CopyCycles<P>},
+              {.techniques = {3},
+               .dialog = "CTafel23A",
+               .fields = Tafel<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)} + Selector(),
+               .after = CopyCycles<P>},
+              {.techniques = {4},
+               .dialog = "CCa38A",
+               .fields = Ca<P>() + QuietSens() + Aux(),
+               .before = IntervalAux,
+               .after =
+                   [](P& r) {
+                     CopyCycles(r);
+                     IntervalAux(r);
+                   }},
+              {.techniques = {5}, .dialog = "CCc23A", .fields = Cc<P>() + QuietSens() + Selector(), .after = CopyCycles<P>},
+              {.techniques = {6}, .dialog = "CDpv23", .fields = Dpv<P>() + QuietSens() + Selector()},
+              {.techniques = {7}, .dialog = "CNpv23", .fields = Npv<P>() + QuietSens() + Selector()},
+              {.techniques = {8}, .dialog = "CSwv23", .fields = Swv<P>() + QuietSens() + Selector()},
+              {.techniques = {9},
+               .dialog = "CAcv23B",
+               .fields = Acv<P>() + QuietSens() + Selector() +
+                         Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale), X(&P::BiasDcCurrent, &M::m_biasDcCurrent)}},
+              {.techniques = {10},
+               .dialog = "CShacv23B",
+               .fields = Acv<P>() + QuietSens() + Selector() +
+                         Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale), X(&P::BiasDcCurrent, &M::m_biasDcCurrent)}},
+              {.techniques = {11},
+               .dialog = "CIt38A",
+               .fields = It<P>() + QuietSens() + Scales<P>() + Fs<P>{X(&P::AuxiliarySignalRecording, &M::m_auxiliarySignalRecording)},
+               .after = IntervalAux},
+              {.techniques = {12},
+               .dialog = "CBe38A",
+               .fields = Be<P>() + Sensitivity<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)}},
+              {.techniques = {13}, .dialog = "CHmv23", .fields = Hmv<P>() + QuietSens() + Selector()},
+              {.techniques = {14},
+               .dialog = "CImp23A",
+               .fields = ImpBase<P>(1, 9) + Quiet<P>() + records::Range<P>(&P::Cycles, 1, &M::m_bandCycles, 0, 4) +
+                         records::Range<P>(&P::PointsPerDecadeIndex, 0, &M::m_bandPoints, 6, 4) +
+                         Fs<P>{X(&P::MeasurementModeAbove100Hz, &M::m_ftMode)}},
+              {.techniques = {15},
+               .dialog = "CCp23C",
+               .fields = Cp<P>() + CpHolds<P>() + Aux(),
+               .before = IntervalAux,
+               .after =
+                   [](P& r) {
+                     CopyCycles(r);
+                     IntervalAux(r);
+                   }},
+              {.techniques = {16}, .dialog = "CPsa23", .fields = Psa<P>() + Quiet<P>()},
+              {.techniques = {17}, .dialog = "CImpt23", .fields = Impt<P>(0, 0) + Quiet<P>()},
+              {.techniques = {18},
+               .dialog = "CDpa23",
+               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + QuietSens() +
+                         Selector(),
+               .after = CopyCycles<P>},
+              {.techniques = {19},
+               .dialog = "CTpa23",
+               .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + QuietSens() + Selector(),
+               .after = CopyCycles<P>},
+              {.techniques = {20},
+               .dialog = "CDdpa23",
+               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + QuietSens() +
+                         Selector() + Fs<P>{X(&P::SecondOpenCircuitDuringCleaning, &M::m_openCircuitDuringCleaning2)},
+               .after = CopyCycles<P>},
+              {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
+              {.techniques = {22},
+               .dialog = "CDnpv23",
+               .fields = Dnpv<P>() + QuietSens() + Selector() +
+                         Fs<P>{X(&P::OpenCircuitDuringCleaning, &M::m_openCircuitAtInitialE)}},
+              {.techniques = {26},
+               .dialog = "COcpt23a",
+               .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
+              {.techniques = {27},
+               .dialog = "CSsf",
+               .fields = Ssf<P>() + QuietSens() + Selector(),
+               .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {28}, .dialog = "CImpE23", .fields = Impe<P>(0, 0) + Quiet<P>()},
+              {.techniques = {29}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens() + Selector()},
+              {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
+          },
+      .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(Scale())}}};
+  return t;
+}
+
+}  // namespace
+
+const records::RecordTable<CParam38A>& CParam38ATable() { return Table(); }
+
+int CParam38A::EditParameters() { return records::Edit(*this, Table(), TechniqueIndex); }
+
+void CParam38A::ReadjustParameters() {
+  static const records::single::SingleRules<P> rules{
+      .impt = [](P& r) { records::ImpedanceTimeInterval(r.SampleInterval, r.Frequency, r.Cycles[0], 5.0, &r.RunTime); },
+      .ac = records::single::Ac::Shacv};
+  records::single::Readjust(*this, rules);
+}
+
+void CParam38A::SnapSensitivity() { records::Snap(Scale(), Sensitivity, SensitivityIndex); }
