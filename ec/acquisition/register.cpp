@@ -1,6 +1,7 @@
 // The runner's loop table: one entry per technique; where a technique has a
 // second-channel loop, the entry chooses by the run's options.
 #include "acquisition/acquisition.h"
+#include "base/techname.h"
 #include "instrument/run.h"
 
 namespace {
@@ -75,36 +76,36 @@ void Chronopot(CRun& r, platform::DrawContext* dc) {
 }  // namespace
 
 void RegisterAcquisitionLoops() {
-  CRun::RegisterLoop(0, &Sweep);
-  CRun::RegisterLoop(1, &Sweep);
-  CRun::RegisterLoop(2, &Staircase);
-  CRun::RegisterLoop(3, &acq::RunTafel);
-  CRun::RegisterLoop(4, &Chronoamp);
-  CRun::RegisterLoop(5, &acq::RunChronocoul);
-  CRun::RegisterLoop(6, &PulseVolt);
-  CRun::RegisterLoop(7, &PulseVolt);
-  CRun::RegisterLoop(8, &SquareWave);
-  CRun::RegisterLoop(11, &Amperometric);
-  CRun::RegisterLoop(15, &Chronopot);
-  CRun::RegisterLoop(18, &Dpa);
-  CRun::RegisterLoop(19, &Tpa);
-  CRun::RegisterLoop(20, &acq::RunDdpa);
-  CRun::RegisterLoop(22, &acq::RunDnpv);
-  CRun::RegisterLoop(27, &SweepStep);
-  CRun::RegisterLoop(29, &acq::RunMultiStep);
-  CRun::RegisterLoop(33, &acq::RunIpad);
-  CRun::RegisterLoop(12, &acq::RunBulkElectrolysis);
-  CRun::RegisterLoop(16, &acq::RunPsa);
-  CRun::RegisterLoop(21, &acq::RunCurrentRamp);
-  CRun::RegisterLoop(26, &acq::RunOcpTime);
-  CRun::RegisterLoop(32, &acq::RunMultiCurrentStep);
-  CRun::RegisterLoop(37, &Noise);
-  CRun::RegisterLoop(9, &acq::RunAcVolt);
-  CRun::RegisterLoop(10, &acq::RunAcVolt);
-  CRun::RegisterLoop(13, &acq::RunHmv);
-  CRun::RegisterLoop(35, &acq::RunSquareWaveGenerator);
-  CRun::RegisterLoop(38, &acq::RunSamplingScheme);
-  CRun::RegisterLoop(-38, &acq::RunSamplingDiagnostic);  // the Simulation option: no instrument
-  CRun::RegisterLoop(40, &acq::RunLvdtMonitor);
-  CRun::RegisterLoop(41, &acq::RunFtAcv);
+  CRun::RegisterLoop(kTechCv, &Sweep);
+  CRun::RegisterLoop(kTechLsv, &Sweep);
+  CRun::RegisterLoop(kTechScv, &Staircase);
+  CRun::RegisterLoop(kTechTafel, &acq::RunTafel);
+  CRun::RegisterLoop(kTechCa, &Chronoamp);
+  CRun::RegisterLoop(kTechCc, &acq::RunChronocoul);
+  CRun::RegisterLoop(kTechDpv, &PulseVolt);
+  CRun::RegisterLoop(kTechNpv, &PulseVolt);
+  CRun::RegisterLoop(kTechSwv, &SquareWave);
+  CRun::RegisterLoop(kTechIt, &Amperometric);
+  CRun::RegisterLoop(kTechCp, &Chronopot);
+  CRun::RegisterLoop(kTechDpa, &Dpa);
+  CRun::RegisterLoop(kTechTpa, &Tpa);
+  CRun::RegisterLoop(kTechDdpa, &acq::RunDdpa);
+  CRun::RegisterLoop(kTechDnpv, &acq::RunDnpv);
+  CRun::RegisterLoop(kTechSsf, &SweepStep);
+  CRun::RegisterLoop(kTechStep, &acq::RunMultiStep);
+  CRun::RegisterLoop(kTechIpad, &acq::RunIpad);
+  CRun::RegisterLoop(kTechBe, &acq::RunBulkElectrolysis);
+  CRun::RegisterLoop(kTechPsa, &acq::RunPsa);
+  CRun::RegisterLoop(kTechCpcr, &acq::RunCurrentRamp);
+  CRun::RegisterLoop(kTechOcpt, &acq::RunOcpTime);
+  CRun::RegisterLoop(kTechIstep, &acq::RunMultiCurrentStep);
+  CRun::RegisterLoop(kTechEcn, &Noise);
+  CRun::RegisterLoop(kTechAcv, &acq::RunAcVolt);
+  CRun::RegisterLoop(kTechShacv, &acq::RunAcVolt);
+  CRun::RegisterLoop(kTechHmv, &acq::RunHmv);
+  CRun::RegisterLoop(kTechSwg, &acq::RunSquareWaveGenerator);
+  CRun::RegisterLoop(kTechSmpl, &acq::RunSamplingScheme);
+  CRun::RegisterLoop(-kTechSmpl, &acq::RunSamplingDiagnostic);  // the Simulation option: no instrument
+  CRun::RegisterLoop(kTechLvdt, &acq::RunLvdtMonitor);
+  CRun::RegisterLoop(kTechFtacv, &acq::RunFtAcv);
 }

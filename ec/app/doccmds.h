@@ -79,6 +79,8 @@ enum DocCommand : int {
   ID_CONTROL_OTHER = 32987,
   ID_CHANNEL_CH1 = 33044,
   ID_CHANNEL_CH8 = 33051,
+  ID_GRAPHICS_COPY_TO_CLIPBOARD = 32822,
+  ID_FILE_OPEN_UNUSED = 33112,  // the document's own File Open, which nothing sends
 };
 
 // Commands of the circuit editor's "Simulation Toolbar" and its two drop-down menus.
@@ -90,6 +92,9 @@ enum CircuitCommand : int {
   ID_CIRCUIT_CLEAR = 32946,
   ID_CIRCUIT_CUT = 32947,
   ID_CIRCUIT_RESISTANCE = 32948,  // 32948-32952: resistor, capacitor, inductor, Warburg, constant phase
+  ID_CIRCUIT_CAPACITANCE = 32949,
+  ID_CIRCUIT_INDUCTANCE = 32950,
+  ID_CIRCUIT_WARBURG = 32951,
   ID_CIRCUIT_CPE = 32952,
   ID_CIRCUIT_READ_FILE = 32953,
   ID_CIRCUIT_SAVE_FILE = 32954,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/commands.h"
 #include "app/ecdoc.h"
 #include "app/mainframe.h"
 #include "app/resources.h"
@@ -85,16 +86,7 @@ std::function<std::unique_ptr<platform::View>()> CEcApp::s_makeView;
 CEcApp* TheEcApp() { return static_cast<CEcApp*>(platform::App::Current()); }
 
 CEcApp::CEcApp() : m_programPath(platform::ProgramPath()) {
-  OnCmd(ID_FILE_OPEN, [this] { OnFileOpen(); });
-  OnCmd(ID_FILE_NEW, [this] { NewDocument(); });
-  OnUpdate(ID_FILE_NEW, [](platform::CmdUI& ui) { ui.Enable(true); });
-  OnCmd(ID_APP_ABOUT, [this] { OnAppAbout(); });
-  OnCmd(ID_HELP_OLDHELP, [this] { OnHelpOldHelp(); });
-  OnUpdate(ID_HELP_OLDHELP, [this](platform::CmdUI& ui) { ui.SetCheck(m_useOldHelp); });
-  OnCmd(ID_APP_EXIT, [this] {
-    if (GetMainFrame() && GetMainFrame()->OnClose()) Quit(0);
-  });
-  OnCmd(ID_FILE_PRINT_SETUP, [] {});
+  BindCommands(*this, CmdOwner::App);
 }
 
 CEcApp::~CEcApp() = default;

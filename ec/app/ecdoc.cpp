@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/cfgfile.h"
+#include "app/commands.h"
 #include "app/docport.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
@@ -126,20 +127,14 @@ CEcDoc::CEcDoc() {
   // Taking back the data of an interrupted run belongs to File > Retrieve.
   InitCircuitCopy();
   m_impSimEngine = std::make_unique<CImpSimEngine>();
+  BindCommands(*this, CmdOwner::Doc);
   RegisterCircuitCommands();
   InstallCircuitHooks();
-  RegisterCommands();
   RegisterFileCommands();
-  RegisterGraphicsCommands();
-  RegisterDataProcCommands();
-  RegisterAnalysisCommands();
-  RegisterCommandUI();
   InstallViewHooks();
-  RegisterSetupCommands();
   RegisterRepeatCommands();
   RegisterMacroCommands();
   RegisterListingCommands();
-  RegisterSimCommands();
   m_cvFit = std::make_unique<CCvFitEngine>();
 }
 

@@ -179,8 +179,7 @@ class CEcDoc : public platform::Document {
   // afterwards the present data's plot is prepared again.
   const std::vector<OverlayCurve>& OverlayCurves();
   void InvalidateOverlays() { m_overlayKey.clear(); }
-  // Graphics menu (registered by RegisterGraphicsCommands).
-  void RegisterGraphicsCommands();
+  // Graphics menu.
   void OnGraphicsOverlayPlots();
   void OnGraphicsAddDataToOverlay();
   void OnGraphicsParallelPlots();
@@ -208,8 +207,6 @@ class CEcDoc : public platform::Document {
   void FinishDerivedPlot(std::int32_t n, std::int32_t& flag);
 
   // --- DataProc menu (members of the DataProc work, ecdoc_dataproc.cpp) ---
-  void RegisterDataProcCommands();
-  void RegisterAnalysisCommands();
   void OnAnalysisCalibrationCurve();
   // The analysis dialogs' kept entries back to their start (empty and 0).
   static void ResetAnalysisEntries();
@@ -327,7 +324,6 @@ class CEcDoc : public platform::Document {
   void ShowComputedData();
   // The present data after an approach-curve simulation (simulated) or fit.
   void TakeApproachResult(std::int32_t points, bool simulated);
-  void RegisterSimCommands();
   // Sim > CV Fitting (ecdoc_cvfit.cpp): the request; the fit itself, run from the view's paint
   // on its canvas; the approach-curve fit of PAC and PSC data.
   void OnSimCvFitting();
@@ -564,9 +560,6 @@ class CEcDoc : public platform::Document {
   static bool (*s_autoscanEnabled)();
 
  private:
-  void RegisterCommandUI();
-  void RegisterCommands();
-  void RegisterSetupCommands();
   void RegisterRepeatCommands();
   bool PerformOneRun();
   bool CheckSeriesFiles(const std::vector<std::string>& files, bool& saving);

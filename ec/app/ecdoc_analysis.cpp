@@ -25,10 +25,6 @@ bool AllEqual(const float* v, int n) { return n < 1 || std::all_of(v, v + n, [&]
 
 void CEcDoc::ResetAnalysisEntries() { g_calibKept = CalibKept(); }
 
-void CEcDoc::RegisterAnalysisCommands() {
-  OnCmd(ID_ANALYSIS_CALIBRATION_CURVE, [this] { OnAnalysisCalibrationCurve(); });
-}
-
 void CEcDoc::OnAnalysisCalibrationCurve() {
   if (IsBusy()) return;
   CCalib dlg;

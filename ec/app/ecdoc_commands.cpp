@@ -10,18 +10,6 @@
 #include "instrument/runflags.h"
 #include "platform/ui.h"
 
-void CEcDoc::RegisterCommands() {
-  OnCmd(ID_SETUP_SYSTEM, [this] { OnSetupSystem(); });
-  OnCmd(ID_FILE_TEXT_FILE_FORMAT, [this] { OnFileTextFileFormat(); });
-  OnCmd(ID_GRAPHICS_PRESENT_DATA_PLOT, [this] { OnGraphicsPresentDataPlot(); });
-  OnCmd(ID_VIEW_EQUATIONS, [this] { OnViewEquations(); });
-  OnCmd(ID_VIEW_CLOCK, [this] { OnViewClock(); });
-  OnCmd(ID_VIEW_SECM_PROBE_STATUS, [this] { OnViewSECMProbeStatus(); });
-  OnCmd(ID_VIEW_TOOLBAR, [this] { OnViewToolbar(); });
-  OnCmd(ID_VIEW_STATUS_BAR, [this] { OnViewStatusBar(); });
-  OnCmdRange(ID_CHANNEL_CH1, ID_CHANNEL_CH8, [this](int id) { OnChannel(id - ID_CHANNEL_CH1 + 1); });
-}
-
 void CEcDoc::OnSetupSystem() {
   if (g_runActive || m_runRequested || g_docCommandsLocked) return;
   CSystem2 dlg;

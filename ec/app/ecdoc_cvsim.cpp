@@ -311,14 +311,3 @@ void CEcDoc::TakeApproachResult(std::int32_t points, bool simulated) {
 
 // ---- commands ----
 
-void CEcDoc::RegisterSimCommands() {
-  OnCmd(ID_SIM_MECHANISM, [this] { OnSimMechanism(); });
-  OnCmd(ID_SIM_CV_SIMULATE, [this] { OnSimCvSimulate(); });
-  OnCmd(ID_SIM_CV_FITTING, [this] { OnSimCvFitting(); });
-  OnUpdate(ID_SIM_CV_FITTING, [this](platform::CmdUI& ui) {
-    const int t = m_technique;
-    if (m_runRequested) ui.Enable(false);
-    else if (t == 0 || t == 1) ui.Enable(g_cvFitPass <= 0);
-    else ui.Enable(t == 24 || t == 25);
-  });
-}

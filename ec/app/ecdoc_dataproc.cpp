@@ -52,22 +52,6 @@ std::string LowerExt(const std::string& path) {
 
 }  // namespace
 
-void CEcDoc::RegisterDataProcCommands() {
-  OnCmd(ID_DATAPROC_SMOOTH, [this] { OnDataProcSmooth(); });
-  OnCmd(ID_DATAPROC_DERIVATIVES, [this] { OnDataProcDerivatives(); });
-  OnCmd(ID_DATAPROC_INTEGRATION, [this] { OnDataProcIntegration(); });
-  OnCmd(ID_DATAPROC_SEMIINTEG_SEMIDERIV, [this] { OnDataProcSemiintegAndSemideriv(); });
-  OnCmd(ID_DATAPROC_INTERPOLATION, [this] { OnDataProcInterpolation(); });
-  OnCmd(ID_DATAPROC_BASELINE_FITTING, [this] { OnDataProcBaselineFitting(); });
-  OnCmd(ID_DATAPROC_LINEAR_BASELINE_CORRECTION, [this] { OnDataProcLinearBaseline(); });
-  OnCmd(ID_DATAPROC_DATA_POINT_REMOVING, [this] { OnDataProcRemovePoints(); });
-  OnCmd(ID_DATAPROC_DATA_POINT_MODIFYING, [this] { OnDataProcModifyPoints(); });
-  OnCmd(ID_DATAPROC_BACKGROUND_SUBTRACTION, [this] { OnDataProcBackgroundSubtraction(); });
-  OnCmd(ID_DATAPROC_SIGNAL_AVERAGING, [this] { OnDataProcSignalAveraging(); });
-  OnCmd(ID_DATAPROC_MATHEMATICAL_OPERATION, [this] { OnDataProcMathOperation(); });
-  OnCmd(ID_DATAPROC_FOURIER_SPECTRUM, [this] { OnDataProcFourierSpectrum(); });
-}
-
 // ------------------------------------------------------------------ shared steps
 
 void CEcDoc::SetDataState(const std::string& text) {

@@ -26,7 +26,6 @@ bool (*CEcDoc::s_applyToOverlay)() = nullptr;
 static_assert(sizeof(CircuitRecord) == CDataFile::kNodeBytes, "node records are 180 bytes");
 
 namespace {
-constexpr int kIdFileOpenUnused = 33112;
 
 // The impedance zero file: technique, point count and the x values of a binary data file.
 bool ReadZeroFile(const std::string& path, std::int32_t& technique, std::int32_t& pointCount, std::vector<float>& x) {
@@ -81,11 +80,6 @@ bool Contains(std::initializer_list<int> list, int v) { return std::find(list.be
 
 void CEcDoc::RegisterFileCommands() {
   s_readZeroFile = &ReadZeroFile;
-  OnCmd(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
-  OnCmd(ID_FILE_DELETE, [this] { OnFileDelete(); });
-  OnCmd(ID_FILE_CONVERT_TO_TEXT, [this] { OnFileConvertToText(); });
-  OnCmd(ID_FILE_PRINT_MULTIPLE_FILES, [this] { OnFilePrintMultipleFiles(); });
-  OnCmd(kIdFileOpenUnused, [this] { OnFileOpen(); });
 }
 
 // ---------------------------------------------------------------- opening

@@ -16,24 +16,6 @@
 #include "graph/plotdialogs.h"
 #include "platform/ui.h"
 
-void CEcDoc::RegisterGraphicsCommands() {
-  OnCmd(ID_GRAPHICS_OVERLAY_PLOTS, [this] { OnGraphicsOverlayPlots(); });
-  OnCmd(ID_GRAPHICS_ADD_DATA_TO_OVERLAY, [this] { OnGraphicsAddDataToOverlay(); });
-  OnCmd(ID_GRAPHICS_PARALLEL_PLOTS, [this] { OnGraphicsParallelPlots(); });
-  OnCmd(ID_GRAPHICS_ADD_DATA_TO_PARALLEL, [this] { OnGraphicsAddDataToParallel(); });
-  OnCmd(ID_GRAPHICS_ZOOM_IN, [this] { OnGraphicsZoomIn(); });
-  OnCmd(ID_GRAPHICS_MANUAL_RESULTS, [this] { OnGraphicsManualResults(); });
-  OnCmd(ID_GRAPHICS_COLOR_AND_LEGEND, [this] { OnGraphicsColorAndLegend(); });
-  OnCmd(ID_GRAPHICS_FONT, [this] { OnGraphicsFont(); });
-  OnCmd(32822, [this] { OnGraphicsCopyToClipboard(); });
-  OnCmd(ID_GRAPHICS_SPECIAL_PLOTS, [this] { OnGraphicsSpecialPlots(); });
-  OnCmd(ID_GRAPHICS_XY_PLOT, [this] { OnGraphicsXYPlot(); });
-  OnCmd(ID_GRAPHICS_PEAK_PARAMETER_PLOT, [this] { OnGraphicsPeakParameterPlot(); });
-  OnCmd(ID_GRAPHICS_SEMILOG_PLOT, [this] { OnGraphicsSemilogPlot(); });
-  OnCmd(ID_GRAPHICS_PEAK_DEFINITION, [this] { OnGraphicsPeakDefinition(); });
-  OnCmd(ID_GRAPHICS_GRAPH_OPTIONS, [this] { OnGraphicsGraphOptions(); });
-}
-
 namespace {
 void Reprepare(CEcDoc& d) {
   d.ClearResults();

@@ -58,16 +58,6 @@ void InstallListingHooks() {
 
 void CEcDoc::RegisterListingCommands() {
   InstallListingHooks();
-  OnCmd(ID_FILE_LIST_DATA_FILE, [this] { OnFileListDataFile(); });
-  OnCmd(ID_FILE_IMPORT_TEXT_FILE, [this] { OnFileImportTextFile(); });
-  OnCmd(ID_FILE_UPDATE_INSTRUMENT_PROGRAM, [this] { OnFileUpdateInstrumentProgram(); });
-  OnCmd(ID_FILE_RETRIEVE, [this] { OnFileRetrieve(); });
-  OnCmd(ID_VIEW_DATA_LISTING, [this] {
-    if (!IsBusy()) ListData(0);
-  });
-  OnCmd(ID_VIEW_DATA_INFORMATION, [this] {
-    if (!IsBusy()) ShowDataInformation();
-  });
   // A new document takes back the data of the last run when that is kept.
   if (g_saveRetrieveDuringRun) OnFileRetrieve();
 }

@@ -48,8 +48,6 @@ int Prompt(CEcDoc& doc, int kind, const std::string& base, int next, int total, 
 
 void CEcDoc::RegisterRepeatCommands() {
   InstallControlHooks();
-  OnCmd(ID_CONTROL_REPETITIVE_RUNS, [this] { OnControlRepetitiveRuns(); });
-  OnCmd(ID_CONTROL_MULTIPLEXER, [this] { OnControlMultiplexer(); });
 }
 
 void CEcDoc::OnControlRepetitiveRuns() {

@@ -44,21 +44,6 @@ float LimitPotential(float e) { return std::isfinite(e) ? Clamp(e, -10.0f, 10.0f
 
 }  // namespace
 
-void CEcDoc::RegisterSetupCommands() {
-  OnCmd(ID_SETUP_TECHNIQUE, [this] { OnSetupTechnique(); });
-  OnCmd(ID_SETUP_PARAMETERS, [this] { OnSetupParameters(); });
-  OnCmd(ID_SETUP_HARDWARE_TEST, [this] { OnSetupHardwareTest(); });
-  OnCmd(ID_CONTROL_RUN_EXPERIMENT, [this] { OnControlRunExperiment(); });
-  OnCmd(ID_CONTROL_PAUSE_RESUME, [this] { OnControlPauseResume(); });
-  OnCmd(ID_CONTROL_STOP_RUN, [this] { OnControlStopRun(); });
-  OnCmd(ID_CONTROL_REVERSE_SCAN, [this] { OnControlReverseScan(); });
-  OnCmd(ID_CONTROL_ZERO_CURRENT, [this] { OnControlZeroCurrent(); });
-  OnCmd(ID_CONTROL_ZERO_TIME, [this] { OnControlZeroTime(); });
-  OnCmd(ID_CONTROL_SECM_PROBE, [] {});
-  // Control > Macro Command opens the full macro editor (read, save, check, run).
-  OnCmd(ID_CONTROL_MACRO_COMMAND, [this] { OnMacroCommandEditor(); });
-}
-
 // ---- Setup > Technique ----
 
 void CEcDoc::OnSetupTechnique() {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "app/commands.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "app/resources.h"
 #include "app/winmgr.h"
 #include "base/frameflags.h"
+#include "base/techname.h"
 #include "instrument/runflags.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -18,32 +20,10 @@ platform::WindowSystem* Ws() {
   platform::App* a = platform::App::Current();
   return a ? a->Windows() : nullptr;
 }
-constexpr int kTechCv = 0, kTechImp = 14;
 }  // namespace
 
 CMainFrame::CMainFrame() {
-  OnCmd(ID_EDITOR_REQUEST, [this] { OnEditorRequest(); });
-  OnCmd(ID_EXIT_CIRCUIT_EDITOR, [this] { OnExitCircuitEditor(); });
-  OnCmd(ID_SWITCH_TOOLBARS, [this] { OnSwitchToolbars(); });
-  OnCmd(ID_VIEW_CUSTOMIZE, [this] { OnViewCustomize(); });
-  OnUpdate(ID_VIEW_CUSTOMIZE, [](platform::CmdUI& ui) { ui.Enable(g_impSimMode == 0); });
-  // The bars cannot be hidden.
-  OnUpdate(ID_VIEW_TOOLBAR, [](platform::CmdUI& ui) {
-    ui.SetCheck(1);
-    ui.Enable(false);
-  });
-  OnUpdate(ID_VIEW_STATUS_BAR, [](platform::CmdUI& ui) {
-    ui.SetCheck(1);
-    ui.Enable(false);
-  });
-  OnUpdate(ID_CONTEXT_HELP, [](platform::CmdUI&) {});
-  OnCmd(ID_WINDOW_MANAGER, [this] { OnWindowManager(); });
-  OnCmd(ID_NEXT_WINDOW, [this] { ActivateNext(true); });
-  OnCmd(ID_PREV_WINDOW, [this] { ActivateNext(false); });
-  OnCmd(ID_HELP_INDEX, [this] { WinHelp(0, HELP_FINDER); });
-  OnCmd(ID_HELP, [this] { WinHelp(0, HELP_FINDER); });
-  OnCmd(ID_DEFAULT_HELP, [this] { WinHelp(0, HELP_FINDER); });
-  OnCmd(ID_CONTEXT_HELP, [this] { WinHelp(0, HELP_FINDER); });
+  BindCommands(*this, CmdOwner::Frame);
 }
 
 bool CMainFrame::OnCreate() {
@@ -95,7 +75,7 @@ void CMainFrame::AdjustAspectRatio(bool flag) {
 }
 
 void CMainFrame::OnEditorRequest() {
-  if (g_lastTechnique == kTechCv || g_lastTechnique == 1) {
+  if (g_lastTechnique == kTechCv || g_lastTechnique == kTechLsv) {
     g_mechanismRequested = 1;
   } else if (g_lastTechnique == kTechImp) {
     g_docCommandsLocked = 1;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdarg>
 
+#include "base/techname.h"
 #include "impedance/imp_internal.h"
 #include "instrument/runflags.h"
 #include "platform/draw.h"
@@ -177,7 +178,7 @@ void RunTrendEntry(CRun& r, platform::DrawContext* dc) { imp::RunImpedanceTrend(
 }  // namespace
 
 void RegisterImpedanceLoops() {
-  CRun::RegisterLoop(14, &RunImpedanceEntry);
-  CRun::RegisterLoop(17, &RunTrendEntry);
-  CRun::RegisterLoop(28, &RunTrendEntry);
+  CRun::RegisterLoop(kTechImp, &RunImpedanceEntry);
+  CRun::RegisterLoop(kTechImpt, &RunTrendEntry);
+  CRun::RegisterLoop(kTechImpe, &RunTrendEntry);
 }

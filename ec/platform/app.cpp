@@ -45,6 +45,14 @@ bool CommandTarget::HasCommand(int id) const {
 }
 
 void CommandTarget::OnCmd(int id, std::function<void()> handler) { cmds_[id] = std::move(handler); }
+void CommandTarget::BindCommand(int first, int last, std::function<void(int)> handler) {
+  if (first == last) OnCmd(first, [first, h = std::move(handler)] { h(first); });
+  else OnCmdRange(first, last, std::move(handler));
+}
+void CommandTarget::BindCommandRule(int first, int last, std::function<void(CmdUI&)> rule) {
+  if (first == last) OnUpdate(first, std::move(rule));
+  else OnUpdateRange(first, last, std::move(rule));
+}
 void CommandTarget::OnCmdRange(int first, int last, std::function<void(int)> handler) {
   cmdRanges_.emplace_back(first, last, std::move(handler));
 }

@@ -46,6 +46,9 @@ class CommandTarget {
   // Fills the command-UI state of ui.id; true when this target has a rule for it.
   virtual bool OnUpdateCommand(CmdUI& ui);
   bool HasCommand(int id) const;
+  // Takes the handler or the rule of the commands first-last from a table of commands.
+  void BindCommand(int first, int last, std::function<void(int)> handler);
+  void BindCommandRule(int first, int last, std::function<void(CmdUI&)> rule);
 
  protected:
   void OnCmd(int id, std::function<void()> handler);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/commands.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "circuitsim/impsim.h"
@@ -26,9 +27,7 @@ int PointIntervalStep(int index) {
 
 CEcView::CEcView() {
   ++g_viewCount;
-  OnCmd(ID_FILE_PRINT, [this] { OnFilePrint(); });
-  OnCmd(57608, [this] { OnFilePrint(); });  // print without the dialog
-  OnCmd(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+  BindCommands(*this, CmdOwner::View);
 }
 CEcView::~CEcView() { --g_viewCount; }
 

@@ -70,8 +70,6 @@ class CEcView : public platform::View {
   bool OnPreparePrinting() override;
   void OnBeginPrinting(DC& dc, platform::Size pageMillimetres) override;
   void OnEndPrinting() override;
-  void OnFilePrint();
-  void OnFilePrintPreview();
   // The view's error box, codes 1 to 4.
   void ShowViewError(int code);
   static std::string ViewErrorText(int code);

@@ -54,20 +54,6 @@ void CEcView::OnEndPrinting() {
   g_toolbarRefreshRequested = 1;
 }
 
-void CEcView::OnFilePrint() {
-  CEcDoc* d = GetDocument();
-  if (!d) return;
-  d->m_printingAllowed = 1;
-  const bool printed = Print(false);
-  // A multi-file print goes on only while pages print.
-  d->m_printContinue = printed && d->m_printingAllowed ? 1 : 0;
-}
-
-void CEcView::OnFilePrintPreview() {
-  Print(true);
-  if (auto* app = platform::App::Current()) app->DispatchCommand(32992);
-}
-
 // ---- window handlers ----
 
 void CEcView::OnRButtonDown(unsigned, platform::Point) {}

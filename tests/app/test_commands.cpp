@@ -1,10 +1,14 @@
 // Every command of the main frame's menus and toolbars: an enabled command has a handler.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 
+#include "app/commands.h"
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
 #include "app/resources.h"
@@ -29,17 +33,65 @@ std::set<int> AllCommandIds() {
   return ids;
 }
 
-// The commands that are enabled in the present state but that no target handles.
+// The commands that are enabled in the present state but that no target handles: those of
+// the menus and toolbars and every other row of the command table.
 std::string EnabledAndSilent(platform::App& app, const std::string& state) {
+  std::set<int> ids = AllCommandIds();
+  for (const CommandRow& row : CommandTable())
+    for (int id = row.id; id <= row.Last(); ++id) ids.insert(id);
   std::string bad;
-  for (int id : AllCommandIds()) {
+  for (int id : ids) {
     platform::CmdUI ui = app.QueryCommandUI(id);
     if (ui.enabled && !app.HasHandler(id)) bad += " " + std::to_string(id) + " \"" + CommandCaption(id) + "\"";
   }
   return bad.empty() ? bad : state + ":" + bad;
 }
 
+// Every command as declared: menus and toolbars in their order, captions, prompts, and for
+// each id whether a target handles it and whether a rule gives its state.
+std::string DumpCommands(platform::App& app) {
+  std::ostringstream out;
+  std::function<void(const std::vector<platform::MenuItem>&, const std::string&)> walk =
+      [&](const auto& items, const std::string& path) {
+        for (const auto& it : items) {
+          if (it.IsPopup()) walk(it.popup, path + "/" + it.caption);
+          else if (it.IsSeparator()) out << path << " ----\n";
+          else out << path << " " << it.id << " " << it.caption << "\n";
+        }
+      };
+  walk(FrameMenu().items, "frame " + std::to_string(FrameMenu().resourceId));
+  walk(DocumentMenu().items, "document " + std::to_string(DocumentMenu().resourceId));
+  for (const auto& bar : {MainToolbarDef(), SimToolbarDef()}) {
+    out << "toolbar " << bar.resourceId << " " << bar.controlId << " " << bar.title << (bar.visible ? "" : " hidden")
+        << ":";
+    for (int id : bar.buttons) out << " " << id;
+    out << "\n";
+  }
+  for (int id : AllCommandIds()) {
+    std::string prompt = CommandPrompt(id);
+    for (char& c : prompt)
+      if (c == '\n') c = '|';
+    out << id << " \"" << CommandCaption(id) << "\" \"" << prompt << "\""
+        << (app.HasHandler(id) ? " handled" : "") << (app.QueryCommandRule(id).handled ? " ruled" : "") << "\n";
+  }
+  return out.str();
+}
+
 }  // namespace
+
+// The dump of the declarations is kept in tests/data/commands.txt, so that a changed command shows
+// in review; after a deliberate change, write the new dump there (the failure prints it).
+TEST(CommandTable, DeclarationsMatchTheRecordedDump) {
+  AppHarness h;
+  ASSERT_TRUE(h.started);
+  const std::string dump = DumpCommands(*h.app);
+  const char* dir = std::getenv("QEV_TEST_DATA");
+  ASSERT_NE(dir, nullptr);
+  std::ifstream in(std::string(dir) + "/commands.txt", std::ios::binary);
+  std::stringstream recorded;
+  recorded << in.rdbuf();
+  EXPECT_EQ(recorded.str(), dump) << "new dump:\n" << dump;
+}
 
 TEST(CommandWalk, NoCommandIsEnabledAndUnhandled) {
   AppHarness h;
