@@ -68,6 +68,87 @@ Fields<P> Aux(std::int32_t M::*box = &M::m_auxRecord) {
 }
 
 template <class P>
+void CvChecks(P& r) {
+  SweepChecks(r, 0.2500001);
+}
+template <class P>
+void LsvChecks(P& r) {
+  SweepChecks(r, 0.25001);
+}
+template <class P>
+void CvAfter(P& r) {
+  CvChecks(r);
+  CopyCycles(r);
+}
+template <class P>
+void CaAfter(P& r) {
+  IntervalAux(r);
+  CopyCycles(r);
+}
+
+// CV (in `cvDialog`), LSV, CA, CC, ACV and i-t in the 23C dialogs, with `sel` set in each.
+template <class P>
+std::vector<DialogRow<P>> SweepRows(const char* cvDialog, const Fields<P>& sel) {
+  using X = Ex<P>;
+  using N = Names<P>;
+  const Fields<P> qs = Quiet<P>() + Sensitivity<P>() + sel;
+  const Fields<P> autoSens = {X(N::AutoSens(), &M::m_autoSens).Late()};
+  return {
+      {.techniques = {0},
+       .dialog = cvDialog,
+       .fields = Cv<P>() + qs + Aux<P>(&M::m_auxiliarySignalRecording) + autoSens +
+                 Fields<P>{X(N::FinalE(), &M::m_finalE), X(N::EnableFinalE(), &M::m_enableFinalE).Late()},
+       .before = CvChecks<P>,
+       .after = CvAfter<P>},
+      {.techniques = {1},
+       .dialog = "CLsv23C",
+       .fields = Lsv<P>() + qs + Aux<P>() + autoSens + Fields<P>{X(N::OpenCircuitPotentialAsCenter(), &M::m_ocpCenter).Late()},
+       .before = LsvChecks<P>,
+       .after = LsvChecks<P>},
+      {.techniques = {4}, .dialog = "CCa23C", .fields = Ca<P>() + qs + Aux<P>(), .before = IntervalAux<P>, .after = CaAfter<P>},
+      {.techniques = {5}, .dialog = "CCc23C", .fields = Cc<P>() + qs, .after = CopyCycles<P>},
+      {.techniques = {9},
+       .dialog = "CAcv23C",
+       .fields = Acv<P>() + qs + Fields<P>{X(N::BiasDcCurrent(), &M::m_biasDc), X(N::AutoSens(), &M::m_autoSens)}},
+      {.techniques = {11},
+       .dialog = "CIt23C",
+       .fields = It<P>() + qs + Scales<P>() + Aux<P>(),
+       .before = IntervalAux<P>,
+       .after = IntervalAux<P>},
+  };
+}
+
+// BE in the 23C dialog: the run time and Auto Sens besides the common exchanges.
+template <class P>
+DialogRow<P> Be23C(const Fields<P>& sel) {
+  using X = Ex<P>;
+  return {.techniques = {12},
+          .dialog = "CBe23C",
+          .fields = Be<P>() + Sensitivity<P>() + sel +
+                    Fields<P>{X(Names<P>::RunTime(), &M::m_runTime), X(Names<P>::AutoSens(), &M::m_autoSens)}};
+}
+
+// CP: auxiliary recording only at a storage interval of 0.5 ms or more (compared with slightly
+// different limits before and after the dialog); `holds` adds the hold times at the limits.
+template <class P>
+void CpAuxBefore(P& r) {
+  if (r.*Names<P>::SampleInterval() < 0.00049999) r.*Names<P>::AuxiliarySignalRecording() = 0;
+}
+template <class P>
+void CpAuxAfter(P& r) {
+  if (r.*Names<P>::SampleInterval() < 0.0004999) r.*Names<P>::AuxiliarySignalRecording() = 0;
+  CopyCycles(r);
+}
+template <class P>
+DialogRow<P> CpRow(const char* dialog, bool holds) {
+  return {.techniques = {15},
+          .dialog = dialog,
+          .fields = Cp<P>() + (holds ? CpHolds<P>() : Fields<P>{}) + Aux<P>(&M::m_auxiliarySignalRecording),
+          .before = CpAuxBefore<P>,
+          .after = CpAuxAfter<P>};
+}
+
+template <class P>
 std::vector<DialogRow<P>> Rows(const Fields<P>& sel, const Ref<P>& cycles, const Ref<P>& manual) {
   using X = Ex<P>;
   const Fields<P> qs = Quiet<P>() + Sensitivity<P>() + sel;

@@ -58,6 +58,7 @@ struct Names {
   static auto NumberOfPoints() { return &P::NumberOfPoints; }
   static auto OpenCircuitDuringCleaning() { return &P::OpenCircuitDuringCleaning; }
   static auto OpenCircuitPotentialAsCenter() { return &P::OpenCircuitPotentialAsCenter; }
+  static auto EnableFinalE() { return &P::EnableFinalE; }
   static auto Phase() { return &P::Phase; }
   static auto PointsPerDecadeIndex() { return &P::PointsPerDecadeIndex; }
   static auto PotentialGain() { return &P::PotentialGain; }
@@ -136,6 +137,8 @@ struct LaterNames {
   static auto BiasDcCurrent() { return &P::m_biasDcCurrent; }
   static auto PotentialGain() { return &P::m_potentialGain; }
   static auto MeasurementMode() { return &P::m_measureMode; }
+  static auto EnableFinalE() { return &P::m_enableFinalE; }
+  static auto OpenCircuitPotentialAsCenter() { return &P::m_ocpAsCenter; }
   static auto CurrentSwitchingPriority() { return &P::m_switchPriority; }
 };
 
@@ -725,6 +728,21 @@ struct SingleRules {
   bool acClampBelowOne = false;
   void (*more)(P&) = nullptr;   // the series' own rules, last
 };
+
+// The departures of the series with the current program's dialogs (17B, 38B): Enable
+// Final E, the CA zero window, CP without holds under auxiliary recording, the interval
+// ladder, OCPT timed like i-t, the impedance order and IMPT's interval at 2 s or more.
+template <class P>
+SingleRules<P> CurrentDialogRules() {
+  return {.cv = FreeWindowOf<P>,
+          .ca = ZeroWindowOf<P>,
+          .cp = CpOrderAndAuxHolds<P>,
+          .intervalLadder = true,
+          .ocptItTiming = true,
+          .imp = ImpOrder<P>,
+          .impt = [](P& r) { ImpedanceTimeInterval(r.SampleInterval, r.Frequency, r.Cycles[4], 2.0, nullptr); },
+          .sstep = true};
+}
 
 // The normalisation of the single-channel records: potentials to 1 mV, quiet time to 0.1 s;
 // the window by technique; grids and limits by technique; timing relations by technique.
