@@ -10,11 +10,6 @@ namespace records::series23c {
 
 using namespace records::sets;
 
-template <class P>
-void CopyCycles(P& r) {
-  r.*Names<P>::NoOfCycles() = r.*Names<P>::SweepSegments();
-}
-
 // TPA in the current dialog: its potentials and durations by number.
 template <class P>
 Fields<P> Tpa() {

@@ -149,6 +149,12 @@ namespace records::sets {
 template <class P>
 using Fs = Fields<P>;
 
+// The cycle count follows the segments (or steps) after OK.
+template <class P>
+void CopyCycles(P& r) {
+  r.*Names<P>::NoOfCycles() = r.*Names<P>::SweepSegments();
+}
+
 template <class P>
 Fs<P> Sensitivity() {
   return {Ex<P>(Names<P>::SensitivityIndex(), &M::m_sensitivity)};
@@ -460,6 +466,58 @@ Fs<P> Electrode2(std::int32_t M::*scan = &M::m_e2Scan) {
   return {Ex<P>(Names<P>::Electrode2On(), &M::m_e2On), Ex<P>(Names<P>::Electrode2Scan(), scan),
           Ex<P>(El(Names<P>::StepE(), 1), &M::m_e2Potential),
           Ex<P>(Names<P>::Electrode2SensitivityIndex(), &M::m_e2Sensitivity)};
+}
+
+// The two-electrode series (41, 41A): a technique with a one-electrode dialog and a second
+// one that adds the Electrode 2 group, chosen by `useSecond`.
+struct DialogPair {
+  int technique;
+  const char* first;
+  const char* second;
+};
+template <class P>
+std::vector<DialogRow<P>> ElectrodePairs(std::initializer_list<DialogPair> pairs, bool (*useSecond)(const P&)) {
+  std::vector<DialogRow<P>> v;
+  const Fs<P> qs = Quiet<P>() + Sensitivity<P>();
+  for (const DialogPair& p : pairs) {
+    DialogRow<P> row{.techniques = {p.technique}, .dialog = p.first};
+    switch (p.technique) {
+      case 1: row.fields = Lsv<P>(); break;
+      case 2:
+        row.fields = Scv<P>() + Fs<P>{Ex<P>(Names<P>::SweepSegments(), &M::m_segments)};
+        row.after = CopyCycles<P>;
+        break;
+      case 4: row.fields = Ca<P>(); row.after = CopyCycles<P>; break;
+      case 6: row.fields = Dpv<P>(); break;
+      case 7: row.fields = Npv<P>(); break;
+      case 8: row.fields = Swv<P>(); break;
+      case 22: row.fields = Dnpv<P>(); break;
+      default: break;
+    }
+    row.fields = row.fields + qs;
+    v = v + TwoDialogs<P>(row, p.second, Electrode2<P>(p.technique == 4 ? &M::m_e2Step : &M::m_e2Scan), useSecond);
+  }
+  return v;
+}
+
+// i-t of the two-electrode series: Sampling Time in the two-electrode dialog, Running Time
+// in the other; the pulse amperometries with their running time.
+template <class P>
+std::vector<DialogRow<P>> ItAndPulseAmperometry(const char* it, const char* it2, const char* dpa, const char* tpa,
+                                                const char* ddpa, bool (*useSecond)(const P&)) {
+  using X = Ex<P>;
+  const Fs<P> qs = Quiet<P>() + Sensitivity<P>();
+  const Fs<P> running = {X(Names<P>::RunTime(), &M::m_runningTime)};
+  return {{.techniques = {11},
+           .dialog = it2,
+           .when = useSecond,
+           .fields = It<P>(&M::m_samplingTime) + qs + Scales<P>() +
+                     Fs<P>{X(Names<P>::Electrode2On(), &M::m_e2On), X(&P::I2On, &M::m_i2On), X(El(Names<P>::StepE(), 1), &M::m_e2Potential),
+                           X(Names<P>::Electrode2SensitivityIndex(), &M::m_e2Sensitivity)}},
+          {.techniques = {11}, .dialog = it, .fields = It<P>(&M::m_runningTime) + qs + Scales<P>()},
+          {.techniques = {18}, .dialog = dpa, .fields = Dpa<P>() + running + qs},
+          {.techniques = {19}, .dialog = tpa, .fields = Tpa<P>() + running + qs},
+          {.techniques = {20}, .dialog = ddpa, .fields = Ddpa<P>() + running + qs}};
 }
 
 // --- The multichannel records (CParam35, CParam35A, CParam47) ---------------------------
