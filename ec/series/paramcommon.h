@@ -656,6 +656,32 @@ void SwvPerChannel(P& r, int count) {
   }
 }
 
+// ACV (20 us) and SHACV (40 us): the period limit of simultaneous mode.
+template <class P>
+void AcPeriodLimits(P& r, int count) {
+  AcPeriodLimit(r, count, r.TechniqueIndex == 9 ? 20.0 : 40.0);
+}
+
+// Several channels scanned simultaneously: the CV scan rate at most `limit` (above `above`,
+// warning 0 before), the per-channel interval of CA, CC and i-t, SWV's frequency, and the AC
+// limit that `ac` applies to ACV and SHACV.
+template <class P>
+void SimultaneousLimits(P& r, int count, double above, float limit, void (*ac)(P&, int)) {
+  if (count <= 1 || r.ScanMode != 0) return;
+  switch (r.TechniqueIndex) {
+    case 0:
+      if (r.ScanRate > above) {
+        r.ShowReadjustWarning(0);
+        r.ScanRate = limit;
+      }
+      break;
+    case 4: case 5: case 11: IntervalPerChannel(r, count); break;
+    case 8: SwvPerChannel(r, count); break;
+    case 9: case 10: ac(r, count); break;
+    default: break;
+  }
+}
+
 // The AC warnings of the series 35A and 47 (0-3 the multichannel ones, 10-13 the ceilings).
 inline const std::vector<WarningText>& AcSeriesWarnings() {
   static const std::vector<WarningText> w = {
