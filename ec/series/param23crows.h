@@ -227,4 +227,34 @@ Fields<P> ImpTenBands() {
   return v + Fields<P>{X(Names<P>::MeasurementModeAbove100Hz(), &M::m_ftMode), X(Names<P>::BiasDcCurrent(), &M::m_biasDcCurrent)};
 }
 
+// IMP of the records with one field per band (23C, 26C): ten bands, 10K-100K Hz (dialog band 1) down to .00001-.0001 Hz (band 10); the bands
+// down to 1-10 Hz carry Time/Cycles, the lower ones cycles.
+template <class P>
+Fields<P> TenBands() {
+  using X = Ex<P>;
+  std::int32_t P::*const sens[10] = {
+      &P::m_bandSensitivity10kTo100kHz,    &P::m_bandSensitivity1kTo10kHz,     &P::m_bandSensitivity100To1kHz,
+      &P::m_bandSensitivity10To100Hz,      &P::m_bandSensitivity1To10Hz,       &P::m_bandSensitivity0p1To1Hz,
+      &P::m_bandSensitivity0p01To0p1Hz,    &P::m_bandSensitivity0p001To0p01Hz, &P::m_bandSensitivity0p0001To0p001Hz,
+      &P::m_bandSensitivity0p00001To0p0001Hz};
+  float P::*const cycles[10] = {&P::m_bandCycles10kTo100kHz,     &P::m_bandCycles1kTo10kHz,
+                                &P::m_bandCycles100To1kHz,       &P::m_bandCycles10To100Hz,
+                                &P::m_lowFreqCycles,             &P::m_bandCycles0p1To1Hz,
+                                &P::m_bandCycles0p01To0p1Hz,     &P::m_bandCycles0p001To0p01Hz,
+                                &P::m_bandCycles0p0001To0p001Hz, &P::m_bandCycles0p00001To0p0001Hz};
+  std::int32_t P::*const points[10] = {&P::m_bandPoints10kTo100kHz,      &P::m_bandPoints1kTo10kHz,
+                                       &P::m_bandPoints100To1kHz,        &P::m_bandPoints10To100Hz,
+                                       &P::m_bandPoints1To10Hz,          &P::m_bandPoints0p1To1Hz,
+                                       &P::m_bandPoints0p01To0p1Hz,      &P::m_bandPoints0p001To0p01Hz,
+                                       &P::m_bandPoints0p0001To0p001Hz,  &P::m_bandPoints0p00001To0p0001Hz};
+  Fields<P> v = {X(&P::m_initE, &M::m_initE), X(&P::m_highFrequency, &M::m_highFreq),
+             X(&P::m_lowFrequency, &M::m_lowFreq), X(&P::m_amplitude, &M::m_amplitude)};
+  for (int b = 1; b <= 10; ++b) {
+    v.push_back(X(sens[b - 1], El(&M::m_bandSensitivity, b)));
+    v.push_back(b <= 5 ? X(cycles[b - 1], El(&M::m_bandTimeCycles, b)) : X(cycles[b - 1], El(&M::m_bandCycles, b - 6)));
+    v.push_back(X(points[b - 1], El(&M::m_bandPoints, b)));
+  }
+  return v + Quiet<P>() + Fields<P>{X(&P::m_biasDcCurrent, &M::m_biasDcCurrent), X(&P::m_ftMode, &M::m_ftMode)};
+}
+
 }  // namespace records::series23c

@@ -184,6 +184,17 @@ std::vector<DialogRow<R>> operator+(std::vector<DialogRow<R>> a, const std::vect
   return a;
 }
 
+// The rows without those of the given techniques (a series that opens other dialogs for them).
+template <class R>
+std::vector<DialogRow<R>> Without(std::vector<DialogRow<R>> rows, std::initializer_list<int> techniques) {
+  std::erase_if(rows, [&](const DialogRow<R>& row) {
+    for (int t : techniques)
+      if (row.Serves(static_cast<unsigned>(t))) return true;
+    return false;
+  });
+  return rows;
+}
+
 // A technique with two dialogs: the second (the first's exchanges plus `extra`) when
 // useSecond holds, else the first.
 template <class R>
