@@ -35,6 +35,8 @@ namespace {
 
 // The pass phrase of "forcequit": profile [Macro] ForceQuitPhrase, this default when unset.
 constexpr const char* kForceQuitDefault = "sniswbiwpj";
+// The start-up macro of the automatic run mode holds at most this much text.
+constexpr std::size_t kAutomaticMacroBytes = 1023;
 // A run that has not begun this long after its request is given up (no view paints it).
 constexpr std::uint32_t kRunStartLimitMs = 30000;
 
@@ -160,6 +162,38 @@ void CEcDoc::RunMacro() {
   m_runFailed = 0;
   m_run.userStop = 0;
   g_macroRunning = 0;
+}
+
+std::string CEcDoc::AutomaticMacroPath() { return platform::JoinPath(platform::ProgramDir(), "qev4190.mcr"); }
+
+void CEcDoc::RunAutomaticMode() {
+  // The start-up macro: at most 1,023 bytes of text, run line by line without the check
+  // (its words need not be checkable ones); a missing file is no error.
+  std::string text;
+  if (macro::ReadMacroFile(AutomaticMacroPath(), "mcr", text)) {
+    if (text.size() > kAutomaticMacroBytes) {
+      std::size_t cut = kAutomaticMacroBytes;
+      while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+      text.resize(cut);
+    }
+    m_macro.loopActive = 0;
+    macro::RunLines(
+        text, m_macro, [this] { return ExecMacroCommand(); }, [this] { DrainMacroMessages(); },
+        [this] { return m_run.userStop != 0 || QuitRequested(); });
+  }
+  m_technique = 8;
+  m_baselineOverride = 1;
+  // Square wave runs one after another; each run happens while the messages drain.
+  while (!QuitRequested()) {
+    ++g_autoRunCount;
+    m_runFailed = 0;
+    m_macro.runEntered = 0;
+    OnControlRunExperiment();
+    DrainMacroMessages();
+    if (m_runFailed || m_run.userStop || !m_macro.runEntered) break;
+  }
+  m_run.userStop = 0;
+  g_stopRequested = 0;
 }
 
 void CEcDoc::DrainMacroMessages() {

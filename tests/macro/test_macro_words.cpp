@@ -12,7 +12,11 @@
 #include "app/macrowords.h"
 #include "base/settings.h"
 #include "instrument/runflags.h"
+#include "app/doccmds.h"
 #include "macro/macrocheck.h"
+#include "macro/macroeditor.h"
+#include "macro/macrofile.h"
+#include "platform/app.h"
 #include "platform/headless/headless_host.h"
 #include "sim_fixture.h"
 #include "support/temp_home.h"
@@ -245,6 +249,46 @@ TEST_F(MacroWords, WordsThatLookAtTheSetting) {
   Line("taprevt");
   EXPECT_FLOAT_EQ(p.m_stepTime[0], 12.5f);
   EXPECT_FLOAT_EQ(p.m_stepTime[1], 12.5f);
+}
+
+// Model 4190: the start-up macro in the program folder runs once, without the check (a
+// word the check refuses still acts), then the square wave runs begin; without a plot
+// window the first run cannot start, and the mode ends instead of asking again.
+TEST_F(MacroWords, AutomaticModeOfModel4190RunsItsStartupMacroOnce) {
+  ASSERT_TRUE(macro::WriteMacroFile(CEcDoc::AutomaticMacroPath(), true, "ei:0.3\nbad word here\npswapon ; swap\n"));
+  g_autoRunCount = 0;
+  platform::CmdUI ui;
+  ui.id = ID_GRAPHICS_PRESENT_DATA_PLOT;
+  doc->m_model = 2360;
+  doc->OnUpdateGraphicsPresentDataPlot(ui);
+  host->DrainPosted();
+  EXPECT_EQ(g_autoRunCount, 0);
+  doc->m_model = 4190;
+  doc->OnUpdateGraphicsPresentDataPlot(ui);
+  doc->OnUpdateGraphicsPresentDataPlot(ui);  // posted once only
+  EXPECT_EQ(doc->m_params.m_initE, 0.0f);    // not inside the command update itself
+  host->DrainPosted();
+  EXPECT_FLOAT_EQ(doc->m_params.m_initE, 0.3f);
+  EXPECT_EQ(doc->m_params.m_swapElectrodes, 1);
+  EXPECT_EQ(doc->m_technique, 8);
+  EXPECT_EQ(doc->m_baselineOverride, 1);
+  EXPECT_EQ(g_autoRunCount, 2);  // one run asked for
+  EXPECT_EQ(doc->m_runRequested, 0);
+  EXPECT_EQ(host->LastBoxText(), "The experiment could not start: no plot window took the run.");
+  g_autoRunCount = 0;
+}
+
+TEST_F(MacroWords, EditorHelpOpensItsTopic) {
+  std::vector<std::uint32_t> topics;
+  CMacroEditor::s_showHelpContext = [&](std::uint32_t id) { topics.push_back(id); };
+  host->dialogScripts.push_back([](platform::Dialog& d) {
+    d.Command(platform::kIdcHelp);
+    d.Command(platform::kIdcCancel);
+  });
+  CMacroEditor dlg;
+  EXPECT_EQ(dlg.DoModal(), platform::kIdCancel);
+  EXPECT_EQ(topics, std::vector<std::uint32_t>{0x200A4});
+  CMacroEditor::s_showHelpContext = nullptr;
 }
 
 // The checker and the interpreter know the same words: a word that passes the check
