@@ -310,11 +310,6 @@ class CEcDoc : public platform::Document {
   // Words of the other word groups: handler(document, filtered argument, number) yields 1 or 0.
   using MacroWordHandler = std::function<std::int32_t(CEcDoc&, const std::string&, float)>;
   static void RegisterMacroWord(const std::string& word, MacroWordHandler handler);
-  // The countdown prompt of "purge", "stir" and "delay" for a number of seconds; it returns when
-  // the time is over or the user ended it. Without a prompt installed the time is waited with
-  // the messages flowing (Stop Run ends the wait).
-  static std::function<void(CEcDoc&, MacroPrompt, std::int32_t seconds)> s_macroPrompt;
-  static void ShowMacroPrompt(CEcDoc& doc, MacroPrompt kind, std::int32_t seconds);
 
   // --- CV simulation (members of the CV simulation work, ecdoc_cvsim.cpp) ---
   // The mechanism record and the sweep it is simulated over, as the simulator reads them.

@@ -13,16 +13,13 @@
 #include "app/ecdoc.h"
 #include "app/macrowords.h"
 #include "base/settings.h"
+#include "controls/prompts.h"
 #include "instrument/instlink.h"
-#include "instrument/runflags.h"
 #include "instrument/serialport.h"
 #include "macro/macroline.h"
-#include "platform/app.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "setup/param32d.h"
-
-std::function<void(CEcDoc&, MacroPrompt, std::int32_t)> CEcDoc::s_macroPrompt;
 
 namespace {
 
@@ -432,32 +429,30 @@ void AddPotentialOptionWords(Table& t) {
 
 // ---- words that act at once: purge, stir, delay and the output lines ----
 
+// The gas or the stirrer on, its countdown prompt, off again (whatever the prompt returned).
 std::int32_t PurgeOrStir(CEcDoc& d, float v, bool stir) {
   if (d.m_macro.testMode) return 1;
-  const std::int32_t seconds = Trunc(v);
-  if (seconds == 0) return 1;
-  CInstLink link;
-  link.m_model = d.m_model;
-  link.m_stirLevel = g_stirLineActiveHigh ? 1 : 0;
-  if (stir) link.StirOn();
-  else link.PurgeOn();
-  if (!link.m_linkResult) {
+  TimedAction a;
+  a.kind = stir ? TimedAction::Stir : TimedAction::Purge;
+  a.seconds = Trunc(v);
+  a.model = d.m_model;
+  a.stirLevel = g_stirLineActiveHigh ? 1 : 0;
+  if (RunTimedAction(a) < 0) {
     platform::Beep();
     d.ShowError(12);
     return 0;
   }
-  CEcDoc::ShowMacroPrompt(d, stir ? MacroPrompt::Stir : MacroPrompt::Purge, seconds);
-  if (stir) link.StirOff();
-  else link.PurgeOff();
   return 1;
 }
 
 std::int32_t DelayWord(CEcDoc& d, float v) {
   if (d.m_macro.testMode) return 1;
-  const std::int32_t seconds = Trunc(v);
-  if (seconds == 0) return 1;
+  TimedAction a;
+  a.kind = TimedAction::Delay;
+  a.seconds = Trunc(v);
+  if (a.seconds == 0) return 1;
   if (d.m_runFailed || d.m_run.userStop) return 0;
-  CEcDoc::ShowMacroPrompt(d, MacroPrompt::Delay, seconds);
+  RunTimedAction(a);
   return 1;
 }
 
@@ -501,20 +496,6 @@ void AddActionWords(Table& t) {
 }
 
 }  // namespace
-
-void CEcDoc::ShowMacroPrompt(CEcDoc& doc, MacroPrompt kind, std::int32_t seconds) {
-  if (s_macroPrompt) {
-    s_macroPrompt(doc, kind, seconds);
-    return;
-  }
-  // No prompt installed: wait the time with the messages flowing; Stop Run ends the wait.
-  const std::uint32_t start = platform::TickCount();
-  const std::uint64_t total = static_cast<std::uint64_t>(std::max<std::int32_t>(seconds, 0)) * 1000u;
-  while (platform::TickCount() - start < total && !doc.m_run.userStop && !g_stopRequested) {
-    platform::PumpMessages();
-    platform::Sleep(50);
-  }
-}
 
 void AddMacroOptionWords(std::map<std::string, CEcDoc::MacroWordHandler>& table) {
   AddElectrodeWords(table);

@@ -23,9 +23,6 @@ struct MacroState {
   std::string fileName;      // the composed name of the last "save" / "tsave"
 };
 
-// The countdown prompts of the words that act at once.
-enum class MacroPrompt { Purge, Stir, Delay };
-
 namespace macro {
 
 // "for": 0 (and the caller shows error 28) when a loop is already active.

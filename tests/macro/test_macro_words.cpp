@@ -11,6 +11,7 @@
 #include "app/ecdoc.h"
 #include "app/macrowords.h"
 #include "base/settings.h"
+#include "controls/prompts.h"
 #include "instrument/runflags.h"
 #include "app/doccmds.h"
 #include "macro/macrocheck.h"
@@ -328,10 +329,26 @@ TEST_F(MacroWords, OpenCircuitInitialPotentialIsMeasuredAlsoWithTheCentreOption)
   g_runActive = 0;
 }
 
+// The countdown prompts that the words showed: template id and seconds; each is ended
+// with its End button (the macro goes on as when the time ran out).
+struct PromptLog {
+  std::vector<std::pair<int, int>> shown;
+  std::function<void()> onShow;
+  void Install(platform::HeadlessHost& h) {
+    h.dialogHandler = [this](platform::Dialog& d) {
+      auto* p = dynamic_cast<CCountdownPrompt*>(&d);
+      ASSERT_NE(p, nullptr);
+      shown.emplace_back(d.TemplateId(), p->m_total);
+      if (onShow) onShow();
+      d.Command(platform::kIdcCancel);
+    };
+  }
+};
+
 // "delay": nothing in test mode or for 0 s, the prompt for its time, and a stop after a failed run.
 TEST_F(MacroWords, DelayShowsItsPromptUnlessTheLastRunFailed) {
-  std::vector<std::pair<MacroPrompt, int>> shown;
-  CEcDoc::s_macroPrompt = [&](CEcDoc&, MacroPrompt k, std::int32_t s) { shown.emplace_back(k, s); };
+  PromptLog log;
+  log.Install(host.get());
   EXPECT_EQ(Line("delay:0.9"), 1);
   EXPECT_EQ(Line("delay:5"), 1);
   doc->m_macro.testMode = 1;
@@ -340,18 +357,8 @@ TEST_F(MacroWords, DelayShowsItsPromptUnlessTheLastRunFailed) {
   doc->m_macro.testMode = 0;
   doc->m_runFailed = 1;
   EXPECT_EQ(Line("delay:5"), 0);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].first, MacroPrompt::Delay);
-  EXPECT_EQ(shown[0].second, 5);
+  EXPECT_EQ(log.shown, (std::vector<std::pair<int, int>>{{146, 5}}));
   EXPECT_TRUE(host->boxes.empty());
-  CEcDoc::s_macroPrompt = nullptr;
-
-  // Without a prompt the time is waited (on the test's clock).
-  host->fakeClock = true;
-  doc->m_runFailed = 0;
-  const std::uint32_t t0 = platform::TickCount();
-  EXPECT_EQ(Line("delay:3"), 1);
-  EXPECT_GE(platform::TickCount() - t0, 3000u);
 }
 
 // Purge, stir and the output lines against the simulated instrument.
@@ -362,15 +369,14 @@ class MacroWordsSim : public SimTest {
     Start();
     doc = std::make_unique<CEcDoc>();
     doc->m_model = 2360;
-    CEcDoc::s_macroPrompt = [this](CEcDoc&, MacroPrompt k, std::int32_t s) {
-      prompts.emplace_back(k, s);
+    prompts.Install(host_.get());
+    prompts.onShow = [this] {
       // The switch-on command came before the prompt (its switch-off can only come after).
-      WaitUntil([&] { return sim_->Packets().size() >= 2 * prompts.size() - 1; });
+      WaitUntil([&] { return sim_->Packets().size() >= 2 * prompts.shown.size() - 1; });
       codesAtPrompt.push_back(sim_->Packets().back().code);
     };
   }
   void TearDown() override {
-    CEcDoc::s_macroPrompt = nullptr;
     doc.reset();
     SimTest::TearDown();
   }
@@ -383,7 +389,7 @@ class MacroWordsSim : public SimTest {
     return sim_->Packets();
   }
   std::unique_ptr<CEcDoc> doc;
-  std::vector<std::pair<MacroPrompt, int>> prompts;
+  PromptLog prompts;
   std::vector<int> codesAtPrompt;
   std::size_t expected = 0;
 };
@@ -403,9 +409,7 @@ TEST_F(MacroWordsSim, PurgeAndStirSwitchAroundTheirPrompt) {
   EXPECT_EQ(p[2].words, std::vector<std::uint16_t>{0});
   EXPECT_EQ(p[3].code, 34);
   EXPECT_EQ(p[3].words, std::vector<std::uint16_t>{0});
-  ASSERT_EQ(prompts.size(), 2u);
-  EXPECT_EQ(prompts[0], std::make_pair(MacroPrompt::Purge, 30));
-  EXPECT_EQ(prompts[1], std::make_pair(MacroPrompt::Stir, 10));
+  EXPECT_EQ(prompts.shown, (std::vector<std::pair<int, int>>{{226, 30}, {248, 10}}));
   EXPECT_EQ(codesAtPrompt, (std::vector<int>{31, 33}));  // gas and stirrer on while their prompts showed
 }
 
@@ -437,12 +441,11 @@ TEST_F(BareTerminalTest, OutputAndPurgeWithoutAnAnswerStopTheMacro) {
   StopRecorder();
   host_->boxes.clear();
   doc.m_macro.line = "purge:5";  // nobody answers the link check at all
-  bool prompted = false;
-  CEcDoc::s_macroPrompt = [&](CEcDoc&, MacroPrompt, std::int32_t) { prompted = true; };
+  PromptLog log;
+  log.Install(host_.get());
   EXPECT_EQ(doc.ExecMacroCommand(), 0);
   EXPECT_EQ(host_->LastBoxText(), "Link failed.");
-  EXPECT_FALSE(prompted);
-  CEcDoc::s_macroPrompt = nullptr;
+  EXPECT_TRUE(log.shown.empty());
 }
 
 }  // namespace
