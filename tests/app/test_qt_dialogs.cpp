@@ -86,6 +86,7 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"MathOperation", [] { return std::make_unique<CMathOp>(); }},
       {"FourierSpectrum", [] { return std::make_unique<CFt>(); }},
       {"CalibrationCurve", [] { return std::make_unique<CCalib>(); }},
+      {"StandardAddition", [] { return std::make_unique<CStdadd>(); }},
   };
   const GraphOptionsKind kinds[] = {GraphOptionsKind::CC,    GraphOptionsKind::CV, GraphOptionsKind::CV2,
                                     GraphOptionsKind::Tafel, GraphOptionsKind::AC, GraphOptionsKind::GE,
