@@ -56,7 +56,8 @@ inline bool IsOptionMember(std::ptrdiff_t offset) {
   static const std::vector<records::Ref<M>> kOptions = [] {
     std::vector<records::Ref<M>> v = {&M::m_sensitivityListKind, &M::m_altSensitivityList, &M::m_secondHarmonic,
                                       &M::m_e2ConstantE,         &M::m_e2Scan,             &M::m_e2DiffScan,
-                                      &M::m_ftMode,              &M::m_measureMode,        &M::m_switchPriority};
+                                      &M::m_ftMode,              &M::m_measureMode,        &M::m_switchPriority,
+                                      &M::m_createNewPattern};
     for (int b = 0; b < 11; ++b) v.push_back(records::El(&M::m_bandSensitivity, b));
     return v;
   }();
