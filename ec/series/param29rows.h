@@ -4,6 +4,8 @@
 // CC live in m_stepCount (copied to m_stepCountCopy), i-t's interval is copied to
 // m_sampleIntervalCopy.
 #pragma once
+#include <cmath>
+
 #include "series/paramcommon.h"
 
 namespace records {
@@ -100,6 +102,21 @@ inline void TpaIncrement(float& incrE, float& aux3, float& aux4) {
   SignedGridDown(incrE, 0.001f);
   for (float* v : {&aux3, &aux4})
     if (*v < 0.0099999) *v = 0;
+}
+
+// SECM and SPC: at most 512 increments along each axis (the increment doubles until they
+// fit) and at least 2; too few gives warning 2 (X) or 3 (Y), and nothing is corrected. A
+// non-positive increment (which the dialogs never return) is left alone: it would double
+// for ever.
+template <class P>
+void ImageGrid(P& r) {
+  const double a = std::fabs(static_cast<double>(r.m_xDistance)), b = std::fabs(static_cast<double>(r.m_yDistance));
+  if (r.m_incrDistance > 0) {
+    while (a / r.m_incrDistance > 512 && std::isfinite(r.m_incrDistance)) r.m_incrDistance *= 2;
+    while (b / r.m_incrDistance > 512 && std::isfinite(r.m_incrDistance)) r.m_incrDistance *= 2;
+  }
+  if (!(a / r.m_incrDistance >= 2)) r.ShowReadjustWarning(2);
+  if (!(b / r.m_incrDistance >= 2)) r.ShowReadjustWarning(3);
 }
 
 }  // namespace records::series29

@@ -90,19 +90,6 @@ const records::RecordTable<P>& Table() {
   return t;
 }
 
-// SECM and SPC: at most 512 increments along each axis (the increment doubles until they
-// fit) and at least 2; too few gives warning 2 (X) or 3 (Y), and nothing is corrected.
-void ImageGrid(P& r) {
-  const double a = std::fabs(static_cast<double>(r.m_xDistance)), b = std::fabs(static_cast<double>(r.m_yDistance));
-  // A non-positive increment (which the dialogs never return) would double forever.
-  if (r.m_incrDistance > 0) {
-    while (a / r.m_incrDistance > 512 && std::isfinite(r.m_incrDistance)) r.m_incrDistance *= 2;
-    while (b / r.m_incrDistance > 512 && std::isfinite(r.m_incrDistance)) r.m_incrDistance *= 2;
-  }
-  if (!(a / r.m_incrDistance >= 2)) r.ShowReadjustWarning(2);
-  if (!(b / r.m_incrDistance >= 2)) r.ShowReadjustWarning(3);
-}
-
 }  // namespace
 
 const records::RecordTable<CParam32>& CParam32Table() { return Table(); }
@@ -138,7 +125,7 @@ void CParam32::ReadjustParameters() {
       break;
     case 16: records::NearGrid(m_sampleInterval, 0.001f); break;
     case 19: records::series29::TpaIncrement(m_incrE, m_field74[3], m_field74[4]); break;
-    case 23: case 34: ImageGrid(*this); break;
+    case 23: case 34: records::series29::ImageGrid(*this); break;
     case 25:
       if (m_xDistance == 0) {
         m_xDistance = 1.0f;
