@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/doccmds.h"
+#include "app/dochooks.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
@@ -15,17 +16,20 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 
-int (*CEcDoc::s_readTextFile)(CDataFile&, const std::string&) = nullptr;
-bool (*CEcDoc::s_writeTextListing)(CEcDoc&, CDataFile&, const std::string&) = nullptr;
-void (*CEcDoc::s_listData)(CEcDoc&) = nullptr;
-void (*CEcDoc::s_prepareFilePlotData)(CEcDoc&) = nullptr;
-void (*CEcDoc::s_makeZplotSource)(CEcDoc&) = nullptr;
-void (*CEcDoc::s_releaseZplotSource)(CEcDoc&) = nullptr;
-bool (*CEcDoc::s_applyToOverlay)() = nullptr;
+platform::Hook<int(CDataFile&, const std::string&)> CEcDoc::s_readTextFile{"CEcDoc::s_readTextFile"};
+platform::Hook<bool(CEcDoc&, CDataFile&, const std::string&)> CEcDoc::s_writeTextListing{"CEcDoc::s_writeTextListing"};
+platform::Hook<void(CEcDoc&)> CEcDoc::s_listData{"CEcDoc::s_listData"};
+platform::Hook<void(CEcDoc&)> CEcDoc::s_prepareFilePlotData{"CEcDoc::s_prepareFilePlotData"};
+// The three-dimensional impedance plot fills these when it is built; until then the command
+// draws nothing more.
+platform::Hook<void(CEcDoc&)> CEcDoc::s_makeZplotSource{"CEcDoc::s_makeZplotSource", platform::HookBase::Need::Optional};
+platform::Hook<void(CEcDoc&)> CEcDoc::s_releaseZplotSource{"CEcDoc::s_releaseZplotSource",
+                                                           platform::HookBase::Need::Optional};
+platform::Hook<bool()> CEcDoc::s_applyToOverlay{"CEcDoc::s_applyToOverlay"};
 
 static_assert(sizeof(CircuitRecord) == CDataFile::kNodeBytes, "node records are 180 bytes");
 
-namespace {
+namespace dochooks {
 
 // The impedance zero file: technique, point count and the x values of a binary data file.
 bool ReadZeroFile(const std::string& path, std::int32_t& technique, std::int32_t& pointCount, std::vector<float>& x) {
@@ -41,9 +45,9 @@ bool ReadZeroFile(const std::string& path, std::int32_t& technique, std::int32_t
   return true;
 }
 
-struct ZeroFileHook {
-  ZeroFileHook() { CEcDoc::s_readZeroFile = &ReadZeroFile; }
-} g_zeroFileHook;
+}  // namespace dochooks
+
+namespace {
 
 void CopyFloats(platform::Block<float>& to, const float* from, std::size_t count) {
   const std::size_t n = std::min(to.size(), count);
@@ -77,10 +81,6 @@ std::vector<platform::FileFilter> ParseFilter(const std::string& f) {
 
 bool Contains(std::initializer_list<int> list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
 }  // namespace
-
-void CEcDoc::RegisterFileCommands() {
-  s_readZeroFile = &ReadZeroFile;
-}
 
 // ---------------------------------------------------------------- opening
 
