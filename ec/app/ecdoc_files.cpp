@@ -21,6 +21,25 @@ void (*CEcDoc::s_listData)(CEcDoc&) = nullptr;
 void (*CEcDoc::s_prepareFilePlotData)(CEcDoc&) = nullptr;
 void (*CEcDoc::s_makeZplotSource)(CEcDoc&) = nullptr;
 void (*CEcDoc::s_releaseZplotSource)(CEcDoc&) = nullptr;
+
+void CEcDoc::vtk_makeSource_Zplot() {
+  if (s_makeZplotSource) s_makeZplotSource(*this);
+}
+
+void CEcDoc::ReleaseZplotSource() {
+  if (s_releaseZplotSource) s_releaseZplotSource(*this);
+}
+
+void CEcDoc::UpdateZplotState() {
+  m_bVtkZplot = (m_technique == 14 && m_graphType == 4) ? 1 : 0;
+  if (m_bVtkZplot && !m_bVtkZplotSourceBuilt) {
+    vtk_makeSource_Zplot();
+    m_bVtkZplotSourceBuilt = m_zplotSource ? 1 : 0;
+  } else if (!m_bVtkZplot && m_bVtkZplotSourceBuilt) {
+    ReleaseZplotSource();
+    m_bVtkZplotSourceBuilt = 0;
+  }
+}
 bool (*CEcDoc::s_applyToOverlay)() = nullptr;
 
 static_assert(sizeof(CircuitRecord) == CDataFile::kNodeBytes, "node records are 180 bytes");
@@ -267,14 +286,7 @@ bool CEcDoc::LoadDataFile() {
   if (m_plotRangeEnd - m_plotRangeStart >= 1) {
     m_dataSaved = 1;
     m_impRunCarryOver = 0;
-    m_zplotShown = (m_technique == 14 && m_graphType == 4) ? 1 : 0;
-    if (m_zplotShown && !m_zplotSourceBuilt) {
-      if (s_makeZplotSource) s_makeZplotSource(*this);
-      m_zplotSourceBuilt = 1;
-    } else if (!m_zplotShown && m_zplotSourceBuilt) {
-      if (s_releaseZplotSource) s_releaseZplotSource(*this);
-      m_zplotSourceBuilt = 0;
-    }
+    UpdateZplotState();
   } else {
     ShowError(37);
     return true;
