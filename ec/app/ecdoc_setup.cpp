@@ -72,6 +72,7 @@ void CEcDoc::OnSetupTechnique() {
   m_techAbbrev = names.m_abbreviation;
   m_techName = names.m_name;
   ResetData();
+  UpdateZplotState();
   WriteStatusPane(m_techAbbrev + (g_fourElectrode ? "       4-Electrode" : "       3-Electrode"));
   if (m_titlePending) {
     SetTitle(m_fileName);
