@@ -218,6 +218,7 @@ class CEcDoc : public platform::Document {
   // --- DataProc menu (members of the DataProc work, ecdoc_dataproc.cpp) ---
   void OnAnalysisCalibrationCurve();
   void OnAnalysisStandardAddition();
+  void OnAnalysisDataFileReport();
   // The analysis dialogs' kept entries back to their start (empty and 0).
   static void ResetAnalysisEntries();
   // The points of a Calibration Curve or Standard Addition into the plot arrays.
