@@ -1,28 +1,24 @@
 // The prompts shown between the runs of a repetitive or multiplexed series:
 // a countdown to the next run, a manual "ready" prompt and the wait for the
-// instrument's external trigger. One table-driven class serves all three.
+// instrument's external trigger. Three tables on the timed prompt (prompts.h).
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "controls/prompts.h"
 #include "instrument/serialport.h"
-#include "platform/dialog.h"
 
-class CRunPromptBase : public platform::Dialog {
+class CRunPromptBase : public CTimedPrompt {
  public:
   enum Kind { kCountdown = 1, kManual = 2, kTrigger = 3 };
   explicit CRunPromptBase(int kind);
-  ~CRunPromptBase() override;
 
-  bool OnInitDialog() override;
   void DoDataExchange(platform::DataExchange& dx) override;
   // One tick of the dialog timer (every 200 ms).
-  virtual void OnTimer();
-  void OnPauseResume();
+  void OnTimer() override;
   int Kind() const { return kind_; }
 
-  static constexpr int kIdNext = 302, kIdTotal = 303, kIdBase = 304, kIdTime = 305, kIdRemaining = 306,
-                       kIdPause = 307;
+  static constexpr int kIdNext = 302, kIdTotal = 303, kIdBase = 304, kIdTime = 305, kIdRemaining = 306;
   static constexpr std::uint32_t kTimerMs = 200;
 
   std::string m_baseName;
@@ -31,17 +27,9 @@ class CRunPromptBase : public platform::Dialog {
   std::int32_t m_interval = 0;   // countdown: the time interval (s)
   std::int32_t m_remaining = 0;  // countdown: seconds still to go
   std::int32_t m_elapsed = 0;    // manual and trigger: seconds since the prompt opened
-  std::int32_t m_paused = 0;
-  std::int32_t m_counted = 0;
-  std::uint32_t m_baseTick = 0, m_lastTick = 0;
-
- protected:
-  // Whole seconds since the base tick; the unsigned difference survives a wrap of the tick counter.
-  std::int32_t ElapsedSeconds();
 
  private:
   int kind_;
-  int timer_ = 0;
 };
 
 // "Repetitive Run Prompt": counts the interval down and starts the next run by itself.

@@ -18,6 +18,7 @@
 
 #include "app/docdialogs.h"
 #include "base/settings.h"
+#include "controls/prompts.h"
 #include "controls/seriesdlg.h"
 #include "cvsim/cvfitdlg.h"
 #include "cvsim/simdlg.h"
@@ -86,6 +87,12 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"MathOperation", [] { return std::make_unique<CMathOp>(); }},
       {"FourierSpectrum", [] { return std::make_unique<CFt>(); }},
       {"CalibrationCurve", [] { return std::make_unique<CCalib>(); }},
+      {"CellOnPrompt", [] { return std::make_unique<CCleanPrm>(); }},
+      {"DelayPrompt", [] { return std::make_unique<CDelayPrm>(); }},
+      {"PurgePrompt", [] { return std::make_unique<CPurgePrm>(); }},
+      {"StirPrompt", [] { return std::make_unique<CStirPrm>(); }},
+      {"DropPrompt", [] { return std::make_unique<CDropPrm>(); }},
+      {"StepPrompt", [] { return std::make_unique<CStepPrm>(); }},
   };
   const GraphOptionsKind kinds[] = {GraphOptionsKind::CC,    GraphOptionsKind::CV, GraphOptionsKind::CV2,
                                     GraphOptionsKind::Tafel, GraphOptionsKind::AC, GraphOptionsKind::GE,

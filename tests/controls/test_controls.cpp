@@ -5,12 +5,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "app/ecdoc.h"
 #include "app/test_doc_fixture.h"
 #include "app/wiring.h"
 #include "base/settings.h"
+#include "controls/prompts.h"
 #include "controls/runprompts.h"
 #include "controls/seriesdlg.h"
 #include "setup/runentry.h"
@@ -183,6 +186,123 @@ TEST_F(Controls, PausedTimeIsNotCounted) {
     EXPECT_TRUE(d.Ended());
   });
   EXPECT_EQ(p.DoModal(), platform::kIdOk);
+}
+
+TEST_F(Controls, PlainCountdownPromptsTheirTablesAndCount) {
+  struct Case {
+    std::function<std::unique_ptr<CCountdownPrompt>()> make;
+    const char* caption;
+    const char* end;
+    int templateId;
+  } cases[] = {
+      {[] { return std::make_unique<CCleanPrm>(); }, "Cell On Prompt", "&Cell Off", 132},
+      {[] { return std::make_unique<CDelayPrm>(); }, "Delay Prompt", "&End Delay", 146},
+      {[] { return std::make_unique<CPurgePrm>(); }, "Purge Prompt", "&End Purge", 226},
+      {[] { return std::make_unique<CStirPrm>(); }, "Stir Prompt", "&End Stir", 248},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    std::uint32_t at = 0;
+    auto p = c.make();
+    EXPECT_EQ(p->Caption(), c.caption);
+    EXPECT_EQ(p->TemplateId(), c.templateId);
+    bool endFound = false, pauseFound = false, okFound = false;
+    for (const auto& t : p->Template().controls) {
+      endFound = endFound || (t.id == platform::kIdcCancel && t.caption == c.end);
+      pauseFound = pauseFound || (t.id == CTimedPrompt::kIdPause && t.caption == "&Pause/Resume");
+      okFound = okFound || t.id == platform::kIdcOk;
+    }
+    EXPECT_TRUE(endFound && pauseFound);
+    EXPECT_FALSE(okFound);
+    // 10 s: closes by itself between 10.0 and 10.2 s.
+    p->m_total = p->m_remaining = 10;
+    EXPECT_EQ(RunOnClock(host_.get(), *p, at), platform::kIdOk);
+    EXPECT_GE(at, 10000u);
+    EXPECT_LE(at, 10200u);
+    EXPECT_EQ(p->GetText(CCountdownPrompt::kIdRemaining), "0");
+    // 0 s: about one second later.
+    auto z = c.make();
+    EXPECT_EQ(RunOnClock(host_.get(), *z, at), platform::kIdOk);
+    EXPECT_GE(at, 1000u);
+    EXPECT_LE(at, 1200u);
+    // The end button.
+    auto e = c.make();
+    e->m_total = e->m_remaining = 10;
+    EXPECT_EQ(RunOnClock(host_.get(), *e, at, 2000), platform::kIdCancel);
+    EXPECT_EQ(e->GetText(CCountdownPrompt::kIdRemaining), "8");
+  }
+}
+
+TEST_F(Controls, CountdownTakesALateTickWholeAndEnterValidates) {
+  auto& h = host_.get();
+  h.fakeClock = true;
+  CPurgePrm p;
+  p.m_total = p.m_remaining = 10;
+  h.dialogScripts.push_back([&h](Dialog& d) {
+    h.Sleep(200);
+    h.PumpMessages();
+    h.Sleep(3000);  // the window was blocked for 3 s
+    h.PumpMessages();
+    EXPECT_EQ(d.GetText(CCountdownPrompt::kIdRemaining), "7");
+    // Enter runs the framework's OK: the fields are validated (0-32767) before it closes.
+    d.SetText(CCountdownPrompt::kIdRemaining, "40000");
+    d.Command(platform::kIdcOk);
+    EXPECT_FALSE(d.Ended());
+    d.SetText(CCountdownPrompt::kIdRemaining, "7");
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(p.DoModal(), platform::kIdOk);
+  // The stir prompt validates nothing.
+  CStirPrm s;
+  h.dialogScripts.push_back([](Dialog& d) {
+    d.SetText(CCountdownPrompt::kIdTotal, "40000");
+    d.Command(platform::kIdcOk);
+    EXPECT_TRUE(d.Ended());
+  });
+  EXPECT_EQ(s.DoModal(), platform::kIdOk);
+}
+
+TEST_F(Controls, StepPromptCountsSegments) {
+  auto& h = host_.get();
+  h.fakeClock = true;
+  h.fakeNow = 1000;
+  CStepPrm p;
+  p.m_segments = 3, p.m_duration = 2, p.m_stepTime1 = 1, p.m_stepTime2 = 4;
+  std::vector<std::pair<std::uint32_t, std::string>> seen;
+  h.dialogScripts.push_back([&](Dialog& d) {
+    EXPECT_EQ(d.GetText(CStepPrm::kIdDone), "0");
+    EXPECT_EQ(d.GetText(CStepPrm::kIdRemaining), "3");
+    EXPECT_EQ(d.GetText(CStepPrm::kIdTime), "8.0");
+    for (int k = 0; k < 100 && !d.Ended(); ++k) {
+      h.Sleep(200);
+      h.PumpMessages();
+      const std::string done = d.GetText(CStepPrm::kIdDone);
+      if (seen.empty() || seen.back().second != done) seen.emplace_back(h.fakeNow - 1000, done);
+    }
+  });
+  EXPECT_EQ(p.DoModal(), platform::kIdOk);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[1].second, "1");
+  EXPECT_GT(seen[1].first, 3000u);
+  EXPECT_LE(seen[1].first, 3200u);
+  EXPECT_EQ(seen[2].second, "2");
+  EXPECT_GE(seen[2].first, 7000u);
+  EXPECT_LE(seen[2].first, 7200u);
+  EXPECT_EQ(seen[3].second, "3");
+  EXPECT_GT(seen[3].first, 8000u);
+  EXPECT_LE(seen[3].first, 8200u);
+}
+
+TEST_F(Controls, DelayActionShowsOnlyThePrompt) {
+  host_->dialogsOpened.clear();
+  TimedAction a;
+  a.kind = TimedAction::Delay;
+  EXPECT_EQ(RunTimedAction(a), 0);  // 0 s: nothing
+  EXPECT_TRUE(host_->dialogsOpened.empty());
+  a.seconds = 5;
+  host_->dialogScripts.push_back([](Dialog& d) { d.Command(platform::kIdcCancel); });
+  EXPECT_EQ(RunTimedAction(a), platform::kIdCancel);
+  EXPECT_EQ(host_->dialogsOpened, std::vector<int>{146});
 }
 
 class Series : public DocFolder {

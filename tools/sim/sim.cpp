@@ -615,7 +615,10 @@ void Instrument::Apply(const Packet& p) {
       cell_.Reset(), cell2_.Reset();  // gas and stirring refresh the solution
       if (p.code == 33) stirring_ = true;
       if (p.code == 34) stirring_ = false;
+      if (p.code == 31) purging_ = true;
+      if (p.code == 32) purging_ = false;
       break;
+    case 35: ++drops_; break;
     case 36: immediateCell_ = true; immediateE_ = (w(0) - 32768) * 10.0 / 32767; break;
     case 37: immediateCell_ = false; break;
     case 47: ocReading_ = false; break;

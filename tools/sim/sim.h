@@ -269,6 +269,13 @@ class Instrument {
   // last electrolysis phase was a pre-electrolysis (the next one continues it).
   double& BulkFraction() { return bulk_; }
   bool& AfterPreElectrolysis() { return afterPre_; }
+  // The cell's outputs between runs: purge gas (commands 31, 32), stirrer (33, 34) and the
+  // immediate cell on (36 until 37) with its potential (V).
+  bool Purging() const { return purging_; }
+  bool Stirring() const { return stirring_; }
+  bool ImmediateCellOn() const { return immediateCell_; }
+  double ImmediatePotential() const { return immediateE_; }
+  int DropsDispensed() const { return drops_; }
 
  private:
   int ReadByte(int timeoutMs);
@@ -306,11 +313,12 @@ class Instrument {
 
   // Instrument state.
   int e1Word_ = 32768, eBiasWord_ = 32768, eBiasFrac_ = 0, potentialRange_ = 1;
-  bool cellOn_ = false, openCircuit_ = false, ocReading_ = false, immediateCell_ = false;
+  bool cellOn_ = false, openCircuit_ = false, ocReading_ = false;
+  std::atomic<bool> immediateCell_{false};
   bool galvanostatic_ = false;
   std::atomic<bool> refuseTables_{false};
   int galvanoRange_ = 7;
-  double immediateE_ = 0;
+  std::atomic<double> immediateE_{0};
   int gainStages_ = 0;  // channel-1 x10 stages on (command 8)
   int gainBits_ = 0;    // which of them (bit 0: first stage)
   bool switch92_ = false;  // offset switch of the self test (command 92)
@@ -323,7 +331,9 @@ class Instrument {
   bool galvanostat_ = false;                   // command 93
   int galvRange_ = 3;                          // command 40
   double deposit_ = 0;                         // charge reduced onto the electrode since the cell came on
-  bool stirring_ = false;                      // commands 33, 34
+  std::atomic<bool> stirring_{false};          // commands 33, 34
+  std::atomic<bool> purging_{false};           // commands 31, 32
+  std::atomic<int> drops_{0};                  // command 35
   double lastApplied_ = 0;
   double bulk_ = 1;
   bool afterPre_ = false;

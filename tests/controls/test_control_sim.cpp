@@ -1,0 +1,129 @@
+// The control dialogs' instrument work against the simulated instrument over a
+// pseudo-terminal: drops, the cell's timed outputs, the iR test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "controls/prompts.h"
+#include "instrument/sim_fixture.h"
+
+namespace {
+
+using platform::Dialog;
+
+int Count(const std::vector<qevsim::Packet>& p, int code) {
+  return static_cast<int>(std::count_if(p.begin(), p.end(), [code](const qevsim::Packet& q) { return q.code == code; }));
+}
+
+TEST_F(SimTest, DropPromptDispensesOneDropPerIntervalAndSkipsLateOnes) {
+  Start();
+  auto& h = host_.get();
+  h.fakeClock = true;
+  h.fakeNow = 1000;
+  {
+    CDropPrm p;
+    p.m_total = 5, p.m_remaining = 4, p.m_interval = 1.0f;
+    h.dialogScripts.push_back([&h](Dialog& d) {
+      for (int k = 0; k < 200 && !d.Ended(); ++k) {
+        h.Sleep(100);
+        h.PumpMessages();
+      }
+    });
+    EXPECT_EQ(p.DoModal(), platform::kIdOk);
+    EXPECT_EQ(p.GetText(CDropPrm::kIdRemaining), "0");
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Count(sim_->Packets(), 35) >= 4; }));
+  EXPECT_EQ(Count(sim_->Packets(), 35), 4);
+  {
+    // A blocked window: one drop for the 3 intervals that passed, then one per interval again.
+    CDropPrm p;
+    p.m_total = 10, p.m_remaining = 9, p.m_interval = 1.0f;
+    h.dialogScripts.push_back([&h](Dialog& d) {
+      h.Sleep(3050);
+      h.PumpMessages();
+      EXPECT_EQ(d.GetText(CDropPrm::kIdRemaining), "8");
+      d.Command(platform::kIdcCancel);
+    });
+    EXPECT_EQ(p.DoModal(), platform::kIdCancel);
+  }
+  {
+    // An interval under a millisecond is held to 1 ms, one drop per tick.
+    CDropPrm p;
+    p.m_total = 3, p.m_remaining = 2, p.m_interval = 0.0f;
+    h.dialogScripts.push_back([&h](Dialog& d) {
+      for (int k = 0; k < 10 && !d.Ended(); ++k) {
+        h.Sleep(100);
+        h.PumpMessages();
+      }
+    });
+    EXPECT_EQ(p.DoModal(), platform::kIdOk);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Count(sim_->Packets(), 35) >= 7; }));
+  EXPECT_EQ(Count(sim_->Packets(), 35), 7);
+}
+
+TEST_F(SimTest, TimedOutputsSwitchTheCellAndBack) {
+  Start();
+  TimedAction a;
+  a.model = 2360;
+  a.stirLevel = 1;
+  a.together = true;
+  a.seconds = 5;
+  a.kind = TimedAction::Purge;
+  bool purged = false, stirred = false;
+  host_->dialogScripts.push_back([&](Dialog& d) {
+    EXPECT_EQ(d.Caption(), "Purge Prompt");
+    purged = WaitUntil([&] { return sim_->Purging() && sim_->Stirring(); });
+    d.Command(platform::kIdcCancel);
+  });
+  EXPECT_EQ(RunTimedAction(a), platform::kIdCancel);
+  EXPECT_TRUE(purged);
+  EXPECT_TRUE(WaitUntil([&] { return !sim_->Purging() && !sim_->Stirring(); }));
+  // The stir commands carry the stir-line level.
+  auto p = sim_->Packets();
+  std::vector<int> codes;
+  for (const auto& q : p) {
+    codes.push_back(q.code);
+    if (q.code == 33 || q.code == 34) {
+      ASSERT_EQ(q.words.size(), 1u);
+      EXPECT_EQ(q.words[0], 1);
+    }
+  }
+  EXPECT_EQ(codes, (std::vector<int>{31, 33, 32, 34}));
+
+  a.kind = TimedAction::Stir;
+  a.together = false;
+  host_->dialogScripts.push_back([&](Dialog& d) {
+    stirred = WaitUntil([&] { return sim_->Stirring(); });
+    EXPECT_FALSE(sim_->Purging());
+    d.Command(platform::kIdcCancel);
+  });
+  EXPECT_EQ(RunTimedAction(a), platform::kIdCancel);
+  EXPECT_TRUE(stirred);
+
+  a.kind = TimedAction::CellOn;
+  a.potential = -0.5f;
+  bool on = false;
+  host_->dialogScripts.push_back([&](Dialog& d) {
+    EXPECT_EQ(d.Caption(), "Cell On Prompt");
+    on = WaitUntil([&] { return sim_->ImmediateCellOn(); });
+    EXPECT_NEAR(sim_->ImmediatePotential(), -0.5, 1e-3);
+    d.Command(platform::kIdcCancel);
+  });
+  EXPECT_EQ(RunTimedAction(a), platform::kIdCancel);
+  EXPECT_TRUE(on);
+  EXPECT_TRUE(WaitUntil([&] { return !sim_->ImmediateCellOn(); }));
+}
+
+TEST(TimedActionNoInstrument, FailedLinkShowsNoPrompt) {
+  platform::ScopedHeadlessHost host;
+  host->fakeClock = true;  // the link retries wait on the fake clock
+  platform::ThePort().Close();
+  TimedAction a;
+  a.kind = TimedAction::Stir;
+  a.seconds = 3;
+  EXPECT_EQ(RunTimedAction(a), -1);
+  EXPECT_TRUE(host->dialogsOpened.empty());
+}
+
+}  // namespace
