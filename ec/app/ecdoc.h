@@ -24,6 +24,7 @@ struct ApproachSettings;
 
 class CDataFile;
 class CDataProc;
+class CPointsDialog;
 class CImpSimEngine;
 
 // The document's copy of the equivalent circuit (kept with simulated or fitted impedance data).
@@ -208,8 +209,11 @@ class CEcDoc : public platform::Document {
 
   // --- DataProc menu (members of the DataProc work, ecdoc_dataproc.cpp) ---
   void OnAnalysisCalibrationCurve();
+  void OnAnalysisStandardAddition();
   // The analysis dialogs' kept entries back to their start (empty and 0).
   static void ResetAnalysisEntries();
+  // The points of a Calibration Curve or Standard Addition into the plot arrays.
+  bool PlotAnalysisPoints(const CPointsDialog& dlg);
   void OnDataProcSmooth();
   void OnDataProcDerivatives();
   void OnDataProcIntegration();
