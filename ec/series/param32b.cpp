@@ -216,31 +216,6 @@ void CParam32B::ReadjustParameters() {
         m_auxRecording = 0;
         ShowReadjustWarning(9);
       }
-      records::SampleIntervalLadder(m_sampleInterval);
-      break;
-    case 2:
-      records::StaircaseIncrement(m_incrE);
-      records::GridDown(m_pulsePeriod, 0.001f);
-      break;
-    case 4: case 5: records::GradedPulseWidth(m_pulseWidth); break;
-    case 6: case 7: case 8: case 22:
-      for (float* v : {&m_incrE, &m_pulseWidth, &m_pulseWidth2, &m_pulsePeriod}) records::GridDown(*v, 0.001f);
-      break;
-    case 9: case 10: records::GridDown(m_incrE, 0.001f); break;
-    case 11: records::ItTiming(m_runTime, m_sampleInterval); break;
-    case 12:
-      records::NearGrid(m_sampleInterval, 0.01f);
-      records::NearGrid(m_preelectrolysisTime, 1.0f);
-      break;
-    case 13:
-      records::GridDown(m_incrE, 0.001f);
-      records::ModulationAmplitude(m_amplitude, m_rotationRate);
-      break;
-    case 14: records::ImpedanceFrequencies(m_highFrequency, m_lowFrequency); break;
-    case 17: records::ImpedanceTimeInterval(m_sampleInterval, m_frequency, m_imptCycles, 5.0, &m_runTime); break;
-    case 19:
-      records::GridDown(m_incrE, 0.001f);
-      records::TriplePulsePolarity(m_incrE, m_finalE, m_stepE[2], m_initPolarity);
       break;
     case 23: case 34: records::series29::ImageGrid(*this); break;
     case 25:
@@ -255,6 +230,10 @@ void CParam32B::ReadjustParameters() {
       break;
     default: break;
   }
+  records::later::Grids<P>(
+      *this,
+      [](P& r) { records::ImpedanceTimeInterval(r.m_sampleInterval, r.m_frequency, r.m_imptCycles, 5.0, &r.m_runTime); },
+      false);
   switch (t) {
     case 2: records::StaircaseSamplingWidth(m_samplingWidth, m_pulsePeriod); break;
     case 6: case 7: records::ThirdWidthPulseTiming(m_pulseWidth, m_samplingWidth, m_pulsePeriod); break;

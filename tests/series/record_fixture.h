@@ -112,6 +112,28 @@ inline void AcceptValid(platform::Dialog& d) {
 
 inline int ListCount(const TechFieldDef& f, const M& m) { return static_cast<int>(TechFieldEntries(f, m).size()); }
 
+// A normalisation case: a record of `technique`, changed by `set`, normalised (with a headless
+// host for its warnings), must pass `check`.
+template <class R>
+struct RuleCase {
+  const char* what;
+  int technique;
+  void (*set)(R&);
+  void (*check)(const R&);
+};
+template <class R>
+void CheckRules(const std::vector<RuleCase<R>>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ScopedHeadlessHost host;
+    R r;
+    r.m_technique = c.technique;
+    c.set(r);
+    r.ReadjustParameters();
+    c.check(r);
+  }
+}
+
 template <class R>
 struct TablePass {
   const records::RecordTable<R>& table;

@@ -138,13 +138,7 @@ TEST(CParam29, NoDialogStillNormalises) {
 }
 
 TEST(CParam29, Rules) {
-  struct Case {
-    const char* what;
-    int technique;
-    void (*set)(P&);
-    void (*check)(const P&);
-  };
-  const Case cases[] = {
+  recordtest::CheckRules<P>({
       {"CV widened to Init E", 0, [](P& r) { r.m_initE = 0.5f; r.m_highE = 0.2f; r.m_lowE = -0.2f; },
        [](const P& r) {
          EXPECT_EQ(r.m_highE, 0.5f);
@@ -189,16 +183,7 @@ TEST(CParam29, Rules) {
       {"TPA 0.0127", 19, [](P& r) { r.m_incrE = 0.0127f; }, [](const P& r) { EXPECT_FLOAT_EQ(r.m_incrE, 0.012f); }},
       {"step potentials rounded", 18, [](P& r) { r.m_stepE[4] = -0.1236f; },
        [](const P& r) { EXPECT_FLOAT_EQ(r.m_stepE[4], -0.124f); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    platform::ScopedHeadlessHost host;
-    P r;
-    r.m_technique = c.technique;
-    c.set(r);
-    r.ReadjustParameters();
-    c.check(r);
-  }
+  });
 }
 
 TEST(CParam29, Snaps) {

@@ -142,13 +142,7 @@ TEST(CParam32, Warnings) {
 }
 
 TEST(CParam32, Rules) {
-  struct Case {
-    const char* what;
-    int technique;
-    void (*set)(P&);
-    void (*check)(const P&);
-  };
-  const Case cases[] = {
+  recordtest::CheckRules<P>({
       {"LSV span", 1, [](P& r) { r.m_initE = -0.2f; r.m_finalE = 0.3f; },
        [](const P& r) {
          EXPECT_EQ(r.m_highE, 0.3f);
@@ -172,16 +166,7 @@ TEST(CParam32, Rules) {
          EXPECT_EQ(r.m_field74[3], 0.0f);
          EXPECT_EQ(r.m_field74[4], 0.02f);
        }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    platform::ScopedHeadlessHost host;
-    P r;
-    r.m_technique = c.technique;
-    c.set(r);
-    r.ReadjustParameters();
-    c.check(r);
-  }
+  });
 }
 
 TEST(CParam32, ItScalesAndCopies) {

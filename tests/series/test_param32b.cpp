@@ -181,13 +181,7 @@ TEST(CParam32B, Warnings) {
 }
 
 TEST(CParam32B, Rules) {
-  struct Case {
-    const char* what;
-    int technique;
-    void (*set)(P&);
-    void (*check)(const P&);
-  };
-  const Case cases[] = {
+  recordtest::CheckRules<P>({
       {"quiet 0.09", 8, [](P& r) { r.m_quietTime = 0.09f; }, [](const P& r) { EXPECT_FLOAT_EQ(r.m_quietTime, 0.1f); }},
       {"potential 0.1235", 8, [](P& r) { r.m_initE = 0.1235f; }, [](const P& r) { EXPECT_FLOAT_EQ(r.m_initE, 0.123f); }},
       {"CV interval 0.00021", 0, [](P& r) { r.m_sampleInterval = 0.00021f; },
@@ -217,16 +211,7 @@ TEST(CParam32B, Rules) {
        [](const P& r) { EXPECT_EQ(r.m_initPolarity, 0.0f); }},
       {"step table not rounded", 29, [](P& r) { r.m_stepE[0] = 0.1234f; },
        [](const P& r) { EXPECT_EQ(r.m_stepE[0], 0.1234f); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    platform::ScopedHeadlessHost host;
-    P r;
-    r.m_technique = c.technique;
-    c.set(r);
-    r.ReadjustParameters();
-    c.check(r);
-  }
+  });
 }
 
 TEST(CParam32B, Snaps) {
