@@ -115,4 +115,5 @@ void CEcDoc::InstallControlHooks() {
   if (!s_runPrompt) s_runPrompt = RunPrompt;
   if (!s_listDataTo) s_listDataTo = ListDataTo;
   if (!s_readReportData) s_readReportData = ReadReportData;
+  if (!s_selectGains) s_selectGains = SelectRangeCode;
 }

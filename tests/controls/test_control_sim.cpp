@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include "controls/controldlgs.h"
+#include "controls/ircomp.h"
 #include "controls/prompts.h"
 #include "instrument/sim_fixture.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -113,6 +116,61 @@ TEST_F(SimTest, TimedOutputsSwitchTheCellAndBack) {
   EXPECT_EQ(RunTimedAction(a), platform::kIdCancel);
   EXPECT_TRUE(on);
   EXPECT_TRUE(WaitUntil([&] { return !sim_->ImmediateCellOn(); }));
+}
+
+// The iR test on the simulated cell (Ru 100 ohm, Cdl 20 uF/cm2 on 0.0707 cm2: RC 141 us).
+TEST_F(SimTest, IrTestMeasuresTheCellsResistanceAndCompensates) {
+  Start();
+  host_->fakeClock = true;  // the test's pauses pass on the fake clock; the link keeps real time
+  CIrComp dlg;
+  dlg.m_model = 2360;
+  dlg.m_expRangeCode = 6;  // the next run on 1e-6 A/V: Rf 1 Mohm
+  dlg.m_testPotential = 0;
+  dlg.m_stepAmplitude = 0.05f;
+  dlg.m_compLevel = 100;
+  dlg.m_overshoot = 2;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.Command(CIrComp::kIdTest);
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(dlg.DoModal(), platform::kIdOk);
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  EXPECT_NEAR(dlg.m_resistance, 100.0f, 5.0f);
+  EXPECT_NEAR(dlg.m_rcConstant, 141.4f, 141.4f * 0.05f);
+  EXPECT_EQ(dlg.m_testDone, 1);
+  EXPECT_EQ(dlg.m_compForNextRun, 1);
+  // The level search stops where the simulated response overshoots by more than 2 %.
+  EXPECT_GE(dlg.m_levelResult, 90.0f);
+  EXPECT_LT(dlg.m_levelResult, 100.0f);
+  EXPECT_EQ(dlg.m_irRange, 0);
+  EXPECT_NEAR(dlg.m_compResistance, dlg.m_levelResult, 2.0f);  // L % of 100 ohm
+  EXPECT_NEAR(dlg.m_uncompResistance, dlg.m_resistance - dlg.m_compResistance, 0.01f);
+  EXPECT_EQ(dlg.GetText(CIrComp::kIdResistance), platform::Format("%.1f", static_cast<double>(dlg.m_resistance)));
+  // The instrument is left without compensation and with the cell off.
+  ASSERT_TRUE(WaitUntil([&] {
+    auto p = sim_->Packets();
+    return !p.empty() && p.back().code == 1;
+  }));
+  EXPECT_EQ(sim_->IrDacWord(), 0);
+  EXPECT_FALSE(sim_->CellIsOn());
+}
+
+TEST_F(SimTest, IrTestEndsOnABrokenLink) {
+  qevsim::Options opt;
+  opt.stallAfterCommand = 44;  // the instrument stops answering in the first capture
+  opt.stallAfterBytes = 30;
+  Start(opt);
+  host_->fakeClock = true;
+  CIrComp dlg;
+  dlg.m_model = 2360;
+  dlg.m_stepAmplitude = 0.05f, dlg.m_compLevel = 100, dlg.m_overshoot = 2;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.Command(CIrComp::kIdTest);
+    d.Command(platform::kIdcCancel);
+  });
+  dlg.DoModal();
+  EXPECT_EQ(dlg.m_testDone, 0);
+  EXPECT_EQ(host_->LastBoxText(), "Link failed.");
 }
 
 TEST(TimedActionNoInstrument, FailedLinkShowsNoPrompt) {
