@@ -7,50 +7,55 @@
 #include "dataproc/analysisdlgs.h"
 #include "platform/ui.h"
 
-extern float g_calibResult;
+extern float g_calibResult, g_stdAddResultA, g_stdAddResultB, g_stdAddResultC;
 
 namespace {
 
-// The Calibration Curve dialog's last entries.
-struct CalibKept {
+// The last entries of a point dialog (Calibration Curve, Standard Addition).
+struct PointsKept {
   float conc[6] = {}, height[6] = {};
   float unknownConc = 0.0f, unknownHeight = 0.0f, slope = 0.0f, intercept = 0.0f, correlation = 0.0f;
   std::string header, note, xTitle, xUnit, yTitle, yUnit;
 };
-CalibKept g_calibKept;
+PointsKept g_calibKept, g_stdAddKept;
+
+// Copies the kept entries into the dialog (toDialog) or back.
+void Exchange(PointsKept& k, CPointsDialog& d, bool toDialog) {
+  auto move = [toDialog](auto& kept, auto& field) {
+    if (toDialog)
+      field = kept;
+    else
+      kept = field;
+  };
+  for (int i = 0; i < 6; ++i) move(k.conc[i], d.m_conc[i]), move(k.height[i], d.m_height[i]);
+  move(k.unknownConc, d.m_unknownConc), move(k.unknownHeight, d.m_unknownHeight);
+  move(k.slope, d.m_slope), move(k.intercept, d.m_intercept), move(k.correlation, d.m_correlation);
+  move(k.header, d.m_header), move(k.note, d.m_note);
+  move(k.xTitle, d.m_xTitle), move(k.xUnit, d.m_xUnit), move(k.yTitle, d.m_yTitle), move(k.yUnit, d.m_yUnit);
+}
+
+// Runs the dialog on the kept entries; true when it asked for a plot.
+bool RunPointsDialog(CPointsDialog& dlg, PointsKept& kept) {
+  Exchange(kept, dlg, true);
+  if (dlg.DoModal() == platform::kIdCancel) return false;
+  Exchange(kept, dlg, false);
+  return dlg.m_plotRequest != 0;
+}
 
 bool AllEqual(const float* v, int n) { return n < 1 || std::all_of(v, v + n, [&](float a) { return a == v[0]; }); }
 
 }  // namespace
 
-void CEcDoc::ResetAnalysisEntries() { g_calibKept = CalibKept(); }
+void CEcDoc::ResetAnalysisEntries() { g_calibKept = g_stdAddKept = PointsKept(); }
 
-void CEcDoc::OnAnalysisCalibrationCurve() {
-  if (IsBusy()) return;
-  CCalib dlg;
-  CalibKept& k = g_calibKept;
-  std::copy(std::begin(k.conc), std::end(k.conc), dlg.m_conc);
-  std::copy(std::begin(k.height), std::end(k.height), dlg.m_height);
-  dlg.m_unknownConc = k.unknownConc, dlg.m_unknownHeight = k.unknownHeight;
-  dlg.m_slope = k.slope, dlg.m_intercept = k.intercept, dlg.m_correlation = k.correlation;
-  dlg.m_header = k.header, dlg.m_note = k.note;
-  dlg.m_xTitle = k.xTitle, dlg.m_xUnit = k.xUnit, dlg.m_yTitle = k.yTitle, dlg.m_yUnit = k.yUnit;
-  if (dlg.DoModal() == platform::kIdCancel) return;
-  std::copy(std::begin(dlg.m_conc), std::end(dlg.m_conc), k.conc);
-  std::copy(std::begin(dlg.m_height), std::end(dlg.m_height), k.height);
-  k.unknownConc = dlg.m_unknownConc, k.unknownHeight = dlg.m_unknownHeight;
-  k.slope = dlg.m_slope, k.intercept = dlg.m_intercept, k.correlation = dlg.m_correlation;
-  k.header = dlg.m_header, k.note = dlg.m_note;
-  k.xTitle = dlg.m_xTitle, k.xUnit = dlg.m_xUnit, k.yTitle = dlg.m_yTitle, k.yUnit = dlg.m_yUnit;
-  if (!dlg.m_plotRequest) return;
-
+// Shows the points of a point dialog as a special plot with their least-squares line;
+// false when they cannot be plotted (the error was shown).
+bool CEcDoc::PlotAnalysisPoints(const CPointsDialog& dlg) {
   m_xyLinearFit = 1;
-  dlg.FitLine();
-  g_calibResult = dlg.m_unknownConc;
-  const int n = std::clamp(dlg.m_count, 0, 6);
-  if (AllEqual(dlg.m_file.x, n)) return ShowError(14);
-  if (AllEqual(dlg.m_file.y, n)) return ShowError(15);
-  if (static_cast<size_t>(n) > std::min(m_dataX.size(), m_dataY.size())) return;
+  const int n = std::clamp(dlg.m_count, 0, 10);
+  if (AllEqual(dlg.m_file.x, n)) return ShowError(14), false;
+  if (AllEqual(dlg.m_file.y, n)) return ShowError(15), false;
+  if (static_cast<size_t>(n) > std::min(m_dataX.size(), m_dataY.size())) return false;
   std::copy(dlg.m_file.x, dlg.m_file.x + n, m_dataX.data());
   std::copy(dlg.m_file.y, dlg.m_file.y + n, m_dataY.data());
   m_dataTexts.header = dlg.m_header;
@@ -60,6 +65,28 @@ void CEcDoc::OnAnalysisCalibrationCurve() {
   ClearResults();
   m_specialPlot = 0;
   m_xyPlot = 1;
+  return true;
+}
+
+void CEcDoc::OnAnalysisCalibrationCurve() {
+  if (IsBusy()) return;
+  CCalib dlg;
+  if (!RunPointsDialog(dlg, g_calibKept)) return;
+  dlg.FitLine();
+  g_calibResult = dlg.m_unknownConc;
+  if (!PlotAnalysisPoints(dlg)) return;
   m_calibPlot = 1;
+  UpdateAllViews();
+}
+
+void CEcDoc::OnAnalysisStandardAddition() {
+  if (IsBusy()) return;
+  CStdadd dlg;
+  if (!RunPointsDialog(dlg, g_stdAddKept)) return;
+  if (!PlotAnalysisPoints(dlg)) return;
+  dlg.FitLine();
+  g_calibResult = dlg.m_unknownConc;
+  g_stdAddResultA = dlg.m_slope, g_stdAddResultB = dlg.m_file.y[0], g_stdAddResultC = dlg.m_correlation;
+  m_stdAddPlot = 1;
   UpdateAllViews();
 }

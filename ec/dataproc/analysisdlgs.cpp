@@ -1,6 +1,7 @@
 #include "dataproc/analysisdlgs.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dataproc/dataproc.h"
 #include "platform/paths.h"
@@ -100,65 +101,125 @@ void CAnalysisFileDialog::OnSaveFile() {
   if (!WriteAnalysisBytes(path, t.Bytes())) MessageBox("Can not open file for write.", "Error");
 }
 
-// ------------------------------------------------------------------ Calibration Curve
+// ------------------------------------------------------------------ the twin point dialogs
 
-const TableDialogDef& CCalib::Def() {
-  static const TableDialogDef d = [] {
-    TableDialogDef t{378, "Calibration Curve", {}};
-    auto& r = t.rows;
-    r.push_back(TextRow(kIdHeader, "&Header:", Of(&CCalib::m_header), kAnalysisTextChars));
-    r.push_back(GroupRow("Standards"));
-    r.push_back(LabelRow("Concentration"));
-    r.push_back(LabelRow("Peak Height"));
-    for (int k = 0; k < 6; ++k) {
-      const auto s = static_cast<std::size_t>(k);
-      r.push_back(FloatRow(kIdConc[k], "Standard " + std::to_string(k + 1) + ":", Of(&CCalib::m_conc, s)));
-      r.push_back(FloatRow(kIdHeight[k], "", Of(&CCalib::m_height, s)));
-    }
-    r.push_back(FloatRow(kIdUnknownConc, "Unknown:", Of(&CCalib::m_unknownConc)).Disabled());
-    r.push_back(FloatRow(kIdUnknownHeight, "", Of(&CCalib::m_unknownHeight)));
-    r.push_back(GroupRow("Least Square Line"));
-    r.push_back(FloatRow(kIdSlope, "Slope:", Of(&CCalib::m_slope)).Disabled());
-    r.push_back(FloatRow(kIdIntercept, "Intercept:", Of(&CCalib::m_intercept)).Disabled());
-    r.push_back(FloatRow(kIdCorrelation, "Correlation:", Of(&CCalib::m_correlation)).Disabled());
-    r.push_back(GroupRow("Plot Titles"));
-    r.push_back(TextRow(kIdXTitle, "X Axis Title:", Of(&CCalib::m_xTitle)));
-    r.push_back(TextRow(kIdXUnit, "X Unit:", Of(&CCalib::m_xUnit)));
-    r.push_back(TextRow(kIdYTitle, "Y Axis Title:", Of(&CCalib::m_yTitle)));
-    r.push_back(TextRow(kIdYUnit, "Y Unit:", Of(&CCalib::m_yUnit)));
-    r.push_back(TextRow(kIdNote, "&Note:", Of(&CCalib::m_note), kAnalysisTextChars));
-    r.push_back(ButtonRow(kIdRead, "&Read"));
-    r.push_back(ButtonRow(kIdSave, "&Save"));
-    r.push_back(ButtonRow(kIdCalculate, "&Calculate"));
-    r.push_back(ButtonRow(kIdPlot, "&Plot"));
-    return t;
-  }();
-  return d;
+TableDialogDef CPointsDialog::MakeDef(const Layout& l) {
+  TableDialogDef t{l.templateId, l.caption, {}};
+  auto& r = t.rows;
+  using D = CPointsDialog;
+  auto unknown = [&] {
+    r.push_back(FloatRow(kIdUnknownConc, "Unknown:", Of(&D::m_unknownConc)).Disabled());
+    r.push_back(FloatRow(kIdUnknownHeight, "", Of(&D::m_unknownHeight)));
+  };
+  r.push_back(TextRow(kIdHeader, "&Header:", Of(&D::m_header), kAnalysisTextChars));
+  r.push_back(GroupRow(l.group));
+  r.push_back(LabelRow("Concentration"));
+  r.push_back(LabelRow("Peak Height"));
+  if (l.unknownFirst) unknown();
+  for (int k = 0; k < l.rows; ++k) {
+    const auto s = static_cast<std::size_t>(k);
+    r.push_back(FloatRow(kIdConc[k], std::string(l.rowLabel) + " " + std::to_string(k + 1) + ":", Of(&D::m_conc, s)));
+    r.push_back(FloatRow(kIdHeight[k], "", Of(&D::m_height, s)));
+  }
+  if (!l.unknownFirst) unknown();
+  r.push_back(GroupRow("Least Square Line"));
+  r.push_back(FloatRow(kIdSlope, "Slope:", Of(&D::m_slope)).Disabled());
+  if (l.intercept) r.push_back(FloatRow(kIdIntercept, "Intercept:", Of(&D::m_intercept)).Disabled());
+  r.push_back(FloatRow(kIdCorrelation, "Correlation:", Of(&D::m_correlation)).Disabled());
+  r.push_back(GroupRow("Plot Titles"));
+  r.push_back(TextRow(kIdXTitle, "X Axis Title:", Of(&D::m_xTitle)));
+  r.push_back(TextRow(kIdXUnit, "X Unit:", Of(&D::m_xUnit)));
+  r.push_back(TextRow(kIdYTitle, "Y Axis Title:", Of(&D::m_yTitle)));
+  r.push_back(TextRow(kIdYUnit, "Y Unit:", Of(&D::m_yUnit)));
+  r.push_back(TextRow(kIdNote, "&Note:", Of(&D::m_note), kAnalysisTextChars));
+  r.push_back(ButtonRow(kIdRead, "&Read"));
+  r.push_back(ButtonRow(kIdSave, "&Save"));
+  r.push_back(ButtonRow(kIdCalculate, "&Calculate"));
+  r.push_back(ButtonRow(kIdPlot, "&Plot"));
+  return t;
 }
 
-CCalib::CCalib() : CAnalysisFileDialog(Def(), AnalysisKind::Calibration) {
+CPointsDialog::CPointsDialog(const TableDialogDef& def, AnalysisKind kind, const Layout& layout)
+    : CAnalysisFileDialog(def, kind), layout_(layout) {
   On(kIdRead, [this] { OnReadFile(); });
   On(kIdSave, [this] { OnSaveFile(); });
   On(kIdCalculate, [this] { OnCalculate(); });
   On(kIdPlot, [this] { OnPlot(); });
 }
 
+bool CPointsDialog::CollectPoints() {
+  if (!UpdateData(true)) return false;
+  PointsFile& f = m_file;
+  // The rows are points 0-5 of a calibration and 1-4 of a standard addition, whose point 0
+  // is the unknown itself (no concentration added).
+  const int first = layout_.unknownFirst ? 1 : 0;
+  for (int k = 0; k < layout_.rows; ++k) f.x[first + k] = m_conc[k], f.y[first + k] = m_height[k];
+  const int unknown = layout_.unknownFirst ? 0 : 9;
+  f.x[unknown] = layout_.unknownFirst ? 0.0f : m_unknownConc;
+  f.y[unknown] = m_unknownHeight;
+  // The first point always counts; the list ends at the first empty row (a blank with a
+  // height counts). Only the dialog's own rows count, never a value a file left behind them.
+  m_count = 1;
+  for (int k = 1; k < first + layout_.rows && !(f.x[k] == 0.0f && f.y[k] == 0.0f); ++k) ++m_count;
+  return true;
+}
+
+void CPointsDialog::OnCalculate() {
+  if (!CollectPoints()) return;
+  if (const int e = CheckPoints()) return ShowError(e);
+  if (FitLine()) UpdateData(false);
+}
+
+void CPointsDialog::OnPlot() {
+  if (!CollectPoints()) return;
+  if (const int e = CheckPoints()) return ShowError(e);
+  if (PlotNeedsFit()) {
+    if (!FitLine()) return;
+    UpdateData(false);  // closing takes the fields back: they show the fit
+  }
+  m_plotRequest = 1;
+  OnOK();
+  if (!Ended()) m_plotRequest = 0;
+}
+
+bool CPointsDialog::TransferFields(AnalysisTransfer& t) {
+  PointsFile f = m_file;
+  f.xTitle = m_xTitle, f.xUnit = m_xUnit, f.yTitle = m_yTitle, f.yUnit = m_yUnit;
+  f.header = m_header, f.note = m_note;
+  if (!TransferPointsFile(t, Kind(), f)) return false;
+  m_file = f;
+  return true;
+}
+
+void CPointsDialog::ShowRead() {
+  const int first = layout_.unknownFirst ? 1 : 0, unknown = layout_.unknownFirst ? 0 : 9;
+  for (int k = 0; k < layout_.rows; ++k) m_conc[k] = m_file.x[first + k], m_height[k] = m_file.y[first + k];
+  m_unknownConc = m_file.x[unknown], m_unknownHeight = m_file.y[unknown];
+  m_xTitle = m_file.xTitle, m_xUnit = m_file.xUnit, m_yTitle = m_file.yTitle, m_yUnit = m_file.yUnit;
+  m_header = m_file.header, m_note = m_file.note;
+  UpdateData(false);
+}
+
+// ------------------------------------------------------------------ Calibration Curve
+
+namespace {
+constexpr CPointsDialog::Layout kCalibLayout{378, "Calibration Curve", "Standards", "Standard", 6, false, true};
+constexpr CPointsDialog::Layout kStdAddLayout{380, "Standard Addition", "Additions", "Addition", 4, true, false};
+}  // namespace
+
+const TableDialogDef& CCalib::Def() {
+  static const TableDialogDef d = MakeDef(kCalibLayout);
+  return d;
+}
+
+CCalib::CCalib() : CPointsDialog(Def(), AnalysisKind::Calibration, kCalibLayout) {}
+
 std::string CCalib::ErrorText(int code) const {
   if (code == 3) return "At least 3 data points for calibration curve.";
   return CAnalysisFileDialog::ErrorText(code);
 }
 
-bool CCalib::CollectPoints() {
-  if (!UpdateData(true)) return false;
-  for (int k = 0; k < 6; ++k) m_file.x[k] = m_conc[k], m_file.y[k] = m_height[k];
-  m_file.x[9] = m_unknownConc, m_file.y[9] = m_unknownHeight;
-  // Standard 1 always counts; the list ends at the first empty row (a blank with a height counts).
-  m_count = 1;
-  for (int k = 1; k < 6 && !(m_file.x[k] == 0.0f && m_file.y[k] == 0.0f); ++k) ++m_count;
-  return true;
-}
-
-void CCalib::FitLine() {
+bool CCalib::FitLine() {
   CDataProc e(std::max(m_count, 2));
   if (e.Ok()) {
     for (int k = 0; k < m_count; ++k) e.m_x[k] = m_file.x[k], e.m_y[k] = m_file.y[k];
@@ -167,38 +228,56 @@ void CCalib::FitLine() {
   m_slope = e.m_slope, m_intercept = e.m_intercept, m_correlation = e.m_correlation;
   m_unknownConc = 0.0f;
   if (m_unknownHeight != 0.0f && m_slope > 0.0f) m_unknownConc = (m_unknownHeight - m_intercept) / m_slope;
-}
-
-void CCalib::OnCalculate() {
-  if (!CollectPoints()) return;
-  if (m_count < 3) return ShowError(3);
-  FitLine();
-  UpdateData(false);
-}
-
-void CCalib::OnPlot() {
-  if (!CollectPoints()) return;
-  if (m_count < 3) return ShowError(3);
-  m_plotRequest = 1;
-  OnOK();
-  if (!Ended()) m_plotRequest = 0;
-}
-
-bool CCalib::CollectForSave() { return CollectPoints(); }
-
-bool CCalib::TransferFields(AnalysisTransfer& t) {
-  PointsFile f = m_file;
-  f.xTitle = m_xTitle, f.xUnit = m_xUnit, f.yTitle = m_yTitle, f.yUnit = m_yUnit;
-  f.header = m_header, f.note = m_note;
-  if (!TransferPointsFile(t, AnalysisKind::Calibration, f)) return false;
-  m_file = f;
   return true;
 }
 
-void CCalib::ShowRead() {
-  for (int k = 0; k < 6; ++k) m_conc[k] = m_file.x[k], m_height[k] = m_file.y[k];
-  m_unknownConc = m_file.x[9], m_unknownHeight = m_file.y[9];
-  m_xTitle = m_file.xTitle, m_xUnit = m_file.xUnit, m_yTitle = m_file.yTitle, m_yUnit = m_file.yUnit;
-  m_header = m_file.header, m_note = m_file.note;
-  UpdateData(false);
+// ------------------------------------------------------------------ Standard Addition
+
+const TableDialogDef& CStdadd::Def() {
+  static const TableDialogDef d = MakeDef(kStdAddLayout);
+  return d;
+}
+
+CStdadd::CStdadd() : CPointsDialog(Def(), AnalysisKind::StandardAddition, kStdAddLayout) {}
+
+std::string CStdadd::ErrorText(int code) const {
+  switch (code) {
+    case 3: return "At least 2 data points for standard addition.";
+    case 4: return "Unknown peak height can not be zero.";
+    case 5: return "Slope should be greater than zero.";
+    default: return CAnalysisFileDialog::ErrorText(code);
+  }
+}
+
+int CStdadd::CheckPoints() const {
+  if (m_file.y[0] == 0.0f) return 4;
+  return m_count < 2 ? 3 : 0;
+}
+
+bool CStdadd::FitLine() {
+  const float* x = m_file.x;
+  const float* y = m_file.y;
+  const int n = std::clamp(m_count, 1, 5);
+  if (n < 3) {
+    m_slope = x[1] != 0.0f ? (y[1] - y[0]) / x[1] : 0.0f;
+    m_correlation = 1.0f;
+  } else {
+    // A thousand copies of the unknown's own point pull the line through it.
+    constexpr int kCopies = 1000;
+    CDataProc e(n + kCopies);
+    if (e.Ok()) {
+      for (int k = 0; k < n; ++k) e.m_x[k] = x[k], e.m_y[k] = y[k];
+      for (int k = n; k < n + kCopies; ++k) e.m_x[k] = 0.0f, e.m_y[k] = y[0];
+      e.LinearRegression(0, n + kCopies);
+    }
+    m_slope = e.m_slope, m_correlation = e.m_correlation;
+  }
+  m_unknownConc = 0.0f;
+  // A slope that is not a finite positive number gives no concentration.
+  if (!(m_slope > 0.0f) || !std::isfinite(m_slope)) {
+    ShowError(5);
+    return false;
+  }
+  m_unknownConc = y[0] / m_slope;
+  return true;
 }

@@ -37,18 +37,17 @@ class CAnalysisFileDialog : public platform::TableDialog {
   virtual bool TransferFields(AnalysisTransfer& t) = 0;
   // Shows the values just read.
   virtual void ShowRead() = 0;
+  AnalysisKind Kind() const { return kind_; }
   std::string m_saveDir;  // initial folder of the save dialog ("" none)
 
  private:
   AnalysisKind kind_;
 };
 
-// "Calibration Curve" (template 378): peak heights of up to six standards against their
-// concentrations, a least-squares line, and the unknown's concentration from its height.
-class CCalib : public CAnalysisFileDialog {
+// The two twin dialogs of peak heights against concentrations (Calibration Curve and
+// Standard Addition): their fields, a least-squares line, Calculate and Plot.
+class CPointsDialog : public CAnalysisFileDialog {
  public:
-  CCalib();
-  static const platform::TableDialogDef& Def();
   static constexpr int kIdRead = 380, kIdSave = 381, kIdCalculate = 1147, kIdPlot = 530;
   static constexpr int kIdConc[6] = {1165, 1166, 1167, 1168, 1169, 1170};
   static constexpr int kIdHeight[6] = {1172, 1173, 1174, 1175, 1176, 367};
@@ -56,11 +55,12 @@ class CCalib : public CAnalysisFileDialog {
                        kIdCorrelation = 1177, kIdHeader = 269, kIdNote = 281, kIdXTitle = 260, kIdXUnit = 498,
                        kIdYTitle = 262, kIdYUnit = 499;
 
-  // Takes the dialog's values into the point arrays and counts the standards; false when
-  // a field was refused (the arrays and the count stay).
+  // Takes the dialog's values into the point arrays and counts the points; false when a
+  // field was refused (the arrays and the count stay).
   bool CollectPoints();
-  // Least-squares line through the counted points; the unknown's concentration from its height.
-  void FitLine();
+  // The line through the counted points and the unknown's concentration; false when the
+  // line gives no concentration the dialog can use.
+  virtual bool FitLine() = 0;
   void OnCalculate();
   void OnPlot();
 
@@ -70,9 +70,58 @@ class CCalib : public CAnalysisFileDialog {
   std::int32_t m_plotRequest = 0, m_count = 0;
   PointsFile m_file;  // the point arrays (x, y) and what a file brings besides the fields
 
+  // What the twins differ in: the table's words and the place of the unknown among the points.
+  struct Layout {
+    int templateId;
+    const char* caption;
+    const char* group;     // caption of the rows' group
+    const char* rowLabel;  // "Standard", "Addition"
+    int rows;
+    bool unknownFirst;  // the unknown is point 0 (standard addition) or point 9 (calibration)
+    bool intercept;     // the line's intercept is shown
+  };
+
  protected:
-  std::string ErrorText(int code) const override;
-  bool CollectForSave() override;
+  CPointsDialog(const platform::TableDialogDef& def, AnalysisKind kind, const Layout& layout);
+  static platform::TableDialogDef MakeDef(const Layout& layout);
+  // The error code that stops Calculate and Plot before the fit (0 none).
+  virtual int CheckPoints() const = 0;
+  // Plot closes the dialog only when the fit is usable.
+  virtual bool PlotNeedsFit() const = 0;
+
+  bool CollectForSave() override { return CollectPoints(); }
   bool TransferFields(AnalysisTransfer& t) override;
   void ShowRead() override;
+
+ private:
+  const Layout& layout_;
+};
+
+// "Calibration Curve" (template 378): peak heights of up to six standards against their
+// concentrations, a least-squares line, and the unknown's concentration from its height.
+class CCalib : public CPointsDialog {
+ public:
+  CCalib();
+  static const platform::TableDialogDef& Def();
+  bool FitLine() override;
+
+ protected:
+  std::string ErrorText(int code) const override;
+  int CheckPoints() const override { return m_count < 3 ? 3 : 0; }
+  bool PlotNeedsFit() const override { return false; }
+};
+
+// "Standard Addition" (template 380): the unknown's peak height and the heights after up to
+// four additions of known concentration; the line is pulled through the unknown's own point
+// and the unknown's concentration is its height over the slope.
+class CStdadd : public CPointsDialog {
+ public:
+  CStdadd();
+  static const platform::TableDialogDef& Def();
+  bool FitLine() override;
+
+ protected:
+  std::string ErrorText(int code) const override;
+  int CheckPoints() const override;
+  bool PlotNeedsFit() const override { return true; }
 };

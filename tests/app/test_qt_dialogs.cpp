@@ -89,6 +89,7 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"MathOperation", [] { return std::make_unique<CMathOp>(); }},
       {"FourierSpectrum", [] { return std::make_unique<CFt>(); }},
       {"CalibrationCurve", [] { return std::make_unique<CCalib>(); }},
+      {"StandardAddition", [] { return std::make_unique<CStdadd>(); }},
       {"CellOnPrompt", [] { return std::make_unique<CCleanPrm>(); }},
       {"DelayPrompt", [] { return std::make_unique<CDelayPrm>(); }},
       {"PurgePrompt", [] { return std::make_unique<CPurgePrm>(); }},

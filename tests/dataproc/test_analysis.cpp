@@ -10,7 +10,7 @@
 
 using platform::Dialog;
 
-extern float g_calibResult;
+extern float g_calibResult, g_stdAddResultA, g_stdAddResultB, g_stdAddResultC;
 
 namespace {
 
@@ -224,4 +224,185 @@ TEST_F(ProcTest, CalibrationFileSaveAndRead) {
   // Cancel above kept nothing, so the dialog opens empty.
   D().OnAnalysisCalibrationCurve();
   EXPECT_EQ(ReadAll(home_.path("over.cal")), saved);
+}
+
+// ------------------------------------------------------------------ standard addition
+
+namespace {
+
+// The least-squares slope and correlation of the points and a thousand copies of the
+// unknown's point, in double.
+std::pair<double, double> PulledFit(std::vector<std::pair<double, double>> pts) {
+  const auto unknown = pts.front();
+  for (int k = 0; k < 1000; ++k) pts.push_back(unknown);
+  double mx = 0, my = 0;
+  for (auto [x, y] : pts) mx += x, my += y;
+  mx /= static_cast<double>(pts.size()), my /= static_cast<double>(pts.size());
+  double sxy = 0, sxx = 0, syy = 0;
+  for (auto [x, y] : pts) sxy += (x - mx) * (y - my), sxx += (x - mx) * (x - mx), syy += (y - my) * (y - my);
+  return {sxy / sxx, sxy / std::sqrt(sxx * syy)};
+}
+
+void EnterAdditions(Dialog& d, const char* unknown, std::initializer_list<std::pair<const char*, const char*>> rows) {
+  d.SetText(CStdadd::kIdUnknownHeight, unknown);
+  int k = 0;
+  for (auto [c, h] : rows) {
+    d.SetText(CStdadd::kIdConc[k], c);
+    d.SetText(CStdadd::kIdHeight[k], h);
+    ++k;
+  }
+}
+
+}  // namespace
+
+TEST_F(ProcTest, StandardAdditionConcentrationFromTheLineThroughTheUnknown) {
+  struct Case {
+    const char* name;
+    std::initializer_list<std::pair<const char*, const char*>> additions;
+    double slope, conc;
+    int count;
+    double correlation = 1.0;
+  };
+  const auto [pulled, pulledR] = PulledFit({{0, 2}, {1, 4}, {2, 7}});
+  EXPECT_NEAR(pulled, 2.4, 0.01);  // the slope of a line forced through (0, 2), not 2.5
+  const Case cases[] = {
+      {"one addition", {{"1", "4"}}, 2.0, 1.0, 2},
+      {"on a line", {{"1", "4"}, {"2", "6"}}, 2.0, 1.0, 3},
+      {"off the line", {{"1", "4"}, {"2", "7"}}, pulled, 2.0 / pulled, 3, pulledR},
+      {"second row empty", {{"1", "4"}, {"0", "0"}, {"3", "50"}}, 2.0, 1.0, 2},
+      {"four additions", {{"0.5", "3"}, {"1", "4"}, {"1.5", "5"}, {"2", "6"}}, 2.0, 1.0, 5},
+  };
+  host_->boxes.clear();
+  for (const Case& c : cases) {
+    Script([&](Dialog& d) {
+      EnterAdditions(d, "2", c.additions);
+      d.Command(CStdadd::kIdCalculate);
+      EXPECT_EQ(static_cast<CStdadd&>(d).m_count, c.count) << c.name;
+      EXPECT_NEAR(Num(d, CStdadd::kIdSlope), c.slope, 1e-4) << c.name;
+      EXPECT_NEAR(Num(d, CStdadd::kIdUnknownConc), c.conc, 1e-4) << c.name;
+      EXPECT_NEAR(Num(d, CStdadd::kIdCorrelation), c.correlation, 1e-4) << c.name;
+      d.Command(platform::kIdcCancel);
+    });
+    D().OnAnalysisStandardAddition();
+  }
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+}
+
+TEST_F(ProcTest, StandardAdditionRefusesWhatGivesNoConcentration) {
+  struct Case {
+    const char* name;
+    const char* unknown;
+    std::initializer_list<std::pair<const char*, const char*>> additions;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"no unknown", "0", {{"1", "4"}}, "Unknown peak height can not be zero."},
+      {"no addition", "2", {}, "At least 2 data points for standard addition."},
+      {"lower after the addition", "2", {{"1", "1.5"}}, "Slope should be greater than zero."},
+      {"height without concentration", "2", {{"0", "3"}}, "Slope should be greater than zero."},
+      {"falling line", "2", {{"1", "1.5"}, {"2", "1"}}, "Slope should be greater than zero."},
+  };
+  for (const Case& c : cases) {
+    host_->boxes.clear();
+    Script([&](Dialog& d) {
+      EnterAdditions(d, c.unknown, c.additions);
+      d.Command(CStdadd::kIdCalculate);
+      EXPECT_EQ(Num(d, CStdadd::kIdUnknownConc), 0.0) << c.name;
+      d.Command(CStdadd::kIdPlot);  // refused too: the dialog stays open
+      d.Command(platform::kIdcCancel);
+    });
+    D().OnAnalysisStandardAddition();
+    ASSERT_EQ(host_->boxes.size(), 2u) << c.name;
+    EXPECT_EQ(host_->boxes[0].spec.text, c.box) << c.name;
+    EXPECT_EQ(host_->boxes[0].spec.caption, "Standard Addition Error");
+    EXPECT_EQ(D().m_stdAddPlot, 0);
+  }
+}
+
+TEST_F(ProcTest, StandardAdditionPlotStartsAtMinusTheConcentration) {
+  Script([](Dialog& d) {
+    EnterAdditions(d, "2", {{"1", "4"}, {"2", "6"}});
+    d.SetText(CStdadd::kIdXTitle, "Added");
+    d.Command(CStdadd::kIdPlot);
+  });
+  D().OnAnalysisStandardAddition();
+  EXPECT_EQ(D().m_stdAddPlot, 1);
+  EXPECT_EQ(D().m_xyPlot, 1);
+  EXPECT_EQ(D().m_calibPlot, 0);
+  EXPECT_EQ(D().m_plotRangeEnd, 3);
+  EXPECT_EQ(D().m_dataX[0], 0.0f);
+  EXPECT_EQ(D().m_dataY[0], 2.0f);
+  EXPECT_EQ(D().m_dataX[2], 2.0f);
+  EXPECT_EQ(D().m_dataTexts.xTitle, "Added");
+  EXPECT_NEAR(g_calibResult, 1.0f, 1e-4);
+  EXPECT_NEAR(g_stdAddResultA, 2.0f, 1e-4);
+  EXPECT_EQ(g_stdAddResultB, 2.0f);
+  EXPECT_NEAR(g_stdAddResultC, 1.0f, 1e-4);
+  D().ComputePlotRange(0, 3);
+  EXPECT_NEAR(D().m_plotXMin, -1.0f, 1e-4);
+  EXPECT_EQ(D().m_plotYMin, 0.0f);
+  // The entries are kept for the next opening, the calibration's apart.
+  Script([](Dialog& d) {
+    EXPECT_EQ(Num(d, CStdadd::kIdHeight[1]), 6.0);
+    EXPECT_NEAR(Num(d, CStdadd::kIdSlope), 2.0, 1e-4);
+    d.Command(platform::kIdcCancel);
+  });
+  D().OnAnalysisStandardAddition();
+  Script([](Dialog& d) {
+    EXPECT_EQ(Num(d, CCalib::kIdHeight[1]), 0.0);
+    d.Command(platform::kIdcCancel);
+  });
+  D().OnAnalysisCalibrationCurve();
+}
+
+TEST_F(ProcTest, StandardAdditionFileSaveAndRead) {
+  const std::string path = home_.path("lead.sa");
+  Script([&](Dialog& d) {
+    EnterAdditions(d, "2", {{"1", "4"}, {"2", "6"}});
+    d.SetText(CStdadd::kIdHeader, "Lead in tap water");
+    host_->fileAnswers.push_back({home_.path("lead")});
+    d.Command(CStdadd::kIdSave);
+    d.Command(platform::kIdcCancel);
+  });
+  D().OnAnalysisStandardAddition();
+  const std::string saved = ReadAll(path);
+  // The header of 17 characters, five empty texts and five reserved ones.
+  ASSERT_EQ(saved.size(), 148u + (4 + 34) + 5 * 4 + 5 * 4);
+  PointsFile f;
+  AnalysisTransfer r(saved);
+  ASSERT_TRUE(TransferPointsFile(r, AnalysisKind::StandardAddition, f));
+  EXPECT_EQ(f.x[0], 0.0f);
+  EXPECT_EQ(f.y[0], 2.0f);
+  EXPECT_EQ(f.x[2], 2.0f);
+  EXPECT_EQ(f.y[2], 6.0f);
+
+  // A file with values in pairs 5-9 and a unknown's concentration: those pairs never count.
+  f.x[0] = 0.75f;
+  for (int k = 3; k < 10; ++k) f.x[k] = static_cast<float>(k), f.y[k] = 100.0f;
+  AnalysisTransfer w;
+  ASSERT_TRUE(TransferPointsFile(w, AnalysisKind::StandardAddition, f));
+  WriteAll(home_.path("full.sa"), w.Bytes());
+  WriteAll(home_.path("cut.sa"), saved.substr(0, 150));
+  WriteAll(home_.path("calib.sa"), std::string("\x64\0\0\0", 4) + saved.substr(4));
+  host_->boxes.clear();
+  Script([&](Dialog& d) {
+    for (const char* name : {"cut.sa", "calib.sa"}) {
+      host_->fileAnswers.push_back({home_.path(name)});
+      d.Command(CStdadd::kIdRead);
+      EXPECT_EQ(host_->LastBoxText(), "Not a standard addition data file.") << name;
+      EXPECT_EQ(d.GetText(CStdadd::kIdHeader), "") << name;
+    }
+    host_->fileAnswers.push_back({home_.path("full.sa")});
+    d.Command(CStdadd::kIdRead);
+    EXPECT_EQ(d.GetText(CStdadd::kIdHeader), "Lead in tap water");
+    EXPECT_EQ(Num(d, CStdadd::kIdUnknownConc), 0.75);
+    EXPECT_EQ(Num(d, CStdadd::kIdConc[3]), 4.0);
+    d.Command(CStdadd::kIdCalculate);
+    EXPECT_EQ(static_cast<CStdadd&>(d).m_count, 5);  // the unknown and additions 1-4
+    host_->fileAnswers.push_back({home_.path("x.cal")});
+    d.Command(CStdadd::kIdSave);
+    d.Command(platform::kIdcCancel);
+  });
+  D().OnAnalysisStandardAddition();
+  EXPECT_EQ(host_->LastBoxText(), "File must have a .sa extension.");
 }

@@ -90,31 +90,13 @@ TEST_F(ViewTest, PrintedPageToPdf) {
 
 namespace {
 
-// Analysis > Calibration Curve > Plot: the standards, their fitted line and the results column.
-TEST_F(ViewTest, CalibrationPlotImage) {
+// Draws the document's plot as the view shows it; the image has ink enough to be a plot.
+QImage DrawAnalysisPlot(CEcDoc& d) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static int argc = 1;
   static char name[] = "test_view_image";
   static char* argv[] = {name, nullptr};
   if (!QGuiApplication::instance()) static QGuiApplication app(argc, argv);
-  CEcDoc& d = *doc_;
-  CEcDoc::ResetAnalysisEntries();
-  host_->dialogScripts.push_back([](platform::Dialog& dlg) {
-    const char* rows[][2] = {{"1", "3.1"}, {"2", "4.9"}, {"4", "9.05"}, {"5", "11"}};
-    for (int k = 0; k < 4; ++k) {
-      dlg.SetText(CCalib::kIdConc[k], rows[k][0]);
-      dlg.SetText(CCalib::kIdHeight[k], rows[k][1]);
-    }
-    dlg.SetText(CCalib::kIdUnknownHeight, "7");
-    dlg.SetText(CCalib::kIdHeader, "Cadmium calibration");
-    dlg.SetText(CCalib::kIdXTitle, "Concentration");
-    dlg.SetText(CCalib::kIdXUnit, "uM");
-    dlg.SetText(CCalib::kIdYTitle, "Peak Height");
-    dlg.SetText(CCalib::kIdYUnit, "uA");
-    dlg.Command(CCalib::kIdPlot);
-  });
-  d.OnAnalysisCalibrationCurve();
-  ASSERT_EQ(d.m_calibPlot, 1);
   g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = 1;
   d.m_dataDrawn = 1;
   CEcView view;
@@ -123,14 +105,56 @@ TEST_F(ViewTest, CalibrationPlotImage) {
   g_lastPaintImpSimMode = d.m_circuitEditorOn;
   platform::ImageCanvas canvas(800, 500);
   view.OnDraw(canvas.dc());
-  QImage& img = canvas.Finish();
+  QImage img = canvas.Finish();
   d.RemoveView(&view);
   int ink = 0;
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x)
       if ((img.pixel(x, y) & 0xFFFFFF) != (g_bkgndColor & 0xFFFFFF)) ++ink;
   EXPECT_GT(ink, 2000);
+  return img;
+}
+
+void EnterPointsAndTitles(platform::Dialog& dlg, const std::vector<std::pair<const char*, const char*>>& rows,
+                          const char* unknown, const char* header) {
+  for (size_t k = 0; k < rows.size(); ++k) {
+    dlg.SetText(CPointsDialog::kIdConc[k], rows[k].first);
+    dlg.SetText(CPointsDialog::kIdHeight[k], rows[k].second);
+  }
+  dlg.SetText(CPointsDialog::kIdUnknownHeight, unknown);
+  dlg.SetText(CPointsDialog::kIdHeader, header);
+  dlg.SetText(CPointsDialog::kIdXTitle, "Concentration");
+  dlg.SetText(CPointsDialog::kIdXUnit, "uM");
+  dlg.SetText(CPointsDialog::kIdYTitle, "Peak Height");
+  dlg.SetText(CPointsDialog::kIdYUnit, "uA");
+  dlg.Command(CPointsDialog::kIdPlot);
+}
+
+// Analysis > Calibration Curve > Plot: the standards, their fitted line and the results column.
+TEST_F(ViewTest, CalibrationPlotImage) {
+  CEcDoc& d = *doc_;
+  CEcDoc::ResetAnalysisEntries();
+  host_->dialogScripts.push_back([](platform::Dialog& dlg) {
+    EnterPointsAndTitles(dlg, {{"1", "3.1"}, {"2", "4.9"}, {"4", "9.05"}, {"5", "11"}}, "7", "Cadmium calibration");
+  });
+  d.OnAnalysisCalibrationCurve();
+  ASSERT_EQ(d.m_calibPlot, 1);
+  const QImage img = DrawAnalysisPlot(d);
   if (const char* out = std::getenv("QEV_CALIB_IMAGE")) img.save(out);
+}
+
+// Analysis > Standard Addition > Plot: the unknown and its additions, the line through the
+// unknown reaching back to minus its concentration.
+TEST_F(ViewTest, StandardAdditionPlotImage) {
+  CEcDoc& d = *doc_;
+  CEcDoc::ResetAnalysisEntries();
+  host_->dialogScripts.push_back([](platform::Dialog& dlg) {
+    EnterPointsAndTitles(dlg, {{"1", "4.1"}, {"2", "5.9"}, {"3", "8.1"}}, "2", "Lead by standard addition");
+  });
+  d.OnAnalysisStandardAddition();
+  ASSERT_EQ(d.m_stdAddPlot, 1);
+  const QImage img = DrawAnalysisPlot(d);
+  if (const char* out = std::getenv("QEV_STDADD_IMAGE")) img.save(out);
 }
 
 }  // namespace
