@@ -7,6 +7,8 @@
 #include "controls/controldlgs.h"
 #include "controls/ircomp.h"
 #include "controls/prompts.h"
+#include "controls/servicedlgs.h"
+#include "instrument/run.h"
 #include "instrument/sim_fixture.h"
 #include "platform/text.h"
 
@@ -171,6 +173,121 @@ TEST_F(SimTest, IrTestEndsOnABrokenLink) {
   dlg.DoModal();
   EXPECT_EQ(dlg.m_testDone, 0);
   EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+}
+
+TEST_F(SimTest, ClosedLoopControllerTracksSetsAndReads) {
+  Start();
+  host_->fakeClock = true;
+  CCloseLp dlg;
+  dlg.m_model = 2360;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.SetText(349, "100");
+    d.SetText(350, "50");
+    d.SetText(353, "0.5");
+    d.Command(1375);  // Track
+    d.SetText(362, "10");
+    d.SetText(363, "5");
+    d.Command(462);  // DACs
+    d.Command(460);  // Read
+    d.SetSel(1377, 15);
+    d.SetSel(1378, 7);
+    d.Command(1379);
+    d.Command(platform::kIdcOk);
+  });
+  dlg.DoModal();
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  EXPECT_NEAR(dlg.m_reading[0], 2.0f * 8388607 / 8388608, 1e-6);
+  EXPECT_NEAR(dlg.m_reading[1], 1.0f, 1e-3);
+  EXPECT_NEAR(dlg.m_reading[2], 0.0f, 1e-6);
+  ASSERT_TRUE(WaitUntil([&] { return sim_->Packets().size() >= 16; }));
+  std::vector<std::vector<std::uint16_t>> w;
+  for (const auto& p : sim_->Packets())
+    if (p.code == 90) w.push_back(p.words);
+  ASSERT_EQ(w.size(), 15u);
+  using W = std::vector<std::uint16_t>;
+  EXPECT_EQ(w[0], (W{0, 0, 0, 0, 0}));  // the presence query, once
+  EXPECT_EQ(w[1], (W{1, 1, 50000, 0, 0}));
+  EXPECT_EQ(w[2], (W{2, 1, 25000, 0, 0}));
+  EXPECT_EQ(w[3], (W{3, 1, 250, 0, 0}));
+  EXPECT_EQ(w[4], (W{10, 0, 250, 0, 0}));
+  EXPECT_EQ(w[5], (W{4, 1, 65535, 0, 0}));
+  EXPECT_EQ(w[6], (W{5, 1, 32767, 0, 0}));
+  EXPECT_EQ(w[12], (W{12, 1, 3, 0, 0}));
+  EXPECT_EQ(w[13], (W{13, 1, 7, 0, 0}));
+  EXPECT_EQ(w[14], (W{14, 1, 0, 0, 0}));
+}
+
+TEST_F(SimTest, DacCalibrationWritesReadsAndCommitsOnlyWhenStored) {
+  Start();
+  host_->fakeClock = true;
+  std::fill(g_dacCal, g_dacCal + 8, 1.0f);
+  std::fill(g_dacOffset, g_dacOffset + 8, 0.0f);
+  {
+    CDac35B dlg;
+    dlg.m_model = 2360;
+    host_->dialogScripts.push_back([](Dialog& d) {
+      d.Command(CDac35B::kIdTest9);  // nothing calibrated: error 7, nothing sent
+      for (int i = 0; i < 8; ++i) {
+        d.SetText(CDac35B::kPlusIds[i], "10.08");
+        d.SetText(1557 + i, "-10.08");
+        d.SetText(1565 + i, i == 0 ? "-0.0123" : "0");
+      }
+      d.Command(CDac35B::kIdWrite);
+      d.Command(platform::kIdcOk);
+    });
+    dlg.DoModal();
+    ASSERT_EQ(host_->boxes.size(), 2u);
+    EXPECT_EQ(host_->boxes[0].spec.text, "DAC calibration data is not stored. Please calibrate and save.");
+    EXPECT_EQ(host_->boxes[1].spec.text, "DAC gain and offset coefficients saved successfully.");
+    EXPECT_NEAR(g_dacCal[0], 0.99206f, 1e-5);
+    EXPECT_FLOAT_EQ(g_dacOffset[0], -0.0123f);
+    // The block in the instrument's store: +10 V readings as magnitudes, 0 V about 32768.
+    const auto store = sim_->Store();
+    auto word = [&](int k) { return store[244 + 2 * k] | store[245 + 2 * k] << 8; };
+    EXPECT_EQ(word(0), 33030);  // 10.08 V
+    EXPECT_EQ(word(8), 33030);
+    EXPECT_EQ(word(16), 32728);  // -0.0123 V
+  }
+  {
+    // Read back into a fresh dialog.
+    std::fill(g_dacCal, g_dacCal + 8, 1.0f);
+    CDac35B dlg;
+    dlg.m_model = 2360;
+    host_->boxes.clear();
+    host_->dialogScripts.push_back([](Dialog& d) {
+      d.Command(CDac35B::kIdRead);
+      d.Command(platform::kIdcOk);
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    EXPECT_NEAR(dlg.m_plus[0], 10.08f, 0.001f);
+    EXPECT_NEAR(g_dacCal[3], 0.99206f, 1e-4);
+  }
+  std::fill(g_dacCal, g_dacCal + 8, 1.0f);
+  std::fill(g_dacOffset, g_dacOffset + 8, 0.0f);
+}
+
+TEST_F(SimTest, DacCalibrationReadOfAnEmptyStoreAndAFailedWrite) {
+  qevsim::Options opt;
+  opt.blankStore = true;
+  Start(opt);
+  host_->fakeClock = true;
+  std::fill(g_dacCal, g_dacCal + 8, 1.0f);
+  CDac35B dlg;
+  dlg.m_model = 2360;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.SetText(CDac35B::kPlusIds[0], "7");
+    d.Command(CDac35B::kIdRead);  // nothing stored: error 7, fields unchanged
+    EXPECT_EQ(d.GetText(CDac35B::kPlusIds[0]), "7");
+    d.SetText(CDac35B::kPlusIds[0], "10.11");
+    d.Command(CDac35B::kIdCalibrate);
+    d.Command(platform::kIdcCancel);
+  });
+  dlg.DoModal();
+  ASSERT_EQ(host_->boxes.size(), 2u);
+  EXPECT_EQ(host_->boxes[0].spec.text, "DAC calibration data is not stored. Please calibrate and save.");
+  EXPECT_EQ(host_->boxes[1].spec.text, "DAC +10V out of range.");
+  EXPECT_FLOAT_EQ(g_dacCal[0], 1.0f);
 }
 
 TEST(TimedActionNoInstrument, FailedLinkShowsNoPrompt) {

@@ -332,6 +332,7 @@ class Instrument {
   std::atomic<int> drops_{0};                  // command 35
   std::atomic<int> irRange_{0}, irDacWord_{0};  // commands 46, 57
   std::atomic<bool> stabilizer_{false};        // commands 38, 39
+  int loopDac_[3] = {0, 0, 0};                 // command 90: the closed-loop controller's X, Y, Z DACs
   double lastApplied_ = 0;
   double bulk_ = 1;
   bool afterPre_ = false;
