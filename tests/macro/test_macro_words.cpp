@@ -21,25 +21,11 @@
 #include "platform/headless/headless_host.h"
 #include "sim_fixture.h"
 #include "support/temp_home.h"
+#include "macro_doc_fixture.h"
 
 namespace {
 
-class MacroWords : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (int n = 1; n <= 12; ++n) setenv(("QEV_COM" + std::to_string(n)).c_str(), "/nonexistent/qev-port", 1);
-    ResetAllSettings();
-    doc = std::make_unique<CEcDoc>();
-    host->boxes.clear();
-  }
-  std::int32_t Line(const std::string& line) {
-    doc->m_macro.line = line;
-    return doc->ExecMacroCommand();
-  }
-  TempHome home;
-  platform::ScopedHeadlessHost host;
-  std::unique_ptr<CEcDoc> doc;
-};
+class MacroWords : public MacroDocFixture {};
 
 // One line, then one field: each word writes the field that its dialog edits.
 TEST_F(MacroWords, EachWordSetsItsField) {
