@@ -13,7 +13,6 @@ using platform::CheckRow;
 using platform::ComboRow;
 using platform::FloatRow;
 using platform::GroupRow;
-using platform::LabelRow;
 using platform::Of;
 using platform::TableDialogDef;
 
@@ -175,14 +174,14 @@ const TableDialogDef& CDac35B::Def() {
   static const TableDialogDef d = [] {
     using D = CDac35B;
     TableDialogDef t{765, "DAC Calibration", {}};
-    for (const char* h : {"", "+10V", "-10V", "0V", "Gain", "Offset"}) t.rows.push_back(LabelRow(h));
+    // One frame per DAC with its three readings and the gain and offset derived from them.
     for (std::size_t i = 0; i < 8; ++i) {
-      t.rows.push_back(LabelRow("DAC " + std::to_string(i + 1) + ":"));
-      t.rows.push_back(FloatRow(kPlusIds[i], "", Of(&D::m_plus, i), -11, 11));
-      t.rows.push_back(FloatRow(1557 + static_cast<int>(i), "", Of(&D::m_minus, i), -11, 11));
-      t.rows.push_back(FloatRow(1565 + static_cast<int>(i), "", Of(&D::m_zero, i), -0.1, 0.1));
-      t.rows.push_back(FloatRow(1573 + static_cast<int>(i), "", Of(&D::m_gain, i)).Disabled());
-      t.rows.push_back(FloatRow(1581 + static_cast<int>(i), "", Of(&D::m_offset, i)).Disabled());
+      t.rows.push_back(GroupRow("DAC " + std::to_string(i + 1) + ":"));
+      t.rows.push_back(FloatRow(kPlusIds[i], "+10V", Of(&D::m_plus, i), -11, 11));
+      t.rows.push_back(FloatRow(1557 + static_cast<int>(i), "-10V", Of(&D::m_minus, i), -11, 11));
+      t.rows.push_back(FloatRow(1565 + static_cast<int>(i), "0V", Of(&D::m_zero, i), -0.1, 0.1));
+      t.rows.push_back(FloatRow(1573 + static_cast<int>(i), "Gain", Of(&D::m_gain, i)).Disabled());
+      t.rows.push_back(FloatRow(1581 + static_cast<int>(i), "Offset", Of(&D::m_offset, i)).Disabled());
     }
     for (auto [id, caption] : std::initializer_list<std::pair<int, const char*>>{
              {kIdSet10, "+10V"}, {kIdSet0, "0V"}, {kIdSetMinus10, "-10V"}, {kIdCalibrate, "Calibrate"},

@@ -22,6 +22,7 @@
 #include "controls/ircomp.h"
 #include "controls/prompts.h"
 #include "controls/seriesdlg.h"
+#include "controls/servicedlgs.h"
 #include "cvsim/cvfitdlg.h"
 #include "cvsim/simdlg.h"
 #include "dataproc/analysisdlgs.h"
@@ -107,6 +108,10 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"CellControl", [] { return std::make_unique<CCell>(); }},
       {"Clock", [] { return std::make_unique<CClock>(); }},
       {"IrCompensation", [] { return std::make_unique<CIrComp>(); }},
+      {"ClosedLoopController", [] { return std::make_unique<CCloseLp>(); }},
+      {"DacCalibration", [] { return std::make_unique<CDac35B>(); }},
+      {"Multiplexer35", [] { return std::make_unique<CMplxr35>(); }},
+      {"MultiplexerParameters", [] { return std::make_unique<CMp35Par>(); }},
   };
   const GraphOptionsKind kinds[] = {GraphOptionsKind::CC,    GraphOptionsKind::CV, GraphOptionsKind::CV2,
                                     GraphOptionsKind::Tafel, GraphOptionsKind::AC, GraphOptionsKind::GE,

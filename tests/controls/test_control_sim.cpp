@@ -199,11 +199,11 @@ TEST_F(SimTest, ClosedLoopControllerTracksSetsAndReads) {
   EXPECT_NEAR(dlg.m_reading[0], 2.0f * 8388607 / 8388608, 1e-6);
   EXPECT_NEAR(dlg.m_reading[1], 1.0f, 1e-3);
   EXPECT_NEAR(dlg.m_reading[2], 0.0f, 1e-6);
-  ASSERT_TRUE(WaitUntil([&] { return sim_->Packets().size() >= 16; }));
+  ASSERT_TRUE(WaitUntil([&] { return sim_->Packets().size() >= 14; }));
   std::vector<std::vector<std::uint16_t>> w;
   for (const auto& p : sim_->Packets())
     if (p.code == 90) w.push_back(p.words);
-  ASSERT_EQ(w.size(), 15u);
+  ASSERT_EQ(w.size(), 14u);
   using W = std::vector<std::uint16_t>;
   EXPECT_EQ(w[0], (W{0, 0, 0, 0, 0}));  // the presence query, once
   EXPECT_EQ(w[1], (W{1, 1, 50000, 0, 0}));
@@ -212,9 +212,10 @@ TEST_F(SimTest, ClosedLoopControllerTracksSetsAndReads) {
   EXPECT_EQ(w[4], (W{10, 0, 250, 0, 0}));
   EXPECT_EQ(w[5], (W{4, 1, 65535, 0, 0}));
   EXPECT_EQ(w[6], (W{5, 1, 32767, 0, 0}));
-  EXPECT_EQ(w[12], (W{12, 1, 3, 0, 0}));
-  EXPECT_EQ(w[13], (W{13, 1, 7, 0, 0}));
-  EXPECT_EQ(w[14], (W{14, 1, 0, 0, 0}));
+  EXPECT_EQ(w[8], (W{7, 0, 0, 0, 0}));  // a reading repeats the last value sent
+  EXPECT_EQ(w[11], (W{12, 1, 3, 0, 0}));
+  EXPECT_EQ(w[12], (W{13, 1, 7, 0, 0}));
+  EXPECT_EQ(w[13], (W{14, 1, 0, 0, 0}));
 }
 
 TEST_F(SimTest, DacCalibrationWritesReadsAndCommitsOnlyWhenStored) {
