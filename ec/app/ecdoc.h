@@ -281,6 +281,22 @@ class CEcDoc : public platform::Document {
   // The CV fitting engine: running, and its stop request.
   static platform::Hook<bool()> s_cvFitRunning;
   static platform::Hook<void()> s_stopCvFit;
+  // The Control-menu option dialogs and the cell (ecdoc_control_dialogs.cpp).
+  void OnControlFilterSetting();
+  void OnControlIrCompensation();
+  void OnControlRunStatus();
+  void OnControlOpenCircuitPotential();
+  void OnControlOther();
+  void OnControlPreconditioning();
+  void OnControlRotatingDiskElectrode();
+  void OnControlStepFunctions();
+  void OnControlStrippingMode();
+  void OnControlCell();
+  // The channel-1 range code that the filter selection gives a parameter set (the iR
+  // compensation holds only on the range it was measured on).
+  static std::int32_t SelectRangeCode(const ExperimentParams& p, std::int32_t accessory);
+  // Clears an automatic iR compensation whose range is no longer the next run's.
+  void ClearIrIfRangeChanged();
   // Repetitive and multiplexer runs (ecdoc_repeat.cpp).
   void OnControlRepetitiveRuns();
   void OnControlMultiplexer();

@@ -104,10 +104,6 @@ void CEcDoc::OnViewEquations() {
   help.ShowForTechnique();
 }
 
-// The Clock belongs to the control dialogs, which are not built yet.
-void CEcDoc::OnViewClock() {
-  if (IsBusy()) return;
-}
 void CEcDoc::OnViewSECMProbeStatus() { m_secmProbeStatusOn = m_secmProbeStatusOn ? 0 : 1; }
 void CEcDoc::OnViewToolbar() {
   if (!IsBusy()) m_toolbarShown = m_toolbarShown ? 0 : 1;

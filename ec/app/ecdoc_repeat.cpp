@@ -197,13 +197,16 @@ void CEcDoc::RunMultiplexerSeries() {
   m_run.batchRun = 1;
   const std::int32_t length = std::min<std::int32_t>(m_arrayLength, g_maxPoints);
   std::fill(m_workY2.data(), m_workY2.data() + length, 0.0f);
-  if (highest > 0) rs.runs = highest;
+  // The multiplexer keeps its own count (the highest channel): the repetitive runs' number of
+  // runs stays as the user set it.
+  if (highest > 0) m_multiplexSetting = highest;
+  const std::int32_t total = m_multiplexSetting;
   bool first = true;
   for (int c = 0; c < 64; ++c) {
     if (!g_multiplexSettings[c]) continue;
     platform::Sleep(500);
-    if (rs.promptMode == 1 && !first && Prompt(*this, 2, base, c + 1, rs.runs, 0) == platform::kIdCancel) break;
-    if (rs.promptMode == 2 && Prompt(*this, 3, base, c + 1, rs.runs, 0) == platform::kIdCancel) {
+    if (rs.promptMode == 1 && !first && Prompt(*this, 2, base, c + 1, total, 0) == platform::kIdCancel) break;
+    if (rs.promptMode == 2 && Prompt(*this, 3, base, c + 1, total, 0) == platform::kIdCancel) {
       // The trigger prompt armed the instrument: stop it so that it is not left waiting.
       if (s_sendStopByte) s_sendStopByte(*this);
       break;

@@ -138,6 +138,8 @@ void InstallRunnerHooks() {
   CEcDoc::s_runPrompt = dochooks::RunPrompt;
   CEcDoc::s_listDataTo = dochooks::ListDataTo;
   CEcDoc::s_readReportData = dochooks::ReadReportData;
+  // The range an automatic iR compensation was measured on, checked before each run.
+  CEcDoc::s_selectGains = CEcDoc::SelectRangeCode;
   // Data files: the impedance zero file, text files in and out, the plot of a file just read.
   CEcDoc::s_readZeroFile = dochooks::ReadZeroFile;
   CEcDoc::s_readTextFile = [](CDataFile& rec, const std::string& path) { return ReadTextFile(rec, path); };

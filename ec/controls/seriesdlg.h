@@ -5,6 +5,7 @@
 
 #include "instrument/serialport.h"
 #include "platform/dialog.h"
+#include "platform/tabledialog.h"
 
 // The base filename of a chosen data file: the path without its extension (only a dot in
 // the file name counts, so folders with dots stay whole) and the folder it lies in.
@@ -72,4 +73,59 @@ class CMplexer : public platform::Dialog {
   std::int32_t m_reply = 0;
   std::int32_t m_channelWord = 0;
   std::string m_folder;
+};
+
+// "Experimental Parameters for Multiplexer" (template 575): the eight electrodes of one group.
+class CMp35Par : public platform::TableDialog {
+ public:
+  CMp35Par();
+  static const platform::TableDialogDef& Def();
+  bool OnInitDialog() override;
+  void OnOK() override;
+  // Working copies shown by the dialog.
+  std::int32_t m_on[8] = {}, m_scan[8] = {}, m_sens[8] = {};
+  float m_potential[8] = {};
+  // The record the caller fills and reads (scan of electrode 1 is never shown).
+  std::int32_t m_recOn[8] = {}, m_recScan[8] = {}, m_recSens[8] = {};
+  float m_recPotential[8] = {};
+};
+
+// The earlier-series "Multiplexer" (template 574): channels in groups of eight with their
+// electrode parameters, kept in multiplexer files (.mpl). No command opens it.
+class CMplxr35 : public platform::Dialog {
+ public:
+  CMplxr35();
+  bool OnInitDialog() override;
+  void DoDataExchange(platform::DataExchange& dx) override;
+  void OnOK() override;
+  void OnGroup(int group);  // 1-8
+  void OnGroupParam(int group);
+  void OnSetGroup();
+  void OnRunMultiplexer();
+  void OnBrowse();
+  void OnSaveFile();
+  void OnReadFile();
+  void ShowMultiplexerError(std::int32_t code);
+  // The multiplexer file: 64 records of selection, on, scan, sensitivity index and potential, then
+  // the "Group Param" word, little-endian, 1284 bytes. Writing truncates; a short file is read as
+  // far as it goes, the rest keeps what the dialog held.
+  bool WriteFile(const std::string& path);
+  bool ReadFile(const std::string& path);
+
+  static constexpr int kIdGroupFirst = 1348, kIdGroupParam = 1363, kIdGroup = 1311, kIdSetGroup = 1195,
+                       kIdRead = 380, kIdSave = 381, kIdRunMultiplexer = 1310, kIdBase = 298, kIdBrowse = 1230,
+                       kIdPromptNone = 201;
+  static const int kParamButtons[8];
+
+  std::int32_t m_selection[64] = {}, m_on[64] = {}, m_scan[64] = {}, m_sens[64] = {};
+  float m_potential[64] = {};
+  std::int32_t m_groupParam = 0, m_promptMode = -1, m_group = 1, m_model = 0, m_linkAnswered = 0, m_reply = 0,
+               m_seriesRequested = 0;
+  std::string m_baseName, m_folder;
+  CSerialPort m_port;
+
+ private:
+  void ChannelsToBoxes();
+  void BoxesToChannels();
+  void MarkGroups(bool clearFirst);
 };

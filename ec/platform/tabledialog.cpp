@@ -86,7 +86,10 @@ DialogTemplate TableDialog::BuildTemplate(const TableDialogDef& def) {
         c = Ctl(r.id, ControlKind::Combo);
         c.items = r.items;
         break;
-      case K::Check: c = Ctl(r.id, ControlKind::Check, r.caption); break;
+      case K::Check:
+        c = Ctl(r.id, ControlKind::Check, r.caption);
+        c.triState = r.triState;
+        break;
       case K::Button: c = Ctl(r.id, ControlKind::Button, r.caption); break;
       case K::Radio:
         for (size_t k = 0; k < r.items.size() && k < r.ids.size(); ++k) {
@@ -97,7 +100,13 @@ DialogTemplate TableDialog::BuildTemplate(const TableDialogDef& def) {
     }
     v.push_back(c);
   }
-  AddOkCancel(v, def.help);
+  if (def.okOnly) {
+    ControlTemplate ok = Ctl(kIdcOk, ControlKind::Button, "OK");
+    ok.defaultButton = true;
+    v.push_back(ok);
+  } else {
+    AddOkCancel(v, def.help);
+  }
   return t;
 }
 

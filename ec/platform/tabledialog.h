@@ -31,12 +31,17 @@ struct TableRow {
   int maxChars = 0;
   bool disabled = false;  // disabled in the template (the dialog may enable it)
   bool multiLine = false;
+  bool triState = false;  // check boxes that the program may show indeterminate
   // Lists that keep a value rather than the entry index.
   std::function<int(int value)> toIndex;
   std::function<int(int index)> toValue;
 
   TableRow& Disabled() {
     disabled = true;
+    return *this;
+  }
+  TableRow& TriState() {
+    triState = true;
     return *this;
   }
 };
@@ -72,6 +77,7 @@ struct TableDialogDef {
   std::string caption;
   std::vector<TableRow> rows;
   bool help = true;  // the Help button beside OK and Cancel
+  bool okOnly = false;  // a display that closes with OK alone
 };
 
 class TableDialog : public Dialog {

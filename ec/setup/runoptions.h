@@ -23,8 +23,26 @@ struct MacroRunOptions {
 
 struct IrCompState {
   std::int32_t testValid = 0, forNextRun = 0, enableAlways = 0, automatic = 0;
-  std::int32_t testGainIndex = 0, compWord = 0, spareWord = 0;
+  // testGainIndex: the range code the test was made on; compWord: the compensation scale word
+  // (command 46); stabilizerOn: the level search left the stabilizer on.
+  std::int32_t testGainIndex = 0, compWord = 0, spareWord = 0, stabilizerOn = 0;
+  // manualR: manual compensation; testedR: the compensated part of totalR (the measured Ru).
   float manualR = 0, testedR = 0, totalR = 0, uncompensatedR = 0, appliedR = 0;
+  // The iR Compensation dialog's entries and its other results.
+  float testPotential = 0, stepAmplitude = 0.05f, compLevel = 100, overshoot = 2;
+  float rcConstant = 0, levelReached = 0;
+};
+
+// The Cell Control dialog's own entries (the between-run flags are settings of the file).
+struct CellState {
+  std::int32_t autoCapacitor = 0, cellOnTime = 10, dropsToCollect = 10, purgeTime = 240, stirTime = 10;
+  float dropInterval = 1.0f, cellOnE = 0;
+};
+
+// The Step Functions dialog's entries.
+struct StepFunctionState {
+  float startE = 0, duration = 1, step1 = 0.5f, stepTime1 = 0.1f, step2 = -0.5f, stepTime2 = 0.1f, segments = 10;
+  std::int32_t galvanostatic = 0;
 };
 
 struct RunDocState {
@@ -39,6 +57,8 @@ struct RunDocState {
   float abortLevels[5] = {}, quietAbortLevel = 0, manualBias = 0, e2Potential = 0;
   // Cell control.
   std::int32_t internalDummy = 0, stabilizerOn = 0;
+  CellState cell;
+  StepFunctionState step;
   // Stripping control.
   std::int32_t depositionAtOwnE = 0, quietAtOwnE = 0, depositionPurge = 0, depositionStir = 0;
   float quietE = 0;

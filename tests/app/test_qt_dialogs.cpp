@@ -18,8 +18,11 @@
 
 #include "app/docdialogs.h"
 #include "base/settings.h"
+#include "controls/controldlgs.h"
+#include "controls/ircomp.h"
 #include "controls/prompts.h"
 #include "controls/seriesdlg.h"
+#include "controls/servicedlgs.h"
 #include "cvsim/cvfitdlg.h"
 #include "cvsim/simdlg.h"
 #include "app/reportdlgs.h"
@@ -96,6 +99,21 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"StirPrompt", [] { return std::make_unique<CStirPrm>(); }},
       {"DropPrompt", [] { return std::make_unique<CDropPrm>(); }},
       {"StepPrompt", [] { return std::make_unique<CStepPrm>(); }},
+      {"FilterSelection", [] { return std::make_unique<CFilter23>(); }},
+      {"RunStatus", [] { return std::make_unique<CRunSta32C>(); }},
+      {"OpenCircuitPotential", [] { return std::make_unique<COpenCirE>(); }},
+      {"OtherControls", [] { return std::make_unique<COther>(); }},
+      {"Preconditioning", [] { return std::make_unique<CPreCond>(); }},
+      {"RotatingDisk", [] { return std::make_unique<CRde>(); }},
+      {"StepFunctions", [] { return std::make_unique<CStep>(); }},
+      {"StrippingControl", [] { return std::make_unique<CStrip>(); }},
+      {"CellControl", [] { return std::make_unique<CCell>(); }},
+      {"Clock", [] { return std::make_unique<CClock>(); }},
+      {"IrCompensation", [] { return std::make_unique<CIrComp>(); }},
+      {"ClosedLoopController", [] { return std::make_unique<CCloseLp>(); }},
+      {"DacCalibration", [] { return std::make_unique<CDac35B>(); }},
+      {"Multiplexer35", [] { return std::make_unique<CMplxr35>(); }},
+      {"MultiplexerParameters", [] { return std::make_unique<CMp35Par>(); }},
   };
   const GraphOptionsKind kinds[] = {GraphOptionsKind::CC,    GraphOptionsKind::CV, GraphOptionsKind::CV2,
                                     GraphOptionsKind::Tafel, GraphOptionsKind::AC, GraphOptionsKind::GE,

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 
+#include "controls/controldlgs.h"
+#include "controls/ircomp.h"
 #include "controls/prompts.h"
+#include "controls/servicedlgs.h"
+#include "instrument/run.h"
 #include "instrument/sim_fixture.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -113,6 +118,177 @@ TEST_F(SimTest, TimedOutputsSwitchTheCellAndBack) {
   EXPECT_EQ(RunTimedAction(a), platform::kIdCancel);
   EXPECT_TRUE(on);
   EXPECT_TRUE(WaitUntil([&] { return !sim_->ImmediateCellOn(); }));
+}
+
+// The iR test on the simulated cell (Ru 100 ohm, Cdl 20 uF/cm2 on 0.0707 cm2: RC 141 us).
+TEST_F(SimTest, IrTestMeasuresTheCellsResistanceAndCompensates) {
+  Start();
+  host_->fakeClock = true;  // the test's pauses pass on the fake clock; the link keeps real time
+  CIrComp dlg;
+  dlg.m_model = 2360;
+  dlg.m_expRangeCode = 6;  // the next run on 1e-6 A/V: Rf 1 Mohm
+  dlg.m_testPotential = 0;
+  dlg.m_stepAmplitude = 0.05f;
+  dlg.m_compLevel = 100;
+  dlg.m_overshoot = 2;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.Command(CIrComp::kIdTest);
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(dlg.DoModal(), platform::kIdOk);
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  EXPECT_NEAR(dlg.m_resistance, 100.0f, 5.0f);
+  EXPECT_NEAR(dlg.m_rcConstant, 141.4f, 141.4f * 0.05f);
+  EXPECT_EQ(dlg.m_testDone, 1);
+  EXPECT_EQ(dlg.m_compForNextRun, 1);
+  // The level search stops where the simulated response overshoots by more than 2 %.
+  EXPECT_GE(dlg.m_levelResult, 90.0f);
+  EXPECT_LT(dlg.m_levelResult, 100.0f);
+  EXPECT_EQ(dlg.m_irRange, 0);
+  EXPECT_NEAR(dlg.m_compResistance, dlg.m_levelResult, 2.0f);  // L % of 100 ohm
+  EXPECT_NEAR(dlg.m_uncompResistance, dlg.m_resistance - dlg.m_compResistance, 0.01f);
+  EXPECT_EQ(dlg.GetText(CIrComp::kIdResistance), platform::Format("%.1f", static_cast<double>(dlg.m_resistance)));
+  // The instrument is left without compensation and with the cell off.
+  ASSERT_TRUE(WaitUntil([&] {
+    auto p = sim_->Packets();
+    return !p.empty() && p.back().code == 1;
+  }));
+  EXPECT_EQ(sim_->IrDacWord(), 0);
+  EXPECT_FALSE(sim_->CellIsOn());
+}
+
+TEST_F(SimTest, IrTestEndsOnABrokenLink) {
+  qevsim::Options opt;
+  opt.stallAfterCommand = 44;  // the instrument stops answering in the first capture
+  opt.stallAfterBytes = 30;
+  Start(opt);
+  host_->fakeClock = true;
+  CIrComp dlg;
+  dlg.m_model = 2360;
+  dlg.m_stepAmplitude = 0.05f, dlg.m_compLevel = 100, dlg.m_overshoot = 2;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.Command(CIrComp::kIdTest);
+    d.Command(platform::kIdcCancel);
+  });
+  dlg.DoModal();
+  EXPECT_EQ(dlg.m_testDone, 0);
+  EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+}
+
+TEST_F(SimTest, ClosedLoopControllerTracksSetsAndReads) {
+  Start();
+  host_->fakeClock = true;
+  CCloseLp dlg;
+  dlg.m_model = 2360;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.SetText(349, "100");
+    d.SetText(350, "50");
+    d.SetText(353, "0.5");
+    d.Command(1375);  // Track
+    d.SetText(362, "10");
+    d.SetText(363, "5");
+    d.Command(462);  // DACs
+    d.Command(460);  // Read
+    d.SetSel(1377, 15);
+    d.SetSel(1378, 7);
+    d.Command(1379);
+    d.Command(platform::kIdcOk);
+  });
+  dlg.DoModal();
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  EXPECT_NEAR(dlg.m_reading[0], 2.0f * 8388607 / 8388608, 1e-6);
+  EXPECT_NEAR(dlg.m_reading[1], 1.0f, 1e-3);
+  EXPECT_NEAR(dlg.m_reading[2], 0.0f, 1e-6);
+  ASSERT_TRUE(WaitUntil([&] { return sim_->Packets().size() >= 14; }));
+  std::vector<std::vector<std::uint16_t>> w;
+  for (const auto& p : sim_->Packets())
+    if (p.code == 90) w.push_back(p.words);
+  ASSERT_EQ(w.size(), 14u);
+  using W = std::vector<std::uint16_t>;
+  EXPECT_EQ(w[0], (W{0, 0, 0, 0, 0}));  // the presence query, once
+  EXPECT_EQ(w[1], (W{1, 1, 50000, 0, 0}));
+  EXPECT_EQ(w[2], (W{2, 1, 25000, 0, 0}));
+  EXPECT_EQ(w[3], (W{3, 1, 250, 0, 0}));
+  EXPECT_EQ(w[4], (W{10, 0, 250, 0, 0}));
+  EXPECT_EQ(w[5], (W{4, 1, 65535, 0, 0}));
+  EXPECT_EQ(w[6], (W{5, 1, 32767, 0, 0}));
+  EXPECT_EQ(w[8], (W{7, 0, 0, 0, 0}));  // a reading repeats the last value sent
+  EXPECT_EQ(w[11], (W{12, 1, 3, 0, 0}));
+  EXPECT_EQ(w[12], (W{13, 1, 7, 0, 0}));
+  EXPECT_EQ(w[13], (W{14, 1, 0, 0, 0}));
+}
+
+TEST_F(SimTest, DacCalibrationWritesReadsAndCommitsOnlyWhenStored) {
+  Start();
+  host_->fakeClock = true;
+  std::fill(g_dacCal, g_dacCal + 8, 1.0f);
+  std::fill(g_dacOffset, g_dacOffset + 8, 0.0f);
+  {
+    CDac35B dlg;
+    dlg.m_model = 2360;
+    host_->dialogScripts.push_back([](Dialog& d) {
+      d.Command(CDac35B::kIdTest9);  // nothing calibrated: error 7, nothing sent
+      for (int i = 0; i < 8; ++i) {
+        d.SetText(CDac35B::kPlusIds[i], "10.08");
+        d.SetText(1557 + i, "-10.08");
+        d.SetText(1565 + i, i == 0 ? "-0.0123" : "0");
+      }
+      d.Command(CDac35B::kIdWrite);
+      d.Command(platform::kIdcOk);
+    });
+    dlg.DoModal();
+    ASSERT_EQ(host_->boxes.size(), 2u);
+    EXPECT_EQ(host_->boxes[0].spec.text, "DAC calibration data is not stored. Please calibrate and save.");
+    EXPECT_EQ(host_->boxes[1].spec.text, "DAC gain and offset coefficients saved successfully.");
+    EXPECT_NEAR(g_dacCal[0], 0.99206f, 1e-5);
+    EXPECT_FLOAT_EQ(g_dacOffset[0], -0.0123f);
+    // The block in the instrument's store: +10 V readings as magnitudes, 0 V about 32768.
+    const auto store = sim_->Store();
+    auto word = [&](int k) { return store[244 + 2 * k] | store[245 + 2 * k] << 8; };
+    EXPECT_EQ(word(0), 33030);  // 10.08 V
+    EXPECT_EQ(word(8), 33030);
+    EXPECT_EQ(word(16), 32728);  // -0.0123 V
+  }
+  {
+    // Read back into a fresh dialog.
+    std::fill(g_dacCal, g_dacCal + 8, 1.0f);
+    CDac35B dlg;
+    dlg.m_model = 2360;
+    host_->boxes.clear();
+    host_->dialogScripts.push_back([](Dialog& d) {
+      d.Command(CDac35B::kIdRead);
+      d.Command(platform::kIdcOk);
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    EXPECT_NEAR(dlg.m_plus[0], 10.08f, 0.001f);
+    EXPECT_NEAR(g_dacCal[3], 0.99206f, 1e-4);
+  }
+  std::fill(g_dacCal, g_dacCal + 8, 1.0f);
+  std::fill(g_dacOffset, g_dacOffset + 8, 0.0f);
+}
+
+TEST_F(SimTest, DacCalibrationReadOfAnEmptyStoreAndAFailedWrite) {
+  qevsim::Options opt;
+  opt.blankStore = true;
+  Start(opt);
+  host_->fakeClock = true;
+  std::fill(g_dacCal, g_dacCal + 8, 1.0f);
+  CDac35B dlg;
+  dlg.m_model = 2360;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.SetText(CDac35B::kPlusIds[0], "7");
+    d.Command(CDac35B::kIdRead);  // nothing stored: error 7, fields unchanged
+    EXPECT_EQ(d.GetText(CDac35B::kPlusIds[0]), "7");
+    d.SetText(CDac35B::kPlusIds[0], "10.11");
+    d.Command(CDac35B::kIdCalibrate);
+    d.Command(platform::kIdcCancel);
+  });
+  dlg.DoModal();
+  ASSERT_EQ(host_->boxes.size(), 2u);
+  EXPECT_EQ(host_->boxes[0].spec.text, "DAC calibration data is not stored. Please calibrate and save.");
+  EXPECT_EQ(host_->boxes[1].spec.text, "DAC +10V out of range.");
+  EXPECT_FLOAT_EQ(g_dacCal[0], 1.0f);
 }
 
 TEST(TimedActionNoInstrument, FailedLinkShowsNoPrompt) {

@@ -16,6 +16,7 @@
 #include "controls/prompts.h"
 #include "controls/runprompts.h"
 #include "controls/seriesdlg.h"
+#include "controls/servicedlgs.h"
 #include "setup/runentry.h"
 
 namespace {
@@ -310,6 +311,76 @@ TEST_F(Controls, DelayActionShowsOnlyThePrompt) {
   host_->dialogScripts.push_back([](Dialog& d) { d.Command(platform::kIdcCancel); });
   EXPECT_EQ(RunTimedAction(a), platform::kIdCancel);
   EXPECT_EQ(host_->dialogsOpened, std::vector<int>{146});
+}
+
+TEST_F(Controls, SeriesButtonsForgetARefusedRequest) {
+  CMrun dlg;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.SetText(CMrun::kIdRuns, "0");
+    d.Command(CMrun::kIdRepetitiveRun);  // refused
+    EXPECT_FALSE(d.Ended());
+    d.SetText(CMrun::kIdRuns, "2");
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(dlg.DoModal(), platform::kIdOk);
+  EXPECT_EQ(dlg.m_seriesRequested, 0);
+}
+
+TEST_F(Controls, MultiplexerFileRoundTripAndRefusals) {
+  const std::string path = Path("set.mpl");
+  {
+    // A longer file is cut to the record's size when saved over.
+    std::ofstream f(path, std::ios::binary);
+    f << std::string(2000, 'x');
+  }
+  CMplxr35 a;
+  a.m_selection[2] = a.m_selection[63] = 1;
+  a.m_on[2] = 1, a.m_scan[63] = 1, a.m_sens[2] = 6, a.m_potential[63] = -1.5f, a.m_groupParam = 1;
+  ASSERT_TRUE(a.WriteFile(path));
+  EXPECT_EQ(std::filesystem::file_size(path), 1284u);
+  CMplxr35 b;
+  ASSERT_TRUE(b.ReadFile(path));
+  EXPECT_EQ(b.m_selection[2], 1);
+  EXPECT_EQ(b.m_selection[63], 1);
+  EXPECT_EQ(b.m_sens[2], 6);
+  EXPECT_FLOAT_EQ(b.m_potential[63], -1.5f);
+  EXPECT_EQ(b.m_groupParam, 1);
+  {
+    // A short file is read as far as it goes; the rest keeps what the dialog held.
+    std::ofstream f(Path("short.mpl"), std::ios::binary);
+    const char rec[4] = {0, 0, 0, 0};
+    f.write(rec, 4);
+  }
+  ASSERT_TRUE(b.ReadFile(Path("short.mpl")));
+  EXPECT_EQ(b.m_selection[0], 0);
+  EXPECT_EQ(b.m_selection[63], 1);
+
+  // The dialog: a typed name without extension that exists, a wrong extension, and the group boxes.
+  host_->boxes.clear();
+  host_->fileAnswers.push_back({Path("set")});
+  host_->fileAnswers.push_back({Path("set.MPL")});
+  host_->fileAnswers.push_back({path});
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.Command(CMplxr35::kIdSave);
+    d.Command(CMplxr35::kIdRead);
+    d.Command(CMplxr35::kIdRead);
+    EXPECT_EQ(d.GetCheck(CMplexer::ChannelControl(3)), 1);
+    EXPECT_EQ(d.GetCheck(CMplxr35::kIdGroupFirst), 1);
+    EXPECT_EQ(d.GetCheck(CMplxr35::kIdGroupFirst + 7), 1);
+    d.SetCheck(CMplxr35::kIdGroupFirst + 1, 1);
+    d.Command(CMplxr35::kIdGroupFirst + 1);  // the click toggles it off again: group 2 cleared
+    EXPECT_EQ(d.GetCheck(CMplexer::ChannelControl(9)), 0);
+    d.Command(CMplxr35::kIdGroupFirst + 1);  // on: channels 9-16 ticked
+    EXPECT_EQ(d.GetCheck(CMplexer::ChannelControl(16)), 1);
+    d.Command(platform::kIdcOk);
+  });
+  CMplxr35 c;
+  EXPECT_EQ(c.DoModal(), platform::kIdOk);
+  ASSERT_EQ(host_->boxes.size(), 2u);
+  EXPECT_EQ(host_->boxes[0].spec.text, "File exists, please select from list directory.");
+  EXPECT_EQ(host_->boxes[1].spec.text, "Not a multiplexer file.");
+  EXPECT_EQ(c.m_selection[9], 1);
+  EXPECT_EQ(c.m_selection[2], 1);
 }
 
 class Series : public DocFolder {

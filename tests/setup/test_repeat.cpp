@@ -129,7 +129,10 @@ TEST_F(RepeatSeries, CancelledTriggerPromptSendsStopByte) {
   g_multiplexSettings[9] = 1;
   doc.m_repeat.promptMode = 2;
   doc.m_repeat.baseName = Path("mx");
+  doc.m_repeat.runs = 7;
   doc.RunMultiplexerSeries();
+  EXPECT_EQ(doc.m_repeat.runs, 7);  // the multiplexer keeps its own count
+  EXPECT_EQ(doc.m_multiplexSetting, 10);
   EXPECT_EQ(words, (std::vector<std::int32_t>{3 * 256 + 5 * 16}));
   EXPECT_EQ(saved, (std::vector<std::string>{Path("mx3.bin")}));
   EXPECT_EQ(stopBytes, 1);

@@ -566,6 +566,13 @@ double Instrument::SecondChannelVolts(int config, double dt) {
   return i / RangeScale2();
 }
 
+double Instrument::CompensatedResistance() const {
+  const double v = irDacWord_ * 10.0 / 65535;
+  double r = v / 10 / RangeScale();
+  if (irRange_ == 0) r /= 10;
+  return r;
+}
+
 double Instrument::ConverterVolts(double current) const {
   return current / RangeScale() + (iBiasWord_ - 32768) * 10.0 / 32767 * 1.02564;  // bias DAC gain as the E bias
 }
@@ -619,6 +626,10 @@ void Instrument::Apply(const Packet& p) {
       if (p.code == 32) purging_ = false;
       break;
     case 35: ++drops_; break;
+    case 46: irRange_ = w(0); break;
+    case 57: irDacWord_ = w(0); break;
+    case 38: stabilizer_ = true; break;
+    case 39: stabilizer_ = false; break;
     case 36: immediateCell_ = true; immediateE_ = (w(0) - 32768) * 10.0 / 32767; break;
     case 37: immediateCell_ = false; break;
     case 47: ocReading_ = false; break;
@@ -768,13 +779,36 @@ void Instrument::Answer(const Packet& p) {
       break;
     }
     case wire::After::BootLoader: BootLoader(); break;
-    case wire::After::StepCapture:
-      for (int k = 0; k < w(5) + w(6); ++k)
-        if (!SendLE(0x800000u, 3)) return;
+    case wire::After::StepCapture: {
+      // The iR test's step: the double layer charges through Ru, i = dE / Ru exp(-t / (Ru Cdl A)),
+      // sampled every dt after the values before the step; each value sums `averaging` readings.
+      const Cell::Params& cp = cell_.params();
+      const double dt = std::max(1, 65536 - w(2)) * 1e-8;
+      const int avg = std::max(1, w(4));
+      const double dE = (w(1) - w(0)) / 10000.0;
+      const double tau = cp.ru * cp.cdl * cp.area;
+      for (int k = 0; k < w(5) + w(6); ++k) {
+        double i = cell_.Noise();
+        if (k >= w(5)) i += dE / cp.ru * std::exp(-(k - w(5) + 1) * dt / tau);
+        const double code = MeanCodeOf(ConverterVolts(i), 1) * avg;
+        if (!SendLE(static_cast<std::uint64_t>(std::llround(code)), 3)) return;
+      }
       break;
-    case wire::After::Overshoot:
-      for (int k = 0; k < 3; ++k) SendLE(32768, 2);
+    }
+    case wire::After::Overshoot: {
+      // The step response under positive feedback: its damping falls as the compensated
+      // resistance approaches Ru (critical at 90 %); the stabilizer doubles it. The reply is the
+      // settled value, the extreme and the value before the step.
+      const double ru = cell_.params().ru;
+      const double u = std::max(ru - CompensatedResistance(), 0.0) / ru;
+      const double zeta = u / 0.1 * (stabilizer_ ? 2.0 : 1.0);
+      const double os = zeta < 1 ? std::exp(-M_PI * zeta / std::sqrt(1 - zeta * zeta)) : 0.0;
+      const double x = 8192;
+      SendLE(static_cast<std::uint64_t>(32768 - x), 2);
+      SendLE(static_cast<std::uint64_t>(std::llround(32768 - x * (1 + os))), 2);
+      SendLE(32768, 2);
       break;
+    }
     case wire::After::CcTest:
       if (p.words.size() == 5) {
         SendLE(32768, 2);
@@ -785,6 +819,12 @@ void Instrument::Answer(const Packet& p) {
       if (w(0) == 0) {
         std::uint8_t b = 2;  // the closed-loop controller is present
         Send(&b, 1);
+      } else if (w(0) >= 4 && w(0) <= 6 && w(1) == 1) {
+        loopDac_[w(0) - 4] = w(2);
+      } else if (w(0) >= 7 && w(0) <= 9) {
+        // Its converter reads the DAC of the same axis: 10 V is +2 V of the +-2 V input span.
+        const double volts = loopDac_[w(0) - 7] * 10.0 / 65535;
+        SendLE(static_cast<std::uint64_t>(std::llround(8388608 + volts / 10 * 8388607)), 3);
       }
       break;
     case wire::After::StageMotion: {

@@ -276,6 +276,11 @@ class Instrument {
   bool ImmediateCellOn() const { return immediateCell_; }
   double ImmediatePotential() const { return immediateE_; }
   int DropsDispensed() const { return drops_; }
+  // The positive-feedback iR compensation: scale word (command 46), DAC word (57) and the
+  // stabilizer (38 on, 39 off); the resistance it compensates on the present range (ohm).
+  int IrDacWord() const { return irDacWord_; }
+  bool Stabilizer() const { return stabilizer_; }
+  double CompensatedResistance() const;
 
  private:
   int ReadByte(int timeoutMs);
@@ -334,6 +339,9 @@ class Instrument {
   std::atomic<bool> stirring_{false};          // commands 33, 34
   std::atomic<bool> purging_{false};           // commands 31, 32
   std::atomic<int> drops_{0};                  // command 35
+  std::atomic<int> irRange_{0}, irDacWord_{0};  // commands 46, 57
+  std::atomic<bool> stabilizer_{false};        // commands 38, 39
+  int loopDac_[3] = {0, 0, 0};                 // command 90: the closed-loop controller's X, Y, Z DACs
   double lastApplied_ = 0;
   double bulk_ = 1;
   bool afterPre_ = false;

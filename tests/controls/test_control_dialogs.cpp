@@ -1,0 +1,331 @@
+// The Control-menu option dialogs through the headless host: what each command copies
+// in and back, the dialogs' rules, and their refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/ecdoc.h"
+#include "app/test_doc_fixture.h"
+#include "base/settings.h"
+#include "controls/controldlgs.h"
+#include "controls/ircomp.h"
+#include "platform/ui.h"
+#include "setup/runentry.h"
+
+namespace {
+
+using platform::Dialog;
+
+class ControlDialogs : public DocFolder {
+ protected:
+  void SetUp() override {
+    DocFolder::SetUp();
+    host_->fakeClock = true;  // link retries without an instrument pass on the fake clock
+    host_->boxes.clear();
+  }
+};
+
+TEST_F(ControlDialogs, FilterSelectionShowsTheFiltersInUse) {
+  CEcDoc doc;
+  doc.m_params.m_technique = 0;
+  doc.m_params.m_scanRate = 0.1f;
+  doc.m_params.m_sensIndex = 6;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    EXPECT_EQ(d.Caption(), "Filter Selection");
+    EXPECT_EQ(d.GetText(CFilter23::kIdPotText), "150 Hz");
+    EXPECT_EQ(d.GetText(CFilter23::kIdIeText), "32 Hz");
+    EXPECT_EQ(d.GetText(CFilter23::kIdSignalText), "150 Hz");
+    EXPECT_EQ(d.GetSel(CFilter23::kIdIeList), 0);
+    EXPECT_EQ(d.ItemText(CFilter23::kIdIeList, 8), "0.032 Hz");
+    d.SetSel(CFilter23::kIdPotList, 3);
+    d.Command(CFilter23::kIdPotList, Dialog::Notify::SelChange);
+    EXPECT_EQ(d.GetText(CFilter23::kIdPotText), "15K Hz");
+    d.Command(platform::kIdcCancel);
+  });
+  doc.OnControlFilterSetting();
+  EXPECT_EQ(doc.m_run.filters[0], 0);  // Cancel keeps nothing
+
+  // A filter the range cannot realise: "None" is shown and kept, the list stays where it was put.
+  doc.m_params.m_sensIndex = 8;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.SetSel(CFilter23::kIdIeList, 2);
+    d.Command(CFilter23::kIdIeList, Dialog::Notify::SelChange);
+    EXPECT_EQ(d.GetText(CFilter23::kIdIeText), "None");
+    EXPECT_EQ(d.GetSel(CFilter23::kIdIeList), 2);
+    d.SetSel(CFilter23::kIdSignalList, 8);
+    d.Command(CFilter23::kIdSignalList, Dialog::Notify::SelChange);
+    d.Command(platform::kIdcOk);
+  });
+  doc.OnControlFilterSetting();
+  EXPECT_EQ(doc.m_run.filters[1], 1);
+  EXPECT_EQ(doc.m_run.filters[2], 8);
+  EXPECT_EQ(doc.m_params.m_filterSetting3, 8);
+}
+
+TEST_F(ControlDialogs, RunStatusRulesAndTheRunButton) {
+  CEcDoc doc;
+  doc.m_params.m_technique = 12;
+  doc.m_technique = 12;
+  g_autoSmooth = 1;
+  doc.m_run.ir.automatic = 1;
+  doc.m_run.ir.testValid = 0;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    EXPECT_EQ(d.GetCheck(CRunSta32C::kIdSmooth), 2);  // bulk electrolysis: never smoothed
+    d.Command(CRunSta32C::kIdSmooth);
+    EXPECT_EQ(d.GetCheck(CRunSta32C::kIdSmooth), 2);
+    EXPECT_EQ(d.GetCheck(CRunSta32C::kIdIrComp), 2);  // automatic iR without a test
+    d.Command(CRunSta32C::kIdIrComp);
+    EXPECT_EQ(d.GetCheck(CRunSta32C::kIdIrComp), 2);
+    // "&Run" with an entry out of range: the message, the dialog stays open and OK later does not run.
+    d.SetText(CRunSta32C::kIdDrops, "21");
+    d.Command(CRunSta32C::kIdRun);
+    EXPECT_FALSE(d.Ended());
+    d.SetText(CRunSta32C::kIdDrops, "3");
+    d.CheckRadio(CRunSta32C::kIdAbortFirst, 2);
+    d.SetText(1060, "0.5");
+    d.Command(platform::kIdcOk);
+    EXPECT_TRUE(d.Ended());
+  });
+  host_->boxes.clear();
+  doc.OnControlRunStatus();
+  ASSERT_EQ(host_->boxes.size(), 1u);
+  EXPECT_EQ(doc.m_runRequested, 0);
+  EXPECT_EQ(g_autoSmooth, 0);
+  EXPECT_EQ(doc.m_run.smdeDrops, 3);
+  EXPECT_EQ(doc.m_run.abortMode, 2);
+  EXPECT_FLOAT_EQ(doc.m_run.abortLevels[0], 0.5f);
+  EXPECT_FLOAT_EQ(doc.m_run.abortLevels[4], 10.0f);
+
+  // "&Run" with valid entries requests the run.
+  doc.m_technique = doc.m_params.m_technique = 0;
+  host_->dialogScripts.push_back([](Dialog& d) { d.Command(CRunSta32C::kIdRun); });
+  doc.OnControlRunStatus();
+  EXPECT_EQ(doc.m_runRequested, 1);
+  doc.m_runRequested = 0;
+}
+
+TEST_F(ControlDialogs, StepFunctionsWindowAndCurrents) {
+  struct Case {
+    const char *start, *step1, *step2;
+    bool galvanostatic;
+    const char* message;  // "" none
+  } cases[] = {
+      {"0", "10", "-5", false, "Potential window should be less than 13.1 V."},
+      {"0", "6.5", "-6.5", false, ""},
+      {"0", "2", "-2", true, ""},
+      {"0", "2.001", "-2", true, "Current 1 should be less than 2A."},
+      {"0", "1", "-2.001", true, "Current 2 should be less than 2A."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.step1) + " " + c.step2);
+    CEcDoc doc;
+    host_->boxes.clear();
+    host_->dialogScripts.push_back([&c](Dialog& d) {
+      d.SetText(535, c.start);
+      d.SetText(531, c.step1);
+      d.SetText(522, c.step2);
+      if (c.galvanostatic) d.SetCheck(CStep::kIdGalvanostatic, 1);
+      if (!c.galvanostatic) d.Command(CStep::kIdRun);  // no instrument: "Link Failed." unless refused first
+      d.Command(platform::kIdcOk);
+      if (!d.Ended()) d.Command(platform::kIdcCancel);
+    });
+    host_->boxes.clear();
+    doc.OnControlStepFunctions();
+    std::vector<std::string> texts;
+    for (const auto& b : host_->boxes) texts.push_back(b.spec.text);
+    if (*c.message) {
+      ASSERT_FALSE(texts.empty());
+      EXPECT_EQ(texts.front(), c.message);
+      // The window error stops the output: no link was tried.
+      EXPECT_EQ(texts.size(), 1u);
+    } else if (!c.galvanostatic) {
+      EXPECT_EQ(texts, std::vector<std::string>{"Link Failed."});
+    } else {
+      EXPECT_TRUE(texts.empty()) << texts.front();
+      EXPECT_EQ(doc.m_run.step.galvanostatic, 1);
+    }
+  }
+}
+
+TEST_F(ControlDialogs, PreconditioningStrippingOtherAndRotation) {
+  CEcDoc doc;
+  doc.m_run.precondE2 = 1;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    EXPECT_FALSE(d.IsEnabled(CPreCond::kIdElectrode2));
+    d.SetCheck(CPreCond::kIdEnable, 0);
+    d.SetText(485, "0.5");
+    d.SetText(487, "6401");  // above 6400 s
+    d.Command(platform::kIdcOk);
+    EXPECT_FALSE(d.Ended());
+    d.SetText(487, "10");
+    d.Command(platform::kIdcOk);
+  });
+  doc.OnControlPreconditioning();
+  EXPECT_EQ(doc.m_run.precondE2, 0);
+  EXPECT_FLOAT_EQ(doc.m_run.precondE[0], 0.5f);
+  EXPECT_FLOAT_EQ(doc.m_run.precondTime[0], 10.0f);
+
+  // Technique 16 is always a stripping technique with its own deposition potential.
+  doc.m_technique = doc.m_params.m_technique = 16;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.SetCheck(344, 0);
+    d.CheckRadio(201, 0);
+    d.Command(platform::kIdcOk);
+  });
+  doc.OnControlStrippingMode();
+  EXPECT_EQ(doc.m_params.m_stripping, 1);
+  EXPECT_EQ(doc.m_run.depositionAtOwnE, 1);
+
+  host_->dialogScripts.push_back([](Dialog& d) {
+    EXPECT_EQ(d.Caption(), "Other Controls");
+    d.SetCheck(450, 1);
+    d.CheckRadio(201, 1);
+    d.Command(platform::kIdcOk);
+  });
+  doc.OnControlOther();
+  EXPECT_EQ(g_fanDuringRun, 1);
+  EXPECT_EQ(g_weProtectAlways, 1);
+  g_fanDuringRun = g_weProtectAlways = 0;
+
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.SetText(451, "10001");
+    d.Command(platform::kIdcOk);
+    EXPECT_FALSE(d.Ended());
+    d.SetText(451, "1500");
+    d.Command(platform::kIdcOk);
+  });
+  doc.OnControlRotatingDiskElectrode();
+  EXPECT_FLOAT_EQ(doc.m_params.m_rotationRate, 1500.0f);
+}
+
+TEST_F(ControlDialogs, CellCapacitorRuleAndRefusals) {
+  struct Case {
+    int technique;
+    int press;  // CCell::kIdCapOn, kIdCapOff or kIdAuto
+    int expected;
+  } cases[] = {
+      {15, CCell::kIdCapOff, 1}, {23, CCell::kIdCapOn, 1}, {23, CCell::kIdCapOff, 0},
+      {0, CCell::kIdCapOn, 0},   {12, CCell::kIdCapOff, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.technique);
+    CCell cell;
+    cell.m_technique = c.technique;
+    cell.m_autoCapacitor = 1;
+    cell.m_drops = 1, cell.m_dropInterval = 1;
+    host_->dialogScripts.push_back([&c](Dialog& d) {
+      d.Command(c.press);
+      d.Command(platform::kIdcOk);
+    });
+    cell.DoModal();
+    EXPECT_EQ(cell.m_capacitorOn, c.expected);
+  }
+  {
+    // Switching Automatic Setting on with SECM gives off.
+    CCell cell;
+    cell.m_technique = 23;
+    cell.m_capacitorOn = 1;
+    cell.m_drops = 1, cell.m_dropInterval = 1;
+    host_->dialogScripts.push_back([](Dialog& d) {
+      d.Command(CCell::kIdAuto);
+      EXPECT_EQ(d.CheckedRadio(CCell::kIdCapOn), 1);
+      d.Command(platform::kIdcCancel);
+    });
+    cell.DoModal();
+  }
+  // Out of range entries stop an action before anything is sent; a time of 0 does nothing.
+  CEcDoc doc;
+  host_->dialogsOpened.clear();
+  host_->boxes.clear();
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.SetText(326, "10.5");
+    d.SetText(351, "5");
+    d.Command(CCell::kIdCellOn);
+    d.SetText(326, "1");
+    d.SetText(278, "0.4");
+    d.Command(CCell::kIdCollect);
+    d.SetText(278, "1");
+    d.SetText(327, "0");
+    d.Command(CCell::kIdStir);
+    d.Command(platform::kIdcCancel);
+  });
+  host_->boxes.clear();
+  doc.OnControlCell();
+  ASSERT_EQ(host_->boxes.size(), 2u);
+  EXPECT_NE(host_->boxes[0].spec.text.find("-10"), std::string::npos) << host_->boxes[0].spec.text;
+  EXPECT_NE(host_->boxes[1].spec.text.find("0.5"), std::string::npos) << host_->boxes[1].spec.text;
+  EXPECT_EQ(host_->dialogsOpened, std::vector<int>{131});
+}
+
+TEST_F(ControlDialogs, CellOkKeepsTheSettingsAndJoinsStirAndPurge) {
+  CEcDoc doc;
+  g_stirPurgeTogether = 0;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.SetCheck(1205, 1);  // together
+    d.SetCheck(329, 1);   // stir between runs
+    d.Command(CCell::kIdStirHigh + 1);
+    d.SetText(324, "60");
+    d.Command(platform::kIdcOk);
+  });
+  doc.OnControlCell();
+  EXPECT_EQ(g_stirBetweenRuns, 1);
+  EXPECT_EQ(g_purgeBetweenRuns, 1);
+  EXPECT_EQ(g_stirLineActiveHigh, 0);
+  EXPECT_EQ(doc.m_run.cell.purgeTime, 60);
+  g_stirBetweenRuns = g_purgeBetweenRuns = g_stirPurgeTogether = 0;
+}
+
+TEST(ClockText, DateAndTimeFormats) {
+  EXPECT_EQ(CClock::DateText(7, 3, 2012), "7-Mar-2012");
+  EXPECT_EQ(CClock::DateText(1, 1, 2027), "1-Jan-2027");
+  EXPECT_EQ(CClock::TimeText(9, 5, 3), "09 : 05 : 03");
+  EXPECT_EQ(CClock::TimeText(23, 59, 59), "23 : 59 : 59");
+}
+
+TEST_F(ControlDialogs, ClockAndOpenCircuitWithoutInstrument) {
+  CEcDoc doc;
+  host_->dialogScripts.push_back([](Dialog& d) {
+    EXPECT_EQ(d.Caption(), "Clock");
+    EXPECT_EQ(d.GetText(CClock::kIdTime).size(), 12u);
+    EXPECT_FALSE(d.HasControl(platform::kIdcCancel));
+  });
+  doc.OnViewClock();
+  EXPECT_EQ(host_->dialogsOpened.back(), 141);
+  // No instrument: the open-circuit reading fails with the document's error.
+  CEcDoc::s_readOcp = [](const RunnerSettings&) { return std::nanf(""); };
+  doc.OnControlOpenCircuitPotential();
+  ASSERT_FALSE(host_->boxes.empty());
+  EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+  CEcDoc::s_readOcp = [](const RunnerSettings&) { return 0.123456f; };
+  host_->dialogScripts.push_back([](Dialog& d) { EXPECT_EQ(d.GetText(COpenCirE::kIdValue), "0.12346"); });
+  doc.OnControlOpenCircuitPotential();
+  CEcDoc::s_readOcp = nullptr;
+}
+
+TEST_F(ControlDialogs, IrDialogModesAndManualScale) {
+  CEcDoc doc;
+  CEcDoc::s_queryAccessory = [](std::int32_t) { return 0; };
+  host_->dialogScripts.push_back([](Dialog& d) {
+    EXPECT_EQ(d.Caption(), "iR Compensation");
+    d.Command(CIrComp::kIdManualMode);
+    d.Command(CIrComp::kIdNextRun);
+    EXPECT_EQ(d.GetCheck(CIrComp::kIdNextRun), 1);
+    d.SetText(CIrComp::kIdManual, "150");
+    d.SetText(CIrComp::kIdStep, "0.3");  // above 0.25 V
+    d.Command(platform::kIdcOk);
+    EXPECT_FALSE(d.Ended());
+    d.SetText(CIrComp::kIdStep, "0.05");
+    d.Command(platform::kIdcOk);
+  });
+  doc.OnControlIrCompensation();
+  const IrCompState& ir = doc.m_run.ir;
+  EXPECT_EQ(ir.automatic, 0);
+  EXPECT_EQ(ir.forNextRun, 1);
+  EXPECT_FLOAT_EQ(ir.manualR, 150.0f);
+  // The feedback resistance of the next run's range decides the compensation scale.
+  const float rf = std::pow(10.0f, static_cast<float>(ir.testGainIndex));
+  EXPECT_EQ(ir.compWord, 150.0f > rf / 10 ? 1 : 0);
+  CEcDoc::s_queryAccessory = nullptr;
+}
+
+}  // namespace
