@@ -7,11 +7,13 @@
 #include <memory>
 
 #include "acquisition/acquisition.h"
+#include "app/dochooks.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "app/equationhelp.h"
 #include "app/mainframe.h"
 #include "controls/autofilter.h"
+#include "datafile/textread.h"
 #include "impedance/impedance.h"
 #include "instrument/instlink.h"
 #include "instrument/run.h"
@@ -124,4 +126,31 @@ void InstallRunnerHooks() {
   };
   CEcDoc::s_runRunner = RunRunner;
   CEcDoc::s_readOcp = ReadOcp;
+  CEcDoc::s_queryAccessory = [](std::int32_t model) {
+    CInstLink link;
+    link.m_model = model;
+    return link.QueryAccessory();
+  };
+  // The series' settings dialogs, the prompts between runs, the text listing of a numbered
+  // save and the report's reader.
+  CEcDoc::s_repeatDialog = dochooks::RepeatDialog;
+  CEcDoc::s_multiplexDialog = dochooks::MultiplexDialog;
+  CEcDoc::s_runPrompt = dochooks::RunPrompt;
+  CEcDoc::s_listDataTo = dochooks::ListDataTo;
+  CEcDoc::s_readReportData = dochooks::ReadReportData;
+  // Data files: the impedance zero file, text files in and out, the plot of a file just read.
+  CEcDoc::s_readZeroFile = dochooks::ReadZeroFile;
+  CEcDoc::s_readTextFile = [](CDataFile& rec, const std::string& path) { return ReadTextFile(rec, path); };
+  CEcDoc::s_writeTextListing = [](CEcDoc& doc, CDataFile& rec, const std::string& path) {
+    return doc.WriteTextListing(rec, path);
+  };
+  CEcDoc::s_listData = [](CEcDoc& doc) { doc.ListData(1); };
+  CEcDoc::s_prepareFilePlotData = [](CEcDoc& doc) { doc.PrepareFilePlotData(); };
+  CEcDoc::s_applyToOverlay = dochooks::ApplyToOverlay;
+  g_textTechniqueNames = dochooks::TextTechniqueNames;
+  // The CV fit, the macro language and the profile's automatic scan.
+  CEcDoc::s_cvFitRunning = dochooks::CvFitRunning;
+  CEcDoc::s_stopCvFit = dochooks::StopCvFit;
+  CEcDoc::s_runMacro = dochooks::RunCheckedMacro;
+  CEcDoc::s_autoscanEnabled = [] { return TheEcApp() && TheEcApp()->IsAutoscanEnabled() != 0; };
 }
