@@ -1,0 +1,90 @@
+// The three-dimensional plot in the real program's window (Qt host): a Randles spectrum with
+// the 3-D plot kind shows the picture over the view, and the view's own plot comes back when
+// the kind changes.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMainWindow>
+#include <QTimer>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+
+#include "app/ecapp.h"
+#include "app/ecdoc.h"
+#include "app/wiring.h"
+#include "platform/qt/qt_host.h"
+#include "support/temp_home.h"
+#include "view/ecview.h"
+
+namespace {
+
+int RedPixels(const QImage& img) {
+  int red = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb c = img.pixel(x, y);
+      if (qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80) ++red;
+    }
+  return red;
+}
+
+TEST(ZplotWindow, ShownOverTheViewInTheProgram) {
+  TempHome home;
+  int argc = 1;
+  char name[] = "qev";
+  char* argv[] = {name, nullptr};
+  platform::QtHost host(argc, argv);
+  platform::SetHost(&host);
+  InstallRunnerHooks();
+  {
+    CEcApp app;
+    app.SetWindowSystem(&host);
+    ASSERT_TRUE(app.InitInstance());
+    host.MainWindow()->resize(1200, 780);
+    host.PumpMessages();
+    auto* doc = dynamic_cast<CEcDoc*>(app.ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    const int n = 49;
+    doc->m_technique = 14;
+    for (int i = 0; i < n; ++i) {
+      const double f = 1e5 * std::pow(10.0, -i / 8.0), w = 2 * M_PI * f;
+      const std::complex<double> j(0, 1);
+      const std::complex<double> z = 100.0 + 1.0 / (j * w * 20e-6 + 1.0 / (1000.0 + 300.0 / std::sqrt(w) * (1.0 - j)));
+      doc->m_workX[i] = static_cast<float>(f);
+      doc->m_workY[i] = static_cast<float>(z.real());
+      doc->m_workY[n + i] = static_cast<float>(z.imag());
+    }
+    doc->m_pointCount = n;
+    doc->m_lastIndex = n;
+    doc->m_dataHeader = "Randles cell";
+    doc->CopyParamsToData();
+    doc->PreparePlotData();
+    doc->m_graphType = 4;
+    doc->UpdateZplotState();
+    doc->UpdateAllViews();
+    for (int i = 0; i < 5; ++i) host.PumpMessages();
+    auto* view = dynamic_cast<CEcView*>(doc->Views().front());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Pipeline(), nullptr);
+    EXPECT_TRUE(view->Pipeline()->IsLive());
+    const QImage shown = host.MainWindow()->grab().toImage();
+    if (const char* out = std::getenv("QEV_ZPLOT_WINDOW")) shown.save(out);
+    EXPECT_GT(RedPixels(shown), 150);
+
+    doc->m_graphType = 0;
+    doc->UpdateZplotState();
+    doc->UpdateAllViews();
+    for (int i = 0; i < 5; ++i) host.PumpMessages();
+    EXPECT_FALSE(view->Pipeline()->IsLive());
+    QTimer::singleShot(0, [&] {
+      doc->m_dataSaved = 1;
+      if (app.GetMainFrame()->OnClose()) app.Quit(0);
+    });
+    EXPECT_EQ(host.Exec(), 0);
+    app.ExitInstance();
+  }
+  platform::SetHost(nullptr);
+}
+
+}  // namespace
