@@ -11,6 +11,7 @@
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -267,7 +268,7 @@ bool CEcDoc::LoadDataFile() {
   if (m_plotRangeEnd - m_plotRangeStart >= 1) {
     m_dataSaved = 1;
     m_impRunCarryOver = 0;
-    m_zplotShown = (m_technique == 14 && m_graphType == 4) ? 1 : 0;
+    m_zplotShown = (m_technique == kTechImp && m_graphType == 4) ? 1 : 0;
     if (m_zplotShown && !m_zplotSourceBuilt) {
       if (s_makeZplotSource) s_makeZplotSource(*this);
       m_zplotSourceBuilt = 1;

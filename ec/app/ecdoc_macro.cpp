@@ -423,7 +423,7 @@ const std::map<std::string, NumberWord>& NumberWords() {
          d.m_params.m_sensitivity = rec.m_sensitivity;
          d.m_params.m_sensIndex = rec.m_sensIndex;
          d.m_params.m_autoSens = 0;
-         if (d.m_params.m_technique == 17 || d.m_params.m_technique == 28)
+         if (d.m_params.m_technique == kTechImpt || d.m_params.m_technique == kTechImpe)
            d.m_params.m_impSensIndex[1] = rec.m_sensIndex + 1;
        }},
       {"sens2",
