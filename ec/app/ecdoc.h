@@ -27,6 +27,9 @@ class CDataFile;
 class CDataProc;
 class CPointsDialog;
 class CImpSimEngine;
+namespace zplot {
+struct Source;
+}
 
 // The document's copy of the equivalent circuit (kept with simulated or fitted impedance data).
 struct CircuitRecord {
@@ -141,6 +144,11 @@ class CEcDoc : public platform::Document {
   // Three-dimensional impedance plot source: build and release.
   static platform::Hook<void(CEcDoc& doc)> s_makeZplotSource;
   static platform::Hook<void(CEcDoc& doc)> s_releaseZplotSource;
+  // Build and release of the three-dimensional plot's source through the hooks above.
+  void vtk_makeSource_Zplot();
+  void ReleaseZplotSource();
+  // Brings the 3-D flag and the source in line with the technique and the plot kind.
+  void UpdateZplotState();
   // Graph option "Apply to Overlay".
   static platform::Hook<bool()> s_applyToOverlay;
 
@@ -210,6 +218,7 @@ class CEcDoc : public platform::Document {
   // --- DataProc menu (members of the DataProc work, ecdoc_dataproc.cpp) ---
   void OnAnalysisCalibrationCurve();
   void OnAnalysisStandardAddition();
+  void OnAnalysisDataFileReport();
   // The analysis dialogs' kept entries back to their start (empty and 0).
   static void ResetAnalysisEntries();
   // The points of a Calibration Curve or Standard Addition into the plot arrays.
@@ -399,7 +408,16 @@ class CEcDoc : public platform::Document {
   // Element records of the stored circuit in the engine's 276-byte layout (slot 0 holds no element).
   unsigned char m_circuitElements[21][276] = {};
   float m_simValue4 = 0.0f, m_simValue4Data = 0.0f;  // fourth value of the simulation block
-  std::int32_t m_zplotShown = 0, m_zplotSourceBuilt = 0;
+  // Three-dimensional impedance plot: the 3-D flag (the view shows the plot), whether the
+  // source exists, projections only (the curve and drop lines hidden), the requested and the
+  // built type (0 Nyquist, 1 Bode), and the source itself (built by the plot's own code; it
+  // goes with the document).
+  std::int32_t m_bVtkZplot = 0, m_bVtkZplotSourceBuilt = 0, m_bVtkZplotProjectionsOnly = 0;
+  std::int32_t m_iVtkZplotType = 0, m_iVtkZplotTypeBuilt = 0;
+  // SECM images: Z range fixed (and its range), Z scale reversed, the overlay delay in ms.
+  std::int32_t m_zFreeze = 0, m_zInvert = 0;
+  float m_plotZMin = 0.0f, m_plotZMax = 1.0f, m_secmOverlayDelay = 0.0f;
+  std::shared_ptr<zplot::Source> m_zplotSource;
   std::string m_fileFilter, m_fileDialogTitle, m_fileList, m_fileQueue, m_fileListDir;
   std::string m_fileNameBuffer = "*.bin";
   // fields: listings

@@ -4,6 +4,8 @@
 
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
+#include "app/reportdlgs.h"
+#include "base/settings.h"
 #include "dataproc/analysisdlgs.h"
 #include "platform/ui.h"
 
@@ -42,11 +44,22 @@ bool RunPointsDialog(CPointsDialog& dlg, PointsKept& kept) {
   return dlg.m_plotRequest != 0;
 }
 
+// The Data File Report dialog's last entries (header and note start empty at each opening).
+struct ReportKept {
+  std::int32_t dataType = 0, peakShape = 0, reportType = 0, species = 1;
+  float epFrom[4] = {}, epTo[4] = {}, slope[4] = {}, intercept[4] = {};
+  std::string unit, reportName, name[4];
+};
+ReportKept g_reportKept;
+
 bool AllEqual(const float* v, int n) { return n < 1 || std::all_of(v, v + n, [&](float a) { return a == v[0]; }); }
 
 }  // namespace
 
-void CEcDoc::ResetAnalysisEntries() { g_calibKept = g_stdAddKept = PointsKept(); }
+void CEcDoc::ResetAnalysisEntries() {
+  g_calibKept = g_stdAddKept = PointsKept();
+  g_reportKept = ReportKept();
+}
 
 // Shows the points of a point dialog as a special plot with their least-squares line;
 // false when they cannot be plotted (the error was shown).
@@ -89,4 +102,28 @@ void CEcDoc::OnAnalysisStandardAddition() {
   g_stdAddResultA = dlg.m_slope, g_stdAddResultB = dlg.m_file.y[0], g_stdAddResultC = dlg.m_correlation;
   m_stdAddPlot = 1;
   UpdateAllViews();
+}
+
+void CEcDoc::OnAnalysisDataFileReport() {
+  if (IsBusy()) return;
+  CReport dlg;
+  ReportKept& k = g_reportKept;
+  auto exchange = [&](bool toDialog) {
+    auto move = [toDialog](auto& kept, auto& field) {
+      if (toDialog)
+        field = kept;
+      else
+        kept = field;
+    };
+    move(k.dataType, dlg.m_dataType), move(k.peakShape, dlg.m_peakShape), move(k.reportType, dlg.m_reportType);
+    move(k.species, dlg.m_species), move(k.unit, dlg.m_unit), move(k.reportName, dlg.m_reportName);
+    for (int i = 0; i < 4; ++i) {
+      move(k.epFrom[i], dlg.m_epFrom[i]), move(k.epTo[i], dlg.m_epTo[i]);
+      move(k.slope[i], dlg.m_slope[i]), move(k.intercept[i], dlg.m_intercept[i]), move(k.name[i], dlg.m_name[i]);
+    }
+  };
+  exchange(true);
+  dlg.m_dataDir = g_lastDataDir;
+  if (dlg.DoModal() == platform::kIdCancel) return;
+  exchange(false);
 }

@@ -21,12 +21,28 @@ platform::Hook<int(CDataFile&, const std::string&)> CEcDoc::s_readTextFile{"CEcD
 platform::Hook<bool(CEcDoc&, CDataFile&, const std::string&)> CEcDoc::s_writeTextListing{"CEcDoc::s_writeTextListing"};
 platform::Hook<void(CEcDoc&)> CEcDoc::s_listData{"CEcDoc::s_listData"};
 platform::Hook<void(CEcDoc&)> CEcDoc::s_prepareFilePlotData{"CEcDoc::s_prepareFilePlotData"};
-// The three-dimensional impedance plot fills these when it is built; until then the command
-// draws nothing more.
-platform::Hook<void(CEcDoc&)> CEcDoc::s_makeZplotSource{"CEcDoc::s_makeZplotSource", platform::HookBase::Need::Optional};
-platform::Hook<void(CEcDoc&)> CEcDoc::s_releaseZplotSource{"CEcDoc::s_releaseZplotSource",
-                                                           platform::HookBase::Need::Optional};
+platform::Hook<void(CEcDoc&)> CEcDoc::s_makeZplotSource{"CEcDoc::s_makeZplotSource"};
+platform::Hook<void(CEcDoc&)> CEcDoc::s_releaseZplotSource{"CEcDoc::s_releaseZplotSource"};
 platform::Hook<bool()> CEcDoc::s_applyToOverlay{"CEcDoc::s_applyToOverlay"};
+
+void CEcDoc::vtk_makeSource_Zplot() {
+  if (s_makeZplotSource) s_makeZplotSource(*this);
+}
+
+void CEcDoc::ReleaseZplotSource() {
+  if (s_releaseZplotSource) s_releaseZplotSource(*this);
+}
+
+void CEcDoc::UpdateZplotState() {
+  m_bVtkZplot = (m_technique == kTechImp && m_graphType == 4) ? 1 : 0;
+  if (m_bVtkZplot && !m_bVtkZplotSourceBuilt) {
+    vtk_makeSource_Zplot();
+    m_bVtkZplotSourceBuilt = m_zplotSource ? 1 : 0;
+  } else if (!m_bVtkZplot && m_bVtkZplotSourceBuilt) {
+    ReleaseZplotSource();
+    m_bVtkZplotSourceBuilt = 0;
+  }
+}
 
 static_assert(sizeof(CircuitRecord) == CDataFile::kNodeBytes, "node records are 180 bytes");
 
@@ -268,14 +284,7 @@ bool CEcDoc::LoadDataFile() {
   if (m_plotRangeEnd - m_plotRangeStart >= 1) {
     m_dataSaved = 1;
     m_impRunCarryOver = 0;
-    m_zplotShown = (m_technique == kTechImp && m_graphType == 4) ? 1 : 0;
-    if (m_zplotShown && !m_zplotSourceBuilt) {
-      if (s_makeZplotSource) s_makeZplotSource(*this);
-      m_zplotSourceBuilt = 1;
-    } else if (!m_zplotShown && m_zplotSourceBuilt) {
-      if (s_releaseZplotSource) s_releaseZplotSource(*this);
-      m_zplotSourceBuilt = 0;
-    }
+    UpdateZplotState();
   } else {
     ShowError(37);
     return true;

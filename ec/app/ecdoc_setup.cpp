@@ -72,6 +72,7 @@ void CEcDoc::OnSetupTechnique() {
   m_techAbbrev = names.m_abbreviation;
   m_techName = names.m_name;
   ResetData();
+  UpdateZplotState();
   WriteStatusPane(m_techAbbrev + (g_fourElectrode ? "       4-Electrode" : "       3-Electrode"));
   if (m_titlePending) {
     SetTitle(m_fileName);
@@ -457,6 +458,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   st.plotLayout = out.m_plotLayoutFlag;
   st.sampleIntervalOut = out.m_sampleIntervalOut;
   m_pointCount2 = out.m_pointCount2;
+  // Surface interrogation: the probe's curve follows the substrate's in the arrays.
+  if (t == 39) m_extraPointCount = std::clamp<std::int32_t>(out.m_iNN2, 0, std::max(0, out.length - m_pointCount));
   if (impedance) {
     st.impFollowUp = 1;
     st.impResult = out.m_resultValue2;

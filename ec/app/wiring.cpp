@@ -24,6 +24,10 @@
 #include "service/test32d.h"
 #include "setup/runentry.h"
 #include "view/ecview.h"
+#ifdef QEV_HAVE_VTK
+#include "plot3d/vtkpipeline.h"
+#include "plot3d/zplot_doc.h"
+#endif
 
 namespace {
 
@@ -46,9 +50,30 @@ float ReadOcp(const RunnerSettings& s) {
   return static_cast<float>(e);
 }
 
+#ifdef QEV_HAVE_VTK
+// The view's three-dimensional plot is the Z-plot pipeline.
+class ZplotPipeline : public CEcView::Pipeline3D {
+ public:
+  void Attach(platform::View* view, CEcDoc* doc) override { m_pipeline.Attach(view, doc); }
+  int IsLive() const override { return m_pipeline.IsLive(); }
+  void SetActive(int on) override { m_pipeline.SetActive(on); }
+  void SyncWithDoc() override { m_pipeline.SyncWithDoc(); }
+  void OnSize(unsigned type, int cx, int cy) override { m_pipeline.OnSize(type, cx, cy); }
+  void DrawDC(platform::DrawContext& dc) override { m_pipeline.DrawDC(dc); }
+
+ private:
+  CVTKpipelineZplot m_pipeline;
+};
+#endif
+
 }  // namespace
 
 void InstallRunnerHooks() {
+#ifdef QEV_HAVE_VTK
+  CEcDoc::s_makeZplotSource = plot3d::MakeZplotSource;
+  CEcDoc::s_releaseZplotSource = plot3d::ReleaseZplotSource;
+  CEcView::s_makePipeline3D = []() -> std::unique_ptr<CEcView::Pipeline3D> { return std::make_unique<ZplotPipeline>(); };
+#endif
   // The plot view of the one document template.
   CEcApp::s_makeView = [] { return std::make_unique<CEcView>(); };
   // The runner's steps that belong to the control dialogs and the hardware test, and the

@@ -451,6 +451,7 @@ class CRun {
   std::int32_t m_adcRange2 = 1;
   std::int32_t m_irCompOn = 0;
   std::int32_t m_iNN = 0;
+  std::int32_t m_iNN2 = 0;  // points of a second data set behind the first (surface interrogation: the probe's)
   // Chronopotentiometry: interval of the hold readings and the last status byte.
   float m_si2 = 0.001f;
   std::int32_t m_segmentStatus = 0;

@@ -22,6 +22,7 @@
 #include "controls/seriesdlg.h"
 #include "cvsim/cvfitdlg.h"
 #include "cvsim/simdlg.h"
+#include "app/reportdlgs.h"
 #include "dataproc/analysisdlgs.h"
 #include "dataproc/procdlgs.h"
 #include "graph/graphoptions.h"
@@ -88,6 +89,7 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"FourierSpectrum", [] { return std::make_unique<CFt>(); }},
       {"CalibrationCurve", [] { return std::make_unique<CCalib>(); }},
       {"StandardAddition", [] { return std::make_unique<CStdadd>(); }},
+      {"DataFileReport", [] { return std::make_unique<CReport>(); }},
       {"CellOnPrompt", [] { return std::make_unique<CCleanPrm>(); }},
       {"DelayPrompt", [] { return std::make_unique<CDelayPrm>(); }},
       {"PurgePrompt", [] { return std::make_unique<CPurgePrm>(); }},

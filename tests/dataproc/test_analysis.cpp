@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/doccmds.h"
+#include "app/reportdlgs.h"
 #include "dataproc/analysisdlgs.h"
 #include "platform/paths.h"
 #include "proc_fixture.h"
@@ -405,4 +406,253 @@ TEST_F(ProcTest, StandardAdditionFileSaveAndRead) {
   });
   D().OnAnalysisStandardAddition();
   EXPECT_EQ(host_->LastBoxText(), "File must have a .sa extension.");
+}
+
+// ------------------------------------------------------------------ data file report
+
+namespace {
+
+double Gauss(double x, double centre, double height) { return height * std::exp(-0.5 * std::pow((x - centre) / 0.015, 2)); }
+
+// A data file of technique t whose x the reader rebuilds: a sweep from initE at 1 mV per
+// point (polarity 0 falling, 1 rising), n points, y(x, segment).
+void WriteSweep(const std::string& path, int t, float initE, float polarity, int segments, int n,
+                const std::function<double(double, int)>& y) {
+  CDataFile rec(static_cast<std::size_t>(g_maxPoints));
+  ExperimentParams& p = rec.m_p;
+  p.m_technique = t;
+  p.m_initE = initE, p.m_highE = 0.6f, p.m_lowE = 0.0f, p.m_finalE = 0.0f, p.m_initPolarity = polarity;
+  p.m_si = 0.001f, p.m_scanRate = 0.1f;
+  p.m_segments = p.m_sweepSegments = static_cast<float>(segments);
+  p.paramValue19 = 0.1f;  // peak width
+  rec.m_pointCount = n;
+  rec.m_lastIndex = n;
+  rec.m_typeWord = g_cfgMagic;
+  // The x values as the reader rebuilds them: a triangle between 0 and 0.6 V.
+  double x = initE, dir = polarity == 0.0f ? -1 : 1;
+  int segment = 1;
+  for (int i = 0; i < n; ++i) {
+    rec.m_x[i] = static_cast<float>(x);
+    rec.m_y[i] = static_cast<float>(y(x, segment));
+    x += dir * 0.001;
+    if (x < -1e-9 || x > 0.6 + 1e-9) dir = -dir, x += 2 * dir * 0.001, ++segment;
+  }
+  ASSERT_EQ(rec.WriteBinaryFile(path), 1);
+}
+
+// The numbers of a report line after its ":  " (blank columns give none).
+std::vector<double> Columns(const std::string& line) {
+  std::vector<double> v;
+  const size_t at = line.find(":  ");
+  for (size_t c = at + 3; c + 1 < line.size(); c += 16) {
+    const std::string col = line.substr(c, 16);
+    v.push_back(col.find_first_not_of(' ') == std::string::npos ? 0.0 : std::stod(col));
+  }
+  return v;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> v;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) nl = text.size();
+    std::string l = text.substr(at, nl - at);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    v.push_back(l);
+    at = nl + 1;
+  }
+  return v;
+}
+
+}  // namespace
+
+class ReportTest : public ProcTest {
+ protected:
+  void SetUp() override {
+    ProcTest::SetUp();
+    // Linear sweep 0.6 -> 0 V with peaks of 3e-6 at 0.21 V and 5e-6 at 0.45 V on a sloped base.
+    WriteSweep(home_.path("two.bin"), 1, 0.6f, 0, 1, 600,
+               [](double x, int) { return Gauss(x, 0.21, 3e-6) + Gauss(x, 0.45, 5e-6) + 1e-7 * x; });
+    // Cyclic voltammogram 0 -> 0.6 -> 0 -> 0.6 V: a reduction peak at 0.3 V in each rising
+    // segment (larger in the first) and an oxidation peak in the falling one.
+    WriteSweep(home_.path("cv.bin"), 0, 0.0f, 1, 3, 1800, [](double x, int s) {
+      return s == 2 ? Gauss(x, 0.3, 9e-6) : -Gauss(x, 0.3, s == 1 ? 8e-6 : 4e-6);
+    });
+    WriteData(home_.path("ca.bin"), 4, 50, 50, 0.1f, [](int i) { return 0.1f * i; }, [](int) { return 1e-6f; });
+  }
+  // Runs Report with the dialog set by `enter` on the files; the report text shown ("" none).
+  std::string Report(const std::function<void(Dialog&)>& enter, std::vector<std::string> files) {
+    std::string shown;
+    Script([&](Dialog& d) {
+      enter(d);
+      host_->fileAnswers.push_back(files);
+      d.Command(CReport::kIdReport);
+      if (!d.Ended()) d.Command(platform::kIdcCancel);
+    });
+    Script([&](Dialog& d) {
+      shown = d.GetText(349);
+      d.Command(platform::kIdcOk);
+    });
+    D().OnAnalysisDataFileReport();
+    if (shown.empty()) host_->dialogScripts.clear();
+    return shown;
+  }
+  void TwoSpecies(Dialog& d, int reportType) {
+    d.SetText(CReport::kIdSpecies, "2");
+    d.SetText(CReport::kIdName[0], "Cd");
+    d.SetText(CReport::kIdName[1], "Pb");
+    d.SetText(CReport::kIdEpFrom[0], "0.1");
+    d.SetText(CReport::kIdEpTo[0], "0.3");
+    d.SetText(CReport::kIdEpFrom[1], "0.5");  // the window either way round
+    d.SetText(CReport::kIdEpTo[1], "0.4");
+    d.SetText(CReport::kIdSlope[0], "1e-6");
+    d.SetText(CReport::kIdSlope[1], "1e-6");
+    d.SetText(CReport::kIdReportName, home_.path("metals"));
+    d.SetCheck(CReport::kIdConc + reportType, 1);
+    d.SetCheck(CReport::kIdConc + 1 - reportType, 0);
+  }
+};
+
+TEST_F(ReportTest, CurrentsAndConcentrationsOfTwoSpecies) {
+  const std::string two = home_.path("two.bin");
+  const std::string text = Report([&](Dialog& d) { TwoSpecies(d, 1); }, {two});
+  std::vector<std::string> lines = Lines(text);
+  ASSERT_GE(lines.size(), 3u) << text;
+  EXPECT_EQ(lines[0], "Data File Report");
+  EXPECT_EQ(lines[2], std::string(32, ' ') + "Cd              Pb              ");
+  const std::string padded = two.size() < 32 ? two + std::string(32 - two.size(), ' ') : two;
+  ASSERT_EQ(lines[3].substr(0, padded.size() + 3), padded + ":  ");
+  std::vector<double> v = Columns(lines[3]);
+  ASSERT_EQ(v.size(), 2u) << lines[3];
+  EXPECT_NEAR(v[0], 3e-6, 0.1e-6);
+  EXPECT_NEAR(v[1], 5e-6, 0.1e-6);
+  EXPECT_EQ(lines[3].size(), std::max<size_t>(32, two.size()) + 3 + 32);
+  // The file holds the same text with CR LF line ends.
+  const std::string file = ReadAll(home_.path("metals.txt"));
+  EXPECT_NE(file.find("\r\n"), std::string::npos);
+  EXPECT_EQ(Lines(file), lines);
+
+  // The concentration report over the same file: heights through the calibration lines.
+  host_->boxAnswers.push_back(platform::kIdYes);  // the report exists: replace it
+  const std::string conc = Report(
+      [&](Dialog& d) {
+        TwoSpecies(d, 0);
+        d.SetText(CReport::kIdIntercept[1], "1e-6");
+        d.SetText(CReport::kIdUnit, "uM");
+        d.SetText(CReport::kIdNote, "river water");
+      },
+      {two});
+  lines = Lines(conc);
+  ASSERT_EQ(lines.size(), 11u) << conc;
+  v = Columns(lines[3]);
+  EXPECT_NEAR(v[0], 3.0, 0.1);
+  EXPECT_NEAR(v[1], 4.0, 0.1);  // (5e-6 - 1e-6) / 1e-6
+  const std::vector<std::string> tail(lines.begin() + 4, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"", "Slope 1 = 1.0000e-006", "Intercept 1 = 0.0000e+000",
+                                            "Slope 2 = 1.0000e-006", "Intercept 2 = 1.0000e-006",
+                                            "Concentration Unit: uM", "Note: river water"}));
+}
+
+TEST_F(ReportTest, FilesInSelectionOrderEachOnItsOwnSegment) {
+  const std::string text = Report(
+      [&](Dialog& d) {
+        TwoSpecies(d, 1);
+        d.SetText(CReport::kIdSpecies, "1");
+        d.SetText(CReport::kIdEpFrom[0], "0.25");
+        d.SetText(CReport::kIdEpTo[0], "0.35");
+      },
+      {home_.path("cv.bin"), home_.path("ca.bin"), home_.path("two.bin")});
+  const std::vector<std::string> lines = Lines(text);
+  ASSERT_GE(lines.size(), 5u) << text;
+  // The voltammogram is measured on its last (third) segment only; the chronoamperogram
+  // gives no line; the linear sweep has no peak in the window: a blank column.
+  EXPECT_EQ(lines[3].substr(0, lines[3].find(' ')), home_.path("cv.bin"));
+  const std::vector<double> v = Columns(lines[3]);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_NEAR(v[0], 4e-6, 0.1e-6);
+  EXPECT_EQ(lines[4], home_.path("two.bin") + std::string(std::max<int>(0, 32 - (int)home_.path("two.bin").size()), ' ') +
+                          ":  " + std::string(16, ' '));
+  EXPECT_EQ(lines.size(), 5u);
+}
+
+TEST_F(ReportTest, ConcentrationNeedsSlopesAndWindows) {
+  struct Case {
+    const char* name;
+    int species, field;
+    const char* value;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"slope 0 of species 2", 2, CReport::kIdSlope[1], "0", "Slope can not be zero or negative."},
+      {"negative slope", 1, CReport::kIdSlope[0], "-1", "Slope can not be zero or negative."},
+      {"window of one potential", 2, CReport::kIdEpTo[1], "0.5", "Ep From and Ep To can not be the same."},
+  };
+  for (const Case& c : cases) {
+    host_->boxes.clear();
+    host_->fileDialogs.clear();
+    const std::string text = Report(
+        [&](Dialog& d) {
+          TwoSpecies(d, 0);
+          d.SetText(CReport::kIdSpecies, std::to_string(c.species));
+          d.SetText(c.field, c.value);
+        },
+        {home_.path("two.bin")});
+    EXPECT_EQ(text, "") << c.name;
+    ASSERT_EQ(host_->boxes.size(), 1u) << c.name;
+    EXPECT_EQ(host_->boxes[0].spec.text, c.box);
+    EXPECT_EQ(host_->boxes[0].spec.caption, "Data File Report Error");
+    EXPECT_TRUE(host_->fileDialogs.empty()) << c.name;
+  }
+  // The current report checks neither.
+  host_->boxAnswers.push_back(platform::kIdYes);
+  EXPECT_NE(Report(
+                [&](Dialog& d) {
+                  TwoSpecies(d, 1);
+                  d.SetText(CReport::kIdSlope[1], "0");
+                },
+                {home_.path("two.bin")}),
+            "");
+}
+
+TEST_F(ReportTest, SettingsFileRoundTripAndKeptEntries) {
+  const std::string path = home_.path("metals.rep");
+  Script([&](Dialog& d) {
+    TwoSpecies(d, 0);
+    d.SetText(CReport::kIdHeader, "Survey");
+    host_->fileAnswers.push_back({path});
+    d.Command(CReport::kIdSave);
+    d.Command(platform::kIdcOk);
+  });
+  D().OnAnalysisDataFileReport();
+  const std::string saved = ReadAll(path);
+  ASSERT_GT(saved.size(), 128u);
+  EXPECT_EQ(saved.substr(0, 12), std::string("\x66\0\0\0\x01\0\0\0\x02\0\0\0", 12));
+  float from2 = 0;
+  std::memcpy(&from2, saved.data() + 76 + 8, 4);
+  EXPECT_EQ(from2, 0.5f);
+  // Damaged copies: cut inside a text, a species count the dialog cannot show.
+  WriteAll(home_.path("cut.rep"), saved.substr(0, saved.size() - 30));
+  std::string seven = saved;
+  seven[8] = 7;
+  WriteAll(home_.path("seven.rep"), seven);
+  Script([&](Dialog& d) {
+    // Kept from OK, except header and note.
+    EXPECT_EQ(d.GetText(CReport::kIdName[1]), "Pb");
+    EXPECT_EQ(d.GetText(CReport::kIdHeader), "");
+    d.SetText(CReport::kIdName[1], "Zn");
+    for (const char* name : {"cut.rep", "seven.rep"}) {
+      host_->fileAnswers.push_back({home_.path(name)});
+      d.Command(CReport::kIdRead);
+      EXPECT_EQ(host_->LastBoxText(), "Not a report file.") << name;
+      EXPECT_EQ(d.GetText(CReport::kIdName[1]), "Zn") << name;
+    }
+    host_->fileAnswers.push_back({path});
+    d.Command(CReport::kIdRead);
+    EXPECT_EQ(d.GetText(CReport::kIdName[1]), "Pb");
+    EXPECT_EQ(d.GetText(CReport::kIdHeader), "Survey");
+    EXPECT_EQ(Num(d, CReport::kIdEpFrom[1]), 0.5);
+    d.Command(platform::kIdcCancel);
+  });
+  D().OnAnalysisDataFileReport();
 }
