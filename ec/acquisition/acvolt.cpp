@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "acquisition/acq_internal.h"
+#include "base/techname.h"
 #include "instrument/acsignal.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
@@ -34,7 +35,7 @@ struct AcvPlan {
 // Set-up words of ACV and SHACV (no instrument traffic).
 AcvPlan PlanAcv(CRun& r) {
   AcvPlan p;
-  p.second = r.m_technique == 10;
+  p.second = r.m_technique == kTechShacv;
   const float f = r.m_freq;
   p.L = p.second ? (f <= 10 ? 10000 : 1000) : (f <= 10 ? 5000 : 500);
   const std::int32_t q = p.second ? p.L / 8 : p.L / 4;
@@ -151,7 +152,7 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
   }
   const bool up = r.m_finalE >= r.m_initE;
   r.m_si = up ? r.m_incrE : -r.m_incrE;
-  const std::int32_t L = r.m_technique == 10 ? (f <= 10 ? 10000 : 1000) : (f <= 10 ? 5000 : 500);
+  const std::int32_t L = r.m_technique == kTechShacv ? (f <= 10 ? 10000 : 1000) : (f <= 10 ? 5000 : 500);
   r.SetAcAmplitudeRange(r.m_amplitude);
   r.SleepMs(3);
   const float a = up ? r.m_amplitude : -r.m_amplitude;

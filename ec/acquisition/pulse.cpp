@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "acquisition/acq_internal.h"
+#include "base/techname.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"
 
@@ -109,7 +110,7 @@ void LayOutCurves(CRun& r, std::int32_t n, std::initializer_list<std::int32_t> o
 
 // Differential (technique 6) and normal (7) pulse voltammetry.
 void PulseVolt(CRun& r, platform::DrawContext* dc, bool dual) {
-  const bool dpv = r.m_technique == 6;
+  const bool dpv = r.m_technique == kTechDpv;
   const bool up = !(r.m_finalE < r.m_initE);
   if (!(r.m_incrE > 0)) return;
   r.m_si = up ? r.m_incrE : -r.m_incrE;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "acquisition/sweep_internal.h"
+#include "base/techname.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/serial.h"
@@ -383,7 +384,7 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
     if (dc) {
       r.RescaleYAxis(dc, i);
       line.clear();
-      if (r.m_technique == 0) platform::AppendFormat(line, "Seg = %ld  ", static_cast<long>(control.segment + 1));
+      if (r.m_technique == kTechCv) platform::AppendFormat(line, "Seg = %ld  ", static_cast<long>(control.segment + 1));
       else if (r.m_ocpAsInitE) platform::AppendFormat(line, "Eoc = %+.4fV  ", r.m_ocpE);
       platform::AppendFormat(line, "E = %+.4fV  i = %+.3eA  Q = %+.3eC  ", E, i, r.m_charge);
       if (mode == 14) platform::AppendFormat(line, "AutoSens=%.1e  ", r.m_sensScale);

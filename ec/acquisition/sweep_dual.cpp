@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "acquisition/sweep_internal.h"
+#include "base/techname.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"
 
@@ -39,7 +40,7 @@ void CheckOverflows(CRun& r, platform::DrawContext* dc, float volts1, float volt
 void StatusLine(const CRun& r, int segment, float e, float i1, float second, bool voltage, bool autoSens,
                 std::string& s) {
   s.clear();
-  if (r.m_technique == 0) platform::AppendFormat(s, "Seg = %ld  ", static_cast<long>(segment + 1));
+  if (r.m_technique == kTechCv) platform::AppendFormat(s, "Seg = %ld  ", static_cast<long>(segment + 1));
   else if (r.m_ocpAsInitE) platform::AppendFormat(s, "Eoc = %+.4fV  ", r.m_ocpE);
   platform::AppendFormat(s, "E = %+.4fV  i1 = %+.3eA  Q1 = %+.3eC  ", e, i1, r.m_charge);
   if (!voltage && !autoSens) {
@@ -50,7 +51,7 @@ void StatusLine(const CRun& r, int segment, float e, float i1, float second, boo
     platform::AppendFormat(s, "V = %+.4fV   ", second);
   } else {
     platform::AppendFormat(s, "AutoSens=%.1e  V = %+.4fV", r.m_sensScale, second);
-    s.append(r.m_technique == 0 ? 6 : r.m_ocpAsInitE ? 7 : 5, ' ');
+    s.append(r.m_technique == kTechCv ? 6 : r.m_ocpAsInitE ? 7 : 5, ' ');
   }
 }
 

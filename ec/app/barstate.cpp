@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/doccmds.h"
 #include "app/ecapp.h"
 #include "app/resources.h"
 #include "platform/text.h"
@@ -374,14 +375,23 @@ int CMFCToolBarQEV::LoadParameters(const std::string& profileName) {
 
 namespace {
 const std::vector<int>& RemovalSet() {
-  static const std::vector<int> s = {32792, 32797, 32798, 32799, 32800, 32804, 32805, 32808, 32809, 32825,
-                                     32827, 32828, 32829, 32830, 32831, 32832, 32833, 32834, 32835, 32836,
-                                     32837, 32839, 32840, 32842, 32843, 32844, 32987, 32998, 33000, 57664};
+  static const std::vector<int> s = {
+      ID_SETUP_HARDWARE_TEST, ID_CONTROL_REPETITIVE_RUNS, ID_CONTROL_RUN_STATUS, ID_CONTROL_MACRO_COMMAND,
+      ID_CONTROL_OPEN_CIRCUIT_POTENTIAL, ID_CONTROL_PRECONDITIONING, ID_CONTROL_ROTATING_DISK_ELECTRODE,
+      ID_GRAPHICS_OVERLAY_PLOTS, ID_GRAPHICS_PARALLEL_PLOTS, ID_DATAPROC_INTEGRATION, ID_DATAPROC_INTERPOLATION,
+      ID_DATAPROC_LINEAR_BASELINE_CORRECTION, ID_DATAPROC_DATA_POINT_REMOVING, ID_DATAPROC_DATA_POINT_MODIFYING,
+      ID_DATAPROC_BACKGROUND_SUBTRACTION, ID_DATAPROC_SIGNAL_AVERAGING, ID_DATAPROC_MATHEMATICAL_OPERATION,
+      ID_DATAPROC_FOURIER_SPECTRUM, ID_SIM_MECHANISM, ID_SIM_CV_SIMULATE, ID_VIEW_DATA_INFORMATION,
+      ID_VIEW_EQUATIONS, ID_VIEW_CLOCK, ID_FILE_CONVERT_TO_TEXT, ID_FILE_TEXT_FILE_FORMAT,
+      ID_CONTROL_STEP_FUNCTIONS, ID_CONTROL_OTHER, ID_SIM_CV_FITTING, ID_VIEW_CUSTOMIZE, ID_APP_ABOUT};
   return s;
 }
 const std::vector<int>& TextButtonSet() {
-  static const std::vector<int> s = {32792, 32798, 32799, 32800, 32804, 32831, 32832, 32835,
-                                     32836, 32837, 32843, 32844, 32987, 32998, 33000};
+  static const std::vector<int> s = {
+      ID_SETUP_HARDWARE_TEST, ID_CONTROL_RUN_STATUS, ID_CONTROL_MACRO_COMMAND, ID_CONTROL_OPEN_CIRCUIT_POTENTIAL,
+      ID_CONTROL_PRECONDITIONING, ID_DATAPROC_BACKGROUND_SUBTRACTION, ID_DATAPROC_SIGNAL_AVERAGING,
+      ID_SIM_MECHANISM, ID_SIM_CV_SIMULATE, ID_VIEW_DATA_INFORMATION, ID_FILE_TEXT_FILE_FORMAT,
+      ID_CONTROL_STEP_FUNCTIONS, ID_CONTROL_OTHER, ID_SIM_CV_FITTING, ID_VIEW_CUSTOMIZE};
   return s;
 }
 bool In(const std::vector<int>& s, int id) { return std::find(s.begin(), s.end(), id) != s.end(); }
@@ -404,7 +414,7 @@ void CMFCToolBarQEV::OnReset() {
     int id = m_buttons[i].id;
     if (In(RemovalSet(), id)) {
       m_buttons.erase(m_buttons.begin() + static_cast<long>(i));
-    } else if (id == 32807 || id == 32929) {
+    } else if (id == ID_GRAPHICS_PRESENT_DATA_PLOT || id == ID_CONTROL_SECM_PROBE) {
       basic.push_back(id);
     }
   }
@@ -418,9 +428,9 @@ void CMFCToolBarQEV::ApplyOwnButtons() {
     if (In(TextButtonSet(), b.id)) {
       b.textOnly = true;
       b.text = ButtonText(b.id);
-    } else if (b.id == 32944) {
+    } else if (b.id == ID_CIRCUIT_RANK) {
       b.dropMenu = 415;
-    } else if (b.id == 32945) {
+    } else if (b.id == ID_CIRCUIT_MOVE) {
       b.dropMenu = 414;
     }
   }

@@ -10,6 +10,7 @@
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "base/techname.h"
+#include "circuitsim/impsim.h"
 #include "instrument/runflags.h"
 
 using platform::CmdUI;
@@ -236,10 +237,42 @@ CommandRow Row(int id, const char* caption, MenuPlace doc, MenuPlace frame, BarP
   row.rule = std::move(r.fn);
   return row;
 }
-// A button of the "Simulation Toolbar" that no menu holds (the circuit editor's commands).
-CommandRow SimButton(int id, std::uint8_t group, std::uint8_t slot) {
-  return Row(id, "", kNoMenu, kNoMenu, kNoBar, kNone, kNoRule, "", Bar(group, slot));
+// The short text and tooltip of a button on the "Simulation Toolbar".
+CommandRow BarTexts(CommandRow row, const char* text, const char* tip) {
+  row.barText = text;
+  row.barTip = tip;
+  return row;
 }
+// A button of the "Simulation Toolbar" that no menu holds (the circuit editor's commands).
+CommandRow SimButton(int id, std::uint8_t group, std::uint8_t slot, const char* text, const char* tip, Handler h,
+                     Rule r) {
+  return BarTexts(Row(id, "", kNoMenu, kNoMenu, kNoBar, std::move(h), std::move(r), "", Bar(group, slot)), text, tip);
+}
+// An item of the menu that drops down from a toolbar button.
+CommandRow DropItem(int id, int button, const char* caption, Handler h, Rule r) {
+  CommandRow row = Row(id, caption, kNoMenu, kNoMenu, kNoBar, std::move(h), std::move(r));
+  row.dropOf = button;
+  return row;
+}
+
+// ---- the circuit editor
+
+using enum circuit::CircuitRequest;
+
+Handler Request(std::int32_t request) {
+  return DoWith<CEcDoc>([request](CEcDoc& d) { d.SetCircuitTool(request); });
+}
+Handler RankMode(std::int32_t mode, std::int32_t request) {
+  return DoWith<CEcDoc>([mode, request](CEcDoc& d) { d.OnCircuitRankMode(mode, request); });
+}
+Handler MoveTo(std::int32_t direction) {
+  return DoWith<CEcDoc>([direction](CEcDoc& d) { d.OnCircuitMoveTo(direction); });
+}
+const Rule kCircuitEdit = DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(d.CircuitReady()); });
+const Rule kCircuitValid =
+    DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(d.CircuitReady() && d.ImpSimEngine().IsValidCircuit()); });
+const Rule kCircuitUndo =
+    DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(d.CircuitReady() && d.ImpSimEngine().CanUndo()); });
 
 void Print(platform::View& v) {
   auto* d = static_cast<CEcDoc*>(v.GetDocument());
@@ -515,8 +548,9 @@ std::vector<CommandRow> BuildTable() {
       Row(ID_HELP_OLDHELP, "&Old Help", Menu(P::Help), Menu(P::Help), kNoBar, Do(&CEcApp::OnHelpOldHelp),
           RuleOf<CEcApp>([](CEcApp& a, CmdUI& ui) { ui.SetCheck(a.UseOldHelp()); })),
       Row(ID_APP_ABOUT, "&About QEV...", Menu(P::Help, 1), Menu(P::Help, 1), Bar(8, 2), Do(&CEcApp::OnAppAbout), kNoRule),
-      Row(ID_CONTEXT_HELP, "", kNoMenu, kNoMenu, Bar(8, 1), help, RuleOf<CMainFrame>([](CMainFrame&, CmdUI&) {}), "",
-          Bar(11, 1)),
+      BarTexts(Row(ID_CONTEXT_HELP, "", kNoMenu, kNoMenu, Bar(8, 1), help,
+                   RuleOf<CMainFrame>([](CMainFrame&, CmdUI&) {}), "", Bar(11, 1)),
+               "?", "Help"),
       // Commands that no menu or button shows: keys, the frame's own requests, the channels.
       Row(ID_HELP, "", kNoMenu, kNoMenu, kNoBar, help, kNoRule),
       Row(ID_DEFAULT_HELP, "", kNoMenu, kNoMenu, kNoBar, help, kNoRule),
@@ -526,8 +560,9 @@ std::vector<CommandRow> BuildTable() {
           kNoRule),
       Row(ID_EDITOR_REQUEST, "", kNoMenu, kNoMenu, kNoBar, Do(&CMainFrame::OnEditorRequest), kNoRule),
       Row(ID_EXIT_CIRCUIT_EDITOR, "", kNoMenu, kNoMenu, kNoBar, Do(&CMainFrame::OnExitCircuitEditor), kNoRule),
-      Row(ID_SWITCH_TOOLBARS, "", kNoMenu, kNoMenu, kNoBar, Do(&CMainFrame::OnSwitchToolbars), kNoRule, "",
-          Bar(10, 2)),
+      BarTexts(Row(ID_SWITCH_TOOLBARS, "", kNoMenu, kNoMenu, kNoBar, Do(&CMainFrame::OnSwitchToolbars), kNoRule, "",
+                   Bar(10, 2)),
+               "Bars", "Switch Toolbars"),
       Row(ID_FILE_PRINT_DIRECT, "", kNoMenu, kNoMenu, kNoBar, DoWith<platform::View>(Print), kNoRule),
       Row(ID_FILE_OPEN_UNUSED, "", kNoMenu, kNoMenu, kNoBar, Do(&CEcDoc::OnFileOpen), kNoRule),
       [] {
@@ -538,16 +573,50 @@ std::vector<CommandRow> BuildTable() {
         channels.lastId = ID_CHANNEL_CH8;
         return channels;
       }(),
-      // The circuit editor's buttons ("Simulation Toolbar").
-      SimButton(ID_CIRCUIT_UNDO, 1, 1), SimButton(ID_CIRCUIT_REDO, 1, 2), SimButton(ID_CIRCUIT_RANK, 2, 1),
-      SimButton(ID_CIRCUIT_MOVE, 3, 1), SimButton(ID_CIRCUIT_CLEAR, 4, 1), SimButton(ID_CIRCUIT_CUT, 4, 2),
-      SimButton(ID_CIRCUIT_RESISTANCE, 5, 1), SimButton(ID_CIRCUIT_CAPACITANCE, 5, 2),
-      SimButton(ID_CIRCUIT_INDUCTANCE, 5, 3), SimButton(ID_CIRCUIT_WARBURG, 5, 4), SimButton(ID_CIRCUIT_CPE, 5, 5),
-      SimButton(ID_CIRCUIT_COLE_COLE, 5, 6), SimButton(ID_CIRCUIT_COLE_DAVIDSON, 5, 7),
-      SimButton(ID_CIRCUIT_FINITE_DIFFUSION, 5, 8), SimButton(ID_CIRCUIT_OPEN_FINITE_DIFFUSION, 5, 9),
-      SimButton(ID_CIRCUIT_GERISCHER, 5, 10), SimButton(ID_CIRCUIT_READ_FILE, 6, 1),
-      SimButton(ID_CIRCUIT_SAVE_FILE, 6, 2), SimButton(ID_CIRCUIT_PARAM, 7, 1), SimButton(ID_CIRCUIT_SIMULATE, 8, 1),
-      SimButton(ID_CIRCUIT_FITTING, 9, 1), SimButton(ID_CIRCUIT_FITTING_STOP, 9, 2), SimButton(ID_CIRCUIT_EXIT, 10, 1),
+      // The circuit editor ("Simulation Toolbar", shown while the editor is on).
+      SimButton(ID_CIRCUIT_UNDO, 1, 1, "Undo", "Undo", Do(&CEcDoc::OnCircuitUndo), kCircuitUndo),
+      SimButton(ID_CIRCUIT_REDO, 1, 2, "Redo", "Redo", Do(&CEcDoc::OnCircuitRedo),
+                DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(d.CircuitReady() && d.ImpSimEngine().CanRedo()); })),
+      SimButton(ID_CIRCUIT_RANK, 2, 1, "Rank", "Rank", Do(&CEcDoc::OnCircuitRank), kCircuitValid),
+      SimButton(ID_CIRCUIT_MOVE, 3, 1, "Move", "Move", Request(kReqMove), kCircuitValid),
+      SimButton(ID_CIRCUIT_CLEAR, 4, 1, "Clear", "Clear", Do(&CEcDoc::OnCircuitClear),
+                DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(d.CircuitReady() && d.CircuitCanClear()); })),
+      SimButton(ID_CIRCUIT_CUT, 4, 2, "Cut", "Cut", Do(&CEcDoc::OnCircuitCut),
+                DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(d.CircuitReady() && d.CircuitCanCut()); })),
+      SimButton(ID_CIRCUIT_RESISTANCE, 5, 1, "R", "Resistance", Request(kReqPlaceResistor), kCircuitEdit),
+      SimButton(ID_CIRCUIT_CAPACITANCE, 5, 2, "C", "Capacitance", Request(kReqPlaceResistor + 1), kCircuitEdit),
+      SimButton(ID_CIRCUIT_INDUCTANCE, 5, 3, "L", "Inductance", Request(kReqPlaceResistor + 2), kCircuitEdit),
+      SimButton(ID_CIRCUIT_WARBURG, 5, 4, "W", "Warburg Impedance", Request(kReqPlaceResistor + 3), kCircuitEdit),
+      SimButton(ID_CIRCUIT_CPE, 5, 5, "Q", "Constant Phase Element", Request(kReqPlaceCpe), kCircuitEdit),
+      SimButton(ID_CIRCUIT_COLE_COLE, 5, 6, "CC", "Cole-Cole", Request(kReqPlaceColeCole), kCircuitEdit),
+      SimButton(ID_CIRCUIT_COLE_DAVIDSON, 5, 7, "CD", "Cole-Davidson", Request(kReqPlaceColeCole + 1), kCircuitEdit),
+      SimButton(ID_CIRCUIT_FINITE_DIFFUSION, 5, 8, "FD", "Finite Length Diffusion", Request(kReqPlaceColeCole + 3),
+                kCircuitEdit),
+      SimButton(ID_CIRCUIT_OPEN_FINITE_DIFFUSION, 5, 9, "OFD", "Open Finite Length Diffusion",
+                Request(kReqPlaceColeCole + 2), kCircuitEdit),
+      SimButton(ID_CIRCUIT_GERISCHER, 5, 10, "GI", "Gerischer Impedance", Request(kReqPlaceGerischer), kCircuitEdit),
+      SimButton(ID_CIRCUIT_READ_FILE, 6, 1, "Read", "Read .imp File", Do(&CEcDoc::OnCircuitReadFile), kCircuitEdit),
+      SimButton(ID_CIRCUIT_SAVE_FILE, 6, 2, "Save", "Save .imp File", Do(&CEcDoc::OnCircuitSaveFile), kCircuitValid),
+      SimButton(ID_CIRCUIT_PARAM, 7, 1, "Param", "Param", Do(&CEcDoc::OnCircuitParam), kCircuitUndo),
+      SimButton(ID_CIRCUIT_SIMULATE, 8, 1, "Simulate", "Simulate", Do(&CEcDoc::OnCircuitSimulate), kCircuitValid),
+      SimButton(ID_CIRCUIT_FITTING, 9, 1, "Fitting", "Fitting", Do(&CEcDoc::OnCircuitFitting),
+                DocRule([](CEcDoc& d, CmdUI& ui) { d.OnUpdateCircuitFitting(ui); })),
+      SimButton(ID_CIRCUIT_FITTING_STOP, 9, 2, "Stop", "Fitting Stop", Do(&CEcDoc::OnCircuitFittingStop),
+                DocRule([](CEcDoc& d, CmdUI& ui) {
+                  ui.Enable(d.CircuitEditorOn() && (g_impFitMode || d.ImpSimEngine().m_fitRequested));
+                })),
+      SimButton(ID_CIRCUIT_EXIT, 10, 1, "Exit", "Exit", Do(&CEcDoc::OnCircuitExit),
+                DocRule([](CEcDoc& d, CmdUI& ui) { d.OnUpdateCircuitExit(ui); })),
+      // Rank's drop-down menu sets the mode (Mode1 ... Mode4 rank with the modes 4, 2, 3, 1),
+      // Move's the direction.
+      DropItem(ID_CIRCUIT_MODE1, ID_CIRCUIT_RANK, "Mode1", RankMode(4, kReqRankMode4), kCircuitValid),
+      DropItem(ID_CIRCUIT_MODE1 + 1, ID_CIRCUIT_RANK, "Mode2", RankMode(2, kReqRankMode4 + 1), kCircuitValid),
+      DropItem(ID_CIRCUIT_MODE1 + 2, ID_CIRCUIT_RANK, "Mode3", RankMode(3, kReqRankMode4 + 2), kCircuitValid),
+      DropItem(ID_CIRCUIT_MODE4, ID_CIRCUIT_RANK, "Mode4", RankMode(1, kReqRankMode1), kCircuitValid),
+      DropItem(ID_CIRCUIT_RIGHT, ID_CIRCUIT_MOVE, "Right", MoveTo(1), kCircuitValid),
+      DropItem(ID_CIRCUIT_RIGHT + 1, ID_CIRCUIT_MOVE, "Left", MoveTo(2), kCircuitValid),
+      DropItem(ID_CIRCUIT_RIGHT + 2, ID_CIRCUIT_MOVE, "Up", MoveTo(3), kCircuitValid),
+      DropItem(ID_CIRCUIT_DOWN, ID_CIRCUIT_MOVE, "Down", MoveTo(4), kCircuitValid),
   };
 }
 

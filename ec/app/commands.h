@@ -39,6 +39,9 @@ struct CommandRow {
   MenuPlace frameMenu;       // the frame's menu without a document (resource 128)
   BarPlace mainBar;          // the main toolbar (358)
   BarPlace simBar;           // the "Simulation Toolbar" (412)
+  const char* barText = "";  // the button's short text where the toolbar shows texts
+  const char* barTip = "";   // and its tooltip there
+  int dropOf = 0;            // the button whose drop-down menu holds it (the caption is the item's)
   CmdOwner handlerOwner = CmdOwner::None;
   std::function<void(platform::CommandTarget&, int id)> handler;
   CmdOwner ruleOwner = CmdOwner::None;

@@ -1,4 +1,5 @@
 #include "app/ecdoc.h"
+#include "base/techname.h"
 #include "circuitsim/impsim.h"
 #include "cvsim/cvfit.h"
 
@@ -129,7 +130,6 @@ CEcDoc::CEcDoc() {
   InitCircuitCopy();
   m_impSimEngine = std::make_unique<CImpSimEngine>();
   BindCommands(*this, CmdOwner::Doc);
-  RegisterCircuitCommands();
   InstallCircuitHooks();
   InstallViewHooks();
   RegisterMacroCommands();
@@ -194,7 +194,7 @@ void CEcDoc::LoadImpZero() {
   f.close();
   std::int32_t technique = -1, count = 0;
   std::vector<float> x;
-  if (s_readZeroFile && s_readZeroFile(path, technique, count, x) && technique == 14) {
+  if (s_readZeroFile && s_readZeroFile(path, technique, count, x) && technique == kTechImp) {
     std::int32_t n = count < 108 ? count : 108;
     if (n < 0) n = 0;
     for (std::int32_t i = 0; i < n && static_cast<size_t>(i) < x.size() && !m_impZero[2].empty(); ++i)

@@ -378,15 +378,31 @@ class CEcDoc : public platform::Document {
   void SetCircuitTool(std::int32_t code);
   // The circuit-file dialog of Read and Save: the engine's path, the document's title.
   void ChooseCircuitFile(bool open);
+  // The editor's commands (the "Simulation Toolbar"; their rows are in ec/app/commands.cpp).
+  void OnCircuitUndo();
+  void OnCircuitRedo();
+  void OnCircuitRank();
+  void OnCircuitRankMode(std::int32_t mode, std::int32_t request);
+  void OnCircuitMoveTo(std::int32_t direction);  // 1-4: right, left, up, down
+  void OnCircuitClear();
+  void OnCircuitCut();
+  void OnCircuitReadFile();
+  void OnCircuitSaveFile();
   void OnCircuitParam();
   void OnCircuitSimulate();
   void OnCircuitFitting();
   void OnCircuitFittingStop();
   void OnCircuitExit();
+  // Their states: editing is possible (the editor on, no fit running), something selected to
+  // cut, something to clear; Fitting and Exit also hand the frame back its main toolbar.
+  bool CircuitReady() const;
+  bool CircuitCanCut() const;
+  bool CircuitCanClear() const;
+  void OnUpdateCircuitFitting(platform::CmdUI& ui);
+  void OnUpdateCircuitExit(platform::CmdUI& ui);
   // After every paint of the editor: the data's stamp, and the engine's spectrum and circuit
   // into the present data when a simulation or a fit has made them.
   void StoreImpSimResult();
-  void RegisterCircuitCommands();
   // The view's paint hands the editor's work to this hook (posted, on the view's canvas).
   void InstallCircuitHooks();
 

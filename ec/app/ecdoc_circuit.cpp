@@ -1,6 +1,7 @@
 // The document side of the equivalent-circuit editor: the toolbar's commands and their
 // command-UI rules, the requests they store in the engine, the editor's paint hand-off, the
-// results handed into the present data, and the data set's circuit copy.
+// results handed into the present data, and the data set's circuit copy (the rows of the
+// commands are in ec/app/commands.cpp).
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "circuitsim/impsim.h"
 #include "circuitsim/impsim_dialogs.h"
 #include "platform/ui.h"
@@ -20,8 +22,6 @@ using namespace circuit;
 static_assert(sizeof(CircuitRecord) == sizeof(CircuitLink), "the copy's link records are the engine's");
 
 namespace {
-constexpr int kTechImpedance = 14;
-
 void SendToMainWindow(int id) {
   if (platform::App* a = platform::App::Current()) a->DispatchCommand(id);
 }
@@ -60,7 +60,7 @@ void CEcDoc::StoreCircuitCopy() {
 void CEcDoc::InstallCircuitHooks() {
   m_circuitEditorHook = [this](platform::View& view) {
     CImpSimEngine& e = *m_impSimEngine;
-    if (m_technique != kTechImpedance || !m_circuitEditorOn) return;
+    if (m_technique != kTechImp || !m_circuitEditorOn) return;
     {
       auto dc = view.OpenCanvas();
       e.Draw(*dc, view.ClientSize(), dc->IsPrinting());
@@ -133,7 +133,7 @@ void CEcDoc::StoreImpSimResult() {
 
 // ---- commands ----
 
-bool CEcDoc::CircuitEditorOn() const { return m_technique == kTechImpedance && m_circuitEditorOn != 0; }
+bool CEcDoc::CircuitEditorOn() const { return m_technique == kTechImp && m_circuitEditorOn != 0; }
 
 void CEcDoc::SetCircuitTool(std::int32_t code) {
   CImpSimEngine& e = *m_impSimEngine;
@@ -143,7 +143,8 @@ void CEcDoc::SetCircuitTool(std::int32_t code) {
   }
   // Requests that need a circuit to work on (Clear and Fitting Stop never do).
   const bool needsCircuit = code == kReqRank || code == kReqMove || code == kReqSaveFile || code == kReqSimulate ||
-                            code == kReqFit || (code >= 21 && code <= 24) || (code >= 26 && code <= 29);
+                            code == kReqFit || (code >= kReqRankMode4 && code <= kReqRankMode1) ||
+                            (code >= kReqMoveRight && code <= kReqMoveDown);
   if (needsCircuit && !e.IsValidCircuit()) {
     platform::Beep();
     return;
@@ -232,108 +233,87 @@ void CEcDoc::OnCircuitFittingStop() {
 }
 
 void CEcDoc::OnCircuitExit() {
-  if (m_technique != kTechImpedance) return;
+  if (m_technique != kTechImp) return;
   m_circuitEditorOn = 0;
   g_impSimMode = 0;
   SendToMainWindow(ID_EXIT_CIRCUIT_EDITOR);
   UpdateAllViews();
 }
 
-void CEcDoc::RegisterCircuitCommands() {
-  using platform::CmdUI;
-  CImpSimEngine& e = *m_impSimEngine;
-  OnCmd(ID_CIRCUIT_UNDO, [this, &e] {
-    if (e.CanUndo()) SetCircuitTool(kReqUndo);
-  });
-  OnCmd(ID_CIRCUIT_REDO, [this, &e] {
-    if (e.CanRedo()) SetCircuitTool(kReqRedo);
-  });
-  OnCmd(ID_CIRCUIT_RANK, [this, &e] {
-    e.m_direction = 0;
-    e.m_mode = e.m_mode < 2 ? 4 : e.m_mode - 1;
-    SetCircuitTool(kReqRank);
-  });
-  OnCmd(ID_CIRCUIT_MOVE, [this] { SetCircuitTool(kReqMove); });
-  OnCmd(ID_CIRCUIT_CLEAR, [this, &e] {
-    if (e.LastElement() >= 3 || e.LinkCount() > 0) SetCircuitTool(kReqClear);
-  });
-  OnCmd(ID_CIRCUIT_CUT, [this, &e] {
-    if (e.m_selElement >= 3 || e.m_selLink >= 1) SetCircuitTool(kReqCut);
-  });
-  // The ten placing tools.
-  static const int kTools[][2] = {{ID_CIRCUIT_RESISTANCE, 6},      {ID_CIRCUIT_RESISTANCE + 1, 7},
-                                  {ID_CIRCUIT_RESISTANCE + 2, 8},  {ID_CIRCUIT_RESISTANCE + 3, 9},
-                                  {ID_CIRCUIT_CPE, 10},            {ID_CIRCUIT_COLE_COLE, 31},
-                                  {ID_CIRCUIT_COLE_DAVIDSON, 32},  {ID_CIRCUIT_OPEN_FINITE_DIFFUSION, 33},
-                                  {ID_CIRCUIT_FINITE_DIFFUSION, 34}, {ID_CIRCUIT_GERISCHER, 35}};
-  for (const auto& t : kTools) {
-    const int request = t[1];
-    OnCmd(t[0], [this, request] { SetCircuitTool(request); });
-  }
-  OnCmd(ID_CIRCUIT_READ_FILE, [this] {
-    if (g_impFitMode) return;
-    SetCircuitTool(kReqReadFile);
-    ChooseCircuitFile(true);
-  });
-  OnCmd(ID_CIRCUIT_SAVE_FILE, [this, &e] {
-    if (!e.IsValidCircuit()) {
-      InvalidCircuit();
-      return;
-    }
-    SetCircuitTool(kReqSaveFile);
-    ChooseCircuitFile(false);
-  });
-  OnCmd(ID_CIRCUIT_PARAM, [this] { OnCircuitParam(); });
-  OnCmd(ID_CIRCUIT_SIMULATE, [this] { OnCircuitSimulate(); });
-  OnCmd(ID_CIRCUIT_FITTING, [this] { OnCircuitFitting(); });
-  OnCmd(ID_CIRCUIT_FITTING_STOP, [this] { OnCircuitFittingStop(); });
-  OnCmd(ID_CIRCUIT_EXIT, [this] { OnCircuitExit(); });
-  // Mode1 ... Mode4 store the modes 4, 2, 3, 1; Right, Left, Up, Down the directions 1-4.
-  static const int kModes[4] = {4, 2, 3, 1};
-  for (int i = 0; i < 4; ++i) {
-    OnCmd(ID_CIRCUIT_MODE1 + i, [this, &e, i] {
-      e.m_mode = kModes[i];
-      SetCircuitTool(21 + i);
-    });
-    OnCmd(ID_CIRCUIT_RIGHT + i, [this, &e, i] {
-      e.m_direction = i + 1;
-      SetCircuitTool(26 + i);
-    });
-  }
+void CEcDoc::OnCircuitUndo() {
+  if (m_impSimEngine->CanUndo()) SetCircuitTool(kReqUndo);
+}
 
-  // Command-UI rules: each command is greyed unless the editor is on and no fit is running.
-  auto ready = [this, &e] { return CircuitEditorOn() && !e.m_fitRequested && !g_impFitMode; };
-  auto undoRule = [=, &e](CmdUI& ui) { ui.Enable(ready() && e.CanUndo()); };
-  OnUpdate(ID_CIRCUIT_UNDO, undoRule);
-  OnUpdate(ID_CIRCUIT_PARAM, undoRule);
-  OnUpdate(ID_CIRCUIT_REDO, [=, &e](CmdUI& ui) { ui.Enable(ready() && e.CanRedo()); });
-  OnUpdate(ID_CIRCUIT_CUT, [=, &e](CmdUI& ui) { ui.Enable(ready() && (e.m_selElement >= 3 || e.m_selLink >= 1)); });
-  OnUpdate(ID_CIRCUIT_CLEAR, [=, &e](CmdUI& ui) { ui.Enable(ready() && (e.LastElement() >= 3 || e.LinkCount() > 0)); });
-  auto validRule = [=, &e](CmdUI& ui) { ui.Enable(ready() && e.IsValidCircuit()); };
-  for (int id : {(int)ID_CIRCUIT_RANK, (int)ID_CIRCUIT_MOVE, (int)ID_CIRCUIT_SAVE_FILE, (int)ID_CIRCUIT_SIMULATE})
-    OnUpdate(id, validRule);
-  for (int i = 0; i < 4; ++i) {
-    OnUpdate(ID_CIRCUIT_MODE1 + i, validRule);
-    OnUpdate(ID_CIRCUIT_RIGHT + i, validRule);
+void CEcDoc::OnCircuitRedo() {
+  if (m_impSimEngine->CanRedo()) SetCircuitTool(kReqRedo);
+}
+
+// The Rank button steps through the modes 4, 3, 2, 1, 4, ...
+void CEcDoc::OnCircuitRank() {
+  CImpSimEngine& e = *m_impSimEngine;
+  e.m_direction = 0;
+  e.m_mode = e.m_mode < 2 ? 4 : e.m_mode - 1;
+  SetCircuitTool(kReqRank);
+}
+
+void CEcDoc::OnCircuitRankMode(std::int32_t mode, std::int32_t request) {
+  m_impSimEngine->m_mode = mode;
+  SetCircuitTool(request);
+}
+
+void CEcDoc::OnCircuitMoveTo(std::int32_t direction) {
+  m_impSimEngine->m_direction = direction;
+  SetCircuitTool(kReqMoveRight + direction - 1);
+}
+
+void CEcDoc::OnCircuitClear() {
+  if (CircuitCanClear()) SetCircuitTool(kReqClear);
+}
+
+void CEcDoc::OnCircuitCut() {
+  if (CircuitCanCut()) SetCircuitTool(kReqCut);
+}
+
+void CEcDoc::OnCircuitReadFile() {
+  if (g_impFitMode) return;
+  SetCircuitTool(kReqReadFile);
+  ChooseCircuitFile(true);
+}
+
+void CEcDoc::OnCircuitSaveFile() {
+  if (!m_impSimEngine->IsValidCircuit()) {
+    InvalidCircuit();
+    return;
   }
-  auto editRule = [=](CmdUI& ui) { ui.Enable(ready()); };
-  for (const auto& t : kTools) OnUpdate(t[0], editRule);
-  OnUpdate(ID_CIRCUIT_READ_FILE, editRule);
-  OnUpdate(ID_CIRCUIT_FITTING, [this, ready, &e](CmdUI& ui) {
-    const bool on = ready() && e.IsValidCircuit() && m_pointCount >= 1;
-    ui.Enable(on);
-    if (on) return;
-    if (m_technique != kTechImpedance) g_lastTechnique = m_technique;
-    // A document that is not in the editor is active: the frame leaves the editor's toolbar.
-    if (!CircuitEditorOn() && g_impSimMode) {
-      g_impSimMode = 0;
-      SendToMainWindow(ID_EXIT_CIRCUIT_EDITOR);
-    }
-  });
-  OnUpdate(ID_CIRCUIT_FITTING_STOP,
-           [this, &e](CmdUI& ui) { ui.Enable(CircuitEditorOn() && (g_impFitMode || e.m_fitRequested)); });
-  OnUpdate(ID_CIRCUIT_EXIT, [this](CmdUI& ui) {
-    ui.Enable(CircuitEditorOn());
-    if (!CircuitEditorOn()) g_lastTechnique = m_technique;
-  });
+  SetCircuitTool(kReqSaveFile);
+  ChooseCircuitFile(false);
+}
+
+// ---- command-UI state: each command is greyed unless the editor is on and no fit is running ----
+
+bool CEcDoc::CircuitReady() const {
+  return CircuitEditorOn() && !m_impSimEngine->m_fitRequested && !g_impFitMode;
+}
+
+bool CEcDoc::CircuitCanCut() const { return m_impSimEngine->m_selElement >= 3 || m_impSimEngine->m_selLink >= 1; }
+
+bool CEcDoc::CircuitCanClear() const {
+  return m_impSimEngine->LastElement() >= 3 || m_impSimEngine->LinkCount() > 0;
+}
+
+void CEcDoc::OnUpdateCircuitFitting(platform::CmdUI& ui) {
+  const bool on = CircuitReady() && m_impSimEngine->IsValidCircuit() && m_pointCount >= 1;
+  ui.Enable(on);
+  if (on) return;
+  if (m_technique != kTechImp) g_lastTechnique = m_technique;
+  // A document that is not in the editor is active: the frame leaves the editor's toolbar.
+  if (!CircuitEditorOn() && g_impSimMode) {
+    g_impSimMode = 0;
+    SendToMainWindow(ID_EXIT_CIRCUIT_EDITOR);
+  }
+}
+
+void CEcDoc::OnUpdateCircuitExit(platform::CmdUI& ui) {
+  ui.Enable(CircuitEditorOn());
+  if (!CircuitEditorOn()) g_lastTechnique = m_technique;
 }

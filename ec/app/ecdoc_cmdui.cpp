@@ -6,6 +6,7 @@
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "instrument/runflags.h"
 
 namespace {
@@ -28,7 +29,7 @@ void CEcDoc::ClearRdeIfUnsupported() {
 }
 
 void CEcDoc::OnSimMechanism() {
-  const std::int32_t on = m_technique == 14 ? 1 : 0;
+  const std::int32_t on = m_technique == kTechImp ? 1 : 0;
   m_circuitEditorOn = on;
   g_impSimMode = on;
   g_docCommandsLocked = on;

@@ -10,6 +10,7 @@
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "cvsim/approach.h"
 #include "cvsim/cvfit.h"
 #include "cvsim/simdlg.h"
@@ -50,7 +51,7 @@ bool CEcDoc::CvFitRequested() const {
 }
 
 void CEcDoc::OnSimCvFitting() {
-  if (m_technique == 24 || m_technique == 25) {
+  if (m_technique == kTechPac || m_technique == kTechPsc) {
     FitApproach();
     return;
   }
@@ -69,7 +70,7 @@ void CEcDoc::OnSimCvFitting() {
 }
 
 void CEcDoc::RunCvFit(platform::DrawContext* dc) {
-  if (!CvFitRequested() || (m_technique != 0 && m_technique != 1)) return;
+  if (!CvFitRequested() || (m_technique != kTechCv && m_technique != kTechLsv)) return;
   CCvFitEngine& f = *m_cvFit;
   auto idle = [&f] {
     f.m_stopRequested = 1;
@@ -230,7 +231,7 @@ void CEcDoc::FitApproach() {
     ShowError(38);
     return;
   }
-  if (m_technique == 25 && m_snapshot.m_scanDirection != 2) {
+  if (m_technique == kTechPsc && m_snapshot.m_scanDirection != 2) {
     ShowError(39);
     return;
   }

@@ -10,6 +10,7 @@
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "cvsim/approach.h"
 #include "cvsim/simdlg.h"
 #include "cvsim/simengine.h"
@@ -129,7 +130,7 @@ void FillSimDialog(const CEcDoc& doc, CSimDlg& dlg) {
 void CEcDoc::EditMechanism() {
   if (m_runRequested) return;
   CSimDlg dlg;
-  if (m_technique == 14) return;
+  if (m_technique == kTechImp) return;
   FillSimDialog(*this, dlg);
   if (dlg.DoModal() != platform::kIdOk) return;
   MechanismParams m = dlg.m_mech;
@@ -162,7 +163,7 @@ void CEcDoc::OnSimCvSimulate() {
   m_cvFitError = 1e40;
   m_cvFitShown = 0;
   CSimDlg dlg;
-  if (m_technique == 14) return;
+  if (m_technique == kTechImp) return;
   FillSimDialog(*this, dlg);
   if (!dlg.ParseMechanism() || !dlg.CheckMechanismConstants()) return;
   platform::host().SetWaitCursor(true);
@@ -215,7 +216,7 @@ void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
   m_pointCount = e.m_pointCount;
   m_pointCount2 = m_pointCount3 = 0;
   RunDocState& st = m_run;
-  if (d.m_technique == 0 || d.m_technique == 2) {
+  if (d.m_technique == kTechCv || d.m_technique == kTechScv) {
     st.segmentDisplay[0] = st.segmentDisplay[1] = 1;
     st.segmentCount = std::max(0, FloatToInt(d.m_segments));
   } else {
@@ -237,7 +238,7 @@ void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
   ExperimentParams& sp = m_snapshot;
   sp.m_secondChannel = sp.m_e2Record = sp.m_qcmOn = sp.m_auxRecord = 0;
   sp.m_si = e.m_sampleInterval;
-  if (d.m_technique == 0 || d.m_technique == 2) {
+  if (d.m_technique == kTechCv || d.m_technique == kTechScv) {
     sp.m_segmentFrom = 1;
     sp.m_segmentTo = std::max(1, st.segmentCount);
   }

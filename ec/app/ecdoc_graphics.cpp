@@ -9,6 +9,7 @@
 #include "app/graphicsdlgs.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "dataproc/dataproc.h"
 #include "graph/graphdraw.h"
@@ -249,7 +250,7 @@ int CEcDoc::BuildPeakParameterPlot(const float* x, const float* y, int n, int ty
 }
 
 int CEcDoc::BuildSpecialPlot(float windowE) {
-  if (m_technique != 1) return 0;
+  if (m_technique != kTechLsv) return 0;
   const std::int64_t n = std::min<std::int64_t>(m_pointCount, static_cast<std::int64_t>(m_workX.size()));
   const float* x = m_workX.data();
   const float* y = m_workY.data();
@@ -305,7 +306,7 @@ int CEcDoc::BuildSpecialPlot(float windowE) {
 
 void CEcDoc::OnGraphicsSpecialPlots() {
   if (m_runRequested || g_docCommandsLocked) return;
-  if (m_technique != 1) return;
+  if (m_technique != kTechLsv) return;
   CPolarR dlg;
   dlg.m_zeroE = m_zeroCurrentE;
   dlg.m_window = m_polarWindow;

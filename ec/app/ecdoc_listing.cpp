@@ -179,7 +179,7 @@ void CEcDoc::ShowDataInformation() {
 // ---------------------------------------------------------------- retrieve
 
 void CEcDoc::OnFileRetrieve() {
-  if (m_runRequested || g_docCommandsLocked || m_technique == 35) return;
+  if (m_runRequested || g_docCommandsLocked || m_technique == kTechSwg) return;
   CEcApp* app = TheEcApp();
   const std::string path = app ? app->GetTempFilePath() : platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
   std::ifstream f(path, std::ios::binary);
@@ -228,7 +228,7 @@ void CEcDoc::RetrieveFromBytes(const std::vector<std::uint8_t>& bytes) {
   std::int32_t index = ExperimentParams{}.m_sensIndex;
   SnapSensitivity(m_technique, index, m_params.m_sensitivity);
   m_params.m_sensIndex = index;
-  if (m_technique == 35) return;
+  if (m_technique == kTechSwg) return;
   if (m_pointCount < 1) {
     ShowError(29);
     return;

@@ -7,6 +7,7 @@
 #include "app/dochooks.h"
 #include "app/ecdoc.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "graph/graphdraw.h"
 #include "platform/text.h"
 
@@ -78,14 +79,14 @@ void CEcDoc::ComputePlotRange(std::int32_t first, std::int32_t end) {
   const std::int64_t len = static_cast<std::int64_t>(std::min(m_dataX.size(), m_dataY.size()));
   const std::int64_t a = std::clamp<std::int64_t>(first, 0, len), b = std::clamp<std::int64_t>(end, 0, len);
   const int kind = m_plotted.plotKind;
-  const bool caZero = (m_technique == 4 || m_technique == 5) && kind == 1;
+  const bool caZero = (m_technique == kTechCa || m_technique == kTechCc) && kind == 1;
   AxisRange(m_dataX.data(), a, b, m_xFreeze != 0, m_plotXMin, m_plotXMax, 0.01f, caZero);
   AxisRange(m_dataY.data(), a, b, m_yFreeze != 0, m_plotYMin, m_plotYMax, 1e-8f, false);
-  if (m_technique == 14 && !m_xFreeze && !m_yFreeze && !m_peakParamPlot && (kind == 0 || kind == 6)) {
+  if (m_technique == kTechImp && !m_xFreeze && !m_yFreeze && !m_peakParamPlot && (kind == 0 || kind == 6)) {
     m_plotXMax = m_plotYMax = std::max(m_plotXMax, m_plotYMax);
     m_plotXMin = m_plotYMin = std::min(m_plotXMin, m_plotYMin);
   }
-  if ((m_technique == 24 || m_technique == 25) && (m_snapshot.m_sourceSimulation || m_snapshot.m_sourceFit))
+  if ((m_technique == kTechPac || m_technique == kTechPsc) && (m_snapshot.m_sourceSimulation || m_snapshot.m_sourceFit))
     m_plotXMin = m_plotYMin = 0.0f;
   const int t = m_peakPlotType;
   if ((m_peakParamPlot && (t == 0 || t == 1 || t == 3 || t == 4)) || m_calibPlot) {
@@ -102,10 +103,10 @@ void CEcDoc::ComputeFilePlotRange(std::int32_t first, std::int32_t end) {
   const std::int64_t len = static_cast<std::int64_t>(std::min(m_dataX.size(), m_dataY.size()));
   const std::int64_t a = std::clamp<std::int64_t>(first, 0, len), b = std::clamp<std::int64_t>(end, 0, len);
   const int kind = m_plotted.plotKind;
-  const bool caZero = (m_plotted.technique == 4 || m_plotted.technique == 5) && kind == 1;
+  const bool caZero = (m_plotted.technique == kTechCa || m_plotted.technique == kTechCc) && kind == 1;
   AxisRange(m_dataX.data(), a, b, m_fileXFreeze != 0, m_fileXMin, m_fileXMax, 0.01f, caZero);
   AxisRange(m_dataY.data(), a, b, m_fileYFreeze != 0, m_fileYMin, m_fileYMax, 1e-8f, false);
-  if (m_technique == 14 && !m_fileXFreeze && !m_fileYFreeze && (kind == 0 || kind == 6)) {
+  if (m_technique == kTechImp && !m_fileXFreeze && !m_fileYFreeze && (kind == 0 || kind == 6)) {
     m_fileXMax = m_fileYMax = std::max(m_fileXMax, m_fileYMax);
     m_fileXMin = m_fileYMin = std::min(m_fileXMin, m_fileYMin);
   }

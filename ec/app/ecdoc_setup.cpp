@@ -157,7 +157,7 @@ void CEcDoc::OnSetupHardwareTest() {
 // ---- Control > Run Experiment and the run entry ----
 
 void CEcDoc::OnControlRunExperiment() {
-  if (m_technique == 15 && m_run.internalDummy) {
+  if (m_technique == kTechCp && m_run.internalDummy) {
     ShowError(40);
     return;
   }
@@ -184,7 +184,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   ExperimentParams& d = m_params;
   RunDocState& st = m_run;
   MacroRunOptions& mo = st.macro;
-  const bool currentTechnique = d.m_technique == 32;  // ISTEP's step table holds currents
+  const bool currentTechnique = d.m_technique == kTechIstep;  // ISTEP's step table holds currents
 
   st.accessory = 0;
   ClearRunRequestFlags();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -337,8 +338,8 @@ float PeakDefinition::ThresholdOf(int index) {
 }
 
 bool PeakDefinition::TimeBased() const {
-  return technique == 11 || technique == 18 || technique == 20 || technique == 33 ||
-         (technique == 19 && incrementE == 0.0f);
+  return technique == kTechIt || technique == kTechDpa || technique == kTechDdpa || technique == kTechIpad ||
+         (technique == kTechTpa && incrementE == 0.0f);
 }
 
 int PeakDefinition::EditPeakDefinition() {

@@ -94,24 +94,13 @@ ToolbarDef SimToolbarDef() {
   t.title = kStrSimToolbar;
   t.buttons = BuildButtons(&CommandRow::simBar);
   t.visible = false;
-  // Buttons show short texts; the tooltips are the commands' own ("Resistance\nResistance").
-  static const std::pair<int, const char*> kButtons[] = {
-      {32942, "Undo"}, {32943, "Redo"}, {32944, "Rank"}, {32945, "Move"}, {32946, "Clear"}, {32947, "Cut"},
-      {32948, "R"}, {32949, "C"}, {32950, "L"}, {32951, "W"}, {32952, "Q"}, {32993, "CC"}, {32994, "CD"},
-      {33041, "FD"}, {33040, "OFD"}, {33042, "GI"}, {32953, "Read"}, {32954, "Save"}, {32955, "Param"},
-      {32956, "Simulate"}, {32957, "Fitting"}, {32958, "Stop"}, {32959, "Exit"}, {32992, "Bars"}, {57669, "?"}};
-  static const std::pair<int, const char*> kTips[] = {
-      {32942, "Undo"}, {32943, "Redo"}, {32944, "Rank"}, {32945, "Move"}, {32946, "Clear"}, {32947, "Cut"},
-      {32948, "Resistance"}, {32949, "Capacitance"}, {32950, "Inductance"}, {32951, "Warburg Impedance"},
-      {32952, "Constant Phase Element"}, {32993, "Cole-Cole"}, {32994, "Cole-Davidson"},
-      {33041, "Finite Length Diffusion"}, {33040, "Open Finite Length Diffusion"}, {33042, "Gerischer Impedance"},
-      {32953, "Read .imp File"}, {32954, "Save .imp File"}, {32955, "Param"}, {32956, "Simulate"},
-      {32957, "Fitting"}, {32958, "Fitting Stop"}, {32959, "Exit"}, {32992, "Switch Toolbars"}, {57669, "Help"}};
-  for (const auto& [id, text] : kButtons) t.texts[id] = text;
-  for (const auto& [id, tip] : kTips) t.tips[id] = tip;
-  // Rank drops down menu 415 (the modes), Move menu 414 (the directions).
-  t.dropMenus[32944] = {{"Mode1", 32964}, {"Mode2", 32965}, {"Mode3", 32966}, {"Mode4", 32967}};
-  t.dropMenus[32945] = {{"Right", 32960}, {"Left", 32961}, {"Up", 32962}, {"Down", 32963}};
+  // Buttons show short texts with their own tooltips; Rank and Move drop down menus (the
+  // modes, the directions).
+  for (const CommandRow& row : CommandTable()) {
+    if (row.simBar.On() && *row.barText) t.texts[row.id] = row.barText;
+    if (row.simBar.On() && *row.barTip) t.tips[row.id] = row.barTip;
+    if (row.dropOf) t.dropMenus[row.dropOf].push_back(MenuItem{row.caption, row.id, {}});
+  }
   return t;
 }
 

@@ -104,7 +104,9 @@ inline void Radix4(float* r0, float* i0, std::int64_t h, const double* w1r, cons
                    const double* w2i, std::int64_t count) {
   float *r1 = r0 + h, *i1 = i0 + h, *r2 = r1 + h, *i2 = i1 + h, *r3 = r2 + h, *i3 = i2 + h;
   // The quarters never overlap (count <= h).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC ivdep
+#endif
   for (std::int64_t j = 0; j < count; ++j) {
     const double br = w1r[j] * r1[j] - w1i[j] * i1[j], bi = w1r[j] * i1[j] + w1i[j] * r1[j];
     const double dr = w1r[j] * r3[j] - w1i[j] * i3[j], di = w1r[j] * i3[j] + w1i[j] * r3[j];

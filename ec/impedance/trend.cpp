@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/techname.h"
 #include "impedance/imp_internal.h"
 #include "instrument/acsignal.h"
 #include "instrument/runflags.h"
@@ -83,7 +84,7 @@ class TrendRun {
 
 void TrendRun::Frame(float interval) {
   CRun& r = r_;
-  const bool time = r.m_technique == 17;
+  const bool time = r.m_technique == kTechImpt;
   float x0 = 0, x1 = r.m_runTime <= 50 * interval || !(interval > 0) ? r.m_runTime : 50 * interval;
   if (!time) x0 = std::min(r.m_lowE, r.m_highE), x1 = std::max(r.m_lowE, r.m_highE);
   if (!(x1 > x0)) x1 = x0 + 1;
@@ -117,7 +118,7 @@ bool TrendRun::Table() {
 void TrendRun::Go() {
   CRun& r = r_;
   if (!r.m_x || !r.m_y || !(r.m_freq > 0)) return;
-  const bool time = r.m_technique == 17;
+  const bool time = r.m_technique == kTechImpt;
   const std::int32_t half = r.m_maxPoints / 2;
   interval_ = 1;
   if (time) {
@@ -438,7 +439,7 @@ int TrendRun::LockPoint() {
 
 bool TrendRun::Store() {
   CRun& r = r_;
-  const bool time = r.m_technique == 17;
+  const bool time = r.m_technique == kTechImpt;
   const Impedance z = FromPhasors(ir_, ii_, er_, ei_, band_ == kA && aliased_);
   const std::uint32_t now = platform::TickCount();
   const float t = static_cast<float>(static_cast<std::uint32_t>(now - static_cast<std::uint32_t>(r.m_startTick)) / 1000);
@@ -472,7 +473,7 @@ bool TrendRun::Store() {
 
 bool TrendRun::Pace() {
   CRun& r = r_;
-  if (r.m_technique == 17) {
+  if (r.m_technique == kTechImpt) {
     const std::uint32_t start = static_cast<std::uint32_t>(r.m_startTick);
     auto over = [&] { return (platform::TickCount() - start) / 1000 > r.m_expectedDuration; };
     if (over()) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/techname.h"
 #include "instrument/runflags.h"
 #include "platform/draw.h"
 #include "platform/serial.h"
@@ -21,7 +22,9 @@ std::int32_t Low16(long long v) { return static_cast<std::int32_t>(v & 0xFFFF); 
 std::int32_t High16(long long v) { return static_cast<std::int32_t>((v >> 16) & 0xFFFF); }
 // Filter codes 4 and 8 need hardware that only the impedance techniques use.
 std::int32_t MapFilter(std::int32_t c) { return c == 4 ? 3 : c == 8 ? 7 : c; }
-bool IsImpedance(std::int32_t technique) { return technique == 14 || technique == 17 || technique == 28; }
+bool IsImpedance(std::int32_t technique) {
+  return technique == kTechImp || technique == kTechImpt || technique == kTechImpe;
+}
 }  // namespace
 
 

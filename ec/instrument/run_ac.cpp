@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/techname.h"
 #include "instrument/acsignal.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
@@ -167,7 +168,7 @@ float CRun::SetAcSignalGain(float e, float frequency, std::int32_t flag) {
   // Only A.C. impedance's FT mode reads the potential through the current channel's
   // path; every other sine technique reads it on channel 2, whose gain the callers
   // divide out.
-  const std::int32_t mode = m_technique == 14 ? m_impMode : 1;
+  const std::int32_t mode = m_technique == kTechImp ? m_impMode : 1;
   const ac::SignalGain g = ac::AcSignalGain(m_amplitude, frequency, mode);
   if (mode == 0) {
     SetIBias(e);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "instrument/run.h"
+#include "base/techname.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
@@ -48,7 +49,7 @@ std::int32_t CRun::PauseRun(platform::DrawContext* dc) {
   for (;;) {
     std::uint32_t t1 = platform::TickCount();
     PumpMessages();
-    if (m_technique == 0 && g_reverseScanRequested) {
+    if (m_technique == kTechCv && g_reverseScanRequested) {
       g_pauseRequested = 0;
       blank();
       return 0;

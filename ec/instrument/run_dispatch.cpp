@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/frameflags.h"
+#include "base/techname.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "platform/draw.h"
@@ -208,7 +209,7 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
     return 0;
   }
   // 5. The sampling diagnostic.
-  if (m_technique == 38 && m_simulation) {
+  if (m_technique == kTechSmpl && m_simulation) {
     if (RunLoopFn fn = LoopFor(-38)) {
       fn(*this, dc);
       return 1;
@@ -218,7 +219,7 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   }
   // 6. Retrieve file.
   WriteTmpHeader();
-  if (m_technique == 40) {  // LVDT: no link check, set-up or idle sequence
+  if (m_technique == kTechLvdt) {  // LVDT: no link check, set-up or idle sequence
     PrepareLivePlot(dc);
     m_port.m_model = m_model;
     RunLoopFn fn = LoopFor(40);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/frameflags.h"
+#include "base/techname.h"
 #include "instrument/run.h"
 #include "instrument/run_plot_layout.h"
 #include "instrument/runflags.h"
@@ -163,19 +164,19 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
   switch (Classify(*this)) {
     case FrameCase::kAuxSideBySide:
     case FrameCase::kPotentiostatic: {
-      const bool rows = m_technique != 15 || m_auxRecord || m_twoChannelData;
+      const bool rows = m_technique != kTechCp || m_auxRecord || m_twoChannelData;
       if (rows) {
         SetPlotMapping(dc);
         m_graph.m_bVoltageChannel = 0, m_graph.m_bSecondChannel = 0;
         RedrawPane(dc);
         SetPlotMappingHalf(dc);
         m_graph.m_bVoltageChannel = m_auxRecord;
-        if (m_technique == 15) m_graph.m_bSecondChannel = m_twoChannelData;
+        if (m_technique == kTechCp) m_graph.m_bSecondChannel = m_twoChannelData;
         RedrawPane(dc);
         replot(n, leftPane, y1);
         replot(n, rightPane, y2);
       }
-      if (m_technique == 15 && m_plotLayoutFlag) {
+      if (m_technique == kTechCp && m_plotLayoutFlag) {
         // The hold phases: potential on the left, the hold current against its own time on the right.
         SetPlotMapping(dc);
         m_graph.m_nPlotKind = 0;
@@ -193,7 +194,7 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
     case FrameCase::kPulseSideBySide: {
       // DDPA's difference of each sequence (the right plot titled as the second);
       // the others channel 1 and channel 2.
-      const bool ddpa = m_technique == 20;
+      const bool ddpa = m_technique == kTechDdpa;
       auto ch1 = [&](int i) { return ddpa ? m_y[i] - m_y[M / 4 + i] : y1(i); };
       auto ch2 = [&](int i) { return ddpa ? m_y[M / 2 + i] - m_y[3 * (M / 4) + i] : y2(i); };
       const std::int32_t kind = m_graph.m_nPlotKind;
@@ -219,9 +220,9 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
         pane(k);
         RedrawPane(dc);
       }
-      auto value = [&](int i) { return m_technique == 18 ? y1(i) - y2(i) : y1(i); };
+      auto value = [&](int i) { return m_technique == kTechDpa ? y1(i) - y2(i) : y1(i); };
       // DPA keeps its pulse-2 currents in a second block; the others fill the whole arrays.
-      const int count = m_technique == 18 ? n : std::min(stored, M);
+      const int count = m_technique == kTechDpa ? n : std::min(stored, M);
       for (int k = 0; k < scales; ++k) {
         pane(k);
         replot(count, none, value);
@@ -230,7 +231,7 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
     }
     case FrameCase::kDual: {
       const int scales = Scales(*this);
-      const bool ddpa = m_technique == 20;
+      const bool ddpa = m_technique == kTechDdpa;
       for (int c = 0; c < 2; ++c)
         for (int k = 0; k < scales; ++k) {
           SetDualPane(dc, 1 + 3 * c + k);
@@ -283,7 +284,7 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
     case FrameCase::kProbeImpedance:
       SetPlotMapping(dc);
       m_graph.m_nPlotKind = 0;
-      if (m_technique == 25) m_graph.m_nScanMode = 3;
+      if (m_technique == kTechPsc) m_graph.m_nScanMode = 3;
       RedrawPane(dc);
       SetPlotMappingHalf(dc);
       m_graph.m_nPlotKind = 1;
@@ -331,7 +332,7 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
         // One curve: the stored points may fill the whole arrays.
         const int all = std::min(stored, M);
         RedrawPane(dc);
-        if (m_technique == 3)
+        if (m_technique == kTechTafel)
           replot(all, none, [&](int i) {
             const float a = std::fabs(y1(i));
             return std::log10(a == 0.0f ? 1e-12f : a);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "instrument/run.h"
+#include "base/techname.h"
 #include "platform/draw.h"
 
 namespace {
@@ -74,7 +75,7 @@ void CRun::PlotImpedanceTrendPoint(platform::DrawContext* dc, float x, float zr,
   if (!std::isfinite(y1) || !std::isfinite(y2) || !std::isfinite(x)) return;
   const int M = std::max(m_maxPoints, 0), n = std::min(StoredPoints(), M / 2);
   // Impedance - time: a time beyond the axis doubles it (as often as it takes).
-  if (m_technique == 17 && x > m_plotArea[1] && m_plotArea[1] > 0) {
+  if (m_technique == kTechImpt && x > m_plotArea[1] && m_plotArea[1] > 0) {
     float X = m_plotArea[1];
     for (int k = 0; k < 40 && x > X; ++k) X *= 2;
     auto pane = [&](bool second) {

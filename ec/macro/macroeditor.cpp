@@ -60,7 +60,7 @@ CMacroEditor::CMacroEditor() : platform::Dialog(Template164()) {
   });
 }
 
-std::function<void(std::uint32_t)> CMacroEditor::s_showHelpContext;
+platform::Hook<void(std::uint32_t)> CMacroEditor::s_showHelpContext{"CMacroEditor::s_showHelpContext"};
 
 bool CMacroEditor::OnInitDialog() { return true; }
 

@@ -6,6 +6,7 @@
 
 #include "macro/macrocheck.h"
 #include "platform/dialog.h"
+#include "platform/hook.h"
 
 class CMacroEditor : public platform::Dialog {
  public:
@@ -16,7 +17,7 @@ class CMacroEditor : public platform::Dialog {
   // The dialog's help topic: the framework's numbering of dialog topics (0x20000 + template).
   static constexpr std::uint32_t kHelpContext = 0x20000 + 164;
   // Opens a help topic (installed by the application); without it Help does nothing.
-  static std::function<void(std::uint32_t)> s_showHelpContext;
+  static platform::Hook<void(std::uint32_t)> s_showHelpContext;
 
   CMacroEditor();
   bool OnInitDialog() override;

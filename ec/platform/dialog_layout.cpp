@@ -43,7 +43,7 @@ struct Item {
 
 class Planner {
  public:
-  Planner(const DialogTemplate& t, const LayoutMetrics& m) : t_(t), c_(t.controls), m_(m) {}
+  Planner(const DialogTemplate& t, const LayoutMetrics& m) : c_(t.controls), m_(m) {}
 
   DialogLayout Plan() {
     MarkClosing();
@@ -58,7 +58,6 @@ class Planner {
   }
 
  private:
-  const DialogTemplate& t_;
   const std::vector<ControlTemplate>& c_;
   LayoutMetrics m_;
   std::vector<bool> closing_;

@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
+#include "base/techname.h"
 #include "circuitsim/impsim.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
@@ -96,7 +97,7 @@ void CEcView::OnDraw(DC& dc) {
     g_lastPaintTechnique = d.m_technique;
     g_lastPaintImpSimMode = d.m_circuitEditorOn;
     d.UpdateAllViews();
-    if (d.m_technique == 14 && d.m_circuitEditorOn) d.OnSimMechanism();
+    if (d.m_technique == kTechImp && d.m_circuitEditorOn) d.OnSimMechanism();
     return;
   }
   // 4.
@@ -114,7 +115,7 @@ void CEcView::OnDraw(DC& dc) {
   }
   // 6. The circuit editor draws itself: the circuit as it stands at once (and on a printed
   // page only that), its pending work after this paint.
-  if (d.m_technique == 14 && d.m_circuitEditorOn) {
+  if (d.m_technique == kTechImp && d.m_circuitEditorOn) {
     g_mechanismRequested = 0;
     const platform::Size dev = dc.DeviceSize();
     if (!g_impFitMode) d.ImpSimEngine().DrawStatic(dc, dev, m_bPrinting != 0);
@@ -189,7 +190,7 @@ void CEcView::OnDraw(DC& dc) {
   g.LoadGraphFonts();
   g.m_nTechnique = d.m_technique;
   g.m_nPlotKind = pl.plotKind;
-  if (d.m_technique == 39) {
+  if (d.m_technique == kTechSisecm) {
     if (pl.plotKind == 0) g.m_nPlotKind = d.m_sisecmDisplay;
     else if (pl.plotKind == 1) g.m_nPlotKind = d.m_channel;
   }
@@ -226,7 +227,8 @@ void CEcView::OnDraw(DC& dc) {
   g.m_strUserXTitle = d.m_dataTexts.xTitle, g.m_strUserXUnit = d.m_dataTexts.xUnit;
   g.m_strUserYTitle = d.m_dataTexts.yTitle, g.m_strUserYUnit = d.m_dataTexts.yUnit;
   g.m_strRefElectrode = d.m_dataTexts.refElectrode;
-  if ((d.m_technique == 0 || d.m_technique == 1) && (p.m_e2Record || p.m_qcmOn)) g.m_nPlotKind = pl.channel;
+  if ((d.m_technique == kTechCv || d.m_technique == kTechLsv) && (p.m_e2Record || p.m_qcmOn))
+    g.m_nPlotKind = pl.channel;
   // 16. Point interval of curve 0.
   m_step = PointIntervalStep(d.m_pointIntervals[0]);
   // 17.
@@ -468,9 +470,9 @@ void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
                   const CurveRules& r, int step, int& k, bool bars) {
     WalkRange(0, count, step, [&](std::int64_t j) {
       const std::int64_t i = base + first + j;  // index in the set's own plot arrays
-      if (r.technique == 4 || r.technique == 5) {
+      if (r.technique == kTechCa || r.technique == kTechCc) {
         if (r.firstStep > 0 && i % r.firstStep == 0 && i / r.firstStep < static_cast<int>(r.segments)) g.m_bPenUp = 1;
-      } else if (r.technique == 15 || r.technique == 43) {
+      } else if (r.technique == kTechCp || r.technique == kTechIchrg) {
         if (!(r.plotKind == 5 && r.currentRecord) && r.plotKind == 4 && j > 0 && x[j] < x[j - 1] / 2)
           SwitchCurve(dc, g, k = 1 - k);
       } else if (r.pn > 0 && (i == r.pn || i == 2LL * r.pn || i == 3LL * r.pn)) {
@@ -493,7 +495,7 @@ void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
     const std::int64_t e = std::clamp<std::int64_t>(d.m_plotRangeEnd, s, len);
     CurveRules r{d.m_technique, d.m_plotted.plotKind, d.m_plotPointCount, d.m_plotted.firstStepCount,
                  d.m_plotted.currentRecord, d.m_snapshot.m_segments};
-    const bool bars = d.m_snapshot.m_procFourierSpectra || (d.m_technique == 41 && d.m_plotted.plotKind == 11);
+    const bool bars = d.m_snapshot.m_procFourierSpectra || (d.m_technique == kTechFtacv && d.m_plotted.plotKind == 11);
     walk(d.m_dataX.data() + s, d.m_dataY.data() + s, 0, e - s, s, r, m_step, k, bars);
   }
   platform::host().SetWaitCursor(false);

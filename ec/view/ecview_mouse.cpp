@@ -8,6 +8,7 @@
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "graph/plotdialogs.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"
@@ -48,7 +49,7 @@ void CEcView::PlusMarker(Point at) {
 // Guards shared by button-down and button-up.
 bool CEcView::MouseGuard() const {
   const CEcDoc* d = GetDocument();
-  if (!d || CvFitRunning() || d->m_technique == 34 || g_impSimMode) return false;
+  if (!d || CvFitRunning() || d->m_technique == kTechSpc || g_impSimMode) return false;
   if (d->m_runRequested || !d->m_dataDrawn || d->m_plotPointCount < 1) return false;
   return d->m_plotMode != 2 && d->m_plotMode != 3;
 }
@@ -221,7 +222,7 @@ void CEcView::OnMouseMove(unsigned flags, Point device) {
   if (d.m_plotted.secmData == 2 && d.m_snapshot.m_secmMode != 3) return;
   const Point l = DeviceToLogical(device);
   const bool gesture = d.m_zoomOn || d.m_manualBaselineOn || d.m_manualResultsOn || d.m_pointModifyOn;
-  const bool secm = d.m_technique == 23 || d.m_technique == 34;
+  const bool secm = d.m_technique == kTechSecm || d.m_technique == kTechSpc;
   // Axis bands.
   const bool inY = l.x > m_xBoxLeft - 500 && l.x < m_xBoxLeft - 1;
   const bool inX = !inY && l.y > m_yBoxBottom - 500 && l.y < m_yBoxBottom - 1;
@@ -239,7 +240,7 @@ void CEcView::OnMouseMove(unsigned flags, Point device) {
   }
   const bool held = (flags & platform::kMouseLeft) != 0;
   if (InBox(l)) {
-    const bool skip = (d.m_plotted.technique == 23 || d.m_technique == 34) && d.m_graphType > 0;
+    const bool skip = (d.m_plotted.technique == kTechSecm || d.m_technique == kTechSpc) && d.m_graphType > 0;
     if (!skip) {
       m_bMouseInPlot = 1;
       SetCursor(gesture ? platform::CursorShape::UpArrow
@@ -287,7 +288,7 @@ void CEcView::OnMouseMove(unsigned flags, Point device) {
     XorLine(m_ptMarker, m_ptLine1Start);
     m_ptMarker = c;
     XorLine(m_ptMarker, m_ptLine1Start);
-  } else if (d.m_manualResultsOn && !(d.m_plotted.technique == 3 && m_nMarkLines == 1)) {
+  } else if (d.m_manualResultsOn && !(d.m_plotted.technique == kTechTafel && m_nMarkLines == 1)) {
     const Point anchor = m_nMarkLines == 0 ? m_ptLine1Start : m_ptLine2Start;
     XorLine(m_ptMarker, anchor);
     m_ptMarker = c;
@@ -410,7 +411,7 @@ void CEcView::OnLButtonUp(unsigned flags, Point device) {
     if (d.m_pointModifyOverride && i < static_cast<std::int64_t>(d.m_workY.size())) {
       d.SetHistoryFlag(&ExperimentParams::m_procPointModifying);
       float raw = v;
-      if (d.m_plotted.technique == 14) {
+      if (d.m_plotted.technique == kTechImp) {
         raw = std::exp(v * 2.3025848865509033f);
         if (d.m_pointModifySelection == 1) raw = -raw;
       }
@@ -449,7 +450,7 @@ void CEcView::OnLButtonUp(unsigned flags, Point device) {
     return;
   }
   if (d.m_manualResultsOn) {
-    if (d.m_plotted.technique == 14) CircleButtonUp(Clamp(l));
+    if (d.m_plotted.technique == kTechImp) CircleButtonUp(Clamp(l));
     else ManualButtonUp(Clamp(l));
   }
 }

@@ -249,11 +249,13 @@ TEST_F(OpenCircuitTest, PreElectrolysisThenElectrolysis) {
     if (!stop) {
       const double left = 0.5 * std::exp(-rate * 19.5);
       EXPECT_NEAR(r.m_resultValue, -k * left, 0.05 * k * left);
-      // The first electrolysis point starts from what the pre-electrolysis left
-      // (-0.93 k after 20 s), not from a fresh solution (-k). (A simulator that ran
-      // ahead of a slowed-down program has converted more: the smaller bound is loose.)
-      EXPECT_GT(r.m_y[n], -0.97 * k);
-      EXPECT_LT(r.m_y[n], -0.75 * k);
+      // The electrolysis went on from what the pre-electrolysis left (0.93 after 20 s; more
+      // converted when the simulator ran ahead of a slowed-down program), not from a fresh
+      // solution, and its first point is the current of that continued solution.
+      const double x0 = sim_->PhaseStartFraction();
+      EXPECT_LT(x0, 0.94);
+      EXPECT_GT(x0, 0.2);
+      EXPECT_NEAR(r.m_y[n], -k * x0, 0.03 * k);
     }
   }
 }

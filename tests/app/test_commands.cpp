@@ -27,9 +27,11 @@ std::set<int> AllCommandIds() {
   };
   walk(FrameMenu().items);
   walk(DocumentMenu().items);
-  for (const auto& bar : {MainToolbarDef(), SimToolbarDef()})
+  for (const auto& bar : {MainToolbarDef(), SimToolbarDef()}) {
     for (int id : bar.buttons)
       if (id) ids.insert(id);
+    for (const auto& [button, items] : bar.dropMenus) walk(items);
+  }
   return ids;
 }
 
@@ -66,6 +68,13 @@ std::string DumpCommands(platform::App& app) {
         << ":";
     for (int id : bar.buttons) out << " " << id;
     out << "\n";
+    for (const auto& [id, text] : bar.texts) out << "  text " << id << " " << text << "\n";
+    for (const auto& [id, tip] : bar.tips) out << "  tip " << id << " " << tip << "\n";
+    for (const auto& [id, items] : bar.dropMenus) {
+      out << "  drop " << id << ":";
+      for (const auto& it : items) out << " " << it.id << " " << it.caption;
+      out << "\n";
+    }
   }
   for (int id : AllCommandIds()) {
     std::string prompt = CommandPrompt(id);

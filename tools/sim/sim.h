@@ -269,6 +269,10 @@ class Instrument {
   // last electrolysis phase was a pre-electrolysis (the next one continues it).
   double& BulkFraction() { return bulk_; }
   bool& AfterPreElectrolysis() { return afterPre_; }
+  // The fraction left when the last electrolysis phase began (1 for a fresh solution): how far
+  // a pre-electrolysis got depends on how long the program took to stop it.
+  double PhaseStartFraction() const { return phaseStart_.load(); }
+  void SetPhaseStartFraction(double x) { phaseStart_.store(x); }
   // The cell's outputs between runs: purge gas (commands 31, 32), stirrer (33, 34) and the
   // immediate cell on (36 until 37) with its potential (V).
   bool Purging() const { return purging_; }
@@ -345,6 +349,7 @@ class Instrument {
   double lastApplied_ = 0;
   double bulk_ = 1;
   bool afterPre_ = false;
+  std::atomic<double> phaseStart_{1};
   bool substrateRan_ = false;                  // a surface interrogation substrate run came
   double substrateEndE_ = 0, substrateEndTime_ = 0;
   int tableCheck_ = 0;

@@ -86,6 +86,7 @@ void ElectrolysisStream(Instrument& in, const Packet& p) {
   if (!(si > 0)) return;
   if (pre || !in.AfterPreElectrolysis()) in.BulkFraction() = 1;
   in.AfterPreElectrolysis() = false;
+  in.SetPhaseStartFraction(in.BulkFraction());
   const Cell::Params& c = in.cell().params();
   const double f = kFaraday / (8.314462 * c.temperature);
   const double theta = std::exp(std::clamp(f * (in.DacPotential() - c.formalE), -60.0, 60.0));
