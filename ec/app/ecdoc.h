@@ -306,6 +306,11 @@ class CEcDoc : public platform::Document {
   void OnMacroCommandEditor();
   // Lets messages through; a requested run is over when it returns.
   void DrainMacroMessages();
+  // The automatic run mode of model 4190: the start-up macro in the program folder
+  // (qev4190.mcr, run without the check), then square wave runs one after another until
+  // Stop Run, a failed run or the end of the program.
+  void RunAutomaticMode();
+  static std::string AutomaticMacroPath();
   // Words of the other word groups: handler(document, filtered argument, number) yields 1 or 0.
   using MacroWordHandler = std::function<std::int32_t(CEcDoc&, const std::string&, float)>;
   static void RegisterMacroWord(const std::string& word, MacroWordHandler handler);

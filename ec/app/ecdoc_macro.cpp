@@ -10,6 +10,7 @@
 #include "app/doccmds.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
+#include "app/macrowords.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "base/techname.h"
@@ -34,6 +35,8 @@ namespace {
 
 // The pass phrase of "forcequit": profile [Macro] ForceQuitPhrase, this default when unset.
 constexpr const char* kForceQuitDefault = "sniswbiwpj";
+// The start-up macro of the automatic run mode holds at most this much text.
+constexpr std::size_t kAutomaticMacroBytes = 1023;
 // A run that has not begun this long after its request is given up (no view paints it).
 constexpr std::uint32_t kRunStartLimitMs = 30000;
 
@@ -159,6 +162,38 @@ void CEcDoc::RunMacro() {
   m_runFailed = 0;
   m_run.userStop = 0;
   g_macroRunning = 0;
+}
+
+std::string CEcDoc::AutomaticMacroPath() { return platform::JoinPath(platform::ProgramDir(), "qev4190.mcr"); }
+
+void CEcDoc::RunAutomaticMode() {
+  // The start-up macro: at most 1,023 bytes of text, run line by line without the check
+  // (its words need not be checkable ones); a missing file is no error.
+  std::string text;
+  if (macro::ReadMacroFile(AutomaticMacroPath(), "mcr", text)) {
+    if (text.size() > kAutomaticMacroBytes) {
+      std::size_t cut = kAutomaticMacroBytes;
+      while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+      text.resize(cut);
+    }
+    m_macro.loopActive = 0;
+    macro::RunLines(
+        text, m_macro, [this] { return ExecMacroCommand(); }, [this] { DrainMacroMessages(); },
+        [this] { return m_run.userStop != 0 || QuitRequested(); });
+  }
+  m_technique = 8;
+  m_baselineOverride = 1;
+  // Square wave runs one after another; each run happens while the messages drain.
+  while (!QuitRequested()) {
+    ++g_autoRunCount;
+    m_runFailed = 0;
+    m_macro.runEntered = 0;
+    OnControlRunExperiment();
+    DrainMacroMessages();
+    if (m_runFailed || m_run.userStop || !m_macro.runEntered) break;
+  }
+  m_run.userStop = 0;
+  g_stopRequested = 0;
 }
 
 void CEcDoc::DrainMacroMessages() {
@@ -411,25 +446,6 @@ const std::map<std::string, NumberWord>& NumberWords() {
          d.m_params.m_si = v;
          d.m_params.m_dataInterval = v;
        }},
-      {"sens",
-       [](CEcDoc& d, float v) {
-         CParam32D rec;
-         rec.m_model = d.m_model;
-         rec.m_technique = d.m_params.m_technique;
-         rec.m_sensitivity = v;
-         rec.SnapSensitivity();
-         d.m_params.m_sensitivity = rec.m_sensitivity;
-         d.m_params.m_sensIndex = rec.m_sensIndex;
-         d.m_params.m_autoSens = 0;
-         if (d.m_params.m_technique == 17 || d.m_params.m_technique == 28)
-           d.m_params.m_impSensIndex[1] = rec.m_sensIndex + 1;
-       }},
-      {"sens2",
-       [](CEcDoc& d, float) {
-         d.m_params.m_sens2Index = 5;
-         d.m_params.m_sensitivity2 = 1e-6f;
-         d.m_params.m_autoSens = 0;
-       }},
       {"qt", [](CEcDoc& d, float v) { d.m_params.m_quietTime = v; }},
       {"ht", [](CEcDoc& d, float v) { d.m_params.m_holdTime = v; }},
       {"bept", [](CEcDoc& d, float v) { d.m_params.m_holdTime = v; }},
@@ -463,45 +479,154 @@ const std::map<std::string, NumberWord>& NumberWords() {
   return words;
 }
 
+// The sensitivity words: "sens" for electrode 1, "sens2" for electrode 2 (its own value and
+// index), "sens3" ... "sens8" for the further channels of a multi-channel instrument (the
+// checker lets them through only when the instrument has them).
+CParam32D Snapped(const CEcDoc& d, float v) {
+  CParam32D rec;
+  rec.m_model = d.m_model;
+  rec.m_technique = d.m_params.m_technique;
+  rec.m_sensitivity = v;
+  rec.SnapSensitivity();
+  return rec;
+}
+
+void AddSensitivityWords(std::map<std::string, CEcDoc::MacroWordHandler>& t) {
+  t["sens"] = [](CEcDoc& d, const std::string&, float v) {
+    const CParam32D rec = Snapped(d, v);
+    d.m_params.m_sensitivity = rec.m_sensitivity;
+    d.m_params.m_sensIndex = rec.m_sensIndex;
+    d.m_params.m_autoSens = 0;
+    if (d.m_params.m_technique == 17 || d.m_params.m_technique == 28)
+      d.m_params.m_impSensIndex[1] = rec.m_sensIndex + 1;
+    return 1;
+  };
+  t["sens2"] = [](CEcDoc& d, const std::string&, float v) {
+    const CParam32D rec = Snapped(d, v);
+    d.m_params.m_sensitivity2 = rec.m_sensitivity;
+    d.m_params.m_sens2Index = rec.m_sensIndex;
+    d.m_params.m_autoSens = 0;
+    return 1;
+  };
+  for (int k = 3; k <= 8; ++k)
+    t["sens" + std::to_string(k)] = [k](CEcDoc& d, const std::string&, float v) {
+      d.m_params.channelSensitivity[k - 3] = Snapped(d, v).m_sensitivity;
+      return 1;
+    };
+}
+
 // The A.C. impedance words: the measurement mode above 100 Hz, the sensitivity and
-// the points per decade of each band (100K-1M Hz first), the DC bias option. False
-// when the word is not one of them.
-bool ImpedanceWord(CEcDoc& d, const std::string& w, float v) {
+// the points per decade of each band (band 0 = 100K-1M Hz first), the DC bias option.
+void AddImpedanceWords(std::map<std::string, CEcDoc::MacroWordHandler>& t) {
   static const char* const kPoints[11] = {"ip1m", "ip100k", "ip10k", "ip1k",   "ip100",  "ip10",
                                           "ip1",  "ip01",   "ip001", "ip0001", "ip00001"};
-  ExperimentParams& p = d.m_params;
-  if (w == "impft" || w == "impsf") {
-    p.m_impFtMode = w == "impft" ? 1 : 0;
-    p.m_impMode = w == "impft" ? 0 : 1;
-    return true;
+  t["impft"] = [](CEcDoc& d, const std::string&, float) {
+    d.m_params.m_impFtMode = 1;
+    d.m_params.m_impMode = 0;
+    return 1;
+  };
+  t["impsf"] = [](CEcDoc& d, const std::string&, float) {
+    d.m_params.m_impFtMode = 0;
+    d.m_params.m_impMode = 1;
+    return 1;
+  };
+  t["impautosens"] = [](CEcDoc& d, const std::string&, float) {
+    for (std::int32_t& s : d.m_params.m_impSensIndex) s = 0;
+    return 1;
+  };
+  t["ibias"] = [](CEcDoc& d, const std::string&, float v) {
+    d.m_params.m_biasDc = macro::CountOf(v);
+    return 1;
+  };
+  for (int b = 0; b < 11; ++b) {
+    t["impsens" + std::to_string(b)] = [b](CEcDoc& d, const std::string&, float v) {
+      d.m_params.m_impSensIndex[b] = v == 0.0f ? 0 : d.SnapSensitivityIndex(v);
+      return 1;
+    };
+    // The parameter set keeps the points per decade from 0.1-1 Hz downwards in entries 0-4
+    // and from 1-10 Hz upwards in entries 5-10, as the impedance dialog stores them.
+    const int entry = b >= 6 ? b - 6 : 10 - b;
+    t[kPoints[b]] = [entry](CEcDoc& d, const std::string&, float v) {
+      const double n = std::trunc(static_cast<double>(v));
+      d.m_params.m_impPointsPerDecade[entry] = static_cast<std::int32_t>(std::clamp(n, -1e6, 1e6));
+      return 1;
+    };
   }
-  if (w == "impautosens") {
-    for (std::int32_t& s : p.m_impSensIndex) s = 0;
-    return true;
-  }
-  // The checker holds the numbers of these words to their ranges.
-  if (w == "ibias") {
-    p.m_biasDc = static_cast<std::int32_t>(std::clamp(static_cast<double>(v) + static_cast<double>(0.001f), -1e6, 1e6));
-    return true;
-  }
-  if (w.rfind("impsens", 0) == 0 && w.size() > 7) {
-    const std::string band = w.substr(7);
-    for (int k = 0; k < 11; ++k)
-      if (band == std::to_string(k)) {
-        p.m_impSensIndex[k] = v == 0.0f ? 0 : d.SnapSensitivityIndex(v);
-        return true;
-      }
-    return false;
-  }
-  for (int k = 0; k < 11; ++k)
-    if (w == kPoints[k]) {
-      p.m_impPointsPerDecade[k] = static_cast<std::int32_t>(std::clamp(static_cast<double>(v), -1e6, 1e6));
-      return true;
-    }
-  return false;
 }
 
 }  // namespace
+
+const std::map<std::string, CEcDoc::MacroWordHandler>& MacroWordTable() {
+  using Handler = CEcDoc::MacroWordHandler;
+  static const std::map<std::string, Handler> table = [] {
+    std::map<std::string, Handler> t;
+    // Control, run and file words.
+    t["file"] = [](CEcDoc& d, const std::string& a, float) {
+      d.m_macro.fileName = a;
+      return 1;
+    };
+    t["fileoverride"] = [](CEcDoc& d, const std::string&, float) {
+      d.m_macro.fileOverride = 1;
+      return 1;
+    };
+    t["for"] = [](CEcDoc& d, const std::string&, float v) {
+      if (macro::ForWord(d.m_macro, v)) return 1;
+      d.ShowError(28);
+      return 0;
+    };
+    t["next"] = [](CEcDoc& d, const std::string&, float) {
+      macro::NextWord(d.m_macro);
+      return 1;
+    };
+    t["mch"] = [](CEcDoc& d, const std::string&, float v) {
+      return d.m_macro.testMode ? 1 : MuxWord(d, 109, macro::CountOf(v), 0);
+    };
+    t["mchn"] = [](CEcDoc& d, const std::string&, float) {
+      const MacroState& m = d.m_macro;
+      return m.testMode || !m.loopActive ? 1 : MuxWord(d, 109, m.loopIndex, 0);
+    };
+    t["mrcon"] = [](CEcDoc& d, const std::string&, float) { return d.m_macro.testMode ? 1 : MuxWord(d, 108, 0, 1); };
+    t["mrcoff"] = [](CEcDoc& d, const std::string&, float) { return d.m_macro.testMode ? 1 : MuxWord(d, 108, 0, 0); };
+    t["tech"] = [](CEcDoc& d, const std::string& a, float) { return TechWord(d, a); };
+    t["beep"] = [](CEcDoc&, const std::string&, float) {
+      platform::Beep();
+      return 1;
+    };
+    t["macrotest"] = [](CEcDoc& d, const std::string&, float) {
+      d.m_macro.testMode = 1;
+      return 1;
+    };
+    t["end"] = [](CEcDoc&, const std::string&, float) { return 0; };
+    t["run"] = [](CEcDoc& d, const std::string&, float) { return RunWord(d); };
+    t["forcequit"] = [](CEcDoc& d, const std::string& a, float) { return ForceQuitWord(d, a); };
+    t["pn"] = [](CEcDoc& d, const std::string& a, float) {
+      if (platform::EqualsNoCase(a, "p")) d.m_params.m_initPolarity = 1.0f;
+      else if (platform::EqualsNoCase(a, "n")) d.m_params.m_initPolarity = 0.0f;
+      return 1;
+    };
+    t["mbox"] = [](CEcDoc&, const std::string& a, float) {
+      platform::MessageBox(a, "Inform");
+      return 1;
+    };
+    t["wbox"] = [](CEcDoc&, const std::string& a, float) {
+      DebugPrintf("%s\n", a.substr(0, 120).c_str());
+      return 1;
+    };
+    // Potential, rate, time, table, current and noise words.
+    for (const auto& [word, set] : NumberWords()) {
+      NumberWord f = set;
+      t[word] = [f](CEcDoc& d, const std::string&, float v) {
+        f(d, v);
+        return 1;
+      };
+    }
+    AddSensitivityWords(t);
+    AddImpedanceWords(t);
+    AddMacroOptionWords(t);
+    return t;
+  }();
+  return table;
+}
 
 std::int32_t CEcDoc::ExecMacroCommand() {
   MacroState& m = m_macro;
@@ -529,63 +654,8 @@ std::int32_t CEcDoc::ExecMacroCommand() {
 
   const std::string filtered = macro::FilterArgument(raw, true);
   const float number = macro::ReadNumber(filtered);
-
-  if (word == "file") {
-    m.fileName = filtered;
-    return 1;
-  }
-  if (word == "fileoverride") {
-    m.fileOverride = 1;
-    return 1;
-  }
-  if (word == "for") {
-    if (macro::ForWord(m, number)) return 1;
-    ShowError(28);
-    return 0;
-  }
-  if (word == "next") {
-    macro::NextWord(m);
-    return 1;
-  }
-  if (word == "mch" || word == "mchn" || word == "mrcon" || word == "mrcoff") {
-    if (m.testMode) return 1;
-    if (word == "mch") return MuxWord(*this, 109, macro::CountOf(number), 0);
-    if (word == "mchn") return m.loopActive ? MuxWord(*this, 109, m.loopIndex, 0) : 1;
-    return MuxWord(*this, 108, 0, word == "mrcon" ? 1 : 0);
-  }
-  if (word == "tech") return TechWord(*this, filtered);
-  if (word == "beep") {
-    platform::Beep();
-    return 1;
-  }
-  if (word == "macrotest") {
-    m.testMode = 1;
-    return 1;
-  }
-  if (word == "end") return 0;
-  if (word == "run") return RunWord(*this);
-  if (word == "forcequit") return ForceQuitWord(*this, filtered);
-
-  auto n = NumberWords().find(word);
-  if (n != NumberWords().end()) {
-    n->second(*this, number);
-    return 1;
-  }
-  if (ImpedanceWord(*this, word, number)) return 1;
-  if (word == "pn") {
-    if (platform::EqualsNoCase(filtered, "p")) m_params.m_initPolarity = 1.0f;
-    else if (platform::EqualsNoCase(filtered, "n")) m_params.m_initPolarity = 0.0f;
-    return 1;
-  }
-  if (word == "mbox") {
-    platform::MessageBox(filtered, "Inform");
-    return 1;
-  }
-  if (word == "wbox") {
-    DebugPrintf("%s\n", filtered.substr(0, 120).c_str());
-    return 1;
-  }
-  auto extra = ExtraWords().find(word);
-  if (extra != ExtraWords().end()) return extra->second(*this, filtered, number);
-  return 1;  // unknown words, empty lines and "sens3" ... "sens8" do nothing
+  const auto& table = MacroWordTable();
+  if (auto w = table.find(word); w != table.end()) return w->second(*this, filtered, number);
+  if (auto extra = ExtraWords().find(word); extra != ExtraWords().end()) return extra->second(*this, filtered, number);
+  return 1;  // unknown words and empty lines do nothing
 }

@@ -211,12 +211,13 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   if (mo.eio || mo.eioei || mo.eioef || mo.eho || mo.elo || mo.efo) {
     platform::host().SetWaitCursor(true);
     // A reading that failed (or none taken) never writes 0 V into the parameters.
+    // The potential is measured also when the run centres its window at open circuit:
+    // the options take the measured value, never a stand-in of 0 V.
     float ocp = std::numeric_limits<float>::quiet_NaN();
-    if (d.m_ocpCenter == 0 && s_readOcp) {
+    if (s_readOcp) {
       RunnerSettings probe;
       probe.p.m_model = m_model;
       probe.m_lineFrequency = g_lineFrequency;
-      probe.p.m_ocpCenter = d.m_ocpCenter;
       ocp = s_readOcp(probe);
     }
     if (std::isfinite(ocp)) {

@@ -1,4 +1,5 @@
 // Status pane refresh and the instrument model caption (Present Data Plot's command-UI handler).
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "platform/app.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -90,7 +92,18 @@ void CEcDoc::BuildModelCaption() {
 }
 
 void CEcDoc::OnUpdateGraphicsPresentDataPlot(platform::CmdUI& ui) {
-  // The automatic run mode of model 4190 belongs to the macro language; it is not started here.
+  // Model 4190 starts its automatic runs once, after this update has returned.
+  if (m_model == 4190 && g_autoRunCount <= 0) {
+    g_autoRunCount = 1;
+    platform::host().PostCall([this] {
+      platform::App* app = platform::App::Current();
+      if (app) {
+        const auto docs = app->Documents();
+        if (std::find(docs.begin(), docs.end(), this) == docs.end()) return;  // closed meanwhile
+      }
+      RunAutomaticMode();
+    });
+  }
   g_lastTechnique = m_technique;
   if (g_editorExitPending) {
     UpdateAllViews();

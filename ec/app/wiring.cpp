@@ -16,6 +16,7 @@
 #include "instrument/instlink.h"
 #include "instrument/run.h"
 #include "instrument/wire.h"
+#include "macro/macroeditor.h"
 #include "platform/app.h"
 #include "platform/paths.h"
 #include "service/test32d.h"
@@ -60,6 +61,8 @@ void InstallRunnerHooks() {
   CEquationHelp::s_showHelpContext = [](std::uint32_t id) {
     if (CEcApp* app = TheEcApp(); app && app->MainFrame()) app->MainFrame()->ShowHelpContext(id);
   };
+  // So does the Help button of the macro editor.
+  CMacroEditor::s_showHelpContext = CEquationHelp::s_showHelpContext;
   RegisterAcquisitionLoops();
   RegisterImpedanceLoops();
   // Repetitive and multiplexer runs: numbered saves, the stop byte, the multiplexer switch.

@@ -31,6 +31,8 @@ const char* const kAnyWords =
     "o5l eio eief eiocenter eho elo efo fullcycleon fullcycleoff depeon depeoff quieteon quieteoff rdeon rdeoff "
     "rdedepositionon rdedepositionoff rdequieton rdequietoff rderunon rderunoff rdebetweenrunon rdebetweenrunoff "
     "autosens auxon auxoff qcmon qcmoff indcell onecell noabort abortov aflt "
+    // The electrode-2 preconditioning switches and the second spelling of the swap switches.
+    "pcon2 pcoff2 pswapon pswapoff "
     // Ends an unattended run with exit code 0 when its pass phrase matches; a wrong
     // phrase does nothing, so the word itself is harmless to accept.
     "forcequit";
@@ -134,7 +136,30 @@ std::string Shorten(const std::string& s, std::size_t max) {
   return s.substr(0, max) + "...";
 }
 
+// The channel of a "sens3" ... "sens8" word; 0 for any other word.
+int SensitivityChannel(const std::string& w) {
+  if (w.size() == 5 && w.compare(0, 4, "sens") == 0 && w[4] >= '3' && w[4] <= '8') return w[4] - '0';
+  return 0;
+}
+
 }  // namespace
+
+std::vector<std::string> MacroCheckWords() {
+  const Tables& t = WordTables();
+  std::vector<std::string> out(t.any.begin(), t.any.end());
+  for (const auto& [w, range] : t.ranges) out.push_back(w);
+  for (const char* w : {"folder", "save", "tsave", "file", "pn", "dir", "secmmode", "tech"}) out.push_back(w);
+  return out;
+}
+
+bool MacroCheckRange(const std::string& word, float& low, float& high) {
+  const Tables& t = WordTables();
+  auto r = t.ranges.find(word);
+  if (r == t.ranges.end()) return false;
+  low = r->second.low;
+  high = r->second.high;
+  return true;
+}
 
 bool IsMacroCheckWord(const std::string& w) {
   const Tables& t = WordTables();
@@ -217,6 +242,11 @@ std::int32_t CMacroChecker::CheckMacroLine() {
       if (sel.IsTechniqueAvailable()) return 1;
     }
     ShowMacroError(6);
+    return 0;
+  }
+  // The sensitivities of electrodes 3-8 belong to instruments with that many channels.
+  if (const int channel = SensitivityChannel(w); channel > m_channels) {
+    ShowMacroError(3);
     return 0;
   }
   auto r = t.ranges.find(w);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CMacroChecker {
  public:
@@ -26,6 +27,9 @@ class CMacroChecker {
   std::int32_t m_fileOverride = 0;  // set by "fileoverride"; never cleared
   std::int32_t m_loopCount = 0;     // passes of the loop being checked (0 outside a loop)
   std::int32_t m_lastError = 0;     // code of the last box (0 none)
+  // Working electrodes of the instrument: the present series has two; "sens3" ... "sens8"
+  // pass only for the channels an instrument has.
+  std::int32_t m_channels = 2;
 
  private:
   std::int32_t CheckFile(const std::string& ext);
@@ -34,3 +38,7 @@ class CMacroChecker {
 
 // 1 when word is a word of the macro language (for the checker's list).
 bool IsMacroCheckWord(const std::string& lowerWord);
+// Every word the checker knows, lower case.
+std::vector<std::string> MacroCheckWords();
+// The range of a word that takes a number; false for a word without one.
+bool MacroCheckRange(const std::string& lowerWord, float& low, float& high);

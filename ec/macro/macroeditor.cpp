@@ -55,7 +55,12 @@ CMacroEditor::CMacroEditor() : platform::Dialog(Template164()) {
   On(kReadId, [this] { OnReadFile(); });
   On(kSaveId, [this] { SaveMacroFile(); });
   On(kRunId, [this] { OnRunMacro(); });
+  On(platform::kIdcHelp, [] {
+    if (s_showHelpContext) s_showHelpContext(kHelpContext);
+  });
 }
+
+std::function<void(std::uint32_t)> CMacroEditor::s_showHelpContext;
 
 bool CMacroEditor::OnInitDialog() { return true; }
 

@@ -1,6 +1,7 @@
 // "Macro Command" (dialog 164): edits, reads, saves, checks and starts a macro.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "macro/macrocheck.h"
@@ -12,6 +13,10 @@ class CMacroEditor : public platform::Dialog {
   static constexpr int kReadId = 309;
   static constexpr int kSaveId = 310;
   static constexpr int kRunId = 312;
+  // The dialog's help topic: the framework's numbering of dialog topics (0x20000 + template).
+  static constexpr std::uint32_t kHelpContext = 0x20000 + 164;
+  // Opens a help topic (installed by the application); without it Help does nothing.
+  static std::function<void(std::uint32_t)> s_showHelpContext;
 
   CMacroEditor();
   bool OnInitDialog() override;

@@ -15,29 +15,11 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "support/temp_home.h"
+#include "macro_doc_fixture.h"
 
 namespace {
 
-class MacroDoc : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (int n = 1; n <= 12; ++n) setenv(("QEV_COM" + std::to_string(n)).c_str(), "/nonexistent/qev-port", 1);
-    ResetAllSettings();
-    doc = std::make_unique<CEcDoc>();
-    host->boxes.clear();
-  }
-  std::int32_t Line(const std::string& line) {
-    doc->m_macro.line = line;
-    return doc->ExecMacroCommand();
-  }
-  void Run(const std::string& text) {
-    g_macroText = text;
-    doc->RunMacro();
-  }
-  TempHome home;
-  platform::ScopedHeadlessHost host;
-  std::unique_ptr<CEcDoc> doc;
-};
+class MacroDoc : public MacroDocFixture {};
 
 TEST_F(MacroDoc, ValueWordsStoreTheirNumbers) {
   ExperimentParams& p = doc->m_params;
@@ -66,7 +48,7 @@ TEST_F(MacroDoc, ValueWordsStoreTheirNumbers) {
       {"sens:2e-6", [&] { return float(p.m_sensIndex); }, 4.0f},
       {"sens:1.0005e-6", [&] { return float(p.m_sensIndex); }, 5.0f},
       {"sens:5", [&] { return p.m_sensitivity; }, 0.1f},
-      {"sens2:1e-9", [&] { return p.m_sensitivity2; }, 1e-6f},
+      {"sens2:1e-9", [&] { return p.m_sensitivity2; }, 1e-9f},
       {"sens3:1e-9", [&] { return p.m_sensitivity; }, 0.1f},
   };
   for (const auto& c : cases) {
@@ -104,7 +86,7 @@ TEST_F(MacroDoc, ValueWordsStoreTheirNumbers) {
 }
 
 // The A.C. impedance words: mode, band sensitivity codes (index + 2), points per
-// decade truncated, the DC bias option.
+// decade truncated (kept where the impedance dialog keeps each band), the DC bias option.
 TEST_F(MacroDoc, ImpedanceWordsSetModeBandsAndBias) {
   ExperimentParams& p = doc->m_params;
   struct Case {
@@ -115,8 +97,8 @@ TEST_F(MacroDoc, ImpedanceWordsSetModeBandsAndBias) {
       {"impsens3:1e-6", &p.m_impSensIndex[3], 7},   {"impsens3:0", &p.m_impSensIndex[3], 0},
       {"impsens3:1.0005e-6", &p.m_impSensIndex[3], 7}, {"impsens3:1.002e-6", &p.m_impSensIndex[3], 6},
       {"impsens0:-1e-6", &p.m_impSensIndex[0], 6},  {"impsens10:1e-9", &p.m_impSensIndex[10], 10},
-      {"ip10:12.7", &p.m_impPointsPerDecade[5], 12}, {"ip1m:3", &p.m_impPointsPerDecade[0], 3},
-      {"ip00001:9.9999", &p.m_impPointsPerDecade[10], 9}, {"ibias:2", &p.m_biasDc, 2},
+      {"ip10:12.7", &p.m_impPointsPerDecade[5], 12}, {"ip1m:3", &p.m_impPointsPerDecade[10], 3},
+      {"ip00001:9.9999", &p.m_impPointsPerDecade[4], 9}, {"ibias:2", &p.m_biasDc, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
