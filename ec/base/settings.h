@@ -109,6 +109,8 @@ extern std::int32_t g_loopsPerMs;   // busy-wait loop count per millisecond (1,0
 extern std::int32_t g_portInitDone; // the first document has made its port search
 // Probe positioner resolution (the document sets the micrometres per count from the mode).
 extern std::int32_t g_stageStepMode;
+// The nanometres that one motor period of the positioner spans (16000 or 10000, by the motor type).
+extern double g_stageNmPerPeriod;
 extern float g_stageUmPerCount;
 // The last instrument model caption, and the automatic run mode's pass counter.
 extern std::string g_modelListText;

@@ -65,6 +65,11 @@ constexpr std::uint8_t kStoreErased = 255;
 // (codes 130 and 136) uses the same bytes.
 constexpr std::array<std::uint8_t, 4> kUnlockBytes = {0x55, 0xAA, 0x3C, 0xC3};
 constexpr std::uint8_t kStoreAck = 0x06;
+// The stepper controller's ready byte after its guard exchange and its completion byte
+// after the data; the first table address of a motor period; the limit replies of a motion.
+constexpr std::uint8_t kStepperReady = 1;
+constexpr std::uint32_t kStepperTableStart = 32768;
+constexpr std::uint8_t kStepperForwardLimit = 1, kStepperReverseLimit = 2;
 // The acknowledgement of a waveform table (command 23) that the instrument took.
 constexpr std::uint8_t kTableAck = kStoreAck;
 

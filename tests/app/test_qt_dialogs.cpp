@@ -31,6 +31,8 @@
 #include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"
 #include "instrument/firmware.h"
+#include "service/stepper.h"
+#include "service/zaber.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/ui.h"
 #include "series/seriesdlg.h"
@@ -73,6 +75,7 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"CvFittingParameter", [] { return std::make_unique<CSimCvFit_K>(13); }},
       {"FirmwareUpload", [] { return std::make_unique<CDownld>(); }},
       {"HardwareTestResults", [] { return std::make_unique<CSelftest>(); }},
+      {"ZaberMotorTest", [] { return std::make_unique<CZaber>(); }},
       {"Smoothing", [] { return std::make_unique<CSmooth>(); }},
       {"Derivative", [] { return std::make_unique<CDeriv>(); }},
       {"Integration", [] { return std::make_unique<CInteg>(); }},

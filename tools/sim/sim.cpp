@@ -84,6 +84,8 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       (a[2] == 's' ? opt->stallAfterCommand : opt->hangupAfterCommand) = static_cast<int>(c);
     } else if (a == "--noise") {
       if (!value(0, 1, &opt->noise)) return false;
+    } else if (a == "--positioner-off") {
+      opt->positionerOff = true;
     } else if (a == "--fail-stage") {
       double n;
       if (!value(0, 11, &n)) return false;
@@ -97,7 +99,7 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
     } else {
       *error = "qev-sim: unknown option " + a +
                " (options: --speed N, --drop P, --garble P, --stall-after-bytes N, --stall-after-command C,"
-               " --hangup-after-bytes N, --hangup-after-command C, --blank-store, --seed N, --noise A, --fail-stage N)";
+               " --hangup-after-bytes N, --hangup-after-command C, --blank-store, --seed N, --noise A, --fail-stage N, --positioner-off)";
       return false;
     }
   }
@@ -635,6 +637,11 @@ void Instrument::Apply(const Packet& p) {
     case 47: ocReading_ = false; break;
     case 48: ocReading_ = true; break;
     case 74: potentialRange_ = w(0); break;
+    case 140: {
+      std::lock_guard<std::mutex> lock(mu_);
+      positioner_.dacs = p.words;
+      break;
+    }
     case 91: openCircuit_ = w(0) != 0; break;
     case 92: switch92_ = w(0) != 0; break;
     case 93: galvanostat_ = w(0) != 0; break;
@@ -642,6 +649,91 @@ void Instrument::Apply(const Packet& p) {
     case 40: galvRange_ = w(0); galvanostatic_ = true; galvanoRange_ = w(0); break;
     default: break;
   }
+}
+
+bool Instrument::ZaberStage(int device, int command, std::int32_t data, std::int32_t* reply) {
+  constexpr std::int32_t kLast = 282240;  // microsteps of the 28 mm travel
+  std::lock_guard<std::mutex> lock(mu_);
+  ZaberStages& z = zaber_;
+  const int first = device == 0 ? 0 : std::clamp(device - 1, 0, 2), last = device == 0 ? 2 : first;
+  std::int32_t& pos = z.pos[first];
+  for (int a = first; a <= last; ++a) {
+    std::int32_t& p = z.pos[a];
+    switch (command) {
+      case 0: case 1: p = 0; break;
+      case 20: case 45: p = std::clamp(data, 0, kLast); break;
+      case 21: p = static_cast<std::int32_t>(std::clamp<long long>(static_cast<long long>(p) + data, 0, kLast)); break;
+      case 40: case 41: case 42: case 43: case 48: z.setting[a][command] = data; break;
+      case 36: std::fill(std::begin(z.setting[a]), std::end(z.setting[a]), 0); break;
+      default: break;
+    }
+  }
+  switch (command) {
+    case 0: return false;
+    case 2: *reply = device; break;
+    case 22: *reply = data; break;
+    case 36: *reply = 0; break;
+    case 40: case 41: case 42: case 43: case 48: *reply = data; break;
+    case 50: *reply = 5000; break;  // device id
+    case 51: *reply = 560; break;   // firmware 5.60
+    case 52: *reply = 120; break;   // 12.0 V
+    case 53: *reply = (data >= 0 && data < 64) ? z.setting[first][data] : 0; break;
+    default: *reply = pos; break;   // home, moves, stop, set and return position
+  }
+  return true;
+}
+
+Positioner Instrument::PositionerState() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return positioner_;
+}
+
+int Instrument::PositionerMotion(const Packet& p) {
+  auto w = [&](std::size_t i) { return i < p.words.size() ? static_cast<long long>(p.words[i]) : 0LL; };
+  const int axis = static_cast<int>(std::clamp<long long>(w(0) - 1, 0, 2));
+  double travel, seconds;
+  int control;
+  if (p.code == 132) {
+    // Steps of the increment at the step timer's period.
+    const double count = 65536 - w(1), mode = w(2), divider = std::max(1LL, w(3) + 65536 * w(4));
+    const double ticks = count * (mode == 0 ? 1 : mode == 1 ? 12 : divider);
+    const double steps = w(5) + 65536.0 * w(6);
+    travel = steps * w(7), seconds = steps * ticks * 1e-8, control = static_cast<int>(w(8));
+  } else {
+    travel = w(1) + 65536.0 * w(2);
+    const double speed = std::max(1.0, w(3) + 65536.0 * w(4));
+    seconds = travel / speed, control = static_cast<int>(w(5));
+  }
+  if (!(control & 1)) travel = -travel;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    ++positioner_.moves;
+    positioner_.lastTravel.push_back(travel);
+  }
+  if (opt_.positionerOff) return 33;
+  stopSeen_ = paused_ = false;
+  // The axis moves in slices of its travel; a stop byte leaves it where it got to.
+  constexpr int kSlices = 20;
+  double start;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    start = positioner_.nm[axis];
+  }
+  for (int k = 1; k <= kSlices; ++k) {
+    const bool going = Pace(seconds / kSlices);
+    double at = start + travel * k / kSlices;
+    int reply = 0;
+    if (at <= 0) at = 0, reply = wire::kStepperReverseLimit;
+    if (at >= Positioner::kTravelNm) at = Positioner::kTravelNm, reply = wire::kStepperForwardLimit;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      positioner_.nm[axis] = at;
+      if (reply) positioner_.known[axis] = true;
+    }
+    if (!going) return -1;
+    if (reply) return reply;
+  }
+  return 0;
 }
 
 bool Instrument::Unlock(const std::array<std::uint8_t, 4>& bytes) {
@@ -828,32 +920,72 @@ void Instrument::Answer(const Packet& p) {
       }
       break;
     case wire::After::StageMotion: {
-      if (!Pace(0.2)) return;
-      std::uint8_t b = 1;
+      const int reply = PositionerMotion(p);
+      if (reply < 0) return;
+      std::uint8_t b = static_cast<std::uint8_t>(reply);
       Send(&b, 1);
       break;
     }
-    case wire::After::StagePosition:
-      SendLE(0, 2);
-      SendLE(0, 2);
+    case wire::After::StagePosition: {
+      // The table address within the period and the count of whole periods (16 bits, signed).
+      const int axis = std::clamp(w(0) - 1, 0, 2);
+      std::uint32_t address = 65535, periods = 0;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        const int period = positioner_.table.size() > 2 ? static_cast<int>(positioner_.table.size()) - 2 : 16000;
+        if (positioner_.known[axis]) {
+          const long long n = std::llround(positioner_.nm[axis]);
+          const long long whole = n >= 0 ? n / period : -((-n + period - 1) / period);
+          address = static_cast<std::uint32_t>(wire::kStepperTableStart + 2 * (n - whole * period));
+          periods = static_cast<std::uint32_t>(whole) & 0xFFFF;
+        }
+      }
+      SendLE(address, 2);
+      SendLE(periods, 2);
       break;
-    case wire::After::StepperRead:
+    }
+    case wire::After::StepperRead: {
+      std::vector<std::uint16_t> cal;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        cal = positioner_.calibration;
+      }
       for (int k = 0; k < w(0); ++k) {
-        std::uint8_t b = 255;
+        const std::size_t at = static_cast<std::size_t>(k / 2);
+        std::uint8_t b = at < cal.size() ? static_cast<std::uint8_t>(k % 2 ? cal[at] >> 8 : cal[at] & 0xFF) : 255;
         if (!Send(&b, 1)) return;
       }
       break;
+    }
     case wire::After::StepperWrite: {
+      // The guard exchange (each byte echoed, then the ready byte), the data, the completion byte.
       if (!Unlock(wire::kUnlockBytes)) return;
-      for (int k = 0; k < w(0); ++k)
-        if (ReadByte(2000) < 0) return;
-      std::uint8_t ack = wire::kStoreAck;
-      Send(&ack, 1);
+      std::uint8_t ready = wire::kStepperReady;
+      if (!Send(&ready, 1)) return;
+      std::vector<std::uint16_t> words;
+      for (int k = 0; k < w(0) / 2; ++k) {
+        const int v = ReadWord(2000);
+        if (v < 0) return;
+        words.push_back(static_cast<std::uint16_t>(v));
+      }
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        (p.code == 136 ? positioner_.calibration : positioner_.table) = words;
+      }
+      std::uint8_t done = wire::kStepperReady;
+      Send(&done, 1);
       break;
     }
     case wire::After::StageRelay:
       if (p.words.size() == 3) {
-        std::uint8_t r[6] = {static_cast<std::uint8_t>(w(0) & 0xFF), static_cast<std::uint8_t>(w(0) >> 8), 0, 0, 0, 0};
+        // A Zaber stage instruction relayed to the stages: device, command, 32-bit data.
+        const int device = w(0) & 0xFF, command = w(0) >> 8;
+        const std::int32_t data = static_cast<std::int32_t>(static_cast<std::uint32_t>(w(1)) |
+                                                            static_cast<std::uint32_t>(w(2)) << 16);
+        int reply = 0;
+        if (!ZaberStage(device, command, data, &reply)) break;  // a reset answers nothing
+        std::uint8_t r[6] = {static_cast<std::uint8_t>(device == 0 ? 1 : device), static_cast<std::uint8_t>(command)};
+        for (int k = 0; k < 4; ++k) r[2 + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(reply) >> (8 * k));
         Send(r, 6);
       } else if (StreamFn fn = StreamFor(p.code)) {
         fn(*this, p);

@@ -32,6 +32,22 @@ struct Options {
   // 1e-k A/V reads 15% high, 7-9 gain stage 1-3 reads 15% high, 10 the potential input is 20 mV off,
   // 11 the galvanostat reads 30% high.
   int failStage = 0;
+  // The positioner's motor controller answers every motion with its error byte (33), as when it is off.
+  bool positionerOff = false;
+};
+
+// The X/Y/Z positioner's stepper-motor controller behind the instrument (codes 130-136, 140).
+// Each axis travels 0 - 25 mm between its reverse and forward limit switches; its position is
+// unknown until a motion has found a limit. Lengths are counts of 1 nm.
+struct Positioner {
+  static constexpr double kTravelNm = 25e6;
+  double nm[3] = {12.5e6, 12.5e6, 12.5e6};
+  bool known[3] = {false, false, false};
+  std::vector<std::uint16_t> calibration;  // the 24 words of the DAC calibration (empty: none stored)
+  std::vector<std::uint16_t> table;        // the last waveform table with its two supply words
+  std::vector<std::uint16_t> dacs;         // the last DAC words (command 140)
+  int moves = 0;                           // motions begun
+  std::vector<double> lastTravel;          // signed travel (nm) asked of each motion
 };
 
 // Parses the command line of qev-sim; false (with a message in *error) on a bad option.
@@ -228,6 +244,8 @@ class Instrument {
   static double GeneratorFrequency(const std::vector<std::uint16_t>& block);
   static double GeneratorPeak(const std::vector<std::uint16_t>& block);
 
+  // The positioner (a copy, thread-safe).
+  Positioner PositionerState() const;
   // ---- what tests look at (thread-safe copies) ----
   std::vector<Packet> Packets() const;
   std::vector<std::uint8_t> IdBytes() const;
@@ -350,6 +368,17 @@ class Instrument {
   double bulk_ = 1;
   bool afterPre_ = false;
   std::atomic<double> phaseStart_{1};
+  Positioner positioner_;
+  // The Zaber stages behind the instrument's relay (command 73): position in microsteps and
+  // the settings each one keeps. False for an instruction that answers nothing (reset).
+  struct ZaberStages {
+    std::int32_t pos[3] = {0, 0, 0};
+    std::int32_t setting[3][64] = {};
+  } zaber_;
+  bool ZaberStage(int device, int command, std::int32_t data, std::int32_t* reply);
+  // A motion of the positioner (131, 132, 133): moves the axis at its pace, stops at a limit;
+  // the reply byte, or -1 when a stop byte ended it (nothing is answered then).
+  int PositionerMotion(const Packet& p);
   bool substrateRan_ = false;                  // a surface interrogation substrate run came
   double substrateEndE_ = 0, substrateEndTime_ = 0;
   int tableCheck_ = 0;
