@@ -68,8 +68,6 @@ struct WaitCursor {
   ~WaitCursor() { host().SetWaitCursor(false); }
 };
 
-std::size_t Utf16Length(const std::string& s) { return Utf8ToUtf16le(s).size() / 2; }
-
 void ShowReport(const std::string& text) {
   CListRep box;
   box.m_text = text;
@@ -91,7 +89,7 @@ const TableDialogDef& CReport::Def() {
       for (int k = 0; k < 4; ++k) r.push_back(make(k, k == 0 ? std::string(label) : std::string()));
     };
     four("Species:", [](int k, const std::string& l) {
-      return TextRow(kIdName[k], l, Of(&CReport::m_name, static_cast<std::size_t>(k)), 14);
+      return TextRow(kIdName[k], l, Of(&CReport::m_name, static_cast<std::size_t>(k)), kReportNameChars);
     });
     four("Ep From (V):", [](int k, const std::string& l) {
       return FloatRow(kIdEpFrom[k], l, Of(&CReport::m_epFrom, static_cast<std::size_t>(k)), -10, 10);
@@ -139,38 +137,22 @@ std::string CReport::ErrorText(int code) const {
 }
 
 bool CReport::TransferFields(AnalysisTransfer& t) {
-  CReport& s = *this;
-  // Read into copies: a refused file changes nothing.
-  std::uint32_t version = 1;
-  std::int32_t ints[5] = {s.m_species, s.m_peakShape, s.m_dataType, s.m_reportType, s.m_reservedInt};
-  float slope[4], icpt[4], ep[8], reservedFloat = s.m_reservedFloat;
-  std::string texts[8] = {s.m_name[0], s.m_name[1], s.m_name[2], s.m_name[3], s.m_reportName, s.m_unit, s.m_header,
-                          s.m_note};
-  for (int k = 0; k < 4; ++k) slope[k] = s.m_slope[k], icpt[k] = s.m_intercept[k], ep[2 * k] = s.m_epFrom[k],
-                              ep[2 * k + 1] = s.m_epTo[k];
-  if (!TransferHeader(t, Kind(), version)) return false;
-  for (int k = 0; k < 4; ++k) t.Int(ints[k]);
-  t.Reserved(ints[4]);
-  for (float& v : slope) t.Float(v);
-  for (float& v : icpt) t.Float(v);
-  for (float& v : ep) t.Float(v);
-  t.Reserved(reservedFloat);
-  for (std::string& v : texts) t.Text(v);
-  t.ReservedTexts();
-  if (!t.Ok()) return false;
-  if (t.Reading()) {
-    // Values the dialog cannot show are a damaged file.
-    const bool fits = ints[0] >= 1 && ints[0] <= 4 && ints[1] >= 0 && ints[1] <= 2 && ints[2] >= 0 && ints[2] <= 2 &&
-                      ints[3] >= 0 && ints[3] <= 1 &&
-                      std::all_of(ep, ep + 8, [](float v) { return v >= -10.0f && v <= 10.0f; }) &&
-                      std::all_of(texts, texts + 4, [](const std::string& v) { return Utf16Length(v) <= 14; });
-    if (!fits) return false;
+  ReportFile f;
+  f.species = m_species, f.peakShape = m_peakShape, f.dataType = m_dataType, f.reportType = m_reportType;
+  f.reservedInt = m_reservedInt, f.reservedFloat = m_reservedFloat;
+  for (int k = 0; k < 4; ++k) {
+    f.slope[k] = m_slope[k], f.intercept[k] = m_intercept[k], f.epFrom[k] = m_epFrom[k], f.epTo[k] = m_epTo[k];
+    f.name[k] = m_name[k];
   }
-  s.m_species = ints[0], s.m_peakShape = ints[1], s.m_dataType = ints[2], s.m_reportType = ints[3];
-  s.m_reservedInt = ints[4], s.m_reservedFloat = reservedFloat;
-  for (int k = 0; k < 4; ++k) s.m_slope[k] = slope[k], s.m_intercept[k] = icpt[k], s.m_epFrom[k] = ep[2 * k],
-                              s.m_epTo[k] = ep[2 * k + 1], s.m_name[k] = texts[k];
-  s.m_reportName = texts[4], s.m_unit = texts[5], s.m_header = texts[6], s.m_note = texts[7];
+  f.reportName = m_reportName, f.unit = m_unit, f.header = m_header, f.note = m_note;
+  if (!TransferReportFile(t, f)) return false;
+  m_species = f.species, m_peakShape = f.peakShape, m_dataType = f.dataType, m_reportType = f.reportType;
+  m_reservedInt = f.reservedInt, m_reservedFloat = f.reservedFloat;
+  for (int k = 0; k < 4; ++k) {
+    m_slope[k] = f.slope[k], m_intercept[k] = f.intercept[k], m_epFrom[k] = f.epFrom[k], m_epTo[k] = f.epTo[k];
+    m_name[k] = f.name[k];
+  }
+  m_reportName = f.reportName, m_unit = f.unit, m_header = f.header, m_note = f.note;
   return true;
 }
 

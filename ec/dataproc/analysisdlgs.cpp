@@ -42,6 +42,32 @@ bool TransferPointsFile(AnalysisTransfer& t, AnalysisKind kind, PointsFile& f) {
   return t.Ok();
 }
 
+bool TransferReportFile(AnalysisTransfer& t, ReportFile& f) {
+  ReportFile g = f;  // a refused read changes nothing
+  if (!TransferHeader(t, AnalysisKind::Report, g.version)) return false;
+  for (std::int32_t* v : {&g.species, &g.peakShape, &g.dataType, &g.reportType}) t.Int(*v);
+  t.Reserved(g.reservedInt);
+  for (float& v : g.slope) t.Float(v);
+  for (float& v : g.intercept) t.Float(v);
+  for (int k = 0; k < 4; ++k) t.Float(g.epFrom[k]), t.Float(g.epTo[k]);
+  t.Reserved(g.reservedFloat);
+  for (std::string& v : g.name) t.Text(v);
+  for (std::string* v : {&g.reportName, &g.unit, &g.header, &g.note}) t.Text(*v);
+  t.ReservedTexts();
+  if (!t.Ok()) return false;
+  if (t.Reading()) {
+    auto in = [](std::int32_t v, int lo, int hi) { return v >= lo && v <= hi; };
+    auto volts = [](float v) { return v >= -10.0f && v <= 10.0f; };
+    bool fits = in(g.species, 1, 4) && in(g.peakShape, 0, 2) && in(g.dataType, 0, 2) && in(g.reportType, 0, 1);
+    for (int k = 0; k < 4; ++k)
+      fits = fits && volts(g.epFrom[k]) && volts(g.epTo[k]) &&
+             Utf8ToUtf16le(g.name[k]).size() / 2 <= static_cast<std::size_t>(kReportNameChars);
+    if (!fits) return false;
+  }
+  f = std::move(g);
+  return true;
+}
+
 CAnalysisFileDialog::CAnalysisFileDialog(const TableDialogDef& def, AnalysisKind kind)
     : TableDialog(def), kind_(kind) {}
 
