@@ -35,6 +35,16 @@ constexpr int kReportNameChars = 14;
 // +-10 V, a species name over 14 characters).
 bool TransferReportFile(AnalysisTransfer& t, ReportFile& f);
 
+// What a *.td file holds (the Time Dependence settings), in its field order.
+struct TimeDepFile {
+  std::uint32_t version = 1;
+  std::int32_t peakShape = 0, dataType = 0, reportType = 0, reservedInt = 0;
+  float slope = 0.0f, intercept = 0.0f, epFrom = 0.0f, epTo = 0.0f, reservedFloat = 0.0f;
+  std::string reportName, yTitle, yUnit, header, note;
+};
+// As TransferReportFile: list indexes and potentials the dialog cannot show refuse a read.
+bool TransferTimeDepFile(AnalysisTransfer& t, TimeDepFile& f);
+
 // Shared by the dialogs of the analysis files: the Read and Save procedures and the error box.
 class CAnalysisFileDialog : public platform::TableDialog {
  public:

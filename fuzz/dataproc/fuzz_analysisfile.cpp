@@ -27,5 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (AnalysisKind kind : {AnalysisKind::Calibration, AnalysisKind::StandardAddition})
     ReadWriteRead<PointsFile>(bytes, [kind](AnalysisTransfer& t, PointsFile& f) { return TransferPointsFile(t, kind, f); });
   ReadWriteRead<ReportFile>(bytes, TransferReportFile);
+  ReadWriteRead<TimeDepFile>(bytes, TransferTimeDepFile);
   return 0;
 }
