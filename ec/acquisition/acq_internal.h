@@ -144,6 +144,11 @@ using Silence = ReplySilence;
 // The end of a stored point k: the count, the stop poll, a redraw and the abort
 // level of the value given; false when the run ends here.
 bool AfterPoint(CRun& r, platform::DrawContext* dc, std::int32_t k, float level);
+// Summed readings streamed during the run: the converter samples that fit in one
+// interval beside sending the readings (channels x 3, 4 or 5 bytes), in the
+// narrowest reading that holds their sum (data mode firstMode, + 1, + 2). Returns
+// the samples per reading.
+float SummedMode(CRun& r, int channels, std::int32_t firstMode, float cap);
 // Summed readings: splits a sample count into the averaging words and sets the divisor.
 void SplitCount(CRun& r, double n, float* divisor);
 // Time since the start of acquisition (s).

@@ -66,6 +66,7 @@ void RunNoise(CRun& r, platform::DrawContext* dc);             // ECN, current o
 void RunNoiseBoth(CRun& r, platform::DrawContext* dc);         // ECN, current and potential
 void RunOcpTime(CRun& r, platform::DrawContext* dc);           // OCPT
 void RunBulkElectrolysis(CRun& r, platform::DrawContext* dc);  // BE
+void RunSisecm(CRun& r, platform::DrawContext* dc);            // SISECM: substrate run, then probe run
 
 // Timing of the segment tables: a sweep segment from its scan rate (timer, data
 // mode, averaging, interval words), and a step interval taken from m_runTime.

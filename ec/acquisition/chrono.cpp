@@ -70,9 +70,8 @@ bool ChronoTiming(CRun& r, Kind kind) {
   return r.m_wPointsTotal > 0;
 }
 
-// Summed readings streamed during the run: the converter samples that fit in one
-// interval beside sending the readings (channels x 3, 4 or 5 bytes), in the
-// narrowest reading that holds their sum. Returns the samples per reading.
+}  // namespace
+
 float SummedMode(CRun& r, int channels, std::int32_t firstMode, float cap) {
   auto samples = [&](int bytes) {
     return (r.m_si - static_cast<float>(channels * bytes) * r.m_minInterval) / r.m_baseSamplePeriod;
@@ -91,6 +90,8 @@ float SummedMode(CRun& r, int channels, std::int32_t firstMode, float cap) {
   SplitCount(r, n, &divisor);
   return divisor;
 }
+
+namespace {
 
 // Data mode and averaging of the one-channel loops; the samples per summed reading.
 float OneChannelMode(CRun& r) {

@@ -108,4 +108,5 @@ void RegisterAcquisitionLoops() {
   CRun::RegisterLoop(-kTechSmpl, &acq::RunSamplingDiagnostic);  // the Simulation option: no instrument
   CRun::RegisterLoop(kTechLvdt, &acq::RunLvdtMonitor);
   CRun::RegisterLoop(kTechFtacv, &acq::RunFtAcv);
+  CRun::RegisterLoop(kTechSisecm, &acq::RunSisecm);
 }

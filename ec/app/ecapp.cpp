@@ -81,7 +81,7 @@ void CCommandLineInfoQEV::ParseParam(const std::string& param, bool isSwitch, bo
 
 // ---------------------------------------------------------------- application
 
-std::function<std::unique_ptr<platform::View>()> CEcApp::s_makeView;
+platform::Hook<std::unique_ptr<platform::View>()> CEcApp::s_makeView{"CEcApp::s_makeView"};
 
 CEcApp* TheEcApp() { return static_cast<CEcApp*>(platform::App::Current()); }
 
@@ -111,7 +111,6 @@ bool CEcApp::InitInstance() {
   ProfileAutoscanDisabled(0);
   // The hooks between the subsystems (the view of the template among them) are installed by the
   // program before this (InstallRunnerHooks, ec/app/wiring.cpp).
-  CEcDoc::s_autoscanEnabled = [] { return TheEcApp() && TheEcApp()->IsAutoscanEnabled() != 0; };
   // 5. The one document template.
   platform::DocTemplate t;
   t.resourceId = 738;

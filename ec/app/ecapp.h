@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/hook.h"
 #include "platform/profile.h"
 
 class CEcDoc;
@@ -109,7 +110,7 @@ class CEcApp : public platform::App {
   void RunStartupMacro();
   CMainFrame* MainFrame() const;
   // The plot view of the document template (installed at start-up with the other hooks).
-  static std::function<std::unique_ptr<platform::View>()> s_makeView;
+  static platform::Hook<std::unique_ptr<platform::View>()> s_makeView;
 
   int32_t m_useOldHelp = 0;
   int32_t m_versionChanged = 1;

@@ -16,8 +16,9 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 
-bool (*CEcDoc::s_autoscanEnabled)() = nullptr;
-bool (*CEcDoc::s_readZeroFile)(const std::string&, std::int32_t&, std::int32_t&, std::vector<float>&) = nullptr;
+platform::Hook<bool()> CEcDoc::s_autoscanEnabled{"CEcDoc::s_autoscanEnabled"};
+platform::Hook<bool(const std::string&, std::int32_t&, std::int32_t&, std::vector<float>&)> CEcDoc::s_readZeroFile{
+    "CEcDoc::s_readZeroFile"};
 size_t CEcDoc::s_allocLimit = 0;
 
 namespace {
@@ -130,9 +131,7 @@ CEcDoc::CEcDoc() {
   BindCommands(*this, CmdOwner::Doc);
   RegisterCircuitCommands();
   InstallCircuitHooks();
-  RegisterFileCommands();
   InstallViewHooks();
-  RegisterRepeatCommands();
   RegisterMacroCommands();
   RegisterListingCommands();
   m_cvFit = std::make_unique<CCvFitEngine>();

@@ -12,6 +12,7 @@
 #include "dataproc/proclayout.h"
 #include "macro/macrorunner.h"
 #include "platform/app.h"
+#include "platform/hook.h"
 #include "platform/memory.h"
 #include "setup/params.h"
 #include "setup/repeat.h"
@@ -26,6 +27,9 @@ class CDataFile;
 class CDataProc;
 class CPointsDialog;
 class CImpSimEngine;
+namespace zplot {
+struct Source;
+}
 
 // The document's copy of the equivalent circuit (kept with simulated or fitted impedance data).
 struct CircuitRecord {
@@ -126,23 +130,27 @@ class CEcDoc : public platform::Document {
   void OnFileConvertToText();
   void ConvertFileToText();
   void OnFilePrintMultipleFiles();
-  void RegisterFileCommands();
   // Impedance frequency range of a loaded impedance record (from its stored frequencies).
   static void AdjustImpedanceRange(const float* x, std::int32_t n, float& high, float& low, float& ppd);
   // Hooks of the neighbouring work; each may be left unset.
   // Text data file reader (".txt", ".csv"): fills record from path; 0 = failed.
-  static int (*s_readTextFile)(CDataFile& record, const std::string& path);
+  static platform::Hook<int(CDataFile& record, const std::string& path)> s_readTextFile;
   // Text listing of a record written to path (Convert to Text, Save As text or csv).
-  static bool (*s_writeTextListing)(CEcDoc& doc, CDataFile& record, const std::string& path);
+  static platform::Hook<bool(CEcDoc& doc, CDataFile& record, const std::string& path)> s_writeTextListing;
   // Text listing of the present data written to m_textPath ("Save Text File As Well").
-  static void (*s_listData)(CEcDoc& doc);
+  static platform::Hook<void(CEcDoc& doc)> s_listData;
   // Plot preparation of a file just read into the snapshot record (overlays, batch printing).
-  static void (*s_prepareFilePlotData)(CEcDoc& doc);
+  static platform::Hook<void(CEcDoc& doc)> s_prepareFilePlotData;
   // Three-dimensional impedance plot source: build and release.
-  static void (*s_makeZplotSource)(CEcDoc& doc);
-  static void (*s_releaseZplotSource)(CEcDoc& doc);
+  static platform::Hook<void(CEcDoc& doc)> s_makeZplotSource;
+  static platform::Hook<void(CEcDoc& doc)> s_releaseZplotSource;
+  // Build and release of the three-dimensional plot's source through the hooks above.
+  void vtk_makeSource_Zplot();
+  void ReleaseZplotSource();
+  // Brings the 3-D flag and the source in line with the technique and the plot kind.
+  void UpdateZplotState();
   // Graph option "Apply to Overlay".
-  static bool (*s_applyToOverlay)();
+  static platform::Hook<bool()> s_applyToOverlay;
 
   // --- listings, text files and retrieve (members of the listing work) ---
   void RegisterListingCommands();
@@ -259,21 +267,21 @@ class CEcDoc : public platform::Document {
   void OnImpedanceBandSet() {}
   void OnControlMacroCommand();
   // Runs g_macroText (installed by the macro language).
-  static std::function<void(CEcDoc&)> s_runMacro;
+  static platform::Hook<void(CEcDoc&)> s_runMacro;
   // Hooks of the runner core and neighbouring subsystems (see setup/runentry.h):
   // runs a filled runner; 1 completed, 0 refused or failed (the runner showed its message).
-  static std::function<int(RunnerSettings&, RunnerResults&, platform::DrawContext*)> s_runRunner;
+  static platform::Hook<int(RunnerSettings&, RunnerResults&, platform::DrawContext*)> s_runRunner;
   // Reads the open-circuit potential (V) before a run.
-  static std::function<float(const RunnerSettings&)> s_readOcp;
+  static platform::Hook<float(const RunnerSettings&)> s_readOcp;
   // The accessory query (command 63): 0 link failed, 1 no reply, else the reply byte + 2.
-  static std::function<std::int32_t(std::int32_t model)> s_queryAccessory;
+  static platform::Hook<std::int32_t(std::int32_t model)> s_queryAccessory;
   // The automatic filter's total gain index for the run's settings.
-  static std::function<std::int32_t(const ExperimentParams&, std::int32_t accessory)> s_selectGains;
+  static platform::Hook<std::int32_t(const ExperimentParams&, std::int32_t accessory)> s_selectGains;
   // The instrument self test (option word, second-channel flag, line frequency, model).
-  static std::function<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t)> s_hardwareTest;
+  static platform::Hook<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t)> s_hardwareTest;
   // The CV fitting engine: running, and its stop request.
-  static std::function<bool()> s_cvFitRunning;
-  static std::function<void()> s_stopCvFit;
+  static platform::Hook<bool()> s_cvFitRunning;
+  static platform::Hook<void()> s_stopCvFit;
   // Repetitive and multiplexer runs (ecdoc_repeat.cpp).
   void OnControlRepetitiveRuns();
   void OnControlMultiplexer();
@@ -282,24 +290,21 @@ class CEcDoc : public platform::Document {
   void RunMultiplexerSeries();
   // Hooks of the series (installed by the data file work, the control dialogs and the instrument link):
   // saves the present data as a binary data file at path; false when it could not be written.
-  static std::function<bool(CEcDoc&, const std::string& path)> s_saveDataTo;
+  static platform::Hook<bool(CEcDoc&, const std::string& path)> s_saveDataTo;
   // writes the present data's text listing to path.
-  static std::function<bool(CEcDoc&, const std::string& path)> s_listDataTo;
+  static platform::Hook<bool(CEcDoc&, const std::string& path)> s_listDataTo;
   // reads a binary data file for the report; false when it cannot be opened or read.
-  static std::function<bool(const std::string& path, ReportData& out)> s_readReportData;
+  static platform::Hook<bool(const std::string& path, ReportData& out)> s_readReportData;
   // the prompts between runs: kind 1 countdown, 2 manual, 3 external trigger (the link arms the
   // trigger with command 101 before it shows); returns IDOK or IDCANCEL.
-  static std::function<int(CEcDoc&, int kind, const std::string& base, int next, int total, float interval)>
+  static platform::Hook<int(CEcDoc&, int kind, const std::string& base, int next, int total, float interval)>
       s_runPrompt;
   // writes the stop byte 27 to the instrument.
-  static std::function<void(CEcDoc&)> s_sendStopByte;
+  static platform::Hook<void(CEcDoc&)> s_sendStopByte;
   // sends command 109 with the multiplexer word; returns the link result (1 answered) and the reply word.
-  static std::function<int(CEcDoc&, std::int32_t word, std::int32_t& reply)> s_switchMultiplexer;
+  static platform::Hook<int(CEcDoc&, std::int32_t word, std::int32_t& reply)> s_switchMultiplexer;
   // the settings dialogs of the two commands; true when the series is to start.
-  static std::function<bool(CEcDoc&)> s_repeatDialog, s_multiplexDialog;
-  // Installs the series hooks that are still unset: the two settings dialogs, the prompts between
-  // runs, the text listing of a numbered save and the report's file reader (ecdoc_controls.cpp).
-  static void InstallControlHooks();
+  static platform::Hook<bool(CEcDoc&)> s_repeatDialog, s_multiplexDialog;
   // Macro language: the runner, the interpreter of one line, and the starters.
   void RunMacro();
   std::int32_t ExecMacroCommand();
@@ -344,7 +349,6 @@ class CEcDoc : public platform::Document {
   // True while the present data are the ones the last CV fit was made on (the fitted curve
   // stands behind them).
   bool HasCvFitResult() const;
-  static void InstallCvFitHooks();
 
   // --- equivalent-circuit editor (members of the circuit work, ecdoc_circuit.cpp) ---
   // The data set's circuit copy into the engine (after a data file is read), and the
@@ -389,7 +393,16 @@ class CEcDoc : public platform::Document {
   // Element records of the stored circuit in the engine's 276-byte layout (slot 0 holds no element).
   unsigned char m_circuitElements[21][276] = {};
   float m_simValue4 = 0.0f, m_simValue4Data = 0.0f;  // fourth value of the simulation block
-  std::int32_t m_zplotShown = 0, m_zplotSourceBuilt = 0;
+  // Three-dimensional impedance plot: the 3-D flag (the view shows the plot), whether the
+  // source exists, projections only (the curve and drop lines hidden), the requested and the
+  // built type (0 Nyquist, 1 Bode), and the source itself (built by the plot's own code; it
+  // goes with the document).
+  std::int32_t m_bVtkZplot = 0, m_bVtkZplotSourceBuilt = 0, m_bVtkZplotProjectionsOnly = 0;
+  std::int32_t m_iVtkZplotType = 0, m_iVtkZplotTypeBuilt = 0;
+  // SECM images: Z range fixed (and its range), Z scale reversed, the overlay delay in ms.
+  std::int32_t m_zFreeze = 0, m_zInvert = 0;
+  float m_plotZMin = 0.0f, m_plotZMax = 1.0f, m_secmOverlayDelay = 0.0f;
+  std::shared_ptr<zplot::Source> m_zplotSource;
   std::string m_fileFilter, m_fileDialogTitle, m_fileList, m_fileQueue, m_fileListDir;
   std::string m_fileNameBuffer = "*.bin";
   // fields: listings
@@ -563,15 +576,15 @@ class CEcDoc : public platform::Document {
   // Reader of the impedance zero file: technique, point count and x values of a
   // binary data file; false when it is not a readable data file. Installed by
   // the data file subsystem; without it the file is only detected.
-  static bool (*s_readZeroFile)(const std::string& path, std::int32_t& technique, std::int32_t& pointCount,
-                                std::vector<float>& x);
+  static platform::Hook<bool(const std::string& path, std::int32_t& technique, std::int32_t& pointCount,
+                             std::vector<float>& x)>
+      s_readZeroFile;
   // Largest array (in floats) that may be allocated; 0 = no limit (tests of the shortage path).
   static size_t s_allocLimit;
   // Hook for the automatic-scan choice of the application (profile "Startup").
-  static bool (*s_autoscanEnabled)();
+  static platform::Hook<bool()> s_autoscanEnabled;
 
  private:
-  void RegisterRepeatCommands();
   bool PerformOneRun();
   bool CheckSeriesFiles(const std::vector<std::string>& files, bool& saving);
   void SaveSeriesFile(const std::string& base, int k);

@@ -34,9 +34,9 @@ void CEcDoc::OnSimMechanism() {
   g_docCommandsLocked = on;
   if (on) {
     // The editor takes the view: no three-dimensional plot meanwhile.
-    m_zplotShown = 0;
-    if (m_zplotSourceBuilt && s_releaseZplotSource) s_releaseZplotSource(*this);
-    m_zplotSourceBuilt = 0;
+    m_bVtkZplot = 0;
+    if (m_bVtkZplotSourceBuilt) ReleaseZplotSource();
+    m_bVtkZplotSourceBuilt = 0;
   }
   // The frame acts on this document's technique (its paint may not have run since a change).
   g_lastTechnique = m_technique;

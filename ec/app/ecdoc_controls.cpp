@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/dochooks.h"
 #include "app/ecdoc.h"
 #include "base/settings.h"
 #include "controls/runprompts.h"
@@ -11,7 +12,7 @@
 #include "datafile/datafile.h"
 #include "platform/ui.h"
 
-namespace {
+namespace dochooks {
 
 bool RepeatDialog(CEcDoc& doc) {
   RepeatSettings& rs = doc.m_repeat;
@@ -107,12 +108,4 @@ bool ReadReportData(const std::string& path, ReportData& out) {
   return true;
 }
 
-}  // namespace
-
-void CEcDoc::InstallControlHooks() {
-  if (!s_repeatDialog) s_repeatDialog = RepeatDialog;
-  if (!s_multiplexDialog) s_multiplexDialog = MultiplexDialog;
-  if (!s_runPrompt) s_runPrompt = RunPrompt;
-  if (!s_listDataTo) s_listDataTo = ListDataTo;
-  if (!s_readReportData) s_readReportData = ReadReportData;
-}
+}  // namespace dochooks

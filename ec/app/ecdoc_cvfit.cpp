@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/doccmds.h"
+#include "app/dochooks.h"
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
@@ -32,11 +33,10 @@ constexpr const char* kNoMechanism =
 
 }  // namespace
 
-void CEcDoc::InstallCvFitHooks() {
-  s_cvFitRunning = [] { return g_runningFit != nullptr && g_runningFit->m_fitRunning != 0; };
-  s_stopCvFit = [] {
-    if (g_runningFit) g_runningFit->m_stopRequested = 1;
-  };
+bool dochooks::CvFitRunning() { return g_runningFit != nullptr && g_runningFit->m_fitRunning != 0; }
+
+void dochooks::StopCvFit() {
+  if (g_runningFit) g_runningFit->m_stopRequested = 1;
 }
 
 bool CEcDoc::HasCvFitResult() const {

@@ -6,26 +6,47 @@
 #include <cstring>
 
 #include "app/doccmds.h"
+#include "app/dochooks.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "datafile/datafile.h"
+#include "base/techname.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
-int (*CEcDoc::s_readTextFile)(CDataFile&, const std::string&) = nullptr;
-bool (*CEcDoc::s_writeTextListing)(CEcDoc&, CDataFile&, const std::string&) = nullptr;
-void (*CEcDoc::s_listData)(CEcDoc&) = nullptr;
-void (*CEcDoc::s_prepareFilePlotData)(CEcDoc&) = nullptr;
-void (*CEcDoc::s_makeZplotSource)(CEcDoc&) = nullptr;
-void (*CEcDoc::s_releaseZplotSource)(CEcDoc&) = nullptr;
-bool (*CEcDoc::s_applyToOverlay)() = nullptr;
+platform::Hook<int(CDataFile&, const std::string&)> CEcDoc::s_readTextFile{"CEcDoc::s_readTextFile"};
+platform::Hook<bool(CEcDoc&, CDataFile&, const std::string&)> CEcDoc::s_writeTextListing{"CEcDoc::s_writeTextListing"};
+platform::Hook<void(CEcDoc&)> CEcDoc::s_listData{"CEcDoc::s_listData"};
+platform::Hook<void(CEcDoc&)> CEcDoc::s_prepareFilePlotData{"CEcDoc::s_prepareFilePlotData"};
+platform::Hook<void(CEcDoc&)> CEcDoc::s_makeZplotSource{"CEcDoc::s_makeZplotSource"};
+platform::Hook<void(CEcDoc&)> CEcDoc::s_releaseZplotSource{"CEcDoc::s_releaseZplotSource"};
+platform::Hook<bool()> CEcDoc::s_applyToOverlay{"CEcDoc::s_applyToOverlay"};
+
+void CEcDoc::vtk_makeSource_Zplot() {
+  if (s_makeZplotSource) s_makeZplotSource(*this);
+}
+
+void CEcDoc::ReleaseZplotSource() {
+  if (s_releaseZplotSource) s_releaseZplotSource(*this);
+}
+
+void CEcDoc::UpdateZplotState() {
+  m_bVtkZplot = (m_technique == kTechImp && m_graphType == 4) ? 1 : 0;
+  if (m_bVtkZplot && !m_bVtkZplotSourceBuilt) {
+    vtk_makeSource_Zplot();
+    m_bVtkZplotSourceBuilt = m_zplotSource ? 1 : 0;
+  } else if (!m_bVtkZplot && m_bVtkZplotSourceBuilt) {
+    ReleaseZplotSource();
+    m_bVtkZplotSourceBuilt = 0;
+  }
+}
 
 static_assert(sizeof(CircuitRecord) == CDataFile::kNodeBytes, "node records are 180 bytes");
 
-namespace {
+namespace dochooks {
 
 // The impedance zero file: technique, point count and the x values of a binary data file.
 bool ReadZeroFile(const std::string& path, std::int32_t& technique, std::int32_t& pointCount, std::vector<float>& x) {
@@ -41,9 +62,9 @@ bool ReadZeroFile(const std::string& path, std::int32_t& technique, std::int32_t
   return true;
 }
 
-struct ZeroFileHook {
-  ZeroFileHook() { CEcDoc::s_readZeroFile = &ReadZeroFile; }
-} g_zeroFileHook;
+}  // namespace dochooks
+
+namespace {
 
 void CopyFloats(platform::Block<float>& to, const float* from, std::size_t count) {
   const std::size_t n = std::min(to.size(), count);
@@ -77,10 +98,6 @@ std::vector<platform::FileFilter> ParseFilter(const std::string& f) {
 
 bool Contains(std::initializer_list<int> list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
 }  // namespace
-
-void CEcDoc::RegisterFileCommands() {
-  s_readZeroFile = &ReadZeroFile;
-}
 
 // ---------------------------------------------------------------- opening
 
@@ -267,14 +284,7 @@ bool CEcDoc::LoadDataFile() {
   if (m_plotRangeEnd - m_plotRangeStart >= 1) {
     m_dataSaved = 1;
     m_impRunCarryOver = 0;
-    m_zplotShown = (m_technique == 14 && m_graphType == 4) ? 1 : 0;
-    if (m_zplotShown && !m_zplotSourceBuilt) {
-      if (s_makeZplotSource) s_makeZplotSource(*this);
-      m_zplotSourceBuilt = 1;
-    } else if (!m_zplotShown && m_zplotSourceBuilt) {
-      if (s_releaseZplotSource) s_releaseZplotSource(*this);
-      m_zplotSourceBuilt = 0;
-    }
+    UpdateZplotState();
   } else {
     ShowError(37);
     return true;

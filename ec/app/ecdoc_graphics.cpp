@@ -627,7 +627,11 @@ void CEcDoc::OnGraphicsGraphOptions() {
   r.m_strHeader = m_dataHeader, r.m_strNote = m_dataNote;
   r.m_strXTitle = m_xTitle, r.m_strXUnit = m_xUnit, r.m_strYTitle = m_yTitle, r.m_strYUnit = m_yUnit;
   r.m_strRefElectrode = g_refElectrode;
-  r.m_f3dZScale = 1.0f, r.m_n3dAxes = -1, r.m_n3dView = 0;
+  r.m_bZFreeze = m_zFreeze, r.m_bZInvert = m_zInvert, r.m_fZFrom = m_plotZMin, r.m_fZTo = m_plotZMax;
+  r.m_nZData = m_secmZData, r.m_nSecmData = m_secmData, r.m_fOverlayDelay = m_secmOverlayDelay;
+  r.m_f3dZScale = 1.0f, r.m_n3dAxes = -1;
+  // The 3-D view starts from the one shown; the choice is the one asked for next.
+  r.m_n3dView = m_iVtkZplotTypeBuilt, r.m_b3dProjectionsOnly = m_bVtkZplotProjectionsOnly;
   const std::int32_t keptXFreeze = r.m_bXFreeze, keptYFreeze = r.m_bYFreeze;
   if (!r.Edit()) return;
   if (r.m_bXFreeze != keptXFreeze || r.m_bYFreeze != keptYFreeze) {
@@ -649,6 +653,9 @@ void CEcDoc::OnGraphicsGraphOptions() {
   p.m_segmentFrom = r.m_nSegFrom, p.m_segmentTo = r.m_nSegTo;
   p.m_phase = r.m_fPhase, m_electrodeArea = r.m_fArea;
   m_plotXMin = r.m_fXFrom, m_plotXMax = r.m_fXTo, m_plotYMin = r.m_fYFrom, m_plotYMax = r.m_fYTo;
+  m_zFreeze = r.m_bZFreeze, m_zInvert = r.m_bZInvert, m_plotZMin = r.m_fZFrom, m_plotZMax = r.m_fZTo;
+  m_secmZData = r.m_nZData, m_secmData = r.m_nSecmData, m_secmOverlayDelay = r.m_fOverlayDelay;
+  m_iVtkZplotType = r.m_n3dView, m_bVtkZplotProjectionsOnly = r.m_b3dProjectionsOnly;
   g_xScale = r.m_fXScale, g_yScale = r.m_fYScale;
   m_dataHeader = r.m_strHeader, m_dataNote = r.m_strNote;
   m_xTitle = r.m_strXTitle, m_xUnit = r.m_strXUnit, m_yTitle = r.m_strYTitle, m_yUnit = r.m_strYUnit;
@@ -672,14 +679,6 @@ void CEcDoc::OnGraphicsGraphOptions() {
   if (!DataCheck(*this)) return;
   m_manualBaselineOn = m_pointModifyOn = 0;
   m_dataDrawn = 1;
-  const std::int32_t wanted = (m_technique == 14 && m_graphType == 4) ? 1 : 0;
-  m_zplotShown = wanted;
-  if (wanted && !m_zplotSourceBuilt) {
-    if (s_makeZplotSource) s_makeZplotSource(*this);
-    m_zplotSourceBuilt = 1;
-  } else if (!wanted && m_zplotSourceBuilt) {
-    if (s_releaseZplotSource) s_releaseZplotSource(*this);
-    m_zplotSourceBuilt = 0;
-  }
+  UpdateZplotState();
   UpdateAllViews();
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "app/doccmds.h"
+#include "app/dochooks.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
@@ -36,28 +37,17 @@ void TakeSettings(CListData& l) {
   l.m_reportPeakArea = g_reportPeakArea;
 }
 
-void InstallListingHooks() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  g_textTechniqueNames = [](std::int32_t t, std::int32_t polar, std::int32_t strip, std::string& abbrev,
-                            std::string& name) {
-    CTechName n;
-    n.m_technique = t, n.m_polarographic = polar, n.m_stripping = strip;
-    n.FillNames();
-    if (!n.m_name.empty()) abbrev = n.m_abbreviation, name = n.m_name;
-  };
-  CEcDoc::s_readTextFile = [](CDataFile& rec, const std::string& path) { return ReadTextFile(rec, path); };
-  CEcDoc::s_writeTextListing = [](CEcDoc& doc, CDataFile& rec, const std::string& path) {
-    return doc.WriteTextListing(rec, path);
-  };
-  CEcDoc::s_listData = [](CEcDoc& doc) { doc.ListData(1); };
-}
-
 }  // namespace
 
+void dochooks::TextTechniqueNames(std::int32_t t, std::int32_t polar, std::int32_t strip, std::string& abbrev,
+                                  std::string& name) {
+  CTechName n;
+  n.m_technique = t, n.m_polarographic = polar, n.m_stripping = strip;
+  n.FillNames();
+  if (!n.m_name.empty()) abbrev = n.m_abbreviation, name = n.m_name;
+}
+
 void CEcDoc::RegisterListingCommands() {
-  InstallListingHooks();
   // A new document takes back the data of the last run when that is kept.
   if (g_saveRetrieveDuringRun) OnFileRetrieve();
 }

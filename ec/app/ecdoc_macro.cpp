@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "app/dochooks.h"
 #include "app/doccmds.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
@@ -72,23 +73,24 @@ void CEcDoc::RegisterMacroWord(const std::string& word, MacroWordHandler handler
   ExtraWords()[platform::ToLower(word)] = std::move(handler);
 }
 
+// Control > Macro Command's dialog hands its text here; it is checked first.
+// (OnMacroCommandEditor is the full editor with Read, Save and the check.)
+void dochooks::RunCheckedMacro(CEcDoc& doc) {
+  if (g_macroRunning) {
+    RefuseSecondMacro();
+    return;
+  }
+  CMacroChecker check;
+  check.m_text = g_macroText;
+  check.m_folder = StartFolder();
+  check.m_baseDir = platform::ProgramDir();
+  if (!check.CheckMacro()) return;
+  doc.m_macro.folder = StartFolder();
+  g_lastDataDir = check.m_folder;
+  doc.RunMacro();
+}
+
 void CEcDoc::RegisterMacroCommands() {
-  // Control > Macro Command's dialog hands its text here; it is checked first.
-  // (OnMacroCommandEditor is the full editor with Read, Save and the check.)
-  s_runMacro = [](CEcDoc& doc) {
-    if (g_macroRunning) {
-      RefuseSecondMacro();
-      return;
-    }
-    CMacroChecker check;
-    check.m_text = g_macroText;
-    check.m_folder = StartFolder();
-    check.m_baseDir = platform::ProgramDir();
-    if (!check.CheckMacro()) return;
-    doc.m_macro.folder = StartFolder();
-    g_lastDataDir = check.m_folder;
-    doc.RunMacro();
-  };
   // Note when the run entry is reached, so that the hand-off knows the run began.
   auto inner = m_runExperimentHook;
   if (inner)

@@ -118,10 +118,12 @@ void AddElectrodeWords(Table& t) {
   t["ircompon"] = Act([](CEcDoc& d, float) {
     IrCompState& ir = d.m_run.ir;
     ir.enableAlways = 1, ir.automatic = 0, ir.forNextRun = 1;
+    d.m_irCompNextRun = ir.forNextRun;  // the document's copy, as the dialogs keep it
   });
   t["ircompoff"] = Act([](CEcDoc& d, float) {
     IrCompState& ir = d.m_run.ir;
     ir.enableAlways = 0, ir.automatic = 1, ir.forNextRun = 0;
+    d.m_irCompNextRun = ir.forNextRun;
   });
   t["efon"] = Flag(&P::m_finalEEnabled, 1);
   t["efoff"] = Flag(&P::m_finalEEnabled, 0);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/dochooks.h"
 #include "app/ecdoc.h"
 #include "base/settings.h"
 #include "graph/graphdraw.h"
@@ -13,11 +14,10 @@
 std::int32_t g_applyToOverlay = 0;
 float g_calibResult = 0.0f, g_stdAddResultA = 0.0f, g_stdAddResultB = 0.0f, g_stdAddResultC = 0.0f;
 
-// The document's own hand-offs: the overlay reader, the file-plot preparation and the run that
-// the view's paint posts.
+bool dochooks::ApplyToOverlay() { return g_applyToOverlay != 0; }
+
+// The document's own hand-offs: the overlay reader and the runs that the view's paint posts.
 void CEcDoc::InstallViewHooks() {
-  s_prepareFilePlotData = [](CEcDoc& doc) { doc.PrepareFilePlotData(); };
-  s_applyToOverlay = [] { return g_applyToOverlay != 0; };
   m_overlayReader = [](CEcDoc& doc, const std::string& path) { return doc.ReadOverlayFile(path); };
   m_runExperimentHook = [this](platform::View& view) {
     auto dc = view.OpenCanvas();
@@ -44,7 +44,6 @@ void CEcDoc::InstallViewHooks() {
     auto dc = view.OpenCanvas();
     RunCvFit(dc.get());
   };
-  InstallCvFitHooks();
 }
 
 namespace {

@@ -12,13 +12,14 @@
 #include "instrument/runflags.h"
 #include "platform/ui.h"
 
-std::function<bool(CEcDoc&, const std::string&)> CEcDoc::s_saveDataTo;
-std::function<bool(CEcDoc&, const std::string&)> CEcDoc::s_listDataTo;
-std::function<bool(const std::string&, ReportData&)> CEcDoc::s_readReportData;
-std::function<int(CEcDoc&, int, const std::string&, int, int, float)> CEcDoc::s_runPrompt;
-std::function<void(CEcDoc&)> CEcDoc::s_sendStopByte;
-std::function<int(CEcDoc&, std::int32_t, std::int32_t&)> CEcDoc::s_switchMultiplexer;
-std::function<bool(CEcDoc&)> CEcDoc::s_repeatDialog, CEcDoc::s_multiplexDialog;
+platform::Hook<bool(CEcDoc&, const std::string&)> CEcDoc::s_saveDataTo{"CEcDoc::s_saveDataTo"};
+platform::Hook<bool(CEcDoc&, const std::string&)> CEcDoc::s_listDataTo{"CEcDoc::s_listDataTo"};
+platform::Hook<bool(const std::string&, ReportData&)> CEcDoc::s_readReportData{"CEcDoc::s_readReportData"};
+platform::Hook<int(CEcDoc&, int, const std::string&, int, int, float)> CEcDoc::s_runPrompt{"CEcDoc::s_runPrompt"};
+platform::Hook<void(CEcDoc&)> CEcDoc::s_sendStopByte{"CEcDoc::s_sendStopByte"};
+platform::Hook<int(CEcDoc&, std::int32_t, std::int32_t&)> CEcDoc::s_switchMultiplexer{"CEcDoc::s_switchMultiplexer"};
+platform::Hook<bool(CEcDoc&)> CEcDoc::s_repeatDialog{"CEcDoc::s_repeatDialog"};
+platform::Hook<bool(CEcDoc&)> CEcDoc::s_multiplexDialog{"CEcDoc::s_multiplexDialog"};
 
 namespace {
 
@@ -45,10 +46,6 @@ int Prompt(CEcDoc& doc, int kind, const std::string& base, int next, int total, 
 }
 
 }  // namespace
-
-void CEcDoc::RegisterRepeatCommands() {
-  InstallControlHooks();
-}
 
 void CEcDoc::OnControlRepetitiveRuns() {
   if (m_runRequested || g_docCommandsLocked) return;

@@ -20,18 +20,17 @@
 #include "setup/runentry.h"
 #include "setup/techselect.h"
 
-std::function<int(RunnerSettings&, RunnerResults&, platform::DrawContext*)> CEcDoc::s_runRunner;
-std::function<float(const RunnerSettings&)> CEcDoc::s_readOcp;
-std::function<std::int32_t(std::int32_t)> CEcDoc::s_queryAccessory = [](std::int32_t model) {
-  CInstLink link;
-  link.m_model = model;
-  return link.QueryAccessory();
-};
-std::function<std::int32_t(const ExperimentParams&, std::int32_t)> CEcDoc::s_selectGains;
-std::function<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t)> CEcDoc::s_hardwareTest;
-std::function<bool()> CEcDoc::s_cvFitRunning;
-std::function<void()> CEcDoc::s_stopCvFit;
-std::function<void(CEcDoc&)> CEcDoc::s_runMacro;
+platform::Hook<int(RunnerSettings&, RunnerResults&, platform::DrawContext*)> CEcDoc::s_runRunner{"CEcDoc::s_runRunner"};
+platform::Hook<float(const RunnerSettings&)> CEcDoc::s_readOcp{"CEcDoc::s_readOcp"};
+platform::Hook<std::int32_t(std::int32_t)> CEcDoc::s_queryAccessory{"CEcDoc::s_queryAccessory"};
+// The automatic filter's gain index that an iR test is checked against; no work fills it yet (0).
+platform::Hook<std::int32_t(const ExperimentParams&, std::int32_t)> CEcDoc::s_selectGains{
+    "CEcDoc::s_selectGains", platform::HookBase::Need::Optional};
+platform::Hook<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t)> CEcDoc::s_hardwareTest{
+    "CEcDoc::s_hardwareTest"};
+platform::Hook<bool()> CEcDoc::s_cvFitRunning{"CEcDoc::s_cvFitRunning"};
+platform::Hook<void()> CEcDoc::s_stopCvFit{"CEcDoc::s_stopCvFit"};
+platform::Hook<void(CEcDoc&)> CEcDoc::s_runMacro{"CEcDoc::s_runMacro"};
 
 namespace {
 
@@ -73,6 +72,7 @@ void CEcDoc::OnSetupTechnique() {
   m_techAbbrev = names.m_abbreviation;
   m_techName = names.m_name;
   ResetData();
+  UpdateZplotState();
   WriteStatusPane(m_techAbbrev + (g_fourElectrode ? "       4-Electrode" : "       3-Electrode"));
   if (m_titlePending) {
     SetTitle(m_fileName);
@@ -458,6 +458,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   st.plotLayout = out.m_plotLayoutFlag;
   st.sampleIntervalOut = out.m_sampleIntervalOut;
   m_pointCount2 = out.m_pointCount2;
+  // Surface interrogation: the probe's curve follows the substrate's in the arrays.
+  if (t == 39) m_extraPointCount = std::clamp<std::int32_t>(out.m_iNN2, 0, std::max(0, out.length - m_pointCount));
   if (impedance) {
     st.impFollowUp = 1;
     st.impResult = out.m_resultValue2;

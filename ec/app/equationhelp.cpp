@@ -1,6 +1,6 @@
 #include "app/equationhelp.h"
 
-std::function<void(std::uint32_t)> CEquationHelp::s_showHelpContext;
+platform::Hook<void(std::uint32_t)> CEquationHelp::s_showHelpContext{"CEquationHelp::s_showHelpContext"};
 
 std::uint32_t CEquationHelp::ContextIdFor(int t) {
   switch (t) {

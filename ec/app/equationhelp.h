@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/hook.h"
+
 class CEquationHelp {
  public:
   CEquationHelp() = default;
@@ -11,5 +13,5 @@ class CEquationHelp {
   void ShowForTechnique();
   void ShowTopic(std::uint32_t contextId);
   // Opens a help topic (set by the application's help); without it nothing opens.
-  static std::function<void(std::uint32_t)> s_showHelpContext;
+  static platform::Hook<void(std::uint32_t)> s_showHelpContext;
 };

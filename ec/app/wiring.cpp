@@ -7,11 +7,13 @@
 #include <memory>
 
 #include "acquisition/acquisition.h"
+#include "app/dochooks.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "app/equationhelp.h"
 #include "app/mainframe.h"
 #include "controls/autofilter.h"
+#include "datafile/textread.h"
 #include "impedance/impedance.h"
 #include "instrument/instlink.h"
 #include "instrument/run.h"
@@ -22,6 +24,10 @@
 #include "service/test32d.h"
 #include "setup/runentry.h"
 #include "view/ecview.h"
+#ifdef QEV_HAVE_VTK
+#include "plot3d/vtkpipeline.h"
+#include "plot3d/zplot_doc.h"
+#endif
 
 namespace {
 
@@ -44,9 +50,30 @@ float ReadOcp(const RunnerSettings& s) {
   return static_cast<float>(e);
 }
 
+#ifdef QEV_HAVE_VTK
+// The view's three-dimensional plot is the Z-plot pipeline.
+class ZplotPipeline : public CEcView::Pipeline3D {
+ public:
+  void Attach(platform::View* view, CEcDoc* doc) override { m_pipeline.Attach(view, doc); }
+  int IsLive() const override { return m_pipeline.IsLive(); }
+  void SetActive(int on) override { m_pipeline.SetActive(on); }
+  void SyncWithDoc() override { m_pipeline.SyncWithDoc(); }
+  void OnSize(unsigned type, int cx, int cy) override { m_pipeline.OnSize(type, cx, cy); }
+  void DrawDC(platform::DrawContext& dc) override { m_pipeline.DrawDC(dc); }
+
+ private:
+  CVTKpipelineZplot m_pipeline;
+};
+#endif
+
 }  // namespace
 
 void InstallRunnerHooks() {
+#ifdef QEV_HAVE_VTK
+  CEcDoc::s_makeZplotSource = plot3d::MakeZplotSource;
+  CEcDoc::s_releaseZplotSource = plot3d::ReleaseZplotSource;
+  CEcView::s_makePipeline3D = []() -> std::unique_ptr<CEcView::Pipeline3D> { return std::make_unique<ZplotPipeline>(); };
+#endif
   // The plot view of the one document template.
   CEcApp::s_makeView = [] { return std::make_unique<CEcView>(); };
   // The runner's steps that belong to the control dialogs and the hardware test, and the
@@ -99,4 +126,31 @@ void InstallRunnerHooks() {
   };
   CEcDoc::s_runRunner = RunRunner;
   CEcDoc::s_readOcp = ReadOcp;
+  CEcDoc::s_queryAccessory = [](std::int32_t model) {
+    CInstLink link;
+    link.m_model = model;
+    return link.QueryAccessory();
+  };
+  // The series' settings dialogs, the prompts between runs, the text listing of a numbered
+  // save and the report's reader.
+  CEcDoc::s_repeatDialog = dochooks::RepeatDialog;
+  CEcDoc::s_multiplexDialog = dochooks::MultiplexDialog;
+  CEcDoc::s_runPrompt = dochooks::RunPrompt;
+  CEcDoc::s_listDataTo = dochooks::ListDataTo;
+  CEcDoc::s_readReportData = dochooks::ReadReportData;
+  // Data files: the impedance zero file, text files in and out, the plot of a file just read.
+  CEcDoc::s_readZeroFile = dochooks::ReadZeroFile;
+  CEcDoc::s_readTextFile = [](CDataFile& rec, const std::string& path) { return ReadTextFile(rec, path); };
+  CEcDoc::s_writeTextListing = [](CEcDoc& doc, CDataFile& rec, const std::string& path) {
+    return doc.WriteTextListing(rec, path);
+  };
+  CEcDoc::s_listData = [](CEcDoc& doc) { doc.ListData(1); };
+  CEcDoc::s_prepareFilePlotData = [](CEcDoc& doc) { doc.PrepareFilePlotData(); };
+  CEcDoc::s_applyToOverlay = dochooks::ApplyToOverlay;
+  g_textTechniqueNames = dochooks::TextTechniqueNames;
+  // The CV fit, the macro language and the profile's automatic scan.
+  CEcDoc::s_cvFitRunning = dochooks::CvFitRunning;
+  CEcDoc::s_stopCvFit = dochooks::StopCvFit;
+  CEcDoc::s_runMacro = dochooks::RunCheckedMacro;
+  CEcDoc::s_autoscanEnabled = [] { return TheEcApp() && TheEcApp()->IsAutoscanEnabled() != 0; };
 }

@@ -14,8 +14,9 @@ void SelectRunGainsAndFilters(CRun& run) {
   f.sensitivity2 = run.m_swapElectrodes ? run.m_sensIndex : run.m_sens2Index;
   // Chronopotentiometry's second current is recorded on the range set for it
   // (the dispatcher cleared the second-electrode index; its copy keeps it).
+  // So is the surface interrogation's substrate (the probe's range is channel 1's).
   const bool cpSecondCurrent = t == 15 && run.m_twoChannelData;
-  if (cpSecondCurrent) f.sensitivity2 = run.m_sensIndex2Copy;
+  if (cpSecondCurrent || t == 39) f.sensitivity2 = run.m_sensIndex2Copy;
   f.ieFilterChoice1 = run.m_ieFilter;
   f.ieFilterChoice2 = run.m_ieFilter2;
   f.scanRate = run.m_scanRate, f.pulseWidth = run.m_pulseWidth;

@@ -12,7 +12,8 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 
-std::function<void(std::int32_t, std::int32_t, std::int32_t, std::string&, std::string&)> g_textTechniqueNames;
+platform::Hook<void(std::int32_t, std::int32_t, std::int32_t, std::string&, std::string&)> g_textTechniqueNames{
+    "g_textTechniqueNames"};
 
 namespace textread {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hook.h"
 #include "setup/params.h"
 
 class CDataFile;
@@ -20,8 +21,8 @@ int ReadTextMemory(CDataFile& rec, const void* data, std::size_t size);
 
 // Names of a technique index and its flags (installed by the application: the
 // technique descriptor). Unset: the names stay as the file gave them.
-extern std::function<void(std::int32_t technique, std::int32_t polarographic, std::int32_t stripping,
-                          std::string& abbrev, std::string& name)>
+extern platform::Hook<void(std::int32_t technique, std::int32_t polarographic, std::int32_t stripping,
+                           std::string& abbrev, std::string& name)>
     g_textTechniqueNames;
 
 // ---- Retrieve file ----

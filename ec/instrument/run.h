@@ -13,6 +13,7 @@
 #include "base/settings.h"
 #include "graph/graphdraw.h"
 #include "instrument/serialport.h"
+#include "platform/hook.h"
 
 namespace platform {
 class DrawContext;
@@ -40,8 +41,6 @@ extern std::int32_t g_macroRunning;          // a macro is executing: abort leve
 // entered here by technique index; a technique without one cannot be run.
 using RunLoopFn = void (*)(CRun& run, platform::DrawContext* dc);
 
-// A step of the run that a higher subsystem supplies (installed at start-up).
-using RunStepFn = void (*)(CRun& run);
 
 // Run error codes that the dispatcher raises besides the numbered table.
 constexpr std::int32_t kRunErrorNoLoop = 100;  // the technique has no acquisition loop
@@ -164,11 +163,11 @@ class CRun {
   // both current channels (m_wSens, m_wGain, m_wSens2, m_wGain2, m_wExtRange1/2) and the filters
   // (m_eFilter, m_ieFilter, m_rcFilter, m_signalFilter and their second-channel fields) from the
   // run's technique, sensitivities, filter choices and time scales;
-  static RunStepFn s_selectGainsAndFilters;
+  static platform::Hook<void(CRun&)> s_selectGainsAndFilters;
   // the stored ADC calibration checked against the instrument (sets m_linkOk);
-  static RunStepFn s_checkAdcCalibration;
+  static platform::Hook<void(CRun&)> s_checkAdcCalibration;
   // the path of the retrieve file (unset: the program path with the extension ".tmp").
-  static std::function<std::string()> s_retrievePath;
+  static platform::Hook<std::string()> s_retrievePath;
   void CalibrateBeforeRun() {}
 
   // ---- run control ----
@@ -452,6 +451,7 @@ class CRun {
   std::int32_t m_adcRange2 = 1;
   std::int32_t m_irCompOn = 0;
   std::int32_t m_iNN = 0;
+  std::int32_t m_iNN2 = 0;  // points of a second data set behind the first (surface interrogation: the probe's)
   // Chronopotentiometry: interval of the hold readings and the last status byte.
   float m_si2 = 0.001f;
   std::int32_t m_segmentStatus = 0;

@@ -404,7 +404,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   return idle;
 }
 
-RunStepFn CRun::s_selectGainsAndFilters = nullptr;
+platform::Hook<void(CRun&)> CRun::s_selectGainsAndFilters{"CRun::s_selectGainsAndFilters"};
 
 std::int32_t CRun::SetUpInstrument(platform::DrawContext* dc) {
   (void)dc;

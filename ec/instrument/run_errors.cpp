@@ -120,7 +120,7 @@ void CRun::ReportTmpError() {
                        "Warning", platform::Buttons::Ok, platform::Icon::Warning);
 }
 
-std::function<std::string()> CRun::s_retrievePath;
+platform::Hook<std::string()> CRun::s_retrievePath{"CRun::s_retrievePath"};
 
 namespace {
 std::string RetrievePath() {

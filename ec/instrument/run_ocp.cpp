@@ -2,7 +2,7 @@
 #include "instrument/run.h"
 #include "platform/ui.h"
 
-RunStepFn CRun::s_checkAdcCalibration = nullptr;
+platform::Hook<void(CRun&)> CRun::s_checkAdcCalibration{"CRun::s_checkAdcCalibration"};
 
 void CRun::CheckAdcCalibration() {
   if (s_checkAdcCalibration) s_checkAdcCalibration(*this);

@@ -83,6 +83,11 @@ std::unique_ptr<DrawContext> View::OpenCanvas() {
   return dc;
 }
 
+std::unique_ptr<PictureWindow> View::CreatePictureWindow() {
+  if (App* a = App::Current(); a && a->Windows()) return a->Windows()->CreatePictureWindow(*this);
+  return nullptr;
+}
+
 Size View::ClientSize() const {
   if (App* a = App::Current(); a && a->Windows()) return a->Windows()->ViewSize(*this);
   return {};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/draw.h"
+#include "platform/picture.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -142,6 +143,8 @@ class View : public CommandTarget {
   // fits) that draws outside the paint: while it is open the paint shows the canvas as
   // it stands. Never null (a host without windows gives a context that draws nothing).
   std::unique_ptr<DrawContext> OpenCanvas();
+  // A picture window over the view's client area; nullptr on a host without windows.
+  std::unique_ptr<PictureWindow> CreatePictureWindow();
 
  private:
   friend class Document;
@@ -223,6 +226,9 @@ class WindowSystem {
   virtual void SetViewCursor(View& view, CursorShape shape) { (void)view; (void)shape; }
   // A print job of the view on the default printer (preview: in a preview window).
   virtual bool PrintView(View& view, bool preview) { (void)view; (void)preview; return false; }
+  // A picture window laid over the view (the three-dimensional plot); nullptr when the host
+  // shows no windows.
+  virtual std::unique_ptr<PictureWindow> CreatePictureWindow(View& view) { (void)view; return nullptr; }
   // The band of the main window between its toolbars and its status bar, where the document
   // windows stand: its size, and a copy of it on the clipboard as a bitmap (false when the
   // bitmap cannot be made).

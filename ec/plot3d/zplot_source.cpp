@@ -36,11 +36,27 @@ vtkSmartPointer<vtkPolyData> LinesOf(vtkPoints* points, bool pairs) {
 
 }  // namespace
 
+std::uint64_t DataSignature(int n, const float* x, const float* y) {
+  // FNV-1a over the count and the bytes of the values.
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* p, size_t bytes) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(&n, sizeof n);
+  if (n > 0 && x && y) {
+    mix(x, static_cast<size_t>(n) * sizeof(float));
+    mix(y, 2 * static_cast<size_t>(n) * sizeof(float));
+  }
+  return h;
+}
+
 bool BuildSource(int type, int n, const float* x, const float* y, Source& s) {
   Geometry g;
   const bool ok = BuildGeometry(type, n, x, y, g);
   s.type = type;
   s.leftOut = g.leftOut;
+  s.signature = DataSignature(n, x, y);
   s.curvePoints = PointsOf(g.curve);
   s.floorPoints = PointsOf(g.floor);
   s.backWallPoints = PointsOf(g.backWall);

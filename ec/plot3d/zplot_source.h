@@ -3,6 +3,8 @@
 // which the three-dimensional plot's pipeline maps and draws. Building it needs no display.
 #pragma once
 #include <vtkCubeSource.h>
+
+#include <cstdint>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
@@ -17,7 +19,12 @@ struct Source {
   vtkSmartPointer<vtkPoints> curvePoints, floorPoints, backWallPoints, sideWallPoints, dropLinePoints;
   vtkSmartPointer<vtkCubeSource> box;
   int leftOut = 0;
+  // The data it was built from (DataSignature), so that new data rebuild it.
+  std::uint64_t signature = 0;
 };
+
+// A signature of n data points (x: n values, y: 2n values) that changes with any value.
+std::uint64_t DataSignature(int n, const float* x, const float* y);
 
 // Builds the source of n data points (x: frequencies, y: Z' then Z''); false for an unknown
 // type (the source is then empty, with the unit box).

@@ -128,15 +128,7 @@ const records::RecordTable<CParam17B>& CParam17BTable() { return Table(); }
 int CParam17B::EditParameters() { return records::Edit(*this, Table(), TechniqueIndex); }
 
 void CParam17B::ReadjustParameters() {
-  static const records::single::SingleRules<P> rules{
-      .cv = records::single::FreeWindowOf<P>,
-      .ca = records::single::ZeroWindowOf<P>,
-      .cp = records::single::CpOrderAndAuxHolds<P>,
-      .intervalLadder = true,
-      .ocptItTiming = true,
-      .imp = records::single::ImpOrder<P>,
-      .impt = [](P& r) { records::ImpedanceTimeInterval(r.SampleInterval, r.Frequency, r.Cycles[4], 2.0, nullptr); },
-      .sstep = true};
+  static const records::single::SingleRules<P> rules = records::single::CurrentDialogRules<P>();
   records::single::Readjust(*this, rules);
 }
 

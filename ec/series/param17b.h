@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "series/recordfields.h"
+
 namespace records {
 template <class R>
 struct RecordTable;
@@ -59,7 +61,7 @@ class CParam17B {
   std::int32_t CurrentSwitchingPriority = 0;
 };
 
-class CParam20A {
+class CParam20A : public records::ClassicCore<1>, public records::ClassicSteps {
  public:
   CParam20A() = default;
   int EditParameters();
@@ -84,25 +86,11 @@ class CParam20A {
   std::int32_t TechniqueIndex = 0;
   std::int32_t SensitivityIndex = 15;  // 0-11 = 0.1 ... 1e-12 A/V; 12-15 = 1e-6 ... 1e-9 C/V
   std::int32_t CurrentSwitchingPriority = 0;
-  float InitE = 0, FinalE = 0, HighE = 0, LowE = 0;
-  float ScanRate = 0.1f, IncrE = 0.004f, InitialScanPolarity = 0;
-  float NoOfCycles = 1, SweepSegments = 1;
-  float SecondSampleInterval = 0.001f, SampleInterval = 0.001f;
-  float Sensitivity = 1e-6f;
-  float QuietTime = 2, PulseWidth = 0.25f, SecondPulseWidth = 0.25f, SamplingWidth = 0.0167f;
-  float RunTime = 400, PulsePeriod = 0.2f, Amplitude = 0.025f, Frequency = 100;
-  float EndCurrentRatio = 0, PreelectrolysisE = 0, HoldTimeAtFinalE = 0;
-  float LowFrequency = 1, HighFrequency = 10000;
   // IMP Avrg/Cycles of the bands 10K-100K, 1K-10K, 100K-1M, 100-1K, 10-100, 1-10 Hz (any
   // value), then 0.1-1 ... .00001-.0001 Hz (whole); [5] also IMPT, IMPE.
   float Cycles[11] = {1, 1, 1, 1, 1, 10, 5, 2, 1, 1, 1};
-  float DepositionE = 0, DepositionTime = 0, CathodicCurrent = 0, AnodicCurrent = 0, RotationRate = 0;
   std::int32_t Model = 2300;
   std::int32_t PotentialGain = 0;
-  std::int32_t ScalesDuringRun = 3;
-  float StepE[6] = {}, StepTime[6] = {100, 100, 100, 100, 100, 100};
-  float StepInitE[6] = {}, StepFinalE[6] = {};
-  float StepScanRate[6] = {};  // SSF scan rates; SSTEP sampling widths of steps 2, 4, 6
 };
 
 const records::RecordTable<CParam17B>& CParam17BTable();

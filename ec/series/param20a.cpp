@@ -21,9 +21,6 @@ const std::vector<float>& Chronocoulometry() {
 }
 
 Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
-Fs<P> SeriesAux() { return Aux<P>(&M::m_auxiliarySignalRecording); }
-void CvChecks(P& r) { SweepChecks(r, 0.2500001); }
-void LsvChecks(P& r) { SweepChecks(r, 0.25001); }
 
 // IMP with eleven bands: band b of the dialog is 100K-1M (0), 10K-100K (1) ... .00001-.0001 Hz (10).
 Fs<P> Imp() {
@@ -40,60 +37,12 @@ const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
           Rows{
-              {.techniques = {0},
-               .dialog = "CCv23C",
-               .fields = Cv<P>() + QuietSens() + SeriesAux() +
-                         Fs<P>{X(&P::FinalE, &M::m_finalE), X(&P::AutoSens, &M::m_autoSens).Late(),
-                               X(&P::EnableFinalE, &M::m_enableFinalE).Late()},
-               .before = CvChecks,
-               .after =
-                   [](P& r) {
-                     CopyCycles(r);
-                     CvChecks(r);
-                   }},
-              {.techniques = {1},
-               .dialog = "CLsv23C",
-               .fields = Lsv<P>() + QuietSens() + Aux<P>() +
-                         Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(),
-                               X(&P::OpenCircuitPotentialAsCenter, &M::m_ocpCenter).Late()},
-               .before = LsvChecks,
-               .after = LsvChecks},
-              {.techniques = {4},
-               .dialog = "CCa23C",
-               .fields = Ca<P>() + QuietSens() + Aux<P>(),
-               .before = IntervalAux<P>,
-               .after =
-                   [](P& r) {
-                     CopyCycles(r);
-                     IntervalAux(r);
-                   }},
-              {.techniques = {5}, .dialog = "CCc23C", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
-              {.techniques = {9},
-               .dialog = "CAcv23C",
-               .fields = Acv<P>() + QuietSens() +
-                         Fs<P>{X(&P::BiasDcCurrent, &M::m_biasDc), X(&P::AutoSens, &M::m_autoSens)}},
-              {.techniques = {11},
-               .dialog = "CIt23C",
-               .fields = It<P>() + QuietSens() + Scales<P>() + Aux<P>(),
-               .before = IntervalAux<P>,
-               .after = IntervalAux<P>},
               {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
               {.techniques = {14},
                .dialog = "CImp20A",
                .fields = Imp() + Quiet<P>(),
                .unexchanged = {&M::m_measureMode}},
-              {.techniques = {15},
-               .dialog = "CCp23B",
-               .fields = Cp<P>() + SeriesAux(),
-               .before =
-                   [](P& r) {
-                     if (r.SampleInterval < 0.00049999) r.AuxiliarySignalRecording = 0;
-                   },
-               .after =
-                   [](P& r) {
-                     CopyCycles(r);
-                     if (r.SampleInterval < 0.0004999) r.AuxiliarySignalRecording = 0;
-                   }},
+              CpRow<P>("CCp23B", false),
               {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
               {.techniques = {26},
                .dialog = "COcpt23a",
@@ -106,7 +55,7 @@ const records::RecordTable<P>& Table() {
                .fields = {X(&P::InitE, &M::m_stepEi), X(&P::FinalE, &M::m_stepEf), X(&P::Frequency, &M::m_frequency),
                           X(&P::NoOfCycles, &M::m_numberOfCyclesF)}},
           } +
-          records::series23c::Rows<P>({}, El(&P::Cycles, 5), El(&P::ManualSensitivityIndex, 1)),
+          SweepRows<P>("CCv23C", {}) + records::series23c::Rows<P>({}, El(&P::Cycles, 5), El(&P::ManualSensitivityIndex, 1)),
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, [] {
                            std::vector<float> v = records::Values(Scale());
                            v.insert(v.end(), Chronocoulometry().begin(), Chronocoulometry().end());

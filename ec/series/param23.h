@@ -2,12 +2,14 @@
 #pragma once
 #include <cstdint>
 
+#include "series/recordfields.h"
+
 namespace records {
 template <class R>
 struct RecordTable;
 }
 
-class CParam23 {
+class CParam23 : public records::ClassicCore<2>, public records::ClassicSteps {
  public:
   CParam23() = default;
   // Edits the parameters of TechniqueIndex in the series' dialog: 1 accepted (or no dialog), 0 cancelled.
@@ -23,21 +25,8 @@ class CParam23 {
   std::int32_t TechniqueIndex = 0;
   std::int32_t SensitivityIndex = 15;
   std::int32_t CurrentSwitchingPriority = 0;
-  float InitE = 0, FinalE = 0, HighE = 0, LowE = 0;
-  float ScanRate = 0.1f, IncrE = 0.004f, InitialScanPolarity = 0;
-  float NoOfCycles = 2, SweepSegments = 2;
-  float SecondSampleInterval = 0.001f, SampleInterval = 0.001f;
-  float Sensitivity = 1e-6f;
-  float QuietTime = 2, PulseWidth = 0.25f, SecondPulseWidth = 0.25f, SamplingWidth = 0.0167f;
-  float RunTime = 400, PulsePeriod = 0.2f, Amplitude = 0.025f, Frequency = 100;
-  float EndCurrentRatio = 0, PreelectrolysisE = 0, HoldTimeAtFinalE = 0;
-  float LowFrequency = 1, HighFrequency = 10000;
   float Cycles[5] = {10, 5, 2, 1, 1};  // [0] IMPT/IMPE below 10 Hz; [1..4] IMP bands 0.1-1 ... .0001-.001 Hz
-  float DepositionE = 0, DepositionTime = 0, CathodicCurrent = 0, AnodicCurrent = 0, RotationRate = 0;
   std::int32_t Model = 2300;
-  std::int32_t ScalesDuringRun = 3;
-  float StepE[6] = {}, StepTime[6] = {100, 100, 100, 100, 100, 100};
-  float StepInitE[6] = {}, StepFinalE[6] = {}, StepScanRate[6] = {};
 };
 
 // The dispatch table of the editor (tests walk it).

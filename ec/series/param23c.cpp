@@ -26,91 +26,14 @@ const std::vector<float>& ChargeScales() {
 }
 
 Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
-Fs<P> Bias() { return {X(&P::m_biasDcCurrent, &M::m_biasDcCurrent)}; }
-void CvChecks(P& r) { SweepChecks(r, 0.2500001); }
-void LsvChecks(P& r) { SweepChecks(r, 0.25001); }
-
-// IMP: ten bands, 10K-100K Hz (dialog band 1) down to .00001-.0001 Hz (band 10); the bands
-// down to 1-10 Hz carry Time/Cycles, the lower ones cycles.
-Fs<P> Imp() {
-  std::int32_t P::*const sens[10] = {
-      &P::m_bandSensitivity10kTo100kHz,    &P::m_bandSensitivity1kTo10kHz,     &P::m_bandSensitivity100To1kHz,
-      &P::m_bandSensitivity10To100Hz,      &P::m_bandSensitivity1To10Hz,       &P::m_bandSensitivity0p1To1Hz,
-      &P::m_bandSensitivity0p01To0p1Hz,    &P::m_bandSensitivity0p001To0p01Hz, &P::m_bandSensitivity0p0001To0p001Hz,
-      &P::m_bandSensitivity0p00001To0p0001Hz};
-  float P::*const cycles[10] = {&P::m_bandCycles10kTo100kHz,     &P::m_bandCycles1kTo10kHz,
-                                &P::m_bandCycles100To1kHz,       &P::m_bandCycles10To100Hz,
-                                &P::m_lowFreqCycles,             &P::m_bandCycles0p1To1Hz,
-                                &P::m_bandCycles0p01To0p1Hz,     &P::m_bandCycles0p001To0p01Hz,
-                                &P::m_bandCycles0p0001To0p001Hz, &P::m_bandCycles0p00001To0p0001Hz};
-  std::int32_t P::*const points[10] = {&P::m_bandPoints10kTo100kHz,      &P::m_bandPoints1kTo10kHz,
-                                       &P::m_bandPoints100To1kHz,        &P::m_bandPoints10To100Hz,
-                                       &P::m_bandPoints1To10Hz,          &P::m_bandPoints0p1To1Hz,
-                                       &P::m_bandPoints0p01To0p1Hz,      &P::m_bandPoints0p001To0p01Hz,
-                                       &P::m_bandPoints0p0001To0p001Hz,  &P::m_bandPoints0p00001To0p0001Hz};
-  Fs<P> v = {X(&P::m_initE, &M::m_initE), X(&P::m_highFrequency, &M::m_highFreq),
-             X(&P::m_lowFrequency, &M::m_lowFreq), X(&P::m_amplitude, &M::m_amplitude)};
-  for (int b = 1; b <= 10; ++b) {
-    v.push_back(X(sens[b - 1], El(&M::m_bandSensitivity, b)));
-    v.push_back(b <= 5 ? X(cycles[b - 1], El(&M::m_bandTimeCycles, b)) : X(cycles[b - 1], El(&M::m_bandCycles, b - 6)));
-    v.push_back(X(points[b - 1], El(&M::m_bandPoints, b)));
-  }
-  return v + Quiet<P>() + Bias() + Fs<P>{X(&P::m_ftMode, &M::m_ftMode)};
-}
 
 const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
           Rows{
-              {.techniques = {0},
-               .dialog = "CCv23C",
-               .fields = Cv<P>() + QuietSens() + Aux<P>(&M::m_auxiliarySignalRecording) +
-                         Fs<P>{X(&P::m_finalE, &M::m_finalE), X(&P::m_autoSens, &M::m_autoSens).Late(),
-                               X(&P::m_enableFinalE, &M::m_enableFinalE).Late()},
-               .before = CvChecks,
-               .after =
-                   [](P& r) {
-                     CvChecks(r);
-                     CopyCycles(r);
-                   }},
-              {.techniques = {1},
-               .dialog = "CLsv23C",
-               .fields = Lsv<P>() + QuietSens() + Aux<P>() +
-                         Fs<P>{X(&P::m_autoSens, &M::m_autoSens).Late(), X(&P::m_ocpAsCenter, &M::m_ocpCenter).Late()},
-               .before = LsvChecks,
-               .after = LsvChecks},
-              {.techniques = {4},
-               .dialog = "CCa23C",
-               .fields = Ca<P>() + QuietSens() + Aux<P>(),
-               .before = IntervalAux<P>,
-               .after =
-                   [](P& r) {
-                     IntervalAux(r);
-                     CopyCycles(r);
-                   }},
-              {.techniques = {5}, .dialog = "CCc23C", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
-              {.techniques = {9},
-               .dialog = "CAcv23C",
-               .fields = Acv<P>() + QuietSens() + Fs<P>{X(&P::m_autoSens, &M::m_autoSens), X(&P::m_biasDcCurrent, &M::m_biasDc)}},
-              {.techniques = {11},
-               .dialog = "CIt23C",
-               .fields = It<P>() + QuietSens() + Scales<P>() + Aux<P>(),
-               .before = IntervalAux<P>,
-               .after = IntervalAux<P>},
-              {.techniques = {12},
-               .dialog = "CBe23C",
-               .fields = Be<P>() + Sensitivity<P>() +
-                         Fs<P>{X(&P::m_runTime, &M::m_runTime), X(&P::m_autoSens, &M::m_autoSens)}},
-              {.techniques = {14}, .dialog = "CImp23C", .fields = Imp()},
-              {.techniques = {15},
-               .dialog = "CCp23C",
-               .fields = Cp<P>() + CpHolds<P>() + Aux<P>(&M::m_auxiliarySignalRecording),
-               .before = [](P& r) { if (r.m_sampleInterval < 0.00049999) r.m_auxRecording = 0; },
-               .after =
-                   [](P& r) {
-                     if (r.m_sampleInterval < 0.0004999) r.m_auxRecording = 0;
-                     CopyCycles(r);
-                   }},
+              records::series23c::Be23C<P>({}),
+              {.techniques = {14}, .dialog = "CImp23C", .fields = TenBands<P>()},
+              CpRow<P>("CCp23C", true),
               {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
               {.techniques = {26},
                .dialog = "COcpt23a",
@@ -133,7 +56,7 @@ const records::RecordTable<P>& Table() {
                           X(&P::m_sampleInterval, &M::m_sampleInterval), X(&P::m_amplitude, &M::m_sonicationIntensity),
                           X(&P::m_cycleCount, &M::m_numberOfCycles), X(&P::m_biasDcCurrent, &M::m_sonicationOnWhen)}},
           } +
-          records::series23c::Rows<P>({}, &P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz),
+          SweepRows<P>("CCv23C", {}) + records::series23c::Rows<P>({}, &P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz),
       .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue, [] {
                            std::vector<float> v = records::Values(Scale());
                            v.insert(v.end(), ChargeScales().begin(), ChargeScales().end());

@@ -10,11 +10,6 @@ namespace records::series23c {
 
 using namespace records::sets;
 
-template <class P>
-void CopyCycles(P& r) {
-  r.*Names<P>::NoOfCycles() = r.*Names<P>::SweepSegments();
-}
-
 // TPA in the current dialog: its potentials and durations by number.
 template <class P>
 Fields<P> Tpa() {
@@ -65,6 +60,87 @@ void SsfAux(P& r) {
 template <class P>
 Fields<P> Aux(std::int32_t M::*box = &M::m_auxRecord) {
   return {Ex<P>(Names<P>::AuxiliarySignalRecording(), box).Late()};
+}
+
+template <class P>
+void CvChecks(P& r) {
+  SweepChecks(r, 0.2500001);
+}
+template <class P>
+void LsvChecks(P& r) {
+  SweepChecks(r, 0.25001);
+}
+template <class P>
+void CvAfter(P& r) {
+  CvChecks(r);
+  CopyCycles(r);
+}
+template <class P>
+void CaAfter(P& r) {
+  IntervalAux(r);
+  CopyCycles(r);
+}
+
+// CV (in `cvDialog`), LSV, CA, CC, ACV and i-t in the 23C dialogs, with `sel` set in each.
+template <class P>
+std::vector<DialogRow<P>> SweepRows(const char* cvDialog, const Fields<P>& sel) {
+  using X = Ex<P>;
+  using N = Names<P>;
+  const Fields<P> qs = Quiet<P>() + Sensitivity<P>() + sel;
+  const Fields<P> autoSens = {X(N::AutoSens(), &M::m_autoSens).Late()};
+  return {
+      {.techniques = {0},
+       .dialog = cvDialog,
+       .fields = Cv<P>() + qs + Aux<P>(&M::m_auxiliarySignalRecording) + autoSens +
+                 Fields<P>{X(N::FinalE(), &M::m_finalE), X(N::EnableFinalE(), &M::m_enableFinalE).Late()},
+       .before = CvChecks<P>,
+       .after = CvAfter<P>},
+      {.techniques = {1},
+       .dialog = "CLsv23C",
+       .fields = Lsv<P>() + qs + Aux<P>() + autoSens + Fields<P>{X(N::OpenCircuitPotentialAsCenter(), &M::m_ocpCenter).Late()},
+       .before = LsvChecks<P>,
+       .after = LsvChecks<P>},
+      {.techniques = {4}, .dialog = "CCa23C", .fields = Ca<P>() + qs + Aux<P>(), .before = IntervalAux<P>, .after = CaAfter<P>},
+      {.techniques = {5}, .dialog = "CCc23C", .fields = Cc<P>() + qs, .after = CopyCycles<P>},
+      {.techniques = {9},
+       .dialog = "CAcv23C",
+       .fields = Acv<P>() + qs + Fields<P>{X(N::BiasDcCurrent(), &M::m_biasDc), X(N::AutoSens(), &M::m_autoSens)}},
+      {.techniques = {11},
+       .dialog = "CIt23C",
+       .fields = It<P>() + qs + Scales<P>() + Aux<P>(),
+       .before = IntervalAux<P>,
+       .after = IntervalAux<P>},
+  };
+}
+
+// BE in the 23C dialog: the run time and Auto Sens besides the common exchanges.
+template <class P>
+DialogRow<P> Be23C(const Fields<P>& sel) {
+  using X = Ex<P>;
+  return {.techniques = {12},
+          .dialog = "CBe23C",
+          .fields = Be<P>() + Sensitivity<P>() + sel +
+                    Fields<P>{X(Names<P>::RunTime(), &M::m_runTime), X(Names<P>::AutoSens(), &M::m_autoSens)}};
+}
+
+// CP: auxiliary recording only at a storage interval of 0.5 ms or more (compared with slightly
+// different limits before and after the dialog); `holds` adds the hold times at the limits.
+template <class P>
+void CpAuxBefore(P& r) {
+  if (r.*Names<P>::SampleInterval() < 0.00049999) r.*Names<P>::AuxiliarySignalRecording() = 0;
+}
+template <class P>
+void CpAuxAfter(P& r) {
+  if (r.*Names<P>::SampleInterval() < 0.0004999) r.*Names<P>::AuxiliarySignalRecording() = 0;
+  CopyCycles(r);
+}
+template <class P>
+DialogRow<P> CpRow(const char* dialog, bool holds) {
+  return {.techniques = {15},
+          .dialog = dialog,
+          .fields = Cp<P>() + (holds ? CpHolds<P>() : Fields<P>{}) + Aux<P>(&M::m_auxiliarySignalRecording),
+          .before = CpAuxBefore<P>,
+          .after = CpAuxAfter<P>};
 }
 
 template <class P>
@@ -149,6 +225,36 @@ Fields<P> ImpTenBands() {
                 Range<P>(Names<P>::PointsPerDecadeIndex(), 0, &M::m_bandPoints, 6, 5);
   for (int k = 5; k < 10; ++k) v.push_back(X(El(Names<P>::PointsPerDecadeIndex(), k), El(&M::m_bandPoints, 10 - k)));
   return v + Fields<P>{X(Names<P>::MeasurementModeAbove100Hz(), &M::m_ftMode), X(Names<P>::BiasDcCurrent(), &M::m_biasDcCurrent)};
+}
+
+// IMP of the records with one field per band (23C, 26C): ten bands, 10K-100K Hz (dialog band 1) down to .00001-.0001 Hz (band 10); the bands
+// down to 1-10 Hz carry Time/Cycles, the lower ones cycles.
+template <class P>
+Fields<P> TenBands() {
+  using X = Ex<P>;
+  std::int32_t P::*const sens[10] = {
+      &P::m_bandSensitivity10kTo100kHz,    &P::m_bandSensitivity1kTo10kHz,     &P::m_bandSensitivity100To1kHz,
+      &P::m_bandSensitivity10To100Hz,      &P::m_bandSensitivity1To10Hz,       &P::m_bandSensitivity0p1To1Hz,
+      &P::m_bandSensitivity0p01To0p1Hz,    &P::m_bandSensitivity0p001To0p01Hz, &P::m_bandSensitivity0p0001To0p001Hz,
+      &P::m_bandSensitivity0p00001To0p0001Hz};
+  float P::*const cycles[10] = {&P::m_bandCycles10kTo100kHz,     &P::m_bandCycles1kTo10kHz,
+                                &P::m_bandCycles100To1kHz,       &P::m_bandCycles10To100Hz,
+                                &P::m_lowFreqCycles,             &P::m_bandCycles0p1To1Hz,
+                                &P::m_bandCycles0p01To0p1Hz,     &P::m_bandCycles0p001To0p01Hz,
+                                &P::m_bandCycles0p0001To0p001Hz, &P::m_bandCycles0p00001To0p0001Hz};
+  std::int32_t P::*const points[10] = {&P::m_bandPoints10kTo100kHz,      &P::m_bandPoints1kTo10kHz,
+                                       &P::m_bandPoints100To1kHz,        &P::m_bandPoints10To100Hz,
+                                       &P::m_bandPoints1To10Hz,          &P::m_bandPoints0p1To1Hz,
+                                       &P::m_bandPoints0p01To0p1Hz,      &P::m_bandPoints0p001To0p01Hz,
+                                       &P::m_bandPoints0p0001To0p001Hz,  &P::m_bandPoints0p00001To0p0001Hz};
+  Fields<P> v = {X(&P::m_initE, &M::m_initE), X(&P::m_highFrequency, &M::m_highFreq),
+             X(&P::m_lowFrequency, &M::m_lowFreq), X(&P::m_amplitude, &M::m_amplitude)};
+  for (int b = 1; b <= 10; ++b) {
+    v.push_back(X(sens[b - 1], El(&M::m_bandSensitivity, b)));
+    v.push_back(b <= 5 ? X(cycles[b - 1], El(&M::m_bandTimeCycles, b)) : X(cycles[b - 1], El(&M::m_bandCycles, b - 6)));
+    v.push_back(X(points[b - 1], El(&M::m_bandPoints, b)));
+  }
+  return v + Quiet<P>() + Fields<P>{X(&P::m_biasDcCurrent, &M::m_biasDcCurrent), X(&P::m_ftMode, &M::m_ftMode)};
 }
 
 }  // namespace records::series23c

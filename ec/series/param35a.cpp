@@ -96,34 +96,25 @@ const records::RecordTable<CParam35A>& CParam35ATable() { return Table(); }
 
 int CParam35A::EditParameters() { return records::Edit(*this, Table(), TechniqueIndex); }
 
+// ACV and SHACV in simultaneous mode: at most 2000 Hz over all channels (limit mode 1), or
+// the period limit (modes 2 and 3); warning 3 before.
+static void AcLimit(P& r, int count) {
+  if (r.LimitMode == 1) {
+    if (static_cast<double>(r.Frequency) * count > 2000.0) {
+      r.ShowReadjustWarning(3);
+      r.Frequency = static_cast<float>(2000.0 / count);
+      r.Frequency = static_cast<float>(records::Trunc(r.Frequency));
+    }
+  } else if (r.LimitMode == 2 || r.LimitMode == 3) {
+    records::multi::AcPeriodLimits(r, count);
+  }
+}
+
 void CParam35A::ReadjustParameters() {
   records::multi::Opening(*this);
   const int count = records::multi::Count(*this, 8);
   const std::int32_t t = TechniqueIndex;
-  if (count > 1 && ScanMode == 0) {
-    switch (t) {
-      case 0:
-        if (ScanRate > 25.0001) {
-          ShowReadjustWarning(0);
-          ScanRate = 25.0f;
-        }
-        break;
-      case 4: case 5: case 11: records::multi::IntervalPerChannel(*this, count); break;
-      case 8: records::multi::SwvPerChannel(*this, count); break;
-      case 9: case 10:
-        if (LimitMode == 1) {
-          if (static_cast<double>(Frequency) * count > 2000.0) {
-            ShowReadjustWarning(3);
-            Frequency = static_cast<float>(2000.0 / count);
-            Frequency = static_cast<float>(records::Trunc(Frequency));
-          }
-        } else if (LimitMode == 2 || LimitMode == 3) {
-          records::multi::AcPeriodLimit(*this, count, t == 9 ? 20.0 : 40.0);
-        }
-        break;
-      default: break;
-    }
-  }
+  records::multi::SimultaneousLimits(*this, count, 25.0001, 25.0f, AcLimit);
   records::multi::FinalESeriesTail(*this, count);
   if (LimitMode < 2) {
     switch (t) {

@@ -21,7 +21,6 @@ const records::Scale& Scale() {
 bool SecondChannel(const P& r) { return r.SecondChannel != 0; }
 
 Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
-Fs<P> Running() { return {X(&P::RunTime, &M::m_runningTime)}; }
 
 const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
@@ -31,31 +30,16 @@ const records::RecordTable<P>& Table() {
                          .fields = Cv<P>() + QuietSens() + Fs<P>{X(&P::ScanCompleteCycles, &M::m_completeCycles)},
                          .after = CopyCycles<P>},
                         "CCv4102", Electrode2<P>(), SecondChannel) +
-          TwoDialogs<P>({.techniques = {1}, .dialog = "CLsv41", .fields = Lsv<P>() + QuietSens()}, "CLsv4102",
-                        Electrode2<P>(), SecondChannel) +
-          TwoDialogs<P>({.techniques = {4}, .dialog = "CCa41", .fields = Ca<P>() + QuietSens(), .after = CopyCycles<P>},
-                        "CCa4102", Electrode2<P>(&M::m_e2Step), SecondChannel) +
-          TwoDialogs<P>({.techniques = {6}, .dialog = "CDpv41", .fields = Dpv<P>() + QuietSens()}, "CDpv4102",
-                        Electrode2<P>(), SecondChannel) +
-          TwoDialogs<P>({.techniques = {7}, .dialog = "CNpv41", .fields = Npv<P>() + QuietSens()}, "CNpv4102",
-                        Electrode2<P>(), SecondChannel) +
-          TwoDialogs<P>({.techniques = {8}, .dialog = "CSwv41", .fields = Swv<P>() + QuietSens()}, "CSwv4102",
-                        Electrode2<P>(), SecondChannel) +
-          TwoDialogs<P>({.techniques = {22}, .dialog = "CDnpv41", .fields = Dnpv<P>() + QuietSens()}, "CDnpv4102",
-                        Electrode2<P>(), SecondChannel) +
+          records::sets::ElectrodePairs<P>({{1, "CLsv41", "CLsv4102"},
+                                            {4, "CCa41", "CCa4102"},
+                                            {6, "CDpv41", "CDpv4102"},
+                                            {7, "CNpv41", "CNpv4102"},
+                                            {8, "CSwv41", "CSwv4102"},
+                                            {22, "CDnpv41", "CDnpv4102"}},
+                                           SecondChannel) +
+          records::sets::ItAndPulseAmperometry<P>("CIt41", "CIt4102", "CDpa41", "CTpa41", "CDdpa41", SecondChannel) +
           Rows{
-              {.techniques = {11},
-               .dialog = "CIt4102",
-               .when = SecondChannel,
-               .fields = It<P>(&M::m_samplingTime) + QuietSens() + Scales<P>() +
-                         Fs<P>{X(&P::Electrode2On, &M::m_e2On), X(&P::I2On, &M::m_i2On),
-                               X(El(&P::StepE, 1), &M::m_e2Potential),
-                               X(&P::Electrode2SensitivityIndex, &M::m_e2Sensitivity)}},
-              {.techniques = {11}, .dialog = "CIt41", .fields = It<P>(&M::m_runningTime) + QuietSens() + Scales<P>()},
               {.techniques = {5}, .dialog = "CCc41", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
-              {.techniques = {18}, .dialog = "CDpa41", .fields = Dpa<P>() + Running() + QuietSens()},
-              {.techniques = {19}, .dialog = "CTpa41", .fields = Tpa<P>() + Running() + QuietSens()},
-              {.techniques = {20}, .dialog = "CDdpa41", .fields = Ddpa<P>() + Running() + QuietSens()},
               {.techniques = {26},
                .dialog = "COcpt41",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},

@@ -36,33 +36,16 @@ const records::RecordTable<P>& Table() {
                          X(&P::DifferentialE, &M::m_differentialE),
                          X(&P::Electrode2SensitivityIndex, &M::m_e2Sensitivity)},
                         SecondChannel, {&M::m_e2Mode}) +
-          TwoDialogs<P>({.techniques = {1}, .dialog = "CLsv41A", .fields = Lsv<P>() + QuietSens()}, "CLsv4102A",
-                        Electrode2<P>(), SecondChannel) +
-          TwoDialogs<P>({.techniques = {2},
-                         .dialog = "CScv41A",
-                         .fields = Scv<P>() + Fs<P>{X(&P::SweepSegments, &M::m_segments)} + QuietSens(),
-                         .after = CopyCycles<P>},
-                        "CScv4102A", Electrode2<P>(), SecondChannel) +
-          TwoDialogs<P>({.techniques = {4}, .dialog = "CCa41A", .fields = Ca<P>() + QuietSens(), .after = CopyCycles<P>},
-                        "CCa4102A", Electrode2<P>(&M::m_e2Step), SecondChannel) +
-          TwoDialogs<P>({.techniques = {6}, .dialog = "CDpv41A", .fields = Dpv<P>() + QuietSens()}, "CDpv4102A",
-                        Electrode2<P>(), SecondChannel) +
-          TwoDialogs<P>({.techniques = {7}, .dialog = "CNpv41A", .fields = Npv<P>() + QuietSens()}, "CNpv4102A",
-                        Electrode2<P>(), SecondChannel) +
-          TwoDialogs<P>({.techniques = {8}, .dialog = "CSwv41A", .fields = Swv<P>() + QuietSens()}, "CSwv4102A",
-                        Electrode2<P>(), SecondChannel) +
-          TwoDialogs<P>({.techniques = {22}, .dialog = "CDnpv41A", .fields = Dnpv<P>() + QuietSens()}, "CDnpv562A",
-                        Electrode2<P>(), SecondChannel) +
+          records::sets::ElectrodePairs<P>({{1, "CLsv41A", "CLsv4102A"},
+                                            {2, "CScv41A", "CScv4102A"},
+                                            {4, "CCa41A", "CCa4102A"},
+                                            {6, "CDpv41A", "CDpv4102A"},
+                                            {7, "CNpv41A", "CNpv4102A"},
+                                            {8, "CSwv41A", "CSwv4102A"},
+                                            {22, "CDnpv41A", "CDnpv562A"}},
+                                           SecondChannel) +
+          records::sets::ItAndPulseAmperometry<P>("CIt41A", "CIt4102A", "CDpa41A", "CTpa41A", "CDdpa41A", SecondChannel) +
           Rows{
-              // i-t: the two-electrode dialog calls the run time Sampling Time.
-              {.techniques = {11},
-               .dialog = "CIt4102A",
-               .when = SecondChannel,
-               .fields = It<P>(&M::m_samplingTime) + QuietSens() + Scales<P>() +
-                         Fs<P>{X(&P::Electrode2On, &M::m_e2On), X(&P::I2On, &M::m_i2On),
-                               X(El(&P::StepE, 1), &M::m_e2Potential),
-                               X(&P::Electrode2SensitivityIndex, &M::m_e2Sensitivity)}},
-              {.techniques = {11}, .dialog = "CIt41A", .fields = It<P>(&M::m_runningTime) + QuietSens() + Scales<P>()},
               {.techniques = {5}, .dialog = "CCc41A", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
               {.techniques = {9},
                .dialog = "CAcv41A",
@@ -70,15 +53,6 @@ const records::RecordTable<P>& Table() {
               {.techniques = {10},
                .dialog = "CShacv41A",
                .fields = Acv<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
-              {.techniques = {18},
-               .dialog = "CDpa41A",
-               .fields = Dpa<P>() + Fs<P>{X(&P::RunTime, &M::m_runningTime)} + QuietSens()},
-              {.techniques = {19},
-               .dialog = "CTpa41A",
-               .fields = Tpa<P>() + Fs<P>{X(&P::RunTime, &M::m_runningTime)} + QuietSens()},
-              {.techniques = {20},
-               .dialog = "CDdpa41A",
-               .fields = Ddpa<P>() + Fs<P>{X(&P::RunTime, &M::m_runningTime)} + QuietSens()},
               {.techniques = {26},
                .dialog = "COcpt41",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},

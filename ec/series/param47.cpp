@@ -106,22 +106,7 @@ int CParam47::EditParameters() { return records::Edit(*this, Table(), TechniqueI
 void CParam47::ReadjustParameters() {
   records::multi::Opening(*this);
   const int count = records::multi::Count(*this, 4);
-  const std::int32_t t = TechniqueIndex;
-  if (count > 1 && ScanMode == 0) {
-    switch (t) {
-      case 0:
-        if (ScanRate > 12.5001) {
-          ShowReadjustWarning(0);
-          ScanRate = 12.5f;
-        }
-        break;
-      case 4: case 5: case 11: records::multi::IntervalPerChannel(*this, count); break;
-      case 8: records::multi::SwvPerChannel(*this, count); break;
-      case 9: records::multi::AcPeriodLimit(*this, count, 20.0); break;
-      case 10: records::multi::AcPeriodLimit(*this, count, 40.0); break;
-      default: break;
-    }
-  }
+  records::multi::SimultaneousLimits(*this, count, 12.5001, 12.5f, records::multi::AcPeriodLimits<P>);
   records::multi::FinalESeriesTail(*this, count);
 }
 

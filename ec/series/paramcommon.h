@@ -58,6 +58,7 @@ struct Names {
   static auto NumberOfPoints() { return &P::NumberOfPoints; }
   static auto OpenCircuitDuringCleaning() { return &P::OpenCircuitDuringCleaning; }
   static auto OpenCircuitPotentialAsCenter() { return &P::OpenCircuitPotentialAsCenter; }
+  static auto EnableFinalE() { return &P::EnableFinalE; }
   static auto Phase() { return &P::Phase; }
   static auto PointsPerDecadeIndex() { return &P::PointsPerDecadeIndex; }
   static auto PotentialGain() { return &P::PotentialGain; }
@@ -136,6 +137,8 @@ struct LaterNames {
   static auto BiasDcCurrent() { return &P::m_biasDcCurrent; }
   static auto PotentialGain() { return &P::m_potentialGain; }
   static auto MeasurementMode() { return &P::m_measureMode; }
+  static auto EnableFinalE() { return &P::m_enableFinalE; }
+  static auto OpenCircuitPotentialAsCenter() { return &P::m_ocpAsCenter; }
   static auto CurrentSwitchingPriority() { return &P::m_switchPriority; }
 };
 
@@ -145,6 +148,12 @@ namespace records::sets {
 
 template <class P>
 using Fs = Fields<P>;
+
+// The cycle count follows the segments (or steps) after OK.
+template <class P>
+void CopyCycles(P& r) {
+  r.*Names<P>::NoOfCycles() = r.*Names<P>::SweepSegments();
+}
 
 template <class P>
 Fs<P> Sensitivity() {
@@ -459,6 +468,58 @@ Fs<P> Electrode2(std::int32_t M::*scan = &M::m_e2Scan) {
           Ex<P>(Names<P>::Electrode2SensitivityIndex(), &M::m_e2Sensitivity)};
 }
 
+// The two-electrode series (41, 41A): a technique with a one-electrode dialog and a second
+// one that adds the Electrode 2 group, chosen by `useSecond`.
+struct DialogPair {
+  int technique;
+  const char* first;
+  const char* second;
+};
+template <class P>
+std::vector<DialogRow<P>> ElectrodePairs(std::initializer_list<DialogPair> pairs, bool (*useSecond)(const P&)) {
+  std::vector<DialogRow<P>> v;
+  const Fs<P> qs = Quiet<P>() + Sensitivity<P>();
+  for (const DialogPair& p : pairs) {
+    DialogRow<P> row{.techniques = {p.technique}, .dialog = p.first};
+    switch (p.technique) {
+      case 1: row.fields = Lsv<P>(); break;
+      case 2:
+        row.fields = Scv<P>() + Fs<P>{Ex<P>(Names<P>::SweepSegments(), &M::m_segments)};
+        row.after = CopyCycles<P>;
+        break;
+      case 4: row.fields = Ca<P>(); row.after = CopyCycles<P>; break;
+      case 6: row.fields = Dpv<P>(); break;
+      case 7: row.fields = Npv<P>(); break;
+      case 8: row.fields = Swv<P>(); break;
+      case 22: row.fields = Dnpv<P>(); break;
+      default: break;
+    }
+    row.fields = row.fields + qs;
+    v = v + TwoDialogs<P>(row, p.second, Electrode2<P>(p.technique == 4 ? &M::m_e2Step : &M::m_e2Scan), useSecond);
+  }
+  return v;
+}
+
+// i-t of the two-electrode series: Sampling Time in the two-electrode dialog, Running Time
+// in the other; the pulse amperometries with their running time.
+template <class P>
+std::vector<DialogRow<P>> ItAndPulseAmperometry(const char* it, const char* it2, const char* dpa, const char* tpa,
+                                                const char* ddpa, bool (*useSecond)(const P&)) {
+  using X = Ex<P>;
+  const Fs<P> qs = Quiet<P>() + Sensitivity<P>();
+  const Fs<P> running = {X(Names<P>::RunTime(), &M::m_runningTime)};
+  return {{.techniques = {11},
+           .dialog = it2,
+           .when = useSecond,
+           .fields = It<P>(&M::m_samplingTime) + qs + Scales<P>() +
+                     Fs<P>{X(Names<P>::Electrode2On(), &M::m_e2On), X(&P::I2On, &M::m_i2On), X(El(Names<P>::StepE(), 1), &M::m_e2Potential),
+                           X(Names<P>::Electrode2SensitivityIndex(), &M::m_e2Sensitivity)}},
+          {.techniques = {11}, .dialog = it, .fields = It<P>(&M::m_runningTime) + qs + Scales<P>()},
+          {.techniques = {18}, .dialog = dpa, .fields = Dpa<P>() + running + qs},
+          {.techniques = {19}, .dialog = tpa, .fields = Tpa<P>() + running + qs},
+          {.techniques = {20}, .dialog = ddpa, .fields = Ddpa<P>() + running + qs}};
+}
+
 // --- The multichannel records (CParam35, CParam35A, CParam47) ---------------------------
 
 enum class Follow { None, Scan, Step };  // the caption of the electrodes' follow boxes
@@ -595,6 +656,32 @@ void SwvPerChannel(P& r, int count) {
   }
 }
 
+// ACV (20 us) and SHACV (40 us): the period limit of simultaneous mode.
+template <class P>
+void AcPeriodLimits(P& r, int count) {
+  AcPeriodLimit(r, count, r.TechniqueIndex == 9 ? 20.0 : 40.0);
+}
+
+// Several channels scanned simultaneously: the CV scan rate at most `limit` (above `above`,
+// warning 0 before), the per-channel interval of CA, CC and i-t, SWV's frequency, and the AC
+// limit that `ac` applies to ACV and SHACV.
+template <class P>
+void SimultaneousLimits(P& r, int count, double above, float limit, void (*ac)(P&, int)) {
+  if (count <= 1 || r.ScanMode != 0) return;
+  switch (r.TechniqueIndex) {
+    case 0:
+      if (r.ScanRate > above) {
+        r.ShowReadjustWarning(0);
+        r.ScanRate = limit;
+      }
+      break;
+    case 4: case 5: case 11: IntervalPerChannel(r, count); break;
+    case 8: SwvPerChannel(r, count); break;
+    case 9: case 10: ac(r, count); break;
+    default: break;
+  }
+}
+
 // The AC warnings of the series 35A and 47 (0-3 the multichannel ones, 10-13 the ceilings).
 inline const std::vector<WarningText>& AcSeriesWarnings() {
   static const std::vector<WarningText> w = {
@@ -725,6 +812,21 @@ struct SingleRules {
   bool acClampBelowOne = false;
   void (*more)(P&) = nullptr;   // the series' own rules, last
 };
+
+// The departures of the series with the current program's dialogs (17B, 38B): Enable
+// Final E, the CA zero window, CP without holds under auxiliary recording, the interval
+// ladder, OCPT timed like i-t, the impedance order and IMPT's interval at 2 s or more.
+template <class P>
+SingleRules<P> CurrentDialogRules() {
+  return {.cv = FreeWindowOf<P>,
+          .ca = ZeroWindowOf<P>,
+          .cp = CpOrderAndAuxHolds<P>,
+          .intervalLadder = true,
+          .ocptItTiming = true,
+          .imp = ImpOrder<P>,
+          .impt = [](P& r) { ImpedanceTimeInterval(r.SampleInterval, r.Frequency, r.Cycles[4], 2.0, nullptr); },
+          .sstep = true};
+}
 
 // The normalisation of the single-channel records: potentials to 1 mV, quiet time to 0.1 s;
 // the window by technique; grids and limits by technique; timing relations by technique.

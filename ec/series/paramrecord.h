@@ -73,6 +73,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/ui.h"
@@ -91,6 +92,13 @@ struct Ref {
   Ref() = default;
   Ref(float T::*m) : f([m](T& t) { return &(t.*m); }) {}
   Ref(std::int32_t T::*m) : i([m](T& t) { return &(t.*m); }) {}
+  // A field of a base class of T (the shared field blocks of recordfields.h).
+  template <class B>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+  Ref(const Ref<B>& b) {
+    if (b.f) f = [g = b.f](T& t) { return g(t); };
+    if (b.i) i = [g = b.i](T& t) { return g(t); };
+  }
   bool IsFloat() const { return static_cast<bool>(f); }
   bool IsInt() const { return static_cast<bool>(i); }
   explicit operator bool() const { return f || i; }
@@ -146,10 +154,10 @@ Fields<R> operator+(Fields<R> a, const Fields<R>& b) {
 }
 
 // Consecutive elements of a record array and a dialog member array.
-template <class R, class A, class B>
-Fields<R> Range(A R::*recArray, int recFirst, B M::*dlgArray, int dlgFirst, int count) {
+template <class R, class C, class A, class B>
+Fields<R> Range(A C::*recArray, int recFirst, B M::*dlgArray, int dlgFirst, int count) {
   Fields<R> v;
-  for (int k = 0; k < count; ++k) v.push_back(Ex<R>(El(recArray, recFirst + k), El(dlgArray, dlgFirst + k)));
+  for (int k = 0; k < count; ++k) v.push_back(Ex<R>(Ref<R>(El(recArray, recFirst + k)), El(dlgArray, dlgFirst + k)));
   return v;
 }
 
@@ -174,6 +182,17 @@ template <class R>
 std::vector<DialogRow<R>> operator+(std::vector<DialogRow<R>> a, const std::vector<DialogRow<R>>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// The rows without those of the given techniques (a series that opens other dialogs for them).
+template <class R>
+std::vector<DialogRow<R>> Without(std::vector<DialogRow<R>> rows, std::initializer_list<int> techniques) {
+  std::erase_if(rows, [&](const DialogRow<R>& row) {
+    for (int t : techniques)
+      if (row.Serves(static_cast<unsigned>(t))) return true;
+    return false;
+  });
+  return rows;
 }
 
 // A technique with two dialogs: the second (the first's exchanges plus `extra`) when

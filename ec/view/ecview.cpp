@@ -25,11 +25,17 @@ int PointIntervalStep(int index) {
   return index >= 1 && index <= 17 ? kSteps[index - 1] : 1;
 }
 
+std::unique_ptr<CEcView::Pipeline3D> (*CEcView::s_makePipeline3D)() = nullptr;
+
 CEcView::CEcView() {
   ++g_viewCount;
   BindCommands(*this, CmdOwner::View);
+  if (s_makePipeline3D) m_pipeline = s_makePipeline3D();
 }
-CEcView::~CEcView() { --g_viewCount; }
+CEcView::~CEcView() {
+  m_pipeline.reset();
+  --g_viewCount;
+}
 
 CEcDoc* CEcView::GetDocument() const { return static_cast<CEcDoc*>(platform::View::GetDocument()); }
 
@@ -78,6 +84,11 @@ void CEcView::OnDraw(DC& dc) {
   CEcDoc* doc = GetDocument();
   if (!doc) return;
   CEcDoc& d = *doc;
+  // The three-dimensional plot covers the view: only a printed page is drawn from it.
+  if (m_pipeline && m_pipeline->IsLive()) {
+    if (dc.IsPrinting()) m_pipeline->DrawDC(dc);
+    return;
+  }
   // 2. Toolbar refresh: the main frame shows the bar that matches the editor mode.
   if (g_toolbarRefreshRequested) g_toolbarRefreshRequested = 0;
   // 3. A change of technique or of the circuit editor only asks for a fresh paint.

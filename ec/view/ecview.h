@@ -183,6 +183,25 @@ class CEcView : public platform::View {
   std::unique_ptr<CDataProc> m_engine;
   CDataProc& Engine(std::int64_t points);
   bool m_longWorkPosted = false;
+
+ public:
+  // The three-dimensional plot laid over the view while the document's 3-D flag is on. Its
+  // pipeline is made by a factory that the program installs (none: no 3-D plot).
+  class Pipeline3D {
+   public:
+    virtual ~Pipeline3D() = default;
+    virtual void Attach(platform::View* view, CEcDoc* doc) = 0;
+    virtual int IsLive() const = 0;
+    virtual void SetActive(int on) = 0;
+    virtual void SyncWithDoc() = 0;
+    virtual void OnSize(unsigned type, int cx, int cy) = 0;
+    virtual void DrawDC(DC& dc) = 0;
+  };
+  static std::unique_ptr<Pipeline3D> (*s_makePipeline3D)();
+  Pipeline3D* Pipeline() const { return m_pipeline.get(); }
+
+ private:
+  std::unique_ptr<Pipeline3D> m_pipeline;
 };
 
 // The step of a curve point interval index 1..17 (1, 2, 4, 5, 8 ... 512); 1 for any other index.

@@ -104,15 +104,20 @@ bool CEcView::OnSetCursor() {
 }
 
 void CEcView::OnSize(int cx, int cy) {
-  (void)cx, (void)cy;
   // The canvas follows the window; the marks belong to the old size.
   m_overlay.clear();
   m_readout.clear();
+  if (m_pipeline && m_pipeline->IsLive()) m_pipeline->OnSize(0, cx, cy);
 }
 
 void CEcView::OnUpdate() {
   m_overlay.clear();
   m_readout.clear();
+  if (CEcDoc* d = GetDocument(); d && m_pipeline) {
+    m_pipeline->Attach(this, d);
+    if (d->m_bVtkZplot != m_pipeline->IsLive()) m_pipeline->SetActive(d->m_bVtkZplot);
+    if (m_pipeline->IsLive()) m_pipeline->SyncWithDoc();
+  }
   Invalidate();
 }
 

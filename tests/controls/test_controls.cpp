@@ -22,7 +22,14 @@ namespace {
 
 using platform::Dialog;
 
-class Controls : public DocFolder {};
+// The document with the program's hooks (the dialogs are installed at start-up).
+class Controls : public DocFolder {
+ protected:
+  void SetUp() override {
+    DocFolder::SetUp();
+    InstallRunnerHooks();
+  }
+};
 
 TEST_F(Controls, RepetitiveRunsDialogExchangeAndRange) {
   CEcDoc doc;
@@ -308,10 +315,7 @@ TEST_F(Controls, DelayActionShowsOnlyThePrompt) {
 class Series : public DocFolder {
  protected:
   void TearDown() override {
-    CEcDoc::s_runRunner = nullptr;
-    CEcDoc::s_saveDataTo = nullptr;
-    CEcDoc::s_sendStopByte = nullptr;
-    CEcDoc::s_switchMultiplexer = nullptr;
+    InstallRunnerHooks();  // the program's hooks in place of the stand-ins
     DocFolder::TearDown();
   }
 };

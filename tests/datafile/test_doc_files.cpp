@@ -10,6 +10,7 @@
 
 #include "app/ecdoc.h"
 #include "app/test_doc_fixture.h"
+#include "app/wiring.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "datafile/datafile.h"
@@ -41,7 +42,14 @@ void MakeRun(CEcDoc& doc, std::int32_t n) {
 }
 }  // namespace
 
-class DocFilesTest : public DocFolder {};
+// The document with the program's hooks (the data file readers are installed at start-up).
+class DocFilesTest : public DocFolder {
+ protected:
+  void SetUp() override {
+    DocFolder::SetUp();
+    InstallRunnerHooks();
+  }
+};
 
 TEST_F(DocFilesTest, SaveAndOpenAgain) {
   CEcDoc doc;

@@ -1,6 +1,8 @@
 // The checker: the message of each bad line, file checks, and the loop's numbered names.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -67,6 +69,71 @@ TEST(MacroCheck, BadLinesGetTheirMessages) {
     if (r.passed == 0) {
       EXPECT_EQ(r.caption, "Macro Error");
     }
+  }
+}
+
+// The ranges of the number words, one word of each range: both bounds pass, a value
+// just outside either bound fails with the range message.
+TEST(MacroCheck, RangesOfTheNumberWords) {
+  const struct {
+    const char* word;
+    double low, high;
+  } ranges[] = {
+      {"eioef", -10, 10},     {"is12", -2, 2},          {"e8incr", -1, 1},          {"sief2incr", -0.2, 0.2},
+      {"dist", -50000, 50000}, {"siswpstp2", 0, 1},     {"abortilt", 0, 2},         {"ibias", 0, 4},
+      {"flt5", 0, 8},         {"tp2", 0, 10},           {"ip00001", 0, 100},        {"rpmincr", 0, 1000},
+      {"modamp", 0, 3600},    {"pct3", 0, 6400},        {"sidelay", 0, 10000},      {"siqt2", 0, 50000},
+      {"whin3", 0, 65535},    {"abortq", 0, 100000},    {"qt", 0, 1000000},         {"mir", 0, 1e9},
+      {"iabs", 0, 0.01},      {"imax", 0, 0.1},         {"cl5", 1, 16},             {"bcorder", 1, 19},
+      {"mch", 1, 64},         {"siseg2", 1, 100},       {"cl4", 1, 256},            {"mt", 1, 1024},
+      {"abortchgt", 1, 3600}, {"cl1", 1, 4096},         {"o5pl", 1, 65535},         {"for", 1, 99999},
+      {"bept", 1, 100000},    {"delay", 1, 1000000},    {"cl", 1, 1e14},            {"sens2", 1e-12, 0.1},
+      {"ci", 5e-12, 1e-8},    {"siv2", 1e-6, 3},        {"v", 1e-6, 20000},         {"si", 2e-6, 100},
+      {"fl", 1e-5, 10000},    {"freq", 1e-5, 100000},   {"maxincr", 1e-4, 1},       {"v6", 1e-4, 10},
+      {"sw", 1e-4, 50},       {"pw", 1e-4, 1000},       {"fh", 1e-4, 1000000},      {"sistpsi2", 5e-4, 10},
+      {"siswpsi", 0.001, 0.02}, {"incre", 0.001, 0.25}, {"amp", 0.001, 0.5},        {"incrdist", 0.001, 100},
+      {"st", 0.001, 500000},  {"incrtime", 0.002, 0.2}, {"prod", 0.01, 50},         {"sipw2", 0.01, 1000},
+      {"ydist", 0.01, 50000}, {"ta", 0.05, 100000},     {"tol", 0.1, 10},           {"td", 0.1, 50},
+  };
+  auto text = [](double v) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.9g", v);
+    return std::string(b);
+  };
+  for (const auto& r : ranges) {
+    SCOPED_TRACE(r.word);
+    const std::string w = r.word;
+    EXPECT_EQ(Check(w + ":" + text(r.low)).passed, 1);
+    EXPECT_EQ(Check(w + ":" + text(r.high)).passed, 1);
+    char msg[120];
+    std::snprintf(msg, sizeof msg, "Parameter range between %f and %f.", static_cast<double>(static_cast<float>(r.low)),
+                  static_cast<double>(static_cast<float>(r.high)));
+    const double below = r.low == 0 ? -1e-3 : r.low - std::fabs(r.low) * 0.01;
+    const double above = r.high + std::fabs(r.high) * 0.01;
+    for (double v : {below, above}) {
+      const std::string line = w + ":" + text(v);
+      EXPECT_EQ(Check(line).box, "Error in line 1: " + line + "\n" + msg);
+    }
+  }
+}
+
+// Words of the interpreter that an earlier check refused or that depend on the instrument.
+TEST(MacroCheck, ElectrodeWordsAndTheFurtherChannels) {
+  EXPECT_EQ(Check("pcon2\npcoff2\npswapon\npswapoff\nswapon\nswapoff").passed, 1);
+  EXPECT_EQ(Check("sens2:1e-9").passed, 1);
+  for (int k = 3; k <= 8; ++k) {
+    const std::string line = "sens" + std::to_string(k) + ":1e-9";
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Check(line).box, "Error in line 1: " + line + "\nInvalid command.");
+    // An instrument with eight working electrodes takes them, within the sensitivity range.
+    platform::ScopedHeadlessHost host;
+    CMacroChecker c;
+    c.m_channels = 8;
+    c.m_text = line;
+    EXPECT_EQ(c.CheckMacro(), 1);
+    c.m_text = "sens" + std::to_string(k) + ":1";
+    EXPECT_EQ(c.CheckMacro(), 0);
+    EXPECT_EQ(c.m_lastError, 1);
   }
 }
 

@@ -15,29 +15,11 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "support/temp_home.h"
+#include "macro_doc_fixture.h"
 
 namespace {
 
-class MacroDoc : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (int n = 1; n <= 12; ++n) setenv(("QEV_COM" + std::to_string(n)).c_str(), "/nonexistent/qev-port", 1);
-    ResetAllSettings();
-    doc = std::make_unique<CEcDoc>();
-    host->boxes.clear();
-  }
-  std::int32_t Line(const std::string& line) {
-    doc->m_macro.line = line;
-    return doc->ExecMacroCommand();
-  }
-  void Run(const std::string& text) {
-    g_macroText = text;
-    doc->RunMacro();
-  }
-  TempHome home;
-  platform::ScopedHeadlessHost host;
-  std::unique_ptr<CEcDoc> doc;
-};
+class MacroDoc : public MacroDocFixture {};
 
 TEST_F(MacroDoc, ValueWordsStoreTheirNumbers) {
   ExperimentParams& p = doc->m_params;

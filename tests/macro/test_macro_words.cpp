@@ -8,15 +8,16 @@
 #include <set>
 #include <string>
 
+#include "app/doccmds.h"
 #include "app/ecdoc.h"
 #include "app/macrowords.h"
 #include "base/settings.h"
 #include "controls/prompts.h"
 #include "instrument/runflags.h"
-#include "app/doccmds.h"
 #include "macro/macrocheck.h"
 #include "macro/macroeditor.h"
 #include "macro/macrofile.h"
+#include "macro_doc_fixture.h"
 #include "platform/app.h"
 #include "platform/headless/headless_host.h"
 #include "sim_fixture.h"
@@ -24,22 +25,7 @@
 
 namespace {
 
-class MacroWords : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (int n = 1; n <= 12; ++n) setenv(("QEV_COM" + std::to_string(n)).c_str(), "/nonexistent/qev-port", 1);
-    ResetAllSettings();
-    doc = std::make_unique<CEcDoc>();
-    host->boxes.clear();
-  }
-  std::int32_t Line(const std::string& line) {
-    doc->m_macro.line = line;
-    return doc->ExecMacroCommand();
-  }
-  TempHome home;
-  platform::ScopedHeadlessHost host;
-  std::unique_ptr<CEcDoc> doc;
-};
+class MacroWords : public MacroDocFixture {};
 
 // One line, then one field: each word writes the field that its dialog edits.
 TEST_F(MacroWords, EachWordSetsItsField) {
@@ -55,12 +41,21 @@ TEST_F(MacroWords, EachWordSetsItsField) {
       {"pce2:-0.3", [](CEcDoc& d) { return d.m_run.precondE[1]; }, -0.3f},
       {"pct2:10", [](CEcDoc& d) { return d.m_params.precondT[1]; }, 10},
       {"mir:250", [](CEcDoc& d) { return d.m_run.ir.manualR; }, 250},
-      {"ircompon", [](CEcDoc& d) { return d.m_run.ir.enableAlways * 100 + d.m_run.ir.automatic * 10 + d.m_run.ir.forNextRun; }, 101},
-      {"mir:5\nircompon\nircompoff", [](CEcDoc& d) { return d.m_run.ir.enableAlways * 100 + d.m_run.ir.automatic * 10 + d.m_run.ir.manualR; }, 15},
+      {"ircompon",
+       [](CEcDoc& d) { return d.m_run.ir.enableAlways * 100 + d.m_run.ir.automatic * 10 + d.m_run.ir.forNextRun; },
+       101},
+      {"ircompon\nircompoff", [](CEcDoc& d) { return d.m_run.ir.forNextRun + d.m_irCompNextRun; }, 0},
+      {"ircompon", [](CEcDoc& d) { return d.m_irCompNextRun; }, 1},
+      {"mir:5\nircompon\nircompoff",
+       [](CEcDoc& d) { return d.m_run.ir.enableAlways * 100 + d.m_run.ir.automatic * 10 + d.m_run.ir.manualR; }, 15},
       {"efon", [](CEcDoc& d) { return d.m_params.m_finalEEnabled; }, 1},
       {"e1off", [](CEcDoc& d) { return d.m_params.m_e1On; }, 0},
       {"e2scan", [](CEcDoc& d) { return d.m_params.m_e2Scan * 10 + d.m_params.m_e2On; }, 10},
-      {"e2on\ne2scan\ne2dscan\ne2off", [](CEcDoc& d) { return d.m_params.m_e2On + d.m_params.m_secondChannel + d.m_params.m_e2Scan + d.m_params.m_e2DiffScan; }, 0},
+      {"e2on\ne2scan\ne2dscan\ne2off",
+       [](CEcDoc& d) {
+         return d.m_params.m_e2On + d.m_params.m_secondChannel + d.m_params.m_e2Scan + d.m_params.m_e2DiffScan;
+       },
+       0},
       {"e2on", [](CEcDoc& d) { return d.m_params.m_e2On + d.m_params.m_secondChannel; }, 2},
       {"i2on\ni2off", [](CEcDoc& d) { return d.m_params.m_i2On + d.m_params.m_e2On; }, 0},
       {"i2on", [](CEcDoc& d) { return d.m_params.m_i2On + d.m_params.m_e2On + d.m_params.m_secondChannel; }, 3},
@@ -93,7 +88,8 @@ TEST_F(MacroWords, EachWordSetsItsField) {
       {"knockon", [](CEcDoc& d) { return d.m_run.smdeDrops; }, 1},
       {"smodeon", [](CEcDoc& d) { return d.m_params.m_stripping; }, 1},
       {"priot", [](CEcDoc& d) { return d.m_params.m_priority; }, 1},
-      {"abortigt:1e-3\nabortchgt:30", [](CEcDoc& d) { return d.m_run.abortMode * 1000 + d.m_run.abortLevels[0] * 1000 + d.m_run.abortLevels[4]; },
+      {"abortigt:1e-3\nabortchgt:30",
+       [](CEcDoc& d) { return d.m_run.abortMode * 1000 + d.m_run.abortLevels[0] * 1000 + d.m_run.abortLevels[4]; },
        2031},
       {"abortq:5", [](CEcDoc& d) { return d.m_run.abortMode * 10 + d.m_run.abortLevels[2]; }, 45},
       {"abort10s:0.5\nabortov", [](CEcDoc& d) { return d.m_run.abortMode + d.m_run.abortLevels[3]; }, 1.5},
@@ -117,7 +113,9 @@ TEST_F(MacroWords, EachWordSetsItsField) {
       {"dist:500\nxdist:300", [](CEcDoc& d) { return d.m_params.m_xDist; }, 300},
       {"ydist:40", [](CEcDoc& d) { return d.m_params.m_yDist; }, 40},
       {"ep:0.4\nep2:0.6", [](CEcDoc& d) { return d.m_params.m_pulseE + d.m_params.m_pulseE2; }, 1.0f},
-      {"tp:2\ntp2:3\ntd:4", [](CEcDoc& d) { return d.m_params.m_pulseTime * 100 + d.m_params.m_pulseTime2 * 10 + d.m_params.m_delayTime; }, 234},
+      {"tp:2\ntp2:3\ntd:4",
+       [](CEcDoc& d) { return d.m_params.m_pulseTime * 100 + d.m_params.m_pulseTime2 * 10 + d.m_params.m_delayTime; },
+       234},
       {"epon", [](CEcDoc& d) { return d.m_params.m_e1PulseOn; }, 1},
       {"incrdist:2\nincrtime:0.05", [](CEcDoc& d) { return d.m_params.m_incrDist + d.m_params.m_incrTime; }, 2.05f},
       {"ci:-1e-9", [](CEcDoc& d) { return d.m_params.m_current; }, -1e-9f},
@@ -127,19 +125,24 @@ TEST_F(MacroWords, EachWordSetsItsField) {
       {"originon\noriginoff", [](CEcDoc& d) { return g_secmReturnToOrigin + d.m_params.m_returnToOrigin; }, 0},
       {"originon", [](CEcDoc& d) { return g_secmReturnToOrigin + d.m_params.m_returnToOrigin; }, 2},
       // Surface interrogation and filters.
-      {"siei:0.1\nsiei2:-0.3\nsiei2incr:0.05", [](CEcDoc& d) { return d.m_params.m_stepE2[0] * 10 + d.m_params.m_stepE2[1]; }, 1 - 0.25},
+      {"siei:0.1\nsiei2:-0.3\nsiei2incr:0.05",
+       [](CEcDoc& d) { return d.m_params.m_stepE2[0] * 10 + d.m_params.m_stepE2[1]; }, 1 - 0.25},
       {"sief:0.5\nsiefincr:0.02", [](CEcDoc& d) { return d.m_params.m_stepTime2[0]; }, 0.52f},
       {"siv2:0.2", [](CEcDoc& d) { return d.m_params.m_stepRate[1]; }, 0.2f},
-      {"siswpsi:0.002\nsiswpsi2:0.004", [](CEcDoc& d) { return d.m_params.m_si * 1000 + d.m_params.m_sampleWidth * 1e6; }, 4002},
+      {"siswpsi:0.002\nsiswpsi2:0.004",
+       [](CEcDoc& d) { return d.m_params.m_si * 1000 + d.m_params.m_sampleWidth * 1e6; }, 4002},
       {"sistpsi2:0.01", [](CEcDoc& d) { return d.m_params.m_stepTime[1]; }, 0.01f},
       {"siqt:3\nsiqt2:4", [](CEcDoc& d) { return d.m_params.m_quietTime * 10 + d.m_params.m_runTime; }, 34},
       {"siseg:3\nsiseg2:5", [](CEcDoc& d) { return d.m_params.m_segments * 10 + d.m_params.m_impCycles[6]; }, 35},
       {"sipw2:0.5", [](CEcDoc& d) { return d.m_params.m_pulseWidth2; }, 0.5},
       {"siswpstp:1", [](CEcDoc& d) { return d.m_params.m_scanDirection; }, 1},
       {"siswpstp2:0.9", [](CEcDoc& d) { return d.m_params.m_smplChannel; }, 0},
-      {"siocp:0.25\nsidelay:10", [](CEcDoc& d) { return d.m_params.m_motor * 1000 + d.m_params.m_delayTime * 10 + d.m_params.m_tolerance; }, 100.25f},
+      {"siocp:0.25\nsidelay:10",
+       [](CEcDoc& d) { return d.m_params.m_motor * 1000 + d.m_params.m_delayTime * 10 + d.m_params.m_tolerance; },
+       100.25f},
       {"simanual", [](CEcDoc& d) { return d.m_params.m_motor; }, 1},
-      {"flt1:3\naflt\nflt2:4", [](CEcDoc& d) { return d.m_run.filters[0] * 10 + d.m_run.filters[1] + d.m_params.m_filterSetting2 * 100; }, 404},
+      {"flt1:3\naflt\nflt2:4",
+       [](CEcDoc& d) { return d.m_run.filters[0] * 10 + d.m_run.filters[1] + d.m_params.m_filterSetting2 * 100; }, 404},
       {"flt1:8.5", [](CEcDoc& d) { return d.m_run.filters[0]; }, 8},
       {"flt1:-1", [](CEcDoc& d) { return d.m_run.filters[0]; }, 0},
       {"flt5:-2", [](CEcDoc& d) { return d.m_params.m_filterSetting5; }, -1},
@@ -166,12 +169,15 @@ TEST_F(MacroWords, EachWordSetsItsField) {
       {"eioei:0.1", [](CEcDoc& d) { return d.m_run.macro.eioei + d.m_run.macro.eioeiValue; }, 1.1f},
       {"eioef:-0.5", [](CEcDoc& d) { return d.m_run.macro.eioef + d.m_run.macro.eioefValue; }, 0.5f},
       {"eiocenter", [](CEcDoc& d) { return d.m_params.m_ocpCenter; }, 1},
-      {"eief\neho\nelo\nefo", [](CEcDoc& d) { return d.m_run.macro.eief + d.m_run.macro.eho + d.m_run.macro.elo + d.m_run.macro.efo; }, 4},
+      {"eief\neho\nelo\nefo",
+       [](CEcDoc& d) { return d.m_run.macro.eief + d.m_run.macro.eho + d.m_run.macro.elo + d.m_run.macro.efo; }, 4},
       {"eiincr:0.05\nelincr:0.01", [](CEcDoc& d) { return d.m_run.macro.eiIncr * 10 + d.m_run.macro.elIncr; }, 0.51f},
       {"e8incr:0.02", [](CEcDoc& d) { return d.m_run.macro.eIncr[6]; }, 0.02f},
-      {"ei:0.3\nfullcycleon\nei:0.4", [](CEcDoc& d) { return d.m_params.m_finalE * 10 + d.m_params.m_fullCycle + d.m_params.m_finalEEnabled; }, 5},
+      {"ei:0.3\nfullcycleon\nei:0.4",
+       [](CEcDoc& d) { return d.m_params.m_finalE * 10 + d.m_params.m_fullCycle + d.m_params.m_finalEEnabled; }, 5},
       {"fullcycleon\nfullcycleoff", [](CEcDoc& d) { return d.m_params.m_fullCycle + d.m_params.m_finalEEnabled; }, 0},
-      {"depeon\nquieteon", [](CEcDoc& d) { return d.m_run.depositionAtOwnE + d.m_run.quietAtOwnE + d.m_params.m_quietEOn; }, 3},
+      {"depeon\nquieteon",
+       [](CEcDoc& d) { return d.m_run.depositionAtOwnE + d.m_run.quietAtOwnE + d.m_params.m_quietEOn; }, 3},
       {"qcmon", [](CEcDoc& d) { return d.m_params.m_qcmOn; }, 1},
       {"indcell", [](CEcDoc& d) { return d.m_params.m_individualCells; }, 1},
       {"rderunon", [](CEcDoc& d) { return g_rdeRotateRun; }, 1},
@@ -421,7 +427,7 @@ TEST_F(MacroWordsSim, OutputLinesSendTheirCodeAndValue) {
   const auto p = Sent();
   ASSERT_EQ(p.size(), 8u);
   const std::vector<std::uint16_t> words[] = {{12, 250}, {3, 250}, {11, 4464}, {0, 4464},
-                                              {20, 5},   {21, 6},  {22, 7},     {25, 9}};
+                                              {20, 5},   {21, 6},  {22, 7},    {25, 9}};
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(lines[i]);
     EXPECT_EQ(p[static_cast<std::size_t>(i)].code, 114);

@@ -27,7 +27,7 @@ struct FakeRunner {
   QEV_RUNNER_OTHER_FIELDS(DECL, DECL_ARRAY)
 #undef DECL
 #undef DECL_ARRAY
-  std::int32_t m_scanReversed = 0, m_iNN = 0, m_plotLayoutFlag = 0, m_pointCount2 = 0, m_resultBlock[12] = {};
+  std::int32_t m_scanReversed = 0, m_iNN = 0, m_iNN2 = 0, m_plotLayoutFlag = 0, m_pointCount2 = 0, m_resultBlock[12] = {};
   float m_depositionCharge = 0, m_ocpE = 0, m_sampleIntervalOut = 0, m_resultValue = 0;
   std::vector<float> xs, ys;
   const float* m_x = nullptr;
@@ -131,6 +131,31 @@ TEST_F(DocSetup, StepTechniquesTakeBackThePointsPerStep) {
     doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
     doc.RunExperiment(nullptr);
     EXPECT_EQ(doc.m_params.m_pointsPerStep, t == 0 ? 7 : 50);
+  }
+}
+
+// Surface interrogation hands back the substrate's points with the probe's behind
+// them: the probe's count becomes the data set's extra points, which the file and
+// the listing carry (another technique leaves none).
+TEST_F(DocSetup, SurfaceInterrogationKeepsTheProbePoints) {
+  for (int t : {39, 0}) {
+    SCOPED_TRACE(t);
+    CEcDoc doc;
+    doc.m_params.m_technique = t;
+    doc.m_extraPointCount = 0;
+    g_autoSmooth = 0;
+    CEcDoc::s_runRunner = [](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
+      FakeRunner r;
+      FillRunner(r, s);
+      const int ok = r.Run(100);
+      r.m_iNN2 = 40;
+      TakeRunnerResults(r, out);
+      return ok;
+    };
+    doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    doc.RunExperiment(nullptr);
+    EXPECT_EQ(doc.m_pointCount, 100);
+    EXPECT_EQ(doc.m_extraPointCount, t == 39 ? 40 : 0);
   }
 }
 

@@ -523,6 +523,19 @@ double Instrument::AppliedPotential() const {
   return DacPotential();
 }
 
+void Instrument::SubstrateRunEnded(double potential) {
+  substrateRan_ = true;
+  substrateEndE_ = potential;
+  substrateEndTime_ = NowSec();
+}
+
+double Instrument::SubstrateOpenCircuit() const {
+  constexpr double kRelaxation = 10.0;  // s, as the open circuit of the working electrode
+  const double t = std::max(0.0, (NowSec() - substrateEndTime_) * opt_.speed);
+  const double rest = cell_.params().ocp;
+  return rest + (substrateEndE_ - rest) * std::exp(-t / kRelaxation);
+}
+
 double Instrument::VoltsPerCount() const {
   static const double kVoltsPerCount[6] = {0.0002, 0.0001, 0.65535 / 32768, 0.1 / 32768, 0.05 / 32768, 0.01 / 32768};
   return kVoltsPerCount[std::clamp(potentialRange_, 0, 5)];
@@ -651,6 +664,8 @@ void Instrument::Answer(const Packet& p) {
       int channel = 1;
       if (p.code == 12) {
         volts = -CellPotential();  // the reference reads the cell's potential inverted
+      } else if (input == 3 && substrateRan_) {
+        volts = -SubstrateOpenCircuit();  // the substrate's potential input reads it negated
       } else if (input == 9 || input == 3) {
         // With the cell disconnected (and not reading the open circuit) the
         // potential input sees the DAC outputs through the channel-1 gain stages:

@@ -256,6 +256,15 @@ class Instrument {
   double LastAppliedPotential() const { return lastApplied_; }
   // The cell potential when it is not driven (the open circuit potential with its noise).
   double RestPotentialNoise() { return cell_.params().potentialNoise * gauss_(rng_); }
+  // Surface interrogation: a substrate run (block word 35 = 99) leaves the
+  // substrate at open circuit, its potential relaxing from the last one applied to
+  // the rest potential; the probe run that follows it (the open-circuit switch on)
+  // reads the probe ultramicroelectrode above the substrate.
+  void SubstrateRunEnded(double potential);
+  bool ProbeRun() const { return substrateRan_ && openCircuit_; }
+  void ProbeRunStarted() { substrateRan_ = false; }
+  // The substrate's open-circuit potential now (V).
+  double SubstrateOpenCircuit() const;
   // Bulk electrolysis: the fraction of O left in the cell's volume and whether the
   // last electrolysis phase was a pre-electrolysis (the next one continues it).
   double& BulkFraction() { return bulk_; }
@@ -328,6 +337,8 @@ class Instrument {
   double lastApplied_ = 0;
   double bulk_ = 1;
   bool afterPre_ = false;
+  bool substrateRan_ = false;                  // a surface interrogation substrate run came
+  double substrateEndE_ = 0, substrateEndTime_ = 0;
   int tableCheck_ = 0;
   std::vector<std::uint16_t> waveMemory_;      // command 23: 65536 words of waveform memory
   std::vector<std::uint16_t> rotationTable_;   // command 50

@@ -96,6 +96,33 @@ inline int WidthOf(int mode) {
   }
 }
 
+// The probe of the surface interrogation technique: an ultramicroelectrode of
+// 5 um radius one radius above the conducting substrate, in the cell's solution.
+// Its current is the steady-state disk current 4 n F D C a raised by the
+// substrate's positive feedback at that distance, on the Nernst wave of the
+// couple, with the disk's approach to its steady state after each step of the
+// potential (Shoup and Szabo). The probe is read on channel 1's range, the
+// substrate on channel 2's (command 10 routes it to the converter).
+struct ProbeTip {
+  Instrument& in;
+  double since = 0;    // s since the last step of the potential
+  double lastE = 1e9;  // V
+  static constexpr double kRadius = 5e-4;  // cm
+  static constexpr double kDistance = 1.0;  // tip-substrate distance in radii
+  double Current(double e, double dt);
+};
+
+// Tells the instrument where a surface interrogation substrate run ended when the
+// stream of that run returns, however it returns.
+struct SubstrateEnd {
+  Instrument& in;
+  bool substrate;
+  double e = 0;
+  ~SubstrateEnd() {
+    if (substrate) in.SubstrateRunEnded(e);
+  }
+};
+
 // The generators, one file per technique family; streams.cpp enters them.
 void SweepStream(Instrument& in, const Packet& p);        // 13: CV, LSV
 void StepStream(Instrument& in, const Packet& p);         // 16: CA, CC; 17: CC on the integrator

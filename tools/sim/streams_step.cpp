@@ -124,12 +124,19 @@ void StepStream(Instrument& in, const Packet& p) {
   const bool summed = (s.mode >= 3 && s.mode <= 5) || (s.mode >= 23 && s.mode <= 25);
   const double n = summed ? w[21] + 65536.0 * w[22] : 1;
   const int width = WidthOf(s.mode), config = w[34];
+  // Surface interrogation: the substrate run (block word 35 = 99) steps the cell's
+  // working electrode; the probe run after it reads the probe.
+  const bool probe = !dual && in.ProbeRun();
+  if (probe) in.ProbeRunStarted();
+  ProbeTip tip{in};
+  SubstrateEnd substrate{in, !dual && config == 99};
   Electrodes cells{in};
   Pacer pace{in};
   for (long k = 0; k < s.points; ++k) {
     const double e = s.Level(k);
-    const double i = cells.Advance(e, s.si, nullptr);
-    if (!SendSum(in, i, n, width)) return;
+    substrate.e = e;
+    const double i = probe ? tip.Current(e, s.si) : cells.Advance(e, s.si, nullptr);
+    if (substrate.substrate ? !SendVolts(in, i / in.RangeScale2(), 1, n, width) : !SendSum(in, i, n, width)) return;
     if (dual && !SendVolts(in, cells.Channel2(config, e, s.si), 2, n, width)) return;
     if (!pace.Wait(s.si)) return;
   }

@@ -62,6 +62,12 @@ void SweepStream(Instrument& in, const Packet& p) {
   const int spp = std::max(1, w[20]);
   const double avg = w[21] + 65536.0 * w[22];
   const int config = w[34];
+  // Surface interrogation: the substrate run (block word 35 = 99) sweeps the cell's
+  // working electrode; the probe run after it reads the probe.
+  const bool probe = family == kOne && in.ProbeRun();
+  if (probe) in.ProbeRunStarted();
+  ProbeTip tip{in};
+  SubstrateEnd substrate{in, family == kOne && config == 99};
   int dir = w[25] ? 1 : 0;
   const int segments = std::max(1, w[24]);
   const bool kept = form == kFast || form == kKept;
@@ -125,8 +131,9 @@ void SweepStream(Instrument& in, const Packet& p) {
     if (seg >= segments + (readings < 0 ? 2 : 0)) break;
     // The swept electrode is cell(); the swap holds cell2() at the cell potential.
     // During the sweep the cell is on.
-    const double i = HoldCell(in.cell(), e, perReading, parts);
-    double v1 = in.ConverterVolts(i), v2 = 0, i2 = 0;
+    const double i = probe ? tip.Current(e, perReading) : HoldCell(in.cell(), e, perReading, parts);
+    double v1 = substrate.substrate ? i / in.RangeScale2() : in.ConverterVolts(i), v2 = 0, i2 = 0;
+    if (seg < segments) substrate.e = e;  // after its segments the substrate rests at the last vertex
     if (family == kSwap) {
       i2 = in.cell2().Step(in.CellPotential(), perReading);
       v1 = in.ConverterVolts(i2);

@@ -20,7 +20,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QThread>
@@ -199,6 +201,103 @@ class CanvasWidget : public QWidget {
   bool dirty_ = true;
   bool painting_ = false;
   int lent_ = 0;
+};
+
+// The picture window over a view: shows the pictures it is given and hands the pointer,
+// the wheel and the keys back.
+class PictureWidget : public QWidget {
+ public:
+  explicit PictureWidget(QWidget* parent, PictureWindow& owner) : QWidget(parent), owner_(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  void SetPicture(const std::vector<Color>& px, int w, int h) {
+    if (image_.width() != w || image_.height() != h) image_ = QImage(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+      const Color* src = px.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+      for (int x = 0; x < w; ++x) line[x] = qRgb(RedOf(src[x]), GreenOf(src[x]), BlueOf(src[x]));
+    }
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (image_.size() != size()) {
+      p.fillRect(rect(), Qt::white);
+      // Ask for a picture of the new size after this paint.
+      QTimer::singleShot(0, this, [this] {
+        if (owner_.onExpose) owner_.onExpose();
+      });
+    }
+    if (!image_.isNull()) p.drawImage(0, 0, image_);
+  }
+  void Send(PictureInput::Kind kind, QMouseEvent* e, int button) {
+    PictureInput in;
+    in.kind = kind;
+    in.button = button;
+    in.x = static_cast<int>(e->position().x()), in.y = static_cast<int>(e->position().y());
+    in.shift = e->modifiers() & Qt::ShiftModifier, in.control = e->modifiers() & Qt::ControlModifier;
+    if (owner_.onInput) owner_.onInput(in);
+  }
+  static int Button(Qt::MouseButton b) {
+    return b == Qt::LeftButton ? 1 : b == Qt::MiddleButton ? 2 : b == Qt::RightButton ? 3 : 0;
+  }
+  void mousePressEvent(QMouseEvent* e) override { Send(PictureInput::Press, e, Button(e->button())); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Send(PictureInput::Release, e, Button(e->button())); }
+  void mouseMoveEvent(QMouseEvent* e) override { Send(PictureInput::Move, e, 0); }
+  void wheelEvent(QWheelEvent* e) override {
+    PictureInput in;
+    in.kind = PictureInput::Wheel;
+    in.x = static_cast<int>(e->position().x()), in.y = static_cast<int>(e->position().y());
+    in.wheel = e->angleDelta().y() > 0 ? 1 : -1;
+    if (e->angleDelta().y() != 0 && owner_.onInput) owner_.onInput(in);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const QString t = e->text();
+    if (t.size() != 1 || t[0].unicode() >= 128 || !owner_.onInput) return QWidget::keyPressEvent(e);
+    PictureInput in;
+    in.kind = PictureInput::Char;
+    in.key = static_cast<char>(t[0].unicode());
+    in.shift = e->modifiers() & Qt::ShiftModifier, in.control = e->modifiers() & Qt::ControlModifier;
+    owner_.onInput(in);
+  }
+  void enterEvent(QEnterEvent*) override {
+    PictureInput in;
+    in.kind = PictureInput::Enter;
+    if (owner_.onInput) owner_.onInput(in);
+  }
+  void leaveEvent(QEvent*) override {
+    PictureInput in;
+    in.kind = PictureInput::Leave;
+    if (owner_.onInput) owner_.onInput(in);
+  }
+
+ private:
+  PictureWindow& owner_;
+  QImage image_;
+};
+
+class QtPictureWindow : public PictureWindow {
+ public:
+  explicit QtPictureWindow(QWidget* parent) : widget_(new PictureWidget(parent, *this)) {
+    widget_->setGeometry(parent->rect());
+    widget_->show();
+    widget_->setFocus();
+  }
+  ~QtPictureWindow() override { delete widget_.data(); }
+  void Show(const std::vector<Color>& pixels, int w, int h) override {
+    if (widget_) widget_->SetPicture(pixels, w, h);
+  }
+  void Move(int x, int y, int w, int h) override {
+    if (widget_) widget_->setGeometry(x, y, w, h);
+  }
+  Size ClientSize() const override { return widget_ ? Size{widget_->width(), widget_->height()} : Size{}; }
+
+ private:
+  QPointer<PictureWidget> widget_;
 };
 
 class SubWindow : public QMdiSubWindow {
@@ -757,6 +856,12 @@ std::unique_ptr<DrawContext> QtHost::OpenCanvas(View& view) {
   auto* w = static_cast<CanvasWidget*>(ViewWidget(view));
   if (!w) return nullptr;
   return w->OpenCanvas();
+}
+
+std::unique_ptr<PictureWindow> QtHost::CreatePictureWindow(View& view) {
+  QWidget* w = ViewWidget(view);
+  if (!w) return nullptr;
+  return std::make_unique<QtPictureWindow>(w);
 }
 
 Size QtHost::ViewSize(const View& view) const {

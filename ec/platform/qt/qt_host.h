@@ -62,6 +62,7 @@ class QtHost : public Host, public WindowSystem {
   void InvalidateView(View& view) override;
   std::unique_ptr<DrawContext> OpenCanvas(View& view) override;
   Size ViewSize(const View& view) const override;
+  std::unique_ptr<PictureWindow> CreatePictureWindow(View& view) override;
   void UpdateOverlay(View& view) override;
   void SetViewCursor(View& view, CursorShape shape) override;
   bool PrintView(View& view, bool preview) override;

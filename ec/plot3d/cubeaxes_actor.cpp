@@ -1,0 +1,365 @@
+#include "plot3d/cubeaxes_actor.h"
+
+#include <vtkAxisActor.h>
+#include <vtkCamera.h>
+#include <vtkObjectFactory.h>
+#include <vtkProperty.h>
+#include <vtkStringArray.h>
+#include <vtkTextProperty.h>
+#include <vtkViewport.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+bool g_cubeAxesFirstRender = true;
+
+vtkObjectFactoryNewMacro(vtkCubeAxesActorQEV);
+
+namespace {
+constexpr const char* kDefaultFormat = "%-6.4g";
+}
+
+vtkCubeAxesActorQEV::vtkCubeAxesActorQEV() {
+  this->SetXTitle("X-Axis");
+  this->SetYTitle("Y-Axis");
+  this->SetZTitle("Z-Axis");
+  this->SetXLabelFormat(kDefaultFormat);
+  this->SetYLabelFormat(kDefaultFormat);
+  this->SetZLabelFormat(kDefaultFormat);
+  for (int p = 0; p < 4; ++p) {
+    for (int d = 0; d < 3; ++d) {
+      vtkAxisActor* a = vtkAxisActor::New();
+      a->SetTickVisibility(1);
+      a->SetMinorTicksVisible(1);
+      a->SetLabelVisibility(1);
+      a->SetTitleVisibility(1);
+      a->SetAxisType(d);
+      a->SetAxisPosition(p);
+      Family(d)[p] = a;
+    }
+  }
+  const double never = static_cast<double>(1.0e38f);
+  for (auto& r : LastTickedRange) r[0] = r[1] = never;
+}
+
+vtkCubeAxesActorQEV::~vtkCubeAxesActorQEV() {
+  this->SetCamera(nullptr);
+  for (int p = 0; p < 4; ++p)
+    for (int d = 0; d < 3; ++d) {
+      Family(d)[p]->Delete();
+      Family(d)[p] = nullptr;
+    }
+  for (char** s : {&XLabelFormat, &YLabelFormat, &ZLabelFormat, &XTitle, &YTitle, &ZTitle, &XUnits, &YUnits, &ZUnits,
+                   &ActualXLabel, &ActualYLabel, &ActualZLabel}) {
+    delete[] *s;
+    *s = nullptr;
+  }
+}
+
+void vtkCubeAxesActorQEV::SetCamera(vtkCamera* camera) {
+  if (camera == Camera) return;
+  vtkCamera* previous = Camera;
+  Camera = camera;
+  if (Camera) Camera->Register(this);
+  if (previous) previous->UnRegister(this);
+  this->Modified();
+}
+
+vtkAxisActor* vtkCubeAxesActorQEV::GetAxisActor(int d, int p) const {
+  if (d < 0 || d > 2 || p < 0 || p > 3) return nullptr;
+  return d == 0 ? XAxes[p] : d == 1 ? YAxes[p] : ZAxes[p];
+}
+
+void vtkCubeAxesActorQEV::ReleaseGraphicsResources(vtkWindow* window) {
+  for (int p = 0; p < 4; ++p)
+    for (int d = 0; d < 3; ++d) Family(d)[p]->ReleaseGraphicsResources(window);
+}
+
+void vtkCubeAxesActorQEV::ShallowCopy(vtkCubeAxesActorQEV* other) {
+  if (!other) return;
+  this->vtkActor::ShallowCopy(other);
+  this->SetXLabelFormat(other->GetXLabelFormat());
+  this->SetYLabelFormat(other->GetYLabelFormat());
+  this->SetZLabelFormat(other->GetZLabelFormat());
+  this->SetCornerOffset(other->GetCornerOffset());
+  this->SetInertia(other->GetInertia());
+  this->SetXTitle(other->GetXTitle());
+  this->SetYTitle(other->GetYTitle());
+  this->SetZTitle(other->GetZTitle());
+  this->SetFlyMode(other->GetFlyMode());
+  this->SetCamera(other->GetCamera());
+  this->SetBounds(other->GetBounds());
+}
+
+void vtkCubeAxesActorQEV::ShallowCopy(vtkProp* prop) { this->vtkProp::ShallowCopy(prop); }
+
+// ---- rendering ----
+
+int vtkCubeAxesActorQEV::RenderOpaqueGeometry(vtkViewport* viewport) {
+  if (!Camera) {
+    vtkErrorMacro(<< "No camera!");
+    return 0;
+  }
+  LayOutAxes(viewport);
+  if (g_cubeAxesFirstRender) {
+    for (int p = 0; p < 4; ++p)
+      for (int d = 0; d < 3; ++d) Family(d)[p]->BuildAxis(viewport, true);
+    g_cubeAxesFirstRender = false;
+  }
+  ChooseRenderedAxes(viewport);
+  const int visible[3] = {XAxisVisibility, YAxisVisibility, ZAxisVisibility};
+  int drawn = 0;
+  for (int d = 0; d < 3; ++d) {
+    if (!visible[d]) continue;
+    for (int i = 0; i < AxesToRender.count[d]; ++i) drawn += Family(d)[AxesToRender.pos[d][i]]->RenderOpaqueGeometry(viewport);
+  }
+  return drawn;
+}
+
+void vtkCubeAxesActorQEV::LayOutAxes(vtkViewport*) {
+  if (this->GetMTime() < LayoutTime.GetMTime()) return;
+  ApplySharedAttributes();
+  double b[6];
+  for (int i = 0; i < 6; ++i) b[i] = Bounds[i];
+  double ends[3][4][2][3];
+  for (int p = 0; p < 4; ++p)
+    for (int d = 0; d < 3; ++d) {
+      Family(d)[p]->SetAxisPosition(p);
+      cubeaxes::AxisEnds(d, p, b, ends[d][p][0], ends[d][p][1]);
+    }
+  double ranges[3][2] = {{b[0], b[1]}, {b[2], b[3]}, {b[4], b[5]}};
+  if (CornerOffset > 0) {
+    for (int p = 0; p < 4; ++p)
+      for (int d = 0; d < 3; ++d) cubeaxes::PullBack(CornerOffset, ends[d][p][0], ends[d][p][1]);
+    for (auto& r : ranges) cubeaxes::PullBackRange(CornerOffset, r[0], r[1]);
+  }
+  ComposeAxisTitles();
+  const char* titles[3] = {ActualXLabel, ActualYLabel, ActualZLabel};
+  for (int p = 0; p < 4; ++p) {
+    for (int d = 0; d < 3; ++d) {
+      vtkAxisActor* a = Family(d)[p];
+      a->SetPoint1(ends[d][p][0]);
+      a->SetPoint2(ends[d][p][1]);
+    }
+    for (int d = 0; d < 3; ++d) Family(d)[p]->SetRange(ranges[d][0], ranges[d][1]);
+    for (int d = 0; d < 3; ++d) Family(d)[p]->SetTitle(titles[d] ? titles[d] : "");
+  }
+  if (UpdateTickSizes(b)) ApplyTextScale(b);
+  LayoutTime.Modified();
+}
+
+void vtkCubeAxesActorQEV::ApplySharedAttributes() {
+  vtkProperty* prop = this->GetProperty();
+  prop->SetAmbient(1.0);
+  prop->SetDiffuse(0.0);
+  const int grid[3] = {DrawXGridlines, DrawYGridlines, DrawZGridlines};
+  const int labels[3] = {XAxisLabelVisibility, YAxisLabelVisibility, ZAxisLabelVisibility};
+  const int ticks[3] = {XAxisTickVisibility, YAxisTickVisibility, ZAxisTickVisibility};
+  const int minor[3] = {XAxisMinorTickVisibility, YAxisMinorTickVisibility, ZAxisMinorTickVisibility};
+  double colour[3];
+  prop->GetColor(colour);
+  for (int p = 0; p < 4; ++p)
+    for (int d = 0; d < 3; ++d) {
+      vtkAxisActor* a = Family(d)[p];
+      a->SetCamera(Camera);
+      // All axes share the actor's property: its colour is that of lines, labels and titles.
+      a->SetProperty(prop);
+      a->SetAxisLinesProperty(prop);
+      a->GetTitleTextProperty()->SetColor(colour);
+      a->GetLabelTextProperty()->SetColor(colour);
+      a->SetTickLocation(TickLocation);
+      a->SetDrawGridlines(grid[d]);
+      a->SetBounds(Bounds);
+      a->SetAxisVisibility(1);
+      a->SetLabelVisibility(labels[d]);
+      a->SetTitleVisibility(labels[d]);
+      a->SetTickVisibility(ticks[d]);
+      a->SetMinorTicksVisible(minor[d]);
+    }
+}
+
+void vtkCubeAxesActorQEV::ComposeAxisTitles() {
+  const std::string x = cubeaxes::ComposeTitle(XTitle, XUnits);
+  const std::string y = cubeaxes::ComposeTitle(YTitle, YUnits);
+  const std::string z = cubeaxes::ComposeTitle(ZTitle, ZUnits);
+  this->SetActualXLabel(x.c_str());
+  this->SetActualYLabel(y.c_str());
+  this->SetActualZLabel(z.c_str());
+}
+
+bool vtkCubeAxesActorQEV::UpdateTickSizes(const double b[6]) {
+  bool changed[3];
+  bool any = false;
+  for (int d = 0; d < 3; ++d) {
+    changed[d] = b[2 * d] != LastTickedRange[d][0] || b[2 * d + 1] != LastTickedRange[d][1];
+    any = any || changed[d];
+  }
+  if (!any) return false;
+  for (int d = 0; d < 3; ++d)
+    if (changed[d]) {
+      ComputeTickSpacing(d);
+      MakeTickLabels(d);
+    }
+  for (int d = 0; d < 3; ++d) LastTickedRange[d][0] = b[2 * d], LastTickedRange[d][1] = b[2 * d + 1];
+  const double major = cubeaxes::MajorTickSize(b);
+  for (int p = 0; p < 4; ++p) {
+    for (int d = 0; d < 3; ++d) {
+      Family(d)[p]->SetMajorTickSize(major);
+      Family(d)[p]->SetMinorTickSize(0.5 * major);
+    }
+    for (int d = 0; d < 3; ++d) {
+      Family(d)[p]->SetGridlineXLength(b[1] - b[0]);
+      Family(d)[p]->SetGridlineYLength(b[3] - b[2]);
+      Family(d)[p]->SetGridlineZLength(b[5] - b[4]);
+    }
+  }
+  return true;
+}
+
+void vtkCubeAxesActorQEV::ComputeTickSpacing(int d) {
+  // The ticks are spaced on the data values (world divided by the actor's scale), so that a
+  // stretched axis is labelled at round values, and placed back in world coordinates.
+  const double* r = Family(d)[0]->GetRange();
+  double scale[3];
+  this->GetScale(scale);
+  const double k = scale[d] > 0 && std::isfinite(scale[d]) ? scale[d] : 1.0;
+  const cubeaxes::TickSpacing t = cubeaxes::ComputeTickSpacing(r[0] / k, r[1] / k);
+  for (int p = 0; p < 4; ++p) {
+    vtkAxisActor* a = Family(d)[p];
+    a->SetMinorStart(t.minorStart * k);
+    a->SetMajorStart(d, t.majorStart * k);
+    a->SetDeltaMinor(t.minor * k);
+    a->SetDeltaMajor(d, t.major * k);
+    // The axis places its labels by these against its (world) range.
+    a->SetMinorRangeStart(t.minorStart * k);
+    a->SetMajorRangeStart(t.majorStart * k);
+    a->SetDeltaRangeMinor(t.minor * k);
+    a->SetDeltaRangeMajor(t.major * k);
+  }
+}
+
+void vtkCubeAxesActorQEV::MakeTickLabels(int d) {
+  double scale[3];
+  this->GetScale(scale);
+  vtkAxisActor* a0 = Family(d)[0];
+  const int t = a0->GetAxisType();
+  const double factor = 1.0 / scale[t];
+  const double start = a0->GetMajorStart(t), step = a0->GetDeltaMajor(t);
+  const double last = a0->GetPoint2()[t];
+  const char* format = t == 0 ? XLabelFormat : t == 1 ? YLabelFormat : ZLabelFormat;
+  const std::vector<std::string> labels = cubeaxes::MakeTickLabels(start, step, last, factor, format);
+  vtkStringArray* array = vtkStringArray::New();
+  array->SetNumberOfValues(static_cast<vtkIdType>(labels.size()));
+  for (size_t i = 0; i < labels.size(); ++i) array->SetValue(static_cast<vtkIdType>(i), labels[i].c_str());
+  for (int p = 0; p < 4; ++p) Family(d)[p]->SetLabels(array);
+  array->Delete();
+}
+
+void vtkCubeAxesActorQEV::ApplyTextScale(const double b[6]) {
+  double h[3] = {(b[1] - b[0]) * 0.5, (b[3] - b[2]) * 0.5, (b[5] - b[4]) * 0.5};
+  using cubeaxes::LargestOf;
+  const double labelLength = LargestOf(LargestOf(XAxes[0]->ComputeMaxLabelLength(h), YAxes[0]->ComputeMaxLabelLength(h)),
+                                       LargestOf(ZAxes[0]->ComputeMaxLabelLength(h), 0));
+  const double titleLength = LargestOf(LargestOf(XAxes[0]->ComputeTitleLength(h), YAxes[0]->ComputeTitleLength(h)),
+                                       LargestOf(ZAxes[0]->ComputeTitleLength(h), 0));
+  double labelScale = 1, titleScale = 1;
+  cubeaxes::TextScale(b, labelLength, titleLength, XUnits && *XUnits, labelScale, titleScale);
+  // A title is never drawn smaller than the labels it names.
+  titleScale = std::max(titleScale, labelScale);
+  for (int p = 0; p < 4; ++p) {
+    for (int d = 0; d < 3; ++d) Family(d)[p]->SetLabelScale(labelScale);
+    for (int d = 0; d < 3; ++d) Family(d)[p]->SetTitleScale(titleScale);
+  }
+}
+
+void vtkCubeAxesActorQEV::ProjectBoundsCorners(vtkViewport* viewport, const double b[6], double corners[8][3]) {
+  for (int k = 0; k < 2; ++k)
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 2; ++i) {
+        const int c = i + 2 * j + 4 * k;
+        viewport->SetWorldPoint(b[i], b[2 + j], b[4 + k], 1.0);
+        viewport->WorldToView();
+        viewport->ViewToDisplay();
+        viewport->GetDisplayPoint(corners[c]);
+      }
+}
+
+void vtkCubeAxesActorQEV::ChooseRenderedAxes(vtkViewport* viewport) {
+  double corners[8][3] = {};
+  const bool dynamic = FlyMode != VTK_FLY_STATIC_EDGES && FlyMode != VTK_FLY_STATIC_TRIAD;
+  if (dynamic) {
+    double b[6];
+    for (int i = 0; i < 6; ++i) b[i] = Bounds[i];
+    ProjectBoundsCorners(viewport, b, corners);
+  }
+  const bool grid[3] = {DrawXGridlines != 0, DrawYGridlines != 0, DrawZGridlines != 0};
+  AxesToRender = Chooser.Choose(FlyMode, Inertia, corners, grid);
+  if (FlyMode == VTK_FLY_STATIC_EDGES) return;
+  for (int d = 0; d < 3; ++d) {
+    if (!AxesToRender.gridPartner[d]) continue;
+    vtkAxisActor* partner = Family(d)[AxesToRender.pos[d][1]];
+    partner->SetTickVisibility(0);
+    partner->SetLabelVisibility(0);
+    partner->SetTitleVisibility(0);
+    partner->SetMinorTicksVisible(0);
+  }
+  if (!dynamic) return;
+  const int labels[3] = {XAxisLabelVisibility, YAxisLabelVisibility, ZAxisLabelVisibility};
+  const int ticks[3] = {XAxisTickVisibility, YAxisTickVisibility, ZAxisTickVisibility};
+  const int minor[3] = {XAxisMinorTickVisibility, YAxisMinorTickVisibility, ZAxisMinorTickVisibility};
+  for (int d = 0; d < 3; ++d) {
+    vtkAxisActor* primary = Family(d)[AxesToRender.pos[d][0]];
+    primary->SetLabelVisibility(labels[d]);
+    primary->SetTitleVisibility(labels[d]);
+    primary->SetTickVisibility(ticks[d]);
+    primary->SetMinorTicksVisible(minor[d]);
+  }
+}
+
+// ---- printing ----
+
+void vtkCubeAxesActorQEV::PrintSelf(ostream& os, vtkIndent indent) {
+  this->Superclass::PrintSelf(os, indent);
+  auto str = [](const char* s) { return s ? s : "(none)"; };
+  auto onOff = [](int v) { return v ? "On" : "Off"; };
+  os << indent << "Bounds: \n";
+  os << indent << "  Xmin,Xmax: (" << Bounds[0] << ", " << Bounds[1] << ")\n";
+  os << indent << "  Ymin,Ymax: (" << Bounds[2] << ", " << Bounds[3] << ")\n";
+  os << indent << "  Zmin,Zmax: (" << Bounds[4] << ", " << Bounds[5] << ")\n";
+  if (Camera) {
+    os << indent << "Camera:\n";
+    Camera->PrintSelf(os, indent.GetNextIndent());
+  } else {
+    os << indent << "Camera: (none)\n";
+  }
+  static const char* const kModes[] = {"OUTER_EDGES", "CLOSEST_TRIAD", "FURTHEST_TRIAD", "STATIC_TRIAD", "STATIC_EDGES"};
+  os << indent << "Fly Mode: " << kModes[FlyMode >= 1 && FlyMode <= 4 ? FlyMode : 0] << "\n";
+  os << indent << "X Axis Title: " << str(XTitle) << "\n";
+  os << indent << "Y Axis Title: " << str(YTitle) << "\n";
+  os << indent << "Z Axis Title: " << str(ZTitle) << "\n";
+  os << indent << "X Axis Visibility: " << onOff(XAxisVisibility) << "\n";
+  os << indent << "Y Axis Visibility: " << onOff(YAxisVisibility) << "\n";
+  os << indent << "Z Axis Visibility: " << onOff(ZAxisVisibility) << "\n";
+  os << indent << "X Axis Label Format: " << str(XLabelFormat) << "\n";
+  os << indent << "Y Axis Label Format: " << str(YLabelFormat) << "\n";
+  os << indent << "Z Axis Label Format: " << str(ZLabelFormat) << "\n";
+  os << indent << "Inertia: " << Inertia << "\n";
+  os << indent << "Corner Offset: " << CornerOffset << "\n";
+  os << indent << "XAxisTickVisibility: " << onOff(XAxisTickVisibility) << endl;
+  os << indent << "YAxisTickVisibility: " << onOff(YAxisTickVisibility) << endl;
+  os << indent << "ZAxisTickVisibility: " << onOff(ZAxisTickVisibility) << endl;
+  os << indent << "XAxisMinorTickVisibility: " << onOff(XAxisMinorTickVisibility) << endl;
+  os << indent << "YAxisMinorTickVisibility: " << onOff(YAxisMinorTickVisibility) << endl;
+  os << indent << "ZAxisMinorTickVisibility: " << onOff(ZAxisMinorTickVisibility) << endl;
+  os << indent << "XAxisLabelVisibility: " << onOff(XAxisLabelVisibility) << endl;
+  os << indent << "YAxisLabelVisibility: " << onOff(YAxisLabelVisibility) << endl;
+  os << indent << "ZAxisLabelVisibility: " << onOff(ZAxisLabelVisibility) << endl;
+  os << indent << "XUnits: " << str(XUnits) << endl;
+  os << indent << "YUnits: " << str(YUnits) << endl;
+  os << indent << "ZUnits: " << str(ZUnits) << endl;
+  os << indent << "TickLocation: " << TickLocation << endl;
+  os << indent << "DrawXGridlines: " << DrawXGridlines << endl;
+  os << indent << "DrawYGridlines: " << DrawYGridlines << endl;
+  os << indent << "DrawZGridlines: " << DrawZGridlines << endl;
+}

@@ -1,0 +1,249 @@
+#include "series/param26a.h"
+
+#include "series/paramcommon.h"
+
+template <>
+struct records::Names<CParam26A> : records::LaterNames<CParam26A> {};
+
+namespace {
+
+using P = CParam26A;
+using X = records::Ex<P>;
+using records::El;
+using records::M;
+using namespace records::sets;
+using Rows = std::vector<records::DialogRow<P>>;
+
+const records::Scale& Scale1() {
+  static const records::Scale s = records::Ladder125(1, 34);
+  return s;
+}
+const records::Scale& Scale2() {
+  static const records::Scale s = records::Ladder125(1, 28);
+  return s;
+}
+
+// CV, LSV: Auto Sens up to 5 mV/s, auxiliary recording up to 25 mV/s.
+void ScanRateRules(P& r) {
+  if (r.m_scanRate > 0.005001) r.m_autoSens = 0;
+  if (r.m_scanRate > 0.025001) r.m_auxRecording = 0;
+}
+void CvAfter(P& r) {
+  CopyCycles(r);
+  ScanRateRules(r);
+}
+// CA, i-t: auxiliary recording at 10 ms or more.
+void IntervalRule(P& r) {
+  if (r.m_sampleInterval < 0.009999) r.m_auxRecording = 0;
+}
+void CaAfter(P& r) {
+  CopyCycles(r);
+  IntervalRule(r);
+}
+// PSA of the models 2633 and 2660: a stripping current, made positive before it is shown.
+bool StrippingModel(const P& r) { return r.m_model == 2633 || r.m_model == 2660; }
+void PositiveCurrent(P& r) {
+  if (r.m_cathodicCurrent < 0) r.m_cathodicCurrent = -r.m_cathodicCurrent;
+}
+
+Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
+// The list style of the dialogs with two lists, handed in only.
+Fs<P> ListStyle() { return {X(&P::m_sensitivityScale, &M::m_sensitivityListKind).In()}; }
+// The second electrode of CV, LSV, CA and i-t: On, E2 (m_stepE[1]) and its sensitivity.
+Fs<P> E2() {
+  return {X(&P::m_e2On, &M::m_e2On), X(El(&P::m_stepE, 1), &M::m_e2Potential),
+          X(&P::m_sensitivity2, &M::m_e2Sensitivity)};
+}
+// The second electrode of SSF and STEP, whose E2 is m_e2.
+Fs<P> OwnE2() {
+  return {X(&P::m_e2On, &M::m_e2On), X(&P::m_e2, &M::m_e2Potential), X(&P::m_sensitivity2, &M::m_e2Sensitivity)};
+}
+Fs<P> Aux() { return {X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late()}; }
+Fs<P> HighRes() { return {X(&P::m_highResAdc, &M::m_highResolutionAdc)}; }
+
+// IMP: nine band sensitivities, the cycles and points of the four low bands, the FT mode.
+Fs<P> Imp() {
+  std::int32_t P::*const sens[9] = {
+      &P::m_bandSensitivity10kTo100kHz, &P::m_bandSensitivity1kTo10kHz,     &P::m_bandSensitivity100To1kHz,
+      &P::m_bandSensitivity10To100Hz,   &P::m_bandSensitivity1To10Hz,       &P::m_bandSensitivity0p1To1Hz,
+      &P::m_bandSensitivity0p01To0p1Hz, &P::m_bandSensitivity0p001To0p01Hz, &P::m_bandSensitivity0p0001To0p001Hz};
+  float P::*const cycles[4] = {&P::m_bandCycles0p1To1Hz, &P::m_bandCycles0p01To0p1Hz, &P::m_bandCycles0p001To0p01Hz,
+                               &P::m_bandCycles0p0001To0p001Hz};
+  std::int32_t P::*const points[4] = {&P::m_bandPoints0p1To1Hz, &P::m_bandPoints0p01To0p1Hz,
+                                      &P::m_bandPoints0p001To0p01Hz, &P::m_bandPoints0p0001To0p001Hz};
+  Fs<P> v = {X(&P::m_initE, &M::m_initE), X(&P::m_highFrequency, &M::m_highFreq),
+             X(&P::m_lowFrequency, &M::m_lowFreq), X(&P::m_amplitude, &M::m_amplitude)};
+  for (int b = 1; b <= 9; ++b) v.push_back(X(sens[b - 1], El(&M::m_bandSensitivity, b)));
+  for (int k = 0; k < 4; ++k) {
+    v.push_back(X(cycles[k], El(&M::m_bandCycles, k)));
+    v.push_back(X(points[k], El(&M::m_bandPoints, 6 + k)));
+  }
+  return v + Quiet<P>() + Fs<P>{X(&P::m_ftMode, &M::m_ftMode)};
+}
+
+const records::RecordTable<P>& Table() {
+  static const records::RecordTable<P> t{
+      .rows =
+          Rows{
+              {.techniques = {0},
+               .dialog = "CCv26A",
+               .fields = Cv<P>() + QuietSens() + E2() + Aux() + HighRes() +
+                         Fs<P>{X(&P::m_autoSens, &M::m_autoSens).Late(),
+                               X(&P::m_scanCompleteCycles, &M::m_completeCycles)},
+               .before = ScanRateRules,
+               .after = CvAfter},
+              {.techniques = {1},
+               .dialog = "CLsv26A",
+               .fields = Lsv<P>() + QuietSens() + E2() + Aux() + HighRes() +
+                         Fs<P>{X(&P::m_autoSens, &M::m_autoSens).Late()},
+               .before = ScanRateRules,
+               .after = ScanRateRules},
+              {.techniques = {2},
+               .dialog = "CScv23A",
+               .fields = Scv<P>() + Fs<P>{X(&P::m_sweepSegments, &M::m_segments)} + QuietSens(),
+               .after = CopyCycles<P>},
+              {.techniques = {3},
+               .dialog = "CTafel23A",
+               .fields = Tafel<P>() + QuietSens() + Fs<P>{X(&P::m_autoSens, &M::m_autoSens)},
+               .after = CopyCycles<P>},
+              {.techniques = {4},
+               .dialog = "CCa26A",
+               .fields = Ca<P>() + QuietSens() + E2() + Aux(),
+               .before = IntervalRule,
+               .after = CaAfter},
+              {.techniques = {5}, .dialog = "CCc26A", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
+              {.techniques = {6}, .dialog = "CDpv26", .fields = Dpv<P>() + QuietSens() + ListStyle()},
+              {.techniques = {7}, .dialog = "CNpv26", .fields = Npv<P>() + QuietSens() + ListStyle()},
+              {.techniques = {8}, .dialog = "CSwv26", .fields = Swv<P>() + QuietSens() + ListStyle()},
+              {.techniques = {9},
+               .dialog = "CAcv26",
+               .fields = Acv<P>() + QuietSens() + ListStyle() + Fs<P>{X(&P::m_autoSens, &M::m_autoSensitivityScale)}},
+              {.techniques = {10}, .dialog = "CShacv26", .fields = Acv<P>() + QuietSens() + ListStyle()},
+              {.techniques = {11},
+               .dialog = "CIt26A",
+               .fields = Fs<P>{X(&P::m_initE, &M::m_initE), X(&P::m_sampleInterval, &M::m_sampleInterval),
+                               X(&P::m_runTime, &M::m_runTime), X(&P::m_i2On, &M::m_i2On)} +
+                         QuietSens() + E2() + Scales<P>() + Aux(),
+               .before = IntervalRule,
+               .after = IntervalRule},
+              {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
+              {.techniques = {13}, .dialog = "CHmv26", .fields = Hmv<P>() + QuietSens() + ListStyle()},
+              {.techniques = {14}, .dialog = "CImp23A", .fields = Imp()},
+              {.techniques = {15},
+               .dialog = "CCp23a",
+               .fields = Cp<P>() + Fs<P>{X(&P::m_auxRecording, &M::m_auxiliarySignalRecording)},
+               .after = CopyCycles<P>},
+              {.techniques = {16},
+               .dialog = "CPsa23",
+               .when = StrippingModel,
+               .fields = Psa<P>() + Quiet<P>(),
+               .before = PositiveCurrent},
+              {.techniques = {16},
+               .dialog = "CPsa26",
+               .fields = Fs<P>{X(&P::m_depositionE, &M::m_depositionE), X(&P::m_finalE, &M::m_finalE),
+                               X(&P::m_depositionTime, &M::m_depositionTime)} +
+                         Quiet<P>()},
+              {.techniques = {17},
+               .dialog = "CImpt26",
+               .fields = Impt<P>(&P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz) + Quiet<P>() + ListStyle()},
+              {.techniques = {18},
+               .dialog = "CDpa23",
+               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + QuietSens(),
+               .after = CopyCycles<P>},
+              {.techniques = {19},
+               .dialog = "CTpa23",
+               .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + QuietSens(),
+               .after = CopyCycles<P>},
+              {.techniques = {20},
+               .dialog = "CDdpa23",
+               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + QuietSens() +
+                         Fs<P>{X(&P::m_openCircuitCleaning2, &M::m_openCircuitDuringCleaning2)},
+               .after = CopyCycles<P>},
+              {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
+              {.techniques = {26},
+               .dialog = "COcpt23a",
+               .fields = Ocpt<P>() + Fs<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)}},
+              {.techniques = {27}, .dialog = "CSsf26A", .fields = Ssf<P>() + QuietSens() + OwnE2()},
+              {.techniques = {28},
+               .dialog = "CImpE23",
+               .fields = Impe<P>(&P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz) + Quiet<P>()},
+              {.techniques = {29}, .dialog = "CStep26A", .fields = Step<P>(false) + QuietSens() + OwnE2()},
+              {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(false), .unexchanged = UpperSteps(&M::m_stepI)},
+          },
+      .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue, records::Values(Scale1())},
+                        {&P::m_sensitivity2, &P::m_sensitivity2Value, records::Values(Scale2())}}};
+  return t;
+}
+
+}  // namespace
+
+const records::RecordTable<CParam26A>& CParam26ATable() { return Table(); }
+
+int CParam26A::EditParameters() { return records::Edit(*this, Table(), m_technique); }
+
+void CParam26A::ReadjustParameters() {
+  for (float* e : {&m_initE, &m_highE, &m_lowE, &m_finalE}) records::Round1mV(*e);
+  for (float& e : m_stepE) records::Round1mV(e);
+  records::QuietTimeRule(m_quietTime);
+  const std::int32_t t = m_technique;
+  switch (t) {
+    case 0: case 4: records::PotentialWindow(m_initE, m_highE, m_lowE, m_initPolarity); break;
+    case 15:
+      records::WindowOrder(m_highE, m_lowE);
+      records::DataInterval(m_sampleInterval, m_stepTime[0], m_stepTime[1]);
+      break;
+    case 21: case 26: case 32: records::WindowOrder(m_highE, m_lowE); break;
+    default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
+  }
+  // The second electrode is not used with auxiliary recording; SSF and STEP sample at 0.2 ms
+  // or more.
+  switch (t) {
+    case 0: case 1: case 4:
+      if (m_auxRecording) m_e2On = 0;
+      break;
+    case 11:
+      if (m_auxRecording) m_i2On = 0;
+      break;
+    case 27:
+      if (m_e2On) {
+        for (float& rate : m_sweepScanRate)
+          if (rate > 5.0) rate = 5.0f;
+        if (m_runTime < 0.0002) m_runTime = 0.0002f;
+      }
+      break;
+    case 29:
+      if (m_sampleInterval < 0.0002) m_sampleInterval = 0.0002f;
+      break;
+    default: break;
+  }
+  switch (t) {
+    case 0: case 1: records::NearGrid(m_sampleInterval, 0.001f); break;
+    case 2:
+      records::StaircaseIncrement(m_incrE);
+      records::GridDown(m_pulsePeriod, 0.001f);
+      break;
+    case 4: case 5: records::GradedPulseWidth(m_pulseWidth); break;
+    case 6: case 7: case 8:
+      for (float* v : {&m_incrE, &m_pulseWidth, &m_pulsePeriod}) records::GridDown(*v, 0.001f);
+      break;
+    case 9: case 10: records::GridDown(m_incrE, 0.001f); break;
+    case 11:
+      if (m_runTime <= 1000000.0) records::GridDown(m_runTime, 0.001f);
+      break;
+    case 12:
+      records::NearGrid(m_sampleInterval, 0.01f);
+      records::NearGrid(m_preelectrolysisTime, 1.0f);
+      break;
+    case 14: records::ImpedanceFrequencies(m_highFrequency, m_lowFrequency); break;
+    default: break;
+  }
+  switch (t) {
+    case 2: records::StaircaseSamplingWidth(m_samplingWidth, m_pulsePeriod); break;
+    case 6: case 7: records::PulseTiming(m_pulseWidth, m_samplingWidth, m_pulsePeriod); break;
+    case 10: records::AcFrequencyDecade(m_frequency, m_pulsePeriod, false); break;
+    default: break;
+  }
+}
+
+void CParam26A::SnapSensitivity() { records::Snap(Scale1(), m_sensitivityValue, m_sensitivity); }
+void CParam26A::SnapSecondSensitivity() { records::Snap(Scale2(), m_sensitivity2Value, m_sensitivity2); }

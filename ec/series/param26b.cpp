@@ -1,0 +1,297 @@
+#include "series/param26b.h"
+
+#include "base/settings.h"
+#include "series/param23crows.h"
+
+template <>
+struct records::Names<CParam26B> : records::LaterNames<CParam26B> {
+  static auto OpenCircuitDuringCleaning() { return &CParam26B::m_openCircuit; }
+  static auto SecondSampleInterval() { return &CParam26B::m_sampleInterval2; }
+};
+
+namespace {
+
+using P = CParam26B;
+using X = records::Ex<P>;
+using records::El;
+using records::M;
+using namespace records::sets;
+using Rows = std::vector<records::DialogRow<P>>;
+
+const records::Scale& Scale() {
+  static const records::Scale s = records::Ladder125(1, 34);
+  return s;
+}
+// The charge scales of CC (indices 34-43): the ladder's 1e-6 ... 1e-9.
+const std::vector<float>& ChargeScales() {
+  static const std::vector<float> v = [] {
+    const std::vector<float> all = records::Values(Scale());
+    return std::vector<float>(all.begin() + 15, all.begin() + 25);
+  }();
+  return v;
+}
+
+// CV, LSV: Auto Sens up to five points a second (ten after the dialog), auxiliary recording
+// up to 0.5 V/s and then at an interval of at least 1 mV.
+void AuxRules(P& r) {
+  if (r.m_scanRate > 0.500001) r.m_auxRecording = 0;
+  if (r.m_auxRecording && r.m_sampleInterval < 0.001) r.m_sampleInterval = 0.001f;
+}
+void SweepBefore(P& r) {
+  if (static_cast<double>(r.m_scanRate) / r.m_sampleInterval > 5.001) r.m_autoSens = 0;
+  AuxRules(r);
+}
+// After OK the high-resolution ADC also goes above 0.5 V/s, and above 0.32 V/s with the second
+// electrode in any mode.
+void SweepAfter(P& r) {
+  if (static_cast<double>(r.m_scanRate) / r.m_sampleInterval > 10.001) r.m_autoSens = 0;
+  AuxRules(r);
+  if (r.m_scanRate > 0.500001) r.m_highResAdc = 0;
+  if ((r.m_e2On || r.m_e2Scan || r.m_e2DiffScan) && r.m_scanRate > 0.3200001) r.m_highResAdc = 0;
+}
+void CvAfter(P& r) {
+  SweepAfter(r);
+  CopyCycles(r);
+}
+// CA, i-t: auxiliary recording at 5 ms or more.
+void AuxAt5ms(P& r) {
+  if (r.m_sampleInterval < 0.004999) r.m_auxRecording = 0;
+}
+void CaAfter(P& r) {
+  AuxAt5ms(r);
+  CopyCycles(r);
+}
+// i-t: the high-resolution ADC at 2 ms or more, with the second current at 3.125 ms or more.
+void ItAfter(P& r) {
+  AuxAt5ms(r);
+  if (r.m_sampleInterval2 < 0.001999) r.m_highResAdc = 0;
+  if (r.m_i2On && r.m_sampleInterval2 < 0.003125) r.m_highResAdc = 0;
+}
+
+Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
+Fs<P> Aux() { return {X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late()}; }
+Fs<P> Bias() { return {X(&P::m_biasDcCurrent, &M::m_biasDcCurrent)}; }
+// The sweeps' second electrode: the three mode flags behind the radio group, E2 (m_stepE[1]),
+// the differential potential and the second sensitivity; with the options of the series.
+Fs<P> SweepOptions() {
+  return {X(&P::m_autoSens, &M::m_autoSens).Late(),         X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late(),
+          X(&P::m_highResAdc, &M::m_highResolutionAdc),     X(&P::m_e2On, &M::m_e2ConstantE),
+          X(&P::m_e2Scan, &M::m_e2Scan),                    X(&P::m_e2DiffScan, &M::m_e2DiffScan),
+          X(El(&P::m_stepE, 1), &M::m_e2Potential),         X(&P::m_differentialE, &M::m_differentialE),
+          X(&P::m_sensitivity2, &M::m_e2Sensitivity)};
+}
+// The pulse dialogs' second electrode: On, Scan (CA: Step), E2 and the second sensitivity.
+Fs<P> E2(std::int32_t M::*scan = &M::m_e2Scan) {
+  return {X(&P::m_e2On, &M::m_e2On), X(&P::m_e2Scan, scan), X(El(&P::m_stepE, 1), &M::m_e2Potential),
+          X(&P::m_sensitivity2, &M::m_e2Sensitivity)};
+}
+
+// IMP: ten band sensitivities, the 1-100 Hz time, the cycles and points of the five low bands.
+Fs<P> Imp() {
+  std::int32_t P::*const sens[10] = {
+      &P::m_bandSensitivity10kTo100kHz,    &P::m_bandSensitivity1kTo10kHz,     &P::m_bandSensitivity100To1kHz,
+      &P::m_bandSensitivity10To100Hz,      &P::m_bandSensitivity1To10Hz,       &P::m_bandSensitivity0p1To1Hz,
+      &P::m_bandSensitivity0p01To0p1Hz,    &P::m_bandSensitivity0p001To0p01Hz, &P::m_bandSensitivity0p0001To0p001Hz,
+      &P::m_bandSensitivity0p00001To0p0001Hz};
+  float P::*const cycles[5] = {&P::m_bandCycles0p1To1Hz, &P::m_bandCycles0p01To0p1Hz, &P::m_bandCycles0p001To0p01Hz,
+                               &P::m_bandCycles0p0001To0p001Hz, &P::m_bandCycles0p00001To0p0001Hz};
+  std::int32_t P::*const points[5] = {&P::m_bandPoints0p1To1Hz, &P::m_bandPoints0p01To0p1Hz,
+                                      &P::m_bandPoints0p001To0p01Hz, &P::m_bandPoints0p0001To0p001Hz,
+                                      &P::m_bandPoints0p00001To0p0001Hz};
+  Fs<P> v = {X(&P::m_initE, &M::m_initE), X(&P::m_highFrequency, &M::m_highFreq),
+             X(&P::m_lowFrequency, &M::m_lowFreq), X(&P::m_amplitude, &M::m_amplitude),
+             X(&P::m_bandTime1To100Hz, &M::m_time1To100Hz), X(&P::m_ftMode, &M::m_ftMode)};
+  for (int b = 1; b <= 10; ++b) v.push_back(X(sens[b - 1], El(&M::m_bandSensitivity, b)));
+  for (int k = 0; k < 5; ++k) {
+    v.push_back(X(cycles[k], El(&M::m_bandCycles, k)));
+    v.push_back(X(points[k], El(&M::m_bandPoints, 6 + k)));
+  }
+  return v + Quiet<P>() + Bias();
+}
+
+// IPAD: the dialog's Scales during Run is neither filled nor read.
+Fs<P> IpadFields() {
+  Fs<P> v = Ipad<P>(&M::m_numberOfCycles, &M::m_startHoldTime, &M::m_holdTime);
+  v.pop_back();
+  return v + QuietSens();
+}
+
+const records::RecordTable<P>& Table() {
+  static const records::RecordTable<P> t{
+      .rows =
+          Rows{
+              {.techniques = {0},
+               .dialog = "CCv26B",
+               .fields = Cv<P>() + QuietSens() + SweepOptions() + Fs<P>{X(&P::m_scanCompleteCycles, &M::m_completeCycles)},
+               .before = SweepBefore,
+               .after = CvAfter,
+               .unexchanged = {&M::m_e2Mode}},
+              {.techniques = {1},
+               .dialog = "CLsv26B",
+               .fields = Lsv<P>() + QuietSens() + SweepOptions() + Fs<P>{X(&P::m_ocpAsCenter, &M::m_openCircuitPotentialAsCenter)},
+               .before = SweepBefore,
+               .after = SweepAfter,
+               .unexchanged = {&M::m_e2Mode}},
+              {.techniques = {2},
+               .dialog = "CScv26B",
+               .fields = Scv<P>() + Fs<P>{X(&P::m_sweepSegments, &M::m_segments)} + QuietSens() + E2(),
+               .after = CopyCycles<P>},
+              {.techniques = {3},
+               .dialog = "CTafel23A",
+               .fields = Tafel<P>() + QuietSens() + Fs<P>{X(&P::m_autoSens, &M::m_autoSens)},
+               .after = CopyCycles<P>},
+              {.techniques = {4},
+               .dialog = "CCa26B",
+               .fields = Ca<P>() + QuietSens() + Aux() + E2(&M::m_e2Step),
+               .before = AuxAt5ms,
+               .after = CaAfter},
+              {.techniques = {5}, .dialog = "CCc23B", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
+              {.techniques = {6}, .dialog = "CDpv26B", .fields = Dpv<P>() + QuietSens() + E2()},
+              {.techniques = {7}, .dialog = "CNpv26B", .fields = Npv<P>() + QuietSens() + E2()},
+              {.techniques = {8}, .dialog = "CSwv26B", .fields = Swv<P>() + QuietSens() + E2()},
+              {.techniques = {9},
+               .dialog = "CAcv23B",
+               .fields = Acv<P>() + QuietSens() + Bias() + Fs<P>{X(&P::m_autoSens, &M::m_autoSensitivityScale)}},
+              {.techniques = {10},
+               .dialog = "CShacv23B",
+               .fields = Acv<P>() + QuietSens() + Bias() + Fs<P>{X(&P::m_autoSens, &M::m_autoSensitivityScale)}},
+              {.techniques = {11},
+               .dialog = "CIt26B",
+               .fields = It<P>() + QuietSens() + Scales<P>() + Aux() +
+                         Fs<P>{X(&P::m_highResAdc, &M::m_highResolutionAdc), X(&P::m_i2On, &M::m_i2On),
+                               X(&P::m_e2On, &M::m_e2On), X(El(&P::m_stepE, 1), &M::m_e2Potential),
+                               X(&P::m_sensitivity2, &M::m_e2Sensitivity)},
+               .before = AuxAt5ms,
+               .after = ItAfter},
+              {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
+              {.techniques = {13}, .dialog = "CHmv23", .fields = Hmv<P>() + QuietSens()},
+              {.techniques = {14}, .dialog = "CImp23B", .fields = Imp()},
+              records::series23c::CpRow<P>("CCp23B", false),
+              {.techniques = {16},
+               .dialog = "CPsa23B",
+               .fields = Psa<P>() + Quiet<P>() + Fs<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)},
+               .before = records::series23c::PositiveStrippingCurrent<P>},
+              {.techniques = {17},
+               .dialog = "CImpt23b",
+               .fields = Impt<P>(&P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz) + Quiet<P>() + Bias()},
+              {.techniques = {18},
+               .dialog = "CDpa23",
+               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + QuietSens(),
+               .after = CopyCycles<P>},
+              {.techniques = {19},
+               .dialog = "CTpa23",
+               .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + QuietSens(),
+               .after = CopyCycles<P>},
+              {.techniques = {20},
+               .dialog = "CDdpa23",
+               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + QuietSens() +
+                         Fs<P>{X(&P::m_openCircuitCleaning2, &M::m_openCircuitDuringCleaning2)},
+               .after = CopyCycles<P>},
+              {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
+              {.techniques = {22},
+               .dialog = "CDnpv23",
+               .fields = Dnpv<P>() + QuietSens() + Fs<P>{X(&P::m_openCircuit, &M::m_openCircuitAtInitialE)}},
+              {.techniques = {26},
+               .dialog = "COcpt23a",
+               .fields = Ocpt<P>() + Fs<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)}},
+              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens(), .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {28},
+               .dialog = "CImpe23B",
+               .fields = Impe<P>(&P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz) + Quiet<P>() + Bias()},
+              {.techniques = {29}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens()},
+              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens()},
+              {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
+              {.techniques = {33}, .dialog = "CIpad", .fields = IpadFields(), .unexchanged = {&M::m_scalesDuringRun}},
+              {.techniques = {35},
+               .dialog = "CSwg",
+               .fields = {X(&P::m_initE, &M::m_stepEi), X(&P::m_finalE, &M::m_stepEf), X(&P::m_frequency, &M::m_frequency),
+                          X(&P::m_cycleCount, &M::m_numberOfCyclesF)}},
+          },
+      .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue,
+                         [] {
+                           std::vector<float> v = records::Values(Scale());
+                           v.insert(v.end(), ChargeScales().begin(), ChargeScales().end());
+                           return v;
+                         }()},
+                        {&P::m_sensitivity2, &P::m_sensitivity2Value, records::Values(Scale())}}};
+  return t;
+}
+
+}  // namespace
+
+const records::RecordTable<CParam26B>& CParam26BTable() { return Table(); }
+
+int CParam26B::EditParameters() { return records::Edit(*this, Table(), m_technique); }
+
+void CParam26B::ReadjustParameters() {
+  for (float* e : {&m_initE, &m_highE, &m_lowE, &m_finalE}) records::Round1mV(*e);
+  records::QuietTimeRule(m_quietTime);
+  const std::int32_t t = m_technique;
+  switch (t) {
+    case 0: case 4: records::PotentialWindow(m_initE, m_highE, m_lowE, m_initPolarity); break;
+    case 15: case 21: case 26: case 32: records::WindowOrder(m_highE, m_lowE); break;
+    default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
+  }
+  // The second electrode is not used with auxiliary recording; SSF and STEP sample at 0.2 ms
+  // or more.
+  switch (t) {
+    case 0: case 1: case 4:
+      if (m_auxRecording) m_e2On = m_e2Scan = m_e2DiffScan = 0;
+      break;
+    case 11:
+      if (m_auxRecording) m_i2On = 0;
+      break;
+    case 27:
+      if (m_e2On) {
+        for (float& rate : m_sweepScanRate)
+          if (rate > 5.0) rate = 5.0f;
+        if (m_runTime < 0.0002) m_runTime = 0.0002f;
+      }
+      break;
+    case 29:
+      if (m_sampleInterval < 0.0002) m_sampleInterval = 0.0002f;
+      break;
+    default: break;
+  }
+  switch (t) {
+    case 0: case 1: records::SampleIntervalLadder(m_sampleInterval); break;
+    case 2:
+      records::StaircaseIncrement(m_incrE);
+      records::GridDown(m_pulsePeriod, 0.001f);
+      break;
+    case 4: case 5: records::GradedPulseWidth(m_pulseWidth); break;
+    case 6: case 7: case 8: case 22:
+      for (float* v : {&m_incrE, &m_pulseWidth, &m_pulseWidth2, &m_pulsePeriod}) records::GridDown(*v, 0.001f);
+      break;
+    case 9: case 10: records::GridDown(m_incrE, 0.001f); break;
+    case 11: records::ItTiming(m_runTime, m_sampleInterval); break;
+    case 12:
+      records::NearGrid(m_sampleInterval, 0.01f);
+      records::NearGrid(m_preelectrolysisTime, 1.0f);
+      break;
+    case 13:
+      records::GridDown(m_incrE, 0.001f);
+      records::ModulationAmplitude(m_amplitude, m_rotationRate);
+      break;
+    case 14: records::ImpedanceFrequencies(m_highFrequency, m_lowFrequency); break;
+    case 17: records::ImpedanceTimeInterval(m_sampleInterval, m_frequency, m_lowFreqCycles, 5.0, nullptr); break;
+    case 19:
+      records::GridDown(m_incrE, 0.001f);
+      records::TriplePulsePolarity(m_incrE, m_finalE, m_stepE[2], m_initPolarity);
+      break;
+    case 31: records::SstepPointBudget(m_stepTime, m_sweepScanRate, m_cycleCount, g_maxPoints); break;
+    default: break;
+  }
+  switch (t) {
+    case 2: records::StaircaseSamplingWidth(m_samplingWidth, m_pulsePeriod); break;
+    case 6: case 7: records::PulseTiming(m_pulseWidth, m_samplingWidth, m_pulsePeriod); break;
+    case 22: records::DoublePulseTiming(m_pulseWidth, m_pulseWidth2, m_samplingWidth, m_pulsePeriod); break;
+    default: break;
+  }
+}
+
+void CParam26B::SnapSensitivity() {
+  if (records::ChronocoulometryPreset(m_technique, m_sensitivity, 34, ChargeScales(), m_sensitivityValue)) return;
+  records::Snap(Scale(), m_sensitivityValue, m_sensitivity);
+}
+void CParam26B::SnapSecondSensitivity() { records::Snap(Scale(), m_sensitivity2Value, m_sensitivity2); }

@@ -1,0 +1,237 @@
+#include "series/param26c.h"
+
+#include "base/settings.h"
+#include "series/param23crows.h"
+
+template <>
+struct records::Names<CParam26C> : records::LaterNames<CParam26C> {
+  static auto SecondSampleInterval() { return &CParam26C::m_sampleInterval2; }
+  static auto PotentialGain() { return &CParam26C::m_sensitivity2; }
+};
+
+namespace {
+
+using P = CParam26C;
+using X = records::Ex<P>;
+using records::El;
+using records::M;
+using namespace records::sets;
+using namespace records::series23c;
+using Rows = std::vector<records::DialogRow<P>>;
+
+const records::Scale& Scale() {
+  static const records::Scale s = records::UpwardDecade(1, 12);
+  return s;
+}
+const std::vector<float>& ChargeScales() {
+  static const std::vector<float> v = {1e-6f, 1e-7f, 1e-8f, 1e-9f};
+  return v;
+}
+
+// CV, LSV: Auto Sens up to five points a second before the dialog (ten after it), auxiliary
+// recording up to 0.25 V/s and then at an interval of at least 1 mV; after OK the
+// high-resolution ADC only up to 0.32 V/s with the second electrode in any mode.
+void SweepRules(P& r, double perInterval, double auxRate) {
+  if (static_cast<double>(r.m_scanRate) / r.m_sampleInterval > perInterval) r.m_autoSens = 0;
+  if (r.m_scanRate > auxRate) r.m_auxRecording = 0;
+  if (r.m_auxRecording && r.m_sampleInterval < 0.001) r.m_sampleInterval = 0.001f;
+}
+void HighResWithE2(P& r) {
+  if ((r.m_e2On || r.m_e2Scan || r.m_e2DiffScan) && r.m_scanRate > 0.3200001) r.m_highResAdc = 0;
+}
+void CvBefore(P& r) { SweepRules(r, 5.001, 0.2500001); }
+void LsvBefore(P& r) { SweepRules(r, 5.001, 0.25001); }
+void SweepAfter(P& r) {
+  SweepRules(r, 10.001, 0.2500001);
+  HighResWithE2(r);
+}
+void CvAfter(P& r) {
+  CopyCycles(r);
+  SweepAfter(r);
+}
+// i-t: as CA, and the high-resolution ADC with the second current at 3.125 ms or more.
+void ItAfter(P& r) {
+  IntervalAux(r);
+  if (r.m_i2On && r.m_sampleInterval2 < 0.003125) r.m_highResAdc = 0;
+}
+
+Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
+Fs<P> AutoAux() {
+  return {X(&P::m_autoSens, &M::m_autoSens).Late(), X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late()};
+}
+// The sweeps' second electrode: the three mode flags behind the radio group, E2 (m_stepE[1]),
+// the differential potential and the second sensitivity.
+Fs<P> SweepE2() {
+  return {X(&P::m_e2On, &M::m_e2ConstantE), X(&P::m_e2Scan, &M::m_e2Scan), X(&P::m_e2DiffScan, &M::m_e2DiffScan),
+          X(El(&P::m_stepE, 1), &M::m_e2Potential), X(&P::m_differentialE, &M::m_differentialE),
+          X(&P::m_sensitivity2, &M::m_e2Sensitivity)};
+}
+// The other dialogs' second electrode: On, Scan (CA: Step), E2 and the second sensitivity.
+Fs<P> E2() {
+  return {X(&P::m_e2On, &M::m_e2On), X(&P::m_e2Scan, &M::m_e2Scan), X(El(&P::m_stepE, 1), &M::m_e2Potential),
+          X(&P::m_sensitivity2, &M::m_e2Sensitivity)};
+}
+
+// IPAD: the dialog's Scales during Run is not exchanged.
+Fs<P> IpadFields() {
+  Fs<P> v = Ipad<P>(&M::m_cycles, &M::m_startTime, &M::m_holdETime);
+  v.pop_back();
+  return v + QuietSens();
+}
+
+const records::RecordTable<P>& Table() {
+  static const records::RecordTable<P> t{
+      .rows =
+          Rows{
+              {.techniques = {0},
+               .dialog = "CCv26C",
+               .fields = Cv<P>() + QuietSens() + AutoAux() + SweepE2() +
+                         Fs<P>{X(&P::m_finalE, &M::m_finalE), X(&P::m_enableFinalE, &M::m_enableFinalE)},
+               .before = CvBefore,
+               .after = CvAfter,
+               .unexchanged = {&M::m_e2Mode}},
+              {.techniques = {1},
+               .dialog = "CLsv26C",
+               .fields = Lsv<P>() + QuietSens() + AutoAux() + SweepE2() +
+                         Fs<P>{X(&P::m_ocpAsCenter, &M::m_openCircuitPotentialAsCenter)},
+               .before = LsvBefore,
+               .after = SweepAfter,
+               .unexchanged = {&M::m_e2Mode}},
+              {.techniques = {2},
+               .dialog = "CScv26C",
+               .fields = Scv<P>() + Fs<P>{X(&P::m_sweepSegments, &M::m_segments)} + QuietSens() + E2(),
+               .after = CopyCycles<P>},
+              {.techniques = {4},
+               .dialog = "CCa26C",
+               .fields = Ca<P>() + QuietSens() + Aux<P>() + E2(),
+               .before = IntervalAux<P>,
+               .after = CaAfter<P>},
+              {.techniques = {5}, .dialog = "CCc23C", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
+              {.techniques = {6}, .dialog = "CDpv26C", .fields = Dpv<P>() + QuietSens() + E2()},
+              {.techniques = {7}, .dialog = "CNpv26C", .fields = Npv<P>() + QuietSens() + E2()},
+              {.techniques = {8}, .dialog = "CSwv26C", .fields = Swv<P>() + QuietSens() + E2()},
+              {.techniques = {9},
+               .dialog = "CAcv23C",
+               .fields = Acv<P>() + QuietSens() +
+                         Fs<P>{X(&P::m_autoSens, &M::m_autoSens), X(&P::m_biasDcCurrent, &M::m_biasDc)}},
+              {.techniques = {11},
+               .dialog = "CIt26C",
+               .fields = It<P>() + QuietSens() + Scales<P>() + Aux<P>() +
+                         Fs<P>{X(&P::m_e2On, &M::m_e2On), X(&P::m_i2On, &M::m_i2On),
+                               X(El(&P::m_stepE, 1), &M::m_e2Potential), X(&P::m_sensitivity2, &M::m_e2Sensitivity)},
+               .before = IntervalAux<P>,
+               .after = ItAfter},
+              Be23C<P>({}),
+              {.techniques = {14}, .dialog = "CImp23C", .fields = TenBands<P>()},
+              CpRow<P>("CCp23B", false),
+              {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
+              {.techniques = {26},
+               .dialog = "COcpt23a",
+               .fields = Ocpt<P>() + Fs<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)}},
+              {.techniques = {27},
+               .dialog = "CSsf",
+               .fields = Ssf<P>() + QuietSens() + Aux<P>(),
+               .before = SsfAux<P>,
+               .after = SsfAux<P>},
+              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens()},
+              {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
+              {.techniques = {33}, .dialog = "CIpad23C", .fields = IpadFields(), .unexchanged = {&M::m_scalesDuringRun}},
+              {.techniques = {35},
+               .dialog = "CSwg",
+               .fields = {X(&P::m_initE, &M::m_stepEi), X(&P::m_finalE, &M::m_stepEf), X(&P::m_frequency, &M::m_frequency),
+                          X(&P::m_cycleCount, &M::m_numberOfCyclesF)}},
+          } +
+          records::Without(records::series23c::Rows<P>({}, &P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz),
+                           {2, 6, 7, 8, 33}),
+      .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue,
+                         [] {
+                           std::vector<float> v = records::Values(Scale());
+                           v.insert(v.end(), ChargeScales().begin(), ChargeScales().end());
+                           return v;
+                         }()},
+                        {&P::m_sensitivity2, &P::m_sensitivity2Value, records::Values(Scale())}}};
+  return t;
+}
+
+}  // namespace
+
+const records::RecordTable<CParam26C>& CParam26CTable() { return Table(); }
+
+int CParam26C::EditParameters() { return records::Edit(*this, Table(), m_technique); }
+
+void CParam26C::ReadjustParameters() {
+  for (float* e : {&m_initE, &m_highE, &m_lowE, &m_finalE}) records::Round1mV(*e);
+  records::QuietTimeRule(m_quietTime);
+  const std::int32_t t = m_technique;
+  switch (t) {
+    case 0:
+      records::FreeWindow({m_initE, m_highE, m_lowE, m_finalE, m_initPolarity, m_sweepSegments, &m_cycleCount,
+                           m_enableFinalE});
+      break;
+    case 4: records::ZeroWindow(m_initE, m_highE, m_lowE, m_initPolarity); break;
+    case 15: case 21: case 26: case 32: records::WindowOrder(m_highE, m_lowE); break;
+    default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
+  }
+  // The second electrode is not used with auxiliary recording; SSF and STEP sample at 0.2 ms
+  // or more.
+  switch (t) {
+    case 0: case 1: case 4:
+      if (m_auxRecording) m_e2On = m_e2Scan = m_e2DiffScan = 0;
+      break;
+    case 11:
+      if (m_auxRecording) m_i2On = 0;
+      break;
+    case 27:
+      if (m_e2On) {
+        for (float& rate : m_sweepScanRate)
+          if (rate > 5.0) rate = 5.0f;
+        if (m_runTime < 0.0002) m_runTime = 0.0002f;
+      }
+      break;
+    case 29:
+      if (m_sampleInterval < 0.0002) m_sampleInterval = 0.0002f;
+      break;
+    default: break;
+  }
+  switch (t) {
+    case 0: case 1: records::SampleIntervalLadder(m_sampleInterval); break;
+    case 2:
+      records::StaircaseIncrement(m_incrE);
+      records::GridDown(m_pulsePeriod, 0.001f);
+      break;
+    case 4: case 5: records::GradedPulseWidth(m_pulseWidth); break;
+    case 6: case 7: case 8: case 22:
+      for (float* v : {&m_incrE, &m_pulseWidth, &m_pulseWidth2, &m_pulsePeriod}) records::GridDown(*v, 0.001f);
+      break;
+    case 9: case 10: records::GridDown(m_incrE, 0.001f); break;
+    case 11: records::ItTiming(m_runTime, m_sampleInterval); break;
+    case 12:
+      records::NearGrid(m_sampleInterval, 0.01f);
+      records::NearGrid(m_preelectrolysisTime, 1.0f);
+      break;
+    case 13:
+      records::GridDown(m_incrE, 0.001f);
+      records::ModulationAmplitude(m_amplitude, m_rotationRate);
+      break;
+    case 14: records::ImpedanceFrequencies(m_highFrequency, m_lowFrequency); break;
+    case 17: records::ImpedanceTimeInterval(m_sampleInterval, m_frequency, m_lowFreqCycles, 5.0, nullptr); break;
+    case 19:
+      records::GridDown(m_incrE, 0.001f);
+      records::TriplePulsePolarity(m_incrE, m_finalE, m_stepE[2], m_initPolarity);
+      break;
+    case 31: records::SstepPointBudget(m_stepTime, m_sweepScanRate, m_cycleCount, g_maxPoints); break;
+    default: break;
+  }
+  switch (t) {
+    case 2: records::StaircaseSamplingWidth(m_samplingWidth, m_pulsePeriod); break;
+    case 6: case 7: records::PulseTiming(m_pulseWidth, m_samplingWidth, m_pulsePeriod); break;
+    case 22: records::DoublePulseTiming(m_pulseWidth, m_pulseWidth2, m_samplingWidth, m_pulsePeriod); break;
+    default: break;
+  }
+}
+
+void CParam26C::SnapSensitivity() {
+  if (records::ChronocoulometryPreset(m_technique, m_sensitivity, 12, ChargeScales(), m_sensitivityValue)) return;
+  records::Snap(Scale(), m_sensitivityValue, m_sensitivity);
+}
+void CParam26C::SnapSecondSensitivity() { records::Snap(Scale(), m_sensitivity2Value, m_sensitivity2); }

@@ -1,0 +1,293 @@
+// The three-dimensional impedance plot rendered: a Randles cell's spectrum in the Z-plot
+// pipeline over a view, its picture, its camera, type switches, projections, new data and
+// printing. VTK draws only with an X display: this test runs under xvfb-run.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <vtkCamera.h>
+#include <vtkProperty.h>
+#include <vtkRenderer.h>
+#include <vtkTextMapper.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/ecdoc.h"
+#include "platform/headless/headless_host.h"
+#include "platform/qt/qt_draw.h"
+#include "plot3d/cubeaxes_actor.h"
+#include "plot3d/vtk_view_window.h"
+#include "plot3d/vtkpipeline.h"
+#include "plot3d/zplot_doc.h"
+#include "plot3d/zplot_source.h"
+#include "support/temp_home.h"
+
+namespace {
+
+class BareView : public platform::View {
+ public:
+  void OnDraw(platform::DrawContext&) override {}
+};
+
+// Ru 100 ohm, Rct 1000 ohm, Cdl 20 uF and a Warburg coefficient of 300 ohm s^-1/2, from
+// 100 kHz down to 0.1 Hz, 8 points a decade.
+void MakeRandles(CEcDoc& d, double scale = 1.0) {
+  const int n = 49;
+  d.m_technique = 14;
+  d.m_snapshot.m_technique = 14;
+  d.m_graphType = 4;
+  d.m_pointCount = n;
+  for (int i = 0; i < n; ++i) {
+    const double f = 1e5 * std::pow(10.0, -i / 8.0);
+    const double w = 2 * M_PI * f;
+    const std::complex<double> j(0, 1);
+    const std::complex<double> zw = 300.0 * scale / std::sqrt(w) * (1.0 - j);
+    const std::complex<double> z = 100.0 * scale + 1.0 / (j * w * 20e-6 / scale + 1.0 / (1000.0 * scale + zw));
+    d.m_workX[i] = static_cast<float>(f);
+    d.m_workY[i] = static_cast<float>(z.real());
+    d.m_workY[n + i] = static_cast<float>(z.imag());
+  }
+  ExperimentParams& p = d.m_snapshot;
+  p.m_initE = 0.25f, p.m_highFreq = 1e5f, p.m_lowFreq = 0.1f, p.m_amplitude = 0.005f, p.m_quietTime = 2;
+  p.m_dateTime[0] = 2026, p.m_dateTime[1] = 12, p.m_dateTime[2] = 14, p.m_dateTime[3] = 18;
+  d.m_techName = "A.C. Impedance";
+  d.m_fileName = "randles.bin";
+  d.m_dataHeader = "Randles cell, 1 mM ferrocyanide";
+}
+
+struct Picture {
+  std::vector<platform::Color> px;
+  int w = 0, h = 0;
+  platform::Color At(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+};
+
+bool IsRed(platform::Color c) { return platform::RedOf(c) > 200 && platform::GreenOf(c) < 80 && platform::BlueOf(c) < 80; }
+bool IsDark(platform::Color c) { return platform::RedOf(c) < 90 && platform::GreenOf(c) < 90 && platform::BlueOf(c) < 90; }
+
+void Save(const Picture& p, const char* env) {
+  const char* out = std::getenv(env);
+  if (!out) return;
+  QImage img(p.w, p.h, QImage::Format_RGB32);
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const platform::Color c = p.At(x, y);
+      img.setPixel(x, y, qRgb(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c)));
+    }
+  img.save(out);
+}
+
+class ZplotRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CEcDoc::s_makeZplotSource = plot3d::MakeZplotSource;
+    CEcDoc::s_releaseZplotSource = plot3d::ReleaseZplotSource;
+    doc_ = std::make_unique<CEcDoc>();
+    MakeRandles(*doc_);
+    doc_->UpdateZplotState();
+    pipe_.Attach(&view_, doc_.get());
+    host_->boxes.clear();  // the document's own start-up (no instrument on the port)
+  }
+  void TearDown() override {
+    pipe_.Kill();
+    CEcDoc::s_makeZplotSource = nullptr;
+    CEcDoc::s_releaseZplotSource = nullptr;
+  }
+  void Show() {
+    pipe_.SetActive(doc_->m_bVtkZplot);
+    if (pipe_.IsLive()) pipe_.SyncWithDoc();
+    pipe_.OnSize(0, 1000, 700);
+  }
+  Picture Capture() {
+    Picture p;
+    if (pipe_.Window()) pipe_.Window()->Capture(p.px, p.w, p.h);
+    return p;
+  }
+  void Position(double out[3]) { pipe_.SceneRenderer()->GetActiveCamera()->GetPosition(out); }
+
+  TempHome home_;
+  platform::ScopedHeadlessHost host_;
+  std::unique_ptr<CEcDoc> doc_;
+  BareView view_;
+  CVTKpipelineZplot pipe_;
+};
+
+TEST_F(ZplotRender, NyquistPictureHasCurveAxesAndTexts) {
+  ASSERT_EQ(doc_->m_bVtkZplot, 1);
+  ASSERT_EQ(doc_->m_bVtkZplotSourceBuilt, 1);
+  Show();
+  ASSERT_TRUE(pipe_.IsLive()) << host_->LastBoxText();
+  const Picture p = Capture();
+  ASSERT_EQ(p.w, 1000);
+  ASSERT_EQ(p.h, 700);
+  Save(p, "QEV_ZPLOT_IMAGE");
+  // The scene (left 79 %, below the title strip) holds the red curve and its shadows and the
+  // black axes; the title strip and the side panel hold dark text; nothing is blank.
+  int red = 0, dark = 0, titleInk = 0, headerInk = 0;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const platform::Color c = p.At(x, y);
+      const bool scene = x < 790 && y > 70;
+      if (scene && IsRed(c)) ++red;
+      if (scene && IsDark(c)) ++dark;
+      if (x < 790 && y < 70 && IsDark(c)) ++titleInk;
+      if (x > 800 && IsDark(c)) ++headerInk;
+    }
+  EXPECT_GT(red, 300);
+  EXPECT_GT(dark, 500);
+  EXPECT_GT(titleInk, 50);
+  EXPECT_GT(headerInk, 200);
+  EXPECT_STREQ(pipe_.TitleMapper()->GetInput(), "Randles cell, 1 mM ferrocyanide");
+  const std::string header = pipe_.HeaderMapper()->GetInput();
+  EXPECT_EQ(header.rfind("Dec. 14, 2026   18:00:00\nTech: A.C. Impedance\nFile: randles.bin\n", 0), 0u) << header;
+  // The data box became a cube; the axes carry the Nyquist titles and data values.
+  vtkCubeAxesActorQEV* axes = pipe_.CubeAxes();
+  const double* b = axes->GetBounds();
+  EXPECT_NEAR(b[3] - b[2], b[1] - b[0], 1e-6 * (b[1] - b[0]));
+  EXPECT_NEAR(b[5] - b[4], b[1] - b[0], 1e-6 * (b[1] - b[0]));
+  EXPECT_STREQ(axes->GetActualXLabel(), "Z' / ohm");
+  EXPECT_STREQ(axes->GetActualYLabel(), "log (freq / Hz)");
+  EXPECT_STREQ(axes->GetActualZLabel(), "-Z\" / ohm");
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+}
+
+TEST_F(ZplotRender, CameraKeptUntilTypeChanges) {
+  Show();
+  ASSERT_TRUE(pipe_.IsLive());
+  EXPECT_TRUE(pipe_.CameraState().IsValid());
+  pipe_.SceneRenderer()->GetActiveCamera()->Azimuth(40);
+  double moved[3], after[3];
+  Position(moved);
+  pipe_.SyncWithDoc();  // the Graph Options confirmed with the same type
+  Position(after);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(after[k], moved[k], 1e-6 * (1 + std::fabs(moved[k])));
+  // Bode: everything new, with its own titles, and the camera placed afresh.
+  doc_->m_iVtkZplotType = 1;
+  pipe_.SyncWithDoc();
+  ASSERT_TRUE(pipe_.IsLive());
+  EXPECT_EQ(doc_->m_iVtkZplotTypeBuilt, 1);
+  vtkCubeAxesActorQEV* axes = pipe_.CubeAxes();
+  EXPECT_STREQ(axes->GetXTitle(), "log (freq / Hz)");
+  EXPECT_EQ(axes->GetXUnits(), nullptr);
+  EXPECT_STREQ(axes->GetActualYLabel(), "Phase / deg");
+  EXPECT_STREQ(axes->GetActualZLabel(), "log (|Z| / ohm)");
+  pipe_.OnSize(0, 1000, 700);
+  const Picture p = Capture();
+  Save(p, "QEV_ZPLOT_BODE_IMAGE");
+  int red = 0;
+  for (platform::Color c : p.px) red += IsRed(c) ? 1 : 0;
+  EXPECT_GT(red, 300);
+  // The Bode phase of a capacitive cell lies between -90 and 0 degrees.
+  EXPECT_LT(axes->GetBounds()[3] / axes->GetScale()[1], 0.5);
+  EXPECT_GT(axes->GetBounds()[2] / axes->GetScale()[1], -90.5);
+}
+
+TEST_F(ZplotRender, ProjectionsOnlyHidesTheCurve) {
+  Show();
+  ASSERT_TRUE(pipe_.IsLive());
+  EXPECT_EQ(pipe_.CurveShown(), 1);
+  doc_->m_bVtkZplotProjectionsOnly = 1;
+  pipe_.SyncWithDoc();
+  EXPECT_EQ(pipe_.CurveShown(), 0);
+  EXPECT_FALSE(pipe_.SceneRenderer()->HasViewProp(pipe_.CurveActor()));
+  const Picture p = Capture();
+  Save(p, "QEV_ZPLOT_PROJECTIONS_IMAGE");
+  int red = 0;
+  for (platform::Color c : p.px) red += IsRed(c) ? 1 : 0;
+  EXPECT_GT(red, 200);  // the three shadows stay
+  doc_->m_bVtkZplotProjectionsOnly = 0;
+  pipe_.SyncWithDoc();
+  EXPECT_EQ(pipe_.CurveShown(), 1);
+  EXPECT_TRUE(pipe_.SceneRenderer()->HasViewProp(pipe_.CurveActor()));
+}
+
+TEST_F(ZplotRender, NewDataRebuildTheSource) {
+  Show();
+  ASSERT_TRUE(pipe_.IsLive());
+  const double xmaxBefore = doc_->m_zplotSource->box->GetXLength();
+  MakeRandles(*doc_, 10.0);  // a run or processing changed the present data
+  pipe_.SyncWithDoc();
+  ASSERT_TRUE(pipe_.IsLive());
+  EXPECT_EQ(doc_->m_zplotSource->signature, plot3d::PresentDataSignature(*doc_));
+  EXPECT_NEAR(doc_->m_zplotSource->box->GetXLength(), 10 * xmaxBefore, 1e-3 * xmaxBefore);
+}
+
+TEST_F(ZplotRender, LifecycleIsIdempotent) {
+  pipe_.SetActive(0);  // dead: nothing
+  EXPECT_FALSE(pipe_.IsLive());
+  pipe_.SetActive(1);
+  ASSERT_TRUE(pipe_.IsLive());
+  vtkRenderer* scene = pipe_.SceneRenderer();
+  pipe_.SetActive(1);  // live: nothing
+  EXPECT_EQ(pipe_.SceneRenderer(), scene);
+  pipe_.Kill();
+  pipe_.Kill();
+  EXPECT_FALSE(pipe_.IsLive());
+  pipe_.OnSize(0, 300, 200);  // after Kill: nothing
+  pipe_.SetActive(1);
+  ASSERT_TRUE(pipe_.IsLive());
+  pipe_.OnSize(0, 640, 480);
+  const Picture p = Capture();
+  EXPECT_EQ(p.w, 640);
+  EXPECT_EQ(p.h, 480);
+}
+
+TEST_F(ZplotRender, FlagWithoutSourceBuildsOne) {
+  doc_->ReleaseZplotSource();
+  doc_->m_bVtkZplotSourceBuilt = 0;
+  Show();
+  ASSERT_TRUE(pipe_.IsLive());
+  EXPECT_EQ(doc_->m_bVtkZplotSourceBuilt, 1);
+  EXPECT_NE(doc_->m_zplotSource, nullptr);
+}
+
+TEST_F(ZplotRender, SourceGoesWithTheDocument) {
+  std::weak_ptr<zplot::Source> source = doc_->m_zplotSource;
+  ASSERT_FALSE(source.expired());
+  doc_.reset();
+  EXPECT_TRUE(source.expired());
+}
+
+TEST_F(ZplotRender, WithoutDisplayRefusedOnce) {
+  const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  unsetenv("DISPLAY");
+  pipe_.SetActive(1);
+  pipe_.SetActive(1);
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_FALSE(pipe_.IsLive());
+  ASSERT_EQ(host_->boxes.size(), 1u);
+  EXPECT_EQ(host_->LastBoxText(), "The three-dimensional plot needs an X display (none is set).");
+  pipe_.SetActive(0);  // switched off and on again: tried anew
+  pipe_.SetActive(1);
+  EXPECT_TRUE(pipe_.IsLive());
+}
+
+TEST_F(ZplotRender, PrintedPageFitsThePicture) {
+  static int argc = 1;
+  static char name[] = "test_zplot_render";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication app(argc, argv);
+  Show();
+  ASSERT_TRUE(pipe_.IsLive());
+  // A portrait page: the picture is scaled to the page width and centred.
+  platform::ImageCanvas page(700, 1000);
+  pipe_.DrawDC(page.dc());
+  QImage& img = page.Finish();
+  int red = 0, top = img.height(), bottom = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb c = img.pixel(x, y);
+      if (qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80) ++red;
+      if ((c & 0xFFFFFF) != 0xFFFFFF) top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  EXPECT_GT(red, 100);
+  // 1000 x 700 onto 700 wide: 490 high, between y 255 and 745.
+  EXPECT_GE(top, 250);
+  EXPECT_LE(bottom, 750);
+  if (const char* out = std::getenv("QEV_ZPLOT_PAGE")) img.save(out);
+}
+
+}  // namespace
