@@ -13,6 +13,18 @@ extern float g_calibResult, g_stdAddResultA, g_stdAddResultB, g_stdAddResultC;
 
 namespace {
 
+// Copies a kept value into its dialog field (toDialog) or the field back.
+struct KeptMove {
+  bool toDialog;
+  template <class T>
+  void operator()(T& kept, T& field) const {
+    if (toDialog)
+      field = kept;
+    else
+      kept = field;
+  }
+};
+
 // The last entries of a point dialog (Calibration Curve, Standard Addition).
 struct PointsKept {
   float conc[6] = {}, height[6] = {};
@@ -23,12 +35,7 @@ PointsKept g_calibKept, g_stdAddKept;
 
 // Copies the kept entries into the dialog (toDialog) or back.
 void Exchange(PointsKept& k, CPointsDialog& d, bool toDialog) {
-  auto move = [toDialog](auto& kept, auto& field) {
-    if (toDialog)
-      field = kept;
-    else
-      kept = field;
-  };
+  const KeptMove move{toDialog};
   for (int i = 0; i < 6; ++i) move(k.conc[i], d.m_conc[i]), move(k.height[i], d.m_height[i]);
   move(k.unknownConc, d.m_unknownConc), move(k.unknownHeight, d.m_unknownHeight);
   move(k.slope, d.m_slope), move(k.intercept, d.m_intercept), move(k.correlation, d.m_correlation);
@@ -118,12 +125,7 @@ void CEcDoc::OnAnalysisDataFileReport() {
   CReport dlg;
   ReportKept& k = g_reportKept;
   auto exchange = [&](bool toDialog) {
-    auto move = [toDialog](auto& kept, auto& field) {
-      if (toDialog)
-        field = kept;
-      else
-        kept = field;
-    };
+    const KeptMove move{toDialog};
     move(k.dataType, dlg.m_dataType), move(k.peakShape, dlg.m_peakShape), move(k.reportType, dlg.m_reportType);
     move(k.species, dlg.m_species), move(k.unit, dlg.m_unit), move(k.reportName, dlg.m_reportName);
     for (int i = 0; i < 4; ++i) {
@@ -142,12 +144,7 @@ void CEcDoc::OnAnalysisTimeDependence() {
   CTimeDep dlg;
   TimeDepKept& k = g_timeDepKept;
   auto exchange = [&](bool toDialog) {
-    auto move = [toDialog](auto& kept, auto& field) {
-      if (toDialog)
-        field = kept;
-      else
-        kept = field;
-    };
+    const KeptMove move{toDialog};
     move(k.dataType, dlg.m_dataType), move(k.peakShape, dlg.m_peakShape), move(k.reportType, dlg.m_reportType);
     move(k.fileCount, dlg.m_fileCount), move(k.onePoint, dlg.m_onePoint);
     move(k.epFrom, dlg.m_epFrom), move(k.epTo, dlg.m_epTo), move(k.intercept, dlg.m_intercept), move(k.slope, dlg.m_slope);
