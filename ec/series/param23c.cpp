@@ -89,45 +89,12 @@ void CParam23C::ReadjustParameters() {
     case 21: case 26: case 32: records::WindowOrder(m_highE, m_lowE); break;
     default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
   }
-  switch (t) {
-    case 0: case 1: records::SampleIntervalLadder(m_sampleInterval); break;
-    case 2:
-      records::StaircaseIncrement(m_incrE);
-      records::GridDown(m_pulsePeriod, 0.001f);
-      break;
-    case 4: case 5: records::GradedPulseWidth(m_pulseWidth); break;
-    case 6: case 7: case 8: case 22:
-      for (float* v : {&m_incrE, &m_pulseWidth, &m_pulseWidth2, &m_pulsePeriod}) records::GridDown(*v, 0.001f);
-      break;
-    case 9: case 10: records::GridDown(m_incrE, 0.001f); break;
-    case 11: records::ItTiming(m_runTime, m_sampleInterval); break;
-    case 12:
-      records::NearGrid(m_sampleInterval, 0.01f);
-      records::NearGrid(m_preelectrolysisTime, 1.0f);
-      break;
-    case 13:
-      records::GridDown(m_incrE, 0.001f);
-      records::ModulationAmplitude(m_amplitude, m_rotationRate);
-      break;
-    case 14: records::ImpedanceFrequencies(m_highFrequency, m_lowFrequency); break;
-    case 17: records::ImpedanceTimeInterval(m_sampleInterval, m_frequency, m_lowFreqCycles, 0, nullptr); break;
-    case 19:
-      records::GridDown(m_incrE, 0.001f);
-      records::TriplePulsePolarity(m_incrE, m_finalE, m_stepE[2], m_initPolarity);
-      break;
-    case 31: records::SstepPointBudget(m_stepTime, m_sweepScanRate, m_cycleCount, g_maxPoints); break;
-    default: break;
-  }
-  switch (t) {
-    case 2: records::StaircaseSamplingWidth(m_samplingWidth, m_pulsePeriod); break;
-    case 6: case 7: records::PulseTiming(m_pulseWidth, m_samplingWidth, m_pulsePeriod); break;
-    case 22: records::DoublePulseTiming(m_pulseWidth, m_pulseWidth2, m_samplingWidth, m_pulsePeriod); break;
-    case 14:
-      // FT measurement above 100 Hz: at most 2.25 V amplitude.
-      if (m_ftMode && m_amplitude > 2.25) m_amplitude = 2.25f;
-      break;
-    default: break;
-  }
+  records::later::Grids<P>(
+      *this, [](P& r) { records::ImpedanceTimeInterval(r.m_sampleInterval, r.m_frequency, r.m_lowFreqCycles, 0, nullptr); },
+      true);
+  records::later::PulseTimings(*this);
+  // FT measurement above 100 Hz: at most 2.25 V amplitude.
+  if (t == 14 && m_ftMode && m_amplitude > 2.25) m_amplitude = 2.25f;
 }
 
 void CParam23C::SnapSensitivity() {

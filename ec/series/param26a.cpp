@@ -195,27 +195,7 @@ void CParam26A::ReadjustParameters() {
     case 21: case 26: case 32: records::WindowOrder(m_highE, m_lowE); break;
     default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
   }
-  // The second electrode is not used with auxiliary recording; SSF and STEP sample at 0.2 ms
-  // or more.
-  switch (t) {
-    case 0: case 1: case 4:
-      if (m_auxRecording) m_e2On = 0;
-      break;
-    case 11:
-      if (m_auxRecording) m_i2On = 0;
-      break;
-    case 27:
-      if (m_e2On) {
-        for (float& rate : m_sweepScanRate)
-          if (rate > 5.0) rate = 5.0f;
-        if (m_runTime < 0.0002) m_runTime = 0.0002f;
-      }
-      break;
-    case 29:
-      if (m_sampleInterval < 0.0002) m_sampleInterval = 0.0002f;
-      break;
-    default: break;
-  }
+  records::later::SecondElectrode(*this);
   switch (t) {
     case 0: case 1: records::NearGrid(m_sampleInterval, 0.001f); break;
     case 2:

@@ -895,3 +895,88 @@ void Readjust(P& r, const SingleRules<P>& x) {
 }
 
 }  // namespace records::single
+
+namespace records::later {
+
+// The grids and limits by technique of the records with the later names (23C, 26B, 26C,
+// 32B): sample-interval ladder, staircase increment, graded pulse widths, the 1 mV grids,
+// i-t timing, BE storage interval, HMV amplitude, impedance decades, the TPA polarity; the
+// series' own impedance-time rule (impt) and the SSTEP point budget when the series has it.
+template <class P>
+void Grids(P& r, void (*impt)(P&), bool sstep) {
+  switch (r.m_technique) {
+    case 0: case 1: SampleIntervalLadder(r.m_sampleInterval); break;
+    case 2:
+      StaircaseIncrement(r.m_incrE);
+      GridDown(r.m_pulsePeriod, 0.001f);
+      break;
+    case 4: case 5: GradedPulseWidth(r.m_pulseWidth); break;
+    case 6: case 7: case 8: case 22:
+      for (float* v : {&r.m_incrE, &r.m_pulseWidth, &r.m_pulseWidth2, &r.m_pulsePeriod}) GridDown(*v, 0.001f);
+      break;
+    case 9: case 10: GridDown(r.m_incrE, 0.001f); break;
+    case 11: ItTiming(r.m_runTime, r.m_sampleInterval); break;
+    case 12:
+      NearGrid(r.m_sampleInterval, 0.01f);
+      NearGrid(r.m_preelectrolysisTime, 1.0f);
+      break;
+    case 13:
+      GridDown(r.m_incrE, 0.001f);
+      ModulationAmplitude(r.m_amplitude, r.m_rotationRate);
+      break;
+    case 14: ImpedanceFrequencies(r.m_highFrequency, r.m_lowFrequency); break;
+    case 17:
+      if (impt) impt(r);
+      break;
+    case 19:
+      GridDown(r.m_incrE, 0.001f);
+      TriplePulsePolarity(r.m_incrE, r.m_finalE, r.m_stepE[2], r.m_initPolarity);
+      break;
+    case 31:
+      if (sstep) SstepPointBudget(r.m_stepTime, r.m_sweepScanRate, r.m_cycleCount, g_maxPoints);
+      break;
+    default: break;
+  }
+}
+
+// SCV's sampling width, DPV's and NPV's pulse timing, DNPV's two pulses.
+template <class P>
+void PulseTimings(P& r) {
+  switch (r.m_technique) {
+    case 2: StaircaseSamplingWidth(r.m_samplingWidth, r.m_pulsePeriod); break;
+    case 6: case 7: PulseTiming(r.m_pulseWidth, r.m_samplingWidth, r.m_pulsePeriod); break;
+    case 22: DoublePulseTiming(r.m_pulseWidth, r.m_pulseWidth2, r.m_samplingWidth, r.m_pulsePeriod); break;
+    default: break;
+  }
+}
+
+// The two-channel series 26A-26C: no second electrode (or second current) with auxiliary
+// recording; SSF with E2 at most 5 V/s and a step interval of 0.2 ms or more; STEP's interval
+// at least 0.2 ms.
+template <class P>
+void SecondElectrode(P& r) {
+  switch (r.m_technique) {
+    case 0: case 1: case 4:
+      if (r.m_auxRecording) {
+        r.m_e2On = 0;
+        if constexpr (requires { r.m_e2DiffScan; }) r.m_e2Scan = r.m_e2DiffScan = 0;
+      }
+      break;
+    case 11:
+      if (r.m_auxRecording) r.m_i2On = 0;
+      break;
+    case 27:
+      if (r.m_e2On) {
+        for (float& rate : r.m_sweepScanRate)
+          if (rate > 5.0) rate = 5.0f;
+        if (r.m_runTime < 0.0002) r.m_runTime = 0.0002f;
+      }
+      break;
+    case 29:
+      if (r.m_sampleInterval < 0.0002) r.m_sampleInterval = 0.0002f;
+      break;
+    default: break;
+  }
+}
+
+}  // namespace records::later

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/text.h"
 #include "series/seriesdlg.h"
+#include "setup/param32d.h"
 
 namespace records {
 
@@ -126,6 +128,11 @@ std::string WarningFor(const std::vector<WarningText>& texts, int code) {
   for (const auto& t : texts)
     if (t.code == code) return t.text;
   return {};
+}
+
+void InvalidTechniqueMessage(std::int32_t technique) {
+  platform::MessageBox(platform::Format("Invalid technique ID = %d.\n\nPlease report this error to ", technique) +
+                       kSupportAddress);
 }
 
 }  // namespace records

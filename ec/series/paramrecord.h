@@ -295,6 +295,10 @@ bool ChronocoulometryPreset(std::int32_t technique, std::int32_t index, std::int
                             const std::vector<float>& extended, float& value);
 
 // --- Warnings ------------------------------------------------------------------------------
+// The message of the records that report a technique without a dialog (the series 32 and
+// 32B): "Invalid technique ID = <t>." and the support address, in the application's box.
+void InvalidTechniqueMessage(std::int32_t technique);
+
 // The default beep, then a box captioned "Warning" with an OK button and the exclamation
 // icon, owned by the main window.
 void ShowWarningBox(const std::string& text);

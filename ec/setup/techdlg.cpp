@@ -166,6 +166,9 @@ const std::vector<std::string>& TechSensitivityEntries(TechList list, int kind) 
   if (kind == 2 && (list == TechList::Sensitivity || list == TechList::ChargeSensitivity)) return kHead02;
   if (kind == 2 && list == TechList::NoiseSensitivity) return kNoiseHead02;
   if (kind == 3 && list == TechList::ChargeSensitivity) return TechListEntries(TechList::Sensitivity);
+  // The ten decades from 1 mA/V of the earlier two-channel records.
+  static const std::vector<std::string> kFrom3 = Decades(3, 12);
+  if (kind == 4 && list == TechList::Sensitivity) return kFrom3;
   return TechListEntries(list);
 }
 

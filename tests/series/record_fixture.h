@@ -56,7 +56,8 @@ inline bool IsOptionMember(std::ptrdiff_t offset) {
   static const std::vector<records::Ref<M>> kOptions = [] {
     std::vector<records::Ref<M>> v = {&M::m_sensitivityListKind, &M::m_altSensitivityList, &M::m_secondHarmonic,
                                       &M::m_e2ConstantE,         &M::m_e2Scan,             &M::m_e2DiffScan,
-                                      &M::m_ftMode,              &M::m_measureMode,        &M::m_switchPriority};
+                                      &M::m_ftMode,              &M::m_measureMode,        &M::m_switchPriority,
+                                      &M::m_createNewPattern};
     for (int b = 0; b < 11; ++b) v.push_back(records::El(&M::m_bandSensitivity, b));
     return v;
   }();
@@ -110,6 +111,28 @@ inline void AcceptValid(platform::Dialog& d) {
 }
 
 inline int ListCount(const TechFieldDef& f, const M& m) { return static_cast<int>(TechFieldEntries(f, m).size()); }
+
+// A normalisation case: a record of `technique`, changed by `set`, normalised (with a headless
+// host for its warnings), must pass `check`.
+template <class R>
+struct RuleCase {
+  const char* what;
+  int technique;
+  void (*set)(R&);
+  void (*check)(const R&);
+};
+template <class R>
+void CheckRules(const std::vector<RuleCase<R>>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ScopedHeadlessHost host;
+    R r;
+    r.m_technique = c.technique;
+    c.set(r);
+    r.ReadjustParameters();
+    c.check(r);
+  }
+}
 
 template <class R>
 struct TablePass {

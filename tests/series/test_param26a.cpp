@@ -159,13 +159,7 @@ TEST(CParam26A, NoDialogStillNormalises) {
 }
 
 TEST(CParam26A, Rules) {
-  struct Case {
-    const char* what;
-    int technique;
-    void (*set)(P&);
-    void (*check)(const P&);
-  };
-  const Case cases[] = {
+  recordtest::CheckRules<P>({
       {"aux clears E2 in CV", 0, [](P& r) { r.m_auxRecording = r.m_e2On = 1; },
        [](const P& r) { EXPECT_EQ(r.m_e2On, 0); }},
       {"aux clears E2 in CA", 4, [](P& r) { r.m_auxRecording = r.m_e2On = 1; },
@@ -222,15 +216,7 @@ TEST(CParam26A, Rules) {
          EXPECT_FLOAT_EQ(r.m_stepE[5], 0.123f);
          EXPECT_EQ(r.m_e2, 0.1234f);
        }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    P r;
-    r.m_technique = c.technique;
-    c.set(r);
-    r.ReadjustParameters();
-    c.check(r);
-  }
+  });
 }
 
 TEST(CParam26A, Snaps) {

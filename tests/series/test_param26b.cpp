@@ -150,13 +150,7 @@ TEST(CParam26B, IndexTables) {
 }
 
 TEST(CParam26B, Rules) {
-  struct Case {
-    const char* what;
-    int technique;
-    void (*set)(P&);
-    void (*check)(const P&);
-  };
-  const Case cases[] = {
+  recordtest::CheckRules<P>({
       {"aux clears every E2 mode", 1, [](P& r) { r.m_auxRecording = r.m_e2On = r.m_e2Scan = r.m_e2DiffScan = 1; },
        [](const P& r) { EXPECT_EQ(r.m_e2On + r.m_e2Scan + r.m_e2DiffScan, 0); }},
       {"aux clears i2", 11, [](P& r) { r.m_auxRecording = r.m_i2On = 1; }, [](const P& r) { EXPECT_EQ(r.m_i2On, 0); }},
@@ -197,15 +191,7 @@ TEST(CParam26B, Rules) {
          EXPECT_EQ(r.m_stepE[0], 0.1234f);
          EXPECT_EQ(r.m_sampleInterval, 0.0002f);
        }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    P r;
-    r.m_technique = c.technique;
-    c.set(r);
-    r.ReadjustParameters();
-    c.check(r);
-  }
+  });
 }
 
 TEST(CParam26B, SstepCyclesFitThePoints) {

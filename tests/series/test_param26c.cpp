@@ -148,13 +148,7 @@ TEST(CParam26C, NoDialogStillNormalises) {
 }
 
 TEST(CParam26C, Rules) {
-  struct Case {
-    const char* what;
-    int technique;
-    void (*set)(P&);
-    void (*check)(const P&);
-  };
-  const Case cases[] = {
+  recordtest::CheckRules<P>({
       {"CV Final E drops a segment", 0,
        [](P& r) {
          r.m_sweepSegments = r.m_cycleCount = 2;
@@ -195,15 +189,7 @@ TEST(CParam26C, Rules) {
       {"SSTEP without widths", 31, [](P& r) { r.m_cycleCount = 1e9f; }, [](const P& r) { EXPECT_EQ(r.m_cycleCount, 1e9f); }},
       {"SWV keeps its timing", 8, [](P& r) { r.m_pulsePeriod = 0.01f; r.m_pulseWidth = 0.2f; },
        [](const P& r) { EXPECT_FLOAT_EQ(r.m_pulsePeriod, 0.01f); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    P r;
-    r.m_technique = c.technique;
-    c.set(r);
-    r.ReadjustParameters();
-    c.check(r);
-  }
+  });
 }
 
 TEST(CParam26C, Snaps) {
