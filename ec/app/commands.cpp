@@ -500,7 +500,8 @@ std::vector<CommandRow> BuildTable() {
           Do(&CEcDoc::OnAnalysisStandardAddition), kIdle),
       Row(ID_ANALYSIS_DATA_FILE_REPORT, "&Data File Report...", Menu(P::Analysis), kNoMenu, kNoBar,
           Do(&CEcDoc::OnAnalysisDataFileReport), kIdle),
-      Row(ID_ANALYSIS_TIME_DEPENDENCE, "&Time Dependence...", Menu(P::Analysis), kNoMenu, kNoBar, kNone, kIdle),
+      Row(ID_ANALYSIS_TIME_DEPENDENCE, "&Time Dependence...", Menu(P::Analysis), kNoMenu, kNoBar,
+          Do(&CEcDoc::OnAnalysisTimeDependence), kIdle),
       Row(ID_ANALYSIS_SPECIAL_ANALYSIS, "Special &Analysis...", Menu(P::Analysis), kNoMenu, kNoBar, kNone,
           DocRule([](CEcDoc& d, CmdUI& ui) {
             ui.Enable(!Pending(d) && d.m_technique == kTechTafel && d.m_pointCount >= 3);

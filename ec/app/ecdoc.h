@@ -219,6 +219,7 @@ class CEcDoc : public platform::Document {
   void OnAnalysisCalibrationCurve();
   void OnAnalysisStandardAddition();
   void OnAnalysisDataFileReport();
+  void OnAnalysisTimeDependence();
   // The analysis dialogs' kept entries back to their start (empty and 0).
   static void ResetAnalysisEntries();
   // The points of a Calibration Curve or Standard Addition into the plot arrays.

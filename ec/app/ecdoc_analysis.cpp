@@ -13,6 +13,18 @@ extern float g_calibResult, g_stdAddResultA, g_stdAddResultB, g_stdAddResultC;
 
 namespace {
 
+// Copies a kept value into its dialog field (toDialog) or the field back.
+struct KeptMove {
+  bool toDialog;
+  template <class T>
+  void operator()(T& kept, T& field) const {
+    if (toDialog)
+      field = kept;
+    else
+      kept = field;
+  }
+};
+
 // The last entries of a point dialog (Calibration Curve, Standard Addition).
 struct PointsKept {
   float conc[6] = {}, height[6] = {};
@@ -23,12 +35,7 @@ PointsKept g_calibKept, g_stdAddKept;
 
 // Copies the kept entries into the dialog (toDialog) or back.
 void Exchange(PointsKept& k, CPointsDialog& d, bool toDialog) {
-  auto move = [toDialog](auto& kept, auto& field) {
-    if (toDialog)
-      field = kept;
-    else
-      kept = field;
-  };
+  const KeptMove move{toDialog};
   for (int i = 0; i < 6; ++i) move(k.conc[i], d.m_conc[i]), move(k.height[i], d.m_height[i]);
   move(k.unknownConc, d.m_unknownConc), move(k.unknownHeight, d.m_unknownHeight);
   move(k.slope, d.m_slope), move(k.intercept, d.m_intercept), move(k.correlation, d.m_correlation);
@@ -52,6 +59,14 @@ struct ReportKept {
 };
 ReportKept g_reportKept;
 
+// The Time Dependence dialog's last settings.
+struct TimeDepKept {
+  std::int32_t dataType = 0, peakShape = 0, reportType = 0, fileCount = 10, onePoint = 1;
+  float epFrom = 0.0f, epTo = 0.0f, intercept = 0.0f, slope = 0.0f;
+  std::string yTitle, yUnit, header, note, reportName, base;
+};
+TimeDepKept g_timeDepKept;
+
 bool AllEqual(const float* v, int n) { return n < 1 || std::all_of(v, v + n, [&](float a) { return a == v[0]; }); }
 
 }  // namespace
@@ -59,6 +74,7 @@ bool AllEqual(const float* v, int n) { return n < 1 || std::all_of(v, v + n, [&]
 void CEcDoc::ResetAnalysisEntries() {
   g_calibKept = g_stdAddKept = PointsKept();
   g_reportKept = ReportKept();
+  g_timeDepKept = TimeDepKept();
 }
 
 // Shows the points of a point dialog as a special plot with their least-squares line;
@@ -109,12 +125,7 @@ void CEcDoc::OnAnalysisDataFileReport() {
   CReport dlg;
   ReportKept& k = g_reportKept;
   auto exchange = [&](bool toDialog) {
-    auto move = [toDialog](auto& kept, auto& field) {
-      if (toDialog)
-        field = kept;
-      else
-        kept = field;
-    };
+    const KeptMove move{toDialog};
     move(k.dataType, dlg.m_dataType), move(k.peakShape, dlg.m_peakShape), move(k.reportType, dlg.m_reportType);
     move(k.species, dlg.m_species), move(k.unit, dlg.m_unit), move(k.reportName, dlg.m_reportName);
     for (int i = 0; i < 4; ++i) {
@@ -126,4 +137,38 @@ void CEcDoc::OnAnalysisDataFileReport() {
   dlg.m_dataDir = g_lastDataDir;
   if (dlg.DoModal() == platform::kIdCancel) return;
   exchange(false);
+}
+
+void CEcDoc::OnAnalysisTimeDependence() {
+  if (IsBusy()) return;
+  CTimeDep dlg;
+  TimeDepKept& k = g_timeDepKept;
+  auto exchange = [&](bool toDialog) {
+    const KeptMove move{toDialog};
+    move(k.dataType, dlg.m_dataType), move(k.peakShape, dlg.m_peakShape), move(k.reportType, dlg.m_reportType);
+    move(k.fileCount, dlg.m_fileCount), move(k.onePoint, dlg.m_onePoint);
+    move(k.epFrom, dlg.m_epFrom), move(k.epTo, dlg.m_epTo), move(k.intercept, dlg.m_intercept), move(k.slope, dlg.m_slope);
+    move(k.yTitle, dlg.m_yTitle), move(k.yUnit, dlg.m_yUnit), move(k.header, dlg.m_header), move(k.note, dlg.m_note);
+    move(k.reportName, dlg.m_reportName), move(k.base, dlg.m_base);
+  };
+  exchange(true);
+  if (dlg.DoModal() == platform::kIdCancel) return;
+  exchange(false);
+  if (!dlg.m_plotRequest) return;
+
+  // The series as an X-Y plot of value against time.
+  const bool conc = dlg.m_reportType == 0;
+  const std::size_t n = std::min({dlg.m_time.size(), m_dataX.size(), m_dataY.size()});
+  std::copy(dlg.m_time.begin(), dlg.m_time.begin() + static_cast<std::ptrdiff_t>(n), m_dataX.begin());
+  std::copy(dlg.m_value.begin(), dlg.m_value.begin() + static_cast<std::ptrdiff_t>(n), m_dataY.begin());
+  m_dataTexts.header = dlg.m_header;
+  m_dataTexts.xTitle = "Time", m_dataTexts.xUnit = "sec";
+  m_dataTexts.yTitle = !dlg.m_yTitle.empty() ? dlg.m_yTitle : conc ? "Concentration" : "Peak Current";
+  // A concentration without a unit shows none (not the unit of an earlier plot).
+  m_dataTexts.yUnit = !dlg.m_yUnit.empty() ? dlg.m_yUnit : conc ? "" : "A";
+  m_plotPointCount = static_cast<std::int32_t>(n), m_plotRangeStart = 0, m_plotRangeEnd = m_plotPointCount;
+  m_xyLinearFit = 0;
+  ClearResults();
+  m_xyPlot = 1;
+  UpdateAllViews();
 }

@@ -1,5 +1,6 @@
 // The Analysis dialogs that report on many stored data files: "Data File Report" (peaks of up
-// to four species in each file) and their *.rep settings files.
+// to four species in each file, *.rep) and "Time Dependence" (one peak against the files'
+// recording times, *.td, and the Combine tool).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -40,4 +41,49 @@ class CReport : public CAnalysisFileDialog {
   bool CollectForSave() override { return UpdateData(true); }
   bool TransferFields(AnalysisTransfer& t) override;
   void ShowRead() override { UpdateData(false); }
+};
+
+// "Time Dependence" (template 382).
+class CTimeDep : public CAnalysisFileDialog {
+ public:
+  CTimeDep();
+  static const platform::TableDialogDef& Def();
+  static constexpr int kIdRead = 380, kIdSave = 381, kIdReport = 1148, kIdPlot = 530, kIdBrowse = 1230,
+                       kIdCombine = 1635;
+  static constexpr int kIdEpFrom = 1133, kIdEpTo = 1134, kIdSlope = 1159, kIdIntercept = 1160, kIdPeakShape = 1161,
+                       kIdDataType = 1162, kIdReportName = 1164, kIdConc = 201, kIdYTitle = 262, kIdYUnit = 499,
+                       kIdHeader = 269, kIdNote = 281, kIdBase = 304, kIdFileCount = 1633, kIdOnePoint = 1634;
+  static constexpr int kMaxSeries = 1024;
+  static constexpr int kMaxCombined = 65535;
+
+  void WriteReport();
+  void OnPlot();
+  void OnCombine();
+  void OnFolderBrowse();
+  // Measures the files into the series (time order, times from the earliest file, values
+  // through the calibration line for a concentration report).
+  void MeasureFiles(const std::vector<std::string>& files);
+  // Seconds from a fixed day to a recording date and time (year, month, day, h, min, s).
+  static std::int64_t RecordingSeconds(const std::int32_t dateTime[6]);
+
+  float m_epFrom = 0.0f, m_epTo = 0.0f, m_slope = 0.0f, m_intercept = 0.0f;
+  std::int32_t m_peakShape = -1, m_dataType = -1, m_reportType = -1;
+  std::string m_reportName, m_yTitle, m_yUnit, m_header, m_note, m_base;
+  std::int32_t m_fileCount = 10, m_onePoint = 1;
+  std::int32_t m_reservedInt = 0;
+  float m_reservedFloat = 0.0f;
+  std::int32_t m_plotRequest = 0;
+  std::string m_initialDir;  // of the file dialogs; set by Folder Browse
+  std::vector<float> m_time, m_value;  // the series
+  std::string m_reportText;
+
+ protected:
+  std::string ErrorText(int code) const override;
+  bool CollectForSave() override { return UpdateData(true); }
+  bool TransferFields(AnalysisTransfer& t) override;
+  void ShowRead() override { UpdateData(false); }
+
+ private:
+  // The checks before Report and Plot; false stops them (the error was shown).
+  bool CheckEntries();
 };

@@ -42,6 +42,53 @@ bool TransferPointsFile(AnalysisTransfer& t, AnalysisKind kind, PointsFile& f) {
   return t.Ok();
 }
 
+namespace {
+bool InRange(std::int32_t v, int lo, int hi) { return v >= lo && v <= hi; }
+bool Volts(float v) { return v >= -10.0f && v <= 10.0f; }
+}  // namespace
+
+bool TransferTimeDepFile(AnalysisTransfer& t, TimeDepFile& f) {
+  TimeDepFile g = f;  // a refused read changes nothing
+  if (!TransferHeader(t, AnalysisKind::TimeDependence, g.version)) return false;
+  for (std::int32_t* v : {&g.peakShape, &g.dataType, &g.reportType}) t.Int(*v);
+  t.Reserved(g.reservedInt);
+  for (float* v : {&g.slope, &g.intercept, &g.epFrom, &g.epTo}) t.Float(*v);
+  t.Reserved(g.reservedFloat);
+  for (std::string* v : {&g.reportName, &g.yTitle, &g.yUnit, &g.header, &g.note}) t.Text(*v);
+  t.ReservedTexts();
+  if (!t.Ok()) return false;
+  if (t.Reading() && !(InRange(g.peakShape, 0, 2) && InRange(g.dataType, 0, 2) && InRange(g.reportType, 0, 1) &&
+                       Volts(g.epFrom) && Volts(g.epTo)))
+    return false;
+  f = std::move(g);
+  return true;
+}
+
+bool TransferReportFile(AnalysisTransfer& t, ReportFile& f) {
+  ReportFile g = f;  // a refused read changes nothing
+  if (!TransferHeader(t, AnalysisKind::Report, g.version)) return false;
+  for (std::int32_t* v : {&g.species, &g.peakShape, &g.dataType, &g.reportType}) t.Int(*v);
+  t.Reserved(g.reservedInt);
+  for (float& v : g.slope) t.Float(v);
+  for (float& v : g.intercept) t.Float(v);
+  for (int k = 0; k < 4; ++k) t.Float(g.epFrom[k]), t.Float(g.epTo[k]);
+  t.Reserved(g.reservedFloat);
+  for (std::string& v : g.name) t.Text(v);
+  for (std::string* v : {&g.reportName, &g.unit, &g.header, &g.note}) t.Text(*v);
+  t.ReservedTexts();
+  if (!t.Ok()) return false;
+  if (t.Reading()) {
+    bool fits = InRange(g.species, 1, 4) && InRange(g.peakShape, 0, 2) && InRange(g.dataType, 0, 2) &&
+                InRange(g.reportType, 0, 1);
+    for (int k = 0; k < 4; ++k)
+      fits = fits && Volts(g.epFrom[k]) && Volts(g.epTo[k]) &&
+             Utf8ToUtf16le(g.name[k]).size() / 2 <= static_cast<std::size_t>(kReportNameChars);
+    if (!fits) return false;
+  }
+  f = std::move(g);
+  return true;
+}
+
 CAnalysisFileDialog::CAnalysisFileDialog(const TableDialogDef& def, AnalysisKind kind)
     : TableDialog(def), kind_(kind) {}
 

@@ -20,6 +20,31 @@ struct PointsFile {
 // past the end, a text too long).
 bool TransferPointsFile(AnalysisTransfer& t, AnalysisKind kind, PointsFile& f);
 
+// What a *.rep file holds (the Data File Report's settings), in its field order.
+struct ReportFile {
+  std::uint32_t version = 1;
+  std::int32_t species = 1, peakShape = 0, dataType = 0, reportType = 0, reservedInt = 0;
+  float slope[4] = {}, intercept[4] = {}, epFrom[4] = {}, epTo[4] = {};
+  float reservedFloat = 0.0f;
+  std::string name[4], reportName, unit, header, note;
+};
+// Longest species name of a report.
+constexpr int kReportNameChars = 14;
+// As TransferPointsFile; a read is also refused when it holds values the dialog cannot show
+// (a species count outside 1-4, a list index or report type out of range, a potential outside
+// +-10 V, a species name over 14 characters).
+bool TransferReportFile(AnalysisTransfer& t, ReportFile& f);
+
+// What a *.td file holds (the Time Dependence settings), in its field order.
+struct TimeDepFile {
+  std::uint32_t version = 1;
+  std::int32_t peakShape = 0, dataType = 0, reportType = 0, reservedInt = 0;
+  float slope = 0.0f, intercept = 0.0f, epFrom = 0.0f, epTo = 0.0f, reservedFloat = 0.0f;
+  std::string reportName, yTitle, yUnit, header, note;
+};
+// As TransferReportFile: list indexes and potentials the dialog cannot show refuse a read.
+bool TransferTimeDepFile(AnalysisTransfer& t, TimeDepFile& f);
+
 // Shared by the dialogs of the analysis files: the Read and Save procedures and the error box.
 class CAnalysisFileDialog : public platform::TableDialog {
  public:

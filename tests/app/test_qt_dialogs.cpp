@@ -96,6 +96,7 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"CalibrationCurve", [] { return std::make_unique<CCalib>(); }},
       {"StandardAddition", [] { return std::make_unique<CStdadd>(); }},
       {"DataFileReport", [] { return std::make_unique<CReport>(); }},
+      {"TimeDependence", [] { return std::make_unique<CTimeDep>(); }},
       {"CellOnPrompt", [] { return std::make_unique<CCleanPrm>(); }},
       {"DelayPrompt", [] { return std::make_unique<CDelayPrm>(); }},
       {"PurgePrompt", [] { return std::make_unique<CPurgePrm>(); }},

@@ -1,9 +1,11 @@
 // The Analysis menu's dialogs and their files, checked against values the tests compute.
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "app/doccmds.h"
+#include "app/filepeaks.h"
 #include "app/reportdlgs.h"
 #include "dataproc/analysisdlgs.h"
 #include "platform/paths.h"
@@ -417,9 +419,12 @@ double Gauss(double x, double centre, double height) { return height * std::exp(
 // A data file of technique t whose x the reader rebuilds: a sweep from initE at 1 mV per
 // point (polarity 0 falling, 1 rising), n points, y(x, segment).
 void WriteSweep(const std::string& path, int t, float initE, float polarity, int segments, int n,
-                const std::function<double(double, int)>& y) {
+                const std::function<double(double, int)>& y, std::array<int, 6> date = {2024, 5, 6, 10, 0, 0},
+                int segmentFrom = 1) {
   CDataFile rec(static_cast<std::size_t>(g_maxPoints));
   ExperimentParams& p = rec.m_p;
+  std::copy(date.begin(), date.end(), p.m_dateTime);
+  p.m_segmentFrom = segmentFrom;
   p.m_technique = t;
   p.m_initE = initE, p.m_highE = 0.6f, p.m_lowE = 0.0f, p.m_finalE = 0.0f, p.m_initPolarity = polarity;
   p.m_si = 0.001f, p.m_scanRate = 0.1f;
@@ -655,4 +660,247 @@ TEST_F(ReportTest, SettingsFileRoundTripAndKeptEntries) {
     d.Command(platform::kIdcCancel);
   });
   D().OnAnalysisDataFileReport();
+}
+
+// ------------------------------------------------------------------ time dependence
+
+TEST(TimeDependence, RecordingSecondsCountLeapDays) {
+  struct Case {
+    std::array<int, 6> a, b;
+    std::int64_t seconds;
+  };
+  const Case cases[] = {
+      {{2023, 12, 31, 23, 59, 30}, {2024, 1, 1, 0, 0, 30}, 60},
+      {{2020, 12, 31, 23, 59, 30}, {2021, 1, 1, 0, 0, 30}, 60},  // from a leap year
+      {{2024, 2, 28, 12, 0, 0}, {2024, 3, 1, 12, 0, 0}, 2 * 86400},
+      {{2023, 2, 28, 12, 0, 0}, {2023, 3, 1, 12, 0, 0}, 86400},
+      {{1900, 2, 28, 0, 0, 0}, {1900, 3, 1, 0, 0, 0}, 86400},
+      {{2000, 2, 28, 0, 0, 0}, {2000, 3, 1, 0, 0, 0}, 2 * 86400},
+      {{2023, 1, 1, 0, 0, 0}, {2024, 1, 1, 0, 0, 0}, 365 * 86400},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CTimeDep::RecordingSeconds(c.b.data()) - CTimeDep::RecordingSeconds(c.a.data()), c.seconds) << c.a[0];
+  // Fields a damaged file may hold stay within the calendar.
+  const std::int32_t wild[6] = {-5, 99, -1, 77, 1000, -3};
+  EXPECT_GE(CTimeDep::RecordingSeconds(wild), 0);
+}
+
+class TimeDepTest : public ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    auto peak = [](double h) {
+      return [h](double x, int) { return Gauss(x, 0.21, h) + Gauss(x, 0.45, 5e-6); };
+    };
+    WriteSweep(home_.path("t1.bin"), 1, 0.6f, 0, 1, 600, peak(3e-6), {2023, 12, 31, 23, 59, 30});
+    WriteSweep(home_.path("t2.bin"), 1, 0.6f, 0, 1, 600, peak(4e-6), {2024, 1, 1, 0, 0, 30});
+    WriteSweep(home_.path("t3.bin"), 1, 0.6f, 0, 1, 600, peak(6e-6), {2024, 1, 1, 0, 2, 30});
+    WriteSweep(home_.path("none.bin"), 1, 0.6f, 0, 1, 600, peak(0), {2024, 1, 1, 0, 1, 30});
+    // A voltammogram whose plotted range starts at segment 2: its falling segment is measured.
+    WriteSweep(home_.path("cv2.bin"), 0, 0.0f, 1, 3, 1800,
+               [](double x, int s) { return s == 2 ? Gauss(x, 0.2, 7e-6) : -Gauss(x, 0.2, 2e-6); },
+               {2024, 1, 1, 0, 3, 30}, 2);
+  }
+  std::string Run(const std::function<void(Dialog&)>& enter, std::vector<std::string> files, int button) {
+    std::string shown;
+    Script([&](Dialog& d) {
+      enter(d);
+      host_->fileAnswers.push_back(files);
+      d.Command(button);
+      if (!d.Ended()) d.Command(platform::kIdcCancel);
+    });
+    if (button == CTimeDep::kIdReport)
+      Script([&](Dialog& d) {
+        shown = d.GetText(349);
+        d.Command(platform::kIdcOk);
+      });
+    D().OnAnalysisTimeDependence();
+    host_->dialogScripts.clear();
+    return shown;
+  }
+  void Window(Dialog& d, int reportType) {
+    d.SetText(CTimeDep::kIdEpFrom, "0.3");  // either way round
+    d.SetText(CTimeDep::kIdEpTo, "0.1");
+    d.SetText(CTimeDep::kIdSlope, "1e-6");
+    d.SetText(CTimeDep::kIdReportName, home_.path("series"));
+    d.SetCheck(CTimeDep::kIdConc + reportType, 1);
+    d.SetCheck(CTimeDep::kIdConc + 1 - reportType, 0);
+  }
+};
+
+TEST_F(TimeDepTest, ReportRowsInTimeOrderFromTheEarliestFile) {
+  const std::string text = Run([&](Dialog& d) { Window(d, 1); },
+                               {home_.path("t3.bin"), home_.path("ca.bin"), home_.path("none.bin"), home_.path("t1.bin"),
+                                home_.path("t2.bin"), home_.path("cv2.bin")},
+                               CTimeDep::kIdReport);
+  const std::vector<std::string> lines = Lines(text);
+  ASSERT_EQ(lines.size(), 7u) << text;
+  EXPECT_EQ(lines[0], "Time Dependence");
+  EXPECT_EQ(lines[2], "Time (s)        Current/A");
+  // The chronoamperogram and the file without a peak in the window add no row.
+  const double times[] = {0, 60, 180, 240}, heights[] = {3e-6, 4e-6, 6e-6, 7e-6};
+  for (int k = 0; k < 4; ++k) {
+    const std::string& row = lines[static_cast<size_t>(3 + k)];
+    ASSERT_EQ(row.size(), 32u) << row;
+    EXPECT_EQ(std::stod(row.substr(0, 16)), times[k]) << row;
+    EXPECT_NEAR(std::stod(row.substr(16)), heights[k], 0.05 * heights[k]) << row;
+  }
+  EXPECT_EQ(Lines(ReadAll(home_.path("series.txt"))), lines);
+
+  // Concentrations through the line, with the note after the line's values.
+  host_->boxAnswers.push_back(platform::kIdYes);
+  const std::string conc = Run(
+      [&](Dialog& d) {
+        Window(d, 0);
+        d.SetText(CTimeDep::kIdIntercept, "1e-6");
+        d.SetText(CTimeDep::kIdYUnit, "uM");
+        d.SetText(CTimeDep::kIdNote, "flow cell");
+      },
+      {home_.path("t1.bin"), home_.path("t2.bin")}, CTimeDep::kIdReport);
+  const std::vector<std::string> c = Lines(conc);
+  ASSERT_EQ(c.size(), 9u) << conc;
+  EXPECT_EQ(c[2], "Time (s)        Concentration/uM");
+  EXPECT_NEAR(std::stod(c[4].substr(16)), 3.0, 0.15);  // (4e-6 - 1e-6) / 1e-6
+  EXPECT_EQ(std::vector<std::string>(c.begin() + 5, c.end()),
+            (std::vector<std::string>{"", "Slope = 1.0000e-006", "Intercept = 1.0000e-006", "Note: flow cell"}));
+}
+
+TEST_F(TimeDepTest, PlotHandsTheSeriesToTheDocument) {
+  Run(
+      [&](Dialog& d) {
+        Window(d, 1);
+        d.SetText(CTimeDep::kIdHeader, "Lead uptake");
+      },
+      {home_.path("t2.bin"), home_.path("t1.bin")}, CTimeDep::kIdPlot);
+  EXPECT_EQ(D().m_xyPlot, 1);
+  EXPECT_EQ(D().m_xyLinearFit, 0);
+  ASSERT_EQ(D().m_plotPointCount, 2);
+  EXPECT_EQ(D().m_dataX[0], 0.0f);
+  EXPECT_EQ(D().m_dataX[1], 60.0f);
+  EXPECT_NEAR(D().m_dataY[1], 4e-6, 0.2e-6);
+  EXPECT_EQ(D().m_dataTexts.xTitle, "Time");
+  EXPECT_EQ(D().m_dataTexts.xUnit, "sec");
+  EXPECT_EQ(D().m_dataTexts.yTitle, "Peak Current");
+  EXPECT_EQ(D().m_dataTexts.yUnit, "A");
+  EXPECT_EQ(D().m_dataTexts.header, "Lead uptake");
+}
+
+TEST_F(TimeDepTest, ChecksComeBeforeTheFileDialog) {
+  struct Case {
+    const char* name;
+    int reportType, field;
+    const char* value;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"slope 0", 0, CTimeDep::kIdSlope, "0", "Slope can not be zero or negative."},
+      {"one potential, concentration", 0, CTimeDep::kIdEpTo, "0.3", "Ep From and Ep To can not be the same."},
+      {"one potential, current", 1, CTimeDep::kIdEpTo, "0.3", "Ep From and Ep To can not be the same."},
+  };
+  for (const Case& c : cases)
+    for (int button : {CTimeDep::kIdReport, CTimeDep::kIdPlot}) {
+      host_->boxes.clear();
+      host_->fileDialogs.clear();
+      Run(
+          [&](Dialog& d) {
+            Window(d, c.reportType);
+            d.SetText(c.field, c.value);
+          },
+          {home_.path("t1.bin")}, button);
+      ASSERT_EQ(host_->boxes.size(), 1u) << c.name;
+      EXPECT_EQ(host_->boxes[0].spec.text, c.box);
+      EXPECT_EQ(host_->boxes[0].spec.caption, "Time Dependence Error");
+      EXPECT_TRUE(host_->fileDialogs.empty()) << c.name;
+      EXPECT_EQ(D().m_xyPlot, 0);
+    }
+}
+
+TEST_F(TimeDepTest, SettingsFileRoundTrip) {
+  const std::string path = home_.path("series.td");
+  Script([&](Dialog& d) {
+    Window(d, 0);
+    d.SetText(CTimeDep::kIdYTitle, "Lead");
+    host_->fileAnswers.push_back({home_.path("series")});
+    d.Command(CTimeDep::kIdSave);
+    d.Command(platform::kIdcCancel);
+  });
+  D().OnAnalysisTimeDependence();
+  const std::string saved = ReadAll(path);
+  ASSERT_GT(saved.size(), 76u);
+  float from = 0;
+  std::memcpy(&from, saved.data() + 48, 4);
+  EXPECT_EQ(from, 0.3f);
+  std::string rep = saved, shape = saved;
+  rep[0] = 102;
+  shape[8] = 5;
+  WriteAll(home_.path("rep.td"), rep);
+  WriteAll(home_.path("shape.td"), shape);
+  Script([&](Dialog& d) {
+    for (const char* name : {"rep.td", "shape.td"}) {
+      host_->fileAnswers.push_back({home_.path(name)});
+      d.Command(CTimeDep::kIdRead);
+      EXPECT_EQ(host_->LastBoxText(), "Not a time dependence file.") << name;
+      EXPECT_EQ(d.GetText(CTimeDep::kIdYTitle), "") << name;
+    }
+    host_->fileAnswers.push_back({path});
+    d.Command(CTimeDep::kIdRead);
+    EXPECT_EQ(d.GetText(CTimeDep::kIdYTitle), "Lead");
+    EXPECT_EQ(Num(d, CTimeDep::kIdEpFrom), 0.3);
+    EXPECT_EQ(Num(d, CTimeDep::kIdSlope), 1e-6);
+    d.Command(platform::kIdcCancel);
+  });
+  D().OnAnalysisTimeDependence();
+}
+
+TEST_F(TimeDepTest, CombineJoinsNumberedFilesAtTheirRecordingTimes) {
+  auto write = [&](int k, int n, float level, int minute) {
+    CDataFile rec(static_cast<std::size_t>(g_maxPoints));
+    rec.m_p.m_technique = 11;
+    rec.m_p.m_si = 0.5f;
+    const std::int32_t date[6] = {2024, 3, 1, 9, minute, 0};
+    std::copy(date, date + 6, rec.m_p.m_dateTime);
+    rec.m_pointCount = rec.m_lastIndex = n;
+    rec.m_typeWord = g_cfgMagic;
+    for (int i = 0; i < n; ++i) rec.m_x[i] = 0.5f * (i + 1), rec.m_y[i] = level + (i % 2 ? 1e-7f : -1e-7f);
+    ASSERT_EQ(rec.WriteBinaryFile(home_.path("run" + std::to_string(k) + ".bin")), 1);
+  };
+  write(0, 10, 9e-6f, 0);  // file 0 only counts towards the four that must exist
+  write(1, 10, 1e-6f, 1);
+  write(2, 0, 0.0f, 2);  // no points: skipped
+  write(3, 10, 3e-6f, 4);
+  auto combine = [&](bool onePoint) {
+    Script([&](Dialog& d) {
+      d.SetText(CTimeDep::kIdBase, home_.path("run.bin"));
+      d.SetText(CTimeDep::kIdFileCount, "3");
+      d.SetCheck(CTimeDep::kIdOnePoint, onePoint);
+      d.Command(CTimeDep::kIdCombine);
+      d.Command(platform::kIdcCancel);
+    });
+    D().OnAnalysisTimeDependence();
+    CDataFile back(static_cast<std::size_t>(g_maxPoints));
+    if (LoadDataFile(home_.path("run.bin"), back) != 1) return std::vector<std::pair<float, float>>();
+    return std::vector<std::pair<float, float>>(
+        [&] {
+          std::vector<std::pair<float, float>> v;
+          for (int i = 0; i < back.m_pointCount; ++i) v.push_back({back.m_x[i], back.m_y[i]});
+          return v;
+        }());
+  };
+  host_->boxes.clear();
+  auto one = combine(true);
+  ASSERT_EQ(one.size(), 2u);
+  EXPECT_EQ(one[0].first, 0.0f);
+  EXPECT_NEAR(one[0].second, 1e-6f, 1e-12);
+  EXPECT_EQ(one[1].first, 180.0f);
+  EXPECT_NEAR(one[1].second, 3e-6f, 1e-12);
+  auto all = combine(false);
+  ASSERT_EQ(all.size(), 20u);
+  EXPECT_EQ(all[1].first, 0.5f);
+  EXPECT_EQ(all[10].first, 180.0f);
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  // Fewer than four files of the series: nothing is combined.
+  std::remove(home_.path("run0.bin").c_str());
+  std::remove(home_.path("run.bin").c_str());
+  EXPECT_TRUE(combine(true).empty());
+  EXPECT_EQ(host_->LastBoxText(), "No proper data files are found.");
 }
