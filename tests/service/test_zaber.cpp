@@ -68,9 +68,12 @@ TEST_F(ZaberPanel, SendAndReply) {
   send(15, "0");  // Return Device ID: six bytes, no reply data
   EXPECT_EQ(z.GetText(1200), "0");
   EXPECT_EQ(z.GetText(1201), "");
+  const std::size_t beforeReset = sim_->Packets().size();
   send(0, "0");  // Reset: nothing read
   EXPECT_EQ(z.GetText(360), "");
   EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  // The reset answers nothing, so wait for the simulator to have taken its packet.
+  ASSERT_TRUE(WaitUntil([&] { return sim_->Packets().size() > beforeReset; }));
   const std::size_t packets = sim_->Packets().size();
   send(12, "1");
   EXPECT_EQ(host_->LastBoxText(), "Change maximum extention limit is not allowed.");
