@@ -296,38 +296,6 @@ const char* const kThresholdTexts[28] = {"1.e-003", "5.e-004", "2.e-004", "1.e-0
                                          "2.e-008", "1.e-008", "5.e-009", "2.e-009", "1.e-009", "5.e-010", "2.e-010",
                                          "1.e-010", "5.e-011", "2.e-011", "1.e-011", "5.e-012", "2.e-012", "1.e-012"};
 
-platform::DialogTemplate PeakTemplate(bool timeBased) {
-  using D = CPeakDefDialog;
-  platform::DialogTemplate t{timeBased ? 222 : 221, "Peak Definition", {}, {}};
-  auto& v = t.controls;
-  if (!timeBased) {
-    v.push_back(Ctl(0, ControlKind::Group, "Peak Shape"));
-    v.push_back(Ctl(D::IDC_SHAPE, ControlKind::Radio, "&Gaussian", 0, true));
-    v.push_back(Ctl(D::IDC_SHAPE + 1, ControlKind::Radio, "&Diffusive"));
-    v.push_back(Ctl(D::IDC_SHAPE + 2, ControlKind::Radio, "&Sigmoidal"));
-  }
-  v.push_back(Ctl(0, ControlKind::Group, "Report Option"));
-  v.push_back(Ctl(D::IDC_POTENTIAL, ControlKind::Check, timeBased ? "Retention Time" : "Peak or wave &potential"));
-  if (!timeBased) v.push_back(Ctl(D::IDC_HALF, ControlKind::Check, "&Half peak potential"));
-  v.push_back(Ctl(D::IDC_CURRENT, ControlKind::Check, timeBased ? "Peak &current" : "Peak or wave &current"));
-  v.push_back(Ctl(D::IDC_AREA, ControlKind::Check, "Peak &area"));
-  if (timeBased) {
-    v.push_back(Ctl(D::IDC_HALF, ControlKind::Check, "&Half peak width"));
-    v.push_back(Ctl(0, ControlKind::Static, "Minimum Half Peak Width (s) ......."));
-    v.push_back(Ctl(D::IDC_RANGE, ControlKind::Edit));
-    v.push_back(Ctl(0, ControlKind::Static, "Maximum Half Peak Width (s) ......"));
-    v.push_back(Ctl(D::IDC_MAXWIDTH, ControlKind::Edit));
-    v.push_back(Ctl(0, ControlKind::Static, "Peak Current Threshold (A) ........"));
-    v.push_back(Ctl(D::IDC_THRESHOLD, ControlKind::Combo));
-    v.push_back(Ctl(0, ControlKind::Static, "Peak Current Polarity ......................."));
-    v.push_back(Ctl(D::IDC_POLARITY, ControlKind::Combo));
-  } else {
-    v.push_back(Ctl(0, ControlKind::Static, "Peak or wave search potential &range (V) ...................."));
-    v.push_back(Ctl(D::IDC_RANGE, ControlKind::Edit));
-  }
-  platform::AddOkCancel(v);
-  return t;
-}
 }  // namespace
 
 float PeakDefinition::ThresholdOf(int index) {
@@ -343,65 +311,83 @@ bool PeakDefinition::TimeBased() const {
 }
 
 int PeakDefinition::EditPeakDefinition() {
-  const bool timeBased = TimeBased();
-  CPeakDefDialog dlg(timeBased, *this);
-  if (dlg.DoModal() == platform::kIdCancel) return 0;
-  const PeakDefinition& r = dlg.m_rec;
-  reportArea = r.reportArea, reportPotential = r.reportPotential, reportHalfPeak = r.reportHalfPeak,
-  reportCurrent = r.reportCurrent, searchRange = r.searchRange;
-  if (!timeBased) {
-    peakShape = r.peakShape;
+  if (!TimeBased()) {
+    CPeakGE dlg;
+    dlg.m_peakShape = peakShape, dlg.m_searchRange = searchRange;
+    dlg.m_reportPotential = reportPotential, dlg.m_reportHalf = reportHalfPeak;
+    dlg.m_reportCurrent = reportCurrent, dlg.m_reportArea = reportArea;
+    if (dlg.DoModal() == platform::kIdCancel) return 0;
+    peakShape = dlg.m_peakShape, searchRange = dlg.m_searchRange;
+    reportPotential = dlg.m_reportPotential, reportHalfPeak = dlg.m_reportHalf;
+    reportCurrent = dlg.m_reportCurrent, reportArea = dlg.m_reportArea;
     return 1;
   }
-  maxHalfWidth = r.maxHalfWidth, thresholdIndex = r.thresholdIndex, polarity = r.polarity;
+  CPeakIt dlg;
+  dlg.m_reportPotential = reportPotential, dlg.m_reportHalf = reportHalfPeak;
+  dlg.m_reportCurrent = reportCurrent, dlg.m_reportArea = reportArea;
+  dlg.m_minWidth = searchRange, dlg.m_maxWidth = maxHalfWidth;
+  dlg.m_thresholdIndex = thresholdIndex, dlg.m_polarity = polarity;
+  if (dlg.DoModal() == platform::kIdCancel) return 0;
+  reportPotential = dlg.m_reportPotential, reportHalfPeak = dlg.m_reportHalf;
+  reportCurrent = dlg.m_reportCurrent, reportArea = dlg.m_reportArea;
+  searchRange = dlg.m_minWidth, maxHalfWidth = dlg.m_maxWidth;
+  thresholdIndex = dlg.m_thresholdIndex, polarity = dlg.m_polarity;
   if (maxHalfWidth < searchRange) std::swap(maxHalfWidth, searchRange);
   if (searchRange * 1.1f > maxHalfWidth) maxHalfWidth = searchRange * 1.1f;
   if (thresholdIndex >= 0 && thresholdIndex < 28) thresholdCurrent = ThresholdOf(thresholdIndex);
   return 1;
 }
 
-CPeakDefDialog::CPeakDefDialog(bool timeBased, const PeakDefinition& rec)
-    : Dialog(PeakTemplate(timeBased)), m_rec(rec), timeBased_(timeBased) {
-  if (!timeBased) {
-    // Each radio takes the shape at once.
-    for (int i = 0; i < 3; ++i) On(IDC_SHAPE + i, [this, i] { m_rec.peakShape = i; });
-  } else {
-    On(IDC_THRESHOLD, [this] { m_rec.thresholdIndex = GetSel(IDC_THRESHOLD); }, Notify::SelChange);
-    On(IDC_POLARITY, [this] { m_rec.polarity = GetSel(IDC_POLARITY); }, Notify::SelChange);
-  }
+const platform::TableDialogDef& CPeakGE::Def() {
+  using namespace platform;
+  using D = CPeakGE;
+  static const TableDialogDef d{
+      221,
+      "Peak Definition",
+      {
+          GroupRow("Peak Shape"),
+          RadioRow(IDC_SHAPE, {"&Gaussian", "&Diffusive", "&Sigmoidal"}, Of(&D::m_peakShape)),
+          GroupRow("Report Option"),
+          CheckRow(IDC_POTENTIAL, "Peak or wave &potential", Of(&D::m_reportPotential)),
+          CheckRow(IDC_HALF, "&Half peak potential", Of(&D::m_reportHalf)),
+          CheckRow(IDC_CURRENT, "Peak or wave &current", Of(&D::m_reportCurrent)),
+          CheckRow(IDC_AREA, "Peak &area", Of(&D::m_reportArea)),
+          FloatRow(IDC_RANGE, "Peak or wave search potential &range (V) ....................",
+                   Of(&D::m_searchRange), 0.01, 2.0),
+      }};
+  return d;
 }
 
-bool CPeakDefDialog::OnInitDialog() {
-  if (!timeBased_) {
-    CheckRadio(IDC_SHAPE, std::clamp(m_rec.peakShape, 0, 2));
-    return true;
-  }
-  ResetContent(IDC_THRESHOLD);
-  for (const char* s : kThresholdTexts) AddString(IDC_THRESHOLD, s);
-  ResetContent(IDC_POLARITY);
-  AddString(IDC_POLARITY, "Reduction");
-  AddString(IDC_POLARITY, "Oxidation");
-  SetSel(IDC_THRESHOLD, m_rec.thresholdIndex);
-  SetSel(IDC_POLARITY, m_rec.polarity);
-  return true;
+CPeakGE::CPeakGE() : TableDialog(Def()) {
+  // Each radio takes the shape at once.
+  for (int i = 0; i < 3; ++i) On(IDC_SHAPE + i, [this, i] { m_peakShape = i; });
 }
 
-void CPeakDefDialog::DoDataExchange(platform::DataExchange& dx) {
-  std::vector<FieldBinding> f = {Bind(IDC_POTENTIAL, K::Check, &m_rec.reportPotential),
-                                 Bind(IDC_CURRENT, K::Check, &m_rec.reportCurrent),
-                                 Bind(IDC_AREA, K::Check, &m_rec.reportArea),
-                                 Bind(IDC_HALF, K::Check, &m_rec.reportHalfPeak)};
-  if (timeBased_) {
-    f.push_back(Ranged(IDC_RANGE, &m_rec.searchRange, 0.001, 1000));
-    f.push_back(Ranged(IDC_MAXWIDTH, &m_rec.maxHalfWidth, 0.001, 1000));
-    if (dx.save) {
-      // The combos' current entries (a selection change stores them at once as well).
-      if (GetSel(IDC_THRESHOLD) >= 0) m_rec.thresholdIndex = GetSel(IDC_THRESHOLD);
-      if (GetSel(IDC_POLARITY) >= 0) m_rec.polarity = GetSel(IDC_POLARITY);
-    }
-  } else {
-    f.push_back(Ranged(IDC_RANGE, &m_rec.searchRange, 0.01, 2.0));
-    if (dx.save && CheckedRadio(IDC_SHAPE) >= 0) m_rec.peakShape = CheckedRadio(IDC_SHAPE);
-  }
-  platform::ExchangeFields(dx, f);
+const platform::TableDialogDef& CPeakIt::Def() {
+  using namespace platform;
+  using D = CPeakIt;
+  static const TableDialogDef d{
+      222,
+      "Peak Definition",
+      {
+          GroupRow("Report Option"),
+          CheckRow(IDC_POTENTIAL, "Retention Time", Of(&D::m_reportPotential)),
+          CheckRow(IDC_CURRENT, "Peak &current", Of(&D::m_reportCurrent)),
+          CheckRow(IDC_AREA, "Peak &area", Of(&D::m_reportArea)),
+          CheckRow(IDC_HALF, "&Half peak width", Of(&D::m_reportHalf)),
+          FloatRow(IDC_RANGE, "Minimum Half Peak Width (s) .......", Of(&D::m_minWidth), 0.001, 1000),
+          FloatRow(IDC_MAXWIDTH, "Maximum Half Peak Width (s) ......", Of(&D::m_maxWidth), 0.001, 1000),
+          ComboRow(IDC_THRESHOLD, "Peak Current Threshold (A) ........",
+                   std::vector<std::string>(std::begin(kThresholdTexts), std::end(kThresholdTexts)),
+                   Of(&D::m_thresholdIndex)),
+          ComboRow(IDC_POLARITY, "Peak Current Polarity .......................", {"Reduction", "Oxidation"},
+                   Of(&D::m_polarity)),
+      }};
+  return d;
+}
+
+CPeakIt::CPeakIt() : TableDialog(Def()) {
+  // A new entry is taken at once.
+  On(IDC_THRESHOLD, [this] { m_thresholdIndex = GetSel(IDC_THRESHOLD); }, Notify::SelChange);
+  On(IDC_POLARITY, [this] { m_polarity = GetSel(IDC_POLARITY); }, Notify::SelChange);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/tabledialog.h"
 
 // Typed or read X-Y pairs, their titles, and the request to plot them.
 class CXYPlot : public platform::Dialog {
@@ -87,18 +88,31 @@ struct PeakDefinition {
   int EditPeakDefinition();
 };
 
-// Both "Peak Definition" dialogs: template 221 (potential scans) and 222 (time-based data).
-class CPeakDefDialog : public platform::Dialog {
- public:
+// Control ids shared by the two "Peak Definition" dialogs.
+struct PeakDefIds {
   enum Ids {
     IDC_SHAPE = 201, IDC_POTENTIAL = 290, IDC_CURRENT = 291, IDC_AREA = 292, IDC_HALF = 293, IDC_RANGE = 288,
     IDC_MAXWIDTH = 289, IDC_THRESHOLD = 377, IDC_POLARITY = 441,
   };
-  CPeakDefDialog(bool timeBased, const PeakDefinition& rec);
-  bool OnInitDialog() override;
-  void DoDataExchange(platform::DataExchange& dx) override;
-  PeakDefinition m_rec;
+};
 
- private:
-  bool timeBased_;
+// "Peak Definition" of potential-scan data (template 221): peak shape, report options and the
+// peak or wave search range.
+class CPeakGE : public platform::TableDialog, public PeakDefIds {
+ public:
+  CPeakGE();
+  static const platform::TableDialogDef& Def();
+  std::int32_t m_peakShape = 0, m_reportPotential = 0, m_reportHalf = 0, m_reportCurrent = 0, m_reportArea = 0;
+  float m_searchRange = 0.5f;
+};
+
+// "Peak Definition" of time-based data (template 222): report options, the accepted half-peak
+// widths, the current threshold and the polarity.
+class CPeakIt : public platform::TableDialog, public PeakDefIds {
+ public:
+  CPeakIt();
+  static const platform::TableDialogDef& Def();
+  std::int32_t m_reportPotential = 0, m_reportCurrent = 0, m_reportArea = 0, m_reportHalf = 0;
+  std::int32_t m_thresholdIndex = 18, m_polarity = 1;
+  float m_minWidth = 0.5f, m_maxWidth = 100.0f;
 };

@@ -111,13 +111,13 @@ TEST_F(GraphicsTest, PeakDefinitionDialogs) {
   d.m_manualResultsOn = 0;
   Script([](Dialog& g) {
     EXPECT_EQ(g.TemplateId(), 222);
-    EXPECT_EQ(g.ItemCount(CPeakDefDialog::IDC_THRESHOLD), 28);
-    EXPECT_EQ(g.GetSel(CPeakDefDialog::IDC_THRESHOLD), 18);
-    g.SetText(CPeakDefDialog::IDC_RANGE, "5");
-    g.SetText(CPeakDefDialog::IDC_MAXWIDTH, "2");
-    g.SetSel(CPeakDefDialog::IDC_THRESHOLD, 17);
-    g.Command(CPeakDefDialog::IDC_THRESHOLD, Dialog::Notify::SelChange);
-    g.SetSel(CPeakDefDialog::IDC_POLARITY, 0);
+    EXPECT_EQ(g.ItemCount(CPeakIt::IDC_THRESHOLD), 28);
+    EXPECT_EQ(g.GetSel(CPeakIt::IDC_THRESHOLD), 18);
+    g.SetText(CPeakIt::IDC_RANGE, "5");
+    g.SetText(CPeakIt::IDC_MAXWIDTH, "2");
+    g.SetSel(CPeakIt::IDC_THRESHOLD, 17);
+    g.Command(CPeakIt::IDC_THRESHOLD, Dialog::Notify::SelChange);
+    g.SetSel(CPeakIt::IDC_POLARITY, 0);
   });
   d.OnGraphicsPeakDefinition();
   EXPECT_FLOAT_EQ(d.m_snapshot.paramValue19, 2.0f);
@@ -133,8 +133,8 @@ TEST_F(GraphicsTest, PeakDefinitionDialogs) {
   } widths[] = {{"10", "10.5", 11.0f}, {"10", "11", 11.0f}};
   for (const W& w : widths) {
     Script([&](Dialog& g) {
-      g.SetText(CPeakDefDialog::IDC_RANGE, w.mn);
-      g.SetText(CPeakDefDialog::IDC_MAXWIDTH, w.mx);
+      g.SetText(CPeakIt::IDC_RANGE, w.mn);
+      g.SetText(CPeakIt::IDC_MAXWIDTH, w.mx);
     });
     d.OnGraphicsPeakDefinition();
     EXPECT_NEAR(d.m_snapshot.paramValue20, w.outMax, 1e-5) << w.mx;
@@ -145,19 +145,19 @@ TEST_F(GraphicsTest, PeakDefinitionDialogs) {
   d.m_snapshot.m_peakShape = 0;
   Script([](Dialog& g) {
     EXPECT_EQ(g.TemplateId(), 221);
-    g.CheckRadio(CPeakDefDialog::IDC_SHAPE, 2);
-    g.Command(CPeakDefDialog::IDC_SHAPE + 2);
+    g.CheckRadio(CPeakGE::IDC_SHAPE, 2);
+    g.Command(CPeakGE::IDC_SHAPE + 2);
     g.EndDialog(platform::kIdCancel);
   });
   d.OnGraphicsPeakDefinition();
   EXPECT_EQ(d.m_snapshot.m_peakShape, 0);
   // OK with the sigmoidal shape and a range out of bounds: refused, then corrected.
   Script([](Dialog& g) {
-    g.CheckRadio(CPeakDefDialog::IDC_SHAPE, 2);
-    g.SetText(CPeakDefDialog::IDC_RANGE, "3");
+    g.CheckRadio(CPeakGE::IDC_SHAPE, 2);
+    g.SetText(CPeakGE::IDC_RANGE, "3");
     g.OnOK();
     EXPECT_FALSE(g.Ended());
-    g.SetText(CPeakDefDialog::IDC_RANGE, "0.2");
+    g.SetText(CPeakGE::IDC_RANGE, "0.2");
     g.OnOK();
   });
   d.OnGraphicsPeakDefinition();
