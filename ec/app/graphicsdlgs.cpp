@@ -33,6 +33,13 @@ std::string NameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+// The first n characters of a UTF-8 text.
+std::string FirstChars(const std::string& s, std::size_t n) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && chars++ == n) return s.substr(0, i);
+  return s;
+}
 FieldBinding Bind(int id, K kind, void* member, int maxChars = 0) {
   FieldBinding b;
   b.id = id, b.kind = kind, b.member = member, b.maxChars = maxChars;
@@ -119,7 +126,8 @@ bool CXYPlot::ParseLine(const std::string& line) {
   };
   const std::string xs = filter(line.substr(0, sep)), ys = filter(line.substr(sep + 1));
   if (xs.empty() || ys.empty()) return ShowError(1, line), false;
-  // The point table is bounded: lines beyond it are refused rather than written past its end.
+  // The point table is bounded (the editor's 4,095 characters hold at most 1,024 lines); a line
+  // beyond it is refused rather than written past its end.
   if (m_pointCount >= kMaxPoints) return ShowError(1, line), false;
   double x = 0, y = 0;
   if (!platform::ScanDouble(xs, x)) x = 0;
@@ -177,10 +185,14 @@ void CXYPlot::OnReadFile() {
     return ShowError(7);
   CDataFile f(kMaxPoints);
   if (!f.HasArrays() || !f.ReadXyMemory(bytes.data(), bytes.size())) return;
+  m_version = static_cast<std::uint16_t>(f.m_version);
   m_pointCount = std::clamp<std::int32_t>(f.m_pointCount, 0, kMaxPoints);
   std::copy(f.m_x, f.m_x + m_pointCount, m_x.begin());
   std::copy(f.m_y, f.m_y + m_pointCount, m_y.begin());
-  SetText(IDC_EDITOR, {});
+  // The fit flag goes into the field, not the check box (a Save writes it back as read).
+  m_linearFit = f.m_xy.linearFit;
+  m_reserved16 = f.m_xy.reserved16, m_reserved32 = f.m_xy.reserved32, m_reservedFloat = f.m_xy.reservedFloat;
+  SetText(IDC_EDITOR, f.m_xy.editor);
   SetText(IDC_XTITLE, f.m_xTitle), SetText(IDC_XUNIT, f.m_xUnit);
   SetText(IDC_YTITLE, f.m_yTitle), SetText(IDC_YUNIT, f.m_yUnit);
   SetText(IDC_HEADER, f.m_header), SetText(IDC_NOTE, f.m_note);
@@ -203,14 +215,23 @@ void CXYPlot::OnSaveFile() {
   }
   CDataFile f(kMaxPoints);
   if (!f.HasArrays()) return;
+  // Always the present layout (version 100): a file read in an older layout is saved anew.
   f.m_typeWord = m_typeWord;
   f.m_pointCount = m_pointCount;
   std::copy(m_x.begin(), m_x.begin() + m_pointCount, f.m_x);
   std::copy(m_y.begin(), m_y.begin() + m_pointCount, f.m_y);
-  f.m_xTitle = GetText(IDC_XTITLE), f.m_xUnit = GetText(IDC_XUNIT);
-  f.m_yTitle = GetText(IDC_YTITLE), f.m_yUnit = GetText(IDC_YUNIT);
-  f.m_header = GetText(IDC_HEADER).substr(0, 255), f.m_note = GetText(IDC_NOTE).substr(0, 255);
-  f.WriteXyFile(path);
+  f.m_xy.editor = FirstChars(GetText(IDC_EDITOR), 4095);
+  f.m_xTitle = FirstChars(GetText(IDC_XTITLE), 255), f.m_xUnit = FirstChars(GetText(IDC_XUNIT), 255);
+  f.m_yTitle = FirstChars(GetText(IDC_YTITLE), 255), f.m_yUnit = FirstChars(GetText(IDC_YUNIT), 255);
+  f.m_header = FirstChars(GetText(IDC_HEADER), 255), f.m_note = FirstChars(GetText(IDC_NOTE), 255);
+  f.m_xy.linearFit = static_cast<std::uint16_t>(m_linearFit != 0);
+  f.m_xy.reserved16 = m_reserved16, f.m_xy.reserved32 = m_reserved32, f.m_xy.reservedFloat = m_reservedFloat;
+  bool survives = true;
+  for (const std::string* t : {&f.m_xy.editor, &f.m_xTitle, &f.m_xUnit, &f.m_yTitle, &f.m_yUnit, &f.m_header, &f.m_note})
+    survives = survives && platform::SurvivesAnsi(*t);
+  if (!f.WriteXyFile(path) || survives) return;
+  platform::MessageBox("Some characters of the texts cannot be kept in an X-Y file and were saved as \"?\".",
+                       "XY Plot", platform::Buttons::Ok, platform::Icon::Information);
 }
 
 // ------------------------------------------------------------------ small dialogs

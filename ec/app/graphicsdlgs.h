@@ -30,6 +30,11 @@ class CXYPlot : public platform::Dialog {
   // Set by the caller.
   std::string m_initialDir;
   std::int32_t m_typeWord = 0;
+  // Version of the file last read (100 until then) and the reserved values, carried from Read
+  // to Save.
+  std::uint16_t m_version = 100, m_reserved16 = 0;
+  std::uint32_t m_reserved32 = 0;
+  float m_reservedFloat = 0.0f;
   // Results.
   std::int32_t m_plot = 0, m_overlay = 0, m_parallel = 0, m_pointCount = 0;
   std::vector<float> m_x, m_y;  // kMaxPoints each

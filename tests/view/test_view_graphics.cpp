@@ -6,6 +6,9 @@
 #include "graph/graphoptions.h"
 #include "view_fixture.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 using platform::Dialog;
 
@@ -312,6 +315,243 @@ TEST_F(GraphicsTest, GraphOptionsPreparesWhenTheLoadedKindDiffers) {
     d.OnGraphicsGraphOptions();
     EXPECT_EQ(d.m_manualResultsOn, c.prepared ? 0 : 1);
   }
+}
+
+
+// ------------------------------------------------------------------ X-Y Plot editor and files
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+void PutBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+template <class T>
+void Put(std::string& b, T v) {
+  b.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// Each editor text gives its points, or error 1 naming the line that fails.
+TEST_F(GraphicsTest, XyEditorLinesGiveTheirPoints) {
+  struct Case {
+    std::string text;
+    std::vector<std::pair<float, float>> points;
+    std::string error;  // start of the message, "" none
+  } cases[] = {
+      {"1,2\n3,4", {{1, 2}, {3, 4}}, ""},
+      {"1,2\n3,4\n", {{1, 2}, {3, 4}}, ""},  // the final line feed adds nothing
+      {"1 2", {{1, 2}}, ""},
+      {"1\t2", {{1, 2}}, ""},
+      {" 1,2", {{1, 2}}, ""},  // a leading blank: still split at the comma
+      {" 1 2", {}, "Error in line 1:  1 2\nBoth X and Y data should appear in the line."},
+      {"1,2\r\n\r\n3,4", {}, "Error in line 2: \r\nBoth X and Y data"},  // a blank line inside
+      {"1.5e-3, -2E+1", {{0.0015f, -20}}, ""},
+      {"a,b", {}, "Error in line 1: a,b\n"},
+      {"x=1, y=2", {{1, 2}}, ""},
+      {"1,2,3", {{1, 23}}, ""},  // the Y part keeps only number characters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    host_->boxes.clear();
+    Script([&](Dialog& d) {
+      auto& xy = static_cast<CXYPlot&>(d);
+      d.SetText(CXYPlot::IDC_EDITOR, c.text);
+      const int ok = xy.ParseEditorText();
+      EXPECT_EQ(ok, c.error.empty() ? 1 : 0);
+      if (c.error.empty()) {
+        ASSERT_EQ(xy.m_pointCount, static_cast<int>(c.points.size()));
+        for (size_t i = 0; i < c.points.size(); ++i) {
+          EXPECT_FLOAT_EQ(xy.m_x[i], c.points[i].first);
+          EXPECT_FLOAT_EQ(xy.m_y[i], c.points[i].second);
+        }
+        EXPECT_TRUE(host_->boxes.empty());
+      } else {
+        ASSERT_EQ(host_->boxes.size(), 1u);
+        EXPECT_EQ(host_->boxes[0].spec.text.substr(0, c.error.size()), c.error);
+        EXPECT_EQ(host_->boxes[0].spec.caption, "XY Plot Error");
+      }
+      d.EndDialog(platform::kIdCancel);
+    });
+    doc_->OnGraphicsXYPlot();
+  }
+}
+
+// Save writes every field of the layout, Read shows them again: the editor text, titles,
+// units, header and note, the fit flag as the dialog held it and the reserved values.
+TEST_F(GraphicsTest, XyFileKeepsEditorTextTitlesAndFitFlag) {
+  const std::string path = home_.path("cal.xy");
+  host_->boxes.clear();
+  doc_->m_xyLinearFit = 1;
+  host_->fileAnswers.push_back({path});
+  Script([&](Dialog& d) {
+    d.SetText(CXYPlot::IDC_EDITOR, "0.5,1e-6\r\n1.5,3e-6\r\n");
+    d.SetText(CXYPlot::IDC_XTITLE, "Conc"), d.SetText(CXYPlot::IDC_XUNIT, "mM");
+    d.SetText(CXYPlot::IDC_YTITLE, "Peak"), d.SetText(CXYPlot::IDC_YUNIT, "\xC2\xB5" "A");
+    d.SetText(CXYPlot::IDC_HEADER, "Lead"), d.SetText(CXYPlot::IDC_NOTE, std::string(266, 'n'));
+    d.SetCheck(CXYPlot::IDC_FIT, 0);  // the field (1, as opened) is written, not the box
+    d.Command(CXYPlot::IDC_SAVE);
+    d.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsXYPlot();
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  const std::string b = FileBytes(path);
+  const std::string editor = "0.5,1e-6\r\n1.5,3e-6\r\n";
+  std::string want;
+  Put<std::uint16_t>(want, 62080), Put<std::uint16_t>(want, 100), Put<std::uint32_t>(want, 2);
+  for (float v : {0.5f, 1e-6f, 1.5f, 3e-6f}) Put(want, v);
+  for (const std::string& t : {editor, std::string("Conc"), std::string("mM"), std::string("Peak"),
+                               std::string("\xB5" "A"), std::string("Lead"), std::string(255, 'n')}) {
+    Put<std::uint32_t>(want, static_cast<std::uint32_t>(t.size()));
+    want += t;
+  }
+  Put<std::uint16_t>(want, 1);
+  want += std::string(10 + 40 + 40, '\0');
+  EXPECT_EQ(b, want);
+
+  // Read into a dialog opened with other texts and the fit box clear.
+  doc_->m_xyLinearFit = 0;
+  host_->fileAnswers.push_back({path});
+  Script([&](Dialog& d) {
+    auto& xy = static_cast<CXYPlot&>(d);
+    d.SetText(CXYPlot::IDC_HEADER, "other");
+    d.Command(CXYPlot::IDC_READ);
+    EXPECT_EQ(d.GetText(CXYPlot::IDC_EDITOR), editor);
+    EXPECT_EQ(d.GetText(CXYPlot::IDC_YUNIT), "\xC2\xB5" "A");
+    EXPECT_EQ(d.GetText(CXYPlot::IDC_HEADER), "Lead");
+    EXPECT_EQ(d.GetText(CXYPlot::IDC_NOTE), std::string(255, 'n'));
+    EXPECT_EQ(xy.m_linearFit, 1);
+    EXPECT_EQ(d.GetCheck(CXYPlot::IDC_FIT), 0);  // the box is not changed
+    EXPECT_EQ(xy.m_pointCount, 2);
+    d.Command(CXYPlot::IDC_PLOT);
+  });
+  doc_->OnGraphicsXYPlot();
+  EXPECT_EQ(doc_->m_xyPlot, 1);
+  EXPECT_EQ(doc_->m_dataTexts.header, "Lead");
+}
+
+// A file of the layout before version 13 (2-byte counts) is read; saving it writes the present
+// layout, which reads back the same (its reserved values carried through).
+TEST_F(GraphicsTest, XyFileOfTheOldLayoutIsReadAndSavedAnew) {
+  std::string old;
+  Put<std::uint16_t>(old, 62080), Put<std::uint16_t>(old, 12), Put<std::uint16_t>(old, 3);
+  for (float v : {1.f, 10.f, 2.f, 20.f, 3.f, 30.f}) Put(old, v);
+  for (const std::string& t : {std::string("1,10\r\n2,20\r\n3,30"), std::string("t"), std::string(""),
+                               std::string("i"), std::string("A"), std::string("old"), std::string("")}) {
+    Put<std::uint16_t>(old, static_cast<std::uint16_t>(t.size()));
+    old += t;
+  }
+  Put<std::uint16_t>(old, 1);
+  for (int k = 0; k < 5; ++k) Put<std::uint16_t>(old, 7);
+  for (int k = 0; k < 10; ++k) Put<std::uint16_t>(old, 9);
+  for (int k = 0; k < 10; ++k) Put<float>(old, 2.5f);
+  const std::string src = home_.path("old.xy"), dst = home_.path("new.xy");
+  host_->boxes.clear();
+  PutBytes(src, old);
+  host_->fileAnswers.push_back({src});
+  host_->fileAnswers.push_back({dst});
+  Script([&](Dialog& d) {
+    auto& xy = static_cast<CXYPlot&>(d);
+    d.Command(CXYPlot::IDC_READ);
+    EXPECT_EQ(xy.m_pointCount, 3);
+    EXPECT_EQ(xy.m_y[2], 30.0f);
+    EXPECT_EQ(d.GetText(CXYPlot::IDC_HEADER), "old");
+    EXPECT_EQ(xy.m_reserved32, 9u);
+    d.Command(CXYPlot::IDC_SAVE);
+    d.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsXYPlot();
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  CDataFile r(CXYPlot::kMaxPoints);
+  ASSERT_EQ(r.ReadXyFile(dst), 1) << host_->LastBoxText();
+  EXPECT_EQ(r.m_version, 100);
+  EXPECT_EQ(r.m_pointCount, 3);
+  EXPECT_EQ(r.m_x[1], 2.0f);
+  EXPECT_EQ(r.m_xy.editor, "1,10\r\n2,20\r\n3,30");
+  EXPECT_EQ(r.m_header, "old");
+  EXPECT_EQ(r.m_xy.linearFit, 1);
+  EXPECT_EQ(r.m_xy.reserved16, 7);
+  EXPECT_EQ(r.m_xy.reserved32, 9u);
+  EXPECT_EQ(r.m_xy.reservedFloat, 2.5f);
+}
+
+// Saving: a typed name whose .xy exists is refused and the file kept; the same file chosen from
+// the list is replaced whole (no tail of the longer old file stays). A damaged file is refused
+// whole and the dialog keeps what it showed.
+TEST_F(GraphicsTest, XySaveOverExistingFilesAndDamagedReads) {
+  const std::string path = home_.path("p.xy");
+  const std::string longOld(5000, 'z');
+  PutBytes(path, longOld);
+  host_->fileAnswers.push_back({home_.path("p")});
+  host_->fileAnswers.push_back({path});
+  host_->fileAnswers.push_back({home_.path("p.txt")});
+  Script([&](Dialog& d) {
+    d.SetText(CXYPlot::IDC_EDITOR, "1,2\n3,4\n");
+    d.Command(CXYPlot::IDC_SAVE);
+    EXPECT_EQ(host_->LastBoxText(), "File exists, please select from list directory.");
+    EXPECT_EQ(FileBytes(path), longOld);
+    d.Command(CXYPlot::IDC_SAVE);
+    d.Command(CXYPlot::IDC_SAVE);
+    EXPECT_EQ(host_->LastBoxText(), "File must have a .xy extension.");
+    d.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsXYPlot();
+  const std::string saved = FileBytes(path);
+  EXPECT_LT(saved.size(), 200u);
+  CDataFile r(CXYPlot::kMaxPoints);
+  ASSERT_EQ(r.ReadXyFile(path), 1);
+  EXPECT_EQ(r.m_pointCount, 2);
+
+  // Every cut of the file ends inside a field: refused, the dialog's texts stay.
+  for (size_t n : {size_t{3}, size_t{9}, size_t{20}, saved.size() - 1}) {
+    SCOPED_TRACE(n);
+    const std::string cut = home_.path("cut.xy");
+    PutBytes(cut, saved.substr(0, n));
+    host_->boxes.clear();
+    host_->fileAnswers.push_back({cut});
+    Script([&](Dialog& d) {
+      d.SetText(CXYPlot::IDC_EDITOR, "5,6\n");
+      d.SetText(CXYPlot::IDC_HEADER, "kept");
+      d.Command(CXYPlot::IDC_READ);
+      EXPECT_FALSE(host_->boxes.empty());
+      EXPECT_EQ(d.GetText(CXYPlot::IDC_EDITOR), "5,6\n");
+      EXPECT_EQ(d.GetText(CXYPlot::IDC_HEADER), "kept");
+      d.EndDialog(platform::kIdCancel);
+    });
+    doc_->OnGraphicsXYPlot();
+  }
+  // More points than the dialog holds: refused.
+  std::string big;
+  Put<std::uint16_t>(big, 62080), Put<std::uint16_t>(big, 100), Put<std::uint32_t>(big, 1025);
+  big += std::string(1025 * 8 + 7 * 4 + 2 + 90, '\0');
+  PutBytes(home_.path("big.xy"), big);
+  host_->boxes.clear();
+  host_->fileAnswers.push_back({home_.path("big.xy")});
+  Script([&](Dialog& d) {
+    d.Command(CXYPlot::IDC_READ);
+    EXPECT_FALSE(host_->boxes.empty());
+    EXPECT_EQ(static_cast<CXYPlot&>(d).m_pointCount, 0);
+    d.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsXYPlot();
+}
+
+// Characters that an X-Y file cannot keep are saved as "?" and the user is told.
+TEST_F(GraphicsTest, XySaveWarnsOfCharactersTheFileCannotKeep) {
+  const std::string path = home_.path("g.xy");
+  host_->fileAnswers.push_back({path});
+  Script([&](Dialog& d) {
+    d.SetText(CXYPlot::IDC_EDITOR, "1,2\n");
+    d.SetText(CXYPlot::IDC_XTITLE, "\xCE\x94" "E");  // Greek capital delta
+    d.Command(CXYPlot::IDC_SAVE);
+    d.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsXYPlot();
+  EXPECT_NE(host_->LastBoxText().find("saved as \"?\""), std::string::npos);
+  CDataFile r(CXYPlot::kMaxPoints);
+  ASSERT_EQ(r.ReadXyFile(path), 1);
+  EXPECT_EQ(r.m_xTitle, "?E");
 }
 
 }  // namespace
