@@ -2,6 +2,7 @@
 // plots, peak definition and graph options (run through the headless host).
 #include "app/doccmds.h"
 #include "app/graphicsdlgs.h"
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "graph/graphoptions.h"
 #include "view_fixture.h"
@@ -552,6 +553,113 @@ TEST_F(GraphicsTest, XySaveWarnsOfCharactersTheFileCannotKeep) {
   CDataFile r(CXYPlot::kMaxPoints);
   ASSERT_EQ(r.ReadXyFile(path), 1);
   EXPECT_EQ(r.m_xTitle, "?E");
+}
+
+
+// ------------------------------------------------------------------ Special Plots
+
+// The dialog offers the potential where the sweep crosses zero current; an edited potential is
+// the centre of the plotted window. Cancel keeps the found potential and the window.
+TEST_F(GraphicsTest, SpecialPlotsTakeTheEditedZeroCurrentPotential) {
+  // A rising linear sweep -0.2 -> 0.2 V every 1 mV through zero current at 0.05 V.
+  std::vector<float> x, y;
+  for (int i = 0; i <= 400; ++i) {
+    x.push_back(-0.2f + 0.001f * static_cast<float>(i));
+    y.push_back((x.back() - 0.05f) * 1e-3f);
+  }
+  SetData(kTechLsv, 401, x, y);
+  d_params().m_highE = 0.2f, d_params().m_lowE = -0.2f;
+  host_->boxes.clear();
+  struct Case {
+    const char *e, *window;
+    float first, last;  // plotted potentials
+  } cases[] = {
+      {nullptr, "0.02", 0.04f, 0.06f},   // as offered
+      {"0.1", "0.02", 0.09f, 0.11f},     // edited
+      {"0.1", "-0.0205", 0.09f, 0.11f},  // a negative window is its magnitude; no point at hi: the last below it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.e ? c.e : "offered");
+    Script([&](Dialog& g) {
+      EXPECT_EQ(g.TemplateId(), 360);
+      EXPECT_EQ(g.GetText(349), "0.05");
+      if (c.e) g.SetText(349, c.e);
+      g.SetText(350, c.window);
+    });
+    doc_->OnGraphicsSpecialPlots();
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    ASSERT_EQ(doc_->m_specialPlot, 1);
+    const auto [a, b] = Range();
+    // Every plotted point lies in the window; the ends are within one sample of its edges.
+    EXPECT_NEAR(PX(a), c.first, 1.1e-3);
+    EXPECT_NEAR(PX(b - 1), c.last, 1.1e-3);
+    for (int i = a; i < b; ++i) {
+      EXPECT_GE(PX(i), c.first - 1e-6f);
+      EXPECT_LE(PX(i), c.last + 1e-6f);
+    }
+    EXPECT_FLOAT_EQ(doc_->m_zeroCurrentE, c.e ? 0.1f : 0.05f);
+  }
+  // Cancel: the potential found in the data stays stored, the window as it was.
+  Script([](Dialog& g) {
+    g.SetText(349, "0.15");
+    g.SetText(350, "0.04");
+    g.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsSpecialPlots();
+  EXPECT_FLOAT_EQ(doc_->m_zeroCurrentE, 0.05f);
+  EXPECT_FLOAT_EQ(doc_->m_polarWindow, -0.0205f);
+  // A window reaching past the scan: "Invalid potential window."
+  Script([](Dialog& g) { g.SetText(350, "0.4"); });
+  doc_->OnGraphicsSpecialPlots();
+  EXPECT_EQ(host_->LastBoxText(), "Invalid potential window.");
+  // Chronoamperometry: nothing happens, no message.
+  host_->boxes.clear();
+  SetData(kTechCa, 401, x, y);
+  doc_->OnGraphicsSpecialPlots();
+  EXPECT_TRUE(host_->boxes.empty());
+  EXPECT_TRUE(host_->dialogScripts.empty());
+}
+
+// Each cell of a parallel plot carries its own file's axis titles.
+TEST_F(GraphicsTest, ParallelPlotCellsCarryTheirFilesTitles) {
+  struct File {
+    const char *name, *xTitle, *xUnit, *yTitle, *yUnit;
+    float scale;
+  } files[] = {{"lead.xy", "Lead", "ppb", "Peak Current", "uA", 2.0f},
+               {"time.xy", "Time", "min", "Charge", "mC", 0.5f}};
+  std::vector<std::string> paths;
+  for (const File& f : files) {
+    CDataFile w(CXYPlot::kMaxPoints);
+    w.m_typeWord = g_cfgMagic;
+    w.m_pointCount = 5;
+    for (int i = 0; i < 5; ++i) w.m_x[i] = static_cast<float>(i), w.m_y[i] = f.scale * static_cast<float>(i * i);
+    w.m_xTitle = f.xTitle, w.m_xUnit = f.xUnit, w.m_yTitle = f.yTitle, w.m_yUnit = f.yUnit;
+    paths.push_back(home_.path(f.name));
+    ASSERT_EQ(w.WriteXyFile(paths.back()), 1);
+  }
+  host_->fileAnswers.push_back(paths);
+  Script([](Dialog& d) {
+    d.SetText(CXYPlot::IDC_EDITOR, "1,1\n2,3\n3,4\n");
+    d.SetText(CXYPlot::IDC_XTITLE, "Concentration");
+    d.SetText(CXYPlot::IDC_YTITLE, "Height");
+    d.Command(CXYPlot::IDC_PARALLEL);
+  });
+  doc_->OnGraphicsXYPlot();
+  ASSERT_EQ(doc_->m_plotMode, 2);
+  const auto& curves = doc_->OverlayCurves();
+  ASSERT_EQ(curves.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_TRUE(curves[k].loaded);
+    EXPECT_EQ(curves[k].xTitle, files[k].xTitle);
+    EXPECT_EQ(curves[k].yUnit, files[k].yUnit);
+    ASSERT_EQ(curves[k].y.size(), 5u);  // every point of the file
+    EXPECT_EQ(curves[k].y[4], files[k].scale * 16);
+  }
+  // The typed points stay the present data, with their titles.
+  EXPECT_EQ(doc_->m_dataTexts.xTitle, "Concentration");
+  EXPECT_EQ(Range(), std::make_pair(0, 3));
+  EXPECT_EQ(PX(1), 2.0f);
+  EXPECT_EQ(PY(2), 4.0f);
 }
 
 }  // namespace
