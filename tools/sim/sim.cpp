@@ -463,7 +463,7 @@ bool Instrument::Pace(double simSeconds) {
   for (;;) {
     DrainControl();
     if (gone_ || stopSeen_ || (quit_ && quit_->load())) return false;
-    if (paused_) {
+    if (paused_ || (opt_.hold && opt_.hold())) {
       double t0 = NowSec();
       SleepSec(0.002);
       end += NowSec() - t0;

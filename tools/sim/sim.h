@@ -7,6 +7,7 @@
 #include <atomic>
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -34,6 +35,10 @@ struct Options {
   int failStage = 0;
   // The positioner's motor controller answers every motion with its error byte (33), as when it is off.
   bool positionerOff = false;
+  // In process only: while this returns true the instrument's clock stands still, as in a pause
+  // (a test holds the instrument until the program has caught up with it or has been heard).
+  // Called on the instrument's thread.
+  std::function<bool()> hold;
 };
 
 // The X/Y/Z positioner's stepper-motor controller behind the instrument (codes 130-136, 140).
@@ -168,6 +173,8 @@ class Instrument {
   // Takes a pending reverse-scan request.
   bool TakeReverse();
   bool StopSeen() const { return stopSeen_; }
+  // Bytes sent so far (the instrument's thread).
+  long BytesSent() const { return sent_; }
   // True once a hang-up fault has closed the terminal (the master side is closed then).
   bool HungUp() const { return gone_; }
   Cell& cell() { return cell_; }
