@@ -50,6 +50,17 @@ void Print(char* buf, std::size_t n, const char* fmt, double v) {
   buf[len] = 0;
 }
 
+// The x and y arrays of the last listing, kept for the next listing of a record of the same
+// size: the copy overwrites them whole, and fresh memory would cost a page fault per page.
+// One user-interface thread lists.
+struct KeptArrays {
+  CListData::Array x, y;
+};
+KeptArrays& Kept() {
+  static KeptArrays kept;
+  return kept;
+}
+
 }  // namespace
 
 const char* ModelSuffixLetter(std::int32_t index) {
@@ -73,6 +84,15 @@ CListData::CListData(std::size_t capacity) : capacity_(capacity) {
 
 CListData::~CListData() {
   if (file_) std::fclose(file_);
+  KeepArrays();
+}
+
+void CListData::KeepArrays() {
+  if (capacity_ == 0 || m_x.size() != capacity_ || m_y.size() != capacity_) return;
+  Kept().x = std::move(m_x);
+  Kept().y = std::move(m_y);
+  Array().swap(m_x);
+  Array().swap(m_y);
 }
 
 void CListData::FillFromRecord(const CDataFile& rec) {
@@ -88,6 +108,11 @@ void CListData::FillFromRecord(const CDataFile& rec) {
   m_lastIndex = rec.m_lastIndex;
   if (!HasArrays() || !rec.m_x) return;
   const std::size_t n = std::min(capacity_, rec.Capacity());
+  KeptArrays& kept = Kept();
+  if (n == capacity_ && kept.x.size() == capacity_ && kept.y.size() == capacity_) {
+    m_x.swap(kept.x), m_y.swap(kept.y);
+    Array().swap(kept.x), Array().swap(kept.y);
+  }
   std::memcpy(m_x.data(), rec.m_x, n * sizeof(float));
   std::memcpy(m_y.data(), rec.m_y, n * sizeof(float));
 }
@@ -217,8 +242,7 @@ bool CListData::SaveToFile() {
   const bool closed = std::fclose(file_) == 0;
   if (!closed && !writeFailed_) writeErrno_ = errno;
   file_ = nullptr;
-  Array().swap(m_x);
-  Array().swap(m_y);
+  KeepArrays();
   bool ok = closed && !writeFailed_;
   if (ok && std::rename(temp.c_str(), m_outputPath.c_str()) != 0) {
     writeErrno_ = errno;

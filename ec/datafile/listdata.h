@@ -106,6 +106,8 @@ class CListData {
   // Appends a text that may hold characters outside the ANSI code page (file mode: only when it survives).
   void AppendUserText(const std::string& utf8, bool fileNeedsAnsi);
   void Flush();
+  // Gives the x and y arrays to the next listing (they are left empty).
+  void KeepArrays();
   bool FileMode() const { return m_toDialog == 0; }
 
   std::size_t capacity_ = 0;

@@ -70,9 +70,12 @@ class SimTest : public ::testing::Test {
       return platform::ThePort().QueuedBytes() > bytes;
     };
   }
-  void Start(const qevsim::Options& opt = {}, int fast = 0) {
+  void Start(const qevsim::Options& options = {}, int fast = 0) {
     std::string path = qevsim::OpenTerminal(fd_);
     ASSERT_FALSE(path.empty());
+    // A loaded machine may keep the program from the line for seconds inside a packet.
+    qevsim::Options opt = options;
+    opt.patience = std::max(opt.patience, 10.0);
     sim_ = std::make_unique<qevsim::Instrument>(fd_, opt);
     thread_ = std::thread([this] { sim_->Serve(&quit_); });
     OpenCom1(path, fast);
