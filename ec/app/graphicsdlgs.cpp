@@ -45,11 +45,6 @@ FieldBinding Bind(int id, K kind, void* member, int maxChars = 0) {
   b.id = id, b.kind = kind, b.member = member, b.maxChars = maxChars;
   return b;
 }
-FieldBinding Ranged(int id, float* member, double lo, double hi) {
-  FieldBinding b = Bind(id, K::Float, member);
-  b.lo = lo, b.hi = hi, b.ranged = true;
-  return b;
-}
 
 platform::DialogTemplate XyTemplate() {
   platform::DialogTemplate t{262, "X-Y Plot", {}, {}};
@@ -236,47 +231,29 @@ void CXYPlot::OnSaveFile() {
 
 // ------------------------------------------------------------------ small dialogs
 
-namespace {
-platform::DialogTemplate IpvTemplate() {
-  platform::DialogTemplate t{160, "Peak Parameters Plot", {}, {}};
-  auto& v = t.controls;
-  v.push_back(Ctl(CIpV::IDC_FIT, ControlKind::Check, "&Linear Curve Fitting"));
-  v.push_back(Ctl(0, ControlKind::Group, "Peak Potential Window"));
-  v.push_back(Ctl(0, ControlKind::Static, "Ep F&rom (V) ......"));
-  v.push_back(Ctl(CIpV::IDC_FROM, ControlKind::Edit));
-  v.push_back(Ctl(0, ControlKind::Static, "Ep &To (V) ........."));
-  v.push_back(Ctl(CIpV::IDC_TO, ControlKind::Edit));
-  v.push_back(Ctl(0, ControlKind::Group, "Type of Plot"));
-  const char* radios[5] = {"ip vs S&can Rate", "ip vs &Sqrt (Scan Rate)", "&Ep vs log (Scan Rate)",
-                           "Le&vich Plot (i-sqrt(rpm)", "&Koutecky-Levich Plot"};
-  for (int i = 0; i < 5; ++i) v.push_back(Ctl(CIpV::IDC_TYPE + i, ControlKind::Radio, radios[i], 0, i == 0));
-  v.push_back(Ctl(CIpV::IDC_TWO_E, ControlKind::Check, "Use current at two Es"));
-  v.push_back(Ctl(CIpV::IDC_FILES, ControlKind::Button, "Select &Files"));
-  platform::AddOkCancel(v);
-  return t;
+const platform::TableDialogDef& CIpV::Def() {
+  using namespace platform;
+  using D = CIpV;
+  static const TableDialogDef d{
+      160,
+      "Peak Parameters Plot",
+      {
+          CheckRow(IDC_FIT, "&Linear Curve Fitting", Of(&D::m_linearFit)),
+          GroupRow("Peak Potential Window"),
+          FloatRow(IDC_FROM, "Ep F&rom (V) ......", Of(&D::m_from), -10, 10),
+          FloatRow(IDC_TO, "Ep &To (V) .........", Of(&D::m_to), -10, 10),
+          GroupRow("Type of Plot"),
+          RadioRow(IDC_TYPE,
+                   {"ip vs S&can Rate", "ip vs &Sqrt (Scan Rate)", "&Ep vs log (Scan Rate)",
+                    "Le&vich Plot (i-sqrt(rpm)", "&Koutecky-Levich Plot"},
+                   Of(&D::m_plotType)),
+          CheckRow(IDC_TWO_E, "Use current at two Es", Of(&D::m_twoPotentials)),
+          ButtonRow(IDC_FILES, "Select &Files"),
+      }};
+  return d;
 }
-platform::DialogTemplate WindowTemplate(int id, const char* caption, const char* from, const char* to,
-                                        bool fit) {
-  platform::DialogTemplate t{id, caption, {}, {}};
-  auto& v = t.controls;
-  if (fit) v.push_back(Ctl(450, ControlKind::Check, "&Linear Curve Fitting"));
-  v.push_back(Ctl(0, ControlKind::Group, "Potential Window"));
-  v.push_back(Ctl(0, ControlKind::Static, from));
-  v.push_back(Ctl(349, ControlKind::Edit));
-  v.push_back(Ctl(0, ControlKind::Static, to));
-  v.push_back(Ctl(350, ControlKind::Edit));
-  platform::AddOkCancel(v);
-  return t;
-}
-}  // namespace
 
-CIpV::CIpV() : Dialog(IpvTemplate()) { On(IDC_FILES, [this] { OnSelectFiles(); }); }
-
-void CIpV::DoDataExchange(platform::DataExchange& dx) {
-  platform::ExchangeFields(dx, {Bind(IDC_FIT, K::Check, &m_linearFit), Ranged(IDC_FROM, &m_from, -10, 10),
-                                Ranged(IDC_TO, &m_to, -10, 10), Bind(IDC_TYPE, K::Radio, &m_plotType),
-                                Bind(IDC_TWO_E, K::Check, &m_twoPotentials)});
-}
+CIpV::CIpV() : TableDialog(Def()) { On(IDC_FILES, [this] { OnSelectFiles(); }); }
 
 void CIpV::OnSelectFiles() {
   platform::FileDialogSpec spec;
@@ -294,20 +271,36 @@ void CIpV::OnSelectFiles() {
   SetFocus(IDC_FILES);
 }
 
-CSemilog::CSemilog()
-    : Dialog(WindowTemplate(236, "Current-Potential Semilog Plot", "E &From (V) ........", "E &To (V) ...........",
-                            true)) {}
-void CSemilog::DoDataExchange(platform::DataExchange& dx) {
-  platform::ExchangeFields(dx, {Bind(450, K::Check, &m_linearFit), Ranged(349, &m_from, -10, 10),
-                                Ranged(350, &m_to, -10, 10)});
+const platform::TableDialogDef& CSemilog::Def() {
+  using namespace platform;
+  using D = CSemilog;
+  static const TableDialogDef d{236,
+                                "Current-Potential Semilog Plot",
+                                {
+                                    CheckRow(450, "&Linear Curve Fitting", Of(&D::m_linearFit)),
+                                    GroupRow("Potential Window"),
+                                    FloatRow(349, "E &From (V) ........", Of(&D::m_from), -10, 10),
+                                    FloatRow(350, "E &To (V) ...........", Of(&D::m_to), -10, 10),
+                                }};
+  return d;
 }
 
-CPolarR::CPolarR()
-    : Dialog(WindowTemplate(360, "Polarization Resistance Plot", "E (V, i=0) ..........", "Window (V) .......",
-                            false)) {}
-void CPolarR::DoDataExchange(platform::DataExchange& dx) {
-  platform::ExchangeFields(dx, {Ranged(349, &m_zeroE, -10, 10), Ranged(350, &m_window, -10, 10)});
+CSemilog::CSemilog() : TableDialog(Def()) {}
+
+const platform::TableDialogDef& CPolarR::Def() {
+  using namespace platform;
+  using D = CPolarR;
+  static const TableDialogDef d{360,
+                                "Polarization Resistance Plot",
+                                {
+                                    GroupRow("Potential Window"),
+                                    FloatRow(349, "E (V, i=0) ..........", Of(&D::m_zeroE), -10, 10),
+                                    FloatRow(350, "Window (V) .......", Of(&D::m_window), -10, 10),
+                                }};
+  return d;
 }
+
+CPolarR::CPolarR() : TableDialog(Def()) {}
 
 // ------------------------------------------------------------------ peak definition
 

@@ -47,12 +47,12 @@ class CXYPlot : public platform::Dialog {
   int m_lineNo = 0;
 };
 
-// Peak parameter plot: window, plot type and its own file selection.
-class CIpV : public platform::Dialog {
+// "Peak Parameters Plot" (template 160): window, plot type and its own file selection.
+class CIpV : public platform::TableDialog {
  public:
   enum Ids { IDC_FIT = 450, IDC_FROM = 349, IDC_TO = 350, IDC_TYPE = 201, IDC_TWO_E = 452, IDC_FILES = 501 };
   CIpV();
-  void DoDataExchange(platform::DataExchange& dx) override;
+  static const platform::TableDialogDef& Def();
   std::int32_t m_linearFit = 0, m_plotType = 0, m_twoPotentials = 0, m_fileCount = 0;
   float m_from = 0, m_to = 0;
   std::string m_initialDir, m_fileList;
@@ -61,20 +61,20 @@ class CIpV : public platform::Dialog {
   void OnSelectFiles();
 };
 
-// Potential window of the semilog plot.
-class CSemilog : public platform::Dialog {
+// "Current-Potential Semilog Plot" (template 236): the potential window and the line fit.
+class CSemilog : public platform::TableDialog {
  public:
   CSemilog();
-  void DoDataExchange(platform::DataExchange& dx) override;
+  static const platform::TableDialogDef& Def();
   std::int32_t m_linearFit = 0;
   float m_from = 0, m_to = 0;
 };
 
-// Zero-current potential and window of the polarization resistance plot.
-class CPolarR : public platform::Dialog {
+// "Polarization Resistance Plot" (template 360): zero-current potential and window.
+class CPolarR : public platform::TableDialog {
  public:
   CPolarR();
-  void DoDataExchange(platform::DataExchange& dx) override;
+  static const platform::TableDialogDef& Def();
   float m_zeroE = 0, m_window = 0;
 };
 

@@ -662,4 +662,28 @@ TEST_F(GraphicsTest, ParallelPlotCellsCarryTheirFilesTitles) {
   EXPECT_EQ(PY(2), 4.0f);
 }
 
+
+// "Select Files" of the peak parameter plot: the first file with its folder, the others by
+// name; a cancelled choice keeps the list. The windows keep their ranges.
+TEST_F(GraphicsTest, PeakParameterDialogChoosesItsFiles) {
+  const std::string a = home_.path("a.bin");
+  host_->fileAnswers.push_back({a, home_.path("b.bin"), home_.path("c.bin")});
+  host_->fileAnswers.push_back({});
+  Script([&](Dialog& g) {
+    auto& d = static_cast<CIpV&>(g);
+    EXPECT_EQ(g.TemplateId(), 160);
+    g.Command(CIpV::IDC_FILES);
+    EXPECT_EQ(d.m_fileCount, 3);
+    EXPECT_EQ(d.m_fileList, a + "|b.bin|c.bin");
+    g.Command(CIpV::IDC_FILES);  // cancelled
+    EXPECT_EQ(d.m_fileCount, 3);
+    EXPECT_EQ(host_->fileDialogs.back().title, "Peak Parameter vs Scan Rate Plot");
+    g.SetText(CIpV::IDC_FROM, "11");
+    g.OnOK();
+    EXPECT_FALSE(g.Ended());
+    g.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsPeakParameterPlot();
+}
+
 }  // namespace
