@@ -89,7 +89,7 @@ void CEcDoc::OnControlIrCompensation() {
   IrCompState& ir = m_run.ir;
   CIrComp dlg;
   const std::int32_t acc = s_queryAccessory ? s_queryAccessory(m_model) : 0;
-  dlg.m_ampMode = acc == 3 ? 1 : acc == 4 ? 2 : acc == 5 ? 3 : 0;
+  dlg.m_ampMode = CIrComp::AmpModeOf(acc);
   const std::int32_t range = SelectRangeCode(m_params, dlg.m_ampMode);
   if (ir.automatic && ir.testGainIndex != range) ir.testValid = ir.forNextRun = 0;
   dlg.m_model = m_model;
@@ -128,10 +128,7 @@ void CEcDoc::OnControlIrCompensation() {
   ir.testedR = dlg.m_compResistance;
   ir.uncompensatedR = dlg.m_uncompResistance;
   ir.testGainIndex = range;
-  if (!ir.automatic) {
-    dlg.SensitivityToScale(range);
-    ir.compWord = ir.manualR > dlg.m_feedbackResistance / 10 ? 1 : 0;
-  }
+  if (!ir.automatic) ir.compWord = CIrComp::ManualRangeWord(ir.manualR, range, dlg.m_ampMode);
   m_irTestDone = ir.testValid;
   m_irCompNextRun = ir.forNextRun;
   m_irCompRange = ir.compWord;

@@ -10,6 +10,7 @@
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "base/techname.h"
+#include "controls/ircomp.h"
 #include "dataproc/docnumeric.h"
 #include "instrument/instlink.h"
 #include "instrument/run.h"
@@ -237,9 +238,11 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
 
   // Accessory check.
   const std::int32_t t = d.m_technique;
+  std::int32_t ampMode = 0;
   if (t != 38 && t != 40 && t != 42) {
     const int top = t == 5 ? 15 : 11;
     const std::int32_t r = s_queryAccessory ? s_queryAccessory(m_model) : 0;
+    ampMode = CIrComp::AmpModeOf(r);
     std::int32_t& sens = d.m_sensIndex;
     switch (r) {
       case 1:
@@ -391,6 +394,10 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   // iR compensation.
   IrCompState& ir = st.ir;
   const std::int32_t gain = s_selectGains ? s_selectGains(d, st.accessory) : 0;
+  // Manual compensation takes its range word from this run's range, as the iR dialog does
+  // (a macro's "mir"/"ircompon" never open the dialog).
+  if (!ir.automatic)
+    m_irCompRange = ir.compWord = CIrComp::ManualRangeWord(ir.manualR, SelectRangeCode(d, ampMode), ampMode);
   if (ir.automatic && ir.testGainIndex != gain) {
     ir.testValid = ir.forNextRun = ir.compWord = ir.spareWord = 0;
     ir.testedR = ir.appliedR = ir.uncompensatedR = 0.0f;

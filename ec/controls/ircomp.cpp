@@ -97,11 +97,26 @@ void CIrComp::ShowResults() {
   SetText(kIdUncomp, platform::Format("%.1f", static_cast<double>(m_uncompResistance)));
 }
 
-float CIrComp::SensitivityToScale(std::int32_t k) {
+namespace {
+float ScaleOf(std::int32_t k, std::int32_t ampMode) {
   float scale = std::pow(10.0f, -static_cast<float>(std::clamp(k, 0, 8)));
-  if (m_ampMode == 3) scale /= 10;
+  if (ampMode == 3) scale /= 10;
+  return scale;
+}
+}  // namespace
+
+float CIrComp::SensitivityToScale(std::int32_t k) {
+  const float scale = ScaleOf(k, m_ampMode);
   m_feedbackResistance = std::fabs(1.0f / scale);
   return scale;
+}
+
+std::int32_t CIrComp::AmpModeOf(std::int32_t accessory) {
+  return accessory == 3 ? 1 : accessory == 4 ? 2 : accessory == 5 ? 3 : 0;
+}
+
+std::int32_t CIrComp::ManualRangeWord(float manualR, std::int32_t k, std::int32_t ampMode) {
+  return manualR > std::fabs(1.0f / ScaleOf(k, ampMode)) / 10 ? 1 : 0;
 }
 
 void CIrComp::FitLine(int first, int end) {

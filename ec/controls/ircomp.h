@@ -22,6 +22,11 @@ class CIrComp : public platform::TableDialog {
   // Amperes per volt of range code k (0-8, a tenth with the current booster); sets the
   // feedback resistance. Codes beyond 8 are held to 8.
   float SensitivityToScale(std::int32_t k);
+  // Amplifier mode of an accessory answer (3, 4, 5 -> 1, 2, 3; anything else 0).
+  static std::int32_t AmpModeOf(std::int32_t accessory);
+  // The compensation range word of manual compensation: 1 when the resistance is above a
+  // tenth of the feedback resistance of range code k, else 0.
+  static std::int32_t ManualRangeWord(float manualR, std::int32_t k, std::int32_t ampMode);
   // Least-squares line through (m_time[i], m_value[i]) for first <= i < end.
   void FitLine(int first, int end);
 

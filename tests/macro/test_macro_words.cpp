@@ -20,6 +20,7 @@
 #include "macro_doc_fixture.h"
 #include "platform/app.h"
 #include "platform/headless/headless_host.h"
+#include "setup/runentry.h"
 #include "sim_fixture.h"
 #include "support/temp_home.h"
 
@@ -333,6 +334,37 @@ TEST_F(MacroWords, OpenCircuitInitialPotentialIsMeasuredAlsoWithTheCentreOption)
   CEcDoc::s_runRunner = nullptr;
   ClearRunRequestFlags();
   g_runActive = 0;
+}
+
+// "mir" and "ircompon" without the iR dialog: the run sends the range word that the
+// dialog would have set for the same resistance and range (small and large resistance).
+TEST_F(MacroWords, ManualCompensationSendsTheDialogsRangeWord) {
+  CEcDoc::s_queryAccessory = [](std::int32_t) { return 0; };
+  for (const auto& [resistance, word] : {std::pair{1.0f, 0}, std::pair{1e9f, 1}}) {
+    SCOPED_TRACE(resistance);
+    SetUp();
+    std::int32_t sent = -1;
+    float value = -1;
+    CEcDoc::s_runRunner = [&](RunnerSettings& s, RunnerResults&, platform::DrawContext*) {
+      sent = s.m_irCompOn, value = s.m_irCompValue;
+      return 0;
+    };
+    Line("tech:cv");
+    Line("mir:" + std::to_string(resistance));
+    Line("ircompon");
+    doc->OnControlRunExperiment();
+    doc->RunExperiment(nullptr);
+    EXPECT_EQ(sent, word);
+    EXPECT_FLOAT_EQ(value, resistance);
+    // The dialog, closed with OK on the same settings, chooses the same word.
+    host->dialogScripts.push_back([](platform::Dialog& d) { d.Command(platform::kIdcOk); });
+    doc->OnControlIrCompensation();
+    EXPECT_EQ(doc->m_run.ir.compWord, sent);
+    ClearRunRequestFlags();
+    g_runActive = 0;
+  }
+  CEcDoc::s_runRunner = nullptr;
+  CEcDoc::s_queryAccessory = nullptr;
 }
 
 // The countdown prompts that the words showed: template id and seconds; each is ended
