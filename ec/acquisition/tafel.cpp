@@ -56,9 +56,9 @@ bool Hold(CRun& r, platform::DrawContext* dc) {
     r.m_adcCount = 50000, r.m_adcInput = 0;
     r.SendCommand(7);
     if (r.m_linkOk != 1) return false;
-    float raw = r.ReadValueWait4(dc);
+    const float raw = r.MeanReading(r.ReadValueWait4(dc), 50000.0);
     if (r.m_abortState) return false;
-    float i = Current(r, Volts1(r, raw / 50000.0f), r.m_sensScale);
+    float i = Current(r, Volts1(r, raw), r.m_sensScale);
     Status(r, dc, platform::Format("Hold Time = %.1fs  i = %+.3eA", (now - start) / 1000.0, i) + std::string(77, ' '));
   }
   if (dc) Status(r, dc, std::string(122, ' '));
@@ -136,7 +136,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
         r.m_sensScale = r.SensitivityScale(range);
         if (r.m_accessory == 3) r.m_sensScale /= 10;
       } else {
-        raw = ReadRaw(r, dc, mode == 5 ? 5 : 4) / divisor;
+        raw = r.MeanReading(ReadRaw(r, dc, mode == 5 ? 5 : 4), divisor);
         if (r.m_abortState) break;
       }
       const float u = Volts1(r, raw);
@@ -171,6 +171,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
     }
     if (r.m_abortState || r.m_iNN < base + count) break;
     SendStopBytes(r);
+    DropLeftoverInput(r);
     if (s == 2 || (r.m_holdTime == 0 && s >= segmentsAsked)) break;
     if (!Hold(r, dc)) {
       ended = true;
@@ -181,6 +182,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
     E = r.m_finalE;
     r.m_initPolarity = 1 - r.m_initPolarity;
     r.m_scanDirection = static_cast<std::int32_t>(r.m_initPolarity);
+    DropLeftoverInput(r);  // the back scan's first words are its own
     r.SendCommand(13);
     if (r.m_linkOk != 1) break;
   }

@@ -368,6 +368,17 @@ float CRun::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
 
 float CRun::ReadValueWait4(platform::DrawContext* dc) { return ReadValueWaitBytes(dc, 4); }
 
+float CRun::MeanReading(double sum, double count) {
+  if (m_abortState) return 0.0f;  // the reading was cut short: nothing to judge
+  if (!(count > 0)) return 0.0f;
+  const double mean = sum / count;
+  if (mean >= 0.0 && mean <= 65535.0) return static_cast<float>(mean);
+  m_linkOk = 0;
+  g_linkOk = 0;
+  m_abortState = 1;
+  return 0.0f;
+}
+
 float CRun::ReadValueWait5(platform::DrawContext* dc) { return ReadValueWaitBytes(dc, 5); }
 
 void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
