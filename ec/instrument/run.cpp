@@ -372,7 +372,10 @@ float CRun::MeanReading(double sum, double count) {
   if (m_abortState) return 0.0f;  // the reading was cut short: nothing to judge
   if (!(count > 0)) return 0.0f;
   const double mean = sum / count;
-  if (mean >= 0.0 && mean <= 65535.0) return static_cast<float>(mean);
+  // The sums come in single precision and some loops divide by a rounded count: a reading
+  // at either end of the range may come out a little beyond it. A garbled word lies far beyond.
+  constexpr double kMargin = 0.01 * 65536.0;
+  if (mean >= -kMargin && mean <= 65535.0 + kMargin) return static_cast<float>(mean);
   m_linkOk = 0;
   g_linkOk = 0;
   m_abortState = 1;
