@@ -166,15 +166,6 @@ void SendStopBytes(CRun& r) {
   r.WaitPumping(100);
 }
 
-void DropLeftoverInput(CRun& r) {
-  std::uint8_t buf[256];
-  for (int round = 0; round < 4096; ++round) {
-    std::uint32_t n = 0;
-    r.m_port.ReadAvailable(buf, sizeof buf, &n);
-    if (n == 0) break;
-  }
-}
-
 void Drops(CRun& r) {
   for (int k = 0; k < r.m_smdeDrops && k < 1000; ++k) {
     r.DispenseDrop();

@@ -46,9 +46,6 @@ void Status(CRun& r, platform::DrawContext* dc, const std::string& text);
 void StatusF(CRun& r, platform::DrawContext* dc, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 // The stop byte twice, the run's delay and then 100 ms apart.
 void SendStopBytes(CRun& r);
-// Reads and drops what the instrument sent after the last reading the loop took (the
-// rest of a stopped segment), so that the next command's replies start clean. Bounded.
-void DropLeftoverInput(CRun& r);
 // Mercury drops before the run.
 void Drops(CRun& r);
 // Cell on with preconditioning, deposition (when asked) and quiet time; false when

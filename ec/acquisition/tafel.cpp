@@ -5,6 +5,7 @@
 
 #include "acquisition/acq_internal.h"
 #include "instrument/runflags.h"
+#include "platform/serial.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -171,7 +172,9 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
     }
     if (r.m_abortState || r.m_iNN < base + count) break;
     SendStopBytes(r);
-    DropLeftoverInput(r);
+    // What the instrument sent after the segment's last point must not be read as the
+    // hold's or the back scan's first words.
+    platform::ThePort().Purge();
     if (s == 2 || (r.m_holdTime == 0 && s >= segmentsAsked)) break;
     if (!Hold(r, dc)) {
       ended = true;
@@ -182,7 +185,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
     E = r.m_finalE;
     r.m_initPolarity = 1 - r.m_initPolarity;
     r.m_scanDirection = static_cast<std::int32_t>(r.m_initPolarity);
-    DropLeftoverInput(r);  // the back scan's first words are its own
+    platform::ThePort().Purge();  // a late word of the forward scan is not the back scan's first
     r.SendCommand(13);
     if (r.m_linkOk != 1) break;
   }

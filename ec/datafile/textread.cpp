@@ -49,7 +49,7 @@ bool Lines::Next(std::string_view& line) {
 
 namespace {
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-// Whether the word w (already lower-cased on the fly) begins with / is the text s.
+// Whether the word w begins with s (s in lower case, w compared without regard to case).
 bool StartsNoCase(std::string_view w, std::string_view s) {
   if (w.size() < s.size()) return false;
   for (std::size_t k = 0; k < s.size(); ++k)
