@@ -52,13 +52,8 @@ void CvAfter(P& r) {
   CopyCycles(r);
 }
 // CA, i-t: auxiliary recording at 5 ms or more.
-void AuxAt5ms(P& r) {
-  if (r.m_sampleInterval < 0.004999) r.m_auxRecording = 0;
-}
-void CaAfter(P& r) {
-  AuxAt5ms(r);
-  CopyCycles(r);
-}
+using records::series23c::CaAfter;
+constexpr auto AuxAt5ms = records::series23c::IntervalAux<P>;
 // i-t: the high-resolution ADC at 2 ms or more, with the second current at 3.125 ms or more.
 void ItAfter(P& r) {
   AuxAt5ms(r);
@@ -71,11 +66,9 @@ Fs<P> Bias() { return {X(&P::m_biasDcCurrent, &M::m_biasDcCurrent)}; }
 // The sweeps' second electrode: the three mode flags behind the radio group, E2 (m_stepE[1]),
 // the differential potential and the second sensitivity; with the options of the series.
 Fs<P> SweepOptions() {
-  return {X(&P::m_autoSens, &M::m_autoSens).Late(),         X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late(),
-          X(&P::m_highResAdc, &M::m_highResolutionAdc),     X(&P::m_e2On, &M::m_e2ConstantE),
-          X(&P::m_e2Scan, &M::m_e2Scan),                    X(&P::m_e2DiffScan, &M::m_e2DiffScan),
-          X(El(&P::m_stepE, 1), &M::m_e2Potential),         X(&P::m_differentialE, &M::m_differentialE),
-          X(&P::m_sensitivity2, &M::m_e2Sensitivity)};
+  return Fs<P>{X(&P::m_autoSens, &M::m_autoSens).Late(), X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late(),
+               X(&P::m_highResAdc, &M::m_highResolutionAdc)} +
+         SweepElectrode2<P>();
 }
 // The pulse dialogs' second electrode: On, Scan (CA: Step), E2 and the second sensitivity.
 Fs<P> E2(std::int32_t M::*scan = &M::m_e2Scan) {
@@ -141,7 +134,7 @@ const records::RecordTable<P>& Table() {
                .dialog = "CCa26B",
                .fields = Ca<P>() + QuietSens<P>() + Aux() + E2(&M::m_e2Step),
                .before = AuxAt5ms,
-               .after = CaAfter},
+               .after = CaAfter<P>},
               {.techniques = {5}, .dialog = "CCc23B", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
               {.techniques = {6}, .dialog = "CDpv26B", .fields = Dpv<P>() + QuietSens<P>() + E2()},
               {.techniques = {7}, .dialog = "CNpv26B", .fields = Npv<P>() + QuietSens<P>() + E2()},
