@@ -536,6 +536,9 @@ bool CEcDoc::ReadOverlayFile(const std::string& path) {
     m_dataTexts.yTitle = rec.m_yTitle;
     m_dataTexts.yUnit = rec.m_yUnit;
     m_dataTexts.header = rec.m_header;
+    // The file's own points are its visible range.
+    m_plotPointCount = std::max(0, rec.m_pointCount);
+    m_plotRangeStart = 0, m_plotRangeEnd = m_plotPointCount;
     return 1;
   }
   rec.m_filePath = m_currentFile;

@@ -114,8 +114,17 @@ class CDataFile {
   int ReadMemory(const void* data, std::size_t size);
   int ReadXyFile(const std::string& path);
   int ReadXyMemory(const void* data, std::size_t size);
-  // Writes m_x, m_y (m_pointCount pairs) and the titles in the X-Y layout (version 100).
+  // Writes m_x, m_y (m_pointCount pairs), the editor text, the titles, the fit flag and the
+  // reserved values in the X-Y layout (version 100).
   int WriteXyFile(const std::string& path);
+  // What an X-Y file holds besides the points and titles: the X-Y Plot dialog's editor text,
+  // its linear-fit flag and one value of each group of reserved values (carried through).
+  struct XyExtras {
+    std::string editor;
+    std::uint16_t linearFit = 0, reserved16 = 0;
+    std::uint32_t reserved32 = 0;
+    float reservedFloat = 0.0f;
+  } m_xy;
 
   // ---- Dialogs ----
   int OpenDialog();
@@ -235,6 +244,7 @@ class CDataFile {
   void RebuildExtraX();
   int Fail(std::int32_t code);
   int ReadXy();
+  void TransferXyTail();
 
   std::size_t capacity_ = 0;
   DataStream io_, text_;
