@@ -251,6 +251,15 @@ TEST(ListingReader, RefusesWhatIsNotAListingAndNeverOverruns) {
   EXPECT_LE(static_cast<std::size_t>(rec.m_pointCount), kCap / 3);
 }
 
+// A folder opens like a file and claims a huge length: it is refused with the message, and
+// nothing of that length is asked for.
+TEST(ListingReader, AFolderIsNotReadAsText) {
+  platform::ScopedHeadlessHost host;
+  CDataFile rec(kCap);
+  EXPECT_EQ(ReadTextFile(rec, ::testing::TempDir()), 0);
+  EXPECT_EQ(host->LastBoxText(), "Can not open file for read.");
+}
+
 TEST(ListingReader, OlderLayoutOpens) {
   const std::string t =
       "Date: Jan 12, 95\r\nTime: 10:20:30\r\nLabel: old run\r\nCyclic Voltammetry\r\n\r\n\r\n"
