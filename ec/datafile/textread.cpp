@@ -1,5 +1,7 @@
 #include "datafile/textread.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -748,11 +750,13 @@ int ReadTextFile(CDataFile& rec, const std::string& path) {
     return 0;
   }
   // The whole file in one read into memory that is not cleared first.
+  // Only a regular file has a length to read (a folder opens, and reports a length, too).
   std::unique_ptr<char[]> text;
   std::size_t size = 0;
-  bool read = std::fseek(f, 0, SEEK_END) == 0;
+  struct stat st;
+  bool read = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && std::fseek(f, 0, SEEK_END) == 0;
   const long length = read ? std::ftell(f) : -1;
-  read = read && length >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  read = read && length >= 0 && length == st.st_size && std::fseek(f, 0, SEEK_SET) == 0;
   if (read) {
     text.reset(new (std::nothrow) char[static_cast<std::size_t>(length) + 1]);
     read = text != nullptr;

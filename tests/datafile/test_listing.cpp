@@ -251,6 +251,15 @@ TEST(ListingReader, RefusesWhatIsNotAListingAndNeverOverruns) {
   EXPECT_LE(static_cast<std::size_t>(rec.m_pointCount), kCap / 3);
 }
 
+// A folder opens like a file and claims a huge length: it is refused with the message, and
+// nothing of that length is asked for.
+TEST(ListingReader, AFolderIsNotReadAsText) {
+  platform::ScopedHeadlessHost host;
+  CDataFile rec(kCap);
+  EXPECT_EQ(ReadTextFile(rec, ::testing::TempDir()), 0);
+  EXPECT_EQ(host->LastBoxText(), "Can not open file for read.");
+}
+
 // Rows beyond the arrays and lines beyond the reader's room are read as far as they fit
 // and said once; a value that is not a finite number refuses the file (never read as 0,
 // 1 or 123), in either layout, in a row or in a parameter line.
