@@ -1,15 +1,17 @@
 // Every dialog of the program, laid out from its template in the Qt host: within a
-// 1366 x 768 screen, its fields labelled. With QEV_DIALOG_IMAGES set to a folder, each
+// 1366 x 768 screen, its fields labelled, no drop-down list cut. With QEV_DIALOG_IMAGES set to a folder, each
 // dialog's picture is written there to be looked at.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <cstdio>
 #include <QPushButton>
 #include <cmath>
@@ -174,6 +176,22 @@ TEST(QtDialogs, EveryDialogFitsTheScreenWithItsFieldsLabelled) {
       if (b->text() == "Change") {
         EXPECT_FALSE(b->accessibleName().isEmpty());
       }
+    // Each drop-down list shows its longest entry whole: as wide as a fresh list of the same
+    // entries asks to be (the text's advance and the style's arrow and frame).
+    for (QComboBox* cb : q->findChildren<QComboBox*>()) {
+      if (!cb->isVisibleTo(q.get()) || cb->count() == 0) continue;
+      QComboBox probe;
+      probe.setFont(cb->font());
+      probe.setEditable(cb->isEditable());
+      probe.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+      int longest = 0;
+      for (int i = 0; i < cb->count(); ++i) {
+        probe.addItem(cb->itemText(i));
+        longest = std::max(longest, cb->fontMetrics().horizontalAdvance(cb->itemText(i)));
+      }
+      EXPECT_GE(cb->width(), probe.sizeHint().width()) << cb->currentText().toStdString();
+      EXPECT_GT(cb->width(), longest) << cb->currentText().toStdString();
+    }
     if (std::getenv("QEV_DIALOG_DEBUG"))
       for (QLineEdit* e : q->findChildren<QLineEdit*>())
         std::printf("%s edit %d hint %d min %d\n", name.c_str(), e->width(), e->sizeHint().width(),

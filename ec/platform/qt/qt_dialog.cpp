@@ -277,6 +277,7 @@ class QtDialog : public QDialog {
           if (have != items) {
             cb->clear();
             cb->addItems(items);
+            FitCombo(cb);
           }
           cb->setCurrentIndex(s.selection);
           if (s.kind == ControlKind::ComboEdit && s.selection < 0) cb->setEditText(Q(s.text));
@@ -334,6 +335,12 @@ class QtDialog : public QDialog {
     const int bar = l->count() > rows ? l->verticalScrollBar()->sizeHint().width() : 0;
     l->setMinimumWidth(std::max(120, l->sizeHintForColumn(0) + frame + bar + 8));
   }
+
+  // A drop-down list at least as wide as its longest entry and its arrow, so no entry is cut.
+  // Its size hint follows the entries, but the dialog was sized while the list was still empty:
+  // a minimum width makes the layout (and so the dialog) grow. A runaway entry is held to half
+  // of a small screen.
+  static void FitCombo(QComboBox* cb) { cb->setMinimumWidth(std::min(cb->sizeHint().width(), 640)); }
 
   void Sync() {
     for (auto& [cid, w] : widgets_) {
@@ -415,6 +422,8 @@ class QtDialog : public QDialog {
 std::unique_ptr<QDialog> MakeQtDialog(Dialog& dialog, QWidget* parent) {
   auto q = std::make_unique<QtDialog>(dialog, parent);
   dialog.Open();
+  // The opening filled the controls: the dialog takes its size from them now, not at its showing.
+  if (q->layout()) q->layout()->activate();
   return q;
 }
 
