@@ -4,6 +4,7 @@
 
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
+#include "app/keptmove.h"
 #include "app/reportdlgs.h"
 #include "base/settings.h"
 #include "dataproc/analysisdlgs.h"
@@ -12,18 +13,6 @@
 extern float g_calibResult, g_stdAddResultA, g_stdAddResultB, g_stdAddResultC;
 
 namespace {
-
-// Copies a kept value into its dialog field (toDialog) or the field back.
-struct KeptMove {
-  bool toDialog;
-  template <class T>
-  void operator()(T& kept, T& field) const {
-    if (toDialog)
-      field = kept;
-    else
-      kept = field;
-  }
-};
 
 // The last entries of a point dialog (Calibration Curve, Standard Addition).
 struct PointsKept {

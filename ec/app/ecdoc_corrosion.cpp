@@ -5,25 +5,14 @@
 #include <cmath>
 
 #include "app/ecdoc.h"
+#include "app/keptmove.h"
 #include "dataproc/corrdlg.h"
 #include "platform/ui.h"
 
 namespace {
 
-// Copies each document value into its dialog field (toDialog) or the field back.
-struct Move {
-  bool toDialog;
-  template <class T>
-  void operator()(T& kept, T& field) const {
-    if (toDialog)
-      field = kept;
-    else
-      kept = field;
-  }
-};
-
 void Exchange(CEcDoc& d, CCorr& dlg, bool toDialog) {
-  const Move move{toDialog};
+  const KeptMove move{toDialog};
   CEcDoc::CorrosionEntries& c = d.m_corrosion;
   move(c.segment, dlg.m_segment), move(c.fixCathodic, dlg.m_fixCathodic), move(c.fixAnodic, dlg.m_fixAnodic);
   move(c.density, dlg.m_density), move(c.formulaWeight, dlg.m_formulaWeight), move(c.electrons, dlg.m_electrons);

@@ -622,22 +622,8 @@ TEST_F(GraphicsTest, SpecialPlotsTakeTheEditedZeroCurrentPotential) {
 
 // Each cell of a parallel plot carries its own file's axis titles.
 TEST_F(GraphicsTest, ParallelPlotCellsCarryTheirFilesTitles) {
-  struct File {
-    const char *name, *xTitle, *xUnit, *yTitle, *yUnit;
-    float scale;
-  } files[] = {{"lead.xy", "Lead", "ppb", "Peak Current", "uA", 2.0f},
-               {"time.xy", "Time", "min", "Charge", "mC", 0.5f}};
-  std::vector<std::string> paths;
-  for (const File& f : files) {
-    CDataFile w(CXYPlot::kMaxPoints);
-    w.m_typeWord = g_cfgMagic;
-    w.m_pointCount = 5;
-    for (int i = 0; i < 5; ++i) w.m_x[i] = static_cast<float>(i), w.m_y[i] = f.scale * static_cast<float>(i * i);
-    w.m_xTitle = f.xTitle, w.m_xUnit = f.xUnit, w.m_yTitle = f.yTitle, w.m_yUnit = f.yUnit;
-    paths.push_back(home_.path(f.name));
-    ASSERT_EQ(w.WriteXyFile(paths.back()), 1);
-  }
-  host_->fileAnswers.push_back(paths);
+  const auto& files = kTitledXyFiles;
+  host_->fileAnswers.push_back(WriteTitledXyFiles(home_));
   Script([](Dialog& d) {
     d.SetText(CXYPlot::IDC_EDITOR, "1,1\n2,3\n3,4\n");
     d.SetText(CXYPlot::IDC_XTITLE, "Concentration");

@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/ecdoc.h"
+#include "app/graphicsdlgs.h"
+#include "datafile/datafile.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "graph/graphdraw.h"
@@ -64,4 +67,27 @@ inline void MakeCv(CEcDoc& d, int perSegment) {
   d.m_dataTexts.techName = "Cyclic Voltammetry";
   d.m_fileName = "cv-test.bin";
   d.m_dataTexts.header = "Test voltammogram";
+}
+
+// Two X-Y files with their own axis titles, for the parallel plot: y = scale * x^2 over 5 points.
+struct TitledXyFile {
+  const char *name, *xTitle, *xUnit, *yTitle, *yUnit;
+  float scale;
+};
+inline constexpr TitledXyFile kTitledXyFiles[] = {{"lead.xy", "Lead", "ppb", "Peak Current", "uA", 2.0f},
+                                                  {"time.xy", "Time", "min", "Charge", "mC", 0.5f}};
+
+// Writes both into the folder and gives their paths in order.
+inline std::vector<std::string> WriteTitledXyFiles(const TempHome& home) {
+  std::vector<std::string> paths;
+  for (const TitledXyFile& f : kTitledXyFiles) {
+    CDataFile w(CXYPlot::kMaxPoints);
+    w.m_typeWord = g_cfgMagic;
+    w.m_pointCount = 5;
+    for (int i = 0; i < 5; ++i) w.m_x[i] = static_cast<float>(i), w.m_y[i] = f.scale * static_cast<float>(i * i);
+    w.m_xTitle = f.xTitle, w.m_xUnit = f.xUnit, w.m_yTitle = f.yTitle, w.m_yUnit = f.yUnit;
+    paths.push_back(home.path(f.name));
+    EXPECT_EQ(w.WriteXyFile(paths.back()), 1);
+  }
+  return paths;
 }
