@@ -289,7 +289,11 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
       SetPlotMappingHalf(dc);
       m_graph.m_nPlotKind = 1;
       RedrawPane(dc);
-      impedancePanes(false);
+      if (m_technique == kTechPsc) {
+        for (int i = 0; i < n; ++i) PlotProbeScanImpedancePoint(dc, m_x[i], y1(i), y2(i));
+      } else {
+        impedancePanes(false);
+      }
       break;
     case FrameCase::kProbe: {
       auto v1 = [&](int i) { return y1(i) * m_yScale1; };

@@ -325,4 +325,41 @@ TEST_F(LivePlotTest, TrendPointsCentreTheLogAxisAndDoubleTheTimeAxis) {
   EXPECT_FLOAT_EQ(run.m_plotArea[1], 100);
 }
 
+// The probe scan by impedance: the same two panes against the distance; no axis
+// doubling, the first point gives the probe scan's titles, the redraw replots every
+// stored point through it.
+TEST_F(LivePlotTest, ProbeScanImpedancePointsKeepTheDistanceAxis) {
+  CRun run;
+  platform::RecordingContext dc({640, 480});
+  run.m_technique = 25, run.m_secmMode = 3, run.m_secmSignalKind = 3;
+  run.m_plotArea[0] = 0, run.m_plotArea[1] = 50, run.m_plotArea[2] = 0, run.m_plotArea[3] = 2;
+  run.m_plotAreaHalf[0] = 0, run.m_plotAreaHalf[1] = 50, run.m_plotAreaHalf[2] = -5, run.m_plotAreaHalf[3] = 45;
+  run.m_graph.m_nScanMode = 0;
+  run.PlotProbeScanImpedancePoint(&dc, 10, 1234, 0);
+  EXPECT_EQ(run.m_graph.m_nScanMode, 3);
+  EXPECT_EQ(run.m_logAxisCentred, 1);
+  EXPECT_NEAR(run.m_plotArea[2], 2.9f, 1e-5);
+  EXPECT_NEAR(run.m_plotArea[3], 3.1f, 1e-5);
+  run.PlotProbeScanImpedancePoint(&dc, 80, 0, -100);  // beyond the axis: no doubling
+  EXPECT_FLOAT_EQ(run.m_plotArea[1], 50);
+  EXPECT_LE(run.m_plotAreaHalf[2], -90);  // Z' = 0: the phase pane widens to -90
+  EXPECT_LE(run.m_plotArea[2], 2.0f);     // log |Z| = 2: the magnitude pane widens down
+  const auto ops = dc.Ops().size();
+  run.PlotProbeScanImpedancePoint(&dc, 10, INFINITY, 0);
+  run.PlotProbeScanImpedancePoint(&dc, NAN, 1, 1);
+  EXPECT_EQ(dc.Ops().size(), ops);
+
+  // The redraw draws each stored point in both panes.
+  auto pointsDrawn = [&](int stored) {
+    CRun r;
+    r.m_technique = 25, r.m_secmMode = 3, r.m_secmSignalKind = 3, r.m_frameOption = 1, r.m_logAxisCentred = 1;
+    for (int i = 0; i < stored; ++i) r.m_x[i] = 5.0f * i, r.m_y[i] = 1000.0f + i, r.m_y[512 + i] = -10.0f * i;
+    r.m_iNN = stored;
+    platform::RecordingContext d({640, 480});
+    r.DrawRunFrame(&d);
+    return d.Ops().size();
+  };
+  EXPECT_GT(pointsDrawn(6), pointsDrawn(3));
+}
+
 }  // namespace
