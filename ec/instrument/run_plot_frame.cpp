@@ -289,11 +289,9 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
       SetPlotMappingHalf(dc);
       m_graph.m_nPlotKind = 1;
       RedrawPane(dc);
-      if (m_technique == kTechPsc) {
-        for (int i = 0; i < n; ++i) PlotProbeScanImpedancePoint(dc, m_x[i], y1(i), y2(i));
-      } else {
-        impedancePanes(false);
-      }
+      // The stored points are folded into the panes as they stand, as for impedance - time:
+      // a redraw does not move the axes that the run's points have set.
+      impedancePanes(false);
       break;
     case FrameCase::kProbe: {
       auto v1 = [&](int i) { return y1(i) * m_yScale1; };

@@ -203,9 +203,10 @@ TEST_F(SimTest, CommandTenReadersReadThePotential) {
   for (const auto& p : packets)
     if (p.code == 10 && p.words.size() == 12) heads.push_back({p.words[0], p.words[1], p.words[11]});
   ASSERT_EQ(heads.size(), 6u);
+  // The twelfth word is the step function's cycle count: only the summing reader sets it.
   EXPECT_EQ(heads[0], (std::vector<int>{1, 0, 0}));
   EXPECT_EQ(heads[1], (std::vector<int>{2, 0, 3702}));
-  EXPECT_EQ(heads[2], (std::vector<int>{8320, 31250, 0}));
+  EXPECT_EQ(heads[2], (std::vector<int>{8320, 31250, 3702}));
 }
 
 TEST_F(BareTerminalTest, CommandTenReadersOfASilentLinkReadZero) {

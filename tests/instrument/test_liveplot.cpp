@@ -348,18 +348,6 @@ TEST_F(LivePlotTest, ProbeScanImpedancePointsKeepTheDistanceAxis) {
   run.PlotProbeScanImpedancePoint(&dc, 10, INFINITY, 0);
   run.PlotProbeScanImpedancePoint(&dc, NAN, 1, 1);
   EXPECT_EQ(dc.Ops().size(), ops);
-
-  // The redraw draws each stored point in both panes.
-  auto pointsDrawn = [&](int stored) {
-    CRun r;
-    r.m_technique = 25, r.m_secmMode = 3, r.m_secmSignalKind = 3, r.m_frameOption = 1, r.m_logAxisCentred = 1;
-    for (int i = 0; i < stored; ++i) r.m_x[i] = 5.0f * i, r.m_y[i] = 1000.0f + i, r.m_y[512 + i] = -10.0f * i;
-    r.m_iNN = stored;
-    platform::RecordingContext d({640, 480});
-    r.DrawRunFrame(&d);
-    return d.Ops().size();
-  };
-  EXPECT_GT(pointsDrawn(6), pointsDrawn(3));
 }
 
 }  // namespace

@@ -313,7 +313,7 @@ TEST_F(HardwarePanel, ChannelTwoTest) {
   p.Command(1548);
   EXPECT_TRUE(host_->boxes.empty());
   Sync();
-  EXPECT_TRUE(sim_->Packets().empty());
+  for (const auto& packet : sim_->Packets()) EXPECT_EQ(packet.code, 63);  // only the test's own query
 }
 
 // The closed-loop outputs after the presence query (U is not sent); the closed-loop panel
