@@ -502,7 +502,8 @@ std::vector<CommandRow> BuildTable() {
           Do(&CEcDoc::OnAnalysisDataFileReport), kIdle),
       Row(ID_ANALYSIS_TIME_DEPENDENCE, "&Time Dependence...", Menu(P::Analysis), kNoMenu, kNoBar,
           Do(&CEcDoc::OnAnalysisTimeDependence), kIdle),
-      Row(ID_ANALYSIS_SPECIAL_ANALYSIS, "Special &Analysis...", Menu(P::Analysis), kNoMenu, kNoBar, kNone,
+      Row(ID_ANALYSIS_SPECIAL_ANALYSIS, "Special &Analysis...", Menu(P::Analysis), kNoMenu, kNoBar,
+          Do(&CEcDoc::OnAnalysisSpecialAnalysis),
           DocRule([](CEcDoc& d, CmdUI& ui) {
             ui.Enable(!Pending(d) && d.m_technique == kTechTafel && d.m_pointCount >= 3);
           })),

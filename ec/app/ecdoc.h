@@ -220,6 +220,8 @@ class CEcDoc : public platform::Document {
   void OnAnalysisStandardAddition();
   void OnAnalysisDataFileReport();
   void OnAnalysisTimeDependence();
+  // Analysis > Special Analysis: the corrosion rate of a polarisation curve (ecdoc_corrosion.cpp).
+  void OnAnalysisSpecialAnalysis();
   // The analysis dialogs' kept entries back to their start (empty and 0).
   static void ResetAnalysisEntries();
   // The points of a Calibration Curve or Standard Addition into the plot arrays.
@@ -472,7 +474,14 @@ class CEcDoc : public platform::Document {
   // Derived plots and analyses.
   std::int32_t m_xyPlot = 0, m_peakParamPlot = 0, m_semilogPlot = 0, m_specialPlot = 0, m_calibPlot = 0,
                m_stdAddPlot = 0, m_xyLinearFit = 0, m_peakLinearFit = 0, m_semilogLinearFit = 0, m_peakPlotType = 0;
-  std::int32_t m_tafelResults = 0;
+  std::int32_t m_tafelResults = 0;  // the view prints m_tafel (the corrosion-results flag)
+  // The entries of Special Analysis (the corrosion rate), kept while the document is open; the
+  // electrode area is m_electrodeArea.
+  struct CorrosionEntries {
+    std::int32_t segment = 0, fixCathodic = 0, fixAnodic = 0;
+    float density = 0, formulaWeight = 0, electrons = 0;
+    float eeq = 0, anodicTo = 0, cathodicTo = 0, anodicFrom = 0, cathodicFrom = 0, range = 0.06f;
+  } m_corrosion;
   float m_tafel[9] = {};  // cathodic, anodic slope; cathodic, anodic intercept; lin pol R; corr i; three rates
   std::int32_t m_corrosionDone = 0, m_corrosionIndex = 0, m_anodicIdx[2] = {}, m_cathodicIdx[2] = {};
   float m_anodicSlope = 0, m_anodicIntercept = 0, m_cathodicSlope = 0, m_cathodicIntercept = 0;

@@ -6,14 +6,11 @@ namespace {
 
 using P = CParam17;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
 using namespace records::sets;
 using records::series17::CopyCycles;
 using Rows = std::vector<records::DialogRow<P>>;
 
 Fs<P> Qcm() { return {X(&P::QcmOn, &M::m_qcmOn).Late()}; }
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
 
 // CV, LSV: Auto Sens only up to 0.01 V/s, QCM only up to 1 V/s.
 void ScanRateFlags(P& r) {
@@ -34,7 +31,7 @@ const records::RecordTable<P>& Table() {
           Rows{
               {.techniques = {0},
                .dialog = "CCv17",
-               .fields = Cv<P>() + QuietSens() + Qcm() +
+               .fields = Cv<P>() + QuietSens<P>() + Qcm() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(), X(&P::ScanCompleteCycles, &M::m_completeCycles)},
                .before = ScanRateFlags,
                .after =
@@ -44,13 +41,13 @@ const records::RecordTable<P>& Table() {
                    }},
               {.techniques = {1},
                .dialog = "CLsv17",
-               .fields = Lsv<P>() + QuietSens() + Qcm() + Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late()},
+               .fields = Lsv<P>() + QuietSens<P>() + Qcm() + Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late()},
                .before = ScanRateFlags,
                .after = ScanRateFlags},
               {.techniques = {3}, .dialog = "CTafel23", .fields = Tafel<P>() + Quiet<P>(), .after = CopyCycles<P>},
               {.techniques = {4},
                .dialog = "CCa17",
-               .fields = Ca<P>() + QuietSens() + Qcm(),
+               .fields = Ca<P>() + QuietSens<P>() + Qcm(),
                .before = QcmAt1ms,
                .after =
                    [](P& r) {
@@ -59,11 +56,11 @@ const records::RecordTable<P>& Table() {
                    }},
               {.techniques = {9},
                .dialog = "CAcv23",
-               .fields = Acv<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
-              {.techniques = {10}, .dialog = "CShacv23", .fields = Acv<P>() + QuietSens()},
+               .fields = Acv<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
+              {.techniques = {10}, .dialog = "CShacv23", .fields = Acv<P>() + QuietSens<P>()},
               {.techniques = {11},
                .dialog = "CIt17",
-               .fields = It<P>() + QuietSens() + Scales<P>() + Qcm(),
+               .fields = It<P>() + QuietSens<P>() + Scales<P>() + Qcm(),
                .before = QcmAt1ms,
                .after = QcmAt1ms},
               {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
@@ -77,7 +74,7 @@ const records::RecordTable<P>& Table() {
                      CopyCycles(r);
                    }},
               {.techniques = {26}, .dialog = "COcpt23", .fields = Ocpt<P>()},
-              {.techniques = {29}, .dialog = "CMps", .fields = Step<P>(false) + QuietSens()},
+              {.techniques = {29}, .dialog = "CMps", .fields = Step<P>(false) + QuietSens<P>()},
               {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(false), .unexchanged = UpperSteps(&M::m_stepI)},
           } +
           records::series17::SharedRows<P>() + Rows{records::series17::QcmRow<P>()},

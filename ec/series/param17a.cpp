@@ -5,13 +5,10 @@ namespace {
 
 using P = CParam17A;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
 using namespace records::sets;
 using records::series17::CopyCycles;
 using Rows = std::vector<records::DialogRow<P>>;
 
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
 // The option boxes, copied in after the rules that may clear them.
 Fs<P> Flags(bool qcm, bool aux, bool adc) {
   Fs<P> v;
@@ -50,7 +47,7 @@ const records::RecordTable<P>& Table() {
           Rows{
               {.techniques = {0},
                .dialog = "CCv17A",
-               .fields = Cv<P>() + QuietSens() + Flags(true, true, true) +
+               .fields = Cv<P>() + QuietSens<P>() + Flags(true, true, true) +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(), X(&P::ScanCompleteCycles, &M::m_completeCycles)},
                .before = SweepBefore,
                .after =
@@ -60,16 +57,16 @@ const records::RecordTable<P>& Table() {
                    }},
               {.techniques = {1},
                .dialog = "CLsv17A",
-               .fields = Lsv<P>() + QuietSens() + Flags(true, true, true) + Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late()},
+               .fields = Lsv<P>() + QuietSens<P>() + Flags(true, true, true) + Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late()},
                .before = SweepBefore,
                .after = SweepAfter},
               {.techniques = {3},
                .dialog = "CTafel23A",
-               .fields = Tafel<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)},
+               .fields = Tafel<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)},
                .after = CopyCycles<P>},
               {.techniques = {4},
                .dialog = "CCa17A",
-               .fields = Ca<P>() + QuietSens() + Flags(true, true, false),
+               .fields = Ca<P>() + QuietSens<P>() + Flags(true, true, false),
                .before = SlowSampling,
                .after =
                    [](P& r) {
@@ -79,15 +76,15 @@ const records::RecordTable<P>& Table() {
                    }},
               {.techniques = {9},
                .dialog = "CAcv17a",
-               .fields = Acv<P>() + QuietSens() + Flags(true, false, false) +
+               .fields = Acv<P>() + QuietSens<P>() + Flags(true, false, false) +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale), X(&P::BiasDcCurrent, &M::m_biasDcCurrent)}},
               {.techniques = {10},
                .dialog = "CShacv23B",
-               .fields = Acv<P>() + QuietSens() +
+               .fields = Acv<P>() + QuietSens<P>() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale), X(&P::BiasDcCurrent, &M::m_biasDcCurrent)}},
               {.techniques = {11},
                .dialog = "CIt17A",
-               .fields = It<P>() + QuietSens() + Scales<P>() + Flags(true, true, true),
+               .fields = It<P>() + QuietSens<P>() + Scales<P>() + Flags(true, true, true),
                .before = QcmAt5ms,
                .after =
                    [](P& r) {
@@ -113,7 +110,7 @@ const records::RecordTable<P>& Table() {
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)} + Flags(true, false, false),
                .before = QcmAt5ms,
                .after = QcmAt5ms},
-              {.techniques = {29}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens()},
+              {.techniques = {29}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens<P>()},
               {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
           } +
           records::series17::SharedRows<P>() + Rows{records::series17::QcmRow<P>()},

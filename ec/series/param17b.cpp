@@ -6,7 +6,6 @@ namespace {
 
 using P = CParam17B;
 using X = records::Ex<P>;
-using records::M;
 using namespace records::sets;
 using namespace records::series23c;
 using Rows = std::vector<records::DialogRow<P>>;
@@ -16,7 +15,6 @@ const records::Scale& Scale() {
   return s;
 }
 
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
 Fs<P> Qcm() { return {X(&P::QcmOn, &M::m_qcmOn).Late()}; }
 Fs<P> SeriesAux() { return Aux<P>(&M::m_auxiliarySignalRecording); }
 
@@ -39,7 +37,7 @@ const records::RecordTable<P>& Table() {
           Rows{
               {.techniques = {0},
                .dialog = "CCv17B",
-               .fields = Cv<P>() + QuietSens() + SeriesAux() + Qcm() +
+               .fields = Cv<P>() + QuietSens<P>() + SeriesAux() + Qcm() +
                          Fs<P>{X(&P::FinalE, &M::m_finalE), X(&P::AutoSens, &M::m_autoSens).Late(),
                                X(&P::EnableFinalE, &M::m_enableFinalE).Late()},
                .before = [](P& r) { SweepFlags(r, 0.2500001, 0.25001); },
@@ -51,14 +49,14 @@ const records::RecordTable<P>& Table() {
                    }},
               {.techniques = {1},
                .dialog = "CLsv17B",
-               .fields = Lsv<P>() + QuietSens() + SeriesAux() + Qcm() +
+               .fields = Lsv<P>() + QuietSens<P>() + SeriesAux() + Qcm() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(),
                                X(&P::OpenCircuitPotentialAsCenter, &M::m_openCircuitPotentialAsCenter).Late()},
                .before = [](P& r) { SweepFlags(r, 0.25001, 0.25001); },
                .after = [](P& r) { SweepFlags(r, 0.25001, 0.2500001); }},
               {.techniques = {4},
                .dialog = "CCa17B",
-               .fields = Ca<P>() + QuietSens() + SeriesAux() + Qcm(),
+               .fields = Ca<P>() + QuietSens<P>() + SeriesAux() + Qcm(),
                .before = SlowSampling,
                .after =
                    [](P& r) {
@@ -68,15 +66,15 @@ const records::RecordTable<P>& Table() {
                    }},
               {.techniques = {5},
                .dialog = "CCc23C",
-               .fields = Cc<P>() + QuietSens() + Fs<P>{X::Set(&M::m_sensitivityListKind, 3)},
+               .fields = Cc<P>() + QuietSens<P>() + Fs<P>{X::Set(&M::m_sensitivityListKind, 3)},
                .after = CopyCycles<P>},
               {.techniques = {9},
                .dialog = "CAcv17B",
-               .fields = Acv<P>() + QuietSens() + Qcm() +
+               .fields = Acv<P>() + QuietSens<P>() + Qcm() +
                          Fs<P>{X(&P::BiasDcCurrent, &M::m_biasDcCurrent), X(&P::AutoSens, &M::m_autoSensitivityScale)}},
               {.techniques = {11},
                .dialog = "CIt17B",
-               .fields = It<P>() + QuietSens() + Scales<P>() + SeriesAux() + Qcm(),
+               .fields = It<P>() + QuietSens<P>() + Scales<P>() + SeriesAux() + Qcm(),
                .before = SlowSampling,
                .after = SlowSampling},
               {.techniques = {12},
@@ -106,7 +104,7 @@ const records::RecordTable<P>& Table() {
                .after = QcmAt5ms},
               {.techniques = {27},
                .dialog = "CSsf",
-               .fields = Ssf<P>() + QuietSens() + Aux<P>(),
+               .fields = Ssf<P>() + QuietSens<P>() + Aux<P>(),
                .before = SsfAux<P>,
                .after = SsfAux<P>},
               {.techniques = {30},

@@ -12,18 +12,13 @@ const Scale& Scale125() {
   return s;
 }
 
-template <class P>
-void CopyCycles(P& r) {
-  r.*Names<P>::NoOfCycles() = r.*Names<P>::SweepSegments();
-}
-
 // The rows that 17A takes over unchanged: SCV, CC, DPV, NPV, SWV, HMV, IMP, PSA, IMPT, DPA,
 // TPA, DDPA, CPCR, DNPV, SSF and IMPE (23A keeps them too).
 template <class P>
 std::vector<DialogRow<P>> SharedRows() {
   using X = Ex<P>;
   const Fields<P> qs = Quiet<P>() + Sensitivity<P>();
-  return {
+  return std::vector<DialogRow<P>>{
       {.techniques = {2},
        .dialog = "CScv23A",
        .fields = Scv<P>() + Fields<P>{X(Names<P>::SweepSegments(), &M::m_segments)} + qs,
@@ -40,26 +35,9 @@ std::vector<DialogRow<P>> SharedRows() {
                  Fields<P>{X(Names<P>::MeasurementModeAbove100Hz(), &M::m_ftMode)}},
       {.techniques = {16}, .dialog = "CPsa23", .fields = Psa<P>() + Quiet<P>()},
       {.techniques = {17}, .dialog = "CImpt23", .fields = Impt<P>(0, 0) + Quiet<P>()},
-      {.techniques = {18},
-       .dialog = "CDpa23",
-       .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + qs,
-       .after = CopyCycles<P>},
-      {.techniques = {19},
-       .dialog = "CTpa23",
-       .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + qs,
-       .after = CopyCycles<P>},
-      {.techniques = {20},
-       .dialog = "CDdpa23",
-       .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + qs +
-                 Fields<P>{X(Names<P>::SecondOpenCircuitDuringCleaning(), &M::m_openCircuitDuringCleaning2)},
-       .after = CopyCycles<P>},
-      {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
-      {.techniques = {22},
-       .dialog = "CDnpv23",
-       .fields = Dnpv<P>() + qs + Fields<P>{X(Names<P>::OpenCircuitDuringCleaning(), &M::m_openCircuitAtInitialE)}},
       {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + qs, .unexchanged = {&M::m_auxRecord}},
       {.techniques = {28}, .dialog = "CImpE23", .fields = Impe<P>(0, 0) + Quiet<P>()},
-  };
+  } + PulseAmperometry23<P>();
 }
 
 // QCM (17, 17A): its run sets the QCM flag.

@@ -5,8 +5,6 @@ namespace {
 
 using P = CParam20A;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
 using namespace records::sets;
 using namespace records::series23c;
 using Rows = std::vector<records::DialogRow<P>>;
@@ -19,8 +17,6 @@ const std::vector<float>& Chronocoulometry() {
   static const std::vector<float> v = {1e-6f, 1e-7f, 1e-8f, 1e-9f};
   return v;
 }
-
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
 
 // IMP with eleven bands: band b of the dialog is 100K-1M (0), 10K-100K (1) ... .00001-.0001 Hz (10).
 Fs<P> Imp() {
@@ -47,8 +43,8 @@ const records::RecordTable<P>& Table() {
               {.techniques = {26},
                .dialog = "COcpt23a",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens(), .unexchanged = {&M::m_auxRecord}},
-              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens()},
+              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens<P>(), .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens<P>()},
               {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
               {.techniques = {35},
                .dialog = "CSwg",

@@ -6,8 +6,7 @@ namespace {
 
 using P = CParam23;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
+using Rows = std::vector<records::DialogRow<P>>;
 using namespace records::sets;
 using records::single::CopyCycles;
 
@@ -24,7 +23,7 @@ void SlowAutoSens(P& r) {
 const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
-          {
+          Rows{
               {.techniques = {0},
                .dialog = "CCv23",
                .fields = Cv<P>() + Quiet<P>() + Sensitivity<P>() +
@@ -60,26 +59,6 @@ const records::RecordTable<P>& Table() {
               {.techniques = {15}, .dialog = "CCp23", .fields = Cp<P>(), .after = CopyCycles<P>},
               {.techniques = {16}, .dialog = "CPsa23", .fields = Psa<P>() + Quiet<P>()},
               {.techniques = {17}, .dialog = "CImpt23", .fields = Impt<P>(0, 0) + Quiet<P>()},
-              {.techniques = {18},
-               .dialog = "CDpa23",
-               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + Quiet<P>() +
-                         Sensitivity<P>(),
-               .after = CopyCycles<P>},
-              {.techniques = {19},
-               .dialog = "CTpa23",
-               .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + Quiet<P>() + Sensitivity<P>(),
-               .after = CopyCycles<P>},
-              {.techniques = {20},
-               .dialog = "CDdpa23",
-               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + Quiet<P>() +
-                         Sensitivity<P>() +
-                         Fs<P>{X(&P::SecondOpenCircuitDuringCleaning, &M::m_openCircuitDuringCleaning2)},
-               .after = CopyCycles<P>},
-              {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
-              {.techniques = {22},
-               .dialog = "CDnpv23",
-               .fields = Dnpv<P>() + Quiet<P>() + Sensitivity<P>() +
-                         Fs<P>{X(&P::OpenCircuitDuringCleaning, &M::m_openCircuitAtInitialE)}},
               {.techniques = {26}, .dialog = "COcpt23", .fields = Ocpt<P>()},
               {.techniques = {27},
                .dialog = "CSsf",
@@ -91,7 +70,8 @@ const records::RecordTable<P>& Table() {
                .dialog = "CCpcs",
                .fields = Istep<P>(false),
                .unexchanged = UpperSteps(&M::m_stepI)},
-          },
+          } +
+          PulseAmperometry23<P>(),
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(Scale())}}};
   return t;
 }

@@ -5,13 +5,10 @@ namespace {
 
 using P = CParam23A;
 using X = records::Ex<P>;
-using records::M;
 using namespace records::sets;
 using namespace records::series23ab;
 using records::series17::CopyCycles;
 using Rows = std::vector<records::DialogRow<P>>;
-
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
 
 // The rows of the 23 family; PSA's stripping current is made positive before its dialog opens.
 Rows Family() {
@@ -31,11 +28,11 @@ const records::RecordTable<P>& Table() {
           Rows{
               {.techniques = {3},
                .dialog = "CTafel23A",
-               .fields = Tafel<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)},
+               .fields = Tafel<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)},
                .after = CopyCycles<P>},
               {.techniques = {4},
                .dialog = "CCa23A",
-               .fields = Ca<P>() + QuietSens() + Boxes<P>(true, false),
+               .fields = Ca<P>() + QuietSens<P>() + Boxes<P>(true, false),
                .before = AuxAt10ms,
                .after =
                    [](P& r) {
@@ -44,11 +41,11 @@ const records::RecordTable<P>& Table() {
                    }},
               {.techniques = {9},
                .dialog = "CAcv23",
-               .fields = Acv<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
-              {.techniques = {10}, .dialog = "CShacv23", .fields = Acv<P>() + QuietSens()},
+               .fields = Acv<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
+              {.techniques = {10}, .dialog = "CShacv23", .fields = Acv<P>() + QuietSens<P>()},
               {.techniques = {11},
                .dialog = "CIt23A",
-               .fields = It<P>() + QuietSens() + Scales<P>() + Boxes<P>(true, false),
+               .fields = It<P>() + QuietSens<P>() + Scales<P>() + Boxes<P>(true, false),
                .before = AuxAt10ms,
                .after = AuxAt10ms},
               {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
@@ -64,12 +61,12 @@ const records::RecordTable<P>& Table() {
               {.techniques = {26},
                .dialog = "COcpt23a",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {29}, .dialog = "CMps", .fields = Step<P>(false) + QuietSens()},
-              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens()},
+              {.techniques = {29}, .dialog = "CMps", .fields = Step<P>(false) + QuietSens<P>()},
+              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens<P>()},
               {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(false), .unexchanged = UpperSteps(&M::m_stepI)},
               {.techniques = {33},
                .dialog = "CIpad",
-               .fields = Ipad<P>(&M::m_numberOfCycles, &M::m_startHoldTime, &M::m_holdTime) + QuietSens()},
+               .fields = Ipad<P>(&M::m_numberOfCycles, &M::m_startHoldTime, &M::m_holdTime) + QuietSens<P>()},
           } +
           Family(),
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(records::series17::Scale125<P>())}}};

@@ -5,8 +5,6 @@ namespace {
 
 using P = CParam23B;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
 using namespace records::sets;
 using namespace records::series23ab;
 using records::series17::CopyCycles;
@@ -18,7 +16,6 @@ const std::vector<float>& Chronocoulometry() {
   return v;
 }
 
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
 Fs<P> Bias() { return {X(&P::BiasDcCurrent, &M::m_biasDcCurrent)}; }
 
 // The rows of the 23 family that this series keeps with their dialogs.
@@ -45,27 +42,27 @@ const records::RecordTable<P>& Table() {
           Rows{
               {.techniques = {3},
                .dialog = "CTafel23A",
-               .fields = Tafel<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)},
+               .fields = Tafel<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)},
                .after = CopyCycles<P>},
               {.techniques = {4},
                .dialog = "CCa23B",
-               .fields = Ca<P>() + QuietSens() + Boxes<P>(true, false),
+               .fields = Ca<P>() + QuietSens<P>() + Boxes<P>(true, false),
                .before = AuxAt5ms,
                .after =
                    [](P& r) {
                      AuxAt5ms(r);
                      CopyCycles(r);
                    }},
-              {.techniques = {5}, .dialog = "CCc23B", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
+              {.techniques = {5}, .dialog = "CCc23B", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
               {.techniques = {9},
                .dialog = "CAcv23B",
-               .fields = Acv<P>() + QuietSens() + Bias() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
+               .fields = Acv<P>() + QuietSens<P>() + Bias() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
               {.techniques = {10},
                .dialog = "CShacv23B",
-               .fields = Acv<P>() + QuietSens() + Bias() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
+               .fields = Acv<P>() + QuietSens<P>() + Bias() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
               {.techniques = {11},
                .dialog = "CIt23B",
-               .fields = It<P>() + QuietSens() + Scales<P>() + Boxes<P>(true, true),
+               .fields = It<P>() + QuietSens<P>() + Scales<P>() + Boxes<P>(true, true),
                .before = AuxAt5ms,
                .after =
                    [](P& r) {
@@ -97,12 +94,12 @@ const records::RecordTable<P>& Table() {
                .dialog = "COcpt23a",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
               {.techniques = {28}, .dialog = "CImpe23B", .fields = Impe<P>(0, 0) + Quiet<P>() + Bias()},
-              {.techniques = {29}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens()},
-              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens()},
+              {.techniques = {29}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens<P>()},
+              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens<P>()},
               {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
               {.techniques = {33},
                .dialog = "CIpad",
-               .fields = Ipad<P>(&M::m_numberOfCycles, &M::m_startHoldTime, &M::m_holdTime) + QuietSens()},
+               .fields = Ipad<P>(&M::m_numberOfCycles, &M::m_startHoldTime, &M::m_holdTime) + QuietSens<P>()},
               {.techniques = {35},
                .dialog = "CSwg",
                .fields = {X(&P::InitE, &M::m_stepEi), X(&P::FinalE, &M::m_stepEf), X(&P::Frequency, &M::m_frequency),

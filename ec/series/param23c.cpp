@@ -10,8 +10,6 @@ namespace {
 
 using P = CParam23C;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
 using namespace records::sets;
 using namespace records::series23c;
 using Rows = std::vector<records::DialogRow<P>>;
@@ -20,12 +18,6 @@ const records::Scale& Scale() {
   static const records::Scale s = records::UpwardDecade(1, 12);
   return s;
 }
-const std::vector<float>& ChargeScales() {
-  static const std::vector<float> v = {1e-6f, 1e-7f, 1e-8f, 1e-9f};
-  return v;
-}
-
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
 
 const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
@@ -40,10 +32,10 @@ const records::RecordTable<P>& Table() {
                .fields = Ocpt<P>() + Fs<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)}},
               {.techniques = {27},
                .dialog = "CSsf",
-               .fields = Ssf<P>() + QuietSens() + Aux<P>(),
+               .fields = Ssf<P>() + QuietSens<P>() + Aux<P>(),
                .before = SsfAux<P>,
                .after = SsfAux<P>},
-              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens()},
+              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens<P>()},
               {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
               {.techniques = {35},
                .dialog = "CSwg",
@@ -57,11 +49,7 @@ const records::RecordTable<P>& Table() {
                           X(&P::m_cycleCount, &M::m_numberOfCycles), X(&P::m_biasDcCurrent, &M::m_sonicationOnWhen)}},
           } +
           SweepRows<P>("CCv23C", {}) + records::series23c::Rows<P>({}, &P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz),
-      .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue, [] {
-                           std::vector<float> v = records::Values(Scale());
-                           v.insert(v.end(), ChargeScales().begin(), ChargeScales().end());
-                           return v;
-                         }()}}};
+      .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue, records::ValuesWithCharges(Scale())}}};
   return t;
 }
 
@@ -72,32 +60,17 @@ const records::RecordTable<CParam23C>& CParam23CTable() { return Table(); }
 int CParam23C::EditParameters() { return records::Edit(*this, Table(), m_technique); }
 
 void CParam23C::ReadjustParameters() {
-  for (float* e : {&m_initE, &m_highE, &m_lowE, &m_finalE}) records::Round1mV(*e);
-  records::QuietTimeRule(m_quietTime);
+  records::later::FinalEOpening(*this);
   const std::int32_t t = m_technique;
-  switch (t) {
-    case 0:
-      records::FreeWindow({m_initE, m_highE, m_lowE, m_finalE, m_initPolarity, m_sweepSegments, &m_cycleCount,
-                           m_enableFinalE});
-      break;
-    case 4: records::ZeroWindow(m_initE, m_highE, m_lowE, m_initPolarity); break;
-    case 15:
-      records::WindowOrder(m_highE, m_lowE);
-      // No holds at the limits with auxiliary recording or when time switches the current.
-      if (m_auxRecording || m_switchPriority == 1) m_stepTime[2] = m_stepTime[3] = 0;
-      break;
-    case 21: case 26: case 32: records::WindowOrder(m_highE, m_lowE); break;
-    default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
-  }
-  records::later::Grids<P>(
-      *this, [](P& r) { records::ImpedanceTimeInterval(r.m_sampleInterval, r.m_frequency, r.m_lowFreqCycles, 0, nullptr); },
-      true);
-  records::later::PulseTimings(*this);
+  // CP: no holds at the limits with auxiliary recording or when time switches the current.
+  if (t == 15 && (m_auxRecording || m_switchPriority == 1)) m_stepTime[2] = m_stepTime[3] = 0;
+  records::later::GridsAndTimings<P>(
+      *this, [](P& r) { records::ImpedanceTimeInterval(r.m_sampleInterval, r.m_frequency, r.m_lowFreqCycles, 0, nullptr); });
   // FT measurement above 100 Hz: at most 2.25 V amplitude.
   if (t == 14 && m_ftMode && m_amplitude > 2.25) m_amplitude = 2.25f;
 }
 
 void CParam23C::SnapSensitivity() {
-  if (records::ChronocoulometryPreset(m_technique, m_sensitivity, 12, ChargeScales(), m_sensitivityValue)) return;
+  if (records::ChronocoulometryPreset(m_technique, m_sensitivity, 12, records::ChargeScales(), m_sensitivityValue)) return;
   records::Snap(Scale(), m_sensitivityValue, m_sensitivity);
 }

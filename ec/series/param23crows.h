@@ -28,18 +28,22 @@ void PositiveStrippingCurrent(P& r) {
   if (current < 0) current = -current;
 }
 
-// CV and LSV: Auto Sens only up to about ten points per second; auxiliary recording only
-// up to 0.25 V/s (the series compare with slightly different limits at the two moments), and
-// then at an interval of at least 1 mV.
+// CV and LSV: auxiliary recording only up to 0.25 V/s (the series compare with slightly
+// different limits at the two moments), and then at an interval of at least 1 mV.
 template <class P>
-void SweepChecks(P& r, double auxRate) {
+void AuxSweepChecks(P& r, double auxRate) {
   using N = Names<P>;
-  const float rate = r.*N::ScanRate();
   float& interval = r.*N::SampleInterval();
   std::int32_t& aux = r.*N::AuxiliarySignalRecording();
-  if (static_cast<double>(rate) / interval > 10.001) r.*N::AutoSens() = 0;
-  if (rate > auxRate) aux = 0;
+  if (r.*N::ScanRate() > auxRate) aux = 0;
   if (aux && interval < 0.001) interval = 0.001f;
+}
+// Auto Sens besides only up to about ten points per second (some dialogs five, before they open).
+template <class P>
+void SweepChecks(P& r, double auxRate, double perInterval = 10.001) {
+  using N = Names<P>;
+  if (static_cast<double>(r.*N::ScanRate()) / r.*N::SampleInterval() > perInterval) r.*N::AutoSens() = 0;
+  AuxSweepChecks(r, auxRate);
 }
 // CA and i-t: auxiliary recording at 5 ms or more.
 template <class P>

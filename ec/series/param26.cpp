@@ -11,8 +11,6 @@ namespace {
 
 using P = CParam26;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
 using namespace records::sets;
 using Rows = std::vector<records::DialogRow<P>>;
 
@@ -33,7 +31,6 @@ const records::Scale& Scale2() {
 
 void CopyCycles(P& r) { r.m_cycleCount = r.m_sweepSegments; }
 
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
 // The second electrode: On, its potential E2 (m_stepE[1]) and its sensitivity.
 Fs<P> E2() {
   return {X(&P::m_e2On, &M::m_e2On), X(El(&P::m_stepE, 1), &M::m_e2Potential),
@@ -63,26 +60,26 @@ const records::RecordTable<P>& Table() {
           {
               {.techniques = {0},
                .dialog = "CCv26",
-               .fields = Cv<P>() + QuietSens() + E2() +
+               .fields = Cv<P>() + QuietSens<P>() + E2() +
                          Fs<P>{X(&P::m_autoSens, &M::m_autoSens), X(&P::m_scanCompleteCycles, &M::m_completeCycles)},
                .after = CopyCycles},
-              {.techniques = {1}, .dialog = "CLsv26", .fields = Lsv<P>() + QuietSens() + E2()},
-              {.techniques = {2}, .dialog = "CScv26", .fields = Scv<P>() + QuietSens() + Scale()},
+              {.techniques = {1}, .dialog = "CLsv26", .fields = Lsv<P>() + QuietSens<P>() + E2()},
+              {.techniques = {2}, .dialog = "CScv26", .fields = Scv<P>() + QuietSens<P>() + Scale()},
               {.techniques = {3}, .dialog = "CTafel23", .fields = Tafel<P>() + Quiet<P>(), .after = CopyCycles},
-              {.techniques = {4}, .dialog = "CCa26", .fields = Ca<P>() + QuietSens() + E2(), .after = CopyCycles},
-              {.techniques = {5}, .dialog = "CCc26", .fields = Cc<P>() + QuietSens(), .after = CopyCycles},
-              {.techniques = {6}, .dialog = "CDpv26", .fields = Dpv<P>() + QuietSens() + Scale()},
-              {.techniques = {7}, .dialog = "CNpv26", .fields = Npv<P>() + QuietSens() + Scale()},
-              {.techniques = {8}, .dialog = "CSwv26", .fields = Swv<P>() + QuietSens() + Scale()},
+              {.techniques = {4}, .dialog = "CCa26", .fields = Ca<P>() + QuietSens<P>() + E2(), .after = CopyCycles},
+              {.techniques = {5}, .dialog = "CCc26", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles},
+              {.techniques = {6}, .dialog = "CDpv26", .fields = Dpv<P>() + QuietSens<P>() + Scale()},
+              {.techniques = {7}, .dialog = "CNpv26", .fields = Npv<P>() + QuietSens<P>() + Scale()},
+              {.techniques = {8}, .dialog = "CSwv26", .fields = Swv<P>() + QuietSens<P>() + Scale()},
               {.techniques = {9},
                .dialog = "CAcv26",
-               .fields = Acv<P>() + QuietSens() + Scale() + Fs<P>{X(&P::m_autoSens, &M::m_autoSensitivityScale)}},
-              {.techniques = {10}, .dialog = "CShacv26", .fields = Acv<P>() + QuietSens() + Scale()},
+               .fields = Acv<P>() + QuietSens<P>() + Scale() + Fs<P>{X(&P::m_autoSens, &M::m_autoSensitivityScale)}},
+              {.techniques = {10}, .dialog = "CShacv26", .fields = Acv<P>() + QuietSens<P>() + Scale()},
               {.techniques = {11},
                .dialog = "CIt26",
-               .fields = It<P>() + QuietSens() + E2() + Fs<P>{X(&P::m_i2On, &M::m_i2On)}},
+               .fields = It<P>() + QuietSens<P>() + E2() + Fs<P>{X(&P::m_i2On, &M::m_i2On)}},
               {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
-              {.techniques = {13}, .dialog = "CHmv26", .fields = Hmv<P>() + QuietSens() + Scale()},
+              {.techniques = {13}, .dialog = "CHmv26", .fields = Hmv<P>() + QuietSens<P>() + Scale()},
               {.techniques = {14}, .dialog = "CImp23", .fields = Imp()},
               {.techniques = {16},
                .dialog = "CPsa26",
@@ -93,13 +90,13 @@ const records::RecordTable<P>& Table() {
                .dialog = "CImpt26",
                .fields = Impt<P>(&P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz) + Quiet<P>() + Scale()},
               {.techniques = {26}, .dialog = "COcpt23", .fields = Ocpt<P>()},
-              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens(), .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens<P>(), .unexchanged = {&M::m_auxRecord}},
               {.techniques = {28},
                .dialog = "CImpE23",
                .fields = Impe<P>(&P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz) + Quiet<P>()},
               {.techniques = {29},
                .dialog = "CMps",
-               .fields = Step<P>(false) + QuietSens() + Fs<P>{X::Set(&M::m_sensitivityListKind, 1)}},
+               .fields = Step<P>(false) + QuietSens<P>() + Fs<P>{X::Set(&M::m_sensitivityListKind, 1)}},
           },
       .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue, records::Values(Scale1())},
                         {&P::m_sensitivity2, &P::m_sensitivity2Value, records::Values(Scale2())}}};
@@ -113,42 +110,9 @@ const records::RecordTable<CParam26>& CParam26Table() { return Table(); }
 int CParam26::EditParameters() { return records::Edit(*this, Table(), m_technique); }
 
 void CParam26::ReadjustParameters() {
-  for (float* e : {&m_initE, &m_highE, &m_lowE, &m_finalE}) records::Round1mV(*e);
-  for (float& e : m_stepE) records::Round1mV(e);
-  records::QuietTimeRule(m_quietTime);
-  const std::int32_t t = m_technique;
-  switch (t) {
-    case 0: case 4: records::PotentialWindow(m_initE, m_highE, m_lowE, m_initPolarity); break;
-    case 26: records::WindowOrder(m_highE, m_lowE); break;
-    default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
-  }
-  switch (t) {
-    case 0: case 1: records::NearGrid(m_sampleInterval, 0.001f); break;
-    case 2:
-      records::StaircaseIncrement(m_incrE);
-      records::GridDown(m_pulsePeriod, 0.001f);
-      break;
-    case 4: case 5: records::GradedPulseWidth(m_pulseWidth); break;
-    case 6: case 7: case 8:
-      for (float* v : {&m_incrE, &m_pulseWidth, &m_pulsePeriod}) records::GridDown(*v, 0.001f);
-      break;
-    case 9: case 10: records::GridDown(m_incrE, 0.001f); break;
-    case 11:
-      if (m_runTime <= 1000000.0) records::GridDown(m_runTime, 0.001f);
-      break;
-    case 12:
-      records::NearGrid(m_sampleInterval, 0.01f);
-      records::NearGrid(m_preelectrolysisTime, 1.0f);
-      break;
-    case 14: records::ImpedanceFrequencies(m_highFrequency, m_lowFrequency); break;
-    default: break;
-  }
-  switch (t) {
-    case 2: records::StaircaseSamplingWidth(m_samplingWidth, m_pulsePeriod); break;
-    case 6: case 7: records::PulseTiming(m_pulseWidth, m_samplingWidth, m_pulsePeriod); break;
-    case 9: case 10: records::AcFrequencyDecade(m_frequency, m_pulsePeriod, false); break;
-    default: break;
-  }
+  records::later::Opening(*this, true);
+  records::later::Windows<false>(*this, records::later::kOrderedOcpt);
+  records::later::Grids26(*this, true);
 }
 
 void CParam26::SnapSensitivity() { records::Snap(Scale1(), m_sensitivityValue, m_sensitivity); }

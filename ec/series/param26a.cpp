@@ -9,8 +9,6 @@ namespace {
 
 using P = CParam26A;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
 using namespace records::sets;
 using Rows = std::vector<records::DialogRow<P>>;
 
@@ -46,7 +44,6 @@ void PositiveCurrent(P& r) {
   if (r.m_cathodicCurrent < 0) r.m_cathodicCurrent = -r.m_cathodicCurrent;
 }
 
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
 // The list style of the dialogs with two lists, handed in only.
 Fs<P> ListStyle() { return {X(&P::m_sensitivityScale, &M::m_sensitivityListKind).In()}; }
 // The second electrode of CV, LSV, CA and i-t: On, E2 (m_stepE[1]) and its sensitivity.
@@ -87,47 +84,47 @@ const records::RecordTable<P>& Table() {
           Rows{
               {.techniques = {0},
                .dialog = "CCv26A",
-               .fields = Cv<P>() + QuietSens() + E2() + Aux() + HighRes() +
+               .fields = Cv<P>() + QuietSens<P>() + E2() + Aux() + HighRes() +
                          Fs<P>{X(&P::m_autoSens, &M::m_autoSens).Late(),
                                X(&P::m_scanCompleteCycles, &M::m_completeCycles)},
                .before = ScanRateRules,
                .after = CvAfter},
               {.techniques = {1},
                .dialog = "CLsv26A",
-               .fields = Lsv<P>() + QuietSens() + E2() + Aux() + HighRes() +
+               .fields = Lsv<P>() + QuietSens<P>() + E2() + Aux() + HighRes() +
                          Fs<P>{X(&P::m_autoSens, &M::m_autoSens).Late()},
                .before = ScanRateRules,
                .after = ScanRateRules},
               {.techniques = {2},
                .dialog = "CScv23A",
-               .fields = Scv<P>() + Fs<P>{X(&P::m_sweepSegments, &M::m_segments)} + QuietSens(),
+               .fields = Scv<P>() + Fs<P>{X(&P::m_sweepSegments, &M::m_segments)} + QuietSens<P>(),
                .after = CopyCycles<P>},
               {.techniques = {3},
                .dialog = "CTafel23A",
-               .fields = Tafel<P>() + QuietSens() + Fs<P>{X(&P::m_autoSens, &M::m_autoSens)},
+               .fields = Tafel<P>() + QuietSens<P>() + Fs<P>{X(&P::m_autoSens, &M::m_autoSens)},
                .after = CopyCycles<P>},
               {.techniques = {4},
                .dialog = "CCa26A",
-               .fields = Ca<P>() + QuietSens() + E2() + Aux(),
+               .fields = Ca<P>() + QuietSens<P>() + E2() + Aux(),
                .before = IntervalRule,
                .after = CaAfter},
-              {.techniques = {5}, .dialog = "CCc26A", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
-              {.techniques = {6}, .dialog = "CDpv26", .fields = Dpv<P>() + QuietSens() + ListStyle()},
-              {.techniques = {7}, .dialog = "CNpv26", .fields = Npv<P>() + QuietSens() + ListStyle()},
-              {.techniques = {8}, .dialog = "CSwv26", .fields = Swv<P>() + QuietSens() + ListStyle()},
+              {.techniques = {5}, .dialog = "CCc26A", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
+              {.techniques = {6}, .dialog = "CDpv26", .fields = Dpv<P>() + QuietSens<P>() + ListStyle()},
+              {.techniques = {7}, .dialog = "CNpv26", .fields = Npv<P>() + QuietSens<P>() + ListStyle()},
+              {.techniques = {8}, .dialog = "CSwv26", .fields = Swv<P>() + QuietSens<P>() + ListStyle()},
               {.techniques = {9},
                .dialog = "CAcv26",
-               .fields = Acv<P>() + QuietSens() + ListStyle() + Fs<P>{X(&P::m_autoSens, &M::m_autoSensitivityScale)}},
-              {.techniques = {10}, .dialog = "CShacv26", .fields = Acv<P>() + QuietSens() + ListStyle()},
+               .fields = Acv<P>() + QuietSens<P>() + ListStyle() + Fs<P>{X(&P::m_autoSens, &M::m_autoSensitivityScale)}},
+              {.techniques = {10}, .dialog = "CShacv26", .fields = Acv<P>() + QuietSens<P>() + ListStyle()},
               {.techniques = {11},
                .dialog = "CIt26A",
                .fields = Fs<P>{X(&P::m_initE, &M::m_initE), X(&P::m_sampleInterval, &M::m_sampleInterval),
                                X(&P::m_runTime, &M::m_runTime), X(&P::m_i2On, &M::m_i2On)} +
-                         QuietSens() + E2() + Scales<P>() + Aux(),
+                         QuietSens<P>() + E2() + Scales<P>() + Aux(),
                .before = IntervalRule,
                .after = IntervalRule},
               {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
-              {.techniques = {13}, .dialog = "CHmv26", .fields = Hmv<P>() + QuietSens() + ListStyle()},
+              {.techniques = {13}, .dialog = "CHmv26", .fields = Hmv<P>() + QuietSens<P>() + ListStyle()},
               {.techniques = {14}, .dialog = "CImp23A", .fields = Imp()},
               {.techniques = {15},
                .dialog = "CCp23a",
@@ -146,30 +143,17 @@ const records::RecordTable<P>& Table() {
               {.techniques = {17},
                .dialog = "CImpt26",
                .fields = Impt<P>(&P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz) + Quiet<P>() + ListStyle()},
-              {.techniques = {18},
-               .dialog = "CDpa23",
-               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + QuietSens(),
-               .after = CopyCycles<P>},
-              {.techniques = {19},
-               .dialog = "CTpa23",
-               .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + QuietSens(),
-               .after = CopyCycles<P>},
-              {.techniques = {20},
-               .dialog = "CDdpa23",
-               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + QuietSens() +
-                         Fs<P>{X(&P::m_openCircuitCleaning2, &M::m_openCircuitDuringCleaning2)},
-               .after = CopyCycles<P>},
-              {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
               {.techniques = {26},
                .dialog = "COcpt23a",
                .fields = Ocpt<P>() + Fs<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {27}, .dialog = "CSsf26A", .fields = Ssf<P>() + QuietSens() + OwnE2()},
+              {.techniques = {27}, .dialog = "CSsf26A", .fields = Ssf<P>() + QuietSens<P>() + OwnE2()},
               {.techniques = {28},
                .dialog = "CImpE23",
                .fields = Impe<P>(&P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz) + Quiet<P>()},
-              {.techniques = {29}, .dialog = "CStep26A", .fields = Step<P>(false) + QuietSens() + OwnE2()},
+              {.techniques = {29}, .dialog = "CStep26A", .fields = Step<P>(false) + QuietSens<P>() + OwnE2()},
               {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(false), .unexchanged = UpperSteps(&M::m_stepI)},
-          },
+          } +
+          PulseAmperometry23<P, false>(),
       .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue, records::Values(Scale1())},
                         {&P::m_sensitivity2, &P::m_sensitivity2Value, records::Values(Scale2())}}};
   return t;
@@ -182,47 +166,11 @@ const records::RecordTable<CParam26A>& CParam26ATable() { return Table(); }
 int CParam26A::EditParameters() { return records::Edit(*this, Table(), m_technique); }
 
 void CParam26A::ReadjustParameters() {
-  for (float* e : {&m_initE, &m_highE, &m_lowE, &m_finalE}) records::Round1mV(*e);
-  for (float& e : m_stepE) records::Round1mV(e);
-  records::QuietTimeRule(m_quietTime);
-  const std::int32_t t = m_technique;
-  switch (t) {
-    case 0: case 4: records::PotentialWindow(m_initE, m_highE, m_lowE, m_initPolarity); break;
-    case 15:
-      records::WindowOrder(m_highE, m_lowE);
-      records::DataInterval(m_sampleInterval, m_stepTime[0], m_stepTime[1]);
-      break;
-    case 21: case 26: case 32: records::WindowOrder(m_highE, m_lowE); break;
-    default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
-  }
+  records::later::Opening(*this, true);
+  records::later::Windows<false>(*this, records::later::kOrderedLimits);
+  if (m_technique == 15) records::DataInterval(m_sampleInterval, m_stepTime[0], m_stepTime[1]);
   records::later::SecondElectrode(*this);
-  switch (t) {
-    case 0: case 1: records::NearGrid(m_sampleInterval, 0.001f); break;
-    case 2:
-      records::StaircaseIncrement(m_incrE);
-      records::GridDown(m_pulsePeriod, 0.001f);
-      break;
-    case 4: case 5: records::GradedPulseWidth(m_pulseWidth); break;
-    case 6: case 7: case 8:
-      for (float* v : {&m_incrE, &m_pulseWidth, &m_pulsePeriod}) records::GridDown(*v, 0.001f);
-      break;
-    case 9: case 10: records::GridDown(m_incrE, 0.001f); break;
-    case 11:
-      if (m_runTime <= 1000000.0) records::GridDown(m_runTime, 0.001f);
-      break;
-    case 12:
-      records::NearGrid(m_sampleInterval, 0.01f);
-      records::NearGrid(m_preelectrolysisTime, 1.0f);
-      break;
-    case 14: records::ImpedanceFrequencies(m_highFrequency, m_lowFrequency); break;
-    default: break;
-  }
-  switch (t) {
-    case 2: records::StaircaseSamplingWidth(m_samplingWidth, m_pulsePeriod); break;
-    case 6: case 7: records::PulseTiming(m_pulseWidth, m_samplingWidth, m_pulsePeriod); break;
-    case 10: records::AcFrequencyDecade(m_frequency, m_pulsePeriod, false); break;
-    default: break;
-  }
+  records::later::Grids26(*this, false);
 }
 
 void CParam26A::SnapSensitivity() { records::Snap(Scale1(), m_sensitivityValue, m_sensitivity); }

@@ -13,8 +13,6 @@ namespace {
 
 using P = CParam26B;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
 using namespace records::sets;
 using Rows = std::vector<records::DialogRow<P>>;
 
@@ -68,7 +66,6 @@ void ItAfter(P& r) {
   if (r.m_i2On && r.m_sampleInterval2 < 0.003125) r.m_highResAdc = 0;
 }
 
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
 Fs<P> Aux() { return {X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late()}; }
 Fs<P> Bias() { return {X(&P::m_biasDcCurrent, &M::m_biasDcCurrent)}; }
 // The sweeps' second electrode: the three mode flags behind the radio group, E2 (m_stepE[1]),
@@ -113,7 +110,7 @@ Fs<P> Imp() {
 Fs<P> IpadFields() {
   Fs<P> v = Ipad<P>(&M::m_numberOfCycles, &M::m_startHoldTime, &M::m_holdTime);
   v.pop_back();
-  return v + QuietSens();
+  return v + QuietSens<P>();
 }
 
 const records::RecordTable<P>& Table() {
@@ -122,49 +119,49 @@ const records::RecordTable<P>& Table() {
           Rows{
               {.techniques = {0},
                .dialog = "CCv26B",
-               .fields = Cv<P>() + QuietSens() + SweepOptions() + Fs<P>{X(&P::m_scanCompleteCycles, &M::m_completeCycles)},
+               .fields = Cv<P>() + QuietSens<P>() + SweepOptions() + Fs<P>{X(&P::m_scanCompleteCycles, &M::m_completeCycles)},
                .before = SweepBefore,
                .after = CvAfter,
                .unexchanged = {&M::m_e2Mode}},
               {.techniques = {1},
                .dialog = "CLsv26B",
-               .fields = Lsv<P>() + QuietSens() + SweepOptions() + Fs<P>{X(&P::m_ocpAsCenter, &M::m_openCircuitPotentialAsCenter)},
+               .fields = Lsv<P>() + QuietSens<P>() + SweepOptions() + Fs<P>{X(&P::m_ocpAsCenter, &M::m_openCircuitPotentialAsCenter)},
                .before = SweepBefore,
                .after = SweepAfter,
                .unexchanged = {&M::m_e2Mode}},
               {.techniques = {2},
                .dialog = "CScv26B",
-               .fields = Scv<P>() + Fs<P>{X(&P::m_sweepSegments, &M::m_segments)} + QuietSens() + E2(),
+               .fields = Scv<P>() + Fs<P>{X(&P::m_sweepSegments, &M::m_segments)} + QuietSens<P>() + E2(),
                .after = CopyCycles<P>},
               {.techniques = {3},
                .dialog = "CTafel23A",
-               .fields = Tafel<P>() + QuietSens() + Fs<P>{X(&P::m_autoSens, &M::m_autoSens)},
+               .fields = Tafel<P>() + QuietSens<P>() + Fs<P>{X(&P::m_autoSens, &M::m_autoSens)},
                .after = CopyCycles<P>},
               {.techniques = {4},
                .dialog = "CCa26B",
-               .fields = Ca<P>() + QuietSens() + Aux() + E2(&M::m_e2Step),
+               .fields = Ca<P>() + QuietSens<P>() + Aux() + E2(&M::m_e2Step),
                .before = AuxAt5ms,
                .after = CaAfter},
-              {.techniques = {5}, .dialog = "CCc23B", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
-              {.techniques = {6}, .dialog = "CDpv26B", .fields = Dpv<P>() + QuietSens() + E2()},
-              {.techniques = {7}, .dialog = "CNpv26B", .fields = Npv<P>() + QuietSens() + E2()},
-              {.techniques = {8}, .dialog = "CSwv26B", .fields = Swv<P>() + QuietSens() + E2()},
+              {.techniques = {5}, .dialog = "CCc23B", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
+              {.techniques = {6}, .dialog = "CDpv26B", .fields = Dpv<P>() + QuietSens<P>() + E2()},
+              {.techniques = {7}, .dialog = "CNpv26B", .fields = Npv<P>() + QuietSens<P>() + E2()},
+              {.techniques = {8}, .dialog = "CSwv26B", .fields = Swv<P>() + QuietSens<P>() + E2()},
               {.techniques = {9},
                .dialog = "CAcv23B",
-               .fields = Acv<P>() + QuietSens() + Bias() + Fs<P>{X(&P::m_autoSens, &M::m_autoSensitivityScale)}},
+               .fields = Acv<P>() + QuietSens<P>() + Bias() + Fs<P>{X(&P::m_autoSens, &M::m_autoSensitivityScale)}},
               {.techniques = {10},
                .dialog = "CShacv23B",
-               .fields = Acv<P>() + QuietSens() + Bias() + Fs<P>{X(&P::m_autoSens, &M::m_autoSensitivityScale)}},
+               .fields = Acv<P>() + QuietSens<P>() + Bias() + Fs<P>{X(&P::m_autoSens, &M::m_autoSensitivityScale)}},
               {.techniques = {11},
                .dialog = "CIt26B",
-               .fields = It<P>() + QuietSens() + Scales<P>() + Aux() +
+               .fields = It<P>() + QuietSens<P>() + Scales<P>() + Aux() +
                          Fs<P>{X(&P::m_highResAdc, &M::m_highResolutionAdc), X(&P::m_i2On, &M::m_i2On),
                                X(&P::m_e2On, &M::m_e2On), X(El(&P::m_stepE, 1), &M::m_e2Potential),
                                X(&P::m_sensitivity2, &M::m_e2Sensitivity)},
                .before = AuxAt5ms,
                .after = ItAfter},
               {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
-              {.techniques = {13}, .dialog = "CHmv23", .fields = Hmv<P>() + QuietSens()},
+              {.techniques = {13}, .dialog = "CHmv23", .fields = Hmv<P>() + QuietSens<P>()},
               {.techniques = {14}, .dialog = "CImp23B", .fields = Imp()},
               records::series23c::CpRow<P>("CCp23B", false),
               {.techniques = {16},
@@ -174,39 +171,23 @@ const records::RecordTable<P>& Table() {
               {.techniques = {17},
                .dialog = "CImpt23b",
                .fields = Impt<P>(&P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz) + Quiet<P>() + Bias()},
-              {.techniques = {18},
-               .dialog = "CDpa23",
-               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + QuietSens(),
-               .after = CopyCycles<P>},
-              {.techniques = {19},
-               .dialog = "CTpa23",
-               .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + QuietSens(),
-               .after = CopyCycles<P>},
-              {.techniques = {20},
-               .dialog = "CDdpa23",
-               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + QuietSens() +
-                         Fs<P>{X(&P::m_openCircuitCleaning2, &M::m_openCircuitDuringCleaning2)},
-               .after = CopyCycles<P>},
-              {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
-              {.techniques = {22},
-               .dialog = "CDnpv23",
-               .fields = Dnpv<P>() + QuietSens() + Fs<P>{X(&P::m_openCircuit, &M::m_openCircuitAtInitialE)}},
               {.techniques = {26},
                .dialog = "COcpt23a",
                .fields = Ocpt<P>() + Fs<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens(), .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens<P>(), .unexchanged = {&M::m_auxRecord}},
               {.techniques = {28},
                .dialog = "CImpe23B",
                .fields = Impe<P>(&P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz) + Quiet<P>() + Bias()},
-              {.techniques = {29}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens()},
-              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens()},
+              {.techniques = {29}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens<P>()},
+              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens<P>()},
               {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
               {.techniques = {33}, .dialog = "CIpad", .fields = IpadFields(), .unexchanged = {&M::m_scalesDuringRun}},
               {.techniques = {35},
                .dialog = "CSwg",
                .fields = {X(&P::m_initE, &M::m_stepEi), X(&P::m_finalE, &M::m_stepEf), X(&P::m_frequency, &M::m_frequency),
                           X(&P::m_cycleCount, &M::m_numberOfCyclesF)}},
-          },
+          } +
+          PulseAmperometry23<P>(),
       .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue,
                          [] {
                            std::vector<float> v = records::Values(Scale());
@@ -224,19 +205,11 @@ const records::RecordTable<CParam26B>& CParam26BTable() { return Table(); }
 int CParam26B::EditParameters() { return records::Edit(*this, Table(), m_technique); }
 
 void CParam26B::ReadjustParameters() {
-  for (float* e : {&m_initE, &m_highE, &m_lowE, &m_finalE}) records::Round1mV(*e);
-  records::QuietTimeRule(m_quietTime);
-  const std::int32_t t = m_technique;
-  switch (t) {
-    case 0: case 4: records::PotentialWindow(m_initE, m_highE, m_lowE, m_initPolarity); break;
-    case 15: case 21: case 26: case 32: records::WindowOrder(m_highE, m_lowE); break;
-    default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
-  }
+  records::later::Opening(*this);
+  records::later::Windows<false>(*this, records::later::kOrderedLimits);
   records::later::SecondElectrode(*this);
-  records::later::Grids<P>(
-      *this, [](P& r) { records::ImpedanceTimeInterval(r.m_sampleInterval, r.m_frequency, r.m_lowFreqCycles, 5.0, nullptr); },
-      true);
-  records::later::PulseTimings(*this);
+  records::later::GridsAndTimings<P>(
+      *this, [](P& r) { records::ImpedanceTimeInterval(r.m_sampleInterval, r.m_frequency, r.m_lowFreqCycles, 5.0, nullptr); });
 }
 
 void CParam26B::SnapSensitivity() {

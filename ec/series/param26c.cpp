@@ -13,8 +13,6 @@ namespace {
 
 using P = CParam26C;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
 using namespace records::sets;
 using namespace records::series23c;
 using Rows = std::vector<records::DialogRow<P>>;
@@ -22,10 +20,6 @@ using Rows = std::vector<records::DialogRow<P>>;
 const records::Scale& Scale() {
   static const records::Scale s = records::UpwardDecade(1, 12);
   return s;
-}
-const std::vector<float>& ChargeScales() {
-  static const std::vector<float> v = {1e-6f, 1e-7f, 1e-8f, 1e-9f};
-  return v;
 }
 
 // CV, LSV: Auto Sens up to five points a second before the dialog (ten after it), auxiliary
@@ -55,7 +49,6 @@ void ItAfter(P& r) {
   if (r.m_i2On && r.m_sampleInterval2 < 0.003125) r.m_highResAdc = 0;
 }
 
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
 Fs<P> AutoAux() {
   return {X(&P::m_autoSens, &M::m_autoSens).Late(), X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late()};
 }
@@ -76,7 +69,7 @@ Fs<P> E2() {
 Fs<P> IpadFields() {
   Fs<P> v = Ipad<P>(&M::m_cycles, &M::m_startTime, &M::m_holdETime);
   v.pop_back();
-  return v + QuietSens();
+  return v + QuietSens<P>();
 }
 
 const records::RecordTable<P>& Table() {
@@ -85,38 +78,38 @@ const records::RecordTable<P>& Table() {
           Rows{
               {.techniques = {0},
                .dialog = "CCv26C",
-               .fields = Cv<P>() + QuietSens() + AutoAux() + SweepE2() +
+               .fields = Cv<P>() + QuietSens<P>() + AutoAux() + SweepE2() +
                          Fs<P>{X(&P::m_finalE, &M::m_finalE), X(&P::m_enableFinalE, &M::m_enableFinalE)},
                .before = CvBefore,
                .after = CvAfter,
                .unexchanged = {&M::m_e2Mode}},
               {.techniques = {1},
                .dialog = "CLsv26C",
-               .fields = Lsv<P>() + QuietSens() + AutoAux() + SweepE2() +
+               .fields = Lsv<P>() + QuietSens<P>() + AutoAux() + SweepE2() +
                          Fs<P>{X(&P::m_ocpAsCenter, &M::m_openCircuitPotentialAsCenter)},
                .before = LsvBefore,
                .after = SweepAfter,
                .unexchanged = {&M::m_e2Mode}},
               {.techniques = {2},
                .dialog = "CScv26C",
-               .fields = Scv<P>() + Fs<P>{X(&P::m_sweepSegments, &M::m_segments)} + QuietSens() + E2(),
+               .fields = Scv<P>() + Fs<P>{X(&P::m_sweepSegments, &M::m_segments)} + QuietSens<P>() + E2(),
                .after = CopyCycles<P>},
               {.techniques = {4},
                .dialog = "CCa26C",
-               .fields = Ca<P>() + QuietSens() + Aux<P>() + E2(),
+               .fields = Ca<P>() + QuietSens<P>() + Aux<P>() + E2(),
                .before = IntervalAux<P>,
                .after = CaAfter<P>},
-              {.techniques = {5}, .dialog = "CCc23C", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
-              {.techniques = {6}, .dialog = "CDpv26C", .fields = Dpv<P>() + QuietSens() + E2()},
-              {.techniques = {7}, .dialog = "CNpv26C", .fields = Npv<P>() + QuietSens() + E2()},
-              {.techniques = {8}, .dialog = "CSwv26C", .fields = Swv<P>() + QuietSens() + E2()},
+              {.techniques = {5}, .dialog = "CCc23C", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
+              {.techniques = {6}, .dialog = "CDpv26C", .fields = Dpv<P>() + QuietSens<P>() + E2()},
+              {.techniques = {7}, .dialog = "CNpv26C", .fields = Npv<P>() + QuietSens<P>() + E2()},
+              {.techniques = {8}, .dialog = "CSwv26C", .fields = Swv<P>() + QuietSens<P>() + E2()},
               {.techniques = {9},
                .dialog = "CAcv23C",
-               .fields = Acv<P>() + QuietSens() +
+               .fields = Acv<P>() + QuietSens<P>() +
                          Fs<P>{X(&P::m_autoSens, &M::m_autoSens), X(&P::m_biasDcCurrent, &M::m_biasDc)}},
               {.techniques = {11},
                .dialog = "CIt26C",
-               .fields = It<P>() + QuietSens() + Scales<P>() + Aux<P>() +
+               .fields = It<P>() + QuietSens<P>() + Scales<P>() + Aux<P>() +
                          Fs<P>{X(&P::m_e2On, &M::m_e2On), X(&P::m_i2On, &M::m_i2On),
                                X(El(&P::m_stepE, 1), &M::m_e2Potential), X(&P::m_sensitivity2, &M::m_e2Sensitivity)},
                .before = IntervalAux<P>,
@@ -130,10 +123,10 @@ const records::RecordTable<P>& Table() {
                .fields = Ocpt<P>() + Fs<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)}},
               {.techniques = {27},
                .dialog = "CSsf",
-               .fields = Ssf<P>() + QuietSens() + Aux<P>(),
+               .fields = Ssf<P>() + QuietSens<P>() + Aux<P>(),
                .before = SsfAux<P>,
                .after = SsfAux<P>},
-              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens()},
+              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens<P>()},
               {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
               {.techniques = {33}, .dialog = "CIpad23C", .fields = IpadFields(), .unexchanged = {&M::m_scalesDuringRun}},
               {.techniques = {35},
@@ -141,14 +134,10 @@ const records::RecordTable<P>& Table() {
                .fields = {X(&P::m_initE, &M::m_stepEi), X(&P::m_finalE, &M::m_stepEf), X(&P::m_frequency, &M::m_frequency),
                           X(&P::m_cycleCount, &M::m_numberOfCyclesF)}},
           } +
-          records::Without(records::series23c::Rows<P>({}, &P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz),
+          Without(records::series23c::Rows<P>({}, &P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz),
                            {2, 6, 7, 8, 33}),
       .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue,
-                         [] {
-                           std::vector<float> v = records::Values(Scale());
-                           v.insert(v.end(), ChargeScales().begin(), ChargeScales().end());
-                           return v;
-                         }()},
+                         records::ValuesWithCharges(Scale())},
                         {&P::m_sensitivity2, &P::m_sensitivity2Value, records::Values(Scale())}}};
   return t;
 }
@@ -160,27 +149,14 @@ const records::RecordTable<CParam26C>& CParam26CTable() { return Table(); }
 int CParam26C::EditParameters() { return records::Edit(*this, Table(), m_technique); }
 
 void CParam26C::ReadjustParameters() {
-  for (float* e : {&m_initE, &m_highE, &m_lowE, &m_finalE}) records::Round1mV(*e);
-  records::QuietTimeRule(m_quietTime);
-  const std::int32_t t = m_technique;
-  switch (t) {
-    case 0:
-      records::FreeWindow({m_initE, m_highE, m_lowE, m_finalE, m_initPolarity, m_sweepSegments, &m_cycleCount,
-                           m_enableFinalE});
-      break;
-    case 4: records::ZeroWindow(m_initE, m_highE, m_lowE, m_initPolarity); break;
-    case 15: case 21: case 26: case 32: records::WindowOrder(m_highE, m_lowE); break;
-    default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
-  }
+  records::later::FinalEOpening(*this);
   records::later::SecondElectrode(*this);
-  records::later::Grids<P>(
-      *this, [](P& r) { records::ImpedanceTimeInterval(r.m_sampleInterval, r.m_frequency, r.m_lowFreqCycles, 5.0, nullptr); },
-      true);
-  records::later::PulseTimings(*this);
+  records::later::GridsAndTimings<P>(
+      *this, [](P& r) { records::ImpedanceTimeInterval(r.m_sampleInterval, r.m_frequency, r.m_lowFreqCycles, 5.0, nullptr); });
 }
 
 void CParam26C::SnapSensitivity() {
-  if (records::ChronocoulometryPreset(m_technique, m_sensitivity, 12, ChargeScales(), m_sensitivityValue)) return;
+  if (records::ChronocoulometryPreset(m_technique, m_sensitivity, 12, records::ChargeScales(), m_sensitivityValue)) return;
   records::Snap(Scale(), m_sensitivityValue, m_sensitivity);
 }
 void CParam26C::SnapSecondSensitivity() { records::Snap(Scale(), m_sensitivity2Value, m_sensitivity2); }

@@ -34,16 +34,10 @@ const records::RecordTable<CParam29>& CParam29Table() { return Table(); }
 int CParam29::EditParameters() { return records::Edit(*this, Table(), m_technique); }
 
 void CParam29::ReadjustParameters() {
-  for (float* e : {&m_initE, &m_highE, &m_lowE, &m_finalE}) records::Round1mV(*e);
-  for (float& e : m_stepE) records::Round1mV(e);
-  records::QuietTimeRule(m_quietTime);
-  const std::int32_t t = m_technique;
+  records::later::Opening(*this, true);
   records::series29::TwoChannelLimits(*this);
-  switch (t) {
-    case 0: case 4: records::PotentialWindow(m_initE, m_highE, m_lowE, m_initPolarity); break;
-    case 26: records::WindowOrder(m_highE, m_lowE); break;
-    default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
-  }
+  records::later::Windows<false>(*this, records::later::kOrderedOcpt);
+  const std::int32_t t = m_technique;
   switch (t) {
     case 0: case 1: case 16: records::NearGrid(m_sampleInterval, 0.001f); break;
     case 4: case 5: records::GradedPulseWidth(m_pulseWidth); break;

@@ -27,11 +27,6 @@ struct Dialogs {
   const char *be, *psa, *dpa, *tpa, *ddpa;
 };
 
-template <class P>
-bool SecondChannel(const P& r) {
-  return r.m_secondChannel != 0;
-}
-
 // cv2Extra and ca2Extra: what the series' two-electrode CV and CA exchange beyond E2.
 template <class P>
 std::vector<DialogRow<P>> Rows(const Dialogs& d, const Fields<P>& cv2Extra, const Fields<P>& ca2Extra) {

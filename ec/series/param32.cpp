@@ -11,8 +11,6 @@ namespace {
 
 using P = CParam32;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
 using namespace records::sets;
 using Rows = std::vector<records::DialogRow<P>>;
 
@@ -21,7 +19,6 @@ const records::Scale& Scale() {
   return s;
 }
 
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
 // The probe techniques' two electrodes: the probe, the substrate (switched by m_e2On) and
 // their sensitivities.
 Fs<P> Electrodes() {
@@ -71,7 +68,7 @@ const records::RecordTable<P>& Table() {
                                X(&P::m_incrTime, &M::m_incrTime), X(&P::m_stopCurrent, &M::m_stopBelow),
                                X(&P::m_stopCurrentAbove, &M::m_stopAbove), X(&P::m_scanDirection, &M::m_scanDirection),
                                X(&P::m_stopMode, &M::m_stopMode), X(&P::m_probeMode, &M::m_mode)}},
-              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens(), .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens<P>(), .unexchanged = {&M::m_auxRecord}},
               {.techniques = {34},
                .dialog = "CSc32",
                .fields = {X(&P::m_probeE, &M::m_probeE1), X(&P::m_probeE2, &M::m_probeE2),
@@ -97,16 +94,10 @@ const records::RecordTable<CParam32>& CParam32Table() { return Table(); }
 int CParam32::EditParameters() { return records::Edit(*this, Table(), m_technique); }
 
 void CParam32::ReadjustParameters() {
-  for (float* e : {&m_initE, &m_highE, &m_lowE, &m_finalE}) records::Round1mV(*e);
-  for (float& e : m_stepE) records::Round1mV(e);
-  records::QuietTimeRule(m_quietTime);
+  records::later::Opening(*this, true);
   records::series29::TwoChannelLimits(*this);
+  records::later::Windows<false>(*this, records::later::kOrderedOcpt);
   const std::int32_t t = m_technique;
-  switch (t) {
-    case 0: case 4: records::PotentialWindow(m_initE, m_highE, m_lowE, m_initPolarity); break;
-    case 26: records::WindowOrder(m_highE, m_lowE); break;
-    default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
-  }
   switch (t) {
     case 0: case 1:
       if (m_differentialScan && m_scanRate > 0.256) {

@@ -13,9 +13,6 @@ namespace {
 
 using P = CParam32B;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
-using records::TwoDialogs;
 using namespace records::sets;
 using Rows = std::vector<records::DialogRow<P>>;
 
@@ -23,12 +20,6 @@ const records::Scale& Scale() {
   static const records::Scale s = records::HalfDecade(3, 12);
   return s;
 }
-const std::vector<float>& ChargeScales() {
-  static const std::vector<float> v = {1e-6f, 1e-7f, 1e-8f, 1e-9f};
-  return v;
-}
-
-bool SecondChannel(const P& r) { return r.m_secondChannel != 0; }
 
 // CA, i-t: auxiliary recording at 5 ms or more, before the dialog and after it.
 void AuxAt5ms(P& r) {
@@ -39,7 +30,6 @@ void CaAfter(P& r) {
   AuxAt5ms(r);
 }
 
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
 Fs<P> Aux() { return {X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late()}; }
 Fs<P> Trigger() { return {X(&P::m_externalTrigger, &M::m_externalTriggerStart)}; }
 // The second electrode of the pulse dialogs: On, Scan (CA: Step), E2 and its sensitivity.
@@ -73,50 +63,50 @@ const records::RecordTable<P>& Table() {
       .rows =
           TwoDialogs<P>({.techniques = {0},
                          .dialog = "CCv3200B",
-                         .fields = Cv<P>() + QuietSens() + SweepOptions() + Aux() +
+                         .fields = Cv<P>() + QuietSens<P>() + SweepOptions() + Aux() +
                                    Fs<P>{X(&P::m_scanCompleteCycles, &M::m_completeCycles)},
                          .after = CopyCycles<P>},
-                        "CCv3202B", SweepE2(), SecondChannel, {&M::m_e2Mode}) +
-          TwoDialogs<P>({.techniques = {1}, .dialog = "CLsv3200B", .fields = Lsv<P>() + QuietSens() + SweepOptions() + Aux()},
-                        "CLsv3202B", SweepE2(), SecondChannel, {&M::m_e2Mode}) +
+                        "CCv3202B", SweepE2(), SecondChannel<P>, {&M::m_e2Mode}) +
+          TwoDialogs<P>({.techniques = {1}, .dialog = "CLsv3200B", .fields = Lsv<P>() + QuietSens<P>() + SweepOptions() + Aux()},
+                        "CLsv3202B", SweepE2(), SecondChannel<P>, {&M::m_e2Mode}) +
           TwoDialogs<P>({.techniques = {4},
                          .dialog = "CCa3200B",
-                         .fields = Ca<P>() + QuietSens() + Aux(),
+                         .fields = Ca<P>() + QuietSens<P>() + Aux(),
                          .before = AuxAt5ms,
                          .after = CaAfter},
-                        "CCa3202B", E2(&M::m_e2Step), SecondChannel) +
-          TwoDialogs<P>({.techniques = {6}, .dialog = "CDpv3200B", .fields = Dpv<P>() + QuietSens()}, "CDpv3202B", E2(),
-                        SecondChannel) +
-          TwoDialogs<P>({.techniques = {7}, .dialog = "CNpv3200B", .fields = Npv<P>() + QuietSens()}, "CNpv3202B", E2(),
-                        SecondChannel) +
-          TwoDialogs<P>({.techniques = {8}, .dialog = "CSwv3200B", .fields = Swv<P>() + QuietSens()}, "CSwv3202B", E2(),
-                        SecondChannel) +
+                        "CCa3202B", E2(&M::m_e2Step), SecondChannel<P>) +
+          TwoDialogs<P>({.techniques = {6}, .dialog = "CDpv3200B", .fields = Dpv<P>() + QuietSens<P>()}, "CDpv3202B", E2(),
+                        SecondChannel<P>) +
+          TwoDialogs<P>({.techniques = {7}, .dialog = "CNpv3200B", .fields = Npv<P>() + QuietSens<P>()}, "CNpv3202B", E2(),
+                        SecondChannel<P>) +
+          TwoDialogs<P>({.techniques = {8}, .dialog = "CSwv3200B", .fields = Swv<P>() + QuietSens<P>()}, "CSwv3202B", E2(),
+                        SecondChannel<P>) +
           TwoDialogs<P>({.techniques = {11},
                          .dialog = "CIt3200B",
-                         .fields = It<P>() + QuietSens() + Scales<P>() + Aux() + Trigger(),
+                         .fields = It<P>() + QuietSens<P>() + Scales<P>() + Aux() + Trigger(),
                          .before = AuxAt5ms,
                          .after = AuxAt5ms},
                         "CIt3202B",
                         {X(&P::m_e2On, &M::m_e2On), X(&P::m_i2On, &M::m_i2On), X(El(&P::m_stepE, 1), &M::m_e2Potential),
                          X(&P::m_sensitivity2, &M::m_e2Sensitivity)},
-                        SecondChannel) +
+                        SecondChannel<P>) +
           Rows{
               // TPA: the two-channel dialog is the current program's, with its own member names.
               {.techniques = {19},
                .dialog = "CTpa3202B",
-               .when = SecondChannel,
-               .fields = records::series23c::Tpa<P>() + Cycled<P>(&M::m_cycles, &M::m_openCircuit1) + QuietSens() +
+               .when = SecondChannel<P>,
+               .fields = records::series23c::Tpa<P>() + Cycled<P>(&M::m_cycles, &M::m_openCircuit1) + QuietSens<P>() +
                          Fs<P>{X(&P::m_externalTrigger, &M::m_extTrigger), X(&P::m_e2On, &M::m_e2On),
                                X(&P::m_e2Scan, &M::m_e2Pulse), X(&P::m_substrateE2, &M::m_e2Potential),
                                X(&P::m_sensitivity2, &M::m_e2Sensitivity), X::Set(&M::m_sensitivityListKind, 4)},
                .after = CopyCycles<P>},
               {.techniques = {19},
                .dialog = "CTpa32B",
-               .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + QuietSens() + Trigger(),
+               .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + QuietSens<P>() + Trigger(),
                .after = CopyCycles<P>},
-              {.techniques = {5}, .dialog = "CCc32B", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
+              {.techniques = {5}, .dialog = "CCc32B", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
               {.techniques = {12}, .dialog = "CBe32B", .fields = Be<P>() + Sensitivity<P>()},
-              {.techniques = {13}, .dialog = "CHmv32B", .fields = Hmv<P>() + QuietSens()},
+              {.techniques = {13}, .dialog = "CHmv32B", .fields = Hmv<P>() + QuietSens<P>()},
               records::series23c::CpRow<P>("CCp32B", false),
               {.techniques = {16},
                .dialog = "CPsa32B",
@@ -124,11 +114,11 @@ const records::RecordTable<P>& Table() {
                .before = records::series23c::PositiveStrippingCurrent<P>},
               {.techniques = {18},
                .dialog = "CDpa32B",
-               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + QuietSens() + Trigger(),
+               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + QuietSens<P>() + Trigger(),
                .after = CopyCycles<P>},
               {.techniques = {20},
                .dialog = "CDdpa32B",
-               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + QuietSens() +
+               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + QuietSens<P>() +
                          Trigger() + Fs<P>{X(&P::m_openCircuitCleaning2, &M::m_openCircuitDuringCleaning2)},
                .after = CopyCycles<P>},
               {.techniques = {21}, .dialog = "CCpcr32B", .fields = Cpcr<P>()},
@@ -160,8 +150,8 @@ const records::RecordTable<P>& Table() {
               {.techniques = {26},
                .dialog = "COcpt23a",
                .fields = Ocpt<P>() + Fs<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens(), .unexchanged = {&M::m_auxRecord}},
-              {.techniques = {29}, .dialog = "CStep32B", .fields = Step<P>(true) + QuietSens()},
+              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens<P>(), .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {29}, .dialog = "CStep32B", .fields = Step<P>(true) + QuietSens<P>()},
               {.techniques = {32}, .dialog = "CCpcs32B", .fields = Istep<P>(true)},
               {.techniques = {34},
                .dialog = "CSpc32B",
@@ -176,11 +166,7 @@ const records::RecordTable<P>& Table() {
                           X(&P::m_createNewPattern, &M::m_createNewPattern).Out()}},
           },
       .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue,
-                         [] {
-                           std::vector<float> v = records::Values(Scale());
-                           v.insert(v.end(), ChargeScales().begin(), ChargeScales().end());
-                           return v;
-                         }()},
+                         records::ValuesWithCharges(Scale())},
                         {&P::m_sensitivity2, &P::m_sensitivity2Value, records::Values(Scale())}},
       .noDialog = [](P& r) { records::InvalidTechniqueMessage(r.m_technique); }};
   return t;
@@ -193,14 +179,9 @@ const records::RecordTable<CParam32B>& CParam32BTable() { return Table(); }
 int CParam32B::EditParameters() { return records::Edit(*this, Table(), m_technique); }
 
 void CParam32B::ReadjustParameters() {
-  for (float* e : {&m_initE, &m_highE, &m_lowE, &m_finalE}) records::Round1mV(*e);
-  records::QuietTimeRule(m_quietTime);
+  records::later::Opening(*this);
+  records::later::Windows<false>(*this, records::later::kOrderedLimits);
   const std::int32_t t = m_technique;
-  switch (t) {
-    case 0: case 4: records::PotentialWindow(m_initE, m_highE, m_lowE, m_initPolarity); break;
-    case 15: case 21: case 26: case 32: records::WindowOrder(m_highE, m_lowE); break;
-    default: records::SweepDirection(m_initE, m_finalE, m_highE, m_lowE, m_initPolarity);
-  }
   const bool twoChannels = m_e2On || m_e2Scan || m_e2DiffScan;
   switch (t) {
     case 0: case 1:
@@ -230,13 +211,11 @@ void CParam32B::ReadjustParameters() {
       break;
     default: break;
   }
-  records::later::Grids<P>(
-      *this,
-      [](P& r) { records::ImpedanceTimeInterval(r.m_sampleInterval, r.m_frequency, r.m_imptCycles, 5.0, &r.m_runTime); },
-      false);
+  records::Grids(*this, records::GridRules<P>{.imp = records::ImpDecades<P>, .impt = [](P& r) {
+                    records::ImpedanceTimeInterval(r.m_sampleInterval, r.m_frequency, r.m_imptCycles, 5.0, &r.m_runTime);
+                  }});
+  records::Timings<P, false>(*this, records::TimingRules<P>{.pulse = records::ThirdWidthPulseTiming});
   switch (t) {
-    case 2: records::StaircaseSamplingWidth(m_samplingWidth, m_pulsePeriod); break;
-    case 6: case 7: records::ThirdWidthPulseTiming(m_pulseWidth, m_samplingWidth, m_pulsePeriod); break;
     case 23: case 25:
       // Potentiometry and constant current leave no second channel (potentiometry reads
       // through the high-resolution ADC).
@@ -254,7 +233,7 @@ void CParam32B::ReadjustParameters() {
 }
 
 void CParam32B::SnapSensitivity() {
-  if (records::ChronocoulometryPreset(m_technique, m_sensitivity, 10, ChargeScales(), m_sensitivityValue)) return;
+  if (records::ChronocoulometryPreset(m_technique, m_sensitivity, 10, records::ChargeScales(), m_sensitivityValue)) return;
   records::Snap(Scale(), m_sensitivityValue, m_sensitivity);
 }
 void CParam32B::SnapSecondSensitivity() { records::Snap(Scale(), m_sensitivity2Value, m_sensitivity2); }

@@ -6,8 +6,6 @@ namespace {
 
 using P = CParam35;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
 using namespace records::sets;
 using records::single::CopyCycles;
 

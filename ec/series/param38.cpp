@@ -8,8 +8,6 @@ namespace {
 
 using P = CParam38;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
 using namespace records::sets;
 using records::single::CopyCycles;
 
@@ -34,15 +32,13 @@ void CvRateCheck(P& r) {
   if (r.AuxiliarySignalRecording && r.SampleInterval < 0.001) r.SampleInterval = 0.001f;
 }
 
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
-
 const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
           {
               {.techniques = {0},
                .dialog = "CCv38",
-               .fields = Cv<P>() + QuietSens() +
+               .fields = Cv<P>() + QuietSens<P>() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(), X(&P::ScanCompleteCycles, &M::m_completeCycles).Late()},
                .before = CvRateCheck,
                .after =
@@ -52,29 +48,29 @@ const records::RecordTable<P>& Table() {
                    }},
               {.techniques = {1},
                .dialog = "CLsv38",
-               .fields = Lsv<P>() + QuietSens() +
+               .fields = Lsv<P>() + QuietSens<P>() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(),
                                X(&P::OpenCircuitPotentialAsCenter, &M::m_openCircuitPotentialAsCenter)},
                .before = RateAutoSens,
                .after = RateAutoSens},
               {.techniques = {2},
                .dialog = "CScv38",
-               .fields = Scv<P>() + Fs<P>{X(&P::SweepSegments, &M::m_segments)} + QuietSens(),
+               .fields = Scv<P>() + Fs<P>{X(&P::SweepSegments, &M::m_segments)} + QuietSens<P>(),
                .after = CopyCycles<P>},
               {.techniques = {3},
                .dialog = "CTafel38",
-               .fields = Tafel<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)},
+               .fields = Tafel<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)},
                .after = CopyCycles<P>},
-              {.techniques = {4}, .dialog = "CCa38", .fields = Ca<P>() + QuietSens(), .after = CopyCycles<P>},
-              {.techniques = {5}, .dialog = "CCc38", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
-              {.techniques = {6}, .dialog = "CDpv38", .fields = Dpv<P>() + QuietSens()},
-              {.techniques = {7}, .dialog = "CNpv38", .fields = Npv<P>() + QuietSens()},
-              {.techniques = {8}, .dialog = "CSwv38", .fields = Swv<P>() + QuietSens()},
+              {.techniques = {4}, .dialog = "CCa38", .fields = Ca<P>() + QuietSens<P>(), .after = CopyCycles<P>},
+              {.techniques = {5}, .dialog = "CCc38", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
+              {.techniques = {6}, .dialog = "CDpv38", .fields = Dpv<P>() + QuietSens<P>()},
+              {.techniques = {7}, .dialog = "CNpv38", .fields = Npv<P>() + QuietSens<P>()},
+              {.techniques = {8}, .dialog = "CSwv38", .fields = Swv<P>() + QuietSens<P>()},
               {.techniques = {9},
                .dialog = "CAcv23",
-               .fields = Acv<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
-              {.techniques = {10}, .dialog = "CShacv23", .fields = Acv<P>() + QuietSens()},
-              {.techniques = {11}, .dialog = "CIt38", .fields = It<P>() + QuietSens() + Scales<P>()},
+               .fields = Acv<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
+              {.techniques = {10}, .dialog = "CShacv23", .fields = Acv<P>() + QuietSens<P>()},
+              {.techniques = {11}, .dialog = "CIt38", .fields = It<P>() + QuietSens<P>() + Scales<P>()},
               {.techniques = {12}, .dialog = "CBe38", .fields = Be<P>()},
               {.techniques = {15},
                .dialog = "CCp38",
@@ -86,26 +82,26 @@ const records::RecordTable<P>& Table() {
                .before = [](P& r) { r.CathodicCurrent = std::fabs(r.CathodicCurrent); }},
               {.techniques = {18},
                .dialog = "CDpa38",
-               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + QuietSens(),
+               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + QuietSens<P>(),
                .after = CopyCycles<P>},
               {.techniques = {19},
                .dialog = "CTpa38",
-               .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + QuietSens(),
+               .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + QuietSens<P>(),
                .after = CopyCycles<P>},
               {.techniques = {20},
                .dialog = "CDdpa38",
-               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + QuietSens() +
+               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + QuietSens<P>() +
                          Fs<P>{X(&P::SecondOpenCircuitDuringCleaning, &M::m_openCircuitDuringCleaning2)},
                .after = CopyCycles<P>},
               {.techniques = {21}, .dialog = "CCpcr38", .fields = Cpcr<P>()},
               {.techniques = {22},
                .dialog = "CDnpv38",
-               .fields = Dnpv<P>() + QuietSens() + Fs<P>{X(&P::OpenCircuitDuringCleaning, &M::m_openCircuitAtInitialE)}},
+               .fields = Dnpv<P>() + QuietSens<P>() + Fs<P>{X(&P::OpenCircuitDuringCleaning, &M::m_openCircuitAtInitialE)}},
               {.techniques = {26},
                .dialog = "COcpt38",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens(), .unexchanged = {&M::m_auxRecord}},
-              {.techniques = {29}, .dialog = "CMps38", .fields = Step<P>(false) + QuietSens()},
+              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens<P>(), .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {29}, .dialog = "CMps38", .fields = Step<P>(false) + QuietSens<P>()},
               {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(false), .unexchanged = UpperSteps(&M::m_stepI)},
           },
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(Scale())}}};

@@ -6,8 +6,7 @@ namespace {
 
 using P = CParam38A;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
+using Rows = std::vector<records::DialogRow<P>>;
 using namespace records::sets;
 using records::single::CopyCycles;
 
@@ -25,7 +24,6 @@ const records::Scale& Scale() {
 
 // The dialogs shared with other series show this series' list when told so.
 Fs<P> Selector() { return {X::Set(&M::m_altSensitivityList, 1)}; }
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
 Fs<P> Aux() { return {X(&P::AuxiliarySignalRecording, &M::m_auxiliarySignalRecording).Late()}; }
 
 void SlowAutoSens(P& r) {
@@ -44,10 +42,10 @@ void IntervalAux(P& r) {
 const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
-          {
+          Rows{
               {.techniques = {0},
                .dialog = "CCv38A",
-               .fields = Cv<P>() + QuietSens() + Aux() +
+               .fields = Cv<P>() + QuietSens<P>() + Aux() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(), X(&P::ScanCompleteCycles, &M::m_completeCycles)},
                .before = SlowAutoSens,
                .after =
@@ -57,48 +55,48 @@ const records::RecordTable<P>& Table() {
                    }},
               {.techniques = {1},
                .dialog = "CLsv38A",
-               .fields = Lsv<P>() + QuietSens() + Aux() +
+               .fields = Lsv<P>() + QuietSens<P>() + Aux() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(),
                                X(&P::OpenCircuitPotentialAsCenter, &M::m_openCircuitPotentialAsCenter)},
                .before = SlowAutoSens,
                .after = SweepAux},
               {.techniques = {2},
                .dialog = "CScv23A",
-               .fields = Scv<P>() + Fs<P>{X(&P::SweepSegments, &M::m_segments)} + QuietSens() + Selector(),
+               .fields = Scv<P>() + Fs<P>{X(&P::SweepSegments, &M::m_segments)} + QuietSens<P>() + Selector(),
                .after = CopyCycles<P>},
               {.techniques = {3},
                .dialog = "CTafel23A",
-               .fields = Tafel<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)} + Selector(),
+               .fields = Tafel<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)} + Selector(),
                .after = CopyCycles<P>},
               {.techniques = {4},
                .dialog = "CCa38A",
-               .fields = Ca<P>() + QuietSens() + Aux(),
+               .fields = Ca<P>() + QuietSens<P>() + Aux(),
                .before = IntervalAux,
                .after =
                    [](P& r) {
                      CopyCycles(r);
                      IntervalAux(r);
                    }},
-              {.techniques = {5}, .dialog = "CCc23A", .fields = Cc<P>() + QuietSens() + Selector(), .after = CopyCycles<P>},
-              {.techniques = {6}, .dialog = "CDpv23", .fields = Dpv<P>() + QuietSens() + Selector()},
-              {.techniques = {7}, .dialog = "CNpv23", .fields = Npv<P>() + QuietSens() + Selector()},
-              {.techniques = {8}, .dialog = "CSwv23", .fields = Swv<P>() + QuietSens() + Selector()},
+              {.techniques = {5}, .dialog = "CCc23A", .fields = Cc<P>() + QuietSens<P>() + Selector(), .after = CopyCycles<P>},
+              {.techniques = {6}, .dialog = "CDpv23", .fields = Dpv<P>() + QuietSens<P>() + Selector()},
+              {.techniques = {7}, .dialog = "CNpv23", .fields = Npv<P>() + QuietSens<P>() + Selector()},
+              {.techniques = {8}, .dialog = "CSwv23", .fields = Swv<P>() + QuietSens<P>() + Selector()},
               {.techniques = {9},
                .dialog = "CAcv23B",
-               .fields = Acv<P>() + QuietSens() + Selector() +
+               .fields = Acv<P>() + QuietSens<P>() + Selector() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale), X(&P::BiasDcCurrent, &M::m_biasDcCurrent)}},
               {.techniques = {10},
                .dialog = "CShacv23B",
-               .fields = Acv<P>() + QuietSens() + Selector() +
+               .fields = Acv<P>() + QuietSens<P>() + Selector() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale), X(&P::BiasDcCurrent, &M::m_biasDcCurrent)}},
               {.techniques = {11},
                .dialog = "CIt38A",
-               .fields = It<P>() + QuietSens() + Scales<P>() + Fs<P>{X(&P::AuxiliarySignalRecording, &M::m_auxiliarySignalRecording)},
+               .fields = It<P>() + QuietSens<P>() + Scales<P>() + Fs<P>{X(&P::AuxiliarySignalRecording, &M::m_auxiliarySignalRecording)},
                .after = IntervalAux},
               {.techniques = {12},
                .dialog = "CBe38A",
                .fields = Be<P>() + Sensitivity<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)}},
-              {.techniques = {13}, .dialog = "CHmv23", .fields = Hmv<P>() + QuietSens() + Selector()},
+              {.techniques = {13}, .dialog = "CHmv23", .fields = Hmv<P>() + QuietSens<P>() + Selector()},
               {.techniques = {14},
                .dialog = "CImp23A",
                .fields = ImpBase<P>(1, 9) + Quiet<P>() + records::Range<P>(&P::Cycles, 1, &M::m_bandCycles, 0, 4) +
@@ -115,36 +113,18 @@ const records::RecordTable<P>& Table() {
                    }},
               {.techniques = {16}, .dialog = "CPsa23", .fields = Psa<P>() + Quiet<P>()},
               {.techniques = {17}, .dialog = "CImpt23", .fields = Impt<P>(0, 0) + Quiet<P>()},
-              {.techniques = {18},
-               .dialog = "CDpa23",
-               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + QuietSens() +
-                         Selector(),
-               .after = CopyCycles<P>},
-              {.techniques = {19},
-               .dialog = "CTpa23",
-               .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + QuietSens() + Selector(),
-               .after = CopyCycles<P>},
-              {.techniques = {20},
-               .dialog = "CDdpa23",
-               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + QuietSens() +
-                         Selector() + Fs<P>{X(&P::SecondOpenCircuitDuringCleaning, &M::m_openCircuitDuringCleaning2)},
-               .after = CopyCycles<P>},
-              {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
-              {.techniques = {22},
-               .dialog = "CDnpv23",
-               .fields = Dnpv<P>() + QuietSens() + Selector() +
-                         Fs<P>{X(&P::OpenCircuitDuringCleaning, &M::m_openCircuitAtInitialE)}},
               {.techniques = {26},
                .dialog = "COcpt23a",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
               {.techniques = {27},
                .dialog = "CSsf",
-               .fields = Ssf<P>() + QuietSens() + Selector(),
+               .fields = Ssf<P>() + QuietSens<P>() + Selector(),
                .unexchanged = {&M::m_auxRecord}},
               {.techniques = {28}, .dialog = "CImpE23", .fields = Impe<P>(0, 0) + Quiet<P>()},
-              {.techniques = {29}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens() + Selector()},
+              {.techniques = {29}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens<P>() + Selector()},
               {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
-          },
+          } +
+          PulseAmperometry23<P>(Selector()),
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(Scale())}}};
   return t;
 }

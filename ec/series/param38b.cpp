@@ -6,7 +6,6 @@ namespace {
 
 using P = CParam38B;
 using X = records::Ex<P>;
-using records::M;
 using namespace records::sets;
 using namespace records::series23c;
 using Rows = std::vector<records::DialogRow<P>>;
@@ -22,7 +21,6 @@ const records::Scale& Scale() {
 
 // The shared dialogs show this series' list when told so.
 Fs<P> Selector() { return {X::Set(&M::m_sensitivityListKind, 2)}; }
-
 
 const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{

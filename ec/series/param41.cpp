@@ -6,9 +6,6 @@ namespace {
 
 using P = CParam41;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
-using records::TwoDialogs;
 using namespace records::sets;
 using records::single::CopyCycles;
 using Rows = std::vector<records::DialogRow<P>>;
@@ -18,28 +15,24 @@ const records::Scale& Scale() {
   return s;
 }
 
-bool SecondChannel(const P& r) { return r.SecondChannel != 0; }
-
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
-
 const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
           TwoDialogs<P>({.techniques = {0},
                          .dialog = "CCv41",
-                         .fields = Cv<P>() + QuietSens() + Fs<P>{X(&P::ScanCompleteCycles, &M::m_completeCycles)},
+                         .fields = Cv<P>() + QuietSens<P>() + Fs<P>{X(&P::ScanCompleteCycles, &M::m_completeCycles)},
                          .after = CopyCycles<P>},
-                        "CCv4102", Electrode2<P>(), SecondChannel) +
+                        "CCv4102", Electrode2<P>(), SecondChannel<P>) +
           records::sets::ElectrodePairs<P>({{1, "CLsv41", "CLsv4102"},
                                             {4, "CCa41", "CCa4102"},
                                             {6, "CDpv41", "CDpv4102"},
                                             {7, "CNpv41", "CNpv4102"},
                                             {8, "CSwv41", "CSwv4102"},
                                             {22, "CDnpv41", "CDnpv4102"}},
-                                           SecondChannel) +
-          records::sets::ItAndPulseAmperometry<P>("CIt41", "CIt4102", "CDpa41", "CTpa41", "CDdpa41", SecondChannel) +
+                                           SecondChannel<P>) +
+          records::sets::ItAndPulseAmperometry<P>("CIt41", "CIt4102", "CDpa41", "CTpa41", "CDdpa41", SecondChannel<P>) +
           Rows{
-              {.techniques = {5}, .dialog = "CCc41", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
+              {.techniques = {5}, .dialog = "CCc41", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
               {.techniques = {26},
                .dialog = "COcpt41",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},

@@ -6,9 +6,6 @@ namespace {
 
 using P = CParam41A;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
-using records::TwoDialogs;
 using namespace records::sets;
 using records::single::CopyCycles;
 using Rows = std::vector<records::DialogRow<P>>;
@@ -18,24 +15,19 @@ const records::Scale& Scale() {
   return s;
 }
 
-bool SecondChannel(const P& r) { return r.SecondChannel != 0; }
-
-// The common tail of most rows.
-Fs<P> QuietSens() { return Quiet<P>() + Sensitivity<P>(); }
-
 const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
           TwoDialogs<P>({.techniques = {0},
                          .dialog = "CCv41A",
-                         .fields = Cv<P>() + QuietSens() + Fs<P>{X(&P::ScanCompleteCycles, &M::m_completeCycles)},
+                         .fields = Cv<P>() + QuietSens<P>() + Fs<P>{X(&P::ScanCompleteCycles, &M::m_completeCycles)},
                          .after = CopyCycles<P>},
                         "CCv4102A",
                         {X(&P::Electrode2On, &M::m_e2ConstantE), X(&P::Electrode2Scan, &M::m_e2Scan),
                          X(&P::Electrode2DiffScan, &M::m_e2DiffScan), X(El(&P::StepE, 1), &M::m_e2Potential),
                          X(&P::DifferentialE, &M::m_differentialE),
                          X(&P::Electrode2SensitivityIndex, &M::m_e2Sensitivity)},
-                        SecondChannel, {&M::m_e2Mode}) +
+                        SecondChannel<P>, {&M::m_e2Mode}) +
           records::sets::ElectrodePairs<P>({{1, "CLsv41A", "CLsv4102A"},
                                             {2, "CScv41A", "CScv4102A"},
                                             {4, "CCa41A", "CCa4102A"},
@@ -43,21 +35,21 @@ const records::RecordTable<P>& Table() {
                                             {7, "CNpv41A", "CNpv4102A"},
                                             {8, "CSwv41A", "CSwv4102A"},
                                             {22, "CDnpv41A", "CDnpv562A"}},
-                                           SecondChannel) +
-          records::sets::ItAndPulseAmperometry<P>("CIt41A", "CIt4102A", "CDpa41A", "CTpa41A", "CDdpa41A", SecondChannel) +
+                                           SecondChannel<P>) +
+          records::sets::ItAndPulseAmperometry<P>("CIt41A", "CIt4102A", "CDpa41A", "CTpa41A", "CDdpa41A", SecondChannel<P>) +
           Rows{
-              {.techniques = {5}, .dialog = "CCc41A", .fields = Cc<P>() + QuietSens(), .after = CopyCycles<P>},
+              {.techniques = {5}, .dialog = "CCc41A", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
               {.techniques = {9},
                .dialog = "CAcv41A",
-               .fields = Acv<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
+               .fields = Acv<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
               {.techniques = {10},
                .dialog = "CShacv41A",
-               .fields = Acv<P>() + QuietSens() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
+               .fields = Acv<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
               {.techniques = {26},
                .dialog = "COcpt41",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens(), .unexchanged = {&M::m_auxRecord}},
-              {.techniques = {29}, .dialog = "CStep41A", .fields = Step<P>(true) + QuietSens()},
+              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens<P>(), .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {29}, .dialog = "CStep41A", .fields = Step<P>(true) + QuietSens<P>()},
           },
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(Scale())},
                         {&P::Electrode2SensitivityIndex, &P::Electrode2Sensitivity, records::Values(Scale())}}};

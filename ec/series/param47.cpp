@@ -6,8 +6,6 @@ namespace {
 
 using P = CParam47;
 using X = records::Ex<P>;
-using records::El;
-using records::M;
 using namespace records::sets;
 using records::single::CopyCycles;
 

@@ -9,6 +9,9 @@
 // template takes it. records::single holds the normalisation of the single-channel records
 // as one sequence of steps, and each class says in a SingleRules table where its series departs.
 #pragma once
+#include <algorithm>
+#include <iterator>
+
 #include "base/settings.h"
 #include "series/paramrecord.h"
 #include "series/seriesbuild.h"
@@ -85,6 +88,8 @@ struct Names {
   static auto StepScanRate() { return &P::StepScanRate; }
   static auto StepTime() { return &P::StepTime; }
   static auto SweepSegments() { return &P::SweepSegments; }
+  static auto TechniqueIndex() { return &P::TechniqueIndex; }
+  static auto SecondChannel() { return &P::SecondChannel; }
 };
 
 // The same roles in the records of the later series, whose fields all bear one set of names
@@ -140,11 +145,141 @@ struct LaterNames {
   static auto EnableFinalE() { return &P::m_enableFinalE; }
   static auto OpenCircuitPotentialAsCenter() { return &P::m_ocpAsCenter; }
   static auto CurrentSwitchingPriority() { return &P::m_switchPriority; }
+  static auto TechniqueIndex() { return &P::m_technique; }
+  static auto SecondChannel() { return &P::m_secondChannel; }
 };
 
 }  // namespace records
 
+namespace records {
+
+enum class Ac { None, Shacv, Both };  // the techniques of the A.C. frequency decade rule
+
+// IMP: the frequencies onto decades, or only put in order.
+template <class P>
+void ImpDecades(P& r) {
+  ImpedanceFrequencies(r.*Names<P>::HighFrequency(), r.*Names<P>::LowFrequency());
+}
+template <class P>
+void ImpOrder(P& r) {
+  ImpedanceFrequencyOrder(r.*Names<P>::HighFrequency(), r.*Names<P>::LowFrequency());
+}
+
+// The grids and limits by technique that the records share, with the places where a series
+// departs: CV's and LSV's interval (the 1-2-5 ladder below 1 mV, or the 1 mV grid), the
+// staircase increment, graded pulse widths, the 1 mV grids of the pulse techniques, i-t's
+// timing, BE's storage interval, HMV's amplitude, the series' impedance and impedance-time
+// rules, TPA's increment and polarity, the SSTEP point budget.
+template <class P>
+struct GridRules {
+  bool intervalLadder = true;
+  bool itTiming = true;      // i-t's interval at most a tenth of the run (else only the run's grid)
+  bool ocptItTiming = false; // OCPT timed like i-t
+  bool hmvTpa = true;        // HMV's amplitude, TPA's increment and polarity
+  void (*imp)(P&) = nullptr;
+  void (*impt)(P&) = nullptr;
+  bool sstep = false;
+};
+// Dnpv: DNPV's grids, and the second pulse width on them (a series without DNPV has no
+// second width).
+template <class P, bool Dnpv = true>
+void Grids(P& r, const GridRules<P>& x) {
+  using N = Names<P>;
+  float& interval = r.*N::SampleInterval();
+  float& incrE = r.*N::IncrE();
+  switch (r.*N::TechniqueIndex()) {
+    case 0: case 1:
+      if (x.intervalLadder) SampleIntervalLadder(interval);
+      else NearGrid(interval, 0.001f);
+      break;
+    case 2:
+      StaircaseIncrement(incrE);
+      GridDown(r.*N::PulsePeriod(), 0.001f);
+      break;
+    case 4: case 5: GradedPulseWidth(r.*N::PulseWidth()); break;
+    case 22:
+      if (!Dnpv) break;
+      [[fallthrough]];
+    case 6: case 7: case 8:
+      GridDown(incrE, 0.001f);
+      GridDown(r.*N::PulseWidth(), 0.001f);
+      if constexpr (Dnpv) GridDown(r.*N::SecondPulseWidth(), 0.001f);
+      GridDown(r.*N::PulsePeriod(), 0.001f);
+      break;
+    case 9: case 10: GridDown(incrE, 0.001f); break;
+    case 26:
+      if (x.ocptItTiming) ItTiming(r.*N::RunTime(), interval);
+      break;
+    case 11:
+      if (x.itTiming) ItTiming(r.*N::RunTime(), interval);
+      else if (r.*N::RunTime() <= 1000000.0) GridDown(r.*N::RunTime(), 0.001f);
+      break;
+    case 12:
+      NearGrid(interval, 0.01f);
+      NearGrid(r.*N::HoldTimeAtFinalE(), 1.0f);
+      break;
+    case 13:
+      if (!x.hmvTpa) break;
+      GridDown(incrE, 0.001f);
+      ModulationAmplitude(r.*N::Amplitude(), r.*N::RotationRate());
+      break;
+    case 14:
+      if (x.imp) x.imp(r);
+      break;
+    case 17:
+      if (x.impt) x.impt(r);
+      break;
+    case 19:
+      if (!x.hmvTpa) break;
+      GridDown(incrE, 0.001f);
+      TriplePulsePolarity(incrE, r.*N::FinalE(), (r.*N::StepE())[2], r.*N::InitialScanPolarity());
+      break;
+    case 31:
+      if (x.sstep) SstepPointBudget(r.*N::StepTime(), r.*N::StepScanRate(), r.*N::NoOfCycles(), g_maxPoints);
+      break;
+    default: break;
+  }
+}
+
+// The timing relations by technique: SCV's sampling width, DPV's and NPV's pulse timing (the
+// series' own rule), DNPV's two pulses (Dnpv), the A.C. frequency decade of the series that
+// have it.
+template <class P>
+struct TimingRules {
+  void (*pulse)(float& pw, float& sw, float& pp) = PulseTiming;
+  Ac ac = Ac::None;
+  bool acClampBelowOne = false;
+};
+template <class P, bool Dnpv = true>
+void Timings(P& r, const TimingRules<P>& x) {
+  using N = Names<P>;
+  switch (r.*N::TechniqueIndex()) {
+    case 2: StaircaseSamplingWidth(r.*N::SamplingWidth(), r.*N::PulsePeriod()); break;
+    case 6: case 7: x.pulse(r.*N::PulseWidth(), r.*N::SamplingWidth(), r.*N::PulsePeriod()); break;
+    case 9:
+      if (x.ac == Ac::Both) AcFrequencyDecade(r.*N::Frequency(), r.*N::PulsePeriod(), x.acClampBelowOne);
+      break;
+    case 10:
+      if (x.ac != Ac::None) AcFrequencyDecade(r.*N::Frequency(), r.*N::PulsePeriod(), x.acClampBelowOne);
+      break;
+    case 22:
+      if constexpr (Dnpv) DoublePulseTiming(r.*N::PulseWidth(), r.*N::SecondPulseWidth(), r.*N::SamplingWidth(), r.*N::PulsePeriod());
+      break;
+    default: break;
+  }
+}
+
+}  // namespace records
+
 namespace records::sets {
+
+// What a record's table names besides the exchange lists (a file says `using namespace
+// records::sets;` once).
+using records::El;
+using records::M;
+using records::Only;
+using records::TwoDialogs;
+using records::Without;
 
 template <class P>
 using Fs = Fields<P>;
@@ -158,6 +293,23 @@ void CopyCycles(P& r) {
 template <class P>
 Fs<P> Sensitivity() {
   return {Ex<P>(Names<P>::SensitivityIndex(), &M::m_sensitivity)};
+}
+
+template <class P>
+Fs<P> Quiet() {
+  return {Ex<P>(Names<P>::QuietTime(), &M::m_quietTime)};
+}
+
+// The common tail of most rows.
+template <class P>
+Fs<P> QuietSens() {
+  return Quiet<P>() + Sensitivity<P>();
+}
+
+// The records with dialog variants: the second-channel (two-electrode) dialog when chosen.
+template <class P>
+bool SecondChannel(const P& r) {
+  return r.*Names<P>::SecondChannel() != 0;
 }
 
 template <class P>
@@ -450,11 +602,6 @@ Fs<P> Ipad(std::int32_t M::*cycles, float M::*startTime, float M::*holdTime) {
 }
 
 template <class P>
-Fs<P> Quiet() {
-  return {Ex<P>(Names<P>::QuietTime(), &M::m_quietTime)};
-}
-
-template <class P>
 Fs<P> Scales() {
   return {Ex<P>(Names<P>::ScalesDuringRun(), &M::m_scalesDuringRun).PlusOne()};
 }
@@ -518,6 +665,33 @@ std::vector<DialogRow<P>> ItAndPulseAmperometry(const char* it, const char* it2,
           {.techniques = {18}, .dialog = dpa, .fields = Dpa<P>() + running + qs},
           {.techniques = {19}, .dialog = tpa, .fields = Tpa<P>() + running + qs},
           {.techniques = {20}, .dialog = ddpa, .fields = Ddpa<P>() + running + qs}};
+}
+
+// DPA, TPA, DDPA, CPCR and (WithDnpv) DNPV in the series-23 dialogs, with the cycle count and
+// the open-circuit boxes, `sel` set in each dialog with a sensitivity list.
+template <class P, bool WithDnpv = true>
+std::vector<DialogRow<P>> PulseAmperometry23(const Fs<P>& sel = {}) {
+  using X = Ex<P>;
+  const Fs<P> qs = Quiet<P>() + Sensitivity<P>() + sel;
+  std::vector<DialogRow<P>> rows = {{.techniques = {18},
+           .dialog = "CDpa23",
+           .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + qs,
+           .after = CopyCycles<P>},
+          {.techniques = {19},
+           .dialog = "CTpa23",
+           .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + qs,
+           .after = CopyCycles<P>},
+          {.techniques = {20},
+           .dialog = "CDdpa23",
+           .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + qs +
+                     Fs<P>{X(Names<P>::SecondOpenCircuitDuringCleaning(), &M::m_openCircuitDuringCleaning2)},
+           .after = CopyCycles<P>},
+          {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()}};
+  if constexpr (WithDnpv)
+    rows.push_back({.techniques = {22},
+                    .dialog = "CDnpv23",
+                    .fields = Dnpv<P>() + qs + Fs<P>{X(Names<P>::OpenCircuitDuringCleaning(), &M::m_openCircuitAtInitialE)}});
+  return rows;
 }
 
 // --- The multichannel records (CParam35, CParam35A, CParam47) ---------------------------
@@ -737,6 +911,8 @@ void FinalESeriesTail(P& r, int count) {
 
 namespace records::single {
 
+using records::Ac;
+
 template <class P>
 void RoundPotentials(P& r) {
   Round1mV(r.InitE);
@@ -786,16 +962,6 @@ void CpOrderAndAuxHolds(P& r) {
   WindowOrder(r.HighE, r.LowE);
   if (r.AuxiliarySignalRecording) r.StepTime[2] = r.StepTime[3] = 0;
 }
-template <class P>
-void ImpDecades(P& r) {
-  ImpedanceFrequencies(r.HighFrequency, r.LowFrequency);
-}
-template <class P>
-void ImpOrder(P& r) {
-  ImpedanceFrequencyOrder(r.HighFrequency, r.LowFrequency);
-}
-
-enum class Ac { None, Shacv, Both };  // the techniques of the AC frequency decade rule
 
 // Where a single-channel series departs from the common normalisation (Readjust below).
 template <class P>
@@ -842,55 +1008,12 @@ void Readjust(P& r, const SingleRules<P>& x) {
     case 21: case 26: case 32: WindowOrder(r.HighE, r.LowE); break;
     default: SweepDirection(r.InitE, r.FinalE, r.HighE, r.LowE, r.InitialScanPolarity);
   }
-  switch (t) {
-    case 0: case 1:
-      if (x.intervalLadder) SampleIntervalLadder(r.SampleInterval);
-      else NearGrid(r.SampleInterval, 0.001f);
-      break;
-    case 2:
-      StaircaseIncrement(r.IncrE);
-      GridDown(r.PulsePeriod, 0.001f);
-      break;
-    case 4: case 5: GradedPulseWidth(r.PulseWidth); break;
-    case 6: case 7: case 8: case 22:
-      for (float* v : {&r.IncrE, &r.PulseWidth, &r.SecondPulseWidth, &r.PulsePeriod}) GridDown(*v, 0.001f);
-      break;
-    case 9: case 10: GridDown(r.IncrE, 0.001f); break;
-    case 26:
-      if (x.ocptItTiming) ItTiming(r.RunTime, r.SampleInterval);
-      break;
-    case 11: ItTiming(r.RunTime, r.SampleInterval); break;
-    case 12:
-      NearGrid(r.SampleInterval, 0.01f);
-      NearGrid(r.HoldTimeAtFinalE, 1.0f);
-      break;
-    case 13:
-      GridDown(r.IncrE, 0.001f);
-      ModulationAmplitude(r.Amplitude, r.RotationRate);
-      break;
-    case 14: x.imp(r); break;
-    case 17: x.impt(r); break;
-    case 19:
-      GridDown(r.IncrE, 0.001f);
-      TriplePulsePolarity(r.IncrE, r.FinalE, r.StepE[2], r.InitialScanPolarity);
-      break;
-    case 31:
-      if (x.sstep) SstepPointBudget(r.StepTime, r.StepScanRate, r.NoOfCycles, g_maxPoints);
-      break;
-    default: break;
-  }
-  switch (t) {
-    case 2: StaircaseSamplingWidth(r.SamplingWidth, r.PulsePeriod); break;
-    case 6: case 7: PulseTiming(r.PulseWidth, r.SamplingWidth, r.PulsePeriod); break;
-    case 9:
-      if (x.ac == Ac::Both) AcFrequencyDecade(r.Frequency, r.PulsePeriod, x.acClampBelowOne);
-      break;
-    case 10:
-      if (x.ac != Ac::None) AcFrequencyDecade(r.Frequency, r.PulsePeriod, x.acClampBelowOne);
-      break;
-    case 22: DoublePulseTiming(r.PulseWidth, r.SecondPulseWidth, r.SamplingWidth, r.PulsePeriod); break;
-    default: break;
-  }
+  Grids(r, GridRules<P>{.intervalLadder = x.intervalLadder,
+                         .ocptItTiming = x.ocptItTiming,
+                         .imp = x.imp,
+                         .impt = x.impt,
+                         .sstep = x.sstep});
+  Timings(r, TimingRules<P>{.ac = x.ac, .acClampBelowOne = x.acClampBelowOne});
   if (x.more) x.more(r);
 }
 
@@ -898,56 +1021,67 @@ void Readjust(P& r, const SingleRules<P>& x) {
 
 namespace records::later {
 
-// The grids and limits by technique of the records with the later names (23C, 26B, 26C,
-// 32B): sample-interval ladder, staircase increment, graded pulse widths, the 1 mV grids,
-// i-t timing, BE storage interval, HMV amplitude, impedance decades, the TPA polarity; the
-// series' own impedance-time rule (impt) and the SSTEP point budget when the series has it.
+// Potentials to 1 mV (with `stepTable`, the six step potentials too) and the quiet time.
 template <class P>
-void Grids(P& r, void (*impt)(P&), bool sstep) {
-  switch (r.m_technique) {
-    case 0: case 1: SampleIntervalLadder(r.m_sampleInterval); break;
-    case 2:
-      StaircaseIncrement(r.m_incrE);
-      GridDown(r.m_pulsePeriod, 0.001f);
-      break;
-    case 4: case 5: GradedPulseWidth(r.m_pulseWidth); break;
-    case 6: case 7: case 8: case 22:
-      for (float* v : {&r.m_incrE, &r.m_pulseWidth, &r.m_pulseWidth2, &r.m_pulsePeriod}) GridDown(*v, 0.001f);
-      break;
-    case 9: case 10: GridDown(r.m_incrE, 0.001f); break;
-    case 11: ItTiming(r.m_runTime, r.m_sampleInterval); break;
-    case 12:
-      NearGrid(r.m_sampleInterval, 0.01f);
-      NearGrid(r.m_preelectrolysisTime, 1.0f);
-      break;
-    case 13:
-      GridDown(r.m_incrE, 0.001f);
-      ModulationAmplitude(r.m_amplitude, r.m_rotationRate);
-      break;
-    case 14: ImpedanceFrequencies(r.m_highFrequency, r.m_lowFrequency); break;
-    case 17:
-      if (impt) impt(r);
-      break;
-    case 19:
-      GridDown(r.m_incrE, 0.001f);
-      TriplePulsePolarity(r.m_incrE, r.m_finalE, r.m_stepE[2], r.m_initPolarity);
-      break;
-    case 31:
-      if (sstep) SstepPointBudget(r.m_stepTime, r.m_sweepScanRate, r.m_cycleCount, g_maxPoints);
-      break;
-    default: break;
+void Opening(P& r, bool stepTable = false) {
+  for (float* e : {&r.m_initE, &r.m_highE, &r.m_lowE, &r.m_finalE}) Round1mV(*e);
+  if (stepTable)
+    for (float& e : r.m_stepE) Round1mV(e);
+  QuietTimeRule(r.m_quietTime);
+}
+
+// The techniques whose potential limits are only put in order: CP, CPCR, OCPT, ISTEP (the
+// oldest series: OCPT alone).
+inline constexpr int kOrderedLimits[] = {15, 21, 26, 32};
+inline constexpr int kOrderedOcpt[] = {26};
+
+// The potential windows by technique: CV and CA widened to Init E (with `finalE`, the series
+// with Enable Final E: CV's free window with its final potential, CA's zero window); the limits
+// of the `ordered` techniques put in order; every other technique sweeps from Init E to Final E.
+template <bool FinalE, class P, std::size_t N>
+void Windows(P& r, const int (&ordered)[N]) {
+  const std::int32_t t = r.m_technique;
+  if constexpr (FinalE) {
+    if (t == 0) {
+      FreeWindow({r.m_initE, r.m_highE, r.m_lowE, r.m_finalE, r.m_initPolarity, r.m_sweepSegments, &r.m_cycleCount,
+                  r.m_enableFinalE});
+      return;
+    }
+    if (t == 4) {
+      ZeroWindow(r.m_initE, r.m_highE, r.m_lowE, r.m_initPolarity);
+      return;
+    }
+  }
+  if (t == 0 || t == 4) {
+    PotentialWindow(r.m_initE, r.m_highE, r.m_lowE, r.m_initPolarity);
+  } else if (std::find(std::begin(ordered), std::end(ordered), t) != std::end(ordered)) {
+    WindowOrder(r.m_highE, r.m_lowE);
+  } else {
+    SweepDirection(r.m_initE, r.m_finalE, r.m_highE, r.m_lowE, r.m_initPolarity);
   }
 }
 
-// SCV's sampling width, DPV's and NPV's pulse timing, DNPV's two pulses.
+// The opening of the series with Enable Final E (23C, 26C, 29C, 29D).
 template <class P>
-void PulseTimings(P& r) {
-  switch (r.m_technique) {
-    case 2: StaircaseSamplingWidth(r.m_samplingWidth, r.m_pulsePeriod); break;
-    case 6: case 7: PulseTiming(r.m_pulseWidth, r.m_samplingWidth, r.m_pulsePeriod); break;
-    case 22: DoublePulseTiming(r.m_pulseWidth, r.m_pulseWidth2, r.m_samplingWidth, r.m_pulsePeriod); break;
-    default: break;
-  }
+void FinalEOpening(P& r) {
+  Opening(r);
+  Windows<true>(r, kOrderedLimits);
+}
+
+// The grids and timing of the records with the later names (23C, 26B, 26C): the impedance
+// decades, the series' impedance-time rule, the SSTEP point budget.
+template <class P>
+void GridsAndTimings(P& r, void (*impt)(P&)) {
+  Grids(r, GridRules<P>{.imp = ImpDecades<P>, .impt = impt, .sstep = true});
+  Timings(r, TimingRules<P>{});
+}
+
+// The series 26 and 26A: the sweeps' interval on the 1 mV grid, i-t's run time on its grid,
+// no DNPV, HMV or TPA rule; the A.C. frequency decade of SHACV (and of ACV with `acv`).
+template <class P>
+void Grids26(P& r, bool acv) {
+  Grids<P, false>(r, GridRules<P>{.intervalLadder = false, .itTiming = false, .hmvTpa = false, .imp = ImpDecades<P>});
+  Timings<P, false>(r, TimingRules<P>{.ac = acv ? Ac::Both : Ac::Shacv});
 }
 
 // The two-channel series 26A-26C: no second electrode (or second current) with auxiliary

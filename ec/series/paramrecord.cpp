@@ -130,6 +130,17 @@ std::string WarningFor(const std::vector<WarningText>& texts, int code) {
   return {};
 }
 
+const std::vector<float>& ChargeScales() {
+  static const std::vector<float> v = {1e-6f, 1e-7f, 1e-8f, 1e-9f};
+  return v;
+}
+
+std::vector<float> ValuesWithCharges(const Scale& s) {
+  std::vector<float> v = Values(s);
+  v.insert(v.end(), ChargeScales().begin(), ChargeScales().end());
+  return v;
+}
+
 void InvalidTechniqueMessage(std::int32_t technique) {
   platform::MessageBox(platform::Format("Invalid technique ID = %d.\n\nPlease report this error to ", technique) +
                        kSupportAddress);

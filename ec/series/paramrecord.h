@@ -208,6 +208,40 @@ std::vector<DialogRow<R>> TwoDialogs(const DialogRow<R>& first, const char* seco
   return {s, first};
 }
 
+// The rows of the given techniques alone.
+template <class R>
+std::vector<DialogRow<R>> Only(std::vector<DialogRow<R>> rows, std::initializer_list<int> techniques) {
+  std::erase_if(rows, [&](const DialogRow<R>& row) {
+    for (int t : techniques)
+      if (row.Serves(static_cast<unsigned>(t))) return false;
+    return true;
+  });
+  return rows;
+}
+
+// The second dialog of a technique: its class, what it exchanges beyond the first dialog's
+// exchanges, and the members it leaves.
+template <class R>
+struct SecondDialog {
+  int technique;
+  const char* dialog;
+  Fields<R> extra;
+  std::vector<Ref<M>> unexchanged = {};
+};
+// The rows with each technique's second dialog (chosen by useSecond) in front of its first.
+template <class R>
+std::vector<DialogRow<R>> WithSecondDialogs(const std::vector<DialogRow<R>>& rows,
+                                            const std::vector<SecondDialog<R>>& seconds, bool (*useSecond)(const R&)) {
+  std::vector<DialogRow<R>> out;
+  for (const auto& row : rows) {
+    for (const auto& s : seconds)
+      if (row.Serves(static_cast<unsigned>(s.technique)))
+        out.push_back(TwoDialogs(row, s.dialog, s.extra, useSecond, s.unexchanged).front());
+    out.push_back(row);
+  }
+  return out;
+}
+
 template <class R>
 struct SensitivityPair {
   Ref<R> index;
@@ -286,6 +320,10 @@ Scale UpwardDecade(int firstExp, int lastExp);
 Scale Ladder125(int firstExp, int count);
 // The rung values in order (an index-to-sensitivity table).
 std::vector<float> Values(const Scale& s);
+// The chronocoulometry scales 1e-6 ... 1e-9 C/V that follow the decades of several series.
+const std::vector<float>& ChargeScales();
+// The rung values followed by the charge scales.
+std::vector<float> ValuesWithCharges(const Scale& s);
 // Walks the scale from the top: the first rung whose threshold the value exceeds sets the
 // value and its position; a value above none changes nothing. True when a rung was taken.
 bool Snap(const Scale& s, float& value, std::int32_t& index);

@@ -166,9 +166,15 @@ const std::vector<std::string>& TechSensitivityEntries(TechList list, int kind) 
   if (kind == 2 && (list == TechList::Sensitivity || list == TechList::ChargeSensitivity)) return kHead02;
   if (kind == 2 && list == TechList::NoiseSensitivity) return kNoiseHead02;
   if (kind == 3 && list == TechList::ChargeSensitivity) return TechListEntries(TechList::Sensitivity);
-  // The ten decades from 1 mA/V of the earlier two-channel records.
+  // The ten decades from 1 mA/V of the earlier two-channel records (the charge list with its
+  // C/V scales after them, the noise list to 1e-9).
   static const std::vector<std::string> kFrom3 = Decades(3, 12);
+  static const std::vector<std::string> kChargeFrom3 =
+      Join(kFrom3, {"1.e-6 C/V", "1.e-7 C/V", "1.e-8 C/V", "1.e-9 C/V"});
+  static const std::vector<std::string> kNoiseFrom3 = Decades(3, 9);
   if (kind == 4 && list == TechList::Sensitivity) return kFrom3;
+  if (kind == 4 && list == TechList::ChargeSensitivity) return kChargeFrom3;
+  if (kind == 4 && list == TechList::NoiseSensitivity) return kNoiseFrom3;
   return TechListEntries(list);
 }
 

@@ -311,7 +311,9 @@ const std::vector<std::string>& TechListEntries(TechList list);
 // The sensitivity lists as a list choice selects them when the dialog opens: the earlier-series
 // records set m_sensitivityListKind of the current dialogs they open (default 1: the lists
 // above); 2 gives "2.e-001" followed by the decades "1.e-002" on (to "1.e-009" for the noise
-// list), 3 gives the chronocoulometry list without its C/V entries. Other lists ignore it.
+// list), 3 gives the chronocoulometry list without its C/V entries, 4 the decades from
+// "1.e-003" (the charge list with its C/V entries after them, the noise list to "1.e-009").
+// Other lists ignore it.
 const std::vector<std::string>& TechSensitivityEntries(TechList list, int kind);
 
 // Control ids of the shared second-electrode controls.

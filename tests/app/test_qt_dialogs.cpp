@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <cstdio>
 #include <QPushButton>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/docdialogs.h"
 #include "base/settings.h"
@@ -27,6 +29,7 @@
 #include "cvsim/simdlg.h"
 #include "app/reportdlgs.h"
 #include "dataproc/analysisdlgs.h"
+#include "dataproc/corrdlg.h"
 #include "dataproc/procdlgs.h"
 #include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"
@@ -97,6 +100,19 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"MathOperation", [] { return std::make_unique<CMathOp>(); }},
       {"FourierSpectrum", [] { return std::make_unique<CFt>(); }},
       {"CalibrationCurve", [] { return std::make_unique<CCalib>(); }},
+      {"CorrosionRate", [] {
+         // A Tafel scan -0.5 to 0 V with its corrosion potential at -0.25 V.
+         auto d = std::make_unique<CCorr>();
+         std::vector<float> x(501), y(501);
+         for (int i = 0; i < 501; ++i) {
+           const double e = -0.5 + 0.001 * i;
+           x[i] = static_cast<float>(e);
+           y[i] = static_cast<float>(1e-6 * (std::pow(10.0, (e + 0.25) / 0.06) - std::pow(10.0, -(e + 0.25) / 0.08)));
+         }
+         d->m_e1 = -0.5f, d->m_e2 = 0.0f, d->m_si = 0.001f;
+         d->SetData(x.data(), y.data(), 501);
+         return d;
+       }},
       {"StandardAddition", [] { return std::make_unique<CStdadd>(); }},
       {"DataFileReport", [] { return std::make_unique<CReport>(); }},
       {"TimeDependence", [] { return std::make_unique<CTimeDep>(); }},

@@ -26,21 +26,15 @@
 #include "app/wiring.h"
 #include "platform/qt/qt_host.h"
 #include "setup/techselect.h"
-#include "support/temp_home.h"
+#include "support/qt_test_program.h"
 
 TEST(QtHost, MainWindowRendersOffscreen) {
-  TempHome home;
-  int argc = 1;
-  char name[] = "qev";
-  char* argv[] = {name, nullptr};
-  platform::QtHost host(argc, argv);
-  platform::SetHost(&host);
-  InstallRunnerHooks();
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
+  const TempHome& home = p.home();
   {
-    CEcApp app;
-    app.SetWindowSystem(&host);
-    ASSERT_TRUE(app.InitInstance());
-    host.PumpMessages();
+    ASSERT_TRUE(p.Start());
     QImage img = host.MainWindow()->grab().toImage();
     EXPECT_GE(img.width(), 400);
     EXPECT_GE(img.height(), 250);
@@ -76,7 +70,6 @@ TEST(QtHost, MainWindowRendersOffscreen) {
     EXPECT_EQ(host.Exec(), 0);
     app.ExitInstance();
   }
-  platform::SetHost(nullptr);
 }
 
 namespace platform {
@@ -85,12 +78,7 @@ int RunQtDialog(Dialog& dialog, QWidget* parent);
 
 // Electrochemical Techniques: typed letters are swallowed, the arrows still move the list.
 TEST(QtHost, TechniqueListIgnoresTypedLetters) {
-  TempHome home;
-  int argc = 1;
-  char name[] = "qev";
-  char* argv[] = {name, nullptr};
-  platform::QtHost host(argc, argv);
-  platform::SetHost(&host);
+  QtTestHost qt;
   {
     CM2360 dlg;
     dlg.m_technique = 0;
@@ -117,23 +105,16 @@ TEST(QtHost, TechniqueListIgnoresTypedLetters) {
     EXPECT_EQ(afterLetter, before);
     EXPECT_EQ(afterDown, before + 1);
   }
-  platform::SetHost(nullptr);
 }
 
 // The view's window asks the view for its pointer as the pointer comes in (and as it
 // moves): in the circuit editor's fitting mode the fit cursor, else the arrow.
 TEST(QtHost, ViewWindowAsksTheViewForItsCursor) {
-  TempHome home;
-  int argc = 1;
-  char name[] = "qev";
-  char* argv[] = {name, nullptr};
-  platform::QtHost host(argc, argv);
-  platform::SetHost(&host);
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
   {
-    CEcApp app;
-    app.SetWindowSystem(&host);
-    ASSERT_TRUE(app.InitInstance());
-    host.PumpMessages();
+    ASSERT_TRUE(p.Start());
     auto* mdi = host.MainWindow()->findChild<QMdiArea*>();
     ASSERT_NE(mdi, nullptr);
     ASSERT_FALSE(mdi->subWindowList().isEmpty());
@@ -150,7 +131,6 @@ TEST(QtHost, ViewWindowAsksTheViewForItsCursor) {
     app.GetMainFrame()->OnClose();
     app.ExitInstance();
   }
-  platform::SetHost(nullptr);
 }
 
 // Sim > CV Simulate and Sim > CV Fitting in the real host: the work starts from the view's
@@ -158,20 +138,14 @@ TEST(QtHost, ViewWindowAsksTheViewForItsCursor) {
 // dialogs the fit opens are confirmed as they open without a display). With
 // QEV_DIALOG_IMAGES set, pictures of the view during and after each are written there.
 TEST(QtHost, SimulationAndFitDrawInTheView) {
-  TempHome home;
-  int argc = 1;
-  char name[] = "qev";
-  char* argv[] = {name, nullptr};
-  platform::QtHost host(argc, argv);
-  platform::SetHost(&host);
-  InstallRunnerHooks();
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
+  const TempHome& home = p.home();
   const char* dir = std::getenv("QEV_DIALOG_IMAGES");
   const std::string out = dir ? dir : home.dir();
   {
-    CEcApp app;
-    app.SetWindowSystem(&host);
-    ASSERT_TRUE(app.InitInstance());
-    host.PumpMessages();
+    ASSERT_TRUE(p.Start());
     auto* doc = static_cast<CEcDoc*>(app.ActiveDocument());
     ASSERT_NE(doc, nullptr);
     auto* mdi = host.MainWindow()->findChild<QMdiArea*>();
@@ -226,5 +200,4 @@ TEST(QtHost, SimulationAndFitDrawInTheView) {
     app.GetMainFrame()->OnClose();
     app.ExitInstance();
   }
-  platform::SetHost(nullptr);
 }

@@ -16,7 +16,7 @@
 #include "app/wiring.h"
 #include "circuit_fixture.h"
 #include "platform/qt/qt_host.h"
-#include "support/temp_home.h"
+#include "support/qt_test_program.h"
 
 using namespace circuit_test;
 
@@ -27,19 +27,11 @@ void Save(QMainWindow* w, const char* env) {
 }  // namespace
 
 TEST(CircuitWindow, EditorAndFitInTheProgram) {
-  TempHome home;
-  int argc = 1;
-  char name[] = "qev";
-  char* argv[] = {name, nullptr};
-  platform::QtHost host(argc, argv);
-  platform::SetHost(&host);
-  InstallRunnerHooks();
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
   {
-    CEcApp app;
-    app.SetWindowSystem(&host);
-    ASSERT_TRUE(app.InitInstance());
-    host.MainWindow()->resize(1200, 780);
-    host.PumpMessages();
+    ASSERT_TRUE(p.Start(1200, 780));
     auto* doc = dynamic_cast<CEcDoc*>(app.ActiveDocument());
     ASSERT_NE(doc, nullptr);
     // A measured Randles spectrum as the present data.
@@ -91,5 +83,4 @@ TEST(CircuitWindow, EditorAndFitInTheProgram) {
     EXPECT_EQ(host.Exec(), 0);
     app.ExitInstance();
   }
-  platform::SetHost(nullptr);
 }

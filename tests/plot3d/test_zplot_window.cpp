@@ -14,7 +14,7 @@
 #include "app/ecdoc.h"
 #include "app/wiring.h"
 #include "platform/qt/qt_host.h"
-#include "support/temp_home.h"
+#include "support/qt_test_program.h"
 #include "view/ecview.h"
 
 namespace {
@@ -30,19 +30,11 @@ int RedPixels(const QImage& img) {
 }
 
 TEST(ZplotWindow, ShownOverTheViewInTheProgram) {
-  TempHome home;
-  int argc = 1;
-  char name[] = "qev";
-  char* argv[] = {name, nullptr};
-  platform::QtHost host(argc, argv);
-  platform::SetHost(&host);
-  InstallRunnerHooks();
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
   {
-    CEcApp app;
-    app.SetWindowSystem(&host);
-    ASSERT_TRUE(app.InitInstance());
-    host.MainWindow()->resize(1200, 780);
-    host.PumpMessages();
+    ASSERT_TRUE(p.Start(1200, 780));
     auto* doc = dynamic_cast<CEcDoc*>(app.ActiveDocument());
     ASSERT_NE(doc, nullptr);
     const int n = 49;
@@ -84,7 +76,6 @@ TEST(ZplotWindow, ShownOverTheViewInTheProgram) {
     EXPECT_EQ(host.Exec(), 0);
     app.ExitInstance();
   }
-  platform::SetHost(nullptr);
 }
 
 }  // namespace

@@ -134,6 +134,66 @@ void CheckRules(const std::vector<RuleCase<R>>& cases) {
   }
 }
 
+// A sensitivity snap: the record's technique, index and value (A/V) before; value and index after.
+struct SnapCase {
+  int technique, index;
+  float in, out;
+  int outIndex;
+};
+template <class R>
+void CheckSnapsOf(const std::vector<SnapCase>& cases, std::int32_t R::*technique, std::int32_t R::*index,
+                  float R::*value, void (R::*snap)()) {
+  for (const SnapCase& c : cases) {
+    SCOPED_TRACE("technique " + std::to_string(c.technique) + " index " + std::to_string(c.index));
+    R r;
+    r.*technique = c.technique;
+    r.*index = c.index;
+    r.*value = c.in;
+    (r.*snap)();
+    EXPECT_EQ(r.*value, c.out) << c.in;
+    EXPECT_EQ(r.*index, c.outIndex) << c.in;
+  }
+}
+// The first and the second current channel of a record with the later names.
+template <class R>
+void CheckSnaps(const std::vector<SnapCase>& cases) {
+  CheckSnapsOf<R>(cases, &R::m_technique, &R::m_sensitivity, &R::m_sensitivityValue, &R::SnapSensitivity);
+}
+template <class R>
+void CheckSecondSnaps(const std::vector<SnapCase>& cases) {
+  CheckSnapsOf<R>(cases, &R::m_technique, &R::m_sensitivity2, &R::m_sensitivity2Value, &R::SnapSecondSensitivity);
+}
+
+// A normalisation with warnings: the boxes' texts in order (each captioned "Warning", one beep
+// each), then `check`.
+template <class R>
+struct WarningCase {
+  const char* what;
+  int technique;
+  void (*set)(R&);
+  std::vector<std::string> boxes;
+  void (*check)(const R&);
+};
+template <class R>
+void CheckWarnings(const std::vector<WarningCase<R>>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ScopedHeadlessHost host;
+    R r;
+    r.m_technique = c.technique;
+    c.set(r);
+    r.ReadjustParameters();
+    std::vector<std::string> shown;
+    for (const auto& b : host->boxes) {
+      shown.push_back(b.spec.text);
+      EXPECT_EQ(b.spec.caption, "Warning");
+    }
+    EXPECT_EQ(shown, c.boxes);
+    EXPECT_EQ(host->beeps.size(), c.boxes.size());
+    c.check(r);
+  }
+}
+
 template <class R>
 struct TablePass {
   const records::RecordTable<R>& table;

@@ -140,22 +140,9 @@ TEST(CParam26, Rules) {
 }
 
 TEST(CParam26, Snaps) {
-  struct Case {
-    float in, out;
-    int index;
-  };
-  for (const Case& c : {Case{0.05f, 0.01f, 1}, Case{0.06f, 0.1f, 0}, Case{0, 1e-12f, 11}, Case{-1, 1e-12f, 11}}) {
-    P r;
-    r.m_sensitivityValue = c.in;
-    r.SnapSensitivity();
-    EXPECT_EQ(r.m_sensitivityValue, c.out) << c.in;
-    EXPECT_EQ(r.m_sensitivity, c.index) << c.in;
-  }
-  P r;
-  r.m_sensitivity2Value = 3e-9f;
-  r.SnapSecondSensitivity();
-  EXPECT_EQ(r.m_sensitivity2Value, 1e-7f);
-  EXPECT_EQ(r.m_sensitivity2, 6);
+  recordtest::CheckSnaps<P>(
+      {{0, 5, 0.05f, 0.01f, 1}, {0, 5, 0.06f, 0.1f, 0}, {0, 5, 0, 1e-12f, 11}, {0, 5, -1, 1e-12f, 11}});
+  recordtest::CheckSecondSnaps<P>({{0, 5, 3e-9f, 1e-7f, 6}});
 }
 
 }  // namespace

@@ -220,24 +220,9 @@ TEST(CParam26A, Rules) {
 }
 
 TEST(CParam26A, Snaps) {
-  struct Case {
-    float in, out;
-    int index;
-  };
-  for (const Case& c : {Case{0.03f, 0.05f, 1}, Case{0.02f, 0.02f, 2}, Case{3e-6f, 5e-6f, 13}, Case{1e-13f, 1e-13f, 5}}) {
-    P r;
-    r.m_sensitivityValue = c.in;
-    r.SnapSensitivity();
-    EXPECT_EQ(r.m_sensitivityValue, c.out) << c.in;
-    EXPECT_EQ(r.m_sensitivity, c.index) << c.in;
-  }
-  for (const Case& c : {Case{1e-11f, 1e-11f, 5}, Case{6e-11f, 1e-10f, 27}}) {
-    P r;
-    r.m_sensitivity2Value = c.in;
-    r.SnapSecondSensitivity();
-    EXPECT_EQ(r.m_sensitivity2Value, c.out) << c.in;
-    EXPECT_EQ(r.m_sensitivity2, c.index) << c.in;
-  }
+  recordtest::CheckSnaps<P>(
+      {{0, 5, 0.03f, 0.05f, 1}, {0, 5, 0.02f, 0.02f, 2}, {0, 5, 3e-6f, 5e-6f, 13}, {0, 5, 1e-13f, 1e-13f, 5}});
+  recordtest::CheckSecondSnaps<P>({{0, 5, 1e-11f, 1e-11f, 5}, {0, 5, 6e-11f, 1e-10f, 27}});
 }
 
 }  // namespace

@@ -208,29 +208,13 @@ TEST(CParam26B, SstepCyclesFitThePoints) {
 }
 
 TEST(CParam26B, Snaps) {
-  struct Case {
-    int technique;
-    std::int32_t index;
-    float in, out;
-    int outIndex;
-  };
-  for (const Case& c : {Case{0, 15, 3e-6f, 5e-6f, 13}, Case{0, 15, 1.0005e-6f, 1e-6f, 15}, Case{0, 15, 1.002e-6f, 2e-6f, 14},
-                        Case{0, 15, 1e-13f, 1e-13f, 15}, Case{5, 38, 1.0f, 5e-8f, 38}, Case{0, 38, 1.0f, 0.1f, 0}}) {
-    P r;
-    r.m_technique = c.technique;
-    r.m_sensitivity = c.index;
-    r.m_sensitivityValue = c.in;
-    r.SnapSensitivity();
-    EXPECT_EQ(r.m_sensitivityValue, c.out) << c.in;
-    EXPECT_EQ(r.m_sensitivity, c.outIndex) << c.in;
-  }
-  P r;
-  r.m_technique = 5;
-  r.m_sensitivity2 = 38;
-  r.m_sensitivity2Value = 3e-6f;
-  r.SnapSecondSensitivity();
-  EXPECT_EQ(r.m_sensitivity2Value, 5e-6f);
-  EXPECT_EQ(r.m_sensitivity2, 13);
+  recordtest::CheckSnaps<P>({{0, 15, 3e-6f, 5e-6f, 13},
+                             {0, 15, 1.0005e-6f, 1e-6f, 15},
+                             {0, 15, 1.002e-6f, 2e-6f, 14},
+                             {0, 15, 1e-13f, 1e-13f, 15},
+                             {5, 38, 1.0f, 5e-8f, 38},
+                             {0, 38, 1.0f, 0.1f, 0}});
+  recordtest::CheckSecondSnaps<P>({{5, 38, 3e-6f, 5e-6f, 13}});
 }
 
 }  // namespace

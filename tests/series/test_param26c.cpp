@@ -193,28 +193,13 @@ TEST(CParam26C, Rules) {
 }
 
 TEST(CParam26C, Snaps) {
-  struct Case {
-    int technique, index;
-    float in, out;
-    int outIndex;
-  };
-  for (const Case& c : {Case{0, 0, 1e-6f, 1e-6f, 5}, Case{0, 0, 1.0009e-6f, 1e-6f, 5}, Case{0, 0, 1.002e-6f, 1e-5f, 4},
-                        Case{0, 0, 0.5f, 0.1f, 0}, Case{0, 7, 1e-14f, 1e-14f, 7}, Case{5, 13, 0.5f, 1e-7f, 13}}) {
-    P r;
-    r.m_technique = c.technique;
-    r.m_sensitivity = c.index;
-    r.m_sensitivityValue = c.in;
-    r.SnapSensitivity();
-    EXPECT_EQ(r.m_sensitivityValue, c.out) << c.in;
-    EXPECT_EQ(r.m_sensitivity, c.outIndex) << c.in;
-  }
-  P r;
-  r.m_technique = 5;
-  r.m_sensitivity2 = 13;
-  r.m_sensitivity2Value = 2e-9f;
-  r.SnapSecondSensitivity();
-  EXPECT_EQ(r.m_sensitivity2Value, 1e-8f);
-  EXPECT_EQ(r.m_sensitivity2, 7);
+  recordtest::CheckSnaps<P>({{0, 0, 1e-6f, 1e-6f, 5},
+                             {0, 0, 1.0009e-6f, 1e-6f, 5},
+                             {0, 0, 1.002e-6f, 1e-5f, 4},
+                             {0, 0, 0.5f, 0.1f, 0},
+                             {0, 7, 1e-14f, 1e-14f, 7},
+                             {5, 13, 0.5f, 1e-7f, 13}});
+  recordtest::CheckSecondSnaps<P>({{5, 13, 2e-9f, 1e-8f, 7}});
 }
 
 }  // namespace

@@ -84,14 +84,7 @@ TEST(CParam32, CreateNewPatternComesBack) {
 }
 
 TEST(CParam32, Warnings) {
-  struct Case {
-    const char* what;
-    int technique;
-    void (*set)(P&);
-    std::vector<std::string> boxes;
-    void (*check)(const P&);
-  };
-  const Case cases[] = {
+  recordtest::CheckWarnings<P>({
       {"two-channel DPV", 6, [](P& r) { r.m_e2On = 1; r.m_pulseWidth = 0.05f; r.m_pulsePeriod = 0.15f; },
        {"Minimum 0.1 sec pulse width for two channel measurement."},
        [](const P& r) {
@@ -122,23 +115,7 @@ TEST(CParam32, Warnings) {
       {"PSC zero travel", 25, [](P&) {}, {"Distance can not be zero.\nPlease readjust distance."},
        [](const P& r) { EXPECT_EQ(r.m_xDistance, 1.0f); }},
       {"PSC negative travel", 25, [](P& r) { r.m_xDistance = -5; }, {}, [](const P& r) { EXPECT_EQ(r.m_xDistance, -5.0f); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    platform::ScopedHeadlessHost host;
-    P r;
-    r.m_technique = c.technique;
-    c.set(r);
-    r.ReadjustParameters();
-    std::vector<std::string> shown;
-    for (const auto& b : host->boxes) {
-      shown.push_back(b.spec.text);
-      EXPECT_EQ(b.spec.caption, "Warning");
-    }
-    EXPECT_EQ(shown, c.boxes);
-    EXPECT_EQ(host->beeps.size(), c.boxes.size());
-    c.check(r);
-  }
+  });
 }
 
 TEST(CParam32, Rules) {

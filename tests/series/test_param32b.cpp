@@ -115,14 +115,7 @@ TEST(CParam32B, TwoChannelTpaShowsTheTenDecades) {
 }
 
 TEST(CParam32B, Warnings) {
-  struct Case {
-    const char* what;
-    int technique;
-    void (*set)(P&);
-    std::vector<std::string> boxes;
-    void (*check)(const P&);
-  };
-  const Case cases[] = {
+  recordtest::CheckWarnings<P>({
       {"CV: three boxes", 0,
        [](P& r) { r.m_e2Scan = 1; r.m_scanRate = 50; r.m_swapElectrodes = 1; r.m_auxRecording = 1; },
        {"Maximum 20 V/s for two channel measurement.", "Scan rate must be less than 0.25V/s for electrode swap.",
@@ -157,20 +150,7 @@ TEST(CParam32B, Warnings) {
          EXPECT_EQ(r.m_probeMode, 0);
          EXPECT_EQ(r.m_i2On, 1);
        }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    platform::ScopedHeadlessHost host;
-    P r;
-    r.m_technique = c.technique;
-    c.set(r);
-    r.ReadjustParameters();
-    std::vector<std::string> shown;
-    for (const auto& b : host->boxes) shown.push_back(b.spec.text);
-    EXPECT_EQ(shown, c.boxes);
-    EXPECT_EQ(host->beeps.size(), c.boxes.size());
-    c.check(r);
-  }
+  });
   platform::ScopedHeadlessHost host;
   P r;
   r.ShowReadjustWarning(0);
@@ -215,28 +195,12 @@ TEST(CParam32B, Rules) {
 }
 
 TEST(CParam32B, Snaps) {
-  struct Case {
-    int technique, index;
-    float in, out;
-    int outIndex;
-  };
-  for (const Case& c : {Case{0, 4, 6e-4f, 1e-3f, 0}, Case{0, 4, 5e-4f, 1e-4f, 1}, Case{0, 4, 2e-9f, 1e-9f, 6},
-                        Case{0, 4, 1e-13f, 1e-13f, 4}, Case{5, 12, 0.5f, 1e-8f, 12}}) {
-    P r;
-    r.m_technique = c.technique;
-    r.m_sensitivity = c.index;
-    r.m_sensitivityValue = c.in;
-    r.SnapSensitivity();
-    EXPECT_EQ(r.m_sensitivityValue, c.out) << c.in;
-    EXPECT_EQ(r.m_sensitivity, c.outIndex) << c.in;
-  }
-  P r;
-  r.m_technique = 5;
-  r.m_sensitivity2 = 12;
-  r.m_sensitivity2Value = 2e-9f;
-  r.SnapSecondSensitivity();
-  EXPECT_EQ(r.m_sensitivity2Value, 1e-9f);
-  EXPECT_EQ(r.m_sensitivity2, 6);
+  recordtest::CheckSnaps<P>({{0, 4, 6e-4f, 1e-3f, 0},
+                             {0, 4, 5e-4f, 1e-4f, 1},
+                             {0, 4, 2e-9f, 1e-9f, 6},
+                             {0, 4, 1e-13f, 1e-13f, 4},
+                             {5, 12, 0.5f, 1e-8f, 12}});
+  recordtest::CheckSecondSnaps<P>({{5, 12, 2e-9f, 1e-9f, 6}});
 }
 
 }  // namespace

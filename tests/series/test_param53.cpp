@@ -121,29 +121,13 @@ TEST(CParam53, ItIntervalIntoBothFields) {
 }
 
 TEST(CParam53, Snaps) {
-  struct Case {
-    int technique, index;
-    float in, out;
-    int indexOut;
-  };
-  const Case cases[] = {{0, 4, 2e-6f, 1e-5f, 4}, {0, 4, 1.0005e-6f, 1e-6f, 5}, {5, 13, 3e-3f, 1e-7f, 13},
-                        {0, 4, 1e-13f, 1e-13f, 4}};
-  for (const Case& c : cases) {
-    CParam53 r;
-    r.TechniqueIndex = c.technique;
-    r.SensitivityIndex = c.index;
-    r.Sensitivity = c.in;
-    r.SnapSensitivity();
-    EXPECT_EQ(r.Sensitivity, c.out) << c.in;
-    EXPECT_EQ(r.SensitivityIndex, c.indexOut) << c.in;
-  }
-  CParam53 s;
-  s.TechniqueIndex = 5;
-  s.Electrode2SensitivityIndex = 13;
-  s.Electrode2Sensitivity = 3e-3f;
-  s.SnapSecondSensitivity();  // no preset for the second pair
-  EXPECT_EQ(s.Electrode2Sensitivity, 1e-2f);
-  EXPECT_EQ(s.Electrode2SensitivityIndex, 1);
+  recordtest::CheckSnapsOf<CParam53>(
+      {{0, 4, 2e-6f, 1e-5f, 4}, {0, 4, 1.0005e-6f, 1e-6f, 5}, {5, 13, 3e-3f, 1e-7f, 13}, {0, 4, 1e-13f, 1e-13f, 4}},
+      &CParam53::TechniqueIndex, &CParam53::SensitivityIndex, &CParam53::Sensitivity, &CParam53::SnapSensitivity);
+  // No preset for the second pair.
+  recordtest::CheckSnapsOf<CParam53>({{5, 13, 3e-3f, 1e-2f, 1}}, &CParam53::TechniqueIndex,
+                                     &CParam53::Electrode2SensitivityIndex, &CParam53::Electrode2Sensitivity,
+                                     &CParam53::SnapSecondSensitivity);
 }
 
 }  // namespace

@@ -14,19 +14,15 @@
 
 #include "platform/qt/qt_host.h"
 #include "series/series_fixture.h"
-#include "support/temp_home.h"
+#include "support/qt_test_host.h"
 
 namespace platform {
 int RunQtDialog(Dialog& dialog, QWidget* parent);
 }
 
 TEST(SeriesQt, DialogsRenderWithTheirGroupsAndLists) {
-  TempHome home;
-  int argc = 1;
-  char name[] = "qev";
-  char* argv[] = {name, nullptr};
-  platform::QtHost host(argc, argv);
-  platform::SetHost(&host);
+  QtTestHost qt;
+  const TempHome& home = qt.home();
   const char* dir = std::getenv("QEV_SHOT_DIR");
   for (const char* cls : {"CCv2902D", "CAcv35A", "CIT292C", "CImp23C", "CSecm32", "CCpcs"}) {
     SCOPED_TRACE(cls);
@@ -59,5 +55,4 @@ TEST(SeriesQt, DialogsRenderWithTheirGroupsAndLists) {
     const std::string file = (dir ? std::string(dir) : home.dir()) + "/" + cls + ".png";
     EXPECT_TRUE(img.save(QString::fromStdString(file)));
   }
-  platform::SetHost(nullptr);
 }

@@ -158,3 +158,39 @@ TEST_F(ViewTest, StandardAdditionPlotImage) {
 }
 
 }  // namespace
+
+#include "dataproc/corrdlg.h"
+
+namespace {
+
+// Analysis > Special Analysis on a Tafel plot: log |i| against E with the two fitted Tafel
+// lines meeting at the corrosion potential and the results column.
+TEST_F(ViewTest, CorrosionResultsImage) {
+  CEcDoc& d = *doc_;
+  const int n = 501;
+  ExperimentParams& p = d.m_params;
+  p.m_technique = 3;
+  p.m_initE = -0.5f, p.m_finalE = 0.0f, p.m_si = 0.001f, p.m_segments = p.m_sweepSegments = 1.0f;
+  p.m_scanRate = 0.001f, p.m_sensitivity = 1e-3f;
+  d.m_pointCount = n;
+  for (int i = 0; i < n; ++i) {
+    const double e = -0.5 + 0.001 * i, eta = e + 0.25;
+    d.m_workX[i] = static_cast<float>(e);
+    d.m_workY[i] = static_cast<float>(1e-6 * (std::pow(10.0, eta / 0.06) - std::pow(10.0, -eta / 0.08)));
+  }
+  d.m_firstIndex = 0, d.m_lastIndex = n;
+  d.CopyParamsToData();
+  d.PreparePlotData();
+  host_->dialogScripts.push_back([](platform::Dialog& dlg) {
+    dlg.SetText(CCorr::kIdFormulaWeight, "55.845");
+    dlg.SetText(CCorr::kIdElectrons, "2");
+    dlg.SetText(CCorr::kIdDensity, "7.87");
+    dlg.Command(platform::kIdcOk);
+  });
+  d.OnAnalysisSpecialAnalysis();
+  ASSERT_EQ(d.m_tafelResults, 1);
+  const QImage img = DrawAnalysisPlot(d);
+  if (const char* out = std::getenv("QEV_CORROSION_IMAGE")) img.save(out);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The parameter record of the two-channel series 29C: the current program's 23C dialogs with
+// a second working electrode (held, stepped, pulsed or scanned with the first, or scanned at a
+// differential potential) and a second current channel, chosen by m_secondChannel; decade
+// sensitivities 1e-3 ... 1e-12 A/V with the charge scales 1e-6 ... 1e-9 C/V; three two-channel
+// limits with a warning each (codes from 1). Later-series names.
+//
+// The series 29D (param29d.h) is its twin: the same fields, defaults and rules, with an
+// electrode swap in its two-channel CV and LSV dialogs.
+#pragma once
+#include <cstdint>
+
+namespace records {
+template <class R>
+struct RecordTable;
+}
+
+// The fields of the series 29C and 29D.
+struct CParam29CFields {
+  bool operator==(const CParam29CFields&) const = default;
+
+  std::int32_t m_secondChannel = 0;  // nonzero: the two-channel dialogs
+  std::int32_t m_e2On = 0;           // electrode 2 mode "Constant E"
+  std::int32_t m_i2On = 0;           // i-t: the second current recorded
+  std::int32_t m_e2Scan = 0;         // electrode 2 scans, steps (CA) or pulses with the first
+  std::int32_t m_e2DiffScan = 0;     // electrode 2 scans at m_differentialE from the first
+  std::int32_t m_externalTrigger = 0;  // TPA, two-channel dialog
+  std::int32_t m_autoSens = 0, m_ocpAsCenter = 0;
+  std::int32_t m_swapElectrodes = 0;  // 29D's two-channel CV and LSV only
+  std::int32_t m_enableFinalE = 0, m_auxRecording = 0;
+  std::int32_t m_filter1 = 0, m_filter2 = 0;  // i-t: the real-time filters' list positions
+  std::int32_t m_filter1Points = 0, m_filter2Points = 0;
+  std::int32_t m_model = 3200;  // read by no operation
+  std::int32_t m_scalesDuringRun = 3;
+  std::int32_t m_measureMode = 0;  // ECN: 0 current, 1 potential, 2 both
+  std::int32_t m_biasDcCurrent = 0;
+  std::int32_t m_technique = 0;
+  std::int32_t m_sensitivity = 4;   // 0-9 decades from 1e-3 A/V; 10-13 1e-6 ... 1e-9 C/V
+  std::int32_t m_sensitivity2 = 4;  // 0-9 decades from 1e-3 A/V; ECN's potential gain
+  float m_initE = 0, m_finalE = 0, m_highE = 0, m_lowE = 0;
+  float m_differentialE = 0;
+  float m_scanRate = 0.1f, m_incrE = 0.004f, m_initPolarity = 0;
+  float m_cycleCount = 2;  // follows m_sweepSegments; HMV's low-frequency cycles
+  float m_sweepSegments = 2;
+  float m_sampleInterval2 = 0.001f;  // follows m_sampleInterval after i-t
+  float m_sampleInterval = 0.001f;
+  float m_sensitivityValue = 1e-6f, m_sensitivity2Value = 1e-6f;
+  float m_quietTime = 2, m_pulseWidth = 0.25f, m_pulseWidth2 = 0.25f, m_samplingWidth = 0.0167f;
+  float m_runTime = 400;  // also SSF's step sample interval
+  float m_pulsePeriod = 0.2f, m_amplitude = 0.025f, m_frequency = 100;
+  float m_endCurrentRatio = 0, m_preelectrolysisE = 0;
+  float m_preelectrolysisTime = 0;  // also TAFEL's hold time at Final E
+  float m_depositionE = 0, m_depositionTime = 0;
+  float m_cathodicCurrent = 0;  // also CPCR's initial and PSA's stripping current
+  float m_anodicCurrent = 0;
+  float m_filter1Cutoff = 0, m_filter2Cutoff = 0;
+  float m_rotationRate = 0;
+  float m_stepE[6] = {};  // [1] is also E2 of the sweep, step and pulse dialogs
+  float m_stepTime[6] = {100, 100, 100, 100, 100, 100};
+  float m_sweepInitE[6] = {};     // also STEP, ISTEP steps 7-12
+  float m_sweepFinalE[6] = {};    // also STEP, ISTEP step times 7-12
+  float m_sweepScanRate[6] = {};  // SSF scan rates; SSTEP sample widths in [1], [3], [5]
+  float m_e2 = 0;                 // E2 of the two-channel DPA and TPA
+  std::int32_t m_openCircuitCleaning1 = 0, m_openCircuitCleaning2 = 0;
+  std::int32_t m_switchPriority = 0;
+};
+
+class CParam29C : public CParam29CFields {
+ public:
+  CParam29C() = default;
+  // Edits the parameters of m_technique in the series' dialog: 1 accepted (or no dialog), 0 cancelled.
+  int EditParameters();
+  void ReadjustParameters();
+  void SnapSensitivity();        // decade round-up (CC: an index 10-13 presets its charge scale)
+  void SnapSecondSensitivity();  // decade round-up
+  void ShowReadjustWarning(int code);
+  bool operator==(const CParam29C&) const = default;
+};
+
+const records::RecordTable<CParam29C>& CParam29CTable();
