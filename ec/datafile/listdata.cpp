@@ -1,6 +1,5 @@
 #include "datafile/listdata.h"
 
-#include <charconv>
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
@@ -27,14 +26,14 @@ void TrimExponent(char* s) {
 }
 
 void Print(char* buf, std::size_t n, const char* fmt, double v) {
-  // The table's plain "%.Ne" and "%.Nf" forms go straight to the number writer (the same
+  // The table's plain "%.Ne" and "%.Nf" forms go straight to the number writers (the same
   // digits as printf in the C locale; the caller trims the exponent anyway).
   if (fmt[0] == '%' && fmt[1] == '.' && fmt[2] >= '0' && fmt[2] <= '9' && (fmt[3] == 'e' || fmt[3] == 'f') &&
       fmt[4] == 0) {
-    auto r = std::to_chars(buf, buf + n - 1, v, fmt[3] == 'e' ? std::chars_format::scientific : std::chars_format::fixed,
-                           fmt[2] - '0');
-    if (r.ec == std::errc()) {
-      *r.ptr = 0;
+    char* end = fmt[3] == 'e' ? platform::ExponentText(buf, buf + n - 1, v, fmt[2] - '0')
+                              : platform::FixedText(buf, buf + n - 1, v, fmt[2] - '0');
+    if (end) {
+      *end = 0;
       return;
     }
   }
@@ -51,6 +50,17 @@ void Print(char* buf, std::size_t n, const char* fmt, double v) {
   buf[len] = 0;
 }
 
+// The x and y arrays of the last listing, kept for the next listing of a record of the same
+// size: the copy overwrites them whole, and fresh memory would cost a page fault per page.
+// One user-interface thread lists.
+struct KeptArrays {
+  CListData::Array x, y;
+};
+KeptArrays& Kept() {
+  static KeptArrays kept;
+  return kept;
+}
+
 }  // namespace
 
 const char* ModelSuffixLetter(std::int32_t index) {
@@ -63,9 +73,9 @@ CListData::CListData(std::size_t capacity) : capacity_(capacity) {
   m_p.m_model = 2360;
   m_p.m_peakSetting2 = 1;
   try {
-    m_x.assign(capacity, 0.0f);
-    m_y.assign(capacity, 0.0f);
-    m_z.assign(capacity, 0.0f);
+    m_x.resize(capacity);
+    m_y.resize(capacity);
+    m_z.resize(capacity);
   } catch (...) {
     m_x.clear(), m_y.clear(), m_z.clear();
   }
@@ -74,6 +84,15 @@ CListData::CListData(std::size_t capacity) : capacity_(capacity) {
 
 CListData::~CListData() {
   if (file_) std::fclose(file_);
+  KeepArrays();
+}
+
+void CListData::KeepArrays() {
+  if (capacity_ == 0 || m_x.size() != capacity_ || m_y.size() != capacity_) return;
+  Kept().x = std::move(m_x);
+  Kept().y = std::move(m_y);
+  Array().swap(m_x);
+  Array().swap(m_y);
 }
 
 void CListData::FillFromRecord(const CDataFile& rec) {
@@ -89,6 +108,11 @@ void CListData::FillFromRecord(const CDataFile& rec) {
   m_lastIndex = rec.m_lastIndex;
   if (!HasArrays() || !rec.m_x) return;
   const std::size_t n = std::min(capacity_, rec.Capacity());
+  KeptArrays& kept = Kept();
+  if (n == capacity_ && kept.x.size() == capacity_ && kept.y.size() == capacity_) {
+    m_x.swap(kept.x), m_y.swap(kept.y);
+    Array().swap(kept.x), Array().swap(kept.y);
+  }
   std::memcpy(m_x.data(), rec.m_x, n * sizeof(float));
   std::memcpy(m_y.data(), rec.m_y, n * sizeof(float));
 }
@@ -97,6 +121,7 @@ void CListData::FillFromRecord(const CDataFile& rec) {
 
 const char* CListData::FormatValue(float value) {
   const double v = value, a = std::fabs(v);
+  numLen_ = 1;
   if (a == 0) return std::strcpy(num_, "0");
   if (a < 0.001 || a > 1000) {
     Print(num_, sizeof num_, "%.3e", v);
@@ -119,19 +144,22 @@ const char* CListData::FormatValue(float value) {
   }
   double back = 0;
   if (!platform::ScanDouble(num_, back) || back == 0) std::strcpy(num_, "0");
+  numLen_ = std::strlen(num_);
   return num_;
 }
 
+// The table's numbers: written straight into num_, their length kept for the line.
 const char* CListData::FormatFixed(float v, int d) {
-  static const char* const kF[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f", "%.5f"};
-  Print(num_, sizeof num_, d >= 0 && d <= 5 ? kF[d] : "%.6f", v);
+  char* end = platform::FixedText(num_, num_ + sizeof num_ - 1, v, d >= 0 && d <= 5 ? d : 6);
+  numLen_ = end ? static_cast<std::size_t>(end - num_) : 0;
+  num_[numLen_] = 0;
   return num_;
 }
 
 const char* CListData::FormatExponent(float v, int d) {
-  static const char* const kE[] = {"%.0e", "%.1e", "%.2e", "%.3e", "%.4e", "%.5e", "%.6e", "%.7e", "%.8e"};
-  Print(num_, sizeof num_, d >= 0 && d <= 8 ? kE[d] : "%.9e", v);
-  TrimExponent(num_);
+  char* end = platform::ExponentText(num_, num_ + sizeof num_ - 1, v, d >= 0 && d <= 8 ? d : 9, 1);
+  numLen_ = end ? static_cast<std::size_t>(end - num_) : 0;
+  num_[numLen_] = 0;
   return num_;
 }
 
@@ -214,8 +242,7 @@ bool CListData::SaveToFile() {
   const bool closed = std::fclose(file_) == 0;
   if (!closed && !writeFailed_) writeErrno_ = errno;
   file_ = nullptr;
-  std::vector<float>().swap(m_x);
-  std::vector<float>().swap(m_y);
+  KeepArrays();
   bool ok = closed && !writeFailed_;
   if (ok && std::rename(temp.c_str(), m_outputPath.c_str()) != 0) {
     writeErrno_ = errno;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/memory.h"
 #include "setup/params.h"
 
 class CDataFile;
@@ -61,7 +62,9 @@ class CListData {
   std::int32_t m_firstIndex = 0, m_lastIndex = 0;
   std::int32_t m_currentSegment = 0;
   std::string m_techName, m_header, m_note, m_refElectrode, m_fileName, m_outputPath;
-  std::vector<float> m_x, m_y, m_z;
+  // Zero until filled, without a pass of zeros: the copy that fills them is the first write.
+  using Array = std::vector<float, platform::ZeroedAllocator<float>>;
+  Array m_x, m_y, m_z;
   // SECM image matrices, 512 values per image line (point p of line j at j * 512 + p).
   // A caller that holds the run's image fills them; left empty, the image tables
   // lay the listed y trace (and its second channel) out line after line.
@@ -96,11 +99,15 @@ class CListData {
   void AppendValueSeparator();
   void AddValue(const char* text, bool first = false) {
     if (!first) AppendValueSeparator();
-    m_line += text;
+    // The last number formatted has its length at hand.
+    if (text == num_) m_line.append(num_, numLen_);
+    else m_line += text;
   }
   // Appends a text that may hold characters outside the ANSI code page (file mode: only when it survives).
   void AppendUserText(const std::string& utf8, bool fileNeedsAnsi);
   void Flush();
+  // Gives the x and y arrays to the next listing (they are left empty).
+  void KeepArrays();
   bool FileMode() const { return m_toDialog == 0; }
 
   std::size_t capacity_ = 0;
@@ -110,6 +117,7 @@ class CListData {
   std::string m_line;     // the line being built (UTF-8; ASCII except user texts)
   std::string out_;       // file output not yet written (ANSI bytes)
   char num_[200] = {};
+  std::size_t numLen_ = 0;  // length of the text in num_ from FormatFixed / FormatExponent
 };
 
 // "Data Information" (View > Data Information): where the present data come from.

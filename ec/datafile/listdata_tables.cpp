@@ -17,7 +17,8 @@ std::int32_t Trunc(double v) {
   return static_cast<std::int32_t>(std::clamp(v, -2.0e9, 2.0e9));
 }
 
-float At(const std::vector<float>& v, std::int64_t k) {
+template <typename Vector>
+float At(const Vector& v, std::int64_t k) {
   return k >= 0 && static_cast<std::uint64_t>(k) < v.size() ? v[static_cast<std::size_t>(k)] : 0.0f;
 }
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
+#include <new>
 #include <string_view>
 
 #include "datafile/datafile.h"
@@ -664,18 +665,31 @@ int ReadTextMemory(CDataFile& rec, const void* data, std::size_t size) {
 
 int ReadTextFile(CDataFile& rec, const std::string& path) {
   rec.m_filePath = path;
-  std::ifstream f(path, std::ios::binary);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-      std::fclose(probe);
-      platform::MessageBox("Can not open file for read.", "Error");
-      return 0;
-    }
     Fail(rec, 8);
     return 0;
   }
-  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  // The whole file in one read into memory that is not cleared first.
+  std::unique_ptr<char[]> text;
+  std::size_t size = 0;
+  bool read = std::fseek(f, 0, SEEK_END) == 0;
+  const long length = read ? std::ftell(f) : -1;
+  read = read && length >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  if (read) {
+    text.reset(new (std::nothrow) char[static_cast<std::size_t>(length) + 1]);
+    read = text != nullptr;
+  }
+  if (read) {
+    size = std::fread(text.get(), 1, static_cast<std::size_t>(length), f);
+    read = !std::ferror(f);
+  }
+  std::fclose(f);
+  if (!read) {
+    platform::MessageBox("Can not open file for read.", "Error");
+    return 0;
+  }
   rec.m_fileName = path;
   rec.m_filePath = path;
-  return ReadTextMemory(rec, text.data(), text.size());
+  return ReadTextMemory(rec, text.get(), size);
 }

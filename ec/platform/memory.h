@@ -45,6 +45,37 @@ inline void* MapZeroed(size_t bytes) {
 }
 inline void Unmap(void* p, size_t bytes) { munmap(p, MappedBytes(bytes)); }
 
+// An allocator for vectors of plain numbers whose memory comes zeroed from the system (large
+// pages for large vectors) and whose new elements are not written again: a vector of millions
+// of values that the next step overwrites costs no pass of zeros. Zero in memory never used
+// before only: a vector that shrinks and grows again keeps the old values in its capacity.
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    if (n > static_cast<size_t>(-1) / sizeof(T) - kLargePage) throw std::bad_alloc();
+    void* p = n * sizeof(T) >= kMappedBlockBytes ? MapZeroed(n * sizeof(T)) : std::calloc(n, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) noexcept {
+    if (n * sizeof(T) >= kMappedBlockBytes) Unmap(p, n * sizeof(T));
+    else std::free(p);
+  }
+  // Value-initialised elements are left as the zeroed memory holds them.
+  template <typename U>
+  void construct(U*) noexcept {}
+  template <typename U, typename... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  template <typename U>
+  bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
+};
+
 template <typename T>
 class Block {
  public:

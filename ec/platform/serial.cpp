@@ -74,6 +74,7 @@ bool SerialPort::Open(const std::string& device) {
   }
   fd_ = fd;
   device_ = device;
+  expiredWaitMs_ = 0;
   return true;
 }
 
@@ -162,7 +163,10 @@ bool SerialPort::ReadExact(std::uint8_t* buf, int n, int timeoutMs, int* got) {
       continue;
     }
     long long left = deadline - NowMs();
-    if (left <= 0) break;
+    if (left <= 0) {
+      expiredWaitMs_ += timeoutMs;
+      break;
+    }
     pollfd p{fd_, POLLIN, 0};
     int pr = poll(&p, 1, static_cast<int>(left < 20 ? left : 20));
     if (pr > 0 && (p.revents & (POLLHUP | POLLERR)) && !(p.revents & POLLIN)) {

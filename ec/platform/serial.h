@@ -42,6 +42,9 @@ class SerialPort {
   // variable QEV_MIN_WAIT_MS says otherwise. The tests raise it: their simulated instrument runs
   // on a loaded machine, where a process may not be scheduled within the protocol's 110 ms.
   static int MinimumWaitMs();
+  // The waits of ReadExact that ran out since the port was opened, each counted at the length
+  // it was given (ms): what a silent instrument cost, whatever the machine's load.
+  long long ExpiredWaitMs() const { return expiredWaitMs_; }
   // Writes every byte, retrying for up to 110 ms; false when they could not all be written.
   bool Write(const std::uint8_t* buf, int n);
   bool WriteByte(std::uint8_t b) { return Write(&b, 1); }
@@ -56,6 +59,7 @@ class SerialPort {
   int fd_ = -1;
   int baud_ = 0;
   bool failed_ = false;
+  long long expiredWaitMs_ = 0;
   std::string device_;
   std::string error_;
 };

@@ -17,6 +17,13 @@ std::string FormatV(const char* fmt, va_list ap);
 void AppendFormat(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void AppendFormatV(std::string& out, const char* fmt, va_list ap);
 
+// printf's "%.*f" and "%.*e" (two exponent digits at least, as in C) of v with 0-9 decimals,
+// into [out, end): the end of the text, not terminated; nullptr when it does not fit. Exact
+// and fast for single-precision values, the stored data's. exponentDigits 1 drops the
+// exponent's leading zeros ("1.5e-7" for "1.5e-07"), as the listings show it.
+char* FixedText(char* out, char* end, double v, int decimals);
+char* ExponentText(char* out, char* end, double v, int decimals, int exponentDigits = 2);
+
 // "%.*g" with the given precision.
 std::string FormatG(double value, int precision = 6);
 

@@ -4,12 +4,14 @@
 #pragma once
 #include <cstdint>
 
+#include "series/recordfields.h"
+
 namespace records {
 template <class R>
 struct RecordTable;
 }
 
-class CParam23C {
+class CParam23C : public records::LaterWindow, public records::LaterTimes, public records::LaterSteps {
  public:
   CParam23C() = default;
   // Edits the parameters of m_technique in the series' dialog: 1 accepted (or no dialog), 0 cancelled.
@@ -40,14 +42,10 @@ class CParam23C {
   std::int32_t m_technique = 0;
   std::int32_t m_sensitivity = 5;  // 0-11 decades 0.1 ... 1e-12 A/V; 12-15 1e-6 ... 1e-9 C/V
   std::int32_t m_switchPriority = 0;
-  float m_initE = 0, m_finalE = 0, m_highE = 0, m_lowE = 0;
-  float m_scanRate = 0.1f, m_incrE = 0.004f, m_initPolarity = 0;
   float m_cycleCount = 1, m_sweepSegments = 1;
   float m_sampleIntervalCopy = 0.001f, m_sampleInterval = 0.001f;
   float m_sensitivityValue = 2.0f;
-  float m_quietTime = 2, m_pulseWidth = 0.25f, m_pulseWidth2 = 0.25f, m_samplingWidth = 0.0167f;
-  float m_runTime = 400, m_pulsePeriod = 0.2f, m_amplitude = 0.025f, m_frequency = 100;
-  float m_endCurrentRatio = 0, m_preelectrolysisE = 0, m_preelectrolysisTime = 0;
+  float m_pulseWidth2 = 0.25f;
   float m_lowFrequency = 1, m_highFrequency = 10000;
   // IMP cycles per band; m_lowFreqCycles is the 1-10 Hz band and IMPT's, IMPE's cycles below 10 Hz.
   float m_bandCycles10kTo100kHz = 1, m_bandCycles1kTo10kHz = 1, m_bandCycles100To1kHz = 1, m_bandCycles10To100Hz = 1;
@@ -57,10 +55,6 @@ class CParam23C {
   std::int32_t m_model = 2300;
   std::int32_t m_potentialGain = 0;
   std::int32_t m_scalesDuringRun = 3;
-  float m_stepE[6] = {}, m_stepTime[6] = {100, 100, 100, 100, 100, 100};
-  float m_sweepInitE[6] = {};     // also STEP, ISTEP steps 7-12
-  float m_sweepFinalE[6] = {};    // also STEP, ISTEP step times 7-12
-  float m_sweepScanRate[6] = {};  // SSF scan rates; SSTEP sample widths in entries 2, 4, 6
 };
 
 const records::RecordTable<CParam23C>& CParam23CTable();

@@ -3,12 +3,14 @@
 #pragma once
 #include <cstdint>
 
+#include "series/recordfields.h"
+
 namespace records {
 template <class R>
 struct RecordTable;
 }
 
-class CParam26 {
+class CParam26 : public records::LaterWindow, public records::LaterTimes, public records::LaterSteps {
  public:
   CParam26() = default;
   // Edits the parameters of m_technique in the series' dialog: 1 accepted (or no dialog), 0 cancelled.
@@ -28,23 +30,15 @@ class CParam26 {
   std::int32_t m_technique = 0;
   std::int32_t m_sensitivity = 5, m_sensitivity2 = 5;
   std::int32_t m_sensitivityScale = 1;  // the list style handed to the dialogs with two lists: 1 decades
-  float m_initE = 0, m_finalE = 0, m_highE = 0, m_lowE = 0;
-  float m_scanRate = 0.1f, m_incrE = 0.004f, m_initPolarity = 0;
   float m_cycleCount = 2, m_sweepSegments = 2;
   float m_sampleIntervalCopy = 0.001f, m_sampleInterval = 0.001f;
   float m_sensitivityValue = 1e-6f, m_sensitivity2Value = 1e-6f;
-  float m_quietTime = 2, m_pulseWidth = 0.25f, m_samplingWidth = 0.0167f;
-  float m_runTime = 400, m_pulsePeriod = 0.2f, m_amplitude = 0.025f, m_frequency = 100;
-  float m_endCurrentRatio = 0, m_preelectrolysisE = 0, m_preelectrolysisTime = 0;
   float m_lowFrequency = 1, m_highFrequency = 10000;
   float m_lowFreqCycles = 10;  // IMPT, IMPE below 10 Hz
   float m_bandCycles0p1To1Hz = 5, m_bandCycles0p01To0p1Hz = 2, m_bandCycles0p001To0p01Hz = 1;
   float m_bandCycles0p0001To0p001Hz = 1;
   float m_depositionE = 0, m_depositionTime = 0, m_rotationRate = 0;
   std::int32_t m_model = 2600;
-  float m_stepE[6] = {};  // [1] is also E2 of CV, LSV, CA and i-t
-  float m_stepTime[6] = {100, 100, 100, 100, 100, 100};
-  float m_sweepInitE[6] = {}, m_sweepFinalE[6] = {}, m_sweepScanRate[6] = {};
 };
 
 const records::RecordTable<CParam26>& CParam26Table();

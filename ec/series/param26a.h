@@ -4,12 +4,14 @@
 #pragma once
 #include <cstdint>
 
+#include "series/recordfields.h"
+
 namespace records {
 template <class R>
 struct RecordTable;
 }
 
-class CParam26A {
+class CParam26A : public records::LaterWindow, public records::LaterTimes, public records::LaterSteps {
  public:
   CParam26A() = default;
   // Edits the parameters of m_technique in the series' dialog: 1 accepted (or no dialog), 0 cancelled.
@@ -32,16 +34,10 @@ class CParam26A {
   std::int32_t m_technique = 0;
   std::int32_t m_sensitivity = 5, m_sensitivity2 = 5;  // positions on the 1-2-5 ladder from 0.1 A/V
   std::int32_t m_sensitivityScale = 2;  // the list style handed to the dialogs with two lists: 2 the 1-2-5 list
-  float m_initE = 0;
   float m_e2 = 0;  // E2 of SSF and STEP (CV, LSV, CA and i-t keep theirs in m_stepE[1])
-  float m_finalE = 0, m_highE = 0, m_lowE = 0;
-  float m_scanRate = 0.1f, m_incrE = 0.004f, m_initPolarity = 0;
   float m_cycleCount = 2, m_sweepSegments = 2;
   float m_sampleInterval = 0.001f;
   float m_sensitivityValue = 1e-6f, m_sensitivity2Value = 1e-6f;
-  float m_quietTime = 2, m_pulseWidth = 0.25f, m_samplingWidth = 0.0167f;
-  float m_runTime = 400, m_pulsePeriod = 0.2f, m_amplitude = 0.025f, m_frequency = 100;
-  float m_endCurrentRatio = 0, m_preelectrolysisE = 0, m_preelectrolysisTime = 0;
   float m_lowFrequency = 1, m_highFrequency = 10000;
   float m_lowFreqCycles = 10;  // IMPT, IMPE below 10 Hz
   float m_bandCycles0p1To1Hz = 5, m_bandCycles0p01To0p1Hz = 2, m_bandCycles0p001To0p01Hz = 1;
@@ -51,9 +47,6 @@ class CParam26A {
   std::int32_t m_model = 2600;  // 2633 and 2660 edit PSA with a stripping current
   std::int32_t m_switchPriority = 0;
   std::int32_t m_scalesDuringRun = 3;
-  float m_stepE[6] = {};  // [1] is also E2 of CV, LSV, CA and i-t
-  float m_stepTime[6] = {100, 100, 100, 100, 100, 100};
-  float m_sweepInitE[6] = {}, m_sweepFinalE[6] = {}, m_sweepScanRate[6] = {};
 };
 
 const records::RecordTable<CParam26A>& CParam26ATable();

@@ -71,11 +71,9 @@ Fs<P> Bias() { return {X(&P::m_biasDcCurrent, &M::m_biasDcCurrent)}; }
 // The sweeps' second electrode: the three mode flags behind the radio group, E2 (m_stepE[1]),
 // the differential potential and the second sensitivity; with the options of the series.
 Fs<P> SweepOptions() {
-  return {X(&P::m_autoSens, &M::m_autoSens).Late(),         X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late(),
-          X(&P::m_highResAdc, &M::m_highResolutionAdc),     X(&P::m_e2On, &M::m_e2ConstantE),
-          X(&P::m_e2Scan, &M::m_e2Scan),                    X(&P::m_e2DiffScan, &M::m_e2DiffScan),
-          X(El(&P::m_stepE, 1), &M::m_e2Potential),         X(&P::m_differentialE, &M::m_differentialE),
-          X(&P::m_sensitivity2, &M::m_e2Sensitivity)};
+  return Fs<P>{X(&P::m_autoSens, &M::m_autoSens).Late(), X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late(),
+               X(&P::m_highResAdc, &M::m_highResolutionAdc)} +
+         SweepElectrode2<P>();
 }
 // The pulse dialogs' second electrode: On, Scan (CA: Step), E2 and the second sensitivity.
 Fs<P> E2(std::int32_t M::*scan = &M::m_e2Scan) {

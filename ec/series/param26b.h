@@ -5,12 +5,14 @@
 #pragma once
 #include <cstdint>
 
+#include "series/recordfields.h"
+
 namespace records {
 template <class R>
 struct RecordTable;
 }
 
-class CParam26B {
+class CParam26B : public records::LaterWindow, public records::LaterTimes, public records::LaterSteps {
  public:
   CParam26B() = default;
   // Edits the parameters of m_technique in the series' dialog: 1 accepted (or no dialog), 0 cancelled.
@@ -39,27 +41,18 @@ class CParam26B {
   std::int32_t m_technique = 0;
   std::int32_t m_sensitivity = 15;  // 0-33 the 1-2-5 ladder from 0.1 A/V; 34-43 1e-6 ... 1e-9 C/V
   std::int32_t m_switchPriority = 0;
-  float m_initE = 0, m_finalE = 0, m_highE = 0, m_lowE = 0;
   float m_differentialE = 0;
-  float m_scanRate = 0.1f, m_incrE = 0.004f, m_initPolarity = 0;
   float m_cycleCount = 1, m_sweepSegments = 1;
   float m_sampleInterval2 = 0.001f;  // i-t: the copy of the sample interval its ADC rules read
   float m_sampleInterval = 0.001f;
   float m_sensitivityValue = 1e-6f, m_sensitivity2Value = 0;
-  float m_quietTime = 2, m_pulseWidth = 0.25f, m_pulseWidth2 = 0.25f, m_samplingWidth = 0.0167f;
-  float m_runTime = 400, m_pulsePeriod = 0.2f, m_amplitude = 0.025f, m_frequency = 100;
-  float m_endCurrentRatio = 0, m_preelectrolysisE = 0, m_preelectrolysisTime = 0;
+  float m_pulseWidth2 = 0.25f;
   float m_lowFrequency = 1, m_highFrequency = 10000;
   float m_bandTime1To100Hz = 1;  // IMP measuring time, 1-100 Hz
   float m_lowFreqCycles = 10;    // IMPT, IMPE below 10 Hz
   float m_bandCycles0p1To1Hz = 5, m_bandCycles0p01To0p1Hz = 2, m_bandCycles0p001To0p01Hz = 1;
   float m_bandCycles0p0001To0p001Hz = 1, m_bandCycles0p00001To0p0001Hz = 1;
   float m_depositionE = 0, m_depositionTime = 0, m_cathodicCurrent = 0, m_anodicCurrent = 0, m_rotationRate = 0;
-  float m_stepE[6] = {};  // [1] is also the second electrode's potential
-  float m_stepTime[6] = {100, 100, 100, 100, 100, 100};
-  float m_sweepInitE[6] = {};     // also STEP, ISTEP steps 7-12
-  float m_sweepFinalE[6] = {};    // also STEP, ISTEP step times 7-12
-  float m_sweepScanRate[6] = {};  // SSF scan rates; SSTEP sampling widths in [1], [3], [5]
 };
 
 const records::RecordTable<CParam26B>& CParam26BTable();

@@ -52,18 +52,6 @@ void ItAfter(P& r) {
 Fs<P> AutoAux() {
   return {X(&P::m_autoSens, &M::m_autoSens).Late(), X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late()};
 }
-// The sweeps' second electrode: the three mode flags behind the radio group, E2 (m_stepE[1]),
-// the differential potential and the second sensitivity.
-Fs<P> SweepE2() {
-  return {X(&P::m_e2On, &M::m_e2ConstantE), X(&P::m_e2Scan, &M::m_e2Scan), X(&P::m_e2DiffScan, &M::m_e2DiffScan),
-          X(El(&P::m_stepE, 1), &M::m_e2Potential), X(&P::m_differentialE, &M::m_differentialE),
-          X(&P::m_sensitivity2, &M::m_e2Sensitivity)};
-}
-// The other dialogs' second electrode: On, Scan (CA: Step), E2 and the second sensitivity.
-Fs<P> E2() {
-  return {X(&P::m_e2On, &M::m_e2On), X(&P::m_e2Scan, &M::m_e2Scan), X(El(&P::m_stepE, 1), &M::m_e2Potential),
-          X(&P::m_sensitivity2, &M::m_e2Sensitivity)};
-}
 
 // IPAD: the dialog's Scales during Run is not exchanged.
 Fs<P> IpadFields() {
@@ -78,31 +66,31 @@ const records::RecordTable<P>& Table() {
           Rows{
               {.techniques = {0},
                .dialog = "CCv26C",
-               .fields = Cv<P>() + QuietSens<P>() + AutoAux() + SweepE2() +
+               .fields = Cv<P>() + QuietSens<P>() + AutoAux() + SweepElectrode2<P>() +
                          Fs<P>{X(&P::m_finalE, &M::m_finalE), X(&P::m_enableFinalE, &M::m_enableFinalE)},
                .before = CvBefore,
                .after = CvAfter,
                .unexchanged = {&M::m_e2Mode}},
               {.techniques = {1},
                .dialog = "CLsv26C",
-               .fields = Lsv<P>() + QuietSens<P>() + AutoAux() + SweepE2() +
+               .fields = Lsv<P>() + QuietSens<P>() + AutoAux() + SweepElectrode2<P>() +
                          Fs<P>{X(&P::m_ocpAsCenter, &M::m_openCircuitPotentialAsCenter)},
                .before = LsvBefore,
                .after = SweepAfter,
                .unexchanged = {&M::m_e2Mode}},
               {.techniques = {2},
                .dialog = "CScv26C",
-               .fields = Scv<P>() + Fs<P>{X(&P::m_sweepSegments, &M::m_segments)} + QuietSens<P>() + E2(),
+               .fields = Scv<P>() + Fs<P>{X(&P::m_sweepSegments, &M::m_segments)} + QuietSens<P>() + Electrode2<P>(),
                .after = CopyCycles<P>},
               {.techniques = {4},
                .dialog = "CCa26C",
-               .fields = Ca<P>() + QuietSens<P>() + Aux<P>() + E2(),
+               .fields = Ca<P>() + QuietSens<P>() + Aux<P>() + Electrode2<P>(),
                .before = IntervalAux<P>,
                .after = CaAfter<P>},
               {.techniques = {5}, .dialog = "CCc23C", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
-              {.techniques = {6}, .dialog = "CDpv26C", .fields = Dpv<P>() + QuietSens<P>() + E2()},
-              {.techniques = {7}, .dialog = "CNpv26C", .fields = Npv<P>() + QuietSens<P>() + E2()},
-              {.techniques = {8}, .dialog = "CSwv26C", .fields = Swv<P>() + QuietSens<P>() + E2()},
+              {.techniques = {6}, .dialog = "CDpv26C", .fields = Dpv<P>() + QuietSens<P>() + Electrode2<P>()},
+              {.techniques = {7}, .dialog = "CNpv26C", .fields = Npv<P>() + QuietSens<P>() + Electrode2<P>()},
+              {.techniques = {8}, .dialog = "CSwv26C", .fields = Swv<P>() + QuietSens<P>() + Electrode2<P>()},
               {.techniques = {9},
                .dialog = "CAcv23C",
                .fields = Acv<P>() + QuietSens<P>() +

@@ -9,13 +9,15 @@
 #pragma once
 #include <cstdint>
 
+#include "series/recordfields.h"
+
 namespace records {
 template <class R>
 struct RecordTable;
 }
 
-// The fields of the series 29C and 29D.
-struct CParam29CFields {
+// The fields of the series 29C and 29D (m_runTime is also SSF's step sample interval).
+struct CParam29CFields : records::LaterWindow, records::LaterTimes, records::LaterSteps {
   bool operator==(const CParam29CFields&) const = default;
 
   std::int32_t m_secondChannel = 0;  // nonzero: the two-channel dialogs
@@ -36,29 +38,18 @@ struct CParam29CFields {
   std::int32_t m_technique = 0;
   std::int32_t m_sensitivity = 4;   // 0-9 decades from 1e-3 A/V; 10-13 1e-6 ... 1e-9 C/V
   std::int32_t m_sensitivity2 = 4;  // 0-9 decades from 1e-3 A/V; ECN's potential gain
-  float m_initE = 0, m_finalE = 0, m_highE = 0, m_lowE = 0;
   float m_differentialE = 0;
-  float m_scanRate = 0.1f, m_incrE = 0.004f, m_initPolarity = 0;
   float m_cycleCount = 2;  // follows m_sweepSegments; HMV's low-frequency cycles
   float m_sweepSegments = 2;
   float m_sampleInterval2 = 0.001f;  // follows m_sampleInterval after i-t
   float m_sampleInterval = 0.001f;
   float m_sensitivityValue = 1e-6f, m_sensitivity2Value = 1e-6f;
-  float m_quietTime = 2, m_pulseWidth = 0.25f, m_pulseWidth2 = 0.25f, m_samplingWidth = 0.0167f;
-  float m_runTime = 400;  // also SSF's step sample interval
-  float m_pulsePeriod = 0.2f, m_amplitude = 0.025f, m_frequency = 100;
-  float m_endCurrentRatio = 0, m_preelectrolysisE = 0;
-  float m_preelectrolysisTime = 0;  // also TAFEL's hold time at Final E
+  float m_pulseWidth2 = 0.25f;
   float m_depositionE = 0, m_depositionTime = 0;
   float m_cathodicCurrent = 0;  // also CPCR's initial and PSA's stripping current
   float m_anodicCurrent = 0;
   float m_filter1Cutoff = 0, m_filter2Cutoff = 0;
   float m_rotationRate = 0;
-  float m_stepE[6] = {};  // [1] is also E2 of the sweep, step and pulse dialogs
-  float m_stepTime[6] = {100, 100, 100, 100, 100, 100};
-  float m_sweepInitE[6] = {};     // also STEP, ISTEP steps 7-12
-  float m_sweepFinalE[6] = {};    // also STEP, ISTEP step times 7-12
-  float m_sweepScanRate[6] = {};  // SSF scan rates; SSTEP sample widths in [1], [3], [5]
   float m_e2 = 0;                 // E2 of the two-channel DPA and TPA
   std::int32_t m_openCircuitCleaning1 = 0, m_openCircuitCleaning2 = 0;
   std::int32_t m_switchPriority = 0;

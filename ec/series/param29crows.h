@@ -59,9 +59,7 @@ std::vector<DialogRow<P>> Rows(bool swap) {
                              X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late()};
   // The sweeps' second electrode: the mode flags behind the radio group, E2, the differential
   // potential and the second sensitivity; 29D adds the electrode swap.
-  Fields<P> sweepE2 = {X(&P::m_e2On, &M::m_e2ConstantE),      X(&P::m_e2Scan, &M::m_e2Scan),
-                       X(&P::m_e2DiffScan, &M::m_e2DiffScan), X(El(&P::m_stepE, 1), &M::m_e2Potential),
-                       X(&P::m_differentialE, &M::m_differentialE), X(&P::m_sensitivity2, &M::m_e2Sensitivity)};
+  Fields<P> sweepE2 = SweepElectrode2<P>();
   if (swap) sweepE2.push_back(X(&P::m_swapElectrodes, &M::m_swapElectrodes));
   const Fields<P> filters = {X(&P::m_filter1, &M::m_filter1Type),          X(&P::m_filter2, &M::m_filter2Type),
                              X(&P::m_filter1Points, &M::m_filter1Points),  X(&P::m_filter2Points, &M::m_filter2Points),

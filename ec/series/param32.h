@@ -5,12 +5,14 @@
 #pragma once
 #include <cstdint>
 
+#include "series/recordfields.h"
+
 namespace records {
 template <class R>
 struct RecordTable;
 }
 
-class CParam32 {
+class CParam32 : public records::LaterWindow, public records::LaterTimes, public records::LaterSteps {
  public:
   CParam32() = default;
   // Edits the parameters of m_technique in the series' dialog: 1 accepted (or no dialog), 0 cancelled.
@@ -39,22 +41,13 @@ class CParam32 {
   std::int32_t m_stopMode = 0;
   std::int32_t m_technique = 0;
   std::int32_t m_sensitivity = 4, m_sensitivity2 = 4;  // decades, 0 = 1e-3 A/V
-  float m_initE = 0, m_finalE = 0, m_highE = 0, m_lowE = 0;
-  float m_scanRate = 0.1f, m_incrE = 0.004f, m_initPolarity = 0;
   float m_stepCountCopy = 2;  // follows m_stepCount after CV, CA and CC
   float m_stepCount = 2;      // CA, CC steps; CV sweep segments
   float m_sampleIntervalCopy = 0.001f;  // follows m_sampleInterval after i-t
   float m_sampleInterval = 0.001f;
   float m_sensitivityValue = 1e-6f, m_sensitivity2Value = 1e-6f;
-  float m_quietTime = 2, m_pulseWidth = 0.25f;
-  float m_samplingWidth = 0.0167f;  // no dialog edits it; kept in line with the pulse timing
-  float m_runTime = 400, m_pulsePeriod = 0.2f, m_amplitude = 0.025f, m_frequency = 100;
-  float m_endCurrentRatio = 0, m_preelectrolysisE = 0, m_preelectrolysisTime = 0;
   float m_depositionE = 0, m_depositionTime = 0;
   float m_field74[6] = {};  // no dialog; the TPA rule clears entries 3 and 4 below 10 ms
-  float m_stepE[6] = {};    // DPA, DDPA, TPA, SSF potentials; [1] is also E2
-  float m_stepTime[6] = {100, 100, 100, 100, 100, 100};  // [0], [1] also the SPC hold times
-  float m_sweepInitE[6] = {}, m_sweepFinalE[6] = {}, m_sweepScanRate[6] = {};
   float m_probeE = 0, m_probeE2 = 0, m_substrateE = 0, m_substrateE2 = 0;
   float m_pulseE = 0, m_pulseDuration = 0, m_delayTime = 0;
   float m_incrDistance = 0, m_incrTime = 0;  // um, s

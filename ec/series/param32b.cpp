@@ -32,18 +32,8 @@ void CaAfter(P& r) {
 
 Fs<P> Aux() { return {X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late()}; }
 Fs<P> Trigger() { return {X(&P::m_externalTrigger, &M::m_externalTriggerStart)}; }
-// The second electrode of the pulse dialogs: On, Scan (CA: Step), E2 and its sensitivity.
-Fs<P> E2(std::int32_t M::*scan = &M::m_e2Scan) {
-  return {X(&P::m_e2On, &M::m_e2On), X(&P::m_e2Scan, scan), X(El(&P::m_stepE, 1), &M::m_e2Potential),
-          X(&P::m_sensitivity2, &M::m_e2Sensitivity)};
-}
-// The sweeps' second electrode: the three mode flags, E2, the differential potential, the
-// second sensitivity and the electrode swap.
-Fs<P> SweepE2() {
-  return {X(&P::m_e2On, &M::m_e2ConstantE), X(&P::m_e2Scan, &M::m_e2Scan), X(&P::m_e2DiffScan, &M::m_e2DiffScan),
-          X(El(&P::m_stepE, 1), &M::m_e2Potential), X(&P::m_differentialE, &M::m_differentialE),
-          X(&P::m_sensitivity2, &M::m_e2Sensitivity), X(&P::m_swapElectrodes, &M::m_swapElectrodes)};
-}
+// The sweeps' second electrode with the electrode swap.
+Fs<P> SweepE2() { return SweepElectrode2<P>() + Fs<P>{X(&P::m_swapElectrodes, &M::m_swapElectrodes)}; }
 Fs<P> SweepOptions() { return {X(&P::m_highResAdc, &M::m_highResolutionAdc)}; }
 // The probe techniques' two electrodes, positioner and ADC.
 Fs<P> Probe() {
@@ -74,12 +64,12 @@ const records::RecordTable<P>& Table() {
                          .fields = Ca<P>() + QuietSens<P>() + Aux(),
                          .before = AuxAt5ms,
                          .after = CaAfter},
-                        "CCa3202B", E2(&M::m_e2Step), SecondChannel<P>) +
-          TwoDialogs<P>({.techniques = {6}, .dialog = "CDpv3200B", .fields = Dpv<P>() + QuietSens<P>()}, "CDpv3202B", E2(),
+                        "CCa3202B", Electrode2<P>(&M::m_e2Step), SecondChannel<P>) +
+          TwoDialogs<P>({.techniques = {6}, .dialog = "CDpv3200B", .fields = Dpv<P>() + QuietSens<P>()}, "CDpv3202B", Electrode2<P>(),
                         SecondChannel<P>) +
-          TwoDialogs<P>({.techniques = {7}, .dialog = "CNpv3200B", .fields = Npv<P>() + QuietSens<P>()}, "CNpv3202B", E2(),
+          TwoDialogs<P>({.techniques = {7}, .dialog = "CNpv3200B", .fields = Npv<P>() + QuietSens<P>()}, "CNpv3202B", Electrode2<P>(),
                         SecondChannel<P>) +
-          TwoDialogs<P>({.techniques = {8}, .dialog = "CSwv3200B", .fields = Swv<P>() + QuietSens<P>()}, "CSwv3202B", E2(),
+          TwoDialogs<P>({.techniques = {8}, .dialog = "CSwv3200B", .fields = Swv<P>() + QuietSens<P>()}, "CSwv3202B", Electrode2<P>(),
                         SecondChannel<P>) +
           TwoDialogs<P>({.techniques = {11},
                          .dialog = "CIt3200B",

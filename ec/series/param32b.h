@@ -5,12 +5,14 @@
 #pragma once
 #include <cstdint>
 
+#include "series/recordfields.h"
+
 namespace records {
 template <class R>
 struct RecordTable;
 }
 
-class CParam32B {
+class CParam32B : public records::LaterWindow, public records::LaterTimes, public records::LaterSteps {
  public:
   CParam32B() = default;
   // Edits the parameters of m_technique in the series' dialog: 1 accepted (or no dialog), 0 cancelled.
@@ -39,26 +41,17 @@ class CParam32B {
   std::int32_t m_technique = 0;
   std::int32_t m_sensitivity = 4;   // 0-9 decades from 1e-3 A/V; 10-13 1e-6 ... 1e-9 C/V
   std::int32_t m_sensitivity2 = 4;  // 0-9 decades from 1e-3 A/V
-  float m_initE = 0, m_finalE = 0, m_highE = 0, m_lowE = 0;
   float m_differentialE = 0;
-  float m_scanRate = 0.1f, m_incrE = 0.004f, m_initPolarity = 0;
   float m_cycleCount = 2, m_sweepSegments = 2;
   float m_sampleIntervalCopy = 0.001f;  // follows m_sampleInterval after i-t
   float m_sampleInterval = 0.001f;
   float m_sensitivityValue = 1e-6f, m_sensitivity2Value = 1e-6f;
-  float m_quietTime = 2, m_pulseWidth = 0.25f, m_pulseWidth2 = 0.25f, m_samplingWidth = 0.0167f;
-  float m_runTime = 400, m_pulsePeriod = 0.2f, m_amplitude = 0.025f, m_frequency = 100;
-  float m_endCurrentRatio = 0, m_preelectrolysisE = 0, m_preelectrolysisTime = 0;
+  float m_pulseWidth2 = 0.25f;
   float m_lowFrequency = 1, m_highFrequency = 10000;  // IMP, normalised only
   float m_imptCycles = 10;                            // IMPT, normalised only
   float m_depositionE = 0, m_depositionTime = 0;
   float m_constantCurrent = 0;  // SECM, PSC; CP cathodic, CPCR initial and PSA stripping current
   float m_anodicCurrent = 0, m_rotationRate = 0;
-  float m_stepE[6] = {};  // [1] is also E2 of the two-channel dialogs
-  float m_stepTime[6] = {100, 100, 100, 100, 100, 100};
-  float m_sweepInitE[6] = {};     // also STEP, ISTEP steps 7-12
-  float m_sweepFinalE[6] = {};    // also STEP, ISTEP step times 7-12
-  float m_sweepScanRate[6] = {};
   float m_probeE = 0, m_probeE2 = 0, m_substrateE = 0;
   float m_substrateE2 = 0;  // also TPA's E2
   float m_pulseE = 0, m_pulseDuration = 0, m_delayTime = 0;

@@ -129,7 +129,6 @@ void CParam35::ReadjustParameters() {
   if (t == 6 || t == 7) records::PulseTiming(PulseWidth, SamplingWidth, PulsePeriod);
 }
 
-void CParam35::SnapChannel(int k) { records::Snap(Scale(), Sensitivity[k], SensitivityIndex[k]); }
 
 void CParam35::ShowReadjustWarning(int code) {
   records::ShowWarningBox(records::WarningFor({{0, "Scan rate readjusted for multichannal measurements."},

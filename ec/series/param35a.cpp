@@ -139,7 +139,6 @@ void CParam35A::ReadjustParameters() {
   }
 }
 
-void CParam35A::SnapChannel(int k) { records::Snap(Scale(), Sensitivity[k], SensitivityIndex[k]); }
 
 void CParam35A::ShowReadjustWarning(int code) {
   records::ShowWarningBox(records::WarningFor(records::multi::AcSeriesWarnings(), code));

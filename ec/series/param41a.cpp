@@ -23,10 +23,7 @@ const records::RecordTable<P>& Table() {
                          .fields = Cv<P>() + QuietSens<P>() + Fs<P>{X(&P::ScanCompleteCycles, &M::m_completeCycles)},
                          .after = CopyCycles<P>},
                         "CCv4102A",
-                        {X(&P::Electrode2On, &M::m_e2ConstantE), X(&P::Electrode2Scan, &M::m_e2Scan),
-                         X(&P::Electrode2DiffScan, &M::m_e2DiffScan), X(El(&P::StepE, 1), &M::m_e2Potential),
-                         X(&P::DifferentialE, &M::m_differentialE),
-                         X(&P::Electrode2SensitivityIndex, &M::m_e2Sensitivity)},
+                        SweepElectrode2<P>(),
                         SecondChannel<P>, {&M::m_e2Mode}) +
           records::sets::ElectrodePairs<P>({{1, "CLsv41A", "CLsv4102A"},
                                             {2, "CScv41A", "CScv4102A"},

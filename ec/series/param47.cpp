@@ -108,7 +108,6 @@ void CParam47::ReadjustParameters() {
   records::multi::FinalESeriesTail(*this, count);
 }
 
-void CParam47::SnapChannel(int k) { records::Snap(Scale(), Sensitivity[k], SensitivityIndex[k]); }
 
 void CParam47::ShowReadjustWarning(int code) {
   records::ShowWarningBox(records::WarningFor(records::multi::AcSeriesWarnings(), code));

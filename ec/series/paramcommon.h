@@ -90,6 +90,8 @@ struct Names {
   static auto SweepSegments() { return &P::SweepSegments; }
   static auto TechniqueIndex() { return &P::TechniqueIndex; }
   static auto SecondChannel() { return &P::SecondChannel; }
+  static auto Electrode2DiffScan() { return &P::Electrode2DiffScan; }
+  static auto DifferentialE() { return &P::DifferentialE; }
 };
 
 // The same roles in the records of the later series, whose fields all bear one set of names
@@ -147,6 +149,8 @@ struct LaterNames {
   static auto CurrentSwitchingPriority() { return &P::m_switchPriority; }
   static auto TechniqueIndex() { return &P::m_technique; }
   static auto SecondChannel() { return &P::m_secondChannel; }
+  static auto Electrode2DiffScan() { return &P::m_e2DiffScan; }
+  static auto DifferentialE() { return &P::m_differentialE; }
 };
 
 }  // namespace records
@@ -612,6 +616,19 @@ template <class P>
 Fs<P> Electrode2(std::int32_t M::*scan = &M::m_e2Scan) {
   return {Ex<P>(Names<P>::Electrode2On(), &M::m_e2On), Ex<P>(Names<P>::Electrode2Scan(), scan),
           Ex<P>(El(Names<P>::StepE(), 1), &M::m_e2Potential),
+          Ex<P>(Names<P>::Electrode2SensitivityIndex(), &M::m_e2Sensitivity)};
+}
+
+// The sweeps' Electrode 2 group, whose radio buttons Off, Constant E, Scan and Diff Scan stand
+// for three mode flags: the flags, the potential (StepE[1]), the differential potential and
+// the sensitivity.
+template <class P>
+Fs<P> SweepElectrode2() {
+  return {Ex<P>(Names<P>::Electrode2On(), &M::m_e2ConstantE),
+          Ex<P>(Names<P>::Electrode2Scan(), &M::m_e2Scan),
+          Ex<P>(Names<P>::Electrode2DiffScan(), &M::m_e2DiffScan),
+          Ex<P>(El(Names<P>::StepE(), 1), &M::m_e2Potential),
+          Ex<P>(Names<P>::DifferentialE(), &M::m_differentialE),
           Ex<P>(Names<P>::Electrode2SensitivityIndex(), &M::m_e2Sensitivity)};
 }
 

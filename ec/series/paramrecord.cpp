@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/text.h"
+#include "series/recordfields.h"
 #include "series/seriesdlg.h"
 #include "setup/param32d.h"
 
@@ -128,6 +129,11 @@ std::string WarningFor(const std::vector<WarningText>& texts, int code) {
   for (const auto& t : texts)
     if (t.code == code) return t.text;
   return {};
+}
+
+void SnapMultiChannel(float& value, std::int32_t& index) {
+  static const Scale s = HalfDecade(3, 9);
+  Snap(s, value, index);
 }
 
 const std::vector<float>& ChargeScales() {

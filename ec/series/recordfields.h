@@ -33,6 +33,33 @@ struct ClassicSteps {
   bool operator==(const ClassicSteps&) const = default;
 };
 
+// The later-named records (23C ... 32B): Init, Final, High and Low E, the scan rate, the
+// increment and the initial polarity.
+struct LaterWindow {
+  bool operator==(const LaterWindow&) const = default;
+  float m_initE = 0, m_finalE = 0, m_highE = 0, m_lowE = 0;
+  float m_scanRate = 0.1f, m_incrE = 0.004f, m_initPolarity = 0;
+};
+
+// Their times, pulse and A.C. values and bulk electrolysis; m_preelectrolysisTime is also the
+// hold time at Final E of the Tafel plot.
+struct LaterTimes {
+  bool operator==(const LaterTimes&) const = default;
+  float m_quietTime = 2, m_pulseWidth = 0.25f, m_samplingWidth = 0.0167f;
+  float m_runTime = 400, m_pulsePeriod = 0.2f, m_amplitude = 0.025f, m_frequency = 100;
+  float m_endCurrentRatio = 0, m_preelectrolysisE = 0, m_preelectrolysisTime = 0;
+};
+
+// Their six-entry tables: the step potentials ([1] is also E2 of the two-channel dialogs) and
+// times; the SSF sweeps, whose starts and ends are also steps 7-12 and their times of STEP and
+// ISTEP, and whose rates are also the SSTEP sample widths in [1], [3], [5].
+struct LaterSteps {
+  bool operator==(const LaterSteps&) const = default;
+  float m_stepE[6] = {};
+  float m_stepTime[6] = {100, 100, 100, 100, 100, 100};
+  float m_sweepInitE[6] = {}, m_sweepFinalE[6] = {}, m_sweepScanRate[6] = {};
+};
+
 // The fields of the single-channel series with the current program's dialogs (17B, 38B):
 // the QCM, impedance, noise (ECN) and sampling (SMPL) options besides the common blocks.
 struct CurrentDialogFields : ClassicCore<2>, ClassicSteps {
@@ -63,6 +90,50 @@ struct CurrentDialogFields : ClassicCore<2>, ClassicSteps {
   float Cycles[10] = {1, 1, 1, 1, 10, 5, 2, 1, 1, 1};
   std::int32_t OpenCircuitDuringCleaning = 0, SecondOpenCircuitDuringCleaning = 0;
   std::int32_t CurrentSwitchingPriority = 0;
+};
+
+// The multichannel records (35, 35A, 47): channel 1's E1 On box, the run options and the
+// scalars and tables they hold alike.
+struct MultiCore {
+  bool operator==(const MultiCore&) const = default;
+  std::int32_t E1On = 1;
+  std::int32_t Model = 2900;
+  std::int32_t ScanMode = 0;  // 0 Simultaneous, 1 Sequential
+  std::int32_t ScalesDuringRun = 3;
+  std::int32_t TechniqueIndex = 0;
+  float InitE = 0, FinalE = 0, HighE = 0, LowE = 0;
+  float ScanRate = 0.1f, IncrE = 0.004f, InitialScanPolarity = 0;
+  float NoOfCycles = 2, SweepSegments = 2;
+  float SampleInterval = 0.001f;
+  float QuietTime = 2, PulseWidth = 0.25f, SamplingWidth = 0.0167f;
+  float RunTime = 400, PulsePeriod = 0.2f, Amplitude = 0.025f, Frequency = 100;
+  float AuxTime[6] = {};
+  float StepTime[6] = {100, 100, 100, 100, 100, 100};
+  float StepInitE[6] = {}, StepFinalE[6] = {}, StepScanRate[6] = {};
+};
+
+// Snaps a channel's sensitivity (A/V) onto the nearest decade 1e-3 ... 1e-9 and sets its index.
+void SnapMultiChannel(float& value, std::int32_t& index);
+
+// SnapSensitivity1 ... SnapSensitivityN of a multichannel record R (its Sensitivity and
+// SensitivityIndex arrays).
+template <class R, int N>
+struct ChannelSnaps {
+  bool operator==(const ChannelSnaps&) const = default;
+  void SnapSensitivity1() { SnapChannel(0); }
+  void SnapSensitivity2() { SnapChannel(1); }
+  void SnapSensitivity3() { SnapChannel(2); }
+  void SnapSensitivity4() { SnapChannel(3); }
+  void SnapSensitivity5() requires(N > 4) { SnapChannel(4); }
+  void SnapSensitivity6() requires(N > 5) { SnapChannel(5); }
+  void SnapSensitivity7() requires(N > 6) { SnapChannel(6); }
+  void SnapSensitivity8() requires(N > 7) { SnapChannel(7); }
+
+ private:
+  void SnapChannel(int k) {
+    R& r = static_cast<R&>(*this);
+    SnapMultiChannel(r.Sensitivity[k], r.SensitivityIndex[k]);
+  }
 };
 
 }  // namespace records

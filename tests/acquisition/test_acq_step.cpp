@@ -377,7 +377,7 @@ TEST_F(StepTest, SilentIntegratorIsAFailedLink) {
   const auto t0 = std::chrono::steady_clock::now();
   r.Run(nullptr);
   qevsim::RegisterStream(17, &qevsim::stream::StepStream);
-  EXPECT_LT(SecondsSince(t0), 10.0);
+  EXPECT_LT(SecondsSince(t0), 60.0);  // no hang (the time-outs themselves are the runner's)
   EXPECT_EQ(r.m_linkOk, 0);
   EXPECT_EQ(r.m_iNN, 0);
   EXPECT_EQ(host_->LastBoxText(), "Link failed.");

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "acq_fixture.h"
@@ -152,9 +153,16 @@ TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {
 // next vertex with its segments complete. Control > Pause holds the scan (bytes
 // 19, then 17) and the run goes on with no point lost.
 TEST_F(AcqTest, ReverseTurnsTheScanAndPauseHoldsIt) {
-  // Near real time: the points measured before the turn that are still on the
-  // line are few, as with the instrument.
-  Start({2.0});
+  // Near real time, and the instrument never more than a few readings ahead of the program;
+  // once the program has asked to reverse, the instrument's clock waits until the request has
+  // reached it: the points measured before the turn that are still on the line are few, as
+  // with the instrument, whatever the load.
+  static std::atomic<bool> reverseAsked;  // read on the instrument's thread until the fixture ends
+  reverseAsked = false;
+  qevsim::Options o;
+  o.speed = 2.0;
+  o.hold = HoldUntilHeard(&reverseAsked, wire::kReverseByte, 16);
+  Start(o);
   for (bool reverse : {true, false}) {
     SCOPED_TRACE(reverse ? "reverse" : "pause");
     const std::size_t bytesBefore = sim_->ControlBytes().size();
@@ -165,7 +173,7 @@ TEST_F(AcqTest, ReverseTurnsTheScanAndPauseHoldsIt) {
     host_->onPump = [&] {
       if (!asked && r.m_iNN >= 50) {
         asked = r.m_iNN;
-        if (reverse) g_reverseScanRequested = 1;
+        if (reverse) g_reverseScanRequested = 1, reverseAsked = true;
         else g_pauseRequested = 1;
       }
       if (!reverse && g_pauseRequested && ++pumps > 50) g_pauseRequested = 0;
@@ -188,10 +196,9 @@ TEST_F(AcqTest, ReverseTurnsTheScanAndPauseHoldsIt) {
     int turn = 1;
     while (turn < r.m_iNN && r.m_x[turn] < r.m_x[turn - 1]) ++turn;
     ASSERT_LT(turn, r.m_iNN);
-    // Readings still on the line keep the old direction: how many depends on the load of the
-    // machine, so the turn is only bound to come after the request and well before the vertex.
+    // Readings still on the line keep the old direction: a few.
     EXPECT_GE(turn, asked);
-    EXPECT_LT(turn, 150);
+    EXPECT_LT(turn, asked + 20);
     for (int k = turn; k < r.m_iNN; ++k) ASSERT_GT(r.m_x[k], r.m_x[k - 1]) << k;
     EXPECT_NEAR(r.m_iNN, 2 * turn, 2);
     EXPECT_EQ(host_->LastBoxText(), "");
@@ -201,13 +208,21 @@ TEST_F(AcqTest, ReverseTurnsTheScanAndPauseHoldsIt) {
 }
 
 TEST_F(AcqTest, ZeroCurrentOffsetsTheReadingsToZero) {
-  Start({20.0});
+  // The instrument never runs more than a few readings ahead of the program, and once the
+  // program has asked, its clock waits until the request has reached it: the readings on
+  // their way meanwhile are few, whatever the load.
+  static std::atomic<bool> heldForRequest;  // read on the instrument's thread until the fixture ends
+  heldForRequest = false;
+  qevsim::Options o;
+  o.speed = 20.0;
+  o.hold = HoldUntilHeard(&heldForRequest, 2, 16);
+  Start(o);
   CRun r;
   Common(r, 11);
   r.m_initE = 0.0f, r.m_runTime = 4, r.m_sampleInterval = 0.05f;
   int asked = -1;
   host_->onPump = [&] {
-    if (asked < 0 && r.m_iNN >= 20) asked = r.m_iNN, g_zeroCurrentRequested = 1;
+    if (asked < 0 && r.m_iNN >= 20) asked = r.m_iNN, g_zeroCurrentRequested = 1, heldForRequest = true;
   };
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   ASSERT_GT(asked, 0);
@@ -221,7 +236,10 @@ TEST_F(AcqTest, ZeroCurrentOffsetsTheReadingsToZero) {
   int zeroed = asked;
   while (zeroed < r.m_iNN && std::fabs(r.m_y[zeroed]) >= 0.25f * before) ++zeroed;
   ASSERT_LT(zeroed, r.m_iNN - 10);
-  EXPECT_LT(std::fabs(r.m_y[r.m_iNN - 1]), 0.5f * before);
+  EXPECT_LT(zeroed, asked + 10) << "a few readings on their way";
+  // From the zero (about point 21) to point 80 the diffusion current falls to sqrt(21 / 80),
+  // about half of it: the last reading sits near half the current at the zero.
+  EXPECT_LT(std::fabs(r.m_y[r.m_iNN - 1]), 0.6f * before);
 }
 
 // Small arrays: the square wave keeps three curves in them and the i-t loop merges

@@ -7,9 +7,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -33,6 +35,11 @@ inline double SecondsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// How long the port waits when asked for ms: never less than QEV_MIN_WAIT_MS.
+inline long long WaitLengthMs(long long ms) {
+  return std::max<long long>(ms, platform::SerialPort::MinimumWaitMs());
+}
+
 // Points COM1 at a terminal and opens it through the port layer.
 inline void OpenCom1(const std::string& device, int fast = 0) {
   setenv("QEV_COM1", device.c_str(), 1);
@@ -44,9 +51,31 @@ inline void OpenCom1(const std::string& device, int fast = 0) {
 
 class SimTest : public ::testing::Test {
  protected:
-  void Start(const qevsim::Options& opt = {}, int fast = 0) {
+  // A hold for Options::hold: the instrument's clock stands still while more than `bytes` of
+  // its bytes wait unread at the program's port, so that a slow program on a loaded machine
+  // never finds the instrument further ahead than that.
+  static std::function<bool()> UnreadAtMost(int bytes) {
+    return [bytes] { return platform::ThePort().QueuedBytes() > bytes; };
+  }
+  // A hold as UnreadAtMost(bytes) that also, once *asked is set, lets the instrument send at most
+  // `bytes` more (the program acts on a request after the reading it waits for) and then holds
+  // its clock until the control byte `request` has reached it. *asked lives as long as the fixture.
+  std::function<bool()> HoldUntilHeard(const std::atomic<bool>* asked, std::uint8_t request, int bytes) {
+    return [this, asked, request, bytes, sentAtAsk = -1L]() mutable {
+      if (asked->load()) {
+        if (sentAtAsk < 0) sentAtAsk = sim_->BytesSent();
+        const auto c = sim_->ControlBytes();
+        if (sim_->BytesSent() - sentAtAsk >= bytes && std::find(c.begin(), c.end(), request) == c.end()) return true;
+      }
+      return platform::ThePort().QueuedBytes() > bytes;
+    };
+  }
+  void Start(const qevsim::Options& options = {}, int fast = 0) {
     std::string path = qevsim::OpenTerminal(fd_);
     ASSERT_FALSE(path.empty());
+    // A loaded machine may keep the program from the line for seconds inside a packet.
+    qevsim::Options opt = options;
+    opt.patience = std::max(opt.patience, 10.0);
     sim_ = std::make_unique<qevsim::Instrument>(fd_, opt);
     thread_ = std::thread([this] { sim_->Serve(&quit_); });
     OpenCom1(path, fast);

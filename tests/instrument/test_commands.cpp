@@ -55,11 +55,11 @@ TEST_F(BareTerminalTest, DocumentSenderReadsTheMultiplexerReplyAndReportsSilence
   StopRecorder();
 
   StartRecorder();  // the instrument takes the packet but never replies
-  auto t0 = std::chrono::steady_clock::now();
+  const long long waited = platform::ThePort().ExpiredWaitMs();
   cmd.relay = 1;
   SendInstCommand(port, 2360, 108, cmd);
   EXPECT_EQ(cmd.linkResult, 0);
-  EXPECT_LT(SecondsSince(t0), CSerialPort::kReplyTimeoutMs / 1000.0 + 1.0);
+  EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waited, WaitLengthMs(CSerialPort::kReplyTimeoutMs));  // one reply awaited
 }
 
 TEST_F(SimTest, StartBlocksHaveTheirCountsAndWords) {

@@ -65,10 +65,11 @@ TEST_F(BareTerminalTest, StaleBytesBeforeTheEchoAreDiscarded) {
 
 TEST_F(BareTerminalTest, SilentInstrumentFailsTheLinkCheckAfterOnlyTheSyncByte) {
   CSerialPort port;
-  auto t0 = std::chrono::steady_clock::now();
+  const long long waited = platform::ThePort().ExpiredWaitMs();
   g_linkOk = 1;
   EXPECT_EQ(port.CheckLink(), 0);
-  EXPECT_LT(SecondsSince(t0), wire::kLinkTimeoutMs / 1000.0 + 2.0);
+  // One wait for the echo ran out (each wait of the tests is at least QEV_MIN_WAIT_MS).
+  EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waited, WaitLengthMs(wire::kLinkTimeoutMs));
   EXPECT_EQ(g_linkOk, 0);
   EXPECT_EQ(Drain(1), std::vector<std::uint8_t>{wire::kSyncByte});
 }
@@ -82,17 +83,18 @@ TEST_F(BareTerminalTest, NumberReadsAreLittleEndianFloatsAndEveryWaitIsBounded) 
   Feed({0xFF});
   EXPECT_EQ(port.ReadByteTimeout(100), 255);
   EXPECT_EQ(port.ReadByteNoWait(), -1);
-  auto t0 = std::chrono::steady_clock::now();
+  long long waited = platform::ThePort().ExpiredWaitMs();
   EXPECT_EQ(port.ReadByteTimeout(100), 255);  // silence gives the same value
-  EXPECT_LT(SecondsSince(t0), 2.1);
-  // A reply that never comes ends as a failed link, not a hang.
+  EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waited, WaitLengthMs(100));
+  // A reply that never comes ends as a failed link, not a hang: one wait runs out, the
+  // bytes after it are not waited for.
   Feed({0x07});
-  t0 = std::chrono::steady_clock::now();
+  waited = platform::ThePort().ExpiredWaitMs();
   g_linkOk = 1;
   port.ReadLE32();
   EXPECT_TRUE(port.Failed());
   EXPECT_EQ(g_linkOk, 0);
-  EXPECT_LT(SecondsSince(t0), CSerialPort::kReplyTimeoutMs / 1000.0 + 1.0);
+  EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waited, WaitLengthMs(CSerialPort::kReplyTimeoutMs));
 }
 
 TEST_F(BareTerminalTest, WaitingReaderEndsOnSilenceAndOnStop) {
@@ -103,7 +105,9 @@ TEST_F(BareTerminalTest, WaitingReaderEndsOnSilenceAndOnStop) {
   EXPECT_EQ(run.ReadValueWait4(nullptr), 0.0f);
   EXPECT_EQ(run.m_linkOk, 0);
   EXPECT_EQ(run.m_abortState, 1);
-  EXPECT_LT(SecondsSince(t0), 2.3);
+  // Its whole time-out (a lower bound holds whatever the load), and no hang.
+  EXPECT_GE(SecondsSince(t0), WaitLengthMs(300) / 1000.0);
+  EXPECT_LT(SecondsSince(t0), 60.0);
 
   // Two bytes arrive, then the user stops while the third is awaited.
   CRun run2;
@@ -406,9 +410,9 @@ TEST_F(BareTerminalTest, FirmwareUploadStopsOnAFailedLinkAndRestoresTheSpeed) {
   ASSERT_TRUE(platform::ThePort().Configure(115200));
   CDownld dlg;
   const std::string path = WriteFile("fw_nolink.hex", SmallHex());
-  auto t0 = std::chrono::steady_clock::now();
+  const long long waited = platform::ThePort().ExpiredWaitMs();
   EXPECT_FALSE(Upload(dlg, path));
-  EXPECT_LT(SecondsSince(t0), wire::kLinkTimeoutMs / 1000.0 + 2.0);
+  EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waited, WaitLengthMs(wire::kLinkTimeoutMs));  // one link check
   EXPECT_EQ(host_->LastBoxText(), "Link Failed.");
   EXPECT_EQ(platform::ThePort().Baud(), 115200);
   EXPECT_EQ(Drain(1), std::vector<std::uint8_t>{wire::kSyncByte});  // no handshake byte followed

@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "macro/macrofile.h"
 #include "platform/paths.h"
@@ -128,8 +130,12 @@ TEST(MacroEndToEnd, HeadlessEndsWithAFailureCodeWhenTheMacroDidNotEndWell) {
 
 // Start-up with the instrument linked, many times over: the main window is shown while the
 // port's replies arrive, and no start may crash (each ends at its macro's "forcequit").
-TEST(MacroEndToEnd, RepeatedStartsWithTheInstrumentLinked) {
-  for (int i = 0; i < 20; ++i) {
+// Twenty starts in four groups of five, each group a test of its own that ctest runs beside
+// the others.
+class RepeatedStarts : public ::testing::TestWithParam<int> {};
+
+TEST_P(RepeatedStarts, WithTheInstrumentLinked) {
+  for (int i = 0; i < 5; ++i) {
     TempHome home;
     const ProgramRun run = RunProgram(home, "forcequit:sniswbiwpj\n");
     if (run.skipped) GTEST_SKIP() << run.why;
@@ -137,6 +143,8 @@ TEST(MacroEndToEnd, RepeatedStartsWithTheInstrumentLinked) {
     ASSERT_EQ(WEXITSTATUS(run.status), 0) << "start " << i << ":\n" << run.log;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(MacroEndToEnd, RepeatedStarts, ::testing::Range(0, 4));
 
 // Rows of the data table of a text listing: the lines that start with a number
 // followed by a separator (or nothing), up to the line `until` when one is given
@@ -157,11 +165,12 @@ int DataRows(const std::string& listing, const char* until = nullptr) {
   return rows;
 }
 
-// Every technique whose acquisition is built runs in the program from one macro and
-// leaves a listing with its points.
-TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
-  // rows < 0: the technique records nothing (no listing is saved).
-  struct Case { const char* name; const char* lines; int rows; const char* until = nullptr; } cases[] = {
+// Every technique whose acquisition is built runs in the program from a macro and leaves a
+// listing with its points. The techniques run in three groups, one program and macro each
+// (a test of its own that ctest runs beside the others); every technique's run follows
+// another's in its program.
+struct TechniqueCase { const char* name; const char* lines; int rows; const char* until = nullptr; };
+const TechniqueCase kTechniqueCases[] = {
       {"cv", "tech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.5\ncl:2\nsi:0.001\n", 1000},
       {"lsv", "tech:lsv\nei:0.5\nef:0\nv:0.5\nsi:0.001\n", 500},
       {"scv", "tech:scv\nei:0.5\nef:0\nincre:0.004\nprod:0.02\nsw:0.005\ncl:1\n", 125},
@@ -199,9 +208,18 @@ TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
       {"impft", "tech:imp\nimpft\nei:0.25\nfl:200\nfh:100000\namp:0.005\n", 36},
       {"impt", "tech:impt\nei:0.25\nfreq:1000\nst:3\nsi:1.5\namp:0.005\n", 3},
       {"impe", "tech:impe\nei:0.1\nef:0.3\nincre:0.05\nfreq:200\namp:0.005\n", 5},
-  };
+};
+constexpr int kTechniqueGroups = 3;
+
+class EveryBuiltTechnique : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryBuiltTechnique, RunsAndLeavesItsData) {
+  // Group g takes every third case from the g-th.
+  std::vector<TechniqueCase> cases;
+  for (std::size_t k = static_cast<std::size_t>(GetParam()); k < std::size(kTechniqueCases); k += kTechniqueGroups)
+    cases.push_back(kTechniqueCases[k]);
   std::string text = "folder:\nfileoverride\n";
-  for (const Case& c : cases) {
+  for (const TechniqueCase& c : cases) {
     text += std::string(c.lines) + "qt:0\nsens:1e-5\nrun\n";
     if (c.rows >= 0) text += std::string("tsave:") + c.name + "\n";
   }
@@ -212,7 +230,7 @@ TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
   ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.log;
   EXPECT_EQ(run.log.find("cannot be run"), std::string::npos) << run.log;
-  for (const Case& c : cases) {
+  for (const TechniqueCase& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.rows < 0) continue;
     const std::string listing = ReadAll(home.path(std::string(c.name) + ".txt"));
@@ -220,6 +238,8 @@ TEST(MacroEndToEnd, EveryBuiltTechniqueRunsAndLeavesItsData) {
     EXPECT_EQ(DataRows(listing, c.until), c.rows) << listing.substr(0, 2000);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(MacroEndToEnd, EveryBuiltTechnique, ::testing::Range(0, kTechniqueGroups));
 
 }  // namespace
 

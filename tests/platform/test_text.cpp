@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include "platform/text.h"
 
 using namespace platform;
@@ -57,4 +63,59 @@ TEST(Text, AnsiAndUtf16RoundTrips) {
   std::string u16 = Utf8ToUtf16le("\xE6\xB0\xB4x");
   EXPECT_EQ(u16.size(), 4u);
   EXPECT_EQ(Utf16leToUtf8(u16), "\xE6\xB0\xB4x");
+}
+
+// The listing's number writers print what printf prints, byte for byte: every precision, for
+// random single-precision values of every magnitude, values a rounding away from a tie or a
+// power of ten, exact ties (rounded half to even), zeros of both signs, the extremes and
+// subnormals, and values that are not single precision (handed on to the library).
+TEST(Text, FixedAndExponentTextsAreThoseOfPrintf) {
+  std::vector<double> values = {0.0,      -0.0,      0.0625,  0.1875,   1.0625,    2.5,     0.5,        1.5,
+                                9.9995,   9.99951,   0.0005,  999.5,    99999.5,   1e10,    123456789.0, 1e-45,
+                                1.17549435e-38, 3.4028235e38, 0.1, 1.0 / 3, 1e300, -1e-300, 0.30000000000000004};
+  for (int p = -45; p <= 38; ++p) {
+    float f = static_cast<float>(std::pow(10.0, p));
+    for (int k = 0; k < 3; ++k) values.push_back(f), f = std::nextafter(f, 1e30f);
+    f = static_cast<float>(std::pow(10.0, p));
+    for (int k = 0; k < 3; ++k) f = std::nextafter(f, 0.0f), values.push_back(f);
+  }
+  // Ties of every place: k / 2^n with a 5 as the last decimal of its exact value.
+  for (int n = 1; n <= 12; ++n)
+    for (int k = 1; k < 64; k += 2) values.push_back(std::ldexp(k, -n));
+  for (int i = -1000; i <= 1000; ++i) values.push_back(-0.5f + 0.001f * static_cast<float>(i));
+  std::mt19937 rng(20261214);
+  for (int i = 0; i < 50000; ++i) {
+    const std::uint32_t bits = rng();
+    float f;
+    std::memcpy(&f, &bits, 4);
+    if (std::isfinite(f)) values.push_back(f);
+  }
+  char ours[400], theirs[400];
+  int mismatches = 0;
+  for (double v : values) {
+    for (int d = 0; d <= 9; ++d) {
+      for (bool exponent : {false, true}) {
+        char* end = exponent ? platform::ExponentText(ours, ours + sizeof ours - 1, v, d)
+                             : platform::FixedText(ours, ours + sizeof ours - 1, v, d);
+        ASSERT_NE(end, nullptr);
+        *end = 0;
+        std::snprintf(theirs, sizeof theirs, exponent ? "%.*e" : "%.*f", d, v);
+        if (std::strcmp(ours, theirs) != 0 && ++mismatches <= 10)
+          ADD_FAILURE() << std::hexfloat << v << std::defaultfloat << " with " << d << (exponent ? " e: " : " f: ")
+                        << ours << " against " << theirs;
+        if (!exponent) continue;
+        // The listing's form: the exponent's leading zeros dropped.
+        end = platform::ExponentText(ours, ours + sizeof ours - 1, v, d, 1);
+        *end = 0;
+        char* digits = std::strchr(theirs, 'e') + 2;
+        while (digits[0] == '0' && digits[1] != 0) std::memmove(digits, digits + 1, std::strlen(digits));
+        if (std::strcmp(ours, theirs) != 0 && ++mismatches <= 10)
+          ADD_FAILURE() << std::hexfloat << v << std::defaultfloat << " with " << d << " short e: " << ours
+                        << " against " << theirs;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  // Too little room is refused, not overrun.
+  EXPECT_EQ(platform::FixedText(ours, ours + 3, 12345.0f, 3), nullptr);
 }

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/qt/qt_host.h"
+#include "series/param29c.h"
+#include "series/paramrecord.h"
 #include "series/series_fixture.h"
 #include "support/qt_test_host.h"
 
@@ -55,4 +57,39 @@ TEST(SeriesQt, DialogsRenderWithTheirGroupsAndLists) {
     const std::string file = (dir ? std::string(dir) : home.dir()) + "/" + cls + ".png";
     EXPECT_TRUE(img.save(QString::fromStdString(file)));
   }
+}
+
+// A record fills the current program's chronocoulometry dialog with its own list: the ten
+// decades from 1 mA/V and the four charge scales, the record's position selected.
+TEST(SeriesQt, RecordFillsTheChargeListFrom1mAPerV) {
+  QtTestHost qt;
+  const char* dir = std::getenv("QEV_SHOT_DIR");
+  CParam29C r;
+  r.m_technique = 5;
+  r.m_sensitivity = 12;
+  const records::DialogRow<CParam29C>* row = CParam29CTable().Find(r, r.m_technique);
+  ASSERT_NE(row, nullptr);
+  CTechniqueDialog dlg(records::RecordDialog(row->dialog));
+  for (const auto& e : row->fields) e.CopyIn(r, dlg);
+  QImage img;
+  QStringList items;
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w) return;
+    img = w->grab().toImage();
+    for (auto* cb : w->findChildren<QComboBox*>()) {
+      for (int k = 0; k < cb->count(); ++k) items << cb->itemText(k);
+      shown = cb->currentText();
+    }
+    static_cast<QDialog*>(w)->reject();
+  });
+  platform::RunQtDialog(dlg, nullptr);
+  ASSERT_FALSE(img.isNull());
+  ASSERT_EQ(items.size(), 14);
+  EXPECT_EQ(items.front(), "1.e-003");
+  EXPECT_EQ(items[9], "1.e-012");
+  EXPECT_EQ(items.back(), "1.e-9 C/V");
+  EXPECT_EQ(shown, "1.e-8 C/V");
+  EXPECT_TRUE(img.save(QString::fromStdString((dir ? std::string(dir) : qt.home().dir()) + "/CCc23C-29C.png")));
 }

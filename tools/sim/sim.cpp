@@ -384,7 +384,7 @@ int Instrument::ReadByte(int timeoutMs) {
     ssize_t n = read(fd_, &b, 1);
     if (n == 1) return b;
     double left = deadline - NowSec();
-    if (left <= 0) return -1;
+    if (left <= 0 || (quit_ && quit_->load())) return -1;
     pollfd p{fd_, POLLIN, 0};
     int ms = static_cast<int>(std::min(left * 1000 + 1, 20.0));
     int r = poll(&p, 1, ms);
@@ -468,7 +468,7 @@ bool Instrument::Pace(double simSeconds) {
   for (;;) {
     DrainControl();
     if (gone_ || stopSeen_ || (quit_ && quit_->load())) return false;
-    if (paused_) {
+    if (paused_ || (opt_.hold && opt_.hold())) {
       double t0 = NowSec();
       SleepSec(0.002);
       end += NowSec() - t0;
@@ -1160,19 +1160,21 @@ void Instrument::BootLoader() {
   firmwareRecords_ = ok ? records : -1;
 }
 
+int Instrument::PacketWaitMs(int ms) const { return static_cast<int>(ms * std::max(1.0, opt_.patience)); }
+
 bool Instrument::HandlePacket(int first) {
-  int second = ReadByte(1000);
+  int second = ReadByte(PacketWaitMs(1000));
   if (second < 0) return false;
   Packet p;
   p.code = first | (second << 8);
   wire::CommandShape shape = wire::ShapeOf(p.code);
   p.counted = shape.counted;
   if (shape.counted) {
-    int count = ReadWord(1000);
+    int count = ReadWord(PacketWaitMs(1000));
     if (count < 0) return false;
     p.words.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
-      int v = ReadWord(1000);
+      int v = ReadWord(PacketWaitMs(1000));
       if (v < 0) return false;
       p.words.push_back(static_cast<std::uint16_t>(v));
     }
@@ -1201,8 +1203,9 @@ void Instrument::Serve(const std::atomic<bool>* quit) {
     for (;;) {
       std::uint8_t echo = wire::kSyncByte;
       Send(&echo, 1);
-      int id = ReadByte(500);
+      int id = ReadByte(PacketWaitMs(500));
       if (id < 0) break;
+      if (id == wire::kSyncByte) continue;  // the program began the link check again
       {
         std::lock_guard<std::mutex> lock(mu_);
         idBytes_.push_back(static_cast<std::uint8_t>(id));
@@ -1211,7 +1214,7 @@ void Instrument::Serve(const std::atomic<bool>* quit) {
       if (opt_.model != 0 && id != wire::IdByteForModel(opt_.model)) break;
       std::uint8_t answer = wire::kAnswerByte;
       Send(&answer, 1);
-      int first = ReadByte(2000);
+      int first = ReadByte(PacketWaitMs(2000));
       if (first < 0 || Stalled()) break;
       if (first == wire::kSyncByte) continue;
       HandlePacket(first);

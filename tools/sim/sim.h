@@ -7,6 +7,7 @@
 #include <atomic>
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -36,6 +37,14 @@ struct Options {
   int model = 0;
   // The positioner's motor controller answers every motion with its error byte (33), as when it is off.
   bool positionerOff = false;
+  // How many times longer than the instrument the simulator waits for the rest of a link check
+  // or packet once it has begun (the tests raise it: on a loaded machine the program may not be
+  // scheduled within the instrument's half second).
+  double patience = 1.0;
+  // In process only: while this returns true the instrument's clock stands still, as in a pause
+  // (a test holds the instrument until the program has caught up with it or has been heard).
+  // Called on the instrument's thread.
+  std::function<bool()> hold;
 };
 
 // The X/Y/Z positioner's stepper-motor controller behind the instrument (codes 130-136, 140).
@@ -170,6 +179,10 @@ class Instrument {
   // Takes a pending reverse-scan request.
   bool TakeReverse();
   bool StopSeen() const { return stopSeen_; }
+  // A wait within a link check or packet, lengthened by the patience option.
+  int PacketWaitMs(int ms) const;
+  // Bytes sent so far (the instrument's thread).
+  long BytesSent() const { return sent_; }
   // True once a hang-up fault has closed the terminal (the master side is closed then).
   bool HungUp() const { return gone_; }
   Cell& cell() { return cell_; }
