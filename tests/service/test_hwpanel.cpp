@@ -194,7 +194,7 @@ TEST_F(HardwarePanel, SettingButtonsSendTheirCommands) {
 // Find Model: with Scan Model off a silent model gives one "Link failed." and no search;
 // with it on the list is tried until the instrument answers, then its identification shows.
 TEST_F(HardwarePanel, FindModelSearchesTheList) {
-  StartSim(0, 620);
+  StartSim(0, 610);
   CTest32D p;
   p.m_model = 2360;
   p.Open();
@@ -207,11 +207,11 @@ TEST_F(HardwarePanel, FindModelSearchesTheList) {
   p.Command(1065);
   ASSERT_EQ(host_->boxes.size(), 1u) << host_->LastBoxText();
   EXPECT_EQ(host_->boxes[0].spec.caption, "Inform");
-  EXPECT_EQ(host_->boxes[0].spec.text.rfind("Model No.: 620 \nSerial No.: ", 0), 0u) << host_->boxes[0].spec.text;
+  EXPECT_EQ(host_->boxes[0].spec.text.rfind("Model No.: 610 \nSerial No.: ", 0), 0u) << host_->boxes[0].spec.text;
   EXPECT_NE(host_->boxes[0].spec.text.find("\nRevised Date: 06/15/2025\nCheck Code:  "), std::string::npos)
       << host_->boxes[0].spec.text;
-  EXPECT_EQ(p.m_model, 620);
-  EXPECT_EQ(p.GetText(476), "620");
+  EXPECT_EQ(p.m_model, 610);
+  EXPECT_EQ(p.GetText(476), "610");
 }
 
 // The CC test waits for its reading while the window stays alive: the guarded buttons do
