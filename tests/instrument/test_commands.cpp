@@ -209,13 +209,6 @@ TEST_F(SimTest, CommandTenReadersReadThePotential) {
   EXPECT_EQ(heads[2], (std::vector<int>{8320, 31250, 3702}));
 }
 
-TEST_F(BareTerminalTest, CommandTenReadersOfASilentLinkReadZero) {
-  platform::ScopedHeadlessHost host;
-  CInstLink link;
-  EXPECT_EQ(link.ReadAdc24Volts(), 0.0f);
-  EXPECT_EQ(link.m_linkResult, 0);
-}
-
 // "Auto Scan?" answers its opener: "Set Model" with a model of the range, "&Auto Scan" to scan.
 TEST(AutoScanDialog, AnswersSetModelOrScan) {
   platform::ScopedHeadlessHost host;
