@@ -225,8 +225,8 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
   restart();
   r.m_overflow = r.m_overflow2 = 0;
   auto read = [&] {
-    float raw = ReadRaw(r, dc, bytes);
-    return postRun ? raw : raw / divisor;
+    const float raw = ReadRaw(r, dc, bytes);
+    return r.MeanReading(raw, postRun ? 1.0 : static_cast<double>(divisor));
   };
   for (;;) {
     t += dt;

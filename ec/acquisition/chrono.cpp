@@ -255,7 +255,10 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
     float raw = ReadRaw(r, dc, bytes);
     if (r.m_abortState) break;
     if (k == 0) AllowSilence(r, 4.0 * r.m_si);
-    if (Summed(mode)) raw /= divisor;
+    if (Summed(mode)) {
+      raw = r.MeanReading(raw, divisor);
+      if (r.m_abortState) break;
+    }
     float y;
     if (integrator) {
       const float u = Volts1(r, raw) - offset;
@@ -318,7 +321,10 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
     float raw2 = ReadRaw(r, dc, bytes);
     if (r.m_abortState) break;
     if (k == 0) AllowSilence(r, 4.0 * r.m_si);
-    if (Summed(mode)) raw1 /= divisor, raw2 /= divisor;
+    if (Summed(mode)) {
+      raw1 = r.MeanReading(raw1, divisor), raw2 = r.MeanReading(raw2, divisor);
+      if (r.m_abortState) break;
+    }
     const float u1 = Volts1(r, raw1), u2 = Volts2(r, raw2);
     CheckOverflow(r, dc, u1, "Ch 1 Overflow!");
     CheckOverflow2(r, dc, u2, "Ch 2 Overflow!");

@@ -300,14 +300,14 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   for (;;) {
     const std::int32_t status = ReadStatus(r, dc);
     if (status < 0) break;
-    const float raw = ReadRaw(r, dc, bytes);
+    const float raw = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
     if (r.m_abortState) break;
     if (r.m_wDataMode >= 3) r.UpdateWhileWaiting(dc);
     FollowSegments(status, &prevStatus, &segment);
     r.m_segmentStatus = status;
     if (status == kHoldStatusHigh) r.m_sensScale = r.SensitivityScale(r.m_wStartTail[2]);
     if (status == kHoldStatusLow) r.m_sensScale = r.SensitivityScale(r.m_wStartTail[1]);
-    const float v = Volts1(r, raw / divisor);
+    const float v = Volts1(r, raw);
     r.SetFullClientMapping(dc);
     if (status != kHoldStatusHigh && status != kHoldStatusLow) {
       ++nE;
@@ -453,16 +453,16 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
     ++nE;
     const std::int32_t status = ReadStatus(r, dc);
     if (status < 0) break;
-    const float raw1 = ReadRaw(r, dc, bytes);
+    const float raw1 = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
     if (r.m_abortState) break;
-    const float raw2 = ReadRaw(r, dc, bytes);
+    const float raw2 = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
     if (r.m_abortState) break;
     FollowSegments(status, &prevStatus, &segment);
     const float t = static_cast<float>(nE) * t0;
-    const float e = -Volts1(r, raw1 / divisor);
+    const float e = -Volts1(r, raw1);
     // Channel 2: the auxiliary voltage as the converter gives it, or the second
     // electrode's current on channel 2's scale.
-    const float volts2 = Volts2(r, raw2 / divisor);
+    const float volts2 = Volts2(r, raw2);
     const float v2 = current2 ? Channel2Value(r, volts2, false) : -volts2;
     r.WriteTmpValue(&t);
     r.WriteTmpValue(&e);

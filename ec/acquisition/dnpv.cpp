@@ -57,9 +57,9 @@ void RunDnpv(CRun& r, platform::DrawContext* dc) {
   bool ended = false;
   for (long long k = 0; k < points && !ended; ++k) {
     const float E = static_cast<float>(k + 1) * r.m_si + r.m_initE;
-    const float r1 = ReadRaw(r, dc, bytes) / divisor;
+    const float r1 = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
     if (r.m_abortState) break;
-    const float r2 = ReadRaw(r, dc, bytes) / divisor;
+    const float r2 = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
     if (r.m_abortState) break;
     const float u1 = Volts1(r, r1), u2 = Volts1(r, r2);
     // The second pulse less the first.

@@ -65,10 +65,10 @@ void Phase(CRun& r, platform::DrawContext* dc, bool pre, float divisor) {
       if (r.m_abortState) break;
       r.m_wSens = range;
     }
-    const float raw = ReadRaw(r, dc, bytes);
+    const float raw = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
     if (r.m_abortState) break;
     r.m_sensScale = Scale(r);
-    const float i = Current(r, Volts1(r, raw / divisor), r.m_sensScale);
+    const float i = Current(r, Volts1(r, raw), r.m_sensScale);
     latest = i;
     r.m_charge += static_cast<float>(i * t0);
     const float tf = static_cast<float>(t);

@@ -154,7 +154,9 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
     r.m_x[k] = x;
     float raw;
     if (!ReadPotential(r, dc, &raw)) break;
-    const float e = -Volts1(r, raw / divisor);
+    raw = r.MeanReading(raw, divisor);
+    if (r.m_abortState) break;
+    const float e = -Volts1(r, raw);
     r.m_y[k] = e;
     r.WriteTmpValue(&x);
     r.WriteTmpValue(&e);
@@ -238,8 +240,10 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
   for (long long n = 1;; ++n) {
     float raw;
     if (!ReadPotential(r, dc, &raw)) break;
+    raw = r.MeanReading(raw, divisor);
+    if (r.m_abortState) break;
     const float t = static_cast<float>(n) * t0;
-    const float e = -Volts1(r, raw / divisor) / g;
+    const float e = -Volts1(r, raw) / g;
     r.WriteTmpValue(&t);
     r.WriteTmpValue(&e);
     if (r.CheckStop(dc)) break;
@@ -328,8 +332,10 @@ void RunPsa(CRun& r, platform::DrawContext* dc) {
     if (ReadStatus(r, dc) < 0) break;
     float raw;
     if (!ReadPotential(r, dc, &raw)) break;
+    raw = r.MeanReading(raw, divisor);
+    if (r.m_abortState) break;
     const float t = static_cast<float>(n) * t0;
-    const float e = -Volts1(r, raw / divisor) / g;
+    const float e = -Volts1(r, raw) / g;
     r.WriteTmpValue(&t);
     r.WriteTmpValue(&e);
     r.SetFullClientMapping(dc);

@@ -54,17 +54,17 @@ void RunHmv(CRun& r, platform::DrawContext* dc) {
   for (std::int32_t k = 0; k < points; ++k) {
     const float x = r.m_initE + static_cast<float>(k + 1) * r.m_si;
     r.m_x[k] = x;
-    const float s1 = r.ReadValueWait5(dc);
+    const float s1 = r.MeanReading(r.ReadValueWait5(dc), sumDivisor);
     if (r.m_abortState) break;
-    const float s2 = r.ReadValueWait5(dc);
+    const float s2 = r.MeanReading(r.ReadValueWait5(dc), sumDivisor);
     if (r.m_abortState) break;
     const std::int32_t status = r.m_port.ReadByte();
     if (r.m_port.Failed()) {
       r.m_linkOk = 0, r.m_abortState = 1;
       break;
     }
-    const float i1 = -((s1 / sumDivisor - 32768.0f) * fs) * r.m_sensScale;
-    const float i2 = -((s2 / sumDivisor - 32768.0f) * fs) * r.m_sensScale;
+    const float i1 = -((s1 - 32768.0f) * fs) * r.m_sensScale;
+    const float i2 = -((s2 - 32768.0f) * fs) * r.m_sensScale;
     float i = (i1 - i2) / 2;
     if (r.m_cathodicPositive == 0) i = -i;
     r.m_y[k] = i;

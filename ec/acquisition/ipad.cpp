@@ -103,9 +103,9 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
       platform::AppendFormat(r.m_statusText, "Point %d Overflow!  Max=%.0fV  Min=%.0fV", static_cast<int>(i + 1), hi, lo);
       r.WriteStatus(dc, r.m_statusY2, r.m_statusText);
     }
-    const float sum = r.ReadValueWait4(dc);
+    const float mean = r.MeanReading(r.ReadValueWait4(dc), samples);
     if (r.m_abortState) return;
-    const float v = Volts1(r, static_cast<float>(sum / samples));
+    const float v = Volts1(r, mean);
     CheckOverflow(r, dc, v);
     const float y = Current(r, v, r.m_sensScale);
     r.m_y[i] = y;

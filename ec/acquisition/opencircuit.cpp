@@ -23,9 +23,9 @@ bool FindEoc(CRun& r, platform::DrawContext* dc) {
     r.m_adcInput = 9;
     r.SendCommand(7);
     if (r.m_linkOk != 1) return false;
-    const float s = r.ReadValueWait4(dc);
+    const float s = r.MeanReading(r.ReadValueWait4(dc), std::max(1, r.m_adcCount));
     if (r.m_abortState) return false;
-    const float e = Volts1(r, s / static_cast<float>(std::max(1, r.m_adcCount)));
+    const float e = Volts1(r, s);
     if (std::fabs(e - previous) <= 0.0001f) {
       r.m_ocpE = e;
       return true;
@@ -116,9 +116,9 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
       SendStopBytes(r);
       break;
     }
-    const float s = r.ReadValueWait5(dc);
+    const float s = r.MeanReading(r.ReadValueWait5(dc), divisor);
     if (r.m_abortState) break;
-    const float x = (s / divisor - 32768.0f) * r.m_adcFullScale1 / 32768.0f - r.m_adcOffset1;
+    const float x = (s - 32768.0f) * r.m_adcFullScale1 / 32768.0f - r.m_adcOffset1;
     if (std::fabs(x / r.m_adcScale1) > r.m_adcOverflow1) {
       if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
       r.m_overflow = 1;
@@ -217,12 +217,12 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
       SendStopBytes(r);
       break;
     }
-    const float s1 = r.ReadValueWait5(dc);
+    const float s1 = r.MeanReading(r.ReadValueWait5(dc), divisor);
     if (r.m_abortState) break;
-    const float s2 = r.ReadValueWait5(dc);
+    const float s2 = r.MeanReading(r.ReadValueWait5(dc), divisor);
     if (r.m_abortState) break;
-    const float x1 = (s1 / divisor - 32768.0f) * r.m_adcFullScale1 / 32768.0f - r.m_adcOffset1;
-    const float w = ((s2 / divisor - 32768.0f) * r.m_adcFullScale2 / 32768.0f - r.m_adcOffset2) / -r.m_adcScale2;
+    const float x1 = (s1 - 32768.0f) * r.m_adcFullScale1 / 32768.0f - r.m_adcOffset1;
+    const float w = ((s2 - 32768.0f) * r.m_adcFullScale2 / 32768.0f - r.m_adcOffset2) / -r.m_adcScale2;
     r.SetFullClientMapping(dc);
     if (std::fabs(x1 / r.m_adcScale1) > r.m_adcOverflow1) {
       if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
@@ -344,9 +344,10 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
         break;
       }
     }
-    const float raw = ReadRaw(r, dc, bytes);
+    float raw = ReadRaw(r, dc, bytes);
+    if (mode >= 4) raw = r.MeanReading(raw, divisor);
     if (r.m_abortState) break;
-    const float e = -Volts1(r, mode >= 4 ? raw / divisor : raw);
+    const float e = -Volts1(r, raw);
     const float tf = static_cast<float>(t);
     r.WriteTmpValue(&tf);
     r.WriteTmpValue(&e);

@@ -56,7 +56,7 @@ bool Begin(CRun& r, platform::DrawContext* dc, std::uint32_t code) {
 // its sample count; false when a stop or a failed link ended a wait.
 bool Read(CRun& r, platform::DrawContext* dc, int bytes, float divisor, float* out, int n) {
   for (int j = 0; j < n; ++j) {
-    out[j] = ReadRaw(r, dc, bytes) / divisor;
+    out[j] = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
     if (r.m_abortState) return false;
   }
   return true;

@@ -48,7 +48,7 @@ bool Start(CRun& r, platform::DrawContext* dc, std::uint32_t code) {
 bool ReadSums(CRun& r, platform::DrawContext* dc, std::initializer_list<double> divisors, float* out) {
   int j = 0;
   for (double d : divisors) {
-    out[j++] = static_cast<float>(r.ReadValueWait5(dc) / d);
+    out[j++] = r.MeanReading(r.ReadValueWait5(dc), d);
     if (r.m_abortState) return false;
   }
   return true;
@@ -315,10 +315,10 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
     float v1 = 0, v2 = 0;
     if (dual) {
       // Channel 2's sum comes first.
-      v2 = static_cast<float>(r.ReadValueWait5(dc) / N);
+      v2 = r.MeanReading(r.ReadValueWait5(dc), N);
       if (r.m_abortState) break;
     }
-    v1 = static_cast<float>(r.ReadValueWait5(dc) / N);
+    v1 = r.MeanReading(r.ReadValueWait5(dc), N);
     if (r.m_abortState) break;
     const float u1 = Volts1(r, v1), u2 = dual ? Volts2(r, v2) : 0.0f;
     const float i1 = Current(r, u1, r.m_sensScale);

@@ -303,17 +303,19 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
         sumI += ReadRaw(r, dc, aux ? 4 : bytes);
         if (aux && !r.m_abortState) sumV += r.ReadValueWait4(dc);
       }
+      const float meanI = r.MeanReading(sumI, static_cast<double>(n) * divisor);
+      const float meanV = aux ? r.MeanReading(sumV, static_cast<double>(n) * divisor) : 0.0f;
       if (r.m_abortState) {
         stopped = true;
         break;
       }
-      const float v = Volts1(r, static_cast<float>(sumI / n / divisor));
+      const float v = Volts1(r, meanI);
       CheckOverflow(r, dc, v);
       const float i = Current(r, v, r.m_sensScale);
       r.m_y[offset[s] + j] = i;
       float V = 0;
       if (aux) {
-        V = -Volts2(r, static_cast<float>(sumV / n / divisor));
+        V = -Volts2(r, meanV);
         r.m_y[half + offset[s] + j] = V;
       }
       r.WriteTmpValue(&x);
@@ -468,11 +470,11 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
   for (long long i = 0; i < points; ++i) {
     const float x = static_cast<float>(i + 1) * r.m_si;
     r.m_x[i] = x;
-    const float raw = ReadRaw(r, dc, bytes);
+    const float raw = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
     if (r.m_abortState) return;
     if (mode != 1) r.UpdateWhileWaiting(dc);
     r.SetFullClientMapping(dc);
-    const float v = Volts1(r, raw / divisor);
+    const float v = Volts1(r, raw);
     CheckOverflow(r, dc, v);
     const float y = Current(r, v, r.m_sensScale);
     r.m_y[i] = y;

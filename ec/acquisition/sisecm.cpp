@@ -233,7 +233,8 @@ End Sisecm::Sweep(const RunSpec& s) {
       if (r.m_abortState) return End::kStopped;
     }
     if (k == 0) silence.FirstPointCame();
-    const float raw = static_cast<float>(sum / n / (mode == 2 ? 1.0f : divisor));
+    const float raw = r.MeanReading(sum, n * (mode == 2 ? 1.0 : static_cast<double>(divisor)));
+    if (r.m_abortState) return End::kStopped;
     const float volts = Volts1(r, raw);
     CheckOverflow(r, dc_, volts);
     float i = Current(r, volts, r.m_sensScale);
@@ -301,7 +302,7 @@ End Sisecm::Step(const RunSpec& s) {
   End end = End::kDone;
   for (std::int32_t k = 0; k < points; ++k) {
     const float t = static_cast<float>(k + 1) * r.m_si;
-    const float raw = ReadRaw(r, dc_, bytes) / divisor;
+    const float raw = r.MeanReading(ReadRaw(r, dc_, bytes), divisor);
     if (r.m_abortState) {
       end = End::kStopped;
       break;

@@ -354,7 +354,7 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
         sum += ReadRaw(r, dc, bytes);
         if (r.m_abortState) break;
       }
-      raw = static_cast<float>(sum / p.readings / (mode == 2 ? 1.0f : p.divisor));
+      raw = r.MeanReading(sum, p.readings * (mode == 2 ? 1.0 : static_cast<double>(p.divisor)));
     } else if (mode == 14) {
       for (int j = 0; j < p.readings; ++j) {
         const std::int32_t range = r.ReadValueWait1(dc);

@@ -64,11 +64,11 @@ bool ReadPair(CRun& r, platform::DrawContext* dc, int form, int n, float divisor
     if (form == kRanged) {
       const std::int32_t range1 = r.ReadValueWait1(dc);
       if (r.m_abortState) return false;
-      ra = r.ReadValueWait4(dc);
+      ra = r.MeanReading(r.ReadValueWait4(dc), divisor);
       if (r.m_abortState) return false;
       const std::int32_t range2 = r.ReadValueWait1(dc);
       if (r.m_abortState) return false;
-      rb = r.ReadValueWait4(dc);
+      rb = r.MeanReading(r.ReadValueWait4(dc), divisor);
       if (r.m_abortState) return false;
       r.m_wSens = range1, r.m_wSens2 = range2;
       continue;
@@ -79,8 +79,11 @@ bool ReadPair(CRun& r, platform::DrawContext* dc, int form, int n, float divisor
     sb += ReadRaw(r, dc, bytes);
     if (r.m_abortState) return false;
   }
-  if (form != kRanged) ra = static_cast<float>(sa / n), rb = static_cast<float>(sb / n);
-  if (form == kSums4 || form == kSums5 || form == kRanged) ra /= divisor, rb /= divisor;
+  if (form != kRanged) {
+    const double count = (form == kSums4 || form == kSums5) ? static_cast<double>(n) * divisor : n;
+    ra = r.MeanReading(sa, count), rb = r.MeanReading(sb, count);
+    if (r.m_abortState) return false;
+  }
   *a = ra, *b = rb;
   return true;
 }

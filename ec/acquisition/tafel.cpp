@@ -5,6 +5,7 @@
 
 #include "acquisition/acq_internal.h"
 #include "instrument/runflags.h"
+#include "platform/serial.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -56,9 +57,9 @@ bool Hold(CRun& r, platform::DrawContext* dc) {
     r.m_adcCount = 50000, r.m_adcInput = 0;
     r.SendCommand(7);
     if (r.m_linkOk != 1) return false;
-    float raw = r.ReadValueWait4(dc);
+    const float raw = r.MeanReading(r.ReadValueWait4(dc), 50000.0);
     if (r.m_abortState) return false;
-    float i = Current(r, Volts1(r, raw / 50000.0f), r.m_sensScale);
+    float i = Current(r, Volts1(r, raw), r.m_sensScale);
     Status(r, dc, platform::Format("Hold Time = %.1fs  i = %+.3eA", (now - start) / 1000.0, i) + std::string(77, ' '));
   }
   if (dc) Status(r, dc, std::string(122, ' '));
@@ -136,7 +137,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
         r.m_sensScale = r.SensitivityScale(range);
         if (r.m_accessory == 3) r.m_sensScale /= 10;
       } else {
-        raw = ReadRaw(r, dc, mode == 5 ? 5 : 4) / divisor;
+        raw = r.MeanReading(ReadRaw(r, dc, mode == 5 ? 5 : 4), divisor);
         if (r.m_abortState) break;
       }
       const float u = Volts1(r, raw);
@@ -171,6 +172,9 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
     }
     if (r.m_abortState || r.m_iNN < base + count) break;
     SendStopBytes(r);
+    // What the instrument sent after the segment's last point must not be read as the
+    // hold's or the back scan's first words.
+    platform::ThePort().Purge();
     if (s == 2 || (r.m_holdTime == 0 && s >= segmentsAsked)) break;
     if (!Hold(r, dc)) {
       ended = true;
@@ -181,6 +185,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
     E = r.m_finalE;
     r.m_initPolarity = 1 - r.m_initPolarity;
     r.m_scanDirection = static_cast<std::int32_t>(r.m_initPolarity);
+    platform::ThePort().Purge();  // a late word of the forward scan is not the back scan's first
     r.SendCommand(13);
     if (r.m_linkOk != 1) break;
   }

@@ -183,6 +183,9 @@ class CEcDoc : public platform::Document {
     std::int32_t technique = 0, plotKind = 0, pointCount = 0, firstStepCount = 0, currentRecord = 0;
     float segments = 1;
     bool loaded = false;
+    // What titles the file's own cell of a parallel plot.
+    std::string name, xTitle, xUnit, yTitle, yUnit, refElectrode;
+    std::int32_t spectrum = 0, density = 0, voltageChannel = 0, qcm = 0;
   };
   // Loads and prepares the overlay files once per change of the list or the plot choices;
   // afterwards the present data's plot is prepared again.
@@ -208,7 +211,11 @@ class CEcDoc : public platform::Document {
   void ReadPeakParameters(float from, float to);
   // Derived-plot builders (the commands run their dialogs, then these); 0 when refused with a message.
   int BuildSemilogPlot(float from, float to);
-  int BuildSpecialPlot(float windowE);
+  // The potential where the present data first cross zero current, to 1 mV (error 25 and 0
+  // without a crossing); stored as m_zeroCurrentE.
+  float FindZeroCurrentPotential();
+  // The special (polarisation resistance) plot: the data within window / 2 of zeroE.
+  int BuildSpecialPlot(float zeroE, float windowE);
   // Peak parameter plot from collected points (at most kMaxPeakPoints): 0 when refused.
   static constexpr int kMaxPeakPoints = 100;
   int BuildPeakParameterPlot(const float* x, const float* y, int n, int type);

@@ -120,10 +120,12 @@ bool CEcDoc::OnOpenDocument(const std::string& path) {
     rec.m_loading = 1;
     rec.m_configuredModel = m_model;
     rec.m_typeWord = g_cfgMagic;
-    if (s_readTextFile(rec, path) == 0)
+    if (s_readTextFile(rec, path) == 0) {
+      // A refused file leaves the present document as it was, under its own name.
       platform::MessageBox("Open Document: error reading " + path);
-    else
-      LoadFromDataFile(rec);
+      return false;
+    }
+    LoadFromDataFile(rec);
     SetTitle(path);
     m_fileName = path;
     m_openPath = path;
@@ -208,7 +210,13 @@ bool CEcDoc::LoadDataFile() {
   rec.m_directory = g_lastDataDir;
   rec.m_filePath = g_lastOpenPath;
   // The record is copied in only when the whole file was read: a refused file leaves the data as they were.
-  if (!rec.ReadBinaryFile() || rec.m_pointCount == 0) return false;
+  if (!rec.ReadBinaryFile()) return false;
+  if (rec.m_pointCount == 0) {
+    // A file without data points would open as an empty data set: said (unless the read
+    // already said why it emptied the data set), and refused.
+    if (rec.m_lastError != 5) rec.ShowError(CDataFile::kNoPointsCode);
+    return false;
+  }
 
   m_fileName = platform::BaseName(g_lastOpenPath);
   g_lastDataDir = rec.m_directory;
@@ -300,6 +308,9 @@ void CEcDoc::LoadFromDataFile(CDataFile& rec) {
   const std::int32_t peak2 = m_params.m_peakSetting2;
   const float v19 = m_params.paramValue19, v20 = m_params.paramValue20, v21 = m_params.paramValue21;
   CopyRecordToSnapshot(rec, false);
+  // A text file read only in part says once what it left out.
+  if (!rec.m_readNotice.empty())
+    platform::MessageBox(rec.m_readNotice, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
   if (rec.HasArrays()) {
     CopyFloats(m_dataX, rec.m_x, rec.Capacity());
     CopyFloats(m_dataY, rec.m_y, rec.Capacity());
@@ -525,6 +536,9 @@ bool CEcDoc::ReadOverlayFile(const std::string& path) {
     m_dataTexts.yTitle = rec.m_yTitle;
     m_dataTexts.yUnit = rec.m_yUnit;
     m_dataTexts.header = rec.m_header;
+    // The file's own points are its visible range.
+    m_plotPointCount = std::max(0, rec.m_pointCount);
+    m_plotRangeStart = 0, m_plotRangeEnd = m_plotPointCount;
     return 1;
   }
   rec.m_filePath = m_currentFile;

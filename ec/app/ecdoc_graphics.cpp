@@ -249,8 +249,7 @@ int CEcDoc::BuildPeakParameterPlot(const float* x, const float* y, int n, int ty
   return 1;
 }
 
-int CEcDoc::BuildSpecialPlot(float windowE) {
-  if (m_technique != kTechLsv) return 0;
+float CEcDoc::FindZeroCurrentPotential() {
   const std::int64_t n = std::min<std::int64_t>(m_pointCount, static_cast<std::int64_t>(m_workX.size()));
   const float* x = m_workX.data();
   const float* y = m_workY.data();
@@ -264,11 +263,19 @@ int CEcDoc::BuildSpecialPlot(float windowE) {
     }
   }
   if (!found) ShowError(25);
+  // Whole millivolts, halves away from zero.
   const float q = e0 / 0.001f;
   e0 = static_cast<float>(static_cast<int>(q >= 0 ? q + 0.5f : q - 0.5f)) * 0.001f;
   m_zeroCurrentE = e0;
-  m_polarWindow = windowE;
-  float hi = e0 + windowE / 2, lo = e0 - windowE / 2;
+  return e0;
+}
+
+int CEcDoc::BuildSpecialPlot(float zeroE, float windowE) {
+  if (m_technique != kTechLsv) return 0;
+  const std::int64_t n = std::min<std::int64_t>(m_pointCount, static_cast<std::int64_t>(m_workX.size()));
+  const float* x = m_workX.data();
+  const float* y = m_workY.data();
+  float hi = zeroE + windowE / 2, lo = zeroE - windowE / 2;
   if (lo > hi) std::swap(lo, hi);
   if (hi > m_snapshot.m_highE || lo < m_snapshot.m_lowE || hi == lo) {
     ShowError(23);
@@ -307,11 +314,15 @@ int CEcDoc::BuildSpecialPlot(float windowE) {
 void CEcDoc::OnGraphicsSpecialPlots() {
   if (m_runRequested || g_docCommandsLocked) return;
   if (m_technique != kTechLsv) return;
+  // The dialog shows the potential the data cross zero current at; the user may edit it.
+  FindZeroCurrentPotential();
   CPolarR dlg;
   dlg.m_zeroE = m_zeroCurrentE;
   dlg.m_window = m_polarWindow;
   if (dlg.DoModal() == platform::kIdCancel) return;
-  BuildSpecialPlot(dlg.m_window);
+  m_zeroCurrentE = dlg.m_zeroE;
+  m_polarWindow = dlg.m_window;
+  BuildSpecialPlot(m_zeroCurrentE, m_polarWindow);
 }
 
 // ------------------------------------------------------------------ derived plots

@@ -174,6 +174,15 @@ const std::vector<CEcDoc::OverlayCurve>& CEcDoc::OverlayCurves() {
   const PlottedRecord keepPlotted = m_plotted;
   const std::int32_t keepCounts[3] = {m_plotPointCount, m_plotPointCount2, m_plotPointCount3};
   const std::int32_t keepMode = m_plotMode;
+  // X-Y data live only in the plot arrays (no raw data to prepare them from again).
+  const bool xy = m_xyPlot != 0;
+  const std::int32_t keepRange[2] = {m_plotRangeStart, m_plotRangeEnd};
+  std::vector<float> keepX, keepY;
+  if (xy) {
+    const std::size_t n = std::min({static_cast<std::size_t>(std::max(0, m_plotPointCount)), m_dataX.size(), m_dataY.size()});
+    keepX.assign(m_dataX.data(), m_dataX.data() + n);
+    keepY.assign(m_dataY.data(), m_dataY.data() + n);
+  }
 
   m_workFileList = m_fileList;
   for (auto& c : m_overlays) {
@@ -190,6 +199,12 @@ const std::vector<CEcDoc::OverlayCurve>& CEcDoc::OverlayCurves() {
     c.firstStepCount = m_plotted.firstStepCount;
     c.currentRecord = m_plotted.currentRecord;
     c.segments = m_snapshot.m_segments;
+    c.name = m_listFileName;
+    c.xTitle = m_dataTexts.xTitle, c.xUnit = m_dataTexts.xUnit;
+    c.yTitle = m_dataTexts.yTitle, c.yUnit = m_dataTexts.yUnit;
+    c.refElectrode = m_dataTexts.refElectrode;
+    c.spectrum = m_snapshot.m_procFourierSpectra;
+    c.density = m_plotted.density, c.voltageChannel = m_plotted.voltageChannel, c.qcm = m_plotted.qcm;
     c.loaded = true;
   }
   m_workFileList = m_fileList;
@@ -199,6 +214,12 @@ const std::vector<CEcDoc::OverlayCurve>& CEcDoc::OverlayCurves() {
   m_plotted = keepPlotted;
   m_plotPointCount = keepCounts[0], m_plotPointCount2 = keepCounts[1], m_plotPointCount3 = keepCounts[2];
   m_plotMode = keepMode;
+  if (xy) {
+    std::copy(keepX.begin(), keepX.end(), m_dataX.data());
+    std::copy(keepY.begin(), keepY.end(), m_dataY.data());
+    m_plotRangeStart = keepRange[0], m_plotRangeEnd = keepRange[1];
+    return m_overlays;
+  }
   // The raw arrays into the plot arrays again, then the present data's preparation.
   const size_t n = std::min({m_workX.size(), m_workY.size(), m_dataX.size(), m_dataY.size()});
   if (n) {

@@ -41,6 +41,24 @@ float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(hi, v));
 // Potentials beyond the instrument's +-10 V would wrap around in its converter words.
 float LimitPotential(float e) { return std::isfinite(e) ? Clamp(e, -10.0f, 10.0f) : 0.0f; }
 
+// Techniques whose acquisition steps its x axis by the runner's interval and whose data
+// file rebuilds x from the sample interval: sweeps (potential per point), time-based runs
+// (seconds per point, the cycle period of the pulsed amperometries, the sweep segments of
+// sweep-step functions) and FT A.C. voltammetry (potential per sample). The triple-pulse
+// run steps by its increment when that is set.
+bool XStepsByRunInterval(std::int32_t t, float incrE) {
+  switch (t) {
+    case 0: case 1: case 3:
+    case 4: case 5: case 11: case 12: case 15: case 16: case 18: case 20: case 21: case 26: case 27:
+    case 29: case 32: case 33: case 37: case 41:
+      return true;
+    case 19:
+      return incrE == 0.0f;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 // ---- Setup > Technique ----
@@ -493,7 +511,13 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   std::copy(out.m_stepTime2, out.m_stepTime2 + 6, d.m_stepTime2);
   std::copy(out.m_stepRate, out.m_stepRate + 6, d.m_stepRate);
   d.m_dataInterval = out.m_si;
-  if (t == 41) d.m_si = out.m_si;  // FT A.C. voltammetry: the potential step per sample, which rebuilds x
+  // The interval the acquisition really used (raised for fast sweeps, doubled when a long
+  // run folds its points) is the step from which a data file rebuilds the x values.
+  if (XStepsByRunInterval(t, d.m_incrE) && out.m_si > 0) d.m_si = out.m_si;
+  // Staircase and cyclic runs keep their own x values in the file; every run records the
+  // full set of traces of its technique.
+  d.m_xValuesStored = (t == 0 || t == 2) ? 1 : 0;
+  d.m_extendedTraces = 1;
   if (t == 4 || t == 5) d.m_pointsPerStep = out.m_pointsPerStep;
   ir.appliedR = out.m_irCompValue;
   std::copy(out.m_resultBlock, out.m_resultBlock + 12, st.resultWords);

@@ -33,14 +33,16 @@ std::string NameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+// The first n characters of a UTF-8 text.
+std::string FirstChars(const std::string& s, std::size_t n) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && chars++ == n) return s.substr(0, i);
+  return s;
+}
 FieldBinding Bind(int id, K kind, void* member, int maxChars = 0) {
   FieldBinding b;
   b.id = id, b.kind = kind, b.member = member, b.maxChars = maxChars;
-  return b;
-}
-FieldBinding Ranged(int id, float* member, double lo, double hi) {
-  FieldBinding b = Bind(id, K::Float, member);
-  b.lo = lo, b.hi = hi, b.ranged = true;
   return b;
 }
 
@@ -119,7 +121,8 @@ bool CXYPlot::ParseLine(const std::string& line) {
   };
   const std::string xs = filter(line.substr(0, sep)), ys = filter(line.substr(sep + 1));
   if (xs.empty() || ys.empty()) return ShowError(1, line), false;
-  // The point table is bounded: lines beyond it are refused rather than written past its end.
+  // The point table is bounded (the editor's 4,095 characters hold at most 1,024 lines); a line
+  // beyond it is refused rather than written past its end.
   if (m_pointCount >= kMaxPoints) return ShowError(1, line), false;
   double x = 0, y = 0;
   if (!platform::ScanDouble(xs, x)) x = 0;
@@ -177,10 +180,14 @@ void CXYPlot::OnReadFile() {
     return ShowError(7);
   CDataFile f(kMaxPoints);
   if (!f.HasArrays() || !f.ReadXyMemory(bytes.data(), bytes.size())) return;
+  m_version = static_cast<std::uint16_t>(f.m_version);
   m_pointCount = std::clamp<std::int32_t>(f.m_pointCount, 0, kMaxPoints);
   std::copy(f.m_x, f.m_x + m_pointCount, m_x.begin());
   std::copy(f.m_y, f.m_y + m_pointCount, m_y.begin());
-  SetText(IDC_EDITOR, {});
+  // The fit flag goes into the field, not the check box (a Save writes it back as read).
+  m_linearFit = f.m_xy.linearFit;
+  m_reserved16 = f.m_xy.reserved16, m_reserved32 = f.m_xy.reserved32, m_reservedFloat = f.m_xy.reservedFloat;
+  SetText(IDC_EDITOR, f.m_xy.editor);
   SetText(IDC_XTITLE, f.m_xTitle), SetText(IDC_XUNIT, f.m_xUnit);
   SetText(IDC_YTITLE, f.m_yTitle), SetText(IDC_YUNIT, f.m_yUnit);
   SetText(IDC_HEADER, f.m_header), SetText(IDC_NOTE, f.m_note);
@@ -203,59 +210,50 @@ void CXYPlot::OnSaveFile() {
   }
   CDataFile f(kMaxPoints);
   if (!f.HasArrays()) return;
+  // Always the present layout (version 100): a file read in an older layout is saved anew.
   f.m_typeWord = m_typeWord;
   f.m_pointCount = m_pointCount;
   std::copy(m_x.begin(), m_x.begin() + m_pointCount, f.m_x);
   std::copy(m_y.begin(), m_y.begin() + m_pointCount, f.m_y);
-  f.m_xTitle = GetText(IDC_XTITLE), f.m_xUnit = GetText(IDC_XUNIT);
-  f.m_yTitle = GetText(IDC_YTITLE), f.m_yUnit = GetText(IDC_YUNIT);
-  f.m_header = GetText(IDC_HEADER).substr(0, 255), f.m_note = GetText(IDC_NOTE).substr(0, 255);
-  f.WriteXyFile(path);
+  f.m_xy.editor = FirstChars(GetText(IDC_EDITOR), 4095);
+  f.m_xTitle = FirstChars(GetText(IDC_XTITLE), 255), f.m_xUnit = FirstChars(GetText(IDC_XUNIT), 255);
+  f.m_yTitle = FirstChars(GetText(IDC_YTITLE), 255), f.m_yUnit = FirstChars(GetText(IDC_YUNIT), 255);
+  f.m_header = FirstChars(GetText(IDC_HEADER), 255), f.m_note = FirstChars(GetText(IDC_NOTE), 255);
+  f.m_xy.linearFit = static_cast<std::uint16_t>(m_linearFit != 0);
+  f.m_xy.reserved16 = m_reserved16, f.m_xy.reserved32 = m_reserved32, f.m_xy.reservedFloat = m_reservedFloat;
+  bool survives = true;
+  for (const std::string* t : {&f.m_xy.editor, &f.m_xTitle, &f.m_xUnit, &f.m_yTitle, &f.m_yUnit, &f.m_header, &f.m_note})
+    survives = survives && platform::SurvivesAnsi(*t);
+  if (!f.WriteXyFile(path) || survives) return;
+  platform::MessageBox("Some characters of the texts cannot be kept in an X-Y file and were saved as \"?\".",
+                       "XY Plot", platform::Buttons::Ok, platform::Icon::Information);
 }
 
 // ------------------------------------------------------------------ small dialogs
 
-namespace {
-platform::DialogTemplate IpvTemplate() {
-  platform::DialogTemplate t{160, "Peak Parameters Plot", {}, {}};
-  auto& v = t.controls;
-  v.push_back(Ctl(CIpV::IDC_FIT, ControlKind::Check, "&Linear Curve Fitting"));
-  v.push_back(Ctl(0, ControlKind::Group, "Peak Potential Window"));
-  v.push_back(Ctl(0, ControlKind::Static, "Ep F&rom (V) ......"));
-  v.push_back(Ctl(CIpV::IDC_FROM, ControlKind::Edit));
-  v.push_back(Ctl(0, ControlKind::Static, "Ep &To (V) ........."));
-  v.push_back(Ctl(CIpV::IDC_TO, ControlKind::Edit));
-  v.push_back(Ctl(0, ControlKind::Group, "Type of Plot"));
-  const char* radios[5] = {"ip vs S&can Rate", "ip vs &Sqrt (Scan Rate)", "&Ep vs log (Scan Rate)",
-                           "Le&vich Plot (i-sqrt(rpm)", "&Koutecky-Levich Plot"};
-  for (int i = 0; i < 5; ++i) v.push_back(Ctl(CIpV::IDC_TYPE + i, ControlKind::Radio, radios[i], 0, i == 0));
-  v.push_back(Ctl(CIpV::IDC_TWO_E, ControlKind::Check, "Use current at two Es"));
-  v.push_back(Ctl(CIpV::IDC_FILES, ControlKind::Button, "Select &Files"));
-  platform::AddOkCancel(v);
-  return t;
+const platform::TableDialogDef& CIpV::Def() {
+  using namespace platform;
+  using D = CIpV;
+  static const TableDialogDef d{
+      160,
+      "Peak Parameters Plot",
+      {
+          CheckRow(IDC_FIT, "&Linear Curve Fitting", Of(&D::m_linearFit)),
+          GroupRow("Peak Potential Window"),
+          FloatRow(IDC_FROM, "Ep F&rom (V) ......", Of(&D::m_from), -10, 10),
+          FloatRow(IDC_TO, "Ep &To (V) .........", Of(&D::m_to), -10, 10),
+          GroupRow("Type of Plot"),
+          RadioRow(IDC_TYPE,
+                   {"ip vs S&can Rate", "ip vs &Sqrt (Scan Rate)", "&Ep vs log (Scan Rate)",
+                    "Le&vich Plot (i-sqrt(rpm)", "&Koutecky-Levich Plot"},
+                   Of(&D::m_plotType)),
+          CheckRow(IDC_TWO_E, "Use current at two Es", Of(&D::m_twoPotentials)),
+          ButtonRow(IDC_FILES, "Select &Files"),
+      }};
+  return d;
 }
-platform::DialogTemplate WindowTemplate(int id, const char* caption, const char* from, const char* to,
-                                        bool fit) {
-  platform::DialogTemplate t{id, caption, {}, {}};
-  auto& v = t.controls;
-  if (fit) v.push_back(Ctl(450, ControlKind::Check, "&Linear Curve Fitting"));
-  v.push_back(Ctl(0, ControlKind::Group, "Potential Window"));
-  v.push_back(Ctl(0, ControlKind::Static, from));
-  v.push_back(Ctl(349, ControlKind::Edit));
-  v.push_back(Ctl(0, ControlKind::Static, to));
-  v.push_back(Ctl(350, ControlKind::Edit));
-  platform::AddOkCancel(v);
-  return t;
-}
-}  // namespace
 
-CIpV::CIpV() : Dialog(IpvTemplate()) { On(IDC_FILES, [this] { OnSelectFiles(); }); }
-
-void CIpV::DoDataExchange(platform::DataExchange& dx) {
-  platform::ExchangeFields(dx, {Bind(IDC_FIT, K::Check, &m_linearFit), Ranged(IDC_FROM, &m_from, -10, 10),
-                                Ranged(IDC_TO, &m_to, -10, 10), Bind(IDC_TYPE, K::Radio, &m_plotType),
-                                Bind(IDC_TWO_E, K::Check, &m_twoPotentials)});
-}
+CIpV::CIpV() : TableDialog(Def()) { On(IDC_FILES, [this] { OnSelectFiles(); }); }
 
 void CIpV::OnSelectFiles() {
   platform::FileDialogSpec spec;
@@ -273,20 +271,36 @@ void CIpV::OnSelectFiles() {
   SetFocus(IDC_FILES);
 }
 
-CSemilog::CSemilog()
-    : Dialog(WindowTemplate(236, "Current-Potential Semilog Plot", "E &From (V) ........", "E &To (V) ...........",
-                            true)) {}
-void CSemilog::DoDataExchange(platform::DataExchange& dx) {
-  platform::ExchangeFields(dx, {Bind(450, K::Check, &m_linearFit), Ranged(349, &m_from, -10, 10),
-                                Ranged(350, &m_to, -10, 10)});
+const platform::TableDialogDef& CSemilog::Def() {
+  using namespace platform;
+  using D = CSemilog;
+  static const TableDialogDef d{236,
+                                "Current-Potential Semilog Plot",
+                                {
+                                    CheckRow(450, "&Linear Curve Fitting", Of(&D::m_linearFit)),
+                                    GroupRow("Potential Window"),
+                                    FloatRow(349, "E &From (V) ........", Of(&D::m_from), -10, 10),
+                                    FloatRow(350, "E &To (V) ...........", Of(&D::m_to), -10, 10),
+                                }};
+  return d;
 }
 
-CPolarR::CPolarR()
-    : Dialog(WindowTemplate(360, "Polarization Resistance Plot", "E (V, i=0) ..........", "Window (V) .......",
-                            false)) {}
-void CPolarR::DoDataExchange(platform::DataExchange& dx) {
-  platform::ExchangeFields(dx, {Ranged(349, &m_zeroE, -10, 10), Ranged(350, &m_window, -10, 10)});
+CSemilog::CSemilog() : TableDialog(Def()) {}
+
+const platform::TableDialogDef& CPolarR::Def() {
+  using namespace platform;
+  using D = CPolarR;
+  static const TableDialogDef d{360,
+                                "Polarization Resistance Plot",
+                                {
+                                    GroupRow("Potential Window"),
+                                    FloatRow(349, "E (V, i=0) ..........", Of(&D::m_zeroE), -10, 10),
+                                    FloatRow(350, "Window (V) .......", Of(&D::m_window), -10, 10),
+                                }};
+  return d;
 }
+
+CPolarR::CPolarR() : TableDialog(Def()) {}
 
 // ------------------------------------------------------------------ peak definition
 
@@ -296,38 +310,6 @@ const char* const kThresholdTexts[28] = {"1.e-003", "5.e-004", "2.e-004", "1.e-0
                                          "2.e-008", "1.e-008", "5.e-009", "2.e-009", "1.e-009", "5.e-010", "2.e-010",
                                          "1.e-010", "5.e-011", "2.e-011", "1.e-011", "5.e-012", "2.e-012", "1.e-012"};
 
-platform::DialogTemplate PeakTemplate(bool timeBased) {
-  using D = CPeakDefDialog;
-  platform::DialogTemplate t{timeBased ? 222 : 221, "Peak Definition", {}, {}};
-  auto& v = t.controls;
-  if (!timeBased) {
-    v.push_back(Ctl(0, ControlKind::Group, "Peak Shape"));
-    v.push_back(Ctl(D::IDC_SHAPE, ControlKind::Radio, "&Gaussian", 0, true));
-    v.push_back(Ctl(D::IDC_SHAPE + 1, ControlKind::Radio, "&Diffusive"));
-    v.push_back(Ctl(D::IDC_SHAPE + 2, ControlKind::Radio, "&Sigmoidal"));
-  }
-  v.push_back(Ctl(0, ControlKind::Group, "Report Option"));
-  v.push_back(Ctl(D::IDC_POTENTIAL, ControlKind::Check, timeBased ? "Retention Time" : "Peak or wave &potential"));
-  if (!timeBased) v.push_back(Ctl(D::IDC_HALF, ControlKind::Check, "&Half peak potential"));
-  v.push_back(Ctl(D::IDC_CURRENT, ControlKind::Check, timeBased ? "Peak &current" : "Peak or wave &current"));
-  v.push_back(Ctl(D::IDC_AREA, ControlKind::Check, "Peak &area"));
-  if (timeBased) {
-    v.push_back(Ctl(D::IDC_HALF, ControlKind::Check, "&Half peak width"));
-    v.push_back(Ctl(0, ControlKind::Static, "Minimum Half Peak Width (s) ......."));
-    v.push_back(Ctl(D::IDC_RANGE, ControlKind::Edit));
-    v.push_back(Ctl(0, ControlKind::Static, "Maximum Half Peak Width (s) ......"));
-    v.push_back(Ctl(D::IDC_MAXWIDTH, ControlKind::Edit));
-    v.push_back(Ctl(0, ControlKind::Static, "Peak Current Threshold (A) ........"));
-    v.push_back(Ctl(D::IDC_THRESHOLD, ControlKind::Combo));
-    v.push_back(Ctl(0, ControlKind::Static, "Peak Current Polarity ......................."));
-    v.push_back(Ctl(D::IDC_POLARITY, ControlKind::Combo));
-  } else {
-    v.push_back(Ctl(0, ControlKind::Static, "Peak or wave search potential &range (V) ...................."));
-    v.push_back(Ctl(D::IDC_RANGE, ControlKind::Edit));
-  }
-  platform::AddOkCancel(v);
-  return t;
-}
 }  // namespace
 
 float PeakDefinition::ThresholdOf(int index) {
@@ -343,65 +325,83 @@ bool PeakDefinition::TimeBased() const {
 }
 
 int PeakDefinition::EditPeakDefinition() {
-  const bool timeBased = TimeBased();
-  CPeakDefDialog dlg(timeBased, *this);
-  if (dlg.DoModal() == platform::kIdCancel) return 0;
-  const PeakDefinition& r = dlg.m_rec;
-  reportArea = r.reportArea, reportPotential = r.reportPotential, reportHalfPeak = r.reportHalfPeak,
-  reportCurrent = r.reportCurrent, searchRange = r.searchRange;
-  if (!timeBased) {
-    peakShape = r.peakShape;
+  if (!TimeBased()) {
+    CPeakGE dlg;
+    dlg.m_peakShape = peakShape, dlg.m_searchRange = searchRange;
+    dlg.m_reportPotential = reportPotential, dlg.m_reportHalf = reportHalfPeak;
+    dlg.m_reportCurrent = reportCurrent, dlg.m_reportArea = reportArea;
+    if (dlg.DoModal() == platform::kIdCancel) return 0;
+    peakShape = dlg.m_peakShape, searchRange = dlg.m_searchRange;
+    reportPotential = dlg.m_reportPotential, reportHalfPeak = dlg.m_reportHalf;
+    reportCurrent = dlg.m_reportCurrent, reportArea = dlg.m_reportArea;
     return 1;
   }
-  maxHalfWidth = r.maxHalfWidth, thresholdIndex = r.thresholdIndex, polarity = r.polarity;
+  CPeakIt dlg;
+  dlg.m_reportPotential = reportPotential, dlg.m_reportHalf = reportHalfPeak;
+  dlg.m_reportCurrent = reportCurrent, dlg.m_reportArea = reportArea;
+  dlg.m_minWidth = searchRange, dlg.m_maxWidth = maxHalfWidth;
+  dlg.m_thresholdIndex = thresholdIndex, dlg.m_polarity = polarity;
+  if (dlg.DoModal() == platform::kIdCancel) return 0;
+  reportPotential = dlg.m_reportPotential, reportHalfPeak = dlg.m_reportHalf;
+  reportCurrent = dlg.m_reportCurrent, reportArea = dlg.m_reportArea;
+  searchRange = dlg.m_minWidth, maxHalfWidth = dlg.m_maxWidth;
+  thresholdIndex = dlg.m_thresholdIndex, polarity = dlg.m_polarity;
   if (maxHalfWidth < searchRange) std::swap(maxHalfWidth, searchRange);
   if (searchRange * 1.1f > maxHalfWidth) maxHalfWidth = searchRange * 1.1f;
   if (thresholdIndex >= 0 && thresholdIndex < 28) thresholdCurrent = ThresholdOf(thresholdIndex);
   return 1;
 }
 
-CPeakDefDialog::CPeakDefDialog(bool timeBased, const PeakDefinition& rec)
-    : Dialog(PeakTemplate(timeBased)), m_rec(rec), timeBased_(timeBased) {
-  if (!timeBased) {
-    // Each radio takes the shape at once.
-    for (int i = 0; i < 3; ++i) On(IDC_SHAPE + i, [this, i] { m_rec.peakShape = i; });
-  } else {
-    On(IDC_THRESHOLD, [this] { m_rec.thresholdIndex = GetSel(IDC_THRESHOLD); }, Notify::SelChange);
-    On(IDC_POLARITY, [this] { m_rec.polarity = GetSel(IDC_POLARITY); }, Notify::SelChange);
-  }
+const platform::TableDialogDef& CPeakGE::Def() {
+  using namespace platform;
+  using D = CPeakGE;
+  static const TableDialogDef d{
+      221,
+      "Peak Definition",
+      {
+          GroupRow("Peak Shape"),
+          RadioRow(IDC_SHAPE, {"&Gaussian", "&Diffusive", "&Sigmoidal"}, Of(&D::m_peakShape)),
+          GroupRow("Report Option"),
+          CheckRow(IDC_POTENTIAL, "Peak or wave &potential", Of(&D::m_reportPotential)),
+          CheckRow(IDC_HALF, "&Half peak potential", Of(&D::m_reportHalf)),
+          CheckRow(IDC_CURRENT, "Peak or wave &current", Of(&D::m_reportCurrent)),
+          CheckRow(IDC_AREA, "Peak &area", Of(&D::m_reportArea)),
+          FloatRow(IDC_RANGE, "Peak or wave search potential &range (V) ....................",
+                   Of(&D::m_searchRange), 0.01, 2.0),
+      }};
+  return d;
 }
 
-bool CPeakDefDialog::OnInitDialog() {
-  if (!timeBased_) {
-    CheckRadio(IDC_SHAPE, std::clamp(m_rec.peakShape, 0, 2));
-    return true;
-  }
-  ResetContent(IDC_THRESHOLD);
-  for (const char* s : kThresholdTexts) AddString(IDC_THRESHOLD, s);
-  ResetContent(IDC_POLARITY);
-  AddString(IDC_POLARITY, "Reduction");
-  AddString(IDC_POLARITY, "Oxidation");
-  SetSel(IDC_THRESHOLD, m_rec.thresholdIndex);
-  SetSel(IDC_POLARITY, m_rec.polarity);
-  return true;
+CPeakGE::CPeakGE() : TableDialog(Def()) {
+  // Each radio takes the shape at once.
+  for (int i = 0; i < 3; ++i) On(IDC_SHAPE + i, [this, i] { m_peakShape = i; });
 }
 
-void CPeakDefDialog::DoDataExchange(platform::DataExchange& dx) {
-  std::vector<FieldBinding> f = {Bind(IDC_POTENTIAL, K::Check, &m_rec.reportPotential),
-                                 Bind(IDC_CURRENT, K::Check, &m_rec.reportCurrent),
-                                 Bind(IDC_AREA, K::Check, &m_rec.reportArea),
-                                 Bind(IDC_HALF, K::Check, &m_rec.reportHalfPeak)};
-  if (timeBased_) {
-    f.push_back(Ranged(IDC_RANGE, &m_rec.searchRange, 0.001, 1000));
-    f.push_back(Ranged(IDC_MAXWIDTH, &m_rec.maxHalfWidth, 0.001, 1000));
-    if (dx.save) {
-      // The combos' current entries (a selection change stores them at once as well).
-      if (GetSel(IDC_THRESHOLD) >= 0) m_rec.thresholdIndex = GetSel(IDC_THRESHOLD);
-      if (GetSel(IDC_POLARITY) >= 0) m_rec.polarity = GetSel(IDC_POLARITY);
-    }
-  } else {
-    f.push_back(Ranged(IDC_RANGE, &m_rec.searchRange, 0.01, 2.0));
-    if (dx.save && CheckedRadio(IDC_SHAPE) >= 0) m_rec.peakShape = CheckedRadio(IDC_SHAPE);
-  }
-  platform::ExchangeFields(dx, f);
+const platform::TableDialogDef& CPeakIt::Def() {
+  using namespace platform;
+  using D = CPeakIt;
+  static const TableDialogDef d{
+      222,
+      "Peak Definition",
+      {
+          GroupRow("Report Option"),
+          CheckRow(IDC_POTENTIAL, "Retention Time", Of(&D::m_reportPotential)),
+          CheckRow(IDC_CURRENT, "Peak &current", Of(&D::m_reportCurrent)),
+          CheckRow(IDC_AREA, "Peak &area", Of(&D::m_reportArea)),
+          CheckRow(IDC_HALF, "&Half peak width", Of(&D::m_reportHalf)),
+          FloatRow(IDC_RANGE, "Minimum Half Peak Width (s) .......", Of(&D::m_minWidth), 0.001, 1000),
+          FloatRow(IDC_MAXWIDTH, "Maximum Half Peak Width (s) ......", Of(&D::m_maxWidth), 0.001, 1000),
+          ComboRow(IDC_THRESHOLD, "Peak Current Threshold (A) ........",
+                   std::vector<std::string>(std::begin(kThresholdTexts), std::end(kThresholdTexts)),
+                   Of(&D::m_thresholdIndex)),
+          ComboRow(IDC_POLARITY, "Peak Current Polarity .......................", {"Reduction", "Oxidation"},
+                   Of(&D::m_polarity)),
+      }};
+  return d;
+}
+
+CPeakIt::CPeakIt() : TableDialog(Def()) {
+  // A new entry is taken at once.
+  On(IDC_THRESHOLD, [this] { m_thresholdIndex = GetSel(IDC_THRESHOLD); }, Notify::SelChange);
+  On(IDC_POLARITY, [this] { m_polarity = GetSel(IDC_POLARITY); }, Notify::SelChange);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/tabledialog.h"
 
 // Typed or read X-Y pairs, their titles, and the request to plot them.
 class CXYPlot : public platform::Dialog {
@@ -29,6 +30,11 @@ class CXYPlot : public platform::Dialog {
   // Set by the caller.
   std::string m_initialDir;
   std::int32_t m_typeWord = 0;
+  // Version of the file last read (100 until then) and the reserved values, carried from Read
+  // to Save.
+  std::uint16_t m_version = 100, m_reserved16 = 0;
+  std::uint32_t m_reserved32 = 0;
+  float m_reservedFloat = 0.0f;
   // Results.
   std::int32_t m_plot = 0, m_overlay = 0, m_parallel = 0, m_pointCount = 0;
   std::vector<float> m_x, m_y;  // kMaxPoints each
@@ -41,12 +47,12 @@ class CXYPlot : public platform::Dialog {
   int m_lineNo = 0;
 };
 
-// Peak parameter plot: window, plot type and its own file selection.
-class CIpV : public platform::Dialog {
+// "Peak Parameters Plot" (template 160): window, plot type and its own file selection.
+class CIpV : public platform::TableDialog {
  public:
   enum Ids { IDC_FIT = 450, IDC_FROM = 349, IDC_TO = 350, IDC_TYPE = 201, IDC_TWO_E = 452, IDC_FILES = 501 };
   CIpV();
-  void DoDataExchange(platform::DataExchange& dx) override;
+  static const platform::TableDialogDef& Def();
   std::int32_t m_linearFit = 0, m_plotType = 0, m_twoPotentials = 0, m_fileCount = 0;
   float m_from = 0, m_to = 0;
   std::string m_initialDir, m_fileList;
@@ -55,20 +61,20 @@ class CIpV : public platform::Dialog {
   void OnSelectFiles();
 };
 
-// Potential window of the semilog plot.
-class CSemilog : public platform::Dialog {
+// "Current-Potential Semilog Plot" (template 236): the potential window and the line fit.
+class CSemilog : public platform::TableDialog {
  public:
   CSemilog();
-  void DoDataExchange(platform::DataExchange& dx) override;
+  static const platform::TableDialogDef& Def();
   std::int32_t m_linearFit = 0;
   float m_from = 0, m_to = 0;
 };
 
-// Zero-current potential and window of the polarization resistance plot.
-class CPolarR : public platform::Dialog {
+// "Polarization Resistance Plot" (template 360): zero-current potential and window.
+class CPolarR : public platform::TableDialog {
  public:
   CPolarR();
-  void DoDataExchange(platform::DataExchange& dx) override;
+  static const platform::TableDialogDef& Def();
   float m_zeroE = 0, m_window = 0;
 };
 
@@ -87,18 +93,31 @@ struct PeakDefinition {
   int EditPeakDefinition();
 };
 
-// Both "Peak Definition" dialogs: template 221 (potential scans) and 222 (time-based data).
-class CPeakDefDialog : public platform::Dialog {
- public:
+// Control ids shared by the two "Peak Definition" dialogs.
+struct PeakDefIds {
   enum Ids {
     IDC_SHAPE = 201, IDC_POTENTIAL = 290, IDC_CURRENT = 291, IDC_AREA = 292, IDC_HALF = 293, IDC_RANGE = 288,
     IDC_MAXWIDTH = 289, IDC_THRESHOLD = 377, IDC_POLARITY = 441,
   };
-  CPeakDefDialog(bool timeBased, const PeakDefinition& rec);
-  bool OnInitDialog() override;
-  void DoDataExchange(platform::DataExchange& dx) override;
-  PeakDefinition m_rec;
+};
 
- private:
-  bool timeBased_;
+// "Peak Definition" of potential-scan data (template 221): peak shape, report options and the
+// peak or wave search range.
+class CPeakGE : public platform::TableDialog, public PeakDefIds {
+ public:
+  CPeakGE();
+  static const platform::TableDialogDef& Def();
+  std::int32_t m_peakShape = 0, m_reportPotential = 0, m_reportHalf = 0, m_reportCurrent = 0, m_reportArea = 0;
+  float m_searchRange = 0.5f;
+};
+
+// "Peak Definition" of time-based data (template 222): report options, the accepted half-peak
+// widths, the current threshold and the polarity.
+class CPeakIt : public platform::TableDialog, public PeakDefIds {
+ public:
+  CPeakIt();
+  static const platform::TableDialogDef& Def();
+  std::int32_t m_reportPotential = 0, m_reportCurrent = 0, m_reportArea = 0, m_reportHalf = 0;
+  std::int32_t m_thresholdIndex = 18, m_polarity = 1;
+  float m_minWidth = 0.5f, m_maxWidth = 100.0f;
 };

@@ -384,6 +384,8 @@ std::string CDataFile::ErrorText(std::int32_t code) {
     case 8: return "Text file does not exist.";
     case 9: return "Not a proper text file.";
     case kDamaged: return "The data file is damaged or incomplete.\nData can not be read.";
+    case kNotFiniteCode: return "The file holds a value that is not a finite number.\nData can not be read.";
+    case kNoPointsCode: return "The data file holds no data points.\nData can not be read.";
     default: return {};
   }
 }

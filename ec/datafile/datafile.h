@@ -89,6 +89,8 @@ class CDataFile {
   static constexpr std::uint32_t kMaxTitle = 8190;  // stored length of a title or list element
   static constexpr std::uint32_t kMaxText = 4095;   // reserved strings, marks, X-Y texts, mechanism
   static constexpr std::int32_t kDamagedCode = 10;  // error code: the file ends early or holds impossible counts
+  static constexpr std::int32_t kNotFiniteCode = 11;  // error code: a text value that is not a finite number
+  static constexpr std::int32_t kNoPointsCode = 12;   // error code: a data file with no data points
 
   // capacity: the points each of the three arrays holds (g_maxPoints).
   explicit CDataFile(std::size_t capacity);
@@ -112,8 +114,17 @@ class CDataFile {
   int ReadMemory(const void* data, std::size_t size);
   int ReadXyFile(const std::string& path);
   int ReadXyMemory(const void* data, std::size_t size);
-  // Writes m_x, m_y (m_pointCount pairs) and the titles in the X-Y layout (version 100).
+  // Writes m_x, m_y (m_pointCount pairs), the editor text, the titles, the fit flag and the
+  // reserved values in the X-Y layout (version 100).
   int WriteXyFile(const std::string& path);
+  // What an X-Y file holds besides the points and titles: the X-Y Plot dialog's editor text,
+  // its linear-fit flag and one value of each group of reserved values (carried through).
+  struct XyExtras {
+    std::string editor;
+    std::uint16_t linearFit = 0, reserved16 = 0;
+    std::uint32_t reserved32 = 0;
+    float reservedFloat = 0.0f;
+  } m_xy;
 
   // ---- Dialogs ----
   int OpenDialog();
@@ -148,6 +159,9 @@ class CDataFile {
   std::int32_t m_readComplete = 0;
   std::int32_t m_showErrors = 1;  // 0 = failures are not shown (scans, fuzzing)
   std::int32_t m_lastError = -1;  // code of the last failure, -1 none
+  // What a text read left out (rows beyond the arrays, lines cut short), to be said once;
+  // empty when the whole file was read.
+  std::string m_readNotice;
 
   std::string m_fileName, m_filePath, m_directory;
   std::string m_techAbbrev = "CV", m_techName = "Cyclic Voltammetry";
@@ -230,6 +244,7 @@ class CDataFile {
   void RebuildExtraX();
   int Fail(std::int32_t code);
   int ReadXy();
+  void TransferXyTail();
 
   std::size_t capacity_ = 0;
   DataStream io_, text_;

@@ -111,8 +111,9 @@ int CDataFile::ReadXy() {
   // Version 100 is the layout that the X-Y Plot dialog writes.
   if (v > kVersion && v != 100) return Fail(6);
   m_version = v;
-  m_indexWidth = v < 10 ? 2 : 4;
-  m_flagWidth = v < 13 ? 2 : 4;
+  // Files before version 13 keep the point count, the text byte counts and the reserved
+  // 4-byte values in 2 bytes.
+  m_indexWidth = m_flagWidth = v < 13 ? 2 : 4;
   if (v < 20) m_p.m_e1On = 1;
   m_pointCount = 0;
   TransferInt(m_pointCount, m_indexWidth);
@@ -125,14 +126,28 @@ int CDataFile::ReadXy() {
     Transfer(&m_x[i], 4);
     Transfer(&m_y[i], 4);
   }
-  std::string discard;
-  bool ok = TransferAnsi(discard);
+  bool ok = TransferAnsi(m_xy.editor);
   for (std::string* s : {&m_xTitle, &m_xUnit, &m_yTitle, &m_yUnit, &m_header, &m_note}) ok = ok && TransferAnsi(*s);
+  if (ok) TransferXyTail();
   if (!ok || io_.Short()) {
     m_pointCount = 0;
     return Fail(kDamagedCode);
   }
   return 1;
+}
+
+// The linear-fit flag and the reserved values: five 2-byte, ten 4-byte (2-byte before version
+// 13) and ten float values. Each group is read into its one field (the last value stays) and
+// written as copies of it.
+void CDataFile::TransferXyTail() {
+  Transfer(&m_xy.linearFit, 2);
+  for (int k = 0; k < 5; ++k) Transfer(&m_xy.reserved16, 2);
+  for (int k = 0; k < 10; ++k) {
+    std::int32_t v = static_cast<std::int32_t>(m_xy.reserved32);
+    TransferInt(v, m_flagWidth);
+    m_xy.reserved32 = static_cast<std::uint32_t>(v);
+  }
+  for (int k = 0; k < 10; ++k) Transfer(&m_xy.reservedFloat, 4);
 }
 
 int CDataFile::WriteXyFile(const std::string& path) {
@@ -154,12 +169,9 @@ int CDataFile::WriteXyFile(const std::string& path) {
     Transfer(&m_x[i], 4);
     Transfer(&m_y[i], 4);
   }
-  std::string editor;
-  TransferAnsi(editor);
-  for (std::string* s : {&m_xTitle, &m_xUnit, &m_yTitle, &m_yUnit, &m_header, &m_note}) TransferAnsi(*s);
-  // Linear-fit flag, five 2-byte, ten 4-byte and ten float reserved values.
-  const unsigned char zeros[2 + 10 + 40 + 40] = {};
-  Transfer(const_cast<unsigned char*>(zeros), sizeof zeros);
+  for (std::string* s : {&m_xy.editor, &m_xTitle, &m_xUnit, &m_yTitle, &m_yUnit, &m_header, &m_note})
+    TransferAnsi(*s);
+  TransferXyTail();
   if (!io_.Close() || std::rename(temp.c_str(), path.c_str()) != 0) {
     std::remove(temp.c_str());
     if (m_showErrors) PlainBox("Can not open file for write.");

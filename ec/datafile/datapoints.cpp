@@ -2,10 +2,22 @@
 // blocks, the conversion of old versions and the rebuilding of x values.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "datafile/datafile.h"
 
 namespace {
+// A step or start value of a file as the decimal number it was entered as (the file holds
+// its nearest float): x values rebuilt from it are summed in double, so neither the float's
+// representation error nor single-precision rounding grows with the point count.
+double Decimal(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(v));
+  const double d = std::strtod(text, nullptr);
+  return static_cast<float>(d) == v ? d : static_cast<double>(v);
+}
+
 int StepCount(const ExperimentParams& p) {
   return (p.m_stepRate[1] > 0) + (p.m_stepRate[3] > 0) + (p.m_stepRate[5] > 0);
 }
@@ -433,9 +445,9 @@ void CDataFile::RebuildX() {
   float* x = m_x;
   const bool tr2 = p.m_secondChannel || p.m_auxRecord || p.m_qcmOn;
   const std::int32_t t = p.m_technique;
-  float lo = p.m_lowE, hi = p.m_highE;
+  double lo = Decimal(p.m_lowE), hi = Decimal(p.m_highE);
   int d = 0;
-  auto triangle = [&](float& v, float dx) {
+  auto triangle = [&](double& v, double dx) {
     if (d == 0) {
       v = v - dx;
       if (v < lo) {
@@ -452,9 +464,9 @@ void CDataFile::RebuildX() {
   };
   switch (t) {
     case 0: case 1: case 2: case 3: {
-      float v = p.m_initE;
+      double v = Decimal(p.m_initE);
       d = ClampToInt32(p.m_initPolarity);
-      const float dx = std::fabs(p.m_si);
+      const double dx = Decimal(std::fabs(p.m_si));
       for (std::size_t i = 0; i < n; ++i) {
         x[i] = v;
         if (tr2) x[n + i] = v;
@@ -466,21 +478,21 @@ void CDataFile::RebuildX() {
     case 30: case 31: case 32: case 33: case 36: case 37: case 38: case 42: case 43:
     case 6: case 7: case 8: case 9: case 10: case 13: case 22: case 23: case 34: case 35:
     case 19: case 40: {
-      float v = 0, dx = p.m_si;
+      double v = 0, dx = Decimal(p.m_si);
       if (t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 13 || t == 22 || t == 23 || t == 34 || t == 35) {
-        v = p.m_initE;
-        dx = std::fabs(p.m_incrE);
+        v = Decimal(p.m_initE);
+        dx = Decimal(std::fabs(p.m_incrE));
         if (!(p.m_finalE > p.m_initE)) dx = -dx;
       } else if (t == 19) {
         if (p.m_incrE == 0) {
           v = 0;
-          dx = p.m_si;
+          dx = Decimal(p.m_si);
         } else {
-          v = p.m_stepE[2];
-          dx = p.m_stepE[2] < p.m_finalE ? p.m_incrE : -p.m_incrE;
+          v = Decimal(p.m_stepE[2]);
+          dx = Decimal(p.m_stepE[2] < p.m_finalE ? p.m_incrE : -p.m_incrE);
         }
       } else if (t == 40) {
-        dx = p.m_period;
+        dx = Decimal(p.m_period);
       }
       const int s = m_stepCount;
       for (std::size_t i = 0; i < n; ++i) {
@@ -537,17 +549,17 @@ void CDataFile::RebuildX() {
     }
     case 27: {
       int s = 0;
-      float v = p.m_stepE2[0];
-      float dx = p.m_stepTime2[0] < p.m_stepE2[0] ? -p.m_si : p.m_si;
+      double v = Decimal(p.m_stepE2[0]);
+      double dx = Decimal(p.m_stepTime2[0] < p.m_stepE2[0] ? -p.m_si : p.m_si);
       for (std::size_t i = 0; i < n; ++i) {
         while (s < 11 && static_cast<std::int64_t>(i) >= p.segmentRows[s]) {
           ++s;
           if (s % 2 == 0) {
-            v = p.m_stepE2[s / 2];
-            dx = p.m_stepTime2[s / 2] < p.m_stepE2[s / 2] ? -p.m_si : p.m_si;
+            v = Decimal(p.m_stepE2[s / 2]);
+            dx = Decimal(p.m_stepTime2[s / 2] < p.m_stepE2[s / 2] ? -p.m_si : p.m_si);
           } else {
             v = 0;
-            dx = p.m_runTime;
+            dx = Decimal(p.m_runTime);
           }
         }
         v = v + dx;
@@ -557,8 +569,8 @@ void CDataFile::RebuildX() {
     }
     case 39: {
       if (p.m_scanDirection == 0) {
-        float v = p.m_stepE2[0];
-        const float dx = p.m_dataInterval;
+        double v = Decimal(p.m_stepE2[0]);
+        const double dx = Decimal(p.m_dataInterval);
         if (p.m_stepTime2[0] < p.m_stepE2[0]) {
           p.m_highE = p.m_stepE2[0];
           p.m_lowE = p.m_stepTime2[0];
@@ -568,15 +580,15 @@ void CDataFile::RebuildX() {
           p.m_highE = p.m_stepTime2[0];
           d = 1;
         }
-        lo = p.m_lowE;
-        hi = p.m_highE;
+        lo = Decimal(p.m_lowE);
+        hi = Decimal(p.m_highE);
         for (std::size_t i = 0; i < n; ++i) {
           x[i] = v;
           triangle(v, dx);
         }
       } else if (p.m_scanDirection == 1) {
-        float v = 0;
-        const float dx = p.m_stepTime[0];
+        double v = 0;
+        const double dx = Decimal(p.m_stepTime[0]);
         for (std::size_t i = 0; i < n; ++i) {
           v = v + dx;
           x[i] = v;
@@ -585,12 +597,12 @@ void CDataFile::RebuildX() {
       return;
     }
     case 41: {
-      float v = p.m_initE;
-      const float dx = p.m_si;
+      double v = Decimal(p.m_initE);
+      const double dx = Decimal(p.m_si);
       const std::int64_t half = ClampToInt32(p.m_tolerance) / 2;
       for (std::size_t i = 0; i < n; ++i) {
         if (p.m_segments == 2 && static_cast<std::int64_t>(i) >= half)
-          v = v - p.m_si;
+          v = v - dx;
         else
           v = v + dx;
         x[i] = v;
@@ -611,24 +623,25 @@ void CDataFile::RebuildExtraX() {
   float* x = m_x;
   const std::int32_t t = p.m_technique;
   if (t == 15 || t == 43) {
-    float v = 0;
+    double v = 0;
+    const double dx = Decimal(p.extraInterval);
     for (std::size_t i = n; i < end; ++i) {
-      v = v + p.extraInterval;
+      v = v + dx;
       x[i] = v;
     }
   } else if (t == 39) {
     if (p.m_smplChannel == 0) {
-      float v = p.m_stepE2[1];
-      const float dx = p.m_sampleWidth;
-      float lo, hi;
+      double v = Decimal(p.m_stepE2[1]);
+      const double dx = Decimal(p.m_sampleWidth);
+      double lo, hi;
       int d;
       if (p.m_stepTime2[1] < p.m_stepE2[1]) {
-        hi = p.m_stepE2[1];
-        lo = p.m_stepTime2[1];
+        hi = Decimal(p.m_stepE2[1]);
+        lo = Decimal(p.m_stepTime2[1]);
         d = 0;
       } else {
-        lo = p.m_stepE2[1];
-        hi = p.m_stepTime2[1];
+        lo = Decimal(p.m_stepE2[1]);
+        hi = Decimal(p.m_stepTime2[1]);
         d = 1;
       }
       p.m_lowE = lo;
@@ -650,9 +663,10 @@ void CDataFile::RebuildExtraX() {
         }
       }
     } else if (p.m_smplChannel == 1) {
-      float v = 0;
+      double v = 0;
+      const double dx = Decimal(p.m_stepTime[1]);
       for (std::size_t i = n; i < end; ++i) {
-        v = v + p.m_stepTime[1];
+        v = v + dx;
         x[i] = v;
       }
     }

@@ -33,11 +33,70 @@ bool Lines::Next(std::string_view& line) {
     pos += n + 1;
     return true;
   }
-  // The input ends (or the line reaches the limit) without a line feed.
   line = std::string_view(b, limit - pos);
+  if (limit < text.size()) {
+    // A line longer than the room: its first part is read, the rest passed over.
+    const void* rest = std::memchr(text.data() + limit, '\n', text.size() - limit);
+    pos = rest ? static_cast<std::size_t>(static_cast<const char*>(rest) - text.data()) + 1 : text.size();
+    ++longLines;
+    if (!rest) end = true;
+    return true;
+  }
+  // The input ends without a line feed.
   pos = limit;
   end = true;
   return true;
+}
+
+namespace {
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// Whether the word w begins with s (s in lower case, w compared without regard to case).
+bool StartsNoCase(std::string_view w, std::string_view s) {
+  if (w.size() < s.size()) return false;
+  for (std::size_t k = 0; k < s.size(); ++k)
+    if (Lower(w[k]) != s[k]) return false;
+  return true;
+}
+bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=' || c == '\r'; }
+}  // namespace
+
+bool NotFiniteText(std::string_view line) {
+  std::size_t p = 0;
+  while (p < line.size()) {
+    while (p < line.size() && IsSeparator(line[p])) ++p;
+    const std::size_t b = p;
+    while (p < line.size() && !IsSeparator(line[p])) ++p;
+    std::string_view w = line.substr(b, p - b);
+    // A sign and the digits before the text ("-1.#IND", "123nan").
+    std::size_t k = 0;
+    if (k < w.size() && (w[k] == '+' || w[k] == '-')) ++k;
+    while (k < w.size() && ((w[k] >= '0' && w[k] <= '9') || w[k] == '.')) ++k;
+    w.remove_prefix(k);
+    if (w.empty()) continue;
+    const char c = Lower(w[0]);
+    if (c != 'n' && c != 'i' && c != '#') continue;  // the first-letter check keeps rows cheap
+    if (c == '#') {
+      if (StartsNoCase(w, "#inf") || StartsNoCase(w, "#qnan") || StartsNoCase(w, "#snan") || StartsNoCase(w, "#ind"))
+        return true;
+      continue;
+    }
+    if (w.size() == 3 && (StartsNoCase(w, "nan") || StartsNoCase(w, "inf"))) return true;
+    if (w.size() == 8 && StartsNoCase(w, "infinity")) return true;
+    if (StartsNoCase(w, "nan(") && w.back() == ')') return true;
+  }
+  return false;
+}
+
+void NoteReadLimits(CDataFile& rec, const Lines& in) {
+  rec.m_readNotice.clear();
+  if (in.rowsBeyond > 0)
+    rec.m_readNotice = platform::Format("The file holds %zu data rows; only the first %zu fit and were read.",
+                                        in.rowsKept + in.rowsBeyond, in.rowsKept);
+  if (in.longLines > 0) {
+    if (!rec.m_readNotice.empty()) rec.m_readNotice += "\n";
+    rec.m_readNotice += platform::Format("%zu line(s) longer than %zu characters were read cut short.", in.longLines,
+                                         kMaxLine);
+  }
 }
 
 std::string_view Column(std::string_view line, std::size_t c, std::size_t n) {
@@ -481,6 +540,10 @@ int ParseTextListing(CDataFile& rec, Lines& in, std::string_view first) {
     bool found = false;
     for (const auto& l : kLabels)
       if (Contains(line, l.text)) {
+        if (NotFiniteText(line)) {
+          Fail(rec, CDataFile::kNotFiniteCode);
+          return 0;
+        }
         Apply(rec, l.target, line, l.column, s);
         found = true;
         break;
@@ -515,8 +578,13 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
   bool segSeen = false;
   std::string_view line;
   float v[4];
+  std::size_t beyond = 0;
   while (in.Next(line)) {
     if (in.end) break;  // a last line without its line feed is not a row
+    if (NotFiniteText(line)) {
+      Fail(rec, CDataFile::kNotFiniteCode);
+      return;
+    }
     if (Contains(line, "Summary")) break;
     // The reduced tables after the rows of an FT A.C. voltammogram are not data rows.
     if (t == 41 && Contains(line, "Absolute ACV data")) break;
@@ -544,7 +612,10 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
     if (RowValues(line, v, c) < 0) continue;
     const bool fit = t == 14 && p.m_sourceFit;
     if (fit) room = std::min(room, M / 6);
-    if (static_cast<std::size_t>(r) >= room) continue;  // beyond the arrays' room: not stored
+    if (static_cast<std::size_t>(r) >= room) {
+      ++beyond;  // beyond the arrays' room: not stored, counted for the notice
+      continue;
+    }
     const std::size_t u = static_cast<std::size_t>(r);
     x[u] = v[0];
     if (fit) {
@@ -560,6 +631,7 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
   }
   const std::int32_t rows = static_cast<std::int32_t>(r);
   rec.m_pointCount = rows;
+  in.rowsKept = static_cast<std::size_t>(r), in.rowsBeyond = beyond;
   if ((t == 15 || t == 43) && (p.m_stepTime[2] > 0 || p.m_stepTime[3] > 0)) {
     p.m_extraDataOn = 1;
     if (holdRow >= 0) {
@@ -648,6 +720,7 @@ void FinishTable(CDataFile& rec) {
 int ReadTextMemory(CDataFile& rec, const void* data, std::size_t size) {
   rec.m_readComplete = 0;
   rec.m_pointCount = 0;
+  rec.m_readNotice.clear();
   if (!rec.HasArrays()) {
     Fail(rec, 9);
     return 0;
@@ -656,11 +729,15 @@ int ReadTextMemory(CDataFile& rec, const void* data, std::size_t size) {
   std::string_view first;
   in.Next(first);
   rec.m_currentLayout = 1;
+  int result;
   if (Contains(first, "Date:")) {
     rec.m_currentLayout = 0;
-    return ParseOldTextFile(rec, in, first);
+    result = ParseOldTextFile(rec, in, first);
+  } else {
+    result = ParseTextListing(rec, in, first);
   }
-  return ParseTextListing(rec, in, first);
+  if (result) NoteReadLimits(rec, in);
+  return result;
 }
 
 int ReadTextFile(CDataFile& rec, const std::string& path) {

@@ -11,11 +11,16 @@ namespace textread {
 constexpr std::size_t kMaxLine = 65536;
 
 // Lines of a text held in memory: up to a line feed (the carriage return stays),
-// at most kMaxLine bytes. end: the input has ended (or a line reached the limit).
+// at most kMaxLine bytes: a longer line gives its first kMaxLine bytes, the rest of it
+// is passed over and counted in longLines. end: the input has ended (its last line had
+// no line feed).
 struct Lines {
   std::string_view text;
   std::size_t pos = 0;
   bool end = false;
+  std::size_t longLines = 0;
+  // Set by the table readers: data rows read into the arrays, and rows beyond their room.
+  std::size_t rowsKept = 0, rowsBeyond = 0;
   bool Next(std::string_view& line);
 };
 
@@ -25,6 +30,13 @@ long Integer(std::string_view text);
 std::string Text(std::string_view raw);  // less its line end, as UTF-8
 bool Contains(std::string_view line, std::string_view label);
 void Fail(CDataFile& rec, std::int32_t code);
+// True when a word of the line is a value that is not a finite number ("nan", "inf",
+// "Infinity", "1.#INF", "-1.#IND", "1.#QNAN", "123nan"); words such as "Information" or
+// "nano" are not values. Allocates nothing.
+bool NotFiniteText(std::string_view line);
+// What a read left out, kept in rec.m_readNotice (empty when nothing): data rows beyond
+// the arrays and lines cut at kMaxLine.
+void NoteReadLimits(CDataFile& rec, const Lines& in);
 void FillNames(CDataFile& rec);
 bool TechniqueOfName(const std::string& name, std::int32_t& index, std::int32_t& polar, std::int32_t& strip);
 // Values of a data row into values[0..count-1]; -1 when the line is not a row, else the numbers found.

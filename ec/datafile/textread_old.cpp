@@ -169,6 +169,7 @@ int ParseOldTextFile(CDataFile& rec, Lines& in, std::string_view first) {
     if (done) continue;
     for (const auto& l : kOldLabels)
       if (Contains(line, l.text)) {
+        if (l.field && l.column >= 0 && NotFiniteText(line)) return Fail(rec, CDataFile::kNotFiniteCode), 0;
         if (l.field) {
           p.*(l.field) = l.column < 0 ? l.value : Scaled(line, l);
           if (l.field == &ExperimentParams::m_rotationRate && std::strcmp(l.text, "Rotation Rate") == 0) p.m_rdeOn = 1;
@@ -195,17 +196,22 @@ int ParseOldTextFile(CDataFile& rec, Lines& in, std::string_view first) {
   float* x = rec.m_x;
   float* y = rec.m_y;
   const int c = t == 14 ? 3 : 2;
-  std::size_t r = 0;
+  std::size_t r = 0, beyond = 0;
   float v[3];
   if (table)
     while (in.Next(line)) {
       if (in.end) break;
+      if (NotFiniteText(line)) return Fail(rec, CDataFile::kNotFiniteCode), 0;
       if (RowValues(line, v, c) < 0) continue;
-      if (r >= M / 3) continue;
+      if (r >= M / 3) {
+        ++beyond;  // beyond the arrays' room: counted for the notice
+        continue;
+      }
       x[r] = v[0], y[r] = v[1];
       if (c == 3) y[M / 3 + r] = v[2];
       ++r;
     }
+  in.rowsKept = r, in.rowsBeyond = beyond;
   std::size_t n = r;
   rec.m_pointCount = static_cast<std::int32_t>(n);
   p.m_sweepSegments = p.m_segments;

@@ -162,6 +162,9 @@ bool FtRun::QuarterSums(float periods, float perQuarter, ac::Phasor* p, float* v
     r.m_linkOk = 0, r.m_abortState = 1;
     return false;
   }
+  // Each quarter sum is periods x perQuarter readings: a mean beyond the converter ends the run.
+  for (int k = 0; k < 4; ++k) r.MeanReading(s[k], static_cast<double>(periods) * perQuarter);
+  if (Stopped()) return false;
   float q[4];
   for (int k = 0; k < 4; ++k) q[k] = ac::QuarterValue(s[k], periods, perQuarter, r.m_adcFullScale1);
   *p = ac::QuarterPhasor(q[0], q[1], q[2], q[3]);
@@ -206,9 +209,9 @@ bool FtRun::Waveform(std::int32_t n, float divisor, bool current, float g) {
   CRun& r = r_;
   const float fs = r.m_adcFullScale1 / 32768;
   for (std::int32_t j = 0; j < n; ++j) {
-    const float sum = r.ReadValueWait4(dc_);
+    const float mean = r.MeanReading(r.ReadValueWait4(dc_), divisor);
     if (Stopped()) return false;
-    const float v = (sum / divisor - 32768) * fs;
+    const float v = (mean - 32768) * fs;
     r.m_work[0][j] = current ? -v * r.m_sensScale / r.m_adcScale1 : v / g / r.m_adcScale1;
     r.m_work[1][j] = 0;
     r.m_work[2][j] = v;

@@ -163,7 +163,9 @@ bool GalvanoRun::DcPotential(float* e) {
     r.m_linkOk = 0, r.m_abortState = 1;
     return false;
   }
-  *e = Volts1(r, sum / 256.0f);
+  const float mean = r.MeanReading(sum, 256.0);
+  if (r.m_abortState) return false;
+  *e = Volts1(r, mean);
   return true;
 }
 
@@ -182,6 +184,8 @@ bool GalvanoRun::Measure(const GalvBand& b, float cycles, float f, float* p, flo
       r.m_linkOk = 0, r.m_abortState = 1;
       return false;
     }
+    for (int k = 0; k < 4; ++k) r.MeanReading(s[k], static_cast<double>(cycles) * b.word4);
+    if (Stopped()) return false;
     float v[4];
     for (int k = 0; k < 4; ++k)
       v[k] = ac::QuarterValue(s[k], cycles, static_cast<float>(b.word4), r.m_adcFullScale1);

@@ -306,7 +306,8 @@ bool TrendRun::RecordSearch() {
     const float sum = Stopped() ? 0 : r.ReadValueWait4(dc_);
     if (Stopped()) return false;
     const float vmax = Volts1(r, hi), vmin = Volts1(r, lo);
-    const float mean = Volts1(r, sum / static_cast<float>(std::max(1, r.m_wPointsTotal)));
+    const float mean = Volts1(r, r.MeanReading(sum, std::max(1, r.m_wPointsTotal)));
+    if (Stopped()) return false;
     const float pp = vmax - vmin, total = std::fabs(mean) + pp;
     const float L1 = At(lim.L1, s_), L2 = At(lim.L2, s_), L3 = At(lim.L3, s_);
     if (total > L1) {

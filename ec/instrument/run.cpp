@@ -368,6 +368,20 @@ float CRun::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
 
 float CRun::ReadValueWait4(platform::DrawContext* dc) { return ReadValueWaitBytes(dc, 4); }
 
+float CRun::MeanReading(double sum, double count) {
+  if (m_abortState) return 0.0f;  // the reading was cut short: nothing to judge
+  if (!(count > 0)) return 0.0f;
+  const double mean = sum / count;
+  // The sums come in single precision and some loops divide by a rounded count: a reading
+  // at either end of the range may come out a little beyond it. A garbled word lies far beyond.
+  constexpr double kMargin = 0.01 * 65536.0;
+  if (mean >= -kMargin && mean <= 65535.0 + kMargin) return static_cast<float>(mean);
+  m_linkOk = 0;
+  g_linkOk = 0;
+  m_abortState = 1;
+  return 0.0f;
+}
+
 float CRun::ReadValueWait5(platform::DrawContext* dc) { return ReadValueWaitBytes(dc, 5); }
 
 void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {

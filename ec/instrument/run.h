@@ -69,6 +69,11 @@ class CRun {
   float ReadValueWait4(platform::DrawContext* dc);
   float ReadValueWait5(platform::DrawContext* dc);
   float ReadValueWaitBytes(platform::DrawContext* dc, int n);
+  // The mean of `count` converter readings summed into `sum`. A mean the converter cannot
+  // produce (outside 0..65535 by more than 1% of the range: a garbled or misframed word)
+  // ends the run as a failed link (0, m_linkOk = 0, m_abortState = 1), so it is never
+  // stored as data.
+  float MeanReading(double sum, double count);
   void UpdateWhileWaiting(platform::DrawContext* dc);
   void SetOpenCircuit(std::uint32_t on);
   void SetSwitch94(std::uint32_t on);

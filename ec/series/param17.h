@@ -10,7 +10,10 @@ template <class R>
 struct RecordTable;
 }
 
-class CParam17 : public records::ClassicCore<1>, public records::ClassicSteps {
+class CParam17 : public records::ClassicCore<1>,
+                 public records::ClassicSteps,
+                 public records::ClassicOptions,
+                 public records::NineBands {
  public:
   CParam17() = default;
   // Edits the parameters of TechniqueIndex in the series' dialog: 1 accepted (or no dialog), 0 cancelled.
@@ -19,21 +22,14 @@ class CParam17 : public records::ClassicCore<1>, public records::ClassicSteps {
   void SnapSensitivity();  // onto the 1-2-5 list
   bool operator==(const CParam17&) const = default;
 
-  std::int32_t OpenCircuitDuringCleaning = 0, SecondOpenCircuitDuringCleaning = 0;
-  std::int32_t AutoSens = 0;
-  std::int32_t MeasurementModeAbove100Hz = 0;  // IMP: 1 FT, 0 Single Freq.
   std::int32_t QcmOn = 0;
   std::int32_t ScanCompleteCycles = 0;
-  std::int32_t ManualSensitivityIndex[9] = {};  // IMP bands 10K-100K ... 0.0001-0.001 Hz; [0] also IMPT, IMPE
-  std::int32_t PointsPerDecadeIndex[4] = {};    // IMP bands 0.1-1 ... .0001-.001 Hz
-  std::int32_t TechniqueIndex = 0;
-  std::int32_t SensitivityIndex = 15;
-  std::int32_t CurrentSwitchingPriority = 0;
-  float Cycles[5] = {10, 5, 2, 1, 1};  // [0] IMPT/IMPE below 10 Hz; [1..4] IMP bands 0.1-1 ... .0001-.001 Hz
-  std::int32_t Model = 2300;
 };
 
-class CParam17A : public records::ClassicCore<1>, public records::ClassicSteps {
+class CParam17A : public records::ClassicCore<1>,
+                  public records::ClassicSteps,
+                  public records::ClassicOptions,
+                  public records::NineBands {
  public:
   CParam17A() = default;
   int EditParameters();
@@ -41,21 +37,11 @@ class CParam17A : public records::ClassicCore<1>, public records::ClassicSteps {
   void SnapSensitivity();
   bool operator==(const CParam17A&) const = default;
 
-  std::int32_t OpenCircuitDuringCleaning = 0, SecondOpenCircuitDuringCleaning = 0;
-  std::int32_t AutoSens = 0;
-  std::int32_t MeasurementModeAbove100Hz = 0;
   std::int32_t QcmOn = 0;
   std::int32_t AuxiliarySignalRecording = 0;
   std::int32_t ScanCompleteCycles = 0;
   std::int32_t HighResolutionAdc = 0;
-  std::int32_t ManualSensitivityIndex[9] = {};
   std::int32_t BiasDcCurrent = 0;  // ACV, SHACV
-  std::int32_t PointsPerDecadeIndex[4] = {};
-  std::int32_t TechniqueIndex = 0;
-  std::int32_t SensitivityIndex = 15;
-  std::int32_t CurrentSwitchingPriority = 0;
-  float Cycles[5] = {10, 5, 2, 1, 1};
-  std::int32_t Model = 2300;
 };
 
 const records::RecordTable<CParam17>& CParam17Table();

@@ -25,7 +25,9 @@ class CParam17B : public records::CurrentDialogFields {
   std::int32_t QcmOn = 0;
 };
 
-class CParam20A : public records::ClassicCore<1>, public records::ClassicSteps {
+// SensitivityIndex: 0-11 = 0.1 ... 1e-12 A/V; 12-15 = 1e-6 ... 1e-9 C/V. MeasurementModeAbove100Hz:
+// shown by no dialog; limits the IMP amplitude.
+class CParam20A : public records::ClassicCore<1>, public records::ClassicSteps, public records::ClassicOptions {
  public:
   CParam20A() = default;
   int EditParameters();
@@ -34,9 +36,6 @@ class CParam20A : public records::ClassicCore<1>, public records::ClassicSteps {
   void SnapSensitivity();
   bool operator==(const CParam20A&) const = default;
 
-  std::int32_t OpenCircuitDuringCleaning = 0, SecondOpenCircuitDuringCleaning = 0;
-  std::int32_t AutoSens = 0;
-  std::int32_t MeasurementModeAbove100Hz = 0;  // shown by no dialog; limits the IMP amplitude
   std::int32_t AuxiliarySignalRecording = 0;
   std::int32_t EnableFinalE = 0;
   std::int32_t OpenCircuitPotentialAsCenter = 0;
@@ -47,13 +46,9 @@ class CParam20A : public records::ClassicCore<1>, public records::ClassicSteps {
   // IMP points per decade (0-100) of the bands .00001-.0001 ... 1-10, 10-100, 10K-100K,
   // 1K-10K, 100-1K, 100K-1M Hz, in this order.
   std::int32_t PointsPerDecade[11] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  std::int32_t TechniqueIndex = 0;
-  std::int32_t SensitivityIndex = 15;  // 0-11 = 0.1 ... 1e-12 A/V; 12-15 = 1e-6 ... 1e-9 C/V
-  std::int32_t CurrentSwitchingPriority = 0;
   // IMP Avrg/Cycles of the bands 10K-100K, 1K-10K, 100K-1M, 100-1K, 10-100, 1-10 Hz (any
   // value), then 0.1-1 ... .00001-.0001 Hz (whole); [5] also IMPT, IMPE.
   float Cycles[11] = {1, 1, 1, 1, 1, 10, 5, 2, 1, 1, 1};
-  std::int32_t Model = 2300;
   std::int32_t PotentialGain = 0;
 };
 

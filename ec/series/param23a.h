@@ -11,7 +11,10 @@ template <class R>
 struct RecordTable;
 }
 
-class CParam23A : public records::ClassicCore<1>, public records::ClassicSteps {
+class CParam23A : public records::ClassicCore<1>,
+                  public records::ClassicSteps,
+                  public records::ClassicOptions,
+                  public records::NineBands {
  public:
   CParam23A() = default;
   // Edits the parameters of TechniqueIndex in the series' dialog: 1 accepted (or no dialog), 0 cancelled.
@@ -20,23 +23,14 @@ class CParam23A : public records::ClassicCore<1>, public records::ClassicSteps {
   void SnapSensitivity();  // onto the 1-2-5 list 0.1 ... 1e-12 A/V
   bool operator==(const CParam23A&) const = default;
 
-  std::int32_t OpenCircuitDuringCleaning = 0, SecondOpenCircuitDuringCleaning = 0;
-  std::int32_t AutoSens = 0;
-  std::int32_t MeasurementModeAbove100Hz = 0;  // IMP: non-zero FT, 0 Single Freq.
   std::int32_t AuxiliarySignalRecording = 0;
   std::int32_t ScanCompleteCycles = 0;
   std::int32_t HighResolutionAdc = 0;
   std::int32_t OpenCircuitPotentialAsCenter = 0;
-  std::int32_t ManualSensitivityIndex[9] = {};  // IMP bands 10K-100K ... 0.0001-0.001 Hz; [0] also IMPT, IMPE
-  std::int32_t PointsPerDecadeIndex[4] = {};    // IMP bands 0.1-1 ... .0001-.001 Hz
-  std::int32_t TechniqueIndex = 0;
-  std::int32_t SensitivityIndex = 15;
-  std::int32_t CurrentSwitchingPriority = 0;
-  float Cycles[5] = {10, 5, 2, 1, 1};  // [0] IMPT/IMPE below 10 Hz; [1..4] IMP bands 0.1-1 ... .0001-.001 Hz
-  std::int32_t Model = 2300;
 };
 
-class CParam23B : public records::ClassicCore<1>, public records::ClassicSteps {
+// SensitivityIndex: 0-33 the 1-2-5 list; 34-43 = 1e-6 ... 1e-9 C/V.
+class CParam23B : public records::ClassicCore<1>, public records::ClassicSteps, public records::ClassicOptions {
  public:
   CParam23B() = default;
   int EditParameters();
@@ -45,9 +39,6 @@ class CParam23B : public records::ClassicCore<1>, public records::ClassicSteps {
   void SnapSensitivity();
   bool operator==(const CParam23B&) const = default;
 
-  std::int32_t OpenCircuitDuringCleaning = 0, SecondOpenCircuitDuringCleaning = 0;
-  std::int32_t AutoSens = 0;
-  std::int32_t MeasurementModeAbove100Hz = 0;
   std::int32_t AuxiliarySignalRecording = 0;
   std::int32_t ScanCompleteCycles = 0;
   std::int32_t HighResolutionAdc = 0;
@@ -55,12 +46,8 @@ class CParam23B : public records::ClassicCore<1>, public records::ClassicSteps {
   std::int32_t ManualSensitivityIndex[10] = {};  // IMP bands 10K-100K ... .00001-.0001 Hz; [0] also IMPT, IMPE
   std::int32_t BiasDcCurrent = 0;                // also SONIC: 0 Current Off, 1 Current On
   std::int32_t PointsPerDecadeIndex[5] = {};     // IMP bands 0.1-1 ... .00001-.0001 Hz
-  std::int32_t TechniqueIndex = 0;
-  std::int32_t SensitivityIndex = 15;  // 0-33 the 1-2-5 list; 34-43 = 1e-6 ... 1e-9 C/V
-  std::int32_t CurrentSwitchingPriority = 0;
   float MeasuringTime = 1;                 // IMP 1 - 100 Hz
   float Cycles[6] = {10, 5, 2, 1, 1, 1};  // [0] IMPT/IMPE below 10 Hz; [1..5] IMP bands 0.1-1 ... .00001-.0001 Hz
-  std::int32_t Model = 2300;
 };
 
 const records::RecordTable<CParam23A>& CParam23ATable();

@@ -1,6 +1,6 @@
 #include "series/param26a.h"
 
-#include "series/paramcommon.h"
+#include "series/param23crows.h"
 
 template <>
 struct records::Names<CParam26A> : records::LaterNames<CParam26A> {};
@@ -40,9 +40,6 @@ void CaAfter(P& r) {
 }
 // PSA of the models 2633 and 2660: a stripping current, made positive before it is shown.
 bool StrippingModel(const P& r) { return r.m_model == 2633 || r.m_model == 2660; }
-void PositiveCurrent(P& r) {
-  if (r.m_cathodicCurrent < 0) r.m_cathodicCurrent = -r.m_cathodicCurrent;
-}
 
 // The list style of the dialogs with two lists, handed in only.
 Fs<P> ListStyle() { return {X(&P::m_sensitivityScale, &M::m_sensitivityListKind).In()}; }
@@ -134,7 +131,7 @@ const records::RecordTable<P>& Table() {
                .dialog = "CPsa23",
                .when = StrippingModel,
                .fields = Psa<P>() + Quiet<P>(),
-               .before = PositiveCurrent},
+               .before = records::series23c::PositiveStrippingCurrent<P>},
               {.techniques = {16},
                .dialog = "CPsa26",
                .fields = Fs<P>{X(&P::m_depositionE, &M::m_depositionE), X(&P::m_finalE, &M::m_finalE),

@@ -52,13 +52,8 @@ void CvAfter(P& r) {
   CopyCycles(r);
 }
 // CA, i-t: auxiliary recording at 5 ms or more.
-void AuxAt5ms(P& r) {
-  if (r.m_sampleInterval < 0.004999) r.m_auxRecording = 0;
-}
-void CaAfter(P& r) {
-  AuxAt5ms(r);
-  CopyCycles(r);
-}
+using records::series23c::CaAfter;
+constexpr auto AuxAt5ms = records::series23c::IntervalAux<P>;
 // i-t: the high-resolution ADC at 2 ms or more, with the second current at 3.125 ms or more.
 void ItAfter(P& r) {
   AuxAt5ms(r);
@@ -139,7 +134,7 @@ const records::RecordTable<P>& Table() {
                .dialog = "CCa26B",
                .fields = Ca<P>() + QuietSens<P>() + Aux() + E2(&M::m_e2Step),
                .before = AuxAt5ms,
-               .after = CaAfter},
+               .after = CaAfter<P>},
               {.techniques = {5}, .dialog = "CCc23B", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
               {.techniques = {6}, .dialog = "CDpv26B", .fields = Dpv<P>() + QuietSens<P>() + E2()},
               {.techniques = {7}, .dialog = "CNpv26B", .fields = Npv<P>() + QuietSens<P>() + E2()},

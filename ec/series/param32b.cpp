@@ -22,13 +22,8 @@ const records::Scale& Scale() {
 }
 
 // CA, i-t: auxiliary recording at 5 ms or more, before the dialog and after it.
-void AuxAt5ms(P& r) {
-  if (r.m_sampleInterval < 0.004999) r.m_auxRecording = 0;
-}
-void CaAfter(P& r) {
-  CopyCycles(r);
-  AuxAt5ms(r);
-}
+using records::series23c::CaAfter;
+constexpr auto AuxAt5ms = records::series23c::IntervalAux<P>;
 
 Fs<P> Aux() { return {X(&P::m_auxRecording, &M::m_auxiliarySignalRecording).Late()}; }
 Fs<P> Trigger() { return {X(&P::m_externalTrigger, &M::m_externalTriggerStart)}; }
@@ -63,7 +58,7 @@ const records::RecordTable<P>& Table() {
                          .dialog = "CCa3200B",
                          .fields = Ca<P>() + QuietSens<P>() + Aux(),
                          .before = AuxAt5ms,
-                         .after = CaAfter},
+                         .after = CaAfter<P>},
                         "CCa3202B", Electrode2<P>(&M::m_e2Step), SecondChannel<P>) +
           TwoDialogs<P>({.techniques = {6}, .dialog = "CDpv3200B", .fields = Dpv<P>() + QuietSens<P>()}, "CDpv3202B", Electrode2<P>(),
                         SecondChannel<P>) +

@@ -33,6 +33,26 @@ struct ClassicSteps {
   bool operator==(const ClassicSteps&) const = default;
 };
 
+// The options and indexes of the single-channel series 17, 17A, 20A, 23A and 23B.
+struct ClassicOptions {
+  bool operator==(const ClassicOptions&) const = default;
+  std::int32_t OpenCircuitDuringCleaning = 0, SecondOpenCircuitDuringCleaning = 0;
+  std::int32_t AutoSens = 0;
+  std::int32_t MeasurementModeAbove100Hz = 0;  // IMP: non-zero FT, 0 Single Freq.
+  std::int32_t TechniqueIndex = 0;
+  std::int32_t SensitivityIndex = 15;
+  std::int32_t CurrentSwitchingPriority = 0;
+  std::int32_t Model = 2300;
+};
+
+// The nine impedance bands 10K-100K ... 0.0001-0.001 Hz of 17, 17A and 23A.
+struct NineBands {
+  bool operator==(const NineBands&) const = default;
+  std::int32_t ManualSensitivityIndex[9] = {};  // [0] also IMPT, IMPE
+  std::int32_t PointsPerDecadeIndex[4] = {};    // bands 0.1-1 ... .0001-.001 Hz
+  float Cycles[5] = {10, 5, 2, 1, 1};           // [0] IMPT/IMPE below 10 Hz; [1..4] bands 0.1-1 ... .0001-.001 Hz
+};
+
 // The later-named records (23C ... 32B): Init, Final, High and Low E, the scan rate, the
 // increment and the initial polarity.
 struct LaterWindow {

@@ -195,6 +195,15 @@ void CEcView::PlotParallel(DC& dc, CGraphDraw& g) {
       g.m_bPenUp = 1;
       g.m_nTechnique = cv.technique;
       g.m_nPlotKind = cv.plotKind;
+      // The cell's axis titles are the file's own (an X-Y file's typed titles).
+      g.m_bSpectrum = cv.spectrum, g.m_bDensity = cv.density;
+      g.m_bVoltageChannel = cv.voltageChannel, g.m_bQcm = cv.qcm;
+      g.m_bUserXTitle = d.m_xyPlot ? 1 : d.m_xTitleOn;
+      g.m_bUserYTitle = d.m_xyPlot ? 1 : d.m_yTitleOn;
+      g.m_strUserXTitle = cv.xTitle, g.m_strUserXUnit = cv.xUnit;
+      g.m_strUserYTitle = cv.yTitle, g.m_strUserYUnit = cv.yUnit;
+      g.m_strRefElectrode = cv.refElectrode;
+      g.DrawAxisTitles();
       g.m_bShowAxis = m_bShowAxis;
       SwitchCurve(dc, g, 0);
       g.m_bShowAxis = m_bShowAxis;

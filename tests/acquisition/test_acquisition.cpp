@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "acq_fixture.h"
+#include "acquisition/acq_internal.h"
 #include "acquisition/acquisition.h"
 #include "base/frameflags.h"
 #include "instrument/run.h"
@@ -130,6 +131,43 @@ TEST_F(AcqTest, TafelSweepsToFinalEAndBack) {
   EXPECT_FLOAT_EQ(r.m_segments, 3.0f);
   auto c = sim_->ControlBytes();
   EXPECT_EQ(std::count(c.begin(), c.end(), wire::kStopByte), 4);  // two per sweep
+}
+
+// A garbled word of a summed reading gives a mean the converter cannot produce: the run
+// ends as a failed link with the points before kept, and no stored point lies beyond the
+// converter's range (a difference of two currents at most twice the full scale).
+TEST_F(AcqTest, GarbledReadingsEndTheRunAsAFailedLink) {
+  struct Case { const char* what; int technique; int points; } cases[] = {
+      {"lsv", 1, 500}, {"tafel", 3, 1000}, {"ca", 4, 1000}, {"i-t", 11, 1000}, {"dpv", 6, 125}};
+  int endedMidRun = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qevsim::Options opt{100.0};
+    opt.garble = 0.01;
+    Start(opt);
+    {
+      CRun r;
+      Common(r, c.technique);
+      r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.1f;
+      r.m_sampleInterval = 0.001f, r.m_segments = c.technique == 3 ? 2 : 1, r.m_pulseWidth = 1.0f, r.m_runTime = 1.0f;
+      r.m_incrE = 0.004f, r.m_amplitude = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f;
+      r.Run(nullptr);
+      const float fullScale = std::max(std::fabs(acq::Volts1(r, 0.0f)), std::fabs(acq::Volts1(r, 65535.0f))) *
+                              std::fabs(r.m_sensScale);
+      for (std::int32_t k = 0; k < r.m_iNN; ++k) ASSERT_LE(std::fabs(r.m_y[k]), 2.0f * fullScale * 1.01f) << "point " << k;
+      EXPECT_LE(r.m_iNN, c.points);
+      if (r.m_linkOk != 1) {
+        EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+      }
+      if (r.m_linkOk != 1 && r.m_iNN > 0) ++endedMidRun;
+    }
+    TearDown();
+    quit_ = false;
+    host_->boxes.clear();
+    SetUp();
+  }
+  // Garbles hit most runs at 1% of the bytes: some of them after points came, which stay.
+  EXPECT_GE(endedMidRun, 2);
 }
 
 TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/docdialogs.h"
+#include "app/graphicsdlgs.h"
 #include "base/settings.h"
 #include "controls/controldlgs.h"
 #include "controls/ircomp.h"
@@ -99,6 +100,12 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"ModifyGE", [] { return std::make_unique<CModifyGE>(); }},
       {"MathOperation", [] { return std::make_unique<CMathOp>(); }},
       {"FourierSpectrum", [] { return std::make_unique<CFt>(); }},
+      {"PeakDefinitionScan", [] { return std::make_unique<CPeakGE>(); }},
+      {"PeakDefinitionTime", [] { return std::make_unique<CPeakIt>(); }},
+      {"XYPlot", [] { return std::make_unique<CXYPlot>(); }},
+      {"PeakParametersPlot", [] { return std::make_unique<CIpV>(); }},
+      {"SemilogPlot", [] { return std::make_unique<CSemilog>(); }},
+      {"PolarizationResistancePlot", [] { return std::make_unique<CPolarR>(); }},
       {"CalibrationCurve", [] { return std::make_unique<CCalib>(); }},
       {"CorrosionRate", [] {
          // A Tafel scan -0.5 to 0 V with its corrosion potential at -0.25 V.

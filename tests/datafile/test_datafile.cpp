@@ -123,6 +123,41 @@ TEST_F(DataFileTest, EveryTechniqueRoundTrips) {
   }
 }
 
+// Rebuilt x values do not drift with the point count: a 4,194,304-point i-t ends at
+// 4194.304 s, and as long a sweep between -1 and 1 V at 1 mV is where its triangle says.
+TEST_F(DataFileTest, RebuiltXValuesDoNotDrift) {
+  constexpr std::size_t kN = 4194304;
+  struct Case { std::int32_t technique; float initE, lowE, highE; } cases[] = {{11, 0, 0, 0}, {1, -1, -1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.technique);
+    {
+      CDataFile a(kN);
+      a.m_typeWord = kType;
+      a.m_p.m_technique = c.technique;
+      a.m_p.m_si = 0.001f;
+      a.m_p.m_initE = c.initE, a.m_p.m_lowE = c.lowE, a.m_p.m_highE = c.highE, a.m_p.m_finalE = c.highE;
+      a.m_p.m_initPolarity = 1;
+      a.m_pointCount = static_cast<std::int32_t>(kN), a.m_lastIndex = static_cast<std::int32_t>(kN);
+      ASSERT_EQ(a.WriteBinaryFile(Path("long.bin")), 1);
+    }
+    CDataFile b(kN);
+    b.m_typeWord = kType;
+    b.m_filePath = Path("long.bin");
+    ASSERT_EQ(b.ReadBinaryFile(false), 1);
+    ASSERT_EQ(b.m_pointCount, static_cast<std::int32_t>(kN));
+    for (std::size_t i : {std::size_t{0}, std::size_t{999}, std::size_t{123457}, std::size_t{2000000}, kN - 1}) {
+      double expected;
+      if (c.technique == 11) {
+        expected = 0.001 * static_cast<double>(i + 1);
+      } else {
+        const std::size_t k = i % 4000;  // up 2000 steps, down 2000 steps
+        expected = k <= 2000 ? -1.0 + 0.001 * static_cast<double>(k) : 1.0 - 0.001 * static_cast<double>(k - 2000);
+      }
+      EXPECT_NEAR(b.m_x[i], expected, std::max(1e-6, 1e-7 * std::fabs(expected))) << "point " << i;
+    }
+  }
+}
+
 TEST_F(DataFileTest, FreshObjectWritesAValidEmptyFile) {
   CDataFile a(kCap);
   a.m_typeWord = kType;

@@ -125,6 +125,46 @@ TEST_F(DocFilesTest, RefusedFilesLeaveThePresentData) {
   EXPECT_FALSE(present.OnOpenDocument(Path("cut.bin")));
   // A file that does not exist is refused before anything is read.
   EXPECT_FALSE(present.OnOpenDocument(Path("none.bin")));
+  // A binary file without data points is said and refused.
+  {
+    CDataFile empty(64);
+    empty.m_typeWord = g_cfgMagic;
+    ASSERT_EQ(empty.WriteBinaryFile(Path("empty.bin")), 1);
+  }
+  g_lastOpenPath = Path("empty.bin");
+  EXPECT_FALSE(present.LoadDataFile());
+  EXPECT_EQ(host_->LastBoxText(), "The data file holds no data points.\nData can not be read.");
+  EXPECT_EQ(present.m_plotPointCount, 7);
+  // A listing with a value that is not a number is refused; the document keeps its data and name.
+  present.m_fileName = "present.bin";
+  {
+    std::ofstream f(Path("nan.txt"), std::ios::binary);
+    f << "June 1, 2020   01:02:03\r\nCyclic Voltammetry\r\n\r\nInit E (V) = 0.1\r\nPotential/V, Current/A\r\n\r\n"
+         "0.100, 1.0e-6\r\n0.099, nan\r\n";
+  }
+  const std::size_t boxes = host_->boxes.size();
+  EXPECT_FALSE(present.OnOpenDocument(Path("nan.txt")));
+  ASSERT_GT(host_->boxes.size(), boxes);
+  EXPECT_EQ(host_->boxes[boxes].spec.text, "The file holds a value that is not a finite number.\nData can not be read.");
+  EXPECT_EQ(present.m_fileName, "present.bin");
+  EXPECT_EQ(present.m_plotPointCount, 7);
+}
+
+// A listing longer than the arrays opens with what fits and says, once, what it left out.
+TEST_F(DocFilesTest, AListingTooLongForTheArraysSaysWhatItLeftOut) {
+  CEcDoc doc;
+  const std::size_t room = static_cast<std::size_t>(doc.m_arrayLength) / 3;
+  {
+    std::ofstream f(Path("long.txt"), std::ios::binary);
+    f << "June 1, 2020   01:02:03\r\nLinear Sweep Voltammetry\r\n\r\nInit E (V) = 0.1\r\nPotential/V, Current/A\r\n\r\n";
+    for (std::size_t i = 0; i < room + 5; ++i) f << "0.1, 1e-6\r\n";
+  }
+  const std::size_t boxes = host_->boxes.size();
+  ASSERT_TRUE(doc.OnOpenDocument(Path("long.txt"))) << host_->LastBoxText();
+  EXPECT_EQ(static_cast<std::size_t>(doc.m_plotPointCount), room);
+  ASSERT_EQ(host_->boxes.size(), boxes + 1);
+  EXPECT_EQ(host_->boxes[boxes].spec.text, "The file holds " + std::to_string(room + 5) + " data rows; only the first " +
+                                          std::to_string(room) + " fit and were read.");
 }
 
 TEST_F(DocFilesTest, CancelledSaveAsMarksNothingSaved) {

@@ -251,6 +251,67 @@ TEST(ListingReader, RefusesWhatIsNotAListingAndNeverOverruns) {
   EXPECT_LE(static_cast<std::size_t>(rec.m_pointCount), kCap / 3);
 }
 
+// Rows beyond the arrays and lines beyond the reader's room are read as far as they fit
+// and said once; a value that is not a finite number refuses the file (never read as 0,
+// 1 or 123), in either layout, in a row or in a parameter line.
+TEST(ListingReader, SaysWhatItLeavesOutAndRefusesValuesThatAreNotFinite) {
+  const std::string head = "June 1, 2020   01:02:03\r\nLinear Sweep Voltammetry\r\n\r\nInit E (V) = 0.5\r\n"
+                           "Potential/V, Current/A\r\n\r\n";
+  const std::string old = "Date: Jan 12, 95\r\nTime: 10:20:30\r\nLabel: old run\r\nLinear Sweep Voltammetry\r\n\r\n\r\n"
+                          "Init E (mV) = 500\r\nxx\r\n##\r\n";
+  auto rows = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "0.5, 1e-6\r\n";
+    return s;
+  };
+  const std::string longRow = "0.25, 2e-6" + std::string(100000, ' ') + "7\r\n";
+  const struct Case {
+    const char* what;
+    std::string text;
+    int result;
+    std::int32_t points;
+    std::string notice;
+  } cases[] = {
+      {"rows beyond the arrays", head + rows(1200), 1, 1000,
+       "The file holds 1200 data rows; only the first 1000 fit and were read."},
+      {"older layout beyond the arrays", old + rows(1001), 1, 1000,
+       "The file holds 1001 data rows; only the first 1000 fit and were read."},
+      {"a long line", head + rows(10) + longRow + rows(90), 1, 101,
+       "1 line(s) longer than 65536 characters were read cut short."},
+      {"both", head + longRow + rows(1000), 1, 1000,
+       "The file holds 1001 data rows; only the first 1000 fit and were read.\n"
+       "1 line(s) longer than 65536 characters were read cut short."},
+      {"whole file", head + rows(5), 1, 5, ""},
+      {"words are not values", head + "Information about nano particles\r\n" + rows(3), 1, 3, ""},
+      {"nan", head + rows(3) + "0.4, nan\r\n", 0, 0, ""},
+      {"NaN first", head + "NaN, 1e-6\r\n", 0, 0, ""},
+      {"inf", head + "0.4, -inf\r\n", 0, 0, ""},
+      {"Infinity", head + "0.4, Infinity\r\n", 0, 0, ""},
+      {"1.#INF", head + "0.4, 1.#INF00\r\n", 0, 0, ""},
+      {"-1.#IND", head + "0.4, -1.#IND00\r\n", 0, 0, ""},
+      {"1.#QNAN", head + "0.4, 1.#QNAN0\r\n", 0, 0, ""},
+      {"123nan", head + "0.4, 123nan\r\n", 0, 0, ""},
+      {"parameter", "June 1, 2020   01:02:03\r\nLinear Sweep Voltammetry\r\n\r\nInit E (V) = nan\r\n"
+                    "Potential/V, Current/A\r\n\r\n0.5, 1e-6\r\n", 0, 0, ""},
+      {"older layout nan", old + "400, inf\r\n", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDataFile rec(kCap);
+    rec.m_showErrors = 0;
+    ASSERT_EQ(ReadTextMemory(rec, c.text.data(), c.text.size()), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(rec.m_lastError, CDataFile::kNotFiniteCode);
+      EXPECT_EQ(CDataFile::ErrorText(rec.m_lastError),
+                "The file holds a value that is not a finite number.\nData can not be read.");
+      continue;
+    }
+    EXPECT_EQ(rec.m_pointCount, c.points);
+    EXPECT_EQ(rec.m_readNotice, c.notice);
+    for (std::int32_t i = 0; i < rec.m_pointCount; ++i) ASSERT_TRUE(std::isfinite(rec.m_y[i])) << i;
+  }
+}
+
 TEST(ListingReader, OlderLayoutOpens) {
   const std::string t =
       "Date: Jan 12, 95\r\nTime: 10:20:30\r\nLabel: old run\r\nCyclic Voltammetry\r\n\r\n\r\n"

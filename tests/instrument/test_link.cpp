@@ -105,8 +105,9 @@ TEST_F(BareTerminalTest, WaitingReaderEndsOnSilenceAndOnStop) {
   EXPECT_EQ(run.ReadValueWait4(nullptr), 0.0f);
   EXPECT_EQ(run.m_linkOk, 0);
   EXPECT_EQ(run.m_abortState, 1);
-  // Its whole time-out (a lower bound holds whatever the load), and no hang.
-  EXPECT_GE(SecondsSince(t0), WaitLengthMs(300) / 1000.0);
+  // Its whole time-out (a lower bound holds whatever the load; the runner's clock counts whole
+  // milliseconds, so it may end up to one early), and no hang.
+  EXPECT_GE(SecondsSince(t0), (WaitLengthMs(300) - 2) / 1000.0);
   EXPECT_LT(SecondsSince(t0), 60.0);
 
   // Two bytes arrive, then the user stops while the third is awaited.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
+#include "datafile/datafile.h"
+#include "datafile/listdata.h"
 #include "macro/macrofile.h"
+#include "platform/headless/headless_host.h"
 #include "platform/paths.h"
 #include "support/temp_home.h"
 
@@ -165,14 +170,87 @@ int DataRows(const std::string& listing, const char* until = nullptr) {
   return rows;
 }
 
+// The number texts of the data rows of a listing (the rows DataRows counts).
+std::vector<std::vector<std::string>> Rows(const std::string& listing, const char* until) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(listing);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (until && line == until) break;
+    if (DataRows(line + "\n") != 1) continue;
+    std::vector<std::string> row;
+    std::string word;
+    for (char c : line + ",") {
+      if (c == ',' || c == ' ' || c == '\t') {
+        if (!word.empty()) row.push_back(word), word.clear();
+      } else {
+        word.push_back(c);
+      }
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// One unit in the last printed digit of a number text.
+double LastDigit(const std::string& text) {
+  const std::size_t e = text.find_first_of("eE");
+  const std::string mantissa = text.substr(0, e);
+  const int exponent = e == std::string::npos ? 0 : std::atoi(text.c_str() + e + 1);
+  const std::size_t dot = mantissa.find('.');
+  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(mantissa.size() - dot - 1);
+  return std::pow(10.0, exponent - decimals);
+}
+
+// The listing of a saved binary file under the settings of a fresh program.
+std::string ListAgain(const TempHome& home, const std::string& name) {
+  CDataFile rec(static_cast<std::size_t>(g_maxPoints));
+  rec.m_loading = 1;
+  rec.m_typeWord = g_cfgMagic;
+  rec.m_filePath = home.path(name + ".bin");
+  if (!rec.ReadBinaryFile(true)) return {};
+  CListData l(rec.Capacity());
+  l.m_showHeader = g_textMemo, l.m_showParameters = g_textParameters, l.m_showResults = g_textResults;
+  l.m_showData = g_textNumericData;
+  l.m_listCharge = g_textCharge, l.m_listTime = g_textTime, l.m_threeColumnImpedance = g_textThreeColumnImpedance;
+  l.m_separator = g_textSeparator, l.m_sigFigures = g_textSigFigures, l.m_pointInterval = g_textPointInterval;
+  l.FillFromRecord(rec);
+  l.m_outputPath = home.path(name + "-again.txt");
+  l.m_fileName = l.m_outputPath;
+  if (!l.SaveToFile()) return {};
+  return ReadAll(l.m_outputPath);
+}
+
+// Compares the data rows of the listing a run wrote with those of its saved file read back:
+// one unit in the last printed digit, x also within 10 uV or 10 us (runs sum their own axes
+// in float). Columns before `first` are not compared.
+void ExpectSameRows(const std::string& listing, const std::string& again, const char* until, std::size_t first) {
+  const auto before = Rows(listing, until), after = Rows(again, until);
+  ASSERT_EQ(after.size(), before.size()) << again.substr(0, 2000);
+  int reported = 0;
+  for (std::size_t r = 0; r < before.size() && reported < 3; ++r) {
+    ASSERT_EQ(after[r].size(), before[r].size()) << "row " << r;
+    for (std::size_t k = first; k < before[r].size(); ++k) {
+      const double a = std::strtod(before[r][k].c_str(), nullptr), b = std::strtod(after[r][k].c_str(), nullptr);
+      const double digit = std::max(LastDigit(before[r][k]), LastDigit(after[r][k]));
+      if (std::fabs(a - b) > std::max(1.01 * digit, k == 0 ? 1e-5 : 0.0)) {
+        ADD_FAILURE() << "row " << r << " column " << k << ": listed " << before[r][k] << ", read back " << after[r][k];
+        ++reported;
+      }
+    }
+  }
+}
+
 // Every technique whose acquisition is built runs in the program from a macro and leaves a
-// listing with its points. The techniques run in three groups, one program and macro each
+// listing with its points; its saved binary file, read back and listed afresh, gives the
+// same rows (x values survive the save: stored, or rebuilt from the interval the run used). The techniques run in three groups, one program and macro each
 // (a test of its own that ctest runs beside the others); every technique's run follows
 // another's in its program.
 struct TechniqueCase { const char* name; const char* lines; int rows; const char* until = nullptr; };
 const TechniqueCase kTechniqueCases[] = {
       {"cv", "tech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.5\ncl:2\nsi:0.001\n", 1000},
-      {"lsv", "tech:lsv\nei:0.5\nef:0\nv:0.5\nsi:0.001\n", 500},
+      // At 0.2 V/s the acquisition raises a 0.5 mV interval to 1 mV: the file rebuilds x from that.
+      {"lsv", "tech:lsv\nei:0.5\nef:0\nv:0.2\nsi:0.0005\n", 500},
       {"scv", "tech:scv\nei:0.5\nef:0\nincre:0.004\nprod:0.02\nsw:0.005\ncl:1\n", 125},
       {"tafel", "tech:tafel\nei:0.5\nef:0\nv:0.5\ncl:1\n", 500},
       {"ca", "tech:ca\nei:0.5\neh:0.5\nel:0\npw:0.25\ncl:2\nsi:0.001\n", 500},
@@ -221,11 +299,12 @@ TEST_P(EveryBuiltTechnique, RunsAndLeavesItsData) {
   std::string text = "folder:\nfileoverride\n";
   for (const TechniqueCase& c : cases) {
     text += std::string(c.lines) + "qt:0\nsens:1e-5\nrun\n";
-    if (c.rows >= 0) text += std::string("tsave:") + c.name + "\n";
+    if (c.rows >= 0) text += std::string("tsave:") + c.name + "\nsave:" + c.name + "\n";
   }
   text += "forcequit:sniswbiwpj\n";
   TempHome home;
   const ProgramRun run = RunProgram(home, text, "200");
+  platform::ScopedHeadlessHost host;
   if (run.skipped) GTEST_SKIP() << run.why;
   ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.log;
@@ -236,6 +315,10 @@ TEST_P(EveryBuiltTechnique, RunsAndLeavesItsData) {
     const std::string listing = ReadAll(home.path(std::string(c.name) + ".txt"));
     ASSERT_FALSE(listing.empty()) << run.log;
     EXPECT_EQ(DataRows(listing, c.until), c.rows) << listing.substr(0, 2000);
+    const std::string again = ListAgain(home, c.name);
+    ASSERT_FALSE(again.empty()) << host->LastBoxText();
+    // The sampling scheme's run starts its time axis at 0, the file one interval on: y only.
+    ExpectSameRows(listing, again, c.until, std::string(c.name) == "smpl" ? 1 : 0);
   }
 }
 

@@ -2,9 +2,13 @@
 // plots, peak definition and graph options (run through the headless host).
 #include "app/doccmds.h"
 #include "app/graphicsdlgs.h"
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "graph/graphoptions.h"
 #include "view_fixture.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 using platform::Dialog;
@@ -111,13 +115,13 @@ TEST_F(GraphicsTest, PeakDefinitionDialogs) {
   d.m_manualResultsOn = 0;
   Script([](Dialog& g) {
     EXPECT_EQ(g.TemplateId(), 222);
-    EXPECT_EQ(g.ItemCount(CPeakDefDialog::IDC_THRESHOLD), 28);
-    EXPECT_EQ(g.GetSel(CPeakDefDialog::IDC_THRESHOLD), 18);
-    g.SetText(CPeakDefDialog::IDC_RANGE, "5");
-    g.SetText(CPeakDefDialog::IDC_MAXWIDTH, "2");
-    g.SetSel(CPeakDefDialog::IDC_THRESHOLD, 17);
-    g.Command(CPeakDefDialog::IDC_THRESHOLD, Dialog::Notify::SelChange);
-    g.SetSel(CPeakDefDialog::IDC_POLARITY, 0);
+    EXPECT_EQ(g.ItemCount(CPeakIt::IDC_THRESHOLD), 28);
+    EXPECT_EQ(g.GetSel(CPeakIt::IDC_THRESHOLD), 18);
+    g.SetText(CPeakIt::IDC_RANGE, "5");
+    g.SetText(CPeakIt::IDC_MAXWIDTH, "2");
+    g.SetSel(CPeakIt::IDC_THRESHOLD, 17);
+    g.Command(CPeakIt::IDC_THRESHOLD, Dialog::Notify::SelChange);
+    g.SetSel(CPeakIt::IDC_POLARITY, 0);
   });
   d.OnGraphicsPeakDefinition();
   EXPECT_FLOAT_EQ(d.m_snapshot.paramValue19, 2.0f);
@@ -133,8 +137,8 @@ TEST_F(GraphicsTest, PeakDefinitionDialogs) {
   } widths[] = {{"10", "10.5", 11.0f}, {"10", "11", 11.0f}};
   for (const W& w : widths) {
     Script([&](Dialog& g) {
-      g.SetText(CPeakDefDialog::IDC_RANGE, w.mn);
-      g.SetText(CPeakDefDialog::IDC_MAXWIDTH, w.mx);
+      g.SetText(CPeakIt::IDC_RANGE, w.mn);
+      g.SetText(CPeakIt::IDC_MAXWIDTH, w.mx);
     });
     d.OnGraphicsPeakDefinition();
     EXPECT_NEAR(d.m_snapshot.paramValue20, w.outMax, 1e-5) << w.mx;
@@ -145,19 +149,19 @@ TEST_F(GraphicsTest, PeakDefinitionDialogs) {
   d.m_snapshot.m_peakShape = 0;
   Script([](Dialog& g) {
     EXPECT_EQ(g.TemplateId(), 221);
-    g.CheckRadio(CPeakDefDialog::IDC_SHAPE, 2);
-    g.Command(CPeakDefDialog::IDC_SHAPE + 2);
+    g.CheckRadio(CPeakGE::IDC_SHAPE, 2);
+    g.Command(CPeakGE::IDC_SHAPE + 2);
     g.EndDialog(platform::kIdCancel);
   });
   d.OnGraphicsPeakDefinition();
   EXPECT_EQ(d.m_snapshot.m_peakShape, 0);
   // OK with the sigmoidal shape and a range out of bounds: refused, then corrected.
   Script([](Dialog& g) {
-    g.CheckRadio(CPeakDefDialog::IDC_SHAPE, 2);
-    g.SetText(CPeakDefDialog::IDC_RANGE, "3");
+    g.CheckRadio(CPeakGE::IDC_SHAPE, 2);
+    g.SetText(CPeakGE::IDC_RANGE, "3");
     g.OnOK();
     EXPECT_FALSE(g.Ended());
-    g.SetText(CPeakDefDialog::IDC_RANGE, "0.2");
+    g.SetText(CPeakGE::IDC_RANGE, "0.2");
     g.OnOK();
   });
   d.OnGraphicsPeakDefinition();
@@ -312,6 +316,374 @@ TEST_F(GraphicsTest, GraphOptionsPreparesWhenTheLoadedKindDiffers) {
     d.OnGraphicsGraphOptions();
     EXPECT_EQ(d.m_manualResultsOn, c.prepared ? 0 : 1);
   }
+}
+
+
+// ------------------------------------------------------------------ X-Y Plot editor and files
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+void PutBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+template <class T>
+void Put(std::string& b, T v) {
+  b.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// Each editor text gives its points, or error 1 naming the line that fails.
+TEST_F(GraphicsTest, XyEditorLinesGiveTheirPoints) {
+  struct Case {
+    std::string text;
+    std::vector<std::pair<float, float>> points;
+    std::string error;  // start of the message, "" none
+  } cases[] = {
+      {"1,2\n3,4", {{1, 2}, {3, 4}}, ""},
+      {"1,2\n3,4\n", {{1, 2}, {3, 4}}, ""},  // the final line feed adds nothing
+      {"1 2", {{1, 2}}, ""},
+      {"1\t2", {{1, 2}}, ""},
+      {" 1,2", {{1, 2}}, ""},  // a leading blank: still split at the comma
+      {" 1 2", {}, "Error in line 1:  1 2\nBoth X and Y data should appear in the line."},
+      {"1,2\r\n\r\n3,4", {}, "Error in line 2: \r\nBoth X and Y data"},  // a blank line inside
+      {"1.5e-3, -2E+1", {{0.0015f, -20}}, ""},
+      {"a,b", {}, "Error in line 1: a,b\n"},
+      {"x=1, y=2", {{1, 2}}, ""},
+      {"1,2,3", {{1, 23}}, ""},  // the Y part keeps only number characters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    host_->boxes.clear();
+    Script([&](Dialog& d) {
+      auto& xy = static_cast<CXYPlot&>(d);
+      d.SetText(CXYPlot::IDC_EDITOR, c.text);
+      const int ok = xy.ParseEditorText();
+      EXPECT_EQ(ok, c.error.empty() ? 1 : 0);
+      if (c.error.empty()) {
+        ASSERT_EQ(xy.m_pointCount, static_cast<int>(c.points.size()));
+        for (size_t i = 0; i < c.points.size(); ++i) {
+          EXPECT_FLOAT_EQ(xy.m_x[i], c.points[i].first);
+          EXPECT_FLOAT_EQ(xy.m_y[i], c.points[i].second);
+        }
+        EXPECT_TRUE(host_->boxes.empty());
+      } else {
+        ASSERT_EQ(host_->boxes.size(), 1u);
+        EXPECT_EQ(host_->boxes[0].spec.text.substr(0, c.error.size()), c.error);
+        EXPECT_EQ(host_->boxes[0].spec.caption, "XY Plot Error");
+      }
+      d.EndDialog(platform::kIdCancel);
+    });
+    doc_->OnGraphicsXYPlot();
+  }
+}
+
+// Save writes every field of the layout, Read shows them again: the editor text, titles,
+// units, header and note, the fit flag as the dialog held it and the reserved values.
+TEST_F(GraphicsTest, XyFileKeepsEditorTextTitlesAndFitFlag) {
+  const std::string path = home_.path("cal.xy");
+  host_->boxes.clear();
+  doc_->m_xyLinearFit = 1;
+  host_->fileAnswers.push_back({path});
+  Script([&](Dialog& d) {
+    d.SetText(CXYPlot::IDC_EDITOR, "0.5,1e-6\r\n1.5,3e-6\r\n");
+    d.SetText(CXYPlot::IDC_XTITLE, "Conc"), d.SetText(CXYPlot::IDC_XUNIT, "mM");
+    d.SetText(CXYPlot::IDC_YTITLE, "Peak"), d.SetText(CXYPlot::IDC_YUNIT, "\xC2\xB5" "A");
+    d.SetText(CXYPlot::IDC_HEADER, "Lead"), d.SetText(CXYPlot::IDC_NOTE, std::string(266, 'n'));
+    d.SetCheck(CXYPlot::IDC_FIT, 0);  // the field (1, as opened) is written, not the box
+    d.Command(CXYPlot::IDC_SAVE);
+    d.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsXYPlot();
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  const std::string b = FileBytes(path);
+  const std::string editor = "0.5,1e-6\r\n1.5,3e-6\r\n";
+  std::string want;
+  Put<std::uint16_t>(want, 62080), Put<std::uint16_t>(want, 100), Put<std::uint32_t>(want, 2);
+  for (float v : {0.5f, 1e-6f, 1.5f, 3e-6f}) Put(want, v);
+  for (const std::string& t : {editor, std::string("Conc"), std::string("mM"), std::string("Peak"),
+                               std::string("\xB5" "A"), std::string("Lead"), std::string(255, 'n')}) {
+    Put<std::uint32_t>(want, static_cast<std::uint32_t>(t.size()));
+    want += t;
+  }
+  Put<std::uint16_t>(want, 1);
+  want += std::string(10 + 40 + 40, '\0');
+  EXPECT_EQ(b, want);
+
+  // Read into a dialog opened with other texts and the fit box clear.
+  doc_->m_xyLinearFit = 0;
+  host_->fileAnswers.push_back({path});
+  Script([&](Dialog& d) {
+    auto& xy = static_cast<CXYPlot&>(d);
+    d.SetText(CXYPlot::IDC_HEADER, "other");
+    d.Command(CXYPlot::IDC_READ);
+    EXPECT_EQ(d.GetText(CXYPlot::IDC_EDITOR), editor);
+    EXPECT_EQ(d.GetText(CXYPlot::IDC_YUNIT), "\xC2\xB5" "A");
+    EXPECT_EQ(d.GetText(CXYPlot::IDC_HEADER), "Lead");
+    EXPECT_EQ(d.GetText(CXYPlot::IDC_NOTE), std::string(255, 'n'));
+    EXPECT_EQ(xy.m_linearFit, 1);
+    EXPECT_EQ(d.GetCheck(CXYPlot::IDC_FIT), 0);  // the box is not changed
+    EXPECT_EQ(xy.m_pointCount, 2);
+    d.Command(CXYPlot::IDC_PLOT);
+  });
+  doc_->OnGraphicsXYPlot();
+  EXPECT_EQ(doc_->m_xyPlot, 1);
+  EXPECT_EQ(doc_->m_dataTexts.header, "Lead");
+}
+
+// A file of the layout before version 13 (2-byte counts) is read; saving it writes the present
+// layout, which reads back the same (its reserved values carried through).
+TEST_F(GraphicsTest, XyFileOfTheOldLayoutIsReadAndSavedAnew) {
+  std::string old;
+  Put<std::uint16_t>(old, 62080), Put<std::uint16_t>(old, 12), Put<std::uint16_t>(old, 3);
+  for (float v : {1.f, 10.f, 2.f, 20.f, 3.f, 30.f}) Put(old, v);
+  for (const std::string& t : {std::string("1,10\r\n2,20\r\n3,30"), std::string("t"), std::string(""),
+                               std::string("i"), std::string("A"), std::string("old"), std::string("")}) {
+    Put<std::uint16_t>(old, static_cast<std::uint16_t>(t.size()));
+    old += t;
+  }
+  Put<std::uint16_t>(old, 1);
+  for (int k = 0; k < 5; ++k) Put<std::uint16_t>(old, 7);
+  for (int k = 0; k < 10; ++k) Put<std::uint16_t>(old, 9);
+  for (int k = 0; k < 10; ++k) Put<float>(old, 2.5f);
+  const std::string src = home_.path("old.xy"), dst = home_.path("new.xy");
+  host_->boxes.clear();
+  PutBytes(src, old);
+  host_->fileAnswers.push_back({src});
+  host_->fileAnswers.push_back({dst});
+  Script([&](Dialog& d) {
+    auto& xy = static_cast<CXYPlot&>(d);
+    d.Command(CXYPlot::IDC_READ);
+    EXPECT_EQ(xy.m_pointCount, 3);
+    EXPECT_EQ(xy.m_y[2], 30.0f);
+    EXPECT_EQ(d.GetText(CXYPlot::IDC_HEADER), "old");
+    EXPECT_EQ(xy.m_reserved32, 9u);
+    d.Command(CXYPlot::IDC_SAVE);
+    d.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsXYPlot();
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  CDataFile r(CXYPlot::kMaxPoints);
+  ASSERT_EQ(r.ReadXyFile(dst), 1) << host_->LastBoxText();
+  EXPECT_EQ(r.m_version, 100);
+  EXPECT_EQ(r.m_pointCount, 3);
+  EXPECT_EQ(r.m_x[1], 2.0f);
+  EXPECT_EQ(r.m_xy.editor, "1,10\r\n2,20\r\n3,30");
+  EXPECT_EQ(r.m_header, "old");
+  EXPECT_EQ(r.m_xy.linearFit, 1);
+  EXPECT_EQ(r.m_xy.reserved16, 7);
+  EXPECT_EQ(r.m_xy.reserved32, 9u);
+  EXPECT_EQ(r.m_xy.reservedFloat, 2.5f);
+}
+
+// Saving: a typed name whose .xy exists is refused and the file kept; the same file chosen from
+// the list is replaced whole (no tail of the longer old file stays). A damaged file is refused
+// whole and the dialog keeps what it showed.
+TEST_F(GraphicsTest, XySaveOverExistingFilesAndDamagedReads) {
+  const std::string path = home_.path("p.xy");
+  const std::string longOld(5000, 'z');
+  PutBytes(path, longOld);
+  host_->fileAnswers.push_back({home_.path("p")});
+  host_->fileAnswers.push_back({path});
+  host_->fileAnswers.push_back({home_.path("p.txt")});
+  Script([&](Dialog& d) {
+    d.SetText(CXYPlot::IDC_EDITOR, "1,2\n3,4\n");
+    d.Command(CXYPlot::IDC_SAVE);
+    EXPECT_EQ(host_->LastBoxText(), "File exists, please select from list directory.");
+    EXPECT_EQ(FileBytes(path), longOld);
+    d.Command(CXYPlot::IDC_SAVE);
+    d.Command(CXYPlot::IDC_SAVE);
+    EXPECT_EQ(host_->LastBoxText(), "File must have a .xy extension.");
+    d.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsXYPlot();
+  const std::string saved = FileBytes(path);
+  EXPECT_LT(saved.size(), 200u);
+  CDataFile r(CXYPlot::kMaxPoints);
+  ASSERT_EQ(r.ReadXyFile(path), 1);
+  EXPECT_EQ(r.m_pointCount, 2);
+
+  // Every cut of the file ends inside a field: refused, the dialog's texts stay.
+  for (size_t n : {size_t{3}, size_t{9}, size_t{20}, saved.size() - 1}) {
+    SCOPED_TRACE(n);
+    const std::string cut = home_.path("cut.xy");
+    PutBytes(cut, saved.substr(0, n));
+    host_->boxes.clear();
+    host_->fileAnswers.push_back({cut});
+    Script([&](Dialog& d) {
+      d.SetText(CXYPlot::IDC_EDITOR, "5,6\n");
+      d.SetText(CXYPlot::IDC_HEADER, "kept");
+      d.Command(CXYPlot::IDC_READ);
+      EXPECT_FALSE(host_->boxes.empty());
+      EXPECT_EQ(d.GetText(CXYPlot::IDC_EDITOR), "5,6\n");
+      EXPECT_EQ(d.GetText(CXYPlot::IDC_HEADER), "kept");
+      d.EndDialog(platform::kIdCancel);
+    });
+    doc_->OnGraphicsXYPlot();
+  }
+  // More points than the dialog holds: refused.
+  std::string big;
+  Put<std::uint16_t>(big, 62080), Put<std::uint16_t>(big, 100), Put<std::uint32_t>(big, 1025);
+  big += std::string(1025 * 8 + 7 * 4 + 2 + 90, '\0');
+  PutBytes(home_.path("big.xy"), big);
+  host_->boxes.clear();
+  host_->fileAnswers.push_back({home_.path("big.xy")});
+  Script([&](Dialog& d) {
+    d.Command(CXYPlot::IDC_READ);
+    EXPECT_FALSE(host_->boxes.empty());
+    EXPECT_EQ(static_cast<CXYPlot&>(d).m_pointCount, 0);
+    d.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsXYPlot();
+}
+
+// Characters that an X-Y file cannot keep are saved as "?" and the user is told.
+TEST_F(GraphicsTest, XySaveWarnsOfCharactersTheFileCannotKeep) {
+  const std::string path = home_.path("g.xy");
+  host_->fileAnswers.push_back({path});
+  Script([&](Dialog& d) {
+    d.SetText(CXYPlot::IDC_EDITOR, "1,2\n");
+    d.SetText(CXYPlot::IDC_XTITLE, "\xCE\x94" "E");  // Greek capital delta
+    d.Command(CXYPlot::IDC_SAVE);
+    d.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsXYPlot();
+  EXPECT_NE(host_->LastBoxText().find("saved as \"?\""), std::string::npos);
+  CDataFile r(CXYPlot::kMaxPoints);
+  ASSERT_EQ(r.ReadXyFile(path), 1);
+  EXPECT_EQ(r.m_xTitle, "?E");
+}
+
+
+// ------------------------------------------------------------------ Special Plots
+
+// The dialog offers the potential where the sweep crosses zero current; an edited potential is
+// the centre of the plotted window. Cancel keeps the found potential and the window.
+TEST_F(GraphicsTest, SpecialPlotsTakeTheEditedZeroCurrentPotential) {
+  // A rising linear sweep -0.2 -> 0.2 V every 1 mV through zero current at 0.05 V.
+  std::vector<float> x, y;
+  for (int i = 0; i <= 400; ++i) {
+    x.push_back(-0.2f + 0.001f * static_cast<float>(i));
+    y.push_back((x.back() - 0.05f) * 1e-3f);
+  }
+  SetData(kTechLsv, 401, x, y);
+  d_params().m_highE = 0.2f, d_params().m_lowE = -0.2f;
+  host_->boxes.clear();
+  struct Case {
+    const char *e, *window;
+    float first, last;  // plotted potentials
+  } cases[] = {
+      {nullptr, "0.02", 0.04f, 0.06f},   // as offered
+      {"0.1", "0.02", 0.09f, 0.11f},     // edited
+      {"0.1", "-0.0205", 0.09f, 0.11f},  // a negative window is its magnitude; no point at hi: the last below it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.e ? c.e : "offered");
+    Script([&](Dialog& g) {
+      EXPECT_EQ(g.TemplateId(), 360);
+      EXPECT_EQ(g.GetText(349), "0.05");
+      if (c.e) g.SetText(349, c.e);
+      g.SetText(350, c.window);
+    });
+    doc_->OnGraphicsSpecialPlots();
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    ASSERT_EQ(doc_->m_specialPlot, 1);
+    const auto [a, b] = Range();
+    // Every plotted point lies in the window; the ends are within one sample of its edges.
+    EXPECT_NEAR(PX(a), c.first, 1.1e-3);
+    EXPECT_NEAR(PX(b - 1), c.last, 1.1e-3);
+    for (int i = a; i < b; ++i) {
+      EXPECT_GE(PX(i), c.first - 1e-6f);
+      EXPECT_LE(PX(i), c.last + 1e-6f);
+    }
+    EXPECT_FLOAT_EQ(doc_->m_zeroCurrentE, c.e ? 0.1f : 0.05f);
+  }
+  // Cancel: the potential found in the data stays stored, the window as it was.
+  Script([](Dialog& g) {
+    g.SetText(349, "0.15");
+    g.SetText(350, "0.04");
+    g.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsSpecialPlots();
+  EXPECT_FLOAT_EQ(doc_->m_zeroCurrentE, 0.05f);
+  EXPECT_FLOAT_EQ(doc_->m_polarWindow, -0.0205f);
+  // A window reaching past the scan: "Invalid potential window."
+  Script([](Dialog& g) { g.SetText(350, "0.4"); });
+  doc_->OnGraphicsSpecialPlots();
+  EXPECT_EQ(host_->LastBoxText(), "Invalid potential window.");
+  // Chronoamperometry: nothing happens, no message.
+  host_->boxes.clear();
+  SetData(kTechCa, 401, x, y);
+  doc_->OnGraphicsSpecialPlots();
+  EXPECT_TRUE(host_->boxes.empty());
+  EXPECT_TRUE(host_->dialogScripts.empty());
+}
+
+// Each cell of a parallel plot carries its own file's axis titles.
+TEST_F(GraphicsTest, ParallelPlotCellsCarryTheirFilesTitles) {
+  struct File {
+    const char *name, *xTitle, *xUnit, *yTitle, *yUnit;
+    float scale;
+  } files[] = {{"lead.xy", "Lead", "ppb", "Peak Current", "uA", 2.0f},
+               {"time.xy", "Time", "min", "Charge", "mC", 0.5f}};
+  std::vector<std::string> paths;
+  for (const File& f : files) {
+    CDataFile w(CXYPlot::kMaxPoints);
+    w.m_typeWord = g_cfgMagic;
+    w.m_pointCount = 5;
+    for (int i = 0; i < 5; ++i) w.m_x[i] = static_cast<float>(i), w.m_y[i] = f.scale * static_cast<float>(i * i);
+    w.m_xTitle = f.xTitle, w.m_xUnit = f.xUnit, w.m_yTitle = f.yTitle, w.m_yUnit = f.yUnit;
+    paths.push_back(home_.path(f.name));
+    ASSERT_EQ(w.WriteXyFile(paths.back()), 1);
+  }
+  host_->fileAnswers.push_back(paths);
+  Script([](Dialog& d) {
+    d.SetText(CXYPlot::IDC_EDITOR, "1,1\n2,3\n3,4\n");
+    d.SetText(CXYPlot::IDC_XTITLE, "Concentration");
+    d.SetText(CXYPlot::IDC_YTITLE, "Height");
+    d.Command(CXYPlot::IDC_PARALLEL);
+  });
+  doc_->OnGraphicsXYPlot();
+  ASSERT_EQ(doc_->m_plotMode, 2);
+  const auto& curves = doc_->OverlayCurves();
+  ASSERT_EQ(curves.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_TRUE(curves[k].loaded);
+    EXPECT_EQ(curves[k].xTitle, files[k].xTitle);
+    EXPECT_EQ(curves[k].yUnit, files[k].yUnit);
+    ASSERT_EQ(curves[k].y.size(), 5u);  // every point of the file
+    EXPECT_EQ(curves[k].y[4], files[k].scale * 16);
+  }
+  // The typed points stay the present data, with their titles.
+  EXPECT_EQ(doc_->m_dataTexts.xTitle, "Concentration");
+  EXPECT_EQ(Range(), std::make_pair(0, 3));
+  EXPECT_EQ(PX(1), 2.0f);
+  EXPECT_EQ(PY(2), 4.0f);
+}
+
+
+// "Select Files" of the peak parameter plot: the first file with its folder, the others by
+// name; a cancelled choice keeps the list. The windows keep their ranges.
+TEST_F(GraphicsTest, PeakParameterDialogChoosesItsFiles) {
+  const std::string a = home_.path("a.bin");
+  host_->fileAnswers.push_back({a, home_.path("b.bin"), home_.path("c.bin")});
+  host_->fileAnswers.push_back({});
+  Script([&](Dialog& g) {
+    auto& d = static_cast<CIpV&>(g);
+    EXPECT_EQ(g.TemplateId(), 160);
+    g.Command(CIpV::IDC_FILES);
+    EXPECT_EQ(d.m_fileCount, 3);
+    EXPECT_EQ(d.m_fileList, a + "|b.bin|c.bin");
+    g.Command(CIpV::IDC_FILES);  // cancelled
+    EXPECT_EQ(d.m_fileCount, 3);
+    EXPECT_EQ(host_->fileDialogs.back().title, "Peak Parameter vs Scan Rate Plot");
+    g.SetText(CIpV::IDC_FROM, "11");
+    g.OnOK();
+    EXPECT_FALSE(g.Ended());
+    g.EndDialog(platform::kIdCancel);
+  });
+  doc_->OnGraphicsPeakParameterPlot();
 }
 
 }  // namespace

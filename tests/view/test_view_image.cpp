@@ -194,3 +194,43 @@ TEST_F(ViewTest, CorrosionResultsImage) {
 }
 
 }  // namespace
+
+#include "app/graphicsdlgs.h"
+#include "datafile/datafile.h"
+
+namespace {
+
+// A parallel plot of typed X-Y data and two X-Y files: each cell titled by its own file.
+TEST_F(ViewTest, ParallelXyPlotImage) {
+  CEcDoc& d = *doc_;
+  struct File {
+    const char *name, *xTitle, *xUnit, *yTitle, *yUnit;
+    float scale;
+  } files[] = {{"lead.xy", "Lead", "ppb", "Peak Current", "uA", 2.0f},
+               {"time.xy", "Time", "min", "Charge", "mC", 0.5f}};
+  std::vector<std::string> paths;
+  for (const File& f : files) {
+    CDataFile w(CXYPlot::kMaxPoints);
+    w.m_typeWord = g_cfgMagic;
+    w.m_pointCount = 5;
+    for (int i = 0; i < 5; ++i) w.m_x[i] = static_cast<float>(i), w.m_y[i] = f.scale * static_cast<float>(i * i);
+    w.m_xTitle = f.xTitle, w.m_xUnit = f.xUnit, w.m_yTitle = f.yTitle, w.m_yUnit = f.yUnit;
+    paths.push_back(home_.path(f.name));
+    ASSERT_EQ(w.WriteXyFile(paths.back()), 1);
+  }
+  host_->fileAnswers.push_back(paths);
+  host_->dialogScripts.push_back([](platform::Dialog& dlg) {
+    dlg.SetText(CXYPlot::IDC_EDITOR, "1,1\n2,3\n3,4\n");
+    dlg.SetText(CXYPlot::IDC_XTITLE, "Concentration");
+    dlg.SetText(CXYPlot::IDC_XUNIT, "uM");
+    dlg.SetText(CXYPlot::IDC_YTITLE, "Height");
+    dlg.SetText(CXYPlot::IDC_YUNIT, "nA");
+    dlg.Command(CXYPlot::IDC_PARALLEL);
+  });
+  d.OnGraphicsXYPlot();
+  ASSERT_EQ(d.m_plotMode, 2);
+  const QImage img = DrawAnalysisPlot(d);
+  if (const char* out = std::getenv("QEV_PARALLEL_IMAGE")) img.save(out);
+}
+
+}  // namespace
