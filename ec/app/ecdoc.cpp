@@ -97,9 +97,9 @@ CEcDoc::CEcDoc() {
   m_dataSaved = 1;
 
   if (g_stageStepMode == 0)
-    g_stageUmPerCount = 16000.0f;
+    g_stageNmPerPeriod = 16000.0;
   else if (g_stageStepMode == 1 || g_stageStepMode == 2)
-    g_stageUmPerCount = 10000.0f;
+    g_stageNmPerPeriod = 10000.0;
   g_fastComSpeed = 1;
 
   if (platform::FileExists(m_cfgPath))

@@ -13,6 +13,7 @@
 #include "app/equationhelp.h"
 #include "app/mainframe.h"
 #include "controls/autofilter.h"
+#include "controls/servicedlgs.h"
 #include "datafile/textread.h"
 #include "impedance/impedance.h"
 #include "instrument/instlink.h"
@@ -123,6 +124,12 @@ void InstallRunnerHooks() {
     test.m_galvanostatTest = galvanostat != 0;
     test.m_secondChannel = secondChannel != 0;
     test.RunSelfTest();
+  };
+  // The hardware test panel's Closed Loop button: the closed-loop controller's panel.
+  CTest32D::s_closedLoopPanel = [](std::int32_t model) {
+    CCloseLp panel;
+    panel.m_model = model;
+    panel.DoModal();
   };
   CEcDoc::s_runRunner = RunRunner;
   CEcDoc::s_readOcp = ReadOcp;

@@ -56,7 +56,6 @@ std::int32_t g_loopsPerMs = 1000;
 std::int32_t g_portInitDone = 0;
 std::int32_t g_stageStepMode = 0;
 double g_stageNmPerPeriod = 16000;
-float g_stageUmPerCount = 16000.0f;
 std::string g_modelListText;
 std::int32_t g_autoRunCount = 0;
 

@@ -107,11 +107,13 @@ constexpr std::int32_t g_programVersion = 1405;
 extern std::int32_t g_maxPoints;    // points of every data array (256,000 until a document sets it)
 extern std::int32_t g_loopsPerMs;   // busy-wait loop count per millisecond (1,000 until measured)
 extern std::int32_t g_portInitDone; // the first document has made its port search
-// Probe positioner resolution (the document sets the micrometres per count from the mode).
+// The positioner's motor type: 0 = 800 um thread, 1.8 deg; 1 = 500 um, 1.8 deg; 2 = 500 um, 0.9 deg
+// (every distance and speed count doubled). 0 at start, not stored; the stepper panels set it.
 extern std::int32_t g_stageStepMode;
-// The nanometres that one motor period of the positioner spans (16000 or 10000, by the motor type).
+// The nanometres that one motor period of the positioner spans, which is also the length of the
+// stepper controller's waveform table: 16000 for motor type 0, 10000 for types 1 and 2. A new
+// document sets it from the motor type.
 extern double g_stageNmPerPeriod;
-extern float g_stageUmPerCount;
 // The last instrument model caption, and the automatic run mode's pass counter.
 extern std::string g_modelListText;
 extern std::int32_t g_autoRunCount;

@@ -126,6 +126,44 @@ void CInstLink::StopAndZero() {
   WaitTicks(2);
 }
 
+float CInstLink::ReadSlowAdcDifference() {
+  for (std::int32_t& w : m_adcConfig) w = 0;
+  m_adcConfig[0] = kSlowAdcMode;
+  SendCommand(10);
+  if (m_linkResult != 1) return 0.0f;
+  auto volts = [](float v) { return (v - 250000) * 5 / 250000; };
+  const float a = volts(m_port.ReadLE32());
+  const float b = volts(m_port.ReadLE32());
+  if (m_port.Failed()) m_linkResult = 0;
+  return m_linkResult == 1 ? a - b : 0.0f;
+}
+
+float CInstLink::ReadSummedAdcDifference() {
+  for (std::int32_t& w : m_adcConfig) w = 0;
+  m_adcConfig[0] = kSummedAdcMode;
+  m_cycleCountLow = kSummedAdcCount;
+  SendCommand(10);
+  if (m_linkResult != 1) return 0.0f;
+  auto volts = [](float v) { return -(v / kSummedAdcCount - 2048) * 10 / 2048; };
+  const float a = volts(m_port.ReadLE32());
+  const float b = volts(m_port.ReadLE32());
+  if (m_port.Failed()) m_linkResult = 0;
+  return m_linkResult == 1 ? a - b : 0.0f;
+}
+
+float CInstLink::ReadAdc24Volts() {
+  for (std::int32_t& w : m_adcConfig) w = 0;
+  m_adcConfig[0] = kAdc24Words[0], m_adcConfig[1] = kAdc24Words[1];
+  SendCommand(10);
+  if (m_linkResult != 1) return 0.0f;
+  const float v = m_port.ReadLE24();
+  if (m_port.Failed()) {
+    m_linkResult = 0;
+    return 0.0f;
+  }
+  return -((v - 8388608) * 10 / 8388608) / 4 * 3.5f;
+}
+
 std::int32_t CInstLink::QueryAccessory() {
   SendCommand(63);
   if (m_linkResult != 1) return 0;

@@ -36,6 +36,17 @@ class CInstLink {
   void PumpMessages();
   void SleepMs(float ms);
 
+  // Command 10 with fixed configuration words, its reply converted to volts (0 when the
+  // link failed): two readings of the 250000-count converter (+/-5 V), their difference;
+  // two sums of 3702 12-bit conversions (+/-10 V, negated), their difference; one 24-bit
+  // conversion (+/-10 V, negated, over the 3.5/4 divider).
+  float ReadSlowAdcDifference();
+  float ReadSummedAdcDifference();
+  float ReadAdc24Volts();
+  // The configuration words that tell the instrument which of the three it answers.
+  static constexpr std::int32_t kSlowAdcMode = 1, kSummedAdcMode = 2, kSummedAdcCount = 3702;
+  static constexpr std::int32_t kAdc24Words[2] = {8320, 31250};
+
   std::int32_t m_linkResult = 0;
   std::int32_t m_stirLevel = 0;
   std::int32_t m_currentMode = 0;

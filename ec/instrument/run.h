@@ -243,6 +243,10 @@ class CRun {
   // Impedance - time and - potential: log |Z| and the negated phase against x; a
   // time beyond the axis doubles it and redraws the points so far.
   void PlotImpedanceTrendPoint(platform::DrawContext* dc, float x, float zr, float zi);
+  // SECM probe scan by impedance: the same panes against the distance, without the
+  // axis doubling; the first point gives the plot the probe scan's titles (m_secmSignalKind).
+  void PlotProbeScanImpedancePoint(platform::DrawContext* dc, float distance, float zr, float zi);
+  void PlotLogMagnitudeAndPhase(platform::DrawContext* dc, float x, float y1, float y2, bool probeScan);
 
   // ---- timing (run_timer.cpp) ----
   // Sample timer words for a period in seconds: reload, prescaler mode, divider.
@@ -496,6 +500,9 @@ class CRun {
   std::uint32_t m_replyTimeoutMs = 5000;
 
   std::int32_t m_logAxisCentred = 0;  // the log |Z| axis was centred on the first point
+  // SECM probe-scan signal kind, the title selector of the probe-scan plot: 0 current,
+  // 1 potential, 2 height, 3 impedance quantities.
+  std::int32_t m_secmSignalKind = 0;
   // Sine excitation and lock-in state (run_ac.cpp).
   float m_bestClockDivider = 0;        // divider of the 50 MHz sampling clock, 0 when none tried
   float m_lockInReal1 = 0, m_lockInImag1 = 0, m_lockInReal2 = 0, m_lockInImag2 = 0;

@@ -246,6 +246,8 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   m_sensIndex2Copy = m_sens2Index;
   m_stageLimit = 50000;
   m_stageStepsPerUnit = g_stageStepMode == 1 ? 1500 : g_stageStepMode == 2 ? 650 : 3000;
+  // The probe scan's plot titles follow its signal: current, potential, height or impedance.
+  m_secmSignalKind = t == 25 ? m_secmMode : 0;
   if (t != 15) m_twoChannelData = 0;
   m_secondChannel = m_e2On = m_i2On = m_e2Scan = m_e2DiffScan = m_sens2Index = m_electrode2On = 0;
   // 10. Link.

@@ -289,6 +289,8 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
       SetPlotMappingHalf(dc);
       m_graph.m_nPlotKind = 1;
       RedrawPane(dc);
+      // The stored points are folded into the panes as they stand, as for impedance - time:
+      // a redraw does not move the axes that the run's points have set.
       impedancePanes(false);
       break;
     case FrameCase::kProbe: {

@@ -97,8 +97,20 @@ void CRun::PlotImpedanceTrendPoint(platform::DrawContext* dc, float x, float zr,
     pane(false);
     pane(true);
   }
+  PlotLogMagnitudeAndPhase(dc, x, y1, y2, false);
+}
+
+void CRun::PlotProbeScanImpedancePoint(platform::DrawContext* dc, float distance, float zr, float zi) {
+  const float y1 = LogMagnitudeOf(zr, zi), y2 = NegatedPhaseOf(zr, zi);
+  if (!std::isfinite(y1) || !std::isfinite(y2) || !std::isfinite(distance)) return;
+  PlotLogMagnitudeAndPhase(dc, distance, y1, y2, true);
+}
+
+void CRun::PlotLogMagnitudeAndPhase(platform::DrawContext* dc, float x, float y1, float y2, bool probeScan) {
   SetPlotMapping(dc);
   if (!m_logAxisCentred) {
+    // The probe scan's titles follow its signal kind (3: the impedance titles over "Distance").
+    if (probeScan) m_graph.m_nScanMode = m_secmSignalKind;
     m_graph.m_nPlotKind = 0;
     m_graph.DrawAxisTitles();
     if (dc) m_graph.ClearBackground(*dc);
@@ -110,7 +122,10 @@ void CRun::PlotImpedanceTrendPoint(platform::DrawContext* dc, float x, float zr,
   RedrawPlotFrame2(dc);
   PlotFolded(dc, x, y1);
   SetPlotMappingHalf(dc);
-  if (!m_logAxisCentred) m_logAxisCentred = 1, m_graph.m_nPlotKind = 1;
+  if (!m_logAxisCentred) {
+    m_logAxisCentred = 1, m_graph.m_nPlotKind = 1;
+    if (probeScan) m_graph.m_nScanMode = m_secmSignalKind;
+  }
   RescaleYAxis2Log(dc, y2);
   RedrawPlotFrame3(dc);
   PlotFolded(dc, x, y2);

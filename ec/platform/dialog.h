@@ -62,6 +62,9 @@ struct DialogTemplate {
   std::string caption;
   Size size;  // dialog units; {0,0} lets the host size the dialog
   std::vector<ControlTemplate> controls;
+  // A service panel laid out for a screen this many pixels tall (its columns may grow by
+  // what the screen has beyond 768); 0: an ordinary dialog for a 768-pixel screen.
+  int screenHeight = 0;
 };
 
 struct ControlState {

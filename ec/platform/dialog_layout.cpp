@@ -593,7 +593,9 @@ std::string PlainCaption(const std::string& caption) {
   return s.substr(start);
 }
 
-DialogLayout LayOutDialog(const DialogTemplate& t, const LayoutMetrics& m) {
+DialogLayout LayOutDialog(const DialogTemplate& t, const LayoutMetrics& metrics) {
+  LayoutMetrics m = metrics;
+  if (t.screenHeight > 768) m.maxHeight += t.screenHeight - 768;
   DialogLayout plan = Planner(t, m).Plan();
   // Wider than the screen: taller columns, as far as the screen allows.
   for (int extra : {40, 80}) {

@@ -67,7 +67,7 @@ TableRow ComboValueRow(int id, const std::string& label, std::vector<std::string
 TableRow ButtonRow(int id, const std::string& caption) { return Row(TableRow::Kind::Button, id, caption); }
 
 DialogTemplate TableDialog::BuildTemplate(const TableDialogDef& def) {
-  DialogTemplate t{def.templateId, def.caption, {}, {}};
+  DialogTemplate t{def.templateId, def.caption, {}, {}, def.screenHeight};
   auto& v = t.controls;
   using K = TableRow::Kind;
   for (const TableRow& r : def.rows) {
@@ -116,41 +116,62 @@ TableDialog::TableDialog(const TableDialogDef& def) : Dialog(BuildTemplate(def))
 }
 
 void TableDialog::DoDataExchange(DataExchange& dx) {
-  using K = TableRow::Kind;
-  for (const TableRow& r : def_.rows) {
-    if (dx.failed) return;
-    if (!r.member) continue;
-    void* m = r.member(*this);
-    switch (r.kind) {
-      case K::Float: {
-        auto& v = *static_cast<float*>(m);
-        DDX_Text(dx, r.id, v);
-        if (r.ranged) DDV_MinMaxFloat(dx, r.id, v, static_cast<float>(r.lo), static_cast<float>(r.hi));
-        break;
-      }
-      case K::Int: {
-        auto& v = *static_cast<int*>(m);
-        DDX_Text(dx, r.id, v);
-        if (r.ranged) DDV_MinMaxInt(dx, r.id, v, static_cast<long>(r.lo), static_cast<long>(r.hi));
-        break;
-      }
-      case K::Text: DDX_Text(dx, r.id, *static_cast<std::string*>(m), r.maxChars); break;
-      case K::Check: DDX_Check(dx, r.id, *static_cast<int*>(m)); break;
-      case K::Radio: DDX_Radio(dx, r.id, *static_cast<int*>(m)); break;
-      case K::Combo: {
-        auto& v = *static_cast<int*>(m);
-        if (!r.toIndex) {
-          DDX_CBIndex(dx, r.id, v);
-        } else if (dx.save) {
-          const int sel = GetSel(r.id);
-          if (sel >= 0) v = r.toValue(sel);
-        } else {
-          SetSel(r.id, r.toIndex(v));
-        }
-        break;
-      }
-      default: break;
+  if (def_.exchangeOrder.empty()) {
+    for (const TableRow& r : def_.rows) {
+      if (dx.failed) return;
+      ExchangeRow(dx, r);
     }
+    return;
+  }
+  // The listed rows first, then any the list leaves out, in table order.
+  std::vector<bool> done(def_.rows.size(), false);
+  for (int id : def_.exchangeOrder)
+    for (size_t k = 0; k < def_.rows.size(); ++k)
+      if (!done[k] && def_.rows[k].member && def_.rows[k].id == id) {
+        if (dx.failed) return;
+        ExchangeRow(dx, def_.rows[k]);
+        done[k] = true;
+        break;
+      }
+  for (size_t k = 0; k < def_.rows.size(); ++k) {
+    if (dx.failed) return;
+    if (!done[k]) ExchangeRow(dx, def_.rows[k]);
+  }
+}
+
+void TableDialog::ExchangeRow(DataExchange& dx, const TableRow& r) {
+  using K = TableRow::Kind;
+  if (!r.member) return;
+  void* m = r.member(*this);
+  switch (r.kind) {
+    case K::Float: {
+      auto& v = *static_cast<float*>(m);
+      DDX_Text(dx, r.id, v);
+      if (r.ranged) DDV_MinMaxFloat(dx, r.id, v, static_cast<float>(r.lo), static_cast<float>(r.hi));
+      break;
+    }
+    case K::Int: {
+      auto& v = *static_cast<int*>(m);
+      DDX_Text(dx, r.id, v);
+      if (r.ranged) DDV_MinMaxInt(dx, r.id, v, static_cast<long>(r.lo), static_cast<long>(r.hi));
+      break;
+    }
+    case K::Text: DDX_Text(dx, r.id, *static_cast<std::string*>(m), r.maxChars); break;
+    case K::Check: DDX_Check(dx, r.id, *static_cast<int*>(m)); break;
+    case K::Radio: DDX_Radio(dx, r.id, *static_cast<int*>(m)); break;
+    case K::Combo: {
+      auto& v = *static_cast<int*>(m);
+      if (!r.toIndex) {
+        DDX_CBIndex(dx, r.id, v);
+      } else if (dx.save) {
+        const int sel = GetSel(r.id);
+        if (sel >= 0) v = r.toValue(sel);
+      } else {
+        SetSel(r.id, r.toIndex(v));
+      }
+      break;
+    }
+    default: break;
   }
 }
 

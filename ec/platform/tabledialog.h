@@ -78,6 +78,10 @@ struct TableDialogDef {
   std::vector<TableRow> rows;
   bool help = true;  // the Help button beside OK and Cancel
   bool okOnly = false;  // a display that closes with OK alone
+  // The ids of the exchanged rows in the order the exchange takes them, where a large
+  // panel shows its fields in another order than it checks them (empty: table order).
+  std::vector<int> exchangeOrder;
+  int screenHeight = 0;  // a service panel for a taller screen (DialogTemplate::screenHeight)
 };
 
 class TableDialog : public Dialog {
@@ -90,6 +94,7 @@ class TableDialog : public Dialog {
   static DialogTemplate BuildTemplate(const TableDialogDef& def);
 
  private:
+  void ExchangeRow(DataExchange& dx, const TableRow& r);
   const TableDialogDef& def_;
 };
 

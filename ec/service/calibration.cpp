@@ -146,21 +146,34 @@ void CTest32D::CalibrateAndStore() {
     ShowTestError(1);
     return;
   }
-  auto fail = [&](const char* text) {
-    platform::MessageBox(text, "Information");
-    ShowTestError(8);
-  };
-  SendByte(wire::kUnlockBytes[0]);
-  if (!WaitForByte(m_port, wire::kUnlockBytes[0], 10000)) return fail("Error 1.");
-  static const char* kErr[3] = {"Error 2.", "Error 3.", "Error 4."};
-  for (int k = 1; k < 4; ++k) {
-    SendByte(wire::kUnlockBytes[k]);
-    if (!WaitForByte(m_port, wire::kUnlockBytes[k], 1000)) return fail(kErr[k - 1]);
-  }
-  if (!WaitForByte(m_port, wire::kStoreAck, 10000)) return fail("Error 5.");
+  if (!UnlockStore()) return;
   for (std::uint8_t b : m_image) SendByte(b);
-  if (!WaitForByte(m_port, wire::kStoreAck, 10000)) return fail("Error 6.");
+  if (!StoreAcknowledged()) return;
   platform::MessageBox("ADC offset check and save successful", "Information");
+}
+
+void CTest32D::ShowStoreFailure(const char* text) {
+  platform::MessageBox(text, "Information");
+  ShowTestError(8);
+}
+
+bool CTest32D::UnlockStore() {
+  static const char* const kErr[5] = {"Error 1.", "Error 2.", "Error 3.", "Error 4.", "Error 5."};
+  for (int k = 0; k < 5; ++k) {
+    if (k < 4) SendByte(wire::kUnlockBytes[static_cast<std::size_t>(k)]);
+    const std::uint8_t want = k < 4 ? wire::kUnlockBytes[static_cast<std::size_t>(k)] : wire::kStoreAck;
+    if (!WaitForByte(m_port, want, k == 0 || k == 4 ? 10000 : 1000)) {
+      ShowStoreFailure(kErr[k]);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CTest32D::StoreAcknowledged() {
+  if (WaitForByte(m_port, wire::kStoreAck, 10000)) return true;
+  ShowStoreFailure("Error 6.");
+  return false;
 }
 
 void CTest32D::RunAdcCalibration() {

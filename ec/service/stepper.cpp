@@ -102,20 +102,29 @@ platform::TableDialogDef BuildDef(const StepperVariant& v) {
   d.templateId = v.templateId;
   d.caption = v.caption;
   d.help = false;
+  d.screenHeight = 1024;  // a service panel for the engineer's 1280 x 1024 screen
+  // The fields are checked in their declaration order, whatever the order on screen.
+  d.exchangeOrder = {1019, 157,  1463, 1464, 201,  1453, 154,  1493, 1494, 1495, 1496, 1497, 1498,
+                     1499, 1500, 1501, 1502, 1503, 1504, 1505, 1506, 1507, 1508, 1509, 351,  352,
+                     353,  354,  355,  356,  357,  1520, 1554, 1542, 1553, 1540, 1541, 1563, 1564,
+                     1550, 208,  206,  1602, 465,  212,  203};
   using S = CStepper;
+  // The groups in two columns of a 1280 x 1024 screen. A group box that begins with a field or
+  // a button holds every row up to the next box; a field row takes the buttons and the
+  // short-labelled fields that follow it, so no row carries more than two buttons.
   auto& r = d.rows;
   r.push_back(GroupRow("Motor"));
-  r.push_back(RadioRow(203, {"X Moter", "Y Moter", "Z Moter"}, Of(&S::m_motor)));
   r.push_back(FloatRow(1019, "Travel (um) ...........", Of(&S::m_travel), -28000, 28000));
   r.push_back(FloatRow(157, "Frequency (Hz) .....", Of(&S::m_frequency), 1, 32767));
   r.push_back(FloatRow(1463, "Increment (um) .....", Of(&S::m_increment), 0.001, 0.255));
   r.push_back(FloatRow(1464, "Speed (um/sec) ...", Of(&S::m_speed)));  // up to the maximum speed
   r.push_back(RadioRow(201, {"Use Increment", "Use Speed"}, Of(&S::m_moveMode)));
-  r.push_back(FloatRow(1453, "Position (um) ........", Of(&S::m_position)));
+  r.push_back(RadioRow(203, {"X Moter", "Y Moter", "Z Moter"}, Of(&S::m_motor)));
   r.push_back(ButtonRow(1348, "Home"));
   r.push_back(ButtonRow(1025, "Move"));
   r.push_back(ButtonRow(380, "Read"));
   r.push_back(ButtonRow(1376, "Stop"));
+  r.push_back(FloatRow(1453, "Position (um) ........", Of(&S::m_position)));
   r.push_back(GroupRow("Motor Type"));
   r.push_back(RadioRow(212, {"800 um && 1.8 deg", "500 um && 1.8 deg", "500 um && 0.9 deg"}, Of(&S::m_motorType)));
   r.push_back(GroupRow("Cycle"));
@@ -127,52 +136,52 @@ platform::TableDialogDef BuildDef(const StepperVariant& v) {
   r.push_back(FloatRow(154, "Amplitude (V) ........", Of(&S::m_amplitude), 0.1, v.amplitudeMax));
   r.push_back(IntRow(1520, "Waveform:", Of(&S::m_waveform), 0, v.waveformMax));
   r.push_back(ButtonRow(1465, "Generate"));
-  r.push_back(GroupRow("DAC Output"));
-  for (int k = 0; k < 8; ++k) {
-    const std::string label = k == 0 ? "&DAC1:" : k == 1 ? "DAC&2:" : platform::Format("DAC%d:", k + 1);
-    r.push_back(FloatRow(1493 + k, label, Of(&S::m_dac, static_cast<std::size_t>(k)), 0, 5.0));
-    if (k == 3) r.push_back(LabelRow(""));
+  r.push_back(GroupRow("DAC1 - DAC6 Setting"));
+  r.push_back(FloatRow(1563, "Amp 1:", Of(&S::m_amp1), v.amp.lo, v.amp.hi));
+  r.push_back(FloatRow(1564, "Amp 2:", Of(&S::m_amp2), v.amp.lo, v.amp.hi));
+  r.push_back(ButtonRow(1558, v.midCaption));
+  r.push_back(ButtonRow(1565, "Adjust Offset"));
+  r.push_back(FloatRow(1554, "Reading (V):", Of(&S::m_low16), v.low16.lo, v.low16.hi));
+  r.push_back(ButtonRow(1549, v.lowCaption));
+  r.push_back(FloatRow(1553, "Reading (V):", Of(&S::m_mid16), v.mid16.lo, v.mid16.hi));
+  r.push_back(ButtonRow(1555, v.midCaption));
+  r.push_back(ButtonRow(1557, "Write Offset"));
+  r.push_back(FloatRow(1550, "Reading (V):", Of(&S::m_high16), v.high16.lo, v.high16.hi));
+  r.push_back(ButtonRow(1548, v.highCaption));
+  r.push_back(ButtonRow(1556, "Write Gain"));
+  r.push_back(RadioRowIds({208, 209, 210, 211, 1198, 1215}, {"DAC1", "DAC2", "DAC3", "DAC4", "DAC5", "DAC6"},
+                          Of(&S::m_dac16)));
+  r.push_back(GroupRow("DAC7 - DAC8 Setting"));
+  r.push_back(FloatRow(1542, "Reading (V):", Of(&S::m_low78), v.low78.lo, v.low78.hi));
+  r.push_back(ButtonRow(v.aids78[1].id, v.aids78[1].caption));
+  r.push_back(ButtonRow(v.aids78[3].id, v.aids78[3].caption));
+  r.push_back(FloatRow(1540, "Reading (V):", Of(&S::m_high78), v.high78.lo, v.high78.hi));
+  r.push_back(ButtonRow(v.aids78[0].id, v.aids78[0].caption));
+  r.push_back(ButtonRow(1545, "Write Gain"));
+  r.push_back(FloatRow(1541, "Reading (V):", Of(&S::m_offset78), v.offset78.lo, v.offset78.hi));
+  r.push_back(ButtonRow(v.aids78[2].id, v.aids78[2].caption));
+  r.push_back(ButtonRow(1546, "Write Offset"));
+  r.push_back(LabelRow("The readings are what the outputs measure."));
+  r.push_back(RadioRow(206, {"DAC7", "DAC8"}, Of(&S::m_dac78)));
+  // Four outputs to a row, Set above them.
+  for (int half = 0; half < 2; ++half) {
+    r.push_back(GroupRow(half == 0 ? "DAC Output 1 - 4" : "DAC Output 5 - 8"));
+    if (half == 0) r.push_back(ButtonRow(459, "Se&t"));
+    for (int k = 4 * half; k < 4 * half + 4; ++k) {
+      const std::string label = k == 0 ? "&DAC1:" : k == 1 ? "DAC&2:" : platform::Format("DAC%d:", k + 1);
+      r.push_back(FloatRow(1493 + k, label, Of(&S::m_dac, static_cast<std::size_t>(k)), 0, 5.0));
+    }
   }
-  r.push_back(ButtonRow(459, "Se&t"));
-  r.push_back(GroupRow("DAC Gain"));
+  r.push_back(GroupRow("DAC Calibration"));
+  r.push_back(ButtonRow(1510, "Read"));
+  r.push_back(ButtonRow(1511, "Write"));
   for (int k = 0; k < 8; ++k) {
     const std::string label = platform::Format("Gain %d:", k + 1);
     if (k == 0) r.push_back(FloatRow(1501, label, Of(&S::m_gain, 0), 0.9, 1.1));
     else r.push_back(FloatRow(1501 + k, label, Of(&S::m_gain, static_cast<std::size_t>(k))));
   }
-  r.push_back(GroupRow("DAC Offset"));
   for (int k = 0; k < 8; ++k)
     r.push_back(FloatRow(kOffsetIds[k], platform::Format("Offset %d:", k + 1), Of(&S::m_offset, static_cast<std::size_t>(k))));
-  r.push_back(GroupRow("DAC Calibration"));
-  r.push_back(ButtonRow(1510, "Read"));
-  r.push_back(ButtonRow(1511, "Write"));
-  r.push_back(GroupRow("DAC1 - DAC6 Setting"));
-  r.push_back(RadioRowIds({208, 209, 210, 211, 1198, 1215}, {"DAC1", "DAC2", "DAC3", "DAC4", "DAC5", "DAC6"},
-                          Of(&S::m_dac16)));
-  r.push_back(FloatRow(1554, "Reading (V):", Of(&S::m_low16), v.low16.lo, v.low16.hi));
-  r.push_back(ButtonRow(1549, v.lowCaption));
-  r.push_back(FloatRow(1553, "Reading (V):", Of(&S::m_mid16), v.mid16.lo, v.mid16.hi));
-  r.push_back(ButtonRow(1555, v.midCaption));
-  r.push_back(FloatRow(1550, "Reading (V):", Of(&S::m_high16), v.high16.lo, v.high16.hi));
-  r.push_back(ButtonRow(1548, v.highCaption));
-  r.push_back(ButtonRow(1556, "Write Gain"));
-  r.push_back(FloatRow(1563, "Amp 1:", Of(&S::m_amp1), v.amp.lo, v.amp.hi));
-  r.push_back(FloatRow(1564, "Amp 2:", Of(&S::m_amp2), v.amp.lo, v.amp.hi));
-  r.push_back(ButtonRow(1558, v.midCaption));
-  r.push_back(ButtonRow(1557, "Write Offset"));
-  r.push_back(ButtonRow(1565, "Adjust Offset"));
-  r.push_back(GroupRow("DAC7 - DAC8 Setting"));
-  r.push_back(RadioRow(206, {"DAC7", "DAC8"}, Of(&S::m_dac78)));
-  r.push_back(FloatRow(1542, "Reading (V):", Of(&S::m_low78), v.low78.lo, v.low78.hi));
-  r.push_back(ButtonRow(v.aids78[1].id, v.aids78[1].caption));
-  r.push_back(FloatRow(1540, "Reading (V):", Of(&S::m_high78), v.high78.lo, v.high78.hi));
-  r.push_back(ButtonRow(v.aids78[0].id, v.aids78[0].caption));
-  r.push_back(ButtonRow(1545, "Write Gain"));
-  r.push_back(ButtonRow(v.aids78[3].id, v.aids78[3].caption));
-  r.push_back(FloatRow(1541, "Reading (V):", Of(&S::m_offset78), v.offset78.lo, v.offset78.hi));
-  r.push_back(ButtonRow(v.aids78[2].id, v.aids78[2].caption));
-  r.push_back(ButtonRow(1546, "Write Offset"));
-  r.push_back(LabelRow("The readings are what the outputs measure."));
   return d;
 }
 

@@ -7,10 +7,6 @@
 
 float g_ccCap = 1.0f;
 
-CTest32D::CTest32D() {
-  for (auto& b : m_image) b = 255;
-}
-
 void CTest32D::SendWord(std::int32_t value) {
   if (m_port.Failed()) return;
   m_port.WriteByte(static_cast<std::uint8_t>(value & 0xFF));
@@ -47,6 +43,8 @@ void CTest32D::SendTestCommand(std::int32_t code) {
     case 11: words({m_iBiasWord}); break;
     case 57: words({m_irWord}); break;
     case 74: words({m_e1Range}); break;
+    case 84: words({m_rdeWord}); break;
+    case 90: words({m_controller[0], m_controller[1], m_controller[2], 0, 0}); break;
     case 91: case 92: case 93: case 94: case 95: words({m_switches[code - 91]}); break;
     case 98: words({m_sine[0], m_sine[1], m_sine[2], m_sine[3], m_sine[4], m_sine[5], m_sine[6]}); break;
     case 103:
@@ -54,8 +52,11 @@ void CTest32D::SendTestCommand(std::int32_t code) {
              static_cast<std::int32_t>(m_periodCount >> 16)});
       break;
     case 111: case 112: words({m_address, m_byteCount}); break;
+    case 113: words({m_address, m_trimOp, m_trimValue}); break;
+    case 115: words({}); break;
     case 121: words({m_sens2}); break;
     case 122: words({m_gains2[0], m_gains2[1], m_gains2[2]}); break;
+    case 123: words({m_eGains[0], m_eGains[1], m_eGains[2]}); break;
     case 126: words({m_filters2[0], m_filters2[1]}); break;
     default: break;  // the code alone
   }

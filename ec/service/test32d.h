@@ -1,22 +1,26 @@
-// The hardware test object used as a command sender without its panel: the
-// test command set, the primitives that set one hardware element or take one
-// ADC reading, and the ADC calibration check, calibration and store write.
+// The hardware test object: mostly a command sender used without its window (the
+// test command set, the primitives that set one hardware element or take one ADC
+// reading, the ADC calibration check, calibration and store write), and the
+// "Hardware Test" service panel (template 814) on which every element of the
+// instrument is set and read by hand. No menu opens the panel.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "instrument/serialport.h"
+#include "platform/hook.h"
+#include "platform/tabledialog.h"
 
 struct SelfTestValues;
 
 // Capacitor factor of the CC test (1.0 until a calibration check sets it).
 extern float g_ccCap;
 
-class CTest32D {
+class CTest32D : public platform::TableDialog {
  public:
   CTest32D();
-  CTest32D(const CTest32D&) = delete;
-  CTest32D& operator=(const CTest32D&) = delete;
+  bool OnInitDialog() override;
 
   // ---- link ----
   // Link check once; then the code, and for the codes of the test set their count and words.
@@ -38,6 +42,7 @@ class CTest32D {
   void SetE2(float volts);
   void SetIBias(float volts);
   void SetIrComp(float volts);
+  void SetRde(float volts);
   void SetAdcRanges(std::int32_t a, std::int32_t b);
   void SetSwitch(std::int32_t code, std::int32_t value);  // 91 ... 95
   void ZeroDacs();
@@ -54,9 +59,10 @@ class CTest32D {
   float ReadI1Volts();
   float ReadI2Volts();
   float ReadEVolts();  // then leaves the instrument on current channel 1
+  float ReadExtVolts();
   // Command 63: 0 link failed, 1 no answer within 200 ms, else the accessory byte plus 2.
   std::int32_t QueryAccessory();
-  // Command 62: ROM version, revision date and check bytes.
+  // Command 62: ROM version, revision date and check bytes (the text into m_idText).
   bool ReadIdentification(SelfTestValues& v);
 
   // ---- self test ----
@@ -65,11 +71,83 @@ class CTest32D {
   // The measurements; false when the link failed or an accessory refused the test.
   bool MeasureSelfTest(SelfTestValues& v);
 
+  // Current channel 2's sensitivities and gains on an external 1 kohm dummy cell (the
+  // panel's Test CH 2); reports by message boxes.
+  void OnTestCh2();
+
   // ---- calibration ----
   void CheckAdcCalibration();
   void CalibrateAndStore();
   void RunAdcCalibration();
   void ReadReferenceScale();
+  // The write unlock after command 111 (each byte echoed, then the store's ready byte) and
+  // the acknowledge after the data; a failing step shows "Error n." and the empty error box.
+  bool UnlockStore();
+  bool StoreAcknowledged();
+  void ShowStoreFailure(const char* text);
+
+  // ---- the panel's handlers ----
+  void OnSetDacs();
+  void SetDacsFromPanel();
+  void OnSetXyzDacs();
+  bool CheckClosedLoop();
+  void OnReadAdcs();
+  void OnSetFilters();
+  void OnSetSens1();
+  void OnSetSens2();
+  void OnSetESens();
+  void OnSetCellMode();
+  void OnCellOn();
+  void OnCellOff();
+  void OnSetComPort();
+  void OnSetSineWave();
+  void OnCcTest();
+  void OnCcStop() { m_stop = 1; }
+  // The CC test's reading: two bytes, little-endian; -1 when stopped or the instrument stayed
+  // silent past the test's time.
+  std::int32_t WaitCcReply(double seconds);
+  void OnReadOffset();
+  void OnAdjustOffset();
+  void OnReadFullScale();
+  void OnAdjustFullScale();
+  void OnClosedLoop();
+  void OnMotorStepper();
+  void OnMotorStepper2();
+  void OnAdcOffset();
+  void OnMonostable();
+  void OnFindModel();
+  void OnSelfTest();
+  void OnModelChange();
+  void SetModelFlags();
+  // Command 98's seven words for a sine amplitude (V) and frequency (Hz).
+  static void SineWords(float amplitude, float frequency, std::int32_t words[7]);
+  // An auxiliary DAC's offset trim byte and gain trim value for the measured volts.
+  static std::int32_t OffsetTrim(float volts);
+  static std::int32_t GainTrim(float fullScaleVolts);
+  // The models of the model search (ending with 0), and the model-dependent flags.
+  static const std::vector<std::int32_t>& ModelSearchList();
+  static bool HasSecondChannel(std::int32_t model);
+  static bool HasGalvanostat(std::int32_t model);
+
+  // The closed-loop controller's panel, which belongs to the control dialogs.
+  static platform::Hook<void(std::int32_t model)> s_closedLoopPanel;
+
+  // ---- the panel's fields (template 814) ----
+  float m_e1Volts = 0, m_eBiasVolts = 0, m_e2Volts = 0, m_iBiasVolts = 0, m_irVolts = 0, m_rdeVolts = 0;
+  float m_xyzu[4] = {0, 0, 0, 0};
+  std::int32_t m_cellMode = 0;
+  std::int32_t m_offsetCheck = 0, m_voltCheck = 1;
+  float m_ccE1 = 1.0f, m_ccTime = 0.001f;
+  std::int32_t m_externalCell = 0, m_diagnose = 0;
+  std::int32_t m_eFilterSel = 0, m_rc1Sel = 0, m_sig1Sel = 0, m_rc2Sel = 0, m_sig2Sel = 0;
+  std::int32_t m_sens1Sel = 3, m_sens2Sel = 2;
+  std::int32_t m_gain1Sel[3] = {0, 0, 0}, m_gain2Sel[3] = {0, 0, 0}, m_eGainSel[3] = {0, 0, 0};
+  std::int32_t m_e1RangeSel = 1;
+  float m_sineAmp = 0, m_sineFreq = 1000;
+  std::int32_t m_portSel = 0;
+  float m_fsVolts = 10, m_offsetVolts = 0;
+  std::int32_t m_auxDac = 0;
+  std::int32_t m_scanModel = 0;
 
   // ---- fields ----
   std::int32_t m_model = 2360;
@@ -104,6 +182,17 @@ class CTest32D {
   float m_i1Volts = 0, m_eVolts = 0, m_i2Volts = 0;
   float m_lastA1 = 0, m_lastA2 = 0;  // the last two-point step's readings
   std::int32_t m_refused = 0;         // the self test was refused for an accessory
+  std::int32_t m_stop = 0;            // the CC test's Stop
+  std::int32_t m_closedLoopPresent = 0;
+  std::int32_t m_linkModel = 2360;    // the candidate of the model search
+  std::int32_t m_controller[3] = {0, 0, 0};  // command 90: sub-command, flag, value
+  std::int32_t m_rdeWord = 32768;
+  std::int32_t m_eGains[3] = {0, 0, 0};
+  std::int32_t m_trimOp = 0, m_trimValue = 0;  // command 113 (the DAC index is m_address)
+  std::int32_t m_offsetTrims[4] = {0, 0, 0, 0}, m_gainTrims[4] = {0, 0, 0, 0};
+  float m_extVolts = 0;
+  std::string m_idText;  // the identification's 16 characters
+  std::int32_t m_idVersionByte = 0;  // its sixteenth byte, signed
 
  private:
   bool m_checking = false;  // guards the check that a fine-range conversion may start

@@ -64,6 +64,26 @@ TEST_F(Document, NewDocumentIsEmptyCvWithArraysOfTheDataLength) {
             "Y piezo voltage is greater than 75V for 20 minutes. Please move Y piezo to lower position.");
 }
 
+// The positioner's motor period follows the motor type that the stepper panels last chose; the
+// type itself is not stored, so a new document neither changes nor forgets it.
+TEST_F(Document, NewDocumentTakesTheMotorPeriodFromTheMotorType) {
+  struct Case {
+    int mode;
+    double nm;
+  };
+  for (const Case c : {Case{1, 10000}, Case{2, 10000}, Case{0, 16000}, Case{7, 10000}}) {
+    SCOPED_TRACE(c.mode);
+    g_stageStepMode = c.mode;
+    g_stageNmPerPeriod = 10000;  // what the last document left
+    CEcDoc doc;
+    EXPECT_EQ(g_stageStepMode, c.mode);
+    // An unknown type leaves the period as it was.
+    EXPECT_DOUBLE_EQ(g_stageNmPerPeriod, c.nm);
+  }
+  g_stageStepMode = 0;
+  g_stageNmPerPeriod = 16000;
+}
+
 TEST_F(Document, DefaultsFollowTheLineFrequency) {
   CEcDoc doc;
   for (int hz : {50, 60}) {

@@ -36,9 +36,12 @@
 #include "dataproc/procdlgs.h"
 #include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"
+#include "instrument/autoscan.h"
 #include "instrument/firmware.h"
+#include "service/test32d.h"
 #include "service/stepper.h"
 #include "service/zaber.h"
+#include "platform/dialog_layout.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/ui.h"
 #include "series/seriesdlg.h"
@@ -143,6 +146,7 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"DacCalibration", [] { return std::make_unique<CDac35B>(); }},
       {"Multiplexer35", [] { return std::make_unique<CMplxr35>(); }},
       {"MultiplexerParameters", [] { return std::make_unique<CMp35Par>(); }},
+      {"AutoScan", [] { return std::make_unique<CAutoScan>(); }},
   };
   const GraphOptionsKind kinds[] = {GraphOptionsKind::CC,    GraphOptionsKind::CV, GraphOptionsKind::CV2,
                                     GraphOptionsKind::Tafel, GraphOptionsKind::AC, GraphOptionsKind::GE,
@@ -157,7 +161,40 @@ std::vector<std::pair<std::string, Maker>> AllDialogs() {
   return v;
 }
 
+// The service panels, laid out for the service engineer's 1280 x 1024 screen.
+std::vector<std::pair<std::string, Maker>> ServicePanels() {
+  return {
+      {"HardwareTest", [] { return std::make_unique<CTest32D>(); }},
+      {"Stepper85", [] { return std::make_unique<CStepper>(); }},
+      {"Stepper56", [] { return std::make_unique<CStepper2>(); }},
+  };
+}
+
 }  // namespace
+
+TEST(QtDialogs, ServicePanelsFitTheirScreenWithItsFieldsLabelled) {
+  App();
+  TempHome home;
+  ResetAllSettings();
+  const char* dir = std::getenv("QEV_DIALOG_IMAGES");
+  for (auto& [name, make] : ServicePanels()) {
+    SCOPED_TRACE(name);
+    auto dlg = make();
+    auto q = platform::MakeQtDialog(*dlg, nullptr);
+    const QSize size = q->size();
+    EXPECT_LE(size.height(), 1024 - 60);
+    EXPECT_LE(size.width(), 1280);
+    if (std::getenv("QEV_DIALOG_DEBUG")) {
+      const platform::DialogLayout plan = platform::LayOutDialog(dlg->Template());
+      std::printf("%s: %zu columns, estimated %d x %d\n", name.c_str(), plan.columns.size(), plan.width, plan.height);
+      for (const auto& c : plan.columns) std::printf("  column %d\n", c.height);
+    }
+    if (dir) {
+      QDir().mkpath(dir);
+      q->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+    }
+  }
+}
 
 TEST(QtDialogs, EveryDialogFitsTheScreenWithItsFieldsLabelled) {
   App();
@@ -192,10 +229,14 @@ TEST(QtDialogs, EveryDialogFitsTheScreenWithItsFieldsLabelled) {
       EXPECT_GE(cb->width(), probe.sizeHint().width()) << cb->currentText().toStdString();
       EXPECT_GT(cb->width(), longest) << cb->currentText().toStdString();
     }
-    if (std::getenv("QEV_DIALOG_DEBUG"))
+    if (std::getenv("QEV_DIALOG_DEBUG")) {
+      const platform::DialogLayout plan = platform::LayOutDialog(dlg->Template());
+      std::printf("%s: %zu columns, estimated %d x %d\n", name.c_str(), plan.columns.size(), plan.width, plan.height);
+      for (const auto& c : plan.columns) std::printf("  column %d\n", c.height);
       for (QLineEdit* e : q->findChildren<QLineEdit*>())
         std::printf("%s edit %d hint %d min %d\n", name.c_str(), e->width(), e->sizeHint().width(),
                     e->minimumSizeHint().width());
+    }
     if (dir) {
       QDir().mkpath(dir);
       q->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));

@@ -2,6 +2,7 @@
 // command object.
 #include <cmath>
 
+#include "instrument/autoscan.h"
 #include "instrument/instlink.h"
 #include "instrument/run.h"
 #include "sim_fixture.h"
@@ -175,4 +176,56 @@ TEST_F(SimTest, StepFunctionWords) {
   ASSERT_FALSE(p.empty());
   EXPECT_EQ(p.back().code, 66);
   EXPECT_EQ(p.back().words.size(), 20u);
+}
+
+// The command object's three readers of command 10: each reads the potential the cell is
+// held at through its own converter; a silent link reads 0.
+TEST_F(SimTest, CommandTenReadersReadThePotential) {
+  qevsim::Options opt;
+  opt.noise = 0;
+  Start(opt);
+  for (float e : {0.5f, -1.25f}) {
+    SCOPED_TRACE(e);
+    CInstLink link;
+    link.m_model = 2360;
+    link.m_cellOnE = e;
+    link.CellOnAtPotential();
+    ASSERT_EQ(link.m_linkResult, 1);
+    // The cell-on word holds the potential to 0.3 mV; the converters add their own steps.
+    EXPECT_NEAR(link.ReadSlowAdcDifference(), e, 1e-3f);
+    EXPECT_NEAR(link.ReadSummedAdcDifference(), e, 1e-3f);
+    EXPECT_NEAR(link.ReadAdc24Volts(), e, 1e-3f);
+    EXPECT_EQ(link.m_linkResult, 1);
+    link.CellOff();
+  }
+  const auto packets = sim_->Packets();
+  std::vector<std::vector<int>> heads;
+  for (const auto& p : packets)
+    if (p.code == 10 && p.words.size() == 12) heads.push_back({p.words[0], p.words[1], p.words[11]});
+  ASSERT_EQ(heads.size(), 6u);
+  // The twelfth word is the step function's cycle count: only the summing reader sets it.
+  EXPECT_EQ(heads[0], (std::vector<int>{1, 0, 0}));
+  EXPECT_EQ(heads[1], (std::vector<int>{2, 0, 3702}));
+  EXPECT_EQ(heads[2], (std::vector<int>{8320, 31250, 3702}));
+}
+
+// "Auto Scan?" answers its opener: "Set Model" with a model of the range, "&Auto Scan" to scan.
+TEST(AutoScanDialog, AnswersSetModelOrScan) {
+  platform::ScopedHeadlessHost host;
+  CAutoScan dlg;
+  dlg.Open();
+  EXPECT_EQ(dlg.GetText(CAutoScan::kIdcModel), "2360");
+  dlg.SetText(CAutoScan::kIdcModel, "1699");
+  dlg.Command(platform::kIdcOk);
+  EXPECT_FALSE(dlg.Ended());
+  EXPECT_EQ(host->LastBoxText(), "Enter an integer between 1700 and 30299.");
+  dlg.SetText(CAutoScan::kIdcModel, "30299");
+  dlg.Command(platform::kIdcOk);
+  EXPECT_EQ(dlg.EndCode(), platform::kIdOk);
+  EXPECT_EQ(dlg.m_model, 30299);
+  CAutoScan scan;
+  scan.Open();
+  scan.Command(platform::kIdcCancel);
+  EXPECT_EQ(scan.EndCode(), platform::kIdCancel);
+  EXPECT_EQ(scan.Template().controls[3].caption, "&Auto Scan");
 }

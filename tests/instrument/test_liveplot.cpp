@@ -325,4 +325,29 @@ TEST_F(LivePlotTest, TrendPointsCentreTheLogAxisAndDoubleTheTimeAxis) {
   EXPECT_FLOAT_EQ(run.m_plotArea[1], 100);
 }
 
+// The probe scan by impedance: the same two panes against the distance; no axis
+// doubling, the first point gives the probe scan's titles, the redraw replots every
+// stored point through it.
+TEST_F(LivePlotTest, ProbeScanImpedancePointsKeepTheDistanceAxis) {
+  CRun run;
+  platform::RecordingContext dc({640, 480});
+  run.m_technique = 25, run.m_secmMode = 3, run.m_secmSignalKind = 3;
+  run.m_plotArea[0] = 0, run.m_plotArea[1] = 50, run.m_plotArea[2] = 0, run.m_plotArea[3] = 2;
+  run.m_plotAreaHalf[0] = 0, run.m_plotAreaHalf[1] = 50, run.m_plotAreaHalf[2] = -5, run.m_plotAreaHalf[3] = 45;
+  run.m_graph.m_nScanMode = 0;
+  run.PlotProbeScanImpedancePoint(&dc, 10, 1234, 0);
+  EXPECT_EQ(run.m_graph.m_nScanMode, 3);
+  EXPECT_EQ(run.m_logAxisCentred, 1);
+  EXPECT_NEAR(run.m_plotArea[2], 2.9f, 1e-5);
+  EXPECT_NEAR(run.m_plotArea[3], 3.1f, 1e-5);
+  run.PlotProbeScanImpedancePoint(&dc, 80, 0, -100);  // beyond the axis: no doubling
+  EXPECT_FLOAT_EQ(run.m_plotArea[1], 50);
+  EXPECT_LE(run.m_plotAreaHalf[2], -90);  // Z' = 0: the phase pane widens to -90
+  EXPECT_LE(run.m_plotArea[2], 2.0f);     // log |Z| = 2: the magnitude pane widens down
+  const auto ops = dc.Ops().size();
+  run.PlotProbeScanImpedancePoint(&dc, 10, INFINITY, 0);
+  run.PlotProbeScanImpedancePoint(&dc, NAN, 1, 1);
+  EXPECT_EQ(dc.Ops().size(), ops);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/dialog.h"
 #include "platform/headless/headless_host.h"
+#include "platform/tabledialog.h"
 
 using namespace platform;
 
@@ -144,4 +145,45 @@ TEST(HeadlessHost, MessageBoxesAnswerScriptedOrDefaultAndFakeClockMovesBySleep) 
   h->PumpMessages();
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(TickCount(), 260u);
+}
+
+namespace {
+
+// A table dialog whose fields are checked in another order than they are shown; a row the
+// order leaves out is still exchanged, after the listed ones.
+struct OrderedDlg : TableDialog {
+  OrderedDlg() : TableDialog(Def()) {}
+  static const TableDialogDef& Def() {
+    static const TableDialogDef d = [] {
+      TableDialogDef t;
+      t.caption = "Ordered";
+      t.rows = {FloatRow(10, "A", Of(&OrderedDlg::a), 0, 1), FloatRow(11, "B", Of(&OrderedDlg::b), 0, 1),
+                FloatRow(12, "C", Of(&OrderedDlg::c), 0, 1)};
+      t.exchangeOrder = {12, 10};
+      t.screenHeight = 1024;
+      return t;
+    }();
+    return d;
+  }
+  float a = 0, b = 0, c = 0;
+};
+
+}  // namespace
+
+TEST(TableDialog, ExchangeOrderChecksTheListedFieldsFirst) {
+  ScopedHeadlessHost h;
+  OrderedDlg d;
+  EXPECT_EQ(d.Template().screenHeight, 1024);
+  d.Open();
+  d.SetText(10, "5"), d.SetText(11, "0.5"), d.SetText(12, "7");
+  EXPECT_FALSE(d.UpdateData(true));
+  EXPECT_EQ(d.FocusId(), 12);  // C is checked before A
+  d.SetText(12, "1"), d.SetText(10, "0.25"), d.SetText(11, "3");
+  EXPECT_FALSE(d.UpdateData(true));
+  EXPECT_EQ(d.FocusId(), 11);  // B, left out of the list, is still checked
+  d.SetText(11, "0.75");
+  EXPECT_TRUE(d.UpdateData(true));
+  EXPECT_FLOAT_EQ(d.a, 0.25f);
+  EXPECT_FLOAT_EQ(d.b, 0.75f);
+  EXPECT_FLOAT_EQ(d.c, 1.0f);
 }

@@ -88,8 +88,12 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       opt->positionerOff = true;
     } else if (a == "--fail-stage") {
       double n;
-      if (!value(0, 11, &n)) return false;
+      if (!value(0, 12, &n)) return false;
       opt->failStage = static_cast<int>(n);
+    } else if (a == "--model") {
+      double m;
+      if (!value(1, 99999, &m)) return false;
+      opt->model = static_cast<int>(m);
     } else if (a == "--blank-store") {
       opt->blankStore = true;
     } else if (a == "--seed") {
@@ -99,7 +103,8 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
     } else {
       *error = "qev-sim: unknown option " + a +
                " (options: --speed N, --drop P, --garble P, --stall-after-bytes N, --stall-after-command C,"
-               " --hangup-after-bytes N, --hangup-after-command C, --blank-store, --seed N, --noise A, --fail-stage N, --positioner-off)";
+               " --hangup-after-bytes N, --hangup-after-command C, --blank-store, --seed N, --noise A, --fail-stage N, --positioner-off,"
+               " --model N)";
       return false;
     }
   }
@@ -611,7 +616,9 @@ void Instrument::Apply(const Packet& p) {
     case 4: eBiasWord_ = w(0); break;
     case 9: adcRange1_ = w(0); adcRange2_ = w(1); break;
     case 11: iBiasWord_ = w(0); break;
-    case 10: adcInput_ = w(0); break;
+    case 10:
+      if (p.words.size() == 1) adcInput_ = w(0);  // the runner's input select
+      break;
     case 5: e2Word_ = w(0); e2Mode_ = w(1); break;
     case 14: fastSweep_ = p.words; break;
     case 120: measureConfig_ = w(0); ApplyConfig(w(0)); break;
@@ -644,6 +651,7 @@ void Instrument::Apply(const Packet& p) {
     }
     case 91: openCircuit_ = w(0) != 0; break;
     case 92: switch92_ = w(0) != 0; break;
+    case 94: switch94_ = w(0) != 0; break;
     case 93: galvanostat_ = w(0) != 0; break;
     case 41: galvanostat_ = false; galvanostatic_ = false; break;
     case 40: galvRange_ = w(0); galvanostatic_ = true; galvanoRange_ = w(0); break;
@@ -748,6 +756,24 @@ bool Instrument::Unlock(const std::array<std::uint8_t, 4>& bytes) {
 
 void Instrument::Answer(const Packet& p) {
   auto w = [&](std::size_t i) { return i < p.words.size() ? static_cast<int>(p.words[i]) : 0; };
+  // Command 10 with twelve configuration words (the command object's readers): the applied
+  // potential read by the converter the first word names, each against a grounded input
+  // where the reader takes a difference.
+  if (p.code == 10 && p.words.size() == 12) {
+    const double e = AppliedPotential();
+    auto le = [&](double v, int bytes) { SendLE(static_cast<std::uint64_t>(std::llround(std::max(0.0, v))), bytes); };
+    if (w(0) == 8320 && w(1) == 31250) {
+      le(8388608 - e / 3.5 * 4 / 10 * 8388608, 3);
+    } else if (w(0) == 2) {
+      const double n = w(11);
+      le(n * (2048 - e / 10 * 2048), 4);
+      le(n * 2048, 4);
+    } else if (w(0) == 1) {
+      le(250000 + e / 5 * 250000, 4);
+      le(250000, 4);
+    }
+    return;
+  }
   // The LVDT monitor: its excitation table follows command 1 bare, and command 3
   // starts the readings.
   if (p.code == 3 && lvdtArmed_) {
@@ -780,6 +806,12 @@ void Instrument::Answer(const Packet& p) {
         else
           volts = CellPotential();
         if (input == 9 && opt_.failStage == 10) volts += 0.02;
+      } else if (input == 2 && !cellOn_ && switch94_) {
+        // The 1 kohm dummy cell of the channel-2 test, between electrode 2 and its input.
+        double i2 = E2Potential() / 1000.0 + cell2_.Noise();
+        if (opt_.failStage == 12 && sens2Code_ == 2 && gain2Stages_ == 0) i2 *= 1.15;
+        volts = i2 / RangeScale2();
+        channel = 2;
       } else if (input == 0 || input == 2) {
         double now = NowSec();
         double dt = std::max(1e-4, (now - lastStepTime_) * opt_.speed);
@@ -903,6 +935,11 @@ void Instrument::Answer(const Packet& p) {
     }
     case wire::After::CcTest:
       if (p.words.size() == 5) {
+        // The step lasts the timer's time; a stop byte ends it without readings.
+        const double reload = 65536 - w(1), n = w(3) + 65536.0 * w(4);
+        const double ticks = w(2) == 0 ? reload : w(2) == 1 ? 12 * reload : w(2) == 2 ? n * reload : 12 * n * reload;
+        stopSeen_ = paused_ = false;
+        if (!Pace(ticks * 1e-8)) return;
         SendLE(32768, 2);
         SendLE(32768 - 16384, 2);
       }
@@ -1174,6 +1211,7 @@ void Instrument::Serve(const std::atomic<bool>* quit) {
         idBytes_.push_back(static_cast<std::uint8_t>(id));
       }
       if (!wire::IsServedIdByte(static_cast<std::uint8_t>(id))) break;
+      if (opt_.model != 0 && id != wire::IdByteForModel(opt_.model)) break;
       std::uint8_t answer = wire::kAnswerByte;
       Send(&answer, 1);
       int first = ReadByte(PacketWaitMs(2000));

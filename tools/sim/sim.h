@@ -31,8 +31,10 @@ struct Options {
   double noise = -1;         // A, standard deviation of the cell's current noise (< 0: the cell's own)
   // A stage the self test should find out of its limits: 0 none, 1-6 the channel-1 range of
   // 1e-k A/V reads 15% high, 7-9 gain stage 1-3 reads 15% high, 10 the potential input is 20 mV off,
-  // 11 the galvanostat reads 30% high.
+  // 11 the galvanostat reads 30% high, 12 channel 2's range of 1e-3 A/V reads 15% high.
   int failStage = 0;
+  // The model whose family's identification byte the link check answers (0: every served byte).
+  int model = 0;
   // The positioner's motor controller answers every motion with its error byte (33), as when it is off.
   bool positionerOff = false;
   // How many times longer than the instrument the simulator waits for the rest of a link check
@@ -362,6 +364,7 @@ class Instrument {
   int gainStages_ = 0;  // channel-1 x10 stages on (command 8)
   int gainBits_ = 0;    // which of them (bit 0: first stage)
   bool switch92_ = false;  // offset switch of the self test (command 92)
+  bool switch94_ = false;  // electrode 2's switch (command 94)
   int sensCode_ = 6, adcRange1_ = 1, adcRange2_ = 1, adcInput_ = 0;
   int iBiasWord_ = 32768;  // current-bias DAC (offset added at the converter)
   int e2Word_ = 32768, e2Mode_ = 0;           // E2 DAC (command 5)
