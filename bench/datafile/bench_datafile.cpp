@@ -53,7 +53,7 @@ void BM_LoadCv16M(benchmark::State& state) {
   const std::string path = Dir() + "/cv.bin";
   if (!std::filesystem::exists(path)) Record().WriteBinaryFile(path);
   for (auto _ : state) {
-    CDataFile f(kPoints);
+    CDataFile f(kPoints, CDataFile::Arrays::ForRead);
     f.m_typeWord = 62080;
     f.m_filePath = path;
     if (!f.ReadBinaryFile() || f.m_pointCount != static_cast<std::int32_t>(kPoints)) state.SkipWithError("load failed");

@@ -90,7 +90,7 @@ bool ListDataTo(CEcDoc& doc, const std::string& path) {
 }
 
 bool ReadReportData(const std::string& path, ReportData& out) {
-  CDataFile rec(static_cast<std::size_t>(g_maxPoints > 0 ? g_maxPoints : 262144));
+  CDataFile rec(static_cast<std::size_t>(g_maxPoints > 0 ? g_maxPoints : 262144), CDataFile::Arrays::ForRead);
   rec.m_loading = 1;
   rec.m_showErrors = 0;
   rec.m_typeWord = g_cfgMagic;

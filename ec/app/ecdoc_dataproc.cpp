@@ -646,7 +646,7 @@ void CEcDoc::OnDataProcBackgroundSubtraction() {
     ShowError(6);
     return;
   }
-  CDataFile rec(static_cast<std::size_t>(ArrayPoints()));
+  CDataFile rec(static_cast<std::size_t>(ArrayPoints()), CDataFile::Arrays::ForRead);
   if (!rec.HasArrays()) {
     ShowMemoryError();
     return;
@@ -694,7 +694,7 @@ void CEcDoc::OnDataProcSignalAveraging() {
   if (!SelectDataFiles()) return;
   const std::int32_t n = std::max(0, m_pointCount);
   const std::int64_t m = std::min(CombinedPoints(m_technique, n), ArrayPoints());
-  CDataFile rec(static_cast<std::size_t>(ArrayPoints()));
+  CDataFile rec(static_cast<std::size_t>(ArrayPoints()), CDataFile::Arrays::ForRead);
   // The sum is made apart and reaches the plot only when every file has been taken.
   platform::Block<float> sum;
   if (!rec.HasArrays() || (m > 0 && !sum.Allocate(static_cast<size_t>(m)))) {

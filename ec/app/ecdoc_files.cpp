@@ -50,7 +50,7 @@ namespace dochooks {
 
 // The impedance zero file: technique, point count and the x values of a binary data file.
 bool ReadZeroFile(const std::string& path, std::int32_t& technique, std::int32_t& pointCount, std::vector<float>& x) {
-  CDataFile rec(static_cast<std::size_t>(g_maxPoints > 0 ? g_maxPoints : 262144));
+  CDataFile rec(static_cast<std::size_t>(g_maxPoints > 0 ? g_maxPoints : 262144), CDataFile::Arrays::ForRead);
   rec.m_showErrors = 0;
   rec.m_typeWord = g_cfgMagic;
   rec.m_filePath = path;
@@ -203,7 +203,7 @@ bool CEcDoc::LoadDataFile() {
                              platform::Icon::Warning) != platform::kIdOk)
       return false;
   }
-  CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+  CDataFile rec(static_cast<std::size_t>(m_arrayLength), CDataFile::Arrays::ForRead);
   rec.m_loading = 1;
   rec.m_configuredModel = m_model;
   rec.m_typeWord = g_cfgMagic;
@@ -524,7 +524,7 @@ void CEcDoc::SaveLastDirectory() {
 
 bool CEcDoc::ReadOverlayFile(const std::string& path) {
   m_currentFile = path;
-  CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+  CDataFile rec(static_cast<std::size_t>(m_arrayLength), CDataFile::Arrays::ForRead);
   rec.m_loading = 1;
   rec.m_typeWord = g_cfgMagic;
   if (m_xyPlotFiles) {
@@ -672,7 +672,7 @@ void CEcDoc::ConvertFileToText() {
   m_textPath = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? m_currentFile.substr(0, dot)
                                                                                        : m_currentFile) +
                ".txt";
-  CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+  CDataFile rec(static_cast<std::size_t>(m_arrayLength), CDataFile::Arrays::ForRead);
   rec.m_loading = 1;
   rec.m_typeWord = g_cfgMagic;
   rec.m_filePath = m_currentFile;
@@ -697,7 +697,7 @@ void CEcDoc::OnFilePrintMultipleFiles() {
     const auto dot = name.find('.');
     if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
     m_printName = name;
-    CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+    CDataFile rec(static_cast<std::size_t>(m_arrayLength), CDataFile::Arrays::ForRead);
     rec.m_loading = 1;
     rec.m_typeWord = g_cfgMagic;
     rec.m_filePath = m_currentFile;

@@ -424,7 +424,7 @@ void CEcDoc::OnGraphicsXYPlot() {
 void CEcDoc::ReadPeakParameters(float from, float to) {
   m_foundPeakI = 0.0f;
   PopNextFileName();
-  CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+  CDataFile rec(static_cast<std::size_t>(m_arrayLength), CDataFile::Arrays::ForRead);
   if (!rec.HasArrays()) return;
   rec.m_typeWord = g_cfgMagic;
   rec.m_showErrors = 0;  // a file that cannot be read gives no point and no message

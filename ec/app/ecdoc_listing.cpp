@@ -107,7 +107,7 @@ void CEcDoc::OnFileListDataFile() {
     ShowError(6);
     return;
   }
-  CDataFile rec(static_cast<std::size_t>(m_arrayLength));
+  CDataFile rec(static_cast<std::size_t>(m_arrayLength), CDataFile::Arrays::ForRead);
   rec.m_loading = 1;
   rec.m_typeWord = g_cfgMagic;
   rec.m_configuredModel = m_model;

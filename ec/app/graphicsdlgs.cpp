@@ -178,7 +178,7 @@ void CXYPlot::OnReadFile() {
   if (bytes.size() < 2 ||
       (static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8)) != m_typeWord)
     return ShowError(7);
-  CDataFile f(kMaxPoints);
+  CDataFile f(kMaxPoints, CDataFile::Arrays::ForRead);
   if (!f.HasArrays() || !f.ReadXyMemory(bytes.data(), bytes.size())) return;
   m_version = static_cast<std::uint16_t>(f.m_version);
   m_pointCount = std::clamp<std::int32_t>(f.m_pointCount, 0, kMaxPoints);

@@ -157,7 +157,7 @@ bool CReport::TransferFields(AnalysisTransfer& t) {
 }
 
 std::string CReport::ReadDataFile(const std::string& path) {
-  CDataFile rec(static_cast<std::size_t>(std::max<std::int64_t>(g_maxPoints, 1)));
+  CDataFile rec(static_cast<std::size_t>(std::max<std::int64_t>(g_maxPoints, 1)), CDataFile::Arrays::ForRead);
   if (!rec.HasArrays()) return {};
   if (LoadDataFile(path, rec) <= 0) return {};
   CDataProc e(std::max<std::int32_t>(rec.m_pointCount, 2));
@@ -331,7 +331,7 @@ void CTimeDep::MeasureFiles(const std::vector<std::string>& files) {
   bool full = false;
   {
     WaitCursor wait;
-    CDataFile rec(static_cast<std::size_t>(std::max<std::int64_t>(g_maxPoints, 1)));
+    CDataFile rec(static_cast<std::size_t>(std::max<std::int64_t>(g_maxPoints, 1)), CDataFile::Arrays::ForRead);
     FilePeakOptions o;
     o.peakShape = m_peakShape, o.dataType = m_dataType, o.lastSegment = false;
     for (const std::string& path : files) {
@@ -430,7 +430,7 @@ void CTimeDep::OnCombine() {
   if (found < 4) return ShowError(5);
 
   WaitCursor wait;
-  CDataFile rec(static_cast<std::size_t>(std::max<std::int64_t>(g_maxPoints, 1)));
+  CDataFile rec(static_cast<std::size_t>(std::max<std::int64_t>(g_maxPoints, 1)), CDataFile::Arrays::ForRead);
   if (!rec.HasArrays()) return;
   std::vector<float> xs, ys;
   std::int64_t t0 = 0;

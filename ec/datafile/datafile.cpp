@@ -171,7 +171,9 @@ platform::BlockPool<float>& Pool() {
   static platform::BlockPool<float> pool(3);
   return pool;
 }
-bool TakeBlock(platform::Block<float>& b, std::size_t n) { return Pool().Take(b, n); }
+bool TakeBlock(platform::Block<float>& b, std::size_t n, platform::Fill fill, bool& zeros) {
+  return Pool().Take(b, n, fill, &zeros);
+}
 void GiveBlock(platform::Block<float>& b) { Pool().Give(b); }
 }  // namespace
 
@@ -183,19 +185,62 @@ CDataFile::~CDataFile() {
   GiveBlock(m_zBlock);
 }
 
-CDataFile::CDataFile(std::size_t capacity) : capacity_(capacity) {
+CDataFile::CDataFile(std::size_t capacity, Arrays arrays) : capacity_(capacity) {
   SetDefaults();
-  if (capacity_ > 0 && TakeBlock(m_xBlock, capacity_) && TakeBlock(m_yBlock, capacity_) &&
-      TakeBlock(m_zBlock, capacity_)) {
+  const platform::Fill fill = arrays == Arrays::ForRead ? platform::Fill::Overwritten : platform::Fill::Zero;
+  bool zeros[3] = {};
+  if (capacity_ > 0 && TakeBlock(m_xBlock, capacity_, fill, zeros[0]) &&
+      TakeBlock(m_yBlock, capacity_, fill, zeros[1]) && TakeBlock(m_zBlock, capacity_, fill, zeros[2])) {
     m_x = m_xBlock.data();
     m_y = m_yBlock.data();
     m_z = m_zBlock.data();
+    for (int k = 0; k < 3; ++k) unsettled_[k] = !zeros[k];
   } else {
     m_xBlock.Free();
     m_yBlock.Free();
     m_zBlock.Free();
     capacity_ = 0;
   }
+}
+
+int CDataFile::ArrayOf(const float* at) const {
+  const float* const arrays[3] = {m_x, m_y, m_z};
+  for (int k = 0; k < 3; ++k)
+    if (arrays[k] && at >= arrays[k] && at < arrays[k] + capacity_) return k;
+  return -1;
+}
+
+void CDataFile::Wrote(const float* at, std::size_t count) {
+  const int k = count ? ArrayOf(at) : -1;
+  if (k < 0 || !unsettled_[k]) return;
+  const float* const a = k == 0 ? m_x : k == 1 ? m_y : m_z;
+  written_.emplace_back(at, at + std::min(count, static_cast<std::size_t>(a + capacity_ - at)));
+}
+
+void CDataFile::Settle(float* at, std::size_t count) {
+  const int k = count ? ArrayOf(at) : -1;
+  if (k < 0 || !unsettled_[k]) return;
+  const float* const a = k == 0 ? m_x : k == 1 ? m_y : m_z;
+  count = std::min(count, static_cast<std::size_t>(a + capacity_ - at));
+  float* const end = at + count;
+  std::sort(written_.begin(), written_.end());
+  float* from = at;
+  for (const auto& [b, e] : written_) {
+    if (e <= from || b >= end) continue;
+    if (b > from) std::memset(from, 0, static_cast<std::size_t>(b - from) * sizeof(float));
+    from = at + std::max(from - at, e - at);
+    if (from >= end) break;
+  }
+  if (from < end) std::memset(from, 0, static_cast<std::size_t>(end - from) * sizeof(float));
+  written_.emplace_back(at, end);
+}
+
+void CDataFile::SettleArrays() {
+  if (!unsettled_[0] && !unsettled_[1] && !unsettled_[2]) return;
+  for (float* a : {m_x, m_y, m_z}) Settle(a, capacity_);
+  unsettled_[0] = unsettled_[1] = unsettled_[2] = false;
+  written_.clear();
+  written_.shrink_to_fit();
 }
 
 void CDataFile::SetDefaults() {
@@ -398,6 +443,8 @@ void CDataFile::ShowError(std::int32_t code) {
 // ---------------------------------------------------------------- the transfer routine
 
 int CDataFile::SerializeBinary() {
+  SettleOnExit settle{*this};
+  if (!m_loading) SettleArrays();
   if (!io_.IsOpen()) return 0;
   const int result = Serialize();
   if (m_loading && result && io_.Short()) {
@@ -556,8 +603,11 @@ int CDataFile::Serialize() {
   const std::size_t n = static_cast<std::size_t>(m_pointCount);
   if (t == 14 || t == 17 || t == 28) return 1;
   if (t == 24) {
-    if (p.m_secondChannel)
+    if (p.m_secondChannel) {
+      Settle(m_x, n);
       for (std::size_t i = 0; i < n; ++i) m_x[n + i] = m_x[i];
+      Wrote(m_x + n, n);
+    }
     return 1;
   }
   if (t != 0 && t != 2) p.m_xValuesStored = 0;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/memory.h"
@@ -92,13 +93,24 @@ class CDataFile {
   static constexpr std::int32_t kNotFiniteCode = 11;  // error code: a text value that is not a finite number
   static constexpr std::int32_t kNoPointsCode = 12;   // error code: a data file with no data points
 
+  // How the arrays start. Zeroed: every element 0. ForRead: for an object whose next use is
+  // a read of a binary or X-Y data file (ReadBinaryFile, ReadMemory, OpenDialog, ReadXyFile,
+  // ReadXyMemory): the read writes what the file holds and zeroes only the rest, so arrays
+  // kept from an earlier object get no pass of zeros that the data overwrite. After the read,
+  // whatever its outcome, the arrays hold what a Zeroed object would hold, except that a
+  // failed read keeps none of the points it reached.
+  enum class Arrays { Zeroed, ForRead };
   // capacity: the points each of the three arrays holds (g_maxPoints).
-  explicit CDataFile(std::size_t capacity);
+  explicit CDataFile(std::size_t capacity, Arrays arrays = Arrays::Zeroed);
   ~CDataFile();
   // Frees the arrays kept for the next object.
   static void ReleaseArrayPool();
   CDataFile(const CDataFile&) = delete;
   CDataFile& operator=(const CDataFile&) = delete;
+
+  // Zeroes whatever of the arrays of a ForRead object no read has written (the reads end
+  // with it; the writers and the text reader begin with it). Nothing to do otherwise.
+  void SettleArrays();
 
   // False when the arrays could not be had (the object can then hold no points).
   bool HasArrays() const { return m_x != nullptr; }
@@ -246,7 +258,21 @@ class CDataFile {
   int ReadXy();
   void TransferXyTail();
 
+  // A read of a ForRead object: [at, at + count) now holds its final values (Wrote), or is
+  // about to be read and must hold them (Settle: zeroes what no read wrote).
+  void Wrote(const float* at, std::size_t count);
+  void Settle(float* at, std::size_t count);
+  int ArrayOf(const float* at) const;  // 0, 1, 2 for m_x, m_y, m_z; -1 for none
+  // Settles the arrays when a read ends, whichever way it ends.
+  struct SettleOnExit {
+    CDataFile& f;
+    ~SettleOnExit() { f.SettleArrays(); }
+  };
+
   std::size_t capacity_ = 0;
+  // ForRead: m_x, m_y, m_z hold what earlier owners left, except in the ranges written_.
+  bool unsettled_[3] = {};
+  std::vector<std::pair<const float*, const float*>> written_;
   DataStream io_, text_;
   float scratch_ = 0.0f;
   std::int32_t zeroInt_ = 0;

@@ -32,6 +32,7 @@ void CDataFile::SplitPath() {
 }
 
 int CDataFile::ReadBinaryFile(bool reportOpen) {
+  SettleOnExit settle{*this};
   SplitPath();
   if (!io_.OpenRead(m_filePath)) {
     m_lastError = -1;
@@ -45,6 +46,7 @@ int CDataFile::ReadBinaryFile(bool reportOpen) {
 }
 
 int CDataFile::ReadMemory(const void* data, std::size_t size) {
+  SettleOnExit settle{*this};
   io_.OpenMemory(data, size);
   m_loading = 1;
   const int r = SerializeBinary();
@@ -89,6 +91,7 @@ int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText
 // ---------------------------------------------------------------- X-Y data layout
 
 int CDataFile::ReadXyFile(const std::string& path) {
+  SettleOnExit settle{*this};
   if (!io_.OpenRead(path)) return 0;
   const int r = ReadXy();
   io_.Close();
@@ -96,6 +99,7 @@ int CDataFile::ReadXyFile(const std::string& path) {
 }
 
 int CDataFile::ReadXyMemory(const void* data, std::size_t size) {
+  SettleOnExit settle{*this};
   io_.OpenMemory(data, size);
   const int r = ReadXy();
   io_.Close();
@@ -103,6 +107,7 @@ int CDataFile::ReadXyMemory(const void* data, std::size_t size) {
 }
 
 int CDataFile::ReadXy() {
+  SettleOnExit settle{*this};
   m_loading = 1;
   std::uint16_t type = 0, v = 0;
   Transfer(&type, 2);
@@ -125,6 +130,10 @@ int CDataFile::ReadXy() {
   for (std::int32_t i = 0; i < m_pointCount; ++i) {
     Transfer(&m_x[i], 4);
     Transfer(&m_y[i], 4);
+  }
+  if (!io_.Short()) {
+    Wrote(m_x, static_cast<std::size_t>(m_pointCount));
+    Wrote(m_y, static_cast<std::size_t>(m_pointCount));
   }
   bool ok = TransferAnsi(m_xy.editor);
   for (std::string* s : {&m_xTitle, &m_xUnit, &m_yTitle, &m_yUnit, &m_header, &m_note}) ok = ok && TransferAnsi(*s);
@@ -151,6 +160,7 @@ void CDataFile::TransferXyTail() {
 }
 
 int CDataFile::WriteXyFile(const std::string& path) {
+  SettleArrays();
   m_loading = 0;
   m_indexWidth = m_flagWidth = 4;
   const std::string temp = path + ".~qev";
@@ -183,6 +193,7 @@ int CDataFile::WriteXyFile(const std::string& path) {
 // ---------------------------------------------------------------- dialogs
 
 int CDataFile::OpenDialog() {
+  SettleOnExit settle{*this};
   platform::FileDialogSpec dlg;
   dlg.filters = {{"Data Files (*.bin) ", "*.bin"}};
   dlg.fileMustExist = true;

@@ -263,6 +263,7 @@ void CDataFile::TransferPoints() {
       base += k;
       left -= k;
     }
+    if (m_loading && !io_.Short()) Wrote(slots[0].base, n);
     return;
   }
   const std::size_t ns = slots.size();
@@ -271,6 +272,9 @@ void CDataFile::TransferPoints() {
     for (std::size_t j = 0; j < ns; ++j) Transfer(s[j].base + i * s[j].step, 4);
     if (m_loading && io_.Short()) return;
   }
+  if (m_loading && !io_.Short())
+    for (std::size_t j = 0; j < ns; ++j)
+      if (s[j].step == 1) Wrote(s[j].base, n);
 }
 
 void CDataFile::TransferExtraPoints() {
@@ -281,12 +285,17 @@ void CDataFile::TransferExtraPoints() {
   const std::size_t end = n + static_cast<std::size_t>(m);
   if ((t == 15 && m_p.m_extraDataOn) || t == 39) {
     Transfer(m_y + n, static_cast<std::uint32_t>(static_cast<std::size_t>(m) * sizeof(float)));
+    if (m_loading && !io_.Short()) Wrote(m_y + n, end - n);
   } else if (t == 43) {
     for (std::size_t i = n; i < end; ++i) {
       Transfer(m_x + i, 4);
       Transfer(m_y + i, 4);
       scratch_ = 0;
       Transfer(&scratch_, 4);
+    }
+    if (m_loading && !io_.Short()) {
+      Wrote(m_x + n, end - n);
+      Wrote(m_y + n, end - n);
     }
   }
 }
@@ -300,8 +309,10 @@ void CDataFile::UpgradeOldVersion() {
     p.m_pointsPerStep = n;
     m_pointCount = 2 * n;
   }
-  if (m_version < 3 && t == 3 && HasArrays())
+  if (m_version < 3 && t == 3 && HasArrays()) {
+    Settle(m_y, static_cast<std::size_t>(std::max(n, 0)));
     for (std::int32_t i = 0; i < n; ++i) m_y[i] = std::pow(10.0f, m_y[i]);
+  }
   if (m_version < 2) {
     switch (t) {
       case 0: case 1: case 3:
@@ -472,6 +483,7 @@ void CDataFile::RebuildX() {
         if (tr2) x[n + i] = v;
         triangle(v, dx);
       }
+      Wrote(x, (tr2 ? 2 : 1) * n);
       return;
     }
     case 4: case 5: case 11: case 12: case 15: case 16: case 18: case 20: case 21: case 25: case 26: case 29:
@@ -495,6 +507,8 @@ void CDataFile::RebuildX() {
         dx = Decimal(p.m_period);
       }
       const int s = m_stepCount;
+      // Fitted SECM data copy the stored first x trace into the second.
+      if (t == 25 && p.m_sourceFit) Settle(x, n);
       for (std::size_t i = 0; i < n; ++i) {
         switch (t) {
           case 8: case 9: case 10:
@@ -545,6 +559,21 @@ void CDataFile::RebuildX() {
             break;
         }
       }
+      // The traces written above.
+      switch (t) {
+        case 8: case 9: case 10: Wrote(x, 4 * n); break;
+        case 12: case 40: case 42: Wrote(x, 2 * n); break;
+        case 18: Wrote(x, (p.m_dpaSecondTrace ? 2 : 1) * n); break;
+        case 20: Wrote(x, (p.m_extendedTraces ? 4 : 2) * n); break;
+        case 25:
+          if (!p.m_sourceFit) Wrote(x, n);
+          if (p.m_secondChannel || p.m_secmMode == 3 || p.m_secmMode == 4) Wrote(x + n, n);
+          break;
+        case 30: case 43: Wrote(x, n); break;
+        case 31: Wrote(x, static_cast<std::size_t>(s) * n); break;
+        case 37: Wrote(x, (p.m_ecnMode == 2 ? 2 : 1) * n); break;
+        default: Wrote(x, (tr2 ? 2 : 1) * n); break;
+      }
       return;
     }
     case 27: {
@@ -565,6 +594,7 @@ void CDataFile::RebuildX() {
         v = v + dx;
         x[i] = v;
       }
+      Wrote(x, n);
       return;
     }
     case 39: {
@@ -586,6 +616,7 @@ void CDataFile::RebuildX() {
           x[i] = v;
           triangle(v, dx);
         }
+        Wrote(x, n);
       } else if (p.m_scanDirection == 1) {
         double v = 0;
         const double dx = Decimal(p.m_stepTime[0]);
@@ -593,6 +624,7 @@ void CDataFile::RebuildX() {
           v = v + dx;
           x[i] = v;
         }
+        Wrote(x, n);
       }
       return;
     }
@@ -607,6 +639,7 @@ void CDataFile::RebuildX() {
           v = v + dx;
         x[i] = v;
       }
+      Wrote(x, n);
       return;
     }
     default:
@@ -629,6 +662,7 @@ void CDataFile::RebuildExtraX() {
       v = v + dx;
       x[i] = v;
     }
+    Wrote(x + n, end - n);
   } else if (t == 39) {
     if (p.m_smplChannel == 0) {
       double v = Decimal(p.m_stepE2[1]);
@@ -662,6 +696,7 @@ void CDataFile::RebuildExtraX() {
           }
         }
       }
+      Wrote(x + n, end - n);
     } else if (p.m_smplChannel == 1) {
       double v = 0;
       const double dx = Decimal(p.m_stepTime[1]);
@@ -669,6 +704,7 @@ void CDataFile::RebuildExtraX() {
         v = v + dx;
         x[i] = v;
       }
+      Wrote(x + n, end - n);
     }
   }
 }

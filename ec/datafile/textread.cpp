@@ -720,6 +720,7 @@ void FinishTable(CDataFile& rec) {
 // ---------------------------------------------------------------- entry points
 
 int ReadTextMemory(CDataFile& rec, const void* data, std::size_t size) {
+  rec.SettleArrays();
   rec.m_readComplete = 0;
   rec.m_pointCount = 0;
   rec.m_readNotice.clear();
@@ -743,6 +744,7 @@ int ReadTextMemory(CDataFile& rec, const void* data, std::size_t size) {
 }
 
 int ReadTextFile(CDataFile& rec, const std::string& path) {
+  rec.SettleArrays();
   rec.m_filePath = path;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {

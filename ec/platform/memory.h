@@ -129,6 +129,14 @@ class Block {
   size_t n_ = 0;
 };
 
+// What a block taken from a pool holds.
+enum class Fill { Zero, Overwritten };
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kScribble = true;
+#else
+constexpr bool kScribble = false;
+#endif
+
 // Blocks of ended owners kept for the next one: a fresh block of many megabytes
 // costs a page fault per page on its first use, a kept one does not. At most
 // `keep` blocks are kept, the largest first. One user-interface thread uses it.
@@ -136,16 +144,30 @@ template <typename T>
 class BlockPool {
  public:
   explicit BlockPool(size_t keep) : keep_(keep) {}
-  // A zeroed block of exactly `count` elements: a kept one when there is one, else new.
-  bool Take(Block<T>& b, size_t count) {
-    for (size_t k = 0; k < kept_.size(); ++k) {
+  // A block of exactly `count` elements: a kept one when there is one, else new. Fill::Zero
+  // gives it zeroed; Fill::Overwritten skips the pass of zeros over a kept block, for a
+  // taker that writes every element before anything reads it (checked builds fill such a
+  // block with NaN bytes instead, so that a read before the write shows). *zeros, when
+  // asked for, tells whether the block holds zeros all the same (new memory does).
+  bool Take(Block<T>& b, size_t count, Fill fill = Fill::Zero, bool* zeros = nullptr) {
+    bool kept = false;
+    for (size_t k = 0; k < kept_.size() && !kept; ++k) {
       if (kept_[k].size() != count) continue;
       b = std::move(kept_[k]);
       kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(k));
-      b.Zero();
-      return true;
+      kept = true;
     }
-    return b.Allocate(count);
+    if (!kept && !b.Allocate(count)) return false;
+    bool zero = !kept;
+    if (fill == Fill::Zero) {
+      if (kept) b.Zero();
+      zero = true;
+    } else if (kScribble) {
+      std::memset(static_cast<void*>(b.data()), 0xFF, b.size() * sizeof(T));
+      zero = false;
+    }
+    if (zeros) *zeros = zero;
+    return true;
   }
   // Takes the block back (it is left empty).
   void Give(Block<T>& b) {

@@ -3,13 +3,16 @@
 #include <limits>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 
 #include "datafile/datafile.h"
+#include "datafile/textread.h"
 #include "datafile_fixture.h"
 #include "platform/headless/headless_host.h"
 #include "support/temp_home.h"
@@ -466,6 +469,94 @@ TEST_F(DataFileTest, TechniqueCheckEmptiesTheRecord) {
   EXPECT_EQ(r.m_pointCount, 0);
   EXPECT_EQ(r.m_p.m_technique, 0);
   EXPECT_EQ(host_->LastBoxText(), "This file belongs to a non-valid technique.\nData can not be read.");
+}
+
+// An object built for reading takes the arrays an earlier object left, unzeroed: after any
+// read, good or bad, binary, X-Y or text, its arrays hold exactly what a zeroed object's hold.
+TEST_F(DataFileTest, ObjectsBuiltForReadingHoldWhatZeroedOnesHold) {
+  struct Source {
+    std::string what;
+    std::vector<unsigned char> bytes;
+    enum { kBinary, kXy, kText } kind = kBinary;
+  };
+  std::vector<Source> sources;
+  for (int t = 0; t <= 43; ++t)
+    for (Variant v : {kPlain, kStoredX, kDerived}) {
+      CDataFile a(kCap);
+      FillRecord(a, t, v, 500u + t * 3 + v);
+      a.m_typeWord = kType;
+      ASSERT_EQ(a.WriteBinaryFile(Path("s.bin")), 1);
+      sources.push_back({"technique " + std::to_string(t) + " variant " + std::to_string(v), Slurp(Path("s.bin"))});
+    }
+  // Older versions with their fix-ups: a CA run doubled, stored logarithms, a second channel.
+  struct Old { int version, technique, values; } olds[] = {{1, 0, 8}, {3, 4, 8}, {2, 3, 4}, {9, 6, 4}, {24, 15, 4}};
+  for (const Old& o : olds) {
+    CDataFile src(kCap);
+    src.m_p.m_technique = o.technique;
+    src.m_p.m_si = 0.5f;
+    src.m_p.m_highE = 2;
+    src.m_pointCount = 4;
+    Bytes b = OldFile(o.version, src);
+    for (int i = 0; i < o.values; ++i) b.f32(static_cast<float>(i + 1));
+    sources.push_back({"version " + std::to_string(o.version), b.b});
+  }
+  {
+    const auto& whole = sources.front().bytes;
+    sources.push_back({"cut short", {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)}});
+    sources.push_back({"empty", {}});
+  }
+  {
+    CDataFile a(kCap);
+    a.m_typeWord = kType;
+    a.m_pointCount = 5;
+    for (int i = 0; i < 5; ++i) a.m_x[i] = static_cast<float>(i), a.m_y[i] = static_cast<float>(-i);
+    ASSERT_EQ(a.WriteXyFile(Path("s.xy")), 1);
+    sources.push_back({"X-Y file", Slurp(Path("s.xy")), Source::kXy});
+  }
+  {
+    const std::string text = "Cyclic Voltammetry\nPotential/V, Current/A\n\n0.1, 2e-6\n0.2, 3e-6\n";
+    sources.push_back({"text", {text.begin(), text.end()}, Source::kText});
+  }
+  auto read = [](CDataFile& r, const Source& s) {
+    r.m_typeWord = kType;
+    r.m_showErrors = 0;
+    switch (s.kind) {
+      case Source::kXy: return r.ReadXyMemory(s.bytes.data(), s.bytes.size());
+      case Source::kText: return ReadTextMemory(r, s.bytes.data(), s.bytes.size());
+      default: return r.ReadMemory(s.bytes.data(), s.bytes.size());
+    }
+  };
+  for (const Source& s : sources) {
+    CDataFile zeroed(kCap);
+    const int want = read(zeroed, s);
+    // Arrays full of other values, kept for the next object.
+    CDataFile::ReleaseArrayPool();
+    {
+      CDataFile left(kCap);
+      for (float* a : {left.m_x, left.m_y, left.m_z}) std::fill(a, a + kCap, 1234.5f);
+    }
+    CDataFile r(kCap, CDataFile::Arrays::ForRead);
+    EXPECT_EQ(read(r, s), want) << s.what;
+    EXPECT_EQ(r.m_pointCount, zeroed.m_pointCount) << s.what;
+    const float* got[3] = {r.m_x, r.m_y, r.m_z};
+    const float* ref[3] = {zeroed.m_x, zeroed.m_y, zeroed.m_z};
+    for (int k = 0; k < 3; ++k) {
+      std::size_t at = 0;
+      while (at < kCap && std::memcmp(&got[k][at], &ref[k][at], sizeof(float)) == 0) ++at;
+      EXPECT_EQ(at, kCap) << s.what << ": array " << k << " differs at " << at << ": " << got[k][at] << " for "
+                          << ref[k][at];
+    }
+  }
+  // A read that cannot open its file leaves zeros too.
+  CDataFile::ReleaseArrayPool();
+  {
+    CDataFile left(kCap);
+    std::fill(left.m_y, left.m_y + kCap, 1234.5f);
+  }
+  CDataFile r(kCap, CDataFile::Arrays::ForRead);
+  r.m_filePath = Path("missing.bin");
+  EXPECT_EQ(r.ReadBinaryFile(false), 0);
+  EXPECT_EQ(std::count(r.m_y, r.m_y + kCap, 0.0f), static_cast<std::ptrdiff_t>(kCap));
 }
 
 // A save that cannot complete leaves the earlier file as it was.
