@@ -13,6 +13,7 @@ build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
 bench = os.path.join(build, "bench")
 tmp = tempfile.mkdtemp(prefix="qev_peers_")
 ROUNDS = 5
+FILE_ROUNDS = 11  # a fresh process each: cheap enough for more rounds
 parts = set(sys.argv[2:]) or {"fft", "files", "text"}
 
 
@@ -31,8 +32,10 @@ def timed(fn):
 
 
 def fresh(op, path):
+    """Wall and CPU seconds of one load or save in a fresh process."""
     out = subprocess.run([os.path.join(bench, "first_touch"), op, path], check=True, capture_output=True, text=True)
-    return float(out.stdout) / 1e3
+    wall, cpu = map(float, out.stdout.split())
+    return wall / 1e3, cpu / 1e3
 
 
 def report(name, ours, peer, peer_name, target):
@@ -50,23 +53,31 @@ if "fft" in parts:
     report("FFT 2^24", ours, peer, "numpy.fft.rfft", "<= 1.5")
 
 if "files" in parts:
-    # First load and save of a 16,777,216-point file, each in a fresh process.
+    # First load and save of a 16,777,216-point file, each in a fresh process, beside numpy
+    # in a fresh process too; each save replaces the file its writer wrote a round before.
+    # Wall time and the process's CPU time are reported apart: on a busy machine compare CPU.
     cv = os.path.join(tmp, "cv.bin")
     npf = os.path.join(tmp, "np.bin")
     fresh("save", cv)
-    loads, saves, fromfile, tofile = [], [], [], []
-    for _ in range(ROUNDS):
-        saves.append(fresh("save", cv))
-        loads.append(fresh("load", cv))
-        code = ("import numpy as np, time, sys\n"
-                "t = time.perf_counter(); a = np.fromfile(sys.argv[1], dtype=np.float32); f = time.perf_counter() - t\n"
-                "t = time.perf_counter(); a.tofile(sys.argv[2]); print(f, time.perf_counter() - t)\n")
-        f, s = map(float, subprocess.run(["/usr/bin/python3", "-c", code, cv, npf], check=True, capture_output=True,
-                                         text=True).stdout.split())
-        fromfile.append(f)
-        tofile.append(s)
-    report("first load, fresh process", loads, fromfile, "numpy.fromfile", "<= 3")
-    report("first save, fresh process", saves, tofile, "ndarray.tofile", "<= 3")
+    rows = {k: [] for k in ("load", "save", "fromfile", "tofile")}
+    code = ("import numpy as np, time, sys\n"
+            "w = time.perf_counter(); c = time.process_time()\n"
+            "a = np.fromfile(sys.argv[1], dtype=np.float32)\n"
+            "fw = time.perf_counter() - w; fc = time.process_time() - c\n"
+            "w = time.perf_counter(); c = time.process_time()\n"
+            "a.tofile(sys.argv[2])\n"
+            "print(fw, fc, time.perf_counter() - w, time.process_time() - c)\n")
+    for _ in range(FILE_ROUNDS):
+        rows["save"].append(fresh("save", cv))
+        rows["load"].append(fresh("load", cv))
+        v = list(map(float, subprocess.run(["/usr/bin/python3", "-c", code, cv, npf], check=True, capture_output=True,
+                                           text=True).stdout.split()))
+        rows["fromfile"].append((v[0], v[1]))
+        rows["tofile"].append((v[2], v[3]))
+    for name, ours, peer, peer_name in (("first load, fresh process", "load", "fromfile", "numpy.fromfile"),
+                                        ("first save, fresh process", "save", "tofile", "ndarray.tofile")):
+        report(name + " (wall)", [w for w, _ in rows[ours]], [w for w, _ in rows[peer]], peer_name, "<= 3")
+        report(name + " (CPU)", [c for _, c in rows[ours]], [c for _, c in rows[peer]], peer_name, "<= 3")
 
 if "text" in parts:
     # Text export and import of a 1,000,000-point CV.

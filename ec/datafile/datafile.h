@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,8 +54,8 @@ class DataStream {
     ReadSlow(dst, n);
   }
   void Write(const void* src, std::size_t n) {
-    if (n <= kChunk - pos_ && wbuf_.size() == kChunk) {
-      std::memcpy(wbuf_.data() + pos_, src, n);
+    if (n <= kChunk - pos_ && wbuf_ && writing_) {
+      std::memcpy(wbuf_.get() + pos_, src, n);
       pos_ += n;
       return;
     }
@@ -72,11 +73,20 @@ class DataStream {
   const unsigned char* mem_ = nullptr;
   bool writing_ = false;
   bool short_ = false, failed_ = false;
-  std::vector<unsigned char> rbuf_, wbuf_;
+  // Buffers of kChunk bytes, made on first use and not cleared (what is read or written
+  // fills them first).
+  std::unique_ptr<unsigned char[]> rbuf_, wbuf_;
   const unsigned char* buf_ = nullptr;
   std::size_t avail_ = 0, pos_ = 0;
   std::uint64_t remaining_ = 0;
 };
+
+// A save that replaces path writes a new file beside it: first the pages that the system
+// holds of the present file are given back (it stays on disk, whole, until the new file
+// replaces it), so that the new file's pages are those just freed, not fresh memory, and
+// at most one copy of the file is held at a time. Nothing happens for a missing path or
+// one that is not a regular file.
+void ReleaseCachedPages(const std::string& path);
 
 class CDataFile {
  public:

@@ -58,6 +58,7 @@ int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText
   m_loading = 0;
   // Write a new file beside the target and put it in place only when complete,
   // so that a failed save never leaves a half-written file instead of a good one.
+  ReleaseCachedPages(path);
   std::string temp;
   bool opened = false;
   for (int k = 0; k < 100 && !opened; ++k) {
@@ -165,6 +166,7 @@ int CDataFile::WriteXyFile(const std::string& path) {
   m_indexWidth = m_flagWidth = 4;
   const std::string temp = path + ".~qev";
   std::remove(temp.c_str());
+  ReleaseCachedPages(path);
   if (!io_.OpenWriteNew(temp)) {
     if (m_showErrors) PlainBox("Can not open file for write.");
     return 0;

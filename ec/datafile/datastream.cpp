@@ -1,7 +1,20 @@
 // Buffered byte streams of the data file object.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "datafile/datafile.h"
+
+void ReleaseCachedPages(const std::string& path) {
+  // Not blocking: a named pipe must not wait here for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
 
 bool DataStream::OpenRead(const std::string& path) {
   Close();
@@ -9,8 +22,8 @@ bool DataStream::OpenRead(const std::string& path) {
   if (!file_) return false;
   writing_ = false;
   short_ = failed_ = false;
-  rbuf_.resize(kChunk);
-  buf_ = rbuf_.data();
+  if (!rbuf_) rbuf_.reset(new unsigned char[kChunk]);
+  buf_ = rbuf_.get();
   avail_ = pos_ = 0;
   remaining_ = 0;
   if (std::fseek(file_, 0, SEEK_END) == 0) {
@@ -27,7 +40,7 @@ bool DataStream::OpenWriteNew(const std::string& path) {
   if (!file_) return false;
   writing_ = true;
   short_ = failed_ = false;
-  wbuf_.resize(kChunk);
+  if (!wbuf_) wbuf_.reset(new unsigned char[kChunk]);
   pos_ = 0;
   return true;
 }
@@ -48,7 +61,7 @@ bool DataStream::Close() {
   bool ok = !failed_;
   if (file_) {
     if (writing_ && pos_ > 0) {
-      if (std::fwrite(wbuf_.data(), 1, pos_, file_) != pos_) ok = false;
+      if (std::fwrite(wbuf_.get(), 1, pos_, file_) != pos_) ok = false;
     }
     if (std::fclose(file_) != 0) ok = false;
   }
@@ -63,7 +76,7 @@ bool DataStream::Close() {
 
 bool DataStream::Fill() {
   if (!file_ || writing_) return false;
-  avail_ = std::fread(rbuf_.data(), 1, rbuf_.size(), file_);
+  avail_ = std::fread(rbuf_.get(), 1, kChunk, file_);
   pos_ = 0;
   return avail_ > 0;
 }
@@ -100,14 +113,25 @@ void DataStream::WriteSlow(const void* src, std::size_t n) {
   }
   const auto* in = static_cast<const unsigned char*>(src);
   if (pos_ > 0 && n > kChunk - pos_) {
-    if (std::fwrite(wbuf_.data(), 1, pos_, file_) != pos_) failed_ = true;
+    if (std::fwrite(wbuf_.get(), 1, pos_, file_) != pos_) failed_ = true;
     pos_ = 0;
   }
   if (n >= kChunk) {
-    if (std::fwrite(in, 1, n, file_) != n) failed_ = true;
+    // Long runs (the point arrays) go straight to the file in pieces, each sent on its way
+    // to the disk once written: the system's write-back of the whole file when it replaces
+    // the earlier one then finds it mostly done, and the disk works while the next piece is
+    // copied.
+    constexpr std::size_t kPiece = std::size_t{8} << 20;
+    while (n > 0 && !failed_) {
+      const std::size_t k = std::min(n, kPiece);
+      if (std::fwrite(in, 1, k, file_) != k || std::fflush(file_) != 0) failed_ = true;
+      else ::sync_file_range(::fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
+      in += k;
+      n -= k;
+    }
     return;
   }
-  std::memcpy(wbuf_.data() + pos_, in, n);
+  std::memcpy(wbuf_.get() + pos_, in, n);
   pos_ += n;
 }
 

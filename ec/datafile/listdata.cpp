@@ -225,6 +225,7 @@ bool CListData::SaveToFile() {
   writeErrno_ = 0;
   // Written beside the target and renamed over it only when complete: a failed save
   // (a full disk, a folder that refuses the name) keeps an earlier file of that name.
+  ReleaseCachedPages(m_outputPath);
   std::string temp;
   for (int k = 0; k < 100 && !file_; ++k) {
     temp = m_outputPath + ".~qev" + std::to_string(k);
