@@ -39,29 +39,52 @@ CDataFile& Record() {
   return *f;
 }
 
+// Warm: the same record saved again and again over its own file (the cold figure, the first
+// save in a fresh process, is first_touch's: bench/peers.py).
 void BM_SaveCv16M(benchmark::State& state) {
   CDataFile& f = Record();
   const std::string path = Dir() + "/cv.bin";
+  f.WriteBinaryFile(path);
   for (auto _ : state) {
     if (!f.WriteBinaryFile(path)) state.SkipWithError("save failed");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_SaveCv16M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveCv16M)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
+// Load into an object built for reading. Warm (state.range(0) == 0): the arrays of the last
+// object are taken again. Cold (1): fresh memory each time, its page faults included (the
+// kept arrays are given back to the system outside the timing).
 void BM_LoadCv16M(benchmark::State& state) {
+  const bool cold = state.range(0) != 0;
   const std::string path = Dir() + "/cv.bin";
   if (!std::filesystem::exists(path)) Record().WriteBinaryFile(path);
-  for (auto _ : state) {
+  auto load = [&] {
     CDataFile f(kPoints, CDataFile::Arrays::ForRead);
     f.m_typeWord = 62080;
     f.m_filePath = path;
     if (!f.ReadBinaryFile() || f.m_pointCount != static_cast<std::int32_t>(kPoints)) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(f.m_x[kPoints - 1]);
+  };
+  if (!cold) load();
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      CDataFile::ReleaseArrayPool();
+      state.ResumeTiming();
+    }
+    load();
   }
+  state.SetLabel(cold ? "cold (fresh memory)" : "warm (kept arrays)");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_LoadCv16M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadCv16M)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Reference: copying a file of the same size (read and written through 1 MiB buffers).
 void BM_CopyFileSameSize(benchmark::State& state) {

@@ -24,6 +24,7 @@ CDataFile& Record() {
     f->m_p.m_technique = 0;
     f->m_p.m_initE = -0.5f, f->m_p.m_highE = 0.5f, f->m_p.m_lowE = -0.5f, f->m_p.m_initPolarity = 1;
     f->m_p.m_si = 0.001f, f->m_p.m_scanRate = 0.1f, f->m_p.m_segments = 1000;
+    f->m_p.m_dateTime[0] = 2026, f->m_p.m_dateTime[1] = 12, f->m_p.m_dateTime[2] = 14;  // a date the reader takes
     f->m_pointCount = kPoints;
     for (std::size_t i = 0; i < kPoints; ++i) {
       f->m_x[i] = -0.5f + 0.001f * static_cast<float>(i % 1000);
@@ -34,38 +35,33 @@ CDataFile& Record() {
   return *r;
 }
 
+void Export(CDataFile& rec) {
+  CListData l(rec.Capacity());
+  l.m_showHeader = l.m_showParameters = l.m_showData = 1;
+  l.FillFromRecord(rec);
+  l.m_outputPath = Path();
+  l.SaveToFile();
+}
+
+// Warm figures: one untimed run first, then as many as give a steady time (the cold ones, a
+// fresh process each, are first_touch's: bench/peers.py).
 void BM_ExportCv(benchmark::State& state) {
   CDataFile& rec = Record();
-  std::int64_t bytes = 0;
-  for (auto _ : state) {
-    CListData l(rec.Capacity());
-    l.m_showHeader = l.m_showParameters = l.m_showData = 1;
-    l.FillFromRecord(rec);
-    l.m_outputPath = Path();
-    l.SaveToFile();
-    bytes += static_cast<std::int64_t>(std::filesystem::file_size(Path()));
-  }
-  state.SetBytesProcessed(bytes);
+  Export(rec);
+  for (auto _ : state) Export(rec);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(Path())));
 }
-BENCHMARK(BM_ExportCv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportCv)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ImportCv(benchmark::State& state) {
-  CDataFile& rec = Record();
-  {
-    CListData l(rec.Capacity());
-    l.m_showHeader = l.m_showParameters = l.m_showData = 1;
-    l.FillFromRecord(rec);
-    l.m_outputPath = Path();
-    l.SaveToFile();
-  }
-  std::int64_t bytes = 0;
+  Export(Record());
   CDataFile back(kPoints * 3);
   back.m_showErrors = 0;
+  ReadTextFile(back, Path());
   for (auto _ : state) {
-    ReadTextFile(back, Path());
-    bytes += static_cast<std::int64_t>(std::filesystem::file_size(Path()));
+    if (!ReadTextFile(back, Path())) state.SkipWithError("import failed");
   }
-  state.SetBytesProcessed(bytes);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(Path())));
 }
-BENCHMARK(BM_ImportCv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportCv)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }  // namespace

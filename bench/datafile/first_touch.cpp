@@ -1,16 +1,21 @@
-// One load or one save of a 16,777,216-point CV data file in a fresh process: the
-// figure a user sees the first time, page faults of the arrays included.
-//   first_touch save FILE   writes the data set (and the file for the loads)
-//   first_touch load FILE   reads it back
+// One operation in a fresh process: the figure a user sees the first time, page faults of
+// the arrays included.
+//   first_touch save FILE     writes a 16,777,216-point CV data set (and the file for the loads)
+//   first_touch load FILE     reads it back
+//   first_touch export FILE   writes the text listing of a 1,000,000-point CV (bench_listing's)
+//   first_touch import FILE   reads such a listing back
 // Prints the milliseconds of the operation alone: wall time, then the process's CPU
 // time (on a busy machine the wall time also holds the wait for a processor).
 #include <time.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include <cmath>
+
 #include "datafile/datafile.h"
+#include "datafile/listdata.h"
+#include "datafile/textread.h"
 
 namespace {
 double Ms(clockid_t clock) {
@@ -21,15 +26,17 @@ double Ms(clockid_t clock) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "load") != 0 && std::strcmp(argv[1], "save") != 0)) {
-    std::fprintf(stderr, "usage: first_touch load|save FILE\n");
+  const std::string op = argc == 3 ? argv[1] : "";
+  if (op != "load" && op != "save" && op != "export" && op != "import") {
+    std::fprintf(stderr, "usage: first_touch load|save|export|import FILE\n");
     return 2;
   }
-  constexpr std::size_t kPoints = 16777216;
-  const bool save = std::strcmp(argv[1], "save") == 0;
+  constexpr std::size_t kPoints = 16777216, kListed = 1000000;
   double wall = 0, cpu = 0;
-  bool ok;
-  if (save) {
+  auto start = [&] { wall = Ms(CLOCK_MONOTONIC), cpu = Ms(CLOCK_PROCESS_CPUTIME_ID); };
+  auto stop = [&] { wall = Ms(CLOCK_MONOTONIC) - wall, cpu = Ms(CLOCK_PROCESS_CPUTIME_ID) - cpu; };
+  bool ok = false;
+  if (op == "save") {
     CDataFile f(kPoints);
     f.m_typeWord = 62080;
     f.m_p.m_technique = 0;
@@ -37,20 +44,46 @@ int main(int argc, char** argv) {
     f.m_pointCount = static_cast<std::int32_t>(kPoints);
     f.m_lastIndex = f.m_pointCount;
     for (std::size_t i = 0; i < kPoints; ++i) f.m_y[i] = static_cast<float>(i % 1000) * 1e-9f;
-    wall = Ms(CLOCK_MONOTONIC), cpu = Ms(CLOCK_PROCESS_CPUTIME_ID);
+    start();
     ok = f.WriteBinaryFile(argv[2]);
-    wall = Ms(CLOCK_MONOTONIC) - wall, cpu = Ms(CLOCK_PROCESS_CPUTIME_ID) - cpu;
-  } else {
+    stop();
+  } else if (op == "load") {
     // The object is built inside the timing: its arrays are part of the load.
-    wall = Ms(CLOCK_MONOTONIC), cpu = Ms(CLOCK_PROCESS_CPUTIME_ID);
+    start();
     CDataFile f(kPoints, CDataFile::Arrays::ForRead);
     f.m_typeWord = 62080;
     f.m_filePath = argv[2];
     ok = f.ReadBinaryFile() && f.m_pointCount == static_cast<std::int32_t>(kPoints);
-    wall = Ms(CLOCK_MONOTONIC) - wall, cpu = Ms(CLOCK_PROCESS_CPUTIME_ID) - cpu;
+    stop();
+  } else if (op == "export") {
+    // The record of bench_listing: a CV of 1,000,000 points, 1000 segments.
+    CDataFile f(kListed * 3);
+    f.m_techName = "Cyclic Voltammetry";
+    f.m_p.m_technique = 0;
+    f.m_p.m_initE = -0.5f, f.m_p.m_highE = 0.5f, f.m_p.m_lowE = -0.5f, f.m_p.m_initPolarity = 1;
+    f.m_p.m_si = 0.001f, f.m_p.m_scanRate = 0.1f, f.m_p.m_segments = 1000;
+    f.m_p.m_dateTime[0] = 2026, f.m_p.m_dateTime[1] = 12, f.m_p.m_dateTime[2] = 14;  // a date the reader takes
+    f.m_pointCount = kListed;
+    for (std::size_t i = 0; i < kListed; ++i) {
+      f.m_x[i] = -0.5f + 0.001f * static_cast<float>(i % 1000);
+      f.m_y[i] = 1e-6f * std::sin(0.001f * static_cast<float>(i));
+    }
+    start();
+    CListData l(f.Capacity());
+    l.m_showHeader = l.m_showParameters = l.m_showData = 1;
+    l.FillFromRecord(f);
+    l.m_outputPath = argv[2];
+    ok = l.SaveToFile();
+    stop();
+  } else {
+    start();
+    CDataFile f(kListed * 3);
+    f.m_showErrors = 0;
+    ok = ReadTextFile(f, argv[2]) && f.m_pointCount == static_cast<std::int32_t>(kListed);
+    stop();
   }
   if (!ok) {
-    std::fprintf(stderr, "%s failed\n", argv[1]);
+    std::fprintf(stderr, "%s failed\n", op.c_str());
     return 1;
   }
   std::printf("%.1f %.1f\n", wall, cpu);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <system_error>
 
 #include "datafile/datafile.h"
 
@@ -43,6 +45,79 @@ int RebuildTraces(const ExperimentParams& p, int stepCount) {
   }
 }
 }  // namespace
+
+// ---------------------------------------------------------------- sweep potentials
+
+CDataFile::Sweep CDataFile::SweepOf(const ExperimentParams& p, std::size_t n) {
+  Sweep s;
+  s.init = Decimal(p.m_initE);
+  s.lo = Decimal(p.m_lowE);
+  s.hi = Decimal(p.m_highE);
+  s.dx = Decimal(std::fabs(p.m_si));
+  s.direction = ClampToInt32(p.m_initPolarity);
+  s.tr2 = p.m_secondChannel || p.m_auxRecord || p.m_qcmOn;
+  s.n = n;
+  return s;
+}
+
+// The potentials of a sweep between two limits, summed in double from the start, reflected
+// at each limit (a point on a limit is not reflected); a second trace gets the same.
+void CDataFile::FillSweep(const Sweep& s, float* x) {
+  double v = s.init;
+  int d = s.direction;
+  const std::size_t n = s.n;
+  for (std::size_t i = 0; i < n; ++i) {
+    x[i] = static_cast<float>(v);
+    if (s.tr2) x[n + i] = static_cast<float>(v);
+    if (d == 0) {
+      v = v - s.dx;
+      if (v < s.lo) {
+        v = 2 * s.lo - v;
+        d = 1;
+      }
+    } else {
+      v = v + s.dx;
+      if (v > s.hi) {
+        v = 2 * s.hi - v;
+        d = 0;
+      }
+    }
+  }
+}
+
+void CDataFile::StartSweepAhead() {
+  // Only where x holds nothing anyone wrote (a ForRead object on its first read): a read that
+  // ends without taking the values gives x back as it was, zeroed.
+  const ExperimentParams& p = m_p;
+  const std::size_t n = m_pointCount > 0 ? static_cast<std::size_t>(m_pointCount) : 0;
+  if (!pristineX_ || !HasArrays() || ahead_.joinable() || n < kSweepAheadPoints) return;
+  if (p.m_technique < 0 || p.m_technique > 3 || p.m_procFourierSpectra || p.m_procXMath || p.m_procPointRemoving ||
+      p.m_xValuesStored)
+    return;
+  const Sweep s = SweepOf(p, n);
+  if ((s.tr2 ? 2 : 1) * n > capacity_) return;
+  try {
+    ahead_ = std::thread(FillSweep, s, m_x);
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: the values are worked out in turn
+  }
+  aheadSweep_ = s;
+}
+
+bool CDataFile::TakeSweepAhead(const Sweep& s) {
+  if (!ahead_.joinable()) return false;
+  ahead_.join();
+  if (aheadSweep_ == s) return true;
+  // Worked out for a record the read has since changed: undone.
+  std::memset(m_x, 0, (aheadSweep_.tr2 ? 2 : 1) * aheadSweep_.n * sizeof(float));
+  return false;
+}
+
+void CDataFile::EndSweepAhead() {
+  if (!ahead_.joinable()) return;
+  ahead_.join();
+  std::memset(m_x, 0, (aheadSweep_.tr2 ? 2 : 1) * aheadSweep_.n * sizeof(float));
+}
 
 bool CDataFile::CheckCapacity(bool recordsToo) {
   const ExperimentParams& p = m_p;
@@ -475,15 +550,9 @@ void CDataFile::RebuildX() {
   };
   switch (t) {
     case 0: case 1: case 2: case 3: {
-      double v = Decimal(p.m_initE);
-      d = ClampToInt32(p.m_initPolarity);
-      const double dx = Decimal(std::fabs(p.m_si));
-      for (std::size_t i = 0; i < n; ++i) {
-        x[i] = v;
-        if (tr2) x[n + i] = v;
-        triangle(v, dx);
-      }
-      Wrote(x, (tr2 ? 2 : 1) * n);
+      const Sweep s = SweepOf(p, n);
+      if (!TakeSweepAhead(s)) FillSweep(s, x);
+      Wrote(x, (s.tr2 ? 2 : 1) * n);
       return;
     }
     case 4: case 5: case 11: case 12: case 15: case 16: case 18: case 20: case 21: case 25: case 26: case 29:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -106,9 +107,49 @@ std::string_view Column(std::string_view line, std::size_t c, std::size_t n) {
   return line.substr(c, n);
 }
 
+namespace {
+// The plain forms a listing writes ("-0.434", "6.495e-8", "12"), the whole text and nothing
+// else, worked out without the general reader: a mantissa of at most 19 digits below 2^53
+// times or over a power of ten up to 10^22 is one exactly rounded operation on two exact
+// doubles, the same double as the general reader's. False for any other text.
+bool PlainNumber(std::string_view t, double& value) {
+  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::size_t i = 0;
+  const std::size_t n = t.size();
+  bool neg = false;
+  if (i < n && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
+  std::uint64_t m = 0;
+  int digits = 0, fraction = 0;
+  while (i < n && t[i] >= '0' && t[i] <= '9') m = m * 10 + static_cast<unsigned>(t[i++] - '0'), ++digits;
+  if (i < n && t[i] == '.') {
+    ++i;
+    while (i < n && t[i] >= '0' && t[i] <= '9') m = m * 10 + static_cast<unsigned>(t[i++] - '0'), ++digits, ++fraction;
+  }
+  if (digits == 0 || digits > 19) return false;
+  int e = 0;
+  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    bool eneg = false;
+    if (i < n && (t[i] == '+' || t[i] == '-')) eneg = t[i++] == '-';
+    int ed = 0;
+    while (i < n && t[i] >= '0' && t[i] <= '9' && ed < 4) e = e * 10 + (t[i++] - '0'), ++ed;
+    if (ed == 0) return false;
+    if (eneg) e = -e;
+  }
+  if (i != n || m > (std::uint64_t{1} << 53)) return false;
+  e -= fraction;
+  if (e < -22 || e > 22) return false;
+  double v = static_cast<double>(m);
+  v = e < 0 ? v / kTens[-e] : v * kTens[e];
+  value = neg ? -v : v;
+  return true;
+}
+}  // namespace
+
 float Number(std::string_view text) {
   double v = 0;
-  if (!platform::ScanDouble(text, v)) return 0.0f;
+  if (!PlainNumber(text, v) && !platform::ScanDouble(text, v)) return 0.0f;
   if (!(std::fabs(v) <= 3.4e38)) v = v < 0 ? -3.4e38 : 3.4e38;
   return static_cast<float>(v);
 }
@@ -141,6 +182,12 @@ void FillNames(CDataFile& rec) {
 // Finds the runs of number characters of a data row; false when the row does not start a number.
 static inline bool IsNumChar(char c) {
   return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
+
+bool PlainRow(std::string_view line) {
+  for (const char c : line)
+    if (!IsNumChar(c) && c != ' ' && c != ',' && c != '\t' && c != '\r' && c != ';' && c != '=') return false;
+  return true;
 }
 
 int RowValues(std::string_view line, float* values, int count) {
@@ -583,33 +630,37 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
   std::size_t beyond = 0;
   while (in.Next(line)) {
     if (in.end) break;  // a last line without its line feed is not a row
-    if (NotFiniteText(line)) {
-      Fail(rec, CDataFile::kNotFiniteCode);
-      return;
-    }
-    if (Contains(line, "Summary")) break;
-    // The reduced tables after the rows of an FT A.C. voltammogram are not data rows.
-    if (t == 41 && Contains(line, "Absolute ACV data")) break;
-    // A results section stands between the parameters and the caption line: the caption
-    // can still announce the second current before the first row.
-    if (r == 0 && !p.m_secondChannel && Contains(line, "i2/A") && t != 20 && t != 27 && t != 31) {
-      p.m_secondChannel = 1;
-      layout();
-      continue;
-    }
-    if (Contains(line, "Hold Time/sec, Current/A")) holdRow = r;
-    if (t == 27 && Contains(line, "Segment")) {
-      const long k = static_cast<long>(Number(Column(line, 8, 10)));
-      if (k >= 1 && k <= 12) {
-        p.segmentRows[k - 1] = static_cast<std::int32_t>(r);
-        lastSeg = static_cast<std::int32_t>(k), segSeen = true;
+    // A line of digits, signs, points, exponents and separators alone (nearly every row) holds
+    // no word that is not a finite number and none of the labels below.
+    if (!PlainRow(line)) {
+      if (NotFiniteText(line)) {
+        Fail(rec, CDataFile::kNotFiniteCode);
+        return;
       }
-      continue;
-    }
-    if (t == 14 && Contains(line, "Fitting data")) {
-      p.m_sourceFit = 1;
-      r = 0;
-      continue;
+      if (Contains(line, "Summary")) break;
+      // The reduced tables after the rows of an FT A.C. voltammogram are not data rows.
+      if (t == 41 && Contains(line, "Absolute ACV data")) break;
+      // A results section stands between the parameters and the caption line: the caption
+      // can still announce the second current before the first row.
+      if (r == 0 && !p.m_secondChannel && Contains(line, "i2/A") && t != 20 && t != 27 && t != 31) {
+        p.m_secondChannel = 1;
+        layout();
+        continue;
+      }
+      if (Contains(line, "Hold Time/sec, Current/A")) holdRow = r;
+      if (t == 27 && Contains(line, "Segment")) {
+        const long k = static_cast<long>(Number(Column(line, 8, 10)));
+        if (k >= 1 && k <= 12) {
+          p.segmentRows[k - 1] = static_cast<std::int32_t>(r);
+          lastSeg = static_cast<std::int32_t>(k), segSeen = true;
+        }
+        continue;
+      }
+      if (t == 14 && Contains(line, "Fitting data")) {
+        p.m_sourceFit = 1;
+        r = 0;
+        continue;
+      }
     }
     if (RowValues(line, v, c) < 0) continue;
     const bool fit = t == 14 && p.m_sourceFit;
@@ -751,20 +802,18 @@ int ReadTextFile(CDataFile& rec, const std::string& path) {
     Fail(rec, 8);
     return 0;
   }
-  // The whole file in one read into memory that is not cleared first.
+  // The whole file in one read; a long file's memory comes in large pages, a few page
+  // faults in place of one per 4 KiB.
   // Only a regular file has a length to read (a folder opens, and reports a length, too).
-  std::unique_ptr<char[]> text;
+  platform::Block<char> text;
   std::size_t size = 0;
   struct stat st;
   bool read = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && std::fseek(f, 0, SEEK_END) == 0;
   const long length = read ? std::ftell(f) : -1;
   read = read && length >= 0 && length == st.st_size && std::fseek(f, 0, SEEK_SET) == 0;
+  if (read) read = text.Allocate(static_cast<std::size_t>(length) + 1);
   if (read) {
-    text.reset(new (std::nothrow) char[static_cast<std::size_t>(length) + 1]);
-    read = text != nullptr;
-  }
-  if (read) {
-    size = std::fread(text.get(), 1, static_cast<std::size_t>(length), f);
+    size = std::fread(text.data(), 1, static_cast<std::size_t>(length), f);
     read = !std::ferror(f);
   }
   std::fclose(f);
@@ -774,5 +823,5 @@ int ReadTextFile(CDataFile& rec, const std::string& path) {
   }
   rec.m_fileName = path;
   rec.m_filePath = path;
-  return ReadTextMemory(rec, text.get(), size);
+  return ReadTextMemory(rec, text.data(), size);
 }

@@ -39,6 +39,9 @@ bool NotFiniteText(std::string_view line);
 void NoteReadLimits(CDataFile& rec, const Lines& in);
 void FillNames(CDataFile& rec);
 bool TechniqueOfName(const std::string& name, std::int32_t& index, std::int32_t& polar, std::int32_t& strip);
+// Whether the line holds nothing but number characters (digits, signs, points, exponents)
+// and separators.
+bool PlainRow(std::string_view line);
 // Values of a data row into values[0..count-1]; -1 when the line is not a row, else the numbers found.
 int RowValues(std::string_view line, float* values, int count);
 

@@ -54,6 +54,21 @@ void ExpectSameRecord(CDataFile& a, CDataFile& b, const std::string& what) {
     EXPECT_EQ(a.m_markY[k], b.m_markY[k]) << what;
   }
 }
+
+// After a read of an object built for reading: its arrays hold what the zeroed object's hold,
+// bit for bit; after a failed read they hold zeros (no point the read reached is kept).
+void ExpectArraysAlike(const CDataFile& r, const CDataFile& zeroed, bool readOk, const std::string& what) {
+  const std::size_t cap = r.Capacity();
+  const float* got[3] = {r.m_x, r.m_y, r.m_z};
+  const float* ref[3] = {zeroed.m_x, zeroed.m_y, zeroed.m_z};
+  static const float kZero = 0.0f;
+  for (int k = 0; k < 3; ++k) {
+    std::size_t at = 0;
+    while (at < cap && std::memcmp(&got[k][at], readOk ? &ref[k][at] : &kZero, sizeof(float)) == 0) ++at;
+    EXPECT_EQ(at, cap) << what << ": array " << k << " differs at " << at << ": " << got[k][at];
+  }
+}
+
 }  // namespace
 
 class DataFileTest : public ::testing::Test {
@@ -472,7 +487,7 @@ TEST_F(DataFileTest, TechniqueCheckEmptiesTheRecord) {
 }
 
 // An object built for reading takes the arrays an earlier object left, unzeroed: after any
-// read, good or bad, binary, X-Y or text, its arrays hold exactly what a zeroed object's hold.
+// read, good or bad, binary, X-Y or text, its arrays hold what a zeroed object's hold.
 TEST_F(DataFileTest, ObjectsBuiltForReadingHoldWhatZeroedOnesHold) {
   struct Source {
     std::string what;
@@ -538,14 +553,7 @@ TEST_F(DataFileTest, ObjectsBuiltForReadingHoldWhatZeroedOnesHold) {
     CDataFile r(kCap, CDataFile::Arrays::ForRead);
     EXPECT_EQ(read(r, s), want) << s.what;
     EXPECT_EQ(r.m_pointCount, zeroed.m_pointCount) << s.what;
-    const float* got[3] = {r.m_x, r.m_y, r.m_z};
-    const float* ref[3] = {zeroed.m_x, zeroed.m_y, zeroed.m_z};
-    for (int k = 0; k < 3; ++k) {
-      std::size_t at = 0;
-      while (at < kCap && std::memcmp(&got[k][at], &ref[k][at], sizeof(float)) == 0) ++at;
-      EXPECT_EQ(at, kCap) << s.what << ": array " << k << " differs at " << at << ": " << got[k][at] << " for "
-                          << ref[k][at];
-    }
+    ExpectArraysAlike(r, zeroed, want != 0, s.what);
   }
   // A read that cannot open its file leaves zeros too.
   CDataFile::ReleaseArrayPool();
@@ -557,6 +565,55 @@ TEST_F(DataFileTest, ObjectsBuiltForReadingHoldWhatZeroedOnesHold) {
   r.m_filePath = Path("missing.bin");
   EXPECT_EQ(r.ReadBinaryFile(false), 0);
   EXPECT_EQ(std::count(r.m_y, r.m_y + kCap, 0.0f), static_cast<std::ptrdiff_t>(kCap));
+}
+
+// Long sweeps, whose x values a second thread works out while the points are read: the
+// same values as worked out in turn, and none of them left when the read fails.
+TEST_F(DataFileTest, LongSweepsReadAlikeEitherWay) {
+  const std::size_t n = (std::size_t{1} << 20) + 3, cap = 2 * n + 8;
+  struct Case {
+    const char* what;
+    std::int32_t technique;
+    bool second, cut;
+  } cases[] = {{"cyclic", 0, false, false}, {"cyclic, two channels", 0, true, false}, {"Tafel", 3, false, false},
+               {"cut short", 0, true, true}};
+  for (const Case& c : cases) {
+    std::vector<unsigned char> bytes;
+    {
+      CDataFile a(cap);
+      a.m_typeWord = kType;
+      a.m_p.m_technique = c.technique;
+      a.m_p.m_initE = 0.1f, a.m_p.m_lowE = -0.45f, a.m_p.m_highE = 0.7f, a.m_p.m_si = 0.001f;
+      a.m_p.m_initPolarity = 1;
+      a.m_p.m_secondChannel = c.second;
+      a.m_pointCount = static_cast<std::int32_t>(n), a.m_lastIndex = a.m_pointCount;
+      for (std::size_t i = 0; i < 2 * n; ++i) a.m_y[i] = static_cast<float>(i % 977) * 1e-9f;
+      ASSERT_EQ(a.WriteBinaryFile(Path("sweep.bin")), 1);
+      bytes = Slurp(Path("sweep.bin"));
+      if (c.cut) bytes.resize(bytes.size() - 4000);
+    }
+    CDataFile zeroed(cap);
+    zeroed.m_typeWord = kType;
+    zeroed.m_showErrors = 0;
+    const int want = zeroed.ReadMemory(bytes.data(), bytes.size());
+    EXPECT_EQ(want, c.cut ? 0 : 1) << c.what;
+    CDataFile::ReleaseArrayPool();
+    {
+      CDataFile left(cap);
+      for (float* a : {left.m_x, left.m_y, left.m_z}) std::fill(a, a + cap, 1234.5f);
+    }
+    CDataFile r(cap, CDataFile::Arrays::ForRead);
+    r.m_typeWord = kType;
+    r.m_showErrors = 0;
+    EXPECT_EQ(r.ReadMemory(bytes.data(), bytes.size()), want) << c.what;
+    ExpectArraysAlike(r, zeroed, want != 0, c.what);
+    if (!c.cut) {
+      EXPECT_NE(r.m_x[n - 1], 0.0f) << c.what;
+    }
+    if (c.second) {
+      EXPECT_EQ(r.m_x[2 * n - 1], r.m_x[n - 1]) << c.what;
+    }
+  }
 }
 
 // A save that cannot complete leaves the earlier file as it was.

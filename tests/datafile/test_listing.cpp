@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,8 +19,10 @@
 #include "datafile/datafile.h"
 #include "datafile/listdata.h"
 #include "datafile/textread.h"
+#include "datafile/textread_impl.h"
 #include "instrument/retrieve.h"
 #include "platform/headless/headless_host.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -114,6 +117,36 @@ void FillRecord(CDataFile& r, int t, bool second) {
       r.m_x[c * n + i] = t == 14 ? 1000.0f / (i + 1) : -0.2f + 0.004f * i;
       r.m_y[c * n + i] = 1e-6f * std::sin(0.3f * i + c) + 2e-7f * c;
     }
+}
+
+// The reader's quick way with plain numbers gives the float of the general reader, for the
+// forms listings write and for texts that only look like them.
+TEST(ListingReader, NumbersReadAsTheGeneralReaderReadsThem) {
+  auto general = [](std::string_view t) {
+    double v = 0;
+    if (!platform::ScanDouble(t, v)) return 0.0f;
+    if (!(std::fabs(v) <= 3.4e38)) v = v < 0 ? -3.4e38 : 3.4e38;
+    return static_cast<float>(v);
+  };
+  std::vector<std::string> texts = {"0",          "-0",         "-0.000",    "+5",       ".5",         "5.",
+                                    "1e5",        "1e",         "1e+",       "--5",      "-",          "1.2.3",
+                                    "1e22",       "1e23",       "9007199254740993", "90071992547409930", "1e-22",
+                                    "12345678901234567890", "0.0000000000000000000001", "3.4e38", "-3.5e38", "1e99999",
+                                    "2.500e-7",   "7E+2",       "0.1e-21",   "123456789012345678e-5"};
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> mant(-10.0f, 10.0f);
+  std::uniform_int_distribution<int> exp10(-30, 30);
+  char buf[64];
+  for (int k = 0; k < 20000; ++k) {
+    const double v = mant(rng) * std::pow(10.0, exp10(rng));
+    static const char* const kForms[] = {"%.3f", "%.3e", "%.6e", "%g", "%.9g", "%.17g"};
+    std::snprintf(buf, sizeof buf, kForms[k % 6], v);
+    texts.push_back(buf);
+  }
+  for (const std::string& t : texts) {
+    const float got = textread::Number(t), want = general(t);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << t << ": " << got << " for " << want;
+  }
 }
 
 TEST(ListingRoundTrip, SaveAsTextThenReadGivesTheDataBack) {
