@@ -20,7 +20,9 @@ parts = set(sys.argv[2:]) or {"fft", "files", "text"}
 def gbench(exe, flt):
     out = subprocess.run([os.path.join(bench, exe), "--benchmark_filter=" + flt, "--benchmark_format=json"],
                          check=True, capture_output=True, text=True).stdout
-    b = json.loads(out)["benchmarks"][0]
+    runs = json.loads(out)["benchmarks"]
+    # With repetitions, the median of them.
+    b = next((r for r in runs if r.get("aggregate_name") == "median"), runs[0])
     scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[b["time_unit"]]
     return b["real_time"] * scale
 
@@ -80,20 +82,48 @@ if "files" in parts:
         report(name + " (CPU)", [c for _, c in rows[ours]], [c for _, c in rows[peer]], peer_name, "<= 3")
 
 if "text" in parts:
-    # Text export and import of a 1,000,000-point CV.
-    listing = os.path.join(tempfile.gettempdir(), "qev_bench_listing.txt")
-    ours_e, ours_i, savetxt, readcsv = [], [], [], []
+    # Text export and import of a 1,000,000-point CV with the same columns and number forms.
+    # Warm: the benches (repetitions after an untimed run) beside numpy and pandas repeated in
+    # this process. Cold: one export or import in a fresh process each, beside the same in a
+    # fresh Python (its imports not timed).
+    ours_txt = os.path.join(tmp, "listing.txt")
+    np_txt = os.path.join(tmp, "np.txt")
+    n = 1000000
+    i = np.arange(n)
+    e = (-0.5 + 0.001 * (i % 1000)).astype(np.float32)
+    c = (1e-6 * np.sin(0.001 * i)).astype(np.float32)
+    fresh("export", ours_txt)
+    with open(ours_txt) as f:
+        skip = next(k for k, line in enumerate(f) if line.startswith("Potential/V")) + 2
+    save_code = ("import numpy as np, sys, time\n"
+                 "n = 1000000; i = np.arange(n)\n"
+                 "e = (-0.5 + 0.001 * (i % 1000)).astype(np.float32)\n"
+                 "c = (1e-6 * np.sin(0.001 * i)).astype(np.float32)\n"
+                 "w = time.perf_counter(); p = time.process_time()\n"
+                 "np.savetxt(sys.argv[1], np.column_stack([e, c]), fmt=['%.3f', '%.3e'], delimiter=', ')\n"
+                 "print(time.perf_counter() - w, time.process_time() - p)\n")
+    read_code = ("import pandas as pd, sys, time\n"
+                 "w = time.perf_counter(); p = time.process_time()\n"
+                 "pd.read_csv(sys.argv[1], skiprows=int(sys.argv[2]), sep=',', header=None, engine='c')\n"
+                 "print(time.perf_counter() - w, time.process_time() - p)\n")
+
+    def python_fresh(code, *args):
+        out = subprocess.run(["/usr/bin/python3", "-c", code, *map(str, args)], check=True, capture_output=True,
+                             text=True).stdout
+        return tuple(map(float, out.split()))
+
+    warm = {k: [] for k in ("export", "import", "savetxt", "read_csv")}
+    cold = {k: [] for k in ("export", "import", "savetxt", "read_csv")}
     for _ in range(ROUNDS):
-        ours_e.append(gbench("bench_listing", "BM_ExportCv"))
-        ours_i.append(gbench("bench_listing", "BM_ImportCv"))
-        n = 1000000
-        i = np.arange(n)
-        e = (-0.5 + 0.001 * (i % 1000)).astype(np.float32)
-        c = (1e-6 * np.sin(0.001 * i)).astype(np.float32)
-        out = os.path.join(tmp, "np.txt")
-        savetxt.append(timed(lambda: np.savetxt(out, np.column_stack([e, c]), fmt=["%.3f", "%.3e"], delimiter=", ")))
-        with open(listing) as f:
-            skip = next(k for k, line in enumerate(f) if line.startswith("Potential/V")) + 2
-        readcsv.append(timed(lambda: pd.read_csv(listing, skiprows=skip, sep=",", header=None, engine="c")))
-    report("text export 1,000,000 points", ours_e, savetxt, "numpy.savetxt", "ratio <= 0.1")
-    report("text import 1,000,000 points", ours_i, readcsv, "pandas.read_csv", "ratio <= 0.5")
+        warm["export"].append(gbench("bench_listing", "BM_ExportCv"))
+        warm["import"].append(gbench("bench_listing", "BM_ImportCv"))
+        warm["savetxt"].append(timed(lambda: np.savetxt(np_txt, np.column_stack([e, c]), fmt=["%.3f", "%.3e"],
+                                                        delimiter=", ")))
+        warm["read_csv"].append(timed(lambda: pd.read_csv(ours_txt, skiprows=skip, sep=",", header=None, engine="c")))
+        cold["export"].append(fresh("export", ours_txt)[0])
+        cold["import"].append(fresh("import", ours_txt)[0])
+        cold["savetxt"].append(python_fresh(save_code, np_txt)[0])
+        cold["read_csv"].append(python_fresh(read_code, ours_txt, skip)[0])
+    for label, rows in (("warm", warm), ("cold", cold)):
+        report(f"text export 1,000,000 points, {label}", rows["export"], rows["savetxt"], "numpy.savetxt", "<= 0.1")
+        report(f"text import 1,000,000 points, {label}", rows["import"], rows["read_csv"], "pandas.read_csv", "<= 0.5")

@@ -112,9 +112,19 @@ void CListData::FillFromRecord(const CDataFile& rec) {
   if (n == capacity_ && kept.x.size() == capacity_ && kept.y.size() == capacity_) {
     m_x.swap(kept.x), m_y.swap(kept.y);
     Array().swap(kept.x), Array().swap(kept.y);
+    arraysZero_ = false;
   }
-  std::memcpy(m_x.data(), rec.m_x, n * sizeof(float));
-  std::memcpy(m_y.data(), rec.m_y, n * sizeof(float));
+  // Arrays still as made (all zeros) take the record's values up to its last nonzero one: the
+  // zeros after it are there already, and fresh memory is not touched for them.
+  auto used = [&](const float* a) {
+    if (!arraysZero_) return n;
+    std::size_t k = n;
+    while (k > 0 && a[k - 1] == 0.0f && !std::signbit(a[k - 1])) --k;
+    return k;
+  };
+  std::memcpy(m_x.data(), rec.m_x, used(rec.m_x) * sizeof(float));
+  std::memcpy(m_y.data(), rec.m_y, used(rec.m_y) * sizeof(float));
+  arraysZero_ = false;
 }
 
 // ---------------------------------------------------------------- numbers

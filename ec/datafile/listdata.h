@@ -111,6 +111,7 @@ class CListData {
   bool FileMode() const { return m_toDialog == 0; }
 
   std::size_t capacity_ = 0;
+  bool arraysZero_ = true;  // m_x and m_y as made: zeros throughout
   std::FILE* file_ = nullptr;
   bool writeFailed_ = false;
   int writeErrno_ = 0;  // why the write failed
