@@ -27,6 +27,22 @@ def gbench(exe, flt):
     return b["real_time"] * scale
 
 
+def gbench_both(exe, flt):
+    """Wall and CPU seconds of a bench (the median of its repetitions)."""
+    out = subprocess.run([os.path.join(bench, exe), "--benchmark_filter=" + flt, "--benchmark_format=json"],
+                         check=True, capture_output=True, text=True).stdout
+    runs = json.loads(out)["benchmarks"]
+    b = next((r for r in runs if r.get("aggregate_name") == "median"), runs[0])
+    scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[b["time_unit"]]
+    return b["real_time"] * scale, b["cpu_time"] * scale
+
+
+def timed_both(fn):
+    w, c = time.perf_counter(), time.process_time()
+    fn()
+    return time.perf_counter() - w, time.process_time() - c
+
+
 def timed(fn):
     t = time.perf_counter()
     fn()
@@ -115,15 +131,19 @@ if "text" in parts:
     warm = {k: [] for k in ("export", "import", "savetxt", "read_csv")}
     cold = {k: [] for k in ("export", "import", "savetxt", "read_csv")}
     for _ in range(ROUNDS):
-        warm["export"].append(gbench("bench_listing", "BM_ExportCv"))
-        warm["import"].append(gbench("bench_listing", "BM_ImportCv"))
-        warm["savetxt"].append(timed(lambda: np.savetxt(np_txt, np.column_stack([e, c]), fmt=["%.3f", "%.3e"],
-                                                        delimiter=", ")))
-        warm["read_csv"].append(timed(lambda: pd.read_csv(ours_txt, skiprows=skip, sep=",", header=None, engine="c")))
-        cold["export"].append(fresh("export", ours_txt)[0])
-        cold["import"].append(fresh("import", ours_txt)[0])
-        cold["savetxt"].append(python_fresh(save_code, np_txt)[0])
-        cold["read_csv"].append(python_fresh(read_code, ours_txt, skip)[0])
+        warm["export"].append(gbench_both("bench_listing", "BM_ExportCv"))
+        warm["import"].append(gbench_both("bench_listing", "BM_ImportCv"))
+        warm["savetxt"].append(timed_both(lambda: np.savetxt(np_txt, np.column_stack([e, c]), fmt=["%.3f", "%.3e"],
+                                                             delimiter=", ")))
+        warm["read_csv"].append(timed_both(lambda: pd.read_csv(ours_txt, skiprows=skip, sep=",", header=None,
+                                                               engine="c")))
+        cold["export"].append(fresh("export", ours_txt))
+        cold["import"].append(fresh("import", ours_txt))
+        cold["savetxt"].append(python_fresh(save_code, np_txt))
+        cold["read_csv"].append(python_fresh(read_code, ours_txt, skip))
     for label, rows in (("warm", warm), ("cold", cold)):
-        report(f"text export 1,000,000 points, {label}", rows["export"], rows["savetxt"], "numpy.savetxt", "<= 0.1")
-        report(f"text import 1,000,000 points, {label}", rows["import"], rows["read_csv"], "pandas.read_csv", "<= 0.5")
+        for k, what in ((0, "wall"), (1, "CPU")):
+            report(f"text export, {label} ({what})", [r[k] for r in rows["export"]], [r[k] for r in rows["savetxt"]],
+                   "numpy.savetxt", "<= 0.1")
+            report(f"text import, {label} ({what})", [r[k] for r in rows["import"]], [r[k] for r in rows["read_csv"]],
+                   "pandas.read_csv", "<= 0.5")
