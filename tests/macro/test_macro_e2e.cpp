@@ -409,8 +409,8 @@ TEST(MacroEndToEnd, SecondElectrodeWordsListOnlyTheRecordedColumns) {
     int rows;
     bool aux;
   } cases[] = {
-      {"cvaux", "tech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.1\ncl:2\nsi:0.001\nauxon\n", "Potential/V, Current/A, Voltage/V",
-       1000, true},
+      {"cvaux", "tech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.1\ncl:2\nsi:0.001\nauxon\n",
+       "Potential/V, Current/A, Voltage/V", 1000, true},
       {"cve2", "auxoff\ne2on\ntech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.5\ncl:2\nsi:0.001\n", "Potential/V, Current/A",
        1000, false},
       {"iti2", "e2off\ni2on\ntech:i-t\nei:0\nst:2\nsi:0.01\n", "Time/sec, Current/A", 200, false},
