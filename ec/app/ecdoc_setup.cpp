@@ -474,6 +474,9 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   ClearProcessingHistory(d);
   if (st.clearCaption) st.extraCaption.clear();
   d.m_auxCurrentControl = out.m_twoChannelData;
+  // The data hold a second current only when the runner recorded one: the electrode-2 words
+  // and dialogs ask for it, but the run may use one working electrode.
+  d.m_secondChannel = out.m_secondChannel;
   st.scanReversed = out.m_scanReversed;
   m_pointCount = std::clamp<std::int32_t>(out.m_iNN, 0, out.length);
   d.m_pointCount = out.m_pointCount;

@@ -151,8 +151,10 @@ void CRun::WriteTmpHeader() {
   h.hour = lt.tm_hour, h.minute = lt.tm_min, h.second = lt.tm_sec;
   h.technique = m_technique, h.techVariant = m_techVariant, h.depositionEOn = m_depositionEOn;
   h.preconditionOn = m_preconditionOn, h.autoSens = m_autoSens, h.headerSpareWord = m_headerSpareWord;
-  h.e2On = m_e2On, h.i2On = m_i2On, h.scanReversed = m_scanReversed, h.e2Scan = m_e2Scan;
-  h.e2DiffScan = m_e2DiffScan, h.openCircuit = m_openCircuit, h.openCircuit2 = m_openCircuit2;
+  // The run switches the second electrode off before the link (RunLinked) and records one
+  // current: the header says so, or File > Retrieve would take its records for two currents.
+  h.e2On = h.i2On = h.e2Scan = h.e2DiffScan = 0;
+  h.scanReversed = m_scanReversed, h.openCircuit = m_openCircuit, h.openCircuit2 = m_openCircuit2;
   h.auxRecord = m_auxRecord, h.fullCycle = m_fullCycle, h.finalEEnabled = m_finalEEnabled;
   h.ocpCenter = m_ocpCenter, h.quietEOn = m_quietEOn;
   h.sensIndex = m_sensIndex, h.eFilter = m_eFilter, h.ieFilter = m_ieFilter, h.signalFilter = m_signalFilter;

@@ -161,7 +161,6 @@ platform::TableDialogDef BuildDef(const StepperVariant& v) {
   r.push_back(FloatRow(1541, "Reading (V):", Of(&S::m_offset78), v.offset78.lo, v.offset78.hi));
   r.push_back(ButtonRow(v.aids78[2].id, v.aids78[2].caption));
   r.push_back(ButtonRow(1546, "Write Offset"));
-  r.push_back(LabelRow("The readings are what the outputs measure."));
   r.push_back(RadioRow(206, {"DAC7", "DAC8"}, Of(&S::m_dac78)));
   // Four outputs to a row, Set above them.
   for (int half = 0; half < 2; ++half) {

@@ -141,15 +141,16 @@ platform::TableDialogDef BuildDef() {
   r.push_back(ButtonRow(1682, "Monostable"));
   r.push_back(ButtonRow(1334, "Motor 8.5V"));
   r.push_back(ButtonRow(1335, "Motor 5.6V"));
+  // The port first: the template's last control is not a button, which would stand with OK
+  // and Cancel.
   r.push_back(GroupRow("Model"));
+  r.push_back(ComboRow(1526, "Port", PortItems(), Of(&T::m_portSel)));
+  r.push_back(ButtonRow(1598, "Set ComPort"));
   TableRow model = platform::IntRow(476, "Model", Of(&T::m_model), 0, 0);
   model.ranged = false;
   r.push_back(model);
   r.push_back(ButtonRow(1065, "Find Model"));
   r.push_back(CheckRow(1694, "Scan Model", Of(&T::m_scanModel)));
-  r.push_back(ComboRow(1526, "Port", PortItems(), Of(&T::m_portSel)));
-  r.push_back(ButtonRow(1598, "Set ComPort"));
-  r.push_back(platform::LabelRow("No menu opens this panel; it is a service tool."));
   d.exchangeOrder = {531,  1395, 522,  1394, 1396, 1397, 362,  363,  364,  365,  476,  201,  1322, 1323,
                      1366, 1367, 1513, 1408, 1522, 1425, 1426, 1427, 1428, 321,  510,  1527, 1378, 1524,
                      1525, 1523, 1528, 1529, 154,  157,  1526, 1676, 1670, 204,  1683, 1530, 1531, 1532,

@@ -89,7 +89,7 @@ struct RunnerSettings {
   X(m_resultValue) X(m_resultBlock) X(m_initE) X(m_finalE) X(m_highE) X(m_lowE) X(m_scanRate) X(m_incrE)         \
   X(m_initPolarity) X(m_segments) X(m_pulseWidth) X(m_pulseWidth2) X(m_sampleWidth) X(m_runTime) X(m_period)     \
   X(m_amplitude) X(m_lowFreq) X(m_highFreq) X(m_current) X(m_current2) X(m_stepE) X(m_stepTime) X(m_stepE2)      \
-  X(m_stepTime2) X(m_stepRate) X(m_si) X(m_pointsPerStep) X(m_iNN2)
+  X(m_stepTime2) X(m_stepRate) X(m_si) X(m_pointsPerStep) X(m_iNN2) X(m_secondChannel)
 
 struct RunnerResults {
   std::int32_t m_twoChannelData = 0, m_scanReversed = 0, m_iNN = 0, m_pointCount = 0;
@@ -108,6 +108,7 @@ struct RunnerResults {
   float m_si = 0;  // the runner's data interval
   std::int32_t m_pointsPerStep = 0;  // chronoamperometry and chronocoulometry
   std::int32_t m_iNN2 = 0;           // surface interrogation: the probe's points behind the substrate's
+  std::int32_t m_secondChannel = 0;  // the run recorded a second working electrode's current
   std::int32_t runError = 0;  // the run error that ended the run (0 none), also when its points were kept
   // Destination of the runner's x and y arrays (the document's arrays) and their length.
   float* x = nullptr;

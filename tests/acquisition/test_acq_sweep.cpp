@@ -420,6 +420,48 @@ TEST_F(AcqTest, SwapSweepsOnTheSecondElectrode) {
   EXPECT_TRUE(AnyTextMatches(dc, StatusLine("Seg = [12]  ", "i2 = NUMA   ")));
 }
 
+// The electrode-2 options as the run entry hands them over (the words "e2on", "e2scan",
+// "i2on"): the run uses one working electrode, hands back one current with the
+// second-channel flag clear, and its retrieve file says one current per point, so that
+// File > Retrieve reads the records as they were written.
+TEST_F(AcqTest, SecondElectrodeAskedForRunsOneAndSaysSo) {
+  struct Case {
+    const char* what;
+    int technique, e2On, e2Scan, i2On;
+  } cases[] = {
+      {"CV, E2 held", 0, 1, 0, 0},
+      {"CV, E2 scanned", 0, 1, 1, 0},
+      {"i-t, i2 on", 11, 1, 0, 1},
+  };
+  Start({100.0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRun r;
+    Common(r, c.technique);
+    if (c.technique == 0) CvFromHalfVolt(r, 0.5f);
+    else r.m_initE = 0.3f, r.m_sampleInterval = 0.02f, r.m_runTime = 1.0f;
+    r.m_secondChannel = 1, r.m_e2On = c.e2On, r.m_e2Scan = c.e2Scan, r.m_i2On = c.i2On;
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    const int n = r.m_iNN;
+    ASSERT_EQ(n, c.technique == 0 ? 1000 : 50);
+    EXPECT_EQ(r.m_secondChannel, 0);
+    EXPECT_EQ(r.m_twoChannelData, 0);
+    const std::vector<std::uint8_t> bytes = RetrieveBytes();
+    retrieve::Header h;
+    ASSERT_TRUE(retrieve::HeaderFromBytes(bytes.data(), bytes.size(), &h));
+    EXPECT_EQ(h.e2On, 0);
+    EXPECT_EQ(h.e2Scan, 0);
+    EXPECT_EQ(h.i2On, 0);
+    ASSERT_EQ(retrieve::ValuesPerPoint(h), 2);
+    const std::vector<float> v = Retrieved();
+    ASSERT_EQ(v.size(), static_cast<std::size_t>(2 * n));
+    for (int k = 0; k < n; ++k) {
+      ASSERT_EQ(v[2 * k], r.m_x[k]) << k;
+      ASSERT_EQ(v[2 * k + 1], r.m_y[k]) << k;
+    }
+  }
+}
+
 // A stop in the middle of a two-channel run hands back what was read: N points of
 // channel 1, then N of channel 2 over the same potentials.
 TEST_F(AcqTest, StopInADualSweepHandsBackBothChannels) {

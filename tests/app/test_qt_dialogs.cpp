@@ -187,6 +187,12 @@ TEST(QtDialogs, ServicePanelsFitTheirScreenWithItsFieldsLabelled) {
     const QSize size = q->size();
     EXPECT_LE(size.height(), 1024 - 60);
     EXPECT_LE(size.width(), 1280);
+    // Only OK and Cancel stand at the side: every panel button stays in its group.
+    const platform::DialogTemplate t = dlg->Template();
+    for (int b : platform::LayOutDialog(t).buttons) {
+      const int id = t.controls[static_cast<size_t>(b)].id;
+      EXPECT_TRUE(id == platform::kIdcOk || id == platform::kIdcCancel) << t.controls[static_cast<size_t>(b)].caption;
+    }
     if (std::getenv("QEV_DIALOG_DEBUG")) {
       const platform::DialogLayout plan = platform::LayOutDialog(dlg->Template());
       std::printf("%s: %zu columns, estimated %d x %d\n", name.c_str(), plan.columns.size(), plan.width, plan.height);

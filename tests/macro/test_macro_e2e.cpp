@@ -375,3 +375,90 @@ TEST(MacroEndToEnd, OptionWordsOfEveryGroupAroundThreeRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The columns of a listing's data table: the caption line (the last line with text before
+// the first data row) and the rows.
+struct Table {
+  std::string captions;
+  std::vector<std::vector<std::string>> rows;
+};
+Table TableOf(const std::string& listing) {
+  Table t;
+  t.rows = Rows(listing, nullptr);
+  std::istringstream in(listing);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (DataRows(line + "\n") == 1) break;
+    if (!line.empty()) t.captions = line;
+  }
+  return t;
+}
+
+// The words that switch the second working electrode on ("e2on", "i2on") leave data with the
+// one current the run recorded: no second current column in the listing, none in the saved
+// file, and the file's second-channel flag clear. Auxiliary recording is the run's real second
+// column: the listing shows it (the simulator wires the auxiliary input to the swept potential).
+// The auxiliary run goes first, so a second current listed by mistake would show its voltages.
+TEST(MacroEndToEnd, SecondElectrodeWordsListOnlyTheRecordedColumns) {
+  struct Case {
+    const char* name;
+    const char* lines;
+    const char* captions;  // of the listing, separator ", "
+    int rows;
+    bool aux;
+  } cases[] = {
+      {"cvaux", "tech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.1\ncl:2\nsi:0.001\nauxon\n",
+       "Potential/V, Current/A, Voltage/V", 1000, true},
+      {"cve2", "auxoff\ne2on\ntech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.5\ncl:2\nsi:0.001\n", "Potential/V, Current/A",
+       1000, false},
+      {"iti2", "e2off\ni2on\ntech:i-t\nei:0\nst:2\nsi:0.01\n", "Time/sec, Current/A", 200, false},
+  };
+  std::string text = "folder:\nfileoverride\n";
+  for (const Case& c : cases)
+    text += std::string(c.lines) + "qt:0\nsens:1e-5\nrun\ntsave:" + c.name + "\nsave:" + c.name + "\n";
+  text += "i2off\nforcequit:sniswbiwpj\n";
+  TempHome home;
+  const ProgramRun run = RunProgram(home, text, "200");
+  platform::ScopedHeadlessHost host;
+  if (run.skipped) GTEST_SKIP() << run.why;
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string listing = ReadAll(home.path(std::string(c.name) + ".txt"));
+    ASSERT_FALSE(listing.empty()) << run.log;
+    const Table t = TableOf(listing);
+    EXPECT_EQ(t.captions, c.captions) << listing.substr(0, 2000);
+    EXPECT_EQ(listing.find("Current 2:"), std::string::npos) << listing.substr(0, 2000);
+    ASSERT_EQ(static_cast<int>(t.rows.size()), c.rows) << listing.substr(0, 2000);
+    const std::size_t columns = c.aux ? 3 : 2;
+    double lowest = 1e30, highest = -1e30, worstAux = 0;
+    for (const auto& row : t.rows) {
+      ASSERT_EQ(row.size(), columns) << listing.substr(0, 2000);
+      const double i = std::strtod(row[1].c_str(), nullptr);
+      lowest = std::min(lowest, i), highest = std::max(highest, i);
+      // The auxiliary voltage is the cell potential in the current's sign convention.
+      if (c.aux) worstAux = std::max(worstAux, std::fabs(std::fabs(std::strtod(row[2].c_str(), nullptr)) -
+                                                         std::fabs(std::strtod(row[0].c_str(), nullptr))));
+    }
+    // A measured current, not a column of zeros.
+    EXPECT_GT(highest - lowest, 1e-8) << listing.substr(0, 2000);
+    if (c.aux) EXPECT_LT(worstAux, 0.005) << listing.substr(0, 2000);
+
+    CDataFile rec(static_cast<std::size_t>(g_maxPoints));
+    rec.m_loading = 1;
+    rec.m_typeWord = g_cfgMagic;
+    rec.m_filePath = home.path(std::string(c.name) + ".bin");
+    ASSERT_TRUE(rec.ReadBinaryFile(true)) << host->LastBoxText();
+    EXPECT_EQ(rec.m_p.m_secondChannel, 0);
+    EXPECT_EQ(rec.m_p.m_auxRecord, c.aux ? 1 : 0);
+    const std::string again = ListAgain(home, c.name);
+    ASSERT_FALSE(again.empty()) << host->LastBoxText();
+    EXPECT_EQ(TableOf(again).captions, c.captions) << again.substr(0, 2000);
+    ExpectSameRows(listing, again, nullptr, 0);
+  }
+}
+
+}  // namespace

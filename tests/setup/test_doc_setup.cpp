@@ -159,6 +159,36 @@ TEST_F(DocSetup, SurfaceInterrogationKeepsTheProbePoints) {
   }
 }
 
+// The data's second-channel flag is what the runner recorded, whatever the electrode-2
+// switches of the next run asked for: a run that used one electrode leaves no second current
+// for the listing and the file, and one that recorded two keeps it.
+TEST_F(DocSetup, DataHoldASecondCurrentOnlyWhenTheRunRecordedOne) {
+  const struct {
+    std::int32_t asked, recorded;
+  } cases[] = {{1, 0}, {0, 1}, {1, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked * 10 + c.recorded);
+    CEcDoc doc;
+    doc.m_params.m_technique = 0;
+    doc.m_params.m_segments = 2.0f;
+    doc.m_params.m_e2On = doc.m_params.m_secondChannel = c.asked;
+    g_autoSmooth = 0;
+    CEcDoc::s_runRunner = [&c](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
+      FakeRunner r;
+      FillRunner(r, s);
+      const int ok = r.Run(200);
+      r.m_secondChannel = c.recorded;
+      TakeRunnerResults(r, out);
+      return ok;
+    };
+    doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    doc.RunExperiment(nullptr);
+    EXPECT_EQ(doc.m_params.m_secondChannel, c.recorded);
+    EXPECT_EQ(doc.m_snapshot.m_secondChannel, c.recorded);
+    EXPECT_EQ(doc.m_plotted.secondChannel, c.recorded);
+  }
+}
+
 // A finished sweep shows all its segments: a 2-segment CV plots both sweeps, and the
 // segment range stays what Graph Options narrows it to until the next run.
 TEST_F(DocSetup, FinishedSweepShowsEverySegment) {
