@@ -606,6 +606,12 @@ int CDataFile::Serialize() {
   if (p.m_procFourierSpectra || !rd) return 1;
   const std::int32_t t = p.m_technique;
   const std::size_t n = static_cast<std::size_t>(m_pointCount);
+  // Stepped potentials: the sample interval is the step between points, which every run also
+  // keeps in the data interval (files of older builds hold a leftover sweep interval here).
+  // Interpolated data keep their own finer interval.
+  if (StepsPotential(t, p.m_incrE) && !p.m_procInterpolation && std::isfinite(p.m_dataInterval) &&
+      p.m_dataInterval != 0)
+    p.m_si = std::fabs(p.m_dataInterval);
   if (t == 14 || t == 17 || t == 28) return 1;
   if (t == 24) {
     if (p.m_secondChannel) {

@@ -576,12 +576,24 @@ void CDataFile::RebuildX() {
         dx = Decimal(p.m_period);
       }
       const int s = m_stepCount;
+      // The voltammetries step from Init E as their acquisition does: point k at
+      // Init E + (k + 1) x step in single precision, the last held to Final E, so the file gives
+      // back the potentials the run recorded.
+      const bool recorded = t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 13 || t == 22;
+      const bool up = !(p.m_finalE < p.m_initE);
+      const float step = up ? std::fabs(p.m_incrE) : -std::fabs(p.m_incrE);
+      auto next = [&](double v, std::size_t i) -> double {
+        if (!recorded) return v + dx;
+        float e = p.m_initE + static_cast<float>(i + 1) * step;
+        if (i + 1 == n && (up ? e > p.m_finalE : e < p.m_finalE)) e = p.m_finalE;
+        return e;
+      };
       // Fitted SECM data copy the stored first x trace into the second.
       if (t == 25 && p.m_sourceFit) Settle(x, n);
       for (std::size_t i = 0; i < n; ++i) {
         switch (t) {
           case 8: case 9: case 10:
-            v = v + dx;
+            v = next(v, i);
             x[i] = x[n + i] = x[2 * n + i] = x[3 * n + i] = v;
             break;
           case 12: case 40: case 42:
@@ -622,7 +634,7 @@ void CDataFile::RebuildX() {
             if (p.m_ecnMode == 2) x[n + i] = v;
             break;
           default:
-            v = v + dx;
+            v = next(v, i);
             x[i] = v;
             if (tr2) x[n + i] = v;
             break;

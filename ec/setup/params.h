@@ -252,3 +252,18 @@ bool SensitivityFromIndex(int index, bool chronocoulometry, float& value);
 // Clears the processing-history flags (smoothing, derivatives, integrals, baseline ...) of data
 // that have just been measured, simulated or fitted.
 void ClearProcessingHistory(ExperimentParams& p);
+
+// Techniques whose points step the potential by a fixed amount (the increment, or for a long
+// staircase a multiple of it; triple pulse amperometry only with an increment). A run leaves
+// that step, signed, in the data interval; the size of it is the data's sample interval, the
+// abscissa step of the peak search, the derivatives and the segment ranges.
+inline bool StepsPotential(std::int32_t technique, float incrE) {
+  switch (technique) {
+    case 2: case 6: case 7: case 8: case 9: case 10: case 13: case 22:
+      return true;
+    case 19:
+      return incrE != 0.0f;
+    default:
+      return false;
+  }
+}

@@ -96,6 +96,9 @@ TEST_F(DataFileTest, EveryTechniqueRoundTrips) {
       EXPECT_EQ(b.m_version, 27);
       // Reading clears the stored-x flag of techniques other than CV and SCV.
       if (t != 0 && t != 2) a.m_p.m_xValuesStored = 0;
+      // Stepped-potential data take the step the run kept in the data interval.
+      if (StepsPotential(t, a.m_p.m_incrE) && !a.m_p.m_procInterpolation && a.m_p.m_dataInterval != 0)
+        a.m_p.m_si = std::fabs(a.m_p.m_dataInterval);
       ExpectSameRecord(a, b, what);
       if (v == kDerived && (t == 0 || t == 1)) {
         EXPECT_EQ(b.m_simInt1, 3);
@@ -173,6 +176,37 @@ TEST_F(DataFileTest, RebuiltXValuesDoNotDrift) {
       }
       EXPECT_NEAR(b.m_x[i], expected, std::max(1e-6, 1e-7 * std::fabs(expected))) << "point " << i;
     }
+  }
+}
+
+// Stepped-potential data written by an older build (a leftover sweep interval as sample
+// interval, the run's signed step in the data interval) read back with the step as sample
+// interval and with the potentials the acquisition recorded: Init E + (k + 1) x step in single
+// precision, the last one no further than Final E (0 V itself, not a rounding residue below it).
+TEST_F(DataFileTest, SteppedPotentialDataTakeTheirStep) {
+  struct Case { std::int32_t technique; float initE, finalE, incrE; std::int32_t n; } cases[] = {
+      {6, 0.5f, 0.0f, 0.004f, 125}, {8, -0.3f, 0.2f, 0.005f, 100}, {9, 0.35f, 0.0f, 0.01f, 35}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.technique);
+    const float step = c.finalE < c.initE ? -c.incrE : c.incrE;
+    {
+      CDataFile a(kCap);
+      a.m_typeWord = kType;
+      a.m_p.m_technique = c.technique;
+      a.m_p.m_initE = c.initE, a.m_p.m_finalE = c.finalE, a.m_p.m_incrE = c.incrE;
+      a.m_p.m_si = 0.001f, a.m_p.m_dataInterval = step;
+      a.m_pointCount = c.n, a.m_lastIndex = c.n;
+      ASSERT_EQ(a.WriteBinaryFile(Path("step.bin")), 1);
+    }
+    CDataFile b(kCap);
+    b.m_typeWord = kType;
+    b.m_filePath = Path("step.bin");
+    ASSERT_EQ(b.ReadBinaryFile(), 1);
+    EXPECT_EQ(b.m_p.m_si, c.incrE);
+    for (std::int32_t k = 0; k + 1 < c.n; ++k)
+      ASSERT_EQ(b.m_x[k], c.initE + static_cast<float>(k + 1) * step) << "point " << k;
+    EXPECT_NEAR(b.m_x[c.n - 1], c.finalE, 1e-6);
+    if (c.finalE == 0) EXPECT_FALSE(std::signbit(b.m_x[c.n - 1]));
   }
 }
 

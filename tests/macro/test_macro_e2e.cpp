@@ -214,6 +214,9 @@ std::string ListAgain(const TempHome& home, const std::string& name) {
   l.m_showData = g_textNumericData;
   l.m_listCharge = g_textCharge, l.m_listTime = g_textTime, l.m_threeColumnImpedance = g_textThreeColumnImpedance;
   l.m_separator = g_textSeparator, l.m_sigFigures = g_textSigFigures, l.m_pointInterval = g_textPointInterval;
+  l.m_cathodicPositive = g_cathodicPositive, l.m_reportPeakPotential = g_reportPeakPotential;
+  l.m_reportHalfPeak = g_reportHalfPeak, l.m_reportPeakCurrent = g_reportPeakCurrent;
+  l.m_reportPeakArea = g_reportPeakArea;
   l.FillFromRecord(rec);
   l.m_outputPath = home.path(name + "-again.txt");
   l.m_fileName = l.m_outputPath;
@@ -323,6 +326,63 @@ TEST_P(EveryBuiltTechnique, RunsAndLeavesItsData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MacroEndToEnd, EveryBuiltTechnique, ::testing::Range(0, kTechniqueGroups));
+
+// The "Ep = " and "ip = " values of the results section, in order.
+std::vector<std::pair<double, double>> ListedPeaks(const std::string& listing) {
+  std::vector<std::pair<double, double>> peaks;
+  std::istringstream in(listing);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Ep = ", 0) == 0) peaks.push_back({std::strtod(line.c_str() + 5, nullptr), 0.0});
+    if (line.rfind("ip = ", 0) == 0 && !peaks.empty()) peaks.back().second = std::strtod(line.c_str() + 5, nullptr);
+  }
+  return peaks;
+}
+
+// Stepped-potential runs list the peak of their curve: the potential of the largest listed
+// current, near the simulated couple's formal potential (0.25 V), and the current itself within
+// a few percent (the baselines lie near zero). The saved files list the same results.
+TEST(MacroEndToEnd, SteppedPotentialRunsListTheirPeaks) {
+  struct Case { const char* name; const char* lines; std::size_t column; double step, nearE; } cases[] = {
+      // Square wave: the difference peak lies at the formal potential.
+      {"swv", "tech:swv\nei:0.5\nef:0\nincre:0.004\namp:0.025\nfreq:25\n", 1, 0.004, 0.25},
+      {"acv", "tech:acv\nei:0.45\nef:0.05\nincre:0.004\namp:0.005\nfreq:50\nprod:0.12\n", 1, 0.004, 0.25},
+  };
+  std::string text = "folder:\nfileoverride\n";
+  for (const Case& c : cases) text += std::string(c.lines) + "qt:0\nsens:1e-5\nrun\ntsave:" + c.name + "\nsave:" + c.name + "\n";
+  text += "forcequit:sniswbiwpj\n";
+  TempHome home;
+  const ProgramRun run = RunProgram(home, text, "200");
+  platform::ScopedHeadlessHost host;
+  if (run.skipped) GTEST_SKIP() << run.why;
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
+  ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.log;
+  ResetAllSettings();  // the program's own settings for the listing of the saved files
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string listing = ReadAll(home.path(std::string(c.name) + ".txt"));
+    const auto rows = Rows(listing, nullptr);
+    ASSERT_GT(rows.size(), 10u) << listing.substr(0, 2000);
+    double topE = 0, top = -1;
+    for (const auto& r : rows) {
+      ASSERT_GT(r.size(), c.column);
+      const double y = std::strtod(r[c.column].c_str(), nullptr);
+      if (y > top) top = y, topE = std::strtod(r[0].c_str(), nullptr);
+    }
+    // The height stands on a baseline between the curve's feet: at most the largest current,
+    // at least that less the higher end of the curve.
+    const double ends = std::max(std::strtod(rows.front()[c.column].c_str(), nullptr),
+                                 std::strtod(rows.back()[c.column].c_str(), nullptr));
+    const auto peaks = ListedPeaks(listing);
+    ASSERT_FALSE(peaks.empty()) << listing.substr(0, 1500);
+    EXPECT_NEAR(peaks[0].first, topE, c.step + 0.0005);
+    EXPECT_NEAR(peaks[0].first, c.nearE, 0.02);
+    EXPECT_LE(peaks[0].second, top * 1.001);
+    EXPECT_GE(peaks[0].second, (top - std::max(ends, 0.0)) * 0.95);
+    const std::string again = ListAgain(home, c.name);
+    ASSERT_FALSE(again.empty()) << host->LastBoxText();
+    EXPECT_EQ(ListedPeaks(again), peaks);
+  }
+}
 
 }  // namespace
 
