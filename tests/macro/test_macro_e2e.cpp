@@ -339,10 +339,13 @@ std::vector<std::pair<double, double>> ListedPeaks(const std::string& listing) {
 }
 
 // Stepped-potential runs list the peak of their curve: the potential of the largest listed
-// current, near the simulated couple's formal potential (0.25 V), and the current itself within
-// a few percent (the baselines lie near zero). The saved files list the same results.
+// current (cathodic currents positive, the default), where the simulated couple (formal
+// potential 0.25 V) puts it, and the current itself above the curve's feet. The saved files
+// list the same results.
 TEST(MacroEndToEnd, SteppedPotentialRunsListTheirPeaks) {
   struct Case { const char* name; const char* lines; std::size_t column; double step, nearE; } cases[] = {
+      // Differential pulse: half the (cathodic) pulse amplitude above the formal potential.
+      {"dpv", "tech:dpv\nei:0.5\nef:0\nincre:0.004\namp:0.05\npw:0.05\nsw:0.0167\nprod:0.2\n", 1, 0.004, 0.275},
       // Square wave: the difference peak lies at the formal potential.
       {"swv", "tech:swv\nei:0.5\nef:0\nincre:0.004\namp:0.025\nfreq:25\n", 1, 0.004, 0.25},
       {"acv", "tech:acv\nei:0.45\nef:0.05\nincre:0.004\namp:0.005\nfreq:50\nprod:0.12\n", 1, 0.004, 0.25},

@@ -30,8 +30,9 @@ struct Readings {
 }  // namespace
 
 // Differential and normal pulse: base and pulse phases of each period. One channel
-// sends (base, pulse) in differential pulse and the pulse reading in normal pulse;
-// two channels send (ch1 base, ch2 base, ch1 pulse, ch2 pulse) and (ch1, ch2).
+// sends (pulse, base) in differential pulse, the reading the program subtracts from
+// first, and the pulse reading in normal pulse; two channels send (ch1 pulse, ch2,
+// ch1 base, ch2) and (ch1, ch2).
 void PulseStream(Instrument& in, const Packet& p) {
   Words w{p};
   const double t0 = w.Timer(8), t1 = w.Timer(12);  // words 9-12 and 13-16: base and pulse phases
@@ -44,14 +45,11 @@ void PulseStream(Instrument& in, const Packet& p) {
   double base = start;
   Pacer pace{in};
   for (long k = 0; k < points; ++k) {
-    double r1 = Hold(in, base, t0);
-    double level = normal ? start + (k + 1) * pulse : base + pulse;
-    bool ok = true;
-    if (!normal) {
-      ok = rd.One(in, r1) && (!rd.dual || rd.Two(in, t0));
-    }
-    double r2 = Hold(in, level, t1);
-    ok = ok && rd.One(in, r2) && (!rd.dual || rd.Two(in, normal ? t0 + t1 : t1));
+    const double r1 = Hold(in, base, t0);
+    const double level = normal ? start + (k + 1) * pulse : base + pulse;
+    const double r2 = Hold(in, level, t1);
+    bool ok = rd.One(in, r2) && (!rd.dual || rd.Two(in, normal ? t0 + t1 : t0));
+    if (!normal) ok = ok && rd.One(in, r1) && (!rd.dual || rd.Two(in, t1));
     if (!ok || !pace.Wait(t0 + t1)) return;
     if (!normal) base = level + back;
   }
