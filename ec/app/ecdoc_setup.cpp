@@ -39,6 +39,18 @@ constexpr float kCurrentLimit = 0.25f;
 
 float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(hi, v)); }
 
+// Techniques whose points stand one Incr E apart: staircase, differential, normal and
+// differential normal pulse, square wave, A.C. and second harmonic A.C. and hydrodynamic
+// modulation voltammetry.
+bool XStepsByIncrement(std::int32_t t) {
+  switch (t) {
+    case 2: case 6: case 7: case 8: case 9: case 10: case 13: case 22:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Potentials beyond the instrument's +-10 V would wrap around in its converter words.
 float LimitPotential(float e) { return std::isfinite(e) ? Clamp(e, -10.0f, 10.0f) : 0.0f; }
 
@@ -524,6 +536,10 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   // The interval the acquisition really used (raised for fast sweeps, doubled when a long
   // run folds its points) is the step from which a data file rebuilds the x values.
   if (XStepsByRunInterval(t, d.m_incrE) && out.m_si > 0) d.m_si = out.m_si;
+  // Staircase, pulse, square-wave and A.C. voltammetries step the potential by Incr E from
+  // point to point: that is their sample interval, the spacing their peak search,
+  // derivatives and integrals take (the value left from another technique would not be).
+  if (XStepsByIncrement(t)) d.m_si = std::fabs(d.m_incrE);
   // Staircase and cyclic runs keep their own x values in the file; every run records the
   // full set of traces of its technique.
   d.m_xValuesStored = (t == 0 || t == 2) ? 1 : 0;
