@@ -59,7 +59,7 @@ void CListData::WriteExcelMatrix(const std::vector<float>& image, std::int32_t r
   const int E = m_sigFigures - 1;
   std::string line;
   line.reserve(16 * static_cast<std::size_t>(kImageLine));
-  line.assign(1, '\t');
+  line = "\t";
   for (std::int32_t c = 0; c < cols; c += m_pointInterval) {
     if (c) line += '\t';
     line += FormatFixed(static_cast<float>(c) * step, 4);
