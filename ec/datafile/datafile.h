@@ -11,7 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -275,22 +274,9 @@ class CDataFile {
     std::int32_t direction = 0;
     bool tr2 = false;  // a second trace of the same values
     std::size_t n = 0;
-    bool operator==(const Sweep&) const = default;
   };
   static Sweep SweepOf(const ExperimentParams& p, std::size_t n);
   static void FillSweep(const Sweep& s, float* x);
-  // A long sweep's x values are worked out on a second thread while its points are read
-  // (StartSweepAhead, before the points); the rebuilding takes them when the record still
-  // gives the same sweep (TakeSweepAhead, true), and a read that ends without them undoes
-  // them (EndSweepAhead).
-  static constexpr std::size_t kSweepAheadPoints = std::size_t{1} << 20;
-  void StartSweepAhead();
-  bool TakeSweepAhead(const Sweep& s);
-  void EndSweepAhead();
-  struct EndSweepOnExit {
-    CDataFile& f;
-    ~EndSweepOnExit() { f.EndSweepAhead(); }
-  };
 
   // A read of a ForRead object: [at, at + count) now holds its final values (Wrote), or is
   // about to be read and must hold them (Settle: zeroes what no read wrote).
@@ -307,9 +293,6 @@ class CDataFile {
   // ForRead: m_x, m_y, m_z hold what earlier owners left, except in the ranges written_.
   bool unsettled_[3] = {};
   std::vector<std::pair<const float*, const float*>> written_;
-  bool pristineX_ = false;  // ForRead, before its first read ends: x holds nothing anyone wrote
-  std::thread ahead_;
-  Sweep aheadSweep_;
   DataStream io_, text_;
   float scratch_ = 0.0f;
   std::int32_t zeroInt_ = 0;

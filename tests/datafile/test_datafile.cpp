@@ -567,9 +567,9 @@ TEST_F(DataFileTest, ObjectsBuiltForReadingHoldWhatZeroedOnesHold) {
   EXPECT_EQ(std::count(r.m_y, r.m_y + kCap, 0.0f), static_cast<std::ptrdiff_t>(kCap));
 }
 
-// Long sweeps, whose x values a second thread works out while the points are read: the
-// same values as worked out in turn, and none of them left when the read fails.
-TEST_F(DataFileTest, LongSweepsReadAlikeEitherWay) {
+// Long sweeps read into kept arrays: their rebuilt x values and their points as read into
+// zeroed ones, two channels included, and nothing left of them when the read fails.
+TEST_F(DataFileTest, LongSweepsReadAlikeIntoKeptArrays) {
   const std::size_t n = (std::size_t{1} << 20) + 3, cap = 2 * n + 8;
   struct Case {
     const char* what;
