@@ -65,7 +65,9 @@ class DataStream {
   bool GetByte(unsigned char& c);
 
  private:
-  static constexpr std::size_t kChunk = 1 << 20;
+  // Writes go out through kChunk bytes; reads come in kReadChunk at a time (the header
+  // of a long file is a few kilobytes, its points are read straight into their array).
+  static constexpr std::size_t kChunk = 1 << 20, kReadChunk = 1 << 16;
   void ReadSlow(void* dst, std::size_t n);
   void WriteSlow(const void* src, std::size_t n);
   bool Fill();
@@ -73,8 +75,8 @@ class DataStream {
   const unsigned char* mem_ = nullptr;
   bool writing_ = false;
   bool short_ = false, failed_ = false;
-  // Buffers of kChunk bytes, made on first use and not cleared (what is read or written
-  // fills them first).
+  // The read and write buffers (kReadChunk and kChunk bytes), made on first use and not
+  // cleared (what is read or written fills them first).
   std::unique_ptr<unsigned char[]> rbuf_, wbuf_;
   const unsigned char* buf_ = nullptr;
   std::size_t avail_ = 0, pos_ = 0;
