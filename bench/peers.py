@@ -13,7 +13,13 @@ build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
 bench = os.path.join(build, "bench")
 tmp = tempfile.mkdtemp(prefix="qev_peers_")
 ROUNDS = 5
-FILE_ROUNDS = 11  # a fresh process each: cheap enough for more rounds
+FILE_ROUNDS = 9  # a fresh process each: cheap enough for more rounds
+# Seconds of rest before each fresh process of the files part. On a virtual machine, memory that
+# a process has just freed is quick to touch again for the next one; after a rest the system
+# has handed it back and the next first touch is slow. Without the rest each contender would
+# run on what the one before it freed (numpy.fromfile after our load took 14 ms, after a rest
+# 123 ms): every contender gets the same rest instead.
+SETTLE = 2.0
 parts = set(sys.argv[2:]) or {"fft", "files", "text"}
 
 
@@ -86,8 +92,11 @@ if "files" in parts:
             "a.tofile(sys.argv[2])\n"
             "print(fw, fc, time.perf_counter() - w, time.process_time() - c)\n")
     for _ in range(FILE_ROUNDS):
+        time.sleep(SETTLE)
         rows["save"].append(fresh("save", cv))
+        time.sleep(SETTLE)
         rows["load"].append(fresh("load", cv))
+        time.sleep(SETTLE)
         v = list(map(float, subprocess.run(["/usr/bin/python3", "-c", code, cv, npf], check=True, capture_output=True,
                                            text=True).stdout.split()))
         rows["fromfile"].append((v[0], v[1]))
