@@ -451,7 +451,7 @@ std::vector<CommandRow> BuildTable() {
           Do(&CEcDoc::OnDataProcIntegration),
           ProcRule({kTechTafel, kTechBe, kTechImp, kTechImpt, kTechSecm, kTechImpe, kTechSpc, kTechLvdt, kTechFtacv,
                     kTechZccc})),
-      Row(ID_DATAPROC_SEMIINTEG_SEMIDERIV, "Semiinteg and Semi&deriv...", Menu(P::DataProc), kNoMenu, Bar(5, 3),
+      Row(ID_DATAPROC_SEMIINTEG_SEMIDERIV, "S&emiinteg and Semideriv...", Menu(P::DataProc), kNoMenu, Bar(5, 3),
           Do(&CEcDoc::OnDataProcSemiintegAndSemideriv),
           ProcRule({kTechTafel, kTechBe, kTechImp, kTechImpt, kTechSecm, kTechImpe, kTechSpc, kTechLvdt, kTechFtacv,
                     kTechZccc})),
@@ -459,15 +459,15 @@ std::vector<CommandRow> BuildTable() {
           Do(&CEcDoc::OnDataProcInterpolation),
           ProcRule({kTechBe, kTechImp, kTechImpt, kTechSecm, kTechSsf, kTechImpe, kTechStep, kTechSstep, kTechSpc,
                     kTechLvdt, kTechFtacv, kTechZccc})),
-      Row(ID_DATAPROC_LINEAR_BASELINE_CORRECTION, "&Linear Baseline Correction...", Menu(P::DataProc), kNoMenu, kNoBar,
+      Row(ID_DATAPROC_BASELINE_FITTING, "Baseline Fi&tting && Subtraction...", Menu(P::DataProc), kNoMenu, Bar(5, 4),
+          Do(&CEcDoc::OnDataProcBaselineFitting), DocRule(BaselineFittingRule)),
+      Row(ID_DATAPROC_LINEAR_BASELINE_CORRECTION, "Linear Baseline &Correction...", Menu(P::DataProc), kNoMenu, kNoBar,
           Do(&CEcDoc::OnDataProcLinearBaseline), DocRule([](CEcDoc& d, CmdUI& ui) {
             ui.Enable(!Pending(d) && !Spectrum(d) && !MultiCurve(d) && d.m_dataDrawn != 0 && !NoPoints(d) &&
                       !In(d.m_technique, {kTechTafel, kTechBe, kTechImp, kTechCp, kTechImpt, kTechCpcr, kTechSecm,
                                           kTechPac, kTechPsc, kTechImpe, kTechIstep, kTechSpc, kTechSonic,
                                           kTechIchrg}));
           })),
-      Row(ID_DATAPROC_BASELINE_FITTING, "Baseline &Fitting && Subtraction...", Menu(P::DataProc), kNoMenu, Bar(5, 4),
-          Do(&CEcDoc::OnDataProcBaselineFitting), DocRule(BaselineFittingRule)),
       Row(ID_DATAPROC_DATA_POINT_REMOVING, "Data Point &Removing...", Menu(P::DataProc), kNoMenu, kNoBar,
           Do(&CEcDoc::OnDataProcRemovePoints), ProcRule({kTechCa, kTechCc, kTechSecm, kTechSsf, kTechSpc})),
       Row(ID_DATAPROC_DATA_POINT_MODIFYING, "Data Point &Modifying...", Menu(P::DataProc), kNoMenu, kNoBar,
@@ -481,10 +481,10 @@ std::vector<CommandRow> BuildTable() {
                       !In(d.m_technique, {kTechSecm, kTechPac, kTechPsc, kTechSpc}));
           }),
           "Subtract a background data file\nBackground"),
-      Row(ID_DATAPROC_SIGNAL_AVERAGING, "Signal &Averaging...", Menu(P::DataProc), kNoMenu, kNoBar,
+      Row(ID_DATAPROC_SIGNAL_AVERAGING, "Signal A&veraging...", Menu(P::DataProc), kNoMenu, kNoBar,
           Do(&CEcDoc::OnDataProcSignalAveraging), ProcRule({kTechSecm, kTechPac, kTechPsc, kTechSpc}),
           "Average signals of several data files\nAverage"),
-      Row(ID_DATAPROC_MATHEMATICAL_OPERATION, "Mat&hematical Operation...", Menu(P::DataProc), kNoMenu, kNoBar,
+      Row(ID_DATAPROC_MATHEMATICAL_OPERATION, "Mathematical &Operation...", Menu(P::DataProc), kNoMenu, kNoBar,
           Do(&CEcDoc::OnDataProcMathOperation),
           DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(!Pending(d) && !MultiCurve(d) && !NoPoints(d)); })),
       Row(ID_DATAPROC_FOURIER_SPECTRUM, "&Fourier Spectrum...", Menu(P::DataProc), kNoMenu, kNoBar,
@@ -502,7 +502,7 @@ std::vector<CommandRow> BuildTable() {
           Do(&CEcDoc::OnAnalysisDataFileReport), kIdle),
       Row(ID_ANALYSIS_TIME_DEPENDENCE, "&Time Dependence...", Menu(P::Analysis), kNoMenu, kNoBar,
           Do(&CEcDoc::OnAnalysisTimeDependence), kIdle),
-      Row(ID_ANALYSIS_SPECIAL_ANALYSIS, "Special &Analysis...", Menu(P::Analysis), kNoMenu, kNoBar,
+      Row(ID_ANALYSIS_SPECIAL_ANALYSIS, "Special Anal&ysis...", Menu(P::Analysis), kNoMenu, kNoBar,
           Do(&CEcDoc::OnAnalysisSpecialAnalysis),
           DocRule([](CEcDoc& d, CmdUI& ui) {
             ui.Enable(!Pending(d) && d.m_technique == kTechTafel && d.m_pointCount >= 3);

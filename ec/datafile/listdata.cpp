@@ -1301,6 +1301,7 @@ platform::DialogTemplate DataListTemplate() {
   t.caption = "Data List";
   t.size = {439, 339};
   t.controls = {{1, platform::ControlKind::Button, "OK", {}, {}, false, true}, {349, platform::ControlKind::MultiEdit, ""}};
+  t.controls.back().readOnly = true;
   return t;
 }
 platform::DialogTemplate ReportTemplate() {

@@ -200,8 +200,13 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   m_font.height = -h;
   m_font.width = m_statusLogFont.width * 25;
   if (dc) dc->SetFont(m_font);
-  m_statusY1 = h;
-  m_statusY2 = m_statusY1 + h;
+  // A line of text is taller than the font's character height (ascent and descent): the
+  // status lines are spaced by the line's own height so that the lower one is not cut off
+  // at the bottom edge of the view.
+  int line = h;
+  if (dc) line = std::max(h, dc->TextExtent("Ag").cy);
+  m_statusY1 = line;
+  m_statusY2 = m_statusY1 + line;
   m_statusTopY = 10000 - h / 10;
   // 4. Data buffers.
   if (!m_x || !m_y) {

@@ -47,6 +47,7 @@ struct ControlTemplate {
   int group = 0;                   // id of the group box that holds the control (0: none)
   bool swatch = false;             // statics: shows the colour "#RRGGBB" of its text
   bool triState = false;           // check boxes: the program may set the indeterminate state 2
+  bool readOnly = false;           // multi-line edits: a text to read, lines kept whole (scrolled sideways)
 };
 
 // Builders of templates: one control, and the closing buttons.

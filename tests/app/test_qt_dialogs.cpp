@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <algorithm>
 #include <cstdio>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <cmath>
 #include <cstdlib>
@@ -30,6 +32,7 @@
 #include "controls/servicedlgs.h"
 #include "cvsim/cvfitdlg.h"
 #include "cvsim/simdlg.h"
+#include "datafile/listdata.h"
 #include "app/reportdlgs.h"
 #include "dataproc/analysisdlgs.h"
 #include "dataproc/corrdlg.h"
@@ -247,5 +250,28 @@ TEST(QtDialogs, EveryDialogFitsTheScreenWithItsFieldsLabelled) {
       QDir().mkpath(dir);
       q->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
     }
+  }
+}
+
+// The listings are read in a box of the template's size: a row of a four-column table
+// stays on one line (the box scrolls sideways) and a screenful of rows shows at once.
+TEST(QtDialogs, ListingsShowWholeRowsInALargeBox) {
+  App();
+  TempHome home;
+  ResetAllSettings();
+  std::vector<std::pair<std::string, std::unique_ptr<platform::Dialog>>> dialogs;
+  dialogs.emplace_back("DataList", std::make_unique<CDataListDialog>());
+  dialogs.emplace_back("AnalyticalReport", std::make_unique<CListRep>());
+  for (auto& [name, dlg] : dialogs) {
+    SCOPED_TRACE(name);
+    auto q = platform::MakeQtDialog(*dlg, nullptr);
+    q->layout()->activate();  // as showing it does
+    auto* edit = q->findChild<QPlainTextEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
+    const QFontMetrics fm(edit->font());
+    EXPECT_GE(edit->width(), fm.horizontalAdvance("-0.496, -2.230e-8, -1.761e-8, -4.697e-9, -4.697e-9"));
+    EXPECT_GE(edit->height(), 20 * fm.lineSpacing());
   }
 }

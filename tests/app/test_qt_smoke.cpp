@@ -72,6 +72,23 @@ TEST(QtHost, MainWindowRendersOffscreen) {
   }
 }
 
+// The file dialogs name each file type once, though the program's descriptions carry
+// their patterns already ("Data Files (*.bin)").
+TEST(QtHost, FileDialogFiltersNameEachPatternOnce) {
+  struct Case {
+    platform::FileFilter filter;
+    const char* shown;
+  } cases[] = {
+      {{"QEV binary data files (*.bin)", "*.bin"}, "QEV binary data files (*.bin)"},
+      {{"Data Files (*.bin) ", "*.bin"}, "Data Files (*.bin)"},
+      {{"*.bin", "*.bin"}, "*.bin"},
+      {{"Macro Files", "*.mcr;*.txt"}, "Macro Files (*.mcr *.txt)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::FileFilterText({c.filter}).toStdString(), c.shown);
+  EXPECT_EQ(platform::FileFilterText({cases[0].filter, cases[1].filter}).toStdString(),
+            "QEV binary data files (*.bin);;Data Files (*.bin)");
+}
+
 namespace platform {
 int RunQtDialog(Dialog& dialog, QWidget* parent);
 }

@@ -2,7 +2,11 @@
 // in and back, the dialogs' rules, and their refusals.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "app/ecdoc.h"
 #include "app/test_doc_fixture.h"
@@ -326,6 +330,28 @@ TEST_F(ControlDialogs, IrDialogModesAndManualScale) {
   const float rf = std::pow(10.0f, static_cast<float>(ir.testGainIndex));
   EXPECT_EQ(ir.compWord, 150.0f > rf / 10 ? 1 : 0);
   CEcDoc::s_queryAccessory = nullptr;
+}
+
+// Each access key of the iR Compensation dialog reaches one control: the step amplitude and
+// the overshoot keep clear of the Automatic and Once buttons.
+TEST(IrCompensationDialog, AccessKeysAreDistinct) {
+  CIrComp d;
+  std::map<char, std::vector<std::string>> keys;
+  for (const auto& c : d.Template().controls) {
+    const std::string& t = c.caption;
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+      if (t[i] != '&') continue;
+      if (t[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      keys[static_cast<char>(std::tolower(static_cast<unsigned char>(t[i + 1])))].push_back(t);
+      break;
+    }
+  }
+  for (const auto& [key, captions] : keys) EXPECT_EQ(captions.size(), 1u) << key << ": " << captions.front();
+  EXPECT_EQ(keys['s'], std::vector<std::string>{"&Step Amplitude (V)"});
+  EXPECT_EQ(keys['v'], std::vector<std::string>{"O&vershoot (%)"});
 }
 
 }  // namespace

@@ -350,4 +350,25 @@ TEST_F(LivePlotTest, ProbeScanImpedancePointsKeepTheDistanceAxis) {
   EXPECT_EQ(dc.Ops().size(), ops);
 }
 
+// The status lines under the live plot are spaced by the height of a line of text, which
+// is more than the font's character height: the lower line stays inside the view.
+TEST_F(LivePlotTest, StatusLinesLeaveRoomForAWholeLineOfText) {
+  struct TallText : platform::RecordingContext {
+    using platform::RecordingContext::RecordingContext;
+    platform::Size TextExtent(const std::string& s) override {
+      platform::Size e = platform::RecordingContext::TextExtent(s);
+      e.cy = e.cy * 6 / 5;  // ascent and descent, as a real font has them
+      return e;
+    }
+  };
+  CRun run;
+  run.m_statusLogFont.height = -16;
+  TallText dc({640, 480});
+  EXPECT_EQ(run.Run(&dc), 0);  // no data buffers: refused once the status lines are set
+  const int line = dc.TextExtent("Ag").cy;
+  EXPECT_GT(line, 16 * 25);
+  EXPECT_GE(run.m_statusY1, line);
+  EXPECT_GE(run.m_statusY2 - run.m_statusY1, line);
+}
+
 }  // namespace

@@ -77,7 +77,12 @@ class QtDialog : public QDialog {
       Arrange(t, byIndex);
       // Its own size: a window shown unsized is held to two thirds of the screen, which would
       // squeeze the fields of a tall dialog.
-      resize(sizeHint());
+      // A template that gives its size is shown at least that large (a text viewer's box
+      // would otherwise shrink to a few lines).
+      QSize size = sizeHint();
+      if (t.size.cx > 0 && t.size.cy > 0)
+        size = size.expandedTo(QSize(static_cast<int>(t.size.cx * kDluX), static_cast<int>(t.size.cy * kDluY)));
+      resize(size);
     }
     for (auto& [id, w] : widgets_) w->installEventFilter(this);
     d_.onChanged = [this](int id) { Mirror(id); };
@@ -111,6 +116,10 @@ class QtDialog : public QDialog {
       }
       case ControlKind::MultiEdit: {
         auto* e = new QPlainTextEdit(this);
+        if (c.readOnly) {
+          e->setReadOnly(true);
+          e->setLineWrapMode(QPlainTextEdit::NoWrap);
+        }
         connect(e, &QPlainTextEdit::textChanged, [this, id] { Typed(id); });
         return e;
       }
@@ -173,17 +182,28 @@ class QtDialog : public QDialog {
     for (const auto& column : plan.columns) {
       auto* v = new QVBoxLayout;
       v->setSpacing(8);
+      // A multi-line text box takes the height the dialog has beyond its other fields.
+      bool columnGrows = false;
       for (const auto& block : column.blocks) {
         auto* grid = new QGridLayout;
         grid->setHorizontalSpacing(8);
         grid->setVerticalSpacing(4);
+        bool blockGrows = false;
+        for (size_t r = 0; r < block.rows.size(); ++r)
+          for (const LayoutCell& cell : block.rows[r].cells)
+            for (int k : cell.controls)
+              if (t.controls[static_cast<size_t>(k)].kind == ControlKind::MultiEdit) {
+                blockGrows = true;
+                grid->setRowStretch(static_cast<int>(r), 1);
+              }
+        columnGrows = columnGrows || blockGrows;
         if (block.group >= 0) {
           auto* box = static_cast<QGroupBox*>(byIndex[static_cast<size_t>(block.group)]);
           if (block.continued) box = new QGroupBox(box->title(), this);
           box->setLayout(grid);
-          v->addWidget(box);
+          v->addWidget(box, blockGrows ? 1 : 0);
         } else {
-          v->addLayout(grid);
+          v->addLayout(grid, blockGrows ? 1 : 0);
         }
         for (size_t r = 0; r < block.rows.size(); ++r) {
           const LayoutRow& row = block.rows[r];
@@ -216,7 +236,7 @@ class QtDialog : public QDialog {
           }
         }
       }
-      v->addStretch(1);
+      if (!columnGrows) v->addStretch(1);
       top->addLayout(v, 1);
     }
     auto* buttons = new QVBoxLayout;

@@ -434,16 +434,22 @@ int QtHost::MessageBox(const MessageBoxSpec& spec) {
 
 void QtHost::Beep(BeepKind) { QApplication::beep(); }
 
-namespace {
-QString FilterText(const std::vector<FileFilter>& filters) {
+QString FileFilterText(const std::vector<FileFilter>& filters) {
   QStringList parts;
   for (const auto& f : filters) {
     QString pat = Q(f.pattern);
     pat.replace(';', ' ');
-    parts << Q(f.description) + " (" + pat + ")";
+    QString name = Q(f.description).trimmed();
+    if (name.endsWith(')')) {
+      const qsizetype open = name.lastIndexOf('(');
+      if (open >= 0) name = name.left(open).trimmed();
+    }
+    parts << (name.isEmpty() || name == pat ? pat : name + " (" + pat + ")");
   }
   return parts.join(";;");
 }
+
+namespace {
 
 // The caller's extra check boxes go below the chooser; the platform's own dialog has no
 // room for them, so Qt's dialog is used when there are any.
@@ -470,11 +476,11 @@ void ReadCheckBoxes(const std::vector<QCheckBox*>& boxes, FileDialogSpec& spec) 
 
 bool QtHost::OpenFileDialog(FileDialogSpec& spec) {
   if (IsHeadless()) return false;
-  QFileDialog dlg(main_, Q(spec.title), Q(spec.initialDir), FilterText(spec.filters));
+  QFileDialog dlg(main_, Q(spec.title), Q(spec.initialDir), FileFilterText(spec.filters));
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(spec.multiSelect ? QFileDialog::ExistingFiles
                                    : (spec.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
-  QStringList names = FilterText(spec.filters).split(";;");
+  QStringList names = FileFilterText(spec.filters).split(";;");
   if (spec.filterIndex >= 1 && spec.filterIndex <= names.size()) dlg.selectNameFilter(names[spec.filterIndex - 1]);
   if (!spec.fileName.empty()) dlg.selectFile(Q(spec.fileName));
   const auto boxes = AddCheckBoxes(dlg, spec);
@@ -490,10 +496,10 @@ bool QtHost::OpenFileDialog(FileDialogSpec& spec) {
 
 bool QtHost::SaveFileDialog(FileDialogSpec& spec) {
   if (IsHeadless()) return false;
-  QFileDialog dlg(main_, Q(spec.title), Q(spec.initialDir), FilterText(spec.filters));
+  QFileDialog dlg(main_, Q(spec.title), Q(spec.initialDir), FileFilterText(spec.filters));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   if (!spec.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
-  QStringList names = FilterText(spec.filters).split(";;");
+  QStringList names = FileFilterText(spec.filters).split(";;");
   if (spec.filterIndex >= 1 && spec.filterIndex <= names.size()) dlg.selectNameFilter(names[spec.filterIndex - 1]);
   if (!spec.fileName.empty()) dlg.selectFile(Q(spec.fileName));
   const auto boxes = AddCheckBoxes(dlg, spec);

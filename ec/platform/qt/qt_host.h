@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <QString>
+
 #include "platform/app.h"
 #include "platform/ui.h"
 
@@ -92,5 +94,10 @@ class QtHost : public Host, public WindowSystem {
   int nextTimer_ = 1;
   bool quitting_ = false;
 };
+
+// The name filters of a file dialog in Qt's form, one per filter, joined by ";;". A
+// description that already names its patterns in parentheses, as "Data Files (*.bin)",
+// has them replaced by the filter's own patterns rather than shown twice.
+QString FileFilterText(const std::vector<FileFilter>& filters);
 
 }  // namespace platform
