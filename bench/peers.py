@@ -110,7 +110,7 @@ if "text" in parts:
     # Text export and import of a 1,000,000-point CV with the same columns and number forms.
     # Warm: the benches (repetitions after an untimed run) beside numpy and pandas repeated in
     # this process. Cold: one export or import in a fresh process each, beside the same in a
-    # fresh Python (its imports not timed).
+    # fresh Python (its imports not timed), each after the same rest as in the files part.
     ours_txt = os.path.join(tmp, "listing.txt")
     np_txt = os.path.join(tmp, "np.txt")
     n = 1000000
@@ -146,10 +146,11 @@ if "text" in parts:
                                                              delimiter=", ")))
         warm["read_csv"].append(timed_both(lambda: pd.read_csv(ours_txt, skiprows=skip, sep=",", header=None,
                                                                engine="c")))
-        cold["export"].append(fresh("export", ours_txt))
-        cold["import"].append(fresh("import", ours_txt))
-        cold["savetxt"].append(python_fresh(save_code, np_txt))
-        cold["read_csv"].append(python_fresh(read_code, ours_txt, skip))
+        for key, run in (("export", lambda: fresh("export", ours_txt)), ("import", lambda: fresh("import", ours_txt)),
+                         ("savetxt", lambda: python_fresh(save_code, np_txt)),
+                         ("read_csv", lambda: python_fresh(read_code, ours_txt, skip))):
+            time.sleep(SETTLE)
+            cold[key].append(run())
     for label, rows in (("warm", warm), ("cold", cold)):
         for k, what in ((0, "wall"), (1, "CPU")):
             report(f"text export, {label} ({what})", [r[k] for r in rows["export"]], [r[k] for r in rows["savetxt"]],
