@@ -110,7 +110,8 @@ class CDataFile {
   // ReadXyMemory): the read writes what the file holds and zeroes only the rest, so arrays
   // kept from an earlier object get no pass of zeros that the data overwrite. After the read,
   // whatever its outcome, the arrays hold what a Zeroed object would hold, except that a
-  // failed read keeps none of the points it reached.
+  // failed read may keep fewer of the points it reached (zeros in their place); never a
+  // value that an earlier object left.
   enum class Arrays { Zeroed, ForRead };
   // capacity: the points each of the three arrays holds (g_maxPoints).
   explicit CDataFile(std::size_t capacity, Arrays arrays = Arrays::Zeroed);

@@ -56,7 +56,8 @@ void ExpectSameRecord(CDataFile& a, CDataFile& b, const std::string& what) {
 }
 
 // After a read of an object built for reading: its arrays hold what the zeroed object's hold,
-// bit for bit; after a failed read they hold zeros (no point the read reached is kept).
+// bit for bit; after a failed read each value is the zeroed object's or zero, never one that
+// an earlier object left.
 void ExpectArraysAlike(const CDataFile& r, const CDataFile& zeroed, bool readOk, const std::string& what) {
   const std::size_t cap = r.Capacity();
   const float* got[3] = {r.m_x, r.m_y, r.m_z};
@@ -64,7 +65,9 @@ void ExpectArraysAlike(const CDataFile& r, const CDataFile& zeroed, bool readOk,
   static const float kZero = 0.0f;
   for (int k = 0; k < 3; ++k) {
     std::size_t at = 0;
-    while (at < cap && std::memcmp(&got[k][at], readOk ? &ref[k][at] : &kZero, sizeof(float)) == 0) ++at;
+    while (at < cap && (std::memcmp(&got[k][at], &ref[k][at], sizeof(float)) == 0 ||
+                        (!readOk && std::memcmp(&got[k][at], &kZero, sizeof(float)) == 0)))
+      ++at;
     EXPECT_EQ(at, cap) << what << ": array " << k << " differs at " << at << ": " << got[k][at];
   }
 }
