@@ -23,16 +23,6 @@ SETTLE = 2.0
 parts = set(sys.argv[2:]) or {"fft", "files", "text"}
 
 
-def gbench(exe, flt):
-    out = subprocess.run([os.path.join(bench, exe), "--benchmark_filter=" + flt, "--benchmark_format=json"],
-                         check=True, capture_output=True, text=True).stdout
-    runs = json.loads(out)["benchmarks"]
-    # With repetitions, the median of them.
-    b = next((r for r in runs if r.get("aggregate_name") == "median"), runs[0])
-    scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[b["time_unit"]]
-    return b["real_time"] * scale
-
-
 def gbench_both(exe, flt):
     """Wall and CPU seconds of a bench (the median of its repetitions)."""
     out = subprocess.run([os.path.join(bench, exe), "--benchmark_filter=" + flt, "--benchmark_format=json"],
@@ -41,6 +31,10 @@ def gbench_both(exe, flt):
     b = next((r for r in runs if r.get("aggregate_name") == "median"), runs[0])
     scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[b["time_unit"]]
     return b["real_time"] * scale, b["cpu_time"] * scale
+
+
+def gbench(exe, flt):
+    return gbench_both(exe, flt)[0]
 
 
 def timed_both(fn):
