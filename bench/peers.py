@@ -13,18 +13,14 @@ build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
 bench = os.path.join(build, "bench")
 tmp = tempfile.mkdtemp(prefix="qev_peers_")
 ROUNDS = 5
-FILE_ROUNDS = 11  # a fresh process each: cheap enough for more rounds
+FILE_ROUNDS = 9  # a fresh process each: cheap enough for more rounds
+# Seconds of rest before each fresh process of the files part. On a virtual machine, memory that
+# a process has just freed is quick to touch again for the next one; after a rest the system
+# has handed it back and the next first touch is slow. Without the rest each contender would
+# run on what the one before it freed (numpy.fromfile after our load took 14 ms, after a rest
+# 123 ms): every contender gets the same rest instead.
+SETTLE = 2.0
 parts = set(sys.argv[2:]) or {"fft", "files", "text"}
-
-
-def gbench(exe, flt):
-    out = subprocess.run([os.path.join(bench, exe), "--benchmark_filter=" + flt, "--benchmark_format=json"],
-                         check=True, capture_output=True, text=True).stdout
-    runs = json.loads(out)["benchmarks"]
-    # With repetitions, the median of them.
-    b = next((r for r in runs if r.get("aggregate_name") == "median"), runs[0])
-    scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[b["time_unit"]]
-    return b["real_time"] * scale
 
 
 def gbench_both(exe, flt):
@@ -35,6 +31,10 @@ def gbench_both(exe, flt):
     b = next((r for r in runs if r.get("aggregate_name") == "median"), runs[0])
     scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[b["time_unit"]]
     return b["real_time"] * scale, b["cpu_time"] * scale
+
+
+def gbench(exe, flt):
+    return gbench_both(exe, flt)[0]
 
 
 def timed_both(fn):
@@ -86,8 +86,11 @@ if "files" in parts:
             "a.tofile(sys.argv[2])\n"
             "print(fw, fc, time.perf_counter() - w, time.process_time() - c)\n")
     for _ in range(FILE_ROUNDS):
+        time.sleep(SETTLE)
         rows["save"].append(fresh("save", cv))
+        time.sleep(SETTLE)
         rows["load"].append(fresh("load", cv))
+        time.sleep(SETTLE)
         v = list(map(float, subprocess.run(["/usr/bin/python3", "-c", code, cv, npf], check=True, capture_output=True,
                                            text=True).stdout.split()))
         rows["fromfile"].append((v[0], v[1]))
@@ -101,7 +104,7 @@ if "text" in parts:
     # Text export and import of a 1,000,000-point CV with the same columns and number forms.
     # Warm: the benches (repetitions after an untimed run) beside numpy and pandas repeated in
     # this process. Cold: one export or import in a fresh process each, beside the same in a
-    # fresh Python (its imports not timed).
+    # fresh Python (its imports not timed), each after the same rest as in the files part.
     ours_txt = os.path.join(tmp, "listing.txt")
     np_txt = os.path.join(tmp, "np.txt")
     n = 1000000
@@ -137,10 +140,11 @@ if "text" in parts:
                                                              delimiter=", ")))
         warm["read_csv"].append(timed_both(lambda: pd.read_csv(ours_txt, skiprows=skip, sep=",", header=None,
                                                                engine="c")))
-        cold["export"].append(fresh("export", ours_txt))
-        cold["import"].append(fresh("import", ours_txt))
-        cold["savetxt"].append(python_fresh(save_code, np_txt))
-        cold["read_csv"].append(python_fresh(read_code, ours_txt, skip))
+        for key, run in (("export", lambda: fresh("export", ours_txt)), ("import", lambda: fresh("import", ours_txt)),
+                         ("savetxt", lambda: python_fresh(save_code, np_txt)),
+                         ("read_csv", lambda: python_fresh(read_code, ours_txt, skip))):
+            time.sleep(SETTLE)
+            cold[key].append(run())
     for label, rows in (("warm", warm), ("cold", cold)):
         for k, what in ((0, "wall"), (1, "CPU")):
             report(f"text export, {label} ({what})", [r[k] for r in rows["export"]], [r[k] for r in rows["savetxt"]],

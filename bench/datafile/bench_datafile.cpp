@@ -78,13 +78,10 @@ void BM_LoadCv16M(benchmark::State& state) {
   state.SetLabel(cold ? "cold (fresh memory)" : "warm (kept arrays)");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
-// The CPU column counts every thread of the process (a long sweep's x values are worked out
-// beside the reading of its points).
 BENCHMARK(BM_LoadCv16M)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -524,7 +524,10 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   // The interval the acquisition really used (raised for fast sweeps, doubled when a long
   // run folds its points) is the step from which a data file rebuilds the x values.
   if (XStepsByRunInterval(t, d.m_incrE) && out.m_si > 0) d.m_si = out.m_si;
-  // Stepped potentials: the step between points.
+  // Staircase, pulse, square-wave and A.C. voltammetries step the potential from point to
+  // point by Incr E (a long staircase by a multiple of it): that step is their sample interval,
+  // the spacing their peak search, derivatives and integrals take (the value left from another
+  // technique would not be).
   if (StepsPotential(t, d.m_incrE) && std::isfinite(out.m_si) && out.m_si != 0) d.m_si = std::fabs(out.m_si);
   // Staircase and cyclic runs keep their own x values in the file; every run records the
   // full set of traces of its technique.

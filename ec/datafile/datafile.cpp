@@ -180,7 +180,6 @@ void GiveBlock(platform::Block<float>& b) { Pool().Give(b); }
 void CDataFile::ReleaseArrayPool() { Pool().Clear(); }
 
 CDataFile::~CDataFile() {
-  EndSweepAhead();
   GiveBlock(m_xBlock);
   GiveBlock(m_yBlock);
   GiveBlock(m_zBlock);
@@ -196,7 +195,6 @@ CDataFile::CDataFile(std::size_t capacity, Arrays arrays) : capacity_(capacity) 
     m_y = m_yBlock.data();
     m_z = m_zBlock.data();
     for (int k = 0; k < 3; ++k) unsettled_[k] = !zeros[k];
-    pristineX_ = arrays == Arrays::ForRead;
   } else {
     m_xBlock.Free();
     m_yBlock.Free();
@@ -238,7 +236,6 @@ void CDataFile::Settle(float* at, std::size_t count) {
 }
 
 void CDataFile::SettleArrays() {
-  pristineX_ = false;
   if (!unsettled_[0] && !unsettled_[1] && !unsettled_[2]) return;
   for (float* a : {m_x, m_y, m_z}) Settle(a, capacity_);
   unsettled_[0] = unsettled_[1] = unsettled_[2] = false;
@@ -582,8 +579,6 @@ int CDataFile::Serialize() {
   // The arrays must hold every trace the counts claim (when writing too: nothing
   // sensible could be written otherwise).
   if (!CheckCapacity(true)) return Fail(kDamaged);
-  EndSweepOnExit endSweep{*this};
-  if (rd) StartSweepAhead();
   TransferPoints();
   if (!p.m_procFourierSpectra && v >= 25) TransferExtraPoints();
   if (rd && io_.Short()) return Fail(kDamaged);

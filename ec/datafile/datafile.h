@@ -11,7 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,7 +65,9 @@ class DataStream {
   bool GetByte(unsigned char& c);
 
  private:
-  static constexpr std::size_t kChunk = 1 << 20;
+  // Writes go out through kChunk bytes; reads come in kReadChunk at a time (the header
+  // of a long file is a few kilobytes, its points are read straight into their array).
+  static constexpr std::size_t kChunk = 1 << 20, kReadChunk = 1 << 16;
   void ReadSlow(void* dst, std::size_t n);
   void WriteSlow(const void* src, std::size_t n);
   bool Fill();
@@ -74,8 +75,8 @@ class DataStream {
   const unsigned char* mem_ = nullptr;
   bool writing_ = false;
   bool short_ = false, failed_ = false;
-  // Buffers of kChunk bytes, made on first use and not cleared (what is read or written
-  // fills them first).
+  // The read and write buffers (kReadChunk and kChunk bytes), made on first use and not
+  // cleared (what is read or written fills them first).
   std::unique_ptr<unsigned char[]> rbuf_, wbuf_;
   const unsigned char* buf_ = nullptr;
   std::size_t avail_ = 0, pos_ = 0;
@@ -109,7 +110,8 @@ class CDataFile {
   // ReadXyMemory): the read writes what the file holds and zeroes only the rest, so arrays
   // kept from an earlier object get no pass of zeros that the data overwrite. After the read,
   // whatever its outcome, the arrays hold what a Zeroed object would hold, except that a
-  // failed read keeps none of the points it reached.
+  // failed read may keep fewer of the points it reached (zeros in their place); never a
+  // value that an earlier object left.
   enum class Arrays { Zeroed, ForRead };
   // capacity: the points each of the three arrays holds (g_maxPoints).
   explicit CDataFile(std::size_t capacity, Arrays arrays = Arrays::Zeroed);
@@ -275,22 +277,9 @@ class CDataFile {
     std::int32_t direction = 0;
     bool tr2 = false;  // a second trace of the same values
     std::size_t n = 0;
-    bool operator==(const Sweep&) const = default;
   };
   static Sweep SweepOf(const ExperimentParams& p, std::size_t n);
   static void FillSweep(const Sweep& s, float* x);
-  // A long sweep's x values are worked out on a second thread while its points are read
-  // (StartSweepAhead, before the points); the rebuilding takes them when the record still
-  // gives the same sweep (TakeSweepAhead, true), and a read that ends without them undoes
-  // them (EndSweepAhead).
-  static constexpr std::size_t kSweepAheadPoints = std::size_t{1} << 20;
-  void StartSweepAhead();
-  bool TakeSweepAhead(const Sweep& s);
-  void EndSweepAhead();
-  struct EndSweepOnExit {
-    CDataFile& f;
-    ~EndSweepOnExit() { f.EndSweepAhead(); }
-  };
 
   // A read of a ForRead object: [at, at + count) now holds its final values (Wrote), or is
   // about to be read and must hold them (Settle: zeroes what no read wrote).
@@ -307,9 +296,6 @@ class CDataFile {
   // ForRead: m_x, m_y, m_z hold what earlier owners left, except in the ranges written_.
   bool unsettled_[3] = {};
   std::vector<std::pair<const float*, const float*>> written_;
-  bool pristineX_ = false;  // ForRead, before its first read ends: x holds nothing anyone wrote
-  std::thread ahead_;
-  Sweep aheadSweep_;
   DataStream io_, text_;
   float scratch_ = 0.0f;
   std::int32_t zeroInt_ = 0;

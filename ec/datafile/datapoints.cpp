@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <system_error>
 
 #include "datafile/datafile.h"
 
@@ -83,40 +81,6 @@ void CDataFile::FillSweep(const Sweep& s, float* x) {
       }
     }
   }
-}
-
-void CDataFile::StartSweepAhead() {
-  // Only where x holds nothing anyone wrote (a ForRead object on its first read): a read that
-  // ends without taking the values gives x back as it was, zeroed.
-  const ExperimentParams& p = m_p;
-  const std::size_t n = m_pointCount > 0 ? static_cast<std::size_t>(m_pointCount) : 0;
-  if (!pristineX_ || !HasArrays() || ahead_.joinable() || n < kSweepAheadPoints) return;
-  if (p.m_technique < 0 || p.m_technique > 3 || p.m_procFourierSpectra || p.m_procXMath || p.m_procPointRemoving ||
-      p.m_xValuesStored)
-    return;
-  const Sweep s = SweepOf(p, n);
-  if ((s.tr2 ? 2 : 1) * n > capacity_) return;
-  try {
-    ahead_ = std::thread(FillSweep, s, m_x);
-  } catch (const std::system_error&) {
-    return;  // no thread to be had: the values are worked out in turn
-  }
-  aheadSweep_ = s;
-}
-
-bool CDataFile::TakeSweepAhead(const Sweep& s) {
-  if (!ahead_.joinable()) return false;
-  ahead_.join();
-  if (aheadSweep_ == s) return true;
-  // Worked out for a record the read has since changed: undone.
-  std::memset(m_x, 0, (aheadSweep_.tr2 ? 2 : 1) * aheadSweep_.n * sizeof(float));
-  return false;
-}
-
-void CDataFile::EndSweepAhead() {
-  if (!ahead_.joinable()) return;
-  ahead_.join();
-  std::memset(m_x, 0, (aheadSweep_.tr2 ? 2 : 1) * aheadSweep_.n * sizeof(float));
 }
 
 bool CDataFile::CheckCapacity(bool recordsToo) {
@@ -551,7 +515,7 @@ void CDataFile::RebuildX() {
   switch (t) {
     case 0: case 1: case 2: case 3: {
       const Sweep s = SweepOf(p, n);
-      if (!TakeSweepAhead(s)) FillSweep(s, x);
+      FillSweep(s, x);
       Wrote(x, (s.tr2 ? 2 : 1) * n);
       return;
     }

@@ -22,7 +22,7 @@ bool DataStream::OpenRead(const std::string& path) {
   if (!file_) return false;
   writing_ = false;
   short_ = failed_ = false;
-  if (!rbuf_) rbuf_.reset(new unsigned char[kChunk]);
+  if (!rbuf_) rbuf_.reset(new unsigned char[kReadChunk]);
   buf_ = rbuf_.get();
   avail_ = pos_ = 0;
   remaining_ = 0;
@@ -76,7 +76,7 @@ bool DataStream::Close() {
 
 bool DataStream::Fill() {
   if (!file_ || writing_) return false;
-  avail_ = std::fread(rbuf_.get(), 1, kChunk, file_);
+  avail_ = std::fread(rbuf_.get(), 1, kReadChunk, file_);
   pos_ = 0;
   return avail_ > 0;
 }
@@ -86,7 +86,7 @@ void DataStream::ReadSlow(void* dst, std::size_t n) {
   while (n > 0) {
     if (pos_ >= avail_) {
       // Large reads go straight into the target.
-      if (file_ && !writing_ && n >= kChunk) {
+      if (file_ && !writing_ && n >= kReadChunk) {
         std::size_t got = std::fread(out, 1, n, file_);
         remaining_ -= std::min<std::uint64_t>(remaining_, got);
         if (got < n) short_ = true;

@@ -193,6 +193,14 @@ bool ScanNumberText(std::string_view text, size_t& begin, size_t& end, bool allo
 
 std::string Convert(const char* to, const char* from, std::string_view in, bool* lossless) {
   if (lossless) *lossless = true;
+  // ASCII text reads the same in UTF-8 and Windows-1252: no converter is opened for it (the
+  // first opening in a process loads the conversion module).
+  auto asciiBased = [](const char* e) { return std::strcmp(e, "UTF-8") == 0 || std::strcmp(e, "WINDOWS-1252") == 0; };
+  if (asciiBased(to) && asciiBased(from)) {
+    size_t k = 0;
+    while (k < in.size() && static_cast<unsigned char>(in[k]) < 0x80) ++k;
+    if (k == in.size()) return std::string(in);
+  }
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     if (lossless) *lossless = false;

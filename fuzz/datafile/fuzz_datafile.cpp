@@ -1,8 +1,11 @@
-// Fuzz target of the binary data file reader and the X-Y reader. With
+// Fuzz target of the binary data file reader (also into an object built for reading, against
+// a zeroed one) and the X-Y reader. With
 // QEV_FUZZ_SEED_DIR set and that folder empty, it first writes a small seed
 // corpus there: files of several techniques, versions and attached blocks.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -56,7 +59,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     f.m_showErrors = 0;
     f.m_typeWord = 62080;
     f.m_configuredModel = size % 2 ? 2360 : 0;
-    f.ReadMemory(data, size);
+    const int ok = f.ReadMemory(data, size);
+    // The same read into an object built for reading, on arrays an earlier object filled:
+    // the data of a good read alike bit for bit; after a failed one each value is the zeroed
+    // object's or zero (never one an earlier object left).
+    {
+      CDataFile junk(kCap);
+      for (float* a : {junk.m_x, junk.m_y, junk.m_z}) std::fill(a, a + kCap, 1234.5f);
+    }
+    CDataFile r(kCap, CDataFile::Arrays::ForRead);
+    r.m_showErrors = 0;
+    r.m_typeWord = 62080;
+    r.m_configuredModel = f.m_configuredModel;
+    if (r.ReadMemory(data, size) != ok) std::abort();
+    static const float kZero = 0.0f;
+    const float* got[3] = {r.m_x, r.m_y, r.m_z};
+    const float* want[3] = {f.m_x, f.m_y, f.m_z};
+    for (int k = 0; k < 3; ++k)
+      for (std::size_t i = 0; i < kCap; ++i)
+        if (std::memcmp(&got[k][i], &want[k][i], sizeof(float)) != 0 &&
+            (ok || std::memcmp(&got[k][i], &kZero, sizeof(float)) != 0))
+          std::abort();
   }
   {
     CDataFile f(kCap);

@@ -174,10 +174,53 @@ TEST_F(PulseTest, DualLoopsRunToTheirEndWithBothCurves) {
     for (int k : {30, 80, 124}) {
       double expected;
       if (c.e2 > 0.4f) expected = 0;  // nothing is reduced at 0.5 V
-      else if (c.technique == 6) expected = Cottrell(k * 0.2 + 0.15) - Cottrell((k + 1) * 0.2);  // base, then pulse
+      else if (c.technique == 6) expected = Cottrell((k + 1) * 0.2) - Cottrell(k * 0.2 + 0.15);  // pulse less base
       else expected = Cottrell((k + 1) * 0.2);
       EXPECT_NEAR(y2[k], expected, 0.05 * std::fabs(expected) + 1e-7) << k;
     }
+  }
+}
+
+// A reduction gives a peak of the sign of the reduction currents of the other
+// techniques (cathodic positive here): differential pulse whichever way its pulse
+// goes, with the height of a reversible couple's differential pulse peak,
+// nFAC sqrt(D / (pi tp)) (1 - s) / (1 + s), s = exp(nF dE / 2RT), dE the pulse step
+// (negative when the pulse goes down with the scan).
+TEST_F(PulseTest, ReductionPeaksArePositiveWithCathodicPositive) {
+  struct Case {
+    const char* name;
+    int technique;
+    float amplitude;
+    double step;  // the pulse step of differential pulse (V); 0: no height checked
+    bool electrode2;
+  } cases[] = {
+      {"DPV, 50 mV", 6, 0.05f, -0.05, false},
+      {"DPV, 10 mV", 6, 0.01f, -0.01, false},
+      {"DPV, pulse against the scan", 6, -0.05f, 0.05, false},
+      {"DPV, second electrode on", 6, 0.01f, -0.01, true},
+      {"DNPV", 22, 0.05f, 0, false},
+      {"SWV", 8, 0.025f, 0, false},
+  };
+  Start({200.0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnterLoops(c.electrode2);
+    CRun r;
+    Voltammetry(r, c.technique);
+    r.m_amplitude = c.amplitude;
+    r.m_pulseWidth2 = 0.05f;
+    r.m_sensIndex = 3, r.m_sensitivity = 1e-4f;
+    r.m_cathodicPositive = 1;
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    ASSERT_EQ(r.m_iNN, 125);
+    const int peak = Peak(r.m_y, r.m_iNN);
+    EXPECT_GT(r.m_y[peak], 0.0f);
+    if (c.step == 0) continue;
+    // The peak lies half the pulse step past the formal potential, on the base potential.
+    EXPECT_NEAR(r.m_x[peak], 0.25 - c.step / 2, 0.012);
+    const double s = std::exp(96485.332 * c.step / (2 * 8.314462 * 298.15));
+    const double height = 96485.332 * 0.0707 * 1e-6 * std::sqrt(1e-5 / (M_PI * 0.05)) * (1 - s) / (1 + s);
+    EXPECT_NEAR(r.m_y[peak], std::fabs(height), 0.2 * std::fabs(height));
   }
 }
 

@@ -56,7 +56,8 @@ void ExpectSameRecord(CDataFile& a, CDataFile& b, const std::string& what) {
 }
 
 // After a read of an object built for reading: its arrays hold what the zeroed object's hold,
-// bit for bit; after a failed read they hold zeros (no point the read reached is kept).
+// bit for bit; after a failed read each value is the zeroed object's or zero, never one that
+// an earlier object left.
 void ExpectArraysAlike(const CDataFile& r, const CDataFile& zeroed, bool readOk, const std::string& what) {
   const std::size_t cap = r.Capacity();
   const float* got[3] = {r.m_x, r.m_y, r.m_z};
@@ -64,7 +65,9 @@ void ExpectArraysAlike(const CDataFile& r, const CDataFile& zeroed, bool readOk,
   static const float kZero = 0.0f;
   for (int k = 0; k < 3; ++k) {
     std::size_t at = 0;
-    while (at < cap && std::memcmp(&got[k][at], readOk ? &ref[k][at] : &kZero, sizeof(float)) == 0) ++at;
+    while (at < cap && (std::memcmp(&got[k][at], &ref[k][at], sizeof(float)) == 0 ||
+                        (!readOk && std::memcmp(&got[k][at], &kZero, sizeof(float)) == 0)))
+      ++at;
     EXPECT_EQ(at, cap) << what << ": array " << k << " differs at " << at << ": " << got[k][at];
   }
 }
@@ -601,9 +604,9 @@ TEST_F(DataFileTest, ObjectsBuiltForReadingHoldWhatZeroedOnesHold) {
   EXPECT_EQ(std::count(r.m_y, r.m_y + kCap, 0.0f), static_cast<std::ptrdiff_t>(kCap));
 }
 
-// Long sweeps, whose x values a second thread works out while the points are read: the
-// same values as worked out in turn, and none of them left when the read fails.
-TEST_F(DataFileTest, LongSweepsReadAlikeEitherWay) {
+// Long sweeps read into kept arrays: their rebuilt x values and their points as read into
+// zeroed ones, two channels included, and nothing left of them when the read fails.
+TEST_F(DataFileTest, LongSweepsReadAlikeIntoKeptArrays) {
   const std::size_t n = (std::size_t{1} << 20) + 3, cap = 2 * n + 8;
   struct Case {
     const char* what;

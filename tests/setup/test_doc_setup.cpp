@@ -134,6 +134,32 @@ TEST_F(DocSetup, StepTechniquesTakeBackThePointsPerStep) {
   }
 }
 
+// Pulse, square-wave, staircase and A.C. voltammetries space their points by Incr E: the
+// new data carry it as their sample interval (not a value left from another technique), so
+// that peak search and derivatives work on the true spacing.
+TEST_F(DocSetup, IncrementVoltammetriesTakeIncrEAsTheirSampleInterval) {
+  for (int t : {6, 8, 2, 4}) {
+    SCOPED_TRACE(t);
+    CEcDoc doc;
+    doc.m_params.m_technique = t;
+    doc.m_params.m_initE = 0.5f, doc.m_params.m_finalE = 0.0f, doc.m_params.m_incrE = 0.004f;
+    doc.m_params.m_si = 0.001f;  // the default of the sweeps
+    g_autoSmooth = 0;
+    CEcDoc::s_runRunner = [t](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
+      FakeRunner r;
+      FillRunner(r, s);
+      const int ok = r.Run(125);
+      r.m_si = t == 4 ? 0.001f : -0.004f;  // the downward scan's signed step
+      TakeRunnerResults(r, out);
+      return ok;
+    };
+    doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    doc.RunExperiment(nullptr);
+    EXPECT_FLOAT_EQ(doc.m_params.m_si, t == 4 ? 0.001f : 0.004f);
+    EXPECT_FLOAT_EQ(doc.m_snapshot.m_si, doc.m_params.m_si);
+  }
+}
+
 // Surface interrogation hands back the substrate's points with the probe's behind
 // them: the probe's count becomes the data set's extra points, which the file and
 // the listing carry (another technique leaves none).

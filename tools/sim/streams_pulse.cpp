@@ -23,16 +23,19 @@ struct Readings {
   // Summed readings come in data modes 3-5 (23-25); the other modes send one averaged word.
   static bool Summed(int mode) { return mode % 20 >= 3; }
   bool One(Instrument& in, double current) const { return SendSum(in, current, n, width); }
-  // Channel 2 over dt seconds.
-  bool Two(Instrument& in, double dt) const { return SendVolts(in, in.SecondChannelVolts(config, dt), 2, n, width); }
+  // Channel 2 over dt seconds: measured, then sent.
+  double Measure2(Instrument& in, double dt) const { return in.SecondChannelVolts(config, dt); }
+  bool Send2(Instrument& in, double volts) const { return SendVolts(in, volts, 2, n, width); }
+  bool Two(Instrument& in, double dt) const { return Send2(in, Measure2(in, dt)); }
 };
 
 }  // namespace
 
-// Differential and normal pulse: base and pulse phases of each period. One channel
-// sends (pulse, base) in differential pulse, the reading the program subtracts from
-// first, and the pulse reading in normal pulse; two channels send (ch1 pulse, ch2,
-// ch1 base, ch2) and (ch1, ch2).
+// Differential and normal pulse: base and pulse phases of each period, each sampled at
+// its end. Differential pulse reports the pulse sample first, then the sample taken
+// before the pulse (first less second is then the pulse's change of the current);
+// two channels send ch1 pulse, ch2 pulse, ch1 base, ch2 base. Normal pulse sends the
+// pulse reading (ch1, ch2).
 void PulseStream(Instrument& in, const Packet& p) {
   Words w{p};
   const double t0 = w.Timer(8), t1 = w.Timer(12);  // words 9-12 and 13-16: base and pulse phases
@@ -45,13 +48,22 @@ void PulseStream(Instrument& in, const Packet& p) {
   double base = start;
   Pacer pace{in};
   for (long k = 0; k < points; ++k) {
-    const double r1 = Hold(in, base, t0);
-    const double level = normal ? start + (k + 1) * pulse : base + pulse;
-    const double r2 = Hold(in, level, t1);
-    bool ok = rd.One(in, r2) && (!rd.dual || rd.Two(in, normal ? t0 + t1 : t0));
-    if (!normal) ok = ok && rd.One(in, r1) && (!rd.dual || rd.Two(in, t1));
+    bool ok = true;
+    if (normal) {
+      Hold(in, base, t0);
+      const double i = Hold(in, start + (k + 1) * pulse, t1);
+      ok = rd.One(in, i) && (!rd.dual || rd.Two(in, t0 + t1));
+    } else {
+      const double iBase = Hold(in, base, t0);
+      const double v2Base = rd.dual ? rd.Measure2(in, t0) : 0;
+      const double level = base + pulse;
+      const double iPulse = Hold(in, level, t1);
+      const double v2Pulse = rd.dual ? rd.Measure2(in, t1) : 0;
+      ok = rd.One(in, iPulse) && (!rd.dual || rd.Send2(in, v2Pulse)) && rd.One(in, iBase) &&
+           (!rd.dual || rd.Send2(in, v2Base));
+      base = level + back;
+    }
     if (!ok || !pace.Wait(t0 + t1)) return;
-    if (!normal) base = level + back;
   }
 }
 
