@@ -33,6 +33,7 @@ struct Row {
   int lead = -1;       // template index of the row's first control
   int radioRun = -1;   // radio rows: index of the first button of their group
   bool staticLabel = false;  // field rows labelled by a static text
+  bool withPrevious = false;  // the short label and edit that go on from a long text
 };
 
 // A group box start or a row, in template order.
@@ -87,6 +88,10 @@ class Planner {
 
   // An edit for a text of its own (a header, a note, a title) takes a row to itself.
   bool LongText(int i) const { return Body(i) && KindAt(i) == K::Edit && c_[static_cast<size_t>(i)].maxChars > 32; }
+  // A short label ("Unit:", "To:") of an edit.
+  bool ShortLabel(int k) const {
+    return Body(k) && KindAt(k) == K::Static && Captioned(k) && Utf8Length(PlainCaption(c_[static_cast<size_t>(k)].caption)) <= 5;
+  }
 
   // The rest of a field row after its label: edits, swatches (with the button that changes
   // them), buttons and short labels of a further edit.
@@ -101,9 +106,7 @@ class Planner {
       } else if (IsInput(kind) || kind == K::Button) {
         r.cells.push_back({{k}});
         ++k;
-      } else if (kind == K::Static && Body(k + 1) && IsInput(KindAt(k + 1)) && Captioned(k) &&
-                 Utf8Length(PlainCaption(c_[static_cast<size_t>(k)].caption)) <= 5 && !LongText(k - 1) &&
-                 !LongText(k + 1)) {
+      } else if (ShortLabel(k) && Body(k + 1) && IsInput(KindAt(k + 1)) && !LongText(k - 1) && !LongText(k + 1)) {
         r.cells.push_back({{k}});
         ++k;
       } else if (kind == K::Static && !Captioned(k) && !Labelled(k + 1)) {
@@ -172,6 +175,10 @@ class Planner {
         Row r;
         r.lead = i;
         r.staticLabel = kind == K::Static;
+        // The unit of a title goes on from the title's row.
+        r.withPrevious = ShortLabel(i) && LongText(i - 1) && !items_.empty() && items_.back().group < 0 &&
+                         !items_.back().row.cells.empty() && !items_.back().row.cells.back().controls.empty() &&
+                         items_.back().row.cells.back().controls.back() == i - 1;
         r.cells.push_back({{i}});
         i = FieldRest(i + 1, r);
         Push(std::move(r));
@@ -324,6 +331,7 @@ class Planner {
       lr.kind = r.kind;
       lr.cells = r.cells;
       lr.height = RowHeight(r);
+      lr.withPrevious = r.withPrevious;
       return lr;
     };
 
@@ -455,9 +463,10 @@ class Planner {
         units.push_back({b, 0, blk.rows.size(), blk.height});
       } else {
         for (size_t r = 0; r < blk.rows.size(); ++r) {
-          // Column captions stay with the row under them.
+          // Column captions stay with the row under them, a title with its unit.
           size_t to = r + 1;
           if (blk.rows[r].kind == LayoutRowKind::Heading && to < blk.rows.size()) ++to;
+          while (to < blk.rows.size() && blk.rows[to].withPrevious) ++to;
           int h = 0;
           for (size_t j = r; j < to; ++j) h += blk.rows[j].height;
           if (blk.group >= 0) h += r == 0 ? m_.groupFrame : m_.groupFrame / 2;

@@ -7,7 +7,8 @@
 // How the template reads (the order of the controls is the order on screen):
 //  - a static text followed by an edit, a drop-down or a colour swatch is that
 //    field's label; the row goes on with further edits, swatches, buttons and short
-//    labels ("To:", "Unit:") followed by an edit;
+//    labels ("To:", "Unit:") followed by an edit; after an edit for a long text the short
+//    label and its edit take the next row, which stays in the same column;
 //  - a check box or radio button followed by an edit labels that edit;
 //  - consecutive check boxes and the buttons of one radio group make rows of their own,
 //    several to a line when their captions are short;
@@ -38,6 +39,7 @@ struct LayoutRow {
   LayoutRowKind kind = LayoutRowKind::Field;
   std::vector<LayoutCell> cells;
   int height = 0;  // estimated, pixels
+  bool withPrevious = false;  // stays in the column of the row above (the unit of a title)
 };
 
 struct LayoutBlock {

@@ -275,3 +275,36 @@ TEST(QtDialogs, ListingsShowWholeRowsInALargeBox) {
     EXPECT_GE(edit->height(), 20 * fm.lineSpacing());
   }
 }
+
+// Each axis title keeps its unit right under it, in the same column of the dialog.
+TEST(QtDialogs, GraphOptionsKeepEachTitleAboveItsUnit) {
+  App();
+  TempHome home;
+  ResetAllSettings();
+  for (GraphOptionsKind k : {GraphOptionsKind::CC, GraphOptionsKind::CV, GraphOptionsKind::CV2, GraphOptionsKind::Tafel,
+                             GraphOptionsKind::AC, GraphOptionsKind::GE, GraphOptionsKind::SECM}) {
+    SCOPED_TRACE(static_cast<int>(k));
+    CGraphOptionsDialog dlg(k, CGraphOptions{});
+    auto q = platform::MakeQtDialog(dlg, nullptr);
+    q->layout()->activate();
+    struct Pair {
+      int title, unit;
+    };
+    for (const Pair& p : {Pair{260, 498}, Pair{262, 499}}) {
+      dlg.SetText(p.title, "title " + std::to_string(p.title));
+      dlg.SetText(p.unit, "unit " + std::to_string(p.unit));
+      QLineEdit *title = nullptr, *unit = nullptr;
+      for (QLineEdit* e : q->findChildren<QLineEdit*>()) {
+        if (e->text().toStdString() == "title " + std::to_string(p.title)) title = e;
+        if (e->text().toStdString() == "unit " + std::to_string(p.unit)) unit = e;
+      }
+      ASSERT_NE(title, nullptr);
+      ASSERT_NE(unit, nullptr);
+      const QRect t(title->mapTo(q.get(), QPoint(0, 0)), title->size());
+      const QRect u(unit->mapTo(q.get(), QPoint(0, 0)), unit->size());
+      EXPECT_EQ(u.left(), t.left());
+      EXPECT_GT(u.top(), t.bottom());
+      EXPECT_LT(u.top() - t.bottom(), t.height());
+    }
+  }
+}

@@ -268,6 +268,40 @@ TEST(FileOpen, MissingNamesGetTheFilterExtension) {
   EXPECT_EQ(h.app->Documents().size(), 1u);
 }
 
+// A chosen file that is not a data file is said and opens no window (no empty data set
+// under its name); the data files chosen with it open as usual.
+TEST(FileOpen, AFileThatIsNotDataOpensNoWindow) {
+  AppHarness h;
+  const std::string junk = h.home.path("junk.bin"), good = h.home.path("good.bin");
+  std::ofstream(junk, std::ios::binary) << "PK\x03\x04 not a data file at all";
+  {
+    CEcDoc doc;
+    doc.m_params.m_technique = 0;
+    doc.m_params.m_highE = 0.1f;
+    doc.m_params.m_lowE = -0.1f;
+    doc.m_params.m_initE = 0.1f;
+    doc.m_params.m_si = 0.01f;
+    doc.m_pointCount = doc.m_lastIndex = 20;
+    doc.m_firstIndex = 0;
+    for (int i = 0; i < 20; ++i) doc.m_workY[i] = 1e-6f * static_cast<float>(i);
+    doc.m_saveMode = 2;
+    doc.m_savePath = good;
+    ASSERT_TRUE(doc.SaveData());
+  }
+  const std::size_t before = h.app->Documents().size();
+  h.host->fileAnswers.push_back({junk, good});
+  h.app->OnFileOpen();
+  ASSERT_FALSE(h.host->boxes.empty());
+  bool said = false;
+  for (const auto& b : h.host->boxes) said = said || b.spec.text == "Not a proper data file.";
+  EXPECT_TRUE(said);
+  ASSERT_EQ(h.app->Documents().size(), before + 1);
+  const platform::Document* opened = h.app->Documents().back();
+  EXPECT_EQ(opened->PathName(), good);
+  EXPECT_EQ(opened->Title(), "good.bin");
+  for (const auto& d : h.app->Documents()) EXPECT_NE(d->PathName(), junk);
+}
+
 TEST(WindowsDialog, SaveOnlyWarnsAndButtonsFollowTheSelection) {
   AppHarness h;
   h.app->NewDocument();

@@ -2,6 +2,8 @@
 // and the closing buttons, read from the template alone.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/dialog_layout.h"
 #include "support/layout_check.h"
 
@@ -158,4 +160,49 @@ TEST(DialogLayout, TallDialogsTakeColumns) {
   EXPECT_GE(p.columns.size(), 3u);
   for (const auto& c : p.columns) EXPECT_LE(c.height, platform::LayoutMetrics{}.maxHeight);
   ExpectLaidOutWhole(t);
+}
+
+// A title's unit stays right under the title wherever the column would break: with any
+// number of fields before them.
+TEST(DialogLayout, ATitleKeepsItsUnitInItsColumn) {
+  for (int fields = 0; fields <= 24; ++fields) {
+    SCOPED_TRACE(fields);
+    std::vector<ControlTemplate> v;
+    for (int i = 0; i < fields; ++i) {
+      v.push_back(Ctl(2000 + i, K::Static, "Field " + std::to_string(i)));
+      v.push_back(Ctl(3000 + i, K::Edit));
+    }
+    const int xTitle = static_cast<int>(v.size()) + 1;
+    v.push_back(Ctl(259, K::Check, "X &Title:"));
+    v.push_back(Ctl(260, K::Edit, {}, 60));
+    v.push_back(Ctl(1007, K::Static, "Unit:"));
+    v.push_back(Ctl(498, K::Edit, {}, 10));
+    v.push_back(Ctl(261, K::Check, "Y &Title:"));
+    v.push_back(Ctl(262, K::Edit, {}, 60));
+    v.push_back(Ctl(1008, K::Static, "Unit:"));
+    v.push_back(Ctl(499, K::Edit, {}, 10));
+    for (int i = 0; i < 8; ++i) {
+      v.push_back(Ctl(4000 + i, K::Static, "Other " + std::to_string(i)));
+      v.push_back(Ctl(5000 + i, K::Edit));
+    }
+    const DialogTemplate t = Make(v);
+    const DialogLayout p = platform::LayOutDialog(t);
+    // Column and row of each control's row.
+    std::map<int, std::pair<size_t, size_t>> at;
+    for (size_t c = 0; c < p.columns.size(); ++c) {
+      size_t row = 0;
+      for (const auto& b : p.columns[c].blocks)
+        for (const auto& r : b.rows) {
+          for (int k : Controls(r)) at[k] = {c, row};
+          ++row;
+        }
+    }
+    for (int title : {xTitle, xTitle + 4}) {
+      const int unit = title + 2;  // the unit's edit; its label leads its row
+      EXPECT_EQ(at[unit].first, at[title].first);
+      EXPECT_EQ(at[unit].second, at[title].second + 1);
+      EXPECT_EQ(at[unit - 1], at[unit]);
+    }
+    ExpectLaidOutWhole(t);
+  }
 }
