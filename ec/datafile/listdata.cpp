@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "datafile/datafile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -59,6 +62,43 @@ struct KeptArrays {
 KeptArrays& Kept() {
   static KeptArrays kept;
   return kept;
+}
+
+// The length of [p, p + bytes) up to the end of its last page this process has used (in
+// memory or swapped out); the pages after it were never written and read as zeros. That holds
+// for private anonymous memory only, which is what a data file object's arrays are (mapped
+// blocks or calloc). Reading a never-used page costs a fault and a page of zeros on this kind
+// of machine, so the scan for a record's last nonzero value starts below them. Gives bytes
+// when the page table cannot be read.
+std::size_t UsedExtent(const void* p, std::size_t bytes) {
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (bytes == 0 || pageSize <= 0) return bytes;
+  const std::uintptr_t page = static_cast<std::uintptr_t>(pageSize);
+  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(p), end = begin + bytes;
+  const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  constexpr std::uint64_t kPresent = std::uint64_t{1} << 63, kSwapped = std::uint64_t{1} << 62;
+  std::size_t result = 0;  // no page used: all zeros
+  std::uint64_t entries[512];
+  // Backwards in pieces of 512 pages, down to the first page used.
+  for (std::uintptr_t hi = (end + page - 1) / page, lo0 = begin / page; hi > lo0;) {
+    const std::uintptr_t lo = hi - lo0 > 512 ? hi - 512 : lo0;
+    const std::size_t want = (hi - lo) * sizeof(std::uint64_t);
+    if (pread(fd, entries, want, static_cast<off_t>(lo * sizeof(std::uint64_t))) != static_cast<ssize_t>(want)) {
+      result = bytes;
+      break;
+    }
+    std::uintptr_t k = hi - lo;
+    while (k > 0 && (entries[k - 1] & (kPresent | kSwapped)) == 0) --k;
+    if (k > 0) {
+      const std::uintptr_t usedEnd = (lo + k) * page;
+      result = usedEnd >= end ? bytes : static_cast<std::size_t>(usedEnd - begin);
+      break;
+    }
+    hi = lo;
+  }
+  close(fd);
+  return result;
 }
 
 }  // namespace
@@ -118,7 +158,7 @@ void CListData::FillFromRecord(const CDataFile& rec) {
   // zeros after it are there already, and fresh memory is not touched for them.
   auto used = [&](const float* a) {
     if (!arraysZero_) return n;
-    std::size_t k = n;
+    std::size_t k = std::min(n, UsedExtent(a, n * sizeof(float)) / sizeof(float));
     while (k > 0 && a[k - 1] == 0.0f && !std::signbit(a[k - 1])) --k;
     return k;
   };

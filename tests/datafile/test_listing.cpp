@@ -237,6 +237,25 @@ TEST(ListingSave, AFailedWriteKeepsTheEarlierFileAndSaysWhy) {
                                      "\nThe listing has not been saved; an earlier file of that name is unchanged.");
 }
 
+// A listing's fresh arrays take a record's values up to its last nonzero one, found below the
+// record's never-used pages: values far past the points (and a negative zero) still come over.
+TEST(ListingCopy, FreshArraysTakeEveryValueOfALongRecord) {
+  constexpr std::size_t kLong = 1500000;  // mapped blocks, many pages never used
+  const std::vector<std::vector<std::size_t>> cases = {
+      {}, {0}, {kLong - 1}, {10, 700000}, {4095, 4096, 1048576}, {kLong / 2, kLong - 1}};
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const std::size_t cap = kLong + c;  // a size of its own: no arrays kept from the case before
+    CDataFile rec(cap);
+    rec.m_pointCount = 1;
+    for (std::size_t at : cases[c]) rec.m_x[at] = 1.5f + static_cast<float>(at), rec.m_y[at] = -0.0f;
+    CListData l(cap);
+    ASSERT_TRUE(l.HasArrays());
+    l.FillFromRecord(rec);
+    EXPECT_EQ(std::memcmp(l.m_x.data(), rec.m_x, cap * sizeof(float)), 0) << "case " << c;
+    EXPECT_EQ(std::memcmp(l.m_y.data(), rec.m_y, cap * sizeof(float)), 0) << "case " << c;
+  }
+}
+
 TEST(ListingRoundTrip, ParametersOfACyclicVoltammogramComeBack) {
   CDataFile rec(kCap);
   FillRecord(rec, 0, false);
