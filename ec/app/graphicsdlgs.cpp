@@ -1,5 +1,6 @@
 // Dialogs of the derived plots and the peak definition.
 #include "app/graphicsdlgs.h"
+#include "app/keptmove.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -325,27 +326,31 @@ bool PeakDefinition::TimeBased() const {
 }
 
 int PeakDefinition::EditPeakDefinition() {
+  // Both dialogs edit the report options; each adds its own search fields.
+  auto reports = [this](auto& dlg, KeptMove move) {
+    move(reportPotential, dlg.m_reportPotential), move(reportHalfPeak, dlg.m_reportHalf);
+    move(reportCurrent, dlg.m_reportCurrent), move(reportArea, dlg.m_reportArea);
+  };
   if (!TimeBased()) {
     CPeakGE dlg;
-    dlg.m_peakShape = peakShape, dlg.m_searchRange = searchRange;
-    dlg.m_reportPotential = reportPotential, dlg.m_reportHalf = reportHalfPeak;
-    dlg.m_reportCurrent = reportCurrent, dlg.m_reportArea = reportArea;
+    auto exchange = [&](KeptMove move) {
+      reports(dlg, move);
+      move(peakShape, dlg.m_peakShape), move(searchRange, dlg.m_searchRange);
+    };
+    exchange(KeptMove{true});
     if (dlg.DoModal() == platform::kIdCancel) return 0;
-    peakShape = dlg.m_peakShape, searchRange = dlg.m_searchRange;
-    reportPotential = dlg.m_reportPotential, reportHalfPeak = dlg.m_reportHalf;
-    reportCurrent = dlg.m_reportCurrent, reportArea = dlg.m_reportArea;
+    exchange(KeptMove{false});
     return 1;
   }
   CPeakIt dlg;
-  dlg.m_reportPotential = reportPotential, dlg.m_reportHalf = reportHalfPeak;
-  dlg.m_reportCurrent = reportCurrent, dlg.m_reportArea = reportArea;
-  dlg.m_minWidth = searchRange, dlg.m_maxWidth = maxHalfWidth;
-  dlg.m_thresholdIndex = thresholdIndex, dlg.m_polarity = polarity;
+  auto exchange = [&](KeptMove move) {
+    reports(dlg, move);
+    move(searchRange, dlg.m_minWidth), move(maxHalfWidth, dlg.m_maxWidth);
+    move(thresholdIndex, dlg.m_thresholdIndex), move(polarity, dlg.m_polarity);
+  };
+  exchange(KeptMove{true});
   if (dlg.DoModal() == platform::kIdCancel) return 0;
-  reportPotential = dlg.m_reportPotential, reportHalfPeak = dlg.m_reportHalf;
-  reportCurrent = dlg.m_reportCurrent, reportArea = dlg.m_reportArea;
-  searchRange = dlg.m_minWidth, maxHalfWidth = dlg.m_maxWidth;
-  thresholdIndex = dlg.m_thresholdIndex, polarity = dlg.m_polarity;
+  exchange(KeptMove{false});
   if (maxHalfWidth < searchRange) std::swap(maxHalfWidth, searchRange);
   if (searchRange * 1.1f > maxHalfWidth) maxHalfWidth = searchRange * 1.1f;
   if (thresholdIndex >= 0 && thresholdIndex < 28) thresholdCurrent = ThresholdOf(thresholdIndex);
