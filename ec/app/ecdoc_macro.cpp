@@ -256,7 +256,7 @@ std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
   // Nothing to write (a run that recorded no point): said, and the macro stops.
   if (!doc.HasData()) {
     doc.ShowError(37);
-    return 0;
+    return m.Fail();
   }
   // A numbered file of a loop is never replaced silently.
   if (m.loopActive && !m.fileOverride && platform::FileExists(path))
