@@ -187,6 +187,20 @@ TEST_F(ViewTest, PlotRangeWidening) {
   EXPECT_FLOAT_EQ(d.m_plotXMin, 5.0f);
   EXPECT_FLOAT_EQ(d.m_plotYMax, 100.0f);
   EXPECT_FLOAT_EQ(d.m_plotXMax, d.m_plotYMax);
+  // log Y against log freq: each axis its own range (frequency decades; log |Y|), present or file.
+  SetData(14, 3, {1, 1000, 100000}, {500, 100, 20, -100, -50, -5});
+  d.m_graphType = 6;
+  d.PreparePlotData();
+  for (bool file : {false, true}) {
+    if (file) d.ComputeFilePlotRange(0, 3);
+    else d.ComputePlotRange(0, 3);
+    const float r[4] = {file ? d.m_fileXMin : d.m_plotXMin, file ? d.m_fileXMax : d.m_plotXMax,
+                        file ? d.m_fileYMin : d.m_plotYMin, file ? d.m_fileYMax : d.m_plotYMax};
+    EXPECT_FLOAT_EQ(r[0], 0.0f) << file;
+    EXPECT_FLOAT_EQ(r[1], 5.0f) << file;
+    EXPECT_NEAR(r[2], std::log10(1 / std::hypot(500.0f, -100.0f)), 1e-5) << file;
+    EXPECT_NEAR(r[3], std::log10(1 / std::hypot(20.0f, -5.0f)), 1e-5) << file;
+  }
 }
 
 // The file preparation gives what the present-data preparation gives on the same values.
