@@ -570,6 +570,8 @@ class CEcDoc : public platform::Document {
   DataTexts m_dataTexts;
 
   // Run and command flags.
+  // The mechanism dialog asked for this document (the frame's request taken by its command).
+  std::int32_t m_mechanismRequested = 0;
   std::int32_t m_runRequested = 0, m_simRequested = 0, m_dataDrawn = 0, m_zoomOn = 0, m_manualResultsOn = 0;
   std::int32_t m_runFailed = 0, m_macroStopRequested = 0, m_batchPrinting = 0, m_dataSaved = 1, m_titlePending = 0;
   std::int32_t m_macroStop = 0, m_macroLoaded = 0, m_cellControlOption = 0, m_irTestSwitch = 0, m_irTestDone = 0;

@@ -1,0 +1,150 @@
+// Sim > Mechanism and Sim > CV Simulate in the real program's window, with real dialogs on an
+// X display (the test brings its own server): the mechanism typed or chosen in the "Digital
+// Simulation" dialog is the one simulated, and the voltammogram shows in the view. With
+// QEV_SIM_WINDOW set, a picture of the window after the simulation is written there.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+
+#include "app/doccmds.h"
+#include "app/ecapp.h"
+#include "app/ecdoc.h"
+#include "base/settings.h"
+#include "platform/types.h"
+#include "support/qt_test_program.h"
+
+namespace {
+
+// Message boxes are answered as they open and their texts kept; each dialog that opens is
+// handed to the next script queued.
+class Answerer {
+ public:
+  std::vector<std::string> boxes;
+  std::deque<std::function<void(QDialog*)>> scripts;
+  Answerer() { Watch(); }
+  ~Answerer() { *alive_ = false; }
+
+ private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  void Watch() {
+    QTimer::singleShot(5, [this, alive = alive_] {
+      if (!*alive) return;
+      Watch();  // first: a script may open a dialog of its own and wait in it
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxes.push_back(box->text().toStdString());
+        box->accept();
+      } else if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dlg && !scripts.empty()) {
+        auto script = std::move(scripts.front());
+        scripts.pop_front();
+        script(dlg);
+      }
+    });
+  }
+};
+
+QPushButton* Button(QWidget* w, const QString& text) {
+  for (QPushButton* b : w->findChildren<QPushButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+void Type(QWidget* into, const QString& text) {
+  into->setFocus();
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(into, &press);
+  }
+}
+
+void Choose(QComboBox* combo, const QString& entry) {
+  const int i = combo->findText(entry);
+  ASSERT_GE(i, 0);
+  combo->setCurrentIndex(i);
+  emit combo->activated(i);
+}
+
+// Pixels of the colour the voltammogram is drawn in.
+int CurvePixels(const QImage& img) {
+  const platform::Color k = g_curveColors[0];
+  const QColor c(platform::RedOf(k), platform::GreenOf(k), platform::BlueOf(k));
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (QColor(img.pixel(x, y)) == c) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(SimWindow, MechanismFromTheDialogIsSimulated) {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);  // real dialogs: offscreen, the host confirms them unseen
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
+  Answerer answer;
+  ASSERT_TRUE(p.Start(1000, 700));
+  CEcDoc* doc = p.Doc();
+  ASSERT_NE(doc, nullptr);
+  auto settle = [&] {
+    for (int i = 0; i < 2000 && (doc->m_mechanismRequested || doc->m_simRequested || !answer.scripts.empty()); ++i)
+      host.PumpMessages();
+    host.PumpMessages();
+  };
+
+  // "User Input": the typed mechanism comes back in the dialog and is the one simulated.
+  answer.scripts.push_back([](QDialog* w) {
+    Choose(w->findChildren<QComboBox*>().front(), "User Input");
+    Type(w->findChild<QPlainTextEdit*>(), "A + e = B");
+    Button(w, "OK")->click();
+  });
+  app.DispatchCommand(ID_SIM_MECHANISM);
+  settle();
+  EXPECT_EQ(doc->m_mechanismText, "A + e = B");
+  std::string reopened;
+  answer.scripts.push_back([&](QDialog* w) {
+    reopened = w->findChild<QPlainTextEdit*>()->toPlainText().toStdString();
+    // The preset "E" and a sweep from 0.5 V to -0.5 V and back.
+    Choose(w->findChildren<QComboBox*>().front(), "E");
+    answer.scripts.push_back([](QDialog* s) {
+      const auto edits = s->findChildren<QLineEdit*>();
+      ASSERT_EQ(edits.size(), 6);
+      const char* values[] = {"0.5", "0.5", "-0.5", "0.1", "2", "0.001"};
+      for (int i = 0; i < 6; ++i) edits[i]->setText(values[i]);
+      Choose(s->findChild<QComboBox*>(), "Negative");
+      Button(s, "OK")->click();
+    });
+    Button(w, "Exp &Param")->click();
+    Button(w, "OK")->click();
+  });
+  app.DispatchCommand(ID_SIM_MECHANISM);
+  settle();
+  EXPECT_EQ(reopened, "A + e = B");
+  EXPECT_EQ(doc->m_mechanismText, "A + e = B\r\n");
+
+  const size_t boxes = answer.boxes.size();
+  app.DispatchCommand(ID_SIM_CV_SIMULATE);
+  settle();
+  EXPECT_EQ(answer.boxes.size(), boxes);
+  EXPECT_EQ(doc->Title(), "Sim Unsaved");
+  EXPECT_EQ(doc->m_pointCount, 2000);
+  EXPECT_EQ(doc->m_plotPointCount, 2000);
+  const QImage shown = host.MainWindow()->grab().toImage();
+  if (const char* out = std::getenv("QEV_SIM_WINDOW")) shown.save(out);
+  EXPECT_GT(CurvePixels(shown), 1000);
+
+  doc->m_dataSaved = 1;
+  app.GetMainFrame()->OnClose();
+  app.ExitInstance();
+}
