@@ -149,6 +149,9 @@ class CEcDoc : public platform::Document {
   void ReleaseZplotSource();
   // Brings the 3-D flag and the source in line with the technique and the plot kind.
   void UpdateZplotState();
+  // The 3-D picture covers the view: it shows the impedance data themselves, so a plot of
+  // X-Y points made from them (calibration, standard addition, X-Y plot) is drawn in its place.
+  bool ZplotShown() const { return m_bVtkZplot != 0 && m_xyPlot == 0; }
   // Graph option "Apply to Overlay".
   static platform::Hook<bool()> s_applyToOverlay;
 

@@ -375,3 +375,4 @@ TEST(SimCommands, PresetEAtDefaultsIsReversible) {
 }
 
 }  // namespace
+

@@ -1,7 +1,6 @@
-// Sim > Mechanism and Sim > CV Simulate in the real program's window, with real dialogs on an
-// X display (the test brings its own server): the mechanism typed or chosen in the "Digital
-// Simulation" dialog is the one simulated, and the voltammogram shows in the view. With
-// QEV_SIM_WINDOW set, a picture of the window after the simulation is written there.
+// The real program's window with real dialogs on an X display (the test brings its own server),
+// driven as a user would: Sim > Mechanism and Sim > CV Simulate, Analysis > Calibration Curve.
+// With QEV_SIM_WINDOW or QEV_CALIB_WINDOW set, a picture of the window is written there.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -24,6 +24,7 @@
 #include "base/settings.h"
 #include "platform/types.h"
 #include "support/qt_test_program.h"
+#include "view/ecview.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ int CurvePixels(const QImage& img) {
 
 }  // namespace
 
-TEST(SimWindow, MechanismFromTheDialogIsSimulated) {
+TEST(QtWindows, MechanismFromTheDialogIsSimulated) {
   setenv("QT_QPA_PLATFORM", "xcb", 1);  // real dialogs: offscreen, the host confirms them unseen
   QtTestProgram p;
   platform::QtHost& host = p.host();
@@ -144,6 +145,69 @@ TEST(SimWindow, MechanismFromTheDialogIsSimulated) {
   if (const char* out = std::getenv("QEV_SIM_WINDOW")) shown.save(out);
   EXPECT_GT(CurvePixels(shown), 1000);
 
+  doc->m_dataSaved = 1;
+  app.GetMainFrame()->OnClose();
+  app.ExitInstance();
+}
+
+// Analysis > Calibration Curve > Plot over impedance data shown as the 3-D plot: the standards
+// and their line take the view, on their own scales; Present Data Plot brings the 3-D plot back.
+TEST(QtWindows, CalibrationPlotOverImpedanceData) {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
+  Answerer answer;
+  ASSERT_TRUE(p.Start(1000, 700));
+  CEcDoc* doc = p.Doc();
+  ASSERT_NE(doc, nullptr);
+  const int n = 41;
+  doc->m_technique = doc->m_params.m_technique = 14;
+  for (int i = 0; i < n; ++i) {
+    doc->m_workX[i] = static_cast<float>(1e5 * std::pow(10.0, -i / 8.0));
+    doc->m_workY[i] = 100.0f + 10.0f * static_cast<float>(i);
+    doc->m_workY[n + i] = -50.0f - 5.0f * static_cast<float>(i);
+  }
+  doc->m_pointCount = n;
+  doc->m_lastIndex = n;
+  doc->CopyParamsToData();
+  doc->PreparePlotData();
+  doc->m_graphType = 4;  // Graph Options: "Interactive 3D Plot - log freq"
+  doc->UpdateZplotState();
+  doc->UpdateAllViews();
+  for (int i = 0; i < 5; ++i) host.PumpMessages();
+  auto* view = dynamic_cast<CEcView*>(doc->Views().front());
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->Pipeline(), nullptr);
+  ASSERT_TRUE(view->Pipeline()->IsLive());
+
+  // Four standards near the line height = 2 x concentration + 1, the unknown of height 7, the
+  // header and the axis titles.
+  answer.scripts.push_back([](QDialog* w) {
+    const auto edits = w->findChildren<QLineEdit*>();  // in the order of the dialog's rows
+    ASSERT_EQ(edits.size(), 23);
+    const char* rows[] = {"1", "3.1", "2", "4.9", "4", "9.05", "5", "11"};
+    for (int i = 0; i < 8; ++i) edits[1 + i]->setText(rows[i]);
+    edits[14]->setText("7");
+    const char* texts[] = {"Cadmium standards", "Concentration", "uM", "Peak Height", "uA"};
+    for (int i = 0; i < 5; ++i) edits[i == 0 ? 0 : 17 + i]->setText(texts[i]);
+    Button(w, "&Plot")->click();
+  });
+  app.DispatchCommand(ID_ANALYSIS_CALIBRATION_CURVE);
+  for (int i = 0; i < 200 && !answer.scripts.empty(); ++i) host.PumpMessages();
+  for (int i = 0; i < 5; ++i) host.PumpMessages();
+  EXPECT_TRUE(answer.boxes.size() <= 2);  // the two of the start (no instrument) and none more
+  EXPECT_FALSE(view->Pipeline()->IsLive());
+  EXPECT_EQ(doc->m_plotPointCount, 4);
+  EXPECT_EQ(doc->m_plotXMin, 0.0f);
+  EXPECT_LT(doc->m_plotXMax, 6.0f);  // the concentrations' scale, not the impedance plane's
+  const QImage shown = host.MainWindow()->grab().toImage();
+  if (const char* out = std::getenv("QEV_CALIB_WINDOW")) shown.save(out);
+  EXPECT_GT(CurvePixels(shown), 50);
+
+  app.DispatchCommand(ID_GRAPHICS_PRESENT_DATA_PLOT);
+  for (int i = 0; i < 5; ++i) host.PumpMessages();
+  EXPECT_TRUE(view->Pipeline()->IsLive());
   doc->m_dataSaved = 1;
   app.GetMainFrame()->OnClose();
   app.ExitInstance();
