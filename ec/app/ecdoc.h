@@ -152,6 +152,10 @@ class CEcDoc : public platform::Document {
   // The 3-D picture covers the view: it shows the impedance data themselves, so a plot of
   // X-Y points made from them (calibration, standard addition, X-Y plot) is drawn in its place.
   bool ZplotShown() const { return m_bVtkZplot != 0 && m_xyPlot == 0; }
+  // The user reversed the sweep of the present data during its run or simulation: its
+  // segments do not follow from the parameters. (Stored x values are a flag of their own,
+  // the record's m_xValuesStored, which the data file keeps.)
+  bool ScanReversed() const;
   // Graph option "Apply to Overlay".
   static platform::Hook<bool()> s_applyToOverlay;
 
@@ -652,7 +656,6 @@ class CEcDoc : public platform::Document {
   // DataProc helpers (ecdoc_dataproc.cpp).
   std::int64_t ArrayPoints() const;
   BlockLayout ProcBlockLayout() const;
-  bool ScanReversed() const;
   void PreparePresentData();
   void PrepareBaselinePlot();
   void FinishProcessing();
