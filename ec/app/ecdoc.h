@@ -249,6 +249,8 @@ class CEcDoc : public platform::Document {
   // Smooths the present data's curves by the kept method into the plot y array, and with the
   // Smooth override flag into the present data too (also the run entry's automatic smoothing).
   void SmoothData();
+  // Keeps the next run's scan rate of CV and LSV within 1e-6 .. 10000 V/s.
+  void ClampScanRate();
   // Proposes the exclusion ranges of Baseline Fitting (written only when the proposal changed).
   int AutoBaselineRanges();
   // The data-state title of changed present data ("Smooth Unsaved").
