@@ -147,6 +147,9 @@ class CEcDoc : public platform::Document {
   // Build and release of the three-dimensional plot's source through the hooks above.
   void vtk_makeSource_Zplot();
   void ReleaseZplotSource();
+  // Command 32997, which no menu, toolbar or key reaches: both only say so.
+  void OnGraphicsTestvtk();
+  void OnUpdateGraphicsTestvtk(platform::CmdUI& ui);
   // Brings the 3-D flag and the source in line with the technique and the plot kind.
   void UpdateZplotState();
   // Graph option "Apply to Overlay".
