@@ -423,6 +423,11 @@ TEST(MacroEndToEnd, OptionWordsOfEveryGroupAroundThreeRuns) {
   ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.log;
   EXPECT_EQ(run.log.find("Link failed."), std::string::npos) << run.log;
+  // Without a display the timed words ran their time and wrote their prompt's line.
+  for (const char* line : {"[Purge Prompt] Purge Time (sec) 1, Remaining Time(sec) 1\n",
+                           "[Stir Prompt] Stir Time (sec) 1, Remaining Time (sec) 1\n",
+                           "[Delay Prompt] DelayTime (sec) 1, Remaining Time(sec) 1\n"})
+    EXPECT_NE(run.log.find(line), std::string::npos) << run.log;
   const struct {
     const char* file;
     int rows;
