@@ -448,7 +448,11 @@ bool CEcDoc::SaveData() {
   } else {
     rec.m_showErrors = 0;
     if (!rec.WriteBinaryFile(m_savePath)) {
-      ShowError(32);
+      // Said once, with the reason: the file named was not written, and nothing else changed.
+      platform::Beep(platform::BeepKind::Default);
+      platform::MessageBox("Can not write the data file (" + rec.m_writeError + "):\n" + m_savePath +
+                               "\nThe data have not been saved; an earlier file of that name is unchanged.",
+                           "Error", platform::Buttons::Ok, platform::Icon::Warning);
       return false;
     }
   }
