@@ -425,7 +425,8 @@ void CEcView::DrawSpectrumReadout(DC& dc) {
   const double phase = -std::atan2(static_cast<double>(y[n + 2 * N]), static_cast<double>(y[n + N])) * 180.0 / 3.1415927;
   m_szInfo = platform::Format("Freq=%.1f  Total=%.4e  Phase=%.1f ", static_cast<double>(x[n]),
                               static_cast<double>(y[n]), phase);
-  dc.TextOut(100, 3 * m_nLineHeight, m_szInfo);
+  // At the left, under the X axis title (three lines up it would run into the title).
+  dc.TextOut(100, m_nLineHeight, m_szInfo);
 }
 
 void CEcView::DrawHeaderText(DC& dc) {
