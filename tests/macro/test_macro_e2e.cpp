@@ -452,6 +452,45 @@ TEST(MacroEndToEnd, OptionWordsOfEveryGroupAroundThreeRuns) {
 
 namespace {
 
+// Impedance - time stores a point each sample interval, listed at the whole second it was
+// stored. Above 10 Hz the interval is at least 2 s (1 s becomes 2, as the header says); at
+// 10 Hz, where the ten averaged cycles take a second, 1 s stays. The simulator runs in real
+// time and carries each 1 kHz record (6 KB) at the line's speed, as the instrument does; the
+// first point also waits for the sensitivity search, so the spacing is checked from the second on.
+TEST(MacroEndToEnd, ImpedanceTimeStoresAPointEachSampleInterval) {
+  const std::string text =
+      "folder:\nfileoverride\n"
+      "tech:impt\nei:0.25\nfreq:1000\nst:6\nsi:1\namp:0.005\nqt:0\nsens:1e-5\nrun\ntsave:khz\n"
+      "freq:10\nst:4\nsi:1\nrun\ntsave:ten\nforcequit:sniswbiwpj\n";
+  TempHome home;
+  const ProgramRun run = RunProgram(home, text, "1");
+  if (run.skipped) GTEST_SKIP() << run.why;
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.log;
+  const struct {
+    const char* name;
+    const char* header;
+    double step;
+  } cases[] = {{"khz", "Sample Interval (s) = 2", 2}, {"ten", "Sample Interval (s) = 1", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string listing = ReadAll(home.path(std::string(c.name) + ".txt"));
+    std::istringstream lines(listing);
+    bool headed = false;
+    for (std::string line; std::getline(lines, line);) headed = headed || line.substr(0, line.find('\r')) == c.header;
+    EXPECT_TRUE(headed) << listing.substr(0, 600);
+    const auto rows = Rows(listing, nullptr);
+    ASSERT_GE(rows.size(), 3u) << listing;
+    for (std::size_t k = 2; k < rows.size(); ++k)
+      EXPECT_EQ(std::strtod(rows[k][0].c_str(), nullptr) - std::strtod(rows[k - 1][0].c_str(), nullptr), c.step)
+          << listing;
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // The columns of a listing's data table: the caption line (the last line with text before
 // the first data row) and the rows.
 struct Table {
