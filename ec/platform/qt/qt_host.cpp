@@ -40,6 +40,7 @@
 #include <QClipboard>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPageSetupDialog>
 #include <QPrinterInfo>
 
 namespace platform {
@@ -821,9 +822,23 @@ void QtHost::SetViewCursor(View& view, CursorShape shape) {
   }
 }
 
+QPrinter& QtHost::Printer() {
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setPageOrientation(QPageLayout::Landscape);
+  }
+  return *printer_;
+}
+
+bool QtHost::PageSetup() {
+  // Without a display there is no one to answer it.
+  if (QGuiApplication::platformName() == "offscreen") return false;
+  QPageSetupDialog dlg(&Printer(), main_);
+  return dlg.exec() == QDialog::Accepted;
+}
+
 bool QtHost::PrintView(View& view, bool preview) {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setPageOrientation(QPageLayout::Landscape);
+  QPrinter& printer = Printer();
   if (preview) {
     QPrintPreviewDialog dlg(&printer, main_);
     bool ran = false;
