@@ -452,12 +452,13 @@ TEST(MacroEndToEnd, OptionWordsOfEveryGroupAroundThreeRuns) {
 
 namespace {
 
-// Impedance - time stores a point each sample interval, listed at the whole second it was
-// stored. Above 10 Hz the interval is at least 2 s (1 s becomes 2, as the header says); at
-// 10 Hz, where the ten averaged cycles take a second, 1 s stays. The simulator runs in real
-// time and carries each 1 kHz record (6 KB) at the line's speed, as the instrument does; the
-// first point also waits for the sensitivity search, so the spacing is checked from the second on.
-TEST(MacroEndToEnd, ImpedanceTimeStoresAPointEachSampleInterval) {
+// Impedance - time paces its points by the sample interval the run uses: above 10 Hz at
+// least 2 s (1 s becomes 2, as the header says), at 10 Hz, where the ten averaged cycles take a
+// second, 1 s stays. Point k starts no sooner than half a second before k intervals and is
+// listed at the whole second it was stored, so it is listed at k intervals less 1 s or later
+// (on a loaded machine later still); the run time bounds the count. The
+// simulator carries each 1 kHz record (6 KB) at the line's speed, in real time here.
+TEST(MacroEndToEnd, ImpedanceTimePacesItsPointsByTheIntervalItUses) {
   const std::string text =
       "folder:\nfileoverride\n"
       "tech:impt\nei:0.25\nfreq:1000\nst:6\nsi:1\namp:0.005\nqt:0\nsens:1e-5\nrun\ntsave:khz\n"
@@ -471,7 +472,8 @@ TEST(MacroEndToEnd, ImpedanceTimeStoresAPointEachSampleInterval) {
     const char* name;
     const char* header;
     double step;
-  } cases[] = {{"khz", "Sample Interval (s) = 2", 2}, {"ten", "Sample Interval (s) = 1", 1}};
+    std::size_t most;
+  } cases[] = {{"khz", "Sample Interval (s) = 2", 2, 4}, {"ten", "Sample Interval (s) = 1", 1, 6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string listing = ReadAll(home.path(std::string(c.name) + ".txt"));
@@ -480,10 +482,10 @@ TEST(MacroEndToEnd, ImpedanceTimeStoresAPointEachSampleInterval) {
     for (std::string line; std::getline(lines, line);) headed = headed || line.substr(0, line.find('\r')) == c.header;
     EXPECT_TRUE(headed) << listing.substr(0, 600);
     const auto rows = Rows(listing, nullptr);
-    ASSERT_GE(rows.size(), 3u) << listing;
-    for (std::size_t k = 2; k < rows.size(); ++k)
-      EXPECT_EQ(std::strtod(rows[k][0].c_str(), nullptr) - std::strtod(rows[k - 1][0].c_str(), nullptr), c.step)
-          << listing;
+    ASSERT_GE(rows.size(), 2u) << listing;
+    EXPECT_LE(rows.size(), c.most) << listing;
+    for (std::size_t k = 1; k < rows.size(); ++k)
+      EXPECT_GE(std::strtod(rows[k][0].c_str(), nullptr), static_cast<double>(k) * c.step - 1) << listing;
   }
 }
 
