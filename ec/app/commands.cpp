@@ -407,6 +407,8 @@ std::vector<CommandRow> BuildTable() {
       Row(ID_CONTROL_OTHER, "Ot&her...", Menu(P::Control, 3), kNoMenu, kNoBar, Do(&CEcDoc::OnControlOther), kIdle,
           "Other instrument controls\nOther"),
       // Graphics
+      Row(ID_GRAPHICS_TESTVTK, "", kNoMenu, kNoMenu, kNoBar, Do(&CEcDoc::OnGraphicsTestvtk),
+          DocRule([](CEcDoc& d, CmdUI& ui) { d.OnUpdateGraphicsTestvtk(ui); })),
       Row(ID_GRAPHICS_PRESENT_DATA_PLOT, "Present &Data Plot", Menu(P::Graphics), kNoMenu, Bar(4, 1),
           Do(&CEcDoc::OnGraphicsPresentDataPlot),
           DocRule([](CEcDoc& d, CmdUI& ui) { d.OnUpdateGraphicsPresentDataPlot(ui); })),
