@@ -252,6 +252,8 @@ CommandRow Row(int id, const char* caption, MenuPlace doc, MenuPlace frame, BarP
   row.rule = std::move(r.fn);
   return row;
 }
+// The circuit toolbar (CTBimpsim), "Simulation Toolbar", is a toolbar of the main frame built
+// from the rows that name their place on it.
 // The short text and tooltip of a button on the "Simulation Toolbar".
 CommandRow BarTexts(CommandRow row, const char* text, const char* tip) {
   row.barText = text;

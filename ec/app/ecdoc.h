@@ -529,6 +529,9 @@ class CEcDoc : public platform::Document {
   // fields: DataProc menu
   DataProcSettings m_proc;       // settings and override flags of the commands, kept between uses
   std::int32_t m_spectrumShown = 0;  // the plot shows a Fourier spectrum that is not the present data
+  // Index of the plot arrays where a viewed baseline follows the curve it was fitted to (-1 none);
+  // the next preparation of the plot ends it.
+  std::int64_t m_baselineShownFrom = -1;
   // fields: setup
   RunDocState m_run;
   RepeatSettings m_repeat;              // repetitive runs; prompt mode and base name shared with the multiplexer
