@@ -796,9 +796,9 @@ void Instrument::Answer(const Packet& p) {
     }
     return;
   }
-  // The LVDT monitor: its excitation table follows command 1 bare, and command 3
-  // starts the readings.
-  if (p.code == 3 && lvdtArmed_) {
+  // The LVDT monitor: its excitation table follows command 1 bare, and command 3 (2 in
+  // the other monitor loops) starts the readings.
+  if ((p.code == 3 || p.code == 2) && lvdtArmed_) {
     lvdtArmed_ = false;
     stopSeen_ = paused_ = reverse_ = false;
     stream::LvdtStream(*this, p);
@@ -1074,17 +1074,27 @@ void Instrument::Answer(const Packet& p) {
 bool Instrument::PeekLvdtTable() {
   // After a bare cell-off the program's next packet starts with the sync byte; the
   // LVDT monitor sends its 400 table words instead (the first one 32768).
-  const int first = ReadByte(60);
-  if (first < 0) return false;
-  if (first == wire::kSyncByte || first == wire::kStopByte || first == wire::kPauseByte ||
-      first == wire::kResumeByte || first == wire::kReverseByte) {
-    pending_ = first;
+  const int low = ReadByte(60);
+  if (low < 0) return false;
+  if (low == wire::kSyncByte || low == wire::kStopByte || low == wire::kPauseByte ||
+      low == wire::kResumeByte || low == wire::kReverseByte) {
+    pending_ = low;
     return false;
   }
   const int hi = ReadByte(2000);
   if (hi < 0) return false;
-  for (int k = 1; k < 400; ++k)
+  // The monitor's table has 400 words; the other monitor loops send 200 (an inverted sine,
+  // the first word 32768 as well) or 128 (a raw sine about 2298). The program sends a table
+  // at once, so a 200-word table is one after which nothing follows.
+  const int length = ((hi << 8) | low) == 2298 ? 128 : 400;
+  for (int k = 1; k < length; ++k) {
+    if (length == 400 && k == 200) {
+      if (ReadByte(1000) < 0) break;  // 200 words
+      if (ReadByte(2000) < 0) return false;
+      continue;
+    }
     if (ReadWord(2000) < 0) return false;
+  }
   std::uint8_t ack = wire::kTableAck;
   Send(&ack, 1);
   return true;
