@@ -55,6 +55,14 @@ class Answerer {
   }
 };
 
+// Waits on the window's events (the answerer's watch brings one at least every 5 ms) until
+// done() holds, then lets the window catch up.
+void WaitFor(platform::QtHost& host, const std::function<bool()>& done) {
+  for (int i = 0; i < 20000 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_TRUE(done());
+  for (int i = 0; i < 5; ++i) host.PumpMessages();
+}
+
 QPushButton* Button(QWidget* w, const QString& text) {
   for (QPushButton* b : w->findChildren<QPushButton*>())
     if (b->text() == text) return b;
@@ -99,9 +107,7 @@ TEST(QtWindows, MechanismFromTheDialogIsSimulated) {
   CEcDoc* doc = p.Doc();
   ASSERT_NE(doc, nullptr);
   auto settle = [&] {
-    for (int i = 0; i < 2000 && (doc->m_mechanismRequested || doc->m_simRequested || !answer.scripts.empty()); ++i)
-      host.PumpMessages();
-    host.PumpMessages();
+    WaitFor(host, [&] { return !doc->m_mechanismRequested && !doc->m_simRequested && answer.scripts.empty(); });
   };
 
   // "User Input": the typed mechanism comes back in the dialog and is the one simulated.
@@ -116,8 +122,7 @@ TEST(QtWindows, MechanismFromTheDialogIsSimulated) {
   std::string reopened;
   answer.scripts.push_back([&](QDialog* w) {
     reopened = w->findChild<QPlainTextEdit*>()->toPlainText().toStdString();
-    // The preset "E" and a sweep from 0.5 V to -0.5 V and back.
-    Choose(w->findChildren<QComboBox*>().front(), "E");
+    // A sweep from 0.5 V to -0.5 V and back at 0.1 V/s.
     answer.scripts.push_back([](QDialog* s) {
       const auto edits = s->findChildren<QLineEdit*>();
       ASSERT_EQ(edits.size(), 6);
@@ -132,13 +137,25 @@ TEST(QtWindows, MechanismFromTheDialogIsSimulated) {
   app.DispatchCommand(ID_SIM_MECHANISM);
   settle();
   EXPECT_EQ(reopened, "A + e = B");
-  EXPECT_EQ(doc->m_mechanismText, "A + e = B\r\n");
-
   const size_t boxes = answer.boxes.size();
   app.DispatchCommand(ID_SIM_CV_SIMULATE);
   settle();
   EXPECT_EQ(answer.boxes.size(), boxes);
   EXPECT_EQ(doc->Title(), "Sim Unsaved");
+  EXPECT_EQ(doc->m_pointCount, 2000);
+
+  // The preset "E" in place of the text, simulated on the same sweep.
+  doc->m_pointCount = 0;
+  answer.scripts.push_back([](QDialog* w) {
+    Choose(w->findChildren<QComboBox*>().front(), "E");
+    Button(w, "OK")->click();
+  });
+  app.DispatchCommand(ID_SIM_MECHANISM);
+  settle();
+  EXPECT_EQ(doc->m_mechanismText, "A + e = B\r\n");
+  app.DispatchCommand(ID_SIM_CV_SIMULATE);
+  settle();
+  EXPECT_EQ(answer.boxes.size(), boxes);
   EXPECT_EQ(doc->m_pointCount, 2000);
   EXPECT_EQ(doc->m_plotPointCount, 2000);
   const QImage shown = host.MainWindow()->grab().toImage();
@@ -194,8 +211,7 @@ TEST(QtWindows, CalibrationPlotOverImpedanceData) {
     Button(w, "&Plot")->click();
   });
   app.DispatchCommand(ID_ANALYSIS_CALIBRATION_CURVE);
-  for (int i = 0; i < 200 && !answer.scripts.empty(); ++i) host.PumpMessages();
-  for (int i = 0; i < 5; ++i) host.PumpMessages();
+  WaitFor(host, [&] { return answer.scripts.empty(); });
   EXPECT_TRUE(answer.boxes.size() <= 2);  // the two of the start (no instrument) and none more
   EXPECT_FALSE(view->Pipeline()->IsLive());
   EXPECT_EQ(doc->m_plotPointCount, 4);
