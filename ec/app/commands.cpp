@@ -194,7 +194,7 @@ void ZoomInRule(CEcDoc& d, CmdUI& ui) {
 void ManualResultsRule(CEcDoc& d, CmdUI& ui) {
   const ExperimentParams& p = d.m_params;
   const int t = d.m_technique;
-  if (Pending(d) || Spectrum(d) || p.m_xValuesStored || d.m_dataDrawn == 0) {
+  if (Pending(d) || Spectrum(d) || d.ScanReversed() || d.m_dataDrawn == 0) {
     ui.Enable(false);
     return;
   }
@@ -252,6 +252,8 @@ CommandRow Row(int id, const char* caption, MenuPlace doc, MenuPlace frame, BarP
   row.rule = std::move(r.fn);
   return row;
 }
+// The circuit toolbar (CTBimpsim), "Simulation Toolbar", is a toolbar of the main frame built
+// from the rows that name their place on it.
 // The short text and tooltip of a button on the "Simulation Toolbar".
 CommandRow BarTexts(CommandRow row, const char* text, const char* tip) {
   row.barText = text;
@@ -407,6 +409,8 @@ std::vector<CommandRow> BuildTable() {
       Row(ID_CONTROL_OTHER, "Ot&her...", Menu(P::Control, 3), kNoMenu, kNoBar, Do(&CEcDoc::OnControlOther), kIdle,
           "Other instrument controls\nOther"),
       // Graphics
+      Row(ID_GRAPHICS_TESTVTK, "", kNoMenu, kNoMenu, kNoBar, Do(&CEcDoc::OnGraphicsTestvtk),
+          DocRule([](CEcDoc& d, CmdUI& ui) { d.OnUpdateGraphicsTestvtk(ui); })),
       Row(ID_GRAPHICS_PRESENT_DATA_PLOT, "Present &Data Plot", Menu(P::Graphics), kNoMenu, Bar(4, 1),
           Do(&CEcDoc::OnGraphicsPresentDataPlot),
           DocRule([](CEcDoc& d, CmdUI& ui) { d.OnUpdateGraphicsPresentDataPlot(ui); })),
@@ -490,7 +494,7 @@ std::vector<CommandRow> BuildTable() {
           Do(&CEcDoc::OnDataProcRemovePoints), ProcRule({kTechCa, kTechCc, kTechSecm, kTechSsf, kTechSpc})),
       Row(ID_DATAPROC_DATA_POINT_MODIFYING, "Data Point &Modifying...", Menu(P::DataProc), kNoMenu, kNoBar,
           Do(&CEcDoc::OnDataProcModifyPoints), DocRule([](CEcDoc& d, CmdUI& ui) {
-            ui.Enable(!Pending(d) && !Spectrum(d) && !d.m_params.m_xValuesStored && !MultiCurve(d) && !NoPoints(d) &&
+            ui.Enable(!Pending(d) && !Spectrum(d) && !d.ScanReversed() && !MultiCurve(d) && !NoPoints(d) &&
                       !In(d.m_technique, {kTechSsf, kTechSpc}));
           })),
       Row(ID_DATAPROC_BACKGROUND_SUBTRACTION, "&Background Subtraction...", Menu(P::DataProc), kNoMenu, kNoBar,

@@ -147,8 +147,18 @@ class CEcDoc : public platform::Document {
   // Build and release of the three-dimensional plot's source through the hooks above.
   void vtk_makeSource_Zplot();
   void ReleaseZplotSource();
+  // Command 32997, which no menu, toolbar or key reaches: both only say so.
+  void OnGraphicsTestvtk();
+  void OnUpdateGraphicsTestvtk(platform::CmdUI& ui);
   // Brings the 3-D flag and the source in line with the technique and the plot kind.
   void UpdateZplotState();
+  // The 3-D picture covers the view: it shows the impedance data themselves, so a plot of
+  // X-Y points made from them (calibration, standard addition, X-Y plot) is drawn in its place.
+  bool ZplotShown() const { return m_bVtkZplot != 0 && m_xyPlot == 0; }
+  // The user reversed the sweep of the present data during its run or simulation: its
+  // segments do not follow from the parameters. (Stored x values are a flag of their own,
+  // the record's m_xValuesStored, which the data file keeps.)
+  bool ScanReversed() const;
   // Graph option "Apply to Overlay".
   static platform::Hook<bool()> s_applyToOverlay;
 
@@ -249,6 +259,8 @@ class CEcDoc : public platform::Document {
   // Smooths the present data's curves by the kept method into the plot y array, and with the
   // Smooth override flag into the present data too (also the run entry's automatic smoothing).
   void SmoothData();
+  // Keeps the next run's scan rate of CV and LSV within 1e-6 .. 10000 V/s.
+  void ClampScanRate();
   // Proposes the exclusion ranges of Baseline Fitting (written only when the proposal changed).
   int AutoBaselineRanges();
   // The data-state title of changed present data ("Smooth Unsaved").
@@ -524,6 +536,9 @@ class CEcDoc : public platform::Document {
   // fields: DataProc menu
   DataProcSettings m_proc;       // settings and override flags of the commands, kept between uses
   std::int32_t m_spectrumShown = 0;  // the plot shows a Fourier spectrum that is not the present data
+  // Index of the plot arrays where a viewed baseline follows the curve it was fitted to (-1 none);
+  // the next preparation of the plot ends it.
+  std::int64_t m_baselineShownFrom = -1;
   // fields: setup
   RunDocState m_run;
   RepeatSettings m_repeat;              // repetitive runs; prompt mode and base name shared with the multiplexer
@@ -572,6 +587,8 @@ class CEcDoc : public platform::Document {
   DataTexts m_dataTexts;
 
   // Run and command flags.
+  // The mechanism dialog asked for this document (the frame's request taken by its command).
+  std::int32_t m_mechanismRequested = 0;
   std::int32_t m_runRequested = 0, m_simRequested = 0, m_dataDrawn = 0, m_zoomOn = 0, m_manualResultsOn = 0;
   std::int32_t m_runFailed = 0, m_macroStopRequested = 0, m_batchPrinting = 0, m_dataSaved = 1, m_titlePending = 0;
   std::int32_t m_macroStop = 0, m_macroLoaded = 0, m_cellControlOption = 0, m_irTestSwitch = 0, m_irTestDone = 0;
@@ -647,7 +664,6 @@ class CEcDoc : public platform::Document {
   // DataProc helpers (ecdoc_dataproc.cpp).
   std::int64_t ArrayPoints() const;
   BlockLayout ProcBlockLayout() const;
-  bool ScanReversed() const;
   void PreparePresentData();
   void PrepareBaselinePlot();
   void FinishProcessing();

@@ -153,6 +153,7 @@ void CEcDoc::SetCircuitTool(std::int32_t code) {
   UpdateAllViews();
 }
 
+// The circuit file dialog (CSimFile): the platform's file dialog for "*.imp" files.
 void CEcDoc::ChooseCircuitFile(bool open) {
   CImpSimEngine& e = *m_impSimEngine;
   e.m_fileChosen = 0;
@@ -237,6 +238,8 @@ void CEcDoc::OnCircuitExit() {
   m_circuitEditorOn = 0;
   g_impSimMode = 0;
   SendToMainWindow(ID_EXIT_CIRCUIT_EDITOR);
+  // The editor took the view from the three-dimensional plot: the plot kind brings it back.
+  UpdateZplotState();
   UpdateAllViews();
 }
 
