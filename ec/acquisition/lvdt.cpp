@@ -6,6 +6,7 @@
 
 #include "acquisition/acq_internal.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 
 namespace acq {
@@ -28,7 +29,7 @@ float LvdtHalfVolts(float sum) { return (sum / kSumSamples - 32768.0f) * 2.5f / 
 void RunLvdtMonitor(CRun& r, platform::DrawContext* dc) {
   if (!r.m_x || !r.m_y) return;
   r.m_voltsPerCount = kLvdtVoltsPerCount;
-  r.SendCommand(1);
+  r.SendCommand(wire::kCellOff);
   if (r.m_linkOk != 1) {
     r.ShowRunError(1);
     return;
@@ -50,7 +51,7 @@ void RunLvdtMonitor(CRun& r, platform::DrawContext* dc) {
   r.m_yRange = 10000;
   Frame(r, dc, 0, r.m_runTime);
   r.m_expectedDuration = r.m_runTime;
-  r.SendCommand(3);
+  r.SendCommand(wire::kSetE1);
   if (r.m_linkOk != 1) {
     r.ShowRunError(1);
     return;

@@ -150,7 +150,6 @@ class CEcDoc : public platform::Document {
   // Brings the 3-D flag and the source in line with the technique and the plot kind.
   void UpdateZplotState();
   // Graph option "Apply to Overlay".
-  static platform::Hook<bool()> s_applyToOverlay;
 
   // --- listings, text files and retrieve (members of the listing work) ---
   void RegisterListingCommands();

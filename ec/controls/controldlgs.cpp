@@ -4,6 +4,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "base/techname.h"
 #include "controls/prompts.h"
 #include "instrument/instlink.h"
 #include "platform/text.h"
@@ -161,7 +162,7 @@ CRunSta32C::CRunSta32C() : TableDialog(Def()) {
 }
 
 bool CRunSta32C::OnInitDialog() {
-  if (m_technique == 12) {
+  if (m_technique == kTechBe) {
     m_smoothAfterRun = 0;
     SetCheck(kIdSmooth, 2);
   } else {
@@ -172,7 +173,7 @@ bool CRunSta32C::OnInitDialog() {
 }
 
 void CRunSta32C::OnSmooth() {
-  if (m_technique == 12) {
+  if (m_technique == kTechBe) {
     m_smoothAfterRun = 0;
     SetCheck(kIdSmooth, 2);
     return;

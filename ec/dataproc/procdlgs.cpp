@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/techname.h"
 #include "platform/ui.h"
 
 using namespace platform;
@@ -172,7 +173,7 @@ const TableDialogDef& CRemove::Def() {
 CRemove::CRemove() : TableDialog(Def()) {}
 bool CRemove::OnInitDialog() {
   // A voltammogram keeps its first points: they fix where the sweep starts.
-  if (m_technique != 0) Enable(kIdBegin, true);
+  if (m_technique != kTechCv) Enable(kIdBegin, true);
   return true;
 }
 
@@ -199,13 +200,13 @@ bool CModifyCC::OnInitDialog() {
   ResetContent(kIdDataSet);
   std::vector<std::string> items;
   switch (m_technique) {
-    case 8: items = {"Difference", "Forward", "Reverse"}; break;
-    case 9:
-    case 10: items = {"Absoulte", "In Phase", "Out-of-Phase"}; break;
-    case 12: items = {"Charge - time", "Current - time"}; break;
-    case 14:
-    case 17:
-    case 28: items = {"Real Impedance", "Imag Impedance"}; break;
+    case kTechSwv: items = {"Difference", "Forward", "Reverse"}; break;
+    case kTechAcv:
+    case kTechShacv: items = {"Absoulte", "In Phase", "Out-of-Phase"}; break;
+    case kTechBe: items = {"Charge - time", "Current - time"}; break;
+    case kTechImp:
+    case kTechImpt:
+    case kTechImpe: items = {"Real Impedance", "Imag Impedance"}; break;
     default: break;
   }
   for (const auto& s : items) AddString(kIdDataSet, s);
@@ -222,14 +223,15 @@ CModifyGE::CModifyGE() : TableDialog(Def()) {}
 
 int ModifyDefinition::EditModifyDefinition() {
   const int t = technique;
-  if (t == 0 || t == 3) {
+  if (t == kTechCv || t == kTechTafel) {
     CModifyCV dlg;
     dlg.m_override = override, dlg.m_dataSet = dataSet;
     if (dlg.DoModal() == kIdCancel) return 0;
     override = dlg.m_override, dataSet = dlg.m_dataSet;
     return 1;
   }
-  if (t == 8 || t == 9 || t == 10 || t == 12 || t == 14 || t == 17 || t == 28) {
+  if (t == kTechSwv || t == kTechAcv || t == kTechShacv || t == kTechBe || t == kTechImp || t == kTechImpt ||
+      t == kTechImpe) {
     CModifyCC dlg;
     dlg.m_override = override, dlg.m_dataSet = dataSet, dlg.m_technique = t;
     if (dlg.DoModal() == kIdCancel) return 0;
@@ -296,7 +298,8 @@ void CFt::SetXScale(int requested) {
 }
 bool CFt::OnInitDialog() {
   const int t = m_technique;
-  if (t == 0 || t == 1 || t == 2 || t == 4 || t == 5 || t == 11 || t == 12 || t == 17 || t == 38 || t == 41)
+  if (t == kTechCv || t == kTechLsv || t == kTechScv || t == kTechCa || t == kTechCc || t == kTechIt || t == kTechBe ||
+      t == kTechImpt || t == kTechSmpl || t == kTechFtacv)
     m_xScale = 1;
   else if (PotentialAxis(t))
     m_xScale = 2;
