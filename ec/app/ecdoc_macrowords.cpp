@@ -16,6 +16,7 @@
 #include "base/techname.h"
 #include "controls/prompts.h"
 #include "instrument/instlink.h"
+#include "instrument/runflags.h"
 #include "instrument/serialport.h"
 #include "instrument/wire.h"
 #include "macro/macroline.h"
@@ -446,7 +447,7 @@ std::int32_t PurgeOrStir(CEcDoc& d, float v, bool stir) {
     d.ShowError(12);
     return 0;
   }
-  return 1;
+  return g_stopRequested ? 0 : 1;  // a stop during the prompt ends the macro
 }
 
 std::int32_t DelayWord(CEcDoc& d, float v) {
@@ -457,7 +458,7 @@ std::int32_t DelayWord(CEcDoc& d, float v) {
   if (a.seconds == 0) return 1;
   if (d.m_runFailed || d.m_run.userStop) return 0;
   RunTimedAction(a);
-  return 1;
+  return g_stopRequested ? 0 : 1;  // a stop during the prompt ends the macro
 }
 
 // Command 114 with an operation code and the output value; the reply is waited for a

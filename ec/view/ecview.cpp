@@ -26,8 +26,8 @@ int PointIntervalStep(int index) {
   return index >= 1 && index <= 17 ? kSteps[index - 1] : 1;
 }
 
-platform::Hook<std::unique_ptr<CEcView::Pipeline3D>()> CEcView::s_makePipeline3D{"CEcView::s_makePipeline3D",
-                                                                                 platform::HookBase::Need::Optional};
+platform::Hook<std::unique_ptr<CEcView::Pipeline3D>()> CEcView::s_makePipeline3D{
+    "CEcView::s_makePipeline3D", platform::HookBase::Need::Optional};
 
 CEcView::CEcView() {
   ++g_viewCount;
@@ -337,6 +337,15 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   const std::int64_t end = std::clamp<std::int64_t>(d.m_plotRangeEnd, start, len);
   const std::int64_t PN = d.m_plotPointCount;
   const bool bars = p.m_procFourierSpectra || (tech == kTechFtacv && pl.plotKind == 11);
+  // A peak parameter plot has a few points, each one file: every point is marked, with curve 0's
+  // symbol, or a circle where curve 0 is a line or dots.
+  std::int64_t step = m_step;
+  if (d.m_peakParamPlot) {
+    step = 1;
+    if (g.m_nSymbol < kStyleFrameCircle) g.m_nSymbol = kStyleFrameCircle, g.m_nSymbolSize = 4;
+    g.RebuildCurvePens(dc);
+    g.ComputeSymbolShapes(dc);
+  }
   if (twoChannel) {
     WalkRange(start, end, m_step, [&](std::int64_t i) { g.PlotPoint(dc, x[i], y[i]); });
     SwitchCurve(dc, g, ++k);
@@ -345,7 +354,7 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   } else {
     const std::int64_t ns = pl.firstStepCount;
     const int segs = static_cast<int>(p.m_segments);
-    WalkRange(start, end, m_step, [&](std::int64_t i) {
+    WalkRange(start, end, step, [&](std::int64_t i) {
       if (tech == kTechCa || tech == kTechCc) {
         if (ns > 0 && i % ns == 0 && i / ns < segs) g.m_bPenUp = 1;
         if (PN > 0 && i > 0 && (i == PN || i == 2 * PN || i == 3 * PN)) SwitchCurve(dc, g, ++k);
@@ -381,10 +390,37 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   const bool derivedOrManual = d.m_manualResultsLast || d.m_pointModifyOn || d.m_xyPlot || d.m_peakParamPlot ||
                                d.m_semilogPlot || d.m_specialPlot;
   if (m_bShowParam && !derivedOrManual) DrawHeaderAndParams(dc);
+  if (tech == kTechSmpl && p.m_procFourierSpectra) DrawSpectrumReadout(dc);
   if (k != 0 && !pl.voltageChannel && !pl.qcm) DrawLegend(dc, g, k);
   if (m_bShowResult && !derivedOrManual) DrawResultsIfEnabled(dc);
   if (g_textDisplayEnabled && d.m_insertedCount > 0) DrawInsertedTexts(dc);
   if (m_bPrinting) DrawHistoryLabel(dc);
+}
+
+// The spectrum line at the signal frequency of a sampling-scheme run: its frequency, magnitude and
+// phase, from the two parts that follow the magnitude.
+void CEcView::DrawSpectrumReadout(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  const ExperimentParams& p = d.m_snapshot;
+  // The spectrum is the present data after an overriding transform, else only the plot arrays.
+  const bool inData = d.m_spectrumShown ? d.m_proc.Override(OverrideOf::Fourier) != 0 : d.m_params.m_procFourierSpectra != 0;
+  const float* x = inData ? d.m_workX.data() : d.m_dataX.data();
+  const float* y = inData ? d.m_workY.data() : d.m_dataY.data();
+  const std::int64_t len = static_cast<std::int64_t>(inData ? std::min(d.m_workX.size(), d.m_workY.size())
+                                                            : std::min(d.m_dataX.size(), d.m_dataY.size()));
+  const std::int64_t N = inData ? d.m_pointCount : d.m_plotPointCount;
+  const double F = p.m_freq;
+  if (!(p.m_si > 0.0f) || !(F > 0.0) || p.m_pointsPerStep < 1 || N < 1) return;
+  double f = 1.0 / static_cast<double>(p.m_si);
+  std::int64_t m = 1;
+  while (f < F) f *= 2, m *= 2;
+  const double c = f / static_cast<double>(p.m_pointsPerStep);
+  std::int64_t n = static_cast<std::int64_t>((F < f / 2 ? F / c : (f - F) / c) + 0.5) * m;
+  if (n < 0 || n >= N || n + 2 * N >= len) return;
+  const double phase = -std::atan2(static_cast<double>(y[n + 2 * N]), static_cast<double>(y[n + N])) * 180.0 / 3.1415927;
+  m_szInfo = platform::Format("Freq=%.1f  Total=%.4e  Phase=%.1f ", static_cast<double>(x[n]),
+                              static_cast<double>(y[n]), phase);
+  dc.TextOut(100, 3 * m_nLineHeight, m_szInfo);
 }
 
 void CEcView::DrawHeaderText(DC& dc) {
@@ -438,27 +474,15 @@ void CEcView::DrawLegend(DC& dc, CGraphDraw& g, int k) {
     bool none = false;
     const int t = d.m_technique, kind = pl.plotKind, ch = pl.channel;
     static const char* const kCur[4] = {"Current 1", "Current 2", "Current 3", "Current 4"};
-    if (t == kTechSwv && kind == 4) {
-      if (c < 2) label = c == 0 ? "Forward" : "Reverse";
-    } else if (t == kTechSwv && kind == 5) {
-      if (c < 3) label = (const char*[]){"Difference", "Forward", "Reverse"}[c];
-    } else if (t == kTechSwv && kind == 6) {
-      if (c < 3) label = (const char*[]){"Sum", "Forward", "Reverse"}[c];
-    } else if (t == kTechImp && (kind == 4 || kind == 7)) {
-      if (c < 2) label = c == 0 ? "Z\"" : "Z'";
-    } else if (t == kTechDdpa && (ch == 1 || ch == 2)) {
-      if (c < 4) label = kCur[c];
-    } else if (t == kTechSstep && kind == 1) {
-      if (c == 0) none = true;
-      else if (c == 1) label = "Current 2";
-    } else if (t == kTechSstep && kind == 2) {
-      if (c == 0) none = true;
-      else if (c == 1) label = "Current 3";
-    } else if (t == kTechSstep && kind == 3) {
-      if (c < 3) label = kCur[c];
-    } else if (pl.secondChannel && (ch == 1 || ch == 2)) {
-      if (c < 2) label = kCur[c];
-    }
+    if (t == kTechSwv && kind == 4) { if (c < 2) label = c == 0 ? "Forward" : "Reverse"; }
+    else if (t == kTechSwv && kind == 5) { if (c < 3) label = (const char*[]){"Difference", "Forward", "Reverse"}[c]; }
+    else if (t == kTechSwv && kind == 6) { if (c < 3) label = (const char*[]){"Sum", "Forward", "Reverse"}[c]; }
+    else if (t == kTechImp && (kind == 4 || kind == 7)) { if (c < 2) label = c == 0 ? "Z\"" : "Z'"; }
+    else if (t == kTechDdpa && (ch == 1 || ch == 2)) { if (c < 4) label = kCur[c]; }
+    else if (t == kTechSstep && kind == 1) { if (c == 0) none = true; else if (c == 1) label = "Current 2"; }
+    else if (t == kTechSstep && kind == 2) { if (c == 0) none = true; else if (c == 1) label = "Current 3"; }
+    else if (t == kTechSstep && kind == 3) { if (c < 3) label = kCur[c]; }
+    else if (pl.secondChannel && (ch == 1 || ch == 2)) { if (c < 2) label = kCur[c]; }
     if (none) continue;
     dc.SetTextColor(g_curveColors[c % 10]);
     dc.TextOut(8250, 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine), label);
@@ -564,17 +588,8 @@ int CEcView::IsXAxisReversed(const CEcDoc& d) {
   const auto& pl = d.m_plotted;
   bool pot = false;
   switch (d.m_technique) {
-    case kTechScv:
-    case kTechDpv:
-    case kTechNpv:
-    case kTechSwv:
-    case kTechAcv:
-    case kTechShacv:
-    case kTechHmv:
-    case kTechDnpv:
-    case kTechImpe: pot = true; break;
-    case kTechCv:
-    case kTechLsv: pot = g_cvTimeDisplay == 0; break;
+    case kTechScv: case kTechDpv: case kTechNpv: case kTechSwv: case kTechAcv: case kTechShacv: case kTechHmv: case kTechDnpv: case kTechImpe: pot = true; break;
+    case kTechCv: case kTechLsv: pot = g_cvTimeDisplay == 0; break;
     case kTechTafel: pot = d.m_graphType != 1; break;
     case kTechTpa: pot = d.m_snapshot.m_incrE != 0.0f; break;
     case kTechSsf: pot = !pl.secondChannel && pl.plotKind % 2 == 0 && pl.plotKind != 14; break;

@@ -9,6 +9,7 @@
 #include "app/ecdoc.h"
 #include "base/settings.h"
 #include "base/techname.h"
+#include "cvsim/cvfit.h"
 #include "dataproc/dataproc.h"
 #include "platform/text.h"
 #include "view/ecview.h"
@@ -197,20 +198,7 @@ void CEcView::DrawParamList(DC& dc) {
     segment(); rde(); qcm();
   };
   switch (p.m_technique == d.m_technique ? d.m_technique : d.m_plotted.technique) {
-    case kTechCv:
-      initE();
-      highE();
-      lowE();
-      finalE();
-      initPN();
-      scanRate();
-      segment();
-      smplV();
-      rde();
-      quiet();
-      sweepSens();
-      qcm();
-      break;
+    case kTechCv: initE(); highE(); lowE(); finalE(); initPN(); scanRate(); segment(); smplV(); rde(); quiet(); sweepSens(); qcm(); break;
     case kTechLsv:
       initE(); finalE();
       if (p.m_ocpCenter) line("Center E (V) = ", p.centerE), m_szText = "Center E (V) = " + FormatFixed(p.centerE, 4);
@@ -222,15 +210,7 @@ void CEcView::DrawParamList(DC& dc) {
       line("Sample Width (s) = ", p.m_sampleWidth); line("Step Period (s) = ", p.m_period);
       rde(); depE(); depT(); quiet(); sens();
       break;
-    case kTechTafel:
-      initE();
-      finalE();
-      segment();
-      line("Hold Time at Ef (s) = ", p.m_holdTime);
-      scanRate();
-      rde();
-      quiet();
-      break;
+    case kTechTafel: initE(); finalE(); segment(); line("Hold Time at Ef (s) = ", p.m_holdTime); scanRate(); rde(); quiet(); break;
     case kTechCa:
       initE(); highE(); lowE(); initPN(); line("Step = ", p.m_segments); pulseW(); smplS(); rde(); quiet(); sens(); qcm();
       break;
@@ -249,44 +229,14 @@ void CEcView::DrawParamList(DC& dc) {
       initE(); finalE(); incrE(); amp(); pulseW(); sampleW(); line("Pulse Period (s) = ", p.m_period);
       rde(); depE(); depT(); quiet(); sens();
       break;
-    case kTechNpv:
-      initE();
-      finalE();
-      incrE();
-      pulseW();
-      sampleW();
-      line("Pulse Period (s) = ", p.m_period);
-      rde();
-      quiet();
-      sens();
-      break;
-    case kTechSwv:
-      initE();
-      finalE();
-      incrE();
-      amp();
-      freq();
-      rde();
-      depE();
-      depT();
-      quiet();
-      sens();
-      break;
-    case kTechAcv:
-    case kTechShacv:
+    case kTechNpv: initE(); finalE(); incrE(); pulseW(); sampleW(); line("Pulse Period (s) = ", p.m_period); rde(); quiet(); sens(); break;
+    case kTechSwv: initE(); finalE(); incrE(); amp(); freq(); rde(); depE(); depT(); quiet(); sens(); break;
+    case kTechAcv: case kTechShacv:
       initE(); finalE(); incrE(); amp(); freq();
       if (d.m_graphType == 1) line("Phase (Deg) = ", p.m_phase);
       line("Sample Period (s) = ", p.m_period); rde(); depE(); depT(); quiet(); sens();
       break;
-    case kTechIt:
-      initE();
-      smplS();
-      runTime();
-      rde();
-      quiet();
-      sens();
-      qcm();
-      break;
+    case kTechIt: initE(); smplS(); runTime(); rde(); quiet(); sens(); qcm(); break;
     case kTechBe:
       initE(); line("End i Ratio (%) = ", p.m_endCurrentRatio); dataInt();
       if (p.m_holdTime >= 0.001f) line("Preelectrolysis E (V) = ", p.m_preE), line("Preelectrolysis T (s) = ", p.m_holdTime);
@@ -325,15 +275,7 @@ void CEcView::DrawParamList(DC& dc) {
       if (d.m_model >= 2300 && d.m_model <= 2399) line("Current (A) = ", p.m_current);
       rde(); quiet();
       break;
-    case kTechImpt:
-      initE();
-      amp();
-      freq();
-      smplS();
-      runTime();
-      rde();
-      quiet();
-      break;
+    case kTechImpt: initE(); amp(); freq(); smplS(); runTime(); rde(); quiet(); break;
     case kTechDpa:
       line("Clean E (V) = ", p.m_stepE[0]); line("Clean T (s) = ", p.m_stepTime[0]);
       line("Pulse E1 (V) = ", p.m_stepE[1]); line("Pulse T1 (s) = ", p.m_stepTime[1]);
@@ -370,15 +312,7 @@ void CEcView::DrawParamList(DC& dc) {
       maxIncr(); quiet();
       if (p.m_secmMode == 3) freq(), amp();
       break;
-    case kTechPac:
-      probeE();
-      subtE();
-      sens();
-      endCur();
-      maxIncr();
-      line("Withdraw Dist (um) = ", p.m_withdrawDist);
-      quiet();
-      break;
+    case kTechPac: probeE(); subtE(); sens(); endCur(); maxIncr(); line("Withdraw Dist (um) = ", p.m_withdrawDist); quiet(); break;
     case kTechPsc: {
       probeE(); subtE(); sens(); line("X Distance (um) = ", p.m_xDist); line("Incr. Dist. (um) = ", p.m_incrDist);
       line("Incr. Time (s) = ", p.m_incrTime);
@@ -388,12 +322,7 @@ void CEcView::DrawParamList(DC& dc) {
       if (p.m_secmMode == 3) freq(), amp();
       break;
     }
-    case kTechOcpt:
-    case kTechQcm:
-      smplS();
-      runTime();
-      qcm();
-      break;
+    case kTechOcpt: case kTechQcm: smplS(); runTime(); qcm(); break;
     case kTechSsf: {
       const int kind = d.m_graphType;
       if (kind < 12) {
@@ -413,14 +342,7 @@ void CEcView::DrawParamList(DC& dc) {
       else line("Segment = ", static_cast<float>(kind + 1));
       break;
     }
-    case kTechImpe:
-      initE();
-      finalE();
-      incrE();
-      freq();
-      amp();
-      quiet();
-      break;
+    case kTechImpe: initE(); finalE(); incrE(); freq(); amp(); quiet(); break;
     case kTechStep:
       steps("E%d (V) = ", false);
       for (int k = 0; k < 6; ++k)
@@ -428,28 +350,9 @@ void CEcView::DrawParamList(DC& dc) {
           line(platform::Format("E%d (V) = ", k + 7), p.m_stepE2[k]), line(platform::Format("T%d (s) = ", k + 7), p.m_stepTime2[k]);
       cycle(); smplS(); rde(); quiet(); sens();
       break;
-    case kTechSstep:
-      steps("E%d (V) = ", true);
-      cycle();
-      rde();
-      quiet();
-      sens();
-      break;
-    case kTechIstep:
-      steps("i%d (V) = ", false);
-      cycle();
-      highLim();
-      lowLim();
-      smplS();
-      rde();
-      break;
-    case kTechIpad:
-      steps("E%d (V) = ", false);
-      cycle();
-      rde();
-      quiet();
-      sens();
-      break;
+    case kTechSstep: steps("E%d (V) = ", true); cycle(); rde(); quiet(); sens(); break;
+    case kTechIstep: steps("i%d (V) = ", false); cycle(); highLim(); lowLim(); smplS(); rde(); break;
+    case kTechIpad: steps("E%d (V) = ", false); cycle(); rde(); quiet(); sens(); break;
     case kTechSpc:
       probeE(); line("Probe E On (V) = ", p.m_probeE2); subtE();
       if (p.m_e2On) line("Subt. E (V) = ", p.m_substrateE2);
@@ -466,12 +369,7 @@ void CEcView::DrawParamList(DC& dc) {
       smplS(); runTime();
       if (p.m_ecnMode != 1) sens();
       break;
-    case kTechSmpl:
-      smplV();
-      freq();
-      line("Phase (Deg) = ", p.m_phase);
-      sens();
-      break;
+    case kTechSmpl: smplV(); freq(); line("Phase (Deg) = ", p.m_phase); sens(); break;
     case kTechSisecm: {
       auto block = [&](bool step, int half) {
         line("Init E (V) = ", half == 0 ? p.m_initE : p.m_probeE);
@@ -655,8 +553,7 @@ void CEcView::DrawResults(DC& dc) {
   if (tech == kTechPsa && pl.plotKind != 2) return;
   if (tech == kTechSsf && (pl.plotKind % 2 == 1 || pl.plotKind > 11)) return;
   if (tech == kTechImpe && pl.plotKind != 17 && pl.plotKind != 18) return;
-  if (tech == kTechSisecm && ((pl.plotKind == 0 && p.m_setupIndex2 == 1) || (pl.plotKind == 1 && d.m_channel == 1)))
-    return;
+  if (tech == kTechSisecm && ((pl.plotKind == 0 && p.m_setupIndex2 == 1) || (pl.plotKind == 1 && d.m_channel == 1))) return;
 
   const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
   float* X = d.m_dataX.data();
@@ -761,10 +658,12 @@ void CEcView::DrawResults(DC& dc) {
   const float pol = p.m_initPolarity != 0.0f ? 1.0f : 0.0f;
   e.m_peakPolarity = pol;
 
+  // A fitted CV shows its fitted constants instead of its peaks, and no peak marks.
+  const bool fitShown = CvFitResultsShown();
+  const bool fitMarksOff = fitShown || (tech <= kTechLsv && d.m_cvFit && d.m_cvFit->m_fitRunning);
   int seg = (tech == kTechCv || tech == kTechScv) ? pl.segFrom : 0;
   const int kind = pl.plotKind;
-  const bool tp = tech == kTechIt || tech == kTechDpa || tech == kTechDdpa || tech == kTechIpad ||
-                  (tech == kTechTpa && p.m_incrE == 0.0f);
+  const bool tp = tech == kTechIt || tech == kTechDpa || tech == kTechDdpa || tech == kTechIpad || (tech == kTechTpa && p.m_incrE == 0.0f);
   for (int pass = 0;; ++pass) {
     // 3. Range and direction of this pass.
     if (tech == kTechCv || tech == kTechScv) {
@@ -882,7 +781,7 @@ void CEcView::DrawResults(DC& dc) {
     } else if (tech != kTechBe && m_bShowBaseline) {
       for (int k = 0; k < count; ++k) {
         if (e.m_peakHeight[k] == 0.0f) continue;
-        if (shape == 0 || shape == 1) {
+        if ((shape == 0 || shape == 1) && !fitMarksOff) {
           StoreLine3Point(e.m_baseLineX1[k], e.m_baseLineY1[k], 0);
           StoreLine3Point(e.m_baseLineX2[k], e.m_baseLineY2[k], 1);
           m_ptLine1Start = m_ptLine3Start, m_ptLine1End = m_ptLine3End;
@@ -913,7 +812,9 @@ void CEcView::DrawResults(DC& dc) {
 
     // 6.-8. Text.
     textFrame();
-    if (m_bShowResult && Room(3.5f)) {
+    if (fitShown) {
+      if (m_bShowResult && Room(3.5f) && pass == 0) DrawCvFitResults(dc);
+    } else if (m_bShowResult && Room(3.5f)) {
       if (tech == kTechCv || tech == kTechScv) {
         ResultLine(dc, platform::Format("Segment %d:", seg));
       } else if (tech == kTechSwv) {
@@ -1025,7 +926,9 @@ void CEcView::DrawSpecialPlotFit(DC& dc) {
   const int keep = m_nMarkLines;
   m_nMarkLines = 1;
   SetFitLineSegment(m_fXMin, m_fXMin, m_fXMax);
-  dc.SetRop(platform::RasterOp::Not);
+  // Drawn in black, not inverted: nothing erases it before the next paint, and an inverted line
+  // would turn cyan where it crosses the red points (and white on paper).
+  dc.SetRop(platform::RasterOp::CopyPen);
   if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
   m_nMarkLines = keep;
   SelectArea(dc, m_xPlotOrg, m_yPlotOrg, m_cxDevice, m_cyDevice);

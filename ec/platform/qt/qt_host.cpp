@@ -40,6 +40,7 @@
 #include <QClipboard>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPageSetupDialog>
 #include <QPrinterInfo>
 
 namespace platform {
@@ -519,19 +520,27 @@ bool QtHost::ColorDialog(Color& color) {
   return true;
 }
 
+QFont FontChooserStart(const FontSpec& font) {
+  QFont f(Q(font.face));
+  // The chooser lists families, not the faces that stand in for them.
+  f.setFamily(QFontInfo(f).family());
+  if (font.height) f.setPixelSize(std::abs(font.height));
+  f.setWeight(font.weight >= 700 ? QFont::Bold : font.weight >= 500 ? QFont::DemiBold : QFont::Normal);
+  f.setItalic(font.italic);
+  f.setUnderline(font.underline);
+  f.setStrikeOut(font.strikeOut);
+  return f;
+}
+
 bool QtHost::FontDialog(FontSpec& font) {
   if (IsHeadless()) return false;
-  QFont f(Q(font.face));
-  if (font.height) f.setPixelSize(std::abs(font.height));
-  f.setBold(font.weight >= 700);
-  f.setItalic(font.italic);
   bool ok = false;
-  QFont chosen = QFontDialog::getFont(&ok, f, main_);
+  QFont chosen = QFontDialog::getFont(&ok, FontChooserStart(font), main_);
   if (!ok) return false;
   font.face = chosen.family().toStdString();
   if (chosen.pixelSize() > 0) font.height = -chosen.pixelSize();
   else font.height = -static_cast<int>(chosen.pointSizeF() * 96 / 72 + 0.5);
-  font.weight = chosen.bold() ? 700 : 400;
+  font.weight = chosen.weight() >= QFont::Bold ? 700 : chosen.weight() >= QFont::DemiBold ? 600 : 400;
   font.italic = chosen.italic();
   font.underline = chosen.underline();
   font.strikeOut = chosen.strikeOut();
@@ -540,8 +549,17 @@ bool QtHost::FontDialog(FontSpec& font) {
 
 int QtHost::RunModal(Dialog& dialog) {
   if (IsHeadless()) {
-    // Without a display a dialog is confirmed as it opens (OK, or Cancel when OK is refused).
+    // Without a display a dialog is confirmed as it opens (OK, or Cancel when OK is refused);
+    // one that ends by itself (a countdown) is written to the console and waited for, its
+    // timer running in the message loop, until it ends or the program quits.
     dialog.Open();
+    if (dialog.EndsByItself()) {
+      std::fprintf(stderr, "%s\n", dialog.ConsoleLine().c_str());
+      while (!dialog.Ended() && !quitting_) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!dialog.Ended()) QThread::msleep(10);
+      }
+    }
     if (!dialog.Ended()) dialog.Command(kIdcOk);
     if (!dialog.Ended()) dialog.Command(kIdcCancel);
     if (!dialog.Ended()) dialog.EndDialog(kIdCancel);
@@ -812,9 +830,23 @@ void QtHost::SetViewCursor(View& view, CursorShape shape) {
   }
 }
 
+QPrinter& QtHost::Printer() {
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setPageOrientation(QPageLayout::Landscape);
+  }
+  return *printer_;
+}
+
+bool QtHost::PageSetup() {
+  // Without a display there is no one to answer it.
+  if (QGuiApplication::platformName() == "offscreen") return false;
+  QPageSetupDialog dlg(&Printer(), main_);
+  return dlg.exec() == QDialog::Accepted;
+}
+
 bool QtHost::PrintView(View& view, bool preview) {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setPageOrientation(QPageLayout::Landscape);
+  QPrinter& printer = Printer();
   if (preview) {
     QPrintPreviewDialog dlg(&printer, main_);
     bool ran = false;
