@@ -288,3 +288,65 @@ std::int32_t CAutoFilter::LimitIe2Filter() {
   }
   return RcAndIndex(c, rangeCode2, &rcCode2);
 }
+
+std::int32_t CAutoFilter::AutoSecondIeFilter() {
+  std::int32_t i = AutoSignalFilter();
+  switch (technique) {
+    case kTechCv: case kTechLsv:
+      i = (autoSens && scanRate < 0.0100001f) ? 1 : RateIndex(10000 * scanRate);
+      break;
+    case kTechTafel: case kTechImp: case kTechCp: case kTechPsa: case kTechImpt: case kTechCpcr: case kTechImpe: case kTechIstep: case kTechSonic: i = 1; break;
+    case kTechAcv: case kTechShacv: case kTechBe: if (autoSens) i = 1; break;
+    case kTechIt: case kTechStep: i = TimeIndex(sampleInterval / 3e-7f); break;
+    case kTechSecm: case kTechPsc: i = TimeIndex(secmTime / 1e-8f); break;
+    case kTechPac: i = pacOption ? 4 : 6; break;
+    case kTechSsf: i = std::min(RateIndex(20000 * scanRate), TimeIndex(stepTime / 3e-7f)); break;
+    case kTechSisecm:
+      if (firstChannelMode == 0) i = RateIndex(20000 * scanRate2);
+      else if (firstChannelMode == 1) i = TimeIndex(stepTime2 / 3e-7f);
+      break;
+    default: break;
+  }
+  i = Clamp(i, 1, 8);
+  if (i == 1) {
+    rcCode1 = 0;
+    return 1;
+  }
+  SelectGains();
+  if (rcCode1 < 1) {
+    rcCode1 = 0;
+    return 1;
+  }
+  return i;
+}
+
+std::int32_t CAutoFilter::LimitSecondIeFilter() {
+  const std::int32_t c = ieFilterChoiceB;
+  SelectGains();
+  if (c == 1 || rcCode1 < 1) {
+    rcCode1 = 0;
+    return 1;
+  }
+  return Clamp(c, 1, 8);
+}
+
+std::int32_t CAutoFilter::AutoSignalFilterFourStep() const {
+  const std::int32_t rate = 5 - I(L(2000 * scanRate) + 0.999f);
+  std::int32_t v = 1;
+  switch (technique) {
+    case kTechCv: case kTechLsv: v = rate; break;
+    case kTechCc: v = TimeIndex(pulseWidth / 0.01f); break;
+    case kTechDpv: case kTechNpv: case kTechDnpv: v = TimeIndex(2 * pulseWidth / 3 / 3e-4f); break;
+    case kTechSwv: v = TimeIndex(0.25f / frequency / 3e-4f); break;
+    case kTechIt: case kTechStep: v = TimeIndex(sampleInterval / 1e-4f); break;
+    case kTechBe: v = autoSens ? 1 : TimeIndex(sampleInterval / 1e-4f); break;
+    case kTechDpa: case kTechTpa: v = TimeIndex(2 * PickStep(stepTimes, 1, 2) / 3 / 3e-4f); break;
+    case kTechDdpa: v = TimeIndex(2 * SmallestOf2356(stepTimes) / 3 / 2e-4f); break;
+    case kTechSecm: case kTechPsc: v = TimeIndex(secmTime / 1e-4f); break;
+    case kTechPac: v = pacOption ? 2 : 4; break;
+    case kTechSsf: v = std::min(rate, TimeIndex(stepTime / 1e-4f)); break;
+    case kTechSstep: v = TimeIndex(pulseWidth / 3e-4f); break;
+    default: v = 1; break;  // 4, 16 and the others
+  }
+  return Clamp(v, 1, 4);
+}
