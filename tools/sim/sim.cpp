@@ -605,47 +605,29 @@ void Instrument::Apply(const Packet& p) {
   if (p.code == wire::kCellOn && !cellOn_) deposit_ = 0;  // a fresh deposition
   if (p.code == wire::kCellOff && cellOn_ && !openCircuit_) lastApplied_ = CellPotential();
   switch (p.code) {
-    case wire::kSetSensitivity:
-      sensCode_ = w(0);
-      galvanoRange_ = w(0);
-      break;
+    case wire::kSetSensitivity: sensCode_ = w(0); galvanoRange_ = w(0); break;
     case wire::kSetGain:
       gainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0);
       gainBits_ = (w(0) != 0) | (w(1) != 0) << 1 | (w(2) != 0) << 2;
       break;
     case wire::kCellOff: cellOn_ = false; break;
-    case wire::kCellOn:
-      cellOn_ = true;
-      lastStepTime_ = now;
-      break;
+    case wire::kCellOn: cellOn_ = true; lastStepTime_ = now; break;
     case wire::kSetE1: e1Word_ = w(0); break;
     case wire::kSetEBias: eBiasWord_ = w(0); break;
-    case wire::kSetAdcRanges:
-      adcRange1_ = w(0);
-      adcRange2_ = w(1);
-      break;
+    case wire::kSetAdcRanges: adcRange1_ = w(0); adcRange2_ = w(1); break;
     case wire::kSetIBias: iBiasWord_ = w(0); break;
     case wire::kSelectAdc:
       if (p.words.size() == 1) adcInput_ = w(0);  // the runner's input select
       break;
-    case wire::kSetAuxDac:
-      e2Word_ = w(0);
-      e2Mode_ = w(1);
-      break;
+    case wire::kSetAuxDac: e2Word_ = w(0); e2Mode_ = w(1); break;
     case wire::kSweepSetup: fastSweep_ = p.words; break;
-    case wire::kSetConfig:
-      measureConfig_ = w(0);
-      ApplyConfig(w(0));
-      break;
+    case wire::kSetConfig: measureConfig_ = w(0); ApplyConfig(w(0)); break;
     case wire::kSetEGain: eGainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
     case wire::kReadAdc: adcCount_ = std::max(1, w(1)); break;
     case wire::kSetAdcCount: adcCount_ = std::max(1, w(0)); break;
     case wire::kSetSensitivity2: sens2Code_ = w(0); break;
     case wire::kSetGain2: gain2Stages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
-    case wire::kPurgeOn:
-    case wire::kPurgeOff:
-    case wire::kStirOn:
-    case wire::kStirOff:
+    case wire::kPurgeOn: case wire::kPurgeOff: case wire::kStirOn: case wire::kStirOff:
       cell_.Reset(), cell2_.Reset();  // gas and stirring refresh the solution
       if (p.code == wire::kStirOn) stirring_ = true;
       if (p.code == wire::kStirOff) stirring_ = false;
@@ -657,10 +639,7 @@ void Instrument::Apply(const Packet& p) {
     case wire::kSetIrComp: irDacWord_ = w(0); break;
     case wire::kStabilizerOn: stabilizer_ = true; break;
     case wire::kStabilizerOff: stabilizer_ = false; break;
-    case wire::kCellOnAtPotential:
-      immediateCell_ = true;
-      immediateE_ = (w(0) - 32768) * 10.0 / 32767;
-      break;
+    case wire::kCellOnAtPotential: immediateCell_ = true; immediateE_ = (w(0) - 32768) * 10.0 / 32767; break;
     case wire::kCellOnAtPotentialOff: immediateCell_ = false; break;
     case wire::kPotentialReadEnd: ocReading_ = false; break;
     case wire::kPotentialReadBegin: ocReading_ = true; break;
@@ -674,15 +653,8 @@ void Instrument::Apply(const Packet& p) {
     case wire::kSetEReadout: switch92_ = w(0) != 0; break;
     case wire::kSwitch94: switch94_ = w(0) != 0; break;
     case wire::kSetGalvanostat: galvanostat_ = w(0) != 0; break;
-    case wire::kGalvanostaticOff:
-      galvanostat_ = false;
-      galvanostatic_ = false;
-      break;
-    case wire::kGalvanostaticOn:
-      galvRange_ = w(0);
-      galvanostatic_ = true;
-      galvanoRange_ = w(0);
-      break;
+    case wire::kGalvanostaticOff: galvanostat_ = false; galvanostatic_ = false; break;
+    case wire::kGalvanostaticOn: galvRange_ = w(0); galvanostatic_ = true; galvanoRange_ = w(0); break;
     default: break;
   }
 }
@@ -802,9 +774,9 @@ void Instrument::Answer(const Packet& p) {
     }
     return;
   }
-  // The LVDT monitor: its excitation table follows command 1 bare, and command 3
-  // starts the readings.
-  if (p.code == wire::kSetE1 && lvdtArmed_) {
+  // The LVDT monitor: its excitation table follows command 1 bare, and command 3 (2 in
+  // the other monitor loops) starts the readings.
+  if ((p.code == wire::kSetE1 || p.code == wire::kCellOn) && lvdtArmed_) {
     lvdtArmed_ = false;
     stopSeen_ = paused_ = reverse_ = false;
     stream::LvdtStream(*this, p);
@@ -1080,17 +1052,27 @@ void Instrument::Answer(const Packet& p) {
 bool Instrument::PeekLvdtTable() {
   // After a bare cell-off the program's next packet starts with the sync byte; the
   // LVDT monitor sends its 400 table words instead (the first one 32768).
-  const int first = ReadByte(60);
-  if (first < 0) return false;
-  if (first == wire::kSyncByte || first == wire::kStopByte || first == wire::kPauseByte ||
-      first == wire::kResumeByte || first == wire::kReverseByte) {
-    pending_ = first;
+  const int low = ReadByte(60);
+  if (low < 0) return false;
+  if (low == wire::kSyncByte || low == wire::kStopByte || low == wire::kPauseByte ||
+      low == wire::kResumeByte || low == wire::kReverseByte) {
+    pending_ = low;
     return false;
   }
   const int hi = ReadByte(2000);
   if (hi < 0) return false;
-  for (int k = 1; k < 400; ++k)
+  // The monitor's table has 400 words; the other monitor loops send 200 (an inverted sine,
+  // the first word 32768 as well) or 128 (a raw sine about 2298). The program sends a table
+  // at once, so a 200-word table is one after which nothing follows.
+  const int length = ((hi << 8) | low) == 2298 ? 128 : 400;
+  for (int k = 1; k < length; ++k) {
+    if (length == 400 && k == 200) {
+      if (ReadByte(1000) < 0) break;  // 200 words
+      if (ReadByte(2000) < 0) return false;
+      continue;
+    }
     if (ReadWord(2000) < 0) return false;
+  }
   std::uint8_t ack = wire::kTableAck;
   Send(&ack, 1);
   return true;
