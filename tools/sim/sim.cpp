@@ -400,11 +400,33 @@ int Instrument::ReadWord(int timeoutMs) {
   return lo | (hi << 8);
 }
 
+double Instrument::ByteSeconds() const {
+  // Ten bits a byte (start, eight data bits, stop) at the speed the program set on the line.
+  termios t;
+  if (slaveFd_ < 0 || tcgetattr(slaveFd_, &t) != 0) return 0;
+  switch (cfgetospeed(&t)) {
+    case B9600: return 10.0 / 9600;
+    case B19200: return 10.0 / 19200;
+    case B38400: return 10.0 / 38400;
+    case B57600: return 10.0 / 57600;
+    case B115200: return 10.0 / 115200;
+    default: return 0;
+  }
+}
+
 bool Instrument::Send(const std::uint8_t* p, int n) {
+  // Each byte takes its time on the line (instrument time, as the speed option scales it):
+  // a long record reaches the program no sooner than the line can carry it.
+  const double byteSec = ByteSeconds() / opt_.speed;
   for (int i = 0; i < n; ++i) {
     CheckHangup();
     if (gone_ || (quit_ && quit_->load())) return false;
     if (Stalled()) return true;  // a stalled instrument answers nothing
+    if (byteSec > 0) {
+      const double now = NowSec();
+      lineFree_ = std::max(lineFree_, now) + byteSec;
+      if (lineFree_ - now > 0.002) SleepSec(lineFree_ - now - 0.001);
+    }
     ++sent_;
     std::uint8_t b = p[i];
     if (opt_.drop > 0 && uni_(rng_) < opt_.drop) continue;
