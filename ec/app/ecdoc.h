@@ -160,7 +160,6 @@ class CEcDoc : public platform::Document {
   // the record's m_xValuesStored, which the data file keeps.)
   bool ScanReversed() const;
   // Graph option "Apply to Overlay".
-  static platform::Hook<bool()> s_applyToOverlay;
 
   // --- listings, text files and retrieve (members of the listing work) ---
   void RegisterListingCommands();

@@ -129,15 +129,16 @@ void CEcDoc::OnGraphicsManualResults() {
   const std::int32_t start = m_plotRangeStart, end = m_plotRangeEnd, kind = m_plotted.plotKind;
   const std::int32_t last = m_manualResultsLast;
   const int t = m_technique;
-  if (t >= 0 && t <= 3) {
+  if (t >= kTechCv && t <= kTechTafel) {
     // One segment (the first shown) is prepared; the choice itself stays.
     const std::int32_t keepTo = m_snapshot.m_segmentTo;
     m_snapshot.m_segmentTo = m_snapshot.m_segmentFrom;
     PreparePlotData();
     m_snapshot.m_segmentTo = keepTo;
   } else {
-    if (t == 4 || t == 5) m_graphType = 1;
-    else if (t == 15 || t == 16 || t == 21 || t == 26 || t == 32 || t == 43) m_graphType = 2;
+    if (t == kTechCa || t == kTechCc) m_graphType = 1;
+    else if (t == kTechCp || t == kTechPsa || t == kTechCpcr || t == kTechOcpt || t == kTechIstep || t == kTechIchrg)
+      m_graphType = 2;
     PreparePlotData();
   }
   if (!DataCheck(*this)) return;
@@ -435,7 +436,7 @@ void CEcDoc::ReadPeakParameters(float from, float to) {
   if (!ok) return;
   const ExperimentParams& p = rec.m_p;
   const int t = p.m_technique;
-  if (t != 0 && t != 1 && t != 2) return;
+  if (t != kTechCv && t != kTechLsv && t != kTechScv) return;
   m_lastFileScanRate = p.m_scanRate;
   m_lastFileRpm = p.m_rotationRate;
   m_lastPeakTechnique = t;
@@ -456,7 +457,7 @@ void CEcDoc::ReadPeakParameters(float from, float to) {
   }
   if (from > to) std::swap(from, to);
   SweepRange r{0, n, p.m_initPolarity != 0.0f ? 1.0f : 0.0f};
-  if (t != 1) r = FirstShownSegment(p, n);
+  if (t != kTechLsv) r = FirstShownSegment(p, n);
   if (r.end - r.start < 1) return;
   CDataProc e(static_cast<std::int32_t>(std::min<std::int64_t>(r.end, kDataProcMaxPoints)));
   if (!e.Ok() || r.end > e.Capacity()) return;
@@ -500,7 +501,7 @@ void CEcDoc::OnGraphicsPeakParameterPlot() {
     ReadPeakParameters(m_peakFrom, m_peakTo);
     if (m_foundPeakI == 0.0f) continue;
     const int t = m_lastPeakTechnique;
-    const bool use = type <= 1 ? (t == 0 || t == 1) : type == 2 ? true : m_lastFileRpm != 0.0f;
+    const bool use = type <= 1 ? (t == kTechCv || t == kTechLsv) : type == 2 ? true : m_lastFileRpm != 0.0f;
     if (!use) continue;
     const float r = m_lastFileScanRate, ip = m_foundPeakI;
     const double w = 2.0 * (static_cast<double>(m_lastFileRpm) / 60.0) * 3.14159265;
@@ -524,9 +525,10 @@ int CEcDoc::BuildSemilogPlot(float from, float to) {
   const std::int64_t n = std::clamp<std::int64_t>(m_pointCount, 0, static_cast<std::int64_t>(m_workX.size()));
   const int t = m_technique;
   SweepRange r{0, n, p.m_initPolarity != 0.0f ? 1.0f : 0.0f};
-  if (t == 0 || t == 2) r = FirstShownSegment(p, n);
-  else if (t == 27) r.start = std::clamp<std::int64_t>(m_plotRangeStart, 0, n),
-                    r.end = std::clamp<std::int64_t>(m_plotRangeEnd, r.start, n);
+  if (t == kTechCv || t == kTechScv) r = FirstShownSegment(p, n);
+  else if (t == kTechSsf)
+    r.start = std::clamp<std::int64_t>(m_plotRangeStart, 0, n),
+    r.end = std::clamp<std::int64_t>(m_plotRangeEnd, r.start, n);
   if (r.end - r.start < 2) return ShowError(19), 0;
   const float* x = m_workX.data();
   const float* y = m_workY.data();

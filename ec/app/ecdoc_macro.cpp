@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "app/dochooks.h"
 #include "app/doccmds.h"
+#include "app/dochooks.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "app/macrowords.h"
@@ -20,6 +20,7 @@
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "instrument/serialport.h"
+#include "instrument/wire.h"
 #include "macro/macrocheck.h"
 #include "macro/macroeditor.h"
 #include "macro/macrofile.h"
@@ -277,7 +278,7 @@ std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
 
 std::int32_t MuxWord(CEcDoc& doc, std::uint32_t code, std::int32_t channel, std::int32_t relay) {
   DocInstCommand cmd;
-  cmd.channelWord = code == 109 ? macro::ChannelWord(channel) : 0;
+  cmd.channelWord = code == wire::kMultiplexerChannel ? macro::ChannelWord(channel) : 0;
   cmd.relay = relay;
   CSerialPort port;
   SendInstCommand(port, doc.m_model, code, cmd);  // waits for its reply a bounded time
@@ -514,7 +515,7 @@ void AddSensitivityWords(std::map<std::string, CEcDoc::MacroWordHandler>& t) {
     d.m_params.m_sensitivity = rec.m_sensitivity;
     d.m_params.m_sensIndex = rec.m_sensIndex;
     d.m_params.m_autoSens = 0;
-    if (d.m_params.m_technique == 17 || d.m_params.m_technique == 28)
+    if (d.m_params.m_technique == kTechImpt || d.m_params.m_technique == kTechImpe)
       d.m_params.m_impSensIndex[1] = rec.m_sensIndex + 1;
     return 1;
   };
