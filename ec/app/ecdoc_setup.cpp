@@ -193,7 +193,7 @@ void CEcDoc::OnSetupHardwareTest() {
 
 void CEcDoc::OnControlRunExperiment() {
   if (m_technique == kTechCp && m_run.internalDummy) {
-    ShowError(40);
+    ShowError(kMsgCpDummyCell);
     return;
   }
   if (m_runRequested) {
