@@ -208,7 +208,7 @@ void CEcDoc::OnControlOpenCircuitPotential() {
     e = s_readOcp(probe);
   }
   if (!std::isfinite(e)) {
-    ShowError(12);  // "Link failed."
+    ShowError(kMsgLinkFailed);  // "Link failed."
     return;
   }
   COpenCirE dlg;

@@ -90,7 +90,7 @@ void CEcDoc::FinishProcessing() {
   if (m_plotRangeEnd - m_plotRangeStart >= 1)
     UpdateAllViews();
   else
-    ShowError(37);
+    ShowError(kMsgNoData);
 }
 
 std::int64_t CEcDoc::ArrayPoints() const {
@@ -303,7 +303,7 @@ void CEcDoc::OnDataProcInterpolation() {
   const int blocks = InterpolationBlocks(m_technique);
   const std::int64_t m = static_cast<std::int64_t>(n) * d;
   if (m * blocks > ArrayPoints() || static_cast<std::int64_t>(n) * blocks > ArrayPoints()) {
-    ShowError(5);
+    ShowError(kMsgTooManyPoints);
     return;
   }
   // The transform detrends between the means of the first and the last 8 points of each curve.
@@ -392,7 +392,7 @@ void CEcDoc::OnDataProcBaselineFitting() {
   const std::int64_t first = std::clamp<std::int64_t>(m_plotRangeStart, 0, len);
   const std::int64_t end = std::clamp<std::int64_t>(m_plotRangeEnd, first, len);
   if (end <= first) {
-    if (m_model != 4190) ShowError(37);
+    if (m_model != 4190) ShowError(kMsgNoData);
     return;
   }
   float lo[5], hi[5];
@@ -473,7 +473,7 @@ void CEcDoc::OnDataProcLinearBaseline() {
   m_baselineOverride = dlg.m_override;
   PrepareBaselinePlot();
   if (m_plotRangeEnd - m_plotRangeStart < 1) {
-    ShowError(37);
+    ShowError(kMsgNoData);
     return;
   }
   m_zoomOn = 0;
@@ -494,7 +494,7 @@ void CEcDoc::OnDataProcRemovePoints() {
   const std::int32_t b = dlg.m_begin, e = dlg.m_end;
   if (b == 0 && e == 0) return;
   if (b + e >= m_plotPointCount / 2) {
-    ShowError(13);
+    ShowError(kMsgRemoveHalf);
     return;
   }
   const int blocks = RemovalBlocks(m_technique);
@@ -647,7 +647,7 @@ void CEcDoc::OnDataProcBackgroundSubtraction() {
   m_proc.Override(OverrideOf::Background) = m_overrideData;
   const std::string path = dlg.GetPathName();
   if (LowerExt(path) != "bin") {
-    ShowError(6);
+    ShowError(kMsgNotBinary);
     return;
   }
   CDataFile rec(static_cast<std::size_t>(ArrayPoints()), CDataFile::Arrays::ForRead);
@@ -663,16 +663,16 @@ void CEcDoc::OnDataProcBackgroundSubtraction() {
   if (read == 0) return;
   const std::int32_t n = std::max(0, m_pointCount);
   if (rec.m_p.m_technique != m_technique) {
-    ShowError(7);
+    ShowError(kMsgNotSameType);
     return;
   }
   if (n > rec.m_pointCount) {
-    ShowError(8);
+    ShowError(kMsgDataLength);
     return;
   }
   const std::int64_t m = std::min(CombinedPoints(m_technique, n), ArrayPoints());
   if (!XMatches(m_workX.data(), rec.m_x, m)) {
-    ShowError(9);
+    ShowError(kMsgXArray);
     return;
   }
   const bool override = m_overrideData != 0;
@@ -717,15 +717,15 @@ void CEcDoc::OnDataProcSignalAveraging() {
     }
     if (read == 0) continue;
     if (rec.m_p.m_technique != m_technique) {
-      ShowError(10);
+      ShowError(kMsgFileType);
       continue;
     }
     if (rec.m_pointCount != n) {
-      ShowError(11);
+      ShowError(kMsgFileLength);
       continue;
     }
     if (!XMatches(m_workX.data(), rec.m_x, m)) {
-      ShowError(9);
+      ShowError(kMsgXArray);
       return;
     }
     for (std::int64_t i = 0; i < m; ++i) sum[static_cast<size_t>(i)] += rec.m_y[i];
@@ -758,7 +758,7 @@ void CEcDoc::OnDataProcMathOperation() {
   m_proc.Override(OverrideOf::MathOperation) = dlg.m_override;
   if (m_proc.mathDiv == 0.0f) {
     m_proc.mathDiv = 1.0f;
-    ShowError(0);
+    ShowError(kMsgDivideByZero);
     return;
   }
   const ExperimentParams& p = m_params;
@@ -767,7 +767,7 @@ void CEcDoc::OnDataProcMathOperation() {
   const int array = m_proc.mathArray;
   if (array == 0 && channel2) m *= 2;
   if (array == 2 && !channel2) {
-    ShowError(34);
+    ShowError(kMsgNoChannelData);
     return;
   }
   const std::int64_t offset = array == 2 ? m : 0;
@@ -814,7 +814,7 @@ void CEcDoc::OnDataProcFourierSpectrum() {
   WaitCursor wait;
   const std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(std::max(0, m_pointCount), ArrayPoints()));
   if (n < 1) {
-    ShowError(37);
+    ShowError(kMsgNoData);
     return;
   }
   CDataProc e(std::max<std::int32_t>(n, 2));
@@ -856,7 +856,7 @@ void CEcDoc::OnDataProcFourierSpectrum() {
     PreparePlotData();
   }
   if (m_plotRangeEnd - m_plotRangeStart < 1) {
-    ShowError(37);
+    ShowError(kMsgNoData);
     return;
   }
   m_spectrumShown = 1;

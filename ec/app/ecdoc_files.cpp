@@ -306,7 +306,7 @@ bool CEcDoc::LoadDataFile() {
     m_impRunCarryOver = 0;
     UpdateZplotState();
   } else {
-    ShowError(37);
+    ShowError(kMsgNoData);
     return true;
   }
   UpdateAllViews();
@@ -347,7 +347,7 @@ void CEcDoc::LoadFromDataFile(CDataFile& rec) {
     m_impRunCarryOver = 0;
     UpdateAllViews();
   } else {
-    ShowError(37);
+    ShowError(kMsgNoData);
   }
 }
 
@@ -739,5 +739,5 @@ void CEcDoc::OnFilePrintMultipleFiles() {
   if (m_plotRangeEnd - m_plotRangeStart >= 1)
     UpdateAllViews();
   else
-    ShowError(37);
+    ShowError(kMsgNoData);
 }

@@ -27,7 +27,7 @@ void Reprepare(CEcDoc& d) {
 }
 bool DataCheck(CEcDoc& d) {
   if (d.m_plotRangeEnd - d.m_plotRangeStart < 1) {
-    d.ShowError(37);
+    d.ShowError(CEcDoc::kMsgNoData);
     return false;
   }
   return true;
@@ -115,7 +115,7 @@ void CEcDoc::OnGraphicsZoomIn() {
   m_zoomOn = m_zoomOn ? 0 : 1;
   m_manualBaselineOn = m_pointModifyOn = m_manualResultsOn = 0;
   if (m_plotRangeEnd - m_plotRangeStart < 1) {
-    ShowError(37);
+    ShowError(kMsgNoData);
     return;
   }
   if (!m_zoomOn && m_zoomed) {
@@ -210,7 +210,7 @@ void CEcDoc::OnGraphicsCopyToClipboard() {
   platform::host().SetWaitCursor(true);
   const bool copied = ws->CopyMainBandToClipboard();
   platform::host().SetWaitCursor(false);
-  if (!copied) ShowError(4);
+  if (!copied) ShowError(kMsgClipboard);
 }
 
 void CEcDoc::FinishDerivedPlot(std::int32_t n, std::int32_t& flag) {
@@ -227,13 +227,13 @@ int CEcDoc::BuildPeakParameterPlot(const float* x, const float* y, int n, int ty
   // The table holds 100 points: any beyond are left out.
   n = std::clamp(n, 0, kMaxPeakPoints);
   if (n < 3) {
-    ShowError(18);
+    ShowError(kMsgThreePeaks);
     return 0;
   }
   const auto [xmn, xmx] = std::minmax_element(x, x + n);
   const auto [ymn, ymx] = std::minmax_element(y, y + n);
-  if (*xmn == *xmx) return ShowError(14), 0;
-  if (*ymn == *ymx) return ShowError(15), 0;
+  if (*xmn == *xmx) return ShowError(kMsgXEqual), 0;
+  if (*ymn == *ymx) return ShowError(kMsgYEqual), 0;
   if (static_cast<size_t>(n) > m_dataX.size()) return 0;
   std::copy(x, x + n, m_dataX.data());
   std::copy(y, y + n, m_dataY.data());
@@ -263,7 +263,7 @@ float CEcDoc::FindZeroCurrentPotential() {
       break;
     }
   }
-  if (!found) ShowError(25);
+  if (!found) ShowError(kMsgNoZeroCurrent);
   // Whole millivolts, halves away from zero.
   const float q = e0 / 0.001f;
   e0 = static_cast<float>(static_cast<int>(q >= 0 ? q + 0.5f : q - 0.5f)) * 0.001f;
@@ -279,7 +279,7 @@ int CEcDoc::BuildSpecialPlot(float zeroE, float windowE) {
   float hi = zeroE + windowE / 2, lo = zeroE - windowE / 2;
   if (lo > hi) std::swap(lo, hi);
   if (hi > m_snapshot.m_highE || lo < m_snapshot.m_lowE || hi == lo) {
-    ShowError(23);
+    ShowError(kMsgWindow);
     return 0;
   }
   std::int64_t start = 0, end = 0;
@@ -305,7 +305,7 @@ int CEcDoc::BuildSpecialPlot(float zeroE, float windowE) {
     m_dataY[m] = y[i] / area;
   }
   if (m < 1) {
-    ShowError(23);
+    ShowError(kMsgWindow);
     return 0;
   }
   FinishDerivedPlot(m, m_specialPlot);
@@ -392,8 +392,8 @@ void CEcDoc::OnGraphicsXYPlot() {
   if (!dlg.m_plot) return;
   const std::int32_t n = std::clamp<std::int32_t>(dlg.m_pointCount, 0, CXYPlot::kMaxPoints);
   if (n < 1) return;
-  if (AllEqual(dlg.m_x.data(), n)) return ShowError(14);
-  if (AllEqual(dlg.m_y.data(), n)) return ShowError(15);
+  if (AllEqual(dlg.m_x.data(), n)) return ShowError(kMsgXEqual);
+  if (AllEqual(dlg.m_y.data(), n)) return ShowError(kMsgYEqual);
   std::int32_t mode = dlg.m_parallel ? 2 : dlg.m_overlay ? 1 : 0;
   if (mode) {
     const std::int32_t kept = m_plotPointCount;
@@ -489,10 +489,10 @@ void CEcDoc::OnGraphicsPeakParameterPlot() {
   m_peakPlotType = std::clamp(dlg.m_plotType, 0, 4);
   m_workFileList = dlg.m_fileList;
   m_fileListCount = dlg.m_fileCount;
-  if (m_peakFrom == m_peakTo) return ShowError(16);
+  if (m_peakFrom == m_peakTo) return ShowError(kMsgZeroWindow);
   m_fileList = m_workFileList;
   SaveLastDirectory();
-  if (m_fileListCount < 3) return ShowError(17);
+  if (m_fileListCount < 3) return ShowError(kMsgThreeFiles);
   // The table holds kMaxPeakPoints points; further files are not read.
   float px[kMaxPeakPoints], py[kMaxPeakPoints];
   int m = 0;
@@ -518,7 +518,7 @@ void CEcDoc::OnGraphicsPeakParameterPlot() {
 }
 
 int CEcDoc::BuildSemilogPlot(float from, float to) {
-  if (from == to) return ShowError(16), 0;
+  if (from == to) return ShowError(kMsgZeroWindow), 0;
   const float hi = std::max(from, to), lo = std::min(from, to);
   m_foundPeakI = 0.0f;
   const ExperimentParams& p = m_snapshot;
@@ -529,7 +529,7 @@ int CEcDoc::BuildSemilogPlot(float from, float to) {
   else if (t == kTechSsf)
     r.start = std::clamp<std::int64_t>(m_plotRangeStart, 0, n),
     r.end = std::clamp<std::int64_t>(m_plotRangeEnd, r.start, n);
-  if (r.end - r.start < 2) return ShowError(19), 0;
+  if (r.end - r.start < 2) return ShowError(kMsgNoSigmoid), 0;
   const float* x = m_workX.data();
   const float* y = m_workY.data();
   CDataProc e(static_cast<std::int32_t>(std::min<std::int64_t>(r.end, kDataProcMaxPoints)));
@@ -545,7 +545,7 @@ int CEcDoc::BuildSemilogPlot(float from, float to) {
       break;
     }
   }
-  if (found < 0) return ShowError(19), 0;
+  if (found < 0) return ShowError(kMsgNoSigmoid), 0;
   m_foundPeakE = e.m_peakX[found];
   const float id = m_foundPeakI = e.m_peakHeight[found];
   const std::int64_t a = std::clamp<std::int64_t>(e.m_waveBaseIndex[found], r.start, r.end - 1);

@@ -250,13 +250,13 @@ std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
   const std::string path = macro::ComposePath(platform::ProgramDir(), m.folder, name, m.loopActive ? m.loopIndex : 0,
                                               binary ? ".bin" : ".txt");
   if (path.size() > macro::kMaxArgument) {
-    doc.ShowError(32);
+    doc.ShowError(CEcDoc::kMsgWriteFailed);
     return m.Fail();
   }
   m.fileName = path;
   // Nothing to write (a run that recorded no point): said, and the macro stops.
   if (!doc.HasData()) {
-    doc.ShowError(37);
+    doc.ShowError(CEcDoc::kMsgNoData);
     return m.Fail();
   }
   // A numbered file of a loop is never replaced silently.
@@ -283,11 +283,11 @@ std::int32_t MuxWord(CEcDoc& doc, std::uint32_t code, std::int32_t channel, std:
   CSerialPort port;
   SendInstCommand(port, doc.m_model, code, cmd);  // waits for its reply a bounded time
   if (!cmd.linkResult) {
-    doc.ShowError(12);
+    doc.ShowError(CEcDoc::kMsgLinkFailed);
     return 0;
   }
   if (cmd.reply == 0) {
-    doc.ShowError(31);
+    doc.ShowError(CEcDoc::kMsgNoMultiplexer);
     return 0;
   }
   return 1;
@@ -589,7 +589,7 @@ const std::map<std::string, CEcDoc::MacroWordHandler>& MacroWordTable() {
     };
     t["for"] = [](CEcDoc& d, const std::string&, float v) {
       if (macro::ForWord(d.m_macro, v)) return 1;
-      d.ShowError(28);
+      d.ShowError(CEcDoc::kMsgForNext);
       return 0;
     };
     t["next"] = [](CEcDoc& d, const std::string&, float) {

@@ -444,7 +444,7 @@ std::int32_t PurgeOrStir(CEcDoc& d, float v, bool stir) {
   a.stirLevel = g_stirLineActiveHigh ? 1 : 0;
   if (RunTimedAction(a) < 0) {
     platform::Beep();
-    d.ShowError(12);
+    d.ShowError(CEcDoc::kMsgLinkFailed);
     return 0;
   }
   return g_stopRequested ? 0 : 1;  // a stop during the prompt ends the macro
@@ -474,7 +474,7 @@ std::int32_t OutputWord(CEcDoc& d, std::int32_t code, const float* value) {
   SendInstCommand(port, d.m_model, wire::kOutputLine, cmd);
   m.linkResult = cmd.linkResult;
   if (!cmd.linkResult) {
-    d.ShowError(12);
+    d.ShowError(CEcDoc::kMsgLinkFailed);
     return 0;
   }
   return 1;

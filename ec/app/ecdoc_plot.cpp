@@ -993,7 +993,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
         if ((a >= 0 && b <= 0) || (a <= 0 && b >= 0)) { i0 = i; break; }
       }
       if (i0 < 0) {
-        d_.ShowError(25);
+        d_.ShowError(CEcDoc::kMsgNoZeroCurrent);
         d_.m_zeroCurrentE = 0.0f;
         pl.channel = ch = 0;
       } else {
@@ -1003,7 +1003,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
         float lo = e0 - 0.015f, hi = e0 + 0.015f;
         if (lo > hi) std::swap(lo, hi);
         if (hi > p_.m_highE || lo < p_.m_lowE || lo == hi) {
-          d_.ShowError(23);
+          d_.ShowError(CEcDoc::kMsgWindow);
           pl.channel = ch = 0;
         } else {
           std::int64_t s = 0, e = 0;
