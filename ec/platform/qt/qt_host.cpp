@@ -32,11 +32,13 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/dialog.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_draw.h"
 #include "platform/qt/qt_print.h"
+#include "platform/qt/vector_state.h"
 #include <QClipboard>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -550,7 +552,23 @@ int QtHost::RunModal(Dialog& dialog) {
   return RunQtDialog(dialog, main_);
 }
 
-void QtHost::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtHost::PumpMessages() {
+  CleanVectorStateOnExit clean;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// processEvents costs microseconds even with an empty queue, which a fit calling it at every
+// trial would spend many times over; once in 10 ms keeps Stop, repaints and input prompt. The
+// coarse clock (a few ms fine) is read at a fraction of the cost of the precise one.
+void QtHost::PumpDuringWork() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  const std::int64_t now = static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  if (now - lastWorkPump_ < 10 && now >= lastWorkPump_) return;
+  PumpMessages();
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  lastWorkPump_ = static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 void QtHost::PostCall(std::function<void()> call) {
   QMetaObject::invokeMethod(app_.get(), [c = std::move(call)] { c(); }, Qt::QueuedConnection);
