@@ -62,20 +62,3 @@ void BM_RandlesFitInWindow(benchmark::State& state) {
 BENCHMARK(BM_RandlesFitInWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace
-namespace {
-void BM_EngineAfterQt(benchmark::State& state) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QtTestProgram p;
-  p.Start(1200, 780);
-  const Spectrum s = NoisyRandles();
-  for (auto _ : state) {
-    auto e = std::make_unique<CImpSimEngine>();
-    BuildFitCircuit(*e);
-    e->SetMeasuredSpectrum(s.f.data(), s.re.data(), s.im.data(), 60);
-    e->PrepareFitData();
-    if (state.range(0)) asm volatile("vzeroupper");
-    e->RunFit(nullptr);
-  }
-}
-BENCHMARK(BM_EngineAfterQt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-}
