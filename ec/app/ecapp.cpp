@@ -326,6 +326,9 @@ void CEcApp::OnFileOpen() {
                   {"All Files (*.*)", "*"}};
   spec.filterIndex = 1;
   if (!platform::host().OpenFileDialog(spec)) return;
+  // The next data file dialog starts in the folder chosen here.
+  if (!spec.chosen.empty() && spec.chosen.front().find('/') != std::string::npos)
+    g_lastDataDir = platform::DirName(spec.chosen.front());
   static const char* const kDefaultExt[] = {"", ".bin", ".txt", ".csv", ""};
   for (std::string path : spec.chosen) {
     if (!platform::FileExists(path)) {

@@ -120,6 +120,10 @@ bool CEcDoc::OnOpenDocument(const std::string& path) {
     rec.m_loading = 1;
     rec.m_configuredModel = m_model;
     rec.m_typeWord = g_cfgMagic;
+    // The data file dialogs start next in the folder of this file.
+    rec.m_directory = g_lastDataDir;
+    rec.m_filePath = path;
+    rec.SplitPath();
     if (s_readTextFile(rec, path) == 0) {
       // A refused file leaves the present document as it was, under its own name.
       platform::MessageBox("Open Document: error reading " + path);

@@ -43,6 +43,9 @@ class HeadlessHost : public Host, public WindowSystem {
   std::deque<std::function<void(Dialog&)>> dialogScripts;
   std::function<void(Dialog&)> dialogHandler;  // consulted when dialogScripts is empty
   std::vector<int> dialogsOpened;  // template ids
+  // The lines of the unscripted dialogs that ended by themselves (a countdown), as the
+  // program without a display writes them to its console.
+  std::vector<std::string> consoleLines;
   std::string LastBoxText() const { return boxes.empty() ? std::string() : boxes.back().spec.text; }
 
   // --- time ---
@@ -95,6 +98,11 @@ class HeadlessHost : public Host, public WindowSystem {
   // Runs the print sequence of the view on a recording page of printPage pixels
   // (printPageMm millimetres); the page's drawing is kept in printedPages.
   bool PrintView(View& view, bool preview) override;
+  // Counts the set-up dialogs asked for and answers pageSetupAnswer.
+  bool PageSetup() override {
+    ++pageSetups;
+    return pageSetupAnswer;
+  }
   // The band is the main window less a toolbar band of 27 pixels (when a toolbar is shown)
   // and a status bar of 20; a copy records it in clipboardBand.
   Size MainBandSize() const override;
@@ -126,6 +134,8 @@ class HeadlessHost : public Host, public WindowSystem {
     std::vector<DrawOp> ops;
   };
   std::vector<PrintRecord> printedPages;
+  int pageSetups = 0;
+  bool pageSetupAnswer = false;
   int clipboardCopies = 0;
   bool clipboardAvailable = true;
   Rect clipboardBand{};  // the main window's rows copied last
@@ -141,6 +151,7 @@ class HeadlessHost : public Host, public WindowSystem {
     std::uint32_t due;
     std::function<void()> cb;
   };
+  void RunDueTimers();
   std::deque<std::function<void()>> posted_;
   std::vector<Timer> timers_;
   int nextTimer_ = 1;

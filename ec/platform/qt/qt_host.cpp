@@ -42,6 +42,7 @@
 #include <QClipboard>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPageSetupDialog>
 #include <QPrinterInfo>
 
 namespace platform {
@@ -542,8 +543,17 @@ bool QtHost::FontDialog(FontSpec& font) {
 
 int QtHost::RunModal(Dialog& dialog) {
   if (IsHeadless()) {
-    // Without a display a dialog is confirmed as it opens (OK, or Cancel when OK is refused).
+    // Without a display a dialog is confirmed as it opens (OK, or Cancel when OK is refused);
+    // one that ends by itself (a countdown) is written to the console and waited for, its
+    // timer running in the message loop, until it ends or the program quits.
     dialog.Open();
+    if (dialog.EndsByItself()) {
+      std::fprintf(stderr, "%s\n", dialog.ConsoleLine().c_str());
+      while (!dialog.Ended() && !quitting_) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!dialog.Ended()) QThread::msleep(10);
+      }
+    }
     if (!dialog.Ended()) dialog.Command(kIdcOk);
     if (!dialog.Ended()) dialog.Command(kIdcCancel);
     if (!dialog.Ended()) dialog.EndDialog(kIdCancel);
@@ -830,9 +840,23 @@ void QtHost::SetViewCursor(View& view, CursorShape shape) {
   }
 }
 
+QPrinter& QtHost::Printer() {
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setPageOrientation(QPageLayout::Landscape);
+  }
+  return *printer_;
+}
+
+bool QtHost::PageSetup() {
+  // Without a display there is no one to answer it.
+  if (QGuiApplication::platformName() == "offscreen") return false;
+  QPageSetupDialog dlg(&Printer(), main_);
+  return dlg.exec() == QDialog::Accepted;
+}
+
 bool QtHost::PrintView(View& view, bool preview) {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setPageOrientation(QPageLayout::Landscape);
+  QPrinter& printer = Printer();
   if (preview) {
     QPrintPreviewDialog dlg(&printer, main_);
     bool ran = false;

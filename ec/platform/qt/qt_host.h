@@ -15,6 +15,7 @@ class QAction;
 class QApplication;
 class QMainWindow;
 class QMdiArea;
+class QPrinter;
 class QLabel;
 class QToolBar;
 class QWidget;
@@ -69,6 +70,7 @@ class QtHost : public Host, public WindowSystem {
   void UpdateOverlay(View& view) override;
   void SetViewCursor(View& view, CursorShape shape) override;
   bool PrintView(View& view, bool preview) override;
+  bool PageSetup() override;
   Size MainBandSize() const override;
   bool CopyMainBandToClipboard() override;
   Rect MainWindowRect() const override;
@@ -82,6 +84,9 @@ class QtHost : public Host, public WindowSystem {
 
  private:
   std::string CaptionOf(int id) const;
+  // The printer of every print job, with the page set-up the user chose last.
+  QPrinter& Printer();
+  std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QApplication> app_;
   QMainWindow* main_ = nullptr;
   std::int64_t lastWorkPump_ = -1000;  // when long work pumped last (coarse monotonic ms)
