@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "randles_data.h"
 
@@ -20,6 +22,12 @@ void Prepare(CImpSimEngine& e, const Spectrum& s) {
 
 void BM_RandlesFit(benchmark::State& state) {
   const Spectrum s = NoisyRandles();
+  // The data for a peer's fit of the same spectrum (bench/peers.py): frequency, Z', Z''.
+  if (const char* path = std::getenv("QEV_RANDLES_CSV"))
+    if (std::FILE* out = std::fopen(path, "w")) {
+      for (size_t i = 0; i < s.f.size(); ++i) std::fprintf(out, "%.9g,%.9g,%.9g\n", s.f[i], s.re[i], s.im[i]);
+      std::fclose(out);
+    }
   std::int64_t evaluations = 0, cycles = 0;
   float error = 0;
   for (auto _ : state) {

@@ -317,7 +317,7 @@ class CImpSimEngine {
   // m_progressCircuit is set, and when the progress was drawn last.
   float m_progressValues[circuit::kElementSlots][5] = {};
   bool m_progressCircuit = false, m_progressShown = false;
-  std::uint32_t m_progressTick = 0;
+  std::uint32_t m_progressTick = 0, m_circuitTick = 0;
 
   // Simplex.
   std::int32_t m_M = 0;

@@ -68,19 +68,20 @@ int CImpSimEngine::CollectFreeParameters(float* v) const {
 }
 
 // The progress of a fit in the drawing: the circuit with the best values when they changed, the
-// time and the best error. The window shows it at most every 10 ms and one drawing costs as
-// much as hundreds of trials, so it is drawn at most that often (and when forced), with the
-// values of the last improvement.
+// time and the best error. One drawing (and its showing on the screen) costs as much as
+// thousands of trials, so the texts are drawn 25 times a second at most and the circuit 10
+// times (and when forced), with the values of the last improvement.
 void CImpSimEngine::ShowProgress(DC* dc, bool circuitChanged, bool force) {
-  m_fitElapsed = platform::TickCount() - m_fitStartTick;
+  const std::uint32_t now = platform::TickCount();
+  m_fitElapsed = now - m_fitStartTick;
   if (!dc) return;
   if (circuitChanged) {
     for (int k = 0; k <= m_N; ++k) std::copy(m_el[k].value, m_el[k].value + 5, m_progressValues[k]);
     m_progressCircuit = true;
   }
-  const std::uint32_t now = platform::TickCount();
-  if (m_progressShown && now - m_progressTick < 10 && !(force && m_progressCircuit)) return;
-  if (m_progressCircuit) {
+  if (m_progressShown && now - m_progressTick < 40 && !(force && m_progressCircuit)) return;
+  if (m_progressCircuit && (force || !m_progressShown || now - m_circuitTick >= 100)) {
+    m_circuitTick = now;
     Values current;
     for (int k = 0; k <= m_N; ++k) {
       std::copy(m_el[k].value, m_el[k].value + 5, current[k]);

@@ -501,8 +501,9 @@ struct CEcView::PeakSearchMemo {
     Settings(e, i, f);
     const size_t n = static_cast<size_t>(en - s);
     return valid && derivative == deriv && start == s && end == en && std::memcmp(i, ints, sizeof i) == 0 &&
-           std::memcmp(f, floats, sizeof f) == 0 && x.size() == n && std::memcmp(x.data(), X + s, n * sizeof(float)) == 0 &&
-           std::memcmp(y.data(), Y + s, n * sizeof(float)) == 0;
+           std::memcmp(f, floats, sizeof f) == 0 && x.size() == n &&
+           (n == 0 || (std::memcmp(x.data(), X + s, n * sizeof(float)) == 0 &&
+                       std::memcmp(y.data(), Y + s, n * sizeof(float)) == 0));
   }
   // After a search that ran with the settings i, f.
   void Take(const CDataProc& e, const std::int32_t* i, const float* f, bool deriv, std::int64_t s, std::int64_t en,
