@@ -249,6 +249,10 @@ TEST(QtDialogs, EveryDialogFitsTheScreenWithItsFieldsLabelled) {
     const QSize size = q->size();
     EXPECT_LE(size.height(), 768 - 60);  // a title bar and a panel
     EXPECT_LE(size.width(), 1366);
+    // Wide enough for its caption in a bold title bar beside the window's icon and buttons.
+    QFont title = QApplication::font();
+    title.setBold(true);
+    EXPECT_GE(size.width(), QFontMetrics(title).horizontalAdvance(q->windowTitle()) + 120) << q->windowTitle().toStdString();
     // No unlabelled "Change": each names what it changes.
     for (QPushButton* b : q->findChildren<QPushButton*>())
       if (b->text() == "Change") {

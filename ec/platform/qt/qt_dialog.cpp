@@ -1,4 +1,5 @@
 // Modal dialogs of the Qt host, built from their templates.
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +34,14 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Dialog units to pixels, roughly as an 8-point system font gives them.
 constexpr double kDluX = 1.75, kDluY = 1.9;
+
+// Width a title bar needs to show a caption whole: the caption in a bold face of the
+// application font, and room for the window's icon and its three buttons.
+int TitleWidth(const QString& caption) {
+  QFont f = QApplication::font();
+  f.setBold(true);
+  return QFontMetrics(f).horizontalAdvance(caption) + 140;
+}
 
 // An edit as wide as the numbers or names it takes (a parameter, a unit), wider for a text,
 // and never narrower than the value it shows: a layout short of room squeezes its labels'
@@ -87,6 +96,8 @@ class QtDialog : public QDialog {
       QSize size = sizeHint();
       if (t.size.cx > 0 && t.size.cy > 0)
         size = size.expandedTo(QSize(static_cast<int>(t.size.cx * kDluX), static_cast<int>(t.size.cy * kDluY)));
+      // A narrow dialog would show its caption cut ("Semi-deriva...emi-integral").
+      size.setWidth(std::max(size.width(), TitleWidth(windowTitle())));
       resize(size);
     }
     GiveAccessKeys(t, byIndex);

@@ -549,19 +549,27 @@ bool QtHost::ColorDialog(Color& color) {
   return true;
 }
 
+QFont FontChooserStart(const FontSpec& font) {
+  QFont f(Q(font.face));
+  // The chooser lists families, not the faces that stand in for them.
+  f.setFamily(QFontInfo(f).family());
+  if (font.height) f.setPixelSize(std::abs(font.height));
+  f.setWeight(font.weight >= 700 ? QFont::Bold : font.weight >= 500 ? QFont::DemiBold : QFont::Normal);
+  f.setItalic(font.italic);
+  f.setUnderline(font.underline);
+  f.setStrikeOut(font.strikeOut);
+  return f;
+}
+
 bool QtHost::FontDialog(FontSpec& font) {
   if (IsHeadless()) return false;
-  QFont f(Q(font.face));
-  if (font.height) f.setPixelSize(std::abs(font.height));
-  f.setBold(font.weight >= 700);
-  f.setItalic(font.italic);
   bool ok = false;
-  QFont chosen = QFontDialog::getFont(&ok, f, main_);
+  QFont chosen = QFontDialog::getFont(&ok, FontChooserStart(font), main_);
   if (!ok) return false;
   font.face = chosen.family().toStdString();
   if (chosen.pixelSize() > 0) font.height = -chosen.pixelSize();
   else font.height = -static_cast<int>(chosen.pointSizeF() * 96 / 72 + 0.5);
-  font.weight = chosen.bold() ? 700 : 400;
+  font.weight = chosen.weight() >= QFont::Bold ? 700 : chosen.weight() >= QFont::DemiBold ? 600 : 400;
   font.italic = chosen.italic();
   font.underline = chosen.underline();
   font.strikeOut = chosen.strikeOut();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include <QFont>
 #include <QString>
 
 #include "platform/app.h"
@@ -106,5 +107,8 @@ class QtHost : public Host, public WindowSystem {
 // description that already names its patterns in parentheses, as "Data Files (*.bin)",
 // has them replaced by the filter's own patterns rather than shown twice.
 QString FileFilterText(const std::vector<FileFilter>& filters);
+// The font the font chooser opens at: the family that a face stands for on this system (a
+// face it lacks is drawn with the family that takes its place), its weight, slant and size.
+QFont FontChooserStart(const FontSpec& font);
 
 }  // namespace platform
