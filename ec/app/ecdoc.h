@@ -152,6 +152,13 @@ class CEcDoc : public platform::Document {
   void OnUpdateGraphicsTestvtk(platform::CmdUI& ui);
   // Brings the 3-D flag and the source in line with the technique and the plot kind.
   void UpdateZplotState();
+  // The 3-D picture covers the view: it shows the impedance data themselves, so a plot of
+  // X-Y points made from them (calibration, standard addition, X-Y plot) is drawn in its place.
+  bool ZplotShown() const { return m_bVtkZplot != 0 && m_xyPlot == 0; }
+  // The user reversed the sweep of the present data during its run or simulation: its
+  // segments do not follow from the parameters. (Stored x values are a flag of their own,
+  // the record's m_xValuesStored, which the data file keeps.)
+  bool ScanReversed() const;
   // Graph option "Apply to Overlay".
   static platform::Hook<bool()> s_applyToOverlay;
 
@@ -580,6 +587,8 @@ class CEcDoc : public platform::Document {
   DataTexts m_dataTexts;
 
   // Run and command flags.
+  // The mechanism dialog asked for this document (the frame's request taken by its command).
+  std::int32_t m_mechanismRequested = 0;
   std::int32_t m_runRequested = 0, m_simRequested = 0, m_dataDrawn = 0, m_zoomOn = 0, m_manualResultsOn = 0;
   std::int32_t m_runFailed = 0, m_macroStopRequested = 0, m_batchPrinting = 0, m_dataSaved = 1, m_titlePending = 0;
   std::int32_t m_macroStop = 0, m_macroLoaded = 0, m_cellControlOption = 0, m_irTestSwitch = 0, m_irTestDone = 0;
@@ -655,7 +664,6 @@ class CEcDoc : public platform::Document {
   // DataProc helpers (ecdoc_dataproc.cpp).
   std::int64_t ArrayPoints() const;
   BlockLayout ProcBlockLayout() const;
-  bool ScanReversed() const;
   void PreparePresentData();
   void PrepareBaselinePlot();
   void FinishProcessing();

@@ -238,6 +238,8 @@ void CEcDoc::OnCircuitExit() {
   m_circuitEditorOn = 0;
   g_impSimMode = 0;
   SendToMainWindow(ID_EXIT_CIRCUIT_EDITOR);
+  // The editor took the view from the three-dimensional plot: the plot kind brings it back.
+  UpdateZplotState();
   UpdateAllViews();
 }
 

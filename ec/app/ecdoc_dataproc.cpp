@@ -74,7 +74,7 @@ void CEcDoc::ShowProcessingError(const std::string& text) {
 
 void CEcDoc::ShowMemoryError() { ShowProcessingError("Not enough memory for this operation."); }
 
-bool CEcDoc::ScanReversed() const { return m_run.scanReversed != 0 || m_params.m_xValuesStored != 0; }
+bool CEcDoc::ScanReversed() const { return m_run.scanReversed != 0; }
 
 void CEcDoc::PreparePresentData() {
   // The present data's counts and spectrum state are what the preparation reads.

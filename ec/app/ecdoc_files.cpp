@@ -298,6 +298,7 @@ bool CEcDoc::LoadDataFile() {
   m_sweepData = (t >= 0 && t <= 3) ? 1 : 0;
   if (Contains({15, 16, 21, 23, 24, 32, 34, 39}, t)) m_cellControlOption = 1;
   g_lastTechnique = t;
+  m_run.scanReversed = 0;  // a reversal on request belongs to the data of a run, not to a file
   ClearResults();
   CopyParamsFromData();
   PreparePlotData();
@@ -338,6 +339,7 @@ void CEcDoc::LoadFromDataFile(CDataFile& rec) {
   const std::int32_t t = m_snapshot.m_technique;
   m_sweepData = (t >= 0 && t <= 3) ? 1 : 0;
   g_lastTechnique = t;
+  m_run.scanReversed = 0;  // a reversal on request belongs to the data of a run, not to a file
   ClearResults();
   CopyParamsFromData();
   PreparePlotData();

@@ -107,7 +107,8 @@ void CEcDoc::ComputePlotRange(std::int32_t first, std::int32_t end) {
   const bool caZero = (m_technique == kTechCa || m_technique == kTechCc) && kind == 1;
   AxisRange(m_dataX.data(), a, b, m_xFreeze != 0, m_plotXMin, m_plotXMax, 0.01f, caZero);
   AxisRange(m_dataY.data(), a, b, m_yFreeze != 0, m_plotYMin, m_plotYMax, 1e-8f, false);
-  if (m_technique == kTechImp && !m_xFreeze && !m_yFreeze && !m_peakParamPlot && EqualImpedanceAxes(kind)) {
+  // Equal scales belong to the impedance plane itself, not to a plot of points made from it.
+  if (m_technique == kTechImp && !m_xFreeze && !m_yFreeze && !m_peakParamPlot && !m_xyPlot && EqualImpedanceAxes(kind)) {
     m_plotXMax = m_plotYMax = std::max(m_plotXMax, m_plotYMax);
     m_plotXMin = m_plotYMin = std::min(m_plotXMin, m_plotYMin);
   }

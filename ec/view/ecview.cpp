@@ -128,8 +128,8 @@ void CEcView::OnDraw(DC& dc) {
   g_viewWidth = dev.cx;
   g_viewHeight = dev.cy;
   // 8.-10. Long work is posted and runs after this paint.
-  if (g_mechanismRequested) {
-    g_mechanismRequested = 0;
+  if (d.m_mechanismRequested) {
+    d.m_mechanismRequested = 0;
     PostLongWork("mechanism");
   }
   if (d.m_runRequested && !d.m_simRequested) {

@@ -115,7 +115,7 @@ void CEcView::OnUpdate() {
   m_readout.clear();
   if (CEcDoc* d = GetDocument(); d && m_pipeline) {
     m_pipeline->Attach(this, d);
-    if (d->m_bVtkZplot != m_pipeline->IsLive()) m_pipeline->SetActive(d->m_bVtkZplot);
+    if (d->ZplotShown() != (m_pipeline->IsLive() != 0)) m_pipeline->SetActive(d->ZplotShown() ? 1 : 0);
     if (m_pipeline->IsLive()) m_pipeline->SyncWithDoc();
   }
   Invalidate();

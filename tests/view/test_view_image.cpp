@@ -143,6 +143,29 @@ TEST_F(ViewTest, CalibrationPlotImage) {
   if (const char* out = std::getenv("QEV_CALIB_IMAGE")) img.save(out);
 }
 
+// The same over impedance data: the standards keep their own scales (the impedance plane's
+// equal scales would stretch the concentrations to the peak heights' range).
+TEST_F(ViewTest, CalibrationPlotOverImpedanceData) {
+  CEcDoc& d = *doc_;
+  CEcDoc::ResetAnalysisEntries();
+  const int n = 30;
+  d.m_technique = d.m_params.m_technique = 14;
+  for (int i = 0; i < n; ++i)
+    d.m_workX[i] = 1e4f / static_cast<float>(i + 1), d.m_workY[i] = 100.0f + i, d.m_workY[n + i] = -10.0f * i;
+  d.m_pointCount = n, d.m_lastIndex = n;
+  d.CopyParamsToData();
+  d.PreparePlotData();
+  host_->dialogScripts.push_back([](platform::Dialog& dlg) {
+    EnterPointsAndTitles(dlg, {{"1", "3.1"}, {"2", "4.9"}, {"4", "9.05"}, {"5", "11"}}, "7", "Cadmium calibration");
+  });
+  d.OnAnalysisCalibrationCurve();
+  ASSERT_EQ(d.m_calibPlot, 1);
+  DrawAnalysisPlot(d);
+  EXPECT_EQ(d.m_plotXMin, 0.0f);
+  EXPECT_LE(d.m_plotXMax, 5.5f);
+  EXPECT_GE(d.m_plotYMax, 11.0f);
+}
+
 // Analysis > Standard Addition > Plot: the unknown and its additions, the line through the
 // unknown reaching back to minus its concentration.
 TEST_F(ViewTest, StandardAdditionPlotImage) {
