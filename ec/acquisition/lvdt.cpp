@@ -12,6 +12,7 @@
 #include "platform/draw.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "instrument/wire.h"
 
 namespace acq {
 
@@ -91,7 +92,7 @@ void RunMonitor(CRun& r, platform::DrawContext* dc, const MonitorVariant& v) {
   if (!r.m_x || !r.m_y) return;
   r.m_voltsPerCount = v.voltsPerCount;
   r.m_avgCount = v.avgCount;
-  r.SendCommand(1);
+  r.SendCommand(wire::kCellOff);
   if (r.m_linkOk != 1) {
     r.ShowRunError(1);
     return;
@@ -210,7 +211,7 @@ void RunLvdt(CRun& r, platform::DrawContext* dc) {
   const std::int32_t points = ReadingCount(r);
   r.m_wPointsTotal = points;
   r.m_expectedDuration = r.m_runTime;
-  r.SendCommand(25);
+  r.SendCommand(wire::kStartLvdt);
   if (r.m_linkOk != 1) {
     r.ShowRunError(1);
     return;
@@ -242,7 +243,7 @@ void RunLvdtQuadrature(CRun& r, platform::DrawContext* dc) {
   const std::int32_t points = ReadingCount(r);
   r.m_wPointsTotal = points;
   r.m_expectedDuration = r.m_runTime;
-  r.SendCommand(24);
+  r.SendCommand(wire::kStartAcv);
   if (r.m_linkOk != 1) {
     r.ShowRunError(1);
     return;

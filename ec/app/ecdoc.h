@@ -84,6 +84,17 @@ class CEcDoc : public platform::Document {
   void ScanComPorts(std::vector<unsigned>& ports);
 
   // --- messages ---
+  // The document's numbered messages (ErrorText); the numbers are the system's own.
+  enum Message : std::int32_t {
+    kMsgDivideByZero = 0, kMsgComPort = 1, kMsgCom1InUse = 2, kMsgComPortInUse = 3, kMsgClipboard = 4,
+    kMsgTooManyPoints = 5, kMsgNotBinary = 6, kMsgNotSameType = 7, kMsgDataLength = 8, kMsgXArray = 9,
+    kMsgFileType = 10, kMsgFileLength = 11, kMsgLinkFailed = 12, kMsgRemoveHalf = 13, kMsgXEqual = 14,
+    kMsgYEqual = 15, kMsgZeroWindow = 16, kMsgThreeFiles = 17, kMsgThreePeaks = 18, kMsgNoSigmoid = 19,
+    kMsgZeroCorrection = 20, kMsgSetupComm = 21, kMsgSetCommState = 22, kMsgWindow = 23, kMsgThreePoints = 24,
+    kMsgNoZeroCurrent = 25, kMsgForNext = 28, kMsgNothingRetrieved = 29, kMsgTechniqueModel = 30,
+    kMsgNoMultiplexer = 31, kMsgWriteFailed = 32, kMsgNoChannelData = 34, kMsgNoChannel = 35,
+    kMsgChannelRunning = 36, kMsgNoData = 37, kMsgFitFitted = 38, kMsgFitNonZ = 39, kMsgCpDummyCell = 40,
+  };
   void ShowError(std::int32_t code);
   void CheckPiezoVoltage(std::int32_t code);
   static std::string ErrorText(std::int32_t code, const std::string& currentFile);
@@ -160,7 +171,6 @@ class CEcDoc : public platform::Document {
   // the record's m_xValuesStored, which the data file keeps.)
   bool ScanReversed() const;
   // Graph option "Apply to Overlay".
-  static platform::Hook<bool()> s_applyToOverlay;
 
   // --- listings, text files and retrieve (members of the listing work) ---
   void RegisterListingCommands();

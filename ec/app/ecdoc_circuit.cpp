@@ -210,7 +210,7 @@ void CEcDoc::OnCircuitFitting() {
   CImpSimEngine& e = *m_impSimEngine;
   if (g_impFitMode) return;
   if (m_pointCount < 1) {
-    ShowError(37);
+    ShowError(kMsgNoData);
     return;
   }
   if (!e.IsValidCircuit()) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-bool ApproachTechnique(int t) { return t == 24 || t == 25; }
+bool ApproachTechnique(int t) { return t == kTechPac || t == kTechPsc; }
 
 // The origin of simulated or fitted data: now, this program and the configured instrument.
 void StampComputedData(ExperimentParams& d, std::int32_t model, bool fitted) {

@@ -18,8 +18,6 @@
 std::int32_t g_applyToOverlay = 0;
 float g_calibResult = 0.0f, g_stdAddResultA = 0.0f, g_stdAddResultB = 0.0f, g_stdAddResultC = 0.0f;
 
-bool dochooks::ApplyToOverlay() { return g_applyToOverlay != 0; }
-
 // The document's own hand-offs: the overlay reader and the runs that the view's paint posts.
 void CEcDoc::InstallViewHooks() {
   m_overlayReader = [](CEcDoc& doc, const std::string& path) { return doc.ReadOverlayFile(path); };
@@ -170,8 +168,10 @@ std::int32_t CEcDoc::LoadOverlayFile() {
     m_plotted.segTo = m_snapshot.m_segmentTo;
   }
   const int t = m_technique;
-  if ((t == 4 || t == 5 || t == 14 || t == 17 || t == 28) && m_plotMode == 1) m_plotted.plotKind = m_graphType;
-  if ((t == 0 || t == 1 || t == 2) && (m_plotMode == 1 || m_plotMode == 2)) m_plotted.channel = m_channel;
+  if ((t == kTechCa || t == kTechCc || t == kTechImp || t == kTechImpt || t == kTechImpe) && m_plotMode == 1)
+    m_plotted.plotKind = m_graphType;
+  if ((t == kTechCv || t == kTechLsv || t == kTechScv) && (m_plotMode == 1 || m_plotMode == 2))
+    m_plotted.channel = m_channel;
   PrepareFilePlotData();
   if (m_plotMode == 3) {
     m_snapshot.m_e2Record = 0;

@@ -49,12 +49,26 @@ float LimitPotential(float e) { return std::isfinite(e) ? Clamp(e, -10.0f, 10.0f
 // run steps by its increment when that is set.
 bool XStepsByRunInterval(std::int32_t t, float incrE) {
   switch (t) {
-    case 0: case 1: case 3:
-    case 4: case 5: case 11: case 12: case 15: case 16: case 18: case 20: case 21: case 26: case 27:
-    case 29: case 32: case 33: case 37: case 41:
-      return true;
-    case 19:
-      return incrE == 0.0f;
+    case kTechCv:
+    case kTechLsv:
+    case kTechTafel:
+    case kTechCa:
+    case kTechCc:
+    case kTechIt:
+    case kTechBe:
+    case kTechCp:
+    case kTechPsa:
+    case kTechDpa:
+    case kTechDdpa:
+    case kTechCpcr:
+    case kTechOcpt:
+    case kTechSsf:
+    case kTechStep:
+    case kTechIstep:
+    case kTechIpad:
+    case kTechEcn:
+    case kTechFtacv: return true;
+    case kTechTpa: return incrE == 0.0f;
     default:
       return false;
   }
@@ -137,14 +151,14 @@ void CEcDoc::RunBoosterCheck() {
   const float t = 0.25f + 1e-4f;
   std::vector<float*> currents;
   switch (d.m_technique) {
-    case 15:
-    case 21:
+    case kTechCp:
+    case kTechCpcr:
       if (std::fabs(d.m_current) >= t || std::fabs(d.m_current2) >= t) currents = {&d.m_current, &d.m_current2};
       break;
-    case 16:
+    case kTechPsa:
       if (std::fabs(d.m_current) >= t) currents = {&d.m_current};
       break;
-    case 32: {
+    case kTechIstep: {
       bool over = false;
       for (int i = 0; i < 6; ++i) over = over || std::fabs(d.m_stepE[i]) > t || std::fabs(d.m_stepE2[i]) > t;
       if (over)
@@ -179,7 +193,7 @@ void CEcDoc::OnSetupHardwareTest() {
 
 void CEcDoc::OnControlRunExperiment() {
   if (m_technique == kTechCp && m_run.internalDummy) {
-    ShowError(40);
+    ShowError(kMsgCpDummyCell);
     return;
   }
   if (m_runRequested) {
@@ -259,8 +273,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   // Accessory check.
   const std::int32_t t = d.m_technique;
   std::int32_t ampMode = 0;
-  if (t != 38 && t != 40 && t != 42) {
-    const int top = t == 5 ? 15 : 11;
+  if (t != kTechSmpl && t != kTechLvdt && t != kTechZccc) {
+    const int top = t == kTechCc ? 15 : 11;
     const std::int32_t r = s_queryAccessory ? s_queryAccessory(m_model) : 0;
     ampMode = CIrComp::AmpModeOf(r);
     std::int32_t& sens = d.m_sensIndex;
@@ -274,11 +288,11 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
         break;
       case 4:
         if (sens > 6) st.accessory = 2;
-        if (t == 14) st.accessory = 22;
+        if (t == kTechImp) st.accessory = 22;
         break;
       case 5:
         st.accessory = 3;
-        if (t == 5 && sens > 11) {
+        if (t == kTechCc && sens > 11) {
           platform::Beep();
           platform::MessageBox(
               "True integrator can not be used when Amp Booster is connected.\nSensitivity scale is change to 1e-5A/V.",
@@ -304,7 +318,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
         break;
     }
   }
-  if ((t == 15 || t == 32 || t == 21 || t == 16) && st.accessory != 3 &&
+  if ((t == kTechCp || t == kTechIstep || t == kTechCpcr || t == kTechPsa) && st.accessory != 3 &&
       (std::fabs(d.m_current) > kCurrentLimit || std::fabs(d.m_current2) > kCurrentLimit)) {
     platform::MessageBox("Amp booster is required for current greater than 0.25 A.\nCurrent level will be altered "
                          "automatically.",

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "instrument/run.h"
+#include "instrument/wire.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -192,7 +193,7 @@ std::int32_t CIrComp::RcCodeFor(std::int32_t range, bool modelException) const {
 }
 
 bool CIrComp::Capture(float* baseline, float* lo, float* hi, bool keepAfter) {
-  if (!SendCommand(44)) return false;
+  if (!SendCommand(wire::kStepCapture)) return false;
   const float avg = static_cast<float>(std::max(m_averaging, 1));
   float sum = 0, mn = 1e30f, mx = -1e30f;
   for (int i = 0; i < m_pointsBefore + m_pointsAfter; ++i) {
@@ -215,13 +216,13 @@ bool CIrComp::Capture(float* baseline, float* lo, float* hi, bool keepAfter) {
 void CIrComp::LeaveSafe() {
   const std::int32_t range = m_irRange;
   m_irRange = 0;
-  SendCommand(46);
+  SendCommand(wire::kSetIrCompOn);
   m_irRange = range;
   Wait(50);
   m_irDacWord = 0;
-  SendCommand(57);
+  SendCommand(wire::kSetIrComp);
   Wait(50);
-  SendCommand(1);
+  SendCommand(wire::kCellOff);
 }
 
 void CIrComp::Abort() {

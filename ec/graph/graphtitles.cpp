@@ -1,4 +1,5 @@
 // Axis titles and units by technique, plot kind, channels and processing history.
+#include "base/techname.h"
 #include "graph/graphdraw.h"
 
 namespace {
@@ -33,7 +34,7 @@ void CGraphDraw::DrawAxisTitles() {
 
   // Base titles.
   X("Potential", Ref("V"));
-  if ((t == 0 || t == 1) && g_cvTimeDisplay && !m_bNoTimeAxis) X("Time", "sec");
+  if ((t == kTechCv || t == kTechLsv) && g_cvTimeDisplay && !m_bNoTimeAxis) X("Time", "sec");
   YCurrent();
 
   if (m_nPass == 3) {
@@ -41,18 +42,20 @@ void CGraphDraw::DrawAxisTitles() {
     if (volt) Y("Voltage", "V");
     if (qcm) Y("Delta Freq", "Hz");
     switch (t) {
-      case 0: case 1:
+      case kTechCv:
+      case kTechLsv:
         if (k == 5 && !qcm) Y("Charge", "C");
         if (k == 6 && qcm) Y("Delta Mass", "g");
         if (k == 7) qcm ? Y("Delta Mass", "g") : Y("Charge", "C");
         if (k == 9) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case 4:
+      case kTechCa:
         X("Time", "sec");
         if (k == 5 && qcm) Y("Delta Mass", "g");
         if (k == 7) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case 11: case 38:
+      case kTechIt:
+      case kTechSmpl:
         X("Time", "sec");
         if (k == 1 && qcm) Y("Charge", "C");
         if (k == 5 && !qcm) Y("Charge", "C");
@@ -60,12 +63,13 @@ void CGraphDraw::DrawAxisTitles() {
         if (k == 7) qcm ? Y("Delta Mass", "g") : Y("Charge", "C");
         if (k == 9) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case 14:
+      case kTechImp:
         X("log (Freq/Hz)", "");
         if (k == 0) Y("log (Z/ohm)", "");
         if (k == 1) Y("-Phase", "deg");
         break;
-      case 15: case 43:
+      case kTechCp:
+      case kTechIchrg:
         X("Time", "sec");
         Y("Potential", "V");
         if (volt) Y("Voltage", "V");
@@ -78,18 +82,18 @@ void CGraphDraw::DrawAxisTitles() {
           if (qcm) Y("Resistance", "ohm");
         }
         break;
-      case 26:
+      case kTechOcpt:
         X("Time", "sec");
         Y("Potential", "V");
         if (k == 5 && qcm) Y("Delta Freq", "Hz");
         if (k == 6 && qcm) Y("Delta Mass", "g");
         if (k == 8) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case 30:
+      case kTechQcm:
         X("Time", "sec");
         if (k == 3) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case 37:
+      case kTechEcn:
         X("Time", "sec");
         if (k == 0 || k == 3) Y("Current", "A");
         if (k == 1 || k == 4) Y("Potential", "V");
@@ -102,7 +106,8 @@ void CGraphDraw::DrawAxisTitles() {
 
   // Technique titles.
   switch (t) {
-    case 0: case 1:
+    case kTechCv:
+    case kTechLsv:
       if (qcm) m_bSecondChannel = 0;
       if (m_bSecondChannel) break;
       switch (k) {
@@ -115,7 +120,7 @@ void CGraphDraw::DrawAxisTitles() {
         default: break;
       }
       break;
-    case 3: {
+    case kTechTafel: {
       const std::string logI = m_bDensity ? "log(Current Density)" : "log(Current/A)";
       if (k == 0) Y(logI, "");
       if (k == 1) {
@@ -125,7 +130,7 @@ void CGraphDraw::DrawAxisTitles() {
       if (k == 2) YCurrent();
       break;
     }
-    case 4:
+    case kTechCa:
       X("Time", "sec");
       if (qcm) Y("Delta Freq", "Hz");
       switch (k) {
@@ -138,12 +143,12 @@ void CGraphDraw::DrawAxisTitles() {
         default: break;
       }
       break;
-    case 5:
+    case kTechCc:
       Y("Charge", "C");
       if (k == 0) X("Time", "sec");
       if (k == 1) X("Sqrt(time/sec)", "");
       break;
-    case 9: {
+    case kTechAcv: {
       auto ac = [&] {
         if (m_bDensity) Y("AC Current Density", "(A/cm^2)");
         else Y("AC Current", "A");
@@ -161,7 +166,7 @@ void CGraphDraw::DrawAxisTitles() {
       }
       break;
     }
-    case 11:
+    case kTechIt:
       X("Time", "sec");
       if (m_bSecondChannel) break;
       switch (k) {
@@ -177,13 +182,15 @@ void CGraphDraw::DrawAxisTitles() {
         default: break;
       }
       break;
-    case 12:
+    case kTechBe:
       X("Time", "sec");
       if (k == 0) Y("Charge", "C");
       if (k == 2) Y("log(Current/A)", "");
       if (k == 10) Y("Relative Current", "");
       break;
-    case 14: case 17: case 28: {
+    case kTechImp:
+    case kTechImpt:
+    case kTechImpe: {
       if (t == 14) X("log (Freq/Hz)", "");
       else if (t == 17) X("Time", "sec");
       else X("Potential", "V");
@@ -227,7 +234,13 @@ void CGraphDraw::DrawAxisTitles() {
       }
       break;
     }
-    case 15: case 43: case 16: case 21: case 32: case 36: case 26: {
+    case kTechCp:
+    case kTechIchrg:
+    case kTechPsa:
+    case kTechCpcr:
+    case kTechIstep:
+    case kTechSonic:
+    case kTechOcpt: {
       const bool cp = (t == 15 || t == 43);
       X("Time", "sec");
       Y("Potential", "V");
@@ -275,15 +288,15 @@ void CGraphDraw::DrawAxisTitles() {
       }
       break;
     }
-    case 23:
+    case kTechSecm:
       if (k == 0) { X("Distance", "um"); Y("Current", "A"); }
       if (k == 3) { X("Distance", "um"); Y("Impedance", "Ohm"); }
       break;
-    case 24:
+    case kTechPac:
       X("Distance", "um");
       Y(signedCurrent, "A");
       break;
-    case 25:
+    case kTechPsc:
       X("Distance", "um");
       switch (m_nScanMode) {
         case 0: Y(signedCurrent, "A"); break;
@@ -302,28 +315,31 @@ void CGraphDraw::DrawAxisTitles() {
         default: break;
       }
       break;
-    case 39:
+    case kTechSisecm:
       if (k == 0) X("Potential", "V");
       if (k == 1) X("Time", "sec");
       break;
-    case 18: case 20: case 29: case 31: case 33: case 38:
-      X("Time", "sec");
-      break;
-    case 19:
+    case kTechDpa:
+    case kTechDdpa:
+    case kTechStep:
+    case kTechSstep:
+    case kTechIpad:
+    case kTechSmpl: X("Time", "sec"); break;
+    case kTechTpa:
       if (k == 0) X("Time", "sec");
       if (k == 1) X("Potential", "V");
       break;
-    case 27:
+    case kTechSsf:
       if (m_nPlotKind2 == 1) Y("Voltage", "V");
       if (k == 1 || k == 3 || k == 5 || k == 7 || k == 9 || k == 11 || k == 13 || k == 14) X("Time", "sec");
       break;
-    case 30:
+    case kTechQcm:
       X("Time", "sec");
       Y("Delta Freq", "Hz");
       if (k == 1) Y("Delta Mass", "g");
       if (k == 2) Y("Resistance", "ohm");
       break;
-    case 37:
+    case kTechEcn:
       X("Time", "sec");
       if (m_nNoiseMode == 0) {
         if (k == 0) Y("Current", "A");
@@ -339,15 +355,15 @@ void CGraphDraw::DrawAxisTitles() {
         if (k == 5) { X("log Freq", "Hz"); Y("log Z", "ohm"); }
       }
       break;
-    case 40:
+    case kTechLvdt:
       X("Time", "sec");
       Y("Distance", "um");
       if (k == 1) Y("Voltage", "V");
       break;
-    case 41:
+    case kTechFtacv:
       if (k == 11) { X("Frequency", "Hz"); Y("FT Coefficient", "A"); }
       break;
-    case 42:
+    case kTechZccc:
       X("Time", "sec");
       if (k == 0) Y("Current", "A");
       if (k == 1) Y("Distance", "um");

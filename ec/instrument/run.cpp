@@ -5,6 +5,7 @@
 
 #include "base/techname.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/serial.h"
 #include "platform/text.h"
@@ -391,8 +392,9 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
   map.viewportExt = {m_clientWidth, -m_clientHeight};
   dc->SetMapping(map);
   const int t = m_technique;
-  bool timed = (t >= 0 && t <= 11) || t == 14 || (t == 15 && m_priority != 0) || (t >= 17 && t <= 22) ||
-               t == 26 || t == 27 || t == 29 || (t >= 31 && t <= 33) || t == 37 || (t >= 40 && t <= 42);
+  bool timed = (t >= kTechCv && t <= kTechIt) || t == kTechImp || (t == kTechCp && m_priority != 0) ||
+               (t >= kTechImpt && t <= kTechDnpv) || t == kTechOcpt || t == kTechSsf || t == kTechStep ||
+               (t >= kTechSstep && t <= kTechIpad) || t == kTechEcn || (t >= kTechLvdt && t <= kTechZccc);
   if (timed) {
     m_lastRemainTick = static_cast<std::int32_t>(platform::TickCount());
     float remaining = m_expectedDuration - static_cast<float>(m_lastRemainTick - m_startTick) / 1000.0f;
@@ -402,11 +404,10 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
       dc->TextOut(7500, m_statusTopY, m_statusText);
     }
   }
-  if (t == 12 && g_runPlotToggleRequested && m_iNN > 2) ToggleAbsoluteCurrentPlot(dc);
-  if (t == 14 && g_runPlotToggleRequested && m_impedancePlotReady) ToggleImpedancePlot(dc);
+  if (t == kTechBe && g_runPlotToggleRequested && m_iNN > 2) ToggleAbsoluteCurrentPlot(dc);
+  if (t == kTechImp && g_runPlotToggleRequested && m_impedancePlotReady) ToggleImpedancePlot(dc);
   if (g_runRedrawRequested) {
-    if (t == 23 || t == 34)
-      DrawSecmImageFrame(dc);
+    if (t == kTechSecm || t == kTechSpc) DrawSecmImageFrame(dc);
     else
       DrawRunFrame(dc);
   }
@@ -414,17 +415,45 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
 
 // ------------------------------------------------------------------ switch words
 
-void CRun::SetOpenCircuit(std::uint32_t on) { m_wOpenCircuit = static_cast<std::int32_t>(on); SendCommand(91); SleepMs(3); }
-void CRun::SetEReadout(std::uint32_t on) { m_wEReadout = static_cast<std::int32_t>(on); SendCommand(92); SleepMs(3); }
-void CRun::SetGalvanostat(std::uint32_t on) { m_wGalvanostat = static_cast<std::int32_t>(on); SendCommand(93); SleepMs(3); }
-void CRun::SetSwitch94(std::uint32_t on) { m_wSwitch94 = static_cast<std::int32_t>(on); SendCommand(94); SleepMs(3); }
-void CRun::SetFourElectrode(std::uint32_t on) { m_wFourElectrode = static_cast<std::int32_t>(on); SendCommand(95); SleepMs(3); }
-void CRun::SetSwitch86(std::uint32_t on) { m_wSwitch86 = static_cast<std::int32_t>(on); SendCommand(86); SleepMs(3); }
-void CRun::SetSwitch87(std::uint32_t on) { m_wSwitch87 = static_cast<std::int32_t>(on); SendCommand(87); SleepMs(3); }
+void CRun::SetOpenCircuit(std::uint32_t on) {
+  m_wOpenCircuit = static_cast<std::int32_t>(on);
+  SendCommand(wire::kSetOpenCircuit);
+  SleepMs(3);
+}
+void CRun::SetEReadout(std::uint32_t on) {
+  m_wEReadout = static_cast<std::int32_t>(on);
+  SendCommand(wire::kSetEReadout);
+  SleepMs(3);
+}
+void CRun::SetGalvanostat(std::uint32_t on) {
+  m_wGalvanostat = static_cast<std::int32_t>(on);
+  SendCommand(wire::kSetGalvanostat);
+  SleepMs(3);
+}
+void CRun::SetSwitch94(std::uint32_t on) {
+  m_wSwitch94 = static_cast<std::int32_t>(on);
+  SendCommand(wire::kSwitch94);
+  SleepMs(3);
+}
+void CRun::SetFourElectrode(std::uint32_t on) {
+  m_wFourElectrode = static_cast<std::int32_t>(on);
+  SendCommand(wire::kSetFourElectrode);
+  SleepMs(3);
+}
+void CRun::SetSwitch86(std::uint32_t on) {
+  m_wSwitch86 = static_cast<std::int32_t>(on);
+  SendCommand(wire::kSwitch86);
+  SleepMs(3);
+}
+void CRun::SetSwitch87(std::uint32_t on) {
+  m_wSwitch87 = static_cast<std::int32_t>(on);
+  SendCommand(wire::kSwitch87);
+  SleepMs(3);
+}
 
 void CRun::SetPotentialRange(std::uint32_t range) {
   m_wPotentialRange = static_cast<std::int32_t>(range);
-  SendCommand(74);
+  SendCommand(wire::kSetPotentialRange);
   SleepMs(5);
   switch (range) {
     case 0: m_voltsPerCount = 0.0002f; break;
@@ -499,19 +528,53 @@ void CRun::SetPotentials(float e1, float eBias) {
   SetE1(e1);
   SetEBias(eBias);
 }
-void CRun::SetE1(float e) { m_wE1 = EToDacWord(e); SendCommand(3); SleepMs(2); }
-void CRun::SetEBias(float e) { EBiasToDacWords(e); SendCommand(4); SleepMs(2); }
-void CRun::SetE2(float e) { E2ToDacWord(-e); m_wE2Mode = 0; SendCommand(5); SleepMs(2); }
-void CRun::SetE2Raw(float e) { E2ToDacWord(e); m_wE2Mode = 1; SendCommand(5); SleepMs(2); }
-void CRun::SetIBias(float value) { IBiasToDacWord(value); SendCommand(11); SleepMs(2); }
-void CRun::SetIrComp(float value) { IrCompToDacWord(value); SendCommand(57); SleepMs(2); }
-void CRun::SetSensitivity(std::int32_t code) { m_wSens = code; SendCommand(0); platform::Sleep(18); }
-void CRun::SetSensitivity2(std::int32_t code) { m_wSens2 = code; SendCommand(121); platform::Sleep(10); }
+void CRun::SetE1(float e) {
+  m_wE1 = EToDacWord(e);
+  SendCommand(wire::kSetE1);
+  SleepMs(2);
+}
+void CRun::SetEBias(float e) {
+  EBiasToDacWords(e);
+  SendCommand(wire::kSetEBias);
+  SleepMs(2);
+}
+void CRun::SetE2(float e) {
+  E2ToDacWord(-e);
+  m_wE2Mode = 0;
+  SendCommand(wire::kSetAuxDac);
+  SleepMs(2);
+}
+void CRun::SetE2Raw(float e) {
+  E2ToDacWord(e);
+  m_wE2Mode = 1;
+  SendCommand(wire::kSetAuxDac);
+  SleepMs(2);
+}
+void CRun::SetIBias(float value) {
+  IBiasToDacWord(value);
+  SendCommand(wire::kSetIBias);
+  SleepMs(2);
+}
+void CRun::SetIrComp(float value) {
+  IrCompToDacWord(value);
+  SendCommand(wire::kSetIrComp);
+  SleepMs(2);
+}
+void CRun::SetSensitivity(std::int32_t code) {
+  m_wSens = code;
+  SendCommand(wire::kSetSensitivity);
+  platform::Sleep(18);
+}
+void CRun::SetSensitivity2(std::int32_t code) {
+  m_wSens2 = code;
+  SendCommand(wire::kSetSensitivity2);
+  platform::Sleep(10);
+}
 
 void CRun::SetGains(std::int32_t a, std::int32_t b, std::int32_t c) {
   const std::int32_t saved[3] = {m_wGain[0], m_wGain[1], m_wGain[2]};
   m_wGain[0] = a, m_wGain[1] = b, m_wGain[2] = c;
-  SendCommand(8);
+  SendCommand(wire::kSetGain);
   m_wGain[0] = saved[0], m_wGain[1] = saved[1], m_wGain[2] = saved[2];
   SleepMs(5);
 }
@@ -519,20 +582,20 @@ void CRun::SetGains(std::int32_t a, std::int32_t b, std::int32_t c) {
 void CRun::SetEGains(std::int32_t a, std::int32_t b, std::int32_t c) {
   const std::int32_t saved[3] = {m_wEGain[0], m_wEGain[1], m_wEGain[2]};
   m_wEGain[0] = a, m_wEGain[1] = b, m_wEGain[2] = c;
-  SendCommand(123);
+  SendCommand(wire::kSetEGain);
   m_wEGain[0] = saved[0], m_wEGain[1] = saved[1], m_wEGain[2] = saved[2];
   SleepMs(5);
 }
 
 void CRun::SetGains2(std::int32_t a, std::int32_t b, std::int32_t c) {
   m_wGain2[0] = a, m_wGain2[1] = b, m_wGain2[2] = c;
-  SendCommand(122);
+  SendCommand(wire::kSetGain2);
   SleepMs(5);
 }
 
 void CRun::SetMeasureConfig(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
   m_wConfig = b * 16 + d * 64 + c * 32 + a;
-  SendCommand(120);
+  SendCommand(wire::kSetConfig);
   SleepMs(5);
 }
 
@@ -541,27 +604,39 @@ void CRun::SetFilters(std::int32_t eFilter, std::int32_t rcFilter, std::int32_t 
   m_wEFilter = map ? MapFilter(eFilter) : eFilter;
   m_wRcFilter = rcFilter;
   m_wSignalFilter = map ? MapFilter(signalFilter) : signalFilter;
-  SendCommand(6);
+  SendCommand(wire::kSetFilters);
   WaitPumping(100);
 }
 
 void CRun::SetEAndSignalFilters(std::int32_t eFilter, std::int32_t signalFilter) {
   m_wEFilter = MapFilter(eFilter);
   m_wSignalFilter = MapFilter(signalFilter);
-  SendCommand(116);
+  SendCommand(wire::kSetEFilter);
   SleepMs(5);
-  SendCommand(118);
+  SendCommand(wire::kSetSignalFilter);
   WaitPumping(100);
 }
 
-void CRun::SetEFilter(std::int32_t code) { m_wEFilter = MapFilter(code); SendCommand(116); WaitPumping(100); }
-void CRun::SetRcFilter(std::int32_t code) { m_wRcFilter = code; SendCommand(117); WaitPumping(100); }
-void CRun::SetSignalFilter(std::int32_t code) { m_wSignalFilter = MapFilter(code); SendCommand(118); WaitPumping(100); }
+void CRun::SetEFilter(std::int32_t code) {
+  m_wEFilter = MapFilter(code);
+  SendCommand(wire::kSetEFilter);
+  WaitPumping(100);
+}
+void CRun::SetRcFilter(std::int32_t code) {
+  m_wRcFilter = code;
+  SendCommand(wire::kSetRcFilter);
+  WaitPumping(100);
+}
+void CRun::SetSignalFilter(std::int32_t code) {
+  m_wSignalFilter = MapFilter(code);
+  SendCommand(wire::kSetSignalFilter);
+  WaitPumping(100);
+}
 
 void CRun::SetSecondStageFilters(std::int32_t rc, std::int32_t signal) {
   m_wRcFilter2 = rc;
   m_wSignalFilter2 = signal;
-  SendCommand(126);
+  SendCommand(wire::kSetFilters2);
   WaitPumping(100);
 }
 
@@ -582,14 +657,18 @@ void CRun::SetAdcRanges(std::int32_t r1, std::int32_t r2) {
   }
   m_wAdcRange1 = r1;
   m_wAdcRange2 = r2;
-  SendCommand(9);
+  SendCommand(wire::kSetAdcRanges);
   SleepMs(5);
 }
 
-void CRun::SetAdcInput(std::int32_t input) { m_adcInput = input; SendCommand(10); SleepMs(5); }
+void CRun::SetAdcInput(std::int32_t input) {
+  m_adcInput = input;
+  SendCommand(wire::kSelectAdc);
+  SleepMs(5);
+}
 
 std::int32_t CRun::QueryAccessory() {
-  SendCommand(63);
+  SendCommand(wire::kQueryAccessory);
   if (m_linkOk != 1) return 0;
   std::int32_t b = m_port.ReadByte();  // bounded: silence reports no accessory and a failed link
   if (m_port.Failed()) {
@@ -599,8 +678,14 @@ std::int32_t CRun::QueryAccessory() {
   return b;
 }
 
-void CRun::SelectExternalRange() { SendCommand(64); SleepMs(5); }
-void CRun::ReleaseExternalRange() { SendCommand(65); SleepMs(5); }
+void CRun::SelectExternalRange() {
+  SendCommand(wire::kSelectExtRange);
+  SleepMs(5);
+}
+void CRun::ReleaseExternalRange() {
+  SendCommand(wire::kReleaseExtRange);
+  SleepMs(5);
+}
 
 float CRun::SensitivityScale(std::int32_t index) const {
   static const float kScale[13] = {1.0f, 0.1f, 0.01f, 1e-3f, 1e-4f, 1e-5f, 1e-6f,
@@ -613,7 +698,7 @@ float CRun::SensitivityScale(std::int32_t index) const {
 void CRun::CellOff() {
   if (m_cellOnBetweenRuns) return;
   if (m_electrode2On) SetE2(0);
-  SendCommand(1);
+  SendCommand(wire::kCellOff);
   SleepMs(17);
 }
 
@@ -622,7 +707,7 @@ void CRun::CellOn() {
   if (m_fourElectrode) SetFourElectrode(1);
   SleepMs(1);
   if (m_secondChannel && (m_e2On || m_i2On || m_e2Scan || m_e2DiffScan)) {
-    SendCommand(2);
+    SendCommand(wire::kCellOn);
     SleepMs(17);
     SetSwitch94(1);
   } else if (m_swapElectrodes) {
@@ -631,7 +716,7 @@ void CRun::CellOn() {
     SleepMs(10);
     SetSwitch94(1);
   } else {
-    SendCommand(2);
+    SendCommand(wire::kCellOn);
     SleepMs(17);
   }
   if (m_accessory == 2) {
@@ -644,28 +729,28 @@ void CRun::CellOn() {
 
 void CRun::PurgeOn() {
   if (m_purgeIsOn != 0) return;
-  SendCommand(31);
+  SendCommand(wire::kPurgeOn);
   WaitPumping(100);
   m_purgeIsOn = 1;
 }
 
 void CRun::PurgeOff() {
   if (m_purgeIsOn != 1) return;
-  SendCommand(32);
+  SendCommand(wire::kPurgeOff);
   WaitPumping(100);
   m_purgeIsOn = 0;
 }
 
 void CRun::StirOn() {
   if (m_stirIsOn != 0) return;
-  SendCommand(33);
+  SendCommand(wire::kStirOn);
   WaitPumping(100);
   m_stirIsOn = 1;
 }
 
 void CRun::StirOff() {
   if (m_stirIsOn != 1) return;
-  SendCommand(34);
+  SendCommand(wire::kStirOff);
   WaitPumping(100);
   m_stirIsOn = 0;
 }
@@ -673,7 +758,7 @@ void CRun::StirOff() {
 void CRun::RotationOn() {
   float r = g_rdeCalibration * 1.02564f;
   m_wRotation = static_cast<std::int32_t>(static_cast<long double>(m_rotationRate) * 32767 / 10000 / r + 32768);
-  SendCommand(84);
+  SendCommand(wire::kSetRotation);
   SleepMs(2);
   g_rotationOn = 1;
 }
@@ -682,11 +767,11 @@ void CRun::RotationOff() {
   if (!g_rotationOn) return;
   m_wRotation = 32768;
   g_rotationOn = 0;
-  SendCommand(84);
+  SendCommand(wire::kSetRotation);
   SleepMs(2);
 }
 
 void CRun::DispenseDrop() {
-  SendCommand(35);
+  SendCommand(wire::kDispenseDrop);
   WaitPumping(100);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "instrument/run.h"
+#include "instrument/wire.h"
 #include "platform/ui.h"
 
 float g_ccCap = 1.0f;
@@ -101,25 +102,33 @@ void CTest32D::ShowTestError(std::int32_t code) {
 
 // ------------------------------------------------------------------ primitives
 
-void CTest32D::SetSens1(std::int32_t code) { m_sens1 = code; SendTestCommand(0); platform::Sleep(18); }
+void CTest32D::SetSens1(std::int32_t code) {
+  m_sens1 = code;
+  SendTestCommand(wire::kSetSensitivity);
+  platform::Sleep(18);
+}
 
-void CTest32D::SetSens2(std::int32_t code) { m_sens2 = code; SendTestCommand(121); platform::Sleep(5); }
+void CTest32D::SetSens2(std::int32_t code) {
+  m_sens2 = code;
+  SendTestCommand(wire::kSetSensitivity2);
+  platform::Sleep(5);
+}
 void CTest32D::SetGains2(std::int32_t a, std::int32_t b, std::int32_t c) {
   m_gains2[0] = a, m_gains2[1] = b, m_gains2[2] = c;
-  SendTestCommand(122);
+  SendTestCommand(wire::kSetGain2);
   platform::Sleep(5);
 }
 
 void CTest32D::SetGains(std::int32_t a, std::int32_t b, std::int32_t c) {
   m_gains[0] = a, m_gains[1] = b, m_gains[2] = c;
-  SendTestCommand(8);
+  SendTestCommand(wire::kSetGain);
   platform::Sleep(5);
 }
 
 void CTest32D::SetE1Range(std::int32_t code) {
   m_e1Range = code;
   if (m_busy) return;
-  SendTestCommand(74);
+  SendTestCommand(wire::kSetPotentialRange);
   platform::Sleep(5);
 }
 
@@ -150,19 +159,35 @@ std::int32_t CTest32D::AuxDacWord(float volts) const {
   return static_cast<std::int32_t>(std::fmax(0.0, std::fmin(65535.0, w)));
 }
 
-void CTest32D::SetE1(float volts) { m_e1Word = E1ToDacWord(volts); SendTestCommand(3); platform::Sleep(2); }
-void CTest32D::SetEBias(float volts) { m_eBiasWord = AuxDacWord(volts); SendTestCommand(4); platform::Sleep(2); }
-void CTest32D::SetE2(float volts) { m_e2Word = AuxDacWord(volts); SendTestCommand(5); platform::Sleep(2); }
-void CTest32D::SetIBias(float volts) { m_iBiasWord = AuxDacWord(volts); SendTestCommand(11); platform::Sleep(2); }
+void CTest32D::SetE1(float volts) {
+  m_e1Word = E1ToDacWord(volts);
+  SendTestCommand(wire::kSetE1);
+  platform::Sleep(2);
+}
+void CTest32D::SetEBias(float volts) {
+  m_eBiasWord = AuxDacWord(volts);
+  SendTestCommand(wire::kSetEBias);
+  platform::Sleep(2);
+}
+void CTest32D::SetE2(float volts) {
+  m_e2Word = AuxDacWord(volts);
+  SendTestCommand(wire::kSetAuxDac);
+  platform::Sleep(2);
+}
+void CTest32D::SetIBias(float volts) {
+  m_iBiasWord = AuxDacWord(volts);
+  SendTestCommand(wire::kSetIBias);
+  platform::Sleep(2);
+}
 void CTest32D::SetIrComp(float volts) {
   m_irWord = static_cast<std::int32_t>(volts * 65535 / 10);
-  SendTestCommand(57);
+  SendTestCommand(wire::kSetIrComp);
   platform::Sleep(2);
 }
 
 void CTest32D::SetAdcRanges(std::int32_t a, std::int32_t b) {
   m_adcRanges[0] = a, m_adcRanges[1] = b;
-  SendTestCommand(9);
+  SendTestCommand(wire::kSetAdcRanges);
   m_adcSpan1 = a ? 10.0f : 2.5f;
   m_adcSpan2 = b ? 10.0f : 2.5f;
   platform::Sleep(10);
@@ -216,7 +241,7 @@ void CTest32D::SetCcTimer(float seconds) {
 std::uint32_t CTest32D::AdcSum(std::int32_t input) {
   m_sampleCount = 50000;
   m_adcInput = input;
-  SendTestCommand(7);
+  SendTestCommand(wire::kReadAdc);
   if (m_linkOk != 1) return 0;
   return ReadDword();
 }
