@@ -445,7 +445,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     s.m_irCompValue = 0;
   }
 
-  const bool impedance = t == 14 || t == 17 || t == 28;
+  const bool impedance = t == kTechImp || t == kTechImpt || t == kTechImpe;
   if (impedance) {
     if (st.impFollowUp && d.m_amplitude != st.impAmplitude) st.impFollowUp = 0;
     s.m_impedanceFlag = st.impFollowUp;
@@ -503,7 +503,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   st.sampleIntervalOut = out.m_sampleIntervalOut;
   m_pointCount2 = out.m_pointCount2;
   // Surface interrogation: the probe's curve follows the substrate's in the arrays.
-  if (t == 39) m_extraPointCount = std::clamp<std::int32_t>(out.m_iNN2, 0, std::max(0, out.length - m_pointCount));
+  if (t == kTechSisecm)
+    m_extraPointCount = std::clamp<std::int32_t>(out.m_iNN2, 0, std::max(0, out.length - m_pointCount));
   if (impedance) {
     st.impFollowUp = 1;
     st.impResult = out.m_resultValue2;
@@ -547,18 +548,18 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   if (StepsPotential(t, d.m_incrE) && std::isfinite(out.m_si) && out.m_si != 0) d.m_si = std::fabs(out.m_si);
   // Staircase and cyclic runs keep their own x values in the file; every run records the
   // full set of traces of its technique.
-  d.m_xValuesStored = (t == 0 || t == 2) ? 1 : 0;
+  d.m_xValuesStored = (t == kTechCv || t == kTechScv) ? 1 : 0;
   d.m_extendedTraces = 1;
-  if (t == 4 || t == 5) d.m_pointsPerStep = out.m_pointsPerStep;
+  if (t == kTechCa || t == kTechCc) d.m_pointsPerStep = out.m_pointsPerStep;
   ir.appliedR = out.m_irCompValue;
   std::copy(out.m_resultBlock, out.m_resultBlock + 12, st.resultWords);
   // Sweep-step functions: the result words are the end index of each segment.
-  if (t == 27) std::copy(out.m_resultBlock, out.m_resultBlock + 12, d.segmentRows);
+  if (t == kTechSsf) std::copy(out.m_resultBlock, out.m_resultBlock + 12, d.segmentRows);
   st.resultValue = out.m_resultValue;
   st.spareResults[0] = st.spareResults[1] = 0.0f;
 
   // Display state of the present data.
-  if (t >= 0 && t <= 3) {
+  if (t >= kTechCv && t <= kTechTafel) {
     // The plot shows every segment of the new data: the segment range 1 .. segment count,
     // as a sweep file read back sets it (Graph Options narrows it afterwards).
     st.segmentDisplay[0] = st.segmentDisplay[1] = 1;
@@ -567,12 +568,12 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     d.m_segmentFrom = 1;
     d.m_segmentTo = st.segmentCount;
   } else if (impedance) {
-  } else if (t == 19) {
+  } else if (t == kTechTpa) {
     st.segmentSelector[0] = st.segmentSelector[1] = d.m_incrE == 0.0f ? 0 : 1;
-  } else if (t == 27) {
+  } else if (t == kTechSsf) {
     st.segmentSelector[0] = st.segmentSelector[1] = d.m_i2On ? 0 : 14;
   } else {
-    if (t == 20) d.m_auxCurrentControl = 1;
+    if (t == kTechDdpa) d.m_auxCurrentControl = 1;
     st.segmentSelector[0] = st.segmentSelector[1] = 0;
     st.displayWords[0] = st.displayWords[1] = 0;
     st.segmentDisplay[0] = 0;
@@ -583,7 +584,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
 
   // Automatic smoothing (never of bulk electrolysis, impedance, SECM and patterned conditioning data),
   // always into the present data.
-  if (g_autoSmooth && t != 12 && t != 14 && t != 23 && t != 34 && m_pointCount > 0) {
+  if (g_autoSmooth && t != kTechBe && t != kTechImp && t != kTechSecm && t != kTechSpc && m_pointCount > 0) {
     std::int32_t& smoothOverride = m_proc.Override(OverrideOf::Smooth);
     const std::int32_t keep = smoothOverride;
     smoothOverride = 1;

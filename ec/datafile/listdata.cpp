@@ -1343,7 +1343,7 @@ void CListData::WriteDataTable() {
           m_line.clear(), platform::AppendFormat(m_line, "Step %d:", s + 1), EmitLine();
         }
       }
-    } else if (t == 27) {
+    } else if (t == kTechSsf) {
       const std::int32_t* r = p.segmentRows;
       if (i == r[0] - 1 && r[0] > 3) {
         m_currentSegment = 2;
@@ -1359,10 +1359,10 @@ void CListData::WriteDataTable() {
         }
     }
   }
-  if ((t == 15 || t == 43) && !m_batteryTestCp && p.m_extraDataOn) WriteHoldTable();
-  if (t == 14 && p.m_sourceFit) WriteFittingData();
-  if (t == 39) WriteProbeCurve(N, pre);
-  if (t == 41) WriteHarmonicTables(N);
+  if ((t == kTechCp || t == kTechIchrg) && !m_batteryTestCp && p.m_extraDataOn) WriteHoldTable();
+  if (t == kTechImp && p.m_sourceFit) WriteFittingData();
+  if (t == kTechSisecm) WriteProbeCurve(N, pre);
+  if (t == kTechFtacv) WriteHarmonicTables(N);
 }
 
 void CListData::WriteHoldTable() {

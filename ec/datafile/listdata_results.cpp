@@ -19,7 +19,7 @@ std::int32_t Trunc(double v) {
 
 // Techniques whose peaks are searched on the time axis of the first derivative.
 bool TimePeaks(std::int32_t t, const ExperimentParams& p) {
-  return t == 11 || t == 18 || t == 20 || t == 33 || (t == 19 && p.m_incrE == 0.0f);
+  return t == kTechIt || t == kTechDpa || t == kTechDdpa || t == kTechIpad || (t == kTechTpa && p.m_incrE == 0.0f);
 }
 
 }  // namespace
@@ -232,20 +232,20 @@ void CListData::WriteResults() {
       }
     } else if (TimePeaks(t, p)) {
       e.SearchDerivativePeaks(a, b);
-    } else if (t == 10 || t == 12 || t == 30 || t == 40 || t == 42) {
+    } else if (t == kTechShacv || t == kTechBe || t == kTechQcm || t == kTechLvdt || t == kTechZccc) {
       e.m_peakCount = 0;
     } else {
       e.SearchPeaks(a, b);
     }
 
     // Title and output of the pass.
-    if (t == 0) {
+    if (t == kTechCv) {
       m_line.clear(), platform::AppendFormat(m_line, "Segment %d:", pass + 1), EmitLine();
-    } else if (t == 8) {
+    } else if (t == kTechSwv) {
       static const char* const kTitles[] = {"Difference:", "Forward:", "Reverse:"};
       Line(kTitles[pass]);
     }
-    if (t == 4 || t == 5) {
+    if (t == kTechCa || t == kTechCc) {
       const int shown = p.m_segments >= 1.999f ? fitCount : 1;
       for (int f = 0; f < shown; ++f) {
         Line(f == 0 ? "Forward:" : "Reverse:");
@@ -254,7 +254,7 @@ void CListData::WriteResults() {
         m_line.clear(), platform::AppendFormat(m_line, "Cor = %.5f", static_cast<double>(fits[f].correlation)), EmitLine();
         EmptyLine();
       }
-    } else if (t == 12) {
+    } else if (t == kTechBe) {
       m_line = "Total Q = ", m_line += FormatExponent(Y[N - 1], 4), m_line += "C", EmitLine();
       if (p.m_holdTime < 1e-5f) {
         m_line = "End i = ", m_line += FormatExponent(Ycap(2LL * N - 1), 4);
@@ -270,7 +270,7 @@ void CListData::WriteResults() {
   }
 
   // The second current of a cyclic voltammogram.
-  if (t == 0 && p.m_secondChannel) {
+  if (t == kTechCv && p.m_secondChannel) {
     Line("Current 2:");
     EmptyLine();
     const std::int32_t segs = std::max(0, Trunc(p.m_segments));

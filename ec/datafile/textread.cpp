@@ -347,7 +347,7 @@ bool TechniqueOfName(const std::string& name, std::int32_t& index, std::int32_t&
   // Every name that the program itself writes for a technique (its full names,
   // with the polarographic and stripping variants) is accepted as well.
   if (g_textTechniqueNames) {
-    for (std::int32_t t = 0; t <= 43; ++t)
+    for (std::int32_t t = 0; t < kTechniqueCount; ++t)
       for (int v = 0; v < 3; ++v) {
         std::string abbrev, full;
         g_textTechniqueNames(t, v == 1, v == 2, abbrev, full);

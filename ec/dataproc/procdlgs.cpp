@@ -273,8 +273,11 @@ CMathOp::CMathOp(const TableDialogDef& def) : TableDialog(def) {}
 // ------------------------------------------------------------------ Fourier spectrum
 
 namespace {
-bool PotentialAxis(int t) { return t == 3 || t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 28; }
-bool TimeAxis(int t) { return t == 4 || t == 5 || t == 12 || t == 17; }
+bool PotentialAxis(int t) {
+  return t == kTechTafel || t == kTechDpv || t == kTechNpv || t == kTechSwv || t == kTechAcv || t == kTechShacv ||
+         t == kTechImpe;
+}
+bool TimeAxis(int t) { return t == kTechCa || t == kTechCc || t == kTechBe || t == kTechImpt; }
 }  // namespace
 
 const TableDialogDef& CFt::Def() {

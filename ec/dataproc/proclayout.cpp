@@ -50,20 +50,20 @@ std::vector<CalculusBlock> CalculusBlocks(CalculusOp op, const BlockLayout& l) {
 }
 
 int InterpolationBlocks(std::int32_t t) {
-  if (t == 4 || t == 5 || t == 17 || t == 28) return 2;
-  if (t == 8 || t == 9 || t == 10) return 3;
+  if (t == kTechCa || t == kTechCc || t == kTechImpt || t == kTechImpe) return 2;
+  if (t == kTechSwv || t == kTechAcv || t == kTechShacv) return 3;
   return 1;
 }
 
 int RemovalBlocks(std::int32_t t) {
-  if (t == 8 || t == 9 || t == 10) return 3;
-  if (t == 12 || t == 14 || t == 17 || t == 28) return 2;
+  if (t == kTechSwv || t == kTechAcv || t == kTechShacv) return 3;
+  if (t == kTechBe || t == kTechImp || t == kTechImpt || t == kTechImpe) return 2;
   return 1;
 }
 
 std::int64_t CombinedPoints(std::int32_t t, std::int32_t n) {
-  if (t == 8 || t == 9 || t == 10) return 3 * static_cast<std::int64_t>(n);
-  if (t == 12 || t == 14 || t == 17 || t == 28) return 2 * static_cast<std::int64_t>(n);
+  if (t == kTechSwv || t == kTechAcv || t == kTechShacv) return 3 * static_cast<std::int64_t>(n);
+  if (t == kTechBe || t == kTechImp || t == kTechImpt || t == kTechImpe) return 2 * static_cast<std::int64_t>(n);
   return n;
 }
 

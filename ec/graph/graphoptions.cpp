@@ -156,7 +156,9 @@ DialogTemplate MakeTemplate(GraphOptionsKind kind) {
   return t;
 }
 
-bool IsTwoChannelPulse(int t) { return t == 6 || t == 7 || t == 19 || t == 22 || t == 24 || t == 29; }
+bool IsTwoChannelPulse(int t) {
+  return t == kTechDpv || t == kTechNpv || t == kTechTpa || t == kTechDnpv || t == kTechPac || t == kTechStep;
+}
 
 }  // namespace
 

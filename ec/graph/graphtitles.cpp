@@ -191,10 +191,10 @@ void CGraphDraw::DrawAxisTitles() {
     case kTechImp:
     case kTechImpt:
     case kTechImpe: {
-      if (t == 14) X("log (Freq/Hz)", "");
-      else if (t == 17) X("Time", "sec");
+      if (t == kTechImp) X("log (Freq/Hz)", "");
+      else if (t == kTechImpt) X("Time", "sec");
       else X("Potential", "V");
-      if (t == 14) {
+      if (t == kTechImp) {
         switch (k) {
           case 0: X("Z'", "ohm"); Y("-Z" + kDq, "ohm"); break;
           case 1: case 2: Y("log (Z/ohm)", ""); break;
@@ -225,10 +225,10 @@ void CGraphDraw::DrawAxisTitles() {
           case 14: Y("Cs", "F"); break;
           case 15: Y("Rp", "ohm"); break;
           case 16: Y("Cp", "F"); break;
-          case 17: if (t == 28) Y("1/(Cs*Cs)", "F^-2"); break;
-          case 18: if (t == 28) Y("1/(Cp*Cp)", "F^-2"); break;
-          case 50: Y(t == 28 ? "log Z'/ohm" : "Z' / ohm", ""); break;
-          case 51: Y(t == 28 ? "log -Z" + kDq + "/ohm" : "-Z " + kDq + "/ ohm", ""); break;
+          case 17: if (t == kTechImpe) Y("1/(Cs*Cs)", "F^-2"); break;
+          case 18: if (t == kTechImpe) Y("1/(Cp*Cp)", "F^-2"); break;
+          case 50: Y(t == kTechImpe ? "log Z'/ohm" : "Z' / ohm", ""); break;
+          case 51: Y(t == kTechImpe ? "log -Z" + kDq + "/ohm" : "-Z " + kDq + "/ ohm", ""); break;
           default: break;
         }
       }
@@ -241,10 +241,10 @@ void CGraphDraw::DrawAxisTitles() {
     case kTechIstep:
     case kTechSonic:
     case kTechOcpt: {
-      const bool cp = (t == 15 || t == 43);
+      const bool cp = (t == kTechCp || t == kTechIchrg);
       X("Time", "sec");
       Y("Potential", "V");
-      if (t == 26) {
+      if (t == kTechOcpt) {
         if (k == 3) { if (qcm) Y("Delta Freq", "Hz"); break; }
         if (k == 4) { if (qcm) Y("Delta Mass", "g"); break; }
         if (k == 7) { Y("Resistance", "ohm"); break; }
@@ -259,7 +259,7 @@ void CGraphDraw::DrawAxisTitles() {
             if (m_bDensity) X("Charge Density", "(Q/cm^2)");
             else X("Capacity", "mAh");
             Y("Potential", "V");
-          } else if (t == 21) {
+          } else if (t == kTechCpcr) {
             if (k == 3) {
               if (m_bDensity) X("Current Density", "(A/cm^2)");
               else X("Current", "A");
@@ -280,7 +280,7 @@ void CGraphDraw::DrawAxisTitles() {
         case 10: X("Time", "sec"); qcm ? Y("Delta Freq", "Hz") : Y("Potential", "V"); break;
         case 11:
           volt ? Y("Voltage", "V") : Y("Potential", "V");
-          if (m_bSecondChannel && t != 26) Y("Current", "A");
+          if (m_bSecondChannel && t != kTechOcpt) Y("Current", "A");
           break;
         case 12: Y("Current", "A"); break;
         case 13: Y("Voltage", "V"); break;
@@ -380,14 +380,14 @@ void CGraphDraw::DrawAxisTitles() {
       if (v == t) return true;
     return false;
   };
-  if (t == 1 && k == 10) {
+  if (t == kTechLsv && k == 10) {
     if (m_bDensity) Y("Power Density", "(W/cm^2)");
     else Y("Power", "W");
   }
   if (integral && !d1 && !higher && !semiDer) {
     if (in({0, 1, 4, 11})) Y("Charge", "C");
     else if (in({2, 6, 7, 8, 9, 10, 22})) Y("Charge", "VA");
-    else if (t == 16) Y("Time", "s");
+    else if (t == kTechPsa) Y("Time", "s");
     else Y("Integral", "");
   }
   if (d1 && !integral && !semiInt) {
@@ -411,7 +411,7 @@ void CGraphDraw::DrawAxisTitles() {
   }
   if (m_bDimensionless) {
     Y("Dimensionless Current", "");
-    if (t == 24 || t == 25) X("Dimensionless Distance", "");
+    if (t == kTechPac || t == kTechPsc) X("Dimensionless Distance", "");
   }
   if (m_bConcProfile) {
     X("Relative Distance", "");

@@ -45,18 +45,19 @@ void CInstLink::SendCommand(std::uint32_t code) {
   }
   SendWord(static_cast<std::int32_t>(code));
   switch (code) {
-    case 0: SendWord(1); SendWord(m_sensCode); break;
-    case 1: case 2: case 31: case 32: case 35: case 37: case 59: case 63: SendWord(0); break;
-    case 3: SendWord(1); SendWord(m_e1Word); break;
-    case 4: SendWord(1); SendWord(m_eBiasWord); break;
-    case 10:
+    case wire::kSetSensitivity: SendWord(1); SendWord(m_sensCode); break;
+    case wire::kCellOff: case wire::kCellOn: case wire::kPurgeOn: case wire::kPurgeOff: case wire::kDispenseDrop:
+    case wire::kCellOnAtPotentialOff: case wire::kStartGalvanoLockIn2: case wire::kQueryAccessory: SendWord(0); break;
+    case wire::kSetE1: SendWord(1); SendWord(m_e1Word); break;
+    case wire::kSetEBias: SendWord(1); SendWord(m_eBiasWord); break;
+    case wire::kSelectAdc:
       SendWord(12);
       for (std::int32_t w : m_adcConfig) SendWord(w);
       SendWord(m_cycleCountLow);
       break;
-    case 33: case 34: SendWord(1); SendWord(m_stirLevel != 0 ? 1 : 0); break;
-    case 36: SendWord(2); SendWord(m_eBiasWord); SendWord(m_cmd36Word2); break;
-    case 66: {
+    case wire::kStirOn: case wire::kStirOff: SendWord(1); SendWord(m_stirLevel != 0 ? 1 : 0); break;
+    case wire::kCellOnAtPotential: SendWord(2); SendWord(m_eBiasWord); SendWord(m_cmd36Word2); break;
+    case wire::kStepFunction: {
       SendWord(20);
       const std::int32_t head[] = {m_e1Word, m_step2Word, m_step3Word, m_step1Used, m_currentFlag,
                                    m_cycleCountLow, m_cycleCountHigh, m_stepWord8};
@@ -69,8 +70,8 @@ void CInstLink::SendCommand(std::uint32_t code) {
       }
       break;
     }
-    case 74: SendWord(1); SendWord(m_potentialRange); break;
-    case 84: SendWord(1); SendWord(m_rotationWord); break;
+    case wire::kSetPotentialRange: SendWord(1); SendWord(m_potentialRange); break;
+    case wire::kSetRotation: SendWord(1); SendWord(m_rotationWord); break;
     default: break;  // a bare code
   }
   if (m_port.Failed()) m_linkResult = 0;  // a byte that could not be written breaks the link
@@ -316,10 +317,10 @@ void SendInstCommand(CSerialPort& port, std::int32_t model, std::uint32_t code, 
   word(static_cast<std::int32_t>(code));
   bool reply = false, keep = false;
   switch (code) {
-    case 108: word(1); word(cmd.relay); reply = keep = true; break;
-    case 109: word(1); word(cmd.channelWord); reply = keep = true; break;
-    case 114: word(2); word(cmd.outputLine); word(cmd.outputValue); reply = true; break;
-    case 145: word(1); word(0); break;
+    case wire::kMultiplexerRelay: word(1); word(cmd.relay); reply = keep = true; break;
+    case wire::kMultiplexerChannel: word(1); word(cmd.channelWord); reply = keep = true; break;
+    case wire::kOutputLine: word(2); word(cmd.outputLine); word(cmd.outputValue); reply = true; break;
+    case wire::kSetFan: word(1); word(0); break;
     default: break;
   }
   if (port.Failed()) {

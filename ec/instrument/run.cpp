@@ -102,112 +102,118 @@ void CRun::SendCommand(std::uint32_t code) {
   };
   switch (code) {
     // Count 0.
-    case 1: case 2: case 31: case 32: case 35: case 38: case 39: case 41: case 47: case 48: case 49:
-    case 50: case 62: case 63: case 65: case 67: case 97: case 101: case 102: case 139:
+    case wire::kCellOff: case wire::kCellOn: case wire::kPurgeOn: case wire::kPurgeOff: case wire::kDispenseDrop:
+    case wire::kStabilizerOn: case wire::kStabilizerOff: case wire::kGalvanostaticOff: case wire::kPotentialReadEnd:
+    case wire::kPotentialReadBegin: case 49:
+    case wire::kHmvSetup: case wire::kIdentify: case wire::kQueryAccessory: case wire::kReleaseExtRange:
+    case wire::kAcWaveform: case 97: case wire::kArmTrigger: case 102: case wire::kProbeRunEnd:
       count(0);
       break;
-    case 0: count(1); SendWord(m_wSens); break;
-    case 3: count(1); SendWord(m_wE1); break;
-    case 4: count(1); SendWord(m_wEBias); break;
-    case 5: count(2); SendWord(m_wE2); SendWord(m_wE2Mode); break;
-    case 6: count(3); SendWord(m_wEFilter); SendWord(m_wRcFilter); SendWord(m_wSignalFilter); break;
-    case 7: count(2); SendWord(m_adcInput); SendWord(m_adcCount); break;
-    case 8: count(3); SendWords(m_wGain, 3); break;
-    case 9: count(2); SendWord(m_wAdcRange1); SendWord(m_wAdcRange2); break;
-    case 10: count(1); SendWord(m_adcInput); break;
-    case 11: count(1); SendWord(m_wIBias); break;
-    case 12: count(1); SendWord(m_avgCount); break;
-    case 14:
+    case wire::kSetSensitivity: count(1); SendWord(m_wSens); break;
+    case wire::kSetE1: count(1); SendWord(m_wE1); break;
+    case wire::kSetEBias: count(1); SendWord(m_wEBias); break;
+    case wire::kSetAuxDac: count(2); SendWord(m_wE2); SendWord(m_wE2Mode); break;
+    case wire::kSetFilters: count(3); SendWord(m_wEFilter); SendWord(m_wRcFilter); SendWord(m_wSignalFilter); break;
+    case wire::kReadAdc: count(2); SendWord(m_adcInput); SendWord(m_adcCount); break;
+    case wire::kSetGain: count(3); SendWords(m_wGain, 3); break;
+    case wire::kSetAdcRanges: count(2); SendWord(m_wAdcRange1); SendWord(m_wAdcRange2); break;
+    case wire::kSelectAdc: count(1); SendWord(m_adcInput); break;
+    case wire::kSetIBias: count(1); SendWord(m_wIBias); break;
+    case wire::kCheckElectrode: count(1); SendWord(m_avgCount); break;
+    case wire::kSweepSetup:
       count(5);
       SendWord(m_wE1); SendWord(m_wCmd14); SendWord(m_wStartA); SendWord(m_wStartB);
       SendWord(static_cast<std::int32_t>(m_initPolarity));
       break;
-    case 18: count(1); SendWord(m_adcCount); break;
-    case 23: count(3); SendWord(m_wStartA); SendWord(m_wStartB); SendWord(m_wAc3); break;
-    case 25:
+    case wire::kSetAdcCount: count(1); SendWord(m_adcCount); break;
+    case wire::kAcSetup: count(3); SendWord(m_wStartA); SendWord(m_wStartB); SendWord(m_wAc3); break;
+    case wire::kStartLvdt:
       count(10);
       SendWord(m_wSine[6]); SendWord(m_wTimerReload); SendWord(m_wTimerMode);
       SendWord(Low16(m_wTimerDivider)); SendWord(High16(m_wTimerDivider)); SendWord(m_avgCount);
       SendWord(m_wSineCycles); SendWord(m_wPointsTotal); SendWord(m_wStartTail[0]); SendWord(m_wStartTail[1]);
       break;
-    case 33: case 34: count(1); SendWord(m_stirLineActiveHigh != 0 ? 1 : 0); break;
-    case 40: count(1); SendWord(m_wSens); break;
-    case 43: count(1); SendWord(m_wWeProtect); break;
-    case 46: count(1); SendWord(m_irCompOn); break;
+    case wire::kStirOn: case wire::kStirOff: count(1); SendWord(m_stirLineActiveHigh != 0 ? 1 : 0); break;
+    case wire::kGalvanostaticOn: count(1); SendWord(m_wSens); break;
+    case wire::kSetWeProtect: count(1); SendWord(m_wWeProtect); break;
+    case wire::kSetIrCompOn: count(1); SendWord(m_irCompOn); break;
     case 53:
       count(17);
       sineBlock();
       SendWord(m_wPointsTotal); SendWord(m_wStartA); SendWord(m_wSineCycles); SendWord(m_avgCount);
       SendWord(m_avgShift); timer(); SendWord(m_wCmd53);
       break;
-    case 54: case 58: case 59:
+    case wire::kStartLockIn: case wire::kStartGalvanoLockIn: case wire::kStartGalvanoLockIn2:
       count(10);
       SendWord(m_wPointsTotal); SendWord(m_wStartA); SendWord(m_wSineCycles); SendWord(m_avgCount);
       SendWord(m_avgShift); timer(); SendWord(m_wStart13);
       break;
-    case 57: count(1); SendWord(m_wIrComp); break;
+    case wire::kSetIrComp: count(1); SendWord(m_wIrComp); break;
     case 60: count(4); SendWords(m_wCmd60, 4); break;
-    case 64: count(2); SendWord(m_wExtRange1); SendWord(m_wExtRange2); break;
-    case 73:
+    case wire::kSelectExtRange: count(2); SendWord(m_wExtRange1); SendWord(m_wExtRange2); break;
+    case wire::kStartSwg:
       count(9);
       SendWord(m_wEHigh); SendWord(m_wELow); SendWord(m_wStartC); SendWord(m_avgCount); SendWord(m_avgShift);
       timer();
       break;
-    case 74: count(1); SendWord(m_wPotentialRange); break;
-    case 77: count(1); SendWord(m_wDataMode); break;
-    case 78: count(8); SendWords(m_wCmd78, 7); SendWord(0); break;
-    case 83: count(1); SendWord(m_wSine[4]); break;
-    case 84: count(1); SendWord(m_wRotation); break;
-    case 86: count(1); SendWord(m_wSwitch86); break;
-    case 87: count(1); SendWord(m_wSwitch87); break;
-    case 89: count(2); SendWord(m_adcCount); SendWord(m_motorCmd); break;
-    case 90:
+    case wire::kSetPotentialRange: count(1); SendWord(m_wPotentialRange); break;
+    case wire::kSetDataMode: count(1); SendWord(m_wDataMode); break;
+    case wire::kProbeCommand: count(8); SendWords(m_wCmd78, 7); SendWord(0); break;
+    case wire::kConstImpedanceScan: count(1); SendWord(m_wSine[4]); break;
+    case wire::kSetRotation: count(1); SendWord(m_wRotation); break;
+    case wire::kSwitch86: count(1); SendWord(m_wSwitch86); break;
+    case wire::kSwitch87: count(1); SendWord(m_wSwitch87); break;
+    case wire::kProbeAdc: count(2); SendWord(m_adcCount); SendWord(m_motorCmd); break;
+    case wire::kClosedLoop:
       count(5);
       SendWord(m_closedLoopWord1); SendWord(m_closedLoopWord2); SendWords(m_wClosedLoop, 3);
       break;
-    case 91: count(1); SendWord(m_wOpenCircuit); break;
-    case 92: count(1); SendWord(m_wEReadout); break;
-    case 93: count(1); SendWord(m_wGalvanostat); break;
-    case 94: count(1); SendWord(m_wSwitch94); break;
-    case 95: count(1); SendWord(m_wFourElectrode); break;
+    case wire::kSetOpenCircuit: count(1); SendWord(m_wOpenCircuit); break;
+    case wire::kSetEReadout: count(1); SendWord(m_wEReadout); break;
+    case wire::kSetGalvanostat: count(1); SendWord(m_wGalvanostat); break;
+    case wire::kSwitch94: count(1); SendWord(m_wSwitch94); break;
+    case wire::kSetFourElectrode: count(1); SendWord(m_wFourElectrode); break;
     case 96: count(1); SendWord(m_avgCount); break;
-    case 98: count(7); sineBlock(); break;
-    case 99:
+    case wire::kSineSetup: count(7); sineBlock(); break;
+    case wire::kStartSineRecord:
       count(17);
       sineBlock();
       SendWord(m_wPointsTotal); SendWord(m_wCmd53); SendWords(m_wSine99, 3); SendWord(m_wDataMode);
       SendWord(m_wSineCycles); SendWord(m_wStartTail[1]); SendWord(m_wTimerReload); SendWord(m_wTimerMode);
       break;
-    case 100:
+    case wire::kStartImpedancePair:
       count(17);
       sineBlock();
       SendWord(m_wPointsTotal); SendWord(m_wDataMode); SendWord(m_wSineCycles); timer();
       SendWord(m_avgCount); SendWord(m_avgShift); SendWord(m_wCmd53);
       break;
-    case 103: count(1); SendWord(m_wE1); break;
-    case 111: case 112: count(2); SendWord(m_wDataMode); SendWord(m_calibAxisWord); break;
-    case 116: count(1); SendWord(m_wEFilter); break;
-    case 117: count(1); SendWord(m_wRcFilter); break;
-    case 118: count(1); SendWord(m_wSignalFilter); break;
-    case 120: count(1); SendWord(m_wConfig); break;
-    case 121: count(1); SendWord(m_wSens2); break;
-    case 122: count(3); SendWords(m_wGain2, 3); break;
-    case 123: count(3); SendWords(m_wEGain, 3); break;
-    case 126: count(2); SendWord(m_wRcFilter2); SendWord(m_wSignalFilter2); break;
-    case 131: case 133: count(6); SendWord(m_motorCmd); SendWords(m_wStageMove, 5); break;
-    case 132:
+    case wire::kCcTest: count(1); SendWord(m_wE1); break;
+    case wire::kStoreWrite: case wire::kStoreRead: count(2); SendWord(m_wDataMode); SendWord(m_calibAxisWord); break;
+    case wire::kSetEFilter: count(1); SendWord(m_wEFilter); break;
+    case wire::kSetRcFilter: count(1); SendWord(m_wRcFilter); break;
+    case wire::kSetSignalFilter: count(1); SendWord(m_wSignalFilter); break;
+    case wire::kSetConfig: count(1); SendWord(m_wConfig); break;
+    case wire::kSetSensitivity2: count(1); SendWord(m_wSens2); break;
+    case wire::kSetGain2: count(3); SendWords(m_wGain2, 3); break;
+    case wire::kSetEGain: count(3); SendWords(m_wEGain, 3); break;
+    case wire::kSetFilters2: count(2); SendWord(m_wRcFilter2); SendWord(m_wSignalFilter2); break;
+    case wire::kStageMove: case wire::kStageMoveTo: count(6); SendWord(m_motorCmd); SendWords(m_wStageMove, 5); break;
+    case wire::kStageMoveTimed:
       count(9);
       SendWord(m_motorCmd); timer();
       SendWord(m_wStageMove[0]); SendWord(m_wStageMove[1]); SendWord(m_wStageMove[2]); SendWord(m_wStageMove[4]);
       break;
-    case 134: count(1); SendWord(m_motorCmd); break;
-    case 145: count(1); SendWord(m_wFan); break;
+    case wire::kStagePosition: count(1); SendWord(m_motorCmd); break;
+    case wire::kSetFan: count(1); SendWord(m_wFan); break;
     // The technique start blocks.
-    case 13: case 15: case 16: case 17: case 20: case 21: case 22: case 24: case 26: case 27: case 28:
-    case 29: case 30: case 51: case 52: case 55: case 56: case 61: case 68:
+    case wire::kStartSweep: case 15: case wire::kStartStep: case wire::kStartCharge: case wire::kStartStaircase:
+    case wire::kStartFtAcv: case wire::kStartSquareWave: case wire::kStartAcv: case wire::kStartAmperometric:
+    case wire::kStartElectrolysis: case wire::kStartPotentiometric:
+    case 29: case wire::kStartNoise: case wire::kStartHmv: case wire::kStartFtProbe: case wire::kStartFtQuarter:
+    case wire::kStartFtWaveform: case 61: case wire::kStartCurrentRamp:
       SendCommonStartBlock(true);
       break;
-    case 19: {
+    case wire::kStartPulse: {
       count(37);
       const std::int32_t head[] = {m_wE1, m_wEBias, m_wIncrLo, m_wIncrHi, m_wEHigh, m_wELow, m_wSens, m_wGain[0]};
       SendWords(head, 8);
@@ -221,7 +227,7 @@ void CRun::SendCommand(std::uint32_t code) {
       SendWord(0);
       break;
     }
-    case 69: case 70: case 71: {
+    case wire::kStartDpa: case wire::kStartDdpa: case wire::kStartTpa: {
       count(56);
       SendWord(m_wEHigh); SendWord(m_wELow); SendWords(m_wPulse1, 4); SendWord(m_wDataMode); SendWord(m_wStartC);
       SendWord(m_techVariant != 0 ? 1 : 0);
@@ -230,7 +236,7 @@ void CRun::SendCommand(std::uint32_t code) {
       SendWord(m_wCellAfterRun); SendWord(m_wStartD); SendWords(m_wStartTail, 8); SendWord(0);
       break;
     }
-    case 72: {
+    case wire::kStartDnpv: {
       count(37);
       SendWord(m_wEHigh); SendWord(m_wELow); SendWord(m_wPulse1[0]); SendWord(m_wIncrLo); SendWord(m_wIncrHi);
       SendWord(m_wDataMode); SendWord(m_wStartC); SendWord(m_techVariant);
@@ -239,14 +245,14 @@ void CRun::SendCommand(std::uint32_t code) {
       SendWords(m_wStartTail, 8); SendWord(0);
       break;
     }
-    case 75: {
+    case wire::kStartApproach: {
       count(25);
       SendWord(m_wDataMode); SendWord(m_wStartC); SendWord(m_wEHigh); SendWord(m_wELow);
       for (int i = 0; i < 3; ++i) timerRow(i);
       SendWord(g_secmRunFlag); SendWord(m_avgCount); SendWord(m_motorCmd); SendWords(m_wStageMove, 5); SendWord(0);
       break;
     }
-    case 76: {
+    case wire::kStartProbeScan: {
       count(43);
       SendWord(m_wDataMode); SendWord(m_wStartC); SendWord(m_wEHigh); SendWord(m_wELow);
       for (int i = 0; i < 3; ++i) timerRow(i);
@@ -257,7 +263,7 @@ void CRun::SendCommand(std::uint32_t code) {
       SendWord(0);
       break;
     }
-    case 80: {
+    case wire::kStartConditioning: {
       count(30);
       SendWord(m_wEHigh); SendWord(m_wELow); SendWord(m_wPulse1[1]); SendWord(m_wPulse1[2]); SendWord(m_wDataMode);
       timerRow(0);
@@ -267,7 +273,7 @@ void CRun::SendCommand(std::uint32_t code) {
       SendWord(g_secmRunFlag); SendWord(m_motorCmd); SendWords(m_wStageMove, 5);
       break;
     }
-    case 81: case 82: case 85: case 88: {
+    case wire::kStartSweepStep: case wire::kStartMultiStep: case wire::kStartIpad: case wire::kStartMultiCurrent: {
       count(152);
       for (int i = 0; i < 12; ++i) timerRow(i);
       SendWords(m_wStepTable + 60, 66);

@@ -146,13 +146,13 @@ std::int32_t CRun::PrepareParameters() {
     return 0;
   };
   std::int32_t err = 0;
-  if (t == 0 || t == 35) {
+  if (t == kTechCv || t == kTechSwg) {
     if (std::fabs(m_highE - m_lowE) < 0.01f) return 2;
     err = spanCheck(std::max(m_initE, m_highE) - std::min(m_lowE, m_initE), m_maxSpan, 3);
-  } else if (t == 4) {
+  } else if (t == kTechCa) {
     if (std::fabs(m_highE - m_lowE) < 0.001f) return 49;
     err = spanCheck(std::max(m_initE, m_highE) - std::min(m_lowE, m_initE), m_maxSpan, 3);
-  } else if (t == 2) {
+  } else if (t == kTechScv) {
     if (std::fabs(m_finalE - m_initE) < 0.01f) return 6;
     err = spanCheck(std::fabs(m_finalE - m_initE), m_maxSpanSwv, 21);
   } else if (In(t, {6, 7, 8, 1, 3, 5, 22, 30, 36, 43})) {
@@ -160,33 +160,33 @@ std::int32_t CRun::PrepareParameters() {
     err = spanCheck(std::fabs(m_finalE - m_initE), m_maxSpan, 4);
   } else if (In(t, {9, 10, 13, 28, 41})) {
     if (std::fabs(m_finalE - m_initE) < 0.01f) return 6;
-  } else if (t == 15 || t == 32) {
+  } else if (t == kTechCp || t == kTechIstep) {
     if (std::fabs(m_highE - m_lowE) < 0.02f) return 9;
-  } else if (t == 16) {
+  } else if (t == kTechPsa) {
     if (std::fabs(m_depE - m_finalE) < 0.01f) return 10;
-  } else if (t == 18 || t == 19 || t == 20) {
-    const int last = t == 20 ? 6 : 3;
+  } else if (t == kTechDpa || t == kTechTpa || t == kTechDdpa) {
+    const int last = t == kTechDdpa ? 6 : 3;
     float hi = std::max(m_initE, m_finalE), lo = std::min(m_initE, m_finalE);
-    if (t == 20) hi = lo = m_stepE[0];
+    if (t == kTechDdpa) hi = lo = m_stepE[0];
     for (int k = 0; k < last; ++k) hi = std::max(hi, m_stepE[k]), lo = std::min(lo, m_stepE[k]);
-    if (t != 20) hi = std::max({hi, m_initE, m_finalE}), lo = std::min({lo, m_initE, m_finalE});
+    if (t != kTechDdpa) hi = std::max({hi, m_initE, m_finalE}), lo = std::min({lo, m_initE, m_finalE});
     m_highE = hi, m_lowE = lo;
     err = spanCheck(hi - lo, m_maxSpan, 13);
-    if (!err && t == 19 && m_incrE != 0 && std::fabs(m_finalE - m_stepE[2]) < 0.01f) return 14;
-  } else if (t == 21) {
+    if (!err && t == kTechTpa && m_incrE != 0 && std::fabs(m_finalE - m_stepE[2]) < 0.01f) return 14;
+  } else if (t == kTechCpcr) {
     if (std::fabs(m_current - m_current2) < 9.999e-10f) return 11;
     if (m_scanRate == 0 || m_sampleInterval == 0 ||
         std::fabs((m_current - m_current2) / m_scanRate / m_sampleInterval) < 9.99f)
       return 12;
   } else if (In(t, {23, 24, 25, 34, 42})) {
     m_initE = m_probeE, m_stepE[1] = m_substrateE, m_e2 = m_substrateE;
-  } else if (t == 26) {
+  } else if (t == kTechOcpt) {
     if (std::fabs(m_highE - m_lowE) < 0.001f) return 16;
-  } else if (t == 39) {
+  } else if (t == kTechSisecm) {
     if (std::fabs(m_stepTime2[0] - m_stepE2[0]) < 0.01f || std::fabs(m_stepTime2[1] - m_stepE2[1]) < 0.01f) return 6;
   }
   if (err) return err;
-  if (t == 13) {
+  if (t == kTechHmv) {
     double r = std::sqrt(std::max(0.0f, m_rotationRate)) + std::sqrt(std::max(0.0f, m_amplitude));
     if (static_cast<long long>(r * r) > 10000) return 8;
   }
@@ -194,11 +194,11 @@ std::int32_t CRun::PrepareParameters() {
   if (m_auxRecord) m_scalesDuringRun = 1;
   m_abortState = 0;
   if (In(t, {0, 1, 4, 5, 29})) m_si = m_sampleInterval;
-  if (t == 27) {
+  if (t == kTechSsf) {
     m_scanRate = *std::max_element(m_stepRate, m_stepRate + 6);
     m_si = m_sampleInterval;
   }
-  if (t == 31)
+  if (t == kTechSstep)
     m_pulseWidth = std::min({m_stepTime[1] - m_stepRate[1], m_stepTime[3] - m_stepRate[3], m_stepTime[5] - m_stepRate[5]});
   return 0;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-bool IsCvOrLsv(int t) { return t == 0 || t == 1; }
+bool IsCvOrLsv(int t) { return t == kTechCv || t == kTechLsv; }
 }  // namespace
 
 void CRun::SetAdcCountForMainsPeriod() {

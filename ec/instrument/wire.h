@@ -148,6 +148,8 @@ enum Code : std::uint16_t {
   kSetPotentialRange = 74,         // E1 potential range
   kStartApproach = 75,             // start: probe approach curve
   kStartProbeScan = 76,            // start: probe scan curve and SECM imaging
+  kSetDataMode = 77,               // data mode word
+  kProbeCommand = 78,              // scanning-probe command
   kStartConditioning = 80,         // start: surface patterned conditioning
   kStartSweepStep = 81,            // start: sweep-step functions
   kStartMultiStep = 82,            // start: multi-potential steps

@@ -280,15 +280,16 @@ void CStepper::SendMotorCommand(std::uint32_t code) {
   };
   const std::uint32_t motor = static_cast<std::uint32_t>(m_motor + 1);
   switch (code) {
-    case 130: words({m_tableByteCount}); break;
-    case 131: case 133: words({motor, m_distLo, m_distHi, m_speedLo, m_speedHi, m_control}); break;
-    case 132:
+    case wire::kStepperWrite: words({m_tableByteCount}); break;
+    case wire::kStageMove:
+    case wire::kStageMoveTo: words({motor, m_distLo, m_distHi, m_speedLo, m_speedHi, m_control}); break;
+    case wire::kStageMoveTimed:
       words({motor, m_timerReload, m_timerMode, m_divider & 0xFFFF, m_divider >> 16, m_distLo, m_distHi, m_speedLo,
              m_control});
       break;
-    case 134: words({motor}); break;
-    case 135: case 136: words({m_calByteCount}); break;
-    case 140:
+    case wire::kStagePosition: words({motor}); break;
+    case wire::kStepperRead: case wire::kStepperCalibrationWrite: words({m_calByteCount}); break;
+    case wire::kSetPositionerDacs:
       WriteWord(8);
       for (std::uint32_t w : m_dacWord) WriteWord(w);
       break;

@@ -305,7 +305,7 @@ TEST(WireCodes, EveryNameStandsForItsCode) {
       {wire::kStartSwg, 73},
       {wire::kSetPotentialRange, 74},
       {wire::kStartApproach, 75},
-      {wire::kStartProbeScan, 76},
+      {wire::kStartProbeScan, 76}, {wire::kSetDataMode, 77}, {wire::kProbeCommand, 78},
       {wire::kStartConditioning, 80},
       {wire::kStartSweepStep, 81},
       {wire::kStartMultiStep, 82},
