@@ -109,7 +109,7 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
     r.m_wSens = range;
   }
   if (!any) {
-    r.ShowRunError(17);
+    r.ShowRunError(kRunErrorEmptySteps);
     return;
   }
   // The point count exactly as the steps round it; the interval doubles until it

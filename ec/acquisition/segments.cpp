@@ -245,7 +245,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   for (int s = 0; s < 12 && first < 0; ++s)
     if (tab[kOn + s] && tab[kDataMode + s]) first = s;
   if (first < 0) {
-    r.ShowRunError(17);
+    r.ShowRunError(kRunErrorEmptySteps);
     return;
   }
   if (aux) r.m_yRange2 = 1e-5f;
@@ -432,7 +432,7 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
     any = any || on;
   }
   if (!any) {
-    r.ShowRunError(17);
+    r.ShowRunError(kRunErrorEmptySteps);
     return;
   }
   float emax = -10, emin = 10;

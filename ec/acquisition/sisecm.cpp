@@ -116,7 +116,7 @@ bool Sisecm::Potentials(const RunSpec& s) {
   r.m_voltsPerCount = 0.0001f;
   if (span > r.m_maxSpan) r.m_voltsPerCount = 0.0002f;
   if (span > 2 * r.m_maxSpan) {
-    r.ShowRunError(3);
+    r.ShowRunError(kRunErrorHighLowRange);
     return false;
   }
   const float limit = r.m_voltsPerCount * 32767;

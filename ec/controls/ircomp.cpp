@@ -157,17 +157,17 @@ bool CIrComp::SendCommand(std::int32_t code) {
     for (std::int32_t v : w) SendWord(v);
   };
   switch (code) {
-    case 0: words({m_rangeCode}); break;
-    case 3: words({m_eLowWord}); break;
-    case 4: words({m_biasHigh}); break;
-    case 6: words({m_potentialFilter, m_rcCode, m_signalFilter}); break;
-    case 8: words({m_gainA, m_gainB, m_gainC}); break;
-    case 44:
-    case 45:
+    case wire::kSetSensitivity: words({m_rangeCode}); break;
+    case wire::kSetE1: words({m_eLowWord}); break;
+    case wire::kSetEBias: words({m_biasHigh}); break;
+    case wire::kSetFilters: words({m_potentialFilter, m_rcCode, m_signalFilter}); break;
+    case wire::kSetGain: words({m_gainA, m_gainB, m_gainC}); break;
+    case wire::kStepCapture:
+    case wire::kOvershoot:
       words({m_eLowWord, m_eHighWord, m_timerReload, m_captureWord4, m_averaging, m_pointsBefore, m_pointsAfter});
       break;
-    case 46: words({m_irRange}); break;
-    case 57: words({m_irDacWord}); break;
+    case wire::kSetIrCompOn: words({m_irRange}); break;
+    case wire::kSetIrComp: words({m_irDacWord}); break;
     default: words({}); break;
   }
   if (m_port.Failed()) m_linkResult = 0;

@@ -92,8 +92,8 @@ std::int32_t CRun::PrepareParameters() {
     case kTechCpcr: dur = std::fabs(safeDiv(m_current - m_current2, v)); break;
     case kTechSecm:
     case kTechSpc: {
-      if (!(m_incrDist > 0) || std::fabs(m_xDist) / m_incrDist < 2) return 36;
-      if (std::fabs(m_yDist) / m_incrDist < 2) return 37;
+      if (!(m_incrDist > 0) || std::fabs(m_xDist) / m_incrDist < 2) return kRunErrorXPoints;
+      if (std::fabs(m_yDist) / m_incrDist < 2) return kRunErrorYPoints;
       dur = (m_xDist / m_incrDist) * m_incrTime * (m_yDist / m_incrDist) * m_incrTime;
       break;
     }
@@ -121,7 +121,7 @@ std::int32_t CRun::PrepareParameters() {
     case kTechSisecm:
       if (m_stepRate[0] > m_maxScanRateLimit || m_stepRate[1] > m_maxScanRateLimit ||
           m_stepTime[0] < m_minSampleTime || m_stepTime[1] < m_minSampleTime)
-        return 44;
+        return kRunErrorNoTransferTime;
       dur = safeDiv(std::fabs(m_stepTime2[0] - m_stepE2[0]), m_stepRate[0]) * n +
             safeDiv(std::fabs(m_stepTime2[1] - m_stepE2[1]), m_stepRate[1]) * m_impCycles[6];
       break;
@@ -147,23 +147,23 @@ std::int32_t CRun::PrepareParameters() {
   };
   std::int32_t err = 0;
   if (t == kTechCv || t == kTechSwg) {
-    if (std::fabs(m_highE - m_lowE) < 0.01f) return 2;
+    if (std::fabs(m_highE - m_lowE) < 0.01f) return kRunErrorHighLowApart;
     err = spanCheck(std::max(m_initE, m_highE) - std::min(m_lowE, m_initE), m_maxSpan, 3);
   } else if (t == kTechCa) {
-    if (std::fabs(m_highE - m_lowE) < 0.001f) return 49;
+    if (std::fabs(m_highE - m_lowE) < 0.001f) return kRunErrorHighLowApartFine;
     err = spanCheck(std::max(m_initE, m_highE) - std::min(m_lowE, m_initE), m_maxSpan, 3);
   } else if (t == kTechScv) {
-    if (std::fabs(m_finalE - m_initE) < 0.01f) return 6;
+    if (std::fabs(m_finalE - m_initE) < 0.01f) return kRunErrorInitFinalApart;
     err = spanCheck(std::fabs(m_finalE - m_initE), m_maxSpanSwv, 21);
   } else if (In(t, {6, 7, 8, 1, 3, 5, 22, 30, 36, 43})) {
-    if (std::fabs(m_finalE - m_initE) < 0.01f) return 6;
+    if (std::fabs(m_finalE - m_initE) < 0.01f) return kRunErrorInitFinalApart;
     err = spanCheck(std::fabs(m_finalE - m_initE), m_maxSpan, 4);
   } else if (In(t, {9, 10, 13, 28, 41})) {
-    if (std::fabs(m_finalE - m_initE) < 0.01f) return 6;
+    if (std::fabs(m_finalE - m_initE) < 0.01f) return kRunErrorInitFinalApart;
   } else if (t == kTechCp || t == kTechIstep) {
-    if (std::fabs(m_highE - m_lowE) < 0.02f) return 9;
+    if (std::fabs(m_highE - m_lowE) < 0.02f) return kRunErrorLimitsApart;
   } else if (t == kTechPsa) {
-    if (std::fabs(m_depE - m_finalE) < 0.01f) return 10;
+    if (std::fabs(m_depE - m_finalE) < 0.01f) return kRunErrorDepositionFinalApart;
   } else if (t == kTechDpa || t == kTechTpa || t == kTechDdpa) {
     const int last = t == kTechDdpa ? 6 : 3;
     float hi = std::max(m_initE, m_finalE), lo = std::min(m_initE, m_finalE);
@@ -172,23 +172,23 @@ std::int32_t CRun::PrepareParameters() {
     if (t != kTechDdpa) hi = std::max({hi, m_initE, m_finalE}), lo = std::min({lo, m_initE, m_finalE});
     m_highE = hi, m_lowE = lo;
     err = spanCheck(hi - lo, m_maxSpan, 13);
-    if (!err && t == kTechTpa && m_incrE != 0 && std::fabs(m_finalE - m_stepE[2]) < 0.01f) return 14;
+    if (!err && t == kTechTpa && m_incrE != 0 && std::fabs(m_finalE - m_stepE[2]) < 0.01f) return kRunErrorE3FinalApart;
   } else if (t == kTechCpcr) {
-    if (std::fabs(m_current - m_current2) < 9.999e-10f) return 11;
+    if (std::fabs(m_current - m_current2) < 9.999e-10f) return kRunErrorCurrentsApart;
     if (m_scanRate == 0 || m_sampleInterval == 0 ||
         std::fabs((m_current - m_current2) / m_scanRate / m_sampleInterval) < 9.99f)
-      return 12;
+      return kRunErrorTooFewPoints;
   } else if (In(t, {23, 24, 25, 34, 42})) {
     m_initE = m_probeE, m_stepE[1] = m_substrateE, m_e2 = m_substrateE;
   } else if (t == kTechOcpt) {
-    if (std::fabs(m_highE - m_lowE) < 0.001f) return 16;
+    if (std::fabs(m_highE - m_lowE) < 0.001f) return kRunErrorLimitsApartFine;
   } else if (t == kTechSisecm) {
-    if (std::fabs(m_stepTime2[0] - m_stepE2[0]) < 0.01f || std::fabs(m_stepTime2[1] - m_stepE2[1]) < 0.01f) return 6;
+    if (std::fabs(m_stepTime2[0] - m_stepE2[0]) < 0.01f || std::fabs(m_stepTime2[1] - m_stepE2[1]) < 0.01f) return kRunErrorInitFinalApart;
   }
   if (err) return err;
   if (t == kTechHmv) {
     double r = std::sqrt(std::max(0.0f, m_rotationRate)) + std::sqrt(std::max(0.0f, m_amplitude));
-    if (static_cast<long long>(r * r) > 10000) return 8;
+    if (static_cast<long long>(r * r) > 10000) return kRunErrorRotationRate;
   }
   // 20, 21.
   if (m_auxRecord) m_scalesDuringRun = 1;
@@ -225,7 +225,7 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   m_statusTopY = 10000 - h / 10;
   // 4. Data buffers.
   if (!m_x || !m_y) {
-    ShowRunError(5);
+    ShowRunError(kRunErrorNoMemory);
     return 0;
   }
   // 5. The sampling diagnostic.
@@ -273,12 +273,12 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // 10. Link.
   m_port.m_model = m_model;
   m_linkOk = m_port.CheckLink();
-  if (m_linkOk != 1) return fail(1);
+  if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
   // 11. Identification, once after start-up.
   if (!g_instrumentIdentified || g_instrumentId.empty()) {
     g_instrumentIdentified = 1;
     SendCommand(wire::kIdentify);
-    if (m_linkOk != 1) return fail(1);
+    if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
     std::string id;
     for (int k = 0; k < 16; ++k) id.push_back(static_cast<char>(m_port.ReadByte()));
     std::int32_t lo = m_port.ReadByte(), hi = m_port.ReadByte();
@@ -286,7 +286,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     if (m_port.Failed()) {
       g_instrumentIdentified = 0;
       m_linkOk = 0;
-      return fail(1);
+      return fail(kRunErrorLinkFailed);
     }
     m_port.ReadByteTimeout(100);
     m_port.ReadByteTimeout(100);
@@ -297,36 +297,36 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // 12. ADC calibration.
   if (g_adcOffset[0] == 0.0f) {
     CheckAdcCalibration();
-    if (m_linkOk != 1) return fail(1);
+    if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
   }
   m_dacGain = g_rdeCalibration * 1.02564f;
   if (t != kTechSmpl) {
     // 14.
     SetGains(0, 0, 0);
-    if (m_linkOk != 1) return fail(1);
+    if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
     if (m_ocpAsInitE) {
       m_adcCount = static_cast<std::int32_t>(0.1f / m_baseSamplePeriod);
       SendCommand(wire::kPotentialReadBegin);
       m_adcInput = m_accessory == 3 ? 0 : 9;
       SendCommand(wire::kReadAdc);
-      if (m_linkOk != 1) return fail(1);
+      if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
       float s = m_port.ReadLE32();
       // A reading that did not come never becomes the starting potential.
       if (m_port.Failed()) {
         m_linkOk = 0;
-        return fail(1);
+        return fail(kRunErrorLinkFailed);
       }
       m_initE = ((s / static_cast<float>(m_adcCount) - 32768.0f) * m_adcFullScale1 / 32768.0f - m_adcOffset1) / m_adcScale1;
     }
     // 15-21.
     if (std::int32_t e = PrepareParameters()) return fail(e);
     // 22-24.
-    if (SetUpInstrument(dc) == 0) return m_lastRunError ? 0 : fail(1);
+    if (SetUpInstrument(dc) == 0) return m_lastRunError ? 0 : fail(kRunErrorLinkFailed);
   }
   // 25. LSV centred on the open-circuit potential.
   if (t == kTechLsv && m_ocpCenter) {
     double ocp = ReadOcp();
-    if (m_linkOk != 1) return fail(1);
+    if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
     m_ocpE = static_cast<float>(ocp);
     float span = m_highE - m_lowE;
     m_highE = m_ocpE + span / 2, m_lowE = m_ocpE - span / 2;
@@ -366,16 +366,16 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   SetPotentials(m_eDacStart, m_eBiasStart);
   SetIBias(0);
   m_iBias = 0;
-  if (m_linkOk != 1) return fail(1);
+  if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
   // 28. Connection check.
   if (m_checkConnBeforeRun && !In(t, {15, 16, 21, 26, 32})) {
     m_avgCount = 50000;
     SendCommand(wire::kCheckElectrode);
-    if (m_linkOk != 1) return fail(1);
+    if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
     float s = m_port.ReadLE32();
     if (m_port.Failed()) {
       m_linkOk = 0;
-      return fail(1);
+      return fail(kRunErrorLinkFailed);
     }
     float e = -(((s / 50000.0f - 32768.0f) * m_adcFullScale1 / 32768.0f - m_adcOffset1) / m_adcScale1);
     if (e < m_initE - 0.1f || e > m_initE + 0.1f) {
@@ -402,7 +402,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     if (k == 7) WaitPumping(1000);
     if (k == 8) WaitPumping(10000);
   }
-  if (m_linkOk != 1) return fail(1);
+  if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
   // 30. Live plot.
   PrepareLivePlot(dc);
   // 32, 33. The loop.
@@ -416,7 +416,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   if (m_linkOk != 1) {
     // A broken link: the instrument cannot be sent to idle; the points received
     // so far stay in the arrays and in the retrieve file.
-    if (m_lastRunError != 1) ShowRunError(1);
+    if (m_lastRunError != kRunErrorLinkFailed) ShowRunError(kRunErrorLinkFailed);
     return m_iNN > 0 ? 1 : 0;
   }
   if (m_abortState == 1) WaitPumping(100);

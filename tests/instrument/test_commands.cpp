@@ -365,3 +365,59 @@ TEST(WireCodes, EveryNameStandsForItsCode) {
   EXPECT_EQ(wire::ShapeOf(wire::kArmTrigger).after, wire::After::Trigger);
   EXPECT_EQ(wire::ShapeOf(wire::kBootCommand).after, wire::After::BootLoader);
 }
+
+// Each run error's name against its number and text, typed from the run error table.
+TEST(RunErrors, EveryNameStandsForItsNumberAndText) {
+  struct Row {
+    int name, number;
+    const char* text;
+  };
+  const Row kRows[] = {
+      {kRunErrorLinkFailed, 1, "Link failed."},
+      {kRunErrorHighLowApart, 2, "High E and Low E should be at least 0.010V apart."},
+      {kRunErrorHighLowRange, 3, "High E - Low E should be less than 13.1 V."},
+      {kRunErrorFinalInitRange, 4, "Final E - Init E should be less than 13.1 V."},
+      {kRunErrorNoMemory, 5, "Not enough memory for data."},
+      {kRunErrorInitFinalApart, 6, "Init E and Final E should be at least 0.010V apart."},
+      {kRunErrorClientSize, 7, "Not enough client size, please resize the window."},
+      {kRunErrorRotationRate, 8, "Rotation rate exceeds maximum.\nPlease check rotation rate and modulation amplitude."},
+      {kRunErrorLimitsApart, 9, "High E Limit and Low E Limit should be at least 0.02V apart."},
+      {kRunErrorDepositionFinalApart, 10, "Deposition E and Final E should be at least 0.010V apart."},
+      {kRunErrorCurrentsApart, 11, "Init Current and Final Current should be at least 1e-9A apart."},
+      {kRunErrorTooFewPoints, 12, "Less than 10 points will be sampled. Reduce the current scan rate."},
+      {kRunErrorPotentialsRange, 13, "The difference between all potentials should be less than 13.1 V."},
+      {kRunErrorE3FinalApart, 14, "E3 and Final E should be at least 0.010V apart when potential increment is non-zero."},
+      {kRunErrorOutputOverflow, 15, "Output overflowed. Check the bias circuitry for IMP."},
+      {kRunErrorLimitsApartFine, 16, "High E Limit and Low E Limit should be at least 0.001V apart."},
+      {kRunErrorEmptySteps, 17, "All steps are empty (contain no sampling points). Please reduce the sampling interval or number of cycles."},
+      {kRunErrorStepPotentialsRange, 18, "The difference between all potentials (Init E, Final E, and Step E) should be less than 13.1 V."},
+      {kRunErrorZeroStepTimes, 19, "All steps are zero time."},
+      {kRunErrorZeroSampleWidths, 20, "All sample width are zero."},
+      {kRunErrorFinalInitRangeSteps, 21, "Final E - Init E should be less than 13.1 V."},
+      {kRunErrorDualSampleWidth, 22, "Sample width should be at least 0.001 sec for dual channel measurements."},
+      {kRunErrorDualStepPeriod, 23, "Step period should be at least 0.005 sec for dual channel measurements."},
+      {kRunErrorDualStepGap, 24, "Step period - sample width should be at least 0.001 sec for dual channel measurements."},
+      {kRunErrorDualFrequency, 25, "Frequency should be lower than 60 Hz for dual channel measurements."},
+      {kRunErrorPiezoLimit, 33, "Piezo stage would exceed its position limit."},
+      {kRunErrorStepperLimit, 34, "Stepper motor would exceed its position limit."},
+      {kRunErrorMotorController, 35, "Improper communication with the motor controller, please check if the motor controller is on."},
+      {kRunErrorXPoints, 36, "Minimum 2 points needed for X direction.\nPlease readjust distance or increment."},
+      {kRunErrorYPoints, 37, "Minimum 2 points needed for Y direction.\nPlease readjust distance or increment."},
+      {kRunErrorPiezoHitLimit, 38, "Piezo hit its limit of +/-40 um.\nConstant current mode SECM ends."},
+      {kRunErrorNoClosedLoop, 39, "Closed loop controller does not exist."},
+      {kRunErrorXPiezoCalibration, 40, "X piezo is not calibrated, please calibrate."},
+      {kRunErrorYPiezoCalibration, 41, "Y piezo is not calibrated, please calibrate."},
+      {kRunErrorZPiezoCalibration, 42, "Z piezo is not calibrated, please calibrate."},
+      {kRunErrorPiezoControl, 43, "Piezo can not be controlled Properly. Please check if high power supply is turned on and the sensor plug is connected."},
+      {kRunErrorNoTransferTime, 44, "No time for data transfer. Please select fast Com Port speed."},
+      {kRunErrorConductorSeen, 45, "Insulator is assumed but conductor is observed.\nPlease check the constant current setting."},
+      {kRunErrorInsulatorSeen, 46, "Conductor is assumed but insulator is observed.\nPlease check the constant current setting."},
+      {kRunErrorNoCurrentScanZ, 47, "No constant current probe scan mode for Z axis."},
+      {kRunErrorNoImpedanceScanZ, 48, "No constant impedance probe scan mode for Z axis."},
+      {kRunErrorHighLowApartFine, 49, "High E and Low E should be at least 0.001V apart."},
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.number) << r.text;
+    EXPECT_EQ(CRun::RunErrorText(r.name), r.text) << r.number;
+  }
+}
