@@ -144,7 +144,8 @@ enum Code : std::uint16_t {
   kStartDdpa = 70,                 // start: DDPA
   kStartTpa = 71,                  // start: TPA
   kStartDnpv = 72,                 // start: DNPV
-  kStartSwg = 73,                  // start: square-wave generator; with 3 words, a stage relay
+  kStartSwg = 73,                  // start: square-wave generator (9 words)
+  kStageRelay = 73,                // with 3 words: a Zaber stage instruction relayed
   kSetPotentialRange = 74,         // E1 potential range
   kStartApproach = 75,             // start: probe approach curve
   kStartProbeScan = 76,            // start: probe scan curve and SECM imaging
@@ -294,3 +295,16 @@ constexpr CommandShape ShapeOf(int code) {
 }
 
 }  // namespace wire
+
+namespace zaber {
+
+// The Zaber stages' command numbers, the second byte of the instructions that the
+// instrument relays under kStageRelay.
+enum Command : int {
+  kReset = 0, kHome = 1, kRenumber = 2, kMoveAbsolute = 20, kMoveRelative = 21, kConstantSpeed = 22,
+  kStop = 23, kRestoreDefaults = 36, kSetMode = 40, kSetMaxStepTime = 41, kSetMinStepTime = 42,
+  kSetAcceleration = 43, kSetMaxExtension = 44, kSetPosition = 45, kSetAlias = 48, kReturnDeviceId = 50,
+  kReturnFirmwareVersion = 51, kReturnPowerSupply = 52, kReturnSetting = 53, kReturnPosition = 60,
+};
+
+}  // namespace zaber

@@ -302,7 +302,7 @@ TEST(WireCodes, EveryNameStandsForItsCode) {
       {wire::kStartDdpa, 70},
       {wire::kStartTpa, 71},
       {wire::kStartDnpv, 72},
-      {wire::kStartSwg, 73},
+      {wire::kStartSwg, 73}, {wire::kStageRelay, 73},
       {wire::kSetPotentialRange, 74},
       {wire::kStartApproach, 75},
       {wire::kStartProbeScan, 76}, {wire::kSetDataMode, 77}, {wire::kProbeCommand, 78},

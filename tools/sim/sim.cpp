@@ -690,24 +690,24 @@ bool Instrument::ZaberStage(int device, int command, std::int32_t data, std::int
   for (int a = first; a <= last; ++a) {
     std::int32_t& p = z.pos[a];
     switch (command) {
-      case 0: case 1: p = 0; break;
-      case 20: case 45: p = std::clamp(data, 0, kLast); break;
-      case 21: p = static_cast<std::int32_t>(std::clamp<long long>(static_cast<long long>(p) + data, 0, kLast)); break;
-      case 40: case 41: case 42: case 43: case 48: z.setting[a][command] = data; break;
-      case 36: std::fill(std::begin(z.setting[a]), std::end(z.setting[a]), 0); break;
+      case zaber::kReset: case zaber::kHome: p = 0; break;
+      case zaber::kMoveAbsolute: case zaber::kSetPosition: p = std::clamp(data, 0, kLast); break;
+      case zaber::kMoveRelative: p = static_cast<std::int32_t>(std::clamp<long long>(static_cast<long long>(p) + data, 0, kLast)); break;
+      case zaber::kSetMode: case zaber::kSetMaxStepTime: case zaber::kSetMinStepTime: case zaber::kSetAcceleration: case zaber::kSetAlias: z.setting[a][command] = data; break;
+      case zaber::kRestoreDefaults: std::fill(std::begin(z.setting[a]), std::end(z.setting[a]), 0); break;
       default: break;
     }
   }
   switch (command) {
-    case 0: return false;
-    case 2: *reply = device; break;
-    case 22: *reply = data; break;
-    case 36: *reply = 0; break;
-    case 40: case 41: case 42: case 43: case 48: *reply = data; break;
-    case 50: *reply = 5000; break;  // device id
-    case 51: *reply = 560; break;   // firmware 5.60
-    case 52: *reply = 120; break;   // 12.0 V
-    case 53: *reply = (data >= 0 && data < 64) ? z.setting[first][data] : 0; break;
+    case zaber::kReset: return false;
+    case zaber::kRenumber: *reply = device; break;
+    case zaber::kConstantSpeed: *reply = data; break;
+    case zaber::kRestoreDefaults: *reply = 0; break;
+    case zaber::kSetMode: case zaber::kSetMaxStepTime: case zaber::kSetMinStepTime: case zaber::kSetAcceleration: case zaber::kSetAlias: *reply = data; break;
+    case zaber::kReturnDeviceId: *reply = 5000; break;  // device id
+    case zaber::kReturnFirmwareVersion: *reply = 560; break;   // firmware 5.60
+    case zaber::kReturnPowerSupply: *reply = 120; break;   // 12.0 V
+    case zaber::kReturnSetting: *reply = (data >= 0 && data < 64) ? z.setting[first][data] : 0; break;
     default: *reply = pos; break;   // home, moves, stop, set and return position
   }
   return true;
