@@ -64,6 +64,10 @@ class CGraphDraw {
 
   // --- curves and symbols (graphpoints.cpp) ---
   void PlotPoint(DC& dc, float x, float y);
+  // PlotPoint for the points first, first + step, ... of a range, ending on its last point (the
+  // view's curve walk). The same drawing; a line through many points per pixel column leaves
+  // out the work of the points inside the run already drawn in their column.
+  void PlotPoints(DC& dc, const float* x, const float* y, std::int64_t first, std::int64_t end, int step);
   void DrawPointAt(DC& dc, int x, int y);
   void ComputeSymbolShapes(DC& dc);
 

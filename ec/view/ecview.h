@@ -188,6 +188,10 @@ class CEcView : public platform::View {
   // The results' numerical engine, kept between paints so a repaint does not allocate and
   // first-touch its large arrays again; its settings are set afresh on every use.
   std::unique_ptr<CDataProc> m_engine;
+  // The peak searches of the results text, one per pass, with the data and settings they ran
+  // on: a paint of unchanged data puts their results back instead of searching again.
+  struct PeakSearchMemo;
+  std::vector<std::shared_ptr<PeakSearchMemo>> m_peakMemos;
   CDataProc& Engine(std::int64_t points);
   bool m_longWorkPosted = false;
 
