@@ -145,6 +145,28 @@ std::int32_t CSerialPort::CheckLinkRetrying(int retries, const std::function<voi
   return ok;
 }
 
+std::uint32_t CSerialPort::DiscardInput(int quietLooks, const std::function<void(std::uint32_t)>& wait) {
+  constexpr int kLookMs = 5;
+  constexpr int kMostLooks = 2000;  // a stream that never ends is left to the next reader's checks
+  std::uint32_t dropped = 0;
+  std::uint8_t buf[256];
+  for (int quiet = 0, looks = 0; quiet < quietLooks && looks < kMostLooks; ++looks) {
+    const int n = platform::ThePort().ReadAvailable(buf, static_cast<int>(sizeof buf));
+    if (n < 0) {
+      MarkFailed();
+      break;
+    }
+    if (n > 0) {
+      dropped += static_cast<std::uint32_t>(n);
+      quiet = 0;
+      continue;
+    }
+    ++quiet;
+    wait(kLookMs);
+  }
+  return dropped;
+}
+
 std::int32_t CSerialPort::ReadByteNoWait() {
   std::uint8_t b = 0;
   int n = platform::ThePort().ReadAvailable(&b, 1);

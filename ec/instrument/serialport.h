@@ -23,6 +23,9 @@ class CSerialPort {
   // between: an instrument behind a loaded machine may echo late, and a dead link still
   // fails within about (retries + 1) x 110 ms + retries x 200 ms.
   std::int32_t CheckLinkRetrying(int retries, const std::function<void(std::uint32_t)>& wait);
+  // Drops what is left in the input, looking again while more keeps coming: the line is quiet
+  // after quietLooks empty looks in a row, wait(ms) between looks. The count of bytes dropped.
+  std::uint32_t DiscardInput(int quietLooks, const std::function<void(std::uint32_t)>& wait);
   // Writes one byte, retrying for up to 110 ms; 0 (and the link marked failed)
   // when it could not be written.
   std::int32_t WriteByte(std::uint8_t byte);

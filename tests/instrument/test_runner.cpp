@@ -355,6 +355,43 @@ TEST_F(RunnerSimTest, DispatchRunsTheStubLoopAndWritesEveryPoint) {
   EXPECT_TRUE(precond);
 }
 
+// Readings the instrument sent after the program's last point, holding the sync and answer
+// bytes of the link check: the instrument was still streaming when the run ended.
+constexpr std::uint8_t kStreamTail[] = {wire::kSyncByte, 0x8c, wire::kAnswerByte, 0x00, wire::kSyncByte, 0x8c, wire::kAnswerByte, 0x00};
+void TailStream(qevsim::Instrument& in, const qevsim::Packet& p) {
+  StubStream(in, p);
+  in.Send(kStreamTail, sizeof kStreamTail);
+}
+void TailLoop(CRun& r, platform::DrawContext* dc) {
+  StubLoop(r, dc);
+  WaitUntil([] { return platform::ThePort().QueuedBytes() >= static_cast<int>(sizeof kStreamTail); });
+}
+
+// The stream's tail left in the input is not read as the replies after the run: the next
+// run's calibration check reads the store as it is (the reference scale too), asks nothing
+// and rewrites nothing.
+TEST_F(RunnerSimTest, AStreamsTailIsNotReadAsTheRepliesAfterTheRun) {
+  qevsim::RegisterStream(13, TailStream);
+  Start({50.0});
+  const auto v = static_cast<std::uint32_t>(std::lround(1.01 * 2147483648.0));  // reference scale 1.01
+  sim_->PokeStore(wire::kStoreRefScale, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                         static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
+  CRun::RegisterLoop(4, TailLoop);
+  platform::RecordingContext dc({640, 480});
+  CRun run;
+  FillStubRun(run);
+  EXPECT_EQ(run.Run(&dc), 1);
+  EXPECT_EQ(run.m_iNN, kStubPoints);
+  CRun next;
+  next.CheckAdcCalibration();
+  EXPECT_EQ(next.m_linkOk, 1);
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  EXPECT_NEAR(g_rdeCalibration, 1.01f, 1e-5);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(g_adcOffset[k], 0.0f, 1e-4) << k;
+  EXPECT_NEAR(g_adcScale[0], 1.0f, 1e-3);
+  for (const auto& packet : sim_->Packets()) EXPECT_NE(packet.code, wire::kStoreWrite);
+}
+
 TEST_F(RunnerSimTest, StopEndsTheRunWithTwoStopBytes) {
   qevsim::RegisterStream(13, StubStream);
   Start({20.0});
