@@ -351,7 +351,7 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
     SwitchCurve(dc, g, ++k);
     const std::int64_t s2 = std::min(len, PN + start), e2 = std::min(len, PN + end);
     g.PlotPoints(dc, x, y, s2, e2, m_step);
-  } else if (tech == 0 && !bars && d.m_baselineShownFrom < 0) {
+  } else if (tech == kTechCv && !bars && d.m_baselineShownFrom < 0) {
     g.PlotPoints(dc, x, y, start, end, static_cast<int>(step));  // a CV has no segment rule here
   } else {
     const std::int64_t ns = pl.firstStepCount;
