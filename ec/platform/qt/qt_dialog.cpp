@@ -61,6 +61,7 @@ class QtDialog : public QDialog {
     std::vector<QWidget*> byIndex;
     for (const auto& c : t.controls) {
       QWidget* w = Make(c);
+      w->setProperty("controlId", c.id);  // lets a test find the control its template names
       byIndex.push_back(w);
       // Controls that share an id (the 0 of plain texts and frames) keep their template captions.
       if (idCount[c.id] == 1) widgets_[c.id] = w;
