@@ -239,12 +239,16 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
     const std::int32_t v = tab[kDataMode + s] == 1 ? 0 : count[s];
     r.WriteTmpValue(&v);
   }
-  // Frame of the first segment that runs.
+  // Frame of the first segment that runs; a programme without one has nothing to record.
   int first = -1;
   for (int s = 0; s < 12 && first < 0; ++s)
     if (tab[kOn + s] && tab[kDataMode + s]) first = s;
+  if (first < 0) {
+    r.ShowRunError(17);
+    return;
+  }
   if (aux) r.m_yRange2 = 1e-5f;
-  if (first >= 0) SegmentFrame(r, dc, first, false);
+  SegmentFrame(r, dc, first, false);
 
   if (!PreRun(r, dc, false, false)) return;
   // The block carries each sweep's span in whole millivolts.

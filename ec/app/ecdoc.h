@@ -542,6 +542,8 @@ class CEcDoc : public platform::Document {
   double m_cvFitError = 1e40;            // error of the last CV fit (1e40: none)
   std::int32_t m_cvFitShown = 0, m_cvFitResult = 0;
   float m_fittedConstants[14][3] = {}, m_fittedCapacitance = 0.0f;
+  // Colours of the fitted constants in the results column: found by the fit, and held fixed.
+  platform::Color m_fitTextColor = platform::Rgb(0, 63, 63), m_fitFixedColor = platform::Rgb(127, 0, 0);
   std::unique_ptr<CCvFitEngine> m_cvFit;  // the CV fitting engine, for the document's life
   std::string m_lastFitPath;               // file of the data the engine holds
   std::int32_t m_cvFitPoints = 0;

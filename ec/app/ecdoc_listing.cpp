@@ -128,21 +128,14 @@ void CEcDoc::OnFileImportTextFile() {
                              "Warning", platform::Buttons::OkCancel, platform::Icon::Warning) != platform::kIdOk)
       return;
   }
-  platform::FileDialogSpec spec;
-  spec.title = "Import Text File";
-  spec.initialDir = g_lastDataDir;
-  spec.filters = {{"Text Files (*.txt)", "*.txt"}, {"Comma-separated Files (*.csv)", "*.csv"}};
-  spec.fileMustExist = true;
-  if (!platform::host().OpenFileDialog(spec)) return;
-  const std::string path = spec.chosen.empty() ? spec.fileName : spec.chosen.front();
   CDataFile rec(static_cast<std::size_t>(m_arrayLength));
   rec.m_loading = 1;
   rec.m_configuredModel = m_model;
   rec.m_typeWord = g_cfgMagic;
-  rec.m_directory = platform::DirName(path);
-  g_lastOpenPath = path;
+  rec.m_directory = g_lastDataDir;
+  rec.m_filePath = g_lastOpenPath;
   // A file that is not a listing leaves the present data as they are.
-  if (!ReadTextFile(rec, path)) return;
+  if (!rec.OpenTextDialog()) return;
   LoadFromDataFile(rec);
   m_dataSaved = 0;
 }

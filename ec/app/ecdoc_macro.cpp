@@ -240,7 +240,11 @@ std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
     return 1;
   }
   m.fileName = path;
-  if (!doc.HasData()) return 1;
+  // Nothing to write (a run that recorded no point): said, and the macro stops.
+  if (!doc.HasData()) {
+    doc.ShowError(37);
+    return 0;
+  }
   // A numbered file of a loop is never replaced silently.
   if (m.loopActive && !m.fileOverride && platform::FileExists(path)) {
     platform::Beep();

@@ -15,6 +15,7 @@
 #include "base/settings.h"
 #include "controls/prompts.h"
 #include "instrument/instlink.h"
+#include "instrument/runflags.h"
 #include "instrument/serialport.h"
 #include "macro/macroline.h"
 #include "platform/text.h"
@@ -444,7 +445,7 @@ std::int32_t PurgeOrStir(CEcDoc& d, float v, bool stir) {
     d.ShowError(12);
     return 0;
   }
-  return 1;
+  return g_stopRequested ? 0 : 1;  // a stop during the prompt ends the macro
 }
 
 std::int32_t DelayWord(CEcDoc& d, float v) {
@@ -455,7 +456,7 @@ std::int32_t DelayWord(CEcDoc& d, float v) {
   if (a.seconds == 0) return 1;
   if (d.m_runFailed || d.m_run.userStop) return 0;
   RunTimedAction(a);
-  return 1;
+  return g_stopRequested ? 0 : 1;  // a stop during the prompt ends the macro
 }
 
 // Command 114 with an operation code and the output value; the reply is waited for a

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "instrument/instlink.h"
+#include "instrument/runflags.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -74,8 +75,12 @@ bool CTimedPrompt::OnInitDialog() {
   m_baseTick = platform::TickCount();
   m_lastTick = m_baseTick;
   Start();
+  // A stop requested meanwhile (Control > Stop Run, or a test without a display) ends the
+  // prompt as its end button does.
   timer_ = platform::host().SetTimer(period_, [this] {
-    if (!Ended()) OnTimer();
+    if (Ended()) return;
+    if (g_stopRequested) EndDialog(platform::kIdCancel);
+    else OnTimer();
   });
   return true;
 }

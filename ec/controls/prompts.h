@@ -38,6 +38,8 @@ class CTimedPrompt : public platform::Dialog {
   bool OnInitDialog() override;
   // One tick of the dialog timer.
   virtual void OnTimer() = 0;
+  // The timed prompts end by themselves when their count runs out.
+  bool EndsByItself() const override { return true; }
   // Pause/Resume: a resume restarts the count, so the paused time is not taken off.
   void OnPauseResume();
 

@@ -17,6 +17,8 @@ class CRunPromptBase : public CTimedPrompt {
   // One tick of the dialog timer (every 200 ms).
   void OnTimer() override;
   int Kind() const { return kind_; }
+  // Only the countdown ends by itself; the others wait for the user or the trigger.
+  bool EndsByItself() const override { return kind_ == kCountdown; }
 
   static constexpr int kIdNext = 302, kIdTotal = 303, kIdBase = 304, kIdTime = 305, kIdRemaining = 306;
   static constexpr std::uint32_t kTimerMs = 200;

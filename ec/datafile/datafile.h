@@ -153,6 +153,8 @@ class CDataFile {
 
   // ---- Dialogs ----
   int OpenDialog();
+  // File > Import Text File: asks for one "*.txt" listing and reads it (1 = read).
+  int OpenTextDialog();
   int SaveAsDialog(std::string& chosenPath, std::string& chosenExt, const std::string& currentPath);
   int SaveAs();
 

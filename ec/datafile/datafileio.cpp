@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "datafile/datafile.h"
+#include "datafile/textread.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -218,6 +219,27 @@ int CDataFile::OpenDialog() {
   if (!r) return 0;
   m_fileName = TitleOf(path);
   return 1;
+}
+
+int CDataFile::OpenTextDialog() {
+  m_p.m_technique = 0;
+  platform::FileDialogSpec dlg;
+  dlg.title = "Import Text File";
+  dlg.filters = {{"Data Files (*.txt) ", "*.txt"}};
+  dlg.fileMustExist = true;
+  dlg.initialDir = m_directory;
+  if (!platform::host().OpenFileDialog(dlg) || dlg.chosen.empty()) return 0;
+  std::string path = dlg.chosen.front();
+  m_filePath = path;
+  SplitPath();
+  const std::string ext = ExtensionOf(path);
+  if (ext.empty()) {
+    path += ".txt";
+  } else if (!platform::EqualsNoCase(ext, "txt")) {
+    Fail(7);
+    return 0;
+  }
+  return ReadTextFile(*this, path);
 }
 
 int CDataFile::SaveAsDialog(std::string& chosenPath, std::string& chosenExt, const std::string& currentPath) {

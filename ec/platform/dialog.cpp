@@ -60,6 +60,7 @@ int Dialog::DoModal() {
   int code = host().RunModal(*this);
   onChanged = nullptr;
   onSync = nullptr;
+  onEnded = nullptr;
   return code;
 }
 
@@ -98,6 +99,30 @@ bool Dialog::UpdateData(bool save) {
 void Dialog::EndDialog(int code) {
   ended_ = true;
   endCode_ = code;
+  if (onEnded) onEnded();
+}
+
+std::string Dialog::ConsoleLine() const {
+  std::string line = "[" + caption_ + "]";
+  const std::string* label = nullptr;
+  const char* separator = " ";
+  for (const auto& c : tmpl_.controls) {
+    if (c.kind == ControlKind::Static) {
+      label = &c.caption;
+      continue;
+    }
+    if (c.kind == ControlKind::Edit && label) {
+      // The label without its accelerator mark and its dot leader.
+      std::string name;
+      for (char ch : *label)
+        if (ch != '&') name.push_back(ch);
+      while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+      line += separator + name + " " + GetText(c.id);
+      separator = ", ";
+    }
+    label = nullptr;
+  }
+  return line;
 }
 
 void Dialog::On(int id, std::function<void()> handler, Notify code) {

@@ -136,6 +136,11 @@ class Dialog {
   void SetCaption(const std::string& c) { caption_ = c; Changed(0); }
   bool Ended() const { return ended_; }
   int EndCode() const { return endCode_; }
+  // A dialog that ends by itself on its timer (a countdown): without a display the host
+  // waits for that end instead of confirming the dialog as it opens.
+  virtual bool EndsByItself() const { return false; }
+  // One line for a console: the caption, then each edit's label and its value.
+  std::string ConsoleLine() const;
 
   // Control-value store.
   bool HasControl(int id) const { return controls_.count(id) != 0; }
@@ -178,6 +183,8 @@ class Dialog {
   std::function<void(int id)> onChanged;
   // The host's hook that reads widgets back into the store before an exchange.
   std::function<void()> onSync;
+  // The host's hook told when the dialog ends by itself (a timer), outside a button press.
+  std::function<void()> onEnded;
 
  protected:
   void Changed(int id) {

@@ -380,10 +380,37 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   const bool derivedOrManual = d.m_manualResultsLast || d.m_pointModifyOn || d.m_xyPlot || d.m_peakParamPlot ||
                                d.m_semilogPlot || d.m_specialPlot;
   if (m_bShowParam && !derivedOrManual) DrawHeaderAndParams(dc);
+  if (tech == kTechSmpl && p.m_procFourierSpectra) DrawSpectrumReadout(dc);
   if (k != 0 && !pl.voltageChannel && !pl.qcm) DrawLegend(dc, g, k);
   if (m_bShowResult && !derivedOrManual) DrawResultsIfEnabled(dc);
   if (g_textDisplayEnabled && d.m_insertedCount > 0) DrawInsertedTexts(dc);
   if (m_bPrinting) DrawHistoryLabel(dc);
+}
+
+// The spectrum line at the signal frequency of a sampling-scheme run: its frequency, magnitude and
+// phase, from the two parts that follow the magnitude.
+void CEcView::DrawSpectrumReadout(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  const ExperimentParams& p = d.m_snapshot;
+  // The spectrum is the present data after an overriding transform, else only the plot arrays.
+  const bool inData = d.m_spectrumShown ? d.m_proc.Override(OverrideOf::Fourier) != 0 : d.m_params.m_procFourierSpectra != 0;
+  const float* x = inData ? d.m_workX.data() : d.m_dataX.data();
+  const float* y = inData ? d.m_workY.data() : d.m_dataY.data();
+  const std::int64_t len = static_cast<std::int64_t>(inData ? std::min(d.m_workX.size(), d.m_workY.size())
+                                                            : std::min(d.m_dataX.size(), d.m_dataY.size()));
+  const std::int64_t N = inData ? d.m_pointCount : d.m_plotPointCount;
+  const double F = p.m_freq;
+  if (!(p.m_si > 0.0f) || !(F > 0.0) || p.m_pointsPerStep < 1 || N < 1) return;
+  double f = 1.0 / static_cast<double>(p.m_si);
+  std::int64_t m = 1;
+  while (f < F) f *= 2, m *= 2;
+  const double c = f / static_cast<double>(p.m_pointsPerStep);
+  std::int64_t n = static_cast<std::int64_t>((F < f / 2 ? F / c : (f - F) / c) + 0.5) * m;
+  if (n < 0 || n >= N || n + 2 * N >= len) return;
+  const double phase = -std::atan2(static_cast<double>(y[n + 2 * N]), static_cast<double>(y[n + N])) * 180.0 / 3.1415927;
+  m_szInfo = platform::Format("Freq=%.1f  Total=%.4e  Phase=%.1f ", static_cast<double>(x[n]),
+                              static_cast<double>(y[n]), phase);
+  dc.TextOut(100, 3 * m_nLineHeight, m_szInfo);
 }
 
 void CEcView::DrawHeaderText(DC& dc) {

@@ -117,6 +117,9 @@ class CEcView : public platform::View {
   void DrawSolarCellResults(DC& dc);
   void DrawSpecialPlotFit(DC& dc);
   void DrawInsertedTexts(DC& dc);
+  // The fitted constants of a CV fit in the results column, in place of the peaks.
+  bool CvFitResultsShown() const;
+  void DrawCvFitResults(DC& dc);
 
   // ---- members shared by the paint, the text layers and the mouse handlers ----
   std::int32_t m_bPrinting = 0, m_bLandscape = 1;
@@ -168,6 +171,7 @@ class CEcView : public platform::View {
   platform::Mapping m_plotMapping;  // the plot frame of the last paint
   void DrawHeaderText(DC& dc);
   void DrawTafelLines(DC& dc);
+  void DrawSpectrumReadout(DC& dc);
   // The CV fit: the plot frame the fit draws in, and the fitted curve with its range and error.
   void StoreCvFitFrame(DC& dc, CGraphDraw& g);
   void DrawCvFit(DC& dc, CGraphDraw& g);

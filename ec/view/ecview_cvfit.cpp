@@ -4,8 +4,10 @@
 
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
+#include "base/settings.h"
 #include "cvsim/cvfit.h"
 #include "graph/graphdraw.h"
+#include "platform/text.h"
 #include "view/ecview.h"
 
 void CEcView::StoreCvFitFrame(DC& dc, CGraphDraw& g) {
@@ -47,4 +49,49 @@ void CEcView::DrawCvFit(DC& dc, CGraphDraw& g) {
   f.DrawFitRange(&dc);
   f.DrawErrorText(&dc, d.m_cvFitError);
   f.DrawElapsedTime(&dc, false);
+}
+
+bool CEcView::CvFitResultsShown() const {
+  const CEcDoc& d = *GetDocument();
+  const int tech = d.m_plotted.technique;
+  return (tech == 0 || tech == 1) && d.m_cvFit && d.HasCvFitResult() && d.m_cvFitError >= 0.0 &&
+         d.m_cvFitError < 1e40;
+}
+
+void CEcView::DrawCvFitResults(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  const CCvFitEngine& f = *d.m_cvFit;
+  // Columns from the present line down to 9000 units, the next one 1000 units to the right.
+  float r = m_fTextLine;
+  int x = 8000;
+  auto line = [&](std::string text, bool fixed, bool trim) {
+    if (trim) CCvFitEngine::TrimExponent(text);
+    dc.SetTextColor(fixed ? d.m_fitFixedColor : d.m_fitTextColor);
+    dc.TextOut(x, 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * r), text);
+    r += 1.0f;
+    if (static_cast<int>(static_cast<float>(m_nLineHeight) * r) > 9000) r = m_fTextLine, x += 1000;
+  };
+  auto value = [](const char* form, int k, double v) { return platform::Format(form, k, v); };
+  for (int k = 1; k <= std::min(f.m_nR, 13); ++k) {
+    const bool transfer = f.m_type[k] < 3;
+    const float* c = d.m_fittedConstants[k];
+    const bool fix0 = f.m_fixed[k][0] != 0, fix1 = f.m_fixed[k][1] != 0, fix2 = f.m_fixed[k][2] != 0;
+    line(value(transfer ? (fix0 ? "Ko%d fix= %.3g    " : "Ko%d = %.3g    ") : (fix0 ? "Kf%d fix= %.3g    " : "Kf%d = %.3g    "),
+               k, c[0]),
+         fix0, false);
+    if (c[1] == 1e-8f) {
+      line("DecideK    ", true, false);
+    } else {
+      line(value(transfer ? (fix1 ? "Eo%d fix= %.3g    " : "Eo%d = %.3g    ") : (fix1 ? "Kb%d fix= %.3g    " : "Kb%d = %.3g    "),
+                 k, c[1]),
+           fix1, true);
+    }
+    if (transfer) line(value(fix2 ? "Alpha%d fix= %.3g    " : "Alpha%d = %.3g    ", k, c[2]), fix2, true);
+  }
+  if (!f.m_dimensionless) {
+    const bool fixed = f.m_capFixed != 0;
+    line(platform::Format(fixed ? "C fix= %.3guF  " : "C = %.3guF  ", static_cast<double>(d.m_fittedCapacitance)), fixed,
+         true);
+  }
+  dc.SetTextColor(g_graphFonts[kFontResults].color);
 }

@@ -8,6 +8,7 @@
 
 #include "app/ecdoc.h"
 #include "base/settings.h"
+#include "cvsim/cvfit.h"
 #include "dataproc/dataproc.h"
 #include "platform/text.h"
 #include "view/ecview.h"
@@ -656,6 +657,9 @@ void CEcView::DrawResults(DC& dc) {
   const float pol = p.m_initPolarity != 0.0f ? 1.0f : 0.0f;
   e.m_peakPolarity = pol;
 
+  // A fitted CV shows its fitted constants instead of its peaks, and no peak marks.
+  const bool fitShown = CvFitResultsShown();
+  const bool fitMarksOff = fitShown || (tech <= 1 && d.m_cvFit && d.m_cvFit->m_fitRunning);
   int seg = (tech == 0 || tech == 2) ? pl.segFrom : 0;
   const int kind = pl.plotKind;
   const bool tp = tech == 11 || tech == 18 || tech == 20 || tech == 33 || (tech == 19 && p.m_incrE == 0.0f);
@@ -776,7 +780,7 @@ void CEcView::DrawResults(DC& dc) {
     } else if (tech != 12 && m_bShowBaseline) {
       for (int k = 0; k < count; ++k) {
         if (e.m_peakHeight[k] == 0.0f) continue;
-        if (shape == 0 || shape == 1) {
+        if ((shape == 0 || shape == 1) && !fitMarksOff) {
           StoreLine3Point(e.m_baseLineX1[k], e.m_baseLineY1[k], 0);
           StoreLine3Point(e.m_baseLineX2[k], e.m_baseLineY2[k], 1);
           m_ptLine1Start = m_ptLine3Start, m_ptLine1End = m_ptLine3End;
@@ -807,7 +811,9 @@ void CEcView::DrawResults(DC& dc) {
 
     // 6.-8. Text.
     textFrame();
-    if (m_bShowResult && Room(3.5f)) {
+    if (fitShown) {
+      if (m_bShowResult && Room(3.5f) && pass == 0) DrawCvFitResults(dc);
+    } else if (m_bShowResult && Room(3.5f)) {
       if (tech == 0 || tech == 2) {
         ResultLine(dc, platform::Format("Segment %d:", seg));
       } else if (tech == 8) {

@@ -16,11 +16,15 @@
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "app/ecapp.h"
 #include "base/frameflags.h"
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
+#include "controls/prompts.h"
+#include "controls/runprompts.h"
 #include "cvsim/cvfit.h"
 #include "instrument/runflags.h"
 #include "app/wiring.h"
@@ -217,4 +221,69 @@ TEST(QtHost, SimulationAndFitDrawInTheView) {
     app.GetMainFrame()->OnClose();
     app.ExitInstance();
   }
+}
+
+namespace {
+
+// The Qt host as on a screen: dialogs run in their own window (offscreen here) instead of
+// being confirmed as they open. It starts without one, so the document's start-up boxes are logged.
+class ScreenHost : public platform::QtHost {
+ public:
+  using QtHost::QtHost;
+  bool screen = false;
+  bool IsHeadless() const override { return !screen && QtHost::IsHeadless(); }
+};
+
+}  // namespace
+
+// On a screen the countdown prompts close by themselves: the macro word "delay" goes on
+// after its time, and the cell-on, purge, stir and repetitive-run prompts end with their
+// count at 0, each within its time plus a second.
+TEST(QtHost, CountdownPromptsCloseByThemselvesOnAScreen) {
+  for (int n = 1; n <= 12; ++n) setenv(("QEV_COM" + std::to_string(n)).c_str(), "/nonexistent/qev-port", 1);
+  TempHome home;
+  int argc = 1;
+  char name[] = "qev";
+  char* argv[] = {name, nullptr};
+  ScreenHost host(argc, argv);
+  platform::SetHost(&host);
+  {
+    CEcDoc doc;
+    host.screen = true;
+    auto timed = [](const std::function<int()>& run, int& result) {
+      const std::uint32_t t0 = platform::TickCount();
+      result = run();
+      return platform::TickCount() - t0;
+    };
+    int result = 0;
+    doc.m_macro.line = "delay:2";
+    std::uint32_t took = timed([&] { return doc.ExecMacroCommand(); }, result);
+    EXPECT_EQ(result, 1);
+    EXPECT_GE(took, 2000u);
+    EXPECT_LE(took, 3000u);
+
+    const struct {
+      const char* caption;
+      std::function<std::unique_ptr<CTimedPrompt>()> make;
+      int remainingId;
+    } cases[] = {
+        {"Cell On Prompt", [] { return std::make_unique<CCleanPrm>(); }, CCountdownPrompt::kIdRemaining},
+        {"Purge Prompt", [] { return std::make_unique<CPurgePrm>(); }, CCountdownPrompt::kIdRemaining},
+        {"Stir Prompt", [] { return std::make_unique<CStirPrm>(); }, CCountdownPrompt::kIdRemaining},
+        {"Repetitive Run Prompt", [] { return std::make_unique<CMrunPrm1>(); }, CRunPromptBase::kIdRemaining},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.caption);
+      auto p = c.make();
+      EXPECT_EQ(p->Caption(), c.caption);
+      if (auto* count = dynamic_cast<CCountdownPrompt*>(p.get())) count->m_total = count->m_remaining = 1;
+      if (auto* run = dynamic_cast<CMrunPrm1*>(p.get())) run->m_interval = run->m_remaining = 1, run->m_total = 2;
+      took = timed([&] { return p->DoModal(); }, result);
+      EXPECT_EQ(result, platform::kIdOk);
+      EXPECT_GE(took, 1000u);
+      EXPECT_LE(took, 2000u);
+      EXPECT_EQ(p->GetText(c.remainingId), "0");
+    }
+  }
+  platform::SetHost(nullptr);
 }

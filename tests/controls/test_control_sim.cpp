@@ -120,6 +120,33 @@ TEST_F(SimTest, TimedOutputsSwitchTheCellAndBack) {
   EXPECT_TRUE(WaitUntil([&] { return !sim_->ImmediateCellOn(); }));
 }
 
+// Without a display Cell Control's "&Cell On" holds the cell on for its time (the host's clock,
+// real time here) and writes the prompt's line to the console; the cell is off again after it.
+TEST_F(SimTest, CellOnHoldsItsTimeWithoutADisplay) {
+  Start();
+  CCell dlg;
+  dlg.m_model = 2360;
+  dlg.m_drops = 1, dlg.m_dropInterval = 1;  // within their ranges
+  std::uint32_t took = 0;
+  bool onMeanwhile = false;
+  host_->onPump = [&] { onMeanwhile = onMeanwhile || sim_->ImmediateCellOn(); };
+  host_->dialogScripts.push_back([&](Dialog& d) {
+    d.SetText(351, "2");  // Time (sec)
+    d.SetText(326, "-0.2");  // Potential (V)
+    const std::uint32_t t0 = platform::TickCount();
+    d.Command(CCell::kIdCellOn);
+    took = platform::TickCount() - t0;
+    d.Command(platform::kIdcCancel);
+  });
+  dlg.DoModal();
+  host_->onPump = nullptr;
+  EXPECT_GE(took, 2000u);
+  EXPECT_LE(took, 3000u);
+  EXPECT_TRUE(onMeanwhile);
+  EXPECT_EQ(host_->consoleLines, std::vector<std::string>{"[Cell On Prompt] Cell On Time (sec) 2, Remaining Time(sec) 2"});
+  EXPECT_TRUE(WaitUntil([&] { return !sim_->ImmediateCellOn(); }));
+}
+
 // The iR test on the simulated cell (Ru 100 ohm, Cdl 20 uF/cm2 on 0.0707 cm2: RC 141 us).
 TEST_F(SimTest, IrTestMeasuresTheCellsResistanceAndCompensates) {
   Start();

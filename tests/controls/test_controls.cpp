@@ -438,3 +438,42 @@ TEST_F(Series, TwoRunsSaveNumberedFilesAndReportPeaks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a display the series' countdown between two runs runs its time (the host's clock,
+// real time here) and writes its line: the second run starts 2 s after the first, not at once.
+TEST_F(Series, CountdownBetweenRunsWaitsItsIntervalWithoutADisplay) {
+  InstallRunnerHooks();
+  std::vector<std::uint32_t> startedAt;
+  CEcDoc::s_runRunner = [&startedAt](RunnerSettings&, RunnerResults& out, platform::DrawContext*) {
+    startedAt.push_back(platform::TickCount());
+    for (int i = 0; i < 4; ++i) out.x[i] = static_cast<float>(i), out.y[i] = 1e-6f;
+    out.m_iNN = out.m_pointCount = 4;
+    return 1;
+  };
+  CEcDoc::s_queryAccessory = [](std::int32_t) { return 0; };  // no instrument to ask
+  CEcDoc doc;
+  doc.m_params.m_technique = 11;
+  host_->boxes.clear();
+  host_->consoleLines.clear();
+  host_->dialogScripts.push_back([](Dialog& d) {
+    d.SetText(CMrun::kIdRuns, "2");
+    d.SetText(CMrun::kIdInterval, "2");
+    d.SetText(CMrun::kIdBase, "");
+    d.CheckRadio(CMrun::kIdPromptNone, 0);
+    d.Command(CMrun::kIdRepetitiveRun);
+  });
+  host_->boxAnswers.push_back(platform::kIdYes);  // "No file base name is given. ..."
+  doc.OnControlRepetitiveRuns();
+  CEcDoc::s_queryAccessory = nullptr;
+  ASSERT_EQ(startedAt.size(), 2u) << host_->LastBoxText();
+  const std::uint32_t gap = startedAt[1] - startedAt[0];
+  EXPECT_GE(gap, 2000u);
+  EXPECT_LE(gap, 3000u);
+  ASSERT_EQ(host_->consoleLines.size(), 1u);
+  EXPECT_EQ(host_->consoleLines[0].rfind("[Repetitive Run Prompt] ", 0), 0u) << host_->consoleLines[0];
+  EXPECT_NE(host_->consoleLines[0].find("Remaining Time (sec) 2"), std::string::npos) << host_->consoleLines[0];
+}
+
+}  // namespace

@@ -11,11 +11,13 @@
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
+#include "base/settings.h"
 #include "cvsim/approach.h"
 #include "cvsim/cvfit.h"
 #include "cvsim/cvfitdlg.h"
 #include "cvsim/simdlg.h"
 #include "instrument/runflags.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -214,12 +216,24 @@ TEST(SimCommands, CvFittingHandsBackConstantsAndCurve) {
   for (int i = 0; i < 500; ++i) measured = std::max(measured, d.m_workY[i]), fitted = std::max(fitted, d.m_workY[500 + i]);
   EXPECT_NEAR(fitted / measured, 1.0f, 0.1f);
   EXPECT_EQ(d.m_workY2[600], d.m_workY[600]);
-  // The view draws it with its error.
+  // The view draws it with its error, and the fitted constants in the results column instead of
+  // the peaks: found ones in the fit's colour, the fixed capacitance in the fixed colour.
+  g_showResultScreen = 1;
   a.h.host->recordPaints = true;
   d.UpdateAllViews();
   a.h.host->PaintPending();
   const auto texts = a.h.host->lastPaint.Texts();
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("FitError=", 0) == 0; }));
+  const float* k = d.m_fittedConstants[1];
+  std::string eo = platform::Format("Eo1 = %.3g    ", static_cast<double>(k[1])), alpha = platform::Format("Alpha1 = %.3g    ", static_cast<double>(k[2])),
+              cap = platform::Format("C fix= %.3guF  ", static_cast<double>(d.m_fittedCapacitance));
+  for (std::string* t : {&eo, &alpha, &cap}) CCvFitEngine::TrimExponent(*t);
+  const std::vector<std::string> lines = {platform::Format("Ko1 = %.3g    ", static_cast<double>(k[0])), eo, alpha, cap};
+  const auto first = std::find(texts.begin(), texts.end(), lines[0]);
+  ASSERT_NE(first, texts.end());
+  EXPECT_EQ(std::vector<std::string>(first, std::min(first + 4, texts.end())), lines);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), lines[0]), 1);
+  for (const auto& t : texts) EXPECT_TRUE(t.back() != ':' && t.rfind("Ep = ", 0) != 0) << t;  // no segment heading, no peak
   // New data: the fit result no longer stands.
   d.m_workY[3] += 1e-6f;
   EXPECT_FALSE(d.HasCvFitResult());

@@ -288,3 +288,43 @@ TEST_F(DocFilesTest, RetrieveSnapsTheSensitivityFromItsValue) {
     EXPECT_EQ(doc.m_params.m_sensIndex, c.snappedIndex);
   }
 }
+
+// File > Import Text File: one "*.txt" listing; a name without extension is taken as ".txt",
+// any other extension is refused before anything is read.
+TEST_F(DocFilesTest, ImportTextFileTakesListingsOnly) {
+  const std::string listing =
+      "June 1, 2020   01:02:03\r\nLinear Sweep Voltammetry\r\n\r\nInit E (V) = 0.1\r\nPotential/V, Current/A\r\n\r\n"
+      "0.100, 1.0e-6\r\n0.099, 2.0e-6\r\n0.098, 3.0e-6\r\n";
+  for (const char* name : {"sweep.txt", "sweep.csv"}) std::ofstream(Path(name), std::ios::binary) << listing;
+  struct Case {
+    std::string chosen;
+    int points;
+    const char* box;
+  } cases[] = {
+      {Path("sweep.txt"), 3, nullptr},
+      {Path("sweep"), 3, nullptr},
+      {Path("sweep.csv"), 0, "File must have a .txt extension."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    CEcDoc doc;
+    doc.m_dataSaved = 1;
+    host_->fileAnswers.push_back({c.chosen});
+    const std::size_t boxes = host_->boxes.size();
+    doc.OnFileImportTextFile();
+    ASSERT_FALSE(host_->fileDialogs.empty());
+    const platform::FileDialogSpec& shown = host_->fileDialogs.back();
+    EXPECT_EQ(shown.title, "Import Text File");
+    ASSERT_EQ(shown.filters.size(), 1u);
+    EXPECT_EQ(shown.filters[0].description, "Data Files (*.txt) ");
+    EXPECT_EQ(shown.filters[0].pattern, "*.txt");
+    EXPECT_EQ(doc.m_pointCount, c.points);
+    if (c.box) {
+      ASSERT_GT(host_->boxes.size(), boxes);
+      EXPECT_EQ(host_->boxes[boxes].spec.text.rfind(c.box, 0), 0u) << host_->boxes[boxes].spec.text;
+    } else {
+      EXPECT_EQ(host_->boxes.size(), boxes) << host_->LastBoxText();
+      EXPECT_EQ(doc.m_snapshot.m_technique, 1);
+    }
+  }
+}

@@ -118,12 +118,18 @@ TEST_F(MacroDoc, ImpedanceWordsSetModeBandsAndBias) {
 }
 
 TEST_F(MacroDoc, TestModeLoopsAndFolders) {
-  // Without data nothing is written, but the loop composes its numbered names.
+  // Without data nothing is written: the save says so and stops the macro, the loop's
+  // numbered name composed; the text save alike.
   Run("folder: c:\\data\\\nfor:3\nsave:run1.bin\nnext\nmbox:done");
-  EXPECT_EQ(doc->m_macro.fileName, "/data/run13.bin");
-  EXPECT_EQ(doc->m_macro.loopActive, 0);
-  EXPECT_EQ(host->LastBoxText(), "done");
+  EXPECT_EQ(doc->m_macro.fileName, "/data/run11.bin");
+  ASSERT_EQ(host->boxes.size(), 1u);
+  EXPECT_EQ(host->LastBoxText(), "No data available.");
   EXPECT_EQ(g_macroRunning, 0);
+  host->boxes.clear();
+  Run("folder: " + home.dir() + "\ntsave:t\nmbox:never");
+  ASSERT_EQ(host->boxes.size(), 1u);
+  EXPECT_EQ(host->LastBoxText(), "No data available.");
+  EXPECT_FALSE(platform::FileExists(home.path("t.txt")));
   // In test mode the multiplexer is left alone (no link error).
   host->boxes.clear();
   Run("macrotest\nmch:9\nmrcon\nrun\nmbox:done");

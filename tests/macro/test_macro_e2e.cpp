@@ -17,6 +17,7 @@
 #include "base/settings.h"
 #include "datafile/datafile.h"
 #include "datafile/listdata.h"
+#include "instrument/run.h"
 #include "macro/macrofile.h"
 #include "platform/headless/headless_host.h"
 #include "platform/paths.h"
@@ -104,6 +105,9 @@ TEST(MacroEndToEnd, CvSavedAsBinaryAndTextThenForceQuit) {
 // Without a display nobody can close the program: a command-line macro that ends
 // without "forcequit" ends it with a failure code, and so does a macro whose run failed
 // even when it goes on to "forcequit". The run's "Link failed." is logged, not waited on.
+// A run that records no point (sweep-step functions at their defaults: every sweep spans
+// nothing, every step is shorter than three step intervals of 400 s) ends with its run
+// error, and the saves that follow say there is nothing to save and stop the macro.
 TEST(MacroEndToEnd, HeadlessEndsWithAFailureCodeWhenTheMacroDidNotEndWell) {
   struct Case {
     const char* what;
@@ -111,11 +115,14 @@ TEST(MacroEndToEnd, HeadlessEndsWithAFailureCodeWhenTheMacroDidNotEndWell) {
     const char* simOption;
     const char* simValue;
     int code;
+    std::vector<std::string> said = {};
   } cases[] = {
       {"last line", "folder:\ntech:i-t\nei:0\nst:0.2\nsi:0.01\nqt:0\nsens:1e-5\nrun\ntsave:it\n", nullptr, nullptr, 1},
       {"refused check", "tech:nosuch\nforcequit:sniswbiwpj\n", nullptr, nullptr, 1},
       {"link failed", "folder:\ntech:i-t\nei:0\nst:20\nsi:0.01\nqt:0\nsens:1e-5\nrun\ntsave:it\nforcequit:sniswbiwpj\n",
-       "--stall-after-bytes", "1000", 2},
+       "--stall-after-bytes", "1000", 2, {"Link failed."}},
+      {"no point", "folder:\ntech:ssf\nrun\nsave:a\ntsave:a\nforcequit:sniswbiwpj\n", nullptr, nullptr, 2,
+       {CRun::RunErrorText(17), "No data available."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,9 +131,8 @@ TEST(MacroEndToEnd, HeadlessEndsWithAFailureCodeWhenTheMacroDidNotEndWell) {
     if (run.skipped) GTEST_SKIP() << run.why;
     ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
     EXPECT_EQ(WEXITSTATUS(run.status), c.code) << run.log;
-    if (c.code == 2) {
-      EXPECT_NE(run.log.find("Link failed."), std::string::npos) << run.log;
-    }
+    for (const std::string& text : c.said) EXPECT_NE(run.log.find(text), std::string::npos) << run.log;
+    if (!c.said.empty()) EXPECT_FALSE(platform::FileExists(home.path("a.bin")) || platform::FileExists(home.path("a.txt")));
     if (c.code == 1 && c.text[0] == 'f') {
       EXPECT_TRUE(platform::FileExists(home.path("it.txt"))) << run.log;
     }
@@ -423,6 +429,11 @@ TEST(MacroEndToEnd, OptionWordsOfEveryGroupAroundThreeRuns) {
   ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.log;
   EXPECT_EQ(run.log.find("Link failed."), std::string::npos) << run.log;
+  // Without a display the timed words ran their time and wrote their prompt's line.
+  for (const char* line : {"[Purge Prompt] Purge Time (sec) 1, Remaining Time(sec) 1\n",
+                           "[Stir Prompt] Stir Time (sec) 1, Remaining Time (sec) 1\n",
+                           "[Delay Prompt] DelayTime (sec) 1, Remaining Time(sec) 1\n"})
+    EXPECT_NE(run.log.find(line), std::string::npos) << run.log;
   const struct {
     const char* file;
     int rows;

@@ -451,6 +451,47 @@ TEST_F(MacroWordsSim, PurgeAndStirSwitchAroundTheirPrompt) {
   EXPECT_EQ(codesAtPrompt, (std::vector<int>{31, 33}));  // gas and stirrer on while their prompts showed
 }
 
+// Without a display the timed words wait their time (the host's clock, real time here), each
+// writing its prompt's line; purge and stir switch around their wait. A stop requested during
+// a wait ends the prompt at its next tick and the macro with it.
+TEST_F(MacroWordsSim, TimedWordsWaitTheirTimeWithoutADisplay) {
+  host_->dialogHandler = nullptr;
+  const struct {
+    const char* line;
+    const char* console;
+  } cases[] = {
+      {"delay:2", "[Delay Prompt] DelayTime (sec) 2, Remaining Time(sec) 2"},
+      {"purge:2", "[Purge Prompt] Purge Time (sec) 2, Remaining Time(sec) 2"},
+      {"stir:2", "[Stir Prompt] Stir Time (sec) 2, Remaining Time (sec) 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    host_->consoleLines.clear();
+    const std::uint32_t t0 = platform::TickCount();
+    EXPECT_EQ(Line(c.line), 1);
+    const std::uint32_t took = platform::TickCount() - t0;
+    EXPECT_GE(took, 2000u);
+    EXPECT_LE(took, 3000u);
+    EXPECT_EQ(host_->consoleLines, std::vector<std::string>{c.console});
+  }
+  expected = 4;
+  std::vector<int> codes;
+  for (const auto& p : Sent()) codes.push_back(p.code);
+  EXPECT_EQ(codes, (std::vector<int>{31, 32, 33, 34}));
+
+  const std::uint32_t t0 = platform::TickCount();
+  host_->onPump = [t0] {
+    if (platform::TickCount() - t0 >= 1000) g_stopRequested = 1;
+  };
+  EXPECT_EQ(Line("delay:5"), 0);
+  const std::uint32_t took = platform::TickCount() - t0;
+  host_->onPump = nullptr;
+  g_stopRequested = 0;
+  EXPECT_GE(took, 1000u);
+  EXPECT_LE(took, 2000u);
+  EXPECT_TRUE(host_->boxes.empty());
+}
+
 TEST_F(MacroWordsSim, OutputLinesSendTheirCodeAndValue) {
   doc->m_macro.testMode = 1;  // the output lines act also in a test
   const char* lines[] = {"o2ph:250", "o2l", "o1pl:70000", "o1h", "wlin1:5", "whin1:6", "wlin2:7", "whin3:9"};

@@ -1,5 +1,6 @@
 // Number formats, parameter list lines, header and results text, and the paint hand-offs.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -287,3 +288,118 @@ TEST_F(ViewTest, SolarCellResultsOfTheCurrentAndPowerPlots) {
     }
   }
 }
+
+#include "cvsim/cvfit.h"
+
+namespace {
+
+// The fitted constants of a CV fit as the results column lists them: per step the rate constant,
+// the standard potential (electron transfer) or backward rate constant (chemical step), alpha of an
+// electron transfer, then the capacitance; held values in the fixed colour.
+TEST_F(ViewTest, FittedCvConstantsInTheResultsColumn) {
+  CEcDoc& d = *doc_;
+  ASSERT_TRUE(d.m_cvFit);
+  CCvFitEngine& f = *d.m_cvFit;
+  struct Line {
+    const char* text;
+    bool fixed;
+  };
+  struct Case {
+    std::vector<int> types;
+    std::vector<std::array<float, 3>> k;
+    std::vector<std::array<int, 3>> fixed;
+    float cap;
+    int capFixed, dimensionless;
+    std::vector<Line> lines;
+  } cases[] = {
+      {{1}, {{1e4f, 0.25f, 0.5f}}, {{0, 0, 0}}, 12.34f, 0, 0,
+       {{"Ko1 = 1e+004    ", false}, {"Eo1 = 0.25    ", false}, {"Alpha1 = 0.5    ", false}, {"C = 12.3uF  ", false}}},
+      {{2, 3}, {{0.0123f, -0.1f, 0.45f}, {5e5f, 2.5e-5f, 0}}, {{1, 0, 1}, {0, 1, 0}}, 0.5f, 1, 0,
+       {{"Ko1 fix= 0.0123    ", true}, {"Eo1 = -0.1    ", false}, {"Alpha1 fix= 0.45    ", true},
+        {"Kf2 = 5e+005    ", false}, {"Kb2 fix= 2.5e-5    ", true}, {"C fix= 0.5uF  ", true}}},
+      // A constant that the mechanism's cycle decides; no capacitance with dimensionless currents.
+      {{1, 4}, {{3.0f, 0.1f, 0.5f}, {1e2f, 1e-8f, 0}}, {{0, 0, 0}, {0, 0, 0}}, 0, 0, 1,
+       {{"Ko1 = 3    ", false}, {"Eo1 = 0.1    ", false}, {"Alpha1 = 0.5    ", false}, {"Kf2 = 100    ", false},
+        {"DecideK    ", true}}},
+  };
+  for (const Case& c : cases) {
+    f.m_nR = static_cast<int>(c.types.size());
+    for (int r = 1; r <= f.m_nR; ++r) {
+      f.m_type[r] = c.types[r - 1];
+      for (int j = 0; j < 3; ++j) d.m_fittedConstants[r][j] = c.k[r - 1][j], f.m_fixed[r][j] = c.fixed[r - 1][j];
+    }
+    d.m_fittedCapacitance = c.cap, f.m_capFixed = c.capFixed, f.m_dimensionless = c.dimensionless;
+    CEcView v;
+    d.AddView(&v);
+    v.m_nLineHeight = 300;
+    v.m_fTextLine = 2;
+    platform::RecordingContext dc;
+    v.DrawCvFitResults(dc);
+    d.RemoveView(&v);
+    ASSERT_EQ(dc.Ops().size(), c.lines.size()) << c.types.size();
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      const platform::DrawOp& op = dc.Ops()[i];
+      EXPECT_EQ(op.text, c.lines[i].text);
+      EXPECT_EQ(op.color, c.lines[i].fixed ? d.m_fitFixedColor : d.m_fitTextColor) << op.text;
+      EXPECT_EQ(op.points[0], (platform::Point{8000, 9500 - 300 * (2 + static_cast<int>(i))})) << op.text;
+    }
+  }
+  // Once the next row would lie more than 9000 units down, lines continue in a column 1000 units to the right, from the first row again.
+  f.m_nR = 3;
+  for (int r = 1; r <= 3; ++r) f.m_type[r] = 1, f.m_fixed[r][0] = f.m_fixed[r][1] = f.m_fixed[r][2] = 0;
+  f.m_dimensionless = 0;
+  CEcView v;
+  d.AddView(&v);
+  v.m_nLineHeight = 1000;
+  v.m_fTextLine = 2;
+  platform::RecordingContext dc;
+  v.DrawCvFitResults(dc);
+  d.RemoveView(&v);
+  std::vector<platform::Point> at;
+  for (const auto& op : dc.Ops()) at.push_back(op.points[0]);
+  const std::vector<platform::Point> want = {{8000, 7500}, {8000, 6500}, {8000, 5500}, {8000, 4500}, {8000, 3500},
+                                             {8000, 2500}, {8000, 1500}, {8000, 500},  {9000, 7500}, {9000, 6500}};
+  EXPECT_EQ(at, want);
+  EXPECT_EQ(v.m_fTextLine, 2.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A sampling-scheme record of a 1 kHz sine turned into its spectrum: the paint writes the line at
+// the signal frequency with its magnitude and phase, whether the spectrum replaced the data or not.
+TEST_F(ViewTest, SamplingSchemeSpectrumReadout) {
+  const int n = 1024;
+  const double si = 1e-4, F = 1000.0;
+  std::vector<float> x(n), y(n);
+  for (int i = 0; i < n; ++i) x[i] = static_cast<float>(i * si), y[i] = static_cast<float>(0.2 * std::sin(2 * M_PI * F * i * si + 0.5));
+  for (int override : {1, 0}) {
+    SCOPED_TRACE(override);
+    SetData(38, n, x, y);
+    CEcDoc& d = *doc_;
+    d.m_params = d.m_snapshot;
+    d.m_snapshot.m_si = d.m_params.m_si = static_cast<float>(si);
+    d.m_snapshot.m_freq = d.m_params.m_freq = static_cast<float>(F);
+    d.m_snapshot.m_pointsPerStep = d.m_params.m_pointsPerStep = n;
+    d.m_snapshot.m_procFourierSpectra = d.m_params.m_procFourierSpectra = 0;
+    d.m_firstIndex = 0, d.m_lastIndex = n;
+    d.PreparePlotData();
+    d.m_dataDrawn = 1;
+    host_->dialogScripts.push_back([override](platform::Dialog& ft) { ft.SetCheck(172, override); });
+    d.OnDataProcFourierSpectrum();
+    ASSERT_EQ(d.m_snapshot.m_procFourierSpectra, 1);
+    // The line of the sine: n = trunc(F / (fs / points) + 0.5) = 102.
+    const float* sx = override ? d.m_workX.data() : d.m_dataX.data();
+    const float* sy = override ? d.m_workY.data() : d.m_dataY.data();
+    const int L = override ? d.m_pointCount : d.m_plotPointCount;
+    const std::string want = platform::Format("Freq=%.1f  Total=%.4e  Phase=%.1f ", static_cast<double>(sx[102]),
+                                              static_cast<double>(sy[102]),
+                                              -std::atan2(sy[102 + 2 * L], sy[102 + L]) * 180.0 / 3.1415927);
+    EXPECT_NEAR(sx[102], 996.1, 0.1);
+    Painted pv(d);
+    for (int paint = 0; paint < 2; ++paint) EXPECT_TRUE(Has(pv.Paint(), want)) << want;
+  }
+}
+
+}  // namespace

@@ -79,6 +79,15 @@ int HeadlessHost::RunModal(Dialog& dialog) {
     script(dialog);
   } else if (dialogHandler) {
     dialogHandler(dialog);
+  } else if (dialog.EndsByItself()) {
+    // Unscripted, a countdown runs its time: its line is recorded, its timer runs (also when
+    // this dialog opened from within a pump) until it ends or the program quits.
+    consoleLines.push_back(dialog.ConsoleLine());
+    while (!dialog.Ended() && !quit) {
+      Sleep(10);
+      if (pumping_) RunDueTimers();
+      else PumpMessages();
+    }
   }
   if (!dialog.Ended()) dialog.Command(kIdcOk);
   if (!dialog.Ended()) dialog.Command(kIdcCancel);
@@ -111,6 +120,11 @@ void HeadlessHost::PumpMessages() {
     posted_.pop_front();
     call();
   }
+  RunDueTimers();
+  pumping_ = false;
+}
+
+void HeadlessHost::RunDueTimers() {
   std::uint32_t now = TickCount();
   for (size_t i = 0; i < timers_.size(); ++i) {
     if (static_cast<std::int32_t>(now - timers_[i].due) >= 0) {
@@ -119,7 +133,6 @@ void HeadlessHost::PumpMessages() {
       cb();
     }
   }
-  pumping_ = false;
 }
 
 void HeadlessHost::DrainPosted() {

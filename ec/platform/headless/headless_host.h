@@ -43,6 +43,9 @@ class HeadlessHost : public Host, public WindowSystem {
   std::deque<std::function<void(Dialog&)>> dialogScripts;
   std::function<void(Dialog&)> dialogHandler;  // consulted when dialogScripts is empty
   std::vector<int> dialogsOpened;  // template ids
+  // The lines of the unscripted dialogs that ended by themselves (a countdown), as the
+  // program without a display writes them to its console.
+  std::vector<std::string> consoleLines;
   std::string LastBoxText() const { return boxes.empty() ? std::string() : boxes.back().spec.text; }
 
   // --- time ---
@@ -141,6 +144,7 @@ class HeadlessHost : public Host, public WindowSystem {
     std::uint32_t due;
     std::function<void()> cb;
   };
+  void RunDueTimers();
   std::deque<std::function<void()>> posted_;
   std::vector<Timer> timers_;
   int nextTimer_ = 1;

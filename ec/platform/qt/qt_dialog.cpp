@@ -88,11 +88,21 @@ class QtDialog : public QDialog {
     for (auto& [id, w] : widgets_) w->installEventFilter(this);
     d_.onChanged = [this](int id) { Mirror(id); };
     d_.onSync = [this] { Sync(); };
+    // A dialog ended by its own timer closes on the next turn of its event loop (a button's
+    // end closes it at once in Press; by then the window is hidden and this does nothing).
+    d_.onEnded = [this] {
+      QMetaObject::invokeMethod(
+          this, [this] {
+            if (d_.Ended() && isVisible()) QDialog::done(d_.EndCode());
+          },
+          Qt::QueuedConnection);
+    };
   }
 
   ~QtDialog() override {
     d_.onChanged = nullptr;
     d_.onSync = nullptr;
+    d_.onEnded = nullptr;
   }
 
   QWidget* Make(const ControlTemplate& c) {
@@ -454,6 +464,7 @@ int RunQtDialog(Dialog& dialog, QWidget* parent) {
   q.exec();
   dialog.onChanged = nullptr;
   dialog.onSync = nullptr;
+  dialog.onEnded = nullptr;
   return dialog.Ended() ? dialog.EndCode() : kIdCancel;
 }
 

@@ -540,8 +540,17 @@ bool QtHost::FontDialog(FontSpec& font) {
 
 int QtHost::RunModal(Dialog& dialog) {
   if (IsHeadless()) {
-    // Without a display a dialog is confirmed as it opens (OK, or Cancel when OK is refused).
+    // Without a display a dialog is confirmed as it opens (OK, or Cancel when OK is refused);
+    // one that ends by itself (a countdown) is written to the console and waited for, its
+    // timer running in the message loop, until it ends or the program quits.
     dialog.Open();
+    if (dialog.EndsByItself()) {
+      std::fprintf(stderr, "%s\n", dialog.ConsoleLine().c_str());
+      while (!dialog.Ended() && !quitting_) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!dialog.Ended()) QThread::msleep(10);
+      }
+    }
     if (!dialog.Ended()) dialog.Command(kIdcOk);
     if (!dialog.Ended()) dialog.Command(kIdcCancel);
     if (!dialog.Ended()) dialog.EndDialog(kIdCancel);
