@@ -146,3 +146,40 @@ TEST(CommandWalk, UnbuiltCommandsAreGreyed) {
   // A built command keeps the state its rule gives.
   EXPECT_TRUE(h.app->QueryCommandUI(ID_CONTROL_STOP_RUN).enabled);
 }
+
+// File > Close and Window > New Window work whenever no run is pending; the bars' commands
+// are greyed with their check marks (the bars cannot be hidden).
+TEST(CommandWalk, CloseNewWindowAndTheBarsAsTheMenuGivesThem) {
+  AppHarness h;
+  auto* doc = dynamic_cast<CEcDoc*>(h.app->ActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
+    const platform::CmdUI ui = h.app->QueryCommandUI(id);
+    EXPECT_FALSE(ui.enabled) << id;
+    EXPECT_EQ(ui.check, 1) << id;
+  }
+  for (int id : {ID_FILE_CLOSE, ID_WINDOW_NEW}) {
+    EXPECT_TRUE(h.app->QueryCommandUI(id).enabled) << id;
+    doc->m_runRequested = 1;
+    EXPECT_FALSE(h.app->QueryCommandUI(id).enabled) << id;
+    doc->m_runRequested = 0;
+  }
+  // A second window on the same document.
+  ASSERT_TRUE(h.app->DispatchCommand(ID_WINDOW_NEW));
+  ASSERT_EQ(h.frame()->Children().size(), 2u);
+  EXPECT_EQ(h.app->Documents().size(), 1u);
+  EXPECT_EQ(h.frame()->Children()[1]->GetDocument(), doc);
+  EXPECT_EQ(doc->Views().size(), 2u);
+  // Close asks about unsaved data once; "No" keeps both windows, "Yes" closes the document.
+  g_warnOverwrite = 1;
+  doc->m_dataSaved = 0;
+  h.host->boxAnswers.push_back(platform::kIdNo);
+  h.app->DispatchCommand(ID_FILE_CLOSE);
+  EXPECT_EQ(h.host->boxes.size(), 1u);
+  EXPECT_EQ(h.frame()->Children().size(), 2u);
+  h.host->boxAnswers.push_back(platform::kIdYes);
+  h.app->DispatchCommand(ID_FILE_CLOSE);
+  EXPECT_EQ(h.host->boxes.size(), 2u);
+  EXPECT_TRUE(h.frame()->Children().empty());
+  EXPECT_TRUE(h.app->Documents().empty());
+}
