@@ -244,3 +244,32 @@ TEST(QtDialogs, AClickedOptionAloneIsCheckedInItsGroup) {
   }
   EXPECT_GT(pairs, 100);
 }
+
+// A text the program puts into an edit (a date, a file name) shows whole, from its start.
+TEST(QtDialogs, ProgramTextsInEditsAreNotCut) {
+  App();
+  TempHome home;
+  ResetAllSettings();
+  auto info = std::make_unique<CDataInfo>();
+  const std::int32_t date[6] = {2026, 12, 15, 14, 3, 7};
+  std::copy(std::begin(date), std::end(date), info->m_date);
+  info->m_fileName = "/home/chemist/data/lead-in-tap-water-run-27.bin";
+  std::vector<std::pair<std::string, std::unique_ptr<platform::Dialog>>> dialogs;
+  dialogs.emplace_back("DataInformation", std::move(info));
+  dialogs.emplace_back("Clock", std::make_unique<CClock>());
+  for (auto& [name, dlg] : dialogs) {
+    SCOPED_TRACE(name);
+    auto q = platform::MakeQtDialog(*dlg, nullptr);
+    q->show();
+    int edits = 0;
+    for (QLineEdit* e : q->findChildren<QLineEdit*>()) {
+      if (e->text().isEmpty() || !e->isVisible()) continue;
+      ++edits;
+      const int room = e->contentsRect().width() - e->textMargins().left() - e->textMargins().right() - 4;
+      EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), room) << e->text().toStdString();
+      EXPECT_EQ(e->cursorPosition(), 0) << e->text().toStdString();
+    }
+    EXPECT_GE(edits, 2);
+    if (const char* dir = std::getenv("QEV_DIALOG_IMAGES")) q->grab().save(QString("%1/%2.png").arg(dir, name.c_str()));
+  }
+}

@@ -219,3 +219,115 @@ TEST_F(ViewTest, ParallelXyPlotImage) {
 }
 
 }  // namespace
+
+#include <QPainter>
+#include <QPicture>
+#include <functional>
+
+namespace {
+
+// The page at twice the screen's resolution holds what the view shows: each dark pixel of
+// the view (marks, baselines, fit lines, grid dots, axes) and each pixel of the curve has its
+// like in the matching 2 x 2 block of the page. Returns the pixels of the view that lack it.
+int MissingOnPage(const QImage& screen, const QImage& page, QRgb curve, int& checked) {
+  auto dark = [](QRgb c) { return qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 140; };
+  auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) < 60 && std::abs(qGreen(a) - qGreen(b)) < 60 && std::abs(qBlue(a) - qBlue(b)) < 60;
+  };
+  int missing = 0;
+  checked = 0;
+  for (int y = 1; y + 1 < screen.height(); ++y)
+    for (int x = 1; x + 1 < screen.width(); ++x) {
+      const QRgb s = screen.pixel(x, y);
+      const bool isDark = dark(s), isCurve = (s & 0xFFFFFF) == (curve & 0xFFFFFF);
+      if (!isDark && !isCurve) continue;
+      ++checked;
+      bool found = false;
+      for (int dy = -1; dy <= 2 && !found; ++dy)
+        for (int dx = -1; dx <= 2 && !found; ++dx) {
+          const QRgb p = page.pixel(2 * x + dx, 2 * y + dy);
+          found = isDark ? dark(p) : (near(p, curve) || dark(p));
+        }
+      if (!found) ++missing;
+    }
+  return missing;
+}
+
+// Prints the view onto an image page of w x h pixels at dpi (a landscape letter page).
+QImage PrintedImage(CEcView& view, int w, int h, int dpi) {
+  QImage page(w, h, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  EXPECT_TRUE(platform::PrintViewOnDevice(view, page, {w, h}, dpi, {279, 216}));
+  return page;
+}
+
+// A CV with its peak baselines and a grid, and an X-Y plot with its fitted line: printed,
+// previewed and shown alike. The page has no raster operations (paper, PDF, the preview):
+// marks are drawn in the colour they show on white.
+TEST_F(ViewTest, APrintedPageHoldsWhatTheViewShows) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "test_view_image";
+  static char* argv[] = {name, nullptr};
+  if (!QGuiApplication::instance()) static QGuiApplication app(argc, argv);
+  CEcDoc& d = *doc_;
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = g_showBaselineScreen = 1;
+  g_showHeaderPrinter = g_showParamPrinter = g_showResultPrinter = g_showAxisPrinter = g_showBaselinePrinter = 1;
+  g_xGrid = g_yGrid = 1;
+  const QRgb curve = qRgb(platform::RedOf(g_curveColors[0]), platform::GreenOf(g_curveColors[0]),
+                          platform::BlueOf(g_curveColors[0]));
+  auto xyWithFit = [&] {
+    host_->dialogScripts.push_back([](platform::Dialog& g) {
+      g.SetText(CXYPlot::IDC_EDITOR, "1,2.1\n2,3.9\n3,6.2\n4,8.0\n5,9.9\n");
+      g.SetCheck(CXYPlot::IDC_FIT, 1);
+      g.Command(CXYPlot::IDC_PLOT);
+    });
+    d.OnGraphicsXYPlot();
+    ASSERT_EQ(d.m_xyPlot, 1);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {{"cv", [&] {
+                  MakeCv(d, 500);
+                  d.m_snapshot.paramValue19 = 0.2f, d.m_snapshot.paramValue20 = 1.0f, d.m_snapshot.paramValue21 = 1e-9f;
+                  d.PreparePlotData();
+                }},
+               {"xy", xyWithFit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    d.m_dataDrawn = 1;
+    CEcView view;
+    d.AddView(&view);
+    g_lastPaintTechnique = d.m_technique;
+    g_lastPaintImpSimMode = d.m_circuitEditorOn;
+    platform::ImageCanvas canvas(1100, 850);
+    view.OnDraw(canvas.dc());
+    const QImage screen = canvas.Finish();
+    const QImage page = PrintedImage(view, 2200, 1700, 192);
+    // The preview draws the same page into a picture that its window shows.
+    QPicture picture;
+    ASSERT_TRUE(platform::PrintViewOnDevice(view, picture, {2200, 1700}, 192, {279, 216}));
+    QImage preview(2200, 1700, QImage::Format_RGB32);
+    preview.fill(Qt::white);
+    {
+      QPainter p(&preview);
+      p.drawPicture(0, 0, picture);
+    }
+    d.RemoveView(&view);
+    int checked = 0;
+    const int missing = MissingOnPage(screen, page, curve, checked);
+    EXPECT_GT(checked, 2000);
+    EXPECT_LT(missing, checked / 100) << missing << " of " << checked;
+    const int previewMissing = MissingOnPage(screen, preview, curve, checked);
+    EXPECT_LT(previewMissing, checked / 100) << previewMissing << " of " << checked;
+    if (const char* dir = std::getenv("QEV_PRINT_IMAGES")) {
+      screen.save(QString("%1/%2-screen.png").arg(dir, c.name));
+      page.save(QString("%1/%2-page.png").arg(dir, c.name));
+      preview.save(QString("%1/%2-preview.png").arg(dir, c.name));
+    }
+  }
+}
+
+}  // namespace

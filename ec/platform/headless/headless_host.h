@@ -98,6 +98,9 @@ class HeadlessHost : public Host, public WindowSystem {
   // Runs the print sequence of the view on a recording page of printPage pixels
   // (printPageMm millimetres); the page's drawing is kept in printedPages.
   bool PrintView(View& view, bool preview) override;
+  void BeginPrintBatch() override { ++printBatches; }
+  void EndPrintBatch() override { ++printBatchesEnded; }
+  int printBatches = 0, printBatchesEnded = 0;
   // The band is the main window less a toolbar band of 27 pixels (when a toolbar is shown)
   // and a status bar of 20; a copy records it in clipboardBand.
   Size MainBandSize() const override;

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
@@ -283,9 +285,14 @@ class QtDialog : public QDialog {
           }
           break;
         }
-        case ControlKind::Edit:
-          if (static_cast<QLineEdit*>(w)->text() != Q(s.text)) static_cast<QLineEdit*>(w)->setText(Q(s.text));
+        case ControlKind::Edit: {
+          auto* e = static_cast<QLineEdit*>(w);
+          if (e->text() != Q(s.text)) {
+            e->setText(Q(s.text));
+            FitEdit(e);
+          }
           break;
+        }
         case ControlKind::MultiEdit:
           if (static_cast<QPlainTextEdit*>(w)->toPlainText() != Q(s.text))
             static_cast<QPlainTextEdit*>(w)->setPlainText(Q(s.text));
@@ -365,6 +372,18 @@ class QtDialog : public QDialog {
     l->setFixedHeight(rows * rowHeight + frame);
     const int bar = l->count() > rows ? l->verticalScrollBar()->sizeHint().width() : 0;
     l->setMinimumWidth(std::max(120, l->sizeHintForColumn(0) + frame + bar + 8));
+  }
+
+  // An edit at least as wide as the text the program puts in it (a date, a file name), so that
+  // none of it is cut; a runaway text is held to half of a small screen and shows its start.
+  static void FitEdit(QLineEdit* e) {
+    QStyleOptionFrame o;
+    o.initFrom(e);
+    const QMargins m = e->textMargins();
+    const int text = e->fontMetrics().horizontalAdvance(e->text()) + m.left() + m.right() + 2 * 2 + 2;
+    const int need = e->style()->sizeFromContents(QStyle::CT_LineEdit, &o, QSize(text, e->height()), e).width();
+    if (need > e->minimumWidth()) e->setMinimumWidth(std::min(need, 640));
+    e->setCursorPosition(0);
   }
 
   // A drop-down list at least as wide as its longest entry and its arrow, so no entry is cut.

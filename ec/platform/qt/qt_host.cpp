@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QPointer>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -821,23 +822,67 @@ void QtHost::SetViewCursor(View& view, CursorShape shape) {
   }
 }
 
+struct QtHost::PrintBatch {
+  std::unique_ptr<QPrinter> printer;
+  QPainter painter;
+  bool refused = false;
+};
+
+void QtHost::BeginPrintBatch() { batch_ = std::make_unique<PrintBatch>(); }
+
+void QtHost::EndPrintBatch() {
+  if (batch_ && batch_->painter.isActive()) batch_->painter.end();
+  batch_.reset();
+}
+
+// A printer for a job: the PDF file a test names, the default printer, or the one the print
+// dialog chooses (none unattended); nullptr when there is none.
+static std::unique_ptr<QPrinter> ChoosePrinter(const std::string& file, QWidget* parent) {
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setPageOrientation(QPageLayout::Landscape);
+  if (!file.empty()) {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(file));
+    return printer;
+  }
+  if (QPrinterInfo::defaultPrinter().isNull()) {
+    if (QGuiApplication::platformName() == "offscreen") return nullptr;
+    QPrintDialog dlg(printer.get(), parent);
+    if (dlg.exec() != QDialog::Accepted) return nullptr;
+  }
+  return printer;
+}
+
 bool QtHost::PrintView(View& view, bool preview) {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setPageOrientation(QPageLayout::Landscape);
+  if (batch_ && !preview) {
+    // The first page of a batch chooses the printer; the others follow on new pages of it.
+    PrintBatch& b = *batch_;
+    if (b.refused) return false;
+    if (!b.printer) {
+      b.printer = ChoosePrinter(printFile_, main_);
+      if (!b.printer || !b.painter.begin(b.printer.get())) {
+        b.refused = true;
+        return false;
+      }
+    } else if (!b.printer->newPage()) {
+      return false;
+    }
+    Size page, mm;
+    int dpi = 0;
+    PrinterPage(*b.printer, page, dpi, mm);
+    return PrintViewPage(view, b.painter, page, dpi, mm);
+  }
   if (preview) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
     QPrintPreviewDialog dlg(&printer, main_);
     bool ran = false;
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) { ran = PrintViewOn(view, *p) || ran; });
     dlg.exec();
     return ran;
   }
-  if (QPrinterInfo::defaultPrinter().isNull()) {
-    // No default printer: the print dialog chooses one (or a PDF file); never unattended.
-    if (QGuiApplication::platformName() == "offscreen") return false;
-    QPrintDialog dlg(&printer, main_);
-    if (dlg.exec() != QDialog::Accepted) return false;
-  }
-  return PrintViewOn(view, printer);
+  std::unique_ptr<QPrinter> chosen = ChoosePrinter(printFile_, main_);
+  return chosen && PrintViewOn(view, *chosen);
 }
 
 // The rows of the main window that the document area fills, across the whole width: the
@@ -899,17 +944,29 @@ void QtHost::SetMainWindowRect(const Rect& r) {
 void QtHost::ArrangeChildren(int how) {
   if (!mdi_) return;
   mdi_->setViewMode(QMdiArea::SubWindowView);
-  if (how == 0) {
-    mdi_->cascadeSubWindows();
-    return;
-  }
-  // Tile: side by side (vertically) or stacked (horizontally).
   QList<QMdiSubWindow*> shown;
   for (QMdiSubWindow* w : mdi_->subWindowList())
     if (!w->isMinimized()) shown << w;
   if (shown.isEmpty()) return;
   QRect area = mdi_->viewport()->rect();
   int n = static_cast<int>(shown.size());
+  if (how == 0) {
+    // Cascade: each window a title bar lower and to the right of the one before, all of one
+    // size that leaves the last one whole inside the area (the area's own cascade sizes the
+    // windows by their contents, which a plot view does not ask for).
+    const int step = std::max(20, shown[0]->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, shown[0]) + 6);
+    const int w = std::max(area.width() * 2 / 3, area.width() - step * (n - 1));
+    const int h = std::max(area.height() * 2 / 3, area.height() - step * (n - 1));
+    const int fit = std::max(1, std::min((area.width() - w) / step, (area.height() - h) / step) + 1);
+    for (int i = 0; i < n; ++i) {
+      const int k = i % fit;  // many windows start again at the top left
+      shown[i]->showNormal();
+      shown[i]->setGeometry(QRect(step * k, step * k, w, h));
+      shown[i]->raise();
+    }
+    return;
+  }
+  // Tile: side by side (vertically) or stacked (horizontally).
   for (int i = 0; i < n; ++i) {
     QRect r = how == 2 ? QRect(area.width() * i / n, 0, area.width() / n, area.height())
                        : QRect(0, area.height() * i / n, area.width(), area.height() / n);
