@@ -448,7 +448,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   m_runRequested = 0;
   g_runActive = 0;
   // A macro counts every run that ended with a run error, also one whose points were kept.
-  if (g_macroRunning && (result == 0 || out.runError != 0)) ++m_macro.runErrors;
+  if (g_macroRunning && (result == 0 || out.runError != 0)) ++m_macro.failures;
   if (result == 0) {
     m_runFailed = 1;
     m_plotMode = 0;

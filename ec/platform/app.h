@@ -226,6 +226,9 @@ class WindowSystem {
   virtual void SetViewCursor(View& view, CursorShape shape) { (void)view; (void)shape; }
   // A print job of the view on the default printer (preview: in a preview window).
   virtual bool PrintView(View& view, bool preview) { (void)view; (void)preview; return false; }
+  // The printer and page set-up dialog; the print jobs after it use what the user chose.
+  // False when it was cancelled or the host has no printers.
+  virtual bool PageSetup() { return false; }
   // A picture window laid over the view (the three-dimensional plot); nullptr when the host
   // shows no windows.
   virtual std::unique_ptr<PictureWindow> CreatePictureWindow(View& view) { (void)view; return nullptr; }

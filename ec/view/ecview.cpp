@@ -336,6 +336,15 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   const std::int64_t end = std::clamp<std::int64_t>(d.m_plotRangeEnd, start, len);
   const std::int64_t PN = d.m_plotPointCount;
   const bool bars = p.m_procFourierSpectra || (tech == 41 && pl.plotKind == 11);
+  // A peak parameter plot has a few points, each one file: every point is marked, with curve 0's
+  // symbol, or a circle where curve 0 is a line or dots.
+  std::int64_t step = m_step;
+  if (d.m_peakParamPlot) {
+    step = 1;
+    if (g.m_nSymbol < kStyleFrameCircle) g.m_nSymbol = kStyleFrameCircle, g.m_nSymbolSize = 4;
+    g.RebuildCurvePens(dc);
+    g.ComputeSymbolShapes(dc);
+  }
   if (twoChannel) {
     WalkRange(start, end, m_step, [&](std::int64_t i) { g.PlotPoint(dc, x[i], y[i]); });
     SwitchCurve(dc, g, ++k);
@@ -344,7 +353,7 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   } else {
     const std::int64_t ns = pl.firstStepCount;
     const int segs = static_cast<int>(p.m_segments);
-    WalkRange(start, end, m_step, [&](std::int64_t i) {
+    WalkRange(start, end, step, [&](std::int64_t i) {
       if (tech == 4 || tech == 5) {
         if (ns > 0 && i % ns == 0 && i / ns < segs) g.m_bPenUp = 1;
         if (PN > 0 && i > 0 && (i == PN || i == 2 * PN || i == 3 * PN)) SwitchCurve(dc, g, ++k);

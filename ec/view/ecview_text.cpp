@@ -925,7 +925,9 @@ void CEcView::DrawSpecialPlotFit(DC& dc) {
   const int keep = m_nMarkLines;
   m_nMarkLines = 1;
   SetFitLineSegment(m_fXMin, m_fXMin, m_fXMax);
-  dc.SetRop(platform::RasterOp::Not);
+  // Drawn in black, not inverted: nothing erases it before the next paint, and an inverted line
+  // would turn cyan where it crosses the red points (and white on paper).
+  dc.SetRop(platform::RasterOp::CopyPen);
   if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
   m_nMarkLines = keep;
   SelectArea(dc, m_xPlotOrg, m_yPlotOrg, m_cxDevice, m_cyDevice);

@@ -98,6 +98,11 @@ class HeadlessHost : public Host, public WindowSystem {
   // Runs the print sequence of the view on a recording page of printPage pixels
   // (printPageMm millimetres); the page's drawing is kept in printedPages.
   bool PrintView(View& view, bool preview) override;
+  // Counts the set-up dialogs asked for and answers pageSetupAnswer.
+  bool PageSetup() override {
+    ++pageSetups;
+    return pageSetupAnswer;
+  }
   // The band is the main window less a toolbar band of 27 pixels (when a toolbar is shown)
   // and a status bar of 20; a copy records it in clipboardBand.
   Size MainBandSize() const override;
@@ -129,6 +134,8 @@ class HeadlessHost : public Host, public WindowSystem {
     std::vector<DrawOp> ops;
   };
   std::vector<PrintRecord> printedPages;
+  int pageSetups = 0;
+  bool pageSetupAnswer = false;
   int clipboardCopies = 0;
   bool clipboardAvailable = true;
   Rect clipboardBand{};  // the main window's rows copied last

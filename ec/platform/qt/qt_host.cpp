@@ -40,6 +40,7 @@
 #include <QClipboard>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPageSetupDialog>
 #include <QPrinterInfo>
 
 namespace platform {
@@ -519,19 +520,27 @@ bool QtHost::ColorDialog(Color& color) {
   return true;
 }
 
+QFont FontChooserStart(const FontSpec& font) {
+  QFont f(Q(font.face));
+  // The chooser lists families, not the faces that stand in for them.
+  f.setFamily(QFontInfo(f).family());
+  if (font.height) f.setPixelSize(std::abs(font.height));
+  f.setWeight(font.weight >= 700 ? QFont::Bold : font.weight >= 500 ? QFont::DemiBold : QFont::Normal);
+  f.setItalic(font.italic);
+  f.setUnderline(font.underline);
+  f.setStrikeOut(font.strikeOut);
+  return f;
+}
+
 bool QtHost::FontDialog(FontSpec& font) {
   if (IsHeadless()) return false;
-  QFont f(Q(font.face));
-  if (font.height) f.setPixelSize(std::abs(font.height));
-  f.setBold(font.weight >= 700);
-  f.setItalic(font.italic);
   bool ok = false;
-  QFont chosen = QFontDialog::getFont(&ok, f, main_);
+  QFont chosen = QFontDialog::getFont(&ok, FontChooserStart(font), main_);
   if (!ok) return false;
   font.face = chosen.family().toStdString();
   if (chosen.pixelSize() > 0) font.height = -chosen.pixelSize();
   else font.height = -static_cast<int>(chosen.pointSizeF() * 96 / 72 + 0.5);
-  font.weight = chosen.bold() ? 700 : 400;
+  font.weight = chosen.weight() >= QFont::Bold ? 700 : chosen.weight() >= QFont::DemiBold ? 600 : 400;
   font.italic = chosen.italic();
   font.underline = chosen.underline();
   font.strikeOut = chosen.strikeOut();
@@ -821,9 +830,23 @@ void QtHost::SetViewCursor(View& view, CursorShape shape) {
   }
 }
 
+QPrinter& QtHost::Printer() {
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setPageOrientation(QPageLayout::Landscape);
+  }
+  return *printer_;
+}
+
+bool QtHost::PageSetup() {
+  // Without a display there is no one to answer it.
+  if (QGuiApplication::platformName() == "offscreen") return false;
+  QPageSetupDialog dlg(&Printer(), main_);
+  return dlg.exec() == QDialog::Accepted;
+}
+
 bool QtHost::PrintView(View& view, bool preview) {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setPageOrientation(QPageLayout::Landscape);
+  QPrinter& printer = Printer();
   if (preview) {
     QPrintPreviewDialog dlg(&printer, main_);
     bool ran = false;
