@@ -252,6 +252,8 @@ CommandRow Row(int id, const char* caption, MenuPlace doc, MenuPlace frame, BarP
   row.rule = std::move(r.fn);
   return row;
 }
+// The circuit toolbar (CTBimpsim), "Simulation Toolbar", is a toolbar of the main frame built
+// from the rows that name their place on it.
 // The short text and tooltip of a button on the "Simulation Toolbar".
 CommandRow BarTexts(CommandRow row, const char* text, const char* tip) {
   row.barText = text;
@@ -407,6 +409,8 @@ std::vector<CommandRow> BuildTable() {
       Row(ID_CONTROL_OTHER, "Ot&her...", Menu(P::Control, 3), kNoMenu, kNoBar, Do(&CEcDoc::OnControlOther), kIdle,
           "Other instrument controls\nOther"),
       // Graphics
+      Row(ID_GRAPHICS_TESTVTK, "", kNoMenu, kNoMenu, kNoBar, Do(&CEcDoc::OnGraphicsTestvtk),
+          DocRule([](CEcDoc& d, CmdUI& ui) { d.OnUpdateGraphicsTestvtk(ui); })),
       Row(ID_GRAPHICS_PRESENT_DATA_PLOT, "Present &Data Plot", Menu(P::Graphics), kNoMenu, Bar(4, 1),
           Do(&CEcDoc::OnGraphicsPresentDataPlot),
           DocRule([](CEcDoc& d, CmdUI& ui) { d.OnUpdateGraphicsPresentDataPlot(ui); })),

@@ -33,6 +33,14 @@ void CEcDoc::ReleaseZplotSource() {
   if (s_releaseZplotSource) s_releaseZplotSource(*this);
 }
 
+// Command 32997: no menu item, button or key carries it.
+void CEcDoc::OnGraphicsTestvtk() { platform::MessageBox("CEcDoc::OnGraphicsTestvtk - should not be here"); }
+
+void CEcDoc::OnUpdateGraphicsTestvtk(platform::CmdUI& ui) {
+  (void)ui;  // the state is left as it is
+  platform::MessageBox("CEcDoc::OnUpdateGraphicsTestvtk - should not be here");
+}
+
 void CEcDoc::UpdateZplotState() {
   m_bVtkZplot = (m_technique == kTechImp && m_graphType == 4) ? 1 : 0;
   if (m_bVtkZplot && !m_bVtkZplotSourceBuilt) {

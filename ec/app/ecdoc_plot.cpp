@@ -1071,6 +1071,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
 // ---- document entries ----
 
 void CEcDoc::PreparePlotData() {
+  m_baselineShownFrom = -1;
   Arrays a;
   a.len = static_cast<std::int64_t>(std::min({m_workX.size(), m_workY.size(), m_dataX.size(), m_dataY.size()}));
   if (a.len == 0) {

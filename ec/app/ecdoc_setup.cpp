@@ -100,12 +100,14 @@ void CEcDoc::OnSetupTechnique() {
   OnSetupParameters();
 }
 
+void CEcDoc::ClampScanRate() { m_params.m_scanRate = ::ClampScanRate(m_params.m_technique, m_params.m_scanRate); }
+
 // ---- Setup > Parameters ----
 
 void CEcDoc::OnSetupParameters() {
   if (m_runRequested || g_docCommandsLocked) return;
   ExperimentParams& d = m_params;
-  d.m_scanRate = ClampScanRate(d.m_technique, d.m_scanRate);
+  ClampScanRate();
   CParam32D rec;
   static_cast<ExperimentParams&>(rec) = d;
   rec.m_extTrigger = g_extTriggerRun;
@@ -252,7 +254,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     }
     platform::host().SetWaitCursor(false);
   }
-  d.m_scanRate = ClampScanRate(d.m_technique, d.m_scanRate);
+  ClampScanRate();
 
   // Accessory check.
   const std::int32_t t = d.m_technique;

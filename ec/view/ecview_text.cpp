@@ -79,7 +79,20 @@ const std::string& CEcView::FormatExp(float v, int decimals) {
 
 void CEcView::WriteTextLine(DC& dc) {
   const int y = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine);
-  dc.TextOut(8000, y, m_szText);
+  // A line wider than the column's room (from its left edge to the text area's right edge) is
+  // written whole in a font made small enough: never cut at the window's edge.
+  const int w = std::abs(dc.TextExtent(m_szText).cx);
+  if (w > kColumnRoom) {
+    const platform::Font keep = dc.CurrentFont();
+    platform::Font f = keep;
+    f.height = f.height * kColumnRoom / w;
+    f.width = f.width * kColumnRoom / w;
+    dc.SetFont(f);
+    dc.TextOut(8000, y, m_szText);
+    dc.SetFont(keep);
+  } else {
+    dc.TextOut(8000, y, m_szText);
+  }
   m_fTextLine += 1.0f;
 }
 

@@ -282,3 +282,25 @@ TEST(CommandWalk, EveryEnabledCommandShowsAnEffect) {
   h.reset();
   EXPECT_EQ(faults, "");
 }
+
+namespace {
+
+// Command 32997 is in no menu, toolbar or key; reached all the same, its handler and its
+// update handler only say that they should not be reached, and the state stays as it was.
+TEST(CommandTable, TestVtkCommandOnlySaysSo) {
+  AppHarness h;
+  ASSERT_TRUE(h.started);
+  EXPECT_EQ(AllCommandIds().count(ID_GRAPHICS_TESTVTK), 0u);
+  h.host->boxes.clear();
+  const platform::CmdUI ui = h.app->QueryCommandUI(ID_GRAPHICS_TESTVTK);
+  EXPECT_TRUE(ui.enabled);
+  EXPECT_EQ(ui.check, 0);
+  EXPECT_FALSE(ui.textSet);
+  ASSERT_EQ(h.host->boxes.size(), 1u);
+  EXPECT_EQ(h.host->LastBoxText(), "CEcDoc::OnUpdateGraphicsTestvtk - should not be here");
+  EXPECT_TRUE(h.app->DispatchCommand(ID_GRAPHICS_TESTVTK));
+  ASSERT_EQ(h.host->boxes.size(), 2u);
+  EXPECT_EQ(h.host->LastBoxText(), "CEcDoc::OnGraphicsTestvtk - should not be here");
+}
+
+}  // namespace
