@@ -78,9 +78,12 @@ bool NoPoints(const CEcDoc& d) { return d.m_pointCount < 1; }
 // Disabled while a run is pending.
 const Rule kIdle = DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(!Pending(d)); });
 const Rule kHasData = DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(d.HasData()); });
-const Rule kAlways = DocRule([](CEcDoc&, CmdUI& ui) { ui.Enable(true); });
-// The bars cannot be hidden.
-const Rule kBarShown = RuleOf<CMainFrame>([](CMainFrame&, CmdUI& ui) {
+// Commands on the present data that wait for the run or the circuit editor to end.
+const Rule kHasDataIdle = DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(d.HasData() && !d.IsBusy()); });
+const Rule kGreyed = DocRule([](CEcDoc&, CmdUI& ui) { ui.Enable(false); });
+// The bars cannot be hidden. (The document's rule: the document holds the command's handler,
+// and the route stops at the first target that handles a command.)
+const Rule kBarShown = DocRule([](CEcDoc&, CmdUI& ui) {
   ui.SetCheck(1);
   ui.Enable(false);
 });
@@ -95,6 +98,18 @@ Rule ProcRule(std::initializer_list<int> set) {
     ui.Enable(!Pending(d) && !Spectrum(d) && !MultiCurve(d) && !NoPoints(d) && !inSet);
   });
 }
+
+// The commands that act on a run in progress (pause, reverse, zero current or time) do
+// nothing without one: greyed then, whatever the rule of the technique gives.
+Rule DuringRun(void (*rule)(CEcDoc&, CmdUI&)) {
+  return DocRule([rule](CEcDoc& d, CmdUI& ui) {
+    rule(d, ui);
+    if (!Pending(d) || g_docCommandsLocked) ui.Enable(false);
+  });
+}
+// Stop Run stops a run in progress or a running CV fit.
+const Rule kStopRule =
+    DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(g_cvFitPass > 0 || (Pending(d) && !g_docCommandsLocked)); });
 
 void ZeroRule(CEcDoc& d, CmdUI& ui) { ui.Enable(d.m_technique == kTechIt && !(d.m_params.m_si < 0.0019999)); }
 
@@ -235,6 +250,8 @@ CommandRow Row(int id, const char* caption, MenuPlace doc, MenuPlace frame, BarP
   row.rule = std::move(r.fn);
   return row;
 }
+// The circuit toolbar (CTBimpsim), "Simulation Toolbar", is a toolbar of the main frame built
+// from the rows that name their place on it.
 // The short text and tooltip of a button on the "Simulation Toolbar".
 CommandRow BarTexts(CommandRow row, const char* text, const char* tip) {
   row.barText = text;
@@ -298,7 +315,7 @@ std::vector<CommandRow> BuildTable() {
       Row(ID_FILE_OPEN, "&Open...\tCtrl+O", Menu(P::File), Menu(P::File), Bar(1, 2), Do(&CEcApp::OnFileOpen), kNoRule),
       Row(ID_FILE_CLOSE, "&Close", Menu(P::File), kNoMenu, kNoBar,
           DoWith<CEcApp>([](CEcApp& a) { a.CloseDocument(a.ActiveDocument()); }), kIdle),
-      Row(ID_FILE_SAVE_AS, "Save &As...\tCtrl+S", Menu(P::File), kNoMenu, Bar(1, 3), Do(&CEcDoc::OnFileSaveAs), kHasData),
+      Row(ID_FILE_SAVE_AS, "Save &As...\tCtrl+S", Menu(P::File), kNoMenu, Bar(1, 3), Do(&CEcDoc::OnFileSaveAs), kHasDataIdle),
       Row(ID_FILE_RETRIEVE, "&Retrieve", Menu(P::File), kNoMenu, kNoBar, Do(&CEcDoc::OnFileRetrieve),
           DocRule([](CEcDoc&, CmdUI& ui) { ui.Enable(g_saveRetrieveDuringRun != 0); })),
       Row(ID_FILE_DELETE, "&Delete...", Menu(P::File, 1), kNoMenu, kNoBar, Do(&CEcDoc::OnFileDelete), kIdle),
@@ -312,12 +329,15 @@ std::vector<CommandRow> BuildTable() {
           Do(&CEcDoc::OnFileTextFileFormat), kIdle, "Choose what text files hold\nText Format"),
       Row(ID_FILE_PRINT, "&Print...\tCtrl+P", Menu(P::File, 2), kNoMenu, Bar(1, 4), DoWith<platform::View>(Print),
           kHasData),
-      Row(ID_FILE_PRINT_PREVIEW, "Print Pre&view", Menu(P::File, 2), kNoMenu, kNoBar, DoWith<platform::View>(PrintPreview),
+      Row(ID_FILE_PRINT_PREVIEW, "Print Previe&w", Menu(P::File, 2), kNoMenu, kNoBar, DoWith<platform::View>(PrintPreview),
           kIdle),
       Row(ID_FILE_PRINT_MULTIPLE_FILES, "Print &Multiple Files...", Menu(P::File, 2), kNoMenu, kNoBar,
           Do(&CEcDoc::OnFilePrintMultipleFiles), kIdle),
-      Row(ID_FILE_PRINT_SETUP, "P&rint Setup...", Menu(P::File, 2), Menu(P::File, 2), kNoBar,
-          DoWith<CEcApp>([](CEcApp&) {}), kNoRule),
+      Row(ID_FILE_PRINT_SETUP, "Print S&etup...", Menu(P::File, 2), Menu(P::File, 2), kNoBar,
+          DoWith<CEcApp>([](CEcApp& a) {
+            if (a.Windows()) a.Windows()->PageSetup();
+          }),
+          kNoRule),
       Row(ID_FILE_UPDATE_INSTRUMENT_PROGRAM, "&Update Instrument Program...", Menu(P::File, 3), Menu(P::File, 1), kNoBar,
           Do(&CEcDoc::OnFileUpdateInstrumentProgram), kIdle),
       Row(ID_APP_EXIT, "E&xit", Menu(P::File, 4), Menu(P::File, 3), kNoBar, DoWith<CEcApp>([](CEcApp& a) {
@@ -338,20 +358,20 @@ std::vector<CommandRow> BuildTable() {
       Row(ID_CONTROL_RUN_EXPERIMENT, "&Run Experiment\tF5", Menu(P::Control), kNoMenu, Bar(3, 1),
           Do(&CEcDoc::OnControlRunExperiment), kIdle),
       Row(ID_CONTROL_PAUSE_RESUME, "&Pause / Resume", Menu(P::Control), kNoMenu, Bar(3, 2),
-          Do(&CEcDoc::OnControlPauseResume), DocRule(PauseResumeRule)),
-      Row(ID_CONTROL_STOP_RUN, "&Stop Run", Menu(P::Control), kNoMenu, Bar(3, 3), Do(&CEcDoc::OnControlStopRun), kAlways),
+          Do(&CEcDoc::OnControlPauseResume), DuringRun(PauseResumeRule)),
+      Row(ID_CONTROL_STOP_RUN, "&Stop Run", Menu(P::Control), kNoMenu, Bar(3, 3), Do(&CEcDoc::OnControlStopRun), kStopRule),
       Row(ID_CONTROL_REVERSE_SCAN, "Re&verse Scan", Menu(P::Control), kNoMenu, Bar(3, 4),
-          Do(&CEcDoc::OnControlReverseScan), DocRule(ReverseScanRule)),
+          Do(&CEcDoc::OnControlReverseScan), DuringRun(ReverseScanRule)),
       Row(ID_CONTROL_ZERO_CURRENT, "&Zero Current", Menu(P::Control), kNoMenu, Bar(3, 5),
-          Do(&CEcDoc::OnControlZeroCurrent), DocRule(ZeroRule)),
+          Do(&CEcDoc::OnControlZeroCurrent), DuringRun(ZeroRule)),
       Row(ID_CONTROL_ZERO_TIME, "Zero &Time", Menu(P::Control), kNoMenu, kNoBar, Do(&CEcDoc::OnControlZeroTime),
-          DocRule(ZeroRule)),
+          DuringRun(ZeroRule)),
       Row(ID_CONTROL_RUN_STATUS, "Run St&atus...", Menu(P::Control, 1), kNoMenu, kNoBar,
           Do(&CEcDoc::OnControlRunStatus), kIdle,
           "Set the run status options\nRun Status"),
       Row(ID_CONTROL_REPETITIVE_RUNS, "Repetitive R&uns...", Menu(P::Control, 1), kNoMenu, kNoBar,
           Do(&CEcDoc::OnControlRepetitiveRuns), kIdle),
-      Row(ID_CONTROL_MULTIPLEXER, "&Multiplexer...", Menu(P::Control, 1), kNoMenu, kNoBar,
+      Row(ID_CONTROL_MULTIPLEXER, "Multiple&xer...", Menu(P::Control, 1), kNoMenu, kNoBar,
           Do(&CEcDoc::OnControlMultiplexer), kIdle),
       // Control > Macro Command opens the full macro editor (read, save, check, run).
       Row(ID_CONTROL_MACRO_COMMAND, "&Macro Command...", Menu(P::Control, 1), kNoMenu, Bar(3, 6),
@@ -365,7 +385,7 @@ std::vector<CommandRow> BuildTable() {
       Row(ID_CONTROL_ROTATING_DISK_ELECTRODE, "Rotating &Disk Electrode...", Menu(P::Control, 2), kNoMenu, kNoBar,
           Do(&CEcDoc::OnControlRotatingDiskElectrode),
           DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(!Pending(d) && ModelHasRde(d.m_model)); })),
-      Row(ID_CONTROL_STRIPPING_MODE, "Stripping Mo&de...", Menu(P::Control, 2), kNoMenu, kNoBar,
+      Row(ID_CONTROL_STRIPPING_MODE, "Strippin&g Mode...", Menu(P::Control, 2), kNoMenu, kNoBar,
           Do(&CEcDoc::OnControlStrippingMode),
           DocRule([](CEcDoc& d, CmdUI& ui) {
             ui.Enable(!Pending(d) && !d.m_polarographic &&
@@ -376,18 +396,20 @@ std::vector<CommandRow> BuildTable() {
       Row(ID_CONTROL_STEP_FUNCTIONS, "Step &Functions...", Menu(P::Control, 2), kNoMenu, kNoBar,
           Do(&CEcDoc::OnControlStepFunctions), kIdle,
           "Set the step functions\nStep"),
-      Row(ID_CONTROL_IR_COMPENSATION, "i&R Compensation...", Menu(P::Control, 3), kNoMenu, Bar(3, 7),
+      Row(ID_CONTROL_IR_COMPENSATION, "&iR Compensation...", Menu(P::Control, 3), kNoMenu, Bar(3, 7),
           Do(&CEcDoc::OnControlIrCompensation),
           DocRule(IrCompensationRule)),
-      Row(ID_CONTROL_CELL, "Ce&ll...", Menu(P::Control, 3), kNoMenu, Bar(3, 9), Do(&CEcDoc::OnControlCell), kIdle),
+      Row(ID_CONTROL_CELL, "C&ell...", Menu(P::Control, 3), kNoMenu, Bar(3, 9), Do(&CEcDoc::OnControlCell), kIdle),
       Row(ID_CONTROL_FILTER_SETTING, "Fi&lter Setting...", Menu(P::Control, 3), kNoMenu, Bar(3, 8),
           Do(&CEcDoc::OnControlFilterSetting),
           DocRule(FilterSettingRule)),
-      Row(ID_CONTROL_SECM_PROBE, "SECM Pro&be...", Menu(P::Control, 3), kNoMenu, kNoBar, DoWith<CEcDoc>([](CEcDoc&) {}),
-          kIdle),
+      // No action of its own: shown, greyed.
+      Row(ID_CONTROL_SECM_PROBE, "SECM Pro&be...", Menu(P::Control, 3), kNoMenu, kNoBar, kNone, kGreyed),
       Row(ID_CONTROL_OTHER, "Ot&her...", Menu(P::Control, 3), kNoMenu, kNoBar, Do(&CEcDoc::OnControlOther), kIdle,
           "Other instrument controls\nOther"),
       // Graphics
+      Row(ID_GRAPHICS_TESTVTK, "", kNoMenu, kNoMenu, kNoBar, Do(&CEcDoc::OnGraphicsTestvtk),
+          DocRule([](CEcDoc& d, CmdUI& ui) { d.OnUpdateGraphicsTestvtk(ui); })),
       Row(ID_GRAPHICS_PRESENT_DATA_PLOT, "Present &Data Plot", Menu(P::Graphics), kNoMenu, Bar(4, 1),
           Do(&CEcDoc::OnGraphicsPresentDataPlot),
           DocRule([](CEcDoc& d, CmdUI& ui) { d.OnUpdateGraphicsPresentDataPlot(ui); })),
@@ -530,9 +552,9 @@ std::vector<CommandRow> BuildTable() {
       Row(ID_VIEW_DATA_LISTING, "Data &Listing...", Menu(P::View), kNoMenu, Bar(6, 1), DoWith<CEcDoc>([](CEcDoc& d) {
             if (!d.IsBusy()) d.ListData(0);
           }),
-          kHasData),
+          kHasDataIdle),
       Row(ID_VIEW_EQUATIONS, "&Equations...", Menu(P::View), kNoMenu, kNoBar, Do(&CEcDoc::OnViewEquations), kIdle),
-      Row(ID_VIEW_CLOCK, "&Clock...", Menu(P::View), kNoMenu, kNoBar, Do(&CEcDoc::OnViewClock), kIdle),
+      Row(ID_VIEW_CLOCK, "Cloc&k...", Menu(P::View), kNoMenu, kNoBar, Do(&CEcDoc::OnViewClock), kIdle),
       Row(ID_VIEW_SECM_PROBE_STATUS, "", kNoMenu, kNoMenu, kNoBar, Do(&CEcDoc::OnViewSECMProbeStatus),
           DocRule([](CEcDoc& d, CmdUI& ui) { ui.SetCheck(d.m_secmProbeStatusOn); })),
       Row(ID_VIEW_TOOLBAR, "&Toolbar", Menu(P::View, 1), Menu(P::View), kNoBar, Do(&CEcDoc::OnViewToolbar), kBarShown),

@@ -293,7 +293,12 @@ void CEcApp::RunStartupMacro() {
   // "forcequit" (an error, a refused check, its last line) ends it with a failure code.
   if (QuitRequested() || !platform::host().IsHeadless()) return;
   CEcDoc* after = GetActiveEcDoc();
-  Quit(after && after->m_macro.runErrors ? kExitRunError : kExitMacroUnfinished);
+  const int code = after && after->m_macro.failures ? kExitMacroFailed : kExitMacroUnfinished;
+  platform::MessageBox(code == kExitMacroFailed
+                           ? platform::Format("A step of the macro failed (see above): the program ends with exit code %d.", code)
+                           : platform::Format("The macro did not reach \"forcequit\": the program ends with exit code %d.", code),
+                       "Macro");
+  Quit(code);
 }
 
 void CEcApp::OnAppAbout() {
@@ -326,6 +331,9 @@ void CEcApp::OnFileOpen() {
                   {"All Files (*.*)", "*"}};
   spec.filterIndex = 1;
   if (!platform::host().OpenFileDialog(spec)) return;
+  // The next data file dialog starts in the folder chosen here.
+  if (!spec.chosen.empty() && spec.chosen.front().find('/') != std::string::npos)
+    g_lastDataDir = platform::DirName(spec.chosen.front());
   static const char* const kDefaultExt[] = {"", ".bin", ".txt", ".csv", ""};
   for (std::string path : spec.chosen) {
     if (!platform::FileExists(path)) {

@@ -61,9 +61,10 @@ class CCommandLineInfoQEV {
   std::string m_macroPath;
 };
 
-// Exit codes of the program: a command-line macro whose runs failed, or that ended
-// without "forcequit" where nobody can close the window, ends with a failure code.
-enum ExitCode : int { kExitOk = 0, kExitMacroUnfinished = 1, kExitRunError = 2 };
+// Exit codes of the program: a command-line macro that ended without "forcequit" where
+// nobody can close the window, or one of whose steps failed (a run error, a save that
+// wrote nothing), ends with a failure code.
+enum ExitCode : int { kExitOk = 0, kExitMacroUnfinished = 1, kExitMacroFailed = 2 };
 
 class CEcApp : public platform::App {
  public:

@@ -147,6 +147,9 @@ class CEcDoc : public platform::Document {
   // Build and release of the three-dimensional plot's source through the hooks above.
   void vtk_makeSource_Zplot();
   void ReleaseZplotSource();
+  // Command 32997, which no menu, toolbar or key reaches: both only say so.
+  void OnGraphicsTestvtk();
+  void OnUpdateGraphicsTestvtk(platform::CmdUI& ui);
   // Brings the 3-D flag and the source in line with the technique and the plot kind.
   void UpdateZplotState();
   // Graph option "Apply to Overlay".
@@ -250,6 +253,8 @@ class CEcDoc : public platform::Document {
   // Smooths the present data's curves by the kept method into the plot y array, and with the
   // Smooth override flag into the present data too (also the run entry's automatic smoothing).
   void SmoothData();
+  // Keeps the next run's scan rate of CV and LSV within 1e-6 .. 10000 V/s.
+  void ClampScanRate();
   // Proposes the exclusion ranges of Baseline Fitting (written only when the proposal changed).
   int AutoBaselineRanges();
   // The data-state title of changed present data ("Smooth Unsaved").
@@ -525,6 +530,9 @@ class CEcDoc : public platform::Document {
   // fields: DataProc menu
   DataProcSettings m_proc;       // settings and override flags of the commands, kept between uses
   std::int32_t m_spectrumShown = 0;  // the plot shows a Fourier spectrum that is not the present data
+  // Index of the plot arrays where a viewed baseline follows the curve it was fitted to (-1 none);
+  // the next preparation of the plot ends it.
+  std::int64_t m_baselineShownFrom = -1;
   // fields: setup
   RunDocState m_run;
   RepeatSettings m_repeat;              // repetitive runs; prompt mode and base name shared with the multiplexer

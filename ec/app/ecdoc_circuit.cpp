@@ -153,6 +153,7 @@ void CEcDoc::SetCircuitTool(std::int32_t code) {
   UpdateAllViews();
 }
 
+// The circuit file dialog (CSimFile): the platform's file dialog for "*.imp" files.
 void CEcDoc::ChooseCircuitFile(bool open) {
   CImpSimEngine& e = *m_impSimEngine;
   e.m_fileChosen = 0;

@@ -86,6 +86,7 @@ void CEcDoc::OnControlFilterSetting() {
 
 void CEcDoc::OnControlIrCompensation() {
   if (IsBusy()) return;
+  ClampScanRate();
   IrCompState& ir = m_run.ir;
   CIrComp dlg;
   const std::int32_t acc = s_queryAccessory ? s_queryAccessory(m_model) : 0;
@@ -136,6 +137,7 @@ void CEcDoc::OnControlIrCompensation() {
 
 void CEcDoc::OnControlRunStatus() {
   if (IsBusy()) return;
+  ClampScanRate();
   ClearIrIfRangeChanged();
   RunDocState& st = m_run;
   CRunSta32C dlg;

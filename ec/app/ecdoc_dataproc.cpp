@@ -446,6 +446,7 @@ void CEcDoc::OnDataProcBaselineFitting() {
     for (std::int64_t i = first; i < end; ++i) py[i] = y[i];
     for (std::int64_t j = 0; j < shown; ++j) py[end + j] = b[j], px[end + j] = x[first + j];
     m_plotRangeEnd = static_cast<std::int32_t>(end + shown);
+    if (shown > 0) m_baselineShownFrom = end;  // drawn as a curve of its own
   } else if (dlg.m_viewDifference) {
     for (std::int64_t i = first; i < end; ++i) py[i] -= b[i - first];
   } else {

@@ -33,6 +33,14 @@ void CEcDoc::ReleaseZplotSource() {
   if (s_releaseZplotSource) s_releaseZplotSource(*this);
 }
 
+// Command 32997: no menu item, button or key carries it.
+void CEcDoc::OnGraphicsTestvtk() { platform::MessageBox("CEcDoc::OnGraphicsTestvtk - should not be here"); }
+
+void CEcDoc::OnUpdateGraphicsTestvtk(platform::CmdUI& ui) {
+  (void)ui;  // the state is left as it is
+  platform::MessageBox("CEcDoc::OnUpdateGraphicsTestvtk - should not be here");
+}
+
 void CEcDoc::UpdateZplotState() {
   m_bVtkZplot = (m_technique == kTechImp && m_graphType == 4) ? 1 : 0;
   if (m_bVtkZplot && !m_bVtkZplotSourceBuilt) {
@@ -120,6 +128,10 @@ bool CEcDoc::OnOpenDocument(const std::string& path) {
     rec.m_loading = 1;
     rec.m_configuredModel = m_model;
     rec.m_typeWord = g_cfgMagic;
+    // The data file dialogs start next in the folder of this file.
+    rec.m_directory = g_lastDataDir;
+    rec.m_filePath = path;
+    rec.SplitPath();
     if (s_readTextFile(rec, path) == 0) {
       // A refused file leaves the present document as it was, under its own name.
       platform::MessageBox("Open Document: error reading " + path);
@@ -436,7 +448,11 @@ bool CEcDoc::SaveData() {
   } else {
     rec.m_showErrors = 0;
     if (!rec.WriteBinaryFile(m_savePath)) {
-      ShowError(32);
+      // Said once, with the reason: the file named was not written, and nothing else changed.
+      platform::Beep(platform::BeepKind::Default);
+      platform::MessageBox("Can not write the data file (" + rec.m_writeError + "):\n" + m_savePath +
+                               "\nThe data have not been saved; an earlier file of that name is unchanged.",
+                           "Error", platform::Buttons::Ok, platform::Icon::Warning);
       return false;
     }
   }

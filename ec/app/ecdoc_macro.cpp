@@ -132,8 +132,14 @@ void CEcDoc::RunMacroFile(const std::string& path) {
   m_run.userStop = 0;
   m_macro.testMode = 0;
   std::string text;
-  if (std::string why; !macro::ReadMacroFile(path, macro::LastThree(path), text, &why)) {
+  std::string why;
+  if (!macro::ReadMacroFile(path, macro::LastThree(path), text, &why)) {
     platform::MessageBox(why, "Error");
+    return;
+  }
+  if (!why.empty()) platform::MessageBox(why, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+  if (!macro::HoldsCommand(text)) {
+    platform::MessageBox("The macro holds no command: nothing was run.\n" + path, "Error");
     return;
   }
   CMacroChecker check;
@@ -155,7 +161,7 @@ void CEcDoc::RunMacro() {
   }
   g_macroRunning = 1;
   m_macro.fileOverride = 0;
-  m_macro.runErrors = 0;
+  m_macro.failures = 0;
   const std::string text = g_macroText;  // the editor may change g_macroText while lines drain messages
   macro::RunLines(
       text, m_macro, [this] { return ExecMacroCommand(); }, [this] { DrainMacroMessages(); },
@@ -219,7 +225,7 @@ void CEcDoc::DrainMacroMessages() {
     m_runRequested = 0;
     g_runActive = 0;
     m_runFailed = 1;
-    ++m_macro.runErrors;
+    ++m_macro.failures;
     platform::MessageBox("The experiment could not start: no plot window took the run.", "Error",
                          platform::Buttons::Ok, platform::Icon::Warning);
   }
@@ -232,41 +238,41 @@ namespace {
 std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
   MacroState& m = doc.m_macro;
   if (m.testMode) return 1;
+  // Every way a save can write nothing is said once and ends the macro as a failed step.
+  auto refuse = [&m](const std::string& text) {
+    platform::Beep();
+    platform::MessageBox(text, "Macro Error", platform::Buttons::Ok, platform::Icon::Warning);
+    return m.Fail();
+  };
   const std::string name = macro::FileStem(macro::TrimSpaces(raw));
+  if (!m.folder.empty() && macro::LeavesFolder(name)) return refuse(macro::LeavesFolderText(name, m.folder));
   const std::string path = macro::ComposePath(platform::ProgramDir(), m.folder, name, m.loopActive ? m.loopIndex : 0,
                                               binary ? ".bin" : ".txt");
   if (path.size() > macro::kMaxArgument) {
     doc.ShowError(32);
-    return 1;
+    return m.Fail();
   }
   m.fileName = path;
   // Nothing to write (a run that recorded no point): said, and the macro stops.
   if (!doc.HasData()) {
     doc.ShowError(37);
-    return 0;
+    return m.Fail();
   }
   // A numbered file of a loop is never replaced silently.
-  if (m.loopActive && !m.fileOverride && platform::FileExists(path)) {
-    platform::Beep();
-    platform::MessageBox(platform::Format("File %s already exists.", path.c_str()), "Macro Error",
-                         platform::Buttons::Ok, platform::Icon::Warning);
-    return 1;
-  }
+  if (m.loopActive && !m.fileOverride && platform::FileExists(path))
+    return refuse(platform::Format("File %s already exists.", path.c_str()));
   if (binary) {
     doc.m_saveMode = 2;
     doc.m_savePath = path;
-    if (doc.SaveData()) doc.m_fileName = path;
+    if (!doc.SaveData()) return m.Fail();  // it said why
+    doc.m_fileName = path;
     return 1;
   }
   doc.m_textPath = path;
-  if (!CEcDoc::s_writeTextListing) {
-    platform::MessageBox("Saving text listings is not available yet.", "Error");
-    return 1;
-  }
+  if (!CEcDoc::s_writeTextListing) return refuse("Saving text listings is not available yet.");
   CDataFile rec(static_cast<std::size_t>(doc.m_arrayLength));
   doc.FillRecordForSave(rec);
-  if (!CEcDoc::s_writeTextListing(doc, rec, path)) doc.ShowError(32);
-  return 1;
+  return CEcDoc::s_writeTextListing(doc, rec, path) ? 1 : m.Fail();  // the listing said why
 }
 
 std::int32_t MuxWord(CEcDoc& doc, std::uint32_t code, std::int32_t channel, std::int32_t relay) {
@@ -358,11 +364,16 @@ std::int32_t RunWord(CEcDoc& doc) {
 }
 
 std::int32_t ForceQuitWord(CEcDoc& doc, const std::string& filtered) {
-  if (!platform::EqualsNoCase(filtered, ForceQuitPhrase())) return 1;
+  if (!platform::EqualsNoCase(filtered, ForceQuitPhrase())) {
+    // Nothing happens; without a display the console says why the program did not end here.
+    if (platform::host().IsHeadless())
+      platform::MessageBox("\"forcequit\" with a pass phrase that does not match: the program goes on.", "Macro");
+    return 1;
+  }
   // Ends the program at once: no closing questions, no saving. The exit code is 0 unless
   // a run of the macro ended with a run error, so that a script sees the failure.
   if (platform::App* app = platform::App::Current())
-    app->Quit(doc.m_macro.runErrors ? kExitRunError : kExitOk);
+    app->Quit(doc.m_macro.failures ? kExitMacroFailed : kExitOk);
   return 0;
 }
 

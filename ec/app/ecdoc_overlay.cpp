@@ -73,6 +73,10 @@ void AxisRange(const float* v, std::int64_t first, std::int64_t end, bool freeze
   }
 }
 
+// Impedance plots whose two axes share one range: the Nyquist plane. (log Y against log freq
+// has a frequency axis and an admittance axis of their own.)
+bool EqualImpedanceAxes(int kind) { return kind == 0; }
+
 }  // namespace
 
 void CEcDoc::ComputePlotRange(std::int32_t first, std::int32_t end) {
@@ -82,7 +86,7 @@ void CEcDoc::ComputePlotRange(std::int32_t first, std::int32_t end) {
   const bool caZero = (m_technique == kTechCa || m_technique == kTechCc) && kind == 1;
   AxisRange(m_dataX.data(), a, b, m_xFreeze != 0, m_plotXMin, m_plotXMax, 0.01f, caZero);
   AxisRange(m_dataY.data(), a, b, m_yFreeze != 0, m_plotYMin, m_plotYMax, 1e-8f, false);
-  if (m_technique == kTechImp && !m_xFreeze && !m_yFreeze && !m_peakParamPlot && (kind == 0 || kind == 6)) {
+  if (m_technique == kTechImp && !m_xFreeze && !m_yFreeze && !m_peakParamPlot && EqualImpedanceAxes(kind)) {
     m_plotXMax = m_plotYMax = std::max(m_plotXMax, m_plotYMax);
     m_plotXMin = m_plotYMin = std::min(m_plotXMin, m_plotYMin);
   }
@@ -106,7 +110,7 @@ void CEcDoc::ComputeFilePlotRange(std::int32_t first, std::int32_t end) {
   const bool caZero = (m_plotted.technique == kTechCa || m_plotted.technique == kTechCc) && kind == 1;
   AxisRange(m_dataX.data(), a, b, m_fileXFreeze != 0, m_fileXMin, m_fileXMax, 0.01f, caZero);
   AxisRange(m_dataY.data(), a, b, m_fileYFreeze != 0, m_fileYMin, m_fileYMax, 1e-8f, false);
-  if (m_technique == kTechImp && !m_fileXFreeze && !m_fileYFreeze && (kind == 0 || kind == 6)) {
+  if (m_technique == kTechImp && !m_fileXFreeze && !m_fileYFreeze && EqualImpedanceAxes(kind)) {
     m_fileXMax = m_fileYMax = std::max(m_fileXMax, m_fileYMax);
     m_fileXMin = m_fileYMin = std::min(m_fileXMin, m_fileYMin);
   }

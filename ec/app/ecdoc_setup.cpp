@@ -102,12 +102,14 @@ void CEcDoc::OnSetupTechnique() {
   OnSetupParameters();
 }
 
+void CEcDoc::ClampScanRate() { m_params.m_scanRate = ::ClampScanRate(m_params.m_technique, m_params.m_scanRate); }
+
 // ---- Setup > Parameters ----
 
 void CEcDoc::OnSetupParameters() {
   if (m_runRequested || g_docCommandsLocked) return;
   ExperimentParams& d = m_params;
-  d.m_scanRate = ClampScanRate(d.m_technique, d.m_scanRate);
+  ClampScanRate();
   CParam32D rec;
   static_cast<ExperimentParams&>(rec) = d;
   rec.m_extTrigger = g_extTriggerRun;
@@ -254,7 +256,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     }
     platform::host().SetWaitCursor(false);
   }
-  d.m_scanRate = ClampScanRate(d.m_technique, d.m_scanRate);
+  ClampScanRate();
 
   // Accessory check.
   const std::int32_t t = d.m_technique;
@@ -450,7 +452,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   m_runRequested = 0;
   g_runActive = 0;
   // A macro counts every run that ended with a run error, also one whose points were kept.
-  if (g_macroRunning && (result == 0 || out.runError != 0)) ++m_macro.runErrors;
+  if (g_macroRunning && (result == 0 || out.runError != 0)) ++m_macro.failures;
   if (result == 0) {
     m_runFailed = 1;
     m_plotMode = 0;

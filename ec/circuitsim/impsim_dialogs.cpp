@@ -29,6 +29,36 @@ constexpr CSimElementDlg::Row kRows[] = {
      {{353, "Y0(Siemens.sec^(1/2))", 1e-12f, k1e12, 1462}, {350, "k &Value ...............", 1e-12f, k1e12, 1463}}},
 };
 
+// The element fitting dialogs: the name and the Init, Min and Max of one value, no fix boxes.
+// Nothing in the editor opens them.
+constexpr float kPico = 1e-12f;
+constexpr CSimElementDlg::Row kFitRows[] = {
+    {-1, "CFitR", 399, "Resistor Fitting", 9, 3,
+     {{350, "&R Init (ohm) ........", 0.001f, k1e12, 0},
+      {353, "R &Min (ohm) .....", -k1e12, k1e12, 0},
+      {354, "R Ma&x (ohm) .....", 0.001f, k1e12, 0}}},
+    {-1, "CFitC", 400, "Capacitor Fitting", 9, 3,
+     {{350, "&C Init (Farad) ....", kPico, 1.0f, 0},
+      {353, "C &Min (Farad) ...", kPico, 1.0f, 0},
+      {354, "C Ma&x (Farad) ...", kPico, 1.0f, 0}}},
+    {-1, "CFitL", 401, "Inductor Fitting", 9, 3,
+     {{350, "&L Init (Henry) ......", kPico, 1000.0f, 0},
+      {353, "L &Min (Henry) ...", kPico, 1000.0f, 0},
+      {354, "L Ma&x (Henry) ...", kPico, 1000.0f, 0}}},
+    {-1, "CFitQ", 402, "Conatant Phase Element Fitting", 9, 3,
+     {{350, "&Yo Init (1/ohm) ....", kPico, 1000.0f, 0},
+      {353, "Yo &Min (1/ohm) .....", kPico, 1000.0f, 0},
+      {354, "Yo Ma&x (1/ohm) .....", kPico, 1000.0f, 0}}},
+    {-1, "CFitT", 404, "Thin Layer Cell Parameter Fitting", 9, 3,
+     {{350, "&Yo Init (1/ohm) ....", kPico, 1000.0f, 0},
+      {353, "Yo &Min (1/ohm) .....", kPico, 1000.0f, 0},
+      {354, "Yo Ma&x (1/ohm) .....", kPico, 1000.0f, 0}}},
+    {-1, "CFitO", 405, "Constant Thickness Diffusion Layer Fitting", 9, 3,
+     {{350, "&Yo Init (1/ohm) ....", kPico, 1000.0f, 0},
+      {353, "Yo &Min (1/ohm) .....", kPico, 1000.0f, 0},
+      {354, "Yo Ma&x (1/ohm) .....", kPico, 1000.0f, 0}}},
+};
+
 platform::DialogTemplate ElementTemplate(const CSimElementDlg::Row& row) {
   platform::DialogTemplate t;
   t.id = row.templateId;
@@ -38,7 +68,7 @@ platform::DialogTemplate ElementTemplate(const CSimElementDlg::Row& row) {
   for (int i = 0; i < row.valueCount; ++i) {
     t.controls.push_back(platform::Ctl(0, ControlKind::Static, row.value[i].label));
     t.controls.push_back(platform::Ctl(row.value[i].id, ControlKind::Edit));
-    t.controls.push_back(platform::Ctl(row.value[i].fixId, ControlKind::Check, "Fix"));
+    if (row.value[i].fixId) t.controls.push_back(platform::Ctl(row.value[i].fixId, ControlKind::Check, "Fix"));
   }
   platform::AddOkCancel(t.controls);
   return t;
@@ -66,6 +96,12 @@ const CSimElementDlg::Row* CSimElementDlg::RowOfType(int type) {
   return nullptr;
 }
 
+const CSimElementDlg::Row* CSimElementDlg::FitRow(std::string_view className) {
+  for (const Row& r : kFitRows)
+    if (className == r.className) return &r;
+  return nullptr;
+}
+
 CSimElementDlg::CSimElementDlg(const Row& row) : Dialog(ElementTemplate(row)), row_(row) {}
 
 void CSimElementDlg::DoDataExchange(platform::DataExchange& dx) {
@@ -75,7 +111,8 @@ void CSimElementDlg::DoDataExchange(platform::DataExchange& dx) {
     platform::DDX_Text(dx, v.id, m_value[i]);
     platform::DDV_MinMaxFloat(dx, v.id, m_value[i], v.lo, v.hi);
   }
-  for (int i = 0; i < row_.valueCount && !dx.failed; ++i) platform::DDX_Check(dx, row_.value[i].fixId, m_fixed[i]);
+  for (int i = 0; i < row_.valueCount && !dx.failed; ++i)
+    if (row_.value[i].fixId) platform::DDX_Check(dx, row_.value[i].fixId, m_fixed[i]);
 }
 
 CSIPar::CSIPar() : Dialog(RangeTemplate()) {}

@@ -3,19 +3,22 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "circuitsim/circuit.h"
 #include "platform/dialog.h"
 
 // One element dialog: the name, up to three values with their ranges and a fix check box
-// per value. The row of the element's type gives the template.
+// per value. The row of the element's type gives the template. The element fitting
+// dialogs (CFitR, CFitC, CFitL, CFitQ, CFitT, CFitO: Init, Min and Max of one value, no fix
+// boxes) are rows of the same shape, by class name; nothing opens them.
 class CSimElementDlg : public platform::Dialog {
  public:
   struct Value {
     int id;             // edit control
     const char* label;
     float lo, hi;
-    int fixId;          // check box
+    int fixId;          // check box (0: none)
   };
   struct Row {
     int type;
@@ -27,6 +30,7 @@ class CSimElementDlg : public platform::Dialog {
     Value value[3];  // in parameter order
   };
   static const Row* RowOfType(int type);
+  static const Row* FitRow(std::string_view className);  // nullptr for another name
   explicit CSimElementDlg(const Row& row);
   void DoDataExchange(platform::DataExchange& dx) override;
 

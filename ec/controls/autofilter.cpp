@@ -231,3 +231,65 @@ std::int32_t CAutoFilter::LimitIe2Filter() {
   }
   return RcAndIndex(c, rangeCode2, &rcCode2);
 }
+
+std::int32_t CAutoFilter::AutoSecondIeFilter() {
+  std::int32_t i = AutoSignalFilter();
+  switch (technique) {
+    case 0: case 1:
+      i = (autoSens && scanRate < 0.0100001f) ? 1 : RateIndex(10000 * scanRate);
+      break;
+    case 3: case 14: case 15: case 16: case 17: case 21: case 28: case 32: case 36: i = 1; break;
+    case 9: case 10: case 12: if (autoSens) i = 1; break;
+    case 11: case 29: i = TimeIndex(sampleInterval / 3e-7f); break;
+    case 23: case 25: i = TimeIndex(secmTime / 1e-8f); break;
+    case 24: i = pacOption ? 4 : 6; break;
+    case 27: i = std::min(RateIndex(20000 * scanRate), TimeIndex(stepTime / 3e-7f)); break;
+    case 39:
+      if (firstChannelMode == 0) i = RateIndex(20000 * scanRate2);
+      else if (firstChannelMode == 1) i = TimeIndex(stepTime2 / 3e-7f);
+      break;
+    default: break;
+  }
+  i = Clamp(i, 1, 8);
+  if (i == 1) {
+    rcCode1 = 0;
+    return 1;
+  }
+  SelectGains();
+  if (rcCode1 < 1) {
+    rcCode1 = 0;
+    return 1;
+  }
+  return i;
+}
+
+std::int32_t CAutoFilter::LimitSecondIeFilter() {
+  const std::int32_t c = ieFilterChoiceB;
+  SelectGains();
+  if (c == 1 || rcCode1 < 1) {
+    rcCode1 = 0;
+    return 1;
+  }
+  return Clamp(c, 1, 8);
+}
+
+std::int32_t CAutoFilter::AutoSignalFilterFourStep() const {
+  const std::int32_t rate = 5 - I(L(2000 * scanRate) + 0.999f);
+  std::int32_t v = 1;
+  switch (technique) {
+    case 0: case 1: v = rate; break;
+    case 5: v = TimeIndex(pulseWidth / 0.01f); break;
+    case 6: case 7: case 22: v = TimeIndex(2 * pulseWidth / 3 / 3e-4f); break;
+    case 8: v = TimeIndex(0.25f / frequency / 3e-4f); break;
+    case 11: case 29: v = TimeIndex(sampleInterval / 1e-4f); break;
+    case 12: v = autoSens ? 1 : TimeIndex(sampleInterval / 1e-4f); break;
+    case 18: case 19: v = TimeIndex(2 * PickStep(stepTimes, 1, 2) / 3 / 3e-4f); break;
+    case 20: v = TimeIndex(2 * SmallestOf2356(stepTimes) / 3 / 2e-4f); break;
+    case 23: case 25: v = TimeIndex(secmTime / 1e-4f); break;
+    case 24: v = pacOption ? 2 : 4; break;
+    case 27: v = std::min(rate, TimeIndex(stepTime / 1e-4f)); break;
+    case 31: v = TimeIndex(pulseWidth / 3e-4f); break;
+    default: v = 1; break;  // 4, 16 and the others
+  }
+  return Clamp(v, 1, 4);
+}

@@ -19,6 +19,12 @@ class CAutoFilter {
   std::int32_t LimitIeFilter();
   std::int32_t AutoIe2Filter();
   std::int32_t LimitIe2Filter();
+  // The earlier series' filter dialogs: the second i/E filter of the two-filter dialogs (its
+  // stored choice in ieFilterChoiceB; the RC code is channel 1's), and the four-step signal
+  // filter (result 1-4).
+  std::int32_t AutoSecondIeFilter();
+  std::int32_t LimitSecondIeFilter();
+  std::int32_t AutoSignalFilterFourStep() const;
 
   // Inputs.
   std::int32_t autoSens = 0;

@@ -25,6 +25,7 @@ using platform::TextRow;
 namespace {
 
 bool In(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
+bool In(int v, const std::vector<int>& set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
 void ErrorBox(const std::string& text, platform::Icon icon = platform::Icon::Warning) {
   platform::Beep(platform::BeepKind::Default);
@@ -41,6 +42,9 @@ std::string ListText(const std::vector<std::string>& list, int index) {
 }
 
 }  // namespace
+
+const std::vector<std::string>& PotentialFilterList() { return kPotentialFilters; }
+const std::vector<std::string>& IeFilterList() { return kIeFilters; }
 
 // ---- Filter Selection ----
 
@@ -154,25 +158,34 @@ const TableDialogDef& CRunSta32C::Def() {
   return d;
 }
 
-CRunSta32C::CRunSta32C() : TableDialog(Def()) {
-  On(kIdSmooth, [this] { OnSmooth(); });
+CRunSta32C::CRunSta32C() : CRunSta32C(Def(), {12}, true) {}
+
+CRunSta32C::CRunSta32C(const TableDialogDef& def, std::vector<int> noSmooth, bool smoothByCode)
+    : TableDialog(def), noSmooth_(std::move(noSmooth)), smoothByCode_(smoothByCode) {
+  if (smoothByCode_) On(kIdSmooth, [this] { OnSmooth(); });
   On(kIdIrComp, [this] { OnIrComp(); });
   On(kIdRun, [this] { OnRun(); });
 }
 
 bool CRunSta32C::OnInitDialog() {
-  if (m_technique == 12) {
+  ShowSmooth();
+  ShowIrComp();
+  return true;
+}
+
+void CRunSta32C::ShowSmooth() {
+  if (In(m_technique, noSmooth_)) {
     m_smoothAfterRun = 0;
     SetCheck(kIdSmooth, 2);
   } else {
     SetCheck(kIdSmooth, m_smoothAfterRun);
   }
-  SetCheck(kIdIrComp, m_irAutomatic && !m_irTestDone ? 2 : m_irCompNextRun);
-  return true;
 }
 
+void CRunSta32C::ShowIrComp() { SetCheck(kIdIrComp, m_irAutomatic && !m_irTestDone ? 2 : m_irCompNextRun); }
+
 void CRunSta32C::OnSmooth() {
-  if (m_technique == 12) {
+  if (In(m_technique, noSmooth_)) {
     m_smoothAfterRun = 0;
     SetCheck(kIdSmooth, 2);
     return;
@@ -227,7 +240,8 @@ const TableDialogDef& COther::Def() {
   return d;
 }
 
-COther::COther() : TableDialog(Def()) {}
+COther::COther() : COther(Def()) {}
+COther::COther(const TableDialogDef& def) : TableDialog(def) {}
 
 // ---- Preconditioning ----
 
@@ -252,7 +266,8 @@ const TableDialogDef& CPreCond::Def() {
   return d;
 }
 
-CPreCond::CPreCond() : TableDialog(Def()) {}
+CPreCond::CPreCond() : CPreCond(Def()) {}
+CPreCond::CPreCond(const TableDialogDef& def) : TableDialog(def) {}
 
 bool CPreCond::OnInitDialog() {
   Enable(kIdElectrode2, m_electrode2Available != 0);
@@ -383,7 +398,8 @@ const TableDialogDef& CStrip::Def() {
   return d;
 }
 
-CStrip::CStrip() : TableDialog(Def()) {}
+CStrip::CStrip() : CStrip(Def()) {}
+CStrip::CStrip(const TableDialogDef& def) : TableDialog(def) {}
 
 // ---- Cell Control ----
 
@@ -422,7 +438,9 @@ const TableDialogDef& CCell::Def() {
   return d;
 }
 
-CCell::CCell() : TableDialog(Def()) {
+CCell::CCell() : CCell(Def()) {}
+
+CCell::CCell(const TableDialogDef& def) : TableDialog(def) {
   On(kIdStirHigh, [this] { m_stirLineHigh = 1, m_stirLineIndex = 0; });
   On(kIdStirHigh + 1, [this] { m_stirLineHigh = 0, m_stirLineIndex = 1; });
   On(kIdCapOn, [this] { OnCapacitor(true); });

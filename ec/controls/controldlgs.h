@@ -7,9 +7,14 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "controls/autofilter.h"
 #include "platform/tabledialog.h"
+
+// The lists of "Filter Selection": the potential and signal filters, and the i/E converter filter.
+const std::vector<std::string>& PotentialFilterList();
+const std::vector<std::string>& IeFilterList();
 
 // "Filter Selection" (template 151): the three filter choices of the next run, each shown
 // with the cut-off that will actually be used.
@@ -59,10 +64,20 @@ class CRunSta32C : public platform::TableDialog {
   std::int32_t m_triggerAfterQuiet = -1, m_runNow = 0, m_smoothAfterRun = 0, m_irCompNextRun = 0, m_irAutomatic = 1,
                m_irTestDone = 0, m_technique = 0;
 
+ protected:
+  // An earlier series' table: the techniques without smoothing after the run, and whether the
+  // smoothing box is kept by code (else it is an exchanged check box).
+  CRunSta32C(const platform::TableDialogDef& def, std::vector<int> noSmooth, bool smoothByCode);
+  bool SmoothByCode() const { return smoothByCode_; }
+  void ShowSmooth();
+  void ShowIrComp();
+
  private:
   void OnSmooth();
   void OnIrComp();
   void OnRun();
+  std::vector<int> noSmooth_ = {12};
+  bool smoothByCode_ = true;
 };
 
 // "Open Circuit Potential Measurement" (template 229): the potential read, OK only.
@@ -79,6 +94,7 @@ class COpenCirE : public platform::TableDialog {
 class COther : public platform::TableDialog {
  public:
   COther();
+  explicit COther(const platform::TableDialogDef& def);  // an earlier series' subset
   static const platform::TableDialogDef& Def();
   std::int32_t m_fanDuringRun = 0, m_fanBetweenRuns = 0, m_weProtection = -1;
 };
@@ -87,6 +103,7 @@ class COther : public platform::TableDialog {
 class CPreCond : public platform::TableDialog {
  public:
   CPreCond();
+  explicit CPreCond(const platform::TableDialogDef& def);
   static const platform::TableDialogDef& Def();
   bool OnInitDialog() override;
   static constexpr int kIdEnable = 450, kIdElectrode2 = 452;
@@ -125,6 +142,7 @@ class CStep : public platform::TableDialog {
 class CStrip : public platform::TableDialog {
  public:
   CStrip();
+  explicit CStrip(const platform::TableDialogDef& def);
   static const platform::TableDialogDef& Def();
   std::int32_t m_purgeDuringDeposition = 0, m_stirDuringDeposition = 0, m_strippingMode = 0;
   float m_depositionE = 0, m_depositionTime = 0;
@@ -137,15 +155,16 @@ class CStrip : public platform::TableDialog {
 class CCell : public platform::TableDialog {
  public:
   CCell();
+  explicit CCell(const platform::TableDialogDef& def);  // an earlier series' table
   static const platform::TableDialogDef& Def();
   bool OnInitDialog() override;
-  void OnStir();
-  void OnPurge();
-  void OnCellOn();
-  void OnCollect();
+  virtual void OnStir();
+  virtual void OnPurge();
+  virtual void OnCellOn();
+  virtual void OnCollect();
   // The stabilizing capacitor rule: the technique decides under Automatic Setting.
-  void OnCapacitor(bool on);
-  void OnAutoCapacitor();
+  virtual void OnCapacitor(bool on);
+  virtual void OnAutoCapacitor();
 
   static constexpr int kIdStirHigh = 201, kIdCapOn = 203, kIdCapOff = 204, kIdAuto = 332, kIdStir = 328,
                        kIdPurge = 325, kIdCellOn = 352, kIdCollect = 337;
@@ -157,7 +176,7 @@ class CCell : public platform::TableDialog {
                m_dummyCell = 0, m_stirLineHigh = 0, m_capacitorOn = 0, m_model = 2300, m_technique = 0;
   std::int32_t m_stirLineIndex = 0, m_capacitorIndex = 0;
 
- private:
+ protected:
   void LinkFailed();
   void ShowCapacitor();
 };

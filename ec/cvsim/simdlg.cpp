@@ -178,16 +178,22 @@ platform::DialogTemplate PacFitTemplate() {
   platform::DialogTemplate t;
   t.id = 827;
   t.caption = "Probe Approach Curve Simulation and Fitting";
-  t.controls = {C(3001, K::Static, "Tip Radius (um):"),
-                C(1046, K::Edit),
-                C(3002, K::Static, "Tip RG Ratio:"),
-                C(1047, K::Edit),
-                C(3003, K::Static, "Current at Infinit Dist io (A) :"),
-                C(1110, K::Edit),
-                C(3004, K::Static, "Substrate"),
-                C(201, K::Radio, "Insulator", true),
-                C(202, K::Radio, "Conductor"),
-                C(438, K::Check, "Dimensionless Current")};
+  constexpr int kTip = 3005, kSubstrate = 3004;
+  auto In = [](ControlTemplate c, int box) {
+    c.group = box;
+    return c;
+  };
+  t.controls = {C(438, K::Check, "Dimensionless Current"),
+                C(kTip, K::Group, "Tip Property"),
+                In(C(3001, K::Static, "Tip Radius (um): "), kTip),
+                In(C(1046, K::Edit), kTip),
+                In(C(3002, K::Static, "Tip RG Ratio: "), kTip),
+                In(C(1047, K::Edit), kTip),
+                C(kSubstrate, K::Group, "Substrate Property"),
+                In(C(201, K::Radio, "Insulator", true), kSubstrate),
+                In(C(202, K::Radio, "Conductor"), kSubstrate),
+                C(3003, K::Static, "Current at Infinit Dist io (A) :  "),
+                C(1110, K::Edit)};
   platform::AddOkCancel(t.controls);
   return t;
 }

@@ -41,6 +41,8 @@ class DataStream {
   bool IsOpen() const { return file_ != nullptr || mem_ != nullptr; }
   bool Short() const { return short_; }
   bool Failed() const { return failed_; }
+  // The system's reason for the first failure of an open or a write (errno), 0 when none is known.
+  int Error() const { return error_; }
   // Bytes left to read (files: as known at opening).
   std::uint64_t Remaining() const { return remaining_; }
 
@@ -75,6 +77,8 @@ class DataStream {
   const unsigned char* mem_ = nullptr;
   bool writing_ = false;
   bool short_ = false, failed_ = false;
+  int error_ = 0;
+  void NoteError();
   // The read and write buffers (kReadChunk and kChunk bytes), made on first use and not
   // cleared (what is read or written fills them first).
   std::unique_ptr<unsigned char[]> rbuf_, wbuf_;
@@ -189,6 +193,8 @@ class CDataFile {
   // What a text read left out (rows beyond the arrays, lines cut short), to be said once;
   // empty when the whole file was read.
   std::string m_readNotice;
+  // Why the last write failed (the system's reason), empty when it did not fail.
+  std::string m_writeError;
 
   std::string m_fileName, m_filePath, m_directory;
   std::string m_techAbbrev = "CV", m_techName = "Cyclic Voltammetry";

@@ -1,5 +1,7 @@
 // CDataFile: opening, saving, the X-Y layout, the dialogs and the line reader.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "datafile/datafile.h"
 #include "datafile/textread.h"
@@ -57,6 +59,7 @@ int CDataFile::ReadMemory(const void* data, std::size_t size) {
 
 int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText) {
   m_loading = 0;
+  m_writeError.clear();
   // Write a new file beside the target and put it in place only when complete,
   // so that a failed save never leaves a half-written file instead of a good one.
   ReleaseCachedPages(path);
@@ -65,14 +68,17 @@ int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText
   for (int k = 0; k < 100 && !opened; ++k) {
     temp = path + ".~qev" + std::to_string(k);
     opened = io_.OpenWriteNew(temp);
+    if (!opened && io_.Error() != EEXIST) break;  // only a leftover of another save is worth stepping over
   }
   if (!opened) {
+    m_writeError = std::strerror(io_.Error() ? io_.Error() : EIO);
     if (m_showErrors) PlainBox(openFailText);
     return 0;
   }
   const int r = SerializeBinary();
   const bool written = io_.Close();
   if (!r || !written) {
+    m_writeError = written ? "the data do not fit the file" : std::strerror(io_.Error() ? io_.Error() : EIO);
     std::remove(temp.c_str());
     if (written == false && m_showErrors) {
       platform::Beep(platform::BeepKind::Default);
@@ -83,6 +89,7 @@ int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText
     return 0;
   }
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    m_writeError = std::strerror(errno);
     std::remove(temp.c_str());
     if (m_showErrors) PlainBox(openFailText);
     return 0;

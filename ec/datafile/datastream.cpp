@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "datafile/datafile.h"
 
@@ -16,8 +17,14 @@ void ReleaseCachedPages(const std::string& path) {
   ::close(fd);
 }
 
+void DataStream::NoteError() {
+  failed_ = true;
+  if (!error_) error_ = errno ? errno : EIO;
+}
+
 bool DataStream::OpenRead(const std::string& path) {
   Close();
+  error_ = 0;
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) return false;
   writing_ = false;
@@ -36,8 +43,13 @@ bool DataStream::OpenRead(const std::string& path) {
 
 bool DataStream::OpenWriteNew(const std::string& path) {
   Close();
+  error_ = 0;
+  errno = 0;
   file_ = std::fopen(path.c_str(), "wbx");
-  if (!file_) return false;
+  if (!file_) {
+    error_ = errno ? errno : EIO;
+    return false;
+  }
   writing_ = true;
   short_ = failed_ = false;
   if (!wbuf_) wbuf_.reset(new unsigned char[kChunk]);
@@ -61,9 +73,11 @@ bool DataStream::Close() {
   bool ok = !failed_;
   if (file_) {
     if (writing_ && pos_ > 0) {
-      if (std::fwrite(wbuf_.get(), 1, pos_, file_) != pos_) ok = false;
+      errno = 0;
+      if (std::fwrite(wbuf_.get(), 1, pos_, file_) != pos_) ok = false, NoteError();
     }
-    if (std::fclose(file_) != 0) ok = false;
+    errno = 0;
+    if (std::fclose(file_) != 0) ok = false, NoteError();
   }
   file_ = nullptr;
   mem_ = nullptr;
@@ -113,7 +127,8 @@ void DataStream::WriteSlow(const void* src, std::size_t n) {
   }
   const auto* in = static_cast<const unsigned char*>(src);
   if (pos_ > 0 && n > kChunk - pos_) {
-    if (std::fwrite(wbuf_.get(), 1, pos_, file_) != pos_) failed_ = true;
+    errno = 0;
+    if (std::fwrite(wbuf_.get(), 1, pos_, file_) != pos_) NoteError();
     pos_ = 0;
   }
   if (n >= kChunk) {
@@ -124,7 +139,8 @@ void DataStream::WriteSlow(const void* src, std::size_t n) {
     constexpr std::size_t kPiece = std::size_t{8} << 20;
     while (n > 0 && !failed_) {
       const std::size_t k = std::min(n, kPiece);
-      if (std::fwrite(in, 1, k, file_) != k || std::fflush(file_) != 0) failed_ = true;
+      errno = 0;
+      if (std::fwrite(in, 1, k, file_) != k || std::fflush(file_) != 0) NoteError();
       else ::sync_file_range(::fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
       in += k;
       n -= k;

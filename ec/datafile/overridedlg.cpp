@@ -22,6 +22,12 @@ CCmdlgck::CCmdlgck() {
   m_ofn.fileMustExist = true;
 }
 
+CBkgndSub::CBkgndSub() {
+  m_ofn.filters = {{"Data Files (*.bin) ", "*.bin"}};
+  m_ofn.fileMustExist = true;
+  m_override = 0;
+}
+
 CCmdlgck2::CCmdlgck2() {
   m_ofn.filters = {{"*.bin", "*.bin"}};
   m_ofn.multiSelect = true;

@@ -34,6 +34,13 @@ class CCmdlgck : public COverrideFileDialog {
   CCmdlgck();
 };
 
+// The earlier series' background file chooser: an existing "*.bin" file, the box starting clear.
+// No command uses it (Background Subtraction takes CCmdlgck).
+class CBkgndSub : public COverrideFileDialog {
+ public:
+  CBkgndSub();
+};
+
 // Several files at once.
 class CCmdlgck2 : public COverrideFileDialog {
  public:

@@ -90,21 +90,75 @@ bool NotFiniteText(std::string_view line) {
   return false;
 }
 
+namespace {
+void AddNotice(CDataFile& rec, const std::string& text) {
+  if (!rec.m_readNotice.empty()) rec.m_readNotice += "\n";
+  rec.m_readNotice += text;
+}
+}  // namespace
+
 void NoteReadLimits(CDataFile& rec, const Lines& in) {
-  rec.m_readNotice.clear();
   if (in.rowsBeyond > 0)
-    rec.m_readNotice = platform::Format("The file holds %zu data rows; only the first %zu fit and were read.",
-                                        in.rowsKept + in.rowsBeyond, in.rowsKept);
-  if (in.longLines > 0) {
-    if (!rec.m_readNotice.empty()) rec.m_readNotice += "\n";
-    rec.m_readNotice += platform::Format("%zu line(s) longer than %zu characters were read cut short.", in.longLines,
-                                         kMaxLine);
+    AddNotice(rec, platform::Format("The file holds %zu data rows; only the first %zu fit and were read.",
+                                    in.rowsKept + in.rowsBeyond, in.rowsKept));
+  if (in.longLines > 0)
+    AddNotice(rec, platform::Format("%zu line(s) longer than %zu characters were read cut short.", in.longLines, kMaxLine));
+  // A file cut short (a copy or a save that stopped) ends inside a line.
+  const std::size_t lastLf = in.text.rfind('\n');
+  const std::string_view tail = in.text.substr(lastLf == std::string_view::npos ? 0 : lastLf + 1);
+  if (tail.find_first_not_of(" \t\r\x1a") != std::string_view::npos)
+    AddNotice(rec, platform::Format("The file ends in the middle of a line: the listing is incomplete (%zu data rows "
+                                    "were read, its last line was not).",
+                                    in.rowsKept));
+}
+
+namespace {
+struct Limit {
+  const char* label;
+  float ExperimentParams::*value;
+  double low, high;
+};
+// Values of the parameter lines that no run can make.
+constexpr Limit kLimits[] = {
+    {"Segment", &ExperimentParams::m_segments, 1, 1e6},
+    {"Sensitivity (A/V)", &ExperimentParams::m_sensitivity, 1e-12, 0.1},
+    {"Sens 2 (A/V)", &ExperimentParams::m_sensitivity2, 1e-12, 0.1},
+};
+
+// Holds a value to its limits (a little room at both ends for values written with six
+// figures) and says so, naming the value as the file wrote it.
+void Hold(CDataFile& rec, const Limit& l, std::string_view written) {
+  float& value = rec.m_p.*(l.value);
+  const double v = value;
+  if (v >= l.low * 0.999 && v <= l.high * 1.001) return;
+  const double held = !(v >= l.low) ? l.low : l.high;  // NaN is held to the low end
+  char text[240];
+  std::snprintf(text, sizeof text, "%s = %.*s lies outside %.9g to %.9g, which no run can make: read as %.9g.", l.label,
+                static_cast<int>(std::min<std::size_t>(written.size(), 40)), written.data(), l.low, l.high, held);
+  AddNotice(rec, text);
+  value = static_cast<float>(held);
+}
+}  // namespace
+
+void CheckReadValues(CDataFile& rec, int which, std::string_view written) {
+  for (int k = 0; k < static_cast<int>(std::size(kLimits)); ++k) {
+    if (which >= 0 && k != which) continue;
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%g", static_cast<double>(rec.m_p.*(kLimits[k].value)));
+    Hold(rec, kLimits[k], which >= 0 ? written : std::string_view(shown));
   }
 }
 
 std::string_view Column(std::string_view line, std::size_t c, std::size_t n) {
   if (c >= line.size()) return {};
   return line.substr(c, n);
+}
+
+std::string_view Written(std::string_view line, int column) {
+  std::string_view t = column >= 0 ? Column(line, static_cast<std::size_t>(column), 10) : std::string_view{};
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r')) t.remove_suffix(1);
+  return t;
 }
 
 namespace {
@@ -386,7 +440,7 @@ void Apply(CDataFile& rec, Target t, std::string_view line, int column, int& s) 
   switch (t) {
     case kSegment:
       if (seg) s = static_cast<int>(Integer(Column(line, 10, 2))) - 1;
-      else p.m_segments = v;
+      else p.m_segments = v, CheckReadValues(rec, 0, Written(line, column));
       break;
     case kInitE: if (tech == 27) { if (inTable) p.m_stepE2[h] = v; } else p.m_initE = v; break;
     case kFinalE: if (tech == 27) { if (inTable) p.m_stepTime2[h] = v; } else p.m_finalE = v; break;
@@ -423,7 +477,7 @@ void Apply(CDataFile& rec, Target t, std::string_view line, int column, int& s) 
     case kWidth0: case kWidth1: case kWidth2: case kWidth3: case kWidth4: case kWidth5:
       p.m_stepRate[t - kWidth0] = v;
       break;
-    case kSegments: p.m_segments = v; break;
+    case kSegments: p.m_segments = v, CheckReadValues(rec, 0, Written(line, column)); break;
     case kRde: p.m_rotationRate = v; break;
     case kHoldTime: p.m_holdTime = v; break;
     case kQuietTime: p.m_quietTime = v; break;
@@ -446,8 +500,8 @@ void Apply(CDataFile& rec, Target t, std::string_view line, int column, int& s) 
     case kDepTime: p.m_depTime = v; break;
     case kMeasTime: p.m_measTime = v; break;
     case kCyc0: case kCyc1: case kCyc2: case kCyc3: case kCyc4: case kCyc5: p.m_impCycles[5 + (t - kCyc0)] = v; break;
-    case kSens: p.m_sensitivity = v; break;
-    case kSens2: p.m_sensitivity2 = v; p.m_secondChannel = 1; break;
+    case kSens: p.m_sensitivity = v, CheckReadValues(rec, 1, Written(line, column)); break;
+    case kSens2: p.m_sensitivity2 = v, p.m_secondChannel = 1, CheckReadValues(rec, 2, Written(line, column)); break;
     case kQcm: p.qcmOffset = p.qcmReference - v; break;
     case kMaxIncr: p.m_maxIncr = v; break;
     case kXDist: p.m_xDist = v; break;
@@ -734,6 +788,7 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
 namespace textread {
 
 void FinishTable(CDataFile& rec) {
+  CheckReadValues(rec);
   ExperimentParams& p = rec.m_p;
   const std::int32_t t = p.m_technique, n = rec.m_pointCount;
   p.m_sweepSegments = p.m_segments;

@@ -36,7 +36,14 @@ void Fail(CDataFile& rec, std::int32_t code);
 bool NotFiniteText(std::string_view line);
 // What a read left out, kept in rec.m_readNotice (empty when nothing): data rows beyond
 // the arrays and lines cut at kMaxLine.
+// ... and a file that ends inside a line (cut short).
 void NoteReadLimits(CDataFile& rec, const Lines& in);
+// Holds the parameter values that no run can make (0 segments, 1 sensitivity, 2 second
+// sensitivity; -1 all of them) to the nearest that one can, each said in rec.m_readNotice
+// with the text the file wrote (written; for -1 the value read).
+void CheckReadValues(CDataFile& rec, int which = -1, std::string_view written = {});
+// The value text of a parameter line (10 characters from column, blanks trimmed).
+std::string_view Written(std::string_view line, int column);
 void FillNames(CDataFile& rec);
 bool TechniqueOfName(const std::string& name, std::int32_t& index, std::int32_t& polar, std::int32_t& strip);
 // Whether the line holds nothing but number characters (digits, signs, points, exponents)

@@ -256,6 +256,7 @@ int ParseOldTextFile(CDataFile& rec, Lines& in, std::string_view first) {
     const float scale = p.m_incrE == 0 ? p.m_stepTime[0] + p.m_stepTime[1] + p.m_stepTime[2] : 1.0f;
     for (std::size_t i = 0; i < n; ++i) y[i] = y[2 * n + i], x[i] = x[2 * n + i] * scale;
   }
+  CheckReadValues(rec);
   SnapSensitivity(t, p.m_sensIndex, p.m_sensitivity);
   rec.m_readComplete = 1;
   return 1;

@@ -126,6 +126,73 @@ float InvertWorkingCurve(float r) {
 
 namespace {
 
+constexpr double kTiny = 1e-38, kHuge = 1e38;
+bool Zero(double v) { return std::fabs(v) <= kTiny; }
+double Limited(double v) {
+  if (std::isnan(v)) return v;
+  return std::clamp(v, -kHuge, kHuge);
+}
+
+}  // namespace
+
+int SolveReciprocalExp(double a, double b, double c, double d, double roots[3], double residuals[3]) {
+  for (int k = 0; k < 3; ++k) roots[k] = 0, residuals[k] = kTiny;
+  if (Zero(b - d)) return 0;
+  if (Zero(a) && Zero(b)) return 1;
+  if (Zero(a) && Zero(c)) return 2;
+  if (Zero(a)) {
+    if (d * b < kTiny) return 3;
+    roots[0] = Limited(-c / std::log(d / b));
+    return 11;
+  }
+  if (Zero(b)) {
+    roots[0] = Limited(a / d);
+    return 12;
+  }
+  if (Zero(c)) {
+    roots[0] = Limited(a / (d - b));
+    return 13;
+  }
+  auto f = [&](double x) { return a / x + b * std::exp(-c / x) - d; };
+  // The stationary point divides the line (without the neighbourhood of 0) into up to three
+  // intervals with at most one root each.
+  std::vector<double> cuts = {-kHuge, -kTiny, kTiny, kHuge};
+  int found = 0;
+  const double q = a / (b * c);
+  if (q > 0 && q != 1) {
+    const double xs = -c / std::log(q);
+    if (std::fabs(xs) > kTiny && std::fabs(xs) < kHuge) {
+      cuts.insert(std::upper_bound(cuts.begin(), cuts.end(), xs), xs);
+      if (Zero(f(xs))) roots[found++] = xs;
+    }
+  }
+  for (size_t k = 0; k + 1 < cuts.size() && found < 3; ++k) {
+    double lo = cuts[k], hi = cuts[k + 1];
+    if (lo == -kTiny && hi == kTiny) continue;  // the excluded neighbourhood of 0
+    double flo = f(lo), fhi = f(hi);
+    if (std::isnan(flo) || std::isnan(fhi) || (flo > 0) == (fhi > 0)) continue;  // no sign change
+    double x = 0.5 * (lo + hi);
+    for (int n = 0; n < 1000; ++n) {
+      x = 0.5 * (lo + hi);
+      const double fx = f(x);
+      if (std::fabs(fx) <= kTiny) break;
+      const double slope = std::fabs((fhi - flo) / (hi - lo));
+      if (std::fabs(fx) <= 1e-14 && slope > 4) {
+        residuals[found] = fx;
+        break;
+      }
+      if (x <= lo || x >= hi) break;  // the bracket has collapsed
+      if ((fx > 0) == (flo > 0)) lo = x, flo = fx;
+      else hi = x, fhi = fx;
+    }
+    if (x == roots[0] && found > 0) continue;  // the stationary root again
+    roots[found++] = Limited(x);
+  }
+  return 20;
+}
+
+namespace {
+
 float Thousandth(float v) { return std::trunc(1000.0f * v) / 1000.0f; }
 
 }  // namespace

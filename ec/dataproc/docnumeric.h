@@ -57,6 +57,13 @@ bool SmoothDataArray(const SmoothSettings& settings, const std::vector<IndexRang
 // The abscissa (0 to 16) at which one of two empirical working curves takes |r|.
 float InvertWorkingCurve(float r);
 
+// Real roots x of A/x + B e^(-C/x) = D. roots and residuals hold three values each: roots
+// found are stored in order (the others stay 0), residuals stay 1e-38 unless a root was
+// accepted at a larger |f|. Returns how the equation was taken: 0 B equal to D, 1 A and B
+// zero, 2 A and C zero, 3 A zero with D/B not positive (no roots in these four); 11 A zero,
+// 12 B zero, 13 C zero (one root each); 20 the general case, up to three roots.
+int SolveReciprocalExp(double a, double b, double c, double d, double roots[3], double residuals[3]);
+
 // Proposes up to five baseline exclusion ranges (pairs of abscissae) around
 // the peaks of y over [0, n). Returns 1 when ranges could be determined, else 0
 // (ranges and lastProposal then untouched). lastProposal is the process-wide

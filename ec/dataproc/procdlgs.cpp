@@ -137,7 +137,9 @@ const TableDialogDef& CBaseCorr::Def() {
   }();
   return d;
 }
-CBaseCorr::CBaseCorr() : TableDialog(Def()) {
+CBaseCorr::CBaseCorr() : CBaseCorr(Def()) {}
+
+CBaseCorr::CBaseCorr(const TableDialogDef& def) : TableDialog(def) {
   // Each view button asks for its display and closes the dialog as OK does (validation included).
   On(kIdViewBaseline, [this] {
     m_viewBaseline = 1;
@@ -156,7 +158,8 @@ const TableDialogDef& CBaseline::Def() {
                                 {CheckRow(kIdOverride, kOverride, Of(&CBaseline::m_override))}};
   return d;
 }
-CBaseline::CBaseline() : TableDialog(Def()) {}
+CBaseline::CBaseline() : CBaseline(Def()) {}
+CBaseline::CBaseline(const TableDialogDef& def) : TableDialog(def) {}
 
 // ------------------------------------------------------------------ Point removing and modifying
 
@@ -262,7 +265,8 @@ const TableDialogDef& CMathOp::Def() {
        CheckRow(kIdOverride, kOverride, Of(&CMathOp::m_override))}};
   return d;
 }
-CMathOp::CMathOp() : TableDialog(Def()) {}
+CMathOp::CMathOp() : CMathOp(Def()) {}
+CMathOp::CMathOp(const TableDialogDef& def) : TableDialog(def) {}
 
 // ------------------------------------------------------------------ Fourier spectrum
 
@@ -304,3 +308,115 @@ bool CFt::OnInitDialog() {
   CheckRadio(kIdYScale, std::clamp(m_yScale, 0, 1));
   return true;
 }
+
+// ------------------------------------------------------------------ earlier eight-channel series
+
+std::vector<std::string> SeriesDataChoice::Segments(std::int32_t technique, std::int32_t segmentCount) {
+  std::vector<std::string> v;
+  switch (technique) {
+    case 0:
+      for (int k = 1; k <= std::min(segmentCount, 10); ++k) v.push_back(std::to_string(k));
+      break;
+    case 8: v = {"Difference", "Forward", "Reverse"}; break;
+    case 18: v = {"Forward", "Reverse"}; break;
+    case 27:
+      for (int k = 1; k <= 12; ++k)
+        v.push_back("Segment " + std::to_string(k) + (k < 10 ? ":  " : ": ") + (k % 2 ? "Sweep" : "Step"));
+      break;
+    default: break;
+  }
+  return v;
+}
+
+void SeriesDataChoice::FillAndSelect(platform::Dialog& d) const {
+  d.ResetContent(kIdDataSeg);
+  for (const std::string& e : Segments(m_technique, m_segmentCount)) d.AddString(kIdDataSeg, e);
+  d.SetSel(kIdChannel, m_channel);
+  d.SetSel(kIdDataSeg, m_dataSeg);
+}
+
+namespace {
+
+template <class D>
+void AddDataChoice(std::vector<platform::TableRow>& rows) {
+  rows.push_back(ComboRow(SeriesDataChoice::kIdChannel, "Channel:", {"1", "2", "3", "4", "5", "6", "7", "8"},
+                          Of<D, std::int32_t>(&D::m_channel)));
+  rows.push_back(ComboRow(SeriesDataChoice::kIdDataSeg, "Data Seg:", {}, Of<D, std::int32_t>(&D::m_dataSeg)));
+}
+
+}  // namespace
+
+const TableDialogDef& CBasecr35::Def() {
+  static const TableDialogDef d = [] {
+    TableDialogDef t{695, "Baseline Fitting & Subtraction", CBaseCorr::Def().rows};
+    AddDataChoice<CBasecr35>(t.rows);
+    return t;
+  }();
+  return d;
+}
+CBasecr35::CBasecr35() : CBaseCorr(Def()) {}
+bool CBasecr35::OnInitDialog() {
+  FillAndSelect(*this);
+  return true;
+}
+
+const TableDialogDef& CBaseln35::Def() {
+  static const TableDialogDef d = [] {
+    TableDialogDef t{693, "Baseline Correction", CBaseline::Def().rows};
+    AddDataChoice<CBaseln35>(t.rows);
+    return t;
+  }();
+  return d;
+}
+CBaseln35::CBaseln35() : CBaseline(Def()) {}
+bool CBaseln35::OnInitDialog() {
+  FillAndSelect(*this);
+  return true;
+}
+
+const TableDialogDef& CModify35::Def() {
+  static const TableDialogDef d = [] {
+    TableDialogDef t{697, "Data Point Modifying", {CheckRow(kIdOverride, kOverride, Of(&CModify35::m_override))}};
+    AddDataChoice<CModify35>(t.rows);
+    return t;
+  }();
+  return d;
+}
+CModify35::CModify35() : TableDialog(Def()) {}
+bool CModify35::OnInitDialog() {
+  FillAndSelect(*this);
+  return true;
+}
+
+const TableDialogDef& CModifySECM::Def() {
+  static const TableDialogDef d = [] {
+    TableDialogDef t{325,
+                     "SECM Data Point Modifying",
+                     {FloatRow(kIdOriginal, "Original:", Of(&CModifySECM::m_original)).Disabled(),
+                      FloatRow(kIdChangeTo, "Change to:", Of(&CModifySECM::m_changeTo))}};
+    t.help = false;
+    return t;
+  }();
+  return d;
+}
+CModifySECM::CModifySECM() : TableDialog(Def()) {}
+
+const TableDialogDef& CMathop35::Def() {
+  static const TableDialogDef d = [] {
+    TableDialogDef t{724, "Math Operation", {}};
+    for (const platform::TableRow& r : CMathOp::Def().rows) {
+      if (r.kind == platform::TableRow::Kind::Radio && r.ids.size() == 3) {  // the data arrays
+        t.rows.push_back(RadioRowIds({std::begin(kIdArrays), std::end(kIdArrays)},
+                                     {"&X Data Array", "&Y1 Data Array", "Y&2 Data Array", "Y&3 Data Array",
+                                      "Y&4 Data Array", "Y&5 Data Array", "Y&6 Data Array", "Y&7 Data Array",
+                                      "Y&8 Data Array", "All Y Data"},
+                                     Of<CMathop35, std::int32_t>(&CMathop35::m_array)));
+        continue;
+      }
+      t.rows.push_back(r);
+    }
+    return t;
+  }();
+  return d;
+}
+CMathop35::CMathop35() : CMathOp(Def()) {}

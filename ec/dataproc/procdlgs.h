@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/tabledialog.h"
 
@@ -92,6 +93,7 @@ class CInsert : public platform::TableDialog {
 class CBaseCorr : public platform::TableDialog {
  public:
   CBaseCorr();
+  explicit CBaseCorr(const platform::TableDialogDef& def);  // an earlier series' table
   static const platform::TableDialogDef& Def();
   static constexpr int kIdFrom[5] = {349, 353, 355, 357, 359}, kIdTo[5] = {350, 354, 356, 358, 360};
   static constexpr int kIdOrder = 1314, kIdAlgorithm = 204, kIdSave = 201, kIdViewBaseline = 1312,
@@ -105,6 +107,7 @@ class CBaseCorr : public platform::TableDialog {
 class CBaseline : public platform::TableDialog {
  public:
   CBaseline();
+  explicit CBaseline(const platform::TableDialogDef& def);
   static const platform::TableDialogDef& Def();
   std::int32_t m_override = 1;
 };
@@ -157,6 +160,7 @@ class CModifyGE : public platform::TableDialog {
 class CMathOp : public platform::TableDialog {
  public:
   CMathOp();
+  explicit CMathOp(const platform::TableDialogDef& def);
   static const platform::TableDialogDef& Def();
   static constexpr int kIdOperation = 201, kIdArrayX = 210, kIdArrayY = 211, kIdArrayY2 = 1198, kIdAdd = 188,
                        kIdSub = 189, kIdMul = 190, kIdDiv = 191;
@@ -175,4 +179,61 @@ class CFt : public platform::TableDialog {
 
  private:
   void SetXScale(int requested);
+};
+
+// ---- Dialogs of the earlier eight-channel series that no command opens ----
+
+// The channel and data-segment choice they add: "Channel:" (1448) with "1" to "8" and
+// "Data Seg:" (1162) filled by technique when the dialog opens, then both selected.
+struct SeriesDataChoice {
+  static constexpr int kIdChannel = 1448, kIdDataSeg = 1162;
+  std::int32_t m_channel = -1, m_dataSeg = -1;
+  std::int32_t m_technique = 0, m_segmentCount = 1;  // set by the caller
+  // CV: "1" up to the segment count (at most 10); SWV: the three curves; DPA: forward and
+  // reverse; SSF: its twelve segments; nothing for other techniques.
+  static std::vector<std::string> Segments(std::int32_t technique, std::int32_t segmentCount);
+  void FillAndSelect(platform::Dialog& d) const;
+};
+
+// "Baseline Fitting & Subtraction" (template 695).
+class CBasecr35 : public CBaseCorr, public SeriesDataChoice {
+ public:
+  CBasecr35();
+  static const platform::TableDialogDef& Def();
+  bool OnInitDialog() override;
+};
+
+// "Baseline Correction" (template 693).
+class CBaseln35 : public CBaseline, public SeriesDataChoice {
+ public:
+  CBaseln35();
+  static const platform::TableDialogDef& Def();
+  bool OnInitDialog() override;
+};
+
+// "Data Point Modifying" (template 697).
+class CModify35 : public platform::TableDialog, public SeriesDataChoice {
+ public:
+  CModify35();
+  static const platform::TableDialogDef& Def();
+  bool OnInitDialog() override;
+  std::int32_t m_override = 0;
+};
+
+// "SECM Data Point Modifying" (template 325): one value shown and its new value.
+class CModifySECM : public platform::TableDialog {
+ public:
+  CModifySECM();
+  static const platform::TableDialogDef& Def();
+  static constexpr int kIdOriginal = 349, kIdChangeTo = 350;
+  float m_original = 0, m_changeTo = 0;
+};
+
+// "Math Operation" for eight-channel data (template 724): the data arrays X, Y1 to Y8 and
+// "All Y Data" (0 to 9).
+class CMathop35 : public CMathOp {
+ public:
+  CMathop35();
+  static const platform::TableDialogDef& Def();
+  static constexpr int kIdArrays[10] = {210, 211, 1198, 1215, 1106, 1107, 1108, 1109, 1110, 1111};
 };

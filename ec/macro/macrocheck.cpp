@@ -269,6 +269,11 @@ std::int32_t CMacroChecker::CheckFile(const std::string& ext) {
     ShowMacroError(4);
     return 0;
   }
+  // A file of the chosen folder stays in it.
+  if (!m_folder.empty() && macro::LeavesFolder(name)) {
+    ShowMacroError(13);
+    return 0;
+  }
   // Inside a loop "save" and "tsave" write one numbered file per pass: those are
   // the names that must not exist yet.
   if (m_loopCount > 0 && !ext.empty()) {
@@ -319,6 +324,7 @@ std::string CMacroChecker::ErrorText(std::int32_t code, float low, float high) c
     case 12:
       msg = platform::Format("File %s can not be created, please check if the file folder is valid.", name.c_str());
       break;
+    case 13: msg = macro::LeavesFolderText(m_arg, m_folder); break;
     default: break;
   }
   if (code >= 7 && code <= 9) return msg;

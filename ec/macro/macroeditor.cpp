@@ -83,10 +83,12 @@ void CMacroEditor::OnReadFile() {
 
 void CMacroEditor::ReadMacroFile(const std::string& path, const std::string& ext, bool toWindow) {
   std::string text;
-  if (std::string why; !macro::ReadMacroFile(path, ext, text, &why)) {
+  std::string why;
+  if (!macro::ReadMacroFile(path, ext, text, &why)) {
     platform::MessageBox(why, "Error");
     return;
   }
+  if (!why.empty()) platform::MessageBox(why, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
   if (toWindow) SetText(kTextId, text);
   else m_text = text;
 }

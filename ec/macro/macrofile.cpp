@@ -1,5 +1,6 @@
 #include "macro/macrofile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 
@@ -42,10 +43,31 @@ bool ReadMacroFile(const std::string& path, const std::string& ext, std::string&
     return fail(platform::Format("The macro is longer than a macro can be (%zu characters): it was not read.\n%s",
                                  kMaxText, path.c_str()));
   std::string body = bytes.substr(from, size);
-  const std::size_t nul = body.find('\0');
-  if (nul != std::string::npos) body.resize(nul);
+  // A NUL byte ends the text; what followed it is left out, and the caller says so.
+  if (const std::size_t nul = body.find('\0'); nul != std::string::npos) {
+    const auto line = 1 + std::count(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+    if (why)
+      *why = platform::Format("The macro holds a NUL byte in line %ld: its text ends there, and the %zu bytes after it were not read.\n%s",
+                              static_cast<long>(line), body.size() - nul, path.c_str());
+    body.resize(nul);
+  } else if (why) {
+    why->clear();
+  }
   text = platform::AnsiToUtf8(body);
   return true;
+}
+
+bool HoldsCommand(const std::string& text) {
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    const std::size_t lf = text.find('\n', from);
+    const std::string line = CutComment(std::string_view(text).substr(from, lf == std::string::npos ? std::string::npos : lf - from));
+    for (char c : line)
+      if (!(c == ' ' || c == '\t' || c == '\r')) return true;
+    if (lf == std::string::npos) break;
+    from = lf + 1;
+  }
+  return false;
 }
 
 bool WriteMacroFile(const std::string& path, bool mcr, const std::string& text) {

@@ -12,9 +12,12 @@ bool IsMacroExtension(const std::string& ext);
 std::string LastThree(const std::string& path);
 // Reads a macro file into UTF-8 text: *.mcr by its count (an *.mcr without NUL bytes
 // whose count does not match its length is plain text), else as text; a NUL byte ends
-// the text. False, with the reason in *why, when the file cannot be opened, is longer
-// than kMaxText characters, or is an *.mcr that is neither.
+// the text, and *why then says what was left out (empty when all was read). False, with
+// the reason in *why, when the file cannot be opened, is longer than kMaxText characters,
+// or is an *.mcr that is neither.
 bool ReadMacroFile(const std::string& path, const std::string& ext, std::string& text, std::string* why = nullptr);
+// True when a line of text holds more than blanks and comments.
+bool HoldsCommand(const std::string& text);
 // Writes text (at most kMaxText characters) as *.mcr (mcr true) or *.txt, lines
 // ending in CR LF. False when the file cannot be opened for writing.
 bool WriteMacroFile(const std::string& path, bool mcr, const std::string& text);

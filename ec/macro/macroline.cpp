@@ -108,6 +108,27 @@ std::string FolderOf(std::string_view arg) {
   return platform::FromWindowsPath(f);
 }
 
+bool LeavesFolder(std::string_view name) {
+  const std::string n = TrimSpaces(name);
+  if (n.empty()) return false;
+  if (n[0] == '/' || n[0] == '\\') return true;
+  if (n.size() >= 2 && n[1] == ':' && IsAlnum(n[0])) return true;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t sep = n.find_first_of("/\\", from);
+    const std::string part = TrimSpaces(n.substr(from, sep == std::string::npos ? std::string::npos : sep - from));
+    if (part == "..") return true;
+    if (sep == std::string::npos) return false;
+    from = sep + 1;
+  }
+}
+
+std::string LeavesFolderText(std::string_view name, const std::string& folder) {
+  std::string n = TrimSpaces(name);
+  if (n.size() > 80) n = n.substr(0, 80) + "...";
+  return platform::Format("File name %s leaves the folder %s: give a name inside it.", n.c_str(), folder.c_str());
+}
+
 std::string ComposePath(const std::string& base, const std::string& folder, const std::string& name,
                         std::int32_t loopIndex, const std::string& ext) {
   std::string n = name;

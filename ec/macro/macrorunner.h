@@ -14,13 +14,21 @@ struct MacroState {
   std::int32_t testMode = 0;   // "macrotest": no instrument, runs or files
   std::int32_t fileOverride = 0;  // "fileoverride" seen: existing files may be replaced
   std::int32_t runEntered = 0;    // the run entry was reached since the last "run"
-  std::int32_t runErrors = 0;     // runs of this macro that ended with a run error
+  // Steps of this macro that failed (a run that ended with a run error, a save that wrote
+  // nothing): a program started with a macro and no display then ends with a failure code.
+  std::int32_t failures = 0;
   // Command 114 of the output words: the operation code and value last sent (the value
   // stays for the next "o1h" ... "o5l"), and whether the instrument answered.
   std::int32_t outputCode = 0, outputValue = 0, linkResult = 0;
   std::string line;          // the line being executed
   std::string folder;        // "folder"
   std::string fileName;      // the composed name of the last "save" / "tsave"
+
+  // A word that failed after saying why: counted, and 0 ends the macro.
+  std::int32_t Fail() {
+    ++failures;
+    return 0;
+  }
 };
 
 namespace macro {

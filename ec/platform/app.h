@@ -230,6 +230,9 @@ class WindowSystem {
   // the first page holds for the others.
   virtual void BeginPrintBatch() {}
   virtual void EndPrintBatch() {}
+  // The printer and page set-up dialog; the print jobs after it use what the user chose.
+  // False when it was cancelled or the host has no printers.
+  virtual bool PageSetup() { return false; }
   // A picture window laid over the view (the three-dimensional plot); nullptr when the host
   // shows no windows.
   virtual std::unique_ptr<PictureWindow> CreatePictureWindow(View& view) { (void)view; return nullptr; }

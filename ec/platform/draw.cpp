@@ -102,6 +102,7 @@ void RecordingContext::TextOut(int x, int y, const std::string& text) {
   op.points = {{x, y}};
   op.text = text;
   op.color = textColor_;
+  op.deviceTextHeight = map_.LengthToDevice(std::abs(font_.height), true);
   ops_.push_back(std::move(op));
 }
 

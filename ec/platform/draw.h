@@ -167,6 +167,7 @@ struct DrawOp {
   Color color = 0;
   unsigned align = 0;
   RasterOp rop = RasterOp::CopyPen;
+  int deviceTextHeight = 0;  // Text: the font's height in device pixels under the mapping in force
 };
 
 class RecordingContext : public DrawContext {

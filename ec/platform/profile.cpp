@@ -34,6 +34,38 @@ bool IsKeyLine(const std::string& line, std::string& key, std::string& value) {
 
 }  // namespace
 
+namespace {
+// A UTF-16 profile may have plain 8-bit lines added by an editor (echo >> qev.ini): each
+// line is read in the encoding it starts in, so that no line is lost when the file is
+// written again (whole, in UTF-16). A line that starts with a byte followed by a zero byte is
+// UTF-16; so is the rest of a line begun in UTF-16 until the file holds no zero byte any more,
+// where the plain text begins.
+std::string MixedUtf16ToUtf8(std::string_view bytes) {
+  const std::size_t n = bytes.size(), lastNul = bytes.rfind('\0');
+  std::string text;
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 1 < n && bytes[i + 1] == '\0') {
+      std::size_t j = i;
+      while (j + 1 < n && j <= lastNul) {
+        const bool lineEnd = bytes[j] == '\n' && bytes[j + 1] == '\0';
+        j += 2;
+        if (lineEnd) break;
+      }
+      text += Utf16leToUtf8(bytes.substr(i, j - i));
+      if (text.empty() || text.back() != '\n') text += '\n';  // plain text goes on on a line of its own
+      i = j;
+    } else {
+      const std::size_t lf = bytes.find('\n', i);
+      const std::size_t end = lf == std::string_view::npos ? n : lf + 1;
+      text += bytes.substr(i, end - i);
+      i = end;
+    }
+  }
+  return text;
+}
+}  // namespace
+
 bool Profile::Load(std::vector<std::string>& lines, bool& utf16) const {
   lines.clear();
   utf16 = false;
@@ -43,10 +75,10 @@ bool Profile::Load(std::vector<std::string>& lines, bool& utf16) const {
   std::string text;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
     utf16 = true;
-    text = Utf16leToUtf8(std::string_view(bytes).substr(2));
+    text = MixedUtf16ToUtf8(std::string_view(bytes).substr(2));
   } else if (bytes.size() >= 2 && bytes[1] == '\0') {
     utf16 = true;
-    text = Utf16leToUtf8(bytes);
+    text = MixedUtf16ToUtf8(bytes);
   } else {
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
     text = std::move(bytes);

@@ -138,6 +138,14 @@ void CVTKpipelineBase::DrawDC(platform::DrawContext& dc) {
   if (m_win) m_win->DrawDC(dc);
 }
 
+void CVTKpipelineBase::OnDraw(platform::DrawContext& dc) {
+  if (!m_pDoc || !m_bLive || !m_win || !dc.IsPrinting()) return;
+  m_win->DrawDC(dc);
+  Say("CVTKpipelineBase::OnDraw m_win->DrawDC(pDC) done");
+}
+
+void CVTKpipelineBase::SampleChange() { Say("\tCVTKpipelineBase::SampleChange() stub"); }
+
 // ---- the camera as the user left it ----
 
 void vtkCameraState::Save(vtkCamera* camera) {

@@ -37,6 +37,11 @@ class CVTKpipelineBase {
   void OnSize(unsigned type, int cx, int cy);
   // Renders the window into the printing context, scaled to fit with its aspect ratio.
   void DrawDC(platform::DrawContext& dc);
+  // The same for a printing context while a document is attached and the pipeline is live,
+  // then says so; nothing calls it (the view's paint prints through DrawDC).
+  void OnDraw(platform::DrawContext& dc);
+  // A change of the sample: nothing to do but say so; nothing calls it.
+  void SampleChange();
 
   // For tests and printing: the VTK window (null while dead).
   plot3d::VtkViewWindow* Window() const { return m_win.get(); }

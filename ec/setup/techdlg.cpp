@@ -342,9 +342,13 @@ void CTechniqueDialog::DoDataExchange(platform::DataExchange& dx) {
       case TechFieldKind::List:
         platform::DDX_CBIndex(dx, f->id, *f->IntIn(m));
         break;
-      case TechFieldKind::Check:
-        platform::DDX_Check(dx, f->id, *f->IntIn(m));
+      case TechFieldKind::Check: {
+        int& v = *f->IntIn(m);
+        platform::DDX_Check(dx, f->id, v);
+        // A two-state box shows a member of 2 as set and gives back only 0 or 1.
+        if (dx.save && v == 2) v = 1;
         break;
+      }
       case TechFieldKind::Radio:
         platform::DDX_Radio(dx, f->id, *f->IntIn(m));
         break;

@@ -388,7 +388,7 @@ const TechDialogDef& DlgCpcs32C();   // 714, ISTEP
 const TechDialogDef& DlgPsa23B();    // 517, PSA
 const TechDialogDef& DlgOcpt23D();   // 832, OCPT
 const TechDialogDef& DlgImp32D();    // 826, IMP
-const TechDialogDef& DlgImpSns20A(); // 674, manual sensitivity of IMP
+const TechDialogDef& DlgImpSns20A(); // CImpSns20A, 674, manual sensitivity of IMP
 const TechDialogDef& DlgImpe23C();   // 642, IMPE
 const TechDialogDef& DlgImpt23C();   // 643, IMPT
 const TechDialogDef& DlgEcn23C();    // 667, ECN

@@ -337,6 +337,15 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   const std::int64_t end = std::clamp<std::int64_t>(d.m_plotRangeEnd, start, len);
   const std::int64_t PN = d.m_plotPointCount;
   const bool bars = p.m_procFourierSpectra || (tech == 41 && pl.plotKind == 11);
+  // A peak parameter plot has a few points, each one file: every point is marked, with curve 0's
+  // symbol, or a circle where curve 0 is a line or dots.
+  std::int64_t step = m_step;
+  if (d.m_peakParamPlot) {
+    step = 1;
+    if (g.m_nSymbol < kStyleFrameCircle) g.m_nSymbol = kStyleFrameCircle, g.m_nSymbolSize = 4;
+    g.RebuildCurvePens(dc);
+    g.ComputeSymbolShapes(dc);
+  }
   if (twoChannel) {
     WalkRange(start, end, m_step, [&](std::int64_t i) { g.PlotPoint(dc, x[i], y[i]); });
     SwitchCurve(dc, g, ++k);
@@ -345,7 +354,13 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   } else {
     const std::int64_t ns = pl.firstStepCount;
     const int segs = static_cast<int>(p.m_segments);
-    WalkRange(start, end, m_step, [&](std::int64_t i) {
+    bool baseline = false;
+    WalkRange(start, end, step, [&](std::int64_t i) {
+      // A viewed baseline: a curve of its own in the next colour, not joined to the data.
+      if (!baseline && d.m_baselineShownFrom >= 0 && i >= d.m_baselineShownFrom) {
+        baseline = true;
+        SwitchCurve(dc, g, ++k);
+      }
       if (tech == 4 || tech == 5) {
         if (ns > 0 && i % ns == 0 && i / ns < segs) g.m_bPenUp = 1;
         if (PN > 0 && i > 0 && (i == PN || i == 2 * PN || i == 3 * PN)) SwitchCurve(dc, g, ++k);
@@ -411,7 +426,8 @@ void CEcView::DrawSpectrumReadout(DC& dc) {
   const double phase = -std::atan2(static_cast<double>(y[n + 2 * N]), static_cast<double>(y[n + N])) * 180.0 / 3.1415927;
   m_szInfo = platform::Format("Freq=%.1f  Total=%.4e  Phase=%.1f ", static_cast<double>(x[n]),
                               static_cast<double>(y[n]), phase);
-  dc.TextOut(100, 3 * m_nLineHeight, m_szInfo);
+  // At the left, under the X axis title (three lines up it would run into the title).
+  dc.TextOut(100, m_nLineHeight, m_szInfo);
 }
 
 void CEcView::DrawHeaderText(DC& dc) {
@@ -465,10 +481,16 @@ void CEcView::DrawLegend(DC& dc, CGraphDraw& g, int k) {
     bool none = false;
     const int t = d.m_technique, kind = pl.plotKind, ch = pl.channel;
     static const char* const kCur[4] = {"Current 1", "Current 2", "Current 3", "Current 4"};
+    // Impedance: the two parts, then those of a fitted or simulated spectrum.
+    static const char* const kZ[4] = {"Z\"", "Z'", "Z\" Fit", "Z' Fit"};
     if (t == 8 && kind == 4) { if (c < 2) label = c == 0 ? "Forward" : "Reverse"; }
     else if (t == 8 && kind == 5) { if (c < 3) label = (const char*[]){"Difference", "Forward", "Reverse"}[c]; }
     else if (t == 8 && kind == 6) { if (c < 3) label = (const char*[]){"Sum", "Forward", "Reverse"}[c]; }
-    else if (t == 14 && (kind == 4 || kind == 7)) { if (c < 2) label = c == 0 ? "Z\"" : "Z'"; }
+    else if (d.m_baselineShownFrom >= 0) { if (c < 2) label = c == 0 ? "Data" : "Baseline"; }
+    else if (t == 14 && (kind == 5 || kind == 8)) { if (c < 4) label = kZ[c]; }
+    else if (t == 14) { if (c < 2) label = c == 0 ? "Data" : "Fit"; }  // a fitted or simulated spectrum
+    else if ((t == 17 || t == 28 || t == 25) && (kind == 5 || kind == 6)) { if (c < 2) label = kZ[c]; }
+    else if ((t == 17 || t == 28 || t == 25) && (kind == 11 || kind == 12)) { if (c < 2) label = c == 0 ? "Y\"" : "Y'"; }
     else if (t == 20 && (ch == 1 || ch == 2)) { if (c < 4) label = kCur[c]; }
     else if (t == 31 && kind == 1) { if (c == 0) none = true; else if (c == 1) label = "Current 2"; }
     else if (t == 31 && kind == 2) { if (c == 0) none = true; else if (c == 1) label = "Current 3"; }

@@ -110,6 +110,8 @@ class CEcView : public platform::View {
   void DrawHeader(DC& dc);
   void DrawParamList(DC& dc);
   void WriteTextLine(DC& dc);
+  // Logical width of the text column: from 80% of the text area to its right edge, less a margin.
+  static constexpr int kColumnRoom = 10000 - 8000 - 100;
   void DrawHistoryLabel(DC& dc);
   void DrawResultsIfEnabled(DC& dc);
   void DrawResults(DC& dc);

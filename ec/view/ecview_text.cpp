@@ -79,7 +79,20 @@ const std::string& CEcView::FormatExp(float v, int decimals) {
 
 void CEcView::WriteTextLine(DC& dc) {
   const int y = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine);
-  dc.TextOut(8000, y, m_szText);
+  // A line wider than the column's room (from its left edge to the text area's right edge) is
+  // written whole in a font made small enough: never cut at the window's edge.
+  const int w = std::abs(dc.TextExtent(m_szText).cx);
+  if (w > kColumnRoom) {
+    const platform::Font keep = dc.CurrentFont();
+    platform::Font f = keep;
+    f.height = f.height * kColumnRoom / w;
+    f.width = f.width * kColumnRoom / w;
+    dc.SetFont(f);
+    dc.TextOut(8000, y, m_szText);
+    dc.SetFont(keep);
+  } else {
+    dc.TextOut(8000, y, m_szText);
+  }
   m_fTextLine += 1.0f;
 }
 
@@ -928,7 +941,9 @@ void CEcView::DrawSpecialPlotFit(DC& dc) {
   const int keep = m_nMarkLines;
   m_nMarkLines = 1;
   SetFitLineSegment(m_fXMin, m_fXMin, m_fXMax);
-  dc.SetRop(platform::RasterOp::Not);
+  // Drawn in black, not inverted: nothing erases it before the next paint, and an inverted line
+  // would turn cyan where it crosses the red points (and white on paper).
+  dc.SetRop(platform::RasterOp::CopyPen);
   if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
   m_nMarkLines = keep;
   SelectArea(dc, m_xPlotOrg, m_yPlotOrg, m_cxDevice, m_cyDevice);

@@ -258,6 +258,12 @@ void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
   const float* x = d.m_dataX.data();
   const float* y = d.m_dataY.data();
   g.m_nPass = 3;
+  // Each panel lays the logical frame over half the height: its tick labels are made twice as
+  // tall in logical units, so that they read at the axis font's size; the axis titles half as
+  // tall again, as much as the room under each panel takes.
+  const LogFont label = g.m_lfLabel, title = g.m_lfTitle;
+  g.m_lfLabel.height *= 2, g.m_lfTitle.height = g.m_lfTitle.height * 3 / 2;
+  g.CreatePensAndFonts(dc);
   for (int panel = 0; panel < 2; ++panel) {
     m_yPlotOrg = m_cyDevice - static_cast<int>(fH * (1 - g_yScale) / 4) - (panel == 0 ? static_cast<int>(fH / 2) : 0);
     SelectPlotArea(dc);
@@ -289,6 +295,8 @@ void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
       g.PlotPoint(dc, x[i], y[i]);
     });
   }
+  g.m_lfLabel = label, g.m_lfTitle = title;
+  g.CreatePensAndFonts(dc);
   if (header) {
     SelectArea(dc, 0, m_cyDevice, m_cxDevice, m_cyDevice);
     dc.SetFont(ScaledFont(kFontHeader));

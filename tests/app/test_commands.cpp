@@ -1,9 +1,12 @@
 // Every command of the main frame's menus and toolbars: an enabled command has a handler.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +15,9 @@
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
 #include "app/resources.h"
+#include "base/frameflags.h"
+#include "circuitsim/impsim.h"
+#include "instrument/runflags.h"
 #include "app_harness.h"
 
 namespace {
@@ -102,6 +108,50 @@ TEST(CommandTable, DeclarationsMatchTheRecordedDump) {
   EXPECT_EQ(recorded.str(), dump) << "new dump:\n" << dump;
 }
 
+// The access key of a caption ("Re&verse Scan" gives 'v'), 0 when it has none.
+char AccessKey(const std::string& caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(caption[i + 1])));
+  }
+  return 0;
+}
+
+// Within each menu, and among the menus of each bar, no two captions share an access key
+// (Alt+C R must reach one command), read from the recorded form of the declarations.
+TEST(CommandTable, AccessKeysAreUniqueWithinEachMenu) {
+  AppHarness h;
+  ASSERT_TRUE(h.started);
+  std::istringstream dump(DumpCommands(*h.app));
+  std::map<std::string, std::map<char, std::string>> keys;  // menu path: key -> caption
+  std::string clashes;
+  auto take = [&](const std::string& menu, const std::string& caption) {
+    const char k = AccessKey(caption);
+    if (!k) return;
+    auto [it, fresh] = keys[menu].emplace(k, caption);
+    if (!fresh) clashes += menu + ": '" + k + "' in \"" + it->second + "\" and \"" + caption + "\"\n";
+  };
+  std::set<std::string> popups;
+  for (std::string line; std::getline(dump, line);) {
+    // "document 738/&Control 32793 &Run Experiment\tF5"
+    if (line.rfind("frame ", 0) != 0 && line.rfind("document ", 0) != 0) continue;
+    const auto menuEnd = line.find(' ', line.find('/'));
+    const std::string menu = line.substr(0, menuEnd);
+    const auto slash = menu.find('/');
+    if (popups.insert(menu).second) take(menu.substr(0, slash), menu.substr(slash + 1));
+    std::string rest = line.substr(menuEnd + 1);
+    if (rest == "----") continue;
+    const std::string caption = rest.substr(rest.find(' ') + 1);
+    take(menu, caption.substr(0, caption.find('\t')));
+  }
+  EXPECT_GT(keys.size(), 10u);
+  EXPECT_EQ(clashes, "");
+}
+
 TEST(CommandWalk, NoCommandIsEnabledAndUnhandled) {
   AppHarness h;
   ASSERT_TRUE(h.started);
@@ -126,25 +176,23 @@ TEST(CommandWalk, NoCommandIsEnabledAndUnhandled) {
   EXPECT_EQ(faults, "");
 }
 
-// Commands whose dialogs or actions are not built yet stay greyed, even where their
-// rules would enable them (data drawn, no run pending).
-TEST(CommandWalk, UnbuiltCommandsAreGreyed) {
-  AppHarness h;
-  auto* doc = dynamic_cast<CEcDoc*>(h.app->ActiveDocument());
-  ASSERT_NE(doc, nullptr);
-  doc->m_pointCount = doc->m_plotPointCount = 200;
-  doc->m_dataDrawn = 1;
-  for (int id : {ID_SETUP_HARDWARE_TEST, ID_CONTROL_RUN_STATUS, ID_CONTROL_OPEN_CIRCUIT_POTENTIAL,
-                 ID_CONTROL_IR_COMPENSATION, ID_CONTROL_FILTER_SETTING, ID_CONTROL_CELL, ID_CONTROL_STEP_FUNCTIONS,
-                 ID_CONTROL_PRECONDITIONING, ID_CONTROL_ROTATING_DISK_ELECTRODE, ID_CONTROL_OTHER,
-                 ID_CONTROL_STRIPPING_MODE, ID_DATAPROC_SMOOTH}) {
-    if (h.app->HasHandler(id)) continue;  // built since: the walk above covers it
-    EXPECT_TRUE(h.app->QueryCommandRule(id).handled) << id;
-    EXPECT_FALSE(h.app->QueryCommandUI(id).enabled) << CommandCaption(id);
-    EXPECT_FALSE(h.app->DispatchCommand(id)) << id;
+// The commands a user can reach now: those of the menu shown and of the toolbars shown.
+std::set<int> Reachable(const platform::HeadlessHost& host) {
+  std::set<int> ids;
+  std::function<void(const std::vector<platform::MenuItem>&)> walk = [&](const auto& items) {
+    for (const auto& it : items) {
+      if (it.IsPopup()) walk(it.popup);
+      else if (it.id) ids.insert(it.id);
+    }
+  };
+  walk(host.menu.items);
+  for (const auto& [id, bar] : host.toolbars) {
+    if (!bar.visible) continue;
+    for (int b : bar.buttons)
+      if (b) ids.insert(b);
+    for (const auto& [button, items] : bar.dropMenus) walk(items);
   }
-  // A built command keeps the state its rule gives.
-  EXPECT_TRUE(h.app->QueryCommandUI(ID_CONTROL_STOP_RUN).enabled);
+  return ids;
 }
 
 // File > Close and Window > New Window work whenever no run is pending; the bars' commands
@@ -183,3 +231,112 @@ TEST(CommandWalk, CloseNewWindowAndTheBarsAsTheMenuGivesThem) {
   EXPECT_TRUE(h.frame()->Children().empty());
   EXPECT_TRUE(h.app->Documents().empty());
 }
+// What a user could notice of a command: a dialog, a box, a file or page set-up dialog, a
+// beep, a print, a clipboard copy, a repaint, a new title or status text, windows or bars
+// shown or gone, the program ending, a changed menu state (a check mark, a greyed command),
+// a request to the run in progress.
+std::string Noticeable(AppHarness& h, const std::set<int>& ids) {
+  platform::HeadlessHost& host = h.host.get();
+  std::ostringstream out;
+  int paints = 0;
+  for (const auto& [view, n] : host.invalidations) paints += n;
+  for (const auto& [view, n] : host.overlayUpdates) paints += n;
+  out << host.dialogsOpened.size() << " " << host.boxes.size() << " " << host.fileDialogs.size() << " "
+      << host.pageSetups << " " << host.beeps.size() << " " << host.printedPages.size() << " "
+      << host.clipboardCopies << " " << paints << " " << host.windowTitle << " " << host.children.size() << " "
+      << host.quit << "|" << g_stopRequested << g_pauseRequested << g_reverseScanRequested
+      << g_zeroCurrentRequested << g_zeroTimeRequested << "|";
+  for (const std::string& t : host.statusTexts) out << t << "|";
+  for (const auto& [id, bar] : host.toolbars) out << id << (bar.visible ? "+" : "-");
+  out << "|";
+  for (int id : ids) {
+    const platform::CmdUI ui = h.app->QueryCommandUI(id);
+    out << ui.enabled << ui.check;
+  }
+  return out.str();
+}
+
+// Every command of the menus and toolbars shown that is enabled does something a user can see
+// when chosen (dialogs answered with Cancel, boxes with their default button, file dialogs
+// cancelled): none is enabled only to do nothing. Checked with a new document, with the data
+// of every technique drawn, and with a sweep running.
+TEST(CommandWalk, EveryEnabledCommandShowsAnEffect) {
+  struct State {
+    std::string name;
+    int technique;
+    bool data, pending;
+  };
+  std::vector<State> states = {{"new document", 0, false, false}, {"run pending", 0, true, true}};
+  for (int t = 0; t <= 43; ++t) states.push_back({"technique " + std::to_string(t), t, true, false});
+  std::unique_ptr<AppHarness> h;
+  std::string faults;
+  for (const State& st : states) {
+    // The state set afresh before each command, on a fresh program when one changed more.
+    auto set = [&]() -> CEcDoc* {
+      if (!h) {
+        h = std::make_unique<AppHarness>();
+        h->host->paintOnPump = false;  // a requested run or simulation stays requested
+        h->host->fakeClock = true;     // waits for a silent instrument pass at once
+        h->host->dialogHandler = [](platform::Dialog& d) { d.Command(platform::kIdcCancel); };
+      }
+      auto* doc = dynamic_cast<CEcDoc*>(h->app->ActiveDocument());
+      if (!doc) return nullptr;
+      doc->m_technique = doc->m_params.m_technique = st.technique;
+      // The scanning-probe techniques on a model with a positioner.
+      if (st.technique >= 23 && st.technique <= 25) doc->m_model = doc->m_params.m_model = 3210;
+      doc->m_pointCount = doc->m_plotPointCount = st.data ? 200 : 0;
+      doc->m_dataDrawn = st.data ? 1 : 0;
+      doc->m_runRequested = st.pending ? 1 : 0;
+      doc->m_simRequested = 0;
+      g_reverseScanAllowed = st.pending ? 1 : 0;
+      g_stopRequested = g_pauseRequested = g_reverseScanRequested = 0;
+      g_zeroCurrentRequested = g_zeroTimeRequested = 0;
+      return doc;
+    };
+    set();
+    for (int id : Reachable(h->host.get())) {
+      CEcDoc* doc = set();
+      if (!doc) {
+        h.reset();
+        doc = set();
+      }
+      ASSERT_NE(doc, nullptr);
+      const std::set<int> ids = Reachable(h->host.get());
+      if (!h->app->QueryCommandUI(id).enabled) continue;
+      const std::string before = Noticeable(*h, ids);
+      h->app->DispatchCommand(id);
+      if (Noticeable(*h, ids) == before)
+        faults += st.name + ": " + std::to_string(id) + " \"" + CommandCaption(id) + "\"\n";
+      // Documents opened or closed, the program ended, the circuit editor entered: start again.
+      if (h->host->quit || h->host->children.size() != 1 || g_docCommandsLocked || g_impSimMode) {
+        g_docCommandsLocked = g_impSimMode = 0;
+        h.reset();
+      }
+    }
+  }
+  g_reverseScanAllowed = 0;
+  h.reset();
+  EXPECT_EQ(faults, "");
+}
+
+namespace {
+
+// Command 32997 is in no menu, toolbar or key; reached all the same, its handler and its
+// update handler only say that they should not be reached, and the state stays as it was.
+TEST(CommandTable, TestVtkCommandOnlySaysSo) {
+  AppHarness h;
+  ASSERT_TRUE(h.started);
+  EXPECT_EQ(AllCommandIds().count(ID_GRAPHICS_TESTVTK), 0u);
+  h.host->boxes.clear();
+  const platform::CmdUI ui = h.app->QueryCommandUI(ID_GRAPHICS_TESTVTK);
+  EXPECT_TRUE(ui.enabled);
+  EXPECT_EQ(ui.check, 0);
+  EXPECT_FALSE(ui.textSet);
+  ASSERT_EQ(h.host->boxes.size(), 1u);
+  EXPECT_EQ(h.host->LastBoxText(), "CEcDoc::OnUpdateGraphicsTestvtk - should not be here");
+  EXPECT_TRUE(h.app->DispatchCommand(ID_GRAPHICS_TESTVTK));
+  ASSERT_EQ(h.host->boxes.size(), 2u);
+  EXPECT_EQ(h.host->LastBoxText(), "CEcDoc::OnGraphicsTestvtk - should not be here");
+}
+
+}  // namespace

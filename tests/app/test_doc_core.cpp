@@ -138,6 +138,11 @@ TEST_F(Document, MenuStateRules) {
     return u;
   };
   doc.m_params.m_scanRate = 0.5f;
+  // Pause, Reverse Scan and Stop act on a run in progress: greyed while none is.
+  for (int id : {ID_CONTROL_PAUSE_RESUME, ID_CONTROL_REVERSE_SCAN, ID_CONTROL_STOP_RUN})
+    EXPECT_FALSE(ui(id).enabled) << id;
+  doc.m_runRequested = 1;
+  EXPECT_TRUE(ui(ID_CONTROL_STOP_RUN).enabled);
   EXPECT_TRUE(ui(ID_CONTROL_PAUSE_RESUME).enabled);
   EXPECT_TRUE(ui(ID_CONTROL_REVERSE_SCAN).enabled);
   doc.m_params.m_scanRate = 0.6f;
@@ -146,12 +151,13 @@ TEST_F(Document, MenuStateRules) {
   doc.m_params.m_scanRate = 0.1f;
   doc.m_params.m_sequentialChannels = 1;
   EXPECT_FALSE(ui(ID_CONTROL_REVERSE_SCAN).enabled);
+  doc.m_runRequested = 0;
 
   doc.m_pointCount3 = 1;
   EXPECT_TRUE(ui(ID_FILE_SAVE_AS).enabled);
   EXPECT_TRUE(ui(ID_VIEW_DATA_INFORMATION).enabled);
   EXPECT_FALSE(ui(ID_DATAPROC_DERIVATIVES).enabled);
-  EXPECT_TRUE(ui(ID_CONTROL_STOP_RUN).enabled);
+  EXPECT_FALSE(ui(ID_CONTROL_STOP_RUN).enabled);
 
   doc.m_technique = 12;
   doc.m_irCompNextRun = 1;

@@ -8,9 +8,11 @@
 #include "app/doccmds.h"
 #include "app/reportdlgs.h"
 #include "app/ecdoc.h"
+#include "base/frameflags.h"
 #include "base/settings.h"
 #include "datafile/datafile.h"
 #include "graph/graphoptions.h"
+#include "instrument/runflags.h"
 #include "support/all_dialogs.h"
 #include "app_harness.h"
 #include "support/option_groups.h"
@@ -62,6 +64,9 @@ TEST(OptionGroups, AClickedOptionAloneIsCheckedAndKept) {
 class OptionScreens : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Process-wide flags an earlier test of this executable may leave set.
+    g_runActive = 0;
+    g_docCommandsLocked = 0;
     ASSERT_TRUE(h_.started);
     doc_ = dynamic_cast<CEcDoc*>(h_.app->ActiveDocument());
     ASSERT_NE(doc_, nullptr);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <QPlainTextEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
@@ -43,6 +44,7 @@
 #include "graph/plotdialogs.h"
 #include "instrument/autoscan.h"
 #include "instrument/firmware.h"
+#include "macro/macroeditor.h"
 #include "service/test32d.h"
 #include "service/stepper.h"
 #include "service/zaber.h"
@@ -74,6 +76,34 @@ std::vector<std::pair<std::string, Maker>> ServicePanels() {
       {"Stepper85", [] { return std::make_unique<CStepper>(); }},
       {"Stepper56", [] { return std::make_unique<CStepper2>(); }},
   };
+}
+
+// No caption or value is cut by its control: one-line texts, check boxes, radio buttons,
+// buttons and edit boxes are as wide as what they show, and a text's access key is shown
+// as one (it has a control to hand the focus to), never as a literal "&".
+void ExpectNothingCut(QDialog& q) {
+  for (QWidget* w : q.findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&q)) continue;
+    const QFontMetrics fm = w->fontMetrics();
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      if (l->wordWrap() || l->property("swatch").toBool() || l->text().isEmpty()) continue;
+      QString shown = l->text();
+      if (shown.contains('&') && !shown.contains("&&")) {
+        EXPECT_NE(l->buddy(), nullptr) << shown.toStdString();
+        shown.remove('&');
+      }
+      EXPECT_GE(l->contentsRect().width(), fm.horizontalAdvance(shown)) << shown.toStdString();
+    } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+      EXPECT_GE(w->width(), w->sizeHint().width() - 2) << static_cast<QAbstractButton*>(w)->text().toStdString();
+    } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+      EXPECT_GE(b->width(), fm.horizontalAdvance(QString(b->text()).remove('&')) + 6) << b->text().toStdString();
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      if (qobject_cast<QComboBox*>(e->parentWidget())) continue;
+      // Room for its value, and for a number as the program writes them at least.
+      EXPECT_GE(e->width(), fm.horizontalAdvance(e->text()) + 8) << e->text().toStdString();
+      EXPECT_GE(e->width(), fm.horizontalAdvance("-1.e-005") + 8) << e->accessibleName().toStdString();
+    }
+  }
 }
 
 }  // namespace
@@ -120,6 +150,10 @@ TEST(QtDialogs, EveryDialogFitsTheScreenWithItsFieldsLabelled) {
     const QSize size = q->size();
     EXPECT_LE(size.height(), 768 - 60);  // a title bar and a panel
     EXPECT_LE(size.width(), 1366);
+    // Wide enough for its caption in a bold title bar beside the window's icon and buttons.
+    QFont title = QApplication::font();
+    title.setBold(true);
+    EXPECT_GE(size.width(), QFontMetrics(title).horizontalAdvance(q->windowTitle()) + 120) << q->windowTitle().toStdString();
     // No unlabelled "Change": each names what it changes.
     for (QPushButton* b : q->findChildren<QPushButton*>())
       if (b->text() == "Change") {
@@ -141,17 +175,20 @@ TEST(QtDialogs, EveryDialogFitsTheScreenWithItsFieldsLabelled) {
       EXPECT_GE(cb->width(), probe.sizeHint().width()) << cb->currentText().toStdString();
       EXPECT_GT(cb->width(), longest) << cb->currentText().toStdString();
     }
+    const QPixmap picture = q->grab();  // as shown: every box laid out in its final size
+    ExpectNothingCut(*q);
     if (std::getenv("QEV_DIALOG_DEBUG")) {
       const platform::DialogLayout plan = platform::LayOutDialog(dlg->Template());
       std::printf("%s: %zu columns, estimated %d x %d\n", name.c_str(), plan.columns.size(), plan.width, plan.height);
       for (const auto& c : plan.columns) std::printf("  column %d\n", c.height);
+      std::printf("  size %d x %d hint %d x %d\n", q->width(), q->height(), q->sizeHint().width(), q->sizeHint().height());
       for (QLineEdit* e : q->findChildren<QLineEdit*>())
         std::printf("%s edit %d hint %d min %d\n", name.c_str(), e->width(), e->sizeHint().width(),
                     e->minimumSizeHint().width());
     }
     if (dir) {
       QDir().mkpath(dir);
-      q->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+      picture.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
     }
   }
 }

@@ -320,4 +320,30 @@ TEST(QtHost, CascadeAndTileKeepTheDocumentWindowsWhole) {
   });
   EXPECT_EQ(host.Exec(), 0);
   p.app.ExitInstance();
+#include <QFontDialog>
+#include <QFontInfo>
+
+// The font chooser opens at the font in use: the family drawn for the stored face (the axis
+// title's "Times New Roman" is drawn with a serif family of this system), bold, at its size.
+TEST(QtHost, FontChooserOpensAtTheFontInUse) {
+  QtTestHost qt;
+  struct Case {
+    platform::FontSpec spec;
+    bool bold, italic;
+  } cases[] = {
+      {{"Times New Roman", -21, 700}, true, false},
+      {{"Arial", -11, 400, true}, false, true},
+      {{"Courier New", -16, 700}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec.face);
+    QFontDialog dlg;
+    dlg.setCurrentFont(platform::FontChooserStart(c.spec));
+    const QFont shown = dlg.currentFont();
+    EXPECT_EQ(shown.family().toStdString(), QFontInfo(QFont(QString::fromStdString(c.spec.face))).family().toStdString());
+    EXPECT_EQ(shown.bold(), c.bold);
+    EXPECT_EQ(shown.italic(), c.italic);
+    EXPECT_EQ(shown.pixelSize() > 0 ? shown.pixelSize() : static_cast<int>(shown.pointSizeF() * 96 / 72 + 0.5),
+              -c.spec.height);
+  }
 }

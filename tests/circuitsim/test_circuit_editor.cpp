@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "circuitsim/impsim_dialogs.h"
 #include "editor_fixture.h"
@@ -323,3 +327,84 @@ TEST_F(EditorTest, TheSeventeenthElementIsTheLast) {
   ASSERT_EQ(ed.host->boxes.size(), 1u);
   EXPECT_EQ(ed.host->boxes[0].spec.text, "Number of elements can't exceed 17.");
 }
+
+namespace {
+
+// The element fitting dialogs: their templates, labels and ranges, a name of at most nine
+// characters, everything 0 when made.
+TEST(FitDialogs, TemplatesLabelsAndRanges) {
+  struct Field {
+    int id;
+    const char* label;
+    float lo, hi;
+  };
+  struct Case {
+    const char* cls;
+    int tmpl;
+    const char* caption;
+    Field f[3];
+  };
+  const Field q[3] = {{350, "&Yo Init (1/ohm) ....", 1e-12f, 1000}, {353, "Yo &Min (1/ohm) .....", 1e-12f, 1000},
+                      {354, "Yo Ma&x (1/ohm) .....", 1e-12f, 1000}};
+  const Case cases[] = {
+      {"CFitR", 399, "Resistor Fitting",
+       {{350, "&R Init (ohm) ........", 0.001f, 1e12f}, {353, "R &Min (ohm) .....", -1e12f, 1e12f},
+        {354, "R Ma&x (ohm) .....", 0.001f, 1e12f}}},
+      {"CFitC", 400, "Capacitor Fitting",
+       {{350, "&C Init (Farad) ....", 1e-12f, 1}, {353, "C &Min (Farad) ...", 1e-12f, 1},
+        {354, "C Ma&x (Farad) ...", 1e-12f, 1}}},
+      {"CFitL", 401, "Inductor Fitting",
+       {{350, "&L Init (Henry) ......", 1e-12f, 1000}, {353, "L &Min (Henry) ...", 1e-12f, 1000},
+        {354, "L Ma&x (Henry) ...", 1e-12f, 1000}}},
+      {"CFitQ", 402, "Conatant Phase Element Fitting", {q[0], q[1], q[2]}},
+      {"CFitT", 404, "Thin Layer Cell Parameter Fitting", {q[0], q[1], q[2]}},
+      {"CFitO", 405, "Constant Thickness Diffusion Layer Fitting", {q[0], q[1], q[2]}},
+  };
+  auto text = [](float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return std::string(buf);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    const CSimElementDlg::Row* row = CSimElementDlg::FitRow(c.cls);
+    ASSERT_NE(row, nullptr);
+    platform::ScopedHeadlessHost host;
+    CSimElementDlg dlg(*row);
+    EXPECT_EQ(dlg.TemplateId(), c.tmpl);
+    EXPECT_EQ(dlg.Caption(), c.caption);
+    EXPECT_TRUE(dlg.m_name.empty());
+    std::vector<std::string> labels;
+    for (const auto& ctl : dlg.Template().controls) {
+      if (ctl.kind == platform::ControlKind::Static) labels.push_back(ctl.caption);
+      EXPECT_NE(ctl.kind, platform::ControlKind::Check);  // no fix boxes
+    }
+    ASSERT_EQ(labels.size(), 4u);
+    EXPECT_EQ(labels[0].rfind("&Name", 0), 0u);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(labels[1 + i], c.f[i].label);
+      EXPECT_EQ(dlg.m_value[i], 0.0f);
+    }
+    dlg.Open();
+    for (int i = 0; i < 3; ++i) dlg.SetText(c.f[i].id, text(c.f[i].lo));
+    dlg.SetText(349, "ABCDEFGHI");
+    EXPECT_TRUE(dlg.UpdateData(true));
+    EXPECT_EQ(dlg.m_name, "ABCDEFGHI");
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(c.f[i].id);
+      EXPECT_EQ(dlg.m_value[i], c.f[i].lo);
+      for (float bad : {std::nextafter(c.f[i].lo, -INFINITY), std::nextafter(c.f[i].hi, INFINITY)}) {
+        dlg.SetText(c.f[i].id, text(bad));
+        EXPECT_FALSE(dlg.UpdateData(true)) << bad;
+      }
+      dlg.SetText(c.f[i].id, text(c.f[i].hi));
+      EXPECT_TRUE(dlg.UpdateData(true));
+      EXPECT_EQ(dlg.m_value[i], c.f[i].hi);
+    }
+    dlg.SetText(349, "ABCDEFGHIJ");
+    EXPECT_FALSE(dlg.UpdateData(true));
+  }
+  EXPECT_EQ(CSimElementDlg::FitRow("CSimR"), nullptr);
+}
+
+}  // namespace

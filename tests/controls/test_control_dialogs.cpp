@@ -355,3 +355,37 @@ TEST(IrCompensationDialog, AccessKeysAreDistinct) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run Status and iR Compensation keep the next sweep's scan rate in range before they open,
+// whatever the user then does in them; other techniques keep theirs.
+TEST_F(ControlDialogs, RunStatusAndIrCompClampTheScanRate) {
+  CEcDoc::s_queryAccessory = [](std::int32_t) { return 0; };
+  struct Case {
+    const char* command;
+    void (CEcDoc::*open)();
+    std::int32_t technique;
+    float rate, kept;
+  };
+  const Case cases[] = {
+      {"Run Status", &CEcDoc::OnControlRunStatus, 0, 0.0f, 1e-6f},
+      {"Run Status", &CEcDoc::OnControlRunStatus, 1, 20000.0f, 10000.0f},
+      {"Run Status", &CEcDoc::OnControlRunStatus, 4, 0.0f, 0.0f},
+      {"iR Compensation", &CEcDoc::OnControlIrCompensation, 0, 20000.0f, 10000.0f},
+      {"iR Compensation", &CEcDoc::OnControlIrCompensation, 1, 0.0f, 1e-6f},
+      {"iR Compensation", &CEcDoc::OnControlIrCompensation, 11, 20000.0f, 20000.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " technique " + std::to_string(c.technique));
+    CEcDoc doc;
+    doc.m_params.m_technique = c.technique;
+    doc.m_params.m_scanRate = c.rate;
+    host_->dialogScripts.push_back([](Dialog& d) { d.Command(platform::kIdcCancel); });
+    (doc.*c.open)();
+    EXPECT_FLOAT_EQ(doc.m_params.m_scanRate, c.kept);
+  }
+  CEcDoc::s_queryAccessory = nullptr;
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "cvsim/simdlg.h"
 #include "cvsim/simfile.h"
@@ -206,6 +207,28 @@ TEST(SimFile, ReadRefusesOtherExtensions) {
   d.DoModal();
   EXPECT_EQ(host->LastBoxText(), "Not a simulation file.");
   EXPECT_EQ(host->boxes.back().spec.caption, "Edit Error");
+}
+
+}  // namespace
+
+namespace {
+
+// The approach-curve dialog groups the tip's two fields and the substrate's radio pair.
+TEST(SimDialog, ApproachCurveGroupsTipAndSubstrate) {
+  CPacFit d;
+  std::map<int, std::string> boxOf;
+  std::map<int, std::string> captions;
+  for (const auto& c : d.Template().controls) captions[c.id] = c.caption;
+  for (const auto& c : d.Template().controls)
+    if (c.group) boxOf[c.id] = captions[c.group];
+  EXPECT_EQ(boxOf[1046], "Tip Property");
+  EXPECT_EQ(boxOf[1047], "Tip Property");
+  EXPECT_EQ(boxOf[201], "Substrate Property");
+  EXPECT_EQ(boxOf[202], "Substrate Property");
+  EXPECT_EQ(boxOf.count(1110), 0u);
+  EXPECT_EQ(boxOf.count(438), 0u);
+  EXPECT_EQ(d.m_dimensionless, 1);
+  EXPECT_FLOAT_EQ(d.m_io, 1e-9f);
 }
 
 }  // namespace

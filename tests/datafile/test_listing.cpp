@@ -326,6 +326,7 @@ TEST(ListingReader, SaysWhatItLeavesOutAndRefusesValuesThatAreNotFinite) {
     return s;
   };
   const std::string longRow = "0.25, 2e-6" + std::string(100000, ' ') + "7\r\n";
+  const std::string cv = "June 1, 2020   01:02:03\r\nCyclic Voltammetry\r\n\r\n", table = "Potential/V, Current/A\r\n\r\n";
   const struct Case {
     const char* what;
     std::string text;
@@ -343,6 +344,23 @@ TEST(ListingReader, SaysWhatItLeavesOutAndRefusesValuesThatAreNotFinite) {
        "The file holds 1001 data rows; only the first 1000 fit and were read.\n"
        "1 line(s) longer than 65536 characters were read cut short."},
       {"whole file", head + rows(5), 1, 5, ""},
+      // A listing cut short ends inside a line; one that ends with its line is whole.
+      {"cut in a row", head + rows(5) + "0.49", 1, 5,
+       "The file ends in the middle of a line: the listing is incomplete (5 data rows were read, its last line was "
+       "not)."},
+      {"cut in the parameters", head.substr(0, 70), 1, 0,
+       "The file ends in the middle of a line: the listing is incomplete (0 data rows were read, its last line was "
+       "not)."},
+      {"blank last line", head + rows(5) + "  ", 1, 5, ""},
+      // Parameter values no run can make are held to what one can, and said.
+      {"segments 2^31", cv + "Segment = 2147483648\r\n" + table + rows(3), 1, 3,
+       "Segment = 2147483648 lies outside 1 to 1000000, which no run can make: read as 1000000."},
+      {"segments 1e30", cv + "Segment = 1e30\r\n" + table + rows(3), 1, 3,
+       "Segment = 1e30 lies outside 1 to 1000000, which no run can make: read as 1000000."},
+      {"segments -5", cv + "Segment = -5\r\n" + table + rows(3), 1, 3,
+       "Segment = -5 lies outside 1 to 1000000, which no run can make: read as 1."},
+      {"sensitivity 1e40", cv + "Sensitivity (A/V) = 1e40\r\n" + table + rows(2), 1, 2,
+       "Sensitivity (A/V) = 1e40 lies outside 1e-12 to 0.1, which no run can make: read as 0.1."},
       {"words are not values", head + "Information about nano particles\r\n" + rows(3), 1, 3, ""},
       {"nan", head + rows(3) + "0.4, nan\r\n", 0, 0, ""},
       {"NaN first", head + "NaN, 1e-6\r\n", 0, 0, ""},

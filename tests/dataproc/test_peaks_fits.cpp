@@ -309,4 +309,54 @@ TEST(DocNumeric, WorkingCurveInversion) {
   EXPECT_NEAR(g, 0.5f, 1e-3f);
 }
 
+// A/x + B e^(-C/x) = D: the special forms by their codes, and the general case's roots.
+TEST(DocNumeric, ReciprocalExponentialRoots) {
+  struct Case {
+    double a, b, c, d;
+    int code;
+    std::vector<double> roots;  // expected, in order; empty: none
+  };
+  const Case cases[] = {
+      {1, 2, 1, 2, 0, {}},                         // B equal to D
+      {0, 0, 1, 2, 1, {}},                         // A and B zero
+      {0, 1, 0, 2, 2, {}},                         // A and C zero
+      {0, 1, 1, -1, 3, {}},                        // e^(-C/x) = -1 has no root
+      {0, 1, 1, 0.5, 11, {1.0 / std::log(2.0)}},   // e^(-1/x) = 1/2
+      {2, 0, 1, 4, 12, {0.5}},                     // 2/x = 4
+      {1, 1, 0, 3, 13, {0.5}},                     // 1/x + 1 = 3
+      {1e-40, 1e-40, 1, 2, 1, {}},                 // "zero" is at most 1e-38 in size
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    double roots[3] = {9, 9, 9}, res[3] = {9, 9, 9};
+    EXPECT_EQ(SolveReciprocalExp(c.a, c.b, c.c, c.d, roots, res), c.code);
+    for (size_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(res[k], 1e-38);
+      if (k < c.roots.size()) EXPECT_NEAR(roots[k], c.roots[k], 1e-12);
+      else EXPECT_EQ(roots[k], 0.0);
+    }
+  }
+  // 1/x + e^(-1/x) = 1.5 has one negative and one positive root (no stationary point).
+  // 2/x + e^(-1/x) = 0.8: the stationary point -1/ln 2 splits the negative side into two
+  // intervals with a root each; = 0.5 lies below the minimum there: no root.
+  struct General {
+    double a, b, c, d;
+    int count;
+  };
+  for (const General& g : {General{1, 1, 1, 1.5, 2}, General{2, 1, 1, 0.8, 2}, General{2, 1, 1, 0.5, 0},
+                          General{-1, 1, 1, 0.5, 1}}) {
+    SCOPED_TRACE(g.a);
+    double roots[3], res[3];
+    ASSERT_EQ(SolveReciprocalExp(g.a, g.b, g.c, g.d, roots, res), 20);
+    int count = 0;
+    for (double x : roots) {
+      if (x == 0) continue;
+      ++count;
+      const double f = g.a / x + g.b * std::exp(-g.c / x) - g.d;
+      EXPECT_NEAR(f, 0.0, 1e-9) << x;
+    }
+    EXPECT_EQ(count, g.count);
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "macro/macrofile.h"
 #include "macro/macroline.h"
 #include "platform/headless/headless_host.h"
+#include "platform/paths.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -164,6 +166,26 @@ TEST(MacroCheck, FileChecksAndTheLoopsNumberedNames) {
   EXPECT_EQ(Check("for:3\nsave:run\nnext\ntsave:run", dir).passed, 1);  // after next: the plain name
 }
 
+// A name given under a chosen folder stays in it: one that climbs out of it or is absolute
+// is refused before the macro starts (nothing is created outside the folder by the check).
+TEST(MacroCheck, NamesStayInTheChosenFolder) {
+  TempHome home;
+  const std::string dir = home.path("data");
+  std::filesystem::create_directories(home.path("data/sub"));
+  for (const char* line : {"save:../../x", "tsave:..\\x", "file:../x", "save: /tmp/x", "save:c:\\x"}) {
+    SCOPED_TRACE(line);
+    const Checked r = Check(line, dir);
+    EXPECT_EQ(r.passed, 0);
+    const std::string name = macro::TrimSpaces(std::string(line).substr(std::string(line).find(':') + 1));
+    EXPECT_EQ(r.box, std::string("Error in line 1: ") + line + "\nFile name " + name + " leaves the folder " + dir +
+                         ": give a name inside it.");
+  }
+  EXPECT_FALSE(platform::FileExists(home.path("x.bin")));
+  // Inside the folder, also below it, names pass; without a folder the name is the user's.
+  EXPECT_EQ(Check("save:sub/x\ntsave:x..y", dir).passed, 1);
+  EXPECT_EQ(Check("save:" + home.path("x")).passed, 1);
+}
+
 TEST(MacroFiles, McrAndTxtByteForByte) {
   TempHome home;
   const std::string mcr = home.path("m.mcr"), txt = home.path("m.txt");
@@ -176,11 +198,19 @@ TEST(MacroFiles, McrAndTxtByteForByte) {
   std::string text;
   ASSERT_TRUE(macro::ReadMacroFile(mcr, "MCR", text));
   EXPECT_EQ(text, "ei:0.1\r\nqt");
-  // A NUL ends the text of a file whose count matches.
+  // A NUL ends the text of a file whose count matches, and the reader says what it left out.
   std::ofstream(home.path("nul.mcr"), std::ios::binary) << std::string("\x05\0\0\0ab\0cd", 9);
-  ASSERT_TRUE(macro::ReadMacroFile(home.path("nul.mcr"), "mcr", text));
+  std::string why = "stale";
+  ASSERT_TRUE(macro::ReadMacroFile(home.path("nul.mcr"), "mcr", text, &why));
   EXPECT_EQ(text, "ab");
-  std::string why;
+  EXPECT_EQ(why, "The macro holds a NUL byte in line 1: its text ends there, and the 3 bytes after it were not read.\n" +
+                     home.path("nul.mcr"));
+  ASSERT_TRUE(macro::ReadMacroFile(mcr, "mcr", text, &why));
+  EXPECT_EQ(why, "");
+  // Blank lines and comments are no command.
+  EXPECT_FALSE(macro::HoldsCommand(""));
+  EXPECT_FALSE(macro::HoldsCommand(" \r\n\t\n# run\n; save:a\r\n"));
+  EXPECT_TRUE(macro::HoldsCommand("\n\nrun # go"));
   EXPECT_FALSE(macro::ReadMacroFile(home.path("none.mcr"), "mcr", text, &why));
   EXPECT_EQ(why, "Can not open file for read.");
 }

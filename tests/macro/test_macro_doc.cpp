@@ -1,6 +1,9 @@
 // The document's interpreter: value words, file words, the starters' guards and forcequit.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -188,6 +191,59 @@ TEST_F(MacroDoc, LoopSavesNeverReplaceNumberedFilesSilently) {
   // With "fileoverride" the loop may replace them.
   Run("fileoverride\nfolder: " + home.dir() + "\nfor:2\nsave:r\nnext");
   EXPECT_EQ(std::filesystem::file_size(home.path("r1.bin")), size);
+}
+
+// A "save" that writes nothing says why once and ends the macro as a failed step: a disk
+// too full for the file (a 4 KB limit on the size of a file written) keeps the earlier file;
+// a name that leaves the chosen folder is refused at run time as well as by the check.
+TEST_F(MacroDoc, SavesThatWriteNothingEndTheMacroAsAFailedStep) {
+  doc->m_pointCount = 2000;  // far more than 4 KB of points
+  for (int i = 0; i < 2000; ++i) doc->m_workX[i] = doc->m_workY[i] = doc->m_dataX[i] = doc->m_dataY[i] = float(i);
+  g_warnOverwrite = 0;
+  std::filesystem::create_directories(home.path("data"));
+  const std::string folder = home.path("data"), keep = home.path("data/keep.bin");
+  std::ofstream(keep) << "earlier";
+  struct Case {
+    const char* save;
+    bool full;
+    std::string caption, text;
+  } cases[] = {
+      {"save:keep", true, "Error",
+       "Can not write the data file (File too large):\n" + keep +
+           "\nThe data have not been saved; an earlier file of that name is unchanged."},
+      {"save:../../x", false, "Macro Error",
+       "File name ../../x leaves the folder " + folder + ": give a name inside it."},
+      {"save:/tmp/x", false, "Macro Error", "File name /tmp/x leaves the folder " + folder + ": give a name inside it."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.save);
+    host->boxes.clear();
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    if (c.full) {
+      rlimit small = before;
+      small.rlim_cur = 4096;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    Run("fileoverride\nfolder: " + folder + "\n" + c.save + "\nmbox:not reached");
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_EQ(host->boxes[0].spec.caption, c.caption);
+    EXPECT_EQ(host->boxes[0].spec.text, c.text);
+    EXPECT_EQ(doc->m_macro.failures, 1);
+  }
+  std::ifstream in(keep);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "earlier");
+  EXPECT_FALSE(platform::FileExists(home.path("x.bin")));
+  for (auto& e : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(e.path().filename().string().find(".~qev"), std::string::npos) << e.path();
+  // Saved in the folder, the same data go on to the next line.
+  host->boxes.clear();
+  Run("fileoverride\nfolder: " + folder + "\nsave:keep\nmbox:next");
+  EXPECT_EQ(host->LastBoxText(), "next");
+  EXPECT_EQ(doc->m_macro.failures, 0);
 }
 
 TEST_F(MacroDoc, ForceQuitNeedsItsPhraseFromTheSettings) {

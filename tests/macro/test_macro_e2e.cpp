@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,8 +42,10 @@ struct ProgramRun {
   std::string log;
 };
 
-ProgramRun RunProgram(const TempHome& home, const std::string& macroText, const char* speed = "100",
-                      const char* simOption = nullptr, const char* simValue = nullptr) {
+// The program started with -runmacro:macroPath; fileLimit > 0 limits the size of every
+// file it writes (bytes), as a nearly full disk would.
+ProgramRun RunProgramOn(const TempHome& home, const std::string& macroPath, const char* speed = "100",
+                        const char* simOption = nullptr, const char* simValue = nullptr, long fileLimit = 0) {
   ProgramRun result;
   const char* sim = std::getenv("QEV_SIM");
   const char* program = std::getenv("QEV_PROGRAM");
@@ -63,12 +66,17 @@ ProgramRun RunProgram(const TempHome& home, const std::string& macroText, const 
   while (read(pipefd[0], &c, 1) == 1 && c != '\n') tty.push_back(c);
   EXPECT_EQ(tty.rfind("/dev/", 0), 0u) << tty;
 
-  const std::string macroPath = home.path("e2e.mcr");
-  EXPECT_TRUE(macro::WriteMacroFile(macroPath, true, macroText));
   const std::string log = home.path("qev.log");
   const pid_t pid = fork();
   if (pid == 0) {
     const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fileLimit > 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit r{};
+      getrlimit(RLIMIT_FSIZE, &r);
+      r.rlim_cur = static_cast<rlim_t>(fileLimit);
+      setrlimit(RLIMIT_FSIZE, &r);
+    }
     dup2(fd, 1);
     dup2(fd, 2);
     setenv("QEV_COM1", tty.c_str(), 1);
@@ -85,6 +93,13 @@ ProgramRun RunProgram(const TempHome& home, const std::string& macroText, const 
   close(pipefd[0]);
   result.log = ReadAll(log);
   return result;
+}
+
+ProgramRun RunProgram(const TempHome& home, const std::string& macroText, const char* speed = "100",
+                      const char* simOption = nullptr, const char* simValue = nullptr) {
+  const std::string macroPath = home.path("e2e.mcr");
+  EXPECT_TRUE(macro::WriteMacroFile(macroPath, true, macroText));
+  return RunProgramOn(home, macroPath, speed, simOption, simValue);
 }
 
 TEST(MacroEndToEnd, CvSavedAsBinaryAndTextThenForceQuit) {
@@ -136,6 +151,55 @@ TEST(MacroEndToEnd, HeadlessEndsWithAFailureCodeWhenTheMacroDidNotEndWell) {
     if (c.code == 1 && c.text[0] == 'f') {
       EXPECT_TRUE(platform::FileExists(home.path("it.txt"))) << run.log;
     }
+  }
+}
+
+// Without a display every macro that does not end well says why on the console: a file it
+// cannot take, a macro with nothing to run, one that never reaches "forcequit" or gives the
+// wrong phrase, and a save or listing the disk has no room for (the earlier files stay). The
+// exit code is 1 for a macro that did not finish, 2 for one whose step failed.
+TEST(MacroEndToEnd, HeadlessSaysWhyAMacroDidNotEndWell) {
+  const std::string cv = "folder:\nfileoverride\ntech:cv\nei:0\neh:0.5\nel:-0.5\nv:0.5\ncl:2\nsi:0.001\nqt:0\nsens:1e-5\nrun\n";
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string bytes;
+    long fileLimit;
+    int code;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"nul", "nul.txt", std::string("tech:cv\n\0forcequit:sniswbiwpj\n", 30), 0, 1,
+       {"[Warning] The macro holds a NUL byte in line 2: its text ends there",
+        "[Macro] The macro did not reach \"forcequit\": the program ends with exit code 1."}},
+      {"two bytes", "two.mcr", std::string("\x02\0", 2), 0, 1, {"[Warning] The macro holds a NUL byte in line 1"}},
+      {"empty", "empty.mcr", "", 0, 1, {"[Error] The macro holds no command: nothing was run."}},
+      {"comments only", "blank.txt", "# nothing\r\n\r\n", 0, 1, {"[Error] The macro holds no command"}},
+      {"no forcequit", "nofq.txt", "tech:cv\n", 0, 1, {"[Macro] The macro did not reach \"forcequit\""}},
+      {"wrong phrase", "wrong.txt", "tech:cv\nforcequit:wrong\n", 0, 1,
+       {"[Macro] \"forcequit\" with a pass phrase that does not match: the program goes on.",
+        "[Macro] The macro did not reach \"forcequit\""}},
+      {"full disk, save", "full.txt", cv + "save:cv1\nforcequit:sniswbiwpj\n", 4096, 2,
+       {"[Error] Can not write the data file (File too large):", "The data have not been saved",
+        "[Macro] A step of the macro failed (see above): the program ends with exit code 2."}},
+      {"full disk, tsave", "fullt.txt", cv + "tsave:cv1\nforcequit:sniswbiwpj\n", 4096, 2,
+       {"[Error] The file could not be written completely (File too large):", "The listing has not been saved",
+        "[Macro] A step of the macro failed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    std::ofstream(home.path("cv1.bin")) << "earlier";
+    std::ofstream(home.path("cv1.txt")) << "earlier";
+    std::ofstream(home.path(c.file), std::ios::binary) << c.bytes;
+    const ProgramRun run = RunProgramOn(home, home.path(c.file), "100", nullptr, nullptr, c.fileLimit);
+    if (run.skipped) GTEST_SKIP() << run.why;
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
+    EXPECT_EQ(WEXITSTATUS(run.status), c.code) << run.log;
+    for (const std::string& line : c.said) EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
+    // The listing's message is not followed by a second one of its own.
+    EXPECT_EQ(run.log.find("Can not open file for write"), std::string::npos) << run.log;
+    EXPECT_EQ(ReadAll(home.path("cv1.bin")), "earlier");
+    EXPECT_EQ(ReadAll(home.path("cv1.txt")), "earlier");
   }
 }
 

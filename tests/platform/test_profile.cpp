@@ -77,3 +77,35 @@ TEST(Profile, DamagedFileIsDetectedAndUnreadableGivesDefaults) {
   EXPECT_EQ(none.GetInt("a", "b", 3), 3);
   EXPECT_FALSE(none.WriteInt("a", "b", 1));  // reported by the caller, never a crash
 }
+
+// Plain lines that an editor added to a UTF-16 profile are read with the rest, and the next
+// write keeps them (the whole file then in UTF-16).
+TEST(Profile, PlainLinesAddedToAUtf16FileAreReadAndKept) {
+  TempHome home;
+  const std::string u = std::string("\x20\x00\x20\x00", 4);  // a new profile: two blanks, no line end
+  auto utf16 = [](const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += c, out += '\0';
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"after a new file", u + "[Ports]\nCOM1=/dev/ttyS0\n"},
+      {"after written lines", utf16("[Program]\r\nVersion=1405\r\n") + "[Ports]\r\nCOM1=/dev/ttyS0"},
+      {"with a byte-order mark", "\xFF\xFE" + utf16("[Program]\r\nVersion=1405\r\n") + "[Ports]\nCOM1=/dev/ttyS0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = home.path("qev.ini");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    Profile p(path);
+    EXPECT_TRUE(p.IsSound());
+    EXPECT_EQ(p.GetString("Ports", "COM1"), "/dev/ttyS0");
+    ASSERT_TRUE(p.WriteInt("Program", "Version", 1406));
+    EXPECT_EQ(Bytes(path)[1 + (c.bytes[0] == '\xFF' ? 2 : 0)], '\0');  // still UTF-16
+    EXPECT_EQ(p.GetString("Ports", "COM1"), "/dev/ttyS0");
+    EXPECT_EQ(p.GetInt("Program", "Version", 0), 1406);
+  }
+}

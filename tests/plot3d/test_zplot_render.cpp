@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <vtkCamera.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
@@ -78,6 +79,15 @@ void Save(const Picture& p, const char* env) {
       img.setPixel(x, y, qRgb(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c)));
     }
   img.save(out);
+}
+
+// The one application object of the tests that paint into images.
+QGuiApplication& GuiApp() {
+  static int argc = 1;
+  static char name[] = "test_zplot_render";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication app(argc, argv);
+  return app;
 }
 
 class ZplotRender : public ::testing::Test {
@@ -266,10 +276,7 @@ TEST_F(ZplotRender, WithoutDisplayRefusedOnce) {
 }
 
 TEST_F(ZplotRender, PrintedPageFitsThePicture) {
-  static int argc = 1;
-  static char name[] = "test_zplot_render";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
+  GuiApp();
   Show();
   ASSERT_TRUE(pipe_.IsLive());
   // A portrait page: the picture is scaled to the page width and centred.
@@ -288,6 +295,41 @@ TEST_F(ZplotRender, PrintedPageFitsThePicture) {
   EXPECT_GE(top, 250);
   EXPECT_LE(bottom, 750);
   if (const char* out = std::getenv("QEV_ZPLOT_PAGE")) img.save(out);
+}
+
+// The pipeline's own print path: only a printing context of a live, attached pipeline gets the
+// picture, and it says so; a screen context or a dead pipeline gets nothing.
+TEST_F(ZplotRender, OwnPrintPathOnlyPrints) {
+  GuiApp();
+  auto redOf = [](const QImage& img) {
+    int red = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb c = img.pixel(x, y);
+        if (qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80) ++red;
+      }
+    return red;
+  };
+  auto draw = [&](bool printing) {
+    QImage img(700, 1000, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    platform::QtDrawContext dc(painter, {700, 1000}, 96, printing);
+    pipe_.OnDraw(dc);
+    painter.end();
+    return redOf(img);
+  };
+  EXPECT_EQ(draw(true), 0);  // dead
+  EXPECT_TRUE(host_->boxes.empty());
+  Show();
+  ASSERT_TRUE(pipe_.IsLive());
+  EXPECT_EQ(draw(false), 0);
+  EXPECT_TRUE(host_->boxes.empty());
+  EXPECT_GT(draw(true), 100);
+  ASSERT_EQ(host_->boxes.size(), 1u);
+  EXPECT_EQ(host_->LastBoxText(), "CVTKpipelineBase::OnDraw m_win->DrawDC(pDC) done");
+  pipe_.SampleChange();
+  EXPECT_EQ(host_->LastBoxText(), "\tCVTKpipelineBase::SampleChange() stub");
 }
 
 }  // namespace

@@ -121,4 +121,24 @@ TEST(SeriesDialogs, EveryRangeLimitHoldsOnce) {
   }
 }
 
+// A check member comes back from OK as 0 or 1 only: 2 (shown set) as 1, a value no box state
+// stands for as 0, in every class.
+TEST(SeriesDialogs, CheckMembersComeBackAsZeroOrOne) {
+  const std::pair<int, int> cases[] = {{2, 1}, {5, 0}, {-1, 0}, {1, 1}, {0, 0}};
+  for (const TechDialogDef* def : AllSeriesDialogs()) {
+    SCOPED_TRACE(def->className);
+    for (const auto& [put, back] : cases) {
+      platform::ScopedHeadlessHost host;
+      auto dlg = MakeSeriesDialog(def->className);
+      ClampIntoTable(*def, *dlg);
+      for (const auto& f : def->fields)
+        if (f.exchange > 0 && f.kind == TechFieldKind::Check) *f.IntIn(*dlg) = put;
+      host->dialogScripts.push_back([](Dialog& d) { d.Command(platform::kIdcOk); });
+      ASSERT_EQ(dlg->DoModal(), platform::kIdOk);
+      for (const auto& f : def->fields)
+        if (f.exchange > 0 && f.kind == TechFieldKind::Check) EXPECT_EQ(*f.IntIn(*dlg), back) << f.id << " put " << put;
+    }
+  }
+}
+
 }  // namespace

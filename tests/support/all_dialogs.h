@@ -24,6 +24,7 @@
 #include "graph/plotdialogs.h"
 #include "instrument/autoscan.h"
 #include "instrument/firmware.h"
+#include "macro/macroeditor.h"
 #include "platform/dialog.h"
 #include "series/seriesdlg.h"
 #include "service/selftest.h"
@@ -118,6 +119,7 @@ inline std::vector<std::pair<std::string, Maker>> AllDialogs() {
       {"Multiplexer35", [] { return std::make_unique<CMplxr35>(); }},
       {"MultiplexerParameters", [] { return std::make_unique<CMp35Par>(); }},
       {"AutoScan", [] { return std::make_unique<CAutoScan>(); }},
+      {"MacroCommand", [] { return std::make_unique<CMacroEditor>(); }},
   };
   const GraphOptionsKind kinds[] = {GraphOptionsKind::CC,    GraphOptionsKind::CV, GraphOptionsKind::CV2,
                                     GraphOptionsKind::Tafel, GraphOptionsKind::AC, GraphOptionsKind::GE,

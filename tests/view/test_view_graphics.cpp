@@ -226,6 +226,69 @@ TEST_F(GraphicsTest, PeakParameterPlotReadsTheChosenFiles) {
   EXPECT_NE(host_->LastBoxText().find("potential window is zero"), std::string::npos);
 }
 
+// The peak parameter plot marks each file's point, whatever curve 0's point interval, with curve
+// 0's symbol or, where curve 0 is a line or dots, a circle; its fitted line is drawn in black, not
+// inverted over the points.
+TEST_F(GraphicsTest, PeakParameterPlotMarksEveryPoint) {
+  const float rates[3] = {0.05f, 0.1f, 0.2f};
+  std::vector<std::string> files;
+  for (int i = 0; i < 3; ++i) {
+    files.push_back(home_.path("cv" + std::to_string(i) + ".bin"));
+    WriteCv(files.back(), 0, rates[i], 1e-6f * std::sqrt(rates[i] / 0.1f) * (i == 1 ? 1.05f : 1.0f));
+  }
+  using K = platform::DrawOp::Kind;
+  struct Case {
+    int style, size, interval;  // curve 0's point style, symbol size and interval index
+    K mark;
+    int halfWidth;               // of the marks, logical units (15 per step of the size)
+  } cases[] = {
+      {kStyleLine, 1, 1, K::Arc, 60},          // Color and Legend > Default
+      {kStyleFrameCircle, 2, 8, K::Arc, 30},   // every 20th point
+      {kStyleSolidCircle, 3, 17, K::Ellipse, 45},
+      {kStylePoint, 1, 1, K::Arc, 60},
+  };
+  CEcDoc& d = *doc_;
+  g_showResultScreen = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style * 100 + c.interval);
+    g_curveLegend[0] = c.style, g_curveLegendSize[0] = c.size;
+    d.m_pointIntervals[0] = c.interval;
+    host_->fileAnswers.push_back(files);
+    Script([](Dialog& g) {
+      g.SetText(CIpV::IDC_FROM, "0.1");
+      g.SetText(CIpV::IDC_TO, "0.4");
+      g.SetCheck(CIpV::IDC_FIT, 1);
+      g.CheckRadio(CIpV::IDC_TYPE, 0);
+      g.Command(CIpV::IDC_FILES);
+    });
+    d.OnGraphicsPeakParameterPlot();
+    ASSERT_EQ(d.m_peakParamPlot, 1);
+    d.m_dataDrawn = 1;
+    CEcView v;
+    d.AddView(&v);
+    g_lastPaintTechnique = d.m_technique;
+    platform::RecordingContext dc({1000, 1000});
+    v.OnDraw(dc);
+    d.RemoveView(&v);
+    int marks = 0, curveLines = 0, inverted = 0, fitLines = 0;
+    for (const platform::DrawOp& op : dc.Ops()) {
+      if (op.kind == c.mark && op.pen.color == g_curveColors[0]) {
+        ++marks;
+        EXPECT_EQ(op.rect.right - op.rect.left, 2 * c.halfWidth);
+      }
+      if (op.kind == K::Line && op.pen.color == g_curveColors[0]) ++curveLines;
+      if (op.rop != platform::RasterOp::CopyPen) ++inverted;
+      if (op.kind == K::Line && op.pen.color == 0 && op.points.size() == 2 &&
+          std::abs(op.points[0].x - op.points[1].x) > 5000)
+        ++fitLines;
+    }
+    EXPECT_EQ(marks, 3);
+    EXPECT_EQ(curveLines, 0);
+    EXPECT_EQ(inverted, 0);
+    EXPECT_EQ(fitLines, 1);
+  }
+}
+
 TEST_F(GraphicsTest, SemilogPlotOfASigmoidalWave) {
   // A linear sweep over an anodic sigmoidal wave with its half-wave potential at 0.2 V.
   constexpr int n = 400;

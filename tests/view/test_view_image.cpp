@@ -265,6 +265,10 @@ QImage PrintedImage(CEcView& view, int w, int h, int dpi) {
 // previewed and shown alike. The page has no raster operations (paper, PDF, the preview):
 // marks are drawn in the colour they show on white.
 TEST_F(ViewTest, APrintedPageHoldsWhatTheViewShows) {
+namespace {
+
+// The view's picture at the size of its window in a 1280 x 800 main window.
+QImage DrawAsShown(CEcDoc& d) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static int argc = 1;
   static char name[] = "test_view_image";
@@ -331,3 +335,56 @@ TEST_F(ViewTest, APrintedPageHoldsWhatTheViewShows) {
 }
 
 }  // namespace
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = 1;
+  d.m_dataDrawn = 1;
+  CEcView view;
+  d.AddView(&view);
+  g_lastPaintTechnique = d.m_technique;
+  g_lastPaintImpSimMode = d.m_circuitEditorOn;
+  platform::ImageCanvas canvas(1262, 640);
+  view.OnDraw(canvas.dc());
+  QImage img = canvas.Finish();
+  d.RemoveView(&view);
+  return img;
+}
+
+}  // namespace
+
+// Plots as a user sees them at 1280 x 800: the header column whole (no word cut at the
+// window's edge), impedance legends, a Bode plot, a viewed baseline. With QEV_VIEW_IMAGES set
+// to a folder, each picture is written there.
+TEST_F(ViewTest, PlotsAtTheMainWindowsSize) {
+  CEcDoc& d = *doc_;
+  const char* dir = std::getenv("QEV_VIEW_IMAGES");
+  auto save = [dir](const QImage& img, const char* name) {
+    if (dir) img.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+  };
+  // The text column: no ink at the window's right edge.
+  MakeCv(d, 300);
+  d.m_dataTexts.techName = "Differential Pulse Voltammetry";
+  d.m_fileName = "dpv-lead-cadmium-2009-01-05.bin";
+  d.PreparePlotData();
+  QImage img = DrawAsShown(d);
+  save(img, "header");
+  int edgeInk = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = img.width() - 3; x < img.width(); ++x)
+      if ((img.pixel(x, y) & 0xFFFFFF) != (g_bkgndColor & 0xFFFFFF)) ++edgeInk;
+  EXPECT_EQ(edgeInk, 0);
+  struct Scene {
+    const char* name;
+    int kind;
+    bool fitted;
+  } scenes[] = {{"nyquist-fit", 0, true}, {"logz-parts", 5, false}, {"bode", 1, false}};
+  for (const Scene& s : scenes) {
+    MakeImpedance(d, 60, s.fitted);
+    d.m_graphType = s.kind;
+    d.PreparePlotData();
+    save(DrawAsShown(d), s.name);
+  }
+  MakeCv(d, 300);
+  d.PreparePlotData();
+  host_->dialogScripts.push_back([](platform::Dialog& dlg) { dlg.Command(1312); });  // View Baseline
+  d.OnDataProcBaselineFitting();
+  save(DrawAsShown(d), "baseline");
+}

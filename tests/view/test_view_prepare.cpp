@@ -187,6 +187,20 @@ TEST_F(ViewTest, PlotRangeWidening) {
   EXPECT_FLOAT_EQ(d.m_plotXMin, 5.0f);
   EXPECT_FLOAT_EQ(d.m_plotYMax, 100.0f);
   EXPECT_FLOAT_EQ(d.m_plotXMax, d.m_plotYMax);
+  // log Y against log freq: each axis its own range (frequency decades; log |Y|), present or file.
+  SetData(14, 3, {1, 1000, 100000}, {500, 100, 20, -100, -50, -5});
+  d.m_graphType = 6;
+  d.PreparePlotData();
+  for (bool file : {false, true}) {
+    if (file) d.ComputeFilePlotRange(0, 3);
+    else d.ComputePlotRange(0, 3);
+    const float r[4] = {file ? d.m_fileXMin : d.m_plotXMin, file ? d.m_fileXMax : d.m_plotXMax,
+                        file ? d.m_fileYMin : d.m_plotYMin, file ? d.m_fileYMax : d.m_plotYMax};
+    EXPECT_FLOAT_EQ(r[0], 0.0f) << file;
+    EXPECT_FLOAT_EQ(r[1], 5.0f) << file;
+    EXPECT_NEAR(r[2], std::log10(1 / std::hypot(500.0f, -100.0f)), 1e-5) << file;
+    EXPECT_NEAR(r[3], std::log10(1 / std::hypot(20.0f, -5.0f)), 1e-5) << file;
+  }
 }
 
 // The file preparation gives what the present-data preparation gives on the same values.
@@ -246,3 +260,41 @@ TEST_F(ViewTest, OverlayReadOncePerChange) {
 }
 
 }  // namespace
+
+// Data Point Removing on a differential pulse voltammogram of an oxidation: the axes then
+// scale over the points kept only. The charging spike at the start is gone, so the current
+// axis no longer spans zero: its top is snapped to 0 and the baseline lies along it.
+TEST_F(ViewTest, RemovedPointsLeaveTheAutoscale) {
+  const int n = 125;
+  std::vector<float> x(n), y(n);
+  for (int i = 0; i < n; ++i) {
+    x[i] = 0.004f * static_cast<float>(i);
+    y[i] = -2.6e-5f * std::exp(-std::pow((x[i] - 0.232f) / 0.06f, 2.0f)) - 1e-7f;
+  }
+  y[0] = y[1] = 4e-6f;  // the first pulses charge the double layer
+  SetData(6, n, x, y);
+  CEcDoc& d = *doc_;
+  d.m_params = d_params();
+  d.m_firstIndex = 0, d.m_lastIndex = n;
+  d.PreparePlotData();
+  d.ComputePlotRange(d.m_plotRangeStart, d.m_plotRangeEnd);
+  EXPECT_FLOAT_EQ(d.m_plotYMax, 4e-6f);
+  host_->dialogScripts.push_back([](platform::Dialog& r) {
+    r.SetText(349, "5");
+    r.SetText(350, "10");
+  });
+  d.OnDataProcRemovePoints();
+  ASSERT_EQ(Range(), std::make_pair(0, n - 15));
+  for (int i = 0; i < n - 15; ++i) ASSERT_EQ(PY(i), y[i + 5]) << i;
+  d.m_dataDrawn = 1;
+  CEcView v;
+  d.AddView(&v);
+  g_lastPaintTechnique = d.m_technique;
+  platform::RecordingContext dc({1000, 1000});
+  v.OnDraw(dc);
+  d.RemoveView(&v);
+  const float low = *std::min_element(y.begin() + 5, y.end() - 10);
+  EXPECT_EQ(v.m_fYMax, 0.0f);
+  EXPECT_LE(v.m_fYMin, low);
+  EXPECT_GT(v.m_fYMin, low - 0.3e-5f);  // one tick step at most below the lowest point
+}

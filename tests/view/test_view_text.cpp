@@ -466,3 +466,117 @@ TEST_F(ViewTest, SamplingSchemeSpectrumReadout) {
 }
 
 }  // namespace
+
+// Every legend entry carries its label: the two parts of an impedance plotted together, the
+// measured and the fitted spectrum of a Nyquist plot, the curve and a viewed baseline.
+TEST_F(ViewTest, LegendsCarryTheirLabels) {
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = 1;
+  struct Case {
+    int kind;
+    bool fitted;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {0, true, {"Data", "Fit"}},
+      {5, false, {"Z\"", "Z'"}},
+      {5, true, {"Z\"", "Z'", "Z\" Fit", "Z' Fit"}},
+      {8, false, {"Z\"", "Z'"}},
+      {2, true, {"Data", "Fit"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CEcDoc& d = *doc_;
+    MakeImpedance(d, 60, c.fitted);
+    d.m_graphType = c.kind;
+    d.PreparePlotData();
+    d.m_dataDrawn = 1;
+    Painted pv(d);
+    const auto texts = pv.Paint();
+    for (const std::string& l : c.labels) EXPECT_TRUE(Has(texts, l)) << l;
+    // No stub without its text: one label per curve, each in its curve's colour.
+    int labelled = 0;
+    for (const auto& op : pv.dc.Ops())
+      if (op.kind == platform::DrawOp::Kind::Text && std::find(c.labels.begin(), c.labels.end(), op.text) != c.labels.end()) {
+        EXPECT_EQ(op.color, g_curveColors[labelled % 10]) << op.text;
+        ++labelled;
+      }
+    EXPECT_EQ(labelled, static_cast<int>(c.labels.size()));
+  }
+}
+
+// View Baseline: the curve in the first colour, the baseline after it in the second, not
+// joined to the curve, with their legend.
+TEST_F(ViewTest, ViewedBaselineIsACurveOfItsOwn) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 400);
+  d.m_dataDrawn = 1;
+  d.PreparePlotData();
+  host_->dialogScripts.push_back([](platform::Dialog& dlg) { dlg.Command(1312); });  // View Baseline
+  d.OnDataProcBaselineFitting();
+  ASSERT_GE(d.m_baselineShownFrom, 0);
+  Painted pv(d);
+  const auto texts = pv.Paint();
+  EXPECT_TRUE(Has(texts, "Data"));
+  EXPECT_TRUE(Has(texts, "Baseline"));
+  int data = 0, baseline = 0;
+  for (const auto& op : pv.dc.Ops()) {
+    if (op.kind != platform::DrawOp::Kind::Line && op.kind != platform::DrawOp::Kind::Polyline) continue;
+    if (op.pen.color == g_curveColors[0]) ++data;
+    if (op.pen.color == g_curveColors[1]) ++baseline;
+  }
+  EXPECT_GT(data, 10);
+  EXPECT_GT(baseline, 10);
+  // A new preparation of the plot ends the view.
+  d.PreparePlotData();
+  EXPECT_EQ(d.m_baselineShownFrom, -1);
+}
+
+// A header or parameter line wider than the column is written whole in a smaller font: in
+// a narrow window no line runs past the window's edge and no word is cut.
+TEST_F(ViewTest, ColumnLinesStayWholeWithinTheColumn) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 200);
+  d.m_dataTexts.techName = "Differential Pulse Voltammetry";
+  d.m_fileName = "a-very-long-file-name-of-a-dpv-run-on-monday.bin";
+  d.PreparePlotData();
+  d.m_dataDrawn = 1;
+  g_showHeaderScreen = g_showParamScreen = 1;
+  Painted pv(d);
+  pv.dc = platform::RecordingContext({700, 500});  // a narrow window
+  const auto texts = pv.Paint();
+  EXPECT_TRUE(Has(texts, "Tech: Differential Pulse Voltammetry"));
+  EXPECT_TRUE(Has(texts, "File: a-very-long-file-name-of-a-dpv-run-on-monday.bin"));
+  int shrunk = 0;
+  for (const auto& op : pv.dc.Ops()) {
+    if (op.kind != platform::DrawOp::Kind::Text || op.points.empty() || op.points[0].x != 8000) continue;
+    // The recorder's own measure: characters 0.6 of the font height wide.
+    const int w = static_cast<int>(op.text.size()) * std::abs(op.font.height) * 6 / 10;
+    EXPECT_LE(w, CEcView::kColumnRoom) << op.text;
+    if (std::abs(op.font.height) < std::abs(g_graphFonts[kFontParameter].font.height) * 25) ++shrunk;
+  }
+  EXPECT_GT(shrunk, 0);
+}
+
+// Bode plot: each of its two panels lays the frame over half the height, yet its tick labels
+// read at the axis font's size, as those of a one-panel plot do.
+TEST_F(ViewTest, BodeTickLabelsAtTheAxisFontSize) {
+  CEcDoc& d = *doc_;
+  g_showParamScreen = g_showResultScreen = 1;
+  auto tickHeights = [&](int kind) {
+    MakeImpedance(d, 60, false);
+    d.m_graphType = kind;
+    d.PreparePlotData();
+    d.m_dataDrawn = 1;
+    Painted pv(d);
+    pv.Paint();
+    std::vector<int> h;
+    for (const auto& op : pv.dc.Ops())
+      if (op.kind == platform::DrawOp::Kind::Text && op.font.face == g_graphFonts[kFontAxis].font.faceName &&
+          std::abs(op.font.height) != 0 && !op.text.empty() && (std::isdigit(static_cast<unsigned char>(op.text[0])) || op.text[0] == '-'))
+        h.push_back(op.deviceTextHeight);
+    return h;
+  };
+  const std::vector<int> one = tickHeights(2), bode = tickHeights(1);
+  ASSERT_FALSE(one.empty());
+  ASSERT_FALSE(bode.empty());
+  for (int b : bode) EXPECT_NEAR(b, one.front(), one.front() / 10);
+}

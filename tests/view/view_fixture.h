@@ -69,6 +69,27 @@ inline void MakeCv(CEcDoc& d, int perSegment) {
   d.m_dataTexts.header = "Test voltammogram";
 }
 
+// An impedance spectrum of n frequencies (a resistor and a parallel RC), its fitted twin in
+// the upper blocks when fitted.
+inline void MakeImpedance(CEcDoc& d, int n, bool fitted) {
+  d.m_technique = d.m_snapshot.m_technique = 14;
+  d.m_pointCount = d.m_plotPointCount = n;
+  d.m_snapshot.m_sourceFit = fitted ? 1 : 0;
+  for (int i = 0; i < n; ++i) {
+    const float f = std::pow(10.0f, 5.0f - 6.0f * static_cast<float>(i) / static_cast<float>(n - 1));
+    const float w = 6.2831855f * f, r = 1000.0f, c = 1e-6f;
+    const float den = 1.0f + (w * r * c) * (w * r * c);
+    d.m_workX[i] = f;
+    for (int set = 0; set < (fitted ? 2 : 1); ++set) {
+      const float k = set == 0 ? 1.0f : 1.02f;
+      d.m_workY[(2 * set) * n + i] = 100.0f + k * r / den;
+      d.m_workY[(2 * set + 1) * n + i] = -k * w * r * r * c / den;
+    }
+  }
+  d.m_dataTexts.techName = "A.C. Impedance";
+  d.m_fileName = "imp-test.bin";
+}
+
 // Two X-Y files with their own axis titles, for the parallel plot: y = scale * x^2 over 5 points.
 struct TitledXyFile {
   const char *name, *xTitle, *xUnit, *yTitle, *yUnit;

@@ -101,6 +101,11 @@ class HeadlessHost : public Host, public WindowSystem {
   void BeginPrintBatch() override { ++printBatches; }
   void EndPrintBatch() override { ++printBatchesEnded; }
   int printBatches = 0, printBatchesEnded = 0;
+  // Counts the set-up dialogs asked for and answers pageSetupAnswer.
+  bool PageSetup() override {
+    ++pageSetups;
+    return pageSetupAnswer;
+  }
   // The band is the main window less a toolbar band of 27 pixels (when a toolbar is shown)
   // and a status bar of 20; a copy records it in clipboardBand.
   Size MainBandSize() const override;
@@ -132,6 +137,8 @@ class HeadlessHost : public Host, public WindowSystem {
     std::vector<DrawOp> ops;
   };
   std::vector<PrintRecord> printedPages;
+  int pageSetups = 0;
+  bool pageSetupAnswer = false;
   int clipboardCopies = 0;
   bool clipboardAvailable = true;
   Rect clipboardBand{};  // the main window's rows copied last

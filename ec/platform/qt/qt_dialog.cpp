@@ -1,4 +1,5 @@
 // Modal dialogs of the Qt host, built from their templates.
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,8 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
@@ -36,13 +35,29 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // Dialog units to pixels, roughly as an 8-point system font gives them.
 constexpr double kDluX = 1.75, kDluY = 1.9;
 
-// An edit as wide as the numbers or names it takes (a parameter, a unit), wider for a text.
+// Width a title bar needs to show a caption whole: the caption in a bold face of the
+// application font, and room for the window's icon and its three buttons.
+int TitleWidth(const QString& caption) {
+  QFont f = QApplication::font();
+  f.setBold(true);
+  return QFontMetrics(f).horizontalAdvance(caption) + 140;
+}
+
+// An edit as wide as the numbers or names it takes (a parameter, a unit), wider for a text,
+// and never narrower than the value it shows: a layout short of room squeezes its labels'
+// neighbours, not the digits.
 class FieldEdit : public QLineEdit {
  public:
   FieldEdit(int chars, QWidget* parent) : QLineEdit(parent), chars_(chars) {}
   QSize sizeHint() const override {
     QSize s = QLineEdit::sizeHint();
-    s.setWidth(fontMetrics().averageCharWidth() * chars_ + 12);
+    s.setWidth(std::max(fontMetrics().averageCharWidth() * chars_, fontMetrics().horizontalAdvance(text())) + 12);
+    return s;
+  }
+  QSize minimumSizeHint() const override {
+    QSize s = QLineEdit::minimumSizeHint();
+    const int chars = std::min(chars_, 12);
+    s.setWidth(std::max(fontMetrics().averageCharWidth() * chars, fontMetrics().horizontalAdvance(text())) + 12);
     return s;
   }
 
@@ -69,13 +84,10 @@ class QtDialog : public QDialog {
       if (idCount[c.id] == 1) widgets_[c.id] = w;
     }
     if (placed) {
-      if (t.size.cx > 0) setFixedSize(static_cast<int>(t.size.cx * kDluX), static_cast<int>(t.size.cy * kDluY));
-      for (size_t i = 0; i < t.controls.size(); ++i) {
-        const Rect& r = t.controls[i].rect;
-        byIndex[i]->setGeometry(static_cast<int>(r.left * kDluX), static_cast<int>(r.top * kDluY),
-                                static_cast<int>(r.Width() * kDluX), static_cast<int>(r.Height() * kDluY));
+      placed_ = byIndex;
+      Place(kDluX);
+      for (size_t i = 0; i < t.controls.size(); ++i)
         if (t.controls[i].kind == ControlKind::Group) byIndex[i]->lower();
-      }
     } else {
       Arrange(t, byIndex);
       // Its own size: a window shown unsized is held to two thirds of the screen, which would
@@ -85,8 +97,11 @@ class QtDialog : public QDialog {
       QSize size = sizeHint();
       if (t.size.cx > 0 && t.size.cy > 0)
         size = size.expandedTo(QSize(static_cast<int>(t.size.cx * kDluX), static_cast<int>(t.size.cy * kDluY)));
+      // A narrow dialog would show its caption cut ("Semi-deriva...emi-integral").
+      size.setWidth(std::max(size.width(), TitleWidth(windowTitle())));
       resize(size);
     }
+    GiveAccessKeys(t, byIndex);
     for (auto& [id, w] : widgets_) w->installEventFilter(this);
     d_.onChanged = [this](int id) { Mirror(id); };
     d_.onSync = [this] { Sync(); };
@@ -107,6 +122,79 @@ class QtDialog : public QDialog {
     d_.onEnded = nullptr;
   }
 
+  // A text whose caption carries an access key ("Mechanism &Edit") hands the focus to the
+  // control after it, as the template orders them; without that control Qt would show the
+  // "&" itself.
+  static void GiveAccessKeys(const DialogTemplate& t, const std::vector<QWidget*>& byIndex) {
+    for (size_t i = 0; i < t.controls.size(); ++i) {
+      auto* label = qobject_cast<QLabel*>(byIndex[i]);
+      if (!label || label->buddy() || !HasAccessKey(t.controls[i].caption)) continue;
+      for (size_t j = i + 1; j < t.controls.size(); ++j) {
+        const ControlKind k = t.controls[j].kind;
+        if (k == ControlKind::Static || k == ControlKind::Group || k == ControlKind::Progress) continue;
+        label->setBuddy(byIndex[j]);
+        break;
+      }
+    }
+  }
+  static bool HasAccessKey(const std::string& caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+      if (caption[i] != '&') continue;
+      if (caption[i + 1] != '&') return true;
+      ++i;
+    }
+    return false;
+  }
+
+  // A dialog placed by its template: every control at its place, dialog units taken as dx
+  // pixels across.
+  void Place(double dx) {
+    const auto& t = d_.Template();
+    if (t.size.cx > 0) setFixedSize(static_cast<int>(t.size.cx * dx), static_cast<int>(t.size.cy * kDluY));
+    for (size_t i = 0; i < t.controls.size(); ++i) {
+      const Rect& r = t.controls[i].rect;
+      placed_[i]->setGeometry(static_cast<int>(r.left * dx), static_cast<int>(r.top * kDluY),
+                              static_cast<int>(r.Width() * dx), static_cast<int>(r.Height() * kDluY));
+    }
+  }
+
+ public:
+  // Once the dialog has filled its controls: a dialog laid out in rows takes the size its
+  // filled controls ask for; a placed dialog is widened (up to half as wide again) until
+  // every one-line caption and every value fits its control.
+  void FitContents() {
+    if (placed_.empty()) {
+      if (!layout()) return;
+      layout()->activate();
+      resize(size().expandedTo(sizeHint()));
+      layout()->invalidate();
+      layout()->activate();  // the controls take their places in the new size now
+      return;
+    }
+    const auto& t = d_.Template();
+    double dx = kDluX;
+    for (size_t i = 0; i < t.controls.size(); ++i) {
+      const Rect& r = t.controls[i].rect;
+      QWidget* w = placed_[i];
+      if (r.Width() <= 0 || !w->isVisibleTo(this)) continue;
+      const QFontMetrics fm = w->fontMetrics();
+      int need = 0;
+      if (auto* l = qobject_cast<QLabel*>(w)) {
+        if (l->property("swatch").toBool() || r.Height() * kDluY >= 2 * fm.height()) continue;  // wraps
+        need = l->sizeHint().width();
+      } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+        need = w->sizeHint().width();
+      } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+        need = fm.horizontalAdvance(QString(b->text()).remove('&')) + 8;
+      } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        need = fm.horizontalAdvance(e->text()) + 12;
+      }
+      dx = std::max(dx, static_cast<double>(need) / r.Width());
+    }
+    Place(std::min(dx, kDluX * 1.5));
+  }
+
+ private:
   QWidget* Make(const ControlTemplate& c) {
     const int id = c.id;
     switch (c.kind) {
@@ -289,7 +377,8 @@ class QtDialog : public QDialog {
           auto* e = static_cast<QLineEdit*>(w);
           if (e->text() != Q(s.text)) {
             e->setText(Q(s.text));
-            FitEdit(e);
+            e->updateGeometry();    // a longer value asks for a wider box
+            e->setCursorPosition(0);  // and shows from its start
           }
           break;
         }
@@ -374,18 +463,6 @@ class QtDialog : public QDialog {
     l->setMinimumWidth(std::max(120, l->sizeHintForColumn(0) + frame + bar + 8));
   }
 
-  // An edit at least as wide as the text the program puts in it (a date, a file name), so that
-  // none of it is cut; a runaway text is held to half of a small screen and shows its start.
-  static void FitEdit(QLineEdit* e) {
-    QStyleOptionFrame o;
-    o.initFrom(e);
-    const QMargins m = e->textMargins();
-    const int text = e->fontMetrics().horizontalAdvance(e->text()) + m.left() + m.right() + 2 * 2 + 2;
-    const int need = e->style()->sizeFromContents(QStyle::CT_LineEdit, &o, QSize(text, e->height()), e).width();
-    if (need > e->minimumWidth()) e->setMinimumWidth(std::min(need, 640));
-    e->setCursorPosition(0);
-  }
-
   // A drop-down list at least as wide as its longest entry and its arrow, so no entry is cut.
   // Its size hint follows the entries, but the dialog was sized while the list was still empty:
   // a minimum width makes the layout (and so the dialog) grow. A runaway entry is held to half
@@ -463,6 +540,7 @@ class QtDialog : public QDialog {
  private:
   Dialog& d_;
   std::map<int, QWidget*> widgets_;
+  std::vector<QWidget*> placed_;  // the controls of a placed dialog, in template order
   bool syncing_ = false;
   int focusApplied_ = -1;
 };
@@ -473,13 +551,14 @@ std::unique_ptr<QDialog> MakeQtDialog(Dialog& dialog, QWidget* parent) {
   auto q = std::make_unique<QtDialog>(dialog, parent);
   dialog.Open();
   // The opening filled the controls: the dialog takes its size from them now, not at its showing.
-  if (q->layout()) q->layout()->activate();
+  q->FitContents();
   return q;
 }
 
 int RunQtDialog(Dialog& dialog, QWidget* parent) {
   QtDialog q(dialog, parent);
   dialog.Open();
+  q.FitContents();
   q.exec();
   dialog.onChanged = nullptr;
   dialog.onSync = nullptr;

@@ -41,6 +41,7 @@
 #include <QClipboard>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPageSetupDialog>
 #include <QPrinterInfo>
 
 namespace platform {
@@ -520,19 +521,27 @@ bool QtHost::ColorDialog(Color& color) {
   return true;
 }
 
+QFont FontChooserStart(const FontSpec& font) {
+  QFont f(Q(font.face));
+  // The chooser lists families, not the faces that stand in for them.
+  f.setFamily(QFontInfo(f).family());
+  if (font.height) f.setPixelSize(std::abs(font.height));
+  f.setWeight(font.weight >= 700 ? QFont::Bold : font.weight >= 500 ? QFont::DemiBold : QFont::Normal);
+  f.setItalic(font.italic);
+  f.setUnderline(font.underline);
+  f.setStrikeOut(font.strikeOut);
+  return f;
+}
+
 bool QtHost::FontDialog(FontSpec& font) {
   if (IsHeadless()) return false;
-  QFont f(Q(font.face));
-  if (font.height) f.setPixelSize(std::abs(font.height));
-  f.setBold(font.weight >= 700);
-  f.setItalic(font.italic);
   bool ok = false;
-  QFont chosen = QFontDialog::getFont(&ok, f, main_);
+  QFont chosen = QFontDialog::getFont(&ok, FontChooserStart(font), main_);
   if (!ok) return false;
   font.face = chosen.family().toStdString();
   if (chosen.pixelSize() > 0) font.height = -chosen.pixelSize();
   else font.height = -static_cast<int>(chosen.pointSizeF() * 96 / 72 + 0.5);
-  font.weight = chosen.bold() ? 700 : 400;
+  font.weight = chosen.weight() >= QFont::Bold ? 700 : chosen.weight() >= QFont::DemiBold ? 600 : 400;
   font.italic = chosen.italic();
   font.underline = chosen.underline();
   font.strikeOut = chosen.strikeOut();
@@ -822,8 +831,22 @@ void QtHost::SetViewCursor(View& view, CursorShape shape) {
   }
 }
 
+QPrinter& QtHost::Printer() {
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setPageOrientation(QPageLayout::Landscape);
+  }
+  return *printer_;
+}
+
+bool QtHost::PageSetup() {
+  // Without a display there is no one to answer it.
+  if (QGuiApplication::platformName() == "offscreen") return false;
+  QPageSetupDialog dlg(&Printer(), main_);
+  return dlg.exec() == QDialog::Accepted;
+}
+
 struct QtHost::PrintBatch {
-  std::unique_ptr<QPrinter> printer;
   QPainter painter;
   bool refused = false;
 };
@@ -835,54 +858,48 @@ void QtHost::EndPrintBatch() {
   batch_.reset();
 }
 
-// A printer for a job: the PDF file a test names, the default printer, or the one the print
-// dialog chooses (none unattended); nullptr when there is none.
-static std::unique_ptr<QPrinter> ChoosePrinter(const std::string& file, QWidget* parent) {
-  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  printer->setPageOrientation(QPageLayout::Landscape);
-  if (!file.empty()) {
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(file));
-    return printer;
+bool QtHost::ChoosePrinter() {
+  QPrinter& printer = Printer();
+  if (!printFile_.empty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(printFile_));
+    return true;
   }
   if (QPrinterInfo::defaultPrinter().isNull()) {
-    if (QGuiApplication::platformName() == "offscreen") return nullptr;
-    QPrintDialog dlg(printer.get(), parent);
-    if (dlg.exec() != QDialog::Accepted) return nullptr;
+    // No default printer: the print dialog chooses one (or a PDF file); never unattended.
+    if (QGuiApplication::platformName() == "offscreen") return false;
+    QPrintDialog dlg(&printer, main_);
+    if (dlg.exec() != QDialog::Accepted) return false;
   }
-  return printer;
+  return true;
 }
 
 bool QtHost::PrintView(View& view, bool preview) {
-  if (batch_ && !preview) {
-    // The first page of a batch chooses the printer; the others follow on new pages of it.
-    PrintBatch& b = *batch_;
-    if (b.refused) return false;
-    if (!b.printer) {
-      b.printer = ChoosePrinter(printFile_, main_);
-      if (!b.printer || !b.painter.begin(b.printer.get())) {
-        b.refused = true;
-        return false;
-      }
-    } else if (!b.printer->newPage()) {
-      return false;
-    }
-    Size page, mm;
-    int dpi = 0;
-    PrinterPage(*b.printer, page, dpi, mm);
-    return PrintViewPage(view, b.painter, page, dpi, mm);
-  }
   if (preview) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog dlg(&printer, main_);
+    QPrintPreviewDialog dlg(&Printer(), main_);
     bool ran = false;
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) { ran = PrintViewOn(view, *p) || ran; });
     dlg.exec();
     return ran;
   }
-  std::unique_ptr<QPrinter> chosen = ChoosePrinter(printFile_, main_);
-  return chosen && PrintViewOn(view, *chosen);
+  if (batch_) {
+    // The first page of a batch chooses the printer; the others follow on new pages of it.
+    PrintBatch& b = *batch_;
+    if (b.refused) return false;
+    if (!b.painter.isActive()) {
+      if (!ChoosePrinter() || !b.painter.begin(&Printer())) {
+        b.refused = true;
+        return false;
+      }
+    } else if (!Printer().newPage()) {
+      return false;
+    }
+    Size page, mm;
+    int dpi = 0;
+    PrinterPage(Printer(), page, dpi, mm);
+    return PrintViewPage(view, b.painter, page, dpi, mm);
+  }
+  return ChoosePrinter() && PrintViewOn(view, Printer());
 }
 
 // The rows of the main window that the document area fills, across the whole width: the

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include <QFont>
 #include <QString>
 
 #include "platform/app.h"
@@ -15,6 +16,7 @@ class QAction;
 class QApplication;
 class QMainWindow;
 class QMdiArea;
+class QPrinter;
 class QLabel;
 class QToolBar;
 class QWidget;
@@ -72,6 +74,7 @@ class QtHost : public Host, public WindowSystem {
   void EndPrintBatch() override;
   // Prints go into this PDF file, without a dialog (tests; empty: the printer as usual).
   void SetPrintFile(const std::string& path) { printFile_ = path; }
+  bool PageSetup() override;
   Size MainBandSize() const override;
   bool CopyMainBandToClipboard() override;
   Rect MainWindowRect() const override;
@@ -85,6 +88,9 @@ class QtHost : public Host, public WindowSystem {
 
  private:
   std::string CaptionOf(int id) const;
+  // The printer of every print job, with the page set-up the user chose last.
+  QPrinter& Printer();
+  std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QApplication> app_;
   QMainWindow* main_ = nullptr;
   QMdiArea* mdi_ = nullptr;
@@ -98,7 +104,9 @@ class QtHost : public Host, public WindowSystem {
   int nextTimer_ = 1;
   bool quitting_ = false;
   std::string printFile_;
-  // A batch print: one printer and one painter for all its pages.
+  // Readies Printer() for a job; false when there is no printer to print on.
+  bool ChoosePrinter();
+  // A batch print: one painter on the printer for all its pages.
   struct PrintBatch;
   std::unique_ptr<PrintBatch> batch_;
 };
@@ -107,5 +115,8 @@ class QtHost : public Host, public WindowSystem {
 // description that already names its patterns in parentheses, as "Data Files (*.bin)",
 // has them replaced by the filter's own patterns rather than shown twice.
 QString FileFilterText(const std::vector<FileFilter>& filters);
+// The font the font chooser opens at: the family that a face stands for on this system (a
+// face it lacks is drawn with the family that takes its place), its weight, slant and size.
+QFont FontChooserStart(const FontSpec& font);
 
 }  // namespace platform
