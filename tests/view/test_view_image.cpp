@@ -388,3 +388,48 @@ TEST_F(ViewTest, PlotsAtTheMainWindowsSize) {
   d.OnDataProcBaselineFitting();
   save(DrawAsShown(d), "baseline");
 }
+
+namespace {
+
+// Manual results lines over the plot: each line's ink (descenders included) stands apart from
+// the next one's.
+TEST_F(ViewTest, ManualResultsLinesDoNotTouch) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "test_view_image";
+  static char* argv[] = {name, nullptr};
+  if (!QGuiApplication::instance()) static QGuiApplication app(argc, argv);
+  CEcDoc& d = *doc_;
+  MakeCv(d, 500);
+  d.PreparePlotData();
+  d.m_dataDrawn = 1;
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = 1;
+  CEcView view;
+  d.AddView(&view);
+  g_lastPaintTechnique = d.m_technique;
+  g_lastPaintImpSimMode = d.m_circuitEditorOn;
+  platform::ImageCanvas plot(1100, 850);
+  view.OnDraw(plot.dc());
+  plot.Finish();
+  const char* lines[] = {"Ep = 0.250Vgy", "ip = 1.002e-6Ajq", "Ap = 2.113e-8Cpy", "Eh = 0.227Vgj"};
+  view.m_overlay.clear();
+  for (int k = 0; k < 4; ++k)
+    view.m_overlay.push_back({CEcView::OverlayMark::Text, {8000, 0}, {(12 + k) * 1000, 0}, {}, lines[k]});
+  platform::ImageCanvas canvas(1100, 850);
+  view.OnDrawOverlay(canvas.dc());
+  const QImage& img = canvas.Finish();
+  d.RemoveView(&view);
+  // Bands of inked rows in the text column.
+  int bands = 0;
+  bool inBand = false;
+  for (int y = 0; y < img.height(); ++y) {
+    bool ink = false;
+    for (int x = img.width() * 3 / 4; x < img.width() && !ink; ++x) ink = (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    if (ink && !inBand) ++bands;
+    inBand = ink;
+  }
+  EXPECT_EQ(bands, 4);
+  if (const char* out = std::getenv("QEV_MANUAL_IMAGE")) img.save(out);
+}
+
+}  // namespace
