@@ -79,6 +79,17 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc);               // ACV, SHACV
 void RunFtAcv(CRun& r, platform::DrawContext* dc);                // FTACV
 void RunHmv(CRun& r, platform::DrawContext* dc);                  // HMV
 void RunLvdtMonitor(CRun& r, platform::DrawContext* dc);          // LVDT
+// The other LVDT loops, which no run enters: the technique switch's sine-table loop (start 25),
+// its quadrature form (start 24, quarter sums), a 128-word raw table and a 200-word table
+// (both started with command 2).
+void RunLvdt(CRun& r, platform::DrawContext* dc);
+void RunLvdtQuadrature(CRun& r, platform::DrawContext* dc);
+void RunLvdtRawTable(CRun& r, platform::DrawContext* dc);
+void RunLvdtMonitorAlt(CRun& r, platform::DrawContext* dc);
+// The sums per reading of the sine-table loops and their micrometres per volt (13,200 for an
+// excitation of exactly 4 V, else 20,000).
+std::int32_t LvdtSumCount(float interval, float frequency);
+float LvdtSineMicrometresPerVolt(float amplitude);
 void RunSamplingScheme(CRun& r, platform::DrawContext* dc);       // SMPL
 void RunSamplingDiagnostic(CRun& r, platform::DrawContext* dc);   // SMPL with Simulation: no instrument
 void RunSquareWaveGenerator(CRun& r, platform::DrawContext* dc);  // SWG

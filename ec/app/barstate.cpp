@@ -253,6 +253,7 @@ void CMFCToolBarQEV::LoadToolBar(const platform::ToolbarDef& def) {
   m_origResetItems = m_buttons;
   m_texts = def.texts;
   m_tips = def.tips;
+  m_marks = def.marks;
   m_dropMenus = def.dropMenus;
 }
 
@@ -270,6 +271,11 @@ platform::ToolbarDef CMFCToolBarQEV::Def() const {
   d.texts = m_texts;
   d.tips = m_tips;
   d.dropMenus = m_dropMenus;
+  // A text button shows its text; every other button its picture.
+  for (const auto& b : m_buttons) {
+    if (b.textOnly && !b.text.empty()) d.texts[b.id] = b.text;
+    else if (auto m = m_marks.find(b.id); m != m_marks.end()) d.marks[b.id] = m->second;
+  }
   return d;
 }
 

@@ -86,7 +86,7 @@ class CMFCToolBarQEV {
   std::vector<ToolButton> m_buttons;
   std::vector<ToolButton> m_origResetItems;
   // Button texts, tooltips and drop-down menus of the resource layout (not stored in the profile).
-  std::map<int, std::string> m_texts, m_tips;
+  std::map<int, std::string> m_texts, m_tips, m_marks;
   std::map<int, std::vector<platform::MenuItem>> m_dropMenus;
   PaneState m_pane;
   bool m_visible = true;

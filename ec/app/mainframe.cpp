@@ -100,9 +100,15 @@ void CMainFrame::OnSwitchToolbars() {
   g_toolbarRefreshRequested = 0;
   m_wndToolBar.m_visible = g_impSimMode == 0;
   m_wndSimToolBar.m_visible = g_impSimMode == 1;
+  platform::WindowSystem* ws = Ws();
   if (g_impSimMode) {
     if (ActiveChild()) ActiveChild()->SetMaximized(true);
+    // The editor's 8:5 shape lasts while it is on: the window goes back to its size after it.
+    if (ws && !m_editorKeptRect) m_rectBeforeEditor = ws->MainWindowRect(), m_editorKeptRect = true;
     AdjustAspectRatio(true);
+  } else if (m_editorKeptRect) {
+    if (ws) ws->SetMainWindowRect(m_rectBeforeEditor);
+    m_editorKeptRect = false;
   }
   ShowBars();
 }

@@ -41,6 +41,8 @@ class CMainFrame : public platform::MainFrame {
 
  private:
   bool CreateMenuBar();
+  platform::Rect m_rectBeforeEditor{};  // the window before the circuit editor shaped it
+  bool m_editorKeptRect = false;
 };
 
 class CChildFrame : public platform::ChildFrame {

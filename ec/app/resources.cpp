@@ -84,6 +84,16 @@ ToolbarDef MainToolbarDef() {
   t.controlId = 59392;
   t.title = kStrMainToolbar;
   t.buttons = BuildButtons(&CommandRow::mainBar);
+  // The pictures of the buttons drawn as images (the text buttons keep their texts).
+  static const std::pair<int, const char*> kMarks[] = {
+      {57600, "std:new"},  {57601, "std:open"}, {57604, "std:save"},  {57607, "Prn"},       {32791, "Sys"},
+      {32789, "Tec"},      {32790, "Par"},      {32793, "std:play"},  {32794, "std:pause"}, {32795, "std:stop"},
+      {32796, "std:back"}, {32981, "i=0"},      {32801, "iR"},        {32846, "Flt"},       {32803, "Cel"},
+      {32807, "Plt"},      {32813, "Z+"},       {32814, "MR"},        {32815, "Pk"},        {32819, "Opt"},
+      {32820, "Col"},      {32821, "Fnt"},      {32822, "Cpy"},       {32823, "Sm"},        {32824, "d/x"},
+      {32826, "½"},        {32974, "BL"},       {32838, "Lst"},       {57669, "std:help"},  {57664, "std:info"},
+      {32799, "Mac"},      {33000, "..."}};
+  for (const auto& [id, mark] : kMarks) t.marks[id] = mark;
   return t;
 }
 

@@ -75,6 +75,16 @@ void RunTools::Smooth(CRun& r, std::int32_t k) {
   }
 }
 
+void SmoothY15(CRun& r) {
+  const std::int32_t c = r.m_iNN;
+  if (c <= 7 || !r.m_y || c + 1 > r.m_maxPoints / 2) return;
+  CDataProc engine(c + 1);
+  engine.m_smoothPoints = 15;
+  std::copy(r.m_y, r.m_y + c + 1, engine.m_y);
+  engine.SmoothRange(0, c + 1);
+  std::copy(engine.m_y, engine.m_y + c + 1, r.m_y);
+}
+
 Stored StorePoint(CRun& r, RunTools& tools, std::int32_t k, float x, const Impedance& z) {
   const std::int32_t h = r.m_maxPoints / 2;
   r.m_x[k] = x;

@@ -29,6 +29,11 @@ class RunTools {
   CDataProc fft_, smooth_;
 };
 
+// The first half of the y array over the points stored so far (indices 0 to m_iNN) with the
+// 15-point window, when more than 7 are stored: the tail smoothing recomputes the last
+// half-window (7 points) and leaves the earlier ones. No loop calls it.
+void SmoothY15(CRun& r);
+
 // Point k: x, Z' at k and Z'' at M/2 + k, smoothed with the points before it, the
 // retrieve values written. Returns |Z| and the displayed (negated) phase as stored.
 struct Stored {

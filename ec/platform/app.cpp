@@ -98,6 +98,7 @@ void Document::SetTitle(const std::string& t) {
   if (!a || !a->Windows()) return;
   for (View* v : views_)
     if (v->Frame()) a->Windows()->SetChildTitle(*v->Frame(), t);
+  if (MainFrame* f = a->GetMainFrame()) f->ShowTitle();
 }
 
 void Document::UpdateAllViews(View* except) {
@@ -136,6 +137,7 @@ void MainFrame::SetActiveChild(ChildFrame* c) {
   active_ = c;
   App* a = App::Current();
   if (a && a->Windows() && c) a->Windows()->ActivateChild(*c);
+  ShowTitle();
 }
 
 void MainFrame::ActivateNext(bool forward) {
@@ -163,7 +165,14 @@ void MainFrame::SetMenu(const MenuDef& m) {
 
 void MainFrame::SetWindowTitle(const std::string& t) {
   title_ = t;
-  if (App* a = App::Current(); a && a->Windows()) a->Windows()->SetWindowTitle(t);
+  ShowTitle();
+}
+
+void MainFrame::ShowTitle() {
+  // The frame's own caption, then the active document's title (or its state text).
+  std::string shown = title_;
+  if (active_ && !active_->Title().empty()) shown += (shown.empty() ? "" : " - ") + active_->Title();
+  if (App* a = App::Current(); a && a->Windows()) a->Windows()->SetWindowTitle(shown);
 }
 
 App::App() { g_app = this; }
@@ -237,6 +246,7 @@ void App::DestroyChild(ChildFrame* c) {
     ch.erase(std::remove(ch.begin(), ch.end(), c), ch.end());
     if (frame_->active_ == c) frame_->active_ = ch.empty() ? nullptr : ch.back();
     if (frame_->active_ && ws_) ws_->ActivateChild(*frame_->active_);
+    frame_->ShowTitle();
   }
   if (d) d->RemoveView(c->GetView());
   auto it = std::find_if(frames_.begin(), frames_.end(), [c](auto& f) { return f.get() == c; });

@@ -87,6 +87,10 @@ struct ToolbarDef {
   // drop down from a button (its arrow; the button itself runs its command).
   std::map<int, std::string> texts, tips;
   std::map<int, std::vector<MenuItem>> dropMenus;
+  // The picture of a button drawn as an image: a short mark ("Z+"), or a picture the host
+  // has for the command's kind ("std:open", "std:save", "std:play", "std:pause", "std:stop",
+  // "std:back", "std:help", "std:info", "std:new"). Its caption becomes its tooltip.
+  std::map<int, std::string> marks;
 };
 
 // Key codes passed to views.
@@ -271,6 +275,8 @@ class MainFrame : public CommandTarget {
   void SetMenu(const MenuDef& m);
   std::string WindowTitle() const { return title_; }
   void SetWindowTitle(const std::string& t);
+  // Shows the caption with the active document's title after it.
+  void ShowTitle();
 
  private:
   friend class App;

@@ -3,6 +3,8 @@
 // the sampling scheme and the square wave generator.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -271,6 +273,65 @@ TEST_F(AcTest, LvdtWithoutAnInstrumentFailsItsLink) {
   EXPECT_EQ(host_->LastBoxText(), "Link failed.");
   EXPECT_EQ(r.m_iNN, 0);
 }
+
+// The monitor loops that no run enters, run in the monitor's place: a 128-word raw table or
+// a 200-word table after command 1, started with command 2, the distance with their own
+// factors from the first reading.
+class LvdtVariants : public AcTest, public ::testing::WithParamInterface<std::pair<RunLoopFn, float>> {
+ protected:
+  void TearDown() override {
+    CRun::RegisterLoop(40, &acq::RunLvdtMonitor);
+    AcTest::TearDown();
+  }
+};
+
+TEST_P(LvdtVariants, TableLoopsRunInTheMonitorsPlace) {
+  const auto [loop, factor] = GetParam();
+  StartQuiet(200);
+  CRun::RegisterLoop(40, loop);
+  CRun r;
+  Common(r, 40);
+  r.m_runTime = 5, r.m_period = 0.5f;
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  const int n = r.m_iNN;
+  ASSERT_EQ(n, 10);
+  EXPECT_FLOAT_EQ(r.m_x[n - 1], 5.0f);
+  EXPECT_EQ(r.m_y[0], 0.0f);
+  for (int k = 0; k < n; ++k) EXPECT_NEAR(r.m_y[k], (r.m_y[n + k] - r.m_y[n]) * factor, 1e-2) << k;
+  EXPECT_GE(CountCode(*sim_, 2), 1);
+  EXPECT_EQ(CountCode(*sim_, 3), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, LvdtVariants,
+                         ::testing::Values(std::make_pair(&acq::RunLvdtRawTable, 20000.0f),
+                                           std::make_pair(&acq::RunLvdtMonitorAlt, 64000.0f)));
+
+// The sine-table loops of the technique switch: their sums per reading and distance factors,
+// and a silent instrument ends them with the link error and no data.
+TEST(LvdtSineTable, SumsAndFactors) {
+  EXPECT_EQ(acq::LvdtSumCount(0.5f, 1000), 484);  // (0.5 s less ten bytes) x 1000 Hz, less 10
+  EXPECT_EQ(acq::LvdtSineMicrometresPerVolt(4.0f), 13200.0f);
+  EXPECT_EQ(acq::LvdtSineMicrometresPerVolt(3.99f), 20000.0f);
+}
+
+class LvdtSilent : public LvdtVariants {};
+
+TEST_P(LvdtSilent, SineTableLoopsFailTheirLink) {
+  qevsim::Options o;
+  o.stallAfterBytes = 0;
+  Start(o);
+  CRun::RegisterLoop(40, GetParam().first);
+  CRun r;
+  Common(r, 40);
+  r.m_runTime = 2, r.m_period = 0.5f;
+  EXPECT_EQ(r.Run(nullptr), 0);
+  EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+  EXPECT_EQ(r.m_iNN, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, LvdtSilent,
+                         ::testing::Values(std::make_pair(&acq::RunLvdt, 0.0f),
+                                           std::make_pair(&acq::RunLvdtQuadrature, 0.0f)));
 
 // The sampling scheme: Number of Points readings Sample Interval apart of the cell's
 // current under the generator's sine; channel 1 selects the potential.

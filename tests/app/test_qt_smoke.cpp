@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMainWindow>
 #include <QTimer>
+#include <QToolBar>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -345,5 +346,69 @@ TEST(QtHost, FontChooserOpensAtTheFontInUse) {
     EXPECT_EQ(shown.italic(), c.italic);
     EXPECT_EQ(shown.pixelSize() > 0 ? shown.pixelSize() : static_cast<int>(shown.pointSizeF() * 96 / 72 + 0.5),
               -c.spec.height);
+  }
+}
+
+// The main window around the circuit editor, as a user sees it at 1280 wide: every button of
+// the main toolbar shown (none pushed into an overflow menu), the editor's toolbar alone while
+// it is on and gone after it, the window at its size again afterwards, the title naming the
+// document. With QEV_DIALOG_IMAGES set, pictures of each stage are written there.
+TEST(QtHost, MainWindowAroundTheCircuitEditor) {
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
+  const char* dir = std::getenv("QEV_DIALOG_IMAGES");
+  auto save = [&](const char* name) {
+    if (dir) host.MainWindow()->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+  };
+  auto bar = [&](const char* title) -> QToolBar* {
+    for (QToolBar* tb : host.MainWindow()->findChildren<QToolBar*>())
+      if (tb->windowTitle() == title) return tb;
+    return nullptr;
+  };
+  // Every action of a shown toolbar has its button shown.
+  auto allShown = [&](QToolBar* tb) {
+    int hidden = 0;
+    for (QAction* a : tb->actions())
+      if (!a->isSeparator() && (!tb->widgetForAction(a) || !tb->widgetForAction(a)->isVisible())) ++hidden;
+    return hidden == 0;
+  };
+  {
+    ASSERT_TRUE(p.Start(1280, 700));
+    host.MainWindow()->show();
+    host.PumpMessages();
+    auto* doc = p.Doc();
+    ASSERT_NE(doc, nullptr);
+    const QSize before = host.MainWindow()->size();
+    QToolBar* main = bar("Main Toolbar");
+    QToolBar* sim = bar("Simulation Toolbar");
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(sim, nullptr);
+    EXPECT_TRUE(allShown(main));
+    EXPECT_NE(host.MainWindow()->windowTitle().toStdString().find(doc->Title()), std::string::npos)
+        << host.MainWindow()->windowTitle().toStdString();
+    save("main-window");
+
+    doc->m_technique = doc->m_params.m_technique = 14;
+    for (int i = 0; i < 3; ++i) host.PumpMessages();
+    app.DispatchCommand(ID_SIM_MECHANISM);
+    for (int i = 0; i < 5; ++i) host.PumpMessages();
+    EXPECT_TRUE(sim->isVisibleTo(host.MainWindow()));
+    EXPECT_FALSE(main->isVisibleTo(host.MainWindow()));
+    save("circuit-editor");
+
+    app.DispatchCommand(ID_CIRCUIT_EXIT);
+    for (int i = 0; i < 5; ++i) host.PumpMessages();
+    EXPECT_FALSE(sim->isVisibleTo(host.MainWindow()));
+    EXPECT_TRUE(main->isVisibleTo(host.MainWindow()));
+    EXPECT_TRUE(allShown(main));
+    EXPECT_EQ(host.MainWindow()->size(), before);
+    save("after-circuit-editor");
+    QTimer::singleShot(0, [&] {
+      doc->m_dataSaved = 1;
+      if (app.GetMainFrame()->OnClose()) app.Quit(0);
+    });
+    EXPECT_EQ(host.Exec(), 0);
+    app.ExitInstance();
   }
 }

@@ -106,4 +106,41 @@ TEST(ImpedanceSmoothing, WindowedTailSmoothingGivesTheWholeRangesNumbers) {
   g_maxPoints = kept;
 }
 
+// The 15-point tail smoothing of the first half: nothing below eight points; from then on
+// the last seven of points 0 .. count are recomputed as the engine does, the rest and the
+// second half stay.
+TEST(ImpedanceSmoothing, FifteenPointTailOfTheFirstHalf) {
+  platform::ScopedHeadlessHost host;
+  const std::int32_t kept = g_maxPoints;
+  g_maxPoints = 4096;
+  {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (const std::int32_t count : {5, 7, 8, 14, 30}) {
+      SCOPED_TRACE(count);
+      CRun r;
+      for (int k = 0; k < 2048; ++k) r.m_y[k] = 10 + 0.1f * k + u(rng), r.m_y[2048 + k] = u(rng);
+      std::vector<float> before(r.m_y, r.m_y + 4096);
+      r.m_iNN = count;
+      imp::SmoothY15(r);
+      CDataProc reference(count + 1);
+      reference.m_smoothPoints = 15;
+      std::copy(before.begin(), before.begin() + count + 1, reference.m_y);
+      if (count > 7) reference.SmoothRange(0, count + 1);
+      int changed = 0;
+      for (int k = 0; k < 4096; ++k) {
+        const float want = k <= count ? reference.m_y[k] : before[static_cast<size_t>(k)];
+        ASSERT_EQ(r.m_y[k], want) << k;
+        changed += r.m_y[k] != before[static_cast<size_t>(k)];
+      }
+      if (count <= 7) EXPECT_EQ(changed, 0);
+      if (count >= 14) {
+        EXPECT_GT(changed, 0);
+        for (int k = 0; k <= count - 7; ++k) EXPECT_EQ(r.m_y[k], before[static_cast<size_t>(k)]) << k;
+      }
+    }
+  }
+  g_maxPoints = kept;
+}
+
 }  // namespace

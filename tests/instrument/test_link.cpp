@@ -46,6 +46,36 @@ TEST(Wire, ChosenBytesAvoidTheReservedValues) {
   EXPECT_EQ(models, 320);
 }
 
+// The simulated instrument carries each byte in ten bit times at the baud rate the program
+// set on the line, scaled by its speed option: 960 bytes take at least half a second at
+// 19200 baud, a tenth of that at speed 10, and at least 83 ms at 115200 baud (less the 2 ms
+// by which the simulator may write ahead of the line).
+TEST(SimLine, BytesTakeTheirTimeOnTheLine) {
+  const struct {
+    int baud;
+    double speed;
+    double atLeast;  // s
+  } cases[] = {{19200, 1, 0.5}, {19200, 10, 0.05}, {115200, 1, 960 * 10.0 / 115200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.baud);
+    int fd = -1;
+    const std::string path = qevsim::OpenTerminal(fd);
+    ASSERT_FALSE(path.empty());
+    qevsim::Options opt;
+    opt.speed = c.speed;
+    qevsim::Instrument sim(fd, opt);
+    platform::SerialPort port;
+    ASSERT_TRUE(port.Open(path));
+    ASSERT_TRUE(port.Configure(c.baud));
+    const std::vector<std::uint8_t> bytes(960, 0x55);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sim.Send(bytes.data(), static_cast<int>(bytes.size())));
+    EXPECT_GE(SecondsSince(t0), c.atLeast - 0.002);
+    port.Close();
+    close(fd);
+  }
+}
+
 TEST_F(BareTerminalTest, StaleBytesBeforeTheEchoAreDiscarded) {
   // Stale bytes (one of them the answer byte) wait in the queue; the instrument
   // then echoes and answers.

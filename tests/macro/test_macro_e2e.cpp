@@ -516,6 +516,47 @@ TEST(MacroEndToEnd, OptionWordsOfEveryGroupAroundThreeRuns) {
 
 namespace {
 
+// Impedance - time paces its points by the sample interval the run uses: above 10 Hz at
+// least 2 s (1 s becomes 2, as the header says), at 10 Hz, where the ten averaged cycles take a
+// second, 1 s stays. Point k starts no sooner than half a second before k intervals and is
+// listed at the whole second it was stored, so it is listed at k intervals less 1 s or later
+// (on a loaded machine later still); the run time bounds the count. The
+// simulator carries each 1 kHz record (6 KB) at the line's speed, in real time here.
+TEST(MacroEndToEnd, ImpedanceTimePacesItsPointsByTheIntervalItUses) {
+  const std::string text =
+      "folder:\nfileoverride\n"
+      "tech:impt\nei:0.25\nfreq:1000\nst:6\nsi:1\namp:0.005\nqt:0\nsens:1e-5\nrun\ntsave:khz\n"
+      "freq:10\nst:4\nsi:1\nrun\ntsave:ten\nforcequit:sniswbiwpj\n";
+  TempHome home;
+  const ProgramRun run = RunProgram(home, text, "1");
+  if (run.skipped) GTEST_SKIP() << run.why;
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.log;
+  const struct {
+    const char* name;
+    const char* header;
+    double step;
+    std::size_t most;
+  } cases[] = {{"khz", "Sample Interval (s) = 2", 2, 4}, {"ten", "Sample Interval (s) = 1", 1, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string listing = ReadAll(home.path(std::string(c.name) + ".txt"));
+    std::istringstream lines(listing);
+    bool headed = false;
+    for (std::string line; std::getline(lines, line);) headed = headed || line.substr(0, line.find('\r')) == c.header;
+    EXPECT_TRUE(headed) << listing.substr(0, 600);
+    const auto rows = Rows(listing, nullptr);
+    ASSERT_GE(rows.size(), 2u) << listing;
+    EXPECT_LE(rows.size(), c.most) << listing;
+    for (std::size_t k = 1; k < rows.size(); ++k)
+      EXPECT_GE(std::strtod(rows[k][0].c_str(), nullptr), static_cast<double>(k) * c.step - 1) << listing;
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // The columns of a listing's data table: the caption line (the last line with text before
 // the first data row) and the rows.
 struct Table {

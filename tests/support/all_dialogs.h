@@ -10,7 +10,9 @@
 #include "app/docdialogs.h"
 #include "app/graphicsdlgs.h"
 #include "app/reportdlgs.h"
+#include "circuitsim/impsim_dialogs.h"
 #include "controls/controldlgs.h"
+#include "controls/controlseries.h"
 #include "controls/ircomp.h"
 #include "controls/prompts.h"
 #include "controls/seriesdlg.h"
@@ -131,6 +133,16 @@ inline std::vector<std::pair<std::string, Maker>> AllDialogs() {
     v.push_back({"Tech" + std::to_string(def->templateId), [def] { return std::make_unique<CTechniqueDialog>(*def); }});
   for (const TechDialogDef* def : AllSeriesDialogs())
     v.push_back({def->className, [def] { return std::make_unique<CTechniqueDialog>(*def); }});
+  // The earlier series' Control and DataProc dialogs and the element fitting dialogs.
+  for (const std::string& name : ControlSeriesNames())
+    v.push_back({name, [name]() -> std::unique_ptr<platform::Dialog> { return MakeControlSeriesDialog(name); }});
+  v.push_back({"CBasecr35", [] { return std::make_unique<CBasecr35>(); }});
+  v.push_back({"CBaseln35", [] { return std::make_unique<CBaseln35>(); }});
+  v.push_back({"CModify35", [] { return std::make_unique<CModify35>(); }});
+  v.push_back({"CModifySECM", [] { return std::make_unique<CModifySECM>(); }});
+  v.push_back({"CMathop35", [] { return std::make_unique<CMathop35>(); }});
+  for (const char* fit : {"CFitR", "CFitC", "CFitL", "CFitQ", "CFitT", "CFitO"})
+    v.push_back({fit, [fit] { return std::make_unique<CSimElementDlg>(*CSimElementDlg::FitRow(fit)); }});
   return v;
 }
 

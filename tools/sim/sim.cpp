@@ -400,11 +400,33 @@ int Instrument::ReadWord(int timeoutMs) {
   return lo | (hi << 8);
 }
 
+double Instrument::ByteSeconds() const {
+  // Ten bits a byte (start, eight data bits, stop) at the speed the program set on the line.
+  termios t;
+  if (slaveFd_ < 0 || tcgetattr(slaveFd_, &t) != 0) return 0;
+  switch (cfgetospeed(&t)) {
+    case B9600: return 10.0 / 9600;
+    case B19200: return 10.0 / 19200;
+    case B38400: return 10.0 / 38400;
+    case B57600: return 10.0 / 57600;
+    case B115200: return 10.0 / 115200;
+    default: return 0;
+  }
+}
+
 bool Instrument::Send(const std::uint8_t* p, int n) {
+  // Each byte takes its time on the line (instrument time, as the speed option scales it):
+  // a long record reaches the program no sooner than the line can carry it.
+  const double byteSec = ByteSeconds() / opt_.speed;
   for (int i = 0; i < n; ++i) {
     CheckHangup();
     if (gone_ || (quit_ && quit_->load())) return false;
     if (Stalled()) return true;  // a stalled instrument answers nothing
+    if (byteSec > 0) {
+      const double now = NowSec();
+      lineFree_ = std::max(lineFree_, now) + byteSec;
+      if (lineFree_ - now > 0.002) SleepSec(lineFree_ - now - 0.001);
+    }
     ++sent_;
     std::uint8_t b = p[i];
     if (opt_.drop > 0 && uni_(rng_) < opt_.drop) continue;
@@ -774,9 +796,9 @@ void Instrument::Answer(const Packet& p) {
     }
     return;
   }
-  // The LVDT monitor: its excitation table follows command 1 bare, and command 3
-  // starts the readings.
-  if (p.code == 3 && lvdtArmed_) {
+  // The LVDT monitor: its excitation table follows command 1 bare, and command 3 (2 in
+  // the other monitor loops) starts the readings.
+  if ((p.code == 3 || p.code == 2) && lvdtArmed_) {
     lvdtArmed_ = false;
     stopSeen_ = paused_ = reverse_ = false;
     stream::LvdtStream(*this, p);
@@ -1052,17 +1074,27 @@ void Instrument::Answer(const Packet& p) {
 bool Instrument::PeekLvdtTable() {
   // After a bare cell-off the program's next packet starts with the sync byte; the
   // LVDT monitor sends its 400 table words instead (the first one 32768).
-  const int first = ReadByte(60);
-  if (first < 0) return false;
-  if (first == wire::kSyncByte || first == wire::kStopByte || first == wire::kPauseByte ||
-      first == wire::kResumeByte || first == wire::kReverseByte) {
-    pending_ = first;
+  const int low = ReadByte(60);
+  if (low < 0) return false;
+  if (low == wire::kSyncByte || low == wire::kStopByte || low == wire::kPauseByte ||
+      low == wire::kResumeByte || low == wire::kReverseByte) {
+    pending_ = low;
     return false;
   }
   const int hi = ReadByte(2000);
   if (hi < 0) return false;
-  for (int k = 1; k < 400; ++k)
+  // The monitor's table has 400 words; the other monitor loops send 200 (an inverted sine,
+  // the first word 32768 as well) or 128 (a raw sine about 2298). The program sends a table
+  // at once, so a 200-word table is one after which nothing follows.
+  const int length = ((hi << 8) | low) == 2298 ? 128 : 400;
+  for (int k = 1; k < length; ++k) {
+    if (length == 400 && k == 200) {
+      if (ReadByte(1000) < 0) break;  // 200 words
+      if (ReadByte(2000) < 0) return false;
+      continue;
+    }
     if (ReadWord(2000) < 0) return false;
+  }
   std::uint8_t ack = wire::kTableAck;
   Send(&ack, 1);
   return true;

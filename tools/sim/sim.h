@@ -171,6 +171,8 @@ class Instrument {
   // ---- for stream generators ----
   // Sends bytes (through the drop and garble faults); false when the link is gone.
   bool Send(const std::uint8_t* p, int n);
+  // Seconds one byte takes on the line at the baud rate the program set (0: not set).
+  double ByteSeconds() const;
   bool SendLE(std::uint64_t value, int bytes);
   // Waits simSeconds of instrument time (shortened by the speed option), taking
   // stop, pause, resume and reverse bytes as they come; pauses hold the wait.
@@ -341,6 +343,7 @@ class Instrument {
   int fd_;
   const std::atomic<bool>* quit_ = nullptr;  // the server's quit flag: a stream ends when it is set
   int slaveFd_ = -1;  // kept open so the terminal does not hang up between clients
+  double lineFree_ = 0;  // when the line has carried the bytes sent so far (monotonic seconds)
   Options opt_;
   Cell cell_;
   Cell cell2_;

@@ -724,6 +724,30 @@ void QtHost::SetMenu(const MenuDef& menu) {
   for (auto& [id, def] : toolbarDefs_) SetToolbar(def);
 }
 
+// A button's picture: one of the style's own for the common kinds, else its short mark drawn.
+static QIcon MarkIcon(QToolBar* bar, const std::string& mark) {
+  static const std::pair<const char*, QStyle::StandardPixmap> kStd[] = {
+      {"std:new", QStyle::SP_FileIcon},           {"std:open", QStyle::SP_DialogOpenButton},
+      {"std:save", QStyle::SP_DialogSaveButton},  {"std:play", QStyle::SP_MediaPlay},
+      {"std:pause", QStyle::SP_MediaPause},       {"std:stop", QStyle::SP_MediaStop},
+      {"std:back", QStyle::SP_MediaSeekBackward}, {"std:help", QStyle::SP_TitleBarContextHelpButton},
+      {"std:info", QStyle::SP_MessageBoxInformation}};
+  for (const auto& [name, sp] : kStd)
+    if (mark == name) return bar->style()->standardIcon(sp, nullptr, bar);
+  const QSize size = bar->iconSize();
+  QPixmap pm(size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  QFont f = bar->font();
+  f.setPixelSize(std::max(8, size.height() / 2));
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(bar->palette().color(QPalette::ButtonText));
+  p.drawText(pm.rect(), Qt::AlignCenter, QString::fromStdString(mark));
+  p.end();
+  return QIcon(pm);
+}
+
 void QtHost::SetToolbar(const ToolbarDef& def) {
   if (!main_) return;
   toolbarDefs_[def.controlId] = def;
@@ -734,6 +758,9 @@ void QtHost::SetToolbar(const ToolbarDef& def) {
     tb->setToolButtonStyle(Qt::ToolButtonTextOnly);
   }
   tb->clear();
+  // Buttons with a picture show it alone (a mark of three letters fits it); the others their text.
+  tb->setToolButtonStyle(def.marks.empty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+  if (!def.marks.empty()) tb->setIconSize(QSize(26, 20));
   for (int id : def.buttons) {
     if (id == 0) {
       tb->addSeparator();
@@ -742,6 +769,7 @@ void QtHost::SetToolbar(const ToolbarDef& def) {
     auto text = def.texts.find(id);
     QAction* a = tb->addAction(Q(text != def.texts.end() ? text->second : CaptionOf(id)));
     a->setData(id);
+    if (auto mark = def.marks.find(id); mark != def.marks.end()) a->setIcon(MarkIcon(tb, mark->second));
     if (auto tip = def.tips.find(id); tip != def.tips.end()) a->setToolTip(Q(tip->second));
     QObject::connect(a, &QAction::triggered, [this, id] {
       if (App* app = TheApp()) app->DispatchCommand(id);
@@ -955,7 +983,9 @@ Rect QtHost::MainWindowRect() const {
 
 void QtHost::SetMainWindowRect(const Rect& r) {
   if (!main_) return;
-  main_->resize(r.Width(), r.Height());
+  // The rectangle is the outer one (MainWindowRect), title bar and borders included.
+  const QRect outer = main_->frameGeometry(), inner = main_->geometry();
+  main_->resize(r.Width() - (outer.width() - inner.width()), r.Height() - (outer.height() - inner.height()));
 }
 
 void QtHost::ArrangeChildren(int how) {
