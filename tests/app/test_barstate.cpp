@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/barstate.h"
 #include "app/resources.h"
+#include "platform/dialog.h"
 #include "app_harness.h"
 #include "platform/profile.h"
 

@@ -15,6 +15,7 @@
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
 #include "app/resources.h"
+#include "base/settings.h"
 #include "base/frameflags.h"
 #include "circuitsim/impsim.h"
 #include "instrument/runflags.h"

@@ -321,6 +321,8 @@ TEST(QtHost, CascadeAndTileKeepTheDocumentWindowsWhole) {
   });
   EXPECT_EQ(host.Exec(), 0);
   p.app.ExitInstance();
+}
+
 #include <QFontDialog>
 #include <QFontInfo>
 

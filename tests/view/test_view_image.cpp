@@ -143,6 +143,29 @@ TEST_F(ViewTest, CalibrationPlotImage) {
   if (const char* out = std::getenv("QEV_CALIB_IMAGE")) img.save(out);
 }
 
+// The same over impedance data: the standards keep their own scales (the impedance plane's
+// equal scales would stretch the concentrations to the peak heights' range).
+TEST_F(ViewTest, CalibrationPlotOverImpedanceData) {
+  CEcDoc& d = *doc_;
+  CEcDoc::ResetAnalysisEntries();
+  const int n = 30;
+  d.m_technique = d.m_params.m_technique = 14;
+  for (int i = 0; i < n; ++i)
+    d.m_workX[i] = 1e4f / static_cast<float>(i + 1), d.m_workY[i] = 100.0f + i, d.m_workY[n + i] = -10.0f * i;
+  d.m_pointCount = n, d.m_lastIndex = n;
+  d.CopyParamsToData();
+  d.PreparePlotData();
+  host_->dialogScripts.push_back([](platform::Dialog& dlg) {
+    EnterPointsAndTitles(dlg, {{"1", "3.1"}, {"2", "4.9"}, {"4", "9.05"}, {"5", "11"}}, "7", "Cadmium calibration");
+  });
+  d.OnAnalysisCalibrationCurve();
+  ASSERT_EQ(d.m_calibPlot, 1);
+  DrawAnalysisPlot(d);
+  EXPECT_EQ(d.m_plotXMin, 0.0f);
+  EXPECT_LE(d.m_plotXMax, 5.5f);
+  EXPECT_GE(d.m_plotYMax, 11.0f);
+}
+
 // Analysis > Standard Addition > Plot: the unknown and its additions, the line through the
 // unknown reaching back to minus its concentration.
 TEST_F(ViewTest, StandardAdditionPlotImage) {
@@ -220,6 +243,69 @@ TEST_F(ViewTest, ParallelXyPlotImage) {
 
 }  // namespace
 
+namespace {
+
+// The view's picture at the size of its window in a 1280 x 800 main window.
+QImage DrawAsShown(CEcDoc& d) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "test_view_image";
+  static char* argv[] = {name, nullptr};
+  if (!QGuiApplication::instance()) static QGuiApplication app(argc, argv);
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = 1;
+  d.m_dataDrawn = 1;
+  CEcView view;
+  d.AddView(&view);
+  g_lastPaintTechnique = d.m_technique;
+  g_lastPaintImpSimMode = d.m_circuitEditorOn;
+  platform::ImageCanvas canvas(1262, 640);
+  view.OnDraw(canvas.dc());
+  QImage img = canvas.Finish();
+  d.RemoveView(&view);
+  return img;
+}
+
+}  // namespace
+
+// Plots as a user sees them at 1280 x 800: the header column whole (no word cut at the
+// window's edge), impedance legends, a Bode plot, a viewed baseline. With QEV_VIEW_IMAGES set
+// to a folder, each picture is written there.
+TEST_F(ViewTest, PlotsAtTheMainWindowsSize) {
+  CEcDoc& d = *doc_;
+  const char* dir = std::getenv("QEV_VIEW_IMAGES");
+  auto save = [dir](const QImage& img, const char* name) {
+    if (dir) img.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+  };
+  // The text column: no ink at the window's right edge.
+  MakeCv(d, 300);
+  d.m_dataTexts.techName = "Differential Pulse Voltammetry";
+  d.m_fileName = "dpv-lead-cadmium-2009-01-05.bin";
+  d.PreparePlotData();
+  QImage img = DrawAsShown(d);
+  save(img, "header");
+  int edgeInk = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = img.width() - 3; x < img.width(); ++x)
+      if ((img.pixel(x, y) & 0xFFFFFF) != (g_bkgndColor & 0xFFFFFF)) ++edgeInk;
+  EXPECT_EQ(edgeInk, 0);
+  struct Scene {
+    const char* name;
+    int kind;
+    bool fitted;
+  } scenes[] = {{"nyquist-fit", 0, true}, {"logz-parts", 5, false}, {"bode", 1, false}};
+  for (const Scene& s : scenes) {
+    MakeImpedance(d, 60, s.fitted);
+    d.m_graphType = s.kind;
+    d.PreparePlotData();
+    save(DrawAsShown(d), s.name);
+  }
+  MakeCv(d, 300);
+  d.PreparePlotData();
+  host_->dialogScripts.push_back([](platform::Dialog& dlg) { dlg.Command(1312); });  // View Baseline
+  d.OnDataProcBaselineFitting();
+  save(DrawAsShown(d), "baseline");
+}
+
 #include <QPainter>
 #include <QPicture>
 #include <functional>
@@ -265,10 +351,6 @@ QImage PrintedImage(CEcView& view, int w, int h, int dpi) {
 // previewed and shown alike. The page has no raster operations (paper, PDF, the preview):
 // marks are drawn in the colour they show on white.
 TEST_F(ViewTest, APrintedPageHoldsWhatTheViewShows) {
-namespace {
-
-// The view's picture at the size of its window in a 1280 x 800 main window.
-QImage DrawAsShown(CEcDoc& d) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static int argc = 1;
   static char name[] = "test_view_image";
@@ -335,59 +417,6 @@ QImage DrawAsShown(CEcDoc& d) {
 }
 
 }  // namespace
-  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = 1;
-  d.m_dataDrawn = 1;
-  CEcView view;
-  d.AddView(&view);
-  g_lastPaintTechnique = d.m_technique;
-  g_lastPaintImpSimMode = d.m_circuitEditorOn;
-  platform::ImageCanvas canvas(1262, 640);
-  view.OnDraw(canvas.dc());
-  QImage img = canvas.Finish();
-  d.RemoveView(&view);
-  return img;
-}
-
-}  // namespace
-
-// Plots as a user sees them at 1280 x 800: the header column whole (no word cut at the
-// window's edge), impedance legends, a Bode plot, a viewed baseline. With QEV_VIEW_IMAGES set
-// to a folder, each picture is written there.
-TEST_F(ViewTest, PlotsAtTheMainWindowsSize) {
-  CEcDoc& d = *doc_;
-  const char* dir = std::getenv("QEV_VIEW_IMAGES");
-  auto save = [dir](const QImage& img, const char* name) {
-    if (dir) img.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
-  };
-  // The text column: no ink at the window's right edge.
-  MakeCv(d, 300);
-  d.m_dataTexts.techName = "Differential Pulse Voltammetry";
-  d.m_fileName = "dpv-lead-cadmium-2009-01-05.bin";
-  d.PreparePlotData();
-  QImage img = DrawAsShown(d);
-  save(img, "header");
-  int edgeInk = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = img.width() - 3; x < img.width(); ++x)
-      if ((img.pixel(x, y) & 0xFFFFFF) != (g_bkgndColor & 0xFFFFFF)) ++edgeInk;
-  EXPECT_EQ(edgeInk, 0);
-  struct Scene {
-    const char* name;
-    int kind;
-    bool fitted;
-  } scenes[] = {{"nyquist-fit", 0, true}, {"logz-parts", 5, false}, {"bode", 1, false}};
-  for (const Scene& s : scenes) {
-    MakeImpedance(d, 60, s.fitted);
-    d.m_graphType = s.kind;
-    d.PreparePlotData();
-    save(DrawAsShown(d), s.name);
-  }
-  MakeCv(d, 300);
-  d.PreparePlotData();
-  host_->dialogScripts.push_back([](platform::Dialog& dlg) { dlg.Command(1312); });  // View Baseline
-  d.OnDataProcBaselineFitting();
-  save(DrawAsShown(d), "baseline");
-}
 
 namespace {
 
