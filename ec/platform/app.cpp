@@ -344,7 +344,6 @@ CmdUI App::QueryCommandRule(int id) {
   // No rule anywhere on the route: a command with a handler is enabled, one without is not.
   // A rule further along the route (the frame's) wins over a handler nearer (the document's).
   ui.enabled = HasHandler(id);
-  ui.handled = ui.enabled;
   return ui;
 }
 

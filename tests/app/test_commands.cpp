@@ -222,13 +222,14 @@ TEST(CommandWalk, CloseNewWindowAndTheBarsAsTheMenuGivesThem) {
   // Close asks about unsaved data once; "No" keeps both windows, "Yes" closes the document.
   g_warnOverwrite = 1;
   doc->m_dataSaved = 0;
+  const size_t boxes = h.host->boxes.size();  // start-up's, about the port
   h.host->boxAnswers.push_back(platform::kIdNo);
   h.app->DispatchCommand(ID_FILE_CLOSE);
-  EXPECT_EQ(h.host->boxes.size(), 1u);
+  EXPECT_EQ(h.host->boxes.size(), boxes + 1);
   EXPECT_EQ(h.frame()->Children().size(), 2u);
   h.host->boxAnswers.push_back(platform::kIdYes);
   h.app->DispatchCommand(ID_FILE_CLOSE);
-  EXPECT_EQ(h.host->boxes.size(), 2u);
+  EXPECT_EQ(h.host->boxes.size(), boxes + 2);
   EXPECT_TRUE(h.frame()->Children().empty());
   EXPECT_TRUE(h.app->Documents().empty());
 }

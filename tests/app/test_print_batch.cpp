@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,10 +17,11 @@
 namespace {
 
 // A data file of technique t: n points of x from x0 by dx, y a smooth bump.
-void WriteFile(const std::string& path, int t, float x0, float dx, float si = 0.001f) {
+void WriteFile(const std::string& path, int t, const char* name, float x0, float dx, float si = 0.001f) {
   constexpr int n = 200;
   CDataFile f(n);
   f.m_typeWord = g_cfgMagic;
+  f.m_techName = name;
   ExperimentParams& p = f.m_p;
   p.m_technique = t;
   p.m_initE = x0, p.m_highE = x0 + dx * n, p.m_lowE = x0, p.m_finalE = x0 + dx * n, p.m_initPolarity = 1.0f;
@@ -55,13 +58,14 @@ TEST(PrintBatch, EachFileWithItsOwnTechniqueInOneJob) {
     int technique;
     float x0, dx;
     const char* tech;  // the technique line of the printed header
-  } files[] = {{"cv.bin", 0, 0.0f, 0.0025f, "Cyclic Voltammetry"},
-               {"dpv.bin", 6, -0.2f, 0.004f, "Differential Pulse Voltammetry"},
-               {"it.bin", 11, 0.1f, 0.1f, "Amperometric i-t Curve"}};
+    const char* param;  // a parameter line of the technique's own
+  } files[] = {{"cv.bin", 0, 0.0f, 0.0025f, "Cyclic Voltammetry", "Scan Rate (V/s)"},
+               {"dpv.bin", 6, -0.2f, 0.004f, "Differential Pulse Voltammetry", "Amplitude (V)"},
+               {"it.bin", 11, 0.1f, 0.1f, "Amperometric i-t Curve", "Run Time (s)"}};
   std::vector<std::string> paths;
   for (const File& f : files) {
     paths.push_back(h.home.path(f.name));
-    WriteFile(paths.back(), f.technique, f.x0, f.dx);
+    WriteFile(paths.back(), f.technique, f.tech, f.x0, f.dx);
   }
   // The window's own data: a CV of its own.
   doc->m_technique = 0;
@@ -73,10 +77,13 @@ TEST(PrintBatch, EachFileWithItsOwnTechniqueInOneJob) {
   for (size_t k = 0; k < std::size(files); ++k) {
     const auto texts = PageTexts(h.host->printedPages[k]);
     SCOPED_TRACE(files[k].name);
+    if (std::getenv("QEV_PRINT_TEXTS"))
+      for (const auto& t : texts) std::printf("%s| %s\n", files[k].name, t.c_str());
     EXPECT_TRUE(Has(texts, std::string("Tech: ") + files[k].tech));
+    EXPECT_TRUE(Has(texts, files[k].param));
     const bool timeAxis = files[k].technique == 11;
-    EXPECT_EQ(Has(texts, "Time"), timeAxis);
-    EXPECT_EQ(Has(texts, "Potential"), !timeAxis);
+    EXPECT_EQ(Has(texts, "Time / sec"), timeAxis);
+    EXPECT_EQ(Has(texts, "Potential / V"), !timeAxis);
   }
   // The window's technique is its own again.
   EXPECT_EQ(doc->m_technique, 0);

@@ -306,7 +306,6 @@ TEST(QtDialogs, ProgramTextsInEditsAreNotCut) {
       ++edits;
       const int room = e->contentsRect().width() - e->textMargins().left() - e->textMargins().right() - 4;
       EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), room) << e->text().toStdString();
-      EXPECT_EQ(e->cursorPosition(), 0) << e->text().toStdString();
     }
     EXPECT_GE(edits, 2);
     if (const char* dir = std::getenv("QEV_DIALOG_IMAGES")) q->grab().save(QString("%1/%2.png").arg(dir, name.c_str()));

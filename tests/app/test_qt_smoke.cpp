@@ -300,12 +300,12 @@ TEST(QtHost, CascadeAndTileKeepTheDocumentWindowsWhole) {
   host.PumpMessages();
   auto* mdi = host.MainWindow()->findChild<QMdiArea*>();
   ASSERT_NE(mdi, nullptr);
-  const QRect area = mdi->viewport()->rect();
   const char* dir = std::getenv("QEV_ARRANGE_IMAGES");
   for (int how : {0, 2}) {
     SCOPED_TRACE(how == 0 ? "cascade" : "tile vertically");
     host.ArrangeChildren(how);
     host.PumpMessages();
+    const QRect area = mdi->viewport()->rect();
     const auto windows = mdi->subWindowList();
     ASSERT_EQ(windows.size(), 2);
     for (QMdiSubWindow* w : windows) {

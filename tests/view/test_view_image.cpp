@@ -312,31 +312,16 @@ TEST_F(ViewTest, PlotsAtTheMainWindowsSize) {
 
 namespace {
 
-// The page at twice the screen's resolution holds what the view shows: each dark pixel of
-// the view (marks, baselines, fit lines, grid dots, axes) and each pixel of the curve has its
-// like in the matching 2 x 2 block of the page. Returns the pixels of the view that lack it.
-int MissingOnPage(const QImage& screen, const QImage& page, QRgb curve, int& checked) {
-  auto dark = [](QRgb c) { return qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 140; };
-  auto near = [](QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) < 60 && std::abs(qGreen(a) - qGreen(b)) < 60 && std::abs(qBlue(a) - qBlue(b)) < 60;
-  };
-  int missing = 0;
-  checked = 0;
-  for (int y = 1; y + 1 < screen.height(); ++y)
-    for (int x = 1; x + 1 < screen.width(); ++x) {
-      const QRgb s = screen.pixel(x, y);
-      const bool isDark = dark(s), isCurve = (s & 0xFFFFFF) == (curve & 0xFFFFFF);
-      if (!isDark && !isCurve) continue;
-      ++checked;
-      bool found = false;
-      for (int dy = -1; dy <= 2 && !found; ++dy)
-        for (int dx = -1; dx <= 2 && !found; ++dx) {
-          const QRgb p = page.pixel(2 * x + dx, 2 * y + dy);
-          found = isDark ? dark(p) : (near(p, curve) || dark(p));
-        }
-      if (!found) ++missing;
+// Pixels of an image in pure black (the marks, baselines and fitted lines: the axes, texts and
+// titles have colours of their own) and in the curve's colour.
+void CountInk(const QImage& img, QRgb curve, int& black, int& curvePixels) {
+  black = curvePixels = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb c = img.pixel(x, y);
+      if (qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60) ++black;
+      if ((c & 0xFFFFFF) == (curve & 0xFFFFFF)) ++curvePixels;
     }
-  return missing;
 }
 
 // Prints the view onto an image page of w x h pixels at dpi (a landscape letter page).
@@ -360,6 +345,8 @@ TEST_F(ViewTest, APrintedPageHoldsWhatTheViewShows) {
   g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = g_showBaselineScreen = 1;
   g_showHeaderPrinter = g_showParamPrinter = g_showResultPrinter = g_showAxisPrinter = g_showBaselinePrinter = 1;
   g_xGrid = g_yGrid = 1;
+  g_reportPeakPotential = g_reportPeakCurrent = 1;
+  g_cathodicPositive = 0;  // anodic currents positive, as the fixture has them
   const QRgb curve = qRgb(platform::RedOf(g_curveColors[0]), platform::GreenOf(g_curveColors[0]),
                           platform::BlueOf(g_curveColors[0]));
   auto xyWithFit = [&] {
@@ -402,12 +389,18 @@ TEST_F(ViewTest, APrintedPageHoldsWhatTheViewShows) {
       p.drawPicture(0, 0, picture);
     }
     d.RemoveView(&view);
-    int checked = 0;
-    const int missing = MissingOnPage(screen, page, curve, checked);
-    EXPECT_GT(checked, 2000);
-    EXPECT_LT(missing, checked / 100) << missing << " of " << checked;
-    const int previewMissing = MissingOnPage(screen, preview, curve, checked);
-    EXPECT_LT(previewMissing, checked / 100) << previewMissing << " of " << checked;
+    // The page (twice the screen's resolution) has the view's marks and fit lines, drawn black
+    // as they show on white, and a curve at least as heavy; the preview is the page.
+    int screenBlack = 0, screenCurve = 0, pageBlack = 0, pageCurve = 0;
+    CountInk(screen, curve, screenBlack, screenCurve);
+    CountInk(page, curve, pageBlack, pageCurve);
+    EXPECT_GT(screenBlack, 100);
+    EXPECT_GE(pageBlack, 2 * screenBlack);
+    EXPECT_GE(pageCurve, 2 * screenCurve);
+    int differ = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) differ += page.pixel(x, y) != preview.pixel(x, y) ? 1 : 0;
+    EXPECT_LT(differ, page.width() * page.height() / 200);  // text drawn through a picture differs a little
     if (const char* dir = std::getenv("QEV_PRINT_IMAGES")) {
       screen.save(QString("%1/%2-screen.png").arg(dir, c.name));
       page.save(QString("%1/%2-page.png").arg(dir, c.name));

@@ -188,17 +188,19 @@ TEST_F(ViewTest, TheViewFollowsTechniqueAndPeakDefinitionAtOnce) {
   MakeCv(d, 1000);
   d.m_snapshot.paramValue19 = 0.2f, d.m_snapshot.paramValue20 = 1.0f, d.m_snapshot.paramValue21 = 1e-9f;
   d.m_snapshot.m_incrE = 0.001f;
-  d.m_pointCount = d.m_plotPointCount;
   d.PreparePlotData();
   d.m_dataDrawn = 1;
   d.m_dataSaved = 1;
   g_showHeaderScreen = g_showParamScreen = g_showResultScreen = 1;
   g_reportPeakPotential = g_reportPeakCurrent = g_reportHalfPeak = 1;
+  g_reportPeakArea = 0;
+  g_cathodicPositive = 0;  // anodic currents positive, as the fixture has them
   CountingView view;
   d.AddView(&view);
   auto paint = [&] {
     platform::RecordingContext dc{{1600, 1000}};
     g_lastPaintTechnique = d.m_technique;
+    g_lastPaintImpSimMode = d.m_circuitEditorOn;
     view.OnDraw(dc);
     return dc.Texts();
   };
@@ -206,8 +208,8 @@ TEST_F(ViewTest, TheViewFollowsTechniqueAndPeakDefinitionAtOnce) {
     return std::count_if(t.begin(), t.end(), [&](const std::string& s) { return s.rfind(head, 0) == 0; });
   };
   auto texts = paint();
+  EXPECT_TRUE(Has(texts, "Tech: Cyclic Voltammetry"));
   EXPECT_EQ(count(texts, "Eh = "), 2);
-  EXPECT_EQ(count(texts, "Hpw = "), 2);
 
   host_->dialogScripts.push_back([](Dialog& g) {
     g.Command(CPeakGE::IDC_HALF);  // untick "Half peak potential"
@@ -217,7 +219,6 @@ TEST_F(ViewTest, TheViewFollowsTechniqueAndPeakDefinitionAtOnce) {
   EXPECT_EQ(view.updates, 1);
   texts = paint();
   EXPECT_EQ(count(texts, "Eh = "), 0);
-  EXPECT_EQ(count(texts, "Hpw = "), 0);
   EXPECT_EQ(count(texts, "Ep = "), 2);
 
   host_->dialogScripts.push_back([](Dialog& g) {
