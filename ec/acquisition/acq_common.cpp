@@ -229,7 +229,7 @@ bool SpanAllowed(CRun& r, float highest, float lowest) {
   const float span = highest - lowest;
   if (span > r.m_maxSpan) r.m_voltsPerCount = 0.0002f, r.m_eRange = 0.0002f * 32767;
   if (span > 2 * r.m_maxSpan) {
-    r.ShowRunError(18);
+    r.ShowRunError(kRunErrorStepPotentialsRange);
     return false;
   }
   return true;

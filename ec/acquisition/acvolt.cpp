@@ -190,9 +190,9 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
     // The D.C. readings of the handshake sum a mains period of converter samples.
     r.m_adcCount = std::max(1, static_cast<std::int32_t>((r.m_lineFrequency == 60 ? 1.0f / 60 : 0.02f) /
                                                         r.m_baseSamplePeriod));
-    r.SendCommand(18);
+    r.SendCommand(wire::kSetAdcCount);
   }
-  r.SendCommand(24);
+  r.SendCommand(wire::kStartAcv);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);
@@ -295,7 +295,7 @@ void RunFtAcv(CRun& r, platform::DrawContext* dc) {
   }
   r.SetImpedanceSensitivity(index, f);
   r.m_expectedDuration = static_cast<float>(P) * sample;
-  r.SendCommand(21);
+  r.SendCommand(wire::kStartFtAcv);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);

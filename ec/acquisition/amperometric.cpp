@@ -9,6 +9,7 @@
 #include "acquisition/acq_internal.h"
 #include "acquisition/panes.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/ui.h"
 
@@ -204,7 +205,7 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
   if (r.Precondition(dc) == 1 || r.QuietTime(dc) == 1 || r.m_linkOk != 1) return;
   Rotation(r);
   if (!dual) SetSampleTimer(r, r.m_si);
-  r.SendCommand(26);
+  r.SendCommand(wire::kStartAmperometric);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
 

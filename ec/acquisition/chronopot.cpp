@@ -11,6 +11,7 @@
 
 #include "acquisition/acq_internal.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/text.h"
 
 namespace acq {
@@ -98,10 +99,10 @@ void SetCurrents(CRun& r, bool share) {
 bool Start(CRun& r, platform::DrawContext* dc) {
   r.SetFilters(r.m_ieFilter, r.m_rcFilter, r.m_signalFilter);
   r.QuietTime(dc);
-  r.SendCommand(40);
+  r.SendCommand(wire::kGalvanostaticOn);
   Rotation(r);
   SetSampleTimer(r, r.m_si);
-  r.SendCommand(28);
+  r.SendCommand(wire::kStartPotentiometric);
   if (r.m_linkOk != 1) return false;
   r.WaitForTriggerAfterQuietTime(dc);
   return true;
@@ -267,7 +268,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   // Pre-run steps.
   Drops(r);
   if (!PreconditionCellOff(r, dc)) return;
-  r.SendCommand(48);
+  r.SendCommand(wire::kPotentialReadBegin);
   r.SetPotentials(0, 0);
   r.m_wStartTail[3] = r.m_fourElectrode ? 1 : 0;
   SetCurrents(r, r.m_wDataMode == 1);
@@ -369,7 +370,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   r.m_replyTimeoutMs = normalTimeout;
   if (r.m_linkOk == 1) {  // a broken link takes no more commands
     r.CellOff();
-    r.SendCommand(41);
+    r.SendCommand(wire::kGalvanostaticOff);
   }
   // The potentials, then the hold currents right behind them, each on its own time axis.
   for (std::int32_t j = 0; j < r.m_iNN; ++j) r.m_x[j] = static_cast<float>(j + 1) * r.m_si;
@@ -493,9 +494,9 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
   r.m_replyTimeoutMs = normalTimeout;
   if (r.m_linkOk == 1) {
     r.CellOff();
-    r.SendCommand(41);
+    r.SendCommand(wire::kGalvanostaticOff);
     r.SleepMs(3);
-    r.SendCommand(47);
+    r.SendCommand(wire::kPotentialReadEnd);
   }
   for (std::int32_t j = 0; j < r.m_iNN; ++j) r.m_x[j] = static_cast<float>(j + 1) * r.m_si;
   FollowWithChannel2(r, r.m_iNN);

@@ -8,6 +8,7 @@
 
 #include "acquisition/acq_internal.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/ui.h"
 
 namespace acq {
@@ -46,7 +47,7 @@ void RunDnpv(CRun& r, platform::DrawContext* dc) {
   PhaseTimer(r, 3, r.m_sampleWidth);
   Frame(r, dc, std::min(r.m_initE, r.m_finalE), std::max(r.m_initE, r.m_finalE));
   if (!PreRun(r, dc, true)) return;
-  r.SendCommand(72);
+  r.SendCommand(wire::kStartDnpv);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);

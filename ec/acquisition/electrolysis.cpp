@@ -9,6 +9,7 @@
 
 #include "acquisition/acq_internal.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/serial.h"
 
@@ -30,7 +31,7 @@ float Scale(const CRun& r) { return r.SensitivityScale(r.m_wSens) / (r.m_accesso
 // then the cell off and the layout (charges at 0..n-1, currents at n..2n-1).
 void Phase(CRun& r, platform::DrawContext* dc, bool pre, float divisor) {
   const std::int32_t M = r.m_maxPoints, half = M / 2;
-  r.SendCommand(27);
+  r.SendCommand(wire::kStartElectrolysis);
   if (r.m_linkOk != 1) return;
   std::int32_t f = 1;
   float t0 = r.m_si;

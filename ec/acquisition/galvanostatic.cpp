@@ -7,6 +7,7 @@
 
 #include "acquisition/acq_internal.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 
 namespace acq {
@@ -68,7 +69,7 @@ void PotentialFrame(CRun& r, platform::DrawContext* dc, float x1, float lo, floa
 void GalvanostatOff(CRun& r) {
   if (r.m_linkOk != 1) return;  // a broken link takes no more commands
   r.CellOff();
-  r.SendCommand(41);
+  r.SendCommand(wire::kGalvanostaticOff);
 }
 
 }  // namespace
@@ -108,7 +109,7 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
     r.m_wSens = range;
   }
   if (!any) {
-    r.ShowRunError(17);
+    r.ShowRunError(kRunErrorEmptySteps);
     return;
   }
   // The point count exactly as the steps round it; the interval doubles until it
@@ -137,9 +138,9 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
   r.QuietTime(dc);
   Rotation(r);
   r.SetFilters(r.m_ieFilter, r.m_rcFilter, r.m_signalFilter);
-  r.SendCommand(40);
+  r.SendCommand(wire::kGalvanostaticOn);
   SetSampleTimer(r, r.m_si);
-  r.SendCommand(88);
+  r.SendCommand(wire::kStartMultiCurrent);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
   r.m_iNN = 0, r.m_charge = 0;
@@ -217,17 +218,17 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
   PotentialFrame(r, dc, D, r.m_lowE, r.m_highE);
   Drops(r);
   if (!PreconditionCellOff(r, dc)) return;
-  r.SendCommand(48);
+  r.SendCommand(wire::kPotentialReadBegin);
   const float g = PotentialGain(r, false);
   SetLimits(r, g, divisor);
   r.SetFilters(r.m_ieFilter, r.m_rcFilter, r.m_signalFilter);
   r.m_wStartTail[3] = r.m_fourElectrode ? 1 : 0;
   r.QuietTime(dc);
-  r.SendCommand(40);
+  r.SendCommand(wire::kGalvanostaticOn);
   Rotation(r);
   r.SetPotentials(vInit, 0);
   SetSampleTimer(r, r.m_si);
-  r.SendCommand(68);
+  r.SendCommand(wire::kStartCurrentRamp);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
   r.m_iNN = 0;
@@ -265,8 +266,8 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
   }
   if (r.m_linkOk == 1) {
     r.CellOff();
-    r.SendCommand(41);
-    r.SendCommand(47);
+    r.SendCommand(wire::kGalvanostaticOff);
+    r.SendCommand(wire::kPotentialReadEnd);
   }
   for (std::int32_t k = 0; k < r.m_iNN; ++k) r.m_x[k] = static_cast<float>(k + 1) * r.m_si;
 }
@@ -286,8 +287,8 @@ void RunPsa(CRun& r, platform::DrawContext* dc) {
   auto end = [&] {
     if (r.m_linkOk != 1) return;
     r.CellOff();
-    r.SendCommand(41);
-    r.SendCommand(47);
+    r.SendCommand(wire::kGalvanostaticOff);
+    r.SendCommand(wire::kPotentialReadEnd);
   };
   Drops(r);
   if (r.m_depTime > 1e-6f) {
@@ -303,7 +304,7 @@ void RunPsa(CRun& r, platform::DrawContext* dc) {
   const float g = PotentialGain(r, false);
   SetLimits(r, g, divisor);
   r.SetFilters(r.m_ieFilter, 0, r.m_signalFilter);
-  r.SendCommand(48);
+  r.SendCommand(wire::kPotentialReadBegin);
   r.m_wStartTail[3] = r.m_fourElectrode ? 1 : 0;
   // The stripping current on its range; below 1e-11 A the deposit is stripped
   // chemically (current words of 0 V).
@@ -315,12 +316,12 @@ void RunPsa(CRun& r, platform::DrawContext* dc) {
   r.m_wEHigh = r.m_wELow = r.EToDacWord(v);
   r.SetGalvanostat(1);
   r.SetEReadout(1);
-  r.SendCommand(40);
+  r.SendCommand(wire::kGalvanostaticOn);
   r.SleepMs(5);
   r.m_wPointsTotal = 1;
   r.m_wStartC = 0;
   SetSampleTimer(r, r.m_si);
-  r.SendCommand(28);
+  r.SendCommand(wire::kStartPotentiometric);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
   r.m_iNN = 0;

@@ -6,6 +6,7 @@
 
 #include "acquisition/acq_internal.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/ui.h"
 
 namespace acq {
@@ -26,7 +27,7 @@ void RunHmv(CRun& r, platform::DrawContext* dc) {
   const bool up = !(r.m_finalE < r.m_initE);
   r.m_si = up ? r.m_incrE : -r.m_incrE;
   // The modulation table: 200 rotation DAC words over one modulation period.
-  r.SendCommand(50);
+  r.SendCommand(wire::kHmvSetup);
   if (r.m_linkOk != 1) return;
   for (std::int32_t j = 1; j <= 200; ++j) r.SendWord(HmvTableWord(j, r.m_amplitude, r.m_rotationRate, r.m_dacGain));
   r.m_port.ReadByte();
@@ -43,7 +44,7 @@ void RunHmv(CRun& r, platform::DrawContext* dc) {
   Frame(r, dc, std::min(r.m_initE, r.m_finalE), std::max(r.m_initE, r.m_finalE));
   r.CellOn();
   if (r.Precondition(dc) == 1 || r.QuietTime(dc) == 1 || r.m_linkOk != 1) return;
-  r.SendCommand(51);
+  r.SendCommand(wire::kStartHmv);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);

@@ -10,6 +10,7 @@
 #include "acquisition/acq_internal.h"
 #include "acquisition/panes.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -80,7 +81,7 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
   DrawLayout(plot, false);
 
   if (!PreRun(r, dc, false, false)) return;
-  r.SendCommand(85);
+  r.SendCommand(wire::kStartIpad);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);

@@ -12,6 +12,7 @@
 #include "platform/draw.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "instrument/wire.h"
 
 namespace acq {
 
@@ -91,16 +92,16 @@ void RunMonitor(CRun& r, platform::DrawContext* dc, const MonitorVariant& v) {
   if (!r.m_x || !r.m_y) return;
   r.m_voltsPerCount = v.voltsPerCount;
   r.m_avgCount = v.avgCount;
-  r.SendCommand(1);
+  r.SendCommand(wire::kCellOff);
   if (r.m_linkOk != 1) {
-    r.ShowRunError(1);
+    r.ShowRunError(kRunErrorLinkFailed);
     return;
   }
   for (std::int32_t w : v.table) r.SendWord(w);
   r.m_port.ReadByte();
   if (r.m_port.Failed()) {
     r.m_linkOk = 0;
-    r.ShowRunError(1);
+    r.ShowRunError(kRunErrorLinkFailed);
     return;
   }
   r.SetFullClientMapping(dc);
@@ -112,7 +113,7 @@ void RunMonitor(CRun& r, platform::DrawContext* dc, const MonitorVariant& v) {
   r.m_expectedDuration = r.m_runTime;
   r.SendCommand(v.start);
   if (r.m_linkOk != 1) {
-    r.ShowRunError(1);
+    r.ShowRunError(kRunErrorLinkFailed);
     return;
   }
   ReadDistances(r, dc, points, v.micrometresPerVolt, v.rescale, [&r, dc](float& v0) {
@@ -138,20 +139,20 @@ constexpr float kByteSeconds = 10.0f / 19200;  // one byte of the link
 bool LoadLvdtSine(CRun& r, platform::DrawContext* dc, float& sumDivisor) {
   r.SetAcAmplitudeRange(kSineExcitation);
   if (r.m_linkOk != 1) {
-    r.ShowRunError(1);
+    r.ShowRunError(kRunErrorLinkFailed);
     return false;
   }
   r.SleepMs(3);
   r.m_wAc3 = static_cast<std::int32_t>(static_cast<double>(kSineExcitation) * 1000 + 0.1);
   if (r.SineTableHeld(r.m_wAc3) < 0) {  // the reply is read, not compared
-    r.ShowRunError(1);
+    r.ShowRunError(kRunErrorLinkFailed);
     return false;
   }
   std::int32_t result =
       r.SendTable(kSineLength + 100, 0, [&r](std::int32_t j) { return r.SineTableWord(j, kSineLength, kSineExcitation); });
   if (result == 0) result = r.SendTable(2, 65535, [](std::int32_t) { return 32768; });
   if (result != 0) {
-    r.ShowRunError(1);
+    r.ShowRunError(kRunErrorLinkFailed);
     return false;
   }
   r.m_wStage2 = 216;
@@ -210,9 +211,9 @@ void RunLvdt(CRun& r, platform::DrawContext* dc) {
   const std::int32_t points = ReadingCount(r);
   r.m_wPointsTotal = points;
   r.m_expectedDuration = r.m_runTime;
-  r.SendCommand(25);
+  r.SendCommand(wire::kStartLvdt);
   if (r.m_linkOk != 1) {
-    r.ShowRunError(1);
+    r.ShowRunError(kRunErrorLinkFailed);
     return;
   }
   const float half = r.m_adcFullScale1 / 2;
@@ -234,7 +235,7 @@ void RunLvdtQuadrature(CRun& r, platform::DrawContext* dc) {
   if (!r.m_x || !r.m_y) return;
   r.SetFilters(1, 0, 1);
   if (r.m_linkOk != 1) {
-    r.ShowRunError(1);
+    r.ShowRunError(kRunErrorLinkFailed);
     return;
   }
   float sumDivisor = 1;
@@ -242,9 +243,9 @@ void RunLvdtQuadrature(CRun& r, platform::DrawContext* dc) {
   const std::int32_t points = ReadingCount(r);
   r.m_wPointsTotal = points;
   r.m_expectedDuration = r.m_runTime;
-  r.SendCommand(24);
+  r.SendCommand(wire::kStartAcv);
   if (r.m_linkOk != 1) {
-    r.ShowRunError(1);
+    r.ShowRunError(kRunErrorLinkFailed);
     return;
   }
   std::int32_t k = 0;

@@ -8,6 +8,7 @@
 
 #include "acquisition/acq_internal.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/ui.h"
 
@@ -21,7 +22,7 @@ bool FindEoc(CRun& r, platform::DrawContext* dc) {
   for (;;) {
     r.m_adcCount = static_cast<std::int32_t>(0.1f / r.m_baseSamplePeriod);
     r.m_adcInput = 9;
-    r.SendCommand(7);
+    r.SendCommand(wire::kReadAdc);
     if (r.m_linkOk != 1) return false;
     const float s = r.MeanReading(r.ReadValueWait4(dc), std::max(1, r.m_adcCount));
     if (r.m_abortState) return false;
@@ -85,10 +86,10 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
   r.SetGains(0, 0, 0);
   float g = 1;
   if (potential) {
-    r.SendCommand(48);
+    r.SendCommand(wire::kPotentialReadBegin);
     r.WaitPumping(100);
     if (!FindEoc(r, dc)) {
-      if (r.m_linkOk == 1) r.SendCommand(47);
+      if (r.m_linkOk == 1) r.SendCommand(wire::kPotentialReadEnd);
       return;
     }
     r.SetIBias(EocOffset(r, gain));
@@ -99,7 +100,7 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
   r.m_wDataMode = 5;
   float divisor = 1;
   SplitCount(r, std::min<double>((r.m_si - 8 * r.m_minInterval - 0.0003f) / r.m_baseSamplePeriod, 16777216.0), &divisor);
-  r.SendCommand(30);
+  r.SendCommand(wire::kStartNoise);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
   r.m_iNN = 0, r.m_charge = 0, r.m_overflow = 0;
@@ -149,7 +150,7 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
     GrowTime(r, dc, tf, cap, 0, pts.n);
     if (g_runRedrawRequested) r.DrawRunFrame(dc);
   }
-  if (potential && r.m_linkOk == 1) r.SendCommand(47);
+  if (potential && r.m_linkOk == 1) r.SendCommand(wire::kPotentialReadEnd);
 }
 
 void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
@@ -188,7 +189,7 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
   r.SetEGains(0, 0, 0);
   auto end = [&] {
     if (r.m_linkOk != 1) return;
-    r.SendCommand(47);
+    r.SendCommand(wire::kPotentialReadEnd);
     r.SleepMs(3);
   };
   if (!FindEoc(r, dc)) return end();
@@ -199,7 +200,7 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
   r.m_wDataMode = 5;
   float divisor = 1;
   SplitCount(r, std::min<double>((r.m_si / 2 - 5 * r.m_minInterval) / r.m_baseSamplePeriod, 16777216.0), &divisor);
-  r.SendCommand(30);
+  r.SendCommand(wire::kStartNoise);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
   r.m_iNN = 0, r.m_charge = 0, r.m_overflow = r.m_overflow2 = 0;
@@ -316,11 +317,11 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
     r.m_wDataMode = MainsSum(r, 4, 5, 4, &divisor);
   }
   r.QuietTime(dc);
-  r.SendCommand(48);
+  r.SendCommand(wire::kPotentialReadBegin);
   r.SetGalvanostat(0);
   r.SetEReadout(1);
   r.SetOpenCircuit(1);
-  r.SendCommand(26);
+  r.SendCommand(wire::kStartAmperometric);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);
@@ -385,7 +386,7 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
   for (std::int32_t k = 0; k < r.m_iNN; ++k) r.m_x[k] = static_cast<float>(k + 1) * r.m_si;
   if (r.m_linkOk == 1) {
     r.CellOff();
-    r.SendCommand(47);
+    r.SendCommand(wire::kPotentialReadEnd);
     r.SleepMs(3);
   }
 }

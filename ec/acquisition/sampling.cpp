@@ -9,6 +9,7 @@
 #include "acquisition/acq_internal.h"
 #include "instrument/acsignal.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -45,7 +46,7 @@ void RunSamplingScheme(CRun& r, platform::DrawContext* dc) {
   r.SetSensitivity(r.m_sensIndex);
   r.m_wGain[0] = r.m_smplGain[0], r.m_wGain[1] = r.m_smplGain[1], r.m_wGain[2] = r.m_smplGain[2];
   r.SetGains(r.m_wGain[0], r.m_wGain[1], r.m_wGain[2]);
-  r.SendCommand(r.m_smplChannel == 1 ? 48 : 47);
+  r.SendCommand(r.m_smplChannel == 1 ? wire::kPotentialReadBegin : wire::kPotentialReadEnd);
   r.CellOn();  // nothing with the internal dummy cell
   r.SleepMs(100);
   if (r.m_linkOk != 1) return;
@@ -60,7 +61,7 @@ void RunSamplingScheme(CRun& r, platform::DrawContext* dc) {
   r.m_wSine99[1] = 1;
   r.m_wDataMode = 2;
   r.m_wSineCycles = 256;
-  r.SendCommand(99);
+  r.SendCommand(wire::kStartSineRecord);
   if (r.m_linkOk != 1) return;
   MarkStart(r);
   r.m_iNN = 0;
@@ -76,7 +77,7 @@ void RunSamplingScheme(CRun& r, platform::DrawContext* dc) {
     if (dc) r.PlotFolded(dc, x, v);
     r.m_iNN = k + 1;
   }
-  r.SendCommand(47);
+  r.SendCommand(wire::kPotentialReadEnd);
 }
 
 void RunSamplingDiagnostic(CRun& r, platform::DrawContext* dc) {

@@ -9,6 +9,7 @@
 
 #include "acquisition/acq_internal.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/serial.h"
 #include "platform/text.h"
@@ -244,7 +245,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   for (int s = 0; s < 12 && first < 0; ++s)
     if (tab[kOn + s] && tab[kDataMode + s]) first = s;
   if (first < 0) {
-    r.ShowRunError(17);
+    r.ShowRunError(kRunErrorEmptySteps);
     return;
   }
   if (aux) r.m_yRange2 = 1e-5f;
@@ -255,7 +256,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   for (int s = 0; s < 12; ++s) tab[kPoints + s] = count[s];
   for (int k = 0; k < 6; ++k)
     if (count[2 * k] > 0) tab[kPoints + 2 * k] = static_cast<std::int32_t>(span[k] / 0.001f + 0.001f);
-  r.SendCommand(81);
+  r.SendCommand(wire::kStartSweepStep);
   for (int s = 0; s < 12; ++s) tab[kPoints + s] = count[s];
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
@@ -431,7 +432,7 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
     any = any || on;
   }
   if (!any) {
-    r.ShowRunError(17);
+    r.ShowRunError(kRunErrorEmptySteps);
     return;
   }
   float emax = -10, emin = 10;
@@ -460,7 +461,7 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
   Frame(r, dc, 0, X);
 
   if (!PreRun(r, dc, false, false)) return;
-  r.SendCommand(82);
+  r.SendCommand(wire::kStartMultiStep);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
   r.m_iNN = 0, r.m_charge = 0, r.m_overflow = 0;

@@ -9,6 +9,7 @@
 #include "acquisition/sweep_internal.h"
 #include "base/settings.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/serial.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -115,7 +116,7 @@ bool Sisecm::Potentials(const RunSpec& s) {
   r.m_voltsPerCount = 0.0001f;
   if (span > r.m_maxSpan) r.m_voltsPerCount = 0.0002f;
   if (span > 2 * r.m_maxSpan) {
-    r.ShowRunError(3);
+    r.ShowRunError(kRunErrorHighLowRange);
     return false;
   }
   const float limit = r.m_voltsPerCount * 32767;
@@ -145,7 +146,7 @@ void Sisecm::DrawFrame(float x0, float x1, std::int32_t xFlip, std::int32_t titl
 
 End Sisecm::Start(const RunSpec& s, std::uint32_t code) {
   CRun& r = r_;
-  r.SendCommand(35);
+  r.SendCommand(wire::kDispenseDrop);
   platform::Sleep(1);
   if (!g_triggerAfterQuiet && r.m_extTrigger) r.WaitForTrigger(dc_);
   r.SetGalvanostat(1);
@@ -338,7 +339,7 @@ End Sisecm::OneRun(const RunSpec& s) {
   r.m_wCellAfterRun = ((s.substrate && r.m_motor == kOcpLevel) || r.m_cellOnBetweenRuns) ? 1 : 0;
   r.m_wStartTail[6] = s.substrate ? 99 : 0;
   r.m_adcInput = s.substrate ? 2 : 0;
-  r.SendCommand(10);
+  r.SendCommand(wire::kSelectAdc);
   r.SetSwitch86(s.substrate ? 1 : 0);
   if (r.m_linkOk != 1) return End::kRefused;
   if (!Potentials(s)) return End::kRefused;
@@ -358,7 +359,7 @@ End Sisecm::OcpLevel() {
   auto read = [&](float* o) {
     r.m_adcCount = static_cast<std::int32_t>(kCount);
     r.m_adcInput = 3;
-    r.SendCommand(7);
+    r.SendCommand(wire::kReadAdc);
     if (r.m_linkOk != 1) return false;
     const float sum = r.m_port.ReadLE32();
     if (r.m_port.Failed()) {

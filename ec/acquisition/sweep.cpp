@@ -121,7 +121,7 @@ void PlanFastSweep(CRun& r, float first, float span) {
 }
 
 bool SendFastSweep(CRun& r) {
-  r.SendCommand(14);
+  r.SendCommand(wire::kSweepSetup);
   if (r.m_linkOk != 1) return false;
   r.m_port.ReadByte();  // the instrument's answer; its meaning is not used
   if (r.m_port.Failed()) {
@@ -223,7 +223,7 @@ void SlowSweepWords(CRun& r, float first, float span) {
 }
 
 bool StartScan(CRun& r, platform::DrawContext* dc, bool afterScan) {
-  r.SendCommand(13);
+  r.SendCommand(wire::kStartSweep);
   if (r.m_linkOk != 1) return false;
   r.WaitForTriggerAfterQuietTime(dc);
   g_reverseScanAllowed = 1;

@@ -69,7 +69,7 @@ void RunSquareWaveGenerator(CRun& r, platform::DrawContext* dc) {
   SetSampleTimer(r, 1.0f / r.m_freq / 2.0f);
   r.SetFullClientMapping(dc);
   if (dc) r.m_graph.DrawYAxis(*dc);
-  r.SendCommand(73);
+  r.SendCommand(wire::kStartSwg);
   if (r.m_linkOk != 1) return;
   MarkStart(r);
   const std::uint32_t start = static_cast<std::uint32_t>(r.m_startTick);

@@ -5,6 +5,7 @@
 
 #include "acquisition/acq_internal.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/serial.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -55,7 +56,7 @@ bool Hold(CRun& r, platform::DrawContext* dc) {
     last = now;
     // The current is shown only, through the bounded waiting reader.
     r.m_adcCount = 50000, r.m_adcInput = 0;
-    r.SendCommand(7);
+    r.SendCommand(wire::kReadAdc);
     if (r.m_linkOk != 1) return false;
     const float raw = r.MeanReading(r.ReadValueWait4(dc), 50000.0);
     if (r.m_abortState) return false;
@@ -112,7 +113,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
   if (r.m_autoSens) r.SetFilters(r.m_ieFilter, 4, 5);
   Rotation(r);
   r.m_segments = 1;  // the instrument sweeps one segment per start
-  r.SendCommand(13);
+  r.SendCommand(wire::kStartSweep);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);
@@ -186,7 +187,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
     r.m_initPolarity = 1 - r.m_initPolarity;
     r.m_scanDirection = static_cast<std::int32_t>(r.m_initPolarity);
     platform::ThePort().Purge();  // a late word of the forward scan is not the back scan's first
-    r.SendCommand(13);
+    r.SendCommand(wire::kStartSweep);
     if (r.m_linkOk != 1) break;
   }
   r.m_replyTimeoutMs = normalTimeout;

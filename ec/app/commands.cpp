@@ -192,7 +192,7 @@ void ZoomInRule(CEcDoc& d, CmdUI& ui) {
 void ManualResultsRule(CEcDoc& d, CmdUI& ui) {
   const ExperimentParams& p = d.m_params;
   const int t = d.m_technique;
-  if (Pending(d) || Spectrum(d) || p.m_xValuesStored || d.m_dataDrawn == 0) {
+  if (Pending(d) || Spectrum(d) || d.ScanReversed() || d.m_dataDrawn == 0) {
     ui.Enable(false);
     return;
   }
@@ -493,7 +493,7 @@ std::vector<CommandRow> BuildTable() {
           Do(&CEcDoc::OnDataProcRemovePoints), ProcRule({kTechCa, kTechCc, kTechSecm, kTechSsf, kTechSpc})),
       Row(ID_DATAPROC_DATA_POINT_MODIFYING, "Data Point &Modifying...", Menu(P::DataProc), kNoMenu, kNoBar,
           Do(&CEcDoc::OnDataProcModifyPoints), DocRule([](CEcDoc& d, CmdUI& ui) {
-            ui.Enable(!Pending(d) && !Spectrum(d) && !d.m_params.m_xValuesStored && !MultiCurve(d) && !NoPoints(d) &&
+            ui.Enable(!Pending(d) && !Spectrum(d) && !d.ScanReversed() && !MultiCurve(d) && !NoPoints(d) &&
                       !In(d.m_technique, {kTechSsf, kTechSpc}));
           })),
       Row(ID_DATAPROC_BACKGROUND_SUBTRACTION, "&Background Subtraction...", Menu(P::DataProc), kNoMenu, kNoBar,

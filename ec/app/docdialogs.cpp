@@ -1,6 +1,7 @@
 #include "app/docdialogs.h"
 
 #include "app/docport.h"
+#include "instrument/wire.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
 
@@ -140,7 +141,7 @@ void CSystem2::SendPortCommand(int code) {
     return;
   }
   SendWord(code);
-  if (code == 111 || code == 112) {
+  if (code == wire::kStoreWrite || code == wire::kStoreRead) {
     SendWord(2);
     SendWord(m_cmdAddress);
     SendWord(m_cmdCount);
@@ -166,7 +167,7 @@ void CSystem2::OnEraseAdcCalibration() {
   };
   m_cmdCount = 4;
   m_cmdAddress = 0;
-  SendPortCommand(111);
+  SendPortCommand(wire::kStoreWrite);
   static const char* kErrors[4] = {"Error 1.", "Error 2.", "Error 3.", "Error 4."};
   for (int k = 0; k < 4; ++k) {
     platform::ThePort().WriteByte(kCalibWriteEnable[k]);
@@ -177,7 +178,7 @@ void CSystem2::OnEraseAdcCalibration() {
   if (ReadByteTimeout(10000) != 1) return fail("Error 6.");
   m_cmdCount = 1;
   m_cmdAddress = 0;
-  SendPortCommand(112);
+  SendPortCommand(wire::kStoreRead);
   platform::MessageBox(ReadByteTimeout(10000) == 255 ? "ADC calibration coefficients erased successful."
                                                      : "ADC calibration coefficients erased failed.",
                        "Information");

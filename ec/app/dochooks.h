@@ -23,7 +23,6 @@ bool ReadZeroFile(const std::string& path, std::int32_t& technique, std::int32_t
 bool CvFitRunning();
 void StopCvFit();
 // Graph option "Apply to Overlay" (ecdoc_overlay.cpp).
-bool ApplyToOverlay();
 // Runs g_macroText once it is checked (ecdoc_macro.cpp).
 void RunCheckedMacro(CEcDoc& doc);
 // The names of a technique for the text file reader (ecdoc_listing.cpp).

@@ -84,6 +84,17 @@ class CEcDoc : public platform::Document {
   void ScanComPorts(std::vector<unsigned>& ports);
 
   // --- messages ---
+  // The document's numbered messages (ErrorText); the numbers are the system's own.
+  enum Message : std::int32_t {
+    kMsgDivideByZero = 0, kMsgComPort = 1, kMsgCom1InUse = 2, kMsgComPortInUse = 3, kMsgClipboard = 4,
+    kMsgTooManyPoints = 5, kMsgNotBinary = 6, kMsgNotSameType = 7, kMsgDataLength = 8, kMsgXArray = 9,
+    kMsgFileType = 10, kMsgFileLength = 11, kMsgLinkFailed = 12, kMsgRemoveHalf = 13, kMsgXEqual = 14,
+    kMsgYEqual = 15, kMsgZeroWindow = 16, kMsgThreeFiles = 17, kMsgThreePeaks = 18, kMsgNoSigmoid = 19,
+    kMsgZeroCorrection = 20, kMsgSetupComm = 21, kMsgSetCommState = 22, kMsgWindow = 23, kMsgThreePoints = 24,
+    kMsgNoZeroCurrent = 25, kMsgForNext = 28, kMsgNothingRetrieved = 29, kMsgTechniqueModel = 30,
+    kMsgNoMultiplexer = 31, kMsgWriteFailed = 32, kMsgNoChannelData = 34, kMsgNoChannel = 35,
+    kMsgChannelRunning = 36, kMsgNoData = 37, kMsgFitFitted = 38, kMsgFitNonZ = 39, kMsgCpDummyCell = 40,
+  };
   void ShowError(std::int32_t code);
   void CheckPiezoVoltage(std::int32_t code);
   static std::string ErrorText(std::int32_t code, const std::string& currentFile);
@@ -152,8 +163,14 @@ class CEcDoc : public platform::Document {
   void OnUpdateGraphicsTestvtk(platform::CmdUI& ui);
   // Brings the 3-D flag and the source in line with the technique and the plot kind.
   void UpdateZplotState();
+  // The 3-D picture covers the view: it shows the impedance data themselves, so a plot of
+  // X-Y points made from them (calibration, standard addition, X-Y plot) is drawn in its place.
+  bool ZplotShown() const { return m_bVtkZplot != 0 && m_xyPlot == 0; }
+  // The user reversed the sweep of the present data during its run or simulation: its
+  // segments do not follow from the parameters. (Stored x values are a flag of their own,
+  // the record's m_xValuesStored, which the data file keeps.)
+  bool ScanReversed() const;
   // Graph option "Apply to Overlay".
-  static platform::Hook<bool()> s_applyToOverlay;
 
   // --- listings, text files and retrieve (members of the listing work) ---
   void RegisterListingCommands();
@@ -581,6 +598,8 @@ class CEcDoc : public platform::Document {
   DataTexts m_dataTexts;
 
   // Run and command flags.
+  // The mechanism dialog asked for this document (the frame's request taken by its command).
+  std::int32_t m_mechanismRequested = 0;
   std::int32_t m_runRequested = 0, m_simRequested = 0, m_dataDrawn = 0, m_zoomOn = 0, m_manualResultsOn = 0;
   std::int32_t m_runFailed = 0, m_macroStopRequested = 0, m_batchPrinting = 0, m_dataSaved = 1, m_titlePending = 0;
   std::int32_t m_macroStop = 0, m_macroLoaded = 0, m_cellControlOption = 0, m_irTestSwitch = 0, m_irTestDone = 0;
@@ -656,7 +675,6 @@ class CEcDoc : public platform::Document {
   // DataProc helpers (ecdoc_dataproc.cpp).
   std::int64_t ArrayPoints() const;
   BlockLayout ProcBlockLayout() const;
-  bool ScanReversed() const;
   void PreparePresentData();
   void PrepareBaselinePlot();
   void FinishProcessing();

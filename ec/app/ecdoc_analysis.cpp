@@ -71,9 +71,9 @@ void CEcDoc::ResetAnalysisEntries() {
 bool CEcDoc::PlotAnalysisPoints(const CPointsDialog& dlg) {
   m_xyLinearFit = 1;
   const int n = std::clamp(dlg.m_count, 0, 10);
-  if (AllEqual(dlg.m_file.x, n)) return ShowError(14), false;
-  if (AllEqual(dlg.m_file.y, n)) return ShowError(15), false;
-  if (static_cast<size_t>(n) > std::min(m_dataX.size(), m_dataY.size())) return false;
+  if (AllEqual(dlg.m_file.x, n)) return ShowError(kMsgXEqual), false;
+  if (AllEqual(dlg.m_file.y, n)) return ShowError(kMsgYEqual), false;
+  if (static_cast<size_t>(n) > std::min(m_dataX.size(), m_dataY.size())) return ShowMemoryError(), false;
   std::copy(dlg.m_file.x, dlg.m_file.x + n, m_dataX.data());
   std::copy(dlg.m_file.y, dlg.m_file.y + n, m_dataY.data());
   m_dataTexts.header = dlg.m_header;

@@ -210,7 +210,7 @@ void CEcDoc::OnCircuitFitting() {
   CImpSimEngine& e = *m_impSimEngine;
   if (g_impFitMode) return;
   if (m_pointCount < 1) {
-    ShowError(37);
+    ShowError(kMsgNoData);
     return;
   }
   if (!e.IsValidCircuit()) {
@@ -238,6 +238,8 @@ void CEcDoc::OnCircuitExit() {
   m_circuitEditorOn = 0;
   g_impSimMode = 0;
   SendToMainWindow(ID_EXIT_CIRCUIT_EDITOR);
+  // The editor took the view from the three-dimensional plot: the plot kind brings it back.
+  UpdateZplotState();
   UpdateAllViews();
 }
 

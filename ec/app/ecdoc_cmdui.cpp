@@ -42,6 +42,11 @@ void CEcDoc::OnSimMechanism() {
   // The frame acts on this document's technique (its paint may not have run since a change).
   g_lastTechnique = m_technique;
   if (auto* app = platform::App::Current()) app->DispatchCommand(ID_EDITOR_REQUEST);
+  // The dialog opens on this document, whichever window paints first.
+  if (g_mechanismRequested) {
+    g_mechanismRequested = 0;
+    m_mechanismRequested = 1;
+  }
   UpdateAllViews();
 }
 

@@ -208,7 +208,7 @@ void CEcDoc::OnControlOpenCircuitPotential() {
     e = s_readOcp(probe);
   }
   if (!std::isfinite(e)) {
-    ShowError(12);  // "Link failed."
+    ShowError(kMsgLinkFailed);  // "Link failed."
     return;
   }
   COpenCirE dlg;
@@ -313,7 +313,7 @@ void CEcDoc::OnControlStrippingMode() {
   st.quietAtOwnE = std::max(dlg.m_quietPotential, 0);
   st.quietE = dlg.m_quietE;
   std::int32_t stripping = dlg.m_strippingMode ? 1 : 0;
-  if (m_technique == 16) {
+  if (m_technique == kTechPsa) {
     stripping = 1;
     st.depositionAtOwnE = 1;
   }

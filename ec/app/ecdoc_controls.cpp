@@ -10,6 +10,7 @@
 #include "controls/runprompts.h"
 #include "controls/seriesdlg.h"
 #include "datafile/datafile.h"
+#include "instrument/wire.h"
 #include "platform/ui.h"
 
 namespace dochooks {
@@ -76,7 +77,7 @@ int RunPrompt(CEcDoc& doc, int kind, const std::string& base, int next, int tota
       CMrunPrm3 p;
       p.m_model = doc.m_model;
       p.m_baseName = base, p.m_nextRun = next, p.m_total = total;
-      p.SendLinkCommand(101);  // arm the external trigger
+      p.SendLinkCommand(wire::kArmTrigger);  // arm the external trigger
       return p.DoModal();
     }
   }

@@ -56,7 +56,7 @@ void CEcDoc::OnSimCvFitting() {
     return;
   }
   if (m_pointCount < 1) {
-    ShowError(37);
+    ShowError(kMsgNoData);
     return;
   }
   if (!m_cvFit || !m_cvFit->Ok()) return;
@@ -224,15 +224,15 @@ void CEcDoc::RunCvFit(platform::DrawContext* dc) {
 void CEcDoc::FitApproach() {
   const std::int32_t N = m_pointCount;
   if (N < 10) {
-    ShowError(37);
+    ShowError(kMsgNoData);
     return;
   }
   if (m_snapshot.m_sourceFit) {
-    ShowError(38);
+    ShowError(kMsgFitFitted);
     return;
   }
   if (m_technique == kTechPsc && m_snapshot.m_scanDirection != 2) {
-    ShowError(39);
+    ShowError(kMsgFitNonZ);
     return;
   }
   ApproachSettings s;

@@ -20,7 +20,7 @@
 
 namespace {
 
-bool ApproachTechnique(int t) { return t == 24 || t == 25; }
+bool ApproachTechnique(int t) { return t == kTechPac || t == kTechPsc; }
 
 // The origin of simulated or fitted data: now, this program and the configured instrument.
 void StampComputedData(ExperimentParams& d, std::int32_t model, bool fitted) {
@@ -213,6 +213,9 @@ void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
   StampComputedData(d, m_model, false);
   d.m_dataInterval = e.m_sampleInterval;
   d.m_segments = e.m_segmentCount;
+  // Like a run's, a simulated voltammogram keeps its own x values in the file (a reversed
+  // sweep cannot be rebuilt from the parameters).
+  d.m_xValuesStored = (d.m_technique == kTechCv || d.m_technique == kTechScv) ? 1 : 0;
   m_pointCount = e.m_pointCount;
   m_pointCount2 = m_pointCount3 = 0;
   RunDocState& st = m_run;

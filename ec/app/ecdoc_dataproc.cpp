@@ -14,6 +14,7 @@
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/overridedlg.h"
 #include "dataproc/dataproc.h"
@@ -74,7 +75,7 @@ void CEcDoc::ShowProcessingError(const std::string& text) {
 
 void CEcDoc::ShowMemoryError() { ShowProcessingError("Not enough memory for this operation."); }
 
-bool CEcDoc::ScanReversed() const { return m_run.scanReversed != 0 || m_params.m_xValuesStored != 0; }
+bool CEcDoc::ScanReversed() const { return m_run.scanReversed != 0; }
 
 void CEcDoc::PreparePresentData() {
   // The present data's counts and spectrum state are what the preparation reads.
@@ -89,7 +90,7 @@ void CEcDoc::FinishProcessing() {
   if (m_plotRangeEnd - m_plotRangeStart >= 1)
     UpdateAllViews();
   else
-    ShowError(37);
+    ShowError(kMsgNoData);
 }
 
 std::int64_t CEcDoc::ArrayPoints() const {
@@ -302,7 +303,7 @@ void CEcDoc::OnDataProcInterpolation() {
   const int blocks = InterpolationBlocks(m_technique);
   const std::int64_t m = static_cast<std::int64_t>(n) * d;
   if (m * blocks > ArrayPoints() || static_cast<std::int64_t>(n) * blocks > ArrayPoints()) {
-    ShowError(5);
+    ShowError(kMsgTooManyPoints);
     return;
   }
   // The transform detrends between the means of the first and the last 8 points of each curve.
@@ -337,7 +338,7 @@ void CEcDoc::OnDataProcInterpolation() {
   // Steps of chronoamperometric data hold d times as many points now.
   m_snapshot.m_pointsPerStep *= d;
   m_plotRangeStart = 0;
-  m_plotRangeEnd = static_cast<std::int32_t>(m_technique == 8 ? 3 * m : m);
+  m_plotRangeEnd = static_cast<std::int32_t>(m_technique == kTechSwv ? 3 * m : m);
   ClearResults();
   if (m_proc.Override(OverrideOf::Interpolation)) {
     CopyParamsFromData();
@@ -354,14 +355,14 @@ void CEcDoc::OnDataProcInterpolation() {
 void CEcDoc::PrepareBaselinePlot() {
   ClearResults();
   const int t = m_technique;
-  if (t == 0 || t == 2 || t == 3) {
+  if (t == kTechCv || t == kTechScv || t == kTechTafel) {
     const std::int32_t keepTo = m_snapshot.m_segmentTo;
     m_snapshot.m_segmentTo = m_snapshot.m_segmentFrom;
     PreparePresentData();
     m_snapshot.m_segmentTo = keepTo;
     return;
   }
-  if (t == 8 && m_graphType >= 4) m_graphType = 2;
+  if (t == kTechSwv && m_graphType >= 4) m_graphType = 2;
   PreparePresentData();
 }
 
@@ -391,7 +392,7 @@ void CEcDoc::OnDataProcBaselineFitting() {
   const std::int64_t first = std::clamp<std::int64_t>(m_plotRangeStart, 0, len);
   const std::int64_t end = std::clamp<std::int64_t>(m_plotRangeEnd, first, len);
   if (end <= first) {
-    if (m_model != 4190) ShowError(37);
+    if (m_model != 4190) ShowError(kMsgNoData);
     return;
   }
   float lo[5], hi[5];
@@ -472,7 +473,7 @@ void CEcDoc::OnDataProcLinearBaseline() {
   m_baselineOverride = dlg.m_override;
   PrepareBaselinePlot();
   if (m_plotRangeEnd - m_plotRangeStart < 1) {
-    ShowError(37);
+    ShowError(kMsgNoData);
     return;
   }
   m_zoomOn = 0;
@@ -493,7 +494,7 @@ void CEcDoc::OnDataProcRemovePoints() {
   const std::int32_t b = dlg.m_begin, e = dlg.m_end;
   if (b == 0 && e == 0) return;
   if (b + e >= m_plotPointCount / 2) {
-    ShowError(13);
+    ShowError(kMsgRemoveHalf);
     return;
   }
   const int blocks = RemovalBlocks(m_technique);
@@ -505,7 +506,7 @@ void CEcDoc::OnDataProcRemovePoints() {
   kept = RemoveCurvePoints(x, y, kept, blocks, e, false);
   // Square-wave data shown as two or three curves keep them all in view.
   std::int32_t rangeEnd = kept;
-  if (m_technique == 8) {
+  if (m_technique == kTechSwv) {
     if (m_graphType == 4) rangeEnd = 2 * kept;
     if (m_graphType == 5 || m_graphType == 6) rangeEnd = 3 * kept;
   }
@@ -536,7 +537,8 @@ void CEcDoc::OnDataProcModifyPoints() {
   m_proc.Override(OverrideOf::Modifying) = def.override;
   const int t = m_technique;
   std::int32_t set = m_proc.modifySet;
-  if (t == 0 || t == 2 || t == 3) set = std::min(set, static_cast<std::int32_t>(m_params.m_segments));
+  if (t == kTechCv || t == kTechScv || t == kTechTafel)
+    set = std::min(set, static_cast<std::int32_t>(m_params.m_segments));
   m_proc.modifySet = set;
   m_pointModifyOverride = def.override;
   m_pointModifySelection = set;
@@ -563,29 +565,29 @@ void CEcDoc::OnDataProcModifyPoints() {
   };
   auto logOf = [](float v) { return v <= 0.0f ? -3.0f : std::log10(v); };
   switch (t) {
-    case 0:
-    case 1:
-    case 2:
-    case 3: {
+    case kTechCv:
+    case kTechLsv:
+    case kTechScv:
+    case kTechTafel: {
       const IndexRange r =
           SweepSegmentRange(set, set, p.m_initE, p.m_highE, p.m_lowE, p.m_initPolarity, p.m_si, n, ScanReversed());
       m_firstIndex = r.start, m_lastIndex = r.end;
       show(r.start, r.end);
-      if (t == 3) m_plotted.plotKind = 1;
+      if (t == kTechTafel) m_plotted.plotKind = 1;
       break;
     }
-    case 8:
-    case 9:
-    case 10:
+    case kTechSwv:
+    case kTechAcv:
+    case kTechShacv:
       copy(3 * static_cast<std::int64_t>(n));
       if (set == 1 || set == 2) show(set * static_cast<std::int64_t>(n), (set + 1) * static_cast<std::int64_t>(n));
       break;
-    case 12:
+    case kTechBe:
       copy(2 * static_cast<std::int64_t>(n));
       if (set == 1) show(n, 2 * static_cast<std::int64_t>(n));
       m_plotted.plotKind = set;
       break;
-    case 14:
+    case kTechImp:
       if (set == 0) {
         for (std::int64_t i = 0; i < n && i < len; ++i)
           m_dataX[i] = std::log10(m_workX[i]), m_dataY[i] = logOf(m_workY[i]);
@@ -597,8 +599,8 @@ void CEcDoc::OnDataProcModifyPoints() {
         m_plotted.plotKind = 51;
       }
       break;
-    case 17:
-    case 28:
+    case kTechImpt:
+    case kTechImpe:
       if (set == 0) {
         m_plotted.plotKind = 50;
       } else if (set == 1 && 2 * static_cast<std::int64_t>(n) <= len) {
@@ -615,7 +617,8 @@ void CEcDoc::OnDataProcModifyPoints() {
   m_zoomed = keepZoomed, m_tafelResults = keepCorrosion;
   m_zoomOn = 0;
   m_pointModifyOn = 1;
-  if (t == 14 || t == 17 || t == 28 || beforeStart != m_plotRangeStart || beforeEnd != m_plotRangeEnd) {
+  if (t == kTechImp || t == kTechImpt || t == kTechImpe || beforeStart != m_plotRangeStart ||
+      beforeEnd != m_plotRangeEnd) {
     m_zoomed = 0;
     UpdateAllViews();
   }
@@ -644,7 +647,7 @@ void CEcDoc::OnDataProcBackgroundSubtraction() {
   m_proc.Override(OverrideOf::Background) = m_overrideData;
   const std::string path = dlg.GetPathName();
   if (LowerExt(path) != "bin") {
-    ShowError(6);
+    ShowError(kMsgNotBinary);
     return;
   }
   CDataFile rec(static_cast<std::size_t>(ArrayPoints()), CDataFile::Arrays::ForRead);
@@ -660,16 +663,16 @@ void CEcDoc::OnDataProcBackgroundSubtraction() {
   if (read == 0) return;
   const std::int32_t n = std::max(0, m_pointCount);
   if (rec.m_p.m_technique != m_technique) {
-    ShowError(7);
+    ShowError(kMsgNotSameType);
     return;
   }
   if (n > rec.m_pointCount) {
-    ShowError(8);
+    ShowError(kMsgDataLength);
     return;
   }
   const std::int64_t m = std::min(CombinedPoints(m_technique, n), ArrayPoints());
   if (!XMatches(m_workX.data(), rec.m_x, m)) {
-    ShowError(9);
+    ShowError(kMsgXArray);
     return;
   }
   const bool override = m_overrideData != 0;
@@ -714,15 +717,15 @@ void CEcDoc::OnDataProcSignalAveraging() {
     }
     if (read == 0) continue;
     if (rec.m_p.m_technique != m_technique) {
-      ShowError(10);
+      ShowError(kMsgFileType);
       continue;
     }
     if (rec.m_pointCount != n) {
-      ShowError(11);
+      ShowError(kMsgFileLength);
       continue;
     }
     if (!XMatches(m_workX.data(), rec.m_x, m)) {
-      ShowError(9);
+      ShowError(kMsgXArray);
       return;
     }
     for (std::int64_t i = 0; i < m; ++i) sum[static_cast<size_t>(i)] += rec.m_y[i];
@@ -755,7 +758,7 @@ void CEcDoc::OnDataProcMathOperation() {
   m_proc.Override(OverrideOf::MathOperation) = dlg.m_override;
   if (m_proc.mathDiv == 0.0f) {
     m_proc.mathDiv = 1.0f;
-    ShowError(0);
+    ShowError(kMsgDivideByZero);
     return;
   }
   const ExperimentParams& p = m_params;
@@ -764,7 +767,7 @@ void CEcDoc::OnDataProcMathOperation() {
   const int array = m_proc.mathArray;
   if (array == 0 && channel2) m *= 2;
   if (array == 2 && !channel2) {
-    ShowError(34);
+    ShowError(kMsgNoChannelData);
     return;
   }
   const std::int64_t offset = array == 2 ? m : 0;
@@ -811,7 +814,7 @@ void CEcDoc::OnDataProcFourierSpectrum() {
   WaitCursor wait;
   const std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(std::max(0, m_pointCount), ArrayPoints()));
   if (n < 1) {
-    ShowError(37);
+    ShowError(kMsgNoData);
     return;
   }
   CDataProc e(std::max<std::int32_t>(n, 2));
@@ -824,7 +827,8 @@ void CEcDoc::OnDataProcFourierSpectrum() {
   e.m_pointCount = n;
   e.m_sampleInterval = p.m_si;
   // Fourier-transform A.C. voltammetry: the time between two samples of the sine.
-  if (m_technique == 41 && p.m_freq != 0.0f && p.m_runTime != 0.0f) e.m_sampleInterval = 1.0f / (p.m_freq * p.m_runTime);
+  if (m_technique == kTechFtacv && p.m_freq != 0.0f && p.m_runTime != 0.0f)
+    e.m_sampleInterval = 1.0f / (p.m_freq * p.m_runTime);
   e.m_stepTime = p.m_period;
   e.m_scanRate = p.m_scanRate;
   e.m_spectrumAxis = m_ftXMode, e.m_spectrumLog = m_ftYMode, e.m_spectrumPart = m_ftPart;
@@ -852,7 +856,7 @@ void CEcDoc::OnDataProcFourierSpectrum() {
     PreparePlotData();
   }
   if (m_plotRangeEnd - m_plotRangeStart < 1) {
-    ShowError(37);
+    ShowError(kMsgNoData);
     return;
   }
   m_spectrumShown = 1;

@@ -23,7 +23,6 @@ platform::Hook<void(CEcDoc&)> CEcDoc::s_listData{"CEcDoc::s_listData"};
 platform::Hook<void(CEcDoc&)> CEcDoc::s_prepareFilePlotData{"CEcDoc::s_prepareFilePlotData"};
 platform::Hook<void(CEcDoc&)> CEcDoc::s_makeZplotSource{"CEcDoc::s_makeZplotSource"};
 platform::Hook<void(CEcDoc&)> CEcDoc::s_releaseZplotSource{"CEcDoc::s_releaseZplotSource"};
-platform::Hook<bool()> CEcDoc::s_applyToOverlay{"CEcDoc::s_applyToOverlay"};
 
 void CEcDoc::vtk_makeSource_Zplot() {
   if (s_makeZplotSource) s_makeZplotSource(*this);
@@ -234,10 +233,10 @@ bool CEcDoc::LoadDataFile() {
   g_lastDataDir = rec.m_directory;
   CopyRecordToSnapshot(rec, true);
   const std::int32_t t = m_snapshot.m_technique;
-  if (t == 14)
+  if (t == kTechImp)
     AdjustImpedanceRange(rec.m_x, rec.m_pointCount, m_snapshot.m_highFreq, m_snapshot.m_lowFreq,
                          m_snapshot.m_pointsPerDecade);
-  if ((t == 0 || t == 1) && rec.m_p.m_sourceSimulation) {
+  if ((t == kTechCv || t == kTechLsv) && rec.m_p.m_sourceSimulation) {
     for (SimSettings* s : {&m_simSettings, &m_simSettingsData}) {
       s->flags[0] = rec.m_simInt1;
       s->flags[1] = rec.m_simInt2;
@@ -260,7 +259,7 @@ bool CEcDoc::LoadDataFile() {
     m_simValue4 = m_simValue4Data = rec.m_simValue4;
     m_mechanismText = m_mechanismTextData = rec.m_mechanismText;
   }
-  if (t == 14 && (rec.m_p.m_sourceSimulation || rec.m_p.m_sourceFit)) {
+  if (t == kTechImp && (rec.m_p.m_sourceSimulation || rec.m_p.m_sourceFit)) {
     m_circuitCopy.nodeCount = rec.m_circuitNodeCount;
     m_circuitCopy.elementCount = rec.m_circuitElementCount;
     for (int k = 0; k <= rec.m_circuitElementCount && k < CDataFile::kElements; ++k) {
@@ -295,9 +294,10 @@ bool CEcDoc::LoadDataFile() {
     m_markInt2[k] = rec.m_markInt2[k];
   }
   m_graphType = m_graphType2 = m_graphTypeLoaded = m_snapshot.m_segmentDisplay;
-  m_sweepData = (t >= 0 && t <= 3) ? 1 : 0;
+  m_sweepData = (t >= kTechCv && t <= kTechTafel) ? 1 : 0;
   if (Contains({15, 16, 21, 23, 24, 32, 34, 39}, t)) m_cellControlOption = 1;
   g_lastTechnique = t;
+  m_run.scanReversed = 0;  // a reversal on request belongs to the data of a run, not to a file
   ClearResults();
   CopyParamsFromData();
   PreparePlotData();
@@ -306,7 +306,7 @@ bool CEcDoc::LoadDataFile() {
     m_impRunCarryOver = 0;
     UpdateZplotState();
   } else {
-    ShowError(37);
+    ShowError(kMsgNoData);
     return true;
   }
   UpdateAllViews();
@@ -336,8 +336,9 @@ void CEcDoc::LoadFromDataFile(CDataFile& rec) {
   m_snapshot.m_yAxisSetting1 = m_snapshot.m_yAxisSetting2 = 0;
   m_graphType = m_graphType2 = m_graphTypeLoaded = m_snapshot.m_segmentDisplay;
   const std::int32_t t = m_snapshot.m_technique;
-  m_sweepData = (t >= 0 && t <= 3) ? 1 : 0;
+  m_sweepData = (t >= kTechCv && t <= kTechTafel) ? 1 : 0;
   g_lastTechnique = t;
+  m_run.scanReversed = 0;  // a reversal on request belongs to the data of a run, not to a file
   ClearResults();
   CopyParamsFromData();
   PreparePlotData();
@@ -346,7 +347,7 @@ void CEcDoc::LoadFromDataFile(CDataFile& rec) {
     m_impRunCarryOver = 0;
     UpdateAllViews();
   } else {
-    ShowError(37);
+    ShowError(kMsgNoData);
   }
 }
 
@@ -757,5 +758,5 @@ void CEcDoc::OnFilePrintMultipleFiles() {
   if (m_plotRangeEnd - m_plotRangeStart >= 1)
     UpdateAllViews();
   else
-    ShowError(37);
+    ShowError(kMsgNoData);
 }

@@ -27,7 +27,7 @@ void Reprepare(CEcDoc& d) {
 }
 bool DataCheck(CEcDoc& d) {
   if (d.m_plotRangeEnd - d.m_plotRangeStart < 1) {
-    d.ShowError(37);
+    d.ShowError(CEcDoc::kMsgNoData);
     return false;
   }
   return true;
@@ -115,7 +115,7 @@ void CEcDoc::OnGraphicsZoomIn() {
   m_zoomOn = m_zoomOn ? 0 : 1;
   m_manualBaselineOn = m_pointModifyOn = m_manualResultsOn = 0;
   if (m_plotRangeEnd - m_plotRangeStart < 1) {
-    ShowError(37);
+    ShowError(kMsgNoData);
     return;
   }
   if (!m_zoomOn && m_zoomed) {
@@ -129,15 +129,16 @@ void CEcDoc::OnGraphicsManualResults() {
   const std::int32_t start = m_plotRangeStart, end = m_plotRangeEnd, kind = m_plotted.plotKind;
   const std::int32_t last = m_manualResultsLast;
   const int t = m_technique;
-  if (t >= 0 && t <= 3) {
+  if (t >= kTechCv && t <= kTechTafel) {
     // One segment (the first shown) is prepared; the choice itself stays.
     const std::int32_t keepTo = m_snapshot.m_segmentTo;
     m_snapshot.m_segmentTo = m_snapshot.m_segmentFrom;
     PreparePlotData();
     m_snapshot.m_segmentTo = keepTo;
   } else {
-    if (t == 4 || t == 5) m_graphType = 1;
-    else if (t == 15 || t == 16 || t == 21 || t == 26 || t == 32 || t == 43) m_graphType = 2;
+    if (t == kTechCa || t == kTechCc) m_graphType = 1;
+    else if (t == kTechCp || t == kTechPsa || t == kTechCpcr || t == kTechOcpt || t == kTechIstep || t == kTechIchrg)
+      m_graphType = 2;
     PreparePlotData();
   }
   if (!DataCheck(*this)) return;
@@ -209,7 +210,7 @@ void CEcDoc::OnGraphicsCopyToClipboard() {
   platform::host().SetWaitCursor(true);
   const bool copied = ws->CopyMainBandToClipboard();
   platform::host().SetWaitCursor(false);
-  if (!copied) ShowError(4);
+  if (!copied) ShowError(kMsgClipboard);
 }
 
 void CEcDoc::FinishDerivedPlot(std::int32_t n, std::int32_t& flag) {
@@ -226,13 +227,13 @@ int CEcDoc::BuildPeakParameterPlot(const float* x, const float* y, int n, int ty
   // The table holds 100 points: any beyond are left out.
   n = std::clamp(n, 0, kMaxPeakPoints);
   if (n < 3) {
-    ShowError(18);
+    ShowError(kMsgThreePeaks);
     return 0;
   }
   const auto [xmn, xmx] = std::minmax_element(x, x + n);
   const auto [ymn, ymx] = std::minmax_element(y, y + n);
-  if (*xmn == *xmx) return ShowError(14), 0;
-  if (*ymn == *ymx) return ShowError(15), 0;
+  if (*xmn == *xmx) return ShowError(kMsgXEqual), 0;
+  if (*ymn == *ymx) return ShowError(kMsgYEqual), 0;
   if (static_cast<size_t>(n) > m_dataX.size()) return 0;
   std::copy(x, x + n, m_dataX.data());
   std::copy(y, y + n, m_dataY.data());
@@ -262,7 +263,7 @@ float CEcDoc::FindZeroCurrentPotential() {
       break;
     }
   }
-  if (!found) ShowError(25);
+  if (!found) ShowError(kMsgNoZeroCurrent);
   // Whole millivolts, halves away from zero.
   const float q = e0 / 0.001f;
   e0 = static_cast<float>(static_cast<int>(q >= 0 ? q + 0.5f : q - 0.5f)) * 0.001f;
@@ -278,7 +279,7 @@ int CEcDoc::BuildSpecialPlot(float zeroE, float windowE) {
   float hi = zeroE + windowE / 2, lo = zeroE - windowE / 2;
   if (lo > hi) std::swap(lo, hi);
   if (hi > m_snapshot.m_highE || lo < m_snapshot.m_lowE || hi == lo) {
-    ShowError(23);
+    ShowError(kMsgWindow);
     return 0;
   }
   std::int64_t start = 0, end = 0;
@@ -304,7 +305,7 @@ int CEcDoc::BuildSpecialPlot(float zeroE, float windowE) {
     m_dataY[m] = y[i] / area;
   }
   if (m < 1) {
-    ShowError(23);
+    ShowError(kMsgWindow);
     return 0;
   }
   FinishDerivedPlot(m, m_specialPlot);
@@ -391,8 +392,8 @@ void CEcDoc::OnGraphicsXYPlot() {
   if (!dlg.m_plot) return;
   const std::int32_t n = std::clamp<std::int32_t>(dlg.m_pointCount, 0, CXYPlot::kMaxPoints);
   if (n < 1) return;
-  if (AllEqual(dlg.m_x.data(), n)) return ShowError(14);
-  if (AllEqual(dlg.m_y.data(), n)) return ShowError(15);
+  if (AllEqual(dlg.m_x.data(), n)) return ShowError(kMsgXEqual);
+  if (AllEqual(dlg.m_y.data(), n)) return ShowError(kMsgYEqual);
   std::int32_t mode = dlg.m_parallel ? 2 : dlg.m_overlay ? 1 : 0;
   if (mode) {
     const std::int32_t kept = m_plotPointCount;
@@ -435,7 +436,7 @@ void CEcDoc::ReadPeakParameters(float from, float to) {
   if (!ok) return;
   const ExperimentParams& p = rec.m_p;
   const int t = p.m_technique;
-  if (t != 0 && t != 1 && t != 2) return;
+  if (t != kTechCv && t != kTechLsv && t != kTechScv) return;
   m_lastFileScanRate = p.m_scanRate;
   m_lastFileRpm = p.m_rotationRate;
   m_lastPeakTechnique = t;
@@ -456,7 +457,7 @@ void CEcDoc::ReadPeakParameters(float from, float to) {
   }
   if (from > to) std::swap(from, to);
   SweepRange r{0, n, p.m_initPolarity != 0.0f ? 1.0f : 0.0f};
-  if (t != 1) r = FirstShownSegment(p, n);
+  if (t != kTechLsv) r = FirstShownSegment(p, n);
   if (r.end - r.start < 1) return;
   CDataProc e(static_cast<std::int32_t>(std::min<std::int64_t>(r.end, kDataProcMaxPoints)));
   if (!e.Ok() || r.end > e.Capacity()) return;
@@ -488,10 +489,10 @@ void CEcDoc::OnGraphicsPeakParameterPlot() {
   m_peakPlotType = std::clamp(dlg.m_plotType, 0, 4);
   m_workFileList = dlg.m_fileList;
   m_fileListCount = dlg.m_fileCount;
-  if (m_peakFrom == m_peakTo) return ShowError(16);
+  if (m_peakFrom == m_peakTo) return ShowError(kMsgZeroWindow);
   m_fileList = m_workFileList;
   SaveLastDirectory();
-  if (m_fileListCount < 3) return ShowError(17);
+  if (m_fileListCount < 3) return ShowError(kMsgThreeFiles);
   // The table holds kMaxPeakPoints points; further files are not read.
   float px[kMaxPeakPoints], py[kMaxPeakPoints];
   int m = 0;
@@ -500,7 +501,7 @@ void CEcDoc::OnGraphicsPeakParameterPlot() {
     ReadPeakParameters(m_peakFrom, m_peakTo);
     if (m_foundPeakI == 0.0f) continue;
     const int t = m_lastPeakTechnique;
-    const bool use = type <= 1 ? (t == 0 || t == 1) : type == 2 ? true : m_lastFileRpm != 0.0f;
+    const bool use = type <= 1 ? (t == kTechCv || t == kTechLsv) : type == 2 ? true : m_lastFileRpm != 0.0f;
     if (!use) continue;
     const float r = m_lastFileScanRate, ip = m_foundPeakI;
     const double w = 2.0 * (static_cast<double>(m_lastFileRpm) / 60.0) * 3.14159265;
@@ -517,17 +518,18 @@ void CEcDoc::OnGraphicsPeakParameterPlot() {
 }
 
 int CEcDoc::BuildSemilogPlot(float from, float to) {
-  if (from == to) return ShowError(16), 0;
+  if (from == to) return ShowError(kMsgZeroWindow), 0;
   const float hi = std::max(from, to), lo = std::min(from, to);
   m_foundPeakI = 0.0f;
   const ExperimentParams& p = m_snapshot;
   const std::int64_t n = std::clamp<std::int64_t>(m_pointCount, 0, static_cast<std::int64_t>(m_workX.size()));
   const int t = m_technique;
   SweepRange r{0, n, p.m_initPolarity != 0.0f ? 1.0f : 0.0f};
-  if (t == 0 || t == 2) r = FirstShownSegment(p, n);
-  else if (t == 27) r.start = std::clamp<std::int64_t>(m_plotRangeStart, 0, n),
-                    r.end = std::clamp<std::int64_t>(m_plotRangeEnd, r.start, n);
-  if (r.end - r.start < 2) return ShowError(19), 0;
+  if (t == kTechCv || t == kTechScv) r = FirstShownSegment(p, n);
+  else if (t == kTechSsf)
+    r.start = std::clamp<std::int64_t>(m_plotRangeStart, 0, n),
+    r.end = std::clamp<std::int64_t>(m_plotRangeEnd, r.start, n);
+  if (r.end - r.start < 2) return ShowError(kMsgNoSigmoid), 0;
   const float* x = m_workX.data();
   const float* y = m_workY.data();
   CDataProc e(static_cast<std::int32_t>(std::min<std::int64_t>(r.end, kDataProcMaxPoints)));
@@ -543,7 +545,7 @@ int CEcDoc::BuildSemilogPlot(float from, float to) {
       break;
     }
   }
-  if (found < 0) return ShowError(19), 0;
+  if (found < 0) return ShowError(kMsgNoSigmoid), 0;
   m_foundPeakE = e.m_peakX[found];
   const float id = m_foundPeakI = e.m_peakHeight[found];
   const std::int64_t a = std::clamp<std::int64_t>(e.m_waveBaseIndex[found], r.start, r.end - 1);

@@ -104,7 +104,7 @@ void CEcDoc::OnFileListDataFile() {
   const std::string path = spec.chosen.empty() ? spec.fileName : spec.chosen.front();
   const auto dot = path.rfind('.');
   if (dot == std::string::npos || !platform::EqualsNoCase(path.substr(dot + 1), "bin")) {
-    ShowError(6);
+    ShowError(kMsgNotBinary);
     return;
   }
   CDataFile rec(static_cast<std::size_t>(m_arrayLength), CDataFile::Arrays::ForRead);
@@ -177,7 +177,7 @@ void CEcDoc::OnFileRetrieve() {
   const std::string path = app ? app->GetTempFilePath() : platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
   std::ifstream f(path, std::ios::binary);
   if (!f) {
-    ShowError(29);
+    ShowError(kMsgNothingRetrieved);
     return;
   }
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -188,7 +188,7 @@ void CEcDoc::RetrieveFromBytes(const std::vector<std::uint8_t>& bytes) {
   RetrieveData d;
   if (ReadRetrieveStart(bytes.data(), bytes.size(), d) != RetrieveStatus::Ok) return;
   if (!IsTechniqueAvailable(d.technique)) {
-    ShowError(30);
+    ShowError(kMsgTechniqueModel);
     return;
   }
   if (m_pointCount > 3 && !m_dataSaved) {
@@ -223,7 +223,7 @@ void CEcDoc::RetrieveFromBytes(const std::vector<std::uint8_t>& bytes) {
   m_params.m_sensIndex = index;
   if (m_technique == kTechSwg) return;
   if (m_pointCount < 1) {
-    ShowError(29);
+    ShowError(kMsgNothingRetrieved);
     return;
   }
   m_firstIndex = 0;

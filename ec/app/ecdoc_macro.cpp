@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "app/dochooks.h"
 #include "app/doccmds.h"
+#include "app/dochooks.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "app/macrowords.h"
@@ -20,6 +20,7 @@
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "instrument/serialport.h"
+#include "instrument/wire.h"
 #include "macro/macrocheck.h"
 #include "macro/macroeditor.h"
 #include "macro/macrofile.h"
@@ -249,13 +250,13 @@ std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
   const std::string path = macro::ComposePath(platform::ProgramDir(), m.folder, name, m.loopActive ? m.loopIndex : 0,
                                               binary ? ".bin" : ".txt");
   if (path.size() > macro::kMaxArgument) {
-    doc.ShowError(32);
+    doc.ShowError(CEcDoc::kMsgWriteFailed);
     return m.Fail();
   }
   m.fileName = path;
   // Nothing to write (a run that recorded no point): said, and the macro stops.
   if (!doc.HasData()) {
-    doc.ShowError(37);
+    doc.ShowError(CEcDoc::kMsgNoData);
     return m.Fail();
   }
   // A numbered file of a loop is never replaced silently.
@@ -277,16 +278,16 @@ std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
 
 std::int32_t MuxWord(CEcDoc& doc, std::uint32_t code, std::int32_t channel, std::int32_t relay) {
   DocInstCommand cmd;
-  cmd.channelWord = code == 109 ? macro::ChannelWord(channel) : 0;
+  cmd.channelWord = code == wire::kMultiplexerChannel ? macro::ChannelWord(channel) : 0;
   cmd.relay = relay;
   CSerialPort port;
   SendInstCommand(port, doc.m_model, code, cmd);  // waits for its reply a bounded time
   if (!cmd.linkResult) {
-    doc.ShowError(12);
+    doc.ShowError(CEcDoc::kMsgLinkFailed);
     return 0;
   }
   if (cmd.reply == 0) {
-    doc.ShowError(31);
+    doc.ShowError(CEcDoc::kMsgNoMultiplexer);
     return 0;
   }
   return 1;
@@ -514,7 +515,7 @@ void AddSensitivityWords(std::map<std::string, CEcDoc::MacroWordHandler>& t) {
     d.m_params.m_sensitivity = rec.m_sensitivity;
     d.m_params.m_sensIndex = rec.m_sensIndex;
     d.m_params.m_autoSens = 0;
-    if (d.m_params.m_technique == 17 || d.m_params.m_technique == 28)
+    if (d.m_params.m_technique == kTechImpt || d.m_params.m_technique == kTechImpe)
       d.m_params.m_impSensIndex[1] = rec.m_sensIndex + 1;
     return 1;
   };
@@ -588,7 +589,7 @@ const std::map<std::string, CEcDoc::MacroWordHandler>& MacroWordTable() {
     };
     t["for"] = [](CEcDoc& d, const std::string&, float v) {
       if (macro::ForWord(d.m_macro, v)) return 1;
-      d.ShowError(28);
+      d.ShowError(CEcDoc::kMsgForNext);
       return 0;
     };
     t["next"] = [](CEcDoc& d, const std::string&, float) {

@@ -13,10 +13,12 @@
 #include "app/ecdoc.h"
 #include "app/macrowords.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "controls/prompts.h"
 #include "instrument/instlink.h"
 #include "instrument/runflags.h"
 #include "instrument/serialport.h"
+#include "instrument/wire.h"
 #include "macro/macroline.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -401,26 +403,26 @@ void AddPotentialOptionWords(Table& t) {
   t["autosens"] = Act([](CEcDoc& d, float) {
     P& p = d.m_params;
     switch (p.m_technique) {
-      case 0:
-      case 1:
-      case 3:
+      case kTechCv:
+      case kTechLsv:
+      case kTechTafel:
         if (static_cast<double>(p.m_scanRate) <= 0.01) p.m_autoSens = 1;
         break;
-      case 9: p.m_autoSens = 1; break;
-      case 14: std::fill(std::begin(p.m_impSensIndex), std::end(p.m_impSensIndex), 0); break;
-      case 17:
-      case 28: p.m_impSensIndex[1] = 0; break;
+      case kTechAcv: p.m_autoSens = 1; break;
+      case kTechImp: std::fill(std::begin(p.m_impSensIndex), std::end(p.m_impSensIndex), 0); break;
+      case kTechImpt:
+      case kTechImpe: p.m_impSensIndex[1] = 0; break;
       default: break;
     }
   });
   t["auxon"] = Act([](CEcDoc& d, float) {
     P& p = d.m_params;
     const std::int32_t tech = p.m_technique;
-    if ((tech == 0 || tech == 1) && static_cast<double>(p.m_scanRate) <= 0.25001) p.m_auxRecord = 1;
-    if ((tech == 4 || tech == 11) &&
+    if ((tech == kTechCv || tech == kTechLsv) && static_cast<double>(p.m_scanRate) <= 0.25001) p.m_auxRecord = 1;
+    if ((tech == kTechCa || tech == kTechIt) &&
         (static_cast<double>(p.m_si) >= 0.005 || static_cast<double>(p.m_dataInterval) >= 0.005))
       p.m_auxRecord = 1;
-    if (tech == 15 && static_cast<double>(p.m_dataInterval) >= 0.0005) p.m_auxRecord = 1;
+    if (tech == kTechCp && static_cast<double>(p.m_dataInterval) >= 0.0005) p.m_auxRecord = 1;
     if (p.m_e2On || p.m_e2Scan || p.m_e2DiffScan) p.m_auxRecord = 0;
   });
   t["auxoff"] = Flag(&P::m_auxRecord, 0);
@@ -442,7 +444,7 @@ std::int32_t PurgeOrStir(CEcDoc& d, float v, bool stir) {
   a.stirLevel = g_stirLineActiveHigh ? 1 : 0;
   if (RunTimedAction(a) < 0) {
     platform::Beep();
-    d.ShowError(12);
+    d.ShowError(CEcDoc::kMsgLinkFailed);
     return 0;
   }
   return g_stopRequested ? 0 : 1;  // a stop during the prompt ends the macro
@@ -469,10 +471,10 @@ std::int32_t OutputWord(CEcDoc& d, std::int32_t code, const float* value) {
   cmd.outputLine = m.outputCode;
   cmd.outputValue = m.outputValue & 0xFFFF;
   CSerialPort port;
-  SendInstCommand(port, d.m_model, 114, cmd);
+  SendInstCommand(port, d.m_model, wire::kOutputLine, cmd);
   m.linkResult = cmd.linkResult;
   if (!cmd.linkResult) {
-    d.ShowError(12);
+    d.ShowError(CEcDoc::kMsgLinkFailed);
     return 0;
   }
   return 1;

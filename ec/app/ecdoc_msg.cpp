@@ -4,46 +4,46 @@
 
 std::string CEcDoc::ErrorText(std::int32_t code, const std::string& currentFile) {
   switch (code) {
-    case 0: return "Can not divide by zero.";
-    case 1: return "Can not open com port.";
-    case 2: return "Can not open com1. It may be in use.";
-    case 3: return "Can not open the specified com port. It may be in use.";
-    case 4: return "Can not copy to the clipboard.";
-    case 5: return "Too many data points for interpolation.";
-    case 6: return "Not a binary file.";
-    case 7: return "Not the same type of experiment.";
-    case 8: return "Different data length.";
-    case 9: return "Different X data array.";
-    case 10: return currentFile + ": different type of experiment.";
-    case 11: return currentFile + ": different data length.";
-    case 12: return "Link failed.";
-    case 13: return "No more than 1/2 data points can be removed at a time.";
-    case 14: return "Plot will not work if all the X points are equal.";
-    case 15: return "Plot will not work if all the Y points are equal.";
-    case 16: return "Plot will not work if the potential window is zero.";
-    case 17: return "At least three CV or LSV data files are needed to make a plot.";
-    case 18: return "At least three CV or LSV peaks are needed to make a plot.";
-    case 19: return "Sygmoidal wave is not found in the given potential window.";
-    case 20:
+    case kMsgDivideByZero: return "Can not divide by zero.";
+    case kMsgComPort: return "Can not open com port.";
+    case kMsgCom1InUse: return "Can not open com1. It may be in use.";
+    case kMsgComPortInUse: return "Can not open the specified com port. It may be in use.";
+    case kMsgClipboard: return "Can not copy to the clipboard.";
+    case kMsgTooManyPoints: return "Too many data points for interpolation.";
+    case kMsgNotBinary: return "Not a binary file.";
+    case kMsgNotSameType: return "Not the same type of experiment.";
+    case kMsgDataLength: return "Different data length.";
+    case kMsgXArray: return "Different X data array.";
+    case kMsgFileType: return currentFile + ": different type of experiment.";
+    case kMsgFileLength: return currentFile + ": different data length.";
+    case kMsgLinkFailed: return "Link failed.";
+    case kMsgRemoveHalf: return "No more than 1/2 data points can be removed at a time.";
+    case kMsgXEqual: return "Plot will not work if all the X points are equal.";
+    case kMsgYEqual: return "Plot will not work if all the Y points are equal.";
+    case kMsgZeroWindow: return "Plot will not work if the potential window is zero.";
+    case kMsgThreeFiles: return "At least three CV or LSV data files are needed to make a plot.";
+    case kMsgThreePeaks: return "At least three CV or LSV peaks are needed to make a plot.";
+    case kMsgNoSigmoid: return "Sygmoidal wave is not found in the given potential window.";
+    case kMsgZeroCorrection:
       return "Zero correction file does not exist.\nPlease run impendance with three cell leads shorted.\nSave the "
              "data as impzero.bin in the QEV directory.\nQuit and restart the program again.";
-    case 21: return "SetupComm function failed. The system may still work.";
-    case 22: return "SetCommState function failed. The system may still work.";
-    case 23: return "Invalid potential window.";
-    case 24: return "At least three points are needed in the given potential window.";
-    case 25: return "Potential at zero current not found.";
-    case 28: return "Only one layer of For...Next loop is allowed.\nMacro command is terminated.";
-    case 29: return "No experimental data retrieved.";
-    case 30: return "Invalid technique for this model.";
-    case 31: return "No multiplexer found.";
-    case 32: return "Can not open file for write.";
-    case 34: return "No data available for this channel.";
-    case 35: return "Channel number is not assigned. Please assign channel number.";
-    case 36: return "This channel is running. Please change to an unused channel number.";
-    case 37: return "No data available.";
-    case 38: return "Can not fit fitted data.";
-    case 39: return "Can not fit non-Z direction data.";
-    case 40: return "Can not run CP with internal dummy cell. Please use external dummy cell.";
+    case kMsgSetupComm: return "SetupComm function failed. The system may still work.";
+    case kMsgSetCommState: return "SetCommState function failed. The system may still work.";
+    case kMsgWindow: return "Invalid potential window.";
+    case kMsgThreePoints: return "At least three points are needed in the given potential window.";
+    case kMsgNoZeroCurrent: return "Potential at zero current not found.";
+    case kMsgForNext: return "Only one layer of For...Next loop is allowed.\nMacro command is terminated.";
+    case kMsgNothingRetrieved: return "No experimental data retrieved.";
+    case kMsgTechniqueModel: return "Invalid technique for this model.";
+    case kMsgNoMultiplexer: return "No multiplexer found.";
+    case kMsgWriteFailed: return "Can not open file for write.";
+    case kMsgNoChannelData: return "No data available for this channel.";
+    case kMsgNoChannel: return "Channel number is not assigned. Please assign channel number.";
+    case kMsgChannelRunning: return "This channel is running. Please change to an unused channel number.";
+    case kMsgNoData: return "No data available.";
+    case kMsgFitFitted: return "Can not fit fitted data.";
+    case kMsgFitNonZ: return "Can not fit non-Z direction data.";
+    case kMsgCpDummyCell: return "Can not run CP with internal dummy cell. Please use external dummy cell.";
     default: return {};
   }
 }

@@ -15,8 +15,6 @@
 std::int32_t g_applyToOverlay = 0;
 float g_calibResult = 0.0f, g_stdAddResultA = 0.0f, g_stdAddResultB = 0.0f, g_stdAddResultC = 0.0f;
 
-bool dochooks::ApplyToOverlay() { return g_applyToOverlay != 0; }
-
 // The document's own hand-offs: the overlay reader and the runs that the view's paint posts.
 void CEcDoc::InstallViewHooks() {
   m_overlayReader = [](CEcDoc& doc, const std::string& path) { return doc.ReadOverlayFile(path); };
@@ -86,7 +84,8 @@ void CEcDoc::ComputePlotRange(std::int32_t first, std::int32_t end) {
   const bool caZero = (m_technique == kTechCa || m_technique == kTechCc) && kind == 1;
   AxisRange(m_dataX.data(), a, b, m_xFreeze != 0, m_plotXMin, m_plotXMax, 0.01f, caZero);
   AxisRange(m_dataY.data(), a, b, m_yFreeze != 0, m_plotYMin, m_plotYMax, 1e-8f, false);
-  if (m_technique == kTechImp && !m_xFreeze && !m_yFreeze && !m_peakParamPlot && EqualImpedanceAxes(kind)) {
+  // Equal scales belong to the impedance plane itself, not to a plot of points made from it.
+  if (m_technique == kTechImp && !m_xFreeze && !m_yFreeze && !m_peakParamPlot && !m_xyPlot && EqualImpedanceAxes(kind)) {
     m_plotXMax = m_plotYMax = std::max(m_plotXMax, m_plotYMax);
     m_plotXMin = m_plotYMin = std::min(m_plotXMin, m_plotYMin);
   }
@@ -148,8 +147,10 @@ std::int32_t CEcDoc::LoadOverlayFile() {
     m_plotted.segTo = m_snapshot.m_segmentTo;
   }
   const int t = m_technique;
-  if ((t == 4 || t == 5 || t == 14 || t == 17 || t == 28) && m_plotMode == 1) m_plotted.plotKind = m_graphType;
-  if ((t == 0 || t == 1 || t == 2) && (m_plotMode == 1 || m_plotMode == 2)) m_plotted.channel = m_channel;
+  if ((t == kTechCa || t == kTechCc || t == kTechImp || t == kTechImpt || t == kTechImpe) && m_plotMode == 1)
+    m_plotted.plotKind = m_graphType;
+  if ((t == kTechCv || t == kTechLsv || t == kTechScv) && (m_plotMode == 1 || m_plotMode == 2))
+    m_plotted.channel = m_channel;
   PrepareFilePlotData();
   if (m_plotMode == 3) {
     m_snapshot.m_e2Record = 0;

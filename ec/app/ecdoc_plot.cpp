@@ -13,6 +13,7 @@
 
 #include "app/ecdoc.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "dataproc/dataproc.h"
 #include "graph/graphdraw.h"
 #include "platform/ui.h"
@@ -168,11 +169,11 @@ void PlotPreparer::Run() {
 
   const int kind = pl.plotKind;
   const bool second = p_.m_secondChannel || p_.m_e2Record || p_.m_qcmOn;
-  const bool timeAxis = !file_ && (tech_ == 0 || tech_ == 1) && g_cvTimeDisplay;
+  const bool timeAxis = !file_ && (tech_ == kTechCv || tech_ == kTechLsv) && g_cvTimeDisplay;
   // 3.-6. Block 0, and block 1 of two-signal data.
   if (!file_) {
     CopyBlock(0);
-    if ((tech_ != 30 && second) || tech_ == 40 || tech_ == 42) CopyBlock(1);
+    if ((tech_ != kTechQcm && second) || tech_ == kTechLvdt || tech_ == kTechZccc) CopyBlock(1);
   }
   if (timeAxis && p_.m_scanRate != 0.0f) {
     const float dt = p_.m_si / p_.m_scanRate;
@@ -184,15 +185,15 @@ void PlotPreparer::Run() {
   if (p_.m_procFourierSpectra) return;
 
   switch (tech_) {
-    case 0: case 1: case 2:
-      Sweep();
-      break;
-    case 3: Tafel(kind); break;
-    case 4: Ca(kind); break;
-    case 5: Cc(kind); break;
-    case 8: Swv(kind); break;
-    case 11: It(kind); break;
-    case 12:
+    case kTechCv:
+    case kTechLsv:
+    case kTechScv: Sweep(); break;
+    case kTechTafel: Tafel(kind); break;
+    case kTechCa: Ca(kind); break;
+    case kTechCc: Cc(kind); break;
+    case kTechSwv: Swv(kind); break;
+    case kTechIt: It(kind); break;
+    case kTechBe:
       if (!Has(2 * N_)) break;
       for (std::int64_t i = 0; i < N_; ++i) {
         const float c = a_.ry[N_ + i];
@@ -200,10 +201,12 @@ void PlotPreparer::Run() {
         else if (kind == 2) a_.py[i] = c == 0.0f ? -12.0f : std::log10(std::fabs(c));
       }
       break;
-    case 15: Cp(kind); break;
-    case 16: case 21: case 32:
+    case kTechCp: Cp(kind); break;
+    case kTechPsa:
+    case kTechCpcr:
+    case kTechIstep:
       DerivativeKinds(kind);
-      if (tech_ == 21 && (kind == 3 || kind == 4)) {
+      if (tech_ == kTechCpcr && (kind == 3 || kind == 4)) {
         for (std::int64_t i = d_.m_plotRangeStart; i < d_.m_plotRangeEnd; ++i) {
           const float ic = p_.m_scanRate * a_.rx[i] + p_.m_current;
           if (kind == 3) {
@@ -217,7 +220,7 @@ void PlotPreparer::Run() {
         }
       }
       break;
-    case 18:
+    case kTechDpa:
       if (!d_.m_dpaLayout) break;
       if (p_.m_secondChannel) {
         ChannelRanges();
@@ -233,13 +236,13 @@ void PlotPreparer::Run() {
       }
       DensityVisible();
       break;
-    case 19:
+    case kTechTpa:
       if (p_.m_secondChannel) {
         ChannelRanges();
         DensityVisible();
       }
       break;
-    case 20:
+    case kTechDdpa:
       if (!d_.m_ddpaLayout) {
         ChannelRanges();
       } else if (Has(4 * N_)) {
@@ -270,12 +273,19 @@ void PlotPreparer::Run() {
       }
       DensityVisible();
       break;
-    case 24: case 25: {
+    case kTechPac:
+    case kTechPsc: {
       const int mode = p_.m_secmMode;
-      if (tech_ == 25 && mode == 3) { ImpScalar(kind, 25); break; }
-      if (tech_ == 25 && mode == 4) { if (kind == 1) Visible(N_, 2 * N_); break; }
+      if (tech_ == kTechPsc && mode == 3) {
+        ImpScalar(kind, 25);
+        break;
+      }
+      if (tech_ == kTechPsc && mode == 4) {
+        if (kind == 1) Visible(N_, 2 * N_);
+        break;
+      }
       if (!p_.m_secondChannel) {
-        if (tech_ == 24 || file_) {
+        if (tech_ == kTechPac || file_) {
           if (kind == 0) DensityVisible();
           else if (kind == 1) Charge(si_);
         } else {
@@ -288,7 +298,7 @@ void PlotPreparer::Run() {
       if (p_.m_sourceFit) Visible(d_.m_plotRangeStart, 2 * N_);
       break;
     }
-    case 26:
+    case kTechOcpt:
       DerivativeKinds(kind);
       if (p_.m_qcmOn && Has(2 * N_)) {
         if (kind == 3 || kind == 4) {
@@ -306,8 +316,8 @@ void PlotPreparer::Run() {
         Paired();
       }
       break;
-    case 27: Ssf(kind); break;
-    case 30:
+    case kTechSsf: Ssf(kind); break;
+    case kTechQcm:
       if (kind == 1) {
         for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = a_.ry[i] * qm_;
       } else if (kind == 2) {
@@ -317,7 +327,7 @@ void PlotPreparer::Run() {
         Paired();
       }
       break;
-    case 31: {
+    case kTechSstep: {
       int count = 0;
       for (int k : {1, 3, 5})
         if (p_.m_stepTime[k] > 0.0f) ++count;
@@ -328,22 +338,24 @@ void PlotPreparer::Run() {
       DensityVisible();
       break;
     }
-    case 39:
+    case kTechSisecm:
       if (kind == 1 && Has(N_ + N2_)) {
         for (std::int64_t i = N_; i < N_ + N2_; ++i) a_.px[i] = a_.rx[i], a_.py[i] = a_.ry[i];
         Visible(N_, N_ + N2_);
       }
       break;
-    case 40: case 42:
+    case kTechLvdt:
+    case kTechZccc:
       if (kind == 1) Visible(d_.m_plotPointCount, 2 * static_cast<std::int64_t>(d_.m_plotPointCount));
       break;
-    case 43: Ichrg(kind); break;
-    case 9: case 10: Ac(kind); break;
-    case 14: Imp(kind); break;
-    case 17: ImpScalar(kind, 17); break;
-    case 28: ImpScalar(kind, 28); break;
-    case 37: Ecn(kind); break;
-    case 41: Ftacv(kind); break;
+    case kTechIchrg: Ichrg(kind); break;
+    case kTechAcv:
+    case kTechShacv: Ac(kind); break;
+    case kTechImp: Imp(kind); break;
+    case kTechImpt: ImpScalar(kind, 17); break;
+    case kTechImpe: ImpScalar(kind, 28); break;
+    case kTechEcn: Ecn(kind); break;
+    case kTechFtacv: Ftacv(kind); break;
     default:
       if (p_.m_secondChannel) ChannelRanges();
       DensityVisible();
@@ -680,7 +692,7 @@ void PlotPreparer::Imp(int kind) {
 void PlotPreparer::ImpScalar(int kind, int tech) {
   const std::int64_t n = N_;
   if (!Has(2 * n)) return;
-  const bool impe = tech == 28;
+  const bool impe = tech == kTechImpe;
   const float w = kTwoPi * p_.m_freq;
   const float magFloor = impe ? (file_ ? 0.001f : 1e-20f) : 0.001f;
   const float compFloor = impe ? (file_ ? 1e-6f : 1e-20f) : 1e-6f;
@@ -950,7 +962,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
     for (std::int64_t i = start; i < end; ++i)
       a_.py[i] = pl.density && pl.area != 0.0f ? a_.ry[i] / pl.area : a_.ry[i];
   };
-  if (tech == 1 && !sc && !vc && !qcm) {
+  if (tech == kTechLsv && !sc && !vc && !qcm) {
     int ch = pl.channel;
     if (ch == 1) {
       std::int64_t i0 = -1;
@@ -959,7 +971,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
         if ((a >= 0 && b <= 0) || (a <= 0 && b >= 0)) { i0 = i; break; }
       }
       if (i0 < 0) {
-        d_.ShowError(25);
+        d_.ShowError(CEcDoc::kMsgNoZeroCurrent);
         d_.m_zeroCurrentE = 0.0f;
         pl.channel = ch = 0;
       } else {
@@ -969,7 +981,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
         float lo = e0 - 0.015f, hi = e0 + 0.015f;
         if (lo > hi) std::swap(lo, hi);
         if (hi > p_.m_highE || lo < p_.m_lowE || lo == hi) {
-          d_.ShowError(23);
+          d_.ShowError(CEcDoc::kMsgWindow);
           pl.channel = ch = 0;
         } else {
           std::int64_t s = 0, e = 0;
@@ -1008,19 +1020,19 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
   }
   const int ch = pl.channel;
   const int mode = d_.m_plotMode;
-  if ((tech == 0 || tech == 2) && sc) {
+  if ((tech == kTechCv || tech == kTechScv) && sc) {
     if (ch == 1) start += N_, end += N_;
     else if (ch == 2 && (mode == 1 || mode == 2)) start = 0, end += N_;
   }
-  if (tech == 1 && sc) {
+  if (tech == kTechLsv && sc) {
     if (ch == 1) start += N_, end += N_;
     else if (ch == 2) start = 0, end += N_;
   }
-  if ((tech == 0 || tech == 1) && vc) {
+  if ((tech == kTechCv || tech == kTechLsv) && vc) {
     if (ch == 1) start += N_, end += N_;
     else if (ch == 2) d_.m_plotMode = 3;
   }
-  if ((tech == 0 || tech == 1) && qcm && Has(2 * N_)) {
+  if ((tech == kTechCv || tech == kTechLsv) && qcm && Has(2 * N_)) {
     const float dt = p_.m_scanRate != 0.0f ? p_.m_si / p_.m_scanRate : 0.0f;
     auto mass = [&] { for (std::int64_t i = 0; i < N_; ++i) a_.py[N_ + i] = a_.ry[N_ + i] * qm; };
     switch (ch) {

@@ -11,16 +11,16 @@ std::int32_t CEcDoc::OpenComPort() {
   auto& port = platform::ThePort();
   port.Close();
   if (g_comPort < 1 || g_comPort > 12) {  // no such port name
-    ShowError(1);
+    ShowError(kMsgComPort);
     return 0;
   }
   if (!port.OpenCom(g_comPort)) {
-    ShowError(1);
+    ShowError(kMsgComPort);
     return 0;
   }
   port.Purge();
   if (!port.Configure(doclink::PortBaud())) {
-    ShowError(g_comPort == 1 ? 2 : 3);
+    ShowError(g_comPort == 1 ? kMsgCom1InUse : kMsgComPortInUse);
     return 0;
   }
   g_linkOk = 1;

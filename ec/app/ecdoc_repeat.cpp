@@ -217,7 +217,7 @@ void CEcDoc::RunMultiplexerSeries() {
     const int link = s_switchMultiplexer ? s_switchMultiplexer(*this, m_multiplexWord, reply) : 0;
     m_multiplexReply = reply;
     if (link == 0 || reply == 0) {
-      ShowError(link == 0 ? 12 : 31);
+      ShowError(link == 0 ? kMsgLinkFailed : kMsgNoMultiplexer);
       m_run.batchRun = 0;
       return;
     }

@@ -5,6 +5,7 @@
 
 #include "app/ecdoc.h"
 #include "base/settings.h"
+#include "base/techname.h"
 
 namespace {
 
@@ -149,68 +150,62 @@ void CEcDoc::ResetData() {
   auto bothSegments = [&](float v) { p.m_segments = p.m_sweepSegments = v; };
   auto bothInterval = [&](float v) { p.m_si = p.m_dataInterval = v; };
   switch (m_technique) {
-    case 0:
+    case kTechCv:
       p.m_peakShape = 1;
       m_graphType2 = 1;
       m_sweepData = 1;
       bothSegments(2);
       break;
-    case 1:
+    case kTechLsv:
       p.m_peakShape = 1;
       m_graphType = 1;
       m_graphType2 = 1;
       m_sweepData = 1;
       break;
-    case 2:
-      p.m_peakShape = p.m_polarographic ? 2 : 1;
-      break;
-    case 3:
+    case kTechScv: p.m_peakShape = p.m_polarographic ? 2 : 1; break;
+    case kTechTafel:
       m_sweepData = 1;
       p.m_scanRate = 0.01f;
       break;
-    case 4:
-      bothSegments(2);
-      break;
-    case 5:
+    case kTechCa: bothSegments(2); break;
+    case kTechCc:
       bothInterval(0.00025f);
       bothSegments(2);
       break;
-    case 6:
+    case kTechDpv:
       p.m_amplitude = 0.05f;
       p.m_pulseWidth = pulse50or60;
       p.m_period = 0.5f;
       break;
-    case 7:
+    case kTechNpv:
       p.m_peakShape = 2;
       p.m_pulseWidth = pulse50or60;
       break;
-    case 8:
-      p.m_freq = 15;
-      break;
-    case 9:
-    case 10:
+    case kTechSwv: p.m_freq = 15; break;
+    case kTechAcv:
+    case kTechShacv:
       p.m_period = 1.0f;
       p.m_biasDc = 1;
       break;
-    case 11:
+    case kTechIt:
       p.m_endCurrentRatio = 0;
       bothInterval(0.1f);
       p.m_quietTime = 0;
       break;
-    case 12:
+    case kTechBe:
       bothInterval(1.0f);
       m_cellControlOption = 1;
       p.m_autoSens = 1;
       p.m_runTime = 40000;
       break;
-    case 13:
+    case kTechHmv:
       p.m_peakShape = 2;
       p.m_freq = 2;
       p.m_rotationRate = 3000;
       p.m_amplitude = 100;
       m_cellControlOption = 1;
       break;
-    case 14:
+    case kTechImp:
       p.m_lowFreq = 1;
       p.m_highFreq = 100000;
       p.m_amplitude = 0.005f;
@@ -222,7 +217,7 @@ void CEcDoc::ResetData() {
       std::fill(std::begin(p.m_impPointsPerDecade), std::end(p.m_impPointsPerDecade), 12);
       p.m_biasDc = 2;
       break;
-    case 15:
+    case kTechCp:
       p.m_lowE = -1;
       p.m_highE = 1;
       p.m_stepTime[0] = 10, p.m_stepTime[1] = 10, p.m_stepTime[2] = 0, p.m_stepTime[3] = 0;
@@ -230,14 +225,14 @@ void CEcDoc::ResetData() {
       p.m_secondChannel = 0;
       m_cellControlOption = 1;
       break;
-    case 16:
+    case kTechPsa:
       p.m_quietTime = 0;
       p.m_stripping = 1;
       p.m_depositAtDepositionE = 1;
       bothInterval(0.01f);
       m_cellControlOption = 1;
       break;
-    case 17:
+    case kTechImpt:
       p.m_amplitude = 0.005f;
       bothInterval(2);
       p.m_freq = 1000;
@@ -245,13 +240,13 @@ void CEcDoc::ResetData() {
       p.m_impCycles[5] = 5;
       p.m_biasDc = 2;
       break;
-    case 18:
-    case 20:
+    case kTechDpa:
+    case kTechDdpa:
       p.m_runTime = 1500;
       bothSegments(400);
       p.m_quietTime = 0;
       break;
-    case 19:
+    case kTechTpa:
       p.m_incrE = 0;
       p.m_stepTime[0] = 0.1f;
       p.m_runTime = 1500;
@@ -259,71 +254,71 @@ void CEcDoc::ResetData() {
       p.m_amplitude = 0.05f;
       p.m_quietTime = 0;
       break;
-    case 21:
+    case kTechCpcr:
       p.m_lowE = -1;
       p.m_highE = 1;
       bothInterval(0.1f);
       p.m_scanRate = 1e-10f;
       m_cellControlOption = 1;
       break;
-    case 22:
+    case kTechDnpv:
       p.m_amplitude = 0.05f;
       p.m_pulseWidth = 0.2f;
       p.m_pulseWidth2 = pulse50or60;
       p.m_period = 0.5f;
       break;
-    case 23:
+    case kTechSecm:
       p.m_xDist = 80;
       p.m_yDist = 80;
       p.m_endCurrentRatio = 75;
       g_paramOptionAfterOrigin = 1;
       m_cellControlOption = 1;
       break;
-    case 24:
+    case kTechPac:
       p.m_endCurrentRatio = 75;
       g_paramOptionAfterOrigin = 1;
       m_cellControlOption = 1;
       break;
-    case 25:
+    case kTechPsc:
       p.m_incrDist = 0.5f;
       p.m_current = 1e-9f;
       m_cellControlOption = 1;
       break;
-    case 26:
+    case kTechOcpt:
       p.m_lowE = -1;
       p.m_highE = 1;
       bothInterval(0.1f);
       p.m_quietTime = 0;
       break;
-    case 27:
+    case kTechSsf:
       p.m_peakShape = 1;
       Fill(p.m_stepTime, 0.0f);
       p.m_dataInterval = 0.001f;
       p.m_runTime = 0.002f;
       break;
-    case 28:
+    case kTechImpe:
       p.m_amplitude = 0.005f;
       p.m_incrE = 0.05f;
       p.m_freq = 1000;
       p.m_impCycles[5] = 5;
       p.m_biasDc = 2;
       break;
-    case 29:
+    case kTechStep:
       Fill(p.m_stepTime, 0.0f);
       p.m_stepTime[0] = 0.2f;
       bothInterval(0.002f);
       g_autoSmooth = 0;
       break;
-    case 30:
+    case kTechQcm:
       bothInterval(0.1f);
       p.m_qcmOn = 1;
       break;
-    case 31:
+    case kTechSstep:
       Fill(p.m_stepRate, 0.1f);
       Fill(p.m_stepTime, 0.2f);
       p.m_segments = 100;
       break;
-    case 32:
+    case kTechIstep:
       p.m_lowE = -1;
       p.m_highE = 1;
       Fill(p.m_stepTime, 0.0f);
@@ -332,30 +327,29 @@ void CEcDoc::ResetData() {
       g_autoSmooth = 0;
       m_cellControlOption = 1;
       break;
-    case 33:
+    case kTechIpad:
       Fill(p.m_stepTime, 0.2f);
       bothSegments(400);
       g_autoSmooth = 0;
       break;
-    case 34:
+    case kTechSpc:
       p.m_endCurrentRatio = 75;
       g_paramOptionAfterOrigin = 0;
       m_cellControlOption = 1;
       break;
-    case 35:
-      break;
-    case 36:
+    case kTechSwg: break;
+    case kTechSonic:
       p.m_current = 0.02f;
       p.m_stepTime[0] = 1.5f, p.m_stepTime[1] = 0.5f, p.m_stepTime[2] = 0.5f;
       p.m_amplitude = 30;
       p.m_dataInterval = 0.1f;
       p.m_segments = 1000;
       break;
-    case 37:
+    case kTechEcn:
       bothInterval(0.1f);
       p.m_sens2Index = 2;
       break;
-    case 38:
+    case kTechSmpl:
       p.m_samplingFlags[0] = p.m_samplingFlags[1] = 1;
       p.m_setupIndex2 = p.m_setupIndex3 = p.m_e5Gain = p.m_e6Gain = p.m_smplChannel = 0;
       p.m_si = 1e-6f;
@@ -363,7 +357,7 @@ void CEcDoc::ResetData() {
       p.m_phase = 0;
       p.m_pointsPerStep = 4096;
       break;
-    case 39:
+    case kTechSisecm:
       p.m_segments = 2;
       p.m_impCycles[6] = 2;
       p.m_runTime = 2;
@@ -376,20 +370,20 @@ void CEcDoc::ResetData() {
       p.m_scanDirection = p.m_smplChannel = p.m_motor = 0;
       m_cellControlOption = 1;
       break;
-    case 40:
+    case kTechLvdt:
       p.m_amplitude = 3;
       p.m_period = 0.1f;
       p.m_freq = 5000;
       p.m_runTime = 400;
       break;
-    case 41:
+    case kTechFtacv:
       p.m_amplitude = 0.06f;
       p.m_freq = 30;
       p.m_runTime = 64;
       p.m_tolerance = 32768;
       p.m_segments = 1;
       break;
-    case 42:
+    case kTechZccc:
       p.m_current = 1e-9f;
       p.m_si = 0.1f;
       p.m_runTime = 30;
@@ -397,7 +391,7 @@ void CEcDoc::ResetData() {
       p.m_sensitivity = 1e-9f;
       p.m_scanDirection = 1;
       break;
-    case 43:
+    case kTechIchrg:
       p.m_lowE = 0;
       p.m_highE = 1;
       p.m_initPolarity = 1;

@@ -49,12 +49,26 @@ float LimitPotential(float e) { return std::isfinite(e) ? Clamp(e, -10.0f, 10.0f
 // run steps by its increment when that is set.
 bool XStepsByRunInterval(std::int32_t t, float incrE) {
   switch (t) {
-    case 0: case 1: case 3:
-    case 4: case 5: case 11: case 12: case 15: case 16: case 18: case 20: case 21: case 26: case 27:
-    case 29: case 32: case 33: case 37: case 41:
-      return true;
-    case 19:
-      return incrE == 0.0f;
+    case kTechCv:
+    case kTechLsv:
+    case kTechTafel:
+    case kTechCa:
+    case kTechCc:
+    case kTechIt:
+    case kTechBe:
+    case kTechCp:
+    case kTechPsa:
+    case kTechDpa:
+    case kTechDdpa:
+    case kTechCpcr:
+    case kTechOcpt:
+    case kTechSsf:
+    case kTechStep:
+    case kTechIstep:
+    case kTechIpad:
+    case kTechEcn:
+    case kTechFtacv: return true;
+    case kTechTpa: return incrE == 0.0f;
     default:
       return false;
   }
@@ -139,14 +153,14 @@ void CEcDoc::RunBoosterCheck() {
   const float t = 0.25f + 1e-4f;
   std::vector<float*> currents;
   switch (d.m_technique) {
-    case 15:
-    case 21:
+    case kTechCp:
+    case kTechCpcr:
       if (std::fabs(d.m_current) >= t || std::fabs(d.m_current2) >= t) currents = {&d.m_current, &d.m_current2};
       break;
-    case 16:
+    case kTechPsa:
       if (std::fabs(d.m_current) >= t) currents = {&d.m_current};
       break;
-    case 32: {
+    case kTechIstep: {
       bool over = false;
       for (int i = 0; i < 6; ++i) over = over || std::fabs(d.m_stepE[i]) > t || std::fabs(d.m_stepE2[i]) > t;
       if (over)
@@ -181,7 +195,7 @@ void CEcDoc::OnSetupHardwareTest() {
 
 void CEcDoc::OnControlRunExperiment() {
   if (m_technique == kTechCp && m_run.internalDummy) {
-    ShowError(40);
+    ShowError(kMsgCpDummyCell);
     return;
   }
   if (m_runRequested) {
@@ -261,8 +275,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   // Accessory check.
   const std::int32_t t = d.m_technique;
   std::int32_t ampMode = 0;
-  if (t != 38 && t != 40 && t != 42) {
-    const int top = t == 5 ? 15 : 11;
+  if (t != kTechSmpl && t != kTechLvdt && t != kTechZccc) {
+    const int top = t == kTechCc ? 15 : 11;
     const std::int32_t r = s_queryAccessory ? s_queryAccessory(m_model) : 0;
     ampMode = CIrComp::AmpModeOf(r);
     std::int32_t& sens = d.m_sensIndex;
@@ -276,11 +290,11 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
         break;
       case 4:
         if (sens > 6) st.accessory = 2;
-        if (t == 14) st.accessory = 22;
+        if (t == kTechImp) st.accessory = 22;
         break;
       case 5:
         st.accessory = 3;
-        if (t == 5 && sens > 11) {
+        if (t == kTechCc && sens > 11) {
           platform::Beep();
           platform::MessageBox(
               "True integrator can not be used when Amp Booster is connected.\nSensitivity scale is change to 1e-5A/V.",
@@ -306,7 +320,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
         break;
     }
   }
-  if ((t == 15 || t == 32 || t == 21 || t == 16) && st.accessory != 3 &&
+  if ((t == kTechCp || t == kTechIstep || t == kTechCpcr || t == kTechPsa) && st.accessory != 3 &&
       (std::fabs(d.m_current) > kCurrentLimit || std::fabs(d.m_current2) > kCurrentLimit)) {
     platform::MessageBox("Amp booster is required for current greater than 0.25 A.\nCurrent level will be altered "
                          "automatically.",
@@ -433,7 +447,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     s.m_irCompValue = 0;
   }
 
-  const bool impedance = t == 14 || t == 17 || t == 28;
+  const bool impedance = t == kTechImp || t == kTechImpt || t == kTechImpe;
   if (impedance) {
     if (st.impFollowUp && d.m_amplitude != st.impAmplitude) st.impFollowUp = 0;
     s.m_impedanceFlag = st.impFollowUp;
@@ -491,7 +505,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   st.sampleIntervalOut = out.m_sampleIntervalOut;
   m_pointCount2 = out.m_pointCount2;
   // Surface interrogation: the probe's curve follows the substrate's in the arrays.
-  if (t == 39) m_extraPointCount = std::clamp<std::int32_t>(out.m_iNN2, 0, std::max(0, out.length - m_pointCount));
+  if (t == kTechSisecm)
+    m_extraPointCount = std::clamp<std::int32_t>(out.m_iNN2, 0, std::max(0, out.length - m_pointCount));
   if (impedance) {
     st.impFollowUp = 1;
     st.impResult = out.m_resultValue2;
@@ -535,18 +550,18 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   if (StepsPotential(t, d.m_incrE) && std::isfinite(out.m_si) && out.m_si != 0) d.m_si = std::fabs(out.m_si);
   // Staircase and cyclic runs keep their own x values in the file; every run records the
   // full set of traces of its technique.
-  d.m_xValuesStored = (t == 0 || t == 2) ? 1 : 0;
+  d.m_xValuesStored = (t == kTechCv || t == kTechScv) ? 1 : 0;
   d.m_extendedTraces = 1;
-  if (t == 4 || t == 5) d.m_pointsPerStep = out.m_pointsPerStep;
+  if (t == kTechCa || t == kTechCc) d.m_pointsPerStep = out.m_pointsPerStep;
   ir.appliedR = out.m_irCompValue;
   std::copy(out.m_resultBlock, out.m_resultBlock + 12, st.resultWords);
   // Sweep-step functions: the result words are the end index of each segment.
-  if (t == 27) std::copy(out.m_resultBlock, out.m_resultBlock + 12, d.segmentRows);
+  if (t == kTechSsf) std::copy(out.m_resultBlock, out.m_resultBlock + 12, d.segmentRows);
   st.resultValue = out.m_resultValue;
   st.spareResults[0] = st.spareResults[1] = 0.0f;
 
   // Display state of the present data.
-  if (t >= 0 && t <= 3) {
+  if (t >= kTechCv && t <= kTechTafel) {
     // The plot shows every segment of the new data: the segment range 1 .. segment count,
     // as a sweep file read back sets it (Graph Options narrows it afterwards).
     st.segmentDisplay[0] = st.segmentDisplay[1] = 1;
@@ -555,12 +570,12 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     d.m_segmentFrom = 1;
     d.m_segmentTo = st.segmentCount;
   } else if (impedance) {
-  } else if (t == 19) {
+  } else if (t == kTechTpa) {
     st.segmentSelector[0] = st.segmentSelector[1] = d.m_incrE == 0.0f ? 0 : 1;
-  } else if (t == 27) {
+  } else if (t == kTechSsf) {
     st.segmentSelector[0] = st.segmentSelector[1] = d.m_i2On ? 0 : 14;
   } else {
-    if (t == 20) d.m_auxCurrentControl = 1;
+    if (t == kTechDdpa) d.m_auxCurrentControl = 1;
     st.segmentSelector[0] = st.segmentSelector[1] = 0;
     st.displayWords[0] = st.displayWords[1] = 0;
     st.segmentDisplay[0] = 0;
@@ -571,7 +586,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
 
   // Automatic smoothing (never of bulk electrolysis, impedance, SECM and patterned conditioning data),
   // always into the present data.
-  if (g_autoSmooth && t != 12 && t != 14 && t != 23 && t != 34 && m_pointCount > 0) {
+  if (g_autoSmooth && t != kTechBe && t != kTechImp && t != kTechSecm && t != kTechSpc && m_pointCount > 0) {
     std::int32_t& smoothOverride = m_proc.Override(OverrideOf::Smooth);
     const std::int32_t keep = smoothOverride;
     smoothOverride = 1;

@@ -138,5 +138,5 @@ void CEcDoc::OnGraphicsPresentDataPlot() {
   if (m_plotRangeEnd - m_plotRangeStart >= 1)
     UpdateAllViews();
   else
-    ShowError(37);
+    ShowError(kMsgNoData);
 }

@@ -1,25 +1,32 @@
 #include "app/equationhelp.h"
+#include "base/techname.h"
 
 platform::Hook<void(std::uint32_t)> CEquationHelp::s_showHelpContext{"CEquationHelp::s_showHelpContext"};
 
 std::uint32_t CEquationHelp::ContextIdFor(int t) {
   switch (t) {
-    case 0: case 1: return 139266;
-    case 2: return 139270;
-    case 3: return 139272;
-    case 4: return 139280;
-    case 5: return 139282;
-    case 6: return 139284;
-    case 7: return 139286;
-    case 8: return 139288;
-    case 9: return 139296;
-    case 10: return 139298;
-    case 11: return 139300;
-    case 12: return 139304;
-    case 13: return 139314;
-    case 14: case 17: case 28: return 139312;
-    case 15: case 21: case 32: case 43: return 139302;
-    case 16: return 139316;
+    case kTechCv:
+    case kTechLsv: return 139266;
+    case kTechScv: return 139270;
+    case kTechTafel: return 139272;
+    case kTechCa: return 139280;
+    case kTechCc: return 139282;
+    case kTechDpv: return 139284;
+    case kTechNpv: return 139286;
+    case kTechSwv: return 139288;
+    case kTechAcv: return 139296;
+    case kTechShacv: return 139298;
+    case kTechIt: return 139300;
+    case kTechBe: return 139304;
+    case kTechHmv: return 139314;
+    case kTechImp:
+    case kTechImpt:
+    case kTechImpe: return 139312;
+    case kTechCp:
+    case kTechCpcr:
+    case kTechIstep:
+    case kTechIchrg: return 139302;
+    case kTechPsa: return 139316;
     default: return 98375;
   }
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/settings.h"
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "dataproc/dataproc.h"
 
@@ -24,7 +25,16 @@ std::int32_t Trunc(double v) {
 
 bool HasPeaks(std::int32_t technique) {
   switch (technique) {
-    case 0: case 1: case 2: case 6: case 7: case 8: case 9: case 10: case 13: case 22: return true;
+    case kTechCv:
+    case kTechLsv:
+    case kTechScv:
+    case kTechDpv:
+    case kTechNpv:
+    case kTechSwv:
+    case kTechAcv:
+    case kTechShacv:
+    case kTechHmv:
+    case kTechDnpv: return true;
     default: return false;
   }
 }
@@ -65,7 +75,7 @@ bool SearchFilePeaks(const CDataFile& rec, const FilePeakOptions& o, CDataProc& 
   e.m_sampleInterval = p.m_si;
   e.m_sensitivity = p.m_sensitivity;
   std::int32_t start = 0, end = n;
-  if (t == 0 || t == 2) {
+  if (t == kTechCv || t == kTechScv) {
     const std::int32_t s = o.lastSegment ? Trunc(p.m_sweepSegments) : p.m_segmentFrom;
     CvSegmentRange(p, std::max(s, 1), n, start, end);
     if (s % 2 == 0) e.m_peakPolarity = 1.0f - p.m_initPolarity;

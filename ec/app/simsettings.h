@@ -17,12 +17,14 @@ struct SimSettings {
   std::int32_t flags[3] = {1, 0, 0};
   std::int32_t indexes[4] = {0, 0, 2, 1};
   float values[3] = {25.0f, 0.0f, 1.0f};  // temperature, resistance, capacitance
-  float reactions[14][3];                  // 0.0, 0.0, 0.5 each
+  float reactions[14][3];                  // 10.0, 0.0, 0.5 each
   float species[10][3];                    // 0.0, 1e-5, 0.0 each; species 1 at 1 mM
   char16_t labels[10] = {};                // first mechanism character table
   char16_t reactionText[112] = {};         // second mechanism character table
   SimSettings() {
-    for (auto& r : reactions) r[0] = 0.0f, r[1] = 0.0f, r[2] = 0.5f;
+    // A fast electron transfer (10 cm/s), so that a mechanism typed or chosen simulates at
+    // once: a rate constant of 0 would let no current flow at all.
+    for (auto& r : reactions) r[0] = 10.0f, r[1] = 0.0f, r[2] = 0.5f;
     for (auto& s : species) s[0] = 0.0f, s[1] = 1e-5f, s[2] = 0.0f;
     species[1][0] = 0.001f;
   }

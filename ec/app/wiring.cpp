@@ -113,7 +113,7 @@ void InstallRunnerHooks() {
     CSerialPort port;
     DocInstCommand cmd;
     cmd.channelWord = word;
-    SendInstCommand(port, doc.m_model, 109, cmd);
+    SendInstCommand(port, doc.m_model, wire::kMultiplexerChannel, cmd);
     reply = cmd.reply;
     return static_cast<int>(cmd.linkResult);
   };
@@ -155,7 +155,6 @@ void InstallRunnerHooks() {
   };
   CEcDoc::s_listData = [](CEcDoc& doc) { doc.ListData(1); };
   CEcDoc::s_prepareFilePlotData = [](CEcDoc& doc) { doc.PrepareFilePlotData(); };
-  CEcDoc::s_applyToOverlay = dochooks::ApplyToOverlay;
   g_textTechniqueNames = dochooks::TextTechniqueNames;
   // The CV fit, the macro language and the profile's automatic scan.
   CEcDoc::s_cvFitRunning = dochooks::CvFitRunning;

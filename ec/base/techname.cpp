@@ -163,7 +163,7 @@ std::string TechniqueNameString(int id) {
 }
 
 void CTechName::FillNames() {
-  if (m_technique < 0 || m_technique > 43) return;
+  if (m_technique < kTechCv || m_technique > kTechIchrg) return;
   const TechEntry& e = kTech[m_technique];
   int variant = kNone;
   bool threeWay = e.abbrev[1] != nullptr;

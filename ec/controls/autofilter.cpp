@@ -1,4 +1,5 @@
 #include "controls/autofilter.h"
+#include "base/techname.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,23 +30,36 @@ float SmallestOf2356(const float* t) { return std::min(std::min(t[1], t[2]), std
 std::int32_t CAutoFilter::TimeScaleDecade() const {
   auto D = [](float x) { return I(L(x)); };
   switch (technique) {
-    case 0: case 1: case 3: {
+    case kTechCv:
+    case kTechLsv:
+    case kTechTafel: {
       if (!(scanRate > 0.0f)) return kNoTimeScaleDecade;
       return I(Ld(0.059 / static_cast<double>(scanRate)));
     }
-    case 2: return D(stepPeriod);
-    case 4: case 5: case 11: case 12: case 15: case 21: case 29: case 32: return D(10 * sampleInterval);
-    case 6: case 7: case 22: return D(pulseWidth / 10);
-    case 31: return D(2 * pulseWidth / 10);
-    case 8: return D((1 / frequency) / 10);
-    case 9: case 10: return D(1 / frequency);
-    case 18: case 19: return D(PickStep(stepTimes, 1, 2) / 10);
-    case 20: return D(SmallestOf2356(stepTimes) / 10);
-    case 27: {
+    case kTechScv: return D(stepPeriod);
+    case kTechCa:
+    case kTechCc:
+    case kTechIt:
+    case kTechBe:
+    case kTechCp:
+    case kTechCpcr:
+    case kTechStep:
+    case kTechIstep: return D(10 * sampleInterval);
+    case kTechDpv:
+    case kTechNpv:
+    case kTechDnpv: return D(pulseWidth / 10);
+    case kTechSstep: return D(2 * pulseWidth / 10);
+    case kTechSwv: return D((1 / frequency) / 10);
+    case kTechAcv:
+    case kTechShacv: return D(1 / frequency);
+    case kTechDpa:
+    case kTechTpa: return D(PickStep(stepTimes, 1, 2) / 10);
+    case kTechDdpa: return D(SmallestOf2356(stepTimes) / 10);
+    case kTechSsf: {
       std::int32_t a = scanRate > 0.0f ? I(Ld(0.059 / static_cast<double>(scanRate))) : kNoTimeScaleDecade;
       return std::max(a, D(10 * stepTime));
     }
-    case 33: return D(PickStep(stepTimes, 2, 3) / 10);
+    case kTechIpad: return D(PickStep(stepTimes, 2, 3) / 10);
     default: return 1;
   }
 }
@@ -56,7 +70,8 @@ void CAutoFilter::SelectGains() {
   rangeCode1 = 3;
   gainStage1A = gainStage1B = gainStage1C = 0;
   const std::int32_t d = std::max(TimeScaleDecade(), kNoTimeScaleDecade);
-  const bool slowAuto = (technique == 0 || technique == 1 || technique == 3) && scanRate < 0.0100001f && autoSens;
+  const bool slowAuto =
+      (technique == kTechCv || technique == kTechLsv || technique == kTechTafel) && scanRate < 0.0100001f && autoSens;
   if (ampMode == 2) {
     switch (sensitivity1) {
       case 7: moduleSwitch = 0; break;
@@ -68,7 +83,7 @@ void CAutoFilter::SelectGains() {
   } else {
     const std::int32_t r0 = ampMode == 3 ? sensitivity1 : sensitivity1 + 1;
     rangeCode1 = r0;
-    if (technique == 37) return;
+    if (technique == kTechEcn) return;
     if (r0 >= 5 && r0 <= 12) {
       if (d <= r0 - 10) --rangeCode1, ++gainStage1C;
       if (d <= r0 - 11) --rangeCode1, ++gainStage1B;
@@ -78,7 +93,7 @@ void CAutoFilter::SelectGains() {
       --rangeCode1;
       *order[k] = 1;
     }
-    bool fixed = slowAuto || (technique == 12 && autoSens);
+    bool fixed = slowAuto || (technique == kTechBe && autoSens);
     for (int t : {14, 15, 16, 17, 21, 28, 30, 32}) fixed = fixed || technique == t;
     if (fixed) rangeCode1 = 3, gainStage1A = gainStage1B = gainStage1C = 0;
   }
@@ -95,14 +110,13 @@ void CAutoFilter::SelectGains() {
     --rangeCode2;
     *order2[k] = 1;
   }
-  if (slowAuto || (technique == 12 && autoSens)) rangeCode2 = 3, gainStage2A = gainStage2B = gainStage2C = 0;
+  if (slowAuto || (technique == kTechBe && autoSens)) rangeCode2 = 3, gainStage2A = gainStage2B = gainStage2C = 0;
 }
 
 std::int32_t CAutoFilter::AutoPotentialFilter() const {
   std::int32_t v = 1;
-  if (technique == 0 || technique == 1 || technique == 3)
-    v = RateIndex(10000 * scanRate);
-  else if (technique == 9 || technique == 10)
+  if (technique == kTechCv || technique == kTechLsv || technique == kTechTafel) v = RateIndex(10000 * scanRate);
+  else if (technique == kTechAcv || technique == kTechShacv)
     v = I(Ld(static_cast<double>(100000.0f / frequency) + 0.00001));
   return Clamp(v, 0, 8);
 }
@@ -110,26 +124,40 @@ std::int32_t CAutoFilter::AutoPotentialFilter() const {
 std::int32_t CAutoFilter::AutoSignalFilter() const {
   std::int32_t v = 1;
   switch (technique) {
-    case 0: case 1: case 3:
+    case kTechCv:
+    case kTechLsv:
+    case kTechTafel:
       v = RateIndex((scanRate > 100.0f ? 1000 : 2000) * scanRate);
       if (autoSens && scanRate < 0.0100001f) v = 4;
       break;
-    case 2: v = TimeIndex(stepPeriod / 3e-7f); break;
-    case 4: case 5: case 11: case 26: v = TimeIndex(sampleInterval / 1e-7f); break;
-    case 6: case 7: case 22: v = TimeIndex((pulseWidth - sampleWidth) / 3e-7f); break;
-    case 8: v = TimeIndex(0.25f / frequency / 3e-7f); break;
-    case 9: case 10: v = TimeIndex(100000 / frequency); break;
-    case 12: v = autoSens ? 3 : TimeIndex(sampleInterval / 1e-7f); break;
-    case 15: case 21: case 32: case 36: v = TimeIndex(sampleInterval / 3e-6f); break;
-    case 18: case 19: v = TimeIndex(2 * PickStep(stepTimes, 1, 2) / 3 / 3e-7f); break;
-    case 20: v = TimeIndex(2 * SmallestOf2356(stepTimes) / 3 / 2e-7f); break;
-    case 23: case 25: v = TimeIndex(secmTime / 1e-8f); break;
-    case 24: v = 0; break;
-    case 27: v = std::min(RateIndex(2000 * scanRate), TimeIndex(stepTime / 3e-7f)); break;
-    case 29: v = TimeIndex(sampleInterval / 3e-7f); break;
-    case 31: v = TimeIndex(pulseWidth / 3e-7f); break;
-    case 34: case 37: v = 6; break;
-    case 39:
+    case kTechScv: v = TimeIndex(stepPeriod / 3e-7f); break;
+    case kTechCa:
+    case kTechCc:
+    case kTechIt:
+    case kTechOcpt: v = TimeIndex(sampleInterval / 1e-7f); break;
+    case kTechDpv:
+    case kTechNpv:
+    case kTechDnpv: v = TimeIndex((pulseWidth - sampleWidth) / 3e-7f); break;
+    case kTechSwv: v = TimeIndex(0.25f / frequency / 3e-7f); break;
+    case kTechAcv:
+    case kTechShacv: v = TimeIndex(100000 / frequency); break;
+    case kTechBe: v = autoSens ? 3 : TimeIndex(sampleInterval / 1e-7f); break;
+    case kTechCp:
+    case kTechCpcr:
+    case kTechIstep:
+    case kTechSonic: v = TimeIndex(sampleInterval / 3e-6f); break;
+    case kTechDpa:
+    case kTechTpa: v = TimeIndex(2 * PickStep(stepTimes, 1, 2) / 3 / 3e-7f); break;
+    case kTechDdpa: v = TimeIndex(2 * SmallestOf2356(stepTimes) / 3 / 2e-7f); break;
+    case kTechSecm:
+    case kTechPsc: v = TimeIndex(secmTime / 1e-8f); break;
+    case kTechPac: v = 0; break;
+    case kTechSsf: v = std::min(RateIndex(2000 * scanRate), TimeIndex(stepTime / 3e-7f)); break;
+    case kTechStep: v = TimeIndex(sampleInterval / 3e-7f); break;
+    case kTechSstep: v = TimeIndex(pulseWidth / 3e-7f); break;
+    case kTechSpc:
+    case kTechEcn: v = 6; break;
+    case kTechSisecm:
       v = firstChannelMode == 0 ? RateIndex(2000 * scanRate2) : firstChannelMode == 1 ? TimeIndex(stepTime2 / 1e-7f) : 0;
       break;
     default: v = 1; break;
@@ -139,7 +167,7 @@ std::int32_t CAutoFilter::AutoSignalFilter() const {
 
 std::int32_t CAutoFilter::AutoSignal2Filter() const {
   std::int32_t v = AutoSignalFilter();
-  if (technique == 39) {
+  if (technique == kTechSisecm) {
     if (secondChannelMode == 0) v = RateIndex(2000 * scanRate);
     else if (secondChannelMode == 1) v = TimeIndex(stepTime / 1e-7f);
   }
@@ -162,18 +190,33 @@ std::int32_t CAutoFilter::AutoIeFilter() {
   }
   std::int32_t i = AutoSignalFilter();
   switch (technique) {
-    case 0: case 1: case 3:
-      i = (autoSens && scanRate < 0.0100001f) ? 1 : RateIndex(10000 * scanRate);
+    case kTechCv:
+    case kTechLsv:
+    case kTechTafel: i = (autoSens && scanRate < 0.0100001f) ? 1 : RateIndex(10000 * scanRate); break;
+    case kTechSwv: i = TimeIndex(0.25f / frequency / 3e-7f); break;
+    case kTechAcv:
+    case kTechShacv:
+    case kTechBe:
+      if (autoSens) i = 1;
       break;
-    case 8: i = TimeIndex(0.25f / frequency / 3e-7f); break;
-    case 9: case 10: case 12: if (autoSens) i = 1; break;
-    case 11: case 29: i = TimeIndex(sampleInterval / 3e-7f); break;
-    case 14: case 15: case 16: case 17: case 21: case 28: case 32: case 36: i = 1; break;
-    case 23: case 25: i = TimeIndex(secmTime / 3e-8f); break;
-    case 24: if (pacOption) i -= 2; break;
-    case 27: i = std::min(RateIndex(20000 * scanRate), TimeIndex(stepTime / 3e-7f)); break;
-    case 37: i = 5; break;
-    case 39:
+    case kTechIt:
+    case kTechStep: i = TimeIndex(sampleInterval / 3e-7f); break;
+    case kTechImp:
+    case kTechCp:
+    case kTechPsa:
+    case kTechImpt:
+    case kTechCpcr:
+    case kTechImpe:
+    case kTechIstep:
+    case kTechSonic: i = 1; break;
+    case kTechSecm:
+    case kTechPsc: i = TimeIndex(secmTime / 3e-8f); break;
+    case kTechPac:
+      if (pacOption) i -= 2;
+      break;
+    case kTechSsf: i = std::min(RateIndex(20000 * scanRate), TimeIndex(stepTime / 3e-7f)); break;
+    case kTechEcn: i = 5; break;
+    case kTechSisecm:
       if (firstChannelMode == 0) i = RateIndex(20000 * scanRate2);
       else if (firstChannelMode == 1) i = TimeIndex(stepTime2 / 3e-7f);
       break;
@@ -201,17 +244,31 @@ std::int32_t CAutoFilter::LimitIeFilter() {
 std::int32_t CAutoFilter::AutoIe2Filter() {
   std::int32_t i = AutoSignalFilter();
   switch (technique) {
-    case 0: case 1: case 3:
-      i = (autoSens && scanRate < 0.0100001f) ? 1 : RateIndex(10000 * scanRate);
+    case kTechCv:
+    case kTechLsv:
+    case kTechTafel: i = (autoSens && scanRate < 0.0100001f) ? 1 : RateIndex(10000 * scanRate); break;
+    case kTechSwv: i = TimeIndex(0.25f / frequency / 3e-7f); break;
+    case kTechAcv:
+    case kTechShacv:
+    case kTechBe:
+      if (autoSens) i = 1;
       break;
-    case 8: i = TimeIndex(0.25f / frequency / 3e-7f); break;
-    case 9: case 10: case 12: if (autoSens) i = 1; break;
-    case 11: case 29: i = TimeIndex(sampleInterval / 3e-7f); break;
-    case 14: case 15: case 16: case 17: case 21: case 28: case 32: i = 1; break;
-    case 23: case 25: i = TimeIndex(secmTime / 1e-8f); break;
-    case 24: if (pacOption) i -= 2; break;
-    case 27: i = std::min(RateIndex(20000 * scanRate), TimeIndex(stepTime / 3e-7f)); break;
-    case 39:
+    case kTechIt:
+    case kTechStep: i = TimeIndex(sampleInterval / 3e-7f); break;
+    case kTechImp:
+    case kTechCp:
+    case kTechPsa:
+    case kTechImpt:
+    case kTechCpcr:
+    case kTechImpe:
+    case kTechIstep: i = 1; break;
+    case kTechSecm:
+    case kTechPsc: i = TimeIndex(secmTime / 1e-8f); break;
+    case kTechPac:
+      if (pacOption) i -= 2;
+      break;
+    case kTechSsf: i = std::min(RateIndex(20000 * scanRate), TimeIndex(stepTime / 3e-7f)); break;
+    case kTechSisecm:
       if (secondChannelMode == 0) i = RateIndex(20000 * scanRate);
       else if (secondChannelMode == 1) i = TimeIndex(stepTime / 3e-7f);
       break;
@@ -235,16 +292,16 @@ std::int32_t CAutoFilter::LimitIe2Filter() {
 std::int32_t CAutoFilter::AutoSecondIeFilter() {
   std::int32_t i = AutoSignalFilter();
   switch (technique) {
-    case 0: case 1:
+    case kTechCv: case kTechLsv:
       i = (autoSens && scanRate < 0.0100001f) ? 1 : RateIndex(10000 * scanRate);
       break;
-    case 3: case 14: case 15: case 16: case 17: case 21: case 28: case 32: case 36: i = 1; break;
-    case 9: case 10: case 12: if (autoSens) i = 1; break;
-    case 11: case 29: i = TimeIndex(sampleInterval / 3e-7f); break;
-    case 23: case 25: i = TimeIndex(secmTime / 1e-8f); break;
-    case 24: i = pacOption ? 4 : 6; break;
-    case 27: i = std::min(RateIndex(20000 * scanRate), TimeIndex(stepTime / 3e-7f)); break;
-    case 39:
+    case kTechTafel: case kTechImp: case kTechCp: case kTechPsa: case kTechImpt: case kTechCpcr: case kTechImpe: case kTechIstep: case kTechSonic: i = 1; break;
+    case kTechAcv: case kTechShacv: case kTechBe: if (autoSens) i = 1; break;
+    case kTechIt: case kTechStep: i = TimeIndex(sampleInterval / 3e-7f); break;
+    case kTechSecm: case kTechPsc: i = TimeIndex(secmTime / 1e-8f); break;
+    case kTechPac: i = pacOption ? 4 : 6; break;
+    case kTechSsf: i = std::min(RateIndex(20000 * scanRate), TimeIndex(stepTime / 3e-7f)); break;
+    case kTechSisecm:
       if (firstChannelMode == 0) i = RateIndex(20000 * scanRate2);
       else if (firstChannelMode == 1) i = TimeIndex(stepTime2 / 3e-7f);
       break;
@@ -277,18 +334,18 @@ std::int32_t CAutoFilter::AutoSignalFilterFourStep() const {
   const std::int32_t rate = 5 - I(L(2000 * scanRate) + 0.999f);
   std::int32_t v = 1;
   switch (technique) {
-    case 0: case 1: v = rate; break;
-    case 5: v = TimeIndex(pulseWidth / 0.01f); break;
-    case 6: case 7: case 22: v = TimeIndex(2 * pulseWidth / 3 / 3e-4f); break;
-    case 8: v = TimeIndex(0.25f / frequency / 3e-4f); break;
-    case 11: case 29: v = TimeIndex(sampleInterval / 1e-4f); break;
-    case 12: v = autoSens ? 1 : TimeIndex(sampleInterval / 1e-4f); break;
-    case 18: case 19: v = TimeIndex(2 * PickStep(stepTimes, 1, 2) / 3 / 3e-4f); break;
-    case 20: v = TimeIndex(2 * SmallestOf2356(stepTimes) / 3 / 2e-4f); break;
-    case 23: case 25: v = TimeIndex(secmTime / 1e-4f); break;
-    case 24: v = pacOption ? 2 : 4; break;
-    case 27: v = std::min(rate, TimeIndex(stepTime / 1e-4f)); break;
-    case 31: v = TimeIndex(pulseWidth / 3e-4f); break;
+    case kTechCv: case kTechLsv: v = rate; break;
+    case kTechCc: v = TimeIndex(pulseWidth / 0.01f); break;
+    case kTechDpv: case kTechNpv: case kTechDnpv: v = TimeIndex(2 * pulseWidth / 3 / 3e-4f); break;
+    case kTechSwv: v = TimeIndex(0.25f / frequency / 3e-4f); break;
+    case kTechIt: case kTechStep: v = TimeIndex(sampleInterval / 1e-4f); break;
+    case kTechBe: v = autoSens ? 1 : TimeIndex(sampleInterval / 1e-4f); break;
+    case kTechDpa: case kTechTpa: v = TimeIndex(2 * PickStep(stepTimes, 1, 2) / 3 / 3e-4f); break;
+    case kTechDdpa: v = TimeIndex(2 * SmallestOf2356(stepTimes) / 3 / 2e-4f); break;
+    case kTechSecm: case kTechPsc: v = TimeIndex(secmTime / 1e-4f); break;
+    case kTechPac: v = pacOption ? 2 : 4; break;
+    case kTechSsf: v = std::min(rate, TimeIndex(stepTime / 1e-4f)); break;
+    case kTechSstep: v = TimeIndex(pulseWidth / 3e-4f); break;
     default: v = 1; break;  // 4, 16 and the others
   }
   return Clamp(v, 1, 4);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 
+#include "base/techname.h"
 #include "controls/prompts.h"
 #include "instrument/instlink.h"
 #include "platform/ui.h"
@@ -364,8 +365,8 @@ CFilterSeries::CFilterSeries(const FilterSeriesDef& def) : TableDialog(*FindCont
 void CFilterSeries::ApplyAutomaticCutoff() {
   if (!m_automatic) return;
   int c = 0;
-  if (m_technique == 0 || m_technique == 1) c = m_scanRate > 0.10001f ? 0 : 1;
-  else if (m_technique == 11) c = m_sampleInterval < 0.009999f ? 0 : 1;
+  if (m_technique == kTechCv || m_technique == kTechLsv) c = m_scanRate > 0.10001f ? 0 : 1;
+  else if (m_technique == kTechIt) c = m_sampleInterval < 0.009999f ? 0 : 1;
   m_cutoff = c;
   CheckRadio(kIdCutoff, c);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "instrument/run.h"
+#include "instrument/wire.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -156,17 +157,17 @@ bool CIrComp::SendCommand(std::int32_t code) {
     for (std::int32_t v : w) SendWord(v);
   };
   switch (code) {
-    case 0: words({m_rangeCode}); break;
-    case 3: words({m_eLowWord}); break;
-    case 4: words({m_biasHigh}); break;
-    case 6: words({m_potentialFilter, m_rcCode, m_signalFilter}); break;
-    case 8: words({m_gainA, m_gainB, m_gainC}); break;
-    case 44:
-    case 45:
+    case wire::kSetSensitivity: words({m_rangeCode}); break;
+    case wire::kSetE1: words({m_eLowWord}); break;
+    case wire::kSetEBias: words({m_biasHigh}); break;
+    case wire::kSetFilters: words({m_potentialFilter, m_rcCode, m_signalFilter}); break;
+    case wire::kSetGain: words({m_gainA, m_gainB, m_gainC}); break;
+    case wire::kStepCapture:
+    case wire::kOvershoot:
       words({m_eLowWord, m_eHighWord, m_timerReload, m_captureWord4, m_averaging, m_pointsBefore, m_pointsAfter});
       break;
-    case 46: words({m_irRange}); break;
-    case 57: words({m_irDacWord}); break;
+    case wire::kSetIrCompOn: words({m_irRange}); break;
+    case wire::kSetIrComp: words({m_irDacWord}); break;
     default: words({}); break;
   }
   if (m_port.Failed()) m_linkResult = 0;
@@ -192,7 +193,7 @@ std::int32_t CIrComp::RcCodeFor(std::int32_t range, bool modelException) const {
 }
 
 bool CIrComp::Capture(float* baseline, float* lo, float* hi, bool keepAfter) {
-  if (!SendCommand(44)) return false;
+  if (!SendCommand(wire::kStepCapture)) return false;
   const float avg = static_cast<float>(std::max(m_averaging, 1));
   float sum = 0, mn = 1e30f, mx = -1e30f;
   for (int i = 0; i < m_pointsBefore + m_pointsAfter; ++i) {
@@ -215,13 +216,13 @@ bool CIrComp::Capture(float* baseline, float* lo, float* hi, bool keepAfter) {
 void CIrComp::LeaveSafe() {
   const std::int32_t range = m_irRange;
   m_irRange = 0;
-  SendCommand(46);
+  SendCommand(wire::kSetIrCompOn);
   m_irRange = range;
   Wait(50);
   m_irDacWord = 0;
-  SendCommand(57);
+  SendCommand(wire::kSetIrComp);
   Wait(50);
-  SendCommand(1);
+  SendCommand(wire::kCellOff);
 }
 
 void CIrComp::Abort() {

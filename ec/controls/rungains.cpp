@@ -1,6 +1,7 @@
 // The runner's filter and gain selection, made for the run's set-up.
 #include <utility>
 
+#include "base/techname.h"
 #include "controls/autofilter.h"
 #include "instrument/run.h"
 
@@ -15,8 +16,8 @@ void SelectRunGainsAndFilters(CRun& run) {
   // Chronopotentiometry's second current is recorded on the range set for it
   // (the dispatcher cleared the second-electrode index; its copy keeps it).
   // So is the surface interrogation's substrate (the probe's range is channel 1's).
-  const bool cpSecondCurrent = t == 15 && run.m_twoChannelData;
-  if (cpSecondCurrent || t == 39) f.sensitivity2 = run.m_sensIndex2Copy;
+  const bool cpSecondCurrent = t == kTechCp && run.m_twoChannelData;
+  if (cpSecondCurrent || t == kTechSisecm) f.sensitivity2 = run.m_sensIndex2Copy;
   f.ieFilterChoice1 = run.m_ieFilter;
   f.ieFilterChoice2 = run.m_ieFilter2;
   f.scanRate = run.m_scanRate, f.pulseWidth = run.m_pulseWidth;
@@ -24,7 +25,7 @@ void SelectRunGainsAndFilters(CRun& run) {
   f.frequency = run.m_freq, f.stepTime = run.m_si, f.sampleInterval = run.m_sampleInterval;
   for (int k = 0; k < 6; ++k) f.stepTimes[k] = 0;
   for (int k : {1, 2, 4, 5}) f.stepTimes[k] = run.m_stepTime[k];
-  if (t == 39) {
+  if (t == kTechSisecm) {
     f.secondChannelMode = run.m_scanDirection, f.firstChannelMode = run.m_smplChannel;
     f.stepTime = run.m_stepTime[0], f.stepTime2 = run.m_stepTime[1];
     f.scanRate = run.m_stepRate[0], f.scanRate2 = run.m_stepRate[1];

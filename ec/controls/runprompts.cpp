@@ -66,7 +66,7 @@ void CMrunPrm3::SendLinkCommand(std::int32_t word) {
   if (m_port.CheckLink() != 1) return;
   m_port.WriteByte(static_cast<std::uint8_t>(word & 0xFF));
   m_port.WriteByte(static_cast<std::uint8_t>((word >> 8) & 0xFF));
-  if (word == 101) {
+  if (word == wire::kArmTrigger) {
     m_port.WriteByte(0);
     m_port.WriteByte(0);
   }

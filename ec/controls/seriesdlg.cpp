@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "instrument/instlink.h"
+#include "instrument/wire.h"
 #include "platform/ui.h"
 
 using platform::ControlKind;
@@ -189,7 +190,7 @@ void CMplexer::OnBrowse() {
 
 void CMplexer::OnSetCounterReference() {
   UpdateData(true);
-  SendMultiplexerCommand(108);
+  SendMultiplexerCommand(wire::kMultiplexerRelay);
   if (m_linkAnswered && m_reply == 0) ShowMultiplexerError(1);
 }
 
@@ -198,7 +199,7 @@ void CMplexer::OnSetChannel() {
   if (m_channel < 1 || m_channel > 64) return;
   const int c = m_channel - 1;
   m_channelWord = (c + 1) * 256 + (7 - c % 8) * 16 + c / 8;
-  SendMultiplexerCommand(109);
+  SendMultiplexerCommand(wire::kMultiplexerChannel);
   if (m_linkAnswered && m_reply == 0) ShowMultiplexerError(1);
 }
 
@@ -412,7 +413,7 @@ void CMplxr35::OnSetGroup() {
   DocInstCommand cmd;
   cmd.channelWord = m_group - 1;
   m_port.m_showErrors = 0;
-  SendInstCommand(m_port, m_model, 109, cmd);
+  SendInstCommand(m_port, m_model, wire::kMultiplexerChannel, cmd);
   m_linkAnswered = cmd.linkResult;
   if (!m_linkAnswered) return ShowMultiplexerError(0);
   m_reply = cmd.reply;

@@ -211,10 +211,10 @@ bool CDac35B::SendDacCommand(std::int32_t code) {
   m_linkAnswered = m_port.CheckLink();
   if (m_linkAnswered != 1) return false;
   Word(m_port, code);
-  if (code == 5 || code == 11) {
+  if (code == wire::kSetAuxDac || code == wire::kSetIBias) {
     Word(m_port, 8);
     for (std::int32_t c : m_codes) Word(m_port, c);
-  } else if (code == 111 || code == 112) {
+  } else if (code == wire::kStoreWrite || code == wire::kStoreRead) {
     Word(m_port, 2);
     Word(m_port, m_blockAddress);
     Word(m_port, m_blockLength);
@@ -239,14 +239,14 @@ void CDac35B::ShowDacError(std::int32_t code) {
 
 void CDac35B::SetAllDacs(float volts) {
   for (std::int32_t& c : m_codes) c = static_cast<std::int32_t>(volts / 10 * 32767 + 32768 + 0.1f);
-  if (!SendDacCommand(5)) ShowDacError(1);
+  if (!SendDacCommand(wire::kSetAuxDac)) ShowDacError(1);
 }
 
 void CDac35B::TestOutput(float volts) {
   if (std::all_of(g_dacCal, g_dacCal + 8, [](float g) { return g == 1.0f; })) return ShowDacError(7);
   for (int i = 0; i < 8; ++i)
     m_codes[i] = static_cast<std::int32_t>((g_dacCal[i] * volts - g_dacOffset[i]) / 10 * 32767 + 32768 + 0.1f);
-  SendDacCommand(5);
+  SendDacCommand(wire::kSetAuxDac);
 }
 
 bool CDac35B::Calibrate(bool commit) {
@@ -280,7 +280,7 @@ void CDac35B::OnWrite() {
   if (m_port.CheckLink() != 1) return ShowDacError(1);
   platform::Sleep(100);
   m_blockAddress = kBlockAddress, m_blockLength = kBlockLength;
-  if (!SendDacCommand(111)) return ShowDacError(1);
+  if (!SendDacCommand(wire::kStoreWrite)) return ShowDacError(1);
   for (std::size_t k = 0; k < wire::kUnlockBytes.size(); ++k) {
     m_port.WriteByte(wire::kUnlockBytes[k]);
     if (m_port.ReadByteTimeout(k == 0 ? 10000 : 1000) != wire::kUnlockBytes[k])
@@ -308,7 +308,7 @@ void CDac35B::OnRead() {
   if (m_port.CheckLink() != 1) return ShowDacError(1);
   platform::Sleep(100);
   m_blockAddress = kBlockAddress, m_blockLength = kBlockLength;
-  if (!SendDacCommand(112)) return ShowDacError(1);
+  if (!SendDacCommand(wire::kStoreRead)) return ShowDacError(1);
   std::int32_t words[24];
   words[0] = static_cast<std::int32_t>(m_port.ReadLE16());
   if (m_port.Failed()) return ShowDacError(1);

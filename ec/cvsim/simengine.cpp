@@ -7,6 +7,7 @@
 
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -91,13 +92,13 @@ void CSimEngine::LoadPlotSettings(std::int32_t xDirectionOption, std::int32_t yD
 
 int CSimEngine::IsPotentialAxisReversed() const {
   const int t = m_nTechnique;
-  if (t == 0 || t == 1) return m_potentialAxisLeft ? !m_xDirectionOption : m_xDirectionOption;
+  if (t == kTechCv || t == kTechLsv) return m_potentialAxisLeft ? !m_xDirectionOption : m_xDirectionOption;
   return m_xDirectionOption;
 }
 
 int CSimEngine::IsCurrentAxisReversed() const {
   const int t = m_nTechnique;
-  if (t == 0 || t == 1) return m_currentAxisUp ? m_yDirectionOption : !m_yDirectionOption;
+  if (t == kTechCv || t == kTechLsv) return m_currentAxisUp ? m_yDirectionOption : !m_yDirectionOption;
   return m_yDirectionOption;
 }
 
@@ -106,11 +107,11 @@ int CSimEngine::IsCurrentAxisReversed() const {
 int CSimEngine::Simulate(DrawContext* dc) {
   if (g_viewWidth > 0 && g_viewHeight > 0) m_viewWidth = g_viewWidth, m_viewHeight = g_viewHeight;
   m_pointCount = 0;
-  if (m_nTechnique == 0 && std::fabs(m_highE - m_lowE) < 0.010f) {
+  if (m_nTechnique == kTechCv && std::fabs(m_highE - m_lowE) < 0.010f) {
     ShowError(kErrHighLow);
     return 0;
   }
-  if (m_nTechnique == 1 && std::fabs(m_finalE - m_initE) < 0.010f) {
+  if (m_nTechnique == kTechLsv && std::fabs(m_finalE - m_initE) < 0.010f) {
     ShowError(kErrInitFinal);
     return 0;
   }

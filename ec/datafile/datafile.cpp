@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/techname.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -20,7 +21,7 @@ float Decade(int k) {  // 0.1 for k = 0 ... 1e-12 for k = 11
 }  // namespace
 
 void SnapSensitivity(std::int32_t technique, std::int32_t& index, float& sensitivity) {
-  if (technique == 5 && index >= 12 && index <= 15) {
+  if (technique == kTechCc && index >= 12 && index <= 15) {
     static const float kChrono[4] = {1e-6f, 1e-7f, 1e-8f, 1e-9f};
     sensitivity = kChrono[index - 12];
     return;
@@ -39,9 +40,15 @@ void SnapSensitivity(std::int32_t technique, std::int32_t& index, float& sensiti
 }
 
 bool IsTechniqueAvailable(std::int32_t t) {
-  if (t < 0 || t > 41) return false;
+  if (t < kTechCv || t > kTechFtacv) return false;
   switch (t) {
-    case 23: case 24: case 25: case 30: case 34: case 36: case 39: return false;
+    case kTechSecm:
+    case kTechPac:
+    case kTechPsc:
+    case kTechQcm:
+    case kTechSpc:
+    case kTechSonic:
+    case kTechSisecm: return false;
     default: return true;
   }
 }
@@ -535,7 +542,9 @@ int CDataFile::Serialize() {
       case 51: if (p.paramValue19 == 0) p.paramValue19 = 0.5f; break;
       case 52: if (p.paramValue20 == 0) p.paramValue20 = 100; break;
       case 75: if (p.simValue == 0) p.simValue = 1; break;
-      case 107: if (p.m_tolerance == 0 && p.m_technique != 0) p.m_tolerance = 5; break;
+      case 107:
+        if (p.m_tolerance == 0 && p.m_technique != kTechCv) p.m_tolerance = 5;
+        break;
       case 109: if (p.qcmReference == 0) p.qcmReference = 8000000.0f; break;
       default: break;
     }
@@ -564,10 +573,10 @@ int CDataFile::Serialize() {
     if (p.impValue1 < 0.1f) p.impValue1 = 1;
     if (p.impValue2 < 0.1f) p.impValue2 = 1;
     if (p.m_impCycles[10] < 1) p.m_impCycles[10] = 1;
-    if (p.m_technique == 15 && v < 25) p.m_stepTime[2] = 0;
+    if (p.m_technique == kTechCp && v < 25) p.m_stepTime[2] = 0;
   }
   SnapSensitivity(p.m_technique, p.m_sensIndex, p.m_sensitivity);
-  if (rd && v < 15 && p.m_technique == 2) {
+  if (rd && v < 15 && p.m_technique == kTechScv) {
     p.m_sweepSegments = 1;
     p.m_segments = 1;
     p.m_segmentDisplay = 1;
@@ -587,9 +596,9 @@ int CDataFile::Serialize() {
     if (!CheckCapacity(false)) return Fail(kDamaged);
   }
   const bool derived = p.m_sourceSimulation || p.m_sourceFit;
-  if (derived && (p.m_technique == 0 || p.m_technique == 1)) {
+  if (derived && (p.m_technique == kTechCv || p.m_technique == kTechLsv)) {
     if (!TransferSimBlock()) return Fail(kDamaged);
-  } else if (derived && p.m_technique == 14) {
+  } else if (derived && p.m_technique == kTechImp) {
     if (!TransferCircuit()) return Fail(kDamaged);
   }
   if (rd && io_.Short()) return Fail(kDamaged);
@@ -607,8 +616,8 @@ int CDataFile::Serialize() {
   if (StepsPotential(t, p.m_incrE) && !p.m_procInterpolation && std::isfinite(p.m_dataInterval) &&
       p.m_dataInterval != 0)
     p.m_si = std::fabs(p.m_dataInterval);
-  if (t == 14 || t == 17 || t == 28) return 1;
-  if (t == 24) {
+  if (t == kTechImp || t == kTechImpt || t == kTechImpe) return 1;
+  if (t == kTechPac) {
     if (p.m_secondChannel) {
       Settle(m_x, n);
       for (std::size_t i = 0; i < n; ++i) m_x[n + i] = m_x[i];
@@ -616,7 +625,7 @@ int CDataFile::Serialize() {
     }
     return 1;
   }
-  if (t != 0 && t != 2) p.m_xValuesStored = 0;
+  if (t != kTechCv && t != kTechScv) p.m_xValuesStored = 0;
   if (p.m_procXMath || p.m_procPointRemoving || p.m_xValuesStored) return 1;
   RebuildX();
   if (v >= 25) RebuildExtraX();

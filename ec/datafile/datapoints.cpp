@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/techname.h"
 #include "datafile/datafile.h"
 
 namespace {
@@ -26,19 +27,47 @@ int StepCount(const ExperimentParams& p) {
 int RebuildTraces(const ExperimentParams& p, int stepCount) {
   const bool tr2 = p.m_secondChannel || p.m_auxRecord || p.m_qcmOn;
   switch (p.m_technique) {
-    case 0: case 1: case 2: case 3:
-    case 4: case 5: case 6: case 7: case 11: case 13: case 15: case 16: case 19: case 21: case 22: case 23:
-    case 26: case 29: case 32: case 33: case 34: case 35: case 36: case 38:
-      return tr2 ? 2 : 1;
-    case 8: case 9: case 10: return 4;
-    case 12: case 40: case 42: return 2;
-    case 18: return p.m_dpaSecondTrace ? 2 : 1;
-    case 20: return p.m_extendedTraces ? 4 : 2;
-    case 24: return p.m_secondChannel ? 2 : 1;
-    case 25: return (p.m_secondChannel || p.m_secmMode == 3 || p.m_secmMode == 4) ? 2 : 1;
-    case 27: case 30: case 39: case 41: case 43: return 1;
-    case 31: return (stepCount >= 1 && stepCount <= 3) ? stepCount : 0;
-    case 37: return p.m_ecnMode == 2 ? 2 : 1;
+    case kTechCv:
+    case kTechLsv:
+    case kTechScv:
+    case kTechTafel:
+    case kTechCa:
+    case kTechCc:
+    case kTechDpv:
+    case kTechNpv:
+    case kTechIt:
+    case kTechHmv:
+    case kTechCp:
+    case kTechPsa:
+    case kTechTpa:
+    case kTechCpcr:
+    case kTechDnpv:
+    case kTechSecm:
+    case kTechOcpt:
+    case kTechStep:
+    case kTechIstep:
+    case kTechIpad:
+    case kTechSpc:
+    case kTechSwg:
+    case kTechSonic:
+    case kTechSmpl: return tr2 ? 2 : 1;
+    case kTechSwv:
+    case kTechAcv:
+    case kTechShacv: return 4;
+    case kTechBe:
+    case kTechLvdt:
+    case kTechZccc: return 2;
+    case kTechDpa: return p.m_dpaSecondTrace ? 2 : 1;
+    case kTechDdpa: return p.m_extendedTraces ? 4 : 2;
+    case kTechPac: return p.m_secondChannel ? 2 : 1;
+    case kTechPsc: return (p.m_secondChannel || p.m_secmMode == 3 || p.m_secmMode == 4) ? 2 : 1;
+    case kTechSsf:
+    case kTechQcm:
+    case kTechSisecm:
+    case kTechFtacv:
+    case kTechIchrg: return 1;
+    case kTechSstep: return (stepCount >= 1 && stepCount <= 3) ? stepCount : 0;
+    case kTechEcn: return p.m_ecnMode == 2 ? 2 : 1;
     default: return 0;
   }
 }
@@ -123,8 +152,9 @@ bool CDataFile::CheckCapacity(bool recordsToo) {
   std::uint64_t needX = xt * n, needY = yt * n, needZ = zt * n;
   const int t = p.m_technique;
   if (m_version >= 25 && !p.m_procFourierSpectra && m > 0) {
-    if (recordsToo && ((t == 15 && p.m_extraDataOn) || t == 39 || t == 43)) needY = std::max(needY, n + m);
-    if (t == 15 || t == 39 || t == 43) needX = std::max(needX, n + m);
+    if (recordsToo && ((t == kTechCp && p.m_extraDataOn) || t == kTechSisecm || t == kTechIchrg))
+      needY = std::max(needY, n + m);
+    if (t == kTechCp || t == kTechSisecm || t == kTechIchrg) needX = std::max(needX, n + m);
   }
   const std::uint64_t cap = capacity_;
   return needX <= cap && needY <= cap && needZ <= cap;
@@ -176,10 +206,9 @@ void CDataFile::BuildSlots(std::vector<Slot>& slots) {
     }
   };
   switch (p.m_technique) {
-    case 4: case 5:
-      chrono();
-      break;
-    case 8:
+    case kTechCa:
+    case kTechCc: chrono(); break;
+    case kTechSwv:
       if (xs) { X(0); X(1); X(2); }
       if (e1) { Y(0); Y(1); Y(2); }
       if (p.m_secondChannel) {
@@ -187,31 +216,34 @@ void CDataFile::BuildSlots(std::vector<Slot>& slots) {
         Y(3); Y(4); Y(5);
       }
       break;
-    case 9: case 10:
+    case kTechAcv:
+    case kTechShacv:
       if (xs) { X(0); X(1); X(2); if (p.m_qcmOn) X(3); }
       if (e1) { Y(0); Y(1); Y(2); if (p.m_qcmOn) Y(3); if (third) Z(); }
       break;
-    case 12: case 42:
+    case kTechBe:
+    case kTechZccc:
       if (xs) { X(0); X(1); }
       Y(0); Y(1);
       break;
-    case 14:
+    case kTechImp:
       X(0); X(1); Y(0); Y(1);
       if (p.m_sourceFit) { X(2); X(3); Y(2); Y(3); }
       break;
-    case 17: case 28:
+    case kTechImpt:
+    case kTechImpe:
       X(0); X(1); Y(0); Y(1);
       break;
-    case 18:
+    case kTechDpa:
       if (xs) { X(0); if (p.m_dpaSecondTrace) X(1); }
       if (e1) { Y(0); if (p.m_dpaSecondTrace) Y(1); }
       break;
-    case 20:
+    case kTechDdpa:
       if (xs) { X(0); X(1); if (p.m_extendedTraces) { X(2); X(3); } }
       if (e1) { Y(0); Y(1); }
       if (p.m_extendedTraces) { Y(2); Y(3); }
       break;
-    case 24:
+    case kTechPac:
       if (p.m_sourceFit) {
         p.m_secondChannel = 0;
         X(0); X(1); Y(0); Y(1);
@@ -220,7 +252,7 @@ void CDataFile::BuildSlots(std::vector<Slot>& slots) {
         if (p.m_secondChannel) Y(1);
       }
       break;
-    case 25:
+    case kTechPsc:
       if (p.m_sourceFit) {
         p.m_secondChannel = 0;
         X(0); X(1); Y(0); Y(1);
@@ -231,13 +263,13 @@ void CDataFile::BuildSlots(std::vector<Slot>& slots) {
         if (two) Y(1);
       }
       break;
-    case 30:
+    case kTechQcm:
       if (xs) { X(0); if (v < 16) X(1); }
       Y(0);
       if (v < 16) Y(1);
       if (third) Z();
       break;
-    case 31: {
+    case kTechSstep: {
       const int s = m_stepCount;
       if (s >= 1 && s <= 3) {
         if (xs) for (int k = 0; k < s; ++k) X(k);
@@ -245,7 +277,7 @@ void CDataFile::BuildSlots(std::vector<Slot>& slots) {
       }
       break;
     }
-    case 37:
+    case kTechEcn:
       if (p.m_ecnMode == 0 || p.m_ecnMode == 1) {
         if (xs) X(0);
         Y(0);
@@ -254,14 +286,14 @@ void CDataFile::BuildSlots(std::vector<Slot>& slots) {
         Y(0); Y(1);
       }
       break;
-    case 40:
+    case kTechLvdt:
       X(0); Y(0); Y(1);
       break;
-    case 41:
+    case kTechFtacv:
       X(0); Y(0);
       chrono();
       break;
-    case 43:
+    case kTechIchrg:
       X(0); Y(0); V();
       break;
     default:
@@ -274,7 +306,7 @@ void CDataFile::BuildSlots(std::vector<Slot>& slots) {
         if (tr2) Y(1);
         if (third) {
           Z();
-          if (p.m_technique == 15) slots.push_back({at(m_z, 2, 1), 1});
+          if (p.m_technique == kTechCp) slots.push_back({at(m_z, 2, 1), 1});
         }
       }
       break;
@@ -322,10 +354,10 @@ void CDataFile::TransferExtraPoints() {
   if (m <= 0 || !HasArrays()) return;
   const std::size_t n = static_cast<std::size_t>(m_pointCount);
   const std::size_t end = n + static_cast<std::size_t>(m);
-  if ((t == 15 && m_p.m_extraDataOn) || t == 39) {
+  if ((t == kTechCp && m_p.m_extraDataOn) || t == kTechSisecm) {
     Transfer(m_y + n, static_cast<std::uint32_t>(static_cast<std::size_t>(m) * sizeof(float)));
     if (m_loading && !io_.Short()) Wrote(m_y + n, end - n);
-  } else if (t == 43) {
+  } else if (t == kTechIchrg) {
     for (std::size_t i = n; i < end; ++i) {
       Transfer(m_x + i, 4);
       Transfer(m_y + i, 4);
@@ -343,25 +375,28 @@ void CDataFile::UpgradeOldVersion() {
   ExperimentParams& p = m_p;
   const std::int32_t t = p.m_technique;
   const std::int32_t n = m_pointCount;
-  if (m_version < 4 && (t == 4 || t == 5)) {
+  if (m_version < 4 && (t == kTechCa || t == kTechCc)) {
     p.m_segments = 2;
     p.m_pointsPerStep = n;
     m_pointCount = 2 * n;
   }
-  if (m_version < 3 && t == 3 && HasArrays()) {
+  if (m_version < 3 && t == kTechTafel && HasArrays()) {
     Settle(m_y, static_cast<std::size_t>(std::max(n, 0)));
     for (std::int32_t i = 0; i < n; ++i) m_y[i] = std::pow(10.0f, m_y[i]);
   }
   if (m_version < 2) {
     switch (t) {
-      case 0: case 1: case 3:
+      case kTechCv:
+      case kTechLsv:
+      case kTechTafel:
         p.m_peakShape = 1;
         p.m_segmentDisplay = 1;
         p.m_segmentFrom = 1;
         p.m_segmentTo = ClampToInt32(p.m_segments);
         break;
-      case 2: p.m_peakShape = p.m_polarographic ? 2 : 1; break;
-      case 7: case 13: p.m_peakShape = 2; break;
+      case kTechScv: p.m_peakShape = p.m_polarographic ? 2 : 1; break;
+      case kTechNpv:
+      case kTechHmv: p.m_peakShape = 2; break;
       default: p.m_peakShape = 0; break;
     }
   }
@@ -513,22 +548,55 @@ void CDataFile::RebuildX() {
     }
   };
   switch (t) {
-    case 0: case 1: case 2: case 3: {
+    case kTechCv:
+    case kTechLsv:
+    case kTechScv:
+    case kTechTafel: {
       const Sweep s = SweepOf(p, n);
       FillSweep(s, x);
       Wrote(x, (s.tr2 ? 2 : 1) * n);
       return;
     }
-    case 4: case 5: case 11: case 12: case 15: case 16: case 18: case 20: case 21: case 25: case 26: case 29:
-    case 30: case 31: case 32: case 33: case 36: case 37: case 38: case 42: case 43:
-    case 6: case 7: case 8: case 9: case 10: case 13: case 22: case 23: case 34: case 35:
-    case 19: case 40: {
+    case kTechCa:
+    case kTechCc:
+    case kTechIt:
+    case kTechBe:
+    case kTechCp:
+    case kTechPsa:
+    case kTechDpa:
+    case kTechDdpa:
+    case kTechCpcr:
+    case kTechPsc:
+    case kTechOcpt:
+    case kTechStep:
+    case kTechQcm:
+    case kTechSstep:
+    case kTechIstep:
+    case kTechIpad:
+    case kTechSonic:
+    case kTechEcn:
+    case kTechSmpl:
+    case kTechZccc:
+    case kTechIchrg:
+    case kTechDpv:
+    case kTechNpv:
+    case kTechSwv:
+    case kTechAcv:
+    case kTechShacv:
+    case kTechHmv:
+    case kTechDnpv:
+    case kTechSecm:
+    case kTechSpc:
+    case kTechSwg:
+    case kTechTpa:
+    case kTechLvdt: {
       double v = 0, dx = Decimal(p.m_si);
-      if (t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 13 || t == 22 || t == 23 || t == 34 || t == 35) {
+      if (t == kTechDpv || t == kTechNpv || t == kTechSwv || t == kTechAcv || t == kTechShacv || t == kTechHmv ||
+          t == kTechDnpv || t == kTechSecm || t == kTechSpc || t == kTechSwg) {
         v = Decimal(p.m_initE);
         dx = Decimal(std::fabs(p.m_incrE));
         if (!(p.m_finalE > p.m_initE)) dx = -dx;
-      } else if (t == 19) {
+      } else if (t == kTechTpa) {
         if (p.m_incrE == 0) {
           v = 0;
           dx = Decimal(p.m_si);
@@ -536,14 +604,15 @@ void CDataFile::RebuildX() {
           v = Decimal(p.m_stepE[2]);
           dx = Decimal(p.m_stepE[2] < p.m_finalE ? p.m_incrE : -p.m_incrE);
         }
-      } else if (t == 40) {
+      } else if (t == kTechLvdt) {
         dx = Decimal(p.m_period);
       }
       const int s = m_stepCount;
       // The voltammetries step from Init E as their acquisition does: point k at
       // Init E + (k + 1) x step in single precision, the last held to Final E, so the file gives
       // back the potentials the run recorded.
-      const bool recorded = t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 13 || t == 22;
+      const bool recorded = t == kTechDpv || t == kTechNpv || t == kTechSwv || t == kTechAcv || t == kTechShacv ||
+                            t == kTechHmv || t == kTechDnpv;
       const bool up = !(p.m_finalE < p.m_initE);
       const float step = up ? std::fabs(p.m_incrE) : -std::fabs(p.m_incrE);
       auto next = [&](double v, std::size_t i) -> double {
@@ -553,46 +622,51 @@ void CDataFile::RebuildX() {
         return e;
       };
       // Fitted SECM data copy the stored first x trace into the second.
-      if (t == 25 && p.m_sourceFit) Settle(x, n);
+      if (t == kTechPsc && p.m_sourceFit) Settle(x, n);
       for (std::size_t i = 0; i < n; ++i) {
         switch (t) {
-          case 8: case 9: case 10:
+          case kTechSwv:
+          case kTechAcv:
+          case kTechShacv:
             v = next(v, i);
             x[i] = x[n + i] = x[2 * n + i] = x[3 * n + i] = v;
             break;
-          case 12: case 40: case 42:
+          case kTechBe:
+          case kTechLvdt:
+          case kTechZccc:
             v = v + dx;
             x[i] = x[n + i] = v;
             break;
-          case 18:
+          case kTechDpa:
             v = v + dx;
             x[i] = v;
             if (p.m_dpaSecondTrace) x[n + i] = v;
             break;
-          case 20:
+          case kTechDdpa:
             v = v + dx;
             x[i] = x[n + i] = v;
             if (p.m_extendedTraces) x[2 * n + i] = x[3 * n + i] = v;
             break;
-          case 25:
+          case kTechPsc:
             if (!p.m_sourceFit) {
               v = v + dx;
               x[i] = v;
             }
             if (p.m_secondChannel || p.m_secmMode == 3 || p.m_secmMode == 4) x[n + i] = x[i];
             break;
-          case 30: case 43:
+          case kTechQcm:
+          case kTechIchrg:
             v = v + dx;
             x[i] = v;
             break;
-          case 31:
+          case kTechSstep:
             if (s < 1 || s > 3) return;
             v = v + dx;
             x[i] = v;
             if (s >= 2) x[n + i] = v;
             if (s == 3) x[2 * n + i] = v;
             break;
-          case 37:
+          case kTechEcn:
             v = v + dx;
             x[i] = v;
             if (p.m_ecnMode == 2) x[n + i] = v;
@@ -606,22 +680,27 @@ void CDataFile::RebuildX() {
       }
       // The traces written above.
       switch (t) {
-        case 8: case 9: case 10: Wrote(x, 4 * n); break;
-        case 12: case 40: case 42: Wrote(x, 2 * n); break;
-        case 18: Wrote(x, (p.m_dpaSecondTrace ? 2 : 1) * n); break;
-        case 20: Wrote(x, (p.m_extendedTraces ? 4 : 2) * n); break;
-        case 25:
+        case kTechSwv:
+        case kTechAcv:
+        case kTechShacv: Wrote(x, 4 * n); break;
+        case kTechBe:
+        case kTechLvdt:
+        case kTechZccc: Wrote(x, 2 * n); break;
+        case kTechDpa: Wrote(x, (p.m_dpaSecondTrace ? 2 : 1) * n); break;
+        case kTechDdpa: Wrote(x, (p.m_extendedTraces ? 4 : 2) * n); break;
+        case kTechPsc:
           if (!p.m_sourceFit) Wrote(x, n);
           if (p.m_secondChannel || p.m_secmMode == 3 || p.m_secmMode == 4) Wrote(x + n, n);
           break;
-        case 30: case 43: Wrote(x, n); break;
-        case 31: Wrote(x, static_cast<std::size_t>(s) * n); break;
-        case 37: Wrote(x, (p.m_ecnMode == 2 ? 2 : 1) * n); break;
+        case kTechQcm:
+        case kTechIchrg: Wrote(x, n); break;
+        case kTechSstep: Wrote(x, static_cast<std::size_t>(s) * n); break;
+        case kTechEcn: Wrote(x, (p.m_ecnMode == 2 ? 2 : 1) * n); break;
         default: Wrote(x, (tr2 ? 2 : 1) * n); break;
       }
       return;
     }
-    case 27: {
+    case kTechSsf: {
       int s = 0;
       double v = Decimal(p.m_stepE2[0]);
       double dx = Decimal(p.m_stepTime2[0] < p.m_stepE2[0] ? -p.m_si : p.m_si);
@@ -642,7 +721,7 @@ void CDataFile::RebuildX() {
       Wrote(x, n);
       return;
     }
-    case 39: {
+    case kTechSisecm: {
       if (p.m_scanDirection == 0) {
         double v = Decimal(p.m_stepE2[0]);
         const double dx = Decimal(p.m_dataInterval);
@@ -673,7 +752,7 @@ void CDataFile::RebuildX() {
       }
       return;
     }
-    case 41: {
+    case kTechFtacv: {
       double v = Decimal(p.m_initE);
       const double dx = Decimal(p.m_si);
       const std::int64_t half = ClampToInt32(p.m_tolerance) / 2;
@@ -700,7 +779,7 @@ void CDataFile::RebuildExtraX() {
   const std::size_t n = static_cast<std::size_t>(m_pointCount), end = n + static_cast<std::size_t>(m);
   float* x = m_x;
   const std::int32_t t = p.m_technique;
-  if (t == 15 || t == 43) {
+  if (t == kTechCp || t == kTechIchrg) {
     double v = 0;
     const double dx = Decimal(p.extraInterval);
     for (std::size_t i = n; i < end; ++i) {
@@ -708,7 +787,7 @@ void CDataFile::RebuildExtraX() {
       x[i] = v;
     }
     Wrote(x + n, end - n);
-  } else if (t == 39) {
+  } else if (t == kTechSisecm) {
     if (p.m_smplChannel == 0) {
       double v = Decimal(p.m_stepE2[1]);
       const double dx = Decimal(p.m_sampleWidth);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -335,9 +336,9 @@ void CListData::WriteSections() {
 void CListData::WriteHeader() {
   const std::int32_t t = m_p.m_technique;
   if (FileMode()) {
-    if ((m_nanoscopeHeader || m_excel3DFormat) && (t == 23 || t == 34)) return;
-    if (m_digiSimFormat && (t == 0 || t == 1)) return;
-    if (m_threeColumnImpedance && (t == 14 || t == 17 || t == 28)) return;
+    if ((m_nanoscopeHeader || m_excel3DFormat) && (t == kTechSecm || t == kTechSpc)) return;
+    if (m_digiSimFormat && (t == kTechCv || t == kTechLsv)) return;
+    if (m_threeColumnImpedance && (t == kTechImp || t == kTechImpt || t == kTechImpe)) return;
   }
   static const char* const kMonths[] = {"Jan. ", "Feb. ", "Mar. ", "Apr. ", "May ",   "June ",
                                         "July ", "Aug. ", "Sept. ", "Oct. ", "Nov. ", "Dec. "};
@@ -597,9 +598,10 @@ struct TechLines {
 void CListData::WriteParameters() {
   ExperimentParams& p = m_p;
   const std::int32_t t = p.m_technique;
-  if (FileMode() && ((m_digiSimFormat && (t == 0 || t == 1)) || (m_threeColumnImpedance && (t == 14 || t == 17 || t == 28))))
+  if (FileMode() && ((m_digiSimFormat && (t == kTechCv || t == kTechLsv)) ||
+                     (m_threeColumnImpedance && (t == kTechImp || t == kTechImpt || t == kTechImpe))))
     return;
-  const bool imageOnly = FileMode() && (m_nanoscopeHeader || m_excel3DFormat) && (t == 23 || t == 34);
+  const bool imageOnly = FileMode() && (m_nanoscopeHeader || m_excel3DFormat) && (t == kTechSecm || t == kTechSpc);
   const bool dpvWidth = !(m_model >= 2900 && m_model <= 2999);
   auto run = [&](std::initializer_list<int> lines) {
     for (int n : lines) WriteParameterLine(n);
@@ -616,120 +618,152 @@ void CListData::WriteParameters() {
       }
   };
   if (!imageOnly) switch (t) {
-    case 0: run({1, 2, 4, 6, 11, 12, 14, 17, 80, 82, 21}); sens85(); break;
-    case 1: run({1, 7, 8, 12, 17, 80, 83, 84, 82, 21}); sens85(); break;
-    case 2:
-      run({1, 7, 10});
-      if (p.m_segments > 1.1f) WriteParameterLine(14);
-      run({22, 27, 80, 83, 84, 82, 21, 85});
-      break;
-    case 3: run({1, 7, 14, 20, 12, 80, 82, 21}); break;
-    case 4: run({1, 2, 4, 11, 16, 23, 18, 80, 82, 21, 85}); break;
-    case 5: run({1, 7, 16, 23, 18, 80, 82, 21, 86}); break;
-    case 6: run({1, 7, 10, 30, 23}); if (dpvWidth) WriteParameterLine(22); run({26, 80, 83, 84, 82, 21, 85}); break;
-    case 7: run({1, 7, 10, 23}); if (dpvWidth) WriteParameterLine(22); run({26, 80, 82, 21, 85}); break;
-    case 8: run({1, 7, 10, 30, 32, 80, 83, 84, 82, 21, 85}); break;
-    case 9: case 10: run({1, 7, 10, 30, 32, 28, 80, 83, 84, 82, 21, 85}); break;
-    case 11: run({1, 18, 29, 80, 82, 21, 85}); break;
-    case 12: run({1, 35, 19, 37, 38, 82}); break;
-    case 13: run({1, 7, 10, 81, 33, 31, 15, 82, 21, 85}); break;
-    case 14:
-      if (m_model == 2000) run({1, 88, 89, 30, 80, 21, 91, 92, 93, 94, 95, 96});
-      else run({1, 88, 89, 90, 30, 80, 21, 93, 94, 95, 96, 97});
-      break;
-    case 15: case 43: run({42, 43, 11, 19, 3, 48, 5, 49, 46, 47, 50, 14, 80}); break;
-    case 16:
-      run({83, 84, 7});
-      if (m_model >= 2300 && m_model <= 2398) WriteParameterLine(41);
-      if (m_model >= 1700 && m_model <= 1798) WriteParameterLine(41);
-      run({80, 82, 21});
-      break;
-    case 17: run({1, 30, 32, 18, 29, 82, 21}); break;
-    case 18: run({60, 61, 66, 67, 68, 69, 29, 1, 21, 85}); break;
-    case 19: run({51, 52, 53, 54, 55, 56, 10, 1, 7, 29, 21, 85}); break;
-    case 20: run({62, 63, 66, 67, 68, 69, 64, 65, 70, 71, 72, 73, 29, 1, 21, 85}); break;
-    case 21: run({44, 45, 13, 19, 3, 5, 80}); break;
-    case 22: run({1, 7, 10, 30, 24, 25}); if (dpvWidth) WriteParameterLine(22); run({26, 80, 83, 84, 82, 21, 85}); break;
-    case 23:
-      run({98, 85, 100, 102, 103, 104, 105, 109, 36, 106, 21});
-      if (p.m_secmMode == 3) run({32, 30});
-      break;
-    case 24: run({98, 85, 100, 36, 106, 107, 21}); break;
-    case 25:
-      run({98, 100, 85, 102, 104, 105, 108, 21});
-      if (p.m_secmMode == 3) run({32, 30});
-      break;
-    case 26: run({29}); break;
-    case 27: {
-      std::int32_t prev = 0;
-      for (int j = 0; j < 12; ++j) {
-        const std::int32_t rows = p.segmentRows[j] - (j ? prev : 0);
-        prev = p.segmentRows[j];
-        if (rows <= 3) continue;
-        EmptyLine();
-        m_line = "Segment = ";
-        m_line += FormatValue(static_cast<float>(j + 1));
-        EmitLine();
-        if ((j % 2) == 0) {
-          m_line = "Init E (V) = ", m_line += FormatValue(p.m_stepE2[j / 2]), EmitLine();
-          m_line = "Final E (V) = ", m_line += FormatValue(p.m_stepTime2[j / 2]), EmitLine();
-          m_line = "Scan Rate (V/s) = ", m_line += FormatValue(p.m_stepRate[j / 2]), EmitLine();
-        } else {
-          m_line = "Step E (V) = ", m_line += FormatValue(p.m_stepE[(j - 1) / 2]), EmitLine();
-          m_line = "Step Time (s) = ", m_line += FormatValue(p.m_stepTime[(j - 1) / 2]), EmitLine();
+      case kTechCv:
+        run({1, 2, 4, 6, 11, 12, 14, 17, 80, 82, 21});
+        sens85();
+        break;
+      case kTechLsv:
+        run({1, 7, 8, 12, 17, 80, 83, 84, 82, 21});
+        sens85();
+        break;
+      case kTechScv:
+        run({1, 7, 10});
+        if (p.m_segments > 1.1f) WriteParameterLine(14);
+        run({22, 27, 80, 83, 84, 82, 21, 85});
+        break;
+      case kTechTafel: run({1, 7, 14, 20, 12, 80, 82, 21}); break;
+      case kTechCa: run({1, 2, 4, 11, 16, 23, 18, 80, 82, 21, 85}); break;
+      case kTechCc: run({1, 7, 16, 23, 18, 80, 82, 21, 86}); break;
+      case kTechDpv:
+        run({1, 7, 10, 30, 23});
+        if (dpvWidth) WriteParameterLine(22);
+        run({26, 80, 83, 84, 82, 21, 85});
+        break;
+      case kTechNpv:
+        run({1, 7, 10, 23});
+        if (dpvWidth) WriteParameterLine(22);
+        run({26, 80, 82, 21, 85});
+        break;
+      case kTechSwv: run({1, 7, 10, 30, 32, 80, 83, 84, 82, 21, 85}); break;
+      case kTechAcv:
+      case kTechShacv: run({1, 7, 10, 30, 32, 28, 80, 83, 84, 82, 21, 85}); break;
+      case kTechIt: run({1, 18, 29, 80, 82, 21, 85}); break;
+      case kTechBe: run({1, 35, 19, 37, 38, 82}); break;
+      case kTechHmv: run({1, 7, 10, 81, 33, 31, 15, 82, 21, 85}); break;
+      case kTechImp:
+        if (m_model == 2000) run({1, 88, 89, 30, 80, 21, 91, 92, 93, 94, 95, 96});
+        else run({1, 88, 89, 90, 30, 80, 21, 93, 94, 95, 96, 97});
+        break;
+      case kTechCp:
+      case kTechIchrg: run({42, 43, 11, 19, 3, 48, 5, 49, 46, 47, 50, 14, 80}); break;
+      case kTechPsa:
+        run({83, 84, 7});
+        if (m_model >= 2300 && m_model <= 2398) WriteParameterLine(41);
+        if (m_model >= 1700 && m_model <= 1798) WriteParameterLine(41);
+        run({80, 82, 21});
+        break;
+      case kTechImpt: run({1, 30, 32, 18, 29, 82, 21}); break;
+      case kTechDpa: run({60, 61, 66, 67, 68, 69, 29, 1, 21, 85}); break;
+      case kTechTpa: run({51, 52, 53, 54, 55, 56, 10, 1, 7, 29, 21, 85}); break;
+      case kTechDdpa: run({62, 63, 66, 67, 68, 69, 64, 65, 70, 71, 72, 73, 29, 1, 21, 85}); break;
+      case kTechCpcr: run({44, 45, 13, 19, 3, 5, 80}); break;
+      case kTechDnpv:
+        run({1, 7, 10, 30, 24, 25});
+        if (dpvWidth) WriteParameterLine(22);
+        run({26, 80, 83, 84, 82, 21, 85});
+        break;
+      case kTechSecm:
+        run({98, 85, 100, 102, 103, 104, 105, 109, 36, 106, 21});
+        if (p.m_secmMode == 3) run({32, 30});
+        break;
+      case kTechPac: run({98, 85, 100, 36, 106, 107, 21}); break;
+      case kTechPsc:
+        run({98, 100, 85, 102, 104, 105, 108, 21});
+        if (p.m_secmMode == 3) run({32, 30});
+        break;
+      case kTechOcpt: run({29}); break;
+      case kTechSsf: {
+        std::int32_t prev = 0;
+        for (int j = 0; j < 12; ++j) {
+          const std::int32_t rows = p.segmentRows[j] - (j ? prev : 0);
+          prev = p.segmentRows[j];
+          if (rows <= 3) continue;
+          EmptyLine();
+          m_line = "Segment = ";
+          m_line += FormatValue(static_cast<float>(j + 1));
+          EmitLine();
+          if ((j % 2) == 0) {
+            m_line = "Init E (V) = ", m_line += FormatValue(p.m_stepE2[j / 2]), EmitLine();
+            m_line = "Final E (V) = ", m_line += FormatValue(p.m_stepTime2[j / 2]), EmitLine();
+            m_line = "Scan Rate (V/s) = ", m_line += FormatValue(p.m_stepRate[j / 2]), EmitLine();
+          } else {
+            m_line = "Step E (V) = ", m_line += FormatValue(p.m_stepE[(j - 1) / 2]), EmitLine();
+            m_line = "Step Time (s) = ", m_line += FormatValue(p.m_stepTime[(j - 1) / 2]), EmitLine();
+          }
         }
+        EmptyLine();
+        m_line = "Sweep Smpl Int (V) = ", m_line += FormatValue(p.m_si), EmitLine();
+        m_line = "Step Smpl Int (s) = ", m_line += FormatValue(p.m_runTime), EmitLine();
+        run({80, 21, 85});
+        break;
       }
-      EmptyLine();
-      m_line = "Sweep Smpl Int (V) = ", m_line += FormatValue(p.m_si), EmitLine();
-      m_line = "Step Smpl Int (s) = ", m_line += FormatValue(p.m_runTime), EmitLine();
-      run({80, 21, 85});
-      break;
-    }
-    case 28: run({1, 7, 10, 32, 30, 82, 21}); break;
-    case 29:
-      for (int k = 0; k < 6; ++k)
-        if (p.m_stepTime[k] > 0) WriteParameterLine(74, k), WriteParameterLine(75, k);
-      for (int k = 0; k < 6; ++k)
-        if (p.m_stepTime2[k] > 0) WriteParameterLine(77, k), WriteParameterLine(78, k);
-      run({15, 18, 80, 21, 85});
-      break;
-    case 30: run({18, 29}); break;
-    case 31: steps(true, 74); run({15, 80, 21, 85}); break;
-    case 32: steps(false, 76); run({15, 18, 80}); break;
-    case 33: steps(false, 74); run({15, 21, 85}); break;
-    case 34: run({98, 99, 85, 100, 101, 102, 103, 104, 105, 109, 36, 106, 107, 21}); break;
-    case 36: run({41, 57, 58, 59, 15}); break;
-    case 37: run({9, 18, 29}); if (p.m_ecnMode != 1) WriteParameterLine(85); break;
-    case 38: run({17, 32, 34, 85}); break;
-    case 39: {
-      auto v = [&](const char* label, float x) { m_line = label, m_line += FormatValue(x), EmitLine(); };
-      if (p.m_scanDirection == 0 || p.m_scanDirection == 1) {
-        Line(p.m_scanDirection == 0 ? "Substrate Sweep:" : "Substrate Step:");
-        v("Init E (V) = ", p.m_stepE2[0]);
-        v("Final E (V) = ", p.m_stepTime2[0]);
-        if (p.m_scanDirection == 0) v("Scan Rate (V/s) = ", p.m_stepRate[0]), v("Smpl Interval = ", p.m_dataInterval);
-        else v("Pulse Width (s) = ", p.m_pulseWidth), v("Smpl Interval = ", p.m_stepTime[0]);
-        v("Segment = ", p.m_segments);
-        v("Quiet Time (s) = ", p.m_quietTime);
-        WriteParameterLine(87, p.m_sensIndex);
+      case kTechImpe: run({1, 7, 10, 32, 30, 82, 21}); break;
+      case kTechStep:
+        for (int k = 0; k < 6; ++k)
+          if (p.m_stepTime[k] > 0) WriteParameterLine(74, k), WriteParameterLine(75, k);
+        for (int k = 0; k < 6; ++k)
+          if (p.m_stepTime2[k] > 0) WriteParameterLine(77, k), WriteParameterLine(78, k);
+        run({15, 18, 80, 21, 85});
+        break;
+      case kTechQcm: run({18, 29}); break;
+      case kTechSstep:
+        steps(true, 74);
+        run({15, 80, 21, 85});
+        break;
+      case kTechIstep:
+        steps(false, 76);
+        run({15, 18, 80});
+        break;
+      case kTechIpad:
+        steps(false, 74);
+        run({15, 21, 85});
+        break;
+      case kTechSpc: run({98, 99, 85, 100, 101, 102, 103, 104, 105, 109, 36, 106, 107, 21}); break;
+      case kTechSonic: run({41, 57, 58, 59, 15}); break;
+      case kTechEcn:
+        run({9, 18, 29});
+        if (p.m_ecnMode != 1) WriteParameterLine(85);
+        break;
+      case kTechSmpl: run({17, 32, 34, 85}); break;
+      case kTechSisecm: {
+        auto v = [&](const char* label, float x) { m_line = label, m_line += FormatValue(x), EmitLine(); };
+        if (p.m_scanDirection == 0 || p.m_scanDirection == 1) {
+          Line(p.m_scanDirection == 0 ? "Substrate Sweep:" : "Substrate Step:");
+          v("Init E (V) = ", p.m_stepE2[0]);
+          v("Final E (V) = ", p.m_stepTime2[0]);
+          if (p.m_scanDirection == 0) v("Scan Rate (V/s) = ", p.m_stepRate[0]), v("Smpl Interval = ", p.m_dataInterval);
+          else v("Pulse Width (s) = ", p.m_pulseWidth), v("Smpl Interval = ", p.m_stepTime[0]);
+          v("Segment = ", p.m_segments);
+          v("Quiet Time (s) = ", p.m_quietTime);
+          WriteParameterLine(87, p.m_sensIndex);
+        }
+        if (p.m_smplChannel == 0 || p.m_smplChannel == 1) {
+          if (p.m_smplChannel == 0) Line(" "), Line("Probe Sweep:");
+          else Line("Probe Step:");
+          v("Init E (V) = ", p.m_stepE2[1]);
+          v("Final E (V) = ", p.m_stepTime2[1]);
+          if (p.m_smplChannel == 0) v("Scan Rate (V/s) = ", p.m_stepRate[1]), v("Smpl Interval = ", p.m_sampleWidth);
+          else v("Pulse Width (s) = ", p.m_pulseWidth2), v("Smpl Interval = ", p.m_stepTime[1]);
+          v("Segment = ", p.m_impCycles[6]);
+          v("Quiet Time (s) = ", p.m_runTime);
+          WriteParameterLine(87, p.m_sens2Index);
+        }
+        break;
       }
-      if (p.m_smplChannel == 0 || p.m_smplChannel == 1) {
-        if (p.m_smplChannel == 0) Line(" "), Line("Probe Sweep:");
-        else Line("Probe Step:");
-        v("Init E (V) = ", p.m_stepE2[1]);
-        v("Final E (V) = ", p.m_stepTime2[1]);
-        if (p.m_smplChannel == 0) v("Scan Rate (V/s) = ", p.m_stepRate[1]), v("Smpl Interval = ", p.m_sampleWidth);
-        else v("Pulse Width (s) = ", p.m_pulseWidth2), v("Smpl Interval = ", p.m_stepTime[1]);
-        v("Segment = ", p.m_impCycles[6]);
-        v("Quiet Time (s) = ", p.m_runTime);
-        WriteParameterLine(87, p.m_sens2Index);
-      }
-      break;
-    }
-    case 40: run({30, 32, 18, 28, 85}); break;
-    case 41: run({1, 7, 32, 30, 39, 40, 14, 80, 83, 84, 21, 85}); break;
-    case 42: run({98, 100, 21, 17, 21, 41, 106, 85}); break;
-    default: break;
+      case kTechLvdt: run({30, 32, 18, 28, 85}); break;
+      case kTechFtacv: run({1, 7, 32, 30, 39, 40, 14, 80, 83, 84, 21, 85}); break;
+      case kTechZccc: run({98, 100, 21, 17, 21, 41, 106, 85}); break;
+      default: break;
   }
   if (p.compensatedR > 1.0f) {
     m_line.clear();
@@ -756,7 +790,8 @@ std::string CListData::BuildColumnCaptions() const {
   const char* const zi = "Z\"/ohm";
   std::string tail;  // appended after the captions (already joined)
   switch (p.m_technique) {
-    case 0: case 1:
+    case kTechCv:
+    case kTechLsv:
       if (charge) {
         set({"Potential/V", "Current/A", "Charge/C"});
         if (second) set({"Potential/V", "i1/A", "i2/A", "Q1/C"});
@@ -772,11 +807,12 @@ std::string CListData::BuildColumnCaptions() const {
       }
       if (m_listTime) c.push_back("Time/s");
       break;
-    case 3:
+    case kTechTafel:
       set({"Potential/V", "Current/A", "log(i/A)"});
       if (m_listTime) c.push_back("Time/s");
       break;
-    case 4: case 29:
+    case kTechCa:
+    case kTechStep:
       if (charge) {
         set({"Time/sec", "Current/A", "Charge/C"});
         if (second) set({"Time/sec", "i1/A", "i2/A", "Q1/C"});
@@ -791,12 +827,13 @@ std::string CListData::BuildColumnCaptions() const {
         if (qcmR) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz", "Resistance/ohm"});
       }
       break;
-    case 5: set({"Time/sec", "Charge/C"}); break;
-    case 8:
+    case kTechCc: set({"Time/sec", "Charge/C"}); break;
+    case kTechSwv:
       set({"Potential/V", "Diff(i/A)", "For(i/A)", "Rev(i/A)"});
       if (second) set({"Potential/V", "i1/A", "i2/A"});
       break;
-    case 9: case 10:
+    case kTechAcv:
+    case kTechShacv:
       set({"Potential/V", "Total(i/A)", "In-phase(i/A)", "Out-of-phase(i/A)"});
       if (qcm) c.push_back("QCM/Hz");
       if (qcmR) c.push_back("QCM/Hz"), c.push_back("QCM Res/ohm");
@@ -808,7 +845,7 @@ std::string CListData::BuildColumnCaptions() const {
         default: break;
       }
       break;
-    case 11:
+    case kTechIt:
       if (charge) {
         set({"Time/sec", "Current/A", "Charge/C"});
         if (second) set({"Time/sec", "i1/A", "i2/A", "Q1/C"});
@@ -823,14 +860,17 @@ std::string CListData::BuildColumnCaptions() const {
         if (qcmR) set({"Time/sec", "i1/A", "Frequency/Hz", "Resistance/ohm"});
       }
       break;
-    case 12: set({"Time/sec", "Charge/C", "Current/A"}); break;
-    case 14: case 17: case 28: {
-      const char* first = p.m_technique == 14 ? "Freq/Hz" : p.m_technique == 17 ? "time/s" : "Potential/V";
+    case kTechBe: set({"Time/sec", "Charge/C", "Current/A"}); break;
+    case kTechImp:
+    case kTechImpt:
+    case kTechImpe: {
+      const char* first = p.m_technique == kTechImp ? "Freq/Hz" : p.m_technique == kTechImpt ? "time/s" : "Potential/V";
       if (m_threeColumnImpedance) set({first, "Z'/ohm", zi});
       else set({first, "Z'/ohm", zi, "Z/ohm", "Phase/deg"});
       break;
     }
-    case 15: case 43:
+    case kTechCp:
+    case kTechIchrg:
       if (m_batteryTestCp) {
         set({"Time/sec", "Potential/V", "Step", "Cycle", "Current/A", "ChargeCapacity(Ah)", "DischargeCapacity(Ah)",
              "ChargeEnergy(Wh)", "DischargeEnergy(Wh)", "dV/dt(V/s)"});
@@ -842,26 +882,29 @@ std::string CListData::BuildColumnCaptions() const {
       if (qcm) set({"Time/sec", "Potential/V", "Charge/C", "Frequency/Hz"});
       if (qcmR) set({"Time/sec", "Potential/V", "Charge/C", "Frequency/Hz", "Resistance/ohm"});
       break;
-    case 16: case 21: case 26: case 32:
+    case kTechPsa:
+    case kTechCpcr:
+    case kTechOcpt:
+    case kTechIstep:
       set({"Time/sec", "Potential/V"});
       if (qcm) set({"Time/sec", "Potential/V", "Frequency/Hz"});
       if (qcmR) set({"Time/sec", "Potential/V", "Frequency/Hz", "Resistance/ohm"});
       break;
-    case 18:
+    case kTechDpa:
       if (p.m_dpaSecondTrace) set({"Time/s", "Diff(i/A)", "For(i/A)", "Rev(i/A)"});
       else set({"Time/sec", "Current/A"});
       if (second) set({"Time/sec", "i1/A", "i2/A"});
       break;
-    case 19:
+    case kTechTpa:
       if (p.m_incrE == 0) set({"Time/sec", "Current/A"});
       else set({"Potential/V", "Current/A"});
       break;
-    case 20:
+    case kTechDdpa:
       if (p.m_extendedTraces) set({"Time/s", "i1/A", "i2/A", "i3/A", "i4/A"});
       else set({"Time/sec", "i1/A", "i2/A"});
       break;
-    case 24: set({"Distance/um, Current/A"}); break;
-    case 25:
+    case kTechPac: set({"Distance/um, Current/A"}); break;
+    case kTechPsc:
       switch (p.m_secmMode) {
         case 0: set({"Distance/um", "Current/A"}); break;
         case 1: set({"Distance/um", "Potential/V"}); break;
@@ -873,7 +916,7 @@ std::string CListData::BuildColumnCaptions() const {
         default: break;
       }
       break;
-    case 27:
+    case kTechSsf:
       if (charge) {
         set({"Potential/V", "i/A  or  Time/sec", "i/A", "Charge/C"});
         if (aux) set({"Potential/V", "Current/A", "Voltage/V__or__Time/sec", "Current/A", "Voltage/V", "Charge/C"});
@@ -884,36 +927,37 @@ std::string CListData::BuildColumnCaptions() const {
         if (second) set({"Potential/V", "i1/A", "i2/A__or__Time/sec", "i1/A", "i2/A"});
       }
       break;
-    case 30:
+    case kTechQcm:
       if (qcm) set({"Time/sec", "dF/Hz"});
       if (qcmR) set({"Time/sec", "dF/Hz", "dR/ohm"});
       break;
-    case 31:
+    case kTechSstep:
       set({"Time/sec"});
       if (p.m_stepRate[1] > 0) c.push_back("i1/A");
       if (p.m_stepRate[3] > 0) c.push_back("i2/A");
       if (p.m_stepRate[5] > 0) c.push_back("i3/A");
       break;
-    case 33: case 38:
+    case kTechIpad:
+    case kTechSmpl:
       set({"Time/sec", "Current/A"});
       if (second) set({"Time/sec", "i1/A", "i2/A"});
       if (aux) set({"Time/sec", "i1/A", "Voltage/V"});
       if (qcm) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz"});
       if (qcmR) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz", "Resistance/ohm"});
       break;
-    case 34: set({"X/um", "Y/um", "On/Off"}); break;
-    case 36: set({"Time/sec", "Potential/V"}); break;
-    case 37:
+    case kTechSpc: set({"X/um", "Y/um", "On/Off"}); break;
+    case kTechSonic: set({"Time/sec", "Potential/V"}); break;
+    case kTechEcn:
       if (p.m_ecnMode == 0) set({"Time/sec", "Current/A"});
       if (p.m_ecnMode == 1) set({"Time/sec", "Voltage/V"});
       if (p.m_ecnMode == 2) set({"Time/sec", "Current/A", "Voltage/V"});
       break;
-    case 39:
+    case kTechSisecm:
       if (p.m_scanDirection == 0) set({"Potential/V", "i/A"});
       if (p.m_scanDirection == 1) set({"Time/sec", "i/A"});
       break;
-    case 40: set({"Time/s", "Distance/um", "Voltage/V"}); break;
-    case 42: set({"Time/s", "Distance/um", "Current/V"}); break;
+    case kTechLvdt: set({"Time/s", "Distance/um", "Voltage/V"}); break;
+    case kTechZccc: set({"Time/s", "Distance/um", "Current/V"}); break;
     default:
       set({"Potential/V", "Current/A"});
       if (second) set({"Potential/V", "i1/A", "i2/A"});
@@ -967,7 +1011,8 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
   m_line.clear();
   const bool e1 = p.m_e1On != 0;
   switch (p.m_technique) {
-    case 0: case 1:
+    case kTechCv:
+    case kTechLsv:
       AddValue(FormatFixed(x[u], p.m_si <= 0.000999f ? 4 : 3), true);
       if (e1) AddValue(FormatExponent(y[u], E));
       if (p.m_secondChannel || p.m_auxRecord) AddValue(FormatExponent(Y(N + u), E));
@@ -982,12 +1027,16 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
         AddValue(FormatExponent(time, E));
       }
       break;
-    case 2: case 6: case 7: case 13: case 22:
+    case kTechScv:
+    case kTechDpv:
+    case kTechNpv:
+    case kTechHmv:
+    case kTechDnpv:
       AddValue(FormatFixed(x[u], 3), true);
       if (e1) AddValue(FormatExponent(y[u], E));
       if (p.m_secondChannel) AddValue(FormatExponent(Y(N + u), E));
       break;
-    case 3:
+    case kTechTafel:
       AddValue(FormatFixed(x[u], 3), true);
       AddValue(FormatExponent(y[u], E));
       AddValue(FormatExponent(std::log10(y[u] == 0 ? 1e-20f : std::fabs(y[u])), E));
@@ -996,7 +1045,7 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
         AddValue(FormatExponent(time, E));
       }
       break;
-    case 8:
+    case kTechSwv:
       AddValue(FormatFixed(x[u], 3), true);
       if (p.m_secondChannel) {
         AddValue(FormatExponent(y[u], E));
@@ -1007,7 +1056,8 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
         AddValue(FormatExponent(Y(2 * N + u), E));
       }
       break;
-    case 9: case 10: {
+    case kTechAcv:
+    case kTechShacv: {
       AddValue(FormatFixed(x[u], 3), true);
       AddValue(FormatExponent(y[u], E));
       AddValue(FormatExponent(Y(N + u), E));
@@ -1031,7 +1081,7 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
       }
       break;
     }
-    case 11:
+    case kTechIt:
       AddValue(FormatExponent(x[u], E), true);
       if (e1) AddValue(FormatExponent(y[u], E));
       if (p.m_secondChannel || p.m_auxRecord) AddValue(FormatExponent(Y(N + u), E));
@@ -1042,13 +1092,16 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
         AddValue(FormatExponent(charge, E));
       }
       break;
-    case 12:
+    case kTechBe:
       AddValue(FormatFixed(x[u], 3), true);
       AddValue(FormatExponent(y[u], E));
       AddValue(FormatExponent(Y(N + u), E));
       break;
-    case 14: case 17: case 28: case 25:
-      if (p.m_technique == 25 && p.m_secmMode != 3) goto defaultLayout;
+    case kTechImp:
+    case kTechImpt:
+    case kTechImpe:
+    case kTechPsc:
+      if (p.m_technique == kTechPsc && p.m_secmMode != 3) goto defaultLayout;
       AddValue(FormatExponent(x[u], E), true);
       AddValue(FormatExponent(y[u], E));
       AddValue(FormatExponent(Y(N + u), E));
@@ -1058,7 +1111,7 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
         AddValue(FormatFixed(std::atan2(b, a) * 180 / 3.1415927f, 1));
       }
       break;
-    case 18:
+    case kTechDpa:
       AddValue(FormatFixed(x[u], 3), true);
       if (p.m_secondChannel) {
         AddValue(FormatExponent(y[u], E));
@@ -1071,62 +1124,73 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
         AddValue(FormatExponent(Y(N + u), E));
       }
       break;
-    case 20:
+    case kTechDdpa:
       if (p.m_extendedTraces) {
         AddValue(FormatFixed(x[u], 3), true);
         for (std::size_t c = 0; c < 4; ++c) AddValue(FormatExponent(Y(c * N + u), E));
         break;
       }
       [[fallthrough]];
-    case 4: case 5: case 19: case 27: case 29: case 33:
-    case 15: case 43: case 16: case 21: case 32: case 38: {
+    case kTechCa:
+    case kTechCc:
+    case kTechTpa:
+    case kTechSsf:
+    case kTechStep:
+    case kTechIpad:
+    case kTechCp:
+    case kTechIchrg:
+    case kTechPsa:
+    case kTechCpcr:
+    case kTechIstep:
+    case kTechSmpl: {
       const std::int32_t t = p.m_technique;
       AddValue(FormatExponent(x[u], E), true);
       if (e1) AddValue(FormatExponent(y[u], E));
       if (p.m_secondChannel || p.m_auxRecord) AddValue(FormatExponent(Y(N + u), E));
       bool advanced = false;
       if (p.m_qcmOn) {
-        ChargeTerms(i, charge, time, t == 27 ? 2 : 1, true, false);
+        ChargeTerms(i, charge, time, t == kTechSsf ? 2 : 1, true, false);
         advanced = true;
         AddValue(FormatExponent(charge, E));
         AddValue(FormatExponent(Y(N + u), E));
       }
-      if (p.m_thirdArrayStored) AddValue(FormatFixed((t == 15 || t == 43) ? Z(N + u) : z[u], 1));
-      if ((t == 4 || t == 29 || t == 20) && m_listCharge) {
+      if (p.m_thirdArrayStored) AddValue(FormatFixed((t == kTechCp || t == kTechIchrg) ? Z(N + u) : z[u], 1));
+      if ((t == kTechCa || t == kTechStep || t == kTechDdpa) && m_listCharge) {
         if (!advanced) ChargeTerms(i, charge, time, 1, true, false);
         AddValue(FormatExponent(charge, E));
       }
-      if (t == 27 && m_listCharge) {
+      if (t == kTechSsf && m_listCharge) {
         if (!advanced) ChargeTerms(i, charge, time, 2, true, false);
         AddValue(FormatExponent(charge, E));
       }
       break;
     }
-    case 26:
+    case kTechOcpt:
       AddValue(FormatExponent(x[u], E), true);
       if (e1) AddValue(FormatExponent(y[u], E));
       if (p.m_secondChannel || p.m_auxRecord) AddValue(FormatExponent(Y(N + u), E));
       if (p.m_qcmOn) AddValue(FormatExponent(Y(N + u), E));
       if (p.m_thirdArrayStored) AddValue(FormatFixed(z[u], 1));
       break;
-    case 30:
+    case kTechQcm:
       AddValue(FormatFixed(x[u], 3), true);
       AddValue(FormatFixed(y[u], 2));
       if (p.m_thirdArrayStored) AddValue(FormatFixed(z[u], 1));
       break;
-    case 31:
+    case kTechSstep:
       AddValue(FormatFixed(x[u], 3), true);
       AppendValueSeparator();
       if (p.m_stepRate[1] > 0) m_line += FormatExponent(y[u], E), AppendValueSeparator();
       if (p.m_stepRate[3] > 0) m_line += FormatExponent(Y(N + u), E), AppendValueSeparator();
       if (p.m_stepRate[5] > 0) m_line += FormatExponent(Y(2 * N + u), E), AppendValueSeparator();
       break;
-    case 37:
+    case kTechEcn:
       AddValue(FormatExponent(x[u], E), true);
       AddValue(FormatExponent(y[u], E));
       if (p.m_ecnMode == 2) AddValue(FormatExponent(Y(N + u), E));
       break;
-    case 40: case 42:
+    case kTechLvdt:
+    case kTechZccc:
       AddValue(FormatFixed(x[u], 3), true);
       AddValue(FormatFixed(y[u], 1));
       AddValue(FormatFixed(Y(N + u), 6));
@@ -1154,8 +1218,8 @@ void CListData::WriteDataTable() {
   if (m_pointInterval < 1) m_pointInterval = 1;
   if (m_sigFigures < 1) m_sigFigures = 1;
   const bool pre = (m_showHeader || m_showParameters || m_showResults) &&
-                   !(FileMode() && m_threeColumnImpedance && (t == 14 || t == 17 || t == 28));
-  const bool digiSim = FileMode() && m_digiSimFormat && (t == 0 || t == 1);
+                   !(FileMode() && m_threeColumnImpedance && (t == kTechImp || t == kTechImpt || t == kTechImpe));
+  const bool digiSim = FileMode() && m_digiSimFormat && (t == kTechCv || t == kTechLsv);
   std::int32_t segment = 1;
   float firstSeg = 0;
   m_currentSegment = 1;
@@ -1188,7 +1252,7 @@ void CListData::WriteDataTable() {
       Line("experimental CV curve:");
       m_line.clear(), platform::AppendFormat(m_line, "number of E(V), I(A) couples: %d", N), EmitLine();
     }
-    if (t == 23 || t == 34) {
+    if (t == kTechSecm || t == kTechSpc) {
       WriteSecmTables();
       return;
     }
@@ -1198,13 +1262,19 @@ void CListData::WriteDataTable() {
       EmptyLine();
     }
     switch (t) {
-      case 0: case 1:
+      case kTechCv:
+      case kTechLsv:
         firstSeg = p.m_initPolarity == 0 ? (p.m_initE - p.m_lowE) / p.m_si + 0.1f : (p.m_highE - p.m_initE) / p.m_si + 0.1f;
         if (m_segmentSeparator && !m_digiSimFormat) Line("Segment 1:");
         break;
-      case 4: case 5: if (m_segmentSeparator) Line("Step 1:"); break;
-      case 27: if (p.segmentRows[1] - p.segmentRows[0] > 3 && m_segmentSeparator) Line("Segment 1:"); break;
-      case 39: Line("Substrate:"); break;
+      case kTechCa:
+      case kTechCc:
+        if (m_segmentSeparator) Line("Step 1:");
+        break;
+      case kTechSsf:
+        if (p.segmentRows[1] - p.segmentRows[0] > 3 && m_segmentSeparator) Line("Segment 1:");
+        break;
+      case kTechSisecm: Line("Substrate:"); break;
       default: break;
     }
   }
@@ -1234,7 +1304,7 @@ void CListData::WriteDataTable() {
     }
     return;
   }
-  if ((t == 15 || t == 43) && m_batteryTestCp) {
+  if ((t == kTechCp || t == kTechIchrg) && m_batteryTestCp) {
     WriteBatteryTest(N);
     return;
   }
@@ -1253,7 +1323,7 @@ void CListData::WriteDataTable() {
     }
     if (!pre) continue;
     const std::int32_t pi = m_pointInterval;
-    if ((t == 0 || t == 1) && !(FileMode() && m_digiSimFormat)) {
+    if ((t == kTechCv || t == kTechLsv) && !(FileMode() && m_digiSimFormat)) {
       const std::int32_t end = segment == 1 ? static_cast<std::int32_t>(firstSeg)
                                             : static_cast<std::int32_t>((segment - 1) * (p.m_highE - p.m_lowE) / p.m_si + firstSeg + 0.001f);
       if (i >= end - pi && i < end && i < N - 2 - pi) {
@@ -1264,7 +1334,7 @@ void CListData::WriteDataTable() {
           m_line.clear(), platform::AppendFormat(m_line, "Segment %d:", segment), EmitLine();
         }
       }
-    } else if (t == 4 || t == 5) {
+    } else if (t == kTechCa || t == kTechCc) {
       const std::int32_t steps = ClampToInt32(p.m_segments + 0.001f);
       for (std::int32_t s = 1; s < steps && s < 64; ++s) {
         const std::int64_t at = static_cast<std::int64_t>(p.m_pointsPerStep) * s;
@@ -1273,7 +1343,7 @@ void CListData::WriteDataTable() {
           m_line.clear(), platform::AppendFormat(m_line, "Step %d:", s + 1), EmitLine();
         }
       }
-    } else if (t == 27) {
+    } else if (t == kTechSsf) {
       const std::int32_t* r = p.segmentRows;
       if (i == r[0] - 1 && r[0] > 3) {
         m_currentSegment = 2;
@@ -1289,10 +1359,10 @@ void CListData::WriteDataTable() {
         }
     }
   }
-  if ((t == 15 || t == 43) && !m_batteryTestCp && p.m_extraDataOn) WriteHoldTable();
-  if (t == 14 && p.m_sourceFit) WriteFittingData();
-  if (t == 39) WriteProbeCurve(N, pre);
-  if (t == 41) WriteHarmonicTables(N);
+  if ((t == kTechCp || t == kTechIchrg) && !m_batteryTestCp && p.m_extraDataOn) WriteHoldTable();
+  if (t == kTechImp && p.m_sourceFit) WriteFittingData();
+  if (t == kTechSisecm) WriteProbeCurve(N, pre);
+  if (t == kTechFtacv) WriteHarmonicTables(N);
 }
 
 void CListData::WriteHoldTable() {

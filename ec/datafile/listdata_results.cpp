@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/techname.h"
 #include "datafile/listdata.h"
 #include "dataproc/dataproc.h"
 #include "platform/text.h"
@@ -18,7 +19,7 @@ std::int32_t Trunc(double v) {
 
 // Techniques whose peaks are searched on the time axis of the first derivative.
 bool TimePeaks(std::int32_t t, const ExperimentParams& p) {
-  return t == 11 || t == 18 || t == 20 || t == 33 || (t == 19 && p.m_incrE == 0.0f);
+  return t == kTechIt || t == kTechDpa || t == kTechDdpa || t == kTechIpad || (t == kTechTpa && p.m_incrE == 0.0f);
 }
 
 }  // namespace
@@ -91,13 +92,27 @@ void CListData::WriteResults() {
   const std::int64_t cap = static_cast<std::int64_t>(std::min(m_x.size(), m_y.size()));
   const std::int32_t N = static_cast<std::int32_t>(std::clamp<std::int64_t>(m_pointCount, 0, cap));
   if (N < 5 || p.m_procFourierSpectra) return;
-  if (FileMode() && ((m_digiSimFormat && (t == 0 || t == 1)) ||
-                     (m_threeColumnImpedance && (t == 14 || t == 17 || t == 28))))
+  if (FileMode() && ((m_digiSimFormat && (t == kTechCv || t == kTechLsv)) ||
+                     (m_threeColumnImpedance && (t == kTechImp || t == kTechImpt || t == kTechImpe))))
     return;
   switch (t) {
-    case 3: case 14: case 15: case 16: case 17: case 21: case 23: case 24: case 25: case 26:
-    case 28: case 29: case 30: case 32: case 34: case 37: case 43:
-      return;
+    case kTechTafel:
+    case kTechImp:
+    case kTechCp:
+    case kTechPsa:
+    case kTechImpt:
+    case kTechCpcr:
+    case kTechSecm:
+    case kTechPac:
+    case kTechPsc:
+    case kTechOcpt:
+    case kTechImpe:
+    case kTechStep:
+    case kTechQcm:
+    case kTechIstep:
+    case kTechSpc:
+    case kTechEcn:
+    case kTechIchrg: return;
     default: break;
   }
 
@@ -122,7 +137,7 @@ void CListData::WriteResults() {
   auto Xcap = [&](std::int64_t k) { return k >= 0 && k < cap ? X[k] : 0.0f; };
   const float SI = p.m_si;
   const float span = p.m_highE - p.m_lowE;
-  const bool sweepArea = t == 0 || t == 1 || TimePeaks(t, p);
+  const bool sweepArea = t == kTechCv || t == kTechLsv || TimePeaks(t, p);
 
   // Range of a cyclic voltammetry segment; `extra` adds the two 0.1 allowances of the main trace.
   auto cvSegment = [&](std::int32_t s, bool extra, std::int32_t& a, std::int32_t& b) {
@@ -140,39 +155,40 @@ void CListData::WriteResults() {
   };
 
   std::int32_t passes = 1;
-  if (t == 0) passes = std::max(1, Trunc(p.m_segments));
-  if (t == 8) passes = 3;
+  if (t == kTechCv) passes = std::max(1, Trunc(p.m_segments));
+  if (t == kTechSwv) passes = 3;
   for (std::int32_t pass = 0; pass < passes; ++pass) {
     std::int32_t a = 0, b = N;
-    if (t == 0) {
+    if (t == kTechCv) {
       const std::int32_t s = pass + 1;
       cvSegment(s, true, a, b);
       // Segments past the recorded data (a stopped run) have nothing to list.
       if (s > 1 && a >= N) break;
       const float dir = p.m_initPolarity;
       e.m_peakPolarity = s % 2 == 1 ? dir : 1.0f - dir;
-    } else if (t == 8) {
+    } else if (t == kTechSwv) {
       if (pass >= 1) p.m_peakShape = 1, e.m_peakShape = 1;
       if (pass == 2) e.m_peakPolarity = 1.0f - p.m_initPolarity;
     } else {
       a = std::clamp(m_firstIndex, 0, N);
       b = std::clamp(m_lastIndex, a, N);
-      if ((t == 9 || t == 10) && p.m_segmentDisplay == 0) e.m_peakPolarity = 0;
+      if ((t == kTechAcv || t == kTechShacv) && p.m_segmentDisplay == 0) e.m_peakPolarity = 0;
     }
 
     // Engine input.
     const std::int32_t K = std::max(0, p.m_pointsPerStep);
     const bool twoSteps = p.m_segments > 1.1f;
     switch (t) {
-      case 4: case 5: {
+      case kTechCa:
+      case kTechCc: {
         const std::int32_t k1 = std::min(K, N), k2 = twoSteps ? static_cast<std::int32_t>(std::min<std::int64_t>(2LL * K, N)) : k1;
         const float tk = K > 0 ? Xcap(K - 1) : 0.0f, yk = K > 0 ? Ycap(K - 1) : 0.0f;
         for (std::int32_t i = 0; i < k1; ++i) {
-          e.m_x[i] = t == 4 ? 1.0f / std::sqrt(X[i]) : std::sqrt(X[i]);
+          e.m_x[i] = t == kTechCa ? 1.0f / std::sqrt(X[i]) : std::sqrt(X[i]);
           e.m_y[i] = Y[i];
         }
         for (std::int32_t i = k1; i < k2; ++i) {
-          if (t == 4) {
+          if (t == kTechCa) {
             e.m_x[i] = 1.0f / std::sqrt(X[i] - tk) - 1.0f / std::sqrt(X[i]);
             e.m_y[i] = Y[i];
           } else {
@@ -182,18 +198,21 @@ void CListData::WriteResults() {
         }
         break;
       }
-      case 8:
+      case kTechSwv:
         for (std::int32_t i = 0; i < N; ++i) {
           if (pass == 0) e.m_x[i] = X[i], e.m_y[i] = Y[i];
           else if (pass == 1) e.m_x[i] = X[i], e.m_y[i] = Ycap(static_cast<std::int64_t>(N) + i);
           else e.m_x[i] = X[N - 1 - i], e.m_y[i] = Ycap(3LL * N - 1 - i);
         }
         break;
-      case 18:
+      case kTechDpa:
         for (std::int32_t i = a; i < b; ++i) e.m_x[i] = X[i], e.m_y[i] = Ycap(static_cast<std::int64_t>(N) + i) - Y[i];
         break;
-      case 10: case 12: case 30: case 40: case 42:
-        break;
+      case kTechShacv:
+      case kTechBe:
+      case kTechQcm:
+      case kTechLvdt:
+      case kTechZccc: break;
       default:
         for (std::int32_t i = a; i < b; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
         break;
@@ -203,7 +222,7 @@ void CListData::WriteResults() {
     struct Fit { float slope, intercept, correlation; };
     Fit fits[2] = {};
     int fitCount = 0;
-    if (t == 4 || t == 5) {
+    if (t == kTechCa || t == kTechCc) {
       const std::int32_t skip = Trunc(2.0 * K / 10);
       e.LinearRegression(skip, std::min(K, N));
       fits[fitCount++] = {e.m_slope, e.m_intercept, e.m_correlation};
@@ -213,20 +232,20 @@ void CListData::WriteResults() {
       }
     } else if (TimePeaks(t, p)) {
       e.SearchDerivativePeaks(a, b);
-    } else if (t == 10 || t == 12 || t == 30 || t == 40 || t == 42) {
+    } else if (t == kTechShacv || t == kTechBe || t == kTechQcm || t == kTechLvdt || t == kTechZccc) {
       e.m_peakCount = 0;
     } else {
       e.SearchPeaks(a, b);
     }
 
     // Title and output of the pass.
-    if (t == 0) {
+    if (t == kTechCv) {
       m_line.clear(), platform::AppendFormat(m_line, "Segment %d:", pass + 1), EmitLine();
-    } else if (t == 8) {
+    } else if (t == kTechSwv) {
       static const char* const kTitles[] = {"Difference:", "Forward:", "Reverse:"};
       Line(kTitles[pass]);
     }
-    if (t == 4 || t == 5) {
+    if (t == kTechCa || t == kTechCc) {
       const int shown = p.m_segments >= 1.999f ? fitCount : 1;
       for (int f = 0; f < shown; ++f) {
         Line(f == 0 ? "Forward:" : "Reverse:");
@@ -235,7 +254,7 @@ void CListData::WriteResults() {
         m_line.clear(), platform::AppendFormat(m_line, "Cor = %.5f", static_cast<double>(fits[f].correlation)), EmitLine();
         EmptyLine();
       }
-    } else if (t == 12) {
+    } else if (t == kTechBe) {
       m_line = "Total Q = ", m_line += FormatExponent(Y[N - 1], 4), m_line += "C", EmitLine();
       if (p.m_holdTime < 1e-5f) {
         m_line = "End i = ", m_line += FormatExponent(Ycap(2LL * N - 1), 4);
@@ -251,7 +270,7 @@ void CListData::WriteResults() {
   }
 
   // The second current of a cyclic voltammogram.
-  if (t == 0 && p.m_secondChannel) {
+  if (t == kTechCv && p.m_secondChannel) {
     Line("Current 2:");
     EmptyLine();
     const std::int32_t segs = std::max(0, Trunc(p.m_segments));

@@ -11,6 +11,7 @@
 #include <new>
 #include <string_view>
 
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/textread_impl.h"
 #include "platform/text.h"
@@ -346,7 +347,7 @@ bool TechniqueOfName(const std::string& name, std::int32_t& index, std::int32_t&
   // Every name that the program itself writes for a technique (its full names,
   // with the polarographic and stripping variants) is accepted as well.
   if (g_textTechniqueNames) {
-    for (std::int32_t t = 0; t <= 43; ++t)
+    for (std::int32_t t = 0; t < kTechniqueCount; ++t)
       for (int v = 0; v < 3; ++v) {
         std::string abbrev, full;
         g_textTechniqueNames(t, v == 1, v == 2, abbrev, full);
@@ -434,7 +435,7 @@ void Apply(CDataFile& rec, Target t, std::string_view line, int column, int& s) 
   ExperimentParams& p = rec.m_p;
   const float v = column >= 0 ? Number(Column(line, static_cast<std::size_t>(column), 10)) : 0.0f;
   const std::int32_t tech = p.m_technique;
-  const bool seg = tech == 27 || tech == 29 || tech == 31;
+  const bool seg = tech == kTechSsf || tech == kTechStep || tech == kTechSstep;
   const int h = s / 2;
   const bool inTable = s >= 0 && h <= 5;
   switch (t) {
@@ -442,9 +443,21 @@ void Apply(CDataFile& rec, Target t, std::string_view line, int column, int& s) 
       if (seg) s = static_cast<int>(Integer(Column(line, 10, 2))) - 1;
       else p.m_segments = v, CheckReadValues(rec, 0, Written(line, column));
       break;
-    case kInitE: if (tech == 27) { if (inTable) p.m_stepE2[h] = v; } else p.m_initE = v; break;
-    case kFinalE: if (tech == 27) { if (inTable) p.m_stepTime2[h] = v; } else p.m_finalE = v; break;
-    case kScanRate: if (tech == 27) { if (inTable) p.m_stepRate[h] = v; } else p.m_scanRate = v; break;
+    case kInitE:
+      if (tech == kTechSsf) {
+        if (inTable) p.m_stepE2[h] = v;
+      } else p.m_initE = v;
+      break;
+    case kFinalE:
+      if (tech == kTechSsf) {
+        if (inTable) p.m_stepTime2[h] = v;
+      } else p.m_finalE = v;
+      break;
+    case kScanRate:
+      if (tech == kTechSsf) {
+        if (inTable) p.m_stepRate[h] = v;
+      } else p.m_scanRate = v;
+      break;
     case kHighE: p.m_highE = v; break;
     case kLowE: p.m_lowE = v; break;
     case k2ndE: p.m_stepE[1] = v; p.m_secondChannel = 1; break;
@@ -660,7 +673,9 @@ int ParseTextListing(CDataFile& rec, Lines& in, std::string_view first) {
 void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
   ExperimentParams& p = rec.m_p;
   // The caption line names a second current that no parameter line announces.
-  if (Contains(caption, "i2/A") && p.m_technique != 20 && p.m_technique != 27 && p.m_technique != 31) p.m_secondChannel = 1;
+  if (Contains(caption, "i2/A") && p.m_technique != kTechDdpa && p.m_technique != kTechSsf &&
+      p.m_technique != kTechSstep)
+    p.m_secondChannel = 1;
   const std::size_t M = rec.Capacity();
   float* x = rec.m_x;
   float* y = rec.m_y;
@@ -669,10 +684,10 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
   std::size_t room = 0;
   auto layout = [&] {
     c = p.m_secondChannel ? 3 : 2;
-    if (t == 8) c = p.m_secondChannel ? 3 : 4;
-    if (t == 9 || t == 10 || t == 14 || t == 17 || t == 28) c = 4;
+    if (t == kTechSwv) c = p.m_secondChannel ? 3 : 4;
+    if (t == kTechAcv || t == kTechShacv || t == kTechImp || t == kTechImpt || t == kTechImpe) c = 4;
     // Room: the columns and the curve layout built afterwards must stay inside the arrays.
-    const int curves = (t == 8 && p.m_secondChannel) ? 4 : (t == 14 ? 4 : (c == 4 ? 3 : c - 1));
+    const int curves = (t == kTechSwv && p.m_secondChannel) ? 4 : (t == kTechImp ? 4 : (c == 4 ? 3 : c - 1));
     room = std::min(M / 3, M / static_cast<std::size_t>(std::max(1, curves)));
   };
   layout();
@@ -693,16 +708,17 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
       }
       if (Contains(line, "Summary")) break;
       // The reduced tables after the rows of an FT A.C. voltammogram are not data rows.
-      if (t == 41 && Contains(line, "Absolute ACV data")) break;
+      if (t == kTechFtacv && Contains(line, "Absolute ACV data")) break;
       // A results section stands between the parameters and the caption line: the caption
       // can still announce the second current before the first row.
-      if (r == 0 && !p.m_secondChannel && Contains(line, "i2/A") && t != 20 && t != 27 && t != 31) {
+      if (r == 0 && !p.m_secondChannel && Contains(line, "i2/A") && t != kTechDdpa && t != kTechSsf &&
+          t != kTechSstep) {
         p.m_secondChannel = 1;
         layout();
         continue;
       }
       if (Contains(line, "Hold Time/sec, Current/A")) holdRow = r;
-      if (t == 27 && Contains(line, "Segment")) {
+      if (t == kTechSsf && Contains(line, "Segment")) {
         const long k = static_cast<long>(Number(Column(line, 8, 10)));
         if (k >= 1 && k <= 12) {
           p.segmentRows[k - 1] = static_cast<std::int32_t>(r);
@@ -710,14 +726,14 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
         }
         continue;
       }
-      if (t == 14 && Contains(line, "Fitting data")) {
+      if (t == kTechImp && Contains(line, "Fitting data")) {
         p.m_sourceFit = 1;
         r = 0;
         continue;
       }
     }
     if (RowValues(line, v, c) < 0) continue;
-    const bool fit = t == 14 && p.m_sourceFit;
+    const bool fit = t == kTechImp && p.m_sourceFit;
     if (fit) room = std::min(room, M / 6);
     if (static_cast<std::size_t>(r) >= room) {
       ++beyond;  // beyond the arrays' room: not stored, counted for the notice
@@ -739,7 +755,7 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
   const std::int32_t rows = static_cast<std::int32_t>(r);
   rec.m_pointCount = rows;
   in.rowsKept = static_cast<std::size_t>(r), in.rowsBeyond = beyond;
-  if ((t == 15 || t == 43) && (p.m_stepTime[2] > 0 || p.m_stepTime[3] > 0)) {
+  if ((t == kTechCp || t == kTechIchrg) && (p.m_stepTime[2] > 0 || p.m_stepTime[3] > 0)) {
     p.m_extraDataOn = 1;
     if (holdRow >= 0) {
       rec.m_pointCount = static_cast<std::int32_t>(holdRow);
@@ -750,7 +766,7 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
       rec.m_lastIndex = rows;
     }
   }
-  if (t == 27 && segSeen) {
+  if (t == kTechSsf && segSeen) {
     for (int k = 0; k < 11; ++k) p.segmentRows[k] = p.segmentRows[k + 1];
     p.segmentRows[11] = 0;
     for (int k = std::max(0, lastSeg - 1); k < 12; ++k) p.segmentRows[k] = 0;
@@ -763,7 +779,7 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
     std::memmove(x + k * n, x, n * sizeof(float));
     std::memmove(y + k * n, y + from, n * sizeof(float));
   };
-  if (t == 14) {
+  if (t == kTechImp) {
     if (p.m_sourceFit) {
       // Fitted rows: measured curves were not kept apart; both pairs come from the fitted columns.
       copyCurve(2, M / 6), copyCurve(3, M / 2);
@@ -771,11 +787,11 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
     } else {
       copyCurve(1, M / 3);
     }
-  } else if (t == 17 || t == 28) {
+  } else if (t == kTechImpt || t == kTechImpe) {
     copyCurve(1, M / 3);
-  } else if (t == 9 || t == 10 || (t == 8 && !p.m_secondChannel)) {
+  } else if (t == kTechAcv || t == kTechShacv || (t == kTechSwv && !p.m_secondChannel)) {
     copyCurve(1, M / 3), copyCurve(2, 2 * M / 3);
-  } else if (t == 8) {
+  } else if (t == kTechSwv) {
     copyCurve(3, M / 3);
   } else if (p.m_secondChannel) {
     copyCurve(1, M / 3);
@@ -796,24 +812,35 @@ void FinishTable(CDataFile& rec) {
   p.m_segmentFrom = 1;
   p.m_segmentTo = ClampToInt32(p.m_segments);
   switch (t) {
-    case 0: case 1: case 3: p.m_peakShape = 1; p.m_segmentDisplay = 1; break;
-    case 2:
+    case kTechCv:
+    case kTechLsv:
+    case kTechTafel:
+      p.m_peakShape = 1;
+      p.m_segmentDisplay = 1;
+      break;
+    case kTechScv:
       p.m_segmentDisplay = 1;
       p.m_peakShape = p.m_polarographic ? 2 : 1;
       p.m_si = p.m_incrE;
       break;
-    case 4: case 5: {
+    case kTechCa:
+    case kTechCc: {
       const std::int32_t segs = ClampToInt32(p.m_segments);
       if (segs >= 1) p.m_pointsPerStep = n / segs;
       break;
     }
-    case 7: case 13: p.m_peakShape = 2; break;
+    case kTechNpv:
+    case kTechHmv: p.m_peakShape = 2; break;
     default:
-      if (t == 6 || t == 8 || t == 9 || t == 10 || t == 11 || t == 12 || t > 13) p.m_peakShape = 0;
+      if (t == kTechDpv || t == kTechSwv || t == kTechAcv || t == kTechShacv || t == kTechIt || t == kTechBe ||
+          t > kTechHmv)
+        p.m_peakShape = 0;
       break;
   }
-  if ((t == 2 || t == 6 || t == 7 || t == 8 || t == 9 || t == 22) && n >= 2) p.m_si = rec.m_x[1] - rec.m_x[0];
-  if (!(t == 0 || t == 4 || t == 15 || t == 16 || t == 21 || t == 32 || t == 43)) {
+  if ((t == kTechScv || t == kTechDpv || t == kTechNpv || t == kTechSwv || t == kTechAcv || t == kTechDnpv) && n >= 2)
+    p.m_si = rec.m_x[1] - rec.m_x[0];
+  if (!(t == kTechCv || t == kTechCa || t == kTechCp || t == kTechPsa || t == kTechCpcr || t == kTechIstep ||
+        t == kTechIchrg)) {
     if (p.m_initE < p.m_finalE) p.m_highE = p.m_finalE, p.m_lowE = p.m_initE, p.m_initPolarity = 1;
     else p.m_highE = p.m_initE, p.m_lowE = p.m_finalE, p.m_initPolarity = 0;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/textread.h"
 #include "datafile/textread_impl.h"
@@ -143,7 +144,7 @@ int ParseOldTextFile(CDataFile& rec, Lines& in, std::string_view first) {
   }
   const std::int32_t t = p.m_technique = found->index;
   FillNames(rec);
-  if (t == 19) p.m_incrE = 0;
+  if (t == kTechTpa) p.m_incrE = 0;
   in.Next(line);
   in.Next(line);
   int d = 0;
@@ -154,10 +155,10 @@ int ParseOldTextFile(CDataFile& rec, Lines& in, std::string_view first) {
       break;
     }
     bool done = false;
-    if (t == 13 && Contains(line, "Modulation Frequency")) {
+    if (t == kTechHmv && Contains(line, "Modulation Frequency")) {
       p.m_freq = Number(Column(line, 28, 10));
       done = true;
-    } else if (t == 19) {
+    } else if (t == kTechTpa) {
       if (Contains(line, "Init E")) p.m_initE = Number(Column(line, 14, 10)) / 1000, done = true;
       else if (Contains(line, "Increment E")) p.m_incrE = Number(Column(line, 19, 10)) / 1000, done = true;
       else if (Contains(line, "Data Set 1")) d = 1, done = true;
@@ -181,11 +182,11 @@ int ParseOldTextFile(CDataFile& rec, Lines& in, std::string_view first) {
     if (line.size() < 2) continue;
     break;
   }
-  if (t == 18) {
+  if (t == kTechDpa) {
     p.m_stepE[1] = p.m_initE, p.m_stepE[2] = p.m_finalE;
     p.m_stepTime[1] = p.m_pulseWidth, p.m_stepTime[2] = p.m_period - p.m_pulseWidth;
   }
-  if (t == 19) p.m_runTime = (p.m_stepTime[0] + p.m_stepTime[1] + p.m_stepTime[2]) * p.m_segments;
+  if (t == kTechTpa) p.m_runTime = (p.m_stepTime[0] + p.m_stepTime[1] + p.m_stepTime[2]) * p.m_segments;
   // Data after the "##" line (the line that ended the parameters counts).
   bool table = !ended && Contains(line, "##");
   while (!table && !ended) {
@@ -195,7 +196,7 @@ int ParseOldTextFile(CDataFile& rec, Lines& in, std::string_view first) {
   const std::size_t M = rec.Capacity();
   float* x = rec.m_x;
   float* y = rec.m_y;
-  const int c = t == 14 ? 3 : 2;
+  const int c = t == kTechImp ? 3 : 2;
   std::size_t r = 0, beyond = 0;
   float v[3];
   if (table)
@@ -218,18 +219,19 @@ int ParseOldTextFile(CDataFile& rec, Lines& in, std::string_view first) {
   p.m_dataInterval = p.m_si;
   p.m_segmentFrom = 1;
   p.m_segmentTo = ClampToInt32(p.m_segments);
-  if (t == 0 || t == 1) p.m_peakShape = 1, p.m_segmentDisplay = 1;
-  else if (t == 3) p.m_peakShape = 1, p.m_segmentDisplay = 0;
-  else if (t == 4 || t == 5) {
+  if (t == kTechCv || t == kTechLsv) p.m_peakShape = 1, p.m_segmentDisplay = 1;
+  else if (t == kTechTafel) p.m_peakShape = 1, p.m_segmentDisplay = 0;
+  else if (t == kTechCa || t == kTechCc) {
     const std::int32_t segs = ClampToInt32(p.m_segments);
     if (segs >= 1) p.m_pointsPerStep = rec.m_pointCount / segs;
-  } else if (t == 7 || t == 13) p.m_peakShape = 2;
-  else if (t == 9 || t == 10) p.m_period = std::trunc(p.m_period + 1);
+  } else if (t == kTechNpv || t == kTechHmv) p.m_peakShape = 2;
+  else if (t == kTechAcv || t == kTechShacv) p.m_period = std::trunc(p.m_period + 1);
   else p.m_peakShape = 0;
-  if ((t >= 0 && t <= 10) || t == 13)
+  if ((t >= kTechCv && t <= kTechShacv) || t == kTechHmv)
     for (std::size_t i = 0; i < n; ++i) x[i] /= 1000.0f;
-  if ((t == 6 || t == 7 || t == 8 || t == 9 || t == 13 || t == 22) && n >= 2) p.m_si = x[1] - x[0];
-  if (t != 0 && t != 4) {
+  if ((t == kTechDpv || t == kTechNpv || t == kTechSwv || t == kTechAcv || t == kTechHmv || t == kTechDnpv) && n >= 2)
+    p.m_si = x[1] - x[0];
+  if (t != kTechCv && t != kTechCa) {
     if (p.m_initE < p.m_finalE) p.m_highE = p.m_finalE, p.m_lowE = p.m_initE, p.m_initPolarity = 1;
     else p.m_highE = p.m_initE, p.m_lowE = p.m_finalE, p.m_initPolarity = 0;
   }
@@ -238,19 +240,19 @@ int ParseOldTextFile(CDataFile& rec, Lines& in, std::string_view first) {
     std::memmove(x + n, x, n * sizeof(float)), std::memmove(x + 2 * n, x, n * sizeof(float));
     std::memmove(y + n, y, n * sizeof(float)), std::memmove(y + 2 * n, y, n * sizeof(float));
   };
-  if (t == 14 && 2 * n <= M) {
+  if (t == kTechImp && 2 * n <= M) {
     std::memmove(x + n, x, n * sizeof(float));
     std::memmove(y + n, y + M / 3, n * sizeof(float));
-  } else if (t == 3) {
+  } else if (t == kTechTafel) {
     for (std::size_t i = 0; i < n; ++i) y[i] = std::pow(10.0f, y[i]);
-  } else if (t == 9 || t == 10 || (t == 8 && !rec.m_oldSquareWave)) {
+  } else if (t == kTechAcv || t == kTechShacv || (t == kTechSwv && !rec.m_oldSquareWave)) {
     copy3();
-  } else if (t == 8) {
+  } else if (t == kTechSwv) {
     n /= 3;
     rec.m_pointCount = static_cast<std::int32_t>(n);
     std::reverse(x + 2 * n, x + 3 * n);
     std::reverse(y + 2 * n, y + 3 * n);
-  } else if (t == 19) {
+  } else if (t == kTechTpa) {
     n /= 3;
     rec.m_pointCount = static_cast<std::int32_t>(n);
     const float scale = p.m_incrE == 0 ? p.m_stepTime[0] + p.m_stepTime[1] + p.m_stepTime[2] : 1.0f;

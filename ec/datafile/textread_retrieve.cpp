@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/textread.h"
 #include "instrument/retrieve.h"
@@ -24,7 +25,17 @@ float AsFloat(std::uint32_t v) {
 
 bool Averaged(std::int32_t t) {
   switch (t) {
-    case 11: case 12: case 15: case 16: case 19: case 20: case 21: case 26: case 32: case 33: case 37: return true;
+    case kTechIt:
+    case kTechBe:
+    case kTechCp:
+    case kTechPsa:
+    case kTechTpa:
+    case kTechDdpa:
+    case kTechCpcr:
+    case kTechOcpt:
+    case kTechIstep:
+    case kTechIpad:
+    case kTechEcn: return true;
     default: return false;
   }
 }
@@ -95,10 +106,10 @@ void ReadRetrieveBody(const std::uint8_t* data, std::size_t size, RetrieveData& 
   const std::int32_t t = out.technique;
   out.pointCount = 0;
   out.curves = 0;
-  if (t == 0 || t == 1 || t == 2) p.m_segmentTo = ClampToInt32(p.m_segments);
+  if (t == kTechCv || t == kTechLsv || t == kTechScv) p.m_segmentTo = ClampToInt32(p.m_segments);
   if (size <= retrieve::kHeaderBytes || M == 0) return;
   std::size_t pos = retrieve::kHeaderBytes;
-  if (t == 27) {
+  if (t == kTechSsf) {
     std::int32_t sum = 0;
     for (int k = 0; k < retrieve::kSweepStepSegmentWords; ++k) {
       std::uint32_t v = 0;
@@ -111,13 +122,15 @@ void ReadRetrieveBody(const std::uint8_t* data, std::size_t size, RetrieveData& 
     p.m_segmentDisplay = 14;
   }
   // Values per record as the runner's loop writes them.
-  const int values = retrieve::ValuesPerPoint(h, false, t == 37 && ecnMode == 2);
+  const int values = retrieve::ValuesPerPoint(h, false, t == kTechEcn && ecnMode == 2);
   const int k = values - 1;
   if (k < 1 || k > 6) return;
   out.curves = k;
-  if ((t <= 2 || t == 4 || t == 6 || t == 7 || t == 8 || t == 18 || t == 22) && (p.m_e2On || p.m_e2Scan || p.m_e2DiffScan))
+  if ((t <= kTechScv || t == kTechCa || t == kTechDpv || t == kTechNpv || t == kTechSwv || t == kTechDpa ||
+       t == kTechDnpv) &&
+      (p.m_e2On || p.m_e2Scan || p.m_e2DiffScan))
     out.secondChannel = true;
-  if (t == 11 && p.m_i2On) out.secondChannel = true;
+  if (t == kTechIt && p.m_i2On) out.secondChannel = true;
   if (out.secondChannel) p.m_secondChannel = 1;
   std::size_t start[6];
   for (int j = 0; j < k; ++j) start[j] = static_cast<std::size_t>(j) * M / static_cast<std::size_t>(k);
@@ -164,5 +177,5 @@ void ReadRetrieveBody(const std::uint8_t* data, std::size_t size, RetrieveData& 
     std::memmove(y + static_cast<std::size_t>(j) * n, y + start[j], n * sizeof(float));
   }
   out.pointCount = static_cast<std::int32_t>(n);
-  if (t == 4 || t == 5) p.m_pointsPerStep = out.pointCount / 2;
+  if (t == kTechCa || t == kTechCc) p.m_pointsPerStep = out.pointCount / 2;
 }

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/techname.h"
 #include "dataproc/dataproc.h"
 
 float ClampScanRate(std::int32_t technique, float scanRate) {
-  if (technique != 0 && technique != 1) return scanRate;
+  if (technique != kTechCv && technique != kTechLsv) return scanRate;
   if (scanRate < 1e-6f) return 1e-6f;
   if (scanRate > 10000.0f) return 10000.0f;
   return scanRate;
@@ -31,40 +32,34 @@ std::vector<IndexRange> SmoothRanges(const SmoothLayout& l) {
     }
   };
   switch (l.technique) {
-    case 0:
-    case 1:
-    case 2:
+    case kTechCv:
+    case kTechLsv:
+    case kTechScv:
       if (l.scanReversed)
         r.push_back({0, l.displayEnd});
       else
         segments(2);
       break;
-    case 3:
-      segments(1);
-      break;
-    case 4:
-    case 5: {
+    case kTechTafel: segments(1); break;
+    case kTechCa:
+    case kTechCc: {
       const auto steps = static_cast<std::int32_t>(l.segmentCount + 0.001f);
       for (std::int32_t s = 1; s <= steps; ++s) r.push_back(StepRange(s, s, l.pointsPerStep, n));
       if (l.secondChannel) r.push_back({n, 2 * n});
       break;
     }
-    case 8:
-    case 9:
-    case 10:
-      r.insert(r.end(), {{0, n}, {n, 2 * n}, {2 * n, 3 * n}});
-      break;
-    case 14:
-    case 17:
-    case 28:
-      r.insert(r.end(), {{0, n}, {n, 2 * n}});
-      break;
-    case 24:
-    case 25:
+    case kTechSwv:
+    case kTechAcv:
+    case kTechShacv: r.insert(r.end(), {{0, n}, {n, 2 * n}, {2 * n, 3 * n}}); break;
+    case kTechImp:
+    case kTechImpt:
+    case kTechImpe: r.insert(r.end(), {{0, n}, {n, 2 * n}}); break;
+    case kTechPac:
+    case kTechPsc:
       r.push_back({0, n});
       if (l.secondChannel) r.push_back({n, 2 * n});
       break;
-    case 27: {
+    case kTechSsf: {
       std::int32_t from = 0;
       for (int k = 0; k < 12; ++k) {
         const std::int32_t to = l.stepEnds[k];
@@ -73,16 +68,14 @@ std::vector<IndexRange> SmoothRanges(const SmoothLayout& l) {
       }
       break;
     }
-    case 31: {
+    case kTechSstep: {
       const int above = (l.stepTable[0] > 0) + (l.stepTable[1] > 0) + (l.stepTable[2] > 0);
       r.push_back({0, n});
       if (above >= 2) r.push_back({n, 2 * n});
       if (above == 3) r.push_back({2 * n, 3 * n});
       break;
     }
-    case 39:
-      r.insert(r.end(), {{0, n}, {n, n + l.secondBlockPoints}});
-      break;
+    case kTechSisecm: r.insert(r.end(), {{0, n}, {n, n + l.secondBlockPoints}}); break;
     default:
       r.push_back({0, n});
       break;

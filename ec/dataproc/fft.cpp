@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "base/techname.h"
 #include "dataproc/dataproc.h"
 
 namespace {
@@ -231,7 +232,8 @@ void CDataProc::InverseFft(std::int32_t n) {
 }
 
 float CDataProc::TimeStep() const {
-  if (m_technique == 0 || m_technique == 1 || m_technique == 3) return m_sampleInterval / m_scanRate;
+  if (m_technique == kTechCv || m_technique == kTechLsv || m_technique == kTechTafel)
+    return m_sampleInterval / m_scanRate;
   return m_sampleInterval;
 }
 
@@ -334,10 +336,8 @@ void CDataProc::FourierSpectrum(std::int32_t start, std::int32_t end) {
     if (m_spectrumAxis != 0) {
       x = static_cast<float>(k) / (fn * m_sampleInterval);
       if (m_spectrumAxis == 1) {
-        if (m_technique == 0 || m_technique == 1)
-          x *= m_scanRate;
-        else if (m_technique == 2)
-          x *= m_sampleInterval / m_stepTime;
+        if (m_technique == kTechCv || m_technique == kTechLsv) x *= m_scanRate;
+        else if (m_technique == kTechScv) x *= m_sampleInterval / m_stepTime;
       }
     }
     m_x[k] = x;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/techname.h"
 #include "platform/ui.h"
 
 CPeakFit::CPeakFit(std::int32_t points) {
@@ -138,7 +139,7 @@ int CPeakFit::Refuse(const char* text) {
 int CPeakFit::FitPeak() {
   if (m_capacity == 0) return 0;
   const int t = m_technique;
-  if (t == 11 || t == 18 || t == 20 || t == 33 || (t == 19 && m_pulseOption == 0.0f))
+  if (t == kTechIt || t == kTechDpa || t == kTechDdpa || t == kTechIpad || (t == kTechTpa && m_pulseOption == 0.0f))
     m_polarity = static_cast<float>(m_polarityCode);
   const int p = static_cast<int>(m_polarity + 0.001f);
   if (p == 0)
@@ -148,16 +149,16 @@ int CPeakFit::FitPeak() {
 
   const std::int32_t start = std::clamp(m_start, 0, m_capacity);
   const std::int32_t end = std::clamp(m_end, start, m_capacity);
-  if (t == 3 || t == 4 || t == 5) {
+  if (t == kTechTafel || t == kTechCa || t == kTechCc) {
     std::int32_t from = start, to = end;
-    if (t != 3) {
+    if (t != kTechTafel) {
       const std::int64_t n = m_segmentPoints;
       from = static_cast<std::int32_t>(std::clamp<std::int64_t>(m_segment == 2 ? n : 0, 0, m_capacity));
       to = static_cast<std::int32_t>(std::clamp<std::int64_t>(m_segment == 2 ? 2 * n : n, from, m_capacity));
     }
     m_pickIndex1 = NearestIndex(m_pickX1, from, to);
     m_pickIndex2 = NearestIndex(m_pickX2, from, to);
-    if (t == 3) m_pickIndex4 = NearestIndex(m_pickX4, from, to);
+    if (t == kTechTafel) m_pickIndex4 = NearestIndex(m_pickX4, from, to);
     if (m_pickIndex1 > m_pickIndex2) std::swap(m_pickIndex1, m_pickIndex2);
     if (m_pickIndex2 - m_pickIndex1 < 3) return Refuse("At least 3 points for curve fitting.");
     LineFit(m_pickIndex1, m_pickIndex2);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/techname.h"
 #include "dataproc/dataproc.h"
 
 namespace {
@@ -203,7 +204,7 @@ void CDataProc::SearchPeaks(std::int32_t start, std::int32_t end) {
   if (shape < 0 || shape > 2) return;
   const float* x = m_x;
   const float* y = m_y;
-  if (m_technique == 16)
+  if (m_technique == kTechPsa)
     m_sampleInterval = std::fabs((x[end - 1] - x[start]) / static_cast<float>(end - start) / 1.25f);
   const int wHalf = std::max(1, std::abs(TruncInt(m_peakWidth / m_sampleInterval) / 2));
   int f = (TruncInt(0.04f / m_sampleInterval) / 2) * 2 + 1;
@@ -221,8 +222,7 @@ void CDataProc::SearchPeaks(std::int32_t start, std::int32_t end) {
   const float* d1 = m_workA;
   const float* d = shape == 2 ? m_workB : m_workA;
 
-  if (m_technique == 16)
-    m_peakNegative = 0;
+  if (m_technique == kTechPsa) m_peakNegative = 0;
   else
     SetPeakSign(static_cast<int>(m_peakPolarity));
   const bool neg = m_peakNegative != 0;

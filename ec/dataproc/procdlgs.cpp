@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/techname.h"
 #include "platform/ui.h"
 
 using namespace platform;
@@ -175,7 +176,7 @@ const TableDialogDef& CRemove::Def() {
 CRemove::CRemove() : TableDialog(Def()) {}
 bool CRemove::OnInitDialog() {
   // A voltammogram keeps its first points: they fix where the sweep starts.
-  if (m_technique != 0) Enable(kIdBegin, true);
+  if (m_technique != kTechCv) Enable(kIdBegin, true);
   return true;
 }
 
@@ -202,13 +203,13 @@ bool CModifyCC::OnInitDialog() {
   ResetContent(kIdDataSet);
   std::vector<std::string> items;
   switch (m_technique) {
-    case 8: items = {"Difference", "Forward", "Reverse"}; break;
-    case 9:
-    case 10: items = {"Absoulte", "In Phase", "Out-of-Phase"}; break;
-    case 12: items = {"Charge - time", "Current - time"}; break;
-    case 14:
-    case 17:
-    case 28: items = {"Real Impedance", "Imag Impedance"}; break;
+    case kTechSwv: items = {"Difference", "Forward", "Reverse"}; break;
+    case kTechAcv:
+    case kTechShacv: items = {"Absoulte", "In Phase", "Out-of-Phase"}; break;
+    case kTechBe: items = {"Charge - time", "Current - time"}; break;
+    case kTechImp:
+    case kTechImpt:
+    case kTechImpe: items = {"Real Impedance", "Imag Impedance"}; break;
     default: break;
   }
   for (const auto& s : items) AddString(kIdDataSet, s);
@@ -225,14 +226,15 @@ CModifyGE::CModifyGE() : TableDialog(Def()) {}
 
 int ModifyDefinition::EditModifyDefinition() {
   const int t = technique;
-  if (t == 0 || t == 3) {
+  if (t == kTechCv || t == kTechTafel) {
     CModifyCV dlg;
     dlg.m_override = override, dlg.m_dataSet = dataSet;
     if (dlg.DoModal() == kIdCancel) return 0;
     override = dlg.m_override, dataSet = dlg.m_dataSet;
     return 1;
   }
-  if (t == 8 || t == 9 || t == 10 || t == 12 || t == 14 || t == 17 || t == 28) {
+  if (t == kTechSwv || t == kTechAcv || t == kTechShacv || t == kTechBe || t == kTechImp || t == kTechImpt ||
+      t == kTechImpe) {
     CModifyCC dlg;
     dlg.m_override = override, dlg.m_dataSet = dataSet, dlg.m_technique = t;
     if (dlg.DoModal() == kIdCancel) return 0;
@@ -271,8 +273,11 @@ CMathOp::CMathOp(const TableDialogDef& def) : TableDialog(def) {}
 // ------------------------------------------------------------------ Fourier spectrum
 
 namespace {
-bool PotentialAxis(int t) { return t == 3 || t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 28; }
-bool TimeAxis(int t) { return t == 4 || t == 5 || t == 12 || t == 17; }
+bool PotentialAxis(int t) {
+  return t == kTechTafel || t == kTechDpv || t == kTechNpv || t == kTechSwv || t == kTechAcv || t == kTechShacv ||
+         t == kTechImpe;
+}
+bool TimeAxis(int t) { return t == kTechCa || t == kTechCc || t == kTechBe || t == kTechImpt; }
 }  // namespace
 
 const TableDialogDef& CFt::Def() {
@@ -300,7 +305,8 @@ void CFt::SetXScale(int requested) {
 }
 bool CFt::OnInitDialog() {
   const int t = m_technique;
-  if (t == 0 || t == 1 || t == 2 || t == 4 || t == 5 || t == 11 || t == 12 || t == 17 || t == 38 || t == 41)
+  if (t == kTechCv || t == kTechLsv || t == kTechScv || t == kTechCa || t == kTechCc || t == kTechIt || t == kTechBe ||
+      t == kTechImpt || t == kTechSmpl || t == kTechFtacv)
     m_xScale = 1;
   else if (PotentialAxis(t))
     m_xScale = 2;
@@ -314,12 +320,12 @@ bool CFt::OnInitDialog() {
 std::vector<std::string> SeriesDataChoice::Segments(std::int32_t technique, std::int32_t segmentCount) {
   std::vector<std::string> v;
   switch (technique) {
-    case 0:
+    case kTechCv:
       for (int k = 1; k <= std::min(segmentCount, 10); ++k) v.push_back(std::to_string(k));
       break;
-    case 8: v = {"Difference", "Forward", "Reverse"}; break;
-    case 18: v = {"Forward", "Reverse"}; break;
-    case 27:
+    case kTechSwv: v = {"Difference", "Forward", "Reverse"}; break;
+    case kTechDpa: v = {"Forward", "Reverse"}; break;
+    case kTechSsf:
       for (int k = 1; k <= 12; ++k)
         v.push_back("Segment " + std::to_string(k) + (k < 10 ? ":  " : ": ") + (k % 2 ? "Sweep" : "Step"));
       break;

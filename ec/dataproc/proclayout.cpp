@@ -1,11 +1,12 @@
 #include "dataproc/proclayout.h"
+#include "base/techname.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 float PointSpacing(std::int32_t technique, float sampleInterval, float scanRate) {
-  if (technique == 0 || technique == 1) return sampleInterval / scanRate;
+  if (technique == kTechCv || technique == kTechLsv) return sampleInterval / scanRate;
   return sampleInterval;
 }
 
@@ -14,21 +15,19 @@ std::vector<CalculusBlock> CalculusBlocks(CalculusOp op, const BlockLayout& l) {
   const std::int32_t n = l.pointCount;
   auto add = [&](std::int32_t k) { v.push_back({{k * n, (k + 1) * n}, false}); };
   switch (l.technique) {
-    case 4:
-    case 5:
+    case kTechCa:
+    case kTechCc:
       add(0);
       if (l.secondChannel && op != CalculusOp::Semi) add(1);
       break;
-    case 8:
-    case 9:
-    case 10:
+    case kTechSwv:
+    case kTechAcv:
+    case kTechShacv:
       for (int k = 0; k < (l.secondChannel ? 6 : 3); ++k) add(k);
       break;
-    case 17:
-    case 28:
-      add(0), add(1);
-      break;
-    case 27: {
+    case kTechImpt:
+    case kTechImpe: add(0), add(1); break;
+    case kTechSsf: {
       // Twelve segments, even ones sweeps and odd ones steps; a segment of 3 points or fewer stays.
       std::int32_t start = 0;
       for (int k = 0; k < 12; ++k) {
@@ -51,20 +50,20 @@ std::vector<CalculusBlock> CalculusBlocks(CalculusOp op, const BlockLayout& l) {
 }
 
 int InterpolationBlocks(std::int32_t t) {
-  if (t == 4 || t == 5 || t == 17 || t == 28) return 2;
-  if (t == 8 || t == 9 || t == 10) return 3;
+  if (t == kTechCa || t == kTechCc || t == kTechImpt || t == kTechImpe) return 2;
+  if (t == kTechSwv || t == kTechAcv || t == kTechShacv) return 3;
   return 1;
 }
 
 int RemovalBlocks(std::int32_t t) {
-  if (t == 8 || t == 9 || t == 10) return 3;
-  if (t == 12 || t == 14 || t == 17 || t == 28) return 2;
+  if (t == kTechSwv || t == kTechAcv || t == kTechShacv) return 3;
+  if (t == kTechBe || t == kTechImp || t == kTechImpt || t == kTechImpe) return 2;
   return 1;
 }
 
 std::int64_t CombinedPoints(std::int32_t t, std::int32_t n) {
-  if (t == 8 || t == 9 || t == 10) return 3 * static_cast<std::int64_t>(n);
-  if (t == 12 || t == 14 || t == 17 || t == 28) return 2 * static_cast<std::int64_t>(n);
+  if (t == kTechSwv || t == kTechAcv || t == kTechShacv) return 3 * static_cast<std::int64_t>(n);
+  if (t == kTechBe || t == kTechImp || t == kTechImpt || t == kTechImpe) return 2 * static_cast<std::int64_t>(n);
   return n;
 }
 
@@ -85,7 +84,7 @@ void InterpolatedAxis(const AxisInput& in, float* x) {
   const float step = x1 - x0;
   const float fd = static_cast<float>(d);
   const int t = in.technique;
-  if (t == 0 || t == 2 || t == 3) {
+  if (t == kTechCv || t == kTechScv || t == kTechTafel) {
     // Walk the sweep, turning at the potential limits.
     const float h = std::fabs(step) / fd;
     float v = x0 - step / fd;
@@ -109,12 +108,12 @@ void InterpolatedAxis(const AxisInput& in, float* x) {
       dst[i] = src[i / d] + static_cast<float>(i % d) * s / fd;
   };
   fill(dx0, x);
-  if (t == 4 || t == 5) {
+  if (t == kTechCa || t == kTechCc) {
     fill(dx0 + n, x + m);
-  } else if (t == 8 || t == 9 || t == 10) {
+  } else if (t == kTechSwv || t == kTechAcv || t == kTechShacv) {
     std::memcpy(x + m, x, static_cast<size_t>(m) * sizeof(float));
     std::memcpy(x + 2 * m, x, static_cast<size_t>(m) * sizeof(float));
-  } else if (t == 17 || t == 28) {
+  } else if (t == kTechImpt || t == kTechImpe) {
     std::memcpy(x + m, x, static_cast<size_t>(m) * sizeof(float));
   }
 }

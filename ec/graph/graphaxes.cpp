@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/techname.h"
 #include "graph/graphdraw.h"
 #include "platform/text.h"
 
@@ -28,9 +29,20 @@ int Utf8Length(const std::string& s) {
 
 bool IsPotentialAxisTechnique(int t) {
   switch (t) {
-    case 0: case 1: case 2: case 3: case 6: case 7: case 8: case 9: case 10: case 13: case 22: case 27: case 28:
-    case 39:
-      return true;
+    case kTechCv:
+    case kTechLsv:
+    case kTechScv:
+    case kTechTafel:
+    case kTechDpv:
+    case kTechNpv:
+    case kTechSwv:
+    case kTechAcv:
+    case kTechShacv:
+    case kTechHmv:
+    case kTechDnpv:
+    case kTechSsf:
+    case kTechImpe:
+    case kTechSisecm: return true;
     default:
       return false;
   }
@@ -450,7 +462,7 @@ void CGraphDraw::DrawXAxis(DC& dc) {
 void CGraphDraw::DrawYAxis(DC& dc) {
   const int left = m_nBoxLeft, right = m_nBoxRight, bottom = m_nBoxBottom, top = m_nBoxTop;
   m_line.valid = false;
-  if (m_nTechnique == 35) {
+  if (m_nTechnique == kTechSwg) {
     ClosingTextSettings(dc);
     return;
   }

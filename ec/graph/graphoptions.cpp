@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/techname.h"
 #include "platform/ui.h"
 
 using platform::ControlKind;
@@ -155,7 +156,9 @@ DialogTemplate MakeTemplate(GraphOptionsKind kind) {
   return t;
 }
 
-bool IsTwoChannelPulse(int t) { return t == 6 || t == 7 || t == 19 || t == 22 || t == 24 || t == 29; }
+bool IsTwoChannelPulse(int t) {
+  return t == kTechDpv || t == kTechNpv || t == kTechTpa || t == kTechDnpv || t == kTechPac || t == kTechStep;
+}
 
 }  // namespace
 
@@ -177,16 +180,26 @@ GraphOptionsKind ChooseGraphOptionsDialog(const CGraphOptions& r) {
   const int t = r.m_nTechnique;
   const bool extra = r.m_bSecondChannel || r.m_bVoltageChannel || r.m_bQcm;
   switch (t) {
-    case 0: case 2: return extra ? GraphOptionsKind::CV2 : GraphOptionsKind::CV;
-    case 1: return GraphOptionsKind::CV2;
-    case 3: return GraphOptionsKind::Tafel;
-    case 9: case 10: return GraphOptionsKind::AC;
-    case 23: return GraphOptionsKind::SECM;
-    case 6: case 7: case 19: case 22: case 24: case 29:
-      return r.m_bSecondChannel ? GraphOptionsKind::CC : GraphOptionsKind::GE;
-    case 13: case 34: case 35: case 36: case 38: return GraphOptionsKind::GE;
+    case kTechCv:
+    case kTechScv: return extra ? GraphOptionsKind::CV2 : GraphOptionsKind::CV;
+    case kTechLsv: return GraphOptionsKind::CV2;
+    case kTechTafel: return GraphOptionsKind::Tafel;
+    case kTechAcv:
+    case kTechShacv: return GraphOptionsKind::AC;
+    case kTechSecm: return GraphOptionsKind::SECM;
+    case kTechDpv:
+    case kTechNpv:
+    case kTechTpa:
+    case kTechDnpv:
+    case kTechPac:
+    case kTechStep: return r.m_bSecondChannel ? GraphOptionsKind::CC : GraphOptionsKind::GE;
+    case kTechHmv:
+    case kTechSpc:
+    case kTechSwg:
+    case kTechSonic:
+    case kTechSmpl: return GraphOptionsKind::GE;
     default:
-      if (t >= 44 || t < 0) return GraphOptionsKind::GE;
+      if (t >= kTechniqueCount || t < kTechCv) return GraphOptionsKind::GE;
       return GraphOptionsKind::CC;
   }
 }
@@ -199,8 +212,8 @@ CGraphOptionsDialog::CGraphOptionsDialog(GraphOptionsKind kind, const CGraphOpti
   } else if (kind_ == GraphOptionsKind::CC) {
     if (IsTwoChannelPulse(t)) listEditsChannel_ = true;
     else
-      listEditsChannel_ = m_rec.m_bSecondChannel && !m_rec.m_bVoltageChannel && !m_rec.m_bQcm && t != 15 && t != 20 &&
-                          t != 43;
+      listEditsChannel_ = m_rec.m_bSecondChannel && !m_rec.m_bVoltageChannel && !m_rec.m_bQcm && t != kTechCp &&
+                          t != kTechDdpa && t != kTechIchrg;
   }
   On(IDC_GO_DATA, [this] { OnDataListChange(); }, Notify::SelChange);
   On(IDC_GO_DATA2, [this] {
@@ -248,9 +261,9 @@ bool CGraphOptionsDialog::OnInitDialog() {
       const int t = m_rec.m_nTechnique;
       std::vector<std::string> items;
       if (IsTwoChannelPulse(t)) items = {"Current 1", "Current 2", "Current 1 & 2"};
-      else if (t >= 4 && t <= 43) items = GeneralPlotList(s);
-      if ((t == 25 && m_rec.m_bSecondChannel && m_rec.m_nScanMode != 3 && m_rec.m_nScanMode != 4) ||
-          (t == 27 && m_rec.m_bSecondChannel) || t == 39) {
+      else if (t >= kTechCa && t <= kTechIchrg) items = GeneralPlotList(s);
+      if ((t == kTechPsc && m_rec.m_bSecondChannel && m_rec.m_nScanMode != 3 && m_rec.m_nScanMode != 4) ||
+          (t == kTechSsf && m_rec.m_bSecondChannel) || t == kTechSisecm) {
         int& member = listEditsChannel_ ? m_rec.m_nChannel : m_rec.m_nPlotKind;
         if (member > 2) member = 0;
       }
@@ -327,7 +340,7 @@ void CGraphOptionsDialog::DoDataExchange(platform::DataExchange& dx) {
 
 int CGraphOptions::Edit() {
   const GraphOptionsKind kind = ChooseGraphOptionsDialog(*this);
-  const bool linearSweep = m_nTechnique == 1 && !m_bSecondChannel && !m_bVoltageChannel && !m_bQcm;
+  const bool linearSweep = m_nTechnique == kTechLsv && !m_bSecondChannel && !m_bVoltageChannel && !m_bQcm;
   CGraphOptions loaded = *this;
   if (linearSweep) loaded.m_nSegFrom = loaded.m_nSegTo = 1;
   CGraphOptionsDialog dlg(kind, loaded, linearSweep);
@@ -344,9 +357,9 @@ int CGraphOptions::Edit() {
   r.m_nNoiseMode = m_nNoiseMode;
   r.m_nPointCount2 = m_nPointCount2;
   r.m_fSegments = m_fSegments;
-  if (kind == GraphOptionsKind::CC && dlg.ListEditsChannel() && !(m_nTechnique == 6 || m_nTechnique == 7 ||
-                                                                  m_nTechnique == 19 || m_nTechnique == 22 ||
-                                                                  m_nTechnique == 24 || m_nTechnique == 29))
+  if (kind == GraphOptionsKind::CC && dlg.ListEditsChannel() &&
+      !(m_nTechnique == kTechDpv || m_nTechnique == kTechNpv || m_nTechnique == kTechTpa || m_nTechnique == kTechDnpv ||
+        m_nTechnique == kTechPac || m_nTechnique == kTechStep))
     r.m_nPlotKind = 0;
   if (kind == GraphOptionsKind::CV || kind == GraphOptionsKind::CV2 || kind == GraphOptionsKind::Tafel) {
     // The segment count is held to what fits an int.

@@ -1,4 +1,5 @@
 // Axis titles and units by technique, plot kind, channels and processing history.
+#include "base/techname.h"
 #include "graph/graphdraw.h"
 
 namespace {
@@ -33,7 +34,7 @@ void CGraphDraw::DrawAxisTitles() {
 
   // Base titles.
   X("Potential", Ref("V"));
-  if ((t == 0 || t == 1) && g_cvTimeDisplay && !m_bNoTimeAxis) X("Time", "sec");
+  if ((t == kTechCv || t == kTechLsv) && g_cvTimeDisplay && !m_bNoTimeAxis) X("Time", "sec");
   YCurrent();
 
   if (m_nPass == 3) {
@@ -41,18 +42,20 @@ void CGraphDraw::DrawAxisTitles() {
     if (volt) Y("Voltage", "V");
     if (qcm) Y("Delta Freq", "Hz");
     switch (t) {
-      case 0: case 1:
+      case kTechCv:
+      case kTechLsv:
         if (k == 5 && !qcm) Y("Charge", "C");
         if (k == 6 && qcm) Y("Delta Mass", "g");
         if (k == 7) qcm ? Y("Delta Mass", "g") : Y("Charge", "C");
         if (k == 9) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case 4:
+      case kTechCa:
         X("Time", "sec");
         if (k == 5 && qcm) Y("Delta Mass", "g");
         if (k == 7) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case 11: case 38:
+      case kTechIt:
+      case kTechSmpl:
         X("Time", "sec");
         if (k == 1 && qcm) Y("Charge", "C");
         if (k == 5 && !qcm) Y("Charge", "C");
@@ -60,12 +63,13 @@ void CGraphDraw::DrawAxisTitles() {
         if (k == 7) qcm ? Y("Delta Mass", "g") : Y("Charge", "C");
         if (k == 9) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case 14:
+      case kTechImp:
         X("log (Freq/Hz)", "");
         if (k == 0) Y("log (Z/ohm)", "");
         if (k == 1) Y("-Phase", "deg");
         break;
-      case 15: case 43:
+      case kTechCp:
+      case kTechIchrg:
         X("Time", "sec");
         Y("Potential", "V");
         if (volt) Y("Voltage", "V");
@@ -78,18 +82,18 @@ void CGraphDraw::DrawAxisTitles() {
           if (qcm) Y("Resistance", "ohm");
         }
         break;
-      case 26:
+      case kTechOcpt:
         X("Time", "sec");
         Y("Potential", "V");
         if (k == 5 && qcm) Y("Delta Freq", "Hz");
         if (k == 6 && qcm) Y("Delta Mass", "g");
         if (k == 8) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case 30:
+      case kTechQcm:
         X("Time", "sec");
         if (k == 3) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case 37:
+      case kTechEcn:
         X("Time", "sec");
         if (k == 0 || k == 3) Y("Current", "A");
         if (k == 1 || k == 4) Y("Potential", "V");
@@ -102,7 +106,8 @@ void CGraphDraw::DrawAxisTitles() {
 
   // Technique titles.
   switch (t) {
-    case 0: case 1:
+    case kTechCv:
+    case kTechLsv:
       if (qcm) m_bSecondChannel = 0;
       if (m_bSecondChannel) break;
       switch (k) {
@@ -115,7 +120,7 @@ void CGraphDraw::DrawAxisTitles() {
         default: break;
       }
       break;
-    case 3: {
+    case kTechTafel: {
       const std::string logI = m_bDensity ? "log(Current Density)" : "log(Current/A)";
       if (k == 0) Y(logI, "");
       if (k == 1) {
@@ -125,7 +130,7 @@ void CGraphDraw::DrawAxisTitles() {
       if (k == 2) YCurrent();
       break;
     }
-    case 4:
+    case kTechCa:
       X("Time", "sec");
       if (qcm) Y("Delta Freq", "Hz");
       switch (k) {
@@ -138,12 +143,12 @@ void CGraphDraw::DrawAxisTitles() {
         default: break;
       }
       break;
-    case 5:
+    case kTechCc:
       Y("Charge", "C");
       if (k == 0) X("Time", "sec");
       if (k == 1) X("Sqrt(time/sec)", "");
       break;
-    case 9: {
+    case kTechAcv: {
       auto ac = [&] {
         if (m_bDensity) Y("AC Current Density", "(A/cm^2)");
         else Y("AC Current", "A");
@@ -161,7 +166,7 @@ void CGraphDraw::DrawAxisTitles() {
       }
       break;
     }
-    case 11:
+    case kTechIt:
       X("Time", "sec");
       if (m_bSecondChannel) break;
       switch (k) {
@@ -177,17 +182,19 @@ void CGraphDraw::DrawAxisTitles() {
         default: break;
       }
       break;
-    case 12:
+    case kTechBe:
       X("Time", "sec");
       if (k == 0) Y("Charge", "C");
       if (k == 2) Y("log(Current/A)", "");
       if (k == 10) Y("Relative Current", "");
       break;
-    case 14: case 17: case 28: {
-      if (t == 14) X("log (Freq/Hz)", "");
-      else if (t == 17) X("Time", "sec");
+    case kTechImp:
+    case kTechImpt:
+    case kTechImpe: {
+      if (t == kTechImp) X("log (Freq/Hz)", "");
+      else if (t == kTechImpt) X("Time", "sec");
       else X("Potential", "V");
-      if (t == 14) {
+      if (t == kTechImp) {
         switch (k) {
           case 0: X("Z'", "ohm"); Y("-Z" + kDq, "ohm"); break;
           case 1: case 2: Y("log (Z/ohm)", ""); break;
@@ -218,20 +225,26 @@ void CGraphDraw::DrawAxisTitles() {
           case 14: Y("Cs", "F"); break;
           case 15: Y("Rp", "ohm"); break;
           case 16: Y("Cp", "F"); break;
-          case 17: if (t == 28) Y("1/(Cs*Cs)", "F^-2"); break;
-          case 18: if (t == 28) Y("1/(Cp*Cp)", "F^-2"); break;
-          case 50: Y(t == 28 ? "log Z'/ohm" : "Z' / ohm", ""); break;
-          case 51: Y(t == 28 ? "log -Z" + kDq + "/ohm" : "-Z " + kDq + "/ ohm", ""); break;
+          case 17: if (t == kTechImpe) Y("1/(Cs*Cs)", "F^-2"); break;
+          case 18: if (t == kTechImpe) Y("1/(Cp*Cp)", "F^-2"); break;
+          case 50: Y(t == kTechImpe ? "log Z'/ohm" : "Z' / ohm", ""); break;
+          case 51: Y(t == kTechImpe ? "log -Z" + kDq + "/ohm" : "-Z " + kDq + "/ ohm", ""); break;
           default: break;
         }
       }
       break;
     }
-    case 15: case 43: case 16: case 21: case 32: case 36: case 26: {
-      const bool cp = (t == 15 || t == 43);
+    case kTechCp:
+    case kTechIchrg:
+    case kTechPsa:
+    case kTechCpcr:
+    case kTechIstep:
+    case kTechSonic:
+    case kTechOcpt: {
+      const bool cp = (t == kTechCp || t == kTechIchrg);
       X("Time", "sec");
       Y("Potential", "V");
-      if (t == 26) {
+      if (t == kTechOcpt) {
         if (k == 3) { if (qcm) Y("Delta Freq", "Hz"); break; }
         if (k == 4) { if (qcm) Y("Delta Mass", "g"); break; }
         if (k == 7) { Y("Resistance", "ohm"); break; }
@@ -246,7 +259,7 @@ void CGraphDraw::DrawAxisTitles() {
             if (m_bDensity) X("Charge Density", "(Q/cm^2)");
             else X("Capacity", "mAh");
             Y("Potential", "V");
-          } else if (t == 21) {
+          } else if (t == kTechCpcr) {
             if (k == 3) {
               if (m_bDensity) X("Current Density", "(A/cm^2)");
               else X("Current", "A");
@@ -267,7 +280,7 @@ void CGraphDraw::DrawAxisTitles() {
         case 10: X("Time", "sec"); qcm ? Y("Delta Freq", "Hz") : Y("Potential", "V"); break;
         case 11:
           volt ? Y("Voltage", "V") : Y("Potential", "V");
-          if (m_bSecondChannel && t != 26) Y("Current", "A");
+          if (m_bSecondChannel && t != kTechOcpt) Y("Current", "A");
           break;
         case 12: Y("Current", "A"); break;
         case 13: Y("Voltage", "V"); break;
@@ -275,15 +288,15 @@ void CGraphDraw::DrawAxisTitles() {
       }
       break;
     }
-    case 23:
+    case kTechSecm:
       if (k == 0) { X("Distance", "um"); Y("Current", "A"); }
       if (k == 3) { X("Distance", "um"); Y("Impedance", "Ohm"); }
       break;
-    case 24:
+    case kTechPac:
       X("Distance", "um");
       Y(signedCurrent, "A");
       break;
-    case 25:
+    case kTechPsc:
       X("Distance", "um");
       switch (m_nScanMode) {
         case 0: Y(signedCurrent, "A"); break;
@@ -302,28 +315,31 @@ void CGraphDraw::DrawAxisTitles() {
         default: break;
       }
       break;
-    case 39:
+    case kTechSisecm:
       if (k == 0) X("Potential", "V");
       if (k == 1) X("Time", "sec");
       break;
-    case 18: case 20: case 29: case 31: case 33: case 38:
-      X("Time", "sec");
-      break;
-    case 19:
+    case kTechDpa:
+    case kTechDdpa:
+    case kTechStep:
+    case kTechSstep:
+    case kTechIpad:
+    case kTechSmpl: X("Time", "sec"); break;
+    case kTechTpa:
       if (k == 0) X("Time", "sec");
       if (k == 1) X("Potential", "V");
       break;
-    case 27:
+    case kTechSsf:
       if (m_nPlotKind2 == 1) Y("Voltage", "V");
       if (k == 1 || k == 3 || k == 5 || k == 7 || k == 9 || k == 11 || k == 13 || k == 14) X("Time", "sec");
       break;
-    case 30:
+    case kTechQcm:
       X("Time", "sec");
       Y("Delta Freq", "Hz");
       if (k == 1) Y("Delta Mass", "g");
       if (k == 2) Y("Resistance", "ohm");
       break;
-    case 37:
+    case kTechEcn:
       X("Time", "sec");
       if (m_nNoiseMode == 0) {
         if (k == 0) Y("Current", "A");
@@ -339,15 +355,15 @@ void CGraphDraw::DrawAxisTitles() {
         if (k == 5) { X("log Freq", "Hz"); Y("log Z", "ohm"); }
       }
       break;
-    case 40:
+    case kTechLvdt:
       X("Time", "sec");
       Y("Distance", "um");
       if (k == 1) Y("Voltage", "V");
       break;
-    case 41:
+    case kTechFtacv:
       if (k == 11) { X("Frequency", "Hz"); Y("FT Coefficient", "A"); }
       break;
-    case 42:
+    case kTechZccc:
       X("Time", "sec");
       if (k == 0) Y("Current", "A");
       if (k == 1) Y("Distance", "um");
@@ -364,14 +380,14 @@ void CGraphDraw::DrawAxisTitles() {
       if (v == t) return true;
     return false;
   };
-  if (t == 1 && k == 10) {
+  if (t == kTechLsv && k == 10) {
     if (m_bDensity) Y("Power Density", "(W/cm^2)");
     else Y("Power", "W");
   }
   if (integral && !d1 && !higher && !semiDer) {
     if (in({0, 1, 4, 11})) Y("Charge", "C");
     else if (in({2, 6, 7, 8, 9, 10, 22})) Y("Charge", "VA");
-    else if (t == 16) Y("Time", "s");
+    else if (t == kTechPsa) Y("Time", "s");
     else Y("Integral", "");
   }
   if (d1 && !integral && !semiInt) {
@@ -395,7 +411,7 @@ void CGraphDraw::DrawAxisTitles() {
   }
   if (m_bDimensionless) {
     Y("Dimensionless Current", "");
-    if (t == 24 || t == 25) X("Dimensionless Distance", "");
+    if (t == kTechPac || t == kTechPsc) X("Dimensionless Distance", "");
   }
   if (m_bConcProfile) {
     X("Relative Distance", "");

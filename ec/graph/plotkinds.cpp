@@ -1,4 +1,5 @@
 #include "graph/plotkinds.h"
+#include "base/techname.h"
 
 using List = std::vector<std::string>;
 
@@ -38,7 +39,7 @@ List TafelPlotList() { return {"Log i - E", "E - log i", "i - E"}; }
 
 List AcPlotList(int technique, bool qcm) {
   List l = {"Absolute Current", "Phase Selective", "Phase -  E"};
-  if (technique == 10) return l;
+  if (technique == kTechShacv) return l;
   l = Join(l, {"Capacitance", "Resistance"});
   if (qcm) l = Join(l, {"QCM Freq", "QCM Resistance", "Abs i and QCM F"});
   return l;
@@ -46,7 +47,7 @@ List AcPlotList(int technique, bool qcm) {
 
 List GeneralPlotList(const PlotListSignals& s) {
   switch (s.technique) {
-    case 4: {
+    case kTechCa: {
       if (s.voltageChannel)
         return {"Current - time", "Current - 1/sqrt(time)", "Voltage - time", "Current & Voltage - time"};
       if (s.qcm) {
@@ -58,12 +59,17 @@ List GeneralPlotList(const PlotListSignals& s) {
       if (s.secondChannel) return kChannels;
       return {"Current - time", "Current - 1/sqrt(time)"};
     }
-    case 5: return {"Charge - time", "Charge - sqrt(time)"};
-    case 6: case 7: case 19: case 22: case 24: case 29: return kChannels;
-    case 8:
+    case kTechCc: return {"Charge - time", "Charge - sqrt(time)"};
+    case kTechDpv:
+    case kTechNpv:
+    case kTechTpa:
+    case kTechDnpv:
+    case kTechPac:
+    case kTechStep: return kChannels;
+    case kTechSwv:
       if (s.secondChannel) return kChannels;
       return {"Difference", "Summation", "Forward", "Reverse", "Forward & Reverse", "For, Rev & Diff", "For, Rev & Sum"};
-    case 11: {
+    case kTechIt: {
       if (s.voltageChannel) return {"Current - time", "Voltage - time", "Current & Voltage - time"};
       if (s.qcm) {
         List l = {"Current - time", "Charge - time", "Freq - time", "Mass - time", "Current & Freq - time",
@@ -74,13 +80,13 @@ List GeneralPlotList(const PlotListSignals& s) {
       if (s.secondChannel) return kChannels;
       return {"Current - time", "Charge - time"};
     }
-    case 12: return {"Charge - time", "Current - time", "log(current) - time"};
-    case 14:
+    case kTechBe: return {"Charge - time", "Current - time", "log(current) - time"};
+    case kTechImp:
       return {"Nyquist:   Z\"  -  Z'", "Bode: log Z & Phase  -  log freq", "log Z  -  log freq", "phase  -  log freq",
               "Interactive 3D Plot - log freq", "log Z\" & Z'  -  log freq", "log Y  -  log freq",
               "Admittance:   Y\"  -  Y'", "Warburg:   Z\" & Z'  -  1 / sqrt (w)", "Z'  -  w Z\"", "Z'  -  Z\" / w",
               "cot (phase)  -  sqrt (w)", "1 / wZ\"  -  1 / wZ'", "Y\" / w  -  Y' / w"};
-    case 15: {
+    case kTechCp: {
       if (s.secondChannel) return Join(kCpBase, {"Current - time", "Potential & Currnt - time"});
       if (s.voltageChannel) return Join(kCpBase, {"Voltage - time", "Potential & Voltage - time"});
       if (s.auxCurrent) return Join(kCpBase, {"Current - time"});
@@ -91,21 +97,21 @@ List GeneralPlotList(const PlotListSignals& s) {
       }
       return kCpBase;
     }
-    case 16: return kPotentialTime;
-    case 17: return ImpedanceVs("t", 17);
-    case 18:
+    case kTechPsa: return kPotentialTime;
+    case kTechImpt: return ImpedanceVs("t", 17);
+    case kTechDpa:
       if (s.secondChannel) return kChannels;
       return {"Difference", "Forward", "Reverse", "Forward & Reverse"};
-    case 20:
+    case kTechDdpa:
       return {"Difference 1", "Difference 2", "Difference 1 & 2", "Forward 1", "Reverse 1", "Forward and Reverse 1",
               "Forward 2", "Reverse 2", "Forward and Reverse 2", "Forward and Reverse 1 & 2"};
-    case 21: return Join(kPotentialTime, {"Potential - Current", "Power - Current"});
-    case 25:
+    case kTechCpcr: return Join(kPotentialTime, {"Potential - Current", "Power - Current"});
+    case kTechPsc:
       if (s.scanMode == 3) return ImpedanceVs("dist", 7);
       if (s.scanMode == 4) return {"Height - dist", "Current  -  dist"};
       if (s.secondChannel) return kChannels;
       return {};
-    case 26: {
+    case kTechOcpt: {
       if (s.qcm) {
         List l = Join(kPotentialTime, {"Freq - time", "Mass - time", "Potential & Freq - time", "Potential & Mass - time"});
         if (s.qcmResistance) l = Join(l, {"Res - time", "Freq & Res - time"});
@@ -113,39 +119,39 @@ List GeneralPlotList(const PlotListSignals& s) {
       }
       return kPotentialTime;
     }
-    case 27:
+    case kTechSsf:
       if (s.secondChannel) return kChannels;
       return {"Segment 1:  Sweep",  "Segment 2:  Step",   "Segment 3:  Sweep", "Segment 4:  Step",
               "Segment 5:  Sweep",  "Segment 6:  Step",   "Segment 7:  Sweep", "Segment 8:  Step",
               "Segment 9:  Sweep",  "Segment 10: Step",   "Segment 11: Sweep", "Segment 12: Step",
               "All Sweep Segments", "All Step Segments", "All Segments"};
-    case 28: {
+    case kTechImpe: {
       List l = ImpedanceVs("E", 17);
       l.push_back("1/(Cs*Cs)  -  E     Mott-Schottky");
       l.push_back("1/(Cp*Cp)  -  E     Mott-Schottky");
       return l;
     }
-    case 30: {
+    case kTechQcm: {
       List l = {"Freq  -  time", "Mass  -  time"};
       if (s.qcmResistance) l = Join(l, {"Res - time", "Freq & Res - time"});
       return l;
     }
-    case 31: return {"Current 1", "Current 2", "Current 3", "All Current"};
-    case 32: return Join(kPotentialTime, {"Potential - Time"});
-    case 37:
+    case kTechSstep: return {"Current 1", "Current 2", "Current 3", "All Current"};
+    case kTechIstep: return Join(kPotentialTime, {"Potential - Time"});
+    case kTechEcn:
       if (s.noiseMode == 0) return {"Current - time", "Current Spectrum"};
       if (s.noiseMode == 1) return {"Potential - time", "Potential Spectrum"};
       return {"Current - time", "Potential - time", "Current & Voltage - time", "Current Spectrum",
               "Potential Spectrum", "Impedance Spectrum"};
-    case 39: return {"First Run", "Second Run"};
-    case 40: return {"Distance", "Voltage"};
-    case 41:
+    case kTechSisecm: return {"First Run", "Second Run"};
+    case kTechLvdt: return {"Distance", "Voltage"};
+    case kTechFtacv:
       return {"Original",         "ACV",          "DCV",          "1st Harmonic",     "1st Harmonic ACV",
               "2nd Harmonic",     "2nd Harmonic ACV", "3rd Harmonic", "3rd Harmonic ACV", "4th Harmonic",
               "4th Harmonic ACV", "5th Harmonic", "5th Harmonic ACV", "6th Harmonic",   "6th Harmonic ACV",
               "Spectrum"};
-    case 42: return {"Current", "Distance"};
-    case 43:
+    case kTechZccc: return {"Current", "Distance"};
+    case kTechIchrg:
       if (s.pointCount2 >= 2) return Join(kCpBase, {"Current - time"});
       return kCpBase;
     default: return {};
@@ -153,7 +159,7 @@ List GeneralPlotList(const PlotListSignals& s) {
 }
 
 List SecondPlotList(const PlotListSignals& s) {
-  if (s.technique == 27 && s.voltageChannel) return {"Current", "voltage"};
+  if (s.technique == kTechSsf && s.voltageChannel) return {"Current", "voltage"};
   return {};
 }
 
@@ -175,7 +181,7 @@ List SecmDataList(int scanMode, bool secondChannel) {
 }
 
 bool PlotKindShifted(const PlotListSignals& s) {
-  return (s.technique == 15 || s.technique == 43) && (s.voltageChannel || s.secondChannel);
+  return (s.technique == kTechCp || s.technique == kTechIchrg) && (s.voltageChannel || s.secondChannel);
 }
 
 int PlotKindToPosition(const PlotListSignals& s, int kind) {

@@ -8,6 +8,7 @@
 #include "impedance/imp_internal.h"
 #include "instrument/acsignal.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -176,7 +177,7 @@ bool FtRun::QuarterSums(float periods, float perQuarter, ac::Phasor* p, float* v
 bool FtRun::AmplitudeCheck() {
   CRun& r = r_;
   r.WaitPumping(100);
-  if (r.m_stabilizerOn) r.SendCommand(38);
+  if (r.m_stabilizerOn) r.SendCommand(wire::kStabilizerOn);
   r.SetEBias(0);
   r.SetIBias(0);
   r.SetAdcRanges(1, 1);
@@ -187,15 +188,15 @@ bool FtRun::AmplitudeCheck() {
   r.m_avgCount = 1, r.m_avgShift = 0;
   r.SetFtSensitivity(3, 100);
   r.SetEAndSignalFilters(2, 2);
-  r.SendCommand(48);
+  r.SendCommand(wire::kPotentialReadBegin);
   const float g = r.SetAcSignalGain(0, 100, 0);
   Silence silence(r, 100 * kWaveLength * 2e-6 + 1);
-  r.SendCommand(55);
+  r.SendCommand(wire::kStartFtQuarter);
   if (r.m_linkOk != 1) return false;
   ac::Phasor p;
   float vmax, vmin;
   if (!QuarterSums(100, 320, &p, &vmax, &vmin)) return false;
-  r.SendCommand(47);
+  r.SendCommand(wire::kPotentialReadEnd);
   r.SleepMs(5);
   const Impedance z = FromQuarters(p.re / -g, p.im / -g, aPk_ * 2 / kPi);
   if (z.ok && z.mag > 0) {
@@ -261,7 +262,7 @@ bool FtRun::Multi(const MultiBand& m) {
       filters();
       r.SetAdcRanges(1, 1);
       r.m_segments = static_cast<float>(m.probeBlocks);
-      r.SendCommand(52);
+      r.SendCommand(wire::kStartFtProbe);
       if (r.m_linkOk != 1) return false;
       const float hi = r.ReadValueWait2(dc_);
       const float lo = Stopped() ? 0 : r.ReadValueWait2(dc_);
@@ -309,7 +310,7 @@ bool FtRun::Multi(const MultiBand& m) {
            r.m_sensScale);
     if (r.m_dcBiasOn) r.CompensateDcBias();
     Silence silence(r, m.blocks * repeatI * m.perPeriod * m.step * m.sampleTime + 2);
-    r.SendCommand(56);
+    r.SendCommand(wire::kStartFtWaveform);
     if (r.m_linkOk != 1) return false;
     if (!Waveform(m.perPeriod, divisor, true, 1)) return false;
     imax = -10, imin = 10;
@@ -331,19 +332,19 @@ bool FtRun::Multi(const MultiBand& m) {
   tools_.Fft(r, m.perPeriod);
   float ire[12], iim[12];
   for (int k = 0; k < 12; ++k) ire[k] = r.m_work[0][kBins[k]], iim[k] = r.m_work[1][kBins[k]];
-  r.SendCommand(48);
+  r.SendCommand(wire::kPotentialReadBegin);
   const float g = r.SetAcSignalGain(r.m_initE, m.reference, 0);
   r.m_wStartB = repeatE;
   {
     Silence silence(r, m.blocks * repeatE * m.perPeriod * m.step * m.sampleTime + 2);
-    r.SendCommand(56);
+    r.SendCommand(wire::kStartFtWaveform);
     if (r.m_linkOk != 1) return false;
     if (!Waveform(m.perPeriod, static_cast<float>((m.blocks - 1) * repeatE), false, g)) return false;
   }
   tools_.Fft(r, m.perPeriod);
   const std::int32_t range = r.m_wSens, g1 = r.m_wGain[0], g2 = r.m_wGain[1], g3 = r.m_wGain[2];
   r.SetMeasureConfig(range, 0, g2, g3);
-  r.SendCommand(47);
+  r.SendCommand(wire::kPotentialReadEnd);
   r.SetIBias(r.m_dcBiasOn ? r.m_iBias : 0);
   r.SetMeasureConfig(range, g1, g2, g3);
   for (int k = 0; k < 12; ++k) {
@@ -362,7 +363,7 @@ bool FtRun::Quarter(const QuarterBand& qb) {
   CRun& r = r_;
   const std::int32_t perDecade = r.m_impPointsPerDecade[qb.band];
   const std::int32_t manual = r.m_impSensIndex[qb.band];
-  if (r.m_stabilizerOn) r.SendCommand(38);
+  if (r.m_stabilizerOn) r.SendCommand(wire::kStabilizerOn);
   r.m_dcBiasOn = r.m_biasDc >= qb.biasFrom ? 1 : 0;
   const int step = KStep(qb.band, perDecade);
   for (int k = 0; k < 12; k += step) {
@@ -401,7 +402,7 @@ bool FtRun::Quarter(const QuarterBand& qb) {
       }
       r.SetFilters(eF, ac::RcFilterCodeForRange(qb.filterOffset, Range()), sF);
       Silence silence(r, N / f + 1);
-      r.SendCommand(55);
+      r.SendCommand(wire::kStartFtQuarter);
       if (r.m_linkOk != 1) return false;
       if (!QuarterSums(static_cast<float>(N), static_cast<float>(L), &p, &vmax, &vmin)) return false;
       if (manual > 0) break;

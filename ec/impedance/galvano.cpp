@@ -10,6 +10,7 @@
 #include "impedance/imp_internal.h"
 #include "instrument/acsignal.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -156,7 +157,7 @@ float GalvanoRun::TimeEstimate() const {
 bool GalvanoRun::DcPotential(float* e) {
   CRun& r = r_;
   r.m_adcInput = 9, r.m_adcCount = 256;
-  r.SendCommand(7);
+  r.SendCommand(wire::kReadAdc);
   if (r.m_linkOk != 1) return false;
   const float sum = r.m_port.ReadLE32();
   if (r.m_port.Failed()) {
@@ -172,9 +173,9 @@ bool GalvanoRun::DcPotential(float* e) {
 bool GalvanoRun::Measure(const GalvBand& b, float cycles, float f, float* p, float* q) {
   CRun& r = r_;
   Silence silence(r, cycles / std::max(f, 1e-6f) + 1);
-  r.SendCommand(48);
+  r.SendCommand(wire::kPotentialReadBegin);
   if (b.record) {
-    r.SendCommand(58);
+    r.SendCommand(wire::kStartGalvanoLockIn);
     if (r.m_linkOk != 1) return false;
     float s[4];
     s[0] = r.ReadValueWait5(dc_);
@@ -204,7 +205,7 @@ bool GalvanoRun::Band(const GalvBand& b) {
   CRun& r = r_;
   const std::int32_t p = r.m_impPointsPerDecade[b.band];
   r.SetFilters(b.filter, 0, b.filter);
-  if (b.band != 2 && r.m_stabilizerOn) r.SendCommand(38);
+  if (b.band != 2 && r.m_stabilizerOn) r.SendCommand(wire::kStabilizerOn);
   // The first point: the grid point nearest the start frequency (the lower on a tie).
   const float top = 10 * b.lowest;
   const float start = r.m_highFreq > top ? top : r.m_highFreq;
@@ -330,11 +331,11 @@ void GalvanoRun::Go() {
     CRun& r;
     ~End() {
       EndOfRun(r);
-      r.SendCommand(41);
-      r.SendCommand(47);
+      r.SendCommand(wire::kGalvanostaticOff);
+      r.SendCommand(wire::kPotentialReadEnd);
     }
   } end{r};
-  if (r.m_stabilizerOn) r.SendCommand(38);
+  if (r.m_stabilizerOn) r.SendCommand(wire::kStabilizerOn);
   r.SetIBias(0);
   r.SetAcAmplitudeRange(kGeneratorPeak);
   r.SleepMs(3);
@@ -349,9 +350,9 @@ void GalvanoRun::Go() {
   r.m_startTick = static_cast<std::int32_t>(platform::TickCount());
   r.m_lastRemaining = 1e30f;
   range_ = r.m_wSens;
-  r.SendCommand(48);
-  r.SendCommand(40);
-  r.SendCommand(38);
+  r.SendCommand(wire::kPotentialReadBegin);
+  r.SendCommand(wire::kGalvanostaticOn);
+  r.SendCommand(wire::kStabilizerOn);
   // The reference: 100 Hz through the internal resistor at range 5 and gain 10.
   r.SetFilters(2, 0, 2);
   const float t = 1.0f / (4000 * 100.0f);

@@ -11,6 +11,7 @@
 #include "impedance/imp_internal.h"
 #include "instrument/acsignal.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -156,7 +157,7 @@ void SingleFreqRun::Go() {
   if (!r.m_x || !r.m_y || !(r.m_highFreq > 0) || !(r.m_lowFreq > 0)) return;
   BodeFrame(r, dc_);
   peak_ = r.m_amplitude / 0.70710677f;
-  if (r.m_stabilizerOn) r.SendCommand(38);
+  if (r.m_stabilizerOn) r.SendCommand(wire::kStabilizerOn);
   if (!SineTable()) return EndOfRun(r);
   r.m_iNN = 0;
   r.SetPotentials(r.m_eDacSaved, r.m_eBiasSaved);
@@ -175,7 +176,7 @@ void SingleFreqRun::Go() {
     if (b == 4) {
       // The lock-in bands send no generator words: the generator's output off.
       r.m_wSine[4] = 0;
-      r.SendCommand(98);
+      r.SendCommand(wire::kSineSetup);
     }
     if (!BandRuns(b)) continue;
     if (Band(b) == Step::kEnd) break;
@@ -190,12 +191,12 @@ SingleFreqRun::Step SingleFreqRun::Band(int b) {
   const std::int32_t keptHighFreqMode = r.m_wWeProtect;
   if (b == 0) {
     r.m_wWeProtect = 1;
-    r.SendCommand(43);
+    r.SendCommand(wire::kSetWeProtect);
   }
   sMax_ = band.highest;
   r.SetEAndSignalFilters(band.eFilter, band.signalFilter);
   if (b <= 1) r.SetAdcRanges(0, 0);
-  if (b >= 4 && r.m_stabilizerOn) r.SendCommand(38);
+  if (b >= 4 && r.m_stabilizerOn) r.SendCommand(wire::kStabilizerOn);
   const int N = r.m_impPointsPerDecade[b];
   const float decade = static_cast<float>(std::pow(10.0, 5 - b));
   const float top = b == 0 ? r.m_highFreq : std::min(r.m_highFreq, 10 * decade);
@@ -212,7 +213,7 @@ SingleFreqRun::Step SingleFreqRun::Band(int b) {
     r.SetAcAmplitudeRange(peak_);
     r.SleepMs(3);
     r.m_wWeProtect = keptHighFreqMode;
-    r.SendCommand(43);
+    r.SendCommand(wire::kSetWeProtect);
   }
   return step;
 }

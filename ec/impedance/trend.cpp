@@ -9,6 +9,7 @@
 #include "impedance/imp_internal.h"
 #include "instrument/acsignal.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -129,14 +130,14 @@ void TrendRun::Go() {
   r.m_si = time ? interval_ : 1;
   Frame(interval_);
   peak_ = r.m_amplitude / 0.7071067690849304f;
-  if (r.m_stabilizerOn) r.SendCommand(38);
+  if (r.m_stabilizerOn) r.SendCommand(wire::kStabilizerOn);
   const bool tableOk = Table();
   struct End {  // every end: the layout, bias and cell, the high-frequency mode off
     CRun& r;
     ~End() {
       EndOfRun(r);
       r.m_wWeProtect = 0;
-      r.SendCommand(43);
+      r.SendCommand(wire::kSetWeProtect);
     }
   } end{r};
   if (!tableOk) return;
@@ -174,7 +175,7 @@ void TrendRun::Go() {
   }
   if (band_ == kE) r.SetEAndSignalFilters(2, 2);
   else r.SetEAndSignalFilters(kLockFilter[band_ - kE], kLockFilter[band_ - kE]);
-  if (r.m_stabilizerOn) r.SendCommand(38);
+  if (r.m_stabilizerOn) r.SendCommand(wire::kStabilizerOn);
   cap_ = 0;
   for (;;) {
     if (!time) cap_ = 0;
@@ -188,7 +189,7 @@ void TrendRun::RecordSetUp() {
   CRun& r = r_;
   if (band_ == kA) {
     r.m_wWeProtect = 1;
-    r.SendCommand(43);
+    r.SendCommand(wire::kSetWeProtect);
   }
   if (band_ <= kB) r.SetAdcRanges(0, 0);
   if (band_ <= kC) {
@@ -278,7 +279,7 @@ int TrendRun::RecordPoint() {
   g_ = r.SetAcSignalGain(E_, r.m_freq, 0);
   const std::int32_t n = r.m_wPointsTotal;
   Silence silence(r, n * r.m_si * r.m_wSineCycles + 5);
-  r.SendCommand(band_ <= kC ? 99 : 100);
+  r.SendCommand(band_ <= kC ? wire::kStartSineRecord : wire::kStartImpedancePair);
   if (r.m_linkOk != 1) return -1;
   if (!ReadRecords(n, g_)) return -1;
   return 1;
@@ -299,7 +300,7 @@ bool TrendRun::RecordSearch() {
     else r.SetFilters(6, ac::RcFilterCodeForRange(1, range), 1);
     r.m_wDataMode = 0;
     if (band_ <= kC) r.m_wSineCycles = 2;
-    r.SendCommand(band_ <= kC ? 99 : 100);
+    r.SendCommand(band_ <= kC ? wire::kStartSineRecord : wire::kStartImpedancePair);
     if (r.m_linkOk != 1) return false;
     const float hi = r.ReadValueWait2(dc_);
     const float lo = Stopped() ? 0 : r.ReadValueWait2(dc_);

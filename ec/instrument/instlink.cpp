@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "instrument/run.h"
+#include "instrument/wire.h"
 #include "platform/ui.h"
 
 void CInstLink::PumpMessages() { platform::PumpMessages(); }
@@ -44,18 +45,19 @@ void CInstLink::SendCommand(std::uint32_t code) {
   }
   SendWord(static_cast<std::int32_t>(code));
   switch (code) {
-    case 0: SendWord(1); SendWord(m_sensCode); break;
-    case 1: case 2: case 31: case 32: case 35: case 37: case 59: case 63: SendWord(0); break;
-    case 3: SendWord(1); SendWord(m_e1Word); break;
-    case 4: SendWord(1); SendWord(m_eBiasWord); break;
-    case 10:
+    case wire::kSetSensitivity: SendWord(1); SendWord(m_sensCode); break;
+    case wire::kCellOff: case wire::kCellOn: case wire::kPurgeOn: case wire::kPurgeOff: case wire::kDispenseDrop:
+    case wire::kCellOnAtPotentialOff: case wire::kStartGalvanoLockIn2: case wire::kQueryAccessory: SendWord(0); break;
+    case wire::kSetE1: SendWord(1); SendWord(m_e1Word); break;
+    case wire::kSetEBias: SendWord(1); SendWord(m_eBiasWord); break;
+    case wire::kSelectAdc:
       SendWord(12);
       for (std::int32_t w : m_adcConfig) SendWord(w);
       SendWord(m_cycleCountLow);
       break;
-    case 33: case 34: SendWord(1); SendWord(m_stirLevel != 0 ? 1 : 0); break;
-    case 36: SendWord(2); SendWord(m_eBiasWord); SendWord(m_cmd36Word2); break;
-    case 66: {
+    case wire::kStirOn: case wire::kStirOff: SendWord(1); SendWord(m_stirLevel != 0 ? 1 : 0); break;
+    case wire::kCellOnAtPotential: SendWord(2); SendWord(m_eBiasWord); SendWord(m_cmd36Word2); break;
+    case wire::kStepFunction: {
       SendWord(20);
       const std::int32_t head[] = {m_e1Word, m_step2Word, m_step3Word, m_step1Used, m_currentFlag,
                                    m_cycleCountLow, m_cycleCountHigh, m_stepWord8};
@@ -68,33 +70,54 @@ void CInstLink::SendCommand(std::uint32_t code) {
       }
       break;
     }
-    case 74: SendWord(1); SendWord(m_potentialRange); break;
-    case 84: SendWord(1); SendWord(m_rotationWord); break;
+    case wire::kSetPotentialRange: SendWord(1); SendWord(m_potentialRange); break;
+    case wire::kSetRotation: SendWord(1); SendWord(m_rotationWord); break;
     default: break;  // a bare code
   }
   if (m_port.Failed()) m_linkResult = 0;  // a byte that could not be written breaks the link
 }
 
-void CInstLink::CellOnCommand() { SendCommand(2); WaitTicks(2); }
-void CInstLink::CellOffCommand() { SendCommand(1); WaitTicks(2); }
-void CInstLink::PurgeOn() { SendCommand(31); WaitTicks(2); }
-void CInstLink::PurgeOff() { SendCommand(32); WaitTicks(2); }
-void CInstLink::StirOn() { SendCommand(33); WaitTicks(2); }
-void CInstLink::StirOff() { SendCommand(34); WaitTicks(2); }
-void CInstLink::DispenseDrop() { SendCommand(35); WaitTicks(2); }
+void CInstLink::CellOnCommand() {
+  SendCommand(wire::kCellOn);
+  WaitTicks(2);
+}
+void CInstLink::CellOffCommand() {
+  SendCommand(wire::kCellOff);
+  WaitTicks(2);
+}
+void CInstLink::PurgeOn() {
+  SendCommand(wire::kPurgeOn);
+  WaitTicks(2);
+}
+void CInstLink::PurgeOff() {
+  SendCommand(wire::kPurgeOff);
+  WaitTicks(2);
+}
+void CInstLink::StirOn() {
+  SendCommand(wire::kStirOn);
+  WaitTicks(2);
+}
+void CInstLink::StirOff() {
+  SendCommand(wire::kStirOff);
+  WaitTicks(2);
+}
+void CInstLink::DispenseDrop() {
+  SendCommand(wire::kDispenseDrop);
+  WaitTicks(2);
+}
 
 void CInstLink::RotationOn() {
   float r = g_rdeCalibration * 1.02564f;
   m_rotationWord = static_cast<std::int32_t>(static_cast<long double>(m_rotationRate) * 32767 / 10000 / r + 32768);
   g_rotationOn = 1;
-  SendCommand(84);
+  SendCommand(wire::kSetRotation);
   WaitTicks(2);
 }
 
 void CInstLink::RotationOff() {
   m_rotationWord = 32768;
   g_rotationOn = 0;
-  SendCommand(84);
+  SendCommand(wire::kSetRotation);
   WaitTicks(2);
 }
 
@@ -104,14 +127,14 @@ std::int32_t CInstLink::PotentialToDac(float e) const {
 
 void CInstLink::CellOnAtPotential() {
   m_eBiasWord = PotentialToDac(m_cellOnE);
-  SendCommand(36);
+  SendCommand(wire::kCellOnAtPotential);
   WaitTicks(2);
 }
 
 void CInstLink::CellOff() {
-  SendCommand(37);
+  SendCommand(wire::kCellOnAtPotentialOff);
   m_eBiasWord = PotentialToDac(0);
-  SendCommand(4);
+  SendCommand(wire::kSetEBias);
   WaitTicks(2);
 }
 
@@ -119,17 +142,17 @@ void CInstLink::StopAndZero() {
   m_port.WriteByte(27);
   WaitTicks(2);
   m_e1Word = 32768;
-  SendCommand(3);
+  SendCommand(wire::kSetE1);
   WaitTicks(1);
   m_eBiasWord = PotentialToDac(0);
-  SendCommand(4);
+  SendCommand(wire::kSetEBias);
   WaitTicks(2);
 }
 
 float CInstLink::ReadSlowAdcDifference() {
   for (std::int32_t& w : m_adcConfig) w = 0;
   m_adcConfig[0] = kSlowAdcMode;
-  SendCommand(10);
+  SendCommand(wire::kSelectAdc);
   if (m_linkResult != 1) return 0.0f;
   auto volts = [](float v) { return (v - 250000) * 5 / 250000; };
   const float a = volts(m_port.ReadLE32());
@@ -142,7 +165,7 @@ float CInstLink::ReadSummedAdcDifference() {
   for (std::int32_t& w : m_adcConfig) w = 0;
   m_adcConfig[0] = kSummedAdcMode;
   m_cycleCountLow = kSummedAdcCount;
-  SendCommand(10);
+  SendCommand(wire::kSelectAdc);
   if (m_linkResult != 1) return 0.0f;
   auto volts = [](float v) { return -(v / kSummedAdcCount - 2048) * 10 / 2048; };
   const float a = volts(m_port.ReadLE32());
@@ -154,7 +177,7 @@ float CInstLink::ReadSummedAdcDifference() {
 float CInstLink::ReadAdc24Volts() {
   for (std::int32_t& w : m_adcConfig) w = 0;
   m_adcConfig[0] = kAdc24Words[0], m_adcConfig[1] = kAdc24Words[1];
-  SendCommand(10);
+  SendCommand(wire::kSelectAdc);
   if (m_linkResult != 1) return 0.0f;
   const float v = m_port.ReadLE24();
   if (m_port.Failed()) {
@@ -165,7 +188,7 @@ float CInstLink::ReadAdc24Volts() {
 }
 
 std::int32_t CInstLink::QueryAccessory() {
-  SendCommand(63);
+  SendCommand(wire::kQueryAccessory);
   if (m_linkResult != 1) return 0;
   std::int32_t b = m_port.ReadByteTimeout(200);
   if (b == 255) return 1;
@@ -226,7 +249,7 @@ void CInstLink::RunStepFunction() {
     m_potentialRange = 0;
     step = 0.0002f;
   }
-  SendCommand(74);
+  SendCommand(wire::kSetPotentialRange);
   WaitTicks(1);
   double o = 0;
   if (m_potentialRange == 0) {
@@ -241,9 +264,9 @@ void CInstLink::RunStepFunction() {
   m_step3Word = word(m_e3);
   float r = g_rdeCalibration * 1.02564f;
   m_eBiasWord = static_cast<std::int32_t>(o * 32767 / 10 / r + 32768);
-  SendCommand(4);
+  SendCommand(wire::kSetEBias);
   if (m_t1 < 9.9999e-05f) m_e1Word = m_step2Word;
-  SendCommand(3);
+  SendCommand(wire::kSetE1);
   WaitTicks(1);
   auto timerFor = [&](int k, float t) {
     m_timerDivider = m_stepTimerDivider[k];
@@ -276,7 +299,7 @@ void CInstLink::RunStepFunction() {
       m_step2Word = static_cast<std::int32_t>(32768 - (static_cast<double>(c) / m_e3 * m_e2) / q + 0.1f);
     }
   }
-  SendCommand(66);
+  SendCommand(wire::kStepFunction);
   WaitTicks(2);
 }
 
@@ -294,10 +317,10 @@ void SendInstCommand(CSerialPort& port, std::int32_t model, std::uint32_t code, 
   word(static_cast<std::int32_t>(code));
   bool reply = false, keep = false;
   switch (code) {
-    case 108: word(1); word(cmd.relay); reply = keep = true; break;
-    case 109: word(1); word(cmd.channelWord); reply = keep = true; break;
-    case 114: word(2); word(cmd.outputLine); word(cmd.outputValue); reply = true; break;
-    case 145: word(1); word(0); break;
+    case wire::kMultiplexerRelay: word(1); word(cmd.relay); reply = keep = true; break;
+    case wire::kMultiplexerChannel: word(1); word(cmd.channelWord); reply = keep = true; break;
+    case wire::kOutputLine: word(2); word(cmd.outputLine); word(cmd.outputValue); reply = true; break;
+    case wire::kSetFan: word(1); word(0); break;
     default: break;
   }
   if (port.Failed()) {

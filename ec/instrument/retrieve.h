@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/techname.h"
+
 namespace retrieve {
 
 constexpr std::int32_t kTag = 105;
@@ -93,19 +95,43 @@ inline bool HeaderFromBytes(const std::uint8_t* in, std::size_t n, Header* h) {
 // (twoChannelData) and the noise measurement of both signals (ecnBoth).
 inline int ValuesPerPoint(const Header& h, bool twoChannelData = false, bool ecnBoth = false) {
   switch (h.technique) {
-    case 0: case 1: case 4: case 11: return h.auxRecord ? 3 : 2;  // CV, LSV, CA, i-t
-    case 2: case 3: case 5: case 6: case 7: case 13: case 16: case 19: case 21: case 22:
-    case 26: case 27: case 29: case 32: case 33: case 39: case 41:
-      return 2;
-    case 8: case 9: case 10: return 4;  // SWV, ACV, SHACV
-    case 12: case 14: case 17: case 18: case 28: case 40: return 3;
-    case 15: return (h.auxRecord || twoChannelData) ? 3 : 2;  // CP
-    case 20: return 5;  // DDPA
-    case 23: return (h.secmMode == 3 || h.secmMode == 4) ? 2 : (h.secmMode <= 2 ? 1 : 0);  // SECM image
-    case 24: return 2;  // PAC
-    case 25: return (h.secmMode == 3 || h.secmMode == 4) ? 3 : 2;  // PSC
-    case 37: return ecnBoth ? 3 : 2;
-    case 42: return 3;  // ZCCC
+    case kTechCv:
+    case kTechLsv:
+    case kTechCa:
+    case kTechIt: return h.auxRecord ? 3 : 2;  // CV, LSV, CA, i-t
+    case kTechScv:
+    case kTechTafel:
+    case kTechCc:
+    case kTechDpv:
+    case kTechNpv:
+    case kTechHmv:
+    case kTechPsa:
+    case kTechTpa:
+    case kTechCpcr:
+    case kTechDnpv:
+    case kTechOcpt:
+    case kTechSsf:
+    case kTechStep:
+    case kTechIstep:
+    case kTechIpad:
+    case kTechSisecm:
+    case kTechFtacv: return 2;
+    case kTechSwv:
+    case kTechAcv:
+    case kTechShacv: return 4;  // SWV, ACV, SHACV
+    case kTechBe:
+    case kTechImp:
+    case kTechImpt:
+    case kTechDpa:
+    case kTechImpe:
+    case kTechLvdt: return 3;
+    case kTechCp: return (h.auxRecord || twoChannelData) ? 3 : 2;                                 // CP
+    case kTechDdpa: return 5;                                                                     // DDPA
+    case kTechSecm: return (h.secmMode == 3 || h.secmMode == 4) ? 2 : (h.secmMode <= 2 ? 1 : 0);  // SECM image
+    case kTechPac: return 2;                                                                      // PAC
+    case kTechPsc: return (h.secmMode == 3 || h.secmMode == 4) ? 3 : 2;                           // PSC
+    case kTechEcn: return ecnBoth ? 3 : 2;
+    case kTechZccc: return 3;  // ZCCC
     default: return 0;  // SPC, SSTEP, SWG, SMPL, QCM, SONIC, ICHRG
   }
 }

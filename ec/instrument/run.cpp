@@ -5,6 +5,7 @@
 
 #include "base/techname.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/serial.h"
 #include "platform/text.h"
@@ -101,112 +102,118 @@ void CRun::SendCommand(std::uint32_t code) {
   };
   switch (code) {
     // Count 0.
-    case 1: case 2: case 31: case 32: case 35: case 38: case 39: case 41: case 47: case 48: case 49:
-    case 50: case 62: case 63: case 65: case 67: case 97: case 101: case 102: case 139:
+    case wire::kCellOff: case wire::kCellOn: case wire::kPurgeOn: case wire::kPurgeOff: case wire::kDispenseDrop:
+    case wire::kStabilizerOn: case wire::kStabilizerOff: case wire::kGalvanostaticOff: case wire::kPotentialReadEnd:
+    case wire::kPotentialReadBegin: case 49:
+    case wire::kHmvSetup: case wire::kIdentify: case wire::kQueryAccessory: case wire::kReleaseExtRange:
+    case wire::kAcWaveform: case 97: case wire::kArmTrigger: case 102: case wire::kProbeRunEnd:
       count(0);
       break;
-    case 0: count(1); SendWord(m_wSens); break;
-    case 3: count(1); SendWord(m_wE1); break;
-    case 4: count(1); SendWord(m_wEBias); break;
-    case 5: count(2); SendWord(m_wE2); SendWord(m_wE2Mode); break;
-    case 6: count(3); SendWord(m_wEFilter); SendWord(m_wRcFilter); SendWord(m_wSignalFilter); break;
-    case 7: count(2); SendWord(m_adcInput); SendWord(m_adcCount); break;
-    case 8: count(3); SendWords(m_wGain, 3); break;
-    case 9: count(2); SendWord(m_wAdcRange1); SendWord(m_wAdcRange2); break;
-    case 10: count(1); SendWord(m_adcInput); break;
-    case 11: count(1); SendWord(m_wIBias); break;
-    case 12: count(1); SendWord(m_avgCount); break;
-    case 14:
+    case wire::kSetSensitivity: count(1); SendWord(m_wSens); break;
+    case wire::kSetE1: count(1); SendWord(m_wE1); break;
+    case wire::kSetEBias: count(1); SendWord(m_wEBias); break;
+    case wire::kSetAuxDac: count(2); SendWord(m_wE2); SendWord(m_wE2Mode); break;
+    case wire::kSetFilters: count(3); SendWord(m_wEFilter); SendWord(m_wRcFilter); SendWord(m_wSignalFilter); break;
+    case wire::kReadAdc: count(2); SendWord(m_adcInput); SendWord(m_adcCount); break;
+    case wire::kSetGain: count(3); SendWords(m_wGain, 3); break;
+    case wire::kSetAdcRanges: count(2); SendWord(m_wAdcRange1); SendWord(m_wAdcRange2); break;
+    case wire::kSelectAdc: count(1); SendWord(m_adcInput); break;
+    case wire::kSetIBias: count(1); SendWord(m_wIBias); break;
+    case wire::kCheckElectrode: count(1); SendWord(m_avgCount); break;
+    case wire::kSweepSetup:
       count(5);
       SendWord(m_wE1); SendWord(m_wCmd14); SendWord(m_wStartA); SendWord(m_wStartB);
       SendWord(static_cast<std::int32_t>(m_initPolarity));
       break;
-    case 18: count(1); SendWord(m_adcCount); break;
-    case 23: count(3); SendWord(m_wStartA); SendWord(m_wStartB); SendWord(m_wAc3); break;
-    case 25:
+    case wire::kSetAdcCount: count(1); SendWord(m_adcCount); break;
+    case wire::kAcSetup: count(3); SendWord(m_wStartA); SendWord(m_wStartB); SendWord(m_wAc3); break;
+    case wire::kStartLvdt:
       count(10);
       SendWord(m_wSine[6]); SendWord(m_wTimerReload); SendWord(m_wTimerMode);
       SendWord(Low16(m_wTimerDivider)); SendWord(High16(m_wTimerDivider)); SendWord(m_avgCount);
       SendWord(m_wSineCycles); SendWord(m_wPointsTotal); SendWord(m_wStartTail[0]); SendWord(m_wStartTail[1]);
       break;
-    case 33: case 34: count(1); SendWord(m_stirLineActiveHigh != 0 ? 1 : 0); break;
-    case 40: count(1); SendWord(m_wSens); break;
-    case 43: count(1); SendWord(m_wWeProtect); break;
-    case 46: count(1); SendWord(m_irCompOn); break;
+    case wire::kStirOn: case wire::kStirOff: count(1); SendWord(m_stirLineActiveHigh != 0 ? 1 : 0); break;
+    case wire::kGalvanostaticOn: count(1); SendWord(m_wSens); break;
+    case wire::kSetWeProtect: count(1); SendWord(m_wWeProtect); break;
+    case wire::kSetIrCompOn: count(1); SendWord(m_irCompOn); break;
     case 53:
       count(17);
       sineBlock();
       SendWord(m_wPointsTotal); SendWord(m_wStartA); SendWord(m_wSineCycles); SendWord(m_avgCount);
       SendWord(m_avgShift); timer(); SendWord(m_wCmd53);
       break;
-    case 54: case 58: case 59:
+    case wire::kStartLockIn: case wire::kStartGalvanoLockIn: case wire::kStartGalvanoLockIn2:
       count(10);
       SendWord(m_wPointsTotal); SendWord(m_wStartA); SendWord(m_wSineCycles); SendWord(m_avgCount);
       SendWord(m_avgShift); timer(); SendWord(m_wStart13);
       break;
-    case 57: count(1); SendWord(m_wIrComp); break;
+    case wire::kSetIrComp: count(1); SendWord(m_wIrComp); break;
     case 60: count(4); SendWords(m_wCmd60, 4); break;
-    case 64: count(2); SendWord(m_wExtRange1); SendWord(m_wExtRange2); break;
-    case 73:
+    case wire::kSelectExtRange: count(2); SendWord(m_wExtRange1); SendWord(m_wExtRange2); break;
+    case wire::kStartSwg:
       count(9);
       SendWord(m_wEHigh); SendWord(m_wELow); SendWord(m_wStartC); SendWord(m_avgCount); SendWord(m_avgShift);
       timer();
       break;
-    case 74: count(1); SendWord(m_wPotentialRange); break;
-    case 77: count(1); SendWord(m_wDataMode); break;
-    case 78: count(8); SendWords(m_wCmd78, 7); SendWord(0); break;
-    case 83: count(1); SendWord(m_wSine[4]); break;
-    case 84: count(1); SendWord(m_wRotation); break;
-    case 86: count(1); SendWord(m_wSwitch86); break;
-    case 87: count(1); SendWord(m_wSwitch87); break;
-    case 89: count(2); SendWord(m_adcCount); SendWord(m_motorCmd); break;
-    case 90:
+    case wire::kSetPotentialRange: count(1); SendWord(m_wPotentialRange); break;
+    case wire::kSetDataMode: count(1); SendWord(m_wDataMode); break;
+    case wire::kProbeCommand: count(8); SendWords(m_wCmd78, 7); SendWord(0); break;
+    case wire::kConstImpedanceScan: count(1); SendWord(m_wSine[4]); break;
+    case wire::kSetRotation: count(1); SendWord(m_wRotation); break;
+    case wire::kSwitch86: count(1); SendWord(m_wSwitch86); break;
+    case wire::kSwitch87: count(1); SendWord(m_wSwitch87); break;
+    case wire::kProbeAdc: count(2); SendWord(m_adcCount); SendWord(m_motorCmd); break;
+    case wire::kClosedLoop:
       count(5);
       SendWord(m_closedLoopWord1); SendWord(m_closedLoopWord2); SendWords(m_wClosedLoop, 3);
       break;
-    case 91: count(1); SendWord(m_wOpenCircuit); break;
-    case 92: count(1); SendWord(m_wEReadout); break;
-    case 93: count(1); SendWord(m_wGalvanostat); break;
-    case 94: count(1); SendWord(m_wSwitch94); break;
-    case 95: count(1); SendWord(m_wFourElectrode); break;
+    case wire::kSetOpenCircuit: count(1); SendWord(m_wOpenCircuit); break;
+    case wire::kSetEReadout: count(1); SendWord(m_wEReadout); break;
+    case wire::kSetGalvanostat: count(1); SendWord(m_wGalvanostat); break;
+    case wire::kSwitch94: count(1); SendWord(m_wSwitch94); break;
+    case wire::kSetFourElectrode: count(1); SendWord(m_wFourElectrode); break;
     case 96: count(1); SendWord(m_avgCount); break;
-    case 98: count(7); sineBlock(); break;
-    case 99:
+    case wire::kSineSetup: count(7); sineBlock(); break;
+    case wire::kStartSineRecord:
       count(17);
       sineBlock();
       SendWord(m_wPointsTotal); SendWord(m_wCmd53); SendWords(m_wSine99, 3); SendWord(m_wDataMode);
       SendWord(m_wSineCycles); SendWord(m_wStartTail[1]); SendWord(m_wTimerReload); SendWord(m_wTimerMode);
       break;
-    case 100:
+    case wire::kStartImpedancePair:
       count(17);
       sineBlock();
       SendWord(m_wPointsTotal); SendWord(m_wDataMode); SendWord(m_wSineCycles); timer();
       SendWord(m_avgCount); SendWord(m_avgShift); SendWord(m_wCmd53);
       break;
-    case 103: count(1); SendWord(m_wE1); break;
-    case 111: case 112: count(2); SendWord(m_wDataMode); SendWord(m_calibAxisWord); break;
-    case 116: count(1); SendWord(m_wEFilter); break;
-    case 117: count(1); SendWord(m_wRcFilter); break;
-    case 118: count(1); SendWord(m_wSignalFilter); break;
-    case 120: count(1); SendWord(m_wConfig); break;
-    case 121: count(1); SendWord(m_wSens2); break;
-    case 122: count(3); SendWords(m_wGain2, 3); break;
-    case 123: count(3); SendWords(m_wEGain, 3); break;
-    case 126: count(2); SendWord(m_wRcFilter2); SendWord(m_wSignalFilter2); break;
-    case 131: case 133: count(6); SendWord(m_motorCmd); SendWords(m_wStageMove, 5); break;
-    case 132:
+    case wire::kCcTest: count(1); SendWord(m_wE1); break;
+    case wire::kStoreWrite: case wire::kStoreRead: count(2); SendWord(m_wDataMode); SendWord(m_calibAxisWord); break;
+    case wire::kSetEFilter: count(1); SendWord(m_wEFilter); break;
+    case wire::kSetRcFilter: count(1); SendWord(m_wRcFilter); break;
+    case wire::kSetSignalFilter: count(1); SendWord(m_wSignalFilter); break;
+    case wire::kSetConfig: count(1); SendWord(m_wConfig); break;
+    case wire::kSetSensitivity2: count(1); SendWord(m_wSens2); break;
+    case wire::kSetGain2: count(3); SendWords(m_wGain2, 3); break;
+    case wire::kSetEGain: count(3); SendWords(m_wEGain, 3); break;
+    case wire::kSetFilters2: count(2); SendWord(m_wRcFilter2); SendWord(m_wSignalFilter2); break;
+    case wire::kStageMove: case wire::kStageMoveTo: count(6); SendWord(m_motorCmd); SendWords(m_wStageMove, 5); break;
+    case wire::kStageMoveTimed:
       count(9);
       SendWord(m_motorCmd); timer();
       SendWord(m_wStageMove[0]); SendWord(m_wStageMove[1]); SendWord(m_wStageMove[2]); SendWord(m_wStageMove[4]);
       break;
-    case 134: count(1); SendWord(m_motorCmd); break;
-    case 145: count(1); SendWord(m_wFan); break;
+    case wire::kStagePosition: count(1); SendWord(m_motorCmd); break;
+    case wire::kSetFan: count(1); SendWord(m_wFan); break;
     // The technique start blocks.
-    case 13: case 15: case 16: case 17: case 20: case 21: case 22: case 24: case 26: case 27: case 28:
-    case 29: case 30: case 51: case 52: case 55: case 56: case 61: case 68:
+    case wire::kStartSweep: case 15: case wire::kStartStep: case wire::kStartCharge: case wire::kStartStaircase:
+    case wire::kStartFtAcv: case wire::kStartSquareWave: case wire::kStartAcv: case wire::kStartAmperometric:
+    case wire::kStartElectrolysis: case wire::kStartPotentiometric:
+    case 29: case wire::kStartNoise: case wire::kStartHmv: case wire::kStartFtProbe: case wire::kStartFtQuarter:
+    case wire::kStartFtWaveform: case 61: case wire::kStartCurrentRamp:
       SendCommonStartBlock(true);
       break;
-    case 19: {
+    case wire::kStartPulse: {
       count(37);
       const std::int32_t head[] = {m_wE1, m_wEBias, m_wIncrLo, m_wIncrHi, m_wEHigh, m_wELow, m_wSens, m_wGain[0]};
       SendWords(head, 8);
@@ -220,7 +227,7 @@ void CRun::SendCommand(std::uint32_t code) {
       SendWord(0);
       break;
     }
-    case 69: case 70: case 71: {
+    case wire::kStartDpa: case wire::kStartDdpa: case wire::kStartTpa: {
       count(56);
       SendWord(m_wEHigh); SendWord(m_wELow); SendWords(m_wPulse1, 4); SendWord(m_wDataMode); SendWord(m_wStartC);
       SendWord(m_techVariant != 0 ? 1 : 0);
@@ -229,7 +236,7 @@ void CRun::SendCommand(std::uint32_t code) {
       SendWord(m_wCellAfterRun); SendWord(m_wStartD); SendWords(m_wStartTail, 8); SendWord(0);
       break;
     }
-    case 72: {
+    case wire::kStartDnpv: {
       count(37);
       SendWord(m_wEHigh); SendWord(m_wELow); SendWord(m_wPulse1[0]); SendWord(m_wIncrLo); SendWord(m_wIncrHi);
       SendWord(m_wDataMode); SendWord(m_wStartC); SendWord(m_techVariant);
@@ -238,14 +245,14 @@ void CRun::SendCommand(std::uint32_t code) {
       SendWords(m_wStartTail, 8); SendWord(0);
       break;
     }
-    case 75: {
+    case wire::kStartApproach: {
       count(25);
       SendWord(m_wDataMode); SendWord(m_wStartC); SendWord(m_wEHigh); SendWord(m_wELow);
       for (int i = 0; i < 3; ++i) timerRow(i);
       SendWord(g_secmRunFlag); SendWord(m_avgCount); SendWord(m_motorCmd); SendWords(m_wStageMove, 5); SendWord(0);
       break;
     }
-    case 76: {
+    case wire::kStartProbeScan: {
       count(43);
       SendWord(m_wDataMode); SendWord(m_wStartC); SendWord(m_wEHigh); SendWord(m_wELow);
       for (int i = 0; i < 3; ++i) timerRow(i);
@@ -256,7 +263,7 @@ void CRun::SendCommand(std::uint32_t code) {
       SendWord(0);
       break;
     }
-    case 80: {
+    case wire::kStartConditioning: {
       count(30);
       SendWord(m_wEHigh); SendWord(m_wELow); SendWord(m_wPulse1[1]); SendWord(m_wPulse1[2]); SendWord(m_wDataMode);
       timerRow(0);
@@ -266,7 +273,7 @@ void CRun::SendCommand(std::uint32_t code) {
       SendWord(g_secmRunFlag); SendWord(m_motorCmd); SendWords(m_wStageMove, 5);
       break;
     }
-    case 81: case 82: case 85: case 88: {
+    case wire::kStartSweepStep: case wire::kStartMultiStep: case wire::kStartIpad: case wire::kStartMultiCurrent: {
       count(152);
       for (int i = 0; i < 12; ++i) timerRow(i);
       SendWords(m_wStepTable + 60, 66);
@@ -391,8 +398,9 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
   map.viewportExt = {m_clientWidth, -m_clientHeight};
   dc->SetMapping(map);
   const int t = m_technique;
-  bool timed = (t >= 0 && t <= 11) || t == 14 || (t == 15 && m_priority != 0) || (t >= 17 && t <= 22) ||
-               t == 26 || t == 27 || t == 29 || (t >= 31 && t <= 33) || t == 37 || (t >= 40 && t <= 42);
+  bool timed = (t >= kTechCv && t <= kTechIt) || t == kTechImp || (t == kTechCp && m_priority != 0) ||
+               (t >= kTechImpt && t <= kTechDnpv) || t == kTechOcpt || t == kTechSsf || t == kTechStep ||
+               (t >= kTechSstep && t <= kTechIpad) || t == kTechEcn || (t >= kTechLvdt && t <= kTechZccc);
   if (timed) {
     m_lastRemainTick = static_cast<std::int32_t>(platform::TickCount());
     float remaining = m_expectedDuration - static_cast<float>(m_lastRemainTick - m_startTick) / 1000.0f;
@@ -402,11 +410,10 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
       dc->TextOut(7500, m_statusTopY, m_statusText);
     }
   }
-  if (t == 12 && g_runPlotToggleRequested && m_iNN > 2) ToggleAbsoluteCurrentPlot(dc);
-  if (t == 14 && g_runPlotToggleRequested && m_impedancePlotReady) ToggleImpedancePlot(dc);
+  if (t == kTechBe && g_runPlotToggleRequested && m_iNN > 2) ToggleAbsoluteCurrentPlot(dc);
+  if (t == kTechImp && g_runPlotToggleRequested && m_impedancePlotReady) ToggleImpedancePlot(dc);
   if (g_runRedrawRequested) {
-    if (t == 23 || t == 34)
-      DrawSecmImageFrame(dc);
+    if (t == kTechSecm || t == kTechSpc) DrawSecmImageFrame(dc);
     else
       DrawRunFrame(dc);
   }
@@ -414,17 +421,45 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
 
 // ------------------------------------------------------------------ switch words
 
-void CRun::SetOpenCircuit(std::uint32_t on) { m_wOpenCircuit = static_cast<std::int32_t>(on); SendCommand(91); SleepMs(3); }
-void CRun::SetEReadout(std::uint32_t on) { m_wEReadout = static_cast<std::int32_t>(on); SendCommand(92); SleepMs(3); }
-void CRun::SetGalvanostat(std::uint32_t on) { m_wGalvanostat = static_cast<std::int32_t>(on); SendCommand(93); SleepMs(3); }
-void CRun::SetSwitch94(std::uint32_t on) { m_wSwitch94 = static_cast<std::int32_t>(on); SendCommand(94); SleepMs(3); }
-void CRun::SetFourElectrode(std::uint32_t on) { m_wFourElectrode = static_cast<std::int32_t>(on); SendCommand(95); SleepMs(3); }
-void CRun::SetSwitch86(std::uint32_t on) { m_wSwitch86 = static_cast<std::int32_t>(on); SendCommand(86); SleepMs(3); }
-void CRun::SetSwitch87(std::uint32_t on) { m_wSwitch87 = static_cast<std::int32_t>(on); SendCommand(87); SleepMs(3); }
+void CRun::SetOpenCircuit(std::uint32_t on) {
+  m_wOpenCircuit = static_cast<std::int32_t>(on);
+  SendCommand(wire::kSetOpenCircuit);
+  SleepMs(3);
+}
+void CRun::SetEReadout(std::uint32_t on) {
+  m_wEReadout = static_cast<std::int32_t>(on);
+  SendCommand(wire::kSetEReadout);
+  SleepMs(3);
+}
+void CRun::SetGalvanostat(std::uint32_t on) {
+  m_wGalvanostat = static_cast<std::int32_t>(on);
+  SendCommand(wire::kSetGalvanostat);
+  SleepMs(3);
+}
+void CRun::SetSwitch94(std::uint32_t on) {
+  m_wSwitch94 = static_cast<std::int32_t>(on);
+  SendCommand(wire::kSwitch94);
+  SleepMs(3);
+}
+void CRun::SetFourElectrode(std::uint32_t on) {
+  m_wFourElectrode = static_cast<std::int32_t>(on);
+  SendCommand(wire::kSetFourElectrode);
+  SleepMs(3);
+}
+void CRun::SetSwitch86(std::uint32_t on) {
+  m_wSwitch86 = static_cast<std::int32_t>(on);
+  SendCommand(wire::kSwitch86);
+  SleepMs(3);
+}
+void CRun::SetSwitch87(std::uint32_t on) {
+  m_wSwitch87 = static_cast<std::int32_t>(on);
+  SendCommand(wire::kSwitch87);
+  SleepMs(3);
+}
 
 void CRun::SetPotentialRange(std::uint32_t range) {
   m_wPotentialRange = static_cast<std::int32_t>(range);
-  SendCommand(74);
+  SendCommand(wire::kSetPotentialRange);
   SleepMs(5);
   switch (range) {
     case 0: m_voltsPerCount = 0.0002f; break;
@@ -499,19 +534,53 @@ void CRun::SetPotentials(float e1, float eBias) {
   SetE1(e1);
   SetEBias(eBias);
 }
-void CRun::SetE1(float e) { m_wE1 = EToDacWord(e); SendCommand(3); SleepMs(2); }
-void CRun::SetEBias(float e) { EBiasToDacWords(e); SendCommand(4); SleepMs(2); }
-void CRun::SetE2(float e) { E2ToDacWord(-e); m_wE2Mode = 0; SendCommand(5); SleepMs(2); }
-void CRun::SetE2Raw(float e) { E2ToDacWord(e); m_wE2Mode = 1; SendCommand(5); SleepMs(2); }
-void CRun::SetIBias(float value) { IBiasToDacWord(value); SendCommand(11); SleepMs(2); }
-void CRun::SetIrComp(float value) { IrCompToDacWord(value); SendCommand(57); SleepMs(2); }
-void CRun::SetSensitivity(std::int32_t code) { m_wSens = code; SendCommand(0); platform::Sleep(18); }
-void CRun::SetSensitivity2(std::int32_t code) { m_wSens2 = code; SendCommand(121); platform::Sleep(10); }
+void CRun::SetE1(float e) {
+  m_wE1 = EToDacWord(e);
+  SendCommand(wire::kSetE1);
+  SleepMs(2);
+}
+void CRun::SetEBias(float e) {
+  EBiasToDacWords(e);
+  SendCommand(wire::kSetEBias);
+  SleepMs(2);
+}
+void CRun::SetE2(float e) {
+  E2ToDacWord(-e);
+  m_wE2Mode = 0;
+  SendCommand(wire::kSetAuxDac);
+  SleepMs(2);
+}
+void CRun::SetE2Raw(float e) {
+  E2ToDacWord(e);
+  m_wE2Mode = 1;
+  SendCommand(wire::kSetAuxDac);
+  SleepMs(2);
+}
+void CRun::SetIBias(float value) {
+  IBiasToDacWord(value);
+  SendCommand(wire::kSetIBias);
+  SleepMs(2);
+}
+void CRun::SetIrComp(float value) {
+  IrCompToDacWord(value);
+  SendCommand(wire::kSetIrComp);
+  SleepMs(2);
+}
+void CRun::SetSensitivity(std::int32_t code) {
+  m_wSens = code;
+  SendCommand(wire::kSetSensitivity);
+  platform::Sleep(18);
+}
+void CRun::SetSensitivity2(std::int32_t code) {
+  m_wSens2 = code;
+  SendCommand(wire::kSetSensitivity2);
+  platform::Sleep(10);
+}
 
 void CRun::SetGains(std::int32_t a, std::int32_t b, std::int32_t c) {
   const std::int32_t saved[3] = {m_wGain[0], m_wGain[1], m_wGain[2]};
   m_wGain[0] = a, m_wGain[1] = b, m_wGain[2] = c;
-  SendCommand(8);
+  SendCommand(wire::kSetGain);
   m_wGain[0] = saved[0], m_wGain[1] = saved[1], m_wGain[2] = saved[2];
   SleepMs(5);
 }
@@ -519,20 +588,20 @@ void CRun::SetGains(std::int32_t a, std::int32_t b, std::int32_t c) {
 void CRun::SetEGains(std::int32_t a, std::int32_t b, std::int32_t c) {
   const std::int32_t saved[3] = {m_wEGain[0], m_wEGain[1], m_wEGain[2]};
   m_wEGain[0] = a, m_wEGain[1] = b, m_wEGain[2] = c;
-  SendCommand(123);
+  SendCommand(wire::kSetEGain);
   m_wEGain[0] = saved[0], m_wEGain[1] = saved[1], m_wEGain[2] = saved[2];
   SleepMs(5);
 }
 
 void CRun::SetGains2(std::int32_t a, std::int32_t b, std::int32_t c) {
   m_wGain2[0] = a, m_wGain2[1] = b, m_wGain2[2] = c;
-  SendCommand(122);
+  SendCommand(wire::kSetGain2);
   SleepMs(5);
 }
 
 void CRun::SetMeasureConfig(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
   m_wConfig = b * 16 + d * 64 + c * 32 + a;
-  SendCommand(120);
+  SendCommand(wire::kSetConfig);
   SleepMs(5);
 }
 
@@ -541,27 +610,39 @@ void CRun::SetFilters(std::int32_t eFilter, std::int32_t rcFilter, std::int32_t 
   m_wEFilter = map ? MapFilter(eFilter) : eFilter;
   m_wRcFilter = rcFilter;
   m_wSignalFilter = map ? MapFilter(signalFilter) : signalFilter;
-  SendCommand(6);
+  SendCommand(wire::kSetFilters);
   WaitPumping(100);
 }
 
 void CRun::SetEAndSignalFilters(std::int32_t eFilter, std::int32_t signalFilter) {
   m_wEFilter = MapFilter(eFilter);
   m_wSignalFilter = MapFilter(signalFilter);
-  SendCommand(116);
+  SendCommand(wire::kSetEFilter);
   SleepMs(5);
-  SendCommand(118);
+  SendCommand(wire::kSetSignalFilter);
   WaitPumping(100);
 }
 
-void CRun::SetEFilter(std::int32_t code) { m_wEFilter = MapFilter(code); SendCommand(116); WaitPumping(100); }
-void CRun::SetRcFilter(std::int32_t code) { m_wRcFilter = code; SendCommand(117); WaitPumping(100); }
-void CRun::SetSignalFilter(std::int32_t code) { m_wSignalFilter = MapFilter(code); SendCommand(118); WaitPumping(100); }
+void CRun::SetEFilter(std::int32_t code) {
+  m_wEFilter = MapFilter(code);
+  SendCommand(wire::kSetEFilter);
+  WaitPumping(100);
+}
+void CRun::SetRcFilter(std::int32_t code) {
+  m_wRcFilter = code;
+  SendCommand(wire::kSetRcFilter);
+  WaitPumping(100);
+}
+void CRun::SetSignalFilter(std::int32_t code) {
+  m_wSignalFilter = MapFilter(code);
+  SendCommand(wire::kSetSignalFilter);
+  WaitPumping(100);
+}
 
 void CRun::SetSecondStageFilters(std::int32_t rc, std::int32_t signal) {
   m_wRcFilter2 = rc;
   m_wSignalFilter2 = signal;
-  SendCommand(126);
+  SendCommand(wire::kSetFilters2);
   WaitPumping(100);
 }
 
@@ -582,14 +663,18 @@ void CRun::SetAdcRanges(std::int32_t r1, std::int32_t r2) {
   }
   m_wAdcRange1 = r1;
   m_wAdcRange2 = r2;
-  SendCommand(9);
+  SendCommand(wire::kSetAdcRanges);
   SleepMs(5);
 }
 
-void CRun::SetAdcInput(std::int32_t input) { m_adcInput = input; SendCommand(10); SleepMs(5); }
+void CRun::SetAdcInput(std::int32_t input) {
+  m_adcInput = input;
+  SendCommand(wire::kSelectAdc);
+  SleepMs(5);
+}
 
 std::int32_t CRun::QueryAccessory() {
-  SendCommand(63);
+  SendCommand(wire::kQueryAccessory);
   if (m_linkOk != 1) return 0;
   std::int32_t b = m_port.ReadByte();  // bounded: silence reports no accessory and a failed link
   if (m_port.Failed()) {
@@ -599,8 +684,14 @@ std::int32_t CRun::QueryAccessory() {
   return b;
 }
 
-void CRun::SelectExternalRange() { SendCommand(64); SleepMs(5); }
-void CRun::ReleaseExternalRange() { SendCommand(65); SleepMs(5); }
+void CRun::SelectExternalRange() {
+  SendCommand(wire::kSelectExtRange);
+  SleepMs(5);
+}
+void CRun::ReleaseExternalRange() {
+  SendCommand(wire::kReleaseExtRange);
+  SleepMs(5);
+}
 
 float CRun::SensitivityScale(std::int32_t index) const {
   static const float kScale[13] = {1.0f, 0.1f, 0.01f, 1e-3f, 1e-4f, 1e-5f, 1e-6f,
@@ -613,7 +704,7 @@ float CRun::SensitivityScale(std::int32_t index) const {
 void CRun::CellOff() {
   if (m_cellOnBetweenRuns) return;
   if (m_electrode2On) SetE2(0);
-  SendCommand(1);
+  SendCommand(wire::kCellOff);
   SleepMs(17);
 }
 
@@ -622,7 +713,7 @@ void CRun::CellOn() {
   if (m_fourElectrode) SetFourElectrode(1);
   SleepMs(1);
   if (m_secondChannel && (m_e2On || m_i2On || m_e2Scan || m_e2DiffScan)) {
-    SendCommand(2);
+    SendCommand(wire::kCellOn);
     SleepMs(17);
     SetSwitch94(1);
   } else if (m_swapElectrodes) {
@@ -631,7 +722,7 @@ void CRun::CellOn() {
     SleepMs(10);
     SetSwitch94(1);
   } else {
-    SendCommand(2);
+    SendCommand(wire::kCellOn);
     SleepMs(17);
   }
   if (m_accessory == 2) {
@@ -644,28 +735,28 @@ void CRun::CellOn() {
 
 void CRun::PurgeOn() {
   if (m_purgeIsOn != 0) return;
-  SendCommand(31);
+  SendCommand(wire::kPurgeOn);
   WaitPumping(100);
   m_purgeIsOn = 1;
 }
 
 void CRun::PurgeOff() {
   if (m_purgeIsOn != 1) return;
-  SendCommand(32);
+  SendCommand(wire::kPurgeOff);
   WaitPumping(100);
   m_purgeIsOn = 0;
 }
 
 void CRun::StirOn() {
   if (m_stirIsOn != 0) return;
-  SendCommand(33);
+  SendCommand(wire::kStirOn);
   WaitPumping(100);
   m_stirIsOn = 1;
 }
 
 void CRun::StirOff() {
   if (m_stirIsOn != 1) return;
-  SendCommand(34);
+  SendCommand(wire::kStirOff);
   WaitPumping(100);
   m_stirIsOn = 0;
 }
@@ -673,7 +764,7 @@ void CRun::StirOff() {
 void CRun::RotationOn() {
   float r = g_rdeCalibration * 1.02564f;
   m_wRotation = static_cast<std::int32_t>(static_cast<long double>(m_rotationRate) * 32767 / 10000 / r + 32768);
-  SendCommand(84);
+  SendCommand(wire::kSetRotation);
   SleepMs(2);
   g_rotationOn = 1;
 }
@@ -682,11 +773,11 @@ void CRun::RotationOff() {
   if (!g_rotationOn) return;
   m_wRotation = 32768;
   g_rotationOn = 0;
-  SendCommand(84);
+  SendCommand(wire::kSetRotation);
   SleepMs(2);
 }
 
 void CRun::DispenseDrop() {
-  SendCommand(35);
+  SendCommand(wire::kDispenseDrop);
   WaitPumping(100);
 }

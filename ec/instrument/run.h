@@ -43,6 +43,23 @@ using RunLoopFn = void (*)(CRun& run, platform::DrawContext* dc);
 
 
 // Run error codes that the dispatcher raises besides the numbered table.
+// Run error codes of the instrument's table (CRun::RunErrorText gives their texts).
+enum RunErrorCode : std::int32_t {
+  kRunErrorLinkFailed = 1, kRunErrorHighLowApart = 2, kRunErrorHighLowRange = 3,
+  kRunErrorFinalInitRange = 4, kRunErrorNoMemory = 5, kRunErrorInitFinalApart = 6, kRunErrorClientSize = 7,
+  kRunErrorRotationRate = 8, kRunErrorLimitsApart = 9, kRunErrorDepositionFinalApart = 10,
+  kRunErrorCurrentsApart = 11, kRunErrorTooFewPoints = 12, kRunErrorPotentialsRange = 13,
+  kRunErrorE3FinalApart = 14, kRunErrorOutputOverflow = 15, kRunErrorLimitsApartFine = 16,
+  kRunErrorEmptySteps = 17, kRunErrorStepPotentialsRange = 18, kRunErrorZeroStepTimes = 19,
+  kRunErrorZeroSampleWidths = 20, kRunErrorFinalInitRangeSteps = 21, kRunErrorDualSampleWidth = 22,
+  kRunErrorDualStepPeriod = 23, kRunErrorDualStepGap = 24, kRunErrorDualFrequency = 25,
+  kRunErrorPiezoLimit = 33, kRunErrorStepperLimit = 34, kRunErrorMotorController = 35,
+  kRunErrorXPoints = 36, kRunErrorYPoints = 37, kRunErrorPiezoHitLimit = 38, kRunErrorNoClosedLoop = 39,
+  kRunErrorXPiezoCalibration = 40, kRunErrorYPiezoCalibration = 41, kRunErrorZPiezoCalibration = 42,
+  kRunErrorPiezoControl = 43, kRunErrorNoTransferTime = 44, kRunErrorConductorSeen = 45,
+  kRunErrorInsulatorSeen = 46, kRunErrorNoCurrentScanZ = 47, kRunErrorNoImpedanceScanZ = 48,
+  kRunErrorHighLowApartFine = 49,
+};
 constexpr std::int32_t kRunErrorNoLoop = 100;  // the technique has no acquisition loop
 constexpr std::int32_t kRunErrorPulseTooShort = 121;  // a sampled pulse holds no converter sample
 constexpr std::int32_t kRunErrorTooManyCycles = 122;  // one point per cycle would not fit the arrays

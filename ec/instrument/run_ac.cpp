@@ -29,7 +29,7 @@ void CRun::SetAcAmplitudeRange(float amplitude) {
   const ac::AmplitudeRange r = ac::AcAmplitudeRange(amplitude, g_dacCal);
   m_wPotentialRange = r.range;
   m_voltsPerCount = r.voltsPerCount;
-  SendCommand(74);
+  SendCommand(wire::kSetPotentialRange);
 }
 
 namespace {
@@ -187,7 +187,7 @@ float DcLevel(CRun& r) {
   const float period = r.m_lineFrequency == 60 ? 1.0f / 60.0f : 0.2f;
   r.m_adcInput = 0;
   r.m_adcCount = std::max(1, static_cast<std::int32_t>(period / r.m_baseSamplePeriod));
-  r.SendCommand(7);
+  r.SendCommand(wire::kReadAdc);
   if (r.m_linkOk != 1) return NAN;
   const float sum = r.m_port.ReadLE32();
   if (r.m_port.Failed()) {
@@ -226,7 +226,7 @@ float CRun::CompensateDcBias() {
 // ------------------------------------------------------------------ waveform tables
 
 std::int32_t CRun::SineTableHeld(std::int32_t check) {
-  SendCommand(67);
+  SendCommand(wire::kAcWaveform);
   if (m_linkOk != 1) return -1;
   const float reply = m_port.ReadLE16();
   if (m_port.Failed()) {
@@ -239,7 +239,7 @@ std::int32_t CRun::SineTableHeld(std::int32_t check) {
 std::int32_t CRun::SendTable(std::int32_t count, std::int32_t address,
                              const std::function<std::int32_t(std::int32_t)>& word) {
   m_wStartA = count, m_wStartB = address;
-  SendCommand(23);
+  SendCommand(wire::kAcSetup);
   if (m_linkOk != 1) return -1;
   for (std::int32_t j = 0; j < count && !m_port.Failed(); ++j) SendWord(word(j));
   const std::int32_t ack = m_port.ReadByte();

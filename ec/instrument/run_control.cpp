@@ -83,7 +83,8 @@ std::int32_t CRun::CheckAbortLevel(float value) {
     case 4: abort = std::fabs(m_charge) >= m_abortLevel3; break;
     case 5: {
       const int t = m_technique;
-      bool timed = t == 4 || t == 11 || t == 15 || t == 17 || t == 18 || t == 19 || t == 20 || t == 33;
+      bool timed = t == kTechCa || t == kTechIt || t == kTechCp || t == kTechImpt || t == kTechDpa || t == kTechTpa ||
+                   t == kTechDdpa || t == kTechIpad;
       // The newest stored point against the one a window earlier.
       const std::int32_t last = StoredPoints() - 1;
       if (!timed || last < 1 || !m_x || !m_y || last >= m_maxPoints) break;

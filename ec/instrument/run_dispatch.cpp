@@ -7,6 +7,7 @@
 #include "base/techname.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/ui.h"
 
@@ -23,7 +24,7 @@ std::int32_t CRun::PrepareParameters() {
     m_maxScanRateLimit *= 6, m_pointsPerSecond *= 6, m_minSampleTime /= 6;
   }
   // 16. Potential order.
-  if (t == 0 || t == 4) {
+  if (t == kTechCv || t == kTechCa) {
     if (m_highE < m_lowE) std::swap(m_highE, m_lowE);
     if (m_highE < m_initE) m_initPolarity = 0;
     if (m_initE < m_lowE) m_initPolarity = 1;
@@ -42,7 +43,7 @@ std::int32_t CRun::PrepareParameters() {
   auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
   float dur = m_expectedDuration;
   switch (t) {
-    case 0: {
+    case kTechCv: {
       dur = safeDiv((n - 1) * (m_highE - m_lowE), v);
       dur += m_initPolarity == 0 ? safeDiv(m_initE - m_lowE, v) : safeDiv(m_highE - m_initE, v);
       if (m_finalEEnabled) {
@@ -53,60 +54,74 @@ std::int32_t CRun::PrepareParameters() {
       }
       break;
     }
-    case 1: dur = safeDiv(std::fabs(m_finalE - m_initE), v); break;
-    case 2: dur = safeDiv(std::fabs(m_finalE - m_initE), m_incrE) * m_period * n; break;
-    case 3: dur = safeDiv(std::fabs(m_finalE - m_initE), v) * n + m_holdTime; break;
-    case 4: case 5: dur = m_pulseWidth * n; break;
-    case 6: case 7: case 22: dur = safeDiv(std::fabs(m_finalE - m_initE), m_incrE) * m_period; break;
-    case 8: dur = safeDiv(safeDiv(std::fabs(m_finalE - m_initE), m_incrE), m_freq); break;
-    case 9: case 10:
+    case kTechLsv: dur = safeDiv(std::fabs(m_finalE - m_initE), v); break;
+    case kTechScv: dur = safeDiv(std::fabs(m_finalE - m_initE), m_incrE) * m_period * n; break;
+    case kTechTafel: dur = safeDiv(std::fabs(m_finalE - m_initE), v) * n + m_holdTime; break;
+    case kTechCa:
+    case kTechCc: dur = m_pulseWidth * n; break;
+    case kTechDpv:
+    case kTechNpv:
+    case kTechDnpv: dur = safeDiv(std::fabs(m_finalE - m_initE), m_incrE) * m_period; break;
+    case kTechSwv: dur = safeDiv(safeDiv(std::fabs(m_finalE - m_initE), m_incrE), m_freq); break;
+    case kTechAcv:
+    case kTechShacv:
       if (m_freq > 0 && m_period < 1 / m_freq + 0.1f) m_period = 1 / m_freq + 0.1f;
       dur = safeDiv(std::fabs(m_finalE - m_initE), m_incrE) * m_period;
       break;
-    case 11: case 12: case 17: case 26: case 40: case 42: case 37: dur = m_runTime; break;
-    case 13: dur = safeDiv(safeDiv(std::fabs(m_finalE - m_initE), m_incrE), m_freq) * n; break;
-    case 14: case 16: dur = 100; break;
-    case 18: dur = (m_stepTime[0] + m_stepTime[1] + m_stepTime[2]) * n; break;
-    case 19:
+    case kTechIt:
+    case kTechBe:
+    case kTechImpt:
+    case kTechOcpt:
+    case kTechLvdt:
+    case kTechZccc:
+    case kTechEcn: dur = m_runTime; break;
+    case kTechHmv: dur = safeDiv(safeDiv(std::fabs(m_finalE - m_initE), m_incrE), m_freq) * n; break;
+    case kTechImp:
+    case kTechPsa: dur = 100; break;
+    case kTechDpa: dur = (m_stepTime[0] + m_stepTime[1] + m_stepTime[2]) * n; break;
+    case kTechTpa:
       dur = m_incrE == 0 ? (m_stepTime[0] + m_stepTime[1] + m_stepTime[2]) * n
                          : std::fabs(safeDiv(m_stepE[2] - m_finalE, m_incrE)) * (m_stepTime[0] + m_stepTime[1] + m_stepTime[2]);
       break;
-    case 20: {
+    case kTechDdpa: {
       float s = 0;
       for (int k = 0; k < 6; ++k) s += m_stepTime[k];
       dur = s * n;
       break;
     }
-    case 21: dur = std::fabs(safeDiv(m_current - m_current2, v)); break;
-    case 23: case 34: {
-      if (!(m_incrDist > 0) || std::fabs(m_xDist) / m_incrDist < 2) return 36;
-      if (std::fabs(m_yDist) / m_incrDist < 2) return 37;
+    case kTechCpcr: dur = std::fabs(safeDiv(m_current - m_current2, v)); break;
+    case kTechSecm:
+    case kTechSpc: {
+      if (!(m_incrDist > 0) || std::fabs(m_xDist) / m_incrDist < 2) return kRunErrorXPoints;
+      if (std::fabs(m_yDist) / m_incrDist < 2) return kRunErrorYPoints;
       dur = (m_xDist / m_incrDist) * m_incrTime * (m_yDist / m_incrDist) * m_incrTime;
       break;
     }
-    case 27: {
+    case kTechSsf: {
       float s = 0;
       for (int k = 0; k < 6; ++k) s += m_stepTime[k] + safeDiv(std::fabs(m_stepTime2[k] - m_stepE2[k]), m_stepRate[k]);
       dur = s;
       break;
     }
-    case 29: case 32: {
+    case kTechStep:
+    case kTechIstep: {
       for (int k = 0; k < 6; ++k) m_stepE[6 + k] = m_stepE2[k], m_stepTime[6 + k] = m_stepTime2[k];
       float s = 0;
       for (int k = 0; k < 12; ++k) s += m_stepTime[k];
       dur = s * n;
       break;
     }
-    case 31: case 33: {
+    case kTechSstep:
+    case kTechIpad: {
       float s = 0;
       for (int k = 0; k < 6; ++k) s += m_stepTime[k];
       dur = s * n;
       break;
     }
-    case 39:
+    case kTechSisecm:
       if (m_stepRate[0] > m_maxScanRateLimit || m_stepRate[1] > m_maxScanRateLimit ||
           m_stepTime[0] < m_minSampleTime || m_stepTime[1] < m_minSampleTime)
-        return 44;
+        return kRunErrorNoTransferTime;
       dur = safeDiv(std::fabs(m_stepTime2[0] - m_stepE2[0]), m_stepRate[0]) * n +
             safeDiv(std::fabs(m_stepTime2[1] - m_stepE2[1]), m_stepRate[1]) * m_impCycles[6];
       break;
@@ -114,7 +129,7 @@ std::int32_t CRun::PrepareParameters() {
   }
   if (std::isfinite(dur)) m_expectedDuration = dur;
   // 18. Fast scans: potentials cut to 10 mV.
-  if ((t == 0 || t == 1) && m_scanRate > 5000) {
+  if ((t == kTechCv || t == kTechLsv) && m_scanRate > 5000) {
     auto cut = [](float e) {
       return e >= 0 ? static_cast<float>(static_cast<int>(e / 0.01 + 0.0001) * 0.01)
                     : static_cast<float>(static_cast<int>(e / 0.01 - 0.0001) * 0.01);
@@ -131,59 +146,59 @@ std::int32_t CRun::PrepareParameters() {
     return 0;
   };
   std::int32_t err = 0;
-  if (t == 0 || t == 35) {
-    if (std::fabs(m_highE - m_lowE) < 0.01f) return 2;
+  if (t == kTechCv || t == kTechSwg) {
+    if (std::fabs(m_highE - m_lowE) < 0.01f) return kRunErrorHighLowApart;
     err = spanCheck(std::max(m_initE, m_highE) - std::min(m_lowE, m_initE), m_maxSpan, 3);
-  } else if (t == 4) {
-    if (std::fabs(m_highE - m_lowE) < 0.001f) return 49;
+  } else if (t == kTechCa) {
+    if (std::fabs(m_highE - m_lowE) < 0.001f) return kRunErrorHighLowApartFine;
     err = spanCheck(std::max(m_initE, m_highE) - std::min(m_lowE, m_initE), m_maxSpan, 3);
-  } else if (t == 2) {
-    if (std::fabs(m_finalE - m_initE) < 0.01f) return 6;
+  } else if (t == kTechScv) {
+    if (std::fabs(m_finalE - m_initE) < 0.01f) return kRunErrorInitFinalApart;
     err = spanCheck(std::fabs(m_finalE - m_initE), m_maxSpanSwv, 21);
   } else if (In(t, {6, 7, 8, 1, 3, 5, 22, 30, 36, 43})) {
-    if (std::fabs(m_finalE - m_initE) < 0.01f) return 6;
+    if (std::fabs(m_finalE - m_initE) < 0.01f) return kRunErrorInitFinalApart;
     err = spanCheck(std::fabs(m_finalE - m_initE), m_maxSpan, 4);
   } else if (In(t, {9, 10, 13, 28, 41})) {
-    if (std::fabs(m_finalE - m_initE) < 0.01f) return 6;
-  } else if (t == 15 || t == 32) {
-    if (std::fabs(m_highE - m_lowE) < 0.02f) return 9;
-  } else if (t == 16) {
-    if (std::fabs(m_depE - m_finalE) < 0.01f) return 10;
-  } else if (t == 18 || t == 19 || t == 20) {
-    const int last = t == 20 ? 6 : 3;
+    if (std::fabs(m_finalE - m_initE) < 0.01f) return kRunErrorInitFinalApart;
+  } else if (t == kTechCp || t == kTechIstep) {
+    if (std::fabs(m_highE - m_lowE) < 0.02f) return kRunErrorLimitsApart;
+  } else if (t == kTechPsa) {
+    if (std::fabs(m_depE - m_finalE) < 0.01f) return kRunErrorDepositionFinalApart;
+  } else if (t == kTechDpa || t == kTechTpa || t == kTechDdpa) {
+    const int last = t == kTechDdpa ? 6 : 3;
     float hi = std::max(m_initE, m_finalE), lo = std::min(m_initE, m_finalE);
-    if (t == 20) hi = lo = m_stepE[0];
+    if (t == kTechDdpa) hi = lo = m_stepE[0];
     for (int k = 0; k < last; ++k) hi = std::max(hi, m_stepE[k]), lo = std::min(lo, m_stepE[k]);
-    if (t != 20) hi = std::max({hi, m_initE, m_finalE}), lo = std::min({lo, m_initE, m_finalE});
+    if (t != kTechDdpa) hi = std::max({hi, m_initE, m_finalE}), lo = std::min({lo, m_initE, m_finalE});
     m_highE = hi, m_lowE = lo;
     err = spanCheck(hi - lo, m_maxSpan, 13);
-    if (!err && t == 19 && m_incrE != 0 && std::fabs(m_finalE - m_stepE[2]) < 0.01f) return 14;
-  } else if (t == 21) {
-    if (std::fabs(m_current - m_current2) < 9.999e-10f) return 11;
+    if (!err && t == kTechTpa && m_incrE != 0 && std::fabs(m_finalE - m_stepE[2]) < 0.01f) return kRunErrorE3FinalApart;
+  } else if (t == kTechCpcr) {
+    if (std::fabs(m_current - m_current2) < 9.999e-10f) return kRunErrorCurrentsApart;
     if (m_scanRate == 0 || m_sampleInterval == 0 ||
         std::fabs((m_current - m_current2) / m_scanRate / m_sampleInterval) < 9.99f)
-      return 12;
+      return kRunErrorTooFewPoints;
   } else if (In(t, {23, 24, 25, 34, 42})) {
     m_initE = m_probeE, m_stepE[1] = m_substrateE, m_e2 = m_substrateE;
-  } else if (t == 26) {
-    if (std::fabs(m_highE - m_lowE) < 0.001f) return 16;
-  } else if (t == 39) {
-    if (std::fabs(m_stepTime2[0] - m_stepE2[0]) < 0.01f || std::fabs(m_stepTime2[1] - m_stepE2[1]) < 0.01f) return 6;
+  } else if (t == kTechOcpt) {
+    if (std::fabs(m_highE - m_lowE) < 0.001f) return kRunErrorLimitsApartFine;
+  } else if (t == kTechSisecm) {
+    if (std::fabs(m_stepTime2[0] - m_stepE2[0]) < 0.01f || std::fabs(m_stepTime2[1] - m_stepE2[1]) < 0.01f) return kRunErrorInitFinalApart;
   }
   if (err) return err;
-  if (t == 13) {
+  if (t == kTechHmv) {
     double r = std::sqrt(std::max(0.0f, m_rotationRate)) + std::sqrt(std::max(0.0f, m_amplitude));
-    if (static_cast<long long>(r * r) > 10000) return 8;
+    if (static_cast<long long>(r * r) > 10000) return kRunErrorRotationRate;
   }
   // 20, 21.
   if (m_auxRecord) m_scalesDuringRun = 1;
   m_abortState = 0;
   if (In(t, {0, 1, 4, 5, 29})) m_si = m_sampleInterval;
-  if (t == 27) {
+  if (t == kTechSsf) {
     m_scanRate = *std::max_element(m_stepRate, m_stepRate + 6);
     m_si = m_sampleInterval;
   }
-  if (t == 31)
+  if (t == kTechSstep)
     m_pulseWidth = std::min({m_stepTime[1] - m_stepRate[1], m_stepTime[3] - m_stepRate[3], m_stepTime[5] - m_stepRate[5]});
   return 0;
 }
@@ -210,7 +225,7 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   m_statusTopY = 10000 - h / 10;
   // 4. Data buffers.
   if (!m_x || !m_y) {
-    ShowRunError(5);
+    ShowRunError(kRunErrorNoMemory);
     return 0;
   }
   // 5. The sampling diagnostic.
@@ -252,18 +267,18 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   m_stageLimit = 50000;
   m_stageStepsPerUnit = g_stageStepMode == 1 ? 1500 : g_stageStepMode == 2 ? 650 : 3000;
   // The probe scan's plot titles follow its signal: current, potential, height or impedance.
-  m_secmSignalKind = t == 25 ? m_secmMode : 0;
-  if (t != 15) m_twoChannelData = 0;
+  m_secmSignalKind = t == kTechPsc ? m_secmMode : 0;
+  if (t != kTechCp) m_twoChannelData = 0;
   m_secondChannel = m_e2On = m_i2On = m_e2Scan = m_e2DiffScan = m_sens2Index = m_electrode2On = 0;
   // 10. Link.
   m_port.m_model = m_model;
   m_linkOk = m_port.CheckLink();
-  if (m_linkOk != 1) return fail(1);
+  if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
   // 11. Identification, once after start-up.
   if (!g_instrumentIdentified || g_instrumentId.empty()) {
     g_instrumentIdentified = 1;
-    SendCommand(62);
-    if (m_linkOk != 1) return fail(1);
+    SendCommand(wire::kIdentify);
+    if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
     std::string id;
     for (int k = 0; k < 16; ++k) id.push_back(static_cast<char>(m_port.ReadByte()));
     std::int32_t lo = m_port.ReadByte(), hi = m_port.ReadByte();
@@ -271,7 +286,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     if (m_port.Failed()) {
       g_instrumentIdentified = 0;
       m_linkOk = 0;
-      return fail(1);
+      return fail(kRunErrorLinkFailed);
     }
     m_port.ReadByteTimeout(100);
     m_port.ReadByteTimeout(100);
@@ -282,36 +297,36 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // 12. ADC calibration.
   if (g_adcOffset[0] == 0.0f) {
     CheckAdcCalibration();
-    if (m_linkOk != 1) return fail(1);
+    if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
   }
   m_dacGain = g_rdeCalibration * 1.02564f;
-  if (t != 38) {
+  if (t != kTechSmpl) {
     // 14.
     SetGains(0, 0, 0);
-    if (m_linkOk != 1) return fail(1);
+    if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
     if (m_ocpAsInitE) {
       m_adcCount = static_cast<std::int32_t>(0.1f / m_baseSamplePeriod);
-      SendCommand(48);
+      SendCommand(wire::kPotentialReadBegin);
       m_adcInput = m_accessory == 3 ? 0 : 9;
-      SendCommand(7);
-      if (m_linkOk != 1) return fail(1);
+      SendCommand(wire::kReadAdc);
+      if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
       float s = m_port.ReadLE32();
       // A reading that did not come never becomes the starting potential.
       if (m_port.Failed()) {
         m_linkOk = 0;
-        return fail(1);
+        return fail(kRunErrorLinkFailed);
       }
       m_initE = ((s / static_cast<float>(m_adcCount) - 32768.0f) * m_adcFullScale1 / 32768.0f - m_adcOffset1) / m_adcScale1;
     }
     // 15-21.
     if (std::int32_t e = PrepareParameters()) return fail(e);
     // 22-24.
-    if (SetUpInstrument(dc) == 0) return m_lastRunError ? 0 : fail(1);
+    if (SetUpInstrument(dc) == 0) return m_lastRunError ? 0 : fail(kRunErrorLinkFailed);
   }
   // 25. LSV centred on the open-circuit potential.
-  if (t == 1 && m_ocpCenter) {
+  if (t == kTechLsv && m_ocpCenter) {
     double ocp = ReadOcp();
-    if (m_linkOk != 1) return fail(1);
+    if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
     m_ocpE = static_cast<float>(ocp);
     float span = m_highE - m_lowE;
     m_highE = m_ocpE + span / 2, m_lowE = m_ocpE - span / 2;
@@ -326,19 +341,19 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     if (bottom < -reach) m_eDacStart = m_initE + (-reach - bottom), m_eBiasStart = (bottom + reach) + o;
   };
   auto biasOnly = [&](float e) { m_eDacStart = 0, m_eBiasStart = std::clamp(e + o, -10.0f, 10.0f); };
-  if (t == 0) {
+  if (t == kTechCv) {
     split(std::max(m_initE, m_highE), std::min(m_initE, m_lowE), r);
-  } else if (t == 4) {
+  } else if (t == kTechCa) {
     if (m_initE > m_highE && m_initE > r) m_initE = m_highE;
     if (m_initE < m_lowE && m_initE < -r) m_initE = m_lowE;
     split(m_highE, m_lowE, r);
-  } else if (t == 2) {
+  } else if (t == kTechScv) {
     split(m_highE, m_lowE, 32500 * m_voltsPerCount);
   } else if (In(t, {1, 3, 5, 6, 7, 8, 22, 27, 29, 31, 34, 35, 39, 30, 36, 43})) {
     split(m_highE, m_lowE, r);
   } else if (In(t, {9, 10, 11, 12, 13, 14, 17, 18, 19, 20, 28, 33, 38, 41})) {
     biasOnly(m_initE);
-  } else if (t == 16) {
+  } else if (t == kTechPsa) {
     biasOnly(m_depE);
   } else if (In(t, {23, 24, 25, 42})) {
     biasOnly(m_probeE);
@@ -351,16 +366,16 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   SetPotentials(m_eDacStart, m_eBiasStart);
   SetIBias(0);
   m_iBias = 0;
-  if (m_linkOk != 1) return fail(1);
+  if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
   // 28. Connection check.
   if (m_checkConnBeforeRun && !In(t, {15, 16, 21, 26, 32})) {
     m_avgCount = 50000;
-    SendCommand(12);
-    if (m_linkOk != 1) return fail(1);
+    SendCommand(wire::kCheckElectrode);
+    if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
     float s = m_port.ReadLE32();
     if (m_port.Failed()) {
       m_linkOk = 0;
-      return fail(1);
+      return fail(kRunErrorLinkFailed);
     }
     float e = -(((s / 50000.0f - 32768.0f) * m_adcFullScale1 / 32768.0f - m_adcOffset1) / m_adcScale1);
     if (e < m_initE - 0.1f || e > m_initE + 0.1f) {
@@ -378,8 +393,8 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     float u = m_irCompValue * s * (m_irCompOn ? 10.0f : 100.0f);
     if (u > 10) u = 10;
     IrCompToDacWord(u);
-    SendCommand(57);
-    SendCommand(46);
+    SendCommand(wire::kSetIrComp);
+    SendCommand(wire::kSetIrCompOn);
     m_sensScale = m_sensitivity, m_sensScale2 = m_sensitivity2;
     if (m_accessory == 3 && m_wSens == 0) m_sensScale *= 2;
     int k = std::max(m_eFilter, m_ieFilter);
@@ -387,7 +402,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     if (k == 7) WaitPumping(1000);
     if (k == 8) WaitPumping(10000);
   }
-  if (m_linkOk != 1) return fail(1);
+  if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
   // 30. Live plot.
   PrepareLivePlot(dc);
   // 32, 33. The loop.
@@ -401,7 +416,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   if (m_linkOk != 1) {
     // A broken link: the instrument cannot be sent to idle; the points received
     // so far stay in the arrays and in the retrieve file.
-    if (m_lastRunError != 1) ShowRunError(1);
+    if (m_lastRunError != kRunErrorLinkFailed) ShowRunError(kRunErrorLinkFailed);
     return m_iNN > 0 ? 1 : 0;
   }
   if (m_abortState == 1) WaitPumping(100);
@@ -421,12 +436,12 @@ std::int32_t CRun::SetUpInstrument(platform::DrawContext* dc) {
   if (m_accessory == 2 && m_autoSens) m_accessory = 0;
   if (s_selectGainsAndFilters) s_selectGainsAndFilters(*this);
   if (m_accessory == 2 && m_autoSens) m_accessory = 0;
-  const bool cpSecondCurrent = t == 15 && m_twoChannelData;
+  const bool cpSecondCurrent = t == kTechCp && m_twoChannelData;
   // 23. Fixed ranges.
   const bool booster = m_accessory == 3;
-  if (((t == 3 || t == 12) && m_autoSens) || t == 14 || t == 17 || t == 28) {
+  if (((t == kTechTafel || t == kTechBe) && m_autoSens) || t == kTechImp || t == kTechImpt || t == kTechImpe) {
     m_sensitivity = booster ? 0.01f : 0.001f, m_wSens = booster ? 2 : 3, m_wGain[0] = 0;
-  } else if (t == 9 && m_autoSens) {
+  } else if (t == kTechAcv && m_autoSens) {
     m_sensitivity = booster ? 0.001f : 1e-5f, m_wSens = booster ? 2 : 5, m_wGain[0] = 0;
   }
   // 24. Set-up.
@@ -434,7 +449,8 @@ std::int32_t CRun::SetUpInstrument(platform::DrawContext* dc) {
   if (!In(t, {9, 10, 14, 15, 16, 17, 21, 28, 32, 37, 39}) && !m_autoSens && !m_cellOnBetweenRuns && !m_accessory &&
       m_calibBeforeRun)
     CalibrateBeforeRun();
-  if ((t == 0 || t == 1 || t == 3) && m_autoSens && m_fourElectrode) m_rcFilter = std::max(m_rcFilter, 4);
+  if ((t == kTechCv || t == kTechLsv || t == kTechTafel) && m_autoSens && m_fourElectrode)
+    m_rcFilter = std::max(m_rcFilter, 4);
   SetFilters(m_eFilter, m_rcFilter, m_signalFilter);
   SetSecondStageFilters(m_rcFilter2, m_signalFilter2);
   if (m_swapElectrodes) {
@@ -446,22 +462,22 @@ std::int32_t CRun::SetUpInstrument(platform::DrawContext* dc) {
   SetGains(m_wGain[0], m_wGain[1], m_wGain[2]);
   SetAdcRanges(1, 1);
   m_wWeProtect = (!g_weProtectAlways && m_wSens == 9) ? 1 : 0;
-  SendCommand(43);
+  SendCommand(wire::kSetWeProtect);
   if (g_fanDuringRun) {
     m_wFan = 1;
   } else {
     bool on = m_wSens < 3;
-    if (t == 15 || t == 21) on = on || std::fabs(m_current) > 0.02f || std::fabs(m_current2) > 0.02f;
-    else if (t == 16) on = on || std::fabs(m_current) > 0.02f;
-    else if (t == 32) {
+    if (t == kTechCp || t == kTechCpcr) on = on || std::fabs(m_current) > 0.02f || std::fabs(m_current2) > 0.02f;
+    else if (t == kTechPsa) on = on || std::fabs(m_current) > 0.02f;
+    else if (t == kTechIstep) {
       for (int k = 0; k < 6; ++k) on = on || std::fabs(m_stepE[k]) > 0.02f || std::fabs(m_stepE2[k]) > 0.02f;
     } else {
       on = on || m_autoSens;
     }
     m_wFan = on ? 1 : 0;
   }
-  SendCommand(145);
-  if (t == 39 || cpSecondCurrent) {
+  SendCommand(wire::kSetFan);
+  if (t == kTechSisecm || cpSecondCurrent) {
     SetSensitivity2(m_wSens2);
     SetGains2(m_wGain2[0], m_wGain2[1], m_wGain2[2]);
     m_electrode2On = 0;
@@ -469,10 +485,8 @@ std::int32_t CRun::SetUpInstrument(platform::DrawContext* dc) {
   m_sensSaved = m_wSens, m_sens2Saved = m_wSens2;
   for (int k = 0; k < 3; ++k) m_gainSaved[k] = m_wGain[k], m_gain2Saved[k] = m_wGain2[k];
   if (In(t, {15, 16, 21, 23, 24, 25, 32, 34})) m_stabilizerOn = m_stabilizerForced = 1;
-  if (m_irCompValue == 0)
-    SendCommand((t == 14 || !m_stabilizerOn) ? 39 : 38);
-  else
-    SendCommand(!m_stabilizerForced ? 39 : 38);
+  if (m_irCompValue == 0) SendCommand((t == kTechImp || !m_stabilizerOn) ? wire::kStabilizerOff : wire::kStabilizerOn);
+  else SendCommand(!m_stabilizerForced ? wire::kStabilizerOff : wire::kStabilizerOn);
   return m_linkOk == 1 ? 1 : 0;
 }
 
@@ -493,7 +507,7 @@ void CRun::PrepareLivePlot(platform::DrawContext* dc) {
   g.m_crCurve = m_curveColor[0];
   g.m_crBackground = m_bkgndColor, g.m_crGrid = m_gridColor, g.m_crAxis = m_axisColor;
   g.m_crLabelText = m_axisLabelColor, g.m_crTitleText = m_axisTitleColor;
-  if (t == 19 && m_incrE > 0.0005f) m_scalesDuringRun = 1;
+  if (t == kTechTpa && m_incrE > 0.0005f) m_scalesDuringRun = 1;
   if (In(t, {11, 18, 19, 20, 33}) && m_scalesDuringRun > 1) {
     m_axisLogFont.height *= 2, m_axisLogFont.width = 0;
     m_axisLabelLogFont.height *= 2, m_axisLabelLogFont.width = 0;
@@ -505,8 +519,8 @@ void CRun::PrepareLivePlot(platform::DrawContext* dc) {
   g.m_nSymbolSize = std::max<std::int32_t>(1, m_curveLegendSize[0]);
   g.m_nGridStyle = m_gridLineIndex;
   g.m_nColorScale = m_colorBarIndex;
-  if (t == 12) g.m_nPlotKind = 10;
-  if (t == 19) g.m_nPlotKind = m_incrE == 0 ? 0 : 1;
+  if (t == kTechBe) g.m_nPlotKind = 10;
+  if (t == kTechTpa) g.m_nPlotKind = m_incrE == 0 ? 0 : 1;
   if (m_auxRecord) g.m_nPlotKind = 11;
   for (int k = 0; k < 2; ++k) m_plotArea[k] = k == 0 ? g.m_fXMin : g.m_fXMax;
   m_plotArea[2] = g.m_fYMin, m_plotArea[3] = g.m_fYMax;
@@ -529,20 +543,20 @@ std::int32_t CRun::DispatchLoop(platform::DrawContext* dc) {
   StirOff();
   m_avgCount = 1, m_avgShift = 0;
   m_wCellAfterRun = (m_cellOnBetweenRuns || In(t, {3, 9, 10, 14, 17, 23, 28, 34})) ? 1 : 0;
-  if (t == 4 || t == 5 || t == 29) m_maxPoints = std::min(m_maxPoints, 65536);
-  if (t == 27) m_maxPoints = std::min(m_maxPoints, 131072);
+  if (t == kTechCa || t == kTechCc || t == kTechStep) m_maxPoints = std::min(m_maxPoints, 65536);
+  if (t == kTechSsf) m_maxPoints = std::min(m_maxPoints, 131072);
   if (m_linkOk != 1) return 0;
   // 33. Per-technique preparation the dispatcher owns.
   auto quiet2to1 = [&] {
     if (m_quietCurrentDisplay == 2) m_quietCurrentDisplay = 1;
   };
-  if (((t == 0 || t == 1 || t == 4 || t == 11) && m_auxRecord) || t == 14 || t == 17 || t == 28 ||
-      (t == 15 && (m_auxRecord || m_twoChannelData)))
+  if (((t == kTechCv || t == kTechLsv || t == kTechCa || t == kTechIt) && m_auxRecord) || t == kTechImp ||
+      t == kTechImpt || t == kTechImpe || (t == kTechCp && (m_auxRecord || m_twoChannelData)))
     quiet2to1();
-  if (t == 20) m_twoChannelData = 1, quiet2to1();
+  if (t == kTechDdpa) m_twoChannelData = 1, quiet2to1();
   if (In(t, {23, 24, 25})) g_probeCurrentValid = 1;
-  if (t == 4 || t == 5) {
-    if (t == 5) {
+  if (t == kTechCa || t == kTechCc) {
+    if (t == kTechCc) {
       m_yRange = m_sensitivity * m_pulseWidth / 1000;
       m_graph.m_fYMin = -m_yRange, m_graph.m_fYMax = m_yRange;
     }
@@ -564,7 +578,7 @@ std::int32_t CRun::DispatchLoop(platform::DrawContext* dc) {
     return 0;
   }
   fn(*this, dc);
-  if (t == 13) g_rotationOn = 1;
+  if (t == kTechHmv) g_rotationOn = 1;
   // A loop that found no way to measure in the run's mode leaves the present data.
   if (m_lastRunError == kRunErrorNoLoop) return 0;
   return 1;
@@ -589,27 +603,27 @@ std::int32_t CRun::ReturnToIdle() {
   }
   if (m_accessory == 2) ReleaseExternalRange();
   if (m_fourElectrode) SetFourElectrode(0);
-  SendCommand(39);
+  SendCommand(wire::kStabilizerOff);
   if (m_purgeBetweenRuns) PurgeOn();
   if (m_stirBetweenRuns) StirOn();
   m_rdeRotateBetween ? RotationOn() : RotationOff();
   SetIBias(0);
   m_irCompOn = 0;
-  SendCommand(46);
+  SendCommand(wire::kSetIrCompOn);
   SetGains(0, 0, 0);
   SetEGains(0, 0, 0);
-  SendCommand(47);
+  SendCommand(wire::kPotentialReadEnd);
   SetAdcRanges(1, 1);
   m_wFan = g_fanBetweenRuns ? 1 : 0;
-  SendCommand(145);
-  if (t == 14 || t == 17 || t == 28) {
+  SendCommand(wire::kSetFan);
+  if (t == kTechImp || t == kTechImpt || t == kTechImpe) {
     const std::int32_t idle[7] = {1, 0, 5368, 0, 0, 0, 0};
     for (int k = 0; k < 7; ++k) m_wSine[k] = idle[k];
-    SendCommand(98);
+    SendCommand(wire::kSineSetup);
   }
   if (In(t, {23, 24, 25, 34})) {
     SleepMs(2.0f);
-    SendCommand(139);
+    SendCommand(wire::kProbeRunEnd);
     SleepMs(5.0f);
   }
   return 1;

@@ -1,5 +1,6 @@
 // The open-circuit potential reading and the ADC calibration check.
 #include "instrument/run.h"
+#include "instrument/wire.h"
 #include "platform/ui.h"
 
 platform::Hook<void(CRun&)> CRun::s_checkAdcCalibration{"CRun::s_checkAdcCalibration"};
@@ -25,9 +26,9 @@ double CRun::ReadOcp() {
   SetEReadout(1);
   SleepMs(100);
   m_adcCount = static_cast<std::int32_t>(static_cast<double>(0.1f) / m_baseSamplePeriod);
-  SendCommand(48);
+  SendCommand(wire::kPotentialReadBegin);
   m_adcInput = m_accessory == 3 ? 0 : 9;
-  SendCommand(7);
+  SendCommand(wire::kReadAdc);
   float raw = 0;
   bool ok = m_linkOk == 1;
   if (ok) {
@@ -38,7 +39,7 @@ double CRun::ReadOcp() {
   e = static_cast<float>(static_cast<double>(e) / g_adcScale[0]);
   SetEReadout(0);
   SetOpenCircuit(0);
-  SendCommand(47);
+  SendCommand(wire::kPotentialReadEnd);
   SleepMs(1);
   platform::host().SetWaitCursor(false);
   // A reading that did not arrive is reported by the link result, never as 0 V.

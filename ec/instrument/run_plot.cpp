@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "base/frameflags.h"
+#include "base/techname.h"
 #include "instrument/run.h"
 #include "instrument/run_plot_layout.h"
 #include "instrument/runflags.h"
@@ -42,10 +43,22 @@ std::int32_t CRun::GetXAxisFlip() const {
   const std::int32_t x = m_xAxisInvert ? 1 : 0;
   const std::int32_t potential = m_potentialAxisLeft ? !x : x;
   switch (t) {
-    case 0: case 1: case 2: case 3: case 6: case 7: case 8: case 9: case 10: case 13: case 22: case 28: case 39: case 41:
-      return potential;
-    case 19: return m_incrE != 0 ? potential : x;
-    case 27: return m_sweepStepSegKind == 1 ? x : potential;
+    case kTechCv:
+    case kTechLsv:
+    case kTechScv:
+    case kTechTafel:
+    case kTechDpv:
+    case kTechNpv:
+    case kTechSwv:
+    case kTechAcv:
+    case kTechShacv:
+    case kTechHmv:
+    case kTechDnpv:
+    case kTechImpe:
+    case kTechSisecm:
+    case kTechFtacv: return potential;
+    case kTechTpa: return m_incrE != 0 ? potential : x;
+    case kTechSsf: return m_sweepStepSegKind == 1 ? x : potential;
     default: return x;
   }
 }
@@ -250,7 +263,7 @@ void CRun::RescaleYAxis(platform::DrawContext* dc, float value) {
   if (g_yFreezeDuringRun) return;
   const int t = m_technique;
   float h = m_yRange;
-  const bool probe = t == 24 || (t == 25 && m_secmMode != 3 && m_secmMode != 4);
+  const bool probe = t == kTechPac || (t == kTechPsc && m_secmMode != 3 && m_secmMode != 4);
   bool onlyMin = false;
   if (probe) {
     m_graph.m_nScanSignal = m_secmImageCols;
@@ -265,12 +278,12 @@ void CRun::RescaleYAxis(platform::DrawContext* dc, float value) {
     m_yRange = h;
   }
   m_graph.m_bVoltageChannel = 0;
-  if (t == 15) {
+  if (t == kTechCp) {
     m_graph.m_bSecondChannel = 0;
     if (m_plotLayoutFlag) m_graph.m_nPlotKind = 0;
   }
-  if (t == 25) m_graph.m_nPlotKind = 0, m_graph.m_nScanMode = m_secmMode;
-  if (t == 12) {
+  if (t == kTechPsc) m_graph.m_nPlotKind = 0, m_graph.m_nScanMode = m_secmMode;
+  if (t == kTechBe) {
     m_graph.m_fYMin = 0, m_graph.m_fYMax = h;
   } else if (probe) {
     if (value < m_graph.m_fYMin) m_graph.m_fYMin = value;
@@ -283,14 +296,14 @@ void CRun::RescaleYAxis(platform::DrawContext* dc, float value) {
   DrawPlotFrame(*dc);
   const int M = m_maxPoints;
   // Only the techniques that read a second block here are held to half the arrays.
-  const bool secondBlock = (t == 18 && !m_twoChannelData) || t == 20;
+  const bool secondBlock = (t == kTechDpa && !m_twoChannelData) || t == kTechDdpa;
   const int n = std::min(StoredPoints(), secondBlock ? M / 2 : M);
   m_graph.m_bPenUp = 1;
   for (int i = 0; i < n; ++i) {
     float y = m_y[i];
-    if (t == 12) y = std::fabs(y);
-    else if (t == 18 && !m_twoChannelData) y = m_y[i] - m_y[M / 2 + i];
-    else if (t == 20) y = m_y[i] - m_y[M / 4 + i];
+    if (t == kTechBe) y = std::fabs(y);
+    else if (t == kTechDpa && !m_twoChannelData) y = m_y[i] - m_y[M / 2 + i];
+    else if (t == kTechDdpa) y = m_y[i] - m_y[M / 4 + i];
     else if (probe) y *= m_yScale1;
     PlotFolded(dc, m_x[i], y);
   }
@@ -308,10 +321,10 @@ void CRun::RescaleYAxis2(platform::DrawContext* dc, float value) {
   if (g_yFreezeDuringRun) return;
   const int t = m_technique;
   float h = m_yRange2;
-  const bool probe = t == 24 || (t == 25 && m_secmMode != 3 && m_secmMode != 4);
+  const bool probe = t == kTechPac || (t == kTechPsc && m_secmMode != 3 && m_secmMode != 4);
   bool onlyMin = false;
-  if (t == 24) m_graph.m_nScanSignal = m_secmImageRows;
-  if (t == 25 && probe) m_graph.m_nScanSignal = m_secmImageCols;
+  if (t == kTechPac) m_graph.m_nScanSignal = m_secmImageRows;
+  if (t == kTechPsc && probe) m_graph.m_nScanSignal = m_secmImageCols;
   if (probe && value <= 0 && static_cast<double>(1.001f) * m_yRange2 >= std::fabs(value) && value < m_graph.m_fYMin)
     onlyMin = true;
   if (!onlyMin) {
@@ -323,12 +336,12 @@ void CRun::RescaleYAxis2(platform::DrawContext* dc, float value) {
     m_yRange2 = h;
   }
   m_graph.m_bVoltageChannel = m_auxRecord;
-  if (t == 15) {
+  if (t == kTechCp) {
     m_graph.m_bSecondChannel = m_twoChannelData;
     if (m_plotLayoutFlag) m_graph.m_nPlotKind = 12;
   }
-  if (t == 25) m_graph.m_nPlotKind = 1, m_graph.m_nScanMode = m_secmMode;
-  if (t == 24 || (t == 25 && m_secmMode != 4)) {
+  if (t == kTechPsc) m_graph.m_nPlotKind = 1, m_graph.m_nScanMode = m_secmMode;
+  if (t == kTechPac || (t == kTechPsc && m_secmMode != 4)) {
     if (value < m_graph.m_fYMin) m_graph.m_fYMin = value;
     m_graph.m_fYMax = h;
     if (probe) m_graph.m_nScanSignal = m_secmImageRows;
@@ -340,7 +353,7 @@ void CRun::RescaleYAxis2(platform::DrawContext* dc, float value) {
   DrawPlotFrame(*dc);
   const int M = m_maxPoints;
   m_graph.m_bPenUp = 1;
-  if (t == 15 && m_plotLayoutFlag) {
+  if (t == kTechCp && m_plotLayoutFlag) {
     const int n = std::min(m_pointCount2, M / 2);
     for (int i = 0; i < n; ++i) PlotFolded(dc, m_x[M / 2 + i], m_y[M / 2 + i]);
     return;
@@ -348,7 +361,7 @@ void CRun::RescaleYAxis2(platform::DrawContext* dc, float value) {
   const int n = std::min(StoredPoints(), M / 2);
   for (int i = 0; i < n; ++i) {
     float y = m_y[M / 2 + i];
-    if (t == 20) y = y - m_y[3 * (M / 4) + i];
+    if (t == kTechDdpa) y = y - m_y[3 * (M / 4) + i];
     else if (probe) y *= m_yScale2;
     PlotFolded(dc, m_x[i], y);
   }
@@ -370,22 +383,22 @@ void CRun::RescaleYAxisLog(platform::DrawContext* dc, float value) {
   if (!WidenBySteps(m_graph, value, 0.1f)) return;
   const int t = m_technique;
   m_graph.m_bVoltageChannel = 0;
-  if (t == 14) m_graph.m_nPlotKind = 2;
-  else if (t == 17 || t == 25 || t == 28) m_graph.m_nPlotKind = 0;
+  if (t == kTechImp) m_graph.m_nPlotKind = 2;
+  else if (t == kTechImpt || t == kTechPsc || t == kTechImpe) m_graph.m_nPlotKind = 0;
   StoreRanges(m_graph, m_plotArea);
   if (!dc || !m_x || !m_y) return;
   DrawPlotFrame(*dc);
   const int n = std::min(StoredPoints(), m_maxPoints / 2);
   m_graph.m_bPenUp = 1;
   for (int i = 0; i < n; ++i) {
-    if (t == 3) {
+    if (t == kTechTafel) {
       float a = std::fabs(Y1(i));
       PlotFolded(dc, m_x[i], std::log10(a == 0.0f ? 1e-12f : a));
     } else {
       float mag = std::sqrt(Y1(i) * Y1(i) + Y2(i) * Y2(i));
       if (mag < 1e-20f) mag = 1e-20f;
       RedrawPlotFrame2(dc);
-      PlotFolded(dc, t == 14 ? std::log10(m_x[i]) : m_x[i], std::log10(mag));
+      PlotFolded(dc, t == kTechImp ? std::log10(m_x[i]) : m_x[i], std::log10(mag));
     }
   }
 }
@@ -394,8 +407,8 @@ void CRun::RescaleYAxis2Log(platform::DrawContext* dc, float value) {
   if (!WidenBySteps(m_graph, value, 5)) return;
   const int t = m_technique;
   m_graph.m_bVoltageChannel = 0;
-  if (t == 14) m_graph.m_nPlotKind = 3;
-  else if (t == 17 || t == 28) m_graph.m_nPlotKind = 1;
+  if (t == kTechImp) m_graph.m_nPlotKind = 3;
+  else if (t == kTechImpt || t == kTechImpe) m_graph.m_nPlotKind = 1;
   StoreRanges(m_graph, m_plotAreaHalf);
   if (!dc || !m_x || !m_y) return;
   DrawPlotFrame(*dc);
@@ -404,7 +417,7 @@ void CRun::RescaleYAxis2Log(platform::DrawContext* dc, float value) {
   for (int i = 0; i < n; ++i) {
     float phase = Y1(i) == 0.0f ? -90.0f : -std::atan2(Y2(i), Y1(i)) * 180.0f / 3.1415927f;
     RedrawPlotFrame3(dc);
-    PlotFolded(dc, t == 14 ? std::log10(m_x[i]) : m_x[i], phase);
+    PlotFolded(dc, t == kTechImp ? std::log10(m_x[i]) : m_x[i], phase);
   }
 }
 

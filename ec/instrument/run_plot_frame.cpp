@@ -32,24 +32,25 @@ enum class FrameCase {
 
 FrameCase Classify(const CRun& r) {
   const int t = r.m_technique;
-  const bool it = t == 11 || t == 18 || t == 19 || t == 33;
+  const bool it = t == kTechIt || t == kTechDpa || t == kTechTpa || t == kTechIpad;
   // i-t with a second channel on one scale: two plots side by side, whether the
   // second channel is a voltage or a second electrode's current. The pulse
   // amperometries with two channels (DDPA always) show their one-scale plots side
   // by side too, as their loops draw them.
-  const bool itSideBySide = t == 11 && (r.m_auxRecord || r.m_twoChannelData) && r.m_scalesDuringRun <= 1;
-  if ((r.m_auxRecord && (t == 0 || t == 1 || t == 4)) || itSideBySide) return FrameCase::kAuxSideBySide;
-  if (((it && r.m_twoChannelData) || t == 20) && r.m_scalesDuringRun <= 1) return FrameCase::kPulseSideBySide;
+  const bool itSideBySide = t == kTechIt && (r.m_auxRecord || r.m_twoChannelData) && r.m_scalesDuringRun <= 1;
+  if ((r.m_auxRecord && (t == kTechCv || t == kTechLsv || t == kTechCa)) || itSideBySide)
+    return FrameCase::kAuxSideBySide;
+  if (((it && r.m_twoChannelData) || t == kTechDdpa) && r.m_scalesDuringRun <= 1) return FrameCase::kPulseSideBySide;
   if (it && !r.m_twoChannelData) return FrameCase::kStacked;
-  if (it || t == 20) return FrameCase::kDual;
-  if (t == 12) return FrameCase::kElectrolysis;
-  if (t == 14) return r.m_frameOption ? FrameCase::kImpedanceBode : FrameCase::kImpedancePlane;
-  if (t == 15 && (r.m_auxRecord || r.m_twoChannelData || r.m_plotLayoutFlag)) return FrameCase::kPotentiostatic;
-  if (t == 17 || t == 28) return FrameCase::kImpedanceTrend;
-  if (t == 24 || (t == 25 && r.m_secmMode >= 0 && r.m_secmMode <= 2)) return FrameCase::kProbe;
-  if (t == 25 && r.m_secmMode == 3) return FrameCase::kProbeImpedance;
-  if (t == 25 && r.m_secmMode == 4) return FrameCase::kProbeMode4;
-  if (t == 37 && r.m_ecnMode == 2) return FrameCase::kNoiseBoth;
+  if (it || t == kTechDdpa) return FrameCase::kDual;
+  if (t == kTechBe) return FrameCase::kElectrolysis;
+  if (t == kTechImp) return r.m_frameOption ? FrameCase::kImpedanceBode : FrameCase::kImpedancePlane;
+  if (t == kTechCp && (r.m_auxRecord || r.m_twoChannelData || r.m_plotLayoutFlag)) return FrameCase::kPotentiostatic;
+  if (t == kTechImpt || t == kTechImpe) return FrameCase::kImpedanceTrend;
+  if (t == kTechPac || (t == kTechPsc && r.m_secmMode >= 0 && r.m_secmMode <= 2)) return FrameCase::kProbe;
+  if (t == kTechPsc && r.m_secmMode == 3) return FrameCase::kProbeImpedance;
+  if (t == kTechPsc && r.m_secmMode == 4) return FrameCase::kProbeMode4;
+  if (t == kTechEcn && r.m_ecnMode == 2) return FrameCase::kNoiseBoth;
   return FrameCase::kDefault;
 }
 

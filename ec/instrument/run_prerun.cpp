@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/techname.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
@@ -12,7 +13,7 @@
 
 namespace {
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-bool IsCvOrLsv(int t) { return t == 0 || t == 1; }
+bool IsCvOrLsv(int t) { return t == kTechCv || t == kTechLsv; }
 }  // namespace
 
 void CRun::SetAdcCountForMainsPeriod() {
@@ -22,7 +23,7 @@ void CRun::SetAdcCountForMainsPeriod() {
 
 float CRun::ReadCurrent1() {
   m_adcInput = 0;
-  SendCommand(7);
+  SendCommand(wire::kReadAdc);
   if (m_linkOk != 1) return 0.0f;
   float raw = m_port.ReadLE32();
   if (m_port.Failed()) {
@@ -126,7 +127,7 @@ std::int32_t CRun::Precondition(platform::DrawContext* dc) {
     SetOpenCircuit(0);
     FormP();
     SetOpenCircuit(1);
-  } else if (t == 15 || t == 21 || t == 26 || t == 32) {
+  } else if (t == kTechCp || t == kTechCpcr || t == kTechOcpt || t == kTechIstep) {
     CellOff();
   } else {
     SetOpenCircuit(0);
@@ -185,7 +186,7 @@ std::int32_t CRun::Deposit(platform::DrawContext* dc) {
   const int t = m_technique;
   if (IsCvOrLsv(t)) {
     if (m_depositionEOn) SetOpenCircuit(0), FormP(), SetOpenCircuit(1);
-  } else if (t != 16 && m_depositionEOn) {
+  } else if (t != kTechPsa && m_depositionEOn) {
     SetOpenCircuit(0);
     SetPotentials(m_eDacStart, m_eBiasStart);
     SetOpenCircuit(1);
@@ -234,7 +235,7 @@ void CRun::QuietGraphRescale(platform::DrawContext* dc, float i, float* h, int k
 std::int32_t CRun::QuietTime(platform::DrawContext* dc) {
   if (m_extTrigger) WaitForTrigger(dc);
   const int t = m_technique;
-  if (t == 15 || t == 21 || t == 32) return 0;
+  if (t == kTechCp || t == kTechCpcr || t == kTechIstep) return 0;
   PurgeOff();
   StirOff();
   if (m_irCompValue >= 1.0f) WriteStatus(dc, m_statusY2, platform::Format("iR Comp = %.1f ohm", static_cast<double>(m_irCompValue)));
@@ -335,14 +336,13 @@ std::int32_t CRun::QuietTime(platform::DrawContext* dc) {
     m_graph.DrawXAxis(*dc);
     m_graph.DrawYAxis(*dc);
   }
-  if (m_irCompValue == 0 || t != 0)
-    SetFilters(m_eFilter, m_rcFilter, m_signalFilter);
+  if (m_irCompValue == 0 || t != kTechCv) SetFilters(m_eFilter, m_rcFilter, m_signalFilter);
   else
     SetFilters(m_eFilter, std::max(m_rcFilter - 1, 0), std::max(m_signalFilter - 1, 1));
   if (m_depositionOn && m_quietEOn) {
     if (IsCvOrLsv(t)) {
       SetOpenCircuit(0), FormQ(), SetOpenCircuit(1);
-    } else if (t != 16) {
+    } else if (t != kTechPsa) {
       SetOpenCircuit(0);
       SetPotentials(m_eDacStart, m_eBiasStart);
       SetOpenCircuit(1);
@@ -351,7 +351,7 @@ std::int32_t CRun::QuietTime(platform::DrawContext* dc) {
   if (m_quietWord == 2) {
     m_adcCount = static_cast<std::int32_t>(0.1f / m_baseSamplePeriod);
     m_adcInput = 0;
-    SendCommand(7);
+    SendCommand(wire::kReadAdc);
     if (m_linkOk == 1) {
       float raw = m_port.ReadLE32();
       float b = ((raw / static_cast<float>(m_adcCount) - 32768.0f) * m_adcFullScale1 / 32768.0f - m_adcOffset1) / m_adcScale1;
@@ -370,7 +370,7 @@ void CRun::WaitForTrigger(platform::DrawContext* dc) {
     return;
   }
   WriteStatus(dc, m_statusY1, "Waiting for trigger...");
-  SendCommand(101);
+  SendCommand(wire::kArmTrigger);
   for (;;) {
     if (m_linkOk != 1) {
       m_abortState = 1;

@@ -73,11 +73,137 @@ constexpr std::uint8_t kStepperForwardLimit = 1, kStepperReverseLimit = 2;
 // The acknowledgement of a waveform table (command 23) that the instrument took.
 constexpr std::uint8_t kTableAck = kStoreAck;
 
+// ---- Command codes ------------------------------------------------------------
+// The codes that the program and the simulated instrument name; the packet's shape
+// of each is in the command table below. Codes without a sender here stay numbers
+// in that table.
+enum Code : std::uint16_t {
+  kSetSensitivity = 0,        // current range (sensitivity code) of channel 1
+  kCellOff = 1,               // cell off
+  kCellOn = 2,                // cell on
+  kSetE1 = 3,                 // E1 potential DAC word
+  kSetEBias = 4,              // E bias DAC word
+  kSetAuxDac = 5,             // auxiliary DAC words: the second electrode's word and mode, or all eight (service panel)
+  kSetFilters = 6,            // the potential, RC and signal filters
+  kReadAdc = 7,               // sum of ADC samples of one input (4-byte reply)
+  kSetGain = 8,               // gain stages of channel 1
+  kSetAdcRanges = 9,          // input ranges of the two ADC channels
+  kSelectAdc = 10,            // ADC input select (with configuration words: one conversion)
+  kSetIBias = 11,             // current-bias DAC word
+  kCheckElectrode = 12,       // electrode-connection check (4-byte reply)
+  kStartSweep = 13,           // start: CV, LSV, Tafel and the other sweeps
+  kSweepSetup = 14,           // sweep set-up before kStartSweep
+  kStartStep = 16,            // start: chronoamperometry
+  kStartCharge = 17,          // start: chronocoulometry
+  kSetAdcCount = 18,          // number of ADC samples summed
+  kStartPulse = 19,           // start: DPV, NPV
+  kStartStaircase = 20,       // start: staircase voltammetry
+  kStartFtAcv = 21,           // start: Fourier-transform A.C. voltammetry
+  kStartSquareWave = 22,      // start: square wave voltammetry
+  kAcSetup = 23,              // A.C. set-up; with a raw word count, a waveform table
+  kStartAcv = 24,             // start: A.C. voltammetry
+  kStartLvdt = 25,            // start: LVDT
+  kStartAmperometric = 26,    // start: i-t and OCPT
+  kStartElectrolysis = 27,    // start: bulk electrolysis
+  kStartPotentiometric = 28,  // start: CP and PSA
+  kStartNoise = 30,           // start: electrochemical noise
+  kPurgeOn = 31,              // purge gas on
+  kPurgeOff = 32,             // purge gas off
+  kStirOn = 33,               // stirrer on
+  kStirOff = 34,              // stirrer off
+  kDispenseDrop = 35,         // one mercury drop
+  kCellOnAtPotential = 36,    // cell on at the E bias word
+  kCellOnAtPotentialOff = 37,      // cell off after kCellOnAtPotential
+  kStabilizerOn = 38,              // stabilizing capacitor on
+  kStabilizerOff = 39,             // stabilizing capacitor off
+  kGalvanostaticOn = 40,           // galvanostatic mode on, with the current range
+  kGalvanostaticOff = 41,          // galvanostatic mode off
+  kSetWeProtect = 43,              // working-electrode protection word
+  kStepCapture = 44,               // step response capture (iR test)
+  kOvershoot = 45,                 // overshoot readings (iR test)
+  kSetIrCompOn = 46,               // iR compensation on/off
+  kPotentialReadEnd = 47,          // after an open-circuit or potentiometric reading
+  kPotentialReadBegin = 48,        // before an open-circuit or potentiometric reading
+  kHmvSetup = 50,                  // HMV set-up (rotation table) before kStartHmv
+  kStartHmv = 51,                  // start: hydrodynamic modulation voltammetry
+  kStartFtProbe = 52,              // start: Fourier-transform impedance, probe stream
+  kStartLockIn = 54,               // start: lock-in impedance
+  kStartFtQuarter = 55,            // start: Fourier-transform impedance, quarter stream
+  kStartFtWaveform = 56,           // start: Fourier-transform impedance, waveform
+  kSetIrComp = 57,                 // iR compensation DAC word
+  kStartGalvanoLockIn = 58,        // start: galvanostatic impedance
+  kStartGalvanoLockIn2 = 59,       // start: galvanostatic impedance, second form
+  kIdentify = 62,                  // identification request (26-byte record)
+  kQueryAccessory = 63,            // accessory query (one byte)
+  kSelectExtRange = 64,            // external range module select
+  kReleaseExtRange = 65,           // external range module release
+  kStepFunction = 66,              // step function of the control dialogs
+  kAcWaveform = 67,                // A.C. waveform set-up
+  kStartCurrentRamp = 68,          // start: CPCR
+  kStartDpa = 69,                  // start: DPA
+  kStartDdpa = 70,                 // start: DDPA
+  kStartTpa = 71,                  // start: TPA
+  kStartDnpv = 72,                 // start: DNPV
+  kStartSwg = 73,                  // start: square-wave generator (9 words)
+  kStageRelay = 73,                // with 3 words: a Zaber stage instruction relayed
+  kSetPotentialRange = 74,         // E1 potential range
+  kStartApproach = 75,             // start: probe approach curve
+  kStartProbeScan = 76,            // start: probe scan curve and SECM imaging
+  kSetDataMode = 77,               // data mode word
+  kProbeCommand = 78,              // scanning-probe command
+  kStartConditioning = 80,         // start: surface patterned conditioning
+  kStartSweepStep = 81,            // start: sweep-step functions
+  kStartMultiStep = 82,            // start: multi-potential steps
+  kConstImpedanceScan = 83,        // constant-impedance probe scan
+  kSetRotation = 84,               // rotating-disk DAC word
+  kStartIpad = 85,                 // start: IPAD
+  kSwitch86 = 86,                  // switch word 86
+  kSwitch87 = 87,                  // switch word 87
+  kStartMultiCurrent = 88,         // start: multi-current steps
+  kProbeAdc = 89,                  // constant-current probe reading
+  kClosedLoop = 90,                // closed-loop positioner controller
+  kSetOpenCircuit = 91,            // open-circuit switch
+  kSetEReadout = 92,               // potential-readout switch
+  kSetGalvanostat = 93,            // galvanostat switch
+  kSwitch94 = 94,                  // switch word 94
+  kSetFourElectrode = 95,          // four-electrode switch
+  kSineSetup = 98,                 // sine generator set-up
+  kStartSineRecord = 99,           // start: sampling scheme and impedance waveforms
+  kStartImpedancePair = 100,       // start: impedance measurements
+  kArmTrigger = 101,               // arm the external trigger (one byte when it fires)
+  kCcTest = 103,                   // current-converter test
+  kMultiplexerRelay = 108,         // multiplexer relay
+  kMultiplexerChannel = 109,       // multiplexer channel
+  kBootCommand = 110,              // program mode: the boot loader takes over
+  kStoreWrite = 111,               // write the calibration store behind the unlock
+  kStoreRead = 112,                // read the calibration store
+  kDacTrim = 113,                  // auxiliary DAC trim
+  kOutputLine = 114,               // output line or pulse
+  kMonostable = 115,               // monostable test
+  kSetEFilter = 116,               // potential filter alone
+  kSetRcFilter = 117,              // RC filter alone
+  kSetSignalFilter = 118,          // signal filter alone
+  kSetConfig = 120,                // configuration word
+  kSetSensitivity2 = 121,          // current range of channel 2
+  kSetGain2 = 122,                 // gain stages of channel 2
+  kSetEGain = 123,                 // gain stages of the potential channel
+  kSetFilters2 = 126,              // second-stage filters
+  kStepperWrite = 130,             // stepper controller table write
+  kStageMove = 131,                // stage move
+  kStageMoveTimed = 132,           // timed stage move
+  kStageMoveTo = 133,              // stage move by the stage routines
+  kStagePosition = 134,            // stage position query
+  kStepperRead = 135,              // stepper controller calibration read
+  kStepperCalibrationWrite = 136,  // stepper controller calibration write
+  kProbeRunEnd = 139,              // after a scanning-probe run
+  kSetPositionerDacs = 140,        // positioner DAC words
+  kSetFan = 145,                   // fan on/off
+};
+
 // ---- Boot loader ---------------------------------------------------------------
 // Command 110 puts the instrument into program mode; the boot loader then runs at
 // 19200 baud, echoes the four handshake bytes, erases its flash and sends the
 // ready byte, then takes the Intel HEX text byte by byte without answering.
-constexpr std::uint16_t kBootCommand = 110;
 constexpr int kBootBaud = 19200;
 constexpr std::array<std::uint8_t, 4> kBootHandshake = {0x42, 0x4C, 0x44, 0x52};  // "BLDR"
 constexpr std::uint8_t kBootReady = 0xAD;
@@ -127,33 +253,33 @@ constexpr std::array<CommandShape, kHighestCode + 1> BuildTable() {
   for (auto& s : t) s.counted = true;
   for (int c : {42, 79, 104, 105, 106, 107, 119, 124, 125, 127, 128, 129, 137, 138, 141, 142, 143, 144})
     t[c].counted = false;
-  t[7].after = After::AdcSum;
-  t[12].after = After::AdcSum;
-  t[14].after = After::OneByte;
-  t[108].after = After::OneByte;
-  t[109].after = After::OneByte;
-  t[114].after = After::OneByte;
-  t[62].after = After::Ident;
-  t[63].after = After::Accessory;
-  t[67].after = After::TableCheck;
-  t[23].after = After::TableUpload;
-  t[101].after = After::Trigger;
-  t[111].after = After::StoreWrite;
-  t[112].after = After::StoreRead;
-  t[110].after = After::BootLoader;
-  t[44].after = After::StepCapture;
-  t[45].after = After::Overshoot;
-  t[103].after = After::CcTest;
-  t[90].after = After::ClosedLoop;
-  t[131].after = After::StageMotion;
-  t[132].after = After::StageMotion;
-  t[133].after = After::StageMotion;
-  t[134].after = After::StagePosition;
-  t[135].after = After::StepperRead;
-  t[130].after = After::StepperWrite;
-  t[136].after = After::StepperWrite;
-  t[50].after = After::RotationTable;
-  t[73].after = After::StageRelay;  // with 9 words it is the square-wave generator's start
+  t[kReadAdc].after = After::AdcSum;
+  t[kCheckElectrode].after = After::AdcSum;
+  t[kSweepSetup].after = After::OneByte;
+  t[kMultiplexerRelay].after = After::OneByte;
+  t[kMultiplexerChannel].after = After::OneByte;
+  t[kOutputLine].after = After::OneByte;
+  t[kIdentify].after = After::Ident;
+  t[kQueryAccessory].after = After::Accessory;
+  t[kAcWaveform].after = After::TableCheck;
+  t[kAcSetup].after = After::TableUpload;
+  t[kArmTrigger].after = After::Trigger;
+  t[kStoreWrite].after = After::StoreWrite;
+  t[kStoreRead].after = After::StoreRead;
+  t[kBootCommand].after = After::BootLoader;
+  t[kStepCapture].after = After::StepCapture;
+  t[kOvershoot].after = After::Overshoot;
+  t[kCcTest].after = After::CcTest;
+  t[kClosedLoop].after = After::ClosedLoop;
+  t[kStageMove].after = After::StageMotion;
+  t[kStageMoveTimed].after = After::StageMotion;
+  t[kStageMoveTo].after = After::StageMotion;
+  t[kStagePosition].after = After::StagePosition;
+  t[kStepperRead].after = After::StepperRead;
+  t[kStepperWrite].after = After::StepperWrite;
+  t[kStepperCalibrationWrite].after = After::StepperWrite;
+  t[kHmvSetup].after = After::RotationTable;
+  t[kStartSwg].after = After::StageRelay;  // with 9 words it is the square-wave generator's start
   for (int c : {13, 15, 16, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 51, 52, 53, 54, 55, 56,
                 58, 59, 61, 68, 69, 70, 71, 72, 75, 76, 80, 81, 82, 85, 88, 99, 100})
     t[c].after = After::Start;
@@ -169,3 +295,16 @@ constexpr CommandShape ShapeOf(int code) {
 }
 
 }  // namespace wire
+
+namespace zaber {
+
+// The Zaber stages' command numbers, the second byte of the instructions that the
+// instrument relays under kStageRelay.
+enum Command : int {
+  kReset = 0, kHome = 1, kRenumber = 2, kMoveAbsolute = 20, kMoveRelative = 21, kConstantSpeed = 22,
+  kStop = 23, kRestoreDefaults = 36, kSetMode = 40, kSetMaxStepTime = 41, kSetMinStepTime = 42,
+  kSetAcceleration = 43, kSetMaxExtension = 44, kSetPosition = 45, kSetAlias = 48, kReturnDeviceId = 50,
+  kReturnFirmwareVersion = 51, kReturnPowerSupply = 52, kReturnSetting = 53, kReturnPosition = 60,
+};
+
+}  // namespace zaber

@@ -1,3 +1,4 @@
+#include "base/techname.h"
 #include "series/param17b.h"
 #include "series/param23crows.h"
 
@@ -93,7 +94,7 @@ void CParam20A::ReadjustParameters() {
       .sstep = true,
       .more = [](P& r) {
         // FT measurement above 100 Hz: at most 2.25 V amplitude.
-        if (r.TechniqueIndex == 14 && r.MeasurementModeAbove100Hz && r.Amplitude > 2.25) r.Amplitude = 2.25f;
+        if (r.TechniqueIndex == kTechImp && r.MeasurementModeAbove100Hz && r.Amplitude > 2.25) r.Amplitude = 2.25f;
       }};
   records::single::Readjust(*this, rules);
 }

@@ -1,3 +1,4 @@
+#include "base/techname.h"
 #include "series/param23a.h"
 #include "series/param23arows.h"
 
@@ -132,11 +133,12 @@ void CParam23B::ReadjustParameters() {
       .intervalLadder = true,
       .impt = [](P& r) { records::ImpedanceTimeInterval(r.SampleInterval, r.Frequency, r.Cycles[0], 5.0, nullptr); },
       .sstep = true,
-      .more = [](P& r) {
-        if (r.TechniqueIndex == 36) SonicationTimer(r);
-        // FT measurement above 100 Hz: at most 2.25 V amplitude.
-        if (r.TechniqueIndex == 14 && r.MeasurementModeAbove100Hz && r.Amplitude > 2.25) r.Amplitude = 2.25f;
-      }};
+      .more =
+          [](P& r) {
+            if (r.TechniqueIndex == kTechSonic) SonicationTimer(r);
+            // FT measurement above 100 Hz: at most 2.25 V amplitude.
+            if (r.TechniqueIndex == kTechImp && r.MeasurementModeAbove100Hz && r.Amplitude > 2.25) r.Amplitude = 2.25f;
+          }};
   records::single::Readjust(*this, rules);
 }
 

@@ -1,6 +1,7 @@
 #include "series/param23c.h"
 
 #include "base/settings.h"
+#include "base/techname.h"
 #include "series/param23crows.h"
 
 template <>
@@ -63,11 +64,11 @@ void CParam23C::ReadjustParameters() {
   records::later::FinalEOpening(*this);
   const std::int32_t t = m_technique;
   // CP: no holds at the limits with auxiliary recording or when time switches the current.
-  if (t == 15 && (m_auxRecording || m_switchPriority == 1)) m_stepTime[2] = m_stepTime[3] = 0;
+  if (t == kTechCp && (m_auxRecording || m_switchPriority == 1)) m_stepTime[2] = m_stepTime[3] = 0;
   records::later::GridsAndTimings<P>(
       *this, [](P& r) { records::ImpedanceTimeInterval(r.m_sampleInterval, r.m_frequency, r.m_lowFreqCycles, 0, nullptr); });
   // FT measurement above 100 Hz: at most 2.25 V amplitude.
-  if (t == 14 && m_ftMode && m_amplitude > 2.25) m_amplitude = 2.25f;
+  if (t == kTechImp && m_ftMode && m_amplitude > 2.25) m_amplitude = 2.25f;
 }
 
 void CParam23C::SnapSensitivity() {

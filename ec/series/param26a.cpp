@@ -1,5 +1,6 @@
 #include "series/param26a.h"
 
+#include "base/techname.h"
 #include "series/param23crows.h"
 
 template <>
@@ -165,7 +166,7 @@ int CParam26A::EditParameters() { return records::Edit(*this, Table(), m_techniq
 void CParam26A::ReadjustParameters() {
   records::later::Opening(*this, true);
   records::later::Windows<false>(*this, records::later::kOrderedLimits);
-  if (m_technique == 15) records::DataInterval(m_sampleInterval, m_stepTime[0], m_stepTime[1]);
+  if (m_technique == kTechCp) records::DataInterval(m_sampleInterval, m_stepTime[0], m_stepTime[1]);
   records::later::SecondElectrode(*this);
   records::later::Grids26(*this, false);
 }

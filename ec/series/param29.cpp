@@ -1,5 +1,6 @@
 #include "series/param29.h"
 
+#include "base/techname.h"
 #include "series/param29rows.h"
 
 template <>
@@ -39,23 +40,27 @@ void CParam29::ReadjustParameters() {
   records::later::Windows<false>(*this, records::later::kOrderedOcpt);
   const std::int32_t t = m_technique;
   switch (t) {
-    case 0: case 1: case 16: records::NearGrid(m_sampleInterval, 0.001f); break;
-    case 4: case 5: records::GradedPulseWidth(m_pulseWidth); break;
-    case 6: case 7: case 8:
+    case kTechCv:
+    case kTechLsv:
+    case kTechPsa: records::NearGrid(m_sampleInterval, 0.001f); break;
+    case kTechCa:
+    case kTechCc: records::GradedPulseWidth(m_pulseWidth); break;
+    case kTechDpv:
+    case kTechNpv:
+    case kTechSwv:
       for (float* v : {&m_incrE, &m_pulseWidth, &m_pulsePeriod}) records::GridDown(*v, 0.001f);
       break;
-    case 12:
+    case kTechBe:
       records::NearGrid(m_sampleInterval, 0.1f);
       records::NearGrid(m_preelectrolysisTime, 1.0f);
       break;
-    case 19:
-      records::series29::TpaIncrement(m_incrE, m_field67, m_field68);
-      break;
+    case kTechTpa: records::series29::TpaIncrement(m_incrE, m_field67, m_field68); break;
     default: break;
   }
   switch (t) {
-    case 2: records::StaircaseSamplingWidth(m_samplingWidth, m_pulsePeriod); break;
-    case 6: case 7: records::PulseTiming(m_pulseWidth, m_samplingWidth, m_pulsePeriod); break;
+    case kTechScv: records::StaircaseSamplingWidth(m_samplingWidth, m_pulsePeriod); break;
+    case kTechDpv:
+    case kTechNpv: records::PulseTiming(m_pulseWidth, m_samplingWidth, m_pulsePeriod); break;
     default: break;
   }
 }

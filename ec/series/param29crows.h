@@ -3,6 +3,7 @@
 // dialogs), their normalisation and their warning texts. `swap` selects the 29D dialogs, whose
 // two-channel CV and LSV also swap the electrodes.
 #pragma once
+#include "base/techname.h"
 #include "series/param23crows.h"
 #include "series/param29c.h"
 
@@ -138,15 +139,17 @@ RecordTable<P> Table(bool swap) {
 template <class P>
 void TwoChannelLimits(P& r) {
   switch (r.m_technique) {
-    case 0: case 1:
+    case kTechCv:
+    case kTechLsv:
       if (r.m_auxRecording) r.m_e2On = r.m_e2Scan = r.m_e2DiffScan = 0;
       if ((r.m_e2On || r.m_e2Scan || r.m_e2DiffScan) && r.m_scanRate > 100) {
         r.m_scanRate = 100.0f;
         r.ShowReadjustWarning(1);
       }
       break;
-    case 4: case 11: {
-      std::int32_t& second = r.m_technique == 4 ? r.m_e2Scan : r.m_i2On;
+    case kTechCa:
+    case kTechIt: {
+      std::int32_t& second = r.m_technique == kTechCa ? r.m_e2Scan : r.m_i2On;
       if (r.m_auxRecording) r.m_e2On = second = 0;
       if ((r.m_e2On || second) && r.m_sampleInterval < 1.9999e-5) {
         r.m_sampleInterval = 2e-5f;
@@ -154,13 +157,14 @@ void TwoChannelLimits(P& r) {
       }
       break;
     }
-    case 8:
+    case kTechSwv:
       if ((r.m_e2On || r.m_e2Scan || r.m_e2DiffScan) && r.m_frequency > 25000) {
         r.m_frequency = 25000.0f;
         r.ShowReadjustWarning(13);
       }
       break;
-    case 27: case 29: later::SecondElectrode(r); break;
+    case kTechSsf:
+    case kTechStep: later::SecondElectrode(r); break;
     default: break;
   }
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <cmath>
 
+#include "base/techname.h"
 #include "series/paramcommon.h"
 
 namespace records {
@@ -81,12 +82,12 @@ template <class P>
 void TwoChannelLimits(P& r) {
   if (!r.m_e2On && !r.m_e2Scan) return;
   const std::int32_t t = r.m_technique;
-  if ((t == 6 || t == 7) && r.m_pulseWidth < 0.09999) {
+  if ((t == kTechDpv || t == kTechNpv) && r.m_pulseWidth < 0.09999) {
     r.ShowReadjustWarning(0);
     r.m_pulseWidth = 0.1f;
     if (r.m_pulsePeriod < 0.2) r.m_pulsePeriod = 0.2f;
   }
-  if (t == 8 && r.m_frequency > 20.0) {
+  if (t == kTechSwv && r.m_frequency > 20.0) {
     r.ShowReadjustWarning(1);
     r.m_frequency = 20.0f;
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/techname.h"
 #include "series/param29rows.h"
 
 template <>
@@ -99,25 +100,30 @@ void CParam32::ReadjustParameters() {
   records::later::Windows<false>(*this, records::later::kOrderedOcpt);
   const std::int32_t t = m_technique;
   switch (t) {
-    case 0: case 1:
+    case kTechCv:
+    case kTechLsv:
       if (m_differentialScan && m_scanRate > 0.256) {
         ShowReadjustWarning(5);
         m_scanRate = 0.25f;
       }
       records::SampleIntervalLadder(m_sampleInterval);
       break;
-    case 4: case 5: records::GradedPulseWidth(m_pulseWidth); break;
-    case 6: case 7: case 8:
+    case kTechCa:
+    case kTechCc: records::GradedPulseWidth(m_pulseWidth); break;
+    case kTechDpv:
+    case kTechNpv:
+    case kTechSwv:
       for (float* v : {&m_incrE, &m_pulseWidth, &m_pulsePeriod}) records::GridDown(*v, 0.001f);
       break;
-    case 12:
+    case kTechBe:
       records::NearGrid(m_sampleInterval, 0.1f);
       records::NearGrid(m_preelectrolysisTime, 1.0f);
       break;
-    case 16: records::NearGrid(m_sampleInterval, 0.001f); break;
-    case 19: records::series29::TpaIncrement(m_incrE, m_field74[3], m_field74[4]); break;
-    case 23: case 34: records::series29::ImageGrid(*this); break;
-    case 25:
+    case kTechPsa: records::NearGrid(m_sampleInterval, 0.001f); break;
+    case kTechTpa: records::series29::TpaIncrement(m_incrE, m_field74[3], m_field74[4]); break;
+    case kTechSecm:
+    case kTechSpc: records::series29::ImageGrid(*this); break;
+    case kTechPsc:
       if (m_xDistance == 0) {
         m_xDistance = 1.0f;
         ShowReadjustWarning(4);
@@ -126,8 +132,9 @@ void CParam32::ReadjustParameters() {
     default: break;
   }
   switch (t) {
-    case 2: records::StaircaseSamplingWidth(m_samplingWidth, m_pulsePeriod); break;
-    case 6: case 7: records::ThirdWidthPulseTiming(m_pulseWidth, m_samplingWidth, m_pulsePeriod); break;
+    case kTechScv: records::StaircaseSamplingWidth(m_samplingWidth, m_pulsePeriod); break;
+    case kTechDpv:
+    case kTechNpv: records::ThirdWidthPulseTiming(m_pulseWidth, m_samplingWidth, m_pulsePeriod); break;
     default: break;
   }
 }

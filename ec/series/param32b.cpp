@@ -1,5 +1,6 @@
 #include "series/param32b.h"
 
+#include "base/techname.h"
 #include "series/param23crows.h"
 #include "series/param29rows.h"
 
@@ -169,7 +170,8 @@ void CParam32B::ReadjustParameters() {
   const std::int32_t t = m_technique;
   const bool twoChannels = m_e2On || m_e2Scan || m_e2DiffScan;
   switch (t) {
-    case 0: case 1:
+    case kTechCv:
+    case kTechLsv:
       if (twoChannels && m_scanRate > 20.0) {
         m_scanRate = 20.0f;
         ShowReadjustWarning(1);
@@ -183,8 +185,9 @@ void CParam32B::ReadjustParameters() {
         ShowReadjustWarning(9);
       }
       break;
-    case 23: case 34: records::series29::ImageGrid(*this); break;
-    case 25:
+    case kTechSecm:
+    case kTechSpc: records::series29::ImageGrid(*this); break;
+    case kTechPsc:
       if (m_xDistance == 0) {
         m_xDistance = 1.0f;
         ShowReadjustWarning(4);
@@ -201,7 +204,8 @@ void CParam32B::ReadjustParameters() {
                   }});
   records::Timings<P, false>(*this, records::TimingRules<P>{.pulse = records::ThirdWidthPulseTiming});
   switch (t) {
-    case 23: case 25:
+    case kTechSecm:
+    case kTechPsc:
       // Potentiometry and constant current leave no second channel (potentiometry reads
       // through the high-resolution ADC).
       if (m_probeMode == 1 && (m_i2On || m_e2On)) {

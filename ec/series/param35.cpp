@@ -1,5 +1,6 @@
 #include "series/param35.h"
 
+#include "base/techname.h"
 #include "series/paramcommon.h"
 
 namespace {
@@ -97,36 +98,42 @@ void CParam35::ReadjustParameters() {
   const int count = records::multi::Count(*this, 8);
   const std::int32_t t = TechniqueIndex;
   if (count > 1 && ScanMode == 0) {
-    if (t == 0 && static_cast<double>(ScanRate) * count > 5.0) {
+    if (t == kTechCv && static_cast<double>(ScanRate) * count > 5.0) {
       ShowReadjustWarning(0);
       ScanRate = static_cast<float>(5.0 / count);
       records::QuantizeToStep(ScanRate, 0.1f, 0);
-    } else if ((t == 4 || t == 5 || t == 11) && static_cast<double>(SampleInterval) / count < 0.0002) {
+    } else if ((t == kTechCa || t == kTechCc || t == kTechIt) && static_cast<double>(SampleInterval) / count < 0.0002) {
       ShowReadjustWarning(1);
       const float p = static_cast<float>(count * static_cast<double>(0.0002f));
       const double step = 0.0005f;
       SampleInterval = static_cast<float>((records::Trunc(p / step) + 1) * step);
-    } else if (t == 6 || t == 7) {
+    } else if (t == kTechDpv || t == kTechNpv) {
       records::PulseTiming(PulseWidth, SamplingWidth, PulsePeriod);
     }
   }
   switch (t) {
-    case 0: case 4: records::PotentialWindow(InitE, HighE, LowE, InitialScanPolarity); break;
-    case 26: records::WindowOrder(HighE, LowE); break;
-    case 18: case 19: break;
+    case kTechCv:
+    case kTechCa: records::PotentialWindow(InitE, HighE, LowE, InitialScanPolarity); break;
+    case kTechOcpt: records::WindowOrder(HighE, LowE); break;
+    case kTechDpa:
+    case kTechTpa: break;
     default: records::SweepDirection(InitE, FinalE, HighE, LowE, InitialScanPolarity);
   }
   switch (t) {
-    case 0: case 1: records::NearGrid(SampleInterval, 0.001f); break;
-    case 4: case 5: records::GradedPulseWidth(PulseWidth); break;
-    case 6: case 7: case 8:
+    case kTechCv:
+    case kTechLsv: records::NearGrid(SampleInterval, 0.001f); break;
+    case kTechCa:
+    case kTechCc: records::GradedPulseWidth(PulseWidth); break;
+    case kTechDpv:
+    case kTechNpv:
+    case kTechSwv:
       for (float* v : {&IncrE, &PulseWidth, &PulsePeriod}) records::GridDown(*v, 0.001f);
       break;
-    case 19: records::multi::TpaGrid(*this); break;
+    case kTechTpa: records::multi::TpaGrid(*this); break;
     default: break;
   }
-  if (t == 2) records::StaircaseSamplingWidth(SamplingWidth, PulsePeriod);
-  if (t == 6 || t == 7) records::PulseTiming(PulseWidth, SamplingWidth, PulsePeriod);
+  if (t == kTechScv) records::StaircaseSamplingWidth(SamplingWidth, PulsePeriod);
+  if (t == kTechDpv || t == kTechNpv) records::PulseTiming(PulseWidth, SamplingWidth, PulsePeriod);
 }
 
 

@@ -1,5 +1,6 @@
 #include "series/param35a.h"
 
+#include "base/techname.h"
 #include "series/paramcommon.h"
 
 namespace {
@@ -116,19 +117,23 @@ void CParam35A::ReadjustParameters() {
   records::multi::FinalESeriesTail(*this, count);
   if (LimitMode < 2) {
     switch (t) {
-      case 0: case 1:
+      case kTechCv:
+      case kTechLsv:
         if (ScanRate > 10000.001) {
           ScanRate = 10000.0f;
           ShowReadjustWarning(10);
         }
         break;
-      case 9: case 10:
+      case kTechAcv:
+      case kTechShacv:
         if (Frequency > 5000.001) {
           Frequency = 5000.0f;
           ShowReadjustWarning(11);
         }
         break;
-      case 4: case 5: case 11:
+      case kTechCa:
+      case kTechCc:
+      case kTechIt:
         if (SampleInterval < 2e-6) {
           SampleInterval = 2e-6f;
           ShowReadjustWarning(12);

@@ -1,5 +1,6 @@
 #include "series/param41.h"
 
+#include "base/techname.h"
 #include "series/paramcommon.h"
 
 namespace {
@@ -53,24 +54,30 @@ void CParam41::ReadjustParameters() {
   for (float& e : StepE) records::Round1mV(e);
   records::QuietTimeRule(QuietTime);
   switch (TechniqueIndex) {
-    case 0: case 4: records::PotentialWindow(InitE, HighE, LowE, InitialScanPolarity); break;
-    case 26: records::WindowOrder(HighE, LowE); break;
+    case kTechCv:
+    case kTechCa: records::PotentialWindow(InitE, HighE, LowE, InitialScanPolarity); break;
+    case kTechOcpt: records::WindowOrder(HighE, LowE); break;
     default: records::SweepDirection(InitE, FinalE, HighE, LowE, InitialScanPolarity);
   }
   switch (TechniqueIndex) {
-    case 0: case 1: records::NearGrid(SampleInterval, 0.001f); break;
-    case 4: case 5: records::GradedPulseWidth(PulseWidth); break;
-    case 6: case 7: case 8:
+    case kTechCv:
+    case kTechLsv: records::NearGrid(SampleInterval, 0.001f); break;
+    case kTechCa:
+    case kTechCc: records::GradedPulseWidth(PulseWidth); break;
+    case kTechDpv:
+    case kTechNpv:
+    case kTechSwv:
       records::GridDown(IncrE, 0.001f);
       records::GridDown(PulseWidth, 0.0001f);
       records::GridDown(PulsePeriod, 0.0001f);
       break;
-    case 19: records::multi::TpaGrid(*this); break;
+    case kTechTpa: records::multi::TpaGrid(*this); break;
     default: break;
   }
   switch (TechniqueIndex) {
-    case 2: records::StaircaseSamplingWidth(SamplingWidth, PulsePeriod); break;
-    case 6: case 7: records::PulseSpacing(PulseWidth, SamplingWidth, PulsePeriod); break;
+    case kTechScv: records::StaircaseSamplingWidth(SamplingWidth, PulsePeriod); break;
+    case kTechDpv:
+    case kTechNpv: records::PulseSpacing(PulseWidth, SamplingWidth, PulsePeriod); break;
     default: break;
   }
 }

@@ -1,5 +1,6 @@
 #include "series/param41a.h"
 
+#include "base/techname.h"
 #include "series/paramcommon.h"
 
 namespace {
@@ -63,37 +64,48 @@ void CParam41A::ReadjustParameters() {
   records::single::RoundPotentials(*this);
   records::QuietTimeRule(QuietTime);
   switch (TechniqueIndex) {
-    case 0: case 4: records::PotentialWindow(InitE, HighE, LowE, InitialScanPolarity); break;
-    case 15: case 21: case 26: case 32: records::WindowOrder(HighE, LowE); break;
+    case kTechCv:
+    case kTechCa: records::PotentialWindow(InitE, HighE, LowE, InitialScanPolarity); break;
+    case kTechCp:
+    case kTechCpcr:
+    case kTechOcpt:
+    case kTechIstep: records::WindowOrder(HighE, LowE); break;
     default: records::SweepDirection(InitE, FinalE, HighE, LowE, InitialScanPolarity);
   }
   switch (TechniqueIndex) {
-    case 0: case 1:
+    case kTechCv:
+    case kTechLsv:
       // The two-channel scan-rate limit follows the three electrode 2 flags.
       if ((Electrode2On || Electrode2Scan || Electrode2DiffScan) && ScanRate > 5.0) {
         ScanRate = 5.0f;
         ShowReadjustWarning(1);
       }
       break;
-    case 2:
+    case kTechScv:
       records::StaircaseIncrement(IncrE);
       records::GridDown(PulsePeriod, 0.001f);
       break;
-    case 4: case 5: records::GradedPulseWidth(PulseWidth); break;
-    case 6: case 7: case 8: case 22:
+    case kTechCa:
+    case kTechCc: records::GradedPulseWidth(PulseWidth); break;
+    case kTechDpv:
+    case kTechNpv:
+    case kTechSwv:
+    case kTechDnpv:
       for (float* v : {&IncrE, &PulseWidth, &SecondPulseWidth, &PulsePeriod}) records::GridDown(*v, 0.001f);
       break;
-    case 9: case 10: records::GridDown(IncrE, 0.001f); break;
-    case 11: records::ItTiming(RunTime, SampleInterval); break;
-    case 19:
+    case kTechAcv:
+    case kTechShacv: records::GridDown(IncrE, 0.001f); break;
+    case kTechIt: records::ItTiming(RunTime, SampleInterval); break;
+    case kTechTpa:
       records::GridDown(IncrE, 0.001f);
       records::TriplePulsePolarity(IncrE, FinalE, StepE[2], InitialScanPolarity);
       break;
     default: break;
   }
   switch (TechniqueIndex) {
-    case 2: records::StaircaseSamplingWidth(SamplingWidth, PulsePeriod); break;
-    case 6: case 7: records::ThirdWidthPulseTiming(PulseWidth, SamplingWidth, PulsePeriod); break;
+    case kTechScv: records::StaircaseSamplingWidth(SamplingWidth, PulsePeriod); break;
+    case kTechDpv:
+    case kTechNpv: records::ThirdWidthPulseTiming(PulseWidth, SamplingWidth, PulsePeriod); break;
     default: break;
   }
 }

@@ -1,5 +1,6 @@
 #include "series/param53.h"
 
+#include "base/techname.h"
 #include "series/paramcommon.h"
 
 namespace {
@@ -60,15 +61,15 @@ int CParam53::EditParameters() { return records::Edit(*this, Table(), TechniqueI
 void CParam53::ReadjustParameters() {
   records::single::RoundPotentials(*this);
   switch (TechniqueIndex) {
-    case 0:
+    case kTechCv:
       // The window with a final potential; one counter, the segments.
       records::FreeWindow({InitE, HighE, LowE, FinalE, InitialScanPolarity, SweepSegments, nullptr, EnableFinalE});
       records::GridDown(SampleInterval, 0.0001f);
       // At least the distance swept in 0.2 s.
       if (static_cast<double>(SampleInterval) / ScanRate * 5.0 < 1.0) SampleInterval = static_cast<float>(ScanRate / 5.0);
       break;
-    case 26: records::WindowOrder(HighE, LowE); break;
-    case 43:
+    case kTechOcpt: records::WindowOrder(HighE, LowE); break;
+    case kTechIchrg:
       records::WindowOrder(HighE, LowE);
       if (CurrentSwitchingPriority == 1 && (StepTime[2] > 0 || StepTime[3] > 0)) {
         ShowReadjustWarning(1);
@@ -78,8 +79,9 @@ void CParam53::ReadjustParameters() {
     default: records::SweepDirection(InitE, FinalE, HighE, LowE, InitialScanPolarity);
   }
   switch (TechniqueIndex) {
-    case 0: case 1: records::SampleIntervalLadder(SampleInterval); break;
-    case 11: records::ItTiming(RunTime, TimeSampleInterval); break;
+    case kTechCv:
+    case kTechLsv: records::SampleIntervalLadder(SampleInterval); break;
+    case kTechIt: records::ItTiming(RunTime, TimeSampleInterval); break;
     default: break;
   }
 }

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "base/settings.h"
+#include "base/techname.h"
 #include "series/paramrecord.h"
 #include "series/seriesbuild.h"
 
@@ -192,53 +193,58 @@ void Grids(P& r, const GridRules<P>& x) {
   float& interval = r.*N::SampleInterval();
   float& incrE = r.*N::IncrE();
   switch (r.*N::TechniqueIndex()) {
-    case 0: case 1:
+    case kTechCv:
+    case kTechLsv:
       if (x.intervalLadder) SampleIntervalLadder(interval);
       else NearGrid(interval, 0.001f);
       break;
-    case 2:
+    case kTechScv:
       StaircaseIncrement(incrE);
       GridDown(r.*N::PulsePeriod(), 0.001f);
       break;
-    case 4: case 5: GradedPulseWidth(r.*N::PulseWidth()); break;
-    case 22:
+    case kTechCa:
+    case kTechCc: GradedPulseWidth(r.*N::PulseWidth()); break;
+    case kTechDnpv:
       if (!Dnpv) break;
       [[fallthrough]];
-    case 6: case 7: case 8:
+    case kTechDpv:
+    case kTechNpv:
+    case kTechSwv:
       GridDown(incrE, 0.001f);
       GridDown(r.*N::PulseWidth(), 0.001f);
       if constexpr (Dnpv) GridDown(r.*N::SecondPulseWidth(), 0.001f);
       GridDown(r.*N::PulsePeriod(), 0.001f);
       break;
-    case 9: case 10: GridDown(incrE, 0.001f); break;
-    case 26:
+    case kTechAcv:
+    case kTechShacv: GridDown(incrE, 0.001f); break;
+    case kTechOcpt:
       if (x.ocptItTiming) ItTiming(r.*N::RunTime(), interval);
       break;
-    case 11:
+    case kTechIt:
       if (x.itTiming) ItTiming(r.*N::RunTime(), interval);
       else if (r.*N::RunTime() <= 1000000.0) GridDown(r.*N::RunTime(), 0.001f);
       break;
-    case 12:
+    case kTechBe:
       NearGrid(interval, 0.01f);
       NearGrid(r.*N::HoldTimeAtFinalE(), 1.0f);
       break;
-    case 13:
+    case kTechHmv:
       if (!x.hmvTpa) break;
       GridDown(incrE, 0.001f);
       ModulationAmplitude(r.*N::Amplitude(), r.*N::RotationRate());
       break;
-    case 14:
+    case kTechImp:
       if (x.imp) x.imp(r);
       break;
-    case 17:
+    case kTechImpt:
       if (x.impt) x.impt(r);
       break;
-    case 19:
+    case kTechTpa:
       if (!x.hmvTpa) break;
       GridDown(incrE, 0.001f);
       TriplePulsePolarity(incrE, r.*N::FinalE(), (r.*N::StepE())[2], r.*N::InitialScanPolarity());
       break;
-    case 31:
+    case kTechSstep:
       if (x.sstep) SstepPointBudget(r.*N::StepTime(), r.*N::StepScanRate(), r.*N::NoOfCycles(), g_maxPoints);
       break;
     default: break;
@@ -258,15 +264,16 @@ template <class P, bool Dnpv = true>
 void Timings(P& r, const TimingRules<P>& x) {
   using N = Names<P>;
   switch (r.*N::TechniqueIndex()) {
-    case 2: StaircaseSamplingWidth(r.*N::SamplingWidth(), r.*N::PulsePeriod()); break;
-    case 6: case 7: x.pulse(r.*N::PulseWidth(), r.*N::SamplingWidth(), r.*N::PulsePeriod()); break;
-    case 9:
+    case kTechScv: StaircaseSamplingWidth(r.*N::SamplingWidth(), r.*N::PulsePeriod()); break;
+    case kTechDpv:
+    case kTechNpv: x.pulse(r.*N::PulseWidth(), r.*N::SamplingWidth(), r.*N::PulsePeriod()); break;
+    case kTechAcv:
       if (x.ac == Ac::Both) AcFrequencyDecade(r.*N::Frequency(), r.*N::PulsePeriod(), x.acClampBelowOne);
       break;
-    case 10:
+    case kTechShacv:
       if (x.ac != Ac::None) AcFrequencyDecade(r.*N::Frequency(), r.*N::PulsePeriod(), x.acClampBelowOne);
       break;
-    case 22:
+    case kTechDnpv:
       if constexpr (Dnpv) DoublePulseTiming(r.*N::PulseWidth(), r.*N::SecondPulseWidth(), r.*N::SamplingWidth(), r.*N::PulsePeriod());
       break;
     default: break;
@@ -646,20 +653,24 @@ std::vector<DialogRow<P>> ElectrodePairs(std::initializer_list<DialogPair> pairs
   for (const DialogPair& p : pairs) {
     DialogRow<P> row{.techniques = {p.technique}, .dialog = p.first};
     switch (p.technique) {
-      case 1: row.fields = Lsv<P>(); break;
-      case 2:
+      case kTechLsv: row.fields = Lsv<P>(); break;
+      case kTechScv:
         row.fields = Scv<P>() + Fs<P>{Ex<P>(Names<P>::SweepSegments(), &M::m_segments)};
         row.after = CopyCycles<P>;
         break;
-      case 4: row.fields = Ca<P>(); row.after = CopyCycles<P>; break;
-      case 6: row.fields = Dpv<P>(); break;
-      case 7: row.fields = Npv<P>(); break;
-      case 8: row.fields = Swv<P>(); break;
-      case 22: row.fields = Dnpv<P>(); break;
+      case kTechCa:
+        row.fields = Ca<P>();
+        row.after = CopyCycles<P>;
+        break;
+      case kTechDpv: row.fields = Dpv<P>(); break;
+      case kTechNpv: row.fields = Npv<P>(); break;
+      case kTechSwv: row.fields = Swv<P>(); break;
+      case kTechDnpv: row.fields = Dnpv<P>(); break;
       default: break;
     }
     row.fields = row.fields + qs;
-    v = v + TwoDialogs<P>(row, p.second, Electrode2<P>(p.technique == 4 ? &M::m_e2Step : &M::m_e2Scan), useSecond);
+    v = v +
+        TwoDialogs<P>(row, p.second, Electrode2<P>(p.technique == kTechCa ? &M::m_e2Step : &M::m_e2Scan), useSecond);
   }
   return v;
 }
@@ -819,11 +830,11 @@ void AcPeriodLimit(P& r, int count, double least) {
 // SHACV above 5000 Hz and FTACV above 276 Hz per channel (any mode): warnings 11 and 13 after.
 template <class P>
 void AcCeilings(P& r, int count) {
-  if (r.TechniqueIndex == 10 && r.Frequency > 5000.001) {
+  if (r.TechniqueIndex == kTechShacv && r.Frequency > 5000.001) {
     r.Frequency = 5000.0f;
     r.ShowReadjustWarning(11);
   }
-  if (r.TechniqueIndex == 41 && static_cast<double>(r.Frequency) * count > 276.0) {
+  if (r.TechniqueIndex == kTechFtacv && static_cast<double>(r.Frequency) * count > 276.0) {
     r.Frequency = static_cast<float>(Trunc(276.0 / count));
     r.ShowReadjustWarning(13);
   }
@@ -850,7 +861,7 @@ void SwvPerChannel(P& r, int count) {
 // ACV (20 us) and SHACV (40 us): the period limit of simultaneous mode.
 template <class P>
 void AcPeriodLimits(P& r, int count) {
-  AcPeriodLimit(r, count, r.TechniqueIndex == 9 ? 20.0 : 40.0);
+  AcPeriodLimit(r, count, r.TechniqueIndex == kTechAcv ? 20.0 : 40.0);
 }
 
 // Several channels scanned simultaneously: the CV scan rate at most `limit` (above `above`,
@@ -860,15 +871,18 @@ template <class P>
 void SimultaneousLimits(P& r, int count, double above, float limit, void (*ac)(P&, int)) {
   if (count <= 1 || r.ScanMode != 0) return;
   switch (r.TechniqueIndex) {
-    case 0:
+    case kTechCv:
       if (r.ScanRate > above) {
         r.ShowReadjustWarning(0);
         r.ScanRate = limit;
       }
       break;
-    case 4: case 5: case 11: IntervalPerChannel(r, count); break;
-    case 8: SwvPerChannel(r, count); break;
-    case 9: case 10: ac(r, count); break;
+    case kTechCa:
+    case kTechCc:
+    case kTechIt: IntervalPerChannel(r, count); break;
+    case kTechSwv: SwvPerChannel(r, count); break;
+    case kTechAcv:
+    case kTechShacv: ac(r, count); break;
     default: break;
   }
 }
@@ -901,26 +915,31 @@ template <class P>
 void FinalESeriesTail(P& r, int count) {
   const std::int32_t t = r.TechniqueIndex;
   switch (t) {
-    case 0:
+    case kTechCv:
       FreeWindow({r.InitE, r.HighE, r.LowE, r.FinalE, r.InitialScanPolarity, r.SweepSegments, &r.NoOfCycles,
                   r.EnableFinalE});
       break;
-    case 4: ZeroWindow(r.InitE, r.HighE, r.LowE, r.InitialScanPolarity); break;
-    case 26: WindowOrder(r.HighE, r.LowE); break;
-    case 18: case 19: break;
+    case kTechCa: ZeroWindow(r.InitE, r.HighE, r.LowE, r.InitialScanPolarity); break;
+    case kTechOcpt: WindowOrder(r.HighE, r.LowE); break;
+    case kTechDpa:
+    case kTechTpa: break;
     default: SweepDirection(r.InitE, r.FinalE, r.HighE, r.LowE, r.InitialScanPolarity);
   }
   switch (t) {
-    case 0: case 1: NearGrid(r.SampleInterval, 0.001f); break;
-    case 4: case 5: GradedPulseWidth(r.PulseWidth); break;
-    case 6: case 7: case 8:
+    case kTechCv:
+    case kTechLsv: NearGrid(r.SampleInterval, 0.001f); break;
+    case kTechCa:
+    case kTechCc: GradedPulseWidth(r.PulseWidth); break;
+    case kTechDpv:
+    case kTechNpv:
+    case kTechSwv:
       for (float* v : {&r.IncrE, &r.PulseWidth, &r.PulsePeriod}) GridDown(*v, 0.001f);
       break;
-    case 19: TpaGrid(r); break;
+    case kTechTpa: TpaGrid(r); break;
     default: break;
   }
-  if (t == 2) StaircaseSamplingWidth(r.SamplingWidth, r.PulsePeriod);
-  if (t == 6 || t == 7) RaisedPeriodPulseTiming(r.PulseWidth, r.SamplingWidth, r.PulsePeriod);
+  if (t == kTechScv) StaircaseSamplingWidth(r.SamplingWidth, r.PulsePeriod);
+  if (t == kTechDpv || t == kTechNpv) RaisedPeriodPulseTiming(r.PulseWidth, r.SamplingWidth, r.PulsePeriod);
   AcCeilings(r, count);
 }
 
@@ -1019,10 +1038,12 @@ void Readjust(P& r, const SingleRules<P>& x) {
   QuietTimeRule(r.QuietTime);
   const std::int32_t t = r.TechniqueIndex;
   switch (t) {
-    case 0: x.cv(r); break;
-    case 4: x.ca(r); break;
-    case 15: x.cp(r); break;
-    case 21: case 26: case 32: WindowOrder(r.HighE, r.LowE); break;
+    case kTechCv: x.cv(r); break;
+    case kTechCa: x.ca(r); break;
+    case kTechCp: x.cp(r); break;
+    case kTechCpcr:
+    case kTechOcpt:
+    case kTechIstep: WindowOrder(r.HighE, r.LowE); break;
     default: SweepDirection(r.InitE, r.FinalE, r.HighE, r.LowE, r.InitialScanPolarity);
   }
   Grids(r, GridRules<P>{.intervalLadder = x.intervalLadder,
@@ -1059,17 +1080,17 @@ template <bool FinalE, class P, std::size_t N>
 void Windows(P& r, const int (&ordered)[N]) {
   const std::int32_t t = r.m_technique;
   if constexpr (FinalE) {
-    if (t == 0) {
+    if (t == kTechCv) {
       FreeWindow({r.m_initE, r.m_highE, r.m_lowE, r.m_finalE, r.m_initPolarity, r.m_sweepSegments, &r.m_cycleCount,
                   r.m_enableFinalE});
       return;
     }
-    if (t == 4) {
+    if (t == kTechCa) {
       ZeroWindow(r.m_initE, r.m_highE, r.m_lowE, r.m_initPolarity);
       return;
     }
   }
-  if (t == 0 || t == 4) {
+  if (t == kTechCv || t == kTechCa) {
     PotentialWindow(r.m_initE, r.m_highE, r.m_lowE, r.m_initPolarity);
   } else if (std::find(std::begin(ordered), std::end(ordered), t) != std::end(ordered)) {
     WindowOrder(r.m_highE, r.m_lowE);
@@ -1107,23 +1128,25 @@ void Grids26(P& r, bool acv) {
 template <class P>
 void SecondElectrode(P& r) {
   switch (r.m_technique) {
-    case 0: case 1: case 4:
+    case kTechCv:
+    case kTechLsv:
+    case kTechCa:
       if (r.m_auxRecording) {
         r.m_e2On = 0;
         if constexpr (requires { r.m_e2DiffScan; }) r.m_e2Scan = r.m_e2DiffScan = 0;
       }
       break;
-    case 11:
+    case kTechIt:
       if (r.m_auxRecording) r.m_i2On = 0;
       break;
-    case 27:
+    case kTechSsf:
       if (r.m_e2On) {
         for (float& rate : r.m_sweepScanRate)
           if (rate > 5.0) rate = 5.0f;
         if (r.m_runTime < 0.0002) r.m_runTime = 0.0002f;
       }
       break;
-    case 29:
+    case kTechStep:
       if (r.m_sampleInterval < 0.0002) r.m_sampleInterval = 0.0002f;
       break;
     default: break;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "base/techname.h"
 #include "platform/text.h"
 #include "series/recordfields.h"
 #include "series/seriesdlg.h"
@@ -113,7 +114,7 @@ bool Snap(const Scale& s, float& value, std::int32_t& index) {
 
 bool ChronocoulometryPreset(std::int32_t technique, std::int32_t index, std::int32_t first,
                             const std::vector<float>& extended, float& value) {
-  if (technique != 5) return false;
+  if (technique != kTechCc) return false;
   const std::int64_t k = static_cast<std::int64_t>(index) - first;
   if (k < 0 || k >= static_cast<std::int64_t>(extended.size())) return false;
   value = extended[static_cast<std::size_t>(k)];

@@ -31,7 +31,7 @@ void CTest32D::ReadReferenceScale() {
     platform::Sleep(50);
     m_address = wire::kStoreRefScale;
     m_byteCount = 4;
-    SendTestCommand(112);
+    SendTestCommand(wire::kStoreRead);
     if (m_linkOk != 1) return;
     std::uint32_t b[4];
     for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint32_t>(m_port.ReadByteTimeout(100));
@@ -61,7 +61,7 @@ void CTest32D::CheckAdcCalibration() {
 
   m_address = wire::kStoreAdcImage;
   m_byteCount = 4;
-  SendTestCommand(112);
+  SendTestCommand(wire::kStoreRead);
   if (m_linkOk != 1) return;
   std::uint32_t first = ReadDword();
   if (m_linkOk != 1) return;
@@ -78,7 +78,7 @@ void CTest32D::CheckAdcCalibration() {
   m_sampleCount = 50000;
   m_address = wire::kStoreAdcImage;
   m_byteCount = wire::kStoreAdcImageBytes;
-  SendTestCommand(112);
+  SendTestCommand(wire::kStoreRead);
   if (m_linkOk != 1) return;
   std::uint32_t s[18];
   for (auto& v : s) v = ReadDword();
@@ -134,14 +134,14 @@ void CTest32D::CalibrateAndStore() {
   }
   const std::int32_t quiet[7] = {0, 0, 1, 5368, 0, 0, 0};
   std::memcpy(m_sine, quiet, sizeof quiet);
-  SendTestCommand(98);
+  SendTestCommand(wire::kSineSetup);
   platform::Sleep(100);
   RunAdcCalibration();
   if (!m_calibValid || m_linkOk != 1) return;
 
   m_address = wire::kStoreAdcImage;
   m_byteCount = wire::kStoreAdcImageBytes;
-  SendTestCommand(111);
+  SendTestCommand(wire::kStoreWrite);
   if (m_linkOk != 1) {
     ShowTestError(1);
     return;
@@ -186,9 +186,9 @@ void CTest32D::RunAdcCalibration() {
     return;
   }
   m_filters[0] = 0, m_filters[1] = 0, m_filters[2] = 2;
-  SendTestCommand(6);
+  SendTestCommand(wire::kSetFilters);
   m_filters2[0] = 0, m_filters2[1] = 2;
-  SendTestCommand(126);
+  SendTestCommand(wire::kSetFilters2);
   platform::Sleep(3);
   SetSens1(1);
   platform::Sleep(2);
@@ -231,7 +231,7 @@ void CTest32D::RunAdcCalibration() {
 
   SetAdcRanges(1, 1); SetEBias(0.0f); SetSens1(1);
   m_filters[0] = 2, m_filters[1] = 0, m_filters[2] = 2;
-  SendTestCommand(6);
+  SendTestCommand(wire::kSetFilters);
   SetE1(0); SetEBias(0); SetGains(0, 0, 0);
 
   // CC capacitor test, twice.
@@ -240,7 +240,7 @@ void CTest32D::RunAdcCalibration() {
   for (int pass = 0; pass < 2; ++pass) {
     m_e1Word = E1ToDacWord(1.0f);
     SetCcTimer(0.005f);
-    SendTestCommand(103);
+    SendTestCommand(wire::kCcTest);
     std::uint32_t r1 = m_linkOk == 1 ? ReadWord() : 32768;
     std::uint32_t r2 = m_linkOk == 1 ? ReadWord() : 32768;
     record(8, r1);
@@ -262,7 +262,7 @@ void CTest32D::RunAdcCalibration() {
     const std::int32_t words[2] = {65268, 268};
     for (int k = 0; k < 2; ++k) {
       m_e1Word = words[k];
-      SendTestCommand(3);
+      SendTestCommand(wire::kSetE1);
       if (k == 0 && r > 0) SetGains(kGains[r][0], kGains[r][1], kGains[r][2]);
       platform::Sleep(2);
       s = AdcSum(9);
@@ -274,7 +274,7 @@ void CTest32D::RunAdcCalibration() {
   SetGains(0, 0, 0);
   SetE1(0);
   m_adcInput = 0;
-  SendTestCommand(10);
+  SendTestCommand(wire::kSelectAdc);
 
   // Checks.
   struct Check {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "instrument/run.h"
+#include "instrument/wire.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "service/test32d.h"
@@ -146,19 +147,19 @@ float CTest32D::ReadI2Volts() { return m_i2Volts = ReadVolts(2, 2); }
 float CTest32D::ReadEVolts() {
   m_eVolts = ReadVolts(9, 1);
   m_adcInput = 0;
-  SendTestCommand(10);
+  SendTestCommand(wire::kSelectAdc);
   return m_eVolts;
 }
 
 std::int32_t CTest32D::QueryAccessory() {
-  SendTestCommand(63);
+  SendTestCommand(wire::kQueryAccessory);
   if (m_linkOk != 1) return 0;
   const std::int32_t b = m_port.ReadByteTimeout(200);
   return b == 255 ? 1 : b + 2;
 }
 
 bool CTest32D::ReadIdentification(SelfTestValues& v) {
-  SendTestCommand(62);
+  SendTestCommand(wire::kIdentify);
   if (m_linkOk != 1) return false;
   m_idText.clear();
   for (int k = 0; k < 16; ++k) {
@@ -215,9 +216,9 @@ bool CTest32D::MeasureSelfTest(SelfTestValues& v) {
   }
   platform::host().SetWaitCursor(true);
   m_filters[0] = 0, m_filters[1] = 0, m_filters[2] = 2;
-  SendTestCommand(6);
+  SendTestCommand(wire::kSetFilters);
   m_filters2[0] = 0, m_filters2[1] = 2;
-  SendTestCommand(126);
+  SendTestCommand(wire::kSetFilters2);
   platform::Sleep(3);
   CheckAdcCalibration();
   if (!linked()) return false;
@@ -228,7 +229,7 @@ bool CTest32D::MeasureSelfTest(SelfTestValues& v) {
   SetSens2(0);
   SetGains2(0, 0, 0);
   platform::Sleep(20);
-  SendTestCommand(1);
+  SendTestCommand(wire::kCellOff);
   platform::Sleep(100);
   if (!linked() || !ReadIdentification(v)) return false;
 
@@ -272,7 +273,7 @@ bool CTest32D::MeasureSelfTest(SelfTestValues& v) {
   };
   // 1 Mohm: up to three pairs, moving on while a reading lies outside +/-9.45 V.
   m_filters[0] = 2, m_filters[1] = 0, m_filters[2] = 2;
-  SendTestCommand(6);
+  SendTestCommand(wire::kSetFilters);
   SetSens1(6);
   SetE1Range(3);
   const char* kMegaFmt = "8V: A1=%.4f  A2=%.4f  s=%.3f   ";
@@ -315,7 +316,7 @@ bool CTest32D::MeasureSelfTest(SelfTestValues& v) {
   if (!linked()) return false;
 
   if (v.galvanostat) {
-    SendTestCommand(40);
+    SendTestCommand(wire::kGalvanostaticOn);
     SetSens1(3);
     SetGains(0, 0, 0);
     SetE1(0.0f);
@@ -325,14 +326,14 @@ bool CTest32D::MeasureSelfTest(SelfTestValues& v) {
     const float r2 = ReadI1Volts();
     diagnose(platform::Format("2V: read1=%.4fV  read2=%.4fV ", r1, r2), "Galvanostat");
     v.galvReading = r2 - r1;
-    SendTestCommand(41);
+    SendTestCommand(wire::kGalvanostaticOff);
   }
   SetE1(0.0f);
   SetEBias(0.0f);
   SetSens1(1);
   SetGains(0, 0, 0);
   m_adcInput = 0;
-  SendTestCommand(10);
+  SendTestCommand(wire::kSelectAdc);
   return linked();
 }
 
@@ -409,9 +410,9 @@ void CTest32D::OnTestCh2() {
   ZeroDacs();
   platform::host().SetWaitCursor(true);
   m_filters[0] = 0, m_filters[1] = 0, m_filters[2] = 2;
-  SendTestCommand(6);
+  SendTestCommand(wire::kSetFilters);
   m_filters2[0] = 0, m_filters2[1] = 2;
-  SendTestCommand(126);
+  SendTestCommand(wire::kSetFilters2);
   platform::Sleep(3);
   CheckAdcCalibration();
   SetSens1(0);
@@ -452,10 +453,10 @@ void CTest32D::OnTestCh2() {
   SetE2(0.0f);
   SetGains2(0, 0, 0);
   platform::Sleep(10);
-  SendTestCommand(1);
+  SendTestCommand(wire::kCellOff);
   platform::Sleep(10);
   m_adcInput = 0;
-  SendTestCommand(10);
+  SendTestCommand(wire::kSelectAdc);
   if (lost()) return;
   platform::host().SetWaitCursor(false);
   if (passed) platform::MessageBox("Channel 2 sens and gain test successful.", "CH 2 Test");

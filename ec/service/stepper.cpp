@@ -280,15 +280,16 @@ void CStepper::SendMotorCommand(std::uint32_t code) {
   };
   const std::uint32_t motor = static_cast<std::uint32_t>(m_motor + 1);
   switch (code) {
-    case 130: words({m_tableByteCount}); break;
-    case 131: case 133: words({motor, m_distLo, m_distHi, m_speedLo, m_speedHi, m_control}); break;
-    case 132:
+    case wire::kStepperWrite: words({m_tableByteCount}); break;
+    case wire::kStageMove:
+    case wire::kStageMoveTo: words({motor, m_distLo, m_distHi, m_speedLo, m_speedHi, m_control}); break;
+    case wire::kStageMoveTimed:
       words({motor, m_timerReload, m_timerMode, m_divider & 0xFFFF, m_divider >> 16, m_distLo, m_distHi, m_speedLo,
              m_control});
       break;
-    case 134: words({motor}); break;
-    case 135: case 136: words({m_calByteCount}); break;
-    case 140:
+    case wire::kStagePosition: words({motor}); break;
+    case wire::kStepperRead: case wire::kStepperCalibrationWrite: words({m_calByteCount}); break;
+    case wire::kSetPositionerDacs:
       WriteWord(8);
       for (std::uint32_t w : m_dacWord) WriteWord(w);
       break;
@@ -363,7 +364,7 @@ void CStepper::GenerateWaveform() {
   }
   const int n = static_cast<int>(g_stageNmPerPeriod);
   m_tableByteCount = static_cast<std::uint32_t>(2 * n + 4);
-  SendMotorCommand(130);
+  SendMotorCommand(wire::kStepperWrite);
   if (m_linkOk != 1) {
     ShowStepperError(1);
     restore();
@@ -443,7 +444,7 @@ bool CStepper::ReadFields(bool busyTest) {
 void CStepper::OnSetDacs() {
   if (!ReadFields()) return;
   for (int k = 0; k < 8; ++k) m_dacWord[k] = stepper::DacWord(m_dac[k]);
-  SendMotorCommand(140);
+  SendMotorCommand(wire::kSetPositionerDacs);
   if (m_linkOk != 1) ShowStepperError(1);
 }
 
@@ -452,7 +453,7 @@ void CStepper::OnReadCalibration() {
     ShowStepperError(9);
     return;
   }
-  SendMotorCommand(135);
+  SendMotorCommand(wire::kStepperRead);
   if (m_linkOk != 1) {
     ShowStepperError(1);
     return;
@@ -494,7 +495,7 @@ void CStepper::OnWriteCalibration() {
   m_port.m_model = m_linkModel;
   if (m_port.CheckLink() != 1) return ShowStepperError(1);
   platform::Sleep(100);
-  SendMotorCommand(136);
+  SendMotorCommand(wire::kStepperCalibrationWrite);
   if (const int step = GuardExchange()) return Info(platform::Format("Error %d.", step));
   for (int k = 0; k < 8; ++k) {
     WriteWord(m_gainWord[k]);
@@ -583,7 +584,7 @@ void CStepper::OnMove() {
 
 void CStepper::OnReadPosition() {
   if (!ReadFields()) return;
-  SendMotorCommand(134);
+  SendMotorCommand(wire::kStagePosition);
   if (m_linkOk != 1) return ShowStepperError(1);
   const std::uint32_t a = static_cast<std::uint32_t>(m_port.ReadLE16());
   const std::uint32_t p = static_cast<std::uint32_t>(m_port.ReadLE16());
@@ -604,7 +605,7 @@ void CStepper::OnReadPosition() {
 void CStepper::CycleMove(int motor, float distance) {
   m_motor = motor;
   SetMove(distance, m_cycleSpeed, true);
-  SendMotorCommand(133);
+  SendMotorCommand(wire::kStageMoveTo);
   if (m_linkOk != 1) return ShowStepperError(1);
   const int reply = WaitMotionEnd(std::fabs(distance) / std::max(1.0f, m_cycleSpeed));
   if (reply == stepper::kControllerError) m_controllerOk = 0;

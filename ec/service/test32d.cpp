@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "instrument/run.h"
+#include "instrument/wire.h"
 #include "platform/ui.h"
 
 float g_ccCap = 1.0f;
@@ -30,34 +31,36 @@ void CTest32D::SendTestCommand(std::int32_t code) {
     for (std::int32_t v : w) SendWord(v);
   };
   switch (code) {
-    case 0: case 40: words({m_sens1}); break;
-    case 1: case 2: case 41: case 62: case 63: words({}); break;
-    case 3: words({m_e1Word}); break;
-    case 4: words({m_eBiasWord}); break;
-    case 5: words({m_e2Word, 0}); break;
-    case 6: words({m_filters[0], m_filters[1], m_filters[2]}); break;
-    case 7: words({m_adcInput, m_sampleCount}); break;
-    case 8: words({m_gains[0], m_gains[1], m_gains[2]}); break;
-    case 9: words({m_adcRanges[0], m_adcRanges[1]}); break;
-    case 10: words({m_adcInput}); break;
-    case 11: words({m_iBiasWord}); break;
-    case 57: words({m_irWord}); break;
-    case 74: words({m_e1Range}); break;
-    case 84: words({m_rdeWord}); break;
-    case 90: words({m_controller[0], m_controller[1], m_controller[2], 0, 0}); break;
-    case 91: case 92: case 93: case 94: case 95: words({m_switches[code - 91]}); break;
-    case 98: words({m_sine[0], m_sine[1], m_sine[2], m_sine[3], m_sine[4], m_sine[5], m_sine[6]}); break;
-    case 103:
+    case wire::kSetSensitivity: case wire::kGalvanostaticOn: words({m_sens1}); break;
+    case wire::kCellOff: case wire::kCellOn: case wire::kGalvanostaticOff: case wire::kIdentify:
+    case wire::kQueryAccessory: words({}); break;
+    case wire::kSetE1: words({m_e1Word}); break;
+    case wire::kSetEBias: words({m_eBiasWord}); break;
+    case wire::kSetAuxDac: words({m_e2Word, 0}); break;
+    case wire::kSetFilters: words({m_filters[0], m_filters[1], m_filters[2]}); break;
+    case wire::kReadAdc: words({m_adcInput, m_sampleCount}); break;
+    case wire::kSetGain: words({m_gains[0], m_gains[1], m_gains[2]}); break;
+    case wire::kSetAdcRanges: words({m_adcRanges[0], m_adcRanges[1]}); break;
+    case wire::kSelectAdc: words({m_adcInput}); break;
+    case wire::kSetIBias: words({m_iBiasWord}); break;
+    case wire::kSetIrComp: words({m_irWord}); break;
+    case wire::kSetPotentialRange: words({m_e1Range}); break;
+    case wire::kSetRotation: words({m_rdeWord}); break;
+    case wire::kClosedLoop: words({m_controller[0], m_controller[1], m_controller[2], 0, 0}); break;
+    case wire::kSetOpenCircuit: case wire::kSetEReadout: case wire::kSetGalvanostat: case wire::kSwitch94:
+    case wire::kSetFourElectrode: words({m_switches[code - 91]}); break;
+    case wire::kSineSetup: words({m_sine[0], m_sine[1], m_sine[2], m_sine[3], m_sine[4], m_sine[5], m_sine[6]}); break;
+    case wire::kCcTest:
       words({m_e1Word, m_timerReload, m_timerRange, static_cast<std::int32_t>(m_periodCount & 0xFFFF),
              static_cast<std::int32_t>(m_periodCount >> 16)});
       break;
-    case 111: case 112: words({m_address, m_byteCount}); break;
-    case 113: words({m_address, m_trimOp, m_trimValue}); break;
-    case 115: words({}); break;
-    case 121: words({m_sens2}); break;
-    case 122: words({m_gains2[0], m_gains2[1], m_gains2[2]}); break;
-    case 123: words({m_eGains[0], m_eGains[1], m_eGains[2]}); break;
-    case 126: words({m_filters2[0], m_filters2[1]}); break;
+    case wire::kStoreWrite: case wire::kStoreRead: words({m_address, m_byteCount}); break;
+    case wire::kDacTrim: words({m_address, m_trimOp, m_trimValue}); break;
+    case wire::kMonostable: words({}); break;
+    case wire::kSetSensitivity2: words({m_sens2}); break;
+    case wire::kSetGain2: words({m_gains2[0], m_gains2[1], m_gains2[2]}); break;
+    case wire::kSetEGain: words({m_eGains[0], m_eGains[1], m_eGains[2]}); break;
+    case wire::kSetFilters2: words({m_filters2[0], m_filters2[1]}); break;
     default: break;  // the code alone
   }
   if (m_port.Failed()) m_linkOk = 0;
@@ -101,25 +104,33 @@ void CTest32D::ShowTestError(std::int32_t code) {
 
 // ------------------------------------------------------------------ primitives
 
-void CTest32D::SetSens1(std::int32_t code) { m_sens1 = code; SendTestCommand(0); platform::Sleep(18); }
+void CTest32D::SetSens1(std::int32_t code) {
+  m_sens1 = code;
+  SendTestCommand(wire::kSetSensitivity);
+  platform::Sleep(18);
+}
 
-void CTest32D::SetSens2(std::int32_t code) { m_sens2 = code; SendTestCommand(121); platform::Sleep(5); }
+void CTest32D::SetSens2(std::int32_t code) {
+  m_sens2 = code;
+  SendTestCommand(wire::kSetSensitivity2);
+  platform::Sleep(5);
+}
 void CTest32D::SetGains2(std::int32_t a, std::int32_t b, std::int32_t c) {
   m_gains2[0] = a, m_gains2[1] = b, m_gains2[2] = c;
-  SendTestCommand(122);
+  SendTestCommand(wire::kSetGain2);
   platform::Sleep(5);
 }
 
 void CTest32D::SetGains(std::int32_t a, std::int32_t b, std::int32_t c) {
   m_gains[0] = a, m_gains[1] = b, m_gains[2] = c;
-  SendTestCommand(8);
+  SendTestCommand(wire::kSetGain);
   platform::Sleep(5);
 }
 
 void CTest32D::SetE1Range(std::int32_t code) {
   m_e1Range = code;
   if (m_busy) return;
-  SendTestCommand(74);
+  SendTestCommand(wire::kSetPotentialRange);
   platform::Sleep(5);
 }
 
@@ -150,19 +161,35 @@ std::int32_t CTest32D::AuxDacWord(float volts) const {
   return static_cast<std::int32_t>(std::fmax(0.0, std::fmin(65535.0, w)));
 }
 
-void CTest32D::SetE1(float volts) { m_e1Word = E1ToDacWord(volts); SendTestCommand(3); platform::Sleep(2); }
-void CTest32D::SetEBias(float volts) { m_eBiasWord = AuxDacWord(volts); SendTestCommand(4); platform::Sleep(2); }
-void CTest32D::SetE2(float volts) { m_e2Word = AuxDacWord(volts); SendTestCommand(5); platform::Sleep(2); }
-void CTest32D::SetIBias(float volts) { m_iBiasWord = AuxDacWord(volts); SendTestCommand(11); platform::Sleep(2); }
+void CTest32D::SetE1(float volts) {
+  m_e1Word = E1ToDacWord(volts);
+  SendTestCommand(wire::kSetE1);
+  platform::Sleep(2);
+}
+void CTest32D::SetEBias(float volts) {
+  m_eBiasWord = AuxDacWord(volts);
+  SendTestCommand(wire::kSetEBias);
+  platform::Sleep(2);
+}
+void CTest32D::SetE2(float volts) {
+  m_e2Word = AuxDacWord(volts);
+  SendTestCommand(wire::kSetAuxDac);
+  platform::Sleep(2);
+}
+void CTest32D::SetIBias(float volts) {
+  m_iBiasWord = AuxDacWord(volts);
+  SendTestCommand(wire::kSetIBias);
+  platform::Sleep(2);
+}
 void CTest32D::SetIrComp(float volts) {
   m_irWord = static_cast<std::int32_t>(volts * 65535 / 10);
-  SendTestCommand(57);
+  SendTestCommand(wire::kSetIrComp);
   platform::Sleep(2);
 }
 
 void CTest32D::SetAdcRanges(std::int32_t a, std::int32_t b) {
   m_adcRanges[0] = a, m_adcRanges[1] = b;
-  SendTestCommand(9);
+  SendTestCommand(wire::kSetAdcRanges);
   m_adcSpan1 = a ? 10.0f : 2.5f;
   m_adcSpan2 = b ? 10.0f : 2.5f;
   platform::Sleep(10);
@@ -216,7 +243,7 @@ void CTest32D::SetCcTimer(float seconds) {
 std::uint32_t CTest32D::AdcSum(std::int32_t input) {
   m_sampleCount = 50000;
   m_adcInput = input;
-  SendTestCommand(7);
+  SendTestCommand(wire::kReadAdc);
   if (m_linkOk != 1) return 0;
   return ReadDword();
 }

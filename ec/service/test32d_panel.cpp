@@ -299,7 +299,11 @@ std::int32_t CTest32D::GainTrim(float fullScaleVolts) {
 
 // ------------------------------------------------------------------ handlers
 
-void CTest32D::SetRde(float volts) { m_rdeWord = AuxDacWord(volts); SendTestCommand(84); platform::Sleep(2); }
+void CTest32D::SetRde(float volts) {
+  m_rdeWord = AuxDacWord(volts);
+  SendTestCommand(wire::kSetRotation);
+  platform::Sleep(2);
+}
 
 void CTest32D::OnSetDacs() { SetDacsFromPanel(); }
 
@@ -327,7 +331,7 @@ void CTest32D::SetDacsFromPanel() {
 bool CTest32D::CheckClosedLoop() {
   if (m_closedLoopPresent) return true;
   m_controller[0] = 0, m_controller[1] = 0, m_controller[2] = 0;
-  SendTestCommand(90);
+  SendTestCommand(wire::kClosedLoop);
   if (m_linkOk != 1) {
     ShowTestError(1);
     return false;
@@ -347,7 +351,7 @@ void CTest32D::OnSetXyzDacs() {
   for (int k = 0; k < 3; ++k) {  // the U output is not sent
     m_controller[0] = 4 + k, m_controller[1] = 1;
     m_controller[2] = static_cast<std::int32_t>(m_xyzu[k] * 65535 / 10);
-    SendTestCommand(90);
+    SendTestCommand(wire::kClosedLoop);
     if (m_linkOk != 1) return ShowTestError(1);
     platform::Sleep(100);
   }
@@ -375,7 +379,7 @@ void CTest32D::OnReadAdcs() {
     done();
     if (m_linkOk != 1) return ShowTestError(1);  // one message, whichever reading failed
     m_adcInput = 0;
-    SendTestCommand(10);
+    SendTestCommand(wire::kSelectAdc);
     SetText(449, platform::Format("%.5fV", m_i1Volts));
     if (m_secondChannel) SetText(450, platform::Format("%.5fV", m_i2Volts));
     SetText(484, platform::Format("%.5fV", m_eVolts));
@@ -391,7 +395,7 @@ void CTest32D::OnReadAdcs() {
   for (const Raw& r : kRaw) {
     if (r.secondOnly && !m_secondChannel) continue;
     m_sampleCount = 1, m_adcInput = r.input;
-    SendTestCommand(7);
+    SendTestCommand(wire::kReadAdc);
     const std::uint32_t v = m_linkOk == 1 ? ReadDword() : 0;
     if (m_linkOk != 1) {
       done();
@@ -400,24 +404,24 @@ void CTest32D::OnReadAdcs() {
     SetText(r.id, platform::Format("%XH", v));
   }
   m_adcInput = 0;
-  SendTestCommand(10);
+  SendTestCommand(wire::kSelectAdc);
   done();
 }
 
 void CTest32D::OnSetFilters() {
   m_filters[0] = m_eFilterSel, m_filters[1] = m_rc1Sel, m_filters[2] = m_sig1Sel;
-  SendTestCommand(6);
+  SendTestCommand(wire::kSetFilters);
   platform::Sleep(3);
   if (m_linkOk != 1) return ShowTestError(1);
   if (!m_secondChannel) return;
   m_filters2[0] = m_rc2Sel, m_filters2[1] = m_sig2Sel + 1;  // its list lacks "None"
-  SendTestCommand(126);
+  SendTestCommand(wire::kSetFilters2);
   platform::Sleep(3);
 }
 
 void CTest32D::OnSetSens1() {
   m_sens1 = m_sens1Sel;
-  SendTestCommand(0);
+  SendTestCommand(wire::kSetSensitivity);
   if (m_linkOk != 1) return ShowTestError(1);
   platform::Sleep(18);
   SetGains(m_gain1Sel[0], m_gain1Sel[1], m_gain1Sel[2]);
@@ -427,29 +431,29 @@ void CTest32D::OnSetSens2() {
   SetModelFlags();
   if (!m_secondChannel) return;
   m_sens2 = m_sens2Sel;
-  SendTestCommand(121);
+  SendTestCommand(wire::kSetSensitivity2);
   if (m_linkOk != 1) return ShowTestError(1);
   platform::Sleep(3);
   m_gains2[0] = m_gain2Sel[0], m_gains2[1] = m_gain2Sel[1], m_gains2[2] = m_gain2Sel[2];
-  SendTestCommand(122);
+  SendTestCommand(wire::kSetGain2);
   platform::Sleep(3);
 }
 
 void CTest32D::OnSetESens() {
   for (int k = 0; k < 3; ++k) m_eGains[k] = m_eGainSel[k];
-  SendTestCommand(123);
+  SendTestCommand(wire::kSetEGain);
   if (m_linkOk != 1) return ShowTestError(1);
   platform::Sleep(5);
 }
 
 void CTest32D::OnSetCellMode() {
-  SendTestCommand(m_cellMode == 2 ? 40 : 41);
+  SendTestCommand(m_cellMode == 2 ? wire::kGalvanostaticOn : wire::kGalvanostaticOff);
   if (m_linkOk != 1) ShowTestError(1);
 }
 
 void CTest32D::OnCellOn() {
   SetModelFlags();
-  SendTestCommand(2);
+  SendTestCommand(wire::kCellOn);
   if (m_linkOk != 1) return ShowTestError(1);
   platform::Sleep(10);
   if (m_cellMode == 1 && m_secondChannel) SetSwitch(94, 1);
@@ -457,7 +461,7 @@ void CTest32D::OnCellOn() {
 
 void CTest32D::OnCellOff() {
   SetModelFlags();
-  SendTestCommand(1);
+  SendTestCommand(wire::kCellOff);
   platform::Sleep(6);
   if (m_linkOk != 1) ShowTestError(1);
 }
@@ -470,7 +474,7 @@ void CTest32D::OnSetComPort() {
 
 void CTest32D::OnSetSineWave() {
   SineWords(m_sineAmp, m_sineFreq, m_sine);
-  SendTestCommand(98);
+  SendTestCommand(wire::kSineSetup);
   if (m_linkOk != 1) ShowTestError(1);
 }
 
@@ -499,17 +503,17 @@ std::int32_t CTest32D::WaitCcReply(double seconds) {
 
 void CTest32D::OnCcTest() {
   m_filters[0] = 2, m_filters[1] = 0, m_filters[2] = 2;
-  SendTestCommand(6);
+  SendTestCommand(wire::kSetFilters);
   if (m_linkOk != 1) return ShowTestError(1);
   SetE1(0.0f);
   SetEBias(0.0f);
   SetGains(0, 0, 0);
-  if (m_externalCell) SendTestCommand(2);
+  if (m_externalCell) SendTestCommand(wire::kCellOn);
   platform::Sleep(20);
   m_e1Word = E1ToDacWord(m_ccE1);
   SetCcTimer(m_ccTime);
   m_busy = 1, m_stop = 0;
-  SendTestCommand(103);
+  SendTestCommand(wire::kCcTest);
   bool lost = m_linkOk != 1;
   if (!lost && WaitCcReply(m_ccTime) >= 0) {
     ReadWord();  // the second reading; neither is shown
@@ -518,7 +522,7 @@ void CTest32D::OnCcTest() {
     lost = true;
   }
   SetE1(0.0f);
-  if (m_externalCell) SendTestCommand(1);
+  if (m_externalCell) SendTestCommand(wire::kCellOff);
   platform::Sleep(20);
   platform::Beep(platform::BeepKind::Default);
   m_busy = 0, m_stop = 0;
@@ -527,7 +531,7 @@ void CTest32D::OnCcTest() {
 
 void CTest32D::OnReadOffset() {
   m_address = m_auxDac, m_trimOp = 0, m_trimValue = 32768;
-  SendTestCommand(113);
+  SendTestCommand(wire::kDacTrim);
   if (m_linkOk != 1) ShowTestError(1);
 }
 
@@ -535,7 +539,7 @@ void CTest32D::OnAdjustOffset() {
   const std::int32_t trim = OffsetTrim(m_offsetVolts);
   m_offsetTrims[std::clamp<std::int32_t>(m_auxDac, 0, 3)] = trim;
   m_address = m_auxDac, m_trimOp = 1, m_trimValue = trim;
-  SendTestCommand(113);
+  SendTestCommand(wire::kDacTrim);
   if (m_linkOk != 1) ShowTestError(1);
 }
 
@@ -543,7 +547,7 @@ void CTest32D::OnReadFullScale() {
   g_rdeCalibration = m_ref / 5;
   m_address = m_auxDac, m_trimOp = 2;
   m_trimValue = static_cast<std::int32_t>(32767 / (g_rdeCalibration * 1.02564f) + 32768);
-  SendTestCommand(113);
+  SendTestCommand(wire::kDacTrim);
   if (m_linkOk != 1) ShowTestError(1);
 }
 
@@ -552,12 +556,12 @@ void CTest32D::OnAdjustFullScale() {
   const std::int32_t trim = GainTrim(m_fsVolts);
   m_gainTrims[dac] = trim;
   m_address = dac, m_trimOp = 3, m_trimValue = trim;
-  SendTestCommand(113);
+  SendTestCommand(wire::kDacTrim);
   if (m_linkOk != 1) return ShowTestError(1);
   if (dac != 3) return;
   // The last DAC stores every trim, and the reference scale, behind the write unlock.
   m_address = wire::kStoreDacTrims, m_byteCount = 12;
-  SendTestCommand(111);
+  SendTestCommand(wire::kStoreWrite);
   if (m_linkOk != 1) return ShowTestError(1);
   if (!UnlockStore()) return;
   for (int k = 0; k < 4; ++k) {
@@ -592,7 +596,7 @@ void CTest32D::OnAdcOffset() {
 }
 
 void CTest32D::OnMonostable() {
-  SendTestCommand(115);
+  SendTestCommand(wire::kMonostable);
   if (m_linkOk != 1) ShowTestError(1);
 }
 

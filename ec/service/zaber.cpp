@@ -9,7 +9,10 @@
 
 namespace zaber {
 
-const std::array<int, 20> kCommandOfEntry = {0, 1, 2, 20, 21, 22, 23, 36, 40, 41, 42, 43, 44, 45, 48, 50, 51, 52, 53, 60};
+const std::array<int, 20> kCommandOfEntry = {kReset, kHome, kRenumber, kMoveAbsolute, kMoveRelative, kConstantSpeed, kStop,
+                                             kRestoreDefaults, kSetMode, kSetMaxStepTime, kSetMinStepTime, kSetAcceleration,
+                                             kSetMaxExtension, kSetPosition, kSetAlias, kReturnDeviceId, kReturnFirmwareVersion,
+                                             kReturnPowerSupply, kReturnSetting, kReturnPosition};
 
 namespace {
 
@@ -26,26 +29,26 @@ void PutData(Instruction& in, double magnitude, bool negative) {
 
 Instruction Build(int command, int motor, double* data, int units) {
   Instruction in;
-  in.bytes[0] = static_cast<std::uint8_t>(command == 2 ? 0 : motor);
+  in.bytes[0] = static_cast<std::uint8_t>(command == kRenumber ? 0 : motor);
   in.bytes[1] = static_cast<std::uint8_t>(command);
   const double d = *data;
   switch (command) {
-    case 20: case 45:
+    case kMoveAbsolute: case kSetPosition:
       if (d < 0) *data = -d;
       PutData(in, units == 0 ? *data / kUmPerMicrostep : *data, false);
       in.shown = 6;
       break;
-    case 21:
+    case kMoveRelative:
       PutData(in, units == 0 ? std::fabs(d) / kUmPerMicrostep : std::fabs(d), d < 0);
       in.shown = 6;
       break;
-    case 22: case 40:
+    case kConstantSpeed: case kSetMode:
       PutData(in, std::fabs(d), d < 0);
       in.shown = 6;
       break;
-    case 41: case 42: case 43: PutData(in, std::clamp(Trunc(d), 1, 255), false), in.shown = 3; break;
-    case 48: PutData(in, std::clamp(Trunc(d), 0, 254), false), in.shown = 3; break;
-    case 53: PutData(in, std::clamp(Trunc(d), 40, 45), false), in.shown = 3; break;
+    case kSetMaxStepTime: case kSetMinStepTime: case kSetAcceleration: PutData(in, std::clamp(Trunc(d), 1, 255), false), in.shown = 3; break;
+    case kSetAlias: PutData(in, std::clamp(Trunc(d), 0, 254), false), in.shown = 3; break;
+    case kReturnSetting: PutData(in, std::clamp(Trunc(d), 40, 45), false), in.shown = 3; break;
     default: in.shown = 2; break;
   }
   return in;
@@ -187,19 +190,19 @@ void CZaber::OnSendInstruction() {
   m_sent[1] = platform::Format("%d", c);
   for (int k = 2; k < in.shown; ++k) m_sent[k] = platform::Format("%d", in.bytes[static_cast<std::size_t>(k)]);
   UpdateData(false);
-  RelayInstruction(73);
+  RelayInstruction(wire::kStageRelay);
   if (m_linkOk != 1) {
     ShowZaberError(1);
     return;
   }
   platform::host().SetWaitCursor(true);
   switch (c) {
-    case 0: break;
-    case 1: case 2: ReadReply(1); break;
-    case 20: case 21: case 23: case 36: case 45: case 60:
+    case zaber::kReset: break;
+    case zaber::kHome: case zaber::kRenumber: ReadReply(1); break;
+    case zaber::kMoveAbsolute: case zaber::kMoveRelative: case zaber::kStop: case zaber::kRestoreDefaults: case zaber::kSetPosition: case zaber::kReturnPosition:
       if (ReadReply(6)) ShowReplyData();
       break;
-    case 22: case 40: case 50: case 51: case 52: ReadReply(6); break;
+    case zaber::kConstantSpeed: case zaber::kSetMode: case zaber::kReturnDeviceId: case zaber::kReturnFirmwareVersion: case zaber::kReturnPowerSupply: ReadReply(6); break;
     default: ReadReply(3); break;
   }
   platform::host().SetWaitCursor(false);

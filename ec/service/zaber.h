@@ -7,6 +7,7 @@
 #include <string>
 
 #include "instrument/serialport.h"
+#include "instrument/wire.h"
 #include "platform/tabledialog.h"
 
 namespace zaber {

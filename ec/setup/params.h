@@ -14,6 +14,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/techname.h"
+
 struct ExperimentParams {
   // ---- Editing fields, in the order the parameter record holds them ----
   std::int32_t m_secondChannel = 0;
@@ -259,10 +261,15 @@ void ClearProcessingHistory(ExperimentParams& p);
 // abscissa step of the peak search, the derivatives and the segment ranges.
 inline bool StepsPotential(std::int32_t technique, float incrE) {
   switch (technique) {
-    case 2: case 6: case 7: case 8: case 9: case 10: case 13: case 22:
-      return true;
-    case 19:
-      return incrE != 0.0f;
+    case kTechScv:
+    case kTechDpv:
+    case kTechNpv:
+    case kTechSwv:
+    case kTechAcv:
+    case kTechShacv:
+    case kTechHmv:
+    case kTechDnpv: return true;
+    case kTechTpa: return incrE != 0.0f;
     default:
       return false;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/techname.h"
 #include "dataproc/dataproc.h"
 
 #include "platform/text.h"
@@ -61,10 +62,14 @@ double Sqrt(double t) { return t > 0 ? std::sqrt(t) : 0.0; }
 int ReportShape(const ExperimentParams& p, int peakShape) {
   if (peakShape >= 1 && peakShape <= 3) return peakShape - 1;
   switch (p.m_technique) {
-    case 0: case 1: case 3: case 27: return 1;
-    case 2: return p.m_polarographic ? 2 : 1;
-    case 7: case 13: return 2;
-    case 19: return p.m_incrE != 0 ? 1 : 0;
+    case kTechCv:
+    case kTechLsv:
+    case kTechTafel:
+    case kTechSsf: return 1;
+    case kTechScv: return p.m_polarographic ? 2 : 1;
+    case kTechNpv:
+    case kTechHmv: return 2;
+    case kTechTpa: return p.m_incrE != 0 ? 1 : 0;
     default: return 0;
   }
 }
@@ -121,7 +126,8 @@ std::string PeakResults(const ReportData& d, int dataType, int peakShape) {
     }
   };
   load(0, false);
-  const bool typed = t == 0 || t == 1 || t == 2 || t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 13 || t == 22;
+  const bool typed = t == kTechCv || t == kTechLsv || t == kTechScv || t == kTechDpv || t == kTechNpv ||
+                     t == kTechSwv || t == kTechAcv || t == kTechShacv || t == kTechHmv || t == kTechDnpv;
   if (typed && dataType == 1) {
     dp.m_semiMode = 0;
     dp.SemiDerivOrInteg(0, n);
@@ -131,7 +137,7 @@ std::string PeakResults(const ReportData& d, int dataType, int peakShape) {
     dp.Derivative(0, n);
   }
   switch (t) {
-    case 0: {
+    case kTechCv: {
       std::string s;
       const float lowE = p.m_lowE, highE = p.m_highE;
       const float sweep = dp.m_sampleInterval;
@@ -151,7 +157,7 @@ std::string PeakResults(const ReportData& d, int dataType, int peakShape) {
       }
       return s;
     }
-    case 8: {
+    case kTechSwv: {
       std::string s = SearchText(dp, 0, n, shape, P, false, false, false, 0);
       load(n, false);
       s += SearchText(dp, 0, n, 1, P, false, false, false, 0);
@@ -159,18 +165,17 @@ std::string PeakResults(const ReportData& d, int dataType, int peakShape) {
       s += SearchText(dp, 0, n, 1, 1 - P, false, false, false, 0);
       return s;
     }
-    case 11: case 20: case 33:
-      return SearchText(dp, 0, n, shape, P, true, true, true, p.m_scanRate);
-    case 18:
+    case kTechIt:
+    case kTechDdpa:
+    case kTechIpad: return SearchText(dp, 0, n, shape, P, true, true, true, p.m_scanRate);
+    case kTechDpa:
       for (std::int32_t i = 0; i < n; ++i) dp.m_y[i] = dp.m_y[i] - (n + i < ny ? d.y[n + i] : 0.0f);
       return SearchText(dp, 0, n, shape, P, true, true, true, p.m_scanRate);
-    case 19:
+    case kTechTpa:
       if (p.m_incrE == 0) return SearchText(dp, 0, n, shape, P, true, true, true, p.m_scanRate);
       return SearchText(dp, 0, n, shape, P, false, false, false, 0);
-    case 9:
-      return SearchText(dp, 0, n, shape, shape == 0 ? 0 : P, false, false, false, 0);
-    case 1:
-      return SearchText(dp, 0, n, shape, P, false, false, true, p.m_scanRate);
+    case kTechAcv: return SearchText(dp, 0, n, shape, shape == 0 ? 0 : P, false, false, false, 0);
+    case kTechLsv: return SearchText(dp, 0, n, shape, P, false, false, true, p.m_scanRate);
     default:
       return SearchText(dp, 0, n, shape, P, false, false, false, 0);
   }
@@ -184,10 +189,10 @@ std::string ReportResults(const ReportData& d, int dataType, int peakShape) {
   const auto X = [&](std::int64_t i) -> double { return i >= 0 && i < static_cast<std::int64_t>(d.x.size()) ? d.x[i] : 0.0; };
   const auto Y = [&](std::int64_t i) -> double { return i >= 0 && i < static_cast<std::int64_t>(d.y.size()) ? d.y[i] : 0.0; };
   switch (p.m_technique) {
-    case 4:
-    case 5: {
+    case kTechCa:
+    case kTechCc: {
       // One fit per step: step 1 from 2m/10 to m, step 2 from m + 2m/10 to 2m (m points per step).
-      const bool cc = p.m_technique == 5;
+      const bool cc = p.m_technique == kTechCc;
       const bool twoSteps = p.m_sweepSegments >= 2;
       const std::int32_t m = twoSteps ? n / 2 : n;
       std::string s;
@@ -205,7 +210,7 @@ std::string ReportResults(const ReportData& d, int dataType, int peakShape) {
       }
       return s;
     }
-    case 12: {
+    case kTechBe: {
       // Charge in the first curve, current in the second.
       const double q = Y(n - 1);
       std::string s = platform::Format("Total Q (C) = %.3e\t", q);
@@ -220,9 +225,8 @@ std::string ReportResults(const ReportData& d, int dataType, int peakShape) {
       s += platform::Format("Net Q (C) = %.3e\t", q - i * X(2 * static_cast<std::int64_t>(n) - 1));
       return s;
     }
-    case 10:
-    case 30:
-      return "";
+    case kTechShacv:
+    case kTechQcm: return "";
     default:
       return PeakResults(d, dataType, peakShape);
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "base/techname.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -192,13 +193,14 @@ const TechniqueEditor* FindTechniqueEditor(int technique) {
 }
 
 bool IsTechniqueWithoutDialog(int technique) {
-  return technique < 0 || technique == 30 || technique == 31 || technique == 35 || technique == 36 || technique > 42;
+  return technique < kTechCv || technique == kTechQcm || technique == kTechSstep || technique == kTechSwg ||
+         technique == kTechSonic || technique > kTechZccc;
 }
 
 int CParam32D::EditParameters() {
   bool second = m_secondChannel != 0;
   const int t = m_technique;
-  if (t == 23 || t == 24 || t == 25) {
+  if (t == kTechSecm || t == kTechPac || t == kTechPsc) {
     // The probe techniques follow the positioner of the model.
     if (m_model == 3200) second = false;
     else if (m_model == 3210 || m_model == 3220) second = true;

@@ -63,8 +63,8 @@ bool CM2360::IsTechniqueOffered(int technique) {
 
 int CM2360::IsTechniqueAvailable() const {
   const int t = m_technique;
-  if ((t >= 0 && t <= 22) || (t >= 26 && t <= 29) || (t >= 31 && t <= 33) || t == 35 || t == 37 || t == 38 ||
-      t == 40 || t == 41)
+  if ((t >= kTechCv && t <= kTechDnpv) || (t >= kTechOcpt && t <= kTechStep) || (t >= kTechSstep && t <= kTechIpad) ||
+      t == kTechSwg || t == kTechEcn || t == kTechSmpl || t == kTechLvdt || t == kTechFtacv)
     return 1;
   return 0;
 }
@@ -86,7 +86,7 @@ bool CM2360::OnInitDialog() {
   m_showPolarographic = 1;
   // A technique the catalogue does not offer (from a data file or a macro) is
   // not preselected: OK then asks for a choice instead of taking a neighbour.
-  m_listPos = IsTechniqueOffered(m_technique) || (count_ == 32 && m_technique == 31)
+  m_listPos = IsTechniqueOffered(m_technique) || (count_ == 32 && m_technique == kTechSstep)
                   ? TechniqueToListPosition(m_technique)
                   : -1;
   ResetContent(kListId);

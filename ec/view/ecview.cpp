@@ -26,7 +26,8 @@ int PointIntervalStep(int index) {
   return index >= 1 && index <= 17 ? kSteps[index - 1] : 1;
 }
 
-std::unique_ptr<CEcView::Pipeline3D> (*CEcView::s_makePipeline3D)() = nullptr;
+platform::Hook<std::unique_ptr<CEcView::Pipeline3D>()> CEcView::s_makePipeline3D{
+    "CEcView::s_makePipeline3D", platform::HookBase::Need::Optional};
 
 CEcView::CEcView() {
   ++g_viewCount;
@@ -129,8 +130,8 @@ void CEcView::OnDraw(DC& dc) {
   g_viewWidth = dev.cx;
   g_viewHeight = dev.cy;
   // 8.-10. Long work is posted and runs after this paint.
-  if (g_mechanismRequested) {
-    g_mechanismRequested = 0;
+  if (d.m_mechanismRequested) {
+    d.m_mechanismRequested = 0;
     PostLongWork("mechanism");
   }
   if (d.m_runRequested && !d.m_simRequested) {
@@ -321,14 +322,14 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   Layout();
   SelectPlotArea(dc);
   g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
-  const bool twoChannel = (tech == 0 || tech == 2) && pl.channel == 2 && !p.m_procFourierSpectra;
+  const bool twoChannel = (tech == kTechCv || tech == kTechScv) && pl.channel == 2 && !p.m_procFourierSpectra;
   Axes(dc, g, twoChannel);
   // A requested CV fit starts after the axes, as posted work, in the frame they set.
-  if (tech == 0 || tech == 1) {
+  if (tech == kTechCv || tech == kTechLsv) {
     StoreCvFitFrame(dc, g);
     if (d.CvFitRequested()) PostLongWork("fit");
   }
-  if ((tech == 0 || tech == 2) && pl.channel == 1) SwitchCurve(dc, g, k = 1);
+  if ((tech == kTechCv || tech == kTechScv) && pl.channel == 1) SwitchCurve(dc, g, k = 1);
 
   const float* x = d.m_dataX.data();
   const float* y = d.m_dataY.data();
@@ -336,7 +337,7 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   const std::int64_t start = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
   const std::int64_t end = std::clamp<std::int64_t>(d.m_plotRangeEnd, start, len);
   const std::int64_t PN = d.m_plotPointCount;
-  const bool bars = p.m_procFourierSpectra || (tech == 41 && pl.plotKind == 11);
+  const bool bars = p.m_procFourierSpectra || (tech == kTechFtacv && pl.plotKind == 11);
   // A peak parameter plot has a few points, each one file: every point is marked, with curve 0's
   // symbol, or a circle where curve 0 is a line or dots.
   std::int64_t step = m_step;
@@ -361,10 +362,10 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
         baseline = true;
         SwitchCurve(dc, g, ++k);
       }
-      if (tech == 4 || tech == 5) {
+      if (tech == kTechCa || tech == kTechCc) {
         if (ns > 0 && i % ns == 0 && i / ns < segs) g.m_bPenUp = 1;
         if (PN > 0 && i > 0 && (i == PN || i == 2 * PN || i == 3 * PN)) SwitchCurve(dc, g, ++k);
-      } else if (tech == 15 || tech == 43) {
+      } else if (tech == kTechCp || tech == kTechIchrg) {
         if (!(pl.plotKind == 5 && pl.currentRecord)) {
           if (pl.plotKind == 4) {
             if (i > 0 && x[i] < x[i - 1] / 2) SwitchCurve(dc, g, k = 1 - k);
@@ -372,7 +373,7 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
             SwitchCurve(dc, g, ++k);
           }
         }
-      } else if (tech != 0) {
+      } else if (tech != kTechCv) {
         if (PN > 0 && (i == PN || i == 2 * PN || i == 3 * PN)) SwitchCurve(dc, g, ++k);
       }
       if (bars) {
@@ -390,8 +391,8 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
         (d.m_semilogPlot && d.m_semilogLinearFit) || d.m_specialPlot)
       DrawSpecialPlotFit(dc);
   }
-  if (tech == 3 && d.m_corrosionDone) DrawTafelLines(dc);
-  if ((tech == 0 || tech == 1) && d.HasCvFitResult()) DrawCvFit(dc, g);
+  if (tech == kTechTafel && d.m_corrosionDone) DrawTafelLines(dc);
+  if ((tech == kTechCv || tech == kTechLsv) && d.HasCvFitResult()) DrawCvFit(dc, g);
   DrawHeaderText(dc);
   const bool derivedOrManual = d.m_manualResultsLast || d.m_pointModifyOn || d.m_xyPlot || d.m_peakParamPlot ||
                                d.m_semilogPlot || d.m_specialPlot;
@@ -483,18 +484,18 @@ void CEcView::DrawLegend(DC& dc, CGraphDraw& g, int k) {
     static const char* const kCur[4] = {"Current 1", "Current 2", "Current 3", "Current 4"};
     // Impedance: the two parts, then those of a fitted or simulated spectrum.
     static const char* const kZ[4] = {"Z\"", "Z'", "Z\" Fit", "Z' Fit"};
-    if (t == 8 && kind == 4) { if (c < 2) label = c == 0 ? "Forward" : "Reverse"; }
-    else if (t == 8 && kind == 5) { if (c < 3) label = (const char*[]){"Difference", "Forward", "Reverse"}[c]; }
-    else if (t == 8 && kind == 6) { if (c < 3) label = (const char*[]){"Sum", "Forward", "Reverse"}[c]; }
+    if (t == kTechSwv && kind == 4) { if (c < 2) label = c == 0 ? "Forward" : "Reverse"; }
+    else if (t == kTechSwv && kind == 5) { if (c < 3) label = (const char*[]){"Difference", "Forward", "Reverse"}[c]; }
+    else if (t == kTechSwv && kind == 6) { if (c < 3) label = (const char*[]){"Sum", "Forward", "Reverse"}[c]; }
     else if (d.m_baselineShownFrom >= 0) { if (c < 2) label = c == 0 ? "Data" : "Baseline"; }
-    else if (t == 14 && (kind == 5 || kind == 8)) { if (c < 4) label = kZ[c]; }
-    else if (t == 14) { if (c < 2) label = c == 0 ? "Data" : "Fit"; }  // a fitted or simulated spectrum
-    else if ((t == 17 || t == 28 || t == 25) && (kind == 5 || kind == 6)) { if (c < 2) label = kZ[c]; }
-    else if ((t == 17 || t == 28 || t == 25) && (kind == 11 || kind == 12)) { if (c < 2) label = c == 0 ? "Y\"" : "Y'"; }
-    else if (t == 20 && (ch == 1 || ch == 2)) { if (c < 4) label = kCur[c]; }
-    else if (t == 31 && kind == 1) { if (c == 0) none = true; else if (c == 1) label = "Current 2"; }
-    else if (t == 31 && kind == 2) { if (c == 0) none = true; else if (c == 1) label = "Current 3"; }
-    else if (t == 31 && kind == 3) { if (c < 3) label = kCur[c]; }
+    else if (t == kTechImp && (kind == 5 || kind == 8)) { if (c < 4) label = kZ[c]; }
+    else if (t == kTechImp) { if (c < 2) label = c == 0 ? "Data" : "Fit"; }  // a fitted or simulated spectrum
+    else if ((t == kTechImpt || t == kTechImpe || t == kTechPsc) && (kind == 5 || kind == 6)) { if (c < 2) label = kZ[c]; }
+    else if ((t == kTechImpt || t == kTechImpe || t == kTechPsc) && (kind == 11 || kind == 12)) { if (c < 2) label = c == 0 ? "Y\"" : "Y'"; }
+    else if (t == kTechDdpa && (ch == 1 || ch == 2)) { if (c < 4) label = kCur[c]; }
+    else if (t == kTechSstep && kind == 1) { if (c == 0) none = true; else if (c == 1) label = "Current 2"; }
+    else if (t == kTechSstep && kind == 2) { if (c == 0) none = true; else if (c == 1) label = "Current 3"; }
+    else if (t == kTechSstep && kind == 3) { if (c < 3) label = kCur[c]; }
     else if (pl.secondChannel && (ch == 1 || ch == 2)) { if (c < 2) label = kCur[c]; }
     if (none) continue;
     dc.SetTextColor(g_curveColors[c % 10]);
@@ -601,15 +602,15 @@ int CEcView::IsXAxisReversed(const CEcDoc& d) {
   const auto& pl = d.m_plotted;
   bool pot = false;
   switch (d.m_technique) {
-    case 2: case 6: case 7: case 8: case 9: case 10: case 13: case 22: case 28: pot = true; break;
-    case 0: case 1: pot = g_cvTimeDisplay == 0; break;
-    case 3: pot = d.m_graphType != 1; break;
-    case 19: pot = d.m_snapshot.m_incrE != 0.0f; break;
-    case 27: pot = !pl.secondChannel && pl.plotKind % 2 == 0 && pl.plotKind != 14; break;
-    case 39:
+    case kTechScv: case kTechDpv: case kTechNpv: case kTechSwv: case kTechAcv: case kTechShacv: case kTechHmv: case kTechDnpv: case kTechImpe: pot = true; break;
+    case kTechCv: case kTechLsv: pot = g_cvTimeDisplay == 0; break;
+    case kTechTafel: pot = d.m_graphType != 1; break;
+    case kTechTpa: pot = d.m_snapshot.m_incrE != 0.0f; break;
+    case kTechSsf: pot = !pl.secondChannel && pl.plotKind % 2 == 0 && pl.plotKind != 14; break;
+    case kTechSisecm:
       pot = g_cvTimeDisplay == 0 && ((pl.plotKind == 0 && d.m_sisecmDisplay == 0) || (pl.plotKind == 1 && pl.channel == 0));
       break;
-    case 41: pot = pl.plotKind != 15; break;
+    case kTechFtacv: pot = pl.plotKind != 15; break;
     default: break;
   }
   return pot ? 1 - R : R;
@@ -623,7 +624,7 @@ int CEcView::IsYAxisReversed(const CEcDoc& d) {
   const int t = d.m_technique;
   const int byAxis = g_currentAxisUp == 1 ? S : 1 - S;
   if (std::find(std::begin(kCurrent), std::end(kCurrent), t) != std::end(kCurrent)) return byAxis;
-  if ((t == 24 || t == 25) && !d.m_snapshot.m_sourceSimulation && !d.m_snapshot.m_sourceFit) {
+  if ((t == kTechPac || t == kTechPsc) && !d.m_snapshot.m_sourceSimulation && !d.m_snapshot.m_sourceFit) {
     // No separate Y-direction flags are kept per channel: the current convention applies.
     return byAxis;
   }

@@ -14,6 +14,7 @@
 
 #include "platform/app.h"
 #include "platform/draw.h"
+#include "platform/hook.h"
 
 class CEcDoc;
 class CGraphDraw;
@@ -208,7 +209,7 @@ class CEcView : public platform::View {
     virtual void OnSize(unsigned type, int cx, int cy) = 0;
     virtual void DrawDC(DC& dc) = 0;
   };
-  static std::unique_ptr<Pipeline3D> (*s_makePipeline3D)();
+  static platform::Hook<std::unique_ptr<Pipeline3D>()> s_makePipeline3D;
   Pipeline3D* Pipeline() const { return m_pipeline.get(); }
 
  private:

@@ -5,6 +5,7 @@
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "cvsim/cvfit.h"
 #include "graph/graphdraw.h"
 #include "platform/text.h"
@@ -54,7 +55,7 @@ void CEcView::DrawCvFit(DC& dc, CGraphDraw& g) {
 bool CEcView::CvFitResultsShown() const {
   const CEcDoc& d = *GetDocument();
   const int tech = d.m_plotted.technique;
-  return (tech == 0 || tech == 1) && d.m_cvFit && d.HasCvFitResult() && d.m_cvFitError >= 0.0 &&
+  return (tech == kTechCv || tech == kTechLsv) && d.m_cvFit && d.HasCvFitResult() && d.m_cvFitError >= 0.0 &&
          d.m_cvFitError < 1e40;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/ecdoc.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "dataproc/peakfit.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -54,27 +55,30 @@ int CEcView::FitManualResult() {
   const float x4 = PixelToDataX(m_ptLine2End.x), y4 = PixelToDataY(m_ptLine2End.y);
   float direction = p.m_initPolarity;
   std::int32_t step = 0;
-  if ((t == 0 || t == 2) && pl.segFrom % 2 == 0) direction = 1.0f - direction;
-  if (t == 4 || t == 5) {
+  if ((t == kTechCv || t == kTechScv) && pl.segFrom % 2 == 0) direction = 1.0f - direction;
+  if (t == kTechCa || t == kTechCc) {
     const bool above = y1 > 0 && y2 > 0, below = y1 < 0 && y2 < 0;
     if (above) {
-      step = t == 5 ? 1 : (static_cast<int>(p.m_initPolarity) == 0 ? 1 : 2);
+      step = t == kTechCc ? 1 : (static_cast<int>(p.m_initPolarity) == 0 ? 1 : 2);
     } else if (below) {
-      if (t == 4 && static_cast<int>(p.m_initPolarity) == 1) step = 1;
+      if (t == kTechCa && static_cast<int>(p.m_initPolarity) == 1) step = 1;
       else if (p.m_segments >= 1.1f) step = 2;
       else return ShowViewError(2), 0;
     } else {
       return ShowViewError(3), 0;
     }
   }
-  if ((t == 9 || t == 10) && pl.plotKind == 0) direction = 0;
-  if (t == 16) direction = 0;
-  if (t == 27 && end > first) direction = d.m_dataX[first] < d.m_dataX[end - 1] ? 1.0f : 0.0f;
-  if (t == 39 && end > first && ((pl.plotKind == 0 && d.m_sisecmDisplay == 0) || (pl.plotKind == 1 && pl.channel == 0)))
+  if ((t == kTechAcv || t == kTechShacv) && pl.plotKind == 0) direction = 0;
+  if (t == kTechPsa) direction = 0;
+  if (t == kTechSsf && end > first) direction = d.m_dataX[first] < d.m_dataX[end - 1] ? 1.0f : 0.0f;
+  if (t == kTechSisecm && end > first &&
+      ((pl.plotKind == 0 && d.m_sisecmDisplay == 0) || (pl.plotKind == 1 && pl.channel == 0)))
     direction = d.m_dataX[first] < d.m_dataX[end - 1] ? 1.0f : 0.0f;
 
   std::int32_t capacity = end;
-  if (t == 4 || t == 5) capacity = std::max<std::int32_t>(capacity, static_cast<std::int32_t>(std::min<std::int64_t>(2LL * pl.firstStepCount, len)));
+  if (t == kTechCa || t == kTechCc)
+    capacity = std::max<std::int32_t>(capacity,
+                                      static_cast<std::int32_t>(std::min<std::int64_t>(2LL * pl.firstStepCount, len)));
   CPeakFit f(std::max(capacity, 1));
   if (!f.Ok()) return 0;
   f.m_cathodicPositive = g_cathodicPositive;
@@ -89,7 +93,7 @@ int CEcView::FitManualResult() {
   f.m_pickX1 = x1, f.m_pickY1 = y1, f.m_pickX2 = x2, f.m_pickY2 = y2;
   f.m_pickX3 = x3, f.m_pickY3 = y3, f.m_pickX4 = x4, f.m_pickY4 = y4;
   const std::int32_t copyEnd = std::min(f.Capacity(), static_cast<std::int32_t>(len));
-  const std::int32_t copyFrom = (t == 4 || t == 5) ? 0 : first;
+  const std::int32_t copyFrom = (t == kTechCa || t == kTechCc) ? 0 : first;
   std::copy(d.m_dataX.data() + copyFrom, d.m_dataX.data() + copyEnd, f.m_x + copyFrom);
   std::copy(d.m_dataY.data() + copyFrom, d.m_dataY.data() + copyEnd, f.m_y + copyFrom);
   if (!f.FitPeak()) {
@@ -100,13 +104,13 @@ int CEcView::FitManualResult() {
   const float* x = f.m_x;
   const float* y = f.m_y;
   auto at = [&](std::int32_t i) { return std::clamp(i, 0, f.Capacity() - 1); };
-  if (t == 3) {
+  if (t == kTechTafel) {
     const float xw = x[at(f.m_pickIndex4)];
     SetFitLineSegment(xw, x[at(f.m_pickIndex1)], x[at(f.m_pickIndex2)]);
     m_fResult[1] = xw * f.m_slope + f.m_intercept;
     return 1;
   }
-  if (t == 4 || t == 5) {
+  if (t == kTechCa || t == kTechCc) {
     SetFitLineSegment(0.0f, x[at(f.m_pickIndex1)], x[at(f.m_pickIndex2)]);
     return 1;
   }
@@ -141,7 +145,7 @@ void CEcView::ManualButtonUp(Point l) {
     XorLine(l, m_ptLine1Start);
   } else {
     m_ptLine2End = l;
-    if (t != 3) {
+    if (t != kTechTafel) {
       XorLine(m_ptMarker, m_ptLine2Start);
       if (l.x == m_ptLine2Start.x) return;
       XorLine(l, m_ptLine2Start);
@@ -154,8 +158,8 @@ void CEcView::ManualButtonUp(Point l) {
   };
   auto E3 = [&](float v) { return FormatExp(v, 3); };
   auto F3 = [&](const char* fmt, float v) { return platform::Format(fmt, static_cast<double>(v)); };
-  if (t == 3 || t == 4 || t == 5) {
-    if (t == 3) {
+  if (t == kTechTafel || t == kTechCa || t == kTechCc) {
+    if (t == kTechTafel) {
       if (m_nMarkLines < 2) return;
       m_nMarkLines = 1;
     }
@@ -170,11 +174,11 @@ void CEcView::ManualButtonUp(Point l) {
   }
   std::vector<std::pair<std::string, float>> lines;
   const bool anyOption = g_reportPeakPotential || g_reportPeakCurrent || g_reportPeakArea;
-  if (t == 11 || t == 18 || t == 19 || t == 20 || t == 33) {
+  if (t == kTechIt || t == kTechDpa || t == kTechTpa || t == kTechDdpa || t == kTechIpad) {
     m_nMarkState = 1;
     if (!FitManualResult() || m_fResult[6] == 0.0f) return;
     peakLine();
-    const bool tpaPotential = t == 19 && d.m_snapshot.m_incrE != 0.0f;
+    const bool tpaPotential = t == kTechTpa && d.m_snapshot.m_incrE != 0.0f;
     if (m_nMarkLines == 2) {
       if (g_reportPeakPotential) lines.push_back({F3(tpaPotential ? "Ep = %.3fV" : "tp = %.3fs", m_fResult[3]), 1});
       if (g_reportPeakCurrent) lines.push_back({"ip = " + E3(m_fResult[6]) + "A", 1});
@@ -193,15 +197,15 @@ void CEcView::ManualButtonUp(Point l) {
   if (m_nMarkLines == 2) {
     if (g_reportPeakPotential) lines.push_back({F3("Ep = %.3fV", m_fResult[3]), 1});
     if (g_reportHalfPeak) lines.push_back({F3("Eh = %.3fV", m_fResult[4]), 1});
-    if (g_reportPeakCurrent) lines.push_back({"ip = " + E3(m_fResult[6]) + (t == 16 ? "s/V" : "A"), 1});
+    if (g_reportPeakCurrent) lines.push_back({"ip = " + E3(m_fResult[6]) + (t == kTechPsa ? "s/V" : "A"), 1});
     if (g_reportPeakArea && (pl.peakShape == 0 || pl.peakShape == 1)) {
       std::string unit = "VA";
-      if (t == 0 || t == 1) {
+      if (t == kTechCv || t == kTechLsv) {
         if (d.m_snapshot.m_scanRate != 0.0f) m_fResult[7] /= d.m_snapshot.m_scanRate;
         unit = "C";
-      } else if (t == 29) {
+      } else if (t == kTechStep) {
         unit = "C";
-      } else if (t == 16) {
+      } else if (t == kTechPsa) {
         unit = "s";
       }
       lines.push_back({(pl.peakShape == 0 ? "Ap = " : "Ah = ") + E3(m_fResult[7]) + unit, 1});

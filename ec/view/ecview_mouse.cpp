@@ -92,22 +92,22 @@ std::string CEcView::ReadoutText(float x, float y, float raw) {
     return def;
   };
   switch (t) {
-    case 0:
+    case kTechCv:
       if (S) return def;
       if (Q) return qcmLine("E");
       if (V) return f2("E=%.4fV  V=%.4fV  ");
       return def;
-    case 1:
+    case kTechLsv:
       if (S) return def;
       if (V) return f2("E=%.4fV  V=%.4fV  ");
       if (Q) return qcmLine("E");
       if (ch == 3) return f2("E=%.4fV  P=%.4eW  ");
       return def;
-    case 3:
+    case kTechTafel:
       if (k == 0) return f2("E=%.4fV  log(i/A)=%.4f  ");
       if (k == 1) return f2("log(i/A)=%.4f  E=%.4fV  ");
       return def;
-    case 4:
+    case kTechCa:
       if (k == 0) return fs("t=%ss  i=%sA  ", X3, Y3);
       if (k == 1) return fs("x=%s  i=%sA  ", X3, Y3);
       if (k == 2 && Q) return f2("t=%.2fs  dF=%.2fHz  ");
@@ -115,38 +115,40 @@ std::string CEcView::ReadoutText(float x, float y, float raw) {
       if (k == 3 && Q) return f2("t=%.2fs  dM=%.3eg  ");
       if (k == 6) return f2("t=%.2fs  dR=%.1f Ohm  ");
       return def;
-    case 5:
+    case kTechCc:
       if (k == 0) return fs("t=%ss  Q=%sC  ", X3, Y3);
       if (k == 1) return fs("x=%s  Q=%sC  ", X3, Y3);
       return def;
-    case 9:
+    case kTechAcv:
       if (k == 0 || k == 1) return def;
       if (k == 2) return f2("E=%.4fV  Phase=%.1f Degree  ");
       if (k == 3) return xS("E=%.4fV  Cap=%sF  ");
       if (k == 4) return xS("E=%.4fV  R=%sOhm  ");
       return def;
-    case 11: case 38:
+    case kTechIt:
+    case kTechSmpl:
       if (k == 0) return xS(x < 1 ? "t=%.5es  i=%sA  " : "t=%.3fs  i=%sA  ");
       if (k == 1) return f2(V ? "t=%.2fs  V=%.4fV  " : "t=%.2fs  Q=%.3eC  ");
       if (k == 2 && Q) return f2("t=%.2fs  dF=%.2fHz  ");
       if (k == 3 && Q) return f2("t=%.2fs  dM=%.3eg  ");
       if (k == 8) return f2("t=%.2fs  dR=%.1f Ohm  ");
       return def;
-    case 12:
+    case kTechBe:
       if (k == 0) return xS("t=%.2fs  Q=%sC  ");
       if (k == 1) return xS("t=%.2fs  i=%sA  ");
       if (k == 2) return f2("t=%.2fs  log i/A=%.4f  ");
       return def;
-    case 14:
+    case kTechImp:
       if (g_cursorLock && k == 0)
         return platform::Format("Freq=%.3e  Z\"=%s  Z'=%s  ", static_cast<double>(raw), Y3.c_str(), X3.c_str());
       return fs("x=%s  y=%s  ", X3, Y3);
-    case 15:
+    case kTechCp:
       if (QS && k == 5) return f2("t=%.2fs  dF=%.2fHz  ");
       if (QS && k == 6) return f2("t=%.2fs  dM=%.3eg  ");
       if (QS && k == 9) return f2("t=%.2fs  dR=%.1f Ohm  ");
       return platform::Format("t=%ss  E=%.4fV  ", X3.c_str(), dy);
-    case 16: case 26:
+    case kTechPsa:
+    case kTechOcpt:
       if (k == 0) return platform::Format("t=%ss  E=%.4fV  ", X3.c_str(), dy);
       if (k == 1) return fs("dE/dt=%s  t=%ss  ", Y3, X3);
       if (k == 2) return xS("E=%.4fV  dt/dE=%s  ");
@@ -154,12 +156,16 @@ std::string CEcView::ReadoutText(float x, float y, float raw) {
       if (k == 4) return f2("t=%.2fs  dM=%.3eg  ");
       if (k == 7 && QS) return f2("t=%.2fs  dR=%.1f Ohm  ");
       return def;
-    case 17: return xS("t=%.0fs  y=%s  ");
-    case 18: case 20: case 33: return xS("t=%.2fs  i=%sA  ");
-    case 19: return p.m_incrE == 0.0f ? xS("t=%.2fs  i=%sA  ") : def;
-    case 21: case 32: case 43: return platform::Format("t=%ss  E=%.4fV  ", X3.c_str(), dy);
-    case 24: return xS("d=%.4fum  i=%sA  ");
-    case 25:
+    case kTechImpt: return xS("t=%.0fs  y=%s  ");
+    case kTechDpa:
+    case kTechDdpa:
+    case kTechIpad: return xS("t=%.2fs  i=%sA  ");
+    case kTechTpa: return p.m_incrE == 0.0f ? xS("t=%.2fs  i=%sA  ") : def;
+    case kTechCpcr:
+    case kTechIstep:
+    case kTechIchrg: return platform::Format("t=%ss  E=%.4fV  ", X3.c_str(), dy);
+    case kTechPac: return xS("d=%.4fum  i=%sA  ");
+    case kTechPsc:
       switch (p.m_secmMode) {
         case 0: return xS("dist=%.4fum  i=%sA  ");
         case 1: return xS("dist=%.4fum  E=%sV  ");
@@ -168,20 +174,20 @@ std::string CEcView::ReadoutText(float x, float y, float raw) {
         case 4: return xS(k == 0 ? "dist=%.4fum  Height=%sum  " : "dist=%.4fum  i=%sA  ");
         default: return def;
       }
-    case 27: {
+    case kTechSsf: {
       const int k2 = d.m_graphType2;
       const bool pot = (k % 2 == 0 && k <= 12);
       const char* unit = k2 == 1 ? "V=%sV  " : "i=%sA  ";
       if (pot) return xS((std::string("E=%.4fV  ") + unit).c_str());
       return fs((std::string("t=%ss  ") + unit).c_str(), X3, Y3);
     }
-    case 28: return xS("E=%.4fV  y=%s  ");
-    case 30:
+    case kTechImpe: return xS("E=%.4fV  y=%s  ");
+    case kTechQcm:
       if (k == 0) return f2("t=%.2fs  dF=%.2fHz  ");
       if (k == 1) return f2("t=%.2fs  dM=%.3eg  ");
       if (k == 2) return f2("t=%.2fs  dR=%.1f Ohm  ");
       return def;
-    case 37: {
+    case kTechEcn: {
       const int m = pl.noiseMode;
       if (m == 0) return xS(k == 0 ? "t=%.2fs  i=%sA  " : "log Freq=%.2f  Log i=%s  ");
       if (m == 1) return xS(k == 0 ? "t=%.2fs  E=%sV  " : "log Freq=%.2f  Log E=%s  ");
@@ -191,11 +197,11 @@ std::string CEcView::ReadoutText(float x, float y, float raw) {
       if (m == 2 && k >= 0 && k < 6 && kModes2[k]) return xS(kModes2[k]);
       return def;
     }
-    case 39: {
+    case kTechSisecm: {
       const int sel = k == 0 ? d.m_sisecmDisplay : ch;
       return xS(sel == 0 ? "E=%.3fV  i=%sA  " : "t=%.3fs  i=%sA  ");
     }
-    case 40:
+    case kTechLvdt:
       if (k == 0) return f2("Time=%.1fs  Distance=%.2fum  ");
       if (k == 1) return f2("Time=%.1fs  Voltage=%.6fV  ");
       return def;

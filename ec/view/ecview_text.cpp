@@ -8,6 +8,7 @@
 
 #include "app/ecdoc.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "cvsim/cvfit.h"
 #include "dataproc/dataproc.h"
 #include "platform/text.h"
@@ -210,23 +211,23 @@ void CEcView::DrawParamList(DC& dc) {
     segment(); rde(); qcm();
   };
   switch (p.m_technique == d.m_technique ? d.m_technique : d.m_plotted.technique) {
-    case 0: initE(); highE(); lowE(); finalE(); initPN(); scanRate(); segment(); smplV(); rde(); quiet(); sweepSens(); qcm(); break;
-    case 1:
+    case kTechCv: initE(); highE(); lowE(); finalE(); initPN(); scanRate(); segment(); smplV(); rde(); quiet(); sweepSens(); qcm(); break;
+    case kTechLsv:
       initE(); finalE();
       if (p.m_ocpCenter) line("Center E (V) = ", p.centerE), m_szText = "Center E (V) = " + FormatFixed(p.centerE, 4);
       scanRate(); smplV(); rde(); depE(); depT(); quiet(); sweepSens(); qcm();
       break;
-    case 2:
+    case kTechScv:
       initE(); finalE(); incrE();
       if (p.m_segments > 1.1f) segment();
       line("Sample Width (s) = ", p.m_sampleWidth); line("Step Period (s) = ", p.m_period);
       rde(); depE(); depT(); quiet(); sens();
       break;
-    case 3: initE(); finalE(); segment(); line("Hold Time at Ef (s) = ", p.m_holdTime); scanRate(); rde(); quiet(); break;
-    case 4:
+    case kTechTafel: initE(); finalE(); segment(); line("Hold Time at Ef (s) = ", p.m_holdTime); scanRate(); rde(); quiet(); break;
+    case kTechCa:
       initE(); highE(); lowE(); initPN(); line("Step = ", p.m_segments); pulseW(); smplS(); rde(); quiet(); sens(); qcm();
       break;
-    case 5: {
+    case kTechCc: {
       initE(); finalE(); line("Step = ", p.m_segments); pulseW(); smplS(); rde(); quiet();
       const int si = p.m_sensIndex;
       if (si >= 12) {
@@ -237,27 +238,27 @@ void CEcView::DrawParamList(DC& dc) {
       }
       break;
     }
-    case 6:
+    case kTechDpv:
       initE(); finalE(); incrE(); amp(); pulseW(); sampleW(); line("Pulse Period (s) = ", p.m_period);
       rde(); depE(); depT(); quiet(); sens();
       break;
-    case 7: initE(); finalE(); incrE(); pulseW(); sampleW(); line("Pulse Period (s) = ", p.m_period); rde(); quiet(); sens(); break;
-    case 8: initE(); finalE(); incrE(); amp(); freq(); rde(); depE(); depT(); quiet(); sens(); break;
-    case 9: case 10:
+    case kTechNpv: initE(); finalE(); incrE(); pulseW(); sampleW(); line("Pulse Period (s) = ", p.m_period); rde(); quiet(); sens(); break;
+    case kTechSwv: initE(); finalE(); incrE(); amp(); freq(); rde(); depE(); depT(); quiet(); sens(); break;
+    case kTechAcv: case kTechShacv:
       initE(); finalE(); incrE(); amp(); freq();
       if (d.m_graphType == 1) line("Phase (Deg) = ", p.m_phase);
       line("Sample Period (s) = ", p.m_period); rde(); depE(); depT(); quiet(); sens();
       break;
-    case 11: initE(); smplS(); runTime(); rde(); quiet(); sens(); qcm(); break;
-    case 12:
+    case kTechIt: initE(); smplS(); runTime(); rde(); quiet(); sens(); qcm(); break;
+    case kTechBe:
       initE(); line("End i Ratio (%) = ", p.m_endCurrentRatio); dataInt();
       if (p.m_holdTime >= 0.001f) line("Preelectrolysis E (V) = ", p.m_preE), line("Preelectrolysis T (s) = ", p.m_holdTime);
       break;
-    case 13:
+    case kTechHmv:
       initE(); finalE(); incrE(); rde(); line("Modul Freq (Hz) = ", p.m_freq); line("Modul Amp (rpm) = ", p.m_amplitude);
       cycle(); quiet(); sens();
       break;
-    case 14: {
+    case kTechImp: {
       initE(); line("High Freq (Hz) = ", p.m_highFreq); line("Low Freq (Hz) = ", p.m_lowFreq);
       const bool m2000 = d.m_model == 2000;
       if (!m2000) {
@@ -280,27 +281,27 @@ void CEcView::DrawParamList(DC& dc) {
       if (lf < 0.001f) line("Cycles (.0001-.001Hz) = ", cyc[9]);
       break;
     }
-    case 15: cpList(false); break;
-    case 16:
+    case kTechCp: cpList(false); break;
+    case kTechPsa:
       if (p.m_stripping && p.m_depTime >= 0.000001f) line("Deposition E (V) = ", p.m_depE);
       depT(); finalE();
       if (d.m_model >= 2300 && d.m_model <= 2399) line("Current (A) = ", p.m_current);
       rde(); quiet();
       break;
-    case 17: initE(); amp(); freq(); smplS(); runTime(); rde(); quiet(); break;
-    case 18:
+    case kTechImpt: initE(); amp(); freq(); smplS(); runTime(); rde(); quiet(); break;
+    case kTechDpa:
       line("Clean E (V) = ", p.m_stepE[0]); line("Clean T (s) = ", p.m_stepTime[0]);
       line("Pulse E1 (V) = ", p.m_stepE[1]); line("Pulse T1 (s) = ", p.m_stepTime[1]);
       line("Pulse E2 (V) = ", p.m_stepE[2]); line("Pulse T2 (s) = ", p.m_stepTime[2]);
       runTime(); initE(); quiet(); sens();
       break;
-    case 19:
+    case kTechTpa:
       if (p.m_stepTime[0] >= 0.0099f) line("E1 (V) = ", p.m_stepE[0]), line("t1 (s) = ", p.m_stepTime[0]);
       if (p.m_stepTime[1] >= 0.0099f) line("E2 (V) = ", p.m_stepE[1]), line("t2 (s) = ", p.m_stepTime[1]);
       line("E3 (V) = ", p.m_stepE[2]); line("t3 (s) = ", p.m_stepTime[2]);
       incrE(); initE(); finalE(); runTime(); quiet(); sens();
       break;
-    case 20:
+    case kTechDdpa:
       line("Clean E1 (V) = ", p.m_stepE[0]); line("Clean T1 (s) = ", p.m_stepTime[0]);
       line("Pulse E1 (V) = ", p.m_stepE[1]); line("Pulse T1 (s) = ", p.m_stepTime[1]);
       line("Pulse E2 (V) = ", p.m_stepE[2]); line("Pulse T2 (s) = ", p.m_stepTime[2]);
@@ -309,23 +310,23 @@ void CEcView::DrawParamList(DC& dc) {
       line("Pulse E4 (V) = ", p.m_stepE[5]); line("Pulse T4 (s) = ", p.m_stepTime[5]);
       runTime(); initE(); quiet(); sens();
       break;
-    case 21:
+    case kTechCpcr:
       line("Initial i (A) = ", p.m_current); line("Final i (A) = ", p.m_current2);
       line("Scan Rate (A/s) = ", p.m_scanRate); dataInt(); highLim(); lowLim(); rde();
       break;
-    case 22:
+    case kTechDnpv:
       initE(); finalE(); incrE(); amp(); line("1st Pulse Width (s) = ", p.m_pulseWidth);
       line("2nd Pulse Width (s) = ", p.m_pulseWidth2); sampleW(); line("Pulse Period (s) = ", p.m_period);
       rde(); depE(); depT(); quiet(); sens();
       break;
-    case 23:
+    case kTechSecm:
       probeE(); subtE(); sens(); line("X Distance (um) = ", p.m_xDist); line("Y Distance (um) = ", p.m_yDist);
       line("Incr. Dist. (um) = ", p.m_incrDist); line("Incr. Time (s) = ", p.m_incrTime); longMove(); endCur();
       maxIncr(); quiet();
       if (p.m_secmMode == 3) freq(), amp();
       break;
-    case 24: probeE(); subtE(); sens(); endCur(); maxIncr(); line("Withdraw Dist (um) = ", p.m_withdrawDist); quiet(); break;
-    case 25: {
+    case kTechPac: probeE(); subtE(); sens(); endCur(); maxIncr(); line("Withdraw Dist (um) = ", p.m_withdrawDist); quiet(); break;
+    case kTechPsc: {
       probeE(); subtE(); sens(); line("X Distance (um) = ", p.m_xDist); line("Incr. Dist. (um) = ", p.m_incrDist);
       line("Incr. Time (s) = ", p.m_incrTime);
       const int dir = p.m_scanDirection;
@@ -334,8 +335,8 @@ void CEcView::DrawParamList(DC& dc) {
       if (p.m_secmMode == 3) freq(), amp();
       break;
     }
-    case 26: case 30: smplS(); runTime(); qcm(); break;
-    case 27: {
+    case kTechOcpt: case kTechQcm: smplS(); runTime(); qcm(); break;
+    case kTechSsf: {
       const int kind = d.m_graphType;
       if (kind < 12) {
         const int j = kind / 2;
@@ -354,35 +355,35 @@ void CEcView::DrawParamList(DC& dc) {
       else line("Segment = ", static_cast<float>(kind + 1));
       break;
     }
-    case 28: initE(); finalE(); incrE(); freq(); amp(); quiet(); break;
-    case 29:
+    case kTechImpe: initE(); finalE(); incrE(); freq(); amp(); quiet(); break;
+    case kTechStep:
       steps("E%d (V) = ", false);
       for (int k = 0; k < 6; ++k)
         if (p.m_stepTime2[k] > 0.0f)
           line(platform::Format("E%d (V) = ", k + 7), p.m_stepE2[k]), line(platform::Format("T%d (s) = ", k + 7), p.m_stepTime2[k]);
       cycle(); smplS(); rde(); quiet(); sens();
       break;
-    case 31: steps("E%d (V) = ", true); cycle(); rde(); quiet(); sens(); break;
-    case 32: steps("i%d (V) = ", false); cycle(); highLim(); lowLim(); smplS(); rde(); break;
-    case 33: steps("E%d (V) = ", false); cycle(); rde(); quiet(); sens(); break;
-    case 34:
+    case kTechSstep: steps("E%d (V) = ", true); cycle(); rde(); quiet(); sens(); break;
+    case kTechIstep: steps("i%d (V) = ", false); cycle(); highLim(); lowLim(); smplS(); rde(); break;
+    case kTechIpad: steps("E%d (V) = ", false); cycle(); rde(); quiet(); sens(); break;
+    case kTechSpc:
       probeE(); line("Probe E On (V) = ", p.m_probeE2); subtE();
       if (p.m_e2On) line("Subt. E (V) = ", p.m_substrateE2);
       sens(); line("X Distance (um) = ", p.m_xDist); line("Y Distance (um) = ", p.m_yDist);
       line("Incr. Dist. (um) = ", p.m_incrDist); line("Incr. Time (s) = ", p.m_incrTime); longMove(); endCur();
       maxIncr(); line("Withdraw Dist (um) = ", p.m_withdrawDist); quiet();
       break;
-    case 36:
+    case kTechSonic:
       line("Current (A) = ", p.m_current); line("Te On (s) = ", p.m_stepTime[0]); line("Te Off (s) = ", p.m_stepTime[1]);
       line("T Sonic (s) = ", p.m_stepTime[2]); cycle();
       break;
-    case 37:
+    case kTechEcn:
       if (p.m_ecnMode) m_szText = "OC E (V) = " + FormatFixed(p.centerE, 4), WriteTextLine(dc);
       smplS(); runTime();
       if (p.m_ecnMode != 1) sens();
       break;
-    case 38: smplV(); freq(); line("Phase (Deg) = ", p.m_phase); sens(); break;
-    case 39: {
+    case kTechSmpl: smplV(); freq(); line("Phase (Deg) = ", p.m_phase); sens(); break;
+    case kTechSisecm: {
       auto block = [&](bool step, int half) {
         line("Init E (V) = ", half == 0 ? p.m_initE : p.m_probeE);
         line("Final E (V) = ", half == 0 ? p.m_finalE : p.m_probeE2);
@@ -401,16 +402,16 @@ void CEcView::DrawParamList(DC& dc) {
       block(p.m_smplChannel != 0, 1);
       break;
     }
-    case 41:
+    case kTechFtacv:
       initE(); finalE(); freq(); amp();
       m_szText = "Total Data Points = " + FormatFixed(p.m_tolerance, 0), WriteTextLine(dc);
       m_szText = "Data Points per Sine = " + FormatFixed(p.m_runTime, 0), WriteTextLine(dc);
       segment(); rde(); depE(); depT(); quiet(); sens();
       break;
-    case 42:
+    case kTechZccc:
       probeE(); subtE(); quiet(); smplV(); quiet(); line("Current (A) = ", p.m_current); maxIncr(); sens();
       break;
-    case 43: cpList(true); break;
+    case kTechIchrg: cpList(true); break;
     default: break;  // 35 SWG, 40 LVDT and unknown techniques list no parameters
   }
   if (p.compensatedR > 1.0f) {
@@ -561,11 +562,11 @@ void CEcView::DrawResults(DC& dc) {
     return;
   static const int kNone[] = {10, 14, 15, 17, 21, 23, 24, 25, 26, 29, 30, 31, 32, 34, 36, 42, 43};
   if (std::find(std::begin(kNone), std::end(kNone), tech) != std::end(kNone)) return;
-  if ((tech == 0 || tech == 1) && (pl.voltageChannel || pl.qcm) && pl.channel >= 1) return;
-  if (tech == 16 && pl.plotKind != 2) return;
-  if (tech == 27 && (pl.plotKind % 2 == 1 || pl.plotKind > 11)) return;
-  if (tech == 28 && pl.plotKind != 17 && pl.plotKind != 18) return;
-  if (tech == 39 && ((pl.plotKind == 0 && p.m_setupIndex2 == 1) || (pl.plotKind == 1 && d.m_channel == 1))) return;
+  if ((tech == kTechCv || tech == kTechLsv) && (pl.voltageChannel || pl.qcm) && pl.channel >= 1) return;
+  if (tech == kTechPsa && pl.plotKind != 2) return;
+  if (tech == kTechSsf && (pl.plotKind % 2 == 1 || pl.plotKind > 11)) return;
+  if (tech == kTechImpe && pl.plotKind != 17 && pl.plotKind != 18) return;
+  if (tech == kTechSisecm && ((pl.plotKind == 0 && p.m_setupIndex2 == 1) || (pl.plotKind == 1 && d.m_channel == 1))) return;
 
   const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
   float* X = d.m_dataX.data();
@@ -588,7 +589,7 @@ void CEcView::DrawResults(DC& dc) {
   };
   auto fmt = [&](const char* f, double v) { return platform::Format(f, v); };
 
-  if (tech == 3) {  // corrosion results of Analysis > Special Analysis
+  if (tech == kTechTafel) {  // corrosion results of Analysis > Special Analysis
     if (d.m_tafelResults) {
       textFrame();
       m_fTextLine += 1.0f;
@@ -601,7 +602,7 @@ void CEcView::DrawResults(DC& dc) {
     finish();
     return;
   }
-  if (tech == 37) {  // noise statistics
+  if (tech == kTechEcn) {  // noise statistics
     textFrame();
     const std::int64_t n0 = std::min<std::int64_t>(d.m_pointCount, len);
     d.m_plotPointCount = static_cast<std::int32_t>(n0);
@@ -646,7 +647,7 @@ void CEcView::DrawResults(DC& dc) {
   }
 
   // Linear sweep, solar cell: the current plot (choice 2) or the power plot (choice 3).
-  if (tech == 1 && (pl.channel == 2 || pl.channel == 3) && !pl.secondChannel) {
+  if (tech == kTechLsv && (pl.channel == 2 || pl.channel == 3) && !pl.secondChannel) {
     DrawSolarCellResults(dc);
     finish();
     return;
@@ -672,19 +673,19 @@ void CEcView::DrawResults(DC& dc) {
 
   // A fitted CV shows its fitted constants instead of its peaks, and no peak marks.
   const bool fitShown = CvFitResultsShown();
-  const bool fitMarksOff = fitShown || (tech <= 1 && d.m_cvFit && d.m_cvFit->m_fitRunning);
-  int seg = (tech == 0 || tech == 2) ? pl.segFrom : 0;
+  const bool fitMarksOff = fitShown || (tech <= kTechLsv && d.m_cvFit && d.m_cvFit->m_fitRunning);
+  int seg = (tech == kTechCv || tech == kTechScv) ? pl.segFrom : 0;
   const int kind = pl.plotKind;
-  const bool tp = tech == 11 || tech == 18 || tech == 20 || tech == 33 || (tech == 19 && p.m_incrE == 0.0f);
+  const bool tp = tech == kTechIt || tech == kTechDpa || tech == kTechDdpa || tech == kTechIpad || (tech == kTechTpa && p.m_incrE == 0.0f);
   for (int pass = 0;; ++pass) {
     // 3. Range and direction of this pass.
-    if (tech == 0 || tech == 2) {
+    if (tech == kTechCv || tech == kTechScv) {
       const std::int32_t keepKind = pl.plotKind;
       if (pl.plotKind > 1) pl.plotKind = 0;
       d.SetFileSegmentRange(seg, seg);
       pl.plotKind = keepKind;
       e.m_peakPolarity = seg % 2 == 0 ? 1.0f - pol : pol;
-    } else if (tech == 8) {
+    } else if (tech == kTechSwv) {
       d.m_plotRangeStart = static_cast<std::int32_t>(std::min<std::int64_t>(pass * N, len));
       d.m_plotRangeEnd = static_cast<std::int32_t>(std::min<std::int64_t>((pass + 1) * N, len));
       int shape = keepShape;
@@ -693,12 +694,12 @@ void CEcView::DrawResults(DC& dc) {
       if (kind == 4) shape = 1, dir = pass == 1 ? 1 - pol : pol;
       if ((kind == 5 || kind == 6) && pass >= 1) shape = 1, dir = pass == 2 ? 1 - pol : pol;
       pl.peakShape = shape, e.m_peakShape = shape, e.m_peakPolarity = dir;
-    } else if (tech == 27 || tech == 39) {
+    } else if (tech == kTechSsf || tech == kTechSisecm) {
       const std::int32_t a = d.m_plotRangeStart, b = d.m_plotRangeEnd - 1;
       if (b > a && a >= 0 && b < len) e.m_peakPolarity = X[a] < X[b] ? 1.0f : 0.0f;
-    } else if ((tech == 9 || tech == 10) && kind == 0) {
+    } else if ((tech == kTechAcv || tech == kTechShacv) && kind == 0) {
       e.m_peakPolarity = 0;
-    } else if (tech == 16) {
+    } else if (tech == kTechPsa) {
       e.m_peakPolarity = 0;
     }
     const std::int64_t s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
@@ -706,7 +707,7 @@ void CEcView::DrawResults(DC& dc) {
     for (std::int64_t i = s; i < en; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
 
     // Linear sweep: polarisation resistance on the whole curve.
-    if (tech == 1 && pl.channel == 1 && !pl.secondChannel) {
+    if (tech == kTechLsv && pl.channel == 1 && !pl.secondChannel) {
       for (std::int64_t i = 0; i < std::min(N, len); ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
       e.LinearRegression(0, static_cast<std::int32_t>(std::min(N, len)));
       m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
@@ -737,7 +738,7 @@ void CEcView::DrawResults(DC& dc) {
     }
 
     // 4. Peak search.
-    const bool fitTech = tech == 4 || tech == 5 || tech == 12 || tech == 28 || tech == 30;
+    const bool fitTech = tech == kTechCa || tech == kTechCc || tech == kTechBe || tech == kTechImpe || tech == kTechQcm;
     if (!fitTech) {
       if (tp) e.SearchDerivativePeaks(static_cast<std::int32_t>(s), static_cast<std::int32_t>(en));
       else e.SearchPeaks(static_cast<std::int32_t>(s), static_cast<std::int32_t>(en));
@@ -752,7 +753,7 @@ void CEcView::DrawResults(DC& dc) {
     dc.SetRop(platform::RasterOp::Not);
     std::vector<std::pair<float, float>> fits;  // slope, intercept per step (CA, CC, IMPE)
     std::vector<float> cors;
-    if (tech == 4 || tech == 5) {
+    if (tech == kTechCa || tech == kTechCc) {
       const std::int64_t m = pl.firstStepCount;
       const int steps = p.m_segments >= 1.1f ? 2 : 1;
       if (!d.m_batchPrinting) {
@@ -777,7 +778,7 @@ void CEcView::DrawResults(DC& dc) {
           if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
         }
       }
-    } else if (tech == 28) {
+    } else if (tech == kTechImpe) {
       const std::int64_t n = std::min(N, len);
       for (std::int64_t i = 0; i < n; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
       e.LinearRegression(0, static_cast<std::int32_t>(n));
@@ -790,7 +791,7 @@ void CEcView::DrawResults(DC& dc) {
       const float x0 = X[0], x1 = X[n - 1];
       const float y0 = e.m_slope * x0 + e.m_intercept, y1 = e.m_slope * x1 + e.m_intercept;
       m_fResult[1] = y1 != y0 ? x0 - y0 * (x1 - x0) / (y1 - y0) : 0.0f;
-    } else if (tech != 12 && m_bShowBaseline) {
+    } else if (tech != kTechBe && m_bShowBaseline) {
       for (int k = 0; k < count; ++k) {
         if (e.m_peakHeight[k] == 0.0f) continue;
         if ((shape == 0 || shape == 1) && !fitMarksOff) {
@@ -827,15 +828,15 @@ void CEcView::DrawResults(DC& dc) {
     if (fitShown) {
       if (m_bShowResult && Room(3.5f) && pass == 0) DrawCvFitResults(dc);
     } else if (m_bShowResult && Room(3.5f)) {
-      if (tech == 0 || tech == 2) {
+      if (tech == kTechCv || tech == kTechScv) {
         ResultLine(dc, platform::Format("Segment %d:", seg));
-      } else if (tech == 8) {
+      } else if (tech == kTechSwv) {
         static const char* const kHead[7][3] = {{"Difference:"}, {"Sum:"}, {"Forward:"}, {"Reverse:"},
                                                 {"Forward:", "Reverse:"}, {"Difference:", "Forward:", "Reverse:"},
                                                 {"Sum:", "Forward:", "Reverse:"}};
         if (kind >= 0 && kind <= 6 && pass < 3 && kHead[kind][pass]) ResultLine(dc, kHead[kind][pass]);
       }
-      if (tech == 4 || tech == 5) {
+      if (tech == kTechCa || tech == kTechCc) {
         for (size_t st = 0; st < fits.size(); ++st) {
           ResultLine(dc, st == 0 ? "Forward:" : "Reverse:");
           ResultLine(dc, "Slp = " + FormatExp(fits[st].first, 3));
@@ -843,7 +844,7 @@ void CEcView::DrawResults(DC& dc) {
           ResultLine(dc, fmt("Cor = %.5f", cors[st]));
           m_fTextLine += 1.5f;
         }
-      } else if (tech == 12) {
+      } else if (tech == kTechBe) {
         const float* ry = d.m_workY.data();
         const std::int64_t rl = static_cast<std::int64_t>(d.m_workY.size());
         const std::int64_t n0 = d.m_pointCount;
@@ -853,7 +854,7 @@ void CEcView::DrawResults(DC& dc) {
         } else {
           ResultLine(dc, "Residue i = " + FormatExp(p.paramValue18, 4) + "A");
         }
-      } else if (tech == 28) {
+      } else if (tech == kTechImpe) {
         ResultLine(dc, "Slp = " + FormatExp(m_fResult[0], 3));
         ResultLine(dc, fmt("Ufb = %.3f", m_fResult[1]));
         ResultLine(dc, fmt("Cor = %.5f", m_fResult[2]));
@@ -875,21 +876,21 @@ void CEcView::DrawResults(DC& dc) {
             }
             if (g_reportPeakCurrent) {
               const std::string h = FormatExp(e.m_peakHeight[k], 3);
-              if (tech == 16) ResultLine(dc, "ip = " + h + "s/V");
-              else if (tech == 9 && kind == 2) ResultLine(dc, "Delta Phase=" + h + " Degree  ");
-              else if (tech == 9 && kind == 3) ResultLine(dc, "Delta Cap=" + h + "F  ");
-              else if (tech == 9 && kind == 4) ResultLine(dc, "Delta R=" + h + " Ohm  ");
-              else if (!(tech == 9 && kind > 4)) ResultLine(dc, "ip = " + h + "A");
+              if (tech == kTechPsa) ResultLine(dc, "ip = " + h + "s/V");
+              else if (tech == kTechAcv && kind == 2) ResultLine(dc, "Delta Phase=" + h + " Degree  ");
+              else if (tech == kTechAcv && kind == 3) ResultLine(dc, "Delta Cap=" + h + "F  ");
+              else if (tech == kTechAcv && kind == 4) ResultLine(dc, "Delta R=" + h + " Ohm  ");
+              else if (!(tech == kTechAcv && kind > 4)) ResultLine(dc, "ip = " + h + "A");
             }
-            if (g_reportPeakArea && !(tech == 9 && kind > 1)) {
+            if (g_reportPeakArea && !(tech == kTechAcv && kind > 1)) {
               float area = e.m_peakArea[k];
               std::string unit = "VA";
-              if (tech == 0 || tech == 1 || (tech == 19 && p.m_incrE == 0.0f)) {
+              if (tech == kTechCv || tech == kTechLsv || (tech == kTechTpa && p.m_incrE == 0.0f)) {
                 area = p.m_scanRate != 0.0f ? area / p.m_scanRate : area;
                 unit = "C";
               } else if (tp) {
                 unit = "C";
-              } else if (tech == 16) {
+              } else if (tech == kTechPsa) {
                 unit = "s";
               }
               ResultLine(dc, (shape == 0 ? "Ap = " : "Ah = ") + FormatExp(area, 3) + unit);
@@ -907,18 +908,18 @@ void CEcView::DrawResults(DC& dc) {
       }
     }
     // 9. Next pass.
-    if (tech == 0 || tech == 2) {
+    if (tech == kTechCv || tech == kTechScv) {
       if (seg >= pl.segTo) break;
       ++seg;
-    } else if (tech == 8) {
+    } else if (tech == kTechSwv) {
       if (!((kind == 4 && pass < 1) || ((kind == 5 || kind == 6) && pass < 2))) break;
     } else {
       break;
     }
   }
   // 10. End.
-  if (tech == 0 || tech == 2) d.SetSegmentRange(pl.segFrom, pl.segTo);
-  if (tech == 4 || tech == 5) d.PreparePlotData();
+  if (tech == kTechCv || tech == kTechScv) d.SetSegmentRange(pl.segFrom, pl.segTo);
+  if (tech == kTechCa || tech == kTechCc) d.PreparePlotData();
   finish();
 }
 

@@ -5,9 +5,10 @@
 
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
-#include "circuitsim/impsim.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techname.h"
+#include "circuitsim/impsim.h"
 #include "graph/graphdraw.h"
 #include "instrument/runflags.h"
 #include "platform/ui.h"
@@ -115,7 +116,7 @@ void CEcView::OnUpdate() {
   m_readout.clear();
   if (CEcDoc* d = GetDocument(); d && m_pipeline) {
     m_pipeline->Attach(this, d);
-    if (d->m_bVtkZplot != m_pipeline->IsLive()) m_pipeline->SetActive(d->m_bVtkZplot);
+    if (d->ZplotShown() != (m_pipeline->IsLive() != 0)) m_pipeline->SetActive(d->ZplotShown() ? 1 : 0);
     if (m_pipeline->IsLive()) m_pipeline->SyncWithDoc();
   }
   Invalidate();
@@ -269,11 +270,11 @@ void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
     SelectPlotArea(dc);
     g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
     int kind = pl.plotKind;
-    if (t <= 2) kind = pl.channel;
-    else if (t == 14) kind = panel;
-    else if (t == 37 && panel == 1) kind = 1;
+    if (t <= kTechScv) kind = pl.channel;
+    else if (t == kTechImp) kind = panel;
+    else if (t == kTechEcn && panel == 1) kind = 1;
     g.m_nPlotKind = kind;
-    if ((t == 15 || t == 43) && pl.plotKind == 10) g.m_bSecondChannel = panel == 0 ? 0 : pl.secondChannel;
+    if ((t == kTechCp || t == kTechIchrg) && pl.plotKind == 10) g.m_bSecondChannel = panel == 0 ? 0 : pl.secondChannel;
     g.m_bVoltageChannel = panel == 0 ? 0 : pl.voltageChannel;
     g.m_bQcm = panel == 0 ? 0 : pl.qcm;
     g.m_bShowAxis = m_bShowAxis;
@@ -308,5 +309,5 @@ void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
     m_xTextOrg = 0, m_yTextOrg = m_cyDevice, m_cxText = m_cxDevice, m_cyText = m_cyDevice;
     DrawHeaderAndParams(dc);
   }
-  if (t == 37) DrawResults(dc);
+  if (t == kTechEcn) DrawResults(dc);
 }

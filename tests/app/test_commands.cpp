@@ -77,6 +77,7 @@ std::string DumpCommands(platform::App& app) {
     out << "\n";
     for (const auto& [id, text] : bar.texts) out << "  text " << id << " " << text << "\n";
     for (const auto& [id, tip] : bar.tips) out << "  tip " << id << " " << tip << "\n";
+    for (const auto& [id, mark] : bar.marks) out << "  mark " << id << " " << mark << "\n";
     for (const auto& [id, items] : bar.dropMenus) {
       out << "  drop " << id << ":";
       for (const auto& it : items) out << " " << it.id << " " << it.caption;

@@ -51,6 +51,59 @@ TEST(TechName, NamesAndKeywords) {
 
 using Document = DocFolder;
 
+// Each message name against its number and the text the user reads, typed from the
+// message table: a renumbered or renamed message fails here.
+TEST(DocumentMessages, EveryNameStandsForItsNumberAndText) {
+  struct Row {
+    int name, number;
+    const char* text;
+  };
+  const Row kRows[] = {
+      {CEcDoc::kMsgDivideByZero, 0, "Can not divide by zero."},
+      {CEcDoc::kMsgComPort, 1, "Can not open com port."},
+      {CEcDoc::kMsgCom1InUse, 2, "Can not open com1. It may be in use."},
+      {CEcDoc::kMsgComPortInUse, 3, "Can not open the specified com port. It may be in use."},
+      {CEcDoc::kMsgClipboard, 4, "Can not copy to the clipboard."},
+      {CEcDoc::kMsgTooManyPoints, 5, "Too many data points for interpolation."},
+      {CEcDoc::kMsgNotBinary, 6, "Not a binary file."},
+      {CEcDoc::kMsgNotSameType, 7, "Not the same type of experiment."},
+      {CEcDoc::kMsgDataLength, 8, "Different data length."},
+      {CEcDoc::kMsgXArray, 9, "Different X data array."},
+      {CEcDoc::kMsgFileType, 10, "f.bin: different type of experiment."},
+      {CEcDoc::kMsgFileLength, 11, "f.bin: different data length."},
+      {CEcDoc::kMsgLinkFailed, 12, "Link failed."},
+      {CEcDoc::kMsgRemoveHalf, 13, "No more than 1/2 data points can be removed at a time."},
+      {CEcDoc::kMsgXEqual, 14, "Plot will not work if all the X points are equal."},
+      {CEcDoc::kMsgYEqual, 15, "Plot will not work if all the Y points are equal."},
+      {CEcDoc::kMsgZeroWindow, 16, "Plot will not work if the potential window is zero."},
+      {CEcDoc::kMsgThreeFiles, 17, "At least three CV or LSV data files are needed to make a plot."},
+      {CEcDoc::kMsgThreePeaks, 18, "At least three CV or LSV peaks are needed to make a plot."},
+      {CEcDoc::kMsgNoSigmoid, 19, "Sygmoidal wave is not found in the given potential window."},
+      {CEcDoc::kMsgSetupComm, 21, "SetupComm function failed. The system may still work."},
+      {CEcDoc::kMsgSetCommState, 22, "SetCommState function failed. The system may still work."},
+      {CEcDoc::kMsgWindow, 23, "Invalid potential window."},
+      {CEcDoc::kMsgThreePoints, 24, "At least three points are needed in the given potential window."},
+      {CEcDoc::kMsgNoZeroCurrent, 25, "Potential at zero current not found."},
+      {CEcDoc::kMsgForNext, 28, "Only one layer of For...Next loop is allowed.\nMacro command is terminated."},
+      {CEcDoc::kMsgNothingRetrieved, 29, "No experimental data retrieved."},
+      {CEcDoc::kMsgTechniqueModel, 30, "Invalid technique for this model."},
+      {CEcDoc::kMsgNoMultiplexer, 31, "No multiplexer found."},
+      {CEcDoc::kMsgNoChannelData, 34, "No data available for this channel."},
+      {CEcDoc::kMsgNoChannel, 35, "Channel number is not assigned. Please assign channel number."},
+      {CEcDoc::kMsgChannelRunning, 36, "This channel is running. Please change to an unused channel number."},
+      {CEcDoc::kMsgNoData, 37, "No data available."},
+      {CEcDoc::kMsgFitFitted, 38, "Can not fit fitted data."},
+      {CEcDoc::kMsgFitNonZ, 39, "Can not fit non-Z direction data."},
+      {CEcDoc::kMsgCpDummyCell, 40, "Can not run CP with internal dummy cell. Please use external dummy cell."},
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.number) << r.text;
+    EXPECT_EQ(CEcDoc::ErrorText(r.name, "f.bin"), r.text) << r.number;
+  }
+  EXPECT_EQ(CEcDoc::ErrorText(CEcDoc::kMsgZeroCorrection, "").rfind("Zero correction file does not exist.", 0), 0u);
+  EXPECT_EQ(CEcDoc::ErrorText(CEcDoc::kMsgWriteFailed, "").empty(), false);
+}
+
 TEST_F(Document, NewDocumentIsEmptyCvWithArraysOfTheDataLength) {
   CEcDoc doc;
   EXPECT_EQ(doc.Title(), "Empty");

@@ -310,3 +310,83 @@ TEST(SimCommands, ApproachCurveFit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two windows: the mechanism typed in the dialog that Sim > Mechanism opens belongs to the
+// document the command was given in, also when the other window repaints first.
+TEST(SimCommands, MechanismGoesToTheDocumentOfTheCommand) {
+  SimApp a;
+  CEcDoc& other = a.doc();
+  ASSERT_NE(a.h.app->NewDocument(), nullptr);
+  CEcDoc& d = a.doc();
+  ASSERT_NE(&d, &other);
+  a.h.host->dialogScripts.push_back([](platform::Dialog& w) { w.SetText(kIdMechanismText, "A + e = B"); });
+  a.h.app->DispatchCommand(ID_SIM_MECHANISM);
+  platform::NullDrawContext dc({640, 480});
+  other.Views().front()->OnDraw(dc);  // the other window was uncovered
+  for (int i = 0; i < 3; ++i) a.h.host->PaintPending(), a.h.host->DrainPosted();
+  EXPECT_EQ(d.m_mechanismText, "A + e = B");
+  EXPECT_EQ(other.m_mechanismText, "");
+}
+
+// Peak of sign * y over [from, to), by a parabola through the largest sample and its neighbours.
+struct PeakAt {
+  double e = 0, i = 0;
+};
+PeakAt PeakOf(const CEcDoc& d, int from, int to, int sign) {
+  int k = from;
+  for (int j = from; j < to; ++j)
+    if (sign * d.m_workY[j] > sign * d.m_workY[k]) k = j;
+  const double y0 = sign * d.m_workY[k - 1], y1 = sign * d.m_workY[k], y2 = sign * d.m_workY[k + 1];
+  const double den = y0 - 2 * y1 + y2, dx = den != 0 ? 0.5 * (y0 - y2) / den : 0.0;
+  return {d.m_workX[k] + dx * (d.m_workX[k + 1] - d.m_workX[k]), y1 - 0.25 * (y0 - y2) * dx};
+}
+
+// The preset "E" at the document's own constants (1 mM, D 1e-5 cm2/s, 1 cm2, 25 C), swept
+// from 0.5 V to -0.5 V and back at 0.1 V/s: a reversible voltammogram in the view.
+TEST(SimCommands, PresetEAtDefaultsIsReversible) {
+  SimApp a;
+  CEcDoc& d = a.doc();
+  a.h.host->dialogScripts.push_back([](platform::Dialog& w) {
+    w.SetSel(kIdPreset, 1);
+    w.Command(kIdPreset, Notify::SelChange);
+    w.Command(kIdExpParam);
+  });
+  a.h.host->dialogScripts.push_back([](platform::Dialog& s) {
+    s.SetText(134, "0.5");
+    s.SetText(149, "0.5");
+    s.SetText(150, "-0.5");
+    s.SetSel(436, 0);
+    s.SetText(137, "0.1");
+    s.SetText(128, "2");
+    s.SetText(138, "0.001");
+  });
+  a.Command(ID_SIM_MECHANISM);
+  EXPECT_EQ(d.m_mechanismText, "A + e = B\r\n");
+  a.h.host->recordPaints = true;
+  const size_t boxes = a.h.host->boxes.size();
+  a.Command(ID_SIM_CV_SIMULATE);
+  EXPECT_EQ(a.h.host->boxes.size(), boxes);
+  EXPECT_EQ(d.Title(), "Sim Unsaved");
+  ASSERT_EQ(d.m_pointCount, 2000);
+  const int sign = d.m_workY[500] > 0 ? 1 : -1;  // the reduction's sign in the user's convention
+  const PeakAt cathodic = PeakOf(d, 1, 1000, sign), anodic = PeakOf(d, 1000, 1999, -sign);
+  // Randles-Sevcik: 0.4463 F A C sqrt(F v D / (R T)).
+  const double F = 96485.3, ip = 0.4463 * F * 1.0 * 1e-6 * std::sqrt(F * 0.1 * 1e-5 / (8.31451 * 298.15));
+  EXPECT_NEAR(cathodic.i / ip, 1.0, 0.01);
+  // The reverse peak against the decaying forward current (Nicholson): a ratio of 1.
+  const double switching = sign * d.m_workY[999];
+  EXPECT_NEAR(anodic.i / cathodic.i + 0.485 * switching / cathodic.i + 0.086, 1.0, 0.03);
+  EXPECT_GE(anodic.e - cathodic.e, 0.057);
+  EXPECT_LE(anodic.e - cathodic.e, 0.059);
+  // The view shows the curve and the peaks of both segments.
+  EXPECT_EQ(d.m_plotPointCount, 2000);
+  d.UpdateAllViews();
+  a.h.host->PaintPending();
+  const auto texts = a.h.host->lastPaint.Texts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("Ep = ", 0) == 0; }), 2);
+}
+
+}  // namespace
+

@@ -328,3 +328,21 @@ TEST_F(DocFilesTest, ImportTextFileTakesListingsOnly) {
     }
   }
 }
+
+// The data file dialogs start in the folder last used for data files: after a text listing
+// opened from a folder, Save As opens there (not in the process's working folder).
+TEST_F(DocFilesTest, SaveAsStartsInTheFolderOfTheFileOpened) {
+  std::filesystem::create_directories(dir_ / "runs");
+  const std::string path = (dir_ / "runs" / "sweep.txt").string();
+  std::ofstream(path, std::ios::binary)
+      << "June 1, 2020   01:02:03\r\nLinear Sweep Voltammetry\r\n\r\nInit E (V) = 0.1\r\nPotential/V, Current/A\r\n\r\n"
+         "0.100, 1.0e-6\r\n0.099, 2.0e-6\r\n0.098, 3.0e-6\r\n";
+  g_lastDataDir = dir_.string();
+  CEcDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(path)) << host_->LastBoxText();
+  EXPECT_EQ(g_lastDataDir, (dir_ / "runs").string());
+  host_->fileAnswers.push_back({});  // cancel
+  doc.OnFileSaveAs();
+  ASSERT_FALSE(host_->fileDialogs.empty());
+  EXPECT_EQ(host_->fileDialogs.back().initialDir, (dir_ / "runs").string());
+}

@@ -178,6 +178,20 @@ TEST_F(ProcTest, CalibrationPlotShowsThePointsAndTheirLine) {
   });
   D().OnAnalysisCalibrationCurve();
   EXPECT_EQ(host_->LastBoxText(), "Plot will not work if all the X points are equal.");
+  // Plot arrays shorter than the standards (memory was short when the document was made).
+  const std::int32_t length = g_maxPoints;
+  CEcDoc::s_allocLimit = 4;
+  CEcDoc small;
+  CEcDoc::s_allocLimit = 0;
+  g_maxPoints = length;  // the short document set the length for the process
+  host_->boxes.clear();
+  Script([](Dialog& d) {
+    EnterStandards(d, {{"1", "3"}, {"2", "5"}, {"3", "7"}, {"4", "9"}, {"5", "11"}});
+    d.Command(CCalib::kIdPlot);
+  });
+  small.OnAnalysisCalibrationCurve();
+  EXPECT_EQ(host_->LastBoxText(), "Not enough memory for this operation.");
+  EXPECT_EQ(small.m_calibPlot, 0);
 }
 
 TEST_F(ProcTest, CalibrationFileSaveAndRead) {

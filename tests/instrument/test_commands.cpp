@@ -1,10 +1,12 @@
 // Packet bytes on the wire and the word conversions of the runner and the
 // command object.
 #include <cmath>
+#include <utility>
 
 #include "instrument/autoscan.h"
 #include "instrument/instlink.h"
 #include "instrument/run.h"
+#include "instrument/wire.h"
 #include "sim_fixture.h"
 
 using Bytes = std::vector<std::uint8_t>;
@@ -228,4 +230,194 @@ TEST(AutoScanDialog, AnswersSetModelOrScan) {
   scan.Command(platform::kIdcCancel);
   EXPECT_EQ(scan.EndCode(), platform::kIdCancel);
   EXPECT_EQ(scan.Template().controls[3].caption, "&Auto Scan");
+}
+
+// Each named command code against the number the instrument's firmware reads, typed
+// from the protocol's tables: a renamed or renumbered code fails here, not on the wire.
+TEST(WireCodes, EveryNameStandsForItsCode) {
+  const std::pair<int, int> kCodes[] = {
+      {wire::kSetSensitivity, 0},
+      {wire::kCellOff, 1},
+      {wire::kCellOn, 2},
+      {wire::kSetE1, 3},
+      {wire::kSetEBias, 4},
+      {wire::kSetAuxDac, 5},
+      {wire::kSetFilters, 6},
+      {wire::kReadAdc, 7},
+      {wire::kSetGain, 8},
+      {wire::kSetAdcRanges, 9},
+      {wire::kSelectAdc, 10},
+      {wire::kSetIBias, 11},
+      {wire::kCheckElectrode, 12},
+      {wire::kStartSweep, 13},
+      {wire::kSweepSetup, 14},
+      {wire::kStartStep, 16},
+      {wire::kStartCharge, 17},
+      {wire::kSetAdcCount, 18},
+      {wire::kStartPulse, 19},
+      {wire::kStartStaircase, 20},
+      {wire::kStartFtAcv, 21},
+      {wire::kStartSquareWave, 22},
+      {wire::kAcSetup, 23},
+      {wire::kStartAcv, 24},
+      {wire::kStartLvdt, 25},
+      {wire::kStartAmperometric, 26},
+      {wire::kStartElectrolysis, 27},
+      {wire::kStartPotentiometric, 28},
+      {wire::kStartNoise, 30},
+      {wire::kPurgeOn, 31},
+      {wire::kPurgeOff, 32},
+      {wire::kStirOn, 33},
+      {wire::kStirOff, 34},
+      {wire::kDispenseDrop, 35},
+      {wire::kCellOnAtPotential, 36},
+      {wire::kCellOnAtPotentialOff, 37},
+      {wire::kStabilizerOn, 38},
+      {wire::kStabilizerOff, 39},
+      {wire::kGalvanostaticOn, 40},
+      {wire::kGalvanostaticOff, 41},
+      {wire::kSetWeProtect, 43},
+      {wire::kStepCapture, 44},
+      {wire::kOvershoot, 45},
+      {wire::kSetIrCompOn, 46},
+      {wire::kPotentialReadEnd, 47},
+      {wire::kPotentialReadBegin, 48},
+      {wire::kHmvSetup, 50},
+      {wire::kStartHmv, 51},
+      {wire::kStartFtProbe, 52},
+      {wire::kStartLockIn, 54},
+      {wire::kStartFtQuarter, 55},
+      {wire::kStartFtWaveform, 56},
+      {wire::kSetIrComp, 57},
+      {wire::kStartGalvanoLockIn, 58},
+      {wire::kStartGalvanoLockIn2, 59},
+      {wire::kIdentify, 62},
+      {wire::kQueryAccessory, 63},
+      {wire::kSelectExtRange, 64},
+      {wire::kReleaseExtRange, 65},
+      {wire::kStepFunction, 66},
+      {wire::kAcWaveform, 67},
+      {wire::kStartCurrentRamp, 68},
+      {wire::kStartDpa, 69},
+      {wire::kStartDdpa, 70},
+      {wire::kStartTpa, 71},
+      {wire::kStartDnpv, 72},
+      {wire::kStartSwg, 73}, {wire::kStageRelay, 73},
+      {wire::kSetPotentialRange, 74},
+      {wire::kStartApproach, 75},
+      {wire::kStartProbeScan, 76}, {wire::kSetDataMode, 77}, {wire::kProbeCommand, 78},
+      {wire::kStartConditioning, 80},
+      {wire::kStartSweepStep, 81},
+      {wire::kStartMultiStep, 82},
+      {wire::kConstImpedanceScan, 83},
+      {wire::kSetRotation, 84},
+      {wire::kStartIpad, 85},
+      {wire::kSwitch86, 86},
+      {wire::kSwitch87, 87},
+      {wire::kStartMultiCurrent, 88},
+      {wire::kProbeAdc, 89},
+      {wire::kClosedLoop, 90},
+      {wire::kSetOpenCircuit, 91},
+      {wire::kSetEReadout, 92},
+      {wire::kSetGalvanostat, 93},
+      {wire::kSwitch94, 94},
+      {wire::kSetFourElectrode, 95},
+      {wire::kSineSetup, 98},
+      {wire::kStartSineRecord, 99},
+      {wire::kStartImpedancePair, 100},
+      {wire::kArmTrigger, 101},
+      {wire::kCcTest, 103},
+      {wire::kMultiplexerRelay, 108},
+      {wire::kMultiplexerChannel, 109},
+      {wire::kBootCommand, 110},
+      {wire::kStoreWrite, 111},
+      {wire::kStoreRead, 112},
+      {wire::kDacTrim, 113},
+      {wire::kOutputLine, 114},
+      {wire::kMonostable, 115},
+      {wire::kSetEFilter, 116},
+      {wire::kSetRcFilter, 117},
+      {wire::kSetSignalFilter, 118},
+      {wire::kSetConfig, 120},
+      {wire::kSetSensitivity2, 121},
+      {wire::kSetGain2, 122},
+      {wire::kSetEGain, 123},
+      {wire::kSetFilters2, 126},
+      {wire::kStepperWrite, 130},
+      {wire::kStageMove, 131},
+      {wire::kStageMoveTimed, 132},
+      {wire::kStageMoveTo, 133},
+      {wire::kStagePosition, 134},
+      {wire::kStepperRead, 135},
+      {wire::kStepperCalibrationWrite, 136},
+      {wire::kProbeRunEnd, 139},
+      {wire::kSetPositionerDacs, 140},
+      {wire::kSetFan, 145},
+  };
+  for (const auto& [name, code] : kCodes) EXPECT_EQ(name, code);
+  // Start codes are followed by their data stream; the readings and queries by their replies.
+  for (int start : {wire::kStartSweep, wire::kStartPulse, wire::kStartAmperometric, wire::kStartSweepStep,
+                    wire::kStartImpedancePair, wire::kStartDnpv})
+    EXPECT_EQ(wire::ShapeOf(start).after, wire::After::Start) << start;
+  EXPECT_EQ(wire::ShapeOf(wire::kReadAdc).after, wire::After::AdcSum);
+  EXPECT_EQ(wire::ShapeOf(wire::kIdentify).after, wire::After::Ident);
+  EXPECT_EQ(wire::ShapeOf(wire::kQueryAccessory).after, wire::After::Accessory);
+  EXPECT_EQ(wire::ShapeOf(wire::kArmTrigger).after, wire::After::Trigger);
+  EXPECT_EQ(wire::ShapeOf(wire::kBootCommand).after, wire::After::BootLoader);
+}
+
+// Each run error's name against its number and text, typed from the run error table.
+TEST(RunErrors, EveryNameStandsForItsNumberAndText) {
+  struct Row {
+    int name, number;
+    const char* text;
+  };
+  const Row kRows[] = {
+      {kRunErrorLinkFailed, 1, "Link failed."},
+      {kRunErrorHighLowApart, 2, "High E and Low E should be at least 0.010V apart."},
+      {kRunErrorHighLowRange, 3, "High E - Low E should be less than 13.1 V."},
+      {kRunErrorFinalInitRange, 4, "Final E - Init E should be less than 13.1 V."},
+      {kRunErrorNoMemory, 5, "Not enough memory for data."},
+      {kRunErrorInitFinalApart, 6, "Init E and Final E should be at least 0.010V apart."},
+      {kRunErrorClientSize, 7, "Not enough client size, please resize the window."},
+      {kRunErrorRotationRate, 8, "Rotation rate exceeds maximum.\nPlease check rotation rate and modulation amplitude."},
+      {kRunErrorLimitsApart, 9, "High E Limit and Low E Limit should be at least 0.02V apart."},
+      {kRunErrorDepositionFinalApart, 10, "Deposition E and Final E should be at least 0.010V apart."},
+      {kRunErrorCurrentsApart, 11, "Init Current and Final Current should be at least 1e-9A apart."},
+      {kRunErrorTooFewPoints, 12, "Less than 10 points will be sampled. Reduce the current scan rate."},
+      {kRunErrorPotentialsRange, 13, "The difference between all potentials should be less than 13.1 V."},
+      {kRunErrorE3FinalApart, 14, "E3 and Final E should be at least 0.010V apart when potential increment is non-zero."},
+      {kRunErrorOutputOverflow, 15, "Output overflowed. Check the bias circuitry for IMP."},
+      {kRunErrorLimitsApartFine, 16, "High E Limit and Low E Limit should be at least 0.001V apart."},
+      {kRunErrorEmptySteps, 17, "All steps are empty (contain no sampling points). Please reduce the sampling interval or number of cycles."},
+      {kRunErrorStepPotentialsRange, 18, "The difference between all potentials (Init E, Final E, and Step E) should be less than 13.1 V."},
+      {kRunErrorZeroStepTimes, 19, "All steps are zero time."},
+      {kRunErrorZeroSampleWidths, 20, "All sample width are zero."},
+      {kRunErrorFinalInitRangeSteps, 21, "Final E - Init E should be less than 13.1 V."},
+      {kRunErrorDualSampleWidth, 22, "Sample width should be at least 0.001 sec for dual channel measurements."},
+      {kRunErrorDualStepPeriod, 23, "Step period should be at least 0.005 sec for dual channel measurements."},
+      {kRunErrorDualStepGap, 24, "Step period - sample width should be at least 0.001 sec for dual channel measurements."},
+      {kRunErrorDualFrequency, 25, "Frequency should be lower than 60 Hz for dual channel measurements."},
+      {kRunErrorPiezoLimit, 33, "Piezo stage would exceed its position limit."},
+      {kRunErrorStepperLimit, 34, "Stepper motor would exceed its position limit."},
+      {kRunErrorMotorController, 35, "Improper communication with the motor controller, please check if the motor controller is on."},
+      {kRunErrorXPoints, 36, "Minimum 2 points needed for X direction.\nPlease readjust distance or increment."},
+      {kRunErrorYPoints, 37, "Minimum 2 points needed for Y direction.\nPlease readjust distance or increment."},
+      {kRunErrorPiezoHitLimit, 38, "Piezo hit its limit of +/-40 um.\nConstant current mode SECM ends."},
+      {kRunErrorNoClosedLoop, 39, "Closed loop controller does not exist."},
+      {kRunErrorXPiezoCalibration, 40, "X piezo is not calibrated, please calibrate."},
+      {kRunErrorYPiezoCalibration, 41, "Y piezo is not calibrated, please calibrate."},
+      {kRunErrorZPiezoCalibration, 42, "Z piezo is not calibrated, please calibrate."},
+      {kRunErrorPiezoControl, 43, "Piezo can not be controlled Properly. Please check if high power supply is turned on and the sensor plug is connected."},
+      {kRunErrorNoTransferTime, 44, "No time for data transfer. Please select fast Com Port speed."},
+      {kRunErrorConductorSeen, 45, "Insulator is assumed but conductor is observed.\nPlease check the constant current setting."},
+      {kRunErrorInsulatorSeen, 46, "Conductor is assumed but insulator is observed.\nPlease check the constant current setting."},
+      {kRunErrorNoCurrentScanZ, 47, "No constant current probe scan mode for Z axis."},
+      {kRunErrorNoImpedanceScanZ, 48, "No constant impedance probe scan mode for Z axis."},
+      {kRunErrorHighLowApartFine, 49, "High E and Low E should be at least 0.001V apart."},
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.number) << r.text;
+    EXPECT_EQ(CRun::RunErrorText(r.name), r.text) << r.number;
+  }
 }

@@ -79,3 +79,72 @@ TEST(ZplotWindow, ShownOverTheViewInTheProgram) {
 }
 
 }  // namespace
+
+#include "app/doccmds.h"
+#include "circuitsim/circuit_fixture.h"
+
+namespace {
+
+// A circuit fit leaves the data where it found them: with the 3-D plot kind chosen, Exit from
+// the circuit editor shows the 3-D plot again, over the measured and the fitted spectrum.
+TEST(ZplotWindow, CircuitFitReturnsToTheThreeDimensionalPlot) {
+  using namespace circuit_test;
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
+  {
+    ASSERT_TRUE(p.Start(1200, 780));
+    auto* doc = dynamic_cast<CEcDoc*>(app.ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    doc->m_technique = doc->m_params.m_technique = 14;
+    const std::vector<double> f = LogFrequencies(1e5, 0.01, 50);
+    const int n = static_cast<int>(f.size());
+    for (int i = 0; i < n; ++i) {
+      const Complex z = RandlesZ(2 * M_PI * f[static_cast<size_t>(i)], 100, 1000, 20e-6, 0.9, 150);
+      doc->m_workX[i] = static_cast<float>(f[static_cast<size_t>(i)]);
+      doc->m_workY[i] = static_cast<float>(z.real());
+      doc->m_workY[n + i] = static_cast<float>(z.imag());
+    }
+    doc->m_pointCount = n;
+    doc->m_lastIndex = n;
+    doc->CopyParamsToData();
+    doc->PreparePlotData();
+    doc->m_graphType = 4;  // Graph Options: "Interactive 3D Plot - log freq"
+    doc->UpdateZplotState();
+    doc->UpdateAllViews();
+    for (int i = 0; i < 5; ++i) host.PumpMessages();
+    auto* view = dynamic_cast<CEcView*>(doc->Views().front());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Pipeline(), nullptr);
+    ASSERT_TRUE(view->Pipeline()->IsLive());
+
+    app.DispatchCommand(ID_SIM_MECHANISM);
+    for (int i = 0; i < 5; ++i) host.PumpMessages();
+    EXPECT_FALSE(view->Pipeline()->IsLive());
+    CImpSimEngine& e = doc->ImpSimEngine();
+    const Randles r = BuildRandles(e);
+    e.Element(r.q).fixed[1] = 0;
+    e.Element(r.q).freeCount = 2;
+    e.m_mode = 1;
+    app.DispatchCommand(ID_CIRCUIT_MODE4);
+    for (int i = 0; i < 5; ++i) host.PumpMessages();
+    app.DispatchCommand(ID_CIRCUIT_FITTING);
+    for (int i = 0; i < 10 && (e.m_fitRequested || g_impFitMode || e.m_request); ++i) host.PumpMessages();
+    host.PumpMessages();
+    ASSERT_EQ(doc->m_params.m_sourceFit, 1);
+    app.DispatchCommand(ID_CIRCUIT_EXIT);
+    for (int i = 0; i < 5; ++i) host.PumpMessages();
+    EXPECT_TRUE(view->Pipeline()->IsLive());
+    const QImage shown = host.MainWindow()->grab().toImage();
+    if (const char* out = std::getenv("QEV_ZPLOT_AFTER_FIT")) shown.save(out);
+    EXPECT_GT(RedPixels(shown), 150);
+    QTimer::singleShot(0, [&] {
+      doc->m_dataSaved = 1;
+      if (app.GetMainFrame()->OnClose()) app.Quit(0);
+    });
+    EXPECT_EQ(host.Exec(), 0);
+    app.ExitInstance();
+  }
+}
+
+}  // namespace

@@ -8,6 +8,15 @@
 namespace {
 
 // The instruction bytes of the commands, with their units and the data limits.
+// The panel's command list, entry by entry, against the stages' command numbers.
+TEST(ZaberInstruction, CommandListStandsForTheStagesNumbers) {
+  const int kNumbers[20] = {0, 1, 2, 20, 21, 22, 23, 36, 40, 41, 42, 43, 44, 45, 48, 50, 51, 52, 53, 60};
+  for (int k = 0; k < 20; ++k) EXPECT_EQ(zaber::kCommandOfEntry[static_cast<std::size_t>(k)], kNumbers[k]) << k;
+  EXPECT_EQ(zaber::kMoveAbsolute, 20);
+  EXPECT_EQ(zaber::kReturnPosition, 60);
+  EXPECT_EQ(wire::kStageRelay, 73);
+}
+
 TEST(ZaberInstruction, Bytes) {
   struct Case {
     int command, motor, units;

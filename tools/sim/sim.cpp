@@ -624,59 +624,59 @@ void Instrument::Log(const Packet& p) {
 void Instrument::Apply(const Packet& p) {
   auto w = [&](std::size_t i) { return i < p.words.size() ? static_cast<int>(p.words[i]) : 0; };
   double now = NowSec();
-  if (p.code == 2 && !cellOn_) deposit_ = 0;  // a fresh deposition
-  if (p.code == 1 && cellOn_ && !openCircuit_) lastApplied_ = CellPotential();
+  if (p.code == wire::kCellOn && !cellOn_) deposit_ = 0;  // a fresh deposition
+  if (p.code == wire::kCellOff && cellOn_ && !openCircuit_) lastApplied_ = CellPotential();
   switch (p.code) {
-    case 0: sensCode_ = w(0); galvanoRange_ = w(0); break;
-    case 8:
+    case wire::kSetSensitivity: sensCode_ = w(0); galvanoRange_ = w(0); break;
+    case wire::kSetGain:
       gainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0);
       gainBits_ = (w(0) != 0) | (w(1) != 0) << 1 | (w(2) != 0) << 2;
       break;
-    case 1: cellOn_ = false; break;
-    case 2: cellOn_ = true; lastStepTime_ = now; break;
-    case 3: e1Word_ = w(0); break;
-    case 4: eBiasWord_ = w(0); break;
-    case 9: adcRange1_ = w(0); adcRange2_ = w(1); break;
-    case 11: iBiasWord_ = w(0); break;
-    case 10:
+    case wire::kCellOff: cellOn_ = false; break;
+    case wire::kCellOn: cellOn_ = true; lastStepTime_ = now; break;
+    case wire::kSetE1: e1Word_ = w(0); break;
+    case wire::kSetEBias: eBiasWord_ = w(0); break;
+    case wire::kSetAdcRanges: adcRange1_ = w(0); adcRange2_ = w(1); break;
+    case wire::kSetIBias: iBiasWord_ = w(0); break;
+    case wire::kSelectAdc:
       if (p.words.size() == 1) adcInput_ = w(0);  // the runner's input select
       break;
-    case 5: e2Word_ = w(0); e2Mode_ = w(1); break;
-    case 14: fastSweep_ = p.words; break;
-    case 120: measureConfig_ = w(0); ApplyConfig(w(0)); break;
-    case 123: eGainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
-    case 7: adcCount_ = std::max(1, w(1)); break;
-    case 18: adcCount_ = std::max(1, w(0)); break;
-    case 121: sens2Code_ = w(0); break;
-    case 122: gain2Stages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
-    case 31: case 32: case 33: case 34:
+    case wire::kSetAuxDac: e2Word_ = w(0); e2Mode_ = w(1); break;
+    case wire::kSweepSetup: fastSweep_ = p.words; break;
+    case wire::kSetConfig: measureConfig_ = w(0); ApplyConfig(w(0)); break;
+    case wire::kSetEGain: eGainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
+    case wire::kReadAdc: adcCount_ = std::max(1, w(1)); break;
+    case wire::kSetAdcCount: adcCount_ = std::max(1, w(0)); break;
+    case wire::kSetSensitivity2: sens2Code_ = w(0); break;
+    case wire::kSetGain2: gain2Stages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
+    case wire::kPurgeOn: case wire::kPurgeOff: case wire::kStirOn: case wire::kStirOff:
       cell_.Reset(), cell2_.Reset();  // gas and stirring refresh the solution
-      if (p.code == 33) stirring_ = true;
-      if (p.code == 34) stirring_ = false;
-      if (p.code == 31) purging_ = true;
-      if (p.code == 32) purging_ = false;
+      if (p.code == wire::kStirOn) stirring_ = true;
+      if (p.code == wire::kStirOff) stirring_ = false;
+      if (p.code == wire::kPurgeOn) purging_ = true;
+      if (p.code == wire::kPurgeOff) purging_ = false;
       break;
-    case 35: ++drops_; break;
-    case 46: irRange_ = w(0); break;
-    case 57: irDacWord_ = w(0); break;
-    case 38: stabilizer_ = true; break;
-    case 39: stabilizer_ = false; break;
-    case 36: immediateCell_ = true; immediateE_ = (w(0) - 32768) * 10.0 / 32767; break;
-    case 37: immediateCell_ = false; break;
-    case 47: ocReading_ = false; break;
-    case 48: ocReading_ = true; break;
-    case 74: potentialRange_ = w(0); break;
-    case 140: {
+    case wire::kDispenseDrop: ++drops_; break;
+    case wire::kSetIrCompOn: irRange_ = w(0); break;
+    case wire::kSetIrComp: irDacWord_ = w(0); break;
+    case wire::kStabilizerOn: stabilizer_ = true; break;
+    case wire::kStabilizerOff: stabilizer_ = false; break;
+    case wire::kCellOnAtPotential: immediateCell_ = true; immediateE_ = (w(0) - 32768) * 10.0 / 32767; break;
+    case wire::kCellOnAtPotentialOff: immediateCell_ = false; break;
+    case wire::kPotentialReadEnd: ocReading_ = false; break;
+    case wire::kPotentialReadBegin: ocReading_ = true; break;
+    case wire::kSetPotentialRange: potentialRange_ = w(0); break;
+    case wire::kSetPositionerDacs: {
       std::lock_guard<std::mutex> lock(mu_);
       positioner_.dacs = p.words;
       break;
     }
-    case 91: openCircuit_ = w(0) != 0; break;
-    case 92: switch92_ = w(0) != 0; break;
-    case 94: switch94_ = w(0) != 0; break;
-    case 93: galvanostat_ = w(0) != 0; break;
-    case 41: galvanostat_ = false; galvanostatic_ = false; break;
-    case 40: galvRange_ = w(0); galvanostatic_ = true; galvanoRange_ = w(0); break;
+    case wire::kSetOpenCircuit: openCircuit_ = w(0) != 0; break;
+    case wire::kSetEReadout: switch92_ = w(0) != 0; break;
+    case wire::kSwitch94: switch94_ = w(0) != 0; break;
+    case wire::kSetGalvanostat: galvanostat_ = w(0) != 0; break;
+    case wire::kGalvanostaticOff: galvanostat_ = false; galvanostatic_ = false; break;
+    case wire::kGalvanostaticOn: galvRange_ = w(0); galvanostatic_ = true; galvanoRange_ = w(0); break;
     default: break;
   }
 }
@@ -690,24 +690,24 @@ bool Instrument::ZaberStage(int device, int command, std::int32_t data, std::int
   for (int a = first; a <= last; ++a) {
     std::int32_t& p = z.pos[a];
     switch (command) {
-      case 0: case 1: p = 0; break;
-      case 20: case 45: p = std::clamp(data, 0, kLast); break;
-      case 21: p = static_cast<std::int32_t>(std::clamp<long long>(static_cast<long long>(p) + data, 0, kLast)); break;
-      case 40: case 41: case 42: case 43: case 48: z.setting[a][command] = data; break;
-      case 36: std::fill(std::begin(z.setting[a]), std::end(z.setting[a]), 0); break;
+      case zaber::kReset: case zaber::kHome: p = 0; break;
+      case zaber::kMoveAbsolute: case zaber::kSetPosition: p = std::clamp(data, 0, kLast); break;
+      case zaber::kMoveRelative: p = static_cast<std::int32_t>(std::clamp<long long>(static_cast<long long>(p) + data, 0, kLast)); break;
+      case zaber::kSetMode: case zaber::kSetMaxStepTime: case zaber::kSetMinStepTime: case zaber::kSetAcceleration: case zaber::kSetAlias: z.setting[a][command] = data; break;
+      case zaber::kRestoreDefaults: std::fill(std::begin(z.setting[a]), std::end(z.setting[a]), 0); break;
       default: break;
     }
   }
   switch (command) {
-    case 0: return false;
-    case 2: *reply = device; break;
-    case 22: *reply = data; break;
-    case 36: *reply = 0; break;
-    case 40: case 41: case 42: case 43: case 48: *reply = data; break;
-    case 50: *reply = 5000; break;  // device id
-    case 51: *reply = 560; break;   // firmware 5.60
-    case 52: *reply = 120; break;   // 12.0 V
-    case 53: *reply = (data >= 0 && data < 64) ? z.setting[first][data] : 0; break;
+    case zaber::kReset: return false;
+    case zaber::kRenumber: *reply = device; break;
+    case zaber::kConstantSpeed: *reply = data; break;
+    case zaber::kRestoreDefaults: *reply = 0; break;
+    case zaber::kSetMode: case zaber::kSetMaxStepTime: case zaber::kSetMinStepTime: case zaber::kSetAcceleration: case zaber::kSetAlias: *reply = data; break;
+    case zaber::kReturnDeviceId: *reply = 5000; break;  // device id
+    case zaber::kReturnFirmwareVersion: *reply = 560; break;   // firmware 5.60
+    case zaber::kReturnPowerSupply: *reply = 120; break;   // 12.0 V
+    case zaber::kReturnSetting: *reply = (data >= 0 && data < 64) ? z.setting[first][data] : 0; break;
     default: *reply = pos; break;   // home, moves, stop, set and return position
   }
   return true;
@@ -723,7 +723,7 @@ int Instrument::PositionerMotion(const Packet& p) {
   const int axis = static_cast<int>(std::clamp<long long>(w(0) - 1, 0, 2));
   double travel, seconds;
   int control;
-  if (p.code == 132) {
+  if (p.code == wire::kStageMoveTimed) {
     // Steps of the increment at the step timer's period.
     const double count = 65536 - w(1), mode = w(2), divider = std::max(1LL, w(3) + 65536 * w(4));
     const double ticks = count * (mode == 0 ? 1 : mode == 1 ? 12 : divider);
@@ -781,7 +781,7 @@ void Instrument::Answer(const Packet& p) {
   // Command 10 with twelve configuration words (the command object's readers): the applied
   // potential read by the converter the first word names, each against a grounded input
   // where the reader takes a difference.
-  if (p.code == 10 && p.words.size() == 12) {
+  if (p.code == wire::kSelectAdc && p.words.size() == 12) {
     const double e = AppliedPotential();
     auto le = [&](double v, int bytes) { SendLE(static_cast<std::uint64_t>(std::llround(std::max(0.0, v))), bytes); };
     if (w(0) == 8320 && w(1) == 31250) {
@@ -798,22 +798,22 @@ void Instrument::Answer(const Packet& p) {
   }
   // The LVDT monitor: its excitation table follows command 1 bare, and command 3 (2 in
   // the other monitor loops) starts the readings.
-  if ((p.code == 3 || p.code == 2) && lvdtArmed_) {
+  if ((p.code == wire::kSetE1 || p.code == wire::kCellOn) && lvdtArmed_) {
     lvdtArmed_ = false;
     stopSeen_ = paused_ = reverse_ = false;
     stream::LvdtStream(*this, p);
     return;
   }
-  lvdtArmed_ = p.code == 1 && PeekLvdtTable();
+  lvdtArmed_ = p.code == wire::kCellOff && PeekLvdtTable();
   wire::After after = wire::ShapeOf(p.code).after;
   switch (after) {
     case wire::After::None: break;
     case wire::After::AdcSum: {
-      int count = p.code == 12 ? w(0) : w(1);
-      int input = p.code == 12 ? -1 : w(0);
+      int count = p.code == wire::kCheckElectrode ? w(0) : w(1);
+      int input = p.code == wire::kCheckElectrode ? -1 : w(0);
       double volts;
       int channel = 1;
-      if (p.code == 12) {
+      if (p.code == wire::kCheckElectrode) {
         volts = -CellPotential();  // the reference reads the cell's potential inverted
       } else if (input == 3 && substrateRan_) {
         volts = -SubstrateOpenCircuit();  // the substrate's potential input reads it negated
@@ -1029,7 +1029,7 @@ void Instrument::Answer(const Packet& p) {
       }
       {
         std::lock_guard<std::mutex> lock(mu_);
-        (p.code == 136 ? positioner_.calibration : positioner_.table) = words;
+        (p.code == wire::kStepperCalibrationWrite ? positioner_.calibration : positioner_.table) = words;
       }
       std::uint8_t done = wire::kStepperReady;
       Send(&done, 1);

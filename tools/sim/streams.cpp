@@ -3,6 +3,7 @@
 // in the widths the program's loop reads, paces itself with Instrument::Pace
 // (which honours the stop, pause, resume and reverse bytes) and returns when done
 // or stopped.
+#include "instrument/wire.h"
 #include "streams_common.h"
 
 namespace qevsim {
@@ -14,37 +15,37 @@ void RegisterBuiltinStreams() {
   auto add = [](int code, StreamFn fn) {
     if (!StreamFor(code)) RegisterStream(code, fn);
   };
-  add(13, &SweepStream);
-  add(16, &StepStream);
-  add(17, &StepStream);  // chronocoulometry on the charge integrator
-  add(19, &PulseStream);
-  add(20, &StaircaseStream);
-  add(22, &SquareWaveStream);
-  add(26, &AmperometricStream);
-  add(28, &ChronopotStream);
-  add(69, &PulseAmpStream);
-  add(70, &PulseAmpStream);
-  add(71, &TriplePulseStream);
-  add(72, &DnpvStream);
-  add(81, &SweepStepStream);
-  add(82, &MultiStepStream);
-  add(85, &IpadStream);
-  add(88, &MultiCurrentStream);
-  add(68, &CurrentRampStream);
-  add(30, &NoiseStream);
-  add(27, &ElectrolysisStream);
-  add(24, &AcvStream);
-  add(21, &FtAcvStream);
-  add(51, &HmvStream);
-  add(99, &SineRecordStream);
-  add(73, &SwgStream);
-  add(100, &ImpedancePairStream);
-  add(54, &LockInStream);
-  add(52, &FtProbeStream);
-  add(55, &FtQuarterStream);
-  add(56, &FtWaveformStream);
-  add(58, &GalvanoLockInStream);
-  add(59, &GalvanoLockInStream);
+  add(wire::kStartSweep, &SweepStream);
+  add(wire::kStartStep, &StepStream);
+  add(wire::kStartCharge, &StepStream);  // chronocoulometry on the charge integrator
+  add(wire::kStartPulse, &PulseStream);
+  add(wire::kStartStaircase, &StaircaseStream);
+  add(wire::kStartSquareWave, &SquareWaveStream);
+  add(wire::kStartAmperometric, &AmperometricStream);
+  add(wire::kStartPotentiometric, &ChronopotStream);
+  add(wire::kStartDpa, &PulseAmpStream);
+  add(wire::kStartDdpa, &PulseAmpStream);
+  add(wire::kStartTpa, &TriplePulseStream);
+  add(wire::kStartDnpv, &DnpvStream);
+  add(wire::kStartSweepStep, &SweepStepStream);
+  add(wire::kStartMultiStep, &MultiStepStream);
+  add(wire::kStartIpad, &IpadStream);
+  add(wire::kStartMultiCurrent, &MultiCurrentStream);
+  add(wire::kStartCurrentRamp, &CurrentRampStream);
+  add(wire::kStartNoise, &NoiseStream);
+  add(wire::kStartElectrolysis, &ElectrolysisStream);
+  add(wire::kStartAcv, &AcvStream);
+  add(wire::kStartFtAcv, &FtAcvStream);
+  add(wire::kStartHmv, &HmvStream);
+  add(wire::kStartSineRecord, &SineRecordStream);
+  add(wire::kStartSwg, &SwgStream);
+  add(wire::kStartImpedancePair, &ImpedancePairStream);
+  add(wire::kStartLockIn, &LockInStream);
+  add(wire::kStartFtProbe, &FtProbeStream);
+  add(wire::kStartFtQuarter, &FtQuarterStream);
+  add(wire::kStartFtWaveform, &FtWaveformStream);
+  add(wire::kStartGalvanoLockIn, &GalvanoLockInStream);
+  add(wire::kStartGalvanoLockIn2, &GalvanoLockInStream);
 }
 
 }  // namespace qevsim

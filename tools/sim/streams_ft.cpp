@@ -10,6 +10,7 @@
 #include <complex>
 #include <vector>
 
+#include "instrument/wire.h"
 #include "streams_common.h"
 
 namespace qevsim {
@@ -194,7 +195,7 @@ void GalvanoLockInStream(Instrument& in, const Packet& p) {
   const int n = w[0], cycles = std::max(1, w[2]);
   const double dt = w.Timer(5);
   if (n < 8 || n > 16384 || !(dt > 0)) return;
-  const bool record = p.code == 58;
+  const bool record = p.code == wire::kStartGalvanoLockIn;
   const int at = record ? w[1] : 0;
   const int stride = record ? std::max(1, w[4]) : 1;
   const int quarter = record ? w[3] : n / 4;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "instrument/wire.h"
 #include "streams_common.h"
 
 namespace qevsim {
@@ -38,7 +39,7 @@ double Electrode2Volts(Instrument& in, double e, bool follows, double dt, double
 // third of it), 33-44 the pulse words (cleaning flags and sample counts).
 void PulseAmpStream(Instrument& in, const Packet& p) {
   Words w{p};
-  const bool twice = p.code == 70;
+  const bool twice = p.code == wire::kStartDdpa;
   const int K = twice ? 6 : 3;
   const bool dual = !twice && w[7] >= 1;
   const double bias = in.BiasPotential();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "instrument/wire.h"
 #include "streams_common.h"
 
 namespace qevsim {
@@ -117,7 +118,7 @@ void ChargeStream(Instrument& in, const Packet& p) {
 // current first, then channel 2 (block word 35: 2 the auxiliary voltage, else the
 // second electrode's current).
 void StepStream(Instrument& in, const Packet& p) {
-  if (p.code == 17) return ChargeStream(in, p);
+  if (p.code == wire::kStartCharge) return ChargeStream(in, p);
   const Words w{p};
   const StepPlan s = Plan(in, w);
   const bool dual = s.mode >= 20 && s.mode <= 25;

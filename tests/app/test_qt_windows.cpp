@@ -1,0 +1,230 @@
+// The real program's window with real dialogs on an X display (the test brings its own server),
+// driven as a user would: Sim > Mechanism and Sim > CV Simulate, Analysis > Calibration Curve.
+// With QEV_SIM_WINDOW or QEV_CALIB_WINDOW set, a picture of the window is written there.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+
+#include "app/doccmds.h"
+#include "app/ecapp.h"
+#include "app/ecdoc.h"
+#include "base/settings.h"
+#include "platform/types.h"
+#include "support/qt_test_program.h"
+#include "view/ecview.h"
+
+namespace {
+
+// Message boxes are answered as they open and their texts kept; each dialog that opens is
+// handed to the next script queued.
+class Answerer {
+ public:
+  std::vector<std::string> boxes;
+  std::deque<std::function<void(QDialog*)>> scripts;
+  Answerer() { Watch(); }
+  ~Answerer() { *alive_ = false; }
+
+ private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  void Watch() {
+    QTimer::singleShot(5, [this, alive = alive_] {
+      if (!*alive) return;
+      Watch();  // first: a script may open a dialog of its own and wait in it
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxes.push_back(box->text().toStdString());
+        box->accept();
+      } else if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dlg && !scripts.empty()) {
+        auto script = std::move(scripts.front());
+        scripts.pop_front();
+        script(dlg);
+      }
+    });
+  }
+};
+
+// Waits on the window's events (the answerer's watch brings one at least every 5 ms) until
+// done() holds, then lets the window catch up.
+void WaitFor(platform::QtHost& host, const std::function<bool()>& done) {
+  for (int i = 0; i < 20000 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_TRUE(done());
+  for (int i = 0; i < 5; ++i) host.PumpMessages();
+}
+
+QPushButton* Button(QWidget* w, const QString& text) {
+  for (QPushButton* b : w->findChildren<QPushButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+void Type(QWidget* into, const QString& text) {
+  into->setFocus();
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(into, &press);
+  }
+}
+
+void Choose(QComboBox* combo, const QString& entry) {
+  const int i = combo->findText(entry);
+  ASSERT_GE(i, 0);
+  combo->setCurrentIndex(i);
+  emit combo->activated(i);
+}
+
+// Pixels of the colour the voltammogram is drawn in.
+int CurvePixels(const QImage& img) {
+  const platform::Color k = g_curveColors[0];
+  const QColor c(platform::RedOf(k), platform::GreenOf(k), platform::BlueOf(k));
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (QColor(img.pixel(x, y)) == c) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(QtWindows, MechanismFromTheDialogIsSimulated) {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);  // real dialogs: offscreen, the host confirms them unseen
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
+  Answerer answer;
+  ASSERT_TRUE(p.Start(1000, 700));
+  CEcDoc* doc = p.Doc();
+  ASSERT_NE(doc, nullptr);
+  auto settle = [&] {
+    WaitFor(host, [&] { return !doc->m_mechanismRequested && !doc->m_simRequested && answer.scripts.empty(); });
+  };
+
+  // "User Input": the typed mechanism comes back in the dialog and is the one simulated.
+  answer.scripts.push_back([](QDialog* w) {
+    Choose(w->findChildren<QComboBox*>().front(), "User Input");
+    Type(w->findChild<QPlainTextEdit*>(), "A + e = B");
+    Button(w, "OK")->click();
+  });
+  app.DispatchCommand(ID_SIM_MECHANISM);
+  settle();
+  EXPECT_EQ(doc->m_mechanismText, "A + e = B");
+  std::string reopened;
+  answer.scripts.push_back([&](QDialog* w) {
+    reopened = w->findChild<QPlainTextEdit*>()->toPlainText().toStdString();
+    // A sweep from 0.5 V to -0.5 V and back at 0.1 V/s.
+    answer.scripts.push_back([](QDialog* s) {
+      const auto edits = s->findChildren<QLineEdit*>();
+      ASSERT_EQ(edits.size(), 6);
+      const char* values[] = {"0.5", "0.5", "-0.5", "0.1", "2", "0.001"};
+      for (int i = 0; i < 6; ++i) edits[i]->setText(values[i]);
+      Choose(s->findChild<QComboBox*>(), "Negative");
+      Button(s, "OK")->click();
+    });
+    Button(w, "Exp &Param")->click();
+    Button(w, "OK")->click();
+  });
+  app.DispatchCommand(ID_SIM_MECHANISM);
+  settle();
+  EXPECT_EQ(reopened, "A + e = B");
+  const size_t boxes = answer.boxes.size();
+  app.DispatchCommand(ID_SIM_CV_SIMULATE);
+  settle();
+  EXPECT_EQ(answer.boxes.size(), boxes);
+  EXPECT_EQ(doc->Title(), "Sim Unsaved");
+  EXPECT_EQ(doc->m_pointCount, 2000);
+
+  // The preset "E" in place of the text, simulated on the same sweep.
+  doc->m_pointCount = 0;
+  answer.scripts.push_back([](QDialog* w) {
+    Choose(w->findChildren<QComboBox*>().front(), "E");
+    Button(w, "OK")->click();
+  });
+  app.DispatchCommand(ID_SIM_MECHANISM);
+  settle();
+  EXPECT_EQ(doc->m_mechanismText, "A + e = B\r\n");
+  app.DispatchCommand(ID_SIM_CV_SIMULATE);
+  settle();
+  EXPECT_EQ(answer.boxes.size(), boxes);
+  EXPECT_EQ(doc->m_pointCount, 2000);
+  EXPECT_EQ(doc->m_plotPointCount, 2000);
+  const QImage shown = host.MainWindow()->grab().toImage();
+  if (const char* out = std::getenv("QEV_SIM_WINDOW")) shown.save(out);
+  EXPECT_GT(CurvePixels(shown), 1000);
+
+  doc->m_dataSaved = 1;
+  app.GetMainFrame()->OnClose();
+  app.ExitInstance();
+}
+
+// Analysis > Calibration Curve > Plot over impedance data shown as the 3-D plot: the standards
+// and their line take the view, on their own scales; Present Data Plot brings the 3-D plot back.
+TEST(QtWindows, CalibrationPlotOverImpedanceData) {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
+  Answerer answer;
+  ASSERT_TRUE(p.Start(1000, 700));
+  CEcDoc* doc = p.Doc();
+  ASSERT_NE(doc, nullptr);
+  const int n = 41;
+  doc->m_technique = doc->m_params.m_technique = 14;
+  for (int i = 0; i < n; ++i) {
+    doc->m_workX[i] = static_cast<float>(1e5 * std::pow(10.0, -i / 8.0));
+    doc->m_workY[i] = 100.0f + 10.0f * static_cast<float>(i);
+    doc->m_workY[n + i] = -50.0f - 5.0f * static_cast<float>(i);
+  }
+  doc->m_pointCount = n;
+  doc->m_lastIndex = n;
+  doc->CopyParamsToData();
+  doc->PreparePlotData();
+  doc->m_graphType = 4;  // Graph Options: "Interactive 3D Plot - log freq"
+  doc->UpdateZplotState();
+  doc->UpdateAllViews();
+  for (int i = 0; i < 5; ++i) host.PumpMessages();
+  auto* view = dynamic_cast<CEcView*>(doc->Views().front());
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->Pipeline(), nullptr);
+  ASSERT_TRUE(view->Pipeline()->IsLive());
+
+  // Four standards near the line height = 2 x concentration + 1, the unknown of height 7, the
+  // header and the axis titles.
+  answer.scripts.push_back([](QDialog* w) {
+    const auto edits = w->findChildren<QLineEdit*>();  // in the order of the dialog's rows
+    ASSERT_EQ(edits.size(), 23);
+    const char* rows[] = {"1", "3.1", "2", "4.9", "4", "9.05", "5", "11"};
+    for (int i = 0; i < 8; ++i) edits[1 + i]->setText(rows[i]);
+    edits[14]->setText("7");
+    const char* texts[] = {"Cadmium standards", "Concentration", "uM", "Peak Height", "uA"};
+    for (int i = 0; i < 5; ++i) edits[i == 0 ? 0 : 17 + i]->setText(texts[i]);
+    Button(w, "&Plot")->click();
+  });
+  app.DispatchCommand(ID_ANALYSIS_CALIBRATION_CURVE);
+  WaitFor(host, [&] { return answer.scripts.empty(); });
+  EXPECT_TRUE(answer.boxes.size() <= 2);  // the two of the start (no instrument) and none more
+  EXPECT_FALSE(view->Pipeline()->IsLive());
+  EXPECT_EQ(doc->m_plotPointCount, 4);
+  EXPECT_EQ(doc->m_plotXMin, 0.0f);
+  EXPECT_LT(doc->m_plotXMax, 6.0f);  // the concentrations' scale, not the impedance plane's
+  const QImage shown = host.MainWindow()->grab().toImage();
+  if (const char* out = std::getenv("QEV_CALIB_WINDOW")) shown.save(out);
+  EXPECT_GT(CurvePixels(shown), 50);
+
+  app.DispatchCommand(ID_GRAPHICS_PRESENT_DATA_PLOT);
+  for (int i = 0; i < 5; ++i) host.PumpMessages();
+  EXPECT_TRUE(view->Pipeline()->IsLive());
+  doc->m_dataSaved = 1;
+  app.GetMainFrame()->OnClose();
+  app.ExitInstance();
+}

@@ -1,0 +1,80 @@
+// A finished run in the document against the simulated instrument: what the user can do
+// with its data next.
+#include <gtest/gtest.h>
+
+#include "app/doccmds.h"
+#include "app/ecdoc.h"
+#include "app/wiring.h"
+#include "instrument/runflags.h"
+#include "platform/draw.h"
+#include "sim_fixture.h"
+#include "view/ecview.h"
+
+namespace {
+
+class FinishedRun : public RunnerSimTest {};
+
+bool Enabled(CEcDoc& doc, int id) {
+  platform::CmdUI ui;
+  ui.id = id;
+  doc.OnUpdateCommand(ui);
+  return ui.enabled;
+}
+
+// Graphics > Manual Results and DataProc > Data Point Modifying take a finished CV, whose x
+// values the data file keeps; a sweep the user reversed during the run has segments that do
+// not follow from the parameters, and the two stay greyed for it alone.
+TEST_F(FinishedRun, CvTakesManualResultsAndPointModifying) {
+  qevsim::Options opt;
+  opt.speed = 50;
+  Start(opt);
+  InstallRunnerHooks();
+  CEcDoc doc;
+  CEcView view;
+  doc.AddView(&view);
+  platform::NullDrawContext dc({640, 480});
+  ExperimentParams& p = doc.m_params;
+  doc.m_technique = p.m_technique = 0;
+  p.m_initE = p.m_highE = 0.6f;
+  p.m_lowE = -0.1f;
+  p.m_initPolarity = 0;
+  p.m_scanRate = 0.1f;
+  p.m_segments = p.m_sweepSegments = 2;
+  p.m_si = 0.004f;
+  p.m_quietTime = 0.0f;
+  p.m_sensIndex = 3, p.m_sensitivity = 1e-4f;
+  const int commands[] = {ID_GRAPHICS_MANUAL_RESULTS, ID_DATAPROC_DATA_POINT_MODIFYING};
+  auto run = [&](bool reverse) {
+    int sweeping = 0;
+    host_->onPump = [&] {
+      if (reverse && g_reverseScanAllowed && ++sweeping == 20) doc.OnCommand(ID_CONTROL_REVERSE_SCAN);
+    };
+    doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    doc.RunExperiment(nullptr);
+    host_->onPump = nullptr;
+    view.OnDraw(dc);  // the view shows the new data
+  };
+
+  run(false);
+  ASSERT_EQ(doc.m_pointCount, 350) << host_->LastBoxText();
+  for (int id : commands) EXPECT_TRUE(Enabled(doc, id)) << id;
+  doc.OnCommand(ID_GRAPHICS_MANUAL_RESULTS);
+  EXPECT_EQ(doc.m_manualResultsOn, 1);
+  doc.OnCommand(ID_GRAPHICS_MANUAL_RESULTS);
+  // Saved, the data keep their x values.
+  doc.m_saveMode = 1;
+  doc.m_savePath = home_ + "/cv.bin";
+  ASSERT_TRUE(doc.SaveData());
+
+  run(true);
+  ASSERT_EQ(doc.m_run.scanReversed, 1);
+  for (int id : commands) EXPECT_FALSE(Enabled(doc, id)) << id;
+
+  ASSERT_TRUE(doc.OnOpenDocument(home_ + "/cv.bin"));
+  EXPECT_EQ(doc.m_snapshot.m_xValuesStored, 1);
+  view.OnDraw(dc);
+  for (int id : commands) EXPECT_TRUE(Enabled(doc, id)) << id;
+  doc.RemoveView(&view);
+}
+
+}  // namespace
