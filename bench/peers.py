@@ -2,9 +2,11 @@
 """The program's figures beside the peers a user would otherwise reach for, on the
 same machine in the same run: medians of alternating runs. Needs python3-numpy and
 python3-pandas (Debian) and the bench build (cmake --preset bench; cmake --build
---preset bench). Usage: /usr/bin/python3 bench/peers.py [build-bench [fft] [files] [text]]
-(the parts named, or all)."""
-import json, os, statistics, subprocess, sys, tempfile, time
+--preset bench); the fft part also times scipy.fft when python3-scipy is installed, and
+the fit part impedance.py when it is installed (pip install impedance, from the Python
+package index). Usage: /usr/bin/python3 bench/peers.py [build-bench [fft] [fit] [files]
+[text]] (the parts named, or all)."""
+import importlib.util, json, os, statistics, subprocess, sys, tempfile, time
 
 import numpy as np
 import pandas as pd
@@ -20,7 +22,7 @@ FILE_ROUNDS = 9  # a fresh process each: cheap enough for more rounds
 # run on what the one before it freed (numpy.fromfile after our load took 14 ms, after a rest
 # 123 ms): every contender gets the same rest instead.
 SETTLE = 2.0
-parts = set(sys.argv[2:]) or {"fft", "files", "text"}
+parts = set(sys.argv[2:]) or {"fft", "fit", "files", "text"}
 
 
 def gbench_both(exe, flt):
@@ -61,14 +63,88 @@ def report(name, ours, peer, peer_name, target):
     print(f"{name:34s} {o * 1e3:9.1f} ms   {peer_name:22s} {p * 1e3:9.1f} ms   ratio {o / p:6.2f}  (target {target})")
 
 
+# Peers with their memory kept from call to call (no fresh pages to touch in each call), as the
+# bench's arrays are: a Python process started with these settings of the C library's allocator.
+KEPT = dict(os.environ, MALLOC_MMAP_THRESHOLD_="2147483647", MALLOC_TRIM_THRESHOLD_="4294967295")
+
+
+def python_kept(code, *args):
+    out = subprocess.run(["/usr/bin/python3", "-c", code, *map(str, args)], check=True, capture_output=True, text=True,
+                         env=KEPT).stdout
+    return [tuple(map(float, line.split())) for line in out.splitlines() if line.strip()]
+
+
 if "fft" in parts:
-    # FFT of 2^24 points.
+    # FFT of 2^24 real float32 points. Warm: the bench repeats the transform on kept arrays; the
+    # peers run in a process with kept memory, their first call untimed. numpy as run (fresh
+    # memory for every result) too, as a user's script meets it.
     x = np.cos(np.arange(1 << 24, dtype=np.float32) * np.float32(0.001))
-    ours, peer = [], []
+    have_scipy = importlib.util.find_spec("scipy") is not None
+    warm_code = ("import numpy as np, sys, time\n"
+                 "x = np.cos(np.arange(1 << 24, dtype=np.float32) * np.float32(0.001))\n"
+                 "fs = [np.fft.rfft]\n"
+                 "if sys.argv[1] == '1':\n"
+                 "    import scipy.fft\n"
+                 "    fs.append(scipy.fft.rfft)\n"
+                 "for f in fs:\n"
+                 "    f(x)\n"
+                 "    w = time.perf_counter(); c = time.process_time(); y = f(x)\n"
+                 "    print(time.perf_counter() - w, time.process_time() - c)\n"
+                 "    del y\n")
+    rows = {k: [] for k in ("ours", "numpy", "numpy_kept", "scipy_kept")}
     for _ in range(ROUNDS):
-        ours.append(gbench("bench_dataproc", "BM_Fft2p24"))
-        peer.append(timed(lambda: np.fft.rfft(x)))
-    report("FFT 2^24", ours, peer, "numpy.fft.rfft", "<= 1.5")
+        rows["ours"].append(gbench_both("bench_dataproc", "BM_Fft2p24"))
+        rows["numpy"].append(timed_both(lambda: np.fft.rfft(x)))
+        kept = python_kept(warm_code, int(have_scipy))
+        rows["numpy_kept"].append(kept[0])
+        if have_scipy:
+            rows["scipy_kept"].append(kept[1])
+    for k, what in ((0, "wall"), (1, "CPU")):
+        ours = [r[k] for r in rows["ours"]]
+        report(f"FFT 2^24 real ({what})", ours, [r[k] for r in rows["numpy"]], "numpy.fft.rfft", "-")
+        report(f"FFT 2^24 real ({what})", ours, [r[k] for r in rows["numpy_kept"]], "numpy rfft, kept mem", "-")
+        if have_scipy:
+            report(f"FFT 2^24 real ({what})", ours, [r[k] for r in rows["scipy_kept"]], "scipy rfft f32, kept", "<= 1")
+    if not have_scipy:
+        print("scipy is not installed (Debian: python3-scipy): no scipy.fft figure")
+
+if "fit" in parts:
+    # The Randles + CPE + Warburg fit of 60 noisy points: the engine alone, the same fit through
+    # the program's window (Qt host, offscreen), and impedance.py's least-squares fit of the
+    # same data (circuit R0-p(CPE1,R1-W1), started from rough values read off the spectrum).
+    csv = os.path.join(tmp, "randles.csv")
+    subprocess.run([os.path.join(bench, "bench_circuitsim"), "--benchmark_filter=BM_RandlesFit",
+                    "--benchmark_min_time=0.000001"], check=True, capture_output=True,
+                   env=dict(os.environ, QEV_RANDLES_CSV=csv))
+    have_impedance = importlib.util.find_spec("impedance") is not None
+    window = os.path.exists(os.path.join(bench, "bench_circuit_window"))
+    fit_code = ("import numpy as np, sys, time, warnings\n"
+                "from impedance.models.circuits import CustomCircuit\n"
+                "f, zr, zi = np.loadtxt(sys.argv[1], delimiter=',', unpack=True)\n"
+                "z = zr + 1j * zi\n"
+                "guess = [zr.min(), 1e-5, 0.8, zr.max() - zr.min(), 100.0]\n"
+                "warnings.simplefilter('ignore')\n"
+                "CustomCircuit('R0-p(CPE1,R1-W1)', initial_guess=guess).fit(f, z)\n"
+                "for _ in range(int(sys.argv[2])):\n"
+                "    w = time.perf_counter(); c = time.process_time()\n"
+                "    CustomCircuit('R0-p(CPE1,R1-W1)', initial_guess=guess).fit(f, z)\n"
+                "    print(time.perf_counter() - w, time.process_time() - c)\n")
+    rows = {k: [] for k in ("engine", "window", "impedance")}
+    for _ in range(ROUNDS):
+        rows["engine"].append(gbench_both("bench_circuitsim", "BM_RandlesFit"))
+        if window:
+            rows["window"].append(gbench_both("bench_circuit_window", "BM_RandlesFitInWindow"))
+        if have_impedance:
+            rows["impedance"].append(statistics.median(python_kept(fit_code, csv, 5)))
+    for k, what in ((0, "wall"), (1, "CPU")):
+        engine = [r[k] for r in rows["engine"]]
+        if window:
+            report(f"fit in the window ({what})", [r[k] for r in rows["window"]], engine, "the engine alone", "<= 1.2")
+        if have_impedance:
+            report(f"Randles fit, engine ({what})", engine, [r[k] for r in rows["impedance"]], "impedance.py", "<= 0.5")
+        else:
+            print(f"Randles fit, engine ({what}) {statistics.median(engine) * 1e3:9.1f} ms   "
+                  "(impedance.py is not installed: pip install impedance)")
 
 if "files" in parts:
     # First load and save of a 16,777,216-point file, each in a fresh process, beside numpy

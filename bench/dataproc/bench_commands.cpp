@@ -5,6 +5,7 @@
 // session maps its engine's arrays afresh (a page fault per page), later ones reuse them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -107,26 +108,30 @@ void BM_MathOperation(benchmark::State& s) {
   RunCommand(s, 11, kPoints, ID_DATAPROC_MATHEMATICAL_OPERATION, [](Bench& b) { b.doc->m_proc.mathOperation = 5; });
 }
 void BM_FourierSpectrum(benchmark::State& s) { RunCommand(s, 11, kPoints, ID_DATAPROC_FOURIER_SPECTRUM); }
+// A second data file of the same technique and points, answered to every file dialog; the
+// present data take the times its reader rebuilds, so that the commands find the same X data
+// and do their work instead of stopping at "Different X data array.".
+void UseSecondFile(Bench& b, const char* name, float value) {
+  const std::string path = b.home.path(name);
+  CDataFile rec(b.doc->m_workX.size());
+  rec.m_p.m_technique = 11, rec.m_p.m_si = 1e-6f, rec.m_pointCount = kPoints, rec.m_typeWord = g_cfgMagic;
+  for (int i = 0; i < kPoints; ++i) rec.m_y[i] = value;
+  rec.WriteBinaryFile(path);
+  CDataFile back(b.doc->m_workX.size());
+  back.m_typeWord = g_cfgMagic;
+  back.m_filePath = path;
+  if (back.ReadBinaryFile(false)) std::copy(back.m_x, back.m_x + kPoints, b.x.begin());
+  b.Reset();
+  for (int k = 0; k < 1000; ++k) b.host->fileAnswers.push_back({path});
+}
 void BM_BackgroundSubtraction(benchmark::State& s) {
-  std::string path;
-  RunCommand(s, 11, kPoints, ID_DATAPROC_BACKGROUND_SUBTRACTION, [&](Bench& b) {
-    path = b.home.path("bkg.bin");
-    CDataFile rec(b.doc->m_workX.size());
-    rec.m_p.m_technique = 11, rec.m_p.m_si = 1e-6f, rec.m_pointCount = kPoints, rec.m_typeWord = g_cfgMagic;
-    for (int i = 0; i < kPoints; ++i) rec.m_y[i] = 0.5f;
-    rec.WriteBinaryFile(path);
+  RunCommand(s, 11, kPoints, ID_DATAPROC_BACKGROUND_SUBTRACTION, [](Bench& b) {
+    UseSecondFile(b, "bkg.bin", 0.5f);
     b.doc->m_overrideData = 1;
-    for (int k = 0; k < 1000; ++k) b.host->fileAnswers.push_back({path});
   });
 }
 void BM_SignalAveraging(benchmark::State& s) {
-  RunCommand(s, 11, kPoints, ID_DATAPROC_SIGNAL_AVERAGING, [](Bench& b) {
-    const std::string path = b.home.path("avg.bin");
-    CDataFile rec(b.doc->m_workX.size());
-    rec.m_p.m_technique = 11, rec.m_p.m_si = 1e-6f, rec.m_pointCount = kPoints, rec.m_typeWord = g_cfgMagic;
-    rec.WriteBinaryFile(path);
-    for (int k = 0; k < 1000; ++k) b.host->fileAnswers.push_back({path});
-  });
+  RunCommand(s, 11, kPoints, ID_DATAPROC_SIGNAL_AVERAGING, [](Bench& b) { UseSecondFile(b, "avg.bin", 0.25f); });
 }
 
 BENCHMARK(BM_Smooth)->Unit(benchmark::kMillisecond)->UseRealTime();

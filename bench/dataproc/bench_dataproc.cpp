@@ -22,7 +22,9 @@ void BM_Smooth25(benchmark::State& state) {
 }
 BENCHMARK(BM_Smooth25)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Fft2p24(benchmark::State& state) {
+// The transform of 2^24 real values (half the length through the complex transform and a split
+// pass), and the complex transform of the same values with a zero imaginary part.
+void Fft2p24(benchmark::State& state, bool real) {
   const std::int32_t n = 16777216;
   CDataProc e(n);
   for (auto _ : state) {
@@ -32,12 +34,16 @@ void BM_Fft2p24(benchmark::State& state) {
       e.m_workB[i] = 0.0f;
     }
     state.ResumeTiming();
-    e.Fft(n);
+    if (real) e.RealFft(n);
+    else e.Fft(n);
     benchmark::DoNotOptimize(e.m_workA[1]);
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
+void BM_Fft2p24(benchmark::State& state) { Fft2p24(state, true); }
+void BM_ComplexFft2p24(benchmark::State& state) { Fft2p24(state, false); }
 BENCHMARK(BM_Fft2p24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComplexFft2p24)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A cyclic voltammogram of 1,000,000 points: 0 to 1 V and back at 2 uV steps,
 // one oxidation peak on the way up and one reduction peak on the way down.

@@ -1,5 +1,8 @@
 // Plot range of the displayed arrays, and the overlaid data files: the file
 // list, the loader entry and the cache of prepared overlay curves.
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -52,7 +55,25 @@ void AxisRange(const float* v, std::int64_t first, std::int64_t end, bool freeze
                bool caZero) {
   if (!freeze && first < end) {
     lo = hi = v[first];
-    for (std::int64_t i = first; i < end; ++i) {
+    std::int64_t i = first;
+#if defined(__SSE__)
+    // Four at a time: MINPS and MAXPS keep their second operand unless the first is below
+    // (above) it, which is the test below, NaN values included.
+    __m128 l4 = _mm_set1_ps(lo), h4 = _mm_set1_ps(hi);
+    for (; i + 4 <= end; i += 4) {
+      const __m128 x = _mm_loadu_ps(v + i);
+      l4 = _mm_min_ps(x, l4);
+      h4 = _mm_max_ps(x, h4);
+    }
+    float ls[4], hs[4];
+    _mm_storeu_ps(ls, l4);
+    _mm_storeu_ps(hs, h4);
+    for (int j = 0; j < 4; ++j) {
+      if (ls[j] < lo) lo = ls[j];
+      if (hs[j] > hi) hi = hs[j];
+    }
+#endif
+    for (; i < end; ++i) {
       if (v[i] < lo) lo = v[i];
       if (v[i] > hi) hi = v[i];
     }

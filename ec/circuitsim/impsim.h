@@ -16,6 +16,7 @@
 #include "platform/draw.h"
 
 struct NetworkPlan;
+struct NetInputs;
 
 
 class CImpSimEngine {
@@ -225,7 +226,7 @@ class CImpSimEngine {
   float m_simRe[circuit::kCurveHalf] = {}, m_simIm[circuit::kCurveHalf] = {};
   float m_savedValue[circuit::kElementSlots][5] = {};
 
-  // Called during long work so that the window stays alive (pumps messages).
+  // Called at every trial of a fit so that the window stays alive and Stop arrives.
   void PumpMessages();
   // Draws the circuit during a fit (set by the editor; nothing headless).
   void RedrawCircuit(DC* dc);
@@ -247,6 +248,13 @@ class CImpSimEngine {
   // every frequency.
   void EnsurePlan();
   void EvaluatePlan();
+  // Spectrum pieces: the element arrays brought up to date (the point count in work), the
+  // arrays in force from a frequency on, and the impedances at the last frequency kept.
+  int UpdateElementArrays();
+  NetInputs ElementInputs(int offset) const;
+  void KeepLastElementImpedances(int n);
+  // ComputeSpectrum, then FitError, in one pass where the network allows.
+  float SpectrumAndError();
   // Fit pieces.
   float Evaluate();  // spectrum and error of the present values
   void TakeOutElement(int k);
@@ -258,8 +266,7 @@ class CImpSimEngine {
   int CollectFreeParameters(float* v) const;
   void RankVertices();
   int SimplexStep(DC* dc, int M);
-  void DrawElapsed(DC* dc);
-  void DrawBestError(DC* dc);
+  void ShowProgress(DC* dc, bool circuitChanged, bool force = false);
   bool ElementConnected(int k) const;
 
   // The circuit.
@@ -278,24 +285,39 @@ class CImpSimEngine {
   std::uint32_t m_freqGeneration = 1;  // changes whenever the frequencies in work change
   bool m_measuredUsable = false;       // every measured point has a modulus above 0
   double m_invMod2[circuit::kCurveHalf] = {};
-  // Each element's impedances at the frequencies in work, kept while its values stay: a
-  // fit trial changes one value, so one element is computed again.
+  // Each element's impedances at the frequencies in work for its last two value sets: a fit
+  // trial changes one value of one element and often goes back to the value before.
   struct ElementMemo {
     std::int32_t type = 0;
     float v[3] = {};
     std::uint32_t generation = 0;
     std::int32_t n = -1;
+    std::uint64_t used = 0;
   };
-  ElementMemo m_memo[circuit::kElementSlots];
+  ElementMemo m_memo[circuit::kElementSlots][2];
+  std::int32_t m_memoSlot[circuit::kElementSlots] = {};
+  // w^-n of a constant phase element for its last two exponents.
+  struct PowMemo {
+    double exponent = 0;
+    std::uint32_t generation = 0;
+    std::int32_t n = -1;
+    std::uint64_t used = 0;
+  };
+  PowMemo m_powMemo[circuit::kElementSlots][2];
+  std::uint64_t m_memoClock = 0;
+  // Arrays of element k, memo slot s from (2 k + s) x kCurveHalf.
   std::unique_ptr<double[]> m_memoRe, m_memoIm, m_memoPow;
-  double m_memoPowN[circuit::kElementSlots] = {};
-  std::uint32_t m_memoPowGeneration[circuit::kElementSlots] = {};
-  std::int32_t m_memoPowCount[circuit::kElementSlots] = {};
   std::unique_ptr<NetworkPlan> m_plan;
   bool m_topologyFrozen = false;  // during a fit the plan is not checked again
   // Logarithms of the angular frequencies in work (and the frequencies they belong to).
   double m_lnW[circuit::kCurveHalf] = {};
   float m_lnWOf[circuit::kCurveHalf] = {};
+
+  // Progress drawing of a fit: the values of the last improvement, not yet drawn when
+  // m_progressCircuit is set, and when the progress was drawn last.
+  float m_progressValues[circuit::kElementSlots][5] = {};
+  bool m_progressCircuit = false, m_progressShown = false;
+  std::uint32_t m_progressTick = 0, m_circuitTick = 0;
 
   // Simplex.
   std::int32_t m_M = 0;

@@ -73,7 +73,7 @@ void CImpSimEngine::SignalBeep() {
   for (BeepKind k : kSeries) platform::Beep(k);
 }
 
-void CImpSimEngine::PumpMessages() { platform::PumpMessages(); }
+void CImpSimEngine::PumpMessages() { platform::PumpDuringWork(); }
 
 void CImpSimEngine::ShowTransientText(int x, int y, const char* text) {
   m_lastMessage = text;
@@ -85,7 +85,7 @@ void CImpSimEngine::ShowTransientText(int x, int y, const char* text) {
   // The text stays two seconds; the window keeps answering meanwhile.
   const std::uint32_t start = platform::TickCount();
   while (platform::TickCount() - start < 2000) {
-    PumpMessages();
+    platform::PumpMessages();
     platform::Sleep(20);
   }
   SignalBeep();
@@ -100,7 +100,7 @@ void CImpSimEngine::ShowRefusal(Point at, const char* text, int times) {
     for (int i = 0; i < times; ++i) m_dc->TextOut(at.x, at.y - 150, text);
     m_dc->SetTextColor(kBlue);
   }
-  PumpMessages();
+  platform::PumpMessages();
   platform::Sleep(500);
 }
 

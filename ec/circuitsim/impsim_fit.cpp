@@ -38,9 +38,8 @@ float CImpSimEngine::FitError() {
 }
 
 float CImpSimEngine::Evaluate() {
-  ComputeSpectrum();
   ++m_fitEvaluations;
-  return FitError();
+  return SpectrumAndError();
 }
 
 void CImpSimEngine::TakeOutElement(int k) {
@@ -68,14 +67,34 @@ int CImpSimEngine::CollectFreeParameters(float* v) const {
   return m;
 }
 
-void CImpSimEngine::DrawElapsed(DC* dc) {
-  m_fitElapsed = platform::TickCount() - m_fitStartTick;
+// The progress of a fit in the drawing: the circuit with the best values when they changed, the
+// time and the best error. One drawing (and its showing on the screen) costs as much as
+// thousands of trials, so the texts are drawn 25 times a second at most and the circuit 10
+// times (and when forced), with the values of the last improvement.
+void CImpSimEngine::ShowProgress(DC* dc, bool circuitChanged, bool force) {
+  const std::uint32_t now = platform::TickCount();
+  m_fitElapsed = now - m_fitStartTick;
+  if (!dc) return;
+  if (circuitChanged) {
+    for (int k = 0; k <= m_N; ++k) std::copy(m_el[k].value, m_el[k].value + 5, m_progressValues[k]);
+    m_progressCircuit = true;
+  }
+  if (m_progressShown && now - m_progressTick < 40 && !(force && m_progressCircuit)) return;
+  if (m_progressCircuit && (force || !m_progressShown || now - m_circuitTick >= 100)) {
+    m_circuitTick = now;
+    Values current;
+    for (int k = 0; k <= m_N; ++k) {
+      std::copy(m_el[k].value, m_el[k].value + 5, current[k]);
+      std::copy(m_progressValues[k], m_progressValues[k] + 5, m_el[k].value);
+    }
+    RedrawCircuit(dc);
+    for (int k = 0; k <= m_N; ++k) std::copy(current[k], current[k] + 5, m_el[k].value);
+    m_progressCircuit = false;
+  }
   DrawFitText(dc, "Time = %.1f sec     ", m_fitElapsed / 1000.0f, kRed, 3500);
-}
-
-void CImpSimEngine::DrawBestError(DC* dc) {
-  const int n = std::max(m_n, 1);
-  DrawFitText(dc, "Error = %10.4g     ", std::sqrt(m_bestError / n), kBlue, 1000);
+  DrawFitText(dc, "Error = %10.4g     ", std::sqrt(m_bestError / std::max(m_n, 1)), kBlue, 1000);
+  m_progressShown = true;
+  m_progressTick = now;
 }
 
 void CImpSimEngine::RunFit(DC* dc) {
@@ -90,6 +109,7 @@ void CImpSimEngine::RunFit(DC* dc) {
   };
   m_fitEvaluations = 0;
   m_fitCycles = 0;
+  m_progressCircuit = m_progressShown = false;
   const int n = std::max(m_n, 1);
 
   RedrawCircuit(dc);
@@ -348,13 +368,11 @@ void CImpSimEngine::FitByCoordinateSearch(int r, DC* dc) {
           }
         }
       }
-      DrawElapsed(dc);
-      if (E < m_bestError) {
-        m_bestError = E;
-        RedrawCircuit(dc);
-      }
-      DrawBestError(dc);
+      const bool better = E < m_bestError;
+      if (better) m_bestError = E;
+      ShowProgress(dc, better);
     }
+    ShowProgress(dc, false, true);
   }
   if (!within(E)) {
     E = bestCall;
@@ -483,7 +501,7 @@ void CImpSimEngine::FitBySimplex(int r, DC* dc) {
     const int M = m_M;
     BuildInitialSimplex(r);
     for (int it = 0; it < 20 * M; ++it) {
-      DrawElapsed(dc);
+      ShowProgress(dc, false);
       if (g_impFitStopRequested) break;
       for (int v = 0; v <= M; ++v) {
         ApplyParameterVector(1, m_vertex[v]);
@@ -497,13 +515,13 @@ void CImpSimEngine::FitBySimplex(int r, DC* dc) {
       }
       if (best < m_bestError) {
         m_bestError = best;
-        DrawBestError(dc);
         ApplyParameterVector(0, m_vertex[m_best]);
-        RedrawCircuit(dc);
+        ShowProgress(dc, true);
       }
       if (m_bestError <= tol) break;
       SimplexStep(dc, M);
     }
+    ShowProgress(dc, false, true);
   }
   ApplyParameterVector(0, m_bestVector);
   ComputeSpectrum();

@@ -6,6 +6,14 @@
 
 #include "circuitsim/circuit.h"
 
+// The fit's innermost loops are also built for processors with wider vectors and chosen at run
+// time; without fused multiply-add (and with -ffp-contract=off) every build gives the same numbers.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#define QEV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QEV_VECTOR_CLONES
+#endif
+
 // The reduction of one topology: the steps found once from the connection lists and
 // applied to the element impedances at every frequency.
 struct NetworkPlan {
@@ -53,6 +61,14 @@ struct NetInputs {
 // floats, when given) and the last one to last.
 void EvaluatePlanBlock(const NetworkPlan& plan, int lastElement, const NetInputs& in, NetBlock& work, int m,
                        float* outRe, float* outIm, double* lastRe, double* lastIm);
+
+// The same for all n frequencies of a plan that ends in one branch, and the fit's error measured on
+// the way: the network impedances go to simRe and simIm as floats, parts below 1e-20 in size as
+// 0, and the result is the sum of ((simulated - measured)^2 weighted by invMod2) over the
+// frequencies, added in four running sums by frequency number mod 4 (as the fit's error adds them).
+double EvaluatePlanWithError(const NetworkPlan& plan, int lastElement, const NetInputs& in, int n, const float* measRe,
+                             const float* measIm, const double* invMod2, float* simRe, float* simIm, double* lastRe,
+                             double* lastIm);
 
 // Solves the nodal equations of a network; the impedance seen between source and ground,
 // or false when the system is singular.

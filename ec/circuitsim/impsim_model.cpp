@@ -19,9 +19,9 @@ struct CImpSimEngine::Snapshot {
 
 CImpSimEngine::CImpSimEngine()
     : m_snap(new Snapshot[kUndoSlots]),
-      m_memoRe(new double[kElementSlots * kCurveHalf]),
-      m_memoIm(new double[kElementSlots * kCurveHalf]),
-      m_memoPow(new double[kElementSlots * kCurveHalf]),
+      m_memoRe(new double[2 * kElementSlots * kCurveHalf]()),
+      m_memoIm(new double[2 * kElementSlots * kCurveHalf]()),
+      m_memoPow(new double[2 * kElementSlots * kCurveHalf]),
       m_plan(NewPlan()) {
   for (int i = 0; i < 1200; ++i) m_curveF[i] = 1.0f;
   for (int i = 0; i < kCurveHalf; ++i) m_w[i] = m_sqrtW[i] = m_measMod2[i] = 1.0f;

@@ -289,6 +289,41 @@ bool SolveNodal(const NetworkPlan& P, const Complex* z, Complex& out) {
   return std::isfinite(out.real()) && std::isfinite(out.imag());
 }
 
+namespace {
+// The parallel formula over a block into w; false when some point gave no finite result (w is then
+// left unfinished). The inputs may be w itself.
+QEV_VECTOR_CLONES bool ParallelBlock(const double* ar, const double* ai, const double* br, const double* bi, double* wr,
+                                     double* wi, int m) {
+  double tr[NetBlock::kSize], ti[NetBlock::kSize];
+  for (int i = 0; i < m; ++i) {
+    const double a = ar[i], bb = ai[i], c = br[i], d = bi[i];
+    const double sr = a + c, si = bb + d;
+    const double sum = sr * sr + si * si;
+    const double pr = a * c - bb * d, pi = a * d + bb * c;
+    const double inv = 1.0 / sum;
+    tr[i] = (pr * sr + pi * si) * inv;
+    ti[i] = (pi * sr - pr * si) * inv;
+  }
+  // An infinite or NaN part has all exponent bits set.
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000ull;
+  std::uint64_t bad = 0;
+  for (int i = 0; i < m; ++i) {
+    std::uint64_t x, y;
+    std::memcpy(&x, &tr[i], sizeof x);
+    std::memcpy(&y, &ti[i], sizeof y);
+    bad |= static_cast<std::uint64_t>((x & kExponent) == kExponent) | static_cast<std::uint64_t>((y & kExponent) == kExponent);
+  }
+  if (bad) return false;
+  for (int i = 0; i < m; ++i) wr[i] = tr[i], wi[i] = ti[i];
+  return true;
+}
+
+QEV_VECTOR_CLONES void SeriesBlock(const double* ar, const double* ai, const double* br, const double* bi, double* wr,
+                                   double* wi, int m) {
+  for (int i = 0; i < m; ++i) wr[i] = ar[i] + br[i], wi[i] = ai[i] + bi[i];
+}
+}  // namespace
+
 void EvaluatePlanBlock(const NetworkPlan& P, int lastElement, const NetInputs& in, NetBlock& work, int m,
                        float* outRe, float* outIm, double* lastRe, double* lastIm) {
   if (m <= 0) return;
@@ -308,33 +343,19 @@ void EvaluatePlanBlock(const NetworkPlan& P, int lastElement, const NetInputs& i
     double *wr = work.re[op.a], *wi = work.im[op.a];
     switch (op.kind) {
       case NetworkPlan::kSeries:
-        for (int i = 0; i < m; ++i) wr[i] = ar[i] + br[i], wi[i] = ai[i] + bi[i];
+        SeriesBlock(ar, ai, br, bi, wr, wi, m);
         break;
-      case NetworkPlan::kParallel: {
+      case NetworkPlan::kParallel:
         // One formula for the block (it gives the careful rules' results for zero and open
         // branches to rounding); points where it breaks down (branches that cancel) are
         // done again by the rules.
-        double tr[NetBlock::kSize], ti[NetBlock::kSize];
-        for (int i = 0; i < m; ++i) {
-          const double a = ar[i], bb = ai[i], c = br[i], d = bi[i];
-          const double sr = a + c, si = bb + d;
-          const double sum = sr * sr + si * si;
-          const double pr = a * c - bb * d, pi = a * d + bb * c;
-          const double inv = 1.0 / sum;
-          tr[i] = (pr * sr + pi * si) * inv;
-          ti[i] = (pi * sr - pr * si) * inv;
-        }
-        for (int i = 0; i < m; ++i) {
-          if (std::isfinite(tr[i]) && std::isfinite(ti[i])) {
-            wr[i] = tr[i], wi[i] = ti[i];
-          } else {
+        if (!ParallelBlock(ar, ai, br, bi, wr, wi, m))
+          for (int i = 0; i < m; ++i) {
             Z x{ar[i], ai[i]}, y{br[i], bi[i]};
             Parallel(x, y);
             wr[i] = x.re, wi[i] = x.im;
           }
-        }
         break;
-      }
       case NetworkPlan::kDeltaStar: {
         const double *cr = re(op.c), *ci = im(op.c);
         for (int i = 0; i < m; ++i) {
@@ -373,6 +394,46 @@ void EvaluatePlanBlock(const NetworkPlan& P, int lastElement, const NetInputs& i
     if (outRe) outRe[i] = static_cast<float>(z.real()), outIm[i] = static_cast<float>(z.imag());
     if (i == m - 1) *lastRe = z.real(), *lastIm = z.imag();
   }
+}
+
+// The fit's error over a block of simulated points (already set to 0 below 1e-20 in size):
+// each point's weighted squared difference, added to the running sum of its number mod 4.
+QEV_VECTOR_CLONES static void AddErrors(const float* simRe, const float* simIm, const float* measRe, const float* measIm,
+                                        const double* invMod2, int m, double part[4]) {
+  double e[NetBlock::kSize + 3];
+  for (int i = 0; i < m; ++i) {
+    const double dr = static_cast<double>(simRe[i]) - measRe[i], di = static_cast<double>(simIm[i]) - measIm[i];
+    const double v = (dr * dr + di * di) * invMod2[i];
+    e[i] = v > 0 ? v : 0.0;
+  }
+  // Blocks hold a multiple of 4 points but the last: its missing points add 0.
+  for (int i = m; i < ((m + 3) & ~3); ++i) e[i] = 0.0;
+  double p0 = part[0], p1 = part[1], p2 = part[2], p3 = part[3];
+  for (int i = 0; i < m; i += 4) p0 += e[i], p1 += e[i + 1], p2 += e[i + 2], p3 += e[i + 3];
+  part[0] = p0, part[1] = p1, part[2] = p2, part[3] = p3;
+}
+
+QEV_VECTOR_CLONES static void ClampSmallParts(float* re, float* im, int m) {
+  for (int i = 0; i < m; ++i) {
+    re[i] = std::fabs(re[i]) < 1e-20f ? 0.0f : re[i];
+    im[i] = std::fabs(im[i]) < 1e-20f ? 0.0f : im[i];
+  }
+}
+
+double EvaluatePlanWithError(const NetworkPlan& P, int lastElement, const NetInputs& in, int n, const float* measRe,
+                             const float* measIm, const double* invMod2, float* simRe, float* simIm, double* lastRe,
+                             double* lastIm) {
+  NetBlock work;
+  double part[4] = {};
+  for (int i0 = 0; i0 < n; i0 += NetBlock::kSize) {
+    const int m = std::min(NetBlock::kSize, n - i0);
+    NetInputs at = in;
+    for (int k = 0; k < kElementSlots; ++k) at.re[k] += i0, at.im[k] += i0;
+    EvaluatePlanBlock(P, lastElement, at, work, m, simRe + i0, simIm + i0, lastRe, lastIm);
+    ClampSmallParts(simRe + i0, simIm + i0, m);
+    AddErrors(simRe + i0, simIm + i0, measRe + i0, measIm + i0, invMod2 + i0, m, part);
+  }
+  return (part[0] + part[1]) + (part[2] + part[3]);
 }
 
 void CImpSimEngine::EvaluatePlan() {

@@ -216,7 +216,7 @@ void CImpSimEngine::BuildFrequencyGrid(float r) {
 }
 
 // Impedances of one element at a block of frequencies.
-static void ElementBlock(const Coef& k, const float* w, const float* s, const double* lnw, const double* pw, int m,
+QEV_VECTOR_CLONES static void ElementBlock(const Coef& k, const float* w, const float* s, const double* lnw, const double* pw, int m,
                          double* re, double* im) {
   switch (k.type) {
     case kResistor:
@@ -228,25 +228,29 @@ static void ElementBlock(const Coef& k, const float* w, const float* s, const do
     case kWarburg:
       if (k.open) break;
       for (int i = 0; i < m; ++i) {
-        if (s[i] == 0) {
-          re[i] = kOpenD, im[i] = -kOpenD;
-        } else {
-          re[i] = k.a / s[i];
-          im[i] = -re[i];
-        }
+        const double sr = s[i];
+        const double v = k.a / (sr == 0 ? 1.0 : sr);
+        re[i] = sr == 0 ? kOpenD : v;
+        im[i] = sr == 0 ? -kOpenD : -v;
       }
       return;
     case kConstantPhase:
       if (k.open) break;
-      for (int i = 0; i < m; ++i) {
-        // w^-n: kept by the caller while n stays.
-        const double q = pw ? pw[i] : 1.0 / (w[i] > 0 ? std::exp(k.c * lnw[i]) : std::pow(static_cast<double>(w[i]), k.c));
-        if (q == 0 || !std::isfinite(q)) {
-          re[i] = kOpenD, im[i] = -kOpenD;
-        } else {
-          re[i] = k.a * q;
-          im[i] = k.b * q;
+      if (!pw) {
+        for (int i = 0; i < m; ++i) {
+          const double q = 1.0 / (w[i] > 0 ? std::exp(k.c * lnw[i]) : std::pow(static_cast<double>(w[i]), k.c));
+          const bool open = q == 0 || !std::isfinite(q);
+          re[i] = open ? kOpenD : k.a * q;
+          im[i] = open ? -kOpenD : k.b * q;
         }
+        return;
+      }
+      // w^-n kept by the caller for this exponent.
+      for (int i = 0; i < m; ++i) {
+        const double q = pw[i];
+        const bool open = q == 0 || !(q - q == 0);
+        re[i] = open ? kOpenD : k.a * q;
+        im[i] = open ? -kOpenD : k.b * q;
       }
       return;
     default:
@@ -267,18 +271,30 @@ void CImpSimEngine::SetWorkFrequencies(const float* w, int n) {
   ++m_freqGeneration;
 }
 
-void CImpSimEngine::ComputeSpectrum() {
-  if (!m_topologyFrozen) EnsurePlan();
+int CImpSimEngine::UpdateElementArrays() {
   const int n = std::clamp(m_n, 0, static_cast<int>(kCurveHalf));
   bool logs = false;
   for (int k = 3; k <= m_N; ++k) {
     const CircuitElement& e = m_el[k];
-    ElementMemo& memo = m_memo[k];
-    if (memo.type == e.type && memo.generation == m_freqGeneration && memo.n == n && memo.v[0] == e.value[0] &&
-        memo.v[1] == e.value[1] && memo.v[2] == e.value[2])
+    // A fit tries a value and often goes back to the one before: the arrays of the last two
+    // value sets of each element are kept.
+    int slot = -1;
+    for (int s = 0; s < 2 && slot < 0; ++s) {
+      const ElementMemo& memo = m_memo[k][s];
+      if (memo.type == e.type && memo.generation == m_freqGeneration && memo.n == n && memo.v[0] == e.value[0] &&
+          memo.v[1] == e.value[1] && memo.v[2] == e.value[2])
+        slot = s;
+    }
+    if (slot >= 0) {
+      m_memoSlot[k] = slot;
+      m_memo[k][slot].used = ++m_memoClock;
       continue;
+    }
+    slot = m_memo[k][0].used <= m_memo[k][1].used ? 0 : 1;
+    m_memoSlot[k] = slot;
+    ElementMemo& memo = m_memo[k][slot];
     const Coef coef = MakeCoef(e);
-    memo = {e.type, {e.value[0], e.value[1], e.value[2]}, m_freqGeneration, n};
+    memo = {e.type, {e.value[0], e.value[1], e.value[2]}, m_freqGeneration, n, ++m_memoClock};
     if (coef.type == 0) {
       memo.type = -1;  // nothing to keep: no element type
       continue;
@@ -294,37 +310,73 @@ void CImpSimEngine::ComputeSpectrum() {
     }
     const double* pw = nullptr;
     if (coef.type == kConstantPhase && !coef.open) {
-      // w^-n at every frequency, made again only when the exponent changes.
-      double* q = &m_memoPow[k * kCurveHalf];
-      if (m_memoPowN[k] != coef.c || m_memoPowGeneration[k] != m_freqGeneration || m_memoPowCount[k] != n) {
+      // w^-n at every frequency for the last two exponents.
+      int p = -1;
+      for (int s = 0; s < 2 && p < 0; ++s) {
+        const PowMemo& pm = m_powMemo[k][s];
+        if (pm.exponent == coef.c && pm.generation == m_freqGeneration && pm.n == n) p = s;
+      }
+      if (p < 0) {
+        p = m_powMemo[k][0].used <= m_powMemo[k][1].used ? 0 : 1;
+        double* q = &m_memoPow[(2 * k + p) * kCurveHalf];
         for (int i = 0; i < n; ++i)
           q[i] = 1.0 / (m_w[i] > 0 ? std::exp(coef.c * m_lnW[i]) : std::pow(static_cast<double>(m_w[i]), coef.c));
-        m_memoPowN[k] = coef.c;
-        m_memoPowGeneration[k] = m_freqGeneration;
-        m_memoPowCount[k] = n;
+        m_powMemo[k][p] = {coef.c, m_freqGeneration, n, 0};
       }
-      pw = q;
+      m_powMemo[k][p].used = ++m_memoClock;
+      pw = &m_memoPow[(2 * k + p) * kCurveHalf];
     }
-    ElementBlock(coef, m_w, m_sqrtW, coef.type == kConstantPhase ? m_lnW : nullptr, pw, n, &m_memoRe[k * kCurveHalf],
-                 &m_memoIm[k * kCurveHalf]);
+    ElementBlock(coef, m_w, m_sqrtW, coef.type == kConstantPhase ? m_lnW : nullptr, pw, n,
+                 &m_memoRe[(2 * k + slot) * kCurveHalf], &m_memoIm[(2 * k + slot) * kCurveHalf]);
   }
-  NetBlock work;
+  return n;
+}
+
+NetInputs CImpSimEngine::ElementInputs(int offset) const {
   NetInputs in{};
+  for (int k = 0; k < kElementSlots; ++k) {
+    const int at = (2 * k + m_memoSlot[k]) * kCurveHalf + offset;
+    in.re[k] = &m_memoRe[at];
+    in.im[k] = &m_memoIm[at];
+  }
+  return in;
+}
+
+void CImpSimEngine::KeepLastElementImpedances(int n) {
+  if (n <= 0) return;
+  for (int k = 3; k <= m_N; ++k) {
+    if (m_memo[k][m_memoSlot[k]].type <= 0) continue;
+    const int at = (2 * k + m_memoSlot[k]) * kCurveHalf + n - 1;
+    m_z[k] = {m_memoRe[at], m_memoIm[at]};
+    m_el[k].zRe = static_cast<float>(m_z[k].real());
+    m_el[k].zIm = static_cast<float>(m_z[k].imag());
+  }
+}
+
+void CImpSimEngine::ComputeSpectrum() {
+  if (!m_topologyFrozen) EnsurePlan();
+  const int n = UpdateElementArrays();
+  NetBlock work;
   for (int i0 = 0; i0 < n; i0 += NetBlock::kSize) {
     const int m = std::min(NetBlock::kSize, n - i0);
-    for (int k = 0; k < kElementSlots; ++k) {
-      in.re[k] = &m_memoRe[k * kCurveHalf + i0];
-      in.im[k] = &m_memoIm[k * kCurveHalf + i0];
-    }
-    EvaluatePlanBlock(*m_plan, m_N, in, work, m, m_simRe + i0, m_simIm + i0, &m_netRe, &m_netIm);
+    EvaluatePlanBlock(*m_plan, m_N, ElementInputs(i0), work, m, m_simRe + i0, m_simIm + i0, &m_netRe, &m_netIm);
   }
-  if (n > 0)
-    for (int k = 3; k <= m_N; ++k) {
-      if (m_memo[k].type <= 0) continue;
-      m_z[k] = {m_memoRe[k * kCurveHalf + n - 1], m_memoIm[k * kCurveHalf + n - 1]};
-      m_el[k].zRe = static_cast<float>(m_z[k].real());
-      m_el[k].zIm = static_cast<float>(m_z[k].imag());
-    }
+  KeepLastElementImpedances(n);
+}
+
+float CImpSimEngine::SpectrumAndError() {
+  if (!m_topologyFrozen) EnsurePlan();
+  if (!m_measuredUsable || m_plan->result != NetworkPlan::kBranch || m_n <= 0) {
+    ComputeSpectrum();
+    return FitError();
+  }
+  const int n = UpdateElementArrays();
+  const double sum = EvaluatePlanWithError(*m_plan, m_N, ElementInputs(0), n, m_measRe, m_measIm, m_invMod2, m_simRe,
+                                           m_simIm, &m_netRe, &m_netIm);
+  KeepLastElementImpedances(n);
+  // An open or irreducible network gives an error beyond any fit.
+  if (!(sum >= 0) || sum > kImpossibleError) return kImpossibleError;
+  return static_cast<float>(sum);
 }
 
 void CImpSimEngine::SetMeasuredSpectrum(const float* f, const float* zRe, const float* zIm, int n) {

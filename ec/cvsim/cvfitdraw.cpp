@@ -190,7 +190,7 @@ void CCvFitEngine::DrawElapsedTime(DrawContext* dc, bool update) {
 
 std::int32_t CCvFitEngine::PumpMessages(DrawContext* dc) {
   if (!dc) return m_stopRequested;
-  platform::PumpMessages();
+  platform::PumpDuringWork();
   if (m_stopRequested) return m_stopRequested;
   if (m_viewW != m_seenW || m_viewH != m_seenH) {
     if (m_seenW != 0 || m_seenH != 0) {

@@ -307,7 +307,7 @@ void CSimEngine::RunSystem(DrawContext* dc, bool surface) {
 // ---- stop, pause, delay ----
 
 bool CSimEngine::CheckStop(bool pump) {
-  if (pump) platform::PumpMessages();
+  if (pump) platform::PumpDuringWork();
   if (g_stopRequested) return true;
   if (g_pauseRequested) return WaitWhilePaused(pump);
   return false;

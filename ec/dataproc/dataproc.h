@@ -50,6 +50,8 @@ class CDataProc {
 
   // --- Fourier domain ---
   void Fft(std::int32_t n);
+  // The same transform of real values in m_workA (m_workB is not read): the full spectrum.
+  void RealFft(std::int32_t n);
   void Smooth(std::int32_t start, std::int32_t end);
   void FourierSmooth(std::int32_t start, std::int32_t end);
   void RemoveLineFrequency(std::int32_t start, std::int32_t end);
@@ -202,8 +204,10 @@ class CDataProc {
   int m_tableM = -1, m_tableN = -1, m_tableS = -1;  // parameters the table was built for
   int m_exactOrder = 0;                              // order used by RelativeResidual
   platform::Block<double> m_twiddles;                // per-span twiddle factors of the transform
+  platform::Block<double> m_splitTwiddles;           // the real transform's split pass
   platform::Block<float> m_scratchRe, m_scratchIm;   // long semi-integrals through the Fourier domain
  public:
   // The transform of Fft on any pair of arrays of n entries (n a power of two).
   void FftArrays(float* re, float* im, std::int64_t n);
+  void RealFftArrays(float* re, float* im, std::int64_t n);
 };

@@ -222,6 +222,77 @@ void CDataProc::Fft(std::int32_t n) {
   FftArrays(m_workA, m_workB, n);
 }
 
+void CDataProc::RealFft(std::int32_t n) {
+  if (!IsPowerOfTwo(n) || n > m_capacity) return;
+  RealFftArrays(m_workA, m_workB, n);
+}
+
+// n real values x in re: the pairs z[j] = x[2j] + i x[2j+1] go through a complex transform of
+// n/2 points, Z; a split pass then gives X[k] = E + W^k O with E = (Z[k] + conj Z[n/2-k]) / 2,
+// O = (Z[k] - conj Z[n/2-k]) / 2i and W = exp(-2 pi i / n), and X[n-k] = conj X[k]. Half the
+// work of the complex transform of the same values, and the same spectrum to rounding.
+void CDataProc::RealFftArrays(float* re, float* im, std::int64_t n) {
+  if (!IsPowerOfTwo(n)) return;
+  if (n < 8) {
+    std::memset(im, 0, static_cast<size_t>(n) * sizeof(float));
+    FftArrays(re, im, n);
+    return;
+  }
+  const std::int64_t h = n / 2;
+  // Z's real parts into im[0, h), its imaginary parts into im[h, n).
+  float* zr = im;
+  float* zi = im + h;
+  for (std::int64_t j = 0; j < h; ++j) {
+    zr[j] = re[2 * j];
+    zi[j] = re[2 * j + 1];
+  }
+  FftArrays(zr, zi, h);
+  // W^k for k < n/4 as the product of a fine and a coarse step, each from its own table.
+  const std::int64_t quarter = n / 4;
+  const std::int64_t fine = std::min<std::int64_t>(quarter, std::int64_t{1} << kFineBits);
+  const std::int64_t coarse = quarter / fine + 1;  // k runs up to n/4 itself
+  const size_t need = static_cast<size_t>(2 * (fine + coarse));
+  if (m_splitTwiddles.size() < need && !m_splitTwiddles.Allocate(need)) return;
+  double* fr = m_splitTwiddles.data();
+  double* fi = fr + fine;
+  double* cr = fi + fine;
+  double* ci = cr + coarse;
+  const double step = -2.0 * std::numbers::pi / static_cast<double>(n);
+  for (std::int64_t k = 0; k < fine; ++k) fr[k] = std::cos(step * k), fi[k] = std::sin(step * k);
+  for (std::int64_t c = 0; c < coarse; ++c) {
+    const double a = step * static_cast<double>(c * fine);
+    cr[c] = std::cos(a), ci[c] = std::sin(a);
+  }
+  // k = 0 and k = n/2: both real.
+  const double a0 = zr[0], b0 = zi[0];
+  re[0] = static_cast<float>(a0 + b0), im[0] = 0.0f;
+  re[h] = static_cast<float>(a0 - b0), im[h] = 0.0f;
+  // The pair k, n/2 - k reads and writes the places k, n/2 - k, n/2 + k and n - k alone.
+  for (std::int64_t c = 0; c < coarse; ++c) {
+    const std::int64_t k0 = std::max<std::int64_t>(c * fine, 1), k1 = std::min((c + 1) * fine, quarter + 1);
+    const double wcr = cr[c], wci = ci[c];
+    for (std::int64_t k = k0; k < k1; ++k) {
+      const std::int64_t f = k - c * fine;
+      const double wr = wcr * fr[f] - wci * fi[f], wi = wcr * fi[f] + wci * fr[f];  // W^k
+      const std::int64_t m = h - k;
+      const double ar = zr[k], ai = zi[k], br = zr[m], bi = -static_cast<double>(zi[m]);  // Z[k], conj Z[m]
+      // X[k] = E + W^k O.
+      const double er = (ar + br) / 2, ei = (ai + bi) / 2;
+      const double orr = (ai - bi) / 2, oi = -(ar - br) / 2;
+      const double xr = er + wr * orr - wi * oi, xi = ei + wr * oi + wi * orr;
+      // X[m] from Z[m] and conj Z[k]: E' = conj E, O' = conj O, W^m = -conj W^k.
+      const double er2 = er, ei2 = -ei;
+      const double or2 = orr, oi2 = -oi;
+      const double vr = -wr, vi = wi;
+      const double yr = er2 + vr * or2 - vi * oi2, yi = ei2 + vr * oi2 + vi * or2;
+      re[k] = static_cast<float>(xr), im[k] = static_cast<float>(xi);
+      re[n - k] = static_cast<float>(xr), im[n - k] = static_cast<float>(-xi);
+      re[m] = static_cast<float>(yr), im[m] = static_cast<float>(yi);
+      re[h + k] = static_cast<float>(yr), im[h + k] = static_cast<float>(-yi);
+    }
+  }
+}
+
 void CDataProc::InverseFft(std::int32_t n) {
   const float fn = static_cast<float>(n);
   for (std::int32_t k = 0; k < n; ++k) {
@@ -264,7 +335,7 @@ void CDataProc::FourierSmooth(std::int32_t start, std::int32_t end) {
   std::int32_t n;
   float m1, slope;
   if (!Detrend(start, end, n, m1, slope)) return;
-  Fft(n);
+  RealFft(n);
   const float v = std::fabs(TimeStep()) * static_cast<float>(n) * m_cutoffFrequency;
   std::int64_t kc = BinOf(v, n / 2);
   if (kc >= n / 2) kc = n / 2 - 1;
@@ -278,7 +349,7 @@ void CDataProc::RemoveLineFrequency(std::int32_t start, std::int32_t end) {
   std::int32_t n;
   float m1, slope;
   if (!Detrend(start, end, n, m1, slope)) return;
-  Fft(n);
+  RealFft(n);
   m_notchFundamental = 1;
   const float scale = static_cast<float>(n) * std::fabs(TimeStep());
   const bool wanted[3] = {true, m_notchSecond != 0, m_notchThird != 0};
@@ -300,8 +371,7 @@ void CDataProc::RemoveLineFrequency(std::int32_t start, std::int32_t end) {
 void CDataProc::FftBandPass(std::int32_t n, std::int32_t k) {
   if (!IsPowerOfTwo(n) || n > m_capacity) return;
   std::memcpy(m_workA, m_y, static_cast<size_t>(n) * sizeof(float));
-  std::memset(m_workB, 0, static_cast<size_t>(n) * sizeof(float));
-  Fft(n);
+  RealFft(n);
   auto zero = [&](std::int64_t lo, std::int64_t hi) {
     lo = std::max<std::int64_t>(lo, 0);
     hi = std::min<std::int64_t>(hi, n - 1);
@@ -322,9 +392,8 @@ void CDataProc::FourierSpectrum(std::int32_t start, std::int32_t end) {
   const bool threeBlocks = m_spectrumPart == 0 && n <= 32768;
   if (threeBlocks && !Reserve(3 * static_cast<std::int64_t>(n))) return;
   std::memcpy(m_workA, m_y + start, static_cast<size_t>(length) * sizeof(float));
-  std::memset(m_workB, 0, static_cast<size_t>(n) * sizeof(float));
   for (std::int32_t j = length; j < n; ++j) m_workA[j] = 0.0f;
-  Fft(n);
+  RealFft(n);
   m_pointCount = n;
   const float fn = static_cast<float>(n);
   auto value = [&](float v) {
@@ -371,7 +440,7 @@ bool CDataProc::FftInterpolate(std::int32_t start, std::int32_t end, std::int32_
   std::int32_t nn;
   float m1, slope;
   if (!Detrend(start, end, nn, m1, slope)) return false;
-  Fft(nn);
+  RealFft(nn);
   const std::int64_t shift = m - n;
   for (std::int64_t k = n - 1; k >= n / 2; --k) {
     m_workA[k + shift] = m_workA[k];

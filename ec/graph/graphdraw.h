@@ -64,6 +64,10 @@ class CGraphDraw {
 
   // --- curves and symbols (graphpoints.cpp) ---
   void PlotPoint(DC& dc, float x, float y);
+  // PlotPoint for the points first, first + step, ... of a range, ending on its last point (the
+  // view's curve walk). The same drawing; a line through many points per pixel column leaves
+  // out the work of the points inside the run already drawn in their column.
+  void PlotPoints(DC& dc, const float* x, const float* y, std::int64_t first, std::int64_t end, int step);
   void DrawPointAt(DC& dc, int x, int y);
   void ComputeSymbolShapes(DC& dc);
 
@@ -164,6 +168,19 @@ class CGraphDraw {
   bool m_havePrevSymbol = false;
   platform::Point m_prevSymbolDev;
 };
+
+// The indices a walk over [first, end) with step s plots: i, i + s, ..., always ending on end - 1.
+template <class F>
+void WalkRange(std::int64_t first, std::int64_t end, int s, F&& f) {
+  if (s < 1) s = 1;
+  for (std::int64_t i = first; i < end;) {
+    f(i);
+    std::int64_t next = i + s;
+    if (next >= end && next < end + s - 1) next = end - 1;
+    if (next <= i) break;
+    i = next;
+  }
+}
 
 // The number of the k-th entry of the symbol interval list (1, 2, 4, 5, 8 ... 512);
 // k outside 1..17 is held to the nearest end.

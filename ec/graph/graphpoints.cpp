@@ -86,6 +86,98 @@ void CGraphDraw::PlotPoint(DC& dc, float x, float y) {
   DrawPointAt(dc, px, py);
 }
 
+void CGraphDraw::PlotPoints(DC& dc, const float* x, const float* y, std::int64_t first, std::int64_t end, int step) {
+  auto walk = [&](auto&& plot) { WalkRange(first, end, step, plot); };
+  const float xr = m_fXMax - m_fXMin, yr = m_fYMax - m_fYMin;
+  const bool line = !m_bSpectrum && m_nSymbol == kStyleLine && g_penSelect == 0;
+  if (!line || !(xr != 0.0f) || !(yr != 0.0f) || !std::isfinite(xr) || !std::isfinite(yr)) {
+    walk([&](std::int64_t i) { PlotPoint(dc, x[i], y[i]); });
+    return;
+  }
+  // PlotPoint and the line style of DrawPointAt, with the mapping and the pen taken once. In the
+  // column of the last point, the logical y values of the points mapped there span device rows
+  // inside the drawn run (the mapping is monotonic): a point with the same logical x whose y lies
+  // in that span only moves the position, as DrawPointAt would find, without being mapped.
+  const float t = std::fabs(xr) * 1e-6f;
+  const float xLo = m_fXMin - t, xHi = m_fXMax + t, xMin = m_fXMin, yMin = m_fYMin, yMax = m_fYMax;
+  const float width = static_cast<float>(m_nBoxRight - m_nBoxLeft), height = static_cast<float>(m_nBoxTop - m_nBoxBottom);
+  const platform::Mapping map = dc.GetMapping();
+  const bool thin = dc.Rop() == platform::RasterOp::CopyPen && map.LengthToDevice(dc.CurrentPen().width) <= 1;
+  int lastPx = 0, spanLo = 0, spanHi = -1;
+  // The points a block at a time: their logical positions and whether they lie in the range,
+  // worked out in one loop that the compiler vectorises (PlotPoint's arithmetic, point by point).
+  constexpr int kBlock = 512;
+  float bx[kBlock], by[kBlock];
+  int bpx[kBlock], bpy[kBlock], inside[kBlock];
+  int m = 0;
+  // TruncInt for the points in the range (within the box, far inside the int range); the others'
+  // positions are not used, only kept defined.
+  auto trunc = [](float v) {
+    v = v == v ? v : 0.0f;
+    return static_cast<int>(std::min(std::max(v, -2.0e9f), 2.0e9f));
+  };
+  auto flush = [&] {
+    const int count = m;
+    for (int j = 0; j < count; ++j) {
+      const float xv = bx[j], yv = by[j];
+      const bool finite = (xv - xv == 0.0f) & (yv - yv == 0.0f);
+      inside[j] = finite & (xv >= xLo) & (xv <= xHi) & (yv >= yMin) & (yv <= yMax);
+      bpx[j] = trunc(width * (xv - xMin) / xr);
+      bpy[j] = trunc(height * (yv - yMin) / yr);
+    }
+    for (int j = 0; j < count; ++j) {
+      if (!inside[j]) {
+        m_bPenUp = 1;
+        continue;
+      }
+      const int px = m_bXReversed ? m_nBoxRight - bpx[j] : m_nBoxLeft + bpx[j];
+      const int py = m_bYReversed ? m_nBoxTop - bpy[j] : m_nBoxBottom + bpy[j];
+      if (m_bPenUp) {
+        dc.MoveTo(px, py);
+        m_bPenUp = 0;
+        const Point d = map.ToDevice({px, py});
+        m_line.valid = thin;
+        m_line.lastLogical = {px, py};
+        m_line.devX = d.x;
+        m_line.devLo = m_line.devHi = d.y;
+        lastPx = px, spanLo = spanHi = py;
+        continue;
+      }
+      const bool cached = m_line.valid && dc.CurrentPosition() == m_line.lastLogical;
+      if (cached && px == lastPx && py >= spanLo && py <= spanHi) {
+        dc.MoveTo(px, py);
+        m_line.lastLogical = {px, py};
+        continue;
+      }
+      const Point d = map.ToDevice({px, py});
+      if (cached && d.x == m_line.devX && d.y >= m_line.devLo && d.y <= m_line.devHi) {
+        dc.MoveTo(px, py);
+        spanLo = std::min(spanLo, py), spanHi = std::max(spanHi, py);
+      } else {
+        dc.LineTo(px, py);
+        if (cached && d.x == m_line.devX) {
+          m_line.devLo = std::min(m_line.devLo, d.y);
+          m_line.devHi = std::max(m_line.devHi, d.y);
+          spanLo = std::min(spanLo, py), spanHi = std::max(spanHi, py);
+        } else {
+          m_line.valid = thin;
+          m_line.devX = d.x;
+          m_line.devLo = m_line.devHi = d.y;
+          spanLo = spanHi = py;
+        }
+      }
+      m_line.lastLogical = {px, py};
+      lastPx = px;
+    }
+    m = 0;
+  };
+  walk([&](std::int64_t i) {
+    bx[m] = x[i], by[m] = y[i];
+    if (++m == kBlock) flush();
+  });
+  flush();
+}
+
 void CGraphDraw::DrawPointAt(DC& dc, int x, int y) {
   if (g_penSelect == 1) {
     dc.MoveTo(x, y);

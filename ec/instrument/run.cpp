@@ -73,11 +73,7 @@ void CRun::SendCommonStartBlock(bool countWord) {
 
 void CRun::SendCommand(std::uint32_t code) {
   m_port.m_model = m_model;
-  m_linkOk = m_port.CheckLink();
-  for (int retry = 0; retry < 10 && m_linkOk != 1; ++retry) {
-    WaitPumping(200);
-    m_linkOk = m_port.CheckLink();
-  }
+  m_linkOk = m_port.CheckLinkRetrying(kLinkRetries, [this](std::uint32_t ms) { WaitPumping(ms); });
   if (m_linkOk != 1) {
     m_linkOk = 0;
     return;
@@ -309,6 +305,10 @@ std::int32_t CRun::WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentS
       std::max<std::uint32_t>(m_replyTimeoutMs, static_cast<std::uint32_t>(platform::SerialPort::MinimumWaitMs()));
   if (m_port.Failed() || platform::TickCount() - *silentSince >= limit) {
     // A silent or vanished instrument ends the exchange as a failed link.
+    platform::SerialPort& port = platform::ThePort();
+    if (port.Failed()) NoteLinkFault("the port failed (" + port.LastError() + ")", 0, 0);
+    else if (!m_port.Failed())
+      NoteLinkFault("no byte of the instrument's data", limit, platform::TickCount() - *silentSince);
     m_linkOk = 0;
     g_linkOk = 0;
     m_abortState = 1;
@@ -337,6 +337,7 @@ float CRun::ReadValueWait2(platform::DrawContext* dc) {
   if (m_port.Failed()) {
     m_linkOk = 0;
     m_abortState = 1;
+    m_dataCut = 1;
     return 0.0f;
   }
   return static_cast<float>(b0 + 256 * b1);
@@ -352,6 +353,7 @@ float CRun::ReadValueWait3(platform::DrawContext* dc) {
   if (m_port.Failed()) {
     m_linkOk = 0;
     m_abortState = 1;
+    m_dataCut = 1;
     return 0.0f;
   }
   return static_cast<float>(static_cast<long double>(b0) + 256.0L * rest);
@@ -366,7 +368,10 @@ float CRun::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
     std::int32_t b;
     while ((b = WaitOneByte(dc, &since)) == -1) {
     }
-    if (b == -2) return 0.0f;
+    if (b == -2) {
+      if (i > 0 && m_linkOk == 0) m_dataCut = 1;  // a value that came in part
+      return 0.0f;
+    }
     v += static_cast<float>(b) * scale;
     scale *= 256;
   }
@@ -383,6 +388,9 @@ float CRun::MeanReading(double sum, double count) {
   // at either end of the range may come out a little beyond it. A garbled word lies far beyond.
   constexpr double kMargin = 0.01 * 65536.0;
   if (mean >= -kMargin && mean <= 65535.0 + kMargin) return static_cast<float>(mean);
+  NoteLinkFault(platform::Format("a reading outside the converter's range (mean %.0f of 0-65535: bytes lost or garbled)", mean),
+                0, 0);
+  m_dataCut = 1;
   m_linkOk = 0;
   g_linkOk = 0;
   m_abortState = 1;

@@ -68,6 +68,8 @@ constexpr std::int32_t kRunErrorNoReference = 102;  // the galvanostat's referen
 
 class CRun {
  public:
+  // A failed link check is made again this many times, 200 ms apart, before the link counts as failed.
+  static constexpr int kLinkRetries = 10;
   CRun();
   ~CRun();
   CRun(const CRun&) = delete;
@@ -175,6 +177,9 @@ class CRun {
   void WriteTmpHeader();
   // Closes the retrieve file; a failure to create or write it is reported once per run.
   void CloseTmpFile();
+  // A run that a fault in the instrument's data ended keeps the points before the one read
+  // last (the arrays' count and the retrieve file).
+  void DropPointBeforeFault();
   void ReportTmpError();
   static std::string RetrievePathText();
   static void RegisterLoop(std::int32_t technique, RunLoopFn fn);
@@ -342,6 +347,10 @@ class CRun {
   std::int32_t m_headerSpareWord = 0;
   std::int32_t m_ocpCenter = 0, m_ocpAsInitE = 0;
   std::int32_t m_tmpFileOpen = 0;
+  // The retrieve file's length where the values of the last point written begin, and the
+  // point count then (the values of a point are written before the count rises).
+  long m_tmpRecordStart = -1;
+  std::int32_t m_tmpRecordPoint = -1;
   std::string m_tmpError;           // why the retrieve file could not be written ("" none)
   std::int32_t m_tmpErrorShown = 0;
   std::int32_t m_simulation = 0;
@@ -506,6 +515,10 @@ class CRun {
   // Run state.
   std::int32_t m_linkOk = 0;
   std::int32_t m_abortState = 0;
+  // A link fault struck inside the instrument's data: a value came in part, or a reading was
+  // one the converter cannot make. Bytes were lost or garbled, and the point read before it
+  // may hold them: the run does not keep it.
+  std::int32_t m_dataCut = 0;
   std::int32_t m_statusTopY = 10000;
   std::int32_t m_startTick = 0;
   std::int32_t m_lastRemainTick = 0;

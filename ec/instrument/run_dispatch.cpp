@@ -1,12 +1,16 @@
 // The run dispatcher: validation with its run errors, hardware set-up, the live
 // plot frame, the technique's acquisition loop and the return to idle.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "base/frameflags.h"
 #include "base/techname.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
+#include "instrument/serialport.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/ui.h"
@@ -203,10 +207,23 @@ std::int32_t CRun::PrepareParameters() {
   return 0;
 }
 
+void CRun::DropPointBeforeFault() {
+  --m_iNN;
+  // Its values leave the retrieve file too.
+  if (m_tmpFile && m_tmpRecordPoint == m_iNN && m_tmpRecordStart >= 0) {
+    std::fflush(m_tmpFile);
+    if (::ftruncate(::fileno(m_tmpFile), m_tmpRecordStart) == 0) std::fseek(m_tmpFile, m_tmpRecordStart, SEEK_SET);
+  }
+  std::fprintf(stderr, "Bytes of the instrument's data were lost or garbled: point %d, read just before, is not kept.\n",
+               static_cast<int>(m_iNN + 1));
+}
+
 std::int32_t CRun::Run(platform::DrawContext* dc) {
   // 1-3. Start state, logical frame, status font and lines.
   m_iNN = 0;
   m_lastRunError = 0;
+  m_dataCut = 0;
+  ClearLinkFault();
   if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
   g_runPlotToggleRequested = 0;
   SetFullClientMapping(dc);
@@ -270,9 +287,10 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   m_secmSignalKind = t == kTechPsc ? m_secmMode : 0;
   if (t != kTechCp) m_twoChannelData = 0;
   m_secondChannel = m_e2On = m_i2On = m_e2Scan = m_e2DiffScan = m_sens2Index = m_electrode2On = 0;
-  // 10. Link.
+  // 10. Link: checked as every command's check is, so that an echo that a loaded machine
+  // delays past one check's 110 ms does not end the run (a dead link still does, in seconds).
   m_port.m_model = m_model;
-  m_linkOk = m_port.CheckLink();
+  m_linkOk = m_port.CheckLinkRetrying(kLinkRetries, [this](std::uint32_t ms) { WaitPumping(ms); });
   if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
   // 11. Identification, once after start-up.
   if (!g_instrumentIdentified || g_instrumentId.empty()) {
@@ -408,6 +426,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // 32, 33. The loop.
   std::int32_t result = DispatchLoop(dc);
   // 34. After the loop.
+  if (m_linkOk != 1 && m_dataCut && m_iNN > 0) DropPointBeforeFault();
   CloseTmpFile();
   SetFullClientMapping(dc);
   if (dc && In(t, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 17, 18, 19, 20, 22, 28, 33, 37, 41}))

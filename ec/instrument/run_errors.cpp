@@ -1,12 +1,14 @@
 // Run error codes and texts, the stage limit messages, the retrieve file and
 // the table of acquisition loops.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
 
 #include "instrument/retrieve.h"
 #include "instrument/run.h"
+#include "instrument/serialport.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 
@@ -78,6 +80,10 @@ std::string CRun::LimitMessageText(std::int32_t code) {
 
 void CRun::ShowRunError(std::int32_t code) {
   m_lastRunError = code;
+  // The log says which wait ran out (or which reading could not be one), and its bound.
+  if (code == kRunErrorLinkFailed)
+    std::fprintf(stderr, "Link failed after %d points: %s.\n", static_cast<int>(m_iNN),
+                 LinkFaultText().empty() ? "the instrument did not answer" : LinkFaultText().c_str());
   platform::Beep(platform::BeepKind::Default);
   platform::MessageBox(RunErrorText(code), "Error", platform::Buttons::Ok, platform::Icon::Stop);
 }
@@ -95,6 +101,10 @@ void CRun::WriteTmpValue(const void* value4) {
   std::uint32_t v;
   std::memcpy(&v, value4, 4);
   for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(v >> (8 * k));
+  if (m_iNN != m_tmpRecordPoint) {
+    m_tmpRecordPoint = m_iNN;
+    m_tmpRecordStart = std::ftell(m_tmpFile);
+  }
   // Unbuffered: every value is in the file as soon as it is written. A write error
   // does not stop the run: the file is given up and the run says so when it ends.
   if (std::fwrite(b, 1, 4, m_tmpFile) != 4) {

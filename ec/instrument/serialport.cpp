@@ -1,5 +1,6 @@
 #include "instrument/serialport.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "base/settings.h"
@@ -29,6 +30,26 @@ bool AwaitByte(std::uint8_t want, int ms) {
   }
 }
 }  // namespace
+
+namespace {
+LinkFault g_lastFault;
+std::uint32_t Bounded(long long ms) { return static_cast<std::uint32_t>(std::max<long long>(ms, 0)); }
+// The bound a wait of ms really has (the tests raise the shortest wait).
+std::uint32_t BoundOf(int ms) { return static_cast<std::uint32_t>(std::max(ms, platform::SerialPort::MinimumWaitMs())); }
+}  // namespace
+
+void NoteLinkFault(std::string what, std::uint32_t boundMs, std::uint32_t waitedMs) {
+  g_lastFault = {std::move(what), boundMs, waitedMs};
+}
+void ClearLinkFault() { g_lastFault = {}; }
+const LinkFault& LastLinkFault() { return g_lastFault; }
+
+std::string LinkFaultText() {
+  const LinkFault& f = g_lastFault;
+  if (f.what.empty()) return {};
+  if (f.boundMs == 0) return f.what;
+  return f.what + " within " + std::to_string(f.boundMs) + " ms (waited " + std::to_string(f.waitedMs) + " ms)";
+}
 
 CSerialPort::CSerialPort() = default;
 
@@ -86,19 +107,42 @@ std::int32_t CSerialPort::WriteByte(std::uint8_t byte) {
 
 std::int32_t CSerialPort::CheckLink() {
   m_failed = false;
+  platform::SerialPort& port = platform::ThePort();
   // A port that cannot be written or read is a failed link at once.
-  if (!platform::ThePort().IsOpen() || !WriteByte(wire::kSyncByte) ||
-      !AwaitByte(wire::kSyncByte, wire::kLinkTimeoutMs)) {
+  if (!port.IsOpen() || !WriteByte(wire::kSyncByte)) {
+    NoteLinkFault(port.IsOpen() ? "the port could not be written (" + port.LastError() + ")" : "the port is not open", 0, 0);
     g_linkOk = 0;
     return 0;
   }
-  if (!WriteByte(wire::IdByteForModel(m_model))) return 0;
+  long long t0 = NowMs();
+  if (!AwaitByte(wire::kSyncByte, wire::kLinkTimeoutMs)) {
+    NoteLinkFault(port.Failed() ? "the port failed (" + port.LastError() + ")" : "no echo of the link check's sync byte",
+                  port.Failed() ? 0 : BoundOf(wire::kLinkTimeoutMs), Bounded(NowMs() - t0));
+    g_linkOk = 0;
+    return 0;
+  }
+  if (!WriteByte(wire::IdByteForModel(m_model))) {
+    NoteLinkFault("the port could not be written (" + port.LastError() + ")", 0, 0);
+    return 0;
+  }
   g_linkOk = 1;
+  t0 = NowMs();
   if (!AwaitByte(wire::kAnswerByte, wire::kLinkTimeoutMs)) {
+    NoteLinkFault(port.Failed() ? "the port failed (" + port.LastError() + ")" : "no answer to the link check's model byte",
+                  port.Failed() ? 0 : BoundOf(wire::kLinkTimeoutMs), Bounded(NowMs() - t0));
     g_linkOk = 0;
     return 0;
   }
   return 1;
+}
+
+std::int32_t CSerialPort::CheckLinkRetrying(int retries, const std::function<void(std::uint32_t)>& wait) {
+  std::int32_t ok = CheckLink();
+  for (int k = 0; k < retries && ok != 1; ++k) {
+    wait(200);
+    ok = CheckLink();
+  }
+  return ok;
 }
 
 std::int32_t CSerialPort::ReadByteNoWait() {
@@ -113,7 +157,11 @@ std::int32_t CSerialPort::ReadByteNoWait() {
 std::int32_t CSerialPort::ReadByte() {
   if (m_failed) return 0;  // the exchange has already failed: do not wait again
   std::uint8_t b = 0;
+  const long long t0 = NowMs();
   if (!platform::ThePort().ReadExact(&b, 1, static_cast<int>(kReplyTimeoutMs))) {
+    platform::SerialPort& port = platform::ThePort();
+    NoteLinkFault(port.Failed() ? "the port failed (" + port.LastError() + ")" : "no further byte of a reply",
+                  port.Failed() ? 0 : BoundOf(static_cast<int>(kReplyTimeoutMs)), Bounded(NowMs() - t0));
     MarkFailed();
     return 0;
   }

@@ -4,6 +4,7 @@
 // whether the link failed during its last exchange.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // 1 when the last port open or link check succeeded.
@@ -18,6 +19,10 @@ class CSerialPort {
   std::int32_t OpenPort();
   // Sync byte and its echo, identification byte of m_model and the answer; 1 or 0.
   std::int32_t CheckLink();
+  // The link check, made again up to `retries` times after a failed one with wait(200 ms)
+  // between: an instrument behind a loaded machine may echo late, and a dead link still
+  // fails within about (retries + 1) x 110 ms + retries x 200 ms.
+  std::int32_t CheckLinkRetrying(int retries, const std::function<void(std::uint32_t)>& wait);
   // Writes one byte, retrying for up to 110 ms; 0 (and the link marked failed)
   // when it could not be written.
   std::int32_t WriteByte(std::uint8_t byte);
@@ -60,6 +65,19 @@ class CSerialPort {
   void MarkFailed();
   bool m_failed = false;
 };
+
+// The wait on the instrument that ran out last, or the reading that could not be one: what
+// was awaited, the bound of the wait and how long it lasted (ms). A run that a link fault
+// ends logs it with its "Link failed.".
+struct LinkFault {
+  std::string what;
+  std::uint32_t boundMs = 0, waitedMs = 0;
+};
+void NoteLinkFault(std::string what, std::uint32_t boundMs, std::uint32_t waitedMs);
+void ClearLinkFault();
+const LinkFault& LastLinkFault();
+// "no echo of the link check's sync byte within 110 ms (waited 112 ms)"; empty when none.
+std::string LinkFaultText();
 
 // Texts of the port errors 5-8.
 std::string PortErrorText(std::int32_t code);

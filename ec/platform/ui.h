@@ -86,6 +86,10 @@ class Host {
   virtual int RunModal(Dialog& dialog) = 0;
   // Handles waiting window messages and queued calls, then returns.
   virtual void PumpMessages() = 0;
+  // The pump of long work that polls for Stop thousands of times a second (fits, the CV
+  // simulation): a host whose pump costs time even with nothing queued may pump only every
+  // few milliseconds, so that a Stop still arrives at once. By default every call pumps.
+  virtual void PumpDuringWork() { PumpMessages(); }
   // Queues a call to run on the user-interface thread after the present message.
   virtual void PostCall(std::function<void()> call) = 0;
   virtual std::uint32_t TickCount() = 0;  // milliseconds, wraps like a 32-bit counter
@@ -109,6 +113,7 @@ int MessageBox(const std::string& text, const std::string& caption = {}, Buttons
                Icon icon = Icon::None, int defaultButton = 0);
 void Beep(BeepKind kind = BeepKind::Default);
 inline void PumpMessages() { host().PumpMessages(); }
+inline void PumpDuringWork() { host().PumpDuringWork(); }
 inline std::uint32_t TickCount() { return host().TickCount(); }
 inline void Sleep(std::uint32_t ms) { host().Sleep(ms); }
 

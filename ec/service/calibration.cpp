@@ -33,8 +33,15 @@ void CTest32D::ReadReferenceScale() {
     m_byteCount = 4;
     SendTestCommand(wire::kStoreRead);
     if (m_linkOk != 1) return;
+    // The instrument always answers with the four bytes (all 255 when nothing is stored). Each
+    // is awaited as long as any reply: on a loaded machine a short wait gave up on bytes still
+    // on their way, and the stored scale was lost. A silent instrument is a failed link.
     std::uint32_t b[4];
-    for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint32_t>(m_port.ReadByteTimeout(100));
+    for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint32_t>(m_port.ReadByte());
+    if (m_port.Failed()) {
+      m_linkOk = 0;
+      return;
+    }
     if (b[0] == 255 && b[1] == 255 && b[2] == 255 && b[3] == 255) return;
     double scale = (b[0] + 256.0 * b[1] + 65536.0 * b[2] + 16777216.0 * b[3]) / 32768 / 65536;
     g_rdeCalibration = (scale >= 0.98 && scale <= 1.02) ? static_cast<float>(scale) : 1.0f;
@@ -58,6 +65,7 @@ void CTest32D::CheckAdcCalibration() {
   platform::Sleep(20);
   g_rdeCalibration = 1.0f;
   ReadReferenceScale();
+  if (m_linkOk != 1) return;
 
   m_address = wire::kStoreAdcImage;
   m_byteCount = 4;

@@ -19,7 +19,8 @@ void CTest32D::SendByte(std::int32_t value) { m_port.WriteByte(static_cast<std::
 
 void CTest32D::SendTestCommand(std::int32_t code) {
   m_port.m_model = m_model;
-  m_linkOk = m_port.CheckLink();
+  // Retried as the runner's commands are (the calibration check runs before every run).
+  m_linkOk = m_port.CheckLinkRetrying(CRun::kLinkRetries, [](std::uint32_t ms) { platform::Sleep(ms); });
   if (m_linkOk != 1) {
     m_linkOk = 0;
     return;

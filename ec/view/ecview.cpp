@@ -348,10 +348,12 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
     g.ComputeSymbolShapes(dc);
   }
   if (twoChannel) {
-    WalkRange(start, end, m_step, [&](std::int64_t i) { g.PlotPoint(dc, x[i], y[i]); });
+    g.PlotPoints(dc, x, y, start, end, m_step);
     SwitchCurve(dc, g, ++k);
     const std::int64_t s2 = std::min(len, PN + start), e2 = std::min(len, PN + end);
-    WalkRange(s2, e2, m_step, [&](std::int64_t i) { g.PlotPoint(dc, x[i], y[i]); });
+    g.PlotPoints(dc, x, y, s2, e2, m_step);
+  } else if (tech == 0 && !bars && d.m_baselineShownFrom < 0) {
+    g.PlotPoints(dc, x, y, start, end, static_cast<int>(step));  // a CV has no segment rule here
   } else {
     const std::int64_t ns = pl.firstStepCount;
     const int segs = static_cast<int>(p.m_segments);

@@ -193,6 +193,10 @@ class CEcView : public platform::View {
   // The results' numerical engine, kept between paints so a repaint does not allocate and
   // first-touch its large arrays again; its settings are set afresh on every use.
   std::unique_ptr<CDataProc> m_engine;
+  // The peak searches of the results text, one per pass, with the data and settings they ran
+  // on: a paint of unchanged data puts their results back instead of searching again.
+  struct PeakSearchMemo;
+  std::vector<std::shared_ptr<PeakSearchMemo>> m_peakMemos;
   CDataProc& Engine(std::int64_t points);
   bool m_longWorkPosted = false;
 
@@ -218,16 +222,4 @@ class CEcView : public platform::View {
 
 // The step of a curve point interval index 1..17 (1, 2, 4, 5, 8 ... 512); 1 for any other index.
 int PointIntervalStep(int index);
-// The indices a walk over [first, end) with step s plots: i, i + s, ..., always ending on end - 1.
-template <class F>
-void WalkRange(std::int64_t first, std::int64_t end, int s, F&& f) {
-  if (s < 1) s = 1;
-  for (std::int64_t i = first; i < end;) {
-    f(i);
-    std::int64_t next = i + s;
-    if (next >= end && next < end + s - 1) next = end - 1;
-    if (next <= i) break;
-    i = next;
-  }
-}
 

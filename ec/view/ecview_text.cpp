@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -480,6 +481,68 @@ void CEcView::DrawInsertedTexts(DC& dc) {
 
 // ---- results ----
 
+// One peak search: its range, the engine's settings it ran with, the data and what it left.
+struct CEcView::PeakSearchMemo {
+  bool valid = false, derivative = false;
+  std::int64_t start = 0, end = 0;
+  std::int32_t ints[4] = {};
+  float floats[8] = {};
+  std::vector<float> x, y;
+  // Results.
+  std::int32_t peakCount = 0, peakNegative = 0, order = 0, filterPoints = 0;
+  float sampleInterval = 0;
+  std::int32_t waveBase[CDataProc::kPeakTableSize] = {}, waveUpper[CDataProc::kPeakTableSize] = {};
+  float table[17][CDataProc::kPeakTableSize] = {};
+
+  static void Settings(const CDataProc& e, std::int32_t* i, float* f) {
+    i[0] = e.m_cathodicPositive, i[1] = e.m_technique, i[2] = e.m_peakShape, i[3] = e.m_derivPeakPolarity;
+    f[0] = e.m_peakWidth, f[1] = e.m_maxPeakWidth, f[2] = e.m_minPeakHeight, f[3] = e.m_sampleInterval;
+    f[4] = e.m_sensitivity, f[5] = e.m_scanRate, f[6] = e.m_peakPolarity, f[7] = e.m_stepTime;
+  }
+  // The engine's tables of peaks, in one order for taking and putting back.
+  template <class E, class F>
+  static void Tables(E& e, F&& each) {
+    using P = decltype(&e.m_peakX[0]);
+    P const t[17] = {e.m_peakX,       e.m_peakHeight,   e.m_peakHalfX,    e.m_peakHalfWidth, e.m_peakArea,
+                         e.m_baseLineX1,  e.m_baseLineY1,   e.m_baseLineX2,   e.m_baseLineY2,    e.m_heightLineX1,
+                         e.m_heightLineY1, e.m_heightLineX2, e.m_heightLineY2, e.m_upperLineX1,  e.m_upperLineY1,
+                         e.m_upperLineX2, e.m_upperLineY2};
+    for (int k = 0; k < 17; ++k) each(k, t[k]);
+  }
+  bool Matches(const CDataProc& e, bool deriv, std::int64_t s, std::int64_t en, const float* X, const float* Y) const {
+    std::int32_t i[4];
+    float f[8];
+    Settings(e, i, f);
+    const size_t n = static_cast<size_t>(en - s);
+    return valid && derivative == deriv && start == s && end == en && std::memcmp(i, ints, sizeof i) == 0 &&
+           std::memcmp(f, floats, sizeof f) == 0 && x.size() == n &&
+           (n == 0 || (std::memcmp(x.data(), X + s, n * sizeof(float)) == 0 &&
+                       std::memcmp(y.data(), Y + s, n * sizeof(float)) == 0));
+  }
+  // After a search that ran with the settings i, f.
+  void Take(const CDataProc& e, const std::int32_t* i, const float* f, bool deriv, std::int64_t s, std::int64_t en,
+            const float* X, const float* Y) {
+    std::copy(i, i + 4, ints);
+    std::copy(f, f + 8, floats);
+    derivative = deriv, start = s, end = en;
+    x.assign(X + s, X + en);
+    y.assign(Y + s, Y + en);
+    peakCount = e.m_peakCount, peakNegative = e.m_peakNegative, order = e.m_order, filterPoints = e.m_filterPoints;
+    sampleInterval = e.m_sampleInterval;
+    std::copy(std::begin(e.m_waveBaseIndex), std::end(e.m_waveBaseIndex), waveBase);
+    std::copy(std::begin(e.m_waveUpperIndex), std::end(e.m_waveUpperIndex), waveUpper);
+    Tables(e, [&](int k, const float* from) { std::copy(from, from + CDataProc::kPeakTableSize, table[k]); });
+    valid = true;
+  }
+  void Put(CDataProc& e) const {
+    e.m_peakCount = peakCount, e.m_peakNegative = peakNegative, e.m_order = order, e.m_filterPoints = filterPoints;
+    e.m_sampleInterval = sampleInterval;
+    std::copy(waveBase, waveBase + CDataProc::kPeakTableSize, e.m_waveBaseIndex);
+    std::copy(waveUpper, waveUpper + CDataProc::kPeakTableSize, e.m_waveUpperIndex);
+    Tables(e, [&](int k, float* to) { std::copy(table[k], table[k] + CDataProc::kPeakTableSize, to); });
+  }
+};
+
 bool CEcView::Room(float lines) const {
   return static_cast<float>(m_nLineHeight) * lines <= 9500.0f - static_cast<float>(m_nLineHeight) * m_fTextLine;
 }
@@ -704,7 +767,15 @@ void CEcView::DrawResults(DC& dc) {
     }
     const std::int64_t s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
     const std::int64_t en = std::clamp<std::int64_t>(d.m_plotRangeEnd, s, len);
-    for (std::int64_t i = s; i < en; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
+    const bool fitTech = tech == kTechCa || tech == kTechCc || tech == kTechBe || tech == kTechImpe || tech == kTechQcm;
+    // The peak search of this pass as the last paint made it, when data and settings are the same.
+    if (m_peakMemos.size() <= static_cast<size_t>(pass)) m_peakMemos.resize(static_cast<size_t>(pass) + 1);
+    if (!m_peakMemos[static_cast<size_t>(pass)]) m_peakMemos[static_cast<size_t>(pass)] = std::make_shared<PeakSearchMemo>();
+    PeakSearchMemo& memo = *m_peakMemos[static_cast<size_t>(pass)];
+    const bool searches = !fitTech && !(tech == kTechLsv && pl.channel == 1 && !pl.secondChannel);
+    const bool known = searches && memo.Matches(e, tp, s, en, X, Y);
+    if (!known)
+      for (std::int64_t i = s; i < en; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
 
     // Linear sweep: polarisation resistance on the whole curve.
     if (tech == kTechLsv && pl.channel == 1 && !pl.secondChannel) {
@@ -738,10 +809,16 @@ void CEcView::DrawResults(DC& dc) {
     }
 
     // 4. Peak search.
-    const bool fitTech = tech == kTechCa || tech == kTechCc || tech == kTechBe || tech == kTechImpe || tech == kTechQcm;
-    if (!fitTech) {
+    if (known) {
+      memo.Put(e);
+    } else if (!fitTech) {
+      std::int32_t settings[4];
+      float values[8];
+      PeakSearchMemo::Settings(e, settings, values);
       if (tp) e.SearchDerivativePeaks(static_cast<std::int32_t>(s), static_cast<std::int32_t>(en));
       else e.SearchPeaks(static_cast<std::int32_t>(s), static_cast<std::int32_t>(en));
+      memo.valid = false;
+      if (searches) memo.Take(e, settings, values, tp, s, en, X, Y);
     } else {
       e.m_peakCount = 0;
     }

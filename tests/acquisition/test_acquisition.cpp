@@ -11,7 +11,9 @@
 #include "acquisition/acquisition.h"
 #include "base/frameflags.h"
 #include "instrument/run.h"
+#include "instrument/retrieve.h"
 #include "instrument/runflags.h"
+#include "instrument/serialport.h"
 #include "platform/draw.h"
 #include "platform/paths.h"
 
@@ -168,6 +170,48 @@ TEST_F(AcqTest, GarbledReadingsEndTheRunAsAFailedLink) {
   }
   // Garbles hit most runs at 1% of the bytes: some of them after points came, which stay.
   EXPECT_GE(endedMidRun, 2);
+}
+
+// A byte lost or garbled in the instrument's data ends the run as a failed link where it
+// shows, which may be a reading after the one it struck (a lost byte shifts the next reading
+// into the last): the point read before the fault is not kept, neither in the arrays nor in
+// the retrieve file, and every point kept is the clean run's. The log names the fault.
+TEST_F(AcqTest, APointReadJustBeforeAFaultInTheDataIsNotKept) {
+  auto lsv = [](CRun& r) {
+    Common(r, 1);
+    r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.001f, r.m_segments = 1;
+  };
+  std::vector<float> clean;
+  {
+    Start({100.0});
+    CRun r;
+    lsv(r);
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    ASSERT_EQ(r.m_iNN, 500);
+    clean.assign(r.m_y, r.m_y + r.m_iNN);
+  }
+  int dropped = 0;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    TearDown();
+    quit_ = false;
+    host_->boxes.clear();
+    SetUp();
+    qevsim::Options opt{100.0};
+    opt.drop = 0.002, opt.seed = seed;
+    Start(opt);
+    CRun r;
+    lsv(r);
+    r.Run(nullptr);
+    if (r.m_linkOk == 1 || !r.m_dataCut) continue;
+    ++dropped;
+    EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+    EXPECT_NE(LinkFaultText().find("a reading outside the converter's range"), std::string::npos) << LinkFaultText();
+    EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 8u * r.m_iNN);
+    for (std::int32_t k = 0; k < r.m_iNN; ++k)
+      ASSERT_NEAR(r.m_y[k], clean[k], 0.05 * std::fabs(clean[k]) + 2e-8) << "point " << k << " of " << r.m_iNN;
+  }
+  EXPECT_GE(dropped, 2);
 }
 
 TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {

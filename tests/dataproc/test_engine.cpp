@@ -131,18 +131,23 @@ TEST(DataProcEngine, FftOfAPureCosine) {
 
 // The transform against a double-precision one, for every length up to past the
 // blocks that run in the cache (both parities of the stages left over), with real
-// and complex data: equal within the rounding of floats.
+// and complex data: equal within the rounding of floats. Real data also through the
+// transform of real values (half the length and a split pass), whatever the imaginary
+// array held before.
 TEST(DataProcEngine, FftAgreesWithAReferenceTransform) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   for (int bits = 1; bits <= 17; ++bits) {
     const int n = 1 << bits;
-    CDataProc e(n);
+    const bool real = bits % 4 < 2;
+    CDataProc e(n), r(n);
     std::vector<std::complex<double>> ref(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j) {
       e.m_workA[j] = static_cast<float>(u(rng));
-      e.m_workB[j] = bits % 2 ? 0.0f : static_cast<float>(u(rng));
+      e.m_workB[j] = real ? 0.0f : static_cast<float>(u(rng));
       ref[static_cast<size_t>(j)] = {e.m_workA[j], e.m_workB[j]};
+      r.m_workA[j] = e.m_workA[j];
+      r.m_workB[j] = 1e30f;
     }
     // Reference: iterative radix-2 in double, every twiddle from its own angle.
     for (int i = 0, j = 0; i < n; ++i) {
@@ -162,11 +167,17 @@ TEST(DataProcEngine, FftAgreesWithAReferenceTransform) {
           a = a + t;
         }
     e.Fft(n);
-    double worst = 0;
+    double worst = 0, worstReal = 0;
     for (int k = 0; k < n; ++k)
       worst = std::max(worst, std::abs(std::complex<double>(e.m_workA[k], e.m_workB[k]) - ref[static_cast<size_t>(k)]));
     // Bins of about sqrt(n); each of the log2 n stages rounds to a float.
     EXPECT_LT(worst, 3e-7 * bits * std::sqrt(n)) << n;
+    if (!real) continue;
+    r.RealFft(n);
+    for (int k = 0; k < n; ++k)
+      worstReal =
+          std::max(worstReal, std::abs(std::complex<double>(r.m_workA[k], r.m_workB[k]) - ref[static_cast<size_t>(k)]));
+    EXPECT_LT(worstReal, 3e-7 * bits * std::sqrt(n)) << "real " << n;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "instrument/retrieve.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
+#include "instrument/serialport.h"
 #include "platform/draw.h"
 #include "platform/paths.h"
 #include "service/test32d.h"
@@ -529,6 +530,45 @@ TEST_F(RunnerSimTest, CalibrationCheckLoadsTheStoreAndOcpReadsTheCell) {
   double e = run.ReadOcp();
   EXPECT_EQ(run.m_linkOk, 1);
   EXPECT_NEAR(e, -0.25, 0.002);  // the cell's open-circuit potential, sign of the program
+}
+
+// The run's first link check is made again when its echo comes late, as every command's is:
+// a loaded machine does not fail the run, and the log of a failed link names the wait.
+TEST_F(RunnerSimTest, ALateEchoOfTheRunsFirstLinkCheckDoesNotFailTheRun) {
+  qevsim::RegisterStream(13, StubStream);
+  qevsim::Options opt{50.0};
+  opt.firstEchoLagSec = 1.5;  // beyond the shortest wait the tests allow (1 s)
+  Start(opt);
+  CRun::RegisterLoop(4, StubLoop);
+  CRun run;
+  FillStubRun(run);
+  EXPECT_EQ(run.Run(nullptr), 1) << host_->LastBoxText();
+  EXPECT_EQ(run.m_linkOk, 1);
+  EXPECT_GT(run.m_iNN, 0);
+  for (const auto& b : host_->boxes) EXPECT_NE(b.spec.text, "Link failed.");
+  // What the failed first check waited for, and its bound.
+  EXPECT_EQ(LinkFaultText().rfind("no echo of the link check's sync byte within 1000 ms (waited ", 0), 0u)
+      << LinkFaultText();
+}
+
+// Store replies that come late, as on a loaded machine, are waited for: the check reads the
+// store as it is, asks nothing and leaves the link sound (a short wait for the reference
+// scale once left its bytes queued ahead of the calibration image, which then failed).
+TEST_F(RunnerSimTest, LateStoreRepliesAreWaitedFor) {
+  qevsim::Options opt{50.0};
+  opt.storeReplyLagSec = 1.5;  // beyond the shortest wait the tests allow (1 s), within a reply's bound
+  Start(opt);
+  // A stored reference scale of 1.01 (in units of 2^-31).
+  const auto v = static_cast<std::uint32_t>(std::lround(1.01 * 2147483648.0));
+  sim_->PokeStore(wire::kStoreRefScale, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                         static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
+  CRun run;
+  run.CheckAdcCalibration();
+  EXPECT_EQ(run.m_linkOk, 1);
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  EXPECT_NEAR(g_rdeCalibration, 1.01f, 1e-5);
+  EXPECT_NEAR(g_adcScale[0], 1.0f, 1e-3);
+  EXPECT_NEAR(g_adcOffset[1], 0.0f, 1e-4);
 }
 
 // Declining a calibration prompt ends the check at once: the failing value is repaired,

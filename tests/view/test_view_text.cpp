@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "datafile/datafile.h"
 #include "instrument/runflags.h"
@@ -131,6 +132,47 @@ TEST_F(ViewTest, HeaderAndResultsOfAKnownVoltammogram) {
   for (const auto& op : pv.dc.Ops())
     if (op.rop == platform::RasterOp::Not && op.kind == platform::DrawOp::Kind::Line) ++inverted;
   EXPECT_EQ(inverted, 0);
+}
+
+// The peak search of the results is kept from paint to paint while the data and the settings
+// stay: a second paint shows what the first did, and a paint after the data or a setting
+// changed shows what a new view shows.
+TEST_F(ViewTest, ResultsFollowTheDataFromPaintToPaint) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 1000);
+  d.m_snapshot.paramValue19 = 0.2f, d.m_snapshot.paramValue20 = 1.0f, d.m_snapshot.paramValue21 = 1e-9f;
+  d.PreparePlotData();
+  g_showResultScreen = g_showBaselineScreen = 1;
+  g_reportPeakPotential = g_reportPeakCurrent = 1;
+  g_cathodicPositive = 0;
+  d.m_dataDrawn = 1;
+  Painted pv(d);
+  const auto first = pv.Paint();
+  const auto firstOps = pv.dc.Ops().size();
+  EXPECT_EQ(pv.Paint(), first);
+  EXPECT_EQ(pv.dc.Ops().size(), firstOps);
+  auto fresh = [&] {
+    Painted other(d);
+    return other.Paint();
+  };
+  const std::function<void()> changes[] = {
+      [&] {  // the peaks move to 0.3 V
+        for (int i = 0; i < 2000; ++i) {
+          const float e = d.m_workX[i];
+          const float g = std::exp(-((e - 0.3f) * (e - 0.3f)) / (2 * 0.02f * 0.02f));
+          d.m_workY[i] = i < 1000 ? 1e-6f * g + 1e-8f : -0.8e-6f * g - 1e-8f;
+        }
+        d.PreparePlotData();
+      },
+      [&] { d.m_snapshot.paramValue19 = 0.02f; },  // a search range narrower than the peaks
+  };
+  for (const auto& change : changes) {
+    const auto before = pv.Paint();
+    change();
+    const auto after = pv.Paint();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, fresh());
+  }
 }
 
 // Save As names the data as the user typed the name (Linux names differ by case), in the

@@ -899,6 +899,7 @@ void Instrument::Answer(const Packet& p) {
       break;
     }
     case wire::After::StoreRead: {
+      if (opt_.storeReplyLagSec > 0) SleepSec(opt_.storeReplyLagSec);
       for (int k = 0; k < w(1); ++k) {
         int at = w(0) + k;
         std::uint8_t b = at < static_cast<int>(sizeof store_) ? store_[at] : wire::kStoreErased;
@@ -1234,6 +1235,8 @@ void Instrument::Serve(const std::atomic<bool>* quit) {
     // start is the next link check.
     for (;;) {
       std::uint8_t echo = wire::kSyncByte;
+      if (opt_.firstEchoLagSec > 0 && !echoed_) SleepSec(opt_.firstEchoLagSec);
+      echoed_ = true;
       Send(&echo, 1);
       int id = ReadByte(PacketWaitMs(500));
       if (id < 0) break;

@@ -41,6 +41,12 @@ struct Options {
   // or packet once it has begun (the tests raise it: on a loaded machine the program may not be
   // scheduled within the instrument's half second).
   double patience = 1.0;
+  // The replies of the calibration store begin this many seconds late, as from an instrument
+  // behind a busy machine (0: at once).
+  double storeReplyLagSec = 0.0;
+  // The echo of the first link check comes this many seconds late, as from an instrument
+  // behind a busy machine (0: at once).
+  double firstEchoLagSec = 0.0;
   // In process only: while this returns true the instrument's clock stands still, as in a pause
   // (a test holds the instrument until the program has caught up with it or has been heard).
   // Called on the instrument's thread.
@@ -380,6 +386,7 @@ class Instrument {
   std::atomic<bool> stirring_{false};          // commands 33, 34
   std::atomic<bool> purging_{false};           // commands 31, 32
   std::atomic<int> drops_{0};                  // command 35
+  bool echoed_ = false;                        // a link check has been echoed (the instrument's thread)
   std::atomic<int> irRange_{0}, irDacWord_{0};  // commands 46, 57
   std::atomic<bool> stabilizer_{false};        // commands 38, 39
   int loopDac_[3] = {0, 0, 0};                 // command 90: the closed-loop controller's X, Y, Z DACs

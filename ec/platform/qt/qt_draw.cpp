@@ -3,10 +3,25 @@
 #include <QFontMetrics>
 #include <QPainterPath>
 #include <cmath>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "platform/qt/vector_state.h"
 
 namespace platform {
 
 QColor ToQColor(Color c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx"))) static void ZeroUpper() { _mm256_zeroupper(); }
+void ClearUpperVectorState() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) ZeroUpper();
+}
+#else
+void ClearUpperVectorState() {}
+#endif
 
 QtDrawContext::QtDrawContext(QPainter& painter, Size deviceSize, int dpi, bool printing)
     : p_(painter), size_(deviceSize), dpi_(dpi), printing_(printing) {
@@ -59,6 +74,7 @@ QRect QtDrawContext::DeviceRect(const Rect& r) const {
 }
 
 void QtDrawContext::LineTo(int x, int y) {
+  CleanVectorStateOnExit clean;
   ApplyPen();
   Point a = map_.ToDevice(cur_);
   Point b = map_.ToDevice({x, y});
@@ -67,6 +83,7 @@ void QtDrawContext::LineTo(int x, int y) {
 }
 
 void QtDrawContext::Polyline(const Point* pts, int n) {
+  CleanVectorStateOnExit clean;
   if (n < 2) return;
   ApplyPen();
   QPolygon poly(n);
@@ -78,6 +95,7 @@ void QtDrawContext::Polyline(const Point* pts, int n) {
 }
 
 void QtDrawContext::Polygon(const Point* pts, int n) {
+  CleanVectorStateOnExit clean;
   if (n < 2) return;
   ApplyPen();
   ApplyBrush();
@@ -90,18 +108,21 @@ void QtDrawContext::Polygon(const Point* pts, int n) {
 }
 
 void QtDrawContext::Rectangle(const Rect& r) {
+  CleanVectorStateOnExit clean;
   ApplyPen();
   ApplyBrush();
   p_.drawRect(DeviceRect(r));
 }
 
 void QtDrawContext::Ellipse(const Rect& r) {
+  CleanVectorStateOnExit clean;
   ApplyPen();
   ApplyBrush();
   p_.drawEllipse(DeviceRect(r));
 }
 
 void QtDrawContext::Arc(const Rect& r, Point start, Point end) {
+  CleanVectorStateOnExit clean;
   ApplyPen();
   QRect dr = DeviceRect(r);
   Point s = map_.ToDevice(start), e = map_.ToDevice(end);
@@ -114,11 +135,13 @@ void QtDrawContext::Arc(const Rect& r, Point start, Point end) {
 }
 
 void QtDrawContext::FillRect(const Rect& r, Color c) {
+  CleanVectorStateOnExit clean;
   p_.setCompositionMode(QPainter::CompositionMode_SourceOver);  // the raster operation is the pen's only
   p_.fillRect(DeviceRect(r), ToQColor(c));
 }
 
 void QtDrawContext::SetPixel(int x, int y, Color c) {
+  CleanVectorStateOnExit clean;
   Point d = map_.ToDevice({x, y});
   p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   // A dot on a page is as large as a screen pixel is on paper.
@@ -143,6 +166,7 @@ QFont QtDrawContext::MakeFont() const {
 }
 
 void QtDrawContext::TextOut(int x, int y, const std::string& text) {
+  CleanVectorStateOnExit clean;
   // Text is not touched by the pen's raster operation (an inverting mark drawn before it).
   p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   QFont f = MakeFont();
@@ -175,6 +199,7 @@ void QtDrawContext::TextOut(int x, int y, const std::string& text) {
 }
 
 Size QtDrawContext::TextExtent(const std::string& text) {
+  CleanVectorStateOnExit clean;
   QFontMetrics fm(MakeFont());
   int w = fm.horizontalAdvance(QString::fromStdString(text));
   int h = fm.height();
@@ -185,6 +210,7 @@ Size QtDrawContext::TextExtent(const std::string& text) {
 }
 
 void QtDrawContext::DrawPixels(const Rect& r, const Color* pixels, int width, int height) {
+  CleanVectorStateOnExit clean;
   if (width <= 0 || height <= 0 || !pixels) return;
   p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   QImage img(width, height, QImage::Format_RGB32);

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QPointer>
@@ -33,11 +34,13 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/dialog.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_draw.h"
 #include "platform/qt/qt_print.h"
+#include "platform/qt/vector_state.h"
 #include <QClipboard>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -93,15 +96,35 @@ class CanvasWidget : public QWidget {
     bool SetBkOpaque(bool o) override { dc_.SetBkOpaque(o); return DrawContext::SetBkOpaque(o); }
     unsigned SetTextAlign(unsigned a) override { dc_.SetTextAlign(a); return DrawContext::SetTextAlign(a); }
     RasterOp SetRop(RasterOp r) override { dc_.SetRop(r); return DrawContext::SetRop(r); }
-    void LineTo(int x, int y) override { Sync(); dc_.LineTo(x, y); cur_ = {x, y}; w_.update(); }
+    void LineTo(int x, int y) override {
+      Sync();
+      dc_.LineTo(x, y);
+      Dirty(map_.ToDevice(cur_), map_.ToDevice({x, y}), map_.LengthToDevice(pen_.width) + 2);
+      cur_ = {x, y};
+    }
     void Polyline(const Point* p, int n) override { Sync(); dc_.Polyline(p, n); w_.update(); }
     void Polygon(const Point* p, int n) override { Sync(); dc_.Polygon(p, n); w_.update(); }
     void Rectangle(const Rect& r) override { Sync(); dc_.Rectangle(r); w_.update(); }
     void Ellipse(const Rect& r) override { Sync(); dc_.Ellipse(r); w_.update(); }
     void Arc(const Rect& r, Point a, Point b) override { Sync(); dc_.Arc(r, a, b); w_.update(); }
-    void FillRect(const Rect& r, Color c) override { Sync(); dc_.FillRect(r, c); w_.update(); }
+    void FillRect(const Rect& r, Color c) override {
+      Sync();
+      dc_.FillRect(r, c);
+      Dirty(map_.ToDevice({r.left, r.top}), map_.ToDevice({r.right, r.bottom}), 2);
+    }
     void SetPixel(int x, int y, Color c) override { Sync(); dc_.SetPixel(x, y, c); w_.update(); }
-    void TextOut(int x, int y, const std::string& t) override { Sync(); dc_.TextOut(x, y, t); w_.update(); }
+    void TextOut(int x, int y, const std::string& t) override {
+      Sync();
+      dc_.TextOut(x, y, t);
+      if (font_.escapement) {
+        w_.update();
+        return;
+      }
+      // The band of rows the text can reach, across the whole width.
+      const Point d = map_.ToDevice({x, y});
+      const int h = 2 * map_.LengthToDevice(std::abs(font_.height), true) + 4;
+      Dirty({0, d.y - h}, {w_.width(), d.y + h}, 0);
+    }
     Size TextExtent(const std::string& t) override { Sync(); return dc_.TextExtent(t); }
     void DrawPixels(const Rect& r, const Color* px, int w, int h) override { Sync(); dc_.DrawPixels(r, px, w, h); w_.update(); }
     Size DeviceSize() const override { return dc_.DeviceSize(); }
@@ -111,18 +134,24 @@ class CanvasWidget : public QWidget {
       dc_.SetMapping(map_);
       dc_.MoveTo(cur_.x, cur_.y);
     }
+    // Only the rows and columns an operation touched are shown again: long work draws its
+    // progress many times a second, and each show of the whole canvas copies all of it.
+    void Dirty(Point a, Point b, int margin) {
+      w_.update(QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)))
+                    .adjusted(-margin, -margin, margin, margin));
+    }
     CanvasWidget& w_;
     QPainter painter_;
     QtDrawContext dc_;
   };
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     QSize sz = size();
     if (lent_ > 0) {
-      // The canvas is lent to long work: show it as it stands.
+      // The canvas is lent to long work: show what changed as it stands.
       QPainter screen(this);
-      screen.drawImage(0, 0, canvas_);
+      screen.drawImage(event->rect(), canvas_, event->rect());
       return;
     }
     if (canvas_.size() != sz) {
@@ -569,7 +598,23 @@ int QtHost::RunModal(Dialog& dialog) {
   return RunQtDialog(dialog, main_);
 }
 
-void QtHost::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtHost::PumpMessages() {
+  CleanVectorStateOnExit clean;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// processEvents costs microseconds even with an empty queue, which a fit calling it at every
+// trial would spend many times over; once in 10 ms keeps Stop, repaints and input prompt. The
+// coarse clock (a few ms fine) is read at a fraction of the cost of the precise one.
+void QtHost::PumpDuringWork() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  const std::int64_t now = static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  if (now - lastWorkPump_ < 10 && now >= lastWorkPump_) return;
+  PumpMessages();
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  lastWorkPump_ = static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 void QtHost::PostCall(std::function<void()> call) {
   QMetaObject::invokeMethod(app_.get(), [c = std::move(call)] { c(); }, Qt::QueuedConnection);

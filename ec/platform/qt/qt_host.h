@@ -42,6 +42,7 @@ class QtHost : public Host, public WindowSystem {
   bool FontDialog(FontSpec& font) override;
   int RunModal(Dialog& dialog) override;
   void PumpMessages() override;
+  void PumpDuringWork() override;
   void PostCall(std::function<void()> call) override;
   std::uint32_t TickCount() override;
   void Sleep(std::uint32_t ms) override;
@@ -93,6 +94,7 @@ class QtHost : public Host, public WindowSystem {
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QApplication> app_;
   QMainWindow* main_ = nullptr;
+  std::int64_t lastWorkPump_ = -1000;  // when long work pumped last (coarse monotonic ms)
   QMdiArea* mdi_ = nullptr;
   MainFrame* frame_ = nullptr;
   std::vector<QLabel*> panes_;
