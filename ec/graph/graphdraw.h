@@ -169,6 +169,19 @@ class CGraphDraw {
   platform::Point m_prevSymbolDev;
 };
 
+// The indices a walk over [first, end) with step s plots: i, i + s, ..., always ending on end - 1.
+template <class F>
+void WalkRange(std::int64_t first, std::int64_t end, int s, F&& f) {
+  if (s < 1) s = 1;
+  for (std::int64_t i = first; i < end;) {
+    f(i);
+    std::int64_t next = i + s;
+    if (next >= end && next < end + s - 1) next = end - 1;
+    if (next <= i) break;
+    i = next;
+  }
+}
+
 // The number of the k-th entry of the symbol interval list (1, 2, 4, 5, 8 ... 512);
 // k outside 1..17 is held to the nearest end.
 int SymbolIntervalValue(int k);

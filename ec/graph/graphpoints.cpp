@@ -87,16 +87,7 @@ void CGraphDraw::PlotPoint(DC& dc, float x, float y) {
 }
 
 void CGraphDraw::PlotPoints(DC& dc, const float* x, const float* y, std::int64_t first, std::int64_t end, int step) {
-  if (step < 1) step = 1;
-  auto walk = [&](auto&& plot) {
-    for (std::int64_t i = first; i < end;) {
-      plot(i);
-      std::int64_t next = i + step;
-      if (next >= end && next < end + step - 1) next = end - 1;
-      if (next <= i) break;
-      i = next;
-    }
-  };
+  auto walk = [&](auto&& plot) { WalkRange(first, end, step, plot); };
   const float xr = m_fXMax - m_fXMin, yr = m_fYMax - m_fYMin;
   const bool line = !m_bSpectrum && m_nSymbol == kStyleLine && g_penSelect == 0;
   if (!line || !(xr != 0.0f) || !(yr != 0.0f) || !std::isfinite(xr) || !std::isfinite(yr)) {

@@ -182,7 +182,12 @@ class CEcView : public platform::View {
   bool PostLongWork(const char* what);
   void DrawLine(DC& dc, platform::Point from, platform::Point to);
   // Results helpers.
-  void ResultLine(DC& dc, const std::string& text) { m_szText = text; WriteTextLine(dc); }
+  // A results line, written only where it fits whole above the bottom of the text area.
+  void ResultLine(DC& dc, const std::string& text) {
+    if (!Room(1.0f)) return;
+    m_szText = text;
+    WriteTextLine(dc);
+  }
   bool Room(float lines) const;
   int m_step = 1;  // point interval of the curve being walked
   // The results' numerical engine, kept between paints so a repaint does not allocate and
@@ -217,16 +222,4 @@ class CEcView : public platform::View {
 
 // The step of a curve point interval index 1..17 (1, 2, 4, 5, 8 ... 512); 1 for any other index.
 int PointIntervalStep(int index);
-// The indices a walk over [first, end) with step s plots: i, i + s, ..., always ending on end - 1.
-template <class F>
-void WalkRange(std::int64_t first, std::int64_t end, int s, F&& f) {
-  if (s < 1) s = 1;
-  for (std::int64_t i = first; i < end;) {
-    f(i);
-    std::int64_t next = i + s;
-    if (next >= end && next < end + s - 1) next = end - 1;
-    if (next <= i) break;
-    i = next;
-  }
-}
 

@@ -69,4 +69,18 @@ inline std::vector<double> LogFrequencies(double high, double low, int n) {
   return f;
 }
 
+// Ru 100 ohm, Rct 1 kohm, Q 20e-6 with n 0.9, Warburg coefficient 150 ohm s^-1/2, sampled at 60
+// log-spaced frequencies (100 kHz down to 10 mHz) with 1% noise on each component.
+inline Spectrum NoisyRandles(std::uint32_t seed) {
+  Spectrum s;
+  Noise noise(seed);
+  for (double f : LogFrequencies(1e5, 0.01, 60)) {
+    const Complex z = RandlesZ(2 * M_PI * f, 100, 1000, 20e-6, 0.9, 150);
+    s.f.push_back(static_cast<float>(f));
+    s.re.push_back(static_cast<float>(z.real() * (1 + 0.01 * noise.Next())));
+    s.im.push_back(static_cast<float>(z.imag() * (1 + 0.01 * noise.Next())));
+  }
+  return s;
+}
+
 }  // namespace circuit_test
