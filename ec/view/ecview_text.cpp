@@ -944,7 +944,7 @@ void CEcView::DrawResults(DC& dc) {
             if (e.m_peakHeight[k] == 0.0f) continue;
             // A peak's figures are written whole or not at all: none is cut at the bottom.
             const int lines = (g_reportPeakPotential ? 1 : 0) + (g_reportHalfPeak ? (tp ? 0 : 1) + (shape == 0 ? 1 : 0) : 0) +
-                              (g_reportPeakCurrent ? 1 : 0) + (g_reportPeakArea && !(tech == 9 && kind > 1) ? 1 : 0);
+                              (g_reportPeakCurrent ? 1 : 0) + (g_reportPeakArea && !(tech == kTechAcv && kind > 1) ? 1 : 0);
             if (!Room(std::max(3.5f, static_cast<float>(lines)))) break;
             if (g_reportPeakPotential) ResultLine(dc, tp ? fmt("tp = %.2fs", e.m_peakX[k]) : fmt("Ep = %.3fV", e.m_peakX[k]));
             if (g_reportHalfPeak) {
