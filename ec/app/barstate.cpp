@@ -416,9 +416,13 @@ std::string ButtonText(int id) {
 
 void CMFCToolBarQEV::OnReset() {
   std::vector<int> basic = g_basicCommands;
+  // The bar's own layout (its resource) is what a reset gives back: only the commands a user
+  // added leave it.
+  std::vector<int> own;
+  for (const ToolButton& b : m_origResetItems) own.push_back(b.id);
   for (size_t i = m_buttons.size(); i-- > 0;) {
     int id = m_buttons[i].id;
-    if (In(RemovalSet(), id)) {
+    if (In(RemovalSet(), id) && !In(own, id)) {
       m_buttons.erase(m_buttons.begin() + static_cast<long>(i));
     } else if (id == ID_GRAPHICS_PRESENT_DATA_PLOT || id == ID_CONTROL_SECM_PROBE) {
       basic.push_back(id);

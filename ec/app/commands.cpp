@@ -56,8 +56,6 @@ Handler DoWith(F f) {
             else f(static_cast<T&>(t));
           }};
 }
-// Handled by the application skeleton (close, new window).
-const Handler kFramework{CmdOwner::Framework, nullptr};
 const Handler kNone{};
 
 template <class T, class F>
@@ -315,7 +313,8 @@ std::vector<CommandRow> BuildTable() {
           }),
           RuleOf<CEcApp>([](CEcApp&, CmdUI& ui) { ui.Enable(true); })),
       Row(ID_FILE_OPEN, "&Open...\tCtrl+O", Menu(P::File), Menu(P::File), Bar(1, 2), Do(&CEcApp::OnFileOpen), kNoRule),
-      Row(ID_FILE_CLOSE, "&Close", Menu(P::File), kNoMenu, kNoBar, kFramework, kIdle),
+      Row(ID_FILE_CLOSE, "&Close", Menu(P::File), kNoMenu, kNoBar,
+          DoWith<CEcApp>([](CEcApp& a) { a.CloseDocument(a.ActiveDocument()); }), kIdle),
       Row(ID_FILE_SAVE_AS, "Save &As...\tCtrl+S", Menu(P::File), kNoMenu, Bar(1, 3), Do(&CEcDoc::OnFileSaveAs), kHasDataIdle),
       Row(ID_FILE_RETRIEVE, "&Retrieve", Menu(P::File), kNoMenu, kNoBar, Do(&CEcDoc::OnFileRetrieve),
           DocRule([](CEcDoc&, CmdUI& ui) { ui.Enable(g_saveRetrieveDuringRun != 0); })),
@@ -565,7 +564,8 @@ std::vector<CommandRow> BuildTable() {
           RuleOf<CMainFrame>([](CMainFrame&, CmdUI& ui) { ui.Enable(g_impSimMode == 0); }),
           "Customize the toolbars\nCustomize"),
       // Window
-      Row(ID_WINDOW_NEW, "&New Window", Menu(P::Window), kNoMenu, kNoBar, kFramework, kIdle),
+      Row(ID_WINDOW_NEW, "&New Window", Menu(P::Window), kNoMenu, kNoBar,
+          DoWith<CEcApp>([](CEcApp& a) { a.NewWindow(); }), kIdle),
       Row(ID_WINDOW_MANAGER, "&Windows...", Menu(P::Window), kNoMenu, kNoBar, Do(&CMainFrame::OnWindowManager), kNoRule),
       // Help
       Row(ID_HELP_INDEX, "&Help Topics", Menu(P::Help), Menu(P::Help), kNoBar, help, kNoRule),

@@ -9,9 +9,8 @@
 
 #include "platform/app.h"
 
-// The targets that handle commands, in the order a command is routed to them (the view
-// first); Framework: a command that the application skeleton itself handles.
-enum class CmdOwner : std::uint8_t { None, View, Doc, Frame, App, Framework };
+// The targets that handle commands, in the order a command is routed to them (the view first).
+enum class CmdOwner : std::uint8_t { None, View, Doc, Frame, App };
 
 // The popups of the two menus, in their order on the menu bar.
 enum class Popup : std::uint8_t { None, File, Setup, Control, Graphics, DataProc, Analysis, Sim, View, Window, Help };

@@ -189,6 +189,7 @@ class CEcDoc : public platform::Document {
   // --- plot preparation, Graphics commands and view support (members of the plot view work) ---
   // PreparePlotData (declared above) rebuilds the plot arrays of the present data.
   void PrepareFilePlotData();                          // the same for a loaded file, in place
+  void TakePlotChoices();  // the plotted record from the technique, plot choices and snapshot
   void SetSegmentRange(std::int32_t first, std::int32_t last);
   void SetFileSegmentRange(std::int32_t first, std::int32_t last);
   void ComputePlotRange(std::int32_t first, std::int32_t end);

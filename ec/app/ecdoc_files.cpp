@@ -708,6 +708,14 @@ void CEcDoc::OnFilePrintMultipleFiles() {
   if (!SelectDataFiles()) return;
   ClearResults();
   m_batchPrinting = 1;
+  // Each file prints as its own technique with its own plot kind and texts; the present data's
+  // are put back afterwards.
+  const std::int32_t keepTechnique = m_technique, keepKinds[3] = {m_graphType, m_graphType2, m_graphTypeLoaded};
+  const std::int32_t keepLastTechnique = g_lastTechnique;
+  const DataTexts keepTexts = m_dataTexts;
+  // The print dialog's choices hold for the whole batch.
+  platform::App* app = platform::App::Current();
+  if (app && app->Windows()) app->Windows()->BeginPrintBatch();
   for (std::int32_t k = 0; k < m_fileCount; ++k) {
     PopNextSelectedFile();
     std::string name = platform::BaseName(m_currentFile);
@@ -729,11 +737,22 @@ void CEcDoc::OnFilePrintMultipleFiles() {
     CopyFloats(m_dataX, rec.m_x, rec.Capacity());
     CopyFloats(m_dataY, rec.m_y, rec.Capacity());
     if (m_params.m_thirdArrayStored) CopyFloats(m_dataY2, rec.m_z, rec.Capacity());
+    m_technique = m_snapshot.m_technique;
+    m_graphType = m_graphType2 = m_graphTypeLoaded = m_snapshot.m_segmentDisplay;
+    // The plotted record is the file's, but for the noise mode and the electrode area.
+    const std::int32_t keepNoise = m_plotted.noiseMode;
+    const float keepArea = m_plotted.area;
+    TakePlotChoices();
+    m_plotted.noiseMode = keepNoise, m_plotted.area = keepArea;
     if (s_prepareFilePlotData) s_prepareFilePlotData(*this);
-    if (auto* app = platform::App::Current()) app->DispatchCommand(ID_FILE_PRINT);
+    if (app) app->DispatchCommand(ID_FILE_PRINT);
     if (m_printContinue == 0) break;
   }
+  if (app && app->Windows()) app->Windows()->EndPrintBatch();
   m_batchPrinting = 0;
+  m_technique = keepTechnique, g_lastTechnique = keepLastTechnique;
+  m_graphType = keepKinds[0], m_graphType2 = keepKinds[1], m_graphTypeLoaded = keepKinds[2];
+  m_dataTexts = keepTexts;
   CopyParamsToData();
   PreparePlotData();
   if (m_plotRangeEnd - m_plotRangeStart >= 1)

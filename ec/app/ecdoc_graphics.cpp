@@ -610,8 +610,11 @@ void CEcDoc::OnGraphicsPeakDefinition() {
   p.paramValue19 = rec.searchRange, p.paramValue20 = rec.maxHalfWidth, p.paramValue21 = rec.thresholdCurrent;
   p.m_phase = rec.displayParam;
   if (m_manualResultsOn) return;
+  // A changed report option changes the results column as much as a changed peak does.
   if (rec.peakShape != kept.peakShape || rec.polarity != kept.polarity || rec.searchRange != kept.searchRange ||
-      rec.maxHalfWidth != kept.maxHalfWidth || rec.thresholdCurrent != kept.thresholdCurrent)
+      rec.maxHalfWidth != kept.maxHalfWidth || rec.thresholdCurrent != kept.thresholdCurrent ||
+      rec.reportArea != kept.reportArea || rec.reportPotential != kept.reportPotential ||
+      rec.reportHalfPeak != kept.reportHalfPeak || rec.reportCurrent != kept.reportCurrent)
     UpdateAllViews();
 }
 

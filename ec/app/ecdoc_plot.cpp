@@ -158,29 +158,7 @@ void PlotPreparer::Run() {
   auto& pl = d_.m_plotted;
   // 2. Plotted copies (the file preparation finds them written by its loader).
   if (!file_) {
-    pl.technique = d_.m_technique;
-    pl.plotKind = d_.m_graphType;
-    pl.xDivisions = d_.m_xDivisions;
-    pl.xMinor = d_.m_xMinor;
-    pl.yDivisions = d_.m_yDivisions;
-    pl.yMinor = d_.m_yMinor;
-    pl.secmZData = d_.m_secmZData;
-    pl.secmData = d_.m_secmData;
-    pl.channel = d_.m_channel;
-    pl.density = d_.m_densityOn;
-    pl.peakShape = p_.m_peakShape;
-    pl.peakPolarity = d_.m_peakPolarity;
-    pl.area = d_.m_electrodeArea;
-    pl.phase = p_.m_phase;
-    pl.segFrom = p_.m_segmentFrom;
-    pl.segTo = p_.m_segmentTo;
-    pl.firstStepCount = p_.m_pointsPerStep;
-    pl.secondChannel = p_.m_secondChannel;
-    pl.voltageChannel = p_.m_e2Record;
-    pl.qcm = p_.m_qcmOn;
-    pl.autoSens = p_.m_autoSens;
-    pl.noiseMode = p_.m_ecnMode;
-    pl.currentRecord = p_.m_extraDataOn;
+    d_.TakePlotChoices();
     d_.m_plotPointCount = d_.m_pointCount;
     d_.m_plotPointCount2 = d_.m_pointCount2;
     d_.m_plotPointCount3 = d_.m_pointCount3;
@@ -1081,6 +1059,34 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
 }
 
 // ---- document entries ----
+
+void CEcDoc::TakePlotChoices() {
+  auto& pl = m_plotted;
+  const ExperimentParams& p = m_snapshot;
+  pl.technique = m_technique;
+  pl.plotKind = m_graphType;
+  pl.xDivisions = m_xDivisions;
+  pl.xMinor = m_xMinor;
+  pl.yDivisions = m_yDivisions;
+  pl.yMinor = m_yMinor;
+  pl.secmZData = m_secmZData;
+  pl.secmData = m_secmData;
+  pl.channel = m_channel;
+  pl.density = m_densityOn;
+  pl.peakShape = p.m_peakShape;
+  pl.peakPolarity = m_peakPolarity;
+  pl.area = m_electrodeArea;
+  pl.phase = p.m_phase;
+  pl.segFrom = p.m_segmentFrom;
+  pl.segTo = p.m_segmentTo;
+  pl.firstStepCount = p.m_pointsPerStep;
+  pl.secondChannel = p.m_secondChannel;
+  pl.voltageChannel = p.m_e2Record;
+  pl.qcm = p.m_qcmOn;
+  pl.autoSens = p.m_autoSens;
+  pl.noiseMode = p.m_ecnMode;
+  pl.currentRecord = p.m_extraDataOn;
+}
 
 void CEcDoc::PreparePlotData() {
   m_baselineShownFrom = -1;

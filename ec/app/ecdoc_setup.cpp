@@ -111,6 +111,8 @@ void CEcDoc::OnSetupTechnique() {
     SetTitle(m_fileName);
     m_titlePending = 0;
   }
+  // The discarded data leave the view now, not at its next repaint.
+  UpdateAllViews();
   OnSetupParameters();
 }
 

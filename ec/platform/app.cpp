@@ -33,8 +33,7 @@ bool CommandTarget::OnUpdateCommand(CmdUI& ui) {
       return true;
     }
   }
-  // A handler without an update rule leaves the command enabled.
-  return HasCommand(ui.id);
+  return false;
 }
 
 bool CommandTarget::HasCommand(int id) const {
@@ -208,6 +207,16 @@ Document* App::AddDocumentWindow(const std::string* path) {
   Document* d = doc.get();
   if (path && d->PathName().empty()) d->SetPathName(*path);
   docs_.push_back(std::move(doc));
+  AddFrame(d);
+  return d;
+}
+
+ChildFrame* App::NewWindow() {
+  Document* d = ActiveDocument();
+  return d && template_.makeView ? AddFrame(d) : nullptr;
+}
+
+ChildFrame* App::AddFrame(Document* d) {
   auto frame = template_.makeFrame ? template_.makeFrame() : std::make_unique<ChildFrame>();
   frame->view_ = template_.makeView();
   d->AddView(frame->view_.get());
@@ -219,7 +228,7 @@ Document* App::AddDocumentWindow(const std::string* path) {
   if (frame_) frame_->SetActiveChild(c);
   MenuChanged();
   c->view_->OnInitialUpdate();
-  return d;
+  return c;
 }
 
 bool App::CloseChild(ChildFrame* c) {
@@ -251,6 +260,20 @@ void App::DestroyChild(ChildFrame* c) {
     if (dit != docs_.end()) docs_.erase(dit);
   }
   MenuChanged();
+}
+
+bool App::CloseDocument(Document* d) {
+  if (!d) return true;
+  std::vector<ChildFrame*> own;
+  for (auto& f : frames_)
+    if (f->GetDocument() == d) own.push_back(f.get());
+  // Every window's close guard (a sole window also asks the document), then the document's
+  // question once, before any window goes.
+  for (ChildFrame* c : own)
+    if (!c->OnClose()) return false;
+  if (own.size() > 1 && !d->CanCloseFrame(own.back())) return false;
+  for (auto it = own.rbegin(); it != own.rend(); ++it) DestroyChild(*it);
+  return true;
 }
 
 bool App::CloseAllDocuments() {
@@ -318,7 +341,9 @@ CmdUI App::QueryCommandRule(int id) {
   }
   if (frame_ && frame_->OnUpdateCommand(ui)) return ui;
   if (OnUpdateCommand(ui)) return ui;
-  ui.enabled = false;  // nobody handles it
+  // No rule anywhere on the route: a command with a handler is enabled, one without is not.
+  // A rule further along the route (the frame's) wins over a handler nearer (the document's).
+  ui.enabled = HasHandler(id);
   return ui;
 }
 

@@ -230,6 +230,10 @@ class WindowSystem {
   virtual void SetViewCursor(View& view, CursorShape shape) { (void)view; (void)shape; }
   // A print job of the view on the default printer (preview: in a preview window).
   virtual bool PrintView(View& view, bool preview) { (void)view; (void)preview; return false; }
+  // The prints between these two are one job: the printer (and its output file) chosen for
+  // the first page holds for the others.
+  virtual void BeginPrintBatch() {}
+  virtual void EndPrintBatch() {}
   // The printer and page set-up dialog; the print jobs after it use what the user chose.
   // False when it was cancelled or the host has no printers.
   virtual bool PageSetup() { return false; }
@@ -315,6 +319,10 @@ class App : public CommandTarget {
   Document* OpenDocumentFile(const std::string& path);
   // Closes every document (each may refuse); true when all closed.
   bool CloseAllDocuments();
+  // File > Close: closes every window of the document (it may refuse); true when all closed.
+  bool CloseDocument(Document* d);
+  // Window > New Window: another window on the active document; nullptr without one.
+  ChildFrame* NewWindow();
   // Closes one child frame through its close guard; true when it closed.
   bool CloseChild(ChildFrame* c);
   void DestroyChild(ChildFrame* c);
@@ -326,7 +334,8 @@ class App : public CommandTarget {
   bool DispatchCommand(int id);
   // The command-UI state of id along the same route; disabled when nobody handles it.
   CmdUI QueryCommandUI(int id);
-  // The state that the update rules alone give (QueryCommandUI less the handler check).
+  // The state that the update rules give: the first rule along the route, else enabled when
+  // a target has a handler (QueryCommandUI less its check for a handler).
   CmdUI QueryCommandRule(int id);
   // True when a target along the route has a handler for id.
   bool HasHandler(int id) const;
@@ -339,6 +348,7 @@ class App : public CommandTarget {
  private:
   void MenuChanged();
   Document* AddDocumentWindow(const std::string* path);
+  ChildFrame* AddFrame(Document* d);
   WindowSystem* ws_ = nullptr;
   std::unique_ptr<MainFrame> frame_;
   DocTemplate template_;

@@ -197,25 +197,33 @@ void Dialog::SetCheck(int id, int check) {
   Changed(id);
 }
 
-std::vector<int> Dialog::RadioGroup(int firstId) const {
+// A group is a run of adjacent radio buttons, ended by a control of another kind or by a button
+// that starts the next group. Any member finds its whole group: a click on the third option must
+// clear the first.
+std::vector<int> Dialog::RadioGroup(int memberId) const {
+  const auto& cs = tmpl_.controls;
+  size_t at = cs.size();
+  for (size_t i = 0; i < cs.size(); ++i)
+    if (cs[i].id == memberId && cs[i].kind == ControlKind::Radio) {
+      at = i;
+      break;
+    }
+  if (at == cs.size()) return {};
+  while (at > 0 && !cs[at].groupStart && cs[at - 1].kind == ControlKind::Radio) --at;
   std::vector<int> group;
-  bool in = false;
-  for (const auto& c : tmpl_.controls) {
-    if (c.id == firstId) in = true;
-    else if (in && (c.groupStart || c.kind != ControlKind::Radio)) break;
-    if (in && c.kind == ControlKind::Radio) group.push_back(c.id);
-  }
+  for (size_t i = at; i < cs.size() && cs[i].kind == ControlKind::Radio && (i == at || !cs[i].groupStart); ++i)
+    group.push_back(cs[i].id);
   return group;
 }
 
-void Dialog::CheckRadio(int firstId, int pos) {
-  auto g = RadioGroup(firstId);
+void Dialog::CheckRadio(int memberId, int pos) {
+  auto g = RadioGroup(memberId);
   for (size_t i = 0; i < g.size(); ++i) Control(g[i]).check = (static_cast<int>(i) == pos) ? 1 : 0;
   Changed(0);
 }
 
-int Dialog::CheckedRadio(int firstId) const {
-  auto g = RadioGroup(firstId);
+int Dialog::CheckedRadio(int memberId) const {
+  auto g = RadioGroup(memberId);
   for (size_t i = 0; i < g.size(); ++i)
     if (Control(g[i]).check) return static_cast<int>(i);
   return -1;

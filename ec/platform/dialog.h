@@ -150,10 +150,11 @@ class Dialog {
   void SetText(int id, const std::string& text);
   int GetCheck(int id) const;
   void SetCheck(int id, int check);
-  // Radio group starting at firstId: checks the button at position pos, clears the rest.
-  void CheckRadio(int firstId, int pos);
-  int CheckedRadio(int firstId) const;  // position of the checked button, -1 none
-  std::vector<int> RadioGroup(int firstId) const;
+  // The radio group holding memberId (any of its buttons): checks the button at position pos,
+  // clears the rest.
+  void CheckRadio(int memberId, int pos);
+  int CheckedRadio(int memberId) const;  // position of the checked button, -1 none
+  std::vector<int> RadioGroup(int memberId) const;  // the whole group holding memberId
   int GetSel(int id) const;
   void SetSel(int id, int index);
   void ResetContent(int id);

@@ -93,8 +93,9 @@ void CEcView::OnDraw(DC& dc) {
   }
   // 2. Toolbar refresh: the main frame shows the bar that matches the editor mode.
   if (g_toolbarRefreshRequested) g_toolbarRefreshRequested = 0;
-  // 3. A change of technique or of the circuit editor only asks for a fresh paint.
-  if (d.m_technique != g_lastPaintTechnique || d.m_circuitEditorOn != g_lastPaintImpSimMode) {
+  // 3. A change of technique or of the circuit editor only asks for a fresh paint. A printed
+  // page is drawn as the document stands (a batch print changes the technique file by file).
+  if (!dc.IsPrinting() && (d.m_technique != g_lastPaintTechnique || d.m_circuitEditorOn != g_lastPaintImpSimMode)) {
     g_lastPaintTechnique = d.m_technique;
     g_lastPaintImpSimMode = d.m_circuitEditorOn;
     d.UpdateAllViews();
@@ -351,7 +352,7 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
     SwitchCurve(dc, g, ++k);
     const std::int64_t s2 = std::min(len, PN + start), e2 = std::min(len, PN + end);
     g.PlotPoints(dc, x, y, s2, e2, m_step);
-  } else if (tech == 0 && !bars && d.m_baselineShownFrom < 0) {
+  } else if (tech == kTechCv && !bars && d.m_baselineShownFrom < 0) {
     g.PlotPoints(dc, x, y, start, end, static_cast<int>(step));  // a CV has no segment rule here
   } else {
     const std::int64_t ns = pl.firstStepCount;

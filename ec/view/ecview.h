@@ -182,7 +182,12 @@ class CEcView : public platform::View {
   bool PostLongWork(const char* what);
   void DrawLine(DC& dc, platform::Point from, platform::Point to);
   // Results helpers.
-  void ResultLine(DC& dc, const std::string& text) { m_szText = text; WriteTextLine(dc); }
+  // A results line, written only where it fits whole above the bottom of the text area.
+  void ResultLine(DC& dc, const std::string& text) {
+    if (!Room(1.0f)) return;
+    m_szText = text;
+    WriteTextLine(dc);
+  }
   bool Room(float lines) const;
   int m_step = 1;  // point interval of the curve being walked
   // The results' numerical engine, kept between paints so a repaint does not allocate and

@@ -32,7 +32,9 @@ void CEcView::ManualTextBlock(const std::vector<std::pair<std::string, float>>& 
   }
   for (const auto& [text, step] : lines) {
     const int y = 9500 - static_cast<int>(lh * m_fTextLine);
-    m_overlay.push_back({OverlayMark::Text, {8000, y}, {}, {}, text});
+    // b.x keeps the line position (thousandths of a line): the drawing spaces the lines by the
+    // height that its own font and frame give, so that no line covers the one above.
+    m_overlay.push_back({OverlayMark::Text, {8000, y}, {static_cast<int>(std::lround(m_fTextLine * 1000.0f)), 0}, {}, text});
     m_fTextLine += step;
   }
   m_fTextLine += extra;

@@ -613,8 +613,9 @@ void CEcView::OnDrawOverlay(DC& dc) {
   dc.SetFont(ScaledFont(kFontResults));
   dc.SetTextColor(g_graphFonts[kFontResults].color);
   dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
+  const float textLine = static_cast<float>(MeasureLineHeight(dc));
   for (const OverlayMark& k : m_overlay)
-    if (k.kind == OverlayMark::Text) dc.TextOut(k.a.x, k.a.y, k.text);
+    if (k.kind == OverlayMark::Text) dc.TextOut(k.a.x, 9500 - static_cast<int>(textLine * static_cast<float>(k.b.x) / 1000.0f), k.text);
   if (!m_readout.empty()) {
     dc.SetMapping(m);
     dc.SetFont(ScaledFont(kFontNumerical));

@@ -942,7 +942,10 @@ void CEcView::DrawResults(DC& dc) {
             m_fResult[3] = e.m_peakX[k], m_fResult[4] = e.m_peakHalfX[k], m_fResult[5] = e.m_peakHalfWidth[k];
             m_fResult[6] = e.m_peakHeight[k], m_fResult[7] = e.m_peakArea[k];
             if (e.m_peakHeight[k] == 0.0f) continue;
-            if (!Room(3.5f)) break;
+            // A peak's figures are written whole or not at all: none is cut at the bottom.
+            const int lines = (g_reportPeakPotential ? 1 : 0) + (g_reportHalfPeak ? (tp ? 0 : 1) + (shape == 0 ? 1 : 0) : 0) +
+                              (g_reportPeakCurrent ? 1 : 0) + (g_reportPeakArea && !(tech == kTechAcv && kind > 1) ? 1 : 0);
+            if (!Room(std::max(3.5f, static_cast<float>(lines)))) break;
             if (g_reportPeakPotential) ResultLine(dc, tp ? fmt("tp = %.2fs", e.m_peakX[k]) : fmt("Ep = %.3fV", e.m_peakX[k]));
             if (g_reportHalfPeak) {
               if (!tp) ResultLine(dc, fmt("Eh = %.3fV", e.m_peakHalfX[k]));

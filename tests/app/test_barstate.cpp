@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/barstate.h"
 #include "app/resources.h"
+#include "platform/dialog.h"
 #include "app_harness.h"
 #include "platform/profile.h"
 
@@ -29,23 +32,31 @@ TEST(SettingsStore, IntsStringsAndAbsence) {
   EXPECT_EQ(platform::Profile(h.app->ProfilePath()).GetString("Sec", "d"), "EADACABA");
 }
 
-TEST(Toolbar, ResetRemovesCommandsAndShowsTextButtons) {
+// View > Customize > Reset gives back the bar of start-up, Macro Command as a text button.
+TEST(Toolbar, ResetGivesBackTheStartUpBarWithItsTextButtons) {
   AppHarness h;
   CMFCToolBarQEV& tb = h.frame()->m_wndToolBar;
-  tb.m_buttons.push_back({32792, false, {}, 0});  // Hardware Test
-  tb.OnReset();
-  auto has = [&](int id) {
-    for (auto& b : tb.m_buttons)
-      if (b.id == id) return true;
-    return false;
+  auto ids = [](const std::vector<ToolButton>& v) {
+    std::vector<int> r;
+    for (auto& b : v) r.push_back(b.id);
+    return r;
   };
-  EXPECT_FALSE(has(32792));
-  EXPECT_FALSE(has(57664));  // About
-  EXPECT_FALSE(has(32799));  // Macro Command leaves the bar on reset ...
-  tb.m_buttons.push_back({32799, false, {}, 0});
-  tb.ApplyOwnButtons();  // ... and shows as text when it is added back
-  EXPECT_TRUE(tb.m_buttons.back().textOnly);
-  EXPECT_EQ(tb.m_buttons.back().text, "Macro");  // the shorter part of its prompt
+  const std::vector<int> startUp = ids(tb.m_buttons);
+  ASSERT_NE(std::find(startUp.begin(), startUp.end(), 32799), startUp.end());
+  // The user had taken Macro Command off and put Hardware Test on.
+  std::erase_if(tb.m_buttons, [](const ToolButton& b) { return b.id == 32799; });
+  tb.m_buttons.push_back({32792, false, {}, 0});
+  h.host->dialogScripts.push_back([](platform::Dialog& d) {
+    d.Command(303);  // Reset
+    d.EndDialog(platform::kIdOk);
+  });
+  h.app->DispatchCommand(ID_VIEW_CUSTOMIZE);
+  EXPECT_EQ(ids(tb.m_buttons), startUp);
+  for (auto& b : tb.m_buttons)
+    if (b.id == 32799) {
+      EXPECT_TRUE(b.textOnly);
+      EXPECT_EQ(b.text, "Macro");  // the shorter part of its prompt
+    }
 }
 
 TEST(Toolbar, StateRoundTripsInItsOwnSection) {

@@ -15,6 +15,7 @@
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
 #include "app/resources.h"
+#include "base/settings.h"
 #include "base/frameflags.h"
 #include "circuitsim/impsim.h"
 #include "instrument/runflags.h"
@@ -196,6 +197,43 @@ std::set<int> Reachable(const platform::HeadlessHost& host) {
   return ids;
 }
 
+// File > Close and Window > New Window work whenever no run is pending; the bars' commands
+// are greyed with their check marks (the bars cannot be hidden).
+TEST(CommandWalk, CloseNewWindowAndTheBarsAsTheMenuGivesThem) {
+  AppHarness h;
+  auto* doc = dynamic_cast<CEcDoc*>(h.app->ActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
+    const platform::CmdUI ui = h.app->QueryCommandUI(id);
+    EXPECT_FALSE(ui.enabled) << id;
+    EXPECT_EQ(ui.check, 1) << id;
+  }
+  for (int id : {ID_FILE_CLOSE, ID_WINDOW_NEW}) {
+    EXPECT_TRUE(h.app->QueryCommandUI(id).enabled) << id;
+    doc->m_runRequested = 1;
+    EXPECT_FALSE(h.app->QueryCommandUI(id).enabled) << id;
+    doc->m_runRequested = 0;
+  }
+  // A second window on the same document.
+  ASSERT_TRUE(h.app->DispatchCommand(ID_WINDOW_NEW));
+  ASSERT_EQ(h.frame()->Children().size(), 2u);
+  EXPECT_EQ(h.app->Documents().size(), 1u);
+  EXPECT_EQ(h.frame()->Children()[1]->GetDocument(), doc);
+  EXPECT_EQ(doc->Views().size(), 2u);
+  // Close asks about unsaved data once; "No" keeps both windows, "Yes" closes the document.
+  g_warnOverwrite = 1;
+  doc->m_dataSaved = 0;
+  const size_t boxes = h.host->boxes.size();  // start-up's, about the port
+  h.host->boxAnswers.push_back(platform::kIdNo);
+  h.app->DispatchCommand(ID_FILE_CLOSE);
+  EXPECT_EQ(h.host->boxes.size(), boxes + 1);
+  EXPECT_EQ(h.frame()->Children().size(), 2u);
+  h.host->boxAnswers.push_back(platform::kIdYes);
+  h.app->DispatchCommand(ID_FILE_CLOSE);
+  EXPECT_EQ(h.host->boxes.size(), boxes + 2);
+  EXPECT_TRUE(h.frame()->Children().empty());
+  EXPECT_TRUE(h.app->Documents().empty());
+}
 // What a user could notice of a command: a dialog, a box, a file or page set-up dialog, a
 // beep, a print, a clipboard copy, a repaint, a new title or status text, windows or bars
 // shown or gone, the program ending, a changed menu state (a check mark, a greyed command),

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,8 @@
 #include "service/selftest.h"
 #include "setup/techdlg.h"
 #include "setup/techselect.h"
+#include "support/all_dialogs.h"
+#include "support/option_groups.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -66,118 +69,6 @@ QApplication& App() {
   static char* argv[] = {name, nullptr};
   static QApplication app(argc, argv);
   return app;
-}
-
-using Maker = std::function<std::unique_ptr<platform::Dialog>()>;
-
-std::vector<std::pair<std::string, Maker>> AllDialogs() {
-  std::vector<std::pair<std::string, Maker>> v = {
-      {"ColorSelection", [] { return std::make_unique<CColor>(); }},
-      {"FontSelection", [] { return std::make_unique<CFontDlg>(); }},
-      {"InsertText", [] { return std::make_unique<CInstext>(); }},
-      {"AxisOptions", [] { return std::make_unique<COptionX>(); }},
-      {"SystemSetup", [] { return std::make_unique<CSystem2>(); }},
-      {"TextFileFormat", [] { return std::make_unique<CTextForm>(); }},
-      {"Techniques", [] { return std::make_unique<CM2360>(); }},
-      {"RepetitiveRuns", [] { return std::make_unique<CMrun>(); }},
-      {"Multiplexer", [] { return std::make_unique<CMplexer>(); }},
-      {"DigitalSimulation", [] { return std::make_unique<CSimDlg>(); }},
-      {"RateConstants", [] { return std::make_unique<CSimK>(13); }},
-      {"Concentrations", [] { return std::make_unique<CSimC0>(9, 13); }},
-      {"SurfaceConcentrations", [] { return std::make_unique<CSimC1>(9, 13); }},
-      {"EquilibriumConcentrations", [] { return std::make_unique<CSimEq>(9, 13); }},
-      {"SimulationVariables", [] { return std::make_unique<CSimVar>(); }},
-      {"CvSimulatorParameters", [] { return std::make_unique<CCvSim>(); }},
-      {"ApproachCurve", [] { return std::make_unique<CPacFit>(); }},
-      {"CvFittingParameter", [] { return std::make_unique<CSimCvFit_K>(13); }},
-      {"FirmwareUpload", [] { return std::make_unique<CDownld>(); }},
-      {"HardwareTestResults", [] { return std::make_unique<CSelftest>(); }},
-      {"ZaberMotorTest", [] { return std::make_unique<CZaber>(); }},
-      {"Smoothing", [] { return std::make_unique<CSmooth>(); }},
-      {"Derivative", [] { return std::make_unique<CDeriv>(); }},
-      {"Integration", [] { return std::make_unique<CInteg>(); }},
-      {"SemiDerivative", [] { return std::make_unique<CConvo>(); }},
-      {"Interpolation", [] { return std::make_unique<CInsert>(); }},
-      {"BaselineFitting", [] { return std::make_unique<CBaseCorr>(); }},
-      {"BaselineCorrection", [] { return std::make_unique<CBaseline>(); }},
-      {"PointRemoving", [] { return std::make_unique<CRemove>(); }},
-      {"ModifyCV", [] { return std::make_unique<CModifyCV>(); }},
-      {"ModifyCC", [] {
-         auto d = std::make_unique<CModifyCC>();
-         d->m_technique = 8;
-         return d;
-       }},
-      {"ModifyGE", [] { return std::make_unique<CModifyGE>(); }},
-      {"MathOperation", [] { return std::make_unique<CMathOp>(); }},
-      {"FourierSpectrum", [] { return std::make_unique<CFt>(); }},
-      {"PeakDefinitionScan", [] { return std::make_unique<CPeakGE>(); }},
-      {"PeakDefinitionTime", [] { return std::make_unique<CPeakIt>(); }},
-      {"XYPlot", [] { return std::make_unique<CXYPlot>(); }},
-      {"PeakParametersPlot", [] { return std::make_unique<CIpV>(); }},
-      {"SemilogPlot", [] { return std::make_unique<CSemilog>(); }},
-      {"PolarizationResistancePlot", [] { return std::make_unique<CPolarR>(); }},
-      {"CalibrationCurve", [] { return std::make_unique<CCalib>(); }},
-      {"CorrosionRate", [] {
-         // A Tafel scan -0.5 to 0 V with its corrosion potential at -0.25 V.
-         auto d = std::make_unique<CCorr>();
-         std::vector<float> x(501), y(501);
-         for (int i = 0; i < 501; ++i) {
-           const double e = -0.5 + 0.001 * i;
-           x[i] = static_cast<float>(e);
-           y[i] = static_cast<float>(1e-6 * (std::pow(10.0, (e + 0.25) / 0.06) - std::pow(10.0, -(e + 0.25) / 0.08)));
-         }
-         d->m_e1 = -0.5f, d->m_e2 = 0.0f, d->m_si = 0.001f;
-         d->SetData(x.data(), y.data(), 501);
-         return d;
-       }},
-      {"StandardAddition", [] { return std::make_unique<CStdadd>(); }},
-      {"DataFileReport", [] { return std::make_unique<CReport>(); }},
-      {"TimeDependence", [] { return std::make_unique<CTimeDep>(); }},
-      {"CellOnPrompt", [] { return std::make_unique<CCleanPrm>(); }},
-      {"DelayPrompt", [] { return std::make_unique<CDelayPrm>(); }},
-      {"PurgePrompt", [] { return std::make_unique<CPurgePrm>(); }},
-      {"StirPrompt", [] { return std::make_unique<CStirPrm>(); }},
-      {"DropPrompt", [] { return std::make_unique<CDropPrm>(); }},
-      {"StepPrompt", [] { return std::make_unique<CStepPrm>(); }},
-      {"FilterSelection", [] { return std::make_unique<CFilter23>(); }},
-      {"RunStatus", [] { return std::make_unique<CRunSta32C>(); }},
-      {"OpenCircuitPotential", [] { return std::make_unique<COpenCirE>(); }},
-      {"OtherControls", [] { return std::make_unique<COther>(); }},
-      {"Preconditioning", [] { return std::make_unique<CPreCond>(); }},
-      {"RotatingDisk", [] { return std::make_unique<CRde>(); }},
-      {"StepFunctions", [] { return std::make_unique<CStep>(); }},
-      {"StrippingControl", [] { return std::make_unique<CStrip>(); }},
-      {"CellControl", [] { return std::make_unique<CCell>(); }},
-      {"Clock", [] { return std::make_unique<CClock>(); }},
-      {"IrCompensation", [] { return std::make_unique<CIrComp>(); }},
-      {"ClosedLoopController", [] { return std::make_unique<CCloseLp>(); }},
-      {"DacCalibration", [] { return std::make_unique<CDac35B>(); }},
-      {"Multiplexer35", [] { return std::make_unique<CMplxr35>(); }},
-      {"MultiplexerParameters", [] { return std::make_unique<CMp35Par>(); }},
-      {"AutoScan", [] { return std::make_unique<CAutoScan>(); }},
-      {"MacroCommand", [] { return std::make_unique<CMacroEditor>(); }},
-  };
-  const GraphOptionsKind kinds[] = {GraphOptionsKind::CC,    GraphOptionsKind::CV, GraphOptionsKind::CV2,
-                                    GraphOptionsKind::Tafel, GraphOptionsKind::AC, GraphOptionsKind::GE,
-                                    GraphOptionsKind::SECM};
-  for (GraphOptionsKind k : kinds)
-    v.push_back({"GraphOptions" + std::to_string(static_cast<int>(k)),
-                 [k] { return std::make_unique<CGraphOptionsDialog>(k, CGraphOptions{}); }});
-  for (const TechDialogDef* def : AllTechDialogs())
-    v.push_back({"Tech" + std::to_string(def->templateId), [def] { return std::make_unique<CTechniqueDialog>(*def); }});
-  for (const TechDialogDef* def : AllSeriesDialogs())
-    v.push_back({def->className, [def] { return std::make_unique<CTechniqueDialog>(*def); }});
-  // The earlier series' Control and DataProc dialogs and the element fitting dialogs.
-  for (const std::string& name : ControlSeriesNames())
-    v.push_back({name, [name]() -> std::unique_ptr<platform::Dialog> { return MakeControlSeriesDialog(name); }});
-  v.push_back({"CBasecr35", [] { return std::make_unique<CBasecr35>(); }});
-  v.push_back({"CBaseln35", [] { return std::make_unique<CBaseln35>(); }});
-  v.push_back({"CModify35", [] { return std::make_unique<CModify35>(); }});
-  v.push_back({"CModifySECM", [] { return std::make_unique<CModifySECM>(); }});
-  v.push_back({"CMathop35", [] { return std::make_unique<CMathop35>(); }});
-  for (const char* fit : {"CFitR", "CFitC", "CFitL", "CFitQ", "CFitT", "CFitO"})
-    v.push_back({fit, [fit] { return std::make_unique<CSimElementDlg>(*CSimElementDlg::FitRow(fit)); }});
-  return v;
 }
 
 // The service panels, laid out for the service engineer's 1280 x 1024 screen.
@@ -357,5 +248,66 @@ TEST(QtDialogs, GraphOptionsKeepEachTitleAboveItsUnit) {
       EXPECT_GT(u.top(), t.bottom());
       EXPECT_LT(u.top() - t.bottom(), t.height());
     }
+  }
+}
+
+// A click on any option of any group, whatever option was checked before, leaves the clicked
+// one alone checked on the screen and in the dialog's store.
+TEST(QtDialogs, AClickedOptionAloneIsCheckedInItsGroup) {
+  App();
+  TempHome home;
+  ResetAllSettings();
+  int pairs = 0;
+  for (auto& [name, make] : AllDialogs()) {
+    auto dlg = make();
+    const auto groups = OptionGroups(dlg->Template());
+    if (groups.empty()) continue;
+    auto q = platform::MakeQtDialog(*dlg, nullptr);
+    std::map<int, QRadioButton*> button;
+    for (QRadioButton* b : q->findChildren<QRadioButton*>()) button[b->property("controlId").toInt()] = b;
+    for (const auto& g : groups)
+      for (size_t before = 0; before < g.size(); ++before)
+        for (size_t clicked = 0; clicked < g.size(); ++clicked) {
+          SCOPED_TRACE(name + " group of " + std::to_string(g.front()) + ": " + std::to_string(before) + " -> " +
+                       std::to_string(clicked));
+          if (!button[g[before]]->isEnabled() || !button[g[clicked]]->isEnabled()) continue;
+          button[g[before]]->click();
+          button[g[clicked]]->click();
+          ++pairs;
+          for (size_t k = 0; k < g.size(); ++k) {
+            EXPECT_EQ(button[g[k]]->isChecked(), k == clicked) << button[g[k]]->text().toStdString();
+            EXPECT_EQ(dlg->GetCheck(g[k]), k == clicked ? 1 : 0) << button[g[k]]->text().toStdString();
+          }
+          EXPECT_EQ(dlg->CheckedRadio(g.back()), static_cast<int>(clicked));
+        }
+  }
+  EXPECT_GT(pairs, 100);
+}
+
+// A text the program puts into an edit (a date, a file name) shows whole, from its start.
+TEST(QtDialogs, ProgramTextsInEditsAreNotCut) {
+  App();
+  TempHome home;
+  ResetAllSettings();
+  auto info = std::make_unique<CDataInfo>();
+  const std::int32_t date[6] = {2026, 12, 15, 14, 3, 7};
+  std::copy(std::begin(date), std::end(date), info->m_date);
+  info->m_fileName = "/home/chemist/data/lead-in-tap-water-run-27.bin";
+  std::vector<std::pair<std::string, std::unique_ptr<platform::Dialog>>> dialogs;
+  dialogs.emplace_back("DataInformation", std::move(info));
+  dialogs.emplace_back("Clock", std::make_unique<CClock>());
+  for (auto& [name, dlg] : dialogs) {
+    SCOPED_TRACE(name);
+    auto q = platform::MakeQtDialog(*dlg, nullptr);
+    q->show();
+    int edits = 0;
+    for (QLineEdit* e : q->findChildren<QLineEdit*>()) {
+      if (e->text().isEmpty() || !e->isVisible()) continue;
+      ++edits;
+      const int room = e->contentsRect().width() - e->textMargins().left() - e->textMargins().right() - 4;
+      EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), room) << e->text().toStdString();
+    }
+    EXPECT_GE(edits, 2);
+    if (const char* dir = std::getenv("QEV_DIALOG_IMAGES")) q->grab().save(QString("%1/%2.png").arg(dir, name.c_str()));
   }
 }

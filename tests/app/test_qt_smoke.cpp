@@ -289,6 +289,40 @@ TEST(QtHost, CountdownPromptsCloseByThemselvesOnAScreen) {
   platform::SetHost(nullptr);
 }
 
+// Window > Windows... > Cascade keeps each document window whole: a title bar apart, all
+// inside the document area, each large enough for its plot. With QEV_ARRANGE_IMAGES set to
+// a folder, the main window after each arrangement is written there to be looked at.
+TEST(QtHost, CascadeAndTileKeepTheDocumentWindowsWhole) {
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  ASSERT_TRUE(p.Start(1200, 800));
+  ASSERT_NE(p.app.NewDocument(), nullptr);
+  host.PumpMessages();
+  auto* mdi = host.MainWindow()->findChild<QMdiArea*>();
+  ASSERT_NE(mdi, nullptr);
+  const char* dir = std::getenv("QEV_ARRANGE_IMAGES");
+  for (int how : {0, 2}) {
+    SCOPED_TRACE(how == 0 ? "cascade" : "tile vertically");
+    host.ArrangeChildren(how);
+    host.PumpMessages();
+    const QRect area = mdi->viewport()->rect();
+    const auto windows = mdi->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    for (QMdiSubWindow* w : windows) {
+      EXPECT_TRUE(area.contains(w->geometry())) << w->geometry().x() << "," << w->geometry().y();
+      EXPECT_GE(w->width(), how == 0 ? area.width() * 2 / 3 : area.width() / 2 - 2);
+      EXPECT_GE(w->height(), how == 0 ? area.height() * 2 / 3 : area.height() - 2);
+    }
+    if (how == 0) EXPECT_NE(windows[0]->geometry().topLeft(), windows[1]->geometry().topLeft());
+    if (dir) host.MainWindow()->grab().save(QString("%1/arrange-%2.png").arg(dir).arg(how));
+  }
+  QTimer::singleShot(0, [&] {
+    if (p.app.GetMainFrame()->OnClose()) p.app.Quit(0);
+  });
+  EXPECT_EQ(host.Exec(), 0);
+  p.app.ExitInstance();
+}
+
 #include <QFontDialog>
 #include <QFontInfo>
 

@@ -171,7 +171,7 @@ TEST_F(GraphicsTest, PeakDefinitionDialogs) {
 }
 
 // Writes a one-segment CV whose peak (negative: anodic with cathodic current positive) has the given height.
-void WriteCv(const std::string& path, int technique, float rate, float height, float rpm = 0) {
+void WriteCv(const std::string& path, int technique, float rate, float height, float rpm = 0, float peakE = 0.25f) {
   constexpr int n = 200;
   CDataFile f(n);
   f.m_typeWord = g_cfgMagic;
@@ -184,7 +184,7 @@ void WriteCv(const std::string& path, int technique, float rate, float height, f
   for (int i = 0; i < n; ++i) {
     const float e = p.m_si * static_cast<float>(i);
     f.m_x[i] = e;
-    f.m_y[i] = -height * std::exp(-((e - 0.25f) * (e - 0.25f)) / (2 * 0.02f * 0.02f)) + 1e-8f;
+    f.m_y[i] = -height * std::exp(-((e - peakE) * (e - peakE)) / (2 * 0.02f * 0.02f)) + 1e-8f;
   }
   ASSERT_EQ(f.WriteBinaryFile(path), 1);
 }
@@ -286,6 +286,39 @@ TEST_F(GraphicsTest, PeakParameterPlotMarksEveryPoint) {
     EXPECT_EQ(curveLines, 0);
     EXPECT_EQ(inverted, 0);
     EXPECT_EQ(fitLines, 1);
+  }
+}
+
+// Each plot type of the peak parameter plot is chosen by a click on its option, whatever option
+// was checked before, and plots its own axes.
+TEST_F(GraphicsTest, PeakParameterPlotTypesChosenByClick) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 3; ++i) {
+    files.push_back(home_.path("rde" + std::to_string(i) + ".bin"));
+    WriteCv(files.back(), 0, 0.05f * static_cast<float>(1 << i), 1e-6f * static_cast<float>(i + 1), 400.0f * (i + 1),
+            0.25f + 0.02f * static_cast<float>(i));
+  }
+  static const char* const kX[5] = {"Scan Rate", "Sqrt (Scan Rate)", "Log (Scan Rate)", "Sqrt (Angular Freq)",
+                                    "1 / sqrt(Angular Freq)"};
+  CEcDoc& d = *doc_;
+  for (int before = 0; before < 5; ++before) {
+    for (int type = 0; type < 5; ++type) {
+      SCOPED_TRACE(before * 10 + type);
+      d.m_peakPlotType = before;
+      const size_t boxes = host_->boxes.size();
+      host_->fileAnswers.push_back(files);
+      Script([type](Dialog& g) {
+        g.SetText(CIpV::IDC_FROM, "0.1");
+        g.SetText(CIpV::IDC_TO, "0.4");
+        g.Command(CIpV::IDC_TYPE + type);
+        g.Command(CIpV::IDC_FILES);
+      });
+      d.OnGraphicsPeakParameterPlot();
+      ASSERT_EQ(d.m_peakParamPlot, 1) << host_->LastBoxText();
+      EXPECT_EQ(host_->boxes.size(), boxes) << host_->LastBoxText();
+      EXPECT_EQ(d.m_peakPlotType, type);
+      EXPECT_EQ(d.m_dataTexts.xTitle, kX[type]);
+    }
   }
 }
 

@@ -305,3 +305,153 @@ TEST_F(ViewTest, PlotsAtTheMainWindowsSize) {
   d.OnDataProcBaselineFitting();
   save(DrawAsShown(d), "baseline");
 }
+
+#include <QPainter>
+#include <QPicture>
+#include <functional>
+
+namespace {
+
+// Pixels of an image in pure black (the marks, baselines and fitted lines: the axes, texts and
+// titles have colours of their own) and in the curve's colour.
+void CountInk(const QImage& img, QRgb curve, int& black, int& curvePixels) {
+  black = curvePixels = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb c = img.pixel(x, y);
+      if (qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60) ++black;
+      if ((c & 0xFFFFFF) == (curve & 0xFFFFFF)) ++curvePixels;
+    }
+}
+
+// Prints the view onto an image page of w x h pixels at dpi (a landscape letter page).
+QImage PrintedImage(CEcView& view, int w, int h, int dpi) {
+  QImage page(w, h, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  EXPECT_TRUE(platform::PrintViewOnDevice(view, page, {w, h}, dpi, {279, 216}));
+  return page;
+}
+
+// A CV with its peak baselines and a grid, and an X-Y plot with its fitted line: printed,
+// previewed and shown alike. The page has no raster operations (paper, PDF, the preview):
+// marks are drawn in the colour they show on white.
+TEST_F(ViewTest, APrintedPageHoldsWhatTheViewShows) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "test_view_image";
+  static char* argv[] = {name, nullptr};
+  if (!QGuiApplication::instance()) static QGuiApplication app(argc, argv);
+  CEcDoc& d = *doc_;
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = g_showBaselineScreen = 1;
+  g_showHeaderPrinter = g_showParamPrinter = g_showResultPrinter = g_showAxisPrinter = g_showBaselinePrinter = 1;
+  g_xGrid = g_yGrid = 1;
+  g_reportPeakPotential = g_reportPeakCurrent = 1;
+  g_cathodicPositive = 0;  // anodic currents positive, as the fixture has them
+  const QRgb curve = qRgb(platform::RedOf(g_curveColors[0]), platform::GreenOf(g_curveColors[0]),
+                          platform::BlueOf(g_curveColors[0]));
+  auto xyWithFit = [&] {
+    host_->dialogScripts.push_back([](platform::Dialog& g) {
+      g.SetText(CXYPlot::IDC_EDITOR, "1,2.1\n2,3.9\n3,6.2\n4,8.0\n5,9.9\n");
+      g.SetCheck(CXYPlot::IDC_FIT, 1);
+      g.Command(CXYPlot::IDC_PLOT);
+    });
+    d.OnGraphicsXYPlot();
+    ASSERT_EQ(d.m_xyPlot, 1);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {{"cv", [&] {
+                  MakeCv(d, 500);
+                  d.m_snapshot.paramValue19 = 0.2f, d.m_snapshot.paramValue20 = 1.0f, d.m_snapshot.paramValue21 = 1e-9f;
+                  d.PreparePlotData();
+                }},
+               {"xy", xyWithFit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    d.m_dataDrawn = 1;
+    CEcView view;
+    d.AddView(&view);
+    g_lastPaintTechnique = d.m_technique;
+    g_lastPaintImpSimMode = d.m_circuitEditorOn;
+    platform::ImageCanvas canvas(1100, 850);
+    view.OnDraw(canvas.dc());
+    const QImage screen = canvas.Finish();
+    const QImage page = PrintedImage(view, 2200, 1700, 192);
+    // The preview draws the same page into a picture that its window shows.
+    QPicture picture;
+    ASSERT_TRUE(platform::PrintViewOnDevice(view, picture, {2200, 1700}, 192, {279, 216}));
+    QImage preview(2200, 1700, QImage::Format_RGB32);
+    preview.fill(Qt::white);
+    {
+      QPainter p(&preview);
+      p.drawPicture(0, 0, picture);
+    }
+    d.RemoveView(&view);
+    // The page (twice the screen's resolution) has the view's marks and fit lines, drawn black
+    // as they show on white, and a curve at least as heavy; the preview is the page.
+    int screenBlack = 0, screenCurve = 0, pageBlack = 0, pageCurve = 0;
+    CountInk(screen, curve, screenBlack, screenCurve);
+    CountInk(page, curve, pageBlack, pageCurve);
+    EXPECT_GT(screenBlack, 100);
+    EXPECT_GE(pageBlack, 2 * screenBlack);
+    EXPECT_GE(pageCurve, 2 * screenCurve);
+    int differ = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) differ += page.pixel(x, y) != preview.pixel(x, y) ? 1 : 0;
+    EXPECT_LT(differ, page.width() * page.height() / 200);  // text drawn through a picture differs a little
+    if (const char* dir = std::getenv("QEV_PRINT_IMAGES")) {
+      screen.save(QString("%1/%2-screen.png").arg(dir, c.name));
+      page.save(QString("%1/%2-page.png").arg(dir, c.name));
+      preview.save(QString("%1/%2-preview.png").arg(dir, c.name));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Manual results lines over the plot: each line's ink (descenders included) stands apart from
+// the next one's.
+TEST_F(ViewTest, ManualResultsLinesDoNotTouch) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "test_view_image";
+  static char* argv[] = {name, nullptr};
+  if (!QGuiApplication::instance()) static QGuiApplication app(argc, argv);
+  CEcDoc& d = *doc_;
+  MakeCv(d, 500);
+  d.PreparePlotData();
+  d.m_dataDrawn = 1;
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = 1;
+  CEcView view;
+  d.AddView(&view);
+  g_lastPaintTechnique = d.m_technique;
+  g_lastPaintImpSimMode = d.m_circuitEditorOn;
+  platform::ImageCanvas plot(1100, 850);
+  view.OnDraw(plot.dc());
+  plot.Finish();
+  const char* lines[] = {"Ep = 0.250Vgy", "ip = 1.002e-6Ajq", "Ap = 2.113e-8Cpy", "Eh = 0.227Vgj"};
+  view.m_overlay.clear();
+  for (int k = 0; k < 4; ++k)
+    view.m_overlay.push_back({CEcView::OverlayMark::Text, {8000, 0}, {(12 + k) * 1000, 0}, {}, lines[k]});
+  platform::ImageCanvas canvas(1100, 850);
+  view.OnDrawOverlay(canvas.dc());
+  const QImage& img = canvas.Finish();
+  d.RemoveView(&view);
+  // Bands of inked rows in the text column.
+  int bands = 0;
+  bool inBand = false;
+  for (int y = 0; y < img.height(); ++y) {
+    bool ink = false;
+    for (int x = img.width() * 3 / 4; x < img.width() && !ink; ++x) ink = (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    if (ink && !inBand) ++bands;
+    inBand = ink;
+  }
+  EXPECT_EQ(bands, 4);
+  if (const char* out = std::getenv("QEV_MANUAL_IMAGE")) img.save(out);
+}
+
+}  // namespace

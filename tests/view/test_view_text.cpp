@@ -8,6 +8,7 @@
 #include "datafile/datafile.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"
+#include "setup/techselect.h"
 #include "view_fixture.h"
 
 namespace {
@@ -212,6 +213,69 @@ TEST_F(ViewTest, SaveAsShowsTheNameAsTypedAtOnce) {
   rec.m_typeWord = g_cfgMagic;
   ASSERT_EQ(rec.OpenDialog(), 1);
   EXPECT_EQ(rec.m_fileName, "Run1");
+}
+
+// The view follows the document at once: a new technique takes the old data off it, and
+// Peak Definition's OK with a changed report option redraws the results.
+TEST_F(ViewTest, TheViewFollowsTechniqueAndPeakDefinitionAtOnce) {
+  using platform::Dialog;
+  struct CountingView : CEcView {
+    int updates = 0;
+    void OnUpdate() override {
+      ++updates;
+      CEcView::OnUpdate();
+    }
+  };
+  CEcDoc& d = *doc_;
+  MakeCv(d, 1000);
+  d.m_snapshot.paramValue19 = 0.2f, d.m_snapshot.paramValue20 = 1.0f, d.m_snapshot.paramValue21 = 1e-9f;
+  d.m_snapshot.m_incrE = 0.001f;
+  d.PreparePlotData();
+  d.m_dataDrawn = 1;
+  d.m_dataSaved = 1;
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = 1;
+  g_reportPeakPotential = g_reportPeakCurrent = g_reportHalfPeak = 1;
+  g_reportPeakArea = 0;
+  g_cathodicPositive = 0;  // anodic currents positive, as the fixture has them
+  CountingView view;
+  d.AddView(&view);
+  auto paint = [&] {
+    platform::RecordingContext dc{{1600, 1000}};
+    g_lastPaintTechnique = d.m_technique;
+    g_lastPaintImpSimMode = d.m_circuitEditorOn;
+    view.OnDraw(dc);
+    return dc.Texts();
+  };
+  auto count = [](const std::vector<std::string>& t, const std::string& head) {
+    return std::count_if(t.begin(), t.end(), [&](const std::string& s) { return s.rfind(head, 0) == 0; });
+  };
+  auto texts = paint();
+  EXPECT_TRUE(Has(texts, "Tech: Cyclic Voltammetry"));
+  EXPECT_EQ(count(texts, "Eh = "), 2);
+
+  host_->dialogScripts.push_back([](Dialog& g) {
+    g.Command(CPeakGE::IDC_HALF);  // untick "Half peak potential"
+  });
+  d.OnGraphicsPeakDefinition();
+  EXPECT_EQ(g_reportHalfPeak, 0);
+  EXPECT_EQ(view.updates, 1);
+  texts = paint();
+  EXPECT_EQ(count(texts, "Eh = "), 0);
+  EXPECT_EQ(count(texts, "Ep = "), 2);
+
+  host_->dialogScripts.push_back([](Dialog& g) {
+    g.SetSel(CM2360::kListId, 3);  // Tafel Plot
+    g.Command(CM2360::kListId, Dialog::Notify::SelChange);
+  });
+  host_->dialogScripts.push_back([](Dialog& g) { g.Command(platform::kIdcCancel); });  // its parameters
+  d.OnSetupTechnique();
+  ASSERT_EQ(d.m_technique, 3);
+  EXPECT_EQ(view.updates, 2);
+  EXPECT_FALSE(d.HasData());
+  texts = paint();
+  EXPECT_FALSE(Has(texts, "Tech: Cyclic Voltammetry"));
+  EXPECT_EQ(count(texts, "Ep = "), 0);
+  d.RemoveView(&view);
 }
 
 TEST_F(ViewTest, PaintPostsLongWorkAndReturns) {

@@ -98,6 +98,9 @@ class HeadlessHost : public Host, public WindowSystem {
   // Runs the print sequence of the view on a recording page of printPage pixels
   // (printPageMm millimetres); the page's drawing is kept in printedPages.
   bool PrintView(View& view, bool preview) override;
+  void BeginPrintBatch() override { ++printBatches; }
+  void EndPrintBatch() override { ++printBatchesEnded; }
+  int printBatches = 0, printBatchesEnded = 0;
   // Counts the set-up dialogs asked for and answers pageSetupAnswer.
   bool PageSetup() override {
     ++pageSetups;

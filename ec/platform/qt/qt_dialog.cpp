@@ -78,6 +78,7 @@ class QtDialog : public QDialog {
     std::vector<QWidget*> byIndex;
     for (const auto& c : t.controls) {
       QWidget* w = Make(c);
+      w->setProperty("controlId", c.id);  // lets a test find the control its template names
       byIndex.push_back(w);
       // Controls that share an id (the 0 of plain texts and frames) keep their template captions.
       if (idCount[c.id] == 1) widgets_[c.id] = w;
@@ -372,12 +373,15 @@ class QtDialog : public QDialog {
           }
           break;
         }
-        case ControlKind::Edit:
-          if (static_cast<QLineEdit*>(w)->text() != Q(s.text)) {
-            static_cast<QLineEdit*>(w)->setText(Q(s.text));
-            w->updateGeometry();  // a longer value asks for a wider box
+        case ControlKind::Edit: {
+          auto* e = static_cast<QLineEdit*>(w);
+          if (e->text() != Q(s.text)) {
+            e->setText(Q(s.text));
+            e->updateGeometry();    // a longer value asks for a wider box
+            e->setCursorPosition(0);  // and shows from its start
           }
           break;
+        }
         case ControlKind::MultiEdit:
           if (static_cast<QPlainTextEdit*>(w)->toPlainText() != Q(s.text))
             static_cast<QPlainTextEdit*>(w)->setPlainText(Q(s.text));

@@ -37,12 +37,17 @@ void QtDrawContext::ApplyPen() {
   // The inverting modes XOR the destination with a colour: the pen's (XorPen), its complement
   // (NotXorPen: not (destination xor pen)) or white (Not: not destination), so a mark drawn
   // with a black pen shows on white and a second drawing takes it away.
+  // A page (a printer, a PDF file, the preview) has no raster operations: a mark is drawn in
+  // the colour the inversion gives on the white page, and a line is at least as thick as a
+  // screen pixel is on paper, so the page holds what the view shows.
+  const bool inverting = rop_ == RasterOp::XorPen || rop_ == RasterOp::NotXorPen || rop_ == RasterOp::Not;
   Color c = pen_.color;
   if (rop_ == RasterOp::NotXorPen) c = ~c & 0xFFFFFFu;
   else if (rop_ == RasterOp::Not) c = 0xFFFFFFu;
+  if (printing_ && inverting) c = ~c & 0xFFFFFFu;  // white xor c
   QPen pen(ToQColor(c));
   int w = pen_.width > 0 ? map_.LengthToDevice(pen_.width) : 0;
-  pen.setWidth(std::max(0, w));
+  pen.setWidth(std::max(printing_ ? ScreenPixel() : 0, w));
   switch (pen_.style) {
     case PenStyle::Dash: pen.setStyle(Qt::DashLine); break;
     case PenStyle::Dot: pen.setStyle(Qt::DotLine); break;
@@ -51,13 +56,11 @@ void QtDrawContext::ApplyPen() {
     default: pen.setStyle(Qt::SolidLine); break;
   }
   p_.setPen(pen);
-  switch (rop_) {
-    case RasterOp::XorPen:
-    case RasterOp::NotXorPen:
-    case RasterOp::Not: p_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-    default: p_.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
-  }
+  p_.setCompositionMode(inverting && !printing_ ? QPainter::RasterOp_SourceXorDestination
+                                                : QPainter::CompositionMode_SourceOver);
 }
+
+int QtDrawContext::ScreenPixel() const { return std::max(1, (dpi_ + 48) / 96); }
 
 void QtDrawContext::ApplyBrush() {
   if (brush_.style == BrushStyle::Null) p_.setBrush(Qt::NoBrush);
@@ -140,6 +143,13 @@ void QtDrawContext::FillRect(const Rect& r, Color c) {
 void QtDrawContext::SetPixel(int x, int y, Color c) {
   CleanVectorStateOnExit clean;
   Point d = map_.ToDevice({x, y});
+  p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  // A dot on a page is as large as a screen pixel is on paper.
+  const int s = printing_ ? ScreenPixel() : 1;
+  if (s > 1) {
+    p_.fillRect(d.x - s / 2, d.y - s / 2, s, s, ToQColor(c));
+    return;
+  }
   p_.setPen(ToQColor(c));
   p_.drawPoint(d.x, d.y);
 }

@@ -28,6 +28,7 @@ class QtDrawContext : public DrawContext {
 
  private:
   void ApplyPen();
+  int ScreenPixel() const;  // device pixels of one screen pixel (96 dpi) on this device
   void ApplyBrush();
   QFont MakeFont() const;
   QRect DeviceRect(const Rect& r) const;

@@ -919,14 +919,24 @@ bool QtHost::PageSetup() {
   return dlg.exec() == QDialog::Accepted;
 }
 
-bool QtHost::PrintView(View& view, bool preview) {
+struct QtHost::PrintBatch {
+  QPainter painter;
+  bool refused = false;
+};
+
+void QtHost::BeginPrintBatch() { batch_ = std::make_unique<PrintBatch>(); }
+
+void QtHost::EndPrintBatch() {
+  if (batch_ && batch_->painter.isActive()) batch_->painter.end();
+  batch_.reset();
+}
+
+bool QtHost::ChoosePrinter() {
   QPrinter& printer = Printer();
-  if (preview) {
-    QPrintPreviewDialog dlg(&printer, main_);
-    bool ran = false;
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) { ran = PrintViewOn(view, *p) || ran; });
-    dlg.exec();
-    return ran;
+  if (!printFile_.empty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(printFile_));
+    return true;
   }
   if (QPrinterInfo::defaultPrinter().isNull()) {
     // No default printer: the print dialog chooses one (or a PDF file); never unattended.
@@ -934,7 +944,35 @@ bool QtHost::PrintView(View& view, bool preview) {
     QPrintDialog dlg(&printer, main_);
     if (dlg.exec() != QDialog::Accepted) return false;
   }
-  return PrintViewOn(view, printer);
+  return true;
+}
+
+bool QtHost::PrintView(View& view, bool preview) {
+  if (preview) {
+    QPrintPreviewDialog dlg(&Printer(), main_);
+    bool ran = false;
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) { ran = PrintViewOn(view, *p) || ran; });
+    dlg.exec();
+    return ran;
+  }
+  if (batch_) {
+    // The first page of a batch chooses the printer; the others follow on new pages of it.
+    PrintBatch& b = *batch_;
+    if (b.refused) return false;
+    if (!b.painter.isActive()) {
+      if (!ChoosePrinter() || !b.painter.begin(&Printer())) {
+        b.refused = true;
+        return false;
+      }
+    } else if (!Printer().newPage()) {
+      return false;
+    }
+    Size page, mm;
+    int dpi = 0;
+    PrinterPage(Printer(), page, dpi, mm);
+    return PrintViewPage(view, b.painter, page, dpi, mm);
+  }
+  return ChoosePrinter() && PrintViewOn(view, Printer());
 }
 
 // The rows of the main window that the document area fills, across the whole width: the
@@ -998,17 +1036,29 @@ void QtHost::SetMainWindowRect(const Rect& r) {
 void QtHost::ArrangeChildren(int how) {
   if (!mdi_) return;
   mdi_->setViewMode(QMdiArea::SubWindowView);
-  if (how == 0) {
-    mdi_->cascadeSubWindows();
-    return;
-  }
-  // Tile: side by side (vertically) or stacked (horizontally).
   QList<QMdiSubWindow*> shown;
   for (QMdiSubWindow* w : mdi_->subWindowList())
     if (!w->isMinimized()) shown << w;
   if (shown.isEmpty()) return;
   QRect area = mdi_->viewport()->rect();
   int n = static_cast<int>(shown.size());
+  if (how == 0) {
+    // Cascade: each window a title bar lower and to the right of the one before, all of one
+    // size that leaves the last one whole inside the area (the area's own cascade sizes the
+    // windows by their contents, which a plot view does not ask for).
+    const int step = std::max(20, shown[0]->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, shown[0]) + 6);
+    const int w = std::max(area.width() * 2 / 3, area.width() - step * (n - 1));
+    const int h = std::max(area.height() * 2 / 3, area.height() - step * (n - 1));
+    const int fit = std::max(1, std::min((area.width() - w) / step, (area.height() - h) / step) + 1);
+    for (int i = 0; i < n; ++i) {
+      const int k = i % fit;  // many windows start again at the top left
+      shown[i]->showNormal();
+      shown[i]->setGeometry(QRect(step * k, step * k, w, h));
+      shown[i]->raise();
+    }
+    return;
+  }
+  // Tile: side by side (vertically) or stacked (horizontally).
   for (int i = 0; i < n; ++i) {
     QRect r = how == 2 ? QRect(area.width() * i / n, 0, area.width() / n, area.height())
                        : QRect(0, area.height() * i / n, area.width(), area.height() / n);

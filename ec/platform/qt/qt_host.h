@@ -71,6 +71,10 @@ class QtHost : public Host, public WindowSystem {
   void UpdateOverlay(View& view) override;
   void SetViewCursor(View& view, CursorShape shape) override;
   bool PrintView(View& view, bool preview) override;
+  void BeginPrintBatch() override;
+  void EndPrintBatch() override;
+  // Prints go into this PDF file, without a dialog (tests; empty: the printer as usual).
+  void SetPrintFile(const std::string& path) { printFile_ = path; }
   bool PageSetup() override;
   Size MainBandSize() const override;
   bool CopyMainBandToClipboard() override;
@@ -101,6 +105,12 @@ class QtHost : public Host, public WindowSystem {
   std::map<int, std::unique_ptr<QTimer>> timers_;
   int nextTimer_ = 1;
   bool quitting_ = false;
+  std::string printFile_;
+  // Readies Printer() for a job; false when there is no printer to print on.
+  bool ChoosePrinter();
+  // A batch print: one painter on the printer for all its pages.
+  struct PrintBatch;
+  std::unique_ptr<PrintBatch> batch_;
 };
 
 // The name filters of a file dialog in Qt's form, one per filter, joined by ";;". A
