@@ -225,7 +225,7 @@ bool CEcDoc::LoadDataFile() {
   if (rec.m_pointCount == 0) {
     // A file without data points would open as an empty data set: said (unless the read
     // already said why it emptied the data set), and refused.
-    if (rec.m_lastError != 5) rec.ShowError(CDataFile::kNoPointsCode);
+    if (rec.m_lastError != CDataFile::kInvalidTechniqueCode) rec.ShowError(CDataFile::kNoPointsCode);
     return false;
   }
 

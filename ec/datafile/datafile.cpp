@@ -425,16 +425,16 @@ int CDataFile::Fail(std::int32_t code) {
 
 std::string CDataFile::ErrorText(std::int32_t code) {
   switch (code) {
-    case 0: return "Not a binary file.";
-    case 1: return "File must have a .bin extension.";
-    case 2: return "Not a proper data file.";
-    case 3: return "Different data version.";
-    case 4: return "File exists, please select from list directory.";
-    case 5: return "This file belongs to a non-valid technique.\nData can not be read.";
-    case 6: return "This file was generated with a newer software version.\nPlease update your software.";
-    case 7: return "File must have a .txt extension.";
-    case 8: return "Text file does not exist.";
-    case 9: return "Not a proper text file.";
+    case kNotBinaryCode: return "Not a binary file.";
+    case kBinExtensionCode: return "File must have a .bin extension.";
+    case kNotDataFileCode: return "Not a proper data file.";
+    case kVersionCode: return "Different data version.";
+    case kFileExistsCode: return "File exists, please select from list directory.";
+    case kInvalidTechniqueCode: return "This file belongs to a non-valid technique.\nData can not be read.";
+    case kNewerVersionCode: return "This file was generated with a newer software version.\nPlease update your software.";
+    case kTxtExtensionCode: return "File must have a .txt extension.";
+    case kNoTextFileCode: return "Text file does not exist.";
+    case kNotTextFileCode: return "Not a proper text file.";
     case kDamaged: return "The data file is damaged or incomplete.\nData can not be read.";
     case kNotFiniteCode: return "The file holds a value that is not a finite number.\nData can not be read.";
     case kNoPointsCode: return "The data file holds no data points.\nData can not be read.";
@@ -471,13 +471,13 @@ int CDataFile::Serialize() {
     Transfer(&type, 2);
     if (rd) {
       if (io_.Short()) return Fail(kDamaged);
-      if (type != static_cast<std::uint16_t>(m_typeWord)) return Fail(2);
+      if (type != static_cast<std::uint16_t>(m_typeWord)) return Fail(kNotDataFileCode);
     }
     Transfer(&version, 2);
     if (rd) {
       if (io_.Short()) return Fail(kDamaged);
-      if (version > kVersion) return Fail(6);
-      if (version < 1) return Fail(2);
+      if (version > kVersion) return Fail(kNewerVersionCode);
+      if (version < 1) return Fail(kNotDataFileCode);
     }
     m_version = version;
   }
@@ -603,7 +603,7 @@ int CDataFile::Serialize() {
   }
   if (rd && io_.Short()) return Fail(kDamaged);
   if (rd && m_configuredModel != 0 && !IsTechniqueAvailable(p.m_technique)) {
-    Fail(5);
+    Fail(kInvalidTechniqueCode);
     m_pointCount = 0;
     p.m_technique = 0;
   }

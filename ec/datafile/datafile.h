@@ -105,6 +105,16 @@ class CDataFile {
   static constexpr int kOldElementBytes = 216;
   static constexpr std::uint32_t kMaxTitle = 8190;  // stored length of a title or list element
   static constexpr std::uint32_t kMaxText = 4095;   // reserved strings, marks, X-Y texts, mechanism
+  static constexpr std::int32_t kNotBinaryCode = 0;       // error code: not a binary file
+  static constexpr std::int32_t kBinExtensionCode = 1;    // error code: a name without the .bin extension
+  static constexpr std::int32_t kNotDataFileCode = 2;     // error code: not a data file of this program
+  static constexpr std::int32_t kVersionCode = 3;         // error code: a different data version
+  static constexpr std::int32_t kFileExistsCode = 4;      // error code: a name already in the list
+  static constexpr std::int32_t kInvalidTechniqueCode = 5;  // error code: a technique that cannot be read
+  static constexpr std::int32_t kNewerVersionCode = 6;    // error code: written by a newer version
+  static constexpr std::int32_t kTxtExtensionCode = 7;    // error code: a name without the .txt extension
+  static constexpr std::int32_t kNoTextFileCode = 8;      // error code: a text file that does not exist
+  static constexpr std::int32_t kNotTextFileCode = 9;     // error code: not a text data file
   static constexpr std::int32_t kDamagedCode = 10;  // error code: the file ends early or holds impossible counts
   static constexpr std::int32_t kNotFiniteCode = 11;  // error code: a text value that is not a finite number
   static constexpr std::int32_t kNoPointsCode = 12;   // error code: a data file with no data points

@@ -123,7 +123,7 @@ int CDataFile::ReadXy() {
   Transfer(&v, 2);
   if (io_.Short()) return Fail(kDamagedCode);
   // Version 100 is the layout that the X-Y Plot dialog writes.
-  if (v > kVersion && v != 100) return Fail(6);
+  if (v > kVersion && v != 100) return Fail(kNewerVersionCode);
   m_version = v;
   // Files before version 13 keep the point count, the text byte counts and the reserved
   // 4-byte values in 2 bytes.
@@ -211,7 +211,7 @@ int CDataFile::OpenDialog() {
   if (!platform::host().OpenFileDialog(dlg) || dlg.chosen.empty()) return 0;
   const std::string path = dlg.chosen.front();
   if (!platform::EqualsNoCase(ExtensionOf(path), "bin")) {
-    Fail(0);
+    Fail(kNotBinaryCode);
     return 0;
   }
   m_filePath = path;
@@ -243,7 +243,7 @@ int CDataFile::OpenTextDialog() {
   if (ext.empty()) {
     path += ".txt";
   } else if (!platform::EqualsNoCase(ext, "txt")) {
-    Fail(7);
+    Fail(kTxtExtensionCode);
     return 0;
   }
   return ReadTextFile(*this, path);
