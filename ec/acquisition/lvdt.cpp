@@ -168,6 +168,21 @@ bool LoadLvdtSine(CRun& r, platform::DrawContext* dc, float& sumDivisor) {
   return true;
 }
 
+// Loads the sine table and sends the start code of a sine-table loop: the reading count,
+// or -1 when the table was refused or the instrument did not take the start.
+std::int32_t StartSineLoop(CRun& r, platform::DrawContext* dc, std::uint32_t start, float& sumDivisor) {
+  if (!LoadLvdtSine(r, dc, sumDivisor)) return -1;
+  const std::int32_t points = ReadingCount(r);
+  r.m_wPointsTotal = points;
+  r.m_expectedDuration = r.m_runTime;
+  r.SendCommand(start);
+  if (r.m_linkOk != 1) {
+    r.ShowRunError(kRunErrorLinkFailed);
+    return -1;
+  }
+  return points;
+}
+
 }  // namespace
 
 std::int32_t LvdtSumCount(float interval, float frequency) {
@@ -207,15 +222,8 @@ void RunLvdtMonitorAlt(CRun& r, platform::DrawContext* dc) {
 void RunLvdt(CRun& r, platform::DrawContext* dc) {
   if (!r.m_x || !r.m_y) return;
   float sumDivisor = 1;
-  if (!LoadLvdtSine(r, dc, sumDivisor)) return;
-  const std::int32_t points = ReadingCount(r);
-  r.m_wPointsTotal = points;
-  r.m_expectedDuration = r.m_runTime;
-  r.SendCommand(wire::kStartLvdt);
-  if (r.m_linkOk != 1) {
-    r.ShowRunError(kRunErrorLinkFailed);
-    return;
-  }
+  const std::int32_t points = StartSineLoop(r, dc, wire::kStartLvdt, sumDivisor);
+  if (points < 0) return;
   const float half = r.m_adcFullScale1 / 2;
   ReadDistances(r, dc, points, LvdtSineMicrometresPerVolt(r.m_amplitude), true, [&r, dc, half, sumDivisor](float& v0) {
     const float s1 = r.ReadValueWait5(dc);
@@ -239,15 +247,8 @@ void RunLvdtQuadrature(CRun& r, platform::DrawContext* dc) {
     return;
   }
   float sumDivisor = 1;
-  if (!LoadLvdtSine(r, dc, sumDivisor)) return;
-  const std::int32_t points = ReadingCount(r);
-  r.m_wPointsTotal = points;
-  r.m_expectedDuration = r.m_runTime;
-  r.SendCommand(wire::kStartAcv);
-  if (r.m_linkOk != 1) {
-    r.ShowRunError(kRunErrorLinkFailed);
-    return;
-  }
+  const std::int32_t points = StartSineLoop(r, dc, wire::kStartAcv, sumDivisor);
+  if (points < 0) return;
   std::int32_t k = 0;
   r.m_overflow = 0;
   ReadDistances(r, dc, points, LvdtSineMicrometresPerVolt(r.m_amplitude), true, [&r, dc, &k, sumDivisor](float& v0) {
