@@ -10,6 +10,15 @@ using A = AxisTitles;
 using Pn = PanelTitles;
 using Y = YQuantity;
 
+// A value, the same at either line frequency.
+constexpr ParamDefault Set(DefaultParam p, float v) { return {p, v, v, -1}; }
+// One element of an array.
+constexpr ParamDefault SetAt(DefaultParam p, int index, float v) {
+  return {p, v, v, static_cast<std::int8_t>(index)};
+}
+// A time of whole line cycles: its value at 50 Hz and at 60 Hz.
+constexpr ParamDefault ByLine(DefaultParam p, float at50, float at60) { return {p, at50, at60, -1}; }
+
 // ---------------------------------------------------------------- defaults of each technique
 
 constexpr ParamDefault kCvDefaults[] = {Set(P::kPeakShape, 1), Set(P::kGraphType2, 1), Set(P::kSweepData, 1),
