@@ -134,7 +134,7 @@ constexpr TechniqueTraits kRows[kTechniqueCount] = {
   {kTechShacv,  kAcvDefaults,    C::kAcCurrent,            A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential},
   {kTechIt,     kItDefaults,     C::kCurrentTime,          A::kCurrentTime,          Pn::kCurrentTime,         Y::kCurrentInTime},
   {kTechBe,     kBeDefaults,     C::kElectrolysis,         A::kElectrolysis,         Pn::kNone,                Y::kOther},
-  {kTechHmv,    kHmvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential},
+  {kTechHmv,    kHmvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther},
   {kTechImp,    kImpDefaults,    C::kImpedanceFrequency,   A::kImpedanceFrequency,   Pn::kImpedance,           Y::kOther},
   {kTechCp,     kCpDefaults,     C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther},
   {kTechPsa,    kPsaDefaults,    C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kStrippingTime},
