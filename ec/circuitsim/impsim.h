@@ -293,11 +293,15 @@ class CImpSimEngine {
   // Each element's impedances at the frequencies in work for its last two value sets: a fit
   // trial changes one value of one element and often goes back to the value before. The arrays
   // are filled up to the next multiple of kChunk with the last point's values.
-  struct ElementMemo {
+  struct ElementKey {
     std::int32_t type = 0;
-    float v[3] = {};
+    float v[3] = {};  // compared bit for bit
     std::uint32_t generation = 0;
     std::int32_t n = -1;
+  };
+  struct ElementMemo {
+    ElementKey key;
+    bool none = true;  // no element type: nothing kept
     std::uint64_t used = 0;
   };
   ElementMemo m_memo[circuit::kElementSlots][2];
