@@ -270,7 +270,7 @@ class CImpSimEngine {
   int CollectFreeParameters(float* v) const;
   void RankVertices();
   int SimplexStep(DC* dc, int M);
-  void ShowProgress(DC* dc, bool circuitChanged, bool force = false);
+  void ShowProgress(DC* dc, bool circuitChanged);
   bool ElementConnected(int k) const;
 
   // The circuit.
@@ -345,7 +345,7 @@ class CImpSimEngine {
   // Progress drawing of a fit: the values of the last improvement, not yet drawn when
   // m_progressCircuit is set, and when the progress was drawn last.
   float m_progressValues[circuit::kElementSlots][5] = {};
-  bool m_progressCircuit = false, m_progressShown = false;
+  bool m_progressCircuit = false, m_progressShown = false, m_progressCircuitDrawn = false;
   std::uint32_t m_progressTick = 0, m_circuitTick = 0;
 
   // Simplex.
