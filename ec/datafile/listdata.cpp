@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/techmodes.h"
 #include "base/techname.h"
+#include "base/techtraits.h"
 #include "datafile/datafile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -789,9 +791,12 @@ std::string CListData::BuildColumnCaptions() const {
   auto set = [&](std::initializer_list<const char*> l) { c.assign(l); };
   const char* const zi = "Z\"/ohm";
   std::string tail;  // appended after the captions (already joined)
-  switch (p.m_technique) {
-    case kTechCv:
-    case kTechLsv:
+  auto impedance = [&](const char* first) {
+    if (m_threeColumnImpedance) set({first, "Z'/ohm", zi});
+    else set({first, "Z'/ohm", zi, "Z/ohm", "Phase/deg"});
+  };
+  switch (Traits(p.m_technique).captions) {
+    case ColumnCaptions::kSweep:
       if (charge) {
         set({"Potential/V", "Current/A", "Charge/C"});
         if (second) set({"Potential/V", "i1/A", "i2/A", "Q1/C"});
@@ -807,12 +812,11 @@ std::string CListData::BuildColumnCaptions() const {
       }
       if (m_listTime) c.push_back("Time/s");
       break;
-    case kTechTafel:
+    case ColumnCaptions::kTafel:
       set({"Potential/V", "Current/A", "log(i/A)"});
       if (m_listTime) c.push_back("Time/s");
       break;
-    case kTechCa:
-    case kTechStep:
+    case ColumnCaptions::kStepCurrent:
       if (charge) {
         set({"Time/sec", "Current/A", "Charge/C"});
         if (second) set({"Time/sec", "i1/A", "i2/A", "Q1/C"});
@@ -827,25 +831,24 @@ std::string CListData::BuildColumnCaptions() const {
         if (qcmR) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz", "Resistance/ohm"});
       }
       break;
-    case kTechCc: set({"Time/sec", "Charge/C"}); break;
-    case kTechSwv:
+    case ColumnCaptions::kCharge: set({"Time/sec", "Charge/C"}); break;
+    case ColumnCaptions::kSquareWave:
       set({"Potential/V", "Diff(i/A)", "For(i/A)", "Rev(i/A)"});
       if (second) set({"Potential/V", "i1/A", "i2/A"});
       break;
-    case kTechAcv:
-    case kTechShacv:
+    case ColumnCaptions::kAcCurrent:
       set({"Potential/V", "Total(i/A)", "In-phase(i/A)", "Out-of-phase(i/A)"});
       if (qcm) c.push_back("QCM/Hz");
       if (qcmR) c.push_back("QCM/Hz"), c.push_back("QCM Res/ohm");
       switch (p.m_segmentDisplay) {
-        case 1: tail = S, platform::AppendFormat(tail, "%.1f_deg(i/A)", p.m_phase); break;
-        case 2: tail = S + "Phase(deg)"; break;
-        case 3: tail = S + "Capacitance(F)"; break;
-        case 4: tail = S + "Resistance(Ohm)"; break;
+        case kAcDisplayPhaseSelective: tail = S, platform::AppendFormat(tail, "%.1f_deg(i/A)", p.m_phase); break;
+        case kAcDisplayPhase: tail = S + "Phase(deg)"; break;
+        case kAcDisplayCapacitance: tail = S + "Capacitance(F)"; break;
+        case kAcDisplayResistance: tail = S + "Resistance(Ohm)"; break;
         default: break;
       }
       break;
-    case kTechIt:
+    case ColumnCaptions::kCurrentTime:
       if (charge) {
         set({"Time/sec", "Current/A", "Charge/C"});
         if (second) set({"Time/sec", "i1/A", "i2/A", "Q1/C"});
@@ -860,17 +863,11 @@ std::string CListData::BuildColumnCaptions() const {
         if (qcmR) set({"Time/sec", "i1/A", "Frequency/Hz", "Resistance/ohm"});
       }
       break;
-    case kTechBe: set({"Time/sec", "Charge/C", "Current/A"}); break;
-    case kTechImp:
-    case kTechImpt:
-    case kTechImpe: {
-      const char* first = p.m_technique == kTechImp ? "Freq/Hz" : p.m_technique == kTechImpt ? "time/s" : "Potential/V";
-      if (m_threeColumnImpedance) set({first, "Z'/ohm", zi});
-      else set({first, "Z'/ohm", zi, "Z/ohm", "Phase/deg"});
-      break;
-    }
-    case kTechCp:
-    case kTechIchrg:
+    case ColumnCaptions::kElectrolysis: set({"Time/sec", "Charge/C", "Current/A"}); break;
+    case ColumnCaptions::kImpedanceFrequency: impedance("Freq/Hz"); break;
+    case ColumnCaptions::kImpedanceTime: impedance("time/s"); break;
+    case ColumnCaptions::kImpedancePotential: impedance("Potential/V"); break;
+    case ColumnCaptions::kChronopotentiometry:
       if (m_batteryTestCp) {
         set({"Time/sec", "Potential/V", "Step", "Cycle", "Current/A", "ChargeCapacity(Ah)", "DischargeCapacity(Ah)",
              "ChargeEnergy(Wh)", "DischargeEnergy(Wh)", "dV/dt(V/s)"});
@@ -882,41 +879,35 @@ std::string CListData::BuildColumnCaptions() const {
       if (qcm) set({"Time/sec", "Potential/V", "Charge/C", "Frequency/Hz"});
       if (qcmR) set({"Time/sec", "Potential/V", "Charge/C", "Frequency/Hz", "Resistance/ohm"});
       break;
-    case kTechPsa:
-    case kTechCpcr:
-    case kTechOcpt:
-    case kTechIstep:
+    case ColumnCaptions::kPotentialTime:
       set({"Time/sec", "Potential/V"});
       if (qcm) set({"Time/sec", "Potential/V", "Frequency/Hz"});
       if (qcmR) set({"Time/sec", "Potential/V", "Frequency/Hz", "Resistance/ohm"});
       break;
-    case kTechDpa:
+    case ColumnCaptions::kDifferentialPulseAmperometry:
       if (p.m_dpaSecondTrace) set({"Time/s", "Diff(i/A)", "For(i/A)", "Rev(i/A)"});
       else set({"Time/sec", "Current/A"});
       if (second) set({"Time/sec", "i1/A", "i2/A"});
       break;
-    case kTechTpa:
+    case ColumnCaptions::kTriplePulse:
       if (p.m_incrE == 0) set({"Time/sec", "Current/A"});
       else set({"Potential/V", "Current/A"});
       break;
-    case kTechDdpa:
+    case ColumnCaptions::kDoubleDifferentialPulse:
       if (p.m_extendedTraces) set({"Time/s", "i1/A", "i2/A", "i3/A", "i4/A"});
       else set({"Time/sec", "i1/A", "i2/A"});
       break;
-    case kTechPac: set({"Distance/um, Current/A"}); break;
-    case kTechPsc:
+    case ColumnCaptions::kProbeApproach: set({"Distance/um, Current/A"}); break;
+    case ColumnCaptions::kProbeScan:
       switch (p.m_secmMode) {
-        case 0: set({"Distance/um", "Current/A"}); break;
-        case 1: set({"Distance/um", "Potential/V"}); break;
-        case 2: set({"Distance/um", "Height/um"}); break;
-        case 3:
-          if (m_threeColumnImpedance) set({"time/s", "Z'/ohm", zi});
-          else set({"time/s", "Z'/ohm", zi, "Z/ohm", "Phase/deg"});
-          break;
+        case kProbeScanCurrent: set({"Distance/um", "Current/A"}); break;
+        case kProbeScanPotential: set({"Distance/um", "Potential/V"}); break;
+        case kProbeScanHeight: set({"Distance/um", "Height/um"}); break;
+        case kProbeScanImpedance: impedance("time/s"); break;
         default: break;
       }
       break;
-    case kTechSsf:
+    case ColumnCaptions::kSweepStep:
       if (charge) {
         set({"Potential/V", "i/A  or  Time/sec", "i/A", "Charge/C"});
         if (aux) set({"Potential/V", "Current/A", "Voltage/V__or__Time/sec", "Current/A", "Voltage/V", "Charge/C"});
@@ -927,38 +918,37 @@ std::string CListData::BuildColumnCaptions() const {
         if (second) set({"Potential/V", "i1/A", "i2/A__or__Time/sec", "i1/A", "i2/A"});
       }
       break;
-    case kTechQcm:
+    case ColumnCaptions::kQcm:
       if (qcm) set({"Time/sec", "dF/Hz"});
       if (qcmR) set({"Time/sec", "dF/Hz", "dR/ohm"});
       break;
-    case kTechSstep:
+    case ColumnCaptions::kSpecialSteps:
       set({"Time/sec"});
       if (p.m_stepRate[1] > 0) c.push_back("i1/A");
       if (p.m_stepRate[3] > 0) c.push_back("i2/A");
       if (p.m_stepRate[5] > 0) c.push_back("i3/A");
       break;
-    case kTechIpad:
-    case kTechSmpl:
+    case ColumnCaptions::kPulsedCurrentTime:
       set({"Time/sec", "Current/A"});
       if (second) set({"Time/sec", "i1/A", "i2/A"});
       if (aux) set({"Time/sec", "i1/A", "Voltage/V"});
       if (qcm) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz"});
       if (qcmR) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz", "Resistance/ohm"});
       break;
-    case kTechSpc: set({"X/um", "Y/um", "On/Off"}); break;
-    case kTechSonic: set({"Time/sec", "Potential/V"}); break;
-    case kTechEcn:
-      if (p.m_ecnMode == 0) set({"Time/sec", "Current/A"});
-      if (p.m_ecnMode == 1) set({"Time/sec", "Voltage/V"});
-      if (p.m_ecnMode == 2) set({"Time/sec", "Current/A", "Voltage/V"});
+    case ColumnCaptions::kSurfacePattern: set({"X/um", "Y/um", "On/Off"}); break;
+    case ColumnCaptions::kSonic: set({"Time/sec", "Potential/V"}); break;
+    case ColumnCaptions::kNoise:
+      if (p.m_ecnMode == kNoiseCurrent) set({"Time/sec", "Current/A"});
+      if (p.m_ecnMode == kNoisePotential) set({"Time/sec", "Voltage/V"});
+      if (p.m_ecnMode == kNoiseCurrentPotential) set({"Time/sec", "Current/A", "Voltage/V"});
       break;
-    case kTechSisecm:
+    case ColumnCaptions::kInterrogation:
       if (p.m_scanDirection == 0) set({"Potential/V", "i/A"});
       if (p.m_scanDirection == 1) set({"Time/sec", "i/A"});
       break;
-    case kTechLvdt: set({"Time/s", "Distance/um", "Voltage/V"}); break;
-    case kTechZccc: set({"Time/s", "Distance/um", "Current/V"}); break;
-    default:
+    case ColumnCaptions::kLvdt: set({"Time/s", "Distance/um", "Voltage/V"}); break;
+    case ColumnCaptions::kZProbe: set({"Time/s", "Distance/um", "Current/V"}); break;
+    case ColumnCaptions::kPotentialCurrent:
       set({"Potential/V", "Current/A"});
       if (second) set({"Potential/V", "i1/A", "i2/A"});
       if (aux) set({"Potential/V", "Current/A", "Voltage/V"});

@@ -1,0 +1,187 @@
+#include "base/techtraits.h"
+
+#include <array>
+
+namespace {
+
+using P = DefaultParam;
+using C = ColumnCaptions;
+using A = AxisTitles;
+using Pn = PanelTitles;
+using Y = YQuantity;
+
+// A value, the same at either line frequency.
+constexpr ParamDefault Set(DefaultParam p, float v) { return {p, v, v, -1}; }
+// One element of an array.
+constexpr ParamDefault SetAt(DefaultParam p, int index, float v) {
+  return {p, v, v, static_cast<std::int8_t>(index)};
+}
+// A time of whole line cycles: its value at 50 Hz and at 60 Hz.
+constexpr ParamDefault ByLine(DefaultParam p, float at50, float at60) { return {p, at50, at60, -1}; }
+
+// ---------------------------------------------------------------- defaults of each technique
+
+constexpr ParamDefault kCvDefaults[] = {Set(P::kPeakShape, 1), Set(P::kGraphType2, 1), Set(P::kSweepData, 1),
+                                        Set(P::kSegments, 2)};
+constexpr ParamDefault kLsvDefaults[] = {Set(P::kPeakShape, 1), Set(P::kGraphType, 1), Set(P::kGraphType2, 1),
+                                         Set(P::kSweepData, 1)};
+constexpr ParamDefault kScvDefaults[] = {Set(P::kPolarographicPeakShape, 0)};
+constexpr ParamDefault kTafelDefaults[] = {Set(P::kSweepData, 1), Set(P::kScanRate, 0.01f)};
+constexpr ParamDefault kCaDefaults[] = {Set(P::kSegments, 2)};
+constexpr ParamDefault kCcDefaults[] = {Set(P::kSampleInterval, 0.00025f), Set(P::kSegments, 2)};
+constexpr ParamDefault kDpvDefaults[] = {Set(P::kAmplitude, 0.05f), ByLine(P::kPulseWidth, 0.06f, 0.05f),
+                                         Set(P::kPeriod, 0.5f)};
+constexpr ParamDefault kNpvDefaults[] = {Set(P::kPeakShape, 2), ByLine(P::kPulseWidth, 0.06f, 0.05f)};
+constexpr ParamDefault kSwvDefaults[] = {Set(P::kFrequency, 15)};
+constexpr ParamDefault kAcvDefaults[] = {Set(P::kPeriod, 1.0f), Set(P::kBiasDc, 1)};
+constexpr ParamDefault kItDefaults[] = {Set(P::kEndCurrentRatio, 0), Set(P::kSampleInterval, 0.1f),
+                                        Set(P::kQuietTime, 0)};
+constexpr ParamDefault kBeDefaults[] = {Set(P::kSampleInterval, 1.0f), Set(P::kCellControl, 1),
+                                        Set(P::kAutoSensitivity, 1), Set(P::kRunTime, 40000)};
+constexpr ParamDefault kHmvDefaults[] = {Set(P::kPeakShape, 2),       Set(P::kFrequency, 2), Set(P::kRotationRate, 3000),
+                                         Set(P::kAmplitude, 100),     Set(P::kCellControl, 1)};
+constexpr ParamDefault kImpDefaults[] = {
+    Set(P::kLowFrequency, 1),   Set(P::kHighFrequency, 100000), Set(P::kAmplitude, 0.005f),
+    Set(P::kQuietTime, 2),      Set(P::kPointsPerDecade, 10),   Set(P::kMeasureTime, 1),
+    // one cycle in each of the six bands below 10 Hz
+    SetAt(P::kImpedanceCycles, 5, 1), SetAt(P::kImpedanceCycles, 6, 1), SetAt(P::kImpedanceCycles, 7, 1),
+    SetAt(P::kImpedanceCycles, 8, 1), SetAt(P::kImpedanceCycles, 9, 1), SetAt(P::kImpedanceCycles, 10, 1),
+    Set(P::kImpedanceFactors, 1), Set(P::kImpedancePointsPerDecade, 12), Set(P::kBiasDc, 2)};
+constexpr ParamDefault kCpDefaults[] = {Set(P::kLowE, -1),           Set(P::kHighE, 1),
+                                        SetAt(P::kStepTime, 0, 10),  SetAt(P::kStepTime, 1, 10),
+                                        SetAt(P::kStepTime, 2, 0),   SetAt(P::kStepTime, 3, 0),
+                                        Set(P::kSampleInterval, 0.1f), Set(P::kSecondChannel, 0),
+                                        Set(P::kCellControl, 1)};
+constexpr ParamDefault kPsaDefaults[] = {Set(P::kQuietTime, 0), Set(P::kStripping, 1),
+                                         Set(P::kDepositAtDepositionE, 1), Set(P::kSampleInterval, 0.01f),
+                                         Set(P::kCellControl, 1)};
+constexpr ParamDefault kImptDefaults[] = {Set(P::kAmplitude, 0.005f), Set(P::kSampleInterval, 2),
+                                          Set(P::kFrequency, 1000),   Set(P::kRunTime, 1500),
+                                          SetAt(P::kImpedanceCycles, 5, 5), Set(P::kBiasDc, 2)};
+constexpr ParamDefault kDpaDefaults[] = {Set(P::kRunTime, 1500), Set(P::kSegments, 400), Set(P::kQuietTime, 0)};
+constexpr ParamDefault kTpaDefaults[] = {Set(P::kIncrE, 0),      SetAt(P::kStepTime, 0, 0.1f), Set(P::kRunTime, 1500),
+                                         Set(P::kSegments, 400), Set(P::kAmplitude, 0.05f),    Set(P::kQuietTime, 0)};
+constexpr ParamDefault kCpcrDefaults[] = {Set(P::kLowE, -1), Set(P::kHighE, 1), Set(P::kSampleInterval, 0.1f),
+                                          Set(P::kScanRate, 1e-10f), Set(P::kCellControl, 1)};
+constexpr ParamDefault kDnpvDefaults[] = {Set(P::kAmplitude, 0.05f), Set(P::kPulseWidth, 0.2f),
+                                          ByLine(P::kPulseWidth2, 0.06f, 0.05f), Set(P::kPeriod, 0.5f)};
+constexpr ParamDefault kSecmDefaults[] = {Set(P::kXDistance, 80), Set(P::kYDistance, 80), Set(P::kEndCurrentRatio, 75),
+                                          Set(P::kAfterOriginOption, 1), Set(P::kCellControl, 1)};
+constexpr ParamDefault kPacDefaults[] = {Set(P::kEndCurrentRatio, 75), Set(P::kAfterOriginOption, 1),
+                                         Set(P::kCellControl, 1)};
+constexpr ParamDefault kPscDefaults[] = {Set(P::kIncrDistance, 0.5f), Set(P::kCurrent, 1e-9f), Set(P::kCellControl, 1)};
+constexpr ParamDefault kOcptDefaults[] = {Set(P::kLowE, -1), Set(P::kHighE, 1), Set(P::kSampleInterval, 0.1f),
+                                          Set(P::kQuietTime, 0)};
+constexpr ParamDefault kSsfDefaults[] = {Set(P::kPeakShape, 1), Set(P::kStepTime, 0), Set(P::kDataInterval, 0.001f),
+                                         Set(P::kRunTime, 0.002f)};
+constexpr ParamDefault kImpeDefaults[] = {Set(P::kAmplitude, 0.005f), Set(P::kIncrE, 0.05f), Set(P::kFrequency, 1000),
+                                          SetAt(P::kImpedanceCycles, 5, 5), Set(P::kBiasDc, 2)};
+constexpr ParamDefault kStepDefaults[] = {Set(P::kStepTime, 0), SetAt(P::kStepTime, 0, 0.2f),
+                                          Set(P::kSampleInterval, 0.002f), Set(P::kAutoSmooth, 0)};
+constexpr ParamDefault kQcmDefaults[] = {Set(P::kSampleInterval, 0.1f), Set(P::kQcm, 1)};
+constexpr ParamDefault kSstepDefaults[] = {Set(P::kStepRate, 0.1f), Set(P::kStepTime, 0.2f),
+                                           Set(P::kSegmentCount, 100)};
+constexpr ParamDefault kIstepDefaults[] = {Set(P::kLowE, -1),           Set(P::kHighE, 1),
+                                           Set(P::kStepTime, 0),        SetAt(P::kStepTime, 0, 10),
+                                           Set(P::kSampleInterval, 0.002f), Set(P::kAutoSmooth, 0),
+                                           Set(P::kCellControl, 1)};
+constexpr ParamDefault kIpadDefaults[] = {Set(P::kStepTime, 0.2f), Set(P::kSegments, 400), Set(P::kAutoSmooth, 0)};
+constexpr ParamDefault kSpcDefaults[] = {Set(P::kEndCurrentRatio, 75), Set(P::kAfterOriginOption, 0),
+                                         Set(P::kCellControl, 1)};
+constexpr ParamDefault kSonicDefaults[] = {Set(P::kCurrent, 0.02f),       SetAt(P::kStepTime, 0, 1.5f),
+                                           SetAt(P::kStepTime, 1, 0.5f),  SetAt(P::kStepTime, 2, 0.5f),
+                                           Set(P::kAmplitude, 30),        Set(P::kDataInterval, 0.1f),
+                                           Set(P::kSegmentCount, 1000)};
+constexpr ParamDefault kEcnDefaults[] = {Set(P::kSampleInterval, 0.1f), Set(P::kSensitivity2Index, 2)};
+constexpr ParamDefault kSmplDefaults[] = {
+    SetAt(P::kSamplingFlags, 0, 1), SetAt(P::kSamplingFlags, 1, 1), Set(P::kSetupIndex2, 0), Set(P::kSetupIndex3, 0),
+    Set(P::kE5Gain, 0),            Set(P::kE6Gain, 0),             Set(P::kSamplingChannel, 0),
+    Set(P::kSampleIntervalOnly, 1e-6f), Set(P::kFrequency, 976562.5f), Set(P::kPhase, 0),
+    Set(P::kPointsPerStep, 4096)};
+constexpr ParamDefault kSisecmDefaults[] = {
+    Set(P::kSegmentCount, 2),  SetAt(P::kImpedanceCycles, 6, 2), Set(P::kRunTime, 2),
+    Set(P::kSampleWidth, 0.001f), Set(P::kPulseWidth, 1),        Set(P::kPulseWidth2, 1),
+    SetAt(P::kStepTime, 0, 0.002f), SetAt(P::kStepTime, 1, 0.002f), Set(P::kDelayTime, 0),
+    Set(P::kTolerance, 0),     Set(P::kScanDirection, 0),        Set(P::kSamplingChannel, 0),
+    Set(P::kMotor, 0),         Set(P::kCellControl, 1)};
+constexpr ParamDefault kLvdtDefaults[] = {Set(P::kAmplitude, 3), Set(P::kPeriod, 0.1f), Set(P::kFrequency, 5000),
+                                          Set(P::kRunTime, 400)};
+constexpr ParamDefault kFtacvDefaults[] = {Set(P::kAmplitude, 0.06f), Set(P::kFrequency, 30), Set(P::kRunTime, 64),
+                                           Set(P::kTolerance, 32768),  Set(P::kSegmentCount, 1)};
+constexpr ParamDefault kZcccDefaults[] = {Set(P::kCurrent, 1e-9f),       Set(P::kSampleIntervalOnly, 0.1f),
+                                          Set(P::kRunTime, 30),          Set(P::kSensitivityIndex, 8),
+                                          Set(P::kSensitivity, 1e-9f),   Set(P::kScanDirection, 1)};
+constexpr ParamDefault kIchrgDefaults[] = {Set(P::kLowE, 0),          Set(P::kHighE, 1),
+                                           Set(P::kInitPolarity, 1),  SetAt(P::kStepTime, 0, 10),
+                                           SetAt(P::kStepTime, 1, 10), SetAt(P::kStepTime, 2, 0),
+                                           SetAt(P::kStepTime, 3, 0), Set(P::kSampleInterval, 0.2f)};
+
+// ---------------------------------------------------------------- the rows
+
+// clang-format off
+constexpr TechniqueTraits kRows[kTechniqueCount] = {
+//  technique   defaults         column captions           axis titles               panel titles              Y quantity
+  {kTechCv,     kCvDefaults,     C::kSweep,                A::kSweep,                Pn::kSweep,               Y::kCurrentInTime},
+  {kTechLsv,    kLsvDefaults,    C::kSweep,                A::kLinearSweep,          Pn::kSweep,               Y::kCurrentInTime},
+  {kTechScv,    kScvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential},
+  {kTechTafel,  kTafelDefaults,  C::kTafel,                A::kTafel,                Pn::kNone,                Y::kOther},
+  {kTechCa,     kCaDefaults,     C::kStepCurrent,          A::kStepCurrent,          Pn::kStepCurrent,         Y::kCurrentInTime},
+  {kTechCc,     kCcDefaults,     C::kCharge,               A::kCharge,               Pn::kNone,                Y::kOther},
+  {kTechDpv,    kDpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential},
+  {kTechNpv,    kNpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential},
+  {kTechSwv,    kSwvDefaults,    C::kSquareWave,           A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential},
+  {kTechAcv,    kAcvDefaults,    C::kAcCurrent,            A::kAcCurrent,            Pn::kNone,                Y::kCurrentByPotential},
+  {kTechShacv,  kAcvDefaults,    C::kAcCurrent,            A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential},
+  {kTechIt,     kItDefaults,     C::kCurrentTime,          A::kCurrentTime,          Pn::kCurrentTime,         Y::kCurrentInTime},
+  {kTechBe,     kBeDefaults,     C::kElectrolysis,         A::kElectrolysis,         Pn::kNone,                Y::kOther},
+  {kTechHmv,    kHmvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther},
+  {kTechImp,    kImpDefaults,    C::kImpedanceFrequency,   A::kImpedanceFrequency,   Pn::kImpedance,           Y::kOther},
+  {kTechCp,     kCpDefaults,     C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther},
+  {kTechPsa,    kPsaDefaults,    C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kStrippingTime},
+  {kTechImpt,   kImptDefaults,   C::kImpedanceTime,        A::kImpedanceTime,        Pn::kNone,                Y::kOther},
+  {kTechDpa,    kDpaDefaults,    C::kDifferentialPulseAmperometry, A::kTime,         Pn::kNone,                Y::kOther},
+  {kTechTpa,    kTpaDefaults,    C::kTriplePulse,          A::kTriplePulse,          Pn::kNone,                Y::kOther},
+  {kTechDdpa,   kDpaDefaults,    C::kDoubleDifferentialPulse, A::kTime,              Pn::kNone,                Y::kOther},
+  {kTechCpcr,   kCpcrDefaults,   C::kPotentialTime,        A::kCurrentRamp,          Pn::kNone,                Y::kOther},
+  {kTechDnpv,   kDnpvDefaults,   C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential},
+  {kTechSecm,   kSecmDefaults,   C::kPotentialCurrent,     A::kSecm,                 Pn::kNone,                Y::kOther},
+  {kTechPac,    kPacDefaults,    C::kProbeApproach,        A::kProbeApproach,        Pn::kNone,                Y::kOther},
+  {kTechPsc,    kPscDefaults,    C::kProbeScan,            A::kProbeScan,            Pn::kNone,                Y::kOther},
+  {kTechOcpt,   kOcptDefaults,   C::kPotentialTime,        A::kOpenCircuit,          Pn::kOpenCircuit,         Y::kOther},
+  {kTechSsf,    kSsfDefaults,    C::kSweepStep,            A::kSweepStep,            Pn::kNone,                Y::kOther},
+  {kTechImpe,   kImpeDefaults,   C::kImpedancePotential,   A::kImpedancePotential,   Pn::kNone,                Y::kOther},
+  {kTechStep,   kStepDefaults,   C::kStepCurrent,          A::kTime,                 Pn::kNone,                Y::kOther},
+  {kTechQcm,    kQcmDefaults,    C::kQcm,                  A::kQcm,                  Pn::kQcm,                 Y::kOther},
+  {kTechSstep,  kSstepDefaults,  C::kSpecialSteps,         A::kTime,                 Pn::kNone,                Y::kOther},
+  {kTechIstep,  kIstepDefaults,  C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kOther},
+  {kTechIpad,   kIpadDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kNone,                Y::kOther},
+  {kTechSpc,    kSpcDefaults,    C::kSurfacePattern,       A::kPotentialCurrent,     Pn::kNone,                Y::kOther},
+  {kTechSwg,    {},              C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther},
+  {kTechSonic,  kSonicDefaults,  C::kSonic,                A::kPotentialTime,        Pn::kNone,                Y::kOther},
+  {kTechEcn,    kEcnDefaults,    C::kNoise,                A::kNoise,                Pn::kNoise,               Y::kOther},
+  {kTechSmpl,   kSmplDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kCurrentTime,         Y::kOther},
+  {kTechSisecm, kSisecmDefaults, C::kInterrogation,        A::kInterrogation,        Pn::kNone,                Y::kOther},
+  {kTechLvdt,   kLvdtDefaults,   C::kLvdt,                 A::kLvdt,                 Pn::kNone,                Y::kOther},
+  {kTechFtacv,  kFtacvDefaults,  C::kPotentialCurrent,     A::kFtAc,                 Pn::kNone,                Y::kOther},
+  {kTechZccc,   kZcccDefaults,   C::kZProbe,               A::kZProbe,               Pn::kNone,                Y::kOther},
+  {kTechIchrg,  kIchrgDefaults,  C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther},
+};
+// clang-format on
+
+constexpr bool RowsInTechniqueOrder() {
+  for (int i = 0; i < kTechniqueCount; ++i)
+    if (kRows[i].technique != i) return false;
+  return true;
+}
+static_assert(RowsInTechniqueOrder(), "row i of the traits table is technique i");
+
+// An index no technique has (a damaged file): the general behaviour.
+constexpr TechniqueTraits kGeneral = {static_cast<Technique>(-1), {},        C::kPotentialCurrent,
+                                      A::kPotentialCurrent,       Pn::kNone, Y::kOther};
+
+}  // namespace
+
+const TechniqueTraits& Traits(int technique) {
+  if (technique < 0 || technique >= kTechniqueCount) return kGeneral;
+  return kRows[technique];
+}
