@@ -220,7 +220,7 @@ class CImpSimEngine {
 
   // Frequency points in work and the fit arrays. The fit evaluates kChunk frequencies at a time;
   // the arrays it reads and writes hold kPadded points.
-  static constexpr int kChunk = 32;
+  static constexpr int kChunk = 64;
   static constexpr int kPadded = (circuit::kCurveHalf + kChunk - 1) / kChunk * kChunk;
   std::int32_t m_n = 0;
   // Angular frequencies in work (rad/s) and their square roots.
