@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "controls/runprompts.h"
 #include "platform/ui.h"
 
 namespace {
@@ -30,7 +31,7 @@ void DocServices::RunMacro(CEcDoc&) {}
 
 // The manual and trigger prompts as a question box, the countdown as a pumped wait.
 int DocServices::RunPrompt(CEcDoc&, int kind, const std::string& base, int next, int total, float interval) {
-  if (kind == 1) {
+  if (kind == CRunPromptBase::kCountdown) {
     for (float left = interval; left > 0; left -= 0.1f) {
       platform::PumpMessages();
       platform::Sleep(100);
@@ -38,5 +39,6 @@ int DocServices::RunPrompt(CEcDoc&, int kind, const std::string& base, int next,
     return platform::kIdOk;
   }
   return platform::MessageBox(base + " " + std::to_string(next) + " of " + std::to_string(total),
-                              kind == 3 ? "Run External Trigger Waiting" : "Run Prompt", platform::Buttons::OkCancel);
+                              kind == CRunPromptBase::kTrigger ? "Run External Trigger Waiting" : "Run Prompt",
+                              platform::Buttons::OkCancel);
 }

@@ -32,7 +32,7 @@ class DocServices {
   // The settings dialogs of Repetitive Runs and Multiplexer; true when the series is to start.
   virtual bool RepeatDialog(CEcDoc& doc);
   virtual bool MultiplexDialog(CEcDoc& doc);
-  // The prompt between runs: kind 1 countdown, 2 manual, 3 external trigger; IDOK or IDCANCEL.
+  // The prompt between runs (kind: CRunPromptBase::Kind); IDOK or IDCANCEL.
   virtual int RunPrompt(CEcDoc& doc, int kind, const std::string& base, int next, int total, float interval);
   // Saves the present data as a binary data file at path (a numbered save of a series); false
   // when it could not be written.

@@ -11,6 +11,7 @@
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "controls/runprompts.h"
 #include "instrument/runflags.h"
 #include "platform/ui.h"
 
@@ -122,7 +123,7 @@ void CEcDoc::RunRepetitiveSeries() {
   int saved = 0;
   bool runEnded = false;  // a failed or stopped run skips the end block
   for (int r = 1; r <= total; ++r) {
-    if (rs.promptMode == 2 && Prompt(*this, 3, base, r, total, 0) == platform::kIdCancel) {
+    if (rs.promptMode == 2 && Prompt(*this, CRunPromptBase::kTrigger, base, r, total, 0) == platform::kIdCancel) {
       // The trigger was armed: leave the instrument idle.
       DocServices::Current().SendStopByte(*this);
       break;
@@ -140,8 +141,9 @@ void CEcDoc::RunRepetitiveSeries() {
     }
     if (r < total) {
       int answer = platform::kIdOk;
-      if (rs.promptMode == 0 && rs.interval > 0) answer = Prompt(*this, 1, base, r + 1, total, rs.interval);
-      else if (rs.promptMode == 1) answer = Prompt(*this, 2, base, r + 1, total, 0);
+      if (rs.promptMode == 0 && rs.interval > 0)
+        answer = Prompt(*this, CRunPromptBase::kCountdown, base, r + 1, total, rs.interval);
+      else if (rs.promptMode == 1) answer = Prompt(*this, CRunPromptBase::kManual, base, r + 1, total, 0);
       if (answer == platform::kIdCancel) break;
     } else if (rs.averaging && saving) {
       float* y = m_workY.data();
@@ -188,8 +190,10 @@ void CEcDoc::RunMultiplexerSeries() {
   for (int c = 0; c < 64; ++c) {
     if (!g_multiplexSettings[c]) continue;
     platform::Sleep(500);
-    if (rs.promptMode == 1 && !first && Prompt(*this, 2, base, c + 1, total, 0) == platform::kIdCancel) break;
-    if (rs.promptMode == 2 && Prompt(*this, 3, base, c + 1, total, 0) == platform::kIdCancel) {
+    if (rs.promptMode == 1 && !first &&
+        Prompt(*this, CRunPromptBase::kManual, base, c + 1, total, 0) == platform::kIdCancel)
+      break;
+    if (rs.promptMode == 2 && Prompt(*this, CRunPromptBase::kTrigger, base, c + 1, total, 0) == platform::kIdCancel) {
       // The trigger prompt armed the instrument: stop it so that it is not left waiting.
       DocServices::Current().SendStopByte(*this);
       break;
