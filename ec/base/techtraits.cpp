@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/plotkind.h"
+
 namespace {
 
 using P = DefaultParam;
@@ -9,6 +11,8 @@ using C = ColumnCaptions;
 using A = AxisTitles;
 using Pn = PanelTitles;
 using Y = YQuantity;
+using Pp = PlotPrep;
+using R = Results;
 
 // A value, the same at either line frequency.
 constexpr ParamDefault Set(DefaultParam p, float v) { return {p, v, v, -1}; }
@@ -116,55 +120,82 @@ constexpr ParamDefault kIchrgDefaults[] = {Set(P::kLowE, 0),          Set(P::kHi
                                            SetAt(P::kStepTime, 1, 10), SetAt(P::kStepTime, 2, 0),
                                            SetAt(P::kStepTime, 3, 0), Set(P::kSampleInterval, 0.2f)};
 
+// ---------------------------------------------------------------- results of each technique
+
+constexpr ResultsRule kNoResults{};
+constexpr ResultsRule kPeakResults{.family = R::kPeaks};
+constexpr ResultsRule kCvResults{.family = R::kPeaks, .passes = PeakPasses::kPerSegment, .units = PeakUnits::kSweepCharge};
+constexpr ResultsRule kScvResults{.family = R::kPeaks, .passes = PeakPasses::kPerSegment};
+constexpr ResultsRule kLsvResults{.family = R::kLinearSweep, .units = PeakUnits::kSweepCharge};
+constexpr ResultsRule kTafelResults{.family = R::kCorrosion};
+constexpr ResultsRule kStepFitResults{.family = R::kStepFits};
+constexpr ResultsRule kSwvResults{.family = R::kPeaks, .passes = PeakPasses::kPerSquareWaveCurve};
+constexpr ResultsRule kAcvResults{
+    .family = R::kPeaks, .direction = PeakDirection::kNegativeAbsolute, .units = PeakUnits::kAcQuantity};
+constexpr ResultsRule kTimePeakResults{.family = R::kPeaks, .axis = PeakAxis::kTime};
+constexpr ResultsRule kBeResults{.family = R::kElectrolysis};
+constexpr ResultsRule kPsaResults{.family = R::kPeaks,
+                                  .direction = PeakDirection::kNegative,
+                                  .units = PeakUnits::kStrippingTime,
+                                  .plotKinds = PlotKinds({plotkind::kPotentialInverseDerivative})};
+constexpr ResultsRule kTpaResults{.family = R::kPeaks, .axis = PeakAxis::kTimeWithoutIncrement};
+constexpr ResultsRule kSsfResults{.family = R::kPeaks,
+                                  .direction = PeakDirection::kScanDirection,
+                                  .plotKinds = PlotKinds({0, 2, 4, 6, 8, 10})};  // the sweep segments
+constexpr ResultsRule kImpeResults{
+    .family = R::kMottSchottky, .plotKinds = PlotKinds({plotkind::kIqMottSchottkyCs, plotkind::kIqMottSchottkyCp})};
+constexpr ResultsRule kEcnResults{.family = R::kNoise};
+constexpr ResultsRule kSisecmResults{.family = R::kPeaks, .direction = PeakDirection::kScanDirection};
+
 // ---------------------------------------------------------------- the rows
 
 // clang-format off
 constexpr TechniqueTraits kRows[kTechniqueCount] = {
-//  technique   defaults         column captions           axis titles               panel titles              Y quantity
-  {kTechCv,     kCvDefaults,     C::kSweep,                A::kSweep,                Pn::kSweep,               Y::kCurrentInTime},
-  {kTechLsv,    kLsvDefaults,    C::kSweep,                A::kLinearSweep,          Pn::kSweep,               Y::kCurrentInTime},
-  {kTechScv,    kScvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential},
-  {kTechTafel,  kTafelDefaults,  C::kTafel,                A::kTafel,                Pn::kNone,                Y::kOther},
-  {kTechCa,     kCaDefaults,     C::kStepCurrent,          A::kStepCurrent,          Pn::kStepCurrent,         Y::kCurrentInTime},
-  {kTechCc,     kCcDefaults,     C::kCharge,               A::kCharge,               Pn::kNone,                Y::kOther},
-  {kTechDpv,    kDpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential},
-  {kTechNpv,    kNpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential},
-  {kTechSwv,    kSwvDefaults,    C::kSquareWave,           A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential},
-  {kTechAcv,    kAcvDefaults,    C::kAcCurrent,            A::kAcCurrent,            Pn::kNone,                Y::kCurrentByPotential},
-  {kTechShacv,  kAcvDefaults,    C::kAcCurrent,            A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential},
-  {kTechIt,     kItDefaults,     C::kCurrentTime,          A::kCurrentTime,          Pn::kCurrentTime,         Y::kCurrentInTime},
-  {kTechBe,     kBeDefaults,     C::kElectrolysis,         A::kElectrolysis,         Pn::kNone,                Y::kOther},
-  {kTechHmv,    kHmvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther},
-  {kTechImp,    kImpDefaults,    C::kImpedanceFrequency,   A::kImpedanceFrequency,   Pn::kImpedance,           Y::kOther},
-  {kTechCp,     kCpDefaults,     C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther},
-  {kTechPsa,    kPsaDefaults,    C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kStrippingTime},
-  {kTechImpt,   kImptDefaults,   C::kImpedanceTime,        A::kImpedanceTime,        Pn::kNone,                Y::kOther},
-  {kTechDpa,    kDpaDefaults,    C::kDifferentialPulseAmperometry, A::kTime,         Pn::kNone,                Y::kOther},
-  {kTechTpa,    kTpaDefaults,    C::kTriplePulse,          A::kTriplePulse,          Pn::kNone,                Y::kOther},
-  {kTechDdpa,   kDpaDefaults,    C::kDoubleDifferentialPulse, A::kTime,              Pn::kNone,                Y::kOther},
-  {kTechCpcr,   kCpcrDefaults,   C::kPotentialTime,        A::kCurrentRamp,          Pn::kNone,                Y::kOther},
-  {kTechDnpv,   kDnpvDefaults,   C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential},
-  {kTechSecm,   kSecmDefaults,   C::kPotentialCurrent,     A::kSecm,                 Pn::kNone,                Y::kOther},
-  {kTechPac,    kPacDefaults,    C::kProbeApproach,        A::kProbeApproach,        Pn::kNone,                Y::kOther},
-  {kTechPsc,    kPscDefaults,    C::kProbeScan,            A::kProbeScan,            Pn::kNone,                Y::kOther},
-  {kTechOcpt,   kOcptDefaults,   C::kPotentialTime,        A::kOpenCircuit,          Pn::kOpenCircuit,         Y::kOther},
-  {kTechSsf,    kSsfDefaults,    C::kSweepStep,            A::kSweepStep,            Pn::kNone,                Y::kOther},
-  {kTechImpe,   kImpeDefaults,   C::kImpedancePotential,   A::kImpedancePotential,   Pn::kNone,                Y::kOther},
-  {kTechStep,   kStepDefaults,   C::kStepCurrent,          A::kTime,                 Pn::kNone,                Y::kOther},
-  {kTechQcm,    kQcmDefaults,    C::kQcm,                  A::kQcm,                  Pn::kQcm,                 Y::kOther},
-  {kTechSstep,  kSstepDefaults,  C::kSpecialSteps,         A::kTime,                 Pn::kNone,                Y::kOther},
-  {kTechIstep,  kIstepDefaults,  C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kOther},
-  {kTechIpad,   kIpadDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kNone,                Y::kOther},
-  {kTechSpc,    kSpcDefaults,    C::kSurfacePattern,       A::kPotentialCurrent,     Pn::kNone,                Y::kOther},
-  {kTechSwg,    {},              C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther},
-  {kTechSonic,  kSonicDefaults,  C::kSonic,                A::kPotentialTime,        Pn::kNone,                Y::kOther},
-  {kTechEcn,    kEcnDefaults,    C::kNoise,                A::kNoise,                Pn::kNoise,               Y::kOther},
-  {kTechSmpl,   kSmplDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kCurrentTime,         Y::kOther},
-  {kTechSisecm, kSisecmDefaults, C::kInterrogation,        A::kInterrogation,        Pn::kNone,                Y::kOther},
-  {kTechLvdt,   kLvdtDefaults,   C::kLvdt,                 A::kLvdt,                 Pn::kNone,                Y::kOther},
-  {kTechFtacv,  kFtacvDefaults,  C::kPotentialCurrent,     A::kFtAc,                 Pn::kNone,                Y::kOther},
-  {kTechZccc,   kZcccDefaults,   C::kZProbe,               A::kZProbe,               Pn::kNone,                Y::kOther},
-  {kTechIchrg,  kIchrgDefaults,  C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther},
+//  technique   defaults         column captions           axis titles               panel titles              Y quantity                 plot preparation          results
+  {kTechCv,     kCvDefaults,     C::kSweep,                A::kSweep,                Pn::kSweep,               Y::kCurrentInTime,         Pp::kSweep,               kCvResults},
+  {kTechLsv,    kLsvDefaults,    C::kSweep,                A::kLinearSweep,          Pn::kSweep,               Y::kCurrentInTime,         Pp::kSweep,               kLsvResults},
+  {kTechScv,    kScvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential,    Pp::kSweep,               kScvResults},
+  {kTechTafel,  kTafelDefaults,  C::kTafel,                A::kTafel,                Pn::kNone,                Y::kOther,                 Pp::kTafel,               kTafelResults},
+  {kTechCa,     kCaDefaults,     C::kStepCurrent,          A::kStepCurrent,          Pn::kStepCurrent,         Y::kCurrentInTime,         Pp::kCottrell,            kStepFitResults},
+  {kTechCc,     kCcDefaults,     C::kCharge,               A::kCharge,               Pn::kNone,                Y::kOther,                 Pp::kAnson,               kStepFitResults},
+  {kTechDpv,    kDpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential,    Pp::kChannels,            kPeakResults},
+  {kTechNpv,    kNpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential,    Pp::kChannels,            kPeakResults},
+  {kTechSwv,    kSwvDefaults,    C::kSquareWave,           A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential,    Pp::kSquareWave,          kSwvResults},
+  {kTechAcv,    kAcvDefaults,    C::kAcCurrent,            A::kAcCurrent,            Pn::kNone,                Y::kCurrentByPotential,    Pp::kAcVoltammetry,       kAcvResults},
+  {kTechShacv,  kAcvDefaults,    C::kAcCurrent,            A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential,    Pp::kAcVoltammetry,       kNoResults},
+  {kTechIt,     kItDefaults,     C::kCurrentTime,          A::kCurrentTime,          Pn::kCurrentTime,         Y::kCurrentInTime,         Pp::kCurrentTime,         kTimePeakResults},
+  {kTechBe,     kBeDefaults,     C::kElectrolysis,         A::kElectrolysis,         Pn::kNone,                Y::kOther,                 Pp::kElectrolysis,        kBeResults},
+  {kTechHmv,    kHmvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther,                 Pp::kChannels,            kPeakResults},
+  {kTechImp,    kImpDefaults,    C::kImpedanceFrequency,   A::kImpedanceFrequency,   Pn::kImpedance,           Y::kOther,                 Pp::kImpedance,           kNoResults},
+  {kTechCp,     kCpDefaults,     C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther,                 Pp::kChronopotentiometry, kNoResults},
+  {kTechPsa,    kPsaDefaults,    C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kStrippingTime,         Pp::kPotentialSlope,      kPsaResults},
+  {kTechImpt,   kImptDefaults,   C::kImpedanceTime,        A::kImpedanceTime,        Pn::kNone,                Y::kOther,                 Pp::kImpedanceVs,         kNoResults},
+  {kTechDpa,    kDpaDefaults,    C::kDifferentialPulseAmperometry, A::kTime,         Pn::kNone,                Y::kOther,                 Pp::kPulseAmperometry,    kTimePeakResults},
+  {kTechTpa,    kTpaDefaults,    C::kTriplePulse,          A::kTriplePulse,          Pn::kNone,                Y::kOther,                 Pp::kTriplePulse,         kTpaResults},
+  {kTechDdpa,   kDpaDefaults,    C::kDoubleDifferentialPulse, A::kTime,              Pn::kNone,                Y::kOther,                 Pp::kDoublePulse,         kTimePeakResults},
+  {kTechCpcr,   kCpcrDefaults,   C::kPotentialTime,        A::kCurrentRamp,          Pn::kNone,                Y::kOther,                 Pp::kCurrentRamp,         kNoResults},
+  {kTechDnpv,   kDnpvDefaults,   C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential,    Pp::kChannels,            kPeakResults},
+  {kTechSecm,   kSecmDefaults,   C::kPotentialCurrent,     A::kSecm,                 Pn::kNone,                Y::kOther,                 Pp::kChannels,            kNoResults},
+  {kTechPac,    kPacDefaults,    C::kProbeApproach,        A::kProbeApproach,        Pn::kNone,                Y::kOther,                 Pp::kProbeCurve,          kNoResults},
+  {kTechPsc,    kPscDefaults,    C::kProbeScan,            A::kProbeScan,            Pn::kNone,                Y::kOther,                 Pp::kProbeCurve,          kNoResults},
+  {kTechOcpt,   kOcptDefaults,   C::kPotentialTime,        A::kOpenCircuit,          Pn::kOpenCircuit,         Y::kOther,                 Pp::kOpenCircuit,         kNoResults},
+  {kTechSsf,    kSsfDefaults,    C::kSweepStep,            A::kSweepStep,            Pn::kNone,                Y::kOther,                 Pp::kSweepStep,           kSsfResults},
+  {kTechImpe,   kImpeDefaults,   C::kImpedancePotential,   A::kImpedancePotential,   Pn::kNone,                Y::kOther,                 Pp::kImpedanceVs,         kImpeResults},
+  {kTechStep,   kStepDefaults,   C::kStepCurrent,          A::kTime,                 Pn::kNone,                Y::kOther,                 Pp::kChannels,            kNoResults},
+  {kTechQcm,    kQcmDefaults,    C::kQcm,                  A::kQcm,                  Pn::kQcm,                 Y::kOther,                 Pp::kQcm,                 kNoResults},
+  {kTechSstep,  kSstepDefaults,  C::kSpecialSteps,         A::kTime,                 Pn::kNone,                Y::kOther,                 Pp::kSpecialSteps,        kNoResults},
+  {kTechIstep,  kIstepDefaults,  C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kOther,                 Pp::kPotentialSlope,      kNoResults},
+  {kTechIpad,   kIpadDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kNone,                Y::kOther,                 Pp::kChannels,            kTimePeakResults},
+  {kTechSpc,    kSpcDefaults,    C::kSurfacePattern,       A::kPotentialCurrent,     Pn::kNone,                Y::kOther,                 Pp::kChannels,            kNoResults},
+  {kTechSwg,    {},              C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther,                 Pp::kChannels,            kPeakResults},
+  {kTechSonic,  kSonicDefaults,  C::kSonic,                A::kPotentialTime,        Pn::kNone,                Y::kOther,                 Pp::kChannels,            kNoResults},
+  {kTechEcn,    kEcnDefaults,    C::kNoise,                A::kNoise,                Pn::kNoise,               Y::kOther,                 Pp::kNoise,               kEcnResults},
+  {kTechSmpl,   kSmplDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kCurrentTime,         Y::kOther,                 Pp::kChannels,            kPeakResults},
+  {kTechSisecm, kSisecmDefaults, C::kInterrogation,        A::kInterrogation,        Pn::kNone,                Y::kOther,                 Pp::kSecondRun,           kSisecmResults},
+  {kTechLvdt,   kLvdtDefaults,   C::kLvdt,                 A::kLvdt,                 Pn::kNone,                Y::kOther,                 Pp::kSecondHalf,          kPeakResults},
+  {kTechFtacv,  kFtacvDefaults,  C::kPotentialCurrent,     A::kFtAc,                 Pn::kNone,                Y::kOther,                 Pp::kFourierAc,           kPeakResults},
+  {kTechZccc,   kZcccDefaults,   C::kZProbe,               A::kZProbe,               Pn::kNone,                Y::kOther,                 Pp::kSecondHalf,          kNoResults},
+  {kTechIchrg,  kIchrgDefaults,  C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther,                 Pp::kChargeDischarge,     kNoResults},
 };
 // clang-format on
 
@@ -177,7 +208,8 @@ static_assert(RowsInTechniqueOrder(), "row i of the traits table is technique i"
 
 // An index no technique has (a damaged file): the general behaviour.
 constexpr TechniqueTraits kGeneral = {static_cast<Technique>(-1), {},        C::kPotentialCurrent,
-                                      A::kPotentialCurrent,       Pn::kNone, Y::kOther};
+                                      A::kPotentialCurrent,       Pn::kNone, Y::kOther,
+                                      Pp::kChannels,              kPeakResults};
 
 }  // namespace
 
