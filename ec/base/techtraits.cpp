@@ -11,6 +11,9 @@ using C = ColumnCaptions;
 using A = AxisTitles;
 using Pn = PanelTitles;
 using Y = YQuantity;
+using L = ParamLine;
+using Lr = ListingRows;
+using Sm = SegmentMarks;
 using Pp = PlotPrep;
 using R = Results;
 
@@ -120,6 +123,105 @@ constexpr ParamDefault kIchrgDefaults[] = {Set(P::kLowE, 0),          Set(P::kHi
                                            SetAt(P::kStepTime, 1, 10), SetAt(P::kStepTime, 2, 0),
                                            SetAt(P::kStepTime, 3, 0), Set(P::kSampleInterval, 0.2f)};
 
+// ---------------------------------------------------------------- listed parameters of each technique
+
+constexpr ParamLine kCvLines[] = {L::kInitE, L::kHighE, L::kLowE, L::kFinalEIfEnabled, L::kInitPolarity, L::kScanRate,
+                                  L::kSegmentCount, L::kSampleIntervalV, L::kRdeRateIfOn, L::kPreconditioning,
+                                  L::kQuietTime, L::kSensitivityUnlessSlowAuto};
+constexpr ParamLine kLsvLines[] = {L::kInitE, L::kFinalE, L::kCenterEIfOcp, L::kScanRate, L::kSampleIntervalV,
+                                   L::kRdeRateIfOn, L::kDepositionE, L::kDepositionTime, L::kPreconditioning,
+                                   L::kQuietTime, L::kSensitivityUnlessSlowAuto};
+constexpr ParamLine kScvLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kSegmentsIfMany, L::kSampleWidth,
+                                   L::kStepPeriod, L::kRdeRateIfOn, L::kDepositionE, L::kDepositionTime,
+                                   L::kPreconditioning, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kTafelLines[] = {L::kInitE, L::kFinalE, L::kSegmentCount, L::kHoldTimeAtFinalE, L::kScanRate,
+                                     L::kRdeRateIfOn, L::kPreconditioning, L::kQuietTime};
+constexpr ParamLine kCaLines[] = {L::kInitE, L::kHighE, L::kLowE, L::kInitPolarity, L::kStepCount, L::kPulseWidth,
+                                  L::kSampleIntervalS, L::kRdeRateIfOn, L::kPreconditioning, L::kQuietTime,
+                                  L::kSensitivity};
+constexpr ParamLine kCcLines[] = {L::kInitE, L::kFinalE, L::kStepCount, L::kPulseWidth, L::kSampleIntervalS,
+                                  L::kRdeRateIfOn, L::kPreconditioning, L::kQuietTime, L::kSensitivityOrCharge};
+constexpr ParamLine kDpvLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kAmplitude, L::kPulseWidth,
+                                   L::kSampleWidthUnlessModel29, L::kPulsePeriod, L::kRdeRateIfOn, L::kDepositionE,
+                                   L::kDepositionTime, L::kPreconditioning, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kNpvLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kPulseWidth, L::kSampleWidthUnlessModel29,
+                                   L::kPulsePeriod, L::kRdeRateIfOn, L::kPreconditioning, L::kQuietTime,
+                                   L::kSensitivity};
+constexpr ParamLine kSwvLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kAmplitude, L::kFrequency, L::kRdeRateIfOn,
+                                   L::kDepositionE, L::kDepositionTime, L::kPreconditioning, L::kQuietTime,
+                                   L::kSensitivity};
+constexpr ParamLine kAcvLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kAmplitude, L::kFrequency, L::kSamplePeriod,
+                                   L::kRdeRateIfOn, L::kDepositionE, L::kDepositionTime, L::kPreconditioning,
+                                   L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kItLines[] = {L::kInitE, L::kSampleIntervalS, L::kRunTime, L::kRdeRateIfOn, L::kPreconditioning,
+                                  L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kBeLines[] = {L::kInitE, L::kEndCurrentRatio, L::kDataStorageInterval, L::kPreelectrolysisE,
+                                  L::kPreelectrolysisTime, L::kPreconditioning};
+constexpr ParamLine kHmvLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kRdeRate, L::kModulationFrequency,
+                                   L::kModulationAmplitude, L::kCycleCount, L::kPreconditioning, L::kQuietTime,
+                                   L::kSensitivity};
+constexpr ParamLine kImpLines[] = {L::kInitE, L::kHighFrequency, L::kLowFrequency, L::kImpedanceModeUnlessModel2000,
+                                   L::kAmplitude, L::kRdeRateIfOn, L::kQuietTime, L::kMeasureTimeOnModel2000,
+                                   L::kCycles1To10HzOnModel2000, L::kCycles01To1Hz, L::kCycles001To01Hz,
+                                   L::kCycles0001To001Hz, L::kCycles00001To0001Hz,
+                                   L::kCycles000001To00001HzUnlessModel2000};
+constexpr ParamLine kCpLines[] = {L::kCathodicCurrent, L::kAnodicCurrent, L::kInitPolarity, L::kDataStorageInterval,
+                                  L::kHighELimit, L::kHighEHoldTime, L::kLowELimit, L::kLowEHoldTime,
+                                  L::kCathodicTime, L::kAnodicTime, L::kSwitchingPolarity, L::kSegmentCount,
+                                  L::kRdeRateIfOn};
+constexpr ParamLine kPsaLines[] = {L::kDepositionE, L::kDepositionTime, L::kFinalE, L::kCurrentOnStrippingModels,
+                                   L::kRdeRateIfOn, L::kPreconditioning, L::kQuietTime};
+constexpr ParamLine kImptLines[] = {L::kInitE, L::kAmplitude, L::kFrequency, L::kSampleIntervalS, L::kRunTime,
+                                    L::kPreconditioning, L::kQuietTime};
+constexpr ParamLine kDpaLines[] = {L::kCleanE, L::kCleanT, L::kPulseE1, L::kPulseT1, L::kPulseE2, L::kPulseT2,
+                                   L::kRunTime, L::kInitE, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kTpaLines[] = {L::kE1, L::kT1, L::kE2, L::kT2, L::kE3, L::kT3, L::kIncrE, L::kInitE, L::kFinalE,
+                                   L::kRunTime, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kDdpaLines[] = {L::kCleanE1, L::kCleanT1, L::kPulseE1, L::kPulseT1, L::kPulseE2, L::kPulseT2,
+                                    L::kCleanE2, L::kCleanT2, L::kPulseE3, L::kPulseT3, L::kPulseE4, L::kPulseT4,
+                                    L::kRunTime, L::kInitE, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kCpcrLines[] = {L::kInitialCurrent, L::kFinalCurrent, L::kCurrentScanRate,
+                                    L::kDataStorageInterval, L::kHighELimit, L::kLowELimit, L::kRdeRateIfOn};
+constexpr ParamLine kDnpvLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kAmplitude, L::kFirstPulseWidth,
+                                    L::kSecondPulseWidth, L::kSampleWidthUnlessModel29, L::kPulsePeriod,
+                                    L::kRdeRateIfOn, L::kDepositionE, L::kDepositionTime, L::kPreconditioning,
+                                    L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kSecmLines[] = {L::kProbeE, L::kSensitivity, L::kSubstrateE, L::kXDistance, L::kYDistance,
+                                    L::kIncrDistance, L::kIncrTime, L::kLongMove, L::kEndCurrentByStopMode,
+                                    L::kMaxIncrement, L::kQuietTime, L::kFrequencyOnImpedanceScan,
+                                    L::kAmplitudeOnImpedanceScan};
+constexpr ParamLine kPacLines[] = {L::kProbeE, L::kSensitivity, L::kSubstrateE, L::kEndCurrentByStopMode,
+                                   L::kMaxIncrement, L::kWithdrawDistance, L::kQuietTime};
+constexpr ParamLine kPscLines[] = {L::kProbeE, L::kSubstrateE, L::kSensitivity, L::kXDistance, L::kIncrDistance,
+                                   L::kIncrTime, L::kScanDirection, L::kQuietTime, L::kFrequencyOnImpedanceScan,
+                                   L::kAmplitudeOnImpedanceScan};
+constexpr ParamLine kOcptLines[] = {L::kRunTime};
+constexpr ParamLine kSsfLines[] = {L::kSweepStepSegments, L::kRdeRateIfOn, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kImpeLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kFrequency, L::kAmplitude,
+                                    L::kPreconditioning, L::kQuietTime};
+constexpr ParamLine kStepLines[] = {L::kStepList, L::kStepList2, L::kCycleCount, L::kSampleIntervalS, L::kRdeRateIfOn,
+                                    L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kQcmLines[] = {L::kSampleIntervalS, L::kRunTime};
+constexpr ParamLine kSstepLines[] = {L::kStepListWithSampleWidths, L::kCycleCount, L::kRdeRateIfOn, L::kQuietTime,
+                                     L::kSensitivity};
+constexpr ParamLine kIstepLines[] = {L::kCurrentStepList, L::kCycleCount, L::kSampleIntervalS, L::kRdeRateIfOn};
+constexpr ParamLine kIpadLines[] = {L::kStepList, L::kCycleCount, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kSpcLines[] = {L::kProbeE, L::kProbeEOn, L::kSensitivity, L::kSubstrateE, L::kSubstrateEOn,
+                                   L::kXDistance, L::kYDistance, L::kIncrDistance, L::kIncrTime, L::kLongMove,
+                                   L::kEndCurrentByStopMode, L::kMaxIncrement, L::kWithdrawDistance, L::kQuietTime};
+constexpr ParamLine kSonicLines[] = {L::kCurrent, L::kTeOn, L::kTeOff, L::kTSonic, L::kCycleCount};
+constexpr ParamLine kEcnLines[] = {L::kOpenCircuitEIfNoise, L::kSampleIntervalS, L::kRunTime,
+                                   L::kSensitivityUnlessPotentialNoise};
+constexpr ParamLine kSmplLines[] = {L::kSampleIntervalV, L::kFrequency, L::kPhase, L::kSensitivity};
+constexpr ParamLine kSisecmLines[] = {L::kInterrogationRuns};
+constexpr ParamLine kLvdtLines[] = {L::kAmplitude, L::kFrequency, L::kSampleIntervalS, L::kSamplePeriod,
+                                    L::kSensitivity};
+constexpr ParamLine kFtacvLines[] = {L::kInitE, L::kFinalE, L::kFrequency, L::kAmplitude, L::kTotalDataPoints,
+                                     L::kDataPointsPerSine, L::kSegmentCount, L::kRdeRateIfOn, L::kDepositionE,
+                                     L::kDepositionTime, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kZcccLines[] = {L::kProbeE, L::kSubstrateE, L::kQuietTime, L::kSampleIntervalV, L::kQuietTime,
+                                    L::kCurrent, L::kMaxIncrement, L::kSensitivity};
+
 // ---------------------------------------------------------------- results of each technique
 
 constexpr ResultsRule kNoResults{};
@@ -151,51 +253,51 @@ constexpr ResultsRule kSisecmResults{.family = R::kPeaks, .direction = PeakDirec
 
 // clang-format off
 constexpr TechniqueTraits kRows[kTechniqueCount] = {
-//  technique   defaults         column captions           axis titles               panel titles              Y quantity                 plot preparation          results
-  {kTechCv,     kCvDefaults,     C::kSweep,                A::kSweep,                Pn::kSweep,               Y::kCurrentInTime,         Pp::kSweep,               kCvResults},
-  {kTechLsv,    kLsvDefaults,    C::kSweep,                A::kLinearSweep,          Pn::kSweep,               Y::kCurrentInTime,         Pp::kSweep,               kLsvResults},
-  {kTechScv,    kScvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential,    Pp::kSweep,               kScvResults},
-  {kTechTafel,  kTafelDefaults,  C::kTafel,                A::kTafel,                Pn::kNone,                Y::kOther,                 Pp::kTafel,               kTafelResults},
-  {kTechCa,     kCaDefaults,     C::kStepCurrent,          A::kStepCurrent,          Pn::kStepCurrent,         Y::kCurrentInTime,         Pp::kCottrell,            kStepFitResults},
-  {kTechCc,     kCcDefaults,     C::kCharge,               A::kCharge,               Pn::kNone,                Y::kOther,                 Pp::kAnson,               kStepFitResults},
-  {kTechDpv,    kDpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential,    Pp::kChannels,            kPeakResults},
-  {kTechNpv,    kNpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential,    Pp::kChannels,            kPeakResults},
-  {kTechSwv,    kSwvDefaults,    C::kSquareWave,           A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential,    Pp::kSquareWave,          kSwvResults},
-  {kTechAcv,    kAcvDefaults,    C::kAcCurrent,            A::kAcCurrent,            Pn::kNone,                Y::kCurrentByPotential,    Pp::kAcVoltammetry,       kAcvResults},
-  {kTechShacv,  kAcvDefaults,    C::kAcCurrent,            A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential,    Pp::kAcVoltammetry,       kNoResults},
-  {kTechIt,     kItDefaults,     C::kCurrentTime,          A::kCurrentTime,          Pn::kCurrentTime,         Y::kCurrentInTime,         Pp::kCurrentTime,         kTimePeakResults},
-  {kTechBe,     kBeDefaults,     C::kElectrolysis,         A::kElectrolysis,         Pn::kNone,                Y::kOther,                 Pp::kElectrolysis,        kBeResults},
-  {kTechHmv,    kHmvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther,                 Pp::kChannels,            kPeakResults},
-  {kTechImp,    kImpDefaults,    C::kImpedanceFrequency,   A::kImpedanceFrequency,   Pn::kImpedance,           Y::kOther,                 Pp::kImpedance,           kNoResults},
-  {kTechCp,     kCpDefaults,     C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther,                 Pp::kChronopotentiometry, kNoResults},
-  {kTechPsa,    kPsaDefaults,    C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kStrippingTime,         Pp::kPotentialSlope,      kPsaResults},
-  {kTechImpt,   kImptDefaults,   C::kImpedanceTime,        A::kImpedanceTime,        Pn::kNone,                Y::kOther,                 Pp::kImpedanceVs,         kNoResults},
-  {kTechDpa,    kDpaDefaults,    C::kDifferentialPulseAmperometry, A::kTime,         Pn::kNone,                Y::kOther,                 Pp::kPulseAmperometry,    kTimePeakResults},
-  {kTechTpa,    kTpaDefaults,    C::kTriplePulse,          A::kTriplePulse,          Pn::kNone,                Y::kOther,                 Pp::kTriplePulse,         kTpaResults},
-  {kTechDdpa,   kDpaDefaults,    C::kDoubleDifferentialPulse, A::kTime,              Pn::kNone,                Y::kOther,                 Pp::kDoublePulse,         kTimePeakResults},
-  {kTechCpcr,   kCpcrDefaults,   C::kPotentialTime,        A::kCurrentRamp,          Pn::kNone,                Y::kOther,                 Pp::kCurrentRamp,         kNoResults},
-  {kTechDnpv,   kDnpvDefaults,   C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential,    Pp::kChannels,            kPeakResults},
-  {kTechSecm,   kSecmDefaults,   C::kPotentialCurrent,     A::kSecm,                 Pn::kNone,                Y::kOther,                 Pp::kChannels,            kNoResults},
-  {kTechPac,    kPacDefaults,    C::kProbeApproach,        A::kProbeApproach,        Pn::kNone,                Y::kOther,                 Pp::kProbeCurve,          kNoResults},
-  {kTechPsc,    kPscDefaults,    C::kProbeScan,            A::kProbeScan,            Pn::kNone,                Y::kOther,                 Pp::kProbeCurve,          kNoResults},
-  {kTechOcpt,   kOcptDefaults,   C::kPotentialTime,        A::kOpenCircuit,          Pn::kOpenCircuit,         Y::kOther,                 Pp::kOpenCircuit,         kNoResults},
-  {kTechSsf,    kSsfDefaults,    C::kSweepStep,            A::kSweepStep,            Pn::kNone,                Y::kOther,                 Pp::kSweepStep,           kSsfResults},
-  {kTechImpe,   kImpeDefaults,   C::kImpedancePotential,   A::kImpedancePotential,   Pn::kNone,                Y::kOther,                 Pp::kImpedanceVs,         kImpeResults},
-  {kTechStep,   kStepDefaults,   C::kStepCurrent,          A::kTime,                 Pn::kNone,                Y::kOther,                 Pp::kChannels,            kNoResults},
-  {kTechQcm,    kQcmDefaults,    C::kQcm,                  A::kQcm,                  Pn::kQcm,                 Y::kOther,                 Pp::kQcm,                 kNoResults},
-  {kTechSstep,  kSstepDefaults,  C::kSpecialSteps,         A::kTime,                 Pn::kNone,                Y::kOther,                 Pp::kSpecialSteps,        kNoResults},
-  {kTechIstep,  kIstepDefaults,  C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kOther,                 Pp::kPotentialSlope,      kNoResults},
-  {kTechIpad,   kIpadDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kNone,                Y::kOther,                 Pp::kChannels,            kTimePeakResults},
-  {kTechSpc,    kSpcDefaults,    C::kSurfacePattern,       A::kPotentialCurrent,     Pn::kNone,                Y::kOther,                 Pp::kChannels,            kNoResults},
-  {kTechSwg,    {},              C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther,                 Pp::kChannels,            kPeakResults},
-  {kTechSonic,  kSonicDefaults,  C::kSonic,                A::kPotentialTime,        Pn::kNone,                Y::kOther,                 Pp::kChannels,            kNoResults},
-  {kTechEcn,    kEcnDefaults,    C::kNoise,                A::kNoise,                Pn::kNoise,               Y::kOther,                 Pp::kNoise,               kEcnResults},
-  {kTechSmpl,   kSmplDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kCurrentTime,         Y::kOther,                 Pp::kChannels,            kPeakResults},
-  {kTechSisecm, kSisecmDefaults, C::kInterrogation,        A::kInterrogation,        Pn::kNone,                Y::kOther,                 Pp::kSecondRun,           kSisecmResults},
-  {kTechLvdt,   kLvdtDefaults,   C::kLvdt,                 A::kLvdt,                 Pn::kNone,                Y::kOther,                 Pp::kSecondHalf,          kPeakResults},
-  {kTechFtacv,  kFtacvDefaults,  C::kPotentialCurrent,     A::kFtAc,                 Pn::kNone,                Y::kOther,                 Pp::kFourierAc,           kPeakResults},
-  {kTechZccc,   kZcccDefaults,   C::kZProbe,               A::kZProbe,               Pn::kNone,                Y::kOther,                 Pp::kSecondHalf,          kNoResults},
-  {kTechIchrg,  kIchrgDefaults,  C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther,                 Pp::kChargeDischarge,     kNoResults},
+//  technique   defaults         column captions           axis titles               panel titles              Y quantity  listing: parameter lines, rows, segment marks; plot preparation, results
+  {kTechCv,     kCvDefaults,     C::kSweep,                A::kSweep,                Pn::kSweep,               Y::kCurrentInTime, kCvLines, Lr::kSweep, Sm::kSweepSegments, Pp::kSweep, kCvResults},
+  {kTechLsv,    kLsvDefaults,    C::kSweep,                A::kLinearSweep,          Pn::kSweep,               Y::kCurrentInTime, kLsvLines, Lr::kSweep, Sm::kSweepSegments, Pp::kSweep, kLsvResults},
+  {kTechScv,    kScvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kScvLines, Lr::kPulse, Sm::kNone, Pp::kSweep, kScvResults},
+  {kTechTafel,  kTafelDefaults,  C::kTafel,                A::kTafel,                Pn::kNone,                Y::kOther, kTafelLines, Lr::kTafel, Sm::kNone, Pp::kTafel, kTafelResults},
+  {kTechCa,     kCaDefaults,     C::kStepCurrent,          A::kStepCurrent,          Pn::kStepCurrent,         Y::kCurrentInTime, kCaLines, Lr::kStepCurrent, Sm::kSteps, Pp::kCottrell, kStepFitResults},
+  {kTechCc,     kCcDefaults,     C::kCharge,               A::kCharge,               Pn::kNone,                Y::kOther, kCcLines, Lr::kTimeSeries, Sm::kSteps, Pp::kAnson, kStepFitResults},
+  {kTechDpv,    kDpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kDpvLines, Lr::kPulse, Sm::kNone, Pp::kChannels, kPeakResults},
+  {kTechNpv,    kNpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kNpvLines, Lr::kPulse, Sm::kNone, Pp::kChannels, kPeakResults},
+  {kTechSwv,    kSwvDefaults,    C::kSquareWave,           A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kSwvLines, Lr::kSquareWave, Sm::kNone, Pp::kSquareWave, kSwvResults},
+  {kTechAcv,    kAcvDefaults,    C::kAcCurrent,            A::kAcCurrent,            Pn::kNone,                Y::kCurrentByPotential, kAcvLines, Lr::kAcCurrent, Sm::kNone, Pp::kAcVoltammetry, kAcvResults},
+  {kTechShacv,  kAcvDefaults,    C::kAcCurrent,            A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kAcvLines, Lr::kAcCurrent, Sm::kNone, Pp::kAcVoltammetry, kNoResults},
+  {kTechIt,     kItDefaults,     C::kCurrentTime,          A::kCurrentTime,          Pn::kCurrentTime,         Y::kCurrentInTime, kItLines, Lr::kCurrentTime, Sm::kNone, Pp::kCurrentTime, kTimePeakResults},
+  {kTechBe,     kBeDefaults,     C::kElectrolysis,         A::kElectrolysis,         Pn::kNone,                Y::kOther, kBeLines, Lr::kElectrolysis, Sm::kNone, Pp::kElectrolysis, kBeResults},
+  {kTechHmv,    kHmvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther, kHmvLines, Lr::kPulse, Sm::kNone, Pp::kChannels, kPeakResults},
+  {kTechImp,    kImpDefaults,    C::kImpedanceFrequency,   A::kImpedanceFrequency,   Pn::kImpedance,           Y::kOther, kImpLines, Lr::kImpedanceFrequency, Sm::kNone, Pp::kImpedance, kNoResults},
+  {kTechCp,     kCpDefaults,     C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther, kCpLines, Lr::kChronopotentiometry, Sm::kNone, Pp::kChronopotentiometry, kNoResults},
+  {kTechPsa,    kPsaDefaults,    C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kStrippingTime, kPsaLines, Lr::kTimeSeries, Sm::kNone, Pp::kPotentialSlope, kPsaResults},
+  {kTechImpt,   kImptDefaults,   C::kImpedanceTime,        A::kImpedanceTime,        Pn::kNone,                Y::kOther, kImptLines, Lr::kImpedance, Sm::kNone, Pp::kImpedanceVs, kNoResults},
+  {kTechDpa,    kDpaDefaults,    C::kDifferentialPulseAmperometry, A::kTime,         Pn::kNone,                Y::kOther, kDpaLines, Lr::kDifferentialPulseAmperometry, Sm::kNone, Pp::kPulseAmperometry, kTimePeakResults},
+  {kTechTpa,    kTpaDefaults,    C::kTriplePulse,          A::kTriplePulse,          Pn::kNone,                Y::kOther, kTpaLines, Lr::kTimeSeries, Sm::kNone, Pp::kTriplePulse, kTpaResults},
+  {kTechDdpa,   kDpaDefaults,    C::kDoubleDifferentialPulse, A::kTime,              Pn::kNone,                Y::kOther, kDdpaLines, Lr::kDoubleDifferentialPulse, Sm::kNone, Pp::kDoublePulse, kTimePeakResults},
+  {kTechCpcr,   kCpcrDefaults,   C::kPotentialTime,        A::kCurrentRamp,          Pn::kNone,                Y::kOther, kCpcrLines, Lr::kTimeSeries, Sm::kNone, Pp::kCurrentRamp, kNoResults},
+  {kTechDnpv,   kDnpvDefaults,   C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kDnpvLines, Lr::kPulse, Sm::kNone, Pp::kChannels, kPeakResults},
+  {kTechSecm,   kSecmDefaults,   C::kPotentialCurrent,     A::kSecm,                 Pn::kNone,                Y::kOther, kSecmLines, Lr::kImage, Sm::kNone, Pp::kChannels, kNoResults},
+  {kTechPac,    kPacDefaults,    C::kProbeApproach,        A::kProbeApproach,        Pn::kNone,                Y::kOther, kPacLines, Lr::kPotentialSeries, Sm::kNone, Pp::kProbeCurve, kNoResults},
+  {kTechPsc,    kPscDefaults,    C::kProbeScan,            A::kProbeScan,            Pn::kNone,                Y::kOther, kPscLines, Lr::kProbeScan, Sm::kNone, Pp::kProbeCurve, kNoResults},
+  {kTechOcpt,   kOcptDefaults,   C::kPotentialTime,        A::kOpenCircuit,          Pn::kOpenCircuit,         Y::kOther, kOcptLines, Lr::kOpenCircuit, Sm::kNone, Pp::kOpenCircuit, kNoResults},
+  {kTechSsf,    kSsfDefaults,    C::kSweepStep,            A::kSweepStep,            Pn::kNone,                Y::kOther, kSsfLines, Lr::kSweepStep, Sm::kSweepStepSegments, Pp::kSweepStep, kSsfResults},
+  {kTechImpe,   kImpeDefaults,   C::kImpedancePotential,   A::kImpedancePotential,   Pn::kNone,                Y::kOther, kImpeLines, Lr::kImpedance, Sm::kNone, Pp::kImpedanceVs, kImpeResults},
+  {kTechStep,   kStepDefaults,   C::kStepCurrent,          A::kTime,                 Pn::kNone,                Y::kOther, kStepLines, Lr::kStepCurrent, Sm::kNone, Pp::kChannels, kNoResults},
+  {kTechQcm,    kQcmDefaults,    C::kQcm,                  A::kQcm,                  Pn::kQcm,                 Y::kOther, kQcmLines, Lr::kQcm, Sm::kNone, Pp::kQcm, kNoResults},
+  {kTechSstep,  kSstepDefaults,  C::kSpecialSteps,         A::kTime,                 Pn::kNone,                Y::kOther, kSstepLines, Lr::kSpecialSteps, Sm::kNone, Pp::kSpecialSteps, kNoResults},
+  {kTechIstep,  kIstepDefaults,  C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kOther, kIstepLines, Lr::kTimeSeries, Sm::kNone, Pp::kPotentialSlope, kNoResults},
+  {kTechIpad,   kIpadDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kNone,                Y::kOther, kIpadLines, Lr::kTimeSeries, Sm::kNone, Pp::kChannels, kTimePeakResults},
+  {kTechSpc,    kSpcDefaults,    C::kSurfacePattern,       A::kPotentialCurrent,     Pn::kNone,                Y::kOther, kSpcLines, Lr::kImage, Sm::kNone, Pp::kChannels, kNoResults},
+  {kTechSwg,    {},              C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther, {}, Lr::kPotentialSeries, Sm::kNone, Pp::kChannels, kPeakResults},
+  {kTechSonic,  kSonicDefaults,  C::kSonic,                A::kPotentialTime,        Pn::kNone,                Y::kOther, kSonicLines, Lr::kPotentialSeries, Sm::kNone, Pp::kChannels, kNoResults},
+  {kTechEcn,    kEcnDefaults,    C::kNoise,                A::kNoise,                Pn::kNoise,               Y::kOther, kEcnLines, Lr::kNoise, Sm::kNone, Pp::kNoise, kEcnResults},
+  {kTechSmpl,   kSmplDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kCurrentTime,         Y::kOther, kSmplLines, Lr::kTimeSeries, Sm::kNone, Pp::kChannels, kPeakResults},
+  {kTechSisecm, kSisecmDefaults, C::kInterrogation,        A::kInterrogation,        Pn::kNone,                Y::kOther, kSisecmLines, Lr::kInterrogation, Sm::kNone, Pp::kSecondRun, kSisecmResults},
+  {kTechLvdt,   kLvdtDefaults,   C::kLvdt,                 A::kLvdt,                 Pn::kNone,                Y::kOther, kLvdtLines, Lr::kDistance, Sm::kNone, Pp::kSecondHalf, kPeakResults},
+  {kTechFtacv,  kFtacvDefaults,  C::kPotentialCurrent,     A::kFtAc,                 Pn::kNone,                Y::kOther, kFtacvLines, Lr::kFtAc, Sm::kNone, Pp::kFourierAc, kPeakResults},
+  {kTechZccc,   kZcccDefaults,   C::kZProbe,               A::kZProbe,               Pn::kNone,                Y::kOther, kZcccLines, Lr::kDistance, Sm::kNone, Pp::kSecondHalf, kNoResults},
+  {kTechIchrg,  kIchrgDefaults,  C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther, kCpLines, Lr::kChronopotentiometry, Sm::kNone, Pp::kChargeDischarge, kNoResults},
 };
 // clang-format on
 
@@ -208,8 +310,8 @@ static_assert(RowsInTechniqueOrder(), "row i of the traits table is technique i"
 
 // An index no technique has (a damaged file): the general behaviour.
 constexpr TechniqueTraits kGeneral = {static_cast<Technique>(-1), {},        C::kPotentialCurrent,
-                                      A::kPotentialCurrent,       Pn::kNone, Y::kOther,
-                                      Pp::kChannels,              kPeakResults};
+                                      A::kPotentialCurrent,       Pn::kNone, Y::kOther, {}, Lr::kPotentialSeries, Sm::kNone,
+                                      Pp::kChannels, kPeakResults};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "base/paramlines.h"
 #include "base/techname.h"
 
 // ---------------------------------------------------------------- defaults
@@ -120,6 +121,43 @@ enum class ColumnCaptions : std::uint8_t {
   kInterrogation,        // potential or time, current
   kLvdt,                 // time, distance, voltage
   kZProbe,               // time, distance, current
+};
+
+// The rows of the listing's data table (and the tables that follow it).
+enum class ListingRows : std::uint8_t {
+  kPotentialSeries,               // x, y, the second channel or QCM, the third array (the general rows)
+  kSweep,                         // x, y, channels, QCM, third array, charge and time
+  kPulse,                         // potential, current, the second channel
+  kTafel,                         // potential, current, log current
+  kSquareWave,                    // difference, forward and reverse currents
+  kAcCurrent,                     // total, in-phase, out-of-phase current and the chosen display
+  kCurrentTime,                   // time, current, channels, QCM, third array, charge
+  kElectrolysis,                  // time, charge, current
+  kImpedanceFrequency,            // Z', Z" (Z, phase); then the fitted data
+  kImpedance,                     // Z', Z" (Z, phase)
+  kProbeScan,                     // impedance rows in the impedance scan mode, else the general rows
+  kDifferentialPulseAmperometry,  // the traces or their difference
+  kDoubleDifferentialPulse,       // four traces when extended, else as kStepCurrent
+  kTimeSeries,                    // time, y, channels, QCM charge, third array
+  kStepCurrent,                   // as kTimeSeries, with a charge column
+  kChronopotentiometry,           // as kTimeSeries, the third array after the hold; battery test, hold table
+  kSweepStep,                     // as kTimeSeries, with the sweep-step charge
+  kOpenCircuit,                   // time, potential, channels, QCM, third array
+  kQcm,                           // time, frequency, third array
+  kSpecialSteps,                  // time and the recorded currents
+  kNoise,                         // time, current and/or voltage
+  kDistance,                      // time, distance, voltage or current
+  kImage,                         // the image tables when the listing has its sections
+  kInterrogation,                 // the substrate's rows, then the probe's curve
+  kFtAc,                          // the general rows, then the harmonic tables
+};
+
+// Where the listing's data table marks a new segment.
+enum class SegmentMarks : std::uint8_t {
+  kNone,
+  kSweepSegments,      // at each sweep's end
+  kSteps,              // every step's points
+  kSweepStepSegments,  // at the segment rows
 };
 
 // ---------------------------------------------------------------- axis titles
@@ -277,6 +315,9 @@ struct TechniqueTraits {
   AxisTitles axisTitles;
   PanelTitles panelTitles;
   YQuantity yQuantity;
+  std::span<const ParamLine> parameterLines;  // the listing's parameter section, in order
+  ListingRows listingRows;
+  SegmentMarks segmentMarks;
   PlotPrep plotPrep;
   ResultsRule results;
 };

@@ -13,6 +13,8 @@ TEST(TechniqueTraits, IndexesOutsideTheListGetTheGeneralRow) {
     EXPECT_EQ(r.captions, ColumnCaptions::kPotentialCurrent) << t;
     EXPECT_EQ(r.axisTitles, AxisTitles::kPotentialCurrent) << t;
     EXPECT_EQ(r.panelTitles, PanelTitles::kNone) << t;
+    EXPECT_TRUE(r.parameterLines.empty()) << t;
+    EXPECT_EQ(r.listingRows, ListingRows::kPotentialSeries) << t;
     EXPECT_EQ(r.plotPrep, PlotPrep::kChannels) << t;
     EXPECT_EQ(r.results.family, Results::kPeaks) << t;
   }
