@@ -91,7 +91,7 @@ class PlotPreparer {
   float Res(std::int64_t i) const { return (a_.res && i >= 0 && static_cast<size_t>(i) < a_.resLen) ? a_.res[i] : 0.0f; }
   void Paired() {
     Visible(0, N_);
-    d_.m_plotMode = 3;
+    d_.m_plotMode = CEcDoc::kPlotTwoCurve;
   }
   // dE/dt of block 0 into the engine's y; false when the engine has no memory.
   bool DerivativeInto(CDataProc& e) {
@@ -446,7 +446,7 @@ void PlotPreparer::Ca(int kind) {
     }
     case kStepVoltage /* kStepFreq */: CopyBlock(1); Visible(N_, 2 * N_); break;
     case kStepCurrentVoltage /* kStepMass */:
-      if (p_.m_e2Record) d_.m_plotMode = 3;
+      if (p_.m_e2Record) d_.m_plotMode = CEcDoc::kPlotTwoCurve;
       else if (p_.m_qcmOn) Mass(), Visible(N_, 2 * N_);
       break;
     case kStepCurrentFreq:
@@ -524,7 +524,7 @@ void PlotPreparer::Swv(int kind) {
 void PlotPreparer::It(int kind) {
   if (p_.m_e2Record) {
     if (kind == kVoltagePlot) CopyBlock(1), Visible(N_, 2 * N_);
-    else if (kind == kCurrentVoltagePlot) CopyBlock(1), Visible(0, N_), d_.m_plotMode = 3;
+    else if (kind == kCurrentVoltagePlot) CopyBlock(1), Visible(0, N_), d_.m_plotMode = CEcDoc::kPlotTwoCurve;
     return;
   }
   if (p_.m_qcmOn) {
@@ -533,10 +533,10 @@ void PlotPreparer::It(int kind) {
       case kChargePlot: Charge(si_); break;
       case kFreqPlot: Visible(N_, 2 * N_); break;
       case kMassPlot: Mass(); Visible(N_, 2 * N_); break;
-      case kCurrentFreqPlot: Visible(0, pn); d_.m_plotMode = 3; break;
-      case kChargeFreqPlot: Charge(si_); Visible(0, pn); d_.m_plotMode = 3; break;
-      case kCurrentMassPlot: Mass(); Visible(0, pn); d_.m_plotMode = 3; break;
-      case kChargeMassPlot: Charge(si_); Mass(); Visible(0, pn); d_.m_plotMode = 3; break;
+      case kCurrentFreqPlot: Visible(0, pn); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
+      case kChargeFreqPlot: Charge(si_); Visible(0, pn); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
+      case kCurrentMassPlot: Mass(); Visible(0, pn); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
+      case kChargeMassPlot: Charge(si_); Mass(); Visible(0, pn); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
       case kResistancePlot: for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i); break;
       case kFreqResistancePlot:
         if (!Has(2 * N_)) break;
@@ -615,8 +615,8 @@ void PlotPreparer::Cp(int kind) {
       if (p_.m_extraDataOn) Visible(N_, N_ + N2_);
       else if (p_.m_qcmOn) Mass(), Visible(N_, 2 * N_);
       break;
-    case kPotentialPotentialFreq: if (p_.m_qcmOn) Visible(0, N_), d_.m_plotMode = 3; break;
-    case kPotentialPotentialMass: if (p_.m_qcmOn) Mass(), Visible(0, N_), d_.m_plotMode = 3; break;
+    case kPotentialPotentialFreq: if (p_.m_qcmOn) Visible(0, N_), d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
+    case kPotentialPotentialMass: if (p_.m_qcmOn) Mass(), Visible(0, N_), d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
     case kPotentialSecondSignal /* kPotentialResistance */:
       if (vc) CopyBlock(1), Visible(N_, 2 * N_);
       else if (p_.m_thirdArrayStored)
@@ -624,11 +624,11 @@ void PlotPreparer::Cp(int kind) {
       break;
     case kPotentialAndSecondSignal /* kPotentialFreqResistance */:
       if (vc) {
-        CopyBlock(0), CopyBlock(1), Visible(0, N_), d_.m_plotMode = 3;
+        CopyBlock(0), CopyBlock(1), Visible(0, N_), d_.m_plotMode = CEcDoc::kPlotTwoCurve;
       } else if (p_.m_thirdArrayStored && Has(2 * N_)) {
         for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = a_.ry[N_ + i], a_.py[N_ + i] = Res(N_ + i);
         Visible(0, N_);
-        d_.m_plotMode = 3;
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
       }
       break;
     default: break;
@@ -680,7 +680,7 @@ void PlotPreparer::Imp(int kind) {
     out[5] = std::sqrt(out[3] * out[3] + out[4] * out[4]);
     out[6] = kTwoPi * f;
   };
-  if (kind == kImpBode) d_.m_plotMode = 3;
+  if (kind == kImpBode) d_.m_plotMode = CEcDoc::kPlotTwoCurve;
   for (std::int64_t i = 0; i < n; ++i) {
     const float f = a_.rx[i];
     const float lf = std::log10(f);
@@ -821,7 +821,7 @@ void PlotPreparer::Ecn(int kind) {
   } else if (mode == kNoiseCurrentPotential) {
     switch (kind) {
       case kNoiseBothPotential: Visible(pn, 2 * pn); break;
-      case kNoiseBothCurrentVoltage: Visible(0, pn); d_.m_plotMode = 3; break;
+      case kNoiseBothCurrentVoltage: Visible(0, pn); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
       case kNoiseBothCurrentSpectrum: if (!file_) spectrumOf(0, false); break;
       case kNoiseBothPotentialSpectrum:
         if (!file_ && Has(2 * pn)) {
@@ -1065,7 +1065,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
   const int mode = d_.m_plotMode;
   if ((tech == kTechCv || tech == kTechScv) && sc) {
     if (ch == kChannel2) start += N_, end += N_;
-    else if (ch == kChannelsBoth && (mode == 1 || mode == 2)) start = 0, end += N_;
+    else if (ch == kChannelsBoth && (mode == CEcDoc::kPlotOverlay || mode == CEcDoc::kPlotParallel)) start = 0, end += N_;
   }
   if (tech == kTechLsv && sc) {
     if (ch == kChannel2) start += N_, end += N_;
@@ -1073,7 +1073,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
   }
   if ((tech == kTechCv || tech == kTechLsv) && vc) {
     if (ch == kVoltagePlot) start += N_, end += N_;
-    else if (ch == kCurrentVoltagePlot) d_.m_plotMode = 3;
+    else if (ch == kCurrentVoltagePlot) d_.m_plotMode = CEcDoc::kPlotTwoCurve;
   }
   if ((tech == kTechCv || tech == kTechLsv) && qcm && Has(2 * N_)) {
     const float dt = p_.m_scanRate != 0.0f ? p_.m_si / p_.m_scanRate : 0.0f;
@@ -1082,15 +1082,15 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
       case kChargePlot: Charge(dt); if (!file_) start = 0, end = N_; break;
       case kFreqPlot: start += N_, end += N_; break;
       case kMassPlot: mass(); start += N_, end += N_; break;
-      case kCurrentFreqPlot: d_.m_plotMode = 3; break;
-      case kCurrentMassPlot: mass(); d_.m_plotMode = 3; break;
-      case kChargeFreqPlot: Charge(dt); d_.m_plotMode = 3; break;
-      case kChargeMassPlot: Charge(dt); mass(); d_.m_plotMode = 3; break;
+      case kCurrentFreqPlot: d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
+      case kCurrentMassPlot: mass(); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
+      case kChargeFreqPlot: Charge(dt); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
+      case kChargeMassPlot: Charge(dt); mass(); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
       case kResistancePlot: for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i); break;
       case kFreqResistancePlot:
         for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = a_.ry[N_ + i], a_.py[N_ + i] = Res(i);
         Visible(0, N_);
-        d_.m_plotMode = 3;
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
         store();
         if (!file_) Visible(0, N_);
         return;

@@ -209,6 +209,8 @@ class CEcView : public platform::View {
   void SetPassRange(ResultsRun& r);
   void SearchPassPeaks(DC& dc, ResultsRun& r);
   void DrawPolarisationResistance(DC& dc, ResultsRun& r);
+  void FitLine(ResultsRun& r, std::int64_t from, std::int64_t to);
+  void DrawFittedLine(DC& dc, float a, float b, float c);
   void DrawStepFitLines(DC& dc, ResultsRun& r);
   void DrawMottSchottkyLine(DC& dc, ResultsRun& r);
   void DrawPeakMarks(DC& dc, ResultsRun& r);

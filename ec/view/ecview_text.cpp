@@ -250,7 +250,7 @@ void CEcView::DrawParamList(DC& dc) {
     case kTechSwv: initE(); finalE(); incrE(); amp(); freq(); rde(); depE(); depT(); quiet(); sens(); break;
     case kTechAcv: case kTechShacv:
       initE(); finalE(); incrE(); amp(); freq();
-      if (d.m_graphType == 1) line("Phase (Deg) = ", p.m_phase);
+      if (d.m_graphType == plotkind::kAcPhaseSelective) line("Phase (Deg) = ", p.m_phase);
       line("Sample Period (s) = ", p.m_period); rde(); depE(); depT(); quiet(); sens();
       break;
     case kTechIt: initE(); smplS(); runTime(); rde(); quiet(); sens(); qcm(); break;
@@ -327,7 +327,7 @@ void CEcView::DrawParamList(DC& dc) {
       probeE(); subtE(); sens(); line("X Distance (um) = ", p.m_xDist); line("Y Distance (um) = ", p.m_yDist);
       line("Incr. Dist. (um) = ", p.m_incrDist); line("Incr. Time (s) = ", p.m_incrTime); longMove(); endCur();
       maxIncr(); quiet();
-      if (p.m_secmMode == 3) freq(), amp();
+      if (p.m_secmMode == kProbeScanImpedance) freq(), amp();
       break;
     case kTechPac: probeE(); subtE(); sens(); endCur(); maxIncr(); line("Withdraw Dist (um) = ", p.m_withdrawDist); quiet(); break;
     case kTechPsc: {
@@ -336,13 +336,13 @@ void CEcView::DrawParamList(DC& dc) {
       const int dir = p.m_scanDirection;
       text(dir == 0 ? "Scan Direction = X" : dir == 1 ? "Scan Direction = Y" : "Scan Direction = Z");
       quiet();
-      if (p.m_secmMode == 3) freq(), amp();
+      if (p.m_secmMode == kProbeScanImpedance) freq(), amp();
       break;
     }
     case kTechOcpt: case kTechQcm: smplS(); runTime(); qcm(); break;
     case kTechSsf: {
       const int kind = d.m_graphType;
-      if (kind < 12) {
+      if (kind <= plotkind::kSsfLastSegment) {
         const int j = kind / 2;
         if (kind % 2 == 1) {
           line("Step E (V) = ", p.m_stepE[j]); line("Step Time (s) = ", p.m_stepTime[j]);
@@ -353,9 +353,9 @@ void CEcView::DrawParamList(DC& dc) {
         }
       }
       rde(); quiet(); sens();
-      if (kind == 12) text("All Sweep Segments");
-      else if (kind == 13) text("All Step Segments");
-      else if (kind == 14) text("All Segments");
+      if (kind == plotkind::kSsfAllSweepSegments) text("All Sweep Segments");
+      else if (kind == plotkind::kSsfAllStepSegments) text("All Step Segments");
+      else if (kind == plotkind::kSsfAllSegments) text("All Segments");
       else line("Segment = ", static_cast<float>(kind + 1));
       break;
     }
@@ -384,7 +384,7 @@ void CEcView::DrawParamList(DC& dc) {
     case kTechEcn:
       if (p.m_ecnMode) m_szText = "OC E (V) = " + FormatFixed(p.centerE, 4), WriteTextLine(dc);
       smplS(); runTime();
-      if (p.m_ecnMode != 1) sens();
+      if (p.m_ecnMode != kNoisePotential) sens();
       break;
     case kTechSmpl: smplV(); freq(); line("Phase (Deg) = ", p.m_phase); sens(); break;
     case kTechSisecm: {
@@ -567,13 +567,13 @@ void CEcView::DrawResultsIfEnabled(DC& dc) {
   CEcDoc& d = *GetDocument();
   if (d.m_xyPlot || d.m_snapshot.m_procFourierSpectra) return;
   if (!m_bShowResult && !m_bShowBaseline) return;
-  if (d.m_plotMode == 0) DrawResults(dc);
+  if (d.m_plotMode == CEcDoc::kPlotSingle) DrawResults(dc);
 }
 
 void CEcView::DrawSolarCellResults(DC& dc) {
   CEcDoc& d = *GetDocument();
   const auto& pl = d.m_plotted;
-  const bool power = pl.channel == 3;
+  const bool power = pl.channel == plotkind::kLsvPowerPlot;
   const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
   const float* X = d.m_dataX.data();
   const float* Y = d.m_dataY.data();
@@ -919,18 +919,11 @@ void CEcView::SearchPassPeaks(DC& dc, ResultsRun& r) {
 // Linear sweep: the polarisation resistance of the whole curve, with its line and the
 // zero-current potential.
 void CEcView::DrawPolarisationResistance(DC& dc, ResultsRun& r) {
-  CDataProc& e = r.e;
   const std::int64_t n = std::min(r.N, r.len);
-  for (std::int64_t i = 0; i < n; ++i) e.m_x[i] = r.X[i], e.m_y[i] = r.Y[i];
-  e.LinearRegression(0, static_cast<std::int32_t>(n));
-  m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
+  FitLine(r, 0, n);
   SelectPlotArea(dc);
-  const int keep = m_nMarkLines;
-  m_nMarkLines = 1;
-  SetFitLineSegment(m_fXMin, m_fXMin, m_fXMax);
-  m_nMarkLines = keep;
   dc.SetRop(platform::RasterOp::Not);
-  if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
+  DrawFittedLine(dc, m_fXMin, m_fXMin, m_fXMax);
   SelectArea(dc, 0, m_cyDevice, m_cxDevice, m_cyDevice);
   dc.SetTextColor(g_graphFonts[kFontResults].color);
   dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
@@ -947,7 +940,25 @@ void CEcView::DrawPolarisationResistance(DC& dc, ResultsRun& r) {
                                   : "Polar. R = " + FormatValue(m_fResult[0]) + " ohm"));
   ResultLine(dc, platform::Format("Cor = %.5f", std::fabs(m_fResult[2])));
   m_fTextLine += 1.5f;
-  for (std::int64_t i = r.s; i < r.en; ++i) e.m_x[i] = r.X[i], e.m_y[i] = r.Y[i];
+  for (std::int64_t i = r.s; i < r.en; ++i) r.e.m_x[i] = r.X[i], r.e.m_y[i] = r.Y[i];
+}
+
+// A line fitted through the plotted points [from, to): slope, intercept and correlation into
+// m_fResult[0..2].
+void CEcView::FitLine(ResultsRun& r, std::int64_t from, std::int64_t to) {
+  CDataProc& e = r.e;
+  for (std::int64_t i = std::max<std::int64_t>(from, 0); i < to; ++i) e.m_x[i] = r.X[i], e.m_y[i] = r.Y[i];
+  e.LinearRegression(static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
+  m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
+}
+
+// The line of m_fResult between the x values a and c (b lies between), within the plot box.
+void CEcView::DrawFittedLine(DC& dc, float a, float b, float c) {
+  const int keep = m_nMarkLines;
+  m_nMarkLines = 1;
+  SetFitLineSegment(a, b, c);
+  m_nMarkLines = keep;
+  if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
 }
 
 // Chronoamperometry and chronocoulometry: a line through each step of the Cottrell (Anson) plot
@@ -966,33 +977,20 @@ void CEcView::DrawStepFitLines(DC& dc, ResultsRun& r) {
   for (int st = 0; st < steps && m > 0; ++st) {
     const std::int64_t a = (2 * m) / 10 + st * m;
     const std::int64_t b = std::min(st == 0 ? m : 2 * m, std::min(r.N, r.len));
-    for (std::int64_t i = std::max<std::int64_t>(a, 0); i < b; ++i) e.m_x[i] = r.X[i], e.m_y[i] = r.Y[i];
-    e.LinearRegression(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
-    m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
+    FitLine(r, a, b);
     r.fits.push_back({e.m_slope, e.m_intercept});
     r.cors.push_back(e.m_correlation);
-    if (d.m_graphType == plotkind::kStepCurrentInvSqrtTime && m_bShowBaseline && b > a && a >= 0) {
-      const int keep = m_nMarkLines;
-      m_nMarkLines = 1;
-      SetFitLineSegment(0, r.X[a], r.X[b - 1]);
-      m_nMarkLines = keep;
-      if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
-    }
+    if (d.m_graphType == plotkind::kStepCurrentInvSqrtTime && m_bShowBaseline && b > a && a >= 0)
+      DrawFittedLine(dc, 0, r.X[a], r.X[b - 1]);
   }
 }
 
 // Impedance - potential: the Mott-Schottky line and where it meets zero (the flat-band potential).
 void CEcView::DrawMottSchottkyLine(DC& dc, ResultsRun& r) {
-  CDataProc& e = r.e;
+  const CDataProc& e = r.e;
   const std::int64_t n = std::min(r.N, r.len);
-  for (std::int64_t i = 0; i < n; ++i) e.m_x[i] = r.X[i], e.m_y[i] = r.Y[i];
-  e.LinearRegression(0, static_cast<std::int32_t>(n));
-  m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
-  const int keep = m_nMarkLines;
-  m_nMarkLines = 1;
-  SetFitLineSegment(r.X[0], r.X[0], r.X[n - 1]);
-  m_nMarkLines = keep;
-  if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
+  FitLine(r, 0, n);
+  DrawFittedLine(dc, r.X[0], r.X[0], r.X[n - 1]);
   const float x0 = r.X[0], x1 = r.X[n - 1];
   const float y0 = e.m_slope * x0 + e.m_intercept, y1 = e.m_slope * x1 + e.m_intercept;
   m_fResult[1] = y1 != y0 ? x0 - y0 * (x1 - x0) / (y1 - y0) : 0.0f;
