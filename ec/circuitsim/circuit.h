@@ -63,12 +63,16 @@ enum CircuitRequest : std::int32_t {
   kReqFit = 15,
   kReqStopFit = 16,
   kReqClear = 17,
-  kReqRankMode4 = 21,  // 21-24: rank with mode 4, 2, 3, 1
+  kReqRankMode4 = 21,  // rank with mode 4, 2, 3, 1
+  kReqRankMode2 = 22,
+  kReqRankMode3 = 23,
   kReqRankMode1 = 24,
-  kReqMoveRight = 26,  // 26-29: move right, left, up, down
+  kReqMoveRight = 26,  // move right, left, up, down
+  kReqMoveLeft = 27,
+  kReqMoveUp = 28,
   kReqMoveDown = 29,
-  kReqPlaceColeCole = 31,  // 31-35: Cole-Cole, Cole-Davidson, open finite length diffusion,
-  kReqPlaceGerischer = 35, //        finite length diffusion, Gerischer element
+  kReqPlaceColeCole = 31,   // 31-35: Cole-Cole, Cole-Davidson, open finite length diffusion,
+  kReqPlaceGerischer = 35,  //        finite length diffusion, Gerischer element
 };
 
 // One element type: what placing gives the record, what fitting allows.

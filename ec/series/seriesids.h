@@ -68,6 +68,9 @@ enum TpaId : int {
 // Differential normal pulse voltammetry.
 enum DnpvId : int { kIdOcpAtInitialE = 450, kIdFirstPulseWidth = 157, kIdSecondPulseWidth = 540 };
 
+// Bulk electrolysis.
+enum BulkId : int { kIdEndCurrentRatio = 477, kIdPreelectrolysisE = 503, kIdPreelectrolysisTime = 504 };
+
 // Hydrodynamic modulation voltammetry.
 enum HmvId : int { kIdModulAmplitude = 154, kIdRotationRate = 155, kIdModulFrequency = 157 };
 
