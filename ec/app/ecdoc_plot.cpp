@@ -13,10 +13,10 @@
 
 #include "app/ecdoc.h"
 #include "base/plotkind.h"
-#include "base/techmodes.h"
-#include "base/techtraits.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "base/techname.h"
+#include "base/techtraits.h"
 #include "dataproc/dataproc.h"
 #include "graph/graphdraw.h"
 #include "platform/ui.h"
@@ -295,10 +295,12 @@ void PlotPreparer::Ddpa(int kind) {
   } else if (Has(4 * N_)) {
     const std::int64_t n = N_;
     auto blk = [&](int to, int from) {
-      for (std::int64_t i = 0; i < n; ++i) a_.py[to * n + i] = a_.ry[from * n + i], a_.px[to * n + i] = a_.rx[from * n + i];
+      for (std::int64_t i = 0; i < n; ++i)
+        a_.py[to * n + i] = a_.ry[from * n + i], a_.px[to * n + i] = a_.rx[from * n + i];
     };
     auto difference = [&](int into, int pair) {
-      for (std::int64_t i = 0; i < n; ++i) a_.py[into * n + i] = a_.ry[2 * pair * n + i] - a_.ry[(2 * pair + 1) * n + i];
+      for (std::int64_t i = 0; i < n; ++i)
+        a_.py[into * n + i] = a_.ry[2 * pair * n + i] - a_.ry[(2 * pair + 1) * n + i];
     };
     auto block = [&](int from) {
       for (std::int64_t i = 0; i < n; ++i) a_.py[i] = a_.ry[from * n + i];
@@ -314,11 +316,23 @@ void PlotPreparer::Ddpa(int kind) {
         break;
       case kDdpaForward1: break;
       case kDdpaReverse1: block(1); break;
-      case kDdpaForwardReverse1: blk(1, 1); Visible(0, 2 * n); break;
+      case kDdpaForwardReverse1:
+        blk(1, 1);
+        Visible(0, 2 * n);
+        break;
       case kDdpaForward2: block(2); break;
       case kDdpaReverse2: block(3); break;
-      case kDdpaForwardReverse2: blk(0, 2); blk(1, 3); Visible(0, 2 * n); break;
-      case kDdpaForwardReverse12: blk(1, 1); blk(2, 2); blk(3, 3); Visible(0, 4 * n); break;
+      case kDdpaForwardReverse2:
+        blk(0, 2);
+        blk(1, 3);
+        Visible(0, 2 * n);
+        break;
+      case kDdpaForwardReverse12:
+        blk(1, 1);
+        blk(2, 2);
+        blk(3, 3);
+        Visible(0, 4 * n);
+        break;
       default: break;
     }
   }
@@ -399,7 +413,8 @@ void PlotPreparer::SecondRun(int kind) {
 }
 
 void PlotPreparer::SecondHalf(int kind) {
-  if (kind == kLvdtVoltage /* kZProbeDistance */) Visible(d_.m_plotPointCount, 2 * static_cast<std::int64_t>(d_.m_plotPointCount));
+  if (kind == kLvdtVoltage /* kZProbeDistance */)
+    Visible(d_.m_plotPointCount, 2 * static_cast<std::int64_t>(d_.m_plotPointCount));
 }
 
 void PlotPreparer::Sweep() {
@@ -444,7 +459,10 @@ void PlotPreparer::Ca(int kind) {
       }
       break;
     }
-    case kStepVoltage /* kStepFreq */: CopyBlock(1); Visible(N_, 2 * N_); break;
+    case kStepVoltage /* kStepFreq */:
+      CopyBlock(1);
+      Visible(N_, 2 * N_);
+      break;
     case kStepCurrentVoltage /* kStepMass */:
       if (p_.m_e2Record) d_.m_plotMode = CEcDoc::kPlotTwoCurve;
       else if (p_.m_qcmOn) Mass(), Visible(N_, 2 * N_);
@@ -454,7 +472,9 @@ void PlotPreparer::Ca(int kind) {
       if (kind == kStepCurrentMass) Mass();
       Paired();
       break;
-    case kStepResistance: for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i); break;
+    case kStepResistance:
+      for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i);
+      break;
     case kStepFreqResistance:
       if (!Has(2 * N_)) break;
       for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = a_.ry[N_ + i], a_.py[N_ + i] = Res(i);
@@ -532,12 +552,33 @@ void PlotPreparer::It(int kind) {
     switch (kind) {
       case kChargePlot: Charge(si_); break;
       case kFreqPlot: Visible(N_, 2 * N_); break;
-      case kMassPlot: Mass(); Visible(N_, 2 * N_); break;
-      case kCurrentFreqPlot: Visible(0, pn); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
-      case kChargeFreqPlot: Charge(si_); Visible(0, pn); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
-      case kCurrentMassPlot: Mass(); Visible(0, pn); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
-      case kChargeMassPlot: Charge(si_); Mass(); Visible(0, pn); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
-      case kResistancePlot: for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i); break;
+      case kMassPlot:
+        Mass();
+        Visible(N_, 2 * N_);
+        break;
+      case kCurrentFreqPlot:
+        Visible(0, pn);
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kChargeFreqPlot:
+        Charge(si_);
+        Visible(0, pn);
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kCurrentMassPlot:
+        Mass();
+        Visible(0, pn);
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kChargeMassPlot:
+        Charge(si_);
+        Mass();
+        Visible(0, pn);
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kResistancePlot:
+        for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i);
+        break;
       case kFreqResistancePlot:
         if (!Has(2 * N_)) break;
         for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = a_.ry[N_ + i], a_.py[N_ + i] = Res(i);
@@ -594,7 +635,8 @@ void PlotPreparer::Cp(int kind) {
       }
       if (kind == kPotentialCapacityZero && turned) cap = 0.0f;
       float I;
-      if (kind == kPotentialCapacity) I = ch2 ? (s == 0 ? -std::fabs(c2) : std::fabs(c2)) : (s == 0 ? -p_.m_current : p_.m_current2);
+      if (kind == kPotentialCapacity)
+        I = ch2 ? (s == 0 ? -std::fabs(c2) : std::fabs(c2)) : (s == 0 ? -p_.m_current : p_.m_current2);
       else I = ch2 ? std::fabs(c2) : (s == 0 ? p_.m_current : p_.m_current2);
       cap += (I * si_ / 3600.0f) * 1000.0f;
       a_.px[i] = cap;
@@ -615,8 +657,12 @@ void PlotPreparer::Cp(int kind) {
       if (p_.m_extraDataOn) Visible(N_, N_ + N2_);
       else if (p_.m_qcmOn) Mass(), Visible(N_, 2 * N_);
       break;
-    case kPotentialPotentialFreq: if (p_.m_qcmOn) Visible(0, N_), d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
-    case kPotentialPotentialMass: if (p_.m_qcmOn) Mass(), Visible(0, N_), d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
+    case kPotentialPotentialFreq:
+      if (p_.m_qcmOn) Visible(0, N_), d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+      break;
+    case kPotentialPotentialMass:
+      if (p_.m_qcmOn) Mass(), Visible(0, N_), d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+      break;
     case kPotentialSecondSignal /* kPotentialResistance */:
       if (vc) CopyBlock(1), Visible(N_, 2 * N_);
       else if (p_.m_thirdArrayStored)
@@ -770,8 +816,16 @@ void PlotPreparer::ImpScalar(int kind, int tech) {
       case kIqCs: v = cs / a; break;
       case kIqRp: v = (D + 1.0f) * zr / D; break;
       case kIqCp: v = cs / (D + 1.0f) / a; break;
-      case kIqMottSchottkyCs: { const float c = cs / a; v = 1.0f / (c * c); break; }
-      case kIqMottSchottkyCp: { const float c = cs / (D + 1.0f) / a; v = 1.0f / (c * c); break; }
+      case kIqMottSchottkyCs: {
+        const float c = cs / a;
+        v = 1.0f / (c * c);
+        break;
+      }
+      case kIqMottSchottkyCp: {
+        const float c = cs / (D + 1.0f) / a;
+        v = 1.0f / (c * c);
+        break;
+      }
       default: break;
     }
     a_.py[i] = v;
@@ -821,15 +875,22 @@ void PlotPreparer::Ecn(int kind) {
   } else if (mode == kNoiseCurrentPotential) {
     switch (kind) {
       case kNoiseBothPotential: Visible(pn, 2 * pn); break;
-      case kNoiseBothCurrentVoltage: Visible(0, pn); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
-      case kNoiseBothCurrentSpectrum: if (!file_) spectrumOf(0, false); break;
+      case kNoiseBothCurrentVoltage:
+        Visible(0, pn);
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kNoiseBothCurrentSpectrum:
+        if (!file_) spectrumOf(0, false);
+        break;
       case kNoiseBothPotentialSpectrum:
         if (!file_ && Has(2 * pn)) {
           for (std::int64_t i = 0; i < pn; ++i) a_.px[N_ + i] = a_.rx[N_ + i], a_.py[N_ + i] = a_.ry[N_ + i];
           spectrumOf(N_, false);
         }
         break;
-      case kNoiseBothImpedanceSpectrum: if (!file_ && Has(2 * pn)) spectrumOf(0, true); break;
+      case kNoiseBothImpedanceSpectrum:
+        if (!file_ && Has(2 * pn)) spectrumOf(0, true);
+        break;
       default: break;
     }
   }
@@ -1065,7 +1126,8 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
   const int mode = d_.m_plotMode;
   if ((tech == kTechCv || tech == kTechScv) && sc) {
     if (ch == kChannel2) start += N_, end += N_;
-    else if (ch == kChannelsBoth && (mode == CEcDoc::kPlotOverlay || mode == CEcDoc::kPlotParallel)) start = 0, end += N_;
+    else if (ch == kChannelsBoth && (mode == CEcDoc::kPlotOverlay || mode == CEcDoc::kPlotParallel))
+      start = 0, end += N_;
   }
   if (tech == kTechLsv && sc) {
     if (ch == kChannel2) start += N_, end += N_;
@@ -1079,14 +1141,32 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
     const float dt = p_.m_scanRate != 0.0f ? p_.m_si / p_.m_scanRate : 0.0f;
     auto mass = [&] { for (std::int64_t i = 0; i < N_; ++i) a_.py[N_ + i] = a_.ry[N_ + i] * qm; };
     switch (ch) {
-      case kChargePlot: Charge(dt); if (!file_) start = 0, end = N_; break;
+      case kChargePlot:
+        Charge(dt);
+        if (!file_) start = 0, end = N_;
+        break;
       case kFreqPlot: start += N_, end += N_; break;
-      case kMassPlot: mass(); start += N_, end += N_; break;
+      case kMassPlot:
+        mass();
+        start += N_, end += N_;
+        break;
       case kCurrentFreqPlot: d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
-      case kCurrentMassPlot: mass(); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
-      case kChargeFreqPlot: Charge(dt); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
-      case kChargeMassPlot: Charge(dt); mass(); d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
-      case kResistancePlot: for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i); break;
+      case kCurrentMassPlot:
+        mass();
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kChargeFreqPlot:
+        Charge(dt);
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kChargeMassPlot:
+        Charge(dt);
+        mass();
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kResistancePlot:
+        for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i);
+        break;
       case kFreqResistancePlot:
         for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = a_.ry[N_ + i], a_.py[N_ + i] = Res(i);
         Visible(0, N_);

@@ -9,10 +9,10 @@
 
 #include "app/ecdoc.h"
 #include "base/plotkind.h"
-#include "base/techmodes.h"
-#include "base/techtraits.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "base/techname.h"
+#include "base/techtraits.h"
 #include "cvsim/cvfit.h"
 #include "dataproc/dataproc.h"
 #include "platform/text.h"
@@ -627,15 +627,15 @@ struct CEcView::ResultsRun {
   const std::int64_t N, len;
   float* X;
   float* Y;
-  const float pol;           // the initial scan polarity as 0 or 1
+  const float pol;  // the initial scan polarity as 0 or 1
   const std::int32_t keepShape;
-  const bool fitShown;       // a CV fit's constants stand in place of the peaks
-  const bool fitMarksOff;    // no peak marks: a CV fit is shown or running
-  const bool tp;             // the peaks lie on a time axis
-  const bool polarisation;   // a linear sweep's polarisation resistance plot
+  const bool fitShown;      // a CV fit's constants stand in place of the peaks
+  const bool fitMarksOff;   // no peak marks: a CV fit is shown or running
+  const bool tp;            // the peaks lie on a time axis
+  const bool polarisation;  // a linear sweep's polarisation resistance plot
   int pass = 0, seg = 0;
-  std::int64_t s = 0, en = 0;  // the range of this pass
-  int count = 0, shape = 0;    // the peaks found and their shape
+  std::int64_t s = 0, en = 0;                 // the range of this pass
+  int count = 0, shape = 0;                   // the peaks found and their shape
   std::vector<std::pair<float, float>> fits;  // slope, intercept per step
   std::vector<float> cors;
 };
@@ -657,8 +657,8 @@ bool CEcView::ResultsShown() {
   const ExperimentParams& p = d.m_snapshot;
   const int tech = pl.technique;
   const ResultsRule& rule = Traits(tech).results;
-  if (d.m_plotPointCount < 5 || d.m_reversedScan || p.m_procDerivative1 || p.m_procDerivative2 ||
-      p.m_procDerivative3 || p.m_procDerivative4 || p.m_procDerivative5)
+  if (d.m_plotPointCount < 5 || d.m_reversedScan || p.m_procDerivative1 || p.m_procDerivative2 || p.m_procDerivative3 ||
+      p.m_procDerivative4 || p.m_procDerivative5)
     return false;
   if (rule.family == Results::kNone) return false;
   // A sweep's voltage or QCM plots have no results.
@@ -714,7 +714,7 @@ void CEcView::DrawCorrosionResults(DC& dc) {
   if (!d.m_tafelResults) return;
   ResultsTextFrame(dc);
   m_fTextLine += 1.0f;
-  static const char* const kTafel[9] = {"Cat Slp (1/V)=%.3f", "Ano Slp (1/V)=%.3f", "Cat Int (log i)=%.3f",
+  static const char* const kTafel[9] = {"Cat Slp (1/V)=%.3f",   "Ano Slp (1/V)=%.3f",   "Cat Int (log i)=%.3f",
                                         "Ano Int (log i)=%.3f", "Lin Pol R (ohm)=%.0f", "Corr i (A)=%.3e",
                                         "Rate (mil/year)=%.3e", "Rate (Angs/min)=%.3e", "Rate (gram/hr)=%.3e"};
   for (int i = 0; i < 9; ++i)
@@ -791,23 +791,24 @@ void CEcView::DrawPassResults(DC& dc) {
   const float pol = p.m_initPolarity != 0.0f ? 1.0f : 0.0f;
   e.m_peakPolarity = pol;
   const bool fitShown = CvFitResultsShown();
-  ResultsRun r{d,
-               pl,
-               p,
-               rule,
-               e,
-               tech,
-               pl.plotKind,
-               d.m_plotPointCount,
-               len,
-               d.m_dataX.data(),
-               d.m_dataY.data(),
-               pol,
-               pl.peakShape,
-               fitShown,
-               fitShown || (tech <= kTechLsv && d.m_cvFit && d.m_cvFit->m_fitRunning),
-               rule.axis == PeakAxis::kTime || (rule.axis == PeakAxis::kTimeWithoutIncrement && p.m_incrE == 0.0f),
-               rule.family == Results::kLinearSweep && pl.channel == plotkind::kLsvPolarisationPlot && !pl.secondChannel};
+  ResultsRun r{
+      d,
+      pl,
+      p,
+      rule,
+      e,
+      tech,
+      pl.plotKind,
+      d.m_plotPointCount,
+      len,
+      d.m_dataX.data(),
+      d.m_dataY.data(),
+      pol,
+      pl.peakShape,
+      fitShown,
+      fitShown || (tech <= kTechLsv && d.m_cvFit && d.m_cvFit->m_fitRunning),
+      rule.axis == PeakAxis::kTime || (rule.axis == PeakAxis::kTimeWithoutIncrement && p.m_incrE == 0.0f),
+      rule.family == Results::kLinearSweep && pl.channel == plotkind::kLsvPolarisationPlot && !pl.secondChannel};
   r.seg = rule.passes == PeakPasses::kPerSegment ? pl.segFrom : 0;
   for (r.pass = 0;; ++r.pass) {
     SetPassRange(r);
@@ -930,7 +931,8 @@ void CEcView::DrawPolarisationResistance(DC& dc, ResultsRun& r) {
   m_nLineHeight = MeasureLineHeight(dc);
   for (std::int64_t i = 0; i + 1 < n; ++i) {
     if ((r.Y[i] >= 0 && r.Y[i + 1] <= 0) || (r.Y[i] <= 0 && r.Y[i + 1] >= 0)) {
-      ResultLine(dc, platform::Format("E (V, i=0) = %.3f ", std::fabs(r.Y[i]) <= std::fabs(r.Y[i + 1]) ? r.X[i] : r.X[i + 1]));
+      ResultLine(
+          dc, platform::Format("E (V, i=0) = %.3f ", std::fabs(r.Y[i]) <= std::fabs(r.Y[i + 1]) ? r.X[i] : r.X[i + 1]));
       break;
     }
   }
@@ -1036,8 +1038,12 @@ void CEcView::WritePassResults(DC& dc, ResultsRun& r) {
   if (r.rule.passes == PeakPasses::kPerSegment) {
     ResultLine(dc, platform::Format("Segment %d:", r.seg));
   } else if (r.rule.passes == PeakPasses::kPerSquareWaveCurve) {
-    static const char* const kHead[7][3] = {{"Difference:"}, {"Sum:"}, {"Forward:"}, {"Reverse:"},
-                                            {"Forward:", "Reverse:"}, {"Difference:", "Forward:", "Reverse:"},
+    static const char* const kHead[7][3] = {{"Difference:"},
+                                            {"Sum:"},
+                                            {"Forward:"},
+                                            {"Reverse:"},
+                                            {"Forward:", "Reverse:"},
+                                            {"Difference:", "Forward:", "Reverse:"},
                                             {"Sum:", "Forward:", "Reverse:"}};
     if (r.kind >= 0 && r.kind <= plotkind::kSwvForwardReverseSum && r.pass < 3 && kHead[r.kind][r.pass])
       ResultLine(dc, kHead[r.kind][r.pass]);
@@ -1092,8 +1098,8 @@ void CEcView::WritePeaks(DC& dc, ResultsRun& r) {
       if (e.m_peakHeight[k] == 0.0f) continue;
       // A peak's figures are written whole or not at all: none is cut at the bottom.
       const int lines = (g_reportPeakPotential ? 1 : 0) +
-                        (g_reportHalfPeak ? (tp ? 0 : 1) + (r.shape == 0 ? 1 : 0) : 0) +
-                        (g_reportPeakCurrent ? 1 : 0) + (areaShown ? 1 : 0);
+                        (g_reportHalfPeak ? (tp ? 0 : 1) + (r.shape == 0 ? 1 : 0) : 0) + (g_reportPeakCurrent ? 1 : 0) +
+                        (areaShown ? 1 : 0);
       if (!Room(std::max(3.5f, static_cast<float>(lines)))) break;
       if (g_reportPeakPotential) ResultLine(dc, tp ? fmt("tp = %.2fs", e.m_peakX[k]) : fmt("Ep = %.3fV", e.m_peakX[k]));
       if (g_reportHalfPeak) {
