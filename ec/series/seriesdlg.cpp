@@ -385,13 +385,13 @@ void MultiHead(Dlg& d, int full, bool step, const Entries& sens, bool sevenFirst
 }
 
 void MultiTail(Dlg& d, int full, bool step, int M::*mode, bool indep, bool modeBeforeE1) {
-  if (mode && modeBeforeE1) d.Radio(201, kSimSeq, mode);
-  d.Check(1012, "E1 On", &M::m_e1On);
-  if (mode && !modeBeforeE1) d.Radio(201, kSimSeq, mode);
-  if (indep) d.Check(1449, "Independent Cell", &M::m_independentCell);
+  if (mode && modeBeforeE1) d.Radio(kIdFirstRadio, kSimSeq, mode);
+  d.Check(kIdE1On, "E1 On", &M::m_e1On);
+  if (mode && !modeBeforeE1) d.Radio(kIdFirstRadio, kSimSeq, mode);
+  if (indep) d.Check(kIdIndependentCell, "Independent Cell", &M::m_independentCell);
   const bool gains = full < 8;
   if (gains) AcGains(d);
-  if (mode) d.Box(step ? "Step Mode" : "Scan Mode", {201});
+  if (mode) d.Box(step ? "Step Mode" : "Scan Mode", {kIdFirstRadio});
   ElectrodeBoxes(d, full, true, gains);
   ScanRules(d, full, step);
 }

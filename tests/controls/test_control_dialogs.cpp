@@ -280,8 +280,9 @@ TEST_F(ControlDialogs, CellOkKeepsTheSettingsAndJoinsStirAndPurge) {
   g_stirBetweenRuns = g_purgeBetweenRuns = g_stirPurgeTogether = 0;
 }
 
-// The service panels' named buttons against their numbers and the captions their templates give them.
-TEST(ServicePanelIds, EachNameIsItsTemplatesControl) {
+// Named controls of the control and service dialogs against their numbers and the captions their
+// templates give them.
+TEST(DialogIds, EachNameIsItsTemplatesControl) {
   struct Row {
     const platform::TableDialogDef& def;
     int name, number;
@@ -302,6 +303,10 @@ TEST(ServicePanelIds, EachNameIsItsTemplatesControl) {
       {CDac35B::Def(), CDac35B::kIdTestMinus9, 1595, "-9V"},
       {CDac35B::Def(), CDac35B::kIdWrite, 1597, "&Write"},
       {CDac35B::Def(), CDac35B::kIdRead, 380, "&Read"},
+      {CRunSta32C::Def(), CRunSta32C::kIdE2On, 521, "E2 On"},
+      {CRunSta32C::Def(), CRunSta32C::kIdE2Potential, 522, "E2 (V):"},
+      {CCell::Def(), CCell::kIdFourElectrodes, 1000, "4 Electrodes"},
+      {CCell::Def(), CCell::kIdCellOnE, 326, "&Potential (V)..............."},
   };
   for (const Row& r : kRows) {
     EXPECT_EQ(r.name, r.number) << r.caption;
