@@ -29,7 +29,6 @@ extern float g_adcOffset[4];         // ADC offsets: channel 1 at 10 V, 2.5 V; c
 extern float g_adcScale[4];          // ADC scale factors, same order
 
 // Process-wide values of the dispatcher.
-extern std::int32_t g_runPlotToggleRequested;
 extern std::int32_t g_retrieveTag;           // 105, first word of the retrieve file
 extern std::int32_t g_instrumentIdentified;  // command 62 was sent since the program started
 extern std::string g_instrumentId;           // the instrument's 16-character identification

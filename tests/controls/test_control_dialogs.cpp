@@ -16,6 +16,7 @@
 #include "controls/servicedlgs.h"
 #include "platform/ui.h"
 #include "setup/runentry.h"
+#include "support/stub_services.h"
 
 namespace {
 
@@ -325,6 +326,7 @@ TEST(ClockText, DateAndTimeFormats) {
 }
 
 TEST_F(ControlDialogs, ClockAndOpenCircuitWithoutInstrument) {
+  StubServices stubs;
   CEcDoc doc;
   host_->dialogScripts.push_back([](Dialog& d) {
     EXPECT_EQ(d.Caption(), "Clock");
@@ -334,19 +336,19 @@ TEST_F(ControlDialogs, ClockAndOpenCircuitWithoutInstrument) {
   doc.OnViewClock();
   EXPECT_EQ(host_->dialogsOpened.back(), 141);
   // No instrument: the open-circuit reading fails with the document's error.
-  CEcDoc::s_readOcp = [](const RunnerSettings&) { return std::nanf(""); };
+  stubs.readOcp = [](const RunnerSettings&) { return std::nanf(""); };
   doc.OnControlOpenCircuitPotential();
   ASSERT_FALSE(host_->boxes.empty());
   EXPECT_EQ(host_->LastBoxText(), "Link failed.");
-  CEcDoc::s_readOcp = [](const RunnerSettings&) { return 0.123456f; };
+  stubs.readOcp = [](const RunnerSettings&) { return 0.123456f; };
   host_->dialogScripts.push_back([](Dialog& d) { EXPECT_EQ(d.GetText(COpenCirE::kIdValue), "0.12346"); });
   doc.OnControlOpenCircuitPotential();
-  CEcDoc::s_readOcp = nullptr;
 }
 
 TEST_F(ControlDialogs, IrDialogModesAndManualScale) {
+  StubServices stubs;
   CEcDoc doc;
-  CEcDoc::s_queryAccessory = [](std::int32_t) { return 0; };
+  stubs.queryAccessory = [](std::int32_t) { return 0; };
   host_->dialogScripts.push_back([](Dialog& d) {
     EXPECT_EQ(d.Caption(), "iR Compensation");
     d.Command(CIrComp::kIdManualMode);
@@ -367,7 +369,6 @@ TEST_F(ControlDialogs, IrDialogModesAndManualScale) {
   // The feedback resistance of the next run's range decides the compensation scale.
   const float rf = std::pow(10.0f, static_cast<float>(ir.testGainIndex));
   EXPECT_EQ(ir.compWord, 150.0f > rf / 10 ? 1 : 0);
-  CEcDoc::s_queryAccessory = nullptr;
 }
 
 // Each access key of the iR Compensation dialog reaches one control: the step amplitude and
@@ -399,7 +400,8 @@ namespace {
 // Run Status and iR Compensation keep the next sweep's scan rate in range before they open,
 // whatever the user then does in them; other techniques keep theirs.
 TEST_F(ControlDialogs, RunStatusAndIrCompClampTheScanRate) {
-  CEcDoc::s_queryAccessory = [](std::int32_t) { return 0; };
+  StubServices stubs;
+  stubs.queryAccessory = [](std::int32_t) { return 0; };
   struct Case {
     const char* command;
     void (CEcDoc::*open)();
@@ -423,7 +425,6 @@ TEST_F(ControlDialogs, RunStatusAndIrCompClampTheScanRate) {
     (doc.*c.open)();
     EXPECT_FLOAT_EQ(doc.m_params.m_scanRate, c.kept);
   }
-  CEcDoc::s_queryAccessory = nullptr;
 }
 
 }  // namespace
