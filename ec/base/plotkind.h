@@ -188,6 +188,9 @@ enum ProbePlotKind : int {
   kSisecmSecondRun = 1,  // against time
 };
 
+// What a constant-impedance SECM image shows: the SECM data list ("log Z", "phase", "Z", "Z'", "Z\"").
+enum SecmImpedanceData : int { kSecmLogZ = 0, kSecmPhase = 1, kSecmZ = 2, kSecmZReal = 3, kSecmZImag = 4 };
+
 // Triple pulse amperometry: against time, or against potential when the potential steps.
 enum TriplePulsePlotKind : int { kTpaTime = 0, kTpaPotential = 1 };
 
