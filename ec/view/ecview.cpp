@@ -7,11 +7,11 @@
 #include "app/commands.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
+#include "base/frameflags.h"
 #include "base/plotkind.h"
+#include "base/settings.h"
 #include "base/techname.h"
 #include "circuitsim/impsim.h"
-#include "base/frameflags.h"
-#include "base/settings.h"
 #include "dataproc/dataproc.h"
 #include "graph/graphdraw.h"
 #include "instrument/runflags.h"
@@ -565,7 +565,8 @@ void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
     const std::int64_t e = std::clamp<std::int64_t>(d.m_plotRangeEnd, s, len);
     CurveRules r{d.m_technique, d.m_plotted.plotKind, d.m_plotPointCount, d.m_plotted.firstStepCount,
                  d.m_plotted.currentRecord, d.m_snapshot.m_segments};
-    const bool bars = d.m_snapshot.m_procFourierSpectra || (d.m_technique == kTechFtacv && d.m_plotted.plotKind == plotkind::kFtacvSpectrum);
+    const bool bars = d.m_snapshot.m_procFourierSpectra ||
+                      (d.m_technique == kTechFtacv && d.m_plotted.plotKind == plotkind::kFtacvSpectrum);
     walk(d.m_dataX.data() + s, d.m_dataY.data() + s, 0, e - s, s, r, m_step, k, bars);
   }
   platform::host().SetWaitCursor(false);
