@@ -338,6 +338,7 @@ class CImpSimEngine {
   double m_lnW[circuit::kCurveHalf] = {};
   std::uint32_t m_lnWGeneration = 0;
   std::int32_t m_lnWCount = 0;
+  bool m_lnWPositive = true;  // every one of them is above 0
 
   // The semicircles the estimates found in the measured spectrum (with the imaginary parts shifted
   // by a series capacitor shiftC or inductor shiftL): diameter, and the parallel capacitance and

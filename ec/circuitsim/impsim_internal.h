@@ -94,6 +94,10 @@ double EvaluatePlanWithError(const NetworkPlan& plan, const NetInputs& in, int n
 void EvaluatePlanSpectrum(const NetworkPlan& plan, const NetInputs& in, int n, float* simRe, float* simIm,
                           double* lastRe, double* lastIm);
 
+// out[i] = exp(a x[i]) for i < n, four at a time (out is written up to n rounded up to 4, x read
+// as far). Within 1 unit in the last place of the library's exp.
+void ExpOfProducts(double a, const double* x, double* out, int n);
+
 // Solves the nodal equations of a network; the impedance seen between source and ground,
 // or false when the system is singular.
 bool SolveNodal(const NetworkPlan& plan, const std::complex<double>* z, std::complex<double>& out);

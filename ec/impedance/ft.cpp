@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/techmodes.h"
 #include "impedance/imp_internal.h"
 #include "instrument/acsignal.h"
 #include "instrument/wire.h"
@@ -245,7 +246,7 @@ bool FtRun::Multi(const MultiBand& m) {
   r.m_wStartTail[0] = 0, r.m_wStartTail[1] = m.step, r.m_wStartTail[2] = kWaveLength;
   r.m_wStartA = m.perPeriod;
   r.m_avgCount = m.avgCount, r.m_avgShift = m.avgShift;
-  r.m_dcBiasOn = r.m_biasDc == 4 ? 1 : 0;
+  r.m_dcBiasOn = r.m_biasDc == kImpBiasOn ? 1 : 0;
   r.SetEAndSignalFilters(m.eFilter, m.signalFilter);
   auto filters = [&] { r.SetFilters(m.eFilter, ac::RcFilterCodeForRange(m.filterOffset, Range()), m.signalFilter); };
   bool wide = true;
