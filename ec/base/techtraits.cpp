@@ -320,7 +320,8 @@ constexpr ResultsRule kSisecmResults{.family = R::kPeaks, .direction = PeakDirec
 
 // ---------------------------------------------------------------- the rows
 
-// One block per technique; each line is one consumer's fields (see TechniqueTraits).
+// One block per technique, its lines by consumer: the reset's defaults, the listing (two lines), the
+// axis titles, the plot preparation and the results column (see TechniqueTraits).
 // clang-format off
 constexpr TechniqueTraits kRows[kTechniqueCount] = {
   {.technique = kTechCv, .defaults = kCvDefaults,

@@ -1,7 +1,7 @@
-// One row of behaviour per technique: what the document's reset, the listing and the axis titles do
-// for each technique, written as data. A field names a behaviour family (or holds plain values);
-// each consumer, in its own layer, dispatches on the field. Adding or checking a technique means
-// reading (or writing) its row in techtraits.cpp.
+// One row of behaviour per technique: what the document's reset, the listing, the axis titles, the
+// plot preparation and the results column do for each technique, written as data. A field names a
+// behaviour family (or holds plain values); each consumer, in its own layer, dispatches on the
+// field. Adding or checking a technique means reading (or writing) its row in techtraits.cpp.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
