@@ -421,7 +421,8 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
   }
   if (t == kTechBe && g_runPlotToggleRequested && m_iNN > 2) ToggleAbsoluteCurrentPlot(dc);
   if (t == kTechImp && g_runPlotToggleRequested && m_impedancePlotReady) ToggleImpedancePlot(dc);
-  if (g_runRedrawRequested) {
+  if (RedrawDue()) {
+    NoteRedraw();
     if (t == kTechSecm || t == kTechSpc) DrawSecmImageFrame(dc);
     else
       DrawRunFrame(dc);
