@@ -5,7 +5,8 @@
 // points to the live plot in the order given and, at the end of a point, lets the
 // live plot draw itself again from the stored points when the view asked for it
 // (a paint during the run; at most once in CRun::kRedrawIntervalMs, as the waits do),
-// so no loop calls the plot or looks at the request.
+// so no loop draws a point, redraws the plot, writes the file or looks at the request
+// itself.
 #pragma once
 #include <cstdint>
 
