@@ -31,12 +31,7 @@ float RoundUpOneDigit(float v) {
 int BytesOfMode(std::int32_t mode) {
   // Chronopotentiometry's two-current modes are its auxiliary modes plus 5.
   if (mode >= 16 && mode <= 19) mode -= 5;
-  switch (mode % 10) {
-    case 3: return 3;
-    case 4: return 4;
-    case 5: return 5;
-    default: return 2;
-  }
+  return wire::ReadingBytes(mode);
 }
 
 float ReadRaw(CRun& r, platform::DrawContext* dc, int bytes) {
@@ -119,7 +114,7 @@ void PlotDual(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float x, flo
   r.SetFullClientMapping(dc);
 }
 
-void FollowWithChannel2(CRun& r, std::int32_t n) {
+void FollowWithChannel2(RunData& r, std::int32_t n) {
   const std::int32_t half = r.m_maxPoints / 2;
   n = std::clamp<std::int32_t>(n, 0, half);
   if (!r.m_x || !r.m_y) return;

@@ -188,6 +188,9 @@ enum ProbePlotKind : int {
   kSisecmSecondRun = 1,  // against time
 };
 
+// What a constant-impedance SECM image shows: the SECM data list ("log Z", "phase", "Z", "Z'", "Z\"").
+enum SecmImpedanceData : int { kSecmLogZ = 0, kSecmPhase = 1, kSecmZ = 2, kSecmZReal = 3, kSecmZImag = 4 };
+
 // Triple pulse amperometry: against time, or against potential when the potential steps.
 enum TriplePulsePlotKind : int { kTpaTime = 0, kTpaPotential = 1 };
 
@@ -221,7 +224,6 @@ enum NoisePlotKind : int {
 // LVDT, Z probe constant current control, FT A.C. voltammetry.
 enum LvdtPlotKind : int { kLvdtDistance = 0, kLvdtVoltage = 1 };
 enum ZProbePlotKind : int { kZProbeCurrent = 0, kZProbeDistance = 1 };
-constexpr int kFtacvSpectrumPlot = 11;
 // FT A.C. voltammetry's list: each harmonic's curve at odd kinds from 3, its ACV after it.
 enum FtacvPlotKind : int {
   kFtacvOriginal = 0,
@@ -231,6 +233,7 @@ enum FtacvPlotKind : int {
   kFtacvSixthHarmonicAcv = 14,
   kFtacvSpectrum = 15,
 };
+constexpr int kFtacvSpectrumPlot = kFtacvSpectrum;  // titled and drawn as a spectrum
 // Its second plot kind, for a record of one segment: the whole record or one half.
 enum FtacvSecondKind : int { kFtacvWholeRecord = 0, kFtacvFirstHalf = 1, kFtacvSecondHalf = 2 };
 

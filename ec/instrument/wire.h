@@ -309,6 +309,13 @@ constexpr CommandShape ShapeOf(int code) {
   return kCommandTable[static_cast<std::size_t>(code)];
 }
 
+// The width of one reading in a data stream: the data mode word's units digit when it is 3, 4
+// or 5, else 2 bytes.
+constexpr int ReadingBytes(int dataMode) {
+  const int units = dataMode % 10;
+  return units >= 3 && units <= 5 ? units : 2;
+}
+
 }  // namespace wire
 
 namespace zaber {

@@ -381,6 +381,13 @@ TEST(WireCodes, EveryNameStandsForItsCode) {
   EXPECT_EQ(wire::ShapeOf(wire::kBootCommand).after, wire::After::BootLoader);
 }
 
+// The width of a stream's readings, read the same way by the program and the simulated instrument.
+TEST(WireCodes, ReadingWidthFollowsTheDataModeUnits) {
+  const std::pair<int, int> kWidths[] = {{0, 2}, {1, 2}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 2},
+                                         {9, 2}, {13, 3}, {14, 4}, {25, 5}, {16, 2}};
+  for (const auto& [mode, bytes] : kWidths) EXPECT_EQ(wire::ReadingBytes(mode), bytes) << mode;
+}
+
 // Each run error's name against its number and text, typed from the run error table.
 TEST(RunErrors, EveryNameStandsForItsNumberAndText) {
   struct Row {
