@@ -388,7 +388,6 @@ int CImpSimEngine::PowSlot(double exponent, int n) {
 
 int CImpSimEngine::UpdateElementArrays() {
   const int n = std::clamp(m_n, 0, static_cast<int>(kCurveHalf));
-  const int padded = (n + kChunk - 1) / kChunk * kChunk;
   if (m_memoGeneration != m_freqGeneration || m_memoCount != n) {
     // Other frequencies: nothing kept holds them.
     for (auto& pair : m_memo)
@@ -408,6 +407,7 @@ int CImpSimEngine::UpdateElementArrays() {
     int slot = was;
     auto holds = [&](const ElementMemo& memo) { return memo.valid && std::memcmp(&memo.key, &key, sizeof key) == 0; };
     bool kept = holds(m_memo[k][slot]);
+    if (kept && m_memo[k][slot].fill == m_keptFill[k]) continue;  // as at the last call: the usual case
     if (!kept) {
       slot ^= 1;
       kept = holds(m_memo[k][slot]);
@@ -442,13 +442,8 @@ int CImpSimEngine::UpdateElementArrays() {
         coef = MakeCoef(e);
       }
       ElementBlock(coef, m_w, m_sqrtW, pw, n, re, im);
-      // The fused evaluation reads whole chunks: the last point's values fill the rest.
-      if (n > 0) {
-        int i = n;
-        for (; i < padded && i % 4 != 0; ++i) re[i] = re[n - 1], im[i] = im[n - 1];
-        const V4 lastRe = V4{} + re[n - 1], lastIm = V4{} + im[n - 1];
-        for (; i < padded; i += 4) Store(re + i, lastRe), Store(im + i, lastIm);
-      }
+      // The fused evaluation reads up to a multiple of 4 points: the last point's values fill the rest.
+      for (int i = n; n > 0 && i % 4 != 0; ++i) re[i] = re[n - 1], im[i] = im[n - 1];
     }
     // The element's impedance fields hold the last point's impedance.
     if (n > 0 && !memo.none && memo.fill != m_keptFill[k]) {

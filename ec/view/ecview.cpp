@@ -258,9 +258,9 @@ void CEcView::OnDraw(DC& dc) {
 
   // 18. By plot mode.
   switch (d.m_plotMode) {
-    case 1: PlotOverlay(dc, g); break;
-    case 2: PlotParallel(dc, g); break;
-    case 3: PlotTwoCurve(dc, g); break;
+    case CEcDoc::kPlotOverlay: PlotOverlay(dc, g); break;
+    case CEcDoc::kPlotParallel: PlotParallel(dc, g); break;
+    case CEcDoc::kPlotTwoCurve: PlotTwoCurve(dc, g); break;
     default: PlotPresent(dc, g); break;
   }
   // 19.-21.
