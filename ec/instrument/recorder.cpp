@@ -1,5 +1,7 @@
 #include "instrument/recorder.h"
 
+#include <algorithm>
+
 #include "instrument/run.h"
 
 void RunLivePlot::Point(float x, float y) { run_.PlotFolded(dc_, x, y); }
@@ -21,6 +23,75 @@ void RunLivePlot::Redraw() {
   if (first_ >= 0) run_.DrawSweepStepFrame(dc_, first_, run_.m_iNN);
   else run_.DrawRunFrame(dc_);
 }
+
+void RunLivePlot::Frame(float x0, float x1) {
+  CGraphDraw& g = run_.m_graph;
+  g.m_fXMin = std::min(x0, x1), g.m_fXMax = std::max(x0, x1);
+  if (g.m_fXMax <= g.m_fXMin) g.m_fXMax = g.m_fXMin + 1;
+  g.m_fYMin = -run_.m_yRange, g.m_fYMax = run_.m_yRange;
+  if (dc_) {
+    g.DrawAxisTitles();
+    g.DrawXAxis(*dc_);
+    g.DrawYAxis(*dc_);
+  }
+  // Kept as drawn: the axes round the range out to whole ticks.
+  float* area = run_.m_plotArea;
+  area[0] = g.m_fXMin, area[1] = g.m_fXMax, area[2] = g.m_fYMin, area[3] = g.m_fYMax;
+}
+
+void RunLivePlot::DualFrame(float x0, float x1, bool voltage) {
+  CRun& r = run_;
+  CGraphDraw& g = r.m_graph;
+  const float lo = std::min(x0, x1);
+  float hi = std::max(x0, x1);
+  if (!(hi > lo)) hi = lo + 1;
+  if (voltage) r.m_yRange2 = 1e-5f;
+  const float pane1[4] = {lo, hi, -r.m_yRange, r.m_yRange};
+  const float pane2[4] = {lo, hi, -r.m_yRange2, r.m_yRange2};
+  // Each pane: its ranges and titles, the axes, then the ranges kept as drawn.
+  auto pane = [&](float* store, const float* range, bool second) {
+    std::copy(range, range + 4, store);
+    Select(second ? Pane::kSecond : Pane::kFirst);
+    g.m_bVoltageChannel = second && voltage ? 1 : 0;
+    g.DrawAxisTitles();
+    if (dc_) {
+      g.DrawXAxis(*dc_);
+      g.DrawYAxis(*dc_);
+    }
+    store[0] = g.m_fXMin, store[1] = g.m_fXMax, store[2] = g.m_fYMin, store[3] = g.m_fYMax;
+  };
+  pane(r.m_plotArea, pane1, false);
+  pane(r.m_plotAreaHalf, pane2, true);
+  g.m_bVoltageChannel = 0;
+  Select(Pane::kWhole);
+}
+
+void RunLivePlot::YRange(float y0, float y1, bool draw) {
+  CGraphDraw& g = run_.m_graph;
+  g.m_fYMin = y0, g.m_fYMax = y1;
+  if (!draw || !dc_) return;
+  g.DrawAxisTitles();
+  g.DrawXAxis(*dc_);
+  g.DrawYAxis(*dc_);
+}
+
+void RunLivePlot::Grow(Axis axis, float y) {
+  switch (axis) {
+    case Axis::kFirst: run_.RescaleYAxis(dc_, y); break;
+    case Axis::kSecond: run_.RescaleYAxis2(dc_, y); break;
+    case Axis::kFirstLog: run_.RescaleYAxisLog(dc_, y); break;
+  }
+}
+
+void RunLivePlot::Select(Pane pane) {
+  switch (pane) {
+    case Pane::kFirst: run_.SetPlotMapping(dc_); break;
+    case Pane::kSecond: run_.SetPlotMappingHalf(dc_); break;
+    case Pane::kWhole: run_.SetFullClientMapping(dc_); break;
+  }
+}
+
+void RunLivePlot::Text(int x, int y, const std::string& text) { run_.WriteStatusAt(dc_, x, y, text); }
 
 void RunRecorder::Value(float v) { run_.WriteTmpValue(&v); }
 

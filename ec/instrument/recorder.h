@@ -35,6 +35,26 @@ class LivePlot {
   virtual void Status(int y, const std::string& text) = 0;
   // The whole plot again from the points stored so far.
   virtual void Redraw() = 0;
+
+  // The acquisition loops' panes (a live plot without them ignores these): one, or two side by side (the second channel on the
+  // right), and their y axes (linear for the readings, log10 for Tafel's current).
+  enum class Pane { kFirst, kSecond, kWhole };
+  enum class Axis { kFirst, kSecond, kFirstLog };
+  // The empty pane over x0 ... x1 and the run's y range; with two, the second titled as
+  // a voltage when asked. The ranges are kept as the axes round them out.
+  virtual void Frame(float x0, float x1) {}
+  virtual void DualFrame(float x0, float x1, bool voltage) {}
+  // The present pane's y range set to y0 ... y1 (not kept as the pane's); with draw, its
+  // titles and axes drawn over the pane, the points left standing.
+  virtual void YRange(float y0, float y1, bool draw) {}
+  // The present pane's y axis widened, when y lies outside it, and the pane drawn again.
+  virtual void Grow(Axis axis, float y) {}
+  // Drawing from now on in a pane, or in the whole window (the status lines).
+  virtual void Select(Pane pane) {}
+  // A line of text at (x, y) of the window in the present drawing area.
+  virtual void Text(int x, int y, const std::string& text) {}
+  // Whether the plot is drawn at all (the loops skip the texts and the growth when not).
+  virtual bool Shown() const { return true; }
 };
 
 // The runner's live plot on a loop's canvas (none: nothing is drawn). A sweep-step
@@ -48,6 +68,13 @@ class RunLivePlot final : public LivePlot {
   void ImpedanceFrame(float x0, float x1, std::int32_t firstKind) override;
   void Status(int y, const std::string& text) override;
   void Redraw() override;
+  void Frame(float x0, float x1) override;
+  void DualFrame(float x0, float x1, bool voltage) override;
+  void YRange(float y0, float y1, bool draw) override;
+  void Grow(Axis axis, float y) override;
+  void Select(Pane pane) override;
+  void Text(int x, int y, const std::string& text) override;
+  bool Shown() const override { return dc_ != nullptr; }
   void ShowFrom(std::int32_t first) { first_ = first; }
 
  private:
@@ -86,6 +113,14 @@ class RunRecorder {
   bool EndPoint();
   // The live plot drawn again now (a loop that has changed the plot's layout).
   void Redraw() { plot_->Redraw(); }
+  // The acquisition loops' panes, axis growth and text (LivePlot).
+  void Frame(float x0, float x1) { plot_->Frame(x0, x1); }
+  void DualFrame(float x0, float x1, bool voltage) { plot_->DualFrame(x0, x1, voltage); }
+  void YRange(float y0, float y1, bool draw) { plot_->YRange(y0, y1, draw); }
+  void Grow(LivePlot::Axis axis, float y) { plot_->Grow(axis, y); }
+  void Select(LivePlot::Pane pane) { plot_->Select(pane); }
+  void Text(int x, int y, const std::string& text) { plot_->Text(x, y, text); }
+  bool Shown() const { return plot_->Shown(); }
   // A sweep-step run: the live plot shows the points from `first` on.
   void ShowFrom(std::int32_t first) { own_.ShowFrom(first); }
 
