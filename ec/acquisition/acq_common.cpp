@@ -60,7 +60,7 @@ void CheckOverflow(CRun& r, RunRecorder& rec, float volts, const char* text) {
   if (!(std::fabs(volts) > r.m_adcOverflow1)) return;
   if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
   r.m_overflow = 1;
-  rec.Text(100, r.m_statusY2, text);
+  rec.Note(text);
 }
 
 void CheckOverflow(CRun& r, platform::DrawContext* dc, float volts, const char* text) {
@@ -72,7 +72,7 @@ void CheckOverflow2(CRun& r, RunRecorder& rec, float volts, const char* text) {
   if (!(std::fabs(volts) > r.m_adcOverflow1)) return;
   if (r.m_overflow2 == 0) platform::Beep(platform::BeepKind::Default);
   r.m_overflow2 = 1;
-  rec.Text(5100, r.m_statusY2, text);
+  rec.Note(text, 5100);
 }
 
 float Channel2Value(const CRun& r, float volts, bool voltage) {
@@ -80,19 +80,15 @@ float Channel2Value(const CRun& r, float volts, bool voltage) {
   return r.m_cathodicPositive == 0 ? -v : v;
 }
 
-void DualFrame(CRun& r, platform::DrawContext* dc, float x0, float x1, bool voltage) {
-  RunLivePlot(r, dc).DualFrame(x0, x1, voltage);
-}
-
 void PlotDual(RunRecorder& rec, float x, float y1, float y2) {
   if (!rec.Shown()) return;
   rec.Select(LivePlot::Pane::kFirst);
-  rec.Grow(LivePlot::Axis::kFirst, y1);
+  rec.GrowY(y1);
   rec.Plot(x, y1);
   rec.Select(LivePlot::Pane::kSecond);
-  rec.Grow(LivePlot::Axis::kSecond, y2);
+  rec.GrowY(y2);
   rec.Plot(x, y2);
-  rec.Select(LivePlot::Pane::kWhole);
+  rec.TextArea();
 }
 
 void FollowWithChannel2(RunData& r, std::int32_t n) {
@@ -108,44 +104,25 @@ void FollowWithChannel2(RunData& r, std::int32_t n) {
 
 void PlotPoint(RunRecorder& rec, float x, float y) {
   if (!rec.Shown()) return;
-  rec.Grow(LivePlot::Axis::kFirst, y);
+  rec.GrowY(y);
   rec.Plot(x, y);
 }
 
 void PlotPoint(CRun&, RunRecorder& rec, platform::DrawContext*, float x, float y) { PlotPoint(rec, x, y); }
 
-void Status(CRun& r, RunRecorder& rec, const std::string& text) {
-  r.m_statusText = text;
-  rec.Text(100, r.m_statusY1, text);
-}
-
 void Status(CRun& r, platform::DrawContext* dc, const std::string& text) {
-  RunRecorder rec(r, dc);
-  Status(r, rec, text);
-}
-
-namespace {
-void StatusV(CRun& r, RunRecorder& rec, const char* fmt, va_list ap) {
-  if (!rec.Shown()) return;
-  r.m_statusText.clear();
-  platform::AppendFormatV(r.m_statusText, fmt, ap);
-  rec.Text(100, r.m_statusY1, r.m_statusText);
-}
-}  // namespace
-
-void StatusF(CRun& r, RunRecorder& rec, const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  StatusV(r, rec, fmt, ap);
-  va_end(ap);
+  r.m_statusText = text;
+  r.WriteStatus(dc, r.m_statusY1, text);
 }
 
 void StatusF(CRun& r, platform::DrawContext* dc, const char* fmt, ...) {
-  RunRecorder rec(r, dc);
+  if (!dc) return;
+  r.m_statusText.clear();
   va_list ap;
   va_start(ap, fmt);
-  StatusV(r, rec, fmt, ap);
+  platform::AppendFormatV(r.m_statusText, fmt, ap);
   va_end(ap);
+  r.WriteStatus(dc, r.m_statusY1, r.m_statusText);
 }
 
 bool AfterPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, std::int32_t k, float level) {

@@ -30,10 +30,6 @@ void CheckOverflow2(CRun& r, RunRecorder& rec, float volts, const char* text = "
 // Channel 2's value: a current on its own scale, or with the auxiliary signal the
 // negated converter volts; the run's sign convention applies to both.
 float Channel2Value(const CRun& r, float volts, bool voltage);
-// The two-pane live plot: channel 1 on the left (y +-m_yRange), channel 2 on the
-// right (y +-m_yRange2, voltage titles when voltage is set), both over x0..x1;
-// axes drawn, pane ranges saved, then the whole-client mapping for the texts.
-void DualFrame(CRun& r, platform::DrawContext* dc, float x0, float x1, bool voltage);
 // One point in both panes (each axis widened when needed), then the whole-client mapping.
 void PlotDual(RunRecorder& rec, float x, float y1, float y2);
 // The layout handed back by the two-channel loops: channel 2 (kept at M/2 + k
@@ -42,12 +38,10 @@ void FollowWithChannel2(RunData& r, std::int32_t n);
 // Widen the y axis when needed, fold and plot one point.
 void PlotPoint(RunRecorder& rec, float x, float y);
 void PlotPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float x, float y);
-// The status line at its row (the canvas form for loops without a recorder at hand).
-void Status(CRun& r, RunRecorder& rec, const std::string& text);
+// The status line at its row.
 void Status(CRun& r, platform::DrawContext* dc, const std::string& text);
 // The status line formatted (printf-style, the program's number formats) into the
 // runner's status text, whose buffer is reused: nothing is allocated per point.
-void StatusF(CRun& r, RunRecorder& rec, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void StatusF(CRun& r, platform::DrawContext* dc, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 // The stop byte twice, the run's delay and then 100 ms apart.
 void SendStopBytes(CRun& r);

@@ -283,8 +283,8 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
     r.m_x[k] = t;
     r.m_y[k] = y;
     if (rec.Shown()) {
-      if (coulometry) StatusF(r, rec, "t = %+.6fs  Q = %+.3eC      ", t, y);
-      else StatusF(r, rec, "t = %+.6fs  i = %+.3eA ", t, y);
+      if (coulometry) rec.StatusF("t = %+.6fs  Q = %+.3eC      ", t, y);
+      else rec.StatusF("t = %+.6fs  i = %+.3eA ", t, y);
     }
     rec.Values(t, y);
     PlotPoint(rec, t, y);
@@ -338,8 +338,8 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
     r.m_y[half + k] = y2;
     r.m_charge += y1 * r.m_si;
     if (rec.Shown()) {
-      if (voltage) StatusF(r, rec, "t = %+.6fs  i1 = %+.3eA  V = %+.4fV  ", t, y1, y2);
-      else StatusF(r, rec, "t = %+.6fs  i1 = %+.3eA  i2 = %+.3eA  ", t, y1, y2);
+      if (voltage) rec.StatusF("t = %+.6fs  i1 = %+.3eA  V = %+.4fV  ", t, y1, y2);
+      else rec.StatusF("t = %+.6fs  i1 = %+.3eA  i2 = %+.3eA  ", t, y1, y2);
     }
     rec.Values(t, y1, y2);
     PlotDual(rec, t, y1, y2);

@@ -67,13 +67,13 @@ void RunDnpv(CRun& r, platform::DrawContext* dc) {
     const float i = Current(r, u2 - u1, r.m_sensScale);
     r.m_x[k] = E, r.m_y[k] = i;
     rec.Values(E, i);
-    rec.Grow(LivePlot::Axis::kFirst, i);
+    rec.GrowY(i);
     if (std::fabs(u1) > r.m_adcOverflow1 || std::fabs(u2) > r.m_adcOverflow1) {
       if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
       r.m_overflow = 1;
       rec.Text(8500, r.m_statusY1, "Overflow!");
     }
-    StatusF(r, rec, "E = %+.3fV  i = %+.3eA  ", E, i);
+    rec.StatusF("E = %+.3fV  i = %+.3eA  ", E, i);
     rec.Plot(E, i);
     r.m_iNN = static_cast<std::int32_t>(k + 1);
     if (r.CheckStop(dc)) ended = true;

@@ -73,13 +73,13 @@ bool FinishPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, long long
                  const float* y2, std::initializer_list<float> retrieve, std::initializer_list<float> levels,
                  bool poll) {
   for (float v : retrieve) rec.Value(v);
-  if (dc) {
+  if (rec.Shown()) {
     if (y2) {
-      StatusF(r, rec, "E = %+.3fV  i1 = %+.3eA  i2 = %+.3eA  ", x, y1, *y2);
+      rec.StatusF("E = %+.3fV  i1 = %+.3eA  i2 = %+.3eA  ", x, y1, *y2);
       PlotDual(rec, x, y1, *y2);
     } else {
-      rec.Grow(LivePlot::Axis::kFirst, y1);
-      StatusF(r, rec, "E = %+.3fV  i = %+.3eA ", x, y1);
+      rec.GrowY(y1);
+      rec.StatusF("E = %+.3fV  i = %+.3eA ", x, y1);
       rec.Plot(x, y1);
     }
   }

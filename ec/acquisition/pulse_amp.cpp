@@ -199,7 +199,7 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
         over = over || std::fabs(u) > r.m_adcOverflow1;
         y[j] = Current(r, u, r.m_sensScale);
       }
-      rec.Select(LivePlot::Pane::kWhole);
+      rec.TextArea();
       if (over) OverflowOnStatusRow(r, rec, 8500, "Overflow!", &r.m_overflow);
       shown1 = y[0] - y[1], shown2 = y[2] - y[3];
     }
@@ -226,14 +226,14 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
       r.m_iNN = ++n;
     }
 
-    if (plot.scales > 1 || plot.dual) rec.Select(LivePlot::Pane::kWhole);
-    if (kind == Dpa::kOne) StatusF(r, rec, "t = %+.2fs  i = %+.3eA    ", tf, shown1);
-    else if (dual) StatusF(r, rec, "t = %+.2fs i1 = %+.3eA  i2 = %+.3eA  ", tf, shown1, shown2);
-    else StatusF(r, rec, "t = %+.2fs  i1 = %+.3eA  i2 = %+.3eA ", tf, shown1, shown2);
+    if (plot.scales > 1 || plot.dual) rec.TextArea();
+    if (kind == Dpa::kOne) rec.StatusF("t = %+.2fs  i = %+.3eA    ", tf, shown1);
+    else if (dual) rec.StatusF("t = %+.2fs i1 = %+.3eA  i2 = %+.3eA  ", tf, shown1, shown2);
+    else rec.StatusF("t = %+.2fs  i1 = %+.3eA  i2 = %+.3eA ", tf, shown1, shown2);
     PlotValues(plot, tf, shown1, shown2);
     GrowTimeAxis(plot, t, n);
-    rec.Select(LivePlot::Pane::kWhole);
-    if (rec.EndPoint()) rec.Select(LivePlot::Pane::kWhole);
+    rec.TextArea();
+    if (rec.EndPoint()) rec.TextArea();
     if (r.CheckAbortLevel(shown1)) break;
     if (ddpa && r.CheckAbortLevel(shown2)) break;
   }
@@ -339,7 +339,7 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
       s1 = s2 = 0, c = g;
       r.m_iNN = ++k;
     }
-    if (plot.scales > 1 || dual) rec.Select(LivePlot::Pane::kWhole);
+    if (plot.scales > 1 || dual) rec.TextArea();
     if (dual) {
       if (std::fabs(u1) > r.m_adcOverflow1) OverflowOnStatusRow(r, rec, 8500, "Ch1 Overflow!", &r.m_overflow);
       if (std::fabs(u2) > r.m_adcOverflow1) OverflowOnStatusRow(r, rec, 9300, "Ch2 Overflow!", &r.m_overflow2);
@@ -347,16 +347,16 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
       OverflowOnStatusRow(r, rec, 8500, "Overflow!", &r.m_overflow);
     }
     if (dual) {
-      if (increment) StatusF(r, rec, "E = %.3f, i1 = %+.3eA  i2 = %+.3eA  ", e, i1, i2);
-      else StatusF(r, rec, "t = %+.2fs  i1 = %+.3eA  i2 = %+.3eA  ", tf, i1, i2);
+      if (increment) rec.StatusF("E = %.3f, i1 = %+.3eA  i2 = %+.3eA  ", e, i1, i2);
+      else rec.StatusF("t = %+.2fs  i1 = %+.3eA  i2 = %+.3eA  ", tf, i1, i2);
     } else {
-      if (increment) StatusF(r, rec, "E = %.3f, i = %+.3eA  ", e, i1);
-      else StatusF(r, rec, "t = %+.2fs  i = %+.3eA  ", tf, i1);
+      if (increment) rec.StatusF("E = %.3f, i = %+.3eA  ", e, i1);
+      else rec.StatusF("t = %+.2fs  i = %+.3eA  ", tf, i1);
     }
     PlotValues(plot, x, i1, i2);
     if (!increment) GrowTimeAxis(plot, t, k);
-    rec.Select(LivePlot::Pane::kWhole);
-    if (rec.EndPoint()) rec.Select(LivePlot::Pane::kWhole);
+    rec.TextArea();
+    if (rec.EndPoint()) rec.TextArea();
     if (r.CheckAbortLevel(i1)) break;
   }
   if (increment) {

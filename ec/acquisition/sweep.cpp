@@ -227,7 +227,7 @@ bool StartScan(CRun& r, RunRecorder& rec, platform::DrawContext* dc, bool afterS
   if (r.m_linkOk != 1) return false;
   r.WaitForTriggerAfterQuietTime(dc);
   g_reverseScanAllowed = 1;
-  if (afterScan) Status(r, rec, "Wait for post-run data transfer ...");
+  if (afterScan) rec.StatusLine("Wait for post-run data transfer ...");
   MarkStart(r);
   r.m_scanReversed = 0;
   r.m_iNN = 0;
@@ -382,13 +382,13 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
     rec.Values(E, i);
     r.m_iNN = static_cast<std::int32_t>(k + 1);
     if (rec.Shown()) {
-      rec.Grow(LivePlot::Axis::kFirst, i);
+      rec.GrowY(i);
       line.clear();
       if (r.m_technique == kTechCv) platform::AppendFormat(line, "Seg = %ld  ", static_cast<long>(control.segment + 1));
       else if (r.m_ocpAsInitE) platform::AppendFormat(line, "Eoc = %+.4fV  ", r.m_ocpE);
       platform::AppendFormat(line, "E = %+.4fV  i = %+.3eA  Q = %+.3eC  ", E, i, r.m_charge);
       if (mode == 14) platform::AppendFormat(line, "AutoSens=%.1e  ", r.m_sensScale);
-      Status(r, rec, line);
+      rec.StatusLine(line);
       rec.Plot(E, i);
     }
     sweep::NextPotential(r, &E, &control.segment);

@@ -154,10 +154,10 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
     r.m_charge += i1 * si / r.m_scanRate;
     rec.Values(E, i1, second);
     r.m_iNN = static_cast<std::int32_t>(k + 1);
-    if (dc) {
-      rec.Select(LivePlot::Pane::kWhole);
+    if (rec.Shown()) {
+      rec.TextArea();
       StatusLine(r, control.segment, E, i1, second, voltage, autoSens && !swap, line);
-      Status(r, rec, line);
+      rec.StatusLine(line);
       PlotDual(rec, E, i1, second);
     }
     if (!swap) NextPotential(r, &E, &control.segment);

@@ -61,9 +61,9 @@ bool Hold(CRun& r, RunRecorder& rec, platform::DrawContext* dc) {
     const float raw = r.MeanReading(r.ReadValueWait4(dc), 50000.0);
     if (r.m_abortState) return false;
     float i = Current(r, Volts1(r, raw), r.m_sensScale);
-    Status(r, rec, platform::Format("Hold Time = %.1fs  i = %+.3eA", (now - start) / 1000.0, i) + std::string(77, ' '));
+    rec.StatusLine(platform::Format("Hold Time = %.1fs  i = %+.3eA", (now - start) / 1000.0, i) + std::string(77, ' '));
   }
-  if (rec.Shown()) Status(r, rec, std::string(122, ' '));
+  if (rec.Shown()) rec.StatusLine(std::string(122, ' '));
   return true;
 }
 
@@ -150,7 +150,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
       rec.Values(x, i);
       const float L = LogCurrent(i);
       if (rec.Shown()) {
-        Status(r, rec, platform::Format(mode == 14 ? "E = %+.3fV  i = %+.3eA  Log i/A = %+.3f  AutoSens = %.1e "
+        rec.StatusLine(platform::Format(mode == 14 ? "E = %+.3fV  i = %+.3eA  Log i/A = %+.3f  AutoSens = %.1e "
                                                   : "E = %+.3fV  i = %+.3eA  Log i/A = %+.3f  ManuSens = %.1e ",
                                        x, i, L, r.m_sensScale));
         if (!centred) {
@@ -158,7 +158,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
           const float c = std::trunc(10 * L) / 10;
           rec.YRange(c - 0.1f, c + 0.1f, true);
         }
-        rec.Grow(LivePlot::Axis::kFirstLog, L);
+        rec.GrowLogY(L);
         rec.Plot(x, L);
       }
       r.m_iNN = static_cast<std::int32_t>(k + 1);

@@ -1,8 +1,10 @@
 #include "instrument/recorder.h"
 
 #include <algorithm>
+#include <cstdarg>
 
 #include "instrument/run.h"
+#include "platform/text.h"
 
 void RunLivePlot::Point(float x, float y) { run_.PlotFolded(dc_, x, y); }
 
@@ -22,6 +24,45 @@ void RunLivePlot::Status(int y, const std::string& text) {
 void RunLivePlot::Redraw() {
   if (first_ >= 0) run_.DrawSweepStepFrame(dc_, first_, run_.m_iNN);
   else run_.DrawRunFrame(dc_);
+}
+
+void RunLivePlot::Text(int x, int y, const std::string& text) { run_.WriteStatusAt(dc_, x, y, text); }
+
+void RunLivePlot::StatusLine(const std::string& text) {
+  if (!dc_) return;
+  run_.m_statusText = text;
+  run_.WriteStatus(dc_, run_.m_statusY1, text);
+}
+
+void RunLivePlot::GrowY(float y) {
+  if (second_) run_.RescaleYAxis2(dc_, y);
+  else run_.RescaleYAxis(dc_, y);
+}
+
+void RunLivePlot::PlainFrame(float xEnd, float yHalf) {
+  run_.PrepareLivePlot(dc_);
+  run_.SetFullClientMapping(dc_);
+  CGraphDraw& g = run_.m_graph;
+  g.m_fXMin = 0, g.m_fXMax = xEnd > 0 ? xEnd : 1;
+  run_.m_yRange = yHalf;
+  g.m_fYMin = -yHalf, g.m_fYMax = yHalf;
+  if (dc_) {
+    g.DrawXAxis(*dc_);
+    g.DrawYAxis(*dc_);
+  }
+  run_.m_plotArea[0] = g.m_fXMin, run_.m_plotArea[1] = g.m_fXMax;
+  run_.m_plotArea[2] = g.m_fYMin, run_.m_plotArea[3] = g.m_fYMax;
+  run_.SetFullClientMapping(dc_);
+}
+
+void RunLivePlot::YAxisAlone() {
+  run_.SetFullClientMapping(dc_);
+  if (dc_) run_.m_graph.DrawYAxis(*dc_);
+}
+
+void RunLivePlot::TextArea() {
+  second_ = false;
+  run_.SetFullClientMapping(dc_);
 }
 
 void RunLivePlot::Frame(float x0, float x1) {
@@ -63,7 +104,13 @@ void RunLivePlot::DualFrame(float x0, float x1, bool voltage) {
   pane(r.m_plotArea, pane1, false);
   pane(r.m_plotAreaHalf, pane2, true);
   g.m_bVoltageChannel = 0;
-  Select(Pane::kWhole);
+  TextArea();
+}
+
+void RunLivePlot::Select(Pane pane) {
+  second_ = pane == Pane::kSecond;
+  if (second_) run_.SetPlotMappingHalf(dc_);
+  else run_.SetPlotMapping(dc_);
 }
 
 void RunLivePlot::YRange(float y0, float y1, bool draw) {
@@ -75,23 +122,18 @@ void RunLivePlot::YRange(float y0, float y1, bool draw) {
   g.DrawYAxis(*dc_);
 }
 
-void RunLivePlot::Grow(Axis axis, float y) {
-  switch (axis) {
-    case Axis::kFirst: run_.RescaleYAxis(dc_, y); break;
-    case Axis::kSecond: run_.RescaleYAxis2(dc_, y); break;
-    case Axis::kFirstLog: run_.RescaleYAxisLog(dc_, y); break;
-  }
+void RunLivePlot::GrowLogY(float y) { run_.RescaleYAxisLog(dc_, y); }
+
+void RunRecorder::StatusF(const char* fmt, ...) {
+  line_.clear();
+  va_list ap;
+  va_start(ap, fmt);
+  platform::AppendFormatV(line_, fmt, ap);
+  va_end(ap);
+  plot_->StatusLine(line_);
 }
 
-void RunLivePlot::Select(Pane pane) {
-  switch (pane) {
-    case Pane::kFirst: run_.SetPlotMapping(dc_); break;
-    case Pane::kSecond: run_.SetPlotMappingHalf(dc_); break;
-    case Pane::kWhole: run_.SetFullClientMapping(dc_); break;
-  }
-}
-
-void RunLivePlot::Text(int x, int y, const std::string& text) { run_.WriteStatusAt(dc_, x, y, text); }
+void RunRecorder::Note(const std::string& text, int x) { plot_->Text(x, run_.m_statusY2, text); }
 
 void RunRecorder::Value(float v) { run_.WriteTmpValue(&v); }
 
