@@ -17,6 +17,27 @@
 
 namespace {
 
+// Each panel message's name against its number and text, typed from the message table; a
+// failed store write is followed by an empty box.
+TEST(HardwarePanelWords, EveryMessageNameStandsForItsNumberAndText) {
+  struct Row {
+    int name, number;
+    const char* text;
+  };
+  const Row kRows[] = {
+      {CTest32D::kMsgLinkFailed, 1, "Link failed."},
+      {CTest32D::kMsgInvalidModel, 2, "Not a valid model."},
+      {CTest32D::kMsgAmpBooster, 3, "Turn off and disconnect Amp Booster before hardware test."},
+      {CTest32D::kMsgInterfaceAdapter, 4, "Turn off and disconnect L/L Interface adapter before hardware test."},
+      {CTest32D::kMsgStoreFailed, 8, ""},
+      {CTest32D::kMsgNoClosedLoop, 39, "Closed loop controller does not exist."},
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.number) << r.text;
+    EXPECT_EQ(CTest32D::TestErrorText(r.name), r.text) << r.number;
+  }
+}
+
 TEST(HardwarePanelWords, SineTrimsAndModels) {
   struct Sine {
     float amp, freq;

@@ -17,6 +17,25 @@ TEST(ZaberInstruction, CommandListStandsForTheStagesNumbers) {
   EXPECT_EQ(wire::kStageRelay, 73);
 }
 
+// Each panel message's name against its number and text, typed from the message table.
+TEST(ZaberInstruction, EveryMessageNameStandsForItsNumberAndText) {
+  struct Row {
+    int name, number;
+    const char* text;
+  };
+  const Row kRows[] = {
+      {CZaber::kMsgLinkFailed, 1, "Link failed."},
+      {CZaber::kMsgInvalidCommand, 2, "Not a valid Command."},
+      {CZaber::kMsgExtensionLimit, 3, "Change maximum extention limit is not allowed."},
+      {CZaber::kMsgNoResponse, 4,
+       "Stepper motor does not respond.\nPlease check if the stepper motor is powered and connected properly"},
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.number) << r.text;
+    EXPECT_EQ(CZaber::ZaberErrorText(r.name), r.text) << r.number;
+  }
+}
+
 TEST(ZaberInstruction, Bytes) {
   struct Case {
     int command, motor, units;
