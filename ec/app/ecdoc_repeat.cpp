@@ -169,12 +169,12 @@ void CEcDoc::RunRepetitiveSeries() {
   }
   if (!runEnded) {
     CopyParamsToData();
-    m_plotMode = 0;
+    m_plotMode = kPlotPresent;
     PreparePlotData();
     if (saved > 0) m_fileName = m_currentFile;
   }
   if (saving && rs.reportEnable) WriteRepeatReport(base, saved);
-  m_plotMode = 0;
+  m_plotMode = kPlotPresent;
   m_run.batchRun = 0;
   platform::Beep();
 }
@@ -225,7 +225,7 @@ void CEcDoc::RunMultiplexerSeries() {
     if (saving) SaveSeriesFile(base, c + 1);
   }
   CopyParamsToData();
-  m_plotMode = 0;
+  m_plotMode = kPlotPresent;
   PreparePlotData();
   m_run.batchRun = 0;
 }

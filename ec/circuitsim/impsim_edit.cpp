@@ -105,10 +105,10 @@ void CImpSimEngine::HandleRequest(DC& dc) {
   }
 
   switch (m_key) {
-    case kKeyUp: m_direction = 3, m_request = 28; break;
-    case kKeyLeft: m_direction = 2, m_request = 27; break;
-    case kKeyRight: m_direction = 1, m_request = 26; break;
-    case kKeyDown: m_direction = 4, m_request = 29; break;
+    case kKeyUp: m_direction = 3, m_request = kReqMoveUp; break;
+    case kKeyLeft: m_direction = 2, m_request = kReqMoveLeft; break;
+    case kKeyRight: m_direction = 1, m_request = kReqMoveRight; break;
+    case kKeyDown: m_direction = 4, m_request = kReqMoveDown; break;
     case kKeyEsc: m_request = kReqStopFit; break;
     default: break;
   }
@@ -122,9 +122,9 @@ void CImpSimEngine::HandleRequest(DC& dc) {
       UndoRedo(request == kReqUndo);
       break;
     case kReqRank:
-    case 21:
-    case 22:
-    case 23:
+    case kReqRankMode4:
+    case kReqRankMode2:
+    case kReqRankMode3:
     case kReqRankMode1:
       SignalBeep();
       ArrangeCircuit();
@@ -132,8 +132,8 @@ void CImpSimEngine::HandleRequest(DC& dc) {
       break;
     case kReqMove:
     case kReqMoveRight:
-    case 27:
-    case 28:
+    case kReqMoveLeft:
+    case kReqMoveUp:
     case kReqMoveDown:
       SignalBeep();
       MoveCircuit();

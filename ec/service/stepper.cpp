@@ -68,7 +68,9 @@ const StepperVariant kStepper85 = {
     702, "8.5V Stepper Motor Control", 8.5f, 5.0f, {2.5f, 3.375f, 1.75f}, 4.7f, 5.0f, 0, 2,
     {2.25f, 2.0f, 2.5f}, {6.25f, 6.0f, 6.5f}, {4.25f, 4.0f, 4.5f},
     {3.5f, 1.7f, 7.0f}, {7.5f, 3.7f, 7.7f}, {7.5f, 1.7f, 7.8f}, {4.25f, 4.0f, 4.5f},
-    {{CStepper::kIdDac78High, "3.75V", 3.75f, 3.75f}, {CStepper::kIdDac78Low, "1.75V", 1.75f, 1.75f}, {CStepper::kIdDac78Offset, "3.75/1.75", 3.75f, 1.75f},
+    {{CStepper::kIdDac78High, "3.75V", 3.75f, 3.75f},
+     {CStepper::kIdDac78Low, "1.75V", 1.75f, 1.75f},
+     {CStepper::kIdDac78Offset, "3.75/1.75", 3.75f, 1.75f},
      {CStepper::kIdDac78Alternate, "6.75V or 1.75V", 3.375f, 1.75f}},
     4.0f, 2.0f, 7.5f, 1.75f,
     "4.5V", 4.5f, "0.5V", 0.5f, "2.5V", 2.5f,
@@ -78,7 +80,9 @@ const StepperVariant kStepper56 = {
     822, "5.6V Stepper Motor Control", 5.8f, 3.0f, {1.5f, 2.2f, 1.4f}, 2.8f, 3.0f, 1, 1,
     {1.55f, 1.2f, 1.7f}, {4.25f, 4.0f, 4.3f}, {2.9f, 2.6f, 3.0f},
     {1.4f, 1.1f, 4.5f}, {4.4f, 1.1f, 4.5f}, {4.4f, 1.28f, 4.5f}, {2.9f, 2.6f, 3.0f},
-    {{CStepper::kIdDac78High, "4.4V", 2.2f, 4.4f}, {CStepper::kIdDac78Low, "1.4V", 0.7f, 1.4f}, {CStepper::kIdDac78Offset, "4.4/1.4", 2.2f, 1.4f},
+    {{CStepper::kIdDac78High, "4.4V", 2.2f, 4.4f},
+     {CStepper::kIdDac78Low, "1.4V", 0.7f, 1.4f},
+     {CStepper::kIdDac78Offset, "4.4/1.4", 2.2f, 1.4f},
      {CStepper::kIdDac78Alternate, "4.4V or 1.4V", 2.2f, 1.4f}},
     3.0f, 3.0f, 4.4f, 1.4f,
     "4.25V", 2.85f, "1.55V", 0.15f, "2.9V", 1.5f,
@@ -408,7 +412,8 @@ std::string CStepper::StepperErrorText(int code) {
     case kMsgBaud19200: return "Can not change baud rate to 19200.";
     case kMsgPortInUse: return "Can not open the specified com port. It may be in use.";
     case kMsgMotorMoving: return "Motor is moving, execution of command is prohibited.";
-    case kMsgController: return "Improper communication with the motor controller, please check if the motor controller is on.";
+    case kMsgController:
+      return "Improper communication with the motor controller, please check if the motor controller is on.";
     case kMsgAdjustingFactor: return "Improper adjusting factor.";
     default: return {};
   }

@@ -119,7 +119,8 @@ std::string CZaber::ZaberErrorText(int code) {
     case kMsgLinkFailed: return "Link failed.";
     case kMsgInvalidCommand: return "Not a valid Command.";
     case kMsgExtensionLimit: return "Change maximum extention limit is not allowed.";
-    case kMsgNoResponse: return "Stepper motor does not respond.\nPlease check if the stepper motor is powered and connected properly";
+    case kMsgNoResponse:
+      return "Stepper motor does not respond.\nPlease check if the stepper motor is powered and connected properly";
     default: return {};
   }
 }

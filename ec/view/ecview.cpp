@@ -110,7 +110,7 @@ void CEcView::OnDraw(DC& dc) {
   // 5. Printed pages are landscape only.
   if (m_bPrinting && !m_bLandscape) {
     platform::host().Beep(platform::BeepKind::Default);
-    ShowViewError(1);
+    ShowViewError(kMsgLandscape);
     d.m_printingAllowed = 0;
     m_bPrinting = 0;
     return;
@@ -241,9 +241,9 @@ void CEcView::OnDraw(DC& dc) {
 
   // 18. By plot mode.
   switch (d.m_plotMode) {
-    case 1: PlotOverlay(dc, g); break;
-    case 2: PlotParallel(dc, g); break;
-    case 3: PlotTwoCurve(dc, g); break;
+    case CEcDoc::kPlotOverlay: PlotOverlay(dc, g); break;
+    case CEcDoc::kPlotParallel: PlotParallel(dc, g); break;
+    case CEcDoc::kPlotTwoCurve: PlotTwoCurve(dc, g); break;
     default: PlotPresent(dc, g); break;
   }
   // 19.-21.

@@ -63,9 +63,9 @@ int CEcView::FitManualResult() {
     } else if (below) {
       if (t == kTechCa && static_cast<int>(p.m_initPolarity) == 1) step = 1;
       else if (p.m_segments >= 1.1f) step = 2;
-      else return ShowViewError(2), 0;
+      else return ShowViewError(kMsgNoReverseStep), 0;
     } else {
-      return ShowViewError(3), 0;
+      return ShowViewError(kMsgSelectionCrossesZero), 0;
     }
   }
   if ((t == kTechAcv || t == kTechShacv) && pl.plotKind == 0) direction = 0;

@@ -167,11 +167,11 @@ std::string CEcView::ReadoutText(float x, float y, float raw) {
     case kTechPac: return xS("d=%.4fum  i=%sA  ");
     case kTechPsc:
       switch (p.m_secmMode) {
-        case 0: return xS("dist=%.4fum  i=%sA  ");
-        case 1: return xS("dist=%.4fum  E=%sV  ");
-        case 2: return xS("dist=%.4fum  H=%sum  ");
-        case 3: return xS("dist=%.4fum  y=%s  ");
-        case 4: return xS(k == 0 ? "dist=%.4fum  Height=%sum  " : "dist=%.4fum  i=%sA  ");
+        case kSecmCurrent: return xS("dist=%.4fum  i=%sA  ");
+        case kSecmPotential: return xS("dist=%.4fum  E=%sV  ");
+        case kSecmConstantCurrent: return xS("dist=%.4fum  H=%sum  ");
+        case kSecmImpedance: return xS("dist=%.4fum  y=%s  ");
+        case kSecmConstantImpedance: return xS(k == 0 ? "dist=%.4fum  Height=%sum  " : "dist=%.4fum  i=%sA  ");
         default: return def;
       }
     case kTechSsf: {
@@ -364,7 +364,7 @@ void CEcView::StretchAxis(bool xAxis, int s, int e) {
   auto zone = [&](int p) { return p < lo ? 0 : p < mid ? 1 : p <= hi ? 2 : 3; };
   const int zs = zone(s), ze = zone(e);
   if ((zs == 0 && ze == 3) || (zs == 3 && ze == 0)) {
-    ShowViewError(4);
+    ShowViewError(kMsgNoAxisOperation);
     return;
   }
   static const int kAction[4][4] = {{1, 2, 2, 0}, {3, 1, 2, 4}, {3, 3, 6, 4}, {0, 5, 5, 6}};

@@ -51,6 +51,31 @@ class CorrosionTest : public ProcTest {
 
 }  // namespace
 
+// Each message name against its number and text, typed from the dialog's message table.
+TEST(CorrosionMessages, EveryNameStandsForItsNumberAndText) {
+  struct Row {
+    int name, number;
+    const char* text;
+  };
+  const Row kRows[] = {
+      {CCorr::kMsgEeqOutOfRange, 1, "Equilibrium Potential is out of potential range."},
+      {CCorr::kMsgNoCathodicRoom, 2,
+       "Potential at least 80 mV more negative than equilibrium potential is required for fitting."},
+      {CCorr::kMsgNoAnodicRoom, 3,
+       "Potential at least 80 mV more positive than equilibrium potential is required for fitting."},
+      {CCorr::kMsgNoZeroCurrent, 4, "Potential at zero current not found."},
+      {CCorr::kMsgOneSegment, 5, "Only 1 segment data is available."},
+      {CCorr::kMsgFewCathodicPoints, 6,
+       "At least 3 data points are needed in the cathodic Tafel slope potential range."},
+      {CCorr::kMsgFewAnodicPoints, 7, "At least 3 data points are needed in the anodic Tafel slope potential range."},
+      {CCorr::kMsgFewEeqPoints, 8, "At least 3 data points are needed within 10 mV of the equilibrium potential."},
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.number) << r.text;
+    EXPECT_EQ(CCorr::ErrorText(r.name), r.text) << r.number;
+  }
+}
+
 // The windows the dialog proposes from the data: Eeq where |i| is least, each Tafel window
 // from 60 mV to 60 mV + R beyond it, held inside the scan; a side with less than 90 mV of
 // data beyond Eeq keeps its window.

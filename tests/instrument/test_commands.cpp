@@ -421,3 +421,30 @@ TEST(RunErrors, EveryNameStandsForItsNumberAndText) {
     EXPECT_EQ(CRun::RunErrorText(r.name), r.text) << r.number;
   }
 }
+
+// The port errors and the positioner's limit messages: each name against its number and text.
+TEST(RunErrors, PortAndLimitNamesStandForTheirNumbersAndTexts) {
+  struct Row {
+    int name, number;
+    std::string text;
+  };
+  const Row kPort[] = {
+      {kPortErrorOpen, 5, "Can not open com port."},
+      {kPortErrorInUse, 6, "Can not open the specified com port. It may be in use."},
+      {kPortErrorSetupComm, 7, "SetupComm function failed. The system may still work."},
+      {kPortErrorSetCommState, 8, "SetCommState function failed. The system may still work."},
+  };
+  for (const Row& r : kPort) {
+    EXPECT_EQ(r.name, r.number) << r.text;
+    EXPECT_EQ(PortErrorText(r.name), r.text) << r.number;
+  }
+  const Row kLimit[] = {
+      {kLimitForward, 1, "Forward limit hit."},
+      {kLimitReverse, 2, "Reverse limit hit."},
+      {kLimitZero, 3, "Zero position reached."},
+  };
+  for (const Row& r : kLimit) {
+    EXPECT_EQ(r.name, r.number) << r.text;
+    EXPECT_EQ(CRun::LimitMessageText(r.name), r.text) << r.number;
+  }
+}

@@ -34,6 +34,25 @@ class MouseTest : public ViewTest {
   CEcView view_;
 };
 
+// Each view message's name against its number and text, typed from the message table.
+TEST(ViewMessages, EveryNameStandsForItsNumberAndText) {
+  struct Row {
+    int name, number;
+    const char* text;
+  };
+  const Row kRows[] = {
+      {CEcView::kMsgLandscape, 1,
+       "The print orientation should be landscape.\nPlease use Print Setup command to set it properly."},
+      {CEcView::kMsgNoReverseStep, 2, "Reverse step does not exist."},
+      {CEcView::kMsgSelectionCrossesZero, 3, "Selection has to be either above or below 0 on the Y axis."},
+      {CEcView::kMsgNoAxisOperation, 4, "No axis operation is taken for the range selected."},
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.number) << r.text;
+    EXPECT_EQ(CEcView::ViewErrorText(r.name), r.text) << r.number;
+  }
+}
+
 TEST_F(MouseTest, DataAndFrameMapBothWays) {
   Paint();
   for (int reversed = 0; reversed < 2; ++reversed) {
