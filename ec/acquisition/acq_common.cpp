@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "acquisition/acq_internal.h"
-#include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/text.h"
@@ -109,14 +108,14 @@ void DualFrame(CRun& r, platform::DrawContext* dc, float x0, float x1, bool volt
   r.SetFullClientMapping(dc);
 }
 
-void PlotDual(CRun& r, platform::DrawContext* dc, float x, float y1, float y2) {
+void PlotDual(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float x, float y1, float y2) {
   if (!dc) return;
   r.SetPlotMapping(dc);
   r.RescaleYAxis(dc, y1);
-  r.PlotFolded(dc, x, y1);
+  rec.Plot(x, y1);
   r.SetPlotMappingHalf(dc);
   r.RescaleYAxis2(dc, y2);
-  r.PlotFolded(dc, x, y2);
+  rec.Plot(x, y2);
   r.SetFullClientMapping(dc);
 }
 
@@ -131,10 +130,10 @@ void FollowWithChannel2(CRun& r, std::int32_t n) {
   }
 }
 
-void PlotPoint(CRun& r, platform::DrawContext* dc, float x, float y) {
+void PlotPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float x, float y) {
   if (!dc) return;
   r.RescaleYAxis(dc, y);
-  r.PlotFolded(dc, x, y);
+  rec.Plot(x, y);
 }
 
 void Status(CRun& r, platform::DrawContext* dc, const std::string& text) {
@@ -152,10 +151,10 @@ void StatusF(CRun& r, platform::DrawContext* dc, const char* fmt, ...) {
   r.WriteStatus(dc, r.m_statusY1, r.m_statusText);
 }
 
-bool AfterPoint(CRun& r, platform::DrawContext* dc, std::int32_t k, float level) {
+bool AfterPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, std::int32_t k, float level) {
   r.m_iNN = k + 1;
   if (r.CheckStop(dc)) return false;
-  if (g_runRedrawRequested) r.DrawRunFrame(dc);
+  rec.EndPoint();
   return r.CheckAbortLevel(level) == 0;
 }
 

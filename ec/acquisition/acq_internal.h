@@ -5,6 +5,7 @@
 #include <string>
 
 #include "acquisition/acquisition.h"
+#include "instrument/recorder.h"
 #include "instrument/run.h"
 #include "instrument/silence.h"
 
@@ -33,12 +34,12 @@ float Channel2Value(const CRun& r, float volts, bool voltage);
 // axes drawn, pane ranges saved, then the whole-client mapping for the texts.
 void DualFrame(CRun& r, platform::DrawContext* dc, float x0, float x1, bool voltage);
 // One point in both panes (each axis widened when needed), then the whole-client mapping.
-void PlotDual(CRun& r, platform::DrawContext* dc, float x, float y1, float y2);
+void PlotDual(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float x, float y1, float y2);
 // The layout handed back by the two-channel loops: channel 2 (kept at M/2 + k
 // during the run) moved behind channel 1's n points, x repeated.
 void FollowWithChannel2(CRun& r, std::int32_t n);
 // Widen the y axis when needed, fold and plot one point.
-void PlotPoint(CRun& r, platform::DrawContext* dc, float x, float y);
+void PlotPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float x, float y);
 // The status line at its row.
 void Status(CRun& r, platform::DrawContext* dc, const std::string& text);
 // The status line formatted (printf-style, the program's number formats) into the
@@ -141,9 +142,10 @@ std::int32_t ReadStatus(CRun& r, platform::DrawContext* dc);
 bool SpanAllowed(CRun& r, float highest, float lowest);
 // How long the waiting readers accept the instrument's silence during the run.
 using Silence = ReplySilence;
-// The end of a stored point k: the count, the stop poll, a redraw and the abort
-// level of the value given; false when the run ends here.
-bool AfterPoint(CRun& r, platform::DrawContext* dc, std::int32_t k, float level);
+// The end of a stored point k: the count, the stop poll, the point's end for the
+// recorder (a redraw asked for) and the abort level of the value given; false when
+// the run ends here.
+bool AfterPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, std::int32_t k, float level);
 // Summed readings streamed during the run: the converter samples that fit in one
 // interval beside sending the readings (channels x 3, 4 or 5 bytes), in the
 // narrowest reading that holds their sum (data mode firstMode, + 1, + 2). Returns

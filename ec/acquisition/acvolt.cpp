@@ -142,6 +142,7 @@ void LayOutThree(CRun& r, std::int32_t n) {
 }  // namespace
 
 void RunAcVolt(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const float f = r.m_freq;
   if (!(f > 0) || !(r.m_incrE > 0) || !r.m_x || !r.m_y) return;
   switch (r.m_biasDc) {
@@ -237,7 +238,7 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
     if (r.m_cathodicPositive == 0) iX = -iX, iY = -iY;
     const float mag = std::sqrt(iX * iX + iY * iY);
     r.m_y[k] = mag, r.m_y[third + k] = iX, r.m_y[2 * third + k] = iY;
-    for (float v : {x, mag, iX, iY}) r.WriteTmpValue(&v);
+    rec.Values(x, mag, iX, iY);
     if (dc) r.RescaleYAxis(dc, mag);
     const float over = std::max(fmax, -fmin);
     if (over > r.m_adcOverflow1)
@@ -246,8 +247,8 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
                                      r.m_adcOverflow1).c_str());
     if (r.m_autoSens) StatusF(r, dc, "E = %+.3fV  i = %+.3eA  AutoSens = %4.0e     ", x, mag, r.m_sensScale);
     else StatusF(r, dc, "E = %+.3fV  i = %+.3eA      ", x, mag);
-    if (dc) r.PlotFolded(dc, x, mag);
-    if (!AfterPoint(r, dc, k, fmax * r.m_sensScale)) break;
+    if (dc) rec.Plot(x, mag);
+    if (!AfterPoint(r, rec, dc, k, fmax * r.m_sensScale)) break;
   }
   if (!readEnded) SendStopBytes(r);
   if (r.m_iNN > 0) {
@@ -258,6 +259,7 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
 }
 
 void RunFtAcv(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const float f = r.m_freq;
   const std::int32_t P = static_cast<std::int32_t>(std::clamp(r.m_tolerance, 0.0f, 1.0e9f));
   const std::int32_t D = static_cast<std::int32_t>(r.m_runTime);
@@ -317,12 +319,11 @@ void RunFtAcv(CRun& r, platform::DrawContext* dc) {
       CheckOverflow(r, dc, v, platform::Format("Point %d Overflow!  f1=%.3f   adcov=%.3f ", k + 1, v, r.m_adcOverflow1).c_str());
     const float i = -r.m_sensScale * v;
     r.m_y[k] = i;
-    r.WriteTmpValue(&E);
-    r.WriteTmpValue(&i);
+    rec.Values(E, i);
     if (dc) r.RescaleYAxis(dc, i);
     StatusF(r, dc, "time=%.4e  E = %+.3fV  i = %+.3eA      ", static_cast<float>(k) * sample, E, i);
-    if (dc) r.PlotFolded(dc, E, i);
-    if (!AfterPoint(r, dc, k, v * r.m_sensScale)) break;
+    if (dc) rec.Plot(E, i);
+    if (!AfterPoint(r, rec, dc, k, v * r.m_sensScale)) break;
   }
   if (!readEnded) SendStopBytes(r);
 }

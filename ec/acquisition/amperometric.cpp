@@ -179,6 +179,7 @@ namespace {
 // ---------------------------------------------------------------- the loop
 
 void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
+  RunRecorder rec(r, dc);
   // Pairs are merged per channel: each channel needs room for two points.
   if (!(r.m_runTime > 0) || !r.m_x || !r.m_y || r.m_maxPoints < (dual ? 4 : 2)) return;
   const bool aux = dual && r.m_auxRecord != 0;
@@ -193,7 +194,7 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
   const float span = 500 * r.m_si;
   float x0 = (r.m_runTime < span || (dual ? mode < 22 : postRun)) ? r.m_runTime : span;
   if (dual && scales == 1) x0 = span <= r.m_runTime ? span : r.m_runTime;
-  PanePlot plot{r, dc};
+  PanePlot plot{r, dc, rec};
   plot.dual = dual, plot.aux = aux, plot.scales = scales, plot.x0 = plot.xMax = x0;
   plot.xLimit = static_cast<float>(r.m_runTime + r.m_si / 2);
   PaneRanges(r, r.m_sensitivity, r.m_sensitivity2);
@@ -264,9 +265,8 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
     s1 += i1, s2 += w;
     r.m_charge += static_cast<float>(i1 * dt);
     const float tf = static_cast<float>(t);
-    r.WriteTmpValue(&tf);
-    r.WriteTmpValue(&i1);
-    if (dual) r.WriteTmpValue(&w);
+    rec.Values(tf, i1);
+    if (dual) rec.Value(w);
 
     bool abort = false;
     if (--countdown == 0) {
@@ -277,7 +277,7 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
         if (scales == 1) {
           r.RescaleYAxis(dc, r.m_y[n]);
           StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %+.3eC ", r.m_x[n], r.m_y[n], r.m_charge);
-          r.PlotFolded(dc, r.m_x[n], r.m_y[n]);
+          rec.Plot(r.m_x[n], r.m_y[n]);
         } else {
           r.SetFullClientMapping(dc);
           StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %+.3eC ", tf, i1, r.m_charge);
@@ -311,15 +311,12 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
       else
         StatusF(r, dc, "t = %+.3fs  i1 = %+.4eA i2 = %+.4eA  Q1 = %+.3eC sens2=%.3e  ", tf, i1, w, r.m_charge,
                    r.m_sensScale2);
-      if (scales == 1) PlotDual(r, dc, tf, i1, w);
+      if (scales == 1) PlotDual(r, rec, dc, tf, i1, w);
       else PlotInPanes(plot, tf, i1, w);
     }
 
     GrowTimeAxis(plot, t, static_cast<std::int32_t>(n));
-    if (g_runRedrawRequested) {
-      r.DrawRunFrame(dc);
-      r.SetFullClientMapping(dc);
-    }
+    if (rec.EndPoint()) r.SetFullClientMapping(dc);
     if (g_zeroTimeRequested) {
       g_zeroTimeRequested = 0;
       // Post-run data cannot restart: the instrument sends only the points left.

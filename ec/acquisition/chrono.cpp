@@ -173,10 +173,11 @@ bool StartCommand(CRun& r, platform::DrawContext* dc, std::uint32_t code) {
 
 // The end of every point: count it, poll the run control, answer a redraw, test
 // the abort levels. False ends the run.
-bool PointDone(CRun& r, platform::DrawContext* dc, std::int32_t k, bool pollStop, float y1, const float* y2) {
+bool PointDone(CRun& r, RunRecorder& rec, platform::DrawContext* dc, std::int32_t k, bool pollStop, float y1,
+               const float* y2) {
   r.m_iNN = k + 1;
   if (pollStop && r.CheckStop(dc)) return false;
-  if (g_runRedrawRequested) r.DrawRunFrame(dc);
+  rec.EndPoint();
   if (r.CheckAbortLevel(y1)) return false;
   return !(y2 && r.CheckAbortLevel(*y2));
 }
@@ -218,6 +219,7 @@ struct ResetBridge {
 
 // Chronoamperometry with one current, and chronocoulometry.
 void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
+  RunRecorder rec(r, dc);
   const Kind kind = coulometry ? Kind::kCoul : Kind::kAmp;
   const bool integrator = coulometry && ChargeScale(r);
   if (!coulometry) r.m_wStartTail[6] = 0;
@@ -283,10 +285,9 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
       if (coulometry) StatusF(r, dc, "t = %+.6fs  Q = %+.3eC      ", t, y);
       else StatusF(r, dc, "t = %+.6fs  i = %+.3eA ", t, y);
     }
-    r.WriteTmpValue(&t);
-    r.WriteTmpValue(&y);
-    PlotPoint(r, dc, t, y);
-    if (!PointDone(r, dc, k, pollStop, y, nullptr)) break;
+    rec.Values(t, y);
+    PlotPoint(r, rec, dc, t, y);
+    if (!PointDone(r, rec, dc, k, pollStop, y, nullptr)) break;
   }
   r.m_replyTimeoutMs = normalTimeout;
 }
@@ -300,6 +301,7 @@ void RunChronocoul(CRun& r, platform::DrawContext* dc) { OneChannel(r, dc, true)
 // or with the auxiliary signal a voltage. Channel 2 lives at m_maxPoints / 2 + k
 // during the run and follows channel 1's points when the loop ends.
 void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const bool voltage = r.m_auxRecord != 0;
   r.m_wStartTail[6] = voltage ? 2 : 1;
   if (!ChronoTiming(r, Kind::kAmpDual)) return;
@@ -338,11 +340,9 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
       if (voltage) StatusF(r, dc, "t = %+.6fs  i1 = %+.3eA  V = %+.4fV  ", t, y1, y2);
       else StatusF(r, dc, "t = %+.6fs  i1 = %+.3eA  i2 = %+.3eA  ", t, y1, y2);
     }
-    r.WriteTmpValue(&t);
-    r.WriteTmpValue(&y1);
-    r.WriteTmpValue(&y2);
-    PlotDual(r, dc, t, y1, y2);
-    if (!PointDone(r, dc, k, !kept, y1, &y2)) break;
+    rec.Values(t, y1, y2);
+    PlotDual(r, rec, dc, t, y1, y2);
+    if (!PointDone(r, rec, dc, k, !kept, y1, &y2)) break;
   }
   r.m_replyTimeoutMs = normalTimeout;
   FollowWithChannel2(r, r.m_iNN);

@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "acquisition/acq_internal.h"
-#include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/text.h"
 
@@ -133,18 +132,19 @@ void FirstFrame(CRun& r, platform::DrawContext* dc, bool second) {
 
 // A pane drawn again with its x maximum doubled: titles, background, axes and
 // the n stored points (x at xBase + j, y at yBase + j), the new maximum saved.
-void WidenPane(CRun& r, platform::DrawContext* dc, bool second, std::int32_t xBase, std::int32_t yBase, std::int32_t n) {
+void WidenPane(CRun& r, RunRecorder& rec, platform::DrawContext* dc, bool second, std::int32_t xBase,
+               std::int32_t yBase, std::int32_t n) {
   float* saved = second ? r.m_plotAreaHalf : r.m_plotArea;
   saved[1] *= 2;
   second ? r.SetPlotMappingHalf(dc) : r.SetPlotMapping(dc);
   if (!dc) return;
   r.DrawPlotFrame(*dc);
   r.m_graph.m_bPenUp = 1;
-  for (std::int32_t j = 0; j < n; ++j) r.PlotFolded(dc, r.m_x[xBase + j], r.m_y[yBase + j]);
+  for (std::int32_t j = 0; j < n; ++j) rec.Plot(r.m_x[xBase + j], r.m_y[yBase + j]);
 }
 
 // A stored point into a pane, its y axis widened first when needed.
-void PlotStored(CRun& r, platform::DrawContext* dc, bool second, float x, float y) {
+void PlotStored(CRun& r, RunRecorder& rec, platform::DrawContext* dc, bool second, float x, float y) {
   if (second) {
     r.SetPlotMappingHalf(dc);
     r.RescaleYAxis2(dc, y);
@@ -152,7 +152,7 @@ void PlotStored(CRun& r, platform::DrawContext* dc, bool second, float x, float 
     r.SetPlotMapping(dc);
     r.RescaleYAxis(dc, y);
   }
-  r.PlotFolded(dc, x, y);
+  rec.Plot(x, y);
 }
 
 }  // namespace
@@ -223,6 +223,7 @@ float PotentialGain(CRun& r, bool fixed) {
 }
 
 void RunChronopot(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const std::int32_t N = r.m_maxPoints;
   if (N < 8 || !r.m_x || !r.m_y || !(r.m_sampleInterval > 0)) return;
   r.m_wStartTail[6] = 0;
@@ -314,8 +315,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
       ++nE;
       const float t = static_cast<float>(nE) * t0;
       const float e = v / -g;
-      r.WriteTmpValue(&t);
-      r.WriteTmpValue(&e);
+      rec.Values(t, e);
       StatusF(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4f              ", segment + 1, t, e);
       if (!holdPhases) {
         // Every reading is drawn; the axes grow to take it.
@@ -325,8 +325,8 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
         for (int n = 0; e < gr.m_fYMin && n < 100000; ++n) gr.m_fYMin -= 0.1f, frame = true;
         if (t > gr.m_fXMax) gr.m_fXMax *= 2, frame = true;
         r.m_plotArea[1] = gr.m_fXMax, r.m_plotArea[2] = gr.m_fYMin, r.m_plotArea[3] = gr.m_fYMax;
-        if (frame) r.DrawRunFrame(dc);
-        r.PlotFolded(dc, t, e);
+        if (frame) rec.Redraw();
+        rec.Plot(t, e);
         if (pot.Add(e)) {
           pot.Store(r, t);
           pot.Advance(r, &r.m_si);
@@ -336,12 +336,12 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
         // Only stored points are drawn, each set in its pane.
         if (t > r.m_plotArea[1]) {
           r.m_graph.m_nPlotKind = kTitlePotential;
-          WidenPane(r, dc, false, 0, 0, pot.n);
+          WidenPane(r, rec, dc, false, 0, 0, pot.n);
         }
         if (pot.Add(e)) {
           const float y = pot.Store(r, t);
           r.SetFullClientMapping(dc);
-          PlotStored(r, dc, false, t, y);
+          PlotStored(r, rec, dc, false, t, y);
           pot.Advance(r, &r.m_si);
           r.m_iNN = pot.n;
         }
@@ -354,18 +354,18 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
       if (holdPhases) {
         if (t > r.m_plotAreaHalf[1]) {
           r.m_graph.m_nPlotKind = kTitleHoldCurrent;
-          WidenPane(r, dc, true, hold.base, hold.base, hold.n);
+          WidenPane(r, rec, dc, true, hold.base, hold.base, hold.n);
         }
         if (hold.Add(i)) {
           const float y = hold.Store(r, t);
-          PlotStored(r, dc, true, t, y);
+          PlotStored(r, rec, dc, true, t, y);
           hold.Advance(r, &r.m_si2);
           r.m_pointCount2 = hold.n;
         }
       }
     }
     r.SetFullClientMapping(dc);
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    rec.EndPoint();
   }
   r.m_replyTimeoutMs = normalTimeout;
   if (r.m_linkOk == 1) {  // a broken link takes no more commands
@@ -381,6 +381,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
 }
 
 void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const std::int32_t N = r.m_maxPoints;
   if (N < 8 || !r.m_x || !r.m_y || !(r.m_sampleInterval > 0)) return;
   const bool current2 = r.m_twoChannelData != 0;
@@ -465,31 +466,29 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
     // electrode's current on channel 2's scale.
     const float volts2 = Volts2(r, raw2);
     const float v2 = current2 ? Channel2Value(r, volts2, false) : -volts2;
-    r.WriteTmpValue(&t);
-    r.WriteTmpValue(&e);
-    r.WriteTmpValue(&v2);
+    rec.Values(t, e, v2);
     r.SetFullClientMapping(dc);
     if (current2) StatusF(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4fV  i = %+.4eA ", segment + 1, t, e, v2);
     else StatusF(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4fV  V = %+.4fV ", segment + 1, t, e, v2);
     if (t > r.m_plotArea[1]) {
       r.m_plotAreaHalf[1] = r.m_plotArea[1];
       Selectors(r, r.m_graph.m_nPlotKind, 0, 0);
-      WidenPane(r, dc, false, 0, 0, pot.n);
+      WidenPane(r, rec, dc, false, 0, 0, pot.n);
       Selectors(r, r.m_graph.m_nPlotKind, 1, current2 ? 1 : 0);
-      WidenPane(r, dc, true, 0, base2, pot.n);
+      WidenPane(r, rec, dc, true, 0, base2, pot.n);
       r.SetFullClientMapping(dc);
     }
     if (pot.Add(e)) {
       // The group's mean potential and its last second-channel reading.
       const float y = pot.Store(r, t);
       r.m_y[base2 + pot.n] = v2;
-      PlotStored(r, dc, false, t, y);
-      PlotStored(r, dc, true, t, v2);
+      PlotStored(r, rec, dc, false, t, y);
+      PlotStored(r, rec, dc, true, t, v2);
       r.SetFullClientMapping(dc);
       pot.Advance(r, &r.m_si, base2);
       r.m_iNN = pot.n;
     }
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    rec.EndPoint();
   }
   r.m_replyTimeoutMs = normalTimeout;
   if (r.m_linkOk == 1) {

@@ -7,13 +7,13 @@
 #include <cmath>
 
 #include "acquisition/acq_internal.h"
-#include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/ui.h"
 
 namespace acq {
 
 void RunDnpv(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
   if (!r.m_x || !r.m_y || M < 2 || !(r.m_incrE > 0)) return;
   const bool up = r.m_initE <= r.m_finalE;
@@ -66,8 +66,7 @@ void RunDnpv(CRun& r, platform::DrawContext* dc) {
     // The second pulse less the first.
     const float i = Current(r, u2 - u1, r.m_sensScale);
     r.m_x[k] = E, r.m_y[k] = i;
-    r.WriteTmpValue(&E);
-    r.WriteTmpValue(&i);
+    rec.Values(E, i);
     r.RescaleYAxis(dc, i);
     if (std::fabs(u1) > r.m_adcOverflow1 || std::fabs(u2) > r.m_adcOverflow1) {
       if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
@@ -75,10 +74,10 @@ void RunDnpv(CRun& r, platform::DrawContext* dc) {
       r.WriteStatusAt(dc, 8500, r.m_statusY1, "Overflow!");
     }
     StatusF(r, dc, "E = %+.3fV  i = %+.3eA  ", E, i);
-    r.PlotFolded(dc, E, i);
+    rec.Plot(E, i);
     r.m_iNN = static_cast<std::int32_t>(k + 1);
     if (r.CheckStop(dc)) ended = true;
-    else if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    else rec.EndPoint();
     if (!ended && r.CheckAbortLevel(i)) ended = true;
   }
   // After the last point the instrument is stopped here; a stop or an abort level

@@ -30,6 +30,7 @@ float Scale(const CRun& r) { return r.SensitivityScale(r.m_wSens) / (r.m_accesso
 // One phase (pre-electrolysis when pre is set): command 27, readings until its end,
 // then the cell off and the layout (charges at 0..n-1, currents at n..2n-1).
 void Phase(CRun& r, platform::DrawContext* dc, bool pre, float divisor) {
+  RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints, half = M / 2;
   r.SendCommand(wire::kStartElectrolysis);
   if (r.m_linkOk != 1) return;
@@ -74,9 +75,7 @@ void Phase(CRun& r, platform::DrawContext* dc, bool pre, float divisor) {
     r.m_charge += static_cast<float>(i * t0);
     const float tf = static_cast<float>(t);
     if (!pre) {
-      r.WriteTmpValue(&tf);
-      r.WriteTmpValue(&r.m_charge);
-      r.WriteTmpValue(&i);
+      rec.Values(tf, r.m_charge, i);
     }
     statusSum += i;
     if (j < f0) initialSum += i;
@@ -113,21 +112,21 @@ void Phase(CRun& r, platform::DrawContext* dc, bool pre, float divisor) {
             r.DrawPlotFrame(*dc);
             g.m_bPenUp = 1;
             for (std::int32_t k = 0; k < pts.n && i0 != 0; ++k)
-              r.PlotFolded(dc, r.m_x[k], static_cast<float>(r.m_y[half + k] / i0));
+              rec.Plot(r.m_x[k], static_cast<float>(r.m_y[half + k] / i0));
           }
         }
-        r.PlotFolded(dc, tf, static_cast<float>(p / 100));
+        rec.Plot(tf, static_cast<float>(p / 100));
       } else {
         if (!pre && tf > g.m_fXMax) {
           g.m_fXMax *= 2, r.m_plotArea[1] = g.m_fXMax;
           if (dc) {
             r.DrawPlotFrame(*dc);
             g.m_bPenUp = 1;
-            for (std::int32_t k = 0; k < pts.n; ++k) r.PlotFolded(dc, r.m_x[k], std::fabs(r.m_y[k]));
+            for (std::int32_t k = 0; k < pts.n; ++k) rec.Plot(r.m_x[k], std::fabs(r.m_y[k]));
           }
         }
         r.RescaleYAxis(dc, r.m_charge);
-        r.PlotFolded(dc, tf, std::fabs(r.m_charge));
+        rec.Plot(tf, std::fabs(r.m_charge));
       }
       if (!pre && (t + 0.001 > r.m_runTime || (r.m_endCurrentRatio > 0 && p < r.m_endCurrentRatio))) {
         SendStopBytes(r);
@@ -139,7 +138,7 @@ void Phase(CRun& r, platform::DrawContext* dc, bool pre, float divisor) {
       SendStopBytes(r);
       break;
     }
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    rec.EndPoint();
     if (r.CheckAbortLevel(latest)) break;
   }
   r.WaitPumping(100);

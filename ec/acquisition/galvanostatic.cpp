@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "acquisition/acq_internal.h"
-#include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
 
@@ -43,7 +42,7 @@ bool ReadPotential(CRun& r, platform::DrawContext* dc, float* raw) {
 }
 
 // The time axis doubles when t passes its end; the stored points come again.
-void GrowTimeAxis(CRun& r, platform::DrawContext* dc, float t, std::int32_t stored) {
+void GrowTimeAxis(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float t, std::int32_t stored) {
   CGraphDraw& g = r.m_graph;
   if (!(t > g.m_fXMax)) return;
   g.m_fXMax *= 2;
@@ -51,7 +50,7 @@ void GrowTimeAxis(CRun& r, platform::DrawContext* dc, float t, std::int32_t stor
   if (!dc) return;
   r.DrawPlotFrame(*dc);
   g.m_bPenUp = 1;
-  for (std::int32_t k = 0; k < stored; ++k) r.PlotFolded(dc, r.m_x[k], r.m_y[k]);
+  for (std::int32_t k = 0; k < stored; ++k) rec.Plot(r.m_x[k], r.m_y[k]);
 }
 
 // A potential frame over the time axis 0 ... x1 and Low E ... High E.
@@ -77,6 +76,7 @@ void GalvanostatOff(CRun& r) {
 // ---------------------------------------------------------------- multi-current steps
 
 void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
   if (!r.m_x || !r.m_y || M < 2 || !(r.m_sampleInterval > 0)) return;
   std::int32_t* tab = r.m_wStepTable;
@@ -159,8 +159,7 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
     if (r.m_abortState) break;
     const float e = -Volts1(r, raw);
     r.m_y[k] = e;
-    r.WriteTmpValue(&x);
-    r.WriteTmpValue(&e);
+    rec.Values(x, e);
     r.SetFullClientMapping(dc);
     StatusF(r, dc, "t = %+.2fs  E = %+.4f ", x, e);
     bool outside = false;
@@ -169,10 +168,10 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
       SendStopBytes(r);
       outside = true;
     }
-    GrowTimeAxis(r, dc, x, static_cast<std::int32_t>(k));
-    PlotPoint(r, dc, x, e);
+    GrowTimeAxis(r, rec, dc, x, static_cast<std::int32_t>(k));
+    PlotPoint(r, rec, dc, x, e);
     r.m_iNN = static_cast<std::int32_t>(k + 1);
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    rec.EndPoint();
     if (outside || r.CheckAbortLevel(e)) break;
   }
   GalvanostatOff(r);
@@ -181,6 +180,7 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
 // ---------------------------------------------------------------- current ramp
 
 void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
   if (!r.m_x || !r.m_y || M < 4 || !(r.m_sampleInterval > 0) || !(r.m_scanRate != 0)) return;
   const float i0 = r.m_current, i1 = r.m_current2;
@@ -245,8 +245,7 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
     if (r.m_abortState) break;
     const float t = static_cast<float>(n) * t0;
     const float e = -Volts1(r, raw) / g;
-    r.WriteTmpValue(&t);
-    r.WriteTmpValue(&e);
+    rec.Values(t, e);
     if (r.CheckStop(dc)) break;
     // The ramp's last reading, or one outside the window, ends the run unstored.
     if (--left == 0 || e > r.m_highE || e < r.m_lowE) {
@@ -255,14 +254,14 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
     }
     r.SetFullClientMapping(dc);
     StatusF(r, dc, "t = %+.2fs  E = %+.4f ", t, e);
-    GrowTimeAxis(r, dc, t, pot.n);
-    r.PlotFolded(dc, t, e);
+    GrowTimeAxis(r, rec, dc, t, pot.n);
+    rec.Plot(t, e);
     if (pot.Add(e)) {
       pot.Store(r, t);
       pot.Advance(r, &r.m_si);
       r.m_iNN = pot.n;
     }
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    rec.EndPoint();
   }
   if (r.m_linkOk == 1) {
     r.CellOff();
@@ -275,6 +274,7 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
 // ---------------------------------------------------------------- potentiometric stripping
 
 void RunPsa(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
   if (!r.m_x || !r.m_y || M < 4 || !(r.m_sampleInterval > 0)) return;
   r.m_initE = r.m_depE;
@@ -337,18 +337,17 @@ void RunPsa(CRun& r, platform::DrawContext* dc) {
     if (r.m_abortState) break;
     const float t = static_cast<float>(n) * t0;
     const float e = -Volts1(r, raw) / g;
-    r.WriteTmpValue(&t);
-    r.WriteTmpValue(&e);
+    rec.Values(t, e);
     r.SetFullClientMapping(dc);
     StatusF(r, dc, "t = %+.2fs  E = %+.4f   ", t, e);
-    GrowTimeAxis(r, dc, t, pot.n);
-    r.PlotFolded(dc, t, e);
+    GrowTimeAxis(r, rec, dc, t, pot.n);
+    rec.Plot(t, e);
     if (pot.Add(e)) {
       pot.Store(r, t);
       pot.Advance(r, &r.m_si);
       r.m_iNN = pot.n;
     }
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    rec.EndPoint();
   }
   for (std::int32_t k = 0; k < r.m_iNN; ++k) r.m_x[k] = static_cast<float>(k + 1) * r.m_si;
   end();

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "acquisition/acq_internal.h"
-#include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/ui.h"
 
@@ -20,6 +19,7 @@ std::int32_t HmvTableWord(std::int32_t j, float amplitudeRpm, float rotationRpm,
 }
 
 void RunHmv(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   if (!(r.m_incrE > 0) || !(r.m_freq > 0) || !r.m_x || !r.m_y) return;
   const long long n = static_cast<long long>(std::fabs((r.m_finalE - r.m_initE) / r.m_incrE) + 0.001);
   const std::int32_t points = static_cast<std::int32_t>(std::clamp<long long>(n, 0, r.m_maxPoints));
@@ -69,8 +69,7 @@ void RunHmv(CRun& r, platform::DrawContext* dc) {
     float i = (i1 - i2) / 2;
     if (r.m_cathodicPositive == 0) i = -i;
     r.m_y[k] = i;
-    r.WriteTmpValue(&x);
-    r.WriteTmpValue(&i);
+    rec.Values(x, i);
     if (dc) r.RescaleYAxis(dc, i);
     if (status != 0) {
       if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
@@ -78,8 +77,8 @@ void RunHmv(CRun& r, platform::DrawContext* dc) {
       r.WriteStatus(dc, r.m_statusY2, "Overflow!");
     }
     StatusF(r, dc, "E = %+.3fV  i = %+.3eA     ", x, i);
-    if (dc) r.PlotFolded(dc, x, i);
-    if (!AfterPoint(r, dc, k, i)) break;
+    if (dc) rec.Plot(x, i);
+    if (!AfterPoint(r, rec, dc, k, i)) break;
   }
   if (r.m_iNN > 0) {
     float& last = r.m_x[r.m_iNN - 1];

@@ -9,7 +9,6 @@
 
 #include "acquisition/acq_internal.h"
 #include "acquisition/panes.h"
-#include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/text.h"
@@ -23,6 +22,7 @@ constexpr float kEdge = 0.01f;       // s of the window in the Start and Hold st
 }  // namespace
 
 void RunIpad(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
   if (!r.m_x || !r.m_y || M < 2) return;
   const float* E = r.m_stepE;
@@ -73,7 +73,7 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
   for (int k = 0; k < 4; ++k) r.m_resultBlock[k] = tab[table::kPoints + k];
 
   // The live plot: one point per cycle against time.
-  PanePlot plot{r, dc};
+  PanePlot plot{r, dc, rec};
   plot.scales = std::clamp(r.m_scalesDuringRun, 1, 3);
   plot.x0 = plot.xMax = period * static_cast<float>(std::clamp<long long>(cycles, 1, 500));
   r.m_yRange = r.m_sensitivity;
@@ -111,11 +111,10 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
     const float y = Current(r, v, r.m_sensScale);
     r.m_y[i] = y;
     r.m_charge += y * period;
-    r.WriteTmpValue(&x);
-    r.WriteTmpValue(&y);
+    rec.Values(x, y);
     if (plot.scales == 1) r.RescaleYAxis(dc, y);
     StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %+.3eC ", x, y, r.m_charge);
-    if (plot.scales == 1) r.PlotFolded(dc, x, y);
+    if (plot.scales == 1) rec.Plot(x, y);
     else PlotInPanes(plot, x, y, 0);
     const auto stored = static_cast<std::int32_t>(i + 1);
     if (r.CheckAbortLevel(y)) {
@@ -124,7 +123,7 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
     }
     GrowTimeAxis(plot, x, stored);
     r.m_iNN = stored;
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    rec.EndPoint();
   }
   SendStopBytes(r);
 }

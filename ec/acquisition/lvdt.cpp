@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "acquisition/acq_internal.h"
-#include "instrument/runflags.h"
 #include "platform/draw.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -57,6 +56,7 @@ std::vector<std::int32_t> InvertedSine(std::int32_t length) {
 // of the quadrature loop, reduced by `read`), V0 and the distance from the first reading.
 void ReadDistances(CRun& r, platform::DrawContext* dc, std::int32_t points, float factor, bool rescale,
                    const std::function<bool(float& v0)>& read) {
+  RunRecorder rec(r, dc);
   MarkStart(r);
   r.m_iNN = 0;
   const std::int32_t half = r.m_maxPoints / 2;
@@ -71,13 +71,13 @@ void ReadDistances(CRun& r, platform::DrawContext* dc, std::int32_t points, floa
     r.m_x[k] = t;
     r.m_y[k] = distance;
     r.m_y[half + k] = v0;
-    for (float v : {t, distance, v0}) r.WriteTmpValue(&v);
+    rec.Values(t, distance, v0);
     if (dc && rescale) r.RescaleYAxis(dc, distance);
     StatusF(r, dc, "time = %+.1fs  distance = %.1fum   V0 = %+.6fV    ", t, distance, v0);
-    if (dc) r.PlotFolded(dc, t, distance);
+    if (dc) rec.Plot(t, distance);
     r.m_iNN = k + 1;
     if (r.CheckStop(dc)) break;
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    rec.EndPoint();
   }
   if (r.m_linkOk == 1) SendStopBytes(r);
   FollowWithChannel2(r, r.m_iNN);

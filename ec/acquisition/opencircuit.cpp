@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "acquisition/acq_internal.h"
-#include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/ui.h"
@@ -50,14 +49,15 @@ float GainCodes(int gain, std::int32_t codes[3]) {
 
 // The time axis doubles (never beyond cap) when t passes its end; the stored
 // points come again into the present pane.
-bool GrowTime(CRun& r, platform::DrawContext* dc, float t, float cap, std::int32_t base, std::int32_t n) {
+bool GrowTime(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float t, float cap, std::int32_t base,
+              std::int32_t n) {
   CGraphDraw& g = r.m_graph;
   if (!(t > g.m_fXMax)) return false;
   g.m_fXMax = std::min(g.m_fXMax * 2, cap);
   if (!dc) return true;
   r.DrawPlotFrame(*dc);
   g.m_bPenUp = 1;
-  for (std::int32_t k = 0; k < n; ++k) r.PlotFolded(dc, r.m_x[k], r.m_y[base + k]);
+  for (std::int32_t k = 0; k < n; ++k) rec.Plot(r.m_x[k], r.m_y[base + k]);
   return true;
 }
 
@@ -66,6 +66,7 @@ bool GrowTime(CRun& r, platform::DrawContext* dc, float t, float cap, std::int32
 // ---------------------------------------------------------------- noise
 
 void RunNoise(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
   if (!r.m_x || !r.m_y || M < 4 || !(r.m_sampleInterval > 0)) return;
   const bool potential = r.m_ecnMode == 1;
@@ -134,26 +135,26 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
       r.m_charge += value * t0;
     }
     const float tf = static_cast<float>(t);
-    r.WriteTmpValue(&tf);
-    r.WriteTmpValue(&value);
+    rec.Values(tf, value);
     if (pts.Add(value)) {
       const float y = pts.Store(r, tf);
       r.SetFullClientMapping(dc);
       if (potential) StatusF(r, dc, "t = %+.3fs  Eoc = %.4fV  V = %.6fV    ", tf, r.m_ocpE, y);
       else StatusF(r, dc, "t = %+.3fs  i = %+.3eA    ", tf, y);
-      PlotPoint(r, dc, tf, y);
+      PlotPoint(r, rec, dc, tf, y);
       const bool abort = r.CheckAbortLevel(y) != 0;
       pts.Advance(r, &r.m_si);
       r.m_iNN = pts.n;
       if (abort) break;
     }
-    GrowTime(r, dc, tf, cap, 0, pts.n);
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    GrowTime(r, rec, dc, tf, cap, 0, pts.n);
+    rec.EndPoint();
   }
   if (potential && r.m_linkOk == 1) r.SendCommand(wire::kPotentialReadEnd);
 }
 
 void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
   if (!r.m_x || !r.m_y || M < 8 || !(r.m_sampleInterval > 0)) return;
   const int gain = std::clamp(r.m_sensIndex2Copy, 0, 3);
@@ -238,9 +239,7 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
     const float i = Current(r, x1 / r.m_adcScale1, r.m_sensScale);
     const float V = w / g;
     const float tf = static_cast<float>(t);
-    r.WriteTmpValue(&tf);
-    r.WriteTmpValue(&i);
-    r.WriteTmpValue(&V);
+    rec.Values(tf, i, V);
     r.m_charge += i * t0;
     if (pts.Add(i)) {
       // The group's mean current and its last potential reading.
@@ -249,10 +248,10 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
       StatusF(r, dc, "t = %+.3fs  Eoc = %.4fV i = %+.3eA  V = %.6fV    ", tf, r.m_ocpE, y, V);
       pane(false);
       r.RescaleYAxis(dc, y);
-      r.PlotFolded(dc, tf, y);
+      rec.Plot(tf, y);
       pane(true);
       r.RescaleYAxis2(dc, V);
-      r.PlotFolded(dc, tf, V);
+      rec.Plot(tf, V);
       r.SetFullClientMapping(dc);
       const bool abort = r.CheckAbortLevel(y) != 0;
       pts.Advance(r, &r.m_si, half);
@@ -265,14 +264,14 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
       pane(false);
       if (dc) r.DrawPlotFrame(*dc);
       gr.m_bPenUp = 1;
-      for (std::int32_t k = 0; k < pts.n && dc; ++k) r.PlotFolded(dc, r.m_x[k], r.m_y[k]);
+      for (std::int32_t k = 0; k < pts.n && dc; ++k) rec.Plot(r.m_x[k], r.m_y[k]);
       pane(true);
       if (dc) r.DrawPlotFrame(*dc);
       gr.m_bPenUp = 1;
-      for (std::int32_t k = 0; k < pts.n && dc; ++k) r.PlotFolded(dc, r.m_x[k], r.m_y[half + k]);
+      for (std::int32_t k = 0; k < pts.n && dc; ++k) rec.Plot(r.m_x[k], r.m_y[half + k]);
       r.SetFullClientMapping(dc);
     }
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    rec.EndPoint();
   }
   end();
   FollowWithChannel2(r, r.m_iNN);
@@ -281,6 +280,7 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
 // ---------------------------------------------------------------- open circuit potential - time
 
 void RunOcpTime(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
   if (!r.m_x || !r.m_y || M < 4 || !(r.m_sampleInterval > 0) || !(r.m_runTime > 0)) return;
   r.m_si = r.m_sampleInterval;
@@ -350,8 +350,7 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
     if (r.m_abortState) break;
     const float e = -Volts1(r, raw);
     const float tf = static_cast<float>(t);
-    r.WriteTmpValue(&tf);
-    r.WriteTmpValue(&e);
+    rec.Values(tf, e);
     if (pts.Add(e)) {
       pts.Store(r, tf);
       pts.Advance(r, &r.m_si);
@@ -364,23 +363,23 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
     for (int k = 0; e > g.m_fYMax && k < 100000; ++k) g.m_fYMax += 0.1f, frame = true;
     for (int k = 0; e < g.m_fYMin && k < 100000; ++k) g.m_fYMin -= 0.1f, frame = true;
     r.m_plotArea[2] = g.m_fYMin, r.m_plotArea[3] = g.m_fYMax;
-    if (frame) r.DrawRunFrame(dc);
+    if (frame) rec.Redraw();
     if (tf > g.m_fXMax) {
       g.m_fXMax = std::min(g.m_fXMax * 2, cap);
       r.m_plotArea[1] = g.m_fXMax;
       if (dc) {
         r.DrawPlotFrame(*dc);
         g.m_bPenUp = 1;
-        for (std::int32_t k = 0; k < pts.n; ++k) r.PlotFolded(dc, r.m_x[k], r.m_y[k]);
+        for (std::int32_t k = 0; k < pts.n; ++k) rec.Plot(r.m_x[k], r.m_y[k]);
       }
     }
-    r.PlotFolded(dc, tf, e);
+    rec.Plot(tf, e);
     if (r.CheckStop(dc)) break;
     if (t >= r.m_runTime - t0 * 1e-4) {
       SendStopBytes(r);
       break;
     }
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    rec.EndPoint();
     if (pts.n > 0 && r.CheckAbortLevel(r.m_y[pts.n - 1])) break;
   }
   for (std::int32_t k = 0; k < r.m_iNN; ++k) r.m_x[k] = static_cast<float>(k + 1) * r.m_si;

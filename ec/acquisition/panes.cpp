@@ -87,7 +87,7 @@ void ReplotStored(PanePlot& p, std::int32_t n) {
   if (!p.dc || !r.m_x || !r.m_y) return;
   auto series = [&](int c) {
     r.m_graph.m_bPenUp = 1;
-    for (std::int32_t k = 0; k < n; ++k) r.PlotFolded(p.dc, r.m_x[k], Value(p, c, k));
+    for (std::int32_t k = 0; k < n; ++k) p.rec.Plot(r.m_x[k], Value(p, c, k));
   };
   if (!p.dual && p.scales == 1) {
     series(0);
@@ -111,7 +111,7 @@ void PlotInPanes(PanePlot& p, float t, float y1, float y2) {
   for (int k = 0; k < p.scales; ++k)
     for (int c = 0; c < Columns(p); ++c) {
       SelectPane(p, c, k);
-      p.r.PlotFolded(p.dc, t, c == 0 ? y1 : y2);
+      p.rec.Plot(t, c == 0 ? y1 : y2);
     }
   p.r.SetFullClientMapping(p.dc);
 }
@@ -121,10 +121,10 @@ void PlotValues(PanePlot& p, float t, float y1, float y2) {
   if (p.scales > 1) {
     PlotInPanes(p, t, y1, y2);
   } else if (p.dual) {
-    PlotDual(p.r, p.dc, t, y1, y2);
+    PlotDual(p.r, p.rec, p.dc, t, y1, y2);
   } else {
     p.r.RescaleYAxis(p.dc, y1);
-    p.r.PlotFolded(p.dc, t, y1);
+    p.rec.Plot(t, y1);
   }
 }
 

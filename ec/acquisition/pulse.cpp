@@ -9,7 +9,6 @@
 
 #include "acquisition/acq_internal.h"
 #include "base/techname.h"
-#include "instrument/runflags.h"
 #include "platform/text.h"
 
 namespace acq {
@@ -69,22 +68,23 @@ float Larger(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 // status line and the live plot (channel 2, when given, in its own pane), the count,
 // the stop poll (when the loop polls in this data mode), a redraw and the abort
 // levels in order. False when the run ends at this point.
-bool EndPoint(CRun& r, platform::DrawContext* dc, long long k, float x, float y1, const float* y2,
-              std::initializer_list<float> retrieve, std::initializer_list<float> levels, bool poll) {
-  for (const float& v : retrieve) r.WriteTmpValue(&v);
+bool FinishPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, long long k, float x, float y1,
+                 const float* y2, std::initializer_list<float> retrieve, std::initializer_list<float> levels,
+                 bool poll) {
+  for (float v : retrieve) rec.Value(v);
   if (dc) {
     if (y2) {
       StatusF(r, dc, "E = %+.3fV  i1 = %+.3eA  i2 = %+.3eA  ", x, y1, *y2);
-      PlotDual(r, dc, x, y1, *y2);
+      PlotDual(r, rec, dc, x, y1, *y2);
     } else {
       r.RescaleYAxis(dc, y1);
       StatusF(r, dc, "E = %+.3fV  i = %+.3eA ", x, y1);
-      r.PlotFolded(dc, x, y1);
+      rec.Plot(x, y1);
     }
   }
   r.m_iNN = static_cast<std::int32_t>(k + 1);
   if (poll && r.CheckStop(dc)) return false;
-  if (g_runRedrawRequested) r.DrawRunFrame(dc);
+  rec.EndPoint();
   for (float v : levels)
     if (r.CheckAbortLevel(v)) return false;
   return true;
@@ -110,6 +110,7 @@ void LayOutCurves(CRun& r, std::int32_t n, std::initializer_list<std::int32_t> o
 
 // Differential (technique 6) and normal (7) pulse voltammetry.
 void PulseVolt(CRun& r, platform::DrawContext* dc, bool dual) {
+  RunRecorder rec(r, dc);
   const bool dpv = r.m_technique == kTechDpv;
   const bool up = !(r.m_finalE < r.m_initE);
   if (!(r.m_incrE > 0)) return;
@@ -174,9 +175,9 @@ void PulseVolt(CRun& r, platform::DrawContext* dc, bool dual) {
     bool go;
     if (dual) {
       r.m_y[half + k] = i2;
-      go = EndPoint(r, dc, k, E, i1, &i2, {E, i1, i2}, {i1, i2}, true);
+      go = FinishPoint(r, rec, dc, k, E, i1, &i2, {E, i1, i2}, {i1, i2}, true);
     } else {
-      go = EndPoint(r, dc, k, E, i1, nullptr, {E, i1}, {i1}, true);
+      go = FinishPoint(r, rec, dc, k, E, i1, nullptr, {E, i1}, {i1}, true);
     }
     if (!go) break;
   }
@@ -186,6 +187,7 @@ void PulseVolt(CRun& r, platform::DrawContext* dc, bool dual) {
 
 // Staircase voltammetry (technique 2): segments between Init E and Final E.
 void Staircase(CRun& r, platform::DrawContext* dc, bool dual) {
+  RunRecorder rec(r, dc);
   if (!(r.m_incrE > 0)) return;
   const std::int32_t N = r.m_maxPoints, half = N / 2;
   const float gap = r.m_period - r.m_sampleWidth;
@@ -269,9 +271,9 @@ void Staircase(CRun& r, platform::DrawContext* dc, bool dual) {
         CheckOverflow2(r, dc, u2, "CH 2 Overflow!");
         const float i2 = Current(r, u2, r.m_sensScale2);
         r.m_y[half + k] = i2;
-        go = EndPoint(r, dc, k, x, i, &i2, {x, i, i2}, {i, i2}, poll);
+        go = FinishPoint(r, rec, dc, k, x, i, &i2, {x, i, i2}, {i, i2}, poll);
       } else {
-        go = EndPoint(r, dc, k, x, i, nullptr, {x, i}, {i}, poll);
+        go = FinishPoint(r, rec, dc, k, x, i, nullptr, {x, i}, {i}, poll);
       }
       ++k;
       if (!go) break;
@@ -284,6 +286,7 @@ void Staircase(CRun& r, platform::DrawContext* dc, bool dual) {
 
 // Square wave voltammetry (technique 8): a forward and a reverse reading per step.
 void SquareWave(CRun& r, platform::DrawContext* dc, bool dual) {
+  RunRecorder rec(r, dc);
   if (!(r.m_incrE > 0) || !(r.m_freq > 0)) return;
   const bool up = r.m_finalE >= r.m_initE;
   const std::int32_t N = r.m_maxPoints;
@@ -349,9 +352,9 @@ void SquareWave(CRun& r, platform::DrawContext* dc, bool dual) {
       // A second electrode that scans keeps the difference, a held one the mean.
       const float y2 = r.m_e2Scan ? f2 - b2 : (f2 + b2) / 2;
       value2[k] = y2, fwd2[k] = f2, rev2[k] = b2;
-      go = EndPoint(r, dc, k, x, d, &y2, {x, d, f, b, y2, f2, b2}, {f, b, f2, b2}, poll);
+      go = FinishPoint(r, rec, dc, k, x, d, &y2, {x, d, f, b, y2, f2, b2}, {f, b, f2, b2}, poll);
     } else {
-      go = EndPoint(r, dc, k, x, d, nullptr, {x, d, f, b}, {f, b}, poll);
+      go = FinishPoint(r, rec, dc, k, x, d, nullptr, {x, d, f, b}, {f, b}, poll);
     }
     if (!go) break;
   }

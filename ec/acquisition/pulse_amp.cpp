@@ -10,7 +10,6 @@
 
 #include "acquisition/acq_internal.h"
 #include "acquisition/panes.h"
-#include "instrument/runflags.h"
 #include "platform/draw.h"
 #include "platform/ui.h"
 
@@ -92,6 +91,7 @@ float DdpaDifference(const CRun& r, int c, std::int32_t k) {
 }
 
 void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
+  RunRecorder rec(r, dc);
   const bool ddpa = kind == Dpa::kDouble, dual = kind == Dpa::kTwoElectrodes;
   const std::int32_t M = r.m_maxPoints;
   if (!r.m_x || !r.m_y || M < 16) return;
@@ -140,7 +140,7 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
 
   // The live plot.
   const float P = r.m_si;
-  PanePlot plot{r, dc};
+  PanePlot plot{r, dc, rec};
   plot.dual = dual || ddpa;
   plot.variant1Right = ddpa;
   plot.scales = std::clamp(r.m_scalesDuringRun, 1, 3);
@@ -203,8 +203,8 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
       shown1 = y[0] - y[1], shown2 = y[2] - y[3];
     }
     const int values = ddpa ? 4 : 2;
-    r.WriteTmpValue(&tf);
-    for (int j = 0; j < values; ++j) r.WriteTmpValue(&y[j]), s[j] += y[j];
+    rec.Value(tf);
+    for (int j = 0; j < values; ++j) rec.Value(y[j]), s[j] += y[j];
 
     // Every g cycles a stored point, the mean of the group; the arrays halve when full.
     if (--countdown == 0) {
@@ -232,10 +232,7 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
     PlotValues(plot, tf, shown1, shown2);
     GrowTimeAxis(plot, t, n);
     r.SetFullClientMapping(dc);
-    if (g_runRedrawRequested) {
-      r.DrawRunFrame(dc);
-      r.SetFullClientMapping(dc);
-    }
+    if (rec.EndPoint()) r.SetFullClientMapping(dc);
     if (r.CheckAbortLevel(shown1)) break;
     if (ddpa && r.CheckAbortLevel(shown2)) break;
   }
@@ -248,6 +245,7 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
 // ---------------------------------------------------------------- TPA
 
 void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
+  RunRecorder rec(r, dc);
   r.m_wStartC = dual ? 1 : 0;
   const std::int32_t M = r.m_maxPoints;
   if (!r.m_x || !r.m_y || M < 16) return;
@@ -286,7 +284,7 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
   // The live plot: current against time, or against E3 in increment mode.
   const float P = r.m_si;
   if (increment) r.m_lowE = std::min(E[2], r.m_finalE), r.m_highE = std::max(E[2], r.m_finalE);
-  PanePlot plot{r, dc};
+  PanePlot plot{r, dc, rec};
   plot.dual = dual;
   plot.scales = std::clamp(r.m_scalesDuringRun, 1, 3);
   plot.xStart = increment ? r.m_lowE : 0;
@@ -326,9 +324,8 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
     const float tf = static_cast<float>(t);
     const float x = increment ? e : tf;
     s1 += i1, s2 += i2;
-    r.WriteTmpValue(&tf);
-    r.WriteTmpValue(&i1);
-    if (dual) r.WriteTmpValue(&i2);
+    rec.Values(tf, i1);
+    if (dual) rec.Value(i2);
     if (--c == 0) {
       r.m_x[k] = x;
       r.m_y[k] = static_cast<float>(s1 / g);
@@ -358,10 +355,7 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
     PlotValues(plot, x, i1, i2);
     if (!increment) GrowTimeAxis(plot, t, k);
     r.SetFullClientMapping(dc);
-    if (g_runRedrawRequested) {
-      r.DrawRunFrame(dc);
-      r.SetFullClientMapping(dc);
-    }
+    if (rec.EndPoint()) r.SetFullClientMapping(dc);
     if (r.CheckAbortLevel(i1)) break;
   }
   if (increment) {

@@ -8,7 +8,6 @@
 
 #include "acquisition/acq_internal.h"
 #include "instrument/acsignal.h"
-#include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/text.h"
@@ -41,6 +40,7 @@ std::int32_t SettleWord(float f) { return f >= 100000 ? 65336 : f >= 10000 ? 655
 std::int32_t SamplingIntervalWord(float si) { return 256 - static_cast<std::int32_t>(static_cast<double>(si) * 1e8 + 0.001); }
 
 void RunSamplingScheme(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   if (!r.m_x || !r.m_y || !(r.m_si > 0)) return;
   r.SetFilters(r.m_eFilter, r.m_rcFilter, r.m_signalFilter);
   r.SetSensitivity(r.m_sensIndex);
@@ -74,13 +74,14 @@ void RunSamplingScheme(CRun& r, platform::DrawContext* dc) {
     r.m_y[k] = v;
     if (dc) r.RescaleYAxis(dc, v);
     StatusF(r, dc, "t = %+.3fs  i = %+.3eA ", x, v);
-    if (dc) r.PlotFolded(dc, x, v);
+    if (dc) rec.Plot(x, v);
     r.m_iNN = k + 1;
   }
   r.SendCommand(wire::kPotentialReadEnd);
 }
 
 void RunSamplingDiagnostic(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   if (!r.m_x || !r.m_y) return;
   const float fg = r.SetSineGenerator();
   const ac::ClockChoice c = ac::ChooseClockDivider(fg, 50);
@@ -102,7 +103,7 @@ void RunSamplingDiagnostic(CRun& r, platform::DrawContext* dc) {
     folded[k % kRecord] += y;
     if (k < keep) r.m_x[k] = x, r.m_y[k] = y;
     if (k % kRecord == 0 || k + 1 == kComputed) StatusF(r, dc, "t = %+.3fs  i = %+.3eA ", x, y);
-    if (dc && k < kRecord) r.PlotFolded(dc, x, y);
+    if (dc && k < kRecord) rec.Plot(x, y);
     if (k % kRecord == kRecord - 1) r.PumpMessages();
   }
   const std::int32_t n = std::min(kRecord, r.m_maxPoints);

@@ -167,6 +167,7 @@ namespace {
 // One body for both loops: with the auxiliary signal every point carries a voltage
 // on channel 2 beside the current, and nothing is kept in the instrument.
 void SweepStep(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const bool aux = r.m_auxRecord != 0;
   const std::int32_t M = r.m_maxPoints;
   if (!r.m_x || !r.m_y || M < 16 || !(r.m_sampleInterval > 0) || !(r.m_runTime > 0)) return;
@@ -237,8 +238,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   std::int32_t offset[12];
   for (int s = 0, at = 0; s < 12; ++s) offset[s] = at, at += count[s];
   for (int s = 0; s < 12; ++s) {
-    const std::int32_t v = tab[kDataMode + s] == 1 ? 0 : count[s];
-    r.WriteTmpValue(&v);
+    rec.Value(tab[kDataMode + s] == 1 ? 0 : count[s]);
   }
   // Frame of the first segment that runs; a programme without one has nothing to record.
   int first = -1;
@@ -283,6 +283,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       continue;
     }
     SegmentFrame(r, dc, s, true);
+    rec.ShowFrom(offset[s]);  // a redraw shows the present segment
     if (step) r.m_charge = 0;
     else r.m_scanDirection = tab[kSweepUp + k];
     // Readings per point: one per mV of a sweep, one per step interval.
@@ -323,15 +324,14 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
         V = -Volts2(r, meanV);
         r.m_y[half + offset[s] + j] = V;
       }
-      r.WriteTmpValue(&x);
-      r.WriteTmpValue(&i);
+      rec.Values(x, i);
       if (step) r.m_charge += i * r.m_runTime;
       const std::int32_t at = offset[s] + j;
       if (!aux) {
         r.RescaleSweepStepAxes(dc, i, offset[s], at, 1);
         if (step) StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %.4eC ", x, i, r.m_charge);
         else StatusF(r, dc, "E = %+.3fV  i = %+.3eA ", x, i);
-        r.PlotFolded(dc, x, i);
+        rec.Plot(x, i);
       } else {
         if (step)
           StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %.4eC  V = %.4fV%37s", x, i, r.m_charge, V, "");
@@ -339,16 +339,16 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
           StatusF(r, dc, "E = %+.3fV  i = %+.3eA  V = %.4fV%51s", x, i, V, "");
         r.SetPlotMapping(dc);
         r.RescaleSweepStepAxes(dc, i, offset[s], at, 1);
-        r.PlotFolded(dc, x, i);
+        rec.Plot(x, i);
         r.SetPlotMappingHalf(dc);
         r.RescaleSweepStepAxes(dc, V, offset[s], at, 2);
-        r.PlotFolded(dc, x, V);
+        rec.Plot(x, V);
         r.SetFullClientMapping(dc);
         r.PumpMessages();
       }
       filled[s] = j + 1;
       r.m_iNN = offset[s] + j + 1;
-      if (g_runRedrawRequested) r.DrawSweepStepFrame(dc, offset[s], r.m_iNN);
+      rec.EndPoint();
       // An abort level sends the stop bytes: the instrument's programme ends here.
       if (r.CheckAbortLevel(i)) stopped = ended = true;
     }
@@ -412,6 +412,7 @@ void RunSweepStepAux(CRun& r, platform::DrawContext* dc) {
 // ---------------------------------------------------------------- multi-potential steps
 
 void RunMultiStep(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
   if (!r.m_x || !r.m_y || M < 2 || !(r.m_sampleInterval > 0)) return;
   std::int32_t* tab = r.m_wStepTable;
@@ -484,8 +485,7 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
     const float y = Current(r, v, r.m_sensScale);
     r.m_y[i] = y;
     r.m_charge += y * r.m_si;
-    r.WriteTmpValue(&x);
-    r.WriteTmpValue(&y);
+    rec.Values(x, y);
     StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %.4eC    ", x, y, r.m_charge);
     if (x > g.m_fXMax) {
       g.m_fXMax *= 2;
@@ -493,12 +493,12 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
       if (dc) {
         r.DrawPlotFrame(*dc);
         g.m_bPenUp = 1;
-        for (long long k = 0; k < i; ++k) r.PlotFolded(dc, r.m_x[k], r.m_y[k]);
+        for (long long k = 0; k < i; ++k) rec.Plot(r.m_x[k], r.m_y[k]);
       }
     }
-    PlotPoint(r, dc, x, y);
+    PlotPoint(r, rec, dc, x, y);
     r.m_iNN = static_cast<std::int32_t>(i + 1);
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    rec.EndPoint();
     if (r.CheckAbortLevel(y)) return;
   }
 }

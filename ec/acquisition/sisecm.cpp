@@ -83,7 +83,7 @@ End PumpedWait(CRun& r, double seconds, Done done, Show show) {
 
 class Sisecm {
  public:
-  Sisecm(CRun& r, platform::DrawContext* dc) : r_(r), dc_(dc) {}
+  Sisecm(CRun& r, platform::DrawContext* dc) : r_(r), dc_(dc), rec_(r, dc) {}
   void Run();
 
  private:
@@ -103,6 +103,7 @@ class Sisecm {
 
   CRun& r_;
   platform::DrawContext* dc_;
+  RunRecorder rec_;
   float segmentsSet_ = 1;  // segments of the running run
   float initPN_ = 0;
   std::string line_;
@@ -242,19 +243,16 @@ End Sisecm::Sweep(const RunSpec& s) {
     r.m_x[k] = E;
     r.m_y[k] = i;
     r.m_charge += i * r.m_si / r.m_scanRate;
-    if (!s.substrate) {
-      r.WriteTmpValue(&E);
-      r.WriteTmpValue(&i);
-    }
+    if (!s.substrate) rec_.Values(E, i);
     if (dc_) {
       StatusF(r, dc_, "Seg = %ld  E = %+.4fV  i = %+.3eA  Q = %+.3eC  ", static_cast<long>(segment + 1), E, i,
               r.m_charge);
-      PlotPoint(r, dc_, E, i);
+      PlotPoint(r, rec_, dc_, E, i);
     }
     sweep::NextPotential(r, &E, &segment);
     r.m_iNN = static_cast<std::int32_t>(k + 1);
     if (r.CheckAbortLevel(i)) return End::kStopped;
-    if (g_runRedrawRequested) r.DrawRunFrame(dc_);
+    rec_.EndPoint();
   }
 }
 
@@ -315,17 +313,14 @@ End Sisecm::Step(const RunSpec& s) {
     r.m_x[k] = t;
     r.m_y[k] = i;
     if (dc_) StatusF(r, dc_, "t = %+.6fs  i = %+.3eA ", t, i);
-    if (!s.substrate) {
-      r.WriteTmpValue(&t);
-      r.WriteTmpValue(&i);
-    }
-    PlotPoint(r, dc_, t, i);
+    if (!s.substrate) rec_.Values(t, i);
+    PlotPoint(r, rec_, dc_, t, i);
     r.m_iNN = k + 1;
   }
   r.m_replyTimeoutMs = normalTimeout;
   r.m_pointsPerStep = perStep;
   if (end != End::kDone) return end;
-  if (g_runRedrawRequested) r.DrawRunFrame(dc_);
+  rec_.EndPoint();
   if (r.CheckStop(dc_)) return End::kStopped;
   // The abort levels once, on the last point.
   if (r.m_iNN > 0 && r.CheckAbortLevel(i)) return End::kStopped;

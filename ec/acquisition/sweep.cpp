@@ -311,6 +311,7 @@ RunControl::Result RunControl::Poll(CRun& r, platform::DrawContext* dc, long lon
 }  // namespace sweep
 
 void RunSweep(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   sweep::Plan p = sweep::PlanSweep(r);
   if (!p.valid) return;
   if (p.fast && !sweep::SendFastSweep(r)) return;
@@ -378,8 +379,7 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
     float i = Current(r, volts, r.m_sensScale);
     r.m_y[k] = i;
     r.m_charge += i * si / r.m_scanRate;
-    r.WriteTmpValue(&E);
-    r.WriteTmpValue(&i);
+    rec.Values(E, i);
     r.m_iNN = static_cast<std::int32_t>(k + 1);
     if (dc) {
       r.RescaleYAxis(dc, i);
@@ -389,11 +389,11 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
       platform::AppendFormat(line, "E = %+.4fV  i = %+.3eA  Q = %+.3eC  ", E, i, r.m_charge);
       if (mode == 14) platform::AppendFormat(line, "AutoSens=%.1e  ", r.m_sensScale);
       Status(r, dc, line);
-      r.PlotFolded(dc, E, i);
+      rec.Plot(E, i);
     }
     sweep::NextPotential(r, &E, &control.segment);
     if (r.CheckAbortLevel(i)) break;
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    rec.EndPoint();
   }
 }
 

@@ -8,7 +8,6 @@
 
 #include "acquisition/sweep_internal.h"
 #include "base/techname.h"
-#include "instrument/runflags.h"
 #include "platform/text.h"
 
 namespace acq {
@@ -90,6 +89,7 @@ bool ReadPair(CRun& r, platform::DrawContext* dc, int form, int n, float divisor
 
 // The loop of both two-channel sweeps after their set-up.
 void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap) {
+  RunRecorder rec(r, dc);
   const int form = r.m_wDataMode - (swap ? kSwapBase : kDualBase);
   const bool voltage = !swap && r.m_auxRecord;
   const bool autoSens = form == kRanged;
@@ -152,19 +152,17 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
     r.m_y[k] = i1;
     r.m_y[half + k] = second;
     r.m_charge += i1 * si / r.m_scanRate;
-    r.WriteTmpValue(&E);
-    r.WriteTmpValue(&i1);
-    r.WriteTmpValue(&second);
+    rec.Values(E, i1, second);
     r.m_iNN = static_cast<std::int32_t>(k + 1);
     if (dc) {
       r.SetFullClientMapping(dc);
       StatusLine(r, control.segment, E, i1, second, voltage, autoSens && !swap, line);
       Status(r, dc, line);
-      PlotDual(r, dc, E, i1, second);
+      PlotDual(r, rec, dc, E, i1, second);
     }
     if (!swap) NextPotential(r, &E, &control.segment);
     if (r.CheckAbortLevel(i1) || r.CheckAbortLevel(second)) break;
-    if (g_runRedrawRequested) r.DrawRunFrame(dc);
+    rec.EndPoint();
   }
   // Channel 2 follows channel 1 in the arrays handed back, also after a stop.
   FollowWithChannel2(r, r.m_iNN);

@@ -70,6 +70,7 @@ bool Hold(CRun& r, platform::DrawContext* dc) {
 }  // namespace
 
 void RunTafel(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   const float v = r.m_scanRate;
   if (!(v > 0)) return;
   const float savedSegments = r.m_segments;
@@ -146,9 +147,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
       const float i = Current(r, u, r.m_sensScale);
       r.m_x[k] = x;
       r.m_y[k] = i;
-      float xv = x, iv = i;
-      r.WriteTmpValue(&xv);
-      r.WriteTmpValue(&iv);
+      rec.Values(x, i);
       const float L = LogCurrent(i);
       if (dc) {
         Status(r, dc, platform::Format(mode == 14 ? "E = %+.3fV  i = %+.3eA  Log i/A = %+.3f  AutoSens = %.1e "
@@ -164,11 +163,11 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
           g.DrawYAxis(*dc);
         }
         r.RescaleYAxisLog(dc, L);
-        r.PlotFolded(dc, x, L);
+        rec.Plot(x, L);
       }
       r.m_iNN = static_cast<std::int32_t>(k + 1);
       if (r.CheckStop(dc)) break;
-      if (g_runRedrawRequested) r.DrawRunFrame(dc);
+      rec.EndPoint();
       if (r.CheckAbortLevel(i)) break;
     }
     if (r.m_abortState || r.m_iNN < base + count) break;

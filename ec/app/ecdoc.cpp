@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/cfgfile.h"
+#include "base/settings.h"
 #include "app/commands.h"
 #include "app/docport.h"
 #include "base/frameflags.h"

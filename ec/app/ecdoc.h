@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/simsettings.h"
+#include "base/simsettings.h"
 #include "cvsim/mechanism.h"
 #include "dataproc/procdlgs.h"
 #include "dataproc/proclayout.h"

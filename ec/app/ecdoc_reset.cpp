@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 
 #include "app/ecdoc.h"
 #include "base/settings.h"
-#include "base/techname.h"
+#include "base/techtraits.h"
 
 namespace {
 
@@ -45,6 +47,84 @@ void CopyFloatParams(ExperimentParams& to, const ExperimentParams& from) {
   block(offsetof(ExperimentParams, m_initE), offsetof(ExperimentParams, m_tiltY) + sizeof(float));
   block(offsetof(ExperimentParams, compensatedR),
         offsetof(ExperimentParams, m_rangeSettings) + sizeof(from.m_rangeSettings));
+}
+
+// Sets the value that one entry of a technique's defaults names.
+void ApplyDefault(CEcDoc& doc, const ParamDefault& d, bool at60) {
+  ExperimentParams& p = doc.m_params;
+  const float v = at60 ? d.valueAt60Hz : d.value;
+  const std::int32_t n = static_cast<std::int32_t>(v);
+  auto each = [&](auto& array) {  // one element, or every element
+    using T = std::remove_reference_t<decltype(array[0])>;
+    if (d.index < 0) std::fill(std::begin(array), std::end(array), static_cast<T>(v));
+    else if (static_cast<size_t>(d.index) < std::size(array)) array[d.index] = static_cast<T>(v);
+  };
+  switch (d.param) {
+    case DefaultParam::kGraphType: doc.m_graphType = n; break;
+    case DefaultParam::kGraphType2: doc.m_graphType2 = n; break;
+    case DefaultParam::kSweepData: doc.m_sweepData = n; break;
+    case DefaultParam::kCellControl: doc.m_cellControlOption = n; break;
+    case DefaultParam::kAfterOriginOption: g_paramOptionAfterOrigin = n; break;
+    case DefaultParam::kAutoSmooth: g_autoSmooth = n; break;
+    case DefaultParam::kPeakShape: p.m_peakShape = n; break;
+    case DefaultParam::kPolarographicPeakShape: p.m_peakShape = p.m_polarographic ? 2 : 1; break;
+    case DefaultParam::kScanRate: p.m_scanRate = v; break;
+    case DefaultParam::kSegments: p.m_segments = p.m_sweepSegments = v; break;
+    case DefaultParam::kSegmentCount: p.m_segments = v; break;
+    case DefaultParam::kSampleInterval: p.m_si = p.m_dataInterval = v; break;
+    case DefaultParam::kSampleIntervalOnly: p.m_si = v; break;
+    case DefaultParam::kDataInterval: p.m_dataInterval = v; break;
+    case DefaultParam::kAmplitude: p.m_amplitude = v; break;
+    case DefaultParam::kPulseWidth: p.m_pulseWidth = v; break;
+    case DefaultParam::kPulseWidth2: p.m_pulseWidth2 = v; break;
+    case DefaultParam::kPeriod: p.m_period = v; break;
+    case DefaultParam::kFrequency: p.m_freq = v; break;
+    case DefaultParam::kPhase: p.m_phase = v; break;
+    case DefaultParam::kEndCurrentRatio: p.m_endCurrentRatio = v; break;
+    case DefaultParam::kQuietTime: p.m_quietTime = v; break;
+    case DefaultParam::kRunTime: p.m_runTime = v; break;
+    case DefaultParam::kRotationRate: p.m_rotationRate = v; break;
+    case DefaultParam::kLowFrequency: p.m_lowFreq = v; break;
+    case DefaultParam::kHighFrequency: p.m_highFreq = v; break;
+    case DefaultParam::kPointsPerDecade: p.m_pointsPerDecade = v; break;
+    case DefaultParam::kMeasureTime: p.m_measTime = v; break;
+    case DefaultParam::kImpedanceFactors:
+      p.impValue1 = p.impValue2 = p.paramValue4 = p.paramValue5 = p.paramValue6 = v;
+      break;
+    case DefaultParam::kLowE: p.m_lowE = v; break;
+    case DefaultParam::kHighE: p.m_highE = v; break;
+    case DefaultParam::kIncrE: p.m_incrE = v; break;
+    case DefaultParam::kInitPolarity: p.m_initPolarity = v; break;
+    case DefaultParam::kCurrent: p.m_current = v; break;
+    case DefaultParam::kSensitivity: p.m_sensitivity = v; break;
+    case DefaultParam::kSensitivityIndex: p.m_sensIndex = n; break;
+    case DefaultParam::kSensitivity2Index: p.m_sens2Index = n; break;
+    case DefaultParam::kSampleWidth: p.m_sampleWidth = v; break;
+    case DefaultParam::kDelayTime: p.m_delayTime = v; break;
+    case DefaultParam::kTolerance: p.m_tolerance = v; break;
+    case DefaultParam::kXDistance: p.m_xDist = v; break;
+    case DefaultParam::kYDistance: p.m_yDist = v; break;
+    case DefaultParam::kIncrDistance: p.m_incrDist = v; break;
+    case DefaultParam::kPointsPerStep: p.m_pointsPerStep = n; break;
+    case DefaultParam::kBiasDc: p.m_biasDc = n; break;
+    case DefaultParam::kAutoSensitivity: p.m_autoSens = n; break;
+    case DefaultParam::kSecondChannel: p.m_secondChannel = n; break;
+    case DefaultParam::kStripping: p.m_stripping = n; break;
+    case DefaultParam::kDepositAtDepositionE: p.m_depositAtDepositionE = n; break;
+    case DefaultParam::kQcm: p.m_qcmOn = n; break;
+    case DefaultParam::kScanDirection: p.m_scanDirection = n; break;
+    case DefaultParam::kSamplingChannel: p.m_smplChannel = n; break;
+    case DefaultParam::kMotor: p.m_motor = n; break;
+    case DefaultParam::kSetupIndex2: p.m_setupIndex2 = n; break;
+    case DefaultParam::kSetupIndex3: p.m_setupIndex3 = n; break;
+    case DefaultParam::kE5Gain: p.m_e5Gain = n; break;
+    case DefaultParam::kE6Gain: p.m_e6Gain = n; break;
+    case DefaultParam::kStepTime: each(p.m_stepTime); break;
+    case DefaultParam::kStepRate: each(p.m_stepRate); break;
+    case DefaultParam::kImpedanceCycles: each(p.m_impCycles); break;
+    case DefaultParam::kImpedancePointsPerDecade: each(p.m_impPointsPerDecade); break;
+    case DefaultParam::kSamplingFlags: each(p.m_samplingFlags); break;
+  }
 }
 
 }  // namespace
@@ -145,262 +225,8 @@ void CEcDoc::ResetData() {
   p.m_iLimitHigh = 0.01f;
   p.m_tolerance = p.paramValue10 = p.paramValue11 = 1.0f;
 
-  // Technique defaults.
-  const float pulse50or60 = at60 ? 0.05f : 0.06f;
-  auto bothSegments = [&](float v) { p.m_segments = p.m_sweepSegments = v; };
-  auto bothInterval = [&](float v) { p.m_si = p.m_dataInterval = v; };
-  switch (m_technique) {
-    case kTechCv:
-      p.m_peakShape = 1;
-      m_graphType2 = 1;
-      m_sweepData = 1;
-      bothSegments(2);
-      break;
-    case kTechLsv:
-      p.m_peakShape = 1;
-      m_graphType = 1;
-      m_graphType2 = 1;
-      m_sweepData = 1;
-      break;
-    case kTechScv: p.m_peakShape = p.m_polarographic ? 2 : 1; break;
-    case kTechTafel:
-      m_sweepData = 1;
-      p.m_scanRate = 0.01f;
-      break;
-    case kTechCa: bothSegments(2); break;
-    case kTechCc:
-      bothInterval(0.00025f);
-      bothSegments(2);
-      break;
-    case kTechDpv:
-      p.m_amplitude = 0.05f;
-      p.m_pulseWidth = pulse50or60;
-      p.m_period = 0.5f;
-      break;
-    case kTechNpv:
-      p.m_peakShape = 2;
-      p.m_pulseWidth = pulse50or60;
-      break;
-    case kTechSwv: p.m_freq = 15; break;
-    case kTechAcv:
-    case kTechShacv:
-      p.m_period = 1.0f;
-      p.m_biasDc = 1;
-      break;
-    case kTechIt:
-      p.m_endCurrentRatio = 0;
-      bothInterval(0.1f);
-      p.m_quietTime = 0;
-      break;
-    case kTechBe:
-      bothInterval(1.0f);
-      m_cellControlOption = 1;
-      p.m_autoSens = 1;
-      p.m_runTime = 40000;
-      break;
-    case kTechHmv:
-      p.m_peakShape = 2;
-      p.m_freq = 2;
-      p.m_rotationRate = 3000;
-      p.m_amplitude = 100;
-      m_cellControlOption = 1;
-      break;
-    case kTechImp:
-      p.m_lowFreq = 1;
-      p.m_highFreq = 100000;
-      p.m_amplitude = 0.005f;
-      p.m_quietTime = 2;
-      p.m_pointsPerDecade = 10;
-      p.m_measTime = 1;
-      std::fill(p.m_impCycles + 5, p.m_impCycles + 11, 1.0f);  // the six bands below 10 Hz
-      p.impValue1 = p.impValue2 = p.paramValue4 = p.paramValue5 = p.paramValue6 = 1.0f;
-      std::fill(std::begin(p.m_impPointsPerDecade), std::end(p.m_impPointsPerDecade), 12);
-      p.m_biasDc = 2;
-      break;
-    case kTechCp:
-      p.m_lowE = -1;
-      p.m_highE = 1;
-      p.m_stepTime[0] = 10, p.m_stepTime[1] = 10, p.m_stepTime[2] = 0, p.m_stepTime[3] = 0;
-      bothInterval(0.1f);
-      p.m_secondChannel = 0;
-      m_cellControlOption = 1;
-      break;
-    case kTechPsa:
-      p.m_quietTime = 0;
-      p.m_stripping = 1;
-      p.m_depositAtDepositionE = 1;
-      bothInterval(0.01f);
-      m_cellControlOption = 1;
-      break;
-    case kTechImpt:
-      p.m_amplitude = 0.005f;
-      bothInterval(2);
-      p.m_freq = 1000;
-      p.m_runTime = 1500;
-      p.m_impCycles[5] = 5;
-      p.m_biasDc = 2;
-      break;
-    case kTechDpa:
-    case kTechDdpa:
-      p.m_runTime = 1500;
-      bothSegments(400);
-      p.m_quietTime = 0;
-      break;
-    case kTechTpa:
-      p.m_incrE = 0;
-      p.m_stepTime[0] = 0.1f;
-      p.m_runTime = 1500;
-      bothSegments(400);
-      p.m_amplitude = 0.05f;
-      p.m_quietTime = 0;
-      break;
-    case kTechCpcr:
-      p.m_lowE = -1;
-      p.m_highE = 1;
-      bothInterval(0.1f);
-      p.m_scanRate = 1e-10f;
-      m_cellControlOption = 1;
-      break;
-    case kTechDnpv:
-      p.m_amplitude = 0.05f;
-      p.m_pulseWidth = 0.2f;
-      p.m_pulseWidth2 = pulse50or60;
-      p.m_period = 0.5f;
-      break;
-    case kTechSecm:
-      p.m_xDist = 80;
-      p.m_yDist = 80;
-      p.m_endCurrentRatio = 75;
-      g_paramOptionAfterOrigin = 1;
-      m_cellControlOption = 1;
-      break;
-    case kTechPac:
-      p.m_endCurrentRatio = 75;
-      g_paramOptionAfterOrigin = 1;
-      m_cellControlOption = 1;
-      break;
-    case kTechPsc:
-      p.m_incrDist = 0.5f;
-      p.m_current = 1e-9f;
-      m_cellControlOption = 1;
-      break;
-    case kTechOcpt:
-      p.m_lowE = -1;
-      p.m_highE = 1;
-      bothInterval(0.1f);
-      p.m_quietTime = 0;
-      break;
-    case kTechSsf:
-      p.m_peakShape = 1;
-      Fill(p.m_stepTime, 0.0f);
-      p.m_dataInterval = 0.001f;
-      p.m_runTime = 0.002f;
-      break;
-    case kTechImpe:
-      p.m_amplitude = 0.005f;
-      p.m_incrE = 0.05f;
-      p.m_freq = 1000;
-      p.m_impCycles[5] = 5;
-      p.m_biasDc = 2;
-      break;
-    case kTechStep:
-      Fill(p.m_stepTime, 0.0f);
-      p.m_stepTime[0] = 0.2f;
-      bothInterval(0.002f);
-      g_autoSmooth = 0;
-      break;
-    case kTechQcm:
-      bothInterval(0.1f);
-      p.m_qcmOn = 1;
-      break;
-    case kTechSstep:
-      Fill(p.m_stepRate, 0.1f);
-      Fill(p.m_stepTime, 0.2f);
-      p.m_segments = 100;
-      break;
-    case kTechIstep:
-      p.m_lowE = -1;
-      p.m_highE = 1;
-      Fill(p.m_stepTime, 0.0f);
-      p.m_stepTime[0] = 10;
-      bothInterval(0.002f);
-      g_autoSmooth = 0;
-      m_cellControlOption = 1;
-      break;
-    case kTechIpad:
-      Fill(p.m_stepTime, 0.2f);
-      bothSegments(400);
-      g_autoSmooth = 0;
-      break;
-    case kTechSpc:
-      p.m_endCurrentRatio = 75;
-      g_paramOptionAfterOrigin = 0;
-      m_cellControlOption = 1;
-      break;
-    case kTechSwg: break;
-    case kTechSonic:
-      p.m_current = 0.02f;
-      p.m_stepTime[0] = 1.5f, p.m_stepTime[1] = 0.5f, p.m_stepTime[2] = 0.5f;
-      p.m_amplitude = 30;
-      p.m_dataInterval = 0.1f;
-      p.m_segments = 1000;
-      break;
-    case kTechEcn:
-      bothInterval(0.1f);
-      p.m_sens2Index = 2;
-      break;
-    case kTechSmpl:
-      p.m_samplingFlags[0] = p.m_samplingFlags[1] = 1;
-      p.m_setupIndex2 = p.m_setupIndex3 = p.m_e5Gain = p.m_e6Gain = p.m_smplChannel = 0;
-      p.m_si = 1e-6f;
-      p.m_freq = 976562.5f;
-      p.m_phase = 0;
-      p.m_pointsPerStep = 4096;
-      break;
-    case kTechSisecm:
-      p.m_segments = 2;
-      p.m_impCycles[6] = 2;
-      p.m_runTime = 2;
-      p.m_sampleWidth = 0.001f;
-      p.m_pulseWidth = 1;
-      p.m_pulseWidth2 = 1;
-      p.m_stepTime[0] = 0.002f, p.m_stepTime[1] = 0.002f;
-      p.m_delayTime = 0;
-      p.m_tolerance = 0;
-      p.m_scanDirection = p.m_smplChannel = p.m_motor = 0;
-      m_cellControlOption = 1;
-      break;
-    case kTechLvdt:
-      p.m_amplitude = 3;
-      p.m_period = 0.1f;
-      p.m_freq = 5000;
-      p.m_runTime = 400;
-      break;
-    case kTechFtacv:
-      p.m_amplitude = 0.06f;
-      p.m_freq = 30;
-      p.m_runTime = 64;
-      p.m_tolerance = 32768;
-      p.m_segments = 1;
-      break;
-    case kTechZccc:
-      p.m_current = 1e-9f;
-      p.m_si = 0.1f;
-      p.m_runTime = 30;
-      p.m_sensIndex = 8;
-      p.m_sensitivity = 1e-9f;
-      p.m_scanDirection = 1;
-      break;
-    case kTechIchrg:
-      p.m_lowE = 0;
-      p.m_highE = 1;
-      p.m_initPolarity = 1;
-      p.m_stepTime[0] = 10, p.m_stepTime[1] = 10, p.m_stepTime[2] = 0, p.m_stepTime[3] = 0;
-      bothInterval(0.2f);
-      break;
-    default:
-      break;
-  }
+  // Technique defaults: the technique's row, in its order.
+  for (const ParamDefault& d : Traits(m_technique).defaults) ApplyDefault(*this, d, at60);
 
   m_graphTypeLoaded = m_graphType;  // the technique's default plot kind
   // Step 3 of the reset: the snapshot takes the index words, counts and parameters.

@@ -1,10 +1,14 @@
-// Process-wide settings stored in the settings file (qev.cfg), by role. The
-// values here are the defaults that stand when there is no file; the document
-// reads and writes the file (LoadSettings / SaveSettings).
+// Process-wide settings. `Settings` holds what the settings file (qev.cfg) stores, each member
+// with its default; `SecmSettings` what the positioner's file (secm.cfg) stores. Both files are
+// read and written here. There is one record of each (TheSettings, TheSecmSettings); the
+// program reads and sets a value through its `g_` name, a reference bound to its member of the
+// one record, so resetting or restoring the record (tests: `TheSettings() = Settings{}`) changes
+// what every name reads.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "base/simsettings.h"
 #include "platform/draw.h"
 
 // A graph font record: a colour and a logical font.
@@ -37,68 +41,174 @@ enum GraphFontIndex {
 constexpr std::int32_t g_cfgMagic = 62080;
 // 40 stores the face names and mechanism tables whole; 39 (truncated) is still read.
 constexpr std::int32_t g_cfgVersion = 40;
+constexpr std::int32_t g_cfgVersionTruncated = 39;
 
-// Plot display, printer and screen.
-extern std::int32_t g_showBaselinePrinter, g_showHeaderPrinter, g_showAxisPrinter, g_showParamPrinter,
-    g_showResultPrinter;
-extern std::int32_t g_showAxisScreen, g_showBaselineScreen, g_showHeaderScreen, g_showParamScreen,
-    g_showResultScreen;
-extern std::int32_t g_xGrid, g_yGrid, g_xAxisNotation, g_yAxisNotation, g_yTitleRotation;
-extern float g_xScale, g_yScale;
-extern std::int32_t g_cursorLock, g_eVsRef, g_electrodeAreaGlobal;
-extern std::string g_refElectrode;
+// The values of the settings file; a default-made record holds the defaults.
+struct Settings {
+  // Plot display, printer and screen.
+  std::int32_t showBaselinePrinter = 1, showHeaderPrinter = 1, showAxisPrinter = 1, showParamPrinter = 1,
+               showResultPrinter = 1;
+  std::int32_t showAxisScreen = 1, showBaselineScreen = 1, showHeaderScreen = 1, showParamScreen = 1,
+               showResultScreen = 1;
+  std::int32_t xGrid = 1, yGrid = 1, xAxisNotation = 0, yAxisNotation = 0, yTitleRotation = 1;
+  float xScale = 1.0f, yScale = 1.0f;
+  std::int32_t cursorLock = 0, eVsRef = 0, electrodeAreaGlobal = 1;
+  std::string refElectrode;
 
-// Graph colours, legends and fonts.
-extern std::uint32_t g_curveColors[10];
-extern std::uint32_t g_bkgndColor, g_gridColor;
-extern std::uint32_t g_customColors[16];
-extern std::int32_t g_curveLegend[10], g_curveLegendSize[10];
-extern std::int32_t g_gridLineIndex, g_axisLineThickness, g_colorBarIndex;
-extern GraphFont g_graphFonts[8];
+  // Graph colours, legends and fonts.
+  std::uint32_t curveColors[10] = {0x0000FF, 0xFF0000, 0x000080, 0x008000, 0x800000,
+                                   0x00FF00, 0x008080, 0x800080, 0x808000, 0xC0C000};
+  std::uint32_t bkgndColor = 0xFFFFFF, gridColor = 0x008040;
+  std::uint32_t customColors[16] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                                    0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+  std::int32_t curveLegend[10] = {};
+  std::int32_t curveLegendSize[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  std::int32_t gridLineIndex = 0, axisLineThickness = 1, colorBarIndex = 1;
+  GraphFont graphFonts[8] = {DefaultFont(0), DefaultFont(1), DefaultFont(2), DefaultFont(3),
+                             DefaultFont(4), DefaultFont(5), DefaultFont(6), DefaultFont(7)};
+  std::int32_t fontSizeAxisLabel = 11, fontSizeAxisTitle = 16, fontSizeHeader = 12, fontSizeParameter = 8,
+               fontSizeResults = 8, fontSizeNumerical = 12, fontSizeInsertText = 6;
+
+  // Text export.
+  std::int32_t textMemo = 1, textParameters = 1, textResults = 1, textNumericData = 1;
+  std::int32_t textNanoscopeHeader = 0, textDigiSimFormat = 0, textExcel3DFormat = 0, textThreeColumnImpedance = 0,
+               textCharge = 0, textTime = 0;
+  std::int32_t textSegmentSeparator = 0, textBatteryTestCp = 0, textChargeReset = 0;
+  std::int32_t textSeparator = 0, textSigFigures = 4, textPointInterval = 1;
+
+  // System.
+  std::int32_t cathodicPositive = 1, potentialAxisLeft = 1, currentAxisUp = 1;
+  std::int32_t warnOverwrite = 0, saveRetrieveDuringRun = 0, saveTextToo = 0, checkComIdle = 0;
+  std::int32_t comPort = 1, fastComSpeed = 1, lineFrequency = 60, dataLengthIndex = 0, orientalWindows = 0;
+
+  // Peak reports.
+  std::int32_t reportPeakArea = 1, reportPeakPotential = 1, reportHalfPeak = 0, reportPeakCurrent = 1, autoSmooth = 0;
+
+  // Run status and run options.
+  std::int32_t calibBeforeRun = 0, checkConnBeforeRun = 0, extTriggerRun = 0, triggerAfterQuiet = 1,
+               quietCurrentDisplay = 0, scalesDuringRun = 1, secmReturnToOrigin = 1, paramOptionAfterOrigin = 1;
+
+  // Cell, rotating disk and other controls.
+  std::int32_t purgeBetweenRuns = 1, stirBetweenRuns = 1, stirPurgeTogether = 1, stirLineActiveHigh = 1,
+               cellOnBetweenRuns = 0, returnToInitE = 1, fourElectrode = 0;
+  std::int32_t rdeRotateDeposition = 1, rdeRotateQuiet = 0, rdeRotateRun = 0, rdeRotateBetween = 0;
+  std::int32_t fanDuringRun = 1, fanBetweenRuns = 1, weProtectAlways = 0;
+  std::int32_t multiplexSettings[64] = {};
+
+  // Remembered texts.
+  std::string lastDataDir, macroText, lastFirmwareFile;
+
+  // Graph Options' two resets: the colours (with legends and grid lines), the fonts (with sizes).
+  void ResetColors();
+  void ResetFonts();
+
+  // Font record `index` (GraphFontIndex) at its default.
+  static GraphFont DefaultFont(int index);
+};
+
+// The values of the positioner's settings file; zero until the file is read.
+struct SecmSettings {
+  float inchwormDistX = 0, inchwormDistY = 0, inchwormDistZ = 0;
+  float piezoRangeX = 0, piezoRangeY = 0, piezoRangeZ = 0;
+  std::int32_t inchwormCalStateX = 0, inchwormCalStateY = 0, inchwormCalStateZ = 0;
+  std::int32_t inchwormCountX = 0, inchwormCountY = 0, inchwormCountZ = 0;
+  std::int32_t inchwormClicksX = 0, inchwormClicksY = 0, inchwormClicksZ = 0;
+  double secmZeroX = 0, secmZeroY = 0, secmZeroZ = 0, secmX = 0, secmY = 0, secmZ = 0;
+  std::int32_t probeStatusOption = 0;
+};
+constexpr std::int32_t g_secmCfgVersion = 5;
+
+// The one record of each, for the whole process.
+Settings& TheSettings();
+SecmSettings& TheSecmSettings();
+
+// The settings by name (members of TheSettings()).
+extern std::int32_t &g_showBaselinePrinter, &g_showHeaderPrinter, &g_showAxisPrinter, &g_showParamPrinter,
+    &g_showResultPrinter;
+extern std::int32_t &g_showAxisScreen, &g_showBaselineScreen, &g_showHeaderScreen, &g_showParamScreen,
+    &g_showResultScreen;
+extern std::int32_t &g_xGrid, &g_yGrid, &g_xAxisNotation, &g_yAxisNotation, &g_yTitleRotation;
+extern float &g_xScale, &g_yScale;
+extern std::int32_t &g_cursorLock, &g_eVsRef, &g_electrodeAreaGlobal;
+extern std::string& g_refElectrode;
+extern std::uint32_t (&g_curveColors)[10];
+extern std::uint32_t &g_bkgndColor, &g_gridColor;
+extern std::uint32_t (&g_customColors)[16];
+extern std::int32_t (&g_curveLegend)[10];
+extern std::int32_t (&g_curveLegendSize)[10];
+extern std::int32_t &g_gridLineIndex, &g_axisLineThickness, &g_colorBarIndex;
+extern GraphFont (&g_graphFonts)[8];
 // The axis colour is the colour of font record 7.
 inline std::uint32_t& g_axisColorRef() { return g_graphFonts[kFontAxis].color; }
-extern std::int32_t g_fontSizeAxisLabel, g_fontSizeAxisTitle, g_fontSizeHeader, g_fontSizeParameter,
-    g_fontSizeResults, g_fontSizeNumerical, g_fontSizeInsertText;
+extern std::int32_t &g_fontSizeAxisLabel, &g_fontSizeAxisTitle, &g_fontSizeHeader, &g_fontSizeParameter,
+    &g_fontSizeResults, &g_fontSizeNumerical, &g_fontSizeInsertText;
+extern std::int32_t &g_textMemo, &g_textParameters, &g_textResults, &g_textNumericData;
+extern std::int32_t &g_textNanoscopeHeader, &g_textDigiSimFormat, &g_textExcel3DFormat, &g_textThreeColumnImpedance,
+    &g_textCharge, &g_textTime;
+extern std::int32_t &g_textSegmentSeparator, &g_textBatteryTestCp, &g_textChargeReset;
+extern std::int32_t &g_textSeparator, &g_textSigFigures, &g_textPointInterval;
+extern std::int32_t &g_cathodicPositive, &g_potentialAxisLeft, &g_currentAxisUp;
+extern std::int32_t &g_warnOverwrite, &g_saveRetrieveDuringRun, &g_saveTextToo, &g_checkComIdle;
+extern std::int32_t &g_comPort, &g_fastComSpeed, &g_lineFrequency, &g_dataLengthIndex, &g_orientalWindows;
+extern std::int32_t &g_reportPeakArea, &g_reportPeakPotential, &g_reportHalfPeak, &g_reportPeakCurrent, &g_autoSmooth;
+extern std::int32_t &g_calibBeforeRun, &g_checkConnBeforeRun, &g_extTriggerRun, &g_triggerAfterQuiet,
+    &g_quietCurrentDisplay, &g_scalesDuringRun, &g_secmReturnToOrigin, &g_paramOptionAfterOrigin;
+extern std::int32_t &g_purgeBetweenRuns, &g_stirBetweenRuns, &g_stirPurgeTogether, &g_stirLineActiveHigh,
+    &g_cellOnBetweenRuns, &g_returnToInitE, &g_fourElectrode;
+extern std::int32_t &g_rdeRotateDeposition, &g_rdeRotateQuiet, &g_rdeRotateRun, &g_rdeRotateBetween;
+extern std::int32_t &g_fanDuringRun, &g_fanBetweenRuns, &g_weProtectAlways;
+extern std::int32_t (&g_multiplexSettings)[64];
+extern std::string &g_lastDataDir, &g_macroText, &g_lastFirmwareFile;
 
-// Text export.
-extern std::int32_t g_textMemo, g_textParameters, g_textResults, g_textNumericData;
-extern std::int32_t g_textNanoscopeHeader, g_textDigiSimFormat, g_textExcel3DFormat, g_textThreeColumnImpedance,
-    g_textCharge, g_textTime;
-extern std::int32_t g_textSegmentSeparator, g_textBatteryTestCp, g_textChargeReset;
-extern std::int32_t g_textSeparator, g_textSigFigures, g_textPointInterval;
+// The positioner's settings by name (members of TheSecmSettings()).
+extern float &g_inchwormDistX, &g_inchwormDistY, &g_inchwormDistZ;
+extern float &g_piezoRangeX, &g_piezoRangeY, &g_piezoRangeZ;
+extern std::int32_t &g_inchwormCalStateX, &g_inchwormCalStateY, &g_inchwormCalStateZ;
+extern std::int32_t &g_inchwormCountX, &g_inchwormCountY, &g_inchwormCountZ;
+extern std::int32_t &g_inchwormClicksX, &g_inchwormClicksY, &g_inchwormClicksZ;
+extern double &g_secmZeroX, &g_secmZeroY, &g_secmZeroZ, &g_secmX, &g_secmY, &g_secmZ;
+extern std::int32_t& g_probeStatusOption;
 
-// System.
-extern std::int32_t g_cathodicPositive, g_potentialAxisLeft, g_currentAxisUp;
-extern std::int32_t g_warnOverwrite, g_saveRetrieveDuringRun, g_saveTextToo, g_checkComIdle;
-extern std::int32_t g_comPort, g_fastComSpeed, g_lineFrequency, g_dataLengthIndex, g_orientalWindows;
+// Colour and font defaults (Graph Options' resets): TheSettings().ResetColors() / ResetFonts().
+void ResetGraphColorDefaults();
+void ResetGraphFontDefaults();
+// Every setting of the settings file back to its default (tests, and a damaged settings file).
+void ResetAllSettings();
 
-// Peak reports.
-extern std::int32_t g_reportPeakArea, g_reportPeakPotential, g_reportHalfPeak, g_reportPeakCurrent, g_autoSmooth;
+// The settings file. Besides the settings it stores part of the document's state.
+struct CfgDocPart {
+  SimSettings* sim = nullptr;
+  std::string* mechanismText = nullptr;
+  float* simValue = nullptr;      // of the live parameter record
+  float* qcmReference = nullptr;  // of the live parameter record
+};
 
-// Run status and run options.
-extern std::int32_t g_calibBeforeRun, g_checkConnBeforeRun, g_extTriggerRun, g_triggerAfterQuiet,
-    g_quietCurrentDisplay, g_scalesDuringRun, g_secmReturnToOrigin, g_paramOptionAfterOrigin;
+enum class CfgReadResult {
+  Ok,
+  Missing,       // no file, or it cannot be opened
+  OtherVersion,  // a settings file of another version: nothing changed
+  Damaged,       // short or inconsistent: every value back at its default
+};
 
-// Cell, rotating disk and other controls.
-extern std::int32_t g_purgeBetweenRuns, g_stirBetweenRuns, g_stirPurgeTogether, g_stirLineActiveHigh,
-    g_cellOnBetweenRuns, g_returnToInitE, g_fourElectrode;
-extern std::int32_t g_rdeRotateDeposition, g_rdeRotateQuiet, g_rdeRotateRun, g_rdeRotateBetween;
-extern std::int32_t g_fanDuringRun, g_fanBetweenRuns, g_weProtectAlways;
-extern std::int32_t g_multiplexSettings[64];
+// Layout: header words, a fixed part of 1,204 bytes, then the graph font records, the two
+// mechanism tables and five texts. Version 39 stored only the first bytes of the face names and
+// of the mechanism tables; version 40 stores them whole. Both are read; 40 is written.
+// Reads the file into TheSettings() and doc. A damaged file leaves the defaults in place
+// (ResetAllSettings and a fresh doc part), never a partial read.
+CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc);
+// Serialises the settings and doc in the layout of version (39 or 40).
+std::string SettingsFileBytes(const CfgDocPart& doc, std::int32_t version = 40);
+// Writes the file in the current layout (through a temporary file and a rename); false on failure.
+bool WriteSettingsFile(const std::string& path, const CfgDocPart& doc);
+// Puts the doc part back at its defaults.
+void ResetCfgDocPart(CfgDocPart doc);
 
-// Remembered texts.
-extern std::string g_lastDataDir, g_macroText, g_lastFirmwareFile;
+// The positioner's settings file (TheSecmSettings()). A file that is short or of another version
+// changes nothing; false when it could not be read or written whole.
+bool ReadSecmSettingsFile(const std::string& path);
+bool WriteSecmSettingsFile(const std::string& path);
 
-// SECM positioner settings (secm.cfg).
-constexpr std::int32_t g_secmCfgVersion = 5;
-extern float g_inchwormDistX, g_inchwormDistY, g_inchwormDistZ;
-extern float g_piezoRangeX, g_piezoRangeY, g_piezoRangeZ;
-extern std::int32_t g_inchwormCalStateX, g_inchwormCalStateY, g_inchwormCalStateZ;
-extern std::int32_t g_inchwormCountX, g_inchwormCountY, g_inchwormCountZ;
-extern std::int32_t g_inchwormClicksX, g_inchwormClicksY, g_inchwormClicksZ;
-extern double g_secmZeroX, g_secmZeroY, g_secmZeroZ, g_secmX, g_secmY, g_secmZ;
-extern std::int32_t g_probeStatusOption;
-
+// Process state that no settings file stores.
 // Instrument model (profile Instrument/Model and Ext, and every data file).
 extern std::int32_t g_model, g_modelExt;
 constexpr std::int32_t g_programVersion = 1405;
@@ -117,9 +227,3 @@ extern double g_stageNmPerPeriod;
 // The last instrument model caption, and the automatic run mode's pass counter.
 extern std::string g_modelListText;
 extern std::int32_t g_autoRunCount;
-
-// Colour and font defaults (ResetGraphColors / ResetGraphFonts work on these).
-void ResetGraphColorDefaults();
-void ResetGraphFontDefaults();
-// Every setting back to its default (tests, and a damaged settings file).
-void ResetAllSettings();

@@ -101,6 +101,8 @@ class CImpSimEngine {
   static double CircleRadius(double x1, double y1, double x2, double y2, double x3, double y3);
   void FindParallelPair(int& resistor, int& partner, const bool* used) const;
   float FitError();
+  // ComputeSpectrum, then FitError, in one pass where the network allows (every fit trial).
+  float SpectrumAndError();
   void RunFit(DC* dc);
 
   // ---- circuit files ----
@@ -216,14 +218,18 @@ class CImpSimEngine {
   std::int32_t m_key = 0;
   std::int32_t m_drawDepth = 0;
 
-  // Frequency points in work and the fit arrays.
+  // Frequency points in work and the fit arrays. The fit evaluates kChunk frequencies at a time;
+  // the arrays it reads and writes hold kPadded points.
+  static constexpr int kChunk = 32;
+  static constexpr int kPadded = (circuit::kCurveHalf + kChunk - 1) / kChunk * kChunk;
   std::int32_t m_n = 0;
   // Angular frequencies in work (rad/s) and their square roots.
   const float* W() const { return m_w; }
   const float* SqrtW() const { return m_sqrtW; }
   void SetWorkFrequencies(const float* w, int n);
-  float m_measRe[circuit::kCurveHalf] = {}, m_measIm[circuit::kCurveHalf] = {}, m_measMod2[circuit::kCurveHalf] = {};
-  float m_simRe[circuit::kCurveHalf] = {}, m_simIm[circuit::kCurveHalf] = {};
+  // The spectrum arrays have room for the fused evaluation's last chunk (kPadded).
+  float m_measRe[kPadded] = {}, m_measIm[kPadded] = {}, m_measMod2[kPadded] = {};
+  float m_simRe[kPadded] = {}, m_simIm[kPadded] = {};
   float m_savedValue[circuit::kElementSlots][5] = {};
 
   // Called at every trial of a fit so that the window stays alive and Stop arrives.
@@ -253,8 +259,6 @@ class CImpSimEngine {
   int UpdateElementArrays();
   NetInputs ElementInputs(int offset) const;
   void KeepLastElementImpedances(int n);
-  // ComputeSpectrum, then FitError, in one pass where the network allows.
-  float SpectrumAndError();
   // Fit pieces.
   float Evaluate();  // spectrum and error of the present values
   void TakeOutElement(int k);
@@ -281,12 +285,14 @@ class CImpSimEngine {
   std::unique_ptr<Snapshot[]> m_snap;
   std::int32_t m_undoPos = 0, m_newestHoldsElement = 0, m_snapshotLinkCount = 0;
 
-  float m_w[circuit::kCurveHalf] = {}, m_sqrtW[circuit::kCurveHalf] = {};
+  float m_w[kPadded] = {}, m_sqrtW[kPadded] = {};
   std::uint32_t m_freqGeneration = 1;  // changes whenever the frequencies in work change
   bool m_measuredUsable = false;       // every measured point has a modulus above 0
-  double m_invMod2[circuit::kCurveHalf] = {};
+  double m_invMod2[kPadded] = {};
+  double m_measReD[kPadded] = {}, m_measImD[kPadded] = {};  // the measured parts as doubles
   // Each element's impedances at the frequencies in work for its last two value sets: a fit
-  // trial changes one value of one element and often goes back to the value before.
+  // trial changes one value of one element and often goes back to the value before. The arrays
+  // are filled up to the next multiple of kChunk with the last point's values.
   struct ElementMemo {
     std::int32_t type = 0;
     float v[3] = {};
@@ -296,22 +302,41 @@ class CImpSimEngine {
   };
   ElementMemo m_memo[circuit::kElementSlots][2];
   std::int32_t m_memoSlot[circuit::kElementSlots] = {};
-  // w^-n of a constant phase element for its last two exponents.
+  // w^-n of the constant phase elements for the last kPowSlots exponents (the simplex tries a new
+  // exponent at every vertex and comes back to them), with cos and sin of -n pi/2.
+  static constexpr int kPowSlots = 8;
   struct PowMemo {
-    double exponent = 0;
+    double exponent = 0, cosine = 0, sine = 0;
     std::uint32_t generation = 0;
     std::int32_t n = -1;
     std::uint64_t used = 0;
   };
-  PowMemo m_powMemo[circuit::kElementSlots][2];
+  PowMemo m_powMemo[kPowSlots];
   std::uint64_t m_memoClock = 0;
-  // Arrays of element k, memo slot s from (2 k + s) x kCurveHalf.
+  // Arrays of element k, memo slot s from (2 k + s) x kPadded; of exponent slot p from p x kPadded.
   std::unique_ptr<double[]> m_memoRe, m_memoIm, m_memoPow;
+  int PowSlot(double exponent, int n);
   std::unique_ptr<NetworkPlan> m_plan;
   bool m_topologyFrozen = false;  // during a fit the plan is not checked again
-  // Logarithms of the angular frequencies in work (and the frequencies they belong to).
+  // Logarithms of the angular frequencies in work, for the first m_lnWCount of them while the
+  // frequencies are those of generation m_lnWGeneration.
   double m_lnW[circuit::kCurveHalf] = {};
-  float m_lnWOf[circuit::kCurveHalf] = {};
+  std::uint32_t m_lnWGeneration = 0;
+  std::int32_t m_lnWCount = 0;
+
+  // The semicircles the estimates found in the measured spectrum (with the imaginary parts shifted
+  // by a series capacitor shiftC or inductor shiftL): diameter, and the parallel capacitance and
+  // inductance at the first point.
+  struct CircleHit {
+    double d, c, ind;
+  };
+  struct CircleMemo {
+    std::uint32_t generation = 0;
+    std::int32_t n = -1, count = 0;
+    double shiftC = 0, shiftL = 0;
+    CircleHit hit[circuit::kCurveHalf / 3 + 1];
+  };
+  std::unique_ptr<CircleMemo> m_circles;
 
   // Progress drawing of a fit: the values of the last improvement, not yet drawn when
   // m_progressCircuit is set, and when the progress was drawn last.

@@ -70,7 +70,6 @@ void CImpSimEngine::EstimateFromSpectrum() {
   const int n = std::clamp(m_n, 0, static_cast<int>(kCurveHalf));
   if (n < 2) return;
   double zr[kCurveHalf], zi[kCurveHalf];
-  bool pointUsed[kCurveHalf] = {};
   bool used[kElementSlots] = {};
   for (int i = 0; i < n; ++i) zr[i] = m_measRe[i], zi[i] = m_measIm[i];
   const float* w = W();
@@ -90,7 +89,7 @@ void CImpSimEngine::EstimateFromSpectrum() {
   };
 
   // Flat real part at either end: a series capacitor (low end) or inductor (high end).
-  double C = 0, L = 0;
+  double C = 0, L = 0, shiftC = 0, shiftL = 0;
   if (n >= 4) {
     auto flat = [&](int a, int b, int c, int d) {
       return std::fabs(zr[a] - zr[b]) < 1e-6 && std::fabs(zr[b] - zr[c]) < 1e-6 && std::fabs(zr[c] - zr[d]) < 1e-6;
@@ -109,6 +108,7 @@ void CImpSimEngine::EstimateFromSpectrum() {
       if (m_el[k].type != kCapacitor || m_shorted[k] || !aloneAtTerminal(k)) continue;
       setValue(k, C, 0.995 * C, 1.005 * C);
       used[k] = true;
+      shiftC = C;
       for (int i = 0; i < n; ++i) zi[i] += 1.0 / (w[i] * C);
       break;
     }
@@ -118,6 +118,7 @@ void CImpSimEngine::EstimateFromSpectrum() {
       if (m_el[k].type != kInductor || m_shorted[k] || !(ListIs(*this, -k, 1) || ListIs(*this, k, -2))) continue;
       setValue(k, L, 0.995 * L, 1.005 * L);
       used[k] = true;
+      shiftL = L;
       for (int i = 0; i < n; ++i) zi[i] -= w[i] * L;
       break;
     }
@@ -177,34 +178,48 @@ void CImpSimEngine::EstimateFromSpectrum() {
       }
     }
   } else if (!distributed && resistors && !bothCL) {
-    // Semicircles in the complex plane: a resistor with its parallel capacitor or inductor.
-    int hits = 0;
-    double previous = 0;
-    for (int i = 1; i <= n - 4; ++i) {
-      if (pointUsed[i]) continue;
-      const double r = CircleRadius(zr[i], zi[i], zr[i + 1], zi[i + 1], zr[i + 2], zi[i + 2]);
-      if (r > 1e-20 && r < 1e20 && previous > 0 && std::fabs(r - previous) / r < 0.0382) ++hits;
-      else hits = 0;
-      previous = r;
-      if (hits < 3) continue;
-      pointUsed[i] = pointUsed[i + 1] = pointUsed[i + 2] = true;
-      const double D = 2 * r;
-      double c = 1.0, ind = 1.0;
-      if (w[i] > 1e-20) {
-        c = std::sqrt(D / zr[i] - 1) / (w[i] * D);
-        ind = D * std::sqrt(zr[i]) / (w[i] * std::sqrt(D - zr[i]));
+    // Semicircles in the complex plane: a resistor with its parallel capacitor or inductor. Where
+    // they lie depends on the spectrum alone: found once for it (the fit makes estimates at every
+    // simplex vertex).
+    CircleMemo& memo = *m_circles;
+    if (memo.generation != m_freqGeneration || memo.n != n || memo.shiftC != shiftC || memo.shiftL != shiftL) {
+      memo.generation = m_freqGeneration;
+      memo.n = n;
+      memo.shiftC = shiftC;
+      memo.shiftL = shiftL;
+      memo.count = 0;
+      int hits = 0;
+      double previous = 0;
+      for (int i = 1; i <= n - 4; ++i) {
+        const double r = CircleRadius(zr[i], zi[i], zr[i + 1], zi[i + 1], zr[i + 2], zi[i + 2]);
+        if (r > 1e-20 && r < 1e20 && previous > 0 && std::fabs(r - previous) / r < 0.0382) ++hits;
+        else hits = 0;
+        previous = r;
+        if (hits < 3) continue;
+        // The circle's three points are not used again.
+        const double D = 2 * r;
+        double c = 1.0, ind = 1.0;
+        if (w[i] > 1e-20) {
+          c = std::sqrt(D / zr[i] - 1) / (w[i] * D);
+          ind = D * std::sqrt(zr[i]) / (w[i] * std::sqrt(D - zr[i]));
+        }
+        memo.hit[memo.count++] = {D, c, ind};
+        hits = 0;
+        previous = 0;
+        i += 2;
       }
+    }
+    for (int h = 0; h < memo.count; ++h) {
+      const CircleHit& hit = memo.hit[h];
       int res = 0, partner = 0;
       FindParallelPair(res, partner, used);
-      const double pv = partner ? (m_el[partner].type == kCapacitor ? c : ind) : 0;
+      const double pv = partner ? (m_el[partner].type == kCapacitor ? hit.c : hit.ind) : 0;
       // A circle that gives no real value (its points left of the origin) sets nothing.
       if (res && partner && Positive(pv)) {
         used[res] = used[partner] = true;
-        setValue(res, D, 0.8 * D, 1.2 * D);
+        setValue(res, hit.d, 0.8 * hit.d, 1.2 * hit.d);
         setValue(partner, pv, 0.8 * pv, 1.2 * pv);
       }
-      hits = 0;
-      previous = 0;
     }
   }
 

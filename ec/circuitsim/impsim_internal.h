@@ -1,6 +1,7 @@
 // Pieces shared by the engine's source files.
 #pragma once
 #include <complex>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 
@@ -13,6 +14,19 @@
 #else
 #define QEV_VECTOR_CLONES
 #endif
+
+// Four lanes of doubles (one AVX register, two SSE registers) and the matching floats and masks,
+// as the compiler's vector extensions. They cross no function boundary by value (their passing
+// would depend on the processor's features): the helpers take references.
+typedef double V4 __attribute__((vector_size(32)));
+typedef float F4 __attribute__((vector_size(16)));
+typedef std::int64_t M4 __attribute__((vector_size(32)));
+typedef std::int32_t I4 __attribute__((vector_size(16)));
+#define QEV_INLINE inline __attribute__((always_inline))
+QEV_INLINE void Load(V4& v, const double* p) { std::memcpy(&v, p, sizeof v); }
+QEV_INLINE void Load(F4& v, const float* p) { std::memcpy(&v, p, sizeof v); }
+QEV_INLINE void Store(double* p, const V4& v) { std::memcpy(p, &v, sizeof v); }
+QEV_INLINE void Store(float* p, const F4& v) { std::memcpy(p, &v, sizeof v); }
 
 // The reduction of one topology: the steps found once from the connection lists and
 // applied to the element impedances at every frequency.
@@ -32,8 +46,12 @@ struct NetworkPlan {
   std::int32_t key[kKeySize] = {};
   bool valid = false;
 
-  Op ops[160] = {};
+  static constexpr int kMaxOps = 160;
+  Op ops[kMaxOps] = {};
   int opCount = 0;
+  // Per step and operand: read from the work arrays (a branch an earlier step wrote) rather than
+  // the element's impedances; row opCount, operand 0: the result's branch.
+  bool fromWork[kMaxOps + 1][3] = {};
   Result result = kConstant;
   double constant = 0;  // kConstant: 0 (terminals joined) or the open sentinel
   int resultSlot = 0;
@@ -62,13 +80,18 @@ struct NetInputs {
 void EvaluatePlanBlock(const NetworkPlan& plan, int lastElement, const NetInputs& in, NetBlock& work, int m,
                        float* outRe, float* outIm, double* lastRe, double* lastIm);
 
-// The same for all n frequencies of a plan that ends in one branch, and the fit's error measured on
-// the way: the network impedances go to simRe and simIm as floats, parts below 1e-20 in size as
-// 0, and the result is the sum of ((simulated - measured)^2 weighted by invMod2) over the
-// frequencies, added in four running sums by frequency number mod 4 (as the fit's error adds them).
-double EvaluatePlanWithError(const NetworkPlan& plan, int lastElement, const NetInputs& in, int n, const float* measRe,
-                             const float* measIm, const double* invMod2, float* simRe, float* simIm, double* lastRe,
+// All n frequencies of a plan that ends in one branch, fused chunk by chunk, and the fit's error
+// measured on the way: the network impedances go to simRe and simIm as floats, parts below
+// 1e-20 in size as 0, and the result is the sum of ((simulated - measured)^2 weighted by
+// invMod2) over the frequencies, added in four running sums by frequency number mod 4 (as the
+// fit's error adds them). The impedance at the last frequency goes to lastRe, lastIm. Every
+// array is read and written up to n rounded up to CImpSimEngine::kChunk.
+double EvaluatePlanWithError(const NetworkPlan& plan, const NetInputs& in, int n, const double* measRe,
+                             const double* measIm, const double* invMod2, float* simRe, float* simIm, double* lastRe,
                              double* lastIm);
+// The same without the error (the parts kept as they are).
+void EvaluatePlanSpectrum(const NetworkPlan& plan, const NetInputs& in, int n, float* simRe, float* simIm,
+                          double* lastRe, double* lastIm);
 
 // Solves the nodal equations of a network; the impedance seen between source and ground,
 // or false when the system is singular.

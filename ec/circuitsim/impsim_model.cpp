@@ -19,12 +19,13 @@ struct CImpSimEngine::Snapshot {
 
 CImpSimEngine::CImpSimEngine()
     : m_snap(new Snapshot[kUndoSlots]),
-      m_memoRe(new double[2 * kElementSlots * kCurveHalf]()),
-      m_memoIm(new double[2 * kElementSlots * kCurveHalf]()),
-      m_memoPow(new double[2 * kElementSlots * kCurveHalf]),
-      m_plan(NewPlan()) {
+      m_memoRe(new double[2 * kElementSlots * kPadded]()),
+      m_memoIm(new double[2 * kElementSlots * kPadded]()),
+      m_memoPow(new double[kPowSlots * kPadded]()),
+      m_plan(NewPlan()),
+      m_circles(std::make_unique<CircleMemo>()) {
   for (int i = 0; i < 1200; ++i) m_curveF[i] = 1.0f;
-  for (int i = 0; i < kCurveHalf; ++i) m_w[i] = m_sqrtW[i] = m_measMod2[i] = 1.0f;
+  for (int i = 0; i < kPadded; ++i) m_w[i] = m_sqrtW[i] = m_measMod2[i] = 1.0f;
   ResetCircuit();
   ClearUndoHistory();
   g_impFitMode = 0;

@@ -78,6 +78,21 @@ void CImpSimEngine::CombineParallel(Complex& zi, Complex& zm) {
   zm = {b.re, b.im};
 }
 
+namespace {
+// Where each step reads its branches: an element's impedances, or the work arrays once a step has
+// written that branch (the row after the last step: the result's branch).
+void NoteStepSources(NetworkPlan& P) {
+  bool written[kElementSlots] = {};
+  for (int o = 0; o < P.opCount; ++o) {
+    const NetworkPlan::Op& op = P.ops[o];
+    P.fromWork[o][0] = written[op.a], P.fromWork[o][1] = written[op.b], P.fromWork[o][2] = written[op.c];
+    written[op.a] = true;
+    if (op.kind == NetworkPlan::kDeltaStar) written[op.b] = written[op.c] = true;
+  }
+  P.fromWork[P.opCount][0] = P.result == NetworkPlan::kBranch && written[P.resultSlot];
+}
+}  // namespace
+
 void CImpSimEngine::EnsurePlan() {
   NetworkPlan& P = *m_plan;
   std::int32_t key[NetworkPlan::kKeySize] = {};
@@ -91,6 +106,10 @@ void CImpSimEngine::EnsurePlan() {
       std::copy(List(ref) + 1, List(ref) + 1 + n, at + 1);
     }
   if (P.valid && std::memcmp(key, P.key, sizeof key) == 0) return;
+  struct NoteSources {
+    NetworkPlan& P;
+    ~NoteSources() { NoteStepSources(P); }
+  } note{P};
   std::memcpy(P.key, key, sizeof key);
   P.valid = true;
   P.opCount = 0;
@@ -396,44 +415,156 @@ void EvaluatePlanBlock(const NetworkPlan& P, int lastElement, const NetInputs& i
   }
 }
 
-// The fit's error over a block of simulated points (already set to 0 below 1e-20 in size):
-// each point's weighted squared difference, added to the running sum of its number mod 4.
-QEV_VECTOR_CLONES static void AddErrors(const float* simRe, const float* simIm, const float* measRe, const float* measIm,
-                                        const double* invMod2, int m, double part[4]) {
-  double e[NetBlock::kSize + 3];
-  for (int i = 0; i < m; ++i) {
-    const double dr = static_cast<double>(simRe[i]) - measRe[i], di = static_cast<double>(simIm[i]) - measIm[i];
-    const double v = (dr * dr + di * di) * invMod2[i];
-    e[i] = v > 0 ? v : 0.0;
+namespace {
+// The fused evaluation of a plan that ends in one branch: a chunk of frequencies at a time, every
+// step of the plan, the network impedances as floats and the fit's error, the chunk's values
+// staying in the first-level cache; four frequencies per vector operation. Every operation is
+// the one of the step-by-step path, in the same order, so the results are the same to the bit.
+constexpr int kChunk = CImpSimEngine::kChunk;
+constexpr int kVec = kChunk / 4;
+
+struct ChunkWork {
+  alignas(32) double re[kElementSlots][kChunk];
+  alignas(32) double im[kElementSlots][kChunk];
+};
+
+// Elementwise, so the output may be one of the inputs.
+QEV_INLINE void SeriesChunk(const double* ar, const double* ai, const double* br, const double* bi, double* wr,
+                            double* wi) {
+  for (int v = 0; v < kChunk; v += 4) {
+    V4 a, b, c, d;
+    Load(a, ar + v), Load(b, ai + v), Load(c, br + v), Load(d, bi + v);
+    const V4 re = a + c, im = b + d;
+    Store(wr + v, re), Store(wi + v, im);
   }
-  // Blocks hold a multiple of 4 points but the last: its missing points add 0.
-  for (int i = m; i < ((m + 3) & ~3); ++i) e[i] = 0.0;
-  double p0 = part[0], p1 = part[1], p2 = part[2], p3 = part[3];
-  for (int i = 0; i < m; i += 4) p0 += e[i], p1 += e[i + 1], p2 += e[i + 2], p3 += e[i + 3];
-  part[0] = p0, part[1] = p1, part[2] = p2, part[3] = p3;
 }
 
-QEV_VECTOR_CLONES static void ClampSmallParts(float* re, float* im, int m) {
-  for (int i = 0; i < m; ++i) {
-    re[i] = std::fabs(re[i]) < 1e-20f ? 0.0f : re[i];
-    im[i] = std::fabs(im[i]) < 1e-20f ? 0.0f : im[i];
+// The parallel formula; a point where it gives no finite result (branches that cancel) is done
+// again by the rules. Each vector's inputs are read before its results are written, so the output
+// may be one of the inputs.
+QEV_INLINE void ParallelChunk(const double* ar, const double* ai, const double* br, const double* bi, double* wr,
+                              double* wi) {
+  for (int v = 0; v < kChunk; v += 4) {
+    V4 a, bb, c, d;
+    Load(a, ar + v), Load(bb, ai + v), Load(c, br + v), Load(d, bi + v);
+    const V4 sr = a + c, si = bb + d;
+    const V4 sum = sr * sr + si * si;
+    const V4 pr = a * c - bb * d, pi = a * d + bb * c;
+    const V4 inv = 1.0 / sum;
+    V4 tr = (pr * sr + pi * si) * inv;
+    V4 ti = (pi * sr - pr * si) * inv;
+    // x - x is 0 for a finite x, NaN for an infinite or NaN one.
+    const M4 bad = ((tr - tr) != 0) | ((ti - ti) != 0);
+    if (__builtin_expect(bad[0] | bad[1] | bad[2] | bad[3], 0))
+      for (int j = 0; j < 4; ++j)
+        if (bad[j]) {
+          Z x{a[j], bb[j]}, y{c[j], d[j]};
+          Parallel(x, y);
+          tr[j] = x.re, ti[j] = x.im;
+        }
+    Store(wr + v, tr), Store(wi + v, ti);
   }
 }
 
-double EvaluatePlanWithError(const NetworkPlan& P, int lastElement, const NetInputs& in, int n, const float* measRe,
-                             const float* measIm, const double* invMod2, float* simRe, float* simIm, double* lastRe,
-                             double* lastIm) {
-  NetBlock work;
-  double part[4] = {};
-  for (int i0 = 0; i0 < n; i0 += NetBlock::kSize) {
-    const int m = std::min(NetBlock::kSize, n - i0);
-    NetInputs at = in;
-    for (int k = 0; k < kElementSlots; ++k) at.re[k] += i0, at.im[k] += i0;
-    EvaluatePlanBlock(P, lastElement, at, work, m, simRe + i0, simIm + i0, lastRe, lastIm);
-    ClampSmallParts(simRe + i0, simIm + i0, m);
-    AddErrors(simRe + i0, simIm + i0, measRe + i0, measIm + i0, invMod2 + i0, m, part);
+void DeltaStarChunk(const double* ar, const double* ai, const double* br, const double* bi, const double* cr,
+                    const double* ci, ChunkWork& w, int a, int b, int c) {
+  double t[6][kChunk];
+  for (int i = 0; i < kChunk; ++i) {
+    const Z zi{ar[i], ai[i]}, zk{br[i], bi[i]}, zm{cr[i], ci[i]};
+    const Z s{zi.re + zk.re + zm.re, zi.im + zk.im + zm.im};
+    Z ni, nk, nm;
+    if (s.re == 0 && s.im == 0) {
+      ni = nk = nm = Z{kOpen, kOpen};  // a triangle whose impedances cancel: its star is left open
+    } else {
+      ni = Div(Mul(zi, zm), s);
+      nk = Div(Mul(zk, zi), s);
+      nm = Div(Mul(zm, zk), s);
+    }
+    t[0][i] = ni.re, t[1][i] = ni.im, t[2][i] = nk.re, t[3][i] = nk.im, t[4][i] = nm.re, t[5][i] = nm.im;
   }
-  return (part[0] + part[1]) + (part[2] + part[3]);
+  for (int i = 0; i < kChunk; ++i) {
+    w.re[a][i] = t[0][i], w.im[a][i] = t[1][i];
+    w.re[b][i] = t[2][i], w.im[b][i] = t[3][i];
+    w.re[c][i] = t[4][i], w.im[c][i] = t[5][i];
+  }
+}
+
+// One chunk: the plan's steps on the element impedances at offset i0 of in, the result as floats
+// into simRe/simIm (parts below 1e-20 in size as 0 when the error is wanted) and, when wanted,
+// each point's weighted squared difference added to the running sum of its number mod 4 (the
+// lanes of acc).
+template <bool kError>
+QEV_INLINE void PlanChunk(const NetworkPlan& P, const NetInputs& in, int i0, int n,
+                          ChunkWork& w, const double* measRe, const double* measIm, const double* invMod2, float* simRe,
+                          float* simIm, V4& acc, double* lastRe, double* lastIm) {
+  auto re = [&](int o, int j, int k) -> const double* { return P.fromWork[o][j] ? w.re[k] : in.re[k] + i0; };
+  auto im = [&](int o, int j, int k) -> const double* { return P.fromWork[o][j] ? w.im[k] : in.im[k] + i0; };
+  for (int o = 0; o < P.opCount; ++o) {
+    const NetworkPlan::Op& op = P.ops[o];
+    const double *ar = re(o, 0, op.a), *ai = im(o, 0, op.a), *br = re(o, 1, op.b), *bi = im(o, 1, op.b);
+    switch (op.kind) {
+      case NetworkPlan::kSeries:
+        SeriesChunk(ar, ai, br, bi, w.re[op.a], w.im[op.a]);
+        break;
+      case NetworkPlan::kParallel:
+        ParallelChunk(ar, ai, br, bi, w.re[op.a], w.im[op.a]);
+        break;
+      case NetworkPlan::kDeltaStar:
+        DeltaStarChunk(ar, ai, br, bi, re(o, 2, op.c), im(o, 2, op.c), w, op.a, op.b, op.c);
+        break;
+    }
+  }
+  const double* rr = re(P.opCount, 0, P.resultSlot);
+  const double* ri = im(P.opCount, 0, P.resultSlot);
+  if (i0 + kChunk >= n) *lastRe = rr[n - 1 - i0], *lastIm = ri[n - 1 - i0];
+  const I4 magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+  for (int v = 0; v < kChunk; v += 4) {
+    V4 zr, zi;
+    Load(zr, rr + v), Load(zi, ri + v);
+    F4 fr = __builtin_convertvector(zr, F4), fi = __builtin_convertvector(zi, F4);
+    if (kError) {
+      const F4 zero = {};
+      fr = reinterpret_cast<F4>(reinterpret_cast<I4>(fr) & magnitude) < 1e-20f ? zero : fr;
+      fi = reinterpret_cast<F4>(reinterpret_cast<I4>(fi) & magnitude) < 1e-20f ? zero : fi;
+    }
+    Store(simRe + i0 + v, fr), Store(simIm + i0 + v, fi);
+    if (!kError) continue;
+    V4 mr, mi, inv;
+    Load(mr, measRe + i0 + v), Load(mi, measIm + i0 + v), Load(inv, invMod2 + i0 + v);
+    const V4 dr = __builtin_convertvector(fr, V4) - mr, di = __builtin_convertvector(fi, V4) - mi;
+    const V4 e = (dr * dr + di * di) * inv;
+    const V4 zero = {};
+    M4 keep = e > 0;
+    if (i0 + v + 4 > n) {
+      // The padding after the last point adds nothing.
+      const M4 lane = {0, 1, 2, 3};
+      keep &= lane < static_cast<std::int64_t>(n - i0 - v);
+    }
+    acc += keep ? e : zero;
+  }
+}
+
+template <bool kError>
+QEV_INLINE double EvaluateFused(const NetworkPlan& P, const NetInputs& in, int n, const double* measRe,
+                                const double* measIm, const double* invMod2, float* simRe, float* simIm, double* lastRe,
+                                double* lastIm) {
+  ChunkWork w;
+  V4 acc = {};
+  for (int i0 = 0; i0 < n; i0 += kChunk)
+    PlanChunk<kError>(P, in, i0, n, w, measRe, measIm, invMod2, simRe, simIm, acc, lastRe, lastIm);
+  return (acc[0] + acc[1]) + (acc[2] + acc[3]);
+}
+}  // namespace
+
+QEV_VECTOR_CLONES double EvaluatePlanWithError(const NetworkPlan& P, const NetInputs& in, int n, const double* measRe,
+                                               const double* measIm, const double* invMod2, float* simRe, float* simIm,
+                                               double* lastRe, double* lastIm) {
+  return EvaluateFused<true>(P, in, n, measRe, measIm, invMod2, simRe, simIm, lastRe, lastIm);
+}
+
+QEV_VECTOR_CLONES void EvaluatePlanSpectrum(const NetworkPlan& P, const NetInputs& in, int n, float* simRe,
+                                            float* simIm, double* lastRe, double* lastIm) {
+  EvaluateFused<false>(P, in, n, nullptr, nullptr, nullptr, simRe, simIm, lastRe, lastIm);
 }
 
 void CImpSimEngine::EvaluatePlan() {

@@ -215,49 +215,61 @@ void CImpSimEngine::BuildFrequencyGrid(float r) {
   }
 }
 
-// Impedances of one element at a block of frequencies.
-QEV_VECTOR_CLONES static void ElementBlock(const Coef& k, const float* w, const float* s, const double* lnw, const double* pw, int m,
-                         double* re, double* im) {
+// Impedances of one element at a block of frequencies (pw: w^-n of a constant phase element).
+// The common types go four frequencies at a time, up to m rounded up to a multiple of 4 (the
+// arrays have room for it).
+QEV_VECTOR_CLONES static void ElementBlock(const Coef& k, const float* w, const float* s, const double* pw, int m,
+                                           double* re, double* im) {
+  const V4 zero = {}, one = zero + 1.0, open = zero + kOpenD;
+  auto wide = [](const float* p, V4& v) {
+    F4 f;
+    Load(f, p);
+    v = __builtin_convertvector(f, V4);
+  };
   switch (k.type) {
     case kResistor:
-      for (int i = 0; i < m; ++i) re[i] = k.a, im[i] = 0;
+      for (int i = 0; i < m; i += 4) Store(re + i, zero + k.a), Store(im + i, zero);
       return;
     case kInductor:
-      for (int i = 0; i < m; ++i) re[i] = 0, im[i] = w[i] * k.a;
+      for (int i = 0; i < m; i += 4) {
+        V4 wv;
+        wide(w + i, wv);
+        Store(re + i, zero), Store(im + i, wv * k.a);
+      }
+      return;
+    case kCapacitor:
+      if (k.open) break;
+      for (int i = 0; i < m; i += 4) {
+        V4 wv;
+        wide(w + i, wv);
+        const M4 ok = wv > 1e-20;
+        Store(re + i, zero), Store(im + i, ok ? -k.a / (ok ? wv : one) : -open);
+      }
       return;
     case kWarburg:
       if (k.open) break;
-      for (int i = 0; i < m; ++i) {
-        const double sr = s[i];
-        const double v = k.a / (sr == 0 ? 1.0 : sr);
-        re[i] = sr == 0 ? kOpenD : v;
-        im[i] = sr == 0 ? -kOpenD : -v;
+      for (int i = 0; i < m; i += 4) {
+        V4 sr;
+        wide(s + i, sr);
+        const M4 none = sr == 0;
+        const V4 v = k.a / (none ? one : sr);
+        Store(re + i, none ? open : v), Store(im + i, none ? -open : -v);
       }
       return;
     case kConstantPhase:
       if (k.open) break;
-      if (!pw) {
-        for (int i = 0; i < m; ++i) {
-          const double q = 1.0 / (w[i] > 0 ? std::exp(k.c * lnw[i]) : std::pow(static_cast<double>(w[i]), k.c));
-          const bool open = q == 0 || !std::isfinite(q);
-          re[i] = open ? kOpenD : k.a * q;
-          im[i] = open ? -kOpenD : k.b * q;
-        }
-        return;
-      }
-      // w^-n kept by the caller for this exponent.
-      for (int i = 0; i < m; ++i) {
-        const double q = pw[i];
-        const bool open = q == 0 || !(q - q == 0);
-        re[i] = open ? kOpenD : k.a * q;
-        im[i] = open ? -kOpenD : k.b * q;
+      for (int i = 0; i < m; i += 4) {
+        V4 q;
+        Load(q, pw + i);
+        const M4 none = (q == 0) | ((q - q) != 0);
+        Store(re + i, none ? open : k.a * q), Store(im + i, none ? -open : k.b * q);
       }
       return;
     default:
       break;
   }
   for (int i = 0; i < m; ++i) {
-    const Complex z = ElementZ(k, w[i], s[i], lnw ? lnw[i] : LogW(w[i]));
+    const Complex z = ElementZ(k, w[i], s[i], LogW(w[i]));
     re[i] = z.real(), im[i] = z.imag();
   }
 }
@@ -271,9 +283,33 @@ void CImpSimEngine::SetWorkFrequencies(const float* w, int n) {
   ++m_freqGeneration;
 }
 
+int CImpSimEngine::PowSlot(double exponent, int n) {
+  int p = -1;
+  for (int s = 0; s < kPowSlots && p < 0; ++s) {
+    const PowMemo& pm = m_powMemo[s];
+    if (pm.exponent == exponent && pm.generation == m_freqGeneration && pm.n == n) p = s;
+  }
+  if (p < 0) {
+    p = 0;
+    for (int s = 1; s < kPowSlots; ++s)
+      if (m_powMemo[s].used < m_powMemo[p].used) p = s;
+    if (m_lnWGeneration != m_freqGeneration || m_lnWCount < n) {
+      for (int i = 0; i < n; ++i) m_lnW[i] = LogW(m_w[i]);
+      m_lnWGeneration = m_freqGeneration;
+      m_lnWCount = n;
+    }
+    double* q = &m_memoPow[p * kPadded];
+    for (int i = 0; i < n; ++i)
+      q[i] = 1.0 / (m_w[i] > 0 ? std::exp(exponent * m_lnW[i]) : std::pow(static_cast<double>(m_w[i]), exponent));
+    m_powMemo[p] = {exponent, std::cos(-exponent * kHalfPi), std::sin(-exponent * kHalfPi), m_freqGeneration, n, 0};
+  }
+  m_powMemo[p].used = ++m_memoClock;
+  return p;
+}
+
 int CImpSimEngine::UpdateElementArrays() {
   const int n = std::clamp(m_n, 0, static_cast<int>(kCurveHalf));
-  bool logs = false;
+  const int padded = (n + kChunk - 1) / kChunk * kChunk;
   for (int k = 3; k <= m_N; ++k) {
     const CircuitElement& e = m_el[k];
     // A fit tries a value and often goes back to the one before: the arrays of the last two
@@ -293,49 +329,39 @@ int CImpSimEngine::UpdateElementArrays() {
     slot = m_memo[k][0].used <= m_memo[k][1].used ? 0 : 1;
     m_memoSlot[k] = slot;
     ElementMemo& memo = m_memo[k][slot];
-    const Coef coef = MakeCoef(e);
     memo = {e.type, {e.value[0], e.value[1], e.value[2]}, m_freqGeneration, n, ++m_memoClock};
-    if (coef.type == 0) {
+    if (!TypeInfo(e.type)) {
       memo.type = -1;  // nothing to keep: no element type
       continue;
     }
-    if (coef.type == kConstantPhase && !logs) {
-      // The logarithms of the frequencies in work are kept from evaluation to evaluation.
-      for (int i = 0; i < n; ++i)
-        if (m_lnWOf[i] != m_w[i] || m_lnWOf[i] == 0) {
-          m_lnWOf[i] = m_w[i];
-          m_lnW[i] = LogW(m_w[i]);
-        }
-      logs = true;
-    }
+    Coef coef;
     const double* pw = nullptr;
-    if (coef.type == kConstantPhase && !coef.open) {
-      // w^-n at every frequency for the last two exponents.
-      int p = -1;
-      for (int s = 0; s < 2 && p < 0; ++s) {
-        const PowMemo& pm = m_powMemo[k][s];
-        if (pm.exponent == coef.c && pm.generation == m_freqGeneration && pm.n == n) p = s;
-      }
-      if (p < 0) {
-        p = m_powMemo[k][0].used <= m_powMemo[k][1].used ? 0 : 1;
-        double* q = &m_memoPow[(2 * k + p) * kCurveHalf];
-        for (int i = 0; i < n; ++i)
-          q[i] = 1.0 / (m_w[i] > 0 ? std::exp(coef.c * m_lnW[i]) : std::pow(static_cast<double>(m_w[i]), coef.c));
-        m_powMemo[k][p] = {coef.c, m_freqGeneration, n, 0};
-      }
-      m_powMemo[k][p].used = ++m_memoClock;
-      pw = &m_memoPow[(2 * k + p) * kCurveHalf];
+    if (e.type == kConstantPhase) {
+      // w^-n at every frequency, and the coefficients, for this exponent.
+      const double y0 = e.value[0];
+      const PowMemo& pm = m_powMemo[PowSlot(e.value[1], n)];
+      coef.type = kConstantPhase;
+      coef.open = y0 == 0;
+      coef.a = pm.cosine / y0;
+      coef.b = pm.sine / y0;
+      coef.c = pm.exponent;
+      pw = &m_memoPow[(&pm - m_powMemo) * kPadded];
+    } else {
+      coef = MakeCoef(e);
     }
-    ElementBlock(coef, m_w, m_sqrtW, coef.type == kConstantPhase ? m_lnW : nullptr, pw, n,
-                 &m_memoRe[(2 * k + slot) * kCurveHalf], &m_memoIm[(2 * k + slot) * kCurveHalf]);
+    double* re = &m_memoRe[(2 * k + slot) * kPadded];
+    double* im = &m_memoIm[(2 * k + slot) * kPadded];
+    ElementBlock(coef, m_w, m_sqrtW, pw, n, re, im);
+    // The fused evaluation reads whole chunks: the last point's values fill the rest.
+    for (int i = n; i < padded; ++i) re[i] = re[n - 1], im[i] = im[n - 1];
   }
   return n;
 }
 
 NetInputs CImpSimEngine::ElementInputs(int offset) const {
   NetInputs in{};
-  for (int k = 0; k < kElementSlots; ++k) {
-    const int at = (2 * k + m_memoSlot[k]) * kCurveHalf + offset;
+  for (int k = 3; k <= m_N; ++k) {
+    const int at = (2 * k + m_memoSlot[k]) * kPadded + offset;
     in.re[k] = &m_memoRe[at];
     in.im[k] = &m_memoIm[at];
   }
@@ -346,7 +372,7 @@ void CImpSimEngine::KeepLastElementImpedances(int n) {
   if (n <= 0) return;
   for (int k = 3; k <= m_N; ++k) {
     if (m_memo[k][m_memoSlot[k]].type <= 0) continue;
-    const int at = (2 * k + m_memoSlot[k]) * kCurveHalf + n - 1;
+    const int at = (2 * k + m_memoSlot[k]) * kPadded + n - 1;
     m_z[k] = {m_memoRe[at], m_memoIm[at]};
     m_el[k].zRe = static_cast<float>(m_z[k].real());
     m_el[k].zIm = static_cast<float>(m_z[k].imag());
@@ -356,10 +382,14 @@ void CImpSimEngine::KeepLastElementImpedances(int n) {
 void CImpSimEngine::ComputeSpectrum() {
   if (!m_topologyFrozen) EnsurePlan();
   const int n = UpdateElementArrays();
-  NetBlock work;
-  for (int i0 = 0; i0 < n; i0 += NetBlock::kSize) {
-    const int m = std::min(NetBlock::kSize, n - i0);
-    EvaluatePlanBlock(*m_plan, m_N, ElementInputs(i0), work, m, m_simRe + i0, m_simIm + i0, &m_netRe, &m_netIm);
+  if (m_plan->result == NetworkPlan::kBranch && n > 0) {
+    EvaluatePlanSpectrum(*m_plan, ElementInputs(0), n, m_simRe, m_simIm, &m_netRe, &m_netIm);
+  } else {
+    NetBlock work;
+    for (int i0 = 0; i0 < n; i0 += NetBlock::kSize) {
+      const int m = std::min(NetBlock::kSize, n - i0);
+      EvaluatePlanBlock(*m_plan, m_N, ElementInputs(i0), work, m, m_simRe + i0, m_simIm + i0, &m_netRe, &m_netIm);
+    }
   }
   KeepLastElementImpedances(n);
 }
@@ -371,8 +401,8 @@ float CImpSimEngine::SpectrumAndError() {
     return FitError();
   }
   const int n = UpdateElementArrays();
-  const double sum = EvaluatePlanWithError(*m_plan, m_N, ElementInputs(0), n, m_measRe, m_measIm, m_invMod2, m_simRe,
-                                           m_simIm, &m_netRe, &m_netIm);
+  const double sum =
+      EvaluatePlanWithError(*m_plan, ElementInputs(0), n, m_measReD, m_measImD, m_invMod2, m_simRe, m_simIm, &m_netRe, &m_netIm);
   KeepLastElementImpedances(n);
   // An open or irreducible network gives an error beyond any fit.
   if (!(sum >= 0) || sum > kImpossibleError) return kImpossibleError;
@@ -405,6 +435,8 @@ bool CImpSimEngine::PrepareFitData() {
   for (int i = 0; i < n; ++i) {
     m_measuredUsable = m_measuredUsable && m_measMod2[i] > 0;
     m_invMod2[i] = m_measMod2[i] > 0 ? 1.0 / m_measMod2[i] : 0.0;
+    m_measReD[i] = m_measRe[i];
+    m_measImD[i] = m_measIm[i];
   }
   m_tolerance = static_cast<float>(n * 1e-12);
   return true;

@@ -4,11 +4,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/techmodes.h"
 #include "base/techname.h"
+#include "base/techtraits.h"
 #include "datafile/datafile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -16,6 +19,15 @@
 namespace {
 
 constexpr std::size_t kMaxLine = 598;  // a line holds 600 characters with its line feed
+constexpr std::int32_t kLinefeedSeparator = 3;  // the separator choices: comma, tab, space, line feed
+
+// The technique families that the listing's special file forms take.
+bool SweepRows(std::int32_t t) { return Traits(t).listingRows == ListingRows::kSweep; }  // DigiSim's form
+bool ImpedanceRows(std::int32_t t) {  // the three-column impedance form
+  const ListingRows r = Traits(t).listingRows;
+  return r == ListingRows::kImpedanceFrequency || r == ListingRows::kImpedance;
+}
+bool ImageRows(std::int32_t t) { return Traits(t).listingRows == ListingRows::kImage; }  // the image forms
 constexpr std::size_t kFlushAt = 1 << 20;
 
 // Drops leading zeros of the exponent of a number text (down to one digit).
@@ -215,12 +227,8 @@ const char* CListData::FormatExponent(float v, int d) {
 }
 
 const char* CListData::SeparatorText(std::int32_t s) {
-  switch (s) {
-    case 1: return "\t";
-    case 2: return " ";
-    case 3: return "\n";
-    default: return ", ";
-  }
+  static const char* const kTexts[] = {", ", "\t", " ", "\n"};
+  return s >= 0 && s < static_cast<std::int32_t>(std::size(kTexts)) ? kTexts[s] : kTexts[0];
 }
 
 // ---------------------------------------------------------------- lines
@@ -251,7 +259,7 @@ void CListData::Flush() {
 void CListData::AppendValueSeparator() {
   if (!FileMode()) {
     m_line += ",   ";
-  } else if (m_separator == 3) {
+  } else if (m_separator == kLinefeedSeparator) {
     EmitLine();
     m_line.clear();
   } else {
@@ -336,9 +344,9 @@ void CListData::WriteSections() {
 void CListData::WriteHeader() {
   const std::int32_t t = m_p.m_technique;
   if (FileMode()) {
-    if ((m_nanoscopeHeader || m_excel3DFormat) && (t == kTechSecm || t == kTechSpc)) return;
-    if (m_digiSimFormat && (t == kTechCv || t == kTechLsv)) return;
-    if (m_threeColumnImpedance && (t == kTechImp || t == kTechImpt || t == kTechImpe)) return;
+    if ((m_nanoscopeHeader || m_excel3DFormat) && ImageRows(t)) return;
+    if (m_digiSimFormat && SweepRows(t)) return;
+    if (m_threeColumnImpedance && ImpedanceRows(t)) return;
   }
   static const char* const kMonths[] = {"Jan. ", "Feb. ", "Mar. ", "Apr. ", "May ",   "June ",
                                         "July ", "Aug. ", "Sept. ", "Oct. ", "Nov. ", "Dec. "};
@@ -409,7 +417,7 @@ void CListData::WriteHeader() {
 
 // ---------------------------------------------------------------- parameters
 
-void CListData::WriteParameterLine(int no, int k) {
+void CListData::WriteParameterLine(ParamLine line, int k) {
   ExperimentParams& p = m_p;
   auto val = [&](const char* label, float v) {
     m_line = label;
@@ -428,94 +436,95 @@ void CListData::WriteParameterLine(int no, int k) {
     EmitLine();
   };
   const int kk = k < 0 ? 0 : (k > 5 ? 5 : k);
-  switch (no) {
-    case 1: val("Init E (V) = ", p.m_initE); break;
-    case 2: val("High E (V) = ", p.m_highE); break;
-    case 3: val("High E Limit (V) = ", p.m_highE); break;
-    case 4: val("Low E (V) = ", p.m_lowE); break;
-    case 5: val("Low E Limit (V) = ", p.m_lowE); break;
-    case 6: if (p.m_finalEEnabled) val("Final E (V) = ", p.m_finalE); break;
-    case 7: val("Final E (V) = ", p.m_finalE); break;
-    case 8: if (p.m_ocpCenter) fixed("Center E (V) = ", p.centerE, 4); break;
-    case 9: if (p.m_ecnMode != 0) fixed("Open Circuit E (V) = ", p.centerE, 4); break;
-    case 10: val("Incr E (V) = ", p.m_incrE); break;
-    case 11: Line(p.m_initPolarity == 0.0f ? "Init P/N = N" : "Init P/N = P"); break;
-    case 12: val("Scan Rate (V/s) = ", p.m_scanRate); break;
-    case 13: val("Scan Rate (A/s) = ", p.m_scanRate); break;
-    case 14: val("Segment = ", p.m_segments); break;
-    case 15: val("Cycle = ", p.m_segments); break;
-    case 16: val("Step = ", p.m_segments); break;
-    case 17: val("Sample Interval (V) = ", p.m_si); break;
-    case 18: val("Sample Interval (s) = ", p.m_si); break;
-    case 19: val("Data Storage Interval (s) = ", p.m_si); break;
-    case 20: val("Hold Time at Ef (sec) = ", p.m_holdTime); break;
-    case 21: val("Quiet Time (sec) = ", p.m_quietTime); break;
-    case 22: val("Sample Width (sec) = ", p.m_sampleWidth); break;
-    case 23: val("Pulse Width (sec) = ", p.m_pulseWidth); break;
-    case 24: val("1st Pulse Width (sec) = ", p.m_pulseWidth); break;
-    case 25: val("2nd Pulse Width (sec) = ", p.m_pulseWidth2); break;
-    case 26: val("Pulse Period (sec) = ", p.m_period); break;
-    case 27: val("Step Period (sec) = ", p.m_period); break;
-    case 28: val("Sample Period (sec) = ", p.m_period); break;
-    case 29: val("Run Time (sec) = ", p.m_runTime); break;
-    case 30: val("Amplitude (V) = ", p.m_amplitude); break;
-    case 31: val("Modul Amplitude (rpm) = ", p.m_amplitude); break;
-    case 32: val("Frequency (Hz) = ", p.m_freq); break;
-    case 33: val("Modul Frequency (Hz) = ", p.m_freq); break;
-    case 34: val("Phase (deg) = ", p.m_phase); break;
-    case 35: val("End Current Ratio (%) = ", p.m_endCurrentRatio); break;
-    case 36:
+  using L = ParamLine;
+  switch (line) {
+    case L::kInitE: val("Init E (V) = ", p.m_initE); break;
+    case L::kHighE: val("High E (V) = ", p.m_highE); break;
+    case L::kHighELimit: val("High E Limit (V) = ", p.m_highE); break;
+    case L::kLowE: val("Low E (V) = ", p.m_lowE); break;
+    case L::kLowELimit: val("Low E Limit (V) = ", p.m_lowE); break;
+    case L::kFinalEIfEnabled: if (p.m_finalEEnabled) val("Final E (V) = ", p.m_finalE); break;
+    case L::kFinalE: val("Final E (V) = ", p.m_finalE); break;
+    case L::kCenterEIfOcp: if (p.m_ocpCenter) fixed("Center E (V) = ", p.centerE, 4); break;
+    case L::kOpenCircuitEIfNoise: if (p.m_ecnMode != 0) fixed("Open Circuit E (V) = ", p.centerE, 4); break;
+    case L::kIncrE: val("Incr E (V) = ", p.m_incrE); break;
+    case L::kInitPolarity: Line(p.m_initPolarity == 0.0f ? "Init P/N = N" : "Init P/N = P"); break;
+    case L::kScanRate: val("Scan Rate (V/s) = ", p.m_scanRate); break;
+    case L::kCurrentScanRate: val("Scan Rate (A/s) = ", p.m_scanRate); break;
+    case L::kSegmentCount: val("Segment = ", p.m_segments); break;
+    case L::kCycleCount: val("Cycle = ", p.m_segments); break;
+    case L::kStepCount: val("Step = ", p.m_segments); break;
+    case L::kSampleIntervalV: val("Sample Interval (V) = ", p.m_si); break;
+    case L::kSampleIntervalS: val("Sample Interval (s) = ", p.m_si); break;
+    case L::kDataStorageInterval: val("Data Storage Interval (s) = ", p.m_si); break;
+    case L::kHoldTimeAtFinalE: val("Hold Time at Ef (sec) = ", p.m_holdTime); break;
+    case L::kQuietTime: val("Quiet Time (sec) = ", p.m_quietTime); break;
+    case L::kSampleWidth: val("Sample Width (sec) = ", p.m_sampleWidth); break;
+    case L::kPulseWidth: val("Pulse Width (sec) = ", p.m_pulseWidth); break;
+    case L::kFirstPulseWidth: val("1st Pulse Width (sec) = ", p.m_pulseWidth); break;
+    case L::kSecondPulseWidth: val("2nd Pulse Width (sec) = ", p.m_pulseWidth2); break;
+    case L::kPulsePeriod: val("Pulse Period (sec) = ", p.m_period); break;
+    case L::kStepPeriod: val("Step Period (sec) = ", p.m_period); break;
+    case L::kSamplePeriod: val("Sample Period (sec) = ", p.m_period); break;
+    case L::kRunTime: val("Run Time (sec) = ", p.m_runTime); break;
+    case L::kAmplitude: val("Amplitude (V) = ", p.m_amplitude); break;
+    case L::kModulationAmplitude: val("Modul Amplitude (rpm) = ", p.m_amplitude); break;
+    case L::kFrequency: val("Frequency (Hz) = ", p.m_freq); break;
+    case L::kModulationFrequency: val("Modul Frequency (Hz) = ", p.m_freq); break;
+    case L::kPhase: val("Phase (deg) = ", p.m_phase); break;
+    case L::kEndCurrentRatio: val("End Current Ratio (%) = ", p.m_endCurrentRatio); break;
+    case L::kEndCurrentByStopMode:
       if (p.m_stopMode == 0) val("End Current Ratio (%) = ", p.m_endCurrentRatio);
       else if (p.m_stopMode == 1) val("End Current Level (A) = ", p.m_iLimitLow);
       break;
-    case 37: if (p.m_holdTime >= 1e-5f) val("Preelectrolysis E (V) = ", p.m_preE); break;
-    case 38: if (p.m_holdTime >= 1e-5f) val("Preelectrolysis Time (s) = ", p.m_holdTime); break;
-    case 39: fixed("Total Data Points = ", p.m_tolerance, 0); break;
-    case 40: fixed("Data Points per Sine = ", p.m_runTime, 0); break;
-    case 41: val("Current (A) = ", p.m_current); break;
-    case 42: val("Cathodic Current (A) = ", p.m_current); break;
-    case 43: val("Anodic Current (A) = ", p.m_current2); break;
-    case 44: val("Initial Current (A) = ", p.m_current); break;
-    case 45: val("Final Current (A) = ", p.m_current2); break;
-    case 46: val("Cathodic Time (s) = ", p.m_stepTime[0]); break;
-    case 47: val("Anodic Time (s) = ", p.m_stepTime[1]); break;
-    case 48: if (p.m_stepTime[2] != 0) val("High E Hold Time (s) = ", p.m_stepTime[2]); break;
-    case 49: if (p.m_stepTime[3] != 0) val("Low E Hold Time (s) = ", p.m_stepTime[3]); break;
-    case 50:
+    case L::kPreelectrolysisE: if (p.m_holdTime >= 1e-5f) val("Preelectrolysis E (V) = ", p.m_preE); break;
+    case L::kPreelectrolysisTime: if (p.m_holdTime >= 1e-5f) val("Preelectrolysis Time (s) = ", p.m_holdTime); break;
+    case L::kTotalDataPoints: fixed("Total Data Points = ", p.m_tolerance, 0); break;
+    case L::kDataPointsPerSine: fixed("Data Points per Sine = ", p.m_runTime, 0); break;
+    case L::kCurrent: val("Current (A) = ", p.m_current); break;
+    case L::kCathodicCurrent: val("Cathodic Current (A) = ", p.m_current); break;
+    case L::kAnodicCurrent: val("Anodic Current (A) = ", p.m_current2); break;
+    case L::kInitialCurrent: val("Initial Current (A) = ", p.m_current); break;
+    case L::kFinalCurrent: val("Final Current (A) = ", p.m_current2); break;
+    case L::kCathodicTime: val("Cathodic Time (s) = ", p.m_stepTime[0]); break;
+    case L::kAnodicTime: val("Anodic Time (s) = ", p.m_stepTime[1]); break;
+    case L::kHighEHoldTime: if (p.m_stepTime[2] != 0) val("High E Hold Time (s) = ", p.m_stepTime[2]); break;
+    case L::kLowEHoldTime: if (p.m_stepTime[3] != 0) val("Low E Hold Time (s) = ", p.m_stepTime[3]); break;
+    case L::kSwitchingPolarity:
       Line(p.m_priority == 0 ? "Current Switching Polarity = Potential" : "Current Switching Polarity = Time");
       break;
-    case 51: if (p.m_stepTime[0] >= 0.0099f) val("E1 (V) = ", p.m_stepE[0]); break;
-    case 52: if (p.m_stepTime[0] >= 0.0099f) val("t1 (s) = ", p.m_stepTime[0]); break;
-    case 53: if (p.m_stepTime[1] >= 0.0099f) val("E2 (V) = ", p.m_stepE[1]); break;
-    case 54: if (p.m_stepTime[1] >= 0.0099f) val("t2 (s) = ", p.m_stepTime[1]); break;
-    case 55: val("E3 (V) = ", p.m_stepE[2]); break;
-    case 56: val("t3 (s) = ", p.m_stepTime[2]); break;
-    case 57: val("Te On (s) = ", p.m_stepTime[0]); break;
-    case 58: val("Te Off (s) = ", p.m_stepTime[1]); break;
-    case 59: val("T Sonic (s) = ", p.m_stepTime[2]); break;
-    case 60: val("Clean E (V) = ", p.m_stepE[0]); break;
-    case 61: val("Clean T (sec) = ", p.m_stepTime[0]); break;
-    case 62: val("Clean E1 (V) = ", p.m_stepE[0]); break;
-    case 63: val("Clean T1 (s) = ", p.m_stepTime[0]); break;
-    case 64: val("Clean E2 (V) = ", p.m_stepE[3]); break;
-    case 65: val("Clean T2 (s) = ", p.m_stepTime[3]); break;
-    case 66: val("Pulse E1 (V) = ", p.m_stepE[1]); break;
-    case 67: val("Pulse T1 (s) = ", p.m_stepTime[1]); break;
-    case 68: val("Pulse E2 (V) = ", p.m_stepE[2]); break;
-    case 69: val("Pulse T2 (s) = ", p.m_stepTime[2]); break;
-    case 70: val("Pulse E3 (V) = ", p.m_stepE[4]); break;
-    case 71: val("Pulse T3 (s) = ", p.m_stepTime[4]); break;
-    case 72: val("Pulse E4 (V) = ", p.m_stepE[5]); break;
-    case 73: val("Pulse T4 (s) = ", p.m_stepTime[5]); break;
-    case 74: labelled("E%d (V) = ", kk + 1, p.m_stepE[kk]); break;
-    case 75: labelled("T%d (s) = ", kk + 1, p.m_stepTime[kk]); break;
-    case 76: labelled("i%d (V) = ", kk + 1, p.m_stepE[kk]); break;
-    case 77: labelled("E%d (V) = ", kk + 7, p.m_stepE2[kk]); break;
-    case 78: labelled("T%d (s) = ", kk + 7, p.m_stepTime2[kk]); break;
-    case 79: labelled("Smpl Width %d (s) = ", kk + 1, p.m_stepRate[kk]); break;
-    case 80: if (p.m_rdeOn && p.m_rotationRate >= 10) val("RDE Rate (rpm) = ", p.m_rotationRate); break;
-    case 81: val("RDE Rate (rpm) = ", p.m_rotationRate); break;
-    case 82:
+    case L::kE1: if (p.m_stepTime[0] >= 0.0099f) val("E1 (V) = ", p.m_stepE[0]); break;
+    case L::kT1: if (p.m_stepTime[0] >= 0.0099f) val("t1 (s) = ", p.m_stepTime[0]); break;
+    case L::kE2: if (p.m_stepTime[1] >= 0.0099f) val("E2 (V) = ", p.m_stepE[1]); break;
+    case L::kT2: if (p.m_stepTime[1] >= 0.0099f) val("t2 (s) = ", p.m_stepTime[1]); break;
+    case L::kE3: val("E3 (V) = ", p.m_stepE[2]); break;
+    case L::kT3: val("t3 (s) = ", p.m_stepTime[2]); break;
+    case L::kTeOn: val("Te On (s) = ", p.m_stepTime[0]); break;
+    case L::kTeOff: val("Te Off (s) = ", p.m_stepTime[1]); break;
+    case L::kTSonic: val("T Sonic (s) = ", p.m_stepTime[2]); break;
+    case L::kCleanE: val("Clean E (V) = ", p.m_stepE[0]); break;
+    case L::kCleanT: val("Clean T (sec) = ", p.m_stepTime[0]); break;
+    case L::kCleanE1: val("Clean E1 (V) = ", p.m_stepE[0]); break;
+    case L::kCleanT1: val("Clean T1 (s) = ", p.m_stepTime[0]); break;
+    case L::kCleanE2: val("Clean E2 (V) = ", p.m_stepE[3]); break;
+    case L::kCleanT2: val("Clean T2 (s) = ", p.m_stepTime[3]); break;
+    case L::kPulseE1: val("Pulse E1 (V) = ", p.m_stepE[1]); break;
+    case L::kPulseT1: val("Pulse T1 (s) = ", p.m_stepTime[1]); break;
+    case L::kPulseE2: val("Pulse E2 (V) = ", p.m_stepE[2]); break;
+    case L::kPulseT2: val("Pulse T2 (s) = ", p.m_stepTime[2]); break;
+    case L::kPulseE3: val("Pulse E3 (V) = ", p.m_stepE[4]); break;
+    case L::kPulseT3: val("Pulse T3 (s) = ", p.m_stepTime[4]); break;
+    case L::kPulseE4: val("Pulse E4 (V) = ", p.m_stepE[5]); break;
+    case L::kPulseT4: val("Pulse T4 (s) = ", p.m_stepTime[5]); break;
+    case L::kStepE: labelled("E%d (V) = ", kk + 1, p.m_stepE[kk]); break;
+    case L::kStepTime: labelled("T%d (s) = ", kk + 1, p.m_stepTime[kk]); break;
+    case L::kStepCurrent: labelled("i%d (V) = ", kk + 1, p.m_stepE[kk]); break;
+    case L::kStepE2: labelled("E%d (V) = ", kk + 7, p.m_stepE2[kk]); break;
+    case L::kStepTime2: labelled("T%d (s) = ", kk + 7, p.m_stepTime2[kk]); break;
+    case L::kStepSampleWidth: labelled("Smpl Width %d (s) = ", kk + 1, p.m_stepRate[kk]); break;
+    case L::kRdeRateIfOn: if (p.m_rdeOn && p.m_rotationRate >= 10) val("RDE Rate (rpm) = ", p.m_rotationRate); break;
+    case L::kRdeRate: val("RDE Rate (rpm) = ", p.m_rotationRate); break;
+    case L::kPreconditioning:
       if (p.m_precondOn)
         for (int j = 0; j < 3; ++j)
           if (p.precondT[j] > 0) {
@@ -523,20 +532,20 @@ void CListData::WriteParameterLine(int no, int k) {
             labelled("Precond T%d (sec) = ", j + 1, p.precondT[j]);
           }
       break;
-    case 83:
+    case L::kDepositionE:
       if (p.m_stripping && p.m_depositAtDepositionE && p.m_depTime >= 1e-6f) val("Deposition E (V) = ", p.m_depE);
       break;
-    case 84:
+    case L::kDepositionTime:
       if (p.m_stripping && p.m_depTime >= 1e-6f) {
         val("Deposition Time (sec) = ", p.m_depTime);
         if (p.paramValue18 > 0) val("Deposition Charge (C) = ", p.paramValue18);
       }
       break;
-    case 85:
+    case L::kSensitivity:
       if (p.m_autoSens) Line("Auto Sens");
       else val("Sensitivity (A/V) = ", p.m_sensitivity);
       break;
-    case 86: {
+    case L::kSensitivityOrCharge: {
       const std::int32_t s = p.m_sensIndex;
       if (s <= 11) {
         val("Sensitivity (A/V) = ", p.m_sensitivity);
@@ -546,225 +555,148 @@ void CListData::WriteParameterLine(int no, int k) {
       }
       break;
     }
-    case 87:
+    case L::kSensitivityByIndex:
       m_line.clear();
       platform::AppendFormat(m_line, "Sensitivity (A/V) = 1e-%d", k + 1);
       EmitLine();
       break;
-    case 88: val("High Frequency (Hz) = ", p.m_highFreq); break;
-    case 89: val("Low Frequency (Hz) = ", p.m_lowFreq); break;
-    case 90: {
+    case L::kHighFrequency: val("High Frequency (Hz) = ", p.m_highFreq); break;
+    case L::kLowFrequency: val("Low Frequency (Hz) = ", p.m_lowFreq); break;
+    case L::kImpedanceMode: {
       const char* t = p.m_impMode == 0 ? "Imp FT" : p.m_impMode == 1 ? "Imp SF" : p.m_impMode == 2 ? "Imp GS"
                       : p.m_impFtMode ? "Imp FT" : "Imp SF";
       Line(t);
       break;
     }
-    case 91: if (p.m_highFreq > 10) val("Meas Time (sec) = ", p.m_measTime); break;
-    case 92: if (p.m_lowFreq < 10 && p.m_highFreq > 1) val("Cycles (1-10Hz) = ", p.m_impCycles[5]); break;
-    case 93: if (p.m_lowFreq < 1 && p.m_highFreq > 0.1f) val("Cycles (.1-1Hz) = ", p.m_impCycles[6]); break;
-    case 94: if (p.m_lowFreq < 0.1f && p.m_highFreq > 0.01f) val("Cycles (.01-.1Hz) = ", p.m_impCycles[7]); break;
-    case 95: if (p.m_lowFreq < 0.01f && p.m_highFreq > 0.001f) val("Cycles (.001-.01Hz) = ", p.m_impCycles[8]); break;
-    case 96: if (p.m_lowFreq < 0.001f) val("Cycles (.0001-.001Hz) = ", p.m_impCycles[9]); break;
-    case 97: if (p.m_lowFreq < 0.0001f) val("Cycles (.00001-.0001Hz) = ", p.m_impCycles[10]); break;
-    case 98: val("Probe E (V) = ", p.m_probeE); break;
-    case 99: val("Probe E On (V) = ", p.m_probeE2); break;
-    case 100: if (p.m_e2On) val("Subt. E (V) = ", p.m_substrateE); break;
-    case 101: if (p.m_e2On) val("Subt. E On (V) = ", p.m_substrateE2); break;
-    case 102: val("X Distance (um) = ", p.m_xDist); break;
-    case 103: val("Y Distance (um) = ", p.m_yDist); break;
-    case 104: val("Incr. Dist. (um) = ", p.m_incrDist); break;
-    case 105: val("Incr. Time (s) = ", p.m_incrTime); break;
-    case 106: val("Max Incr (um) = ", p.m_maxIncr); break;
-    case 107: val("Withdraw Dist (um) = ", p.m_withdrawDist); break;
-    case 108:
+    case L::kMeasureTime: if (p.m_highFreq > 10) val("Meas Time (sec) = ", p.m_measTime); break;
+    case L::kCycles1To10Hz: if (p.m_lowFreq < 10 && p.m_highFreq > 1) val("Cycles (1-10Hz) = ", p.m_impCycles[5]); break;
+    case L::kCycles01To1Hz: if (p.m_lowFreq < 1 && p.m_highFreq > 0.1f) val("Cycles (.1-1Hz) = ", p.m_impCycles[6]); break;
+    case L::kCycles001To01Hz: if (p.m_lowFreq < 0.1f && p.m_highFreq > 0.01f) val("Cycles (.01-.1Hz) = ", p.m_impCycles[7]); break;
+    case L::kCycles0001To001Hz: if (p.m_lowFreq < 0.01f && p.m_highFreq > 0.001f) val("Cycles (.001-.01Hz) = ", p.m_impCycles[8]); break;
+    case L::kCycles00001To0001Hz: if (p.m_lowFreq < 0.001f) val("Cycles (.0001-.001Hz) = ", p.m_impCycles[9]); break;
+    case L::kCycles000001To00001Hz: if (p.m_lowFreq < 0.0001f) val("Cycles (.00001-.0001Hz) = ", p.m_impCycles[10]); break;
+    case L::kProbeE: val("Probe E (V) = ", p.m_probeE); break;
+    case L::kProbeEOn: val("Probe E On (V) = ", p.m_probeE2); break;
+    case L::kSubstrateE: if (p.m_e2On) val("Subt. E (V) = ", p.m_substrateE); break;
+    case L::kSubstrateEOn: if (p.m_e2On) val("Subt. E On (V) = ", p.m_substrateE2); break;
+    case L::kXDistance: val("X Distance (um) = ", p.m_xDist); break;
+    case L::kYDistance: val("Y Distance (um) = ", p.m_yDist); break;
+    case L::kIncrDistance: val("Incr. Dist. (um) = ", p.m_incrDist); break;
+    case L::kIncrTime: val("Incr. Time (s) = ", p.m_incrTime); break;
+    case L::kMaxIncrement: val("Max Incr (um) = ", p.m_maxIncr); break;
+    case L::kWithdrawDistance: val("Withdraw Dist (um) = ", p.m_withdrawDist); break;
+    case L::kScanDirection:
       if (p.m_scanDirection >= 0 && p.m_scanDirection <= 2) {
         static const char* const kDir[] = {"Scan Direction = X", "Scan Direction = Y", "Scan Direction = Z"};
         Line(kDir[p.m_scanDirection]);
       }
       break;
-    case 109: Line(p.m_longAxisY == 0 ? "Long Move = X" : "Long Move = Y"); break;
-    default: break;
+    case L::kLongMove: Line(p.m_longAxisY == 0 ? "Long Move = X" : "Long Move = Y"); break;
+    case L::kSensitivityUnlessSlowAuto:
+      if (p.m_scanRate > 0.0100001f || !p.m_autoSens) WriteParameterLine(L::kSensitivity);
+      break;
+    case L::kSegmentsIfMany: if (p.m_segments > 1.1f) WriteParameterLine(L::kSegmentCount); break;
+    case L::kSampleWidthUnlessModel29:
+      if (!(m_model >= 2900 && m_model <= 2999)) WriteParameterLine(L::kSampleWidth);
+      break;
+    case L::kCurrentOnStrippingModels:
+      if (m_model >= 2300 && m_model <= 2398) WriteParameterLine(L::kCurrent);
+      if (m_model >= 1700 && m_model <= 1798) WriteParameterLine(L::kCurrent);
+      break;
+    case L::kImpedanceModeUnlessModel2000: if (m_model != 2000) WriteParameterLine(L::kImpedanceMode); break;
+    case L::kMeasureTimeOnModel2000: if (m_model == 2000) WriteParameterLine(L::kMeasureTime); break;
+    case L::kCycles1To10HzOnModel2000: if (m_model == 2000) WriteParameterLine(L::kCycles1To10Hz); break;
+    case L::kCycles000001To00001HzUnlessModel2000:
+      if (m_model != 2000) WriteParameterLine(L::kCycles000001To00001Hz);
+      break;
+    case L::kFrequencyOnImpedanceScan:
+      if (p.m_secmMode == kProbeScanImpedance) WriteParameterLine(L::kFrequency);
+      break;
+    case L::kAmplitudeOnImpedanceScan:
+      if (p.m_secmMode == kProbeScanImpedance) WriteParameterLine(L::kAmplitude);
+      break;
+    case L::kSweepStepSegments: WriteSweepStepSegments(); break;
+    case L::kStepList: WriteSteps(L::kStepE, false); break;
+    case L::kStepList2:
+      for (int j = 0; j < 6; ++j)
+        if (p.m_stepTime2[j] > 0) WriteParameterLine(L::kStepE2, j), WriteParameterLine(L::kStepTime2, j);
+      break;
+    case L::kStepListWithSampleWidths: WriteSteps(L::kStepE, true); break;
+    case L::kCurrentStepList: WriteSteps(L::kStepCurrent, false); break;
+    case L::kSensitivityUnlessPotentialNoise:
+      if (p.m_ecnMode != kNoisePotential) WriteParameterLine(L::kSensitivity);
+      break;
+    case L::kInterrogationRuns: WriteInterrogationRuns(); break;
   }
 }
 
-namespace {
-// Parameter lines of each technique (numbers of the line writers; 0 ends a list).
-struct TechLines {
-  int technique;
-  std::vector<int> lines;
-};
-}  // namespace
+void CListData::WriteSteps(ParamLine first, bool withSampleWidths) {
+  for (int k = 0; k < 6; ++k)
+    if (m_p.m_stepTime[k] > 0) {
+      WriteParameterLine(first, k);
+      WriteParameterLine(ParamLine::kStepTime, k);
+      if (withSampleWidths && (k % 2) == 1) WriteParameterLine(ParamLine::kStepSampleWidth, k);
+    }
+}
+
+void CListData::WriteSweepStepSegments() {
+  const ExperimentParams& p = m_p;
+  std::int32_t prev = 0;
+  for (int j = 0; j < 12; ++j) {
+    const std::int32_t rows = p.segmentRows[j] - (j ? prev : 0);
+    prev = p.segmentRows[j];
+    if (rows <= 3) continue;
+    EmptyLine();
+    m_line = "Segment = ";
+    m_line += FormatValue(static_cast<float>(j + 1));
+    EmitLine();
+    if ((j % 2) == 0) {
+      m_line = "Init E (V) = ", m_line += FormatValue(p.m_stepE2[j / 2]), EmitLine();
+      m_line = "Final E (V) = ", m_line += FormatValue(p.m_stepTime2[j / 2]), EmitLine();
+      m_line = "Scan Rate (V/s) = ", m_line += FormatValue(p.m_stepRate[j / 2]), EmitLine();
+    } else {
+      m_line = "Step E (V) = ", m_line += FormatValue(p.m_stepE[(j - 1) / 2]), EmitLine();
+      m_line = "Step Time (s) = ", m_line += FormatValue(p.m_stepTime[(j - 1) / 2]), EmitLine();
+    }
+  }
+  EmptyLine();
+  m_line = "Sweep Smpl Int (V) = ", m_line += FormatValue(p.m_si), EmitLine();
+  m_line = "Step Smpl Int (s) = ", m_line += FormatValue(p.m_runTime), EmitLine();
+}
+
+void CListData::WriteInterrogationRuns() {
+  const ExperimentParams& p = m_p;
+  auto v = [&](const char* label, float x) { m_line = label, m_line += FormatValue(x), EmitLine(); };
+  if (p.m_scanDirection == 0 || p.m_scanDirection == 1) {
+    Line(p.m_scanDirection == 0 ? "Substrate Sweep:" : "Substrate Step:");
+    v("Init E (V) = ", p.m_stepE2[0]);
+    v("Final E (V) = ", p.m_stepTime2[0]);
+    if (p.m_scanDirection == 0) v("Scan Rate (V/s) = ", p.m_stepRate[0]), v("Smpl Interval = ", p.m_dataInterval);
+    else v("Pulse Width (s) = ", p.m_pulseWidth), v("Smpl Interval = ", p.m_stepTime[0]);
+    v("Segment = ", p.m_segments);
+    v("Quiet Time (s) = ", p.m_quietTime);
+    WriteParameterLine(ParamLine::kSensitivityByIndex, p.m_sensIndex);
+  }
+  if (p.m_smplChannel == 0 || p.m_smplChannel == 1) {
+    if (p.m_smplChannel == 0) Line(" "), Line("Probe Sweep:");
+    else Line("Probe Step:");
+    v("Init E (V) = ", p.m_stepE2[1]);
+    v("Final E (V) = ", p.m_stepTime2[1]);
+    if (p.m_smplChannel == 0) v("Scan Rate (V/s) = ", p.m_stepRate[1]), v("Smpl Interval = ", p.m_sampleWidth);
+    else v("Pulse Width (s) = ", p.m_pulseWidth2), v("Smpl Interval = ", p.m_stepTime[1]);
+    v("Segment = ", p.m_impCycles[6]);
+    v("Quiet Time (s) = ", p.m_runTime);
+    WriteParameterLine(ParamLine::kSensitivityByIndex, p.m_sens2Index);
+  }
+}
 
 void CListData::WriteParameters() {
-  ExperimentParams& p = m_p;
+  const ExperimentParams& p = m_p;
   const std::int32_t t = p.m_technique;
-  if (FileMode() && ((m_digiSimFormat && (t == kTechCv || t == kTechLsv)) ||
-                     (m_threeColumnImpedance && (t == kTechImp || t == kTechImpt || t == kTechImpe))))
-    return;
-  const bool imageOnly = FileMode() && (m_nanoscopeHeader || m_excel3DFormat) && (t == kTechSecm || t == kTechSpc);
-  const bool dpvWidth = !(m_model >= 2900 && m_model <= 2999);
-  auto run = [&](std::initializer_list<int> lines) {
-    for (int n : lines) WriteParameterLine(n);
-  };
-  auto sens85 = [&] {
-    if (p.m_scanRate > 0.0100001f || !p.m_autoSens) WriteParameterLine(85);
-  };
-  auto steps = [&](bool withSmplWidth, int eLine) {
-    for (int k = 0; k < 6; ++k)
-      if (p.m_stepTime[k] > 0) {
-        WriteParameterLine(eLine, k);
-        WriteParameterLine(75, k);
-        if (withSmplWidth && (k % 2) == 1) WriteParameterLine(79, k);
-      }
-  };
-  if (!imageOnly) switch (t) {
-      case kTechCv:
-        run({1, 2, 4, 6, 11, 12, 14, 17, 80, 82, 21});
-        sens85();
-        break;
-      case kTechLsv:
-        run({1, 7, 8, 12, 17, 80, 83, 84, 82, 21});
-        sens85();
-        break;
-      case kTechScv:
-        run({1, 7, 10});
-        if (p.m_segments > 1.1f) WriteParameterLine(14);
-        run({22, 27, 80, 83, 84, 82, 21, 85});
-        break;
-      case kTechTafel: run({1, 7, 14, 20, 12, 80, 82, 21}); break;
-      case kTechCa: run({1, 2, 4, 11, 16, 23, 18, 80, 82, 21, 85}); break;
-      case kTechCc: run({1, 7, 16, 23, 18, 80, 82, 21, 86}); break;
-      case kTechDpv:
-        run({1, 7, 10, 30, 23});
-        if (dpvWidth) WriteParameterLine(22);
-        run({26, 80, 83, 84, 82, 21, 85});
-        break;
-      case kTechNpv:
-        run({1, 7, 10, 23});
-        if (dpvWidth) WriteParameterLine(22);
-        run({26, 80, 82, 21, 85});
-        break;
-      case kTechSwv: run({1, 7, 10, 30, 32, 80, 83, 84, 82, 21, 85}); break;
-      case kTechAcv:
-      case kTechShacv: run({1, 7, 10, 30, 32, 28, 80, 83, 84, 82, 21, 85}); break;
-      case kTechIt: run({1, 18, 29, 80, 82, 21, 85}); break;
-      case kTechBe: run({1, 35, 19, 37, 38, 82}); break;
-      case kTechHmv: run({1, 7, 10, 81, 33, 31, 15, 82, 21, 85}); break;
-      case kTechImp:
-        if (m_model == 2000) run({1, 88, 89, 30, 80, 21, 91, 92, 93, 94, 95, 96});
-        else run({1, 88, 89, 90, 30, 80, 21, 93, 94, 95, 96, 97});
-        break;
-      case kTechCp:
-      case kTechIchrg: run({42, 43, 11, 19, 3, 48, 5, 49, 46, 47, 50, 14, 80}); break;
-      case kTechPsa:
-        run({83, 84, 7});
-        if (m_model >= 2300 && m_model <= 2398) WriteParameterLine(41);
-        if (m_model >= 1700 && m_model <= 1798) WriteParameterLine(41);
-        run({80, 82, 21});
-        break;
-      case kTechImpt: run({1, 30, 32, 18, 29, 82, 21}); break;
-      case kTechDpa: run({60, 61, 66, 67, 68, 69, 29, 1, 21, 85}); break;
-      case kTechTpa: run({51, 52, 53, 54, 55, 56, 10, 1, 7, 29, 21, 85}); break;
-      case kTechDdpa: run({62, 63, 66, 67, 68, 69, 64, 65, 70, 71, 72, 73, 29, 1, 21, 85}); break;
-      case kTechCpcr: run({44, 45, 13, 19, 3, 5, 80}); break;
-      case kTechDnpv:
-        run({1, 7, 10, 30, 24, 25});
-        if (dpvWidth) WriteParameterLine(22);
-        run({26, 80, 83, 84, 82, 21, 85});
-        break;
-      case kTechSecm:
-        run({98, 85, 100, 102, 103, 104, 105, 109, 36, 106, 21});
-        if (p.m_secmMode == 3) run({32, 30});
-        break;
-      case kTechPac: run({98, 85, 100, 36, 106, 107, 21}); break;
-      case kTechPsc:
-        run({98, 100, 85, 102, 104, 105, 108, 21});
-        if (p.m_secmMode == 3) run({32, 30});
-        break;
-      case kTechOcpt: run({29}); break;
-      case kTechSsf: {
-        std::int32_t prev = 0;
-        for (int j = 0; j < 12; ++j) {
-          const std::int32_t rows = p.segmentRows[j] - (j ? prev : 0);
-          prev = p.segmentRows[j];
-          if (rows <= 3) continue;
-          EmptyLine();
-          m_line = "Segment = ";
-          m_line += FormatValue(static_cast<float>(j + 1));
-          EmitLine();
-          if ((j % 2) == 0) {
-            m_line = "Init E (V) = ", m_line += FormatValue(p.m_stepE2[j / 2]), EmitLine();
-            m_line = "Final E (V) = ", m_line += FormatValue(p.m_stepTime2[j / 2]), EmitLine();
-            m_line = "Scan Rate (V/s) = ", m_line += FormatValue(p.m_stepRate[j / 2]), EmitLine();
-          } else {
-            m_line = "Step E (V) = ", m_line += FormatValue(p.m_stepE[(j - 1) / 2]), EmitLine();
-            m_line = "Step Time (s) = ", m_line += FormatValue(p.m_stepTime[(j - 1) / 2]), EmitLine();
-          }
-        }
-        EmptyLine();
-        m_line = "Sweep Smpl Int (V) = ", m_line += FormatValue(p.m_si), EmitLine();
-        m_line = "Step Smpl Int (s) = ", m_line += FormatValue(p.m_runTime), EmitLine();
-        run({80, 21, 85});
-        break;
-      }
-      case kTechImpe: run({1, 7, 10, 32, 30, 82, 21}); break;
-      case kTechStep:
-        for (int k = 0; k < 6; ++k)
-          if (p.m_stepTime[k] > 0) WriteParameterLine(74, k), WriteParameterLine(75, k);
-        for (int k = 0; k < 6; ++k)
-          if (p.m_stepTime2[k] > 0) WriteParameterLine(77, k), WriteParameterLine(78, k);
-        run({15, 18, 80, 21, 85});
-        break;
-      case kTechQcm: run({18, 29}); break;
-      case kTechSstep:
-        steps(true, 74);
-        run({15, 80, 21, 85});
-        break;
-      case kTechIstep:
-        steps(false, 76);
-        run({15, 18, 80});
-        break;
-      case kTechIpad:
-        steps(false, 74);
-        run({15, 21, 85});
-        break;
-      case kTechSpc: run({98, 99, 85, 100, 101, 102, 103, 104, 105, 109, 36, 106, 107, 21}); break;
-      case kTechSonic: run({41, 57, 58, 59, 15}); break;
-      case kTechEcn:
-        run({9, 18, 29});
-        if (p.m_ecnMode != 1) WriteParameterLine(85);
-        break;
-      case kTechSmpl: run({17, 32, 34, 85}); break;
-      case kTechSisecm: {
-        auto v = [&](const char* label, float x) { m_line = label, m_line += FormatValue(x), EmitLine(); };
-        if (p.m_scanDirection == 0 || p.m_scanDirection == 1) {
-          Line(p.m_scanDirection == 0 ? "Substrate Sweep:" : "Substrate Step:");
-          v("Init E (V) = ", p.m_stepE2[0]);
-          v("Final E (V) = ", p.m_stepTime2[0]);
-          if (p.m_scanDirection == 0) v("Scan Rate (V/s) = ", p.m_stepRate[0]), v("Smpl Interval = ", p.m_dataInterval);
-          else v("Pulse Width (s) = ", p.m_pulseWidth), v("Smpl Interval = ", p.m_stepTime[0]);
-          v("Segment = ", p.m_segments);
-          v("Quiet Time (s) = ", p.m_quietTime);
-          WriteParameterLine(87, p.m_sensIndex);
-        }
-        if (p.m_smplChannel == 0 || p.m_smplChannel == 1) {
-          if (p.m_smplChannel == 0) Line(" "), Line("Probe Sweep:");
-          else Line("Probe Step:");
-          v("Init E (V) = ", p.m_stepE2[1]);
-          v("Final E (V) = ", p.m_stepTime2[1]);
-          if (p.m_smplChannel == 0) v("Scan Rate (V/s) = ", p.m_stepRate[1]), v("Smpl Interval = ", p.m_sampleWidth);
-          else v("Pulse Width (s) = ", p.m_pulseWidth2), v("Smpl Interval = ", p.m_stepTime[1]);
-          v("Segment = ", p.m_impCycles[6]);
-          v("Quiet Time (s) = ", p.m_runTime);
-          WriteParameterLine(87, p.m_sens2Index);
-        }
-        break;
-      }
-      case kTechLvdt: run({30, 32, 18, 28, 85}); break;
-      case kTechFtacv: run({1, 7, 32, 30, 39, 40, 14, 80, 83, 84, 21, 85}); break;
-      case kTechZccc: run({98, 100, 21, 17, 21, 41, 106, 85}); break;
-      default: break;
-  }
+  if (FileMode() && ((m_digiSimFormat && SweepRows(t)) || (m_threeColumnImpedance && ImpedanceRows(t)))) return;
+  const bool imageOnly = FileMode() && (m_nanoscopeHeader || m_excel3DFormat) && ImageRows(t);
+  if (!imageOnly)
+    for (ParamLine line : Traits(t).parameterLines) WriteParameterLine(line);
   if (p.compensatedR > 1.0f) {
     m_line.clear();
     platform::AppendFormat(m_line, "Comp R (ohm) = %.1f", p.compensatedR);
@@ -782,16 +714,19 @@ void CListData::WriteParameters() {
 
 std::string CListData::BuildColumnCaptions() const {
   const ExperimentParams& p = m_p;
-  const std::string S = m_separator == 3 ? ", " : SeparatorText(m_separator);
+  const std::string S = m_separator == kLinefeedSeparator ? ", " : SeparatorText(m_separator);
   const bool charge = m_listCharge != 0, second = p.m_secondChannel != 0, aux = p.m_auxRecord != 0;
   const bool qcm = p.m_qcmOn && !p.m_thirdArrayStored, qcmR = p.m_qcmOn && p.m_thirdArrayStored;
   std::vector<const char*> c;
   auto set = [&](std::initializer_list<const char*> l) { c.assign(l); };
   const char* const zi = "Z\"/ohm";
   std::string tail;  // appended after the captions (already joined)
-  switch (p.m_technique) {
-    case kTechCv:
-    case kTechLsv:
+  auto impedance = [&](const char* first) {
+    if (m_threeColumnImpedance) set({first, "Z'/ohm", zi});
+    else set({first, "Z'/ohm", zi, "Z/ohm", "Phase/deg"});
+  };
+  switch (Traits(p.m_technique).captions) {
+    case ColumnCaptions::kSweep:
       if (charge) {
         set({"Potential/V", "Current/A", "Charge/C"});
         if (second) set({"Potential/V", "i1/A", "i2/A", "Q1/C"});
@@ -807,12 +742,11 @@ std::string CListData::BuildColumnCaptions() const {
       }
       if (m_listTime) c.push_back("Time/s");
       break;
-    case kTechTafel:
+    case ColumnCaptions::kTafel:
       set({"Potential/V", "Current/A", "log(i/A)"});
       if (m_listTime) c.push_back("Time/s");
       break;
-    case kTechCa:
-    case kTechStep:
+    case ColumnCaptions::kStepCurrent:
       if (charge) {
         set({"Time/sec", "Current/A", "Charge/C"});
         if (second) set({"Time/sec", "i1/A", "i2/A", "Q1/C"});
@@ -827,25 +761,24 @@ std::string CListData::BuildColumnCaptions() const {
         if (qcmR) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz", "Resistance/ohm"});
       }
       break;
-    case kTechCc: set({"Time/sec", "Charge/C"}); break;
-    case kTechSwv:
+    case ColumnCaptions::kCharge: set({"Time/sec", "Charge/C"}); break;
+    case ColumnCaptions::kSquareWave:
       set({"Potential/V", "Diff(i/A)", "For(i/A)", "Rev(i/A)"});
       if (second) set({"Potential/V", "i1/A", "i2/A"});
       break;
-    case kTechAcv:
-    case kTechShacv:
+    case ColumnCaptions::kAcCurrent:
       set({"Potential/V", "Total(i/A)", "In-phase(i/A)", "Out-of-phase(i/A)"});
       if (qcm) c.push_back("QCM/Hz");
       if (qcmR) c.push_back("QCM/Hz"), c.push_back("QCM Res/ohm");
       switch (p.m_segmentDisplay) {
-        case 1: tail = S, platform::AppendFormat(tail, "%.1f_deg(i/A)", p.m_phase); break;
-        case 2: tail = S + "Phase(deg)"; break;
-        case 3: tail = S + "Capacitance(F)"; break;
-        case 4: tail = S + "Resistance(Ohm)"; break;
+        case kAcDisplayPhaseSelective: tail = S, platform::AppendFormat(tail, "%.1f_deg(i/A)", p.m_phase); break;
+        case kAcDisplayPhase: tail = S + "Phase(deg)"; break;
+        case kAcDisplayCapacitance: tail = S + "Capacitance(F)"; break;
+        case kAcDisplayResistance: tail = S + "Resistance(Ohm)"; break;
         default: break;
       }
       break;
-    case kTechIt:
+    case ColumnCaptions::kCurrentTime:
       if (charge) {
         set({"Time/sec", "Current/A", "Charge/C"});
         if (second) set({"Time/sec", "i1/A", "i2/A", "Q1/C"});
@@ -860,17 +793,11 @@ std::string CListData::BuildColumnCaptions() const {
         if (qcmR) set({"Time/sec", "i1/A", "Frequency/Hz", "Resistance/ohm"});
       }
       break;
-    case kTechBe: set({"Time/sec", "Charge/C", "Current/A"}); break;
-    case kTechImp:
-    case kTechImpt:
-    case kTechImpe: {
-      const char* first = p.m_technique == kTechImp ? "Freq/Hz" : p.m_technique == kTechImpt ? "time/s" : "Potential/V";
-      if (m_threeColumnImpedance) set({first, "Z'/ohm", zi});
-      else set({first, "Z'/ohm", zi, "Z/ohm", "Phase/deg"});
-      break;
-    }
-    case kTechCp:
-    case kTechIchrg:
+    case ColumnCaptions::kElectrolysis: set({"Time/sec", "Charge/C", "Current/A"}); break;
+    case ColumnCaptions::kImpedanceFrequency: impedance("Freq/Hz"); break;
+    case ColumnCaptions::kImpedanceTime: impedance("time/s"); break;
+    case ColumnCaptions::kImpedancePotential: impedance("Potential/V"); break;
+    case ColumnCaptions::kChronopotentiometry:
       if (m_batteryTestCp) {
         set({"Time/sec", "Potential/V", "Step", "Cycle", "Current/A", "ChargeCapacity(Ah)", "DischargeCapacity(Ah)",
              "ChargeEnergy(Wh)", "DischargeEnergy(Wh)", "dV/dt(V/s)"});
@@ -882,41 +809,35 @@ std::string CListData::BuildColumnCaptions() const {
       if (qcm) set({"Time/sec", "Potential/V", "Charge/C", "Frequency/Hz"});
       if (qcmR) set({"Time/sec", "Potential/V", "Charge/C", "Frequency/Hz", "Resistance/ohm"});
       break;
-    case kTechPsa:
-    case kTechCpcr:
-    case kTechOcpt:
-    case kTechIstep:
+    case ColumnCaptions::kPotentialTime:
       set({"Time/sec", "Potential/V"});
       if (qcm) set({"Time/sec", "Potential/V", "Frequency/Hz"});
       if (qcmR) set({"Time/sec", "Potential/V", "Frequency/Hz", "Resistance/ohm"});
       break;
-    case kTechDpa:
+    case ColumnCaptions::kDifferentialPulseAmperometry:
       if (p.m_dpaSecondTrace) set({"Time/s", "Diff(i/A)", "For(i/A)", "Rev(i/A)"});
       else set({"Time/sec", "Current/A"});
       if (second) set({"Time/sec", "i1/A", "i2/A"});
       break;
-    case kTechTpa:
+    case ColumnCaptions::kTriplePulse:
       if (p.m_incrE == 0) set({"Time/sec", "Current/A"});
       else set({"Potential/V", "Current/A"});
       break;
-    case kTechDdpa:
+    case ColumnCaptions::kDoubleDifferentialPulse:
       if (p.m_extendedTraces) set({"Time/s", "i1/A", "i2/A", "i3/A", "i4/A"});
       else set({"Time/sec", "i1/A", "i2/A"});
       break;
-    case kTechPac: set({"Distance/um, Current/A"}); break;
-    case kTechPsc:
+    case ColumnCaptions::kProbeApproach: set({"Distance/um, Current/A"}); break;
+    case ColumnCaptions::kProbeScan:
       switch (p.m_secmMode) {
-        case 0: set({"Distance/um", "Current/A"}); break;
-        case 1: set({"Distance/um", "Potential/V"}); break;
-        case 2: set({"Distance/um", "Height/um"}); break;
-        case 3:
-          if (m_threeColumnImpedance) set({"time/s", "Z'/ohm", zi});
-          else set({"time/s", "Z'/ohm", zi, "Z/ohm", "Phase/deg"});
-          break;
+        case kProbeScanCurrent: set({"Distance/um", "Current/A"}); break;
+        case kProbeScanPotential: set({"Distance/um", "Potential/V"}); break;
+        case kProbeScanHeight: set({"Distance/um", "Height/um"}); break;
+        case kProbeScanImpedance: impedance("time/s"); break;
         default: break;
       }
       break;
-    case kTechSsf:
+    case ColumnCaptions::kSweepStep:
       if (charge) {
         set({"Potential/V", "i/A  or  Time/sec", "i/A", "Charge/C"});
         if (aux) set({"Potential/V", "Current/A", "Voltage/V__or__Time/sec", "Current/A", "Voltage/V", "Charge/C"});
@@ -927,38 +848,37 @@ std::string CListData::BuildColumnCaptions() const {
         if (second) set({"Potential/V", "i1/A", "i2/A__or__Time/sec", "i1/A", "i2/A"});
       }
       break;
-    case kTechQcm:
+    case ColumnCaptions::kQcm:
       if (qcm) set({"Time/sec", "dF/Hz"});
       if (qcmR) set({"Time/sec", "dF/Hz", "dR/ohm"});
       break;
-    case kTechSstep:
+    case ColumnCaptions::kSpecialSteps:
       set({"Time/sec"});
       if (p.m_stepRate[1] > 0) c.push_back("i1/A");
       if (p.m_stepRate[3] > 0) c.push_back("i2/A");
       if (p.m_stepRate[5] > 0) c.push_back("i3/A");
       break;
-    case kTechIpad:
-    case kTechSmpl:
+    case ColumnCaptions::kPulsedCurrentTime:
       set({"Time/sec", "Current/A"});
       if (second) set({"Time/sec", "i1/A", "i2/A"});
       if (aux) set({"Time/sec", "i1/A", "Voltage/V"});
       if (qcm) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz"});
       if (qcmR) set({"Time/sec", "i1/A", "Charge/C", "Frequency/Hz", "Resistance/ohm"});
       break;
-    case kTechSpc: set({"X/um", "Y/um", "On/Off"}); break;
-    case kTechSonic: set({"Time/sec", "Potential/V"}); break;
-    case kTechEcn:
-      if (p.m_ecnMode == 0) set({"Time/sec", "Current/A"});
-      if (p.m_ecnMode == 1) set({"Time/sec", "Voltage/V"});
-      if (p.m_ecnMode == 2) set({"Time/sec", "Current/A", "Voltage/V"});
+    case ColumnCaptions::kSurfacePattern: set({"X/um", "Y/um", "On/Off"}); break;
+    case ColumnCaptions::kSonic: set({"Time/sec", "Potential/V"}); break;
+    case ColumnCaptions::kNoise:
+      if (p.m_ecnMode == kNoiseCurrent) set({"Time/sec", "Current/A"});
+      if (p.m_ecnMode == kNoisePotential) set({"Time/sec", "Voltage/V"});
+      if (p.m_ecnMode == kNoiseCurrentPotential) set({"Time/sec", "Current/A", "Voltage/V"});
       break;
-    case kTechSisecm:
+    case ColumnCaptions::kInterrogation:
       if (p.m_scanDirection == 0) set({"Potential/V", "i/A"});
       if (p.m_scanDirection == 1) set({"Time/sec", "i/A"});
       break;
-    case kTechLvdt: set({"Time/s", "Distance/um", "Voltage/V"}); break;
-    case kTechZccc: set({"Time/s", "Distance/um", "Current/V"}); break;
-    default:
+    case ColumnCaptions::kLvdt: set({"Time/s", "Distance/um", "Voltage/V"}); break;
+    case ColumnCaptions::kZProbe: set({"Time/s", "Distance/um", "Current/V"}); break;
+    case ColumnCaptions::kPotentialCurrent:
       set({"Potential/V", "Current/A"});
       if (second) set({"Potential/V", "i1/A", "i2/A"});
       if (aux) set({"Potential/V", "Current/A", "Voltage/V"});
@@ -977,16 +897,15 @@ std::string CListData::BuildColumnCaptions() const {
 
 // ---------------------------------------------------------------- data table
 
-// kind 0: sweep terms, 1: time terms, 2: sweep-step terms.
-void CListData::ChargeTerms(std::int32_t i, float& charge, float& time, int kind, bool advCharge, bool advTime) {
+void CListData::ChargeTerms(std::int32_t i, float& charge, float& time, ChargeKind kind, bool advCharge, bool advTime) {
   const ExperimentParams& p = m_p;
   const std::int32_t from = i < m_pointInterval ? i : i - m_pointInterval + 1;
   for (std::int32_t k = from; k <= i; ++k) {
     const float y = m_y[static_cast<std::size_t>(k)];
-    if (kind == 0) {
+    if (kind == ChargeKind::kSweep) {
       if (advCharge) charge += y * p.m_si / p.m_scanRate;
       if (advTime) time += p.m_si / p.m_scanRate;
-    } else if (kind == 1) {
+    } else if (kind == ChargeKind::kTime) {
       if (advCharge) charge += y * p.m_si;
     } else if (advCharge) {
       if (m_currentSegment % 2 == 1) {
@@ -1010,42 +929,38 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
   auto Z = [&](std::size_t idx) { return idx < capacity_ ? z[idx] : 0.0f; };
   m_line.clear();
   const bool e1 = p.m_e1On != 0;
-  switch (p.m_technique) {
-    case kTechCv:
-    case kTechLsv:
+  const ListingRows rows = Traits(p.m_technique).listingRows;
+  switch (rows) {
+    case ListingRows::kSweep:
       AddValue(FormatFixed(x[u], p.m_si <= 0.000999f ? 4 : 3), true);
       if (e1) AddValue(FormatExponent(y[u], E));
       if (p.m_secondChannel || p.m_auxRecord) AddValue(FormatExponent(Y(N + u), E));
       if (p.m_qcmOn) AddValue(FormatExponent(Y(N + u), E));
       if (p.m_thirdArrayStored) AddValue(FormatFixed(z[u], 1));
       if ((m_listCharge || m_chargeReset) && e1) {
-        ChargeTerms(i, charge, time, 0, true, false);
+        ChargeTerms(i, charge, time, ChargeKind::kSweep, true, false);
         AddValue(FormatExponent(charge, E));
       }
       if (m_listTime) {
-        ChargeTerms(i, charge, time, 0, false, true);
+        ChargeTerms(i, charge, time, ChargeKind::kSweep, false, true);
         AddValue(FormatExponent(time, E));
       }
       break;
-    case kTechScv:
-    case kTechDpv:
-    case kTechNpv:
-    case kTechHmv:
-    case kTechDnpv:
+    case ListingRows::kPulse:
       AddValue(FormatFixed(x[u], 3), true);
       if (e1) AddValue(FormatExponent(y[u], E));
       if (p.m_secondChannel) AddValue(FormatExponent(Y(N + u), E));
       break;
-    case kTechTafel:
+    case ListingRows::kTafel:
       AddValue(FormatFixed(x[u], 3), true);
       AddValue(FormatExponent(y[u], E));
       AddValue(FormatExponent(std::log10(y[u] == 0 ? 1e-20f : std::fabs(y[u])), E));
       if (m_listTime) {
-        ChargeTerms(i, charge, time, 0, false, true);
+        ChargeTerms(i, charge, time, ChargeKind::kSweep, false, true);
         AddValue(FormatExponent(time, E));
       }
       break;
-    case kTechSwv:
+    case ListingRows::kSquareWave:
       AddValue(FormatFixed(x[u], 3), true);
       if (p.m_secondChannel) {
         AddValue(FormatExponent(y[u], E));
@@ -1056,8 +971,7 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
         AddValue(FormatExponent(Y(2 * N + u), E));
       }
       break;
-    case kTechAcv:
-    case kTechShacv: {
+    case ListingRows::kAcCurrent: {
       AddValue(FormatFixed(x[u], 3), true);
       AddValue(FormatExponent(y[u], E));
       AddValue(FormatExponent(Y(N + u), E));
@@ -1069,10 +983,10 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
       float d = 0;
       bool have = true;
       switch (p.m_segmentDisplay) {
-        case 1: d = std::cos(th - p.m_phase / 180 * pi) * std::sqrt(m); break;
-        case 2: d = -th * 180 / pi; break;
-        case 3: d = (m / (q == 0 ? 1e-20f : q)) / (2 * A * 0.63662f * pi * f); break;
-        case 4: d = (A * 0.63662f) / (m / pp); break;
+        case kAcDisplayPhaseSelective: d = std::cos(th - p.m_phase / 180 * pi) * std::sqrt(m); break;
+        case kAcDisplayPhase: d = -th * 180 / pi; break;
+        case kAcDisplayCapacitance: d = (m / (q == 0 ? 1e-20f : q)) / (2 * A * 0.63662f * pi * f); break;
+        case kAcDisplayResistance: d = (A * 0.63662f) / (m / pp); break;
         default: have = false; break;
       }
       if (have) {
@@ -1081,27 +995,26 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
       }
       break;
     }
-    case kTechIt:
+    case ListingRows::kCurrentTime:
       AddValue(FormatExponent(x[u], E), true);
       if (e1) AddValue(FormatExponent(y[u], E));
       if (p.m_secondChannel || p.m_auxRecord) AddValue(FormatExponent(Y(N + u), E));
       if (p.m_qcmOn) AddValue(FormatExponent(Y(N + u), E));
       if (p.m_thirdArrayStored) AddValue(FormatFixed(z[u], 1));
       if (m_listCharge && e1) {
-        ChargeTerms(i, charge, time, 1, true, false);
+        ChargeTerms(i, charge, time, ChargeKind::kTime, true, false);
         AddValue(FormatExponent(charge, E));
       }
       break;
-    case kTechBe:
+    case ListingRows::kElectrolysis:
       AddValue(FormatFixed(x[u], 3), true);
       AddValue(FormatExponent(y[u], E));
       AddValue(FormatExponent(Y(N + u), E));
       break;
-    case kTechImp:
-    case kTechImpt:
-    case kTechImpe:
-    case kTechPsc:
-      if (p.m_technique == kTechPsc && p.m_secmMode != 3) goto defaultLayout;
+    case ListingRows::kImpedanceFrequency:
+    case ListingRows::kImpedance:
+    case ListingRows::kProbeScan:
+      if (rows == ListingRows::kProbeScan && p.m_secmMode != kProbeScanImpedance) goto generalRows;
       AddValue(FormatExponent(x[u], E), true);
       AddValue(FormatExponent(y[u], E));
       AddValue(FormatExponent(Y(N + u), E));
@@ -1111,7 +1024,7 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
         AddValue(FormatFixed(std::atan2(b, a) * 180 / 3.1415927f, 1));
       }
       break;
-    case kTechDpa:
+    case ListingRows::kDifferentialPulseAmperometry:
       AddValue(FormatFixed(x[u], 3), true);
       if (p.m_secondChannel) {
         AddValue(FormatExponent(y[u], E));
@@ -1124,80 +1037,74 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
         AddValue(FormatExponent(Y(N + u), E));
       }
       break;
-    case kTechDdpa:
+    case ListingRows::kDoubleDifferentialPulse:
       if (p.m_extendedTraces) {
         AddValue(FormatFixed(x[u], 3), true);
         for (std::size_t c = 0; c < 4; ++c) AddValue(FormatExponent(Y(c * N + u), E));
         break;
       }
       [[fallthrough]];
-    case kTechCa:
-    case kTechCc:
-    case kTechTpa:
-    case kTechSsf:
-    case kTechStep:
-    case kTechIpad:
-    case kTechCp:
-    case kTechIchrg:
-    case kTechPsa:
-    case kTechCpcr:
-    case kTechIstep:
-    case kTechSmpl: {
-      const std::int32_t t = p.m_technique;
+    case ListingRows::kTimeSeries:
+    case ListingRows::kStepCurrent:
+    case ListingRows::kChronopotentiometry:
+    case ListingRows::kSweepStep: {
+      const bool sweepStep = rows == ListingRows::kSweepStep;
       AddValue(FormatExponent(x[u], E), true);
       if (e1) AddValue(FormatExponent(y[u], E));
       if (p.m_secondChannel || p.m_auxRecord) AddValue(FormatExponent(Y(N + u), E));
       bool advanced = false;
       if (p.m_qcmOn) {
-        ChargeTerms(i, charge, time, t == kTechSsf ? 2 : 1, true, false);
+        ChargeTerms(i, charge, time, sweepStep ? ChargeKind::kSweepStep : ChargeKind::kTime, true, false);
         advanced = true;
         AddValue(FormatExponent(charge, E));
         AddValue(FormatExponent(Y(N + u), E));
       }
-      if (p.m_thirdArrayStored) AddValue(FormatFixed((t == kTechCp || t == kTechIchrg) ? Z(N + u) : z[u], 1));
-      if ((t == kTechCa || t == kTechStep || t == kTechDdpa) && m_listCharge) {
-        if (!advanced) ChargeTerms(i, charge, time, 1, true, false);
+      if (p.m_thirdArrayStored) AddValue(FormatFixed(rows == ListingRows::kChronopotentiometry ? Z(N + u) : z[u], 1));
+      if ((rows == ListingRows::kStepCurrent || rows == ListingRows::kDoubleDifferentialPulse) && m_listCharge) {
+        if (!advanced) ChargeTerms(i, charge, time, ChargeKind::kTime, true, false);
         AddValue(FormatExponent(charge, E));
       }
-      if (t == kTechSsf && m_listCharge) {
-        if (!advanced) ChargeTerms(i, charge, time, 2, true, false);
+      if (sweepStep && m_listCharge) {
+        if (!advanced) ChargeTerms(i, charge, time, ChargeKind::kSweepStep, true, false);
         AddValue(FormatExponent(charge, E));
       }
       break;
     }
-    case kTechOcpt:
+    case ListingRows::kOpenCircuit:
       AddValue(FormatExponent(x[u], E), true);
       if (e1) AddValue(FormatExponent(y[u], E));
       if (p.m_secondChannel || p.m_auxRecord) AddValue(FormatExponent(Y(N + u), E));
       if (p.m_qcmOn) AddValue(FormatExponent(Y(N + u), E));
       if (p.m_thirdArrayStored) AddValue(FormatFixed(z[u], 1));
       break;
-    case kTechQcm:
+    case ListingRows::kQcm:
       AddValue(FormatFixed(x[u], 3), true);
       AddValue(FormatFixed(y[u], 2));
       if (p.m_thirdArrayStored) AddValue(FormatFixed(z[u], 1));
       break;
-    case kTechSstep:
+    case ListingRows::kSpecialSteps:
       AddValue(FormatFixed(x[u], 3), true);
       AppendValueSeparator();
       if (p.m_stepRate[1] > 0) m_line += FormatExponent(y[u], E), AppendValueSeparator();
       if (p.m_stepRate[3] > 0) m_line += FormatExponent(Y(N + u), E), AppendValueSeparator();
       if (p.m_stepRate[5] > 0) m_line += FormatExponent(Y(2 * N + u), E), AppendValueSeparator();
       break;
-    case kTechEcn:
+    case ListingRows::kNoise:
       AddValue(FormatExponent(x[u], E), true);
       AddValue(FormatExponent(y[u], E));
-      if (p.m_ecnMode == 2) AddValue(FormatExponent(Y(N + u), E));
+      if (p.m_ecnMode == kNoiseCurrentPotential) AddValue(FormatExponent(Y(N + u), E));
       break;
-    case kTechLvdt:
-    case kTechZccc:
+    case ListingRows::kDistance:
       AddValue(FormatFixed(x[u], 3), true);
       AddValue(FormatFixed(y[u], 1));
       AddValue(FormatFixed(Y(N + u), 6));
       AppendValueSeparator();
       break;
-    default:
-    defaultLayout:
+    case ListingRows::kPotentialSeries:
+    case ListingRows::kImage:
+    case ListingRows::kInterrogation:
+    case ListingRows::kFtAc:
+    generalRows:
       AddValue(FormatFixed(x[u], 3), true);
       if (e1) AddValue(FormatExponent(y[u], E));
       if (p.m_secondChannel || p.m_auxRecord || p.m_qcmOn) AddValue(FormatExponent(Y(N + u), E));
@@ -1210,6 +1117,8 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
 void CListData::WriteDataTable() {
   ExperimentParams& p = m_p;
   const std::int32_t t = p.m_technique;
+  const ListingRows rows = Traits(t).listingRows;
+  const SegmentMarks marks = Traits(t).segmentMarks;
   if (m_x.empty()) return;
   // The counts come from files: never list beyond the arrays.
   const std::int32_t cap = static_cast<std::int32_t>(std::min<std::size_t>(capacity_, 0x7fffffff));
@@ -1218,8 +1127,8 @@ void CListData::WriteDataTable() {
   if (m_pointInterval < 1) m_pointInterval = 1;
   if (m_sigFigures < 1) m_sigFigures = 1;
   const bool pre = (m_showHeader || m_showParameters || m_showResults) &&
-                   !(FileMode() && m_threeColumnImpedance && (t == kTechImp || t == kTechImpt || t == kTechImpe));
-  const bool digiSim = FileMode() && m_digiSimFormat && (t == kTechCv || t == kTechLsv);
+                   !(FileMode() && m_threeColumnImpedance && ImpedanceRows(t));
+  const bool digiSim = FileMode() && m_digiSimFormat && SweepRows(t);
   std::int32_t segment = 1;
   float firstSeg = 0;
   m_currentSegment = 1;
@@ -1252,7 +1161,7 @@ void CListData::WriteDataTable() {
       Line("experimental CV curve:");
       m_line.clear(), platform::AppendFormat(m_line, "number of E(V), I(A) couples: %d", N), EmitLine();
     }
-    if (t == kTechSecm || t == kTechSpc) {
+    if (rows == ListingRows::kImage) {
       WriteSecmTables();
       return;
     }
@@ -1261,22 +1170,20 @@ void CListData::WriteDataTable() {
       EmitLine();
       EmptyLine();
     }
-    switch (t) {
-      case kTechCv:
-      case kTechLsv:
+    switch (marks) {
+      case SegmentMarks::kSweepSegments:
         firstSeg = p.m_initPolarity == 0 ? (p.m_initE - p.m_lowE) / p.m_si + 0.1f : (p.m_highE - p.m_initE) / p.m_si + 0.1f;
         if (m_segmentSeparator && !m_digiSimFormat) Line("Segment 1:");
         break;
-      case kTechCa:
-      case kTechCc:
+      case SegmentMarks::kSteps:
         if (m_segmentSeparator) Line("Step 1:");
         break;
-      case kTechSsf:
+      case SegmentMarks::kSweepStepSegments:
         if (p.segmentRows[1] - p.segmentRows[0] > 3 && m_segmentSeparator) Line("Segment 1:");
         break;
-      case kTechSisecm: Line("Substrate:"); break;
-      default: break;
+      case SegmentMarks::kNone: break;
     }
+    if (rows == ListingRows::kInterrogation) Line("Substrate:");
   }
   if (p.m_procFourierSpectra) {
     const bool parts = p.m_overlayIndex == 0 && N <= 32768 && 3 * static_cast<std::size_t>(N) <= capacity_;
@@ -1304,7 +1211,7 @@ void CListData::WriteDataTable() {
     }
     return;
   }
-  if ((t == kTechCp || t == kTechIchrg) && m_batteryTestCp) {
+  if (rows == ListingRows::kChronopotentiometry && m_batteryTestCp) {
     WriteBatteryTest(N);
     return;
   }
@@ -1323,7 +1230,7 @@ void CListData::WriteDataTable() {
     }
     if (!pre) continue;
     const std::int32_t pi = m_pointInterval;
-    if ((t == kTechCv || t == kTechLsv) && !(FileMode() && m_digiSimFormat)) {
+    if (marks == SegmentMarks::kSweepSegments && !(FileMode() && m_digiSimFormat)) {
       const std::int32_t end = segment == 1 ? static_cast<std::int32_t>(firstSeg)
                                             : static_cast<std::int32_t>((segment - 1) * (p.m_highE - p.m_lowE) / p.m_si + firstSeg + 0.001f);
       if (i >= end - pi && i < end && i < N - 2 - pi) {
@@ -1334,7 +1241,7 @@ void CListData::WriteDataTable() {
           m_line.clear(), platform::AppendFormat(m_line, "Segment %d:", segment), EmitLine();
         }
       }
-    } else if (t == kTechCa || t == kTechCc) {
+    } else if (marks == SegmentMarks::kSteps) {
       const std::int32_t steps = ClampToInt32(p.m_segments + 0.001f);
       for (std::int32_t s = 1; s < steps && s < 64; ++s) {
         const std::int64_t at = static_cast<std::int64_t>(p.m_pointsPerStep) * s;
@@ -1343,7 +1250,7 @@ void CListData::WriteDataTable() {
           m_line.clear(), platform::AppendFormat(m_line, "Step %d:", s + 1), EmitLine();
         }
       }
-    } else if (t == kTechSsf) {
+    } else if (marks == SegmentMarks::kSweepStepSegments) {
       const std::int32_t* r = p.segmentRows;
       if (i == r[0] - 1 && r[0] > 3) {
         m_currentSegment = 2;
@@ -1359,10 +1266,10 @@ void CListData::WriteDataTable() {
         }
     }
   }
-  if ((t == kTechCp || t == kTechIchrg) && !m_batteryTestCp && p.m_extraDataOn) WriteHoldTable();
-  if (t == kTechImp && p.m_sourceFit) WriteFittingData();
-  if (t == kTechSisecm) WriteProbeCurve(N, pre);
-  if (t == kTechFtacv) WriteHarmonicTables(N);
+  if (rows == ListingRows::kChronopotentiometry && !m_batteryTestCp && p.m_extraDataOn) WriteHoldTable();
+  if (rows == ListingRows::kImpedanceFrequency && p.m_sourceFit) WriteFittingData();
+  if (rows == ListingRows::kInterrogation) WriteProbeCurve(N, pre);
+  if (rows == ListingRows::kFtAc) WriteHarmonicTables(N);
 }
 
 void CListData::WriteHoldTable() {

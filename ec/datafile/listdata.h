@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/paramlines.h"
 #include "platform/dialog.h"
 #include "platform/memory.h"
 #include "setup/params.h"
@@ -74,10 +75,16 @@ class CListData {
   void WriteSections();
   void WriteHeader();
   void WriteParameters();
-  void WriteParameterLine(int no, int k = 0);
+  // One line (or group) of the parameter section; k picks the step of the indexed lines.
+  void WriteParameterLine(ParamLine line, int k = 0);
+  void WriteSteps(ParamLine first, bool withSampleWidths);
+  void WriteSweepStepSegments();
+  void WriteInterrogationRuns();
   void WriteDataTable();
   void WriteRow(std::int32_t i, float& charge, float& time);
-  void ChargeTerms(std::int32_t i, float& charge, float& time, int kind, bool advanceCharge, bool advanceTime);
+  // How a row's charge (and time) add up: over a sweep, in time, or over sweep and step segments.
+  enum class ChargeKind { kSweep, kTime, kSweepStep };
+  void ChargeTerms(std::int32_t i, float& charge, float& time, ChargeKind kind, bool advanceCharge, bool advanceTime);
   void WriteFittingData();
   void WriteHoldTable();
   // Results section (peaks, regressions, totals computed afresh from the listed data).

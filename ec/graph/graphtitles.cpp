@@ -1,5 +1,7 @@
 // Axis titles and units by technique, plot kind, channels and processing history.
-#include "base/techname.h"
+#include "base/plotkind.h"
+#include "base/techmodes.h"
+#include "base/techtraits.h"
 #include "graph/graphdraw.h"
 
 namespace {
@@ -28,239 +30,240 @@ void CGraphDraw::DrawAxisTitles() {
     if (m_bDensity) Y("Current Density", "(A/cm^2)");
     else Y("Current", "A");
   };
-  const int t = m_nTechnique, k = m_nPlotKind;
+  using namespace plotkind;
+  const TechniqueTraits& row = Traits(m_nTechnique);
+  const AxisTitles family = row.axisTitles;
+  const int k = m_nPlotKind;
   const bool qcm = m_bQcm != 0, volt = m_bVoltageChannel != 0;
   const std::string signedCurrent = m_bNegCurrent ? "-Current" : "Current";
 
   // Base titles.
   X("Potential", Ref("V"));
-  if ((t == kTechCv || t == kTechLsv) && g_cvTimeDisplay && !m_bNoTimeAxis) X("Time", "sec");
+  const bool sweep = family == AxisTitles::kSweep || family == AxisTitles::kLinearSweep;
+  if (sweep && g_cvTimeDisplay && !m_bNoTimeAxis) X("Time", "sec");
   YCurrent();
 
   if (m_nPass == 3) {
     // Two-curve panels: each panel's plot kind names its quantity.
     if (volt) Y("Voltage", "V");
     if (qcm) Y("Delta Freq", "Hz");
-    switch (t) {
-      case kTechCv:
-      case kTechLsv:
-        if (k == 5 && !qcm) Y("Charge", "C");
-        if (k == 6 && qcm) Y("Delta Mass", "g");
-        if (k == 7) qcm ? Y("Delta Mass", "g") : Y("Charge", "C");
-        if (k == 9) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
+    switch (row.panelTitles) {
+      case PanelTitles::kSweep:
+        if (k == kChargeFreqPlot && !qcm) Y("Charge", "C");
+        if (k == kCurrentMassPlot && qcm) Y("Delta Mass", "g");
+        if (k == kChargeMassPlot) qcm ? Y("Delta Mass", "g") : Y("Charge", "C");
+        if (k == kFreqResistancePlot) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case kTechCa:
+      case PanelTitles::kStepCurrent:
         X("Time", "sec");
-        if (k == 5 && qcm) Y("Delta Mass", "g");
-        if (k == 7) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
+        if (k == kStepCurrentMass && qcm) Y("Delta Mass", "g");
+        if (k == kStepFreqResistance) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case kTechIt:
-      case kTechSmpl:
+      case PanelTitles::kCurrentTime:
         X("Time", "sec");
-        if (k == 1 && qcm) Y("Charge", "C");
-        if (k == 5 && !qcm) Y("Charge", "C");
-        if (k == 6 && qcm) Y("Delta Mass", "g");
-        if (k == 7) qcm ? Y("Delta Mass", "g") : Y("Charge", "C");
-        if (k == 9) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
+        if (k == kChargePlot && qcm) Y("Charge", "C");
+        if (k == kChargeFreqPlot && !qcm) Y("Charge", "C");
+        if (k == kCurrentMassPlot && qcm) Y("Delta Mass", "g");
+        if (k == kChargeMassPlot) qcm ? Y("Delta Mass", "g") : Y("Charge", "C");
+        if (k == kFreqResistancePlot) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case kTechImp:
+      case PanelTitles::kImpedance:
         X("log (Freq/Hz)", "");
-        if (k == 0) Y("log (Z/ohm)", "");
-        if (k == 1) Y("-Phase", "deg");
+        if (k == kImpNyquist) Y("log (Z/ohm)", "");  // the Bode plot's two panels
+        if (k == kImpBode) Y("-Phase", "deg");
         break;
-      case kTechCp:
-      case kTechIchrg:
+      case PanelTitles::kChronopotentiometry:
         X("Time", "sec");
         Y("Potential", "V");
         if (volt) Y("Voltage", "V");
         if (m_bSecondChannel) Y("Current", "A");
-        if (k == 7 && qcm) Y("Delta Mass", "g");
-        if (k == 9 || k == 10) {
+        if (k == kPotentialPotentialFreq && qcm) Y("Delta Mass", "g");
+        if (k == kPotentialResistance || k == kPotentialFreqResistance) {
           if (volt) Y("Voltage", "V");
           if (m_bSecondChannel) Y("Current", "A");
           if (!volt && !m_bSecondChannel && !qcm) Y("Delta Freq", "Hz");
           if (qcm) Y("Resistance", "ohm");
         }
         break;
-      case kTechOcpt:
+      case PanelTitles::kOpenCircuit:
         X("Time", "sec");
         Y("Potential", "V");
-        if (k == 5 && qcm) Y("Delta Freq", "Hz");
-        if (k == 6 && qcm) Y("Delta Mass", "g");
-        if (k == 8) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
+        if (k == kOcpPotentialFreq && qcm) Y("Delta Freq", "Hz");
+        if (k == kOcpPotentialMass && qcm) Y("Delta Mass", "g");
+        if (k == kOcpFreqResistance) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case kTechQcm:
+      case PanelTitles::kQcm:
         X("Time", "sec");
-        if (k == 3) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
+        if (k == kQcmFreqResistance) qcm ? Y("Resistance", "ohm") : Y("Delta Freq", "Hz");
         break;
-      case kTechEcn:
+      case PanelTitles::kNoise:
         X("Time", "sec");
-        if (k == 0 || k == 3) Y("Current", "A");
-        if (k == 1 || k == 4) Y("Potential", "V");
-        if (k == 5) Y("Z", "ohm");
+        if (k == kNoiseSignal || k == kNoiseBothCurrentSpectrum) Y("Current", "A");
+        if (k == kNoiseBothPotential || k == kNoiseBothPotentialSpectrum) Y("Potential", "V");
+        if (k == kNoiseBothImpedanceSpectrum) Y("Z", "ohm");
         break;
-      default: break;
+      case PanelTitles::kNone: break;
     }
     return;
   }
 
-  // Technique titles.
-  switch (t) {
-    case kTechCv:
-    case kTechLsv:
+  // The family's titles.
+  switch (family) {
+    case AxisTitles::kSweep:
+    case AxisTitles::kLinearSweep:
       if (qcm) m_bSecondChannel = 0;
       if (m_bSecondChannel) break;
       switch (k) {
-        case 1: if (volt) Y("Voltage", "V"); else if (qcm) Y("Charge", "C"); break;
-        case 2: if (qcm) Y("Delta Freq", "Hz"); break;
-        case 3: if (qcm) Y("Delta Mass", "g"); break;
-        case 8: Y("Resistance", "ohm"); break;
-        case 10: qcm ? Y("Delta Freq", "Hz") : Y("Current", "A"); break;
-        case 11: volt ? Y("Voltage", "V") : Y("Current", "A"); break;
+        case kChargePlot: if (volt) Y("Voltage", "V"); else if (qcm) Y("Charge", "C"); break;
+        case kFreqPlot: if (qcm) Y("Delta Freq", "Hz"); break;
+        case kMassPlot: if (qcm) Y("Delta Mass", "g"); break;
+        case kResistancePlot: Y("Resistance", "ohm"); break;
+        case kRunFreqOrCurrentPanel: qcm ? Y("Delta Freq", "Hz") : Y("Current", "A"); break;
+        case kRunVoltageOrCurrentPanel: volt ? Y("Voltage", "V") : Y("Current", "A"); break;
         default: break;
       }
       break;
-    case kTechTafel: {
+    case AxisTitles::kTafel: {
       const std::string logI = m_bDensity ? "log(Current Density)" : "log(Current/A)";
-      if (k == 0) Y(logI, "");
-      if (k == 1) {
+      if (k == kTafelLogCurrent) Y(logI, "");
+      if (k == kTafelPotential) {
         X(logI, "");
         Y("Potential", Ref("V"));
       }
-      if (k == 2) YCurrent();
+      if (k == kTafelCurrent) YCurrent();
       break;
     }
-    case kTechCa:
+    case AxisTitles::kStepCurrent:
       X("Time", "sec");
       if (qcm) Y("Delta Freq", "Hz");
       switch (k) {
-        case 1: X("1/Sqrt(time/sec)", ""); break;
-        case 2: if (volt) Y("Voltage", "V"); break;
-        case 3: if (qcm) Y("Delta Mass", "g"); break;
-        case 6: Y("Resistance", "ohm"); break;
-        case 10: qcm ? Y("Delta Freq", "Hz") : Y("Current", "A"); break;
-        case 11: volt ? Y("Voltage", "V") : Y("Current", "A"); break;
+        case kStepCurrentInvSqrtTime: X("1/Sqrt(time/sec)", ""); break;
+        case kStepFreq: if (volt) Y("Voltage", "V"); break;
+        case kStepMass: if (qcm) Y("Delta Mass", "g"); break;
+        case kStepResistance: Y("Resistance", "ohm"); break;
+        case kRunFreqOrCurrentPanel: qcm ? Y("Delta Freq", "Hz") : Y("Current", "A"); break;
+        case kRunVoltageOrCurrentPanel: volt ? Y("Voltage", "V") : Y("Current", "A"); break;
         default: break;
       }
       break;
-    case kTechCc:
+    case AxisTitles::kCharge:
       Y("Charge", "C");
-      if (k == 0) X("Time", "sec");
-      if (k == 1) X("Sqrt(time/sec)", "");
+      if (k == kChargeTime) X("Time", "sec");
+      if (k == kChargeSqrtTime) X("Sqrt(time/sec)", "");
       break;
-    case kTechAcv: {
+    case AxisTitles::kAcCurrent: {
       auto ac = [&] {
         if (m_bDensity) Y("AC Current Density", "(A/cm^2)");
         else Y("AC Current", "A");
       };
       switch (k) {
-        case 0: case 1: ac(); break;
-        case 2: Y("Phase", "Degree"); break;
-        case 3: Y("Capacitance", "F"); break;
-        case 4: Y("Resistance", " ohm"); break;
-        case 5: Y("Delta Freq", "Hz"); break;
-        case 6: Y("QCM Resistance", "Ohm"); break;
-        case 7: if (qcm) Y("Delta Freq", "Hz"); else ac(); break;
-        case 10: ac(); if (qcm) Y("Delta Freq", "Hz"); break;
+        case kAcAbsoluteCurrent: case kAcPhaseSelective: ac(); break;
+        case kAcPhase: Y("Phase", "Degree"); break;
+        case kAcCapacitance: Y("Capacitance", "F"); break;
+        case kAcResistance: Y("Resistance", " ohm"); break;
+        case kAcQcmFreq: Y("Delta Freq", "Hz"); break;
+        case kAcQcmResistance: Y("QCM Resistance", "Ohm"); break;
+        case kAcCurrentQcmFreq: if (qcm) Y("Delta Freq", "Hz"); else ac(); break;
+        case kAcRunPanel: ac(); if (qcm) Y("Delta Freq", "Hz"); break;
         default: break;
       }
       break;
     }
-    case kTechIt:
+    case AxisTitles::kCurrentTime:
       X("Time", "sec");
       if (m_bSecondChannel) break;
       switch (k) {
-        case 1:
+        case kChargePlot:
           if (!volt && !qcm) Y("Charge", "C");
           if (volt) Y("Voltage", "V");
           break;
-        case 2: if (qcm) Y("Delta Freq", "Hz"); break;
-        case 3: if (qcm) Y("Delta Mass", "g"); break;
-        case 8: if (qcm) Y("Resistance", "ohm"); break;
-        case 10: qcm ? Y("Delta Freq", "Hz") : Y("Current", "A"); break;
-        case 11: volt ? Y("Voltage", "V") : Y("Current", "A"); break;
+        case kFreqPlot: if (qcm) Y("Delta Freq", "Hz"); break;
+        case kMassPlot: if (qcm) Y("Delta Mass", "g"); break;
+        case kResistancePlot: if (qcm) Y("Resistance", "ohm"); break;
+        case kRunFreqOrCurrentPanel: qcm ? Y("Delta Freq", "Hz") : Y("Current", "A"); break;
+        case kRunVoltageOrCurrentPanel: volt ? Y("Voltage", "V") : Y("Current", "A"); break;
         default: break;
       }
       break;
-    case kTechBe:
+    case AxisTitles::kElectrolysis:
       X("Time", "sec");
-      if (k == 0) Y("Charge", "C");
-      if (k == 2) Y("log(Current/A)", "");
-      if (k == 10) Y("Relative Current", "");
+      if (k == kElectrolysisCharge) Y("Charge", "C");
+      if (k == kElectrolysisLogCurrent) Y("log(Current/A)", "");
+      if (k == kElectrolysisRelativeCurrent) Y("Relative Current", "");
       break;
-    case kTechImp:
-    case kTechImpt:
-    case kTechImpe: {
-      if (t == kTechImp) X("log (Freq/Hz)", "");
-      else if (t == kTechImpt) X("Time", "sec");
-      else X("Potential", "V");
-      if (t == kTechImp) {
-        switch (k) {
-          case 0: X("Z'", "ohm"); Y("-Z" + kDq, "ohm"); break;
-          case 1: case 2: Y("log (Z/ohm)", ""); break;
-          case 3: Y("-Phase", "deg"); break;
-          case 5: Y("log (Z" + kDq + " & Z')", ""); break;
-          case 6: Y("log (Y)", ""); break;
-          case 7: X("Y'", ""); Y("-Y" + kDq, ""); break;
-          case 8: X("1 / Sqrt (w)", ""); Y("Z" + kDq + " & Z'", "ohm"); break;
-          case 9: X("w Z" + kDq, ""); Y("Z'", "ohm"); break;
-          case 10: X("Z" + kDq + " / w", ""); Y("Z'", "ohm"); break;
-          case 11: X("Sqrt (w)", ""); Y("cot (Phase)", ""); break;
-          case 12: X("1 / w Z'", ""); Y("-1 / w Z" + kDq, ""); break;
-          case 13: X("Y' / w", ""); Y("-Y" + kDq + " / w", ""); break;
-          case 50: Y("Z' / ohm", ""); break;
-          case 51: Y("-Z " + kDq + "/ ohm", ""); break;
-          default: break;
-        }
-      } else {
-        switch (k) {
-          case 0: case 1: case 2: case 3: case 4: case 5: case 6: Y(kImpedanceY[k].t, kImpedanceY[k].u); break;
-          case 7: Y("log (Y/mho)", ""); break;
-          case 8: Y("Y", "mho"); break;
-          case 9: Y("Y'", "mho"); break;
-          case 10: Y("Y" + kDq, "mho"); break;
-          case 11: Y("Y" + kDq + " & Y'", "mho"); break;
-          case 12: Y("log (Y" + kDq + " & Y')", ""); break;
-          case 13: Y("Rs", "ohm"); break;
-          case 14: Y("Cs", "F"); break;
-          case 15: Y("Rp", "ohm"); break;
-          case 16: Y("Cp", "F"); break;
-          case 17: if (t == kTechImpe) Y("1/(Cs*Cs)", "F^-2"); break;
-          case 18: if (t == kTechImpe) Y("1/(Cp*Cp)", "F^-2"); break;
-          case 50: Y(t == kTechImpe ? "log Z'/ohm" : "Z' / ohm", ""); break;
-          case 51: Y(t == kTechImpe ? "log -Z" + kDq + "/ohm" : "-Z " + kDq + "/ ohm", ""); break;
-          default: break;
-        }
+    case AxisTitles::kImpedanceFrequency:
+      X("log (Freq/Hz)", "");
+      switch (k) {
+        case kImpNyquist: X("Z'", "ohm"); Y("-Z" + kDq, "ohm"); break;
+        case kImpBode: case kImpLogZ: Y("log (Z/ohm)", ""); break;
+        case kImpPhase: Y("-Phase", "deg"); break;
+        case kImpLogZParts: Y("log (Z" + kDq + " & Z')", ""); break;
+        case kImpLogY: Y("log (Y)", ""); break;
+        case kImpAdmittance: X("Y'", ""); Y("-Y" + kDq, ""); break;
+        case kImpWarburg: X("1 / Sqrt (w)", ""); Y("Z" + kDq + " & Z'", "ohm"); break;
+        case kImpZRealWZImag: X("w Z" + kDq, ""); Y("Z'", "ohm"); break;
+        case kImpZRealZImagByW: X("Z" + kDq + " / w", ""); Y("Z'", "ohm"); break;
+        case kImpCotPhase: X("Sqrt (w)", ""); Y("cot (Phase)", ""); break;
+        case kImpInverseWZ: X("1 / w Z'", ""); Y("-1 / w Z" + kDq, ""); break;
+        case kImpYByW: X("Y' / w", ""); Y("-Y" + kDq + " / w", ""); break;
+        case kImpRunRealPanel: Y("Z' / ohm", ""); break;
+        case kImpRunImagPanel: Y("-Z " + kDq + "/ ohm", ""); break;
+        default: break;
+      }
+      break;
+    case AxisTitles::kImpedanceTime:
+    case AxisTitles::kImpedancePotential: {
+      const bool potential = family == AxisTitles::kImpedancePotential;
+      if (potential) X("Potential", "V");
+      else X("Time", "sec");
+      switch (k) {
+        case kIqLogZ: case kIqPhase: case kIqZ: case kIqZReal: case kIqZImag: case kIqZParts: case kIqLogZParts:
+          Y(kImpedanceY[k].t, kImpedanceY[k].u);
+          break;
+        case kIqLogY: Y("log (Y/mho)", ""); break;
+        case kIqY: Y("Y", "mho"); break;
+        case kIqYReal: Y("Y'", "mho"); break;
+        case kIqYImag: Y("Y" + kDq, "mho"); break;
+        case kIqYParts: Y("Y" + kDq + " & Y'", "mho"); break;
+        case kIqLogYParts: Y("log (Y" + kDq + " & Y')", ""); break;
+        case kIqRs: Y("Rs", "ohm"); break;
+        case kIqCs: Y("Cs", "F"); break;
+        case kIqRp: Y("Rp", "ohm"); break;
+        case kIqCp: Y("Cp", "F"); break;
+        case kIqMottSchottkyCs: if (potential) Y("1/(Cs*Cs)", "F^-2"); break;
+        case kIqMottSchottkyCp: if (potential) Y("1/(Cp*Cp)", "F^-2"); break;
+        case kIqRunRealPanel: Y(potential ? "log Z'/ohm" : "Z' / ohm", ""); break;
+        case kIqRunImagPanel: Y(potential ? "log -Z" + kDq + "/ohm" : "-Z " + kDq + "/ ohm", ""); break;
+        default: break;
       }
       break;
     }
-    case kTechCp:
-    case kTechIchrg:
-    case kTechPsa:
-    case kTechCpcr:
-    case kTechIstep:
-    case kTechSonic:
-    case kTechOcpt: {
-      const bool cp = (t == kTechCp || t == kTechIchrg);
+    case AxisTitles::kChronopotentiometry:
+    case AxisTitles::kCurrentRamp:
+    case AxisTitles::kOpenCircuit:
+    case AxisTitles::kPotentialTime: {
+      const bool cp = family == AxisTitles::kChronopotentiometry, ocp = family == AxisTitles::kOpenCircuit;
       X("Time", "sec");
       Y("Potential", "V");
-      if (t == kTechOcpt) {
-        if (k == 3) { if (qcm) Y("Delta Freq", "Hz"); break; }
-        if (k == 4) { if (qcm) Y("Delta Mass", "g"); break; }
-        if (k == 7) { Y("Resistance", "ohm"); break; }
-        if (k != 0 && k != 1 && k != 2 && k != 10 && k != 11) break;
+      if (ocp) {
+        if (k == kOcpFreq) { if (qcm) Y("Delta Freq", "Hz"); break; }
+        if (k == kOcpMass) { if (qcm) Y("Delta Mass", "g"); break; }
+        if (k == kOcpResistance) { Y("Resistance", "ohm"); break; }
+        if (k != kPotentialTimePlot && k != kPotentialDerivative && k != kPotentialInverseDerivative &&
+            k != kPotentialFreqResistance && k != kPotentialRunChannelPanel)
+          break;
       }
       switch (k) {
-        case 0: yu = Ref("V"); break;
-        case 1: Y("dE/dt (V/s)", ""); break;
-        case 2: Y("dt/dE (s/V)", ""); X("Potential", Ref("V")); break;
-        case 3: case 4:
+        case kPotentialTimePlot: yu = Ref("V"); break;
+        case kPotentialDerivative: Y("dE/dt (V/s)", ""); break;
+        case kPotentialInverseDerivative: Y("dt/dE (s/V)", ""); X("Potential", Ref("V")); break;
+        case kPotentialCapacity: case kPotentialCapacityZero:
           if (cp) {
             if (m_bDensity) X("Charge Density", "(Q/cm^2)");
             else X("Capacity", "mAh");
             Y("Potential", "V");
-          } else if (t == kTechCpcr) {
-            if (k == 3) {
+          } else if (family == AxisTitles::kCurrentRamp) {
+            if (k == kPotentialCapacity) {
               if (m_bDensity) X("Current Density", "(A/cm^2)");
               else X("Current", "A");
               Y("Potential", Ref("V"));
@@ -270,128 +273,117 @@ void CGraphDraw::DrawAxisTitles() {
             }
           }
           break;
-        case 5: qcm ? Y("Delta Freq", "Hz") : Y("Current", "A"); break;
-        case 6: case 8: if (qcm) Y("Delta Mass", "g"); break;
-        case 9:
+        case kPotentialFreq: qcm ? Y("Delta Freq", "Hz") : Y("Current", "A"); break;
+        case kPotentialMass: case kPotentialPotentialMass: if (qcm) Y("Delta Mass", "g"); break;
+        case kPotentialResistance:
           volt ? Y("Voltage", "V") : Y("Potential", "V");
           if (m_bSecondChannel) Y("Current", "A");
           if (cp && qcm) Y("Resistance", "ohm");
           break;
-        case 10: X("Time", "sec"); qcm ? Y("Delta Freq", "Hz") : Y("Potential", "V"); break;
-        case 11:
+        case kPotentialFreqResistance: X("Time", "sec"); qcm ? Y("Delta Freq", "Hz") : Y("Potential", "V"); break;
+        case kPotentialRunChannelPanel:
           volt ? Y("Voltage", "V") : Y("Potential", "V");
-          if (m_bSecondChannel && t != kTechOcpt) Y("Current", "A");
+          if (m_bSecondChannel && !ocp) Y("Current", "A");
           break;
-        case 12: Y("Current", "A"); break;
-        case 13: Y("Voltage", "V"); break;
+        case kPotentialRunHoldCurrent: Y("Current", "A"); break;
+        case kPotentialRunVoltage: Y("Voltage", "V"); break;
         default: break;
       }
       break;
     }
-    case kTechSecm:
-      if (k == 0) { X("Distance", "um"); Y("Current", "A"); }
-      if (k == 3) { X("Distance", "um"); Y("Impedance", "Ohm"); }
+    case AxisTitles::kSecm:
+      if (k == kSecmCurrent) { X("Distance", "um"); Y("Current", "A"); }
+      if (k == kSecmImpedance) { X("Distance", "um"); Y("Impedance", "Ohm"); }
       break;
-    case kTechPac:
+    case AxisTitles::kProbeApproach:
       X("Distance", "um");
       Y(signedCurrent, "A");
       break;
-    case kTechPsc:
+    case AxisTitles::kProbeScan:
       X("Distance", "um");
       switch (m_nScanMode) {
-        case 0: Y(signedCurrent, "A"); break;
-        case 1: Y("Potential", "V"); break;
-        case 2: Y("Height", "um"); break;
-        case 3:
-          switch (k) {
-            case 0: case 1: case 2: case 3: case 4: case 5: case 6: Y(kImpedanceY[k].t, kImpedanceY[k].u); break;
-            default: break;
-          }
+        case kProbeScanCurrent: Y(signedCurrent, "A"); break;
+        case kProbeScanPotential: Y("Potential", "V"); break;
+        case kProbeScanHeight: Y("Height", "um"); break;
+        case kProbeScanImpedance:
+          if (k >= 0 && k < kImpedanceQuantityKindsVsDistance) Y(kImpedanceY[k].t, kImpedanceY[k].u);
           break;
-        case 4:
-          if (k == 0) Y("Height", "um");
-          if (k == 1) Y(signedCurrent, "A");
+        case kProbeScanHeightCurrent:
+          if (k == kProbeHeight) Y("Height", "um");
+          if (k == kProbeCurrent) Y(signedCurrent, "A");
           break;
         default: break;
       }
       break;
-    case kTechSisecm:
-      if (k == 0) X("Potential", "V");
-      if (k == 1) X("Time", "sec");
+    case AxisTitles::kInterrogation:
+      if (k == kSisecmFirstRun) X("Potential", "V");
+      if (k == kSisecmSecondRun) X("Time", "sec");
       break;
-    case kTechDpa:
-    case kTechDdpa:
-    case kTechStep:
-    case kTechSstep:
-    case kTechIpad:
-    case kTechSmpl: X("Time", "sec"); break;
-    case kTechTpa:
-      if (k == 0) X("Time", "sec");
-      if (k == 1) X("Potential", "V");
+    case AxisTitles::kTime: X("Time", "sec"); break;
+    case AxisTitles::kTriplePulse:
+      if (k == kTpaTime) X("Time", "sec");
+      if (k == kTpaPotential) X("Potential", "V");
       break;
-    case kTechSsf:
-      if (m_nPlotKind2 == 1) Y("Voltage", "V");
-      if (k == 1 || k == 3 || k == 5 || k == 7 || k == 9 || k == 11 || k == 13 || k == 14) X("Time", "sec");
+    case AxisTitles::kSweepStep:
+      if (m_nPlotKind2 == 1) Y("Voltage", "V");  // the second list's voltage
+      if ((k >= 0 && k < kSsfAllStepSegments && k % 2 == 1) || k == kSsfAllStepSegments || k == kSsfAllSegments)
+        X("Time", "sec");
       break;
-    case kTechQcm:
+    case AxisTitles::kQcm:
       X("Time", "sec");
       Y("Delta Freq", "Hz");
-      if (k == 1) Y("Delta Mass", "g");
-      if (k == 2) Y("Resistance", "ohm");
+      if (k == kQcmMass) Y("Delta Mass", "g");
+      if (k == kQcmResistance) Y("Resistance", "ohm");
       break;
-    case kTechEcn:
+    case AxisTitles::kNoise:
       X("Time", "sec");
-      if (m_nNoiseMode == 0) {
-        if (k == 0) Y("Current", "A");
-        if (k == 1) { X("log Freq", "Hz"); Y("log i", "A"); }
-      } else if (m_nNoiseMode == 1) {
-        if (k == 0) Y("Potential", "V");
-        if (k == 1) { X("log Freq", "Hz"); Y("log E", "V"); }
-      } else if (m_nNoiseMode == 2) {
-        if (k == 0) Y("Current", "A");
-        if (k == 1) Y("Potential", "V");
-        if (k == 3) { X("log Freq", "Hz"); Y("log i", "A"); }
-        if (k == 4) { X("log Freq", "Hz"); Y("log E", "V"); }
-        if (k == 5) { X("log Freq", "Hz"); Y("log Z", "ohm"); }
+      if (m_nNoiseMode == kNoiseCurrent) {
+        if (k == kNoiseSignal) Y("Current", "A");
+        if (k == kNoiseSpectrum) { X("log Freq", "Hz"); Y("log i", "A"); }
+      } else if (m_nNoiseMode == kNoisePotential) {
+        if (k == kNoiseSignal) Y("Potential", "V");
+        if (k == kNoiseSpectrum) { X("log Freq", "Hz"); Y("log E", "V"); }
+      } else if (m_nNoiseMode == kNoiseCurrentPotential) {
+        if (k == kNoiseSignal) Y("Current", "A");
+        if (k == kNoiseBothPotential) Y("Potential", "V");
+        if (k == kNoiseBothCurrentSpectrum) { X("log Freq", "Hz"); Y("log i", "A"); }
+        if (k == kNoiseBothPotentialSpectrum) { X("log Freq", "Hz"); Y("log E", "V"); }
+        if (k == kNoiseBothImpedanceSpectrum) { X("log Freq", "Hz"); Y("log Z", "ohm"); }
       }
       break;
-    case kTechLvdt:
+    case AxisTitles::kLvdt:
       X("Time", "sec");
       Y("Distance", "um");
-      if (k == 1) Y("Voltage", "V");
+      if (k == kLvdtVoltage) Y("Voltage", "V");
       break;
-    case kTechFtacv:
-      if (k == 11) { X("Frequency", "Hz"); Y("FT Coefficient", "A"); }
+    case AxisTitles::kFtAc:
+      if (k == kFtacvSpectrumPlot) { X("Frequency", "Hz"); Y("FT Coefficient", "A"); }
       break;
-    case kTechZccc:
+    case AxisTitles::kZProbe:
       X("Time", "sec");
-      if (k == 0) Y("Current", "A");
-      if (k == 1) Y("Distance", "um");
+      if (k == kZProbeCurrent) Y("Current", "A");
+      if (k == kZProbeDistance) Y("Distance", "um");
       break;
-    default: break;
+    case AxisTitles::kPotentialCurrent: break;
   }
 
   // Modifiers, later ones overriding earlier ones.
   const std::int32_t* h = m_bHistory;
   const bool d1 = h[0], integral = h[5], semiInt = h[6], semiDer = h[7];
   const bool higher = h[1] || h[2] || h[3] || h[4];
-  auto in = [t](std::initializer_list<int> list) {
-    for (int v : list)
-      if (v == t) return true;
-    return false;
-  };
-  if (t == kTechLsv && k == 10) {
+  const YQuantity q = row.yQuantity;
+  if (family == AxisTitles::kLinearSweep && k == kLinearSweepPowerPlot) {
     if (m_bDensity) Y("Power Density", "(W/cm^2)");
     else Y("Power", "W");
   }
   if (integral && !d1 && !higher && !semiDer) {
-    if (in({0, 1, 4, 11})) Y("Charge", "C");
-    else if (in({2, 6, 7, 8, 9, 10, 22})) Y("Charge", "VA");
-    else if (t == kTechPsa) Y("Time", "s");
+    if (q == YQuantity::kCurrentInTime) Y("Charge", "C");
+    else if (q == YQuantity::kCurrentByPotential) Y("Charge", "VA");
+    else if (q == YQuantity::kStrippingTime) Y("Time", "s");
     else Y("Integral", "");
   }
   if (d1 && !integral && !semiInt) {
-    Y("Derivative", in({0, 1, 4, 11}) ? "A/s" : in({2, 6, 7, 8, 9, 10, 22}) ? "A/V" : "");
+    Y("Derivative", q == YQuantity::kCurrentInTime ? "A/s" : q == YQuantity::kCurrentByPotential ? "A/V" : "");
   }
   if (higher && !integral && !semiInt) {
     if (h[4]) Y("5th Derivative", "");
@@ -411,7 +403,7 @@ void CGraphDraw::DrawAxisTitles() {
   }
   if (m_bDimensionless) {
     Y("Dimensionless Current", "");
-    if (t == kTechPac || t == kTechPsc) X("Dimensionless Distance", "");
+    if (family == AxisTitles::kProbeApproach || family == AxisTitles::kProbeScan) X("Dimensionless Distance", "");
   }
   if (m_bConcProfile) {
     X("Relative Distance", "");

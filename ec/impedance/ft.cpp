@@ -7,7 +7,6 @@
 
 #include "impedance/imp_internal.h"
 #include "instrument/acsignal.h"
-#include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/text.h"
@@ -93,7 +92,7 @@ int KStep(int band, std::int32_t perDecade) {
 
 class FtRun {
  public:
-  FtRun(CRun& r, platform::DrawContext* dc) : r_(r), dc_(dc) {}
+  FtRun(CRun& r, platform::DrawContext* dc) : r_(r), dc_(dc), rec_(r, dc) {}
   void Go();
 
  private:
@@ -110,6 +109,7 @@ class FtRun {
 
   CRun& r_;
   platform::DrawContext* dc_;
+  RunRecorder rec_;
   RunTools tools_;
   float aPk_ = 0;
   std::int32_t s_ = 2, index_ = 0;
@@ -223,7 +223,7 @@ bool FtRun::Waveform(std::int32_t n, float divisor, bool current, float g) {
 bool FtRun::Point(float f, const Impedance& z, int decimals, bool manual, int trailing) {
   CRun& r = r_;
   if (!z.ok || index_ >= r.m_maxPoints / 2) return index_ < r.m_maxPoints / 2;
-  const Stored st = StorePoint(r, tools_, index_, f, z);
+  const Stored st = StorePoint(r, rec_, tools_, index_, f, z);
   if (decimals > 0) {
     const std::string fmt = platform::Format("Freq=%%.%dfHz  Z=%%.3e  Phase=%%.1f  %sSens=%%4.0e", decimals,
                                              manual ? "Manu" : "Auto") +
@@ -232,7 +232,7 @@ bool FtRun::Point(float f, const Impedance& z, int decimals, bool manual, int tr
     const float phase = st.zr == 0.0f ? -90.0f : std::atan2(st.zi, st.zr) * 180 / kPi;
     Status(r, dc_, fmt.c_str(), f, st.mag, phase, r.m_sensScale);
   }
-  r.PlotImpedancePoint(dc_, f, st.zr, st.zi);
+  rec_.Impedance(f, st.zr, st.zi);
   r.m_iNN = ++index_;
   return index_ < r.m_maxPoints / 2;
 }
@@ -353,7 +353,7 @@ bool FtRun::Multi(const MultiBand& m) {
     if (!Point(static_cast<float>(b) * m.binHz, z, 0, false, 0)) return false;
   }
   if (r.CheckStop(dc_)) return false;
-  if (g_runRedrawRequested) r.DrawRunFrame(dc_);
+  rec_.EndPoint();
   // The abort levels see the current of this band only.
   if (r.CheckAbortLevel(imax * r.m_sensScale) || r.CheckAbortLevel(imin * r.m_sensScale)) return false;
   return true;
@@ -421,7 +421,7 @@ bool FtRun::Quarter(const QuarterBand& qb) {
     if (!Point(f, z, qb.decimals, manual > 0, trailing)) return false;
     if (f < r.m_lowFreq) return false;
     if (r.CheckStop(dc_)) return false;
-    if (g_runRedrawRequested) r.DrawRunFrame(dc_);
+    rec_.EndPoint();
     if (r.CheckAbortLevel(vmax * r.m_sensScale)) return false;
   }
   return true;

@@ -9,7 +9,6 @@
 
 #include "impedance/imp_internal.h"
 #include "instrument/acsignal.h"
-#include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/text.h"
@@ -83,7 +82,7 @@ constexpr float kMiddle[][2] = {{830, 0.7f}, {690, 0.6f}, {560, 0.6f}, {470, 0.5
 
 class GalvanoRun {
  public:
-  GalvanoRun(CRun& r, platform::DrawContext* dc) : r_(r), dc_(dc) {}
+  GalvanoRun(CRun& r, platform::DrawContext* dc) : r_(r), dc_(dc), rec_(r, dc) {}
   void Go();
 
  private:
@@ -98,6 +97,7 @@ class GalvanoRun {
 
   CRun& r_;
   platform::DrawContext* dc_;
+  RunRecorder rec_;
   RunTools tools_;
   float g_ = 0;                 // the generator reference factor
   float gain_ = 10;             // G: the response gain
@@ -306,17 +306,17 @@ bool GalvanoRun::Band(const GalvBand& b) {
     z.re = ratio * std::cos(th * kPi / 180), z.im = ratio * std::sin(th * kPi / 180);
     z.ok = std::isfinite(z.re) && std::isfinite(z.im);
     if (z.ok) {
-      const Stored st = StorePoint(r, tools_, index_, f, z);
+      const Stored st = StorePoint(r, rec_, tools_, index_, f, z);
       const std::string fmt =
           platform::Format("Freq=%%.%dfHz  Z=%%.3e  Phase=%%.1f  E=%%.4f  Sens=%%1.0e       ", b.decimals);
       Status(r, dc_, fmt.c_str(), f, st.mag, st.phase, e, scale);
-      r.PlotImpedancePoint(dc_, f, st.zr, st.zi);
+      rec_.Impedance(f, st.zr, st.zi);
       r.m_iNN = ++index_;
       ++done;
     }
     if (f < r.m_lowFreq) return false;
     if (r.CheckStop(dc_)) return false;
-    if (g_runRedrawRequested) r.DrawRunFrame(dc_);
+    rec_.EndPoint();
     if (r.CheckAbortLevel(aux_ * scale)) return false;
   }
   return true;

@@ -85,7 +85,7 @@ void SmoothY15(CRun& r) {
   std::copy(engine.m_y, engine.m_y + c + 1, r.m_y);
 }
 
-Stored StorePoint(CRun& r, RunTools& tools, std::int32_t k, float x, const Impedance& z) {
+Stored StorePoint(CRun& r, RunRecorder& rec, RunTools& tools, std::int32_t k, float x, const Impedance& z) {
   const std::int32_t h = r.m_maxPoints / 2;
   r.m_x[k] = x;
   r.m_y[k] = z.re;
@@ -95,9 +95,7 @@ Stored StorePoint(CRun& r, RunTools& tools, std::int32_t k, float x, const Imped
   s.zr = r.m_y[k], s.zi = r.m_y[h + k];
   s.mag = std::sqrt(s.zr * s.zr + s.zi * s.zi);
   s.phase = DisplayedPhase(s.zr, s.zi);
-  r.WriteTmpValue(&r.m_x[k]);
-  r.WriteTmpValue(&s.zr);
-  r.WriteTmpValue(&s.zi);
+  rec.Values(r.m_x[k], s.zr, s.zi);
   return s;
 }
 

@@ -6,6 +6,7 @@
 
 #include "dataproc/dataproc.h"
 #include "impedance/impedance.h"
+#include "instrument/recorder.h"
 #include "instrument/run.h"
 #include "instrument/silence.h"
 
@@ -39,7 +40,7 @@ void SmoothY15(CRun& r);
 struct Stored {
   float zr = 0, zi = 0, mag = 0, phase = 0;
 };
-Stored StorePoint(CRun& r, RunTools& tools, std::int32_t k, float x, const Impedance& z);
+Stored StorePoint(CRun& r, RunRecorder& rec, RunTools& tools, std::int32_t k, float x, const Impedance& z);
 
 // The two empty panes of an A.C. impedance run: log |Z| (0 to 2) and the negated
 // phase (-5 to 45 degrees) against log frequency from Low to High Frequency.

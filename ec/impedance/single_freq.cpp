@@ -11,7 +11,6 @@
 #include "base/techname.h"
 #include "impedance/imp_internal.h"
 #include "instrument/acsignal.h"
-#include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/text.h"
@@ -74,7 +73,7 @@ float AtS(const float v[3], std::int32_t s) { return s == 0 ? v[1] : s == 1 ? v[
 
 class SingleFreqRun {
  public:
-  SingleFreqRun(CRun& r, platform::DrawContext* dc) : r_(r), dc_(dc) {}
+  SingleFreqRun(CRun& r, platform::DrawContext* dc) : r_(r), dc_(dc), rec_(r, dc) {}
   void Go();
 
  private:
@@ -100,6 +99,7 @@ class SingleFreqRun {
 
   CRun& r_;
   platform::DrawContext* dc_;
+  RunRecorder rec_;
   RunTools tools_;
   float peak_ = 0;
   std::int32_t s_ = 3, cap_ = 0, steps_ = 0, sMax_ = 5, k_ = 0;
@@ -286,13 +286,13 @@ SingleFreqRun::Step SingleFreqRun::Frequency(int b, int i) {
   const std::int32_t k = k_;
   if (zc.ok && k < r.m_maxPoints / 2) {
     estimate_ = zc.mag;
-    const Stored st = StorePoint(r, tools_, k, r.m_freq, zc);
+    const Stored st = StorePoint(r, rec_, tools_, k, r.m_freq, zc);
     const SfBand& band = kBands[b];
     const std::string fmt = platform::Format("Freq=%%.%dfHz  Z=%%.3e  Phase=%%.1f  %sSens=%%4.0e", band.decimals,
                                              r.m_impSensIndex[b] > 0 ? "Manu" : "Auto") +
                             std::string(r.m_impSensIndex[b] > 0 ? band.blanksManual : band.blanksAuto, ' ');
     Status(r, dc_, fmt.c_str(), r.m_x[k], st.mag, st.phase, r.m_sensScale);
-    r.PlotImpedancePoint(dc_, r.m_x[k], st.zr, st.zi);
+    rec_.Impedance(r.m_x[k], st.zr, st.zi);
     k_ = k + 1;
     r.m_iNN = k_;
   }
@@ -302,7 +302,7 @@ SingleFreqRun::Step SingleFreqRun::Frequency(int b, int i) {
   if (!record) {
     if (r.m_freq < r.m_lowFreq) return Step::kEnd;  // the first frequency below the range is the last
     if (r.CheckStop(dc_)) return Step::kEnd;
-    if (g_runRedrawRequested) r.DrawRunFrame(dc_);
+    rec_.EndPoint();
     if (r.CheckAbortLevel(r.m_lockInMax1 * r.m_sensScale)) return Step::kEnd;
   }
   return Step::kNext;

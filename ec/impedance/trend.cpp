@@ -8,7 +8,6 @@
 #include "base/techname.h"
 #include "impedance/imp_internal.h"
 #include "instrument/acsignal.h"
-#include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/text.h"
@@ -52,7 +51,7 @@ float At(const float v[3], std::int32_t r) { return r == 0 ? v[1] : r == 1 ? v[2
 
 class TrendRun {
  public:
-  TrendRun(CRun& r, platform::DrawContext* dc) : r_(r), dc_(dc) {}
+  TrendRun(CRun& r, platform::DrawContext* dc) : r_(r), dc_(dc), rec_(r, dc) {}
   void Go();
 
  private:
@@ -74,6 +73,7 @@ class TrendRun {
 
   CRun& r_;
   platform::DrawContext* dc_;
+  RunRecorder rec_;
   RunTools tools_;
   Band band_ = kA;
   bool fixed_ = false, aliased_ = false, wentDown_ = false;
@@ -450,7 +450,7 @@ bool TrendRun::Store() {
   // range stays as it was.
   if (z.ok) {
     mag_ = z.mag;
-    const Stored st = StorePoint(r, tools_, k_, x, z);
+    const Stored st = StorePoint(r, rec_, tools_, k_, x, z);
     const char* what = time ? "Time = %.0fs" : "E = %.3fV";
     const bool manual = fixed_;
     const bool d = band_ == kD;
@@ -460,13 +460,13 @@ bool TrendRun::Store() {
     const std::string fmt = std::string(what) + "  Z=%.3e  Phase=%.1f  " + (manual ? "ManuSens=" : "AutoSens=") +
                             (d ? "%.1e" : "%4.0e") + tail;
     Status(r, dc_, fmt.c_str(), x, st.mag, st.phase, r.m_sensScale);
-    r.PlotImpedanceTrendPoint(dc_, x, st.zr, st.zi);
+    rec_.ImpedanceTrend(x, st.zr, st.zi);
     ++k_;
     r.m_iNN = k_;
   }
   if (k_ >= r.m_maxPoints / 2) return false;  // the arrays are full
   if (r.CheckStop(dc_)) return false;
-  if (g_runRedrawRequested) r.DrawRunFrame(dc_);
+  rec_.EndPoint();
   wentDown_ = false;
   if (band_ == kA && r.CheckAbortLevel(maxPotential_ * r.m_sensScale)) return false;
   if (band_ >= kE && r.CheckAbortLevel(r.m_lockInMax1 * r.m_sensScale)) return false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/techname.h"
+#include "instrument/recorder.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
@@ -280,6 +281,26 @@ std::int32_t CRun::QuietTime(platform::DrawContext* dc) {
     }
     SetAdcCountForMainsPeriod();
     int k = 0;
+    // The current graph is the live plot of the quiet time: a redraw the view asks for
+    // draws its axes and the k readings so far again.
+    struct QuietGraph final : LivePlot {
+      QuietGraph(CRun& r, platform::DrawContext* dc, const int& k) : r(r), dc(dc), k(k) {}
+      void Point(float x, float y) override { r.PlotFolded(dc, x, y); }
+      void Impedance(float, float, float) override {}  // the quiet time has none
+      void ImpedanceTrend(float, float, float) override {}
+      void Redraw() override {
+        r.m_graph.m_bPenUp = 1;
+        r.SetFullClientMapping(dc);
+        r.m_graph.ClearBackground(*dc);
+        r.m_graph.DrawXAxis(*dc);
+        r.m_graph.DrawYAxis(*dc);
+        r.QuietGraphReplot(dc, k);
+      }
+      CRun& r;
+      platform::DrawContext* dc;
+      const int& k;
+    } graph(*this, dc, k);
+    RunRecorder rec(*this, graph);
     float latest = 0;
     bool stopped = false;
     TimedWait(dc, m_quietTime, [&](std::uint32_t ms) {
@@ -295,17 +316,9 @@ std::int32_t CRun::QuietTime(platform::DrawContext* dc) {
       m_x[k] = static_cast<float>(ms) / 1000.0f;
       m_y[k] = i;
       if (std::fabs(i) > h) QuietGraphRescale(dc, i, &h, k);
-      PlotFolded(dc, m_x[k], i);
+      rec.Plot(m_x[k], i);
       ++k;
-      if (g_runRedrawRequested) {
-        g_runRedrawRequested = 0;
-        m_graph.m_bPenUp = 1;
-        SetFullClientMapping(dc);
-        m_graph.ClearBackground(*dc);
-        m_graph.DrawXAxis(*dc);
-        m_graph.DrawYAxis(*dc);
-        QuietGraphReplot(dc, k);
-      }
+      rec.EndPoint();
     }, [&] {
       if (m_quietAbortOn == 1) return std::fabs(latest) > m_quietAbortLevel;
       if (m_quietAbortOn == 2) return std::fabs(latest) < m_quietAbortLevel;

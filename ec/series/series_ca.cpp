@@ -17,8 +17,8 @@ struct Ca {
   double siLo, siHi, pwLo;
   const Entries* list;
   const Entries* list2;    // electrode 2's list where it differs
-  const char* qcm;         // label of 1113
-  const char* aux;         // label of 1062
+  const char* qcm;         // label of kIdQcmOn
+  const char* aux;         // label of kIdAuxRecording
 };
 
 void CaDialog(const Ca& c) {
@@ -26,31 +26,38 @@ void CaDialog(const Ca& c) {
   bool step = false;
   for (int id : c.order) {
     switch (id) {
-      case 128: d.Count(128, "&Number of Steps", &M::m_steps, 1, c.stepsHi); break;
-      case 149: d.Num(149, "&High E (V)", &M::m_highE, -c.pot, c.pot); break;
-      case 134: d.Num(134, "&Init E (V)", &M::m_initE, -c.pot, c.pot); break;
-      case 150: d.Num(150, "&Low E (V)", &M::m_lowE, -c.pot, c.pot); break;
-      case 152: d.Num(152, "Pulse &Width (sec)", &M::m_pulseWidth, c.pwLo, 1000); break;
-      case 139: d.Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
-      case 138: d.Num(138, "Sample Inter&val (sec)", &M::m_sampleInterval, c.siLo, c.siHi); break;
-      case 436: d.List(436, "Initial Step &Polarity", &M::m_polarity, Fixed({"Negative", "Positive"})); break;
-      case 321: d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *c.list); break;
-      case 510: d.List(510, "Sensitivity (A/V)", &M::m_e2Sensitivity, c.list2 ? *c.list2 : *c.list); break;
-      case 522: d.Num(522, "Potential (V)", &M::m_e2Potential, -c.e2pot, c.e2pot); break;
-      case 521: d.Check(521, "On", &M::m_e2On); break;
-      case 1233:
-      case 538:
-        d.Check(id, "Step", &M::m_e2Step).Rule(id, &M::m_e2Step, {522});
+      case kIdCount: d.Count(kIdCount, "&Number of Steps", &M::m_steps, 1, c.stepsHi); break;
+      case kIdHighE: d.Num(kIdHighE, "&High E (V)", &M::m_highE, -c.pot, c.pot); break;
+      case kIdInitE: d.Num(kIdInitE, "&Init E (V)", &M::m_initE, -c.pot, c.pot); break;
+      case kIdLowE: d.Num(kIdLowE, "&Low E (V)", &M::m_lowE, -c.pot, c.pot); break;
+      case kIdPulseWidth: d.Num(kIdPulseWidth, "Pulse &Width (sec)", &M::m_pulseWidth, c.pwLo, 1000); break;
+      case kIdQuietTime: d.Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
+      case kIdSampleInterval:
+        d.Num(kIdSampleInterval, "Sample Inter&val (sec)", &M::m_sampleInterval, c.siLo, c.siHi);
+        break;
+      case kIdPolarity:
+        d.List(kIdPolarity, "Initial Step &Polarity", &M::m_polarity, Fixed({"Negative", "Positive"}));
+        break;
+      case kIdSensitivity: d.List(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, *c.list); break;
+      case kIdE2Sensitivity:
+        d.List(kIdE2Sensitivity, "Sensitivity (A/V)", &M::m_e2Sensitivity, c.list2 ? *c.list2 : *c.list);
+        break;
+      case kIdE2Potential: d.Num(kIdE2Potential, "Potential (V)", &M::m_e2Potential, -c.e2pot, c.e2pot); break;
+      case kIdE2On: d.Check(kIdE2On, "On", &M::m_e2On); break;
+      case kIdE2StepAlt:
+      case kIdE2ScanBox:
+        d.Check(id, "Step", &M::m_e2Step).Rule(id, &M::m_e2Step, {kIdE2Potential});
         step = true;
         break;
-      case 1113: d.Check(1113, c.qcm, &M::m_qcmOn); break;
-      case 1062: d.Check(1062, c.aux, &M::m_auxiliarySignalRecording); break;
+      case kIdQcmOn: d.Check(kIdQcmOn, c.qcm, &M::m_qcmOn); break;
+      case kIdAuxRecording: d.Check(kIdAuxRecording, c.aux, &M::m_auxiliarySignalRecording); break;
     }
   }
-  d.Tab({134, 149, 150, 436, 128, 152, 138, 139, 321, 1062, 1113});
-  if (Has(c.order, 521)) {
-    std::vector<int> box = {522, 510, 521};
-    if (step) box.push_back(Has(c.order, 538) ? 538 : 1233);
+  d.Tab({kIdInitE, kIdHighE, kIdLowE, kIdPolarity, kIdCount, kIdPulseWidth, kIdSampleInterval, kIdQuietTime,
+         kIdSensitivity, kIdAuxRecording, kIdQcmOn});
+  if (Has(c.order, kIdE2On)) {
+    std::vector<int> box = {kIdE2Potential, kIdE2Sensitivity, kIdE2On};
+    if (step) box.push_back(Has(c.order, kIdE2ScanBox) ? int{kIdE2ScanBox} : int{kIdE2StepAlt});
     d.Box("Electrode 2", box);
   }
 }
@@ -60,22 +67,23 @@ void CaMulti(const char* cls, int tmpl, const char* caption, int full, double po
   Dlg d(cls, tmpl, caption);
   Ons(d, 2, 8);
   Scans(d, full, true);
-  d.List(436, "Initial Step &Polarity", &M::m_polarity, Fixed({"Negative", "Positive"}));
+  d.List(kIdPolarity, "Initial Step &Polarity", &M::m_polarity, Fixed({"Negative", "Positive"}));
   Sensitivities(d, 1, full, Decades(3, 9));
-  d.Count(128, "&Number of Steps", &M::m_steps, 1, stepsHi);
+  d.Count(kIdCount, "&Number of Steps", &M::m_steps, 1, stepsHi);
   Potentials(d, full, -epot, epot);
-  d.Num(149, "&High E (V)", &M::m_highE, -pot, pot)
-      .Num(134, "&Init E (V)", &M::m_initE, -pot, pot)
-      .Num(150, "&Low E (V)", &M::m_lowE, -pot, pot)
-      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
-      .Num(138, "Sample Inter&val (sec)", &M::m_sampleInterval, siLo, 50)
-      .Num(152, "Pulse &Width (sec)", &M::m_pulseWidth, pwLo, 1000)
-      .Radio(201, kSimSeq, &M::m_stepMode)
-      .Check(1012, "E1 On", &M::m_e1On);
-  if (indep) d.Check(1449, "Independent Cell", &M::m_independentCell);
+  d.Num(kIdHighE, "&High E (V)", &M::m_highE, -pot, pot)
+      .Num(kIdInitE, "&Init E (V)", &M::m_initE, -pot, pot)
+      .Num(kIdLowE, "&Low E (V)", &M::m_lowE, -pot, pot)
+      .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
+      .Num(kIdSampleInterval, "Sample Inter&val (sec)", &M::m_sampleInterval, siLo, 50)
+      .Num(kIdPulseWidth, "Pulse &Width (sec)", &M::m_pulseWidth, pwLo, 1000)
+      .Radio(kIdFirstRadio, kSimSeq, &M::m_stepMode)
+      .Check(kIdE1On, "E1 On", &M::m_e1On);
+  if (indep) d.Check(kIdIndependentCell, "Independent Cell", &M::m_independentCell);
   if (gains) AcGains(d);
-  d.Tab({134, 149, 150, 436, 128, 152, 138, 139, 321, 1012, 1449, 201});
-  d.Box("Step Mode", {201});
+  d.Tab({kIdInitE, kIdHighE, kIdLowE, kIdPolarity, kIdCount, kIdPulseWidth, kIdSampleInterval, kIdQuietTime,
+         kIdSensitivity, kIdE1On, kIdIndependentCell, kIdFirstRadio});
+  d.Box("Step Mode", {kIdFirstRadio});
   ElectrodeBoxes(d, full, true, gains);
   ScanRules(d, full, true);
 }
@@ -87,42 +95,138 @@ void AddSeriesCaDialogs() {
   CaMulti("CCa35A", 683, "Chronoamperometry Parameters", 8, 10, 10, 320, 0.000001, 0.0001, true, false);
   CaMulti("CCa47", 841, "Chronoamperometry Parameters", 4, 10, 10, 320, 0.000001, 0.0001, true, true);
 
-  const std::vector<int> kPlain = {128, 149, 134, 150, 152, 139, 138, 436, 321};
-  const std::vector<int> kAux = {1062, 128, 149, 134, 150, 152, 139, 138, 436, 321};
-  const std::vector<int> kTwo41 = {521, 436, 321, 510, 128, 522, 149, 134, 150, 152, 139, 138, 1233};
-  const std::vector<int> k3202 = {128, 149, 134, 150, 152, 139, 138, 436, 321, 521, 510, 522, 538};
+  const std::vector<int> kPlain = {kIdCount,     kIdHighE,          kIdInitE,    kIdLowE,       kIdPulseWidth,
+                                   kIdQuietTime, kIdSampleInterval, kIdPolarity, kIdSensitivity};
+  const std::vector<int> kAux = {kIdAuxRecording, kIdCount,     kIdHighE,          kIdInitE,    kIdLowE,
+                                 kIdPulseWidth,   kIdQuietTime, kIdSampleInterval, kIdPolarity, kIdSensitivity};
+  const std::vector<int> kTwo41 = {kIdE2On,        kIdPolarity,       kIdSensitivity, kIdE2Sensitivity, kIdCount,
+                                   kIdE2Potential, kIdHighE,          kIdInitE,       kIdLowE,          kIdPulseWidth,
+                                   kIdQuietTime,   kIdSampleInterval, kIdE2StepAlt};
+  const std::vector<int> k3202 = {kIdCount,         kIdHighE,          kIdInitE,    kIdLowE,        kIdPulseWidth,
+                                  kIdQuietTime,     kIdSampleInterval, kIdPolarity, kIdSensitivity, kIdE2On,
+                                  kIdE2Sensitivity, kIdE2Potential,    kIdE2ScanBox};
   const char* kAux005 = "Auxiliary Signal Recording When Sample Interval >= 0.005 s";
   const char* kQcm005 = "QCM On When Sample Interval >= 0.005 s";
   const char* kCaption = "Chronoamperometry Parameters";
   std::vector<int> v;
 
   CaDialog({"CCa38", 453, kCaption, kPlain, 10, 10, 320, 0.00002, 10, 0.001, &Decades02(10), nullptr, "", ""});
-  CaDialog({"CCa38A", 598, kCaption, {436, 321, 128, 149, 134, 150, 152, 139, 138, 1062}, 10, 10, 320, 0.000005, 10,
-            0.0001, &Steps125Wide(), nullptr, "", "Auxiliary Signal Recording When Sample Inteval >= 0.005 s"});
+  CaDialog({"CCa38A",
+            598,
+            kCaption,
+            {kIdPolarity, kIdSensitivity, kIdCount, kIdHighE, kIdInitE, kIdLowE, kIdPulseWidth, kIdQuietTime,
+             kIdSampleInterval, kIdAuxRecording},
+            10,
+            10,
+            320,
+            0.000005,
+            10,
+            0.0001,
+            &Steps125Wide(),
+            nullptr,
+            "",
+            "Auxiliary Signal Recording When Sample Inteval >= 0.005 s"});
   CaDialog({"CCa41", 478, kCaption, kPlain, 2, 2, 320, 0.00005, 5, 0.001, &Decades(3, 9), nullptr, "", ""});
   v = kTwo41;
   CaDialog({"CCa4102", 479, "Cheonoamperometry Parameters", v, 2, 2, 320, 0.00005, 5, 0.001, &Decades(3, 9), nullptr,
             "", ""});
   CaDialog({"CCa41A", 605, kCaption, kPlain, 2.4, 2.4, 320, 0.00005, 5, 0.001, &Decades(2, 9), nullptr, "", ""});
   CaDialog({"CCa4102A", 604, kCaption, kTwo41, 2.4, 2.4, 320, 0.0001, 5, 0.001, &Decades(2, 9), nullptr, "", ""});
-  CaDialog({"CCa17", 365, kCaption, {436, 321, 128, 149, 134, 150, 152, 139, 138, 1113}, 10, 10, 320, 0.000005, 10,
-            0.0001, &Steps125(1, 34), nullptr, "QCM On When Sample Interval >= 0.001 s", ""});
-  CaDialog({"CCa17A", 584, kCaption, {436, 321, 128, 149, 134, 150, 152, 139, 138, 1113, 1062}, 10, 10, 320, 0.000005,
-            10, 0.0001, &Steps125(1, 34), nullptr, kQcm005, kAux005});
-  CaDialog({"CCa17B", 776, kCaption, {1062, 128, 149, 134, 150, 152, 139, 138, 436, 321, 1113}, 10, 10, 320, 0.000001,
-            10, 0.0001, &Decades(1, 12), nullptr, kQcm005, kAux005});
-  CaDialog({"CCa23", 138, kCaption, {128, 149, 134, 150, 152, 139, 138, 321, 436}, 10, 10, 2, 0.000003, 10, 0.0001,
-            &Steps125(1, 34), nullptr, "", ""});
+  CaDialog({"CCa17",
+            365,
+            kCaption,
+            {kIdPolarity, kIdSensitivity, kIdCount, kIdHighE, kIdInitE, kIdLowE, kIdPulseWidth, kIdQuietTime,
+             kIdSampleInterval, kIdQcmOn},
+            10,
+            10,
+            320,
+            0.000005,
+            10,
+            0.0001,
+            &Steps125(1, 34),
+            nullptr,
+            "QCM On When Sample Interval >= 0.001 s",
+            ""});
+  CaDialog({"CCa17A",
+            584,
+            kCaption,
+            {kIdPolarity, kIdSensitivity, kIdCount, kIdHighE, kIdInitE, kIdLowE, kIdPulseWidth, kIdQuietTime,
+             kIdSampleInterval, kIdQcmOn, kIdAuxRecording},
+            10,
+            10,
+            320,
+            0.000005,
+            10,
+            0.0001,
+            &Steps125(1, 34),
+            nullptr,
+            kQcm005,
+            kAux005});
+  CaDialog({"CCa17B",
+            776,
+            kCaption,
+            {kIdAuxRecording, kIdCount, kIdHighE, kIdInitE, kIdLowE, kIdPulseWidth, kIdQuietTime, kIdSampleInterval,
+             kIdPolarity, kIdSensitivity, kIdQcmOn},
+            10,
+            10,
+            320,
+            0.000001,
+            10,
+            0.0001,
+            &Decades(1, 12),
+            nullptr,
+            kQcm005,
+            kAux005});
+  CaDialog({"CCa23",
+            138,
+            kCaption,
+            {kIdCount, kIdHighE, kIdInitE, kIdLowE, kIdPulseWidth, kIdQuietTime, kIdSampleInterval, kIdSensitivity,
+             kIdPolarity},
+            10,
+            10,
+            2,
+            0.000003,
+            10,
+            0.0001,
+            &Steps125(1, 34),
+            nullptr,
+            "",
+            ""});
   CaDialog({"CCa23A", 333, kCaption, kAux, 10, 10, 320, 0.000002, 10, 0.0001, &Steps125(1, 34), nullptr, "",
             "Auxiliary Signal Recording When Sample Interval >= 0.01 s"});
   CaDialog({"CCa23B", 526, kCaption, kAux, 10, 10, 320, 0.0000004, 10, 0.0001, &Steps125(1, 34), nullptr, "", kAux005});
-  CaDialog({"CCa26", 182, kCaption, {128, 522, 149, 134, 150, 152, 139, 138, 521, 436, 321, 510}, 10, 10, 2, 0.000003,
-            10, 0.0001, &Decades(1, 12), &Decades(1, 7), "", ""});
-  CaDialog({"CCa26A", 349, kCaption, {1062, 521, 128, 522, 149, 134, 150, 152, 139, 138, 436, 321, 510}, 10, 10, 320,
-            0.000002, 10, 0.0001, &Steps125(1, 34), &Steps125(1, 28), "",
+  CaDialog({"CCa26",
+            182,
+            kCaption,
+            {kIdCount, kIdE2Potential, kIdHighE, kIdInitE, kIdLowE, kIdPulseWidth, kIdQuietTime, kIdSampleInterval,
+             kIdE2On, kIdPolarity, kIdSensitivity, kIdE2Sensitivity},
+            10,
+            10,
+            2,
+            0.000003,
+            10,
+            0.0001,
+            &Decades(1, 12),
+            &Decades(1, 7),
+            "",
+            ""});
+  CaDialog({"CCa26A",
+            349,
+            kCaption,
+            {kIdAuxRecording, kIdE2On, kIdCount, kIdE2Potential, kIdHighE, kIdInitE, kIdLowE, kIdPulseWidth,
+             kIdQuietTime, kIdSampleInterval, kIdPolarity, kIdSensitivity, kIdE2Sensitivity},
+            10,
+            10,
+            320,
+            0.000002,
+            10,
+            0.0001,
+            &Steps125(1, 34),
+            &Steps125(1, 28),
+            "",
             "Auxiliary Signal Recording if Sample Interval >= 0.01 s"});
   v = k3202;
-  v.insert(v.begin(), 1062);
+  v.insert(v.begin(), kIdAuxRecording);
   CaDialog({"CCa26B", 527, kCaption, v, 10, 10, 320, 0.0000004, 10, 0.0001, &Steps125(1, 34), nullptr, "", kAux005});
   CaDialog({"CCa29", 183, kCaption, kPlain, 2, 2, 2, 0.005, 10, 0.1, &Steps125(3, 23), nullptr, "", ""});
   v = kTwo41;
@@ -133,6 +237,6 @@ void AddSeriesCaDialogs() {
             &Decades(3, 12), nullptr, "", ""});
   CaDialog({"CCa3200B", 556, kCaption, kAux, 10, 10, 320, 0.00002, 10, 0.001, &Decades(3, 12), nullptr, "", kAux005});
   v = k3202;
-  v.insert(v.begin(), 1062);
+  v.insert(v.begin(), kIdAuxRecording);
   CaDialog({"CCa3202B", 557, kCaption, v, 10, 10, 320, 0.00002, 10, 0.001, &Decades(3, 12), nullptr, "", kAux005});
 }

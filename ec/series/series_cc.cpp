@@ -44,21 +44,23 @@ void CcSingle(const Cc& c) {
   Dlg d(c.cls, c.tmpl, c.caption);
   for (int id : c.order) {
     switch (id) {
-      case 128: d.Count(128, "&Number of Steps", &M::m_steps, 1, c.stepsHi); break;
-      case 135: d.Num(135, "&Final E (V)", &M::m_finalE, -c.pot, c.pot); break;
-      case 134: d.Num(134, "&Init E (V)", &M::m_initE, -c.pot, c.pot); break;
-      case 152: d.Num(152, "Pulse Width (sec)", &M::m_pulseWidth, c.pwLo, 1000); break;
-      case 139: d.Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
-      case 138: d.Num(138, "Sample Inter&val (sec)", &M::m_sampleInterval, c.siLo, 10); break;
-      case 321: {
+      case kIdCount: d.Count(kIdCount, "&Number of Steps", &M::m_steps, 1, c.stepsHi); break;
+      case kIdFinalE: d.Num(kIdFinalE, "&Final E (V)", &M::m_finalE, -c.pot, c.pot); break;
+      case kIdInitE: d.Num(kIdInitE, "&Init E (V)", &M::m_initE, -c.pot, c.pot); break;
+      case kIdPulseWidth: d.Num(kIdPulseWidth, "Pulse Width (sec)", &M::m_pulseWidth, c.pwLo, 1000); break;
+      case kIdQuietTime: d.Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
+      case kIdSampleInterval:
+        d.Num(kIdSampleInterval, "Sample Inter&val (sec)", &M::m_sampleInterval, c.siLo, 10);
+        break;
+      case kIdSensitivity: {
         const char* label = c.chargeLabel ? "&Sensitivity (C or A/V)" : "&Sensitivity (A/V)";
-        if (c.altList) d.ListBy(321, label, &M::m_sensitivity, AltList125);
-        else d.List(321, label, &M::m_sensitivity, *c.list);
+        if (c.altList) d.ListBy(kIdSensitivity, label, &M::m_sensitivity, AltList125);
+        else d.List(kIdSensitivity, label, &M::m_sensitivity, *c.list);
         break;
       }
     }
   }
-  d.Tab({134, 135, 128, 152, 138, 139, 321});
+  d.Tab({kIdInitE, kIdFinalE, kIdCount, kIdPulseWidth, kIdSampleInterval, kIdQuietTime, kIdSensitivity});
 }
 
 void CcMulti(const char* cls, int tmpl, const char* caption, int full, double pot, double epot, long stepsHi,
@@ -67,19 +69,20 @@ void CcMulti(const char* cls, int tmpl, const char* caption, int full, double po
   Ons(d, 2, 8);
   Scans(d, full, true);
   Sensitivities(d, 1, full, Decades(3, 9));
-  d.Count(128, "&Number of Steps", &M::m_steps, 1, stepsHi);
+  d.Count(kIdCount, "&Number of Steps", &M::m_steps, 1, stepsHi);
   Potentials(d, full, -epot, epot);
-  d.Num(134, "&Init E (V)", &M::m_initE, -pot, pot)
-      .Num(135, "&Final E (V)", &M::m_finalE, -pot, pot)
-      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
-      .Num(138, "Sample Inter&val (sec)", &M::m_sampleInterval, siLo, 50)
-      .Num(152, "Pulse Width (sec)", &M::m_pulseWidth, pwLo, 1000)
-      .Radio(201, kSimSeq, &M::m_scanMode)
-      .Check(1012, "E1 On", &M::m_e1On);
-  if (indep) d.Check(1449, "Independent Cell", &M::m_independentCell);
+  d.Num(kIdInitE, "&Init E (V)", &M::m_initE, -pot, pot)
+      .Num(kIdFinalE, "&Final E (V)", &M::m_finalE, -pot, pot)
+      .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
+      .Num(kIdSampleInterval, "Sample Inter&val (sec)", &M::m_sampleInterval, siLo, 50)
+      .Num(kIdPulseWidth, "Pulse Width (sec)", &M::m_pulseWidth, pwLo, 1000)
+      .Radio(kIdFirstRadio, kSimSeq, &M::m_scanMode)
+      .Check(kIdE1On, "E1 On", &M::m_e1On);
+  if (indep) d.Check(kIdIndependentCell, "Independent Cell", &M::m_independentCell);
   if (gains) AcGains(d);
-  d.Tab({134, 135, 128, 152, 138, 139, 321, 1012, 201});
-  d.Box("Scan Mode", {201});
+  d.Tab({kIdInitE, kIdFinalE, kIdCount, kIdPulseWidth, kIdSampleInterval, kIdQuietTime, kIdSensitivity, kIdE1On,
+         kIdFirstRadio});
+  d.Box("Scan Mode", {kIdFirstRadio});
   ElectrodeBoxes(d, full, true, gains);
   ScanRules(d, full, true);
 }
@@ -90,7 +93,8 @@ void AddSeriesCcDialogs() {
   CcMulti("CCc35", 436, "Parameters for Chronocoulometry", 8, 3.276, 2, 32, 0.001, 0.00002, false, false);
   CcMulti("CCc35A", 684, "Chronocoulometry Parameters", 8, 10, 10, 320, 0.0001, 0.000001, true, false);
   CcMulti("CCc47", 842, "Chronocoulometry Parameters", 4, 10, 10, 320, 0.0001, 0.000001, true, true);
-  const std::vector<int> kStd = {128, 135, 134, 152, 139, 138, 321};
+  const std::vector<int> kStd = {kIdCount,     kIdFinalE,         kIdInitE,      kIdPulseWidth,
+                                 kIdQuietTime, kIdSampleInterval, kIdSensitivity};
   const char* kCap = "Chronocoulometry Parameters";
   CcSingle({"CCc38", 455, kCap, kStd, 10, 320, 0.001, 0.00002, &Decades02(10), false, false});
   CcSingle({"CCc41", 486, kCap, kStd, 2, 320, 0.001, 0.00005, &Decades(3, 9), false, false});
@@ -99,10 +103,28 @@ void AddSeriesCcDialogs() {
   CcSingle({"CCc23A", 334, kCap, kStd, 10, 320, 0.0001, 0.000002, nullptr, false, true});
   CcSingle({"CCc23B", 513, "Parameters for Chronocoulometry", kStd, 10, 320, 0.0001, 0.000002, &ChargeList(true), true,
             false});
-  CcSingle({"CCc26", 185, kCap, {135, 134, 152, 139, 138, 128, 321}, 10, 2, 0.0001, 0.000003, &Decades(1, 12), false,
+  CcSingle({"CCc26",
+            185,
+            kCap,
+            {kIdFinalE, kIdInitE, kIdPulseWidth, kIdQuietTime, kIdSampleInterval, kIdCount, kIdSensitivity},
+            10,
+            2,
+            0.0001,
+            0.000003,
+            &Decades(1, 12),
+            false,
             false});
-  CcSingle({"CCc26A", 351, kCap, {321, 128, 135, 152, 139, 138, 134}, 10, 320, 0.0001, 0.000002, &Steps125(1, 34),
-            false, false});
+  CcSingle({"CCc26A",
+            351,
+            kCap,
+            {kIdSensitivity, kIdCount, kIdFinalE, kIdPulseWidth, kIdQuietTime, kIdSampleInterval, kIdInitE},
+            10,
+            320,
+            0.0001,
+            0.000002,
+            &Steps125(1, 34),
+            false,
+            false});
   CcSingle({"CCc29", 184, kCap, kStd, 2, 2, 0.1, 0.005, &Steps125(3, 23), false, false});
   CcSingle({"CCc32", 308, kCap, kStd, 3.275, 2, 0.1, 0.005, &Decades(3, 12), false, false});
   CcSingle({"CCc32B", 558, kCap, kStd, 10, 320, 0.001, 0.00002, &ChargeList(false), true, false});

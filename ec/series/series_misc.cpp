@@ -31,15 +31,17 @@ void Psa(const char* cls, int tmpl, const char* caption, std::vector<int> order,
   Dlg d(cls, tmpl, caption);
   for (int id : order) {
     switch (id) {
-      case 458: d.Num(458, currentLabel, &M::m_strippingCurrent, 0, currentHi); break;
-      case 456: d.Num(456, "Deposition &E (V)", &M::m_depositionE, -pot, pot); break;
-      case 457: d.Num(457, "Deposition &Time (sec)", &M::m_depositionTime, 0, 100000); break;
-      case 135: d.Num(135, "&Final E (V)", &M::m_finalE, -pot, pot); break;
-      case 139: d.Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
-      case 138: d.Num(138, intervalLabel, &M::m_sampleInterval, siLo, siHi); break;
+      case kIdStrippingCurrent: d.Num(kIdStrippingCurrent, currentLabel, &M::m_strippingCurrent, 0, currentHi); break;
+      case kIdDepositionE: d.Num(kIdDepositionE, "Deposition &E (V)", &M::m_depositionE, -pot, pot); break;
+      case kIdDepositionTime:
+        d.Num(kIdDepositionTime, "Deposition &Time (sec)", &M::m_depositionTime, 0, 100000);
+        break;
+      case kIdFinalE: d.Num(kIdFinalE, "&Final E (V)", &M::m_finalE, -pot, pot); break;
+      case kIdQuietTime: d.Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
+      case kIdSampleInterval: d.Num(kIdSampleInterval, intervalLabel, &M::m_sampleInterval, siLo, siHi); break;
     }
   }
-  d.Tab({456, 457, 135, 458, 138, 139});
+  d.Tab({kIdDepositionE, kIdDepositionTime, kIdFinalE, kIdStrippingCurrent, kIdSampleInterval, kIdQuietTime});
 }
 
 }  // namespace
@@ -59,14 +61,22 @@ void AddSeriesMiscDialogs() {
   const char* kPsa = "Potentiometric Stripping Analysis Parameters";
   const char* kCur = "Stripping &Current (A)";
   const char* kSi = "Sample Interval (S)";
-  Psa("CPsa38", 472, kPsa, {458, 456, 457, 135, 139, 138}, 10, 2, 0.002, 1, kCur, kSi);
-  Psa("CPsa23", 225, kPsa, {458, 456, 457, 135, 139}, 10, 2, 0, 0, kCur, kSi);
-  Psa("CPsa26", 210, kPsa, {456, 457, 135, 139}, 10, 0, 0, 0, kCur, kSi);
-  Psa("CPsa29", 211, "Potentiometric Stripping Analysis", {456, 457, 135, 139, 138}, 2, 0, 0.002, 0.1, kCur, kSi);
-  Psa("CPsa32", 321, kPsa, {456, 457, 135, 139, 138}, 3.275, 0, 0.002, 0.1, kCur, kSi);
-  Psa("CPsa32A", 419, "Potentiometric Stripping Analysis", {456, 457, 135, 139, 138, 458}, 3.275, 0.003, 0.002, 0.1,
-      "Stripping Current (A)", kSi);
-  Psa("CPsa32B", 559, kPsa, {458, 456, 457, 135, 139, 138}, 10, 0.01, 0.0001, 50, kCur, "S&ample Interval (sec)");
+  Psa("CPsa38", 472, kPsa,
+      {kIdStrippingCurrent, kIdDepositionE, kIdDepositionTime, kIdFinalE, kIdQuietTime, kIdSampleInterval}, 10, 2,
+      0.002, 1, kCur, kSi);
+  Psa("CPsa23", 225, kPsa, {kIdStrippingCurrent, kIdDepositionE, kIdDepositionTime, kIdFinalE, kIdQuietTime}, 10, 2, 0,
+      0, kCur, kSi);
+  Psa("CPsa26", 210, kPsa, {kIdDepositionE, kIdDepositionTime, kIdFinalE, kIdQuietTime}, 10, 0, 0, 0, kCur, kSi);
+  Psa("CPsa29", 211, "Potentiometric Stripping Analysis",
+      {kIdDepositionE, kIdDepositionTime, kIdFinalE, kIdQuietTime, kIdSampleInterval}, 2, 0, 0.002, 0.1, kCur, kSi);
+  Psa("CPsa32", 321, kPsa, {kIdDepositionE, kIdDepositionTime, kIdFinalE, kIdQuietTime, kIdSampleInterval}, 3.275, 0,
+      0.002, 0.1, kCur, kSi);
+  Psa("CPsa32A", 419, "Potentiometric Stripping Analysis",
+      {kIdDepositionE, kIdDepositionTime, kIdFinalE, kIdQuietTime, kIdSampleInterval, kIdStrippingCurrent}, 3.275,
+      0.003, 0.002, 0.1, "Stripping Current (A)", kSi);
+  Psa("CPsa32B", 559, kPsa,
+      {kIdStrippingCurrent, kIdDepositionE, kIdDepositionTime, kIdFinalE, kIdQuietTime, kIdSampleInterval}, 10, 0.01,
+      0.0001, 50, kCur, "S&ample Interval (sec)");
 }
 
 namespace {
@@ -88,7 +98,7 @@ void Mps(const char* cls, int tmpl, const char* caption, const Entries* list) {
   for (int k = 0; k < 6; ++k) d.NumAt(kStepEId[k], "Step E (V)", &M::m_stepE, k, -10, 10);
   d.Num(139, "Quiet Time (S)", &M::m_quietTime, 0, 100000);
   for (int k = 0; k < 6; ++k) d.NumAt(kStepTId[k], "Step Time (s)", &M::m_stepTime, k, k == 0 ? 0.001 : 0, 10000);
-  d.Num(1095, "Smpl Intv (s)", &M::m_sampleInterval, 0.0001, 1);
+  d.Num(kIdStepSampleInterval, "Smpl Intv (s)", &M::m_sampleInterval, 0.0001, 1);
   if (list) {
     d.List(321, "Sensitivity (A/V)", &M::m_sensitivity, *list);
   } else {
@@ -189,14 +199,14 @@ void SsfProgram(Dlg& d, double pot, double rateHi) {
     d.Box(kStepBoxes[k], {kSeqStepE[k], kSeqStepT[k]});
     tab.insert(tab.end(), {kSeqInit[k], kSeqFinal[k], kSeqRate[k], kSeqStepE[k], kSeqStepT[k]});
   }
-  tab.insert(tab.end(), {134, 1094, 1095, 139, 321, 1012});
+  tab.insert(tab.end(), {134, 1094, kIdStepSampleInterval, 139, 321, 1012});
   d.Tab(tab);
 }
 
 void SsfRest(Dlg& d, double initE, double stepSiLo) {
   d.Num(134, "Init E (V)", &M::m_initE, -initE, initE)
       .Num(139, "Quiet Time (S)", &M::m_quietTime, 0, 100000)
-      .Num(1095, "Step S.I. (s)", &M::m_stepSampleInterval, stepSiLo, 1)
+      .Num(kIdStepSampleInterval, "Step S.I. (s)", &M::m_stepSampleInterval, stepSiLo, 1)
       .Num(1094, "Sweep S.I. (V)", &M::m_sweepSampleInterval, 0.001, 0.05);
 }
 

@@ -22,30 +22,33 @@ struct Dpv {
 
 void DpvField(Dlg& d, const Dpv& c, int id) {
   switch (id) {
-    case 134: d.Num(134, "&Init E (V)", &M::m_initE, -c.pot, c.pot); break;
-    case 135: d.Num(135, "&Final E (V)", &M::m_finalE, -c.pot, c.pot); break;
-    case 153: d.Num(153, "Incr &E (V)", &M::m_incrE, 0.001, c.incrHi); break;
-    case 154: d.Num(154, "&Amplitude (V)", &M::m_amplitude, c.ampLo, 0.5); break;
-    case 152: d.Num(152, "Pulse &Width (sec)", &M::m_pulseWidth, c.pwLo, 10); break;
-    case 155: d.Num(155, "&Sampling Width (sec)", &M::m_samplingWidth, 0.0001, c.swHi); break;
-    case 156: d.Num(156, "&Pulse Period (sec)", &M::m_pulsePeriod, c.ppLo, c.ppHi); break;
-    case 139: d.Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
-    case 321:
-      if (c.choose) d.ListBy(321, "&Sensitivity (A/V)", &M::m_sensitivity, c.choose);
-      else d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *c.list);
+    case kIdInitE: d.Num(kIdInitE, "&Init E (V)", &M::m_initE, -c.pot, c.pot); break;
+    case kIdFinalE: d.Num(kIdFinalE, "&Final E (V)", &M::m_finalE, -c.pot, c.pot); break;
+    case kIdIncrE: d.Num(kIdIncrE, "Incr &E (V)", &M::m_incrE, 0.001, c.incrHi); break;
+    case kIdAmplitude: d.Num(kIdAmplitude, "&Amplitude (V)", &M::m_amplitude, c.ampLo, 0.5); break;
+    case kIdPulseWidth: d.Num(kIdPulseWidth, "Pulse &Width (sec)", &M::m_pulseWidth, c.pwLo, 10); break;
+    case kIdSamplingWidth: d.Num(kIdSamplingWidth, "&Sampling Width (sec)", &M::m_samplingWidth, 0.0001, c.swHi); break;
+    case kIdPeriod: d.Num(kIdPeriod, "&Pulse Period (sec)", &M::m_pulsePeriod, c.ppLo, c.ppHi); break;
+    case kIdQuietTime: d.Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
+    case kIdSensitivity:
+      if (c.choose) d.ListBy(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, c.choose);
+      else d.List(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, *c.list);
       break;
-    case 521: d.Check(521, "On", &M::m_e2On); break;
-    case 538: d.Check(538, "Scan", &M::m_e2Scan).Rule(538, &M::m_e2Scan, {522}); break;
-    case 522: d.Num(522, "Potential (V)", &M::m_e2Potential, -c.e2pot, c.e2pot); break;
-    case 510: d.List(510, "Sensitivity (A/V)", &M::m_e2Sensitivity, *c.list); break;
+    case kIdE2On: d.Check(kIdE2On, "On", &M::m_e2On); break;
+    case kIdE2ScanBox:
+      d.Check(kIdE2ScanBox, "Scan", &M::m_e2Scan).Rule(kIdE2ScanBox, &M::m_e2Scan, {kIdE2Potential});
+      break;
+    case kIdE2Potential: d.Num(kIdE2Potential, "Potential (V)", &M::m_e2Potential, -c.e2pot, c.e2pot); break;
+    case kIdE2Sensitivity: d.List(kIdE2Sensitivity, "Sensitivity (A/V)", &M::m_e2Sensitivity, *c.list); break;
   }
 }
 
 void DpvDialog(const Dpv& c) {
   Dlg d(c.cls, c.tmpl, c.caption);
   for (int id : c.order) DpvField(d, c, id);
-  d.Tab({134, 135, 153, 154, 152, 155, 156, 139, 321});
-  if (Has(c.order, 510)) d.Box("Electrode 2", {522, 510, 521, 538});
+  d.Tab({kIdInitE, kIdFinalE, kIdIncrE, kIdAmplitude, kIdPulseWidth, kIdSamplingWidth, kIdPeriod, kIdQuietTime,
+         kIdSensitivity});
+  if (Has(c.order, kIdE2Sensitivity)) d.Box("Electrode 2", {kIdE2Potential, kIdE2Sensitivity, kIdE2On, kIdE2ScanBox});
 }
 
 void DpvMulti(const char* cls, int tmpl, const char* caption, int full, double pot, double epot, double ppLo,
@@ -53,27 +56,33 @@ void DpvMulti(const char* cls, int tmpl, const char* caption, int full, double p
   Dlg d(cls, tmpl, caption);
   MultiHead(d, full, false, Decades(3, 9));
   Potentials(d, full, -epot, epot);
-  d.Num(154, "&Amplitude (V)", &M::m_amplitude, -0.5, 0.5)
-      .Num(135, "&Final E (V)", &M::m_finalE, -pot, pot)
-      .Num(134, "&Init E (V)", &M::m_initE, -pot, pot)
-      .Num(153, "Incr &E (V)", &M::m_incrE, 0.001, 0.05)
-      .Num(156, "&Pulse Period (sec)", &M::m_pulsePeriod, ppLo, 50)
-      .Num(152, "Pulse &Width (sec)", &M::m_pulseWidth, pwLo, 10)
-      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
-      .Num(155, "&Sampling Width (sec)", &M::m_samplingWidth, swLo, 10);
+  d.Num(kIdAmplitude, "&Amplitude (V)", &M::m_amplitude, -0.5, 0.5)
+      .Num(kIdFinalE, "&Final E (V)", &M::m_finalE, -pot, pot)
+      .Num(kIdInitE, "&Init E (V)", &M::m_initE, -pot, pot)
+      .Num(kIdIncrE, "Incr &E (V)", &M::m_incrE, 0.001, 0.05)
+      .Num(kIdPeriod, "&Pulse Period (sec)", &M::m_pulsePeriod, ppLo, 50)
+      .Num(kIdPulseWidth, "Pulse &Width (sec)", &M::m_pulseWidth, pwLo, 10)
+      .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
+      .Num(kIdSamplingWidth, "&Sampling Width (sec)", &M::m_samplingWidth, swLo, 10);
   MultiTail(d, full, false, modeIndep ? &M::m_scanMode : nullptr, modeIndep);
-  d.Tab({134, 135, 153, 154, 152, 156, 139, 321, 1012});
+  d.Tab({kIdInitE, kIdFinalE, kIdIncrE, kIdAmplitude, kIdPulseWidth, kIdPeriod, kIdQuietTime, kIdSensitivity, kIdE1On});
 }
 
 void AddDpv() {
   const char* kCap = "Differential Pulse Voltammetry Parameters";
-  const std::vector<int> l1 = {154, 135, 134, 153, 156, 152, 139, 155, 321};
-  const std::vector<int> l2 = {154, 135, 134, 153, 156, 152, 139, 321, 155};
-  const std::vector<int> l3 = {154, 135, 134, 153, 156, 152, 139, 321};
-  const std::vector<int> l4 = {521, 538, 154, 522, 135, 134, 153, 156, 152, 139, 321, 510, 155};
-  const std::vector<int> l5 = {521, 538, 154, 522, 135, 134, 153, 156, 152, 139, 321, 510};
+  const std::vector<int> l1 = {kIdAmplitude,  kIdFinalE,    kIdInitE,         kIdIncrE,      kIdPeriod,
+                               kIdPulseWidth, kIdQuietTime, kIdSamplingWidth, kIdSensitivity};
+  const std::vector<int> l2 = {kIdAmplitude,  kIdFinalE,    kIdInitE,       kIdIncrE,        kIdPeriod,
+                               kIdPulseWidth, kIdQuietTime, kIdSensitivity, kIdSamplingWidth};
+  const std::vector<int> l3 = {kIdAmplitude, kIdFinalE,     kIdInitE,     kIdIncrE,
+                               kIdPeriod,    kIdPulseWidth, kIdQuietTime, kIdSensitivity};
+  const std::vector<int> l4 = {kIdE2On,        kIdE2ScanBox,     kIdAmplitude,    kIdE2Potential, kIdFinalE,
+                               kIdInitE,       kIdIncrE,         kIdPeriod,       kIdPulseWidth,  kIdQuietTime,
+                               kIdSensitivity, kIdE2Sensitivity, kIdSamplingWidth};
+  const std::vector<int> l5 = {kIdE2On,  kIdE2ScanBox, kIdAmplitude,  kIdE2Potential, kIdFinalE,      kIdInitE,
+                               kIdIncrE, kIdPeriod,    kIdPulseWidth, kIdQuietTime,   kIdSensitivity, kIdE2Sensitivity};
   std::vector<int> l6 = l1;
-  l6.insert(l6.end(), {521, 538, 522, 510});
+  l6.insert(l6.end(), {kIdE2On, kIdE2ScanBox, kIdE2Potential, kIdE2Sensitivity});
   // pot, e2pot, incrHi, ampLo, ppLo, ppHi, pwLo, swHi
   DpvDialog({"CDpv38", 459, kCap, l1, 10, 10, 0.05, -0.5, 0.01, 50, 0.001, 10, &Decades02(10), nullptr});
   DpvDialog({"CDpv23", 148, kCap, l1, 10, 10, 0.05, -0.5, 0.01, 50, 0.001, 10, nullptr, AltList125});
@@ -102,13 +111,19 @@ void NpvMulti(const char* cls, int tmpl, const char* caption, int full, double p
 
 void AddNpv() {
   const char* kCap = "Normal Pulse Voltammetry Parameters";
-  const std::vector<int> l1 = {135, 134, 153, 156, 152, 139, 155, 321};
+  const std::vector<int> l1 = {kIdFinalE,     kIdInitE,     kIdIncrE,         kIdPeriod,
+                               kIdPulseWidth, kIdQuietTime, kIdSamplingWidth, kIdSensitivity};
   std::vector<int> l6 = l1;
-  l6.insert(l6.end(), {521, 538, 522, 510});
-  const std::vector<int> l41 = {135, 134, 153, 156, 152, 139, 321, 155};
-  const std::vector<int> l4102 = {521, 538, 522, 135, 134, 153, 156, 152, 139, 321, 510, 155};
-  const std::vector<int> l2900 = {135, 134, 153, 156, 152, 139, 321};
-  const std::vector<int> l2902 = {521, 538, 522, 135, 134, 153, 156, 152, 139, 321, 510};
+  l6.insert(l6.end(), {kIdE2On, kIdE2ScanBox, kIdE2Potential, kIdE2Sensitivity});
+  const std::vector<int> l41 = {kIdFinalE,     kIdInitE,     kIdIncrE,       kIdPeriod,
+                                kIdPulseWidth, kIdQuietTime, kIdSensitivity, kIdSamplingWidth};
+  const std::vector<int> l4102 = {kIdE2On,      kIdE2ScanBox,   kIdE2Potential,   kIdFinalE,
+                                  kIdInitE,     kIdIncrE,       kIdPeriod,        kIdPulseWidth,
+                                  kIdQuietTime, kIdSensitivity, kIdE2Sensitivity, kIdSamplingWidth};
+  const std::vector<int> l2900 = {kIdFinalE,     kIdInitE,     kIdIncrE,      kIdPeriod,
+                                  kIdPulseWidth, kIdQuietTime, kIdSensitivity};
+  const std::vector<int> l2902 = {kIdE2On,   kIdE2ScanBox,  kIdE2Potential, kIdFinalE,      kIdInitE,        kIdIncrE,
+                                  kIdPeriod, kIdPulseWidth, kIdQuietTime,   kIdSensitivity, kIdE2Sensitivity};
   // pot, e2pot, incrHi, ampLo (unused), ppLo, ppHi, pwLo, swHi
   DpvDialog({"CNpv38", 462, kCap, l1, 10, 10, 0.05, 0, 0.01, 50, 0.001, 10, &Decades02(10), nullptr});
   DpvDialog({"CNpv23", 173, kCap, l1, 10, 10, 0.05, 0, 0.01, 50, 0.001, 10, nullptr, AltList125});
@@ -136,15 +151,15 @@ void NpvMulti(const char* cls, int tmpl, const char* caption, int full, double p
   Dlg d(cls, tmpl, caption);
   MultiHead(d, full, false, Decades(3, 9));
   Potentials(d, full, -epot, epot);
-  d.Num(135, "&Final E (V)", &M::m_finalE, -pot, pot)
-      .Num(134, "&Init E (V)", &M::m_initE, -pot, pot)
-      .Num(153, "Incr &E (V)", &M::m_incrE, 0.001, 0.05)
-      .Num(156, "&Pulse Period (sec)", &M::m_pulsePeriod, ppLo, 50)
-      .Num(152, "Pulse &Width (sec)", &M::m_pulseWidth, pwLo, 10)
-      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
-      .Num(155, "&Sampling Width (sec)", &M::m_samplingWidth, swLo, 10);
+  d.Num(kIdFinalE, "&Final E (V)", &M::m_finalE, -pot, pot)
+      .Num(kIdInitE, "&Init E (V)", &M::m_initE, -pot, pot)
+      .Num(kIdIncrE, "Incr &E (V)", &M::m_incrE, 0.001, 0.05)
+      .Num(kIdPeriod, "&Pulse Period (sec)", &M::m_pulsePeriod, ppLo, 50)
+      .Num(kIdPulseWidth, "Pulse &Width (sec)", &M::m_pulseWidth, pwLo, 10)
+      .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
+      .Num(kIdSamplingWidth, "&Sampling Width (sec)", &M::m_samplingWidth, swLo, 10);
   MultiTail(d, full, false, modeIndep ? &M::m_scanMode : nullptr, modeIndep);
-  d.Tab({134, 135, 153, 152, 156, 139, 321, 1012});
+  d.Tab({kIdInitE, kIdFinalE, kIdIncrE, kIdPulseWidth, kIdPeriod, kIdQuietTime, kIdSensitivity, kIdE1On});
 }
 
 // ---- Differential normal pulse voltammetry ----
@@ -152,27 +167,28 @@ void NpvMulti(const char* cls, int tmpl, const char* caption, int full, double p
 void Dnpv(const char* cls, int tmpl, const char* caption, bool ocp, bool two, double pot, double e2pot, double incrHi,
           double ppLo, double pwLo, double swLo, const Entries* list, const Entries& (*choose)(const M&)) {
   Dlg d(cls, tmpl, caption);
-  if (ocp) d.Check(450, "Open Circuit at Initial E", &M::m_openCircuitAtInitialE);
-  d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5)
-      .Num(135, "&Final E (V)", &M::m_finalE, -pot, pot)
-      .Num(134, "&Init E (V)", &M::m_initE, -pot, pot)
-      .Num(153, "Incr &E (V)", &M::m_incrE, 0.001, incrHi)
-      .Num(156, "&Pulse Period (sec)", &M::m_pulsePeriod, ppLo, ocp ? 50 : 100)
-      .Num(157, "1st Pulse &Width (sec)", &M::m_firstPulseWidth, pwLo, 10)
-      .Num(540, "2nd Pulse &Width (sec)", &M::m_secondPulseWidth, pwLo, 10)
-      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
-      .Num(155, "&Sampling Width (sec)", &M::m_samplingWidth, swLo, 0.5);
-  if (choose) d.ListBy(321, "&Sensitivity (A/V)", &M::m_sensitivity, choose);
-  else d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *list);
+  if (ocp) d.Check(kIdOcpAtInitialE, "Open Circuit at Initial E", &M::m_openCircuitAtInitialE);
+  d.Num(kIdAmplitude, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5)
+      .Num(kIdFinalE, "&Final E (V)", &M::m_finalE, -pot, pot)
+      .Num(kIdInitE, "&Init E (V)", &M::m_initE, -pot, pot)
+      .Num(kIdIncrE, "Incr &E (V)", &M::m_incrE, 0.001, incrHi)
+      .Num(kIdPeriod, "&Pulse Period (sec)", &M::m_pulsePeriod, ppLo, ocp ? 50 : 100)
+      .Num(kIdFirstPulseWidth, "1st Pulse &Width (sec)", &M::m_firstPulseWidth, pwLo, 10)
+      .Num(kIdSecondPulseWidth, "2nd Pulse &Width (sec)", &M::m_secondPulseWidth, pwLo, 10)
+      .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
+      .Num(kIdSamplingWidth, "&Sampling Width (sec)", &M::m_samplingWidth, swLo, 0.5);
+  if (choose) d.ListBy(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, choose);
+  else d.List(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, *list);
   if (two) {
-    d.Check(521, "On", &M::m_e2On)
-        .Check(538, "Scan", &M::m_e2Scan)
-        .Num(522, "Potential (V)", &M::m_e2Potential, -e2pot, e2pot)
-        .List(510, "Sensitivity (A/V)", &M::m_e2Sensitivity, *list)
-        .Rule(538, &M::m_e2Scan, {522})
-        .Box("Electrode 2", {522, 510, 521, 538});
+    d.Check(kIdE2On, "On", &M::m_e2On)
+        .Check(kIdE2ScanBox, "Scan", &M::m_e2Scan)
+        .Num(kIdE2Potential, "Potential (V)", &M::m_e2Potential, -e2pot, e2pot)
+        .List(kIdE2Sensitivity, "Sensitivity (A/V)", &M::m_e2Sensitivity, *list)
+        .Rule(kIdE2ScanBox, &M::m_e2Scan, {kIdE2Potential})
+        .Box("Electrode 2", {kIdE2Potential, kIdE2Sensitivity, kIdE2On, kIdE2ScanBox});
   }
-  d.Tab({134, 135, 153, 154, 157, 540, 155, 156, 139, 321, 450});
+  d.Tab({kIdInitE, kIdFinalE, kIdIncrE, kIdAmplitude, kIdFirstPulseWidth, kIdSecondPulseWidth, kIdSamplingWidth,
+         kIdPeriod, kIdQuietTime, kIdSensitivity, kIdOcpAtInitialE});
 }
 
 void AddDnpv() {
@@ -194,7 +210,7 @@ struct Dpa {
   const char* cls;
   int tmpl;
   const char* caption;
-  std::vector<int> order;  // one-electrode ids; 451/450 with ext set: External Trigger Start
+  std::vector<int> order;  // one-electrode ids; extId (kIdExtTriggerStart or ...Alt): External Trigger Start
   double pot;
   long cyclesLo;
   double cleanHi, pulseHi;
@@ -214,63 +230,70 @@ void DpaDialog(const Dpa& c) {
       continue;
     }
     switch (id) {
-      case 450: d.Check(450, "Open Circuit during Cleaning", &M::m_openCircuitDuringCleaning); break;
-      case 128: d.Count(128, "Number of Cycles", &M::m_numberOfCycles, c.cyclesLo, 100000); break;
-      case 531: d.Num(531, "&Cleaning E (V)", &M::m_cleaningE, -c.pot, c.pot); break;
-      case 522: d.Num(522, "Pulse E&1 (V)", &M::m_pulseE1, -c.pot, c.pot); break;
-      case 535: d.Num(535, "P&ulse E&2 (V)", &M::m_pulseE2, -c.pot, c.pot); break;
-      case 134: d.Num(134, "Initial E (V)", &M::m_initE, -c.pot, c.pot); break;
-      case 139: d.Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
-      case 158: d.Num(158, "Running Time (sec)", &M::m_runningTime, 10, 100000); break;
-      case 524: d.Num(524, "Cleaning &Time (sec)", &M::m_cleaningTime, 0, c.cleanHi); break;
-      case 525: d.Num(525, "&Pulse T1 (sec)", &M::m_pulseT1, 0.01, c.pulseHi); break;
-      case 526: d.Num(526, "Pulse T2 (sec)", &M::m_pulseT2, 0.01, c.pulseHi); break;
-      case 321:
-        if (c.choose) d.ListBy(321, "&Sensitivity (A/V)", &M::m_sensitivity, c.choose);
-        else d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *c.list);
+      case kIdOcpDuringCleaning:
+        d.Check(kIdOcpDuringCleaning, "Open Circuit during Cleaning", &M::m_openCircuitDuringCleaning);
         break;
-      case 377: d.List(377, "Scales &during Run", &M::m_scalesDuringRun, Scales()); break;
+      case kIdCount: d.Count(kIdCount, "Number of Cycles", &M::m_numberOfCycles, c.cyclesLo, 100000); break;
+      case kIdCleaningE: d.Num(kIdCleaningE, "&Cleaning E (V)", &M::m_cleaningE, -c.pot, c.pot); break;
+      case kIdPulseE1: d.Num(kIdPulseE1, "Pulse E&1 (V)", &M::m_pulseE1, -c.pot, c.pot); break;
+      case kIdPulseE2: d.Num(kIdPulseE2, "P&ulse E&2 (V)", &M::m_pulseE2, -c.pot, c.pot); break;
+      case kIdInitE: d.Num(kIdInitE, "Initial E (V)", &M::m_initE, -c.pot, c.pot); break;
+      case kIdQuietTime: d.Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
+      case kIdRunTime: d.Num(kIdRunTime, "Running Time (sec)", &M::m_runningTime, 10, 100000); break;
+      case kIdCleaningTime: d.Num(kIdCleaningTime, "Cleaning &Time (sec)", &M::m_cleaningTime, 0, c.cleanHi); break;
+      case kIdPulseT1: d.Num(kIdPulseT1, "&Pulse T1 (sec)", &M::m_pulseT1, 0.01, c.pulseHi); break;
+      case kIdPulseT2: d.Num(kIdPulseT2, "Pulse T2 (sec)", &M::m_pulseT2, 0.01, c.pulseHi); break;
+      case kIdSensitivity:
+        if (c.choose) d.ListBy(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, c.choose);
+        else d.List(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, *c.list);
+        break;
+      case kIdScalesDuringRun: d.List(kIdScalesDuringRun, "Scales &during Run", &M::m_scalesDuringRun, Scales()); break;
     }
   }
-  if (c.ocpRule) d.Rule(450, &M::m_openCircuitDuringCleaning, {531});
-  d.Tab({134, 531, 524, 522, 525, 535, 526, 158, 128, 139, 377, 321, 450});
+  if (c.ocpRule) d.Rule(kIdOcpDuringCleaning, &M::m_openCircuitDuringCleaning, {kIdCleaningE});
+  d.Tab({kIdInitE, kIdCleaningE, kIdCleaningTime, kIdPulseE1, kIdPulseT1, kIdPulseE2, kIdPulseT2, kIdRunTime, kIdCount,
+         kIdQuietTime, kIdScalesDuringRun, kIdSensitivity, kIdOcpDuringCleaning});
 }
 
 void DpaMulti(const char* cls, int tmpl, const char* caption, int full, double pot, double epot, double pulseLo,
               bool modeIndep) {
   Dlg d(cls, tmpl, caption);
   MultiHead(d, full, true, Decades(3, 9));
-  d.Num(531, "&Cleaning E (V)", &M::m_cleaningE, -pot, pot);
+  d.Num(kIdCleaningE, "&Cleaning E (V)", &M::m_cleaningE, -pot, pot);
   Potentials(d, full, -epot, epot);
-  d.Num(134, "Initial E (V)", &M::m_initE, -pot, pot)
-      .Num(537, "Pulse E&1 (V)", &M::m_pulseE1, -pot, pot)
-      .Num(539, "P&ulse E&2 (V)", &M::m_pulseE2, -pot, pot)
-      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
-      .Num(158, "Running Time (sec)", &M::m_runningTime, 10, 100000)
-      .Num(534, "Cleaning &Time (sec)", &M::m_cleaningTime, 0, 32)
-      .Num(538, "&Pulse T1 (sec)", &M::m_pulseT1, pulseLo, 32)
-      .Num(540, "Pulse T2 (sec)", &M::m_pulseT2, pulseLo, 32)
-      .List(377, "Scales &during Run", &M::m_scalesDuringRun, Scales());
+  d.Num(kIdInitE, "Initial E (V)", &M::m_initE, -pot, pot)
+      .Num(kIdMultiPulseE1, "Pulse E&1 (V)", &M::m_pulseE1, -pot, pot)
+      .Num(kIdMultiPulseE2, "P&ulse E&2 (V)", &M::m_pulseE2, -pot, pot)
+      .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
+      .Num(kIdRunTime, "Running Time (sec)", &M::m_runningTime, 10, 100000)
+      .Num(kIdMultiCleaningTime, "Cleaning &Time (sec)", &M::m_cleaningTime, 0, 32)
+      .Num(kIdMultiPulseT1, "&Pulse T1 (sec)", &M::m_pulseT1, pulseLo, 32)
+      .Num(kIdMultiPulseT2, "Pulse T2 (sec)", &M::m_pulseT2, pulseLo, 32)
+      .List(kIdScalesDuringRun, "Scales &during Run", &M::m_scalesDuringRun, Scales());
   MultiTail(d, full, true, modeIndep ? &M::m_stepMode : nullptr, modeIndep);
-  d.Tab({134, 531, 534, 537, 538, 539, 540, 158, 139, 377, 321, 1012});
+  d.Tab({kIdInitE, kIdCleaningE, kIdMultiCleaningTime, kIdMultiPulseE1, kIdMultiPulseT1, kIdMultiPulseE2,
+         kIdMultiPulseT2, kIdRunTime, kIdQuietTime, kIdScalesDuringRun, kIdSensitivity, kIdE1On});
 }
 
 void AddDpa() {
   const char* kCap = "Differential Pulse Amperometry Parameters";
-  const std::vector<int> k38 = {450, 128, 531, 522, 535, 134, 139, 524, 525, 526, 321, 377};
+  const std::vector<int> k38 = {kIdOcpDuringCleaning, kIdCount,   kIdCleaningE,   kIdPulseE1,
+                                kIdPulseE2,           kIdInitE,   kIdQuietTime,   kIdCleaningTime,
+                                kIdPulseT1,           kIdPulseT2, kIdSensitivity, kIdScalesDuringRun};
   std::vector<int> k32B = k38;
-  k32B.push_back(451);
-  const std::vector<int> k41 = {531, 522, 535, 134, 139, 158, 524, 525, 526, 321, 377};
+  k32B.push_back(kIdExtTriggerStartAlt);
+  const std::vector<int> k41 = {kIdCleaningE,    kIdPulseE1, kIdPulseE2, kIdInitE,       kIdQuietTime,      kIdRunTime,
+                                kIdCleaningTime, kIdPulseT1, kIdPulseT2, kIdSensitivity, kIdScalesDuringRun};
   std::vector<int> k29 = k41;
-  k29.insert(k29.begin(), 450);
+  k29.insert(k29.begin(), kIdExtTriggerStart);
   DpaDialog({"CDpa38", 457, kCap, k38, 10, 1, 32, 32, &Decades02(10), nullptr, 0, true});
   DpaDialog({"CDpa23", 194, kCap, k38, 10, 10, 32, 32, nullptr, AltList125, 0, true});
-  DpaDialog({"CDpa32B", 568, kCap, k32B, 10, 10, 32, 32, &Decades(3, 12), nullptr, 451, false});
+  DpaDialog({"CDpa32B", 568, kCap, k32B, 10, 10, 32, 32, &Decades(3, 12), nullptr, kIdExtTriggerStartAlt, false});
   DpaDialog({"CDpa41", 493, "Parameters for Differential Pulse Amperometry", k41, 2, 10, 20, 20, &Decades(3, 9),
              nullptr, 0, false});
   DpaDialog({"CDpa41A", 624, kCap, k41, 2, 10, 20, 20, &Decades(2, 9), nullptr, 0, false});
-  DpaDialog({"CDpa29", 195, kCap, k29, 2, 10, 32, 32, &Steps125(3, 23), nullptr, 450, false});
-  DpaDialog({"CDpa32", 315, kCap, k29, 3.275, 10, 32, 32, &Decades(3, 12), nullptr, 450, false});
+  DpaDialog({"CDpa29", 195, kCap, k29, 2, 10, 32, 32, &Steps125(3, 23), nullptr, kIdExtTriggerStart, false});
+  DpaDialog({"CDpa32", 315, kCap, k29, 3.275, 10, 32, 32, &Decades(3, 12), nullptr, kIdExtTriggerStart, false});
   DpaMulti("CDpa35", 442, "Parameters for Differential Pulse Amperometry", 8, 3.276, 2, 0.03, false);
   DpaMulti("CDpa35A", 689, kCap, 8, 10, 10, 0.01, true);
   DpaMulti("CDpa47", 844, kCap, 4, 10, 10, 0.01, true);
@@ -287,62 +310,94 @@ void Ddpa(const char* cls, int tmpl, const char* caption, std::vector<int> order
       continue;
     }
     switch (id) {
-      case 450: d.Check(450, "Open Circuit during Cleaning", &M::m_openCircuitDuringCleaning1); break;
-      case 452: d.Check(452, "Open Circuit during Cleaning", &M::m_openCircuitDuringCleaning2); break;
-      case 128: d.Count(128, "Number of Cycles", &M::m_numberOfCycles, 10, 100000); break;
-      case 158: d.Num(158, "&Running Time (sec)", &M::m_runningTime, 1, 100000); break;
-      case 531: d.Num(531, "&Cleaning E1 (V)", &M::m_cleaningE1, -pot, pot); break;
-      case 522: d.Num(522, "Pulse E&1 (V)", &M::m_pulseE1, -pot, pot); break;
-      case 535: d.Num(535, "Pulse E&2 (V)", &M::m_pulseE2, -pot, pot); break;
-      case 532: d.Num(532, "Cleanin&g E2 (V)", &M::m_cleaningE2, -pot, pot); break;
-      case 523: d.Num(523, "Pulse E&3 (V)", &M::m_pulseE3, -pot, pot); break;
-      case 536: d.Num(536, "Pulse E&4 (V)", &M::m_pulseE4, -pot, pot); break;
-      case 134: d.Num(134, "&Init E (V)", &M::m_initE, -pot, pot); break;
-      case 139: d.Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
-      case 524: d.Num(524, "Cleaning &Time (sec)", &M::m_cleaningTime1, 0, timeHi); break;
-      case 525: d.Num(525, "&Pulse T1 (sec)", &M::m_pulseT1, 0.01, timeHi); break;
-      case 526: d.Num(526, "P&ulse T2 (sec)", &M::m_pulseT2, 0.01, timeHi); break;
-      case 527: d.Num(527, "Clea&ning Time (sec)", &M::m_cleaningTime2, 0, timeHi); break;
-      case 528: d.Num(528, "Pu&lse T3 (sec)", &M::m_pulseT3, 0.01, timeHi); break;
-      case 529: d.Num(529, "Puls&e T4 (sec)", &M::m_pulseT4, 0.01, timeHi); break;
-      case 321:
-        if (choose) d.ListBy(321, "&Sensitivity (A/V)", &M::m_sensitivity, choose);
-        else d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *list);
+      case kIdOcpDuringCleaning:
+        d.Check(kIdOcpDuringCleaning, "Open Circuit during Cleaning", &M::m_openCircuitDuringCleaning1);
         break;
-      case 377: d.List(377, "Scales &during Run", &M::m_scalesDuringRun, Scales()); break;
+      case kIdOcpDuringCleaning2:
+        d.Check(kIdOcpDuringCleaning2, "Open Circuit during Cleaning", &M::m_openCircuitDuringCleaning2);
+        break;
+      case kIdCount: d.Count(kIdCount, "Number of Cycles", &M::m_numberOfCycles, 10, 100000); break;
+      case kIdRunTime: d.Num(kIdRunTime, "&Running Time (sec)", &M::m_runningTime, 1, 100000); break;
+      case kIdCleaningE: d.Num(kIdCleaningE, "&Cleaning E1 (V)", &M::m_cleaningE1, -pot, pot); break;
+      case kIdPulseE1: d.Num(kIdPulseE1, "Pulse E&1 (V)", &M::m_pulseE1, -pot, pot); break;
+      case kIdPulseE2: d.Num(kIdPulseE2, "Pulse E&2 (V)", &M::m_pulseE2, -pot, pot); break;
+      case kIdCleaningE2: d.Num(kIdCleaningE2, "Cleanin&g E2 (V)", &M::m_cleaningE2, -pot, pot); break;
+      case kIdPulseE3: d.Num(kIdPulseE3, "Pulse E&3 (V)", &M::m_pulseE3, -pot, pot); break;
+      case kIdPulseE4: d.Num(kIdPulseE4, "Pulse E&4 (V)", &M::m_pulseE4, -pot, pot); break;
+      case kIdInitE: d.Num(kIdInitE, "&Init E (V)", &M::m_initE, -pot, pot); break;
+      case kIdQuietTime: d.Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
+      case kIdCleaningTime: d.Num(kIdCleaningTime, "Cleaning &Time (sec)", &M::m_cleaningTime1, 0, timeHi); break;
+      case kIdPulseT1: d.Num(kIdPulseT1, "&Pulse T1 (sec)", &M::m_pulseT1, 0.01, timeHi); break;
+      case kIdPulseT2: d.Num(kIdPulseT2, "P&ulse T2 (sec)", &M::m_pulseT2, 0.01, timeHi); break;
+      case kIdCleaningTime2: d.Num(kIdCleaningTime2, "Clea&ning Time (sec)", &M::m_cleaningTime2, 0, timeHi); break;
+      case kIdPulseT3: d.Num(kIdPulseT3, "Pu&lse T3 (sec)", &M::m_pulseT3, 0.01, timeHi); break;
+      case kIdPulseT4: d.Num(kIdPulseT4, "Puls&e T4 (sec)", &M::m_pulseT4, 0.01, timeHi); break;
+      case kIdSensitivity:
+        if (choose) d.ListBy(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, choose);
+        else d.List(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, *list);
+        break;
+      case kIdScalesDuringRun: d.List(kIdScalesDuringRun, "Scales &during Run", &M::m_scalesDuringRun, Scales()); break;
     }
   }
-  const bool ocp = extId != 450 && Has(order, 450);
-  d.Box("First DPA", ocp ? std::vector<int>{531, 524, 522, 525, 535, 526, 450}
-                         : std::vector<int>{531, 524, 522, 525, 535, 526});
-  d.Box("Second DPA", ocp ? std::vector<int>{532, 527, 523, 528, 536, 529, 452}
-                          : std::vector<int>{532, 527, 523, 528, 536, 529});
+  const bool ocp = extId != kIdExtTriggerStart && Has(order, kIdOcpDuringCleaning);
+  d.Box("First DPA",
+        ocp ? std::vector<int>{kIdCleaningE, kIdCleaningTime, kIdPulseE1, kIdPulseT1, kIdPulseE2, kIdPulseT2,
+                               kIdOcpDuringCleaning}
+            : std::vector<int>{kIdCleaningE, kIdCleaningTime, kIdPulseE1, kIdPulseT1, kIdPulseE2, kIdPulseT2});
+  d.Box("Second DPA",
+        ocp ? std::vector<int>{kIdCleaningE2, kIdCleaningTime2, kIdPulseE3, kIdPulseT3, kIdPulseE4, kIdPulseT4,
+                               kIdOcpDuringCleaning2}
+            : std::vector<int>{kIdCleaningE2, kIdCleaningTime2, kIdPulseE3, kIdPulseT3, kIdPulseE4, kIdPulseT4});
   if (ocpRules) {
-    d.Rule(450, &M::m_openCircuitDuringCleaning1, {531});
-    d.Rule(452, &M::m_openCircuitDuringCleaning2, {532});
+    d.Rule(kIdOcpDuringCleaning, &M::m_openCircuitDuringCleaning1, {kIdCleaningE});
+    d.Rule(kIdOcpDuringCleaning2, &M::m_openCircuitDuringCleaning2, {kIdCleaningE2});
   }
-  d.Tab({531, 524, 522, 525, 535, 526, 450, 532, 527, 523, 528, 536, 529, 452, 134, 128, 158, 139, 377, 321});
+  d.Tab({kIdCleaningE,         kIdCleaningTime,       kIdPulseE1,       kIdPulseT1, kIdPulseE2, kIdPulseT2,
+         kIdOcpDuringCleaning, kIdCleaningE2,         kIdCleaningTime2, kIdPulseE3, kIdPulseT3, kIdPulseE4,
+         kIdPulseT4,           kIdOcpDuringCleaning2, kIdInitE,         kIdCount,   kIdRunTime, kIdQuietTime,
+         kIdScalesDuringRun,   kIdSensitivity});
 }
 
 void AddDdpa() {
-  const std::vector<int> k38 = {450, 452, 128, 531, 522, 535, 532, 523, 536, 134, 139, 524, 525, 526, 527, 528, 529,
-                                321, 377};
+  const std::vector<int> k38 = {kIdOcpDuringCleaning,
+                                kIdOcpDuringCleaning2,
+                                kIdCount,
+                                kIdCleaningE,
+                                kIdPulseE1,
+                                kIdPulseE2,
+                                kIdCleaningE2,
+                                kIdPulseE3,
+                                kIdPulseE4,
+                                kIdInitE,
+                                kIdQuietTime,
+                                kIdCleaningTime,
+                                kIdPulseT1,
+                                kIdPulseT2,
+                                kIdCleaningTime2,
+                                kIdPulseT3,
+                                kIdPulseT4,
+                                kIdSensitivity,
+                                kIdScalesDuringRun};
   std::vector<int> k32B = k38;
-  k32B.push_back(451);
-  const std::vector<int> k41 = {531, 522, 535, 532, 523, 536, 134, 139, 158, 524, 525, 526, 527, 528, 529, 321, 377};
+  k32B.push_back(kIdExtTriggerStartAlt);
+  const std::vector<int> k41 = {kIdCleaningE,   kIdPulseE1,        kIdPulseE2,       kIdCleaningE2, kIdPulseE3,
+                                kIdPulseE4,     kIdInitE,          kIdQuietTime,     kIdRunTime,    kIdCleaningTime,
+                                kIdPulseT1,     kIdPulseT2,        kIdCleaningTime2, kIdPulseT3,    kIdPulseT4,
+                                kIdSensitivity, kIdScalesDuringRun};
   std::vector<int> k29 = k41;
-  k29.insert(std::find(k29.begin(), k29.end(), 321), 450);
+  k29.insert(std::find(k29.begin(), k29.end(), kIdSensitivity), kIdExtTriggerStart);
   std::vector<int> k32 = k41;
-  k32.insert(k32.begin(), 450);
+  k32.insert(k32.begin(), kIdExtTriggerStart);
   const char* kCap = "Double Differential Pulse Amperometry Parameters";
   Ddpa("CDdpa38", 456, kCap, k38, 10, 32, &Decades02(10), nullptr, 0, true);
   Ddpa("CDdpa23", 191, "Double Differential Pulse Amperometry", k38, 10, 32, nullptr, AltList125, 0, true);
-  Ddpa("CDdpa32B", 569, "Double Differential Pulse Amperometry", k32B, 10, 32, &Decades(3, 12), nullptr, 451, false);
+  Ddpa("CDdpa32B", 569, "Double Differential Pulse Amperometry", k32B, 10, 32, &Decades(3, 12), nullptr,
+       kIdExtTriggerStartAlt, false);
   Ddpa("CDdpa41", 494, "Parameters for Double Differential Pulse Amperometry", k41, 2, 20, &Decades(3, 9), nullptr, 0,
        false);
   Ddpa("CDdpa41A", 625, kCap, k41, 2.4, 20, &Decades(2, 9), nullptr, 0, false);
-  Ddpa("CDdpa29", 192, kCap, k29, 2, 32, &Steps125(3, 23), nullptr, 450, false);
-  Ddpa("CDdpa32", 316, kCap, k32, 3.275, 32, &Decades(3, 12), nullptr, 450, false);
+  Ddpa("CDdpa29", 192, kCap, k29, 2, 32, &Steps125(3, 23), nullptr, kIdExtTriggerStart, false);
+  Ddpa("CDdpa32", 316, kCap, k32, 3.275, 32, &Decades(3, 12), nullptr, kIdExtTriggerStart, false);
 }
 
 }  // namespace
@@ -364,34 +419,36 @@ void SwvDialog(const char* cls, int tmpl, std::vector<int> order, double pot, do
   Dlg d(cls, tmpl, "Square Wave Voltammetry Parameters");
   for (int id : order) {
     switch (id) {
-      case 154: d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5); break;
-      case 135: d.Num(135, "&Final E (V)", &M::m_finalE, -pot, pot); break;
-      case 134: d.Num(134, "&Init E (V)", &M::m_initE, -pot, pot); break;
-      case 157: d.Num(157, "&Frequency (Hz)", &M::m_frequency, fLo, fHi); break;
-      case 153: d.Num(153, "Incr &E (V)", &M::m_incrE, 0.001, incrHi); break;
-      case 139: d.Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
-      case 321:
-        if (choose) d.ListBy(321, "&Sensitivity (A/V)", &M::m_sensitivity, choose);
-        else d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *list);
+      case kIdAmplitude: d.Num(kIdAmplitude, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5); break;
+      case kIdFinalE: d.Num(kIdFinalE, "&Final E (V)", &M::m_finalE, -pot, pot); break;
+      case kIdInitE: d.Num(kIdInitE, "&Init E (V)", &M::m_initE, -pot, pot); break;
+      case kIdFrequency: d.Num(kIdFrequency, "&Frequency (Hz)", &M::m_frequency, fLo, fHi); break;
+      case kIdIncrE: d.Num(kIdIncrE, "Incr &E (V)", &M::m_incrE, 0.001, incrHi); break;
+      case kIdQuietTime: d.Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000); break;
+      case kIdSensitivity:
+        if (choose) d.ListBy(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, choose);
+        else d.List(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, *list);
         break;
-      case 521: d.Check(521, "On", &M::m_e2On); break;
-      case 538: d.Check(538, "Scan", &M::m_e2Scan).Rule(538, &M::m_e2Scan, {522}); break;
-      case 522: d.Num(522, "Potential (V)", &M::m_e2Potential, -pot, pot); break;
-      case 510: d.List(510, "Sensitivity (A/V)", &M::m_e2Sensitivity, *list); break;
+      case kIdE2On: d.Check(kIdE2On, "On", &M::m_e2On); break;
+      case kIdE2ScanBox:
+        d.Check(kIdE2ScanBox, "Scan", &M::m_e2Scan).Rule(kIdE2ScanBox, &M::m_e2Scan, {kIdE2Potential});
+        break;
+      case kIdE2Potential: d.Num(kIdE2Potential, "Potential (V)", &M::m_e2Potential, -pot, pot); break;
+      case kIdE2Sensitivity: d.List(kIdE2Sensitivity, "Sensitivity (A/V)", &M::m_e2Sensitivity, *list); break;
     }
   }
-  d.Tab({134, 135, 153, 154, 157, 139, 321});
-  if (Has(order, 510)) d.Box("Electrode 2", {522, 510, 521, 538});
+  d.Tab({kIdInitE, kIdFinalE, kIdIncrE, kIdAmplitude, kIdFrequency, kIdQuietTime, kIdSensitivity});
+  if (Has(order, kIdE2Sensitivity)) d.Box("Electrode 2", {kIdE2Potential, kIdE2Sensitivity, kIdE2On, kIdE2ScanBox});
 }
 
 void SwvMain(Dlg& d, double pot, double fLo, double fHi) {
-  d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5)
-      .Num(135, "&Final E (V)", &M::m_finalE, -pot, pot)
-      .Num(134, "&Init E (V)", &M::m_initE, -pot, pot)
-      .Num(157, "&Frequency (Hz)", &M::m_frequency, fLo, fHi)
-      .Num(153, "Incr &E (V)", &M::m_incrE, 0.001, 0.05)
-      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000);
-  d.Tab({134, 135, 153, 154, 157, 139, 321, 1012});
+  d.Num(kIdAmplitude, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5)
+      .Num(kIdFinalE, "&Final E (V)", &M::m_finalE, -pot, pot)
+      .Num(kIdInitE, "&Init E (V)", &M::m_initE, -pot, pot)
+      .Num(kIdFrequency, "&Frequency (Hz)", &M::m_frequency, fLo, fHi)
+      .Num(kIdIncrE, "Incr &E (V)", &M::m_incrE, 0.001, 0.05)
+      .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000);
+  d.Tab({kIdInitE, kIdFinalE, kIdIncrE, kIdAmplitude, kIdFrequency, kIdQuietTime, kIdSensitivity, kIdE1On});
 }
 
 void SwvMulti(const char* cls, int tmpl, const char* caption, double pot, double epot, double fHi, bool indep) {
@@ -409,12 +466,12 @@ void Swv47() {
   Sensitivities(d, 1, 4, Decades(3, 9));
   Potentials(d, 4, -10, 10);
   SwvMain(d, 10, 1, 100000);
-  d.Check(1012, "E1 On", &M::m_e1On)
-      .Radio(201, kSimSeq, &M::m_scanMode)
-      .Check(1449, "Independent Cell", &M::m_independentCell);
+  d.Check(kIdE1On, "E1 On", &M::m_e1On)
+      .Radio(kIdFirstRadio, kSimSeq, &M::m_scanMode)
+      .Check(kIdIndependentCell, "Independent Cell", &M::m_independentCell);
   for (int e = 5; e <= 8; ++e)
     d.Check(kAcId[e], "AC Coupling", kAcM[e]).Check(kGainId[e], "Gain 10", kGainM[e]).Check(kOnId[e], "On", kOnM[e]);
-  d.Box("Scan Mode", {201});
+  d.Box("Scan Mode", {kIdFirstRadio});
   ElectrodeBoxes(d, 4, true, true);
   ScanRules(d, 4, false);
 }
@@ -422,10 +479,12 @@ void Swv47() {
 }  // namespace
 
 void AddSeriesSwvDialogs() {
-  const std::vector<int> one = {154, 135, 134, 157, 153, 139, 321};
-  const std::vector<int> first = {521, 538, 154, 522, 135, 134, 157, 153, 139, 321, 510};
+  const std::vector<int> one = {kIdAmplitude, kIdFinalE,    kIdInitE,      kIdFrequency,
+                                kIdIncrE,     kIdQuietTime, kIdSensitivity};
+  const std::vector<int> first = {kIdE2On,      kIdE2ScanBox, kIdAmplitude, kIdE2Potential, kIdFinalE,       kIdInitE,
+                                  kIdFrequency, kIdIncrE,     kIdQuietTime, kIdSensitivity, kIdE2Sensitivity};
   std::vector<int> last = one;
-  last.insert(last.end(), {521, 538, 522, 510});
+  last.insert(last.end(), {kIdE2On, kIdE2ScanBox, kIdE2Potential, kIdE2Sensitivity});
   SwvMulti("CSwv35", 441, "Parameters for Square Wave Voltammetry", 3.276, 2, 250, false);
   SwvMulti("CSwv35A", 687, "Square Wave Voltammetry Parameters", 10, 10, 100000, true);
   Swv47();
@@ -455,22 +514,23 @@ void TpaPulses(Dlg& d, int e1, int e2, int e3, double pot) {
   d.Num(e1, "E (V)", &M::m_potential1E, -pot, pot)
       .Num(e2, "E (V)", &M::m_potential2E, -pot, pot)
       .Num(e3, "E (V)", &M::m_potential3E, -pot, pot)
-      .Num(135, "Final E (V)", &M::m_finalE, -pot, pot)
-      .Num(134, "&Init E (V)", &M::m_initE, -pot, pot)
-      .Num(153, "Incr E (V)", &M::m_incrE, 0, 0.02)
-      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000);
+      .Num(kIdFinalE, "Final E (V)", &M::m_finalE, -pot, pot)
+      .Num(kIdInitE, "&Init E (V)", &M::m_initE, -pot, pot)
+      .Num(kIdIncrE, "Incr E (V)", &M::m_incrE, 0, 0.02)
+      .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000);
 }
 
 void TpaDurations(Dlg& d, double hi) {
-  d.Num(524, "Duration (s)", &M::m_potential1Duration, 0, hi)
-      .Num(525, "Duration (s)", &M::m_potential2Duration, 0, hi)
-      .Num(526, "Duration (s)", &M::m_potential3Duration, 0.01, hi);
+  d.Num(kIdTpaDuration1, "Duration (s)", &M::m_potential1Duration, 0, hi)
+      .Num(kIdTpaDuration2, "Duration (s)", &M::m_potential2Duration, 0, hi)
+      .Num(kIdTpaDuration3, "Duration (s)", &M::m_potential3Duration, 0.01, hi);
 }
 
 void TpaBoxes(Dlg& d, int e1, int e2, int e3, bool ocp) {
-  d.Box("Potential 1", ocp ? std::vector<int>{e1, 524, 450} : std::vector<int>{e1, 524})
-      .Box("Potential 2", {e2, 525})
-      .Box("Potential 3", {e3, 526, 153});
+  d.Box("Potential 1",
+        ocp ? std::vector<int>{e1, kIdTpaDuration1, kIdTpaOpenCircuit} : std::vector<int>{e1, kIdTpaDuration1})
+      .Box("Potential 2", {e2, kIdTpaDuration2})
+      .Box("Potential 3", {e3, kIdTpaDuration3, kIdIncrE});
   d.def.okIsDefault = false;
 }
 
@@ -482,13 +542,15 @@ void TpaMulti(const char* cls, int tmpl, const char* caption, int full, bool mod
   Scans(d, full, true);
   Sensitivities(d, 1, full, Decades(3, 9));
   Potentials(d, full, -2, 2);
-  d.Count(128, "Number of Cycles", &M::m_numberOfCycles, 10, 100000);
-  TpaPulses(d, 531, 537, 539, 3.276);
+  d.Count(kIdCount, "Number of Cycles", &M::m_numberOfCycles, 10, 100000);
+  TpaPulses(d, kIdTpaE1, kIdTpaMultiE2, kIdTpaMultiE3, 3.276);
   TpaDurations(d, 32);
-  d.List(377, "Scales &during Run", &M::m_scalesDuringRun, Scales3()).Check(1012, "E1 On", &M::m_e1On);
+  d.List(kIdScalesDuringRun, "Scales &during Run", &M::m_scalesDuringRun, Scales3())
+      .Check(kIdE1On, "E1 On", &M::m_e1On);
   if (modeIndep) {
-    d.Radio(201, kSimSeq, &M::m_scanMode).Check(1449, "Independent Cell", &M::m_independentCell);
-    d.Box("Scan Mode", {201});
+    d.Radio(kIdFirstRadio, kSimSeq, &M::m_scanMode)
+        .Check(kIdIndependentCell, "Independent Cell", &M::m_independentCell);
+    d.Box("Scan Mode", {kIdFirstRadio});
   }
   static const char* kNames[] = {"", "", "Electrode 2", "Electrode 3", "Electrode 4", "Electrode 5",
                                  "Electrode 6", "Electrode 7", "Electrode 8"};
@@ -501,26 +563,29 @@ void TpaMulti(const char* cls, int tmpl, const char* caption, int full, bool mod
   }
   for (int e = 2; e <= full; ++e) d.Box(kNames[e], {kPotId[e], kSensId[e], kTpaOn[e], kScanId[e]});
   ScanRules(d, full, true);
-  TpaBoxes(d, 531, 537, 539, false);
-  d.Tab({134, 135, 531, 524, 537, 525, 539, 526, 153, 128, 139, 377, 321, 1012});
+  TpaBoxes(d, kIdTpaE1, kIdTpaMultiE2, kIdTpaMultiE3, false);
+  d.Tab({kIdInitE, kIdFinalE, kIdTpaE1, kIdTpaDuration1, kIdTpaMultiE2, kIdTpaDuration2, kIdTpaMultiE3, kIdTpaDuration3,
+         kIdIncrE, kIdCount, kIdQuietTime, kIdScalesDuringRun, kIdSensitivity, kIdE1On});
 }
 
 void TpaSingle(const char* cls, int tmpl, const char* caption, bool cycles, int extId, bool ocpRule, double pot,
                double durHi, const Entries* list, const Entries& (*choose)(const M&)) {
   Dlg d(cls, tmpl, caption);
-  if (cycles) d.Check(450, "Open Circuit", &M::m_openCircuit);
-  if (extId == 450) d.Check(450, "&External Trigger Start", &M::m_externalTriggerStart);
-  if (cycles) d.Count(128, "Number of Cycles", &M::m_numberOfCycles, 10, 100000);
-  TpaPulses(d, 531, 522, 535, pot);
-  if (!cycles) d.Num(158, "Running &Time (sec)", &M::m_runningTime, 10, 100000);
+  if (cycles) d.Check(kIdTpaOpenCircuit, "Open Circuit", &M::m_openCircuit);
+  if (extId == kIdExtTriggerStart) d.Check(kIdExtTriggerStart, "&External Trigger Start", &M::m_externalTriggerStart);
+  if (cycles) d.Count(kIdCount, "Number of Cycles", &M::m_numberOfCycles, 10, 100000);
+  TpaPulses(d, kIdTpaE1, kIdTpaE2, kIdTpaE3, pot);
+  if (!cycles) d.Num(kIdRunTime, "Running &Time (sec)", &M::m_runningTime, 10, 100000);
   TpaDurations(d, durHi);
-  if (choose) d.ListBy(321, "&Sensitivity (A/V)", &M::m_sensitivity, choose);
-  else d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *list);
-  d.List(377, "Scales &during Run", &M::m_scalesDuringRun, Scales3());
-  if (extId == 451) d.Check(451, "&External Trigger Start", &M::m_externalTriggerStart);
-  if (ocpRule) d.Rule(450, &M::m_openCircuit, {531});
-  TpaBoxes(d, 531, 522, 535, cycles);
-  d.Tab({134, 135, 531, 524, 450, 522, 525, 535, 526, 153, 128, 158, 139, 377, 321});
+  if (choose) d.ListBy(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, choose);
+  else d.List(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, *list);
+  d.List(kIdScalesDuringRun, "Scales &during Run", &M::m_scalesDuringRun, Scales3());
+  if (extId == kIdExtTriggerStartAlt)
+    d.Check(kIdExtTriggerStartAlt, "&External Trigger Start", &M::m_externalTriggerStart);
+  if (ocpRule) d.Rule(kIdTpaOpenCircuit, &M::m_openCircuit, {kIdTpaE1});
+  TpaBoxes(d, kIdTpaE1, kIdTpaE2, kIdTpaE3, cycles);
+  d.Tab({kIdInitE, kIdFinalE, kIdTpaE1, kIdTpaDuration1, kIdTpaOpenCircuit, kIdTpaE2, kIdTpaDuration2, kIdTpaE3,
+         kIdTpaDuration3, kIdIncrE, kIdCount, kIdRunTime, kIdQuietTime, kIdScalesDuringRun, kIdSensitivity});
 }
 
 // ---- Multi-potential steps, six and twelve steps ----
@@ -549,36 +614,38 @@ void StepMulti(const char* cls, int tmpl, const char* caption, int full, int ste
   MultiHead(d, full, true, Decades(3, 9));
   // The first electrode's list has no mnemonic in these templates.
   for (auto& f : d.def.fields)
-    if (f.id == 321) f.label = "Sensitivity (A/V)";
+    if (f.id == kIdSensitivity) f.label = "Sensitivity (A/V)";
   Potentials(d, full, -epot, epot);
   for (int k = 0; k < steps; ++k) d.NumAt(kStepE12[k], "Step E (V)", &M::m_stepE, k, -pot, pot);
   for (int k = 0; k < steps; ++k) d.NumAt(kStepT12[k], "Step Time (s)", &M::m_stepTime, k, 0, 10000);
-  d.Num(134, "Init E (V)", &M::m_initE, -pot, pot)
-      .Num(139, "Quiet Time (S)", &M::m_quietTime, 0, 100000)
-      .Num(1095, "Step S.I. (s)", &M::m_sampleInterval, siLo, 1)
-      .Count(128, "Number of Cycles", &M::m_numberOfCycles, 1, 10000);
+  d.Num(kIdInitE, "Init E (V)", &M::m_initE, -pot, pot)
+      .Num(kIdQuietTime, "Quiet Time (S)", &M::m_quietTime, 0, 100000)
+      .Num(kIdStepSampleInterval, "Step S.I. (s)", &M::m_sampleInterval, siLo, 1)
+      .Count(kIdCount, "Number of Cycles", &M::m_numberOfCycles, 1, 10000);
   MultiTail(d, full, true, modeIndep ? &M::m_scanMode : nullptr, modeIndep);
-  StepBoxes(d, steps, kStepE12, kStepT12, {134, 128, 1095, 139, 321, 1012});
+  StepBoxes(d, steps, kStepE12, kStepT12,
+            {kIdInitE, kIdCount, kIdStepSampleInterval, kIdQuietTime, kIdSensitivity, kIdE1On});
 }
 
 void StepSingle(const char* cls, int tmpl, const char* caption, int steps, double pot, const Entries* list,
                 const Entries& (*choose)(const M&), bool e2) {
   Dlg d(cls, tmpl, caption);
-  d.Count(128, "No. of Cycles", &M::m_numberOfCycles, 1, 10000).Num(134, "Init E (V)", &M::m_initE, -pot, pot);
+  d.Count(kIdCount, "No. of Cycles", &M::m_numberOfCycles, 1, 10000)
+      .Num(kIdInitE, "Init E (V)", &M::m_initE, -pot, pot);
   for (int k = 0; k < steps; ++k) d.NumAt(kStepE12s[k], "Step E (V)", &M::m_stepE, k, -pot, pot);
-  d.Num(139, "Quiet Time (S)", &M::m_quietTime, 0, 100000);
+  d.Num(kIdQuietTime, "Quiet Time (S)", &M::m_quietTime, 0, 100000);
   for (int k = 0; k < steps; ++k)
     d.NumAt(kStepT12s[k], "Step Time (s)", &M::m_stepTime, k, k == 0 ? 0.001 : 0, 10000);
-  d.Num(1095, "Smpl Intv (s)", &M::m_sampleInterval, 0.0001, 1);
-  if (choose) d.ListBy(321, "Sensitivity (A/V)", &M::m_sensitivity, choose);
-  else d.List(321, "Sensitivity (A/V)", &M::m_sensitivity, *list);
+  d.Num(kIdStepSampleInterval, "Smpl Intv (s)", &M::m_sampleInterval, 0.0001, 1);
+  if (choose) d.ListBy(kIdSensitivity, "Sensitivity (A/V)", &M::m_sensitivity, choose);
+  else d.List(kIdSensitivity, "Sensitivity (A/V)", &M::m_sensitivity, *list);
   if (e2) {
-    d.Check(521, "On", &M::m_e2On)
-        .Num(522, "Potential (V)", &M::m_e2Potential, -10, 10)
-        .List(510, "Sensitivity (A/V)", &M::m_e2Sensitivity, Steps125(1, 28))
-        .Box("Electrode 2", {522, 510, 521});
+    d.Check(kIdE2On, "On", &M::m_e2On)
+        .Num(kIdE2Potential, "Potential (V)", &M::m_e2Potential, -10, 10)
+        .List(kIdE2Sensitivity, "Sensitivity (A/V)", &M::m_e2Sensitivity, Steps125(1, 28))
+        .Box("Electrode 2", {kIdE2Potential, kIdE2Sensitivity, kIdE2On});
   }
-  StepBoxes(d, steps, kStepE12s, kStepT12s, {134, 128, 1095, 139, 321});
+  StepBoxes(d, steps, kStepE12s, kStepT12s, {kIdInitE, kIdCount, kIdStepSampleInterval, kIdQuietTime, kIdSensitivity});
 }
 
 }  // namespace
@@ -590,11 +657,11 @@ void AddSeriesTpaStepDialogs() {
   TpaMulti("CTpa47", 853, kTpa, 4, true);
   TpaSingle("CTpa38", 468, kTpa, true, 0, true, 10, 32, &Decades02(10), nullptr);
   TpaSingle("CTpa23", 217, kTpa, true, 0, true, 10, 32, nullptr, AltList125);
-  TpaSingle("CTpa32B", 570, kTpa, true, 451, false, 10, 32, &Decades(3, 12), nullptr);
+  TpaSingle("CTpa32B", 570, kTpa, true, kIdExtTriggerStartAlt, false, 10, 32, &Decades(3, 12), nullptr);
   TpaSingle("CTpa41", 495, "Parameters for Triple Pulse Amperometry", false, 0, false, 2, 20, &Decades(3, 9), nullptr);
   TpaSingle("CTpa41A", 626, kTpa, false, 0, false, 2.4, 20, &Decades(2, 9), nullptr);
-  TpaSingle("CTpa29", 218, kTpa, false, 450, false, 2, 32, &Steps125(3, 23), nullptr);
-  TpaSingle("CTpa32", 324, kTpa, false, 450, false, 3.275, 32, &Decades(3, 12), nullptr);
+  TpaSingle("CTpa29", 218, kTpa, false, kIdExtTriggerStart, false, 2, 32, &Steps125(3, 23), nullptr);
+  TpaSingle("CTpa32", 324, kTpa, false, kIdExtTriggerStart, false, 3.275, 32, &Decades(3, 12), nullptr);
 
   const char* kMps = "Multi-Potential Steps Parameters";
   StepMulti("CStep35", 445, "Parameters for Multi-Potential Steps", 8, 6, 3.276, 2, 0.002, false);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "series/seriesdlg.h"
+#include "series/seriesids.h"
 
 namespace series {
 
@@ -125,6 +126,9 @@ const Entries& Empty();
 const Entries& AltList125(const M& m);
 // m_sensitivityListKind: 1 decades "1.e-001" .. "1.e-012", 2 the 1-2-5 ladder, else nothing.
 const Entries& KindList(const M& m);
+// m_sensitivityListKind of CCv3200C, CIT29C and CIT292C: 0 decades from "1.e-003", 1 decades from
+// "1.e-001", 2 "2.e-001" followed by the decades, else nothing.
+const Entries& DecadesByKind(const M& m);
 extern const std::vector<std::string> kSimSeq;  // "Simultaneous", "Sequential"
 // A label made at start-up (thresholds and band names composed into it), kept for the tables' life.
 const char* KeepLabel(std::string text);

@@ -355,6 +355,12 @@ const Entries& KindList(const M& m) {
   if (m.m_sensitivityListKind == 2) return Steps125(1, 34);
   return Empty();
 }
+const Entries& DecadesByKind(const M& m) {
+  if (m.m_sensitivityListKind == 0) return Decades(3, 12);
+  if (m.m_sensitivityListKind == 1) return Decades(1, 12);
+  if (m.m_sensitivityListKind == 2) return Decades02(12);
+  return Empty();
+}
 const std::vector<std::string> kSimSeq = {"Simultaneous", "Sequential"};
 
 const char* KeepLabel(std::string text) {

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "setup/techids.h"
 
 // Members of the technique dialogs, named by role (the same name means the same
 // role in every dialog). Floats are values in the unit of the label; ints are
@@ -315,12 +316,6 @@ const std::vector<std::string>& TechListEntries(TechList list);
 // "1.e-003" (the charge list with its C/V entries after them, the noise list to "1.e-009").
 // Other lists ignore it.
 const std::vector<std::string>& TechSensitivityEntries(TechList list, int kind);
-
-// Control ids of the shared second-electrode controls.
-enum TechControlId : int {
-  kIdE2Off = 201, kIdE2ConstE = 202, kIdE2ScanMode = 203, kIdE2DiffScanMode = 204,
-  kIdE2On = 521, kIdE2Potential = 522, kIdE2ScanBox = 538, kIdE2DiffE = 1257,
-};
 
 class CTechniqueDialog : public platform::Dialog, public TechDialogMembers {
  public:

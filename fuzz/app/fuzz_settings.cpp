@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/cfgfile.h"
-#include "app/simsettings.h"
+#include "base/settings.h"
+#include "base/simsettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = "/tmp/qev-fuzz-settings-" + std::to_string(getpid()) + ".cfg";

@@ -1,7 +1,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/cfgfile.h"
+#include "base/settings.h"
 #include "app/ecdoc.h"
 #include "test_doc_fixture.h"
 

@@ -284,3 +284,65 @@ TEST(CircuitNetwork, OpenShortedAndDanglingParts) {
     EXPECT_EQ(at(e, 1), Complex(kOpen, 0));
   }
 }
+
+// The spectrum and the fit's error are evaluated a block of frequencies at a time: they give what
+// the reduction gives point by point, at any number of points (blocks partly filled), and the
+// error is the one the fit's error function reads off that spectrum, to the bit.
+TEST(CircuitNetwork, SpectrumAndFitErrorAgreeWithThePointByPointReduction) {
+  platform::ScopedHeadlessHost host;
+  for (const Topology& t : Topologies())
+    for (int n : {2, 5, 32, 33, 91}) {
+      CImpSimEngine e;
+      Draw(e, t.parts);
+      if (::testing::Test::HasFatalFailure()) return;
+      Spectrum s;
+      Noise noise(static_cast<std::uint32_t>(n));
+      for (double f : LogFrequencies(1e6, 1e-3, n)) {
+        const double w = 2 * M_PI * f;
+        for (int k = 3; k <= e.LastElement(); ++k) e.ComputeElementImpedance(k, w, std::sqrt(w));
+        e.ReduceNetwork();
+        const Complex z = e.NetworkImpedance();
+        s.f.push_back(static_cast<float>(f));
+        s.re.push_back(static_cast<float>(z.real() * (1 + 0.05 * noise.Next())));
+        s.im.push_back(static_cast<float>(z.imag() * (1 + 0.05 * noise.Next())));
+      }
+      // A longer spectrum before leaves its points behind the ones in use.
+      const std::vector<float> ones(96, 1.0f);
+      e.SetMeasuredSpectrum(ones.data(), ones.data(), ones.data(), 96);
+      ASSERT_TRUE(e.PrepareFitData());
+      e.SetMeasuredSpectrum(s.f.data(), s.re.data(), s.im.data(), n);
+      ASSERT_TRUE(e.PrepareFitData());
+      const float error = e.SpectrumAndError();
+      std::vector<float> re(e.m_simRe, e.m_simRe + n), im(e.m_simIm, e.m_simIm + n);
+      e.ComputeSpectrum();
+      EXPECT_EQ(error, e.FitError()) << t.name << ", " << n << " points";
+      for (int i = 0; i < n; ++i) {
+        for (int k = 3; k <= e.LastElement(); ++k) e.ComputeElementImpedance(k, e.W()[i], e.SqrtW()[i]);
+        e.ReduceNetwork();
+        const Complex want = e.NetworkImpedance(), got(re[static_cast<size_t>(i)], im[static_cast<size_t>(i)]);
+        ASSERT_LE(std::abs(got - want), 1e-6 * std::abs(want)) << t.name << ", point " << i << " of " << n;
+      }
+    }
+  // An inductor and a capacitor that cancel at one frequency among others: that point alone is
+  // open (the parallel rule), its neighbours keep the formula's values.
+  CImpSimEngine e;
+  const int l = e.PlaceElement(kInductor, 3000, 6000), c = e.PlaceElement(kCapacitor, 3000, 4000);
+  e.Connect(1, -l);
+  e.Connect(1, -c);
+  e.Connect(l, -2);
+  e.Connect(c, -2);
+  e.Element(l).value[0] = 0.25f;
+  e.Element(c).value[0] = 4.0f;  // w L = 1/(w C) at w = 1
+  std::vector<float> w;
+  for (int i = 0; i < 40; ++i) w.push_back(i == 7 ? 1.0f : 0.5f + 0.1f * static_cast<float>(i));
+  e.SetWorkFrequencies(w.data(), 40);
+  e.ComputeSpectrum();
+  EXPECT_EQ(e.m_simRe[7], kOpen);
+  EXPECT_EQ(e.m_simIm[7], 0.0f);
+  for (int i : {6, 8, 39}) {
+    const double wi = w[static_cast<size_t>(i)], x = wi * 0.25 - 1 / (wi * 4.0);
+    const double want = -(wi * 0.25) * (1 / (wi * 4.0)) / x;  // jwL || 1/(jwC)
+    EXPECT_EQ(e.m_simRe[i], 0.0f) << i;
+    EXPECT_NEAR(e.m_simIm[i], want, 1e-6 * std::abs(want)) << i;
+  }
+}

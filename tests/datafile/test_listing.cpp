@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/listdata.h"
 #include "datafile/textread.h"
@@ -94,6 +95,68 @@ TEST(ListingText, HeaderLinesAndCaptionsComeOutExactly) {
   c.m_p.m_technique = 14, c.m_separator = 0;
   EXPECT_EQ(c.BuildColumnCaptions(), "Freq/Hz, Z'/ohm, Z\"/ohm, Z/ohm, Phase/deg");
   EXPECT_EQ(CDataInfo::DateText(std::array<std::int32_t, 6>{2014, 6, 20, 0, 0, 0}.data()), "20-Jun-2014");
+}
+
+// The column captions of each technique's listing, from its row of the traits table.
+TEST(ListingText, EveryTechniqueCaptionsItsColumns) {
+  const struct {
+    int technique;
+    const char* captions;
+  } kCases[] = {
+      {kTechCv, "Potential/V, Current/A"},
+      {kTechLsv, "Potential/V, Current/A"},
+      {kTechScv, "Potential/V, Current/A"},
+      {kTechTafel, "Potential/V, Current/A, log(i/A)"},
+      {kTechCa, "Time/sec, Current/A"},
+      {kTechCc, "Time/sec, Charge/C"},
+      {kTechDpv, "Potential/V, Current/A"},
+      {kTechNpv, "Potential/V, Current/A"},
+      {kTechSwv, "Potential/V, Diff(i/A), For(i/A), Rev(i/A)"},
+      {kTechAcv, "Potential/V, Total(i/A), In-phase(i/A), Out-of-phase(i/A), 30.0_deg(i/A)"},
+      {kTechShacv, "Potential/V, Total(i/A), In-phase(i/A), Out-of-phase(i/A), 30.0_deg(i/A)"},
+      {kTechIt, "Time/sec, Current/A"},
+      {kTechBe, "Time/sec, Charge/C, Current/A"},
+      {kTechHmv, "Potential/V, Current/A"},
+      {kTechImp, "Freq/Hz, Z'/ohm, Z\"/ohm, Z/ohm, Phase/deg"},
+      {kTechCp, "Time/sec, Potential/V"},
+      {kTechPsa, "Time/sec, Potential/V"},
+      {kTechImpt, "time/s, Z'/ohm, Z\"/ohm, Z/ohm, Phase/deg"},
+      {kTechDpa, "Time/sec, Current/A"},
+      {kTechTpa, "Potential/V, Current/A"},
+      {kTechDdpa, "Time/sec, i1/A, i2/A"},
+      {kTechCpcr, "Time/sec, Potential/V"},
+      {kTechDnpv, "Potential/V, Current/A"},
+      {kTechSecm, "Potential/V, Current/A"},
+      {kTechPac, "Distance/um, Current/A"},
+      {kTechPsc, "Distance/um, Current/A"},
+      {kTechOcpt, "Time/sec, Potential/V"},
+      {kTechSsf, "Potential/V, i/A__or__Time/sec, i/A"},
+      {kTechImpe, "Potential/V, Z'/ohm, Z\"/ohm, Z/ohm, Phase/deg"},
+      {kTechStep, "Time/sec, Current/A"},
+      {kTechQcm, "Time/sec, dF/Hz"},
+      {kTechSstep, "Time/sec, i3/A"},
+      {kTechIstep, "Time/sec, Potential/V"},
+      {kTechIpad, "Time/sec, Current/A"},
+      {kTechSpc, "X/um, Y/um, On/Off"},
+      {kTechSwg, "Potential/V, Current/A"},
+      {kTechSonic, "Time/sec, Potential/V"},
+      {kTechEcn, "Time/sec, Current/A"},
+      {kTechSmpl, "Time/sec, Current/A"},
+      {kTechSisecm, "Potential/V, i/A"},
+      {kTechLvdt, "Time/s, Distance/um, Voltage/V"},
+      {kTechFtacv, "Potential/V, Current/A"},
+      {kTechZccc, "Time/s, Distance/um, Current/V"},
+      {kTechIchrg, "Time/sec, Potential/V"},
+  };
+  static_assert(std::size(kCases) == kTechniqueCount);
+  for (const auto& c : kCases) {
+    CListData l(0);
+    l.m_p.m_technique = c.technique;
+    l.m_p.m_segmentDisplay = 1, l.m_p.m_phase = 30;  // the AC voltammograms' phase-selective column
+    l.m_p.m_incrE = 0.1f, l.m_p.m_stepRate[5] = 1;
+    l.m_p.m_qcmOn = c.technique == kTechQcm;
+    EXPECT_EQ(l.BuildColumnCaptions(), c.captions) << c.technique;
+  }
 }
 
 // A record of a technique with data that the listing prints to its precision.

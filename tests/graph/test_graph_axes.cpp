@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/settings.h"
+#include "base/techname.h"
 #include "graph/graphdraw.h"
 
 using platform::RecordingContext;
@@ -162,6 +163,70 @@ INSTANTIATE_TEST_SUITE_P(
         AxisCase{"NegativeRange", false, 0, 0, -2.4e-6f, -0.1e-6f, 0, -2.4e-6f, 0.0f,
                  {"0", "-0.3", "-0.6", "-0.9", "-1.2", "-1.5", "-1.8", "-2.1", "-2.4"}, "Current / 1e-6A"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The axis titles of each technique's first plot kind, from its row of the traits table.
+TEST(GraphAxes, EveryTechniqueTitlesItsFirstPlot) {
+  const struct {
+    int technique;
+    const char* x;
+    const char* y;
+  } kCases[] = {
+      {kTechCv, "Potential / V", "Current / A"},
+      {kTechLsv, "Potential / V", "Current / A"},
+      {kTechScv, "Potential / V", "Current / A"},
+      {kTechTafel, "Potential / V", "log(Current/A)"},
+      {kTechCa, "Time / sec", "Current / A"},
+      {kTechCc, "Time / sec", "Charge / C"},
+      {kTechDpv, "Potential / V", "Current / A"},
+      {kTechNpv, "Potential / V", "Current / A"},
+      {kTechSwv, "Potential / V", "Current / A"},
+      {kTechAcv, "Potential / V", "AC Current / A"},
+      {kTechShacv, "Potential / V", "Current / A"},
+      {kTechIt, "Time / sec", "Current / A"},
+      {kTechBe, "Time / sec", "Charge / C"},
+      {kTechHmv, "Potential / V", "Current / A"},
+      {kTechImp, "Z' / ohm", "-Z\" / ohm"},
+      {kTechCp, "Time / sec", "Potential / V"},
+      {kTechPsa, "Time / sec", "Potential / V"},
+      {kTechImpt, "Time / sec", "log (Z/ohm)"},
+      {kTechDpa, "Time / sec", "Current / A"},
+      {kTechTpa, "Time / sec", "Current / A"},
+      {kTechDdpa, "Time / sec", "Current / A"},
+      {kTechCpcr, "Time / sec", "Potential / V"},
+      {kTechDnpv, "Potential / V", "Current / A"},
+      {kTechSecm, "Distance / um", "Current / A"},
+      {kTechPac, "Distance / um", "Current / A"},
+      {kTechPsc, "Distance / um", "Current / A"},
+      {kTechOcpt, "Time / sec", "Potential / V"},
+      {kTechSsf, "Potential / V", "Current / A"},
+      {kTechImpe, "Potential / V", "log (Z/ohm)"},
+      {kTechStep, "Time / sec", "Current / A"},
+      {kTechQcm, "Time / sec", "Delta Freq / Hz"},
+      {kTechSstep, "Time / sec", "Current / A"},
+      {kTechIstep, "Time / sec", "Potential / V"},
+      {kTechIpad, "Time / sec", "Current / A"},
+      {kTechSpc, "Potential / V", "Current / A"},
+      {kTechSwg, "Potential / V", "Current / A"},
+      {kTechSonic, "Time / sec", "Potential / V"},
+      {kTechEcn, "Time / sec", "Current / A"},
+      {kTechSmpl, "Time / sec", "Current / A"},
+      {kTechSisecm, "Potential / V", "Current / A"},
+      {kTechLvdt, "Time / sec", "Distance / um"},
+      {kTechFtacv, "Potential / V", "Current / A"},
+      {kTechZccc, "Time / sec", "Current / A"},
+      {kTechIchrg, "Time / sec", "Potential / V"},
+  };
+  static_assert(std::size(kCases) == kTechniqueCount);
+  SettingsGuard guard;
+  for (const auto& c : kCases) {
+    CGraphDraw g;
+    g.m_nTechnique = c.technique;
+    g.DrawAxisTitles();
+    auto joined = [](const std::string& t, const std::string& u) { return u.empty() ? t : t + " / " + u; };
+    EXPECT_EQ(joined(g.m_strXTitle, g.m_strXUnit), c.x) << c.technique;
+    EXPECT_EQ(joined(g.m_strYTitle, g.m_strYUnit), c.y) << c.technique;
+  }
+}
 
 TEST(GraphAxes, LongXLabelsOnlyOddTicksAndTrailingZeroCut) {
   SettingsGuard guard;

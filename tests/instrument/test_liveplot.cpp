@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techname.h"
+#include "instrument/recorder.h"
 #include "instrument/run.h"
 #include "instrument/run_plot_layout.h"
 #include "instrument/runflags.h"
 #include "platform/draw.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -369,6 +373,70 @@ TEST_F(LivePlotTest, StatusLinesLeaveRoomForAWholeLineOfText) {
   EXPECT_GT(line, 16 * 25);
   EXPECT_GE(run.m_statusY1, line);
   EXPECT_GE(run.m_statusY2 - run.m_statusY1, line);
+}
+
+}  // namespace
+
+namespace {
+
+// The recorder hands a loop's points to the live plot in the order given and lets it
+// redraw only at the end of a point, once per request of the view.
+TEST_F(LivePlotTest, RecorderForwardsPointsAndRedrawsOnceWhenAsked) {
+  struct Log : LivePlot {
+    std::string calls;
+    void Point(float x, float y) override { calls += platform::Format("P%g,%g ", x, y); }
+    void Impedance(float f, float zr, float zi) override { calls += platform::Format("Z%g,%g,%g ", f, zr, zi); }
+    void ImpedanceTrend(float x, float zr, float zi) override { calls += platform::Format("T%g,%g,%g ", x, zr, zi); }
+    void Redraw() override {
+      calls += "R ";
+      EXPECT_EQ(g_runRedrawRequested, 0);  // a request that comes during the redraw is not lost
+    }
+  } plot;
+  CRun run;
+  RunRecorder rec(run, plot);
+  rec.Plot(1, 2);
+  rec.Impedance(100, 3, -4);
+  EXPECT_FALSE(rec.EndPoint());
+  g_runRedrawRequested = 1;  // a paint during the next point's reading
+  rec.ImpedanceTrend(5, 6, 7);
+  rec.Plot(8, 9);
+  EXPECT_TRUE(rec.EndPoint());
+  EXPECT_EQ(g_runRedrawRequested, 0);
+  EXPECT_FALSE(rec.EndPoint());
+  EXPECT_EQ(plot.calls, "P1,2 Z100,3,-4 T5,6,7 P8,9 R ");
+}
+
+// The run's live plot redraws as the runner does: the whole run, or for a sweep-step
+// run the present segment only.
+TEST_F(LivePlotTest, RecorderRedrawsTheRunsFrame) {
+  auto ops = [](const platform::RecordingContext& dc) {
+    std::string s;
+    for (const auto& op : dc.Ops()) {
+      s += std::to_string(static_cast<int>(op.kind)) + op.text;
+      for (const auto& p : op.points) s += platform::Format(" %d,%d", p.x, p.y);
+      s += ";";
+    }
+    return s;
+  };
+  for (int first : {-1, 3}) {
+    SCOPED_TRACE(first);
+    auto fill = [first](CRun& run) {
+      run.m_technique = first < 0 ? kTechCv : kTechSsf;
+      for (int i = 0; i < 8; ++i) run.m_x[i] = 0.1f * (i + 1), run.m_y[i] = 1e-7f * (i % 3);
+      run.m_iNN = 8;
+    };
+    CRun direct, recorded;
+    fill(direct), fill(recorded);
+    platform::RecordingContext a({640, 480}), b({640, 480});
+    if (first < 0) direct.DrawRunFrame(&a);
+    else direct.DrawSweepStepFrame(&a, first, 8);
+    RunRecorder rec(recorded, &b);
+    if (first >= 0) rec.ShowFrom(first);
+    g_runRedrawRequested = 1;
+    EXPECT_TRUE(rec.EndPoint());
+    EXPECT_FALSE(a.Ops().empty());
+    EXPECT_EQ(ops(b), ops(a));
+  }
 }
 
 }  // namespace

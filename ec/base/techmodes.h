@@ -1,0 +1,28 @@
+// Numbered modes that a technique's data carry (stored in data files and settings, so the numbers
+// stay as they are).
+#pragma once
+
+// The AC voltammograms' derived display (the parameter record's segment display word).
+enum AcDisplay : int {
+  kAcDisplayNone = 0,
+  kAcDisplayPhaseSelective = 1,  // the current at the chosen phase angle
+  kAcDisplayPhase = 2,
+  kAcDisplayCapacitance = 3,
+  kAcDisplayResistance = 4,
+};
+
+// What a probe scan curve records (the SECM mode word and the graph's scan mode).
+enum ProbeScanMode : int {
+  kProbeScanCurrent = 0,
+  kProbeScanPotential = 1,
+  kProbeScanHeight = 2,
+  kProbeScanImpedance = 3,
+  kProbeScanHeightCurrent = 4,  // height and current of a constant-current scan
+};
+
+// What the electrochemical noise measurement records (the parameter record's noise mode word).
+enum NoiseMode : int {
+  kNoiseCurrent = 0,
+  kNoisePotential = 1,
+  kNoiseCurrentPotential = 2,
+};

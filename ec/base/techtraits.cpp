@@ -1,0 +1,289 @@
+#include "base/techtraits.h"
+
+#include <array>
+
+namespace {
+
+using P = DefaultParam;
+using C = ColumnCaptions;
+using A = AxisTitles;
+using Pn = PanelTitles;
+using Y = YQuantity;
+using L = ParamLine;
+using Lr = ListingRows;
+using Sm = SegmentMarks;
+
+// A value, the same at either line frequency.
+constexpr ParamDefault Set(DefaultParam p, float v) { return {p, v, v, -1}; }
+// One element of an array.
+constexpr ParamDefault SetAt(DefaultParam p, int index, float v) {
+  return {p, v, v, static_cast<std::int8_t>(index)};
+}
+// A time of whole line cycles: its value at 50 Hz and at 60 Hz.
+constexpr ParamDefault ByLine(DefaultParam p, float at50, float at60) { return {p, at50, at60, -1}; }
+
+// ---------------------------------------------------------------- defaults of each technique
+
+constexpr ParamDefault kCvDefaults[] = {Set(P::kPeakShape, 1), Set(P::kGraphType2, 1), Set(P::kSweepData, 1),
+                                        Set(P::kSegments, 2)};
+constexpr ParamDefault kLsvDefaults[] = {Set(P::kPeakShape, 1), Set(P::kGraphType, 1), Set(P::kGraphType2, 1),
+                                         Set(P::kSweepData, 1)};
+constexpr ParamDefault kScvDefaults[] = {Set(P::kPolarographicPeakShape, 0)};
+constexpr ParamDefault kTafelDefaults[] = {Set(P::kSweepData, 1), Set(P::kScanRate, 0.01f)};
+constexpr ParamDefault kCaDefaults[] = {Set(P::kSegments, 2)};
+constexpr ParamDefault kCcDefaults[] = {Set(P::kSampleInterval, 0.00025f), Set(P::kSegments, 2)};
+constexpr ParamDefault kDpvDefaults[] = {Set(P::kAmplitude, 0.05f), ByLine(P::kPulseWidth, 0.06f, 0.05f),
+                                         Set(P::kPeriod, 0.5f)};
+constexpr ParamDefault kNpvDefaults[] = {Set(P::kPeakShape, 2), ByLine(P::kPulseWidth, 0.06f, 0.05f)};
+constexpr ParamDefault kSwvDefaults[] = {Set(P::kFrequency, 15)};
+constexpr ParamDefault kAcvDefaults[] = {Set(P::kPeriod, 1.0f), Set(P::kBiasDc, 1)};
+constexpr ParamDefault kItDefaults[] = {Set(P::kEndCurrentRatio, 0), Set(P::kSampleInterval, 0.1f),
+                                        Set(P::kQuietTime, 0)};
+constexpr ParamDefault kBeDefaults[] = {Set(P::kSampleInterval, 1.0f), Set(P::kCellControl, 1),
+                                        Set(P::kAutoSensitivity, 1), Set(P::kRunTime, 40000)};
+constexpr ParamDefault kHmvDefaults[] = {Set(P::kPeakShape, 2),       Set(P::kFrequency, 2), Set(P::kRotationRate, 3000),
+                                         Set(P::kAmplitude, 100),     Set(P::kCellControl, 1)};
+constexpr ParamDefault kImpDefaults[] = {
+    Set(P::kLowFrequency, 1),   Set(P::kHighFrequency, 100000), Set(P::kAmplitude, 0.005f),
+    Set(P::kQuietTime, 2),      Set(P::kPointsPerDecade, 10),   Set(P::kMeasureTime, 1),
+    // one cycle in each of the six bands below 10 Hz
+    SetAt(P::kImpedanceCycles, 5, 1), SetAt(P::kImpedanceCycles, 6, 1), SetAt(P::kImpedanceCycles, 7, 1),
+    SetAt(P::kImpedanceCycles, 8, 1), SetAt(P::kImpedanceCycles, 9, 1), SetAt(P::kImpedanceCycles, 10, 1),
+    Set(P::kImpedanceFactors, 1), Set(P::kImpedancePointsPerDecade, 12), Set(P::kBiasDc, 2)};
+constexpr ParamDefault kCpDefaults[] = {Set(P::kLowE, -1),           Set(P::kHighE, 1),
+                                        SetAt(P::kStepTime, 0, 10),  SetAt(P::kStepTime, 1, 10),
+                                        SetAt(P::kStepTime, 2, 0),   SetAt(P::kStepTime, 3, 0),
+                                        Set(P::kSampleInterval, 0.1f), Set(P::kSecondChannel, 0),
+                                        Set(P::kCellControl, 1)};
+constexpr ParamDefault kPsaDefaults[] = {Set(P::kQuietTime, 0), Set(P::kStripping, 1),
+                                         Set(P::kDepositAtDepositionE, 1), Set(P::kSampleInterval, 0.01f),
+                                         Set(P::kCellControl, 1)};
+constexpr ParamDefault kImptDefaults[] = {Set(P::kAmplitude, 0.005f), Set(P::kSampleInterval, 2),
+                                          Set(P::kFrequency, 1000),   Set(P::kRunTime, 1500),
+                                          SetAt(P::kImpedanceCycles, 5, 5), Set(P::kBiasDc, 2)};
+constexpr ParamDefault kDpaDefaults[] = {Set(P::kRunTime, 1500), Set(P::kSegments, 400), Set(P::kQuietTime, 0)};
+constexpr ParamDefault kTpaDefaults[] = {Set(P::kIncrE, 0),      SetAt(P::kStepTime, 0, 0.1f), Set(P::kRunTime, 1500),
+                                         Set(P::kSegments, 400), Set(P::kAmplitude, 0.05f),    Set(P::kQuietTime, 0)};
+constexpr ParamDefault kCpcrDefaults[] = {Set(P::kLowE, -1), Set(P::kHighE, 1), Set(P::kSampleInterval, 0.1f),
+                                          Set(P::kScanRate, 1e-10f), Set(P::kCellControl, 1)};
+constexpr ParamDefault kDnpvDefaults[] = {Set(P::kAmplitude, 0.05f), Set(P::kPulseWidth, 0.2f),
+                                          ByLine(P::kPulseWidth2, 0.06f, 0.05f), Set(P::kPeriod, 0.5f)};
+constexpr ParamDefault kSecmDefaults[] = {Set(P::kXDistance, 80), Set(P::kYDistance, 80), Set(P::kEndCurrentRatio, 75),
+                                          Set(P::kAfterOriginOption, 1), Set(P::kCellControl, 1)};
+constexpr ParamDefault kPacDefaults[] = {Set(P::kEndCurrentRatio, 75), Set(P::kAfterOriginOption, 1),
+                                         Set(P::kCellControl, 1)};
+constexpr ParamDefault kPscDefaults[] = {Set(P::kIncrDistance, 0.5f), Set(P::kCurrent, 1e-9f), Set(P::kCellControl, 1)};
+constexpr ParamDefault kOcptDefaults[] = {Set(P::kLowE, -1), Set(P::kHighE, 1), Set(P::kSampleInterval, 0.1f),
+                                          Set(P::kQuietTime, 0)};
+constexpr ParamDefault kSsfDefaults[] = {Set(P::kPeakShape, 1), Set(P::kStepTime, 0), Set(P::kDataInterval, 0.001f),
+                                         Set(P::kRunTime, 0.002f)};
+constexpr ParamDefault kImpeDefaults[] = {Set(P::kAmplitude, 0.005f), Set(P::kIncrE, 0.05f), Set(P::kFrequency, 1000),
+                                          SetAt(P::kImpedanceCycles, 5, 5), Set(P::kBiasDc, 2)};
+constexpr ParamDefault kStepDefaults[] = {Set(P::kStepTime, 0), SetAt(P::kStepTime, 0, 0.2f),
+                                          Set(P::kSampleInterval, 0.002f), Set(P::kAutoSmooth, 0)};
+constexpr ParamDefault kQcmDefaults[] = {Set(P::kSampleInterval, 0.1f), Set(P::kQcm, 1)};
+constexpr ParamDefault kSstepDefaults[] = {Set(P::kStepRate, 0.1f), Set(P::kStepTime, 0.2f),
+                                           Set(P::kSegmentCount, 100)};
+constexpr ParamDefault kIstepDefaults[] = {Set(P::kLowE, -1),           Set(P::kHighE, 1),
+                                           Set(P::kStepTime, 0),        SetAt(P::kStepTime, 0, 10),
+                                           Set(P::kSampleInterval, 0.002f), Set(P::kAutoSmooth, 0),
+                                           Set(P::kCellControl, 1)};
+constexpr ParamDefault kIpadDefaults[] = {Set(P::kStepTime, 0.2f), Set(P::kSegments, 400), Set(P::kAutoSmooth, 0)};
+constexpr ParamDefault kSpcDefaults[] = {Set(P::kEndCurrentRatio, 75), Set(P::kAfterOriginOption, 0),
+                                         Set(P::kCellControl, 1)};
+constexpr ParamDefault kSonicDefaults[] = {Set(P::kCurrent, 0.02f),       SetAt(P::kStepTime, 0, 1.5f),
+                                           SetAt(P::kStepTime, 1, 0.5f),  SetAt(P::kStepTime, 2, 0.5f),
+                                           Set(P::kAmplitude, 30),        Set(P::kDataInterval, 0.1f),
+                                           Set(P::kSegmentCount, 1000)};
+constexpr ParamDefault kEcnDefaults[] = {Set(P::kSampleInterval, 0.1f), Set(P::kSensitivity2Index, 2)};
+constexpr ParamDefault kSmplDefaults[] = {
+    SetAt(P::kSamplingFlags, 0, 1), SetAt(P::kSamplingFlags, 1, 1), Set(P::kSetupIndex2, 0), Set(P::kSetupIndex3, 0),
+    Set(P::kE5Gain, 0),            Set(P::kE6Gain, 0),             Set(P::kSamplingChannel, 0),
+    Set(P::kSampleIntervalOnly, 1e-6f), Set(P::kFrequency, 976562.5f), Set(P::kPhase, 0),
+    Set(P::kPointsPerStep, 4096)};
+constexpr ParamDefault kSisecmDefaults[] = {
+    Set(P::kSegmentCount, 2),  SetAt(P::kImpedanceCycles, 6, 2), Set(P::kRunTime, 2),
+    Set(P::kSampleWidth, 0.001f), Set(P::kPulseWidth, 1),        Set(P::kPulseWidth2, 1),
+    SetAt(P::kStepTime, 0, 0.002f), SetAt(P::kStepTime, 1, 0.002f), Set(P::kDelayTime, 0),
+    Set(P::kTolerance, 0),     Set(P::kScanDirection, 0),        Set(P::kSamplingChannel, 0),
+    Set(P::kMotor, 0),         Set(P::kCellControl, 1)};
+constexpr ParamDefault kLvdtDefaults[] = {Set(P::kAmplitude, 3), Set(P::kPeriod, 0.1f), Set(P::kFrequency, 5000),
+                                          Set(P::kRunTime, 400)};
+constexpr ParamDefault kFtacvDefaults[] = {Set(P::kAmplitude, 0.06f), Set(P::kFrequency, 30), Set(P::kRunTime, 64),
+                                           Set(P::kTolerance, 32768),  Set(P::kSegmentCount, 1)};
+constexpr ParamDefault kZcccDefaults[] = {Set(P::kCurrent, 1e-9f),       Set(P::kSampleIntervalOnly, 0.1f),
+                                          Set(P::kRunTime, 30),          Set(P::kSensitivityIndex, 8),
+                                          Set(P::kSensitivity, 1e-9f),   Set(P::kScanDirection, 1)};
+constexpr ParamDefault kIchrgDefaults[] = {Set(P::kLowE, 0),          Set(P::kHighE, 1),
+                                           Set(P::kInitPolarity, 1),  SetAt(P::kStepTime, 0, 10),
+                                           SetAt(P::kStepTime, 1, 10), SetAt(P::kStepTime, 2, 0),
+                                           SetAt(P::kStepTime, 3, 0), Set(P::kSampleInterval, 0.2f)};
+
+// ---------------------------------------------------------------- listed parameters of each technique
+
+constexpr ParamLine kCvLines[] = {L::kInitE, L::kHighE, L::kLowE, L::kFinalEIfEnabled, L::kInitPolarity, L::kScanRate,
+                                  L::kSegmentCount, L::kSampleIntervalV, L::kRdeRateIfOn, L::kPreconditioning,
+                                  L::kQuietTime, L::kSensitivityUnlessSlowAuto};
+constexpr ParamLine kLsvLines[] = {L::kInitE, L::kFinalE, L::kCenterEIfOcp, L::kScanRate, L::kSampleIntervalV,
+                                   L::kRdeRateIfOn, L::kDepositionE, L::kDepositionTime, L::kPreconditioning,
+                                   L::kQuietTime, L::kSensitivityUnlessSlowAuto};
+constexpr ParamLine kScvLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kSegmentsIfMany, L::kSampleWidth,
+                                   L::kStepPeriod, L::kRdeRateIfOn, L::kDepositionE, L::kDepositionTime,
+                                   L::kPreconditioning, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kTafelLines[] = {L::kInitE, L::kFinalE, L::kSegmentCount, L::kHoldTimeAtFinalE, L::kScanRate,
+                                     L::kRdeRateIfOn, L::kPreconditioning, L::kQuietTime};
+constexpr ParamLine kCaLines[] = {L::kInitE, L::kHighE, L::kLowE, L::kInitPolarity, L::kStepCount, L::kPulseWidth,
+                                  L::kSampleIntervalS, L::kRdeRateIfOn, L::kPreconditioning, L::kQuietTime,
+                                  L::kSensitivity};
+constexpr ParamLine kCcLines[] = {L::kInitE, L::kFinalE, L::kStepCount, L::kPulseWidth, L::kSampleIntervalS,
+                                  L::kRdeRateIfOn, L::kPreconditioning, L::kQuietTime, L::kSensitivityOrCharge};
+constexpr ParamLine kDpvLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kAmplitude, L::kPulseWidth,
+                                   L::kSampleWidthUnlessModel29, L::kPulsePeriod, L::kRdeRateIfOn, L::kDepositionE,
+                                   L::kDepositionTime, L::kPreconditioning, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kNpvLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kPulseWidth, L::kSampleWidthUnlessModel29,
+                                   L::kPulsePeriod, L::kRdeRateIfOn, L::kPreconditioning, L::kQuietTime,
+                                   L::kSensitivity};
+constexpr ParamLine kSwvLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kAmplitude, L::kFrequency, L::kRdeRateIfOn,
+                                   L::kDepositionE, L::kDepositionTime, L::kPreconditioning, L::kQuietTime,
+                                   L::kSensitivity};
+constexpr ParamLine kAcvLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kAmplitude, L::kFrequency, L::kSamplePeriod,
+                                   L::kRdeRateIfOn, L::kDepositionE, L::kDepositionTime, L::kPreconditioning,
+                                   L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kItLines[] = {L::kInitE, L::kSampleIntervalS, L::kRunTime, L::kRdeRateIfOn, L::kPreconditioning,
+                                  L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kBeLines[] = {L::kInitE, L::kEndCurrentRatio, L::kDataStorageInterval, L::kPreelectrolysisE,
+                                  L::kPreelectrolysisTime, L::kPreconditioning};
+constexpr ParamLine kHmvLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kRdeRate, L::kModulationFrequency,
+                                   L::kModulationAmplitude, L::kCycleCount, L::kPreconditioning, L::kQuietTime,
+                                   L::kSensitivity};
+constexpr ParamLine kImpLines[] = {L::kInitE, L::kHighFrequency, L::kLowFrequency, L::kImpedanceModeUnlessModel2000,
+                                   L::kAmplitude, L::kRdeRateIfOn, L::kQuietTime, L::kMeasureTimeOnModel2000,
+                                   L::kCycles1To10HzOnModel2000, L::kCycles01To1Hz, L::kCycles001To01Hz,
+                                   L::kCycles0001To001Hz, L::kCycles00001To0001Hz,
+                                   L::kCycles000001To00001HzUnlessModel2000};
+constexpr ParamLine kCpLines[] = {L::kCathodicCurrent, L::kAnodicCurrent, L::kInitPolarity, L::kDataStorageInterval,
+                                  L::kHighELimit, L::kHighEHoldTime, L::kLowELimit, L::kLowEHoldTime,
+                                  L::kCathodicTime, L::kAnodicTime, L::kSwitchingPolarity, L::kSegmentCount,
+                                  L::kRdeRateIfOn};
+constexpr ParamLine kPsaLines[] = {L::kDepositionE, L::kDepositionTime, L::kFinalE, L::kCurrentOnStrippingModels,
+                                   L::kRdeRateIfOn, L::kPreconditioning, L::kQuietTime};
+constexpr ParamLine kImptLines[] = {L::kInitE, L::kAmplitude, L::kFrequency, L::kSampleIntervalS, L::kRunTime,
+                                    L::kPreconditioning, L::kQuietTime};
+constexpr ParamLine kDpaLines[] = {L::kCleanE, L::kCleanT, L::kPulseE1, L::kPulseT1, L::kPulseE2, L::kPulseT2,
+                                   L::kRunTime, L::kInitE, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kTpaLines[] = {L::kE1, L::kT1, L::kE2, L::kT2, L::kE3, L::kT3, L::kIncrE, L::kInitE, L::kFinalE,
+                                   L::kRunTime, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kDdpaLines[] = {L::kCleanE1, L::kCleanT1, L::kPulseE1, L::kPulseT1, L::kPulseE2, L::kPulseT2,
+                                    L::kCleanE2, L::kCleanT2, L::kPulseE3, L::kPulseT3, L::kPulseE4, L::kPulseT4,
+                                    L::kRunTime, L::kInitE, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kCpcrLines[] = {L::kInitialCurrent, L::kFinalCurrent, L::kCurrentScanRate,
+                                    L::kDataStorageInterval, L::kHighELimit, L::kLowELimit, L::kRdeRateIfOn};
+constexpr ParamLine kDnpvLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kAmplitude, L::kFirstPulseWidth,
+                                    L::kSecondPulseWidth, L::kSampleWidthUnlessModel29, L::kPulsePeriod,
+                                    L::kRdeRateIfOn, L::kDepositionE, L::kDepositionTime, L::kPreconditioning,
+                                    L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kSecmLines[] = {L::kProbeE, L::kSensitivity, L::kSubstrateE, L::kXDistance, L::kYDistance,
+                                    L::kIncrDistance, L::kIncrTime, L::kLongMove, L::kEndCurrentByStopMode,
+                                    L::kMaxIncrement, L::kQuietTime, L::kFrequencyOnImpedanceScan,
+                                    L::kAmplitudeOnImpedanceScan};
+constexpr ParamLine kPacLines[] = {L::kProbeE, L::kSensitivity, L::kSubstrateE, L::kEndCurrentByStopMode,
+                                   L::kMaxIncrement, L::kWithdrawDistance, L::kQuietTime};
+constexpr ParamLine kPscLines[] = {L::kProbeE, L::kSubstrateE, L::kSensitivity, L::kXDistance, L::kIncrDistance,
+                                   L::kIncrTime, L::kScanDirection, L::kQuietTime, L::kFrequencyOnImpedanceScan,
+                                   L::kAmplitudeOnImpedanceScan};
+constexpr ParamLine kOcptLines[] = {L::kRunTime};
+constexpr ParamLine kSsfLines[] = {L::kSweepStepSegments, L::kRdeRateIfOn, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kImpeLines[] = {L::kInitE, L::kFinalE, L::kIncrE, L::kFrequency, L::kAmplitude,
+                                    L::kPreconditioning, L::kQuietTime};
+constexpr ParamLine kStepLines[] = {L::kStepList, L::kStepList2, L::kCycleCount, L::kSampleIntervalS, L::kRdeRateIfOn,
+                                    L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kQcmLines[] = {L::kSampleIntervalS, L::kRunTime};
+constexpr ParamLine kSstepLines[] = {L::kStepListWithSampleWidths, L::kCycleCount, L::kRdeRateIfOn, L::kQuietTime,
+                                     L::kSensitivity};
+constexpr ParamLine kIstepLines[] = {L::kCurrentStepList, L::kCycleCount, L::kSampleIntervalS, L::kRdeRateIfOn};
+constexpr ParamLine kIpadLines[] = {L::kStepList, L::kCycleCount, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kSpcLines[] = {L::kProbeE, L::kProbeEOn, L::kSensitivity, L::kSubstrateE, L::kSubstrateEOn,
+                                   L::kXDistance, L::kYDistance, L::kIncrDistance, L::kIncrTime, L::kLongMove,
+                                   L::kEndCurrentByStopMode, L::kMaxIncrement, L::kWithdrawDistance, L::kQuietTime};
+constexpr ParamLine kSonicLines[] = {L::kCurrent, L::kTeOn, L::kTeOff, L::kTSonic, L::kCycleCount};
+constexpr ParamLine kEcnLines[] = {L::kOpenCircuitEIfNoise, L::kSampleIntervalS, L::kRunTime,
+                                   L::kSensitivityUnlessPotentialNoise};
+constexpr ParamLine kSmplLines[] = {L::kSampleIntervalV, L::kFrequency, L::kPhase, L::kSensitivity};
+constexpr ParamLine kSisecmLines[] = {L::kInterrogationRuns};
+constexpr ParamLine kLvdtLines[] = {L::kAmplitude, L::kFrequency, L::kSampleIntervalS, L::kSamplePeriod,
+                                    L::kSensitivity};
+constexpr ParamLine kFtacvLines[] = {L::kInitE, L::kFinalE, L::kFrequency, L::kAmplitude, L::kTotalDataPoints,
+                                     L::kDataPointsPerSine, L::kSegmentCount, L::kRdeRateIfOn, L::kDepositionE,
+                                     L::kDepositionTime, L::kQuietTime, L::kSensitivity};
+constexpr ParamLine kZcccLines[] = {L::kProbeE, L::kSubstrateE, L::kQuietTime, L::kSampleIntervalV, L::kQuietTime,
+                                    L::kCurrent, L::kMaxIncrement, L::kSensitivity};
+
+// ---------------------------------------------------------------- the rows
+
+// clang-format off
+constexpr TechniqueTraits kRows[kTechniqueCount] = {
+//  technique   defaults         column captions           axis titles               panel titles              Y quantity  listing: parameter lines, rows, segment marks
+  {kTechCv,     kCvDefaults,     C::kSweep,                A::kSweep,                Pn::kSweep,               Y::kCurrentInTime, kCvLines, Lr::kSweep, Sm::kSweepSegments},
+  {kTechLsv,    kLsvDefaults,    C::kSweep,                A::kLinearSweep,          Pn::kSweep,               Y::kCurrentInTime, kLsvLines, Lr::kSweep, Sm::kSweepSegments},
+  {kTechScv,    kScvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kScvLines, Lr::kPulse, Sm::kNone},
+  {kTechTafel,  kTafelDefaults,  C::kTafel,                A::kTafel,                Pn::kNone,                Y::kOther, kTafelLines, Lr::kTafel, Sm::kNone},
+  {kTechCa,     kCaDefaults,     C::kStepCurrent,          A::kStepCurrent,          Pn::kStepCurrent,         Y::kCurrentInTime, kCaLines, Lr::kStepCurrent, Sm::kSteps},
+  {kTechCc,     kCcDefaults,     C::kCharge,               A::kCharge,               Pn::kNone,                Y::kOther, kCcLines, Lr::kTimeSeries, Sm::kSteps},
+  {kTechDpv,    kDpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kDpvLines, Lr::kPulse, Sm::kNone},
+  {kTechNpv,    kNpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kNpvLines, Lr::kPulse, Sm::kNone},
+  {kTechSwv,    kSwvDefaults,    C::kSquareWave,           A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kSwvLines, Lr::kSquareWave, Sm::kNone},
+  {kTechAcv,    kAcvDefaults,    C::kAcCurrent,            A::kAcCurrent,            Pn::kNone,                Y::kCurrentByPotential, kAcvLines, Lr::kAcCurrent, Sm::kNone},
+  {kTechShacv,  kAcvDefaults,    C::kAcCurrent,            A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kAcvLines, Lr::kAcCurrent, Sm::kNone},
+  {kTechIt,     kItDefaults,     C::kCurrentTime,          A::kCurrentTime,          Pn::kCurrentTime,         Y::kCurrentInTime, kItLines, Lr::kCurrentTime, Sm::kNone},
+  {kTechBe,     kBeDefaults,     C::kElectrolysis,         A::kElectrolysis,         Pn::kNone,                Y::kOther, kBeLines, Lr::kElectrolysis, Sm::kNone},
+  {kTechHmv,    kHmvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther, kHmvLines, Lr::kPulse, Sm::kNone},
+  {kTechImp,    kImpDefaults,    C::kImpedanceFrequency,   A::kImpedanceFrequency,   Pn::kImpedance,           Y::kOther, kImpLines, Lr::kImpedanceFrequency, Sm::kNone},
+  {kTechCp,     kCpDefaults,     C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther, kCpLines, Lr::kChronopotentiometry, Sm::kNone},
+  {kTechPsa,    kPsaDefaults,    C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kStrippingTime, kPsaLines, Lr::kTimeSeries, Sm::kNone},
+  {kTechImpt,   kImptDefaults,   C::kImpedanceTime,        A::kImpedanceTime,        Pn::kNone,                Y::kOther, kImptLines, Lr::kImpedance, Sm::kNone},
+  {kTechDpa,    kDpaDefaults,    C::kDifferentialPulseAmperometry, A::kTime,         Pn::kNone,                Y::kOther, kDpaLines, Lr::kDifferentialPulseAmperometry, Sm::kNone},
+  {kTechTpa,    kTpaDefaults,    C::kTriplePulse,          A::kTriplePulse,          Pn::kNone,                Y::kOther, kTpaLines, Lr::kTimeSeries, Sm::kNone},
+  {kTechDdpa,   kDpaDefaults,    C::kDoubleDifferentialPulse, A::kTime,              Pn::kNone,                Y::kOther, kDdpaLines, Lr::kDoubleDifferentialPulse, Sm::kNone},
+  {kTechCpcr,   kCpcrDefaults,   C::kPotentialTime,        A::kCurrentRamp,          Pn::kNone,                Y::kOther, kCpcrLines, Lr::kTimeSeries, Sm::kNone},
+  {kTechDnpv,   kDnpvDefaults,   C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kDnpvLines, Lr::kPulse, Sm::kNone},
+  {kTechSecm,   kSecmDefaults,   C::kPotentialCurrent,     A::kSecm,                 Pn::kNone,                Y::kOther, kSecmLines, Lr::kImage, Sm::kNone},
+  {kTechPac,    kPacDefaults,    C::kProbeApproach,        A::kProbeApproach,        Pn::kNone,                Y::kOther, kPacLines, Lr::kPotentialSeries, Sm::kNone},
+  {kTechPsc,    kPscDefaults,    C::kProbeScan,            A::kProbeScan,            Pn::kNone,                Y::kOther, kPscLines, Lr::kProbeScan, Sm::kNone},
+  {kTechOcpt,   kOcptDefaults,   C::kPotentialTime,        A::kOpenCircuit,          Pn::kOpenCircuit,         Y::kOther, kOcptLines, Lr::kOpenCircuit, Sm::kNone},
+  {kTechSsf,    kSsfDefaults,    C::kSweepStep,            A::kSweepStep,            Pn::kNone,                Y::kOther, kSsfLines, Lr::kSweepStep, Sm::kSweepStepSegments},
+  {kTechImpe,   kImpeDefaults,   C::kImpedancePotential,   A::kImpedancePotential,   Pn::kNone,                Y::kOther, kImpeLines, Lr::kImpedance, Sm::kNone},
+  {kTechStep,   kStepDefaults,   C::kStepCurrent,          A::kTime,                 Pn::kNone,                Y::kOther, kStepLines, Lr::kStepCurrent, Sm::kNone},
+  {kTechQcm,    kQcmDefaults,    C::kQcm,                  A::kQcm,                  Pn::kQcm,                 Y::kOther, kQcmLines, Lr::kQcm, Sm::kNone},
+  {kTechSstep,  kSstepDefaults,  C::kSpecialSteps,         A::kTime,                 Pn::kNone,                Y::kOther, kSstepLines, Lr::kSpecialSteps, Sm::kNone},
+  {kTechIstep,  kIstepDefaults,  C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kOther, kIstepLines, Lr::kTimeSeries, Sm::kNone},
+  {kTechIpad,   kIpadDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kNone,                Y::kOther, kIpadLines, Lr::kTimeSeries, Sm::kNone},
+  {kTechSpc,    kSpcDefaults,    C::kSurfacePattern,       A::kPotentialCurrent,     Pn::kNone,                Y::kOther, kSpcLines, Lr::kImage, Sm::kNone},
+  {kTechSwg,    {},              C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther, {}, Lr::kPotentialSeries, Sm::kNone},
+  {kTechSonic,  kSonicDefaults,  C::kSonic,                A::kPotentialTime,        Pn::kNone,                Y::kOther, kSonicLines, Lr::kPotentialSeries, Sm::kNone},
+  {kTechEcn,    kEcnDefaults,    C::kNoise,                A::kNoise,                Pn::kNoise,               Y::kOther, kEcnLines, Lr::kNoise, Sm::kNone},
+  {kTechSmpl,   kSmplDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kCurrentTime,         Y::kOther, kSmplLines, Lr::kTimeSeries, Sm::kNone},
+  {kTechSisecm, kSisecmDefaults, C::kInterrogation,        A::kInterrogation,        Pn::kNone,                Y::kOther, kSisecmLines, Lr::kInterrogation, Sm::kNone},
+  {kTechLvdt,   kLvdtDefaults,   C::kLvdt,                 A::kLvdt,                 Pn::kNone,                Y::kOther, kLvdtLines, Lr::kDistance, Sm::kNone},
+  {kTechFtacv,  kFtacvDefaults,  C::kPotentialCurrent,     A::kFtAc,                 Pn::kNone,                Y::kOther, kFtacvLines, Lr::kFtAc, Sm::kNone},
+  {kTechZccc,   kZcccDefaults,   C::kZProbe,               A::kZProbe,               Pn::kNone,                Y::kOther, kZcccLines, Lr::kDistance, Sm::kNone},
+  {kTechIchrg,  kIchrgDefaults,  C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther, kCpLines, Lr::kChronopotentiometry, Sm::kNone},
+};
+// clang-format on
+
+constexpr bool RowsInTechniqueOrder() {
+  for (int i = 0; i < kTechniqueCount; ++i)
+    if (kRows[i].technique != i) return false;
+  return true;
+}
+static_assert(RowsInTechniqueOrder(), "row i of the traits table is technique i");
+
+// An index no technique has (a damaged file): the general behaviour.
+constexpr TechniqueTraits kGeneral = {static_cast<Technique>(-1), {},        C::kPotentialCurrent,
+                                      A::kPotentialCurrent,       Pn::kNone, Y::kOther, {}, Lr::kPotentialSeries, Sm::kNone};
+
+}  // namespace
+
+const TechniqueTraits& Traits(int technique) {
+  if (technique < 0 || technique >= kTechniqueCount) return kGeneral;
+  return kRows[technique];
+}

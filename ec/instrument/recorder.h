@@ -1,0 +1,82 @@
+// Between a technique's acquisition loop and the live plot. A loop stores each
+// point in the run's arrays and hands the recorder what follows from it: the
+// values of the point for the retrieve file, the points shown in the live plot,
+// and the end of the point. The recorder writes the retrieve file, forwards the
+// points to the live plot in the order given and, at the end of a point, lets the
+// live plot draw itself again from the stored points when the view asked for it
+// (a paint during the run), so no loop calls the plot or looks at the request.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+class DrawContext;
+}
+class CRun;
+
+// What the recorder asks of the live plot.
+class LivePlot {
+ public:
+  virtual ~LivePlot() = default;
+  // One point in the present pane, folded into its y range; a line joins it to the
+  // pane's last point.
+  virtual void Point(float x, float y) = 0;
+  // An impedance point: log |Z| and the negated phase against log frequency, or -Z''
+  // against Z' (by the view's choice); for the trends against time or potential.
+  virtual void Impedance(float frequency, float zr, float zi) = 0;
+  virtual void ImpedanceTrend(float x, float zr, float zi) = 0;
+  // The whole plot again from the points stored so far.
+  virtual void Redraw() = 0;
+};
+
+// The runner's live plot on a loop's canvas (none: nothing is drawn). A sweep-step
+// run shows the points of its present segment only: from `first` on (ShowFrom).
+class RunLivePlot final : public LivePlot {
+ public:
+  RunLivePlot(CRun& run, platform::DrawContext* dc) : run_(run), dc_(dc) {}
+  void Point(float x, float y) override;
+  void Impedance(float frequency, float zr, float zi) override;
+  void ImpedanceTrend(float x, float zr, float zi) override;
+  void Redraw() override;
+  void ShowFrom(std::int32_t first) { first_ = first; }
+
+ private:
+  CRun& run_;
+  platform::DrawContext* dc_;
+  std::int32_t first_ = -1;  // -1: the whole run
+};
+
+class RunRecorder {
+ public:
+  // The run's own live plot on the loop's canvas.
+  RunRecorder(CRun& run, platform::DrawContext* dc) : run_(run), own_(run, dc), plot_(&own_) {}
+  // Another live plot.
+  RunRecorder(CRun& run, LivePlot& plot) : run_(run), own_(run, nullptr), plot_(&plot) {}
+  RunRecorder(const RunRecorder&) = delete;
+  RunRecorder& operator=(const RunRecorder&) = delete;
+
+  // A value of the point being stored, appended to the retrieve file (4 bytes,
+  // in the order given). Words of a block's header go as whole numbers.
+  void Value(float v);
+  void Value(std::int32_t word);
+  template <class... V>
+  void Values(V... v) {
+    (Value(v), ...);
+  }
+  // A point of the live plot in its present pane.
+  void Plot(float x, float y) { plot_->Point(x, y); }
+  // An impedance point of the live plot (A.C. impedance; the trends).
+  void Impedance(float frequency, float zr, float zi) { plot_->Impedance(frequency, zr, zi); }
+  void ImpedanceTrend(float x, float zr, float zi) { plot_->ImpedanceTrend(x, zr, zi); }
+  // The end of a stored point: when the view asked for a redraw since the last one,
+  // the live plot draws itself again now from the stored points. True when it did.
+  bool EndPoint();
+  // The live plot drawn again now (a loop that has changed the plot's layout).
+  void Redraw() { plot_->Redraw(); }
+  // A sweep-step run: the live plot shows the points from `first` on.
+  void ShowFrom(std::int32_t first) { own_.ShowFrom(first); }
+
+ private:
+  CRun& run_;
+  RunLivePlot own_;
+  LivePlot* plot_;
+};
