@@ -14,6 +14,7 @@
 #include "app/macrowords.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "base/techname.h"
 #include "datafile/datafile.h"
 #include "instrument/instlink.h"

@@ -53,14 +53,6 @@ enum Technique : std::int32_t {
   kTechniqueCount = 44,
 };
 
-// Measurement modes of the impedance technique (m_impMode; files and listings keep the number).
-enum ImpMode : std::int32_t { kImpModeFt = 0, kImpModeSingleFreq = 1, kImpModeGalvanostatic = 2 };
-
-// Signals of the probe scan techniques (m_secmMode; files keep the number): probe current,
-// probe potential, height at constant current, impedance (Z' and Z''), height at constant impedance.
-enum SecmMode : std::int32_t {
-  kSecmCurrent = 0, kSecmPotential = 1, kSecmConstantCurrent = 2, kSecmImpedance = 3, kSecmConstantImpedance = 4,
-};
 
 class CTechName {
  public:

@@ -11,6 +11,7 @@
 #include <new>
 #include <string_view>
 
+#include "base/techmodes.h"
 #include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/textread_impl.h"

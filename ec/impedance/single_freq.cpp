@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/techname.h"
+#include "base/techmodes.h"
 #include "impedance/imp_internal.h"
 #include "instrument/acsignal.h"
 #include "instrument/wire.h"

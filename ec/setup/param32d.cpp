@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "platform/ui.h"
 
 const char* const kSupportAddress = "the instrument's supplier.";
@@ -355,7 +356,8 @@ void CParam32D::ReadjustParameters() {
         m_xDist = 1;
         ShowReadjustWarning(4);
       }
-      if (m_model == 3220 && m_scanDirection == 2 && (m_secmMode == 2 || m_secmMode == 4)) {
+      if (m_model == 3220 && m_scanDirection == 2 &&
+          (m_secmMode == kProbeScanHeight || m_secmMode == kProbeScanHeightCurrent)) {
         m_secmMode = 0;
         ShowReadjustWarning(8);
       }
@@ -385,13 +387,13 @@ void CParam32D::ReadjustParameters() {
   } else if (t == kSCV) {
     if (m_sampleWidth >= m_period - 0.0001) m_sampleWidth = m_period / 2;
   } else if (t == kSECM || t == kPSC) {
-    if (m_secmMode == 1 && (m_i2On || m_e2On)) {
+    if (m_secmMode == kProbeScanPotential && (m_i2On || m_e2On)) {
       ShowReadjustWarning(10);
       m_i2On = m_e2On = 0;
-    } else if ((m_secmMode == 2 || m_secmMode == 4) && m_i2On) {
+    } else if ((m_secmMode == kProbeScanHeight || m_secmMode == kProbeScanHeightCurrent) && m_i2On) {
       ShowReadjustWarning(11);
       m_i2On = 0;
-    } else if (m_secmMode == 3 && m_i2On) {
+    } else if (m_secmMode == kProbeScanImpedance && m_i2On) {
       ShowReadjustWarning(14);
       m_i2On = 0;
     }

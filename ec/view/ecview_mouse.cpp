@@ -8,6 +8,7 @@
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "base/techname.h"
 #include "graph/plotdialogs.h"
 #include "instrument/runflags.h"
@@ -167,11 +168,11 @@ std::string CEcView::ReadoutText(float x, float y, float raw) {
     case kTechPac: return xS("d=%.4fum  i=%sA  ");
     case kTechPsc:
       switch (p.m_secmMode) {
-        case kSecmCurrent: return xS("dist=%.4fum  i=%sA  ");
-        case kSecmPotential: return xS("dist=%.4fum  E=%sV  ");
-        case kSecmConstantCurrent: return xS("dist=%.4fum  H=%sum  ");
-        case kSecmImpedance: return xS("dist=%.4fum  y=%s  ");
-        case kSecmConstantImpedance: return xS(k == 0 ? "dist=%.4fum  Height=%sum  " : "dist=%.4fum  i=%sA  ");
+        case kProbeScanCurrent: return xS("dist=%.4fum  i=%sA  ");
+        case kProbeScanPotential: return xS("dist=%.4fum  E=%sV  ");
+        case kProbeScanHeight: return xS("dist=%.4fum  H=%sum  ");
+        case kProbeScanImpedance: return xS("dist=%.4fum  y=%s  ");
+        case kProbeScanHeightCurrent: return xS(k == 0 ? "dist=%.4fum  Height=%sum  " : "dist=%.4fum  i=%sA  ");
         default: return def;
       }
     case kTechSsf: {
@@ -225,7 +226,7 @@ void CEcView::OnMouseMove(unsigned flags, Point device) {
     return;
   }
   if (d.m_plotPointCount < 1 || d.m_plotMode == 2 || d.m_plotMode == 3) return;
-  if (d.m_plotted.secmData == 2 && d.m_snapshot.m_secmMode != 3) return;
+  if (d.m_plotted.secmData == 2 && d.m_snapshot.m_secmMode != kProbeScanImpedance) return;
   const Point l = DeviceToLogical(device);
   const bool gesture = d.m_zoomOn || d.m_manualBaselineOn || d.m_manualResultsOn || d.m_pointModifyOn;
   const bool secm = d.m_technique == kTechSecm || d.m_technique == kTechSpc;

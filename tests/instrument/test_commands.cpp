@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "instrument/autoscan.h"
+#include "instrument/firmware.h"
 #include "instrument/instlink.h"
 #include "instrument/run.h"
 #include "instrument/wire.h"
@@ -446,5 +447,31 @@ TEST(RunErrors, PortAndLimitNamesStandForTheirNumbersAndTexts) {
   for (const Row& r : kLimit) {
     EXPECT_EQ(r.name, r.number) << r.text;
     EXPECT_EQ(CRun::LimitMessageText(r.name), r.text) << r.number;
+  }
+}
+
+// The firmware upload's messages: each name against its number and text.
+TEST(RunErrors, FirmwareUploadNamesStandForTheirNumbersAndTexts) {
+  struct Row {
+    int name, number;
+    const char* text;
+  };
+  const Row kRows[] = {
+      {CDownld::kMsgNotHexFile, 0, "Not a hex file."},
+      {CDownld::kMsgLinkFailed, 1, "Link Failed."},
+      {CDownld::kMsgPortInUse, 2, "Can not open the specified com port. It may be in use."},
+      {CDownld::kMsgNoInstrument, 3,
+       "Faied to find instrument. Please set the instrument at program mode and turn the power on."},
+      {CDownld::kMsgNoFile, 4, "Can not find the specified download file. Please use Browse to find the file."},
+      {CDownld::kMsgCannotOpen, 5, "Can not open the specified download file. Please check the file name."},
+      {CDownld::kMsgNotProperFile, 6, "This is not a proper file."},
+      {CDownld::kMsgHexExtension, 7, "File must have a .hex extension."},
+      {CDownld::kMsgUploadFailed, 8, "Failed to download."},
+      {CDownld::kMsgReadFailed, 9, "Failed to read hex file."},
+      {CDownld::kMsgEraseFailed, 10, "Erase failed."},
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.number) << r.text;
+    EXPECT_EQ(DownloadErrorText(r.name), r.text) << r.number;
   }
 }

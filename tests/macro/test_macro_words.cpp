@@ -12,6 +12,7 @@
 #include "app/ecdoc.h"
 #include "app/macrowords.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "controls/prompts.h"
 #include "instrument/runflags.h"
 #include "macro/macrocheck.h"
@@ -211,11 +212,11 @@ TEST_F(MacroWords, ModeNamesStandForTheirNumbers) {
     bool secm;
   };
   const Row kRows[] = {
-      {kSecmCurrent, 0, "secmmode:i", true},
-      {kSecmPotential, 1, "secmmode:E", true},
-      {kSecmConstantCurrent, 2, "secmmode:ci", true},
-      {kSecmImpedance, 3, "secmmode:imp", true},
-      {kSecmConstantImpedance, 4, "", true},
+      {kProbeScanCurrent, 0, "secmmode:i", true},
+      {kProbeScanPotential, 1, "secmmode:E", true},
+      {kProbeScanHeight, 2, "secmmode:ci", true},
+      {kProbeScanImpedance, 3, "secmmode:imp", true},
+      {kProbeScanHeightCurrent, 4, "", true},
       {kImpModeFt, 0, "impft", false},
       {kImpModeSingleFreq, 1, "impsf", false},
       {kImpModeGalvanostatic, 2, "", false},
