@@ -6,6 +6,7 @@
 #include "base/techname.h"
 #include "dataproc/corrdlg.h"
 #include "proc_fixture.h"
+#include "support/message_table.h"
 
 using platform::Dialog;
 
@@ -53,11 +54,7 @@ class CorrosionTest : public ProcTest {
 
 // Each message name against its number and text, typed from the dialog's message table.
 TEST(CorrosionMessages, EveryNameStandsForItsNumberAndText) {
-  struct Row {
-    int name, number;
-    const char* text;
-  };
-  const Row kRows[] = {
+  const std::initializer_list<MessageRow> kRows = {
       {CCorr::kMsgEeqOutOfRange, 1, "Equilibrium Potential is out of potential range."},
       {CCorr::kMsgNoCathodicRoom, 2,
        "Potential at least 80 mV more negative than equilibrium potential is required for fitting."},
@@ -70,10 +67,7 @@ TEST(CorrosionMessages, EveryNameStandsForItsNumberAndText) {
       {CCorr::kMsgFewAnodicPoints, 7, "At least 3 data points are needed in the anodic Tafel slope potential range."},
       {CCorr::kMsgFewEeqPoints, 8, "At least 3 data points are needed within 10 mV of the equilibrium potential."},
   };
-  for (const Row& r : kRows) {
-    EXPECT_EQ(r.name, r.number) << r.text;
-    EXPECT_EQ(CCorr::ErrorText(r.name), r.text) << r.number;
-  }
+  ExpectMessageTable(kRows, [](int code) { return CCorr::ErrorText(code); });
 }
 
 // The windows the dialog proposes from the data: Eeq where |i| is least, each Tafel window

@@ -12,6 +12,7 @@
 #include "macro/macroline.h"
 #include "platform/headless/headless_host.h"
 #include "platform/paths.h"
+#include "support/message_table.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -84,11 +85,7 @@ TEST(MacroCheck, EveryMessageNameStandsForItsNumberAndText) {
   c.m_folder = "/d";
   c.m_composedName = "/d/a.bin";
   const std::string line = "Error in line 4: save:a\n";
-  struct Row {
-    int name, number;
-    std::string text;
-  };
-  const Row kRows[] = {
+  const std::initializer_list<MessageRow> kRows = {
       {CMacroChecker::kMsgRange, 1, line + "Parameter range between 0.500000 and 2.000000."},
       {CMacroChecker::kMsgPolarity, 2, line + "Parameter should be <p> or <n>."},
       {CMacroChecker::kMsgInvalidCommand, 3, line + "Invalid command."},
@@ -104,10 +101,7 @@ TEST(MacroCheck, EveryMessageNameStandsForItsNumberAndText) {
        line + "File /d/a.bin can not be created, please check if the file folder is valid."},
       {CMacroChecker::kMsgLeavesFolder, 13, line + "File name ../a leaves the folder /d: give a name inside it."},
   };
-  for (const Row& r : kRows) {
-    EXPECT_EQ(r.name, r.number) << r.text;
-    EXPECT_EQ(c.ErrorText(r.name, 0.5f, 2.0f), r.text) << r.number;
-  }
+  ExpectMessageTable(kRows, [&](int code) { return c.ErrorText(code, 0.5f, 2.0f); });
 }
 
 // The ranges of the number words, one word of each range: both bounds pass, a value

@@ -9,17 +9,14 @@
 #include "platform/serial.h"
 #include "service/stepper.h"
 #include "sim_fixture.h"
+#include "support/message_table.h"
 #include "support/wait.h"
 
 namespace {
 
 // Each panel message's name against its number and text, typed from the message table.
 TEST(StepperMessages, EveryNameStandsForItsNumberAndText) {
-  struct Row {
-    int name, number;
-    const char* text;
-  };
-  const Row kRows[] = {
+  const std::initializer_list<MessageRow> kRows = {
       {CStepper::kMsgLinkFailed, 1, "Link failed."},
       {CStepper::kMsgNoPosition, 2, "No position data is available. Please reset the motor."},
       {CStepper::kMsgGainRange, 3, "Gain should not be greater than 1.1 or smaller than 0.9."},
@@ -33,10 +30,7 @@ TEST(StepperMessages, EveryNameStandsForItsNumberAndText) {
        "Improper communication with the motor controller, please check if the motor controller is on."},
       {CStepper::kMsgAdjustingFactor, 15, "Improper adjusting factor."},
   };
-  for (const Row& r : kRows) {
-    EXPECT_EQ(r.name, r.number) << r.text;
-    EXPECT_EQ(CStepper::StepperErrorText(r.name), r.text) << r.number;
-  }
+  ExpectMessageTable(kRows, [](int code) { return CStepper::StepperErrorText(code); });
 }
 
 // Each calibration aid button's name against its control id and the caption it carries

@@ -4,6 +4,7 @@
 
 #include "service/zaber.h"
 #include "sim_fixture.h"
+#include "support/message_table.h"
 
 namespace {
 
@@ -19,21 +20,14 @@ TEST(ZaberInstruction, CommandListStandsForTheStagesNumbers) {
 
 // Each panel message's name against its number and text, typed from the message table.
 TEST(ZaberInstruction, EveryMessageNameStandsForItsNumberAndText) {
-  struct Row {
-    int name, number;
-    const char* text;
-  };
-  const Row kRows[] = {
+  const std::initializer_list<MessageRow> kRows = {
       {CZaber::kMsgLinkFailed, 1, "Link failed."},
       {CZaber::kMsgInvalidCommand, 2, "Not a valid Command."},
       {CZaber::kMsgExtensionLimit, 3, "Change maximum extention limit is not allowed."},
       {CZaber::kMsgNoResponse, 4,
        "Stepper motor does not respond.\nPlease check if the stepper motor is powered and connected properly"},
   };
-  for (const Row& r : kRows) {
-    EXPECT_EQ(r.name, r.number) << r.text;
-    EXPECT_EQ(CZaber::ZaberErrorText(r.name), r.text) << r.number;
-  }
+  ExpectMessageTable(kRows, [](int code) { return CZaber::ZaberErrorText(code); });
 }
 
 TEST(ZaberInstruction, Bytes) {
