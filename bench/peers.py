@@ -111,7 +111,9 @@ if "fft" in parts:
 if "fit" in parts:
     # The Randles + CPE + Warburg fit of 60 noisy points: the engine alone, the same fit through
     # the program's window (Qt host, offscreen), and impedance.py's least-squares fit of the
-    # same data (circuit R0-p(CPE1,R1-W1), started from rough values read off the spectrum).
+    # same data (circuit R0-p(CPE1,R1-W1), started from rough values read off the spectrum, each
+    # point weighted by its modulus as the engine's error weights it, where the installed
+    # version offers that).
     csv = os.path.join(tmp, "randles.csv")
     subprocess.run([os.path.join(bench, "bench_circuitsim"), "--benchmark_filter=BM_RandlesFit",
                     "--benchmark_min_time=0.000001"], check=True, capture_output=True,
@@ -124,10 +126,16 @@ if "fit" in parts:
                 "z = zr + 1j * zi\n"
                 "guess = [zr.min(), 1e-5, 0.8, zr.max() - zr.min(), 100.0]\n"
                 "warnings.simplefilter('ignore')\n"
-                "CustomCircuit('R0-p(CPE1,R1-W1)', initial_guess=guess).fit(f, z)\n"
+                "def fit():\n"
+                "    c = CustomCircuit('R0-p(CPE1,R1-W1)', initial_guess=guess)\n"
+                "    try:\n"
+                "        return c.fit(f, z, weight_by_modulus=True)\n"
+                "    except TypeError:\n"
+                "        return c.fit(f, z)\n"
+                "fit()\n"
                 "for _ in range(int(sys.argv[2])):\n"
                 "    w = time.perf_counter(); c = time.process_time()\n"
-                "    CustomCircuit('R0-p(CPE1,R1-W1)', initial_guess=guess).fit(f, z)\n"
+                "    fit()\n"
                 "    print(time.perf_counter() - w, time.process_time() - c)\n")
     rows = {k: [] for k in ("engine", "window", "impedance")}
     for _ in range(ROUNDS):

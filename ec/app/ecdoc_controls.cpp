@@ -62,13 +62,13 @@ bool MultiplexDialog(CEcDoc& doc) {
 
 int RunPrompt(CEcDoc& doc, int kind, const std::string& base, int next, int total, float interval) {
   switch (kind) {
-    case 1: {
+    case CRunPromptBase::kCountdown: {
       CMrunPrm1 p;
       p.m_baseName = base, p.m_nextRun = next, p.m_total = total;
       p.m_interval = p.m_remaining = static_cast<std::int32_t>(interval);
       return p.DoModal();
     }
-    case 2: {
+    case CRunPromptBase::kManual: {
       CMrunPrm2 p;
       p.m_baseName = base, p.m_nextRun = next, p.m_total = total;
       return p.DoModal();

@@ -9,6 +9,7 @@
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "controls/runprompts.h"
 #include "instrument/runflags.h"
 #include "platform/ui.h"
 
@@ -34,7 +35,7 @@ bool FileReadable(const std::string& path) {
 // prompts fall back to a question box, the countdown to a pumped wait.
 int Prompt(CEcDoc& doc, int kind, const std::string& base, int next, int total, float interval) {
   if (CEcDoc::s_runPrompt) return CEcDoc::s_runPrompt(doc, kind, base, next, total, interval);
-  if (kind == 1) {
+  if (kind == CRunPromptBase::kCountdown) {
     for (float left = interval; left > 0; left -= 0.1f) {
       platform::PumpMessages();
       platform::Sleep(100);
@@ -42,7 +43,8 @@ int Prompt(CEcDoc& doc, int kind, const std::string& base, int next, int total, 
     return platform::kIdOk;
   }
   return platform::MessageBox(base + " " + std::to_string(next) + " of " + std::to_string(total),
-                              kind == 3 ? "Run External Trigger Waiting" : "Run Prompt", platform::Buttons::OkCancel);
+                              kind == CRunPromptBase::kTrigger ? "Run External Trigger Waiting" : "Run Prompt",
+                              platform::Buttons::OkCancel);
 }
 
 }  // namespace
@@ -139,7 +141,7 @@ void CEcDoc::RunRepetitiveSeries() {
   int saved = 0;
   bool runEnded = false;  // a failed or stopped run skips the end block
   for (int r = 1; r <= total; ++r) {
-    if (rs.promptMode == 2 && Prompt(*this, 3, base, r, total, 0) == platform::kIdCancel) {
+    if (rs.promptMode == 2 && Prompt(*this, CRunPromptBase::kTrigger, base, r, total, 0) == platform::kIdCancel) {
       // The trigger was armed: leave the instrument idle.
       if (s_sendStopByte) s_sendStopByte(*this);
       break;
@@ -157,8 +159,9 @@ void CEcDoc::RunRepetitiveSeries() {
     }
     if (r < total) {
       int answer = platform::kIdOk;
-      if (rs.promptMode == 0 && rs.interval > 0) answer = Prompt(*this, 1, base, r + 1, total, rs.interval);
-      else if (rs.promptMode == 1) answer = Prompt(*this, 2, base, r + 1, total, 0);
+      if (rs.promptMode == 0 && rs.interval > 0)
+        answer = Prompt(*this, CRunPromptBase::kCountdown, base, r + 1, total, rs.interval);
+      else if (rs.promptMode == 1) answer = Prompt(*this, CRunPromptBase::kManual, base, r + 1, total, 0);
       if (answer == platform::kIdCancel) break;
     } else if (rs.averaging && saving) {
       float* y = m_workY.data();
@@ -205,8 +208,10 @@ void CEcDoc::RunMultiplexerSeries() {
   for (int c = 0; c < 64; ++c) {
     if (!g_multiplexSettings[c]) continue;
     platform::Sleep(500);
-    if (rs.promptMode == 1 && !first && Prompt(*this, 2, base, c + 1, total, 0) == platform::kIdCancel) break;
-    if (rs.promptMode == 2 && Prompt(*this, 3, base, c + 1, total, 0) == platform::kIdCancel) {
+    if (rs.promptMode == 1 && !first &&
+        Prompt(*this, CRunPromptBase::kManual, base, c + 1, total, 0) == platform::kIdCancel)
+      break;
+    if (rs.promptMode == 2 && Prompt(*this, CRunPromptBase::kTrigger, base, c + 1, total, 0) == platform::kIdCancel) {
       // The trigger prompt armed the instrument: stop it so that it is not left waiting.
       if (s_sendStopByte) s_sendStopByte(*this);
       break;

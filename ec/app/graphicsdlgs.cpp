@@ -92,20 +92,24 @@ void CXYPlot::DoDataExchange(platform::DataExchange& dx) {
                                 Bind(IDC_HEADER, K::Text, &m_header, 255), Bind(IDC_NOTE, K::Text, &m_note, 266)});
 }
 
-void CXYPlot::ShowError(int code, const std::string& line) {
-  std::string text;
+std::string CXYPlot::ErrorText(Message code, int lineNo, const std::string& line) {
   switch (code) {
-    case 1: text = platform::Format("Error in line %i: %s\n", m_lineNo, line.c_str()) +
-                   "Both X and Y data should appear in the line."; break;
-    case 2: text = "No data found."; break;
-    case 3: text = "Present data not available."; break;
-    case 7: text = "Not a xy data file."; break;
-    case 8: text = "File must have a .xy extension."; break;
-    case 9: text = "File exists, please select from list directory."; break;
-    default: break;
+    case kMsgBadLine:
+      return platform::Format("Error in line %i: %s\n", lineNo, line.c_str()) +
+             "Both X and Y data should appear in the line.";
+    case kMsgNoData: return "No data found.";
+    case kMsgNoPresentData: return "Present data not available.";
+    case kMsgNotXyFile: return "Not a xy data file.";
+    case kMsgNeedsXyExtension: return "File must have a .xy extension.";
+    case kMsgFileExists: return "File exists, please select from list directory.";
   }
+  return {};
+}
+
+void CXYPlot::ShowError(Message code, const std::string& line) {
   platform::Beep();
-  platform::MessageBox(text, "XY Plot Error", platform::Buttons::Ok, platform::Icon::Warning);
+  platform::MessageBox(ErrorText(code, m_lineNo, line), "XY Plot Error", platform::Buttons::Ok,
+                       platform::Icon::Warning);
 }
 
 bool CXYPlot::ParseLine(const std::string& line) {
@@ -113,7 +117,7 @@ bool CXYPlot::ParseLine(const std::string& line) {
   size_t sep = line.find(',');
   if (sep == std::string::npos || sep < 1) sep = line.find('\t');
   if (sep == std::string::npos || sep < 1) sep = line.find(' ');
-  if (sep == std::string::npos || sep < 1) return ShowError(1, line), false;
+  if (sep == std::string::npos || sep < 1) return ShowError(kMsgBadLine, line), false;
   auto filter = [](const std::string& s) {
     std::string out;
     for (char c : s)
@@ -121,10 +125,10 @@ bool CXYPlot::ParseLine(const std::string& line) {
     return out;
   };
   const std::string xs = filter(line.substr(0, sep)), ys = filter(line.substr(sep + 1));
-  if (xs.empty() || ys.empty()) return ShowError(1, line), false;
+  if (xs.empty() || ys.empty()) return ShowError(kMsgBadLine, line), false;
   // The point table is bounded (the editor's 4,095 characters hold at most 1,024 lines); a line
   // beyond it is refused rather than written past its end.
-  if (m_pointCount >= kMaxPoints) return ShowError(1, line), false;
+  if (m_pointCount >= kMaxPoints) return ShowError(kMsgBadLine, line), false;
   double x = 0, y = 0;
   if (!platform::ScanDouble(xs, x)) x = 0;
   if (!platform::ScanDouble(ys, y)) y = 0;
@@ -153,7 +157,7 @@ void CXYPlot::OnPlotButton(int which) {
   if (which != 0 || !GetText(IDC_EDITOR).empty()) {
     if (!ParseEditorText()) return;
   }
-  if (m_pointCount < 1) return ShowError(3);
+  if (m_pointCount < 1) return ShowError(kMsgNoPresentData);
   m_plot = 1;
   if (which == 1) m_overlay = 1;
   if (which == 2) m_parallel = 1;
@@ -167,7 +171,7 @@ void CXYPlot::OnReadFile() {
   spec.initialDir = m_initialDir;
   if (!platform::host().OpenFileDialog(spec) || spec.chosen.empty()) return;
   const std::string path = spec.chosen.front();
-  if (ExtOf(path) != "xy") return ShowError(7);
+  if (ExtOf(path) != "xy") return ShowError(kMsgNotXyFile);
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     platform::MessageBox("Can not open file for read.", "Error", platform::Buttons::Ok, platform::Icon::Warning);
@@ -178,7 +182,7 @@ void CXYPlot::OnReadFile() {
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (bytes.size() < 2 ||
       (static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8)) != m_typeWord)
-    return ShowError(7);
+    return ShowError(kMsgNotXyFile);
   CDataFile f(kMaxPoints, CDataFile::Arrays::ForRead);
   if (!f.HasArrays() || !f.ReadXyMemory(bytes.data(), bytes.size())) return;
   m_version = static_cast<std::uint16_t>(f.m_version);
@@ -196,7 +200,7 @@ void CXYPlot::OnReadFile() {
 
 void CXYPlot::OnSaveFile() {
   if (!ParseEditorText()) return;
-  if (m_pointCount < 1) return ShowError(2);
+  if (m_pointCount < 1) return ShowError(kMsgNoData);
   platform::FileDialogSpec spec;
   spec.filters = {{"Data Files (*.xy) ", "*.xy"}};
   spec.initialDir = m_initialDir;
@@ -205,9 +209,9 @@ void CXYPlot::OnSaveFile() {
   const std::string ext = ExtOf(path);
   if (ext.empty()) {
     path += ".xy";
-    if (platform::FileExists(path)) return ShowError(9);
+    if (platform::FileExists(path)) return ShowError(kMsgFileExists);
   } else if (ext != "xy") {
-    return ShowError(8);
+    return ShowError(kMsgNeedsXyExtension);
   }
   CDataFile f(kMaxPoints);
   if (!f.HasArrays()) return;

@@ -20,9 +20,20 @@ class CXYPlot : public platform::Dialog {
   };
   CXYPlot();
   void DoDataExchange(platform::DataExchange& dx) override;
+  // The dialog's messages ("XY Plot Error"), by number.
+  enum Message : int {
+    kMsgBadLine = 1,
+    kMsgNoData = 2,
+    kMsgNoPresentData = 3,
+    kMsgNotXyFile = 7,
+    kMsgNeedsXyExtension = 8,
+    kMsgFileExists = 9,
+  };
+  // The text of a message; kMsgBadLine names the line number and the line.
+  static std::string ErrorText(Message code, int lineNo = 0, const std::string& line = {});
   // Parses the editor control's text into the points; 1 when every line parsed.
   int ParseEditorText();
-  void ShowError(int code, const std::string& line = {});
+  void ShowError(Message code, const std::string& line = {});
 
   // Exchanged with the controls.
   std::int32_t m_linearFit = 0;

@@ -131,8 +131,8 @@ CReport::CReport() : CAnalysisFileDialog(Def(), AnalysisKind::Report) {
 }
 
 std::string CReport::ErrorText(int code) const {
-  if (code == 1) return "Slope can not be zero or negative.";
-  if (code == 2) return "Ep From and Ep To can not be the same.";
+  if (code == kMsgSlope) return "Slope can not be zero or negative.";
+  if (code == kMsgSameWindow) return "Ep From and Ep To can not be the same.";
   return CAnalysisFileDialog::ErrorText(code);
 }
 
@@ -181,8 +181,8 @@ void CReport::WriteReport() {
   const bool conc = m_reportType == 0;
   if (conc) {
     for (int k = n - 1; k >= 0; --k) {
-      if (!(m_slope[k] > 0.0f)) return ShowError(1);
-      if (m_epFrom[k] == m_epTo[k]) return ShowError(2);
+      if (!(m_slope[k] > 0.0f)) return ShowError(kMsgSlope);
+      if (m_epFrom[k] == m_epTo[k]) return ShowError(kMsgSameWindow);
     }
   }
   if (!ConfirmReportName(m_reportName)) return;
@@ -279,11 +279,11 @@ CTimeDep::CTimeDep() : CAnalysisFileDialog(Def(), AnalysisKind::TimeDependence) 
 
 std::string CTimeDep::ErrorText(int code) const {
   switch (code) {
-    case 1: return "Slope can not be zero or negative.";
-    case 2: return "Ep From and Ep To can not be the same.";
-    case 3: return "No data file selected.";
-    case 4: return "Exceeds maximum allow points.";
-    case 5: return "No proper data files are found.";
+    case kMsgSlope: return "Slope can not be zero or negative.";
+    case kMsgSameWindow: return "Ep From and Ep To can not be the same.";
+    case kMsgNoFile: return "No data file selected.";
+    case kMsgTooManyPoints: return "Exceeds maximum allow points.";
+    case kMsgNoFiles: return "No proper data files are found.";
     default: return CAnalysisFileDialog::ErrorText(code);
   }
 }
@@ -317,8 +317,8 @@ std::int64_t CTimeDep::RecordingSeconds(const std::int32_t dt[6]) {
 
 bool CTimeDep::CheckEntries() {
   if (!UpdateData(true)) return false;
-  if (m_reportType == 0 && !(m_slope > 0.0f)) return ShowError(1), false;
-  if (m_epFrom == m_epTo) return ShowError(2), false;
+  if (m_reportType == 0 && !(m_slope > 0.0f)) return ShowError(kMsgSlope), false;
+  if (m_epFrom == m_epTo) return ShowError(kMsgSameWindow), false;
   return true;
 }
 
@@ -346,7 +346,7 @@ void CTimeDep::MeasureFiles(const std::vector<std::string>& files) {
       pts.push_back({RecordingSeconds(rec.m_p.m_dateTime), height});
     }
   }
-  if (full) ShowError(4);
+  if (full) ShowError(kMsgTooManyPoints);
   std::stable_sort(pts.begin(), pts.end(), [](const Point& a, const Point& b) { return a.stamp < b.stamp; });
   m_time.clear(), m_value.clear();
   for (const Point& p : pts) {
@@ -427,7 +427,7 @@ void CTimeDep::OnCombine() {
   int found = 0;
   for (std::int32_t k = 0; k <= n && found < 4; ++k)
     if (std::ifstream(name(k), std::ios::binary)) ++found;
-  if (found < 4) return ShowError(5);
+  if (found < 4) return ShowError(kMsgNoFiles);
 
   WaitCursor wait;
   CDataFile rec(static_cast<std::size_t>(std::max<std::int64_t>(g_maxPoints, 1)), CDataFile::Arrays::ForRead);
@@ -453,12 +453,12 @@ void CTimeDep::OnCombine() {
       for (std::int32_t i = 0; i < points; ++i) sum += rec.m_y[i];
       xs.push_back(static_cast<float>(t)), ys.push_back(static_cast<float>(sum / points));
       if (xs.size() >= static_cast<std::size_t>(kMaxCombined)) {
-        ShowError(4);
+        ShowError(kMsgTooManyPoints);
         break;
       }
     } else {
       if (xs.size() + static_cast<std::size_t>(points) > static_cast<std::size_t>(kMaxCombined - 1)) {
-        ShowError(4);
+        ShowError(kMsgTooManyPoints);
         break;
       }
       const double h = rec.m_p.m_si;
@@ -466,7 +466,7 @@ void CTimeDep::OnCombine() {
         xs.push_back(static_cast<float>(t + i * h)), ys.push_back(rec.m_y[i]);
     }
   }
-  if (!any) return ShowError(5);
+  if (!any) return ShowError(kMsgNoFiles);
   // The last file read carries the result, dated as the first and holding the combined points
   // with their own x values.
   const std::size_t m = std::min(xs.size(), rec.Capacity());

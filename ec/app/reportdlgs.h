@@ -41,6 +41,10 @@ class CReport : public CAnalysisFileDialog {
   bool CollectForSave() override { return UpdateData(true); }
   bool TransferFields(AnalysisTransfer& t) override;
   void ShowRead() override { UpdateData(false); }
+
+ public:
+  // The dialog's own messages (the file messages 7 and 8 are the base's).
+  enum Message : int { kMsgSlope = 1, kMsgSameWindow = 2 };
 };
 
 // "Time Dependence" (template 382).
@@ -82,6 +86,10 @@ class CTimeDep : public CAnalysisFileDialog {
   bool CollectForSave() override { return UpdateData(true); }
   bool TransferFields(AnalysisTransfer& t) override;
   void ShowRead() override { UpdateData(false); }
+
+ public:
+  // The dialog's own messages (the file messages 7 and 8 are the base's).
+  enum Message : int { kMsgSlope = 1, kMsgSameWindow = 2, kMsgNoFile = 3, kMsgTooManyPoints = 4, kMsgNoFiles = 5 };
 
  private:
   // The checks before Report and Plot; false stops them (the error was shown).

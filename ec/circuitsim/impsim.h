@@ -270,7 +270,7 @@ class CImpSimEngine {
   int CollectFreeParameters(float* v) const;
   void RankVertices();
   int SimplexStep(DC* dc, int M);
-  void ShowProgress(DC* dc, bool circuitChanged, bool force = false);
+  void ShowProgress(DC* dc, bool circuitChanged);
   bool ElementConnected(int k) const;
 
   // The circuit.
@@ -293,11 +293,15 @@ class CImpSimEngine {
   // Each element's impedances at the frequencies in work for its last two value sets: a fit
   // trial changes one value of one element and often goes back to the value before. The arrays
   // are filled up to the next multiple of kChunk with the last point's values.
-  struct ElementMemo {
+  struct ElementKey {
     std::int32_t type = 0;
-    float v[3] = {};
+    float v[3] = {};  // compared bit for bit
     std::uint32_t generation = 0;
     std::int32_t n = -1;
+  };
+  struct ElementMemo {
+    ElementKey key;
+    bool none = true;  // no element type: nothing kept
     std::uint64_t used = 0;
   };
   ElementMemo m_memo[circuit::kElementSlots][2];
@@ -341,7 +345,7 @@ class CImpSimEngine {
   // Progress drawing of a fit: the values of the last improvement, not yet drawn when
   // m_progressCircuit is set, and when the progress was drawn last.
   float m_progressValues[circuit::kElementSlots][5] = {};
-  bool m_progressCircuit = false, m_progressShown = false;
+  bool m_progressCircuit = false, m_progressShown = false, m_progressCircuitDrawn = false;
   std::uint32_t m_progressTick = 0, m_circuitTick = 0;
 
   // Simplex.

@@ -70,8 +70,9 @@ int CImpSimEngine::CollectFreeParameters(float* v) const {
 // The progress of a fit in the drawing: the circuit with the best values when they changed, the
 // time and the best error. One drawing (and its showing on the screen) costs as much as
 // thousands of trials, so the texts are drawn 25 times a second at most and the circuit 10
-// times (and when forced), with the values of the last improvement.
-void CImpSimEngine::ShowProgress(DC* dc, bool circuitChanged, bool force) {
+// times, with the values of the last improvement; the editor draws the fitted circuit and the
+// final texts when the fit ends.
+void CImpSimEngine::ShowProgress(DC* dc, bool circuitChanged) {
   const std::uint32_t now = platform::TickCount();
   m_fitElapsed = now - m_fitStartTick;
   if (!dc) return;
@@ -79,8 +80,8 @@ void CImpSimEngine::ShowProgress(DC* dc, bool circuitChanged, bool force) {
     for (int k = 0; k <= m_N; ++k) std::copy(m_el[k].value, m_el[k].value + 5, m_progressValues[k]);
     m_progressCircuit = true;
   }
-  if (m_progressShown && now - m_progressTick < 40 && !(force && m_progressCircuit)) return;
-  if (m_progressCircuit && (force || !m_progressShown || now - m_circuitTick >= 100)) {
+  if (m_progressShown && now - m_progressTick < 40) return;
+  if (m_progressCircuit && (!m_progressShown || now - m_circuitTick >= 100)) {
     m_circuitTick = now;
     Values current;
     for (int k = 0; k <= m_N; ++k) {
@@ -90,6 +91,7 @@ void CImpSimEngine::ShowProgress(DC* dc, bool circuitChanged, bool force) {
     RedrawCircuit(dc);
     for (int k = 0; k <= m_N; ++k) std::copy(current[k], current[k] + 5, m_el[k].value);
     m_progressCircuit = false;
+    m_progressCircuitDrawn = true;
   }
   DrawFitText(dc, "Time = %.1f sec     ", m_fitElapsed / 1000.0f, kRed, 3500);
   DrawFitText(dc, "Error = %10.4g     ", std::sqrt(m_bestError / std::max(m_n, 1)), kBlue, 1000);
@@ -109,7 +111,7 @@ void CImpSimEngine::RunFit(DC* dc) {
   };
   m_fitEvaluations = 0;
   m_fitCycles = 0;
-  m_progressCircuit = m_progressShown = false;
+  m_progressCircuit = m_progressShown = m_progressCircuitDrawn = false;
   const int n = std::max(m_n, 1);
 
   RedrawCircuit(dc);
@@ -210,6 +212,9 @@ void CImpSimEngine::RunFit(DC* dc) {
   }
   const float finalError = Evaluate();
   m_fitError = std::sqrt(finalError / n);
+  // The circuit as the fit leaves it, drawn afresh over the progress drawing (its labels change
+  // width with the values).
+  if (m_progressCircuitDrawn) RedrawCircuit(dc);
   DrawFitText(dc, "Error = %10.4g         ", m_fitError, kRed, 1000);
   g_impFitMode = 0;
   SignalBeep();
@@ -372,7 +377,7 @@ void CImpSimEngine::FitByCoordinateSearch(int r, DC* dc) {
       if (better) m_bestError = E;
       ShowProgress(dc, better);
     }
-    ShowProgress(dc, false, true);
+    ShowProgress(dc, false);
   }
   if (!within(E)) {
     E = bestCall;
@@ -521,7 +526,7 @@ void CImpSimEngine::FitBySimplex(int r, DC* dc) {
       if (m_bestError <= tol) break;
       SimplexStep(dc, M);
     }
-    ShowProgress(dc, false, true);
+    ShowProgress(dc, false);
   }
   ApplyParameterVector(0, m_bestVector);
   ComputeSpectrum();

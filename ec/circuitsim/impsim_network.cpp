@@ -95,22 +95,31 @@ void NoteStepSources(NetworkPlan& P) {
 
 void CImpSimEngine::EnsurePlan() {
   NetworkPlan& P = *m_plan;
-  std::int32_t key[NetworkPlan::kKeySize] = {};
-  key[0] = m_N;
+  // The key: N and every connection list (count and entries), compared in place first.
+  auto listAt = [](NetworkPlan& plan, int k, int side) { return plan.key + 1 + (k * 2 + side) * 21; };
+  bool same = P.valid && P.key[0] == m_N;
+  for (int k = 1; k <= m_N && same; ++k)
+    for (int side = 0; side < 2 && same; ++side) {
+      const int ref = side ? k : -k;
+      const std::int32_t* at = listAt(P, k, side);
+      const int n = ListCount(ref);
+      same = at[0] == n && std::equal(List(ref) + 1, List(ref) + 1 + n, at + 1);
+    }
+  if (same) return;
+  std::fill(std::begin(P.key), std::end(P.key), 0);
+  P.key[0] = m_N;
   for (int k = 1; k <= m_N; ++k)
     for (int side = 0; side < 2; ++side) {
       const int ref = side ? k : -k;
-      std::int32_t* at = key + 1 + (k * 2 + side) * 21;
+      std::int32_t* at = listAt(P, k, side);
       const int n = ListCount(ref);
       at[0] = n;
       std::copy(List(ref) + 1, List(ref) + 1 + n, at + 1);
     }
-  if (P.valid && std::memcmp(key, P.key, sizeof key) == 0) return;
   struct NoteSources {
     NetworkPlan& P;
     ~NoteSources() { NoteStepSources(P); }
   } note{P};
-  std::memcpy(P.key, key, sizeof key);
   P.valid = true;
   P.opCount = 0;
   P.edgeCount = 0;

@@ -2,6 +2,7 @@
 // circuit and the hand-over of spectra.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "circuitsim/impsim.h"
@@ -300,7 +301,12 @@ int CImpSimEngine::PowSlot(double exponent, int n) {
     }
     double* q = &m_memoPow[p * kPadded];
     for (int i = 0; i < n; ++i)
-      q[i] = 1.0 / (m_w[i] > 0 ? std::exp(exponent * m_lnW[i]) : std::pow(static_cast<double>(m_w[i]), exponent));
+      q[i] = m_w[i] > 0 ? std::exp(exponent * m_lnW[i]) : std::pow(static_cast<double>(m_w[i]), exponent);
+    for (int i = 0; i < n; i += 4) {
+      V4 v;
+      Load(v, q + i);
+      Store(q + i, 1.0 / v);
+    }
     m_powMemo[p] = {exponent, std::cos(-exponent * kHalfPi), std::sin(-exponent * kHalfPi), m_freqGeneration, n, 0};
   }
   m_powMemo[p].used = ++m_memoClock;
@@ -312,14 +318,17 @@ int CImpSimEngine::UpdateElementArrays() {
   const int padded = (n + kChunk - 1) / kChunk * kChunk;
   for (int k = 3; k <= m_N; ++k) {
     const CircuitElement& e = m_el[k];
+    ElementKey key;
+    key.type = e.type;
+    std::memcpy(key.v, e.value, sizeof key.v);
+    key.generation = m_freqGeneration;
+    key.n = n;
     // A fit tries a value and often goes back to the one before: the arrays of the last two
     // value sets of each element are kept.
-    int slot = -1;
-    for (int s = 0; s < 2 && slot < 0; ++s) {
-      const ElementMemo& memo = m_memo[k][s];
-      if (memo.type == e.type && memo.generation == m_freqGeneration && memo.n == n && memo.v[0] == e.value[0] &&
-          memo.v[1] == e.value[1] && memo.v[2] == e.value[2])
-        slot = s;
+    int slot = m_memoSlot[k];
+    if (std::memcmp(&m_memo[k][slot].key, &key, sizeof key) != 0) {
+      slot ^= 1;
+      if (std::memcmp(&m_memo[k][slot].key, &key, sizeof key) != 0) slot = -1;
     }
     if (slot >= 0) {
       m_memoSlot[k] = slot;
@@ -329,11 +338,10 @@ int CImpSimEngine::UpdateElementArrays() {
     slot = m_memo[k][0].used <= m_memo[k][1].used ? 0 : 1;
     m_memoSlot[k] = slot;
     ElementMemo& memo = m_memo[k][slot];
-    memo = {e.type, {e.value[0], e.value[1], e.value[2]}, m_freqGeneration, n, ++m_memoClock};
-    if (!TypeInfo(e.type)) {
-      memo.type = -1;  // nothing to keep: no element type
-      continue;
-    }
+    memo.key = key;
+    memo.used = ++m_memoClock;
+    memo.none = !TypeInfo(e.type);
+    if (memo.none) continue;
     Coef coef;
     const double* pw = nullptr;
     if (e.type == kConstantPhase) {
@@ -359,7 +367,7 @@ int CImpSimEngine::UpdateElementArrays() {
 }
 
 NetInputs CImpSimEngine::ElementInputs(int offset) const {
-  NetInputs in{};
+  NetInputs in;  // the plans read elements 3..N only
   for (int k = 3; k <= m_N; ++k) {
     const int at = (2 * k + m_memoSlot[k]) * kPadded + offset;
     in.re[k] = &m_memoRe[at];
@@ -371,7 +379,7 @@ NetInputs CImpSimEngine::ElementInputs(int offset) const {
 void CImpSimEngine::KeepLastElementImpedances(int n) {
   if (n <= 0) return;
   for (int k = 3; k <= m_N; ++k) {
-    if (m_memo[k][m_memoSlot[k]].type <= 0) continue;
+    if (m_memo[k][m_memoSlot[k]].none) continue;
     const int at = (2 * k + m_memoSlot[k]) * kPadded + n - 1;
     m_z[k] = {m_memoRe[at], m_memoIm[at]};
     m_el[k].zRe = static_cast<float>(m_z[k].real());

@@ -36,42 +36,41 @@ void Word(CSerialPort& port, std::int32_t w) {
 
 const TableDialogDef& CCloseLp::Def() {
   using D = CCloseLp;
-  static const TableDialogDef d{
-      588,
-      "Closed Loop Controller",
-      {GroupRow("XYZ Position Track"),
-       FloatRow(349, "X:", Of(&D::m_track, 0), 0, 100),
-       FloatRow(350, "Y:", Of(&D::m_track, 1), 0, 100),
-       FloatRow(353, "Z:", Of(&D::m_track, 2), 0, 100),
-       ButtonRow(1375, "Track"),
-       ButtonRow(1376, "Stop"),
-       GroupRow("DACs Direct Set"),
-       FloatRow(362, "X:", Of(&D::m_dac, 0), 0, 10),
-       FloatRow(363, "Y:", Of(&D::m_dac, 1), 0, 10),
-       FloatRow(364, "Z:", Of(&D::m_dac, 2), 0, 10),
-       FloatRow(365, "U:", Of(&D::m_dac, 3), 0, 10),
-       ButtonRow(462, "Se&t"),
-       GroupRow("ADS1256 Reading"),
-       FloatRow(387, "X:", Of(&D::m_reading, 0)).Disabled(),
-       FloatRow(361, "Y:", Of(&D::m_reading, 1)).Disabled(),
-       FloatRow(366, "Z:", Of(&D::m_reading, 2)).Disabled(),
-       ButtonRow(460, "&Read"),
-       CheckRow(1370, "HV Filter On", Of(&D::m_hvFilter)),
-       ComboRow(1377, "Data Rate (Hz):",
-                {"30,000", "15,000", "7,500", "3,750", "2,000", "1,000", "500", "100", "60", "50", "30", "25", "15",
-                 "10", "5", "2.5"},
-                Of(&D::m_rate)),
-       ComboRow(1378, "Gain:", {"1", "2", "4", "8", "16", "32", "64", "64"}, Of(&D::m_gain)),
-       ButtonRow(1379, "&Set")}};
+  static const TableDialogDef d{588,
+                                "Closed Loop Controller",
+                                {GroupRow("XYZ Position Track"),
+                                 FloatRow(349, "X:", Of(&D::m_track, 0), 0, 100),
+                                 FloatRow(350, "Y:", Of(&D::m_track, 1), 0, 100),
+                                 FloatRow(353, "Z:", Of(&D::m_track, 2), 0, 100),
+                                 ButtonRow(kIdTrack, "Track"),
+                                 ButtonRow(kIdStop, "Stop"),
+                                 GroupRow("DACs Direct Set"),
+                                 FloatRow(362, "X:", Of(&D::m_dac, 0), 0, 10),
+                                 FloatRow(363, "Y:", Of(&D::m_dac, 1), 0, 10),
+                                 FloatRow(364, "Z:", Of(&D::m_dac, 2), 0, 10),
+                                 FloatRow(365, "U:", Of(&D::m_dac, 3), 0, 10),
+                                 ButtonRow(kIdSetDacs, "Se&t"),
+                                 GroupRow("ADS1256 Reading"),
+                                 FloatRow(387, "X:", Of(&D::m_reading, 0)).Disabled(),
+                                 FloatRow(361, "Y:", Of(&D::m_reading, 1)).Disabled(),
+                                 FloatRow(366, "Z:", Of(&D::m_reading, 2)).Disabled(),
+                                 ButtonRow(kIdRead, "&Read"),
+                                 CheckRow(1370, "HV Filter On", Of(&D::m_hvFilter)),
+                                 ComboRow(1377, "Data Rate (Hz):",
+                                          {"30,000", "15,000", "7,500", "3,750", "2,000", "1,000", "500", "100", "60",
+                                           "50", "30", "25", "15", "10", "5", "2.5"},
+                                          Of(&D::m_rate)),
+                                 ComboRow(1378, "Gain:", {"1", "2", "4", "8", "16", "32", "64", "64"}, Of(&D::m_gain)),
+                                 ButtonRow(kIdSetRate, "&Set")}};
   return d;
 }
 
 CCloseLp::CCloseLp() : TableDialog(Def()) {
-  On(1375, [this] { OnTrack(); });
-  On(1376, [this] { OnStop(); });
-  On(462, [this] { OnSetDacs(); });
-  On(460, [this] { OnRead(); });
-  On(1379, [this] { OnSetRate(); });
+  On(kIdTrack, [this] { OnTrack(); });
+  On(kIdStop, [this] { OnStop(); });
+  On(kIdSetDacs, [this] { OnSetDacs(); });
+  On(kIdRead, [this] { OnRead(); });
+  On(kIdSetRate, [this] { OnSetRate(); });
 }
 
 std::int32_t CCloseLp::RateCode(std::int32_t index) {

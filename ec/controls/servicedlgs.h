@@ -31,6 +31,8 @@ class CCloseLp : public platform::TableDialog {
   static std::int32_t RateCode(std::int32_t index);
   static std::uint32_t RateWaitMs(std::int32_t index);
 
+  static constexpr int kIdTrack = 1375, kIdStop = 1376, kIdSetDacs = 462, kIdRead = 460, kIdSetRate = 1379;
+
   float m_track[3] = {}, m_dac[4] = {}, m_reading[3] = {};
   std::int32_t m_hvFilter = 0, m_rate = 5, m_gain = 4;
   CSerialPort m_port;

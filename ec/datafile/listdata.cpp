@@ -1,7 +1,7 @@
 #include "datafile/listdata.h"
 
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -443,10 +443,16 @@ void CListData::WriteParameterLine(ParamLine line, int k) {
     case L::kHighELimit: val("High E Limit (V) = ", p.m_highE); break;
     case L::kLowE: val("Low E (V) = ", p.m_lowE); break;
     case L::kLowELimit: val("Low E Limit (V) = ", p.m_lowE); break;
-    case L::kFinalEIfEnabled: if (p.m_finalEEnabled) val("Final E (V) = ", p.m_finalE); break;
+    case L::kFinalEIfEnabled:
+      if (p.m_finalEEnabled) val("Final E (V) = ", p.m_finalE);
+      break;
     case L::kFinalE: val("Final E (V) = ", p.m_finalE); break;
-    case L::kCenterEIfOcp: if (p.m_ocpCenter) fixed("Center E (V) = ", p.centerE, 4); break;
-    case L::kOpenCircuitEIfNoise: if (p.m_ecnMode != 0) fixed("Open Circuit E (V) = ", p.centerE, 4); break;
+    case L::kCenterEIfOcp:
+      if (p.m_ocpCenter) fixed("Center E (V) = ", p.centerE, 4);
+      break;
+    case L::kOpenCircuitEIfNoise:
+      if (p.m_ecnMode != 0) fixed("Open Circuit E (V) = ", p.centerE, 4);
+      break;
     case L::kIncrE: val("Incr E (V) = ", p.m_incrE); break;
     case L::kInitPolarity: Line(p.m_initPolarity == 0.0f ? "Init P/N = N" : "Init P/N = P"); break;
     case L::kScanRate: val("Scan Rate (V/s) = ", p.m_scanRate); break;
@@ -477,8 +483,12 @@ void CListData::WriteParameterLine(ParamLine line, int k) {
       if (p.m_stopMode == 0) val("End Current Ratio (%) = ", p.m_endCurrentRatio);
       else if (p.m_stopMode == 1) val("End Current Level (A) = ", p.m_iLimitLow);
       break;
-    case L::kPreelectrolysisE: if (p.m_holdTime >= 1e-5f) val("Preelectrolysis E (V) = ", p.m_preE); break;
-    case L::kPreelectrolysisTime: if (p.m_holdTime >= 1e-5f) val("Preelectrolysis Time (s) = ", p.m_holdTime); break;
+    case L::kPreelectrolysisE:
+      if (p.m_holdTime >= 1e-5f) val("Preelectrolysis E (V) = ", p.m_preE);
+      break;
+    case L::kPreelectrolysisTime:
+      if (p.m_holdTime >= 1e-5f) val("Preelectrolysis Time (s) = ", p.m_holdTime);
+      break;
     case L::kTotalDataPoints: fixed("Total Data Points = ", p.m_tolerance, 0); break;
     case L::kDataPointsPerSine: fixed("Data Points per Sine = ", p.m_runTime, 0); break;
     case L::kCurrent: val("Current (A) = ", p.m_current); break;
@@ -488,15 +498,27 @@ void CListData::WriteParameterLine(ParamLine line, int k) {
     case L::kFinalCurrent: val("Final Current (A) = ", p.m_current2); break;
     case L::kCathodicTime: val("Cathodic Time (s) = ", p.m_stepTime[0]); break;
     case L::kAnodicTime: val("Anodic Time (s) = ", p.m_stepTime[1]); break;
-    case L::kHighEHoldTime: if (p.m_stepTime[2] != 0) val("High E Hold Time (s) = ", p.m_stepTime[2]); break;
-    case L::kLowEHoldTime: if (p.m_stepTime[3] != 0) val("Low E Hold Time (s) = ", p.m_stepTime[3]); break;
+    case L::kHighEHoldTime:
+      if (p.m_stepTime[2] != 0) val("High E Hold Time (s) = ", p.m_stepTime[2]);
+      break;
+    case L::kLowEHoldTime:
+      if (p.m_stepTime[3] != 0) val("Low E Hold Time (s) = ", p.m_stepTime[3]);
+      break;
     case L::kSwitchingPolarity:
       Line(p.m_priority == 0 ? "Current Switching Polarity = Potential" : "Current Switching Polarity = Time");
       break;
-    case L::kE1: if (p.m_stepTime[0] >= 0.0099f) val("E1 (V) = ", p.m_stepE[0]); break;
-    case L::kT1: if (p.m_stepTime[0] >= 0.0099f) val("t1 (s) = ", p.m_stepTime[0]); break;
-    case L::kE2: if (p.m_stepTime[1] >= 0.0099f) val("E2 (V) = ", p.m_stepE[1]); break;
-    case L::kT2: if (p.m_stepTime[1] >= 0.0099f) val("t2 (s) = ", p.m_stepTime[1]); break;
+    case L::kE1:
+      if (p.m_stepTime[0] >= 0.0099f) val("E1 (V) = ", p.m_stepE[0]);
+      break;
+    case L::kT1:
+      if (p.m_stepTime[0] >= 0.0099f) val("t1 (s) = ", p.m_stepTime[0]);
+      break;
+    case L::kE2:
+      if (p.m_stepTime[1] >= 0.0099f) val("E2 (V) = ", p.m_stepE[1]);
+      break;
+    case L::kT2:
+      if (p.m_stepTime[1] >= 0.0099f) val("t2 (s) = ", p.m_stepTime[1]);
+      break;
     case L::kE3: val("E3 (V) = ", p.m_stepE[2]); break;
     case L::kT3: val("t3 (s) = ", p.m_stepTime[2]); break;
     case L::kTeOn: val("Te On (s) = ", p.m_stepTime[0]); break;
@@ -522,7 +544,9 @@ void CListData::WriteParameterLine(ParamLine line, int k) {
     case L::kStepE2: labelled("E%d (V) = ", kk + 7, p.m_stepE2[kk]); break;
     case L::kStepTime2: labelled("T%d (s) = ", kk + 7, p.m_stepTime2[kk]); break;
     case L::kStepSampleWidth: labelled("Smpl Width %d (s) = ", kk + 1, p.m_stepRate[kk]); break;
-    case L::kRdeRateIfOn: if (p.m_rdeOn && p.m_rotationRate >= 10) val("RDE Rate (rpm) = ", p.m_rotationRate); break;
+    case L::kRdeRateIfOn:
+      if (p.m_rdeOn && p.m_rotationRate >= 10) val("RDE Rate (rpm) = ", p.m_rotationRate);
+      break;
     case L::kRdeRate: val("RDE Rate (rpm) = ", p.m_rotationRate); break;
     case L::kPreconditioning:
       if (p.m_precondOn)
@@ -568,17 +592,35 @@ void CListData::WriteParameterLine(ParamLine line, int k) {
       Line(t);
       break;
     }
-    case L::kMeasureTime: if (p.m_highFreq > 10) val("Meas Time (sec) = ", p.m_measTime); break;
-    case L::kCycles1To10Hz: if (p.m_lowFreq < 10 && p.m_highFreq > 1) val("Cycles (1-10Hz) = ", p.m_impCycles[5]); break;
-    case L::kCycles01To1Hz: if (p.m_lowFreq < 1 && p.m_highFreq > 0.1f) val("Cycles (.1-1Hz) = ", p.m_impCycles[6]); break;
-    case L::kCycles001To01Hz: if (p.m_lowFreq < 0.1f && p.m_highFreq > 0.01f) val("Cycles (.01-.1Hz) = ", p.m_impCycles[7]); break;
-    case L::kCycles0001To001Hz: if (p.m_lowFreq < 0.01f && p.m_highFreq > 0.001f) val("Cycles (.001-.01Hz) = ", p.m_impCycles[8]); break;
-    case L::kCycles00001To0001Hz: if (p.m_lowFreq < 0.001f) val("Cycles (.0001-.001Hz) = ", p.m_impCycles[9]); break;
-    case L::kCycles000001To00001Hz: if (p.m_lowFreq < 0.0001f) val("Cycles (.00001-.0001Hz) = ", p.m_impCycles[10]); break;
+    case L::kMeasureTime:
+      if (p.m_highFreq > 10) val("Meas Time (sec) = ", p.m_measTime);
+      break;
+    case L::kCycles1To10Hz:
+      if (p.m_lowFreq < 10 && p.m_highFreq > 1) val("Cycles (1-10Hz) = ", p.m_impCycles[5]);
+      break;
+    case L::kCycles01To1Hz:
+      if (p.m_lowFreq < 1 && p.m_highFreq > 0.1f) val("Cycles (.1-1Hz) = ", p.m_impCycles[6]);
+      break;
+    case L::kCycles001To01Hz:
+      if (p.m_lowFreq < 0.1f && p.m_highFreq > 0.01f) val("Cycles (.01-.1Hz) = ", p.m_impCycles[7]);
+      break;
+    case L::kCycles0001To001Hz:
+      if (p.m_lowFreq < 0.01f && p.m_highFreq > 0.001f) val("Cycles (.001-.01Hz) = ", p.m_impCycles[8]);
+      break;
+    case L::kCycles00001To0001Hz:
+      if (p.m_lowFreq < 0.001f) val("Cycles (.0001-.001Hz) = ", p.m_impCycles[9]);
+      break;
+    case L::kCycles000001To00001Hz:
+      if (p.m_lowFreq < 0.0001f) val("Cycles (.00001-.0001Hz) = ", p.m_impCycles[10]);
+      break;
     case L::kProbeE: val("Probe E (V) = ", p.m_probeE); break;
     case L::kProbeEOn: val("Probe E On (V) = ", p.m_probeE2); break;
-    case L::kSubstrateE: if (p.m_e2On) val("Subt. E (V) = ", p.m_substrateE); break;
-    case L::kSubstrateEOn: if (p.m_e2On) val("Subt. E On (V) = ", p.m_substrateE2); break;
+    case L::kSubstrateE:
+      if (p.m_e2On) val("Subt. E (V) = ", p.m_substrateE);
+      break;
+    case L::kSubstrateEOn:
+      if (p.m_e2On) val("Subt. E On (V) = ", p.m_substrateE2);
+      break;
     case L::kXDistance: val("X Distance (um) = ", p.m_xDist); break;
     case L::kYDistance: val("Y Distance (um) = ", p.m_yDist); break;
     case L::kIncrDistance: val("Incr. Dist. (um) = ", p.m_incrDist); break;
@@ -595,7 +637,9 @@ void CListData::WriteParameterLine(ParamLine line, int k) {
     case L::kSensitivityUnlessSlowAuto:
       if (p.m_scanRate > 0.0100001f || !p.m_autoSens) WriteParameterLine(L::kSensitivity);
       break;
-    case L::kSegmentsIfMany: if (p.m_segments > 1.1f) WriteParameterLine(L::kSegmentCount); break;
+    case L::kSegmentsIfMany:
+      if (p.m_segments > 1.1f) WriteParameterLine(L::kSegmentCount);
+      break;
     case L::kSampleWidthUnlessModel29:
       if (!(m_model >= 2900 && m_model <= 2999)) WriteParameterLine(L::kSampleWidth);
       break;
@@ -603,9 +647,15 @@ void CListData::WriteParameterLine(ParamLine line, int k) {
       if (m_model >= 2300 && m_model <= 2398) WriteParameterLine(L::kCurrent);
       if (m_model >= 1700 && m_model <= 1798) WriteParameterLine(L::kCurrent);
       break;
-    case L::kImpedanceModeUnlessModel2000: if (m_model != 2000) WriteParameterLine(L::kImpedanceMode); break;
-    case L::kMeasureTimeOnModel2000: if (m_model == 2000) WriteParameterLine(L::kMeasureTime); break;
-    case L::kCycles1To10HzOnModel2000: if (m_model == 2000) WriteParameterLine(L::kCycles1To10Hz); break;
+    case L::kImpedanceModeUnlessModel2000:
+      if (m_model != 2000) WriteParameterLine(L::kImpedanceMode);
+      break;
+    case L::kMeasureTimeOnModel2000:
+      if (m_model == 2000) WriteParameterLine(L::kMeasureTime);
+      break;
+    case L::kCycles1To10HzOnModel2000:
+      if (m_model == 2000) WriteParameterLine(L::kCycles1To10Hz);
+      break;
     case L::kCycles000001To00001HzUnlessModel2000:
       if (m_model != 2000) WriteParameterLine(L::kCycles000001To00001Hz);
       break;

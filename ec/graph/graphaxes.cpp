@@ -65,6 +65,14 @@ bool ReadsAsZero(const std::string& s) {
   return platform::ScanDouble(s, v) && v == 0.0;
 }
 
+// Every how many major ticks a label is written so that labels never touch: the largest
+// label extent plus a gap fits within that many major spacings.
+int LabelStride(int largest, int gap, float majorSpacing) {
+  int k = 1;
+  while (k < 1000 && static_cast<float>(largest + gap) > static_cast<float>(k) * majorSpacing) ++k;
+  return k;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- scales and steps
@@ -428,6 +436,17 @@ void CGraphDraw::DrawXAxis(DC& dc) {
   }
   RecreateFont(m_fontLabel, m_lfLabel);
   dc.SetFont(m_fontLabel);
+  auto label = [&](int i) {
+    float v = m_bXReversed ? a.hi - static_cast<float>(i) * a.step : a.lo + static_cast<float>(i) * a.step;
+    std::string text = FormatFixed(v, a.decimals);
+    const int length = Utf8Length(text);
+    if (length > 7 && text.back() == '0') text.pop_back();
+    return std::pair{text, length};
+  };
+  // Labels wider than their spacing (a narrow window, long numbers) are thinned out.
+  int widest = 0;
+  for (int i = 0; i <= m_nXTicks; i += m) widest = std::max(widest, dc.TextExtent(label(i).first).cx);
+  const int stride = LabelStride(widest, dc.TextExtent("0").cx / 2, static_cast<float>(m) * m_fXTickSpacing);
   int longest = 0, major = 0;
   for (int i = 0; i <= m_nXTicks; ++i) {
     int x = left + TruncInt(i * m_fXTickSpacing);
@@ -435,12 +454,10 @@ void CGraphDraw::DrawXAxis(DC& dc) {
     dc.MoveTo(x, bottom);
     dc.LineTo(x, bottom - (i % m == 0 ? 150 : 80));
     if (i % m != 0) continue;
-    float v = m_bXReversed ? a.hi - static_cast<float>(i) * a.step : a.lo + static_cast<float>(i) * a.step;
-    std::string text = FormatFixed(v, a.decimals);
-    longest = std::max(longest, Utf8Length(text));
-    if (Utf8Length(text) > 7 && text.back() == '0') text.pop_back();
+    const auto [text, length] = label(i);
+    longest = std::max(longest, length);
     ++major;
-    if (longest > 7 && major % 2 == 0) continue;
+    if (stride > 1 ? (major - 1) % stride != 0 : longest > 7 && major % 2 == 0) continue;
     dc.SetTextColor(m_crLabelText);
     dc.SetTextAlign(platform::kAlignCenter | platform::kAlignTop);
     dc.SetFont(m_fontLabel);
@@ -485,13 +502,15 @@ void CGraphDraw::DrawYAxis(DC& dc) {
     int leading = 0;
     MeasureFont(dc, m_nLabelHeight, m_nLabelCharWidth, leading);
     const int h = m_nLabelHeight + leading;
+    // Labels taller than their spacing (a low window, large fonts) are thinned out.
+    const int stride = LabelStride(h, 0, static_cast<float>(m) * spacing);
     int longest = 1;
     for (int i = 0; i <= n; ++i) {
       int y = top - TruncInt(i * spacing);
       dc.SetPen(m_penTick);
       dc.MoveTo(left, y);
       dc.LineTo(left - (i % m == 0 ? 80 : 50), y);
-      if (i % m != 0) continue;
+      if (i % m != 0 || (i / m) % stride != 0) continue;
       float v = m_bYReversed ? a.lo + static_cast<float>(i) * a.step : a.hi - static_cast<float>(i) * a.step;
       const std::string& text = FormatFixed(v, a.decimals);
       longest = std::max(longest, Utf8Length(text));
@@ -515,7 +534,10 @@ void CGraphDraw::DrawYAxis(DC& dc) {
     int cx = std::max(1, m_cxViewport), cy = std::max(1, m_cyViewport);
     int w2 = TruncInt(static_cast<double>(m_nTitleCharWidth) * cx / cy);
     int h2 = TruncInt(static_cast<double>(th) * cy / cx);
-    int x = left - 600 - h2 - TruncInt(longest * 0.9 * m_nLabelCharWidth);
+    // Held inside the plot's panel, whose left edge is at or inside the window's: a title read
+    // upwards lies right of x, one read downwards (printed, rotation 0) left of it.
+    const int inside = m_fontTitleV.escapement == 900 ? h2 : 0;
+    int x = std::max(inside, left - 600 - h2 - TruncInt(longest * 0.9 * m_nLabelCharWidth));
     int y = bottom + (top - bottom) / 2 - 200 - (Utf8Length(m_strYTitle) * w2) / 2;
     dc.TextOut(x, y, m_strYTitle);
 

@@ -114,9 +114,16 @@ void CGraphDraw::DrawAxisTitles() {
       if (qcm) m_bSecondChannel = 0;
       if (m_bSecondChannel) break;
       switch (k) {
-        case kChargePlot: if (volt) Y("Voltage", "V"); else if (qcm) Y("Charge", "C"); break;
-        case kFreqPlot: if (qcm) Y("Delta Freq", "Hz"); break;
-        case kMassPlot: if (qcm) Y("Delta Mass", "g"); break;
+        case kChargePlot:
+          if (volt) Y("Voltage", "V");
+          else if (qcm) Y("Charge", "C");
+          break;
+        case kFreqPlot:
+          if (qcm) Y("Delta Freq", "Hz");
+          break;
+        case kMassPlot:
+          if (qcm) Y("Delta Mass", "g");
+          break;
         case kResistancePlot: Y("Resistance", "ohm"); break;
         case kRunFreqOrCurrentPanel: qcm ? Y("Delta Freq", "Hz") : Y("Current", "A"); break;
         case kRunVoltageOrCurrentPanel: volt ? Y("Voltage", "V") : Y("Current", "A"); break;
@@ -138,8 +145,12 @@ void CGraphDraw::DrawAxisTitles() {
       if (qcm) Y("Delta Freq", "Hz");
       switch (k) {
         case kStepCurrentInvSqrtTime: X("1/Sqrt(time/sec)", ""); break;
-        case kStepFreq: if (volt) Y("Voltage", "V"); break;
-        case kStepMass: if (qcm) Y("Delta Mass", "g"); break;
+        case kStepFreq:
+          if (volt) Y("Voltage", "V");
+          break;
+        case kStepMass:
+          if (qcm) Y("Delta Mass", "g");
+          break;
         case kStepResistance: Y("Resistance", "ohm"); break;
         case kRunFreqOrCurrentPanel: qcm ? Y("Delta Freq", "Hz") : Y("Current", "A"); break;
         case kRunVoltageOrCurrentPanel: volt ? Y("Voltage", "V") : Y("Current", "A"); break;
@@ -157,14 +168,21 @@ void CGraphDraw::DrawAxisTitles() {
         else Y("AC Current", "A");
       };
       switch (k) {
-        case kAcAbsoluteCurrent: case kAcPhaseSelective: ac(); break;
+        case kAcAbsoluteCurrent:
+        case kAcPhaseSelective: ac(); break;
         case kAcPhase: Y("Phase", "Degree"); break;
         case kAcCapacitance: Y("Capacitance", "F"); break;
         case kAcResistance: Y("Resistance", " ohm"); break;
         case kAcQcmFreq: Y("Delta Freq", "Hz"); break;
         case kAcQcmResistance: Y("QCM Resistance", "Ohm"); break;
-        case kAcCurrentQcmFreq: if (qcm) Y("Delta Freq", "Hz"); else ac(); break;
-        case kAcRunPanel: ac(); if (qcm) Y("Delta Freq", "Hz"); break;
+        case kAcCurrentQcmFreq:
+          if (qcm) Y("Delta Freq", "Hz");
+          else ac();
+          break;
+        case kAcRunPanel:
+          ac();
+          if (qcm) Y("Delta Freq", "Hz");
+          break;
         default: break;
       }
       break;
@@ -177,9 +195,15 @@ void CGraphDraw::DrawAxisTitles() {
           if (!volt && !qcm) Y("Charge", "C");
           if (volt) Y("Voltage", "V");
           break;
-        case kFreqPlot: if (qcm) Y("Delta Freq", "Hz"); break;
-        case kMassPlot: if (qcm) Y("Delta Mass", "g"); break;
-        case kResistancePlot: if (qcm) Y("Resistance", "ohm"); break;
+        case kFreqPlot:
+          if (qcm) Y("Delta Freq", "Hz");
+          break;
+        case kMassPlot:
+          if (qcm) Y("Delta Mass", "g");
+          break;
+        case kResistancePlot:
+          if (qcm) Y("Resistance", "ohm");
+          break;
         case kRunFreqOrCurrentPanel: qcm ? Y("Delta Freq", "Hz") : Y("Current", "A"); break;
         case kRunVoltageOrCurrentPanel: volt ? Y("Voltage", "V") : Y("Current", "A"); break;
         default: break;
@@ -194,18 +218,43 @@ void CGraphDraw::DrawAxisTitles() {
     case AxisTitles::kImpedanceFrequency:
       X("log (Freq/Hz)", "");
       switch (k) {
-        case kImpNyquist: X("Z'", "ohm"); Y("-Z" + kDq, "ohm"); break;
-        case kImpBode: case kImpLogZ: Y("log (Z/ohm)", ""); break;
+        case kImpNyquist:
+          X("Z'", "ohm");
+          Y("-Z" + kDq, "ohm");
+          break;
+        case kImpBode:
+        case kImpLogZ: Y("log (Z/ohm)", ""); break;
         case kImpPhase: Y("-Phase", "deg"); break;
         case kImpLogZParts: Y("log (Z" + kDq + " & Z')", ""); break;
         case kImpLogY: Y("log (Y)", ""); break;
-        case kImpAdmittance: X("Y'", ""); Y("-Y" + kDq, ""); break;
-        case kImpWarburg: X("1 / Sqrt (w)", ""); Y("Z" + kDq + " & Z'", "ohm"); break;
-        case kImpZRealWZImag: X("w Z" + kDq, ""); Y("Z'", "ohm"); break;
-        case kImpZRealZImagByW: X("Z" + kDq + " / w", ""); Y("Z'", "ohm"); break;
-        case kImpCotPhase: X("Sqrt (w)", ""); Y("cot (Phase)", ""); break;
-        case kImpInverseWZ: X("1 / w Z'", ""); Y("-1 / w Z" + kDq, ""); break;
-        case kImpYByW: X("Y' / w", ""); Y("-Y" + kDq + " / w", ""); break;
+        case kImpAdmittance:
+          X("Y'", "");
+          Y("-Y" + kDq, "");
+          break;
+        case kImpWarburg:
+          X("1 / Sqrt (w)", "");
+          Y("Z" + kDq + " & Z'", "ohm");
+          break;
+        case kImpZRealWZImag:
+          X("w Z" + kDq, "");
+          Y("Z'", "ohm");
+          break;
+        case kImpZRealZImagByW:
+          X("Z" + kDq + " / w", "");
+          Y("Z'", "ohm");
+          break;
+        case kImpCotPhase:
+          X("Sqrt (w)", "");
+          Y("cot (Phase)", "");
+          break;
+        case kImpInverseWZ:
+          X("1 / w Z'", "");
+          Y("-1 / w Z" + kDq, "");
+          break;
+        case kImpYByW:
+          X("Y' / w", "");
+          Y("-Y" + kDq + " / w", "");
+          break;
         case kImpRunRealPanel: Y("Z' / ohm", ""); break;
         case kImpRunImagPanel: Y("-Z " + kDq + "/ ohm", ""); break;
         default: break;
@@ -217,9 +266,13 @@ void CGraphDraw::DrawAxisTitles() {
       if (potential) X("Potential", "V");
       else X("Time", "sec");
       switch (k) {
-        case kIqLogZ: case kIqPhase: case kIqZ: case kIqZReal: case kIqZImag: case kIqZParts: case kIqLogZParts:
-          Y(kImpedanceY[k].t, kImpedanceY[k].u);
-          break;
+        case kIqLogZ:
+        case kIqPhase:
+        case kIqZ:
+        case kIqZReal:
+        case kIqZImag:
+        case kIqZParts:
+        case kIqLogZParts: Y(kImpedanceY[k].t, kImpedanceY[k].u); break;
         case kIqLogY: Y("log (Y/mho)", ""); break;
         case kIqY: Y("Y", "mho"); break;
         case kIqYReal: Y("Y'", "mho"); break;
@@ -230,8 +283,12 @@ void CGraphDraw::DrawAxisTitles() {
         case kIqCs: Y("Cs", "F"); break;
         case kIqRp: Y("Rp", "ohm"); break;
         case kIqCp: Y("Cp", "F"); break;
-        case kIqMottSchottkyCs: if (potential) Y("1/(Cs*Cs)", "F^-2"); break;
-        case kIqMottSchottkyCp: if (potential) Y("1/(Cp*Cp)", "F^-2"); break;
+        case kIqMottSchottkyCs:
+          if (potential) Y("1/(Cs*Cs)", "F^-2");
+          break;
+        case kIqMottSchottkyCp:
+          if (potential) Y("1/(Cp*Cp)", "F^-2");
+          break;
         case kIqRunRealPanel: Y(potential ? "log Z'/ohm" : "Z' / ohm", ""); break;
         case kIqRunImagPanel: Y(potential ? "log -Z" + kDq + "/ohm" : "-Z " + kDq + "/ ohm", ""); break;
         default: break;
@@ -246,9 +303,18 @@ void CGraphDraw::DrawAxisTitles() {
       X("Time", "sec");
       Y("Potential", "V");
       if (ocp) {
-        if (k == kOcpFreq) { if (qcm) Y("Delta Freq", "Hz"); break; }
-        if (k == kOcpMass) { if (qcm) Y("Delta Mass", "g"); break; }
-        if (k == kOcpResistance) { Y("Resistance", "ohm"); break; }
+        if (k == kOcpFreq) {
+          if (qcm) Y("Delta Freq", "Hz");
+          break;
+        }
+        if (k == kOcpMass) {
+          if (qcm) Y("Delta Mass", "g");
+          break;
+        }
+        if (k == kOcpResistance) {
+          Y("Resistance", "ohm");
+          break;
+        }
         if (k != kPotentialTimePlot && k != kPotentialDerivative && k != kPotentialInverseDerivative &&
             k != kPotentialFreqResistance && k != kPotentialRunChannelPanel)
           break;
@@ -256,8 +322,12 @@ void CGraphDraw::DrawAxisTitles() {
       switch (k) {
         case kPotentialTimePlot: yu = Ref("V"); break;
         case kPotentialDerivative: Y("dE/dt (V/s)", ""); break;
-        case kPotentialInverseDerivative: Y("dt/dE (s/V)", ""); X("Potential", Ref("V")); break;
-        case kPotentialCapacity: case kPotentialCapacityZero:
+        case kPotentialInverseDerivative:
+          Y("dt/dE (s/V)", "");
+          X("Potential", Ref("V"));
+          break;
+        case kPotentialCapacity:
+        case kPotentialCapacityZero:
           if (cp) {
             if (m_bDensity) X("Charge Density", "(Q/cm^2)");
             else X("Capacity", "mAh");
@@ -274,13 +344,19 @@ void CGraphDraw::DrawAxisTitles() {
           }
           break;
         case kPotentialFreq: qcm ? Y("Delta Freq", "Hz") : Y("Current", "A"); break;
-        case kPotentialMass: case kPotentialPotentialMass: if (qcm) Y("Delta Mass", "g"); break;
+        case kPotentialMass:
+        case kPotentialPotentialMass:
+          if (qcm) Y("Delta Mass", "g");
+          break;
         case kPotentialResistance:
           volt ? Y("Voltage", "V") : Y("Potential", "V");
           if (m_bSecondChannel) Y("Current", "A");
           if (cp && qcm) Y("Resistance", "ohm");
           break;
-        case kPotentialFreqResistance: X("Time", "sec"); qcm ? Y("Delta Freq", "Hz") : Y("Potential", "V"); break;
+        case kPotentialFreqResistance:
+          X("Time", "sec");
+          qcm ? Y("Delta Freq", "Hz") : Y("Potential", "V");
+          break;
         case kPotentialRunChannelPanel:
           volt ? Y("Voltage", "V") : Y("Potential", "V");
           if (m_bSecondChannel && !ocp) Y("Current", "A");
@@ -292,8 +368,14 @@ void CGraphDraw::DrawAxisTitles() {
       break;
     }
     case AxisTitles::kSecm:
-      if (k == kSecmCurrent) { X("Distance", "um"); Y("Current", "A"); }
-      if (k == kSecmImpedance) { X("Distance", "um"); Y("Impedance", "Ohm"); }
+      if (k == kSecmCurrent) {
+        X("Distance", "um");
+        Y("Current", "A");
+      }
+      if (k == kSecmImpedance) {
+        X("Distance", "um");
+        Y("Impedance", "Ohm");
+      }
       break;
     case AxisTitles::kProbeApproach:
       X("Distance", "um");
@@ -339,16 +421,31 @@ void CGraphDraw::DrawAxisTitles() {
       X("Time", "sec");
       if (m_nNoiseMode == kNoiseCurrent) {
         if (k == kNoiseSignal) Y("Current", "A");
-        if (k == kNoiseSpectrum) { X("log Freq", "Hz"); Y("log i", "A"); }
+        if (k == kNoiseSpectrum) {
+          X("log Freq", "Hz");
+          Y("log i", "A");
+        }
       } else if (m_nNoiseMode == kNoisePotential) {
         if (k == kNoiseSignal) Y("Potential", "V");
-        if (k == kNoiseSpectrum) { X("log Freq", "Hz"); Y("log E", "V"); }
+        if (k == kNoiseSpectrum) {
+          X("log Freq", "Hz");
+          Y("log E", "V");
+        }
       } else if (m_nNoiseMode == kNoiseCurrentPotential) {
         if (k == kNoiseSignal) Y("Current", "A");
         if (k == kNoiseBothPotential) Y("Potential", "V");
-        if (k == kNoiseBothCurrentSpectrum) { X("log Freq", "Hz"); Y("log i", "A"); }
-        if (k == kNoiseBothPotentialSpectrum) { X("log Freq", "Hz"); Y("log E", "V"); }
-        if (k == kNoiseBothImpedanceSpectrum) { X("log Freq", "Hz"); Y("log Z", "ohm"); }
+        if (k == kNoiseBothCurrentSpectrum) {
+          X("log Freq", "Hz");
+          Y("log i", "A");
+        }
+        if (k == kNoiseBothPotentialSpectrum) {
+          X("log Freq", "Hz");
+          Y("log E", "V");
+        }
+        if (k == kNoiseBothImpedanceSpectrum) {
+          X("log Freq", "Hz");
+          Y("log Z", "ohm");
+        }
       }
       break;
     case AxisTitles::kLvdt:
@@ -357,7 +454,10 @@ void CGraphDraw::DrawAxisTitles() {
       if (k == kLvdtVoltage) Y("Voltage", "V");
       break;
     case AxisTitles::kFtAc:
-      if (k == kFtacvSpectrumPlot) { X("Frequency", "Hz"); Y("FT Coefficient", "A"); }
+      if (k == kFtacvSpectrumPlot) {
+        X("Frequency", "Hz");
+        Y("FT Coefficient", "A");
+      }
       break;
     case AxisTitles::kZProbe:
       X("Time", "sec");

@@ -107,12 +107,18 @@ void RecordingContext::TextOut(int x, int y, const std::string& text) {
 }
 
 Size RecordingContext::TextExtent(const std::string& text) {
-  // A fixed-pitch estimate: characters 0.6 of the font height wide.
+  // A fixed-pitch estimate: characters 0.6 of the font height wide on the device, as a real
+  // font is. Under a mapping that scales x and y apart, that width is turned into x units.
   int h = std::abs(font_.height ? font_.height : 16);
   int chars = 0;
   for (unsigned char c : text)
     if ((c & 0xC0) != 0x80) ++chars;
-  return {chars * (font_.width ? font_.width : h * 6 / 10), h};
+  if (font_.width) return {chars * font_.width, h};
+  const long long across = std::llabs(static_cast<long long>(map_.viewportExt.cy)) * std::llabs(map_.windowExt.cx);
+  const long long down = std::llabs(static_cast<long long>(map_.windowExt.cy)) * std::llabs(map_.viewportExt.cx);
+  // One rounding, down: a font shrunk in proportion to a room then fits it.
+  const long long w = static_cast<long long>(chars) * h * 6;
+  return {down > 0 ? static_cast<int>(w * across / (10 * down)) : static_cast<int>(w / 10), h};
 }
 
 void RecordingContext::DrawPixels(const Rect& r, const Color* pixels, int width, int height) {

@@ -9,18 +9,19 @@ const char* const kHarmonic = "2nd Harmonic AC Voltammetry Parameters";
 
 // The working electrode's fields of the multi-electrode members, from Amplitude on.
 void AcvSweep(Dlg& d, double freqHi) {
-  d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5)
-      .Num(135, "&Final E (V)", &M::m_finalE, -10, 10)
-      .Num(134, "&Init E (V)", &M::m_initE, -10, 10)
-      .Num(157, "&Frequency (Hz)", &M::m_frequency, 0.1, freqHi)
-      .Num(153, "Incr &E (V)", &M::m_incrE, 0.001, 0.05)
-      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
-      .Check(1012, "E1 On", &M::m_e1On)
-      .Radio(201, kSimSeq, &M::m_scanMode)
-      .Check(1449, "Independent Cell", &M::m_independentCell)
-      .Num(156, "&Sample Period (sec)", &M::m_samplePeriod, 0.1, 50);
-  d.Tab({134, 135, 153, 154, 157, 156, 139, 321, 1012, 201, 1449});
-  d.Box("Scan Mode", {201});
+  d.Num(kIdAmplitude, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5)
+      .Num(kIdFinalE, "&Final E (V)", &M::m_finalE, -10, 10)
+      .Num(kIdInitE, "&Init E (V)", &M::m_initE, -10, 10)
+      .Num(kIdFrequency, "&Frequency (Hz)", &M::m_frequency, 0.1, freqHi)
+      .Num(kIdIncrE, "Incr &E (V)", &M::m_incrE, 0.001, 0.05)
+      .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
+      .Check(kIdE1On, "E1 On", &M::m_e1On)
+      .Radio(kIdFirstRadio, kSimSeq, &M::m_scanMode)
+      .Check(kIdIndependentCell, "Independent Cell", &M::m_independentCell)
+      .Num(kIdPeriod, "&Sample Period (sec)", &M::m_samplePeriod, 0.1, 50);
+  d.Tab({kIdInitE, kIdFinalE, kIdIncrE, kIdAmplitude, kIdFrequency, kIdPeriod, kIdQuietTime, kIdSensitivity, kIdE1On,
+         kIdFirstRadio, kIdIndependentCell});
+  d.Box("Scan Mode", {kIdFirstRadio});
   d.def.captionFlag = &M::m_secondHarmonic;
   d.def.flagCaption = kHarmonic;
 }
@@ -37,36 +38,40 @@ struct Single {
 
 void AcvSingle(const Single& s) {
   Dlg d(s.cls, s.tmpl, s.caption);
-  d.Check(523, "&Auto Sensitivity Scale", &M::m_autoSensitivityScale)
-      .Num(154, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5)
-      .Num(135, "&Final E (V)", &M::m_finalE, -s.pot, s.pot)
-      .Num(134, "&Init E (V)", &M::m_initE, -s.pot, s.pot)
-      .Num(157, "&Frequency (Hz)", &M::m_frequency, 0.1, s.freqHi)
-      .Num(153, "Incr &E (V)", &M::m_incrE, 0.001, 0.05)
-      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000);
-  if (s.choose) d.ListBy(321, "&Sensitivity (A/V)", &M::m_sensitivity, s.choose);
-  else d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *s.list);
-  d.Num(156, "&Sample Period (sec)", &M::m_samplePeriod, s.periodLo, 50);
-  if (s.bias) d.List(1338, "Bias DC Current", &M::m_biasDcCurrent, Fixed({"Off", "Below 1 Hz", "Below 100 Hz", "On"}));
-  if (s.qcm) d.Check(1113, "QCM On", &M::m_qcmOn);
-  d.Tab({134, 135, 153, 154, 157, 156, 139, 321, 1338, 523, 1113});
+  d.Check(kIdAutoSens, "&Auto Sensitivity Scale", &M::m_autoSensitivityScale)
+      .Num(kIdAmplitude, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5)
+      .Num(kIdFinalE, "&Final E (V)", &M::m_finalE, -s.pot, s.pot)
+      .Num(kIdInitE, "&Init E (V)", &M::m_initE, -s.pot, s.pot)
+      .Num(kIdFrequency, "&Frequency (Hz)", &M::m_frequency, 0.1, s.freqHi)
+      .Num(kIdIncrE, "Incr &E (V)", &M::m_incrE, 0.001, 0.05)
+      .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000);
+  if (s.choose) d.ListBy(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, s.choose);
+  else d.List(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, *s.list);
+  d.Num(kIdPeriod, "&Sample Period (sec)", &M::m_samplePeriod, s.periodLo, 50);
+  if (s.bias)
+    d.List(kIdBiasDcCurrent, "Bias DC Current", &M::m_biasDcCurrent,
+           Fixed({"Off", "Below 1 Hz", "Below 100 Hz", "On"}));
+  if (s.qcm) d.Check(kIdQcmOn, "QCM On", &M::m_qcmOn);
+  d.Tab({kIdInitE, kIdFinalE, kIdIncrE, kIdAmplitude, kIdFrequency, kIdPeriod, kIdQuietTime, kIdSensitivity,
+         kIdBiasDcCurrent, kIdAutoSens, kIdQcmOn});
 }
 
 
 void Hmv(const char* cls, int tmpl, bool freqBeforeIncr, const Entries& (*choose)(const M&), const Entries* list) {
   Dlg d(cls, tmpl, "Hydrodynamic Modulation Voltammetry Parameters");
-  d.Num(154, "Modul &Amplitude (rpm)", &M::m_modulAmplitude, 0, 3600)
+  d.Num(kIdModulAmplitude, "Modul &Amplitude (rpm)", &M::m_modulAmplitude, 0, 3600)
       .Count(465, "&Number of cycles", &M::m_numberOfCycles, 1, 10)
-      .Num(135, "&Final E (V)", &M::m_finalE, -10, 10)
-      .Num(134, "&Init E (V)", &M::m_initE, -10, 10);
-  if (freqBeforeIncr) d.Count(157, "Modul &Frequency (Hz)", &M::m_modulFrequency, 1, 5);
-  d.Num(153, "Incr &E (V)", &M::m_incrE, 0.001, 0.02)
-      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
-      .Num(155, "&Rotation Rate (rpm)", &M::m_rotationRate, 0, 10000);
-  if (!freqBeforeIncr) d.Count(157, "Modul &Frequency (Hz)", &M::m_modulFrequency, 1, 5);
-  if (choose) d.ListBy(321, "&Sensitivity (A/V)", &M::m_sensitivity, choose);
-  else d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, *list);
-  d.Tab({134, 135, 153, 155, 157, 154, 465, 139, 321});
+      .Num(kIdFinalE, "&Final E (V)", &M::m_finalE, -10, 10)
+      .Num(kIdInitE, "&Init E (V)", &M::m_initE, -10, 10);
+  if (freqBeforeIncr) d.Count(kIdModulFrequency, "Modul &Frequency (Hz)", &M::m_modulFrequency, 1, 5);
+  d.Num(kIdIncrE, "Incr &E (V)", &M::m_incrE, 0.001, 0.02)
+      .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
+      .Num(kIdRotationRate, "&Rotation Rate (rpm)", &M::m_rotationRate, 0, 10000);
+  if (!freqBeforeIncr) d.Count(kIdModulFrequency, "Modul &Frequency (Hz)", &M::m_modulFrequency, 1, 5);
+  if (choose) d.ListBy(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, choose);
+  else d.List(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, *list);
+  d.Tab({kIdInitE, kIdFinalE, kIdIncrE, kIdRotationRate, kIdModulFrequency, kIdModulAmplitude, 465, kIdQuietTime,
+         kIdSensitivity});
 }
 
 void Ftacv(const char* cls, int tmpl, const char* caption, int full) {
@@ -75,14 +80,14 @@ void Ftacv(const char* cls, int tmpl, const char* caption, int full) {
   Potentials(d, full, -10, 10);
   d.List(1630, "&Data Points Per Sine", &M::m_dataPointsPerSine, Fixed({"4", "8", "16", "32", "64", "128", "256"}))
       .List(1629, "&Total Data Points", &M::m_totalDataPoints, Fixed({"8192", "16384", "32768", "65536"}))
-      .Num(154, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5)
-      .Count(128, "S&weep Segments", &M::m_segments, 1, 2)
-      .Num(135, "&Final E (V)", &M::m_finalE, -10, 10)
-      .Num(134, "&Init E (V)", &M::m_initE, -10, 10)
-      .Num(157, "&Frequency (Hz)", &M::m_frequency, 0.1, 50)
-      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000);
+      .Num(kIdAmplitude, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.5)
+      .Count(kIdCount, "S&weep Segments", &M::m_segments, 1, 2)
+      .Num(kIdFinalE, "&Final E (V)", &M::m_finalE, -10, 10)
+      .Num(kIdInitE, "&Init E (V)", &M::m_initE, -10, 10)
+      .Num(kIdFrequency, "&Frequency (Hz)", &M::m_frequency, 0.1, 50)
+      .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000);
   MultiTail(d, full, false, &M::m_scanMode, true);
-  d.Tab({134, 135, 157, 154, 1629, 1630, 128, 139, 321, 1012});
+  d.Tab({kIdInitE, kIdFinalE, kIdFrequency, kIdAmplitude, 1629, 1630, kIdCount, kIdQuietTime, kIdSensitivity, kIdE1On});
 }
 
 }  // namespace

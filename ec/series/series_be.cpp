@@ -10,15 +10,16 @@ enum class Sens { None, Exchanged, ExchangedAuto, Mirrored };
 void Be(const char* cls, int tmpl, const char* caption, double preE, double elE, double intervalLo, Sens sens,
         const Entries& list = Empty()) {
   Dlg d(cls, tmpl, caption);
-  d.Num(503, "&Preelectrolysis E (V)", &M::m_preelectrolysisE, -preE, preE)
-      .Num(504, "Preelectrolysis &Time (s)", &M::m_preelectrolysisTime, 0, 100000)
-      .Num(134, "&Electrolysis E (V)", &M::m_electrolysisE, -elE, elE)
-      .Num(477, "End Current &Ratio (%)", &M::m_endCurrentRatio, 0, 100)
-      .Num(138, "&Data Storage Interval (s)", &M::m_sampleInterval, intervalLo, 100);
-  if (sens != Sens::None) d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, list);
+  d.Num(kIdPreelectrolysisE, "&Preelectrolysis E (V)", &M::m_preelectrolysisE, -preE, preE)
+      .Num(kIdPreelectrolysisTime, "Preelectrolysis &Time (s)", &M::m_preelectrolysisTime, 0, 100000)
+      .Num(kIdInitE, "&Electrolysis E (V)", &M::m_electrolysisE, -elE, elE)
+      .Num(kIdEndCurrentRatio, "End Current &Ratio (%)", &M::m_endCurrentRatio, 0, 100)
+      .Num(kIdSampleInterval, "&Data Storage Interval (s)", &M::m_sampleInterval, intervalLo, 100);
+  if (sens != Sens::None) d.List(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, list);
   if (sens == Sens::Mirrored) d.Mirror().Defaults([](M& m) { m.m_sensitivity = 0; });
-  if (sens == Sens::ExchangedAuto) d.Check(523, "&Auto Sens", &M::m_autoSens);
-  d.Tab({134, 477, 138, 503, 504, 321, 523});
+  if (sens == Sens::ExchangedAuto) d.Check(kIdAutoSens, "&Auto Sens", &M::m_autoSens);
+  d.Tab({kIdInitE, kIdEndCurrentRatio, kIdSampleInterval, kIdPreelectrolysisE, kIdPreelectrolysisTime, kIdSensitivity,
+         kIdAutoSens});
 }
 
 }  // namespace

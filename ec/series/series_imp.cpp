@@ -95,17 +95,17 @@ void Tail(Dlg& d, bool ftPair) {
       .OnClick(kIdManual, OnManual)
       .Box("Sensitivity Scale Setting", {kIdAutomatic, kIdManual});
   if (ftPair) {
-    d.Radio(201, {"FT", "Single Freq."}, &M::m_ftMode)
+    d.Radio(kIdFirstRadio, {"FT", "Single Freq."}, &M::m_ftMode)
         .Unbound()
-        .OnClick(201, [](CTechniqueDialog& dlg) { dlg.m_ftMode = 1; })
+        .OnClick(kIdFirstRadio, [](CTechniqueDialog& dlg) { dlg.m_ftMode = 1; })
         .OnClick(202, [](CTechniqueDialog& dlg) { dlg.m_ftMode = 0; })
-        .Box("Measurement Mode above 100 Hz", {201});
+        .Box("Measurement Mode above 100 Hz", {kIdFirstRadio});
   }
 }
 
 void Common(Dlg& d, double highLo, double highHi, double lowLo, double lowHi,
             bool lowFirst) {
-  d.Num(134, "&Init E (V)", &M::m_initE, -10, 10);
+  d.Num(kIdInitE, "&Init E (V)", &M::m_initE, -10, 10);
   auto high = [&] { d.Num(159, "&High Frequency (Hz)", &M::m_highFreq, highLo, highHi); };
   auto low = [&] { d.Num(469, "&Low Frequency (Hz)", &M::m_lowFreq, lowLo, lowHi); };
   if (lowFirst) {
@@ -115,7 +115,7 @@ void Common(Dlg& d, double highLo, double highHi, double lowLo, double lowHi,
     high();
     low();
   }
-  d.Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000);
+  d.Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000);
 }
 
 void Cycles(Dlg& d, int lastBand, const long* hi, const char* const* labels = nullptr) {
@@ -136,16 +136,17 @@ void PointsCombos(Dlg& d, std::initializer_list<int> bands, bool zero) {
 void Imp20A() {
   Dlg d("CImp20A", 671, "A.C. Impedance Parameters");
   Head(d);
-  d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.00001, 0.7);
+  d.Num(kIdAmplitude, "&Amplitude (V)", &M::m_amplitude, 0.00001, 0.7);
   Common(d, 0.0001, 2000000, 0.00001, 100000, false);
   static const long kHi[5] = {25, 25, 25, 16, 4};
   Cycles(d, 10, kHi);
-  d.List(1338, "Bias DC Current During Run :", &M::m_biasDcCurrent, Bias());
+  d.List(kIdBiasDcCurrent, "Bias DC Current During Run :", &M::m_biasDcCurrent, Bias());
   for (int b : {10, 9, 8, 7, 6, 5, 4, 1, 2, 3, 0})
     d.CountAt(kPointsEditId[b], BandLabel(b, "Points / Decade Freq"), &M::m_bandPoints, b, 0, 100);
   for (int b : {5, 1, 2, 3, 0, 4})
     d.NumAt(kAvrgId[b], BandLabel(b, "Avrg/Cycles"), &M::m_bandAverage, b, b <= 2 ? 0.1 : 1, b <= 2 ? 4 : 256);
-  d.Radio(201, {"FT", "Single Freq."}, &M::m_measureMode).Box("Measurement Mode above 100 Hz", {201});
+  d.Radio(kIdFirstRadio, {"FT", "Single Freq."}, &M::m_measureMode)
+      .Box("Measurement Mode above 100 Hz", {kIdFirstRadio});
   Tail(d, false);
   d.Defaults([](M& m) {
     m.m_autoSensitivity = 1;
@@ -154,20 +155,20 @@ void Imp20A() {
     for (float& a : m.m_bandAverage) a = 1.0f;
     m.m_biasDcCurrent = 0;
   });
-  std::vector<int> tab = {134, 159, 469, 154, 139};
+  std::vector<int> tab = {kIdInitE, 159, 469, kIdAmplitude, kIdQuietTime};
   for (int b = 0; b <= 10; ++b) {
     if (kAvrgId[b]) tab.push_back(kAvrgId[b]);
     if (kCyclesId[b]) tab.push_back(kCyclesId[b]);
     tab.push_back(kPointsEditId[b]);
   }
-  tab.insert(tab.end(), {1338, 201});
+  tab.insert(tab.end(), {kIdBiasDcCurrent, kIdFirstRadio});
   d.Tab(tab);
 }
 
 void Imp23() {
   Dlg d("CImp23", 156, "A.C. Impedance Parameters");
   Head(d);
-  d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.4);
+  d.Num(kIdAmplitude, "&Amplitude (V)", &M::m_amplitude, 0.001, 0.4);
   static const long kHi[4] = {4096, 4096, 256, 16};
   static const char* const kLabels[4] = {"&Cycles (0.1-1Hz)", "C&ycles (0.01-0.1Hz)", "Cycl&es (0.001-0.01Hz)",
                                          "Cycle&s (.0001-.001Hz)"};
@@ -175,21 +176,21 @@ void Imp23() {
   Common(d, 0.001, 100000, 0.0001, 10000, true);
   d.Check(450, "Zero Correction", &M::m_zeroCorrection);
   Tail(d, false);
-  d.Tab({134, 159, 469, 154, 139, 466, 467, 468, 470, 450});
+  d.Tab({kIdInitE, 159, 469, kIdAmplitude, kIdQuietTime, 466, 467, 468, 470, 450});
 }
 
 void Imp23ABC(const char* cls, int tmpl, double ampHi, double lowLo, int lastBand, bool bias, bool time100,
               bool timeCycles) {
   Dlg d(cls, tmpl, "A.C. Impedance Parameters");
   Head(d);
-  d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.0001, ampHi);
+  d.Num(kIdAmplitude, "&Amplitude (V)", &M::m_amplitude, 0.0001, ampHi);
   static const long kHi[5] = {25, 25, 25, 16, 4};
   Cycles(d, lastBand, kHi);
   Common(d, 0.001, 100000, lowLo, 10000, false);
   std::vector<int> low;
   for (int b = 6; b <= lastBand; ++b) low.push_back(b);
   for (int b : low) PointsCombos(d, {b}, timeCycles);
-  if (bias) d.List(1338, "Bias DC Current During Run :", &M::m_biasDcCurrent, Bias());
+  if (bias) d.List(kIdBiasDcCurrent, "Bias DC Current During Run :", &M::m_biasDcCurrent, Bias());
   if (time100) d.Num(278, "1 - 100 Hz (sec)", &M::m_time1To100Hz, 1, 10);
   if (timeCycles) {
     for (int b : {5, 4, 1, 2, 3})
@@ -203,12 +204,12 @@ void Imp23ABC(const char* cls, int tmpl, double ampHi, double lowLo, int lastBan
     });
   }
   Tail(d, true);
-  std::vector<int> tab = {134, 159, 469, 154, 139, 278};
+  std::vector<int> tab = {kIdInitE, 159, 469, kIdAmplitude, kIdQuietTime, 278};
   for (int b = 1; b <= 10; ++b) {
     if (timeCycles && b <= 5) tab.insert(tab.end(), {kAvrgId[b], kPointsComboId[b]});
     if (b >= 6) tab.insert(tab.end(), {kCyclesId[b], kPointsComboId[b]});
   }
-  tab.push_back(1338);
+  tab.push_back(kIdBiasDcCurrent);
   d.Tab(tab);
 }
 

@@ -8,22 +8,23 @@ namespace {
 void Ocpt(const char* cls, int tmpl, const char* caption, bool interval, double pot, double siLo, double siHi,
           double runLo, bool qcm, bool electrodes) {
   Dlg d(cls, tmpl, caption);
-  if (!interval) d.Num(158, "Run &Time (sec)", &M::m_runTime, runLo, 500000);
-  d.Num(149, "&High E Limit (V)", &M::m_highE, -pot, pot).Num(150, "&Low E Limit (V)", &M::m_lowE, -pot, pot);
+  if (!interval) d.Num(kIdRunTime, "Run &Time (sec)", &M::m_runTime, runLo, 500000);
+  d.Num(kIdHighE, "&High E Limit (V)", &M::m_highE, -pot, pot).Num(kIdLowE, "&Low E Limit (V)", &M::m_lowE, -pot, pot);
   if (interval) {
-    d.Num(138, "S&ample Interval (sec)", &M::m_sampleInterval, siLo, siHi)
-        .Num(158, "Run &Time (sec)", &M::m_runTime, runLo, 500000);
+    d.Num(kIdSampleInterval, "S&ample Interval (sec)", &M::m_sampleInterval, siLo, siHi)
+        .Num(kIdRunTime, "Run &Time (sec)", &M::m_runTime, runLo, 500000);
   }
-  if (qcm) d.Check(1113, "QCM On When SI >= 0.005 s", &M::m_qcmOn);
+  if (qcm) d.Check(kIdQcmOn, "QCM On When SI >= 0.005 s", &M::m_qcmOn);
   if (electrodes) {
     for (int e = 5; e <= 8; ++e) {
       d.Check(kAcId[e], "AC Coupling", kAcM[e]).Check(kGainId[e], "Gain 10", kGainM[e]).Check(kOnId[e], "On", kOnM[e]);
       static const char* kNames[] = {"Electrode 5", "Electrode 6", "Electrode 7", "Electrode 8"};
       d.Box(kNames[e - 5], {kAcId[e], kGainId[e], kOnId[e]});
     }
-    d.Check(1012, "E1 On", &M::m_e1On);
+    d.Check(kIdE1On, "E1 On", &M::m_e1On);
   }
-  d.Tab({158, 138, 149, 150, 1012, 1701, 1697, 526, 1702, 1698, 527, 1703, 1699, 528, 1704, 1700, 530, 1113});
+  d.Tab({kIdRunTime, kIdSampleInterval, kIdHighE, kIdLowE, kIdE1On, 1701, 1697, 526, 1702, 1698, 527, 1703, 1699, 528,
+         1704, 1700, 530, kIdQcmOn});
 }
 
 void Psa(const char* cls, int tmpl, const char* caption, std::vector<int> order, double pot, double currentHi,
@@ -94,15 +95,15 @@ const Entries& MpsList(const M& m) {
 
 void Mps(const char* cls, int tmpl, const char* caption, const Entries* list) {
   Dlg d(cls, tmpl, caption);
-  d.Count(128, "No. of Cycles", &M::m_numberOfCycles, 1, 10000).Num(134, "Init E (V)", &M::m_initE, -10, 10);
+  d.Count(kIdCount, "No. of Cycles", &M::m_numberOfCycles, 1, 10000).Num(kIdInitE, "Init E (V)", &M::m_initE, -10, 10);
   for (int k = 0; k < 6; ++k) d.NumAt(kStepEId[k], "Step E (V)", &M::m_stepE, k, -10, 10);
-  d.Num(139, "Quiet Time (S)", &M::m_quietTime, 0, 100000);
+  d.Num(kIdQuietTime, "Quiet Time (S)", &M::m_quietTime, 0, 100000);
   for (int k = 0; k < 6; ++k) d.NumAt(kStepTId[k], "Step Time (s)", &M::m_stepTime, k, k == 0 ? 0.001 : 0, 10000);
   d.Num(kIdStepSampleInterval, "Smpl Intv (s)", &M::m_sampleInterval, 0.0001, 1);
   if (list) {
-    d.List(321, "Sensitivity (A/V)", &M::m_sensitivity, *list);
+    d.List(kIdSensitivity, "Sensitivity (A/V)", &M::m_sensitivity, *list);
   } else {
-    d.ListBy(321, "Sensitivity (A/V)", &M::m_sensitivity, MpsList);
+    d.ListBy(kIdSensitivity, "Sensitivity (A/V)", &M::m_sensitivity, MpsList);
     d.Defaults([](M& m) { m.m_sensitivityListKind = 0; });
   }
   std::vector<int> tab;
@@ -116,11 +117,12 @@ void Mps(const char* cls, int tmpl, const char* caption, const Entries* list) {
 
 void Sstep() {
   Dlg d("CSstep", 439, "Special Step Functions Paramteres");
-  d.Count(128, "No. of Cycles", &M::m_numberOfCycles, 10, 128000).Num(134, "Init E (V)", &M::m_initE, -10, 10);
+  d.Count(kIdCount, "No. of Cycles", &M::m_numberOfCycles, 10, 128000)
+      .Num(kIdInitE, "Init E (V)", &M::m_initE, -10, 10);
   for (int k = 0; k < 6; ++k) d.NumAt(kStepEId[k], "Step E (V)", &M::m_stepE, k, -10, 10);
-  d.Num(139, "Quiet Time (S)", &M::m_quietTime, 0, 100000);
+  d.Num(kIdQuietTime, "Quiet Time (S)", &M::m_quietTime, 0, 100000);
   for (int k = 0; k < 6; ++k) d.NumAt(kStepTId[k], "Step Time (s)", &M::m_stepTime, k, 0, 850);
-  d.List(321, "Sensitivity (A/V)", &M::m_sensitivity, Steps125(1, 34))
+  d.List(kIdSensitivity, "Sensitivity (A/V)", &M::m_sensitivity, Steps125(1, 34))
       .Num(1211, "Smpl Width (s)", &M::m_step2SmplWidth, 0, 849.99)
       .Num(1212, "Smpl Width (s)", &M::m_step4SmplWidth, 0, 849.99)
       .Num(1213, "Smpl Width (s)", &M::m_step6SmplWidth, 0, 849.99);
@@ -131,7 +133,7 @@ void Sstep() {
     d.Box(kStepBox[k], ids);
     tab.insert(tab.end(), ids.begin(), ids.end());
   }
-  tab.insert(tab.end(), {134, 128, 139, 321});
+  tab.insert(tab.end(), {kIdInitE, kIdCount, kIdQuietTime, kIdSensitivity});
   d.Tab(tab);
 }
 
@@ -142,31 +144,31 @@ void AddSeriesSingleDialogs() {
   Mps("CMps38", 465, "Multi-Potential Step Parameters", &Decades02(10));
   {
     Dlg d("CQcm", 376, "Quartz Crystal Microbalance Parameters");
-    d.Num(138, "S&ample Interval (sec)", &M::m_sampleInterval, 0.0002, 50)
-        .Num(158, "Run &Time (sec)", &M::m_runTime, 0.001, 500000)
-        .Tab({158, 138});
+    d.Num(kIdSampleInterval, "S&ample Interval (sec)", &M::m_sampleInterval, 0.0002, 50)
+        .Num(kIdRunTime, "Run &Time (sec)", &M::m_runTime, 0.001, 500000)
+        .Tab({kIdRunTime, kIdSampleInterval});
   }
   {
     Dlg d("CSonic23B", 666, "Parameters for CP with  Sonication");
     d.Num(458, "Current (A)", &M::m_current, -0.25, 0.25)
-        .Num(138, "Sample Interval (s)", &M::m_sampleInterval, 0.005, 1)
+        .Num(kIdSampleInterval, "Sample Interval (s)", &M::m_sampleInterval, 0.005, 1)
         .Num(524, "On Timer (s)", &M::m_onTimer, 0.1, 30)
         .Num(525, "Off Timer (s)", &M::m_offTimer, 0.1, 30)
         .Num(526, "Sonication Timer (s)", &M::m_sonicationTimer, 0.05, 25)
         .Num(1392, "Sonication Intensity (%)", &M::m_sonicationIntensity, 0, 100)
-        .Count(128, "Number of Cycles", &M::m_numberOfCycles, 1, 65000)
-        .Radio(201, {"Current Off", "Current On"}, &M::m_sonicationOnWhen)
-        .Box("Sonication On When", {201})
-        .Tab({458, 524, 525, 526, 1392, 138, 128, 201})
+        .Count(kIdCount, "Number of Cycles", &M::m_numberOfCycles, 1, 65000)
+        .Radio(kIdFirstRadio, {"Current Off", "Current On"}, &M::m_sonicationOnWhen)
+        .Box("Sonication On When", {kIdFirstRadio})
+        .Tab({458, 524, 525, 526, 1392, kIdSampleInterval, kIdCount, kIdFirstRadio})
         .NoHelp();
   }
   {
     Dlg d("CSwg", 587, "Parameters for Sqaure Wave Generator");
     d.Num(465, "Number of &Cycles", &M::m_numberOfCyclesF, 1, 1e14)
-        .Num(157, "&Frequency (Hz)", &M::m_frequency, 0.001, 100000)
+        .Num(kIdFrequency, "&Frequency (Hz)", &M::m_frequency, 0.001, 100000)
         .Num(531, "Step E&i (V)", &M::m_stepEi, -10, 10)
         .Num(522, "Step E&f (V)", &M::m_stepEf, -10, 10)
-        .Tab({531, 522, 157, 465});
+        .Tab({531, 522, kIdFrequency, 465});
   }
   Sstep();
 }
@@ -199,13 +201,13 @@ void SsfProgram(Dlg& d, double pot, double rateHi) {
     d.Box(kStepBoxes[k], {kSeqStepE[k], kSeqStepT[k]});
     tab.insert(tab.end(), {kSeqInit[k], kSeqFinal[k], kSeqRate[k], kSeqStepE[k], kSeqStepT[k]});
   }
-  tab.insert(tab.end(), {134, 1094, kIdStepSampleInterval, 139, 321, 1012});
+  tab.insert(tab.end(), {kIdInitE, 1094, kIdStepSampleInterval, kIdQuietTime, kIdSensitivity, kIdE1On});
   d.Tab(tab);
 }
 
 void SsfRest(Dlg& d, double initE, double stepSiLo) {
-  d.Num(134, "Init E (V)", &M::m_initE, -initE, initE)
-      .Num(139, "Quiet Time (S)", &M::m_quietTime, 0, 100000)
+  d.Num(kIdInitE, "Init E (V)", &M::m_initE, -initE, initE)
+      .Num(kIdQuietTime, "Quiet Time (S)", &M::m_quietTime, 0, 100000)
       .Num(kIdStepSampleInterval, "Step S.I. (s)", &M::m_stepSampleInterval, stepSiLo, 1)
       .Num(1094, "Sweep S.I. (V)", &M::m_sweepSampleInterval, 0.001, 0.05);
 }
@@ -227,11 +229,11 @@ void Ssf26A() {
   Dlg d("CSsf26A", 508, "Sweep-Step Function Parameters");
   SsfProgram(d, 10, 10);
   SsfRest(d, 10, 0.0001);
-  d.List(321, "Sensitivity (A/V)", &M::m_sensitivity, Steps125(1, 34))
-      .Check(521, "On", &M::m_e2On)
-      .Num(522, "Potential (V)", &M::m_e2Potential, -10, 10)
-      .List(510, "Sensitivity (A/V)", &M::m_e2Sensitivity, Steps125(1, 28))
-      .Box("Electrode 2", {522, 510, 521})
+  d.List(kIdSensitivity, "Sensitivity (A/V)", &M::m_sensitivity, Steps125(1, 34))
+      .Check(kIdE2On, "On", &M::m_e2On)
+      .Num(kIdE2Potential, "Potential (V)", &M::m_e2Potential, -10, 10)
+      .List(kIdE2Sensitivity, "Sensitivity (A/V)", &M::m_e2Sensitivity, Steps125(1, 28))
+      .Box("Electrode 2", {kIdE2Potential, kIdE2Sensitivity, kIdE2On})
       .NoHelp();
 }
 
@@ -239,7 +241,7 @@ void Ssf26A() {
 
 void Ipad() {
   Dlg d("CIpad", 515, "Parameters for Integrated Pulsed Amperometric Detection");
-  d.Count(128, "No. of Cycles", &M::m_numberOfCycles, 5, 65535)
+  d.Count(kIdCount, "No. of Cycles", &M::m_numberOfCycles, 5, 65535)
       .Num(1076, "Start E (V)", &M::m_startE, -3.276, 3.276)
       .Num(1077, "Peak E (V)", &M::m_peakE, -3.276, 3.276)
       .Num(1080, "Return E (V)", &M::m_returnE, -3.276, 3.276)
@@ -252,16 +254,17 @@ void Ipad() {
       .Num(1085, "Hold Time (s)", &M::m_holdTime, 0.05, 1)
       .Num(1089, "Oxd Time (s)", &M::m_oxdTime, 0.05, 1)
       .Num(1093, "Red Time (s)", &M::m_redTime, 0.05, 1)
-      .List(321, "Sensitivity (A/V)", &M::m_sensitivity, Steps125(1, 34))
-      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
-      .List(377, "Scales &during Run", &M::m_scalesDuringRun, Fixed({"1", "2", "3"}));
+      .List(kIdSensitivity, "Sensitivity (A/V)", &M::m_sensitivity, Steps125(1, 34))
+      .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
+      .List(kIdScalesDuringRun, "Scales &during Run", &M::m_scalesDuringRun, Fixed({"1", "2", "3"}));
   d.Box("Step 1: Start", {1076, 1072})
       .Box("Step 2: Forward Scan", {1077, 1075})
       .Box("Step 3: Reverse Scan", {1080, 1081})
       .Box("Step 4: Hold", {1084, 1085})
       .Box("Step 5: Oxidation", {1088, 1089})
       .Box("Step 6: Reduction", {1092, 1093});
-  d.Tab({1076, 1072, 1077, 1075, 1080, 1081, 1084, 1085, 1088, 1089, 1092, 1093, 128, 139, 377, 321});
+  d.Tab({1076, 1072, 1077, 1075, 1080, 1081, 1084, 1085, 1088, 1089, 1092, 1093, kIdCount, kIdQuietTime,
+         kIdScalesDuringRun, kIdSensitivity});
 }
 
 // ---- Impedance - potential and impedance - time ----
@@ -270,16 +273,17 @@ const Entries& ImpBias() { return Fixed({"Off", "Below 0.01 Hz", "Below 1 Hz", "
 
 void Impe(const char* cls, int tmpl, double ampHi, bool bias) {
   Dlg d(cls, tmpl, "Impedance - Potential Parameters");
-  d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.001, ampHi)
-      .Num(135, "&Final E (V)", &M::m_finalE, -10, 10)
-      .Num(134, "&Init E (V)", &M::m_initE, -10, 10)
-      .Num(157, "&Frequency (Hz)", &M::m_frequency, 0.0001, 100000)
-      .Num(153, "Incr &E (V)", &M::m_incrE, 0.001, 0.25)
-      .Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
-      .List(321, "&Sensitivity (A/V)", &M::m_sensitivity, WithAutomatic(Steps125(1, 26)))
+  d.Num(kIdAmplitude, "&Amplitude (V)", &M::m_amplitude, 0.001, ampHi)
+      .Num(kIdFinalE, "&Final E (V)", &M::m_finalE, -10, 10)
+      .Num(kIdInitE, "&Init E (V)", &M::m_initE, -10, 10)
+      .Num(kIdFrequency, "&Frequency (Hz)", &M::m_frequency, 0.0001, 100000)
+      .Num(kIdIncrE, "Incr &E (V)", &M::m_incrE, 0.001, 0.25)
+      .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
+      .List(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, WithAutomatic(Steps125(1, 26)))
       .Count(465, "&Cycles (below 10 Hz)", &M::m_cyclesBelow10Hz, 1, 100);
-  if (bias) d.List(1338, "Bias DC Current", &M::m_biasDcCurrent, ImpBias());
-  d.Tab({134, 135, 153, 154, 157, 465, 139, 1338, 321});
+  if (bias) d.List(kIdBiasDcCurrent, "Bias DC Current", &M::m_biasDcCurrent, ImpBias());
+  d.Tab(
+      {kIdInitE, kIdFinalE, kIdIncrE, kIdAmplitude, kIdFrequency, 465, kIdQuietTime, kIdBiasDcCurrent, kIdSensitivity});
 }
 
 // CImpt26's list choice: 1 "Automatic" and decades to 1.e-007, 2 "Automatic" and the 1-2-5 ladder.
@@ -291,20 +295,22 @@ const Entries& Impt26List(const M& m) {
 
 void Impt(const char* cls, int tmpl, double ampHi, double siLo, double runLo, bool bias, bool kind26) {
   Dlg d(cls, tmpl, "Impedance - Time Parameters");
-  d.Num(154, "&Amplitude (V)", &M::m_amplitude, 0.001, ampHi)
+  d.Num(kIdAmplitude, "&Amplitude (V)", &M::m_amplitude, 0.001, ampHi)
       .Count(465, "&Cycles (below 10 Hz)", &M::m_cyclesBelow10Hz, 1, 100)
-      .Num(134, "&Init E (V)", &M::m_initE, -10, 10)
-      .Num(157, "&Frequency (Hz)", &M::m_frequency, 0.0001, 100000);
-  if (!kind26) d.Num(156, "&Sample Interval (sec)", &M::m_sampleInterval, siLo, 20000);
-  d.Num(139, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000).Num(158, "&Run Time (sec)", &M::m_runTime, runLo, 500000);
+      .Num(kIdInitE, "&Init E (V)", &M::m_initE, -10, 10)
+      .Num(kIdFrequency, "&Frequency (Hz)", &M::m_frequency, 0.0001, 100000);
+  if (!kind26) d.Num(kIdPeriod, "&Sample Interval (sec)", &M::m_sampleInterval, siLo, 20000);
+  d.Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
+      .Num(kIdRunTime, "&Run Time (sec)", &M::m_runTime, runLo, 500000);
   if (kind26) {
-    d.Num(156, "&Sample Interval (sec)", &M::m_sampleInterval, siLo, 20000)
-        .ListBy(321, "&Sensitivity (A/V)", &M::m_sensitivity, Impt26List);
+    d.Num(kIdPeriod, "&Sample Interval (sec)", &M::m_sampleInterval, siLo, 20000)
+        .ListBy(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, Impt26List);
   } else {
-    d.List(321, "&Sensitivity (A/V)", &M::m_sensitivity, WithAutomatic(Steps125(1, 26)));
+    d.List(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, WithAutomatic(Steps125(1, 26)));
   }
-  if (bias) d.List(1338, "Bias DC Current", &M::m_biasDcCurrent, ImpBias());
-  d.Tab({134, 154, 157, 156, 158, 465, 139, 1338, 321});
+  if (bias) d.List(kIdBiasDcCurrent, "Bias DC Current", &M::m_biasDcCurrent, ImpBias());
+  d.Tab({kIdInitE, kIdAmplitude, kIdFrequency, kIdPeriod, kIdRunTime, 465, kIdQuietTime, kIdBiasDcCurrent,
+         kIdSensitivity});
 }
 
 }  // namespace

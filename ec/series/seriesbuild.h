@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "series/seriesdlg.h"
-#include "series/seriesids.h"
 
 namespace series {
 

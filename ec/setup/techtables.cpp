@@ -12,19 +12,19 @@ const TechDialogDef& DlgCv3200d() {
       820,
       "Cyclic Voltammetry Parameters",
       {
-          FloatField(134, "&Init E (V) ........................", &M::m_initE, -10, 10, 3),
-          FloatField(149, "&High E (V) .....................", &M::m_highE, -10, 10, 2),
-          FloatField(150, "&Low E (V) .....................", &M::m_lowE, -10, 10, 4),
-          FloatField(135, "Final E (V) ....................", &M::m_finalE, -10, 10, 13),
-          ListField(436, "Initial Scan &Polarity........", &M::m_polarity, TechList::Polarity, 8),
-          FloatField(137, "Scan &Rate (V/s) ...........", &M::m_scanRate, 0.000001, 10000, 6),
-          IntField(128, "S&weep Segments ..........", &M::m_segments, 1, 1000000, 1),
-          FloatField(138, "Sa&mple Interval (V) .......", &M::m_sampleInterval, 0.001, 0.064, 7),
-          FloatField(139, "&Quiet Time (sec) ............", &M::m_quietTime, 0, 100000, 5),
-          ListField(321, "&Sensitivity (A/V) ............", &M::m_sensitivity, TechList::Sensitivity, 9),
-          CheckField(523, "&Auto Sens if Scan Rate <= 0.01 V/s", &M::m_autoSens, 10),
-          CheckField(1461, "Enable Final E", &M::m_enableFinalE, 12),
-          CheckField(1062, "Auxiliary Signal Recording", &M::m_auxRecord, 11),
+          FloatField(kIdInitE, "&Init E (V) ........................", &M::m_initE, -10, 10, 3),
+          FloatField(kIdHighE, "&High E (V) .....................", &M::m_highE, -10, 10, 2),
+          FloatField(kIdLowE, "&Low E (V) .....................", &M::m_lowE, -10, 10, 4),
+          FloatField(kIdFinalE, "Final E (V) ....................", &M::m_finalE, -10, 10, 13),
+          ListField(kIdPolarity, "Initial Scan &Polarity........", &M::m_polarity, TechList::Polarity, 8),
+          FloatField(kIdScanRate, "Scan &Rate (V/s) ...........", &M::m_scanRate, 0.000001, 10000, 6),
+          IntField(kIdCount, "S&weep Segments ..........", &M::m_segments, 1, 1000000, 1),
+          FloatField(kIdSampleInterval, "Sa&mple Interval (V) .......", &M::m_sampleInterval, 0.001, 0.064, 7),
+          FloatField(kIdQuietTime, "&Quiet Time (sec) ............", &M::m_quietTime, 0, 100000, 5),
+          ListField(kIdSensitivity, "&Sensitivity (A/V) ............", &M::m_sensitivity, TechList::Sensitivity, 9),
+          CheckField(kIdAutoSens, "&Auto Sens if Scan Rate <= 0.01 V/s", &M::m_autoSens, 10),
+          CheckField(kIdEnableFinalE, "Enable Final E", &M::m_enableFinalE, 12),
+          CheckField(kIdAuxRecording, "Auxiliary Signal Recording", &M::m_auxRecord, 11),
       }};
   return def;
 }
@@ -34,24 +34,24 @@ const TechDialogDef& DlgCv3202D() {
       821,
       "Cyclic Voltammetry Parameters",
       {
-          FloatField(134, "&Init E (V) ........................", &M::m_initE, -10, 10, 4),
-          FloatField(149, "&High E (V) .....................", &M::m_highE, -10, 10, 3),
-          FloatField(150, "&Low E (V) ......................", &M::m_lowE, -10, 10, 5),
-          FloatField(135, "Final E (V) ....................", &M::m_finalE, -10, 10, 17),
-          ListField(436, "Initial Scan &Polarity........", &M::m_polarity, TechList::Polarity, 9),
-          FloatField(137, "Scan &Rate (V/s) ...........", &M::m_scanRate, 0.000001, 10000, 8),
-          IntField(128, "S&weep Segments ..........", &M::m_segments, 1, 1000000, 1),
-          FloatField(138, "Sa&mple Interval (V) .......", &M::m_sampleInterval, 0.001, 0.064, 7),
-          FloatField(139, "&Quiet Time (sec) ............", &M::m_quietTime, 0, 100000, 6),
-          ListField(321, "&Sensitivity (A/V) ............", &M::m_sensitivity, TechList::Sensitivity, 10),
-          FloatField(522, "Potential (V) ...........", &M::m_e2Potential, -10, 10, 2),
-          FloatField(1257, "Differential E (V) ...", &M::m_e2DiffE, -5, 5, 12),
-          ListField(510, "Sensitivity (A/V) .....", &M::m_e2Sensitivity, TechList::Sensitivity, 11),
-          RadioField(201, kE2Modes, &M::m_e2Mode, 13),
-          CheckField(523, "&Auto Sens if Scan Rate <= 0.01 V/s", &M::m_autoSens, 14),
-          CheckField(1461, "Enable Final E", &M::m_enableFinalE, 16),
-          CheckField(1062, "Auxiliary Signal Recording", &M::m_auxRecord, 15),
-          CheckField(1063, "Swap Electrode 1 and 2 if Scan Rate is <= 25 V/s ", &M::m_swapElectrodes, 18),
+          FloatField(kIdInitE, "&Init E (V) ........................", &M::m_initE, -10, 10, 4),
+          FloatField(kIdHighE, "&High E (V) .....................", &M::m_highE, -10, 10, 3),
+          FloatField(kIdLowE, "&Low E (V) ......................", &M::m_lowE, -10, 10, 5),
+          FloatField(kIdFinalE, "Final E (V) ....................", &M::m_finalE, -10, 10, 17),
+          ListField(kIdPolarity, "Initial Scan &Polarity........", &M::m_polarity, TechList::Polarity, 9),
+          FloatField(kIdScanRate, "Scan &Rate (V/s) ...........", &M::m_scanRate, 0.000001, 10000, 8),
+          IntField(kIdCount, "S&weep Segments ..........", &M::m_segments, 1, 1000000, 1),
+          FloatField(kIdSampleInterval, "Sa&mple Interval (V) .......", &M::m_sampleInterval, 0.001, 0.064, 7),
+          FloatField(kIdQuietTime, "&Quiet Time (sec) ............", &M::m_quietTime, 0, 100000, 6),
+          ListField(kIdSensitivity, "&Sensitivity (A/V) ............", &M::m_sensitivity, TechList::Sensitivity, 10),
+          FloatField(kIdE2Potential, "Potential (V) ...........", &M::m_e2Potential, -10, 10, 2),
+          FloatField(kIdE2DiffE, "Differential E (V) ...", &M::m_e2DiffE, -5, 5, 12),
+          ListField(kIdE2Sensitivity, "Sensitivity (A/V) .....", &M::m_e2Sensitivity, TechList::Sensitivity, 11),
+          RadioField(kIdFirstRadio, kE2Modes, &M::m_e2Mode, 13),
+          CheckField(kIdAutoSens, "&Auto Sens if Scan Rate <= 0.01 V/s", &M::m_autoSens, 14),
+          CheckField(kIdEnableFinalE, "Enable Final E", &M::m_enableFinalE, 16),
+          CheckField(kIdAuxRecording, "Auxiliary Signal Recording", &M::m_auxRecord, 15),
+          CheckField(kIdSwapElectrodes, "Swap Electrode 1 and 2 if Scan Rate is <= 25 V/s ", &M::m_swapElectrodes, 18),
       },
       "Electrode 2",
       522,
@@ -64,15 +64,15 @@ const TechDialogDef& DlgLsv23C() {
       646,
       "Linear Sweep Voltammetry Parameters",
       {
-          FloatField(134, "&Init E (V) ........................", &M::m_initE, -10, 10, 4),
-          FloatField(135, "&Final E (V) .....................", &M::m_finalE, -10, 10, 3),
-          FloatField(137, "Scan &Rate (V/s) ............", &M::m_scanRate, 0.000001, 20000, 7),
-          FloatField(138, "Sa&mple Interval (V) ........", &M::m_sampleInterval, 0.000001, 0.064, 6),
-          FloatField(139, "&Quiet Time (sec) ............", &M::m_quietTime, 0, 100000, 5),
-          ListField(321, "&Sensitivity (A/V) ............", &M::m_sensitivity, TechList::Sensitivity, 8),
-          CheckField(1114, "&Open Circuit Potential as the Center Potential", &M::m_ocpCenter, 9),
-          CheckField(523, "&Auto Sens if Scan Rate <= 0.01 V/s", &M::m_autoSens, 1),
-          CheckField(1062, "Auxiliary Signal Recording if Scan Rate <= 0.25 V/s", &M::m_auxRecord, 2),
+          FloatField(kIdInitE, "&Init E (V) ........................", &M::m_initE, -10, 10, 4),
+          FloatField(kIdFinalE, "&Final E (V) .....................", &M::m_finalE, -10, 10, 3),
+          FloatField(kIdScanRate, "Scan &Rate (V/s) ............", &M::m_scanRate, 0.000001, 20000, 7),
+          FloatField(kIdSampleInterval, "Sa&mple Interval (V) ........", &M::m_sampleInterval, 0.000001, 0.064, 6),
+          FloatField(kIdQuietTime, "&Quiet Time (sec) ............", &M::m_quietTime, 0, 100000, 5),
+          ListField(kIdSensitivity, "&Sensitivity (A/V) ............", &M::m_sensitivity, TechList::Sensitivity, 8),
+          CheckField(kIdOcpAsCenter, "&Open Circuit Potential as the Center Potential", &M::m_ocpCenter, 9),
+          CheckField(kIdAutoSens, "&Auto Sens if Scan Rate <= 0.01 V/s", &M::m_autoSens, 1),
+          CheckField(kIdAuxRecording, "Auxiliary Signal Recording if Scan Rate <= 0.25 V/s", &M::m_auxRecord, 2),
       }};
   return def;
 }
@@ -82,20 +82,20 @@ const TechDialogDef& DlgLsv3202C() {
       720,
       "Linear Sweep Voltammetry Parameters",
       {
-          FloatField(134, "&Init E (V) ........................", &M::m_initE, -10, 10, 2),
-          FloatField(135, "&Final E (V) .....................", &M::m_finalE, -10, 10, 11),
-          FloatField(137, "Scan &Rate (V/s) ............", &M::m_scanRate, 0.000001, 10000, 5),
-          FloatField(138, "Sa&mple Interval (V) ........", &M::m_sampleInterval, 0.001, 0.064, 4),
-          FloatField(139, "&Quiet Time (sec) ............", &M::m_quietTime, 0, 100000, 3),
-          ListField(321, "&Sensitivity (A/V) ............", &M::m_sensitivity, TechList::Sensitivity, 6),
-          FloatField(522, "Potential (V) ...........", &M::m_e2Potential, -10, 10, 1),
-          FloatField(1257, "Differential E (V) ...", &M::m_e2DiffE, -0.2, 0.2, 8),
-          ListField(510, "Sensitivity (A/V) .....", &M::m_e2Sensitivity, TechList::Sensitivity, 7),
-          RadioField(201, kE2Modes, &M::m_e2Mode, 9),
-          CheckField(523, "&Auto Sens if Scan Rate <= 0.005 V/s", &M::m_autoSens, 13),
-          CheckField(1114, "&Open Circuit Potential as the Center Potential", &M::m_ocpCenter, 12),
-          CheckField(1062, "Auxiliary Signal Recording if Scan Rate <= 0.1 V/s", &M::m_auxRecord, 10),
-          CheckField(1063, "Swap Electrode 1 and 2 if Scan Rate is <= 25 V/s ", &M::m_swapElectrodes, 14),
+          FloatField(kIdInitE, "&Init E (V) ........................", &M::m_initE, -10, 10, 2),
+          FloatField(kIdFinalE, "&Final E (V) .....................", &M::m_finalE, -10, 10, 11),
+          FloatField(kIdScanRate, "Scan &Rate (V/s) ............", &M::m_scanRate, 0.000001, 10000, 5),
+          FloatField(kIdSampleInterval, "Sa&mple Interval (V) ........", &M::m_sampleInterval, 0.001, 0.064, 4),
+          FloatField(kIdQuietTime, "&Quiet Time (sec) ............", &M::m_quietTime, 0, 100000, 3),
+          ListField(kIdSensitivity, "&Sensitivity (A/V) ............", &M::m_sensitivity, TechList::Sensitivity, 6),
+          FloatField(kIdE2Potential, "Potential (V) ...........", &M::m_e2Potential, -10, 10, 1),
+          FloatField(kIdE2DiffE, "Differential E (V) ...", &M::m_e2DiffE, -0.2, 0.2, 8),
+          ListField(kIdE2Sensitivity, "Sensitivity (A/V) .....", &M::m_e2Sensitivity, TechList::Sensitivity, 7),
+          RadioField(kIdFirstRadio, kE2Modes, &M::m_e2Mode, 9),
+          CheckField(kIdAutoSens, "&Auto Sens if Scan Rate <= 0.005 V/s", &M::m_autoSens, 13),
+          CheckField(kIdOcpAsCenter, "&Open Circuit Potential as the Center Potential", &M::m_ocpCenter, 12),
+          CheckField(kIdAuxRecording, "Auxiliary Signal Recording if Scan Rate <= 0.1 V/s", &M::m_auxRecord, 10),
+          CheckField(kIdSwapElectrodes, "Swap Electrode 1 and 2 if Scan Rate is <= 25 V/s ", &M::m_swapElectrodes, 14),
       },
       "Electrode 2",
       522,
@@ -106,14 +106,14 @@ const TechDialogDef& DlgLsv3202C() {
 namespace {
 std::vector<TechFieldDef> ScvFields() {
   return {
-      FloatField(134, "&Init E (V) ........................", &M::m_initE, -10, 10, 3),
-      FloatField(135, "&Final E (V) .....................", &M::m_finalE, -10, 10, 2),
-      FloatField(153, "Incr &E (V) ......................", &M::m_incrE, 0.001, 0.05, 4),
-      IntField(128, "S&weep Segments ..........", &M::m_segments, 1, 1000, 1),
-      FloatField(155, "&Sampling Width (sec) ....", &M::m_samplingWidth, 0.0001, 50, 7),
-      FloatField(156, "Step &Period (sec) ..........", &M::m_stepPeriod, 0.001, 2500, 5),
-      FloatField(139, "&Quiet Time (sec) ............", &M::m_quietTime, 0, 100000, 6),
-      ListField(321, "&Sensitivity (A/V) ............", &M::m_sensitivity, TechList::Sensitivity, 8),
+      FloatField(kIdInitE, "&Init E (V) ........................", &M::m_initE, -10, 10, 3),
+      FloatField(kIdFinalE, "&Final E (V) .....................", &M::m_finalE, -10, 10, 2),
+      FloatField(kIdIncrE, "Incr &E (V) ......................", &M::m_incrE, 0.001, 0.05, 4),
+      IntField(kIdCount, "S&weep Segments ..........", &M::m_segments, 1, 1000, 1),
+      FloatField(kIdSamplingWidth, "&Sampling Width (sec) ....", &M::m_samplingWidth, 0.0001, 50, 7),
+      FloatField(kIdPeriod, "Step &Period (sec) ..........", &M::m_stepPeriod, 0.001, 2500, 5),
+      FloatField(kIdQuietTime, "&Quiet Time (sec) ............", &M::m_quietTime, 0, 100000, 6),
+      ListField(kIdSensitivity, "&Sensitivity (A/V) ............", &M::m_sensitivity, TechList::Sensitivity, 8),
   };
 }
 }  // namespace
@@ -125,11 +125,13 @@ const TechDialogDef& DlgScv23C() {
 
 const TechDialogDef& DlgScv26C() {
   static const TechDialogDef def = [] {
-    TechDialogDef d{658, "Staircase Voltammetry Parameters", ScvFields(), "Electrode 2", 522, TechPattern::B};
-    d.fields.push_back(FloatField(522, "Potential (V) ...........", &M::m_e2Potential, -10, 10, 11));
-    d.fields.push_back(ListField(510, "Sensitivity (A/V) ......", &M::m_e2Sensitivity, TechList::Sensitivity, 12));
-    d.fields.push_back(CheckField(521, "On", &M::m_e2On, 9));
-    d.fields.push_back(CheckField(538, "Scan", &M::m_e2Scan, 10));
+    TechDialogDef d{658,           "Staircase Voltammetry Parameters", ScvFields(), "Electrode 2", kIdE2Potential,
+                    TechPattern::B};
+    d.fields.push_back(FloatField(kIdE2Potential, "Potential (V) ...........", &M::m_e2Potential, -10, 10, 11));
+    d.fields.push_back(
+        ListField(kIdE2Sensitivity, "Sensitivity (A/V) ......", &M::m_e2Sensitivity, TechList::Sensitivity, 12));
+    d.fields.push_back(CheckField(kIdE2On, "On", &M::m_e2On, 9));
+    d.fields.push_back(CheckField(kIdE2ScanBox, "Scan", &M::m_e2Scan, 10));
     return d;
   }();
   return def;
@@ -140,14 +142,15 @@ const TechDialogDef& DlgTafel23C() {
       654,
       "Tafel Plot Parameters",
       {
-          FloatField(134, "&Init E (V) ....................................", &M::m_initE, -10, 10, 5),
-          FloatField(135, "&Final E (V) ................................", &M::m_finalE, -10, 10, 4),
-          IntField(128, "&Sweep Segment ...................", &M::m_segments, 1, 2, 3),
+          FloatField(kIdInitE, "&Init E (V) ....................................", &M::m_initE, -10, 10, 5),
+          FloatField(kIdFinalE, "&Final E (V) ................................", &M::m_finalE, -10, 10, 4),
+          IntField(kIdCount, "&Sweep Segment ...................", &M::m_segments, 1, 2, 3),
           FloatField(278, "&Hold Time at Final E (s) .....", &M::m_holdTime, 0, 100000, 7),
-          FloatField(137, "Scan &Rate (V/s) ....................", &M::m_scanRate, 0.000001, 0.01, 8),
-          FloatField(139, "&Quiet Time (sec) ...................", &M::m_quietTime, 0, 100000, 6),
-          ListField(321, "&Sensitivity (A/V) ....................", &M::m_sensitivity, TechList::Sensitivity, 2),
-          CheckField(523, "&Auto Sens", &M::m_autoSens, 1),
+          FloatField(kIdScanRate, "Scan &Rate (V/s) ....................", &M::m_scanRate, 0.000001, 0.01, 8),
+          FloatField(kIdQuietTime, "&Quiet Time (sec) ...................", &M::m_quietTime, 0, 100000, 6),
+          ListField(kIdSensitivity, "&Sensitivity (A/V) ....................", &M::m_sensitivity, TechList::Sensitivity,
+                    2),
+          CheckField(kIdAutoSens, "&Auto Sens", &M::m_autoSens, 1),
       }};
   return def;
 }

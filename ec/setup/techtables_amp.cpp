@@ -7,18 +7,18 @@ namespace {
 using M = TechDialogMembers;
 
 TechFieldDef Scales(const char* label, int exch) {
-  return ListField(377, label, &M::m_scalesDuringRun, TechList::Scales, exch);
+  return ListField(kIdScalesDuringRun, label, &M::m_scalesDuringRun, TechList::Scales, exch);
 }
 TechFieldDef Sens(const char* label, int exch) {
-  return ListField(321, label, &M::m_sensitivity, TechList::Sensitivity, exch);
+  return ListField(kIdSensitivity, label, &M::m_sensitivity, TechList::Sensitivity, exch);
 }
 
 std::vector<TechFieldDef> ItFields() {
   return {
-      FloatField(134, "&Init E (V) .........................", &M::m_initE, -10, 10, 1),
-      FloatField(138, "S&ample Interval (sec) .....", &M::m_sampleInterval, 0.000001, 50, 4),
-      FloatField(158, "Run &Time (sec) ..............", &M::m_runTime, 0.001, 10000000, 3),
-      FloatField(139, "&Quiet Time (sec) .............", &M::m_quietTime, 0, 100000, 2),
+      FloatField(kIdInitE, "&Init E (V) .........................", &M::m_initE, -10, 10, 1),
+      FloatField(kIdSampleInterval, "S&ample Interval (sec) .....", &M::m_sampleInterval, 0.000001, 50, 4),
+      FloatField(kIdRunTime, "Run &Time (sec) ..............", &M::m_runTime, 0.001, 10000000, 3),
+      FloatField(kIdQuietTime, "&Quiet Time (sec) .............", &M::m_quietTime, 0, 100000, 2),
       Scales("Scales &during Run .........", 7),
       Sens("&Sensitivity (A/V) .............", 6),
   };
@@ -26,38 +26,38 @@ std::vector<TechFieldDef> ItFields() {
 
 std::vector<TechFieldDef> DpaFields(bool second) {
   return {
-      FloatField(134, "Initial E (V) ......................", &M::m_initE, -10, 10, 6),
-      FloatField(531, "&Cleaning E (V) ................", &M::m_cleaningE, -10, 10, 3),
-      FloatField(524, "Cleaning &Time (sec) ........", &M::m_cleaningTime, 0, 32, 8),
-      FloatField(522, "Pulse E&1 (V) ...................", &M::m_pulseE1, -10, 10, 4),
-      FloatField(525, "&Pulse T1 (sec) ................", &M::m_pulseT1, 0.01, 32, 9),
-      FloatField(535, "P&ulse E&2 (V) ...................", &M::m_pulseE2, -10, 10, 5),
-      FloatField(526, "Pulse T2 (sec) ................", &M::m_pulseT2, 0.01, 32, 10),
-      IntField(128, "Number of Cycles ...........", &M::m_cycles, 10, 100000, 2),
-      FloatField(139, "&Quiet Time (sec) .............", &M::m_quietTime, 0, 100000, 7),
+      FloatField(kIdInitE, "Initial E (V) ......................", &M::m_initE, -10, 10, 6),
+      FloatField(kIdCleaningE, "&Cleaning E (V) ................", &M::m_cleaningE, -10, 10, 3),
+      FloatField(kIdCleaningTime, "Cleaning &Time (sec) ........", &M::m_cleaningTime, 0, 32, 8),
+      FloatField(kIdPulseE1, "Pulse E&1 (V) ...................", &M::m_pulseE1, -10, 10, 4),
+      FloatField(kIdPulseT1, "&Pulse T1 (sec) ................", &M::m_pulseT1, 0.01, 32, 9),
+      FloatField(kIdPulseE2, "P&ulse E&2 (V) ...................", &M::m_pulseE2, -10, 10, 5),
+      FloatField(kIdPulseT2, "Pulse T2 (sec) ................", &M::m_pulseT2, 0.01, 32, 10),
+      IntField(kIdCount, "Number of Cycles ...........", &M::m_cycles, 10, 100000, 2),
+      FloatField(kIdQuietTime, "&Quiet Time (sec) .............", &M::m_quietTime, 0, 100000, 7),
       Scales("Scales &during Run .........", second ? 13 : 12),
       Sens("&Sensitivity (A/V) ..............", 11),
-      CheckField(450, "Open Circuit during Cleaning", &M::m_ocpDuringCleaning, 1),
+      CheckField(kIdOcpDuringCleaning, "Open Circuit during Cleaning", &M::m_ocpDuringCleaning, 1),
   };
 }
 
 std::vector<TechFieldDef> TpaFields(bool second) {
   std::vector<TechFieldDef> v = {
-      FloatField(531, "E (V) ..................", &M::m_potential1, -10, 10, 3),
-      FloatField(524, "Duration (s) .......", &M::m_duration1, 0, 32, 10),
-      CheckField(450, "Open Circuit", &M::m_openCircuit1, 1),
-      FloatField(522, "E (V) ..................", &M::m_potential2, -10, 10, 4),
-      FloatField(525, "Duration (s) .......", &M::m_duration2, 0, 32, 11),
-      FloatField(535, "E (V) ..................", &M::m_potential3, -10, 10, 5),
-      FloatField(526, "Duration (s) .......", &M::m_duration3, 0.01, 32, 12),
-      FloatField(153, "Incr E (V) ...........", &M::m_incrE, 0, 0.02, 8),
+      FloatField(kIdTpaE1, "E (V) ..................", &M::m_potential1, -10, 10, 3),
+      FloatField(kIdTpaDuration1, "Duration (s) .......", &M::m_duration1, 0, 32, 10),
+      CheckField(kIdTpaOpenCircuit, "Open Circuit", &M::m_openCircuit1, 1),
+      FloatField(kIdTpaE2, "E (V) ..................", &M::m_potential2, -10, 10, 4),
+      FloatField(kIdTpaDuration2, "Duration (s) .......", &M::m_duration2, 0, 32, 11),
+      FloatField(kIdTpaE3, "E (V) ..................", &M::m_potential3, -10, 10, 5),
+      FloatField(kIdTpaDuration3, "Duration (s) .......", &M::m_duration3, 0.01, 32, 12),
+      FloatField(kIdIncrE, "Incr E (V) ...........", &M::m_incrE, 0, 0.02, 8),
   };
-  if (second) v.push_back(CheckField(451, "&External Trigger Start", &M::m_extTrigger, 15));
+  if (second) v.push_back(CheckField(kIdExtTriggerStartAlt, "&External Trigger Start", &M::m_extTrigger, 15));
   std::vector<TechFieldDef> rest = {
-      FloatField(134, "&Init E (V) .............................", &M::m_initE, -10, 10, 7),
-      FloatField(135, "Final E (V) ..........................", &M::m_finalE, -10, 10, 6),
-      IntField(128, "Number of Cycles ...............", &M::m_cycles, 10, 100000, 2),
-      FloatField(139, "&Quiet Time (sec) .................", &M::m_quietTime, 0, 100000, 9),
+      FloatField(kIdInitE, "&Init E (V) .............................", &M::m_initE, -10, 10, 7),
+      FloatField(kIdFinalE, "Final E (V) ..........................", &M::m_finalE, -10, 10, 6),
+      IntField(kIdCount, "Number of Cycles ...............", &M::m_cycles, 10, 100000, 2),
+      FloatField(kIdQuietTime, "&Quiet Time (sec) .................", &M::m_quietTime, 0, 100000, 9),
       Scales("Scales &during Run ..............", 14),
       Sens("&Sensitivity (A/V) ..................", 13),
   };
@@ -66,7 +66,7 @@ std::vector<TechFieldDef> TpaFields(bool second) {
 }
 
 const std::vector<std::pair<int, std::string>> kTpaGroups = {
-    {531, "Potential 1"}, {522, "Potential 2"}, {535, "Potential 3"}};
+    {kIdTpaE1, "Potential 1"}, {kIdTpaE2, "Potential 2"}, {kIdTpaE3, "Potential 3"}};
 
 // Step controls shared by the multi-potential and multi-current steps dialogs.
 constexpr int kStepEIds[12] = {1076, 1077, 1080, 1084, 1088, 1092, 1094, 1097, 1099, 1101, 1103, 1105};
@@ -76,8 +76,8 @@ constexpr int kStepTimeIds[12] = {1072, 1075, 1081, 1085, 1089, 1093, 1096, 1098
 const TechDialogDef& DlgIt23C() {
   static const TechDialogDef def = [] {
     TechDialogDef d{644, "Amperometric i-t Curve Parameters", ItFields()};
-    d.fields.push_back(CheckField(1062, "Auxiliary Signal Recording", &M::m_auxRecord, 5));
-    d.initTexts = {{1062, "Auxiliary Signal Recording"}};
+    d.fields.push_back(CheckField(kIdAuxRecording, "Auxiliary Signal Recording", &M::m_auxRecord, 5));
+    d.initTexts = {{kIdAuxRecording, "Auxiliary Signal Recording"}};
     return d;
   }();
   return def;
@@ -85,13 +85,14 @@ const TechDialogDef& DlgIt23C() {
 
 const TechDialogDef& DlgIt26C() {
   static const TechDialogDef def = [] {
-    TechDialogDef d{645, "Amperometric i-t Curve Parameters", ItFields(), "Electrode 2", 522};
-    d.fields.push_back(FloatField(522, "&Potential (V) .............", &M::m_e2Potential, -10, 10, 11));
-    d.fields.push_back(ListField(510, "Se&nsitivity (A/V) .......", &M::m_e2Sensitivity, TechList::Sensitivity, 10));
-    d.fields.push_back(CheckField(521, "E2 On", &M::m_e2On, 8));
-    d.fields.push_back(CheckField(523, "i2 On", &M::m_i2On, 9));
-    d.fields.push_back(CheckField(1062, "Auxiliary Signal Recording", &M::m_auxRecord, 5));
-    d.initTexts = {{1062, "Auxiliary Signal Recording When SI >= 0.005 s"}};
+    TechDialogDef d{645, "Amperometric i-t Curve Parameters", ItFields(), "Electrode 2", kIdE2Potential};
+    d.fields.push_back(FloatField(kIdE2Potential, "&Potential (V) .............", &M::m_e2Potential, -10, 10, 11));
+    d.fields.push_back(
+        ListField(kIdE2Sensitivity, "Se&nsitivity (A/V) .......", &M::m_e2Sensitivity, TechList::Sensitivity, 10));
+    d.fields.push_back(CheckField(kIdE2On, "E2 On", &M::m_e2On, 8));
+    d.fields.push_back(CheckField(kIdI2On, "i2 On", &M::m_i2On, 9));
+    d.fields.push_back(CheckField(kIdAuxRecording, "Auxiliary Signal Recording", &M::m_auxRecord, 5));
+    d.initTexts = {{kIdAuxRecording, "Auxiliary Signal Recording When SI >= 0.005 s"}};
     return d;
   }();
   return def;
@@ -102,14 +103,15 @@ const TechDialogDef& DlgBe23C() {
       725,
       "Bulk Electrolysis with Coulometry Parameters",
       {
-          FloatField(134, "&Electrolysis E (V) .................", &M::m_electrolysisE, -10, 10, 3),
-          FloatField(477, "End Current &Ratio (%) .........", &M::m_endCurrentRatio, 0, 100, 4),
+          FloatField(kIdInitE, "&Electrolysis E (V) .................", &M::m_electrolysisE, -10, 10, 3),
+          FloatField(kIdEndCurrentRatio, "End Current &Ratio (%) .........", &M::m_endCurrentRatio, 0, 100, 4),
           FloatField(1681, "Run Time (s) ......................", &M::m_runTime, 10, 100000000, 8),
-          FloatField(138, "&Data Storage Interval (s)......", &M::m_sampleInterval, 0.01, 100, 5),
-          FloatField(503, "&Preelectrolysis E (V) ............", &M::m_preelectrolysisE, -10, 10, 1),
-          FloatField(504, "Preelectrolysis &Time (s) .......", &M::m_preelectrolysisTime, 0, 100000, 2),
+          FloatField(kIdSampleInterval, "&Data Storage Interval (s)......", &M::m_sampleInterval, 0.01, 100, 5),
+          FloatField(kIdPreelectrolysisE, "&Preelectrolysis E (V) ............", &M::m_preelectrolysisE, -10, 10, 1),
+          FloatField(kIdPreelectrolysisTime, "Preelectrolysis &Time (s) .......", &M::m_preelectrolysisTime, 0, 100000,
+                     2),
           Sens("&Sensitivity (A/V) ................", 6),
-          CheckField(523, "&Auto Sens", &M::m_autoSens, 7),
+          CheckField(kIdAutoSens, "&Auto Sens", &M::m_autoSens, 7),
       }};
   return def;
 }
@@ -117,7 +119,7 @@ const TechDialogDef& DlgBe23C() {
 const TechDialogDef& DlgDpa23C() {
   static const TechDialogDef def = [] {
     TechDialogDef d{639, "Differential Pulse Amperometry", DpaFields(false)};
-    d.toggles = {{450, 531, &M::m_ocpDuringCleaning}};
+    d.toggles = {{kIdOcpDuringCleaning, kIdCleaningE, &M::m_ocpDuringCleaning}};
     return d;
   }();
   return def;
@@ -127,10 +129,11 @@ const TechDialogDef& DlgDpa32C() {
   static const TechDialogDef def = [] {
     TechDialogDef d{762, "Differential Pulse Amperometry Parameters", DpaFields(true), "Electrode 2", 1416};
     d.fields.push_back(FloatField(1416, "&Potential (V) .............", &M::m_e2Potential, -10, 10, 16));
-    d.fields.push_back(ListField(510, "Se&nsitivity (A/V) .......", &M::m_e2Sensitivity, TechList::Sensitivity, 12));
-    d.fields.push_back(CheckField(521, "On", &M::m_e2On, 14));
-    d.fields.push_back(CheckField(538, "Pulse", &M::m_e2Pulse, 15));
-    d.toggles = {{450, 531, &M::m_ocpDuringCleaning}};
+    d.fields.push_back(
+        ListField(kIdE2Sensitivity, "Se&nsitivity (A/V) .......", &M::m_e2Sensitivity, TechList::Sensitivity, 12));
+    d.fields.push_back(CheckField(kIdE2On, "On", &M::m_e2On, 14));
+    d.fields.push_back(CheckField(kIdE2ScanBox, "Pulse", &M::m_e2Pulse, 15));
+    d.toggles = {{kIdOcpDuringCleaning, kIdCleaningE, &M::m_ocpDuringCleaning}};
     return d;
   }();
   return def;
@@ -138,32 +141,32 @@ const TechDialogDef& DlgDpa32C() {
 
 const TechDialogDef& DlgDdpa23C() {
   static const TechDialogDef def = [] {
-    TechDialogDef d{
-        637,
-        "Double Differential Pulse Amperometry",
-        {
-            FloatField(531, "&Cleaning E1 (V) ..............", &M::m_cleaningE1, -10, 10, 4),
-            FloatField(524, "Cleaning &Time (sec) ........", &M::m_cleaningTime1, 0, 32, 12),
-            FloatField(522, "Pulse E&1 (V) ...................", &M::m_pulseE1, -10, 10, 5),
-            FloatField(525, "&Pulse T1 (sec) ...............", &M::m_pulseT1, 0.01, 32, 13),
-            FloatField(535, "Pulse E&2 (V) ...................", &M::m_pulseE2, -10, 10, 6),
-            FloatField(526, "P&ulse T2 (sec) ...............", &M::m_pulseT2, 0.01, 32, 14),
-            CheckField(450, "Open Circuit during Cleaning", &M::m_ocpDuringCleaning1, 1),
-            FloatField(532, "Cleanin&g E2 (V) ..............", &M::m_cleaningE2, -10, 10, 7),
-            FloatField(527, "Clea&ning Time (sec) ........", &M::m_cleaningTime2, 0, 32, 15),
-            FloatField(523, "Pulse E&3 (V) ...................", &M::m_pulseE3, -10, 10, 8),
-            FloatField(528, "Pu&lse T3 (sec) ................", &M::m_pulseT3, 0.01, 32, 16),
-            FloatField(536, "Pulse E&4 (V) ...................", &M::m_pulseE4, -10, 10, 9),
-            FloatField(529, "Puls&e T4 (sec) ................", &M::m_pulseT4, 0.01, 32, 17),
-            CheckField(452, "Open Circuit during Cleaning", &M::m_ocpDuringCleaning2, 2),
-            FloatField(134, "&Init E (V) .........................", &M::m_initE, -10, 10, 10),
-            IntField(128, "Number of Cycles ...........", &M::m_cycles, 10, 100000, 3),
-            FloatField(139, "&Quiet Time (sec) .............", &M::m_quietTime, 0, 100000, 11),
-            Scales("Scales &during Run .........", 19),
-            Sens("&Sensitivity (A/V) .............", 18),
-        }};
-    d.groups = {{531, "First DPA"}, {532, "Second DPA"}};
-    d.toggles = {{450, 531, &M::m_ocpDuringCleaning1}, {452, 532, &M::m_ocpDuringCleaning2}};
+    TechDialogDef d{637,
+                    "Double Differential Pulse Amperometry",
+                    {
+                        FloatField(kIdCleaningE, "&Cleaning E1 (V) ..............", &M::m_cleaningE1, -10, 10, 4),
+                        FloatField(kIdCleaningTime, "Cleaning &Time (sec) ........", &M::m_cleaningTime1, 0, 32, 12),
+                        FloatField(kIdPulseE1, "Pulse E&1 (V) ...................", &M::m_pulseE1, -10, 10, 5),
+                        FloatField(kIdPulseT1, "&Pulse T1 (sec) ...............", &M::m_pulseT1, 0.01, 32, 13),
+                        FloatField(kIdPulseE2, "Pulse E&2 (V) ...................", &M::m_pulseE2, -10, 10, 6),
+                        FloatField(kIdPulseT2, "P&ulse T2 (sec) ...............", &M::m_pulseT2, 0.01, 32, 14),
+                        CheckField(kIdOcpDuringCleaning, "Open Circuit during Cleaning", &M::m_ocpDuringCleaning1, 1),
+                        FloatField(kIdCleaningE2, "Cleanin&g E2 (V) ..............", &M::m_cleaningE2, -10, 10, 7),
+                        FloatField(kIdCleaningTime2, "Clea&ning Time (sec) ........", &M::m_cleaningTime2, 0, 32, 15),
+                        FloatField(kIdPulseE3, "Pulse E&3 (V) ...................", &M::m_pulseE3, -10, 10, 8),
+                        FloatField(kIdPulseT3, "Pu&lse T3 (sec) ................", &M::m_pulseT3, 0.01, 32, 16),
+                        FloatField(kIdPulseE4, "Pulse E&4 (V) ...................", &M::m_pulseE4, -10, 10, 9),
+                        FloatField(kIdPulseT4, "Puls&e T4 (sec) ................", &M::m_pulseT4, 0.01, 32, 17),
+                        CheckField(kIdOcpDuringCleaning2, "Open Circuit during Cleaning", &M::m_ocpDuringCleaning2, 2),
+                        FloatField(kIdInitE, "&Init E (V) .........................", &M::m_initE, -10, 10, 10),
+                        IntField(kIdCount, "Number of Cycles ...........", &M::m_cycles, 10, 100000, 3),
+                        FloatField(kIdQuietTime, "&Quiet Time (sec) .............", &M::m_quietTime, 0, 100000, 11),
+                        Scales("Scales &during Run .........", 19),
+                        Sens("&Sensitivity (A/V) .............", 18),
+                    }};
+    d.groups = {{kIdCleaningE, "First DPA"}, {kIdCleaningE2, "Second DPA"}};
+    d.toggles = {{kIdOcpDuringCleaning, kIdCleaningE, &M::m_ocpDuringCleaning1},
+                 {kIdOcpDuringCleaning2, kIdCleaningE2, &M::m_ocpDuringCleaning2}};
     return d;
   }();
   return def;
@@ -173,7 +176,7 @@ const TechDialogDef& DlgTpa23C() {
   static const TechDialogDef def = [] {
     TechDialogDef d{655, "Triple Pulse Amperometry Parameters", TpaFields(false)};
     d.groups = kTpaGroups;
-    d.toggles = {{450, 531, &M::m_openCircuit1}};
+    d.toggles = {{kIdTpaOpenCircuit, kIdTpaE1, &M::m_openCircuit1}};
     return d;
   }();
   return def;
@@ -183,11 +186,12 @@ const TechDialogDef& DlgTpa3202B() {
   static const TechDialogDef def = [] {
     TechDialogDef d{673, "Triple Pulse Amperometry Parameters", TpaFields(true), "Electrode 2", 1416};
     d.fields.push_back(FloatField(1416, "Potential (V) ...........", &M::m_e2Potential, -10, 10, 18));
-    d.fields.push_back(CheckField(521, "On", &M::m_e2On, 16));
-    d.fields.push_back(ListField(510, "Sensitivity (A/V) ......", &M::m_e2Sensitivity, TechList::Sensitivity, 19));
-    d.fields.push_back(CheckField(538, "Pulse", &M::m_e2Pulse, 17));
+    d.fields.push_back(CheckField(kIdE2On, "On", &M::m_e2On, 16));
+    d.fields.push_back(
+        ListField(kIdE2Sensitivity, "Sensitivity (A/V) ......", &M::m_e2Sensitivity, TechList::Sensitivity, 19));
+    d.fields.push_back(CheckField(kIdE2ScanBox, "Pulse", &M::m_e2Pulse, 17));
     d.groups = kTpaGroups;
-    d.toggles = {{538, 1416, &M::m_e2Pulse}};
+    d.toggles = {{kIdE2ScanBox, 1416, &M::m_e2Pulse}};
     return d;
   }();
   return def;
@@ -195,27 +199,26 @@ const TechDialogDef& DlgTpa3202B() {
 
 const TechDialogDef& DlgIpad23C() {
   static const TechDialogDef def = [] {
-    TechDialogDef d{
-        656,
-        "Integrated Pulsed Amperometric Detection Parameters",
-        {
-            FloatField(1076, "Start E (V) ................", &M::m_startE, -3.276, 3.276, 2),
-            FloatField(1072, "Hold Time (s) ........", &M::m_startTime, 0.05, 1, 8),
-            FloatField(1077, "Peak E (V) ..............", &M::m_peakE, -3.276, 3.276, 3),
-            FloatField(1075, "Scan Time (s) ........", &M::m_forwardScanTime, 0.15, 1, 9),
-            FloatField(1080, "Return E (V) ...........", &M::m_returnE, -3.276, 3.276, 4),
-            FloatField(1081, "Scan Time (s) ........", &M::m_reverseScanTime, 0.15, 1, 10),
-            FloatField(1084, "Hold E (V) ...............", &M::m_holdE, -3.276, 3.276, 5),
-            FloatField(1085, "Hold Time (s) ........", &M::m_holdETime, 0.05, 1, 11),
-            FloatField(1088, "Oxd E (V) ................", &M::m_oxdE, -3.276, 3.276, 6),
-            FloatField(1089, "Oxd Time (s) .........", &M::m_oxdTime, 0.05, 1, 12),
-            FloatField(1092, "Red E (V) ...............", &M::m_redE, -3.276, 3.276, 7),
-            FloatField(1093, "Red Time (s) ........", &M::m_redTime, 0.05, 1, 13),
-            IntField(128, "No. of Cycles ..........", &M::m_cycles, 5, 65535, 1),
-            FloatField(139, "&Quiet Time (sec) ......", &M::m_quietTime, 0, 100000, 15),
-            Scales("Scales &during Run ...", 16),
-            Sens("Sensitivity (A/V) ......", 14),
-        }};
+    TechDialogDef d{656,
+                    "Integrated Pulsed Amperometric Detection Parameters",
+                    {
+                        FloatField(1076, "Start E (V) ................", &M::m_startE, -3.276, 3.276, 2),
+                        FloatField(1072, "Hold Time (s) ........", &M::m_startTime, 0.05, 1, 8),
+                        FloatField(1077, "Peak E (V) ..............", &M::m_peakE, -3.276, 3.276, 3),
+                        FloatField(1075, "Scan Time (s) ........", &M::m_forwardScanTime, 0.15, 1, 9),
+                        FloatField(1080, "Return E (V) ...........", &M::m_returnE, -3.276, 3.276, 4),
+                        FloatField(1081, "Scan Time (s) ........", &M::m_reverseScanTime, 0.15, 1, 10),
+                        FloatField(1084, "Hold E (V) ...............", &M::m_holdE, -3.276, 3.276, 5),
+                        FloatField(1085, "Hold Time (s) ........", &M::m_holdETime, 0.05, 1, 11),
+                        FloatField(1088, "Oxd E (V) ................", &M::m_oxdE, -3.276, 3.276, 6),
+                        FloatField(1089, "Oxd Time (s) .........", &M::m_oxdTime, 0.05, 1, 12),
+                        FloatField(1092, "Red E (V) ...............", &M::m_redE, -3.276, 3.276, 7),
+                        FloatField(1093, "Red Time (s) ........", &M::m_redTime, 0.05, 1, 13),
+                        IntField(kIdCount, "No. of Cycles ..........", &M::m_cycles, 5, 65535, 1),
+                        FloatField(kIdQuietTime, "&Quiet Time (sec) ......", &M::m_quietTime, 0, 100000, 15),
+                        Scales("Scales &during Run ...", 16),
+                        Sens("Sensitivity (A/V) ......", 14),
+                    }};
     d.groups = {{1076, "Step 1: Start"}, {1077, "Step 2: Forward Scan"}, {1080, "Step 3: Reverse Scan"},
                 {1084, "Step 4: Hold"},  {1088, "Step 5: Oxidation"},    {1092, "Step 6: Reduction"}};
     return d;
@@ -244,16 +247,16 @@ const TechDialogDef& DlgSsf() {
       d.groups.push_back({kInit[k], kSweepTitles[k]});
       d.groups.push_back({kStepEIds[k], kStepTitles[k]});
     }
-    d.fields.push_back(FloatField(134, "Init E (V) ...............", &M::m_initE, -10, 10, 31));
+    d.fields.push_back(FloatField(kIdInitE, "Init E (V) ...............", &M::m_initE, -10, 10, 31));
     d.fields.push_back(FloatField(1094, "Sweep S.I. (V) .....", &M::m_sweepSampleInterval, 0.001, 0.05, 34));
     d.fields.push_back(FloatField(1095, "Step S.I. (s) ..........", &M::m_stepSampleInterval, 0.0001, 1, 33));
-    d.fields.push_back(FloatField(139, "Quiet Time (S) ......", &M::m_quietTime, 0, 100000, 32));
+    d.fields.push_back(FloatField(kIdQuietTime, "Quiet Time (S) ......", &M::m_quietTime, 0, 100000, 32));
     // A non-zero m_altSensitivityList (set by the earlier-series records) shows "2.e-001" first.
     d.fields.push_back(Sens("Sensitivity (A/V) ...", 35));
     d.fields.back().entries = [](const M& m) -> const std::vector<std::string>& {
       return TechSensitivityEntries(TechList::Sensitivity, m.m_altSensitivityList ? 2 : 1);
     };
-    d.fields.push_back(CheckField(1062, "Aux Rec On if v<=0.2 and Step SI>=0.005", &M::m_auxRecord, 36));
+    d.fields.push_back(CheckField(kIdAuxRecording, "Aux Rec On if v<=0.2 and Step SI>=0.005", &M::m_auxRecord, 36));
     return d;
   }();
   return def;
@@ -283,10 +286,10 @@ static std::vector<std::pair<int, std::string>> TwelveStepGroups() {
 const TechDialogDef& DlgStep23C() {
   static const TechDialogDef def = [] {
     TechDialogDef d{651, "Multi-Potential Steps Parameters", TwelveSteps(&M::m_stepE, false)};
-    d.fields.push_back(FloatField(134, "Init E (V) ...............", &M::m_initE, -10, 10, 2));
-    d.fields.push_back(IntField(128, "No. of Cycles .......", &M::m_cycles, 1, 10000, 1));
+    d.fields.push_back(FloatField(kIdInitE, "Init E (V) ...............", &M::m_initE, -10, 10, 2));
+    d.fields.push_back(IntField(kIdCount, "No. of Cycles .......", &M::m_cycles, 1, 10000, 1));
     d.fields.push_back(FloatField(1095, "Smpl Intv (s) .........", &M::m_sampleInterval, 0.0001, 1, 28));
-    d.fields.push_back(FloatField(139, "Quiet Time (s) ......", &M::m_quietTime, 0, 100000, 15));
+    d.fields.push_back(FloatField(kIdQuietTime, "Quiet Time (s) ......", &M::m_quietTime, 0, 100000, 15));
     d.fields.push_back(Sens("Sensitivity (A/V) ...", 29));
     d.groups = TwelveStepGroups();
     return d;
@@ -297,9 +300,9 @@ const TechDialogDef& DlgStep23C() {
 const TechDialogDef& DlgCpcs32C() {
   static const TechDialogDef def = [] {
     TechDialogDef d{714, "Multi-Current Steps Parameters", TwelveSteps(&M::m_stepI, true)};
-    d.fields.push_back(FloatField(149, "&High E Limit (V) ....", &M::m_highELimit, -10, 10, 27));
-    d.fields.push_back(FloatField(150, "&Low E Limit (V) .....", &M::m_lowELimit, -10, 10, 28));
-    d.fields.push_back(IntField(128, "No. of Cycles .......", &M::m_cycles, 1, 10000, 1));
+    d.fields.push_back(FloatField(kIdHighE, "&High E Limit (V) ....", &M::m_highELimit, -10, 10, 27));
+    d.fields.push_back(FloatField(kIdLowE, "&Low E Limit (V) .....", &M::m_lowELimit, -10, 10, 28));
+    d.fields.push_back(IntField(kIdCount, "No. of Cycles .......", &M::m_cycles, 1, 10000, 1));
     d.fields.push_back(FloatField(1095, "Smpl Intv (s) .........", &M::m_sampleInterval, 0.00001, 1, 26));
     d.groups = TwelveStepGroups();
     return d;

@@ -13,21 +13,22 @@ const TechDialogDef& DlgCp32C() {
         713,
         "Chronopotentiometry Parameters",
         {
-            FloatField(449, "&Cathodic Current (A) .............", &M::m_cathodicCurrent, -2, 2, 4),
-            FloatField(450, "&Anodic Current (A) ................", &M::m_anodicCurrent, -2, 2, 5),
-            FloatField(149, "&High E Limit (V) .....................", &M::m_highELimit, -10, 10, 2),
-            FloatField(1550, "High E Hold Time (sec) ......", &M::m_highEHoldTime, 0, 100000, 11),
-            FloatField(150, "&Low E Limit (V) .....................", &M::m_lowELimit, -10, 10, 3),
-            FloatField(1551, "Low E Hold time (sec) .........", &M::m_lowEHoldTime, 0, 100000, 12),
-            FloatField(524, "Cathodic &Time (sec) ............", &M::m_cathodicTime, 0.005, 100000, 7),
-            FloatField(525, "Anodic Ti&me (sec) .................", &M::m_anodicTime, 0.005, 100000, 8),
-            ListField(377, "&Initial Polarity ........................", &M::m_polarity, TechList::CpPolarity, 9),
-            FloatField(138, "&Data Storage Intvl (sec) .......", &M::m_sampleInterval, 0.00001, 32, 6),
-            IntField(128, "&Number of Segments ...........", &M::m_segments, 1, 1000000, 1),
-            RadioField(201, {"&Potential", "Tim&e"}, &M::m_switchPriority, 10),
+            FloatField(kIdCathodicCurrent, "&Cathodic Current (A) .............", &M::m_cathodicCurrent, -2, 2, 4),
+            FloatField(kIdAnodicCurrent, "&Anodic Current (A) ................", &M::m_anodicCurrent, -2, 2, 5),
+            FloatField(kIdHighE, "&High E Limit (V) .....................", &M::m_highELimit, -10, 10, 2),
+            FloatField(kIdHighEHoldTime, "High E Hold Time (sec) ......", &M::m_highEHoldTime, 0, 100000, 11),
+            FloatField(kIdLowE, "&Low E Limit (V) .....................", &M::m_lowELimit, -10, 10, 3),
+            FloatField(kIdLowEHoldTime, "Low E Hold time (sec) .........", &M::m_lowEHoldTime, 0, 100000, 12),
+            FloatField(kIdCathodicTime, "Cathodic &Time (sec) ............", &M::m_cathodicTime, 0.005, 100000, 7),
+            FloatField(kIdAnodicTime, "Anodic Ti&me (sec) .................", &M::m_anodicTime, 0.005, 100000, 8),
+            ListField(kIdInitialPolarity, "&Initial Polarity ........................", &M::m_polarity,
+                      TechList::CpPolarity, 9),
+            FloatField(kIdSampleInterval, "&Data Storage Intvl (sec) .......", &M::m_sampleInterval, 0.00001, 32, 6),
+            IntField(kIdCount, "&Number of Segments ...........", &M::m_segments, 1, 1000000, 1),
+            RadioField(kIdFirstRadio, {"&Potential", "Tim&e"}, &M::m_switchPriority, 10),
             RadioField(203, {"No", "Ext Voltage", "Current Control"}, &M::m_auxSignalMode, 13),
         }};
-    d.groups = {{201, "Current Switching Priority"},
+    d.groups = {{kIdFirstRadio, "Current Switching Priority"},
                 {203, "Auxiliary Signal Recording When Sample Interval >= 0.0005 s"}};
     return d;
   }();
@@ -39,12 +40,12 @@ const TechDialogDef& DlgCpcr32C() {
       712,
       "Chronopotentiometry with Current Ramp Parameters",
       {
-          FloatField(449, "&Initial Current (A) ...................", &M::m_initCurrent, -2, 2, 3),
-          FloatField(450, "&Final Current (A) ....................", &M::m_finalCurrent, -2, 2, 4),
-          FloatField(137, "Current Scan Rate (A/s) .......", &M::m_currentScanRate, 1e-12, 0.1, 6),
-          FloatField(149, "&High E Limit (V) .....................", &M::m_highELimit, -10, 10, 1),
-          FloatField(150, "&Low E Limit (V) .....................", &M::m_lowELimit, -10, 10, 2),
-          FloatField(138, "&Data Storage Intvl (sec) .......", &M::m_sampleInterval, 0.00001, 32, 5),
+          FloatField(kIdInitCurrent, "&Initial Current (A) ...................", &M::m_initCurrent, -2, 2, 3),
+          FloatField(kIdFinalCurrent, "&Final Current (A) ....................", &M::m_finalCurrent, -2, 2, 4),
+          FloatField(kIdScanRate, "Current Scan Rate (A/s) .......", &M::m_currentScanRate, 1e-12, 0.1, 6),
+          FloatField(kIdHighE, "&High E Limit (V) .....................", &M::m_highELimit, -10, 10, 1),
+          FloatField(kIdLowE, "&Low E Limit (V) .....................", &M::m_lowELimit, -10, 10, 2),
+          FloatField(kIdSampleInterval, "&Data Storage Intvl (sec) .......", &M::m_sampleInterval, 0.00001, 32, 5),
       }};
   return def;
 }
@@ -55,12 +56,12 @@ const TechDialogDef& DlgPsa23B() {
       517,
       "Potentiometric Stripping Analysis Parameters",
       {
-          FloatField(456, "Deposition &E (V) .............", &M::m_depositionE, -10, 10, 1),
-          FloatField(457, "Deposition &Time (sec) .....", &M::m_depositionTime, 0, 100000, 2),
-          FloatField(135, "&Final E (V) ......................", &M::m_finalE, -10, 10, 3),
-          FloatField(458, "Stripping &Current (A) .......", &M::m_strippingCurrent, 0, 2, 6),
-          FloatField(139, "&Quiet Time (sec) .............", &M::m_quietTime, 0, 100000, 4),
-          FloatField(138, "S&ample Interval (sec) .....", &M::m_sampleInterval, 0.0001, 50, 5),
+          FloatField(kIdDepositionE, "Deposition &E (V) .............", &M::m_depositionE, -10, 10, 1),
+          FloatField(kIdDepositionTime, "Deposition &Time (sec) .....", &M::m_depositionTime, 0, 100000, 2),
+          FloatField(kIdFinalE, "&Final E (V) ......................", &M::m_finalE, -10, 10, 3),
+          FloatField(kIdStrippingCurrent, "Stripping &Current (A) .......", &M::m_strippingCurrent, 0, 2, 6),
+          FloatField(kIdQuietTime, "&Quiet Time (sec) .............", &M::m_quietTime, 0, 100000, 4),
+          FloatField(kIdSampleInterval, "S&ample Interval (sec) .....", &M::m_sampleInterval, 0.0001, 50, 5),
       }};
   return def;
 }
@@ -70,10 +71,10 @@ const TechDialogDef& DlgOcpt23D() {
       832,
       "Open Circuit Potential - Time Parameters",
       {
-          FloatField(158, "Run &Time (sec) ..............", &M::m_runTime, 0.001, 500000, 4),
-          FloatField(138, "S&ample Interval (sec) .....", &M::m_sampleInterval, 0.000001, 50, 3),
-          FloatField(149, "&High E Limit (V) ..............", &M::m_highELimit, -10, 10, 1),
-          FloatField(150, "&Low E Limit (V) ..............", &M::m_lowELimit, -10, 10, 2),
+          FloatField(kIdRunTime, "Run &Time (sec) ..............", &M::m_runTime, 0.001, 500000, 4),
+          FloatField(kIdSampleInterval, "S&ample Interval (sec) .....", &M::m_sampleInterval, 0.000001, 50, 3),
+          FloatField(kIdHighE, "&High E Limit (V) ..............", &M::m_highELimit, -10, 10, 1),
+          FloatField(kIdLowE, "&Low E Limit (V) ..............", &M::m_lowELimit, -10, 10, 2),
       }};
   return def;
 }
@@ -132,11 +133,11 @@ const TechDialogDef& DlgImp32D() {
         826,
         "A.C. Impedance Parameters",
         {
-            FloatField(134, "&Init E (V) ............................", &M::m_initE, -10, 10, 2),
+            FloatField(kIdInitE, "&Init E (V) ............................", &M::m_initE, -10, 10, 2),
             FloatField(159, "&High Frequency (Hz) .........", &M::m_highFreq, 0.0001, 1000000, 3),
             FloatField(469, "&Low Frequency (Hz) ..........", &M::m_lowFreq, 0.00001, 100000, 4),
-            FloatField(154, "&Amplitude (V) .....................", &M::m_amplitude, 0.00001, 0.7, 1),
-            FloatField(139, "&Quiet Time (sec) ...............", &M::m_quietTime, 0, 100000, 5),
+            FloatField(kIdAmplitude, "&Amplitude (V) .....................", &M::m_amplitude, 0.00001, 0.7, 1),
+            FloatField(kIdQuietTime, "&Quiet Time (sec) ...............", &M::m_quietTime, 0, 100000, 5),
             CheckField(kIdAutomatic, "Automatic", &M::m_autoSensitivity, 0),
             ButtonField(kIdManual, "Manual"),
             StaticField(1300, "Freq Range"),
@@ -153,12 +154,13 @@ const TechDialogDef& DlgImp32D() {
     }
     for (int b = 0; b < 11; ++b)
       d.fields.push_back(IntAt(kBands[b].pointsId, "", &M::m_bandPoints, b, 0, 100, kBands[b].pointsExch));
-    d.fields.push_back(ListField(1338, "Bias DC Current During Run :", &M::m_biasDc, TechList::ImpBias, 11));
+    d.fields.push_back(
+        ListField(kIdBiasDcCurrent, "Bias DC Current During Run :", &M::m_biasDc, TechList::ImpBias, 11));
     // The mode buttons stand last in the template (after the push buttons on screen).
-    d.fields.push_back(RadioField(201, {"FT", "Single Freq.", "Galvanostatic"}, &M::m_measureMode, 29));
+    d.fields.push_back(RadioField(kIdFirstRadio, {"FT", "Single Freq.", "Galvanostatic"}, &M::m_measureMode, 29));
     d.groups = {{kIdAutomatic, "Sensitivity Scale Setting"},
                 {1300, "Measuring Time or Cycles and Points"},
-                {201, "Measurement Mode above 100 Hz"}};
+                {kIdFirstRadio, "Measurement Mode above 100 Hz"}};
     d.onInit = DeriveAutoSensitivity;
     d.handlers = {{kIdManual, OnManualSensitivity}, {kIdAutomatic, OnAutomaticSensitivity}};
     return d;
@@ -192,15 +194,15 @@ const TechDialogDef& DlgImpe23C() {
       642,
       "Impedance - Potential Parameters",
       {
-          FloatField(134, "&Init E (V) ........................", &M::m_initE, -10, 10, 3),
-          FloatField(135, "&Final E (V) .....................", &M::m_finalE, -10, 10, 2),
-          FloatField(153, "Incr &E (V) .......................", &M::m_incrE, 0.001, 0.25, 5),
-          FloatField(154, "&Amplitude (V) .................", &M::m_amplitude, 0.001, 1.5, 1),
-          FloatField(157, "&Frequency (Hz) .............", &M::m_frequency, 0.0001, 100000, 4),
+          FloatField(kIdInitE, "&Init E (V) ........................", &M::m_initE, -10, 10, 3),
+          FloatField(kIdFinalE, "&Final E (V) .....................", &M::m_finalE, -10, 10, 2),
+          FloatField(kIdIncrE, "Incr &E (V) .......................", &M::m_incrE, 0.001, 0.25, 5),
+          FloatField(kIdAmplitude, "&Amplitude (V) .................", &M::m_amplitude, 0.001, 1.5, 1),
+          FloatField(kIdFrequency, "&Frequency (Hz) .............", &M::m_frequency, 0.0001, 100000, 4),
           IntField(465, "&Cycles (below 10 Hz) ....", &M::m_cycles, 1, 100, 8),
-          FloatField(139, "&Quiet Time (sec) ............", &M::m_quietTime, 0, 100000, 6),
-          ListField(1338, "Bias DC Current ..........", &M::m_biasDc, TechList::ImpBias, 9),
-          ListField(321, "&Sensitivity (A/V) ............", &M::m_sensitivity, TechList::ImpSensitivity, 7),
+          FloatField(kIdQuietTime, "&Quiet Time (sec) ............", &M::m_quietTime, 0, 100000, 6),
+          ListField(kIdBiasDcCurrent, "Bias DC Current ..........", &M::m_biasDc, TechList::ImpBias, 9),
+          ListField(kIdSensitivity, "&Sensitivity (A/V) ............", &M::m_sensitivity, TechList::ImpSensitivity, 7),
       }};
   return def;
 }
@@ -210,33 +212,34 @@ const TechDialogDef& DlgImpt23C() {
       643,
       "Impedance - Time Parameters",
       {
-          FloatField(134, "&Init E (V) .............................", &M::m_initE, -10, 10, 3),
-          FloatField(154, "&Amplitude (V) ......................", &M::m_amplitude, 0.0001, 1.5, 1),
-          FloatField(157, "&Frequency (Hz) ..................", &M::m_frequency, 0.0001, 1000000, 4),
-          FloatField(156, "&Sample Interval (sec) .........", &M::m_sampleInterval, 1, 20000, 5),
-          FloatField(158, "&Run Time (sec) ..................", &M::m_runTime, 1, 500000, 7),
+          FloatField(kIdInitE, "&Init E (V) .............................", &M::m_initE, -10, 10, 3),
+          FloatField(kIdAmplitude, "&Amplitude (V) ......................", &M::m_amplitude, 0.0001, 1.5, 1),
+          FloatField(kIdFrequency, "&Frequency (Hz) ..................", &M::m_frequency, 0.0001, 1000000, 4),
+          FloatField(kIdPeriod, "&Sample Interval (sec) .........", &M::m_sampleInterval, 1, 20000, 5),
+          FloatField(kIdRunTime, "&Run Time (sec) ..................", &M::m_runTime, 1, 500000, 7),
           IntField(465, "&Cycles (below 10 Hz) .........", &M::m_cycles, 1, 100, 2),
-          FloatField(139, "&Quiet Time (sec) .................", &M::m_quietTime, 0, 100000, 6),
-          ListField(1338, "Bias DC Current ...............", &M::m_biasDc, TechList::ImpBias, 9),
-          ListField(321, "&Sensitivity (A/V) .................", &M::m_sensitivity, TechList::ImpSensitivity, 8),
+          FloatField(kIdQuietTime, "&Quiet Time (sec) .................", &M::m_quietTime, 0, 100000, 6),
+          ListField(kIdBiasDcCurrent, "Bias DC Current ...............", &M::m_biasDc, TechList::ImpBias, 9),
+          ListField(kIdSensitivity, "&Sensitivity (A/V) .................", &M::m_sensitivity, TechList::ImpSensitivity,
+                    8),
       }};
   return def;
 }
 
 const TechDialogDef& DlgEcn23C() {
   static const TechDialogDef def = [] {
-    TechDialogDef d{
-        667,
-        "Parameters for Electrochemical Noise Measurement",
-        {
-            FloatField(138, "S&ample Interval (sec) .....", &M::m_sampleInterval, 0.1, 10, 2),
-            FloatField(158, "Run &Time (sec) ..............", &M::m_runTime, 10, 100000, 3),
-            FloatField(139, "&Quiet Time (sec) ............", &M::m_quietTime, 0, 100000, 5),
-            ListField(321, "&Sensitivity (A/V) .............", &M::m_sensitivity, TechList::NoiseSensitivity, 4),
-            RadioField(204, {"1", "10", "100", "1000"}, &M::m_potentialGain, 6),
-            RadioField(201, {"Current", "Potential", "Both"}, &M::m_measureMode, 1),
-        }};
-    d.groups = {{204, "Potential Gain"}, {201, "Measurement Mode"}};
+    TechDialogDef d{667,
+                    "Parameters for Electrochemical Noise Measurement",
+                    {
+                        FloatField(kIdSampleInterval, "S&ample Interval (sec) .....", &M::m_sampleInterval, 0.1, 10, 2),
+                        FloatField(kIdRunTime, "Run &Time (sec) ..............", &M::m_runTime, 10, 100000, 3),
+                        FloatField(kIdQuietTime, "&Quiet Time (sec) ............", &M::m_quietTime, 0, 100000, 5),
+                        ListField(kIdSensitivity, "&Sensitivity (A/V) .............", &M::m_sensitivity,
+                                  TechList::NoiseSensitivity, 4),
+                        RadioField(204, {"1", "10", "100", "1000"}, &M::m_potentialGain, 6),
+                        RadioField(kIdFirstRadio, {"Current", "Potential", "Both"}, &M::m_measureMode, 1),
+                    }};
+    d.groups = {{204, "Potential Gain"}, {kIdFirstRadio, "Measurement Mode"}};
     return d;
   }();
   return def;
@@ -247,13 +250,14 @@ const TechDialogDef& DlgSmpl() {
       728,
       "Sampling Scheme Parameters",
       {
-          FloatField(134, "&Init E (V) ...........................", &M::m_initE, -10, 10, 13),
-          FloatField(138, "Sample Interval (sec) ........", &M::m_sampleInterval, 0.000001, 1, 8),
+          FloatField(kIdInitE, "&Init E (V) ...........................", &M::m_initE, -10, 10, 13),
+          FloatField(kIdSampleInterval, "Sample Interval (sec) ........", &M::m_sampleInterval, 0.000001, 1, 8),
           FloatField(1529, "Signal Frequency (Hz) ......", &M::m_signalFrequency, 0.00001, 2000000, 9),
           FloatField(273, "Phase (degree) .................", &M::m_phase, 0, 360, 6),
           IntField(1530, "Number of Points ..............", &M::m_points, 16, 65536, 7),
-          FloatField(154, "&Amplitude (V) ....................", &M::m_amplitude, 0.0001, 1, 14),
-          ListField(321, "Sensitivity (A/V) ...............", &M::m_sensitivity, TechList::SamplingSensitivity, 5),
+          FloatField(kIdAmplitude, "&Amplitude (V) ....................", &M::m_amplitude, 0.0001, 1, 14),
+          ListField(kIdSensitivity, "Sensitivity (A/V) ...............", &M::m_sensitivity,
+                    TechList::SamplingSensitivity, 5),
           ListField(1378, "Gain 0 ..............................", &M::m_gain0, TechList::Gain, 2),
           ListField(1524, "Gain 1 .............................", &M::m_gain1, TechList::Gain, 1),
           ListField(1525, "Gain 2 .............................", &M::m_gain2, TechList::Gain, 3),
@@ -270,11 +274,12 @@ const TechDialogDef& DlgLvdt() {
       780,
       "Linear Variable Diff Transformer Parameters",
       {
-          FloatField(154, "&Amplitude (V) ......................", &M::m_amplitude, 1, 4, 2),
-          FloatField(157, "&Frequency (Hz) ..................", &M::m_frequency, 100, 10000, 3),
-          FloatField(156, "&Sample Interval (sec) .........", &M::m_sampleInterval, 0.01, 5, 5),
-          FloatField(158, "&Run Time (sec) ..................", &M::m_runTime, 5, 10000, 4),
-          ListField(321, "&Sensitivity (A/V) .................", &M::m_sensitivity, TechList::Sensitivity, 1),
+          FloatField(kIdAmplitude, "&Amplitude (V) ......................", &M::m_amplitude, 1, 4, 2),
+          FloatField(kIdFrequency, "&Frequency (Hz) ..................", &M::m_frequency, 100, 10000, 3),
+          FloatField(kIdPeriod, "&Sample Interval (sec) .........", &M::m_sampleInterval, 0.01, 5, 5),
+          FloatField(kIdRunTime, "&Run Time (sec) ..................", &M::m_runTime, 5, 10000, 4),
+          ListField(kIdSensitivity, "&Sensitivity (A/V) .................", &M::m_sensitivity, TechList::Sensitivity,
+                    1),
       }};
   return def;
 }

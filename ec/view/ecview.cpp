@@ -21,6 +21,21 @@ std::int32_t g_lastPaintTechnique = 0, g_lastPaintImpSimMode = 0;
 
 using platform::Point;
 
+namespace {
+
+// The screen's font scale for a window of cx x cy pixels. Fonts are sized in the 10000-unit
+// frame, which follows the window's height; a window narrower than a usual wide one (8:5)
+// scales its text down with its width, so labels and titles keep the room a wide window
+// gives them. Wide windows keep the full scale.
+int ScreenFontScale(int cx, int cy) {
+  constexpr long long kFull = 25, kWide = 8, kHigh = 5;
+  const long long across = static_cast<long long>(cx) * kHigh, down = static_cast<long long>(cy) * kWide;
+  if (cx <= 0 || cy <= 0 || across >= down) return static_cast<int>(kFull);
+  return static_cast<int>(std::max(1LL, (kFull * across + down / 2) / down));
+}
+
+}  // namespace
+
 int PointIntervalStep(int index) {
   static const int kSteps[17] = {1, 2, 4, 5, 8, 10, 16, 20, 32, 50, 64, 100, 128, 200, 256, 500, 512};
   return index >= 1 && index <= 17 ? kSteps[index - 1] : 1;
@@ -169,7 +184,7 @@ void CEcView::OnDraw(DC& dc) {
     m_fAspect = static_cast<float>(m_cxDevice) / static_cast<float>(m_cyDevice);
     m_bShowBaseline = g_showBaselineScreen, m_bShowHeader = g_showHeaderScreen, m_bShowAxis = g_showAxisScreen;
     m_bShowParam = g_showParamScreen, m_bShowResult = g_showResultScreen;
-    m_nFontScale = 25;
+    m_nFontScale = ScreenFontScale(m_cxDevice, m_cyDevice);
   } else {
     m_cxDevice = dev.cx;
     m_cyDevice = dev.cy;
@@ -199,6 +214,7 @@ void CEcView::OnDraw(DC& dc) {
   g.m_nPlotKind2 = d.m_graphType2;
   g.m_bPenUp = 1;
   g.m_bPrinting = m_bPrinting;
+  g.m_nFontScale = m_nFontScale;
   g.m_bShowAxis = m_bShowAxis;
   g.m_bXReversed = IsXAxisReversed(d);
   g.m_bYReversed = IsYAxisReversed(d);

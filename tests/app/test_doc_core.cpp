@@ -1,6 +1,7 @@
 #include "app/doccmds.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
+#include "app/reportdlgs.h"
 #include "base/techname.h"
 #include "instrument/runflags.h"
 #include "platform/dialog.h"
@@ -96,6 +97,36 @@ TEST(DocumentMessages, EveryNameStandsForItsNumberAndText) {
   ExpectMessageTable(kRows, [](int code) { return CEcDoc::ErrorText(code, "f.bin"); });
   EXPECT_EQ(CEcDoc::ErrorText(CEcDoc::kMsgZeroCorrection, "").rfind("Zero correction file does not exist.", 0), 0u);
   EXPECT_EQ(CEcDoc::ErrorText(CEcDoc::kMsgWriteFailed, "").empty(), false);
+}
+
+// The report dialogs' own messages: each name against its number and text.
+TEST(ReportMessages, EveryNameStandsForItsNumberAndText) {
+  struct Report : CReport {
+    using CReport::ErrorText;
+  };
+  struct TimeDep : CTimeDep {
+    using CTimeDep::ErrorText;
+  };
+  struct Row {
+    bool timeDependence;
+    int name, number;
+    const char* text;
+  };
+  const Row kRows[] = {
+      {false, CReport::kMsgSlope, 1, "Slope can not be zero or negative."},
+      {false, CReport::kMsgSameWindow, 2, "Ep From and Ep To can not be the same."},
+      {true, CTimeDep::kMsgSlope, 1, "Slope can not be zero or negative."},
+      {true, CTimeDep::kMsgSameWindow, 2, "Ep From and Ep To can not be the same."},
+      {true, CTimeDep::kMsgNoFile, 3, "No data file selected."},
+      {true, CTimeDep::kMsgTooManyPoints, 4, "Exceeds maximum allow points."},
+      {true, CTimeDep::kMsgNoFiles, 5, "No proper data files are found."},
+  };
+  const Report report;
+  const TimeDep timeDep;
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.number) << r.text;
+    EXPECT_EQ(r.timeDependence ? timeDep.ErrorText(r.name) : report.ErrorText(r.name), r.text) << r.number;
+  }
 }
 
 TEST_F(Document, NewDocumentIsEmptyCvWithArraysOfTheDataLength) {

@@ -12,6 +12,7 @@
 #include "app/ecdoc.h"
 #include "app_harness.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "datafile/datafile.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 // A data file of technique t: n points of x from x0 by dx, y a smooth bump.
 void WriteFile(const std::string& path, int t, const char* name, float x0, float dx, float si = 0.001f) {
   constexpr int n = 200;
-  CDataFile f(n);
+  CDataFile f(2 * n);  // room for the two traces of an impedance spectrum
   f.m_typeWord = g_cfgMagic;
   f.m_techName = name;
   ExperimentParams& p = f.m_p;
@@ -31,6 +32,16 @@ void WriteFile(const std::string& path, int t, const char* name, float x0, float
   for (int i = 0; i < n; ++i) {
     f.m_x[i] = x0 + dx * static_cast<float>(i);
     f.m_y[i] = 1e-6f * std::exp(-std::pow((static_cast<float>(i) - 100.0f) / 15.0f, 2.0f)) + 1e-8f;
+  }
+  if (t == kTechImp) {
+    // A spectrum from 1e5 Hz down over six decades: a resistor before a parallel RC, Z' and Z".
+    p.m_highFreq = 1e5f, p.m_lowFreq = 0.1f;
+    for (int i = 0; i < n; ++i) {
+      const float hz = std::pow(10.0f, 5.0f - 6.0f * static_cast<float>(i) / (n - 1)), wrc = 6.2831855f * hz * 1e-3f;
+      f.m_x[i] = f.m_x[n + i] = hz;
+      f.m_y[i] = 100.0f + 1000.0f / (1.0f + wrc * wrc);
+      f.m_y[n + i] = -1000.0f * wrc / (1.0f + wrc * wrc);
+    }
   }
   ASSERT_EQ(f.WriteBinaryFile(path), 1);
 }
@@ -59,9 +70,13 @@ TEST(PrintBatch, EachFileWithItsOwnTechniqueInOneJob) {
     float x0, dx;
     const char* tech;  // the technique line of the printed header
     const char* param;  // a parameter line of the technique's own
-  } files[] = {{"cv.bin", 0, 0.0f, 0.0025f, "Cyclic Voltammetry", "Scan Rate (V/s)"},
-               {"dpv.bin", 6, -0.2f, 0.004f, "Differential Pulse Voltammetry", "Amplitude (V)"},
-               {"it.bin", 11, 0.1f, 0.1f, "Amperometric i-t Curve", "Run Time (s)"}};
+    const char *xTitle, *yTitle;  // the axis titles of its plot
+  } files[] = {
+      {"cv.bin", kTechCv, 0.0f, 0.0025f, "Cyclic Voltammetry", "Scan Rate (V/s)", "Potential / V", "Current / "},
+      {"dpv.bin", kTechDpv, -0.2f, 0.004f, "Differential Pulse Voltammetry", "Amplitude (V)", "Potential / V",
+       "Current / "},
+      {"it.bin", kTechIt, 0.1f, 0.1f, "Amperometric i-t Curve", "Run Time (s)", "Time / sec", "Current / "},
+      {"imp.bin", kTechImp, 0.0f, 1.0f, "A.C. Impedance", "High Freq (Hz)", "Z' / ohm", "-Z\" / ohm"}};
   std::vector<std::string> paths;
   for (const File& f : files) {
     paths.push_back(h.home.path(f.name));
@@ -81,9 +96,10 @@ TEST(PrintBatch, EachFileWithItsOwnTechniqueInOneJob) {
       for (const auto& t : texts) std::printf("%s| %s\n", files[k].name, t.c_str());
     EXPECT_TRUE(Has(texts, std::string("Tech: ") + files[k].tech));
     EXPECT_TRUE(Has(texts, files[k].param));
-    const bool timeAxis = files[k].technique == 11;
-    EXPECT_EQ(Has(texts, "Time / sec"), timeAxis);
-    EXPECT_EQ(Has(texts, "Potential / V"), !timeAxis);
+    for (const File& other : files) {
+      EXPECT_EQ(Has(texts, other.xTitle), std::string(other.xTitle) == files[k].xTitle) << other.xTitle;
+      EXPECT_EQ(Has(texts, other.yTitle), std::string(other.yTitle) == files[k].yTitle) << other.yTitle;
+    }
   }
   // The window's technique is its own again.
   EXPECT_EQ(doc->m_technique, 0);

@@ -13,6 +13,7 @@
 #include "base/settings.h"
 #include "controls/controldlgs.h"
 #include "controls/ircomp.h"
+#include "controls/servicedlgs.h"
 #include "platform/ui.h"
 #include "setup/runentry.h"
 
@@ -277,6 +278,38 @@ TEST_F(ControlDialogs, CellOkKeepsTheSettingsAndJoinsStirAndPurge) {
   EXPECT_EQ(g_stirLineActiveHigh, 0);
   EXPECT_EQ(doc.m_run.cell.purgeTime, 60);
   g_stirBetweenRuns = g_purgeBetweenRuns = g_stirPurgeTogether = 0;
+}
+
+// The service panels' named buttons against their numbers and the captions their templates give them.
+TEST(ServicePanelIds, EachNameIsItsTemplatesControl) {
+  struct Row {
+    const platform::TableDialogDef& def;
+    int name, number;
+    const char* caption;
+  };
+  const Row kRows[] = {
+      {CCloseLp::Def(), CCloseLp::kIdTrack, 1375, "Track"},
+      {CCloseLp::Def(), CCloseLp::kIdStop, 1376, "Stop"},
+      {CCloseLp::Def(), CCloseLp::kIdSetDacs, 462, "Se&t"},
+      {CCloseLp::Def(), CCloseLp::kIdRead, 460, "&Read"},
+      {CCloseLp::Def(), CCloseLp::kIdSetRate, 1379, "&Set"},
+      {CDac35B::Def(), CDac35B::kIdSet10, 1590, "+10V"},
+      {CDac35B::Def(), CDac35B::kIdSet0, 1592, "0V"},
+      {CDac35B::Def(), CDac35B::kIdSetMinus10, 1591, "-10V"},
+      {CDac35B::Def(), CDac35B::kIdCalibrate, 1589, "Calibrate"},
+      {CDac35B::Def(), CDac35B::kIdTest9, 1593, "+9V"},
+      {CDac35B::Def(), CDac35B::kIdTest0, 1594, "0V"},
+      {CDac35B::Def(), CDac35B::kIdTestMinus9, 1595, "-9V"},
+      {CDac35B::Def(), CDac35B::kIdWrite, 1597, "&Write"},
+      {CDac35B::Def(), CDac35B::kIdRead, 380, "&Read"},
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.number) << r.caption;
+    int found = 0;
+    for (const platform::TableRow& row : r.def.rows)
+      if (row.id == r.number && row.caption == r.caption) ++found;
+    EXPECT_EQ(found, 1) << r.def.caption << ": " << r.number << " \"" << r.caption << "\"";
+  }
 }
 
 TEST(ClockText, DateAndTimeFormats) {

@@ -211,14 +211,14 @@ TEST_F(SimTest, ClosedLoopControllerTracksSetsAndReads) {
     d.SetText(349, "100");
     d.SetText(350, "50");
     d.SetText(353, "0.5");
-    d.Command(1375);  // Track
+    d.Command(CCloseLp::kIdTrack);
     d.SetText(362, "10");
     d.SetText(363, "5");
-    d.Command(462);  // DACs
-    d.Command(460);  // Read
+    d.Command(CCloseLp::kIdSetDacs);
+    d.Command(CCloseLp::kIdRead);
     d.SetSel(1377, 15);
     d.SetSel(1378, 7);
-    d.Command(1379);
+    d.Command(CCloseLp::kIdSetRate);
     d.Command(platform::kIdcOk);
   });
   dlg.DoModal();

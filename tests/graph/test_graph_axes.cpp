@@ -110,8 +110,9 @@ class AxisTable : public ::testing::TestWithParam<AxisCase> {};
 TEST_P(AxisTable, SnapsLabelsAndTitles) {
   SettingsGuard guard;
   const AxisCase& c = GetParam();
-  RecordingContext dc({1000, 1000});
-  dc.SetLogicalFrame(10000, 10000, {0, 0, 1000, 1000});
+  // A wide window's frame, where the screen's full font scale holds and every label fits.
+  RecordingContext dc({2000, 1000});
+  dc.SetLogicalFrame(10000, 10000, {0, 0, 2000, 1000});
   CGraphDraw g;
   g.m_nTechnique = c.technique;
   g.DrawAxisTitles();

@@ -12,7 +12,7 @@
 
 #include "series/seriesbuild.h"
 #include "series/seriesdlg.h"
-#include "series/seriesids.h"
+#include "setup/techids.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ const Scope kMulti{nullptr, {}, true};
   Row { #name, name, number, __VA_ARGS__ }
 
 const std::vector<Row> kRows = {
-    // Shared by every technique dialog (setup/techids.h).
+    // Shared by every technique dialog (TechControlId).
     ID(kIdCount, 128,
        {"No. of Cycles", "Number of Cycles", "Number of Segments", "Number of Steps", "Segments", "Sweep Segment",
         "Sweep Segments"}),
@@ -105,7 +105,7 @@ const std::vector<Row> kRows = {
     ID(kIdIndependentCell, 1449, {"Independent Cell"}),
     ID(kIdEnableFinalE, 1461, {"Enable Final E"}),
 
-    // The families' own (series/seriesids.h).
+    // The families' own.
     ID(kIdAutoSens, 523,
        {"Auto Sens", "Auto Sens if Scan Rate <= 0.005 V/s", "Auto Sens if Scan Rate <= 0.01 V/s",
         "Auto Sensitivity Scale"}),
@@ -157,6 +157,9 @@ const std::vector<Row> kRows = {
     ID(kIdOcpAtInitialE, 450, {"Open Circuit at Initial E"}, kDnpv),
     ID(kIdFirstPulseWidth, 157, {"1st Pulse Width (sec)"}, kDnpv),
     ID(kIdSecondPulseWidth, 540, {"2nd Pulse Width (sec)"}, kDnpv),
+    ID(kIdEndCurrentRatio, 477, {"End Current Ratio (%)"}, {"CBe", {725}}),
+    ID(kIdPreelectrolysisE, 503, {"Preelectrolysis E (V)"}, {"CBe", {725}}),
+    ID(kIdPreelectrolysisTime, 504, {"Preelectrolysis Time (s)"}, {"CBe", {725}}),
     ID(kIdModulAmplitude, 154, {"Modul Amplitude (rpm)"}, kHmv),
     ID(kIdRotationRate, 155, {"Rotation Rate (rpm)"}, kHmv),
     ID(kIdModulFrequency, 157, {"Modul Frequency (Hz)"}, kHmv),

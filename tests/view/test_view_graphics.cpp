@@ -19,6 +19,27 @@ class GraphicsTest : public ViewTest {
   bool Run(int id) { return doc_->OnCommand(id); }
 };
 
+// Each X-Y plot message name against its number and its text.
+TEST(XyPlotMessages, EveryNameStandsForItsNumberAndText) {
+  struct Row {
+    CXYPlot::Message name;
+    int number;
+    const char* text;
+  };
+  const Row kRows[] = {
+      {CXYPlot::kMsgBadLine, 1, "Error in line 2: 5\nBoth X and Y data should appear in the line."},
+      {CXYPlot::kMsgNoData, 2, "No data found."},
+      {CXYPlot::kMsgNoPresentData, 3, "Present data not available."},
+      {CXYPlot::kMsgNotXyFile, 7, "Not a xy data file."},
+      {CXYPlot::kMsgNeedsXyExtension, 8, "File must have a .xy extension."},
+      {CXYPlot::kMsgFileExists, 9, "File exists, please select from list directory."},
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(static_cast<int>(r.name), r.number) << r.text;
+    EXPECT_EQ(CXYPlot::ErrorText(r.name, 2, "5"), r.text) << r.number;
+  }
+}
+
 TEST_F(GraphicsTest, XyPlotParsesEditorAndPlots) {
   Script([](Dialog& d) {
     d.SetText(CXYPlot::IDC_EDITOR, "1,2\r\n3\t5\n 7,11\n");

@@ -589,12 +589,17 @@ TEST_F(ViewTest, ColumnLinesStayWholeWithinTheColumn) {
   EXPECT_TRUE(Has(texts, "Tech: Differential Pulse Voltammetry"));
   EXPECT_TRUE(Has(texts, "File: a-very-long-file-name-of-a-dpv-run-on-monday.bin"));
   int shrunk = 0;
+  // The recorder's own measure in the text area's frame: characters 0.6 of the font height wide.
+  platform::RecordingContext probe;
+  platform::Mapping text;
+  text.windowExt = {10000, 10000};
+  text.viewportExt = {pv.view.m_cxText, -pv.view.m_cyText};
+  probe.SetMapping(text);
   for (const auto& op : pv.dc.Ops()) {
     if (op.kind != platform::DrawOp::Kind::Text || op.points.empty() || op.points[0].x != 8000) continue;
-    // The recorder's own measure: characters 0.6 of the font height wide.
-    const int w = static_cast<int>(op.text.size()) * std::abs(op.font.height) * 6 / 10;
-    EXPECT_LE(w, CEcView::kColumnRoom) << op.text;
-    if (std::abs(op.font.height) < std::abs(g_graphFonts[kFontParameter].font.height) * 25) ++shrunk;
+    probe.SetFont(op.font);
+    EXPECT_LE(probe.TextExtent(op.text).cx, CEcView::kColumnRoom) << op.text;
+    if (std::abs(op.font.height) < std::abs(g_graphFonts[kFontParameter].font.height) * pv.view.m_nFontScale) ++shrunk;
   }
   EXPECT_GT(shrunk, 0);
 }
@@ -622,4 +627,85 @@ TEST_F(ViewTest, BodeTickLabelsAtTheAxisFontSize) {
   ASSERT_FALSE(one.empty());
   ASSERT_FALSE(bode.empty());
   for (int b : bode) EXPECT_NEAR(b, one.front(), one.front() / 10);
+}
+
+// A document window tiled beside another (596 x 700 of a 1200 x 800 main window) keeps its
+// axis texts readable: every tick label and axis title lies inside the window and none touches
+// another, as in a wide window. A larger axis font thins the tick labels out.
+TEST_F(ViewTest, TiledWindowKeepsAxisTextsInsideAndApart) {
+  CEcDoc& d = *doc_;
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = 1;
+  const GraphFont axis = g_graphFonts[kFontAxis];
+  struct Case {
+    const char* what;
+    int w, h;
+    bool impedance;
+    int axisFont;  // times the stored height
+  } cases[] = {{"tiled CV", 596, 700, false, 1},    {"tiled Nyquist plot", 596, 700, true, 1},
+               {"narrower CV", 400, 700, false, 1}, {"tiled CV, large axis font", 596, 700, false, 2},
+               {"wide CV", 1262, 640, false, 1},    {"wide CV, large axis font", 1262, 640, false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_graphFonts[kFontAxis] = axis;
+    g_graphFonts[kFontAxis].font.height *= c.axisFont;
+    if (c.impedance) MakeImpedance(d, 60, true);
+    else MakeCv(d, 300);
+    d.PreparePlotData();
+    d.m_dataDrawn = 1;
+    Painted pv(d);
+    pv.dc = platform::RecordingContext({c.w, c.h});
+    pv.Paint();
+    const CEcView& v = pv.view;
+    // The axes are drawn in the plot area's frame; the recorder measures texts in it as drawn.
+    platform::RecordingContext probe;
+    platform::Mapping plot;
+    plot.windowExt = {10000, 10000};
+    plot.viewportOrg = {v.m_xPlotOrg, v.m_yPlotOrg};
+    plot.viewportExt = {v.m_cxPlot, -v.m_cyPlot};
+    probe.SetMapping(plot);
+    const int labelHeight = std::abs(g_graphFonts[kFontAxis].font.height) * v.m_nFontScale;
+    struct Box {
+      std::string text;
+      int left, top, right, bottom;
+    };
+    std::vector<Box> boxes;
+    int labels = 0, rotated = 0;
+    for (const auto& op : pv.dc.Ops()) {
+      if (op.kind != platform::DrawOp::Kind::Text || op.text.empty()) continue;
+      const bool label =
+          op.font.face == g_graphFonts[kFontAxis].font.faceName && std::abs(op.font.height) == labelHeight;
+      const bool title = op.font.face == g_graphFonts[kFontAxisLabel].font.faceName;
+      if (!label && !title) continue;
+      probe.SetFont(op.font);
+      const int w = plot.LengthToDevice(probe.TextExtent(op.text).cx), h = op.deviceTextHeight;
+      const platform::Point at = plot.ToDevice(op.points[0]);
+      Box b{op.text, at.x, at.y, at.x, at.y + h};
+      if (op.font.escapement != 0) {  // read upwards, its top towards the plot
+        ASSERT_EQ(op.align, platform::kAlignLeft | platform::kAlignTop);
+        b = {op.text, at.x, at.y - w, at.x + h, at.y};
+        ++rotated;
+      } else if ((op.align & 6u) == platform::kAlignCenter) {
+        b.left -= w / 2, b.right += w - w / 2;
+      } else if ((op.align & 6u) == platform::kAlignRight) {
+        b.left -= w;
+      } else {
+        b.right += w;
+      }
+      labels += label ? 1 : 0;
+      boxes.push_back(b);
+    }
+    EXPECT_GE(labels, 8);
+    EXPECT_EQ(rotated, 1);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const Box& a = boxes[i];
+      EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= c.w && a.bottom <= c.h)
+          << a.text << " at " << a.left << "," << a.top << " - " << a.right << "," << a.bottom;
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const Box& b = boxes[j];
+        EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top)
+            << a.text << " and " << b.text;
+      }
+    }
+  }
+  g_graphFonts[kFontAxis] = axis;
 }
