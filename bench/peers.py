@@ -151,7 +151,7 @@ if "fit" in parts:
         if have_impedance:
             report(f"Randles fit, engine ({what})", engine, [r[k] for r in rows["impedance"]], "impedance.py", "<= 0.5")
         else:
-            print(f"Randles fit, engine ({what}) {statistics.median(engine) * 1e3:9.1f} ms   "
+            print(f"{'Randles fit, engine (' + what + ')':34s} {statistics.median(engine) * 1e3:9.1f} ms   "
                   "(impedance.py is not installed: pip install impedance)")
 
 if "files" in parts:

@@ -1,5 +1,5 @@
-// The document's own functions that ec/app/wiring.cpp installs as hooks (each is defined beside
-// the work it belongs to).
+// Functions of the document's work that the document and the view call, and the program's
+// document services (ec/app/wiring.cpp) stand on (each is defined beside the work it belongs to).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,7 +22,6 @@ bool ReadZeroFile(const std::string& path, std::int32_t& technique, std::int32_t
 // The CV fit that runs, and its stop request (ecdoc_cvfit.cpp).
 bool CvFitRunning();
 void StopCvFit();
-// Graph option "Apply to Overlay" (ecdoc_overlay.cpp).
 // Runs g_macroText once it is checked (ecdoc_macro.cpp).
 void RunCheckedMacro(CEcDoc& doc);
 // The names of a technique for the text file reader (ecdoc_listing.cpp).

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "base/settings.h"
 #include "app/commands.h"
+#include "app/dochooks.h"
 #include "app/docport.h"
+#include "app/ecapp.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "platform/paths.h"
@@ -17,9 +18,6 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 
-platform::Hook<bool()> CEcDoc::s_autoscanEnabled{"CEcDoc::s_autoscanEnabled"};
-platform::Hook<bool(const std::string&, std::int32_t&, std::int32_t&, std::vector<float>&)> CEcDoc::s_readZeroFile{
-    "CEcDoc::s_readZeroFile"};
 size_t CEcDoc::s_allocLimit = 0;
 
 namespace {
@@ -109,7 +107,7 @@ CEcDoc::CEcDoc() {
 
   if (!g_portInitDone) {
     g_portInitDone = 1;
-    if (s_autoscanEnabled && s_autoscanEnabled())
+    if (TheEcApp() && TheEcApp()->IsAutoscanEnabled() != 0)
       FindInstrumentPort();
     else
       OpenComPort();
@@ -194,7 +192,7 @@ void CEcDoc::LoadImpZero() {
   f.close();
   std::int32_t technique = -1, count = 0;
   std::vector<float> x;
-  if (s_readZeroFile && s_readZeroFile(path, technique, count, x) && technique == kTechImp) {
+  if (dochooks::ReadZeroFile(path, technique, count, x) && technique == kTechImp) {
     std::int32_t n = count < 108 ? count : 108;
     if (n < 0) n = 0;
     for (std::int32_t i = 0; i < n && static_cast<size_t>(i) < x.size() && !m_impZero[2].empty(); ++i)

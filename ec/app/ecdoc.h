@@ -143,15 +143,6 @@ class CEcDoc : public platform::Document {
   void OnFilePrintMultipleFiles();
   // Impedance frequency range of a loaded impedance record (from its stored frequencies).
   static void AdjustImpedanceRange(const float* x, std::int32_t n, float& high, float& low, float& ppd);
-  // Hooks of the neighbouring work; each may be left unset.
-  // Text data file reader (".txt", ".csv"): fills record from path; 0 = failed.
-  static platform::Hook<int(CDataFile& record, const std::string& path)> s_readTextFile;
-  // Text listing of a record written to path (Convert to Text, Save As text or csv).
-  static platform::Hook<bool(CEcDoc& doc, CDataFile& record, const std::string& path)> s_writeTextListing;
-  // Text listing of the present data written to m_textPath ("Save Text File As Well").
-  static platform::Hook<void(CEcDoc& doc)> s_listData;
-  // Plot preparation of a file just read into the snapshot record (overlays, batch printing).
-  static platform::Hook<void(CEcDoc& doc)> s_prepareFilePlotData;
   // Three-dimensional impedance plot source: build and release.
   static platform::Hook<void(CEcDoc& doc)> s_makeZplotSource;
   static platform::Hook<void(CEcDoc& doc)> s_releaseZplotSource;
@@ -298,22 +289,6 @@ class CEcDoc : public platform::Document {
   std::int32_t SnapSensitivityIndex(float sensitivity);
   void OnImpedanceBandSet() {}
   void OnControlMacroCommand();
-  // Runs g_macroText (installed by the macro language).
-  static platform::Hook<void(CEcDoc&)> s_runMacro;
-  // Hooks of the runner core and neighbouring subsystems (see setup/runentry.h):
-  // runs a filled runner; 1 completed, 0 refused or failed (the runner showed its message).
-  static platform::Hook<int(RunnerSettings&, RunnerResults&, platform::DrawContext*)> s_runRunner;
-  // Reads the open-circuit potential (V) before a run.
-  static platform::Hook<float(const RunnerSettings&)> s_readOcp;
-  // The accessory query (command 63): 0 link failed, 1 no reply, else the reply byte + 2.
-  static platform::Hook<std::int32_t(std::int32_t model)> s_queryAccessory;
-  // The automatic filter's total gain index for the run's settings.
-  static platform::Hook<std::int32_t(const ExperimentParams&, std::int32_t accessory)> s_selectGains;
-  // The instrument self test (option word, second-channel flag, line frequency, model).
-  static platform::Hook<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t)> s_hardwareTest;
-  // The CV fitting engine: running, and its stop request.
-  static platform::Hook<bool()> s_cvFitRunning;
-  static platform::Hook<void()> s_stopCvFit;
   // The Control-menu option dialogs and the cell (ecdoc_control_dialogs.cpp).
   void OnControlFilterSetting();
   void OnControlIrCompensation();
@@ -336,23 +311,6 @@ class CEcDoc : public platform::Document {
   // The series themselves, after their dialogs: m_repeat and g_multiplexSettings hold the settings.
   void RunRepetitiveSeries();
   void RunMultiplexerSeries();
-  // Hooks of the series (installed by the data file work, the control dialogs and the instrument link):
-  // saves the present data as a binary data file at path; false when it could not be written.
-  static platform::Hook<bool(CEcDoc&, const std::string& path)> s_saveDataTo;
-  // writes the present data's text listing to path.
-  static platform::Hook<bool(CEcDoc&, const std::string& path)> s_listDataTo;
-  // reads a binary data file for the report; false when it cannot be opened or read.
-  static platform::Hook<bool(const std::string& path, ReportData& out)> s_readReportData;
-  // the prompts between runs: kind 1 countdown, 2 manual, 3 external trigger (the link arms the
-  // trigger with command 101 before it shows); returns IDOK or IDCANCEL.
-  static platform::Hook<int(CEcDoc&, int kind, const std::string& base, int next, int total, float interval)>
-      s_runPrompt;
-  // writes the stop byte 27 to the instrument.
-  static platform::Hook<void(CEcDoc&)> s_sendStopByte;
-  // sends command 109 with the multiplexer word; returns the link result (1 answered) and the reply word.
-  static platform::Hook<int(CEcDoc&, std::int32_t word, std::int32_t& reply)> s_switchMultiplexer;
-  // the settings dialogs of the two commands; true when the series is to start.
-  static platform::Hook<bool(CEcDoc&)> s_repeatDialog, s_multiplexDialog;
   // Macro language: the runner, the interpreter of one line, and the starters.
   void RunMacro();
   std::int32_t ExecMacroCommand();
@@ -654,16 +612,8 @@ class CEcDoc : public platform::Document {
   platform::Block<float> m_workX, m_workY, m_workY2, m_dataX, m_dataY, m_dataY2;
   std::int32_t m_arrayLength = 0;  // points each array holds (g_maxPoints at construction)
 
-  // Reader of the impedance zero file: technique, point count and x values of a
-  // binary data file; false when it is not a readable data file. Installed by
-  // the data file subsystem; without it the file is only detected.
-  static platform::Hook<bool(const std::string& path, std::int32_t& technique, std::int32_t& pointCount,
-                             std::vector<float>& x)>
-      s_readZeroFile;
   // Largest array (in floats) that may be allocated; 0 = no limit (tests of the shortage path).
   static size_t s_allocLimit;
-  // Hook for the automatic-scan choice of the application (profile "Startup").
-  static platform::Hook<bool()> s_autoscanEnabled;
 
  private:
   bool PerformOneRun();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/docservices.h"
 #include "app/ecdoc.h"
 #include "base/settings.h"
 #include "base/techname.h"
@@ -89,7 +90,7 @@ void CEcDoc::OnControlIrCompensation() {
   ClampScanRate();
   IrCompState& ir = m_run.ir;
   CIrComp dlg;
-  const std::int32_t acc = s_queryAccessory ? s_queryAccessory(m_model) : 0;
+  const std::int32_t acc = DocServices::Current().QueryAccessory(m_model);
   dlg.m_ampMode = CIrComp::AmpModeOf(acc);
   const std::int32_t range = SelectRangeCode(m_params, dlg.m_ampMode);
   if (ir.automatic && ir.testGainIndex != range) ir.testValid = ir.forNextRun = 0;
@@ -200,13 +201,10 @@ void CEcDoc::OnControlRunStatus() {
 
 void CEcDoc::OnControlOpenCircuitPotential() {
   if (IsBusy()) return;
-  float e = NAN;
-  if (s_readOcp) {
-    RunnerSettings probe;
-    probe.p.m_model = m_model;
-    probe.m_lineFrequency = g_lineFrequency;
-    e = s_readOcp(probe);
-  }
+  RunnerSettings probe;
+  probe.p.m_model = m_model;
+  probe.m_lineFrequency = g_lineFrequency;
+  const float e = DocServices::Current().ReadOcp(probe);
   if (!std::isfinite(e)) {
     ShowError(kMsgLinkFailed);  // "Link failed."
     return;

@@ -13,14 +13,11 @@
 #include "base/settings.h"
 #include "base/techname.h"
 #include "datafile/datafile.h"
+#include "datafile/textread.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
-platform::Hook<int(CDataFile&, const std::string&)> CEcDoc::s_readTextFile{"CEcDoc::s_readTextFile"};
-platform::Hook<bool(CEcDoc&, CDataFile&, const std::string&)> CEcDoc::s_writeTextListing{"CEcDoc::s_writeTextListing"};
-platform::Hook<void(CEcDoc&)> CEcDoc::s_listData{"CEcDoc::s_listData"};
-platform::Hook<void(CEcDoc&)> CEcDoc::s_prepareFilePlotData{"CEcDoc::s_prepareFilePlotData"};
 platform::Hook<void(CEcDoc&)> CEcDoc::s_makeZplotSource{"CEcDoc::s_makeZplotSource"};
 platform::Hook<void(CEcDoc&)> CEcDoc::s_releaseZplotSource{"CEcDoc::s_releaseZplotSource"};
 
@@ -118,11 +115,6 @@ bool CEcDoc::OnOpenDocument(const std::string& path) {
   if (m_runRequested || g_docCommandsLocked) return false;
   const std::string ext = ExtOf4(path);
   if (platform::EqualsNoCase(ext, ".txt") || platform::EqualsNoCase(ext, ".csv")) {
-    if (!s_readTextFile) {
-      // The text reader belongs to the listing work.
-      platform::MessageBox("Opening text data files is not available yet:\n" + path, "Error");
-      return false;
-    }
     CDataFile rec(static_cast<std::size_t>(m_arrayLength));
     rec.m_loading = 1;
     rec.m_configuredModel = m_model;
@@ -131,7 +123,7 @@ bool CEcDoc::OnOpenDocument(const std::string& path) {
     rec.m_directory = g_lastDataDir;
     rec.m_filePath = path;
     rec.SplitPath();
-    if (s_readTextFile(rec, path) == 0) {
+    if (ReadTextFile(rec, path) == 0) {
       // A refused file leaves the present document as it was, under its own name.
       platform::MessageBox("Open Document: error reading " + path);
       return false;
@@ -431,13 +423,9 @@ bool CEcDoc::SaveData() {
     // A cancelled or failed Save As writes nothing more and leaves the data unsaved.
     if (!ok) return false;
     if (platform::EqualsNoCase(ext, "csv") || platform::EqualsNoCase(ext, "txt")) {
-      if (!s_writeTextListing) {
-        platform::MessageBox("Saving text listings is not available yet.", "Error");
-        return false;
-      }
       const std::int32_t keep = g_textSeparator;
       if (platform::EqualsNoCase(ext, "csv")) g_textSeparator = 0;
-      const bool written = s_writeTextListing(*this, rec, path);
+      const bool written = WriteTextListing(rec, path);
       g_textSeparator = keep;
       if (!written) return false;
       m_fileName = path;
@@ -468,12 +456,12 @@ void CEcDoc::OnFileSaveAs() {
   SetTitle(m_fileName);
   m_modelShown = 0;
   UpdateAllViews();  // the plot header names the file just saved under, at once
-  if (g_saveTextToo && s_listData) {
+  if (g_saveTextToo) {
     const std::string& p = PathName();
     const auto dot = p.rfind('.');
     const auto slash = p.rfind('/');
     m_textPath = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? p.substr(0, dot) : p) + ".txt";
-    s_listData(*this);
+    ListData(1);
   }
 }
 
@@ -670,11 +658,6 @@ void CEcDoc::OnFileDelete() {
 
 void CEcDoc::OnFileConvertToText() {
   if (m_runRequested || g_docCommandsLocked) return;
-  if (!s_writeTextListing) {
-    // Text listings belong to the listing work.
-    platform::MessageBox("Converting data files to text is not available yet.", "Error");
-    return;
-  }
   m_fileFilter = "Data Files (*.bin) |*.bin||";
   m_fileNameBuffer = "*.bin";
   m_fileDialogTitle = "File Conversion";
@@ -697,7 +680,7 @@ void CEcDoc::ConvertFileToText() {
   const int ok = rec.ReadBinaryFile(false);
   platform::host().SetWaitCursor(false);
   if (!ok) return;
-  if (s_writeTextListing) s_writeTextListing(*this, rec, m_textPath);
+  WriteTextListing(rec, m_textPath);
 }
 
 void CEcDoc::OnFilePrintMultipleFiles() {
@@ -744,7 +727,7 @@ void CEcDoc::OnFilePrintMultipleFiles() {
     const float keepArea = m_plotted.area;
     TakePlotChoices();
     m_plotted.noiseMode = keepNoise, m_plotted.area = keepArea;
-    if (s_prepareFilePlotData) s_prepareFilePlotData(*this);
+    PrepareFilePlotData();
     if (app) app->DispatchCommand(ID_FILE_PRINT);
     if (m_printContinue == 0) break;
   }

@@ -271,10 +271,9 @@ std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
     return 1;
   }
   doc.m_textPath = path;
-  if (!CEcDoc::s_writeTextListing) return refuse("Saving text listings is not available yet.");
   CDataFile rec(static_cast<std::size_t>(doc.m_arrayLength));
   doc.FillRecordForSave(rec);
-  return CEcDoc::s_writeTextListing(doc, rec, path) ? 1 : m.Fail();  // the listing said why
+  return doc.WriteTextListing(rec, path) ? 1 : m.Fail();  // the listing said why
 }
 
 std::int32_t MuxWord(CEcDoc& doc, std::uint32_t code, std::int32_t channel, std::int32_t relay) {

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "app/doccmds.h"
+#include "app/dochooks.h"
+#include "app/docservices.h"
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
@@ -13,14 +15,6 @@
 #include "instrument/runflags.h"
 #include "platform/ui.h"
 
-platform::Hook<bool(CEcDoc&, const std::string&)> CEcDoc::s_saveDataTo{"CEcDoc::s_saveDataTo"};
-platform::Hook<bool(CEcDoc&, const std::string&)> CEcDoc::s_listDataTo{"CEcDoc::s_listDataTo"};
-platform::Hook<bool(const std::string&, ReportData&)> CEcDoc::s_readReportData{"CEcDoc::s_readReportData"};
-platform::Hook<int(CEcDoc&, int, const std::string&, int, int, float)> CEcDoc::s_runPrompt{"CEcDoc::s_runPrompt"};
-platform::Hook<void(CEcDoc&)> CEcDoc::s_sendStopByte{"CEcDoc::s_sendStopByte"};
-platform::Hook<int(CEcDoc&, std::int32_t, std::int32_t&)> CEcDoc::s_switchMultiplexer{"CEcDoc::s_switchMultiplexer"};
-platform::Hook<bool(CEcDoc&)> CEcDoc::s_repeatDialog{"CEcDoc::s_repeatDialog"};
-platform::Hook<bool(CEcDoc&)> CEcDoc::s_multiplexDialog{"CEcDoc::s_multiplexDialog"};
 
 namespace {
 
@@ -31,33 +25,21 @@ bool FileReadable(const std::string& path) {
   return true;
 }
 
-// The prompt between runs; without an installed prompt the manual and trigger
-// prompts fall back to a question box, the countdown to a pumped wait.
 int Prompt(CEcDoc& doc, int kind, const std::string& base, int next, int total, float interval) {
-  if (CEcDoc::s_runPrompt) return CEcDoc::s_runPrompt(doc, kind, base, next, total, interval);
-  if (kind == CRunPromptBase::kCountdown) {
-    for (float left = interval; left > 0; left -= 0.1f) {
-      platform::PumpMessages();
-      platform::Sleep(100);
-    }
-    return platform::kIdOk;
-  }
-  return platform::MessageBox(base + " " + std::to_string(next) + " of " + std::to_string(total),
-                              kind == CRunPromptBase::kTrigger ? "Run External Trigger Waiting" : "Run Prompt",
-                              platform::Buttons::OkCancel);
+  return DocServices::Current().RunPrompt(doc, kind, base, next, total, interval);
 }
 
 }  // namespace
 
 void CEcDoc::OnControlRepetitiveRuns() {
   if (m_runRequested || g_docCommandsLocked) return;
-  if (!s_repeatDialog || !s_repeatDialog(*this)) return;
+  if (!DocServices::Current().RepeatDialog(*this)) return;
   RunRepetitiveSeries();
 }
 
 void CEcDoc::OnControlMultiplexer() {
   if (m_runRequested || g_docCommandsLocked) return;
-  if (!s_multiplexDialog || !s_multiplexDialog(*this)) return;
+  if (!DocServices::Current().MultiplexDialog(*this)) return;
   RunMultiplexerSeries();
 }
 
@@ -96,14 +78,14 @@ void CEcDoc::SaveSeriesFile(const std::string& base, int k) {
   const std::string bin = NumberedFile(base, k, ".bin");
   m_savePath = bin;
   m_currentFile = bin;
-  if (s_saveDataTo && !s_saveDataTo(*this, bin))
+  if (!DocServices::Current().SaveDataTo(*this, bin))
     platform::MessageBox("Can not open file for write.", "Error", platform::Buttons::Ok, platform::Icon::Stop);
   if (g_saveTextToo) {
     CopyParamsToData();
     const std::string txt = NumberedFile(base, k, ".txt");
     m_currentFile = txt;
     m_textPath = txt;
-    if (s_listDataTo) s_listDataTo(*this, txt);
+    dochooks::ListDataTo(*this, txt);
   }
 }
 
@@ -115,7 +97,7 @@ void CEcDoc::WriteRepeatReport(const std::string& base, int saved) {
   }
   for (int k = 1; k <= saved; ++k) {
     ReportData data;
-    if (!s_readReportData || !s_readReportData(NumberedFile(base, k, ".bin"), data)) break;
+    if (!DocServices::Current().ReadReportData(NumberedFile(base, k, ".bin"), data)) break;
     out << ReportLine(base, k, data, m_repeat.reportDataType, m_repeat.reportPeakShape);
   }
 }
@@ -143,7 +125,7 @@ void CEcDoc::RunRepetitiveSeries() {
   for (int r = 1; r <= total; ++r) {
     if (rs.promptMode == 2 && Prompt(*this, CRunPromptBase::kTrigger, base, r, total, 0) == platform::kIdCancel) {
       // The trigger was armed: leave the instrument idle.
-      if (s_sendStopByte) s_sendStopByte(*this);
+      DocServices::Current().SendStopByte(*this);
       break;
     }
     if (!PerformOneRun()) {
@@ -213,13 +195,13 @@ void CEcDoc::RunMultiplexerSeries() {
       break;
     if (rs.promptMode == 2 && Prompt(*this, CRunPromptBase::kTrigger, base, c + 1, total, 0) == platform::kIdCancel) {
       // The trigger prompt armed the instrument: stop it so that it is not left waiting.
-      if (s_sendStopByte) s_sendStopByte(*this);
+      DocServices::Current().SendStopByte(*this);
       break;
     }
     first = false;
     m_multiplexWord = MultiplexerWord(c);
     std::int32_t reply = 0;
-    const int link = s_switchMultiplexer ? s_switchMultiplexer(*this, m_multiplexWord, reply) : 0;
+    const int link = DocServices::Current().SwitchMultiplexer(*this, m_multiplexWord, reply);
     m_multiplexReply = reply;
     if (link == 0 || reply == 0) {
       ShowError(link == 0 ? kMsgLinkFailed : kMsgNoMultiplexer);

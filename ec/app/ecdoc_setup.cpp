@@ -6,6 +6,8 @@
 #include <ctime>
 
 #include "app/doccmds.h"
+#include "app/dochooks.h"
+#include "app/docservices.h"
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
@@ -16,22 +18,12 @@
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "platform/ui.h"
+#include "service/test32d.h"
 #include "setup/macrodlg.h"
 #include "setup/param32d.h"
 #include "setup/runentry.h"
 #include "setup/techselect.h"
 
-platform::Hook<int(RunnerSettings&, RunnerResults&, platform::DrawContext*)> CEcDoc::s_runRunner{"CEcDoc::s_runRunner"};
-platform::Hook<float(const RunnerSettings&)> CEcDoc::s_readOcp{"CEcDoc::s_readOcp"};
-platform::Hook<std::int32_t(std::int32_t)> CEcDoc::s_queryAccessory{"CEcDoc::s_queryAccessory"};
-// The automatic filter's gain index that an iR test is checked against; no work fills it yet (0).
-platform::Hook<std::int32_t(const ExperimentParams&, std::int32_t)> CEcDoc::s_selectGains{
-    "CEcDoc::s_selectGains", platform::HookBase::Need::Optional};
-platform::Hook<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t)> CEcDoc::s_hardwareTest{
-    "CEcDoc::s_hardwareTest"};
-platform::Hook<bool()> CEcDoc::s_cvFitRunning{"CEcDoc::s_cvFitRunning"};
-platform::Hook<void()> CEcDoc::s_stopCvFit{"CEcDoc::s_stopCvFit"};
-platform::Hook<void(CEcDoc&)> CEcDoc::s_runMacro{"CEcDoc::s_runMacro"};
 
 namespace {
 
@@ -172,7 +164,7 @@ void CEcDoc::RunBoosterCheck() {
   }
   if (currents.empty()) return;
   platform::host().SetWaitCursor(true);
-  const std::int32_t answer = s_queryAccessory ? s_queryAccessory(m_model) : 0;
+  const std::int32_t answer = DocServices::Current().QueryAccessory(m_model);
   if (answer == 5) {
     m_run.accessory = 3;
     platform::host().SetWaitCursor(false);
@@ -188,7 +180,12 @@ void CEcDoc::RunBoosterCheck() {
 
 void CEcDoc::OnSetupHardwareTest() {
   if (m_runRequested || g_docCommandsLocked) return;
-  if (s_hardwareTest) s_hardwareTest(m_params.m_runModeFlags, m_run.secondChannel, g_lineFrequency, m_model);
+  // The self test on a hardware test object without its panel.
+  CTest32D test;
+  test.m_model = m_model;
+  test.m_galvanostatTest = m_params.m_runModeFlags != 0;
+  test.m_secondChannel = m_run.secondChannel != 0;
+  test.RunSelfTest();
 }
 
 // ---- Control > Run Experiment and the run entry ----
@@ -250,13 +247,10 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     // A reading that failed (or none taken) never writes 0 V into the parameters.
     // The potential is measured also when the run centres its window at open circuit:
     // the options take the measured value, never a stand-in of 0 V.
-    float ocp = std::numeric_limits<float>::quiet_NaN();
-    if (s_readOcp) {
-      RunnerSettings probe;
-      probe.p.m_model = m_model;
-      probe.m_lineFrequency = g_lineFrequency;
-      ocp = s_readOcp(probe);
-    }
+    RunnerSettings probe;
+    probe.p.m_model = m_model;
+    probe.m_lineFrequency = g_lineFrequency;
+    const float ocp = DocServices::Current().ReadOcp(probe);
     if (std::isfinite(ocp)) {
       if (mo.eio || mo.eioei || mo.eioef) {
         d.m_initE = ocp;
@@ -277,7 +271,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   std::int32_t ampMode = 0;
   if (t != kTechSmpl && t != kTechLvdt && t != kTechZccc) {
     const int top = t == kTechCc ? 15 : 11;
-    const std::int32_t r = s_queryAccessory ? s_queryAccessory(m_model) : 0;
+    const std::int32_t r = DocServices::Current().QueryAccessory(m_model);
     ampMode = CIrComp::AmpModeOf(r);
     std::int32_t& sens = d.m_sensIndex;
     switch (r) {
@@ -429,7 +423,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
 
   // iR compensation.
   IrCompState& ir = st.ir;
-  const std::int32_t gain = s_selectGains ? s_selectGains(d, st.accessory) : 0;
+  const std::int32_t gain = SelectRangeCode(d, st.accessory);
   // Manual compensation takes its range word from this run's range, as the iR dialog does
   // (a macro's "mir"/"ircompon" never open the dialog).
   if (!ir.automatic)
@@ -460,8 +454,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   out.y = m_workY.data();
   out.length = std::min<std::int32_t>(m_arrayLength, g_maxPoints);
   m_runFailed = 0;
-  int result = 0;
-  if (s_runRunner) result = s_runRunner(s, out, dc);
+  const int result = DocServices::Current().RunRunner(s, out, dc);
   ClearRunRequestFlags();
   m_runRequested = 0;
   g_runActive = 0;
@@ -616,8 +609,8 @@ void CEcDoc::OnControlPauseResume() {
 }
 
 void CEcDoc::OnControlStopRun() {
-  if (s_cvFitRunning && s_cvFitRunning()) {
-    if (s_stopCvFit) s_stopCvFit();
+  if (dochooks::CvFitRunning()) {
+    dochooks::StopCvFit();
     return;
   }
   if (m_runRequested && !g_docCommandsLocked) {
@@ -664,5 +657,5 @@ void CEcDoc::OnControlMacroCommand() {
   m_run.macroRunRequested = dlg.m_run;
   g_macroText = dlg.m_text;
   g_lastDataDir = dlg.m_directory;
-  if (dlg.m_run && s_runMacro) s_runMacro(*this);
+  if (dlg.m_run) DocServices::Current().RunMacro(*this);
 }

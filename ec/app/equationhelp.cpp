@@ -1,7 +1,8 @@
 #include "app/equationhelp.h"
-#include "base/techname.h"
 
-platform::Hook<void(std::uint32_t)> CEquationHelp::s_showHelpContext{"CEquationHelp::s_showHelpContext"};
+#include "app/ecapp.h"
+#include "app/mainframe.h"
+#include "base/techname.h"
 
 std::uint32_t CEquationHelp::ContextIdFor(int t) {
   switch (t) {
@@ -31,6 +32,7 @@ std::uint32_t CEquationHelp::ContextIdFor(int t) {
   }
 }
 void CEquationHelp::ShowForTechnique() { ShowTopic(ContextIdFor(m_technique)); }
-void CEquationHelp::ShowTopic(std::uint32_t id) {
-  if (s_showHelpContext) s_showHelpContext(id);
+void CEquationHelp::ShowTopic(std::uint32_t id) { ShowHelpContext(id); }
+void CEquationHelp::ShowHelpContext(std::uint32_t id) {
+  if (CEcApp* app = TheEcApp(); app && app->MainFrame()) app->MainFrame()->ShowHelpContext(id);
 }

@@ -1,9 +1,6 @@
 // View > Equations: the help topic of a technique's equations.
 #pragma once
 #include <cstdint>
-#include <functional>
-
-#include "platform/hook.h"
 
 class CEquationHelp {
  public:
@@ -12,6 +9,6 @@ class CEquationHelp {
   static std::uint32_t ContextIdFor(int technique);
   void ShowForTechnique();
   void ShowTopic(std::uint32_t contextId);
-  // Opens a help topic (set by the application's help); without it nothing opens.
-  static platform::Hook<void(std::uint32_t)> s_showHelpContext;
+  // Opens a help topic through the main frame's help; without a main frame nothing opens.
+  static void ShowHelpContext(std::uint32_t contextId);
 };

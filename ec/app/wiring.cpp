@@ -8,6 +8,7 @@
 
 #include "acquisition/acquisition.h"
 #include "app/dochooks.h"
+#include "app/docservices.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "app/equationhelp.h"
@@ -32,24 +33,65 @@
 
 namespace {
 
-int RunRunner(RunnerSettings& s, RunnerResults& out, platform::DrawContext* dc) {
-  auto run = std::make_unique<CRun>();
-  FillRunner(*run, s);
-  int ok = run->Run(dc);
-  if (ok) TakeRunnerResults(*run, out);  // only a completed run is taken back
-  out.runError = run->m_lastRunError;
-  return ok;
-}
-
-float ReadOcp(const RunnerSettings& s) {
-  auto run = std::make_unique<CRun>();
-  RunnerSettings copy = s;
-  FillRunner(*run, copy);
-  double e = run->ReadOcp();
-  // A failed reading is reported through the link flag; the caller keeps its value.
-  if (!run->m_linkOk) return std::numeric_limits<float>::quiet_NaN();
-  return static_cast<float>(e);
-}
+// The document's instrument, series and macro work of the program.
+class ProgramServices final : public DocServices {
+ public:
+  int RunRunner(RunnerSettings& s, RunnerResults& out, platform::DrawContext* dc) override {
+    auto run = std::make_unique<CRun>();
+    FillRunner(*run, s);
+    int ok = run->Run(dc);
+    if (ok) TakeRunnerResults(*run, out);  // only a completed run is taken back
+    out.runError = run->m_lastRunError;
+    return ok;
+  }
+  float ReadOcp(const RunnerSettings& s) override {
+    auto run = std::make_unique<CRun>();
+    RunnerSettings copy = s;
+    FillRunner(*run, copy);
+    double e = run->ReadOcp();
+    // A failed reading is reported through the link flag; the caller keeps its value.
+    if (!run->m_linkOk) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(e);
+  }
+  std::int32_t QueryAccessory(std::int32_t model) override {
+    CInstLink link;
+    link.m_model = model;
+    return link.QueryAccessory();
+  }
+  void SendStopByte(CEcDoc&) override {
+    CSerialPort port;
+    port.m_showErrors = 0;
+    port.WriteByte(wire::kStopByte);
+  }
+  int SwitchMultiplexer(CEcDoc& doc, std::int32_t word, std::int32_t& reply) override {
+    CSerialPort port;
+    DocInstCommand cmd;
+    cmd.channelWord = word;
+    SendInstCommand(port, doc.m_model, wire::kMultiplexerChannel, cmd);
+    reply = cmd.reply;
+    return static_cast<int>(cmd.linkResult);
+  }
+  bool RepeatDialog(CEcDoc& doc) override { return dochooks::RepeatDialog(doc); }
+  bool MultiplexDialog(CEcDoc& doc) override { return dochooks::MultiplexDialog(doc); }
+  int RunPrompt(CEcDoc& doc, int kind, const std::string& base, int next, int total, float interval) override {
+    return dochooks::RunPrompt(doc, kind, base, next, total, interval);
+  }
+  // A numbered save of a series: the binary file at path, the document's own save settings kept.
+  bool SaveDataTo(CEcDoc& doc, const std::string& path) override {
+    const std::int32_t keepMode = doc.m_saveMode;
+    const std::string keepPath = doc.m_savePath;
+    doc.m_saveMode = 1;
+    doc.m_savePath = path;
+    const bool ok = doc.SaveData();
+    doc.m_saveMode = keepMode;
+    doc.m_savePath = keepPath;
+    return ok;
+  }
+  bool ReadReportData(const std::string& path, ReportData& out) override {
+    return dochooks::ReadReportData(path, out);
+  }
+  void RunMacro(CEcDoc& doc) override { dochooks::RunCheckedMacro(doc); }
+};
 
 #ifdef QEV_HAVE_VTK
 // The view's three-dimensional plot is the Z-plot pipeline.
@@ -85,80 +127,18 @@ void InstallRunnerHooks() {
     if (CEcApp* app = TheEcApp()) return app->GetTempFilePath();
     return platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
   };
-  // View > Equations opens its topic through the frame's help routing.
-  CEquationHelp::s_showHelpContext = [](std::uint32_t id) {
-    if (CEcApp* app = TheEcApp(); app && app->MainFrame()) app->MainFrame()->ShowHelpContext(id);
-  };
-  // So does the Help button of the macro editor.
-  CMacroEditor::s_showHelpContext = CEquationHelp::s_showHelpContext;
+  // The Help button of the macro editor opens its topic through the frame's help routing.
+  CMacroEditor::s_showHelpContext = CEquationHelp::ShowHelpContext;
   RegisterAcquisitionLoops();
   RegisterImpedanceLoops();
-  // Repetitive and multiplexer runs: numbered saves, the stop byte, the multiplexer switch.
-  CEcDoc::s_saveDataTo = [](CEcDoc& doc, const std::string& path) {
-    const std::int32_t keepMode = doc.m_saveMode;
-    const std::string keepPath = doc.m_savePath;
-    doc.m_saveMode = 1;
-    doc.m_savePath = path;
-    const bool ok = doc.SaveData();
-    doc.m_saveMode = keepMode;
-    doc.m_savePath = keepPath;
-    return ok;
-  };
-  CEcDoc::s_sendStopByte = [](CEcDoc&) {
-    CSerialPort port;
-    port.m_showErrors = 0;
-    port.WriteByte(wire::kStopByte);
-  };
-  CEcDoc::s_switchMultiplexer = [](CEcDoc& doc, std::int32_t word, std::int32_t& reply) {
-    CSerialPort port;
-    DocInstCommand cmd;
-    cmd.channelWord = word;
-    SendInstCommand(port, doc.m_model, wire::kMultiplexerChannel, cmd);
-    reply = cmd.reply;
-    return static_cast<int>(cmd.linkResult);
-  };
-  // Setup > Hardware Test: the self test on a hardware test object without its panel.
-  CEcDoc::s_hardwareTest = [](std::int32_t galvanostat, std::int32_t secondChannel, std::int32_t, std::int32_t model) {
-    CTest32D test;
-    test.m_model = model;
-    test.m_galvanostatTest = galvanostat != 0;
-    test.m_secondChannel = secondChannel != 0;
-    test.RunSelfTest();
-  };
+  static ProgramServices services;
+  DocServices::Install(&services);
   // The hardware test panel's Closed Loop button: the closed-loop controller's panel.
   CTest32D::s_closedLoopPanel = [](std::int32_t model) {
     CCloseLp panel;
     panel.m_model = model;
     panel.DoModal();
   };
-  CEcDoc::s_runRunner = RunRunner;
-  CEcDoc::s_readOcp = ReadOcp;
-  CEcDoc::s_queryAccessory = [](std::int32_t model) {
-    CInstLink link;
-    link.m_model = model;
-    return link.QueryAccessory();
-  };
-  // The series' settings dialogs, the prompts between runs, the text listing of a numbered
-  // save and the report's reader.
-  CEcDoc::s_repeatDialog = dochooks::RepeatDialog;
-  CEcDoc::s_multiplexDialog = dochooks::MultiplexDialog;
-  CEcDoc::s_runPrompt = dochooks::RunPrompt;
-  CEcDoc::s_listDataTo = dochooks::ListDataTo;
-  CEcDoc::s_readReportData = dochooks::ReadReportData;
-  // The range an automatic iR compensation was measured on, checked before each run.
-  CEcDoc::s_selectGains = CEcDoc::SelectRangeCode;
-  // Data files: the impedance zero file, text files in and out, the plot of a file just read.
-  CEcDoc::s_readZeroFile = dochooks::ReadZeroFile;
-  CEcDoc::s_readTextFile = [](CDataFile& rec, const std::string& path) { return ReadTextFile(rec, path); };
-  CEcDoc::s_writeTextListing = [](CEcDoc& doc, CDataFile& rec, const std::string& path) {
-    return doc.WriteTextListing(rec, path);
-  };
-  CEcDoc::s_listData = [](CEcDoc& doc) { doc.ListData(1); };
-  CEcDoc::s_prepareFilePlotData = [](CEcDoc& doc) { doc.PrepareFilePlotData(); };
+  // The text file reader names the technique of a listing as the document does.
   g_textTechniqueNames = dochooks::TextTechniqueNames;
-  // The CV fit, the macro language and the profile's automatic scan.
-  CEcDoc::s_cvFitRunning = dochooks::CvFitRunning;
-  CEcDoc::s_stopCvFit = dochooks::StopCvFit;
-  CEcDoc::s_runMacro = dochooks::RunCheckedMacro;
-  CEcDoc::s_autoscanEnabled = [] { return TheEcApp() && TheEcApp()->IsAutoscanEnabled() != 0; };
 }

@@ -220,7 +220,7 @@ class CImpSimEngine {
 
   // Frequency points in work and the fit arrays. The fit evaluates kChunk frequencies at a time;
   // the arrays it reads and writes hold kPadded points.
-  static constexpr int kChunk = 32;
+  static constexpr int kChunk = 64;
   static constexpr int kPadded = (circuit::kCurveHalf + kChunk - 1) / kChunk * kChunk;
   std::int32_t m_n = 0;
   // Angular frequencies in work (rad/s) and their square roots.
@@ -301,11 +301,15 @@ class CImpSimEngine {
   };
   struct ElementMemo {
     ElementKey key;
-    bool none = true;  // no element type: nothing kept
-    std::uint64_t used = 0;
+    bool none = true;        // no element type: nothing kept
+    std::uint64_t fill = 0;  // which filling of the arrays they hold
   };
   ElementMemo m_memo[circuit::kElementSlots][2];
+  // The slot in use (the other one is refilled on a miss); the arrays in use as the network's
+  // inputs; the filling whose last point the element's impedance fields hold.
   std::int32_t m_memoSlot[circuit::kElementSlots] = {};
+  std::unique_ptr<NetInputs> m_inputs;
+  std::uint64_t m_keptFill[circuit::kElementSlots] = {};
   // w^-n of the constant phase elements for the last kPowSlots exponents (the simplex tries a new
   // exponent at every vertex and comes back to them), with cos and sin of -n pi/2.
   static constexpr int kPowSlots = 8;

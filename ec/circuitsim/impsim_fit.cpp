@@ -114,7 +114,11 @@ void CImpSimEngine::RunFit(DC* dc) {
   m_progressCircuit = m_progressShown = m_progressCircuitDrawn = false;
   const int n = std::max(m_n, 1);
 
-  RedrawCircuit(dc);
+  // The circuit with the values it starts from (drawn over what shows the same values).
+  if (dc) {
+    DrawCircuit(*dc);
+    DrawLinks(*dc);
+  }
   MarkShortedElements();
   // The topology stays as it is while the values are fitted.
   struct Freeze {

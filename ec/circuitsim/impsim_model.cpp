@@ -19,6 +19,7 @@ struct CImpSimEngine::Snapshot {
 
 CImpSimEngine::CImpSimEngine()
     : m_snap(new Snapshot[kUndoSlots]),
+      m_inputs(std::make_unique<NetInputs>()),
       m_memoRe(new double[2 * kElementSlots * kPadded]()),
       m_memoIm(new double[2 * kElementSlots * kPadded]()),
       m_memoPow(new double[kPowSlots * kPadded]()),

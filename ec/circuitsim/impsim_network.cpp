@@ -430,7 +430,6 @@ namespace {
 // staying in the first-level cache; four frequencies per vector operation. Every operation is
 // the one of the step-by-step path, in the same order, so the results are the same to the bit.
 constexpr int kChunk = CImpSimEngine::kChunk;
-constexpr int kVec = kChunk / 4;
 
 struct ChunkWork {
   alignas(32) double re[kElementSlots][kChunk];

@@ -150,6 +150,7 @@ double LogW(double w) { return w > 0 ? std::log(w) : -std::numeric_limits<double
 
 void CImpSimEngine::ComputeElementImpedance(int k, double w, double s) {
   CircuitElement& e = m_el[k];
+  m_keptFill[k] = 0;  // the fields no longer hold a spectrum's last point
   const Coef c = MakeCoef(e);
   if (c.type == 0) return;  // no element type: left as it was
   m_z[k] = ElementZ(c, w, s, LogW(w));
@@ -324,22 +325,21 @@ int CImpSimEngine::UpdateElementArrays() {
     key.generation = m_freqGeneration;
     key.n = n;
     // A fit tries a value and often goes back to the one before: the arrays of the last two
-    // value sets of each element are kept.
+    // value sets of each element are kept. The slot not in use is the one used less recently:
+    // a value set found in neither takes it.
     int slot = m_memoSlot[k];
-    if (std::memcmp(&m_memo[k][slot].key, &key, sizeof key) != 0) {
+    bool kept = std::memcmp(&m_memo[k][slot].key, &key, sizeof key) == 0;
+    if (!kept) {
       slot ^= 1;
-      if (std::memcmp(&m_memo[k][slot].key, &key, sizeof key) != 0) slot = -1;
+      kept = std::memcmp(&m_memo[k][slot].key, &key, sizeof key) == 0;
     }
-    if (slot >= 0) {
-      m_memoSlot[k] = slot;
-      m_memo[k][slot].used = ++m_memoClock;
-      continue;
-    }
-    slot = m_memo[k][0].used <= m_memo[k][1].used ? 0 : 1;
     m_memoSlot[k] = slot;
+    m_inputs->re[k] = &m_memoRe[(2 * k + slot) * kPadded];
+    m_inputs->im[k] = &m_memoIm[(2 * k + slot) * kPadded];
+    if (kept) continue;
     ElementMemo& memo = m_memo[k][slot];
     memo.key = key;
-    memo.used = ++m_memoClock;
+    memo.fill = ++m_memoClock;
     memo.none = !TypeInfo(e.type);
     if (memo.none) continue;
     Coef coef;
@@ -379,7 +379,9 @@ NetInputs CImpSimEngine::ElementInputs(int offset) const {
 void CImpSimEngine::KeepLastElementImpedances(int n) {
   if (n <= 0) return;
   for (int k = 3; k <= m_N; ++k) {
-    if (m_memo[k][m_memoSlot[k]].none) continue;
+    const ElementMemo& memo = m_memo[k][m_memoSlot[k]];
+    if (memo.none || memo.fill == m_keptFill[k]) continue;  // nothing, or already there
+    m_keptFill[k] = memo.fill;
     const int at = (2 * k + m_memoSlot[k]) * kPadded + n - 1;
     m_z[k] = {m_memoRe[at], m_memoIm[at]};
     m_el[k].zRe = static_cast<float>(m_z[k].real());
@@ -391,7 +393,7 @@ void CImpSimEngine::ComputeSpectrum() {
   if (!m_topologyFrozen) EnsurePlan();
   const int n = UpdateElementArrays();
   if (m_plan->result == NetworkPlan::kBranch && n > 0) {
-    EvaluatePlanSpectrum(*m_plan, ElementInputs(0), n, m_simRe, m_simIm, &m_netRe, &m_netIm);
+    EvaluatePlanSpectrum(*m_plan, *m_inputs, n, m_simRe, m_simIm, &m_netRe, &m_netIm);
   } else {
     NetBlock work;
     for (int i0 = 0; i0 < n; i0 += NetBlock::kSize) {
@@ -410,7 +412,7 @@ float CImpSimEngine::SpectrumAndError() {
   }
   const int n = UpdateElementArrays();
   const double sum =
-      EvaluatePlanWithError(*m_plan, ElementInputs(0), n, m_measReD, m_measImD, m_invMod2, m_simRe, m_simIm, &m_netRe, &m_netIm);
+      EvaluatePlanWithError(*m_plan, *m_inputs, n, m_measReD, m_measImD, m_invMod2, m_simRe, m_simIm, &m_netRe, &m_netIm);
   KeepLastElementImpedances(n);
   // An open or irreducible network gives an error beyond any fit.
   if (!(sum >= 0) || sum > kImpossibleError) return kImpossibleError;

@@ -48,7 +48,8 @@ class CRunSta32C : public platform::TableDialog {
   static const platform::TableDialogDef& Def();
   bool OnInitDialog() override;
 
-  static constexpr int kIdSmooth = 363, kIdIrComp = 372, kIdRun = 361, kIdDrops = 334, kIdAbortFirst = 201;
+  static constexpr int kIdSmooth = 363, kIdIrComp = 372, kIdRun = 361, kIdDrops = 334, kIdAbortFirst = 201,
+                       kIdE2On = 521, kIdE2Potential = 522;
 
   std::int32_t m_calibBeforeRun = 0, m_checkConnection = 0, m_ocpAsInitE = 0, m_purgeBetweenRuns = 0,
                m_stirBetweenRuns = 0, m_dropsBeforeRun = 0;
@@ -166,8 +167,8 @@ class CCell : public platform::TableDialog {
   virtual void OnCapacitor(bool on);
   virtual void OnAutoCapacitor();
 
-  static constexpr int kIdStirHigh = 201, kIdCapOn = 203, kIdCapOff = 204, kIdAuto = 332, kIdStir = 328,
-                       kIdPurge = 325, kIdCellOn = 352, kIdCollect = 337;
+  static constexpr int kIdStirHigh = 201, kIdCapOn = 203, kIdCapOff = 204, kIdAuto = 332, kIdStir = 328, kIdPurge = 325,
+                       kIdCellOn = 352, kIdCollect = 337, kIdFourElectrodes = 1000, kIdCellOnE = 326;
 
   std::int32_t m_purgeBetweenRuns = 0, m_autoCapacitor = 0, m_stirBetweenRuns = 0, m_cellOnTime = 0, m_drops = 0,
                m_dropsBeforeRun = 0, m_purgeTime = 0, m_stirTime = 0;

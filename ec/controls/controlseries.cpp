@@ -222,7 +222,8 @@ const std::map<std::string, RunStaRow, std::less<>>& RunStaTables() {
     // Series 32B: the current dialog without its electrode 2 group.
     std::vector<TableRow> r32b;
     for (const TableRow& x : CRunSta32C::Def().rows)
-      if (x.id != 521 && x.id != 522 && !(x.kind == TableRow::Kind::Group && x.caption.rfind("E2 on/off", 0) == 0))
+      if (x.id != CRunSta32C::kIdE2On && x.id != CRunSta32C::kIdE2Potential &&
+          !(x.kind == TableRow::Kind::Group && x.caption.rfind("E2 on/off", 0) == 0))
         r32b.push_back(x);
     add("CRunSta32B", 670, "Run Status", r32b, {12});
     return m;
@@ -254,10 +255,10 @@ std::vector<TableRow> CellRows(bool capacitor, bool fourElectrodes, double potLo
   std::vector<TableRow> rows;
   for (const TableRow& r : CCell::Def().rows) {
     if (!capacitor && CapacitorRow(r)) continue;
-    if (!fourElectrodes && r.id == 1000) continue;
-    if (r.id == 326) {
+    if (!fourElectrodes && r.id == CCell::kIdFourElectrodes) continue;
+    if (r.id == CCell::kIdCellOnE) {
       if (twoPotentials) {
-        rows.push_back(FloatRow(326, "E &1 (V).......", Of(&D::m_e1), potLo, potHi));
+        rows.push_back(FloatRow(CCell::kIdCellOnE, "E &1 (V).......", Of(&D::m_e1), potLo, potHi));
         rows.push_back(CheckRow(1016, "On", Of(&D::m_e1On)));
         rows.push_back(FloatRow(330, "E &2 (V).......", Of(&D::m_e2), potLo, potHi));
         rows.push_back(CheckRow(1017, "On", Of(&D::m_e2OnCell)));

@@ -12,6 +12,7 @@
 
 #include "base/settings.h"
 #include "graph/graphdraw.h"
+#include "instrument/run_parts.h"
 #include "instrument/serialport.h"
 #include "platform/hook.h"
 
@@ -28,7 +29,6 @@ extern float g_adcOffset[4];         // ADC offsets: channel 1 at 10 V, 2.5 V; c
 extern float g_adcScale[4];          // ADC scale factors, same order
 
 // Process-wide values of the dispatcher.
-extern std::int32_t g_runPlotToggleRequested;
 extern std::int32_t g_retrieveTag;           // 105, first word of the retrieve file
 extern std::int32_t g_instrumentIdentified;  // command 62 was sent since the program started
 extern std::string g_instrumentId;           // the instrument's 16-character identification
@@ -68,7 +68,8 @@ constexpr std::int32_t kRunErrorNoReference = 102;  // the galvanostat's referen
 // The positioner's limit messages (CRun::LimitMessageText), numbered as the stage's reply bytes.
 enum LimitMessage : std::int32_t { kLimitForward = 1, kLimitReverse = 2, kLimitZero = 3 };
 
-class CRun {
+// The runner: its parts by job (instrument/run_parts.h) and the operations over them.
+class CRun : public RunLink, public RunRegisters, public RunData, public RunPlotState {
  public:
   // A failed link check is made again this many times, 200 ms apart, before the link counts as failed.
   static constexpr int kLinkRetries = 10;
@@ -236,18 +237,9 @@ class CRun {
   // Plots a folded value in the present pane with the curve's pen. A line is drawn per pane:
   // each pane continues its own line, and a change of fold starts a new piece.
   void PlotFolded(platform::DrawContext* dc, float x, float y);
-  struct PaneLine {
-    bool used = false, valid = false;
-    platform::Point origin;  // the pane's viewport origin
-    float x = 0, y = 0, fold = 0;
-  };
-  PaneLine m_paneLines[6];
-  int m_lastPaneLine = -1;
   void SetFullClientMapping(platform::DrawContext* dc);
   void WriteStatus(platform::DrawContext* dc, int y, const std::string& text);
   void WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::string& text);
-  // Points stored so far by the running loop (what the redraws replot).
-  std::int32_t StoredPoints() const { return m_iNN > 0 ? m_iNN : 0; }
   // ---- rescaling ----
   // The half-range of the step rule for a positive value (0 for a value that is not).
   static float StepRule(float v);
@@ -326,15 +318,8 @@ class CRun {
   // DAC word of sample j of a sine of `length` samples per period and peak `peak` V.
   std::int32_t SineTableWord(std::int32_t j, std::int32_t length, float peak) const;
 
-  // ---- members and options ----
-  CSerialPort m_port;
-  CGraphDraw m_graph;
-  std::FILE* m_tmpFile = nullptr;
+  // ---- parameters, options and run state (the link, register image, data and live plot: run_parts.h) ----
   std::int32_t m_cathodicPositive = 0;
-  std::int32_t m_potentialAxisLeft = 0, m_currentAxisUp = 0, m_xAxisInvert = 0, m_yAxisInvert = 0;
-  std::int32_t m_xGrid = 1, m_yGrid = 1;
-  std::int32_t m_plotLayoutFlag = 0;
-  std::int32_t m_frameOption = 1;
   std::int32_t m_depositionOn = 0, m_depositionEOn = 0, m_quietEOn = 0, m_preconditionOn = 0;
   std::int32_t m_depositionPurge = 1, m_depositionStir = 1;
   std::int32_t m_preconditionOpt1 = 0, m_preconditionOpt2 = 0;
@@ -348,13 +333,6 @@ class CRun {
   std::int32_t m_fullCycle = 0, m_finalEEnabled = 0;
   std::int32_t m_headerSpareWord = 0;
   std::int32_t m_ocpCenter = 0, m_ocpAsInitE = 0;
-  std::int32_t m_tmpFileOpen = 0;
-  // The retrieve file's length where the values of the last point written begin, and the
-  // point count then (the values of a point are written before the count rises).
-  long m_tmpRecordStart = -1;
-  std::int32_t m_tmpRecordPoint = -1;
-  std::string m_tmpError;           // why the retrieve file could not be written ("" none)
-  std::int32_t m_tmpErrorShown = 0;
   std::int32_t m_simulation = 0;
   std::int32_t m_autoSens = 0;
   std::int32_t m_openCircuit = 0, m_openCircuit2 = 0;
@@ -370,9 +348,6 @@ class CRun {
   std::int32_t m_eFilter = 0, m_ieFilter = 0, m_rcFilter = 0, m_signalFilter = 0;
   std::int32_t m_ieFilter2 = 0, m_rcFilter2 = 0, m_signalFilter2 = 0;
   std::int32_t m_smdeDrops = 1;
-  std::int32_t m_pointCount2 = 0;
-  std::int32_t m_pointsPerStep = 0;  // CA, CC: points of one potential step (handed back to the document)
-  std::int32_t m_maxPoints = 0;
   std::int32_t m_pointLimit = 262120;
   std::int32_t m_pointCount = 0;
   std::int32_t m_lineFrequency = 60;
@@ -387,26 +362,9 @@ class CRun {
   std::int32_t m_smplGain[4] = {0, 0, 0, 0};
   std::int32_t m_smplChannel = 0;
   std::int32_t m_impSensIndex[11] = {};
-  std::int32_t m_colorBarIndex = 0;
-  std::int32_t m_gridLineIndex = 0;
-  std::int32_t m_curveLegend[2] = {0, 0};
-  std::int32_t m_curveLegendSize[2] = {1, 1};
-  std::int32_t m_axisLineThickness = 10;
-  std::int32_t m_fontSizeAxisLabel = 200, m_fontSizeAxisTitle = 200;
   std::int32_t m_longAxisY = 0, m_secmMode = 0, m_secmOption = 0, m_scanDirection = 0;
   std::int32_t m_motor = 0, m_stopMode = 0;
   std::int32_t m_stageAxes[4][2] = {{64, 6}, {64, 6}, {64, 6}, {64, 6}};
-  platform::Color m_curveColor[2] = {platform::Rgb(255, 0, 0), platform::Rgb(0, 0, 255)};
-  platform::Color m_bkgndColor = platform::Rgb(255, 255, 255);
-  platform::Color m_gridColor = platform::Rgb(150, 150, 50);
-  platform::Color m_axisColor = platform::Rgb(150, 0, 105);
-  platform::Color m_axisLabelColor = platform::Rgb(150, 0, 105);
-  platform::Color m_axisTitleColor = platform::Rgb(0, 95, 0);
-  platform::Color m_headerColor = platform::Rgb(0, 0, 0);
-  platform::Color m_parameterColor = platform::Rgb(0, 0, 0);
-  platform::Color m_resultsColor = platform::Rgb(0, 0, 0);
-  platform::Color m_numericalColor = platform::Rgb(0, 0, 0);
-  LogFont m_axisLogFont, m_axisLabelLogFont, m_statusLogFont;
   // Parameter copies (32-bit floats, names of the parameter set).
   float m_initE = 0, m_e2 = 0, m_diffE = 0, m_finalE = 0, m_highE = 0, m_lowE = 0, m_ocpE = 0;
   float m_scanRate = 0.1f, m_incrE = 0.004f;
@@ -437,36 +395,19 @@ class CRun {
   float m_charge = 0, m_depositionCharge = 0;
   float m_baseSamplePeriod = 2e-6f;
   float m_stageStepsPerUnit = 3000, m_stageLimit = 50000;
-  float m_plotArea[4] = {0, 1, -1e-6f, 1e-6f};
-  float m_plotAreaHalf[4] = {0, 1, -1e-6f, 1e-6f};
-  float m_plotAreaXY[4] = {0, 0, 0, 0};
   float m_eRange = 3.2767f, m_maxSpanSwv = 6.50001f, m_maxSpan = 6.552f;
   float m_tiltX = 0, m_tiltY = 0;
   // Run state.
   std::int32_t m_overflow = 0, m_overflow2 = 0;  // overflow already signalled on channel 1, 2
   std::int32_t m_auxRecord = 0;
   std::int32_t m_initPolarityInt = 0;
-  std::int32_t m_scalesDuringRun = 1;
-  std::int32_t m_statusY1 = 0, m_statusY2 = 0;
   std::int32_t m_lastRunError = 0;  // the last run error shown (0 none)
-  // Applied potentials, plot ranges and timing constants.
+  // Applied potentials and timing constants.
   float m_eDacStart = 0, m_eBiasStart = 0, m_eDacSaved = 0, m_eBiasSaved = 0;
   float m_iBias = 0, m_timeOffset = 0, m_eOffset = 0;
-  float m_yRange = -9, m_yRange2 = -9;
   float m_minInterval = 0.0006f, m_maxScanRateLimit = 0.5001f, m_minSampleTime = 0.0019999f, m_pointsPerSecond = 500;
   float m_sensScale = 0, m_sensScale2 = 0;
-  float m_plotWork = 0;
   float m_pulseE = 0, m_pulseE2 = 0, m_pulseTime = 0, m_pulseTime2 = 0, m_delayTime = 0;
-  float m_paneYMin[6] = {}, m_paneYMax[6] = {};
-  // Data buffers: null when their allocation failed.
-  float* m_x = nullptr;
-  float* m_y = nullptr;
-  float* m_image = nullptr;
-  float* m_image2 = nullptr;
-  float* m_work[4] = {nullptr, nullptr, nullptr, nullptr};
-  float* m_small[2] = {nullptr, nullptr};
-  std::unique_ptr<float[]> m_hX, m_hY, m_hImage, m_hImage2, m_hWork[4], m_hSmall[2];
-  platform::Font m_font;  // the status-line font
   std::int32_t m_techVariant = 0;
   std::int32_t m_cellOnBetweenRuns = 0;
   std::int32_t m_stirLineActiveHigh = 0;
@@ -481,26 +422,16 @@ class CRun {
   std::int32_t m_e2Scan = 0;
   std::int32_t m_e2DiffScan = 0;
   std::int32_t m_swapElectrodes = 0;
-  std::int32_t m_cmd76Word = 0;
   std::int32_t m_technique = 0;
   std::int32_t m_model = 2360;
   std::int32_t m_adcRange1 = 1;
   std::int32_t m_adcRange2 = 1;
   std::int32_t m_irCompOn = 0;
-  std::int32_t m_iNN = 0;
-  std::int32_t m_iNN2 = 0;  // points of a second data set behind the first (surface interrogation: the probe's)
   // Chronopotentiometry: interval of the hold readings and the last status byte.
   float m_si2 = 0.001f;
   std::int32_t m_segmentStatus = 0;
   std::int32_t m_priority = 0;
   std::int32_t m_accessory = 0;
-  std::int32_t m_clientWidth = 640;
-  std::int32_t m_clientHeight = 480;
-  std::int32_t m_motorCmd = 0;
-  std::int32_t m_closedLoopWord1 = 0;
-  std::int32_t m_closedLoopWord2 = 0;
-  std::int32_t m_calibAxisWord = 0;
-  std::int32_t m_stopDelayMs = 100;
   // Parameter copies sent in the start blocks.
   float m_initPolarity = 0;
   float m_segments = 2;
@@ -513,28 +444,9 @@ class CRun {
   float m_adcFullScale1 = 10, m_adcFullScale2 = 10;
   float m_adcOverflow1 = 9.8f, m_adcOverflow2 = 9.8f;
   float m_expectedDuration = 100;
-  float m_lastRemaining = 1000000;
   // Run state.
-  std::int32_t m_linkOk = 0;
-  std::int32_t m_abortState = 0;
-  // A link fault struck inside the instrument's data: a value came in part, or a reading was
-  // one the converter cannot make. Bytes were lost or garbled, and the point read before it
-  // may hold them: the run does not keep it.
-  std::int32_t m_dataCut = 0;
-  std::int32_t m_statusTopY = 10000;
   std::int32_t m_startTick = 0;
-  std::int32_t m_lastRemainTick = 0;
-  std::int32_t m_impedancePlotReady = 0;  // set by the impedance plot routines
-  std::int32_t m_bePlotCharge = 0;        // bulk electrolysis live plot: 1 charge, 0 relative current
-  std::string m_statusText;
-  // Longest silence of the instrument that a waiting reader accepts (ms); loops
-  // with longer gaps between points raise it.
-  std::uint32_t m_replyTimeoutMs = 5000;
 
-  std::int32_t m_logAxisCentred = 0;  // the log |Z| axis was centred on the first point
-  // SECM probe-scan signal kind, the title selector of the probe-scan plot: 0 current,
-  // 1 potential, 2 height, 3 impedance quantities.
-  std::int32_t m_secmSignalKind = 0;
   // Sine excitation and lock-in state (run_ac.cpp).
   float m_bestClockDivider = 0;        // divider of the 50 MHz sampling clock, 0 when none tried
   float m_lockInReal1 = 0, m_lockInImag1 = 0, m_lockInReal2 = 0, m_lockInImag2 = 0;
@@ -543,39 +455,6 @@ class CRun {
   float m_binReal = 0, m_binImag = 0;
   std::int32_t m_impSensApplied = 0;   // the impedance sensitivity index last applied
   std::int32_t m_dcBiasOn = 0, m_dcBiasOverload = 0, m_dcGainReduced = 0;
-
-  // Instrument register images (16-bit words in 32-bit fields).
-  std::int32_t m_wCmd14 = 1;
-  std::int32_t m_wE1 = 0, m_wE2 = 0, m_wEBias = 0, m_wEBiasFrac = 0, m_wIBias = 0, m_wIrComp = 0;
-  std::int32_t m_wRotation = 0, m_wStage1 = 0, m_wStage2 = 0, m_wEHigh = 0, m_wELow = 0;
-  std::int32_t m_wPulse1[4] = {0, 0, 0, 0};
-  std::int32_t m_wIncrLo = 0, m_wIncrHi = 0, m_wSens = 0, m_wSens2 = 0;
-  std::int32_t m_wGain[3] = {0, 0, 0};
-  std::int32_t m_wEGain[3] = {0, 0, 0};
-  std::int32_t m_wConfig = 0, m_wE2Mode = 0;
-  std::int32_t m_wGain2[3] = {0, 0, 0};
-  std::int32_t m_wEFilter = 0, m_wRcFilter = 0, m_wSignalFilter = 0, m_wRcFilter2 = 0, m_wSignalFilter2 = 0;
-  std::int32_t m_wAc3 = 0;
-  std::int32_t m_wSine[7] = {1, 0, 0, 0, 0, 0, 0};
-  std::int32_t m_wSine99[3] = {0, 1, 0};
-  std::int32_t m_wAdcRange1 = 1, m_wAdcRange2 = 1, m_wFan = 0;
-  std::int32_t m_wCmd60[4] = {65535, 65535, 65535, 65535};
-  std::int32_t m_wTimerReload = 0, m_wCmd53 = 0, m_wTimerMode = 0, m_wTimerDivider = 0;
-  std::int32_t m_wOpenCircuit = 0, m_wSwitch94 = 0, m_wEReadout = 0, m_wGalvanostat = 0, m_wFourElectrode = 0;
-  std::int32_t m_wPotentialRange = 1, m_wWeProtect = 0, m_wSwitch86 = 0, m_wSwitch87 = 0;
-  std::int32_t m_wPulseTable[12] = {};
-  std::int32_t m_wStart13 = 0, m_wStart14 = 0, m_avgCount = 1, m_avgShift = 0, m_adcCount = 1, m_adcInput = 0;
-  std::int32_t m_wPointsTotal = 1, m_wStartA = 1, m_wStartB = 1, m_wDataMode = 1, m_wStartC = 1;
-  std::int32_t m_wSineCycles = 1, m_wCellAfterRun = 0, m_wStartD = 0;
-  std::int32_t m_sensSaved = 0, m_sens2Saved = 0;
-  std::int32_t m_gainSaved[3] = {0, 0, 0}, m_gain2Saved[3] = {0, 0, 0};
-  std::int32_t m_wStage3[2] = {0, 0};
-  std::int32_t m_wClosedLoop[3] = {0, 0, 0};
-  std::int32_t m_wCmd78[7] = {};
-  std::int32_t m_wStartTail[8] = {};
-  std::int32_t m_wExtRange2 = 0, m_wExtRange1 = 0;
-  std::int32_t m_wStageMove[5] = {};
-  std::int32_t m_wStepTable[126] = {};
 
  private:
   // Writes a bounded number of words; marks the link failed when a byte is refused.

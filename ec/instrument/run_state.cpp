@@ -22,10 +22,8 @@ std::unique_ptr<float[]> Block(std::size_t n) {
 }
 }  // namespace
 
-CRun::CRun() {
+RunData::RunData() {
   m_maxPoints = std::max(g_maxPoints, 0);
-  m_dacGain = static_cast<float>(g_rdeCalibration * 1.02564f);
-  m_eRange = m_voltsPerCount * 32767;
   for (int k = 0; k < 2; ++k) {
     m_hSmall[k] = Block(108);
     m_small[k] = m_hSmall[k].get();
@@ -42,6 +40,11 @@ CRun::CRun() {
     m_hWork[k] = Block(16384);
     m_work[k] = m_hWork[k].get();
   }
+}
+
+CRun::CRun() {
+  m_dacGain = static_cast<float>(g_rdeCalibration * 1.02564f);
+  m_eRange = m_voltsPerCount * 32767;
 }
 
 CRun::~CRun() { CloseTmpFile(); }

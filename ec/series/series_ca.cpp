@@ -111,20 +111,9 @@ void AddSeriesCaDialogs() {
   std::vector<int> v;
 
   CaDialog({"CCa38", 453, kCaption, kPlain, 10, 10, 320, 0.00002, 10, 0.001, &Decades02(10), nullptr, "", ""});
-  CaDialog({"CCa38A",
-            598,
-            kCaption,
-            {kIdPolarity, kIdSensitivity, kIdCount, kIdHighE, kIdInitE, kIdLowE, kIdPulseWidth, kIdQuietTime,
-             kIdSampleInterval, kIdAuxRecording},
-            10,
-            10,
-            320,
-            0.000005,
-            10,
-            0.0001,
-            &Steps125Wide(),
-            nullptr,
-            "",
+  const std::vector<int> ca38A = {kIdPolarity, kIdSensitivity, kIdCount,     kIdHighE,          kIdInitE,
+                                  kIdLowE,     kIdPulseWidth,  kIdQuietTime, kIdSampleInterval, kIdAuxRecording};
+  CaDialog({"CCa38A", 598, kCaption, ca38A, 10, 10, 320, 0.000005, 10, 0.0001, &Steps125Wide(), nullptr, "",
             "Auxiliary Signal Recording When Sample Inteval >= 0.005 s"});
   CaDialog({"CCa41", 478, kCaption, kPlain, 2, 2, 320, 0.00005, 5, 0.001, &Decades(3, 9), nullptr, "", ""});
   v = kTwo41;
@@ -132,98 +121,33 @@ void AddSeriesCaDialogs() {
             "", ""});
   CaDialog({"CCa41A", 605, kCaption, kPlain, 2.4, 2.4, 320, 0.00005, 5, 0.001, &Decades(2, 9), nullptr, "", ""});
   CaDialog({"CCa4102A", 604, kCaption, kTwo41, 2.4, 2.4, 320, 0.0001, 5, 0.001, &Decades(2, 9), nullptr, "", ""});
-  CaDialog({"CCa17",
-            365,
-            kCaption,
-            {kIdPolarity, kIdSensitivity, kIdCount, kIdHighE, kIdInitE, kIdLowE, kIdPulseWidth, kIdQuietTime,
-             kIdSampleInterval, kIdQcmOn},
-            10,
-            10,
-            320,
-            0.000005,
-            10,
-            0.0001,
-            &Steps125(1, 34),
-            nullptr,
-            "QCM On When Sample Interval >= 0.001 s",
-            ""});
-  CaDialog({"CCa17A",
-            584,
-            kCaption,
-            {kIdPolarity, kIdSensitivity, kIdCount, kIdHighE, kIdInitE, kIdLowE, kIdPulseWidth, kIdQuietTime,
-             kIdSampleInterval, kIdQcmOn, kIdAuxRecording},
-            10,
-            10,
-            320,
-            0.000005,
-            10,
-            0.0001,
-            &Steps125(1, 34),
-            nullptr,
-            kQcm005,
-            kAux005});
-  CaDialog({"CCa17B",
-            776,
-            kCaption,
-            {kIdAuxRecording, kIdCount, kIdHighE, kIdInitE, kIdLowE, kIdPulseWidth, kIdQuietTime, kIdSampleInterval,
-             kIdPolarity, kIdSensitivity, kIdQcmOn},
-            10,
-            10,
-            320,
-            0.000001,
-            10,
-            0.0001,
-            &Decades(1, 12),
-            nullptr,
-            kQcm005,
-            kAux005});
-  CaDialog({"CCa23",
-            138,
-            kCaption,
-            {kIdCount, kIdHighE, kIdInitE, kIdLowE, kIdPulseWidth, kIdQuietTime, kIdSampleInterval, kIdSensitivity,
-             kIdPolarity},
-            10,
-            10,
-            2,
-            0.000003,
-            10,
-            0.0001,
-            &Steps125(1, 34),
-            nullptr,
-            "",
-            ""});
+  const std::vector<int> ca17 = {kIdPolarity, kIdSensitivity, kIdCount,     kIdHighE,          kIdInitE,
+                                 kIdLowE,     kIdPulseWidth,  kIdQuietTime, kIdSampleInterval, kIdQcmOn};
+  CaDialog({"CCa17", 365, kCaption, ca17, 10, 10, 320, 0.000005, 10, 0.0001, &Steps125(1, 34), nullptr,
+            "QCM On When Sample Interval >= 0.001 s", ""});
+  const std::vector<int> ca17A = {kIdPolarity,   kIdSensitivity, kIdCount,          kIdHighE, kIdInitE,       kIdLowE,
+                                  kIdPulseWidth, kIdQuietTime,   kIdSampleInterval, kIdQcmOn, kIdAuxRecording};
+  CaDialog(
+      {"CCa17A", 584, kCaption, ca17A, 10, 10, 320, 0.000005, 10, 0.0001, &Steps125(1, 34), nullptr, kQcm005, kAux005});
+  const std::vector<int> ca17B = {kIdAuxRecording, kIdCount,       kIdHighE,     kIdInitE,
+                                  kIdLowE,         kIdPulseWidth,  kIdQuietTime, kIdSampleInterval,
+                                  kIdPolarity,     kIdSensitivity, kIdQcmOn};
+  CaDialog(
+      {"CCa17B", 776, kCaption, ca17B, 10, 10, 320, 0.000001, 10, 0.0001, &Decades(1, 12), nullptr, kQcm005, kAux005});
+  const std::vector<int> ca23 = {kIdCount,     kIdHighE,          kIdInitE,       kIdLowE,    kIdPulseWidth,
+                                 kIdQuietTime, kIdSampleInterval, kIdSensitivity, kIdPolarity};
+  CaDialog({"CCa23", 138, kCaption, ca23, 10, 10, 2, 0.000003, 10, 0.0001, &Steps125(1, 34), nullptr, "", ""});
   CaDialog({"CCa23A", 333, kCaption, kAux, 10, 10, 320, 0.000002, 10, 0.0001, &Steps125(1, 34), nullptr, "",
             "Auxiliary Signal Recording When Sample Interval >= 0.01 s"});
   CaDialog({"CCa23B", 526, kCaption, kAux, 10, 10, 320, 0.0000004, 10, 0.0001, &Steps125(1, 34), nullptr, "", kAux005});
-  CaDialog({"CCa26",
-            182,
-            kCaption,
-            {kIdCount, kIdE2Potential, kIdHighE, kIdInitE, kIdLowE, kIdPulseWidth, kIdQuietTime, kIdSampleInterval,
-             kIdE2On, kIdPolarity, kIdSensitivity, kIdE2Sensitivity},
-            10,
-            10,
-            2,
-            0.000003,
-            10,
-            0.0001,
-            &Decades(1, 12),
-            &Decades(1, 7),
-            "",
-            ""});
-  CaDialog({"CCa26A",
-            349,
-            kCaption,
-            {kIdAuxRecording, kIdE2On, kIdCount, kIdE2Potential, kIdHighE, kIdInitE, kIdLowE, kIdPulseWidth,
-             kIdQuietTime, kIdSampleInterval, kIdPolarity, kIdSensitivity, kIdE2Sensitivity},
-            10,
-            10,
-            320,
-            0.000002,
-            10,
-            0.0001,
-            &Steps125(1, 34),
-            &Steps125(1, 28),
-            "",
+  const std::vector<int> ca26 = {kIdCount, kIdE2Potential, kIdHighE,       kIdInitE,
+                                 kIdLowE,  kIdPulseWidth,  kIdQuietTime,   kIdSampleInterval,
+                                 kIdE2On,  kIdPolarity,    kIdSensitivity, kIdE2Sensitivity};
+  CaDialog({"CCa26", 182, kCaption, ca26, 10, 10, 2, 0.000003, 10, 0.0001, &Decades(1, 12), &Decades(1, 7), "", ""});
+  const std::vector<int> ca26A = {kIdAuxRecording, kIdE2On,        kIdCount,        kIdE2Potential, kIdHighE,
+                                  kIdInitE,        kIdLowE,        kIdPulseWidth,   kIdQuietTime,   kIdSampleInterval,
+                                  kIdPolarity,     kIdSensitivity, kIdE2Sensitivity};
+  CaDialog({"CCa26A", 349, kCaption, ca26A, 10, 10, 320, 0.000002, 10, 0.0001, &Steps125(1, 34), &Steps125(1, 28), "",
             "Auxiliary Signal Recording if Sample Interval >= 0.01 s"});
   v = k3202;
   v.insert(v.begin(), kIdAuxRecording);

@@ -103,28 +103,12 @@ void AddSeriesCcDialogs() {
   CcSingle({"CCc23A", 334, kCap, kStd, 10, 320, 0.0001, 0.000002, nullptr, false, true});
   CcSingle({"CCc23B", 513, "Parameters for Chronocoulometry", kStd, 10, 320, 0.0001, 0.000002, &ChargeList(true), true,
             false});
-  CcSingle({"CCc26",
-            185,
-            kCap,
-            {kIdFinalE, kIdInitE, kIdPulseWidth, kIdQuietTime, kIdSampleInterval, kIdCount, kIdSensitivity},
-            10,
-            2,
-            0.0001,
-            0.000003,
-            &Decades(1, 12),
-            false,
-            false});
-  CcSingle({"CCc26A",
-            351,
-            kCap,
-            {kIdSensitivity, kIdCount, kIdFinalE, kIdPulseWidth, kIdQuietTime, kIdSampleInterval, kIdInitE},
-            10,
-            320,
-            0.0001,
-            0.000002,
-            &Steps125(1, 34),
-            false,
-            false});
+  const std::vector<int> cc26 = {kIdFinalE,         kIdInitE, kIdPulseWidth, kIdQuietTime,
+                                 kIdSampleInterval, kIdCount, kIdSensitivity};
+  CcSingle({"CCc26", 185, kCap, cc26, 10, 2, 0.0001, 0.000003, &Decades(1, 12), false, false});
+  const std::vector<int> cc26A = {kIdSensitivity, kIdCount,          kIdFinalE, kIdPulseWidth,
+                                  kIdQuietTime,   kIdSampleInterval, kIdInitE};
+  CcSingle({"CCc26A", 351, kCap, cc26A, 10, 320, 0.0001, 0.000002, &Steps125(1, 34), false, false});
   CcSingle({"CCc29", 184, kCap, kStd, 2, 2, 0.1, 0.005, &Steps125(3, 23), false, false});
   CcSingle({"CCc32", 308, kCap, kStd, 3.275, 2, 0.1, 0.005, &Decades(3, 12), false, false});
   CcSingle({"CCc32B", 558, kCap, kStd, 10, 320, 0.001, 0.00002, &ChargeList(false), true, false});

@@ -124,39 +124,29 @@ void AddSeriesCpDialogs() {
   const char* kCap = "Chronopotentiometry Parameters";
   CpDialog({"CCp38", 469, kCap, with({}, {kIdFirstRadio}), 2, 0.0025, 32, "", true, false});
   CpDialog({"CCp38A", 600, kCap, with({kIdAuxRecording}, {kIdFirstRadio}), 2, 0.0001, 32, kAux005, true, false});
-  CpDialog({"CCp17",
-            377,
-            kCap,
-            {kIdQcmOn, kIdInitialPolarity, kIdCount, kIdHighE, kIdLowE, kIdCathodicCurrent, kIdAnodicCurrent,
-             kIdSampleInterval, kIdCathodicTime, kIdAnodicTime, kIdFirstRadio},
-            0.25,
-            0.0025,
-            32,
-            "",
-            true,
-            true});
-  CpDialog({"CCp17A", 586, kCap, with({kIdAuxRecording, kIdQcmOn}, {kIdFirstRadio}), 0.25, 0.0001, 32, kAux005, true,
-            false});
-  CpDialog({"CCp17B", 777, kCap,
-            with({}, {kIdAuxRecording, kIdFirstRadio, kIdHighEHoldTime, kIdLowEHoldTime, kIdQcmOn}), 0.25, 0.0001, 500,
-            kAux0005, false, false});
+  const std::vector<int> cp17 = {kIdQcmOn,        kIdInitialPolarity, kIdCount,         kIdHighE,
+                                 kIdLowE,         kIdCathodicCurrent, kIdAnodicCurrent, kIdSampleInterval,
+                                 kIdCathodicTime, kIdAnodicTime,      kIdFirstRadio};
+  CpDialog({"CCp17", 377, kCap, cp17, 0.25, 0.0025, 32, "", true, true});
+  const std::vector<int> cp17A0 = {kIdAuxRecording, kIdQcmOn};
+  const std::vector<int> cp17A1 = {kIdFirstRadio};
+  CpDialog({"CCp17A", 586, kCap, with(cp17A0, cp17A1), 0.25, 0.0001, 32, kAux005, true, false});
+  const std::vector<int> cp17B = {kIdAuxRecording, kIdFirstRadio, kIdHighEHoldTime, kIdLowEHoldTime, kIdQcmOn};
+  CpDialog({"CCp17B", 777, kCap, with({}, cp17B), 0.25, 0.0001, 500, kAux0005, false, false});
   CpDialog({"CCp23", 150, kCap, with({}, {kIdFirstRadio}), 2, 0.0025, 32, "", false, true});
-  CpDialog({"CCp23a", 447, "Parameters of Chronopotentiometry", with({kIdAuxRecording}, {kIdFirstRadio}), 2, 0.0025, 32,
-            kAux005, false, false});
-  CpDialog({"CCp23B",
-            530,
-            kCap,
-            {kIdAuxRecording, kIdCount, kIdHighE, kIdLowE, kIdSampleInterval, kIdCathodicTime, kIdAnodicTime,
-             kIdInitialPolarity, kIdFirstRadio, kIdCathodicCurrent, kIdAnodicCurrent},
-            2,
-            0.0001,
-            500,
-            kAux0005,
-            false,
-            false});
-  CpDialog({"CCp23C", 760, kCap, with({}, {kIdAuxRecording, kIdFirstRadio, kIdHighEHoldTime, kIdLowEHoldTime}), 2,
-            0.0001, 500, kAux0005, false, false});
-  CpDialog({"CCp32B", 572, kCap, with({kIdAuxRecording}, {kIdFirstRadio}), 0.01, 0.0001, 32,
+  const std::vector<int> cp23a0 = {kIdAuxRecording};
+  const std::vector<int> cp23a1 = {kIdFirstRadio};
+  CpDialog(
+      {"CCp23a", 447, "Parameters of Chronopotentiometry", with(cp23a0, cp23a1), 2, 0.0025, 32, kAux005, false, false});
+  const std::vector<int> cp23B = {kIdAuxRecording,   kIdCount,           kIdHighE,        kIdLowE,
+                                  kIdSampleInterval, kIdCathodicTime,    kIdAnodicTime,   kIdInitialPolarity,
+                                  kIdFirstRadio,     kIdCathodicCurrent, kIdAnodicCurrent};
+  CpDialog({"CCp23B", 530, kCap, cp23B, 2, 0.0001, 500, kAux0005, false, false});
+  const std::vector<int> cp23C = {kIdAuxRecording, kIdFirstRadio, kIdHighEHoldTime, kIdLowEHoldTime};
+  CpDialog({"CCp23C", 760, kCap, with({}, cp23C), 2, 0.0001, 500, kAux0005, false, false});
+  const std::vector<int> cp32B0 = {kIdAuxRecording};
+  const std::vector<int> cp32B1 = {kIdFirstRadio};
+  CpDialog({"CCp32B", 572, kCap, with(cp32B0, cp32B1), 0.01, 0.0001, 32,
             "Auxiliary Signal Recording When Sample Interval >= 0.01 s", false, false});
   {
     // Galvanostatic charge-discharge: the chronopotentiometry fields under other labels

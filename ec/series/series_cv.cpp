@@ -28,8 +28,6 @@ struct Cv {
 
 std::string Label(const char* head, const char* thr) { return std::string(head) + thr + " V/s"; }
 
-const std::vector<std::string> kModes = {"Off", "Constant E", "Scan", "Diff Scan"};
-
 void CvField(Dlg& d, const Cv& c, int id) {
   switch (id) {
     case kIdInitE: d.Num(kIdInitE, "&Init E (V)", &M::m_initE, -c.pot, c.pot); break;
@@ -65,18 +63,8 @@ void CvField(Dlg& d, const Cv& c, int id) {
       break;
     case kIdQcmOn: d.Check(kIdQcmOn, c.qcm, &M::m_qcmOn); break;
     case kIdEnableFinalE: d.Check(kIdEnableFinalE, "Enable Final E", &M::m_enableFinalE); break;
-    // The second electrode.
-    case kIdE2On: d.Check(kIdE2On, "On", &M::m_e2On); break;
-    case kIdE2ScanBox:
-      d.Check(kIdE2ScanBox, "Scan", &M::m_e2Scan).Rule(kIdE2ScanBox, &M::m_e2Scan, {kIdE2Potential});
-      break;
-    case kIdE2Potential: d.Num(kIdE2Potential, "Potential (V)", &M::m_e2Potential, -c.pot, c.pot); break;
-    case kIdE2Sensitivity:
-      d.List(kIdE2Sensitivity, "Sensitivity (A/V)", &M::m_e2Sensitivity, c.list2 ? *c.list2 : *c.list);
-      break;
-    case kIdE2DiffE: d.Num(kIdE2DiffE, "Differential E (V)", &M::m_differentialE, -c.diff, c.diff); break;
-    case kIdFirstRadio: d.Radio(kIdFirstRadio, kModes, &M::m_e2Mode); break;
     case kIdSwapElectrodes: d.Check(kIdSwapElectrodes, c.swap, &M::m_swapElectrodes); break;
+    default: SweepE2Field(d, id, c.pot, c.diff, c.list2 ? c.list2 : c.list);  // the second electrode
   }
 }
 
@@ -98,18 +86,7 @@ TechDialogDef& CvDialog(const Cv& c, bool finalERule = false) {
          kIdCompleteCycles, kIdEnableFinalE,
          kIdAuxRecording,   kIdHighResolutionAdc,
          kIdQcmOn});
-  if (Has(c.order, kIdE2Sensitivity)) {
-    std::vector<int> box = {kIdE2Potential};
-    if (Has(c.order, kIdE2DiffE)) box.push_back(kIdE2DiffE);
-    box.push_back(kIdE2Sensitivity);
-    for (int id : {kIdE2On, kIdE2ScanBox, kIdFirstRadio})
-      if (Has(c.order, id)) box.push_back(id);
-    d.Box("Electrode 2", box);
-  }
-  if (Has(c.order, kIdFirstRadio)) {
-    d.def.pattern = TechPattern::A;
-    d.def.e2ConstFlag = &M::m_e2ConstantE;
-  }
+  SweepE2Box(d, c.order);
   if (finalERule) FinalERule(d);
   return d.def;
 }
@@ -201,23 +178,11 @@ void AddSeriesCvDialogs() {
 
   // One working electrode.
   {
-    TechDialogDef& d = CvDialog({"CCv17",
-                                 363,
-                                 kCap,
-                                 {kIdAutoSens, kIdCompleteCycles, kIdSensitivity, kIdCount, kIdHighE, kIdInitE, kIdLowE,
-                                  kIdQuietTime, kIdSampleInterval, kIdScanRate, kIdPolarity, kIdQcmOn},
-                                 10,
-                                 0.000001,
-                                 20000,
-                                 0.001,
-                                 0.05,
-                                 10000,
-                                 &s125,
-                                 nullptr,
-                                 "0.01",
-                                 "",
-                                 "",
-                                 "QCM On if Scan Rate <= 1V/s"});
+    const std::vector<int> cv17 = {kIdAutoSens,       kIdCompleteCycles, kIdSensitivity, kIdCount,
+                                   kIdHighE,          kIdInitE,          kIdLowE,        kIdQuietTime,
+                                   kIdSampleInterval, kIdScanRate,       kIdPolarity,    kIdQcmOn};
+    TechDialogDef& d = CvDialog({"CCv17", 363, kCap, cv17, 10, 0.000001, 20000, 0.001, 0.05, 10000, &s125, nullptr,
+                                 "0.01", "", "", "QCM On if Scan Rate <= 1V/s"});
     d.handlers.emplace_back(kIdQcmOn, OnQcmOn);
     d.handlers.emplace_back(kIdAutoSens, OnAutoSens);
   }
@@ -225,44 +190,19 @@ void AddSeriesCvDialogs() {
             "0.5", kQcm025});
   CvDialog({"CCv17B", 773, kCap, k17B, 10, 0.000001, 10000, 0.001, 0.064, 1000000, &Decades(1, 12), nullptr, "0.01",
             "0.25", "", kQcm025});
-  CvDialog({"CCv23",
-            144,
-            kCap,
-            {kIdCount, kIdHighE, kIdInitE, kIdLowE, kIdQuietTime, kIdSampleInterval, kIdScanRate, kIdAutoSens,
-             kIdCompleteCycles, kIdPolarity, kIdSensitivity},
-            10,
-            0.000001,
-            20000,
-            0.001,
-            0.064,
-            1000000,
-            &s125,
-            nullptr,
-            "0.01",
-            "",
-            "",
-            ""});
+  const std::vector<int> cv23 = {kIdCount,          kIdHighE,          kIdInitE,      kIdLowE,
+                                 kIdQuietTime,      kIdSampleInterval, kIdScanRate,   kIdAutoSens,
+                                 kIdCompleteCycles, kIdPolarity,       kIdSensitivity};
+  CvDialog({"CCv23", 144, kCap, cv23, 10, 0.000001, 20000, 0.001, 0.064, 1000000, &s125, nullptr, "0.01", "", "", ""});
   CvDialog({"CCv23A", 345, kCap, k23A, 10, 0.000001, 20000, 0.000001, 0.064, 1000000, &s125, nullptr, "0.01", "0.5",
             "0.2", ""});
   CvDialog({"CCv23B", 522, kCap, k23A, 10, 0.000001, 20000, 0.000001, 0.064, 1000000, &s125, nullptr, "0.01", "0.5",
             "0.5", ""});
-  CvDialog({"CCv23C",
-            635,
-            kCap,
-            {kIdAutoSens, kIdAuxRecording, kIdCount, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdScanRate,
-             kIdSensitivity, kIdFinalE, kIdEnableFinalE, kIdHighE, kIdLowE, kIdPolarity},
-            10,
-            0.000001,
-            20000,
-            0.001,
-            0.064,
-            1000000,
-            &Decades(1, 12),
-            nullptr,
-            "0.01",
-            "0.25",
-            "",
-            ""},
+  const std::vector<int> cv23C = {kIdAutoSens,       kIdAuxRecording, kIdCount,       kIdInitE,  kIdQuietTime,
+                                  kIdSampleInterval, kIdScanRate,     kIdSensitivity, kIdFinalE, kIdEnableFinalE,
+                                  kIdHighE,          kIdLowE,         kIdPolarity};
+  CvDialog({"CCv23C", 635, kCap, cv23C, 10, 0.000001, 20000, 0.001, 0.064, 1000000, &Decades(1, 12), nullptr, "0.01",
+            "0.25", "", ""},
            true);
   CvDialog({"CCv38", 452, kCap, k38, 10, 0.000001, 500, 0.001, 0.064, 1000000, &Decades02(10), nullptr, "0.01", "", "",
             ""});
@@ -271,22 +211,8 @@ void AddSeriesCvDialogs() {
   CvDialog({"CCv41", 481, kCap, k41, 2, 0.000001, 10, 0.001, 0.064, 1000000, &Decades(3, 9), nullptr, "", "", "", ""});
   CvDialog({"CCv41A", 607, kCap, k41, 2.4, 0.000001, 10, 0.001, 0.064, 1000000, &Decades(2, 9), nullptr, "", "", "",
             ""});
-  CvDialog({"CCv53",
-            857,
-            kCap,
-            {kIdCount, kIdHighE, kIdInitE, kIdLowE, kIdSampleInterval, kIdScanRate, kIdPolarity},
-            5,
-            0.000001,
-            0.005,
-            0.0001,
-            0.01,
-            65535,
-            nullptr,
-            nullptr,
-            "",
-            "",
-            "",
-            ""});
+  const std::vector<int> cv53 = {kIdCount, kIdHighE, kIdInitE, kIdLowE, kIdSampleInterval, kIdScanRate, kIdPolarity};
+  CvDialog({"CCv53", 857, kCap, cv53, 5, 0.000001, 0.005, 0.0001, 0.01, 65535, nullptr, nullptr, "", "", "", ""});
   CvDialog({"CCv2900", 188, "Cyclic Voltammetry Parameter", k41, 2, 0.000001, 0.5, 0.001, 0.064, 1000000,
             &Steps125(3, 23), nullptr, "", "", "", ""});
   CvDialog({"CCv2900C", 743, kCap, k2900C, 10, 0.000001, 5000, 0.001, 0.064, 1000000, &Decades(3, 12), nullptr, "0.01",
@@ -299,103 +225,41 @@ void AddSeriesCvDialogs() {
             "", ""});
 
   // A second working electrode.
-  CvDialog({"CCv26",
-            187,
-            kCap,
-            {kIdCount, kIdE2Potential, kIdHighE, kIdInitE, kIdLowE, kIdQuietTime, kIdSampleInterval, kIdScanRate,
-             kIdAutoSens, kIdE2On, kIdCompleteCycles, kIdPolarity, kIdSensitivity, kIdE2Sensitivity},
-            10,
-            0.001,
-            10000,
-            0.001,
-            0.064,
-            1000000,
-            &Decades(1, 12),
-            &Decades(1, 7),
-            "0.005",
-            "",
-            "",
-            ""});
-  CvDialog({"CCv26A",
-            347,
-            kCap,
-            {kIdAutoSens, kIdAuxRecording, kIdE2On, kIdCompleteCycles, kIdCount, kIdE2Potential, kIdHighE, kIdInitE,
-             kIdLowE, kIdQuietTime, kIdSampleInterval, kIdScanRate, kIdPolarity, kIdSensitivity, kIdE2Sensitivity,
-             kIdHighResolutionAdc},
-            10,
-            0.000001,
-            10000,
-            0.001,
-            0.064,
-            1000000,
-            &s125,
-            &Steps125(1, 28),
-            "0.005",
-            "0.5",
-            "0.2",
-            ""});
-  CvDialog({"CCv26B",
-            520,
-            kCap,
-            {kIdAutoSens, kIdAuxRecording, kIdCompleteCycles, kIdCount, kIdHighE, kIdInitE, kIdLowE, kIdQuietTime,
-             kIdSampleInterval, kIdScanRate, kIdPolarity, kIdSensitivity, kIdHighResolutionAdc, kIdE2Potential,
-             kIdE2Sensitivity, kIdE2DiffE, kIdFirstRadio},
-            10,
-            0.000001,
-            20000,
-            0.000001,
-            0.064,
-            1000000,
-            &s125,
-            nullptr,
-            "0.005",
-            "0.5",
-            "0.5",
-            "",
-            0.2});
-  CvDialog({"CCv26C",
-            636,
-            kCap,
-            {kIdAutoSens, kIdAuxRecording, kIdCount, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdScanRate,
-             kIdPolarity, kIdSensitivity, kIdE2Potential, kIdE2Sensitivity, kIdE2DiffE, kIdFirstRadio, kIdEnableFinalE,
-             kIdFinalE, kIdHighE, kIdLowE},
-            10,
-            0.000001,
-            20000,
-            0.001,
-            0.064,
-            1000000,
-            &Decades(1, 12),
-            nullptr,
-            "0.005",
-            "0.25",
-            "",
-            "",
-            0.4},
+  const std::vector<int> cv26 = {kIdCount,          kIdE2Potential,    kIdHighE,       kIdInitE,        kIdLowE,
+                                 kIdQuietTime,      kIdSampleInterval, kIdScanRate,    kIdAutoSens,     kIdE2On,
+                                 kIdCompleteCycles, kIdPolarity,       kIdSensitivity, kIdE2Sensitivity};
+  CvDialog({"CCv26", 187, kCap, cv26, 10, 0.001, 10000, 0.001, 0.064, 1000000, &Decades(1, 12), &Decades(1, 7), "0.005",
+            "", "", ""});
+  const std::vector<int> cv26A = {kIdAutoSens, kIdAuxRecording, kIdE2On,           kIdCompleteCycles,
+                                  kIdCount,    kIdE2Potential,  kIdHighE,          kIdInitE,
+                                  kIdLowE,     kIdQuietTime,    kIdSampleInterval, kIdScanRate,
+                                  kIdPolarity, kIdSensitivity,  kIdE2Sensitivity,  kIdHighResolutionAdc};
+  CvDialog({"CCv26A", 347, kCap, cv26A, 10, 0.000001, 10000, 0.001, 0.064, 1000000, &s125, &Steps125(1, 28), "0.005",
+            "0.5", "0.2", ""});
+  const std::vector<int> cv26B = {
+      kIdAutoSens, kIdAuxRecording, kIdCompleteCycles,    kIdCount,          kIdHighE,
+      kIdInitE,    kIdLowE,         kIdQuietTime,         kIdSampleInterval, kIdScanRate,
+      kIdPolarity, kIdSensitivity,  kIdHighResolutionAdc, kIdE2Potential,    kIdE2Sensitivity,
+      kIdE2DiffE,  kIdFirstRadio};
+  CvDialog({"CCv26B", 520, kCap, cv26B, 10, 0.000001, 20000, 0.000001, 0.064, 1000000, &s125, nullptr, "0.005", "0.5",
+            "0.5", "", 0.2});
+  const std::vector<int> cv26C = {kIdAutoSens,       kIdAuxRecording, kIdCount,      kIdInitE,        kIdQuietTime,
+                                  kIdSampleInterval, kIdScanRate,     kIdPolarity,   kIdSensitivity,  kIdE2Potential,
+                                  kIdE2Sensitivity,  kIdE2DiffE,      kIdFirstRadio, kIdEnableFinalE, kIdFinalE,
+                                  kIdHighE,          kIdLowE};
+  CvDialog({"CCv26C", 636, kCap, cv26C, 10, 0.000001, 20000, 0.001, 0.064, 1000000, &Decades(1, 12), nullptr, "0.005",
+            "0.25", "", "", 0.4},
            true);
   const std::vector<int> k4102 = {kIdE2On,           kIdCount,     kIdE2Potential,    kIdHighE,        kIdInitE,
                                   kIdLowE,           kIdQuietTime, kIdSampleInterval, kIdScanRate,     kIdE2ScanBox,
                                   kIdCompleteCycles, kIdPolarity,  kIdSensitivity,    kIdE2Sensitivity};
   CvDialog({"CCv4102", 480, kCap, k4102, 2, 0.000001, 10, 0.001, 0.064, 1000000, &Decades(3, 9), nullptr, "", "", "",
             ""});
-  CvDialog({"CCv4102A",
-            603,
-            "Parameters for Cyclic Voltammetry",
-            {kIdCount, kIdE2Potential, kIdHighE, kIdInitE, kIdLowE, kIdQuietTime, kIdSampleInterval, kIdScanRate,
-             kIdCompleteCycles, kIdPolarity, kIdSensitivity, kIdE2Sensitivity, kIdE2DiffE, kIdFirstRadio},
-            2.4,
-            0.000001,
-            10,
-            0.001,
-            0.064,
-            1000000,
-            &Decades(2, 9),
-            nullptr,
-            "",
-            "",
-            "",
-            "",
-            0.2});
+  const std::vector<int> cv4102A = {kIdCount,       kIdE2Potential,    kIdHighE,    kIdInitE,          kIdLowE,
+                                    kIdQuietTime,   kIdSampleInterval, kIdScanRate, kIdCompleteCycles, kIdPolarity,
+                                    kIdSensitivity, kIdE2Sensitivity,  kIdE2DiffE,  kIdFirstRadio};
+  CvDialog({"CCv4102A", 603, "Parameters for Cyclic Voltammetry", cv4102A, 2.4, 0.000001, 10, 0.001, 0.064, 1000000,
+            &Decades(2, 9), nullptr, "", "", "", "", 0.2});
   CvDialog({"CCv2902", 189, kCap, k4102, 2, 0.000001, 0.5, 0.001, 0.064, 1000000, &Steps125(3, 23), nullptr, "", "", "",
             ""});
   std::vector<int> k2902C = {kIdCount,         kIdE2Potential,    kIdHighE,      kIdInitE,    kIdLowE,
@@ -414,26 +278,12 @@ void AddSeriesCvDialogs() {
   CvMulti("CCv47", 843, 4, false, true, true, 10, 10, 20000, true);
 
   // The 3202 models.
-  CvDialog(
-      {"CCv3202",
-       310,
-       kCap,
-       {kIdE2On, kIdE2ScanBox, kIdCount, kIdE2Potential, kIdHighE, kIdInitE, kIdLowE, kIdQuietTime, kIdSampleInterval,
-        kIdScanRate, kIdSwapElectrodes, kIdCompleteCycles, kIdPolarity, kIdSensitivity, kIdE2Sensitivity},
-       3.275,
-       0.000001,
-       25,
-       0.001,
-       0.064,
-       1000000,
-       &Decades(3, 12),
-       nullptr,
-       "",
-       "",
-       "",
-       "",
-       0,
-       "Swap Electrode 1 and 2"});
+  const std::vector<int> cv3202 = {kIdE2On,           kIdE2ScanBox,   kIdCount,          kIdE2Potential,
+                                   kIdHighE,          kIdInitE,       kIdLowE,           kIdQuietTime,
+                                   kIdSampleInterval, kIdScanRate,    kIdSwapElectrodes, kIdCompleteCycles,
+                                   kIdPolarity,       kIdSensitivity, kIdE2Sensitivity};
+  CvDialog({"CCv3202", 310, kCap, cv3202, 3.275, 0.000001, 25, 0.001, 0.064, 1000000, &Decades(3, 12), nullptr, "", "",
+            "", "", 0, "Swap Electrode 1 and 2"});
   const std::vector<int> k3202A = {kIdCount,          kIdE2Potential,    kIdHighE,          kIdInitE,
                                    kIdLowE,           kIdQuietTime,      kIdSampleInterval, kIdScanRate,
                                    kIdSwapElectrodes, kIdCompleteCycles, kIdPolarity,       kIdSensitivity,
@@ -444,24 +294,10 @@ void AddSeriesCvDialogs() {
   k3202B.insert(k3202B.end(), {kIdAuxRecording, kIdHighResolutionAdc});
   CvDialog({"CCv3202B", 548, "Parameters for Cyclic Voltammetry", k3202B, 10, 0.000001, 30, 0.001, 0.064, 1000000,
             &Decades(3, 12), nullptr, "", "0.1", "0.5", "", 0.2, "Swap Electrode 1 and 2"});
-  CvDialog({"CCv3202C",
-            722,
-            kCap,
-            {kIdCount, kIdE2Potential, kIdHighE, kIdInitE, kIdLowE, kIdQuietTime, kIdSampleInterval, kIdScanRate,
-             kIdPolarity, kIdSensitivity, kIdE2Sensitivity, kIdE2DiffE, kIdFirstRadio, kIdAutoSens, kIdAuxRecording,
-             kIdEnableFinalE, kIdFinalE, kIdSwapElectrodes},
-            10,
-            0.000001,
-            10000,
-            0.001,
-            0.064,
-            1000000,
-            &Decades(1, 12),
-            nullptr,
-            "0.01",
-            "0.25",
-            "",
-            "",
-            0.2,
-            "Swap Electrode 1 and 2 if Scan Rate is <= 25 V/s "});
+  const std::vector<int> cv3202C = {kIdCount,         kIdE2Potential,    kIdHighE,         kIdInitE,    kIdLowE,
+                                    kIdQuietTime,     kIdSampleInterval, kIdScanRate,      kIdPolarity, kIdSensitivity,
+                                    kIdE2Sensitivity, kIdE2DiffE,        kIdFirstRadio,    kIdAutoSens, kIdAuxRecording,
+                                    kIdEnableFinalE,  kIdFinalE,         kIdSwapElectrodes};
+  CvDialog({"CCv3202C", 722, kCap, cv3202C, 10, 0.000001, 10000, 0.001, 0.064, 1000000, &Decades(1, 12), nullptr,
+            "0.01", "0.25", "", "", 0.2, "Swap Electrode 1 and 2 if Scan Rate is <= 25 V/s "});
 }

@@ -18,6 +18,8 @@ constexpr int kAvrgId[11] = {283, 279, 280, 281, 282, 1409, 0, 0, 0, 0, 0};
 constexpr int kPointsEditId[11] = {1419, 1420, 1421, 1422, 1423, 1424, 1425, 1426, 1427, 1428, 1429};
 constexpr int kPointsComboId[11] = {0, 1075, 1076, 1077, 1078, 1079, 1068, 1071, 1072, 1073, 1074};
 constexpr int kIdManual = 507, kIdAutomatic = 508;
+// The manual sensitivity dialogs: band b (1 .. 10) has its list at kIdBandList + b, then "Automatic".
+constexpr int kIdBandList = 508, kIdAllAutomatic = 519;
 
 const char* KeepLabel(std::string s) {
   static std::vector<std::unique_ptr<std::string>> kept;
@@ -54,7 +56,8 @@ void DeriveAutomatic(CTechniqueDialog& d) {
 
 void OnImpInit(CTechniqueDialog& d) {
   DeriveAutomatic(d);
-  if (d.Def().className != "CImp20A" && d.Def().className != "CImp23") d.CheckRadio(201, d.m_ftMode == 0 ? 1 : 0);
+  if (d.Def().className != "CImp20A" && d.Def().className != "CImp23")
+    d.CheckRadio(kIdFirstRadio, d.m_ftMode == 0 ? 1 : 0);
 }
 
 void OnAutomatic(CTechniqueDialog& d) {
@@ -98,7 +101,7 @@ void Tail(Dlg& d, bool ftPair) {
     d.Radio(kIdFirstRadio, {"FT", "Single Freq."}, &M::m_ftMode)
         .Unbound()
         .OnClick(kIdFirstRadio, [](CTechniqueDialog& dlg) { dlg.m_ftMode = 1; })
-        .OnClick(202, [](CTechniqueDialog& dlg) { dlg.m_ftMode = 0; })
+        .OnClick(kIdFirstRadio + 1, [](CTechniqueDialog& dlg) { dlg.m_ftMode = 0; })
         .Box("Measurement Mode above 100 Hz", {kIdFirstRadio});
   }
 }
@@ -217,7 +220,7 @@ void Imp23ABC(const char* cls, int tmpl, double ampHi, double lowLo, int lastBan
 void OnAllAutomatic(CTechniqueDialog& d) {
   for (int b = 1; b <= 10; ++b) {
     d.m_bandSensitivity[b] = 0;
-    d.SetSel(508 + b, 0);
+    d.SetSel(kIdBandList + b, 0);
   }
 }
 
@@ -226,8 +229,8 @@ void Sns(const char* cls, int tmpl, const Entries& list) {
                                           "1&0 - 100 Hz", "&1 - 10 Hz",     "0.1 - 1 Hz",       "0.01 - 0.1 Hz",
                                           "0.001 - 0.01 Hz", "0.0001 - 0.001 Hz", "0.00001 - 0.0001 Hz"};
   Dlg d(cls, tmpl, "Manual Sensitivity Setting");
-  for (int b = 1; b <= 10; ++b) d.ListAt(508 + b, kLabels[b], &M::m_bandSensitivity, b, list);
-  d.Button(519, "&Automatic").OnClick(519, OnAllAutomatic);
+  for (int b = 1; b <= 10; ++b) d.ListAt(kIdBandList + b, kLabels[b], &M::m_bandSensitivity, b, list);
+  d.Button(kIdAllAutomatic, "&Automatic").OnClick(kIdAllAutomatic, OnAllAutomatic);
   d.Defaults([](M& m) {
     for (int& s : m.m_bandSensitivity) s = -1;
     m.m_autoSensitivity = 1;

@@ -134,208 +134,62 @@ void AddSeriesItDialogs() {
   const Time R = Time::Run, N = Time::Running, S = Time::Sampling;
   const char* aux005 = "Auxiliary Signal Recording When SI > 0.005 s";
   // One working electrode.
-  ItDialog({"CIt17",
-            364,
-            {kIdSensitivity, kIdScalesDuringRun, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdRunTime, kIdQcmOn},
-            10,
-            0.000005,
-            50,
-            0.001,
-            500000,
-            R,
-            &s125,
-            nullptr,
-            "",
-            "QCM On When SI >= 0.001 s"});
-  ItDialog({"CIt17A",
-            585,
-            {kIdSensitivity, kIdScalesDuringRun, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdRunTime, kIdAuxRecording,
-             kIdHighResolutionAdc, kIdQcmOn},
-            10,
-            0.000005,
-            50,
-            0.001,
-            500000,
-            R,
-            &s125,
-            nullptr,
-            aux005,
-            "QCM On When SI >= 0.005 s"});
-  ItDialog({"CIt17B",
-            775,
-            {kIdInitE, kIdQuietTime, kIdRunTime, kIdSampleInterval, kIdAuxRecording, kIdSensitivity, kIdScalesDuringRun,
-             kIdQcmOn},
-            10,
-            0.000001,
-            50,
-            0.001,
-            500000,
-            R,
-            &Decades(1, 12),
-            nullptr,
-            "Auxiliary Signal Recording When SI >= 0.005 s",
-            "QCM On When SI >= 0.005 s",
-            "Amperometric i-t Curve"});
-  ItDialog({"CIt23",
-            253,
-            {kIdInitE, kIdQuietTime, kIdSampleInterval, kIdRunTime, kIdSensitivity},
-            10,
-            0.000003,
-            50,
-            0.001,
-            500000,
-            R,
-            &s125,
-            nullptr});
+  const std::vector<int> it17 = {kIdSensitivity,    kIdScalesDuringRun, kIdInitE, kIdQuietTime,
+                                 kIdSampleInterval, kIdRunTime,         kIdQcmOn};
+  ItDialog({"CIt17", 364, it17, 10, 0.000005, 50, 0.001, 500000, R, &s125, nullptr, "", "QCM On When SI >= 0.001 s"});
+  const std::vector<int> it17A = {kIdSensitivity,  kIdScalesDuringRun,   kIdInitE,
+                                  kIdQuietTime,    kIdSampleInterval,    kIdRunTime,
+                                  kIdAuxRecording, kIdHighResolutionAdc, kIdQcmOn};
   ItDialog(
-      {"CIt23A",
-       335,
-       {kIdInitE, kIdQuietTime, kIdRunTime, kIdSampleInterval, kIdAuxRecording, kIdSensitivity, kIdScalesDuringRun},
-       10,
-       0.000002,
-       50,
-       0.001,
-       500000,
-       R,
-       &s125,
-       nullptr,
-       "Auxiliary Signal Recording When SI > 0.01 s"});
-  ItDialog({"CIt23B",
-            519,
-            {kIdInitE, kIdQuietTime, kIdRunTime, kIdSampleInterval, kIdAuxRecording, kIdSensitivity, kIdScalesDuringRun,
-             kIdHighResolutionAdc},
-            10,
-            0.0000004,
-            50,
-            0.001,
-            500000,
-            R,
-            &s125,
-            nullptr,
-            aux005});
-  ItDialog({"CIt38",
-            460,
-            {kIdInitE, kIdQuietTime, kIdRunTime, kIdSampleInterval, kIdSensitivity, kIdScalesDuringRun},
-            10,
-            0.00002,
-            50,
-            0.001,
-            500000,
-            R,
-            &Decades02(10),
-            nullptr});
-  ItDialog(
-      {"CIt38A",
-       599,
-       {kIdSensitivity, kIdScalesDuringRun, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdRunTime, kIdAuxRecording},
-       10,
-       0.000005,
-       50,
-       0.001,
-       500000,
-       R,
-       &Steps125Wide(),
-       nullptr,
-       aux005});
-  ItDialog({"CIt41",
-            484,
-            {kIdInitE, kIdQuietTime, kIdSampleInterval, kIdRunTime, kIdSensitivity, kIdScalesDuringRun},
-            2,
-            0.00005,
-            10,
-            0.01,
-            10000000,
-            N,
-            &Decades(3, 9),
-            nullptr});
-  ItDialog({"CIt41A",
-            620,
-            {kIdInitE, kIdQuietTime, kIdSampleInterval, kIdRunTime, kIdSensitivity, kIdScalesDuringRun},
-            2.4,
-            0.00005,
-            10,
-            0.01,
-            10000000,
-            N,
-            &Decades(2, 10),
-            nullptr});
-  ItDialog(
-      {"CIt2900",
-       202,
-       {kIdExtTriggerStart, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdRunTime, kIdSensitivity, kIdScalesDuringRun},
-       2,
-       0.0025,
-       100,
-       20,
-       10000000,
-       N,
-       &Steps125(3, 23),
-       nullptr});
-  ItDialog(
-      {"CIt3200",
-       313,
-       {kIdExtTriggerStart, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdRunTime, kIdSensitivity, kIdScalesDuringRun},
-       3.275,
-       0.0025,
-       100,
-       20,
-       10000000,
-       N,
-       &Decades(3, 12),
-       nullptr});
-  ItDialog({"CIt3200B",
-            566,
-            {kIdInitE, kIdQuietTime, kIdRunTime, kIdSampleInterval, kIdAuxRecording, kIdSensitivity, kIdScalesDuringRun,
-             kIdExtTriggerStart},
-            10,
-            0.00002,
-            50,
-            0.001,
-            500000,
-            R,
-            &Decades(3, 12),
-            nullptr,
-            aux005});
+      {"CIt17A", 585, it17A, 10, 0.000005, 50, 0.001, 500000, R, &s125, nullptr, aux005, "QCM On When SI >= 0.005 s"});
+  const std::vector<int> it17B = {kIdInitE,        kIdQuietTime,   kIdRunTime,         kIdSampleInterval,
+                                  kIdAuxRecording, kIdSensitivity, kIdScalesDuringRun, kIdQcmOn};
+  ItDialog({"CIt17B", 775, it17B, 10, 0.000001, 50, 0.001, 500000, R, &Decades(1, 12), nullptr,
+            "Auxiliary Signal Recording When SI >= 0.005 s", "QCM On When SI >= 0.005 s", "Amperometric i-t Curve"});
+  const std::vector<int> it23 = {kIdInitE, kIdQuietTime, kIdSampleInterval, kIdRunTime, kIdSensitivity};
+  ItDialog({"CIt23", 253, it23, 10, 0.000003, 50, 0.001, 500000, R, &s125, nullptr});
+  const std::vector<int> it23A = {kIdInitE,        kIdQuietTime,   kIdRunTime,        kIdSampleInterval,
+                                  kIdAuxRecording, kIdSensitivity, kIdScalesDuringRun};
+  ItDialog({"CIt23A", 335, it23A, 10, 0.000002, 50, 0.001, 500000, R, &s125, nullptr,
+            "Auxiliary Signal Recording When SI > 0.01 s"});
+  const std::vector<int> it23B = {kIdInitE,        kIdQuietTime,   kIdRunTime,         kIdSampleInterval,
+                                  kIdAuxRecording, kIdSensitivity, kIdScalesDuringRun, kIdHighResolutionAdc};
+  ItDialog({"CIt23B", 519, it23B, 10, 0.0000004, 50, 0.001, 500000, R, &s125, nullptr, aux005});
+  const std::vector<int> it38 = {kIdInitE,          kIdQuietTime,   kIdRunTime,
+                                 kIdSampleInterval, kIdSensitivity, kIdScalesDuringRun};
+  ItDialog({"CIt38", 460, it38, 10, 0.00002, 50, 0.001, 500000, R, &Decades02(10), nullptr});
+  const std::vector<int> it38A = {kIdSensitivity,    kIdScalesDuringRun, kIdInitE,       kIdQuietTime,
+                                  kIdSampleInterval, kIdRunTime,         kIdAuxRecording};
+  ItDialog({"CIt38A", 599, it38A, 10, 0.000005, 50, 0.001, 500000, R, &Steps125Wide(), nullptr, aux005});
+  const std::vector<int> it41 = {kIdInitE,   kIdQuietTime,   kIdSampleInterval,
+                                 kIdRunTime, kIdSensitivity, kIdScalesDuringRun};
+  ItDialog({"CIt41", 484, it41, 2, 0.00005, 10, 0.01, 10000000, N, &Decades(3, 9), nullptr});
+  const std::vector<int> it41A = {kIdInitE,   kIdQuietTime,   kIdSampleInterval,
+                                  kIdRunTime, kIdSensitivity, kIdScalesDuringRun};
+  ItDialog({"CIt41A", 620, it41A, 2.4, 0.00005, 10, 0.01, 10000000, N, &Decades(2, 10), nullptr});
+  const std::vector<int> it2900 = {kIdExtTriggerStart, kIdInitE,       kIdQuietTime,      kIdSampleInterval,
+                                   kIdRunTime,         kIdSensitivity, kIdScalesDuringRun};
+  ItDialog({"CIt2900", 202, it2900, 2, 0.0025, 100, 20, 10000000, N, &Steps125(3, 23), nullptr});
+  const std::vector<int> it3200 = {kIdExtTriggerStart, kIdInitE,       kIdQuietTime,      kIdSampleInterval,
+                                   kIdRunTime,         kIdSensitivity, kIdScalesDuringRun};
+  ItDialog({"CIt3200", 313, it3200, 3.275, 0.0025, 100, 20, 10000000, N, &Decades(3, 12), nullptr});
+  const std::vector<int> it3200B = {kIdInitE,        kIdQuietTime,   kIdRunTime,         kIdSampleInterval,
+                                    kIdAuxRecording, kIdSensitivity, kIdScalesDuringRun, kIdExtTriggerStart};
+  ItDialog({"CIt3200B", 566, it3200B, 10, 0.00002, 50, 0.001, 500000, R, &Decades(3, 12), nullptr, aux005});
   It53();
   // A second working electrode; the real-time filter dialogs.
-  ItDialog({"CIt26",
-            201,
-            {kIdE2On, kIdI2On, kIdE2Potential, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdRunTime, kIdSensitivity,
-             kIdE2Sensitivity},
-            10,
-            0.000003,
-            100,
-            0.001,
-            500000,
-            R,
-            &Decades(1, 12),
-            &Decades(1, 7)});
-  ItDialog({"CIt26A",
-            350,
-            {kIdAuxRecording, kIdE2On, kIdI2On, kIdSensitivity, kIdE2Sensitivity, kIdE2Potential, kIdInitE,
-             kIdQuietTime, kIdSampleInterval, kIdRunTime, kIdScalesDuringRun},
-            10,
-            0.000002,
-            100,
-            0.001,
-            500000,
-            R,
-            &s125,
-            &Steps125(1, 28),
+  const std::vector<int> it26 = {kIdE2On,           kIdI2On,    kIdE2Potential, kIdInitE,        kIdQuietTime,
+                                 kIdSampleInterval, kIdRunTime, kIdSensitivity, kIdE2Sensitivity};
+  ItDialog({"CIt26", 201, it26, 10, 0.000003, 100, 0.001, 500000, R, &Decades(1, 12), &Decades(1, 7)});
+  const std::vector<int> it26A = {kIdAuxRecording,   kIdE2On,        kIdI2On,           kIdSensitivity,
+                                  kIdE2Sensitivity,  kIdE2Potential, kIdInitE,          kIdQuietTime,
+                                  kIdSampleInterval, kIdRunTime,     kIdScalesDuringRun};
+  ItDialog({"CIt26A", 350, it26A, 10, 0.000002, 100, 0.001, 500000, R, &s125, &Steps125(1, 28),
             "Auxiliary Signal Recording if Sample Interval >= 0.01 s"});
-  ItDialog({"CIt26B",
-            528,
-            {kIdInitE, kIdQuietTime, kIdRunTime, kIdSampleInterval, kIdAuxRecording, kIdSensitivity, kIdScalesDuringRun,
-             kIdHighResolutionAdc, kIdE2On, kIdI2On, kIdE2Sensitivity, kIdE2Potential},
-            10,
-            0.0000004,
-            50,
-            0.001,
-            500000,
-            R,
-            &s125,
-            nullptr,
-            aux005});
+  const std::vector<int> it26B = {kIdInitE,        kIdQuietTime,   kIdRunTime,         kIdSampleInterval,
+                                  kIdAuxRecording, kIdSensitivity, kIdScalesDuringRun, kIdHighResolutionAdc,
+                                  kIdE2On,         kIdI2On,        kIdE2Sensitivity,   kIdE2Potential};
+  ItDialog({"CIt26B", 528, it26B, 10, 0.0000004, 50, 0.001, 500000, R, &s125, nullptr, aux005});
   const std::vector<int> k4102 = {kIdE2On,           kIdI2On,    kIdE2Potential, kIdInitE,         kIdQuietTime,
                                   kIdSampleInterval, kIdRunTime, kIdSensitivity, kIdE2Sensitivity, kIdScalesDuringRun};
   ItDialog({"CIt4102", 485, k4102, 2, 0.00005, 10, 0.01, 10000000, S, &Decades(3, 9), nullptr});
@@ -345,19 +199,10 @@ void AddSeriesItDialogs() {
                                   kIdSensitivity, kIdE2Sensitivity, kIdScalesDuringRun};
   ItDialog({"CIt2902", 203, k2902, 2, 0.0025, 100, 20, 10000000, S, &Steps125(3, 23), nullptr});
   ItDialog({"CIt3202", 314, k2902, 3.275, 0.0025, 100, 20, 10000000, S, &Decades(3, 12), nullptr});
-  ItDialog({"CIt3202B",
-            567,
-            {kIdInitE, kIdQuietTime, kIdRunTime, kIdSampleInterval, kIdAuxRecording, kIdSensitivity, kIdScalesDuringRun,
-             kIdE2On, kIdI2On, kIdE2Sensitivity, kIdE2Potential, kIdExtTriggerStart},
-            10,
-            0.00002,
-            50,
-            0.001,
-            500000,
-            R,
-            &Decades(3, 12),
-            nullptr,
-            aux005});
+  const std::vector<int> it3202B = {kIdInitE,        kIdQuietTime,     kIdRunTime,         kIdSampleInterval,
+                                    kIdAuxRecording, kIdSensitivity,   kIdScalesDuringRun, kIdE2On,
+                                    kIdI2On,         kIdE2Sensitivity, kIdE2Potential,     kIdExtTriggerStart};
+  ItDialog({"CIt3202B", 567, it3202B, 10, 0.00002, 50, 0.001, 500000, R, &Decades(3, 12), nullptr, aux005});
   const std::vector<int> kFilters = {kIdFilter1Type,   kIdFilter2Type,   kIdFilter1Points,
                                      kIdFilter2Points, kIdFilter1Cutoff, kIdFilter2Cutoff};
   std::vector<int> k29C = {kIdInitE,        kIdQuietTime,   kIdRunTime,        kIdSampleInterval,

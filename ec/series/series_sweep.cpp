@@ -126,8 +126,6 @@ struct Lsv {
   bool help = true;
 };
 
-const std::vector<std::string> kModes = {"Off", "Constant E", "Scan", "Diff Scan"};
-
 void LsvDialog(const Lsv& c) {
   Dlg d(c.cls, c.tmpl, c.caption);
   for (int id : c.order) {
@@ -159,34 +157,14 @@ void LsvDialog(const Lsv& c) {
         d.Check(kIdOcpAsCenter, "&Open Circuit Potential as the Center Potential", &M::m_openCircuitPotentialAsCenter);
         break;
       case kIdSwapElectrodes: d.Check(kIdSwapElectrodes, c.swap, &M::m_swapElectrodes); break;
-      case kIdE2On: d.Check(kIdE2On, "On", &M::m_e2On); break;
-      case kIdE2ScanBox:
-        d.Check(kIdE2ScanBox, "Scan", &M::m_e2Scan).Rule(kIdE2ScanBox, &M::m_e2Scan, {kIdE2Potential});
-        break;
-      case kIdE2Potential: d.Num(kIdE2Potential, "Potential (V)", &M::m_e2Potential, -c.pot, c.pot); break;
-      case kIdE2Sensitivity:
-        d.List(kIdE2Sensitivity, "Sensitivity (A/V)", &M::m_e2Sensitivity, c.list2 ? *c.list2 : *c.list);
-        break;
-      case kIdE2DiffE: d.Num(kIdE2DiffE, "Differential E (V)", &M::m_differentialE, -c.diff, c.diff); break;
-      case kIdFirstRadio: d.Radio(kIdFirstRadio, kModes, &M::m_e2Mode); break;
+      default: SweepE2Field(d, id, c.pot, c.diff, c.list2 ? c.list2 : c.list);  // the second electrode
     }
   }
   if (!c.help) d.NoHelp();
   d.Tab({kIdInitE, kIdFinalE, kIdScanRate, kIdSampleInterval, kIdQuietTime, kIdSensitivity, kIdE2Potential, kIdE2DiffE,
          kIdE2Sensitivity, kIdE2On, kIdE2ScanBox, kIdFirstRadio, kIdSwapElectrodes, kIdOcpAsCenter, kIdAutoSens,
          kIdAuxRecording, kIdHighResolutionAdc, kIdQcmOn});
-  if (Has(c.order, kIdE2Sensitivity)) {
-    std::vector<int> box = {kIdE2Potential};
-    if (Has(c.order, kIdE2DiffE)) box.push_back(kIdE2DiffE);
-    box.push_back(kIdE2Sensitivity);
-    for (int id : {kIdE2On, kIdE2ScanBox, kIdFirstRadio})
-      if (Has(c.order, id)) box.push_back(id);
-    d.Box("Electrode 2", box);
-  }
-  if (Has(c.order, kIdFirstRadio)) {
-    d.def.pattern = TechPattern::A;
-    d.def.e2ConstFlag = &M::m_e2ConstantE;
-  }
+  SweepE2Box(d, c.order);
 }
 
 void LsvMulti(const char* cls, int tmpl, int full, double pot, double epot, double rateHi, bool indep) {
@@ -210,228 +188,71 @@ void AddLsv() {
   const std::vector<int> kPlain = {kIdFinalE, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdScanRate, kIdSensitivity};
   const char* q025 = "QCM on if Scan Rate <= 0.25 V/s";
   // One working electrode.
-  LsvDialog({"CLsv17",
-             362,
-             {kIdAutoSens, kIdSensitivity, kIdFinalE, kIdInitE, kIdQuietTime, kIdScanRate, kIdSampleInterval, kIdQcmOn},
-             10,
-             0.001,
-             0.05,
-             20000,
-             &s125,
-             nullptr,
-             "0.01",
-             "",
-             "",
-             "QCM on if Scan Rate <= 1V/s"});
-  LsvDialog({"CLsv17A",
-             583,
-             {kIdAutoSens, kIdAuxRecording, kIdFinalE, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdScanRate,
-              kIdSensitivity, kIdHighResolutionAdc, kIdQcmOn},
-             10,
-             0.000001,
-             0.064,
-             2000,
-             &s125,
-             nullptr,
-             "0.01",
-             "0.25",
-             "0.5",
-             q025,
-             nullptr,
-             0,
-             "Linear Sweep Voltammetry Parameters",
-             false});
-  LsvDialog({"CLsv17B",
-             774,
-             {kIdAutoSens, kIdAuxRecording, kIdFinalE, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdScanRate,
-              kIdSensitivity, kIdOcpAsCenter, kIdQcmOn},
-             10,
-             0.000001,
-             0.064,
-             20000,
-             &Decades(1, 12),
-             nullptr,
-             "0.01",
-             "0.25",
-             "",
-             q025,
-             nullptr,
-             0,
-             "Linear Sweep Voltammetry Parameters",
-             false});
-  LsvDialog({"CLsv23",
-             163,
-             {kIdAutoSens, kIdFinalE, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdScanRate, kIdSensitivity},
-             10,
-             0.001,
-             0.064,
-             20000,
-             &s125,
-             nullptr,
-             "0.01",
-             "",
-             "",
-             ""});
+  const std::vector<int> lsv17 = {kIdAutoSens,  kIdSensitivity, kIdFinalE,         kIdInitE,
+                                  kIdQuietTime, kIdScanRate,    kIdSampleInterval, kIdQcmOn};
+  LsvDialog(
+      {"CLsv17", 362, lsv17, 10, 0.001, 0.05, 20000, &s125, nullptr, "0.01", "", "", "QCM on if Scan Rate <= 1V/s"});
+  const std::vector<int> lsv17A = {kIdAutoSens,          kIdAuxRecording,   kIdFinalE,   kIdInitE,
+                                   kIdQuietTime,         kIdSampleInterval, kIdScanRate, kIdSensitivity,
+                                   kIdHighResolutionAdc, kIdQcmOn};
+  LsvDialog({"CLsv17A", 583, lsv17A, 10, 0.000001, 0.064, 2000, &s125, nullptr, "0.01", "0.25", "0.5", q025, nullptr, 0,
+             "Linear Sweep Voltammetry Parameters", false});
+  const std::vector<int> lsv17B = {kIdAutoSens,       kIdAuxRecording, kIdFinalE,      kIdInitE,       kIdQuietTime,
+                                   kIdSampleInterval, kIdScanRate,     kIdSensitivity, kIdOcpAsCenter, kIdQcmOn};
+  LsvDialog({"CLsv17B", 774, lsv17B, 10, 0.000001, 0.064, 20000, &Decades(1, 12), nullptr, "0.01", "0.25", "", q025,
+             nullptr, 0, "Linear Sweep Voltammetry Parameters", false});
+  const std::vector<int> lsv23 = {kIdAutoSens,       kIdFinalE,   kIdInitE,      kIdQuietTime,
+                                  kIdSampleInterval, kIdScanRate, kIdSensitivity};
+  LsvDialog({"CLsv23", 163, lsv23, 10, 0.001, 0.064, 20000, &s125, nullptr, "0.01", "", "", ""});
   LsvDialog({"CLsv23A", 346, k23A, 10, 0.000001, 0.064, 20000, &s125, nullptr, "0.01", "0.5", "0.2", ""});
   LsvDialog({"CLsv23B", 523, k23A, 10, 0.000001, 0.064, 20000, &s125, nullptr, "0.01", "0.5", "0.5", ""});
-  LsvDialog(
-      {"CLsv38",
-       461,
-       {kIdAutoSens, kIdFinalE, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdScanRate, kIdSensitivity, kIdOcpAsCenter},
-       10,
-       0.001,
-       0.064,
-       500,
-       &Decades02(10),
-       nullptr,
-       "0.01",
-       "",
-       "",
-       ""});
-  LsvDialog({"CLsv38A",
-             597,
-             {kIdAutoSens, kIdAuxRecording, kIdFinalE, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdScanRate,
-              kIdSensitivity, kIdOcpAsCenter},
-             10,
-             0.000001,
-             0.064,
-             2000,
-             &Steps125Wide(),
-             nullptr,
-             "0.01",
-             "0.25",
-             "",
-             ""});
+  const std::vector<int> lsv38 = {kIdAutoSens,       kIdFinalE,   kIdInitE,       kIdQuietTime,
+                                  kIdSampleInterval, kIdScanRate, kIdSensitivity, kIdOcpAsCenter};
+  LsvDialog({"CLsv38", 461, lsv38, 10, 0.001, 0.064, 500, &Decades02(10), nullptr, "0.01", "", "", ""});
+  const std::vector<int> lsv38A = {kIdAutoSens,       kIdAuxRecording, kIdFinalE,      kIdInitE,      kIdQuietTime,
+                                   kIdSampleInterval, kIdScanRate,     kIdSensitivity, kIdOcpAsCenter};
+  LsvDialog({"CLsv38A", 597, lsv38A, 10, 0.000001, 0.064, 2000, &Steps125Wide(), nullptr, "0.01", "0.25", "", ""});
   LsvDialog({"CLsv41", 482, kPlain, 2, 0.001, 0.064, 10, &Decades(3, 9), nullptr, "", "", "", ""});
   LsvDialog({"CLsv41A", 608, kPlain, 2.4, 0.001, 0.064, 10, &Decades(2, 9), nullptr, "", "", "", ""});
-  LsvDialog({"CLsv53",
-             858,
-             {kIdFinalE, kIdInitE, kIdSampleInterval, kIdScanRate},
-             5,
-             0.0002,
-             0.064,
-             0.005,
-             nullptr,
-             nullptr,
-             "",
-             "",
-             "",
-             ""});
+  const std::vector<int> lsv53 = {kIdFinalE, kIdInitE, kIdSampleInterval, kIdScanRate};
+  LsvDialog({"CLsv53", 858, lsv53, 5, 0.0002, 0.064, 0.005, nullptr, nullptr, "", "", "", ""});
   LsvDialog({"CLsv2900", 205, kPlain, 2, 0.001, 0.064, 0.5, &Steps125(3, 23), nullptr, "", "", "", ""});
-  LsvDialog({"CLsv2900C",
-             745,
-             {kIdInitE, kIdQuietTime, kIdScanRate, kIdSampleInterval, kIdSensitivity, kIdAutoSens, kIdAuxRecording,
-              kIdFinalE, kIdOcpAsCenter},
-             10,
-             0.001,
-             0.064,
-             500,
-             &Decades(3, 12),
-             nullptr,
-             "0.01",
-             "0.1",
-             "",
-             ""});
+  const std::vector<int> lsv2900C = {kIdInitE,    kIdQuietTime,    kIdScanRate, kIdSampleInterval, kIdSensitivity,
+                                     kIdAutoSens, kIdAuxRecording, kIdFinalE,   kIdOcpAsCenter};
+  LsvDialog({"CLsv2900C", 745, lsv2900C, 10, 0.001, 0.064, 500, &Decades(3, 12), nullptr, "0.01", "0.1", "", ""});
   LsvDialog({"CLsv3200", 317, kPlain, 3.275, 0.001, 0.064, 0.5, &Decades(3, 12), nullptr, "", "", "", ""});
-  LsvDialog({"CLsv3200B",
-             554,
-             {kIdInitE, kIdQuietTime, kIdScanRate, kIdSampleInterval, kIdSensitivity, kIdAuxRecording, kIdFinalE,
-              kIdHighResolutionAdc},
-             10,
-             0.001,
-             0.064,
-             10,
-             &Decades(3, 12),
-             nullptr,
-             "",
-             "0.1",
-             "0.5",
-             ""});
-  LsvDialog({"CLsv3200C",
-             719,
-             {kIdInitE, kIdQuietTime, kIdScanRate, kIdSampleInterval, kIdSensitivity, kIdAutoSens, kIdAuxRecording,
-              kIdFinalE},
-             10,
-             0.001,
-             0.064,
-             10000,
-             &Decades(1, 12),
-             nullptr,
-             "0.01",
-             "0.1",
-             "",
-             ""});
+  const std::vector<int> lsv3200B = {kIdInitE,       kIdQuietTime,    kIdScanRate, kIdSampleInterval,
+                                     kIdSensitivity, kIdAuxRecording, kIdFinalE,   kIdHighResolutionAdc};
+  LsvDialog({"CLsv3200B", 554, lsv3200B, 10, 0.001, 0.064, 10, &Decades(3, 12), nullptr, "", "0.1", "0.5", ""});
+  const std::vector<int> lsv3200C = {kIdInitE,       kIdQuietTime, kIdScanRate,     kIdSampleInterval,
+                                     kIdSensitivity, kIdAutoSens,  kIdAuxRecording, kIdFinalE};
+  LsvDialog({"CLsv3200C", 719, lsv3200C, 10, 0.001, 0.064, 10000, &Decades(1, 12), nullptr, "0.01", "0.1", "", ""});
   // A second working electrode.
-  LsvDialog({"CLsv26",
-             204,
-             {kIdE2On, kIdE2Potential, kIdFinalE, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdScanRate,
-              kIdSensitivity, kIdE2Sensitivity},
-             10,
-             0.001,
-             0.064,
-             10000,
-             &Decades(1, 12),
-             &Decades(1, 7),
-             "",
-             "",
-             "",
-             "",
-             nullptr,
-             0,
+  const std::vector<int> lsv26 = {kIdE2On,           kIdE2Potential, kIdFinalE,      kIdInitE,        kIdQuietTime,
+                                  kIdSampleInterval, kIdScanRate,    kIdSensitivity, kIdE2Sensitivity};
+  LsvDialog({"CLsv26", 204, lsv26, 10, 0.001, 0.064, 10000, &Decades(1, 12), &Decades(1, 7), "", "", "", "", nullptr, 0,
              "Linear Sweep voltammetry Parametrs"});
-  LsvDialog({"CLsv26A",
-             348,
-             {kIdAuxRecording, kIdE2On, kIdE2Potential, kIdFinalE, kIdInitE, kIdQuietTime, kIdSampleInterval,
-              kIdScanRate, kIdSensitivity, kIdE2Sensitivity, kIdAutoSens, kIdHighResolutionAdc},
-             10,
-             0.001,
-             0.064,
-             10000,
-             &s125,
-             &Steps125(1, 28),
-             "0.01",
-             "0.5",
-             "0.2",
-             ""});
+  const std::vector<int> lsv26A = {kIdAuxRecording, kIdE2On,          kIdE2Potential,    kIdFinalE,
+                                   kIdInitE,        kIdQuietTime,     kIdSampleInterval, kIdScanRate,
+                                   kIdSensitivity,  kIdE2Sensitivity, kIdAutoSens,       kIdHighResolutionAdc};
+  LsvDialog({"CLsv26A", 348, lsv26A, 10, 0.001, 0.064, 10000, &s125, &Steps125(1, 28), "0.01", "0.5", "0.2", ""});
   const std::vector<int> k4102 = {kIdE2On,      kIdE2ScanBox,      kIdE2Potential, kIdFinalE,      kIdInitE,
                                   kIdQuietTime, kIdSampleInterval, kIdScanRate,    kIdSensitivity, kIdE2Sensitivity};
   LsvDialog({"CLsv4102", 483, k4102, 2, 0.001, 0.064, 10, &Decades(3, 9), nullptr, "", "", "", ""});
   LsvDialog({"CLsv4102A", 609, k4102, 2.4, 0.001, 0.064, 10, &Decades(2, 9), nullptr, "", "", "", ""});
   LsvDialog({"CLsv2902", 206, k4102, 2, 0.001, 0.064, 0.5, &Steps125(3, 23), nullptr, "", "", "", ""});
   LsvDialog({"CLsv3202", 318, k4102, 3.275, 0.001, 0.064, 0.5, &Decades(3, 12), nullptr, "", "", "", ""});
+  const std::vector<int> lsv26B = {kIdAutoSens,          kIdAuxRecording,   kIdFinalE,      kIdInitE,
+                                   kIdQuietTime,         kIdSampleInterval, kIdScanRate,    kIdSensitivity,
+                                   kIdHighResolutionAdc, kIdOcpAsCenter,    kIdE2Potential, kIdE2Sensitivity,
+                                   kIdE2DiffE,           kIdFirstRadio};
   LsvDialog(
-      {"CLsv26B",
-       524,
-       {kIdAutoSens, kIdAuxRecording, kIdFinalE, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdScanRate, kIdSensitivity,
-        kIdHighResolutionAdc, kIdOcpAsCenter, kIdE2Potential, kIdE2Sensitivity, kIdE2DiffE, kIdFirstRadio},
-       10,
-       0.000001,
-       0.064,
-       20000,
-       &s125,
-       nullptr,
-       "0.005",
-       "0.5",
-       "0.5",
-       "",
-       nullptr,
-       0.2});
-  LsvDialog({"CLsv26C",
-             647,
-             {kIdAutoSens, kIdAuxRecording, kIdFinalE, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdScanRate,
-              kIdSensitivity, kIdOcpAsCenter, kIdE2Potential, kIdE2Sensitivity, kIdE2DiffE, kIdFirstRadio},
-             10,
-             0.000001,
-             0.064,
-             20000,
-             &Decades(1, 12),
-             nullptr,
-             "0.005",
-             "0.25",
-             "",
-             "",
-             nullptr,
-             0.2});
+      {"CLsv26B", 524, lsv26B, 10, 0.000001, 0.064, 20000, &s125, nullptr, "0.005", "0.5", "0.5", "", nullptr, 0.2});
+  const std::vector<int> lsv26C = {kIdAutoSens,       kIdAuxRecording, kIdFinalE,      kIdInitE,       kIdQuietTime,
+                                   kIdSampleInterval, kIdScanRate,     kIdSensitivity, kIdOcpAsCenter, kIdE2Potential,
+                                   kIdE2Sensitivity,  kIdE2DiffE,      kIdFirstRadio};
+  LsvDialog({"CLsv26C", 647, lsv26C, 10, 0.000001, 0.064, 20000, &Decades(1, 12), nullptr, "0.005", "0.25", "", "",
+             nullptr, 0.2});
   std::vector<int> k2902C = {kIdE2Potential, kIdInitE,         kIdQuietTime, kIdSampleInterval, kIdScanRate,
                              kIdSensitivity, kIdE2Sensitivity, kIdE2DiffE,   kIdFirstRadio,     kIdAuxRecording,
                              kIdFinalE,      kIdOcpAsCenter,   kIdAutoSens};
@@ -440,22 +261,11 @@ void AddLsv() {
   k2902C.push_back(kIdSwapElectrodes);
   LsvDialog({"CLsv2902D", 830, k2902C, 10, 0.001, 0.064, 500, &Decades(3, 12), nullptr, "0.005", "0.1", "", "",
              "Swap Electrode 1 and 2 if Scan Rate is <= 25 V/s  ", 0.2});
-  LsvDialog({"CLsv3202B",
-             555,
-             {kIdE2Potential, kIdInitE, kIdQuietTime, kIdSampleInterval, kIdScanRate, kIdSwapElectrodes, kIdSensitivity,
-              kIdE2Sensitivity, kIdE2DiffE, kIdFirstRadio, kIdAuxRecording, kIdFinalE, kIdHighResolutionAdc},
-             10,
-             0.001,
-             0.064,
-             100,
-             &Decades(3, 12),
-             nullptr,
-             "",
-             "0.1",
-             "0.5",
-             "",
-             "Swap Electrode 1 and 2",
-             0.2});
+  const std::vector<int> lsv3202B = {
+      kIdE2Potential,   kIdInitE,   kIdQuietTime,  kIdSampleInterval, kIdScanRate, kIdSwapElectrodes,   kIdSensitivity,
+      kIdE2Sensitivity, kIdE2DiffE, kIdFirstRadio, kIdAuxRecording,   kIdFinalE,   kIdHighResolutionAdc};
+  LsvDialog({"CLsv3202B", 555, lsv3202B, 10, 0.001, 0.064, 100, &Decades(3, 12), nullptr, "", "0.1", "0.5", "",
+             "Swap Electrode 1 and 2", 0.2});
   // Eight working electrodes.
   LsvMulti("CLsv35", 426, 8, 3.276, 2, 500, false);
   LsvMulti("CLsv35A", 686, 8, 10, 10, 10000, true);

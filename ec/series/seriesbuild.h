@@ -117,6 +117,11 @@ void AcGains(Dlg& d);                                       // "AC Coupling", "G
 void ElectrodeBoxes(Dlg& d, int full, bool scan, bool acGains);
 // The potential rules of the Scan/Step boxes of electrodes 2..to.
 void ScanRules(Dlg& d, int to, bool step);
+// The second electrode of the one-electrode-pair sweep dialogs (cyclic and linear sweep): its field
+// of the given id (false for an id not its own), and, once the fields are in, its group box and,
+// where the order has the "Off"/"Constant E"/"Scan"/"Diff Scan" group, that group's handlers.
+bool SweepE2Field(Dlg& d, int id, double pot, double diff, const Entries* list);
+void SweepE2Box(Dlg& d, const std::vector<int>& order);
 }  // namespace series
 
 namespace series {

@@ -342,6 +342,36 @@ void ScanRules(Dlg& d, int to, bool step) {
   for (int e = 2; e <= to; ++e) d.Rule(kScanId[e], step ? kStepM[e] : kScanM[e], {kPotId[e]});
 }
 
+bool SweepE2Field(Dlg& d, int id, double pot, double diff, const Entries* list) {
+  static const std::vector<std::string> kModes = {"Off", "Constant E", "Scan", "Diff Scan"};
+  switch (id) {
+    case kIdE2On: d.Check(kIdE2On, "On", &M::m_e2On); return true;
+    case kIdE2ScanBox:
+      d.Check(kIdE2ScanBox, "Scan", &M::m_e2Scan).Rule(kIdE2ScanBox, &M::m_e2Scan, {kIdE2Potential});
+      return true;
+    case kIdE2Potential: d.Num(kIdE2Potential, "Potential (V)", &M::m_e2Potential, -pot, pot); return true;
+    case kIdE2Sensitivity: d.List(kIdE2Sensitivity, "Sensitivity (A/V)", &M::m_e2Sensitivity, *list); return true;
+    case kIdE2DiffE: d.Num(kIdE2DiffE, "Differential E (V)", &M::m_differentialE, -diff, diff); return true;
+    case kIdFirstRadio: d.Radio(kIdFirstRadio, kModes, &M::m_e2Mode); return true;
+    default: return false;
+  }
+}
+
+void SweepE2Box(Dlg& d, const std::vector<int>& order) {
+  if (Has(order, kIdE2Sensitivity)) {
+    std::vector<int> box = {kIdE2Potential};
+    if (Has(order, kIdE2DiffE)) box.push_back(kIdE2DiffE);
+    box.push_back(kIdE2Sensitivity);
+    for (int id : {kIdE2On, kIdE2ScanBox, kIdFirstRadio})
+      if (Has(order, id)) box.push_back(id);
+    d.Box("Electrode 2", box);
+  }
+  if (Has(order, kIdFirstRadio)) {
+    d.def.pattern = TechPattern::A;
+    d.def.e2ConstFlag = &M::m_e2ConstantE;
+  }
+}
+
 }  // namespace series
 
 namespace series {
@@ -385,13 +415,13 @@ void MultiHead(Dlg& d, int full, bool step, const Entries& sens, bool sevenFirst
 }
 
 void MultiTail(Dlg& d, int full, bool step, int M::*mode, bool indep, bool modeBeforeE1) {
-  if (mode && modeBeforeE1) d.Radio(201, kSimSeq, mode);
-  d.Check(1012, "E1 On", &M::m_e1On);
-  if (mode && !modeBeforeE1) d.Radio(201, kSimSeq, mode);
-  if (indep) d.Check(1449, "Independent Cell", &M::m_independentCell);
+  if (mode && modeBeforeE1) d.Radio(kIdFirstRadio, kSimSeq, mode);
+  d.Check(kIdE1On, "E1 On", &M::m_e1On);
+  if (mode && !modeBeforeE1) d.Radio(kIdFirstRadio, kSimSeq, mode);
+  if (indep) d.Check(kIdIndependentCell, "Independent Cell", &M::m_independentCell);
   const bool gains = full < 8;
   if (gains) AcGains(d);
-  if (mode) d.Box(step ? "Step Mode" : "Scan Mode", {201});
+  if (mode) d.Box(step ? "Step Mode" : "Scan Mode", {kIdFirstRadio});
   ElectrodeBoxes(d, full, true, gains);
   ScanRules(d, full, step);
 }

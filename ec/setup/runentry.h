@@ -7,15 +7,11 @@
 // are templates over the runner type so that the runner class itself and test
 // runners are filled by the same code.
 //
-// The hook that runs a filled runner is CEcDoc::s_runRunner:
-//   int(RunnerSettings&, RunnerResults&, platform::DrawContext* dc)
-// A runner core installs it as
-//   [](RunnerSettings& s, RunnerResults& out, platform::DrawContext* dc) {
-//     CRun run; FillRunner(run, s);
-//     int ok = run.Run(dc);
-//     if (ok) TakeRunnerResults(run, out);   // only a completed run is taken back
-//     return ok;
-//   }
+// The document runs a filled runner through DocServices::RunRunner (app/docservices.h); the
+// program's (ec/app/wiring.cpp) is
+//   CRun run; FillRunner(run, s);
+//   int ok = run.Run(dc);
+//   if (ok) TakeRunnerResults(run, out);   // only a completed run is taken back
 #pragma once
 #include <algorithm>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/dochooks.h"
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
@@ -18,10 +19,6 @@
 
 using platform::Point;
 using Fmt = std::string;
-
-namespace {
-bool CvFitRunning() { return CEcDoc::s_cvFitRunning && CEcDoc::s_cvFitRunning(); }
-}  // namespace
 
 Point CEcView::DeviceToLogical(Point device) const {
   platform::Mapping m;
@@ -50,7 +47,7 @@ void CEcView::PlusMarker(Point at) {
 // Guards shared by button-down and button-up.
 bool CEcView::MouseGuard() const {
   const CEcDoc* d = GetDocument();
-  if (!d || CvFitRunning() || d->m_technique == kTechSpc || g_impSimMode) return false;
+  if (!d || dochooks::CvFitRunning() || d->m_technique == kTechSpc || g_impSimMode) return false;
   if (d->m_runRequested || !d->m_dataDrawn || d->m_plotPointCount < 1) return false;
   return d->m_plotMode != 2 && d->m_plotMode != 3;
 }
@@ -215,7 +212,7 @@ void CEcView::OnMouseMove(unsigned flags, Point device) {
   CEcDoc* doc = GetDocument();
   if (!doc) return;
   CEcDoc& d = *doc;
-  if (CvFitRunning() || d.m_simRequested || (g_impSimMode && g_impFitMode)) {
+  if (dochooks::CvFitRunning() || d.m_simRequested || (g_impSimMode && g_impFitMode)) {
     SetCursor(platform::CursorShape::Wait);
     return;
   }

@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "base/techname.h"
 #include "circuitsim/impsim.h"
+#include "app/dochooks.h"
 #include "graph/graphdraw.h"
 #include "instrument/runflags.h"
 #include "platform/ui.h"
@@ -16,7 +17,6 @@
 
 namespace {
 constexpr int kPrintDirect = 57608;
-bool CvFitRunning() { return CEcDoc::s_cvFitRunning && CEcDoc::s_cvFitRunning(); }
 }  // namespace
 
 std::int32_t g_lastKeyScanCode = 0;
@@ -79,8 +79,8 @@ void CEcView::OnKeyDown(int key) {
     default: break;
   }
   g_lastKeyScanCode = scan;
-  if (CvFitRunning()) {
-    if (scan == 0x01 && CEcDoc::s_stopCvFit) CEcDoc::s_stopCvFit();
+  if (dochooks::CvFitRunning()) {
+    if (scan == 0x01) dochooks::StopCvFit();
     return;
   }
   if (!d->CircuitEditorOn()) return;

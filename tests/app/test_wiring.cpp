@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "app/docservices.h"
 #include "app/ecdoc.h"
 #include "app/wiring.h"
 #include "instrument/run.h"
@@ -19,9 +20,13 @@ TEST(Wiring, EveryHookTheProgramCallsIsInstalledAtStartUp) {
   }
   EXPECT_EQ(unset, "") << "install these in ec/app/wiring.cpp";
   // The list holds the hooks of every layer (the runner's, the data file reader's, the document's).
-  for (const char* name : {"CRun::s_selectGainsAndFilters", "g_textTechniqueNames", "CEcDoc::s_runRunner",
+  for (const char* name : {"CRun::s_selectGainsAndFilters", "g_textTechniqueNames", "CEcDoc::s_makeZplotSource",
                            "CEcApp::s_makeView"})
     EXPECT_EQ(names.count(name), 1u) << name;
+  // The document's services are the program's, not the base with nothing attached.
+  DocServices* const program = DocServices::Install(nullptr);
+  EXPECT_NE(program, &DocServices::Current());
+  DocServices::Install(program);
 }
 
 TEST(Wiring, AHookLeftUnsetIsNamedAndACopyIsNotListed) {

@@ -94,3 +94,55 @@ TEST(CircuitImage, EverySymbol) {
     EXPECT_GT(Ink(img, QRect(x, y - 6, 42, 12)), 30) << i;
   }
 }
+
+// While a fit works it draws the circuit with the values of the moment; when it ends the drawing
+// shows the fitted circuit alone, as a fresh drawing of it does: no label of an earlier value is
+// left under a fitted one (labels change width with their values).
+TEST(CircuitImage, FittedCircuitDrawnWithoutLeftoverLabels) {
+  App();
+  platform::ScopedHeadlessHost host;
+  host->fakeClock = true;
+  // The clock runs for the first trials only: the circuit is drawn with early values, and the fit
+  // goes on to others without drawing them.
+  int pumps = 0;
+  host->onPump = [&] {
+    if (++pumps < 300) host->fakeNow += 50;
+  };
+  CImpSimEngine e;
+  const Randles r = BuildRandles(e);
+  e.Element(r.q).fixed[1] = 0;
+  e.Element(r.q).freeCount = 2;
+  // A spectrum without noise: the fitted values end round ("Q 2e-5 0.9"), the values on the way
+  // have longer labels.
+  Spectrum s;
+  for (double f : LogFrequencies(1e5, 0.01, 60)) {
+    const Complex z = RandlesZ(2 * M_PI * f, 100, 1000, 20e-6, 0.9, 150);
+    s.f.push_back(static_cast<float>(f));
+    s.re.push_back(static_cast<float>(z.real()));
+    s.im.push_back(static_cast<float>(z.imag()));
+  }
+  e.SetMeasuredSpectrum(s.f.data(), s.re.data(), s.im.data(), 60);
+  ASSERT_TRUE(e.PrepareFitData());
+  constexpr int kW = 1000, kH = 625;
+  platform::ImageCanvas canvas(kW, kH);
+  e.m_request = kReqFit;
+  e.Draw(canvas.dc(), {kW, kH}, false);  // takes the request
+  e.Draw(canvas.dc(), {kW, kH}, false);  // runs the fit
+  host->onPump = nullptr;
+  ASSERT_EQ(g_impFitMode, 0);
+  ASSERT_GT(e.m_fitCycles, 1);
+  const QImage fitted = canvas.Finish().copy();
+  const QImage fresh = Render(e, kW, kH);
+  if (const char* out = std::getenv("QEV_CIRCUIT_FITTED")) fitted.save(out);
+  // Below the status texts (error and time, redrawn in place) ink stands where the fresh drawing
+  // has ink, and nowhere else (a label drawn twice over itself only looks darker).
+  int leftover = 0, missing = 0;
+  for (int y = kH / 10; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const bool a = (fitted.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF, b = (fresh.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+      leftover += a && !b;
+      missing += b && !a;
+    }
+  EXPECT_EQ(leftover, 0);
+  EXPECT_EQ(missing, 0);
+}

@@ -16,6 +16,7 @@
 #include "controls/servicedlgs.h"
 #include "platform/ui.h"
 #include "setup/runentry.h"
+#include "support/stub_services.h"
 
 namespace {
 
@@ -280,8 +281,9 @@ TEST_F(ControlDialogs, CellOkKeepsTheSettingsAndJoinsStirAndPurge) {
   g_stirBetweenRuns = g_purgeBetweenRuns = g_stirPurgeTogether = 0;
 }
 
-// The service panels' named buttons against their numbers and the captions their templates give them.
-TEST(ServicePanelIds, EachNameIsItsTemplatesControl) {
+// Named controls of the control and service dialogs against their numbers and the captions their
+// templates give them.
+TEST(DialogIds, EachNameIsItsTemplatesControl) {
   struct Row {
     const platform::TableDialogDef& def;
     int name, number;
@@ -302,6 +304,10 @@ TEST(ServicePanelIds, EachNameIsItsTemplatesControl) {
       {CDac35B::Def(), CDac35B::kIdTestMinus9, 1595, "-9V"},
       {CDac35B::Def(), CDac35B::kIdWrite, 1597, "&Write"},
       {CDac35B::Def(), CDac35B::kIdRead, 380, "&Read"},
+      {CRunSta32C::Def(), CRunSta32C::kIdE2On, 521, "E2 On"},
+      {CRunSta32C::Def(), CRunSta32C::kIdE2Potential, 522, "E2 (V):"},
+      {CCell::Def(), CCell::kIdFourElectrodes, 1000, "4 Electrodes"},
+      {CCell::Def(), CCell::kIdCellOnE, 326, "&Potential (V)..............."},
   };
   for (const Row& r : kRows) {
     EXPECT_EQ(r.name, r.number) << r.caption;
@@ -320,6 +326,7 @@ TEST(ClockText, DateAndTimeFormats) {
 }
 
 TEST_F(ControlDialogs, ClockAndOpenCircuitWithoutInstrument) {
+  StubServices stubs;
   CEcDoc doc;
   host_->dialogScripts.push_back([](Dialog& d) {
     EXPECT_EQ(d.Caption(), "Clock");
@@ -329,19 +336,19 @@ TEST_F(ControlDialogs, ClockAndOpenCircuitWithoutInstrument) {
   doc.OnViewClock();
   EXPECT_EQ(host_->dialogsOpened.back(), 141);
   // No instrument: the open-circuit reading fails with the document's error.
-  CEcDoc::s_readOcp = [](const RunnerSettings&) { return std::nanf(""); };
+  stubs.readOcp = [](const RunnerSettings&) { return std::nanf(""); };
   doc.OnControlOpenCircuitPotential();
   ASSERT_FALSE(host_->boxes.empty());
   EXPECT_EQ(host_->LastBoxText(), "Link failed.");
-  CEcDoc::s_readOcp = [](const RunnerSettings&) { return 0.123456f; };
+  stubs.readOcp = [](const RunnerSettings&) { return 0.123456f; };
   host_->dialogScripts.push_back([](Dialog& d) { EXPECT_EQ(d.GetText(COpenCirE::kIdValue), "0.12346"); });
   doc.OnControlOpenCircuitPotential();
-  CEcDoc::s_readOcp = nullptr;
 }
 
 TEST_F(ControlDialogs, IrDialogModesAndManualScale) {
+  StubServices stubs;
   CEcDoc doc;
-  CEcDoc::s_queryAccessory = [](std::int32_t) { return 0; };
+  stubs.queryAccessory = [](std::int32_t) { return 0; };
   host_->dialogScripts.push_back([](Dialog& d) {
     EXPECT_EQ(d.Caption(), "iR Compensation");
     d.Command(CIrComp::kIdManualMode);
@@ -362,7 +369,6 @@ TEST_F(ControlDialogs, IrDialogModesAndManualScale) {
   // The feedback resistance of the next run's range decides the compensation scale.
   const float rf = std::pow(10.0f, static_cast<float>(ir.testGainIndex));
   EXPECT_EQ(ir.compWord, 150.0f > rf / 10 ? 1 : 0);
-  CEcDoc::s_queryAccessory = nullptr;
 }
 
 // Each access key of the iR Compensation dialog reaches one control: the step amplitude and
@@ -394,7 +400,8 @@ namespace {
 // Run Status and iR Compensation keep the next sweep's scan rate in range before they open,
 // whatever the user then does in them; other techniques keep theirs.
 TEST_F(ControlDialogs, RunStatusAndIrCompClampTheScanRate) {
-  CEcDoc::s_queryAccessory = [](std::int32_t) { return 0; };
+  StubServices stubs;
+  stubs.queryAccessory = [](std::int32_t) { return 0; };
   struct Case {
     const char* command;
     void (CEcDoc::*open)();
@@ -418,7 +425,6 @@ TEST_F(ControlDialogs, RunStatusAndIrCompClampTheScanRate) {
     (doc.*c.open)();
     EXPECT_FLOAT_EQ(doc.m_params.m_scanRate, c.kept);
   }
-  CEcDoc::s_queryAccessory = nullptr;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "controls/seriesdlg.h"
 #include "controls/servicedlgs.h"
 #include "setup/runentry.h"
+#include "support/stub_services.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(Controls, RepetitiveRunsDialogExchangeAndRange) {
     d.Command(CMrun::kIdRepetitiveRun);
     EXPECT_TRUE(d.Ended());
   });
-  ASSERT_TRUE(CEcDoc::s_repeatDialog(doc));
+  ASSERT_TRUE(DocServices::Current().RepeatDialog(doc));
   EXPECT_EQ(host_->boxes.size(), 2u);
   EXPECT_EQ(doc.m_repeat.runs, 999999);
   EXPECT_EQ(doc.m_repeat.promptMode, 2);
@@ -72,13 +73,13 @@ TEST_F(Controls, RepetitiveRunsDialogExchangeAndRange) {
     d.SetText(CMrun::kIdRuns, "3");
     d.Command(platform::kIdcOk);
   });
-  EXPECT_FALSE(CEcDoc::s_repeatDialog(doc));
+  EXPECT_FALSE(DocServices::Current().RepeatDialog(doc));
   EXPECT_EQ(doc.m_repeat.runs, 3);
   host_->dialogScripts.push_back([](Dialog& d) {
     d.SetText(CMrun::kIdRuns, "7");
     d.Command(platform::kIdcCancel);
   });
-  EXPECT_FALSE(CEcDoc::s_repeatDialog(doc));
+  EXPECT_FALSE(DocServices::Current().RepeatDialog(doc));
   EXPECT_EQ(doc.m_repeat.runs, 3);
 }
 
@@ -117,7 +118,7 @@ TEST_F(Controls, MultiplexerDialogChannelsAndRange) {
     d.CheckRadio(CMplexer::kIdPromptNone, 1);
     d.Command(platform::kIdcOk);
   });
-  EXPECT_FALSE(CEcDoc::s_multiplexDialog(doc));  // OK only keeps the settings
+  EXPECT_FALSE(DocServices::Current().MultiplexDialog(doc));  // OK only keeps the settings
   ASSERT_EQ(host_->boxes.size(), 2u);
   EXPECT_EQ(host_->boxes[1].spec.text, "Link Failed.");
   EXPECT_EQ(g_multiplexSettings[0], 0);
@@ -393,10 +394,11 @@ class Series : public DocFolder {
 
 TEST_F(Series, TwoRunsSaveNumberedFilesAndReportPeaks) {
   InstallRunnerHooks();
+  StubServices stubs;
   int runs = 0;
   // A linear sweep whose peak lies at point 600 (700 on the second run); the document lays out
   // the potentials from the sweep's parameters (0 V down by 1 mV a point).
-  CEcDoc::s_runRunner = [&runs](RunnerSettings&, RunnerResults& out, platform::DrawContext*) {
+  stubs.runRunner = [&runs](RunnerSettings&, RunnerResults& out, platform::DrawContext*) {
     ++runs;
     const int n = 1001;
     const float centre = runs == 1 ? 0.1f : 0.2f;  // e at points 600 and 700
@@ -427,7 +429,7 @@ TEST_F(Series, TwoRunsSaveNumberedFilesAndReportPeaks) {
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   ReportData rd;
-  ASSERT_TRUE(CEcDoc::s_readReportData(Path("ser1.bin"), rd));
+  ASSERT_TRUE(DocServices::Current().ReadReportData(Path("ser1.bin"), rd));
   EXPECT_EQ(rd.params.m_technique, 1);
   EXPECT_EQ(rd.n, 1001);
   ASSERT_EQ(lines.size(), 2u) << (host_->boxes.empty() ? "" : host_->LastBoxText());
@@ -445,14 +447,15 @@ namespace {
 // real time here) and writes its line: the second run starts 2 s after the first, not at once.
 TEST_F(Series, CountdownBetweenRunsWaitsItsIntervalWithoutADisplay) {
   InstallRunnerHooks();
+  StubServices stubs;
   std::vector<std::uint32_t> startedAt;
-  CEcDoc::s_runRunner = [&startedAt](RunnerSettings&, RunnerResults& out, platform::DrawContext*) {
+  stubs.runRunner = [&startedAt](RunnerSettings&, RunnerResults& out, platform::DrawContext*) {
     startedAt.push_back(platform::TickCount());
     for (int i = 0; i < 4; ++i) out.x[i] = static_cast<float>(i), out.y[i] = 1e-6f;
     out.m_iNN = out.m_pointCount = 4;
     return 1;
   };
-  CEcDoc::s_queryAccessory = [](std::int32_t) { return 0; };  // no instrument to ask
+  stubs.queryAccessory = [](std::int32_t) { return 0; };  // no instrument to ask
   CEcDoc doc;
   doc.m_params.m_technique = 11;
   host_->boxes.clear();
@@ -466,7 +469,6 @@ TEST_F(Series, CountdownBetweenRunsWaitsItsIntervalWithoutADisplay) {
   });
   host_->boxAnswers.push_back(platform::kIdYes);  // "No file base name is given. ..."
   doc.OnControlRepetitiveRuns();
-  CEcDoc::s_queryAccessory = nullptr;
   ASSERT_EQ(startedAt.size(), 2u) << host_->LastBoxText();
   const std::uint32_t gap = startedAt[1] - startedAt[0];
   EXPECT_GE(gap, 2000u);

@@ -24,6 +24,7 @@
 #include "setup/runentry.h"
 #include "sim_fixture.h"
 #include "support/temp_home.h"
+#include "support/stub_services.h"
 
 namespace {
 
@@ -345,8 +346,9 @@ TEST(MacroWordLists, CheckerAndInterpreterAgree) {
 
 // "eio" with "eiocenter": the initial potential is the measured open-circuit potential.
 TEST_F(MacroWords, OpenCircuitInitialPotentialIsMeasuredAlsoWithTheCentreOption) {
-  CEcDoc::s_readOcp = [](const RunnerSettings&) { return 0.23456f; };
-  CEcDoc::s_runRunner = [](RunnerSettings&, RunnerResults&, platform::DrawContext*) { return 0; };
+  StubServices stubs;
+  stubs.readOcp = [](const RunnerSettings&) { return 0.23456f; };
+  stubs.runRunner = [](RunnerSettings&, RunnerResults&, platform::DrawContext*) { return 0; };
   Line("tech:lsv");
   Line("eio");
   Line("eiocenter");
@@ -355,12 +357,10 @@ TEST_F(MacroWords, OpenCircuitInitialPotentialIsMeasuredAlsoWithTheCentreOption)
   EXPECT_FLOAT_EQ(doc->m_params.m_initE, 0.235f);
   Line("ei:0");
   Line("eioei:-0.1");
-  CEcDoc::s_readOcp = [](const RunnerSettings&) { return -0.23456f; };
+  stubs.readOcp = [](const RunnerSettings&) { return -0.23456f; };
   doc->OnControlRunExperiment();
   doc->RunExperiment(nullptr);
   EXPECT_FLOAT_EQ(doc->m_params.m_initE, -0.335f);
-  CEcDoc::s_readOcp = nullptr;
-  CEcDoc::s_runRunner = nullptr;
   ClearRunRequestFlags();
   g_runActive = 0;
 }
@@ -368,13 +368,14 @@ TEST_F(MacroWords, OpenCircuitInitialPotentialIsMeasuredAlsoWithTheCentreOption)
 // "mir" and "ircompon" without the iR dialog: the run sends the range word that the
 // dialog would have set for the same resistance and range (small and large resistance).
 TEST_F(MacroWords, ManualCompensationSendsTheDialogsRangeWord) {
-  CEcDoc::s_queryAccessory = [](std::int32_t) { return 0; };
+  StubServices stubs;
+  stubs.queryAccessory = [](std::int32_t) { return 0; };
   for (const auto& [resistance, word] : {std::pair{1.0f, 0}, std::pair{1e9f, 1}}) {
     SCOPED_TRACE(resistance);
     SetUp();
     std::int32_t sent = -1;
     float value = -1;
-    CEcDoc::s_runRunner = [&](RunnerSettings& s, RunnerResults&, platform::DrawContext*) {
+    stubs.runRunner = [&](RunnerSettings& s, RunnerResults&, platform::DrawContext*) {
       sent = s.m_irCompOn, value = s.m_irCompValue;
       return 0;
     };
@@ -392,8 +393,6 @@ TEST_F(MacroWords, ManualCompensationSendsTheDialogsRangeWord) {
     ClearRunRequestFlags();
     g_runActive = 0;
   }
-  CEcDoc::s_runRunner = nullptr;
-  CEcDoc::s_queryAccessory = nullptr;
 }
 
 // The countdown prompts that the words showed: template id and seconds; each is ended

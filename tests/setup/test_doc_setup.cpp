@@ -14,6 +14,7 @@
 #include "setup/macrodlg.h"
 #include "setup/runentry.h"
 #include "setup/techselect.h"
+#include "support/stub_services.h"
 
 namespace {
 
@@ -51,15 +52,13 @@ struct FakeRunner {
 
 class DocSetup : public DocFolder {
  protected:
+  StubServices stubs;
   void SetUp() override {
     DocFolder::SetUp();
-    CEcDoc::s_queryAccessory = [this](std::int32_t) { return accessoryAnswer; };
-    CEcDoc::s_readOcp = [this](const RunnerSettings&) { return ocp; };
+    stubs.queryAccessory = [this](std::int32_t) { return accessoryAnswer; };
+    stubs.readOcp = [this](const RunnerSettings&) { return ocp; };
   }
   void TearDown() override {
-    CEcDoc::s_runRunner = nullptr;
-    CEcDoc::s_readOcp = nullptr;
-    CEcDoc::s_queryAccessory = nullptr;
     ClearRunRequestFlags();
     g_runActive = 0;
     DocFolder::TearDown();
@@ -76,7 +75,7 @@ TEST_F(DocSetup, RunEntryBringsDataIntoTheDocument) {
   doc.m_params.m_lowE = -0.2f;
   g_autoSmooth = 0;
   RunnerSettings seen;
-  CEcDoc::s_runRunner = [&](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
+  stubs.runRunner = [&](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
     seen = s;
     EXPECT_EQ(g_runActive, 1);
     FakeRunner r;
@@ -120,7 +119,7 @@ TEST_F(DocSetup, StepTechniquesTakeBackThePointsPerStep) {
     doc.m_params.m_technique = t;
     doc.m_params.m_pointsPerStep = 7;  // a stale value of earlier data
     g_autoSmooth = 0;
-    CEcDoc::s_runRunner = [](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
+    stubs.runRunner = [](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
       FakeRunner r;
       FillRunner(r, s);
       const int ok = r.Run(100);
@@ -145,7 +144,7 @@ TEST_F(DocSetup, IncrementVoltammetriesTakeIncrEAsTheirSampleInterval) {
     doc.m_params.m_initE = 0.5f, doc.m_params.m_finalE = 0.0f, doc.m_params.m_incrE = 0.004f;
     doc.m_params.m_si = 0.001f;  // the default of the sweeps
     g_autoSmooth = 0;
-    CEcDoc::s_runRunner = [t](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
+    stubs.runRunner = [t](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
       FakeRunner r;
       FillRunner(r, s);
       const int ok = r.Run(125);
@@ -170,7 +169,7 @@ TEST_F(DocSetup, SurfaceInterrogationKeepsTheProbePoints) {
     doc.m_params.m_technique = t;
     doc.m_extraPointCount = 0;
     g_autoSmooth = 0;
-    CEcDoc::s_runRunner = [](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
+    stubs.runRunner = [](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
       FakeRunner r;
       FillRunner(r, s);
       const int ok = r.Run(100);
@@ -199,7 +198,7 @@ TEST_F(DocSetup, DataHoldASecondCurrentOnlyWhenTheRunRecordedOne) {
     doc.m_params.m_segments = 2.0f;
     doc.m_params.m_e2On = doc.m_params.m_secondChannel = c.asked;
     g_autoSmooth = 0;
-    CEcDoc::s_runRunner = [&c](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
+    stubs.runRunner = [&c](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
       FakeRunner r;
       FillRunner(r, s);
       const int ok = r.Run(200);
@@ -224,7 +223,7 @@ TEST_F(DocSetup, FinishedSweepShowsEverySegment) {
     doc.m_params.m_technique = t;
     doc.m_params.m_segments = t == 3 ? 1.0f : 2.0f;
     g_autoSmooth = 0;
-    CEcDoc::s_runRunner = [](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
+    stubs.runRunner = [](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
       FakeRunner r;
       FillRunner(r, s);
       const int ok = r.Run(200);
@@ -271,7 +270,7 @@ TEST_F(DocSetup, GraphSettingsReachTheLivePlot) {
   g_graphFonts[kFontResults].font.faceName = "Status Face";
   g_viewWidth = 800, g_viewHeight = 600;
   bool ran = false;
-  CEcDoc::s_runRunner = [&](RunnerSettings& s, RunnerResults&, platform::DrawContext*) {
+  stubs.runRunner = [&](RunnerSettings& s, RunnerResults&, platform::DrawContext*) {
     ran = true;
     auto r = std::make_unique<CRun>();
     FillRunner(*r, s);
@@ -328,7 +327,7 @@ TEST_F(DocSetup, FailedRunLeavesPresentData) {
   CEcDoc doc;
   doc.m_pointCount = 5;
   doc.m_fileName = "old";
-  CEcDoc::s_runRunner = [](RunnerSettings&, RunnerResults&, platform::DrawContext*) { return 0; };
+  stubs.runRunner = [](RunnerSettings&, RunnerResults&, platform::DrawContext*) { return 0; };
   doc.OnControlRunExperiment();
   const size_t beeps = host_->beeps.size();
   doc.RunExperiment(nullptr);
@@ -347,7 +346,7 @@ TEST_F(DocSetup, OpenCircuitSubstitutionsAndLimits) {
   doc.m_run.macro.eioeiValue = 0.1f;
   doc.m_run.macro.ehIncr = 4.0f;
   doc.m_params.m_highE = 8.0f;
-  CEcDoc::s_runRunner = [](RunnerSettings&, RunnerResults&, platform::DrawContext*) { return 0; };
+  stubs.runRunner = [](RunnerSettings&, RunnerResults&, platform::DrawContext*) { return 0; };
   doc.OnControlRunExperiment();
   doc.RunExperiment(nullptr);
   EXPECT_FLOAT_EQ(doc.m_params.m_finalE, -0.1236f + 0.5f);
@@ -360,7 +359,7 @@ TEST_F(DocSetup, CurrentLimitWithoutBooster) {
   doc.m_params.m_technique = 15;
   doc.m_params.m_current = -0.5f;
   doc.m_params.m_current2 = 0.25f;
-  CEcDoc::s_runRunner = [](RunnerSettings& s, RunnerResults&, platform::DrawContext*) {
+  stubs.runRunner = [](RunnerSettings& s, RunnerResults&, platform::DrawContext*) {
     EXPECT_FLOAT_EQ(s.p.m_current, -0.25f);
     return 0;
   };
@@ -478,7 +477,7 @@ namespace {
 TEST_F(DocSetup, MacroCommandRunsOnlyFromRunButton) {
   CEcDoc doc;
   int runs = 0;
-  CEcDoc::s_runMacro = [&](CEcDoc&) { ++runs; };
+  stubs.runMacro = [&](CEcDoc&) { ++runs; };
   host_->dialogScripts.push_back([](platform::Dialog& d) {
     d.SetText(CMacro::kTextId, "cv\nrun");
     d.Command(CMacro::kRunId);
@@ -491,6 +490,5 @@ TEST_F(DocSetup, MacroCommandRunsOnlyFromRunButton) {
   doc.OnControlMacroCommand();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(doc.m_run.macroRunRequested, 0);
-  CEcDoc::s_runMacro = nullptr;
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "setup/repeat.h"
 #include "setup/runentry.h"
+#include "support/stub_services.h"
 
 namespace {
 
@@ -55,32 +56,28 @@ TEST(RepeatReport, LineFormat) {
 
 class RepeatSeries : public DocFolder {
  protected:
+  StubServices stubs;
   void SetUp() override {
     DocFolder::SetUp();
-    CEcDoc::s_runRunner = [this](RunnerSettings&, RunnerResults& out, platform::DrawContext*) {
+    stubs.runRunner = [this](RunnerSettings&, RunnerResults& out, platform::DrawContext*) {
       ++runs;
       for (int i = 0; i < 4; ++i) out.y[i] = static_cast<float>(runs);
       out.m_iNN = 4;
       return 1;
     };
-    CEcDoc::s_saveDataTo = [this](CEcDoc& doc, const std::string& path) {
+    stubs.saveDataTo = [this](CEcDoc& doc, const std::string& path) {
       saved.push_back(path);
       std::ofstream(path) << doc.m_workY.data()[0];
       return true;
     };
-    CEcDoc::s_sendStopByte = [this](CEcDoc&) { ++stopBytes; };
-    CEcDoc::s_switchMultiplexer = [this](CEcDoc&, std::int32_t word, std::int32_t& reply) {
+    stubs.sendStopByte = [this](CEcDoc&) { ++stopBytes; };
+    stubs.switchMultiplexer = [this](CEcDoc&, std::int32_t word, std::int32_t& reply) {
       words.push_back(word);
       reply = 1;
       return 1;
     };
   }
   void TearDown() override {
-    CEcDoc::s_runRunner = nullptr;
-    CEcDoc::s_saveDataTo = nullptr;
-    CEcDoc::s_sendStopByte = nullptr;
-    CEcDoc::s_switchMultiplexer = nullptr;
-    CEcDoc::s_runPrompt = nullptr;
     for (auto& c : g_multiplexSettings) c = 0;
     DocFolder::TearDown();
   }
@@ -120,7 +117,7 @@ TEST_F(RepeatSeries, CancelledTriggerPromptSendsStopByte) {
   CEcDoc doc;
   host_->boxes.clear();
   int prompts = 0, expectedTotal = 10;
-  CEcDoc::s_runPrompt = [&](CEcDoc&, int kind, const std::string&, int, int total, float) {
+  stubs.runPrompt = [&](CEcDoc&, int kind, const std::string&, int, int total, float) {
     EXPECT_EQ(kind, 3);
     EXPECT_EQ(total, expectedTotal);
     return ++prompts == 2 ? platform::kIdCancel : platform::kIdOk;

@@ -1,0 +1,156 @@
+// The runner's state by job: the link to the instrument and its waits, the image
+// of the instrument's registers, the run's data and the live plot. CRun (run.h)
+// brings them together with the operations that use them; code that needs one job
+// alone can take its part.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "base/settings.h"
+#include "graph/graphdraw.h"
+#include "instrument/serialport.h"
+#include "platform/draw.h"
+
+// The link and the waits: the port, the state of the link and of the run's end, and
+// how long a waiting reader accepts the instrument's silence.
+struct RunLink {
+  CSerialPort m_port;
+  std::int32_t m_stopDelayMs = 100;
+  std::int32_t m_linkOk = 0;
+  std::int32_t m_abortState = 0;
+  // A link fault struck inside the instrument's data: a value came in part, or a reading was
+  // one the converter cannot make. Bytes were lost or garbled, and the point read before it
+  // may hold them: the run does not keep it.
+  std::int32_t m_dataCut = 0;
+  // Longest silence of the instrument that a waiting reader accepts (ms); loops
+  // with longer gaps between points raise it.
+  std::uint32_t m_replyTimeoutMs = 5000;
+};
+
+// The image of the instrument's registers and of the words of its command blocks, as
+// last sent or about to be sent.
+struct RunRegisters {
+  std::int32_t m_cmd76Word = 0;
+  std::int32_t m_motorCmd = 0;
+  std::int32_t m_closedLoopWord1 = 0;
+  std::int32_t m_closedLoopWord2 = 0;
+  std::int32_t m_calibAxisWord = 0;
+  // Instrument register images (16-bit words in 32-bit fields).
+  std::int32_t m_wCmd14 = 1;
+  std::int32_t m_wE1 = 0, m_wE2 = 0, m_wEBias = 0, m_wEBiasFrac = 0, m_wIBias = 0, m_wIrComp = 0;
+  std::int32_t m_wRotation = 0, m_wStage1 = 0, m_wStage2 = 0, m_wEHigh = 0, m_wELow = 0;
+  std::int32_t m_wPulse1[4] = {0, 0, 0, 0};
+  std::int32_t m_wIncrLo = 0, m_wIncrHi = 0, m_wSens = 0, m_wSens2 = 0;
+  std::int32_t m_wGain[3] = {0, 0, 0};
+  std::int32_t m_wEGain[3] = {0, 0, 0};
+  std::int32_t m_wConfig = 0, m_wE2Mode = 0;
+  std::int32_t m_wGain2[3] = {0, 0, 0};
+  std::int32_t m_wEFilter = 0, m_wRcFilter = 0, m_wSignalFilter = 0, m_wRcFilter2 = 0, m_wSignalFilter2 = 0;
+  std::int32_t m_wAc3 = 0;
+  std::int32_t m_wSine[7] = {1, 0, 0, 0, 0, 0, 0};
+  std::int32_t m_wSine99[3] = {0, 1, 0};
+  std::int32_t m_wAdcRange1 = 1, m_wAdcRange2 = 1, m_wFan = 0;
+  std::int32_t m_wCmd60[4] = {65535, 65535, 65535, 65535};
+  std::int32_t m_wTimerReload = 0, m_wCmd53 = 0, m_wTimerMode = 0, m_wTimerDivider = 0;
+  std::int32_t m_wOpenCircuit = 0, m_wSwitch94 = 0, m_wEReadout = 0, m_wGalvanostat = 0, m_wFourElectrode = 0;
+  std::int32_t m_wPotentialRange = 1, m_wWeProtect = 0, m_wSwitch86 = 0, m_wSwitch87 = 0;
+  std::int32_t m_wPulseTable[12] = {};
+  std::int32_t m_wStart13 = 0, m_wStart14 = 0, m_avgCount = 1, m_avgShift = 0, m_adcCount = 1, m_adcInput = 0;
+  std::int32_t m_wPointsTotal = 1, m_wStartA = 1, m_wStartB = 1, m_wDataMode = 1, m_wStartC = 1;
+  std::int32_t m_wSineCycles = 1, m_wCellAfterRun = 0, m_wStartD = 0;
+  std::int32_t m_sensSaved = 0, m_sens2Saved = 0;
+  std::int32_t m_gainSaved[3] = {0, 0, 0}, m_gain2Saved[3] = {0, 0, 0};
+  std::int32_t m_wStage3[2] = {0, 0};
+  std::int32_t m_wClosedLoop[3] = {0, 0, 0};
+  std::int32_t m_wCmd78[7] = {};
+  std::int32_t m_wStartTail[8] = {};
+  std::int32_t m_wExtRange2 = 0, m_wExtRange1 = 0;
+  std::int32_t m_wStageMove[5] = {};
+  std::int32_t m_wStepTable[126] = {};
+};
+
+// The run's data: the arrays the loops store their points in (allocated once, at full
+// capacity, with the runner), the counts and the retrieve file the points are copied to.
+struct RunData {
+  RunData();
+  // Points stored so far by the running loop (what the redraws replot).
+  std::int32_t StoredPoints() const { return m_iNN > 0 ? m_iNN : 0; }
+  std::FILE* m_tmpFile = nullptr;
+  std::int32_t m_tmpFileOpen = 0;
+  // The retrieve file's length where the values of the last point written begin, and the
+  // point count then (the values of a point are written before the count rises).
+  long m_tmpRecordStart = -1;
+  std::int32_t m_tmpRecordPoint = -1;
+  std::string m_tmpError;           // why the retrieve file could not be written ("" none)
+  std::int32_t m_tmpErrorShown = 0;
+  std::int32_t m_pointCount2 = 0;
+  std::int32_t m_pointsPerStep = 0;  // CA, CC: points of one potential step (handed back to the document)
+  std::int32_t m_maxPoints = 0;
+  // Data buffers: null when their allocation failed.
+  float* m_x = nullptr;
+  float* m_y = nullptr;
+  float* m_image = nullptr;
+  float* m_image2 = nullptr;
+  float* m_work[4] = {nullptr, nullptr, nullptr, nullptr};
+  float* m_small[2] = {nullptr, nullptr};
+  std::unique_ptr<float[]> m_hX, m_hY, m_hImage, m_hImage2, m_hWork[4], m_hSmall[2];
+  std::int32_t m_iNN = 0;
+  std::int32_t m_iNN2 = 0;  // points of a second data set behind the first (surface interrogation: the probe's)
+};
+
+// The live plot's state: the drawing object, the options and colours of the plot, the
+// ranges of its panes, the status lines and the line each pane continues.
+struct RunPlotState {
+  CGraphDraw m_graph;
+  std::int32_t m_potentialAxisLeft = 0, m_currentAxisUp = 0, m_xAxisInvert = 0, m_yAxisInvert = 0;
+  std::int32_t m_xGrid = 1, m_yGrid = 1;
+  std::int32_t m_plotLayoutFlag = 0;
+  std::int32_t m_frameOption = 1;
+  std::int32_t m_colorBarIndex = 0;
+  std::int32_t m_gridLineIndex = 0;
+  std::int32_t m_curveLegend[2] = {0, 0};
+  std::int32_t m_curveLegendSize[2] = {1, 1};
+  std::int32_t m_axisLineThickness = 10;
+  std::int32_t m_fontSizeAxisLabel = 200, m_fontSizeAxisTitle = 200;
+  platform::Color m_curveColor[2] = {platform::Rgb(255, 0, 0), platform::Rgb(0, 0, 255)};
+  platform::Color m_bkgndColor = platform::Rgb(255, 255, 255);
+  platform::Color m_gridColor = platform::Rgb(150, 150, 50);
+  platform::Color m_axisColor = platform::Rgb(150, 0, 105);
+  platform::Color m_axisLabelColor = platform::Rgb(150, 0, 105);
+  platform::Color m_axisTitleColor = platform::Rgb(0, 95, 0);
+  platform::Color m_headerColor = platform::Rgb(0, 0, 0);
+  platform::Color m_parameterColor = platform::Rgb(0, 0, 0);
+  platform::Color m_resultsColor = platform::Rgb(0, 0, 0);
+  platform::Color m_numericalColor = platform::Rgb(0, 0, 0);
+  LogFont m_axisLogFont, m_axisLabelLogFont, m_statusLogFont;
+  float m_plotArea[4] = {0, 1, -1e-6f, 1e-6f};
+  float m_plotAreaHalf[4] = {0, 1, -1e-6f, 1e-6f};
+  float m_plotAreaXY[4] = {0, 0, 0, 0};
+  std::int32_t m_scalesDuringRun = 1;
+  std::int32_t m_statusY1 = 0, m_statusY2 = 0;
+  float m_yRange = -9, m_yRange2 = -9;
+  float m_plotWork = 0;
+  float m_paneYMin[6] = {}, m_paneYMax[6] = {};
+  platform::Font m_font;  // the status-line font
+  std::int32_t m_clientWidth = 640;
+  std::int32_t m_clientHeight = 480;
+  float m_lastRemaining = 1000000;
+  std::int32_t m_statusTopY = 10000;
+  std::int32_t m_lastRemainTick = 0;
+  std::int32_t m_impedancePlotReady = 0;  // set by the impedance plot routines
+  std::int32_t m_bePlotCharge = 0;        // bulk electrolysis live plot: 1 charge, 0 relative current
+  std::string m_statusText;
+  std::int32_t m_logAxisCentred = 0;  // the log |Z| axis was centred on the first point
+  // SECM probe-scan signal kind, the title selector of the probe-scan plot: 0 current,
+  // 1 potential, 2 height, 3 impedance quantities.
+  std::int32_t m_secmSignalKind = 0;
+  struct PaneLine {
+    bool used = false, valid = false;
+    platform::Point origin;  // the pane's viewport origin
+    float x = 0, y = 0, fold = 0;
+  };
+  PaneLine m_paneLines[6];
+  int m_lastPaneLine = -1;
+};
