@@ -31,12 +31,7 @@ float RoundUpOneDigit(float v) {
 int BytesOfMode(std::int32_t mode) {
   // Chronopotentiometry's two-current modes are its auxiliary modes plus 5.
   if (mode >= 16 && mode <= 19) mode -= 5;
-  switch (mode % 10) {
-    case 3: return 3;
-    case 4: return 4;
-    case 5: return 5;
-    default: return 2;
-  }
+  return wire::ReadingBytes(mode);
 }
 
 float ReadRaw(CRun& r, platform::DrawContext* dc, int bytes) {

@@ -12,6 +12,7 @@
 #include "acquisition/acq_internal.h"
 #include "base/settings.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "service/test32d.h"
 
 namespace acq {
@@ -310,7 +311,7 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
   if (!BeforeStart(r, dc, false)) return;
   const std::int32_t mode = r.m_wDataMode;
   const bool kept = mode == 20 || mode == 21;
-  if (!StartCommand(r, dc, 16)) return;
+  if (!StartCommand(r, dc, wire::kStartStep)) return;
   const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
   AllowSilence(r, kept ? r.m_pulseWidth * r.m_segments * 1.5 : 4.0 * r.m_si);
   const std::int32_t half = r.m_maxPoints / 2;

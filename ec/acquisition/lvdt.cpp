@@ -35,11 +35,12 @@ float LvdtHalfVolts(float sum) { return (sum / kSumSamples - 32768.0f) * 2.5f / 
 
 namespace {
 
-// One excitation table of the monitor loops: the words sent after command 1, the start
-// command, and how a reading becomes a distance.
+// One excitation table of the monitor loops: the words sent after wire::kCellOff, the code
+// that starts the readings after the table (E1's code, the cell-on code in the other monitor
+// loops), and how a reading becomes a distance.
 struct MonitorVariant {
   std::vector<std::int32_t> table;
-  std::uint32_t start = 3;
+  std::uint32_t start = wire::kSetE1;
   float voltsPerCount = kLvdtVoltsPerCount;
   std::int32_t avgCount = 1;
   float micrometresPerVolt = kMicrometresPerVolt;
@@ -202,7 +203,7 @@ void RunLvdtRawTable(CRun& r, platform::DrawContext* dc) {
   for (std::int32_t j = 0; j < 128; ++j)
     v.table.push_back(static_cast<std::int32_t>(
         static_cast<double>(std::sin(static_cast<float>(2.0 * 3.141592653589793 * j / 64))) * 1500 + 2298));
-  v.start = 2;
+  v.start = wire::kCellOn;
   v.voltsPerCount = 0.000245f;
   v.avgCount = 32;
   v.micrometresPerVolt = 20000;
@@ -213,7 +214,7 @@ void RunLvdtRawTable(CRun& r, platform::DrawContext* dc) {
 void RunLvdtMonitorAlt(CRun& r, platform::DrawContext* dc) {
   MonitorVariant v;
   v.table = InvertedSine(200);
-  v.start = 2;
+  v.start = wire::kCellOn;
   v.avgCount = 100;
   v.micrometresPerVolt = 64000;
   RunMonitor(r, dc, v);

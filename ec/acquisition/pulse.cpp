@@ -9,6 +9,7 @@
 
 #include "acquisition/acq_internal.h"
 #include "base/techname.h"
+#include "instrument/wire.h"
 #include "platform/text.h"
 
 namespace acq {
@@ -135,7 +136,7 @@ void PulseVolt(CRun& r, platform::DrawContext* dc, bool dual) {
   r.m_wStepTable[0] = r.m_wTimerReload, r.m_wStepTable[12] = r.m_wTimerMode, r.m_wStepTable[24] = r.m_wTimerDivider;
   SetSampleTimer(r, r.m_pulseWidth);
   r.m_wStepTable[1] = r.m_wTimerReload, r.m_wStepTable[13] = r.m_wTimerMode, r.m_wStepTable[25] = r.m_wTimerDivider;
-  if (!Begin(r, dc, 19)) return;
+  if (!Begin(r, dc, wire::kStartPulse)) return;
   Silence silence(r, 4.0 * r.m_period);
   const int bytes = BytesOfMode(r.m_wDataMode);
   const int readings = (dpv ? 2 : 1) * (dual ? 2 : 1);
@@ -240,7 +241,7 @@ void Staircase(CRun& r, platform::DrawContext* dc, bool dual) {
   if (!PreRun(r, dc, true)) return;
   r.m_scanDirection = r.m_initE < r.m_finalE ? 1 : 0;
   const bool up = r.m_scanDirection == 1;
-  if (!Begin(r, dc, 20)) return;
+  if (!Begin(r, dc, wire::kStartStaircase)) return;
   // Kept points come after the run; streamed ones every reported step.
   const double step = r.m_period * M;
   Silence silence(r, kept ? step * static_cast<double>(total) * 1.5 : 4.0 * step);
@@ -319,7 +320,7 @@ void SquareWave(CRun& r, platform::DrawContext* dc, bool dual) {
   Frames(r, dc, dual);
   if (!PreRun(r, dc, true)) return;
   SetSampleTimer(r, 1.0f / r.m_freq / 2);
-  if (!Begin(r, dc, 22)) return;
+  if (!Begin(r, dc, wire::kStartSquareWave)) return;
   Silence silence(r, kept ? static_cast<double>(n) / r.m_freq * 1.5 : 4.0 / r.m_freq);
   const int bytes = BytesOfMode(r.m_wDataMode);
   // During the run: channel 1 difference, forward, reverse at 0, N/3, 2N/3 (two

@@ -10,6 +10,7 @@
 
 #include "acquisition/acq_internal.h"
 #include "acquisition/panes.h"
+#include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/ui.h"
 
@@ -294,7 +295,7 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
   DrawLayout(plot, false);
 
   if (!PreRun(r, dc, false, false)) return;
-  if (!Start(r, dc, 71)) return;
+  if (!Start(r, dc, wire::kStartTpa)) return;
 
   Silence silence(r, 4.0 * P + 5);
   const std::int32_t half = M / 2, full = dual ? half : M;

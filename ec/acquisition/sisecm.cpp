@@ -217,7 +217,7 @@ End Sisecm::Sweep(const RunSpec& s) {
   const int n = std::max(1, static_cast<int>(r.m_si / 0.001 + 0.001));
   r.m_scanDirection = static_cast<std::int32_t>(initPN_);
   DrawFrame(std::min(s.initE, s.finalE), std::max(s.initE, s.finalE), r.GetXAxisFlip(), 0);
-  const End started = Start(s, 13);
+  const End started = Start(s, wire::kStartSweep);
   if (started != End::kDone) return started;
   sweep::Silence silence(r, false, span * segmentsSet_ / v, r.m_si / v);
   const int bytes = mode == 4 ? 4 : mode == 5 ? 5 : 2;
@@ -292,7 +292,7 @@ End Sisecm::Step(const RunSpec& s) {
   r.m_wEHigh = r.EToDacWord(hi), r.m_wELow = r.EToDacWord(lo);
   if (static_cast<std::int32_t>(initPN_) == 0) std::swap(r.m_wEHigh, r.m_wELow);
   DrawFrame(0, static_cast<float>(perStep) * r.m_si * segmentsSet_, 0, 1);
-  const End started = Start(s, 16);
+  const End started = Start(s, wire::kStartStep);
   if (started != End::kDone) return started;
   const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
   AllowSilence(r, std::max(1.0, 4.0 * r.m_si));

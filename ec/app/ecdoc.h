@@ -562,9 +562,8 @@ class CEcDoc : public platform::Document {
   std::int32_t m_runFailed = 0, m_macroStopRequested = 0, m_batchPrinting = 0, m_dataSaved = 1, m_titlePending = 0;
   std::int32_t m_macroStop = 0, m_macroLoaded = 0, m_cellControlOption = 0, m_irTestSwitch = 0, m_irTestDone = 0;
   std::int32_t m_irCompNextRun = 0, m_irCompRange = 0, m_impRunCarryOver = 0, m_secmProbeStatusOn = 0, m_plotMode = 0;
-  // What m_plotMode draws: the present data, an overlay of files, parallel plots of files, or
-  // the present data's two curves (a second trace beside the first).
-  enum PlotMode : std::int32_t { kPlotPresent = 0, kPlotOverlay = 1, kPlotParallel = 2, kPlotTwoCurve = 3 };
+  // The plot modes: the present data alone, overlaid files, parallel cells, two curves with two Y axes.
+  enum PlotModeKind : std::int32_t { kPlotSingle = 0, kPlotOverlay = 1, kPlotParallel = 2, kPlotTwoCurve = 3 };
   // Requested plot kind (Graph Options), second plot kind; m_graphTypeLoaded: the kind set
   // with the data when they were loaded or the technique defaults applied.
   std::int32_t m_graphTypeLoaded = 0;

@@ -220,12 +220,12 @@ void AddRunOptionWords(Table& t) {
   t["priot"] = Flag(&P::m_priority, 1);
   t["prioe"] = Flag(&P::m_priority, 0);
   // Abort conditions: the mode and its level; the other levels stay.
-  t["noabort"] = Act([](CEcDoc& d, float) { d.m_run.abortMode = 0; });
-  t["abortov"] = Act([](CEcDoc& d, float) { d.m_run.abortMode = 1; });
+  t["noabort"] = Act([](CEcDoc& d, float) { d.m_run.abortMode = kAbortNone; });
+  t["abortov"] = Act([](CEcDoc& d, float) { d.m_run.abortMode = kAbortOnOverflow; });
   const char* const levels[4] = {"abortigt", "abortilt", "abortq", "abort10s"};
   for (int k = 0; k < 4; ++k)
     t[levels[k]] = [k](CEcDoc& d, const std::string&, float v) {
-      d.m_run.abortMode = k + 2;
+      d.m_run.abortMode = kAbortCurrentAbove + k;
       d.m_run.abortLevels[k] = v;
       return 1;
     };

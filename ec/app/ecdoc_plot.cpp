@@ -12,11 +12,16 @@
 #include <cstring>
 
 #include "app/ecdoc.h"
+#include "base/plotkind.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "base/techname.h"
+#include "base/techtraits.h"
 #include "dataproc/dataproc.h"
 #include "graph/graphdraw.h"
 #include "platform/ui.h"
+
+using namespace plotkind;
 
 namespace {
 
@@ -69,8 +74,8 @@ class PlotPreparer {
   }
   void DensityVisible() { Density(d_.m_plotRangeStart, d_.m_plotRangeEnd); }
   void ChannelRanges() {
-    if (chan_ == 1) Visible(N_, 2 * N_);
-    else if (chan_ == 2) Visible(0, 2 * N_);
+    if (chan_ == kChannel2) Visible(N_, 2 * N_);
+    else if (chan_ == kChannelsBoth) Visible(0, 2 * N_);
   }
   void Charge(float dt) {
     float s = 0.0f;
@@ -86,7 +91,7 @@ class PlotPreparer {
   float Res(std::int64_t i) const { return (a_.res && i >= 0 && static_cast<size_t>(i) < a_.resLen) ? a_.res[i] : 0.0f; }
   void Paired() {
     Visible(0, N_);
-    d_.m_plotMode = 3;
+    d_.m_plotMode = CEcDoc::kPlotTwoCurve;
   }
   // dE/dt of block 0 into the engine's y; false when the engine has no memory.
   bool DerivativeInto(CDataProc& e) {
@@ -98,12 +103,13 @@ class PlotPreparer {
     e.Derivative(0, static_cast<std::int32_t>(N_));
     return true;
   }
+  // dE/dt - time, or dt/dE - potential.
   void DerivativeKinds(int kind) {
-    if (kind != 1 && kind != 2) return;
+    if (kind != kPotentialDerivative && kind != kPotentialInverseDerivative) return;
     CDataProc e(static_cast<std::int32_t>(std::max<std::int64_t>(N_, 2)));
     if (!DerivativeInto(e)) return;
     for (std::int64_t i = 0; i < N_; ++i) {
-      if (kind == 1) {
+      if (kind == kPotentialDerivative) {
         a_.py[i] = e.m_y[i];
       } else {
         const float dv = e.m_y[i];
@@ -113,6 +119,7 @@ class PlotPreparer {
     }
   }
 
+  void Channels();
   void Sweep();
   void Tafel(int kind);
   void Ca(int kind);
@@ -120,6 +127,17 @@ class PlotPreparer {
   void Swv(int kind);
   void It(int kind);
   void Cp(int kind);
+  void Be(int kind);
+  void Cpcr(int kind);
+  void Dpa(int kind);
+  void Tpa();
+  void Ddpa(int kind);
+  void Probe(int kind);
+  void Ocpt(int kind);
+  void Qcm(int kind);
+  void Sstep(int kind);
+  void SecondRun(int kind);
+  void SecondHalf(int kind);
   void Ac(int kind);
   void Imp(int kind);
   void ImpScalar(int kind, int tech);
@@ -173,7 +191,8 @@ void PlotPreparer::Run() {
   // 3.-6. Block 0, and block 1 of two-signal data.
   if (!file_) {
     CopyBlock(0);
-    if ((tech_ != kTechQcm && second) || tech_ == kTechLvdt || tech_ == kTechZccc) CopyBlock(1);
+    const PlotPrep prep = Traits(tech_).plotPrep;
+    if ((second && prep != PlotPrep::kQcm) || prep == PlotPrep::kSecondHalf) CopyBlock(1);
   }
   if (timeAxis && p_.m_scanRate != 0.0f) {
     const float dt = p_.m_si / p_.m_scanRate;
@@ -184,183 +203,218 @@ void PlotPreparer::Run() {
   // 7. A Fourier spectrum is shown as it stands.
   if (p_.m_procFourierSpectra) return;
 
-  switch (tech_) {
-    case kTechCv:
-    case kTechLsv:
-    case kTechScv: Sweep(); break;
-    case kTechTafel: Tafel(kind); break;
-    case kTechCa: Ca(kind); break;
-    case kTechCc: Cc(kind); break;
-    case kTechSwv: Swv(kind); break;
-    case kTechIt: It(kind); break;
-    case kTechBe:
-      if (!Has(2 * N_)) break;
-      for (std::int64_t i = 0; i < N_; ++i) {
-        const float c = a_.ry[N_ + i];
-        if (kind == 1) a_.py[i] = c;
-        else if (kind == 2) a_.py[i] = c == 0.0f ? -12.0f : std::log10(std::fabs(c));
-      }
-      break;
-    case kTechCp: Cp(kind); break;
-    case kTechPsa:
-    case kTechCpcr:
-    case kTechIstep:
-      DerivativeKinds(kind);
-      if (tech_ == kTechCpcr && (kind == 3 || kind == 4)) {
-        for (std::int64_t i = d_.m_plotRangeStart; i < d_.m_plotRangeEnd; ++i) {
-          const float ic = p_.m_scanRate * a_.rx[i] + p_.m_current;
-          if (kind == 3) {
-            a_.px[i] = dens_ && area_ != 0.0f ? ic / area_ : ic;
-          } else {
-            float pw = std::fabs(a_.py[i] * ic), x = std::fabs(ic);
-            if (dens_ && area_ != 0.0f) pw /= area_, x /= area_;
-            a_.px[i] = x;
-            a_.py[i] = pw;
-          }
-        }
-      }
-      break;
-    case kTechDpa:
-      if (!d_.m_dpaLayout) break;
-      if (p_.m_secondChannel) {
-        ChannelRanges();
-      } else if (Has(2 * N_)) {
-        for (std::int64_t i = 0; i < N_; ++i) {
-          if (kind == 0) a_.py[i] = a_.ry[i] - a_.ry[N_ + i];
-          else if (kind == 2) a_.py[i] = a_.ry[N_ + i];
-        }
-        if (kind == 3) {
-          CopyBlock(1);
-          Visible(0, 2 * N_);
-        }
-      }
-      DensityVisible();
-      break;
-    case kTechTpa:
-      if (p_.m_secondChannel) {
-        ChannelRanges();
-        DensityVisible();
-      }
-      break;
-    case kTechDdpa:
-      if (!d_.m_ddpaLayout) {
-        ChannelRanges();
-      } else if (Has(4 * N_)) {
-        const std::int64_t n = N_;
-        auto blk = [&](int to, int from) {
-          for (std::int64_t i = 0; i < n; ++i) a_.py[to * n + i] = a_.ry[from * n + i], a_.px[to * n + i] = a_.rx[from * n + i];
-        };
-        switch (kind) {
-          case 0: for (std::int64_t i = 0; i < n; ++i) a_.py[i] = a_.ry[i] - a_.ry[n + i]; break;
-          case 1: for (std::int64_t i = 0; i < n; ++i) a_.py[i] = a_.ry[2 * n + i] - a_.ry[3 * n + i]; break;
-          case 2:
-            for (std::int64_t i = 0; i < n; ++i) {
-              a_.py[i] = a_.ry[i] - a_.ry[n + i];
-              a_.py[n + i] = a_.ry[2 * n + i] - a_.ry[3 * n + i];
-              a_.px[n + i] = a_.rx[i];
-            }
-            Visible(0, 2 * n);
-            break;
-          case 3: break;
-          case 4: for (std::int64_t i = 0; i < n; ++i) a_.py[i] = a_.ry[n + i]; break;
-          case 5: blk(1, 1); Visible(0, 2 * n); break;
-          case 6: for (std::int64_t i = 0; i < n; ++i) a_.py[i] = a_.ry[2 * n + i]; break;
-          case 7: for (std::int64_t i = 0; i < n; ++i) a_.py[i] = a_.ry[3 * n + i]; break;
-          case 8: blk(0, 2); blk(1, 3); Visible(0, 2 * n); break;
-          case 9: blk(1, 1); blk(2, 2); blk(3, 3); Visible(0, 4 * n); break;
-          default: break;
-        }
-      }
-      DensityVisible();
-      break;
-    case kTechPac:
-    case kTechPsc: {
-      const int mode = p_.m_secmMode;
-      if (tech_ == kTechPsc && mode == 3) {
-        ImpScalar(kind, 25);
-        break;
-      }
-      if (tech_ == kTechPsc && mode == 4) {
-        if (kind == 1) Visible(N_, 2 * N_);
-        break;
-      }
-      if (!p_.m_secondChannel) {
-        if (tech_ == kTechPac || file_) {
-          if (kind == 0) DensityVisible();
-          else if (kind == 1) Charge(si_);
-        } else {
-          DensityVisible();
-        }
-      } else {
-        ChannelRanges();
-        DensityVisible();
-      }
-      if (p_.m_sourceFit) Visible(d_.m_plotRangeStart, 2 * N_);
-      break;
-    }
-    case kTechOcpt:
-      DerivativeKinds(kind);
-      if (p_.m_qcmOn && Has(2 * N_)) {
-        if (kind == 3 || kind == 4) {
-          if (kind == 4) Mass();
-          Visible(N_, 2 * N_);
-        } else if (kind == 5 || kind == 6) {
-          if (kind == 6) Mass();
-          Paired();
-        }
-      }
-      if (kind == 7) {
-        for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i);
-      } else if (kind == 8 && Has(2 * N_)) {
-        for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = a_.ry[N_ + i], a_.py[N_ + i] = Res(i);
-        Paired();
-      }
-      break;
-    case kTechSsf: Ssf(kind); break;
-    case kTechQcm:
-      if (kind == 1) {
-        for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = a_.ry[i] * qm_;
-      } else if (kind == 2) {
-        for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i);
-      } else if (kind == 3 && Has(2 * N_)) {
-        for (std::int64_t i = 0; i < N_; ++i) a_.px[N_ + i] = a_.px[i], a_.py[N_ + i] = Res(i);
-        Paired();
-      }
-      break;
-    case kTechSstep: {
-      int count = 0;
-      for (int k : {1, 3, 5})
-        if (p_.m_stepTime[k] > 0.0f) ++count;
-      if (kind == 1) count >= 2 ? Visible(N_, 2 * N_) : Visible(0, 0);
-      else if (kind == 2) count >= 3 ? Visible(2 * N_, 3 * N_) : Visible(0, 0);
-      else if (kind == 3) Visible(0, count * N_);
-      if (!Has(d_.m_plotRangeEnd)) Visible(0, 0);
-      DensityVisible();
-      break;
-    }
-    case kTechSisecm:
-      if (kind == 1 && Has(N_ + N2_)) {
-        for (std::int64_t i = N_; i < N_ + N2_; ++i) a_.px[i] = a_.rx[i], a_.py[i] = a_.ry[i];
-        Visible(N_, N_ + N2_);
-      }
-      break;
-    case kTechLvdt:
-    case kTechZccc:
-      if (kind == 1) Visible(d_.m_plotPointCount, 2 * static_cast<std::int64_t>(d_.m_plotPointCount));
-      break;
-    case kTechIchrg: Ichrg(kind); break;
-    case kTechAcv:
-    case kTechShacv: Ac(kind); break;
-    case kTechImp: Imp(kind); break;
-    case kTechImpt: ImpScalar(kind, 17); break;
-    case kTechImpe: ImpScalar(kind, 28); break;
-    case kTechEcn: Ecn(kind); break;
-    case kTechFtacv: Ftacv(kind); break;
-    default:
-      if (p_.m_secondChannel) ChannelRanges();
-      DensityVisible();
-      break;
+  switch (Traits(tech_).plotPrep) {
+    case PlotPrep::kChannels: Channels(); break;
+    case PlotPrep::kSweep: Sweep(); break;
+    case PlotPrep::kTafel: Tafel(kind); break;
+    case PlotPrep::kCottrell: Ca(kind); break;
+    case PlotPrep::kAnson: Cc(kind); break;
+    case PlotPrep::kSquareWave: Swv(kind); break;
+    case PlotPrep::kCurrentTime: It(kind); break;
+    case PlotPrep::kElectrolysis: Be(kind); break;
+    case PlotPrep::kChronopotentiometry: Cp(kind); break;
+    case PlotPrep::kPotentialSlope: DerivativeKinds(kind); break;
+    case PlotPrep::kCurrentRamp: Cpcr(kind); break;
+    case PlotPrep::kPulseAmperometry: Dpa(kind); break;
+    case PlotPrep::kTriplePulse: Tpa(); break;
+    case PlotPrep::kDoublePulse: Ddpa(kind); break;
+    case PlotPrep::kProbeCurve: Probe(kind); break;
+    case PlotPrep::kOpenCircuit: Ocpt(kind); break;
+    case PlotPrep::kSweepStep: Ssf(kind); break;
+    case PlotPrep::kQcm: Qcm(kind); break;
+    case PlotPrep::kSpecialSteps: Sstep(kind); break;
+    case PlotPrep::kSecondRun: SecondRun(kind); break;
+    case PlotPrep::kSecondHalf: SecondHalf(kind); break;
+    case PlotPrep::kChargeDischarge: Ichrg(kind); break;
+    case PlotPrep::kAcVoltammetry: Ac(kind); break;
+    case PlotPrep::kImpedance: Imp(kind); break;
+    case PlotPrep::kImpedanceVs: ImpScalar(kind, tech_); break;
+    case PlotPrep::kNoise: Ecn(kind); break;
+    case PlotPrep::kFourierAc: Ftacv(kind); break;
   }
+}
+
+// Two-signal data: the channel choice; the current density over what is shown.
+void PlotPreparer::Channels() {
+  if (p_.m_secondChannel) ChannelRanges();
+  DensityVisible();
+}
+
+void PlotPreparer::Be(int kind) {
+  if (!Has(2 * N_)) return;
+  for (std::int64_t i = 0; i < N_; ++i) {
+    const float c = a_.ry[N_ + i];
+    if (kind == kElectrolysisCurrent) a_.py[i] = c;
+    else if (kind == kElectrolysisLogCurrent) a_.py[i] = c == 0.0f ? -12.0f : std::log10(std::fabs(c));
+  }
+}
+
+void PlotPreparer::Cpcr(int kind) {
+  DerivativeKinds(kind);
+  if (kind != kCurrentRampPotential && kind != kCurrentRampPower) return;
+  for (std::int64_t i = d_.m_plotRangeStart; i < d_.m_plotRangeEnd; ++i) {
+    const float ic = p_.m_scanRate * a_.rx[i] + p_.m_current;
+    if (kind == kCurrentRampPotential) {
+      a_.px[i] = dens_ && area_ != 0.0f ? ic / area_ : ic;
+    } else {
+      float pw = std::fabs(a_.py[i] * ic), x = std::fabs(ic);
+      if (dens_ && area_ != 0.0f) pw /= area_, x /= area_;
+      a_.px[i] = x;
+      a_.py[i] = pw;
+    }
+  }
+}
+
+void PlotPreparer::Dpa(int kind) {
+  if (!d_.m_dpaLayout) return;
+  if (p_.m_secondChannel) {
+    ChannelRanges();
+  } else if (Has(2 * N_)) {
+    for (std::int64_t i = 0; i < N_; ++i) {
+      if (kind == kDpaDifference) a_.py[i] = a_.ry[i] - a_.ry[N_ + i];
+      else if (kind == kDpaReverse) a_.py[i] = a_.ry[N_ + i];
+    }
+    if (kind == kDpaForwardReverse) {
+      CopyBlock(1);
+      Visible(0, 2 * N_);
+    }
+  }
+  DensityVisible();
+}
+
+void PlotPreparer::Tpa() {
+  if (!p_.m_secondChannel) return;
+  ChannelRanges();
+  DensityVisible();
+}
+
+// Blocks 0-3: forward and reverse currents of the first and the second pulse pair.
+void PlotPreparer::Ddpa(int kind) {
+  if (!d_.m_ddpaLayout) {
+    ChannelRanges();
+  } else if (Has(4 * N_)) {
+    const std::int64_t n = N_;
+    auto blk = [&](int to, int from) {
+      for (std::int64_t i = 0; i < n; ++i)
+        a_.py[to * n + i] = a_.ry[from * n + i], a_.px[to * n + i] = a_.rx[from * n + i];
+    };
+    auto difference = [&](int into, int pair) {
+      for (std::int64_t i = 0; i < n; ++i)
+        a_.py[into * n + i] = a_.ry[2 * pair * n + i] - a_.ry[(2 * pair + 1) * n + i];
+    };
+    auto block = [&](int from) {
+      for (std::int64_t i = 0; i < n; ++i) a_.py[i] = a_.ry[from * n + i];
+    };
+    switch (kind) {
+      case kDdpaDifference1: difference(0, 0); break;
+      case kDdpaDifference2: difference(0, 1); break;
+      case kDdpaDifference12:
+        difference(0, 0);
+        difference(1, 1);
+        for (std::int64_t i = 0; i < n; ++i) a_.px[n + i] = a_.rx[i];
+        Visible(0, 2 * n);
+        break;
+      case kDdpaForward1: break;
+      case kDdpaReverse1: block(1); break;
+      case kDdpaForwardReverse1:
+        blk(1, 1);
+        Visible(0, 2 * n);
+        break;
+      case kDdpaForward2: block(2); break;
+      case kDdpaReverse2: block(3); break;
+      case kDdpaForwardReverse2:
+        blk(0, 2);
+        blk(1, 3);
+        Visible(0, 2 * n);
+        break;
+      case kDdpaForwardReverse12:
+        blk(1, 1);
+        blk(2, 2);
+        blk(3, 3);
+        Visible(0, 4 * n);
+        break;
+      default: break;
+    }
+  }
+  DensityVisible();
+}
+
+void PlotPreparer::Probe(int kind) {
+  const int mode = p_.m_secmMode;
+  if (tech_ == kTechPsc && mode == kProbeScanImpedance) {
+    ImpScalar(kind, tech_);
+    return;
+  }
+  if (tech_ == kTechPsc && mode == kProbeScanHeightCurrent) {
+    if (kind == kProbeCurrent) Visible(N_, 2 * N_);
+    return;
+  }
+  if (!p_.m_secondChannel) {
+    if (tech_ == kTechPac || file_) {
+      if (kind == kCurrentPlot) DensityVisible();
+      else if (kind == kChargePlot) Charge(si_);
+    } else {
+      DensityVisible();
+    }
+  } else {
+    ChannelRanges();
+    DensityVisible();
+  }
+  if (p_.m_sourceFit) Visible(d_.m_plotRangeStart, 2 * N_);
+}
+
+void PlotPreparer::Ocpt(int kind) {
+  DerivativeKinds(kind);
+  if (p_.m_qcmOn && Has(2 * N_)) {
+    if (kind == kOcpFreq || kind == kOcpMass) {
+      if (kind == kOcpMass) Mass();
+      Visible(N_, 2 * N_);
+    } else if (kind == kOcpPotentialFreq || kind == kOcpPotentialMass) {
+      if (kind == kOcpPotentialMass) Mass();
+      Paired();
+    }
+  }
+  if (kind == kOcpResistance) {
+    for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i);
+  } else if (kind == kOcpFreqResistance && Has(2 * N_)) {
+    for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = a_.ry[N_ + i], a_.py[N_ + i] = Res(i);
+    Paired();
+  }
+}
+
+void PlotPreparer::Qcm(int kind) {
+  if (kind == kQcmMass) {
+    for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = a_.ry[i] * qm_;
+  } else if (kind == kQcmResistance) {
+    for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i);
+  } else if (kind == kQcmFreqResistance && Has(2 * N_)) {
+    for (std::int64_t i = 0; i < N_; ++i) a_.px[N_ + i] = a_.px[i], a_.py[N_ + i] = Res(i);
+    Paired();
+  }
+}
+
+// One block of points per step with a time: the steps 2, 4 and 6 that ran.
+void PlotPreparer::Sstep(int kind) {
+  int count = 0;
+  for (int k : {1, 3, 5})
+    if (p_.m_stepTime[k] > 0.0f) ++count;
+  if (kind == kSstepCurrent2) count >= 2 ? Visible(N_, 2 * N_) : Visible(0, 0);
+  else if (kind == kSstepCurrent3) count >= 3 ? Visible(2 * N_, 3 * N_) : Visible(0, 0);
+  else if (kind == kSstepAllCurrents) Visible(0, count * N_);
+  if (!Has(d_.m_plotRangeEnd)) Visible(0, 0);
+  DensityVisible();
+}
+
+void PlotPreparer::SecondRun(int kind) {
+  if (kind == kSisecmSecondRun && Has(N_ + N2_)) {
+    for (std::int64_t i = N_; i < N_ + N2_; ++i) a_.px[i] = a_.rx[i], a_.py[i] = a_.ry[i];
+    Visible(N_, N_ + N2_);
+  }
+}
+
+void PlotPreparer::SecondHalf(int kind) {
+  if (kind == kLvdtVoltage /* kZProbeDistance */)
+    Visible(d_.m_plotPointCount, 2 * static_cast<std::int64_t>(d_.m_plotPointCount));
 }
 
 void PlotPreparer::Sweep() {
@@ -375,11 +429,11 @@ void PlotPreparer::Tafel(int kind) {
   Density(0, N_);
   SegmentRange(d_.m_plotted.segFrom, d_.m_plotted.segTo);
   if (!file_) Visible(d_.m_segIndexStart, d_.m_segIndexEnd);
-  if (kind == 0 || kind == 1) {
+  if (kind == kTafelLogCurrent || kind == kTafelPotential) {
     for (std::int64_t i = 0; i < N_; ++i) {
       const float v = std::fabs(a_.py[i]);
       a_.py[i] = SafeLog10(v, 1e-15f);
-      if (kind == 1) std::swap(a_.px[i], a_.py[i]);
+      if (kind == kTafelPotential) std::swap(a_.px[i], a_.py[i]);
     }
   }
 }
@@ -389,11 +443,11 @@ void PlotPreparer::Ca(int kind) {
   if (p_.m_secondChannel) Density(N_, 2 * N_);
   const float stepLimit = file_ ? 1.001f : 1.1f;
   switch (kind) {
-    case 0:
+    case kStepCurrent:
       Visible(0, N_);
       if (p_.m_secondChannel) ChannelRanges();
       break;
-    case 1: {
+    case kStepCurrentInvSqrtTime: {
       const std::int64_t e1 = std::min(N_, NS_);
       for (std::int64_t i = 0; i < e1; ++i) a_.px[i] = 1.0f / std::sqrt(a_.rx[i]);
       Visible(0, e1);
@@ -405,17 +459,23 @@ void PlotPreparer::Ca(int kind) {
       }
       break;
     }
-    case 2: CopyBlock(1); Visible(N_, 2 * N_); break;
-    case 3:
-      if (p_.m_e2Record) d_.m_plotMode = 3;
+    case kStepVoltage /* kStepFreq */:
+      CopyBlock(1);
+      Visible(N_, 2 * N_);
+      break;
+    case kStepCurrentVoltage /* kStepMass */:
+      if (p_.m_e2Record) d_.m_plotMode = CEcDoc::kPlotTwoCurve;
       else if (p_.m_qcmOn) Mass(), Visible(N_, 2 * N_);
       break;
-    case 4: case 5:
-      if (kind == 5) Mass();
+    case kStepCurrentFreq:
+    case kStepCurrentMass:
+      if (kind == kStepCurrentMass) Mass();
       Paired();
       break;
-    case 6: for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i); break;
-    case 7:
+    case kStepResistance:
+      for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i);
+      break;
+    case kStepFreqResistance:
       if (!Has(2 * N_)) break;
       for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = a_.ry[N_ + i], a_.py[N_ + i] = Res(i);
       Paired();
@@ -426,9 +486,9 @@ void PlotPreparer::Ca(int kind) {
 
 void PlotPreparer::Cc(int kind) {
   Density(0, N_);
-  if (kind == 0) {
+  if (kind == kChargeTime) {
     Visible(0, N_);
-  } else if (kind == 1) {
+  } else if (kind == kChargeSqrtTime) {
     const std::int64_t e1 = std::min(N_, NS_);
     for (std::int64_t i = 0; i < e1; ++i) a_.px[i] = std::sqrt(a_.rx[i]);
     Visible(0, e1);
@@ -449,9 +509,9 @@ void PlotPreparer::Swv(int kind) {
   const std::int64_t n = N_;
   if (p_.m_secondChannel) {
     if (!Has(4 * n)) return;
-    if (chan_ == 1) {
+    if (chan_ == kChannel2) {
       for (std::int64_t i = 0; i < n; ++i) a_.py[i] = a_.ry[3 * n + i];
-    } else if (chan_ == 2) {
+    } else if (chan_ == kChannelsBoth) {
       for (std::int64_t i = 0; i < n; ++i) a_.py[i] = a_.ry[i], a_.py[n + i] = a_.ry[3 * n + i], a_.px[n + i] = a_.rx[i];
       Visible(0, 2 * n);
     }
@@ -463,41 +523,63 @@ void PlotPreparer::Swv(int kind) {
     const float fwd = a_.ry[n + i], rev = a_.ry[3 * n - 1 - i];
     const float xr = a_.rx[n - 1 - i];
     switch (kind) {
-      case 1: a_.py[i] = fwd + a_.ry[2 * n + i]; break;
-      case 2: a_.py[i] = fwd; break;
-      case 3: a_.py[i] = rev, a_.px[i] = xr; break;
-      case 4: a_.py[i] = fwd, a_.py[n + i] = rev, a_.px[n + i] = xr; break;
-      case 5: case 6:
-        a_.py[i] = kind == 5 ? a_.ry[i] : fwd + a_.ry[2 * n + i];
+      case kSwvSum: a_.py[i] = fwd + a_.ry[2 * n + i]; break;
+      case kSwvForward: a_.py[i] = fwd; break;
+      case kSwvReverse: a_.py[i] = rev, a_.px[i] = xr; break;
+      case kSwvForwardReverse: a_.py[i] = fwd, a_.py[n + i] = rev, a_.px[n + i] = xr; break;
+      case kSwvForwardReverseDifference:
+      case kSwvForwardReverseSum:
+        a_.py[i] = kind == kSwvForwardReverseDifference ? a_.ry[i] : fwd + a_.ry[2 * n + i];
         a_.py[n + i] = fwd, a_.px[n + i] = a_.rx[i];
         a_.py[2 * n + i] = rev, a_.px[2 * n + i] = xr;
         break;
       default: break;
     }
   }
-  if (kind == 4) Visible(0, 2 * n);
-  if (kind == 5 || kind == 6) Visible(0, 3 * n);
+  if (kind == kSwvForwardReverse) Visible(0, 2 * n);
+  if (kind == kSwvForwardReverseDifference || kind == kSwvForwardReverseSum) Visible(0, 3 * n);
   DensityVisible();
 }
 
 void PlotPreparer::It(int kind) {
   if (p_.m_e2Record) {
-    if (kind == 1) CopyBlock(1), Visible(N_, 2 * N_);
-    else if (kind == 2) CopyBlock(1), Visible(0, N_), d_.m_plotMode = 3;
+    if (kind == kVoltagePlot) CopyBlock(1), Visible(N_, 2 * N_);
+    else if (kind == kCurrentVoltagePlot) CopyBlock(1), Visible(0, N_), d_.m_plotMode = CEcDoc::kPlotTwoCurve;
     return;
   }
   if (p_.m_qcmOn) {
     const std::int64_t pn = d_.m_plotPointCount;
     switch (kind) {
-      case 1: Charge(si_); break;
-      case 2: Visible(N_, 2 * N_); break;
-      case 3: Mass(); Visible(N_, 2 * N_); break;
-      case 4: Visible(0, pn); d_.m_plotMode = 3; break;
-      case 5: Charge(si_); Visible(0, pn); d_.m_plotMode = 3; break;
-      case 6: Mass(); Visible(0, pn); d_.m_plotMode = 3; break;
-      case 7: Charge(si_); Mass(); Visible(0, pn); d_.m_plotMode = 3; break;
-      case 8: for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i); break;
-      case 9:
+      case kChargePlot: Charge(si_); break;
+      case kFreqPlot: Visible(N_, 2 * N_); break;
+      case kMassPlot:
+        Mass();
+        Visible(N_, 2 * N_);
+        break;
+      case kCurrentFreqPlot:
+        Visible(0, pn);
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kChargeFreqPlot:
+        Charge(si_);
+        Visible(0, pn);
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kCurrentMassPlot:
+        Mass();
+        Visible(0, pn);
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kChargeMassPlot:
+        Charge(si_);
+        Mass();
+        Visible(0, pn);
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kResistancePlot:
+        for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i);
+        break;
+      case kFreqResistancePlot:
         if (!Has(2 * N_)) break;
         for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = a_.ry[N_ + i], a_.py[N_ + i] = Res(i);
         Paired();
@@ -507,8 +589,8 @@ void PlotPreparer::It(int kind) {
     return;
   }
   if (!p_.m_secondChannel) {
-    if (kind == 0) DensityVisible();
-    else if (kind == 1) Charge(si_);
+    if (kind == kCurrentPlot) DensityVisible();
+    else if (kind == kChargePlot) Charge(si_);
   } else {
     ChannelRanges();
     DensityVisible();
@@ -517,7 +599,7 @@ void PlotPreparer::It(int kind) {
 
 void PlotPreparer::Cp(int kind) {
   DerivativeKinds(kind);
-  if (kind == 3 || kind == 4) {
+  if (kind == kPotentialCapacity || kind == kPotentialCapacityZero) {
     const bool ch2 = p_.m_secondChannel && Has(2 * N_);
     const bool cathPos = g_cathodicPositive != 0;
     const float lo = p_.m_lowE, hi = p_.m_highE;
@@ -544,16 +626,17 @@ void PlotPreparer::Cp(int kind) {
         const bool A = dd < 0 && F && pk[2] > 1.5f * pk[1];
         const bool B = towards && F && c > S / 10 && pk[2] > 2 * pk[1];
         const bool C = towards && c > S / 4;
-        if (A && kind == 4 && s == 0) {
+        if (A && kind == kPotentialCapacityZero && s == 0) {
           turned = true;  // restart only
         } else if (A || B || C) {
           s = 1 - s;
           turned = true;
         }
       }
-      if (kind == 4 && turned) cap = 0.0f;
+      if (kind == kPotentialCapacityZero && turned) cap = 0.0f;
       float I;
-      if (kind == 3) I = ch2 ? (s == 0 ? -std::fabs(c2) : std::fabs(c2)) : (s == 0 ? -p_.m_current : p_.m_current2);
+      if (kind == kPotentialCapacity)
+        I = ch2 ? (s == 0 ? -std::fabs(c2) : std::fabs(c2)) : (s == 0 ? -p_.m_current : p_.m_current2);
       else I = ch2 ? std::fabs(c2) : (s == 0 ? p_.m_current : p_.m_current2);
       cap += (I * si_ / 3600.0f) * 1000.0f;
       a_.px[i] = cap;
@@ -562,7 +645,7 @@ void PlotPreparer::Cp(int kind) {
   }
   const bool vc = p_.m_e2Record || p_.m_secondChannel;
   switch (kind) {
-    case 5:
+    case kPotentialCurrentRecord /* kPotentialFreq */:
       if (p_.m_extraDataOn && Has(N_ + N2_)) {
         for (std::int64_t i = N_; i < N_ + N2_; ++i) a_.py[i] = a_.ry[i];
         Visible(N_, N_ + N2_);
@@ -570,24 +653,28 @@ void PlotPreparer::Cp(int kind) {
         Visible(N_, 2 * N_);
       }
       break;
-    case 6:
+    case kPotentialMass:
       if (p_.m_extraDataOn) Visible(N_, N_ + N2_);
       else if (p_.m_qcmOn) Mass(), Visible(N_, 2 * N_);
       break;
-    case 7: if (p_.m_qcmOn) Visible(0, N_), d_.m_plotMode = 3; break;
-    case 8: if (p_.m_qcmOn) Mass(), Visible(0, N_), d_.m_plotMode = 3; break;
-    case 9:
+    case kPotentialPotentialFreq:
+      if (p_.m_qcmOn) Visible(0, N_), d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+      break;
+    case kPotentialPotentialMass:
+      if (p_.m_qcmOn) Mass(), Visible(0, N_), d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+      break;
+    case kPotentialSecondSignal /* kPotentialResistance */:
       if (vc) CopyBlock(1), Visible(N_, 2 * N_);
       else if (p_.m_thirdArrayStored)
         for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(N_ + i);
       break;
-    case 10:
+    case kPotentialAndSecondSignal /* kPotentialFreqResistance */:
       if (vc) {
-        CopyBlock(0), CopyBlock(1), Visible(0, N_), d_.m_plotMode = 3;
+        CopyBlock(0), CopyBlock(1), Visible(0, N_), d_.m_plotMode = CEcDoc::kPlotTwoCurve;
       } else if (p_.m_thirdArrayStored && Has(2 * N_)) {
         for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = a_.ry[N_ + i], a_.py[N_ + i] = Res(N_ + i);
         Visible(0, N_);
-        d_.m_plotMode = 3;
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
       }
       break;
     default: break;
@@ -604,25 +691,25 @@ void PlotPreparer::Ac(int kind) {
     const float m2 = y1 * y1 + y2 * y2;
     const float th = std::atan2(y2, y1);
     switch (kind) {
-      case 0: break;
-      case 1: a_.py[i] = std::sqrt(m2) * std::cos(th - d_.m_plotted.phase * kPi / 180.0f); break;
-      case 2: a_.py[i] = -th * 180.0f / kPi; break;
-      case 3: {
+      case kAcAbsoluteCurrent: break;
+      case kAcPhaseSelective: a_.py[i] = std::sqrt(m2) * std::cos(th - d_.m_plotted.phase * kPi / 180.0f); break;
+      case kAcPhase: a_.py[i] = -th * 180.0f / kPi; break;
+      case kAcCapacitance: {
         const float d2 = y2 == 0.0f ? 1e-20f : y2;
         a_.py[i] = (m2 / d2) / (2.0f * 0.63662f * p_.m_amplitude * kPi * p_.m_freq);
         break;
       }
-      case 4: a_.py[i] = (0.63662f * p_.m_amplitude) / (m2 / y1); break;
-      case 6: a_.py[i] = Res(i); break;
-      case 7:
+      case kAcResistance: a_.py[i] = (0.63662f * p_.m_amplitude) / (m2 / y1); break;
+      case kAcQcmResistance: a_.py[i] = Res(i); break;
+      case kAcCurrentQcmFreq:
         if (qcm) a_.py[n + i] = a_.ry[3 * n + i];
         break;
-      default:
+      default:  // kAcQcmFreq, and kinds beyond the list
         if (qcm) a_.py[i] = a_.ry[3 * n + i];
         break;
     }
   }
-  if (kind == 7) Paired();
+  if (kind == kAcCurrentQcmFreq) Paired();
 }
 
 void PlotPreparer::Imp(int kind) {
@@ -639,7 +726,7 @@ void PlotPreparer::Imp(int kind) {
     out[5] = std::sqrt(out[3] * out[3] + out[4] * out[4]);
     out[6] = kTwoPi * f;
   };
-  if (kind == 1) d_.m_plotMode = 3;
+  if (kind == kImpBode) d_.m_plotMode = CEcDoc::kPlotTwoCurve;
   for (std::int64_t i = 0; i < n; ++i) {
     const float f = a_.rx[i];
     const float lf = std::log10(f);
@@ -651,33 +738,33 @@ void PlotPreparer::Imp(int kind) {
       const std::int64_t o = set == 0 ? i : n + i;    // one-curve kinds: block 0 or 1
       const std::int64_t o2 = set == 0 ? i : 2 * n + i;  // two-curve kinds: blocks 0/1 or 2/3
       switch (kind) {
-        case 0: a_.px[o] = zr, a_.py[o] = -zi; break;
-        case 1:
+        case kImpNyquist: a_.px[o] = zr, a_.py[o] = -zi; break;
+        case kImpBode:
           a_.px[o2] = a_.px[o2 + n] = lf;
           a_.py[o2] = std::log10(q[0] <= 0.0f ? 1e-20f : q[1]);
           a_.py[o2 + n] = q[2];
           break;
-        case 2: a_.px[o] = lf, a_.py[o] = std::log10(q[0] <= 0.0f ? 1e-20f : q[1]); break;
-        case 3: a_.px[o] = lf, a_.py[o] = q[2]; break;
-        case 5:
+        case kImpLogZ: a_.px[o] = lf, a_.py[o] = std::log10(q[0] <= 0.0f ? 1e-20f : q[1]); break;
+        case kImpPhase: a_.px[o] = lf, a_.py[o] = q[2]; break;
+        case kImpLogZParts:
           a_.px[o2] = a_.px[o2 + n] = lf;
           a_.py[o2] = std::log10(zi == 0.0f ? 1e-20f : std::fabs(zi));
           a_.py[o2 + n] = std::log10(zr == 0.0f ? 1e-20f : std::fabs(zr));
           break;
-        case 6: a_.px[o] = lf, a_.py[o] = q[5] == 0.0f ? -20.0f : std::log10(q[5]); break;
-        case 7: a_.px[o] = q[3], a_.py[o] = q[4]; break;
-        case 8:
+        case kImpLogY: a_.px[o] = lf, a_.py[o] = q[5] == 0.0f ? -20.0f : std::log10(q[5]); break;
+        case kImpAdmittance: a_.px[o] = q[3], a_.py[o] = q[4]; break;
+        case kImpWarburg:
           a_.px[o2] = a_.px[o2 + n] = 1.0f / std::sqrt(w);
           a_.py[o2] = zi, a_.py[o2 + n] = zr;
           break;
-        case 9: a_.px[o] = w * zi, a_.py[o] = zr; break;
-        case 10: a_.px[o] = zi / w, a_.py[o] = zr; break;
-        case 11: a_.px[o] = std::sqrt(w), a_.py[o] = zi == 0.0f ? 1e20f : zr / zi; break;
-        case 12:
+        case kImpZRealWZImag: a_.px[o] = w * zi, a_.py[o] = zr; break;
+        case kImpZRealZImagByW: a_.px[o] = zi / w, a_.py[o] = zr; break;
+        case kImpCotPhase: a_.px[o] = std::sqrt(w), a_.py[o] = zi == 0.0f ? 1e20f : zr / zi; break;
+        case kImpInverseWZ:
           a_.px[o] = zr == 0.0f ? 1e20f : 1.0f / (zr * w);
           a_.py[o] = zi == 0.0f ? 1e20f : 1.0f / (zi * w);
           break;
-        case 13:
+        case kImpYByW:
           a_.px[o] = q[0] == 0.0f ? 1e20f : q[3] / w;
           a_.py[o] = q[0] == 0.0f ? 1e20f : q[4] / w;
           break;
@@ -685,8 +772,8 @@ void PlotPreparer::Imp(int kind) {
       }
     }
   }
-  if (kind == 5 || kind == 8) Visible(0, fit ? 4 * n : 2 * n);
-  else if (kind != 4 && fit) Visible(0, 2 * n);
+  if (kind == kImpLogZParts || kind == kImpWarburg) Visible(0, fit ? 4 * n : 2 * n);
+  else if (kind != kImp3d && fit) Visible(0, 2 * n);
 }
 
 void PlotPreparer::ImpScalar(int kind, int tech) {
@@ -706,35 +793,44 @@ void PlotPreparer::ImpScalar(int kind, int tech) {
     const float D = (w * zr * cs) * (w * zr * cs);
     float v = a_.py[i];
     switch (kind) {
-      case 0: v = std::log10(z <= 0.0f ? magFloor : z); break;
-      case 1: v = -std::atan2(zi, zr) * 180.0f / kPi; break;
-      case 2: v = z; break;
-      case 3: case 13: v = zr; break;
-      case 4: v = zi; break;
-      case 5: a_.py[n + i] = zr, a_.px[n + i] = a_.px[i], v = zi; break;
-      case 6:
+      case kIqLogZ: v = std::log10(z <= 0.0f ? magFloor : z); break;
+      case kIqPhase: v = -std::atan2(zi, zr) * 180.0f / kPi; break;
+      case kIqZ: v = z; break;
+      case kIqZReal:
+      case kIqRs: v = zr; break;
+      case kIqZImag: v = zi; break;
+      case kIqZParts: a_.py[n + i] = zr, a_.px[n + i] = a_.px[i], v = zi; break;
+      case kIqLogZParts:
         a_.py[n + i] = std::log10(std::fabs(zr == 0.0f ? compFloor : zr)), a_.px[n + i] = a_.px[i];
         v = std::log10(std::fabs(zi == 0.0f ? compFloor : zi));
         break;
-      case 7: v = std::log10(ym == 0.0f ? 1e-20f : ym); break;
-      case 8: v = ym; break;
-      case 9: v = yr; break;
-      case 10: v = yi; break;
-      case 11: a_.py[n + i] = yr, a_.px[n + i] = a_.px[i], v = yi; break;
-      case 12:
+      case kIqLogY: v = std::log10(ym == 0.0f ? 1e-20f : ym); break;
+      case kIqY: v = ym; break;
+      case kIqYReal: v = yr; break;
+      case kIqYImag: v = yi; break;
+      case kIqYParts: a_.py[n + i] = yr, a_.px[n + i] = a_.px[i], v = yi; break;
+      case kIqLogYParts:
         a_.py[n + i] = std::log10(std::fabs(yr == 0.0f ? 1e-20f : yr)), a_.px[n + i] = a_.px[i];
         v = std::log10(std::fabs(yi == 0.0f ? 1e-20f : yi));
         break;
-      case 14: v = cs / a; break;
-      case 15: v = (D + 1.0f) * zr / D; break;
-      case 16: v = cs / (D + 1.0f) / a; break;
-      case 17: { const float c = cs / a; v = 1.0f / (c * c); break; }
-      case 18: { const float c = cs / (D + 1.0f) / a; v = 1.0f / (c * c); break; }
+      case kIqCs: v = cs / a; break;
+      case kIqRp: v = (D + 1.0f) * zr / D; break;
+      case kIqCp: v = cs / (D + 1.0f) / a; break;
+      case kIqMottSchottkyCs: {
+        const float c = cs / a;
+        v = 1.0f / (c * c);
+        break;
+      }
+      case kIqMottSchottkyCp: {
+        const float c = cs / (D + 1.0f) / a;
+        v = 1.0f / (c * c);
+        break;
+      }
       default: break;
     }
     a_.py[i] = v;
   }
-  if (kind == 5 || kind == 6 || kind == 11 || kind == 12) Visible(0, 2 * n);
+  if (kind == kIqZParts || kind == kIqLogZParts || kind == kIqYParts || kind == kIqLogYParts) Visible(0, 2 * n);
 }
 
 void PlotPreparer::Spectrum(CDataProc& e, std::int64_t from, std::int64_t count, bool toPlot) {
@@ -774,20 +870,27 @@ void PlotPreparer::Ecn(int kind) {
     e2.FourierSpectrum(0, static_cast<std::int32_t>(pn));
     for (std::int64_t i = 0; i < pn / 2; ++i) a_.py[i] = e2.m_y[i] - a_.py[i];
   };
-  if (mode == 0 || mode == 1) {
-    if (kind == 1) spectrumOf(0, false);
-  } else if (mode == 2) {
+  if (mode == kNoiseCurrent || mode == kNoisePotential) {
+    if (kind == kNoiseSpectrum) spectrumOf(0, false);
+  } else if (mode == kNoiseCurrentPotential) {
     switch (kind) {
-      case 1: Visible(pn, 2 * pn); break;
-      case 2: Visible(0, pn); d_.m_plotMode = 3; break;
-      case 3: if (!file_) spectrumOf(0, false); break;
-      case 4:
+      case kNoiseBothPotential: Visible(pn, 2 * pn); break;
+      case kNoiseBothCurrentVoltage:
+        Visible(0, pn);
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kNoiseBothCurrentSpectrum:
+        if (!file_) spectrumOf(0, false);
+        break;
+      case kNoiseBothPotentialSpectrum:
         if (!file_ && Has(2 * pn)) {
           for (std::int64_t i = 0; i < pn; ++i) a_.px[N_ + i] = a_.rx[N_ + i], a_.py[N_ + i] = a_.ry[N_ + i];
           spectrumOf(N_, false);
         }
         break;
-      case 5: if (!file_ && Has(2 * pn)) spectrumOf(0, true); break;
+      case kNoiseBothImpedanceSpectrum:
+        if (!file_ && Has(2 * pn)) spectrumOf(0, true);
+        break;
       default: break;
     }
   }
@@ -797,14 +900,15 @@ void PlotPreparer::Ftacv(int kind) {
   const std::int64_t P = static_cast<std::int64_t>(p_.m_runTime);            // points per sine
   const std::int64_t M = static_cast<std::int64_t>(p_.m_tolerance);    // total data points
   Visible(0, N_);
-  if (kind == 0) return;
+  if (kind == kFtacvOriginal) return;
   // Values the per-period rules need: at least one point per period and a record within the data.
   if (P < 1 || M < P || M > N_) return;
   CDataProc e(static_cast<std::int32_t>(std::max<std::int64_t>(N_, 2)));
   if (!e.Ok()) return;
-  // The signal the rules read: raw y, with the baseline removed from this copy for kinds above 2.
+  // The signal the rules read: raw y, with the baseline removed from this copy for the harmonics
+  // and the spectrum.
   for (std::int64_t i = 0; i < N_; ++i) e.m_y[i] = a_.ry[i];
-  if (kind > 2) {
+  if (kind > kFtacvDcv) {
     double sa = 0, sb = 0;
     for (std::int64_t i = 0; i < P; ++i) sa += a_.ry[i], sb += a_.ry[M - P + i];
     const float a = static_cast<float>(sa / P), b = static_cast<float>(sb / P);
@@ -812,8 +916,8 @@ void PlotPreparer::Ftacv(int kind) {
   }
   const bool twoSeg = p_.m_segments == 2.0f;
   if (!twoSeg) {
-    if (d_.m_graphType2 == 1) Visible(0, M / 2);
-    else if (d_.m_graphType2 == 2) Visible(N_ / 2, N_);
+    if (d_.m_graphType2 == kFtacvFirstHalf) Visible(0, M / 2);
+    else if (d_.m_graphType2 == kFtacvSecondHalf) Visible(N_ / 2, N_);
   }
   const float pps = p_.m_runTime;
   auto reduce = [&](const float* s, std::int64_t L, bool divideByParam) {
@@ -833,9 +937,9 @@ void PlotPreparer::Ftacv(int kind) {
       a_.py[k] = v;
     }
   };
-  if (kind == 1) {
+  if (kind == kFtacvAcv) {
     reduce(a_.ry, P, true);
-  } else if (kind == 2) {
+  } else if (kind == kFtacvDcv) {
     const std::int64_t periods = N_ / P;
     Visible(0, periods);
     for (std::int64_t k = 0; k < periods; ++k) {
@@ -844,15 +948,15 @@ void PlotPreparer::Ftacv(int kind) {
       a_.px[k] = static_cast<float>(sx) / pps;
       a_.py[k] = static_cast<float>(sy) / pps;
     }
-  } else if (kind >= 3 && kind <= 14) {
-    const int h = (kind - 1) / 2;
+  } else if (kind >= kFtacvFirstHarmonic && kind <= kFtacvSixthHarmonicAcv) {
+    const int h = (kind - 1) / 2;  // the harmonic; its curve at odd kinds, its ACV at even ones
     e.FftBandPass(static_cast<std::int32_t>(M), static_cast<std::int32_t>(h * (M / P)));
     if (kind % 2 == 1) {
       for (std::int64_t i = 0; i < M; ++i) a_.py[i] = e.m_y[i];
     } else {
       reduce(e.m_y, P / h, false);
     }
-  } else if (kind == 15) {
+  } else if (kind == kFtacvSpectrum) {
     const float fs = p_.m_freq * pps;
     for (std::int64_t i = 0; i < N_; ++i) e.m_x[i] = fs != 0.0f ? static_cast<float>(i) / fs : 0.0f, e.m_y[i] = a_.ry[i];
     platform::host().SetWaitCursor(true);
@@ -893,30 +997,30 @@ void PlotPreparer::Ssf(int kind) {
     return c;
   };
   if (!p_.m_secondChannel) {
-    if (kind >= 0 && kind <= 11) {
+    if (kind >= 0 && kind <= kSsfLastSegment) {
       Visible(segStart(kind), segEnd(kind));
-    } else if (kind == 12 || kind == 13) {
+    } else if (kind == kSsfAllSweepSegments || kind == kSsfAllStepSegments) {
       std::int64_t c = 0;
       float offset = 0.0f;
-      for (int j = kind - 12; j < 12; j += 2) {
+      for (int j = kind - kSsfAllSweepSegments; j < 12; j += 2) {
         const std::int64_t a = segStart(j), b = segEnd(j);
         for (std::int64_t i = a; i < b; ++i, ++c) {
-          a_.px[c] = a_.rx[i] + (kind == 13 ? offset : 0.0f);
+          a_.px[c] = a_.rx[i] + (kind == kSsfAllStepSegments ? offset : 0.0f);
           a_.py[c] = dens_ && area_ != 0.0f ? a_.ry[i] / area_ : a_.ry[i];
         }
-        if (kind == 13 && c > 0 && b > a) offset = a_.px[c - 1];
+        if (kind == kSsfAllStepSegments && c > 0 && b > a) offset = a_.px[c - 1];
       }
       Visible(0, c);
-    } else if (kind == 14) {
+    } else if (kind == kSsfAllSegments) {
       Visible(0, continuous(false));
     }
   } else {
     if (!file_) continuous(true);
-    if (chan_ == 0) Visible(0, N_);
-    else if (chan_ == 1) Visible(N_, 2 * N_);
-    else if (chan_ == 2) Visible(0, 2 * N_);
+    if (chan_ == kChannel1) Visible(0, N_);
+    else if (chan_ == kChannel2) Visible(N_, 2 * N_);
+    else if (chan_ == kChannelsBoth) Visible(0, 2 * N_);
   }
-  if (d_.m_graphType2 == 1 && Has(static_cast<std::int64_t>(d_.m_plotRangeEnd) + N_)) {
+  if (d_.m_graphType2 == kSsfVoltage && Has(static_cast<std::int64_t>(d_.m_plotRangeEnd) + N_)) {
     for (std::int64_t i = d_.m_plotRangeStart; i < d_.m_plotRangeEnd; ++i) a_.px[N_ + i] = a_.px[i];
     Visible(d_.m_plotRangeStart + N_, d_.m_plotRangeEnd + N_);
   }
@@ -924,7 +1028,7 @@ void PlotPreparer::Ssf(int kind) {
 
 void PlotPreparer::Ichrg(int kind) {
   DerivativeKinds(kind);
-  if (kind == 5 && Has(N_ + N2_)) {
+  if (kind == kPotentialCurrentRecord && Has(N_ + N2_)) {
     for (std::int64_t i = N_; i < N_ + N2_; ++i) a_.py[i] = a_.ry[i];
     Visible(N_, N_ + N2_);
   }
@@ -964,7 +1068,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
   };
   if (tech == kTechLsv && !sc && !vc && !qcm) {
     int ch = pl.channel;
-    if (ch == 1) {
+    if (ch == kLsvPolarisationPlot) {  // the window of 15 mV around the zero-current potential
       std::int64_t i0 = -1;
       for (std::int64_t i = 0; i + 1 < N_; ++i) {
         const float a = a_.ry[i], b = a_.ry[i + 1];
@@ -973,7 +1077,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
       if (i0 < 0) {
         d_.ShowError(CEcDoc::kMsgNoZeroCurrent);
         d_.m_zeroCurrentE = 0.0f;
-        pl.channel = ch = 0;
+        pl.channel = ch = kLsvCurrentPlot;
       } else {
         float e0 = std::fabs(a_.ry[i0 + 1]) < std::fabs(a_.ry[i0]) ? a_.rx[i0 + 1] : a_.rx[i0];
         e0 = e0 >= 0 ? std::trunc(e0 / 0.001f + 0.5f) * 0.001f : std::trunc(e0 / 0.001f - 0.5f) * 0.001f;
@@ -982,7 +1086,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
         if (lo > hi) std::swap(lo, hi);
         if (hi > p_.m_highE || lo < p_.m_lowE || lo == hi) {
           d_.ShowError(CEcDoc::kMsgWindow);
-          pl.channel = ch = 0;
+          pl.channel = ch = kLsvCurrentPlot;
         } else {
           std::int64_t s = 0, e = 0;
           const bool falling = N_ > 2 && a_.rx[2] < a_.rx[1];
@@ -1007,47 +1111,66 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
       }
     }
     store();
-    if (ch == 0 || ch == 2) {
+    if (ch == kLsvCurrentPlot || ch == kLsvSolarPlot) {
       plainCurrent();
-    } else if (ch == 3) {
+    } else if (ch == kLsvPowerPlot) {
       for (std::int64_t i = start; i < end; ++i) {
         float v = a_.ry[i] * a_.rx[i];
         a_.py[i] = pl.density && pl.area != 0.0f ? v / pl.area : v;
       }
-      pl.plotKind = 10;
+      pl.plotKind = kLinearSweepPowerPlot;
     }
     return;
   }
   const int ch = pl.channel;
   const int mode = d_.m_plotMode;
   if ((tech == kTechCv || tech == kTechScv) && sc) {
-    if (ch == 1) start += N_, end += N_;
-    else if (ch == 2 && (mode == 1 || mode == 2)) start = 0, end += N_;
+    if (ch == kChannel2) start += N_, end += N_;
+    else if (ch == kChannelsBoth && (mode == CEcDoc::kPlotOverlay || mode == CEcDoc::kPlotParallel))
+      start = 0, end += N_;
   }
   if (tech == kTechLsv && sc) {
-    if (ch == 1) start += N_, end += N_;
-    else if (ch == 2) start = 0, end += N_;
+    if (ch == kChannel2) start += N_, end += N_;
+    else if (ch == kChannelsBoth) start = 0, end += N_;
   }
   if ((tech == kTechCv || tech == kTechLsv) && vc) {
-    if (ch == 1) start += N_, end += N_;
-    else if (ch == 2) d_.m_plotMode = 3;
+    if (ch == kVoltagePlot) start += N_, end += N_;
+    else if (ch == kCurrentVoltagePlot) d_.m_plotMode = CEcDoc::kPlotTwoCurve;
   }
   if ((tech == kTechCv || tech == kTechLsv) && qcm && Has(2 * N_)) {
     const float dt = p_.m_scanRate != 0.0f ? p_.m_si / p_.m_scanRate : 0.0f;
     auto mass = [&] { for (std::int64_t i = 0; i < N_; ++i) a_.py[N_ + i] = a_.ry[N_ + i] * qm; };
     switch (ch) {
-      case 1: Charge(dt); if (!file_) start = 0, end = N_; break;
-      case 2: start += N_, end += N_; break;
-      case 3: mass(); start += N_, end += N_; break;
-      case 4: d_.m_plotMode = 3; break;
-      case 6: mass(); d_.m_plotMode = 3; break;
-      case 5: Charge(dt); d_.m_plotMode = 3; break;
-      case 7: Charge(dt); mass(); d_.m_plotMode = 3; break;
-      case 8: for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i); break;
-      case 9:
+      case kChargePlot:
+        Charge(dt);
+        if (!file_) start = 0, end = N_;
+        break;
+      case kFreqPlot: start += N_, end += N_; break;
+      case kMassPlot:
+        mass();
+        start += N_, end += N_;
+        break;
+      case kCurrentFreqPlot: d_.m_plotMode = CEcDoc::kPlotTwoCurve; break;
+      case kCurrentMassPlot:
+        mass();
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kChargeFreqPlot:
+        Charge(dt);
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kChargeMassPlot:
+        Charge(dt);
+        mass();
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+        break;
+      case kResistancePlot:
+        for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = Res(i);
+        break;
+      case kFreqResistancePlot:
         for (std::int64_t i = 0; i < N_; ++i) a_.py[i] = a_.ry[N_ + i], a_.py[N_ + i] = Res(i);
         Visible(0, N_);
-        d_.m_plotMode = 3;
+        d_.m_plotMode = CEcDoc::kPlotTwoCurve;
         store();
         if (!file_) Visible(0, N_);
         return;

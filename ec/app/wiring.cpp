@@ -1,5 +1,6 @@
 // The program's connections between its subsystems: every hook through which a lower layer
-// calls a higher one is installed here, once, before the application starts. This file sits
+// calls a higher one (or a neighbour on its own layer) is installed here, once, before the
+// application starts, and so are the document's services. This file sits
 // above every library (the layer list in ec/CMakeLists.txt).
 #include "app/wiring.h"
 
@@ -131,6 +132,7 @@ void InstallRunnerHooks() {
   CMacroEditor::s_showHelpContext = CEquationHelp::ShowHelpContext;
   RegisterAcquisitionLoops();
   RegisterImpedanceLoops();
+  // The document's instrument, series and macro work (not hooks: the document calls down).
   static ProgramServices services;
   DocServices::Install(&services);
   // The hardware test panel's Closed Loop button: the closed-loop controller's panel.

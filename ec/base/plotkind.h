@@ -7,6 +7,12 @@
 
 namespace plotkind {
 
+// The channel choice of two-signal data: "Current 1", "Current 2", "Current 1 & 2".
+enum ChannelChoice : int { kChannel1 = 0, kChannel2 = 1, kChannelsBoth = 2 };
+
+// A linear sweep without a second signal: its list, kept in the channel choice.
+enum LinearSweepChoice : int { kLsvCurrentPlot = 0, kLsvPolarisationPlot = 1, kLsvSolarPlot = 2, kLsvPowerPlot = 3 };
+
 // Current recorded in time or in a sweep (CV, LSV, i-t, sampling): the QCM list.
 enum CurrentPlotKind : int {
   kCurrentPlot = 0,
@@ -19,6 +25,8 @@ enum CurrentPlotKind : int {
   kChargeMassPlot = 7,
   kResistancePlot = 8,
   kFreqResistancePlot = 9,
+  kVoltagePlot = 1,         // the voltage channel's list
+  kCurrentVoltagePlot = 2,
   kRunFreqOrCurrentPanel = 10,     // a live run's panel: frequency with QCM, else current
   kRunVoltageOrCurrentPanel = 11,  // a live run's panel: voltage with a voltage channel, else current
 };
@@ -37,10 +45,23 @@ enum StepPlotKind : int {
   kStepCurrentMass = 5,
   kStepResistance = 6,
   kStepFreqResistance = 7,
+  kStepVoltage = 2,  // the voltage channel's list
+  kStepCurrentVoltage = 3,
 };
 
 // Chronocoulometry.
 enum ChargePlotKind : int { kChargeTime = 0, kChargeSqrtTime = 1 };
+
+// Square wave voltammetry.
+enum SquareWavePlotKind : int {
+  kSwvDifference = 0,
+  kSwvSum = 1,
+  kSwvForward = 2,
+  kSwvReverse = 3,
+  kSwvForwardReverse = 4,
+  kSwvForwardReverseDifference = 5,
+  kSwvForwardReverseSum = 6,
+};
 
 // AC voltammetry.
 enum AcPlotKind : int {
@@ -125,6 +146,26 @@ enum PotentialPlotKind : int {
   kPotentialRunChannelPanel = 11,  // a live run's panel: voltage or the second channel
   kPotentialRunHoldCurrent = 12,   // a live run's hold current
   kPotentialRunVoltage = 13,
+  kPotentialCurrentRecord = 5,    // CP's extra current record; charge-discharge's current
+  kPotentialSecondSignal = 9,     // CP with a voltage or second channel: that signal
+  kPotentialAndSecondSignal = 10,  // and beside the potential
+  kCurrentRampPotential = 3,      // CPCR: potential against current
+  kCurrentRampPower = 4,          // CPCR: power against current
+};
+
+// Differential pulse amperometry, and its double form (two pulse pairs).
+enum PulseAmperometryPlotKind : int { kDpaDifference = 0, kDpaForward = 1, kDpaReverse = 2, kDpaForwardReverse = 3 };
+enum DoublePulsePlotKind : int {
+  kDdpaDifference1 = 0,
+  kDdpaDifference2 = 1,
+  kDdpaDifference12 = 2,
+  kDdpaForward1 = 3,
+  kDdpaReverse1 = 4,
+  kDdpaForwardReverse1 = 5,
+  kDdpaForward2 = 6,
+  kDdpaReverse2 = 7,
+  kDdpaForwardReverse2 = 8,
+  kDdpaForwardReverse12 = 9,
 };
 
 // Open circuit potential - time with QCM.
@@ -147,11 +188,24 @@ enum ProbePlotKind : int {
   kSisecmSecondRun = 1,  // against time
 };
 
+// What a constant-impedance SECM image shows: the SECM data list ("log Z", "phase", "Z", "Z'", "Z\"").
+enum SecmImpedanceData : int { kSecmLogZ = 0, kSecmPhase = 1, kSecmZ = 2, kSecmZReal = 3, kSecmZImag = 4 };
+
 // Triple pulse amperometry: against time, or against potential when the potential steps.
 enum TriplePulsePlotKind : int { kTpaTime = 0, kTpaPotential = 1 };
 
 // Sweep-step functions: even kinds are sweep segments, odd kinds step segments.
-enum SweepStepPlotKind : int { kSsfAllStepSegments = 13, kSsfAllSegments = 14 };
+enum SweepStepPlotKind : int {
+  kSsfLastSegment = 11,
+  kSsfAllSweepSegments = 12,
+  kSsfAllStepSegments = 13,
+  kSsfAllSegments = 14,
+};
+// Their second plot kind, with a voltage channel.
+enum SweepStepSecondKind : int { kSsfCurrent = 0, kSsfVoltage = 1 };
+
+// Special step functions: the current of the second, fourth and sixth step, or all.
+enum SpecialStepPlotKind : int { kSstepCurrent1 = 0, kSstepCurrent2 = 1, kSstepCurrent3 = 2, kSstepAllCurrents = 3 };
 
 // Quartz crystal microbalance.
 enum QcmPlotKind : int { kQcmFreq = 0, kQcmMass = 1, kQcmResistance = 2, kQcmFreqResistance = 3 };
@@ -171,5 +225,16 @@ enum NoisePlotKind : int {
 enum LvdtPlotKind : int { kLvdtDistance = 0, kLvdtVoltage = 1 };
 enum ZProbePlotKind : int { kZProbeCurrent = 0, kZProbeDistance = 1 };
 constexpr int kFtacvSpectrumPlot = 11;
+// FT A.C. voltammetry's list: each harmonic's curve at odd kinds from 3, its ACV after it.
+enum FtacvPlotKind : int {
+  kFtacvOriginal = 0,
+  kFtacvAcv = 1,
+  kFtacvDcv = 2,
+  kFtacvFirstHarmonic = 3,
+  kFtacvSixthHarmonicAcv = 14,
+  kFtacvSpectrum = 15,
+};
+// Its second plot kind, for a record of one segment: the whole record or one half.
+enum FtacvSecondKind : int { kFtacvWholeRecord = 0, kFtacvFirstHalf = 1, kFtacvSecondHalf = 2 };
 
 }  // namespace plotkind

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/plotkind.h"
+
 namespace {
 
 using P = DefaultParam;
@@ -12,6 +14,8 @@ using Y = YQuantity;
 using L = ParamLine;
 using Lr = ListingRows;
 using Sm = SegmentMarks;
+using Pp = PlotPrep;
+using R = Results;
 
 // A value, the same at either line frequency.
 constexpr ParamDefault Set(DefaultParam p, float v) { return {p, v, v, -1}; }
@@ -218,55 +222,82 @@ constexpr ParamLine kFtacvLines[] = {L::kInitE, L::kFinalE, L::kFrequency, L::kA
 constexpr ParamLine kZcccLines[] = {L::kProbeE, L::kSubstrateE, L::kQuietTime, L::kSampleIntervalV, L::kQuietTime,
                                     L::kCurrent, L::kMaxIncrement, L::kSensitivity};
 
+// ---------------------------------------------------------------- results of each technique
+
+constexpr ResultsRule kNoResults{};
+constexpr ResultsRule kPeakResults{.family = R::kPeaks};
+constexpr ResultsRule kCvResults{.family = R::kPeaks, .passes = PeakPasses::kPerSegment, .units = PeakUnits::kSweepCharge};
+constexpr ResultsRule kScvResults{.family = R::kPeaks, .passes = PeakPasses::kPerSegment};
+constexpr ResultsRule kLsvResults{.family = R::kLinearSweep, .units = PeakUnits::kSweepCharge};
+constexpr ResultsRule kTafelResults{.family = R::kCorrosion};
+constexpr ResultsRule kStepFitResults{.family = R::kStepFits};
+constexpr ResultsRule kSwvResults{.family = R::kPeaks, .passes = PeakPasses::kPerSquareWaveCurve};
+constexpr ResultsRule kAcvResults{
+    .family = R::kPeaks, .direction = PeakDirection::kNegativeAbsolute, .units = PeakUnits::kAcQuantity};
+constexpr ResultsRule kTimePeakResults{.family = R::kPeaks, .axis = PeakAxis::kTime};
+constexpr ResultsRule kBeResults{.family = R::kElectrolysis};
+constexpr ResultsRule kPsaResults{.family = R::kPeaks,
+                                  .direction = PeakDirection::kNegative,
+                                  .units = PeakUnits::kStrippingTime,
+                                  .plotKinds = PlotKinds({plotkind::kPotentialInverseDerivative})};
+constexpr ResultsRule kTpaResults{.family = R::kPeaks, .axis = PeakAxis::kTimeWithoutIncrement};
+constexpr ResultsRule kSsfResults{.family = R::kPeaks,
+                                  .direction = PeakDirection::kScanDirection,
+                                  .plotKinds = PlotKinds({0, 2, 4, 6, 8, 10})};  // the sweep segments
+constexpr ResultsRule kImpeResults{
+    .family = R::kMottSchottky, .plotKinds = PlotKinds({plotkind::kIqMottSchottkyCs, plotkind::kIqMottSchottkyCp})};
+constexpr ResultsRule kEcnResults{.family = R::kNoise};
+constexpr ResultsRule kSisecmResults{.family = R::kPeaks, .direction = PeakDirection::kScanDirection};
+
 // ---------------------------------------------------------------- the rows
 
 // clang-format off
 constexpr TechniqueTraits kRows[kTechniqueCount] = {
-//  technique   defaults         column captions           axis titles               panel titles              Y quantity  listing: parameter lines, rows, segment marks
-  {kTechCv,     kCvDefaults,     C::kSweep,                A::kSweep,                Pn::kSweep,               Y::kCurrentInTime, kCvLines, Lr::kSweep, Sm::kSweepSegments},
-  {kTechLsv,    kLsvDefaults,    C::kSweep,                A::kLinearSweep,          Pn::kSweep,               Y::kCurrentInTime, kLsvLines, Lr::kSweep, Sm::kSweepSegments},
-  {kTechScv,    kScvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kScvLines, Lr::kPulse, Sm::kNone},
-  {kTechTafel,  kTafelDefaults,  C::kTafel,                A::kTafel,                Pn::kNone,                Y::kOther, kTafelLines, Lr::kTafel, Sm::kNone},
-  {kTechCa,     kCaDefaults,     C::kStepCurrent,          A::kStepCurrent,          Pn::kStepCurrent,         Y::kCurrentInTime, kCaLines, Lr::kStepCurrent, Sm::kSteps},
-  {kTechCc,     kCcDefaults,     C::kCharge,               A::kCharge,               Pn::kNone,                Y::kOther, kCcLines, Lr::kTimeSeries, Sm::kSteps},
-  {kTechDpv,    kDpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kDpvLines, Lr::kPulse, Sm::kNone},
-  {kTechNpv,    kNpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kNpvLines, Lr::kPulse, Sm::kNone},
-  {kTechSwv,    kSwvDefaults,    C::kSquareWave,           A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kSwvLines, Lr::kSquareWave, Sm::kNone},
-  {kTechAcv,    kAcvDefaults,    C::kAcCurrent,            A::kAcCurrent,            Pn::kNone,                Y::kCurrentByPotential, kAcvLines, Lr::kAcCurrent, Sm::kNone},
-  {kTechShacv,  kAcvDefaults,    C::kAcCurrent,            A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kAcvLines, Lr::kAcCurrent, Sm::kNone},
-  {kTechIt,     kItDefaults,     C::kCurrentTime,          A::kCurrentTime,          Pn::kCurrentTime,         Y::kCurrentInTime, kItLines, Lr::kCurrentTime, Sm::kNone},
-  {kTechBe,     kBeDefaults,     C::kElectrolysis,         A::kElectrolysis,         Pn::kNone,                Y::kOther, kBeLines, Lr::kElectrolysis, Sm::kNone},
-  {kTechHmv,    kHmvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther, kHmvLines, Lr::kPulse, Sm::kNone},
-  {kTechImp,    kImpDefaults,    C::kImpedanceFrequency,   A::kImpedanceFrequency,   Pn::kImpedance,           Y::kOther, kImpLines, Lr::kImpedanceFrequency, Sm::kNone},
-  {kTechCp,     kCpDefaults,     C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther, kCpLines, Lr::kChronopotentiometry, Sm::kNone},
-  {kTechPsa,    kPsaDefaults,    C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kStrippingTime, kPsaLines, Lr::kTimeSeries, Sm::kNone},
-  {kTechImpt,   kImptDefaults,   C::kImpedanceTime,        A::kImpedanceTime,        Pn::kNone,                Y::kOther, kImptLines, Lr::kImpedance, Sm::kNone},
-  {kTechDpa,    kDpaDefaults,    C::kDifferentialPulseAmperometry, A::kTime,         Pn::kNone,                Y::kOther, kDpaLines, Lr::kDifferentialPulseAmperometry, Sm::kNone},
-  {kTechTpa,    kTpaDefaults,    C::kTriplePulse,          A::kTriplePulse,          Pn::kNone,                Y::kOther, kTpaLines, Lr::kTimeSeries, Sm::kNone},
-  {kTechDdpa,   kDpaDefaults,    C::kDoubleDifferentialPulse, A::kTime,              Pn::kNone,                Y::kOther, kDdpaLines, Lr::kDoubleDifferentialPulse, Sm::kNone},
-  {kTechCpcr,   kCpcrDefaults,   C::kPotentialTime,        A::kCurrentRamp,          Pn::kNone,                Y::kOther, kCpcrLines, Lr::kTimeSeries, Sm::kNone},
-  {kTechDnpv,   kDnpvDefaults,   C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kDnpvLines, Lr::kPulse, Sm::kNone},
-  {kTechSecm,   kSecmDefaults,   C::kPotentialCurrent,     A::kSecm,                 Pn::kNone,                Y::kOther, kSecmLines, Lr::kImage, Sm::kNone},
-  {kTechPac,    kPacDefaults,    C::kProbeApproach,        A::kProbeApproach,        Pn::kNone,                Y::kOther, kPacLines, Lr::kPotentialSeries, Sm::kNone},
-  {kTechPsc,    kPscDefaults,    C::kProbeScan,            A::kProbeScan,            Pn::kNone,                Y::kOther, kPscLines, Lr::kProbeScan, Sm::kNone},
-  {kTechOcpt,   kOcptDefaults,   C::kPotentialTime,        A::kOpenCircuit,          Pn::kOpenCircuit,         Y::kOther, kOcptLines, Lr::kOpenCircuit, Sm::kNone},
-  {kTechSsf,    kSsfDefaults,    C::kSweepStep,            A::kSweepStep,            Pn::kNone,                Y::kOther, kSsfLines, Lr::kSweepStep, Sm::kSweepStepSegments},
-  {kTechImpe,   kImpeDefaults,   C::kImpedancePotential,   A::kImpedancePotential,   Pn::kNone,                Y::kOther, kImpeLines, Lr::kImpedance, Sm::kNone},
-  {kTechStep,   kStepDefaults,   C::kStepCurrent,          A::kTime,                 Pn::kNone,                Y::kOther, kStepLines, Lr::kStepCurrent, Sm::kNone},
-  {kTechQcm,    kQcmDefaults,    C::kQcm,                  A::kQcm,                  Pn::kQcm,                 Y::kOther, kQcmLines, Lr::kQcm, Sm::kNone},
-  {kTechSstep,  kSstepDefaults,  C::kSpecialSteps,         A::kTime,                 Pn::kNone,                Y::kOther, kSstepLines, Lr::kSpecialSteps, Sm::kNone},
-  {kTechIstep,  kIstepDefaults,  C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kOther, kIstepLines, Lr::kTimeSeries, Sm::kNone},
-  {kTechIpad,   kIpadDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kNone,                Y::kOther, kIpadLines, Lr::kTimeSeries, Sm::kNone},
-  {kTechSpc,    kSpcDefaults,    C::kSurfacePattern,       A::kPotentialCurrent,     Pn::kNone,                Y::kOther, kSpcLines, Lr::kImage, Sm::kNone},
-  {kTechSwg,    {},              C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther, {}, Lr::kPotentialSeries, Sm::kNone},
-  {kTechSonic,  kSonicDefaults,  C::kSonic,                A::kPotentialTime,        Pn::kNone,                Y::kOther, kSonicLines, Lr::kPotentialSeries, Sm::kNone},
-  {kTechEcn,    kEcnDefaults,    C::kNoise,                A::kNoise,                Pn::kNoise,               Y::kOther, kEcnLines, Lr::kNoise, Sm::kNone},
-  {kTechSmpl,   kSmplDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kCurrentTime,         Y::kOther, kSmplLines, Lr::kTimeSeries, Sm::kNone},
-  {kTechSisecm, kSisecmDefaults, C::kInterrogation,        A::kInterrogation,        Pn::kNone,                Y::kOther, kSisecmLines, Lr::kInterrogation, Sm::kNone},
-  {kTechLvdt,   kLvdtDefaults,   C::kLvdt,                 A::kLvdt,                 Pn::kNone,                Y::kOther, kLvdtLines, Lr::kDistance, Sm::kNone},
-  {kTechFtacv,  kFtacvDefaults,  C::kPotentialCurrent,     A::kFtAc,                 Pn::kNone,                Y::kOther, kFtacvLines, Lr::kFtAc, Sm::kNone},
-  {kTechZccc,   kZcccDefaults,   C::kZProbe,               A::kZProbe,               Pn::kNone,                Y::kOther, kZcccLines, Lr::kDistance, Sm::kNone},
-  {kTechIchrg,  kIchrgDefaults,  C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther, kCpLines, Lr::kChronopotentiometry, Sm::kNone},
+//  technique   defaults         column captions           axis titles               panel titles              Y quantity  listing: parameter lines, rows, segment marks; plot preparation, results
+  {kTechCv,     kCvDefaults,     C::kSweep,                A::kSweep,                Pn::kSweep,               Y::kCurrentInTime, kCvLines, Lr::kSweep, Sm::kSweepSegments, Pp::kSweep, kCvResults},
+  {kTechLsv,    kLsvDefaults,    C::kSweep,                A::kLinearSweep,          Pn::kSweep,               Y::kCurrentInTime, kLsvLines, Lr::kSweep, Sm::kSweepSegments, Pp::kSweep, kLsvResults},
+  {kTechScv,    kScvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kScvLines, Lr::kPulse, Sm::kNone, Pp::kSweep, kScvResults},
+  {kTechTafel,  kTafelDefaults,  C::kTafel,                A::kTafel,                Pn::kNone,                Y::kOther, kTafelLines, Lr::kTafel, Sm::kNone, Pp::kTafel, kTafelResults},
+  {kTechCa,     kCaDefaults,     C::kStepCurrent,          A::kStepCurrent,          Pn::kStepCurrent,         Y::kCurrentInTime, kCaLines, Lr::kStepCurrent, Sm::kSteps, Pp::kCottrell, kStepFitResults},
+  {kTechCc,     kCcDefaults,     C::kCharge,               A::kCharge,               Pn::kNone,                Y::kOther, kCcLines, Lr::kTimeSeries, Sm::kSteps, Pp::kAnson, kStepFitResults},
+  {kTechDpv,    kDpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kDpvLines, Lr::kPulse, Sm::kNone, Pp::kChannels, kPeakResults},
+  {kTechNpv,    kNpvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kNpvLines, Lr::kPulse, Sm::kNone, Pp::kChannels, kPeakResults},
+  {kTechSwv,    kSwvDefaults,    C::kSquareWave,           A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kSwvLines, Lr::kSquareWave, Sm::kNone, Pp::kSquareWave, kSwvResults},
+  {kTechAcv,    kAcvDefaults,    C::kAcCurrent,            A::kAcCurrent,            Pn::kNone,                Y::kCurrentByPotential, kAcvLines, Lr::kAcCurrent, Sm::kNone, Pp::kAcVoltammetry, kAcvResults},
+  {kTechShacv,  kAcvDefaults,    C::kAcCurrent,            A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kAcvLines, Lr::kAcCurrent, Sm::kNone, Pp::kAcVoltammetry, kNoResults},
+  {kTechIt,     kItDefaults,     C::kCurrentTime,          A::kCurrentTime,          Pn::kCurrentTime,         Y::kCurrentInTime, kItLines, Lr::kCurrentTime, Sm::kNone, Pp::kCurrentTime, kTimePeakResults},
+  {kTechBe,     kBeDefaults,     C::kElectrolysis,         A::kElectrolysis,         Pn::kNone,                Y::kOther, kBeLines, Lr::kElectrolysis, Sm::kNone, Pp::kElectrolysis, kBeResults},
+  {kTechHmv,    kHmvDefaults,    C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther, kHmvLines, Lr::kPulse, Sm::kNone, Pp::kChannels, kPeakResults},
+  {kTechImp,    kImpDefaults,    C::kImpedanceFrequency,   A::kImpedanceFrequency,   Pn::kImpedance,           Y::kOther, kImpLines, Lr::kImpedanceFrequency, Sm::kNone, Pp::kImpedance, kNoResults},
+  {kTechCp,     kCpDefaults,     C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther, kCpLines, Lr::kChronopotentiometry, Sm::kNone, Pp::kChronopotentiometry, kNoResults},
+  {kTechPsa,    kPsaDefaults,    C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kStrippingTime, kPsaLines, Lr::kTimeSeries, Sm::kNone, Pp::kPotentialSlope, kPsaResults},
+  {kTechImpt,   kImptDefaults,   C::kImpedanceTime,        A::kImpedanceTime,        Pn::kNone,                Y::kOther, kImptLines, Lr::kImpedance, Sm::kNone, Pp::kImpedanceVs, kNoResults},
+  {kTechDpa,    kDpaDefaults,    C::kDifferentialPulseAmperometry, A::kTime,         Pn::kNone,                Y::kOther, kDpaLines, Lr::kDifferentialPulseAmperometry, Sm::kNone, Pp::kPulseAmperometry, kTimePeakResults},
+  {kTechTpa,    kTpaDefaults,    C::kTriplePulse,          A::kTriplePulse,          Pn::kNone,                Y::kOther, kTpaLines, Lr::kTimeSeries, Sm::kNone, Pp::kTriplePulse, kTpaResults},
+  {kTechDdpa,   kDpaDefaults,    C::kDoubleDifferentialPulse, A::kTime,              Pn::kNone,                Y::kOther, kDdpaLines, Lr::kDoubleDifferentialPulse, Sm::kNone, Pp::kDoublePulse, kTimePeakResults},
+  {kTechCpcr,   kCpcrDefaults,   C::kPotentialTime,        A::kCurrentRamp,          Pn::kNone,                Y::kOther, kCpcrLines, Lr::kTimeSeries, Sm::kNone, Pp::kCurrentRamp, kNoResults},
+  {kTechDnpv,   kDnpvDefaults,   C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kCurrentByPotential, kDnpvLines, Lr::kPulse, Sm::kNone, Pp::kChannels, kPeakResults},
+  {kTechSecm,   kSecmDefaults,   C::kPotentialCurrent,     A::kSecm,                 Pn::kNone,                Y::kOther, kSecmLines, Lr::kImage, Sm::kNone, Pp::kChannels, kNoResults},
+  {kTechPac,    kPacDefaults,    C::kProbeApproach,        A::kProbeApproach,        Pn::kNone,                Y::kOther, kPacLines, Lr::kPotentialSeries, Sm::kNone, Pp::kProbeCurve, kNoResults},
+  {kTechPsc,    kPscDefaults,    C::kProbeScan,            A::kProbeScan,            Pn::kNone,                Y::kOther, kPscLines, Lr::kProbeScan, Sm::kNone, Pp::kProbeCurve, kNoResults},
+  {kTechOcpt,   kOcptDefaults,   C::kPotentialTime,        A::kOpenCircuit,          Pn::kOpenCircuit,         Y::kOther, kOcptLines, Lr::kOpenCircuit, Sm::kNone, Pp::kOpenCircuit, kNoResults},
+  {kTechSsf,    kSsfDefaults,    C::kSweepStep,            A::kSweepStep,            Pn::kNone,                Y::kOther, kSsfLines, Lr::kSweepStep, Sm::kSweepStepSegments, Pp::kSweepStep, kSsfResults},
+  {kTechImpe,   kImpeDefaults,   C::kImpedancePotential,   A::kImpedancePotential,   Pn::kNone,                Y::kOther, kImpeLines, Lr::kImpedance, Sm::kNone, Pp::kImpedanceVs, kImpeResults},
+  {kTechStep,   kStepDefaults,   C::kStepCurrent,          A::kTime,                 Pn::kNone,                Y::kOther, kStepLines, Lr::kStepCurrent, Sm::kNone, Pp::kChannels, kNoResults},
+  {kTechQcm,    kQcmDefaults,    C::kQcm,                  A::kQcm,                  Pn::kQcm,                 Y::kOther, kQcmLines, Lr::kQcm, Sm::kNone, Pp::kQcm, kNoResults},
+  {kTechSstep,  kSstepDefaults,  C::kSpecialSteps,         A::kTime,                 Pn::kNone,                Y::kOther, kSstepLines, Lr::kSpecialSteps, Sm::kNone, Pp::kSpecialSteps, kNoResults},
+  {kTechIstep,  kIstepDefaults,  C::kPotentialTime,        A::kPotentialTime,        Pn::kNone,                Y::kOther, kIstepLines, Lr::kTimeSeries, Sm::kNone, Pp::kPotentialSlope, kNoResults},
+  {kTechIpad,   kIpadDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kNone,                Y::kOther, kIpadLines, Lr::kTimeSeries, Sm::kNone, Pp::kChannels, kTimePeakResults},
+  {kTechSpc,    kSpcDefaults,    C::kSurfacePattern,       A::kPotentialCurrent,     Pn::kNone,                Y::kOther, kSpcLines, Lr::kImage, Sm::kNone, Pp::kChannels, kNoResults},
+  {kTechSwg,    {},              C::kPotentialCurrent,     A::kPotentialCurrent,     Pn::kNone,                Y::kOther, {}, Lr::kPotentialSeries, Sm::kNone, Pp::kChannels, kPeakResults},
+  {kTechSonic,  kSonicDefaults,  C::kSonic,                A::kPotentialTime,        Pn::kNone,                Y::kOther, kSonicLines, Lr::kPotentialSeries, Sm::kNone, Pp::kChannels, kNoResults},
+  {kTechEcn,    kEcnDefaults,    C::kNoise,                A::kNoise,                Pn::kNoise,               Y::kOther, kEcnLines, Lr::kNoise, Sm::kNone, Pp::kNoise, kEcnResults},
+  {kTechSmpl,   kSmplDefaults,   C::kPulsedCurrentTime,    A::kTime,                 Pn::kCurrentTime,         Y::kOther, kSmplLines, Lr::kTimeSeries, Sm::kNone, Pp::kChannels, kPeakResults},
+  {kTechSisecm, kSisecmDefaults, C::kInterrogation,        A::kInterrogation,        Pn::kNone,                Y::kOther, kSisecmLines, Lr::kInterrogation, Sm::kNone, Pp::kSecondRun, kSisecmResults},
+  {kTechLvdt,   kLvdtDefaults,   C::kLvdt,                 A::kLvdt,                 Pn::kNone,                Y::kOther, kLvdtLines, Lr::kDistance, Sm::kNone, Pp::kSecondHalf, kPeakResults},
+  {kTechFtacv,  kFtacvDefaults,  C::kPotentialCurrent,     A::kFtAc,                 Pn::kNone,                Y::kOther, kFtacvLines, Lr::kFtAc, Sm::kNone, Pp::kFourierAc, kPeakResults},
+  {kTechZccc,   kZcccDefaults,   C::kZProbe,               A::kZProbe,               Pn::kNone,                Y::kOther, kZcccLines, Lr::kDistance, Sm::kNone, Pp::kSecondHalf, kNoResults},
+  {kTechIchrg,  kIchrgDefaults,  C::kChronopotentiometry,  A::kChronopotentiometry,  Pn::kChronopotentiometry, Y::kOther, kCpLines, Lr::kChronopotentiometry, Sm::kNone, Pp::kChargeDischarge, kNoResults},
 };
 // clang-format on
 
@@ -279,7 +310,8 @@ static_assert(RowsInTechniqueOrder(), "row i of the traits table is technique i"
 
 // An index no technique has (a damaged file): the general behaviour.
 constexpr TechniqueTraits kGeneral = {static_cast<Technique>(-1), {},        C::kPotentialCurrent,
-                                      A::kPotentialCurrent,       Pn::kNone, Y::kOther, {}, Lr::kPotentialSeries, Sm::kNone};
+                                      A::kPotentialCurrent,       Pn::kNone, Y::kOther, {}, Lr::kPotentialSeries, Sm::kNone,
+                                      Pp::kChannels, kPeakResults};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // reading (or writing) its row in techtraits.cpp.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 #include "base/paramlines.h"
@@ -214,6 +215,97 @@ enum class YQuantity : std::uint8_t {
   kStrippingTime,       // stripping time: its integral is a time
 };
 
+// ---------------------------------------------------------------- plot preparation
+
+// How the plot preparation turns the recorded arrays into the plotted ones.
+enum class PlotPrep : std::uint8_t {
+  kChannels,             // as recorded: the channel choice of two-signal data, current density
+  kSweep,                // CV, LSV, SCV: the segments shown, the sweep lists of the channel choice
+  kTafel,                // log |i| against E (and back) over the segments shown
+  kCottrell,             // CA: current against 1/sqrt(t) per step; voltage and QCM
+  kAnson,                // CC: charge against sqrt(t) per step
+  kSquareWave,           // difference, sum, forward and reverse currents
+  kCurrentTime,          // i-t: charge; voltage and QCM
+  kElectrolysis,         // BE: charge, current, log current
+  kChronopotentiometry,  // CP: derivatives, capacity, the second signal, QCM
+  kPotentialSlope,       // PSA, ISTEP: dE/dt and dt/dE
+  kCurrentRamp,          // CPCR: as kPotentialSlope, and potential and power against current
+  kPulseAmperometry,     // DPA: difference, forward and reverse currents
+  kTriplePulse,          // TPA: the channel choice of two-signal data
+  kDoublePulse,          // DDPA: two differences and their four currents
+  kProbeCurve,           // PAC, PSC: current or charge; PSC's impedance and height modes
+  kOpenCircuit,          // OCPT: derivatives, QCM
+  kSweepStep,            // SSF: one segment, all sweeps, all steps, all joined
+  kQcm,                  // frequency, mass, resistance
+  kSpecialSteps,         // SSTEP: the current of each step
+  kSecondRun,            // SISECM: the second run's points
+  kSecondHalf,           // LVDT, ZCCC: the second half of the data
+  kChargeDischarge,      // ICHRG: derivatives, the current record
+  kAcVoltammetry,        // ACV, SHACV: phase-selective current, phase, C, R, QCM
+  kImpedance,            // IMP: Nyquist, Bode and the other plots, with a fitted curve
+  kImpedanceVs,          // IMPT, IMPE: one impedance quantity against time or potential
+  kNoise,                // ECN: the spectra
+  kFourierAc,            // FTACV: harmonics and the spectrum
+};
+
+// ---------------------------------------------------------------- results column
+
+// What the results column of the plot shows.
+enum class Results : std::uint8_t {
+  kNone,
+  kPeaks,          // the peaks found on the plotted curve
+  kLinearSweep,    // peaks; polarisation resistance or the solar cell's figures by the channel choice
+  kCorrosion,      // the corrosion figures of Special Analysis
+  kNoise,          // mean and deviation of each signal, the noise resistance
+  kStepFits,       // a line through each step of the Cottrell or Anson plot
+  kElectrolysis,   // total charge, end or residual current
+  kMottSchottky,   // the Mott-Schottky line's slope and flat-band potential
+};
+
+// How the peak search walks the plot: one pass, one per segment shown (the direction
+// alternating), or one per curve of a square-wave plot.
+enum class PeakPasses : std::uint8_t { kOne, kPerSegment, kPerSquareWaveCurve };
+
+// The direction of the peaks searched in one pass.
+enum class PeakDirection : std::uint8_t {
+  kInitPolarity,    // the initial scan polarity
+  kScanDirection,   // the direction of the shown points' potential
+  kNegative,        // always the negative direction
+  kNegativeAbsolute,  // the negative direction on the absolute current plot
+};
+
+// The peaks' x: a potential, a time, or a time when the potential does not step.
+enum class PeakAxis : std::uint8_t { kPotential, kTime, kTimeWithoutIncrement };
+
+// The unit of peak heights and areas.
+enum class PeakUnits : std::uint8_t {
+  kCurrent,        // ip in A, area in VA (in C on a time axis)
+  kSweepCharge,    // ip in A, area divided by the scan rate in C
+  kAcQuantity,     // the plotted A.C. quantity; areas on the current plots only
+  kStrippingTime,  // ip in s/V, area in s
+};
+
+// The plot kinds that show results, one bit a kind; all kinds by default.
+constexpr std::uint32_t kAllPlotKinds = ~0u;
+constexpr std::uint32_t PlotKinds(std::initializer_list<std::int32_t> kinds) {
+  std::uint32_t bits = 0;
+  for (std::int32_t k : kinds) bits |= 1u << k;
+  return bits;
+}
+constexpr bool HasPlotKind(std::uint32_t kinds, std::int32_t kind) {
+  return kind >= 0 && kind < 32 && ((kinds >> kind) & 1u) != 0;
+}
+
+// What the results column shows for a technique, and how its peaks are searched.
+struct ResultsRule {
+  Results family = Results::kNone;
+  PeakPasses passes = PeakPasses::kOne;
+  PeakDirection direction = PeakDirection::kInitPolarity;
+  PeakAxis axis = PeakAxis::kPotential;
+  PeakUnits units = PeakUnits::kCurrent;
+  std::uint32_t plotKinds = kAllPlotKinds;  // the plot kinds that show results
+};
+
 // ---------------------------------------------------------------- the row
 
 struct TechniqueTraits {
@@ -226,6 +318,8 @@ struct TechniqueTraits {
   std::span<const ParamLine> parameterLines;  // the listing's parameter section, in order
   ListingRows listingRows;
   SegmentMarks segmentMarks;
+  PlotPrep plotPrep;
+  ResultsRule results;
 };
 
 // The row of a technique; for an index outside 0-43, a row of the general behaviour (no

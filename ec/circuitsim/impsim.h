@@ -254,11 +254,11 @@ class CImpSimEngine {
   // every frequency.
   void EnsurePlan();
   void EvaluatePlan();
-  // Spectrum pieces: the element arrays brought up to date (the point count in work), the
-  // arrays in force from a frequency on, and the impedances at the last frequency kept.
+  // Spectrum pieces: the element arrays brought up to date (the point count in work; each
+  // element's impedance fields then hold its impedance at the last frequency), and the arrays in
+  // force from a frequency on.
   int UpdateElementArrays();
   NetInputs ElementInputs(int offset) const;
-  void KeepLastElementImpedances(int n);
   // Fit pieces.
   float Evaluate();  // spectrum and error of the present values
   void TakeOutElement(int k);
@@ -290,21 +290,28 @@ class CImpSimEngine {
   bool m_measuredUsable = false;       // every measured point has a modulus above 0
   double m_invMod2[kPadded] = {};
   double m_measReD[kPadded] = {}, m_measImD[kPadded] = {};  // the measured parts as doubles
+  // m_invMod2 for the fused evaluation: the first m_weightsCount points while the frequencies are
+  // those of generation m_weightsGeneration, 0 after them.
+  double m_fusedWeights[kPadded] = {};
+  std::uint32_t m_weightsGeneration = 0;
+  std::int32_t m_weightsCount = -1;
   // Each element's impedances at the frequencies in work for its last two value sets: a fit
   // trial changes one value of one element and often goes back to the value before. The arrays
   // are filled up to the next multiple of kChunk with the last point's values.
   struct ElementKey {
     std::int32_t type = 0;
     float v[3] = {};  // compared bit for bit
-    std::uint32_t generation = 0;
-    std::int32_t n = -1;
   };
   struct ElementMemo {
     ElementKey key;
+    bool valid = false;      // the arrays hold the key's values at the frequencies in work
     bool none = true;        // no element type: nothing kept
     std::uint64_t fill = 0;  // which filling of the arrays they hold
   };
   ElementMemo m_memo[circuit::kElementSlots][2];
+  // The frequencies the kept arrays are for (generation and count).
+  std::uint32_t m_memoGeneration = 0;
+  std::int32_t m_memoCount = -1;
   // The slot in use (the other one is refilled on a miss); the arrays in use as the network's
   // inputs; the filling whose last point the element's impedance fields hold.
   std::int32_t m_memoSlot[circuit::kElementSlots] = {};

@@ -85,7 +85,8 @@ void EvaluatePlanBlock(const NetworkPlan& plan, int lastElement, const NetInputs
 // 1e-20 in size as 0, and the result is the sum of ((simulated - measured)^2 weighted by
 // invMod2) over the frequencies, added in four running sums by frequency number mod 4 (as the
 // fit's error adds them). The impedance at the last frequency goes to lastRe, lastIm. Every
-// array is read and written up to n rounded up to CImpSimEngine::kChunk.
+// array is read and written up to n rounded up to CImpSimEngine::kChunk; after the n points,
+// invMod2 must be 0 (those points then add nothing).
 double EvaluatePlanWithError(const NetworkPlan& plan, const NetInputs& in, int n, const double* measRe,
                              const double* measIm, const double* invMod2, float* simRe, float* simIm, double* lastRe,
                              double* lastIm);

@@ -447,11 +447,13 @@ QEV_INLINE void SeriesChunk(const double* ar, const double* ai, const double* br
   }
 }
 
-// The parallel formula; a point where it gives no finite result (branches that cancel) is done
-// again by the rules. Each vector's inputs are read before its results are written, so the output
-// may be one of the inputs.
+// The parallel formula. A point where it gives no finite result (branches that cancel) is done
+// again by the rules: at once when kCareful, otherwise it is only marked in bad (the caller then
+// evaluates again with kCareful). Each vector's inputs are read before its results are written, so
+// the output may be one of the inputs.
+template <bool kCareful>
 QEV_INLINE void ParallelChunk(const double* ar, const double* ai, const double* br, const double* bi, double* wr,
-                              double* wi) {
+                              double* wi, M4& anyBad) {
   for (int v = 0; v < kChunk; v += 4) {
     V4 a, bb, c, d;
     Load(a, ar + v), Load(bb, ai + v), Load(c, br + v), Load(d, bi + v);
@@ -463,13 +465,16 @@ QEV_INLINE void ParallelChunk(const double* ar, const double* ai, const double* 
     V4 ti = (pi * sr - pr * si) * inv;
     // x - x is 0 for a finite x, NaN for an infinite or NaN one.
     const M4 bad = ((tr - tr) != 0) | ((ti - ti) != 0);
-    if (__builtin_expect(bad[0] | bad[1] | bad[2] | bad[3], 0))
+    if (!kCareful) {
+      anyBad |= bad;
+    } else if (__builtin_expect(bad[0] | bad[1] | bad[2] | bad[3], 0)) {
       for (int j = 0; j < 4; ++j)
         if (bad[j]) {
           Z x{a[j], bb[j]}, y{c[j], d[j]};
           Parallel(x, y);
           tr[j] = x.re, ti[j] = x.im;
         }
+    }
     Store(wr + v, tr), Store(wi + v, ti);
   }
 }
@@ -500,11 +505,12 @@ void DeltaStarChunk(const double* ar, const double* ai, const double* br, const 
 // One chunk: the plan's steps on the element impedances at offset i0 of in, the result as floats
 // into simRe/simIm (parts below 1e-20 in size as 0 when the error is wanted) and, when wanted,
 // each point's weighted squared difference added to the running sum of its number mod 4 (the
-// lanes of acc).
-template <bool kError>
+// lanes of acc). The points after the last weigh 0 (invMod2), so they add 0 or a NaN, which is
+// not added.
+template <bool kError, bool kCareful>
 QEV_INLINE void PlanChunk(const NetworkPlan& P, const NetInputs& in, int i0, int n,
                           ChunkWork& w, const double* measRe, const double* measIm, const double* invMod2, float* simRe,
-                          float* simIm, V4& acc, double* lastRe, double* lastIm) {
+                          float* simIm, V4& acc, M4& anyBad, double* lastRe, double* lastIm) {
   auto re = [&](int o, int j, int k) -> const double* { return P.fromWork[o][j] ? w.re[k] : in.re[k] + i0; };
   auto im = [&](int o, int j, int k) -> const double* { return P.fromWork[o][j] ? w.im[k] : in.im[k] + i0; };
   for (int o = 0; o < P.opCount; ++o) {
@@ -515,7 +521,7 @@ QEV_INLINE void PlanChunk(const NetworkPlan& P, const NetInputs& in, int i0, int
         SeriesChunk(ar, ai, br, bi, w.re[op.a], w.im[op.a]);
         break;
       case NetworkPlan::kParallel:
-        ParallelChunk(ar, ai, br, bi, w.re[op.a], w.im[op.a]);
+        ParallelChunk<kCareful>(ar, ai, br, bi, w.re[op.a], w.im[op.a], anyBad);
         break;
       case NetworkPlan::kDeltaStar:
         DeltaStarChunk(ar, ai, br, bi, re(o, 2, op.c), im(o, 2, op.c), w, op.a, op.b, op.c);
@@ -542,13 +548,7 @@ QEV_INLINE void PlanChunk(const NetworkPlan& P, const NetInputs& in, int i0, int
     const V4 dr = __builtin_convertvector(fr, V4) - mr, di = __builtin_convertvector(fi, V4) - mi;
     const V4 e = (dr * dr + di * di) * inv;
     const V4 zero = {};
-    M4 keep = e > 0;
-    if (i0 + v + 4 > n) {
-      // The padding after the last point adds nothing.
-      const M4 lane = {0, 1, 2, 3};
-      keep &= lane < static_cast<std::int64_t>(n - i0 - v);
-    }
-    acc += keep ? e : zero;
+    acc += e > 0 ? e : zero;
   }
 }
 
@@ -558,8 +558,15 @@ QEV_INLINE double EvaluateFused(const NetworkPlan& P, const NetInputs& in, int n
                                 double* lastIm) {
   ChunkWork w;
   V4 acc = {};
+  M4 bad = {};
   for (int i0 = 0; i0 < n; i0 += kChunk)
-    PlanChunk<kError>(P, in, i0, n, w, measRe, measIm, invMod2, simRe, simIm, acc, lastRe, lastIm);
+    PlanChunk<kError, false>(P, in, i0, n, w, measRe, measIm, invMod2, simRe, simIm, acc, bad, lastRe, lastIm);
+  if (__builtin_expect(bad[0] | bad[1] | bad[2] | bad[3], 0)) {
+    // Some parallel pair gave no finite result somewhere: all again, with the rules there.
+    acc = V4{};
+    for (int i0 = 0; i0 < n; i0 += kChunk)
+      PlanChunk<kError, true>(P, in, i0, n, w, measRe, measIm, invMod2, simRe, simIm, acc, bad, lastRe, lastIm);
+  }
   return (acc[0] + acc[1]) + (acc[2] + acc[3]);
 }
 }  // namespace

@@ -317,51 +317,74 @@ int CImpSimEngine::PowSlot(double exponent, int n) {
 int CImpSimEngine::UpdateElementArrays() {
   const int n = std::clamp(m_n, 0, static_cast<int>(kCurveHalf));
   const int padded = (n + kChunk - 1) / kChunk * kChunk;
+  if (m_memoGeneration != m_freqGeneration || m_memoCount != n) {
+    // Other frequencies: nothing kept holds them.
+    for (auto& pair : m_memo)
+      for (ElementMemo& memo : pair) memo.valid = false;
+    m_memoGeneration = m_freqGeneration;
+    m_memoCount = n;
+  }
   for (int k = 3; k <= m_N; ++k) {
-    const CircuitElement& e = m_el[k];
+    CircuitElement& e = m_el[k];
     ElementKey key;
     key.type = e.type;
     std::memcpy(key.v, e.value, sizeof key.v);
-    key.generation = m_freqGeneration;
-    key.n = n;
     // A fit tries a value and often goes back to the one before: the arrays of the last two
     // value sets of each element are kept. The slot not in use is the one used less recently:
     // a value set found in neither takes it.
-    int slot = m_memoSlot[k];
-    bool kept = std::memcmp(&m_memo[k][slot].key, &key, sizeof key) == 0;
+    const int was = m_memoSlot[k];
+    int slot = was;
+    auto holds = [&](const ElementMemo& memo) { return memo.valid && std::memcmp(&memo.key, &key, sizeof key) == 0; };
+    bool kept = holds(m_memo[k][slot]);
     if (!kept) {
       slot ^= 1;
-      kept = std::memcmp(&m_memo[k][slot].key, &key, sizeof key) == 0;
-    }
-    m_memoSlot[k] = slot;
-    m_inputs->re[k] = &m_memoRe[(2 * k + slot) * kPadded];
-    m_inputs->im[k] = &m_memoIm[(2 * k + slot) * kPadded];
-    if (kept) continue;
-    ElementMemo& memo = m_memo[k][slot];
-    memo.key = key;
-    memo.fill = ++m_memoClock;
-    memo.none = !TypeInfo(e.type);
-    if (memo.none) continue;
-    Coef coef;
-    const double* pw = nullptr;
-    if (e.type == kConstantPhase) {
-      // w^-n at every frequency, and the coefficients, for this exponent.
-      const double y0 = e.value[0];
-      const PowMemo& pm = m_powMemo[PowSlot(e.value[1], n)];
-      coef.type = kConstantPhase;
-      coef.open = y0 == 0;
-      coef.a = pm.cosine / y0;
-      coef.b = pm.sine / y0;
-      coef.c = pm.exponent;
-      pw = &m_memoPow[(&pm - m_powMemo) * kPadded];
-    } else {
-      coef = MakeCoef(e);
+      kept = holds(m_memo[k][slot]);
     }
     double* re = &m_memoRe[(2 * k + slot) * kPadded];
     double* im = &m_memoIm[(2 * k + slot) * kPadded];
-    ElementBlock(coef, m_w, m_sqrtW, pw, n, re, im);
-    // The fused evaluation reads whole chunks: the last point's values fill the rest.
-    for (int i = n; i < padded; ++i) re[i] = re[n - 1], im[i] = im[n - 1];
+    ElementMemo& memo = m_memo[k][slot];
+    if (slot != was || !kept) {
+      m_memoSlot[k] = slot;
+      m_inputs->re[k] = re;
+      m_inputs->im[k] = im;
+    }
+    if (!kept) {
+      memo.key = key;
+      memo.valid = true;
+      memo.fill = ++m_memoClock;
+      memo.none = !TypeInfo(e.type);
+      if (memo.none) continue;
+      Coef coef;
+      const double* pw = nullptr;
+      if (e.type == kConstantPhase) {
+        // w^-n at every frequency, and the coefficients, for this exponent.
+        const double y0 = e.value[0];
+        const PowMemo& pm = m_powMemo[PowSlot(e.value[1], n)];
+        coef.type = kConstantPhase;
+        coef.open = y0 == 0;
+        coef.a = pm.cosine / y0;
+        coef.b = pm.sine / y0;
+        coef.c = pm.exponent;
+        pw = &m_memoPow[(&pm - m_powMemo) * kPadded];
+      } else {
+        coef = MakeCoef(e);
+      }
+      ElementBlock(coef, m_w, m_sqrtW, pw, n, re, im);
+      // The fused evaluation reads whole chunks: the last point's values fill the rest.
+      if (n > 0) {
+        int i = n;
+        for (; i < padded && i % 4 != 0; ++i) re[i] = re[n - 1], im[i] = im[n - 1];
+        const V4 lastRe = V4{} + re[n - 1], lastIm = V4{} + im[n - 1];
+        for (; i < padded; i += 4) Store(re + i, lastRe), Store(im + i, lastIm);
+      }
+    }
+    // The element's impedance fields hold the last point's impedance.
+    if (n > 0 && !memo.none && memo.fill != m_keptFill[k]) {
+      m_keptFill[k] = memo.fill;
+      m_z[k] = {re[n - 1], im[n - 1]};
+      e.zRe = static_cast<float>(m_z[k].real());
+      e.zIm = static_cast<float>(m_z[k].imag());
+    }
   }
   return n;
 }
@@ -376,19 +399,6 @@ NetInputs CImpSimEngine::ElementInputs(int offset) const {
   return in;
 }
 
-void CImpSimEngine::KeepLastElementImpedances(int n) {
-  if (n <= 0) return;
-  for (int k = 3; k <= m_N; ++k) {
-    const ElementMemo& memo = m_memo[k][m_memoSlot[k]];
-    if (memo.none || memo.fill == m_keptFill[k]) continue;  // nothing, or already there
-    m_keptFill[k] = memo.fill;
-    const int at = (2 * k + m_memoSlot[k]) * kPadded + n - 1;
-    m_z[k] = {m_memoRe[at], m_memoIm[at]};
-    m_el[k].zRe = static_cast<float>(m_z[k].real());
-    m_el[k].zIm = static_cast<float>(m_z[k].imag());
-  }
-}
-
 void CImpSimEngine::ComputeSpectrum() {
   if (!m_topologyFrozen) EnsurePlan();
   const int n = UpdateElementArrays();
@@ -401,7 +411,6 @@ void CImpSimEngine::ComputeSpectrum() {
       EvaluatePlanBlock(*m_plan, m_N, ElementInputs(i0), work, m, m_simRe + i0, m_simIm + i0, &m_netRe, &m_netIm);
     }
   }
-  KeepLastElementImpedances(n);
 }
 
 float CImpSimEngine::SpectrumAndError() {
@@ -411,9 +420,15 @@ float CImpSimEngine::SpectrumAndError() {
     return FitError();
   }
   const int n = UpdateElementArrays();
-  const double sum =
-      EvaluatePlanWithError(*m_plan, *m_inputs, n, m_measReD, m_measImD, m_invMod2, m_simRe, m_simIm, &m_netRe, &m_netIm);
-  KeepLastElementImpedances(n);
+  if (m_weightsGeneration != m_freqGeneration || m_weightsCount != n) {
+    // The weights of the points in use; the points after them weigh nothing.
+    std::copy(m_invMod2, m_invMod2 + n, m_fusedWeights);
+    std::fill(m_fusedWeights + n, m_fusedWeights + kPadded, 0.0);
+    m_weightsGeneration = m_freqGeneration;
+    m_weightsCount = n;
+  }
+  const double sum = EvaluatePlanWithError(*m_plan, *m_inputs, n, m_measReD, m_measImD, m_fusedWeights, m_simRe,
+                                           m_simIm, &m_netRe, &m_netIm);
   // An open or irreducible network gives an error beyond any fit.
   if (!(sum >= 0) || sum > kImpossibleError) return kImpossibleError;
   return static_cast<float>(sum);

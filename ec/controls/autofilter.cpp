@@ -94,7 +94,8 @@ void CAutoFilter::SelectGains() {
       *order[k] = 1;
     }
     bool fixed = slowAuto || (technique == kTechBe && autoSens);
-    for (int t : {14, 15, 16, 17, 21, 28, 30, 32}) fixed = fixed || technique == t;
+    for (int t : {kTechImp, kTechCp, kTechPsa, kTechImpt, kTechCpcr, kTechImpe, kTechQcm, kTechIstep})
+      fixed = fixed || technique == t;
     if (fixed) rangeCode1 = 3, gainStage1A = gainStage1B = gainStage1C = 0;
   }
   // Channel 2.

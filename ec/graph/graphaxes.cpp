@@ -556,7 +556,7 @@ void CGraphDraw::DrawGrid(DC& dc, int nY, int mY, float sy) {
   if (m_bXGrid) {
     for (int k = 1; k <= nX / mX - 1; ++k) {
       int x = left + mX * TruncInt(k * sx);
-      if (m_nGridStyle == 0) {
+      if (m_nGridStyle == kGridPoint) {
         for (int j = 1; j <= nY - 1; ++j) {
           int y = (k % 2 == 0) ? top - TruncInt(j * sy) : bottom + TruncInt(j * sy);
           dc.SetPixel(x, y, m_crGrid);
@@ -573,7 +573,7 @@ void CGraphDraw::DrawGrid(DC& dc, int nY, int mY, float sy) {
   if (m_bYGrid) {
     for (int k = 1; k <= nY / mY - 1; ++k) {
       int y = bottom + mY * TruncInt(k * sy);
-      if (m_nGridStyle == 0) {
+      if (m_nGridStyle == kGridPoint) {
         for (int j = 1; j <= nX - 1; ++j) {
           int x = (k % 2 == 0) ? right - TruncInt(j * sx) : left + TruncInt(j * sx);
           dc.SetPixel(x, y, m_crGrid);

@@ -62,10 +62,10 @@ void CGraphDraw::CreatePensAndFonts(DC& dc) {
   m_penCell = Pen{PenStyle::Solid, 1, m_crCell};
   PenStyle gs = PenStyle::Dot;
   switch (m_nGridStyle) {
-    case 2: gs = PenStyle::Dash; break;
-    case 3: gs = PenStyle::DashDot; break;
-    case 4: gs = PenStyle::DashDotDot; break;
-    case 5: gs = PenStyle::Solid; break;
+    case kGridDashed: gs = PenStyle::Dash; break;
+    case kGridDashDot: gs = PenStyle::DashDot; break;
+    case kGridDashDotDot: gs = PenStyle::DashDotDot; break;
+    case kGridSolid: gs = PenStyle::Solid; break;
     default: gs = PenStyle::Dot; break;
   }
   m_penGrid = Pen{gs, 1, m_crGrid};

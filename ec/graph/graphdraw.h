@@ -28,6 +28,17 @@ enum PointStyle {
   kStyleSolidStar, kStyleNormalCross, kStyleDiagonalCross, kStyleAsterisk
 };
 
+// The grid line styles of the Color Selection grid list (kept in the settings by position).
+enum GridStyle : std::int32_t {
+  kGridPoint = 0, kGridDotted = 1, kGridDashed = 2, kGridDashDot = 3, kGridDashDotDot = 4, kGridSolid = 5
+};
+
+// The colour scales of a probe image, the Color Selection colour bar list (kept in the settings
+// by position).
+enum ColorScale : std::int32_t {
+  kScaleMultiColor = 0, kScaleTwoColor = 1, kScaleGrey = 2, kScaleRed = 3, kScaleGreen = 4, kScaleBlue = 5
+};
+
 class CGraphDraw {
  public:
   using DC = platform::DrawContext;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/plotkind.h"
 #include "base/techmodes.h"
 #include "graph/graphdraw.h"
 #include "platform/text.h"
@@ -22,7 +23,7 @@ void CGraphDraw::LookupScaleColor(int k) {
   int r = 0, g = 0, b = 0;
   const int s = TruncInt(k / 3.2);
   switch (m_nColorScale) {
-    case 0:
+    case kScaleMultiColor:
       if (k >= 0 && k <= 255) { r = 255; g = k; b = 0; }
       else if (k >= 256 && k <= 511) { r = 511 - k; g = 255; b = 0; }
       else if (k >= 512 && k <= 767) { r = 0; g = 255; b = k - 512; }
@@ -30,7 +31,7 @@ void CGraphDraw::LookupScaleColor(int k) {
       else if (k >= 1024 && k <= 1279) { r = k - 1024; g = 0; b = 255; }
       else return;  // outside the scale: the last colour stands
       break;
-    case 1:
+    case kScaleTwoColor:
       if (s <= 120) { r = 0; g = s + 135; b = 0; }
       else if (s <= 170) { int v = (s - 120) * 150 / 50; r = v; g = 255; b = v; }
       else if (s <= 220) { r = (s - 170) * 54 / 50 + 150; g = 255; b = 150; }
@@ -38,10 +39,10 @@ void CGraphDraw::LookupScaleColor(int k) {
       else if (s <= 290) { r = (s - 260) * 11 / 30 + 244; g = 255 - (s - 260) * 18 / 30; b = 150; }
       else { int t = s - 290; r = 255 - 64 * t / 110; g = 237 - 88 * t / 110; b = 150 - 150 * t / 110; }
       break;
-    case 2: r = g = b = TruncInt(k / 6.395) + 55; break;
-    case 3: if (s > 145) { r = 255; g = b = s - 145; } else { r = s + 110; g = b = 0; } break;
-    case 4: if (s > 145) { g = 255; r = b = s - 145; } else { g = s + 110; r = b = 0; } break;
-    case 5: if (s > 145) { b = 255; r = g = s - 145; } else { b = s + 110; r = g = 0; } break;
+    case kScaleGrey: r = g = b = TruncInt(k / 6.395) + 55; break;
+    case kScaleRed: if (s > 145) { r = 255; g = b = s - 145; } else { r = s + 110; g = b = 0; } break;
+    case kScaleGreen: if (s > 145) { g = 255; r = b = s - 145; } else { g = s + 110; r = b = 0; } break;
+    case kScaleBlue: if (s > 145) { b = 255; r = g = s - 145; } else { b = s + 110; r = g = 0; } break;
     default: return;
   }
   m_crCell = platform::Rgb(r & 0xFF, g & 0xFF, b & 0xFF);
@@ -131,8 +132,8 @@ void CGraphDraw::DrawSecmImageAxes(DC& dc) {
       case kProbeScanHeight: DistanceLabel(v); text = m_szNumber; break;
       case kProbeScanImpedance:
         switch (m_nImpedanceSignal) {
-          case 0: text = FormatExponent(v, 3) + " Log Z"; break;
-          case 1: text = FormatFixed(v, 2) + " deg"; break;
+          case plotkind::kSecmLogZ: text = FormatExponent(v, 3) + " Log Z"; break;
+          case plotkind::kSecmPhase: text = FormatFixed(v, 2) + " deg"; break;
           default: text = FormatExponent(v, 3) + " ohm"; break;
         }
         break;

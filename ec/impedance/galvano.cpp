@@ -194,7 +194,7 @@ bool GalvanoRun::Measure(const GalvBand& b, float cycles, float f, float* p, flo
     *p = ph.re, *q = ph.im;
     return true;
   }
-  r.ReadLockInChannel1(dc_, 59, cycles);
+  r.ReadLockInChannel1(dc_, wire::kStartGalvanoLockIn2, cycles);
   if (Stopped()) return false;
   *p = r.m_lockInReal1, *q = r.m_lockInImag1;
   aux_ = r.m_lockInMax1;
@@ -366,7 +366,7 @@ void GalvanoRun::Go() {
   gain_ = 10;
   {
     Silence silence(r, 2);
-    r.ReadLockInChannel1(dc_, 59, 100);
+    r.ReadLockInChannel1(dc_, wire::kStartGalvanoLockIn2, 100);
   }
   if (Stopped()) return;
   aux_ = r.m_lockInMax1;

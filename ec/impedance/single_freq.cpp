@@ -513,7 +513,7 @@ bool SingleFreqRun::LockProbe(int b) {
     g_ = r.SetAcSignalGain(r.m_initE, r.m_freq, 0);
     if (r.m_dcBiasOn) r.CompensateDcBias();
     if (band.waitMs && !Wait(r, band.waitMs)) return false;
-    r.ReadLockInSums(dc_, 54, static_cast<float>(sumCount_));
+    r.ReadLockInSums(dc_, wire::kStartLockIn, static_cast<float>(sumCount_));
     if (Stopped()) return false;
     Phasors(g_);
     const float mx = r.m_lockInMax1, mn = r.m_lockInMin1, p = mx - mn;
@@ -550,7 +550,7 @@ int SingleFreqRun::LockMeasure(int b, bool acceptAll) {
   const LockBand& band = kLocks[b - 4];
   Silence silence(r, sumCount_ / r.m_freq + band.waitMs / 1000.0);
   if (band.waitMs && !Wait(r, band.waitMs)) return -1;
-  r.ReadLockInSums(dc_, 54, static_cast<float>(sumCount_));
+  r.ReadLockInSums(dc_, wire::kStartLockIn, static_cast<float>(sumCount_));
   if (Stopped()) return -1;
   Phasors(g_);
   return acceptAll || s_ < 1 || (r.m_lockInMax1 <= 9.5f && r.m_lockInMin1 >= -9.5f) ? 1 : 0;

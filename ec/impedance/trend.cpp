@@ -363,7 +363,7 @@ bool TrendRun::LockSearch() {
     r.SetImpedanceSensitivity(s_, r.m_freq);
     g_ = r.SetAcSignalGain(E_, r.m_freq, 0);
     if (r.m_dcBiasOn) r.CompensateDcBias();
-    r.ReadLockInSums(dc_, 54, static_cast<float>(sumCount_));
+    r.ReadLockInSums(dc_, wire::kStartLockIn, static_cast<float>(sumCount_));
     if (Stopped()) return false;
     const float mx = r.m_lockInMax1, mn = r.m_lockInMin1, pp = mx - mn;
     const float L1 = s_ == 0 ? 0.249f : s_ == 1 ? 2.49f : 4.995f;
@@ -420,7 +420,7 @@ int TrendRun::LockPoint() {
       wentDown_ = true;
       r.CompensateDcBias();
     }
-    r.ReadLockInSums(dc_, 54, static_cast<float>(sumCount_));
+    r.ReadLockInSums(dc_, wire::kStartLockIn, static_cast<float>(sumCount_));
     if (Stopped()) return -1;
     if (s_ > 0 && (r.m_lockInMax1 > 9.95f || r.m_lockInMin1 < -9.95f)) {
       mag_ /= 10;

@@ -100,9 +100,10 @@ void CRun::SendCommand(std::uint32_t code) {
     // Count 0.
     case wire::kCellOff: case wire::kCellOn: case wire::kPurgeOn: case wire::kPurgeOff: case wire::kDispenseDrop:
     case wire::kStabilizerOn: case wire::kStabilizerOff: case wire::kGalvanostaticOff: case wire::kPotentialReadEnd:
-    case wire::kPotentialReadBegin: case 49:
+    case wire::kPotentialReadBegin: case wire::kReserved49:
     case wire::kHmvSetup: case wire::kIdentify: case wire::kQueryAccessory: case wire::kReleaseExtRange:
-    case wire::kAcWaveform: case 97: case wire::kArmTrigger: case 102: case wire::kProbeRunEnd:
+    case wire::kAcWaveform: case wire::kReserved97: case wire::kArmTrigger: case wire::kReserved102:
+    case wire::kProbeRunEnd:
       count(0);
       break;
     case wire::kSetSensitivity: count(1); SendWord(m_wSens); break;
@@ -133,7 +134,7 @@ void CRun::SendCommand(std::uint32_t code) {
     case wire::kGalvanostaticOn: count(1); SendWord(m_wSens); break;
     case wire::kSetWeProtect: count(1); SendWord(m_wWeProtect); break;
     case wire::kSetIrCompOn: count(1); SendWord(m_irCompOn); break;
-    case 53:
+    case wire::kStartSineReserved53:
       count(17);
       sineBlock();
       SendWord(m_wPointsTotal); SendWord(m_wStartA); SendWord(m_wSineCycles); SendWord(m_avgCount);
@@ -145,7 +146,7 @@ void CRun::SendCommand(std::uint32_t code) {
       SendWord(m_avgShift); timer(); SendWord(m_wStart13);
       break;
     case wire::kSetIrComp: count(1); SendWord(m_wIrComp); break;
-    case 60: count(4); SendWords(m_wCmd60, 4); break;
+    case wire::kReserved60: count(4); SendWords(m_wCmd60, 4); break;
     case wire::kSelectExtRange: count(2); SendWord(m_wExtRange1); SendWord(m_wExtRange2); break;
     case wire::kStartSwg:
       count(9);
@@ -169,7 +170,7 @@ void CRun::SendCommand(std::uint32_t code) {
     case wire::kSetGalvanostat: count(1); SendWord(m_wGalvanostat); break;
     case wire::kSwitch94: count(1); SendWord(m_wSwitch94); break;
     case wire::kSetFourElectrode: count(1); SendWord(m_wFourElectrode); break;
-    case 96: count(1); SendWord(m_avgCount); break;
+    case wire::kReserved96: count(1); SendWord(m_avgCount); break;
     case wire::kSineSetup: count(7); sineBlock(); break;
     case wire::kStartSineRecord:
       count(17);
@@ -202,11 +203,11 @@ void CRun::SendCommand(std::uint32_t code) {
     case wire::kStagePosition: count(1); SendWord(m_motorCmd); break;
     case wire::kSetFan: count(1); SendWord(m_wFan); break;
     // The technique start blocks.
-    case wire::kStartSweep: case 15: case wire::kStartStep: case wire::kStartCharge: case wire::kStartStaircase:
+    case wire::kStartSweep: case wire::kStartReserved15: case wire::kStartStep: case wire::kStartCharge: case wire::kStartStaircase:
     case wire::kStartFtAcv: case wire::kStartSquareWave: case wire::kStartAcv: case wire::kStartAmperometric:
     case wire::kStartElectrolysis: case wire::kStartPotentiometric:
-    case 29: case wire::kStartNoise: case wire::kStartHmv: case wire::kStartFtProbe: case wire::kStartFtQuarter:
-    case wire::kStartFtWaveform: case 61: case wire::kStartCurrentRamp:
+    case wire::kStartReserved29: case wire::kStartNoise: case wire::kStartHmv: case wire::kStartFtProbe: case wire::kStartFtQuarter:
+    case wire::kStartFtWaveform: case wire::kStartReserved61: case wire::kStartCurrentRamp:
       SendCommonStartBlock(true);
       break;
     case wire::kStartPulse: {

@@ -77,11 +77,11 @@ std::int32_t CRun::PauseRun(platform::DrawContext* dc) {
 std::int32_t CRun::CheckAbortLevel(float value) {
   bool abort = false;
   switch (m_abortMode) {
-    case 1: abort = m_overflow != 0; break;
-    case 2: abort = std::fabs(value) >= m_abortLevel1; break;
-    case 3: abort = std::fabs(value) <= m_abortLevel2; break;
-    case 4: abort = std::fabs(m_charge) >= m_abortLevel3; break;
-    case 5: {
+    case kAbortOnOverflow: abort = m_overflow != 0; break;
+    case kAbortCurrentAbove: abort = std::fabs(value) >= m_abortLevel1; break;
+    case kAbortCurrentBelow: abort = std::fabs(value) <= m_abortLevel2; break;
+    case kAbortChargeAbove: abort = std::fabs(m_charge) >= m_abortLevel3; break;
+    case kAbortChangeBelow: {
       const int t = m_technique;
       bool timed = t == kTechCa || t == kTechIt || t == kTechCp || t == kTechImpt || t == kTechDpa || t == kTechTpa ||
                    t == kTechDdpa || t == kTechIpad;

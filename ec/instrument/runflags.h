@@ -33,3 +33,14 @@ extern std::int32_t& g_runActive;
 
 // The seven request flags that the run entry clears before and after every run.
 void ClearRunRequestFlags();
+
+// When a run ends early by its own readings: the run options' abort mode, the position in the
+// Run Control dialog's "Abort Experiment at Level" choice.
+enum AbortMode : std::int32_t {
+  kAbortNone = 0,
+  kAbortOnOverflow = 1,     // "Current Overflow"
+  kAbortCurrentAbove = 2,   // "Current (A) >"
+  kAbortCurrentBelow = 3,   // "Current (A) <"
+  kAbortChargeAbove = 4,    // "Charge (C) >"
+  kAbortChangeBelow = 5,    // "10s Change <": timed techniques only
+};

@@ -74,9 +74,10 @@ constexpr std::uint8_t kStepperForwardLimit = 1, kStepperReverseLimit = 2;
 constexpr std::uint8_t kTableAck = kStoreAck;
 
 // ---- Command codes ------------------------------------------------------------
-// The codes that the program and the simulated instrument name; the packet's shape
-// of each is in the command table below. Codes without a sender here stay numbers
-// in that table.
+// The codes that the program and the simulated instrument name, and the reserved
+// codes whose packet the runner can build though no loop of the program sends them;
+// the packet's shape of each is in the command table below. Codes that neither sends
+// nor builds stay numbers in that table.
 enum Code : std::uint16_t {
   kSetSensitivity = 0,        // current range (sensitivity code) of channel 1
   kCellOff = 1,               // cell off
@@ -93,6 +94,7 @@ enum Code : std::uint16_t {
   kCheckElectrode = 12,       // electrode-connection check (4-byte reply)
   kStartSweep = 13,           // start: CV, LSV, Tafel and the other sweeps
   kSweepSetup = 14,           // sweep set-up before kStartSweep
+  kStartReserved15 = 15,      // start code with the common start block that no loop sends
   kStartStep = 16,            // start: chronoamperometry
   kStartCharge = 17,          // start: chronocoulometry
   kSetAdcCount = 18,          // number of ADC samples summed
@@ -106,6 +108,7 @@ enum Code : std::uint16_t {
   kStartAmperometric = 26,    // start: i-t and OCPT
   kStartElectrolysis = 27,    // start: bulk electrolysis
   kStartPotentiometric = 28,  // start: CP and PSA
+  kStartReserved29 = 29,      // start code with the common start block that no loop sends
   kStartNoise = 30,           // start: electrochemical noise
   kPurgeOn = 31,              // purge gas on
   kPurgeOff = 32,             // purge gas off
@@ -124,15 +127,19 @@ enum Code : std::uint16_t {
   kSetIrCompOn = 46,               // iR compensation on/off
   kPotentialReadEnd = 47,          // after an open-circuit or potentiometric reading
   kPotentialReadBegin = 48,        // before an open-circuit or potentiometric reading
+  kReserved49 = 49,                // sent with a count of 0; no sender in the program
   kHmvSetup = 50,                  // HMV set-up (rotation table) before kStartHmv
   kStartHmv = 51,                  // start: hydrodynamic modulation voltammetry
   kStartFtProbe = 52,              // start: Fourier-transform impedance, probe stream
+  kStartSineReserved53 = 53,       // start code with a sine block that no loop sends
   kStartLockIn = 54,               // start: lock-in impedance
   kStartFtQuarter = 55,            // start: Fourier-transform impedance, quarter stream
   kStartFtWaveform = 56,           // start: Fourier-transform impedance, waveform
   kSetIrComp = 57,                 // iR compensation DAC word
   kStartGalvanoLockIn = 58,        // start: galvanostatic impedance
   kStartGalvanoLockIn2 = 59,       // start: galvanostatic impedance, second form
+  kReserved60 = 60,                // four words (65535 each); no sender in the program
+  kStartReserved61 = 61,           // start code with the common start block that no loop sends
   kIdentify = 62,                  // identification request (26-byte record)
   kQueryAccessory = 63,            // accessory query (one byte)
   kSelectExtRange = 64,            // external range module select
@@ -167,10 +174,13 @@ enum Code : std::uint16_t {
   kSetGalvanostat = 93,            // galvanostat switch
   kSwitch94 = 94,                  // switch word 94
   kSetFourElectrode = 95,          // four-electrode switch
+  kReserved96 = 96,                // the averaging count; no sender in the program
+  kReserved97 = 97,                // sent with a count of 0; no sender in the program
   kSineSetup = 98,                 // sine generator set-up
   kStartSineRecord = 99,           // start: sampling scheme and impedance waveforms
   kStartImpedancePair = 100,       // start: impedance measurements
   kArmTrigger = 101,               // arm the external trigger (one byte when it fires)
+  kReserved102 = 102,              // sent with a count of 0; no sender in the program
   kCcTest = 103,                   // current-converter test
   kMultiplexerRelay = 108,         // multiplexer relay
   kMultiplexerChannel = 109,       // multiplexer channel
@@ -280,8 +290,13 @@ constexpr std::array<CommandShape, kHighestCode + 1> BuildTable() {
   t[kStepperCalibrationWrite].after = After::StepperWrite;
   t[kHmvSetup].after = After::RotationTable;
   t[kStartSwg].after = After::StageRelay;  // with 9 words it is the square-wave generator's start
-  for (int c : {13, 15, 16, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 51, 52, 53, 54, 55, 56,
-                58, 59, 61, 68, 69, 70, 71, 72, 75, 76, 80, 81, 82, 85, 88, 99, 100})
+  for (Code c : {kStartSweep, kStartReserved15, kStartStep, kStartCharge, kStartPulse, kStartStaircase,
+                 kStartFtAcv, kStartSquareWave, kStartAcv, kStartLvdt, kStartAmperometric, kStartElectrolysis,
+                 kStartPotentiometric, kStartReserved29, kStartNoise, kStartHmv, kStartFtProbe, kStartSineReserved53,
+                 kStartLockIn, kStartFtQuarter, kStartFtWaveform, kStartGalvanoLockIn, kStartGalvanoLockIn2,
+                 kStartReserved61, kStartCurrentRamp, kStartDpa, kStartDdpa, kStartTpa, kStartDnpv, kStartApproach,
+                 kStartProbeScan, kStartConditioning, kStartSweepStep, kStartMultiStep, kStartIpad,
+                 kStartMultiCurrent, kStartSineRecord, kStartImpedancePair})
     t[c].after = After::Start;
   return t;
 }
@@ -292,6 +307,13 @@ constexpr std::array<CommandShape, kHighestCode + 1> kCommandTable = detail::Bui
 constexpr CommandShape ShapeOf(int code) {
   if (code < 0 || code > kHighestCode) return CommandShape{false, After::None};
   return kCommandTable[static_cast<std::size_t>(code)];
+}
+
+// The width of one reading in a data stream: the data mode word's units digit when it is 3, 4
+// or 5, else 2 bytes.
+constexpr int ReadingBytes(int dataMode) {
+  const int units = dataMode % 10;
+  return units >= 3 && units <= 5 ? units : 2;
 }
 
 }  // namespace wire

@@ -1,4 +1,5 @@
 #include "series/param17.h"
+#include "base/techname.h"
 
 #include "series/param17rows.h"
 
@@ -29,7 +30,7 @@ const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
           Rows{
-              {.techniques = {0},
+              {.techniques = {kTechCv},
                .dialog = "CCv17",
                .fields = Cv<P>() + QuietSens<P>() + Qcm() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(), X(&P::ScanCompleteCycles, &M::m_completeCycles)},
@@ -39,13 +40,16 @@ const records::RecordTable<P>& Table() {
                      ScanRateFlags(r);
                      CopyCycles(r);
                    }},
-              {.techniques = {1},
+              {.techniques = {kTechLsv},
                .dialog = "CLsv17",
                .fields = Lsv<P>() + QuietSens<P>() + Qcm() + Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late()},
                .before = ScanRateFlags,
                .after = ScanRateFlags},
-              {.techniques = {3}, .dialog = "CTafel23", .fields = Tafel<P>() + Quiet<P>(), .after = CopyCycles<P>},
-              {.techniques = {4},
+              {.techniques = {kTechTafel},
+               .dialog = "CTafel23",
+               .fields = Tafel<P>() + Quiet<P>(),
+               .after = CopyCycles<P>},
+              {.techniques = {kTechCa},
                .dialog = "CCa17",
                .fields = Ca<P>() + QuietSens<P>() + Qcm(),
                .before = QcmAt1ms,
@@ -54,17 +58,17 @@ const records::RecordTable<P>& Table() {
                      QcmAt1ms(r);
                      CopyCycles(r);
                    }},
-              {.techniques = {9},
+              {.techniques = {kTechAcv},
                .dialog = "CAcv23",
                .fields = Acv<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
-              {.techniques = {10}, .dialog = "CShacv23", .fields = Acv<P>() + QuietSens<P>()},
-              {.techniques = {11},
+              {.techniques = {kTechShacv}, .dialog = "CShacv23", .fields = Acv<P>() + QuietSens<P>()},
+              {.techniques = {kTechIt},
                .dialog = "CIt17",
                .fields = It<P>() + QuietSens<P>() + Scales<P>() + Qcm(),
                .before = QcmAt1ms,
                .after = QcmAt1ms},
-              {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
-              {.techniques = {15},
+              {.techniques = {kTechBe}, .dialog = "CBe23", .fields = Be<P>()},
+              {.techniques = {kTechCp},
                .dialog = "CCp17",
                .fields = Cp<P>() + Qcm(),
                .before = QcmAt5ms,
@@ -73,9 +77,12 @@ const records::RecordTable<P>& Table() {
                      QcmAt5ms(r);
                      CopyCycles(r);
                    }},
-              {.techniques = {26}, .dialog = "COcpt23", .fields = Ocpt<P>()},
-              {.techniques = {29}, .dialog = "CMps", .fields = Step<P>(false) + QuietSens<P>()},
-              {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(false), .unexchanged = UpperSteps(&M::m_stepI)},
+              {.techniques = {kTechOcpt}, .dialog = "COcpt23", .fields = Ocpt<P>()},
+              {.techniques = {kTechStep}, .dialog = "CMps", .fields = Step<P>(false) + QuietSens<P>()},
+              {.techniques = {kTechIstep},
+               .dialog = "CCpcs",
+               .fields = Istep<P>(false),
+               .unexchanged = UpperSteps(&M::m_stepI)},
           } +
           records::series17::SharedRows<P>() + Rows{records::series17::QcmRow<P>()},
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(records::series17::Scale125<P>())}}};

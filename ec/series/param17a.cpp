@@ -1,3 +1,4 @@
+#include "base/techname.h"
 #include "series/param17.h"
 #include "series/param17rows.h"
 
@@ -45,7 +46,7 @@ const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
           Rows{
-              {.techniques = {0},
+              {.techniques = {kTechCv},
                .dialog = "CCv17A",
                .fields = Cv<P>() + QuietSens<P>() + Flags(true, true, true) +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(), X(&P::ScanCompleteCycles, &M::m_completeCycles)},
@@ -55,16 +56,17 @@ const records::RecordTable<P>& Table() {
                      SweepAfter(r);
                      CopyCycles(r);
                    }},
-              {.techniques = {1},
+              {.techniques = {kTechLsv},
                .dialog = "CLsv17A",
-               .fields = Lsv<P>() + QuietSens<P>() + Flags(true, true, true) + Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late()},
+               .fields =
+                   Lsv<P>() + QuietSens<P>() + Flags(true, true, true) + Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late()},
                .before = SweepBefore,
                .after = SweepAfter},
-              {.techniques = {3},
+              {.techniques = {kTechTafel},
                .dialog = "CTafel23A",
                .fields = Tafel<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)},
                .after = CopyCycles<P>},
-              {.techniques = {4},
+              {.techniques = {kTechCa},
                .dialog = "CCa17A",
                .fields = Ca<P>() + QuietSens<P>() + Flags(true, true, false),
                .before = SlowSampling,
@@ -74,15 +76,15 @@ const records::RecordTable<P>& Table() {
                      if (r.QcmOn) r.AuxiliarySignalRecording = r.HighResolutionAdc = 0;
                      CopyCycles(r);
                    }},
-              {.techniques = {9},
+              {.techniques = {kTechAcv},
                .dialog = "CAcv17a",
                .fields = Acv<P>() + QuietSens<P>() + Flags(true, false, false) +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale), X(&P::BiasDcCurrent, &M::m_biasDcCurrent)}},
-              {.techniques = {10},
+              {.techniques = {kTechShacv},
                .dialog = "CShacv23B",
                .fields = Acv<P>() + QuietSens<P>() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale), X(&P::BiasDcCurrent, &M::m_biasDcCurrent)}},
-              {.techniques = {11},
+              {.techniques = {kTechIt},
                .dialog = "CIt17A",
                .fields = It<P>() + QuietSens<P>() + Scales<P>() + Flags(true, true, true),
                .before = QcmAt5ms,
@@ -92,10 +94,10 @@ const records::RecordTable<P>& Table() {
                      if (r.SampleInterval < 0.0019999) r.HighResolutionAdc = 0;
                      Exclusion(r);
                    }},
-              {.techniques = {12},
+              {.techniques = {kTechBe},
                .dialog = "CBe17A",
                .fields = Be<P>() + Sensitivity<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)}},
-              {.techniques = {15},
+              {.techniques = {kTechCp},
                .dialog = "CCp17A",
                .fields = Cp<P>() + Flags(true, true, false),
                .before = SlowSampling,
@@ -105,13 +107,13 @@ const records::RecordTable<P>& Table() {
                      if (r.QcmOn) r.AuxiliarySignalRecording = 0;
                      CopyCycles(r);
                    }},
-              {.techniques = {26},
+              {.techniques = {kTechOcpt},
                .dialog = "COcpt17A",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)} + Flags(true, false, false),
                .before = QcmAt5ms,
                .after = QcmAt5ms},
-              {.techniques = {29}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens<P>()},
-              {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
+              {.techniques = {kTechStep}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens<P>()},
+              {.techniques = {kTechIstep}, .dialog = "CCpcs", .fields = Istep<P>(true)},
           } +
           records::series17::SharedRows<P>() + Rows{records::series17::QcmRow<P>()},
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(records::series17::Scale125<P>())}}};

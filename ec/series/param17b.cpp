@@ -1,4 +1,5 @@
 #include "series/param17b.h"
+#include "base/techname.h"
 
 #include "series/param23crows.h"
 
@@ -35,7 +36,7 @@ const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
           Rows{
-              {.techniques = {0},
+              {.techniques = {kTechCv},
                .dialog = "CCv17B",
                .fields = Cv<P>() + QuietSens<P>() + SeriesAux() + Qcm() +
                          Fs<P>{X(&P::FinalE, &M::m_finalE), X(&P::AutoSens, &M::m_autoSens).Late(),
@@ -47,14 +48,14 @@ const records::RecordTable<P>& Table() {
                      SweepFlags(r, 0.2500001, 0.2500001);
                      if (r.QcmOn) r.AuxiliarySignalRecording = 0;
                    }},
-              {.techniques = {1},
+              {.techniques = {kTechLsv},
                .dialog = "CLsv17B",
                .fields = Lsv<P>() + QuietSens<P>() + SeriesAux() + Qcm() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(),
                                X(&P::OpenCircuitPotentialAsCenter, &M::m_openCircuitPotentialAsCenter).Late()},
                .before = [](P& r) { SweepFlags(r, 0.25001, 0.25001); },
                .after = [](P& r) { SweepFlags(r, 0.25001, 0.2500001); }},
-              {.techniques = {4},
+              {.techniques = {kTechCa},
                .dialog = "CCa17B",
                .fields = Ca<P>() + QuietSens<P>() + SeriesAux() + Qcm(),
                .before = SlowSampling,
@@ -64,24 +65,25 @@ const records::RecordTable<P>& Table() {
                      SlowSampling(r);
                      if (r.QcmOn) r.AuxiliarySignalRecording = 0;
                    }},
-              {.techniques = {5},
+              {.techniques = {kTechCc},
                .dialog = "CCc23C",
                .fields = Cc<P>() + QuietSens<P>() + Fs<P>{X::Set(&M::m_sensitivityListKind, 3)},
                .after = CopyCycles<P>},
-              {.techniques = {9},
+              {.techniques = {kTechAcv},
                .dialog = "CAcv17B",
                .fields = Acv<P>() + QuietSens<P>() + Qcm() +
                          Fs<P>{X(&P::BiasDcCurrent, &M::m_biasDcCurrent), X(&P::AutoSens, &M::m_autoSensitivityScale)}},
-              {.techniques = {11},
+              {.techniques = {kTechIt},
                .dialog = "CIt17B",
                .fields = It<P>() + QuietSens<P>() + Scales<P>() + SeriesAux() + Qcm(),
                .before = SlowSampling,
                .after = SlowSampling},
-              {.techniques = {12},
+              {.techniques = {kTechBe},
                .dialog = "CBe23C",
-               .fields = Be<P>() + Sensitivity<P>() + Fs<P>{X(&P::RunTime, &M::m_runTime), X(&P::AutoSens, &M::m_autoSens)}},
-              {.techniques = {14}, .dialog = "CImp23C", .fields = ImpTenBands<P>() + Quiet<P>()},
-              {.techniques = {15},
+               .fields =
+                   Be<P>() + Sensitivity<P>() + Fs<P>{X(&P::RunTime, &M::m_runTime), X(&P::AutoSens, &M::m_autoSens)}},
+              {.techniques = {kTechImp}, .dialog = "CImp23C", .fields = ImpTenBands<P>() + Quiet<P>()},
+              {.techniques = {kTechCp},
                .dialog = "CCp17B",
                .fields = Cp<P>() + CpHolds<P>() + SeriesAux() + Qcm(),
                .before =
@@ -96,22 +98,22 @@ const records::RecordTable<P>& Table() {
                      QcmAt5ms(r);
                      if (r.AuxiliarySignalRecording) r.QcmOn = 0;
                    }},
-              {.techniques = {21}, .dialog = "CCpcr32C", .fields = Cpcr<P>()},
-              {.techniques = {26},
+              {.techniques = {kTechCpcr}, .dialog = "CCpcr32C", .fields = Cpcr<P>()},
+              {.techniques = {kTechOcpt},
                .dialog = "COcpt17b",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)} + Qcm(),
                .before = QcmAt5ms,
                .after = QcmAt5ms},
-              {.techniques = {27},
+              {.techniques = {kTechSsf},
                .dialog = "CSsf",
                .fields = Ssf<P>() + QuietSens<P>() + Aux<P>(),
                .before = SsfAux<P>,
                .after = SsfAux<P>},
-              {.techniques = {30},
+              {.techniques = {kTechQcm},
                .dialog = "CQcm",
                .fields = {X(&P::RunTime, &M::m_runTime), X(&P::SampleInterval, &M::m_sampleInterval)},
                .after = [](P& r) { r.QcmOn = 1; }},
-              {.techniques = {32}, .dialog = "CCpcs32C", .fields = Istep<P>(true)},
+              {.techniques = {kTechIstep}, .dialog = "CCpcs32C", .fields = Istep<P>(true)},
               Smpl<P>(),
           } +
           records::series23c::Rows<P>({}, records::El(&P::Cycles, 4), records::El(&P::ManualSensitivityIndex, 0)),

@@ -19,32 +19,33 @@ std::vector<DialogRow<P>> SharedRows() {
   using X = Ex<P>;
   const Fields<P> qs = Quiet<P>() + Sensitivity<P>();
   return std::vector<DialogRow<P>>{
-      {.techniques = {2},
-       .dialog = "CScv23A",
-       .fields = Scv<P>() + Fields<P>{X(Names<P>::SweepSegments(), &M::m_segments)} + qs,
-       .after = CopyCycles<P>},
-      {.techniques = {5}, .dialog = "CCc23A", .fields = Cc<P>() + qs, .after = CopyCycles<P>},
-      {.techniques = {6}, .dialog = "CDpv23", .fields = Dpv<P>() + qs},
-      {.techniques = {7}, .dialog = "CNpv23", .fields = Npv<P>() + qs},
-      {.techniques = {8}, .dialog = "CSwv23", .fields = Swv<P>() + qs},
-      {.techniques = {13}, .dialog = "CHmv23", .fields = Hmv<P>() + qs},
-      {.techniques = {14},
-       .dialog = "CImp23A",
-       .fields = ImpBase<P>(1, 9) + Quiet<P>() + Range<P>(Names<P>::Cycles(), 1, &M::m_bandCycles, 0, 4) +
-                 Range<P>(Names<P>::PointsPerDecadeIndex(), 0, &M::m_bandPoints, 6, 4) +
-                 Fields<P>{X(Names<P>::MeasurementModeAbove100Hz(), &M::m_ftMode)}},
-      {.techniques = {16}, .dialog = "CPsa23", .fields = Psa<P>() + Quiet<P>()},
-      {.techniques = {17}, .dialog = "CImpt23", .fields = Impt<P>(0, 0) + Quiet<P>()},
-      {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + qs, .unexchanged = {&M::m_auxRecord}},
-      {.techniques = {28}, .dialog = "CImpE23", .fields = Impe<P>(0, 0) + Quiet<P>()},
-  } + PulseAmperometry23<P>();
+             {.techniques = {kTechScv},
+              .dialog = "CScv23A",
+              .fields = Scv<P>() + Fields<P>{X(Names<P>::SweepSegments(), &M::m_segments)} + qs,
+              .after = CopyCycles<P>},
+             {.techniques = {kTechCc}, .dialog = "CCc23A", .fields = Cc<P>() + qs, .after = CopyCycles<P>},
+             {.techniques = {kTechDpv}, .dialog = "CDpv23", .fields = Dpv<P>() + qs},
+             {.techniques = {kTechNpv}, .dialog = "CNpv23", .fields = Npv<P>() + qs},
+             {.techniques = {kTechSwv}, .dialog = "CSwv23", .fields = Swv<P>() + qs},
+             {.techniques = {kTechHmv}, .dialog = "CHmv23", .fields = Hmv<P>() + qs},
+             {.techniques = {kTechImp},
+              .dialog = "CImp23A",
+              .fields = ImpBase<P>(1, 9) + Quiet<P>() + Range<P>(Names<P>::Cycles(), 1, &M::m_bandCycles, 0, 4) +
+                        Range<P>(Names<P>::PointsPerDecadeIndex(), 0, &M::m_bandPoints, 6, 4) +
+                        Fields<P>{X(Names<P>::MeasurementModeAbove100Hz(), &M::m_ftMode)}},
+             {.techniques = {kTechPsa}, .dialog = "CPsa23", .fields = Psa<P>() + Quiet<P>()},
+             {.techniques = {kTechImpt}, .dialog = "CImpt23", .fields = Impt<P>(0, 0) + Quiet<P>()},
+             {.techniques = {kTechSsf}, .dialog = "CSsf", .fields = Ssf<P>() + qs, .unexchanged = {&M::m_auxRecord}},
+             {.techniques = {kTechImpe}, .dialog = "CImpE23", .fields = Impe<P>(0, 0) + Quiet<P>()},
+         } +
+         PulseAmperometry23<P>();
 }
 
 // QCM (17, 17A): its run sets the QCM flag.
 template <class P>
 DialogRow<P> QcmRow() {
   using X = Ex<P>;
-  return {.techniques = {30},
+  return {.techniques = {kTechQcm},
           .dialog = "CQcm",
           .fields = {X(Names<P>::SampleInterval(), &M::m_sampleInterval), X(Names<P>::RunTime(), &M::m_runTime)},
           .after = [](P& r) { r.QcmOn = 1; }};

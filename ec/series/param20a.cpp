@@ -34,25 +34,29 @@ const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
           Rows{
-              {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
-              {.techniques = {14},
+              {.techniques = {kTechBe}, .dialog = "CBe23", .fields = Be<P>()},
+              {.techniques = {kTechImp},
                .dialog = "CImp20A",
                .fields = Imp() + Quiet<P>(),
                .unexchanged = {&M::m_measureMode}},
               CpRow<P>("CCp23B", false),
-              {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
-              {.techniques = {26},
+              {.techniques = {kTechCpcr}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
+              {.techniques = {kTechOcpt},
                .dialog = "COcpt23a",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens<P>(), .unexchanged = {&M::m_auxRecord}},
-              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens<P>()},
-              {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
-              {.techniques = {35},
+              {.techniques = {kTechSsf},
+               .dialog = "CSsf",
+               .fields = Ssf<P>() + QuietSens<P>(),
+               .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {kTechSstep}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens<P>()},
+              {.techniques = {kTechIstep}, .dialog = "CCpcs", .fields = Istep<P>(true)},
+              {.techniques = {kTechSwg},
                .dialog = "CSwg",
                .fields = {X(&P::InitE, &M::m_stepEi), X(&P::FinalE, &M::m_stepEf), X(&P::Frequency, &M::m_frequency),
                           X(&P::NoOfCycles, &M::m_numberOfCyclesF)}},
           } +
-          SweepRows<P>("CCv23C", {}) + records::series23c::Rows<P>({}, El(&P::Cycles, 5), El(&P::ManualSensitivityIndex, 1)),
+          SweepRows<P>("CCv23C", {}) +
+          records::series23c::Rows<P>({}, El(&P::Cycles, 5), El(&P::ManualSensitivityIndex, 1)),
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, [] {
                            std::vector<float> v = records::Values(Scale());
                            v.insert(v.end(), Chronocoulometry().begin(), Chronocoulometry().end());

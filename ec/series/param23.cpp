@@ -1,4 +1,5 @@
 #include "series/param23.h"
+#include "base/techname.h"
 
 #include "series/paramcommon.h"
 
@@ -24,49 +25,59 @@ const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
           Rows{
-              {.techniques = {0},
+              {.techniques = {kTechCv},
                .dialog = "CCv23",
                .fields = Cv<P>() + Quiet<P>() + Sensitivity<P>() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(), X(&P::ScanCompleteCycles, &M::m_completeCycles)},
                .before = SlowAutoSens,
-               .after = [](P& r) {
-                 CopyCycles(r);
-                 SlowAutoSens(r);
-               }},
-              {.techniques = {1},
+               .after =
+                   [](P& r) {
+                     CopyCycles(r);
+                     SlowAutoSens(r);
+                   }},
+              {.techniques = {kTechLsv},
                .dialog = "CLsv23",
                .fields = Lsv<P>() + Quiet<P>() + Sensitivity<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late()},
                .before = SlowAutoSens,
                .after = SlowAutoSens},
-              {.techniques = {2}, .dialog = "CScv23", .fields = Scv<P>() + Quiet<P>() + Sensitivity<P>()},
-              {.techniques = {3}, .dialog = "CTafel23", .fields = Tafel<P>() + Quiet<P>(), .after = CopyCycles<P>},
-              {.techniques = {4}, .dialog = "CCa23", .fields = Ca<P>() + Quiet<P>() + Sensitivity<P>(), .after = CopyCycles<P>},
-              {.techniques = {5}, .dialog = "CCc23", .fields = Cc<P>() + Quiet<P>() + Sensitivity<P>(), .after = CopyCycles<P>},
-              {.techniques = {6}, .dialog = "CDpv23", .fields = Dpv<P>() + Quiet<P>() + Sensitivity<P>()},
-              {.techniques = {7}, .dialog = "CNpv23", .fields = Npv<P>() + Quiet<P>() + Sensitivity<P>()},
-              {.techniques = {8}, .dialog = "CSwv23", .fields = Swv<P>() + Quiet<P>() + Sensitivity<P>()},
-              {.techniques = {9},
+              {.techniques = {kTechScv}, .dialog = "CScv23", .fields = Scv<P>() + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {kTechTafel},
+               .dialog = "CTafel23",
+               .fields = Tafel<P>() + Quiet<P>(),
+               .after = CopyCycles<P>},
+              {.techniques = {kTechCa},
+               .dialog = "CCa23",
+               .fields = Ca<P>() + Quiet<P>() + Sensitivity<P>(),
+               .after = CopyCycles<P>},
+              {.techniques = {kTechCc},
+               .dialog = "CCc23",
+               .fields = Cc<P>() + Quiet<P>() + Sensitivity<P>(),
+               .after = CopyCycles<P>},
+              {.techniques = {kTechDpv}, .dialog = "CDpv23", .fields = Dpv<P>() + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {kTechNpv}, .dialog = "CNpv23", .fields = Npv<P>() + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {kTechSwv}, .dialog = "CSwv23", .fields = Swv<P>() + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {kTechAcv},
                .dialog = "CAcv23",
                .fields = Acv<P>() + Quiet<P>() + Sensitivity<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
-              {.techniques = {10}, .dialog = "CShacv23", .fields = Acv<P>() + Quiet<P>() + Sensitivity<P>()},
-              {.techniques = {11}, .dialog = "CIt23", .fields = It<P>() + Quiet<P>() + Sensitivity<P>()},
-              {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
-              {.techniques = {13}, .dialog = "CHmv23", .fields = Hmv<P>() + Quiet<P>() + Sensitivity<P>()},
-              {.techniques = {14},
+              {.techniques = {kTechShacv}, .dialog = "CShacv23", .fields = Acv<P>() + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {kTechIt}, .dialog = "CIt23", .fields = It<P>() + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {kTechBe}, .dialog = "CBe23", .fields = Be<P>()},
+              {.techniques = {kTechHmv}, .dialog = "CHmv23", .fields = Hmv<P>() + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {kTechImp},
                .dialog = "CImp23",
                .fields = ImpBase<P>(1, 9) + Quiet<P>() + records::Range<P>(&P::Cycles, 1, &M::m_bandCycles, 0, 4) +
                          Fs<P>{X(&P::ZeroCorrection, &M::m_zeroCorrection)}},
-              {.techniques = {15}, .dialog = "CCp23", .fields = Cp<P>(), .after = CopyCycles<P>},
-              {.techniques = {16}, .dialog = "CPsa23", .fields = Psa<P>() + Quiet<P>()},
-              {.techniques = {17}, .dialog = "CImpt23", .fields = Impt<P>(0, 0) + Quiet<P>()},
-              {.techniques = {26}, .dialog = "COcpt23", .fields = Ocpt<P>()},
-              {.techniques = {27},
+              {.techniques = {kTechCp}, .dialog = "CCp23", .fields = Cp<P>(), .after = CopyCycles<P>},
+              {.techniques = {kTechPsa}, .dialog = "CPsa23", .fields = Psa<P>() + Quiet<P>()},
+              {.techniques = {kTechImpt}, .dialog = "CImpt23", .fields = Impt<P>(0, 0) + Quiet<P>()},
+              {.techniques = {kTechOcpt}, .dialog = "COcpt23", .fields = Ocpt<P>()},
+              {.techniques = {kTechSsf},
                .dialog = "CSsf",
                .fields = Ssf<P>() + Quiet<P>() + Sensitivity<P>(),
                .unexchanged = {&M::m_auxRecord}},
-              {.techniques = {28}, .dialog = "CImpE23", .fields = Impe<P>(0, 0) + Quiet<P>()},
-              {.techniques = {29}, .dialog = "CMps", .fields = Step<P>(false) + Quiet<P>() + Sensitivity<P>()},
-              {.techniques = {32},
+              {.techniques = {kTechImpe}, .dialog = "CImpE23", .fields = Impe<P>(0, 0) + Quiet<P>()},
+              {.techniques = {kTechStep}, .dialog = "CMps", .fields = Step<P>(false) + Quiet<P>() + Sensitivity<P>()},
+              {.techniques = {kTechIstep},
                .dialog = "CCpcs",
                .fields = Istep<P>(false),
                .unexchanged = UpperSteps(&M::m_stepI)},

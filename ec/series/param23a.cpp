@@ -1,4 +1,5 @@
 #include "series/param23a.h"
+#include "base/techname.h"
 #include "series/param23arows.h"
 
 namespace {
@@ -14,7 +15,7 @@ using Rows = std::vector<records::DialogRow<P>>;
 Rows Family() {
   Rows rows = records::series17::SharedRows<P>();
   for (auto& row : rows)
-    if (row.Serves(16)) row.before = records::series23c::PositiveStrippingCurrent<P>;
+    if (row.Serves(kTechPsa)) row.before = records::series23c::PositiveStrippingCurrent<P>;
   return rows;
 }
 
@@ -23,52 +24,54 @@ void AuxAt5ms(P& r) { AuxAtLeast(r, 0.004999); }
 
 const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
-      .rows =
-          Sweeps<P, 0.200001>("CCv23A", "CLsv23A") +
-          Rows{
-              {.techniques = {3},
-               .dialog = "CTafel23A",
-               .fields = Tafel<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)},
-               .after = CopyCycles<P>},
-              {.techniques = {4},
-               .dialog = "CCa23A",
-               .fields = Ca<P>() + QuietSens<P>() + Boxes<P>(true, false),
-               .before = AuxAt10ms,
-               .after =
-                   [](P& r) {
-                     CopyCycles(r);
-                     AuxAt10ms(r);
-                   }},
-              {.techniques = {9},
-               .dialog = "CAcv23",
-               .fields = Acv<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
-              {.techniques = {10}, .dialog = "CShacv23", .fields = Acv<P>() + QuietSens<P>()},
-              {.techniques = {11},
-               .dialog = "CIt23A",
-               .fields = It<P>() + QuietSens<P>() + Scales<P>() + Boxes<P>(true, false),
-               .before = AuxAt10ms,
-               .after = AuxAt10ms},
-              {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
-              {.techniques = {15},
-               .dialog = "CCp23a",
-               .fields = Cp<P>() + Boxes<P>(true, false),
-               .before = AuxAt5ms,
-               .after =
-                   [](P& r) {
-                     CopyCycles(r);
-                     AuxAt5ms(r);
-                   }},
-              {.techniques = {26},
-               .dialog = "COcpt23a",
-               .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {29}, .dialog = "CMps", .fields = Step<P>(false) + QuietSens<P>()},
-              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens<P>()},
-              {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(false), .unexchanged = UpperSteps(&M::m_stepI)},
-              {.techniques = {33},
-               .dialog = "CIpad",
-               .fields = Ipad<P>(&M::m_numberOfCycles, &M::m_startHoldTime, &M::m_holdTime) + QuietSens<P>()},
-          } +
-          Family(),
+      .rows = Sweeps<P, 0.200001>("CCv23A", "CLsv23A") +
+              Rows{
+                  {.techniques = {kTechTafel},
+                   .dialog = "CTafel23A",
+                   .fields = Tafel<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)},
+                   .after = CopyCycles<P>},
+                  {.techniques = {kTechCa},
+                   .dialog = "CCa23A",
+                   .fields = Ca<P>() + QuietSens<P>() + Boxes<P>(true, false),
+                   .before = AuxAt10ms,
+                   .after =
+                       [](P& r) {
+                         CopyCycles(r);
+                         AuxAt10ms(r);
+                       }},
+                  {.techniques = {kTechAcv},
+                   .dialog = "CAcv23",
+                   .fields = Acv<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
+                  {.techniques = {kTechShacv}, .dialog = "CShacv23", .fields = Acv<P>() + QuietSens<P>()},
+                  {.techniques = {kTechIt},
+                   .dialog = "CIt23A",
+                   .fields = It<P>() + QuietSens<P>() + Scales<P>() + Boxes<P>(true, false),
+                   .before = AuxAt10ms,
+                   .after = AuxAt10ms},
+                  {.techniques = {kTechBe}, .dialog = "CBe23", .fields = Be<P>()},
+                  {.techniques = {kTechCp},
+                   .dialog = "CCp23a",
+                   .fields = Cp<P>() + Boxes<P>(true, false),
+                   .before = AuxAt5ms,
+                   .after =
+                       [](P& r) {
+                         CopyCycles(r);
+                         AuxAt5ms(r);
+                       }},
+                  {.techniques = {kTechOcpt},
+                   .dialog = "COcpt23a",
+                   .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
+                  {.techniques = {kTechStep}, .dialog = "CMps", .fields = Step<P>(false) + QuietSens<P>()},
+                  {.techniques = {kTechSstep}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens<P>()},
+                  {.techniques = {kTechIstep},
+                   .dialog = "CCpcs",
+                   .fields = Istep<P>(false),
+                   .unexchanged = UpperSteps(&M::m_stepI)},
+                  {.techniques = {kTechIpad},
+                   .dialog = "CIpad",
+                   .fields = Ipad<P>(&M::m_numberOfCycles, &M::m_startHoldTime, &M::m_holdTime) + QuietSens<P>()},
+              } +
+              Family(),
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(records::series17::Scale125<P>())}}};
   return t;
 }

@@ -36,10 +36,11 @@ template <class P, double kCvAdcRate>
 std::vector<DialogRow<P>> Sweeps(const char* cv, const char* lsv) {
   using X = Ex<P>;
   const Fields<P> qs = Quiet<P>() + Sensitivity<P>();
-  return {{.techniques = {0},
+  return {{.techniques = {kTechCv},
            .dialog = cv,
            .fields = Cv<P>() + qs + Boxes<P>(true, true) +
-                     Fields<P>{X(Names<P>::AutoSens(), &M::m_autoSens).Late(), X(Names<P>::ScanCompleteCycles(), &M::m_completeCycles).Late()},
+                     Fields<P>{X(Names<P>::AutoSens(), &M::m_autoSens).Late(),
+                               X(Names<P>::ScanCompleteCycles(), &M::m_completeCycles).Late()},
            .before = [](P& r) { SweepChecks(r, 0.5000001); },
            .after =
                [](P& r) {
@@ -47,7 +48,7 @@ std::vector<DialogRow<P>> Sweeps(const char* cv, const char* lsv) {
                  SweepChecks(r, 0.500001);
                  AdcRate(r, kCvAdcRate);
                }},
-          {.techniques = {1},
+          {.techniques = {kTechLsv},
            .dialog = lsv,
            .fields = Lsv<P>() + qs + Boxes<P>(true, true) +
                      Fields<P>{X(Names<P>::AutoSens(), &M::m_autoSens).Late(),

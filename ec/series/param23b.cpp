@@ -23,7 +23,8 @@ Fs<P> Bias() { return {X(&P::BiasDcCurrent, &M::m_biasDcCurrent)}; }
 Rows Family() {
   Rows rows;
   for (const auto& row : records::series17::SharedRows<P>())
-    for (int t : {2, 6, 7, 8, 13, 18, 19, 20, 21, 22, 27})
+    for (int t : {kTechScv, kTechDpv, kTechNpv, kTechSwv, kTechHmv, kTechDpa, kTechTpa, kTechDdpa, kTechCpcr, kTechDnpv,
+                  kTechSsf})
       if (row.Serves(static_cast<unsigned>(t))) rows.push_back(row);
   return rows;
 }
@@ -41,11 +42,11 @@ const records::RecordTable<P>& Table() {
       .rows =
           Sweeps<P, 0.500001>("CCv23B", "CLsv23B") +
           Rows{
-              {.techniques = {3},
+              {.techniques = {kTechTafel},
                .dialog = "CTafel23A",
                .fields = Tafel<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)},
                .after = CopyCycles<P>},
-              {.techniques = {4},
+              {.techniques = {kTechCa},
                .dialog = "CCa23B",
                .fields = Ca<P>() + QuietSens<P>() + Boxes<P>(true, false),
                .before = AuxAt5ms,
@@ -54,14 +55,14 @@ const records::RecordTable<P>& Table() {
                      AuxAt5ms(r);
                      CopyCycles(r);
                    }},
-              {.techniques = {5}, .dialog = "CCc23B", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
-              {.techniques = {9},
+              {.techniques = {kTechCc}, .dialog = "CCc23B", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
+              {.techniques = {kTechAcv},
                .dialog = "CAcv23B",
                .fields = Acv<P>() + QuietSens<P>() + Bias() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
-              {.techniques = {10},
+              {.techniques = {kTechShacv},
                .dialog = "CShacv23B",
                .fields = Acv<P>() + QuietSens<P>() + Bias() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
-              {.techniques = {11},
+              {.techniques = {kTechIt},
                .dialog = "CIt23B",
                .fields = It<P>() + QuietSens<P>() + Scales<P>() + Boxes<P>(true, true),
                .before = AuxAt5ms,
@@ -70,14 +71,14 @@ const records::RecordTable<P>& Table() {
                      AuxAt5ms(r);
                      if (r.SecondSampleInterval < 0.001999) r.HighResolutionAdc = 0;
                    }},
-              {.techniques = {12}, .dialog = "CBe23", .fields = Be<P>()},
-              {.techniques = {14},
+              {.techniques = {kTechBe}, .dialog = "CBe23", .fields = Be<P>()},
+              {.techniques = {kTechImp},
                .dialog = "CImp23B",
-               .fields = ImpBase<P>(1, 10) + Quiet<P>() + records::Range<P>(&P::Cycles, 1, &M::m_bandCycles, 0, 5) +
-                         records::Range<P>(&P::PointsPerDecadeIndex, 0, &M::m_bandPoints, 6, 5) + Bias() +
-                         Fs<P>{X(&P::MeasuringTime, &M::m_time1To100Hz),
-                               X(&P::MeasurementModeAbove100Hz, &M::m_ftMode)}},
-              {.techniques = {15},
+               .fields =
+                   ImpBase<P>(1, 10) + Quiet<P>() + records::Range<P>(&P::Cycles, 1, &M::m_bandCycles, 0, 5) +
+                   records::Range<P>(&P::PointsPerDecadeIndex, 0, &M::m_bandPoints, 6, 5) + Bias() +
+                   Fs<P>{X(&P::MeasuringTime, &M::m_time1To100Hz), X(&P::MeasurementModeAbove100Hz, &M::m_ftMode)}},
+              {.techniques = {kTechCp},
                .dialog = "CCp23B",
                .fields = Cp<P>() + Boxes<P>(true, false),
                .before = [](P& r) { AuxAtLeast(r, 0.00049999); },
@@ -86,26 +87,26 @@ const records::RecordTable<P>& Table() {
                      AuxAtLeast(r, 0.0004999);
                      CopyCycles(r);
                    }},
-              {.techniques = {16},
+              {.techniques = {kTechPsa},
                .dialog = "CPsa23B",
                .fields = Psa<P>() + Quiet<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)},
                .before = records::series23c::PositiveStrippingCurrent<P>},
-              {.techniques = {17}, .dialog = "CImpt23b", .fields = Impt<P>(0, 0) + Quiet<P>() + Bias()},
-              {.techniques = {26},
+              {.techniques = {kTechImpt}, .dialog = "CImpt23b", .fields = Impt<P>(0, 0) + Quiet<P>() + Bias()},
+              {.techniques = {kTechOcpt},
                .dialog = "COcpt23a",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {28}, .dialog = "CImpe23B", .fields = Impe<P>(0, 0) + Quiet<P>() + Bias()},
-              {.techniques = {29}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens<P>()},
-              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens<P>()},
-              {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
-              {.techniques = {33},
+              {.techniques = {kTechImpe}, .dialog = "CImpe23B", .fields = Impe<P>(0, 0) + Quiet<P>() + Bias()},
+              {.techniques = {kTechStep}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens<P>()},
+              {.techniques = {kTechSstep}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens<P>()},
+              {.techniques = {kTechIstep}, .dialog = "CCpcs", .fields = Istep<P>(true)},
+              {.techniques = {kTechIpad},
                .dialog = "CIpad",
                .fields = Ipad<P>(&M::m_numberOfCycles, &M::m_startHoldTime, &M::m_holdTime) + QuietSens<P>()},
-              {.techniques = {35},
+              {.techniques = {kTechSwg},
                .dialog = "CSwg",
                .fields = {X(&P::InitE, &M::m_stepEi), X(&P::FinalE, &M::m_stepEf), X(&P::Frequency, &M::m_frequency),
                           X(&P::NoOfCycles, &M::m_numberOfCyclesF)}},
-              {.techniques = {36},
+              {.techniques = {kTechSonic},
                .dialog = "CSonic23B",
                .fields = {X(El(&P::StepTime, 0), &M::m_onTimer), X(El(&P::StepTime, 1), &M::m_offTimer),
                           X(El(&P::StepTime, 2), &M::m_sonicationTimer), X(&P::CathodicCurrent, &M::m_current),

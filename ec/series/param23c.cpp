@@ -25,31 +25,32 @@ const records::RecordTable<P>& Table() {
       .rows =
           Rows{
               records::series23c::Be23C<P>({}),
-              {.techniques = {14}, .dialog = "CImp23C", .fields = TenBands<P>()},
+              {.techniques = {kTechImp}, .dialog = "CImp23C", .fields = TenBands<P>()},
               CpRow<P>("CCp23C", true),
-              {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
-              {.techniques = {26},
+              {.techniques = {kTechCpcr}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
+              {.techniques = {kTechOcpt},
                .dialog = "COcpt23a",
                .fields = Ocpt<P>() + Fs<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {27},
+              {.techniques = {kTechSsf},
                .dialog = "CSsf",
                .fields = Ssf<P>() + QuietSens<P>() + Aux<P>(),
                .before = SsfAux<P>,
                .after = SsfAux<P>},
-              {.techniques = {31}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens<P>()},
-              {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
-              {.techniques = {35},
+              {.techniques = {kTechSstep}, .dialog = "CSstep", .fields = Sstep<P>() + QuietSens<P>()},
+              {.techniques = {kTechIstep}, .dialog = "CCpcs", .fields = Istep<P>(true)},
+              {.techniques = {kTechSwg},
                .dialog = "CSwg",
-               .fields = {X(&P::m_initE, &M::m_stepEi), X(&P::m_finalE, &M::m_stepEf), X(&P::m_frequency, &M::m_frequency),
-                          X(&P::m_cycleCount, &M::m_numberOfCyclesF)}},
-              {.techniques = {36},
+               .fields = {X(&P::m_initE, &M::m_stepEi), X(&P::m_finalE, &M::m_stepEf),
+                          X(&P::m_frequency, &M::m_frequency), X(&P::m_cycleCount, &M::m_numberOfCyclesF)}},
+              {.techniques = {kTechSonic},
                .dialog = "CSonic23B",
                .fields = {X(El(&P::m_stepTime, 0), &M::m_onTimer), X(El(&P::m_stepTime, 1), &M::m_offTimer),
                           X(El(&P::m_stepTime, 2), &M::m_sonicationTimer), X(&P::m_cathodicCurrent, &M::m_current),
                           X(&P::m_sampleInterval, &M::m_sampleInterval), X(&P::m_amplitude, &M::m_sonicationIntensity),
                           X(&P::m_cycleCount, &M::m_numberOfCycles), X(&P::m_biasDcCurrent, &M::m_sonicationOnWhen)}},
           } +
-          SweepRows<P>("CCv23C", {}) + records::series23c::Rows<P>({}, &P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz),
+          SweepRows<P>("CCv23C", {}) +
+          records::series23c::Rows<P>({}, &P::m_lowFreqCycles, &P::m_bandSensitivity10kTo100kHz),
       .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue, records::ValuesWithCharges(Scale())}}};
   return t;
 }

@@ -93,23 +93,28 @@ std::vector<DialogRow<P>> SweepRows(const char* cvDialog, const Fields<P>& sel) 
   const Fields<P> qs = Quiet<P>() + Sensitivity<P>() + sel;
   const Fields<P> autoSens = {X(N::AutoSens(), &M::m_autoSens).Late()};
   return {
-      {.techniques = {0},
+      {.techniques = {kTechCv},
        .dialog = cvDialog,
        .fields = Cv<P>() + qs + Aux<P>(&M::m_auxiliarySignalRecording) + autoSens +
                  Fields<P>{X(N::FinalE(), &M::m_finalE), X(N::EnableFinalE(), &M::m_enableFinalE).Late()},
        .before = CvChecks<P>,
        .after = CvAfter<P>},
-      {.techniques = {1},
+      {.techniques = {kTechLsv},
        .dialog = "CLsv23C",
-       .fields = Lsv<P>() + qs + Aux<P>() + autoSens + Fields<P>{X(N::OpenCircuitPotentialAsCenter(), &M::m_ocpCenter).Late()},
+       .fields = Lsv<P>() + qs + Aux<P>() + autoSens +
+                 Fields<P>{X(N::OpenCircuitPotentialAsCenter(), &M::m_ocpCenter).Late()},
        .before = LsvChecks<P>,
        .after = LsvChecks<P>},
-      {.techniques = {4}, .dialog = "CCa23C", .fields = Ca<P>() + qs + Aux<P>(), .before = IntervalAux<P>, .after = CaAfter<P>},
-      {.techniques = {5}, .dialog = "CCc23C", .fields = Cc<P>() + qs, .after = CopyCycles<P>},
-      {.techniques = {9},
+      {.techniques = {kTechCa},
+       .dialog = "CCa23C",
+       .fields = Ca<P>() + qs + Aux<P>(),
+       .before = IntervalAux<P>,
+       .after = CaAfter<P>},
+      {.techniques = {kTechCc}, .dialog = "CCc23C", .fields = Cc<P>() + qs, .after = CopyCycles<P>},
+      {.techniques = {kTechAcv},
        .dialog = "CAcv23C",
        .fields = Acv<P>() + qs + Fields<P>{X(N::BiasDcCurrent(), &M::m_biasDc), X(N::AutoSens(), &M::m_autoSens)}},
-      {.techniques = {11},
+      {.techniques = {kTechIt},
        .dialog = "CIt23C",
        .fields = It<P>() + qs + Scales<P>() + Aux<P>(),
        .before = IntervalAux<P>,
@@ -121,7 +126,7 @@ std::vector<DialogRow<P>> SweepRows(const char* cvDialog, const Fields<P>& sel) 
 template <class P>
 DialogRow<P> Be23C(const Fields<P>& sel) {
   using X = Ex<P>;
-  return {.techniques = {12},
+  return {.techniques = {kTechBe},
           .dialog = "CBe23C",
           .fields = Be<P>() + Sensitivity<P>() + sel +
                     Fields<P>{X(Names<P>::RunTime(), &M::m_runTime), X(Names<P>::AutoSens(), &M::m_autoSens)}};
@@ -140,7 +145,7 @@ void CpAuxAfter(P& r) {
 }
 template <class P>
 DialogRow<P> CpRow(const char* dialog, bool holds) {
-  return {.techniques = {15},
+  return {.techniques = {kTechCp},
           .dialog = dialog,
           .fields = Cp<P>() + (holds ? CpHolds<P>() : Fields<P>{}) + Aux<P>(&M::m_auxiliarySignalRecording),
           .before = CpAuxBefore<P>,
@@ -153,53 +158,60 @@ std::vector<DialogRow<P>> Rows(const Fields<P>& sel, const Ref<P>& cycles, const
   const Fields<P> qs = Quiet<P>() + Sensitivity<P>() + sel;
   const Fields<P> bias = {X(Names<P>::BiasDcCurrent(), &M::m_biasDc)};
   return {
-      {.techniques = {2},
+      {.techniques = {kTechScv},
        .dialog = "CScv23C",
        .fields = Scv<P>() + Fields<P>{X(Names<P>::SweepSegments(), &M::m_segments)} + qs,
        .after = CopyCycles<P>},
-      {.techniques = {3},
+      {.techniques = {kTechTafel},
        .dialog = "CTafel23C",
        .fields = Tafel<P>(&M::m_holdTime) + qs + Fields<P>{X(Names<P>::AutoSens(), &M::m_autoSens)},
        .after = CopyCycles<P>},
-      {.techniques = {6}, .dialog = "CDpv23C", .fields = Dpv<P>() + qs},
-      {.techniques = {7}, .dialog = "CNpv23C", .fields = Npv<P>() + qs},
-      {.techniques = {8}, .dialog = "CSwv23C", .fields = Swv<P>() + qs},
-      {.techniques = {10},
+      {.techniques = {kTechDpv}, .dialog = "CDpv23C", .fields = Dpv<P>() + qs},
+      {.techniques = {kTechNpv}, .dialog = "CNpv23C", .fields = Npv<P>() + qs},
+      {.techniques = {kTechSwv}, .dialog = "CSwv23C", .fields = Swv<P>() + qs},
+      {.techniques = {kTechShacv},
        .dialog = "CShacv23C",
        .fields = Acv<P>() + qs + bias + Fields<P>{X(Names<P>::AutoSens(), &M::m_autoSens)}},
-      {.techniques = {13},
+      {.techniques = {kTechHmv},
        .dialog = "CHmv23C",
        .fields = Hmv<P>(&M::m_modFrequency, &M::m_modAmplitude, &M::m_cycles) + qs},
-      {.techniques = {16},
+      {.techniques = {kTechPsa},
        .dialog = "CPsa23B",
        .fields = Psa<P>() + Quiet<P>() + Fields<P>{X(Names<P>::SampleInterval(), &M::m_sampleInterval)},
        .before = PositiveStrippingCurrent<P>},
-      {.techniques = {17}, .dialog = "CImpt23C", .fields = Impt<P>(cycles, manual, &M::m_cycles) + Quiet<P>() + bias},
-      {.techniques = {18},
+      {.techniques = {kTechImpt},
+       .dialog = "CImpt23C",
+       .fields = Impt<P>(cycles, manual, &M::m_cycles) + Quiet<P>() + bias},
+      {.techniques = {kTechDpa},
        .dialog = "CDpa23C",
        .fields = Dpa<P>() + Cycled<P>(&M::m_cycles, &M::m_ocpDuringCleaning) + qs,
        .after = CopyCycles<P>},
-      {.techniques = {19},
+      {.techniques = {kTechTpa},
        .dialog = "CTpa23C",
        .fields = Tpa<P>() + Cycled<P>(&M::m_cycles, &M::m_openCircuit1) + qs,
        .after = CopyCycles<P>,
        .unexchanged = {&M::m_extTrigger}},
-      {.techniques = {20},
+      {.techniques = {kTechDdpa},
        .dialog = "CDdpa23C",
        .fields = Ddpa<P>() + Cycled<P>(&M::m_cycles, &M::m_ocpDuringCleaning1) + qs +
                  Fields<P>{X(Names<P>::SecondOpenCircuitDuringCleaning(), &M::m_ocpDuringCleaning2)},
        .after = CopyCycles<P>},
-      {.techniques = {22},
+      {.techniques = {kTechDnpv},
        .dialog = "CDnpv23C",
        .fields = Dnpv<P>(&M::m_pulseWidth1, &M::m_pulseWidth2) + qs +
                  Fields<P>{X(Names<P>::OpenCircuitDuringCleaning(), &M::m_ocpAtInitE)}},
-      {.techniques = {28}, .dialog = "CImpe23C", .fields = Impe<P>(cycles, manual, &M::m_cycles) + Quiet<P>() + bias},
-      {.techniques = {29}, .dialog = "CStep23C", .fields = Step<P>(true, &M::m_cycles) + qs},
-      {.techniques = {33}, .dialog = "CIpad23C", .fields = Ipad<P>(&M::m_cycles, &M::m_startTime, &M::m_holdETime) + qs},
-      {.techniques = {37},
+      {.techniques = {kTechImpe},
+       .dialog = "CImpe23C",
+       .fields = Impe<P>(cycles, manual, &M::m_cycles) + Quiet<P>() + bias},
+      {.techniques = {kTechStep}, .dialog = "CStep23C", .fields = Step<P>(true, &M::m_cycles) + qs},
+      {.techniques = {kTechIpad},
+       .dialog = "CIpad23C",
+       .fields = Ipad<P>(&M::m_cycles, &M::m_startTime, &M::m_holdETime) + qs},
+      {.techniques = {kTechEcn},
        .dialog = "CEcn23C",
        .fields = Fields<P>{X(Names<P>::SampleInterval(), &M::m_sampleInterval), X(Names<P>::RunTime(), &M::m_runTime),
-                           X(Names<P>::PotentialGain(), &M::m_potentialGain), X(Names<P>::MeasurementMode(), &M::m_measureMode)} +
+                           X(Names<P>::PotentialGain(), &M::m_potentialGain),
+                           X(Names<P>::MeasurementMode(), &M::m_measureMode)} +
                  qs},
   };
 }
@@ -208,15 +220,16 @@ std::vector<DialogRow<P>> Rows(const Fields<P>& sel, const Ref<P>& cycles, const
 template <class P>
 DialogRow<P> Smpl() {
   using X = Ex<P>;
-  return {.techniques = {38},
-          .dialog = "CSmpl",
-          .fields = {X(Names<P>::InitE(), &M::m_initE), X(Names<P>::InternalDummyCell(), &M::m_dummyCell),
-                     X(Names<P>::Simulation(), &M::m_simulation), X(Names<P>::SecondSampleInterval(), &M::m_sampleInterval),
-                     X(Names<P>::Frequency(), &M::m_signalFrequency), X(Names<P>::Phase(), &M::m_phase),
-                     X(Names<P>::Amplitude(), &M::m_amplitude), X(Names<P>::NumberOfPoints(), &M::m_points),
-                     X(Names<P>::SensitivityIndex(), &M::m_sensitivity), X(El(Names<P>::Gain(), 0), &M::m_gain0),
-                     X(El(Names<P>::Gain(), 1), &M::m_gain1), X(El(Names<P>::Gain(), 2), &M::m_gain2),
-                     X(El(Names<P>::Gain(), 3), &M::m_gain3), X(Names<P>::Channel(), &M::m_channel)}};
+  return {
+      .techniques = {kTechSmpl},
+      .dialog = "CSmpl",
+      .fields = {X(Names<P>::InitE(), &M::m_initE), X(Names<P>::InternalDummyCell(), &M::m_dummyCell),
+                 X(Names<P>::Simulation(), &M::m_simulation), X(Names<P>::SecondSampleInterval(), &M::m_sampleInterval),
+                 X(Names<P>::Frequency(), &M::m_signalFrequency), X(Names<P>::Phase(), &M::m_phase),
+                 X(Names<P>::Amplitude(), &M::m_amplitude), X(Names<P>::NumberOfPoints(), &M::m_points),
+                 X(Names<P>::SensitivityIndex(), &M::m_sensitivity), X(El(Names<P>::Gain(), 0), &M::m_gain0),
+                 X(El(Names<P>::Gain(), 1), &M::m_gain1), X(El(Names<P>::Gain(), 2), &M::m_gain2),
+                 X(El(Names<P>::Gain(), 3), &M::m_gain3), X(Names<P>::Channel(), &M::m_channel)}};
 }
 
 // IMP with ten bands (10K-100K ... .00001-.0001 Hz): the bands down to 1-10 Hz carry

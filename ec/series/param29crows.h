@@ -70,55 +70,57 @@ std::vector<DialogRow<P>> Rows(bool swap) {
                               X(&P::m_sensitivity2, &M::m_e2Sensitivity)};
 
   const std::vector<DialogRow<P>> first =
-      Only(SweepRows<P>("CCv2900C", {}), {0}) +
+      Only(SweepRows<P>("CCv2900C", {}), {kTechCv}) +
       std::vector<DialogRow<P>>{
-          {.techniques = {1},
+          {.techniques = {kTechLsv},
            .dialog = "CLsv2900C",
            .fields = Lsv<P>() + qs + autoAux + Fields<P>{X(&P::m_ocpAsCenter, &M::m_openCircuitPotentialAsCenter)},
            .before = LsvChecks<P>,
            .after = LsvChecks<P>},
-          {.techniques = {11},
+          {.techniques = {kTechIt},
            .dialog = "CIT29C",
            .fields = It<P>() + qs + Scales<P>() + Aux<P>(&M::m_auxiliarySignalRecording) + filters +
                      Fields<P>{X::Set(&M::m_sensitivityListKind, 0)},
            .before = IntervalAux<P>,
            .after = IntervalAux<P>},
           CpRow<P>("CCp23B", false),
-          {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
-          {.techniques = {26},
+          {.techniques = {kTechCpcr}, .dialog = "CCpcr23", .fields = Cpcr<P>()},
+          {.techniques = {kTechOcpt},
            .dialog = "COcpt23D",
-           .fields = Ocpt<P>(&M::m_highELimit, &M::m_lowELimit) + Fields<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)}},
-          {.techniques = {27},
+           .fields =
+               Ocpt<P>(&M::m_highELimit, &M::m_lowELimit) + Fields<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)}},
+          {.techniques = {kTechSsf},
            .dialog = "CSsf",
            .fields = Ssf<P>() + qs + Aux<P>(),
            .before = SsfAux<P>,
            .after = SsfAux<P>},
-          {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
+          {.techniques = {kTechIstep}, .dialog = "CCpcs", .fields = Istep<P>(true)},
           Be23C<P>(sel),
       } +
-      Without(SweepRows<P>("CCv2900C", sel), {0, 1, 11}) + Without(series23c::Rows<P>(sel, {}, {}), {17, 28});
+      Without(SweepRows<P>("CCv2900C", sel), {kTechCv, kTechLsv, kTechIt}) +
+      Without(series23c::Rows<P>(sel, {}, {}), {kTechImpt, kTechImpe});
 
   std::vector<DialogRow<P>> rows =
       WithSecondDialogs<P>(first,
                            {{0, swap ? "CCv2902D" : "CCv2902C", sweepE2, {&M::m_e2Mode}},
                             {1, swap ? "CLsv2902D" : "CLsv2902C", sweepE2, {&M::m_e2Mode}},
-                            {2, "CScv26C", Electrode2<P>()},
-                            {4, "CCa26C", Electrode2<P>()},
-                            {6, "CDpv26C", Electrode2<P>()},
-                            {7, "CNpv26C", Electrode2<P>()},
-                            {8, "CSwv26C", Electrode2<P>()},
+                            {kTechScv, "CScv26C", Electrode2<P>()},
+                            {kTechCa, "CCa26C", Electrode2<P>()},
+                            {kTechDpv, "CDpv26C", Electrode2<P>()},
+                            {kTechNpv, "CNpv26C", Electrode2<P>()},
+                            {kTechSwv, "CSwv26C", Electrode2<P>()},
                             {11,
                              "CIT292C",
-                             {X(&P::m_e2On, &M::m_e2On), X(&P::m_i2On, &M::m_i2On), X(El(&P::m_stepE, 1), &M::m_e2Potential),
-                              X(&P::m_sensitivity2, &M::m_e2Sensitivity)}},
-                            {18, "CDpa32C", pulsedE2},
-                            {19, "CTpa3202B", Fields<P>{X(&P::m_externalTrigger, &M::m_extTrigger)} + pulsedE2}},
+                             {X(&P::m_e2On, &M::m_e2On), X(&P::m_i2On, &M::m_i2On),
+                              X(El(&P::m_stepE, 1), &M::m_e2Potential), X(&P::m_sensitivity2, &M::m_e2Sensitivity)}},
+                            {kTechDpa, "CDpa32C", pulsedE2},
+                            {kTechTpa, "CTpa3202B", Fields<P>{X(&P::m_externalTrigger, &M::m_extTrigger)} + pulsedE2}},
                            SecondChannel<P>);
   // The two-channel sweeps' own rules.
   for (auto& row : rows) {
     if (!row.when) continue;
-    if (row.Serves(0) && swap) row.after = CvAfterSwap<P>;
-    if (row.Serves(1)) {
+    if (row.Serves(kTechCv) && swap) row.after = CvAfterSwap<P>;
+    if (row.Serves(kTechLsv)) {
       row.before = Lsv2Before<P>;
       row.after = swap ? Lsv2AfterSwap<P> : Lsv2After<P>;
     }

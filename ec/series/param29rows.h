@@ -44,35 +44,37 @@ std::vector<DialogRow<P>> Rows(const Dialogs& d, const Fields<P>& cv2Extra, cons
   const Fields<P> pulse = {X(&P::m_initE, &M::m_initE), X(&P::m_finalE, &M::m_finalE), X(&P::m_incrE, &M::m_incrE),
                            X(&P::m_pulseWidth, &M::m_pulseWidth), X(&P::m_pulsePeriod, &M::m_pulsePeriod)};
   bool (*second)(const P&) = SecondChannel<P>;
-  return TwoDialogs<P>({.techniques = {0},
+  return TwoDialogs<P>({.techniques = {kTechCv},
                         .dialog = d.cv1,
                         .fields = Cv<P>() + qs + Fields<P>{X(&P::m_scanCompleteCycles, &M::m_completeCycles)},
                         .after = CopyCycles<P>},
                        d.cv2, e2Scan + cv2Extra, second) +
-         TwoDialogs<P>({.techniques = {1}, .dialog = d.lsv1, .fields = Lsv<P>() + qs}, d.lsv2, e2Scan, second) +
-         TwoDialogs<P>({.techniques = {4}, .dialog = d.ca1, .fields = Ca<P>() + qs, .after = CopyCycles<P>}, d.ca2,
-                       e2 + ca2Extra, second) +
-         TwoDialogs<P>({.techniques = {6}, .dialog = d.dpv1, .fields = pulse + Fields<P>{X(&P::m_amplitude, &M::m_amplitude)} + qs},
+         TwoDialogs<P>({.techniques = {kTechLsv}, .dialog = d.lsv1, .fields = Lsv<P>() + qs}, d.lsv2, e2Scan, second) +
+         TwoDialogs<P>({.techniques = {kTechCa}, .dialog = d.ca1, .fields = Ca<P>() + qs, .after = CopyCycles<P>},
+                       d.ca2, e2 + ca2Extra, second) +
+         TwoDialogs<P>({.techniques = {kTechDpv},
+                        .dialog = d.dpv1,
+                        .fields = pulse + Fields<P>{X(&P::m_amplitude, &M::m_amplitude)} + qs},
                        d.dpv2, e2Scan, second) +
-         TwoDialogs<P>({.techniques = {7}, .dialog = d.npv1, .fields = pulse + qs}, d.npv2, e2Scan, second) +
-         TwoDialogs<P>({.techniques = {8}, .dialog = d.swv1, .fields = Swv<P>() + qs}, d.swv2, e2Scan, second) +
+         TwoDialogs<P>({.techniques = {kTechNpv}, .dialog = d.npv1, .fields = pulse + qs}, d.npv2, e2Scan, second) +
+         TwoDialogs<P>({.techniques = {kTechSwv}, .dialog = d.swv1, .fields = Swv<P>() + qs}, d.swv2, e2Scan, second) +
          std::vector<DialogRow<P>>{
-             {.techniques = {11},
+             {.techniques = {kTechIt},
               .dialog = d.it2,
               .when = second,
               .fields = It<P>(&M::m_samplingTime) + qs + triggered + e2 + Fields<P>{X(&P::m_i2On, &M::m_i2On)}},
-             {.techniques = {11}, .dialog = d.it1, .fields = It<P>(&M::m_runningTime) + qs + triggered},
-             {.techniques = {5}, .dialog = d.cc, .fields = Cc<P>() + qs, .after = CopyCycles<P>},
-             {.techniques = {12}, .dialog = d.be, .fields = Be<P>() + Sensitivity<P>()},
-             {.techniques = {16},
+             {.techniques = {kTechIt}, .dialog = d.it1, .fields = It<P>(&M::m_runningTime) + qs + triggered},
+             {.techniques = {kTechCc}, .dialog = d.cc, .fields = Cc<P>() + qs, .after = CopyCycles<P>},
+             {.techniques = {kTechBe}, .dialog = d.be, .fields = Be<P>() + Sensitivity<P>()},
+             {.techniques = {kTechPsa},
               .dialog = d.psa,
               .fields = {X(&P::m_depositionE, &M::m_depositionE), X(&P::m_finalE, &M::m_finalE),
                          X(&P::m_depositionTime, &M::m_depositionTime), X(&P::m_sampleInterval, &M::m_sampleInterval),
                          X(&P::m_quietTime, &M::m_quietTime)}},
-             {.techniques = {18}, .dialog = d.dpa, .fields = Dpa<P>() + running + qs + triggered},
-             {.techniques = {19}, .dialog = d.tpa, .fields = Tpa<P>() + running + qs + triggered},
-             {.techniques = {20}, .dialog = d.ddpa, .fields = Ddpa<P>() + running + qs + triggered},
-             {.techniques = {26}, .dialog = "COcpt23", .fields = Ocpt<P>()},
+             {.techniques = {kTechDpa}, .dialog = d.dpa, .fields = Dpa<P>() + running + qs + triggered},
+             {.techniques = {kTechTpa}, .dialog = d.tpa, .fields = Tpa<P>() + running + qs + triggered},
+             {.techniques = {kTechDdpa}, .dialog = d.ddpa, .fields = Ddpa<P>() + running + qs + triggered},
+             {.techniques = {kTechOcpt}, .dialog = "COcpt23", .fields = Ocpt<P>()},
          };
 }
 

@@ -47,27 +47,29 @@ Fs<P> ProbePulse() {
 const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
-          TwoDialogs<P>({.techniques = {0},
+          TwoDialogs<P>({.techniques = {kTechCv},
                          .dialog = "CCv3200B",
                          .fields = Cv<P>() + QuietSens<P>() + SweepOptions() + Aux() +
                                    Fs<P>{X(&P::m_scanCompleteCycles, &M::m_completeCycles)},
                          .after = CopyCycles<P>},
                         "CCv3202B", SweepE2(), SecondChannel<P>, {&M::m_e2Mode}) +
-          TwoDialogs<P>({.techniques = {1}, .dialog = "CLsv3200B", .fields = Lsv<P>() + QuietSens<P>() + SweepOptions() + Aux()},
+          TwoDialogs<P>({.techniques = {kTechLsv},
+                         .dialog = "CLsv3200B",
+                         .fields = Lsv<P>() + QuietSens<P>() + SweepOptions() + Aux()},
                         "CLsv3202B", SweepE2(), SecondChannel<P>, {&M::m_e2Mode}) +
-          TwoDialogs<P>({.techniques = {4},
+          TwoDialogs<P>({.techniques = {kTechCa},
                          .dialog = "CCa3200B",
                          .fields = Ca<P>() + QuietSens<P>() + Aux(),
                          .before = AuxAt5ms,
                          .after = CaAfter<P>},
                         "CCa3202B", Electrode2<P>(&M::m_e2Step), SecondChannel<P>) +
-          TwoDialogs<P>({.techniques = {6}, .dialog = "CDpv3200B", .fields = Dpv<P>() + QuietSens<P>()}, "CDpv3202B", Electrode2<P>(),
-                        SecondChannel<P>) +
-          TwoDialogs<P>({.techniques = {7}, .dialog = "CNpv3200B", .fields = Npv<P>() + QuietSens<P>()}, "CNpv3202B", Electrode2<P>(),
-                        SecondChannel<P>) +
-          TwoDialogs<P>({.techniques = {8}, .dialog = "CSwv3200B", .fields = Swv<P>() + QuietSens<P>()}, "CSwv3202B", Electrode2<P>(),
-                        SecondChannel<P>) +
-          TwoDialogs<P>({.techniques = {11},
+          TwoDialogs<P>({.techniques = {kTechDpv}, .dialog = "CDpv3200B", .fields = Dpv<P>() + QuietSens<P>()},
+                        "CDpv3202B", Electrode2<P>(), SecondChannel<P>) +
+          TwoDialogs<P>({.techniques = {kTechNpv}, .dialog = "CNpv3200B", .fields = Npv<P>() + QuietSens<P>()},
+                        "CNpv3202B", Electrode2<P>(), SecondChannel<P>) +
+          TwoDialogs<P>({.techniques = {kTechSwv}, .dialog = "CSwv3200B", .fields = Swv<P>() + QuietSens<P>()},
+                        "CSwv3202B", Electrode2<P>(), SecondChannel<P>) +
+          TwoDialogs<P>({.techniques = {kTechIt},
                          .dialog = "CIt3200B",
                          .fields = It<P>() + QuietSens<P>() + Scales<P>() + Aux() + Trigger(),
                          .before = AuxAt5ms,
@@ -78,7 +80,7 @@ const records::RecordTable<P>& Table() {
                         SecondChannel<P>) +
           Rows{
               // TPA: the two-channel dialog is the current program's, with its own member names.
-              {.techniques = {19},
+              {.techniques = {kTechTpa},
                .dialog = "CTpa3202B",
                .when = SecondChannel<P>,
                .fields = records::series23c::Tpa<P>() + Cycled<P>(&M::m_cycles, &M::m_openCircuit1) + QuietSens<P>() +
@@ -86,45 +88,48 @@ const records::RecordTable<P>& Table() {
                                X(&P::m_e2Scan, &M::m_e2Pulse), X(&P::m_substrateE2, &M::m_e2Potential),
                                X(&P::m_sensitivity2, &M::m_e2Sensitivity), X::Set(&M::m_sensitivityListKind, 4)},
                .after = CopyCycles<P>},
-              {.techniques = {19},
+              {.techniques = {kTechTpa},
                .dialog = "CTpa32B",
                .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + QuietSens<P>() + Trigger(),
                .after = CopyCycles<P>},
-              {.techniques = {5}, .dialog = "CCc32B", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
-              {.techniques = {12}, .dialog = "CBe32B", .fields = Be<P>() + Sensitivity<P>()},
-              {.techniques = {13}, .dialog = "CHmv32B", .fields = Hmv<P>() + QuietSens<P>()},
+              {.techniques = {kTechCc}, .dialog = "CCc32B", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
+              {.techniques = {kTechBe}, .dialog = "CBe32B", .fields = Be<P>() + Sensitivity<P>()},
+              {.techniques = {kTechHmv}, .dialog = "CHmv32B", .fields = Hmv<P>() + QuietSens<P>()},
               records::series23c::CpRow<P>("CCp32B", false),
-              {.techniques = {16},
+              {.techniques = {kTechPsa},
                .dialog = "CPsa32B",
                .fields = Psa<P>() + Quiet<P>() + Fs<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)},
                .before = records::series23c::PositiveStrippingCurrent<P>},
-              {.techniques = {18},
+              {.techniques = {kTechDpa},
                .dialog = "CDpa32B",
-               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + QuietSens<P>() + Trigger(),
+               .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + QuietSens<P>() +
+                         Trigger(),
                .after = CopyCycles<P>},
-              {.techniques = {20},
+              {.techniques = {kTechDdpa},
                .dialog = "CDdpa32B",
-               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + QuietSens<P>() +
-                         Trigger() + Fs<P>{X(&P::m_openCircuitCleaning2, &M::m_openCircuitDuringCleaning2)},
+               .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) +
+                         QuietSens<P>() + Trigger() +
+                         Fs<P>{X(&P::m_openCircuitCleaning2, &M::m_openCircuitDuringCleaning2)},
                .after = CopyCycles<P>},
-              {.techniques = {21}, .dialog = "CCpcr32B", .fields = Cpcr<P>()},
-              {.techniques = {23},
+              {.techniques = {kTechCpcr}, .dialog = "CCpcr32B", .fields = Cpcr<P>()},
+              {.techniques = {kTechSecm},
                .dialog = "CSecm32B",
-               .fields = Probe() + Fs<P>{X(&P::m_xDistance, &M::m_xDistance), X(&P::m_yDistance, &M::m_yDistance),
-                                         X(&P::m_incrDistance, &M::m_incrDist), X(&P::m_incrTime, &M::m_incrTime),
-                                         X(&P::m_longDirection, &M::m_longTravelDirection), X(&P::m_probeMode, &M::m_mode),
-                                         X(&P::m_constantCurrent, &M::m_constantCurrent),
-                                         X(&P::m_currentTolerance, &M::m_currentTolerance),
-                                         X(&P::m_returnToOrigin, &M::m_returnToOriginAfterRun),
-                                         X(&P::m_maxZIncr, &M::m_maxZIncr)}},
-              {.techniques = {24},
+               .fields =
+                   Probe() + Fs<P>{X(&P::m_xDistance, &M::m_xDistance), X(&P::m_yDistance, &M::m_yDistance),
+                                   X(&P::m_incrDistance, &M::m_incrDist), X(&P::m_incrTime, &M::m_incrTime),
+                                   X(&P::m_longDirection, &M::m_longTravelDirection), X(&P::m_probeMode, &M::m_mode),
+                                   X(&P::m_constantCurrent, &M::m_constantCurrent),
+                                   X(&P::m_currentTolerance, &M::m_currentTolerance),
+                                   X(&P::m_returnToOrigin, &M::m_returnToOriginAfterRun),
+                                   X(&P::m_maxZIncr, &M::m_maxZIncr)}},
+              {.techniques = {kTechPac},
                .dialog = "CPac32B",
                .fields = Probe() + ProbePulse() +
-                         Fs<P>{X(&P::m_endCurrentRatio, &M::m_stopRatio), X(&P::m_withdrawDistance, &M::m_withdrawDistance),
-                               X(&P::m_stopCurrent, &M::m_stopLevel), X(&P::m_stopMode, &M::m_stopMode),
-                               X(&P::m_incrTime, &M::m_incrTime), X(&P::m_approachSpeed, &M::m_approachSpeed),
-                               X(&P::m_maxZIncr, &M::m_maxIncr)}},
-              {.techniques = {25},
+                         Fs<P>{X(&P::m_endCurrentRatio, &M::m_stopRatio),
+                               X(&P::m_withdrawDistance, &M::m_withdrawDistance), X(&P::m_stopCurrent, &M::m_stopLevel),
+                               X(&P::m_stopMode, &M::m_stopMode), X(&P::m_incrTime, &M::m_incrTime),
+                               X(&P::m_approachSpeed, &M::m_approachSpeed), X(&P::m_maxZIncr, &M::m_maxIncr)}},
+              {.techniques = {kTechPsc},
                .dialog = "CPxc32B",
                .fields = Probe() + ProbePulse() +
                          Fs<P>{X(&P::m_xDistance, &M::m_travelDistance), X(&P::m_incrDistance, &M::m_incrDist),
@@ -133,13 +138,16 @@ const records::RecordTable<P>& Table() {
                                X(&P::m_stopMode, &M::m_stopMode), X(&P::m_probeMode, &M::m_mode),
                                X(&P::m_constantCurrent, &M::m_constantCurrent),
                                X(&P::m_currentTolerance, &M::m_currentTolerance), X(&P::m_maxZIncr, &M::m_maxZIncr)}},
-              {.techniques = {26},
+              {.techniques = {kTechOcpt},
                .dialog = "COcpt23a",
                .fields = Ocpt<P>() + Fs<P>{X(&P::m_sampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens<P>(), .unexchanged = {&M::m_auxRecord}},
-              {.techniques = {29}, .dialog = "CStep32B", .fields = Step<P>(true) + QuietSens<P>()},
-              {.techniques = {32}, .dialog = "CCpcs32B", .fields = Istep<P>(true)},
-              {.techniques = {34},
+              {.techniques = {kTechSsf},
+               .dialog = "CSsf",
+               .fields = Ssf<P>() + QuietSens<P>(),
+               .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {kTechStep}, .dialog = "CStep32B", .fields = Step<P>(true) + QuietSens<P>()},
+              {.techniques = {kTechIstep}, .dialog = "CCpcs32B", .fields = Istep<P>(true)},
+              {.techniques = {kTechSpc},
                .dialog = "CSpc32B",
                .fields = {X(&P::m_probeE, &M::m_probeE1), X(&P::m_probeE2, &M::m_probeE2),
                           X(&P::m_substrateE, &M::m_substrateE1), X(&P::m_substrateE2, &M::m_substrateE2),
@@ -151,8 +159,7 @@ const records::RecordTable<P>& Table() {
                           X(&P::m_returnToOrigin, &M::m_returnToOriginAfterRun), X(&P::m_motor, &M::m_motorSelection),
                           X(&P::m_createNewPattern, &M::m_createNewPattern).Out()}},
           },
-      .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue,
-                         records::ValuesWithCharges(Scale())},
+      .sensitivities = {{&P::m_sensitivity, &P::m_sensitivityValue, records::ValuesWithCharges(Scale())},
                         {&P::m_sensitivity2, &P::m_sensitivity2Value, records::Values(Scale())}},
       .noDialog = [](P& r) { records::InvalidTechniqueMessage(r.m_technique); }};
   return t;

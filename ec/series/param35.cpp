@@ -31,7 +31,7 @@ const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
           {
-              {.techniques = {0},
+              {.techniques = {kTechCv},
                .dialog = "CCv35",
                .fields = Channels<P>(8, 1, Follow::Scan) + Cv<P>() + Quiet<P>() + Mode() +
                          Fs<P>{X(&P::ScanCompleteCycles, &M::m_completeCycles)},
@@ -40,38 +40,42 @@ const records::RecordTable<P>& Table() {
                      ScanRateAt10(r);
                      CopyCycles(r);
                    }},
-              {.techniques = {1},
+              {.techniques = {kTechLsv},
                .dialog = "CLsv35",
                .fields = Channels<P>(8, 1, Follow::Scan) + Lsv<P>() + Quiet<P>() + Mode(),
                .after = ScanRateAt10},
-              {.techniques = {4},
+              {.techniques = {kTechCa},
                .dialog = "CCa35",
                .fields = Channels<P>(8, 1, Follow::Step) + Ca<P>() + Quiet<P>() + Mode(&M::m_stepMode),
                .after = [](P& r) { ChronoLimits(r, 0.0002f); }},
-              {.techniques = {5},
+              {.techniques = {kTechCc},
                .dialog = "CCc35",
                .fields = Channels<P>(8, 1, Follow::Step) + Cc<P>() + Quiet<P>() + Mode(),
                .after = [](P& r) { ChronoLimits(r, 0.001f); }},
-              {.techniques = {6}, .dialog = "CDpv35", .fields = Channels<P>(8, 1, Follow::Scan) + Dpv<P>() + Quiet<P>()},
-              {.techniques = {7}, .dialog = "CNpv35", .fields = Channels<P>(8, 1, Follow::Scan) + Npv<P>() + Quiet<P>()},
-              {.techniques = {8},
+              {.techniques = {kTechDpv},
+               .dialog = "CDpv35",
+               .fields = Channels<P>(8, 1, Follow::Scan) + Dpv<P>() + Quiet<P>()},
+              {.techniques = {kTechNpv},
+               .dialog = "CNpv35",
+               .fields = Channels<P>(8, 1, Follow::Scan) + Npv<P>() + Quiet<P>()},
+              {.techniques = {kTechSwv},
                .dialog = "CSwv35",
                .fields = Channels<P>(8, 1, Follow::Scan) + Swv<P>() + Quiet<P>() + Mode()},
-              {.techniques = {11},
+              {.techniques = {kTechIt},
                .dialog = "CIt35",
                .fields = Channels<P>(8, 1, Follow::None) + MultiIt<P>() + Quiet<P>() + Scales<P>()},
-              {.techniques = {18},
+              {.techniques = {kTechDpa},
                .dialog = "CDpa35",
                .fields = Channels<P>(8, 1, Follow::Step) + MultiDpa<P>() + Quiet<P>() + Scales<P>()},
-              {.techniques = {19},
+              {.techniques = {kTechTpa},
                .dialog = "CTpa35",
                .fields = Channels<P>(8, 1, Follow::Step) + MultiTpa<P>() + Quiet<P>() + Scales<P>(),
                .after = CopyCycles<P>},
-              {.techniques = {26}, .dialog = "COcpt23", .fields = Ocpt<P>()},
-              {.techniques = {27},
+              {.techniques = {kTechOcpt}, .dialog = "COcpt23", .fields = Ocpt<P>()},
+              {.techniques = {kTechSsf},
                .dialog = "CSsf35",
                .fields = Channels<P>(8, 7, Follow::Scan) + MultiSsf<P>(0) + Quiet<P>()},
-              {.techniques = {29},
+              {.techniques = {kTechStep},
                .dialog = "CStep35",
                .fields = Channels<P>(8, 7, Follow::Step) + records::Range<P>(&P::PotentialTable, 0, &M::m_stepE, 0, 6) +
                          records::Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6) +
@@ -81,7 +85,8 @@ const records::RecordTable<P>& Table() {
           },
       .sensitivities = [] {
         std::vector<records::SensitivityPair<P>> v;
-        for (int k = 0; k < 8; ++k) v.push_back({El(&P::SensitivityIndex, k), El(&P::Sensitivity, k), records::Values(Scale())});
+        for (int k = 0; k < 8; ++k)
+          v.push_back({El(&P::SensitivityIndex, k), El(&P::Sensitivity, k), records::Values(Scale())});
         return v;
       }()};
   return t;

@@ -29,50 +29,60 @@ const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
           {
-              {.techniques = {0},
+              {.techniques = {kTechCv},
                .dialog = "CCv35A",
                .fields = Channels<P>(8, 1, Follow::Scan) + Cv<P>() + Quiet<P>() + Cell() +
                          Fs<P>{X(&P::FinalE, &M::m_finalE), X(&P::EnableFinalE, &M::m_enableFinalE)},
                .after = CopyCycles<P>},
-              {.techniques = {1}, .dialog = "CLsv35A", .fields = Channels<P>(8, 1, Follow::Scan) + Lsv<P>() + Quiet<P>() + Cell()},
-              {.techniques = {4},
+              {.techniques = {kTechLsv},
+               .dialog = "CLsv35A",
+               .fields = Channels<P>(8, 1, Follow::Scan) + Lsv<P>() + Quiet<P>() + Cell()},
+              {.techniques = {kTechCa},
                .dialog = "CCa35A",
                .fields = Channels<P>(8, 1, Follow::Step) + Ca<P>() + Quiet<P>() + Cell(&M::m_stepMode),
                .after = CopyCycles<P>},
-              {.techniques = {5},
+              {.techniques = {kTechCc},
                .dialog = "CCc35A",
                .fields = Channels<P>(8, 1, Follow::Step) + Cc<P>() + Quiet<P>() + Cell(),
                .after = CopyCycles<P>},
-              {.techniques = {6}, .dialog = "CDpv35A", .fields = Channels<P>(8, 1, Follow::Scan) + Dpv<P>() + Quiet<P>() + Cell()},
-              {.techniques = {7}, .dialog = "CNpv35A", .fields = Channels<P>(8, 1, Follow::Scan) + Npv<P>() + Quiet<P>() + Cell()},
-              {.techniques = {8}, .dialog = "CSwv35A", .fields = Channels<P>(8, 1, Follow::Scan) + Swv<P>() + Quiet<P>() + Cell()},
-              {.techniques = {9}, .dialog = "CAcv35A", .fields = Ac(0)},
-              {.techniques = {10}, .dialog = "CAcv35A", .fields = Ac(1)},
-              {.techniques = {11},
+              {.techniques = {kTechDpv},
+               .dialog = "CDpv35A",
+               .fields = Channels<P>(8, 1, Follow::Scan) + Dpv<P>() + Quiet<P>() + Cell()},
+              {.techniques = {kTechNpv},
+               .dialog = "CNpv35A",
+               .fields = Channels<P>(8, 1, Follow::Scan) + Npv<P>() + Quiet<P>() + Cell()},
+              {.techniques = {kTechSwv},
+               .dialog = "CSwv35A",
+               .fields = Channels<P>(8, 1, Follow::Scan) + Swv<P>() + Quiet<P>() + Cell()},
+              {.techniques = {kTechAcv}, .dialog = "CAcv35A", .fields = Ac(0)},
+              {.techniques = {kTechShacv}, .dialog = "CAcv35A", .fields = Ac(1)},
+              {.techniques = {kTechIt},
                .dialog = "CIt35A",
                .fields = Channels<P>(8, 1, Follow::None) + MultiIt<P>() + Quiet<P>() + Scales<P>() + Cell()},
-              {.techniques = {18},
+              {.techniques = {kTechDpa},
                .dialog = "CDpa35A",
-               .fields = Channels<P>(8, 1, Follow::Step) + MultiDpa<P>() + Quiet<P>() + Scales<P>() + Cell(&M::m_stepMode)},
-              {.techniques = {19},
+               .fields =
+                   Channels<P>(8, 1, Follow::Step) + MultiDpa<P>() + Quiet<P>() + Scales<P>() + Cell(&M::m_stepMode)},
+              {.techniques = {kTechTpa},
                .dialog = "CTpa35A",
                .fields = Channels<P>(8, 1, Follow::Step) + MultiTpa<P>() + Quiet<P>() + Scales<P>() + Cell(),
                .after = CopyCycles<P>},
-              {.techniques = {26},
+              {.techniques = {kTechOcpt},
                .dialog = "COcpt23a",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {27},
+              {.techniques = {kTechSsf},
                .dialog = "CSsf35A",
                .fields = Channels<P>(8, 1, Follow::Scan) + MultiSsf<P>(8) + Quiet<P>() + Cell()},
-              {.techniques = {29},
+              {.techniques = {kTechStep},
                .dialog = "CStep35A",
-               .fields = Channels<P>(8, 1, Follow::Step) + records::Range<P>(&P::PotentialTable, 8, &M::m_stepE, 0, 12) +
+               .fields = Channels<P>(8, 1, Follow::Step) +
+                         records::Range<P>(&P::PotentialTable, 8, &M::m_stepE, 0, 12) +
                          records::Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6) +
                          records::Range<P>(&P::StepFinalE, 0, &M::m_stepTime, 6, 6) +
                          Fs<P>{X(&P::InitE, &M::m_initE), X(&P::SampleInterval, &M::m_sampleInterval),
                                X(&P::NoOfCycles, &M::m_numberOfCycles)} +
                          Quiet<P>() + Cell()},
-              {.techniques = {41},
+              {.techniques = {kTechFtacv},
                .dialog = "CFtacv35B",
                .fields = Channels<P>(8, 1, Follow::Scan) + Quiet<P>() + Cell() +
                          Fs<P>{X(&P::InitE, &M::m_initE), X(&P::FinalE, &M::m_finalE),
@@ -83,7 +93,8 @@ const records::RecordTable<P>& Table() {
           },
       .sensitivities = [] {
         std::vector<records::SensitivityPair<P>> v;
-        for (int k = 0; k < 8; ++k) v.push_back({El(&P::SensitivityIndex, k), El(&P::Sensitivity, k), records::Values(Scale())});
+        for (int k = 0; k < 8; ++k)
+          v.push_back({El(&P::SensitivityIndex, k), El(&P::Sensitivity, k), records::Values(Scale())});
         return v;
       }()};
   return t;

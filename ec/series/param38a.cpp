@@ -1,4 +1,5 @@
 #include "series/param38a.h"
+#include "base/techname.h"
 
 #include "series/paramcommon.h"
 
@@ -43,7 +44,7 @@ const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
           Rows{
-              {.techniques = {0},
+              {.techniques = {kTechCv},
                .dialog = "CCv38A",
                .fields = Cv<P>() + QuietSens<P>() + Aux() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(), X(&P::ScanCompleteCycles, &M::m_completeCycles)},
@@ -53,22 +54,22 @@ const records::RecordTable<P>& Table() {
                      CopyCycles(r);
                      SweepAux(r);
                    }},
-              {.techniques = {1},
+              {.techniques = {kTechLsv},
                .dialog = "CLsv38A",
                .fields = Lsv<P>() + QuietSens<P>() + Aux() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSens).Late(),
                                X(&P::OpenCircuitPotentialAsCenter, &M::m_openCircuitPotentialAsCenter)},
                .before = SlowAutoSens,
                .after = SweepAux},
-              {.techniques = {2},
+              {.techniques = {kTechScv},
                .dialog = "CScv23A",
                .fields = Scv<P>() + Fs<P>{X(&P::SweepSegments, &M::m_segments)} + QuietSens<P>() + Selector(),
                .after = CopyCycles<P>},
-              {.techniques = {3},
+              {.techniques = {kTechTafel},
                .dialog = "CTafel23A",
                .fields = Tafel<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)} + Selector(),
                .after = CopyCycles<P>},
-              {.techniques = {4},
+              {.techniques = {kTechCa},
                .dialog = "CCa38A",
                .fields = Ca<P>() + QuietSens<P>() + Aux(),
                .before = IntervalAux,
@@ -77,32 +78,36 @@ const records::RecordTable<P>& Table() {
                      CopyCycles(r);
                      IntervalAux(r);
                    }},
-              {.techniques = {5}, .dialog = "CCc23A", .fields = Cc<P>() + QuietSens<P>() + Selector(), .after = CopyCycles<P>},
-              {.techniques = {6}, .dialog = "CDpv23", .fields = Dpv<P>() + QuietSens<P>() + Selector()},
-              {.techniques = {7}, .dialog = "CNpv23", .fields = Npv<P>() + QuietSens<P>() + Selector()},
-              {.techniques = {8}, .dialog = "CSwv23", .fields = Swv<P>() + QuietSens<P>() + Selector()},
-              {.techniques = {9},
+              {.techniques = {kTechCc},
+               .dialog = "CCc23A",
+               .fields = Cc<P>() + QuietSens<P>() + Selector(),
+               .after = CopyCycles<P>},
+              {.techniques = {kTechDpv}, .dialog = "CDpv23", .fields = Dpv<P>() + QuietSens<P>() + Selector()},
+              {.techniques = {kTechNpv}, .dialog = "CNpv23", .fields = Npv<P>() + QuietSens<P>() + Selector()},
+              {.techniques = {kTechSwv}, .dialog = "CSwv23", .fields = Swv<P>() + QuietSens<P>() + Selector()},
+              {.techniques = {kTechAcv},
                .dialog = "CAcv23B",
                .fields = Acv<P>() + QuietSens<P>() + Selector() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale), X(&P::BiasDcCurrent, &M::m_biasDcCurrent)}},
-              {.techniques = {10},
+              {.techniques = {kTechShacv},
                .dialog = "CShacv23B",
                .fields = Acv<P>() + QuietSens<P>() + Selector() +
                          Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale), X(&P::BiasDcCurrent, &M::m_biasDcCurrent)}},
-              {.techniques = {11},
+              {.techniques = {kTechIt},
                .dialog = "CIt38A",
-               .fields = It<P>() + QuietSens<P>() + Scales<P>() + Fs<P>{X(&P::AuxiliarySignalRecording, &M::m_auxiliarySignalRecording)},
+               .fields = It<P>() + QuietSens<P>() + Scales<P>() +
+                         Fs<P>{X(&P::AuxiliarySignalRecording, &M::m_auxiliarySignalRecording)},
                .after = IntervalAux},
-              {.techniques = {12},
+              {.techniques = {kTechBe},
                .dialog = "CBe38A",
                .fields = Be<P>() + Sensitivity<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSens)}},
-              {.techniques = {13}, .dialog = "CHmv23", .fields = Hmv<P>() + QuietSens<P>() + Selector()},
-              {.techniques = {14},
+              {.techniques = {kTechHmv}, .dialog = "CHmv23", .fields = Hmv<P>() + QuietSens<P>() + Selector()},
+              {.techniques = {kTechImp},
                .dialog = "CImp23A",
                .fields = ImpBase<P>(1, 9) + Quiet<P>() + records::Range<P>(&P::Cycles, 1, &M::m_bandCycles, 0, 4) +
                          records::Range<P>(&P::PointsPerDecadeIndex, 0, &M::m_bandPoints, 6, 4) +
                          Fs<P>{X(&P::MeasurementModeAbove100Hz, &M::m_ftMode)}},
-              {.techniques = {15},
+              {.techniques = {kTechCp},
                .dialog = "CCp23C",
                .fields = Cp<P>() + CpHolds<P>() + Aux(),
                .before = IntervalAux,
@@ -111,18 +116,18 @@ const records::RecordTable<P>& Table() {
                      CopyCycles(r);
                      IntervalAux(r);
                    }},
-              {.techniques = {16}, .dialog = "CPsa23", .fields = Psa<P>() + Quiet<P>()},
-              {.techniques = {17}, .dialog = "CImpt23", .fields = Impt<P>(0, 0) + Quiet<P>()},
-              {.techniques = {26},
+              {.techniques = {kTechPsa}, .dialog = "CPsa23", .fields = Psa<P>() + Quiet<P>()},
+              {.techniques = {kTechImpt}, .dialog = "CImpt23", .fields = Impt<P>(0, 0) + Quiet<P>()},
+              {.techniques = {kTechOcpt},
                .dialog = "COcpt23a",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {27},
+              {.techniques = {kTechSsf},
                .dialog = "CSsf",
                .fields = Ssf<P>() + QuietSens<P>() + Selector(),
                .unexchanged = {&M::m_auxRecord}},
-              {.techniques = {28}, .dialog = "CImpE23", .fields = Impe<P>(0, 0) + Quiet<P>()},
-              {.techniques = {29}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens<P>() + Selector()},
-              {.techniques = {32}, .dialog = "CCpcs", .fields = Istep<P>(true)},
+              {.techniques = {kTechImpe}, .dialog = "CImpE23", .fields = Impe<P>(0, 0) + Quiet<P>()},
+              {.techniques = {kTechStep}, .dialog = "CStep23B", .fields = Step<P>(true) + QuietSens<P>() + Selector()},
+              {.techniques = {kTechIstep}, .dialog = "CCpcs", .fields = Istep<P>(true)},
           } +
           PulseAmperometry23<P>(Selector()),
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(Scale())}}};

@@ -1,4 +1,5 @@
 #include "series/param38b.h"
+#include "base/techname.h"
 
 #include "series/param23crows.h"
 
@@ -27,22 +28,25 @@ const records::RecordTable<P>& Table() {
       .rows =
           Rows{
               Be23C<P>(Selector()),
-              {.techniques = {14}, .dialog = "CImp23C", .fields = ImpTenBands<P>() + Quiet<P>()},
+              {.techniques = {kTechImp}, .dialog = "CImp23C", .fields = ImpTenBands<P>() + Quiet<P>()},
               CpRow<P>("CCp23C", true),
-              {.techniques = {21}, .dialog = "CCpcr32C", .fields = Cpcr<P>()},
-              {.techniques = {26},
+              {.techniques = {kTechCpcr}, .dialog = "CCpcr32C", .fields = Cpcr<P>()},
+              {.techniques = {kTechOcpt},
                .dialog = "COcpt23D",
-               .fields = Ocpt<P>(&M::m_highELimit, &M::m_lowELimit) + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {27},
+               .fields =
+                   Ocpt<P>(&M::m_highELimit, &M::m_lowELimit) + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
+              {.techniques = {kTechSsf},
                .dialog = "CSsf",
-               .fields = Ssf<P>() + Quiet<P>() + Sensitivity<P>() + Aux<P>() + Fs<P>{X::Set(&M::m_altSensitivityList, 1)},
+               .fields =
+                   Ssf<P>() + Quiet<P>() + Sensitivity<P>() + Aux<P>() + Fs<P>{X::Set(&M::m_altSensitivityList, 1)},
                .before = SsfAux<P>,
                .after = SsfAux<P>},
-              {.techniques = {32}, .dialog = "CCpcs32C", .fields = Istep<P>(true)},
+              {.techniques = {kTechIstep}, .dialog = "CCpcs32C", .fields = Istep<P>(true)},
               Smpl<P>(),
           } +
           SweepRows<P>("CCv3200C", Selector()) +
-          records::series23c::Rows<P>(Selector(), records::El(&P::Cycles, 4), records::El(&P::ManualSensitivityIndex, 0)),
+          records::series23c::Rows<P>(Selector(), records::El(&P::Cycles, 4),
+                                      records::El(&P::ManualSensitivityIndex, 0)),
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(Scale())}}};
   return t;
 }

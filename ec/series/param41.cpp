@@ -19,22 +19,22 @@ const records::Scale& Scale() {
 const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
-          TwoDialogs<P>({.techniques = {0},
+          TwoDialogs<P>({.techniques = {kTechCv},
                          .dialog = "CCv41",
                          .fields = Cv<P>() + QuietSens<P>() + Fs<P>{X(&P::ScanCompleteCycles, &M::m_completeCycles)},
                          .after = CopyCycles<P>},
                         "CCv4102", Electrode2<P>(), SecondChannel<P>) +
-          records::sets::ElectrodePairs<P>({{1, "CLsv41", "CLsv4102"},
-                                            {4, "CCa41", "CCa4102"},
-                                            {6, "CDpv41", "CDpv4102"},
-                                            {7, "CNpv41", "CNpv4102"},
-                                            {8, "CSwv41", "CSwv4102"},
-                                            {22, "CDnpv41", "CDnpv4102"}},
+          records::sets::ElectrodePairs<P>({{kTechLsv, "CLsv41", "CLsv4102"},
+                                            {kTechCa, "CCa41", "CCa4102"},
+                                            {kTechDpv, "CDpv41", "CDpv4102"},
+                                            {kTechNpv, "CNpv41", "CNpv4102"},
+                                            {kTechSwv, "CSwv41", "CSwv4102"},
+                                            {kTechDnpv, "CDnpv41", "CDnpv4102"}},
                                            SecondChannel<P>) +
           records::sets::ItAndPulseAmperometry<P>("CIt41", "CIt4102", "CDpa41", "CTpa41", "CDdpa41", SecondChannel<P>) +
           Rows{
-              {.techniques = {5}, .dialog = "CCc41", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
-              {.techniques = {26},
+              {.techniques = {kTechCc}, .dialog = "CCc41", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
+              {.techniques = {kTechOcpt},
                .dialog = "COcpt41",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
           },

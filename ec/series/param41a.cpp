@@ -19,35 +19,37 @@ const records::Scale& Scale() {
 const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
-          TwoDialogs<P>({.techniques = {0},
+          TwoDialogs<P>({.techniques = {kTechCv},
                          .dialog = "CCv41A",
                          .fields = Cv<P>() + QuietSens<P>() + Fs<P>{X(&P::ScanCompleteCycles, &M::m_completeCycles)},
                          .after = CopyCycles<P>},
-                        "CCv4102A",
-                        SweepElectrode2<P>(),
-                        SecondChannel<P>, {&M::m_e2Mode}) +
-          records::sets::ElectrodePairs<P>({{1, "CLsv41A", "CLsv4102A"},
-                                            {2, "CScv41A", "CScv4102A"},
-                                            {4, "CCa41A", "CCa4102A"},
-                                            {6, "CDpv41A", "CDpv4102A"},
-                                            {7, "CNpv41A", "CNpv4102A"},
-                                            {8, "CSwv41A", "CSwv4102A"},
-                                            {22, "CDnpv41A", "CDnpv562A"}},
+                        "CCv4102A", SweepElectrode2<P>(), SecondChannel<P>, {&M::m_e2Mode}) +
+          records::sets::ElectrodePairs<P>({{kTechLsv, "CLsv41A", "CLsv4102A"},
+                                            {kTechScv, "CScv41A", "CScv4102A"},
+                                            {kTechCa, "CCa41A", "CCa4102A"},
+                                            {kTechDpv, "CDpv41A", "CDpv4102A"},
+                                            {kTechNpv, "CNpv41A", "CNpv4102A"},
+                                            {kTechSwv, "CSwv41A", "CSwv4102A"},
+                                            {kTechDnpv, "CDnpv41A", "CDnpv562A"}},
                                            SecondChannel<P>) +
-          records::sets::ItAndPulseAmperometry<P>("CIt41A", "CIt4102A", "CDpa41A", "CTpa41A", "CDdpa41A", SecondChannel<P>) +
+          records::sets::ItAndPulseAmperometry<P>("CIt41A", "CIt4102A", "CDpa41A", "CTpa41A", "CDdpa41A",
+                                                  SecondChannel<P>) +
           Rows{
-              {.techniques = {5}, .dialog = "CCc41A", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
-              {.techniques = {9},
+              {.techniques = {kTechCc}, .dialog = "CCc41A", .fields = Cc<P>() + QuietSens<P>(), .after = CopyCycles<P>},
+              {.techniques = {kTechAcv},
                .dialog = "CAcv41A",
                .fields = Acv<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
-              {.techniques = {10},
+              {.techniques = {kTechShacv},
                .dialog = "CShacv41A",
                .fields = Acv<P>() + QuietSens<P>() + Fs<P>{X(&P::AutoSens, &M::m_autoSensitivityScale)}},
-              {.techniques = {26},
+              {.techniques = {kTechOcpt},
                .dialog = "COcpt41",
                .fields = Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)}},
-              {.techniques = {27}, .dialog = "CSsf", .fields = Ssf<P>() + QuietSens<P>(), .unexchanged = {&M::m_auxRecord}},
-              {.techniques = {29}, .dialog = "CStep41A", .fields = Step<P>(true) + QuietSens<P>()},
+              {.techniques = {kTechSsf},
+               .dialog = "CSsf",
+               .fields = Ssf<P>() + QuietSens<P>(),
+               .unexchanged = {&M::m_auxRecord}},
+              {.techniques = {kTechStep}, .dialog = "CStep41A", .fields = Step<P>(true) + QuietSens<P>()},
           },
       .sensitivities = {{&P::SensitivityIndex, &P::Sensitivity, records::Values(Scale())},
                         {&P::Electrode2SensitivityIndex, &P::Electrode2Sensitivity, records::Values(Scale())}}};

@@ -1,4 +1,5 @@
 #include "series/param47.h"
+#include "base/techname.h"
 
 #include "series/paramcommon.h"
 
@@ -38,39 +39,47 @@ const records::RecordTable<P>& Table() {
   static const records::RecordTable<P> t{
       .rows =
           {
-              {.techniques = {0},
+              {.techniques = {kTechCv},
                .dialog = "CCv47",
                .fields = Block(Follow::Scan) + Cv<P>() + Quiet<P>() +
                          Fs<P>{X(&P::FinalE, &M::m_finalE), X(&P::EnableFinalE, &M::m_enableFinalE)},
                .after = CopyCycles<P>},
-              {.techniques = {1}, .dialog = "CLsv47", .fields = Block(Follow::Scan) + Lsv<P>() + Quiet<P>()},
-              {.techniques = {4},
+              {.techniques = {kTechLsv}, .dialog = "CLsv47", .fields = Block(Follow::Scan) + Lsv<P>() + Quiet<P>()},
+              {.techniques = {kTechCa},
                .dialog = "CCa47",
                .fields = Block(Follow::Step, &M::m_stepMode) + Ca<P>() + Quiet<P>(),
                .after = CopyCycles<P>},
-              {.techniques = {5}, .dialog = "CCc47", .fields = Block(Follow::Step) + Cc<P>() + Quiet<P>(), .after = CopyCycles<P>},
-              {.techniques = {6}, .dialog = "CDpv47", .fields = Block(Follow::Scan) + Dpv<P>() + Quiet<P>()},
-              {.techniques = {7}, .dialog = "CNpv47", .fields = Block(Follow::Scan) + Npv<P>() + Quiet<P>()},
-              {.techniques = {8}, .dialog = "CSwv47", .fields = Block(Follow::Scan) + Swv<P>() + Quiet<P>()},
-              {.techniques = {9}, .dialog = "CAcv47", .fields = Ac(0)},
-              {.techniques = {10}, .dialog = "CAcv47", .fields = Ac(1)},
-              {.techniques = {11}, .dialog = "CIt47", .fields = Block(Follow::None) + MultiIt<P>() + Quiet<P>() + Scales<P>()},
-              {.techniques = {18},
+              {.techniques = {kTechCc},
+               .dialog = "CCc47",
+               .fields = Block(Follow::Step) + Cc<P>() + Quiet<P>(),
+               .after = CopyCycles<P>},
+              {.techniques = {kTechDpv}, .dialog = "CDpv47", .fields = Block(Follow::Scan) + Dpv<P>() + Quiet<P>()},
+              {.techniques = {kTechNpv}, .dialog = "CNpv47", .fields = Block(Follow::Scan) + Npv<P>() + Quiet<P>()},
+              {.techniques = {kTechSwv}, .dialog = "CSwv47", .fields = Block(Follow::Scan) + Swv<P>() + Quiet<P>()},
+              {.techniques = {kTechAcv}, .dialog = "CAcv47", .fields = Ac(0)},
+              {.techniques = {kTechShacv}, .dialog = "CAcv47", .fields = Ac(1)},
+              {.techniques = {kTechIt},
+               .dialog = "CIt47",
+               .fields = Block(Follow::None) + MultiIt<P>() + Quiet<P>() + Scales<P>()},
+              {.techniques = {kTechDpa},
                .dialog = "CDpa47",
                .fields = Block(Follow::Step, &M::m_stepMode) + MultiDpa<P>() + Quiet<P>() + Scales<P>()},
-              {.techniques = {19},
+              {.techniques = {kTechTpa},
                .dialog = "CTpa47",
                .fields = Block(Follow::Step) + MultiTpa<P>() + Quiet<P>() + Scales<P>(),
                .after = CopyCycles<P>},
-              {.techniques = {26},
+              {.techniques = {kTechOcpt},
                .dialog = "COcpt47",
-               .fields = [] {
-                 Fs<P> v{X(&P::E1On, &M::m_e1On)};
-                 for (int e = 5; e <= 8; ++e) v.push_back(X(El(&P::ElectrodeOn, e - 2), series::kOnM[e]));
-                 return v + Inputs() + Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)};
-               }()},
-              {.techniques = {27}, .dialog = "CSsf47", .fields = Block(Follow::Scan) + MultiSsf<P>(8) + Quiet<P>()},
-              {.techniques = {29},
+               .fields =
+                   [] {
+                     Fs<P> v{X(&P::E1On, &M::m_e1On)};
+                     for (int e = 5; e <= 8; ++e) v.push_back(X(El(&P::ElectrodeOn, e - 2), series::kOnM[e]));
+                     return v + Inputs() + Ocpt<P>() + Fs<P>{X(&P::SampleInterval, &M::m_sampleInterval)};
+                   }()},
+              {.techniques = {kTechSsf},
+               .dialog = "CSsf47",
+               .fields = Block(Follow::Scan) + MultiSsf<P>(8) + Quiet<P>()},
+              {.techniques = {kTechStep},
                .dialog = "CStep47",
                .fields = Block(Follow::Step) + records::Range<P>(&P::PotentialTable, 8, &M::m_stepE, 0, 12) +
                          records::Range<P>(&P::StepTime, 0, &M::m_stepTime, 0, 6) +
@@ -78,7 +87,7 @@ const records::RecordTable<P>& Table() {
                          Fs<P>{X(&P::InitE, &M::m_initE), X(&P::SampleInterval, &M::m_sampleInterval),
                                X(&P::NoOfCycles, &M::m_numberOfCycles)} +
                          Quiet<P>()},
-              {.techniques = {41},
+              {.techniques = {kTechFtacv},
                .dialog = "CFtacv47",
                .fields = Block(Follow::Scan) + Quiet<P>() +
                          Fs<P>{X(&P::InitE, &M::m_initE), X(&P::FinalE, &M::m_finalE),
@@ -89,7 +98,8 @@ const records::RecordTable<P>& Table() {
           },
       .sensitivities = [] {
         std::vector<records::SensitivityPair<P>> v;
-        for (int k = 0; k < 4; ++k) v.push_back({El(&P::SensitivityIndex, k), El(&P::Sensitivity, k), records::Values(Scale())});
+        for (int k = 0; k < 4; ++k)
+          v.push_back({El(&P::SensitivityIndex, k), El(&P::Sensitivity, k), records::Values(Scale())});
         return v;
       }()};
   return t;

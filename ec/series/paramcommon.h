@@ -683,16 +683,17 @@ std::vector<DialogRow<P>> ItAndPulseAmperometry(const char* it, const char* it2,
   using X = Ex<P>;
   const Fs<P> qs = Quiet<P>() + Sensitivity<P>();
   const Fs<P> running = {X(Names<P>::RunTime(), &M::m_runningTime)};
-  return {{.techniques = {11},
+  return {{.techniques = {kTechIt},
            .dialog = it2,
            .when = useSecond,
            .fields = It<P>(&M::m_samplingTime) + qs + Scales<P>() +
-                     Fs<P>{X(Names<P>::Electrode2On(), &M::m_e2On), X(&P::I2On, &M::m_i2On), X(El(Names<P>::StepE(), 1), &M::m_e2Potential),
+                     Fs<P>{X(Names<P>::Electrode2On(), &M::m_e2On), X(&P::I2On, &M::m_i2On),
+                           X(El(Names<P>::StepE(), 1), &M::m_e2Potential),
                            X(Names<P>::Electrode2SensitivityIndex(), &M::m_e2Sensitivity)}},
-          {.techniques = {11}, .dialog = it, .fields = It<P>(&M::m_runningTime) + qs + Scales<P>()},
-          {.techniques = {18}, .dialog = dpa, .fields = Dpa<P>() + running + qs},
-          {.techniques = {19}, .dialog = tpa, .fields = Tpa<P>() + running + qs},
-          {.techniques = {20}, .dialog = ddpa, .fields = Ddpa<P>() + running + qs}};
+          {.techniques = {kTechIt}, .dialog = it, .fields = It<P>(&M::m_runningTime) + qs + Scales<P>()},
+          {.techniques = {kTechDpa}, .dialog = dpa, .fields = Dpa<P>() + running + qs},
+          {.techniques = {kTechTpa}, .dialog = tpa, .fields = Tpa<P>() + running + qs},
+          {.techniques = {kTechDdpa}, .dialog = ddpa, .fields = Ddpa<P>() + running + qs}};
 }
 
 // DPA, TPA, DDPA, CPCR and (WithDnpv) DNPV in the series-23 dialogs, with the cycle count and
@@ -701,24 +702,26 @@ template <class P, bool WithDnpv = true>
 std::vector<DialogRow<P>> PulseAmperometry23(const Fs<P>& sel = {}) {
   using X = Ex<P>;
   const Fs<P> qs = Quiet<P>() + Sensitivity<P>() + sel;
-  std::vector<DialogRow<P>> rows = {{.techniques = {18},
-           .dialog = "CDpa23",
-           .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + qs,
-           .after = CopyCycles<P>},
-          {.techniques = {19},
-           .dialog = "CTpa23",
-           .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + qs,
-           .after = CopyCycles<P>},
-          {.techniques = {20},
-           .dialog = "CDdpa23",
-           .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + qs +
-                     Fs<P>{X(Names<P>::SecondOpenCircuitDuringCleaning(), &M::m_openCircuitDuringCleaning2)},
-           .after = CopyCycles<P>},
-          {.techniques = {21}, .dialog = "CCpcr23", .fields = Cpcr<P>()}};
+  std::vector<DialogRow<P>> rows = {
+      {.techniques = {kTechDpa},
+       .dialog = "CDpa23",
+       .fields = Dpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning) + qs,
+       .after = CopyCycles<P>},
+      {.techniques = {kTechTpa},
+       .dialog = "CTpa23",
+       .fields = Tpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuit) + qs,
+       .after = CopyCycles<P>},
+      {.techniques = {kTechDdpa},
+       .dialog = "CDdpa23",
+       .fields = Ddpa<P>() + Cycled<P>(&M::m_numberOfCycles, &M::m_openCircuitDuringCleaning1) + qs +
+                 Fs<P>{X(Names<P>::SecondOpenCircuitDuringCleaning(), &M::m_openCircuitDuringCleaning2)},
+       .after = CopyCycles<P>},
+      {.techniques = {kTechCpcr}, .dialog = "CCpcr23", .fields = Cpcr<P>()}};
   if constexpr (WithDnpv)
-    rows.push_back({.techniques = {22},
-                    .dialog = "CDnpv23",
-                    .fields = Dnpv<P>() + qs + Fs<P>{X(Names<P>::OpenCircuitDuringCleaning(), &M::m_openCircuitAtInitialE)}});
+    rows.push_back(
+        {.techniques = {kTechDnpv},
+         .dialog = "CDnpv23",
+         .fields = Dnpv<P>() + qs + Fs<P>{X(Names<P>::OpenCircuitDuringCleaning(), &M::m_openCircuitAtInitialE)}});
   return rows;
 }
 
@@ -1070,8 +1073,8 @@ void Opening(P& r, bool stepTable = false) {
 
 // The techniques whose potential limits are only put in order: CP, CPCR, OCPT, ISTEP (the
 // oldest series: OCPT alone).
-inline constexpr int kOrderedLimits[] = {15, 21, 26, 32};
-inline constexpr int kOrderedOcpt[] = {26};
+inline constexpr int kOrderedLimits[] = {kTechCp, kTechCpcr, kTechOcpt, kTechIstep};
+inline constexpr int kOrderedOcpt[] = {kTechOcpt};
 
 // The potential windows by technique: CV and CA widened to Init E (with `finalE`, the series
 // with Enable Final E: CV's free window with its final potential, CA's zero window); the limits

@@ -18,7 +18,7 @@
 //   const records::RecordTable<P>& Table() {
 //     static const records::RecordTable<P> t{
 //       .rows = {
-//         {.techniques = {0}, .dialog = "CCv23",
+//         {.techniques = {kTechCv}, .dialog = "CCv23",
 //          .fields = {X(&P::InitE, &M::m_initE), X(&P::SweepSegments, &M::m_segments),
 //                     X(&P::AutoSens, &M::m_autoSens).Late()},
 //          .before = [](P& r) { if (r.ScanRate > 0.010001) r.AutoSens = 0; },

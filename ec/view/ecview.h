@@ -119,7 +119,11 @@ class CEcView : public platform::View {
   static constexpr int kColumnRoom = 10000 - 8000 - 100;
   void DrawHistoryLabel(DC& dc);
   void DrawResultsIfEnabled(DC& dc);
+  // The results column and its marks, by the results family of the plotted technique.
   void DrawResults(DC& dc);
+  bool ResultsShown();
+  void DrawCorrosionResults(DC& dc);
+  void DrawNoiseResults(DC& dc);
   // Short-circuit current, open-circuit potential, maximum power and fill factor of a solar cell.
   void DrawSolarCellResults(DC& dc);
   void DrawSpecialPlotFit(DC& dc);
@@ -202,6 +206,20 @@ class CEcView : public platform::View {
   struct PeakSearchMemo;
   std::vector<std::shared_ptr<PeakSearchMemo>> m_peakMemos;
   CDataProc& Engine(std::int64_t points);
+  // The peak and fit results, pass by pass (one drawing's state in ResultsRun).
+  struct ResultsRun;
+  void ResultsTextFrame(DC& dc);
+  void DrawPassResults(DC& dc);
+  void SetPassRange(ResultsRun& r);
+  void SearchPassPeaks(DC& dc, ResultsRun& r);
+  void DrawPolarisationResistance(DC& dc, ResultsRun& r);
+  void FitLine(ResultsRun& r, std::int64_t from, std::int64_t to);
+  void DrawFittedLine(DC& dc, float a, float b, float c);
+  void DrawStepFitLines(DC& dc, ResultsRun& r);
+  void DrawMottSchottkyLine(DC& dc, ResultsRun& r);
+  void DrawPeakMarks(DC& dc, ResultsRun& r);
+  void WritePassResults(DC& dc, ResultsRun& r);
+  void WritePeaks(DC& dc, ResultsRun& r);
   bool m_longWorkPosted = false;
 
  public:

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "app/ecdoc.h"
+#include "base/plotkind.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "base/techname.h"
+#include "base/techtraits.h"
 #include "cvsim/cvfit.h"
 #include "dataproc/dataproc.h"
 #include "platform/text.h"
@@ -247,7 +250,7 @@ void CEcView::DrawParamList(DC& dc) {
     case kTechSwv: initE(); finalE(); incrE(); amp(); freq(); rde(); depE(); depT(); quiet(); sens(); break;
     case kTechAcv: case kTechShacv:
       initE(); finalE(); incrE(); amp(); freq();
-      if (d.m_graphType == 1) line("Phase (Deg) = ", p.m_phase);
+      if (d.m_graphType == plotkind::kAcPhaseSelective) line("Phase (Deg) = ", p.m_phase);
       line("Sample Period (s) = ", p.m_period); rde(); depE(); depT(); quiet(); sens();
       break;
     case kTechIt: initE(); smplS(); runTime(); rde(); quiet(); sens(); qcm(); break;
@@ -324,7 +327,7 @@ void CEcView::DrawParamList(DC& dc) {
       probeE(); subtE(); sens(); line("X Distance (um) = ", p.m_xDist); line("Y Distance (um) = ", p.m_yDist);
       line("Incr. Dist. (um) = ", p.m_incrDist); line("Incr. Time (s) = ", p.m_incrTime); longMove(); endCur();
       maxIncr(); quiet();
-      if (p.m_secmMode == 3) freq(), amp();
+      if (p.m_secmMode == kProbeScanImpedance) freq(), amp();
       break;
     case kTechPac: probeE(); subtE(); sens(); endCur(); maxIncr(); line("Withdraw Dist (um) = ", p.m_withdrawDist); quiet(); break;
     case kTechPsc: {
@@ -333,13 +336,13 @@ void CEcView::DrawParamList(DC& dc) {
       const int dir = p.m_scanDirection;
       text(dir == 0 ? "Scan Direction = X" : dir == 1 ? "Scan Direction = Y" : "Scan Direction = Z");
       quiet();
-      if (p.m_secmMode == 3) freq(), amp();
+      if (p.m_secmMode == kProbeScanImpedance) freq(), amp();
       break;
     }
     case kTechOcpt: case kTechQcm: smplS(); runTime(); qcm(); break;
     case kTechSsf: {
       const int kind = d.m_graphType;
-      if (kind < 12) {
+      if (kind <= plotkind::kSsfLastSegment) {
         const int j = kind / 2;
         if (kind % 2 == 1) {
           line("Step E (V) = ", p.m_stepE[j]); line("Step Time (s) = ", p.m_stepTime[j]);
@@ -350,9 +353,9 @@ void CEcView::DrawParamList(DC& dc) {
         }
       }
       rde(); quiet(); sens();
-      if (kind == 12) text("All Sweep Segments");
-      else if (kind == 13) text("All Step Segments");
-      else if (kind == 14) text("All Segments");
+      if (kind == plotkind::kSsfAllSweepSegments) text("All Sweep Segments");
+      else if (kind == plotkind::kSsfAllStepSegments) text("All Step Segments");
+      else if (kind == plotkind::kSsfAllSegments) text("All Segments");
       else line("Segment = ", static_cast<float>(kind + 1));
       break;
     }
@@ -381,7 +384,7 @@ void CEcView::DrawParamList(DC& dc) {
     case kTechEcn:
       if (p.m_ecnMode) m_szText = "OC E (V) = " + FormatFixed(p.centerE, 4), WriteTextLine(dc);
       smplS(); runTime();
-      if (p.m_ecnMode != 1) sens();
+      if (p.m_ecnMode != kNoisePotential) sens();
       break;
     case kTechSmpl: smplV(); freq(); line("Phase (Deg) = ", p.m_phase); sens(); break;
     case kTechSisecm: {
@@ -564,13 +567,13 @@ void CEcView::DrawResultsIfEnabled(DC& dc) {
   CEcDoc& d = *GetDocument();
   if (d.m_xyPlot || d.m_snapshot.m_procFourierSpectra) return;
   if (!m_bShowResult && !m_bShowBaseline) return;
-  if (d.m_plotMode == 0) DrawResults(dc);
+  if (d.m_plotMode == CEcDoc::kPlotSingle) DrawResults(dc);
 }
 
 void CEcView::DrawSolarCellResults(DC& dc) {
   CEcDoc& d = *GetDocument();
   const auto& pl = d.m_plotted;
-  const bool power = pl.channel == 3;
+  const bool power = pl.channel == plotkind::kLsvPowerPlot;
   const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
   const float* X = d.m_dataX.data();
   const float* Y = d.m_dataY.data();
@@ -613,114 +616,168 @@ void CEcView::DrawSolarCellResults(DC& dc) {
   }
 }
 
+// One drawing of the peak and fit results: the plotted data, the engine and the pass under way.
+struct CEcView::ResultsRun {
+  CEcDoc& d;
+  CEcDoc::PlottedRecord& pl;
+  const ExperimentParams& p;
+  const ResultsRule& rule;
+  CDataProc& e;
+  const int tech, kind;
+  const std::int64_t N, len;
+  float* X;
+  float* Y;
+  const float pol;  // the initial scan polarity as 0 or 1
+  const std::int32_t keepShape;
+  const bool fitShown;      // a CV fit's constants stand in place of the peaks
+  const bool fitMarksOff;   // no peak marks: a CV fit is shown or running
+  const bool tp;            // the peaks lie on a time axis
+  const bool polarisation;  // a linear sweep's polarisation resistance plot
+  int pass = 0, seg = 0;
+  std::int64_t s = 0, en = 0;                 // the range of this pass
+  int count = 0, shape = 0;                   // the peaks found and their shape
+  std::vector<std::pair<float, float>> fits;  // slope, intercept per step
+  std::vector<float> cors;
+};
+
+namespace {
+
+// The curves of a square-wave plot that are searched one after the other.
+int SquareWaveCurves(int kind) {
+  if (kind == plotkind::kSwvForwardReverse) return 2;
+  if (kind == plotkind::kSwvForwardReverseDifference || kind == plotkind::kSwvForwardReverseSum) return 3;
+  return 1;
+}
+
+}  // namespace
+
+bool CEcView::ResultsShown() {
+  CEcDoc& d = *GetDocument();
+  const auto& pl = d.m_plotted;
+  const ExperimentParams& p = d.m_snapshot;
+  const int tech = pl.technique;
+  const ResultsRule& rule = Traits(tech).results;
+  if (d.m_plotPointCount < 5 || d.m_reversedScan || p.m_procDerivative1 || p.m_procDerivative2 || p.m_procDerivative3 ||
+      p.m_procDerivative4 || p.m_procDerivative5)
+    return false;
+  if (rule.family == Results::kNone) return false;
+  // A sweep's voltage or QCM plots have no results.
+  if ((tech == kTechCv || tech == kTechLsv) && (pl.voltageChannel || pl.qcm) && pl.channel >= 1) return false;
+  if (!HasPlotKind(rule.plotKinds, pl.plotKind)) return false;
+  // Interrogation: the substrate's step run and the probe's second run have none.
+  if (tech == kTechSisecm && ((pl.plotKind == plotkind::kSisecmFirstRun && p.m_setupIndex2 == 1) ||
+                              (pl.plotKind == plotkind::kSisecmSecondRun && d.m_channel == 1)))
+    return false;
+  return true;
+}
+
+void CEcView::ResultsTextFrame(DC& dc) {
+  SelectTextArea(dc);
+  dc.SetTextColor(g_graphFonts[kFontResults].color);
+  dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
+  m_nLineHeight = MeasureLineHeight(dc);
+}
+
 void CEcView::DrawResults(DC& dc) {
+  if (!ResultsShown()) return;
+  CEcDoc& d = *GetDocument();
+  auto& pl = d.m_plotted;
+  const ResultsRule& rule = Traits(pl.technique).results;
+  const platform::Pen prevPen = dc.SetPen(platform::Pen{platform::PenStyle::Solid, 1, 0});
+  const platform::Font prevFont = dc.SetFont(ScaledFont(kFontResults));
+  const std::int32_t keepShape = pl.peakShape, keepStart = d.m_plotRangeStart, keepEnd = d.m_plotRangeEnd;
+  switch (rule.family) {
+    case Results::kNone: break;
+    case Results::kCorrosion: DrawCorrosionResults(dc); break;
+    case Results::kNoise: DrawNoiseResults(dc); break;
+    case Results::kLinearSweep:
+      // The solar cell's current plot or power plot.
+      if ((pl.channel == plotkind::kLsvSolarPlot || pl.channel == plotkind::kLsvPowerPlot) && !pl.secondChannel) {
+        DrawSolarCellResults(dc);
+        break;
+      }
+      [[fallthrough]];
+    case Results::kPeaks:
+    case Results::kStepFits:
+    case Results::kElectrolysis:
+    case Results::kMottSchottky: DrawPassResults(dc); break;
+  }
+  pl.peakShape = keepShape;
+  d.m_plotRangeStart = keepStart, d.m_plotRangeEnd = keepEnd;
+  dc.SetPen(prevPen);
+  dc.SetFont(prevFont);
+}
+
+// The corrosion figures of Analysis > Special Analysis.
+void CEcView::DrawCorrosionResults(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  if (!d.m_tafelResults) return;
+  ResultsTextFrame(dc);
+  m_fTextLine += 1.0f;
+  static const char* const kTafel[9] = {"Cat Slp (1/V)=%.3f",   "Ano Slp (1/V)=%.3f",   "Cat Int (log i)=%.3f",
+                                        "Ano Int (log i)=%.3f", "Lin Pol R (ohm)=%.0f", "Corr i (A)=%.3e",
+                                        "Rate (mil/year)=%.3e", "Rate (Angs/min)=%.3e", "Rate (gram/hr)=%.3e"};
+  for (int i = 0; i < 9; ++i)
+    if (d.m_tafel[i] != 0.0f) ResultLine(dc, platform::Format(kTafel[i], d.m_tafel[i]));
+}
+
+// Mean and deviation of the noise signals over the points shown, and the noise resistance.
+void CEcView::DrawNoiseResults(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  const ExperimentParams& p = d.m_snapshot;
+  const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
+  ResultsTextFrame(dc);
+  const std::int64_t n0 = std::min<std::int64_t>(d.m_pointCount, len);
+  d.m_plotPointCount = static_cast<std::int32_t>(n0);
+  std::int64_t a = 0, b = n0;
+  if (d.m_xFreeze && p.m_si > 0) {
+    a = static_cast<std::int64_t>(d.m_plotXMin / p.m_si);
+    b = static_cast<std::int64_t>(d.m_plotXMax / p.m_si);
+    if (b - a < 3 || a < 0 || b > n0) a = 0, b = n0;
+  }
+  const float* ry = d.m_workY.data();
+  const std::int64_t rlen = static_cast<std::int64_t>(d.m_workY.size());
+  auto stats = [&](std::int64_t off, double& m, double& s) {
+    const std::int64_t n = b - a;
+    m = s = 0;
+    if (n < 2 || off + b > rlen) return;
+    for (std::int64_t i = a; i < b; ++i) m += ry[off + i];
+    m /= static_cast<double>(n);
+    for (std::int64_t i = a; i < b; ++i) s += (ry[off + i] - m) * (ry[off + i] - m);
+    s = std::sqrt(s / static_cast<double>(n - 1));
+  };
+  auto fmt = [](const char* f, double v) { return platform::Format(f, v); };
+  double m1, s1, m2 = 0, s2 = 0;
+  stats(0, m1, s1);
+  m_fTextLine += 1.0f;
+  const int mode = d.m_plotted.noiseMode;
+  if (mode == kNoisePotential) {
+    ResultLine(dc, fmt("E mean (V) =%.3e", m1));
+    ResultLine(dc, fmt("E Deviation (V) =%.3e", s1));
+    return;
+  }
+  ResultLine(dc, fmt("i mean (A) =%.3e", m1));
+  ResultLine(dc, fmt("i Deviation (A) =%.3e", s1));
+  if (mode != kNoiseCurrentPotential) return;
+  stats(n0, m2, s2);
+  m_fTextLine += 1.0f;
+  ResultLine(dc, fmt("E mean (V) =%.3e", m2));
+  ResultLine(dc, fmt("E Deviation (V) =%.3e", s2));
+  m_fTextLine += 1.0f;
+  ResultLine(dc, fmt("SD Resistance (ohm) =%.3e", s1 != 0 ? s2 / s1 : 0.0));
+}
+
+// The peaks (or the fitted lines) of each pass: one pass, one per segment shown or one per
+// square-wave curve.
+void CEcView::DrawPassResults(DC& dc) {
   CEcDoc& d = *GetDocument();
   auto& pl = d.m_plotted;
   const ExperimentParams& p = d.m_snapshot;
   const int tech = pl.technique;
-  const std::int64_t N = d.m_plotPointCount;
-  // 1. Entry.
-  if (N < 5 || d.m_reversedScan || p.m_procDerivative1 || p.m_procDerivative2 || p.m_procDerivative3 ||
-      p.m_procDerivative4 || p.m_procDerivative5)
-    return;
-  static const int kNone[] = {10, 14, 15, 17, 21, 23, 24, 25, 26, 29, 30, 31, 32, 34, 36, 42, 43};
-  if (std::find(std::begin(kNone), std::end(kNone), tech) != std::end(kNone)) return;
-  if ((tech == kTechCv || tech == kTechLsv) && (pl.voltageChannel || pl.qcm) && pl.channel >= 1) return;
-  if (tech == kTechPsa && pl.plotKind != 2) return;
-  if (tech == kTechSsf && (pl.plotKind % 2 == 1 || pl.plotKind > 11)) return;
-  if (tech == kTechImpe && pl.plotKind != 17 && pl.plotKind != 18) return;
-  if (tech == kTechSisecm && ((pl.plotKind == 0 && p.m_setupIndex2 == 1) || (pl.plotKind == 1 && d.m_channel == 1))) return;
-
+  const ResultsRule& rule = Traits(tech).results;
   const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
-  float* X = d.m_dataX.data();
-  float* Y = d.m_dataY.data();
-  // 2. Set-up.
-  const platform::Pen prevPen = dc.SetPen(platform::Pen{platform::PenStyle::Solid, 1, 0});
-  const platform::Font prevFont = dc.SetFont(ScaledFont(kFontResults));
-  const std::int32_t keepShape = pl.peakShape, keepStart = d.m_plotRangeStart, keepEnd = d.m_plotRangeEnd;
-  auto textFrame = [&] {
-    SelectTextArea(dc);
-    dc.SetTextColor(g_graphFonts[kFontResults].color);
-    dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
-    m_nLineHeight = MeasureLineHeight(dc);
-  };
-  auto finish = [&] {
-    pl.peakShape = keepShape;
-    d.m_plotRangeStart = keepStart, d.m_plotRangeEnd = keepEnd;
-    dc.SetPen(prevPen);
-    dc.SetFont(prevFont);
-  };
-  auto fmt = [&](const char* f, double v) { return platform::Format(f, v); };
-
-  if (tech == kTechTafel) {  // corrosion results of Analysis > Special Analysis
-    if (d.m_tafelResults) {
-      textFrame();
-      m_fTextLine += 1.0f;
-      static const char* const kTafel[9] = {"Cat Slp (1/V)=%.3f", "Ano Slp (1/V)=%.3f", "Cat Int (log i)=%.3f",
-                                            "Ano Int (log i)=%.3f", "Lin Pol R (ohm)=%.0f", "Corr i (A)=%.3e",
-                                            "Rate (mil/year)=%.3e", "Rate (Angs/min)=%.3e", "Rate (gram/hr)=%.3e"};
-      for (int i = 0; i < 9; ++i)
-        if (d.m_tafel[i] != 0.0f) ResultLine(dc, fmt(kTafel[i], d.m_tafel[i]));
-    }
-    finish();
-    return;
-  }
-  if (tech == kTechEcn) {  // noise statistics
-    textFrame();
-    const std::int64_t n0 = std::min<std::int64_t>(d.m_pointCount, len);
-    d.m_plotPointCount = static_cast<std::int32_t>(n0);
-    std::int64_t a = 0, b = n0;
-    if (d.m_xFreeze && p.m_si > 0) {
-      a = static_cast<std::int64_t>(d.m_plotXMin / p.m_si);
-      b = static_cast<std::int64_t>(d.m_plotXMax / p.m_si);
-      if (b - a < 3 || a < 0 || b > n0) a = 0, b = n0;
-    }
-    const float* ry = d.m_workY.data();
-    const std::int64_t rlen = static_cast<std::int64_t>(d.m_workY.size());
-    auto stats = [&](std::int64_t off, double& m, double& s) {
-      const std::int64_t n = b - a;
-      m = s = 0;
-      if (n < 2 || off + b > rlen) return;
-      for (std::int64_t i = a; i < b; ++i) m += ry[off + i];
-      m /= static_cast<double>(n);
-      for (std::int64_t i = a; i < b; ++i) s += (ry[off + i] - m) * (ry[off + i] - m);
-      s = std::sqrt(s / static_cast<double>(n - 1));
-    };
-    double m1, s1, m2 = 0, s2 = 0;
-    stats(0, m1, s1);
-    m_fTextLine += 1.0f;
-    const int mode = pl.noiseMode;
-    if (mode == 1) {
-      ResultLine(dc, fmt("E mean (V) =%.3e", m1));
-      ResultLine(dc, fmt("E Deviation (V) =%.3e", s1));
-    } else {
-      ResultLine(dc, fmt("i mean (A) =%.3e", m1));
-      ResultLine(dc, fmt("i Deviation (A) =%.3e", s1));
-      if (mode == 2) {
-        stats(n0, m2, s2);
-        m_fTextLine += 1.0f;
-        ResultLine(dc, fmt("E mean (V) =%.3e", m2));
-        ResultLine(dc, fmt("E Deviation (V) =%.3e", s2));
-        m_fTextLine += 1.0f;
-        ResultLine(dc, fmt("SD Resistance (ohm) =%.3e", s1 != 0 ? s2 / s1 : 0.0));
-      }
-    }
-    finish();
-    return;
-  }
-
-  // Linear sweep, solar cell: the current plot (choice 2) or the power plot (choice 3).
-  if (tech == kTechLsv && (pl.channel == 2 || pl.channel == 3) && !pl.secondChannel) {
-    DrawSolarCellResults(dc);
-    finish();
-    return;
-  }
-
   CDataProc& e = Engine(len);
-  if (!e.Ok()) {
-    finish();
-    return;
-  }
+  if (!e.Ok()) return;
   e.m_cathodicPositive = g_cathodicPositive;
   e.m_technique = tech;
   e.m_peakShape = pl.peakShape;
@@ -733,271 +790,353 @@ void CEcView::DrawResults(DC& dc) {
   e.m_scanRate = p.m_scanRate;
   const float pol = p.m_initPolarity != 0.0f ? 1.0f : 0.0f;
   e.m_peakPolarity = pol;
-
-  // A fitted CV shows its fitted constants instead of its peaks, and no peak marks.
   const bool fitShown = CvFitResultsShown();
-  const bool fitMarksOff = fitShown || (tech <= kTechLsv && d.m_cvFit && d.m_cvFit->m_fitRunning);
-  int seg = (tech == kTechCv || tech == kTechScv) ? pl.segFrom : 0;
-  const int kind = pl.plotKind;
-  const bool tp = tech == kTechIt || tech == kTechDpa || tech == kTechDdpa || tech == kTechIpad || (tech == kTechTpa && p.m_incrE == 0.0f);
-  for (int pass = 0;; ++pass) {
-    // 3. Range and direction of this pass.
-    if (tech == kTechCv || tech == kTechScv) {
-      const std::int32_t keepKind = pl.plotKind;
-      if (pl.plotKind > 1) pl.plotKind = 0;
-      d.SetFileSegmentRange(seg, seg);
-      pl.plotKind = keepKind;
-      e.m_peakPolarity = seg % 2 == 0 ? 1.0f - pol : pol;
-    } else if (tech == kTechSwv) {
-      d.m_plotRangeStart = static_cast<std::int32_t>(std::min<std::int64_t>(pass * N, len));
-      d.m_plotRangeEnd = static_cast<std::int32_t>(std::min<std::int64_t>((pass + 1) * N, len));
-      int shape = keepShape;
-      float dir = pol;
-      if (kind == 3) dir = 1 - pol;
-      if (kind == 4) shape = 1, dir = pass == 1 ? 1 - pol : pol;
-      if ((kind == 5 || kind == 6) && pass >= 1) shape = 1, dir = pass == 2 ? 1 - pol : pol;
-      pl.peakShape = shape, e.m_peakShape = shape, e.m_peakPolarity = dir;
-    } else if (tech == kTechSsf || tech == kTechSisecm) {
-      const std::int32_t a = d.m_plotRangeStart, b = d.m_plotRangeEnd - 1;
-      if (b > a && a >= 0 && b < len) e.m_peakPolarity = X[a] < X[b] ? 1.0f : 0.0f;
-    } else if ((tech == kTechAcv || tech == kTechShacv) && kind == 0) {
-      e.m_peakPolarity = 0;
-    } else if (tech == kTechPsa) {
-      e.m_peakPolarity = 0;
-    }
-    const std::int64_t s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
-    const std::int64_t en = std::clamp<std::int64_t>(d.m_plotRangeEnd, s, len);
-    const bool fitTech = tech == kTechCa || tech == kTechCc || tech == kTechBe || tech == kTechImpe || tech == kTechQcm;
-    // The peak search of this pass as the last paint made it, when data and settings are the same.
-    if (m_peakMemos.size() <= static_cast<size_t>(pass)) m_peakMemos.resize(static_cast<size_t>(pass) + 1);
-    if (!m_peakMemos[static_cast<size_t>(pass)]) m_peakMemos[static_cast<size_t>(pass)] = std::make_shared<PeakSearchMemo>();
-    PeakSearchMemo& memo = *m_peakMemos[static_cast<size_t>(pass)];
-    const bool searches = !fitTech && !(tech == kTechLsv && pl.channel == 1 && !pl.secondChannel);
-    const bool known = searches && memo.Matches(e, tp, s, en, X, Y);
-    if (!known)
-      for (std::int64_t i = s; i < en; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
-
-    // Linear sweep: polarisation resistance on the whole curve.
-    if (tech == kTechLsv && pl.channel == 1 && !pl.secondChannel) {
-      for (std::int64_t i = 0; i < std::min(N, len); ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
-      e.LinearRegression(0, static_cast<std::int32_t>(std::min(N, len)));
-      m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
-      SelectPlotArea(dc);
-      const int keep = m_nMarkLines;
-      m_nMarkLines = 1;
-      SetFitLineSegment(m_fXMin, m_fXMin, m_fXMax);
-      m_nMarkLines = keep;
-      dc.SetRop(platform::RasterOp::Not);
-      if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
-      SelectArea(dc, 0, m_cyDevice, m_cxDevice, m_cyDevice);
-      dc.SetTextColor(g_graphFonts[kFontResults].color);
-      dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
-      m_nLineHeight = MeasureLineHeight(dc);
-      for (std::int64_t i = 0; i + 1 < std::min(N, len); ++i) {
-        if ((Y[i] >= 0 && Y[i + 1] <= 0) || (Y[i] <= 0 && Y[i + 1] >= 0)) {
-          ResultLine(dc, fmt("E (V, i=0) = %.3f ", std::fabs(Y[i]) <= std::fabs(Y[i + 1]) ? X[i] : X[i + 1]));
-          break;
-        }
-      }
-      const float slope = std::fabs(m_fResult[0]);
-      m_fResult[0] = slope == 0.0f ? 1e20f : 1.0f / slope;
-      ResultLine(dc, (d.m_densityOn ? "R = " + FormatValue(m_fResult[0]) + " ohm cm^2"
-                                    : "Polar. R = " + FormatValue(m_fResult[0]) + " ohm"));
-      ResultLine(dc, fmt("Cor = %.5f", std::fabs(m_fResult[2])));
-      m_fTextLine += 1.5f;
-      for (std::int64_t i = s; i < en; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
-    }
-
-    // 4. Peak search.
-    if (known) {
-      memo.Put(e);
-    } else if (!fitTech) {
-      std::int32_t settings[4];
-      float values[8];
-      PeakSearchMemo::Settings(e, settings, values);
-      if (tp) e.SearchDerivativePeaks(static_cast<std::int32_t>(s), static_cast<std::int32_t>(en));
-      else e.SearchPeaks(static_cast<std::int32_t>(s), static_cast<std::int32_t>(en));
-      memo.valid = false;
-      if (searches) memo.Take(e, settings, values, tp, s, en, X, Y);
-    } else {
-      e.m_peakCount = 0;
-    }
-    const int count = std::clamp(e.m_peakCount, 0, CDataProc::kPeakTableSize);
-    const int shape = pl.peakShape;
-
-    // 5. Marks on the plot.
+  ResultsRun r{
+      d,
+      pl,
+      p,
+      rule,
+      e,
+      tech,
+      pl.plotKind,
+      d.m_plotPointCount,
+      len,
+      d.m_dataX.data(),
+      d.m_dataY.data(),
+      pol,
+      pl.peakShape,
+      fitShown,
+      fitShown || (tech <= kTechLsv && d.m_cvFit && d.m_cvFit->m_fitRunning),
+      rule.axis == PeakAxis::kTime || (rule.axis == PeakAxis::kTimeWithoutIncrement && p.m_incrE == 0.0f),
+      rule.family == Results::kLinearSweep && pl.channel == plotkind::kLsvPolarisationPlot && !pl.secondChannel};
+  r.seg = rule.passes == PeakPasses::kPerSegment ? pl.segFrom : 0;
+  for (r.pass = 0;; ++r.pass) {
+    SetPassRange(r);
+    r.s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
+    r.en = std::clamp<std::int64_t>(d.m_plotRangeEnd, r.s, len);
+    SearchPassPeaks(dc, r);
+    // Marks on the plot.
     SelectPlotArea(dc);
     dc.SetRop(platform::RasterOp::Not);
-    std::vector<std::pair<float, float>> fits;  // slope, intercept per step (CA, CC, IMPE)
-    std::vector<float> cors;
-    if (tech == kTechCa || tech == kTechCc) {
-      const std::int64_t m = pl.firstStepCount;
-      const int steps = p.m_segments >= 1.1f ? 2 : 1;
-      if (!d.m_batchPrinting) {
-        const std::int32_t keepKind = d.m_graphType;
-        d.m_graphType = 1;
-        d.PreparePlotData();
-        d.m_graphType = keepKind;
-      }
-      for (int st = 0; st < steps && m > 0; ++st) {
-        const std::int64_t a = (2 * m) / 10 + st * m;
-        const std::int64_t b = std::min(st == 0 ? m : 2 * m, std::min(N, len));
-        for (std::int64_t i = std::max<std::int64_t>(a, 0); i < b; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
-        e.LinearRegression(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
-        m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
-        fits.push_back({e.m_slope, e.m_intercept});
-        cors.push_back(e.m_correlation);
-        if (d.m_graphType == 1 && m_bShowBaseline && b > a && a >= 0) {
-          const int keep = m_nMarkLines;
-          m_nMarkLines = 1;
-          SetFitLineSegment(0, X[a], X[b - 1]);
-          m_nMarkLines = keep;
-          if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
-        }
-      }
-    } else if (tech == kTechImpe) {
-      const std::int64_t n = std::min(N, len);
-      for (std::int64_t i = 0; i < n; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i];
-      e.LinearRegression(0, static_cast<std::int32_t>(n));
-      m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
-      const int keep = m_nMarkLines;
-      m_nMarkLines = 1;
-      SetFitLineSegment(X[0], X[0], X[n - 1]);
-      m_nMarkLines = keep;
-      if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
-      const float x0 = X[0], x1 = X[n - 1];
-      const float y0 = e.m_slope * x0 + e.m_intercept, y1 = e.m_slope * x1 + e.m_intercept;
-      m_fResult[1] = y1 != y0 ? x0 - y0 * (x1 - x0) / (y1 - y0) : 0.0f;
-    } else if (tech != kTechBe && m_bShowBaseline) {
-      for (int k = 0; k < count; ++k) {
-        if (e.m_peakHeight[k] == 0.0f) continue;
-        if ((shape == 0 || shape == 1) && !fitMarksOff) {
-          StoreLine3Point(e.m_baseLineX1[k], e.m_baseLineY1[k], 0);
-          StoreLine3Point(e.m_baseLineX2[k], e.m_baseLineY2[k], 1);
-          m_ptLine1Start = m_ptLine3Start, m_ptLine1End = m_ptLine3End;
-          StoreLine3Point(e.m_heightLineX1[k], e.m_heightLineY1[k], 0);
-          StoreLine3Point(e.m_heightLineX2[k], e.m_heightLineY2[k], 1);
-          if (m_ptLine1Start.y && m_ptLine1End.y && m_ptLine3Start.y && m_ptLine3End.y) {
-            DrawLine(dc, m_ptLine1End, m_ptLine1Start);
-            DrawLine(dc, m_ptLine3End, m_ptLine3Start);
-          }
-        } else if (shape == 2) {
-          StoreLine3Point(e.m_baseLineX1[k], e.m_baseLineY1[k], 0);
-          StoreLine3Point(e.m_baseLineX2[k], e.m_baseLineY2[k], 1);
-          m_ptLine1Start = m_ptLine3Start, m_ptLine1End = m_ptLine3End;
-          StoreLine3Point(e.m_upperLineX1[k], e.m_upperLineY1[k], 0);
-          StoreLine3Point(e.m_upperLineX2[k], e.m_upperLineY2[k], 1);
-          m_ptLine2Start = m_ptLine3Start, m_ptLine2End = m_ptLine3End;
-          StoreLine3Point(e.m_heightLineX1[k], e.m_heightLineY1[k], 0);
-          StoreLine3Point(e.m_heightLineX2[k], e.m_heightLineY2[k], 1);
-          if (m_ptLine1Start.y && m_ptLine1End.y && m_ptLine2Start.y && m_ptLine2End.y && m_ptLine3Start.y &&
-              m_ptLine3End.y) {
-            DrawLine(dc, m_ptLine1End, m_ptLine1Start);
-            DrawLine(dc, m_ptLine2End, m_ptLine2Start);
-            DrawLine(dc, m_ptLine3End, m_ptLine3Start);
-          }
-        }
-      }
+    r.fits.clear(), r.cors.clear();
+    switch (rule.family) {
+      case Results::kStepFits: DrawStepFitLines(dc, r); break;
+      case Results::kMottSchottky: DrawMottSchottkyLine(dc, r); break;
+      case Results::kElectrolysis: break;
+      default:
+        if (m_bShowBaseline) DrawPeakMarks(dc, r);
+        break;
     }
-
-    // 6.-8. Text.
-    textFrame();
-    if (fitShown) {
-      if (m_bShowResult && Room(3.5f) && pass == 0) DrawCvFitResults(dc);
+    // Text.
+    ResultsTextFrame(dc);
+    if (r.fitShown) {
+      if (m_bShowResult && Room(3.5f) && r.pass == 0) DrawCvFitResults(dc);
     } else if (m_bShowResult && Room(3.5f)) {
-      if (tech == kTechCv || tech == kTechScv) {
-        ResultLine(dc, platform::Format("Segment %d:", seg));
-      } else if (tech == kTechSwv) {
-        static const char* const kHead[7][3] = {{"Difference:"}, {"Sum:"}, {"Forward:"}, {"Reverse:"},
-                                                {"Forward:", "Reverse:"}, {"Difference:", "Forward:", "Reverse:"},
-                                                {"Sum:", "Forward:", "Reverse:"}};
-        if (kind >= 0 && kind <= 6 && pass < 3 && kHead[kind][pass]) ResultLine(dc, kHead[kind][pass]);
-      }
-      if (tech == kTechCa || tech == kTechCc) {
-        for (size_t st = 0; st < fits.size(); ++st) {
-          ResultLine(dc, st == 0 ? "Forward:" : "Reverse:");
-          ResultLine(dc, "Slp = " + FormatExp(fits[st].first, 3));
-          ResultLine(dc, "Int = " + FormatExp(fits[st].second, 3));
-          ResultLine(dc, fmt("Cor = %.5f", cors[st]));
-          m_fTextLine += 1.5f;
-        }
-      } else if (tech == kTechBe) {
-        const float* ry = d.m_workY.data();
-        const std::int64_t rl = static_cast<std::int64_t>(d.m_workY.size());
-        const std::int64_t n0 = d.m_pointCount;
-        if (n0 >= 1 && n0 <= rl) ResultLine(dc, "Total Q = " + FormatExp(ry[n0 - 1], 4) + "C");
-        if (p.m_holdTime < 1e-5f) {
-          if (2 * n0 <= rl && n0 >= 1) ResultLine(dc, "End i = " + FormatExp(ry[2 * n0 - 1], 4) + "A");
-        } else {
-          ResultLine(dc, "Residue i = " + FormatExp(p.paramValue18, 4) + "A");
-        }
-      } else if (tech == kTechImpe) {
-        ResultLine(dc, "Slp = " + FormatExp(m_fResult[0], 3));
-        ResultLine(dc, fmt("Ufb = %.3f", m_fResult[1]));
-        ResultLine(dc, fmt("Cor = %.5f", m_fResult[2]));
-        m_fTextLine += 1.5f;
-      } else {
-        for (int k = 0; k < count; ++k) {
-          if (shape == 0 || shape == 1) {
-            m_fResult[3] = e.m_peakX[k], m_fResult[4] = e.m_peakHalfX[k], m_fResult[5] = e.m_peakHalfWidth[k];
-            m_fResult[6] = e.m_peakHeight[k], m_fResult[7] = e.m_peakArea[k];
-            if (e.m_peakHeight[k] == 0.0f) continue;
-            // A peak's figures are written whole or not at all: none is cut at the bottom.
-            const int lines = (g_reportPeakPotential ? 1 : 0) + (g_reportHalfPeak ? (tp ? 0 : 1) + (shape == 0 ? 1 : 0) : 0) +
-                              (g_reportPeakCurrent ? 1 : 0) + (g_reportPeakArea && !(tech == kTechAcv && kind > 1) ? 1 : 0);
-            if (!Room(std::max(3.5f, static_cast<float>(lines)))) break;
-            if (g_reportPeakPotential) ResultLine(dc, tp ? fmt("tp = %.2fs", e.m_peakX[k]) : fmt("Ep = %.3fV", e.m_peakX[k]));
-            if (g_reportHalfPeak) {
-              if (!tp) ResultLine(dc, fmt("Eh = %.3fV", e.m_peakHalfX[k]));
-              if (shape == 0) ResultLine(dc, fmt(tp ? "Hpw = %.3fs" : "Hpw = %.3fV", e.m_peakHalfWidth[k]));
-            }
-            if (g_reportPeakCurrent) {
-              const std::string h = FormatExp(e.m_peakHeight[k], 3);
-              if (tech == kTechPsa) ResultLine(dc, "ip = " + h + "s/V");
-              else if (tech == kTechAcv && kind == 2) ResultLine(dc, "Delta Phase=" + h + " Degree  ");
-              else if (tech == kTechAcv && kind == 3) ResultLine(dc, "Delta Cap=" + h + "F  ");
-              else if (tech == kTechAcv && kind == 4) ResultLine(dc, "Delta R=" + h + " Ohm  ");
-              else if (!(tech == kTechAcv && kind > 4)) ResultLine(dc, "ip = " + h + "A");
-            }
-            if (g_reportPeakArea && !(tech == kTechAcv && kind > 1)) {
-              float area = e.m_peakArea[k];
-              std::string unit = "VA";
-              if (tech == kTechCv || tech == kTechLsv || (tech == kTechTpa && p.m_incrE == 0.0f)) {
-                area = p.m_scanRate != 0.0f ? area / p.m_scanRate : area;
-                unit = "C";
-              } else if (tp) {
-                unit = "C";
-              } else if (tech == kTechPsa) {
-                unit = "s";
-              }
-              ResultLine(dc, (shape == 0 ? "Ap = " : "Ah = ") + FormatExp(area, 3) + unit);
-            }
-            if (g_reportPeakPotential || g_reportPeakCurrent || g_reportPeakArea) m_fTextLine += 0.5f;
-          } else if (shape == 2) {
-            m_fResult[3] = e.m_peakX[k], m_fResult[6] = e.m_peakHeight[k];
-            if (e.m_peakHeight[k] == 0.0f) continue;
-            if (!Room(2.5f)) break;
-            if (g_reportPeakPotential) ResultLine(dc, fmt("Ew = %.3fV", e.m_peakX[k]));
-            if (g_reportPeakCurrent) ResultLine(dc, "iw = " + FormatExp(e.m_peakHeight[k], 3) + "A");
-            if (g_reportPeakPotential || g_reportPeakCurrent) m_fTextLine += 0.5f;
-          }
-        }
-      }
+      WritePassResults(dc, r);
     }
-    // 9. Next pass.
-    if (tech == kTechCv || tech == kTechScv) {
-      if (seg >= pl.segTo) break;
-      ++seg;
-    } else if (tech == kTechSwv) {
-      if (!((kind == 4 && pass < 1) || ((kind == 5 || kind == 6) && pass < 2))) break;
-    } else {
+    // Next pass.
+    if (rule.passes == PeakPasses::kPerSegment) {
+      if (r.seg >= pl.segTo) break;
+      ++r.seg;
+    } else if (rule.passes != PeakPasses::kPerSquareWaveCurve || r.pass + 1 >= SquareWaveCurves(r.kind)) {
       break;
     }
   }
-  // 10. End.
-  if (tech == kTechCv || tech == kTechScv) d.SetSegmentRange(pl.segFrom, pl.segTo);
-  if (tech == kTechCa || tech == kTechCc) d.PreparePlotData();
-  finish();
+  if (rule.passes == PeakPasses::kPerSegment) d.SetSegmentRange(pl.segFrom, pl.segTo);
+  if (rule.family == Results::kStepFits) d.PreparePlotData();
+}
+
+// The range of this pass and the direction of its peaks.
+void CEcView::SetPassRange(ResultsRun& r) {
+  CEcDoc& d = r.d;
+  switch (r.rule.passes) {
+    case PeakPasses::kPerSegment:
+      d.SetFileSegmentRange(r.seg, r.seg);
+      r.e.m_peakPolarity = r.seg % 2 == 0 ? 1.0f - r.pol : r.pol;
+      return;
+    case PeakPasses::kPerSquareWaveCurve: {
+      // Block by block; the reverse current's peaks point the other way, and beside the
+      // difference or the sum the forward and reverse currents are waves.
+      using namespace plotkind;
+      d.m_plotRangeStart = static_cast<std::int32_t>(std::min<std::int64_t>(r.pass * r.N, r.len));
+      d.m_plotRangeEnd = static_cast<std::int32_t>(std::min<std::int64_t>((r.pass + 1) * r.N, r.len));
+      int shape = r.keepShape;
+      float dir = r.pol;
+      if (r.kind == kSwvReverse) dir = 1 - r.pol;
+      if (r.kind == kSwvForwardReverse) shape = 1, dir = r.pass == 1 ? 1 - r.pol : r.pol;
+      if ((r.kind == kSwvForwardReverseDifference || r.kind == kSwvForwardReverseSum) && r.pass >= 1)
+        shape = 1, dir = r.pass == 2 ? 1 - r.pol : r.pol;
+      r.pl.peakShape = shape, r.e.m_peakShape = shape, r.e.m_peakPolarity = dir;
+      return;
+    }
+    case PeakPasses::kOne: break;
+  }
+  switch (r.rule.direction) {
+    case PeakDirection::kInitPolarity: break;
+    case PeakDirection::kScanDirection: {
+      const std::int32_t a = d.m_plotRangeStart, b = d.m_plotRangeEnd - 1;
+      if (b > a && a >= 0 && b < r.len) r.e.m_peakPolarity = r.X[a] < r.X[b] ? 1.0f : 0.0f;
+      break;
+    }
+    case PeakDirection::kNegativeAbsolute:
+      if (r.kind == plotkind::kAcAbsoluteCurrent) r.e.m_peakPolarity = 0;
+      break;
+    case PeakDirection::kNegative: r.e.m_peakPolarity = 0; break;
+  }
+}
+
+// The engine's data and peaks of this pass: searched, or put back from the last paint's search
+// of the same data with the same settings. The fit families search no peaks.
+void CEcView::SearchPassPeaks(DC& dc, ResultsRun& r) {
+  CDataProc& e = r.e;
+  const bool fitFamily = r.rule.family == Results::kStepFits || r.rule.family == Results::kElectrolysis ||
+                         r.rule.family == Results::kMottSchottky;
+  const size_t pass = static_cast<size_t>(r.pass);
+  if (m_peakMemos.size() <= pass) m_peakMemos.resize(pass + 1);
+  if (!m_peakMemos[pass]) m_peakMemos[pass] = std::make_shared<PeakSearchMemo>();
+  PeakSearchMemo& memo = *m_peakMemos[pass];
+  const bool searches = !fitFamily && !r.polarisation;
+  const bool known = searches && memo.Matches(e, r.tp, r.s, r.en, r.X, r.Y);
+  if (!known)
+    for (std::int64_t i = r.s; i < r.en; ++i) e.m_x[i] = r.X[i], e.m_y[i] = r.Y[i];
+  if (r.polarisation) DrawPolarisationResistance(dc, r);
+  if (known) {
+    memo.Put(e);
+  } else if (!fitFamily) {
+    std::int32_t settings[4];
+    float values[8];
+    PeakSearchMemo::Settings(e, settings, values);
+    if (r.tp) e.SearchDerivativePeaks(static_cast<std::int32_t>(r.s), static_cast<std::int32_t>(r.en));
+    else e.SearchPeaks(static_cast<std::int32_t>(r.s), static_cast<std::int32_t>(r.en));
+    memo.valid = false;
+    if (searches) memo.Take(e, settings, values, r.tp, r.s, r.en, r.X, r.Y);
+  } else {
+    e.m_peakCount = 0;
+  }
+  r.count = std::clamp(e.m_peakCount, 0, CDataProc::kPeakTableSize);
+  r.shape = r.pl.peakShape;
+}
+
+// Linear sweep: the polarisation resistance of the whole curve, with its line and the
+// zero-current potential.
+void CEcView::DrawPolarisationResistance(DC& dc, ResultsRun& r) {
+  const std::int64_t n = std::min(r.N, r.len);
+  FitLine(r, 0, n);
+  SelectPlotArea(dc);
+  dc.SetRop(platform::RasterOp::Not);
+  DrawFittedLine(dc, m_fXMin, m_fXMin, m_fXMax);
+  SelectArea(dc, 0, m_cyDevice, m_cxDevice, m_cyDevice);
+  dc.SetTextColor(g_graphFonts[kFontResults].color);
+  dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
+  m_nLineHeight = MeasureLineHeight(dc);
+  for (std::int64_t i = 0; i + 1 < n; ++i) {
+    if ((r.Y[i] >= 0 && r.Y[i + 1] <= 0) || (r.Y[i] <= 0 && r.Y[i + 1] >= 0)) {
+      ResultLine(
+          dc, platform::Format("E (V, i=0) = %.3f ", std::fabs(r.Y[i]) <= std::fabs(r.Y[i + 1]) ? r.X[i] : r.X[i + 1]));
+      break;
+    }
+  }
+  const float slope = std::fabs(m_fResult[0]);
+  m_fResult[0] = slope == 0.0f ? 1e20f : 1.0f / slope;
+  ResultLine(dc, (r.d.m_densityOn ? "R = " + FormatValue(m_fResult[0]) + " ohm cm^2"
+                                  : "Polar. R = " + FormatValue(m_fResult[0]) + " ohm"));
+  ResultLine(dc, platform::Format("Cor = %.5f", std::fabs(m_fResult[2])));
+  m_fTextLine += 1.5f;
+  for (std::int64_t i = r.s; i < r.en; ++i) r.e.m_x[i] = r.X[i], r.e.m_y[i] = r.Y[i];
+}
+
+// A line fitted through the plotted points [from, to): slope, intercept and correlation into
+// m_fResult[0..2].
+void CEcView::FitLine(ResultsRun& r, std::int64_t from, std::int64_t to) {
+  CDataProc& e = r.e;
+  for (std::int64_t i = std::max<std::int64_t>(from, 0); i < to; ++i) e.m_x[i] = r.X[i], e.m_y[i] = r.Y[i];
+  e.LinearRegression(static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
+  m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
+}
+
+// The line of m_fResult between the x values a and c (b lies between), within the plot box.
+void CEcView::DrawFittedLine(DC& dc, float a, float b, float c) {
+  const int keep = m_nMarkLines;
+  m_nMarkLines = 1;
+  SetFitLineSegment(a, b, c);
+  m_nMarkLines = keep;
+  if (m_ptLine2Start.y != 0 && m_ptLine2End.y != 0) DrawLine(dc, m_ptLine2End, m_ptLine2Start);
+}
+
+// Chronoamperometry and chronocoulometry: a line through each step of the Cottrell (Anson) plot
+// from a fifth of the step on, drawn when that plot is shown.
+void CEcView::DrawStepFitLines(DC& dc, ResultsRun& r) {
+  CEcDoc& d = r.d;
+  CDataProc& e = r.e;
+  const std::int64_t m = r.pl.firstStepCount;
+  const int steps = r.p.m_segments >= 1.1f ? 2 : 1;
+  if (!d.m_batchPrinting) {
+    const std::int32_t keepKind = d.m_graphType;
+    d.m_graphType = plotkind::kStepCurrentInvSqrtTime;  // kChargeSqrtTime
+    d.PreparePlotData();
+    d.m_graphType = keepKind;
+  }
+  for (int st = 0; st < steps && m > 0; ++st) {
+    const std::int64_t a = (2 * m) / 10 + st * m;
+    const std::int64_t b = std::min(st == 0 ? m : 2 * m, std::min(r.N, r.len));
+    FitLine(r, a, b);
+    r.fits.push_back({e.m_slope, e.m_intercept});
+    r.cors.push_back(e.m_correlation);
+    if (d.m_graphType == plotkind::kStepCurrentInvSqrtTime && m_bShowBaseline && b > a && a >= 0)
+      DrawFittedLine(dc, 0, r.X[a], r.X[b - 1]);
+  }
+}
+
+// Impedance - potential: the Mott-Schottky line and where it meets zero (the flat-band potential).
+void CEcView::DrawMottSchottkyLine(DC& dc, ResultsRun& r) {
+  const CDataProc& e = r.e;
+  const std::int64_t n = std::min(r.N, r.len);
+  FitLine(r, 0, n);
+  DrawFittedLine(dc, r.X[0], r.X[0], r.X[n - 1]);
+  const float x0 = r.X[0], x1 = r.X[n - 1];
+  const float y0 = e.m_slope * x0 + e.m_intercept, y1 = e.m_slope * x1 + e.m_intercept;
+  m_fResult[1] = y1 != y0 ? x0 - y0 * (x1 - x0) / (y1 - y0) : 0.0f;
+}
+
+// Each peak's baseline and height (and a wave's upper line) on the plot.
+void CEcView::DrawPeakMarks(DC& dc, ResultsRun& r) {
+  const CDataProc& e = r.e;
+  for (int k = 0; k < r.count; ++k) {
+    if (e.m_peakHeight[k] == 0.0f) continue;
+    if ((r.shape == 0 || r.shape == 1) && !r.fitMarksOff) {
+      StoreLine3Point(e.m_baseLineX1[k], e.m_baseLineY1[k], 0);
+      StoreLine3Point(e.m_baseLineX2[k], e.m_baseLineY2[k], 1);
+      m_ptLine1Start = m_ptLine3Start, m_ptLine1End = m_ptLine3End;
+      StoreLine3Point(e.m_heightLineX1[k], e.m_heightLineY1[k], 0);
+      StoreLine3Point(e.m_heightLineX2[k], e.m_heightLineY2[k], 1);
+      if (m_ptLine1Start.y && m_ptLine1End.y && m_ptLine3Start.y && m_ptLine3End.y) {
+        DrawLine(dc, m_ptLine1End, m_ptLine1Start);
+        DrawLine(dc, m_ptLine3End, m_ptLine3Start);
+      }
+    } else if (r.shape == 2) {
+      StoreLine3Point(e.m_baseLineX1[k], e.m_baseLineY1[k], 0);
+      StoreLine3Point(e.m_baseLineX2[k], e.m_baseLineY2[k], 1);
+      m_ptLine1Start = m_ptLine3Start, m_ptLine1End = m_ptLine3End;
+      StoreLine3Point(e.m_upperLineX1[k], e.m_upperLineY1[k], 0);
+      StoreLine3Point(e.m_upperLineX2[k], e.m_upperLineY2[k], 1);
+      m_ptLine2Start = m_ptLine3Start, m_ptLine2End = m_ptLine3End;
+      StoreLine3Point(e.m_heightLineX1[k], e.m_heightLineY1[k], 0);
+      StoreLine3Point(e.m_heightLineX2[k], e.m_heightLineY2[k], 1);
+      if (m_ptLine1Start.y && m_ptLine1End.y && m_ptLine2Start.y && m_ptLine2End.y && m_ptLine3Start.y &&
+          m_ptLine3End.y) {
+        DrawLine(dc, m_ptLine1End, m_ptLine1Start);
+        DrawLine(dc, m_ptLine2End, m_ptLine2Start);
+        DrawLine(dc, m_ptLine3End, m_ptLine3Start);
+      }
+    }
+  }
+}
+
+// The text of one pass: its heading, then the figures of the technique's family.
+void CEcView::WritePassResults(DC& dc, ResultsRun& r) {
+  auto fmt = [](const char* f, double v) { return platform::Format(f, v); };
+  if (r.rule.passes == PeakPasses::kPerSegment) {
+    ResultLine(dc, platform::Format("Segment %d:", r.seg));
+  } else if (r.rule.passes == PeakPasses::kPerSquareWaveCurve) {
+    static const char* const kHead[7][3] = {{"Difference:"},
+                                            {"Sum:"},
+                                            {"Forward:"},
+                                            {"Reverse:"},
+                                            {"Forward:", "Reverse:"},
+                                            {"Difference:", "Forward:", "Reverse:"},
+                                            {"Sum:", "Forward:", "Reverse:"}};
+    if (r.kind >= 0 && r.kind <= plotkind::kSwvForwardReverseSum && r.pass < 3 && kHead[r.kind][r.pass])
+      ResultLine(dc, kHead[r.kind][r.pass]);
+  }
+  switch (r.rule.family) {
+    case Results::kStepFits:
+      for (size_t st = 0; st < r.fits.size(); ++st) {
+        ResultLine(dc, st == 0 ? "Forward:" : "Reverse:");
+        ResultLine(dc, "Slp = " + FormatExp(r.fits[st].first, 3));
+        ResultLine(dc, "Int = " + FormatExp(r.fits[st].second, 3));
+        ResultLine(dc, fmt("Cor = %.5f", r.cors[st]));
+        m_fTextLine += 1.5f;
+      }
+      break;
+    case Results::kElectrolysis: {
+      // The total charge, and the current at the end or the residual current.
+      const float* ry = r.d.m_workY.data();
+      const std::int64_t rl = static_cast<std::int64_t>(r.d.m_workY.size());
+      const std::int64_t n0 = r.d.m_pointCount;
+      if (n0 >= 1 && n0 <= rl) ResultLine(dc, "Total Q = " + FormatExp(ry[n0 - 1], 4) + "C");
+      if (r.p.m_holdTime < 1e-5f) {
+        if (2 * n0 <= rl && n0 >= 1) ResultLine(dc, "End i = " + FormatExp(ry[2 * n0 - 1], 4) + "A");
+      } else {
+        ResultLine(dc, "Residue i = " + FormatExp(r.p.paramValue18, 4) + "A");
+      }
+      break;
+    }
+    case Results::kMottSchottky:
+      ResultLine(dc, "Slp = " + FormatExp(m_fResult[0], 3));
+      ResultLine(dc, fmt("Ufb = %.3f", m_fResult[1]));
+      ResultLine(dc, fmt("Cor = %.5f", m_fResult[2]));
+      m_fTextLine += 1.5f;
+      break;
+    default: WritePeaks(dc, r); break;
+  }
+}
+
+// The figures of each peak found, as the report options choose them.
+void CEcView::WritePeaks(DC& dc, ResultsRun& r) {
+  using namespace plotkind;
+  const CDataProc& e = r.e;
+  const ResultsRule& rule = r.rule;
+  const int kind = r.kind;
+  const bool tp = r.tp;
+  auto fmt = [](const char* f, double v) { return platform::Format(f, v); };
+  // The A.C. plots of phase, capacitance and resistance have a height but no area.
+  const bool areaShown = g_reportPeakArea && !(rule.units == PeakUnits::kAcQuantity && kind > kAcPhaseSelective);
+  for (int k = 0; k < r.count; ++k) {
+    if (r.shape == 0 || r.shape == 1) {
+      m_fResult[3] = e.m_peakX[k], m_fResult[4] = e.m_peakHalfX[k], m_fResult[5] = e.m_peakHalfWidth[k];
+      m_fResult[6] = e.m_peakHeight[k], m_fResult[7] = e.m_peakArea[k];
+      if (e.m_peakHeight[k] == 0.0f) continue;
+      // A peak's figures are written whole or not at all: none is cut at the bottom.
+      const int lines = (g_reportPeakPotential ? 1 : 0) +
+                        (g_reportHalfPeak ? (tp ? 0 : 1) + (r.shape == 0 ? 1 : 0) : 0) + (g_reportPeakCurrent ? 1 : 0) +
+                        (areaShown ? 1 : 0);
+      if (!Room(std::max(3.5f, static_cast<float>(lines)))) break;
+      if (g_reportPeakPotential) ResultLine(dc, tp ? fmt("tp = %.2fs", e.m_peakX[k]) : fmt("Ep = %.3fV", e.m_peakX[k]));
+      if (g_reportHalfPeak) {
+        if (!tp) ResultLine(dc, fmt("Eh = %.3fV", e.m_peakHalfX[k]));
+        if (r.shape == 0) ResultLine(dc, fmt(tp ? "Hpw = %.3fs" : "Hpw = %.3fV", e.m_peakHalfWidth[k]));
+      }
+      if (g_reportPeakCurrent) {
+        const std::string h = FormatExp(e.m_peakHeight[k], 3);
+        if (rule.units == PeakUnits::kStrippingTime) ResultLine(dc, "ip = " + h + "s/V");
+        else if (rule.units != PeakUnits::kAcQuantity || kind <= kAcPhaseSelective) ResultLine(dc, "ip = " + h + "A");
+        else if (kind == kAcPhase) ResultLine(dc, "Delta Phase=" + h + " Degree  ");
+        else if (kind == kAcCapacitance) ResultLine(dc, "Delta Cap=" + h + "F  ");
+        else if (kind == kAcResistance) ResultLine(dc, "Delta R=" + h + " Ohm  ");
+      }
+      if (areaShown) {
+        float area = e.m_peakArea[k];
+        std::string unit = "VA";
+        if (rule.units == PeakUnits::kSweepCharge || (rule.axis == PeakAxis::kTimeWithoutIncrement && tp)) {
+          area = r.p.m_scanRate != 0.0f ? area / r.p.m_scanRate : area;
+          unit = "C";
+        } else if (tp) {
+          unit = "C";
+        } else if (rule.units == PeakUnits::kStrippingTime) {
+          unit = "s";
+        }
+        ResultLine(dc, (r.shape == 0 ? "Ap = " : "Ah = ") + FormatExp(area, 3) + unit);
+      }
+      if (g_reportPeakPotential || g_reportPeakCurrent || g_reportPeakArea) m_fTextLine += 0.5f;
+    } else if (r.shape == 2) {
+      m_fResult[3] = e.m_peakX[k], m_fResult[6] = e.m_peakHeight[k];
+      if (e.m_peakHeight[k] == 0.0f) continue;
+      if (!Room(2.5f)) break;
+      if (g_reportPeakPotential) ResultLine(dc, fmt("Ew = %.3fV", e.m_peakX[k]));
+      if (g_reportPeakCurrent) ResultLine(dc, "iw = " + FormatExp(e.m_peakHeight[k], 3) + "A");
+      if (g_reportPeakPotential || g_reportPeakCurrent) m_fTextLine += 0.5f;
+    }
+  }
 }
 
 void CEcView::DrawSpecialPlotFit(DC& dc) {

@@ -57,6 +57,22 @@ TEST_F(SettingsFile, FirstStartWritesDefaultsThatReadBack) {
   EXPECT_FLOAT_EQ(qcm, 9e6f);
 }
 
+// Every default of the settings record, as the settings file stores it: a changed default shows
+// here (the bytes' FNV-1a hash, pinned from the file the program has always written at first start).
+TEST_F(SettingsFile, DefaultsStandAsTheyWere) {
+  TheSettings().comPort = 5;
+  TheSettings() = Settings{};
+  SimSettings sim;
+  std::string mech;
+  float simValue = 1.0f, qcm = 8e6f;
+  const std::string bytes = SettingsFileBytes(CfgDocPart{&sim, &mech, &simValue, &qcm});
+  ASSERT_EQ(bytes.size(), 1798u);
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (unsigned char b : bytes) hash = (hash ^ b) * 0x100000001b3u;
+  EXPECT_EQ(hash, 0x07072f1464982359u);
+  EXPECT_EQ(g_comPort, 1);  // the names read the record
+}
+
 TEST_F(SettingsFile, OlderTruncatedLayoutStillReads) {
   SimSettings sim;
   std::string mech;

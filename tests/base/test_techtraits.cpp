@@ -15,6 +15,8 @@ TEST(TechniqueTraits, IndexesOutsideTheListGetTheGeneralRow) {
     EXPECT_EQ(r.panelTitles, PanelTitles::kNone) << t;
     EXPECT_TRUE(r.parameterLines.empty()) << t;
     EXPECT_EQ(r.listingRows, ListingRows::kPotentialSeries) << t;
+    EXPECT_EQ(r.plotPrep, PlotPrep::kChannels) << t;
+    EXPECT_EQ(r.results.family, Results::kPeaks) << t;
   }
   for (int t = 0; t < kTechniqueCount; ++t) EXPECT_EQ(Traits(t).technique, t);
 }

@@ -345,4 +345,14 @@ TEST(CircuitNetwork, SpectrumAndFitErrorAgreeWithThePointByPointReduction) {
     EXPECT_EQ(e.m_simRe[i], 0.0f) << i;
     EXPECT_NEAR(e.m_simIm[i], want, 1e-6 * std::abs(want)) << i;
   }
+  // The fit's evaluation of the same: the same spectrum and the error of it.
+  const std::vector<float> ones(40, 1.0f);
+  e.SetMeasuredSpectrum(ones.data(), ones.data(), ones.data(), 40);
+  ASSERT_TRUE(e.PrepareFitData());
+  e.SetWorkFrequencies(w.data(), 40);
+  const std::vector<float> re(e.m_simRe, e.m_simRe + 40), im(e.m_simIm, e.m_simIm + 40);
+  const float error = e.SpectrumAndError();
+  EXPECT_EQ(std::vector<float>(e.m_simRe, e.m_simRe + 40), re);
+  EXPECT_EQ(std::vector<float>(e.m_simIm, e.m_simIm + 40), im);
+  EXPECT_EQ(error, e.FitError());
 }

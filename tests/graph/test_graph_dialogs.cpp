@@ -1,9 +1,14 @@
 // The plot dialogs worked through the headless host.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
+#include "base/plotkind.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "graph/graphdraw.h"
 #include "graph/graphoptions.h"
+#include "graph/plotkinds.h"
 #include "graph/plotdialogs.h"
 #include "platform/headless/headless_host.h"
 
@@ -171,6 +176,47 @@ TEST(ColorDialog, DefaultsMonochromeAndLists) {
   dlg.OnMonochrome();
   EXPECT_EQ(dlg.m_crCurve[9], 0u);
   EXPECT_EQ(dlg.m_crBkgnd, platform::Rgb(255, 255, 255));
+}
+
+// The grid styles and colour scales are kept in the settings by their position in the Color
+// Selection lists, the impedance image's choice by its position in the SECM data list: each
+// name against its number and its list entry.
+TEST(ColorDialog, GridStyleAndColorScaleNamesStandForTheirListEntries) {
+  struct Row {
+    int name, number;
+    const char* text;
+  };
+  const Row kGrid[] = {{kGridPoint, 0, "Point"},          {kGridDotted, 1, "Dotted Line"},
+                       {kGridDashed, 2, "Dashed Line"},   {kGridDashDot, 3, "DashDot Line"},
+                       {kGridDashDotDot, 4, "DashDotDot Line"}, {kGridSolid, 5, "Solid Line"}};
+  const Row kScale[] = {{kScaleMultiColor, 0, "Multi-color"}, {kScaleTwoColor, 1, "Two Color"},
+                        {kScaleGrey, 2, "Mono-Grey"},         {kScaleRed, 3, "Mono-Red"},
+                        {kScaleGreen, 4, "Mono-Green"},       {kScaleBlue, 5, "Mono-Blue"}};
+  ScopedHeadlessHost host;
+  CColor dlg;
+  host->dialogScripts.push_back([&](Dialog& d) {
+    constexpr int kGridList = 262, kBarList = 263;
+    EXPECT_EQ(d.ItemCount(kGridList), 6);
+    EXPECT_EQ(d.ItemCount(kBarList), 6);
+    for (const Row& r : kGrid) {
+      EXPECT_EQ(r.name, r.number) << r.text;
+      EXPECT_EQ(d.ItemText(kGridList, r.number), r.text);
+    }
+    for (const Row& r : kScale) {
+      EXPECT_EQ(r.name, r.number) << r.text;
+      EXPECT_EQ(d.ItemText(kBarList, r.number), r.text);
+    }
+  });
+  EXPECT_EQ(dlg.DoModal(), platform::kIdOk);
+  const Row kSecm[] = {{plotkind::kSecmLogZ, 0, "log Z"}, {plotkind::kSecmPhase, 1, "phase"},
+                       {plotkind::kSecmZ, 2, "Z"},        {plotkind::kSecmZReal, 3, "Z'"},
+                       {plotkind::kSecmZImag, 4, "Z\""}};
+  const auto list = SecmDataList(kProbeScanImpedance, false);
+  ASSERT_EQ(list.size(), std::size(kSecm));
+  for (const Row& r : kSecm) {
+    EXPECT_EQ(r.name, r.number) << r.text;
+    EXPECT_EQ(list[static_cast<size_t>(r.number)], r.text);
+  }
 }
 
 TEST(FontDialogs, StyleSizeAndRecords) {

@@ -2,6 +2,7 @@
 // command object.
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "instrument/autoscan.h"
 #include "instrument/firmware.h"
@@ -253,6 +254,7 @@ TEST(WireCodes, EveryNameStandsForItsCode) {
       {wire::kCheckElectrode, 12},
       {wire::kStartSweep, 13},
       {wire::kSweepSetup, 14},
+      {wire::kStartReserved15, 15},
       {wire::kStartStep, 16},
       {wire::kStartCharge, 17},
       {wire::kSetAdcCount, 18},
@@ -266,6 +268,7 @@ TEST(WireCodes, EveryNameStandsForItsCode) {
       {wire::kStartAmperometric, 26},
       {wire::kStartElectrolysis, 27},
       {wire::kStartPotentiometric, 28},
+      {wire::kStartReserved29, 29},
       {wire::kStartNoise, 30},
       {wire::kPurgeOn, 31},
       {wire::kPurgeOff, 32},
@@ -284,15 +287,19 @@ TEST(WireCodes, EveryNameStandsForItsCode) {
       {wire::kSetIrCompOn, 46},
       {wire::kPotentialReadEnd, 47},
       {wire::kPotentialReadBegin, 48},
+      {wire::kReserved49, 49},
       {wire::kHmvSetup, 50},
       {wire::kStartHmv, 51},
       {wire::kStartFtProbe, 52},
+      {wire::kStartSineReserved53, 53},
       {wire::kStartLockIn, 54},
       {wire::kStartFtQuarter, 55},
       {wire::kStartFtWaveform, 56},
       {wire::kSetIrComp, 57},
       {wire::kStartGalvanoLockIn, 58},
       {wire::kStartGalvanoLockIn2, 59},
+      {wire::kReserved60, 60},
+      {wire::kStartReserved61, 61},
       {wire::kIdentify, 62},
       {wire::kQueryAccessory, 63},
       {wire::kSelectExtRange, 64},
@@ -324,10 +331,13 @@ TEST(WireCodes, EveryNameStandsForItsCode) {
       {wire::kSetGalvanostat, 93},
       {wire::kSwitch94, 94},
       {wire::kSetFourElectrode, 95},
+      {wire::kReserved96, 96},
+      {wire::kReserved97, 97},
       {wire::kSineSetup, 98},
       {wire::kStartSineRecord, 99},
       {wire::kStartImpedancePair, 100},
       {wire::kArmTrigger, 101},
+      {wire::kReserved102, 102},
       {wire::kCcTest, 103},
       {wire::kMultiplexerRelay, 108},
       {wire::kMultiplexerChannel, 109},
@@ -361,11 +371,23 @@ TEST(WireCodes, EveryNameStandsForItsCode) {
   for (int start : {wire::kStartSweep, wire::kStartPulse, wire::kStartAmperometric, wire::kStartSweepStep,
                     wire::kStartImpedancePair, wire::kStartDnpv})
     EXPECT_EQ(wire::ShapeOf(start).after, wire::After::Start) << start;
+  std::vector<int> starts;
+  for (int c = 0; c <= wire::kHighestCode; ++c)
+    if (wire::ShapeOf(c).after == wire::After::Start) starts.push_back(c);
+  EXPECT_EQ(starts, (std::vector<int>{13, 15, 16, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 51, 52, 53, 54,
+                                      55, 56, 58, 59, 61, 68, 69, 70, 71, 72, 75, 76, 80, 81, 82, 85, 88, 99, 100}));
   EXPECT_EQ(wire::ShapeOf(wire::kReadAdc).after, wire::After::AdcSum);
   EXPECT_EQ(wire::ShapeOf(wire::kIdentify).after, wire::After::Ident);
   EXPECT_EQ(wire::ShapeOf(wire::kQueryAccessory).after, wire::After::Accessory);
   EXPECT_EQ(wire::ShapeOf(wire::kArmTrigger).after, wire::After::Trigger);
   EXPECT_EQ(wire::ShapeOf(wire::kBootCommand).after, wire::After::BootLoader);
+}
+
+// The width of a stream's readings, read the same way by the program and the simulated instrument.
+TEST(WireCodes, ReadingWidthFollowsTheDataModeUnits) {
+  const std::pair<int, int> kWidths[] = {{0, 2}, {1, 2}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 2},
+                                         {9, 2}, {13, 3}, {14, 4}, {25, 5}, {16, 2}};
+  for (const auto& [mode, bytes] : kWidths) EXPECT_EQ(wire::ReadingBytes(mode), bytes) << mode;
 }
 
 // Each run error's name against its number and text, typed from the run error table.

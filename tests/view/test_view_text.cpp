@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/plotkind.h"
+#include "base/techmodes.h"
 #include "datafile/datafile.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"
@@ -709,3 +711,144 @@ TEST_F(ViewTest, TiledWindowKeepsAxisTextsInsideAndApart) {
   }
   g_graphFonts[kFontAxis] = axis;
 }
+
+namespace {
+
+// The results column of each results family, from data whose figures are known: what each
+// technique's row chooses (peaks, per-segment or per-curve passes, a time axis, line fits,
+// noise statistics, the corrosion figures, none) is what the column shows.
+TEST_F(ViewTest, ResultsColumnOfEachFamily) {
+  CEcDoc& d = *doc_;
+  g_showResultScreen = g_showBaselineScreen = 1;
+  g_reportPeakPotential = g_reportPeakCurrent = g_reportPeakArea = 1;
+  g_reportHalfPeak = 0;
+  g_cathodicPositive = 0;  // anodic currents positive, as the data have them
+  auto gauss = [](float x, float x0, float h, float w) { return h * std::exp(-(x - x0) * (x - x0) / (2 * w * w)); };
+  // n points of x from x0 by dx; y of each block from its function.
+  auto data = [&](int tech, int n, float x0, float dx, std::vector<std::function<float(float)>> blocks) {
+    d.m_technique = d.m_snapshot.m_technique = tech;
+    d.m_pointCount = n;
+    for (size_t b = 0; b < blocks.size(); ++b)
+      for (int i = 0; i < n; ++i) {
+        const float x = x0 + dx * static_cast<float>(i);
+        d.m_workX[b * n + i] = x;
+        d.m_workY[b * n + i] = blocks[b](x);
+      }
+  };
+  auto peak = [&](float x) { return 2e-7f + gauss(x, -0.45f, 2e-6f, 0.025f); };
+  ExperimentParams& p = d.m_snapshot;
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::vector<std::string> shown;  // line beginnings that appear
+    std::vector<std::string> none;   // line beginnings that do not
+  } cases[] = {
+      {"DPV: one pass of peaks on a potential axis",
+       [&] { data(kTechDpv, 301, -0.9f, 0.002f, {peak}); },
+       {"Ep = -0.450V", "ip = 1.99", "Ap = 1.251e-7VA"},
+       {"Segment", "tp = "}},
+      {"SWV forward and reverse: one pass per curve",
+       [&] {
+         data(kTechSwv, 301, -0.9f, 0.002f, {peak, peak, [&](float x) { return -peak(x); }});
+         d.m_graphType = plotkind::kSwvForwardReverse;
+       },
+       {"Forward:", "Reverse:", "Ep = -0.450V"},
+       {"Difference:"}},
+      {"i-t: peaks on a time axis, areas in C",
+       [&] {
+         data(kTechIt, 300, 0.1f, 0.1f, {[&](float t) { return 1e-8f + gauss(t, 15.0f, 1e-6f, 1.0f); }});
+         p.m_si = 0.1f, p.paramValue19 = 3.0f, p.paramValue20 = 20.0f;
+         d.m_peakPolarity = 1;  // Peak Definition: positive peaks
+       },
+       {"tp = 15.00s", "ip = 9.99", "Ap = 2.506e-6C"},
+       {"Ep = "}},
+      {"PSA: no results on the potential - time plot",
+       [&] {
+         data(kTechPsa, 301, 0.0f, 0.01f, {peak});
+         d.m_graphType = plotkind::kPotentialTimePlot;
+       },
+       {},
+       {"Ep = ", "ip = "}},
+      {"CA: a line through each step's Cottrell plot",
+       [&] {
+         data(kTechCa, 400, 0.005f, 0.005f, {[](float t) { return 1e-6f / std::sqrt(t); }});
+         p.m_pointsPerStep = 400, p.m_segments = 1;
+       },
+       {"Forward:", "Slp = ", "Int = ", "Cor = 1.0000"},
+       {"Reverse:", "Ep = "}},
+      {"BE: the total charge and the end current",
+       [&] {
+         data(kTechBe, 100, 1.0f, 1.0f, {[](float t) { return 1e-3f * t; }, [](float) { return 2e-5f; }});
+         p.m_holdTime = 0;
+       },
+       {"Total Q = 1.0000e-1C", "End i = 2.0000e-5A"},
+       {"Ep = "}},
+      {"IMPE Mott-Schottky: the flat-band potential",
+       [&] {
+         // 1/Cs^2 = 1e12 (E + 0.5): Z'' = -sqrt(1/Cs^2) / w.
+         const float w = 6.2831855f * 1000.0f;
+         data(kTechImpe, 51, -0.4f, 0.01f,
+              {[](float) { return 100.0f; }, [&](float e) { return -std::sqrt(1e12f * (e + 0.5f)) / w; }});
+         p.m_freq = 1000.0f;
+         d.m_graphType = plotkind::kIqMottSchottkyCs;
+       },
+       {"Slp = ", "Ufb = -0.500", "Cor = 1.0000"},
+       {"Ep = "}},
+      {"IMPE: no results on log Z",
+       [&] {
+         data(kTechImpe, 51, -0.4f, 0.01f, {[](float) { return 100.0f; }, [](float) { return -50.0f; }});
+         d.m_graphType = plotkind::kIqLogZ;
+       },
+       {},
+       {"Slp = ", "Ufb = ", "Ep = "}},
+      {"ECN, current and potential: means, deviations and the noise resistance",
+       [&] {
+         data(kTechEcn, 200, 0.1f, 0.1f,
+              {[](float t) { return (static_cast<int>(t * 10.5f) % 2 ? 1e-9f : -1e-9f); },
+               [](float t) { return (static_cast<int>(t * 10.5f) % 2 ? 1e-3f : -1e-3f); }});
+         p.m_ecnMode = d.m_snapshot.m_ecnMode = kNoiseCurrentPotential;
+         p.m_si = 0.1f;
+       },
+       {"i mean (A) =", "E mean (V) =", "SD Resistance (ohm) =1.0"},
+       {"Ep = "}},
+      {"Tafel: the corrosion figures of Special Analysis",
+       [&] {
+         data(kTechTafel, 201, -0.5f, 0.001f, {[](float e) { return 1e-6f * (e + 0.4f); }});
+         d.m_tafelResults = 1;
+         d.m_tafel[0] = 8.0f;
+       },
+       {"Cat Slp (1/V)=8.000"},
+       {"Ep = "}},
+      {"LSV: the polarisation resistance around zero current",
+       [&] {
+         data(kTechLsv, 101, -0.05f, 0.001f, {[](float e) { return e / 1000.0f; }});
+         p.m_initE = -0.05f, p.m_finalE = 0.05f, p.m_lowE = -0.05f, p.m_highE = 0.05f, p.m_si = 0.001f;
+         d.m_channel = plotkind::kLsvPolarisationPlot;
+       },
+       {"Polar. R = 1000 ohm", "Cor = 1.0000"},
+       {}},
+      {"IMP: none",
+       [&] { data(kTechImp, 40, 1.0f, 10.0f, {[](float) { return 100.0f; }, [](float) { return -50.0f; }}); },
+       {},
+       {"Ep = ", "Slp = "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p = ExperimentParams{};
+    p.m_initPolarity = 1, p.m_si = 0.002f, p.m_scanRate = 0.1f, p.m_incrE = 0.002f;
+    p.paramValue19 = 0.2f, p.paramValue20 = 1.0f, p.paramValue21 = 1e-9f;
+    d.m_graphType = 0, d.m_channel = 0, d.m_tafelResults = 0, d.m_peakPolarity = 0, d.m_plotMode = CEcDoc::kPlotSingle;
+    c.make();
+    d.PreparePlotData();
+    d.m_dataDrawn = 1;
+    Painted pv(d);
+    const auto texts = pv.Paint();
+    auto starts = [&](const std::string& s) {
+      return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(s, 0) == 0; });
+    };
+    for (const auto& s : c.shown) EXPECT_TRUE(starts(s)) << s;
+    for (const auto& s : c.none) EXPECT_FALSE(starts(s)) << s;
+  }
+}
+
+}  // namespace

@@ -125,6 +125,7 @@ void HeadlessHost::PumpMessages() {
 }
 
 void HeadlessHost::RunDueTimers() {
+  if (timers_.empty()) return;  // long work pumps often: no clock read for nothing
   std::uint32_t now = TickCount();
   for (size_t i = 0; i < timers_.size(); ++i) {
     if (static_cast<std::int32_t>(now - timers_[i].due) >= 0) {
