@@ -44,12 +44,19 @@ void CEcView::PlusMarker(Point at) {
   XorMark({OverlayMark::Plus, at, {100, h}, {}, {}});
 }
 
+namespace {
+// The pointer's gestures work on one plot frame: not on parallel cells or two curves.
+bool OneFrame(const CEcDoc& d) {
+  return d.m_plotMode != CEcDoc::kPlotParallel && d.m_plotMode != CEcDoc::kPlotTwoCurve;
+}
+}  // namespace
+
 // Guards shared by button-down and button-up.
 bool CEcView::MouseGuard() const {
   const CEcDoc* d = GetDocument();
   if (!d || dochooks::CvFitRunning() || d->m_technique == kTechSpc || g_impSimMode) return false;
   if (d->m_runRequested || !d->m_dataDrawn || d->m_plotPointCount < 1) return false;
-  return d->m_plotMode != 2 && d->m_plotMode != 3;
+  return OneFrame(*d);
 }
 
 std::int64_t CEcView::NearestVisiblePoint(float xc) const {
@@ -222,7 +229,7 @@ void CEcView::OnMouseMove(unsigned flags, Point device) {
     SetCursor(platform::CursorShape::Arrow);
     return;
   }
-  if (d.m_plotPointCount < 1 || d.m_plotMode == 2 || d.m_plotMode == 3) return;
+  if (d.m_plotPointCount < 1 || !OneFrame(d)) return;
   if (d.m_plotted.secmData == 2 && d.m_snapshot.m_secmMode != kProbeScanImpedance) return;
   const Point l = DeviceToLogical(device);
   const bool gesture = d.m_zoomOn || d.m_manualBaselineOn || d.m_manualResultsOn || d.m_pointModifyOn;
@@ -469,7 +476,7 @@ void CEcView::OnLButtonDblClk(unsigned flags, Point device) {
   CEcDoc& d = *doc;
   const Point l = DeviceToLogical(device);
   const float xd = PixelToDataX(l.x), yd = PixelToDataY(l.y);
-  if (d.m_runRequested || !d.m_dataDrawn || d.m_plotPointCount < 1 || d.m_plotMode == 2 || d.m_plotMode == 3) return;
+  if (d.m_runRequested || !d.m_dataDrawn || d.m_plotPointCount < 1 || !OneFrame(d)) return;
   const bool onX = l.x > m_xBoxLeft && l.x < m_xBoxRight && l.y > m_yBoxBottom - 500 && l.y < m_yBoxBottom - 1;
   const bool onY = l.y > m_yBoxBottom && l.y < m_yBoxTop && l.x > m_xBoxLeft - 500 && l.x < m_xBoxLeft - 1;
   if (onX || onY) {
