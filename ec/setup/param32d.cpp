@@ -331,11 +331,11 @@ void CParam32D::ReadjustParameters() {
       if (m_highFreq < m_lowFreq) std::swap(m_highFreq, m_lowFreq);
       else if (m_highFreq == m_lowFreq) m_highFreq = 10 * m_lowFreq;
       const float galvanoLimit = older ? 1000.0f : 10000.0f;
-      if (m_impMode == 2 && m_highFreq > galvanoLimit) {
+      if (m_impMode == kImpModeGalvanostatic && m_highFreq > galvanoLimit) {
         m_highFreq = galvanoLimit;
         if (m_lowFreq > m_highFreq / 10) m_lowFreq = m_highFreq / 10;
         ShowReadjustWarning(15);
-      } else if (!older && m_impMode == 0 && m_highFreq > 100000) {
+      } else if (!older && m_impMode == kImpModeFt && m_highFreq > 100000) {
         m_highFreq = 100000;
         if (m_lowFreq > m_highFreq / 10) m_lowFreq = m_highFreq / 10;
         ShowReadjustWarning(17);
