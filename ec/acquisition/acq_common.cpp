@@ -114,7 +114,7 @@ void PlotDual(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float x, flo
   r.SetFullClientMapping(dc);
 }
 
-void FollowWithChannel2(CRun& r, std::int32_t n) {
+void FollowWithChannel2(RunData& r, std::int32_t n) {
   const std::int32_t half = r.m_maxPoints / 2;
   n = std::clamp<std::int32_t>(n, 0, half);
   if (!r.m_x || !r.m_y) return;

@@ -37,7 +37,7 @@ void DualFrame(CRun& r, platform::DrawContext* dc, float x0, float x1, bool volt
 void PlotDual(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float x, float y1, float y2);
 // The layout handed back by the two-channel loops: channel 2 (kept at M/2 + k
 // during the run) moved behind channel 1's n points, x repeated.
-void FollowWithChannel2(CRun& r, std::int32_t n);
+void FollowWithChannel2(RunData& r, std::int32_t n);
 // Widen the y axis when needed, fold and plot one point.
 void PlotPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float x, float y);
 // The status line at its row.
@@ -73,7 +73,7 @@ struct Series {
     return ++inGroup >= f;
   }
   // Stores the completed group at the next point (x = t) and restarts the sum.
-  float Store(CRun& r, float t) {
+  float Store(RunData& r, float t) {
     const float mean = static_cast<float>(sum / f);
     r.m_x[base + n] = t, r.m_y[base + n] = mean;
     sum = 0, inGroup = 0;
@@ -83,7 +83,7 @@ struct Series {
   // set (the second channel at its own base) merges in step; its x is not kept.
   // keepLater: the set holds running totals (a charge), of which a merged point
   // keeps the later one, the one its time belongs to.
-  void Advance(CRun& r, float* interval, std::int32_t companion = -1, bool keepLater = false) {
+  void Advance(RunData& r, float* interval, std::int32_t companion = -1, bool keepLater = false) {
     if (n >= cap - 1) {
       for (std::int32_t j = 0; j < cap / 2; ++j) {
         r.m_x[base + j] = r.m_x[base + 2 * j + 1];

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "acquisition/acq_internal.h"
+#include "base/techmodes.h"
 #include "base/techname.h"
 #include "instrument/acsignal.h"
 #include "instrument/runflags.h"
@@ -146,9 +147,9 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
   const float f = r.m_freq;
   if (!(f > 0) || !(r.m_incrE > 0) || !r.m_x || !r.m_y) return;
   switch (r.m_biasDc) {
-    case 1: r.m_dcBiasOn = f < 1; break;
-    case 2: r.m_dcBiasOn = f < 100; break;
-    case 3: r.m_dcBiasOn = 1; break;
+    case kAcBiasBelow1Hz: r.m_dcBiasOn = f < 1; break;
+    case kAcBiasBelow100Hz: r.m_dcBiasOn = f < 100; break;
+    case kAcBiasOn: r.m_dcBiasOn = 1; break;
     default: r.m_dcBiasOn = 0; break;
   }
   const bool up = r.m_finalE >= r.m_initE;

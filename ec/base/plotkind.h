@@ -224,7 +224,6 @@ enum NoisePlotKind : int {
 // LVDT, Z probe constant current control, FT A.C. voltammetry.
 enum LvdtPlotKind : int { kLvdtDistance = 0, kLvdtVoltage = 1 };
 enum ZProbePlotKind : int { kZProbeCurrent = 0, kZProbeDistance = 1 };
-constexpr int kFtacvSpectrumPlot = 11;
 // FT A.C. voltammetry's list: each harmonic's curve at odd kinds from 3, its ACV after it.
 enum FtacvPlotKind : int {
   kFtacvOriginal = 0,
@@ -234,6 +233,7 @@ enum FtacvPlotKind : int {
   kFtacvSixthHarmonicAcv = 14,
   kFtacvSpectrum = 15,
 };
+constexpr int kFtacvSpectrumPlot = kFtacvSpectrum;  // titled and drawn as a spectrum
 // Its second plot kind, for a record of one segment: the whole record or one half.
 enum FtacvSecondKind : int { kFtacvWholeRecord = 0, kFtacvFirstHalf = 1, kFtacvSecondHalf = 2 };
 

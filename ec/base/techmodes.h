@@ -11,6 +11,13 @@ enum AcDisplay : int {
   kAcDisplayResistance = 4,
 };
 
+// When the DC current is biased during a run (the parameter record's bias word): the A.C.
+// voltammograms' Bias DC Current list, and the impedance techniques' list.
+enum AcBiasDc : int { kAcBiasOff = 0, kAcBiasBelow1Hz = 1, kAcBiasBelow100Hz = 2, kAcBiasOn = 3 };
+enum ImpBiasDc : int {
+  kImpBiasOff = 0, kImpBiasBelow001Hz = 1, kImpBiasBelow1Hz = 2, kImpBiasBelow100Hz = 3, kImpBiasOn = 4
+};
+
 // What a probe scan curve records (the SECM mode word and the graph's scan mode).
 enum ProbeScanMode : int {
   kProbeScanCurrent = 0,

@@ -1,7 +1,7 @@
-// One row of behaviour per technique: what the document's reset, the listing and the axis titles do
-// for each technique, written as data. A field names a behaviour family (or holds plain values);
-// each consumer, in its own layer, dispatches on the field. Adding or checking a technique means
-// reading (or writing) its row in techtraits.cpp.
+// One row of behaviour per technique: what the document's reset, the listing, the axis titles, the
+// plot preparation and the results column do for each technique, written as data. A field names a
+// behaviour family (or holds plain values); each consumer, in its own layer, dispatches on the
+// field. Adding or checking a technique means reading (or writing) its row in techtraits.cpp.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -15,21 +15,21 @@
 // A value that a technique's defaults set over the common ones of the document's reset.
 enum class DefaultParam : std::uint8_t {
   // The document's plot words and options, and program settings.
-  kGraphType,         // the plot kind
-  kGraphType2,        // the second plot kind
-  kSweepData,         // the data are a potential sweep
-  kCellControl,       // the cell control option
-  kAfterOriginOption, // the parameter option "after origin" (SECM stages)
-  kAutoSmooth,        // automatic smoothing of new data
+  kGraphType,          // the plot kind
+  kGraphType2,         // the second plot kind
+  kSweepData,          // the data are a potential sweep
+  kCellControl,        // the cell control option
+  kAfterOriginOption,  // the parameter option "after origin" (SECM stages)
+  kAutoSmooth,         // automatic smoothing of new data
   // The parameter record.
   kPeakShape,               // 1 peak, 2 wave
   kPolarographicPeakShape,  // a wave (2) on a polarographic run, else a peak (1); the value is not used
   kScanRate,
-  kSegments,                // the segment count and the sweep's segment count
-  kSegmentCount,            // the segment count only
-  kSampleInterval,          // the sample interval and the data interval
-  kSampleIntervalOnly,      // the sample interval only
-  kDataInterval,            // the data interval only
+  kSegments,            // the segment count and the sweep's segment count
+  kSegmentCount,        // the segment count only
+  kSampleInterval,      // the sample interval and the data interval
+  kSampleIntervalOnly,  // the sample interval only
+  kDataInterval,        // the data interval only
   kAmplitude,
   kPulseWidth,
   kPulseWidth2,
@@ -44,7 +44,7 @@ enum class DefaultParam : std::uint8_t {
   kHighFrequency,
   kPointsPerDecade,
   kMeasureTime,
-  kImpedanceFactors,        // the impedance scale factors (each set to the value)
+  kImpedanceFactors,  // the impedance scale factors (each set to the value)
   kLowE,
   kHighE,
   kIncrE,
@@ -107,20 +107,20 @@ enum class ColumnCaptions : std::uint8_t {
   kChronopotentiometry,  // time, potential; the battery test's columns
   kPotentialTime,        // time, potential
   kDifferentialPulseAmperometry,
-  kTriplePulse,          // time or potential, current
+  kTriplePulse,  // time or potential, current
   kDoubleDifferentialPulse,
-  kProbeApproach,        // distance, current
-  kProbeScan,            // distance and the scan mode's quantity
-  kSweepStep,            // sweep and step columns side by side
-  kQcm,                  // time, frequency (resistance)
-  kSpecialSteps,         // time and the currents recorded
-  kPulsedCurrentTime,    // time, current, channels
-  kSurfacePattern,       // X, Y, on/off
-  kSonic,                // time, potential
-  kNoise,                // time, current and/or voltage
-  kInterrogation,        // potential or time, current
-  kLvdt,                 // time, distance, voltage
-  kZProbe,               // time, distance, current
+  kProbeApproach,      // distance, current
+  kProbeScan,          // distance and the scan mode's quantity
+  kSweepStep,          // sweep and step columns side by side
+  kQcm,                // time, frequency (resistance)
+  kSpecialSteps,       // time and the currents recorded
+  kPulsedCurrentTime,  // time, current, channels
+  kSurfacePattern,     // X, Y, on/off
+  kSonic,              // time, potential
+  kNoise,              // time, current and/or voltage
+  kInterrogation,      // potential or time, current
+  kLvdt,               // time, distance, voltage
+  kZProbe,             // time, distance, current
 };
 
 // The rows of the listing's data table (and the tables that follow it).
@@ -253,13 +253,13 @@ enum class PlotPrep : std::uint8_t {
 // What the results column of the plot shows.
 enum class Results : std::uint8_t {
   kNone,
-  kPeaks,          // the peaks found on the plotted curve
-  kLinearSweep,    // peaks; polarisation resistance or the solar cell's figures by the channel choice
-  kCorrosion,      // the corrosion figures of Special Analysis
-  kNoise,          // mean and deviation of each signal, the noise resistance
-  kStepFits,       // a line through each step of the Cottrell or Anson plot
-  kElectrolysis,   // total charge, end or residual current
-  kMottSchottky,   // the Mott-Schottky line's slope and flat-band potential
+  kPeaks,         // the peaks found on the plotted curve
+  kLinearSweep,   // peaks; polarisation resistance or the solar cell's figures by the channel choice
+  kCorrosion,     // the corrosion figures of Special Analysis
+  kNoise,         // mean and deviation of each signal, the noise resistance
+  kStepFits,      // a line through each step of the Cottrell or Anson plot
+  kElectrolysis,  // total charge, end or residual current
+  kMottSchottky,  // the Mott-Schottky line's slope and flat-band potential
 };
 
 // How the peak search walks the plot: one pass, one per segment shown (the direction
@@ -268,9 +268,9 @@ enum class PeakPasses : std::uint8_t { kOne, kPerSegment, kPerSquareWaveCurve };
 
 // The direction of the peaks searched in one pass.
 enum class PeakDirection : std::uint8_t {
-  kInitPolarity,    // the initial scan polarity
-  kScanDirection,   // the direction of the shown points' potential
-  kNegative,        // always the negative direction
+  kInitPolarity,      // the initial scan polarity
+  kScanDirection,     // the direction of the shown points' potential
+  kNegative,          // always the negative direction
   kNegativeAbsolute,  // the negative direction on the absolute current plot
 };
 
@@ -309,15 +309,19 @@ struct ResultsRule {
 // ---------------------------------------------------------------- the row
 
 struct TechniqueTraits {
-  Technique technique;                     // the row's own index
+  Technique technique;  // the row's own index
+  // The document's reset (ec/app/ecdoc_reset.cpp).
   std::span<const ParamDefault> defaults;  // over the common defaults, in this order
+  // The data listing (ec/datafile/listdata.cpp).
   ColumnCaptions captions;
+  std::span<const ParamLine> parameterLines;  // the parameter section, in order
+  ListingRows listingRows;
+  SegmentMarks segmentMarks;
+  // The axis titles (ec/graph/graphtitles.cpp).
   AxisTitles axisTitles;
   PanelTitles panelTitles;
   YQuantity yQuantity;
-  std::span<const ParamLine> parameterLines;  // the listing's parameter section, in order
-  ListingRows listingRows;
-  SegmentMarks segmentMarks;
+  // The plot preparation and the results column (ec/app/ecdoc_plot.cpp, ec/view/ecview_text.cpp).
   PlotPrep plotPrep;
   ResultsRule results;
 };

@@ -297,7 +297,7 @@ class CImpSimEngine {
   std::int32_t m_weightsCount = -1;
   // Each element's impedances at the frequencies in work for its last two value sets: a fit
   // trial changes one value of one element and often goes back to the value before. The arrays
-  // are filled up to the next multiple of kChunk with the last point's values.
+  // are filled up to the next multiple of 4 with the last point's values.
   struct ElementKey {
     std::int32_t type = 0;
     float v[3] = {};  // compared bit for bit
@@ -338,6 +338,7 @@ class CImpSimEngine {
   double m_lnW[circuit::kCurveHalf] = {};
   std::uint32_t m_lnWGeneration = 0;
   std::int32_t m_lnWCount = 0;
+  bool m_lnWPositive = true;  // every one of them is above 0
 
   // The semicircles the estimates found in the measured spectrum (with the imaginary parts shifted
   // by a series capacitor shiftC or inductor shiftL): diameter, and the parallel capacitance and

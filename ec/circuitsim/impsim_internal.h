@@ -85,14 +85,18 @@ void EvaluatePlanBlock(const NetworkPlan& plan, int lastElement, const NetInputs
 // 1e-20 in size as 0, and the result is the sum of ((simulated - measured)^2 weighted by
 // invMod2) over the frequencies, added in four running sums by frequency number mod 4 (as the
 // fit's error adds them). The impedance at the last frequency goes to lastRe, lastIm. Every
-// array is read and written up to n rounded up to CImpSimEngine::kChunk; after the n points,
-// invMod2 must be 0 (those points then add nothing).
+// array is read and written up to n rounded up to 4; after the n points, invMod2 must be 0 (those
+// points then add nothing).
 double EvaluatePlanWithError(const NetworkPlan& plan, const NetInputs& in, int n, const double* measRe,
                              const double* measIm, const double* invMod2, float* simRe, float* simIm, double* lastRe,
                              double* lastIm);
 // The same without the error (the parts kept as they are).
 void EvaluatePlanSpectrum(const NetworkPlan& plan, const NetInputs& in, int n, float* simRe, float* simIm,
                           double* lastRe, double* lastIm);
+
+// out[i] = exp(a x[i]) for i < n, four at a time (out is written up to n rounded up to 4, x read
+// as far). Within 1 unit in the last place of the library's exp.
+void ExpOfProducts(double a, const double* x, double* out, int n);
 
 // Solves the nodal equations of a network; the impedance seen between source and ground,
 // or false when the system is singular.

@@ -438,8 +438,8 @@ struct ChunkWork {
 
 // Elementwise, so the output may be one of the inputs.
 QEV_INLINE void SeriesChunk(const double* ar, const double* ai, const double* br, const double* bi, double* wr,
-                            double* wi) {
-  for (int v = 0; v < kChunk; v += 4) {
+                            double* wi, int m) {
+  for (int v = 0; v < m; v += 4) {
     V4 a, b, c, d;
     Load(a, ar + v), Load(b, ai + v), Load(c, br + v), Load(d, bi + v);
     const V4 re = a + c, im = b + d;
@@ -448,13 +448,13 @@ QEV_INLINE void SeriesChunk(const double* ar, const double* ai, const double* br
 }
 
 // The parallel formula. A point where it gives no finite result (branches that cancel) is done
-// again by the rules: at once when kCareful, otherwise it is only marked in bad (the caller then
-// evaluates again with kCareful). Each vector's inputs are read before its results are written, so
-// the output may be one of the inputs.
+// again by the rules: at once when kCareful, otherwise the results are only added up in check
+// (an infinite or NaN result makes it so; the caller then evaluates again with kCareful). Each
+// vector's inputs are read before its results are written, so the output may be one of the inputs.
 template <bool kCareful>
 QEV_INLINE void ParallelChunk(const double* ar, const double* ai, const double* br, const double* bi, double* wr,
-                              double* wi, M4& anyBad) {
-  for (int v = 0; v < kChunk; v += 4) {
+                              double* wi, int m, V4& check) {
+  for (int v = 0; v < m; v += 4) {
     V4 a, bb, c, d;
     Load(a, ar + v), Load(bb, ai + v), Load(c, br + v), Load(d, bi + v);
     const V4 sr = a + c, si = bb + d;
@@ -463,11 +463,14 @@ QEV_INLINE void ParallelChunk(const double* ar, const double* ai, const double* 
     const V4 inv = 1.0 / sum;
     V4 tr = (pr * sr + pi * si) * inv;
     V4 ti = (pi * sr - pr * si) * inv;
+    if (!kCareful) {
+      check += tr + ti;
+      Store(wr + v, tr), Store(wi + v, ti);
+      continue;
+    }
     // x - x is 0 for a finite x, NaN for an infinite or NaN one.
     const M4 bad = ((tr - tr) != 0) | ((ti - ti) != 0);
-    if (!kCareful) {
-      anyBad |= bad;
-    } else if (__builtin_expect(bad[0] | bad[1] | bad[2] | bad[3], 0)) {
+    if (__builtin_expect(bad[0] | bad[1] | bad[2] | bad[3], 0)) {
       for (int j = 0; j < 4; ++j)
         if (bad[j]) {
           Z x{a[j], bb[j]}, y{c[j], d[j]};
@@ -480,9 +483,9 @@ QEV_INLINE void ParallelChunk(const double* ar, const double* ai, const double* 
 }
 
 void DeltaStarChunk(const double* ar, const double* ai, const double* br, const double* bi, const double* cr,
-                    const double* ci, ChunkWork& w, int a, int b, int c) {
+                    const double* ci, ChunkWork& w, int a, int b, int c, int m) {
   double t[6][kChunk];
-  for (int i = 0; i < kChunk; ++i) {
+  for (int i = 0; i < m; ++i) {
     const Z zi{ar[i], ai[i]}, zk{br[i], bi[i]}, zm{cr[i], ci[i]};
     const Z s{zi.re + zk.re + zm.re, zi.im + zk.im + zm.im};
     Z ni, nk, nm;
@@ -495,7 +498,7 @@ void DeltaStarChunk(const double* ar, const double* ai, const double* br, const 
     }
     t[0][i] = ni.re, t[1][i] = ni.im, t[2][i] = nk.re, t[3][i] = nk.im, t[4][i] = nm.re, t[5][i] = nm.im;
   }
-  for (int i = 0; i < kChunk; ++i) {
+  for (int i = 0; i < m; ++i) {
     w.re[a][i] = t[0][i], w.im[a][i] = t[1][i];
     w.re[b][i] = t[2][i], w.im[b][i] = t[3][i];
     w.re[c][i] = t[4][i], w.im[c][i] = t[5][i];
@@ -510,7 +513,9 @@ void DeltaStarChunk(const double* ar, const double* ai, const double* br, const 
 template <bool kError, bool kCareful>
 QEV_INLINE void PlanChunk(const NetworkPlan& P, const NetInputs& in, int i0, int n,
                           ChunkWork& w, const double* measRe, const double* measIm, const double* invMod2, float* simRe,
-                          float* simIm, V4& acc, M4& anyBad, double* lastRe, double* lastIm) {
+                          float* simIm, V4& acc, V4& check, double* lastRe, double* lastIm) {
+  // The points of the chunk, up to the next multiple of 4.
+  const int m = std::min(kChunk, (n - i0 + 3) & ~3);
   auto re = [&](int o, int j, int k) -> const double* { return P.fromWork[o][j] ? w.re[k] : in.re[k] + i0; };
   auto im = [&](int o, int j, int k) -> const double* { return P.fromWork[o][j] ? w.im[k] : in.im[k] + i0; };
   for (int o = 0; o < P.opCount; ++o) {
@@ -518,13 +523,13 @@ QEV_INLINE void PlanChunk(const NetworkPlan& P, const NetInputs& in, int i0, int
     const double *ar = re(o, 0, op.a), *ai = im(o, 0, op.a), *br = re(o, 1, op.b), *bi = im(o, 1, op.b);
     switch (op.kind) {
       case NetworkPlan::kSeries:
-        SeriesChunk(ar, ai, br, bi, w.re[op.a], w.im[op.a]);
+        SeriesChunk(ar, ai, br, bi, w.re[op.a], w.im[op.a], m);
         break;
       case NetworkPlan::kParallel:
-        ParallelChunk<kCareful>(ar, ai, br, bi, w.re[op.a], w.im[op.a], anyBad);
+        ParallelChunk<kCareful>(ar, ai, br, bi, w.re[op.a], w.im[op.a], m, check);
         break;
       case NetworkPlan::kDeltaStar:
-        DeltaStarChunk(ar, ai, br, bi, re(o, 2, op.c), im(o, 2, op.c), w, op.a, op.b, op.c);
+        DeltaStarChunk(ar, ai, br, bi, re(o, 2, op.c), im(o, 2, op.c), w, op.a, op.b, op.c, m);
         break;
     }
   }
@@ -532,7 +537,7 @@ QEV_INLINE void PlanChunk(const NetworkPlan& P, const NetInputs& in, int i0, int
   const double* ri = im(P.opCount, 0, P.resultSlot);
   if (i0 + kChunk >= n) *lastRe = rr[n - 1 - i0], *lastIm = ri[n - 1 - i0];
   const I4 magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-  for (int v = 0; v < kChunk; v += 4) {
+  for (int v = 0; v < m; v += 4) {
     V4 zr, zi;
     Load(zr, rr + v), Load(zi, ri + v);
     F4 fr = __builtin_convertvector(zr, F4), fi = __builtin_convertvector(zi, F4);
@@ -558,14 +563,16 @@ QEV_INLINE double EvaluateFused(const NetworkPlan& P, const NetInputs& in, int n
                                 double* lastIm) {
   ChunkWork w;
   V4 acc = {};
-  M4 bad = {};
+  V4 check = {};
   for (int i0 = 0; i0 < n; i0 += kChunk)
-    PlanChunk<kError, false>(P, in, i0, n, w, measRe, measIm, invMod2, simRe, simIm, acc, bad, lastRe, lastIm);
+    PlanChunk<kError, false>(P, in, i0, n, w, measRe, measIm, invMod2, simRe, simIm, acc, check, lastRe, lastIm);
+  // The sum of every parallel result is finite unless one was not (or, harmlessly, it overflowed).
+  const M4 bad = (check - check) != 0;
   if (__builtin_expect(bad[0] | bad[1] | bad[2] | bad[3], 0)) {
     // Some parallel pair gave no finite result somewhere: all again, with the rules there.
     acc = V4{};
     for (int i0 = 0; i0 < n; i0 += kChunk)
-      PlanChunk<kError, true>(P, in, i0, n, w, measRe, measIm, invMod2, simRe, simIm, acc, bad, lastRe, lastIm);
+      PlanChunk<kError, true>(P, in, i0, n, w, measRe, measIm, invMod2, simRe, simIm, acc, check, lastRe, lastIm);
   }
   return (acc[0] + acc[1]) + (acc[2] + acc[3]);
 }

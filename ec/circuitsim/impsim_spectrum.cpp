@@ -285,6 +285,72 @@ void CImpSimEngine::SetWorkFrequencies(const float* w, int n) {
   ++m_freqGeneration;
 }
 
+namespace {
+// exp(x) = 2^(k/128) exp(r), with k the integer nearest to x 128/ln 2 and |r| <= ln 2/256: the
+// powers of 2^(1/128) from a table (each as a double and the part it leaves out, relative to it)
+// and exp(r) - 1 from its series to r^5 (the terms left out are below 2^-60 of the result).
+struct ExpTable {
+  double tail[128];
+  std::uint64_t bits[128];  // of 2^(i/128), less i in the exponent field's lowest bits
+  double ln2HighN, ln2LowN;  // ln 2/128 in two parts, the first exact in products with k
+  ExpTable() {
+    for (int i = 0; i < 128; ++i) {
+      const long double v = std::exp2(static_cast<long double>(i) / 128);
+      const double high = static_cast<double>(v);
+      tail[i] = static_cast<double>((v - high) / high);
+      std::uint64_t b;
+      std::memcpy(&b, &high, sizeof b);
+      bits[i] = b - (static_cast<std::uint64_t>(i) << 45);
+    }
+    const long double ln2N = 0.693147180559945309417232121458176568L / 128;
+    std::uint64_t b;
+    const double d = static_cast<double>(ln2N);
+    std::memcpy(&b, &d, sizeof b);
+    b &= ~((std::uint64_t{1} << 20) - 1);  // 33 bits: k up to 2^20 multiplies it exactly
+    std::memcpy(&ln2HighN, &b, sizeof b);
+    ln2LowN = static_cast<double>(ln2N - ln2HighN);
+  }
+};
+const ExpTable& Exp2Table() {
+  static const ExpTable table;
+  return table;
+}
+}  // namespace
+
+typedef std::uint64_t U4 __attribute__((vector_size(32)));
+
+QEV_VECTOR_CLONES void ExpOfProducts(double a, const double* x, double* out, int n) {
+  const ExpTable& T = Exp2Table();
+  const V4 zero = {};
+  const V4 shift = zero + 0x1.8p52, invLn2N = zero + 128 / 0.693147180559945309417232121458176568;
+  const V4 high = zero + T.ln2HighN, low = zero + T.ln2LowN;
+  const V4 c2 = zero + 1.0 / 2, c3 = zero + 1.0 / 6, c4 = zero + 1.0 / 24, c5 = zero + 1.0 / 120;
+  const V4 limit = zero + 700;
+  for (int i = 0; i < n; i += 4) {
+    V4 v;
+    Load(v, x + i);
+    const V4 y = a * v;
+    const V4 shifted = y * invLn2N + shift;  // k in the lowest bits
+    const M4 k = reinterpret_cast<M4>(shifted);
+    const V4 kd = shifted - shift;
+    const V4 r = (y - kd * high) - kd * low;
+    const M4 j = k & 127;
+    const V4 tail = {T.tail[j[0]], T.tail[j[1]], T.tail[j[2]], T.tail[j[3]]};
+    // Wrapping sums: the bits of k above the exponent field fall off.
+    const U4 bits = U4{T.bits[j[0]], T.bits[j[1]], T.bits[j[2]], T.bits[j[3]]} + (reinterpret_cast<U4>(k) << 45);
+    const V4 scale = reinterpret_cast<V4>(bits);
+    const V4 r2 = r * r;
+    const V4 p = tail + r + r2 * (c2 + r * c3) + r2 * r2 * (c4 + r * c5);
+    V4 e = scale + scale * p;
+    // Beyond +-700 (overflow and underflow near), infinite or NaN: the library's exp.
+    const M4 outside = !((y < limit) & (y > -limit));
+    if (__builtin_expect(outside[0] | outside[1] | outside[2] | outside[3], 0))
+      for (int l = 0; l < 4; ++l)
+        if (outside[l]) e[l] = std::exp(y[l]);
+    Store(out + i, e);
+  }
+}
+
 int CImpSimEngine::PowSlot(double exponent, int n) {
   int p = -1;
   for (int s = 0; s < kPowSlots && p < 0; ++s) {
@@ -296,13 +362,19 @@ int CImpSimEngine::PowSlot(double exponent, int n) {
     for (int s = 1; s < kPowSlots; ++s)
       if (m_powMemo[s].used < m_powMemo[p].used) p = s;
     if (m_lnWGeneration != m_freqGeneration || m_lnWCount < n) {
-      for (int i = 0; i < n; ++i) m_lnW[i] = LogW(m_w[i]);
+      m_lnWPositive = true;
+      for (int i = 0; i < n; ++i) {
+        m_lnW[i] = LogW(m_w[i]);
+        m_lnWPositive = m_lnWPositive && m_w[i] > 0;
+      }
       m_lnWGeneration = m_freqGeneration;
       m_lnWCount = n;
     }
     double* q = &m_memoPow[p * kPadded];
-    for (int i = 0; i < n; ++i)
-      q[i] = m_w[i] > 0 ? std::exp(exponent * m_lnW[i]) : std::pow(static_cast<double>(m_w[i]), exponent);
+    ExpOfProducts(exponent, m_lnW, q, n);
+    if (!m_lnWPositive)
+      for (int i = 0; i < n; ++i)
+        if (!(m_w[i] > 0)) q[i] = std::pow(static_cast<double>(m_w[i]), exponent);
     for (int i = 0; i < n; i += 4) {
       V4 v;
       Load(v, q + i);
@@ -316,7 +388,6 @@ int CImpSimEngine::PowSlot(double exponent, int n) {
 
 int CImpSimEngine::UpdateElementArrays() {
   const int n = std::clamp(m_n, 0, static_cast<int>(kCurveHalf));
-  const int padded = (n + kChunk - 1) / kChunk * kChunk;
   if (m_memoGeneration != m_freqGeneration || m_memoCount != n) {
     // Other frequencies: nothing kept holds them.
     for (auto& pair : m_memo)
@@ -336,6 +407,7 @@ int CImpSimEngine::UpdateElementArrays() {
     int slot = was;
     auto holds = [&](const ElementMemo& memo) { return memo.valid && std::memcmp(&memo.key, &key, sizeof key) == 0; };
     bool kept = holds(m_memo[k][slot]);
+    if (kept && m_memo[k][slot].fill == m_keptFill[k]) continue;  // as at the last call: the usual case
     if (!kept) {
       slot ^= 1;
       kept = holds(m_memo[k][slot]);
@@ -370,13 +442,8 @@ int CImpSimEngine::UpdateElementArrays() {
         coef = MakeCoef(e);
       }
       ElementBlock(coef, m_w, m_sqrtW, pw, n, re, im);
-      // The fused evaluation reads whole chunks: the last point's values fill the rest.
-      if (n > 0) {
-        int i = n;
-        for (; i < padded && i % 4 != 0; ++i) re[i] = re[n - 1], im[i] = im[n - 1];
-        const V4 lastRe = V4{} + re[n - 1], lastIm = V4{} + im[n - 1];
-        for (; i < padded; i += 4) Store(re + i, lastRe), Store(im + i, lastIm);
-      }
+      // The fused evaluation reads up to a multiple of 4 points: the last point's values fill the rest.
+      for (int i = n; n > 0 && i % 4 != 0; ++i) re[i] = re[n - 1], im[i] = im[n - 1];
     }
     // The element's impedance fields hold the last point's impedance.
     if (n > 0 && !memo.none && memo.fill != m_keptFill[k]) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "base/techmodes.h"
 #include "base/techname.h"
@@ -55,14 +56,10 @@ bool IsTechniqueAvailable(std::int32_t t) {
 }
 
 bool ModelHasGalvanostaticImpedance(std::int32_t m) {
-  switch (m) {
-    case 2308: case 2309: case 2313: case 2345: case 2360: case 18507: case 18508: case 18551: case 18554:
-    case 18812: case 18814: case 18842: case 18844: case 19103: case 19105: case 19171: case 19173:
-    case 19178: case 19179: case 19181:
-      return true;
-    default:
-      return (m >= 18581 && m <= 18589) || (m >= 18591 && m <= 18594);
-  }
+  static constexpr std::int32_t kModels[] = {2308,  2309,  2313,  2345,  2360,  18507, 18508, 18551, 18554, 18812,
+                                             18814, 18842, 18844, 19103, 19105, 19171, 19173, 19178, 19179, 19181};
+  return std::find(std::begin(kModels), std::end(kModels), m) != std::end(kModels) || (m >= 18581 && m <= 18589) ||
+         (m >= 18591 && m <= 18594);
 }
 
 // ---------------------------------------------------------------- field tables
@@ -535,20 +532,25 @@ int CDataFile::Serialize() {
 
   // Parameter section, fields 1-130.
   ParamTable pt = Params(p);
+  // Each field by its place in the table; the fields that older files leave at 0 (the sweep
+  // segments: below the segments) take their defaults, before writing and after reading.
   auto param = [&](int k) {
-    if (k == 75 && p.simValue == 0) p.simValue = 1;
-    TransferFloat(pt[k - 1] ? *pt[k - 1] : zeroFloat_);
+    float* const field = pt[k - 1];
+    if (field == &p.simValue && p.simValue == 0) p.simValue = 1;
+    TransferFloat(field ? *field : zeroFloat_);
     zeroFloat_ = 0;
-    switch (k) {
-      case 45: if (p.m_sweepSegments < p.m_segments) p.m_sweepSegments = p.m_segments; break;
-      case 51: if (p.paramValue19 == 0) p.paramValue19 = 0.5f; break;
-      case 52: if (p.paramValue20 == 0) p.paramValue20 = 100; break;
-      case 75: if (p.simValue == 0) p.simValue = 1; break;
-      case 107:
-        if (p.m_tolerance == 0 && p.m_technique != kTechCv) p.m_tolerance = 5;
-        break;
-      case 109: if (p.qcmReference == 0) p.qcmReference = 8000000.0f; break;
-      default: break;
+    if (field == &p.m_sweepSegments) {
+      if (p.m_sweepSegments < p.m_segments) p.m_sweepSegments = p.m_segments;
+    } else if (field == &p.paramValue19) {
+      if (p.paramValue19 == 0) p.paramValue19 = 0.5f;
+    } else if (field == &p.paramValue20) {
+      if (p.paramValue20 == 0) p.paramValue20 = 100;
+    } else if (field == &p.simValue) {
+      if (p.simValue == 0) p.simValue = 1;
+    } else if (field == &p.m_tolerance) {
+      if (p.m_tolerance == 0 && p.m_technique != kTechCv) p.m_tolerance = 5;
+    } else if (field == &p.qcmReference) {
+      if (p.qcmReference == 0) p.qcmReference = 8000000.0f;
     }
   };
   {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/techmodes.h"
 #include "impedance/imp_internal.h"
 #include "instrument/acsignal.h"
 #include "instrument/wire.h"
@@ -53,30 +54,18 @@ struct QuarterBand {
   std::int32_t avg[3];   // averaging exponent for k 0-3, 4-7, 8-11
   float reference;
   std::int32_t filterOffset, biasFrom, highest, decimals;
+  // E and signal filter codes: [0] for the points k up to lastEarly, [1] for the later ones.
+  std::int32_t eFilter[2], signalFilter[2], lastEarly;
 };
 const QuarterBand kQuarter[7] = {
-    {4, 10.01, 99.9, 97.65625f, 2e-6f, 4, true, {0, 0, 0}, 100, 2, 3, 8, 1},
-    {5, 1.01, 9.99, 9.765625f, 20e-6f, 1, true, {3, 3, 3}, 10, 3, 3, 11, 2},
-    {6, 0.101, 0.99, 0.97656244f, 0.2e-3f, 1, false, {6, 7, 8}, 1, 4, 2, 11, 3},
-    {7, 0.0101, 0.099, 0.09765625f, 2e-3f, 1, false, {9, 10, 11}, 0.1f, 5, 2, 11, 4},
-    {8, 0.00101, 0.0099, 0.0097656241f, 20e-3f, 1, false, {13, 14, 15}, 0.01f, 6, 1, 11, 5},
-    {9, 0.000101, 0.00099, 0.0009765625f, 0.2f, 1, false, {16, 16, 16}, 0.001f, 7, 1, 11, 6},
-    {10, 0.0000101, 0.000099, 0.000097656244f, 2.0f, 1, false, {16, 16, 16}, 0.0001f, 8, 1, 11, 6},
+    {4, 10.01, 99.9, 97.65625f, 2e-6f, 4, true, {0, 0, 0}, 100, 2, 3, 8, 1, {2, 2}, {2, 3}, 5},
+    {5, 1.01, 9.99, 9.765625f, 20e-6f, 1, true, {3, 3, 3}, 10, 3, 3, 11, 2, {3, 3}, {3, 4}, 5},
+    {6, 0.101, 0.99, 0.97656244f, 0.2e-3f, 1, false, {6, 7, 8}, 1, 4, 2, 11, 3, {5, 5}, {3, 4}, 3},
+    {7, 0.0101, 0.099, 0.09765625f, 2e-3f, 1, false, {9, 10, 11}, 0.1f, 5, 2, 11, 4, {5, 6}, {4, 5}, 3},
+    {8, 0.00101, 0.0099, 0.0097656241f, 20e-3f, 1, false, {13, 14, 15}, 0.01f, 6, 1, 11, 5, {6, 7}, {5, 6}, 3},
+    {9, 0.000101, 0.00099, 0.0009765625f, 0.2f, 1, false, {16, 16, 16}, 0.001f, 7, 1, 11, 6, {7, 8}, {6, 7}, 3},
+    {10, 0.0000101, 0.000099, 0.000097656244f, 2.0f, 1, false, {16, 16, 16}, 0.0001f, 8, 1, 11, 6, {8, 8}, {8, 8}, 3},
 };
-
-// E and signal filter codes of a single-sine band's point k.
-void QuarterFilters(int band, int k, std::int32_t* e, std::int32_t* s) {
-  const bool low = k <= 5, first = k <= 3;
-  switch (band) {
-    case 4: *e = 2, *s = low ? 2 : 3; break;
-    case 5: *e = 3, *s = low ? 3 : 4; break;
-    case 6: *e = 5, *s = first ? 3 : 4; break;
-    case 7: *e = first ? 5 : 6, *s = first ? 4 : 5; break;
-    case 8: *e = first ? 6 : 7, *s = first ? 5 : 6; break;
-    case 9: *e = first ? 7 : 8, *s = first ? 6 : 7; break;
-    default: *e = 8, *s = 8; break;
-  }
-}
 
 // The frequencies a band's k steps visit: every one, or one in 12 / 6 / 4 / 3 / 2 by
 // points per decade.
@@ -245,7 +234,7 @@ bool FtRun::Multi(const MultiBand& m) {
   r.m_wStartTail[0] = 0, r.m_wStartTail[1] = m.step, r.m_wStartTail[2] = kWaveLength;
   r.m_wStartA = m.perPeriod;
   r.m_avgCount = m.avgCount, r.m_avgShift = m.avgShift;
-  r.m_dcBiasOn = r.m_biasDc == 4 ? 1 : 0;
+  r.m_dcBiasOn = r.m_biasDc == kImpBiasOn ? 1 : 0;
   r.SetEAndSignalFilters(m.eFilter, m.signalFilter);
   auto filters = [&] { r.SetFilters(m.eFilter, ac::RcFilterCodeForRange(m.filterOffset, Range()), m.signalFilter); };
   bool wide = true;
@@ -371,8 +360,8 @@ bool FtRun::Quarter(const QuarterBand& qb) {
     const float f = qb.numerator / kMultipliers[k];
     if (index_ < r.m_maxPoints / 2) r.m_x[index_] = f;
     if (f > r.m_highFreq) continue;
-    std::int32_t eF, sF;
-    QuarterFilters(qb.band, k, &eF, &sF);
+    const int later = k <= qb.lastEarly ? 0 : 1;
+    const std::int32_t eF = qb.eFilter[later], sF = qb.signalFilter[later];
     r.SetEAndSignalFilters(eF, sF);
     const float period = kMultipliers[k] * qb.periodUnit;
     r.SetSampleTimer(period);

@@ -1,7 +1,6 @@
 #include "instrument/recorder.h"
 
 #include "instrument/run.h"
-#include "instrument/runflags.h"
 
 void RunLivePlot::Point(float x, float y) { run_.PlotFolded(dc_, x, y); }
 
@@ -19,8 +18,8 @@ void RunRecorder::Value(float v) { run_.WriteTmpValue(&v); }
 void RunRecorder::Value(std::int32_t word) { run_.WriteTmpValue(&word); }
 
 bool RunRecorder::EndPoint() {
-  if (!g_runRedrawRequested) return false;
-  g_runRedrawRequested = 0;
+  if (!run_.RedrawDue()) return false;
+  run_.NoteRedraw();
   plot_->Redraw();
   return true;
 }

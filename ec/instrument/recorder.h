@@ -4,7 +4,9 @@
 // and the end of the point. The recorder writes the retrieve file, forwards the
 // points to the live plot in the order given and, at the end of a point, lets the
 // live plot draw itself again from the stored points when the view asked for it
-// (a paint during the run), so no loop calls the plot or looks at the request.
+// (a paint during the run; at most once in CRun::kRedrawIntervalMs, as the waits do),
+// so no loop draws a point, redraws the plot, writes the file or looks at the request
+// itself.
 #pragma once
 #include <cstdint>
 
@@ -67,8 +69,8 @@ class RunRecorder {
   // An impedance point of the live plot (A.C. impedance; the trends).
   void Impedance(float frequency, float zr, float zi) { plot_->Impedance(frequency, zr, zi); }
   void ImpedanceTrend(float x, float zr, float zi) { plot_->ImpedanceTrend(x, zr, zi); }
-  // The end of a stored point: when the view asked for a redraw since the last one,
-  // the live plot draws itself again now from the stored points. True when it did.
+  // The end of a stored point: when the view asked for a redraw and the last one is long
+  // enough ago, the live plot draws itself again now from the stored points. True when it did.
   bool EndPoint();
   // The live plot drawn again now (a loop that has changed the plot's layout).
   void Redraw() { plot_->Redraw(); }

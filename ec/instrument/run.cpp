@@ -421,7 +421,8 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
   }
   if (t == kTechBe && g_runPlotToggleRequested && m_iNN > 2) ToggleAbsoluteCurrentPlot(dc);
   if (t == kTechImp && g_runPlotToggleRequested && m_impedancePlotReady) ToggleImpedancePlot(dc);
-  if (g_runRedrawRequested) {
+  if (RedrawDue()) {
+    NoteRedraw();
     if (t == kTechSecm || t == kTechSpc) DrawSecmImageFrame(dc);
     else
       DrawRunFrame(dc);
@@ -470,15 +471,12 @@ void CRun::SetPotentialRange(std::uint32_t range) {
   m_wPotentialRange = static_cast<std::int32_t>(range);
   SendCommand(wire::kSetPotentialRange);
   SleepMs(5);
-  switch (range) {
-    case 0: m_voltsPerCount = 0.0002f; break;
-    case 1: m_voltsPerCount = 0.0001f; break;
-    case 2: m_voltsPerCount = static_cast<float>(g_dacCal[1] * 0.65535f) / 32768; break;
-    case 3: m_voltsPerCount = static_cast<float>(g_dacCal[2] * 0.1f) / 32768; break;
-    case 4: m_voltsPerCount = static_cast<float>(g_dacCal[3] * 0.05f) / 32768; break;
-    case 5: m_voltsPerCount = static_cast<float>(g_dacCal[4] * 0.01f) / 32768; break;
-    default: break;
-  }
+  // Volts per count of the E1 DAC by range word: ranges 0 and 1 fixed, ranges 2-5 their full
+  // scale (V) times the calibration of DAC range - 1; a higher word keeps the last value.
+  static constexpr float kFullScale[4] = {0.65535f, 0.1f, 0.05f, 0.01f};
+  if (range == 0) m_voltsPerCount = 0.0002f;
+  else if (range == 1) m_voltsPerCount = 0.0001f;
+  else if (range <= 5) m_voltsPerCount = static_cast<float>(g_dacCal[range - 1] * kFullScale[range - 2]) / 32768;
 }
 
 // ------------------------------------------------------------------ conversions

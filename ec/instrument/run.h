@@ -161,6 +161,13 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // PrepareLivePlot sets the drawing object up from the run's settings before the loop.
   void PrepareLivePlot(platform::DrawContext* dc);
   void DrawRunFrame(platform::DrawContext* dc);
+  // The redraws a paint during the run asks for come at most once in this time: the run
+  // does not spend itself redrawing while the window is dragged or resized. A request
+  // that comes sooner waits (the waits and the recorder look again).
+  static constexpr std::uint32_t kRedrawIntervalMs = 100;
+  // A redraw was asked for and may be made now; NoteRedraw marks one made now.
+  bool RedrawDue() const;
+  void NoteRedraw();
   void DrawSecmImageFrame(platform::DrawContext* dc);
   void ToggleAbsoluteCurrentPlot(platform::DrawContext* dc);
   void ToggleImpedancePlot(platform::DrawContext* dc);

@@ -142,6 +142,9 @@ struct RunPlotState {
   std::int32_t m_impedancePlotReady = 0;  // set by the impedance plot routines
   std::int32_t m_bePlotCharge = 0;        // bulk electrolysis live plot: 1 charge, 0 relative current
   std::string m_statusText;
+  // The last redraw a paint asked for (a tick), and whether one was made this run.
+  std::uint32_t m_lastRedrawTick = 0;
+  bool m_redrawn = false;
   std::int32_t m_logAxisCentred = 0;  // the log |Z| axis was centred on the first point
   // SECM probe-scan signal kind, the title selector of the probe-scan plot: 0 current,
   // 1 potential, 2 height, 3 impedance quantities.

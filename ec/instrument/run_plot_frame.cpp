@@ -9,6 +9,7 @@
 #include "instrument/run_plot_layout.h"
 #include "instrument/runflags.h"
 #include "platform/draw.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -114,6 +115,16 @@ LivePlotPlan PlanLivePlot(const CRun& r) {
       break;
   }
   return plan;
+}
+
+bool CRun::RedrawDue() const {
+  return g_runRedrawRequested && (!m_redrawn || platform::TickCount() - m_lastRedrawTick >= kRedrawIntervalMs);
+}
+
+void CRun::NoteRedraw() {
+  g_runRedrawRequested = 0;
+  m_redrawn = true;
+  m_lastRedrawTick = platform::TickCount();
 }
 
 void CRun::DrawRunFrame(platform::DrawContext* dc) {

@@ -5,22 +5,22 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "instrument/run.h"
+#include "instrument/run_parts.h"
 
 class ReplySilence {
  public:
-  ReplySilence(CRun& r, double seconds) : r_(r), kept_(r.m_replyTimeoutMs) { Allow(seconds); }
+  ReplySilence(RunLink& r, double seconds) : r_(r), kept_(r.m_replyTimeoutMs) { Allow(seconds); }
   ~ReplySilence() { r_.m_replyTimeoutMs = kept_; }
   ReplySilence(const ReplySilence&) = delete;
   ReplySilence& operator=(const ReplySilence&) = delete;
   void Allow(double seconds) { Allow(r_, seconds); }
-  static void Allow(CRun& r, double seconds) {
+  static void Allow(RunLink& r, double seconds) {
     double ms = seconds * 1000.0 + 5000.0;
     if (!(ms < 4.0e9)) ms = 4.0e9;
     r.m_replyTimeoutMs = static_cast<std::uint32_t>(std::max(ms, 5000.0));
   }
 
  private:
-  CRun& r_;
+  RunLink& r_;
   std::uint32_t kept_;
 };

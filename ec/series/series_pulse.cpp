@@ -179,14 +179,7 @@ void Dnpv(const char* cls, int tmpl, const char* caption, bool ocp, bool two, do
       .Num(kIdSamplingWidth, "&Sampling Width (sec)", &M::m_samplingWidth, swLo, 0.5);
   if (choose) d.ListBy(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, choose);
   else d.List(kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, *list);
-  if (two) {
-    d.Check(kIdE2On, "On", &M::m_e2On)
-        .Check(kIdE2ScanBox, "Scan", &M::m_e2Scan)
-        .Num(kIdE2Potential, "Potential (V)", &M::m_e2Potential, -e2pot, e2pot)
-        .List(kIdE2Sensitivity, "Sensitivity (A/V)", &M::m_e2Sensitivity, *list)
-        .Rule(kIdE2ScanBox, &M::m_e2Scan, {kIdE2Potential})
-        .Box("Electrode 2", {kIdE2Potential, kIdE2Sensitivity, kIdE2On, kIdE2ScanBox});
-  }
+  if (two) E2Block(d, e2pot, *list);
   d.Tab({kIdInitE, kIdFinalE, kIdIncrE, kIdAmplitude, kIdFirstPulseWidth, kIdSecondPulseWidth, kIdSamplingWidth,
          kIdPeriod, kIdQuietTime, kIdSensitivity, kIdOcpAtInitialE});
 }

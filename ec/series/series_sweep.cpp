@@ -29,14 +29,7 @@ void Scv(const char* cls, int tmpl, bool segments, bool e2, double pot, double s
       .Num(kIdQuietTime, "&Quiet Time (sec)", &M::m_quietTime, 0, 100000)
       .Num(kIdSamplingWidth, "&Sampling Width (sec)", &M::m_samplingWidth, 0.0001, 50);
   SensList(d, kIdSensitivity, "&Sensitivity (A/V)", &M::m_sensitivity, list, choose);
-  if (e2) {
-    d.Check(kIdE2On, "On", &M::m_e2On)
-        .Check(kIdE2ScanBox, "Scan", &M::m_e2Scan)
-        .Num(kIdE2Potential, "Potential (V)", &M::m_e2Potential, -pot, pot)
-        .List(kIdE2Sensitivity, "Sensitivity (A/V)", &M::m_e2Sensitivity, *list)
-        .Rule(kIdE2ScanBox, &M::m_e2Scan, {kIdE2Potential})
-        .Box("Electrode 2", {kIdE2Potential, kIdE2Sensitivity, kIdE2On, kIdE2ScanBox});
-  }
+  if (e2) E2Block(d, pot, *list);
   d.Tab({kIdInitE, kIdFinalE, kIdIncrE, kIdCount, kIdSamplingWidth, kIdPeriod, kIdQuietTime, kIdSensitivity});
 }
 

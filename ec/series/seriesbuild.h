@@ -121,6 +121,9 @@ void ScanRules(Dlg& d, int to, bool step);
 // of the given id (false for an id not its own), and, once the fields are in, its group box and,
 // where the order has the "Off"/"Constant E"/"Scan"/"Diff Scan" group, that group's handlers.
 bool SweepE2Field(Dlg& d, int id, double pot, double diff, const Entries* list);
+// The second electrode of the staircase and differential normal pulse dialogs, in their exchange
+// order ("On", "Scan", potential, sensitivity), with the Scan rule and the group box.
+void E2Block(Dlg& d, double pot, const Entries& list);
 void SweepE2Box(Dlg& d, const std::vector<int>& order);
 }  // namespace series
 

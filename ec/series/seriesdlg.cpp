@@ -357,6 +357,15 @@ bool SweepE2Field(Dlg& d, int id, double pot, double diff, const Entries* list) 
   }
 }
 
+void E2Block(Dlg& d, double pot, const Entries& list) {
+  d.Check(kIdE2On, "On", &M::m_e2On)
+      .Check(kIdE2ScanBox, "Scan", &M::m_e2Scan)
+      .Num(kIdE2Potential, "Potential (V)", &M::m_e2Potential, -pot, pot)
+      .List(kIdE2Sensitivity, "Sensitivity (A/V)", &M::m_e2Sensitivity, list)
+      .Rule(kIdE2ScanBox, &M::m_e2Scan, {kIdE2Potential})
+      .Box("Electrode 2", {kIdE2Potential, kIdE2Sensitivity, kIdE2On, kIdE2ScanBox});
+}
+
 void SweepE2Box(Dlg& d, const std::vector<int>& order) {
   if (Has(order, kIdE2Sensitivity)) {
     std::vector<int> box = {kIdE2Potential};

@@ -7,10 +7,11 @@
 #include "app/commands.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
+#include "base/frameflags.h"
+#include "base/plotkind.h"
+#include "base/settings.h"
 #include "base/techname.h"
 #include "circuitsim/impsim.h"
-#include "base/frameflags.h"
-#include "base/settings.h"
 #include "dataproc/dataproc.h"
 #include "graph/graphdraw.h"
 #include "instrument/runflags.h"
@@ -353,7 +354,7 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   const std::int64_t start = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
   const std::int64_t end = std::clamp<std::int64_t>(d.m_plotRangeEnd, start, len);
   const std::int64_t PN = d.m_plotPointCount;
-  const bool bars = p.m_procFourierSpectra || (tech == kTechFtacv && pl.plotKind == 11);
+  const bool bars = p.m_procFourierSpectra || (tech == kTechFtacv && pl.plotKind == plotkind::kFtacvSpectrum);
   // A peak parameter plot has a few points, each one file: every point is marked, with curve 0's
   // symbol, or a circle where curve 0 is a line or dots.
   std::int64_t step = m_step;
@@ -564,7 +565,8 @@ void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
     const std::int64_t e = std::clamp<std::int64_t>(d.m_plotRangeEnd, s, len);
     CurveRules r{d.m_technique, d.m_plotted.plotKind, d.m_plotPointCount, d.m_plotted.firstStepCount,
                  d.m_plotted.currentRecord, d.m_snapshot.m_segments};
-    const bool bars = d.m_snapshot.m_procFourierSpectra || (d.m_technique == kTechFtacv && d.m_plotted.plotKind == 11);
+    const bool bars = d.m_snapshot.m_procFourierSpectra ||
+                      (d.m_technique == kTechFtacv && d.m_plotted.plotKind == plotkind::kFtacvSpectrum);
     walk(d.m_dataX.data() + s, d.m_dataY.data() + s, 0, e - s, s, r, m_step, k, bars);
   }
   platform::host().SetWaitCursor(false);
@@ -628,7 +630,7 @@ int CEcView::IsXAxisReversed(const CEcDoc& d) {
     case kTechSisecm:
       pot = g_cvTimeDisplay == 0 && ((pl.plotKind == 0 && d.m_sisecmDisplay == 0) || (pl.plotKind == 1 && pl.channel == 0));
       break;
-    case kTechFtacv: pot = pl.plotKind != 15; break;
+    case kTechFtacv: pot = pl.plotKind != plotkind::kFtacvSpectrum; break;
     default: break;
   }
   return pot ? 1 - R : R;

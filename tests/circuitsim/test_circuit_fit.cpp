@@ -44,6 +44,35 @@ TEST_F(FitFixture, RandlesWithConstantPhaseElementIsFittedFromTheEstimatesAlone)
   }
 }
 
+// The constant phase element's w^-n are worked out four frequencies at a time; they may differ from
+// the library's exp in the last bit, never enough to change a float of the spectrum: the fit takes
+// the same path to the same vertex as with the library's exp one frequency at a time (the values
+// and errors below).
+TEST_F(FitFixture, RandlesFitEndsAtTheVertexOfThePointByPointPowers) {
+  struct Vertex {
+    std::uint32_t seed;
+    float ru, q, n, rct, w, error;
+  };
+  for (const Vertex& want : {Vertex{20240611u, 99.9991379f, 2.01153216e-05f, 0.899277747f, 1001.07642f, 0.00474647246f, 0.0100156786f},
+                             Vertex{3u, 100.123779f, 2.00416544e-05f, 0.900504529f, 1001.3175f, 0.00475216052f, 0.00949648675f},
+                             Vertex{8u, 99.8202362f, 1.98952603e-05f, 0.900767386f, 999.63269f, 0.00475189462f, 0.0103812255f}}) {
+    CImpSimEngine f;
+    const Randles r = BuildRandles(f);
+    f.Element(r.q).fixed[1] = 0;
+    f.Element(r.q).freeCount = 2;
+    const Spectrum s = NoisyRandles(want.seed);
+    f.SetMeasuredSpectrum(s.f.data(), s.re.data(), s.im.data(), 60);
+    ASSERT_TRUE(f.PrepareFitData());
+    f.RunFit(nullptr);
+    EXPECT_FLOAT_EQ(f.Element(r.ru).value[0], want.ru) << want.seed;
+    EXPECT_FLOAT_EQ(f.Element(r.q).value[0], want.q) << want.seed;
+    EXPECT_FLOAT_EQ(f.Element(r.q).value[1], want.n) << want.seed;
+    EXPECT_FLOAT_EQ(f.Element(r.rct).value[0], want.rct) << want.seed;
+    EXPECT_FLOAT_EQ(f.Element(r.w).value[0], want.w) << want.seed;
+    EXPECT_FLOAT_EQ(f.m_fitError, want.error) << want.seed;
+  }
+}
+
 TEST_F(FitFixture, FrequencyGrid) {
   const int r = e.PlaceElement(kResistor, 4000, 5000);
   e.Connect(1, -r);

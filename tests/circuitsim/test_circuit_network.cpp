@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "circuit_fixture.h"
+#include "circuitsim/impsim_internal.h"
 #include "platform/headless/headless_host.h"
 
 using namespace circuit_test;
@@ -355,4 +356,27 @@ TEST(CircuitNetwork, SpectrumAndFitErrorAgreeWithThePointByPointReduction) {
   EXPECT_EQ(std::vector<float>(e.m_simRe, e.m_simRe + 40), re);
   EXPECT_EQ(std::vector<float>(e.m_simIm, e.m_simIm + 40), im);
   EXPECT_EQ(error, e.FitError());
+}
+
+// The fit's exp, four values at a time: within one unit in the last place of the library's exp
+// over the range of the constant phase element's powers, and the library's own result beyond it.
+TEST(CircuitNetwork, ExpOfProductsFollowsTheLibrary) {
+  std::vector<double> x;
+  Noise noise(7);
+  for (int i = 0; i < 4000; ++i) x.push_back(20 * noise.Next());
+  for (double v : {0.0, -0.0, 1e-300, -1e-17, 700.0, 709.0, 710.0, -745.0, -750.0, HUGE_VAL, -HUGE_VAL, std::nan("")})
+    x.push_back(v);
+  std::vector<double> out(x.size());
+  for (double a : {1.0, -1.0, 0.9, 0.5, 0.0}) {
+    ExpOfProducts(a, x.data(), out.data(), static_cast<int>(x.size()));
+    for (size_t i = 0; i < x.size(); ++i) {
+      const double want = std::exp(a * x[i]), got = out[i];
+      if (std::isnan(want)) {
+        EXPECT_TRUE(std::isnan(got)) << a << " " << x[i];
+        continue;
+      }
+      const bool near = got == want || got == std::nextafter(want, HUGE_VAL) || got == std::nextafter(want, -HUGE_VAL);
+      EXPECT_TRUE(near) << a << " " << x[i] << ": " << got << " against " << want;
+    }
+  }
 }

@@ -199,6 +199,18 @@ TEST_F(SimTest, CommandsRoundTrip) {
   EXPECT_NEAR(-((s / 50000.0 - 32768) * 10 / 32768), 0.5, 1e-3);
   run.CellOff();
 
+  // The E1 DAC's volts per count by range word: ranges 2-5 scaled by the calibration of DACs 2-5;
+  // a word above 5 keeps the last value.
+  const float savedCal[4] = {g_dacCal[1], g_dacCal[2], g_dacCal[3], g_dacCal[4]};
+  g_dacCal[1] = 1.5f, g_dacCal[2] = 2.0f, g_dacCal[3] = 0.5f, g_dacCal[4] = 4.0f;
+  const float kVoltsPerCount[] = {0.0002f, 0.0001f, 1.5f * 0.65535f / 32768, 2.0f * 0.1f / 32768,
+                                  0.5f * 0.05f / 32768, 4.0f * 0.01f / 32768, 4.0f * 0.01f / 32768};
+  for (std::uint32_t range = 0; range <= 6; ++range) {
+    run.SetPotentialRange(range);
+    EXPECT_FLOAT_EQ(run.m_voltsPerCount, kVoltsPerCount[range]) << range;
+  }
+  for (int k = 0; k < 4; ++k) g_dacCal[k + 1] = savedCal[k];
+
   // Accessory query: no accessory (byte 0) reads 2 through the command object.
   CInstLink link;
   link.m_model = 2360;

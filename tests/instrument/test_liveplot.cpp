@@ -14,6 +14,7 @@
 #include "instrument/run_plot_layout.h"
 #include "instrument/runflags.h"
 #include "platform/draw.h"
+#include "platform/headless/headless_host.h"
 #include "platform/text.h"
 
 namespace {
@@ -380,8 +381,12 @@ TEST_F(LivePlotTest, StatusLinesLeaveRoomForAWholeLineOfText) {
 namespace {
 
 // The recorder hands a loop's points to the live plot in the order given and lets it
-// redraw only at the end of a point, once per request of the view.
+// redraw only at the end of a point, once per request of the view and at most once in
+// the redraw interval.
 TEST_F(LivePlotTest, RecorderForwardsPointsAndRedrawsOnceWhenAsked) {
+  platform::ScopedHeadlessHost host;
+  host->fakeClock = true;
+  host->fakeNow = 5000;
   struct Log : LivePlot {
     std::string calls;
     void Point(float x, float y) override { calls += platform::Format("P%g,%g ", x, y); }
@@ -404,6 +409,15 @@ TEST_F(LivePlotTest, RecorderForwardsPointsAndRedrawsOnceWhenAsked) {
   EXPECT_EQ(g_runRedrawRequested, 0);
   EXPECT_FALSE(rec.EndPoint());
   EXPECT_EQ(plot.calls, "P1,2 Z100,3,-4 T5,6,7 P8,9 R ");
+  // A request soon after waits until the interval has passed, then is served once.
+  g_runRedrawRequested = 1;
+  host->fakeNow += CRun::kRedrawIntervalMs - 1;
+  EXPECT_FALSE(rec.EndPoint());
+  EXPECT_EQ(g_runRedrawRequested, 1);
+  host->fakeNow += 1;
+  EXPECT_TRUE(rec.EndPoint());
+  EXPECT_FALSE(rec.EndPoint());
+  EXPECT_EQ(plot.calls, "P1,2 Z100,3,-4 T5,6,7 P8,9 R R ");
 }
 
 // The run's live plot redraws as the runner does: the whole run, or for a sweep-step

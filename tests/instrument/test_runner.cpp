@@ -552,6 +552,58 @@ TEST_F(RunnerSimTest, PreconditionTimingWithAFakeClockAndASkip) {
   EXPECT_TRUE(sim_->ControlBytes().empty());
 }
 
+// The quiet time's current graph is the live plot of the wait: a paint late in it clears
+// the graph and draws every reading so far again, once.
+TEST_F(RunnerSimTest, QuietTimeGraphDrawsItsReadingsAgainWhenAPaintAsks) {
+  Start({50.0});
+  host_->fakeClock = true;
+  host_->fakeNow = 1000;
+  // The leftmost and rightmost points of the curve's lines between the clears of the whole graph.
+  auto run = [&](bool paint) {
+    platform::RecordingContext dc({640, 480});
+    CRun r;
+    r.m_technique = 4;
+    r.m_quietTime = 1.0f;
+    r.m_quietCurrentDisplay = 2;
+    const std::uint32_t t0 = host_->fakeNow;
+    bool asked = false;
+    host_->onPump = [&] {
+      if (paint && !asked && host_->fakeNow - t0 > 750) asked = true, g_runRedrawRequested = 1;
+    };
+    EXPECT_EQ(r.QuietTime(&dc), 0);
+    host_->onPump = nullptr;
+    EXPECT_EQ(asked, paint);
+    EXPECT_EQ(g_runRedrawRequested, 0);
+    struct Span {
+      int lo = 1 << 30, hi = -(1 << 30);
+    };
+    std::vector<Span> spans(1);
+    for (const auto& op : dc.Ops()) {
+      if (op.kind == platform::DrawOp::Kind::Rectangle && op.rect.right == 10000 && op.rect.bottom == 10000) {
+        spans.emplace_back();
+      } else if (op.kind == platform::DrawOp::Kind::Line && op.pen.color == r.m_graph.m_crCurve) {
+        for (const auto& p : op.points) {
+          spans.back().lo = std::min(spans.back().lo, p.x);
+          spans.back().hi = std::max(spans.back().hi, p.x);
+        }
+      }
+    }
+    return spans;
+  };
+  const auto plain = run(false), painted = run(true);
+  ASSERT_EQ(painted.size(), plain.size() + 1);
+  // The graph's readings: drawn after its first clear, up to the clear that ends the wait.
+  ASSERT_GE(plain.size(), 3u);
+  const std::size_t graph = plain.size() - 2;
+  const auto whole = plain[graph], early = painted[graph], late = painted[graph + 1];
+  const int width = whole.hi - whole.lo, near = width / 50;  // the readings' times vary a little between runs
+  ASSERT_GT(width, 1000);
+  EXPECT_LT(early.hi, whole.hi - width / 10);
+  // After the paint: from the first reading again to the last.
+  EXPECT_NEAR(late.lo, whole.lo, near);
+  EXPECT_NEAR(late.hi, whole.hi, near);
+}
+
 // ---------------------------------------------------------------- calibration and the open circuit
 
 TEST_F(RunnerSimTest, CalibrationCheckLoadsTheStoreAndOcpReadsTheCell) {

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/techmodes.h"
 #include "platform/headless/headless_host.h"
 #include "setup/param32d.h"
 #include "setup/techdlg.h"
@@ -157,6 +160,27 @@ struct RangeCase {
   const char* text;
   const char* message;  // empty: the value is accepted
 };
+
+// The bias word is stored in data files by its position in the dialogs' Bias DC Current lists.
+TEST(TechDialogs, BiasNamesStandForTheirListEntries) {
+  struct Row {
+    int name, number;
+    const char* text;
+  };
+  const Row kAc[] = {{kAcBiasOff, 0, "Off"}, {kAcBiasBelow1Hz, 1, "Below 1 Hz"},
+                     {kAcBiasBelow100Hz, 2, "Below 100 Hz"}, {kAcBiasOn, 3, "On"}};
+  const Row kImp[] = {{kImpBiasOff, 0, "Off"},           {kImpBiasBelow001Hz, 1, "Below 0.01 Hz"},
+                      {kImpBiasBelow1Hz, 2, "Below 1 Hz"}, {kImpBiasBelow100Hz, 3, "Below 100 Hz"},
+                      {kImpBiasOn, 4, "On"}};
+  for (const auto& [list, rows] : {std::pair{TechList::AcBias, std::vector<Row>(std::begin(kAc), std::end(kAc))},
+                                   std::pair{TechList::ImpBias, std::vector<Row>(std::begin(kImp), std::end(kImp))}}) {
+    ASSERT_EQ(TechListEntries(list).size(), rows.size());
+    for (const Row& r : rows) {
+      EXPECT_EQ(r.name, r.number) << r.text;
+      EXPECT_EQ(TechListEntries(list)[static_cast<size_t>(r.number)], r.text);
+    }
+  }
+}
 
 TEST(TechDialogs, RangePromptOfOneFieldPerKind) {
   const RangeCase cases[] = {

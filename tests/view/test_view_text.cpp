@@ -852,3 +852,54 @@ TEST_F(ViewTest, ResultsColumnOfEachFamily) {
 }
 
 }  // namespace
+
+namespace {
+
+// FT A.C. voltammetry: the "Spectrum" entry (the last of its list) is titled as a spectrum and
+// drawn as bars; "5th Harmonic" is a current against potential like the other harmonics.
+TEST_F(ViewTest, FtacvSpectrumIsTitledAndDrawnAsASpectrum) {
+  CEcDoc& d = *doc_;
+  const int n = 2048, perSine = 64;
+  d.m_technique = d.m_snapshot.m_technique = kTechFtacv;
+  ExperimentParams& p = d.m_snapshot;
+  p.m_initE = -0.2f, p.m_finalE = 0.4f, p.m_freq = 10, p.m_amplitude = 0.06f, p.m_segments = 1;
+  p.m_runTime = perSine, p.m_tolerance = n, p.m_si = 0.6f / n;
+  d.m_pointCount = n;
+  for (int i = 0; i < n; ++i) {
+    const float e = -0.2f + 0.6f * static_cast<float>(i) / n;
+    d.m_workX[i] = e;
+    d.m_workY[i] = 1e-6f * std::sin(6.2831853f * static_cast<float>(i) / perSine) *
+                   (1 + std::exp(-(e - 0.1f) * (e - 0.1f) / 0.002f));
+  }
+  d.m_dataDrawn = 1;
+  struct Case {
+    int kind;
+    const char *xTitle, *yTitle;
+    bool bars;
+  } cases[] = {{plotkind::kFtacvSpectrum, "Frequency", "FT Coefficient", true},
+               {plotkind::kFtacvFirstHarmonic + 8, "Potential", "Current", false}};  // 5th harmonic
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    d.m_graphType = c.kind;
+    d.PreparePlotData();
+    Painted pv(d);
+    const auto texts = pv.Paint();
+    auto starts = [&](const std::string& s) {
+      return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(s, 0) == 0; });
+    };
+    EXPECT_TRUE(starts(c.xTitle));
+    EXPECT_TRUE(starts(c.yTitle));
+    EXPECT_FALSE(starts(c.bars ? "Potential" : "FT Coefficient"));
+    // A curve has slanted strokes; bars have none.
+    int slanted = 0;
+    for (const auto& op : pv.dc.Ops()) {
+      if (op.kind != platform::DrawOp::Kind::Line && op.kind != platform::DrawOp::Kind::Polyline) continue;
+      for (size_t k = 1; k < op.points.size(); ++k)
+        if (op.points[k].x != op.points[k - 1].x && op.points[k].y != op.points[k - 1].y) ++slanted;
+    }
+    if (c.bars) EXPECT_EQ(slanted, 0);
+    else EXPECT_GT(slanted, 100);
+  }
+}
+
+}  // namespace

@@ -111,6 +111,8 @@ void HeadlessHost::PaintPending() {
 
 void HeadlessHost::PumpMessages() {
   if (onPump) onPump();
+  // Long work pumps at every step: nothing queued, nothing to paint and no timer is the usual case.
+  if (posted_.empty() && timers_.empty() && (!paintOnPump || pendingPaint.empty())) return;
   if (pumping_) return;  // no nested pumping of the same queue
   pumping_ = true;
   if (paintOnPump) PaintPending();
@@ -125,7 +127,7 @@ void HeadlessHost::PumpMessages() {
 }
 
 void HeadlessHost::RunDueTimers() {
-  if (timers_.empty()) return;  // long work pumps often: no clock read for nothing
+  if (timers_.empty()) return;  // no clock read for nothing
   std::uint32_t now = TickCount();
   for (size_t i = 0; i < timers_.size(); ++i) {
     if (static_cast<std::int32_t>(now - timers_[i].due) >= 0) {
