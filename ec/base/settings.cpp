@@ -11,10 +11,12 @@
 namespace {
 Settings g_store;
 SecmSettings g_secmStore;
+ProcessState g_process;
 }  // namespace
 
 Settings& TheSettings() { return g_store; }
 SecmSettings& TheSecmSettings() { return g_secmStore; }
+ProcessState& TheProcessState() { return g_process; }
 
 std::int32_t& g_showBaselinePrinter = g_store.showBaselinePrinter;
 std::int32_t& g_showHeaderPrinter = g_store.showHeaderPrinter;
@@ -136,15 +138,15 @@ double& g_secmY = g_secmStore.secmY;
 double& g_secmZ = g_secmStore.secmZ;
 std::int32_t& g_probeStatusOption = g_secmStore.probeStatusOption;
 
-std::int32_t g_model = 660, g_modelExt = 0;
-
-std::int32_t g_maxPoints = 256000;
-std::int32_t g_loopsPerMs = 1000;
-std::int32_t g_portInitDone = 0;
-std::int32_t g_stageStepMode = 0;
-double g_stageNmPerPeriod = 16000;
-std::string g_modelListText;
-std::int32_t g_autoRunCount = 0;
+std::int32_t& g_model = g_process.model;
+std::int32_t& g_modelExt = g_process.modelExt;
+std::int32_t& g_maxPoints = g_process.maxPoints;
+std::int32_t& g_loopsPerMs = g_process.loopsPerMs;
+std::int32_t& g_portInitDone = g_process.portInitDone;
+std::int32_t& g_stageStepMode = g_process.stageStepMode;
+double& g_stageNmPerPeriod = g_process.stageNmPerPeriod;
+std::string& g_modelListText = g_process.modelListText;
+std::int32_t& g_autoRunCount = g_process.autoRunCount;
 
 platform::Font GraphFont::ToFont() const {
   platform::Font f;

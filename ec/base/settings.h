@@ -1,6 +1,7 @@
 // Process-wide settings. `Settings` holds what the settings file (qev.cfg) stores, each member
-// with its default; `SecmSettings` what the positioner's file (secm.cfg) stores. Both files are
-// read and written here. There is one record of each (TheSettings, TheSecmSettings); the
+// with its default; `SecmSettings` what the positioner's file (secm.cfg) stores (both files are
+// read and written here); `ProcessState` what no file stores. There is one record of each
+// (TheSettings, TheSecmSettings, TheProcessState); the
 // program reads and sets a value through its `g_` name, a reference bound to its member of the
 // one record, so resetting or restoring the record (tests: `TheSettings() = Settings{}`) changes
 // what every name reads.
@@ -208,22 +209,29 @@ void ResetCfgDocPart(CfgDocPart doc);
 bool ReadSecmSettingsFile(const std::string& path);
 bool WriteSecmSettingsFile(const std::string& path);
 
-// Process state that no settings file stores.
-// Instrument model (profile Instrument/Model and Ext, and every data file).
-extern std::int32_t g_model, g_modelExt;
-constexpr std::int32_t g_programVersion = 1405;
+// Process state that no settings file stores, one record for the process (TheProcessState),
+// each value read and set through its `g_` name bound to its member.
+struct ProcessState {
+  // Instrument model (profile Instrument/Model and Ext, and every data file).
+  std::int32_t model = 660, modelExt = 0;
+  std::int32_t maxPoints = 256000;  // points of every data array (until a document sets it)
+  std::int32_t loopsPerMs = 1000;   // busy-wait loop count per millisecond (until measured)
+  std::int32_t portInitDone = 0;    // the first document has made its port search
+  // The positioner's motor type: 0 = 800 um thread, 1.8 deg; 1 = 500 um, 1.8 deg; 2 = 500 um,
+  // 0.9 deg (every distance and speed count doubled). Not stored; the stepper panels set it.
+  std::int32_t stageStepMode = 0;
+  // The nanometres that one motor period of the positioner spans, which is also the length of
+  // the stepper controller's waveform table: 16000 for motor type 0, 10000 for types 1 and 2. A
+  // new document sets it from the motor type.
+  double stageNmPerPeriod = 16000;
+  std::string modelListText;     // the last instrument model caption
+  std::int32_t autoRunCount = 0; // the automatic run mode's pass counter
+};
+ProcessState& TheProcessState();
 
-// Data length and timing, set by the document.
-extern std::int32_t g_maxPoints;    // points of every data array (256,000 until a document sets it)
-extern std::int32_t g_loopsPerMs;   // busy-wait loop count per millisecond (1,000 until measured)
-extern std::int32_t g_portInitDone; // the first document has made its port search
-// The positioner's motor type: 0 = 800 um thread, 1.8 deg; 1 = 500 um, 1.8 deg; 2 = 500 um, 0.9 deg
-// (every distance and speed count doubled). 0 at start, not stored; the stepper panels set it.
-extern std::int32_t g_stageStepMode;
-// The nanometres that one motor period of the positioner spans, which is also the length of the
-// stepper controller's waveform table: 16000 for motor type 0, 10000 for types 1 and 2. A new
-// document sets it from the motor type.
-extern double g_stageNmPerPeriod;
-// The last instrument model caption, and the automatic run mode's pass counter.
-extern std::string g_modelListText;
-extern std::int32_t g_autoRunCount;
+constexpr std::int32_t g_programVersion = 1405;
+extern std::int32_t &g_model, &g_modelExt;
+extern std::int32_t &g_maxPoints, &g_loopsPerMs, &g_portInitDone, &g_stageStepMode;
+extern double& g_stageNmPerPeriod;
+extern std::string& g_modelListText;
+extern std::int32_t& g_autoRunCount;

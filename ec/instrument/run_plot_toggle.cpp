@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/frameflags.h"
+#include "base/plotkind.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "platform/draw.h"
@@ -168,8 +169,8 @@ void CRun::DrawSecmImageFrame(platform::DrawContext* dc) {
     float v = m_image[at];
     if (impedance && m_image2) {
       const float re = m_image[at], im = m_image2[at];
-      if (m_graph.m_nImpedanceSignal == 0) v = LogMagnitude(re, im);
-      else if (m_graph.m_nImpedanceSignal == 1) v = NegatedPhase(re, im);
+      if (m_graph.m_nImpedanceSignal == plotkind::kSecmLogZ) v = LogMagnitude(re, im);
+      else if (m_graph.m_nImpedanceSignal == plotkind::kSecmPhase) v = NegatedPhase(re, im);
       else v = std::sqrt(re * re + im * im);
     }
     m_graph.PlotSecmCell(*dc, i0 + col, j0 + row, v);
