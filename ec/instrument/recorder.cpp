@@ -1,6 +1,9 @@
 #include "instrument/recorder.h"
 
+#include <cstdarg>
+
 #include "instrument/run.h"
+#include "platform/text.h"
 
 void RunLivePlot::Point(float x, float y) { run_.PlotFolded(dc_, x, y); }
 
@@ -21,6 +24,50 @@ void RunLivePlot::Redraw() {
   if (first_ >= 0) run_.DrawSweepStepFrame(dc_, first_, run_.m_iNN);
   else run_.DrawRunFrame(dc_);
 }
+
+void RunLivePlot::Text(int x, int y, const std::string& text) { run_.WriteStatusAt(dc_, x, y, text); }
+
+void RunLivePlot::StatusLine(const std::string& text) {
+  if (!dc_) return;
+  run_.m_statusText = text;
+  run_.WriteStatus(dc_, run_.m_statusY1, text);
+}
+
+void RunLivePlot::GrowY(float y) { run_.RescaleYAxis(dc_, y); }
+
+void RunLivePlot::PlainFrame(float xEnd, float yHalf) {
+  run_.PrepareLivePlot(dc_);
+  run_.SetFullClientMapping(dc_);
+  CGraphDraw& g = run_.m_graph;
+  g.m_fXMin = 0, g.m_fXMax = xEnd > 0 ? xEnd : 1;
+  run_.m_yRange = yHalf;
+  g.m_fYMin = -yHalf, g.m_fYMax = yHalf;
+  if (dc_) {
+    g.DrawXAxis(*dc_);
+    g.DrawYAxis(*dc_);
+  }
+  run_.m_plotArea[0] = g.m_fXMin, run_.m_plotArea[1] = g.m_fXMax;
+  run_.m_plotArea[2] = g.m_fYMin, run_.m_plotArea[3] = g.m_fYMax;
+  run_.SetFullClientMapping(dc_);
+}
+
+void RunLivePlot::YAxisAlone() {
+  run_.SetFullClientMapping(dc_);
+  if (dc_) run_.m_graph.DrawYAxis(*dc_);
+}
+
+void RunLivePlot::TextArea() { run_.SetFullClientMapping(dc_); }
+
+void RunRecorder::StatusF(const char* fmt, ...) {
+  line_.clear();
+  va_list ap;
+  va_start(ap, fmt);
+  platform::AppendFormatV(line_, fmt, ap);
+  va_end(ap);
+  plot_->StatusLine(line_);
+}
+
+void RunRecorder::Note(const std::string& text, int x) { plot_->Text(x, run_.m_statusY2, text); }
 
 void RunRecorder::Value(float v) { run_.WriteTmpValue(&v); }
 
