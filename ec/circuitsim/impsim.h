@@ -357,7 +357,7 @@ class CImpSimEngine {
   // Progress drawing of a fit: the values of the last improvement, not yet drawn when
   // m_progressCircuit is set, and when the progress was drawn last.
   float m_progressValues[circuit::kElementSlots][5] = {};
-  bool m_progressCircuit = false, m_progressShown = false, m_progressCircuitDrawn = false;
+  bool m_progressCircuit = false;
   std::uint32_t m_progressTick = 0, m_circuitTick = 0;
 
   // Simplex.

@@ -605,11 +605,17 @@ void QtHost::PumpMessages() {
 
 // processEvents costs microseconds even with an empty queue, which a fit calling it at every
 // trial would spend many times over; once in 10 ms keeps Stop, repaints and input prompt. The
-// coarse clock (a few ms fine) is read at a fraction of the cost of the precise one.
+// coarse clock (a few ms fine) is read at a fraction of the cost of the precise one, and only
+// every workStride_ calls: the stride doubles (to 64) while the clock shows no change and falls
+// back to 1 when it does, so reads stay a few ms apart at most whatever the pace of the work.
 void QtHost::PumpDuringWork() {
+  if (--workSkip_ > 0) return;
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
   const std::int64_t now = static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  workStride_ = now == lastWorkRead_ ? std::min(2 * workStride_, 64) : 1;
+  workSkip_ = workStride_;
+  lastWorkRead_ = now;
   if (now - lastWorkPump_ < 10 && now >= lastWorkPump_) return;
   PumpMessages();
   clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
