@@ -112,8 +112,7 @@ bool FtRun::Tables() {
   const std::int32_t held = r.SineTableHeld(tag);
   if (held < 0) return false;
   if (r.m_impedanceFlag && held == 1) return true;
-  r.SetFullClientMapping(dc_);
-  r.WriteStatus(dc_, r.m_statusY1 + 100, "Transmitting...  ");
+  rec_.Status(r.m_statusY1 + 100, "Transmitting...  ");
   for (int k = 0; k < 500; ++k) r.PumpMessages();
   const float q = r.m_voltsPerCount;
   auto word = [&](double s) { return static_cast<std::int32_t>(std::clamp(32768 - s / q + 0.001, 0.0, 65535.0)); };
@@ -130,7 +129,7 @@ bool FtRun::Tables() {
     });
   if (result == 0) result = r.SendTable(2, 65534, [](std::int32_t) { return 32768; });
   if (result == 0) result = r.SendTable(4, 32766, [](std::int32_t) { return 32768; });
-  r.WriteStatus(dc_, r.m_statusY1 + 100, std::string(40, ' '));
+  rec_.Status(r.m_statusY1 + 100, std::string(40, ' '));
   if (result != 0) {
     // Tables the instrument did not take are not there: the next run sends them again.
     r.m_impedanceFlag = 0;
@@ -219,7 +218,7 @@ bool FtRun::Point(float f, const Impedance& z, int decimals, bool manual, int tr
                             std::string(static_cast<std::size_t>(trailing), ' ');
     // These status lines show the phase itself (-90 at Z' = 0), not its negation.
     const float phase = st.zr == 0.0f ? -90.0f : std::atan2(st.zi, st.zr) * 180 / kPi;
-    Status(r, dc_, fmt.c_str(), f, st.mag, phase, r.m_sensScale);
+    Status(r, rec_, dc_, fmt.c_str(), f, st.mag, phase, r.m_sensScale);
   }
   rec_.Impedance(f, st.zr, st.zi);
   r.m_iNN = ++index_;
@@ -295,7 +294,7 @@ bool FtRun::Multi(const MultiBand& m) {
     r.m_wPointsTotal = m.blocks - 2;
     r.m_wStartB = repeatI;
     const float divisor = static_cast<float>((m.blocks - 1) * repeatI);
-    Status(r, dc_, manual > 0 ? "Measuring %s  ManuSens=%4.0e    " : "Measuring %s  AutoSens=%4.0e    ", m.name,
+    Status(r, rec_, dc_, manual > 0 ? "Measuring %s  ManuSens=%4.0e    " : "Measuring %s  AutoSens=%4.0e    ", m.name,
            r.m_sensScale);
     if (r.m_dcBiasOn) r.CompensateDcBias();
     Silence silence(r, m.blocks * repeatI * m.perPeriod * m.step * m.sampleTime + 2);
@@ -420,7 +419,7 @@ void FtRun::Go() {
   CRun& r = r_;
   if (!r.m_x || !r.m_y || !(r.m_highFreq > 0) || !(r.m_lowFreq > 0)) return;
   const float keptSegments = r.m_segments;
-  BodeFrame(r, dc_);
+  BodeFrame(r, rec_);
   aPk_ = r.m_amplitude / 0.70710677f;
   if (7 * aPk_ > 6.553f) {
     aPk_ = 0.93614286f;
@@ -466,7 +465,7 @@ void FtRun::Go() {
   r.m_accessory = r.QueryAccessory();
   r.m_startTick = static_cast<std::int32_t>(platform::TickCount());
   r.m_lastRemaining = 1e30f;
-  Status(r, dc_, "%s", std::string(51, ' ').c_str());
+  Status(r, rec_, dc_, "%s", std::string(51, ' ').c_str());
   const bool runs[3] = {r.m_highFreq > 10000.009765625, r.m_highFreq > 1000 && r.m_lowFreq < 10000,
                         r.m_highFreq > 100 && r.m_lowFreq < 1000};
   for (int b = 0; b < 3; ++b) {

@@ -112,8 +112,7 @@ bool GalvanoRun::Tables() {
   const std::int32_t held = r.SineTableHeld(kTag);
   if (held < 0) return false;
   if (held == 1) return true;
-  r.SetFullClientMapping(dc_);
-  r.WriteStatus(dc_, r.m_statusY1 + 100, "Transmitting...  ");
+  rec_.Status(r.m_statusY1 + 100, "Transmitting...  ");
   for (int k = 0; k < 600; ++k) r.PumpMessages();
   const float q = r.m_voltsPerCount;
   auto sine = [q](std::int32_t n) {
@@ -126,7 +125,7 @@ bool GalvanoRun::Tables() {
   if (result == 0) result = r.SendTable(4000, 4000, [](std::int32_t) { return 32767; });
   if (result == 0) result = r.SendTable(500, 32768, sine(400));
   if (result == 0) result = r.SendTable(400, 33168, [](std::int32_t) { return 32767; });
-  r.WriteStatus(dc_, r.m_statusY1 + 100, std::string(56, ' '));
+  rec_.Status(r.m_statusY1 + 100, std::string(56, ' '));
   if (result == -2) r.ShowRunError(kRunErrorTableRefused);
   return result == 0;
 }
@@ -309,7 +308,7 @@ bool GalvanoRun::Band(const GalvBand& b) {
       const Stored st = StorePoint(r, rec_, tools_, index_, f, z);
       const std::string fmt =
           platform::Format("Freq=%%.%dfHz  Z=%%.3e  Phase=%%.1f  E=%%.4f  Sens=%%1.0e       ", b.decimals);
-      Status(r, dc_, fmt.c_str(), f, st.mag, st.phase, e, scale);
+      Status(r, rec_, dc_, fmt.c_str(), f, st.mag, st.phase, e, scale);
       rec_.Impedance(f, st.zr, st.zi);
       r.m_iNN = ++index_;
       ++done;
@@ -326,7 +325,7 @@ void GalvanoRun::Go() {
   CRun& r = r_;
   if (!r.m_x || !r.m_y || !(r.m_highFreq > 0) || !(r.m_lowFreq > 0)) return;
   if (r.m_highFreq > 10000) r.m_highFreq = 10000;
-  BodeFrame(r, dc_);
+  BodeFrame(r, rec_);
   struct End {  // every way out: the layout of the points, the cell off, potentiostat again
     CRun& r;
     ~End() {

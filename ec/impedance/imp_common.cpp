@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdarg>
 
+#include "base/plotkind.h"
 #include "base/techname.h"
 #include "impedance/imp_internal.h"
 #include "instrument/runflags.h"
@@ -99,24 +100,12 @@ Stored StorePoint(CRun& r, RunRecorder& rec, RunTools& tools, std::int32_t k, fl
   return s;
 }
 
-void BodeFrame(CRun& r, platform::DrawContext* dc) {
-  CGraphDraw& g = r.m_graph;
+void BodeFrame(const CRun& r, RunRecorder& rec) {
   const float lo = std::log10(std::max(r.m_lowFreq, 1e-6f)), hi = std::log10(std::max(r.m_highFreq, 1e-6f));
-  auto pane = [&](bool second) {
-    float* store = second ? r.m_plotAreaHalf : r.m_plotArea;
-    store[0] = std::min(lo, hi), store[1] = std::max(lo, hi);
-    if (store[1] <= store[0]) store[1] = store[0] + 1;
-    store[2] = second ? -5.0f : 0.0f, store[3] = second ? 45.0f : 2.0f;
-    if (second) r.SetPlotMappingHalf(dc);
-    else r.SetPlotMapping(dc);
-    g.m_nPlotKind = second ? 3 : 2;
-    g.DrawAxisTitles();
-    if (dc) g.DrawXAxis(*dc), g.DrawYAxis(*dc);
-    store[0] = g.m_fXMin, store[1] = g.m_fXMax, store[2] = g.m_fYMin, store[3] = g.m_fYMax;
-  };
-  pane(false);
-  pane(true);
-  r.SetFullClientMapping(dc);
+  const float x0 = std::min(lo, hi);
+  float x1 = std::max(lo, hi);
+  if (x1 <= x0) x1 = x0 + 1;
+  rec.ImpedanceFrame(x0, x1, plotkind::kImpLogZ);  // then kImpPhase on the right
 }
 
 void EndOfRun(CRun& r) {
@@ -150,15 +139,14 @@ bool CellOnAndQuiet(CRun& r, platform::DrawContext* dc) {
   return true;
 }
 
-void Status(CRun& r, platform::DrawContext* dc, const char* fmt, ...) {
+void Status(CRun& r, RunRecorder& rec, platform::DrawContext* dc, const char* fmt, ...) {
   if (!dc) return;
   r.m_statusText.clear();
   va_list ap;
   va_start(ap, fmt);
   platform::AppendFormatV(r.m_statusText, fmt, ap);
   va_end(ap);
-  r.SetFullClientMapping(dc);
-  r.WriteStatus(dc, r.m_statusY1, r.m_statusText);
+  rec.Status(r.m_statusY1, r.m_statusText);
 }
 
 bool Wait(CRun& r, std::uint32_t ms) {

@@ -44,7 +44,7 @@ Stored StorePoint(CRun& r, RunRecorder& rec, RunTools& tools, std::int32_t k, fl
 
 // The two empty panes of an A.C. impedance run: log |Z| (0 to 2) and the negated
 // phase (-5 to 45 degrees) against log frequency from Low to High Frequency.
-void BodeFrame(CRun& r, platform::DrawContext* dc);
+void BodeFrame(const CRun& r, RunRecorder& rec);
 
 // The end of every impedance run: Z'' moved directly behind Z' with x repeated,
 // the current bias back to zero and the cell off.
@@ -58,7 +58,9 @@ bool DropsAndPrecondition(CRun& r, platform::DrawContext* dc);
 bool CellOnAndQuiet(CRun& r, platform::DrawContext* dc);
 
 // The status line formatted into the runner's status text and drawn at its row.
-void Status(CRun& r, platform::DrawContext* dc, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+// Nothing without a canvas.
+void Status(CRun& r, RunRecorder& rec, platform::DrawContext* dc, const char* fmt, ...)
+    __attribute__((format(printf, 4, 5)));
 
 // Waits ms milliseconds keeping the window alive; false when Stop came meanwhile.
 bool Wait(CRun& r, std::uint32_t ms);

@@ -155,7 +155,7 @@ void SingleFreqRun::EstimateDuration() {
 void SingleFreqRun::Go() {
   CRun& r = r_;
   if (!r.m_x || !r.m_y || !(r.m_highFreq > 0) || !(r.m_lowFreq > 0)) return;
-  BodeFrame(r, dc_);
+  BodeFrame(r, rec_);
   peak_ = r.m_amplitude / 0.70710677f;
   if (r.m_stabilizerOn) r.SendCommand(wire::kStabilizerOn);
   if (!SineTable()) return EndOfRun(r);
@@ -290,7 +290,7 @@ SingleFreqRun::Step SingleFreqRun::Frequency(int b, int i) {
     const std::string fmt = platform::Format("Freq=%%.%dfHz  Z=%%.3e  Phase=%%.1f  %sSens=%%4.0e", band.decimals,
                                              r.m_impSensIndex[b] > 0 ? "Manu" : "Auto") +
                             std::string(r.m_impSensIndex[b] > 0 ? band.blanksManual : band.blanksAuto, ' ');
-    Status(r, dc_, fmt.c_str(), r.m_x[k], st.mag, st.phase, r.m_sensScale);
+    Status(r, rec_, dc_, fmt.c_str(), r.m_x[k], st.mag, st.phase, r.m_sensScale);
     rec_.Impedance(r.m_x[k], st.zr, st.zi);
     k_ = k + 1;
     r.m_iNN = k_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/plotkind.h"
 #include "base/techname.h"
 #include "impedance/imp_internal.h"
 #include "instrument/acsignal.h"
@@ -89,20 +90,7 @@ void TrendRun::Frame(float interval) {
   float x0 = 0, x1 = r.m_runTime <= 50 * interval || !(interval > 0) ? r.m_runTime : 50 * interval;
   if (!time) x0 = std::min(r.m_lowE, r.m_highE), x1 = std::max(r.m_lowE, r.m_highE);
   if (!(x1 > x0)) x1 = x0 + 1;
-  auto pane = [&](bool second) {
-    float* store = second ? r.m_plotAreaHalf : r.m_plotArea;
-    store[0] = x0, store[1] = x1, store[2] = second ? -5.0f : 0.0f, store[3] = second ? 45.0f : 2.0f;
-    if (second) r.SetPlotMappingHalf(dc_);
-    else r.SetPlotMapping(dc_);
-    r.m_graph.m_nPlotKind = second ? 1 : 0;
-    r.m_graph.DrawAxisTitles();
-    if (dc_) r.m_graph.DrawXAxis(*dc_), r.m_graph.DrawYAxis(*dc_);
-    store[0] = r.m_graph.m_fXMin, store[1] = r.m_graph.m_fXMax;
-    store[2] = r.m_graph.m_fYMin, store[3] = r.m_graph.m_fYMax;
-  };
-  pane(false);
-  pane(true);
-  r.SetFullClientMapping(dc_);
+  rec_.ImpedanceFrame(x0, x1, plotkind::kIqLogZ);  // then kIqPhase on the right
 }
 
 bool TrendRun::Table() {
@@ -459,7 +447,7 @@ bool TrendRun::Store() {
     else tail = manual ? "   " : ((band_ == kA || band_ == kC) ? "    " : "     ");
     const std::string fmt = std::string(what) + "  Z=%.3e  Phase=%.1f  " + (manual ? "ManuSens=" : "AutoSens=") +
                             (d ? "%.1e" : "%4.0e") + tail;
-    Status(r, dc_, fmt.c_str(), x, st.mag, st.phase, r.m_sensScale);
+    Status(r, rec_, dc_, fmt.c_str(), x, st.mag, st.phase, r.m_sensScale);
     rec_.ImpedanceTrend(x, st.zr, st.zi);
     ++k_;
     r.m_iNN = k_;

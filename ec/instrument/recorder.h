@@ -9,6 +9,7 @@
 // itself.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace platform {
 class DrawContext;
@@ -26,6 +27,12 @@ class LivePlot {
   // against Z' (by the view's choice); for the trends against time or potential.
   virtual void Impedance(float frequency, float zr, float zi) = 0;
   virtual void ImpedanceTrend(float x, float zr, float zi) = 0;
+  // The two empty panes of the impedance points over x0 ... x1: log |Z| (0 to 2) on the
+  // left titled by plot kind firstKind, the negated phase (-5 to 45 degrees) on the
+  // right titled by firstKind + 1.
+  virtual void ImpedanceFrame(float x0, float x1, std::int32_t firstKind) = 0;
+  // A status line of the plot's window at row y.
+  virtual void Status(int y, const std::string& text) = 0;
   // The whole plot again from the points stored so far.
   virtual void Redraw() = 0;
 };
@@ -38,6 +45,8 @@ class RunLivePlot final : public LivePlot {
   void Point(float x, float y) override;
   void Impedance(float frequency, float zr, float zi) override;
   void ImpedanceTrend(float x, float zr, float zi) override;
+  void ImpedanceFrame(float x0, float x1, std::int32_t firstKind) override;
+  void Status(int y, const std::string& text) override;
   void Redraw() override;
   void ShowFrom(std::int32_t first) { first_ = first; }
 
@@ -69,6 +78,9 @@ class RunRecorder {
   // An impedance point of the live plot (A.C. impedance; the trends).
   void Impedance(float frequency, float zr, float zi) { plot_->Impedance(frequency, zr, zi); }
   void ImpedanceTrend(float x, float zr, float zi) { plot_->ImpedanceTrend(x, zr, zi); }
+  // The impedance panes before the first point; a status line.
+  void ImpedanceFrame(float x0, float x1, std::int32_t firstKind) { plot_->ImpedanceFrame(x0, x1, firstKind); }
+  void Status(int y, const std::string& text) { plot_->Status(y, text); }
   // The end of a stored point: when the view asked for a redraw and the last one is long
   // enough ago, the live plot draws itself again now from the stored points. True when it did.
   bool EndPoint();

@@ -268,6 +268,10 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // axis doubling; the first point gives the plot the probe scan's titles (m_secmSignalKind).
   void PlotProbeScanImpedancePoint(platform::DrawContext* dc, float distance, float zr, float zi);
   void PlotLogMagnitudeAndPhase(platform::DrawContext* dc, float x, float y1, float y2, bool probeScan);
+  // The two empty panes before the first point: log |Z| (0 to 2) on the left, the negated
+  // phase (-5 to 45 degrees) on the right, over x0 ... x1, titled by plot kinds firstKind
+  // and firstKind + 1; each pane's ranges saved as drawn, then the whole-client mapping.
+  void DrawImpedanceFrame(platform::DrawContext* dc, float x0, float x1, std::int32_t firstKind);
 
   // ---- timing (run_timer.cpp) ----
   // Sample timer words for a period in seconds: reload, prescaler mode, divider.

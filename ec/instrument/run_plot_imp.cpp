@@ -131,3 +131,19 @@ void CRun::PlotLogMagnitudeAndPhase(platform::DrawContext* dc, float x, float y1
   PlotFolded(dc, x, y2);
   SetFullClientMapping(dc);
 }
+
+void CRun::DrawImpedanceFrame(platform::DrawContext* dc, float x0, float x1, std::int32_t firstKind) {
+  auto pane = [&](bool second) {
+    float* store = second ? m_plotAreaHalf : m_plotArea;
+    store[0] = x0, store[1] = x1, store[2] = second ? -5.0f : 0.0f, store[3] = second ? 45.0f : 2.0f;
+    if (second) SetPlotMappingHalf(dc);
+    else SetPlotMapping(dc);
+    m_graph.m_nPlotKind = second ? firstKind + 1 : firstKind;
+    m_graph.DrawAxisTitles();
+    if (dc) m_graph.DrawXAxis(*dc), m_graph.DrawYAxis(*dc);
+    store[0] = m_graph.m_fXMin, store[1] = m_graph.m_fXMax, store[2] = m_graph.m_fYMin, store[3] = m_graph.m_fYMax;
+  };
+  pane(false);
+  pane(true);
+  SetFullClientMapping(dc);
+}

@@ -286,8 +286,10 @@ std::int32_t CRun::QuietTime(platform::DrawContext* dc) {
     struct QuietGraph final : LivePlot {
       QuietGraph(CRun& r, platform::DrawContext* dc, const int& k) : r(r), dc(dc), k(k) {}
       void Point(float x, float y) override { r.PlotFolded(dc, x, y); }
-      void Impedance(float, float, float) override {}  // the quiet time has none
+      void Impedance(float, float, float) override {}  // the quiet time has no impedance panes
       void ImpedanceTrend(float, float, float) override {}
+      void ImpedanceFrame(float, float, std::int32_t) override {}
+      void Status(int y, const std::string& text) override { r.WriteStatus(dc, y, text); }
       void Redraw() override {
         r.m_graph.m_bPenUp = 1;
         r.SetFullClientMapping(dc);

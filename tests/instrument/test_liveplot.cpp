@@ -392,6 +392,10 @@ TEST_F(LivePlotTest, RecorderForwardsPointsAndRedrawsOnceWhenAsked) {
     void Point(float x, float y) override { calls += platform::Format("P%g,%g ", x, y); }
     void Impedance(float f, float zr, float zi) override { calls += platform::Format("Z%g,%g,%g ", f, zr, zi); }
     void ImpedanceTrend(float x, float zr, float zi) override { calls += platform::Format("T%g,%g,%g ", x, zr, zi); }
+    void ImpedanceFrame(float x0, float x1, std::int32_t kind) override {
+      calls += platform::Format("F%g,%g,%d ", x0, x1, kind);
+    }
+    void Status(int y, const std::string& text) override { calls += platform::Format("S%d,%s ", y, text.c_str()); }
     void Redraw() override {
       calls += "R ";
       EXPECT_EQ(g_runRedrawRequested, 0);  // a request that comes during the redraw is not lost
@@ -399,6 +403,8 @@ TEST_F(LivePlotTest, RecorderForwardsPointsAndRedrawsOnceWhenAsked) {
   } plot;
   CRun run;
   RunRecorder rec(run, plot);
+  rec.ImpedanceFrame(0, 5, 2);
+  rec.Status(100, "s");
   rec.Plot(1, 2);
   rec.Impedance(100, 3, -4);
   EXPECT_FALSE(rec.EndPoint());
@@ -408,7 +414,7 @@ TEST_F(LivePlotTest, RecorderForwardsPointsAndRedrawsOnceWhenAsked) {
   EXPECT_TRUE(rec.EndPoint());
   EXPECT_EQ(g_runRedrawRequested, 0);
   EXPECT_FALSE(rec.EndPoint());
-  EXPECT_EQ(plot.calls, "P1,2 Z100,3,-4 T5,6,7 P8,9 R ");
+  EXPECT_EQ(plot.calls, "F0,5,2 S100,s P1,2 Z100,3,-4 T5,6,7 P8,9 R ");
   // A request soon after waits until the interval has passed, then is served once.
   g_runRedrawRequested = 1;
   host->fakeNow += CRun::kRedrawIntervalMs - 1;
@@ -417,7 +423,7 @@ TEST_F(LivePlotTest, RecorderForwardsPointsAndRedrawsOnceWhenAsked) {
   host->fakeNow += 1;
   EXPECT_TRUE(rec.EndPoint());
   EXPECT_FALSE(rec.EndPoint());
-  EXPECT_EQ(plot.calls, "P1,2 Z100,3,-4 T5,6,7 P8,9 R R ");
+  EXPECT_EQ(plot.calls, "F0,5,2 S100,s P1,2 Z100,3,-4 T5,6,7 P8,9 R R ");
 }
 
 // The run's live plot redraws as the runner does: the whole run, or for a sweep-step

@@ -11,6 +11,7 @@
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "controls/autofilter.h"
+#include "instrument/recorder.h"
 #include "instrument/retrieve.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
@@ -284,6 +285,7 @@ void StubStream(qevsim::Instrument& in, const qevsim::Packet& p) {
 
 // The runner's side: cell on, pre-run steps, start, points into the arrays and the retrieve file.
 void StubLoop(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   r.CellOn();
   if (r.Precondition(dc) == 1 || r.Deposit(dc) == 1) return;
   if (r.QuietTime(dc) == 1 || r.m_linkOk != 1) return;
@@ -300,10 +302,10 @@ void StubLoop(CRun& r, platform::DrawContext* dc) {
     float x = a * 0.01f, y = (b - 32768) / 32768 * 10 * r.m_sensScale;
     r.m_x[i] = x, r.m_y[i] = y;
     r.m_iNN = i + 1, r.m_pointCount = i;
-    r.WriteTmpValue(&x);
-    r.WriteTmpValue(&y);
-    r.PlotFolded(dc, x, y);
+    rec.Values(x, y);
+    rec.Plot(x, y);
     if (r.CheckAbortLevel(y) || r.CheckStop(dc)) break;
+    rec.EndPoint();
   }
 }
 
