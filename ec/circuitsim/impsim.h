@@ -126,7 +126,7 @@ class CImpSimEngine {
   // underneath, or when the fit waits for its second paint).
   bool Draw(DC& dc, platform::Size window, bool printing);
   // The circuit as it stands, nothing carried out (a printed page, and the screen until the
-  // paint's work has run).
+  // paint's work has run), on a cleared canvas.
   void DrawStatic(DC& dc, platform::Size window, bool printing);
   void PrepareDC(DC& dc);
   void DrawCircuit(DC& dc);

@@ -61,8 +61,7 @@ void CImpSimEngine::DrawStatic(DC& dc, platform::Size window, bool printing) {
   m_window = {0, 0, window.cx, window.cy};
   m_printing = printing ? 1 : 0;
   PrepareDC(dc);
-  dc.FillRect({0, 0, 10000, 10000}, 0xffffff);
-  DrawCircuit(dc);
+  DrawCircuit(dc);  // on the cleared canvas (or page) the paint hands over
   DrawLinks(dc);
 }
 

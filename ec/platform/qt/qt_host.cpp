@@ -72,6 +72,7 @@ class CanvasWidget : public QWidget {
     if (canvas_.size() != size()) {
       canvas_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
       canvas_.fill(Qt::white);
+      update();
     }
     dirty_ = false;
     ++lent_;
@@ -82,10 +83,11 @@ class CanvasWidget : public QWidget {
    public:
     explicit LentCanvas(CanvasWidget& w)
         : w_(w), painter_(&w.canvas_), dc_(painter_, {w.canvas_.width(), w.canvas_.height()}) {}
+    // Every drawing operation asks for the part it changed to be shown: work that drew nothing
+    // costs no copy of the canvas.
     ~LentCanvas() override {
       painter_.end();
       --w_.lent_;
-      w_.update();
     }
     // Everything forwards to the canvas context; state setters keep both in step.
     Pen SetPen(const Pen& p) override { dc_.SetPen(p); return DrawContext::SetPen(p); }
