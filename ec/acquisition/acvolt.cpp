@@ -240,14 +240,14 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
     const float mag = std::sqrt(iX * iX + iY * iY);
     r.m_y[k] = mag, r.m_y[third + k] = iX, r.m_y[2 * third + k] = iY;
     rec.Values(x, mag, iX, iY);
-    if (dc) r.RescaleYAxis(dc, mag);
+    if (dc) rec.GrowY(mag);
     const float over = std::max(fmax, -fmin);
     if (over > r.m_adcOverflow1)
       CheckOverflow(r, dc, over,
                     platform::Format("Point %d Overflow!  fMax=%.3f  fMin=%.3f  adcov=%.3f ", k, fmax, fmin,
                                      r.m_adcOverflow1).c_str());
-    if (r.m_autoSens) StatusF(r, dc, "E = %+.3fV  i = %+.3eA  AutoSens = %4.0e     ", x, mag, r.m_sensScale);
-    else StatusF(r, dc, "E = %+.3fV  i = %+.3eA      ", x, mag);
+    if (r.m_autoSens) rec.StatusF("E = %+.3fV  i = %+.3eA  AutoSens = %4.0e     ", x, mag, r.m_sensScale);
+    else rec.StatusF("E = %+.3fV  i = %+.3eA      ", x, mag);
     if (dc) rec.Plot(x, mag);
     if (!AfterPoint(r, rec, dc, k, fmax * r.m_sensScale)) break;
   }
@@ -321,8 +321,8 @@ void RunFtAcv(CRun& r, platform::DrawContext* dc) {
     const float i = -r.m_sensScale * v;
     r.m_y[k] = i;
     rec.Values(E, i);
-    if (dc) r.RescaleYAxis(dc, i);
-    StatusF(r, dc, "time=%.4e  E = %+.3fV  i = %+.3eA      ", static_cast<float>(k) * sample, E, i);
+    if (dc) rec.GrowY(i);
+    rec.StatusF("time=%.4e  E = %+.3fV  i = %+.3eA      ", static_cast<float>(k) * sample, E, i);
     if (dc) rec.Plot(E, i);
     if (!AfterPoint(r, rec, dc, k, v * r.m_sensScale)) break;
   }

@@ -70,13 +70,13 @@ void RunHmv(CRun& r, platform::DrawContext* dc) {
     if (r.m_cathodicPositive == 0) i = -i;
     r.m_y[k] = i;
     rec.Values(x, i);
-    if (dc) r.RescaleYAxis(dc, i);
+    if (dc) rec.GrowY(i);
     if (status != 0) {
       if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
       r.m_overflow = 1;
-      r.WriteStatus(dc, r.m_statusY2, "Overflow!");
+      rec.Note("Overflow!");
     }
-    StatusF(r, dc, "E = %+.3fV  i = %+.3eA     ", x, i);
+    rec.StatusF("E = %+.3fV  i = %+.3eA     ", x, i);
     if (dc) rec.Plot(x, i);
     if (!AfterPoint(r, rec, dc, k, i)) break;
   }

@@ -98,11 +98,11 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
     const float w2 = r.ReadValueWait2(dc);
     if (r.m_abortState) return;
     const float hi = (w1 - 32768.0f) * fs / 32768.0f, lo = (w2 - 32768.0f) * fs / 32768.0f;
-    r.SetFullClientMapping(dc);
+    rec.TextArea();
     if (hi > r.m_adcOverflow1 || lo < -r.m_adcOverflow1) {
       r.m_statusText.clear();
       platform::AppendFormat(r.m_statusText, "Point %d Overflow!  Max=%.0fV  Min=%.0fV", static_cast<int>(i + 1), hi, lo);
-      r.WriteStatus(dc, r.m_statusY2, r.m_statusText);
+      rec.Note(r.m_statusText);
     }
     const float mean = r.MeanReading(r.ReadValueWait4(dc), samples);
     if (r.m_abortState) return;
@@ -112,8 +112,8 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
     r.m_y[i] = y;
     r.m_charge += y * period;
     rec.Values(x, y);
-    if (plot.scales == 1) r.RescaleYAxis(dc, y);
-    StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %+.3eC ", x, y, r.m_charge);
+    if (plot.scales == 1) rec.GrowY(y);
+    rec.StatusF("t = %+.3fs  i = %+.3eA  Q = %+.3eC ", x, y, r.m_charge);
     if (plot.scales == 1) rec.Plot(x, y);
     else PlotInPanes(plot, x, y, 0);
     const auto stored = static_cast<std::int32_t>(i + 1);

@@ -73,8 +73,8 @@ void ReadDistances(CRun& r, platform::DrawContext* dc, std::int32_t points, floa
     r.m_y[k] = distance;
     r.m_y[half + k] = v0;
     rec.Values(t, distance, v0);
-    if (dc && rescale) r.RescaleYAxis(dc, distance);
-    StatusF(r, dc, "time = %+.1fs  distance = %.1fum   V0 = %+.6fV    ", t, distance, v0);
+    if (dc && rescale) rec.GrowY(distance);
+    rec.StatusF("time = %+.1fs  distance = %.1fum   V0 = %+.6fV    ", t, distance, v0);
     if (dc) rec.Plot(t, distance);
     r.m_iNN = k + 1;
     if (r.CheckStop(dc)) break;
@@ -105,8 +105,7 @@ void RunMonitor(CRun& r, platform::DrawContext* dc, const MonitorVariant& v) {
     r.ShowRunError(kRunErrorLinkFailed);
     return;
   }
-  r.SetFullClientMapping(dc);
-  r.WriteStatus(dc, r.m_statusY1 + 100, std::string(56, ' '));
+  RunRecorder(r, dc).Status(r.m_statusY1 + 100, std::string(56, ' '));
   const std::int32_t points = ReadingCount(r);
   r.m_wPointsTotal = points;
   r.m_yRange = 10000;

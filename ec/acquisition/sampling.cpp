@@ -17,22 +17,6 @@ namespace acq {
 
 namespace {
 
-// The scheme's own live plot: x from 0 to xEnd, y +-yHalf, over the whole client.
-void SamplingFrame(CRun& r, platform::DrawContext* dc, float xEnd, float yHalf) {
-  r.PrepareLivePlot(dc);
-  r.SetFullClientMapping(dc);
-  CGraphDraw& g = r.m_graph;
-  g.m_fXMin = 0, g.m_fXMax = xEnd > 0 ? xEnd : 1;
-  r.m_yRange = yHalf;
-  g.m_fYMin = -yHalf, g.m_fYMax = yHalf;
-  if (dc) {
-    g.DrawXAxis(*dc);
-    g.DrawYAxis(*dc);
-  }
-  r.m_plotArea[0] = g.m_fXMin, r.m_plotArea[1] = g.m_fXMax, r.m_plotArea[2] = g.m_fYMin, r.m_plotArea[3] = g.m_fYMax;
-  r.SetFullClientMapping(dc);
-}
-
 std::int32_t SettleWord(float f) { return f >= 100000 ? 65336 : f >= 10000 ? 65516 : 65526; }
 
 }  // namespace
@@ -53,7 +37,7 @@ void RunSamplingScheme(CRun& r, platform::DrawContext* dc) {
   const std::int32_t points = std::clamp(r.m_pointCount, 1, std::min(r.m_maxPoints, 65535));
   r.m_wPointsTotal = points;
   r.m_wSine99[2] = r.m_si < 0.0000019 ? 1 : 0;
-  SamplingFrame(r, dc, static_cast<float>(points) * r.m_si, 0.001f);
+  rec.PlainFrame(static_cast<float>(points) * r.m_si, 0.001f);
   r.SetAdcRanges(1, 1);
   r.SetSineGenerator();
   r.m_wCmd53 = SettleWord(r.m_freq);
@@ -72,8 +56,8 @@ void RunSamplingScheme(CRun& r, platform::DrawContext* dc) {
     const float v = Volts1(r, raw / 256.0f);
     r.m_x[k] = x;
     r.m_y[k] = v;
-    if (dc) r.RescaleYAxis(dc, v);
-    StatusF(r, dc, "t = %+.3fs  i = %+.3eA ", x, v);
+    if (dc) rec.GrowY(v);
+    rec.StatusF("t = %+.3fs  i = %+.3eA ", x, v);
     if (dc) rec.Plot(x, v);
     r.m_iNN = k + 1;
   }
@@ -92,7 +76,7 @@ void RunSamplingDiagnostic(CRun& r, platform::DrawContext* dc) {
                                         r.m_freq / c.ratio),
                        "Inform", platform::Buttons::Ok, platform::Icon::None);
   r.m_si = (c.divider > 0 ? c.divider : 50.0f) / 50000000.0f;
-  SamplingFrame(r, dc, 2048 * r.m_si, 1);
+  rec.PlainFrame(2048 * r.m_si, 1);
   constexpr std::int32_t kRecord = 2048, kRecords = 64, kComputed = kRecord * kRecords;
   std::vector<double> folded(kRecord, 0.0);
   const std::int32_t keep = std::min(kComputed, r.m_maxPoints);
@@ -102,7 +86,7 @@ void RunSamplingDiagnostic(CRun& r, platform::DrawContext* dc) {
     const float y = std::sin(twoPi * fg * x + twoPi * r.m_phase / 360.0f);
     folded[k % kRecord] += y;
     if (k < keep) r.m_x[k] = x, r.m_y[k] = y;
-    if (k % kRecord == 0 || k + 1 == kComputed) StatusF(r, dc, "t = %+.3fs  i = %+.3eA ", x, y);
+    if (k % kRecord == 0 || k + 1 == kComputed) rec.StatusF("t = %+.3fs  i = %+.3eA ", x, y);
     if (dc && k < kRecord) rec.Plot(x, y);
     if (k % kRecord == kRecord - 1) r.PumpMessages();
   }

@@ -62,13 +62,13 @@ SwgDisplay SquareWaveDisplay(double n, double freq, double elapsed) {
 }
 
 void RunSquareWaveGenerator(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
   if (!(r.m_freq > 0)) return;
   const SwgWords w = SquareWaveWords(r);
   r.m_wEHigh = w.first, r.m_wELow = w.second;
   r.m_avgCount = w.low, r.m_avgShift = w.mid, r.m_wStartC = w.high;
   SetSampleTimer(r, 1.0f / r.m_freq / 2.0f);
-  r.SetFullClientMapping(dc);
-  if (dc) r.m_graph.DrawYAxis(*dc);
+  rec.YAxisAlone();
   r.SendCommand(wire::kStartSwg);
   if (r.m_linkOk != 1) return;
   MarkStart(r);
@@ -79,9 +79,9 @@ void RunSquareWaveGenerator(CRun& r, platform::DrawContext* dc) {
     const double elapsed = static_cast<std::uint32_t>(now - start) / 1000.0;
     SwgDisplay d = SquareWaveDisplay(w.cycles, r.m_freq, elapsed);
     if (static_cast<std::int32_t>(now - shown) > 0 || d.remainingSeconds <= 0) {
-      r.WriteStatusAt(dc, 4000, 6000, d.done);
-      r.WriteStatusAt(dc, 4000, 5000, d.left);
-      r.WriteStatusAt(dc, 4000, 4000, d.time);
+      rec.Text(4000, 6000, d.done);
+      rec.Text(4000, 5000, d.left);
+      rec.Text(4000, 4000, d.time);
       shown = now;
     }
     if (d.remainingSeconds <= 0) break;

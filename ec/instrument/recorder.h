@@ -35,6 +35,43 @@ class LivePlot {
   virtual void Status(int y, const std::string& text) = 0;
   // The whole plot again from the points stored so far.
   virtual void Redraw() = 0;
+
+  // The single-pane loops' texts and axis growth.
+  // A text of the plot's window at (x, y) of the present mapping, on the background.
+  virtual void Text(int x, int y, const std::string& text) = 0;
+  // The status line (the first status row, x 100) in the present mapping, kept as
+  // the run's status text.
+  virtual void StatusLine(const std::string& text) = 0;
+  // The y axis grown, when needed, to hold y: a wider frame and the stored points again
+  // (without a canvas the range alone).
+  virtual void GrowY(float y) = 0;
+  // A fresh single pane over the whole client: x 0 ... xEnd (1 when xEnd is none),
+  // y +-yHalf, both axes without titles; the ranges kept as drawn.
+  virtual void PlainFrame(float xEnd, float yHalf) = 0;
+  // The y axis alone over the whole client (a run that shows counts, no points).
+  virtual void YAxisAlone() = 0;
+  // The whole client as the mapping of the texts that follow (after a point drawn
+  // in one of several panes).
+  virtual void TextArea() = 0;
+
+  // The acquisition loops' panes (a live plot without them ignores these): one, or two
+  // side by side with the second channel on the right.
+  enum class Pane { kFirst, kSecond };
+  // The empty pane over x0 ... x1 and the run's y range, its titles and axes; with two,
+  // the second titled as a voltage when asked. The ranges are kept as the axes round
+  // them out; the whole client is the mapping after two.
+  virtual void Frame(float x0, float x1) {}
+  virtual void DualFrame(float x0, float x1, bool voltage) {}
+  // Drawing from now on in a pane of two (TextArea: the whole client again); GrowY
+  // then grows that pane's axis.
+  virtual void Select(Pane pane) {}
+  // The present y range set to y0 ... y1 (not kept as the pane's); with draw, the titles
+  // and axes drawn over the pane, its points left standing.
+  virtual void YRange(float y0, float y1, bool draw) {}
+  // The y axis of a log10 pane (Tafel's current) widened by tenths to hold y.
+  virtual void GrowLogY(float y) {}
+  // Whether the plot is drawn at all (the loops skip their texts and growth when not).
+  virtual bool Shown() const { return true; }
 };
 
 // The runner's live plot on a loop's canvas (none: nothing is drawn). A sweep-step
@@ -48,12 +85,25 @@ class RunLivePlot final : public LivePlot {
   void ImpedanceFrame(float x0, float x1, std::int32_t firstKind) override;
   void Status(int y, const std::string& text) override;
   void Redraw() override;
+  void Text(int x, int y, const std::string& text) override;
+  void StatusLine(const std::string& text) override;
+  void GrowY(float y) override;
+  void PlainFrame(float xEnd, float yHalf) override;
+  void YAxisAlone() override;
+  void TextArea() override;
+  void Frame(float x0, float x1) override;
+  void DualFrame(float x0, float x1, bool voltage) override;
+  void Select(Pane pane) override;
+  void YRange(float y0, float y1, bool draw) override;
+  void GrowLogY(float y) override;
+  bool Shown() const override { return dc_ != nullptr; }
   void ShowFrom(std::int32_t first) { first_ = first; }
 
  private:
   CRun& run_;
   platform::DrawContext* dc_;
   std::int32_t first_ = -1;  // -1: the whole run
+  bool second_ = false;       // the second of two panes selected
 };
 
 class RunRecorder {
@@ -86,6 +136,25 @@ class RunRecorder {
   bool EndPoint();
   // The live plot drawn again now (a loop that has changed the plot's layout).
   void Redraw() { plot_->Redraw(); }
+  // The status line formatted (printf-style, the program's number formats) into a
+  // buffer that is reused: nothing is allocated per point.
+  void StatusF(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  // A note on the second status row (an overflow, a limit), from x on.
+  void Note(const std::string& text, int x = 100);
+  // A text of the plot's window at (x, y); the y axis grown to hold y.
+  void Text(int x, int y, const std::string& text) { plot_->Text(x, y, text); }
+  void GrowY(float y) { plot_->GrowY(y); }
+  void PlainFrame(float xEnd, float yHalf) { plot_->PlainFrame(xEnd, yHalf); }
+  void YAxisAlone() { plot_->YAxisAlone(); }
+  void TextArea() { plot_->TextArea(); }
+  // The status line as given; the acquisition loops' panes (LivePlot).
+  void StatusLine(const std::string& text) { plot_->StatusLine(text); }
+  void Frame(float x0, float x1) { plot_->Frame(x0, x1); }
+  void DualFrame(float x0, float x1, bool voltage) { plot_->DualFrame(x0, x1, voltage); }
+  void Select(LivePlot::Pane pane) { plot_->Select(pane); }
+  void YRange(float y0, float y1, bool draw) { plot_->YRange(y0, y1, draw); }
+  void GrowLogY(float y) { plot_->GrowLogY(y); }
+  bool Shown() const { return plot_->Shown(); }
   // A sweep-step run: the live plot shows the points from `first` on.
   void ShowFrom(std::int32_t first) { own_.ShowFrom(first); }
 
@@ -93,4 +162,5 @@ class RunRecorder {
   CRun& run_;
   RunLivePlot own_;
   LivePlot* plot_;
+  std::string line_;  // the status line's buffer
 };

@@ -290,6 +290,12 @@ std::int32_t CRun::QuietTime(platform::DrawContext* dc) {
       void ImpedanceTrend(float, float, float) override {}
       void ImpedanceFrame(float, float, std::int32_t) override {}
       void Status(int y, const std::string& text) override { r.WriteStatus(dc, y, text); }
+      void Text(int x, int y, const std::string& text) override { r.WriteStatusAt(dc, x, y, text); }
+      void StatusLine(const std::string& text) override { Status(r.m_statusY1, text); }
+      void GrowY(float) override {}  // the quiet graph grows its own axis and has its own frame
+      void PlainFrame(float, float) override {}
+      void YAxisAlone() override {}
+      void TextArea() override { r.SetFullClientMapping(dc); }
       void Redraw() override {
         r.m_graph.m_bPenUp = 1;
         r.SetFullClientMapping(dc);

@@ -380,6 +380,30 @@ TEST_F(LivePlotTest, StatusLinesLeaveRoomForAWholeLineOfText) {
 
 namespace {
 
+// A live plot that logs what the recorder hands it.
+struct LogPlot : LivePlot {
+  std::string calls;
+  void Point(float x, float y) override { calls += platform::Format("P%g,%g ", x, y); }
+  void Impedance(float f, float zr, float zi) override { calls += platform::Format("Z%g,%g,%g ", f, zr, zi); }
+  void ImpedanceTrend(float x, float zr, float zi) override { calls += platform::Format("T%g,%g,%g ", x, zr, zi); }
+  void ImpedanceFrame(float x0, float x1, std::int32_t kind) override {
+    calls += platform::Format("F%g,%g,%d ", x0, x1, kind);
+  }
+  void Status(int y, const std::string& text) override { calls += platform::Format("S%d,%s ", y, text.c_str()); }
+  void Text(int x, int y, const std::string& text) override {
+    calls += platform::Format("X%d,%d,%s ", x, y, text.c_str());
+  }
+  void StatusLine(const std::string& text) override { calls += "L" + text + " "; }
+  void GrowY(float y) override { calls += platform::Format("G%g ", y); }
+  void PlainFrame(float xEnd, float yHalf) override { calls += platform::Format("A%g,%g ", xEnd, yHalf); }
+  void YAxisAlone() override { calls += "Y "; }
+  void TextArea() override { calls += "W "; }
+  void Redraw() override {
+    calls += "R ";
+    EXPECT_EQ(g_runRedrawRequested, 0);  // a request that comes during the redraw is not lost
+  }
+};
+
 // The recorder hands a loop's points to the live plot in the order given and lets it
 // redraw only at the end of a point, once per request of the view and at most once in
 // the redraw interval.
@@ -387,20 +411,7 @@ TEST_F(LivePlotTest, RecorderForwardsPointsAndRedrawsOnceWhenAsked) {
   platform::ScopedHeadlessHost host;
   host->fakeClock = true;
   host->fakeNow = 5000;
-  struct Log : LivePlot {
-    std::string calls;
-    void Point(float x, float y) override { calls += platform::Format("P%g,%g ", x, y); }
-    void Impedance(float f, float zr, float zi) override { calls += platform::Format("Z%g,%g,%g ", f, zr, zi); }
-    void ImpedanceTrend(float x, float zr, float zi) override { calls += platform::Format("T%g,%g,%g ", x, zr, zi); }
-    void ImpedanceFrame(float x0, float x1, std::int32_t kind) override {
-      calls += platform::Format("F%g,%g,%d ", x0, x1, kind);
-    }
-    void Status(int y, const std::string& text) override { calls += platform::Format("S%d,%s ", y, text.c_str()); }
-    void Redraw() override {
-      calls += "R ";
-      EXPECT_EQ(g_runRedrawRequested, 0);  // a request that comes during the redraw is not lost
-    }
-  } plot;
+  LogPlot plot;
   CRun run;
   RunRecorder rec(run, plot);
   rec.ImpedanceFrame(0, 5, 2);
@@ -424,6 +435,23 @@ TEST_F(LivePlotTest, RecorderForwardsPointsAndRedrawsOnceWhenAsked) {
   EXPECT_TRUE(rec.EndPoint());
   EXPECT_FALSE(rec.EndPoint());
   EXPECT_EQ(plot.calls, "F0,5,2 S100,s P1,2 Z100,3,-4 T5,6,7 P8,9 R R ");
+}
+
+// The single-pane loops' texts: the status line formatted with the program's number
+// formats, notes on the second row, texts anywhere, the y axis grown to a value.
+TEST_F(LivePlotTest, RecorderHandsOnStatusLinesNotesAndAxisGrowth) {
+  LogPlot plot;
+  CRun run;
+  run.m_statusY2 = 321;
+  RunRecorder rec(run, plot);
+  rec.StatusF("E = %+.3fV  i = %+.3eA ", 0.25f, -1.5e-6f);
+  rec.Note("Overflow!");
+  rec.Note("Potential Overflow!", 5100);
+  rec.Text(4000, 6000, "Cycles = 3");
+  rec.GrowY(2e-5f);
+  EXPECT_EQ(plot.calls,
+            "LE = +0.250V  i = -1.500e-006A  X100,321,Overflow! X5100,321,Potential Overflow! X4000,6000,Cycles = 3 "
+            "G2e-005 ");
 }
 
 // The run's live plot redraws as the runner does: the whole run, or for a sweep-step
