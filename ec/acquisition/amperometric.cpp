@@ -134,7 +134,7 @@ float ModeTwo(CRun& r) {
 // Zero Time: the whole plot cleared and framed again over the starting time axis.
 void RestartPlot(PanePlot& p) {
   p.rec.TextArea();
-  p.rec.Clear();
+  p.rec.Clear(true);
   p.xMax = p.x0;
   DrawLayout(p, false);
 }

@@ -98,7 +98,7 @@ float SweepFinal(const CRun& r, int k) { return r.m_stepTime2[k]; }
 
 // Frame of a segment: a sweep over its potentials (title variant 0), a step over
 // its time (variant 1); both plots with the auxiliary signal.
-void SegmentFrame(CRun& r, platform::DrawContext* dc, int s, bool clear) {
+void SegmentFrame(CRun& r, RunRecorder& rec, platform::DrawContext* dc, int s, bool clear) {
   CGraphDraw& g = r.m_graph;
   const int k = s / 2;
   const bool step = s % 2 == 1;
@@ -110,15 +110,12 @@ void SegmentFrame(CRun& r, platform::DrawContext* dc, int s, bool clear) {
   if (!(x1 > x0)) x1 = x0 + 1;
   r.m_sweepStepSegKind = step ? 1 : 0;
   g.m_nPlotKind = step ? 1 : 0;
-  r.SetFullClientMapping(dc);
-  if (clear) {
-    g.DrawAxisTitles();
-    if (dc) g.ClearBackground(*dc);
-  }
+  rec.TextArea();
+  if (clear) rec.Clear(true);
   r.m_yRange = r.m_sensitivity;
   g.m_bXReversed = r.GetXAxisFlip();
   if (!r.m_auxRecord) {
-    Frame(r, dc, x0, x1);
+    rec.Frame(x0, x1);
     return;
   }
   const float left[4] = {x0, x1, -r.m_yRange, r.m_yRange};
@@ -126,7 +123,7 @@ void SegmentFrame(CRun& r, platform::DrawContext* dc, int s, bool clear) {
   std::copy(left, left + 4, r.m_plotArea);
   std::copy(right, right + 4, r.m_plotAreaHalf);
   for (int pane = 0; pane < 2; ++pane) {
-    pane == 0 ? r.SetPlotMapping(dc) : r.SetPlotMappingHalf(dc);
+    rec.Select(pane == 0 ? LivePlot::Pane::kFirst : LivePlot::Pane::kSecond);
     g.m_nPlotKind2 = pane;
     g.DrawAxisTitles();
     if (dc) g.DrawXAxis(*dc), g.DrawYAxis(*dc);
@@ -134,7 +131,7 @@ void SegmentFrame(CRun& r, platform::DrawContext* dc, int s, bool clear) {
     if (dc) store[0] = g.m_fXMin, store[1] = g.m_fXMax, store[2] = g.m_fYMin, store[3] = g.m_fYMax;
   }
   g.m_nPlotKind2 = 0;
-  r.SetFullClientMapping(dc);
+  rec.TextArea();
 }
 
 // Points of each segment as filled, moved together so that no unfilled slot stays
@@ -249,7 +246,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
     return;
   }
   if (aux) r.m_yRange2 = 1e-5f;
-  SegmentFrame(r, dc, first, false);
+  SegmentFrame(r, rec, dc, first, false);
 
   if (!PreRun(r, dc, false, false)) return;
   // The block carries each sweep's span in whole millivolts.
@@ -276,13 +273,13 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
     const bool step = s % 2 == 1;
     const double duration = step ? r.m_stepTime[k] : span[k] / r.m_stepRate[k];
     if (mode == 1) {
-      r.SetFullClientMapping(dc);
-      if (dc) r.m_graph.ClearBackground(*dc);
+      rec.TextArea();
+      rec.Clear(false);
       rec.StatusF(step ? "Segment %d:  Step" : "Segment %d:  Sweep", s + 1);
       r.WaitPumping(static_cast<std::uint32_t>(duration * 1000));
       continue;
     }
-    SegmentFrame(r, dc, s, true);
+    SegmentFrame(r, rec, dc, s, true);
     rec.ShowFrom(offset[s]);  // a redraw shows the present segment
     if (step) r.m_charge = 0;
     else r.m_scanDirection = tab[kSweepUp + k];
@@ -366,11 +363,11 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       if (!tab[kOn + s] || tab[kDataMode + s] != 1) continue;
       const int k = s / 2;
       const bool step = s % 2 == 1;
-      r.SetFullClientMapping(dc);
-      if (dc) r.m_graph.ClearBackground(*dc);
+      rec.TextArea();
+      rec.Clear(false);
       r.m_statusText.clear();
       platform::AppendFormat(r.m_statusText, "Post-Run Data transfer: Segment %d - %s", s + 1, step ? "Step" : "Sweep");
-      r.WriteStatus(dc, step ? r.m_statusY1 : r.m_statusY2, r.m_statusText);
+      rec.Text(100, step ? r.m_statusY1 : r.m_statusY2, r.m_statusText);
       tab[kAvgCount + s] = 1;
       if (step) r.m_charge = 0;
       for (std::int32_t j = 0; j < count[s]; ++j) {

@@ -122,8 +122,8 @@ void RunLivePlot::YRange(float y0, float y1, bool draw) {
   g.DrawYAxis(*dc_);
 }
 
-void RunLivePlot::Clear() {
-  run_.m_graph.DrawAxisTitles();
+void RunLivePlot::Clear(bool titles) {
+  if (titles) run_.m_graph.DrawAxisTitles();
   if (dc_) run_.m_graph.ClearBackground(*dc_);
 }
 
