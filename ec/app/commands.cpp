@@ -72,7 +72,9 @@ const Rule kNoRule{};
 
 bool Pending(const CEcDoc& d) { return d.m_runRequested != 0; }
 bool Spectrum(const CEcDoc& d) { return d.m_params.m_procFourierSpectra != 0; }
-bool MultiCurve(const CEcDoc& d) { return d.m_plotMode >= 1 && d.m_plotMode <= 3; }
+bool MultiCurve(const CEcDoc& d) {
+  return d.m_plotMode >= CEcDoc::kPlotOverlay && d.m_plotMode <= CEcDoc::kPlotTwoCurve;
+}
 bool NoPoints(const CEcDoc& d) { return d.m_pointCount < 1; }
 
 // Disabled while a run is pending.
@@ -176,7 +178,8 @@ void FilterSettingRule(CEcDoc& d, CmdUI& ui) {
 }
 
 void ZoomInRule(CEcDoc& d, CmdUI& ui) {
-  if (Pending(d) || d.m_plotMode == 2 || d.m_plotMode == 3 || d.m_dataDrawn == 0) {
+  if (Pending(d) || d.m_plotMode == CEcDoc::kPlotParallel || d.m_plotMode == CEcDoc::kPlotTwoCurve ||
+      d.m_dataDrawn == 0) {
     ui.Enable(false);
   } else if (In(d.m_technique, {kTechSecm, kTechSpc}) && d.m_graphType > 0) {
     d.m_zoomOn = 0;
@@ -415,19 +418,20 @@ std::vector<CommandRow> BuildTable() {
           DocRule([](CEcDoc& d, CmdUI& ui) { d.OnUpdateGraphicsPresentDataPlot(ui); })),
       Row(ID_GRAPHICS_OVERLAY_PLOTS, "&Overlay Plots...", Menu(P::Graphics), kNoMenu, kNoBar,
           Do(&CEcDoc::OnGraphicsOverlayPlots), DocRule([](CEcDoc& d, CmdUI& ui) {
-            ui.Enable(d.m_technique != kTechSpc && !Pending(d) && d.m_plotMode != 3);
+            ui.Enable(d.m_technique != kTechSpc && !Pending(d) && d.m_plotMode != CEcDoc::kPlotTwoCurve);
           })),
       Row(ID_GRAPHICS_ADD_DATA_TO_OVERLAY, "&Add Data to Overlay...", Menu(P::Graphics), kNoMenu, kNoBar,
           Do(&CEcDoc::OnGraphicsAddDataToOverlay), DocRule([](CEcDoc& d, CmdUI& ui) {
-            ui.Enable(!In(d.m_technique, {kTechSecm, kTechSpc}) && !Pending(d) && d.m_plotMode == 1);
+            ui.Enable(!In(d.m_technique, {kTechSecm, kTechSpc}) && !Pending(d) && d.m_plotMode == CEcDoc::kPlotOverlay);
           })),
       Row(ID_GRAPHICS_PARALLEL_PLOTS, "&Parallel Plots...", Menu(P::Graphics), kNoMenu, kNoBar,
           Do(&CEcDoc::OnGraphicsParallelPlots), DocRule([](CEcDoc& d, CmdUI& ui) {
-            ui.Enable(!In(d.m_technique, {kTechSecm, kTechSpc}) && !Pending(d) && d.HasData() && d.m_plotMode != 3);
+            ui.Enable(!In(d.m_technique, {kTechSecm, kTechSpc}) && !Pending(d) && d.HasData() &&
+                      d.m_plotMode != CEcDoc::kPlotTwoCurve);
           })),
       Row(ID_GRAPHICS_ADD_DATA_TO_PARALLEL, "Add Data to Para&llel...", Menu(P::Graphics), kNoMenu, kNoBar,
           Do(&CEcDoc::OnGraphicsAddDataToParallel),
-          DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(!Pending(d) && d.m_plotMode == 2); })),
+          DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(!Pending(d) && d.m_plotMode == CEcDoc::kPlotParallel); })),
       Row(ID_GRAPHICS_ZOOM_IN, "&Zoom In", Menu(P::Graphics, 1), kNoMenu, Bar(4, 2), Do(&CEcDoc::OnGraphicsZoomIn),
           DocRule(ZoomInRule)),
       Row(ID_GRAPHICS_MANUAL_RESULTS, "&Manual Results", Menu(P::Graphics, 2), kNoMenu, Bar(4, 3),
@@ -608,16 +612,16 @@ std::vector<CommandRow> BuildTable() {
       SimButton(ID_CIRCUIT_CUT, 4, 2, "Cut", "Cut", Do(&CEcDoc::OnCircuitCut),
                 DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(d.CircuitReady() && d.CircuitCanCut()); })),
       SimButton(ID_CIRCUIT_RESISTANCE, 5, 1, "R", "Resistance", Request(kReqPlaceResistor), kCircuitEdit),
-      SimButton(ID_CIRCUIT_CAPACITANCE, 5, 2, "C", "Capacitance", Request(kReqPlaceResistor + 1), kCircuitEdit),
-      SimButton(ID_CIRCUIT_INDUCTANCE, 5, 3, "L", "Inductance", Request(kReqPlaceResistor + 2), kCircuitEdit),
-      SimButton(ID_CIRCUIT_WARBURG, 5, 4, "W", "Warburg Impedance", Request(kReqPlaceResistor + 3), kCircuitEdit),
+      SimButton(ID_CIRCUIT_CAPACITANCE, 5, 2, "C", "Capacitance", Request(kReqPlaceCapacitor), kCircuitEdit),
+      SimButton(ID_CIRCUIT_INDUCTANCE, 5, 3, "L", "Inductance", Request(kReqPlaceInductor), kCircuitEdit),
+      SimButton(ID_CIRCUIT_WARBURG, 5, 4, "W", "Warburg Impedance", Request(kReqPlaceWarburg), kCircuitEdit),
       SimButton(ID_CIRCUIT_CPE, 5, 5, "Q", "Constant Phase Element", Request(kReqPlaceCpe), kCircuitEdit),
       SimButton(ID_CIRCUIT_COLE_COLE, 5, 6, "CC", "Cole-Cole", Request(kReqPlaceColeCole), kCircuitEdit),
-      SimButton(ID_CIRCUIT_COLE_DAVIDSON, 5, 7, "CD", "Cole-Davidson", Request(kReqPlaceColeCole + 1), kCircuitEdit),
-      SimButton(ID_CIRCUIT_FINITE_DIFFUSION, 5, 8, "FD", "Finite Length Diffusion", Request(kReqPlaceColeCole + 3),
+      SimButton(ID_CIRCUIT_COLE_DAVIDSON, 5, 7, "CD", "Cole-Davidson", Request(kReqPlaceColeDavidson), kCircuitEdit),
+      SimButton(ID_CIRCUIT_FINITE_DIFFUSION, 5, 8, "FD", "Finite Length Diffusion", Request(kReqPlaceFiniteDiffusion),
                 kCircuitEdit),
       SimButton(ID_CIRCUIT_OPEN_FINITE_DIFFUSION, 5, 9, "OFD", "Open Finite Length Diffusion",
-                Request(kReqPlaceColeCole + 2), kCircuitEdit),
+                Request(kReqPlaceOpenFiniteDiffusion), kCircuitEdit),
       SimButton(ID_CIRCUIT_GERISCHER, 5, 10, "GI", "Gerischer Impedance", Request(kReqPlaceGerischer), kCircuitEdit),
       SimButton(ID_CIRCUIT_READ_FILE, 6, 1, "Read", "Read .imp File", Do(&CEcDoc::OnCircuitReadFile), kCircuitEdit),
       SimButton(ID_CIRCUIT_SAVE_FILE, 6, 2, "Save", "Save .imp File", Do(&CEcDoc::OnCircuitSaveFile), kCircuitValid),
@@ -634,8 +638,8 @@ std::vector<CommandRow> BuildTable() {
       // Rank's drop-down menu sets the mode (Mode1 ... Mode4 rank with the modes 4, 2, 3, 1),
       // Move's the direction.
       DropItem(ID_CIRCUIT_MODE1, ID_CIRCUIT_RANK, "Mode1", RankMode(4, kReqRankMode4), kCircuitValid),
-      DropItem(ID_CIRCUIT_MODE1 + 1, ID_CIRCUIT_RANK, "Mode2", RankMode(2, kReqRankMode4 + 1), kCircuitValid),
-      DropItem(ID_CIRCUIT_MODE1 + 2, ID_CIRCUIT_RANK, "Mode3", RankMode(3, kReqRankMode4 + 2), kCircuitValid),
+      DropItem(ID_CIRCUIT_MODE1 + 1, ID_CIRCUIT_RANK, "Mode2", RankMode(2, kReqRankMode2), kCircuitValid),
+      DropItem(ID_CIRCUIT_MODE1 + 2, ID_CIRCUIT_RANK, "Mode3", RankMode(3, kReqRankMode3), kCircuitValid),
       DropItem(ID_CIRCUIT_MODE4, ID_CIRCUIT_RANK, "Mode4", RankMode(1, kReqRankMode1), kCircuitValid),
       DropItem(ID_CIRCUIT_RIGHT, ID_CIRCUIT_MOVE, "Right", MoveTo(1), kCircuitValid),
       DropItem(ID_CIRCUIT_RIGHT + 1, ID_CIRCUIT_MOVE, "Left", MoveTo(2), kCircuitValid),

@@ -127,7 +127,7 @@ void CEcDoc::StoreImpSimResult() {
   SetTitle(m_fileName);
   m_dataSaved = 0;
   m_dataDrawn = 0;
-  m_plotMode = 0;
+  m_plotMode = kPlotSingle;
   PreparePlotData();
 }
 

@@ -193,7 +193,7 @@ void CEcDoc::RunCvFit(platform::DrawContext* dc) {
                                           static_cast<int>(CCvSystem::kMaxRunBoxes)),
                          "Warning", platform::Buttons::Ok, platform::Icon::Warning);
   if (m_cvFitResult) {
-    m_plotMode = 0;
+    m_plotMode = kPlotSingle;
     m_cvFitError = f.m_bestError;
     auto determined = [&f](int r) {
       for (int i = 1; i <= f.m_detCount && i < 14; ++i)

@@ -206,7 +206,7 @@ void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
   g_runActive = 0;
   m_run.scanReversed = e.m_reversedByUser;
   if (!ok) {
-    m_plotMode = 0;
+    m_plotMode = kPlotSingle;
     return;
   }
   ExperimentParams& d = m_params;
@@ -252,7 +252,7 @@ void CEcDoc::ShowComputedData() {
   m_fileName = "Sim Unsaved";
   SetTitle(m_fileName);
   m_dataSaved = 0;
-  m_plotMode = 0;
+  m_plotMode = kPlotSingle;
   PreparePlotData();
   platform::Beep();
 }

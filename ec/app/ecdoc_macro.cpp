@@ -14,6 +14,7 @@
 #include "app/macrowords.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "base/techname.h"
 #include "datafile/datafile.h"
 #include "instrument/instlink.h"
@@ -539,12 +540,12 @@ void AddImpedanceWords(std::map<std::string, CEcDoc::MacroWordHandler>& t) {
                                           "ip1",  "ip01",   "ip001", "ip0001", "ip00001"};
   t["impft"] = [](CEcDoc& d, const std::string&, float) {
     d.m_params.m_impFtMode = 1;
-    d.m_params.m_impMode = 0;
+    d.m_params.m_impMode = kImpModeFt;
     return 1;
   };
   t["impsf"] = [](CEcDoc& d, const std::string&, float) {
     d.m_params.m_impFtMode = 0;
-    d.m_params.m_impMode = 1;
+    d.m_params.m_impMode = kImpModeSingleFreq;
     return 1;
   };
   t["impautosens"] = [](CEcDoc& d, const std::string&, float) {

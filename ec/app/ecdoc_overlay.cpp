@@ -168,12 +168,12 @@ std::int32_t CEcDoc::LoadOverlayFile() {
     m_plotted.segTo = m_snapshot.m_segmentTo;
   }
   const int t = m_technique;
-  if ((t == kTechCa || t == kTechCc || t == kTechImp || t == kTechImpt || t == kTechImpe) && m_plotMode == 1)
+  if ((t == kTechCa || t == kTechCc || t == kTechImp || t == kTechImpt || t == kTechImpe) && m_plotMode == kPlotOverlay)
     m_plotted.plotKind = m_graphType;
-  if ((t == kTechCv || t == kTechLsv || t == kTechScv) && (m_plotMode == 1 || m_plotMode == 2))
+  if ((t == kTechCv || t == kTechLsv || t == kTechScv) && (m_plotMode == kPlotOverlay || m_plotMode == kPlotParallel))
     m_plotted.channel = m_channel;
   PrepareFilePlotData();
-  if (m_plotMode == 3) {
+  if (m_plotMode == kPlotTwoCurve) {
     m_snapshot.m_e2Record = 0;
     m_snapshot.m_qcmOn = 0;
     m_plotMode = modeBefore;

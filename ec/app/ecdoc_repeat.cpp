@@ -154,12 +154,12 @@ void CEcDoc::RunRepetitiveSeries() {
   }
   if (!runEnded) {
     CopyParamsToData();
-    m_plotMode = 0;
+    m_plotMode = kPlotSingle;
     PreparePlotData();
     if (saved > 0) m_fileName = m_currentFile;
   }
   if (saving && rs.reportEnable) WriteRepeatReport(base, saved);
-  m_plotMode = 0;
+  m_plotMode = kPlotSingle;
   m_run.batchRun = 0;
   platform::Beep();
 }
@@ -212,7 +212,7 @@ void CEcDoc::RunMultiplexerSeries() {
     if (saving) SaveSeriesFile(base, c + 1);
   }
   CopyParamsToData();
-  m_plotMode = 0;
+  m_plotMode = kPlotSingle;
   PreparePlotData();
   m_run.batchRun = 0;
 }

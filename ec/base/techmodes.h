@@ -26,10 +26,21 @@ enum ProbeScanMode : int {
   kProbeScanImpedance = 3,
   kProbeScanHeightCurrent = 4,  // height and current of a constant-current scan
 };
+// The modes that store a second trace (Z'' or the current) beside the first.
+inline bool ProbeScanStoresSecondTrace(int mode) {
+  return mode == kProbeScanImpedance || mode == kProbeScanHeightCurrent;
+}
 
 // What the electrochemical noise measurement records (the parameter record's noise mode word).
 enum NoiseMode : int {
   kNoiseCurrent = 0,
   kNoisePotential = 1,
   kNoiseCurrentPotential = 2,
+};
+
+// How the impedance technique measures (the parameter record's impedance mode word).
+enum ImpMode : int {
+  kImpModeFt = 0,  // Fourier transform of a multi-frequency signal
+  kImpModeSingleFreq = 1,
+  kImpModeGalvanostatic = 2,
 };

@@ -53,6 +53,7 @@ enum Technique : std::int32_t {
   kTechniqueCount = 44,
 };
 
+
 class CTechName {
  public:
   CTechName() = default;

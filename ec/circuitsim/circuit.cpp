@@ -10,19 +10,22 @@ constexpr float k1e12 = 1e12f;  // held as 999999995904
 
 // type, request, name, letters, count, values at placing, fixed at placing, free, limits.
 constexpr ElementTypeInfo kTypes[kTypeCount] = {
-    {kResistor, 6, "R", "", 1, {1.0f, 0, 0}, {0, 0, 0}, 1, {0.001f, 0, 0}, {k1e12, 0, 0}},
-    {kCapacitor, 7, "C", "", 1, {1e-6f, 0, 0}, {0, 0, 0}, 1, {1e-12f, 0, 0}, {1.0f, 0, 0}},
-    {kInductor, 8, "L", "", 1, {0.001f, 0, 0}, {0, 0, 0}, 1, {1e-12f, 0, 0}, {1.0f, 0, 0}},
-    {kWarburg, 9, "W", "W", 1, {0.0001f, 0, 0}, {0, 0, 0}, 1, {1e-12f, 0, 0}, {k1e12, 0, 0}},
-    {kConstantPhase, 10, "Q", "Q", 2, {0.0001f, 0.5f, 0}, {0, 1, 0}, 1, {1e-12f, 0.0001f, 0}, {k1e12, 0.9999f, 0}},
-    {kColeCole, 31, "CC", "C C", 3, {1000.0f, 0.5f, 0.5f}, {0, 1, 0}, 2, {0.001f, 0.0001f, 0.0001f},
+    {kResistor, kReqPlaceResistor, "R", "", 1, {1.0f, 0, 0}, {0, 0, 0}, 1, {0.001f, 0, 0}, {k1e12, 0, 0}},
+    {kCapacitor, kReqPlaceCapacitor, "C", "", 1, {1e-6f, 0, 0}, {0, 0, 0}, 1, {1e-12f, 0, 0}, {1.0f, 0, 0}},
+    {kInductor, kReqPlaceInductor, "L", "", 1, {0.001f, 0, 0}, {0, 0, 0}, 1, {1e-12f, 0, 0}, {1.0f, 0, 0}},
+    {kWarburg, kReqPlaceWarburg, "W", "W", 1, {0.0001f, 0, 0}, {0, 0, 0}, 1, {1e-12f, 0, 0}, {k1e12, 0, 0}},
+    {kConstantPhase, kReqPlaceCpe, "Q", "Q", 2, {0.0001f, 0.5f, 0}, {0, 1, 0}, 1, {1e-12f, 0.0001f, 0},
+     {k1e12, 0.9999f, 0}},
+    {kColeCole, kReqPlaceColeCole, "CC", "C C", 3, {1000.0f, 0.5f, 0.5f}, {0, 1, 0}, 2, {0.001f, 0.0001f, 0.0001f},
      {k1e12, 0.9999f, 9.9999f}},
-    {kColeDavidson, 32, "CD", "C D", 3, {1000.0f, 0.5f, 0.5f}, {0, 1, 0}, 2, {0.001f, 0.0001f, 0.0001f},
-     {k1e12, 0.9999f, 9.9999f}},
-    {kOpenFiniteDiffusion, 33, "OFD", "OFD", 2, {0.0001f, 0.5f, 0}, {0, 0, 0}, 2, {1e-12f, 1e-6f, 0},
+    {kColeDavidson, kReqPlaceColeDavidson, "CD", "C D", 3, {1000.0f, 0.5f, 0.5f}, {0, 1, 0}, 2,
+     {0.001f, 0.0001f, 0.0001f}, {k1e12, 0.9999f, 9.9999f}},
+    {kOpenFiniteDiffusion, kReqPlaceOpenFiniteDiffusion, "OFD", "OFD", 2, {0.0001f, 0.5f, 0}, {0, 0, 0}, 2,
+     {1e-12f, 1e-6f, 0}, {k1e12, 1000.0f, 0}},
+    {kFiniteDiffusion, kReqPlaceFiniteDiffusion, "FD", "F D", 2, {0.0001f, 0.5f, 0}, {0, 0, 0}, 2, {1e-12f, 1e-6f, 0},
      {k1e12, 1000.0f, 0}},
-    {kFiniteDiffusion, 34, "FD", "F D", 2, {0.0001f, 0.5f, 0}, {0, 0, 0}, 2, {1e-12f, 1e-6f, 0}, {k1e12, 1000.0f, 0}},
-    {kGerischer, 35, "GI", "G I", 2, {0.0001f, 0.5f, 0}, {0, 0, 0}, 2, {1e-12f, 1e-12f, 0}, {k1e12, k1e12, 0}},
+    {kGerischer, kReqPlaceGerischer, "GI", "G I", 2, {0.0001f, 0.5f, 0}, {0, 0, 0}, 2, {1e-12f, 1e-12f, 0},
+     {k1e12, k1e12, 0}},
 };
 
 }  // namespace

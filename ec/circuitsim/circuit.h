@@ -55,7 +55,11 @@ enum CircuitRequest : std::int32_t {
   kReqRank = 3,
   kReqMove = 4,
   kReqCut = 5,
-  kReqPlaceResistor = 6,  // 6-10: resistor, capacitor, inductor, Warburg, constant phase element
+  // Placing tools.
+  kReqPlaceResistor = 6,
+  kReqPlaceCapacitor = 7,
+  kReqPlaceInductor = 8,
+  kReqPlaceWarburg = 9,
   kReqPlaceCpe = 10,
   kReqReadFile = 11,
   kReqSaveFile = 12,
@@ -63,16 +67,22 @@ enum CircuitRequest : std::int32_t {
   kReqFit = 15,
   kReqStopFit = 16,
   kReqClear = 17,
-  kReqRankMode4 = 21,  // rank with mode 4, 2, 3, 1
+  // Rank with a mode: the drop list's Mode1 ... Mode4 store modes 4, 2, 3, 1.
+  kReqRankMode4 = 21,
   kReqRankMode2 = 22,
   kReqRankMode3 = 23,
   kReqRankMode1 = 24,
-  kReqMoveRight = 26,  // move right, left, up, down
+  // Move the whole circuit by one step.
+  kReqMoveRight = 26,
   kReqMoveLeft = 27,
   kReqMoveUp = 28,
   kReqMoveDown = 29,
-  kReqPlaceColeCole = 31,   // 31-35: Cole-Cole, Cole-Davidson, open finite length diffusion,
-  kReqPlaceGerischer = 35,  //        finite length diffusion, Gerischer element
+  // Placing tools of the further elements.
+  kReqPlaceColeCole = 31,
+  kReqPlaceColeDavidson = 32,
+  kReqPlaceOpenFiniteDiffusion = 33,
+  kReqPlaceFiniteDiffusion = 34,
+  kReqPlaceGerischer = 35,
 };
 
 // One element type: what placing gives the record, what fitting allows.

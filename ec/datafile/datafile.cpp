@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "base/techmodes.h"
 #include "base/techname.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -517,8 +518,9 @@ int CDataFile::Serialize() {
       TransferInt(t[k - 1] ? *t[k - 1] : zeroInt_, W);
       zeroInt_ = 0;
     }
-    if (rd && v < 26) p.m_impMode = 0;
-    if (p.m_impMode == 2 && !ModelHasGalvanostaticImpedance(m_configuredModel)) p.m_impMode = 1;
+    if (rd && v < 26) p.m_impMode = kImpModeFt;
+    if (p.m_impMode == kImpModeGalvanostatic && !ModelHasGalvanostaticImpedance(m_configuredModel))
+      p.m_impMode = kImpModeSingleFreq;
     if (rd && !io_.Short()) {
       if (m_markCount < 0 || m_markCount > kMarks) {
         if (v >= 19) return Fail(kDamaged);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/techmodes.h"
 #include "base/techname.h"
 #include "datafile/datafile.h"
 
@@ -60,7 +61,7 @@ int RebuildTraces(const ExperimentParams& p, int stepCount) {
     case kTechDpa: return p.m_dpaSecondTrace ? 2 : 1;
     case kTechDdpa: return p.m_extendedTraces ? 4 : 2;
     case kTechPac: return p.m_secondChannel ? 2 : 1;
-    case kTechPsc: return (p.m_secondChannel || p.m_secmMode == 3 || p.m_secmMode == 4) ? 2 : 1;
+    case kTechPsc: return (p.m_secondChannel || ProbeScanStoresSecondTrace(p.m_secmMode)) ? 2 : 1;
     case kTechSsf:
     case kTechQcm:
     case kTechSisecm:
@@ -257,7 +258,7 @@ void CDataFile::BuildSlots(std::vector<Slot>& slots) {
         p.m_secondChannel = 0;
         X(0); X(1); Y(0); Y(1);
       } else {
-        const bool two = p.m_secondChannel || p.m_secmMode == 3 || p.m_secmMode == 4;
+        const bool two = p.m_secondChannel || ProbeScanStoresSecondTrace(p.m_secmMode);
         if (xs) { X(0); if (two) X(1); }
         Y(0);
         if (two) Y(1);
@@ -652,7 +653,7 @@ void CDataFile::RebuildX() {
               v = v + dx;
               x[i] = v;
             }
-            if (p.m_secondChannel || p.m_secmMode == 3 || p.m_secmMode == 4) x[n + i] = x[i];
+            if (p.m_secondChannel || ProbeScanStoresSecondTrace(p.m_secmMode)) x[n + i] = x[i];
             break;
           case kTechQcm:
           case kTechIchrg:
@@ -690,7 +691,7 @@ void CDataFile::RebuildX() {
         case kTechDdpa: Wrote(x, (p.m_extendedTraces ? 4 : 2) * n); break;
         case kTechPsc:
           if (!p.m_sourceFit) Wrote(x, n);
-          if (p.m_secondChannel || p.m_secmMode == 3 || p.m_secmMode == 4) Wrote(x + n, n);
+          if (p.m_secondChannel || ProbeScanStoresSecondTrace(p.m_secmMode)) Wrote(x + n, n);
           break;
         case kTechQcm:
         case kTechIchrg: Wrote(x, n); break;

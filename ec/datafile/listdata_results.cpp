@@ -35,7 +35,7 @@ void CListData::WritePeakList(const CDataProc& e, bool areaByScanRate) {
   for (int k = 0; k < count; ++k) {
     const float height = e.m_peakHeight[k];
     if (height == 0.0f) continue;
-    if (p.m_peakShape == 0 || p.m_peakShape == 1) {
+    if (p.m_peakShape == kPeakGaussian || p.m_peakShape == kPeakDiffusive) {
       if (m_reportPeakPotential) {
         m_line.clear();
         if (TimePeaks(t, p))
@@ -46,7 +46,7 @@ void CListData::WritePeakList(const CDataProc& e, bool areaByScanRate) {
       }
       if (m_reportHalfPeak) {
         m_line.clear(), platform::AppendFormat(m_line, "Eh = %.3fV", static_cast<double>(e.m_peakHalfX[k])), EmitLine();
-        if (p.m_peakShape == 0) {
+        if (p.m_peakShape == kPeakGaussian) {
           m_line.clear();
           platform::AppendFormat(m_line, "Ehw = %.3fV", static_cast<double>(e.m_peakHalfWidth[k]));
           EmitLine();
@@ -59,7 +59,7 @@ void CListData::WritePeakList(const CDataProc& e, bool areaByScanRate) {
         EmitLine();
       }
       if (m_reportPeakArea) {
-        m_line = p.m_peakShape == 0 ? "Ap = " : "Ah = ";
+        m_line = p.m_peakShape == kPeakGaussian ? "Ap = " : "Ah = ";
         if (areaByScanRate) {
           m_line += FormatExponent(e.m_peakArea[k] / p.m_scanRate, 3);
           m_line += "C";

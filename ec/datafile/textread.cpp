@@ -11,6 +11,7 @@
 #include <new>
 #include <string_view>
 
+#include "base/techmodes.h"
 #include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/textread_impl.h"
@@ -531,9 +532,9 @@ void Apply(CDataFile& rec, Target t, std::string_view line, int column, int& s) 
     case kAutoSens: p.m_autoSens = 1; break;
     case kCompR: p.compensatedR = v; break;
     case kUcR: p.uncompensatedR = v; break;
-    case kImpFt: p.m_impMode = 0; break;
-    case kImpSf: p.m_impMode = 1; break;
-    case kImpGs: p.m_impMode = 2; break;
+    case kImpFt: p.m_impMode = kImpModeFt; break;
+    case kImpSf: p.m_impMode = kImpModeSingleFreq; break;
+    case kImpGs: p.m_impMode = kImpModeGalvanostatic; break;
   }
 }
 

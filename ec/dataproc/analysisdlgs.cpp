@@ -93,8 +93,8 @@ CAnalysisFileDialog::CAnalysisFileDialog(const TableDialogDef& def, AnalysisKind
     : TableDialog(def), kind_(kind) {}
 
 std::string CAnalysisFileDialog::ErrorText(int code) const {
-  if (code == 7) return KindInfo(kind_).notThisKind;
-  if (code == 8) return KindInfo(kind_).mustHaveExt;
+  if (code == kMsgNotThisKind) return KindInfo(kind_).notThisKind;
+  if (code == kMsgExtension) return KindInfo(kind_).mustHaveExt;
   return {};
 }
 
@@ -110,7 +110,7 @@ void CAnalysisFileDialog::OnReadFile() {
   spec.pathMustExist = true;
   if (!host().OpenFileDialog(spec) || spec.chosen.empty()) return;
   const std::string path = spec.chosen.front();
-  if (ExtensionOf(path) != KindInfo(kind_).extension) return ShowError(7);
+  if (ExtensionOf(path) != KindInfo(kind_).extension) return ShowError(kMsgNotThisKind);
   std::string bytes;
   if (!ReadAnalysisBytes(path, bytes)) {
     MessageBox("Can not open file for read.", "Error");
@@ -118,7 +118,7 @@ void CAnalysisFileDialog::OnReadFile() {
   }
   // The whole file is read and checked before the dialog takes any of it.
   AnalysisTransfer t(std::move(bytes));
-  if (!TransferFields(t)) return ShowError(7);
+  if (!TransferFields(t)) return ShowError(kMsgNotThisKind);
   ShowRead();
 }
 
@@ -141,7 +141,7 @@ void CAnalysisFileDialog::OnSaveFile() {
         return;
     }
   } else if (ext != KindInfo(kind_).extension) {
-    return ShowError(8);
+    return ShowError(kMsgExtension);
   }
   AnalysisTransfer t;
   TransferFields(t);
@@ -262,7 +262,7 @@ const TableDialogDef& CCalib::Def() {
 CCalib::CCalib() : CPointsDialog(Def(), AnalysisKind::Calibration, kCalibLayout) {}
 
 std::string CCalib::ErrorText(int code) const {
-  if (code == 3) return "At least 3 data points for calibration curve.";
+  if (code == kMsgTooFewPoints) return "At least 3 data points for calibration curve.";
   return CAnalysisFileDialog::ErrorText(code);
 }
 
@@ -289,16 +289,16 @@ CStdadd::CStdadd() : CPointsDialog(Def(), AnalysisKind::StandardAddition, kStdAd
 
 std::string CStdadd::ErrorText(int code) const {
   switch (code) {
-    case 3: return "At least 2 data points for standard addition.";
-    case 4: return "Unknown peak height can not be zero.";
-    case 5: return "Slope should be greater than zero.";
+    case kMsgTooFewPoints: return "At least 2 data points for standard addition.";
+    case kMsgZeroUnknown: return "Unknown peak height can not be zero.";
+    case kMsgSlope: return "Slope should be greater than zero.";
     default: return CAnalysisFileDialog::ErrorText(code);
   }
 }
 
 int CStdadd::CheckPoints() const {
-  if (m_file.y[0] == 0.0f) return 4;
-  return m_count < 2 ? 3 : 0;
+  if (m_file.y[0] == 0.0f) return kMsgZeroUnknown;
+  return m_count < 2 ? kMsgTooFewPoints : 0;
 }
 
 bool CStdadd::FitLine() {
@@ -322,7 +322,7 @@ bool CStdadd::FitLine() {
   m_unknownConc = 0.0f;
   // A slope that is not a finite positive number gives no concentration.
   if (!(m_slope > 0.0f) || !std::isfinite(m_slope)) {
-    ShowError(5);
+    ShowError(kMsgSlope);
     return false;
   }
   m_unknownConc = y[0] / m_slope;

@@ -49,7 +49,10 @@ bool TransferTimeDepFile(AnalysisTransfer& t, TimeDepFile& f);
 class CAnalysisFileDialog : public platform::TableDialog {
  public:
   CAnalysisFileDialog(const platform::TableDialogDef& def, AnalysisKind kind);
-  // The kind's error box: 7 not this kind, 8 wrong extension, the rest the dialog's own.
+  // The numbered messages shared by the analysis files' dialogs (ErrorText); the numbers are the
+  // system's own, the lower ones each dialog's own.
+  enum FileMessage : int { kMsgNotThisKind = 7, kMsgExtension = 8 };
+  // The kind's error box.
   void ShowError(int code);
   void OnReadFile();
   void OnSaveFile();
@@ -79,6 +82,9 @@ class CPointsDialog : public CAnalysisFileDialog {
   static constexpr int kIdUnknownConc = 1171, kIdUnknownHeight = 368, kIdSlope = 1159, kIdIntercept = 1160,
                        kIdCorrelation = 1177, kIdHeader = 269, kIdNote = 281, kIdXTitle = 260, kIdXUnit = 498,
                        kIdYTitle = 262, kIdYUnit = 499;
+  // The twins' numbered messages (ErrorText): too few points (worded by each dialog), an unknown
+  // of zero height, a slope that gives no concentration.
+  enum Message : int { kMsgTooFewPoints = 3, kMsgZeroUnknown = 4, kMsgSlope = 5 };
 
   // Takes the dialog's values into the point arrays and counts the points; false when a
   // field was refused (the arrays and the count stay).
@@ -132,7 +138,7 @@ class CCalib : public CPointsDialog {
 
  protected:
   std::string ErrorText(int code) const override;
-  int CheckPoints() const override { return m_count < 3 ? 3 : 0; }
+  int CheckPoints() const override { return m_count < 3 ? kMsgTooFewPoints : 0; }
   bool PlotNeedsFit() const override { return false; }
 };
 

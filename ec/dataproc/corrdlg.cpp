@@ -68,15 +68,17 @@ void CCorr::SetData(const float* x, const float* y, std::int32_t n) {
 
 std::string CCorr::ErrorText(int code) {
   switch (code) {
-    case 1: return "Equilibrium Potential is out of potential range.";
-    case 2: return "Potential at least 80 mV more negative than equilibrium potential is required for fitting.";
-    case 3: return "Potential at least 80 mV more positive than equilibrium potential is required for fitting.";
-    case 4: return "Potential at zero current not found.";
-    case 5: return "Only 1 segment data is available.";
+    case kMsgEeqOutOfRange: return "Equilibrium Potential is out of potential range.";
+    case kMsgNoCathodicRoom:
+      return "Potential at least 80 mV more negative than equilibrium potential is required for fitting.";
+    case kMsgNoAnodicRoom:
+      return "Potential at least 80 mV more positive than equilibrium potential is required for fitting.";
+    case kMsgNoZeroCurrent: return "Potential at zero current not found.";
+    case kMsgOneSegment: return "Only 1 segment data is available.";
     // A line through fewer than 3 points has no slope worth reporting.
-    case 6: return "At least 3 data points are needed in the cathodic Tafel slope potential range.";
-    case 7: return "At least 3 data points are needed in the anodic Tafel slope potential range.";
-    case 8: return "At least 3 data points are needed within 10 mV of the equilibrium potential.";
+    case kMsgFewCathodicPoints: return "At least 3 data points are needed in the cathodic Tafel slope potential range.";
+    case kMsgFewAnodicPoints: return "At least 3 data points are needed in the anodic Tafel slope potential range.";
+    case kMsgFewEeqPoints: return "At least 3 data points are needed within 10 mV of the equilibrium potential.";
     default: return {};
   }
 }
@@ -144,7 +146,7 @@ bool CCorr::OnInitDialog() {
 void CCorr::OnSegmentChange() {
   if (!UpdateData(true)) return;
   if (m_segments == 1 && m_segment == 1) {
-    ShowError(5);
+    ShowError(kMsgOneSegment);
     m_segment = 0;
     SetSel(kIdSegment, 0);
     return;
@@ -230,7 +232,7 @@ bool CCorr::FitWindow(Side side, const char* format) {
   const float from = cath ? m_cathFrom : m_anoFrom, to = cath ? m_cathTo : m_anoTo;
   const Line l = FitTafelLine(std::max(from, to), std::min(from, to));
   if (!l.enough) {
-    ShowError(cath ? 6 : 7);
+    ShowError(cath ? kMsgFewCathodicPoints : kMsgFewAnodicPoints);
     return false;
   }
   std::int32_t* idx = cath ? m_cathIdx : m_anoIdx;
@@ -256,7 +258,7 @@ bool CCorr::Calculate() {
   if (!UpdateData(true)) return false;
   SetExtremes();
   if (!(m_emin <= m_eeq && m_eeq <= m_emax)) {
-    ShowError(1);
+    ShowError(kMsgEeqOutOfRange);
     return false;
   }
   auto valid = [&](float from, float to, float lo, float hi) {
@@ -265,7 +267,7 @@ bool CCorr::Calculate() {
   const bool cathOk = valid(m_cathFrom, m_cathTo, m_emin, m_eeq);
   const bool anoOk = valid(m_anoFrom, m_anoTo, m_eeq, m_emax);
   if (!cathOk && !anoOk) {
-    ShowError(1);
+    ShowError(kMsgEeqOutOfRange);
     return false;
   }
   ClampWindows();
@@ -273,7 +275,7 @@ bool CCorr::Calculate() {
   float conductance = 0.0f;  // 1 / Rp, the unsigned slope of current against potential at Eeq
   if (SignChange() < 0) {
     if (cathOk && anoOk) {
-      ShowError(4);
+      ShowError(kMsgNoZeroCurrent);
       return false;
     }
     // Without a zero crossing there is no polarisation resistance to show.
@@ -283,7 +285,7 @@ bool CCorr::Calculate() {
     WindowIndexes(m_eeq - 0.01f, m_eeq + 0.01f, first, last);
     const Line l = FitLine(first, last, 0);
     if (!l.enough) {
-      ShowError(8);
+      ShowError(kMsgFewEeqPoints);
       return false;
     }
     conductance = std::fabs(l.slope);
@@ -327,18 +329,18 @@ void CCorr::OnFit() {
   ClampWindows();
   SetSegmentRange();
   const float eeq = EeqFromData();  // the fit's own; the field keeps what it shows
-  if (!(m_emin < eeq && eeq < m_emax)) return ShowError(1);
-  if (!(m_emin < eeq - 0.08)) return ShowError(2);
+  if (!(m_emin < eeq && eeq < m_emax)) return ShowError(kMsgEeqOutOfRange);
+  if (!(m_emin < eeq - 0.08)) return ShowError(kMsgNoCathodicRoom);
   if (!m_fixCathodic) {
     m_cathFrom = std::max(eeq - (m_range + 0.06f), m_emin);
     m_cathTo = eeq - 0.06f;
   }
-  if (!(m_emax > eeq + 0.08)) return ShowError(3);
+  if (!(m_emax > eeq + 0.08)) return ShowError(kMsgNoAnodicRoom);
   if (!m_fixAnodic) {
     m_anoFrom = eeq + 0.06f;
     m_anoTo = std::min(eeq + m_range + 0.06f, m_emax);
   }
-  if (SignChange() < 0) return ShowError(4);
+  if (SignChange() < 0) return ShowError(kMsgNoZeroCurrent);
 
   struct Window {
     float lo, hi;

@@ -40,7 +40,12 @@ class CCorr : public platform::TableDialog {
   void SetDefaultRanges();
   // The equilibrium potential the data show: the potential of the smallest current magnitude.
   float EeqFromData() const;
-  // The message box of a code (1-5, and 6-8 for a window with too few points).
+  // The dialog's numbered messages (ErrorText); the numbers are the system's own.
+  enum Message : int {
+    kMsgEeqOutOfRange = 1, kMsgNoCathodicRoom = 2, kMsgNoAnodicRoom = 3, kMsgNoZeroCurrent = 4,
+    kMsgOneSegment = 5, kMsgFewCathodicPoints = 6, kMsgFewAnodicPoints = 7, kMsgFewEeqPoints = 8,
+  };
+  // The message box of a code.
   void ShowError(int code);
   static std::string ErrorText(int code);
 

@@ -333,35 +333,35 @@ void CDataProc::SemiIntegrate(std::int32_t start, std::int32_t end) {
 }
 
 void CDataProc::MathOperation(int op) {
-  if (m_capacity == 0 || op < 0 || op > 8) return;
+  if (m_capacity == 0 || op < kMathAdd || op > kMathReciprocal) return;
   const std::int32_t n = std::clamp(m_pointCount, 0, m_capacity);
   float* y = m_y;
   switch (op) {
-    case 0:
+    case kMathAdd:
       for (std::int32_t i = 0; i < n; ++i) y[i] += m_addend;
       break;
-    case 1:
+    case kMathSubtract:
       for (std::int32_t i = 0; i < n; ++i) y[i] -= m_subtrahend;
       break;
-    case 2:
+    case kMathMultiply:
       for (std::int32_t i = 0; i < n; ++i) y[i] *= m_factor;
       break;
-    case 3:
+    case kMathDivide:
       for (std::int32_t i = 0; i < n; ++i) y[i] /= m_divisor;
       break;
-    case 4:
+    case kMathExp:
       for (std::int32_t i = 0; i < n; ++i) y[i] = std::exp(std::clamp(y[i], -50.0f, 50.0f));
       break;
-    case 5:
+    case kMathLog:
       for (std::int32_t i = 0; i < n; ++i) y[i] = y[i] == 0.0f ? -20.0f : std::log10(std::fabs(y[i]));
       break;
-    case 6:
+    case kMathSquare:
       for (std::int32_t i = 0; i < n; ++i) y[i] = y[i] > 1e10f ? 1e20f : y[i] * y[i];
       break;
-    case 7:
+    case kMathSqrt:
       for (std::int32_t i = 0; i < n; ++i) y[i] = std::sqrt(std::fabs(y[i]));
       break;
-    case 8:
+    case kMathReciprocal:
       for (std::int32_t i = 0; i < n; ++i) y[i] = y[i] == 0.0f ? 1e20f : 1.0f / y[i];
       break;
   }

@@ -15,6 +15,9 @@
 // Largest data length of the program; also the bound of any engine array.
 constexpr std::int32_t kDataProcMaxPoints = 16777216;
 
+// Peak shapes of the peak search and the manual results (m_peakShape; files keep the number).
+enum PeakShape : std::int32_t { kPeakGaussian = 0, kPeakDiffusive = 1, kPeakSigmoidal = 2 };
+
 class CDataProc {
  public:
   // points: the highest index + 1 that the caller will use in m_x, m_y and the
@@ -70,6 +73,11 @@ class CDataProc {
   void SemiDerivOrInteg(std::int32_t start, std::int32_t end);
   void SemiIntegrate(std::int32_t start, std::int32_t end);
   void FftSemiDerivOrInteg(std::int32_t start, std::int32_t end);
+  // The arithmetic of Math Operation on y, in the order of the dialog's options.
+  enum MathOp : int {
+    kMathAdd = 0, kMathSubtract = 1, kMathMultiply = 2, kMathDivide = 3, kMathExp = 4, kMathLog = 5,
+    kMathSquare = 6, kMathSqrt = 7, kMathReciprocal = 8,
+  };
   void MathOperation(int op);
 
   // --- peak search ---

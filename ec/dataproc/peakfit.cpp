@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/techname.h"
+#include "dataproc/dataproc.h"
 #include "platform/ui.h"
 
 CPeakFit::CPeakFit(std::int32_t points) {
@@ -175,17 +176,17 @@ int CPeakFit::FitPeak() {
     }
   };
   switch (m_fitMode) {
-    case 0:
+    case kPeakGaussian:
       orderPair(m_pickIndex1, m_pickIndex2, m_pickX1, m_pickX2, m_pickY1, m_pickY2);
       if (m_pickIndex2 - m_pickIndex1 < 10) return Refuse("At least 10 points to define a Gausian peak.");
       MeasurePeak();
       break;
-    case 1:
+    case kPeakDiffusive:
       orderPair(m_pickIndex1, m_pickIndex2, m_pickX1, m_pickX2, m_pickY1, m_pickY2);
       if (m_pickIndex2 - m_pickIndex1 < 5) return Refuse("At least 5 points to define a diffusive peak.");
       MeasureDiffusivePeak();
       break;
-    case 2: {
+    case kPeakSigmoidal: {
       m_pickIndex3 = NearestIndex(m_pickX3, start, end);
       m_pickIndex4 = NearestIndex(m_pickX4, start, end);
       orderPair(m_pickIndex1, m_pickIndex2, m_pickX1, m_pickX2, m_pickY1, m_pickY2);

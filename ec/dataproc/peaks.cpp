@@ -165,7 +165,7 @@ void CDataProc::RecordPeak(int shape) {
   const float px = m_x[m_peakIndex], py = m_y[m_peakIndex];
   m_peakHeight[e] = m_height;
   m_peakHalfX[e] = m_x[m_halfLeftIndex];
-  if (shape == 2) {
+  if (shape == kPeakSigmoidal) {
     m_peakX[e] = px;
     m_baseLineX1[e] = m_baseX1;
     m_baseLineY1[e] = m_baseY1;
@@ -184,11 +184,11 @@ void CDataProc::RecordPeak(int shape) {
   } else {
     m_peakX[e] = px;
     m_peakArea[e] = m_area;
-    if (shape == 0) m_peakHalfWidth[e] = std::fabs(m_x[m_halfRightIndex] - m_x[m_halfLeftIndex]);
+    if (shape == kPeakGaussian) m_peakHalfWidth[e] = std::fabs(m_x[m_halfRightIndex] - m_x[m_halfLeftIndex]);
     m_baseLineX1[e] = m_baseX1;
     m_baseLineY1[e] = m_baseY1;
-    m_baseLineX2[e] = shape == 0 ? m_baseX2 : px;
-    m_baseLineY2[e] = shape == 0 ? m_baseY2 : py - m_height;
+    m_baseLineX2[e] = shape == kPeakGaussian ? m_baseX2 : px;
+    m_baseLineY2[e] = shape == kPeakGaussian ? m_baseY2 : py - m_height;
     m_heightLineX1[e] = px;
     m_heightLineY1[e] = py;
     m_heightLineX2[e] = px;
@@ -201,7 +201,7 @@ void CDataProc::SearchPeaks(std::int32_t start, std::int32_t end) {
   m_peakCount = 0;
   if (!RangeOk(start, end, 1)) return;
   const int shape = m_peakShape;
-  if (shape < 0 || shape > 2) return;
+  if (shape < kPeakGaussian || shape > kPeakSigmoidal) return;
   const float* x = m_x;
   const float* y = m_y;
   if (m_technique == kTechPsa)
@@ -210,7 +210,7 @@ void CDataProc::SearchPeaks(std::int32_t start, std::int32_t end) {
   int f = (TruncInt(0.04f / m_sampleInterval) / 2) * 2 + 1;
   f = std::max(std::min(f, 49), 5);
 
-  if (shape == 2) {
+  if (shape == kPeakSigmoidal) {
     m_order = 2;
     m_filterPoints = f;
     LeastSquaresFilter(start, end);
@@ -220,7 +220,7 @@ void CDataProc::SearchPeaks(std::int32_t start, std::int32_t end) {
   m_filterPoints = f;
   LeastSquaresFilter(start, end);
   const float* d1 = m_workA;
-  const float* d = shape == 2 ? m_workB : m_workA;
+  const float* d = shape == kPeakSigmoidal ? m_workB : m_workA;
 
   if (m_technique == kTechPsa) m_peakNegative = 0;
   else
@@ -239,7 +239,7 @@ void CDataProc::SearchPeaks(std::int32_t start, std::int32_t end) {
     m_baseRightIndex = FindRightBase(std::min(i + q + 1, end - 1), hi, d1[i + 1] > 0.0f);
     const std::int32_t left = m_baseLeftIndex, right = m_baseRightIndex;
     if (right <= left) continue;
-    if (shape == 0) {
+    if (shape == kPeakGaussian) {
       if (3 * (right - left) < 2 * wHalf) continue;
       m_baseX1 = x[left];
       m_baseY1 = y[left];
@@ -247,7 +247,7 @@ void CDataProc::SearchPeaks(std::int32_t start, std::int32_t end) {
       m_baseY2 = y[right];
       MeasurePeak();
     } else {
-      if (shape == 1 ? 3 * (i - left) < wHalf : 3 * (right - left) < 2 * wHalf) continue;
+      if (shape == kPeakDiffusive ? 3 * (i - left) < wHalf : 3 * (right - left) < 2 * wHalf) continue;
       const bool falling = x[left] > x[left + 1];
       float slope = d1[left] / step;
       if (falling) slope = -slope;
@@ -255,7 +255,7 @@ void CDataProc::SearchPeaks(std::int32_t start, std::int32_t end) {
       m_baseY1 = y[left];
       m_baseX2 = x[right];
       m_baseY2 = (m_baseX2 - m_baseX1) * slope + m_baseY1;
-      if (shape == 1) {
+      if (shape == kPeakDiffusive) {
         MeasureDiffusivePeak();
       } else {
         m_lowerTangentIndex = left;
@@ -270,7 +270,7 @@ void CDataProc::SearchPeaks(std::int32_t start, std::int32_t end) {
       }
     }
     if (2 * (m_peakIndex - m_halfLeftIndex) > m_peakIndex - m_baseLeftIndex) continue;
-    if (shape != 0 && (neg ? m_height > 0.0f : m_height < 0.0f)) continue;
+    if (shape != kPeakGaussian && (neg ? m_height > 0.0f : m_height < 0.0f)) continue;
     // The table holds kPeakTableSize peaks; further ones end the search.
     if (m_peakCount >= kPeakTableSize) break;
     RecordPeak(shape);

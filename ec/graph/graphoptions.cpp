@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/techmodes.h"
 #include "base/techname.h"
 #include "platform/ui.h"
 
@@ -262,7 +263,7 @@ bool CGraphOptionsDialog::OnInitDialog() {
       std::vector<std::string> items;
       if (IsTwoChannelPulse(t)) items = {"Current 1", "Current 2", "Current 1 & 2"};
       else if (t >= kTechCa && t <= kTechIchrg) items = GeneralPlotList(s);
-      if ((t == kTechPsc && m_rec.m_bSecondChannel && m_rec.m_nScanMode != 3 && m_rec.m_nScanMode != 4) ||
+      if ((t == kTechPsc && m_rec.m_bSecondChannel && !ProbeScanStoresSecondTrace(m_rec.m_nScanMode)) ||
           (t == kTechSsf && m_rec.m_bSecondChannel) || t == kTechSisecm) {
         int& member = listEditsChannel_ ? m_rec.m_nChannel : m_rec.m_nPlotKind;
         if (member > 2) member = 0;

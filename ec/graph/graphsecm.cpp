@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/plotkind.h"
+#include "base/techmodes.h"
 #include "graph/graphdraw.h"
 #include "platform/text.h"
 
@@ -119,7 +120,7 @@ void CGraphDraw::DrawSecmImageAxes(DC& dc) {
     float v = m_fZMin + (m_fZMax - m_fZMin) * static_cast<float>(k) / 4.0f;
     std::string text;
     switch (m_nScanMode) {
-      case 0:
+      case kProbeScanCurrent:
         if (m_nScanSignal == 1) {
           DistanceLabel(v);
           text = m_szNumber;
@@ -127,9 +128,9 @@ void CGraphDraw::DrawSecmImageAxes(DC& dc) {
           text = FormatExponent(m_bNegCurrent ? -v : v, 2) + " A";
         }
         break;
-      case 1: text = Format("%.4f V", static_cast<double>(v)); break;
-      case 2: DistanceLabel(v); text = m_szNumber; break;
-      case 3:
+      case kProbeScanPotential: text = Format("%.4f V", static_cast<double>(v)); break;
+      case kProbeScanHeight: DistanceLabel(v); text = m_szNumber; break;
+      case kProbeScanImpedance:
         switch (m_nImpedanceSignal) {
           case plotkind::kSecmLogZ: text = FormatExponent(v, 3) + " Log Z"; break;
           case plotkind::kSecmPhase: text = FormatFixed(v, 2) + " deg"; break;

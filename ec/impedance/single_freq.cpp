@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/techmodes.h"
 #include "impedance/imp_internal.h"
 #include "instrument/acsignal.h"
 #include "instrument/wire.h"
@@ -564,9 +565,9 @@ void RunImpedanceSingleFreq(CRun& r, platform::DrawContext* dc) {
 
 void RunImpedance(CRun& r, platform::DrawContext* dc) {
   switch (r.m_impMode) {
-    case 0: RunImpedanceFt(r, dc); break;
-    case 1: RunImpedanceSingleFreq(r, dc); break;
-    case 2: RunImpedanceGalvanostatic(r, dc); break;
+    case kImpModeFt: RunImpedanceFt(r, dc); break;
+    case kImpModeSingleFreq: RunImpedanceSingleFreq(r, dc); break;
+    case kImpModeGalvanostatic: RunImpedanceGalvanostatic(r, dc); break;
     default: r.ShowRunError(kRunErrorNoLoop); break;  // no loop measures in another mode
   }
 }

@@ -24,7 +24,7 @@ std::string DownloadErrorText(std::int32_t code) {
       "Failed to read hex file.",
       "Erase failed.",
   };
-  if (code < 0 || code > 10) return {};
+  if (code < CDownld::kMsgNotHexFile || code > CDownld::kMsgEraseFailed) return {};
   return kText[code];
 }
 
@@ -83,7 +83,7 @@ void CDownld::OnBrowse() {
   std::string ext = dot == std::string::npos ? "" : f.substr(dot + 1);
   for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   if (ext != "hex") {
-    ShowError(0);
+    ShowError(kMsgNotHexFile);
     return;
   }
   m_path = f;
@@ -92,7 +92,7 @@ void CDownld::OnBrowse() {
 
 std::int32_t CDownld::OpenPort(int baud) {
   if (!platform::ThePort().IsOpen() || !CSerialPort::SetBaud(baud)) {
-    ShowError(2);
+    ShowError(kMsgPortInUse);
     return 0;
   }
   return 1;
@@ -153,20 +153,20 @@ bool WellFormedHex(const std::vector<std::uint8_t>& d) {
 }  // namespace
 
 std::int32_t CDownld::CheckFile(const std::string& path, std::vector<std::uint8_t>* data) {
-  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".hex") != 0) return 7;
+  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".hex") != 0) return kMsgHexExtension;
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return errno == ENOENT || errno == ENOTDIR ? 4 : 5;
+  if (!f) return errno == ENOENT || errno == ENOTDIR ? kMsgNoFile : kMsgCannotOpen;
   std::vector<std::uint8_t> d(static_cast<std::size_t>(wire::kFirmwareMaxBytes) + 1);
   std::size_t n = std::fread(d.data(), 1, d.size(), f);
   bool readError = std::ferror(f) != 0;
   std::fclose(f);
-  if (readError) return 5;
+  if (readError) return kMsgCannotOpen;
   d.resize(n);
   // Too long, too short, not text, or not Intel HEX throughout: refused before anything is sent.
-  if (n > static_cast<std::size_t>(wire::kFirmwareMaxBytes) || n < 50 || d[0] != ':') return 6;
+  if (n > static_cast<std::size_t>(wire::kFirmwareMaxBytes) || n < 50 || d[0] != ':') return kMsgNotProperFile;
   for (std::uint8_t b : d)
-    if (b > 0x80) return 6;
-  if (!WellFormedHex(d)) return 6;
+    if (b > 0x80) return kMsgNotProperFile;
+  if (!WellFormedHex(d)) return kMsgNotProperFile;
   if (data) *data = std::move(d);
   return 0;
 }
@@ -199,7 +199,7 @@ bool CDownld::Upload() {
   if (speedBefore != wire::kBootBaud && !OpenPort(wire::kBootBaud)) return false;
   SendCommand(wire::kBootCommand);
   if (m_linkResult != 1) {  // no instrument: stop here rather than talk to nothing
-    ShowError(1);
+    ShowError(kMsgLinkFailed);
     restore();
     return false;
   }
@@ -211,7 +211,7 @@ bool CDownld::Upload() {
   platform::Sleep(100);
   auto fail = [&](int step) {
     platform::MessageBox(platform::Format("Error %d.", step), "Information", platform::Buttons::Ok);
-    ShowError(8);
+    ShowError(kMsgUploadFailed);
     restore();
     return false;
   };
@@ -223,7 +223,7 @@ bool CDownld::Upload() {
   const std::size_t n = data.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (!m_port.WriteByte(data[i])) {  // a byte that cannot be written ends the upload
-      ShowError(8);
+      ShowError(kMsgUploadFailed);
       restore();
       return false;
     }

@@ -29,13 +29,19 @@ class CDownld : public platform::Dialog {
   // The Update button: the file the edit box names to the instrument; true when the
   // instrument took the whole file.
   bool OnUpload();
-  // Re-configures the shared port for a baud rate; 1 or 0 (error 2 shown).
+  // Re-configures the shared port for a baud rate; 1 or 0 (kMsgPortInUse shown).
   std::int32_t OpenPort(int baud);
   // The dialog's own sender: one link check, the code, for 110 a count of 0.
   void SendCommand(std::uint32_t code);
+  // The upload's numbered messages (DownloadErrorText); the numbers are the system's own.
+  enum Message : std::int32_t {
+    kMsgNotHexFile = 0, kMsgLinkFailed = 1, kMsgPortInUse = 2, kMsgNoInstrument = 3, kMsgNoFile = 4,
+    kMsgCannotOpen = 5, kMsgNotProperFile = 6, kMsgHexExtension = 7, kMsgUploadFailed = 8, kMsgReadFailed = 9,
+    kMsgEraseFailed = 10,
+  };
   void ShowError(std::int32_t code);
 
-  // Checks a firmware image: the error code (4-7) or 0 when it may be sent.
+  // Checks a firmware image: 0 when it may be sent, else its message (kMsgNoFile ... kMsgHexExtension).
   static std::int32_t CheckFile(const std::string& path, std::vector<std::uint8_t>* data);
 
   std::string m_path;           // bound to the file edit box (g_lastFirmwareFile)
@@ -51,5 +57,5 @@ class CDownld : public platform::Dialog {
   bool m_uploading = false;
 };
 
-// Texts of the upload errors 0-10.
+// Texts of the upload's messages (CDownld::Message).
 std::string DownloadErrorText(std::int32_t code);

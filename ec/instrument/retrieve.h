@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/techmodes.h"
 #include "base/techname.h"
 
 namespace retrieve {
@@ -127,9 +128,10 @@ inline int ValuesPerPoint(const Header& h, bool twoChannelData = false, bool ecn
     case kTechLvdt: return 3;
     case kTechCp: return (h.auxRecord || twoChannelData) ? 3 : 2;                                 // CP
     case kTechDdpa: return 5;                                                                     // DDPA
-    case kTechSecm: return (h.secmMode == 3 || h.secmMode == 4) ? 2 : (h.secmMode <= 2 ? 1 : 0);  // SECM image
+    case kTechSecm:  // SECM image
+      return ProbeScanStoresSecondTrace(h.secmMode) ? 2 : (h.secmMode <= kProbeScanHeight ? 1 : 0);
     case kTechPac: return 2;                                                                      // PAC
-    case kTechPsc: return (h.secmMode == 3 || h.secmMode == 4) ? 3 : 2;                           // PSC
+    case kTechPsc: return ProbeScanStoresSecondTrace(h.secmMode) ? 3 : 2;  // PSC
     case kTechEcn: return ecnBoth ? 3 : 2;
     case kTechZccc: return 3;  // ZCCC
     default: return 0;  // SPC, SSTEP, SWG, SMPL, QCM, SONIC, ICHRG

@@ -65,6 +65,8 @@ constexpr std::int32_t kRunErrorPulseTooShort = 121;  // a sampled pulse holds n
 constexpr std::int32_t kRunErrorTooManyCycles = 122;  // one point per cycle would not fit the arrays
 constexpr std::int32_t kRunErrorTableRefused = 101;  // the instrument refused a waveform table
 constexpr std::int32_t kRunErrorNoReference = 102;  // the galvanostat's reference reading was zero
+// The positioner's limit messages (CRun::LimitMessageText), numbered as the stage's reply bytes.
+enum LimitMessage : std::int32_t { kLimitForward = 1, kLimitReverse = 2, kLimitZero = 3 };
 
 // The runner: its parts by job (instrument/run_parts.h) and the operations over them.
 class CRun : public RunLink, public RunRegisters, public RunData, public RunPlotState {

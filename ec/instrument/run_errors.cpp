@@ -71,9 +71,9 @@ std::string CRun::RunErrorText(std::int32_t code) {
 
 std::string CRun::LimitMessageText(std::int32_t code) {
   switch (code) {
-    case 1: return "Forward limit hit.";
-    case 2: return "Reverse limit hit.";
-    case 3: return "Zero position reached.";
+    case kLimitForward: return "Forward limit hit.";
+    case kLimitReverse: return "Reverse limit hit.";
+    case kLimitZero: return "Zero position reached.";
     default: return {};
   }
 }

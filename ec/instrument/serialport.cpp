@@ -55,10 +55,10 @@ CSerialPort::CSerialPort() = default;
 
 std::string PortErrorText(std::int32_t code) {
   switch (code) {
-    case 5: return "Can not open com port.";
-    case 6: return "Can not open the specified com port. It may be in use.";
-    case 7: return "SetupComm function failed. The system may still work.";
-    case 8: return "SetCommState function failed. The system may still work.";
+    case kPortErrorOpen: return "Can not open com port.";
+    case kPortErrorInUse: return "Can not open the specified com port. It may be in use.";
+    case kPortErrorSetupComm: return "SetupComm function failed. The system may still work.";
+    case kPortErrorSetCommState: return "SetCommState function failed. The system may still work.";
     default: return {};
   }
 }
@@ -74,12 +74,12 @@ std::int32_t CSerialPort::OpenPort() {
   platform::SerialPort& port = platform::ThePort();
   port.Close();
   if (g_comPort < 1 || !port.OpenCom(g_comPort)) {
-    ShowPortError(5);
+    ShowPortError(kPortErrorOpen);
     return 0;
   }
   port.Purge();
   if (!port.Configure(g_fastComSpeed == 1 ? 115200 : 19200)) {
-    ShowPortError(6);
+    ShowPortError(kPortErrorInUse);
     port.Close();
     return 0;
   }

@@ -42,7 +42,7 @@ class CSerialPort {
   float ReadLE32();
   float ReadLE40();
   float ReadLE48();
-  // Beep and box for the port errors 5-8 when m_showErrors is 1.
+  // Beep and box for a port error (PortError) when m_showErrors is 1.
   void ShowPortError(std::int32_t code);
   // Waits (bounded) until at least one byte is queued; the queued count, 0 on time-out.
   std::uint32_t WaitForInput();
@@ -82,5 +82,8 @@ const LinkFault& LastLinkFault();
 // "no echo of the link check's sync byte within 110 ms (waited 112 ms)"; empty when none.
 std::string LinkFaultText();
 
-// Texts of the port errors 5-8.
+// The port's numbered errors (PortErrorText); the numbers are the system's own.
+enum PortError : std::int32_t {
+  kPortErrorOpen = 5, kPortErrorInUse = 6, kPortErrorSetupComm = 7, kPortErrorSetCommState = 8,
+};
 std::string PortErrorText(std::int32_t code);

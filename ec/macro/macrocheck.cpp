@@ -218,19 +218,19 @@ std::int32_t CMacroChecker::CheckMacroLine() {
   }
   if (w == "pn") {
     if (platform::EqualsNoCase(filtered, "p") || platform::EqualsNoCase(filtered, "n")) return 1;
-    ShowMacroError(2);
+    ShowMacroError(kMsgPolarity);
     return 0;
   }
   if (w == "dir") {
     for (const char* a : {"x", "y", "z"})
       if (platform::EqualsNoCase(filtered, a)) return 1;
-    ShowMacroError(10);
+    ShowMacroError(kMsgDirection);
     return 0;
   }
   if (w == "secmmode") {
     for (const char* a : {"i", "E", "ci", "imp"})
       if (platform::EqualsNoCase(filtered, a)) return 1;
-    ShowMacroError(11);
+    ShowMacroError(kMsgSecmMode);
     return 0;
   }
   if (w == "tech") {
@@ -241,12 +241,12 @@ std::int32_t CMacroChecker::CheckMacroLine() {
       sel.m_technique = names.m_technique;
       if (sel.IsTechniqueAvailable()) return 1;
     }
-    ShowMacroError(6);
+    ShowMacroError(kMsgTechniqueModel);
     return 0;
   }
   // The sensitivities of electrodes 3-8 belong to instruments with that many channels.
   if (const int channel = SensitivityChannel(w); channel > m_channels) {
-    ShowMacroError(3);
+    ShowMacroError(kMsgInvalidCommand);
     return 0;
   }
   auto r = t.ranges.find(w);
@@ -255,23 +255,23 @@ std::int32_t CMacroChecker::CheckMacroLine() {
       if (w == "for") m_loopCount = macro::CountOf(m_number);
       return 1;
     }
-    ShowMacroError(1, r->second.low, r->second.high);
+    ShowMacroError(kMsgRange, r->second.low, r->second.high);
     return 0;
   }
   if (m_word.empty() || m_word[0] == '\\' || m_word[0] == '/' || m_word[0] == '-') return 1;
-  ShowMacroError(3);
+  ShowMacroError(kMsgInvalidCommand);
   return 0;
 }
 
 std::int32_t CMacroChecker::CheckFile(const std::string& ext) {
   const std::string name = macro::FileStem(m_arg);
   if (macro::TrimSpaces(name).empty()) {
-    ShowMacroError(4);
+    ShowMacroError(kMsgNoFileName);
     return 0;
   }
   // A file of the chosen folder stays in it.
   if (!m_folder.empty() && macro::LeavesFolder(name)) {
-    ShowMacroError(13);
+    ShowMacroError(kMsgLeavesFolder);
     return 0;
   }
   // Inside a loop "save" and "tsave" write one numbered file per pass: those are
@@ -287,18 +287,18 @@ std::int32_t CMacroChecker::CheckFile(const std::string& ext) {
 std::int32_t CMacroChecker::CheckOneName(const std::string& path) {
   m_composedName = path;
   if (path.size() > macro::kMaxArgument) {
-    ShowMacroError(12);
+    ShowMacroError(kMsgCannotCreate);
     return 0;
   }
   if (platform::FileExists(path) || platform::DirExists(path)) {
     if (m_fileOverride && !platform::DirExists(path)) return 1;
-    ShowMacroError(5);
+    ShowMacroError(kMsgFileExists);
     return 0;
   }
   {
     std::ofstream probe(path, std::ios::binary);
     if (!probe) {
-      ShowMacroError(12);
+      ShowMacroError(kMsgCannotCreate);
       return 0;
     }
   }
@@ -310,24 +310,24 @@ std::string CMacroChecker::ErrorText(std::int32_t code, float low, float high) c
   std::string msg;
   const std::string name = Shorten(m_composedName, 80);
   switch (code) {
-    case 1: msg = platform::Format("Parameter range between %f and %f.", low, high); break;
-    case 2: msg = "Parameter should be <p> or <n>."; break;
-    case 3: msg = "Invalid command."; break;
-    case 4: msg = "Filename has to be provided."; break;
-    case 5: msg = platform::Format("File %s already exists.", name.c_str()); break;
-    case 6: msg = "Invalid technique for this model."; break;
-    case 7: msg = "Not a macro file."; break;
-    case 8: msg = "File must have the extension .mcr or .txt"; break;
-    case 9: msg = "File exists, please select from list directory."; break;
-    case 10: msg = "Parameter should be <x>, <y> or <z>."; break;
-    case 11: msg = "Parameter should be <i> or <E>."; break;
-    case 12:
+    case kMsgRange: msg = platform::Format("Parameter range between %f and %f.", low, high); break;
+    case kMsgPolarity: msg = "Parameter should be <p> or <n>."; break;
+    case kMsgInvalidCommand: msg = "Invalid command."; break;
+    case kMsgNoFileName: msg = "Filename has to be provided."; break;
+    case kMsgFileExists: msg = platform::Format("File %s already exists.", name.c_str()); break;
+    case kMsgTechniqueModel: msg = "Invalid technique for this model."; break;
+    case kMsgNotMacroFile: msg = "Not a macro file."; break;
+    case kMsgMacroExtension: msg = "File must have the extension .mcr or .txt"; break;
+    case kMsgMacroFileExists: msg = "File exists, please select from list directory."; break;
+    case kMsgDirection: msg = "Parameter should be <x>, <y> or <z>."; break;
+    case kMsgSecmMode: msg = "Parameter should be <i> or <E>."; break;
+    case kMsgCannotCreate:
       msg = platform::Format("File %s can not be created, please check if the file folder is valid.", name.c_str());
       break;
-    case 13: msg = macro::LeavesFolderText(m_arg, m_folder); break;
+    case kMsgLeavesFolder: msg = macro::LeavesFolderText(m_arg, m_folder); break;
     default: break;
   }
-  if (code >= 7 && code <= 9) return msg;
+  if (code == kMsgNotMacroFile || code == kMsgMacroExtension || code == kMsgMacroFileExists) return msg;
   return platform::Format("Error in line %i: %s\n", m_lineNumber, Shorten(m_line, 80).c_str()) + msg;
 }
 

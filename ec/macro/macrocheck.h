@@ -13,7 +13,14 @@ class CMacroChecker {
   std::int32_t CheckMacro();
   // 1 when m_line passes; 0 after its error box.
   std::int32_t CheckMacroLine();
-  // The error box of a code 1-12 (low and high bound for code 1).
+  // The checker's numbered messages (ErrorText); the numbers are the system's own.
+  // The macro editor's three file messages carry no line.
+  enum Message : std::int32_t {
+    kMsgRange = 1, kMsgPolarity = 2, kMsgInvalidCommand = 3, kMsgNoFileName = 4, kMsgFileExists = 5,
+    kMsgTechniqueModel = 6, kMsgNotMacroFile = 7, kMsgMacroExtension = 8, kMsgMacroFileExists = 9,
+    kMsgDirection = 10, kMsgSecmMode = 11, kMsgCannotCreate = 12, kMsgLeavesFolder = 13,
+  };
+  // The error box of a code (low and high bound for kMsgRange).
   void ShowMacroError(std::int32_t code, float low = 0, float high = 0);
   // The box text of a code for the present line and composed name.
   std::string ErrorText(std::int32_t code, float low, float high) const;

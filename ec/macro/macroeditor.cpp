@@ -75,7 +75,7 @@ void CMacroEditor::OnReadFile() {
   const std::string path = spec.chosen.front();
   const std::string ext = ExtensionOf(path);
   if (!macro::IsMacroExtension(ext)) {
-    m_checker.ShowMacroError(7);
+    m_checker.ShowMacroError(CMacroChecker::kMsgNotMacroFile);
     return;
   }
   ReadMacroFile(path, ext, true);
@@ -109,12 +109,12 @@ void CMacroEditor::SaveMacroFile() {
     path += "." + ext;
     // The dialog's replace question saw the name without the extension.
     if (platform::FileExists(path)) {
-      m_checker.ShowMacroError(9);
+      m_checker.ShowMacroError(CMacroChecker::kMsgMacroFileExists);
       return;
     }
   }
   if (!macro::IsMacroExtension(ext)) {
-    m_checker.ShowMacroError(8);
+    m_checker.ShowMacroError(CMacroChecker::kMsgMacroExtension);
     return;
   }
   if (!macro::WriteMacroFile(path, platform::EqualsNoCase(ext, "mcr"), text))

@@ -137,7 +137,7 @@ void CTest32D::CalibrateAndStore() {
   m_linkOk = m_port.CheckLink();
   if (m_linkOk != 1) {
     m_linkOk = 0;
-    ShowTestError(1);
+    ShowTestError(kMsgLinkFailed);
     return;
   }
   const std::int32_t quiet[7] = {0, 0, 1, 5368, 0, 0, 0};
@@ -151,7 +151,7 @@ void CTest32D::CalibrateAndStore() {
   m_byteCount = wire::kStoreAdcImageBytes;
   SendTestCommand(wire::kStoreWrite);
   if (m_linkOk != 1) {
-    ShowTestError(1);
+    ShowTestError(kMsgLinkFailed);
     return;
   }
   if (!UnlockStore()) return;
@@ -162,7 +162,7 @@ void CTest32D::CalibrateAndStore() {
 
 void CTest32D::ShowStoreFailure(const char* text) {
   platform::MessageBox(text, "Information");
-  ShowTestError(8);
+  ShowTestError(kMsgStoreFailed);
 }
 
 bool CTest32D::UnlockStore() {
@@ -189,7 +189,7 @@ void CTest32D::RunAdcCalibration() {
   for (auto& b : m_image) b = 255;
   SetE1Range(1);
   if (m_linkOk != 1) {
-    ShowTestError(1);
+    ShowTestError(kMsgLinkFailed);
     m_calibValid = 0;
     return;
   }
@@ -231,7 +231,7 @@ void CTest32D::RunAdcCalibration() {
   SetAdcRanges(1, 0); SetEBias(2.4f); platform::Sleep(500);
   s = AdcSum(10); record(7, s); g_adcScale[3] = static_cast<float>(std::fabs((volts(s, m_adcSpan2) - g_adcOffset[3]) / 2.4));
   if (m_linkOk != 1) {
-    ShowTestError(1);
+    ShowTestError(kMsgLinkFailed);
     m_calibValid = 0;
     platform::host().SetWaitCursor(false);
     return;

@@ -210,7 +210,7 @@ bool CTest32D::MeasureSelfTest(SelfTestValues& v) {
   const std::int32_t accessory = QueryAccessory();
   if (!linked()) return false;
   if (accessory == 5 || accessory == 6) {
-    ShowTestError(accessory == 5 ? 3 : 4);
+    ShowTestError(accessory == 5 ? kMsgAmpBooster : kMsgInterfaceAdapter);
     m_refused = 1;
     return false;
   }
@@ -347,7 +347,7 @@ void CTest32D::RunSelfTest() {
   platform::host().SetWaitCursor(false);
   if (!measured) {
     // One message, however far the test had gone when the instrument stopped answering.
-    if (!m_refused) ShowTestError(1);
+    if (!m_refused) ShowTestError(kMsgLinkFailed);
     return;
   }
   CSelftest report;
@@ -402,7 +402,7 @@ void CTest32D::OnTestCh2() {
   auto lost = [this] {
     if (m_linkOk == 1) return false;
     platform::host().SetWaitCursor(false);
-    ShowTestError(1);  // one message, however far the test had gone
+    ShowTestError(kMsgLinkFailed);  // one message, however far the test had gone
     return true;
   };
   SetE1Range(1);

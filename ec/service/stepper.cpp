@@ -68,8 +68,10 @@ const StepperVariant kStepper85 = {
     702, "8.5V Stepper Motor Control", 8.5f, 5.0f, {2.5f, 3.375f, 1.75f}, 4.7f, 5.0f, 0, 2,
     {2.25f, 2.0f, 2.5f}, {6.25f, 6.0f, 6.5f}, {4.25f, 4.0f, 4.5f},
     {3.5f, 1.7f, 7.0f}, {7.5f, 3.7f, 7.7f}, {7.5f, 1.7f, 7.8f}, {4.25f, 4.0f, 4.5f},
-    {{1543, "3.75V", 3.75f, 3.75f}, {1537, "1.75V", 1.75f, 1.75f}, {1544, "3.75/1.75", 3.75f, 1.75f},
-     {1547, "6.75V or 1.75V", 3.375f, 1.75f}},
+    {{CStepper::kIdDac78High, "3.75V", 3.75f, 3.75f},
+     {CStepper::kIdDac78Low, "1.75V", 1.75f, 1.75f},
+     {CStepper::kIdDac78Offset, "3.75/1.75", 3.75f, 1.75f},
+     {CStepper::kIdDac78Alternate, "6.75V or 1.75V", 3.375f, 1.75f}},
     4.0f, 2.0f, 7.5f, 1.75f,
     "4.5V", 4.5f, "0.5V", 0.5f, "2.5V", 2.5f,
     4.0f, 4.25f, false, 3000};
@@ -78,8 +80,10 @@ const StepperVariant kStepper56 = {
     822, "5.6V Stepper Motor Control", 5.8f, 3.0f, {1.5f, 2.2f, 1.4f}, 2.8f, 3.0f, 1, 1,
     {1.55f, 1.2f, 1.7f}, {4.25f, 4.0f, 4.3f}, {2.9f, 2.6f, 3.0f},
     {1.4f, 1.1f, 4.5f}, {4.4f, 1.1f, 4.5f}, {4.4f, 1.28f, 4.5f}, {2.9f, 2.6f, 3.0f},
-    {{1543, "4.4V", 2.2f, 4.4f}, {1537, "1.4V", 0.7f, 1.4f}, {1544, "4.4/1.4", 2.2f, 1.4f},
-     {1547, "4.4V or 1.4V", 2.2f, 1.4f}},
+    {{CStepper::kIdDac78High, "4.4V", 2.2f, 4.4f},
+     {CStepper::kIdDac78Low, "1.4V", 0.7f, 1.4f},
+     {CStepper::kIdDac78Offset, "4.4/1.4", 2.2f, 1.4f},
+     {CStepper::kIdDac78Alternate, "4.4V or 1.4V", 2.2f, 1.4f}},
     3.0f, 3.0f, 4.4f, 1.4f,
     "4.25V", 2.85f, "1.55V", 0.15f, "2.9V", 1.5f,
     2.7f, 2.9f, true, 3200};
@@ -139,16 +143,16 @@ platform::TableDialogDef BuildDef(const StepperVariant& v) {
   r.push_back(GroupRow("DAC1 - DAC6 Setting"));
   r.push_back(FloatRow(1563, "Amp 1:", Of(&S::m_amp1), v.amp.lo, v.amp.hi));
   r.push_back(FloatRow(1564, "Amp 2:", Of(&S::m_amp2), v.amp.lo, v.amp.hi));
-  r.push_back(ButtonRow(1558, v.midCaption));
-  r.push_back(ButtonRow(1565, "Adjust Offset"));
+  r.push_back(ButtonRow(S::kIdDac16MidAmp, v.midCaption));
+  r.push_back(ButtonRow(S::kIdAdjustOffset16, "Adjust Offset"));
   r.push_back(FloatRow(1554, "Reading (V):", Of(&S::m_low16), v.low16.lo, v.low16.hi));
-  r.push_back(ButtonRow(1549, v.lowCaption));
+  r.push_back(ButtonRow(S::kIdDac16Low, v.lowCaption));
   r.push_back(FloatRow(1553, "Reading (V):", Of(&S::m_mid16), v.mid16.lo, v.mid16.hi));
-  r.push_back(ButtonRow(1555, v.midCaption));
-  r.push_back(ButtonRow(1557, "Write Offset"));
+  r.push_back(ButtonRow(S::kIdDac16Mid, v.midCaption));
+  r.push_back(ButtonRow(S::kIdWriteOffset16, "Write Offset"));
   r.push_back(FloatRow(1550, "Reading (V):", Of(&S::m_high16), v.high16.lo, v.high16.hi));
-  r.push_back(ButtonRow(1548, v.highCaption));
-  r.push_back(ButtonRow(1556, "Write Gain"));
+  r.push_back(ButtonRow(S::kIdDac16High, v.highCaption));
+  r.push_back(ButtonRow(S::kIdWriteGain16, "Write Gain"));
   r.push_back(RadioRowIds({208, 209, 210, 211, 1198, 1215}, {"DAC1", "DAC2", "DAC3", "DAC4", "DAC5", "DAC6"},
                           Of(&S::m_dac16)));
   r.push_back(GroupRow("DAC7 - DAC8 Setting"));
@@ -157,10 +161,10 @@ platform::TableDialogDef BuildDef(const StepperVariant& v) {
   r.push_back(ButtonRow(v.aids78[3].id, v.aids78[3].caption));
   r.push_back(FloatRow(1540, "Reading (V):", Of(&S::m_high78), v.high78.lo, v.high78.hi));
   r.push_back(ButtonRow(v.aids78[0].id, v.aids78[0].caption));
-  r.push_back(ButtonRow(1545, "Write Gain"));
+  r.push_back(ButtonRow(S::kIdWriteGain78, "Write Gain"));
   r.push_back(FloatRow(1541, "Reading (V):", Of(&S::m_offset78), v.offset78.lo, v.offset78.hi));
   r.push_back(ButtonRow(v.aids78[2].id, v.aids78[2].caption));
-  r.push_back(ButtonRow(1546, "Write Offset"));
+  r.push_back(ButtonRow(S::kIdWriteOffset78, "Write Offset"));
   r.push_back(RadioRow(206, {"DAC7", "DAC8"}, Of(&S::m_dac78)));
   // Four outputs to a row, Set above them.
   for (int half = 0; half < 2; ++half) {
@@ -224,7 +228,9 @@ CStepper::CStepper(const StepperVariant& v) : platform::TableDialog(DefOf(v)), m
   On(1601, [this] { OnStop(); });
   On(1600, [this] { OnCycle(); });
   for (int k = 0; k < 3; ++k) On(212 + k, [this, k] { OnMotorType(k); });
-  for (int id : {1543, 1537, 1544, 1547, 1545, 1546, 1548, 1549, 1555, 1558, 1556, 1557, 1565})
+  for (int id : {kIdDac78High, kIdDac78Low, kIdDac78Offset, kIdDac78Alternate, kIdWriteGain78, kIdWriteOffset78,
+                 kIdDac16High, kIdDac16Low, kIdDac16Mid, kIdDac16MidAmp, kIdWriteGain16, kIdWriteOffset16,
+                 kIdAdjustOffset16})
     On(id, [this, id] { CalibrationAid(id); });
 }
 
@@ -261,7 +267,7 @@ void CStepper::SetStepTimer(float period) {
 
 bool CStepper::SetBaudRate(int baud) {
   if (!platform::ThePort().Configure(baud)) {
-    ShowStepperError(8);
+    ShowStepperError(kMsgPortInUse);
     return false;
   }
   return true;
@@ -333,12 +339,12 @@ float CStepper::TableVolts(int i, int n) const {
   const float c = m_variant.vref / 2, a = m_amplitude / 2;
   const int q = n / 4;
   switch (m_waveform) {
-    case 1: {
+    case stepper::kWaveModulatedSine: {
       const float fi = static_cast<float>(i);
       const float phase = fi / static_cast<float>(n) + m_increment * std::sin(2 * pi * fi / static_cast<float>(q));
       return c + a * std::sin(2 * pi * phase);
     }
-    case 2: {
+    case stepper::kWaveTriangle: {
       const float fq = static_cast<float>(q);
       if (i < q) return c + static_cast<float>(i) / fq * a;
       if (i < 3 * q) return c + a - static_cast<float>(i - q) / fq * a;
@@ -351,14 +357,14 @@ float CStepper::TableVolts(int i, int n) const {
 void CStepper::GenerateWaveform() {
   const bool switched = g_fastComSpeed == 0;
   auto restore = [&] {
-    if (switched && !SetBaudRate(19200)) ShowStepperError(7);
+    if (switched && !SetBaudRate(19200)) ShowStepperError(kMsgBaud19200);
   };
   if (switched && !SetBaudRate(115200)) {
-    ShowStepperError(6);
+    ShowStepperError(kMsgBaud115200);
     return;
   }
   if (m_variant.checkAdjustingFactor && !(m_increment >= 0.013999f && m_increment <= 0.014001f)) {
-    ShowStepperError(15);
+    ShowStepperError(kMsgAdjustingFactor);
     restore();
     return;
   }
@@ -366,7 +372,7 @@ void CStepper::GenerateWaveform() {
   m_tableByteCount = static_cast<std::uint32_t>(2 * n + 4);
   SendMotorCommand(wire::kStepperWrite);
   if (m_linkOk != 1) {
-    ShowStepperError(1);
+    ShowStepperError(kMsgLinkFailed);
     restore();
     return;
   }
@@ -397,17 +403,18 @@ void CStepper::GenerateWaveform() {
 
 std::string CStepper::StepperErrorText(int code) {
   switch (code) {
-    case 1: return "Link failed.";
-    case 2: return "No position data is available. Please reset the motor.";
-    case 3: return "Gain should not be greater than 1.1 or smaller than 0.9.";
-    case 4: return "Offset should not be grater than 0.1V.";
-    case 5: return "No DAC calibration data is stored.";
-    case 6: return "Can not change baud rate to 115200.";
-    case 7: return "Can not change baud rate to 19200.";
-    case 8: return "Can not open the specified com port. It may be in use.";
-    case 9: return "Motor is moving, execution of command is prohibited.";
-    case 14: return "Improper communication with the motor controller, please check if the motor controller is on.";
-    case 15: return "Improper adjusting factor.";
+    case kMsgLinkFailed: return "Link failed.";
+    case kMsgNoPosition: return "No position data is available. Please reset the motor.";
+    case kMsgGainRange: return "Gain should not be greater than 1.1 or smaller than 0.9.";
+    case kMsgOffsetRange: return "Offset should not be grater than 0.1V.";
+    case kMsgNoCalibration: return "No DAC calibration data is stored.";
+    case kMsgBaud115200: return "Can not change baud rate to 115200.";
+    case kMsgBaud19200: return "Can not change baud rate to 19200.";
+    case kMsgPortInUse: return "Can not open the specified com port. It may be in use.";
+    case kMsgMotorMoving: return "Motor is moving, execution of command is prohibited.";
+    case kMsgController:
+      return "Improper communication with the motor controller, please check if the motor controller is on.";
+    case kMsgAdjustingFactor: return "Improper adjusting factor.";
     default: return {};
   }
 }
@@ -435,7 +442,7 @@ bool CStepper::ReadFields(bool busyTest) {
     if (dx.failed) return false;
   }
   if (busyTest && m_busy) {
-    ShowStepperError(9);
+    ShowStepperError(kMsgMotorMoving);
     return false;
   }
   return true;
@@ -445,17 +452,17 @@ void CStepper::OnSetDacs() {
   if (!ReadFields()) return;
   for (int k = 0; k < 8; ++k) m_dacWord[k] = stepper::DacWord(m_dac[k]);
   SendMotorCommand(wire::kSetPositionerDacs);
-  if (m_linkOk != 1) ShowStepperError(1);
+  if (m_linkOk != 1) ShowStepperError(kMsgLinkFailed);
 }
 
 void CStepper::OnReadCalibration() {
   if (m_busy) {
-    ShowStepperError(9);
+    ShowStepperError(kMsgMotorMoving);
     return;
   }
   SendMotorCommand(wire::kStepperRead);
   if (m_linkOk != 1) {
-    ShowStepperError(1);
+    ShowStepperError(kMsgLinkFailed);
     return;
   }
   // The whole block is read, also when it says that nothing is stored: nothing of it
@@ -464,11 +471,11 @@ void CStepper::OnReadCalibration() {
   for (std::uint32_t& x : w) x = ReadWord();
   if (m_port.Failed()) {
     m_linkOk = 0;
-    ShowStepperError(1);
+    ShowStepperError(kMsgLinkFailed);
     return;
   }
   if (w[0] == 65535) {
-    ShowStepperError(5);
+    ShowStepperError(kMsgNoCalibration);
     return;
   }
   for (int k = 0; k < 8; ++k) {
@@ -484,16 +491,16 @@ void CStepper::OnReadCalibration() {
 void CStepper::OnWriteCalibration() {
   if (!ReadFields()) return;
   for (float g : m_gain)
-    if (!(g >= 0.9f && g <= 1.1f)) return ShowStepperError(3);
+    if (!(g >= 0.9f && g <= 1.1f)) return ShowStepperError(kMsgGainRange);
   for (float o : m_offset)
-    if (!(o >= -0.1f && o <= 0.1f)) return ShowStepperError(4);
+    if (!(o >= -0.1f && o <= 0.1f)) return ShowStepperError(kMsgOffsetRange);
   for (int k = 0; k < 8; ++k) {
     m_gainWord[k] = stepper::GainWord(m_gain[k]);
     m_offsetWord[k] = stepper::OffsetWord(m_offset[k]);
     m_thirdWord[k] = stepper::GainWord(m_third[k]);
   }
   m_port.m_model = m_linkModel;
-  if (m_port.CheckLink() != 1) return ShowStepperError(1);
+  if (m_port.CheckLink() != 1) return ShowStepperError(kMsgLinkFailed);
   platform::Sleep(100);
   SendMotorCommand(wire::kStepperCalibrationWrite);
   if (const int step = GuardExchange()) return Info(platform::Format("Error %d.", step));
@@ -532,11 +539,11 @@ void CStepper::SetMove(float distanceUm, float speedUm, bool cycle) {
 bool CStepper::Motion(std::uint32_t code, double seconds, int* reply) {
   SendMotorCommand(code);
   if (m_linkOk != 1) {
-    ShowStepperError(1);
+    ShowStepperError(kMsgLinkFailed);
     return false;
   }
   *reply = WaitMotionEnd(seconds);
-  if (*reply == -2) ShowStepperError(1);
+  if (*reply == -2) ShowStepperError(kMsgLinkFailed);
   return true;
 }
 
@@ -576,7 +583,7 @@ void CStepper::OnMove() {
   int reply = 0;
   if (Motion(code, seconds, &reply)) {
     if (reply == stepper::kForwardLimit || reply == stepper::kReverseLimit) ShowMotionStatus(reply);
-    else if (reply == stepper::kControllerError) ShowStepperError(14);
+    else if (reply == stepper::kControllerError) ShowStepperError(kMsgController);
   }
   m_busy = 0;
   platform::Beep(platform::BeepKind::Default);
@@ -585,14 +592,14 @@ void CStepper::OnMove() {
 void CStepper::OnReadPosition() {
   if (!ReadFields()) return;
   SendMotorCommand(wire::kStagePosition);
-  if (m_linkOk != 1) return ShowStepperError(1);
+  if (m_linkOk != 1) return ShowStepperError(kMsgLinkFailed);
   const std::uint32_t a = static_cast<std::uint32_t>(m_port.ReadLE16());
   const std::uint32_t p = static_cast<std::uint32_t>(m_port.ReadLE16());
   if (m_port.Failed()) {
     m_linkOk = 0;
-    return ShowStepperError(1);
+    return ShowStepperError(kMsgLinkFailed);
   }
-  if (a == stepper::kNoPosition) return ShowStepperError(2);
+  if (a == stepper::kNoPosition) return ShowStepperError(kMsgNoPosition);
   const double periods = p > 32767 ? static_cast<double>(p) - 65536 : p;
   const double um = stepper::PositionUm(a, p, g_stageNmPerPeriod, g_stageStepMode);
   platform::MessageBox(platform::Format("address = %.0f,  (address-starting address) / 2 = %.0f,  number of period "
@@ -606,10 +613,10 @@ void CStepper::CycleMove(int motor, float distance) {
   m_motor = motor;
   SetMove(distance, m_cycleSpeed, true);
   SendMotorCommand(wire::kStageMoveTo);
-  if (m_linkOk != 1) return ShowStepperError(1);
+  if (m_linkOk != 1) return ShowStepperError(kMsgLinkFailed);
   const int reply = WaitMotionEnd(std::fabs(distance) / std::max(1.0f, m_cycleSpeed));
   if (reply == stepper::kControllerError) m_controllerOk = 0;
-  if (reply == -2) ShowStepperError(1);
+  if (reply == -2) ShowStepperError(kMsgLinkFailed);
 }
 
 void CStepper::OnCycle() {
@@ -671,24 +678,24 @@ void CStepper::CalibrationAid(int id) {
   const bool dac7 = m_dac78 == 0;
   bool write = false, thenSet = false;
   switch (id) {
-    case 1543: case 1537: case 1544: case 1547:
+    case kIdDac78High: case kIdDac78Low: case kIdDac78Offset: case kIdDac78Alternate:
       for (const StepperVariant::Aid& a : v.aids78)
         if (a.id == id) (dac7 ? m_dac[6] = a.dac7 : m_dac[7] = a.dac8);
       break;
-    case 1545:
+    case kIdWriteGain78:
       (dac7 ? m_gain[6] = v.gain7Num / (m_high78 - m_low78) : m_gain[7] = v.gain8Num / (m_high78 - m_low78));
       write = true;
       break;
-    case 1546:
+    case kIdWriteOffset78:
       (dac7 ? m_offset[6] = (v.offset7Ref - m_offset78) / 2 : m_offset[7] = v.offset8Ref - m_offset78);
       write = true;
       break;
-    case 1548: m_dac[k16] = v.highValue; break;
-    case 1549: m_dac[k16] = v.lowValue; break;
-    case 1555: case 1558: m_dac[k16] = v.midValue; break;
-    case 1556: m_gain[k16] = v.gain16Num / (m_high16 - m_low16), write = true; break;
-    case 1557: m_offset[k16] = v.offset16Ref - m_mid16, write = true; break;
-    case 1565: m_offset[k16] -= (m_amp1 - m_amp2) / 2, write = thenSet = true; break;
+    case kIdDac16High: m_dac[k16] = v.highValue; break;
+    case kIdDac16Low: m_dac[k16] = v.lowValue; break;
+    case kIdDac16Mid: case kIdDac16MidAmp: m_dac[k16] = v.midValue; break;
+    case kIdWriteGain16: m_gain[k16] = v.gain16Num / (m_high16 - m_low16), write = true; break;
+    case kIdWriteOffset16: m_offset[k16] = v.offset16Ref - m_mid16, write = true; break;
+    case kIdAdjustOffset16: m_offset[k16] -= (m_amp1 - m_amp2) / 2, write = thenSet = true; break;
     default: return;
   }
   UpdateData(false);

@@ -37,6 +37,9 @@ std::uint32_t OffsetWord(float volts);
 float OffsetOfWord(std::uint32_t word);
 // A table voltage as its word, held within 16 bits (the largest amplitude would wrap to 0).
 std::uint32_t TableWord(float volts, double add = 0.001);
+// The waveforms of the table (the panel's "Waveform:" number): a sine, a sine whose phase is
+// modulated by the increment (the adjusting factor), a triangle.
+enum Waveform : int { kWaveSine = 0, kWaveModulatedSine = 1, kWaveTriangle = 2 };
 // Position (um) from the table address and the period count of command 134.
 double PositionUm(std::uint32_t address, std::uint32_t periods, double nmPerPeriod, int stageMode);
 // Counts of a length or speed in um (1 nm each), doubled in stage mode 2.
@@ -55,23 +58,23 @@ struct StepperVariant {
   struct Reading {
     float value, lo, hi;
   } low16, high16, mid16, low78, high78, offset78, amp;
-  // The DAC 7/8 aid buttons (1543, 1537, 1544, 1547): caption, DAC 7 value, DAC 8 value.
+  // The DAC 7/8 aid buttons (high, low, offset, alternate): caption, DAC 7 value, DAC 8 value.
   struct Aid {
     int id;
     const char* caption;
     float dac7, dac8;
   } aids78[4];
-  float gain7Num, gain8Num;       // 1545
-  float offset7Ref, offset8Ref;   // 1546: offset 7 := (ref - r) / 2, offset 8 := ref - r
-  // The DAC 1-6 aids: 1548, 1549, 1555 and 1558.
+  float gain7Num, gain8Num;       // Write Gain of DAC 7/8
+  float offset7Ref, offset8Ref;   // Write Offset of DAC 7/8: offset 7 := (ref - r) / 2, offset 8 := ref - r
+  // The DAC 1-6 aids: high, low and the two mid buttons.
   const char* highCaption;
   float highValue;
   const char* lowCaption;
   float lowValue;
   const char* midCaption;
   float midValue;
-  float gain16Num;                // 1556
-  float offset16Ref;              // 1557
+  float gain16Num;                // Write Gain of DAC 1-6
+  float offset16Ref;              // Write Offset of DAC 1-6
   bool checkAdjustingFactor;      // Generate: the increment must be the adjusting factor 0.014
   float maxSpeedType0;            // the maximum speed that motor type 0 gives when applied
 };
@@ -81,6 +84,19 @@ extern const StepperVariant kStepper56;  // "5.6V Stepper Motor Control", templa
 class CStepper : public platform::TableDialog {
  public:
   explicit CStepper(const StepperVariant& v = kStepper85);
+  // The calibration aid buttons: DAC 7/8 (the four value buttons of the variant, Write Gain,
+  // Write Offset) and DAC 1-6 (high, low, the mid value beside its reading and beside the
+  // amplitudes, Write Gain, Write Offset, Adjust Offset).
+  static constexpr int kIdDac78High = 1543, kIdDac78Low = 1537, kIdDac78Offset = 1544, kIdDac78Alternate = 1547,
+                       kIdWriteGain78 = 1545, kIdWriteOffset78 = 1546;
+  static constexpr int kIdDac16High = 1548, kIdDac16Low = 1549, kIdDac16Mid = 1555, kIdDac16MidAmp = 1558,
+                       kIdWriteGain16 = 1556, kIdWriteOffset16 = 1557, kIdAdjustOffset16 = 1565;
+  // The panel's numbered messages (StepperErrorText); the numbers are the system's own.
+  enum Message : int {
+    kMsgLinkFailed = 1, kMsgNoPosition = 2, kMsgGainRange = 3, kMsgOffsetRange = 4, kMsgNoCalibration = 5,
+    kMsgBaud115200 = 6, kMsgBaud19200 = 7, kMsgPortInUse = 8, kMsgMotorMoving = 9, kMsgController = 14,
+    kMsgAdjustingFactor = 15,
+  };
   bool OnInitDialog() override;
 
   // ---- wire ----

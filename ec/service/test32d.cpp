@@ -89,11 +89,11 @@ std::uint32_t CTest32D::ReadDword() {
 
 std::string CTest32D::TestErrorText(std::int32_t code) {
   switch (code) {
-    case 1: return "Link failed.";
-    case 2: return "Not a valid model.";
-    case 3: return "Turn off and disconnect Amp Booster before hardware test.";
-    case 4: return "Turn off and disconnect L/L Interface adapter before hardware test.";
-    case 39: return "Closed loop controller does not exist.";
+    case kMsgLinkFailed: return "Link failed.";
+    case kMsgInvalidModel: return "Not a valid model.";
+    case kMsgAmpBooster: return "Turn off and disconnect Amp Booster before hardware test.";
+    case kMsgInterfaceAdapter: return "Turn off and disconnect L/L Interface adapter before hardware test.";
+    case kMsgNoClosedLoop: return "Closed loop controller does not exist.";
     default: return {};
   }
 }

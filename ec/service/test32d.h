@@ -30,6 +30,12 @@ class CTest32D : public platform::TableDialog {
   // Little-endian readers over the bounded byte reads; a silent instrument marks the link failed.
   std::uint32_t ReadWord();
   std::uint32_t ReadDword();
+  // The panel's numbered messages (TestErrorText); the numbers are the system's own. A failed
+  // store write is followed by an empty box.
+  enum Message : std::int32_t {
+    kMsgLinkFailed = 1, kMsgInvalidModel = 2, kMsgAmpBooster = 3, kMsgInterfaceAdapter = 4, kMsgStoreFailed = 8,
+    kMsgNoClosedLoop = 39,
+  };
   static std::string TestErrorText(std::int32_t code);
   void ShowTestError(std::int32_t code);
 

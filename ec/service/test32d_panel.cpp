@@ -310,7 +310,7 @@ void CTest32D::OnSetDacs() { SetDacsFromPanel(); }
 void CTest32D::SetDacsFromPanel() {
   auto failed = [this] {
     if (m_linkOk == 1) return false;
-    ShowTestError(1);
+    ShowTestError(kMsgLinkFailed);
     return true;
   };
   SetE1Range(m_e1RangeSel);
@@ -333,13 +333,13 @@ bool CTest32D::CheckClosedLoop() {
   m_controller[0] = 0, m_controller[1] = 0, m_controller[2] = 0;
   SendTestCommand(wire::kClosedLoop);
   if (m_linkOk != 1) {
-    ShowTestError(1);
+    ShowTestError(kMsgLinkFailed);
     return false;
   }
   const std::int32_t b = m_port.ReadByteTimeout(1000);
   platform::Sleep(5);
   if (b != 2) {
-    ShowTestError(39);
+    ShowTestError(kMsgNoClosedLoop);
     return false;
   }
   m_closedLoopPresent = 1;
@@ -352,7 +352,7 @@ void CTest32D::OnSetXyzDacs() {
     m_controller[0] = 4 + k, m_controller[1] = 1;
     m_controller[2] = static_cast<std::int32_t>(m_xyzu[k] * 65535 / 10);
     SendTestCommand(wire::kClosedLoop);
-    if (m_linkOk != 1) return ShowTestError(1);
+    if (m_linkOk != 1) return ShowTestError(kMsgLinkFailed);
     platform::Sleep(100);
   }
 }
@@ -366,7 +366,7 @@ void CTest32D::OnReadAdcs() {
     CheckAdcCalibration();
     if (m_linkOk != 1) {
       done();
-      return ShowTestError(1);
+      return ShowTestError(kMsgLinkFailed);
     }
   }
   if (m_voltCheck) {
@@ -377,7 +377,7 @@ void CTest32D::OnReadAdcs() {
       ReadExtVolts();
     }
     done();
-    if (m_linkOk != 1) return ShowTestError(1);  // one message, whichever reading failed
+    if (m_linkOk != 1) return ShowTestError(kMsgLinkFailed);  // one message, whichever reading failed
     m_adcInput = 0;
     SendTestCommand(wire::kSelectAdc);
     SetText(449, platform::Format("%.5fV", m_i1Volts));
@@ -399,7 +399,7 @@ void CTest32D::OnReadAdcs() {
     const std::uint32_t v = m_linkOk == 1 ? ReadDword() : 0;
     if (m_linkOk != 1) {
       done();
-      return ShowTestError(1);
+      return ShowTestError(kMsgLinkFailed);
     }
     SetText(r.id, platform::Format("%XH", v));
   }
@@ -412,7 +412,7 @@ void CTest32D::OnSetFilters() {
   m_filters[0] = m_eFilterSel, m_filters[1] = m_rc1Sel, m_filters[2] = m_sig1Sel;
   SendTestCommand(wire::kSetFilters);
   platform::Sleep(3);
-  if (m_linkOk != 1) return ShowTestError(1);
+  if (m_linkOk != 1) return ShowTestError(kMsgLinkFailed);
   if (!m_secondChannel) return;
   m_filters2[0] = m_rc2Sel, m_filters2[1] = m_sig2Sel + 1;  // its list lacks "None"
   SendTestCommand(wire::kSetFilters2);
@@ -422,7 +422,7 @@ void CTest32D::OnSetFilters() {
 void CTest32D::OnSetSens1() {
   m_sens1 = m_sens1Sel;
   SendTestCommand(wire::kSetSensitivity);
-  if (m_linkOk != 1) return ShowTestError(1);
+  if (m_linkOk != 1) return ShowTestError(kMsgLinkFailed);
   platform::Sleep(18);
   SetGains(m_gain1Sel[0], m_gain1Sel[1], m_gain1Sel[2]);
 }
@@ -432,7 +432,7 @@ void CTest32D::OnSetSens2() {
   if (!m_secondChannel) return;
   m_sens2 = m_sens2Sel;
   SendTestCommand(wire::kSetSensitivity2);
-  if (m_linkOk != 1) return ShowTestError(1);
+  if (m_linkOk != 1) return ShowTestError(kMsgLinkFailed);
   platform::Sleep(3);
   m_gains2[0] = m_gain2Sel[0], m_gains2[1] = m_gain2Sel[1], m_gains2[2] = m_gain2Sel[2];
   SendTestCommand(wire::kSetGain2);
@@ -442,19 +442,19 @@ void CTest32D::OnSetSens2() {
 void CTest32D::OnSetESens() {
   for (int k = 0; k < 3; ++k) m_eGains[k] = m_eGainSel[k];
   SendTestCommand(wire::kSetEGain);
-  if (m_linkOk != 1) return ShowTestError(1);
+  if (m_linkOk != 1) return ShowTestError(kMsgLinkFailed);
   platform::Sleep(5);
 }
 
 void CTest32D::OnSetCellMode() {
   SendTestCommand(m_cellMode == 2 ? wire::kGalvanostaticOn : wire::kGalvanostaticOff);
-  if (m_linkOk != 1) ShowTestError(1);
+  if (m_linkOk != 1) ShowTestError(kMsgLinkFailed);
 }
 
 void CTest32D::OnCellOn() {
   SetModelFlags();
   SendTestCommand(wire::kCellOn);
-  if (m_linkOk != 1) return ShowTestError(1);
+  if (m_linkOk != 1) return ShowTestError(kMsgLinkFailed);
   platform::Sleep(10);
   if (m_cellMode == 1 && m_secondChannel) SetSwitch(94, 1);
 }
@@ -463,7 +463,7 @@ void CTest32D::OnCellOff() {
   SetModelFlags();
   SendTestCommand(wire::kCellOff);
   platform::Sleep(6);
-  if (m_linkOk != 1) ShowTestError(1);
+  if (m_linkOk != 1) ShowTestError(kMsgLinkFailed);
 }
 
 void CTest32D::OnSetComPort() {
@@ -475,7 +475,7 @@ void CTest32D::OnSetComPort() {
 void CTest32D::OnSetSineWave() {
   SineWords(m_sineAmp, m_sineFreq, m_sine);
   SendTestCommand(wire::kSineSetup);
-  if (m_linkOk != 1) ShowTestError(1);
+  if (m_linkOk != 1) ShowTestError(kMsgLinkFailed);
 }
 
 std::int32_t CTest32D::WaitCcReply(double seconds) {
@@ -504,7 +504,7 @@ std::int32_t CTest32D::WaitCcReply(double seconds) {
 void CTest32D::OnCcTest() {
   m_filters[0] = 2, m_filters[1] = 0, m_filters[2] = 2;
   SendTestCommand(wire::kSetFilters);
-  if (m_linkOk != 1) return ShowTestError(1);
+  if (m_linkOk != 1) return ShowTestError(kMsgLinkFailed);
   SetE1(0.0f);
   SetEBias(0.0f);
   SetGains(0, 0, 0);
@@ -526,13 +526,13 @@ void CTest32D::OnCcTest() {
   platform::Sleep(20);
   platform::Beep(platform::BeepKind::Default);
   m_busy = 0, m_stop = 0;
-  if (lost) ShowTestError(1);
+  if (lost) ShowTestError(kMsgLinkFailed);
 }
 
 void CTest32D::OnReadOffset() {
   m_address = m_auxDac, m_trimOp = 0, m_trimValue = 32768;
   SendTestCommand(wire::kDacTrim);
-  if (m_linkOk != 1) ShowTestError(1);
+  if (m_linkOk != 1) ShowTestError(kMsgLinkFailed);
 }
 
 void CTest32D::OnAdjustOffset() {
@@ -540,7 +540,7 @@ void CTest32D::OnAdjustOffset() {
   m_offsetTrims[std::clamp<std::int32_t>(m_auxDac, 0, 3)] = trim;
   m_address = m_auxDac, m_trimOp = 1, m_trimValue = trim;
   SendTestCommand(wire::kDacTrim);
-  if (m_linkOk != 1) ShowTestError(1);
+  if (m_linkOk != 1) ShowTestError(kMsgLinkFailed);
 }
 
 void CTest32D::OnReadFullScale() {
@@ -548,7 +548,7 @@ void CTest32D::OnReadFullScale() {
   m_address = m_auxDac, m_trimOp = 2;
   m_trimValue = static_cast<std::int32_t>(32767 / (g_rdeCalibration * 1.02564f) + 32768);
   SendTestCommand(wire::kDacTrim);
-  if (m_linkOk != 1) ShowTestError(1);
+  if (m_linkOk != 1) ShowTestError(kMsgLinkFailed);
 }
 
 void CTest32D::OnAdjustFullScale() {
@@ -557,12 +557,12 @@ void CTest32D::OnAdjustFullScale() {
   m_gainTrims[dac] = trim;
   m_address = dac, m_trimOp = 3, m_trimValue = trim;
   SendTestCommand(wire::kDacTrim);
-  if (m_linkOk != 1) return ShowTestError(1);
+  if (m_linkOk != 1) return ShowTestError(kMsgLinkFailed);
   if (dac != 3) return;
   // The last DAC stores every trim, and the reference scale, behind the write unlock.
   m_address = wire::kStoreDacTrims, m_byteCount = 12;
   SendTestCommand(wire::kStoreWrite);
-  if (m_linkOk != 1) return ShowTestError(1);
+  if (m_linkOk != 1) return ShowTestError(kMsgLinkFailed);
   if (!UnlockStore()) return;
   for (int k = 0; k < 4; ++k) {
     SendByte(k == 0 && m_offsetTrims[0] == 255 ? 254 : m_offsetTrims[k]);
@@ -597,7 +597,7 @@ void CTest32D::OnAdcOffset() {
 
 void CTest32D::OnMonostable() {
   SendTestCommand(wire::kMonostable);
-  if (m_linkOk != 1) ShowTestError(1);
+  if (m_linkOk != 1) ShowTestError(kMsgLinkFailed);
 }
 
 void CTest32D::OnFindModel() {
@@ -607,14 +607,14 @@ void CTest32D::OnFindModel() {
     return m_port.CheckLink() == 1;
   };
   bool found = attempt(m_model);
-  if (!found && !m_scanModel) return ShowTestError(1);
+  if (!found && !m_scanModel) return ShowTestError(kMsgLinkFailed);
   if (!found) {
     platform::host().SetWaitCursor(true);
     const auto& list = ModelSearchList();
     for (std::size_t k = 0; k < list.size() && k < 500; ++k) {
       if (list[k] == 0) {
         platform::host().SetWaitCursor(false);
-        return ShowTestError(2);
+        return ShowTestError(kMsgInvalidModel);
       }
       m_model = list[k];
       SetText(476, platform::Format("%d", m_model));
@@ -625,14 +625,14 @@ void CTest32D::OnFindModel() {
     }
     if (!found) {
       platform::host().SetWaitCursor(false);
-      return ShowTestError(2);
+      return ShowTestError(kMsgInvalidModel);
     }
   }
   m_model = m_linkModel;
   SelfTestValues id;
   if (!ReadIdentification(id)) {
     platform::host().SetWaitCursor(false);
-    return ShowTestError(1);
+    return ShowTestError(kMsgLinkFailed);
   }
   Inform(platform::Format("Model No.: %.0f \nSerial No.: %s\nHD Version: %d\nRevised Date: %2.2d/%2.2d/%2.2d\nCheck "
                           "Code:  %d  %d",

@@ -116,10 +116,11 @@ void CZaber::DoDataExchange(platform::DataExchange& dx) {
 
 std::string CZaber::ZaberErrorText(int code) {
   switch (code) {
-    case 1: return "Link failed.";
-    case 2: return "Not a valid Command.";
-    case 3: return "Change maximum extention limit is not allowed.";
-    case 4: return "Stepper motor does not respond.\nPlease check if the stepper motor is powered and connected properly";
+    case kMsgLinkFailed: return "Link failed.";
+    case kMsgInvalidCommand: return "Not a valid Command.";
+    case kMsgExtensionLimit: return "Change maximum extention limit is not allowed.";
+    case kMsgNoResponse:
+      return "Stepper motor does not respond.\nPlease check if the stepper motor is powered and connected properly";
     default: return {};
   }
 }
@@ -150,14 +151,14 @@ void CZaber::RelayInstruction(std::int32_t code) {
 bool CZaber::ReadReply(int n) {
   const std::int32_t first = m_port.ReadByteTimeout(16000);
   if (first == 255) {
-    ShowZaberError(4);
+    ShowZaberError(kMsgNoResponse);
     return false;
   }
   m_reply[0] = static_cast<std::uint8_t>(first);
   for (int k = 1; k < 6; ++k) m_reply[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(m_port.ReadByte());
   if (m_port.Failed()) {  // the rest of the reply never came
     m_linkOk = 0;
-    ShowZaberError(4);
+    ShowZaberError(kMsgNoResponse);
     return false;
   }
   for (int k = 0; k < n; ++k) m_received[k] = platform::Format("%d", m_reply[static_cast<std::size_t>(k)]);
@@ -173,13 +174,13 @@ void CZaber::ShowReplyData() {
 void CZaber::OnSendInstruction() {
   if (!UpdateData(true)) return;
   if (m_command < 0 || m_command >= static_cast<std::int32_t>(zaber::kCommandOfEntry.size())) {
-    ShowZaberError(2);
+    ShowZaberError(kMsgInvalidCommand);
     return;
   }
   m_commandNumber = zaber::kCommandOfEntry[static_cast<std::size_t>(m_command)];
   const int c = m_commandNumber;
   if (c == 44) {
-    ShowZaberError(3);
+    ShowZaberError(kMsgExtensionLimit);
     return;
   }
   for (int k = 0; k < 6; ++k) m_sent[k].clear(), m_received[k].clear();
@@ -192,7 +193,7 @@ void CZaber::OnSendInstruction() {
   UpdateData(false);
   RelayInstruction(wire::kStageRelay);
   if (m_linkOk != 1) {
-    ShowZaberError(1);
+    ShowZaberError(kMsgLinkFailed);
     return;
   }
   platform::host().SetWaitCursor(true);

@@ -39,6 +39,8 @@ class CZaber : public platform::TableDialog {
   // Reads the six reply bytes and shows the first n; false when the stage stayed silent.
   bool ReadReply(int n);
   void ShowReplyData();
+  // The panel's numbered messages (ZaberErrorText); the numbers are the system's own.
+  enum Message : int { kMsgLinkFailed = 1, kMsgInvalidCommand = 2, kMsgExtensionLimit = 3, kMsgNoResponse = 4 };
   static std::string ZaberErrorText(int code);
   void ShowZaberError(int code);
 

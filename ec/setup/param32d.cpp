@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "platform/ui.h"
 
 const char* const kSupportAddress = "the instrument's supplier.";
@@ -330,11 +331,11 @@ void CParam32D::ReadjustParameters() {
       if (m_highFreq < m_lowFreq) std::swap(m_highFreq, m_lowFreq);
       else if (m_highFreq == m_lowFreq) m_highFreq = 10 * m_lowFreq;
       const float galvanoLimit = older ? 1000.0f : 10000.0f;
-      if (m_impMode == 2 && m_highFreq > galvanoLimit) {
+      if (m_impMode == kImpModeGalvanostatic && m_highFreq > galvanoLimit) {
         m_highFreq = galvanoLimit;
         if (m_lowFreq > m_highFreq / 10) m_lowFreq = m_highFreq / 10;
         ShowReadjustWarning(15);
-      } else if (!older && m_impMode == 0 && m_highFreq > 100000) {
+      } else if (!older && m_impMode == kImpModeFt && m_highFreq > 100000) {
         m_highFreq = 100000;
         if (m_lowFreq > m_highFreq / 10) m_lowFreq = m_highFreq / 10;
         ShowReadjustWarning(17);
@@ -355,7 +356,8 @@ void CParam32D::ReadjustParameters() {
         m_xDist = 1;
         ShowReadjustWarning(4);
       }
-      if (m_model == 3220 && m_scanDirection == 2 && (m_secmMode == 2 || m_secmMode == 4)) {
+      if (m_model == 3220 && m_scanDirection == 2 &&
+          (m_secmMode == kProbeScanHeight || m_secmMode == kProbeScanHeightCurrent)) {
         m_secmMode = 0;
         ShowReadjustWarning(8);
       }
@@ -385,13 +387,13 @@ void CParam32D::ReadjustParameters() {
   } else if (t == kSCV) {
     if (m_sampleWidth >= m_period - 0.0001) m_sampleWidth = m_period / 2;
   } else if (t == kSECM || t == kPSC) {
-    if (m_secmMode == 1 && (m_i2On || m_e2On)) {
+    if (m_secmMode == kProbeScanPotential && (m_i2On || m_e2On)) {
       ShowReadjustWarning(10);
       m_i2On = m_e2On = 0;
-    } else if ((m_secmMode == 2 || m_secmMode == 4) && m_i2On) {
+    } else if ((m_secmMode == kProbeScanHeight || m_secmMode == kProbeScanHeightCurrent) && m_i2On) {
       ShowReadjustWarning(11);
       m_i2On = 0;
-    } else if (m_secmMode == 3 && m_i2On) {
+    } else if (m_secmMode == kProbeScanImpedance && m_i2On) {
       ShowReadjustWarning(14);
       m_i2On = 0;
     }

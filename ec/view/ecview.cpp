@@ -126,7 +126,7 @@ void CEcView::OnDraw(DC& dc) {
   // 5. Printed pages are landscape only.
   if (m_bPrinting && !m_bLandscape) {
     platform::host().Beep(platform::BeepKind::Default);
-    ShowViewError(1);
+    ShowViewError(kMsgLandscape);
     d.m_printingAllowed = 0;
     m_bPrinting = 0;
     return;
@@ -533,7 +533,7 @@ void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
   // The overlay files are read and prepared once per change of the list or the choices.
   const auto& curves = d.OverlayCurves();
   if (!d.m_xyPlot) d.PreparePlotData();
-  d.m_plotMode = 1;
+  d.m_plotMode = CEcDoc::kPlotOverlay;
   Axes(dc, g, false);
 
   auto walk = [&](const float* x, const float* y, std::int64_t first, std::int64_t count, std::int64_t base,

@@ -71,7 +71,11 @@ class CEcView : public platform::View {
   bool OnPreparePrinting() override;
   void OnBeginPrinting(DC& dc, platform::Size pageMillimetres) override;
   void OnEndPrinting() override;
-  // The view's error box, codes 1 to 4.
+  // The view's numbered messages (ViewErrorText); the numbers are the system's own.
+  enum Message : int {
+    kMsgLandscape = 1, kMsgNoReverseStep = 2, kMsgSelectionCrossesZero = 3, kMsgNoAxisOperation = 4,
+  };
+  // The view's error box.
   void ShowViewError(int code);
   static std::string ViewErrorText(int code);
 

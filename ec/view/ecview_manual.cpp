@@ -7,6 +7,7 @@
 #include "app/ecdoc.h"
 #include "base/settings.h"
 #include "base/techname.h"
+#include "dataproc/dataproc.h"
 #include "dataproc/peakfit.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -63,9 +64,9 @@ int CEcView::FitManualResult() {
     } else if (below) {
       if (t == kTechCa && static_cast<int>(p.m_initPolarity) == 1) step = 1;
       else if (p.m_segments >= 1.1f) step = 2;
-      else return ShowViewError(2), 0;
+      else return ShowViewError(kMsgNoReverseStep), 0;
     } else {
-      return ShowViewError(3), 0;
+      return ShowViewError(kMsgSelectionCrossesZero), 0;
     }
   }
   if ((t == kTechAcv || t == kTechShacv) && pl.plotKind == 0) direction = 0;
@@ -115,15 +116,15 @@ int CEcView::FitManualResult() {
     return 1;
   }
   const std::int32_t ip = at(f.m_peakIndex);
-  if (pl.peakShape == 0) m_fResult[5] = std::fabs(x[at(f.m_halfLeftIndex)] - x[at(f.m_halfRightIndex)]);
-  if (pl.peakShape == 0 || pl.peakShape == 1) {
+  if (pl.peakShape == kPeakGaussian) m_fResult[5] = std::fabs(x[at(f.m_halfLeftIndex)] - x[at(f.m_halfRightIndex)]);
+  if (pl.peakShape == kPeakGaussian || pl.peakShape == kPeakDiffusive) {
     m_fResult[3] = x[ip], m_fResult[4] = x[at(f.m_halfLeftIndex)];
     m_fResult[6] = f.m_height, m_fResult[7] = f.m_area;
     if (f.m_height != 0.0f) {
       StoreFitLinePoint(x[ip], y[ip] - f.m_height, 0);
       StoreFitLinePoint(x[ip], y[ip], 1);
     }
-  } else if (pl.peakShape == 2) {
+  } else if (pl.peakShape == kPeakSigmoidal) {
     m_fResult[3] = x[ip], m_fResult[6] = f.m_height;
     if (f.m_height != 0.0f) {
       StoreFitLinePoint(x[ip], f.m_waveLowerValue, 0);
@@ -182,15 +183,15 @@ void CEcView::ManualButtonUp(Point l) {
     if (m_nMarkLines == 2) {
       if (g_reportPeakPotential) lines.push_back({F3(tpaPotential ? "Ep = %.3fV" : "tp = %.3fs", m_fResult[3]), 1});
       if (g_reportPeakCurrent) lines.push_back({"ip = " + E3(m_fResult[6]) + "A", 1});
-      if (g_reportPeakArea && pl.peakShape == 0) lines.push_back({"Ap = " + E3(m_fResult[7]) + "C", 1});
-      if (g_reportHalfPeak && pl.peakShape == 0)
+      if (g_reportPeakArea && pl.peakShape == kPeakGaussian) lines.push_back({"Ap = " + E3(m_fResult[7]) + "C", 1});
+      if (g_reportHalfPeak && pl.peakShape == kPeakGaussian)
         lines.push_back({F3(tpaPotential ? "Hpw = %.3fV" : "Hpw = %.3fs", m_fResult[5]), 1});
     }
     const bool any4 = anyOption || g_reportHalfPeak;
     ManualTextBlock(lines, any4 ? 0.5f : 0.0f);
     return;
   }
-  if (pl.peakShape == 2 && m_nMarkLines < 2) return;  // a wave needs two lines
+  if (pl.peakShape == kPeakSigmoidal && m_nMarkLines < 2) return;  // a wave needs two lines
   m_nMarkState = 1;
   if (!FitManualResult() || m_fResult[6] == 0.0f) return;
   peakLine();
@@ -198,7 +199,7 @@ void CEcView::ManualButtonUp(Point l) {
     if (g_reportPeakPotential) lines.push_back({F3("Ep = %.3fV", m_fResult[3]), 1});
     if (g_reportHalfPeak) lines.push_back({F3("Eh = %.3fV", m_fResult[4]), 1});
     if (g_reportPeakCurrent) lines.push_back({"ip = " + E3(m_fResult[6]) + (t == kTechPsa ? "s/V" : "A"), 1});
-    if (g_reportPeakArea && (pl.peakShape == 0 || pl.peakShape == 1)) {
+    if (g_reportPeakArea && (pl.peakShape == kPeakGaussian || pl.peakShape == kPeakDiffusive)) {
       std::string unit = "VA";
       if (t == kTechCv || t == kTechLsv) {
         if (d.m_snapshot.m_scanRate != 0.0f) m_fResult[7] /= d.m_snapshot.m_scanRate;
@@ -208,7 +209,7 @@ void CEcView::ManualButtonUp(Point l) {
       } else if (t == kTechPsa) {
         unit = "s";
       }
-      lines.push_back({(pl.peakShape == 0 ? "Ap = " : "Ah = ") + E3(m_fResult[7]) + unit, 1});
+      lines.push_back({(pl.peakShape == kPeakGaussian ? "Ap = " : "Ah = ") + E3(m_fResult[7]) + unit, 1});
     }
   } else if (m_nMarkLines == 3) {
     if (g_reportPeakPotential) lines.push_back({F3("Ew = %.3fV", m_fResult[3]), 1});

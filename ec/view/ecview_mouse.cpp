@@ -9,6 +9,7 @@
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "base/techname.h"
 #include "graph/plotdialogs.h"
 #include "instrument/runflags.h"
@@ -43,12 +44,19 @@ void CEcView::PlusMarker(Point at) {
   XorMark({OverlayMark::Plus, at, {100, h}, {}, {}});
 }
 
+namespace {
+// The pointer's gestures work on one plot frame: not on parallel cells or two curves.
+bool OneFrame(const CEcDoc& d) {
+  return d.m_plotMode != CEcDoc::kPlotParallel && d.m_plotMode != CEcDoc::kPlotTwoCurve;
+}
+}  // namespace
+
 // Guards shared by button-down and button-up.
 bool CEcView::MouseGuard() const {
   const CEcDoc* d = GetDocument();
   if (!d || dochooks::CvFitRunning() || d->m_technique == kTechSpc || g_impSimMode) return false;
   if (d->m_runRequested || !d->m_dataDrawn || d->m_plotPointCount < 1) return false;
-  return d->m_plotMode != 2 && d->m_plotMode != 3;
+  return OneFrame(*d);
 }
 
 std::int64_t CEcView::NearestVisiblePoint(float xc) const {
@@ -164,11 +172,11 @@ std::string CEcView::ReadoutText(float x, float y, float raw) {
     case kTechPac: return xS("d=%.4fum  i=%sA  ");
     case kTechPsc:
       switch (p.m_secmMode) {
-        case 0: return xS("dist=%.4fum  i=%sA  ");
-        case 1: return xS("dist=%.4fum  E=%sV  ");
-        case 2: return xS("dist=%.4fum  H=%sum  ");
-        case 3: return xS("dist=%.4fum  y=%s  ");
-        case 4: return xS(k == 0 ? "dist=%.4fum  Height=%sum  " : "dist=%.4fum  i=%sA  ");
+        case kProbeScanCurrent: return xS("dist=%.4fum  i=%sA  ");
+        case kProbeScanPotential: return xS("dist=%.4fum  E=%sV  ");
+        case kProbeScanHeight: return xS("dist=%.4fum  H=%sum  ");
+        case kProbeScanImpedance: return xS("dist=%.4fum  y=%s  ");
+        case kProbeScanHeightCurrent: return xS(k == 0 ? "dist=%.4fum  Height=%sum  " : "dist=%.4fum  i=%sA  ");
         default: return def;
       }
     case kTechSsf: {
@@ -221,8 +229,8 @@ void CEcView::OnMouseMove(unsigned flags, Point device) {
     SetCursor(platform::CursorShape::Arrow);
     return;
   }
-  if (d.m_plotPointCount < 1 || d.m_plotMode == 2 || d.m_plotMode == 3) return;
-  if (d.m_plotted.secmData == 2 && d.m_snapshot.m_secmMode != 3) return;
+  if (d.m_plotPointCount < 1 || !OneFrame(d)) return;
+  if (d.m_plotted.secmData == 2 && d.m_snapshot.m_secmMode != kProbeScanImpedance) return;
   const Point l = DeviceToLogical(device);
   const bool gesture = d.m_zoomOn || d.m_manualBaselineOn || d.m_manualResultsOn || d.m_pointModifyOn;
   const bool secm = d.m_technique == kTechSecm || d.m_technique == kTechSpc;
@@ -361,7 +369,7 @@ void CEcView::StretchAxis(bool xAxis, int s, int e) {
   auto zone = [&](int p) { return p < lo ? 0 : p < mid ? 1 : p <= hi ? 2 : 3; };
   const int zs = zone(s), ze = zone(e);
   if ((zs == 0 && ze == 3) || (zs == 3 && ze == 0)) {
-    ShowViewError(4);
+    ShowViewError(kMsgNoAxisOperation);
     return;
   }
   static const int kAction[4][4] = {{1, 2, 2, 0}, {3, 1, 2, 4}, {3, 3, 6, 4}, {0, 5, 5, 6}};
@@ -468,7 +476,7 @@ void CEcView::OnLButtonDblClk(unsigned flags, Point device) {
   CEcDoc& d = *doc;
   const Point l = DeviceToLogical(device);
   const float xd = PixelToDataX(l.x), yd = PixelToDataY(l.y);
-  if (d.m_runRequested || !d.m_dataDrawn || d.m_plotPointCount < 1 || d.m_plotMode == 2 || d.m_plotMode == 3) return;
+  if (d.m_runRequested || !d.m_dataDrawn || d.m_plotPointCount < 1 || !OneFrame(d)) return;
   const bool onX = l.x > m_xBoxLeft && l.x < m_xBoxRight && l.y > m_yBoxBottom - 500 && l.y < m_yBoxBottom - 1;
   const bool onY = l.y > m_yBoxBottom && l.y < m_yBoxTop && l.x > m_xBoxLeft - 500 && l.x < m_xBoxLeft - 1;
   if (onX || onY) {

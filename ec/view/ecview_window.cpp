@@ -23,10 +23,11 @@ std::int32_t g_lastKeyScanCode = 0;
 
 std::string CEcView::ViewErrorText(int code) {
   switch (code) {
-    case 1: return "The print orientation should be landscape.\nPlease use Print Setup command to set it properly.";
-    case 2: return "Reverse step does not exist.";
-    case 3: return "Selection has to be either above or below 0 on the Y axis.";
-    case 4: return "No axis operation is taken for the range selected.";
+    case kMsgLandscape:
+      return "The print orientation should be landscape.\nPlease use Print Setup command to set it properly.";
+    case kMsgNoReverseStep: return "Reverse step does not exist.";
+    case kMsgSelectionCrossesZero: return "Selection has to be either above or below 0 on the Y axis.";
+    case kMsgNoAxisOperation: return "No axis operation is taken for the range selected.";
     default: return {};
   }
 }

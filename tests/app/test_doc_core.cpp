@@ -5,6 +5,7 @@
 #include "base/techname.h"
 #include "instrument/runflags.h"
 #include "platform/dialog.h"
+#include "support/message_table.h"
 #include "test_doc_fixture.h"
 
 TEST(TechName, NamesAndKeywords) {
@@ -55,11 +56,7 @@ using Document = DocFolder;
 // Each message name against its number and the text the user reads, typed from the
 // message table: a renumbered or renamed message fails here.
 TEST(DocumentMessages, EveryNameStandsForItsNumberAndText) {
-  struct Row {
-    int name, number;
-    const char* text;
-  };
-  const Row kRows[] = {
+  const std::initializer_list<MessageRow> kRows = {
       {CEcDoc::kMsgDivideByZero, 0, "Can not divide by zero."},
       {CEcDoc::kMsgComPort, 1, "Can not open com port."},
       {CEcDoc::kMsgCom1InUse, 2, "Can not open com1. It may be in use."},
@@ -97,10 +94,7 @@ TEST(DocumentMessages, EveryNameStandsForItsNumberAndText) {
       {CEcDoc::kMsgFitNonZ, 39, "Can not fit non-Z direction data."},
       {CEcDoc::kMsgCpDummyCell, 40, "Can not run CP with internal dummy cell. Please use external dummy cell."},
   };
-  for (const Row& r : kRows) {
-    EXPECT_EQ(r.name, r.number) << r.text;
-    EXPECT_EQ(CEcDoc::ErrorText(r.name, "f.bin"), r.text) << r.number;
-  }
+  ExpectMessageTable(kRows, [](int code) { return CEcDoc::ErrorText(code, "f.bin"); });
   EXPECT_EQ(CEcDoc::ErrorText(CEcDoc::kMsgZeroCorrection, "").rfind("Zero correction file does not exist.", 0), 0u);
   EXPECT_EQ(CEcDoc::ErrorText(CEcDoc::kMsgWriteFailed, "").empty(), false);
 }

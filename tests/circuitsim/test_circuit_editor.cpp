@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuitsim/impsim_dialogs.h"
@@ -34,6 +35,43 @@ bool Drawn(const platform::RecordingContext& dc, const std::string& text) {
 }
 
 }  // namespace
+
+// Each editor request's name against the number the document's commands store.
+TEST(CircuitRequests, EveryNameStandsForItsNumber) {
+  const std::pair<int, int> kRows[] = {
+      {kReqNone, 0},
+      {kReqUndo, 1},
+      {kReqRedo, 2},
+      {kReqRank, 3},
+      {kReqMove, 4},
+      {kReqCut, 5},
+      {kReqPlaceResistor, 6},
+      {kReqPlaceCapacitor, 7},
+      {kReqPlaceInductor, 8},
+      {kReqPlaceWarburg, 9},
+      {kReqPlaceCpe, 10},
+      {kReqReadFile, 11},
+      {kReqSaveFile, 12},
+      {kReqSimulate, 14},
+      {kReqFit, 15},
+      {kReqStopFit, 16},
+      {kReqClear, 17},
+      {kReqRankMode4, 21},
+      {kReqRankMode2, 22},
+      {kReqRankMode3, 23},
+      {kReqRankMode1, 24},
+      {kReqMoveRight, 26},
+      {kReqMoveLeft, 27},
+      {kReqMoveUp, 28},
+      {kReqMoveDown, 29},
+      {kReqPlaceColeCole, 31},
+      {kReqPlaceColeDavidson, 32},
+      {kReqPlaceOpenFiniteDiffusion, 33},
+      {kReqPlaceFiniteDiffusion, 34},
+      {kReqPlaceGerischer, 35},
+  };
+  for (const auto& [name, number] : kRows) EXPECT_EQ(name, number);
+}
 
 TEST_F(EditorTest, EveryToolPlacesItsElementWhereTheGhostIs) {
   struct Tool {

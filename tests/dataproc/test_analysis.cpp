@@ -40,6 +40,36 @@ void EnterStandards(Dialog& d, std::initializer_list<std::pair<const char*, cons
 
 }  // namespace
 
+// Each message name of the two point dialogs against its number and text, typed from their
+// message tables (the shared file messages worded by each file kind).
+TEST(AnalysisMessages, EveryNameStandsForItsNumberAndText) {
+  struct Calib : CCalib {
+    using CCalib::ErrorText;
+  };
+  struct Stdadd : CStdadd {
+    using CStdadd::ErrorText;
+  };
+  const Calib calib;
+  const Stdadd stdadd;
+  struct Row {
+    int name, number;
+    std::string calib, stdadd;
+  };
+  const Row kRows[] = {
+      {CPointsDialog::kMsgTooFewPoints, 3, "At least 3 data points for calibration curve.",
+       "At least 2 data points for standard addition."},
+      {CPointsDialog::kMsgZeroUnknown, 4, "", "Unknown peak height can not be zero."},
+      {CPointsDialog::kMsgSlope, 5, "", "Slope should be greater than zero."},
+      {CAnalysisFileDialog::kMsgNotThisKind, 7, "Not a calib data file.", "Not a standard addition data file."},
+      {CAnalysisFileDialog::kMsgExtension, 8, "File must have a .cal extension.", "File must have a .sa extension."},
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.number) << r.stdadd;
+    EXPECT_EQ(calib.ErrorText(r.name), r.calib) << r.number;
+    EXPECT_EQ(stdadd.ErrorText(r.name), r.stdadd) << r.number;
+  }
+}
+
 // ------------------------------------------------------------------ analysis files
 
 TEST(AnalysisFile, TextRecordsAreUtf16BehindTheirByteCount) {

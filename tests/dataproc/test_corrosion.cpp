@@ -6,6 +6,7 @@
 #include "base/techname.h"
 #include "dataproc/corrdlg.h"
 #include "proc_fixture.h"
+#include "support/message_table.h"
 
 using platform::Dialog;
 
@@ -50,6 +51,24 @@ class CorrosionTest : public ProcTest {
 };
 
 }  // namespace
+
+// Each message name against its number and text, typed from the dialog's message table.
+TEST(CorrosionMessages, EveryNameStandsForItsNumberAndText) {
+  const std::initializer_list<MessageRow> kRows = {
+      {CCorr::kMsgEeqOutOfRange, 1, "Equilibrium Potential is out of potential range."},
+      {CCorr::kMsgNoCathodicRoom, 2,
+       "Potential at least 80 mV more negative than equilibrium potential is required for fitting."},
+      {CCorr::kMsgNoAnodicRoom, 3,
+       "Potential at least 80 mV more positive than equilibrium potential is required for fitting."},
+      {CCorr::kMsgNoZeroCurrent, 4, "Potential at zero current not found."},
+      {CCorr::kMsgOneSegment, 5, "Only 1 segment data is available."},
+      {CCorr::kMsgFewCathodicPoints, 6,
+       "At least 3 data points are needed in the cathodic Tafel slope potential range."},
+      {CCorr::kMsgFewAnodicPoints, 7, "At least 3 data points are needed in the anodic Tafel slope potential range."},
+      {CCorr::kMsgFewEeqPoints, 8, "At least 3 data points are needed within 10 mV of the equilibrium potential."},
+  };
+  ExpectMessageTable(kRows, [](int code) { return CCorr::ErrorText(code); });
+}
 
 // The windows the dialog proposes from the data: Eeq where |i| is least, each Tafel window
 // from 60 mV to 60 mV + R beyond it, held inside the scan; a side with less than 90 mV of

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dataproc/dataproc.h"
+#include "dataproc/procdlgs.h"
 
 namespace {
 
@@ -342,6 +343,30 @@ TEST(DataProcEngine, ArithmeticOperations) {
     e.MathOperation(c.op);
     EXPECT_FLOAT_EQ(e.m_y[0], c.out) << "op " << c.op;
     EXPECT_EQ(e.m_y[1], 123.0f);
+  }
+}
+
+// The Math Operation names against the numbers the settings keep and the dialog's options.
+TEST(DataProcEngine, MathOperationNamesStandForTheDialogsOptions) {
+  struct Row {
+    int name, number;
+    const char* option;
+  };
+  const Row kRows[] = {
+      {CDataProc::kMathAdd, 0, "&Addition"},      {CDataProc::kMathSubtract, 1, "&Subtraction"},
+      {CDataProc::kMathMultiply, 2, "&Multiplication"}, {CDataProc::kMathDivide, 3, "Di&vision"},
+      {CDataProc::kMathExp, 4, "&Exponential"},   {CDataProc::kMathLog, 5, "&Logarithm"},
+      {CDataProc::kMathSquare, 6, "S&quare"},     {CDataProc::kMathSqrt, 7, "Square Roo&t"},
+      {CDataProc::kMathReciprocal, 8, "&Reciprocal"},
+  };
+  const platform::TableRow* options = nullptr;
+  for (const platform::TableRow& r : CMathOp::Def().rows)
+    if (r.kind == platform::TableRow::Kind::Radio && r.id == CMathOp::kIdOperation) options = &r;
+  ASSERT_NE(options, nullptr);
+  ASSERT_EQ(options->items.size(), std::size(kRows));
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.number) << r.option;
+    EXPECT_EQ(options->items[static_cast<std::size_t>(r.name)], r.option) << r.number;
   }
 }
 

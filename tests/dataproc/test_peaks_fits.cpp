@@ -30,6 +30,13 @@ void FillVoltammogram(CDataProc& e, double sign) {
   e.m_technique = 0;
 }
 
+// The peak shapes by name against the numbers that files and the peak definition keep.
+TEST(DataProcPeaks, ShapeNamesStandForTheirNumbers) {
+  EXPECT_EQ(kPeakGaussian, 0);
+  EXPECT_EQ(kPeakDiffusive, 1);
+  EXPECT_EQ(kPeakSigmoidal, 2);
+}
+
 TEST(DataProcPeaks, PeakOfASyntheticVoltammogram) {
   struct Case {
     double sign;

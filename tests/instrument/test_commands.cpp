@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "instrument/autoscan.h"
+#include "instrument/firmware.h"
 #include "instrument/instlink.h"
 #include "instrument/run.h"
 #include "instrument/wire.h"
 #include "sim_fixture.h"
+#include "support/message_table.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -390,11 +392,7 @@ TEST(WireCodes, ReadingWidthFollowsTheDataModeUnits) {
 
 // Each run error's name against its number and text, typed from the run error table.
 TEST(RunErrors, EveryNameStandsForItsNumberAndText) {
-  struct Row {
-    int name, number;
-    const char* text;
-  };
-  const Row kRows[] = {
+  const std::initializer_list<MessageRow> kRows = {
       {kRunErrorLinkFailed, 1, "Link failed."},
       {kRunErrorHighLowApart, 2, "High E and Low E should be at least 0.010V apart."},
       {kRunErrorHighLowRange, 3, "High E - Low E should be less than 13.1 V."},
@@ -438,8 +436,41 @@ TEST(RunErrors, EveryNameStandsForItsNumberAndText) {
       {kRunErrorNoImpedanceScanZ, 48, "No constant impedance probe scan mode for Z axis."},
       {kRunErrorHighLowApartFine, 49, "High E and Low E should be at least 0.001V apart."},
   };
-  for (const Row& r : kRows) {
-    EXPECT_EQ(r.name, r.number) << r.text;
-    EXPECT_EQ(CRun::RunErrorText(r.name), r.text) << r.number;
-  }
+  ExpectMessageTable(kRows, [](int code) { return CRun::RunErrorText(code); });
+}
+
+// The port errors and the positioner's limit messages: each name against its number and text.
+TEST(RunErrors, PortAndLimitNamesStandForTheirNumbersAndTexts) {
+  const std::initializer_list<MessageRow> kPort = {
+      {kPortErrorOpen, 5, "Can not open com port."},
+      {kPortErrorInUse, 6, "Can not open the specified com port. It may be in use."},
+      {kPortErrorSetupComm, 7, "SetupComm function failed. The system may still work."},
+      {kPortErrorSetCommState, 8, "SetCommState function failed. The system may still work."},
+  };
+  ExpectMessageTable(kPort, [](int code) { return PortErrorText(code); });
+  const std::initializer_list<MessageRow> kLimit = {
+      {kLimitForward, 1, "Forward limit hit."},
+      {kLimitReverse, 2, "Reverse limit hit."},
+      {kLimitZero, 3, "Zero position reached."},
+  };
+  ExpectMessageTable(kLimit, [](int code) { return CRun::LimitMessageText(code); });
+}
+
+// The firmware upload's messages: each name against its number and text.
+TEST(RunErrors, FirmwareUploadNamesStandForTheirNumbersAndTexts) {
+  const std::initializer_list<MessageRow> kRows = {
+      {CDownld::kMsgNotHexFile, 0, "Not a hex file."},
+      {CDownld::kMsgLinkFailed, 1, "Link Failed."},
+      {CDownld::kMsgPortInUse, 2, "Can not open the specified com port. It may be in use."},
+      {CDownld::kMsgNoInstrument, 3,
+       "Faied to find instrument. Please set the instrument at program mode and turn the power on."},
+      {CDownld::kMsgNoFile, 4, "Can not find the specified download file. Please use Browse to find the file."},
+      {CDownld::kMsgCannotOpen, 5, "Can not open the specified download file. Please check the file name."},
+      {CDownld::kMsgNotProperFile, 6, "This is not a proper file."},
+      {CDownld::kMsgHexExtension, 7, "File must have a .hex extension."},
+      {CDownld::kMsgUploadFailed, 8, "Failed to download."},
+      {CDownld::kMsgReadFailed, 9, "Failed to read hex file."},
+      {CDownld::kMsgEraseFailed, 10, "Erase failed."},
+  };
+  ExpectMessageTable(kRows, [](int code) { return DownloadErrorText(code); });
 }

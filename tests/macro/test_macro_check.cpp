@@ -12,6 +12,7 @@
 #include "macro/macroline.h"
 #include "platform/headless/headless_host.h"
 #include "platform/paths.h"
+#include "support/message_table.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -72,6 +73,35 @@ TEST(MacroCheck, BadLinesGetTheirMessages) {
       EXPECT_EQ(r.caption, "Macro Error");
     }
   }
+}
+
+// Each checker message's name against its number and text, typed from the message table;
+// the editor's file messages carry no line.
+TEST(MacroCheck, EveryMessageNameStandsForItsNumberAndText) {
+  CMacroChecker c;
+  c.m_lineNumber = 4;
+  c.m_line = "save:a";
+  c.m_arg = "../a";
+  c.m_folder = "/d";
+  c.m_composedName = "/d/a.bin";
+  const std::string line = "Error in line 4: save:a\n";
+  const std::initializer_list<MessageRow> kRows = {
+      {CMacroChecker::kMsgRange, 1, line + "Parameter range between 0.500000 and 2.000000."},
+      {CMacroChecker::kMsgPolarity, 2, line + "Parameter should be <p> or <n>."},
+      {CMacroChecker::kMsgInvalidCommand, 3, line + "Invalid command."},
+      {CMacroChecker::kMsgNoFileName, 4, line + "Filename has to be provided."},
+      {CMacroChecker::kMsgFileExists, 5, line + "File /d/a.bin already exists."},
+      {CMacroChecker::kMsgTechniqueModel, 6, line + "Invalid technique for this model."},
+      {CMacroChecker::kMsgNotMacroFile, 7, "Not a macro file."},
+      {CMacroChecker::kMsgMacroExtension, 8, "File must have the extension .mcr or .txt"},
+      {CMacroChecker::kMsgMacroFileExists, 9, "File exists, please select from list directory."},
+      {CMacroChecker::kMsgDirection, 10, line + "Parameter should be <x>, <y> or <z>."},
+      {CMacroChecker::kMsgSecmMode, 11, line + "Parameter should be <i> or <E>."},
+      {CMacroChecker::kMsgCannotCreate, 12,
+       line + "File /d/a.bin can not be created, please check if the file folder is valid."},
+      {CMacroChecker::kMsgLeavesFolder, 13, line + "File name ../a leaves the folder /d: give a name inside it."},
+  };
+  ExpectMessageTable(kRows, [&](int code) { return c.ErrorText(code, 0.5f, 2.0f); });
 }
 
 // The ranges of the number words, one word of each range: both bounds pass, a value

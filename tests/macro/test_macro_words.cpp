@@ -12,6 +12,7 @@
 #include "app/ecdoc.h"
 #include "app/macrowords.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "controls/prompts.h"
 #include "instrument/runflags.h"
 #include "macro/macrocheck.h"
@@ -203,6 +204,34 @@ TEST_F(MacroWords, EachWordSetsItsField) {
 }
 
 // Words whose effect depends on the technique, the model or the present data.
+// The probe scan signals and impedance modes by name against the numbers files keep, each
+// with the macro word that selects it (none: no word selects that mode).
+TEST_F(MacroWords, ModeNamesStandForTheirNumbers) {
+  struct Row {
+    int name, number;
+    const char* word;
+    bool secm;
+  };
+  const Row kRows[] = {
+      {kProbeScanCurrent, 0, "secmmode:i", true},
+      {kProbeScanPotential, 1, "secmmode:E", true},
+      {kProbeScanHeight, 2, "secmmode:ci", true},
+      {kProbeScanImpedance, 3, "secmmode:imp", true},
+      {kProbeScanHeightCurrent, 4, "", true},
+      {kImpModeFt, 0, "impft", false},
+      {kImpModeSingleFreq, 1, "impsf", false},
+      {kImpModeGalvanostatic, 2, "", false},
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.number) << r.word;
+    if (!*r.word) continue;
+    doc->m_params = ExperimentParams{};
+    doc->m_params.m_secmMode = doc->m_params.m_impMode = -1;
+    EXPECT_EQ(Line(r.word), 1);
+    EXPECT_EQ(r.secm ? doc->m_params.m_secmMode : doc->m_params.m_impMode, r.name) << r.word;
+  }
+}
+
 TEST_F(MacroWords, WordsThatLookAtTheSetting) {
   ExperimentParams& p = doc->m_params;
   // "autosens" and "auxon" by technique.

@@ -14,8 +14,23 @@
 #include "service/selftest.h"
 #include "service/test32d.h"
 #include "sim_fixture.h"
+#include "support/message_table.h"
 
 namespace {
+
+// Each panel message's name against its number and text, typed from the message table; a
+// failed store write is followed by an empty box.
+TEST(HardwarePanelWords, EveryMessageNameStandsForItsNumberAndText) {
+  const std::initializer_list<MessageRow> kRows = {
+      {CTest32D::kMsgLinkFailed, 1, "Link failed."},
+      {CTest32D::kMsgInvalidModel, 2, "Not a valid model."},
+      {CTest32D::kMsgAmpBooster, 3, "Turn off and disconnect Amp Booster before hardware test."},
+      {CTest32D::kMsgInterfaceAdapter, 4, "Turn off and disconnect L/L Interface adapter before hardware test."},
+      {CTest32D::kMsgStoreFailed, 8, ""},
+      {CTest32D::kMsgNoClosedLoop, 39, "Closed loop controller does not exist."},
+  };
+  ExpectMessageTable(kRows, [](int code) { return CTest32D::TestErrorText(code); });
+}
 
 TEST(HardwarePanelWords, SineTrimsAndModels) {
   struct Sine {

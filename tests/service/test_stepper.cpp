@@ -9,9 +9,65 @@
 #include "platform/serial.h"
 #include "service/stepper.h"
 #include "sim_fixture.h"
+#include "support/message_table.h"
 #include "support/wait.h"
 
 namespace {
+
+// Each panel message's name against its number and text, typed from the message table.
+TEST(StepperMessages, EveryNameStandsForItsNumberAndText) {
+  const std::initializer_list<MessageRow> kRows = {
+      {CStepper::kMsgLinkFailed, 1, "Link failed."},
+      {CStepper::kMsgNoPosition, 2, "No position data is available. Please reset the motor."},
+      {CStepper::kMsgGainRange, 3, "Gain should not be greater than 1.1 or smaller than 0.9."},
+      {CStepper::kMsgOffsetRange, 4, "Offset should not be grater than 0.1V."},
+      {CStepper::kMsgNoCalibration, 5, "No DAC calibration data is stored."},
+      {CStepper::kMsgBaud115200, 6, "Can not change baud rate to 115200."},
+      {CStepper::kMsgBaud19200, 7, "Can not change baud rate to 19200."},
+      {CStepper::kMsgPortInUse, 8, "Can not open the specified com port. It may be in use."},
+      {CStepper::kMsgMotorMoving, 9, "Motor is moving, execution of command is prohibited."},
+      {CStepper::kMsgController, 14,
+       "Improper communication with the motor controller, please check if the motor controller is on."},
+      {CStepper::kMsgAdjustingFactor, 15, "Improper adjusting factor."},
+  };
+  ExpectMessageTable(kRows, [](int code) { return CStepper::StepperErrorText(code); });
+}
+
+// Each calibration aid button's name against its control id and the caption it carries
+// on both panels (the DAC 7/8 value buttons' captions differ by panel).
+TEST(StepperMessages, AidButtonsStandForTheirIdsAndCaptions) {
+  struct Row {
+    int name, id;
+    const char *caption85, *caption56;
+  };
+  const Row kRows[] = {
+      {CStepper::kIdDac78High, 1543, "3.75V", "4.4V"},
+      {CStepper::kIdDac78Low, 1537, "1.75V", "1.4V"},
+      {CStepper::kIdDac78Offset, 1544, "3.75/1.75", "4.4/1.4"},
+      {CStepper::kIdDac78Alternate, 1547, "6.75V or 1.75V", "4.4V or 1.4V"},
+      {CStepper::kIdWriteGain78, 1545, "Write Gain", "Write Gain"},
+      {CStepper::kIdWriteOffset78, 1546, "Write Offset", "Write Offset"},
+      {CStepper::kIdDac16High, 1548, "4.5V", "4.25V"},
+      {CStepper::kIdDac16Low, 1549, "0.5V", "1.55V"},
+      {CStepper::kIdDac16Mid, 1555, "2.5V", "2.9V"},
+      {CStepper::kIdDac16MidAmp, 1558, "2.5V", "2.9V"},
+      {CStepper::kIdWriteGain16, 1556, "Write Gain", "Write Gain"},
+      {CStepper::kIdWriteOffset16, 1557, "Write Offset", "Write Offset"},
+      {CStepper::kIdAdjustOffset16, 1565, "Adjust Offset", "Adjust Offset"},
+  };
+  CStepper p85;
+  CStepper2 p56;
+  auto captionOf = [](const CStepper& p, int id) {
+    for (const platform::TableRow& row : p.Def().rows)
+      if (row.kind == platform::TableRow::Kind::Button && row.id == id) return row.caption;
+    return std::string("(none)");
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.id) << r.caption85;
+    EXPECT_EQ(captionOf(p85, r.name), r.caption85) << r.id;
+    EXPECT_EQ(captionOf(p56, r.name), r.caption56) << r.id;
+  }
+}
 
 // The wire encodings of the controller's words.
 TEST(StepperWords, Encodings) {

@@ -4,6 +4,7 @@
 
 #include "service/zaber.h"
 #include "sim_fixture.h"
+#include "support/message_table.h"
 
 namespace {
 
@@ -15,6 +16,18 @@ TEST(ZaberInstruction, CommandListStandsForTheStagesNumbers) {
   EXPECT_EQ(zaber::kMoveAbsolute, 20);
   EXPECT_EQ(zaber::kReturnPosition, 60);
   EXPECT_EQ(wire::kStageRelay, 73);
+}
+
+// Each panel message's name against its number and text, typed from the message table.
+TEST(ZaberInstruction, EveryMessageNameStandsForItsNumberAndText) {
+  const std::initializer_list<MessageRow> kRows = {
+      {CZaber::kMsgLinkFailed, 1, "Link failed."},
+      {CZaber::kMsgInvalidCommand, 2, "Not a valid Command."},
+      {CZaber::kMsgExtensionLimit, 3, "Change maximum extention limit is not allowed."},
+      {CZaber::kMsgNoResponse, 4,
+       "Stepper motor does not respond.\nPlease check if the stepper motor is powered and connected properly"},
+  };
+  ExpectMessageTable(kRows, [](int code) { return CZaber::ZaberErrorText(code); });
 }
 
 TEST(ZaberInstruction, Bytes) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/equationhelp.h"
+#include "support/message_table.h"
 #include "view_fixture.h"
 
 namespace {
@@ -33,6 +34,18 @@ class MouseTest : public ViewTest {
   platform::Point DevData(float x, float y) const { return Dev(view_.DataToPixelX(x), view_.DataToPixelY(y)); }
   CEcView view_;
 };
+
+// Each view message's name against its number and text, typed from the message table.
+TEST(ViewMessages, EveryNameStandsForItsNumberAndText) {
+  const std::initializer_list<MessageRow> kRows = {
+      {CEcView::kMsgLandscape, 1,
+       "The print orientation should be landscape.\nPlease use Print Setup command to set it properly."},
+      {CEcView::kMsgNoReverseStep, 2, "Reverse step does not exist."},
+      {CEcView::kMsgSelectionCrossesZero, 3, "Selection has to be either above or below 0 on the Y axis."},
+      {CEcView::kMsgNoAxisOperation, 4, "No axis operation is taken for the range selected."},
+  };
+  ExpectMessageTable(kRows, [](int code) { return CEcView::ViewErrorText(code); });
+}
 
 TEST_F(MouseTest, DataAndFrameMapBothWays) {
   Paint();

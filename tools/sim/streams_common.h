@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "instrument/wire.h"
 #include "sim.h"
 
 namespace qevsim {
@@ -85,15 +86,6 @@ inline bool SendSum(Instrument& in, double i, double n, int bytes) {
 inline bool SendVolts(Instrument& in, double volts, int channel, double n, int bytes) {
   double code = SummedCode(in, volts, channel, n);
   return in.SendLE(static_cast<std::uint64_t>(std::llround(code * std::max(1.0, n))), bytes);
-}
-
-inline int WidthOf(int mode) {
-  switch (mode % 10) {
-    case 3: return 3;
-    case 4: return 4;
-    case 5: return 5;
-    default: return 2;
-  }
 }
 
 // The probe of the surface interrogation technique: an ultramicroelectrode of

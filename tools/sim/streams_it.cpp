@@ -46,7 +46,7 @@ void AmperometricStream(Instrument& in, const Packet& p) {
   const bool dual = mode >= 20;
   const bool postRun = mode <= 1 || mode == 20 || mode == 21;
   const double n = SumCount(w, mode);
-  const int width = WidthOf(mode);
+  const int width = wire::ReadingBytes(mode);
   const int config = w[34];
   const long last = postRun ? points : 3 * points + 64;
   const double E = in.CellPotential();

@@ -17,7 +17,7 @@ struct Readings {
   double n;
   bool dual;
   int config;  // channel 2's configuration (block word 35)
-  Readings(const Words& w, bool summed) : width(WidthOf(w[19])), n(1), dual(w[19] >= 20), config(w[34]) {
+  Readings(const Words& w, bool summed) : width(wire::ReadingBytes(w[19])), n(1), dual(w[19] >= 20), config(w[34]) {
     if (summed) n = w[21] + 65536.0 * w[22];
   }
   // Summed readings come in data modes 3-5 (23-25); the other modes send one averaged word.

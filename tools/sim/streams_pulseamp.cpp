@@ -111,7 +111,7 @@ void DnpvStream(Instrument& in, const Packet& p) {
   const double base = DacVolts(in, w[0]) + bias, second = DacVolts(in, w[2]) + bias;
   const double step = Increment(in, w[3], w[4]);
   const double tBase = w.Timer(8), t1 = w.Timer(12), t2 = w.Timer(16), ts = w.Timer(20);
-  const int width = WidthOf(w[5]);
+  const int width = wire::ReadingBytes(w[5]);
   const double n = width == 3 ? std::max(1, w[24]) : Count(w, 24);
   const double period = tBase + t1 + t2 + 2 * ts;
   if (!(period > 0)) return;

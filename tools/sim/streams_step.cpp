@@ -124,7 +124,7 @@ void StepStream(Instrument& in, const Packet& p) {
   const bool dual = s.mode >= 20 && s.mode <= 25;
   const bool summed = (s.mode >= 3 && s.mode <= 5) || (s.mode >= 23 && s.mode <= 25);
   const double n = summed ? w[21] + 65536.0 * w[22] : 1;
-  const int width = WidthOf(s.mode), config = w[34];
+  const int width = wire::ReadingBytes(s.mode), config = w[34];
   // Surface interrogation: the substrate run (block word 35 = 99) steps the cell's
   // working electrode; the probe run after it reads the probe.
   const bool probe = !dual && in.ProbeRun();
