@@ -56,18 +56,23 @@ float Current(const CRun& r, float volts, float scale) {
   return r.m_cathodicPositive == 0 ? -i : i;
 }
 
-void CheckOverflow(CRun& r, platform::DrawContext* dc, float volts, const char* text) {
+void CheckOverflow(CRun& r, RunRecorder& rec, float volts, const char* text) {
   if (!(std::fabs(volts) > r.m_adcOverflow1)) return;
   if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
   r.m_overflow = 1;
-  r.WriteStatus(dc, r.m_statusY2, text);
+  rec.Note(text);
 }
 
-void CheckOverflow2(CRun& r, platform::DrawContext* dc, float volts, const char* text) {
+void CheckOverflow(CRun& r, platform::DrawContext* dc, float volts, const char* text) {
+  RunRecorder rec(r, dc);
+  CheckOverflow(r, rec, volts, text);
+}
+
+void CheckOverflow2(CRun& r, RunRecorder& rec, float volts, const char* text) {
   if (!(std::fabs(volts) > r.m_adcOverflow1)) return;
   if (r.m_overflow2 == 0) platform::Beep(platform::BeepKind::Default);
   r.m_overflow2 = 1;
-  r.WriteStatusAt(dc, 5100, r.m_statusY2, text);
+  rec.Note(text, 5100);
 }
 
 float Channel2Value(const CRun& r, float volts, bool voltage) {
@@ -75,43 +80,15 @@ float Channel2Value(const CRun& r, float volts, bool voltage) {
   return r.m_cathodicPositive == 0 ? -v : v;
 }
 
-void DualFrame(CRun& r, platform::DrawContext* dc, float x0, float x1, bool voltage) {
-  CGraphDraw& g = r.m_graph;
-  const float lo = std::min(x0, x1);
-  float hi = std::max(x0, x1);
-  if (!(hi > lo)) hi = lo + 1;
-  if (voltage) r.m_yRange2 = 1e-5f;
-  const float pane1[4] = {lo, hi, -r.m_yRange, r.m_yRange};
-  const float pane2[4] = {lo, hi, -r.m_yRange2, r.m_yRange2};
-  // Each pane: its ranges and titles, the axes, then the ranges saved as drawn
-  // (the axes round them out to whole ticks).
-  auto pane = [&](float* store, const float* range, bool second) {
-    std::copy(range, range + 4, store);
-    if (second) r.SetPlotMappingHalf(dc);
-    else r.SetPlotMapping(dc);
-    g.m_bVoltageChannel = second && voltage ? 1 : 0;
-    g.DrawAxisTitles();
-    if (dc) {
-      g.DrawXAxis(*dc);
-      g.DrawYAxis(*dc);
-    }
-    store[0] = g.m_fXMin, store[1] = g.m_fXMax, store[2] = g.m_fYMin, store[3] = g.m_fYMax;
-  };
-  pane(r.m_plotArea, pane1, false);
-  pane(r.m_plotAreaHalf, pane2, true);
-  g.m_bVoltageChannel = 0;
-  r.SetFullClientMapping(dc);
-}
-
-void PlotDual(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float x, float y1, float y2) {
-  if (!dc) return;
-  r.SetPlotMapping(dc);
-  r.RescaleYAxis(dc, y1);
+void PlotDual(RunRecorder& rec, float x, float y1, float y2) {
+  if (!rec.Shown()) return;
+  rec.Select(LivePlot::Pane::kFirst);
+  rec.GrowY(y1);
   rec.Plot(x, y1);
-  r.SetPlotMappingHalf(dc);
-  r.RescaleYAxis2(dc, y2);
+  rec.Select(LivePlot::Pane::kSecond);
+  rec.GrowY(y2);
   rec.Plot(x, y2);
-  r.SetFullClientMapping(dc);
+  rec.TextArea();
 }
 
 void FollowWithChannel2(RunData& r, std::int32_t n) {
@@ -125,11 +102,13 @@ void FollowWithChannel2(RunData& r, std::int32_t n) {
   }
 }
 
-void PlotPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float x, float y) {
-  if (!dc) return;
-  r.RescaleYAxis(dc, y);
+void PlotPoint(RunRecorder& rec, float x, float y) {
+  if (!rec.Shown()) return;
+  rec.GrowY(y);
   rec.Plot(x, y);
 }
+
+void PlotPoint(CRun&, RunRecorder& rec, platform::DrawContext*, float x, float y) { PlotPoint(rec, x, y); }
 
 void Status(CRun& r, platform::DrawContext* dc, const std::string& text) {
   r.m_statusText = text;
@@ -183,20 +162,7 @@ void Rotation(CRun& r) {
   else r.RotationOff();
 }
 
-void Frame(CRun& r, platform::DrawContext* dc, float x0, float x1) {
-  CGraphDraw& g = r.m_graph;
-  g.m_fXMin = std::min(x0, x1), g.m_fXMax = std::max(x0, x1);
-  if (g.m_fXMax <= g.m_fXMin) g.m_fXMax = g.m_fXMin + 1;
-  g.m_fYMin = -r.m_yRange, g.m_fYMax = r.m_yRange;
-  if (dc) {
-    g.DrawAxisTitles();
-    g.DrawXAxis(*dc);
-    g.DrawYAxis(*dc);
-  }
-  // Saved as drawn: the axes round the range out to whole ticks.
-  r.m_plotArea[0] = g.m_fXMin, r.m_plotArea[1] = g.m_fXMax;
-  r.m_plotArea[2] = g.m_fYMin, r.m_plotArea[3] = g.m_fYMax;
-}
+void Frame(CRun& r, platform::DrawContext* dc, float x0, float x1) { RunLivePlot(r, dc).Frame(x0, x1); }
 
 void PhaseTimer(CRun& r, int k, float seconds) {
   SetSampleTimer(r, seconds);

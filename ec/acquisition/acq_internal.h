@@ -21,24 +21,22 @@ float Volts2(const CRun& r, float raw);
 // Current from converter volts with the run's sign convention.
 float Current(const CRun& r, float volts, float scale);
 // Overflow test of one channel: beep at the first, text at every overflowing point.
+void CheckOverflow(CRun& r, RunRecorder& rec, float volts, const char* text = "Overflow!");
 void CheckOverflow(CRun& r, platform::DrawContext* dc, float volts, const char* text = "Overflow!");
 // Channel 2's overflow test: beep at channel 2's first overflow (m_overflow2), the
 // text at (5100, overflow row) at every overflowing point. Both channels are
 // tested against channel 1's level.
-void CheckOverflow2(CRun& r, platform::DrawContext* dc, float volts, const char* text = "Ch 2 Overflow!");
+void CheckOverflow2(CRun& r, RunRecorder& rec, float volts, const char* text = "Ch 2 Overflow!");
 // Channel 2's value: a current on its own scale, or with the auxiliary signal the
 // negated converter volts; the run's sign convention applies to both.
 float Channel2Value(const CRun& r, float volts, bool voltage);
-// The two-pane live plot: channel 1 on the left (y +-m_yRange), channel 2 on the
-// right (y +-m_yRange2, voltage titles when voltage is set), both over x0..x1;
-// axes drawn, pane ranges saved, then the whole-client mapping for the texts.
-void DualFrame(CRun& r, platform::DrawContext* dc, float x0, float x1, bool voltage);
 // One point in both panes (each axis widened when needed), then the whole-client mapping.
-void PlotDual(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float x, float y1, float y2);
+void PlotDual(RunRecorder& rec, float x, float y1, float y2);
 // The layout handed back by the two-channel loops: channel 2 (kept at M/2 + k
 // during the run) moved behind channel 1's n points, x repeated.
 void FollowWithChannel2(RunData& r, std::int32_t n);
 // Widen the y axis when needed, fold and plot one point.
+void PlotPoint(RunRecorder& rec, float x, float y);
 void PlotPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float x, float y);
 // The status line at its row.
 void Status(CRun& r, platform::DrawContext* dc, const std::string& text);

@@ -252,14 +252,14 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
     uLast = u1;
     float i1, w = 0;
     if (dual) {
-      r.SetFullClientMapping(dc);
-      CheckOverflow(r, dc, u1, "Ch 1 Overflow!");
+      rec.TextArea();
+      CheckOverflow(r, rec, u1, "Ch 1 Overflow!");
       const float u2 = Volts2(r, raw2);
-      CheckOverflow2(r, dc, u2, "Ch 2 Overflow!");
+      CheckOverflow2(r, rec, u2, "Ch 2 Overflow!");
       i1 = Current(r, u1, r.m_sensScale);
       w = Channel2Value(r, u2, aux);
     } else {
-      CheckOverflow(r, dc, u1);
+      CheckOverflow(r, rec, u1);
       i1 = Current(r, u1, r.m_sensScale);
     }
     s1 += i1, s2 += w;
@@ -273,14 +273,14 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
       r.m_x[n] = tf;
       r.m_y[n] = static_cast<float>(s1 / g);
       if (dual) r.m_y[half + n] = static_cast<float>(s2 / g);
-      if (!dual && dc) {
+      if (!dual && rec.Shown()) {
         if (scales == 1) {
-          r.RescaleYAxis(dc, r.m_y[n]);
-          StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %+.3eC ", r.m_x[n], r.m_y[n], r.m_charge);
+          rec.GrowY(r.m_y[n]);
+          rec.StatusF("t = %+.3fs  i = %+.3eA  Q = %+.3eC ", r.m_x[n], r.m_y[n], r.m_charge);
           rec.Plot(r.m_x[n], r.m_y[n]);
         } else {
-          r.SetFullClientMapping(dc);
-          StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %+.3eC ", tf, i1, r.m_charge);
+          rec.TextArea();
+          rec.StatusF("t = %+.3fs  i = %+.3eA  Q = %+.3eC ", tf, i1, r.m_charge);
           PlotInPanes(plot, tf, i1, 0);
         }
       }
@@ -304,19 +304,19 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
       r.m_iNN = static_cast<std::int32_t>(n);
     }
     if (abort) break;
-    if (dual && dc) {
+    if (dual && rec.Shown()) {
       // Two channels: the status line and the plot follow every reading.
       if (aux)
-        StatusF(r, dc, "t = %+.3fs  i1 = %+.4eA  Q1 = %+.3eC  V = %+.4fV  ", tf, i1, r.m_charge, w);
+        rec.StatusF("t = %+.3fs  i1 = %+.4eA  Q1 = %+.3eC  V = %+.4fV  ", tf, i1, r.m_charge, w);
       else
-        StatusF(r, dc, "t = %+.3fs  i1 = %+.4eA i2 = %+.4eA  Q1 = %+.3eC sens2=%.3e  ", tf, i1, w, r.m_charge,
+        rec.StatusF("t = %+.3fs  i1 = %+.4eA i2 = %+.4eA  Q1 = %+.3eC sens2=%.3e  ", tf, i1, w, r.m_charge,
                    r.m_sensScale2);
-      if (scales == 1) PlotDual(r, rec, dc, tf, i1, w);
+      if (scales == 1) PlotDual(rec, tf, i1, w);
       else PlotInPanes(plot, tf, i1, w);
     }
 
     GrowTimeAxis(plot, t, static_cast<std::int32_t>(n));
-    if (rec.EndPoint()) r.SetFullClientMapping(dc);
+    if (rec.EndPoint()) rec.TextArea();
     if (g_zeroTimeRequested) {
       g_zeroTimeRequested = 0;
       // Post-run data cannot restart: the instrument sends only the points left.

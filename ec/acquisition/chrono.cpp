@@ -226,7 +226,7 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
   if (!coulometry) r.m_wStartTail[6] = 0;
   if (!ChronoTiming(r, kind)) return;
   const float divisor = OneChannelMode(r);
-  Frame(r, dc, 0, r.m_pulseWidth * r.m_segments);
+  rec.Frame(0, r.m_pulseWidth * r.m_segments);
   if (!BeforeStart(r, dc, integrator)) return;
   if (integrator) IntegratorSetup(r);
   const std::int32_t mode = r.m_wDataMode;
@@ -266,12 +266,12 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
     if (integrator) {
       const float u = Volts1(r, raw) - offset;
       const bool reset = resets && (static_cast<std::int64_t>(raw + 0.001) & 1) != 0;
-      CheckOverflow(r, dc, u);
+      CheckOverflow(r, rec, u);
       r.m_charge = resets ? bridge.Next(u, reset, r.m_sensScale, &offset) : -u * r.m_sensScale / g_ccCap;
       y = r.m_cathodicPositive ? r.m_charge : -r.m_charge;
     } else {
       const float v = Volts1(r, raw);
-      CheckOverflow(r, dc, v);
+      CheckOverflow(r, rec, v);
       if (coulometry) {
         r.m_charge += -v * r.m_sensScale * r.m_si;
         y = r.m_cathodicPositive ? r.m_charge : -r.m_charge;
@@ -282,12 +282,12 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
     }
     r.m_x[k] = t;
     r.m_y[k] = y;
-    if (dc) {
-      if (coulometry) StatusF(r, dc, "t = %+.6fs  Q = %+.3eC      ", t, y);
-      else StatusF(r, dc, "t = %+.6fs  i = %+.3eA ", t, y);
+    if (rec.Shown()) {
+      if (coulometry) rec.StatusF("t = %+.6fs  Q = %+.3eC      ", t, y);
+      else rec.StatusF("t = %+.6fs  i = %+.3eA ", t, y);
     }
     rec.Values(t, y);
-    PlotPoint(r, rec, dc, t, y);
+    PlotPoint(rec, t, y);
     if (!PointDone(r, rec, dc, k, pollStop, y, nullptr)) break;
   }
   r.m_replyTimeoutMs = normalTimeout;
@@ -307,7 +307,7 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
   r.m_wStartTail[6] = voltage ? 2 : 1;
   if (!ChronoTiming(r, Kind::kAmpDual)) return;
   const float divisor = DualMode(r);
-  DualFrame(r, dc, 0, r.m_pulseWidth * r.m_segments, voltage);
+  rec.DualFrame(0, r.m_pulseWidth * r.m_segments, voltage);
   if (!BeforeStart(r, dc, false)) return;
   const std::int32_t mode = r.m_wDataMode;
   const bool kept = mode == 20 || mode == 21;
@@ -329,20 +329,20 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
       if (r.m_abortState) break;
     }
     const float u1 = Volts1(r, raw1), u2 = Volts2(r, raw2);
-    CheckOverflow(r, dc, u1, "Ch 1 Overflow!");
-    CheckOverflow2(r, dc, u2, "Ch 2 Overflow!");
+    CheckOverflow(r, rec, u1, "Ch 1 Overflow!");
+    CheckOverflow2(r, rec, u2, "Ch 2 Overflow!");
     const float y1 = Current(r, u1, r.m_sensScale);
     const float y2 = Channel2Value(r, u2, voltage);
     r.m_x[k] = t;
     r.m_y[k] = y1;
     r.m_y[half + k] = y2;
     r.m_charge += y1 * r.m_si;
-    if (dc) {
-      if (voltage) StatusF(r, dc, "t = %+.6fs  i1 = %+.3eA  V = %+.4fV  ", t, y1, y2);
-      else StatusF(r, dc, "t = %+.6fs  i1 = %+.3eA  i2 = %+.3eA  ", t, y1, y2);
+    if (rec.Shown()) {
+      if (voltage) rec.StatusF("t = %+.6fs  i1 = %+.3eA  V = %+.4fV  ", t, y1, y2);
+      else rec.StatusF("t = %+.6fs  i1 = %+.3eA  i2 = %+.3eA  ", t, y1, y2);
     }
     rec.Values(t, y1, y2);
-    PlotDual(r, rec, dc, t, y1, y2);
+    PlotDual(rec, t, y1, y2);
     if (!PointDone(r, rec, dc, k, !kept, y1, &y2)) break;
   }
   r.m_replyTimeoutMs = normalTimeout;

@@ -45,7 +45,7 @@ void RunDnpv(CRun& r, platform::DrawContext* dc) {
   PhaseTimer(r, 1, r.m_pulseWidth - r.m_sampleWidth);
   PhaseTimer(r, 2, r.m_pulseWidth2 - r.m_sampleWidth);
   PhaseTimer(r, 3, r.m_sampleWidth);
-  Frame(r, dc, std::min(r.m_initE, r.m_finalE), std::max(r.m_initE, r.m_finalE));
+  rec.Frame(std::min(r.m_initE, r.m_finalE), std::max(r.m_initE, r.m_finalE));
   if (!PreRun(r, dc, true)) return;
   r.SendCommand(wire::kStartDnpv);
   if (r.m_linkOk != 1) return;
@@ -67,13 +67,13 @@ void RunDnpv(CRun& r, platform::DrawContext* dc) {
     const float i = Current(r, u2 - u1, r.m_sensScale);
     r.m_x[k] = E, r.m_y[k] = i;
     rec.Values(E, i);
-    r.RescaleYAxis(dc, i);
+    rec.GrowY(i);
     if (std::fabs(u1) > r.m_adcOverflow1 || std::fabs(u2) > r.m_adcOverflow1) {
       if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
       r.m_overflow = 1;
-      r.WriteStatusAt(dc, 8500, r.m_statusY1, "Overflow!");
+      rec.Text(8500, r.m_statusY1, "Overflow!");
     }
-    StatusF(r, dc, "E = %+.3fV  i = %+.3eA  ", E, i);
+    rec.StatusF("E = %+.3fV  i = %+.3eA  ", E, i);
     rec.Plot(E, i);
     r.m_iNN = static_cast<std::int32_t>(k + 1);
     if (r.CheckStop(dc)) ended = true;

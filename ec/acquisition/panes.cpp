@@ -121,10 +121,9 @@ void PlotValues(PanePlot& p, float t, float y1, float y2) {
   if (p.scales > 1) {
     PlotInPanes(p, t, y1, y2);
   } else if (p.dual) {
-    PlotDual(p.r, p.rec, p.dc, t, y1, y2);
+    PlotDual(p.rec, t, y1, y2);
   } else {
-    p.r.RescaleYAxis(p.dc, y1);
-    p.rec.Plot(t, y1);
+    PlotPoint(p.rec, t, y1);
   }
 }
 

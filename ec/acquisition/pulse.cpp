@@ -36,9 +36,9 @@ float SummedMode(CRun& r, float n, int base, double threeUpTo, double capAbove) 
 
 // The live plot: one pane over the run's potentials, or with two channels channel 1
 // on the left and channel 2 on the right over Low E .. High E.
-void Frames(CRun& r, platform::DrawContext* dc, bool dual) {
-  if (dual) DualFrame(r, dc, r.m_lowE, r.m_highE, false);
-  else Frame(r, dc, std::min(r.m_initE, r.m_finalE), std::max(r.m_initE, r.m_finalE));
+void Frames(CRun& r, RunRecorder& rec, bool dual) {
+  if (dual) rec.DualFrame(r.m_lowE, r.m_highE, false);
+  else rec.Frame(std::min(r.m_initE, r.m_finalE), std::max(r.m_initE, r.m_finalE));
 }
 
 // The start command, the trigger and the start of acquisition; false when the
@@ -73,13 +73,13 @@ bool FinishPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, long long
                  const float* y2, std::initializer_list<float> retrieve, std::initializer_list<float> levels,
                  bool poll) {
   for (float v : retrieve) rec.Value(v);
-  if (dc) {
+  if (rec.Shown()) {
     if (y2) {
-      StatusF(r, dc, "E = %+.3fV  i1 = %+.3eA  i2 = %+.3eA  ", x, y1, *y2);
-      PlotDual(r, rec, dc, x, y1, *y2);
+      rec.StatusF("E = %+.3fV  i1 = %+.3eA  i2 = %+.3eA  ", x, y1, *y2);
+      PlotDual(rec, x, y1, *y2);
     } else {
-      r.RescaleYAxis(dc, y1);
-      StatusF(r, dc, "E = %+.3fV  i = %+.3eA ", x, y1);
+      rec.GrowY(y1);
+      rec.StatusF("E = %+.3fV  i = %+.3eA ", x, y1);
       rec.Plot(x, y1);
     }
   }
@@ -129,7 +129,7 @@ void PulseVolt(CRun& r, platform::DrawContext* dc, bool dual) {
   r.m_wPointsTotal = static_cast<std::int32_t>(points);
   const float n = r.m_sampleWidth / r.m_baseSamplePeriod;
   const float divisor = dual ? SummedMode(r, n, 20, 255.99, kMaxSum) : SummedMode(r, n, 0, 255, kMaxSum);
-  Frames(r, dc, dual);
+  Frames(r, rec, dual);
   if (!PreRun(r, dc, true)) return;
   // Base and pulse phases of each period.
   SetSampleTimer(r, r.m_period - r.m_pulseWidth);
@@ -152,23 +152,23 @@ void PulseVolt(CRun& r, platform::DrawContext* dc, bool dual) {
       // all four on channel 1's converter scale.
       const float a1 = (v[0] - 32768.0f) * ch1, b1 = (v[1] - 32768.0f) * ch1;
       const float a2 = (v[2] - 32768.0f) * ch1, b2 = (v[3] - 32768.0f) * ch1;
-      CheckOverflow(r, dc, Larger(a1, a2), "Ch 1 Overflow!");
-      CheckOverflow2(r, dc, Larger(b1, b2), "Ch 2 Overflow!");
+      CheckOverflow(r, rec, Larger(a1, a2), "Ch 1 Overflow!");
+      CheckOverflow2(r, rec, Larger(b1, b2), "Ch 2 Overflow!");
       i1 = Current(r, sign * (a1 - a2), r.m_sensScale);
       i2 = Current(r, sign * (b1 - b2), r.m_sensScale2);
     } else if (dpv) {
       const float u1 = (v[0] - 32768.0f) * ch1 / r.m_adcScale1, u2 = (v[1] - 32768.0f) * ch1 / r.m_adcScale1;
-      CheckOverflow(r, dc, Larger(u1, u2));
+      CheckOverflow(r, rec, Larger(u1, u2));
       i1 = Current(r, sign * (u1 - u2), r.m_sensScale);
     } else if (dual) {
       const float u1 = Volts1(r, v[0]), u2 = Volts2(r, v[1]);
-      CheckOverflow(r, dc, u1, "CH 1 Overflow!");
-      CheckOverflow2(r, dc, u2, "CH 2 Overflow!");
+      CheckOverflow(r, rec, u1, "CH 1 Overflow!");
+      CheckOverflow2(r, rec, u2, "CH 2 Overflow!");
       i1 = Current(r, u1, r.m_sensScale);
       i2 = Current(r, u2, r.m_sensScale2);
     } else {
       const float u = Volts1(r, v[0]);
-      CheckOverflow(r, dc, u);
+      CheckOverflow(r, rec, u);
       i1 = Current(r, u, r.m_sensScale);
     }
     r.m_x[k] = E;
@@ -237,7 +237,7 @@ void Staircase(CRun& r, platform::DrawContext* dc, bool dual) {
     const float n = s / r.m_baseSamplePeriod;
     divisor = dual ? SummedMode(r, n, 20, 255, 16777216) : SummedMode(r, n, 0, 255, kMaxSum);
   }
-  Frames(r, dc, dual);
+  Frames(r, rec, dual);
   if (!PreRun(r, dc, true)) return;
   r.m_scanDirection = r.m_initE < r.m_finalE ? 1 : 0;
   const bool up = r.m_scanDirection == 1;
@@ -263,13 +263,13 @@ void Staircase(CRun& r, platform::DrawContext* dc, bool dual) {
       }
       if (kept && k == 0) silence.Allow(4.0 * step);
       const float u = Volts1(r, v[0]);
-      CheckOverflow(r, dc, u);
+      CheckOverflow(r, rec, u);
       const float i = Current(r, u, r.m_sensScale);
       r.m_x[k] = x;
       r.m_y[k] = i;
       if (dual) {
         const float u2 = Volts2(r, v[1]);
-        CheckOverflow2(r, dc, u2, "CH 2 Overflow!");
+        CheckOverflow2(r, rec, u2, "CH 2 Overflow!");
         const float i2 = Current(r, u2, r.m_sensScale2);
         r.m_y[half + k] = i2;
         go = FinishPoint(r, rec, dc, k, x, i, &i2, {x, i, i2}, {i, i2}, poll);
@@ -317,7 +317,7 @@ void SquareWave(CRun& r, platform::DrawContext* dc, bool dual) {
     kept = false;
     divisor = SummedMode(r, q / r.m_baseSamplePeriod, base, 255, kMaxSum);
   }
-  Frames(r, dc, dual);
+  Frames(r, rec, dual);
   if (!PreRun(r, dc, true)) return;
   SetSampleTimer(r, 1.0f / r.m_freq / 2);
   if (!Begin(r, dc, wire::kStartSquareWave)) return;
@@ -341,14 +341,14 @@ void SquareWave(CRun& r, platform::DrawContext* dc, bool dual) {
     if (!Read(r, dc, bytes, divisor, v, dual ? 4 : 2)) break;
     if (kept && k == 0) silence.Allow(4.0 / r.m_freq);
     const float vf = Volts1(r, v[0]), vr = Volts1(r, dual ? v[2] : v[1]);
-    CheckOverflow(r, dc, Larger(vf, vr), dual ? "Ch 1 Overflow!" : "Overflow!");
+    CheckOverflow(r, rec, Larger(vf, vr), dual ? "Ch 1 Overflow!" : "Overflow!");
     const float f = Current(r, vf, r.m_sensScale), b = Current(r, vr, r.m_sensScale);
     const float d = f - b;
     r.m_x[k] = x, diff[k] = d, fwd[k] = f, rev[k] = b;
     bool go;
     if (dual) {
       const float wf = Volts2(r, v[1]), wr = Volts2(r, v[3]);
-      CheckOverflow2(r, dc, Larger(wf, wr), "Ch 2 Overflow!");
+      CheckOverflow2(r, rec, Larger(wf, wr), "Ch 2 Overflow!");
       const float f2 = Current(r, wf, r.m_sensScale2), b2 = Current(r, wr, r.m_sensScale2);
       // A second electrode that scans keeps the difference, a held one the mean.
       const float y2 = r.m_e2Scan ? f2 - b2 : (f2 + b2) / 2;

@@ -75,10 +75,10 @@ void Halve(CRun& r, std::int32_t cap, std::initializer_list<std::int32_t> offset
 }
 
 // The "Overflow!" style text on the status line's row.
-void OverflowOnStatusRow(CRun& r, platform::DrawContext* dc, int x, const char* text, std::int32_t* shown) {
+void OverflowOnStatusRow(CRun& r, RunRecorder& rec, int x, const char* text, std::int32_t* shown) {
   if (*shown == 0) platform::Beep(platform::BeepKind::Default);
   *shown = 1;
-  r.WriteStatusAt(dc, x, r.m_statusY1, text);
+  rec.Text(x, r.m_statusY1, text);
 }
 
 // ---------------------------------------------------------------- DPA, DDPA
@@ -177,7 +177,7 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
       if (!ReadSums(r, dc, {N[0], N[1]}, v)) break;
       const float u1 = Volts1(r, v[0]), u2 = Volts1(r, v[1]);
       if (std::fabs(u1) > r.m_adcOverflow1 || std::fabs(u2) > r.m_adcOverflow1)
-        OverflowOnStatusRow(r, dc, 8500, "Overflow!", &r.m_overflow);
+        OverflowOnStatusRow(r, rec, 8500, "Overflow!", &r.m_overflow);
       y[0] = Current(r, u1, r.m_sensScale), y[1] = Current(r, u2, r.m_sensScale);
       shown1 = y[0] - y[1];
     } else if (kind == Dpa::kTwoElectrodes) {
@@ -185,8 +185,8 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
       if (!ReadSums(r, dc, {N[0], N[0], N[1], N[1]}, v)) break;
       const float a = Volts1(r, v[0]), b = Volts2(r, v[1]), c = Volts1(r, v[2]), e = Volts2(r, v[3]);
       const float level = r.m_adcOverflow1;
-      if (std::fabs(a) > level || std::fabs(c) > level) OverflowOnStatusRow(r, dc, 8500, "i1 Overflow!", &r.m_overflow);
-      if (std::fabs(b) > level || std::fabs(e) > level) OverflowOnStatusRow(r, dc, 9000, "i2 Overflow!", &r.m_overflow);
+      if (std::fabs(a) > level || std::fabs(c) > level) OverflowOnStatusRow(r, rec, 8500, "i1 Overflow!", &r.m_overflow);
+      if (std::fabs(b) > level || std::fabs(e) > level) OverflowOnStatusRow(r, rec, 9000, "i2 Overflow!", &r.m_overflow);
       // Channel 2 shows its pulse difference with the Pulse option, else the mean.
       const float x2 = r.m_wStartC == 2 ? b - e : (b + e) / 2;
       y[0] = Current(r, a - c, r.m_sensScale), y[1] = Current(r, x2, r.m_sensScale2);
@@ -199,8 +199,8 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
         over = over || std::fabs(u) > r.m_adcOverflow1;
         y[j] = Current(r, u, r.m_sensScale);
       }
-      r.SetFullClientMapping(dc);
-      if (over) OverflowOnStatusRow(r, dc, 8500, "Overflow!", &r.m_overflow);
+      rec.TextArea();
+      if (over) OverflowOnStatusRow(r, rec, 8500, "Overflow!", &r.m_overflow);
       shown1 = y[0] - y[1], shown2 = y[2] - y[3];
     }
     const int values = ddpa ? 4 : 2;
@@ -226,14 +226,14 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
       r.m_iNN = ++n;
     }
 
-    if (plot.scales > 1 || plot.dual) r.SetFullClientMapping(dc);
-    if (kind == Dpa::kOne) StatusF(r, dc, "t = %+.2fs  i = %+.3eA    ", tf, shown1);
-    else if (dual) StatusF(r, dc, "t = %+.2fs i1 = %+.3eA  i2 = %+.3eA  ", tf, shown1, shown2);
-    else StatusF(r, dc, "t = %+.2fs  i1 = %+.3eA  i2 = %+.3eA ", tf, shown1, shown2);
+    if (plot.scales > 1 || plot.dual) rec.TextArea();
+    if (kind == Dpa::kOne) rec.StatusF("t = %+.2fs  i = %+.3eA    ", tf, shown1);
+    else if (dual) rec.StatusF("t = %+.2fs i1 = %+.3eA  i2 = %+.3eA  ", tf, shown1, shown2);
+    else rec.StatusF("t = %+.2fs  i1 = %+.3eA  i2 = %+.3eA ", tf, shown1, shown2);
     PlotValues(plot, tf, shown1, shown2);
     GrowTimeAxis(plot, t, n);
-    r.SetFullClientMapping(dc);
-    if (rec.EndPoint()) r.SetFullClientMapping(dc);
+    rec.TextArea();
+    if (rec.EndPoint()) rec.TextArea();
     if (r.CheckAbortLevel(shown1)) break;
     if (ddpa && r.CheckAbortLevel(shown2)) break;
   }
@@ -339,24 +339,24 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
       s1 = s2 = 0, c = g;
       r.m_iNN = ++k;
     }
-    if (plot.scales > 1 || dual) r.SetFullClientMapping(dc);
+    if (plot.scales > 1 || dual) rec.TextArea();
     if (dual) {
-      if (std::fabs(u1) > r.m_adcOverflow1) OverflowOnStatusRow(r, dc, 8500, "Ch1 Overflow!", &r.m_overflow);
-      if (std::fabs(u2) > r.m_adcOverflow1) OverflowOnStatusRow(r, dc, 9300, "Ch2 Overflow!", &r.m_overflow2);
+      if (std::fabs(u1) > r.m_adcOverflow1) OverflowOnStatusRow(r, rec, 8500, "Ch1 Overflow!", &r.m_overflow);
+      if (std::fabs(u2) > r.m_adcOverflow1) OverflowOnStatusRow(r, rec, 9300, "Ch2 Overflow!", &r.m_overflow2);
     } else if (std::fabs(u1) > r.m_adcOverflow1) {
-      OverflowOnStatusRow(r, dc, 8500, "Overflow!", &r.m_overflow);
+      OverflowOnStatusRow(r, rec, 8500, "Overflow!", &r.m_overflow);
     }
     if (dual) {
-      if (increment) StatusF(r, dc, "E = %.3f, i1 = %+.3eA  i2 = %+.3eA  ", e, i1, i2);
-      else StatusF(r, dc, "t = %+.2fs  i1 = %+.3eA  i2 = %+.3eA  ", tf, i1, i2);
+      if (increment) rec.StatusF("E = %.3f, i1 = %+.3eA  i2 = %+.3eA  ", e, i1, i2);
+      else rec.StatusF("t = %+.2fs  i1 = %+.3eA  i2 = %+.3eA  ", tf, i1, i2);
     } else {
-      if (increment) StatusF(r, dc, "E = %.3f, i = %+.3eA  ", e, i1);
-      else StatusF(r, dc, "t = %+.2fs  i = %+.3eA  ", tf, i1);
+      if (increment) rec.StatusF("E = %.3f, i = %+.3eA  ", e, i1);
+      else rec.StatusF("t = %+.2fs  i = %+.3eA  ", tf, i1);
     }
     PlotValues(plot, x, i1, i2);
     if (!increment) GrowTimeAxis(plot, t, k);
-    r.SetFullClientMapping(dc);
-    if (rec.EndPoint()) r.SetFullClientMapping(dc);
+    rec.TextArea();
+    if (rec.EndPoint()) rec.TextArea();
     if (r.CheckAbortLevel(i1)) break;
   }
   if (increment) {

@@ -222,12 +222,12 @@ void SlowSweepWords(CRun& r, float first, float span) {
   r.m_wStartC = r.m_voltsPerCount < 0.000101f ? 10 : 5;
 }
 
-bool StartScan(CRun& r, platform::DrawContext* dc, bool afterScan) {
+bool StartScan(CRun& r, RunRecorder& rec, platform::DrawContext* dc, bool afterScan) {
   r.SendCommand(wire::kStartSweep);
   if (r.m_linkOk != 1) return false;
   r.WaitForTriggerAfterQuietTime(dc);
   g_reverseScanAllowed = 1;
-  if (afterScan) Status(r, dc, "Wait for post-run data transfer ...");
+  if (afterScan) rec.StatusLine("Wait for post-run data transfer ...");
   MarkStart(r);
   r.m_scanReversed = 0;
   r.m_iNN = 0;
@@ -327,14 +327,14 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
   } else {
     r.m_wStartTail[7] = 0;
   }
-  Frame(r, dc, std::min(r.m_lowE, r.m_initE), std::max(r.m_highE, r.m_initE));
+  rec.Frame(std::min(r.m_lowE, r.m_initE), std::max(r.m_highE, r.m_initE));
   if (!sweep::PreRunSteps(r, dc)) return;
   Rotation(r);
   if (r.m_autoSens) r.SetFilters(r.m_ieFilter, 4, 5);
   // Start.
   const float si = r.m_si;
   const double travel = (r.m_segments - 1) * p.span + p.first;
-  if (!sweep::StartScan(r, dc, p.afterScan)) return;
+  if (!sweep::StartScan(r, rec, dc, p.afterScan)) return;
   sweep::Silence silence(r, p.afterScan, travel / r.m_scanRate, si / r.m_scanRate);
   sweep::RunControl control;
   float E = sweep::FirstPotential(r, p.afterScan);
@@ -375,20 +375,20 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
     }
     r.m_x[k] = E;
     const float volts = Volts1(r, raw);
-    CheckOverflow(r, dc, volts);
+    CheckOverflow(r, rec, volts);
     float i = Current(r, volts, r.m_sensScale);
     r.m_y[k] = i;
     r.m_charge += i * si / r.m_scanRate;
     rec.Values(E, i);
     r.m_iNN = static_cast<std::int32_t>(k + 1);
-    if (dc) {
-      r.RescaleYAxis(dc, i);
+    if (rec.Shown()) {
+      rec.GrowY(i);
       line.clear();
       if (r.m_technique == kTechCv) platform::AppendFormat(line, "Seg = %ld  ", static_cast<long>(control.segment + 1));
       else if (r.m_ocpAsInitE) platform::AppendFormat(line, "Eoc = %+.4fV  ", r.m_ocpE);
       platform::AppendFormat(line, "E = %+.4fV  i = %+.3eA  Q = %+.3eC  ", E, i, r.m_charge);
       if (mode == 14) platform::AppendFormat(line, "AutoSens=%.1e  ", r.m_sensScale);
-      Status(r, dc, line);
+      rec.StatusLine(line);
       rec.Plot(E, i);
     }
     sweep::NextPotential(r, &E, &control.segment);

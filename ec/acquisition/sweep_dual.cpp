@@ -28,10 +28,10 @@ std::int32_t DoubledRateShift(float r2) {
 }
 
 // Both channels share the one first-overflow beep of the run.
-void CheckOverflows(CRun& r, platform::DrawContext* dc, float volts1, float volts2) {
-  CheckOverflow(r, dc, volts1);
+void CheckOverflows(CRun& r, RunRecorder& rec, float volts1, float volts2) {
+  CheckOverflow(r, rec, volts1);
   r.m_overflow2 = r.m_overflow;
-  CheckOverflow2(r, dc, volts2);
+  CheckOverflow2(r, rec, volts2);
   r.m_overflow = r.m_overflow2;
 }
 
@@ -105,7 +105,7 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
     r.m_graph.m_bVoltageChannel = 0;
     r.m_graph.DrawAxisTitles();  // pane 1 titled as well
   }
-  DualFrame(r, dc, x0, x1, voltage);
+  rec.DualFrame(x0, x1, voltage);
   if (!PreRunSteps(r, dc)) return;
   Rotation(r);
   if (swap) {
@@ -117,7 +117,7 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
     r.SetFilters(r.m_ieFilter, 4, 5);
     r.SetSecondStageFilters(0, 5);
   }
-  const bool started = StartScan(r, dc, p.afterScan);
+  const bool started = StartScan(r, rec, dc, p.afterScan);
   if (swap) r.m_wPointsTotal = static_cast<std::int32_t>(p.points);
   if (!started) return;
   const float si = r.m_si;
@@ -146,7 +146,7 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
     }
     r.m_x[k] = E;
     const float volts1 = Volts1(r, a), volts2 = Volts2(r, b);
-    CheckOverflows(r, dc, volts1, volts2);
+    CheckOverflows(r, rec, volts1, volts2);
     float i1 = Current(r, volts1, r.m_sensScale);
     float second = Channel2Value(r, volts2, voltage);
     r.m_y[k] = i1;
@@ -154,11 +154,11 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
     r.m_charge += i1 * si / r.m_scanRate;
     rec.Values(E, i1, second);
     r.m_iNN = static_cast<std::int32_t>(k + 1);
-    if (dc) {
-      r.SetFullClientMapping(dc);
+    if (rec.Shown()) {
+      rec.TextArea();
       StatusLine(r, control.segment, E, i1, second, voltage, autoSens && !swap, line);
-      Status(r, dc, line);
-      PlotDual(r, rec, dc, E, i1, second);
+      rec.StatusLine(line);
+      PlotDual(rec, E, i1, second);
     }
     if (!swap) NextPotential(r, &E, &control.segment);
     if (r.CheckAbortLevel(i1) || r.CheckAbortLevel(second)) break;

@@ -50,7 +50,7 @@ long long PointsOf(const CRun& r, float first, float span);
 void SlowSweepWords(CRun& r, float first, float span);
 // Command 13, the trigger wait, reversal allowed, the post-run notice, the start
 // mark and the run state cleared; false when the link failed.
-bool StartScan(CRun& r, platform::DrawContext* dc, bool afterScan);
+bool StartScan(CRun& r, RunRecorder& rec, platform::DrawContext* dc, bool afterScan);
 
 // Drops, preconditioning and deposition, cell on, quiet time; false when a step
 // was stopped or the link failed.

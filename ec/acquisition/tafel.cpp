@@ -31,7 +31,7 @@ void AutoSensCount(CRun& r, float v) {
 float LogCurrent(float i) { return std::log10(i == 0 ? 1e-12f : std::fabs(i)); }
 
 // Holds the cell at Final E for the hold time, showing the current; false on a stop.
-bool Hold(CRun& r, platform::DrawContext* dc) {
+bool Hold(CRun& r, RunRecorder& rec, platform::DrawContext* dc) {
   float e1 = r.m_finalE, bias = r.m_eBiasStart;
   const float lim = r.m_eRange;
   if (r.m_highE > lim) e1 = r.m_finalE - (r.m_highE - lim), bias = r.m_highE - lim + r.m_eBiasStart;
@@ -61,9 +61,9 @@ bool Hold(CRun& r, platform::DrawContext* dc) {
     const float raw = r.MeanReading(r.ReadValueWait4(dc), 50000.0);
     if (r.m_abortState) return false;
     float i = Current(r, Volts1(r, raw), r.m_sensScale);
-    Status(r, dc, platform::Format("Hold Time = %.1fs  i = %+.3eA", (now - start) / 1000.0, i) + std::string(77, ' '));
+    rec.StatusLine(platform::Format("Hold Time = %.1fs  i = %+.3eA", (now - start) / 1000.0, i) + std::string(77, ' '));
   }
-  if (dc) Status(r, dc, std::string(122, ' '));
+  if (rec.Shown()) rec.StatusLine(std::string(122, ' '));
   return true;
 }
 
@@ -105,8 +105,8 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
   }
   const int mode = r.m_wDataMode;
   r.m_yRange = 2;
-  Frame(r, dc, r.m_lowE, r.m_highE);
-  r.m_graph.m_fYMin = 0, r.m_graph.m_fYMax = 2;
+  rec.Frame(r.m_lowE, r.m_highE);
+  rec.YRange(0, 2, false);
   // Start.
   Drops(r);
   r.CellOn();
@@ -143,26 +143,22 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
         if (r.m_abortState) break;
       }
       const float u = Volts1(r, raw);
-      CheckOverflow(r, dc, u);
+      CheckOverflow(r, rec, u);
       const float i = Current(r, u, r.m_sensScale);
       r.m_x[k] = x;
       r.m_y[k] = i;
       rec.Values(x, i);
       const float L = LogCurrent(i);
-      if (dc) {
-        Status(r, dc, platform::Format(mode == 14 ? "E = %+.3fV  i = %+.3eA  Log i/A = %+.3f  AutoSens = %.1e "
+      if (rec.Shown()) {
+        rec.StatusLine(platform::Format(mode == 14 ? "E = %+.3fV  i = %+.3eA  Log i/A = %+.3f  AutoSens = %.1e "
                                                   : "E = %+.3fV  i = %+.3eA  Log i/A = %+.3f  ManuSens = %.1e ",
                                        x, i, L, r.m_sensScale));
         if (!centred) {
           centred = true;
           const float c = std::trunc(10 * L) / 10;
-          CGraphDraw& g = r.m_graph;
-          g.m_fYMin = c - 0.1f, g.m_fYMax = c + 0.1f;
-          g.DrawAxisTitles();
-          g.DrawXAxis(*dc);
-          g.DrawYAxis(*dc);
+          rec.YRange(c - 0.1f, c + 0.1f, true);
         }
-        r.RescaleYAxisLog(dc, L);
+        rec.GrowLogY(L);
         rec.Plot(x, L);
       }
       r.m_iNN = static_cast<std::int32_t>(k + 1);
@@ -176,7 +172,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
     // hold's or the back scan's first words.
     platform::ThePort().Purge();
     if (s == 2 || (r.m_holdTime == 0 && s >= segmentsAsked)) break;
-    if (!Hold(r, dc)) {
+    if (!Hold(r, rec, dc)) {
       ended = true;
       break;
     }

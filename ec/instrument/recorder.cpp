@@ -34,7 +34,10 @@ void RunLivePlot::StatusLine(const std::string& text) {
   run_.WriteStatus(dc_, run_.m_statusY1, text);
 }
 
-void RunLivePlot::GrowY(float y) { run_.RescaleYAxis(dc_, y); }
+void RunLivePlot::GrowY(float y) {
+  if (second_) run_.RescaleYAxis2(dc_, y);
+  else run_.RescaleYAxis(dc_, y);
+}
 
 void RunLivePlot::TimeFrame(float xEnd, float yLo, float yHi, bool fresh) {
   if (fresh) run_.PrepareLivePlot(dc_);
@@ -84,7 +87,69 @@ void RunLivePlot::YAxisAlone() {
   if (dc_) run_.m_graph.DrawYAxis(*dc_);
 }
 
-void RunLivePlot::TextArea() { run_.SetFullClientMapping(dc_); }
+void RunLivePlot::TextArea() {
+  second_ = false;
+  run_.SetFullClientMapping(dc_);
+}
+
+void RunLivePlot::Frame(float x0, float x1) {
+  CGraphDraw& g = run_.m_graph;
+  g.m_fXMin = std::min(x0, x1), g.m_fXMax = std::max(x0, x1);
+  if (g.m_fXMax <= g.m_fXMin) g.m_fXMax = g.m_fXMin + 1;
+  g.m_fYMin = -run_.m_yRange, g.m_fYMax = run_.m_yRange;
+  if (dc_) {
+    g.DrawAxisTitles();
+    g.DrawXAxis(*dc_);
+    g.DrawYAxis(*dc_);
+  }
+  // Kept as drawn: the axes round the range out to whole ticks.
+  float* area = run_.m_plotArea;
+  area[0] = g.m_fXMin, area[1] = g.m_fXMax, area[2] = g.m_fYMin, area[3] = g.m_fYMax;
+}
+
+void RunLivePlot::DualFrame(float x0, float x1, bool voltage) {
+  CRun& r = run_;
+  CGraphDraw& g = r.m_graph;
+  const float lo = std::min(x0, x1);
+  float hi = std::max(x0, x1);
+  if (!(hi > lo)) hi = lo + 1;
+  if (voltage) r.m_yRange2 = 1e-5f;
+  const float pane1[4] = {lo, hi, -r.m_yRange, r.m_yRange};
+  const float pane2[4] = {lo, hi, -r.m_yRange2, r.m_yRange2};
+  // Each pane: its ranges and titles, the axes, then the ranges kept as drawn.
+  auto pane = [&](float* store, const float* range, bool second) {
+    std::copy(range, range + 4, store);
+    Select(second ? Pane::kSecond : Pane::kFirst);
+    g.m_bVoltageChannel = second && voltage ? 1 : 0;
+    g.DrawAxisTitles();
+    if (dc_) {
+      g.DrawXAxis(*dc_);
+      g.DrawYAxis(*dc_);
+    }
+    store[0] = g.m_fXMin, store[1] = g.m_fXMax, store[2] = g.m_fYMin, store[3] = g.m_fYMax;
+  };
+  pane(r.m_plotArea, pane1, false);
+  pane(r.m_plotAreaHalf, pane2, true);
+  g.m_bVoltageChannel = 0;
+  TextArea();
+}
+
+void RunLivePlot::Select(Pane pane) {
+  second_ = pane == Pane::kSecond;
+  if (second_) run_.SetPlotMappingHalf(dc_);
+  else run_.SetPlotMapping(dc_);
+}
+
+void RunLivePlot::YRange(float y0, float y1, bool draw) {
+  CGraphDraw& g = run_.m_graph;
+  g.m_fYMin = y0, g.m_fYMax = y1;
+  if (!draw || !dc_) return;
+  g.DrawAxisTitles();
+  g.DrawXAxis(*dc_);
+  g.DrawYAxis(*dc_);
+}
+
+void RunLivePlot::GrowLogY(float y) { run_.RescaleYAxisLog(dc_, y); }
 
 void RunRecorder::StatusF(const char* fmt, ...) {
   line_.clear();

@@ -64,6 +64,25 @@ class LivePlot {
   // The whole client as the mapping of the texts that follow (after a point drawn
   // in one of several panes).
   virtual void TextArea() = 0;
+
+  // The acquisition loops' panes (a live plot without them ignores these): one, or two
+  // side by side with the second channel on the right.
+  enum class Pane { kFirst, kSecond };
+  // The empty pane over x0 ... x1 and the run's y range, its titles and axes; with two,
+  // the second titled as a voltage when asked. The ranges are kept as the axes round
+  // them out; the whole client is the mapping after two.
+  virtual void Frame(float x0, float x1) {}
+  virtual void DualFrame(float x0, float x1, bool voltage) {}
+  // Drawing from now on in a pane of two (TextArea: the whole client again); GrowY
+  // then grows that pane's axis.
+  virtual void Select(Pane pane) {}
+  // The present y range set to y0 ... y1 (not kept as the pane's); with draw, the titles
+  // and axes drawn over the pane, its points left standing.
+  virtual void YRange(float y0, float y1, bool draw) {}
+  // The y axis of a log10 pane (Tafel's current) widened by tenths to hold y.
+  virtual void GrowLogY(float y) {}
+  // Whether the plot is drawn at all (the loops skip their texts and growth when not).
+  virtual bool Shown() const { return true; }
 };
 
 // The runner's live plot on a loop's canvas (none: nothing is drawn). A sweep-step
@@ -86,12 +105,19 @@ class RunLivePlot final : public LivePlot {
   void NextPhase() override;
   void YAxisAlone() override;
   void TextArea() override;
+  void Frame(float x0, float x1) override;
+  void DualFrame(float x0, float x1, bool voltage) override;
+  void Select(Pane pane) override;
+  void YRange(float y0, float y1, bool draw) override;
+  void GrowLogY(float y) override;
+  bool Shown() const override { return dc_ != nullptr; }
   void ShowFrom(std::int32_t first) { first_ = first; }
 
  private:
   CRun& run_;
   platform::DrawContext* dc_;
   std::int32_t first_ = -1;  // -1: the whole run
+  bool second_ = false;       // the second of two panes selected
 };
 
 class RunRecorder {
@@ -139,6 +165,14 @@ class RunRecorder {
   static constexpr float kNoCap = std::numeric_limits<float>::infinity();
   void YAxisAlone() { plot_->YAxisAlone(); }
   void TextArea() { plot_->TextArea(); }
+  // The status line as given; the acquisition loops' panes (LivePlot).
+  void StatusLine(const std::string& text) { plot_->StatusLine(text); }
+  void Frame(float x0, float x1) { plot_->Frame(x0, x1); }
+  void DualFrame(float x0, float x1, bool voltage) { plot_->DualFrame(x0, x1, voltage); }
+  void Select(LivePlot::Pane pane) { plot_->Select(pane); }
+  void YRange(float y0, float y1, bool draw) { plot_->YRange(y0, y1, draw); }
+  void GrowLogY(float y) { plot_->GrowLogY(y); }
+  bool Shown() const { return plot_->Shown(); }
   // A sweep-step run: the live plot shows the points from `first` on.
   void ShowFrom(std::int32_t first) { own_.ShowFrom(first); }
 
