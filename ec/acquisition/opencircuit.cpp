@@ -71,7 +71,7 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
   if (potential) r.m_yRange = 1e-6f;
   r.m_graph.m_nNoiseMode = r.m_ecnMode, r.m_graph.m_nPlotKind = 0;
   r.SetFullClientMapping(dc);
-  Frame(r, dc, 0, std::min(500 * r.m_si, r.m_runTime));
+  rec.Frame(0, std::min(500 * r.m_si, r.m_runTime));
   r.DispenseDrop();
   r.SetGalvanostat(0);
   r.SetOpenCircuit(1);
