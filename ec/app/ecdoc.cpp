@@ -232,7 +232,7 @@ void CEcDoc::ClearResults() {
   m_xyPlotFiles = 0;
   for (auto& f : m_fileResultFlags) f = 0;
   m_peakResultFlag = 0;
-  m_plotMode = 0;
+  m_plotMode = kPlotSingle;
 }
 
 bool CEcDoc::IsBusy() const { return m_runRequested != 0 || g_docCommandsLocked != 0; }

@@ -462,6 +462,14 @@ class CEcDoc : public platform::Document {
   // Derived plots and analyses.
   std::int32_t m_xyPlot = 0, m_peakParamPlot = 0, m_semilogPlot = 0, m_specialPlot = 0, m_calibPlot = 0,
                m_stdAddPlot = 0, m_xyLinearFit = 0, m_peakLinearFit = 0, m_semilogLinearFit = 0, m_peakPlotType = 0;
+  // Peak Parameter Plot's kinds (the order of its options).
+  enum PeakPlotType : int {
+    kPeakIpVsRate = 0,
+    kPeakIpVsSqrtRate = 1,
+    kPeakEpVsLogRate = 2,
+    kPeakLevich = 3,
+    kPeakKouteckyLevich = 4,
+  };
   std::int32_t m_tafelResults = 0;  // the view prints m_tafel (the corrosion-results flag)
   // The entries of Special Analysis (the corrosion rate), kept while the document is open; the
   // electrode area is m_electrodeArea.

@@ -52,7 +52,7 @@ void JoinLists(CEcDoc& d, std::string kept) {
 
 void CEcDoc::OnGraphicsOverlayPlots() {
   if (m_runRequested || g_docCommandsLocked) return;
-  if (m_plotMode == 1 &&
+  if (m_plotMode == kPlotOverlay &&
       platform::MessageBox("Overwrite existing overlay?\n\nThis will remove all but the first data series from the "
                            "current overlay; to add data series, use the Add Data to Overlay command instead.",
                            {}, platform::Buttons::YesNoCancel, platform::Icon::Warning, 1) != platform::kIdYes)
@@ -74,7 +74,7 @@ void CEcDoc::OnGraphicsOverlayPlots() {
   }
   Reprepare(*this);
   if (!DataCheck(*this)) return;
-  m_plotMode = 1;
+  m_plotMode = kPlotOverlay;
   UpdateAllViews();
 }
 
@@ -85,7 +85,7 @@ void CEcDoc::OnGraphicsAddDataToOverlay() {
   JoinLists(*this, kept);
   Reprepare(*this);
   if (!DataCheck(*this)) return;
-  m_plotMode = 1;
+  m_plotMode = kPlotOverlay;
   UpdateAllViews();
 }
 
@@ -95,7 +95,7 @@ void CEcDoc::OnGraphicsParallelPlots() {
   InvalidateOverlays();
   Reprepare(*this);
   if (!DataCheck(*this)) return;
-  m_plotMode = 2;
+  m_plotMode = kPlotParallel;
   UpdateAllViews();
 }
 
@@ -106,7 +106,7 @@ void CEcDoc::OnGraphicsAddDataToParallel() {
   JoinLists(*this, kept);
   Reprepare(*this);
   if (!DataCheck(*this)) return;
-  m_plotMode = 2;
+  m_plotMode = kPlotParallel;
   UpdateAllViews();
 }
 
@@ -242,7 +242,7 @@ int CEcDoc::BuildPeakParameterPlot(const float* x, const float* y, int n, int ty
                                             {"Log (Scan Rate)", "", "Peak Potential", "V"},
                                             {"Sqrt (Angular Freq)", "", "Current", "A"},
                                             {"1 / sqrt(Angular Freq)", "", "1 / Current (A)", ""}};
-  const int t = std::clamp(type, 0, 4);
+  const int t = std::clamp<int>(type, kPeakIpVsRate, kPeakKouteckyLevich);
   m_peakPlotType = t;
   m_dataTexts.xTitle = kTitles[t][0], m_dataTexts.xUnit = kTitles[t][1];
   m_dataTexts.yTitle = kTitles[t][2], m_dataTexts.yUnit = kTitles[t][3];
@@ -443,7 +443,7 @@ void CEcDoc::ReadPeakParameters(float from, float to) {
   const std::int64_t n = std::clamp<std::int64_t>(rec.m_pointCount, 0, static_cast<std::int64_t>(rec.Capacity()));
   const float* x = rec.m_x;
   const float* y = rec.m_y;
-  if (m_twoPotentialCurrent && (m_peakPlotType == 3 || m_peakPlotType == 4)) {
+  if (m_twoPotentialCurrent && (m_peakPlotType == kPeakLevich || m_peakPlotType == kPeakKouteckyLevich)) {
     auto nearest = [&](float e) -> std::int64_t {
       for (std::int64_t i = 1; i + 1 < n; ++i) {
         const float di = std::fabs(x[i] - e);
@@ -486,7 +486,7 @@ void CEcDoc::OnGraphicsPeakParameterPlot() {
   m_peakLinearFit = dlg.m_linearFit;
   m_peakFrom = dlg.m_from, m_peakTo = dlg.m_to;
   m_twoPotentialCurrent = dlg.m_twoPotentials;
-  m_peakPlotType = std::clamp(dlg.m_plotType, 0, 4);
+  m_peakPlotType = std::clamp<int>(dlg.m_plotType, kPeakIpVsRate, kPeakKouteckyLevich);
   m_workFileList = dlg.m_fileList;
   m_fileListCount = dlg.m_fileCount;
   if (m_peakFrom == m_peakTo) return ShowError(kMsgZeroWindow);
@@ -501,15 +501,17 @@ void CEcDoc::OnGraphicsPeakParameterPlot() {
     ReadPeakParameters(m_peakFrom, m_peakTo);
     if (m_foundPeakI == 0.0f) continue;
     const int t = m_lastPeakTechnique;
-    const bool use = type <= 1 ? (t == kTechCv || t == kTechLsv) : type == 2 ? true : m_lastFileRpm != 0.0f;
+    const bool use = type <= kPeakIpVsSqrtRate  ? (t == kTechCv || t == kTechLsv)
+                     : type == kPeakEpVsLogRate ? true
+                                                : m_lastFileRpm != 0.0f;
     if (!use) continue;
     const float r = m_lastFileScanRate, ip = m_foundPeakI;
     const double w = 2.0 * (static_cast<double>(m_lastFileRpm) / 60.0) * 3.14159265;
     switch (type) {
-      case 0: px[m] = r, py[m] = std::fabs(ip); break;
-      case 1: px[m] = std::sqrt(r), py[m] = std::fabs(ip); break;
-      case 2: px[m] = std::log10(r), py[m] = m_foundPeakE; break;
-      case 3: px[m] = static_cast<float>(std::sqrt(w)), py[m] = std::fabs(ip); break;
+      case kPeakIpVsRate: px[m] = r, py[m] = std::fabs(ip); break;
+      case kPeakIpVsSqrtRate: px[m] = std::sqrt(r), py[m] = std::fabs(ip); break;
+      case kPeakEpVsLogRate: px[m] = std::log10(r), py[m] = m_foundPeakE; break;
+      case kPeakLevich: px[m] = static_cast<float>(std::sqrt(w)), py[m] = std::fabs(ip); break;
       default: px[m] = 1.0f / static_cast<float>(std::sqrt(w)), py[m] = 1.0f / std::fabs(ip); break;
     }
     ++m;
@@ -655,7 +657,7 @@ void CEcDoc::OnGraphicsGraphOptions() {
     m_zoomed = 0;
     m_plotted.xDivisions = m_plotted.xMinor = m_plotted.yDivisions = m_plotted.yMinor = 0;
   }
-  if (m_plotMode == 3) m_plotMode = 0;
+  if (m_plotMode == kPlotTwoCurve) m_plotMode = kPlotSingle;
   g_showAxisPrinter = r.m_bPrinterAxis, g_showBaselinePrinter = r.m_bPrinterBaseline;
   g_showHeaderPrinter = r.m_bPrinterHeader, g_showParamPrinter = r.m_bPrinterParam;
   g_showResultPrinter = r.m_bPrinterResult;

@@ -113,7 +113,9 @@ void CEcDoc::ComputePlotRange(std::int32_t first, std::int32_t end) {
   if ((m_technique == kTechPac || m_technique == kTechPsc) && (m_snapshot.m_sourceSimulation || m_snapshot.m_sourceFit))
     m_plotXMin = m_plotYMin = 0.0f;
   const int t = m_peakPlotType;
-  if ((m_peakParamPlot && (t == 0 || t == 1 || t == 3 || t == 4)) || m_calibPlot) {
+  if ((m_peakParamPlot &&
+       (t == kPeakIpVsRate || t == kPeakIpVsSqrtRate || t == kPeakLevich || t == kPeakKouteckyLevich)) ||
+      m_calibPlot) {
     if (m_plotXMin > 0) m_plotXMin = 0;
     if (m_plotYMin > 0) m_plotYMin = 0;
   }

@@ -7,6 +7,7 @@
 
 #include "app/ecdoc.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "base/techtraits.h"
 
 namespace {
@@ -152,7 +153,7 @@ void CEcDoc::ResetData() {
   p.m_sensIndex = p.m_sens2Index = 5;
   p.m_ecnMode = 0;
   p.m_optionIndex73 = 1;
-  p.m_impMode = 1;
+  p.m_impMode = kImpModeSingleFreq;
   p.m_rangeSettings[0] = 0.0f;
   p.m_rangeSettings[1] = 5.0f;
   p.m_rangeSettings[2] = 1e-9f;

@@ -462,7 +462,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   if (g_macroRunning && (result == 0 || out.runError != 0)) ++m_macro.failures;
   if (result == 0) {
     m_runFailed = 1;
-    m_plotMode = 0;
+    m_plotMode = kPlotSingle;
     return;
   }
 
@@ -596,7 +596,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     m_fileName = "Run Unsaved";
     SetTitle(m_fileName);
     m_dataSaved = 0;
-    m_plotMode = 0;
+    m_plotMode = kPlotSingle;
     PreparePlotData();
     platform::Beep();
   }

@@ -126,7 +126,7 @@ class CImpSimEngine {
   // underneath, or when the fit waits for its second paint).
   bool Draw(DC& dc, platform::Size window, bool printing);
   // The circuit as it stands, nothing carried out (a printed page, and the screen until the
-  // paint's work has run).
+  // paint's work has run), on a cleared canvas.
   void DrawStatic(DC& dc, platform::Size window, bool printing);
   void PrepareDC(DC& dc);
   void DrawCircuit(DC& dc);
@@ -357,7 +357,7 @@ class CImpSimEngine {
   // Progress drawing of a fit: the values of the last improvement, not yet drawn when
   // m_progressCircuit is set, and when the progress was drawn last.
   float m_progressValues[circuit::kElementSlots][5] = {};
-  bool m_progressCircuit = false, m_progressShown = false, m_progressCircuitDrawn = false;
+  bool m_progressCircuit = false;
   std::uint32_t m_progressTick = 0, m_circuitTick = 0;
 
   // Simplex.

@@ -61,8 +61,7 @@ void CImpSimEngine::DrawStatic(DC& dc, platform::Size window, bool printing) {
   m_window = {0, 0, window.cx, window.cy};
   m_printing = printing ? 1 : 0;
   PrepareDC(dc);
-  dc.FillRect({0, 0, 10000, 10000}, 0xffffff);
-  DrawCircuit(dc);
+  DrawCircuit(dc);  // on the cleared canvas (or page) the paint hands over
   DrawLinks(dc);
 }
 
@@ -114,6 +113,7 @@ void CImpSimEngine::HandleRequest(DC& dc) {
   }
   const int request = m_request;
   bool keep = IsPlacingRequest(request);
+  bool drawn = false;  // the circuit stands drawn as it is
   switch (request) {
     case kReqUndo:
     case kReqRedo:
@@ -178,9 +178,8 @@ void CImpSimEngine::HandleRequest(DC& dc) {
         g_impFitStopRequested = 0;
         m_fitStatus = 1;
         m_request = kReqNone;
-        DrawCircuit(dc);
-        DrawLinks(dc);
-        RunFit(&dc);
+        RunFit(&dc);  // draws the circuit as it starts and as it ends
+        drawn = true;
         PushUndo();  // the fitted values, one step after the values before the fit
         StoreSpectrum(2);
         m_fitStatus = 1;
@@ -211,8 +210,10 @@ void CImpSimEngine::HandleRequest(DC& dc) {
   }
   if (!keep) m_request = kReqNone;
   m_key = 0;
-  DrawCircuit(dc);
-  DrawLinks(dc);
+  if (!drawn) {
+    DrawCircuit(dc);
+    DrawLinks(dc);
+  }
   if (m_fitStatus) {
     m_fitElapsed = g_impFitMode ? platform::TickCount() - m_fitStartTick : m_fitElapsed;
     DrawFitText(&dc, "Error = %10.4g     ", m_fitError, kRed, 1000);

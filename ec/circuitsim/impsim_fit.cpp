@@ -70,8 +70,9 @@ int CImpSimEngine::CollectFreeParameters(float* v) const {
 // The progress of a fit in the drawing: the circuit with the best values when they changed, the
 // time and the best error. One drawing (and its showing on the screen) costs as much as
 // thousands of trials, so the texts are drawn 25 times a second at most and the circuit 10
-// times, with the values of the last improvement; the editor draws the fitted circuit and the
-// final texts when the fit ends.
+// times, with the values of the last improvement, counted from the start of the fit (which
+// shows the circuit it starts from); the fit draws the fitted circuit and the final texts
+// when it ends.
 void CImpSimEngine::ShowProgress(DC* dc, bool circuitChanged) {
   const std::uint32_t now = platform::TickCount();
   m_fitElapsed = now - m_fitStartTick;
@@ -80,8 +81,8 @@ void CImpSimEngine::ShowProgress(DC* dc, bool circuitChanged) {
     for (int k = 0; k <= m_N; ++k) std::copy(m_el[k].value, m_el[k].value + 5, m_progressValues[k]);
     m_progressCircuit = true;
   }
-  if (m_progressShown && now - m_progressTick < 40) return;
-  if (m_progressCircuit && (!m_progressShown || now - m_circuitTick >= 100)) {
+  if (now - m_progressTick < 40) return;
+  if (m_progressCircuit && now - m_circuitTick >= 100) {
     m_circuitTick = now;
     Values current;
     for (int k = 0; k <= m_N; ++k) {
@@ -91,11 +92,9 @@ void CImpSimEngine::ShowProgress(DC* dc, bool circuitChanged) {
     RedrawCircuit(dc);
     for (int k = 0; k <= m_N; ++k) std::copy(current[k], current[k] + 5, m_el[k].value);
     m_progressCircuit = false;
-    m_progressCircuitDrawn = true;
   }
   DrawFitText(dc, "Time = %.1f sec     ", m_fitElapsed / 1000.0f, kRed, 3500);
   DrawFitText(dc, "Error = %10.4g     ", std::sqrt(m_bestError / std::max(m_n, 1)), kBlue, 1000);
-  m_progressShown = true;
   m_progressTick = now;
 }
 
@@ -111,7 +110,8 @@ void CImpSimEngine::RunFit(DC* dc) {
   };
   m_fitEvaluations = 0;
   m_fitCycles = 0;
-  m_progressCircuit = m_progressShown = m_progressCircuitDrawn = false;
+  m_progressCircuit = false;
+  bool fitted = false;  // the values may differ from the drawing of the start
   const int n = std::max(m_n, 1);
 
   // The circuit with the values it starts from (drawn over what shows the same values).
@@ -131,7 +131,8 @@ void CImpSimEngine::RunFit(DC* dc) {
   if (!(E >= 0 && E <= m_tolerance)) {
     for (int k = 3; k <= m_N; ++k)
       if (!ElementConnected(k) || m_shorted[k]) TakeOutElement(k);
-    m_fitStartTick = platform::TickCount();
+    m_fitStartTick = m_progressTick = m_circuitTick = platform::TickCount();
+    fitted = true;
     if (CollectFreeParameters(nullptr) > 0) {
       g_impFitMode = 1;
       g_impFitStopRequested = 0;
@@ -216,9 +217,9 @@ void CImpSimEngine::RunFit(DC* dc) {
   }
   const float finalError = Evaluate();
   m_fitError = std::sqrt(finalError / n);
-  // The circuit as the fit leaves it, drawn afresh over the progress drawing (its labels change
-  // width with the values).
-  if (m_progressCircuitDrawn) RedrawCircuit(dc);
+  // The circuit as the fit leaves it, drawn afresh over the start and the progress drawings (its
+  // labels change width with the values).
+  if (fitted) RedrawCircuit(dc);
   DrawFitText(dc, "Error = %10.4g         ", m_fitError, kRed, 1000);
   g_impFitMode = 0;
   SignalBeep();

@@ -587,8 +587,11 @@ void CListData::WriteParameterLine(ParamLine line, int k) {
     case L::kHighFrequency: val("High Frequency (Hz) = ", p.m_highFreq); break;
     case L::kLowFrequency: val("Low Frequency (Hz) = ", p.m_lowFreq); break;
     case L::kImpedanceMode: {
-      const char* t = p.m_impMode == 0 ? "Imp FT" : p.m_impMode == 1 ? "Imp SF" : p.m_impMode == 2 ? "Imp GS"
-                      : p.m_impFtMode ? "Imp FT" : "Imp SF";
+      const char* t = p.m_impMode == kImpModeFt              ? "Imp FT"
+                      : p.m_impMode == kImpModeSingleFreq    ? "Imp SF"
+                      : p.m_impMode == kImpModeGalvanostatic ? "Imp GS"
+                      : p.m_impFtMode                        ? "Imp FT"
+                                                             : "Imp SF";
       Line(t);
       break;
     }

@@ -160,7 +160,7 @@ void CEcView::PlotParallel(DC& dc, CGraphDraw& g) {
   const float cw = W / static_cast<float>(m_nGridCols), ch = H / static_cast<float>(m_nGridRows);
   const auto& curves = d.OverlayCurves();
   if (!d.m_xyPlot) d.PreparePlotData();
-  d.m_plotMode = 2;
+  d.m_plotMode = CEcDoc::kPlotParallel;
   SelectCell(dc, g, 0, 1, cw, ch);
   d.ComputePlotRange(d.m_plotRangeStart, d.m_plotRangeEnd);
   g.m_fXMin = d.m_plotXMin, g.m_fXMax = d.m_plotXMax, g.m_fYMin = d.m_plotYMin, g.m_fYMax = d.m_plotYMax;

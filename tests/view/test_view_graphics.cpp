@@ -40,6 +40,23 @@ TEST(XyPlotMessages, EveryNameStandsForItsNumberAndText) {
   }
 }
 
+// Each peak parameter plot kind against its option in the dialog (the option's index is the kind).
+TEST(PeakPlotTypes, EachNameIsItsOption) {
+  const platform::TableRow* radio = nullptr;
+  for (const platform::TableRow& row : CIpV::Def().rows)
+    if (row.kind == platform::TableRow::Kind::Radio) radio = &row;
+  ASSERT_NE(radio, nullptr);
+  const std::pair<CEcDoc::PeakPlotType, const char*> kRows[] = {
+      {CEcDoc::kPeakIpVsRate, "ip vs S&can Rate"},
+      {CEcDoc::kPeakIpVsSqrtRate, "ip vs &Sqrt (Scan Rate)"},
+      {CEcDoc::kPeakEpVsLogRate, "&Ep vs log (Scan Rate)"},
+      {CEcDoc::kPeakLevich, "Le&vich Plot (i-sqrt(rpm)"},
+      {CEcDoc::kPeakKouteckyLevich, "&Koutecky-Levich Plot"},
+  };
+  ASSERT_EQ(radio->items.size(), std::size(kRows));
+  for (const auto& [kind, caption] : kRows) EXPECT_EQ(radio->items.at(kind), caption);
+}
+
 TEST_F(GraphicsTest, XyPlotParsesEditorAndPlots) {
   Script([](Dialog& d) {
     d.SetText(CXYPlot::IDC_EDITOR, "1,2\r\n3\t5\n 7,11\n");

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainterPath>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -154,6 +156,33 @@ void QtDrawContext::SetPixel(int x, int y, Color c) {
   p_.drawPoint(d.x, d.y);
 }
 
+namespace {
+// Widths and heights of texts by font and text. Measuring a text shapes it, which costs about
+// as much as drawing it, and a picture drawn again measures and draws the same labels again.
+struct TextSize {
+  int w, h;
+};
+std::unordered_map<std::string, TextSize>& MeasuredTexts() {
+  thread_local std::unordered_map<std::string, TextSize> sizes;
+  if (sizes.size() > 4096) sizes.clear();
+  return sizes;
+}
+}  // namespace
+
+// The font and the text, as a key of MeasuredTexts.
+std::string QtDrawContext::TextKey(const std::string& text) const {
+  std::string key = font_.face;
+  key += '\0';
+  key += std::to_string(map_.LengthToDevice(std::abs(font_.height), true));
+  key += font_.weight >= 700 ? 'b' : 'n';
+  key += font_.italic ? 'i' : '-';
+  key += font_.underline ? 'u' : '-';
+  key += font_.strikeOut ? 's' : '-';
+  key += '\0';
+  key += text;
+  return key;
+}
+
 QFont QtDrawContext::MakeFont() const {
   QFont f(QString::fromStdString(font_.face));
   int h = map_.LengthToDevice(std::abs(font_.height), true);
@@ -174,7 +203,11 @@ void QtDrawContext::TextOut(int x, int y, const std::string& text) {
   QFontMetrics fm(f);
   QString s = QString::fromStdString(text);
   Point d = map_.ToDevice({x, y});
-  int w = fm.horizontalAdvance(s);
+  const std::string key = TextKey(text);
+  auto& sizes = MeasuredTexts();
+  auto known = sizes.find(key);
+  if (known == sizes.end()) known = sizes.emplace(key, TextSize{fm.horizontalAdvance(s), fm.height()}).first;
+  const int w = known->second.w;
   int dx = 0, dy = 0;
   unsigned h = textAlign_ & 6u;
   if (h == kAlignCenter) dx = -w / 2;
@@ -200,9 +233,14 @@ void QtDrawContext::TextOut(int x, int y, const std::string& text) {
 
 Size QtDrawContext::TextExtent(const std::string& text) {
   CleanVectorStateOnExit clean;
-  QFontMetrics fm(MakeFont());
-  int w = fm.horizontalAdvance(QString::fromStdString(text));
-  int h = fm.height();
+  const std::string key = TextKey(text);
+  auto& sizes = MeasuredTexts();
+  auto known = sizes.find(key);
+  if (known == sizes.end()) {
+    QFontMetrics fm(MakeFont());
+    known = sizes.emplace(key, TextSize{fm.horizontalAdvance(QString::fromStdString(text)), fm.height()}).first;
+  }
+  const int w = known->second.w, h = known->second.h;
   // Back to logical units.
   int lw = map_.viewportExt.cx ? std::abs(w * map_.windowExt.cx / map_.viewportExt.cx) : w;
   int lh = map_.viewportExt.cy ? std::abs(h * map_.windowExt.cy / map_.viewportExt.cy) : h;

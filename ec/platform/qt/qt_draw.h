@@ -31,6 +31,7 @@ class QtDrawContext : public DrawContext {
   int ScreenPixel() const;  // device pixels of one screen pixel (96 dpi) on this device
   void ApplyBrush();
   QFont MakeFont() const;
+  std::string TextKey(const std::string& text) const;
   QRect DeviceRect(const Rect& r) const;
   QPainter& p_;
   Size size_;

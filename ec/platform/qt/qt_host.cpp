@@ -72,6 +72,7 @@ class CanvasWidget : public QWidget {
     if (canvas_.size() != size()) {
       canvas_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
       canvas_.fill(Qt::white);
+      update();
     }
     dirty_ = false;
     ++lent_;
@@ -82,10 +83,11 @@ class CanvasWidget : public QWidget {
    public:
     explicit LentCanvas(CanvasWidget& w)
         : w_(w), painter_(&w.canvas_), dc_(painter_, {w.canvas_.width(), w.canvas_.height()}) {}
+    // Every drawing operation asks for the part it changed to be shown: work that drew nothing
+    // costs no copy of the canvas.
     ~LentCanvas() override {
       painter_.end();
       --w_.lent_;
-      w_.update();
     }
     // Everything forwards to the canvas context; state setters keep both in step.
     Pen SetPen(const Pen& p) override { dc_.SetPen(p); return DrawContext::SetPen(p); }
@@ -605,11 +607,17 @@ void QtHost::PumpMessages() {
 
 // processEvents costs microseconds even with an empty queue, which a fit calling it at every
 // trial would spend many times over; once in 10 ms keeps Stop, repaints and input prompt. The
-// coarse clock (a few ms fine) is read at a fraction of the cost of the precise one.
+// coarse clock (a few ms fine) is read at a fraction of the cost of the precise one, and only
+// every workStride_ calls: the stride doubles (to 64) while the clock shows no change and falls
+// back to 1 when it does, so reads stay a few ms apart at most whatever the pace of the work.
 void QtHost::PumpDuringWork() {
+  if (--workSkip_ > 0) return;
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
   const std::int64_t now = static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  workStride_ = now == lastWorkRead_ ? std::min(2 * workStride_, 64) : 1;
+  workSkip_ = workStride_;
+  lastWorkRead_ = now;
   if (now - lastWorkPump_ < 10 && now >= lastWorkPump_) return;
   PumpMessages();
   clock_gettime(CLOCK_MONOTONIC_COARSE, &t);

@@ -95,6 +95,10 @@ class QtHost : public Host, public WindowSystem {
   std::unique_ptr<QApplication> app_;
   QMainWindow* main_ = nullptr;
   std::int64_t lastWorkPump_ = -1000;  // when long work pumped last (coarse monotonic ms)
+  // Calls of PumpDuringWork between clock reads: doubled while the clock reads the same, so
+  // that work calling many times a millisecond reads it rarely and slow work at every call.
+  int workStride_ = 1, workSkip_ = 0;
+  std::int64_t lastWorkRead_ = -1000;
   QMdiArea* mdi_ = nullptr;
   MainFrame* frame_ = nullptr;
   std::vector<QLabel*> panes_;
