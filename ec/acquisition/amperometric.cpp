@@ -133,10 +133,8 @@ float ModeTwo(CRun& r) {
 
 // Zero Time: the whole plot cleared and framed again over the starting time axis.
 void RestartPlot(PanePlot& p) {
-  CRun& r = p.r;
-  r.SetFullClientMapping(p.dc);
-  r.m_graph.DrawAxisTitles();
-  if (p.dc) r.m_graph.ClearBackground(*p.dc);
+  p.rec.TextArea();
+  p.rec.Clear();
   p.xMax = p.x0;
   DrawLayout(p, false);
 }

@@ -278,7 +278,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
     if (mode == 1) {
       r.SetFullClientMapping(dc);
       if (dc) r.m_graph.ClearBackground(*dc);
-      StatusF(r, dc, step ? "Segment %d:  Step" : "Segment %d:  Sweep", s + 1);
+      rec.StatusF(step ? "Segment %d:  Step" : "Segment %d:  Sweep", s + 1);
       r.WaitPumping(static_cast<std::uint32_t>(duration * 1000));
       continue;
     }
@@ -316,7 +316,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
         break;
       }
       const float v = Volts1(r, meanI);
-      CheckOverflow(r, dc, v);
+      CheckOverflow(r, rec, v);
       const float i = Current(r, v, r.m_sensScale);
       r.m_y[offset[s] + j] = i;
       float V = 0;
@@ -329,21 +329,21 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       const std::int32_t at = offset[s] + j;
       if (!aux) {
         r.RescaleSweepStepAxes(dc, i, offset[s], at, 1);
-        if (step) StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %.4eC ", x, i, r.m_charge);
-        else StatusF(r, dc, "E = %+.3fV  i = %+.3eA ", x, i);
+        if (step) rec.StatusF("t = %+.3fs  i = %+.3eA  Q = %.4eC ", x, i, r.m_charge);
+        else rec.StatusF("E = %+.3fV  i = %+.3eA ", x, i);
         rec.Plot(x, i);
       } else {
         if (step)
-          StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %.4eC  V = %.4fV%37s", x, i, r.m_charge, V, "");
+          rec.StatusF("t = %+.3fs  i = %+.3eA  Q = %.4eC  V = %.4fV%37s", x, i, r.m_charge, V, "");
         else
-          StatusF(r, dc, "E = %+.3fV  i = %+.3eA  V = %.4fV%51s", x, i, V, "");
-        r.SetPlotMapping(dc);
+          rec.StatusF("E = %+.3fV  i = %+.3eA  V = %.4fV%51s", x, i, V, "");
+        rec.Select(LivePlot::Pane::kFirst);
         r.RescaleSweepStepAxes(dc, i, offset[s], at, 1);
         rec.Plot(x, i);
-        r.SetPlotMappingHalf(dc);
+        rec.Select(LivePlot::Pane::kSecond);
         r.RescaleSweepStepAxes(dc, V, offset[s], at, 2);
         rec.Plot(x, V);
-        r.SetFullClientMapping(dc);
+        rec.TextArea();
         r.PumpMessages();
       }
       filled[s] = j + 1;
@@ -382,9 +382,9 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
         r.m_x[offset[s] + j] = x, r.m_y[offset[s] + j] = i;
         if (step) {
           r.m_charge += i * r.m_runTime;
-          StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %.4eC ", x, i, r.m_charge);
+          rec.StatusF("t = %+.3fs  i = %+.3eA  Q = %.4eC ", x, i, r.m_charge);
         } else {
-          StatusF(r, dc, "E = %+.3fV  i = %+.3eA    ", x, i);
+          rec.StatusF("E = %+.3fV  i = %+.3eA    ", x, i);
         }
         filled[s] = j + 1;
         r.m_iNN = std::max(r.m_iNN, offset[s] + j + 1);
@@ -459,7 +459,7 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
   SetStepTiming(r);
 
   const float X = total * cycles / r.m_si >= 500 ? r.m_si * 500 : std::max(total * cycles, r.m_si);
-  Frame(r, dc, 0, X);
+  rec.Frame(0, X);
 
   if (!PreRun(r, dc, false, false)) return;
   r.SendCommand(wire::kStartMultiStep);
@@ -479,14 +479,14 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
     const float raw = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
     if (r.m_abortState) return;
     if (mode != 1) r.UpdateWhileWaiting(dc);
-    r.SetFullClientMapping(dc);
+    rec.TextArea();
     const float v = Volts1(r, raw);
-    CheckOverflow(r, dc, v);
+    CheckOverflow(r, rec, v);
     const float y = Current(r, v, r.m_sensScale);
     r.m_y[i] = y;
     r.m_charge += y * r.m_si;
     rec.Values(x, y);
-    StatusF(r, dc, "t = %+.3fs  i = %+.3eA  Q = %.4eC    ", x, y, r.m_charge);
+    rec.StatusF("t = %+.3fs  i = %+.3eA  Q = %.4eC    ", x, y, r.m_charge);
     if (x > g.m_fXMax) {
       g.m_fXMax *= 2;
       r.m_plotArea[1] = g.m_fXMax;
@@ -496,7 +496,7 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
         for (long long k = 0; k < i; ++k) rec.Plot(r.m_x[k], r.m_y[k]);
       }
     }
-    PlotPoint(r, rec, dc, x, y);
+    PlotPoint(rec, x, y);
     r.m_iNN = static_cast<std::int32_t>(i + 1);
     rec.EndPoint();
     if (r.CheckAbortLevel(y)) return;

@@ -100,11 +100,7 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
   // Live plot: channel 1 on the left, channel 2 on the right.
   if (autoSens) r.m_yRange = r.m_yRange2 = 1e-10f;
   float x0 = r.m_lowE, x1 = r.m_highE;
-  if (!swap) {
-    x0 = std::min(r.m_lowE, r.m_initE), x1 = std::max(r.m_highE, r.m_initE);
-    r.m_graph.m_bVoltageChannel = 0;
-    r.m_graph.DrawAxisTitles();  // pane 1 titled as well
-  }
+  if (!swap) x0 = std::min(r.m_lowE, r.m_initE), x1 = std::max(r.m_highE, r.m_initE);
   rec.DualFrame(x0, x1, voltage);
   if (!PreRunSteps(r, dc)) return;
   Rotation(r);

@@ -149,6 +149,11 @@ void RunLivePlot::YRange(float y0, float y1, bool draw) {
   g.DrawYAxis(*dc_);
 }
 
+void RunLivePlot::Clear() {
+  run_.m_graph.DrawAxisTitles();
+  if (dc_) run_.m_graph.ClearBackground(*dc_);
+}
+
 void RunLivePlot::GrowLogY(float y) { run_.RescaleYAxisLog(dc_, y); }
 
 void RunRecorder::StatusF(const char* fmt, ...) {

@@ -79,6 +79,8 @@ class LivePlot {
   // The present y range set to y0 ... y1 (not kept as the pane's); with draw, the titles
   // and axes drawn over the pane, its points left standing.
   virtual void YRange(float y0, float y1, bool draw) {}
+  // The present drawing area cleared, its titles set first.
+  virtual void Clear() {}
   // The y axis of a log10 pane (Tafel's current) widened by tenths to hold y.
   virtual void GrowLogY(float y) {}
   // Whether the plot is drawn at all (the loops skip their texts and growth when not).
@@ -109,6 +111,7 @@ class RunLivePlot final : public LivePlot {
   void DualFrame(float x0, float x1, bool voltage) override;
   void Select(Pane pane) override;
   void YRange(float y0, float y1, bool draw) override;
+  void Clear() override;
   void GrowLogY(float y) override;
   bool Shown() const override { return dc_ != nullptr; }
   void ShowFrom(std::int32_t first) { first_ = first; }
@@ -171,6 +174,7 @@ class RunRecorder {
   void DualFrame(float x0, float x1, bool voltage) { plot_->DualFrame(x0, x1, voltage); }
   void Select(LivePlot::Pane pane) { plot_->Select(pane); }
   void YRange(float y0, float y1, bool draw) { plot_->YRange(y0, y1, draw); }
+  void Clear() { plot_->Clear(); }
   void GrowLogY(float y) { plot_->GrowLogY(y); }
   bool Shown() const { return plot_->Shown(); }
   // A sweep-step run: the live plot shows the points from `first` on.
