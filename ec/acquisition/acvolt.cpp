@@ -178,7 +178,7 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
   if (r.m_autoSens) r.m_yRange = 1e-10f;
   r.m_wStart13 = r.m_dcBiasOn;
   if (plan.second) r.m_yRange /= 10;
-  Frame(r, dc, std::min(r.m_initE, r.m_finalE), std::max(r.m_initE, r.m_finalE));
+  rec.Frame(std::min(r.m_initE, r.m_finalE), std::max(r.m_initE, r.m_finalE));
   if (!PreRun(r, dc, true)) return;
   AutoRange range;
   if (r.m_autoSens) {
@@ -243,7 +243,7 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
     if (dc) rec.GrowY(mag);
     const float over = std::max(fmax, -fmin);
     if (over > r.m_adcOverflow1)
-      CheckOverflow(r, dc, over,
+      CheckOverflow(r, rec, over,
                     platform::Format("Point %d Overflow!  fMax=%.3f  fMin=%.3f  adcov=%.3f ", k, fmax, fmin,
                                      r.m_adcOverflow1).c_str());
     if (r.m_autoSens) rec.StatusF("E = %+.3fV  i = %+.3eA  AutoSens = %4.0e     ", x, mag, r.m_sensScale);
@@ -288,7 +288,7 @@ void RunFtAcv(CRun& r, platform::DrawContext* dc) {
   const float sample = static_cast<float>(s) * h;
   // The sweep covers |Final E - Init E| per segment in P samples of s x h seconds.
   r.m_scanRate = std::fabs(r.m_finalE - r.m_initE) * segments / (static_cast<float>(P) * sample);
-  Frame(r, dc, std::min(r.m_initE, r.m_finalE), std::max(r.m_initE, r.m_finalE));
+  rec.Frame(std::min(r.m_initE, r.m_finalE), std::max(r.m_initE, r.m_finalE));
   r.SetPotentials(0, r.m_initE);
   if (!PreRun(r, dc, true)) return;
   std::int32_t index = 3;
@@ -317,7 +317,7 @@ void RunFtAcv(CRun& r, platform::DrawContext* dc) {
     }
     const float v = Volts1(r, raw);
     if (std::fabs(v) > r.m_adcOverflow1)
-      CheckOverflow(r, dc, v, platform::Format("Point %d Overflow!  f1=%.3f   adcov=%.3f ", k + 1, v, r.m_adcOverflow1).c_str());
+      CheckOverflow(r, rec, v, platform::Format("Point %d Overflow!  f1=%.3f   adcov=%.3f ", k + 1, v, r.m_adcOverflow1).c_str());
     const float i = -r.m_sensScale * v;
     r.m_y[k] = i;
     rec.Values(E, i);

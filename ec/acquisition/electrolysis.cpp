@@ -42,14 +42,10 @@ void Phase(CRun& r, platform::DrawContext* dc, bool pre, float divisor) {
     t0 = 0.01f;
   }
   const std::int32_t f0 = f;
-  CGraphDraw& g = r.m_graph;
-  r.SetFullClientMapping(dc);
   float x1 = std::min(1000 * r.m_si, pre ? r.m_holdTime : r.m_runTime);
   if (!(x1 > 0)) x1 = 1000 * r.m_si;
-  g.m_fXMin = 0, g.m_fXMax = x1, g.m_fYMin = 0, g.m_fYMax = 1.1f;
-  if (dc) g.DrawXAxis(*dc), g.DrawYAxis(*dc);
-  r.m_plotArea[0] = 0, r.m_plotArea[1] = g.m_fXMax, r.m_plotArea[2] = g.m_fYMin, r.m_plotArea[3] = g.m_fYMax;
-  if (pre) r.WriteStatus(dc, r.m_statusY2, "Preelectrolysis");
+  rec.TimeFrame(x1, 0, 1.1f);
+  if (pre) rec.Note("Preelectrolysis");
 
   Silence silence(r, 4.0 * t0 + 5);
   const std::int32_t mode = r.m_wDataMode;
@@ -96,36 +92,23 @@ void Phase(CRun& r, platform::DrawContext* dc, bool pre, float divisor) {
       const double p = i0 != 0 ? std::fabs(100 * is / i0) : 100;
       statusSum = 0, inStatus = 0;
       latest = static_cast<float>(is);
-      r.SetFullClientMapping(dc);
+      rec.TextArea();
       if (pre)
-        StatusF(r, dc, r.m_autoSens ? "t=%.1fs  i= %+.4eA  Q=%+.4eC  AutoSens=%.0e      "
+        rec.StatusF(r.m_autoSens ? "t=%.1fs  i= %+.4eA  Q=%+.4eC  AutoSens=%.0e      "
                                     : "t=%.1fs  i= %+.4eA  Q=%+.4eC  ManualSens=%.0e      ",
                 tf, is, r.m_charge, r.m_sensScale);
       else
-        StatusF(r, dc, r.m_autoSens ? "t=%.1fs  i= %+.4eA  i%s=%.2f  Q=%+.4eC  AutoSens=%.0e     "
+        rec.StatusF(r.m_autoSens ? "t=%.1fs  i= %+.4eA  i%s=%.2f  Q=%+.4eC  AutoSens=%.0e     "
                                     : "t=%.1fs  i= %+.4eA  i%s=%.2f  Q=%+.4eC  ManualSens=%.0e     ",
                 tf, is, "%", p, r.m_charge, r.m_sensScale);
       if (!r.m_bePlotCharge) {
-        if (!pre && tf > g.m_fXMax) {
-          g.m_fXMax *= 2, r.m_plotArea[1] = g.m_fXMax;
-          if (dc) {
-            r.DrawPlotFrame(*dc);
-            g.m_bPenUp = 1;
-            for (std::int32_t k = 0; k < pts.n && i0 != 0; ++k)
-              rec.Plot(r.m_x[k], static_cast<float>(r.m_y[half + k] / i0));
-          }
-        }
+        if (!pre && rec.GrowTime(tf))
+          for (std::int32_t k = 0; k < pts.n && i0 != 0; ++k) rec.Plot(r.m_x[k], static_cast<float>(r.m_y[half + k] / i0));
         rec.Plot(tf, static_cast<float>(p / 100));
       } else {
-        if (!pre && tf > g.m_fXMax) {
-          g.m_fXMax *= 2, r.m_plotArea[1] = g.m_fXMax;
-          if (dc) {
-            r.DrawPlotFrame(*dc);
-            g.m_bPenUp = 1;
-            for (std::int32_t k = 0; k < pts.n; ++k) rec.Plot(r.m_x[k], std::fabs(r.m_y[k]));
-          }
-        }
-        r.RescaleYAxis(dc, r.m_charge);
+        if (!pre && rec.GrowTime(tf))
+          for (std::int32_t k = 0; k < pts.n; ++k) rec.Plot(r.m_x[k], std::fabs(r.m_y[k]));
+        rec.GrowY(r.m_charge);
         rec.Plot(tf, std::fabs(r.m_charge));
       }
       if (!pre && (t + 0.001 > r.m_runTime || (r.m_endCurrentRatio > 0 && p < r.m_endCurrentRatio))) {
@@ -193,9 +176,7 @@ void RunBulkElectrolysis(CRun& r, platform::DrawContext* dc) {
     Phase(r, dc, true, divisor);
     r.m_resultValue = EndCurrent(r);
     if (r.m_linkOk != 1) return;
-    r.SetFullClientMapping(dc);
-    r.m_graph.DrawAxisTitles();
-    if (dc) r.m_graph.CreatePensAndFonts(*dc), r.m_graph.ClearBackground(*dc);
+    RunRecorder(r, dc).NextPhase();
   }
   // The electrolysis; a stop of the pre-electrolysis ended that phase only.
   r.SetPotentials(0, std::clamp(r.m_initE + r.m_eOffset, -10.0f, 10.0f));

@@ -42,26 +42,9 @@ bool ReadPotential(CRun& r, platform::DrawContext* dc, float* raw) {
 }
 
 // The time axis doubles when t passes its end; the stored points come again.
-void GrowTimeAxis(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float t, std::int32_t stored) {
-  CGraphDraw& g = r.m_graph;
-  if (!(t > g.m_fXMax)) return;
-  g.m_fXMax *= 2;
-  r.m_plotArea[1] = g.m_fXMax;
-  if (!dc) return;
-  r.DrawPlotFrame(*dc);
-  g.m_bPenUp = 1;
+void GrowTimeAxis(RunRecorder& rec, const CRun& r, float t, std::int32_t stored) {
+  if (!rec.GrowTime(t)) return;
   for (std::int32_t k = 0; k < stored; ++k) rec.Plot(r.m_x[k], r.m_y[k]);
-}
-
-// A potential frame over the time axis 0 ... x1 and Low E ... High E.
-void PotentialFrame(CRun& r, platform::DrawContext* dc, float x1, float lo, float hi) {
-  CGraphDraw& g = r.m_graph;
-  r.SetFullClientMapping(dc);
-  g.m_fXMin = 0, g.m_fXMax = x1 > 0 ? x1 : 1;
-  g.m_fYMin = std::min(lo, hi), g.m_fYMax = std::max(lo, hi);
-  if (!(g.m_fYMax > g.m_fYMin)) g.m_fYMax = g.m_fYMin + 0.1f;
-  if (dc) g.DrawXAxis(*dc), g.DrawYAxis(*dc);
-  r.m_plotArea[0] = g.m_fXMin, r.m_plotArea[1] = g.m_fXMax, r.m_plotArea[2] = g.m_fYMin, r.m_plotArea[3] = g.m_fYMax;
 }
 
 // The end of the galvanostatic runs: the cell off and the galvanostat off.
@@ -131,7 +114,7 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
   SetStepTiming(r);
 
   const float X = total * cycles / r.m_si < 500 ? total * cycles : 500 * r.m_si;
-  PotentialFrame(r, dc, X, r.m_lowE, r.m_highE);
+  rec.TimeFrame(X, r.m_lowE, r.m_highE);
   Drops(r);
   if (!PreconditionCellOff(r, dc)) return;
   r.SetPotentials(0, 0);
@@ -160,16 +143,17 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
     const float e = -Volts1(r, raw);
     r.m_y[k] = e;
     rec.Values(x, e);
-    r.SetFullClientMapping(dc);
-    StatusF(r, dc, "t = %+.2fs  E = %+.4f ", x, e);
+    rec.TextArea();
+    rec.StatusF("t = %+.2fs  E = %+.4f ", x, e);
     bool outside = false;
     if (mode != 1 && (e > r.m_highE || e < r.m_lowE)) {
-      r.WriteStatus(dc, r.m_statusY2, "Potential exceeds limit! Experiment Stopped.");
+      rec.Note("Potential exceeds limit! Experiment Stopped.");
       SendStopBytes(r);
       outside = true;
     }
-    GrowTimeAxis(r, rec, dc, x, static_cast<std::int32_t>(k));
-    PlotPoint(r, rec, dc, x, e);
+    GrowTimeAxis(rec, r, x, static_cast<std::int32_t>(k));
+    if (dc) rec.GrowY(e);
+    rec.Plot(x, e);
     r.m_iNN = static_cast<std::int32_t>(k + 1);
     rec.EndPoint();
     if (outside || r.CheckAbortLevel(e)) break;
@@ -215,7 +199,7 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
   const float divisor = PotentialMode(r, r.m_si, firstWord);
   r.m_wPointsTotal = static_cast<std::int32_t>(points);
 
-  PotentialFrame(r, dc, D, r.m_lowE, r.m_highE);
+  rec.TimeFrame(D, r.m_lowE, r.m_highE);
   Drops(r);
   if (!PreconditionCellOff(r, dc)) return;
   r.SendCommand(wire::kPotentialReadBegin);
@@ -252,9 +236,9 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
       SendStopBytes(r);
       break;
     }
-    r.SetFullClientMapping(dc);
-    StatusF(r, dc, "t = %+.2fs  E = %+.4f ", t, e);
-    GrowTimeAxis(r, rec, dc, t, pot.n);
+    rec.TextArea();
+    rec.StatusF("t = %+.2fs  E = %+.4f ", t, e);
+    GrowTimeAxis(rec, r, t, pot.n);
     rec.Plot(t, e);
     if (pot.Add(e)) {
       pot.Store(r, t);
@@ -283,7 +267,7 @@ void RunPsa(CRun& r, platform::DrawContext* dc) {
   r.m_lowE = positive ? r.m_initE : r.m_finalE;
   r.m_highE = positive ? r.m_finalE : r.m_initE;
   r.m_si = r.m_sampleInterval;
-  PotentialFrame(r, dc, 1000 * r.m_si, r.m_finalE, r.m_depE);
+  rec.TimeFrame(1000 * r.m_si, r.m_finalE, r.m_depE);
   auto end = [&] {
     if (r.m_linkOk != 1) return;
     r.CellOff();
@@ -338,9 +322,9 @@ void RunPsa(CRun& r, platform::DrawContext* dc) {
     const float t = static_cast<float>(n) * t0;
     const float e = -Volts1(r, raw) / g;
     rec.Values(t, e);
-    r.SetFullClientMapping(dc);
-    StatusF(r, dc, "t = %+.2fs  E = %+.4f   ", t, e);
-    GrowTimeAxis(r, rec, dc, t, pot.n);
+    rec.TextArea();
+    rec.StatusF("t = %+.2fs  E = %+.4f   ", t, e);
+    GrowTimeAxis(rec, r, t, pot.n);
     rec.Plot(t, e);
     if (pot.Add(e)) {
       pot.Store(r, t);

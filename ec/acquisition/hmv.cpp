@@ -41,7 +41,7 @@ void RunHmv(CRun& r, platform::DrawContext* dc) {
   r.m_avgCount = std::clamp(static_cast<std::int32_t>((t - 0.00001f) / r.m_baseSamplePeriod), 1, 65535);
   const float sumDivisor = static_cast<float>(r.m_avgCount) * 100.0f * std::max(1.0f, std::trunc(r.m_segments + 0.001f));
   r.SetIncrementWordsScaled(r.m_si);
-  Frame(r, dc, std::min(r.m_initE, r.m_finalE), std::max(r.m_initE, r.m_finalE));
+  rec.Frame(std::min(r.m_initE, r.m_finalE), std::max(r.m_initE, r.m_finalE));
   r.CellOn();
   if (r.Precondition(dc) == 1 || r.QuietTime(dc) == 1 || r.m_linkOk != 1) return;
   r.SendCommand(wire::kStartHmv);

@@ -107,7 +107,7 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
     const float mean = r.MeanReading(r.ReadValueWait4(dc), samples);
     if (r.m_abortState) return;
     const float v = Volts1(r, mean);
-    CheckOverflow(r, dc, v);
+    CheckOverflow(r, rec, v);
     const float y = Current(r, v, r.m_sensScale);
     r.m_y[i] = y;
     r.m_charge += y * period;

@@ -55,9 +55,8 @@ std::vector<std::int32_t> InvertedSine(std::int32_t length) {
 
 // The readings of every LVDT loop after its start: two sums per reading (or the quarter sums
 // of the quadrature loop, reduced by `read`), V0 and the distance from the first reading.
-void ReadDistances(CRun& r, platform::DrawContext* dc, std::int32_t points, float factor, bool rescale,
+void ReadDistances(CRun& r, RunRecorder& rec, platform::DrawContext* dc, std::int32_t points, float factor, bool rescale,
                    const std::function<bool(float& v0)>& read) {
-  RunRecorder rec(r, dc);
   MarkStart(r);
   r.m_iNN = 0;
   const std::int32_t half = r.m_maxPoints / 2;
@@ -91,6 +90,7 @@ std::int32_t ReadingCount(const CRun& r) {
 
 void RunMonitor(CRun& r, platform::DrawContext* dc, const MonitorVariant& v) {
   if (!r.m_x || !r.m_y) return;
+  RunRecorder rec(r, dc);
   r.m_voltsPerCount = v.voltsPerCount;
   r.m_avgCount = v.avgCount;
   r.SendCommand(wire::kCellOff);
@@ -105,18 +105,18 @@ void RunMonitor(CRun& r, platform::DrawContext* dc, const MonitorVariant& v) {
     r.ShowRunError(kRunErrorLinkFailed);
     return;
   }
-  RunRecorder(r, dc).Status(r.m_statusY1 + 100, std::string(56, ' '));
+  rec.Status(r.m_statusY1 + 100, std::string(56, ' '));
   const std::int32_t points = ReadingCount(r);
   r.m_wPointsTotal = points;
   r.m_yRange = 10000;
-  Frame(r, dc, 0, r.m_runTime);
+  rec.Frame(0, r.m_runTime);
   r.m_expectedDuration = r.m_runTime;
   r.SendCommand(v.start);
   if (r.m_linkOk != 1) {
     r.ShowRunError(kRunErrorLinkFailed);
     return;
   }
-  ReadDistances(r, dc, points, v.micrometresPerVolt, v.rescale, [&r, dc](float& v0) {
+  ReadDistances(r, rec, dc, points, v.micrometresPerVolt, v.rescale, [&r, dc](float& v0) {
     const float s1 = r.ReadValueWait5(dc);
     if (r.m_abortState) return false;
     const float s2 = r.m_port.ReadLE40();
@@ -136,7 +136,7 @@ constexpr float kSineExcitation = 1.414f;
 constexpr std::int32_t kSineLength = 500;
 constexpr float kByteSeconds = 10.0f / 19200;  // one byte of the link
 
-bool LoadLvdtSine(CRun& r, platform::DrawContext* dc, float& sumDivisor) {
+bool LoadLvdtSine(CRun& r, RunRecorder& rec, float& sumDivisor) {
   r.SetAcAmplitudeRange(kSineExcitation);
   if (r.m_linkOk != 1) {
     r.ShowRunError(kRunErrorLinkFailed);
@@ -162,7 +162,7 @@ bool LoadLvdtSine(CRun& r, platform::DrawContext* dc, float& sumDivisor) {
   const float f = r.m_freq;
   sumDivisor = static_cast<float>(LvdtSumCount(r.m_period, f) * 50);
   r.m_yRange = std::max(r.m_yRange, 1.0f);
-  Frame(r, dc, 0, r.m_runTime);
+  rec.Frame(0, r.m_runTime);
   r.CellOn();
   r.SetImpedanceSensitivity(r.m_sensIndex, f);
   return true;
@@ -170,8 +170,8 @@ bool LoadLvdtSine(CRun& r, platform::DrawContext* dc, float& sumDivisor) {
 
 // Loads the sine table and sends the start code of a sine-table loop: the reading count,
 // or -1 when the table was refused or the instrument did not take the start.
-std::int32_t StartSineLoop(CRun& r, platform::DrawContext* dc, std::uint32_t start, float& sumDivisor) {
-  if (!LoadLvdtSine(r, dc, sumDivisor)) return -1;
+std::int32_t StartSineLoop(CRun& r, RunRecorder& rec, std::uint32_t start, float& sumDivisor) {
+  if (!LoadLvdtSine(r, rec, sumDivisor)) return -1;
   const std::int32_t points = ReadingCount(r);
   r.m_wPointsTotal = points;
   r.m_expectedDuration = r.m_runTime;
@@ -221,11 +221,12 @@ void RunLvdtMonitorAlt(CRun& r, platform::DrawContext* dc) {
 
 void RunLvdt(CRun& r, platform::DrawContext* dc) {
   if (!r.m_x || !r.m_y) return;
+  RunRecorder rec(r, dc);
   float sumDivisor = 1;
-  const std::int32_t points = StartSineLoop(r, dc, wire::kStartLvdt, sumDivisor);
+  const std::int32_t points = StartSineLoop(r, rec, wire::kStartLvdt, sumDivisor);
   if (points < 0) return;
   const float half = r.m_adcFullScale1 / 2;
-  ReadDistances(r, dc, points, LvdtSineMicrometresPerVolt(r.m_amplitude), true, [&r, dc, half, sumDivisor](float& v0) {
+  ReadDistances(r, rec, dc, points, LvdtSineMicrometresPerVolt(r.m_amplitude), true, [&r, dc, half, sumDivisor](float& v0) {
     const float s1 = r.ReadValueWait5(dc);
     if (r.m_abortState) return false;
     const float s2 = r.m_port.ReadLE40();
@@ -241,17 +242,18 @@ void RunLvdt(CRun& r, platform::DrawContext* dc) {
 
 void RunLvdtQuadrature(CRun& r, platform::DrawContext* dc) {
   if (!r.m_x || !r.m_y) return;
+  RunRecorder rec(r, dc);
   r.SetFilters(1, 0, 1);
   if (r.m_linkOk != 1) {
     r.ShowRunError(kRunErrorLinkFailed);
     return;
   }
   float sumDivisor = 1;
-  const std::int32_t points = StartSineLoop(r, dc, wire::kStartAcv, sumDivisor);
+  const std::int32_t points = StartSineLoop(r, rec, wire::kStartAcv, sumDivisor);
   if (points < 0) return;
   std::int32_t k = 0;
   r.m_overflow = 0;
-  ReadDistances(r, dc, points, LvdtSineMicrometresPerVolt(r.m_amplitude), true, [&r, dc, &k, sumDivisor](float& v0) {
+  ReadDistances(r, rec, dc, points, LvdtSineMicrometresPerVolt(r.m_amplitude), true, [&r, &rec, dc, &k, sumDivisor](float& v0) {
     float q[4];
     q[0] = r.ReadValueWait5(dc);
     if (r.m_abortState) return false;
@@ -267,7 +269,7 @@ void RunLvdtQuadrature(CRun& r, platform::DrawContext* dc) {
     v0 = q[0] + q[1] - q[2] - q[3];  // the in-phase part of the transformer's output
     const float over = std::max(fmax, -fmin);
     if (over > r.m_adcOverflow1)
-      CheckOverflow(r, dc, over,
+      CheckOverflow(r, rec, over,
                     platform::Format("Point %d Overflow!  fMax=%.3f  fMin=%.3f  adcov=%.3f ", k, static_cast<double>(fmax),
                                      static_cast<double>(fmin), static_cast<double>(r.m_adcOverflow1))
                         .c_str());

@@ -49,16 +49,9 @@ float GainCodes(int gain, std::int32_t codes[3]) {
 
 // The time axis doubles (never beyond cap) when t passes its end; the stored
 // points come again into the present pane.
-bool GrowTime(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float t, float cap, std::int32_t base,
-              std::int32_t n) {
-  CGraphDraw& g = r.m_graph;
-  if (!(t > g.m_fXMax)) return false;
-  g.m_fXMax = std::min(g.m_fXMax * 2, cap);
-  if (!dc) return true;
-  r.DrawPlotFrame(*dc);
-  g.m_bPenUp = 1;
+void GrowTime(RunRecorder& rec, const CRun& r, float t, float cap, std::int32_t base, std::int32_t n) {
+  if (!rec.GrowTime(t, cap, false)) return;
   for (std::int32_t k = 0; k < n; ++k) rec.Plot(r.m_x[k], r.m_y[base + k]);
-  return true;
 }
 
 }  // namespace
@@ -78,7 +71,7 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
   if (potential) r.m_yRange = 1e-6f;
   r.m_graph.m_nNoiseMode = r.m_ecnMode, r.m_graph.m_nPlotKind = 0;
   r.SetFullClientMapping(dc);
-  Frame(r, dc, 0, std::min(500 * r.m_si, r.m_runTime));
+  rec.Frame(0, std::min(500 * r.m_si, r.m_runTime));
   r.DispenseDrop();
   r.SetGalvanostat(0);
   r.SetOpenCircuit(1);
@@ -124,7 +117,7 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
     if (std::fabs(x / r.m_adcScale1) > r.m_adcOverflow1) {
       if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
       r.m_overflow = 1;
-      r.WriteStatus(dc, r.m_statusY2, "Overflow!");
+      rec.Note("Overflow!");
     }
     // The run's sign convention applies to the current before it is written.
     float value;
@@ -138,16 +131,17 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
     rec.Values(tf, value);
     if (pts.Add(value)) {
       const float y = pts.Store(r, tf);
-      r.SetFullClientMapping(dc);
-      if (potential) StatusF(r, dc, "t = %+.3fs  Eoc = %.4fV  V = %.6fV    ", tf, r.m_ocpE, y);
-      else StatusF(r, dc, "t = %+.3fs  i = %+.3eA    ", tf, y);
-      PlotPoint(r, rec, dc, tf, y);
+      rec.TextArea();
+      if (potential) rec.StatusF("t = %+.3fs  Eoc = %.4fV  V = %.6fV    ", tf, r.m_ocpE, y);
+      else rec.StatusF("t = %+.3fs  i = %+.3eA    ", tf, y);
+      if (dc) rec.GrowY(y);
+      rec.Plot(tf, y);
       const bool abort = r.CheckAbortLevel(y) != 0;
       pts.Advance(r, &r.m_si);
       r.m_iNN = pts.n;
       if (abort) break;
     }
-    GrowTime(r, rec, dc, tf, cap, 0, pts.n);
+    GrowTime(rec, r, tf, cap, 0, pts.n);
     rec.EndPoint();
   }
   if (potential && r.m_linkOk == 1) r.SendCommand(wire::kPotentialReadEnd);
@@ -284,13 +278,7 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
   const std::int32_t M = r.m_maxPoints;
   if (!r.m_x || !r.m_y || M < 4 || !(r.m_sampleInterval > 0) || !(r.m_runTime > 0)) return;
   r.m_si = r.m_sampleInterval;
-  CGraphDraw& g = r.m_graph;
-  r.SetFullClientMapping(dc);
-  g.m_fXMin = 0, g.m_fXMax = std::min(500 * r.m_si, r.m_runTime);
-  g.m_fYMin = std::min(r.m_lowE, r.m_highE), g.m_fYMax = std::max(r.m_lowE, r.m_highE);
-  if (!(g.m_fYMax > g.m_fYMin)) g.m_fYMax = g.m_fYMin + 0.1f;
-  if (dc) g.DrawXAxis(*dc), g.DrawYAxis(*dc);
-  r.m_plotArea[0] = g.m_fXMin, r.m_plotArea[1] = g.m_fXMax, r.m_plotArea[2] = g.m_fYMin, r.m_plotArea[3] = g.m_fYMax;
+  rec.TimeFrame(std::min(500 * r.m_si, r.m_runTime), r.m_lowE, r.m_highE);
   Drops(r);
   if (!PreconditionCellOff(r, dc)) return;
   Rotation(r);
@@ -356,23 +344,12 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
       pts.Advance(r, &r.m_si);
       r.m_iNN = pts.n;
     }
-    r.SetFullClientMapping(dc);
-    StatusF(r, dc, "t = %+.1fs  E = %+.4f  ", tf, e);
+    rec.TextArea();
+    rec.StatusF("t = %+.1fs  E = %+.4f  ", tf, e);
     // The potential axis grows by 0.1 V, the time axis doubles.
-    bool frame = false;
-    for (int k = 0; e > g.m_fYMax && k < 100000; ++k) g.m_fYMax += 0.1f, frame = true;
-    for (int k = 0; e < g.m_fYMin && k < 100000; ++k) g.m_fYMin -= 0.1f, frame = true;
-    r.m_plotArea[2] = g.m_fYMin, r.m_plotArea[3] = g.m_fYMax;
-    if (frame) rec.Redraw();
-    if (tf > g.m_fXMax) {
-      g.m_fXMax = std::min(g.m_fXMax * 2, cap);
-      r.m_plotArea[1] = g.m_fXMax;
-      if (dc) {
-        r.DrawPlotFrame(*dc);
-        g.m_bPenUp = 1;
-        for (std::int32_t k = 0; k < pts.n; ++k) rec.Plot(r.m_x[k], r.m_y[k]);
-      }
-    }
+    rec.StepY(e, 0.1f);
+    if (rec.GrowTime(tf, cap))
+      for (std::int32_t k = 0; k < pts.n; ++k) rec.Plot(r.m_x[k], r.m_y[k]);
     rec.Plot(tf, e);
     if (r.CheckStop(dc)) break;
     if (t >= r.m_runTime - t0 * 1e-4) {

@@ -37,7 +37,8 @@ void RunSamplingScheme(CRun& r, platform::DrawContext* dc) {
   const std::int32_t points = std::clamp(r.m_pointCount, 1, std::min(r.m_maxPoints, 65535));
   r.m_wPointsTotal = points;
   r.m_wSine99[2] = r.m_si < 0.0000019 ? 1 : 0;
-  rec.PlainFrame(static_cast<float>(points) * r.m_si, 0.001f);
+  rec.TimeFrame(static_cast<float>(points) * r.m_si, -0.001f, 0.001f, true);
+  r.m_yRange = 0.001f;
   r.SetAdcRanges(1, 1);
   r.SetSineGenerator();
   r.m_wCmd53 = SettleWord(r.m_freq);
@@ -76,7 +77,8 @@ void RunSamplingDiagnostic(CRun& r, platform::DrawContext* dc) {
                                         r.m_freq / c.ratio),
                        "Inform", platform::Buttons::Ok, platform::Icon::None);
   r.m_si = (c.divider > 0 ? c.divider : 50.0f) / 50000000.0f;
-  rec.PlainFrame(2048 * r.m_si, 1);
+  rec.TimeFrame(2048 * r.m_si, -1, 1, true);
+  r.m_yRange = 1;
   constexpr std::int32_t kRecord = 2048, kRecords = 64, kComputed = kRecord * kRecords;
   std::vector<double> folded(kRecord, 0.0);
   const std::int32_t keep = std::min(kComputed, r.m_maxPoints);

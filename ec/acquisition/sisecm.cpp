@@ -238,7 +238,7 @@ End Sisecm::Sweep(const RunSpec& s) {
     const float raw = r.MeanReading(sum, n * (mode == 2 ? 1.0 : static_cast<double>(divisor)));
     if (r.m_abortState) return End::kStopped;
     const float volts = Volts1(r, raw);
-    CheckOverflow(r, dc_, volts);
+    CheckOverflow(r, rec_, volts);
     float i = Current(r, volts, r.m_sensScale);
     r.m_x[k] = E;
     r.m_y[k] = i;
@@ -307,7 +307,7 @@ End Sisecm::Step(const RunSpec& s) {
       break;
     }
     const float u = Volts1(r, raw);
-    CheckOverflow(r, dc_, u);
+    CheckOverflow(r, rec_, u);
     i = Current(r, u, r.m_sensScale);
     r.m_charge += i * r.m_si;
     r.m_x[k] = t;

@@ -39,20 +39,47 @@ void RunLivePlot::GrowY(float y) {
   else run_.RescaleYAxis(dc_, y);
 }
 
-void RunLivePlot::PlainFrame(float xEnd, float yHalf) {
-  run_.PrepareLivePlot(dc_);
+void RunLivePlot::TimeFrame(float xEnd, float yLo, float yHi, bool fresh) {
+  if (fresh) run_.PrepareLivePlot(dc_);
   run_.SetFullClientMapping(dc_);
   CGraphDraw& g = run_.m_graph;
   g.m_fXMin = 0, g.m_fXMax = xEnd > 0 ? xEnd : 1;
-  run_.m_yRange = yHalf;
-  g.m_fYMin = -yHalf, g.m_fYMax = yHalf;
+  g.m_fYMin = std::min(yLo, yHi), g.m_fYMax = std::max(yLo, yHi);
+  if (!(g.m_fYMax > g.m_fYMin)) g.m_fYMax = g.m_fYMin + 0.1f;
   if (dc_) {
     g.DrawXAxis(*dc_);
     g.DrawYAxis(*dc_);
   }
   run_.m_plotArea[0] = g.m_fXMin, run_.m_plotArea[1] = g.m_fXMax;
   run_.m_plotArea[2] = g.m_fYMin, run_.m_plotArea[3] = g.m_fYMax;
+  if (fresh) run_.SetFullClientMapping(dc_);
+}
+
+bool RunLivePlot::GrowTime(float t, float cap, bool keep) {
+  CGraphDraw& g = run_.m_graph;
+  if (!(t > g.m_fXMax)) return false;
+  g.m_fXMax = std::min(g.m_fXMax * 2, cap);
+  if (keep) run_.m_plotArea[1] = g.m_fXMax;
+  if (dc_) {
+    run_.DrawPlotFrame(*dc_);
+    g.m_bPenUp = 1;
+  }
+  return true;
+}
+
+void RunLivePlot::StepY(float y, float step) {
+  CGraphDraw& g = run_.m_graph;
+  bool wider = false;
+  for (int k = 0; y > g.m_fYMax && k < 100000; ++k) g.m_fYMax += step, wider = true;
+  for (int k = 0; y < g.m_fYMin && k < 100000; ++k) g.m_fYMin -= step, wider = true;
+  run_.m_plotArea[2] = g.m_fYMin, run_.m_plotArea[3] = g.m_fYMax;
+  if (wider) Redraw();
+}
+
+void RunLivePlot::NextPhase() {
   run_.SetFullClientMapping(dc_);
+  run_.m_graph.DrawAxisTitles();
+  if (dc_) run_.m_graph.CreatePensAndFonts(*dc_), run_.m_graph.ClearBackground(*dc_);
 }
 
 void RunLivePlot::YAxisAlone() {

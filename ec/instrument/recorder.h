@@ -9,6 +9,7 @@
 // itself.
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace platform {
@@ -45,9 +46,19 @@ class LivePlot {
   // The y axis grown, when needed, to hold y: a wider frame and the stored points again
   // (without a canvas the range alone).
   virtual void GrowY(float y) = 0;
-  // A fresh single pane over the whole client: x 0 ... xEnd (1 when xEnd is none),
-  // y +-yHalf, both axes without titles; the ranges kept as drawn.
-  virtual void PlainFrame(float xEnd, float yHalf) = 0;
+  // A single pane over the whole client: time 0 ... xEnd (1 when xEnd is none) against
+  // yLo ... yHi (0.1 wide when none), both axes without titles; the ranges kept as
+  // drawn. fresh: the live plot set up anew first, the whole client's mapping after.
+  virtual void TimeFrame(float xEnd, float yLo, float yHi, bool fresh) = 0;
+  // The time axis doubled (never beyond cap) when t passes its end, with a fresh frame
+  // whose line starts anew; keep: the new end kept as the plot's range. True when it
+  // grew (the loop then plots its stored points again).
+  virtual bool GrowTime(float t, float cap, bool keep) = 0;
+  // The y range widened by whole steps until it holds y, and kept; the plot drawn
+  // again when it widened.
+  virtual void StepY(float y, float step) = 0;
+  // The plot cleared for a run's next phase: titles, pens and fonts anew, the background.
+  virtual void NextPhase() = 0;
   // The y axis alone over the whole client (a run that shows counts, no points).
   virtual void YAxisAlone() = 0;
   // The whole client as the mapping of the texts that follow (after a point drawn
@@ -90,7 +101,10 @@ class RunLivePlot final : public LivePlot {
   void Text(int x, int y, const std::string& text) override;
   void StatusLine(const std::string& text) override;
   void GrowY(float y) override;
-  void PlainFrame(float xEnd, float yHalf) override;
+  void TimeFrame(float xEnd, float yLo, float yHi, bool fresh) override;
+  bool GrowTime(float t, float cap, bool keep) override;
+  void StepY(float y, float step) override;
+  void NextPhase() override;
   void YAxisAlone() override;
   void TextArea() override;
   void Frame(float x0, float x1) override;
@@ -147,7 +161,11 @@ class RunRecorder {
   // A text of the plot's window at (x, y); the y axis grown to hold y.
   void Text(int x, int y, const std::string& text) { plot_->Text(x, y, text); }
   void GrowY(float y) { plot_->GrowY(y); }
-  void PlainFrame(float xEnd, float yHalf) { plot_->PlainFrame(xEnd, yHalf); }
+  void TimeFrame(float xEnd, float yLo, float yHi, bool fresh = false) { plot_->TimeFrame(xEnd, yLo, yHi, fresh); }
+  bool GrowTime(float t, float cap = kNoCap, bool keep = true) { return plot_->GrowTime(t, cap, keep); }
+  void StepY(float y, float step) { plot_->StepY(y, step); }
+  void NextPhase() { plot_->NextPhase(); }
+  static constexpr float kNoCap = std::numeric_limits<float>::infinity();
   void YAxisAlone() { plot_->YAxisAlone(); }
   void TextArea() { plot_->TextArea(); }
   // The status line as given; the acquisition loops' panes (LivePlot).

@@ -293,7 +293,10 @@ std::int32_t CRun::QuietTime(platform::DrawContext* dc) {
       void Text(int x, int y, const std::string& text) override { r.WriteStatusAt(dc, x, y, text); }
       void StatusLine(const std::string& text) override { Status(r.m_statusY1, text); }
       void GrowY(float) override {}  // the quiet graph grows its own axis and has its own frame
-      void PlainFrame(float, float) override {}
+      void TimeFrame(float, float, float, bool) override {}
+      bool GrowTime(float, float, bool) override { return false; }
+      void StepY(float, float) override {}
+      void NextPhase() override {}
       void YAxisAlone() override {}
       void TextArea() override { r.SetFullClientMapping(dc); }
       void Redraw() override {

@@ -395,7 +395,15 @@ struct LogPlot : LivePlot {
   }
   void StatusLine(const std::string& text) override { calls += "L" + text + " "; }
   void GrowY(float y) override { calls += platform::Format("G%g ", y); }
-  void PlainFrame(float xEnd, float yHalf) override { calls += platform::Format("A%g,%g ", xEnd, yHalf); }
+  void TimeFrame(float xEnd, float yLo, float yHi, bool fresh) override {
+    calls += platform::Format("A%g,%g,%g,%d ", xEnd, yLo, yHi, fresh);
+  }
+  bool GrowTime(float t, float cap, bool keep) override {
+    calls += platform::Format("D%g,%g,%d ", t, cap, keep);
+    return true;
+  }
+  void StepY(float y, float step) override { calls += platform::Format("E%g,%g ", y, step); }
+  void NextPhase() override { calls += "N "; }
   void YAxisAlone() override { calls += "Y "; }
   void TextArea() override { calls += "W "; }
   void Redraw() override {
