@@ -70,7 +70,7 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
   const float cap = r.m_runTime + r.m_si / 2;
   if (potential) r.m_yRange = 1e-6f;
   r.m_graph.m_nNoiseMode = r.m_ecnMode, r.m_graph.m_nPlotKind = 0;
-  r.SetFullClientMapping(dc);
+  rec.TextArea();
   rec.Frame(0, std::min(500 * r.m_si, r.m_runTime));
   r.DispenseDrop();
   r.SetGalvanostat(0);

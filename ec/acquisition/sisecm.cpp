@@ -99,7 +99,7 @@ class Sisecm {
   // The stop bytes after a complete run, then whatever the instrument sent after
   // them is dropped: no late reading is taken for an answer of the next exchange.
   void EndInstrumentRun();
-  void Status2(const std::string& text) { r_.WriteStatus(dc_, r_.m_statusY2, text); }
+  void Status2(const std::string& text) { rec_.Note(text); }
 
   CRun& r_;
   platform::DrawContext* dc_;
@@ -142,7 +142,7 @@ void Sisecm::DrawFrame(float x0, float x1, std::int32_t xFlip, std::int32_t titl
     g.CreatePensAndFonts(*dc_);
     g.ClearBackground(*dc_);
   }
-  Frame(r_, dc_, x0, x1);
+  rec_.Frame(x0, x1);
 }
 
 End Sisecm::Start(const RunSpec& s, std::uint32_t code) {
@@ -159,10 +159,7 @@ End Sisecm::Start(const RunSpec& s, std::uint32_t code) {
   if (s.quiet > 0) {
     const double seconds = static_cast<std::int64_t>(static_cast<double>(s.quiet) * 1000) / 1000.0;
     const End e = PumpedWait(r, seconds, [] { return false; }, [&](double elapsed) {
-      if (!dc_) return;
-      line_.clear();
-      platform::AppendFormat(line_, "Quiet Time = %.1fs         ", elapsed);
-      Status(r, dc_, line_);
+      rec_.StatusF("Quiet Time = %.1fs         ", elapsed);
     });
     if (e == End::kStopped) return r.m_linkOk == 1 ? End::kStopped : End::kRefused;
   }
@@ -245,9 +242,9 @@ End Sisecm::Sweep(const RunSpec& s) {
     r.m_charge += i * r.m_si / r.m_scanRate;
     if (!s.substrate) rec_.Values(E, i);
     if (dc_) {
-      StatusF(r, dc_, "Seg = %ld  E = %+.4fV  i = %+.3eA  Q = %+.3eC  ", static_cast<long>(segment + 1), E, i,
+      rec_.StatusF("Seg = %ld  E = %+.4fV  i = %+.3eA  Q = %+.3eC  ", static_cast<long>(segment + 1), E, i,
               r.m_charge);
-      PlotPoint(r, rec_, dc_, E, i);
+      PlotPoint(rec_, E, i);
     }
     sweep::NextPotential(r, &E, &segment);
     r.m_iNN = static_cast<std::int32_t>(k + 1);
@@ -312,9 +309,9 @@ End Sisecm::Step(const RunSpec& s) {
     r.m_charge += i * r.m_si;
     r.m_x[k] = t;
     r.m_y[k] = i;
-    if (dc_) StatusF(r, dc_, "t = %+.6fs  i = %+.3eA ", t, i);
+    rec_.StatusF("t = %+.6fs  i = %+.3eA ", t, i);
     if (!s.substrate) rec_.Values(t, i);
-    PlotPoint(r, rec_, dc_, t, i);
+    PlotPoint(rec_, t, i);
     r.m_iNN = k + 1;
   }
   r.m_replyTimeoutMs = normalTimeout;
