@@ -21,6 +21,7 @@ constexpr int kHoldStatusHigh = 2, kHoldStatusLow = 3;
 // Title variants of the live plot: potential against time, the auxiliary
 // loop's second channel, the hold currents.
 constexpr std::int32_t kTitlePotential = 0, kTitleSecondChannel = 11, kTitleHoldCurrent = 12;
+constexpr LivePlot::Pane kFirst = LivePlot::Pane::kFirst, kSecond = LivePlot::Pane::kSecond;
 
 std::int32_t Samples(float time, float si) {
   double n = std::trunc(time / si + 0.001);
@@ -113,45 +114,10 @@ void FollowSegments(std::int32_t status, std::int32_t* previous, long* segment) 
   if ((*previous == 0 && status == 1) || (*previous == 1 && status == 0)) ++*segment, *previous = status;
 }
 
-// The drawing object's selectors of a pane: title variant, second-pane flag,
-// second-channel-current flag.
-void Selectors(CRun& r, std::int32_t title, std::int32_t secondPane, std::int32_t secondCurrent) {
-  r.m_graph.m_nPlotKind = title;
-  r.m_graph.m_bVoltageChannel = secondPane;
-  r.m_graph.m_bSecondChannel = secondCurrent;
-}
-
-// A pane's first frame: mapping, titles and axes for its saved ranges.
-void FirstFrame(CRun& r, platform::DrawContext* dc, bool second) {
-  second ? r.SetPlotMappingHalf(dc) : r.SetPlotMapping(dc);
-  r.m_graph.DrawAxisTitles();
-  if (!dc) return;
-  r.m_graph.DrawXAxis(*dc);
-  r.m_graph.DrawYAxis(*dc);
-}
-
-// A pane drawn again with its x maximum doubled: titles, background, axes and
-// the n stored points (x at xBase + j, y at yBase + j), the new maximum saved.
-void WidenPane(CRun& r, RunRecorder& rec, platform::DrawContext* dc, bool second, std::int32_t xBase,
-               std::int32_t yBase, std::int32_t n) {
-  float* saved = second ? r.m_plotAreaHalf : r.m_plotArea;
-  saved[1] *= 2;
-  second ? r.SetPlotMappingHalf(dc) : r.SetPlotMapping(dc);
-  if (!dc) return;
-  r.DrawPlotFrame(*dc);
-  r.m_graph.m_bPenUp = 1;
-  for (std::int32_t j = 0; j < n; ++j) rec.Plot(r.m_x[xBase + j], r.m_y[yBase + j]);
-}
-
 // A stored point into a pane, its y axis widened first when needed.
-void PlotStored(CRun& r, RunRecorder& rec, platform::DrawContext* dc, bool second, float x, float y) {
-  if (second) {
-    r.SetPlotMappingHalf(dc);
-    r.RescaleYAxis2(dc, y);
-  } else {
-    r.SetPlotMapping(dc);
-    r.RescaleYAxis(dc, y);
-  }
+void PlotStored(RunRecorder& rec, LivePlot::Pane pane, float x, float y) {
+  rec.Select(pane);
+  rec.GrowY(y);
   rec.Plot(x, y);
 }
 
@@ -248,23 +214,17 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   const float yLo = std::min(r.m_lowE, r.m_highE);
   const float yHi = r.m_highE > r.m_lowE ? r.m_highE : yLo + 0.1f;
   const float pane1[4] = {0, TimeAxisMax(r), yLo, yHi};
-  std::copy(pane1, pane1 + 4, r.m_plotArea);
-  Selectors(r, kTitlePotential, 0, 0);
+  rec.SetTitles({kTitlePotential, 0, 0});
   if (!holdPhases) {
-    r.SetFullClientMapping(dc);
-    CGraphDraw& g = r.m_graph;
-    g.m_fXMin = pane1[0], g.m_fXMax = pane1[1], g.m_fYMin = pane1[2], g.m_fYMax = pane1[3];
-    g.DrawAxisTitles();
-    if (dc) g.DrawXAxis(*dc), g.DrawYAxis(*dc);
+    rec.WholeAxes(pane1);
   } else {
     float m = std::max(std::fabs(r.m_current), std::fabs(r.m_current2));
     if (!(m > 0)) m = 1e-9f;  // an axis needs a span
     const float pane2[4] = {0, std::min(static_cast<float>(tot.holds * r.m_si), 1000 * r.m_si), -m, m};
-    std::copy(pane2, pane2 + 4, r.m_plotAreaHalf);
-    FirstFrame(r, dc, false);
-    r.m_graph.m_nPlotKind = kTitleHoldCurrent;
-    FirstFrame(r, dc, true);
-    r.SetFullClientMapping(dc);
+    rec.PaneAxes(kFirst, pane1);
+    rec.SetTitles({kTitleHoldCurrent});
+    rec.PaneAxes(kSecond, pane2);
+    rec.TextArea();
   }
   // Pre-run steps.
   Drops(r);
@@ -310,22 +270,16 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
     if (status == kHoldStatusHigh) r.m_sensScale = r.SensitivityScale(r.m_wStartTail[2]);
     if (status == kHoldStatusLow) r.m_sensScale = r.SensitivityScale(r.m_wStartTail[1]);
     const float v = Volts1(r, raw);
-    r.SetFullClientMapping(dc);
+    rec.TextArea();
     if (status != kHoldStatusHigh && status != kHoldStatusLow) {
       ++nE;
       const float t = static_cast<float>(nE) * t0;
       const float e = v / -g;
       rec.Values(t, e);
-      StatusF(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4f              ", segment + 1, t, e);
+      rec.StatusF("Seg = %ld  t = %+.2fs  E = %+.4f              ", segment + 1, t, e);
       if (!holdPhases) {
         // Every reading is drawn; the axes grow to take it.
-        CGraphDraw& gr = r.m_graph;
-        bool frame = false;
-        for (int n = 0; e > gr.m_fYMax && n < 100000; ++n) gr.m_fYMax += 0.1f, frame = true;
-        for (int n = 0; e < gr.m_fYMin && n < 100000; ++n) gr.m_fYMin -= 0.1f, frame = true;
-        if (t > gr.m_fXMax) gr.m_fXMax *= 2, frame = true;
-        r.m_plotArea[1] = gr.m_fXMax, r.m_plotArea[2] = gr.m_fYMin, r.m_plotArea[3] = gr.m_fYMax;
-        if (frame) rec.Redraw();
+        rec.GrowSteps(t, e, 0.1f);
         rec.Plot(t, e);
         if (pot.Add(e)) {
           pot.Store(r, t);
@@ -334,14 +288,11 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
         }
       } else {
         // Only stored points are drawn, each set in its pane.
-        if (t > r.m_plotArea[1]) {
-          r.m_graph.m_nPlotKind = kTitlePotential;
-          WidenPane(r, rec, dc, false, 0, 0, pot.n);
-        }
+        rec.WidenPane(kFirst, t, {kTitlePotential}, r.m_x, r.m_y, pot.n);
         if (pot.Add(e)) {
           const float y = pot.Store(r, t);
-          r.SetFullClientMapping(dc);
-          PlotStored(r, rec, dc, false, t, y);
+          rec.TextArea();
+          PlotStored(rec, kFirst, t, y);
           pot.Advance(r, &r.m_si);
           r.m_iNN = pot.n;
         }
@@ -350,21 +301,18 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
       ++nI;
       const float t = static_cast<float>(nI) * t0;
       const float i = Current(r, v, r.m_sensScale);
-      StatusF(r, dc, "Seg = %ld  t = %+.2fs  i = %+.3eA             ", segment + 1, t, i);
+      rec.StatusF("Seg = %ld  t = %+.2fs  i = %+.3eA             ", segment + 1, t, i);
       if (holdPhases) {
-        if (t > r.m_plotAreaHalf[1]) {
-          r.m_graph.m_nPlotKind = kTitleHoldCurrent;
-          WidenPane(r, rec, dc, true, hold.base, hold.base, hold.n);
-        }
+        rec.WidenPane(kSecond, t, {kTitleHoldCurrent}, r.m_x + hold.base, r.m_y + hold.base, hold.n);
         if (hold.Add(i)) {
           const float y = hold.Store(r, t);
-          PlotStored(r, rec, dc, true, t, y);
+          PlotStored(rec, kSecond, t, y);
           hold.Advance(r, &r.m_si2);
           r.m_pointCount2 = hold.n;
         }
       }
     }
-    r.SetFullClientMapping(dc);
+    rec.TextArea();
     rec.EndPoint();
   }
   r.m_replyTimeoutMs = normalTimeout;
@@ -419,13 +367,11 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
     r.m_yRange2 = 1e-5f;
   }
   const float pane2[4] = {0, X, lo2, hi2};
-  std::copy(pane1, pane1 + 4, r.m_plotArea);
-  std::copy(pane2, pane2 + 4, r.m_plotAreaHalf);
-  Selectors(r, kTitlePotential, 0, 0);
-  FirstFrame(r, dc, false);
-  Selectors(r, kTitleSecondChannel, 1, current2 ? 1 : 0);
-  FirstFrame(r, dc, true);
-  r.SetFullClientMapping(dc);
+  rec.SetTitles({kTitlePotential, 0, 0});
+  rec.PaneAxes(kFirst, pane1);
+  rec.SetTitles({kTitleSecondChannel, 1, current2 ? 1 : 0});
+  rec.PaneAxes(kSecond, pane2);
+  rec.TextArea();
   // Pre-run steps.
   Drops(r);
   if (!PreconditionCellOff(r, dc)) return;
@@ -467,24 +413,17 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
     const float volts2 = Volts2(r, raw2);
     const float v2 = current2 ? Channel2Value(r, volts2, false) : -volts2;
     rec.Values(t, e, v2);
-    r.SetFullClientMapping(dc);
-    if (current2) StatusF(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4fV  i = %+.4eA ", segment + 1, t, e, v2);
-    else StatusF(r, dc, "Seg = %ld  t = %+.2fs  E = %+.4fV  V = %+.4fV ", segment + 1, t, e, v2);
-    if (t > r.m_plotArea[1]) {
-      r.m_plotAreaHalf[1] = r.m_plotArea[1];
-      Selectors(r, r.m_graph.m_nPlotKind, 0, 0);
-      WidenPane(r, rec, dc, false, 0, 0, pot.n);
-      Selectors(r, r.m_graph.m_nPlotKind, 1, current2 ? 1 : 0);
-      WidenPane(r, rec, dc, true, 0, base2, pot.n);
-      r.SetFullClientMapping(dc);
-    }
+    rec.TextArea();
+    if (current2) rec.StatusF("Seg = %ld  t = %+.2fs  E = %+.4fV  i = %+.4eA ", segment + 1, t, e, v2);
+    else rec.StatusF("Seg = %ld  t = %+.2fs  E = %+.4fV  V = %+.4fV ", segment + 1, t, e, v2);
+    rec.WidenPanes(t, {-1, 1, current2 ? 1 : 0}, r.m_x, r.m_y, r.m_y + base2, pot.n);
     if (pot.Add(e)) {
       // The group's mean potential and its last second-channel reading.
       const float y = pot.Store(r, t);
       r.m_y[base2 + pot.n] = v2;
-      PlotStored(r, rec, dc, false, t, y);
-      PlotStored(r, rec, dc, true, t, v2);
-      r.SetFullClientMapping(dc);
+      PlotStored(rec, kFirst, t, y);
+      PlotStored(rec, kSecond, t, v2);
+      rec.TextArea();
       pot.Advance(r, &r.m_si, base2);
       r.m_iNN = pot.n;
     }

@@ -156,6 +156,72 @@ void RunLivePlot::Clear(bool titles) {
 
 void RunLivePlot::GrowLogY(float y) { run_.RescaleYAxisLog(dc_, y); }
 
+// Chronopotentiometry's panes.
+void RunLivePlot::SetTitles(Titles titles) {
+  CGraphDraw& g = run_.m_graph;
+  if (titles.kind >= 0) g.m_nPlotKind = titles.kind;
+  if (titles.voltage >= 0) g.m_bVoltageChannel = titles.voltage;
+  if (titles.secondCurrent >= 0) g.m_bSecondChannel = titles.secondCurrent;
+}
+
+void RunLivePlot::PaneAxes(Pane pane, const float* range) {
+  std::copy(range, range + 4, pane == Pane::kSecond ? run_.m_plotAreaHalf : run_.m_plotArea);
+  Select(pane);
+  run_.m_graph.DrawAxisTitles();
+  if (!dc_) return;
+  run_.m_graph.DrawXAxis(*dc_);
+  run_.m_graph.DrawYAxis(*dc_);
+}
+
+void RunLivePlot::WholeAxes(const float* range) {
+  std::copy(range, range + 4, run_.m_plotArea);
+  run_.SetFullClientMapping(dc_);
+  CGraphDraw& g = run_.m_graph;
+  g.m_fXMin = range[0], g.m_fXMax = range[1], g.m_fYMin = range[2], g.m_fYMax = range[3];
+  g.DrawAxisTitles();
+  if (dc_) g.DrawXAxis(*dc_), g.DrawYAxis(*dc_);
+}
+
+void RunLivePlot::GrowSteps(float t, float y, float step) {
+  CGraphDraw& g = run_.m_graph;
+  bool grew = false;
+  for (int n = 0; y > g.m_fYMax && n < 100000; ++n) g.m_fYMax += step, grew = true;
+  for (int n = 0; y < g.m_fYMin && n < 100000; ++n) g.m_fYMin -= step, grew = true;
+  if (t > g.m_fXMax) g.m_fXMax *= 2, grew = true;
+  run_.m_plotArea[1] = g.m_fXMax, run_.m_plotArea[2] = g.m_fYMin, run_.m_plotArea[3] = g.m_fYMax;
+  if (grew) Redraw();
+}
+
+void RunLivePlot::Widen(Pane pane, const float* x, const float* y, std::int32_t n) {
+  float* kept = pane == Pane::kSecond ? run_.m_plotAreaHalf : run_.m_plotArea;
+  kept[1] *= 2;
+  Select(pane);
+  if (!dc_) return;
+  run_.DrawPlotFrame(*dc_);
+  run_.m_graph.m_bPenUp = 1;
+  for (std::int32_t j = 0; j < n; ++j) Point(x[j], y[j]);
+}
+
+bool RunLivePlot::WidenPane(Pane pane, float t, Titles titles, const float* x, const float* y, std::int32_t n) {
+  const float* kept = pane == Pane::kSecond ? run_.m_plotAreaHalf : run_.m_plotArea;
+  if (!(t > kept[1])) return false;
+  SetTitles(titles);
+  Widen(pane, x, y, n);
+  return true;
+}
+
+bool RunLivePlot::WidenPanes(float t, Titles second, const float* x, const float* y1, const float* y2,
+                             std::int32_t n) {
+  if (!(t > run_.m_plotArea[1])) return false;
+  run_.m_plotAreaHalf[1] = run_.m_plotArea[1];
+  SetTitles({-1, 0, 0});
+  Widen(Pane::kFirst, x, y1, n);
+  SetTitles(second);
+  Widen(Pane::kSecond, x, y2, n);
+  TextArea();
+  return true;
+}
+
 void RunRecorder::StatusF(const char* fmt, ...) {
   line_.clear();
   va_list ap;

@@ -85,6 +85,31 @@ class LivePlot {
   virtual void GrowLogY(float y) {}
   // Whether the plot is drawn at all (the loops skip their texts and growth when not).
   virtual bool Shown() const { return true; }
+
+  // Chronopotentiometry's panes. A pane's title selectors: the plot kind, the
+  // voltage-channel and second-channel-current flags; -1 keeps one as it is.
+  struct Titles {
+    std::int32_t kind = -1, voltage = -1, secondCurrent = -1;
+  };
+  virtual void SetTitles(Titles titles) {}
+  // A pane's first frame over range (x0, x1, y0, y1), kept as the pane's: titles and axes.
+  virtual void PaneAxes(Pane pane, const float* range) {}
+  // The whole client over range (x0, x1, y0, y1), kept as the first pane's: titles and axes.
+  virtual void WholeAxes(const float* range) {}
+  // The whole client's y range widened by whole steps to hold y and its time axis
+  // doubled when t passes its end, both kept; the plot drawn again when either grew.
+  virtual void GrowSteps(float t, float y, float step) {}
+  // When t passes the pane's kept time end: the titles set, the end doubled and the
+  // pane drawn again with its n stored points (x[j], y[j]); true then.
+  virtual bool WidenPane(Pane pane, float t, Titles titles, const float* x, const float* y, std::int32_t n) {
+    return false;
+  }
+  // Both panes widened together, the second on the first's time axis (its titles
+  // `second`, the first keeping its kind), the whole client after; true when they grew.
+  virtual bool WidenPanes(float t, Titles second, const float* x, const float* y1, const float* y2,
+                          std::int32_t n) {
+    return false;
+  }
 };
 
 // The runner's live plot on a loop's canvas (none: nothing is drawn). A sweep-step
@@ -114,6 +139,12 @@ class RunLivePlot final : public LivePlot {
   void Clear(bool titles) override;
   void GrowLogY(float y) override;
   bool Shown() const override { return dc_ != nullptr; }
+  void SetTitles(Titles titles) override;
+  void PaneAxes(Pane pane, const float* range) override;
+  void WholeAxes(const float* range) override;
+  void GrowSteps(float t, float y, float step) override;
+  bool WidenPane(Pane pane, float t, Titles titles, const float* x, const float* y, std::int32_t n) override;
+  bool WidenPanes(float t, Titles second, const float* x, const float* y1, const float* y2, std::int32_t n) override;
   void ShowFrom(std::int32_t first) { first_ = first; }
 
  private:
@@ -121,6 +152,7 @@ class RunLivePlot final : public LivePlot {
   platform::DrawContext* dc_;
   std::int32_t first_ = -1;  // -1: the whole run
   bool second_ = false;       // the second of two panes selected
+  void Widen(Pane pane, const float* x, const float* y, std::int32_t n);
 };
 
 class RunRecorder {
@@ -177,6 +209,19 @@ class RunRecorder {
   void Clear(bool titles) { plot_->Clear(titles); }
   void GrowLogY(float y) { plot_->GrowLogY(y); }
   bool Shown() const { return plot_->Shown(); }
+  // Chronopotentiometry's panes (LivePlot).
+  void SetTitles(LivePlot::Titles titles) { plot_->SetTitles(titles); }
+  void PaneAxes(LivePlot::Pane pane, const float* range) { plot_->PaneAxes(pane, range); }
+  void WholeAxes(const float* range) { plot_->WholeAxes(range); }
+  void GrowSteps(float t, float y, float step) { plot_->GrowSteps(t, y, step); }
+  bool WidenPane(LivePlot::Pane pane, float t, LivePlot::Titles titles, const float* x, const float* y,
+                 std::int32_t n) {
+    return plot_->WidenPane(pane, t, titles, x, y, n);
+  }
+  bool WidenPanes(float t, LivePlot::Titles second, const float* x, const float* y1, const float* y2,
+                  std::int32_t n) {
+    return plot_->WidenPanes(t, second, x, y1, y2, n);
+  }
   // A sweep-step run: the live plot shows the points from `first` on.
   void ShowFrom(std::int32_t first) { own_.ShowFrom(first); }
 
