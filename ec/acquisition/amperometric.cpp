@@ -192,7 +192,7 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
   const float span = 500 * r.m_si;
   float x0 = (r.m_runTime < span || (dual ? mode < 22 : postRun)) ? r.m_runTime : span;
   if (dual && scales == 1) x0 = span <= r.m_runTime ? span : r.m_runTime;
-  PanePlot plot{r, dc, rec};
+  PanePlot plot{r, rec};
   plot.dual = dual, plot.aux = aux, plot.scales = scales, plot.x0 = plot.xMax = x0;
   plot.xLimit = static_cast<float>(r.m_runTime + r.m_si / 2);
   PaneRanges(r, r.m_sensitivity, r.m_sensitivity2);

@@ -73,7 +73,7 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
   for (int k = 0; k < 4; ++k) r.m_resultBlock[k] = tab[table::kPoints + k];
 
   // The live plot: one point per cycle against time.
-  PanePlot plot{r, dc, rec};
+  PanePlot plot{r, rec};
   plot.scales = std::clamp(r.m_scalesDuringRun, 1, 3);
   plot.x0 = plot.xMax = period * static_cast<float>(std::clamp<long long>(cycles, 1, 500));
   r.m_yRange = r.m_sensitivity;

@@ -12,9 +12,8 @@
 namespace acq {
 
 struct PanePlot {
-  CRun& r;
-  platform::DrawContext* dc;
-  RunRecorder& rec;    // the points go to the live plot through the loop's recorder
+  CRun& r;            // the stored points and the run's ranges
+  RunRecorder& rec;    // the layout and the points go to the live plot through the loop's recorder
   bool dual = false;   // two channels: a second plot, or a second column of panes
   bool aux = false;    // the second channel is a voltage (its plot titled so)
   bool variant1Right = false;  // the right plot takes title variant 1 (double differential pulse)

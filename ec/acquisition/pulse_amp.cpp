@@ -141,7 +141,7 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
 
   // The live plot.
   const float P = r.m_si;
-  PanePlot plot{r, dc, rec};
+  PanePlot plot{r, rec};
   plot.dual = dual || ddpa;
   plot.variant1Right = ddpa;
   plot.scales = std::clamp(r.m_scalesDuringRun, 1, 3);
@@ -285,7 +285,7 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
   // The live plot: current against time, or against E3 in increment mode.
   const float P = r.m_si;
   if (increment) r.m_lowE = std::min(E[2], r.m_finalE), r.m_highE = std::max(E[2], r.m_finalE);
-  PanePlot plot{r, dc, rec};
+  PanePlot plot{r, rec};
   plot.dual = dual;
   plot.scales = std::clamp(r.m_scalesDuringRun, 1, 3);
   plot.xStart = increment ? r.m_lowE : 0;

@@ -222,6 +222,67 @@ bool RunLivePlot::WidenPanes(float t, Titles second, const float* x, const float
   return true;
 }
 
+void RunLivePlot::StackFrame(bool clear) {
+  CGraphDraw& g = run_.m_graph;
+  g.DrawAxisTitles();
+  if (!dc_) return;
+  if (clear) g.ClearBackground(*dc_);
+  g.DrawXAxis(*dc_);
+  g.DrawYAxis(*dc_);
+}
+
+void RunLivePlot::Stacked(const Stack& s, float x0, float x1, bool clear) {
+  CRun& r = run_;
+  CGraphDraw& g = r.m_graph;
+  if (!s.dual && s.scales == 1) {
+    if (clear) {
+      RunLivePlot(r, nullptr).Frame(x0, x1);
+      StackFrame(true);
+    } else {
+      Frame(x0, x1);
+    }
+  } else if (s.dual && s.scales == 1) {
+    // Two plots side by side: channel 1 left, channel 2 right.
+    const float left[4] = {x0, x1, -r.m_yRange, r.m_yRange};
+    const float right[4] = {x0, x1, -r.m_yRange2, r.m_yRange2};
+    std::copy(left, left + 4, r.m_plotArea);
+    std::copy(right, right + 4, r.m_plotAreaHalf);
+    // Each plot's ranges are saved as its axes show them (the axes round to ticks).
+    auto save = [&](float* area) {
+      if (dc_) area[0] = g.m_fXMin, area[1] = g.m_fXMax, area[2] = g.m_fYMin, area[3] = g.m_fYMax;
+    };
+    const std::int32_t kind = g.m_nPlotKind;
+    r.SetPlotMapping(dc_);
+    g.m_bVoltageChannel = 0;
+    StackFrame(clear);
+    save(r.m_plotArea);
+    r.SetPlotMappingHalf(dc_);
+    g.m_bVoltageChannel = s.aux ? 1 : 0;
+    if (s.variant1Right) g.m_nPlotKind = 1;
+    StackFrame(clear);
+    save(r.m_plotAreaHalf);
+    g.m_bVoltageChannel = 0;
+    g.m_nPlotKind = kind;
+  } else {
+    g.m_fXMin = x0, g.m_fXMax = x1;
+    for (int k = 0; k < s.scales; ++k)
+      for (int c = 0; c < (s.dual ? 2 : 1); ++c) {
+        StackPane(s.dual, c, k);
+        StackFrame(clear);
+      }
+  }
+  r.SetFullClientMapping(dc_);
+}
+
+void RunLivePlot::StackPane(bool dual, int c, int k) {
+  if (dual) run_.SetDualPane(dc_, 1 + 3 * c + k);
+  else if (k == 0) run_.SetPane1(dc_);
+  else if (k == 1) run_.SetPane2(dc_);
+  else run_.SetPane3(dc_);
+}
+
+void RunLivePlot::NewLine() { run_.m_graph.m_bPenUp = 1; }
+
 void RunRecorder::StatusF(const char* fmt, ...) {
   line_.clear();
   va_list ap;

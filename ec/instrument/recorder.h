@@ -110,6 +110,22 @@ class LivePlot {
                           std::int32_t n) {
     return false;
   }
+  // The time-based loops' stacked panes ("Scales during Run"): one plot, two side by
+  // side (channel 2 right), or `scales` panes per channel stacked, in a column per channel.
+  struct Stack {
+    bool dual = false;           // two channels
+    bool aux = false;            // the second channel is a voltage (its plot titled so)
+    bool variant1Right = false;  // the right plot takes title variant 1
+    int scales = 1;              // panes per channel, 1-3
+  };
+  // Every pane or plot of the layout over x0 ... x1, in drawing order, cleared first
+  // when asked (two plots keep their ranges as the axes round them out); the whole
+  // client is the mapping after.
+  virtual void Stacked(const Stack& s, float x0, float x1, bool clear) {}
+  // Drawing from now on in stacked pane k (0-based) of channel c, in its y range.
+  virtual void StackPane(bool dual, int c, int k) {}
+  // The next point starts a new line (not joined to the last).
+  virtual void NewLine() {}
 };
 
 // The runner's live plot on a loop's canvas (none: nothing is drawn). A sweep-step
@@ -145,6 +161,9 @@ class RunLivePlot final : public LivePlot {
   void GrowSteps(float t, float y, float step) override;
   bool WidenPane(Pane pane, float t, Titles titles, const float* x, const float* y, std::int32_t n) override;
   bool WidenPanes(float t, Titles second, const float* x, const float* y1, const float* y2, std::int32_t n) override;
+  void Stacked(const Stack& s, float x0, float x1, bool clear) override;
+  void StackPane(bool dual, int c, int k) override;
+  void NewLine() override;
   void ShowFrom(std::int32_t first) { first_ = first; }
 
  private:
@@ -153,6 +172,8 @@ class RunLivePlot final : public LivePlot {
   std::int32_t first_ = -1;  // -1: the whole run
   bool second_ = false;       // the second of two panes selected
   void Widen(Pane pane, const float* x, const float* y, std::int32_t n);
+  // Titles, the present pane cleared when asked, axes (a pane of the stacked layout).
+  void StackFrame(bool clear);
 };
 
 class RunRecorder {
@@ -222,6 +243,10 @@ class RunRecorder {
                   std::int32_t n) {
     return plot_->WidenPanes(t, second, x, y1, y2, n);
   }
+  // The stacked panes (LivePlot::Stack).
+  void Stacked(const LivePlot::Stack& s, float x0, float x1, bool clear) { plot_->Stacked(s, x0, x1, clear); }
+  void StackPane(bool dual, int c, int k) { plot_->StackPane(dual, c, k); }
+  void NewLine() { plot_->NewLine(); }
   // A sweep-step run: the live plot shows the points from `first` on.
   void ShowFrom(std::int32_t first) { own_.ShowFrom(first); }
 
