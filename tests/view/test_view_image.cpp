@@ -8,13 +8,17 @@
 
 namespace {
 
-TEST_F(ViewTest, CvImageThroughOnDraw) {
+// One offscreen Qt application for every test of this file that draws through Qt.
+void EnsureGuiApp() {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static int argc = 1;
   static char name[] = "test_view_image";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
+  if (!QGuiApplication::instance()) static QGuiApplication app(argc, argv);
+}
 
+TEST_F(ViewTest, CvImageThroughOnDraw) {
+  EnsureGuiApp();
   CEcDoc& d = *doc_;
   MakeCv(d, 500);
   d.PreparePlotData();
@@ -54,11 +58,7 @@ TEST_F(ViewTest, CvImageThroughOnDraw) {
 namespace {
 
 TEST_F(ViewTest, PrintedPageToPdf) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "test_view_image";
-  static char* argv[] = {name, nullptr};
-  if (!QGuiApplication::instance()) static QGuiApplication app(argc, argv);
+  EnsureGuiApp();
   CEcDoc& d = *doc_;
   MakeCv(d, 500);
   d.PreparePlotData();
@@ -92,11 +92,7 @@ namespace {
 
 // Draws the document's plot as the view shows it; the image has ink enough to be a plot.
 QImage DrawAnalysisPlot(CEcDoc& d) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "test_view_image";
-  static char* argv[] = {name, nullptr};
-  if (!QGuiApplication::instance()) static QGuiApplication app(argc, argv);
+  EnsureGuiApp();
   g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = 1;
   d.m_dataDrawn = 1;
   CEcView view;
@@ -247,11 +243,7 @@ namespace {
 
 // The view's picture at the size of its window in a 1280 x 800 main window.
 QImage DrawAsShown(CEcDoc& d) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "test_view_image";
-  static char* argv[] = {name, nullptr};
-  if (!QGuiApplication::instance()) static QGuiApplication app(argc, argv);
+  EnsureGuiApp();
   g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = 1;
   d.m_dataDrawn = 1;
   CEcView view;
@@ -336,11 +328,7 @@ QImage PrintedImage(CEcView& view, int w, int h, int dpi) {
 // previewed and shown alike. The page has no raster operations (paper, PDF, the preview):
 // marks are drawn in the colour they show on white.
 TEST_F(ViewTest, APrintedPageHoldsWhatTheViewShows) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "test_view_image";
-  static char* argv[] = {name, nullptr};
-  if (!QGuiApplication::instance()) static QGuiApplication app(argc, argv);
+  EnsureGuiApp();
   CEcDoc& d = *doc_;
   g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = g_showBaselineScreen = 1;
   g_showHeaderPrinter = g_showParamPrinter = g_showResultPrinter = g_showAxisPrinter = g_showBaselinePrinter = 1;
@@ -416,11 +404,7 @@ namespace {
 // Manual results lines over the plot: each line's ink (descenders included) stands apart from
 // the next one's.
 TEST_F(ViewTest, ManualResultsLinesDoNotTouch) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "test_view_image";
-  static char* argv[] = {name, nullptr};
-  if (!QGuiApplication::instance()) static QGuiApplication app(argc, argv);
+  EnsureGuiApp();
   CEcDoc& d = *doc_;
   MakeCv(d, 500);
   d.PreparePlotData();
