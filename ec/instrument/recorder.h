@@ -136,10 +136,19 @@ class LivePlot {
   // runs): titled by plot kind `kind`, x running right to left when xReversed, pens and
   // fonts anew, the background cleared; then the pane over x0 ... x1 as Frame.
   virtual void ClearedFrame(float x0, float x1, std::int32_t kind, bool xReversed) {}
+
+  // The sweep-step segments. A segment's frame over x0 ... x1 on the run's y range: a
+  // sweep over potential, a step over time (its plot kind and x-axis direction),
+  // cleared first when asked. dual: two panes side by side, the second channel's
+  // voltage on the right on the run's second range, the ranges kept as the axes draw
+  // them, the whole client the mapping after.
+  virtual void SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) {}
 };
 
 // The runner's live plot on a loop's canvas (none: nothing is drawn). A sweep-step
-// run shows the points of its present segment only: from `first` on (ShowFrom).
+// run shows the points of its present segment only: from `first` on (ShowFrom); its
+// GrowY then widens the present pane's run range by the step rule and draws those
+// points again.
 class RunLivePlot final : public LivePlot {
  public:
   RunLivePlot(CRun& run, platform::DrawContext* dc) : run_(run), dc_(dc) {}
@@ -176,6 +185,7 @@ class RunLivePlot final : public LivePlot {
   void StackPane(bool dual, int c, int k) override;
   void NewLine() override;
   void ClearedFrame(float x0, float x1, std::int32_t kind, bool xReversed) override;
+  void SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) override;
   void ShowFrom(std::int32_t first) { first_ = first; }
 
  private:
@@ -269,6 +279,10 @@ class RunRecorder {
   // A run's own cleared plot and its pane (LivePlot::ClearedFrame).
   void ClearedFrame(float x0, float x1, std::int32_t kind, bool xReversed) {
     plot_->ClearedFrame(x0, x1, kind, xReversed);
+  }
+  // A sweep-step segment's frame (LivePlot).
+  void SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) {
+    plot_->SegmentFrame(x0, x1, step, clear, dual);
   }
   // A sweep-step run: the live plot shows the points from `first` on.
   void ShowFrom(std::int32_t first) { own_.ShowFrom(first); }
