@@ -307,6 +307,9 @@ void RunLivePlot::SegmentFrame(float x0, float x1, bool step, bool clear, bool d
   CGraphDraw& g = r.m_graph;
   r.m_sweepStepSegKind = step ? 1 : 0;
   g.m_nPlotKind = step ? 1 : 0;
+  // The segment's curves join nothing drawn before, in either pane.
+  NewLine();
+  for (auto& line : r.m_paneLines) line.valid = false;
   TextArea();
   if (clear) Clear(true);
   g.m_bXReversed = r.GetXAxisFlip();

@@ -140,9 +140,9 @@ class LivePlot {
 
   // The sweep-step segments. A segment's frame over x0 ... x1 on the run's y range: a
   // sweep over potential, a step over time (its plot kind and x-axis direction),
-  // cleared first when asked. dual: two panes side by side, the second channel's
-  // voltage on the right on the run's second range, the ranges kept as the axes draw
-  // them, the whole client the mapping after.
+  // cleared first when asked; its curves start anew. dual: two panes side by side,
+  // the second channel's voltage on the right on the run's second range, the ranges
+  // kept as the axes draw them, the whole client the mapping after.
   virtual void SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) {}
 };
 
