@@ -28,33 +28,7 @@ bool IsImpedance(std::int32_t technique) {
 }
 }  // namespace
 
-
-// ------------------------------------------------------------------ waits
-
-void CRun::PumpMessages() { platform::PumpMessages(); }
-
-void CRun::WaitPumping(std::uint32_t ms) {
-  PumpMessages();
-  platform::Sleep(ms);
-  PumpMessages();
-}
-
-void CRun::SleepMs(float ms) {
-  if (ms >= 1) platform::Sleep(static_cast<std::uint32_t>(ms));
-}
-
 // ------------------------------------------------------------------ packets
-
-void CRun::SendWord(std::int32_t value) {
-  if (m_port.Failed()) return;  // the rest of a broken packet is not sprayed onto the line
-  m_port.WriteByte(static_cast<std::uint8_t>(value & 0xFF));
-  if (m_port.Failed()) return;
-  m_port.WriteByte(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
-void CRun::SendWords(const std::int32_t* words, int n) {
-  for (int i = 0; i < n; ++i) SendWord(words[i]);
-}
 
 void CRun::SendCommonStartBlock(bool countWord) {
   if (countWord) SendWord(37);
@@ -73,11 +47,7 @@ void CRun::SendCommonStartBlock(bool countWord) {
 
 void CRun::SendCommand(std::uint32_t code) {
   m_port.m_model = m_model;
-  m_linkOk = m_port.CheckLinkRetrying(kLinkRetries, [this](std::uint32_t ms) { WaitPumping(ms); });
-  if (m_linkOk != 1) {
-    m_linkOk = 0;
-    return;
-  }
+  if (!CheckLink()) return;
   SendWord(static_cast<std::int32_t>(code));
   auto count = [&](int n) { SendWord(n); };
   auto timerRow = [&](int i) {
@@ -283,122 +253,7 @@ void CRun::SendCommand(std::uint32_t code) {
   if (m_port.Failed()) m_linkOk = 0;  // a byte that could not be written breaks the link
 }
 
-// ------------------------------------------------------------------ waiting readers
-
-void CRun::StopPath() {
-  m_port.WriteByte(27);
-  WaitPumping(100);
-  m_port.WriteByte(27);
-  WaitPumping(100);
-  m_abortState = 1;
-}
-
-std::int32_t CRun::WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince) {
-  UpdateWhileWaiting(dc);
-  PumpMessages();
-  if (g_stopRequested) {
-    StopPath();
-    return -2;
-  }
-  std::int32_t b = m_port.ReadByteNoWait();
-  if (b >= 0) return b;
-  const std::uint32_t limit =
-      std::max<std::uint32_t>(m_replyTimeoutMs, static_cast<std::uint32_t>(platform::SerialPort::MinimumWaitMs()));
-  if (m_port.Failed() || platform::TickCount() - *silentSince >= limit) {
-    // A silent or vanished instrument ends the exchange as a failed link.
-    platform::SerialPort& port = platform::ThePort();
-    if (port.Failed()) NoteLinkFault("the port failed (" + port.LastError() + ")", 0, 0);
-    else if (!m_port.Failed())
-      NoteLinkFault("no byte of the instrument's data", limit, platform::TickCount() - *silentSince);
-    m_linkOk = 0;
-    g_linkOk = 0;
-    m_abortState = 1;
-    return -2;
-  }
-  platform::Sleep(1);
-  return -1;
-}
-
-std::int32_t CRun::ReadValueWait1(platform::DrawContext* dc) {
-  std::uint32_t since = platform::TickCount();
-  for (;;) {
-    std::int32_t b = WaitOneByte(dc, &since);
-    if (b == -2) return 0;
-    if (b >= 0) return b;
-  }
-}
-
-float CRun::ReadValueWait2(platform::DrawContext* dc) {
-  std::uint32_t since = platform::TickCount();
-  std::int32_t b0;
-  while ((b0 = WaitOneByte(dc, &since)) == -1) {
-  }
-  if (b0 == -2) return 0.0f;
-  std::int32_t b1 = m_port.ReadByte();
-  if (m_port.Failed()) {
-    m_linkOk = 0;
-    m_abortState = 1;
-    m_dataCut = 1;
-    return 0.0f;
-  }
-  return static_cast<float>(b0 + 256 * b1);
-}
-
-float CRun::ReadValueWait3(platform::DrawContext* dc) {
-  std::uint32_t since = platform::TickCount();
-  std::int32_t b0;
-  while ((b0 = WaitOneByte(dc, &since)) == -1) {
-  }
-  if (b0 == -2) return 0.0f;
-  float rest = m_port.ReadLE16();
-  if (m_port.Failed()) {
-    m_linkOk = 0;
-    m_abortState = 1;
-    m_dataCut = 1;
-    return 0.0f;
-  }
-  return static_cast<float>(static_cast<long double>(b0) + 256.0L * rest);
-}
-
-// n little-endian bytes, each waited for while the window stays alive; 0 when the wait failed.
-float CRun::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
-  float v = 0;
-  float scale = 1;
-  for (int i = 0; i < n; ++i) {
-    std::uint32_t since = platform::TickCount();
-    std::int32_t b;
-    while ((b = WaitOneByte(dc, &since)) == -1) {
-    }
-    if (b == -2) {
-      if (i > 0 && m_linkOk == 0) m_dataCut = 1;  // a value that came in part
-      return 0.0f;
-    }
-    v += static_cast<float>(b) * scale;
-    scale *= 256;
-  }
-  return v;
-}
-
-float CRun::ReadValueWait4(platform::DrawContext* dc) { return ReadValueWaitBytes(dc, 4); }
-
-float CRun::MeanReading(double sum, double count) {
-  if (m_abortState) return 0.0f;  // the reading was cut short: nothing to judge
-  if (!(count > 0)) return 0.0f;
-  const double mean = sum / count;
-  // The sums come in single precision and some loops divide by a rounded count: a reading
-  // at either end of the range may come out a little beyond it. A garbled word lies far beyond.
-  constexpr double kMargin = 0.01 * 65536.0;
-  if (mean >= -kMargin && mean <= 65535.0 + kMargin) return static_cast<float>(mean);
-  NoteLinkFault(platform::Format("a reading outside the converter's range (mean %.0f of 0-65535: bytes lost or garbled)", mean),
-                0, 0);
-  m_dataCut = 1;
-  m_linkOk = 0;
-  g_linkOk = 0;
-  m_abortState = 1;
-  return 0.0f;
-}
-
-float CRun::ReadValueWait5(platform::DrawContext* dc) { return ReadValueWaitBytes(dc, 5); }
+// ------------------------------------------------------------------ while waiting
 
 void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
   if (!dc) return;

@@ -69,33 +69,18 @@ constexpr std::int32_t kRunErrorNoReference = 102;  // the galvanostat's referen
 enum LimitMessage : std::int32_t { kLimitForward = 1, kLimitReverse = 2, kLimitZero = 3 };
 
 // The runner: its parts by job (instrument/run_parts.h) and the operations over them.
-class CRun : public RunLink, public RunRegisters, public RunData, public RunPlotState {
+class CRun : public RunLink, public RunRegisters, public RunData, public RunPlotState, private RunWaitPass {
  public:
-  // A failed link check is made again this many times, 200 ms apart, before the link counts as failed.
-  static constexpr int kLinkRetries = 10;
   CRun();
   ~CRun();
   CRun(const CRun&) = delete;
   CRun& operator=(const CRun&) = delete;
 
-  // ---- command layer ----
+  // ---- command layer (the words, the waiting readers and the waits: RunLink) ----
   // Link check (with up to ten retries 200 ms apart), then the packet of the code.
   void SendCommand(std::uint32_t code);
-  void SendWord(std::int32_t value);
-  // Waiting readers: the window stays alive, a stop request ends the wait (0),
-  // and an instrument silent for m_replyTimeoutMs ends it as a failed link (0,
-  // m_linkOk = 0, m_abortState = 1).
-  std::int32_t ReadValueWait1(platform::DrawContext* dc);
-  float ReadValueWait2(platform::DrawContext* dc);
-  float ReadValueWait3(platform::DrawContext* dc);
-  float ReadValueWait4(platform::DrawContext* dc);
-  float ReadValueWait5(platform::DrawContext* dc);
-  float ReadValueWaitBytes(platform::DrawContext* dc, int n);
-  // The mean of `count` converter readings summed into `sum`. A mean the converter cannot
-  // produce (outside 0..65535 by more than 1% of the range: a garbled or misframed word)
-  // ends the run as a failed link (0, m_linkOk = 0, m_abortState = 1), so it is never
-  // stored as data.
-  float MeanReading(double sum, double count);
+  // What the waiting readers do on every pass: the remaining time, the plot toggles and
+  // the redraws a paint asked for.
   void UpdateWhileWaiting(platform::DrawContext* dc);
   void SetOpenCircuit(std::uint32_t on);
   void SetSwitch94(std::uint32_t on);
@@ -105,11 +90,6 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   void SetSwitch86(std::uint32_t on);
   void SetSwitch87(std::uint32_t on);
   void SetPotentialRange(std::uint32_t range);
-
-  // ---- waits ----
-  void PumpMessages();
-  void WaitPumping(std::uint32_t ms);
-  void SleepMs(float ms);
 
   // ---- hardware set-up primitives ----
   void SetPotentials(float e1, float eBias);
@@ -468,12 +448,8 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   std::int32_t m_dcBiasOn = 0, m_dcBiasOverload = 0, m_dcGainReduced = 0;
 
  private:
-  // Writes a bounded number of words; marks the link failed when a byte is refused.
-  void SendWords(const std::int32_t* words, int n);
   void SendCommonStartBlock(bool countWord);
-  // One pass of a waiting reader: -1 still waiting, -2 stop or failed link, else the byte.
-  std::int32_t WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince);
-  void StopPath();
+  void WhileWaiting(platform::DrawContext* dc) override { UpdateWhileWaiting(dc); }
   // Steps of Run after its retrieve header: link, set-up, loop, idle.
   std::int32_t RunLinked(platform::DrawContext* dc);
   std::int32_t SetUpInstrument(platform::DrawContext* dc);

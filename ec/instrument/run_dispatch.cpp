@@ -290,8 +290,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // 10. Link: checked as every command's check is, so that an echo that a loaded machine
   // delays past one check's 110 ms does not end the run (a dead link still does, in seconds).
   m_port.m_model = m_model;
-  m_linkOk = m_port.CheckLinkRetrying(kLinkRetries, [this](std::uint32_t ms) { WaitPumping(ms); });
-  if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
+  if (!CheckLink()) return fail(kRunErrorLinkFailed);
   // 11. Identification, once after start-up.
   if (!g_instrumentIdentified || g_instrumentId.empty()) {
     g_instrumentIdentified = 1;

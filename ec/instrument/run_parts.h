@@ -13,9 +13,57 @@
 #include "instrument/serialport.h"
 #include "platform/draw.h"
 
+namespace platform {
+class DrawContext;
+}
+
+// What a waiting reader does between its looks at the line, besides pumping the window's
+// messages: the runner keeps its status line and live plot current there.
+class RunWaitPass {
+ public:
+  virtual void WhileWaiting(platform::DrawContext* dc) = 0;
+
+ protected:
+  ~RunWaitPass() = default;
+};
+
 // The link and the waits: the port, the state of the link and of the run's end, and
 // how long a waiting reader accepts the instrument's silence.
 struct RunLink {
+  // A failed link check is made again this many times, 200 ms apart, before the link counts as failed.
+  static constexpr int kLinkRetries = 10;
+
+  // Waits that keep the window alive.
+  static void PumpMessages();
+  static void WaitPumping(std::uint32_t ms);
+  static void SleepMs(float ms);
+
+  // The link check, made again up to kLinkRetries times while it fails; m_linkOk is its
+  // result. The model it announces is the port's m_model.
+  bool CheckLink();
+  // A little-endian 16-bit word; nothing once the port failed (the rest of a broken packet
+  // is not sprayed onto the line).
+  void SendWord(std::int32_t value);
+  // Writes a bounded number of words.
+  void SendWords(const std::int32_t* words, int n);
+  // The stop byte twice, firstWaitMs and then 100 ms after them; the run ends (m_abortState).
+  void SendStop(std::uint32_t firstWaitMs);
+
+  // Waiting readers: the window stays alive (m_waitPass, then the messages), a stop
+  // request ends the wait (0), and an instrument silent for m_replyTimeoutMs ends it as a
+  // failed link (0, m_linkOk = 0, m_abortState = 1). The canvas is handed to m_waitPass.
+  std::int32_t ReadValueWait1(platform::DrawContext* dc);
+  float ReadValueWait2(platform::DrawContext* dc);
+  float ReadValueWait3(platform::DrawContext* dc);
+  float ReadValueWait4(platform::DrawContext* dc);
+  float ReadValueWait5(platform::DrawContext* dc);
+  float ReadValueWaitBytes(platform::DrawContext* dc, int n);
+  // The mean of `count` converter readings summed into `sum`. A mean the converter cannot
+  // produce (outside 0..65535 by more than 1% of the range: a garbled or misframed word)
+  // ends the run as a failed link (0, m_linkOk = 0, m_abortState = 1), so it is never
+  // stored as data.
+  float MeanReading(double sum, double count);
+
   CSerialPort m_port;
   std::int32_t m_stopDelayMs = 100;
   std::int32_t m_linkOk = 0;
@@ -27,6 +75,12 @@ struct RunLink {
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;
+  // Called by the waiting readers on every pass (none: they only pump).
+  RunWaitPass* m_waitPass = nullptr;
+
+ private:
+  // One pass of a waiting reader: -1 still waiting, -2 stop or failed link, else the byte.
+  std::int32_t WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince);
 };
 
 // The image of the instrument's registers and of the words of its command blocks, as

@@ -43,6 +43,7 @@ RunData::RunData() {
 }
 
 CRun::CRun() {
+  m_waitPass = this;
   m_dacGain = static_cast<float>(g_rdeCalibration * 1.02564f);
   m_eRange = m_voltsPerCount * 32767;
 }
