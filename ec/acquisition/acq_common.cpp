@@ -10,9 +10,9 @@
 
 namespace acq {
 
-void SetSampleTimer(CRun& r, float seconds) { r.SetSampleTimer(seconds); }
+void SetSampleTimer(RunRegisters& r, float seconds) { r.SetSampleTimer(seconds); }
 
-void SetAveragingCount(CRun& r, float seconds) { r.SetAveragingCount(seconds); }
+void SetAveragingCount(RunRegisters& r, float seconds) { r.SetAveragingCount(seconds); }
 
 float RoundUpOneDigit(float v) {
   if (!(v > 0) || !std::isfinite(v)) return v;
@@ -132,12 +132,7 @@ bool AfterPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, std::int32
   return r.CheckAbortLevel(level) == 0;
 }
 
-void SendStopBytes(CRun& r) {
-  r.m_port.WriteByte(wire::kStopByte);
-  r.WaitPumping(static_cast<std::uint32_t>(std::max(0, r.m_stopDelayMs)));
-  r.m_port.WriteByte(wire::kStopByte);
-  r.WaitPumping(100);
-}
+void SendStopBytes(RunLink& r) { r.SendStopBytes(static_cast<std::uint32_t>(std::max(0, r.m_stopDelayMs))); }
 
 void Drops(CRun& r) {
   for (int k = 0; k < r.m_smdeDrops && k < 1000; ++k) {

@@ -44,7 +44,7 @@ void Status(CRun& r, platform::DrawContext* dc, const std::string& text);
 // runner's status text, whose buffer is reused: nothing is allocated per point.
 void StatusF(CRun& r, platform::DrawContext* dc, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 // The stop byte twice, the run's delay and then 100 ms apart.
-void SendStopBytes(CRun& r);
+void SendStopBytes(RunLink& r);
 // Mercury drops before the run.
 void Drops(CRun& r);
 // Cell on with preconditioning, deposition (when asked) and quiet time; false when

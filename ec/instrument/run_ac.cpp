@@ -250,12 +250,6 @@ std::int32_t CRun::SendTable(std::int32_t count, std::int32_t address,
   return ack == wire::kTableAck ? 0 : -2;
 }
 
-std::int32_t CRun::SineTableWord(std::int32_t j, std::int32_t length, float peak) const {
-  const float angle = static_cast<float>(2.0 * 3.141592653589793 * j / length);
-  const double v = static_cast<double>(std::sin(angle)) * peak / m_voltsPerCount + 32768 + 0.001;
-  return static_cast<std::int32_t>(std::clamp(v, 0.0, 65535.0));
-}
-
 std::int32_t CRun::LoadSineTable(platform::DrawContext* dc, std::int32_t length, float peak, std::int32_t tailWords,
                                  std::int32_t tailAddress) {
   const std::int32_t held = SineTableHeld(m_wAc3);

@@ -207,17 +207,6 @@ std::int32_t CRun::PrepareParameters() {
   return 0;
 }
 
-void CRun::DropPointBeforeFault() {
-  --m_iNN;
-  // Its values leave the retrieve file too.
-  if (m_tmpFile && m_tmpRecordPoint == m_iNN && m_tmpRecordStart >= 0) {
-    std::fflush(m_tmpFile);
-    if (::ftruncate(::fileno(m_tmpFile), m_tmpRecordStart) == 0) std::fseek(m_tmpFile, m_tmpRecordStart, SEEK_SET);
-  }
-  std::fprintf(stderr, "Bytes of the instrument's data were lost or garbled: point %d, read just before, is not kept.\n",
-               static_cast<int>(m_iNN + 1));
-}
-
 std::int32_t CRun::Run(platform::DrawContext* dc) {
   // 1-3. Start state, logical frame, status font and lines.
   m_iNN = 0;

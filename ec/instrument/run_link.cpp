@@ -42,11 +42,21 @@ void RunLink::SendWords(const std::int32_t* words, int n) {
   for (int i = 0; i < n; ++i) SendWord(words[i]);
 }
 
-void RunLink::SendStop(std::uint32_t firstWaitMs) {
+void RunLink::SendPacket(std::uint32_t code, const CommandPacket& packet) {
+  SendWord(static_cast<std::int32_t>(code));
+  SendWords(packet.words, packet.n);
+  if (m_port.Failed()) m_linkOk = 0;
+}
+
+void RunLink::SendStopBytes(std::uint32_t firstWaitMs) {
   m_port.WriteByte(wire::kStopByte);
   WaitPumping(firstWaitMs);
   m_port.WriteByte(wire::kStopByte);
   WaitPumping(100);
+}
+
+void RunLink::SendStop(std::uint32_t firstWaitMs) {
+  SendStopBytes(firstWaitMs);
   m_abortState = 1;
 }
 

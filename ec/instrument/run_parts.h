@@ -12,10 +12,24 @@
 #include "graph/graphdraw.h"
 #include "instrument/serialport.h"
 #include "platform/draw.h"
+#include "platform/hook.h"
 
 namespace platform {
 class DrawContext;
 }
+
+// The words that follow a command's code on the line: its count word, then the count.
+struct CommandPacket {
+  static constexpr int kMaxWords = 160;  // the longest block is 153 words
+  std::int32_t words[kMaxWords];
+  int n = 0;
+  void Add(std::int32_t w) {
+    if (n < kMaxWords) words[n++] = w;
+  }
+  void Add(const std::int32_t* w, int count) {
+    for (int i = 0; i < count; ++i) Add(w[i]);
+  }
+};
 
 // What a waiting reader does between its looks at the line, besides pumping the window's
 // messages: the runner keeps its status line and live plot current there.
@@ -46,7 +60,12 @@ struct RunLink {
   void SendWord(std::int32_t value);
   // Writes a bounded number of words.
   void SendWords(const std::int32_t* words, int n);
-  // The stop byte twice, firstWaitMs and then 100 ms after them; the run ends (m_abortState).
+  // The code and the words of its packet; a byte that could not be written breaks the
+  // link (m_linkOk = 0).
+  void SendPacket(std::uint32_t code, const CommandPacket& packet);
+  // The stop byte twice, firstWaitMs after the first and 100 ms after the second.
+  void SendStopBytes(std::uint32_t firstWaitMs);
+  // The stop bytes, and the run ends (m_abortState).
   void SendStop(std::uint32_t firstWaitMs);
 
   // Waiting readers: the window stays alive (m_waitPass, then the messages), a stop
@@ -83,9 +102,46 @@ struct RunLink {
   std::int32_t WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince);
 };
 
+// The process-wide probe run flag sent in the probe start blocks (always 0 here).
+extern std::int32_t g_secmRunFlag;
+
 // The image of the instrument's registers and of the words of its command blocks, as
-// last sent or about to be sent.
+// last sent or about to be sent, with the scales its words are computed by.
 struct RunRegisters {
+  RunRegisters();
+  // The packet of a command as the image holds it now.
+  CommandPacket Packet(std::uint32_t code) const;
+  // Words from values (no command).
+  // Volts per count of the E1 DAC for a potential range word.
+  void SetVoltsPerCount(std::uint32_t range);
+  std::int32_t EToDacWord(float e) const;
+  void EBiasToDacWords(float e);
+  std::int32_t E2ToDacWord(float e);
+  void IBiasToDacWord(float x);
+  void IrCompToDacWord(float x);
+  void SetIncrementWords(float dE);
+  void SetIncrementWords2(float dE);
+  void SetIncrementWordsScaled(float dE);
+  // Sample timer words for a period in seconds: reload, prescaler mode, divider.
+  void SetSampleTimer(float seconds);
+  // Averaging count (a power of two up to 32768) and its exponent for a sampling time.
+  void SetAveragingCount(float seconds);
+  // DAC word of sample j of a sine of `length` samples per period and peak `peak` V.
+  std::int32_t SineTableWord(std::int32_t j, std::int32_t length, float peak) const;
+
+  // Scales: volts per count of the E1 DAC (by its range), the gain of the other DACs, the
+  // converter's base sample period.
+  float m_voltsPerCount = 0.0001f;
+  float m_dacGain;
+  float m_baseSamplePeriod = 2e-6f;
+  // Values of the run that the command blocks carry as they are: the start blocks'
+  // segment count, initial polarity and technique variant, the stirrer line's polarity
+  // and the iR compensation switch.
+  float m_segments = 2;
+  float m_initPolarity = 0;
+  std::int32_t m_techVariant = 0;
+  std::int32_t m_stirLineActiveHigh = 0;
+  std::int32_t m_irCompOn = 0;
   std::int32_t m_cmd76Word = 0;
   std::int32_t m_motorCmd = 0;
   std::int32_t m_closedLoopWord1 = 0;
@@ -123,14 +179,34 @@ struct RunRegisters {
   std::int32_t m_wExtRange2 = 0, m_wExtRange1 = 0;
   std::int32_t m_wStageMove[5] = {};
   std::int32_t m_wStepTable[126] = {};
+
+ private:
+  void CommonStartBlock(CommandPacket& p) const;
 };
 
 // The run's data: the arrays the loops store their points in (allocated once, at full
 // capacity, with the runner), the counts and the retrieve file the points are copied to.
 struct RunData {
   RunData();
+  ~RunData();
+  RunData(const RunData&) = delete;
+  RunData& operator=(const RunData&) = delete;
   // Points stored so far by the running loop (what the redraws replot).
   std::int32_t StoredPoints() const { return m_iNN > 0 ? m_iNN : 0; }
+  // The retrieve file. Open: created anew (when the settings keep it during runs) and
+  // unbuffered; false when it is not written. A value of the present point is 4 bytes in
+  // the order given. Close: a failure to create or write it is reported once per run.
+  bool OpenTmpFile();
+  void WriteTmpValue(const void* value4);
+  void CloseTmpFile();
+  void ReportTmpError();
+  static std::string RetrievePathText();
+  // The path of the retrieve file (unset: the program path with the extension ".tmp"),
+  // installed at start-up.
+  static platform::Hook<std::string()> s_retrievePath;
+  // A run that a fault in the instrument's data ended keeps the points before the one read
+  // last (the arrays' count and the retrieve file).
+  void DropPointBeforeFault();
   std::FILE* m_tmpFile = nullptr;
   std::int32_t m_tmpFileOpen = 0;
   // The retrieve file's length where the values of the last point written begin, and the
