@@ -34,7 +34,7 @@ int BytesOfMode(std::int32_t mode) {
   return wire::ReadingBytes(mode);
 }
 
-float ReadRaw(CRun& r, platform::DrawContext* dc, int bytes) {
+float ReadRaw(RunLink& r, platform::DrawContext* dc, int bytes) {
   switch (bytes) {
     case 3: return r.ReadValueWait3(dc);
     case 4: return r.ReadValueWait4(dc);
@@ -159,7 +159,7 @@ void Rotation(CRun& r) {
 
 void Frame(CRun& r, platform::DrawContext* dc, float x0, float x1) { RunLivePlot(r, dc).Frame(x0, x1); }
 
-void PhaseTimer(CRun& r, int k, float seconds) {
+void PhaseTimer(RunRegisters& r, int k, float seconds) {
   SetSampleTimer(r, seconds);
   r.m_wStepTable[k] = r.m_wTimerReload;
   r.m_wStepTable[12 + k] = r.m_wTimerMode;
@@ -192,7 +192,7 @@ bool SpanAllowed(CRun& r, float highest, float lowest) {
 
 void AllowSilence(CRun& r, double seconds) { ReplySilence::Allow(r, seconds); }
 
-void SplitCount(CRun& r, double n, float* divisor) {
+void SplitCount(RunRegisters& r, double n, float* divisor) {
   std::int64_t c = static_cast<std::int64_t>(std::max(1.0, n));
   r.m_avgShift = static_cast<std::int32_t>(c >> 16);
   r.m_avgCount = static_cast<std::int32_t>(c & 0xFFFF);

@@ -37,7 +37,7 @@ namespace {
 // Reads one lock-in block: the first sum waited for (stop honoured), the other
 // three and, with extremes, the two 16-bit extremes from the bounded port reads.
 // False when a stop or a silent instrument ended it (m_abortState set).
-bool ReadBlock(CRun& r, platform::DrawContext* dc, float sums[4], float extremes[2]) {
+bool ReadBlock(RunLink& r, platform::DrawContext* dc, float sums[4], float extremes[2]) {
   sums[0] = r.ReadValueWait5(dc);
   if (r.m_abortState) return false;
   for (int k = 1; k < 4; ++k) sums[k] = r.m_port.ReadLE40();
