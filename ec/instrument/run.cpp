@@ -1,13 +1,11 @@
+// The runner's commands: packets sent from the register image, the switch words and the
+// hardware set-up primitives, and what the waiting readers do on every pass.
 #include "instrument/run.h"
-
-#include <algorithm>
-#include <cmath>
 
 #include "base/techname.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
-#include "platform/serial.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 

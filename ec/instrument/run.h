@@ -1,7 +1,8 @@
-// The experiment runner. This file holds the runner's command layer (packets,
-// waiting readers, switch words), its hardware set-up primitives and the waits
-// they use, with the fields they work on; the runner's remaining working state,
-// dispatcher, loops and live plot extend the same class.
+// The experiment runner. Its parts by job are in run_parts.h (the link and its waiting
+// readers, the register image and its words, the run's data and retrieve file, the live
+// plot's state); this file holds the runner's parameters and the operations that need
+// more than one part: commands sent from the image, the hardware set-up primitives, the
+// dispatcher, the pre-run steps and run control, and the live plot.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -68,15 +69,17 @@ constexpr std::int32_t kRunErrorNoReference = 102;  // the galvanostat's referen
 // The positioner's limit messages (CRun::LimitMessageText), numbered as the stage's reply bytes.
 enum LimitMessage : std::int32_t { kLimitForward = 1, kLimitReverse = 2, kLimitZero = 3 };
 
-// The runner: its parts by job (instrument/run_parts.h) and the operations over them.
+// The runner: its parts by job (instrument/run_parts.h) and the operations over them. The
+// waiting readers of its link keep the run's status and live plot current through it.
 class CRun : public RunLink, public RunRegisters, public RunData, public RunPlotState, private RunWaitPass {
  public:
   CRun();
   CRun(const CRun&) = delete;
   CRun& operator=(const CRun&) = delete;
 
-  // ---- command layer (the words, the waiting readers and the waits: RunLink) ----
-  // Link check (with up to ten retries 200 ms apart), then the packet of the code.
+  // ---- commands (the words, the waiting readers and the waits: RunLink) ----
+  // Link check (with up to ten retries 200 ms apart), then the packet of the code as the
+  // register image holds it.
   void SendCommand(std::uint32_t code);
   // What the waiting readers do on every pass: the remaining time, the plot toggles and
   // the redraws a paint asked for.
@@ -418,8 +421,6 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   std::int32_t SetUpInstrument(platform::DrawContext* dc);
   std::int32_t DispatchLoop(platform::DrawContext* dc);
   std::int32_t ReturnToIdle();
-  bool TimedWait(platform::DrawContext* dc, float seconds, const std::function<void(std::uint32_t)>& pass,
-                 const std::function<bool()>& endNow, bool* stopped);
   void FormP();
   void FormQ();
   void QuietGraphRescale(platform::DrawContext* dc, float i, float* h, int k);

@@ -1,7 +1,5 @@
 // The run dispatcher: validation with its run errors, hardware set-up, the live
 // plot frame, the technique's acquisition loop and the return to idle.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -1,15 +1,12 @@
 // Run error codes and texts, the stage limit messages, the retrieve file's header
 // and the table of acquisition loops.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <map>
 
 #include "instrument/retrieve.h"
 #include "instrument/run.h"
 #include "instrument/serialport.h"
-#include "platform/paths.h"
 #include "platform/ui.h"
 
 std::string CRun::RunErrorText(std::int32_t code) {

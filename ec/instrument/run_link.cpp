@@ -23,6 +23,40 @@ void RunLink::SleepMs(float ms) {
   if (ms >= 1) platform::Sleep(static_cast<std::uint32_t>(ms));
 }
 
+bool RunLink::TimedWait(float seconds, const std::function<void(std::uint32_t)>& pass,
+                        const std::function<bool()>& endNow, bool* stopped) {
+  *stopped = false;
+  const std::uint32_t s = platform::TickCount();
+  const std::uint32_t end = s + static_cast<std::uint32_t>(static_cast<std::int64_t>(seconds * 1000.0f));
+  std::uint32_t prev = s;
+  bool first = true;
+  for (;;) {
+    std::uint32_t now = platform::TickCount();
+    if (static_cast<std::int32_t>(now - end) > 0) return false;
+    platform::Sleep(1);
+    if (!first && now == prev) continue;
+    pass(first ? 0u : prev - s);
+    first = false;
+    prev = now;
+    PumpMessages();
+    if (g_skipWaitRequested) {
+      g_skipWaitRequested = 0;
+      return false;
+    }
+    if (g_stopRequested) {
+      m_abortState = 1;
+      *stopped = true;
+      return true;
+    }
+    if (m_linkOk != 1) {  // a broken link ends the step as a stop: the loop ends the run
+      m_abortState = 1;
+      *stopped = true;
+      return true;
+    }
+    if (endNow && endNow()) return false;
+  }
+}
+
 // ------------------------------------------------------------------ words
 
 bool RunLink::CheckLink() {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,11 +15,7 @@
 #include "platform/draw.h"
 #include "platform/hook.h"
 
-namespace platform {
-class DrawContext;
-}
-
-// The words that follow a command's code on the line: its count word, then the count.
+// The words that follow a command's code on the line: a count word, then that many words.
 struct CommandPacket {
   static constexpr int kMaxWords = 160;  // the longest block is 153 words
   std::int32_t words[kMaxWords];
@@ -51,6 +48,12 @@ struct RunLink {
   static void PumpMessages();
   static void WaitPumping(std::uint32_t ms);
   static void SleepMs(float ms);
+  // A timed step of the run: pass(elapsedMs) does the step's work once per tick change;
+  // endNow() may end the wait early, and so does a request to skip it. Returns false when
+  // the wait ended without a stop; *stopped is set (and m_abortState = 1) on a stop
+  // request or a failed link.
+  bool TimedWait(float seconds, const std::function<void(std::uint32_t)>& pass, const std::function<bool()>& endNow,
+                 bool* stopped);
 
   // The link check, made again up to kLinkRetries times while it fails; m_linkOk is its
   // result. The model it announces is the port's m_model.
