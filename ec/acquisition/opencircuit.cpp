@@ -163,7 +163,7 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
   constexpr LivePlot::Titles kLeft{plotkind::kNoiseSignal}, kRight{plotkind::kNoiseBothPotential};
   rec.SetTitles({.noise = kNoiseCurrentPotential});
   rec.DualFrame(0, std::min(500 * r.m_si, r.m_runTime), true, kLeft.kind);
-  auto grow = [&](bool second, float t, float y) {
+  auto point = [&](bool second, float t, float y) {
     rec.SetTitles(second ? kRight : kLeft);
     rec.Select(second ? LivePlot::Pane::kSecond : LivePlot::Pane::kFirst);
     rec.GrowY(y);
@@ -225,8 +225,8 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
       const float y = pts.Store(r, tf);
       r.m_y[half + pts.n] = V;
       rec.StatusF("t = %+.3fs  Eoc = %.4fV i = %+.3eA  V = %.6fV    ", tf, r.m_ocpE, y, V);
-      grow(false, tf, y);
-      grow(true, tf, V);
+      point(false, tf, y);
+      point(true, tf, V);
       rec.TextArea();
       const bool abort = r.CheckAbortLevel(y) != 0;
       pts.Advance(r, &r.m_si, half);

@@ -207,6 +207,8 @@ void RunLivePlot::Widen(Pane pane, const float* x, const float* y, std::int32_t 
   Select(pane);
   if (!dc_) return;
   run_.DrawPlotFrame(*dc_);
+  // Kept as drawn (the axis rounds its end out): the pane's later points keep to it.
+  kept[1] = run_.m_graph.m_fXMax;
   run_.m_graph.m_bPenUp = 1;
   for (std::int32_t j = 0; j < n; ++j) Point(x[j], y[j]);
 }
@@ -305,6 +307,9 @@ void RunLivePlot::SegmentFrame(float x0, float x1, bool step, bool clear, bool d
   CGraphDraw& g = r.m_graph;
   r.m_sweepStepSegKind = step ? 1 : 0;
   g.m_nPlotKind = step ? 1 : 0;
+  // The segment's curves join nothing drawn before, in either pane.
+  NewLine();
+  for (auto& line : r.m_paneLines) line.valid = false;
   TextArea();
   if (clear) Clear(true);
   g.m_bXReversed = r.GetXAxisFlip();

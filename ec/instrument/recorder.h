@@ -103,14 +103,15 @@ class LivePlot {
   // The whole client's y range widened by whole steps to hold y and its time axis
   // doubled when t passes its end, both kept; the plot drawn again when either grew.
   virtual void GrowSteps(float t, float y, float step) {}
-  // When t passes the pane's kept time end: the titles set, the end doubled and the
-  // pane drawn again with its n stored points (x[j], y[j]); true then.
+  // When t passes the pane's kept time end: the titles set, the end doubled (kept as
+  // the axis draws it) and the pane drawn again with its n stored points (x[j], y[j]);
+  // true then.
   virtual bool WidenPane(Pane pane, float t, Titles titles, const float* x, const float* y, std::int32_t n) {
     return false;
   }
   // Both panes widened together when t passes the first's kept time end, each titled
   // as given, the second on the first's time axis, the end doubled but never beyond
-  // cap; the whole client after; true when they grew.
+  // cap (each kept as its axis draws it); the whole client after; true when they grew.
   virtual bool WidenPanes(double t, Titles first, Titles second, const float* x, const float* y1, const float* y2,
                           std::int32_t n, float cap) {
     return false;
@@ -139,9 +140,9 @@ class LivePlot {
 
   // The sweep-step segments. A segment's frame over x0 ... x1 on the run's y range: a
   // sweep over potential, a step over time (its plot kind and x-axis direction),
-  // cleared first when asked. dual: two panes side by side, the second channel's
-  // voltage on the right on the run's second range, the ranges kept as the axes draw
-  // them, the whole client the mapping after.
+  // cleared first when asked; its curves start anew. dual: two panes side by side,
+  // the second channel's voltage on the right on the run's second range, the ranges
+  // kept as the axes draw them, the whole client the mapping after.
   virtual void SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) {}
 };
 
