@@ -250,7 +250,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     RunnerSettings probe;
     probe.p.m_model = m_model;
     probe.m_lineFrequency = g_lineFrequency;
-    const float ocp = DocServices::Current().ReadOcp(probe);
+    const float ocp = DocServices::Current().ReadOcp(m_runControl, probe);
     if (std::isfinite(ocp)) {
       if (mo.eio || mo.eioei || mo.eioef) {
         d.m_initE = ocp;
@@ -454,7 +454,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   out.y = m_workY.data();
   out.length = std::min<std::int32_t>(m_arrayLength, g_maxPoints);
   m_runFailed = 0;
-  const int result = DocServices::Current().RunRunner(s, out, dc);
+  const int result = DocServices::Current().RunRunner(m_runControl, s, out, dc);
   ClearRunRequestFlags();
   m_runRequested = 0;
   g_runActive = 0;

@@ -296,7 +296,7 @@ void CRun::StopPath() {
 std::int32_t CRun::WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince) {
   UpdateWhileWaiting(dc);
   PumpMessages();
-  if (g_stopRequested) {
+  if (m_runControl.stopRequested) {
     StopPath();
     return -2;
   }
@@ -419,8 +419,8 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
       dc->TextOut(7500, m_statusTopY, m_statusText);
     }
   }
-  if (t == kTechBe && g_runPlotToggleRequested && m_iNN > 2) ToggleAbsoluteCurrentPlot(dc);
-  if (t == kTechImp && g_runPlotToggleRequested && m_impedancePlotReady) ToggleImpedancePlot(dc);
+  if (t == kTechBe && m_runControl.plotToggleRequested && m_iNN > 2) ToggleAbsoluteCurrentPlot(dc);
+  if (t == kTechImp && m_runControl.plotToggleRequested && m_impedancePlotReady) ToggleImpedancePlot(dc);
   if (RedrawDue()) {
     NoteRedraw();
     if (t == kTechSecm || t == kTechSpc) DrawSecmImageFrame(dc);

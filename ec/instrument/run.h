@@ -20,6 +20,7 @@ namespace platform {
 class DrawContext;
 }
 class CRun;
+struct RunControl;
 
 // Process-wide instrument values used by the runner and the command object.
 extern std::int32_t g_rotationOn;    // the rotating-disk output is on
@@ -73,10 +74,13 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
  public:
   // A failed link check is made again this many times, 200 ms apart, before the link counts as failed.
   static constexpr int kLinkRetries = 10;
-  CRun();
+  // The runner polls and clears the flags of its owner's run control (Stop, Pause, Skip, ...).
+  explicit CRun(RunControl& control);
   ~CRun();
   CRun(const CRun&) = delete;
   CRun& operator=(const CRun&) = delete;
+
+  RunControl& m_runControl;
 
   // ---- command layer ----
   // Link check (with up to ten retries 200 ms apart), then the packet of the code.

@@ -58,11 +58,11 @@ bool CRun::TimedWait(platform::DrawContext* dc, float seconds, const std::functi
     first = false;
     prev = now;
     PumpMessages();
-    if (g_skipWaitRequested) {
-      g_skipWaitRequested = 0;
+    if (m_runControl.skipWaitRequested) {
+      m_runControl.skipWaitRequested = 0;
       return false;
     }
-    if (g_stopRequested) {
+    if (m_runControl.stopRequested) {
       m_abortState = 1;
       *stopped = true;
       return true;

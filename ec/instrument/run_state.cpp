@@ -42,7 +42,7 @@ RunData::RunData() {
   }
 }
 
-CRun::CRun() {
+CRun::CRun(RunControl& control) : m_runControl(control) {
   m_dacGain = static_cast<float>(g_rdeCalibration * 1.02564f);
   m_eRange = m_voltsPerCount * 32767;
 }

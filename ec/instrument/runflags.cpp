@@ -17,8 +17,9 @@ std::int32_t& g_runRedrawRequested = g_control.redrawRequested;
 std::int32_t& g_runPlotToggleRequested = g_control.plotToggleRequested;
 std::int32_t& g_runActive = g_control.active;
 
-void ClearRunRequestFlags() {
-  RunControl& c = g_control;
-  c.skipWaitRequested = c.reverseScanAllowed = c.stopRequested = c.pauseRequested = 0;
-  c.reverseScanRequested = c.zeroCurrentRequested = c.zeroTimeRequested = 0;
+void ClearRunRequestFlags() { g_control.ClearRequests(); }
+
+void RunControl::ClearRequests() {
+  skipWaitRequested = reverseScanAllowed = stopRequested = pauseRequested = 0;
+  reverseScanRequested = zeroCurrentRequested = zeroTimeRequested = 0;
 }

@@ -17,6 +17,9 @@ struct RunControl {
   std::int32_t zeroTimeRequested = 0;
   std::int32_t redrawRequested = 0;       // the live plot is to be drawn again
   std::int32_t plotToggleRequested = 0;   // the live plot is to change its kind
+
+  // The seven request flags that the run entry clears before and after every run.
+  void ClearRequests();
 };
 RunControl& TheRunControl();
 

@@ -272,7 +272,8 @@ TEST_F(DocSetup, GraphSettingsReachTheLivePlot) {
   bool ran = false;
   stubs.runRunner = [&](RunnerSettings& s, RunnerResults&, platform::DrawContext*) {
     ran = true;
-    auto r = std::make_unique<CRun>();
+    RunControl control;
+    auto r = std::make_unique<CRun>(control);
     FillRunner(*r, s);
     EXPECT_EQ(r->m_curveColor[1], Rgb(11, 21, 31));
     EXPECT_EQ(r->m_colorBarIndex, 4);
