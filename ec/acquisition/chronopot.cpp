@@ -77,7 +77,7 @@ float TimeAxisMax(const CRun& r) {
 // range, on a tie the anodic one, and the other is set on it. m_wSens keeps the
 // anodic current's own range.
 void SetCurrents(CRun& r, bool share) {
-  const bool booster = r.m_accessory == 3;
+  const bool booster = r.m_accessory == wire::kAccessoryBooster;
   std::int32_t range = r.m_wSens;  // a current that is not a number leaves the range as it was
   float vc = PickGalvanostatRange(r.m_current, booster, &range);
   std::int32_t rc = range;

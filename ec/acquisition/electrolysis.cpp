@@ -25,7 +25,9 @@ void SummedReading(CRun& r, float si, float bytes, float widerBytes, float* divi
   SplitCount(r, c, divisor);
 }
 
-float Scale(const CRun& r) { return r.SensitivityScale(r.m_wSens) / (r.m_accessory == 3 ? 10.0f : 1.0f); }
+float Scale(const CRun& r) {
+  return r.SensitivityScale(r.m_wSens) / (r.m_accessory == wire::kAccessoryBooster ? 10.0f : 1.0f);
+}
 
 // One phase (pre-electrolysis when pre is set): command 27, readings until its end,
 // then the cell off and the layout (charges at 0..n-1, currents at n..2n-1).

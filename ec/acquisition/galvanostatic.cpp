@@ -84,7 +84,7 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
     any = true;
     const float I = r.m_stepE[k];
     std::int32_t range = r.m_wSens;
-    float v = PickGalvanostatRange(std::fabs(I), r.m_accessory == 3, &range);
+    float v = PickGalvanostatRange(std::fabs(I), r.m_accessory == wire::kAccessoryBooster, &range);
     if (I < 0) v = -v;
     if (r.m_cathodicPositive == 0) v = -v;
     tab[table::kDacWord + k] = r.EToDacWord(v);
@@ -170,7 +170,7 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
   const float i0 = r.m_current, i1 = r.m_current2;
   r.m_initPolarity = i0 <= i1 ? 1.0f : 0.0f;
   // One range for both currents: that of the larger magnitude.
-  const bool booster = r.m_accessory == 3;
+  const bool booster = r.m_accessory == wire::kAccessoryBooster;
   const float a = std::fabs(i0), b = std::fabs(i1);
   std::int32_t range = r.m_wSens;
   float va, vb;
@@ -293,7 +293,7 @@ void RunPsa(CRun& r, platform::DrawContext* dc) {
   // The stripping current on its range; below 1e-11 A the deposit is stripped
   // chemically (current words of 0 V).
   std::int32_t range = r.m_wSens;
-  const float value = PickGalvanostatRange(std::fabs(r.m_current), r.m_accessory == 3, &range);
+  const float value = PickGalvanostatRange(std::fabs(r.m_current), r.m_accessory == wire::kAccessoryBooster, &range);
   r.m_wSens = range, r.m_wStartTail[1] = range, r.m_wStartTail[2] = range;
   float v = positive ? -value : value;
   if (std::fabs(r.m_current) <= 1e-11f) v = 0;

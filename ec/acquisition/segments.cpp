@@ -96,10 +96,9 @@ void KeepTiming(CRun& r, int s) {
 float SweepInit(const CRun& r, int k) { return r.m_stepE2[k]; }
 float SweepFinal(const CRun& r, int k) { return r.m_stepTime2[k]; }
 
-// Frame of a segment: a sweep over its potentials (title variant 0), a step over
-// its time (variant 1); both plots with the auxiliary signal.
-void SegmentFrame(CRun& r, RunRecorder& rec, platform::DrawContext* dc, int s, bool clear) {
-  CGraphDraw& g = r.m_graph;
+// Frame of a segment: a sweep over its potentials, a step over its time; both
+// plots with the auxiliary signal.
+void SegmentFrame(CRun& r, RunRecorder& rec, int s, bool clear) {
   const int k = s / 2;
   const bool step = s % 2 == 1;
   float x0 = 0, x1 = r.m_stepTime[k];
@@ -108,30 +107,8 @@ void SegmentFrame(CRun& r, RunRecorder& rec, platform::DrawContext* dc, int s, b
     r.m_lowE = x0, r.m_highE = x1;
   }
   if (!(x1 > x0)) x1 = x0 + 1;
-  r.m_sweepStepSegKind = step ? 1 : 0;
-  g.m_nPlotKind = step ? 1 : 0;
-  rec.TextArea();
-  if (clear) rec.Clear(true);
   r.m_yRange = r.m_sensitivity;
-  g.m_bXReversed = r.GetXAxisFlip();
-  if (!r.m_auxRecord) {
-    rec.Frame(x0, x1);
-    return;
-  }
-  const float left[4] = {x0, x1, -r.m_yRange, r.m_yRange};
-  const float right[4] = {x0, x1, -r.m_yRange2, r.m_yRange2};
-  std::copy(left, left + 4, r.m_plotArea);
-  std::copy(right, right + 4, r.m_plotAreaHalf);
-  for (int pane = 0; pane < 2; ++pane) {
-    rec.Select(pane == 0 ? LivePlot::Pane::kFirst : LivePlot::Pane::kSecond);
-    g.m_nPlotKind2 = pane;
-    g.DrawAxisTitles();
-    if (dc) g.DrawXAxis(*dc), g.DrawYAxis(*dc);
-    float* store = pane == 0 ? r.m_plotArea : r.m_plotAreaHalf;
-    if (dc) store[0] = g.m_fXMin, store[1] = g.m_fXMax, store[2] = g.m_fYMin, store[3] = g.m_fYMax;
-  }
-  g.m_nPlotKind2 = 0;
-  rec.TextArea();
+  rec.SegmentFrame(x0, x1, step, clear, r.m_auxRecord != 0);
 }
 
 // Points of each segment as filled, moved together so that no unfilled slot stays
@@ -246,7 +223,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
     return;
   }
   if (aux) r.m_yRange2 = 1e-5f;
-  SegmentFrame(r, rec, dc, first, false);
+  SegmentFrame(r, rec, first, false);
 
   if (!PreRun(r, dc, false, false)) return;
   // The block carries each sweep's span in whole millivolts.
@@ -279,7 +256,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       r.WaitPumping(static_cast<std::uint32_t>(duration * 1000));
       continue;
     }
-    SegmentFrame(r, rec, dc, s, true);
+    SegmentFrame(r, rec, s, true);
     rec.ShowFrom(offset[s]);  // a redraw shows the present segment
     if (step) r.m_charge = 0;
     else r.m_scanDirection = tab[kSweepUp + k];
@@ -323,9 +300,8 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       }
       rec.Values(x, i);
       if (step) r.m_charge += i * r.m_runTime;
-      const std::int32_t at = offset[s] + j;
       if (!aux) {
-        r.RescaleSweepStepAxes(dc, i, offset[s], at, 1);
+        rec.GrowY(i);
         if (step) rec.StatusF("t = %+.3fs  i = %+.3eA  Q = %.4eC ", x, i, r.m_charge);
         else rec.StatusF("E = %+.3fV  i = %+.3eA ", x, i);
         rec.Plot(x, i);
@@ -335,10 +311,10 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
         else
           rec.StatusF("E = %+.3fV  i = %+.3eA  V = %.4fV%51s", x, i, V, "");
         rec.Select(LivePlot::Pane::kFirst);
-        r.RescaleSweepStepAxes(dc, i, offset[s], at, 1);
+        rec.GrowY(i);
         rec.Plot(x, i);
         rec.Select(LivePlot::Pane::kSecond);
-        r.RescaleSweepStepAxes(dc, V, offset[s], at, 2);
+        rec.GrowY(V);
         rec.Plot(x, V);
         rec.TextArea();
         r.PumpMessages();
@@ -469,7 +445,6 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
   if (mode == 1) r.m_avgCount = 1;
   const float divisor = mode == 1 ? 1.0f : static_cast<float>(std::max(1, r.m_avgCount));
   Silence silence(r, 4.0 * r.m_si + 5);
-  CGraphDraw& g = r.m_graph;
   for (long long i = 0; i < points; ++i) {
     const float x = static_cast<float>(i + 1) * r.m_si;
     r.m_x[i] = x;
@@ -484,15 +459,8 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
     r.m_charge += y * r.m_si;
     rec.Values(x, y);
     rec.StatusF("t = %+.3fs  i = %+.3eA  Q = %.4eC    ", x, y, r.m_charge);
-    if (x > g.m_fXMax) {
-      g.m_fXMax *= 2;
-      r.m_plotArea[1] = g.m_fXMax;
-      if (dc) {
-        r.DrawPlotFrame(*dc);
-        g.m_bPenUp = 1;
-        for (long long k = 0; k < i; ++k) rec.Plot(r.m_x[k], r.m_y[k]);
-      }
-    }
+    if (rec.GrowTime(x))
+      for (long long k = 0; k < i; ++k) rec.Plot(r.m_x[k], r.m_y[k]);
     PlotPoint(rec, x, y);
     r.m_iNN = static_cast<std::int32_t>(i + 1);
     rec.EndPoint();

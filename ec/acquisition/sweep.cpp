@@ -371,7 +371,7 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
     if (k == 0) silence.FirstPointCame();
     if (mode == 14) {
       r.m_sensScale = r.SensitivityScale(r.m_wSens);
-      if (r.m_accessory == 3) r.m_sensScale /= 10;
+      if (r.m_accessory == wire::kAccessoryBooster) r.m_sensScale /= 10;
     }
     r.m_x[k] = E;
     const float volts = Volts1(r, raw);

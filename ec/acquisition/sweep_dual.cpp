@@ -8,6 +8,7 @@
 
 #include "acquisition/sweep_internal.h"
 #include "base/techname.h"
+#include "instrument/wire.h"
 #include "platform/text.h"
 
 namespace acq {
@@ -137,7 +138,7 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
     if (exchange) std::swap(a, b);
     if (autoSens) {
       r.m_sensScale = r.SensitivityScale(r.m_wSens);
-      if (r.m_accessory == 3) r.m_sensScale /= 10;
+      if (r.m_accessory == wire::kAccessoryBooster) r.m_sensScale /= 10;
       r.m_sensScale2 = r.SensitivityScale(r.m_wSens2 + 1);
     }
     r.m_x[k] = E;

@@ -137,7 +137,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
         raw = r.ReadValueWait2(dc);
         if (r.m_abortState) break;
         r.m_sensScale = r.SensitivityScale(range);
-        if (r.m_accessory == 3) r.m_sensScale /= 10;
+        if (r.m_accessory == wire::kAccessoryBooster) r.m_sensScale /= 10;
       } else {
         raw = r.MeanReading(ReadRaw(r, dc, mode == 5 ? 5 : 4), divisor);
         if (r.m_abortState) break;

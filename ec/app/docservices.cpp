@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "controls/runprompts.h"
+#include "instrument/wire.h"
 #include "platform/ui.h"
 
 namespace {
@@ -20,7 +21,7 @@ DocServices* DocServices::Install(DocServices* s) {
 
 int DocServices::RunRunner(RunControl&, RunnerSettings&, RunnerResults&, platform::DrawContext*) { return 0; }
 float DocServices::ReadOcp(RunControl&, const RunnerSettings&) { return std::numeric_limits<float>::quiet_NaN(); }
-std::int32_t DocServices::QueryAccessory(std::int32_t) { return 0; }
+std::int32_t DocServices::QueryAccessory(std::int32_t) { return wire::kAccessoryLinkFailed; }
 void DocServices::SendStopByte(CEcDoc&) {}
 int DocServices::SwitchMultiplexer(CEcDoc&, std::int32_t, std::int32_t&) { return 0; }
 bool DocServices::RepeatDialog(CEcDoc&) { return false; }

@@ -17,6 +17,7 @@
 #include "instrument/instlink.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
+#include "instrument/wire.h"
 #include "platform/ui.h"
 #include "service/test32d.h"
 #include "setup/macrodlg.h"
@@ -140,7 +141,7 @@ void CEcDoc::OnSetupParameters() {
 }
 
 void CEcDoc::RunBoosterCheck() {
-  if (m_run.accessory == 3) return;
+  if (m_run.accessory == wire::kAccessoryBooster) return;
   ExperimentParams& d = m_params;
   const float t = 0.25f + 1e-4f;
   std::vector<float*> currents;
@@ -165,8 +166,8 @@ void CEcDoc::RunBoosterCheck() {
   if (currents.empty()) return;
   platform::host().SetWaitCursor(true);
   const std::int32_t answer = DocServices::Current().QueryAccessory(m_model);
-  if (answer == 5) {
-    m_run.accessory = 3;
+  if (answer == wire::AccessoryAnswer(wire::kAccessoryBooster)) {
+    m_run.accessory = wire::kAccessoryBooster;
     platform::host().SetWaitCursor(false);
     return;
   }
@@ -275,19 +276,19 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     ampMode = CIrComp::AmpModeOf(r);
     std::int32_t& sens = d.m_sensIndex;
     switch (r) {
-      case 1:
-      case 2:
+      case wire::kAccessorySilent:
+      case wire::AccessoryAnswer(wire::kAccessoryNone):
         if (sens > top) platform::Beep();
         break;
-      case 3:
-        if (sens > 7) st.accessory = 1;
+      case wire::AccessoryAnswer(wire::kAccessoryRangeModule1):
+        if (sens > 7) st.accessory = wire::kAccessoryRangeModule1;
         break;
-      case 4:
-        if (sens > 6) st.accessory = 2;
-        if (t == kTechImp) st.accessory = 22;
+      case wire::AccessoryAnswer(wire::kAccessoryRangeModule):
+        if (sens > 6) st.accessory = wire::kAccessoryRangeModule;
+        if (t == kTechImp) st.accessory = wire::kAccessoryRangeModuleImp;
         break;
-      case 5:
-        st.accessory = 3;
+      case wire::AccessoryAnswer(wire::kAccessoryBooster):
+        st.accessory = wire::kAccessoryBooster;
         if (t == kTechCc && sens > 11) {
           platform::Beep();
           platform::MessageBox(
@@ -297,8 +298,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
           d.m_sensitivity = 1e-5f;
         }
         break;
-      case 6:
-        st.accessory = 4;
+      case wire::AccessoryAnswer(wire::kAccessoryInterfaceAdapter):
+        st.accessory = wire::kAccessoryInterfaceAdapter;
         if (sens < 2) {
           platform::Beep();
           platform::MessageBox(
@@ -307,14 +308,14 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
               "Warning", platform::Buttons::Ok, platform::Icon::Information);
         }
         break;
-      case 12:
-        st.accessory = 10;
+      case wire::AccessoryAnswer(wire::kAccessoryCode10):
+        st.accessory = wire::kAccessoryCode10;
         break;
       default:
         break;
     }
   }
-  if ((t == kTechCp || t == kTechIstep || t == kTechCpcr || t == kTechPsa) && st.accessory != 3 &&
+  if ((t == kTechCp || t == kTechIstep || t == kTechCpcr || t == kTechPsa) && st.accessory != wire::kAccessoryBooster &&
       (std::fabs(d.m_current) > kCurrentLimit || std::fabs(d.m_current2) > kCurrentLimit)) {
     platform::MessageBox("Amp booster is required for current greater than 0.25 A.\nCurrent level will be altered "
                          "automatically.",

@@ -113,7 +113,13 @@ float CIrComp::SensitivityToScale(std::int32_t k) {
 }
 
 std::int32_t CIrComp::AmpModeOf(std::int32_t accessory) {
-  return accessory == 3 ? 1 : accessory == 4 ? 2 : accessory == 5 ? 3 : 0;
+  using wire::AccessoryAnswer;
+  switch (accessory) {
+    case AccessoryAnswer(wire::kAccessoryRangeModule1): return 1;
+    case AccessoryAnswer(wire::kAccessoryRangeModule): return 2;
+    case AccessoryAnswer(wire::kAccessoryBooster): return 3;
+    default: return 0;
+  }
 }
 
 std::int32_t CIrComp::ManualRangeWord(float manualR, std::int32_t k, std::int32_t ampMode) {

@@ -92,7 +92,7 @@ class FtRun {
   // Reads one period of 32-bit sums (command 56) into the work arrays; false on a stop.
   bool Waveform(std::int32_t n, float divisor, bool current, float g);
   bool QuarterSums(float periods, float perQuarter, ac::Phasor* p, float* vmax, float* vmin);
-  std::int32_t Range() const { return r_.m_accessory == 3 ? 3 : r_.m_wSens; }
+  std::int32_t Range() const { return r_.m_accessory == wire::kAccessoryBooster ? 3 : r_.m_wSens; }
   bool Stopped() const { return r_.m_abortState != 0; }
   bool Point(float f, const Impedance& z, int decimals, bool manual, int trailing);
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "instrument/wire.h"
+
 namespace ac {
 
 float SineGenerator(float amplitude, float frequency, SineWords* w) {
@@ -238,7 +240,7 @@ void Finish(SensitivityMap& m) { m.word = m.range + 16 * m.g1 + 32 * m.g2 + 64 *
 
 SensitivityMap MapSensitivity(std::int32_t index, float frequency, std::int32_t accessory, float scaleOfIndex) {
   SensitivityMap m = FromEntry(EntryOf(kSingle[BandOf(frequency, false)], index), scaleOfIndex);
-  if (accessory == 22) {
+  if (accessory == wire::kAccessoryRangeModuleImp) {
     if (m.range >= 8) {
       m.selectModule = true;
       m.moduleRange = m.range == 8 ? 0 : 1;
@@ -248,14 +250,14 @@ SensitivityMap MapSensitivity(std::int32_t index, float frequency, std::int32_t 
       m.releaseModule = true;
     }
   }
-  if (accessory == 3) Booster(m, index);
+  if (accessory == wire::kAccessoryBooster) Booster(m, index);
   Finish(m);
   return m;
 }
 
 SensitivityMap MapFtSensitivity(std::int32_t index, float frequency, std::int32_t accessory, float scaleOfIndex) {
   SensitivityMap m = FromEntry(EntryOf(kFt[BandOf(frequency, true)], index), scaleOfIndex);
-  if (accessory == 22) {
+  if (accessory == wire::kAccessoryRangeModuleImp) {
     if (index >= 8) {
       static const std::int32_t kModule[5][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {1, 1, 1}, {1, 2, 1}};
       const auto& e = kModule[std::min(index, 12) - 8];
@@ -267,7 +269,7 @@ SensitivityMap MapFtSensitivity(std::int32_t index, float frequency, std::int32_
       m.releaseModule = true;
     }
   }
-  if (accessory == 3) Booster(m, index);
+  if (accessory == wire::kAccessoryBooster) Booster(m, index);
   Finish(m);
   return m;
 }

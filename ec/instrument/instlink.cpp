@@ -189,9 +189,9 @@ float CInstLink::ReadAdc24Volts() {
 
 std::int32_t CInstLink::QueryAccessory() {
   SendCommand(wire::kQueryAccessory);
-  if (m_linkResult != 1) return 0;
+  if (m_linkResult != 1) return wire::kAccessoryLinkFailed;
   std::int32_t b = m_port.ReadByteTimeout(200);
-  if (b == 255) return 1;
+  if (b == 255) return wire::kAccessorySilent;
   return b + 2;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <initializer_list>
 
 #include "instrument/run.h"
 #include "platform/text.h"
@@ -35,7 +36,8 @@ void RunLivePlot::StatusLine(const std::string& text) {
 }
 
 void RunLivePlot::GrowY(float y) {
-  if (second_) run_.RescaleYAxis2(dc_, y);
+  if (first_ >= 0) run_.RescaleSweepStepAxes(dc_, y, first_, run_.m_iNN, second_ ? 2 : 1);
+  else if (second_) run_.RescaleYAxis2(dc_, y);
   else run_.RescaleYAxis(dc_, y);
 }
 
@@ -282,6 +284,37 @@ void RunLivePlot::StackPane(bool dual, int c, int k) {
 }
 
 void RunLivePlot::NewLine() { run_.m_graph.m_bPenUp = 1; }
+
+// The sweep-step segments.
+void RunLivePlot::SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) {
+  CRun& r = run_;
+  CGraphDraw& g = r.m_graph;
+  r.m_sweepStepSegKind = step ? 1 : 0;
+  g.m_nPlotKind = step ? 1 : 0;
+  TextArea();
+  if (clear) Clear(true);
+  g.m_bXReversed = r.GetXAxisFlip();
+  if (!dual) {
+    Frame(x0, x1);
+    return;
+  }
+  const float left[4] = {x0, x1, -r.m_yRange, r.m_yRange};
+  const float right[4] = {x0, x1, -r.m_yRange2, r.m_yRange2};
+  std::copy(left, left + 4, r.m_plotArea);
+  std::copy(right, right + 4, r.m_plotAreaHalf);
+  // Each pane titled by its list (the second: the voltage), its ranges kept as drawn.
+  for (const Pane pane : {Pane::kFirst, Pane::kSecond}) {
+    Select(pane);
+    g.m_nPlotKind2 = pane == Pane::kSecond ? 1 : 0;
+    g.DrawAxisTitles();
+    if (!dc_) continue;
+    g.DrawXAxis(*dc_), g.DrawYAxis(*dc_);
+    float* kept = pane == Pane::kSecond ? r.m_plotAreaHalf : r.m_plotArea;
+    kept[0] = g.m_fXMin, kept[1] = g.m_fXMax, kept[2] = g.m_fYMin, kept[3] = g.m_fYMax;
+  }
+  g.m_nPlotKind2 = 0;
+  TextArea();
+}
 
 void RunRecorder::StatusF(const char* fmt, ...) {
   line_.clear();

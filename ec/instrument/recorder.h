@@ -126,10 +126,19 @@ class LivePlot {
   virtual void StackPane(bool dual, int c, int k) {}
   // The next point starts a new line (not joined to the last).
   virtual void NewLine() {}
+
+  // The sweep-step segments. A segment's frame over x0 ... x1 on the run's y range: a
+  // sweep over potential, a step over time (its plot kind and x-axis direction),
+  // cleared first when asked. dual: two panes side by side, the second channel's
+  // voltage on the right on the run's second range, the ranges kept as the axes draw
+  // them, the whole client the mapping after.
+  virtual void SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) {}
 };
 
 // The runner's live plot on a loop's canvas (none: nothing is drawn). A sweep-step
-// run shows the points of its present segment only: from `first` on (ShowFrom).
+// run shows the points of its present segment only: from `first` on (ShowFrom); its
+// GrowY then widens the present pane's run range by the step rule and draws those
+// points again.
 class RunLivePlot final : public LivePlot {
  public:
   RunLivePlot(CRun& run, platform::DrawContext* dc) : run_(run), dc_(dc) {}
@@ -164,6 +173,7 @@ class RunLivePlot final : public LivePlot {
   void Stacked(const Stack& s, float x0, float x1, bool clear) override;
   void StackPane(bool dual, int c, int k) override;
   void NewLine() override;
+  void SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) override;
   void ShowFrom(std::int32_t first) { first_ = first; }
 
  private:
@@ -247,6 +257,10 @@ class RunRecorder {
   void Stacked(const LivePlot::Stack& s, float x0, float x1, bool clear) { plot_->Stacked(s, x0, x1, clear); }
   void StackPane(bool dual, int c, int k) { plot_->StackPane(dual, c, k); }
   void NewLine() { plot_->NewLine(); }
+  // A sweep-step segment's frame (LivePlot).
+  void SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) {
+    plot_->SegmentFrame(x0, x1, step, clear, dual);
+  }
   // A sweep-step run: the live plot shows the points from `first` on.
   void ShowFrom(std::int32_t first) { own_.ShowFrom(first); }
 

@@ -704,7 +704,7 @@ float CRun::SensitivityScale(std::int32_t index) const {
   static const float kScale[13] = {1.0f, 0.1f, 0.01f, 1e-3f, 1e-4f, 1e-5f, 1e-6f,
                                    1e-7f, 1e-8f, 1e-9f, 1e-10f, 1e-11f, 1e-12f};
   if (index < 0 || index > 12) return 0.0f;
-  if (index == 0 && m_accessory == 3) return 2.0f;
+  if (index == 0 && m_accessory == wire::kAccessoryBooster) return 2.0f;
   return kScale[index];
 }
 
@@ -732,7 +732,7 @@ void CRun::CellOn() {
     SendCommand(wire::kCellOn);
     SleepMs(17);
   }
-  if (m_accessory == 2) {
+  if (m_accessory == wire::kAccessoryRangeModule) {
     SleepMs(2);
     SelectExternalRange();
   }

@@ -325,7 +325,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     if (m_ocpAsInitE) {
       m_adcCount = static_cast<std::int32_t>(0.1f / m_baseSamplePeriod);
       SendCommand(wire::kPotentialReadBegin);
-      m_adcInput = m_accessory == 3 ? 0 : 9;
+      m_adcInput = m_accessory == wire::kAccessoryBooster ? 0 : 9;
       SendCommand(wire::kReadAdc);
       if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
       float s = m_port.ReadLE32();
@@ -407,14 +407,14 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // 29. iR compensation and scaling.
   {
     float s = SensitivityScale(m_wSens);
-    if (m_accessory == 3) s /= 10;
+    if (m_accessory == wire::kAccessoryBooster) s /= 10;
     float u = m_irCompValue * s * (m_irCompOn ? 10.0f : 100.0f);
     if (u > 10) u = 10;
     IrCompToDacWord(u);
     SendCommand(wire::kSetIrComp);
     SendCommand(wire::kSetIrCompOn);
     m_sensScale = m_sensitivity, m_sensScale2 = m_sensitivity2;
-    if (m_accessory == 3 && m_wSens == 0) m_sensScale *= 2;
+    if (m_accessory == wire::kAccessoryBooster && m_wSens == 0) m_sensScale *= 2;
     int k = std::max(m_eFilter, m_ieFilter);
     if (k == 6) WaitPumping(100);
     if (k == 7) WaitPumping(1000);
@@ -456,12 +456,12 @@ std::int32_t CRun::SetUpInstrument(platform::DrawContext* dc) {
   (void)dc;
   const int t = m_technique;
   // 22. Ranges, gains and filters (the filter and gain selection of the control dialogs).
-  if (m_accessory == 2 && m_autoSens) m_accessory = 0;
+  if (m_accessory == wire::kAccessoryRangeModule && m_autoSens) m_accessory = wire::kAccessoryNone;
   if (s_selectGainsAndFilters) s_selectGainsAndFilters(*this);
-  if (m_accessory == 2 && m_autoSens) m_accessory = 0;
+  if (m_accessory == wire::kAccessoryRangeModule && m_autoSens) m_accessory = wire::kAccessoryNone;
   const bool cpSecondCurrent = t == kTechCp && m_twoChannelData;
   // 23. Fixed ranges.
-  const bool booster = m_accessory == 3;
+  const bool booster = m_accessory == wire::kAccessoryBooster;
   if (((t == kTechTafel || t == kTechBe) && m_autoSens) || t == kTechImp || t == kTechImpt || t == kTechImpe) {
     m_sensitivity = booster ? 0.01f : 0.001f, m_wSens = booster ? 2 : 3, m_wGain[0] = 0;
   } else if (t == kTechAcv && m_autoSens) {
@@ -624,7 +624,7 @@ std::int32_t CRun::ReturnToIdle() {
     SetIBias(0);
     m_iBias = 0;
   }
-  if (m_accessory == 2) ReleaseExternalRange();
+  if (m_accessory == wire::kAccessoryRangeModule) ReleaseExternalRange();
   if (m_fourElectrode) SetFourElectrode(0);
   SendCommand(wire::kStabilizerOff);
   if (m_purgeBetweenRuns) PurgeOn();

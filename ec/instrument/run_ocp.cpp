@@ -27,7 +27,7 @@ double CRun::ReadOcp() {
   SleepMs(100);
   m_adcCount = static_cast<std::int32_t>(static_cast<double>(0.1f) / m_baseSamplePeriod);
   SendCommand(wire::kPotentialReadBegin);
-  m_adcInput = m_accessory == 3 ? 0 : 9;
+  m_adcInput = m_accessory == wire::kAccessoryBooster ? 0 : 9;
   SendCommand(wire::kReadAdc);
   float raw = 0;
   bool ok = m_linkOk == 1;

@@ -309,6 +309,23 @@ constexpr CommandShape ShapeOf(int code) {
   return kCommandTable[static_cast<std::size_t>(code)];
 }
 
+// The accessory byte the instrument answers to the accessory query (63), which the run
+// keeps as its accessory code; an A.C. impedance run with the external range module keeps it
+// as kAccessoryRangeModuleImp.
+enum Accessory : std::int32_t {
+  kAccessoryNone = 0,
+  kAccessoryRangeModule1 = 1,      // a current-range module
+  kAccessoryRangeModule = 2,       // the external range module
+  kAccessoryBooster = 3,           // the amplifier booster
+  kAccessoryInterfaceAdapter = 4,  // the L/L interface adapter
+  kAccessoryCode10 = 10,           // reported as 10; no meaning known beyond its code
+  kAccessoryRangeModuleImp = 22,
+};
+// The answer of a query with a time limit (the control dialogs' link and the self test):
+// the link failed, no byte came in time, else the accessory byte plus 2.
+constexpr std::int32_t kAccessoryLinkFailed = 0, kAccessorySilent = 1;
+constexpr std::int32_t AccessoryAnswer(Accessory a) { return a + 2; }
+
 // The width of one reading in a data stream: the data mode word's units digit when it is 3, 4
 // or 5, else 2 bytes.
 constexpr int ReadingBytes(int dataMode) {

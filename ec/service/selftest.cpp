@@ -153,9 +153,9 @@ float CTest32D::ReadEVolts() {
 
 std::int32_t CTest32D::QueryAccessory() {
   SendTestCommand(wire::kQueryAccessory);
-  if (m_linkOk != 1) return 0;
+  if (m_linkOk != 1) return wire::kAccessoryLinkFailed;
   const std::int32_t b = m_port.ReadByteTimeout(200);
-  return b == 255 ? 1 : b + 2;
+  return b == 255 ? wire::kAccessorySilent : b + 2;
 }
 
 bool CTest32D::ReadIdentification(SelfTestValues& v) {
@@ -209,8 +209,9 @@ bool CTest32D::MeasureSelfTest(SelfTestValues& v) {
   ZeroDacs();
   const std::int32_t accessory = QueryAccessory();
   if (!linked()) return false;
-  if (accessory == 5 || accessory == 6) {
-    ShowTestError(accessory == 5 ? kMsgAmpBooster : kMsgInterfaceAdapter);
+  const bool booster = accessory == wire::AccessoryAnswer(wire::kAccessoryBooster);
+  if (booster || accessory == wire::AccessoryAnswer(wire::kAccessoryInterfaceAdapter)) {
+    ShowTestError(booster ? kMsgAmpBooster : kMsgInterfaceAdapter);
     m_refused = 1;
     return false;
   }

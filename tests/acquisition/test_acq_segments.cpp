@@ -146,6 +146,28 @@ TEST_F(SegmentsTest, AuxiliaryVoltageFollowsTheCurrents) {
   for (int k = 0; k < n; ++k) ASSERT_EQ(r.m_x[n + k], r.m_x[k]);
 }
 
+// With the auxiliary signal the live plot has two panes, the currents left and the
+// voltage right; each axis grows with its own signal, and every segment frames both.
+TEST_F(SegmentsTest, AuxiliaryVoltageHasItsOwnPane) {
+  Start({100.0});
+  platform::RecordingContext dc({640, 480});
+  CRun r(control_);
+  Ssf(r, {{true, 0.5f, 0.1f, 0.1f}, {false, 0.1f, 0.2f}});
+  r.m_auxRecord = 1;
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  // The potential (up to 0.5 V) outgrew the voltage pane's first 10 uV; the currents
+  // stay in microamperes.
+  EXPECT_FLOAT_EQ(r.m_yRange2, 0.5f);
+  EXPECT_FLOAT_EQ(r.m_plotAreaHalf[3], 0.5f);
+  EXPECT_FLOAT_EQ(r.m_plotArea[3], r.m_yRange);
+  EXPECT_LT(r.m_yRange, 1e-4f);
+  // The sweep's panes over potential, the step's over time; the right pane titled by
+  // the voltage from its first frame on.
+  const std::vector<std::string> texts = dc.Texts();
+  for (const char* title : {"Potential / V", "Time / sec", "Voltage / 1e-6V", "Voltage / V"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), title), texts.end()) << title;
+}
+
 // A stop during a streamed segment ends the programme: the later segments are not
 // read, the kept ones before it never arrive and leave no gap; the end indices stay
 // at the points kept.

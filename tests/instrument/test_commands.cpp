@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/ircomp.h"
 #include "instrument/autoscan.h"
 #include "instrument/firmware.h"
 #include "instrument/instlink.h"
@@ -390,6 +391,23 @@ TEST(WireCodes, ReadingWidthFollowsTheDataModeUnits) {
   const std::pair<int, int> kWidths[] = {{0, 2}, {1, 2}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 2},
                                          {9, 2}, {13, 3}, {14, 4}, {25, 5}, {16, 2}};
   for (const auto& [mode, bytes] : kWidths) EXPECT_EQ(wire::ReadingBytes(mode), bytes) << mode;
+}
+
+// The accessory byte's names, and the answer of a query with a time limit (the byte plus 2,
+// below it the link's failure and silence), as the pre-run check and the iR dialog read it.
+TEST(WireCodes, AccessoryNamesStandForTheirBytes) {
+  const std::pair<wire::Accessory, int> kBytes[] = {
+      {wire::kAccessoryNone, 0},    {wire::kAccessoryRangeModule1, 1},     {wire::kAccessoryRangeModule, 2},
+      {wire::kAccessoryBooster, 3}, {wire::kAccessoryInterfaceAdapter, 4}, {wire::kAccessoryCode10, 10},
+      {wire::kAccessoryRangeModuleImp, 22}};
+  for (const auto& [name, byte] : kBytes) EXPECT_EQ(static_cast<int>(name), byte);
+  EXPECT_EQ(wire::kAccessoryLinkFailed, 0);
+  EXPECT_EQ(wire::kAccessorySilent, 1);
+  EXPECT_EQ(wire::AccessoryAnswer(wire::kAccessoryBooster), 5);
+  EXPECT_EQ(wire::AccessoryAnswer(wire::kAccessoryInterfaceAdapter), 6);
+  // The iR compensation's amplifier mode of each answer: the two range modules and the booster.
+  const std::pair<int, int> kAmpModes[] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 2}, {5, 3}, {6, 0}, {12, 0}};
+  for (const auto& [answer, mode] : kAmpModes) EXPECT_EQ(CIrComp::AmpModeOf(answer), mode) << answer;
 }
 
 // Each run error's name against its number and text, typed from the run error table.

@@ -871,7 +871,7 @@ void Instrument::Answer(const Packet& p) {
       break;
     }
     case wire::After::Accessory: {
-      std::uint8_t b = 0;  // no accessory
+      std::uint8_t b = wire::kAccessoryNone;
       Send(&b, 1);
       break;
     }
