@@ -56,7 +56,7 @@ void BusyWait(std::uint32_t ms) {
   while (i < total) i = i + 1;
 }
 
-CEcDoc::CEcDoc() : m_runControl(TheRunControl()) {
+CEcDoc::CEcDoc(RunControl& control) : m_runControl(control) {
   // Paths beside the program.
   m_cfgPath = platform::ReplaceExtension(platform::ProgramPath(), ".cfg");
   m_cfgStatusPath = m_cfgPath;

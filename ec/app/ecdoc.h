@@ -56,7 +56,9 @@ struct DataTexts {
 
 class CEcDoc : public platform::Document {
  public:
-  CEcDoc();
+  // control: the run control of the owner (the application's), which this document's runs,
+  // simulations and commands use.
+  explicit CEcDoc(RunControl& control);
   ~CEcDoc() override;
 
   bool OnNewDocument() override;
