@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "app/doccmds.h"
 #include "app/ecdoc.h"
 #include "app/winmgr.h"
 #include "app_harness.h"
@@ -164,6 +165,18 @@ TEST(Frames, ClosingIsRefusedDuringARun) {
   h.app->m_runControl.active = 0;
   EXPECT_TRUE(h.frame()->OnClose());
   EXPECT_TRUE(h.host->children.empty());
+}
+
+// The documents and the frames share the application's run control: a run asked for from the
+// menu keeps the frames open, and Stop reaches the record that the runner polls.
+TEST(Frames, ADocumentsRunIsTheApplications) {
+  AppHarness h;
+  h.host->paintOnPump = false;  // the run stays asked for, not started
+  h.app->DispatchCommand(ID_CONTROL_RUN_EXPERIMENT);
+  EXPECT_EQ(h.app->m_runControl.active, 1);
+  EXPECT_FALSE(h.frame()->OnClose());
+  h.app->DispatchCommand(ID_CONTROL_STOP_RUN);
+  EXPECT_EQ(h.app->m_runControl.stopRequested, 1);
 }
 
 TEST(Frames, CircuitEditorTogglesTheToolbarsAndLocksTheDocument) {
