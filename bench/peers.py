@@ -4,7 +4,7 @@ same machine in the same run: medians of alternating runs. Needs python3-numpy a
 python3-pandas (Debian) and the bench build (cmake --preset bench; cmake --build
 --preset bench); the fft part also times scipy.fft when python3-scipy is installed, and
 the fit part impedance.py when it is installed (pip install impedance, from the Python
-package index). Usage: /usr/bin/python3 bench/peers.py [build-bench [fft] [fit] [files]
+package index) and, always, a stand-in for it that needs only scipy (see the fit part). Usage: /usr/bin/python3 bench/peers.py [build-bench [fft] [fit] [files]
 [text]] (the parts named, or all)."""
 import importlib.util, json, os, statistics, subprocess, sys, tempfile, time
 
@@ -69,9 +69,13 @@ KEPT = dict(os.environ, MALLOC_MMAP_THRESHOLD_="2147483647", MALLOC_TRIM_THRESHO
 
 
 def python_kept(code, *args):
+    """The timing lines a peer prints (lines starting with # are notes, printed as they are)."""
     out = subprocess.run(["/usr/bin/python3", "-c", code, *map(str, args)], check=True, capture_output=True, text=True,
                          env=KEPT).stdout
-    return [tuple(map(float, line.split())) for line in out.splitlines() if line.strip()]
+    for line in out.splitlines():
+        if line.startswith("#"):
+            print(line)
+    return [tuple(map(float, line.split())) for line in out.splitlines() if line.strip() and not line.startswith("#")]
 
 
 if "fft" in parts:
@@ -137,13 +141,48 @@ if "fit" in parts:
                 "    w = time.perf_counter(); c = time.process_time()\n"
                 "    fit()\n"
                 "    print(time.perf_counter() - w, time.process_time() - c)\n")
-    rows = {k: [] for k in ("engine", "window", "impedance")}
-    for _ in range(ROUNDS):
+    # The stand-in (not impedance.py; for machines where it cannot be installed): the least-squares
+    # fit CustomCircuit('R0-p(CPE1,R1-W1)').fit(f, z, weight_by_modulus=True) performs, written out
+    # here with scipy. The same model (CPE 1/(Q (j w)^a), Warburg Aw (1 - j)/sqrt(w), w = 2 pi f),
+    # the same initial guess, impedance.py's default bounds (every parameter >= 0, the CPE's
+    # exponent <= 1), its curve_fit settings (maxfev 1e5, ftol 1e-13) and sigma = |Z| on
+    # hstack(Z', Z''). impedance.py builds its model from the circuit's text and evaluates it
+    # through its element functions, which costs more per evaluation than this closed form.
+    standin_code = ("import numpy as np, sys, time\n"
+                    "from scipy.optimize import curve_fit\n"
+                    "f, zr, zi = np.loadtxt(sys.argv[1], delimiter=',', unpack=True)\n"
+                    "z = zr + 1j * zi\n"
+                    "guess = [zr.min(), 1e-5, 0.8, zr.max() - zr.min(), 100.0]\n"
+                    "bounds = ([0, 0, 0, 0, 0], [np.inf, np.inf, 1, np.inf, np.inf])\n"
+                    "sigma = np.hstack([np.abs(z), np.abs(z)])\n"
+                    "def model(f, r0, q, a, r1, aw):\n"
+                    "    w = 2 * np.pi * f\n"
+                    "    cpe = 1.0 / (q * (1j * w) ** a)\n"
+                    "    branch = r1 + aw * (1 - 1j) / np.sqrt(w)\n"
+                    "    zm = r0 + 1 / (1 / cpe + 1 / branch)\n"
+                    "    return np.hstack([zm.real, zm.imag])\n"
+                    "def fit():\n"
+                    "    return curve_fit(model, f, np.hstack([zr, zi]), p0=guess, bounds=bounds, sigma=sigma,\n"
+                    "                     maxfev=int(1e5), ftol=1e-13)[0]\n"
+                    "p = fit()\n"
+                    "m = model(f, *p)\n"
+                    "rms = np.sqrt(np.mean(np.abs(m[:len(f)] + 1j * m[len(f):] - z) ** 2 / np.abs(z) ** 2))\n"
+                    "if sys.argv[3] == '1':\n"
+                    "    print('# stand-in fit: R0 %.6g Q %.6g n %.6g R1 %.6g Aw %.6g, error %.6g' % (*p, rms))\n"
+                    "for _ in range(int(sys.argv[2])):\n"
+                    "    w = time.perf_counter(); c = time.process_time()\n"
+                    "    fit()\n"
+                    "    print(time.perf_counter() - w, time.process_time() - c)\n")
+    have_scipy = importlib.util.find_spec("scipy") is not None
+    rows = {k: [] for k in ("engine", "window", "impedance", "standin")}
+    for r in range(ROUNDS):
         rows["engine"].append(gbench_both("bench_circuitsim", "BM_RandlesFit"))
         if window:
             rows["window"].append(gbench_both("bench_circuit_window", "BM_RandlesFitInWindow"))
         if have_impedance:
             rows["impedance"].append(statistics.median(python_kept(fit_code, csv, 5)))
+        if have_scipy:
+            rows["standin"].append(statistics.median(python_kept(standin_code, csv, 5, int(r == 0))))
     for k, what in ((0, "wall"), (1, "CPU")):
         engine = [r[k] for r in rows["engine"]]
         if window:
@@ -153,6 +192,10 @@ if "fit" in parts:
         else:
             print(f"{'Randles fit, engine (' + what + ')':34s} {statistics.median(engine) * 1e3:9.1f} ms   "
                   "(impedance.py is not installed: pip install impedance)")
+        if have_scipy:
+            report(f"Randles fit, engine ({what})", engine, [r[k] for r in rows["standin"]], "stand-in (scipy)", "-")
+    if not have_scipy:
+        print("scipy is not installed (Debian: python3-scipy): no stand-in for impedance.py")
 
 if "files" in parts:
     # First load and save of a 16,777,216-point file, each in a fresh process, beside numpy

@@ -1,11 +1,9 @@
 #include <algorithm>
-#include <cstdarg>
 #include <cmath>
 
 #include "acquisition/acq_internal.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
-#include "platform/text.h"
 #include "platform/ui.h"
 
 namespace acq {
@@ -63,11 +61,6 @@ void CheckOverflow(CRun& r, RunRecorder& rec, float volts, const char* text) {
   rec.Note(text);
 }
 
-void CheckOverflow(CRun& r, platform::DrawContext* dc, float volts, const char* text) {
-  RunRecorder rec(r, dc);
-  CheckOverflow(r, rec, volts, text);
-}
-
 void CheckOverflow2(CRun& r, RunRecorder& rec, float volts, const char* text) {
   if (!(std::fabs(volts) > r.m_adcOverflow1)) return;
   if (r.m_overflow2 == 0) platform::Beep(platform::BeepKind::Default);
@@ -108,23 +101,6 @@ void PlotPoint(RunRecorder& rec, float x, float y) {
   rec.Plot(x, y);
 }
 
-void PlotPoint(CRun&, RunRecorder& rec, platform::DrawContext*, float x, float y) { PlotPoint(rec, x, y); }
-
-void Status(CRun& r, platform::DrawContext* dc, const std::string& text) {
-  r.m_statusText = text;
-  r.WriteStatus(dc, r.m_statusY1, text);
-}
-
-void StatusF(CRun& r, platform::DrawContext* dc, const char* fmt, ...) {
-  if (!dc) return;
-  r.m_statusText.clear();
-  va_list ap;
-  va_start(ap, fmt);
-  platform::AppendFormatV(r.m_statusText, fmt, ap);
-  va_end(ap);
-  r.WriteStatus(dc, r.m_statusY1, r.m_statusText);
-}
-
 bool AfterPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, std::int32_t k, float level) {
   r.m_iNN = k + 1;
   if (r.CheckStop(dc)) return false;
@@ -161,8 +137,6 @@ void Rotation(CRun& r) {
   if (r.m_rdeRotateRun) r.RotationOn();
   else r.RotationOff();
 }
-
-void Frame(CRun& r, platform::DrawContext* dc, float x0, float x1) { RunLivePlot(r, dc).Frame(x0, x1); }
 
 void PhaseTimer(CRun& r, int k, float seconds) {
   SetSampleTimer(r, seconds);

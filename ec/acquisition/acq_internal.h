@@ -22,7 +22,6 @@ float Volts2(const CRun& r, float raw);
 float Current(const CRun& r, float volts, float scale);
 // Overflow test of one channel: beep at the first, text at every overflowing point.
 void CheckOverflow(CRun& r, RunRecorder& rec, float volts, const char* text = "Overflow!");
-void CheckOverflow(CRun& r, platform::DrawContext* dc, float volts, const char* text = "Overflow!");
 // Channel 2's overflow test: beep at channel 2's first overflow (m_overflow2), the
 // text at (5100, overflow row) at every overflowing point. Both channels are
 // tested against channel 1's level.
@@ -37,12 +36,6 @@ void PlotDual(RunRecorder& rec, float x, float y1, float y2);
 void FollowWithChannel2(RunData& r, std::int32_t n);
 // Widen the y axis when needed, fold and plot one point.
 void PlotPoint(RunRecorder& rec, float x, float y);
-void PlotPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, float x, float y);
-// The status line at its row.
-void Status(CRun& r, platform::DrawContext* dc, const std::string& text);
-// The status line formatted (printf-style, the program's number formats) into the
-// runner's status text, whose buffer is reused: nothing is allocated per point.
-void StatusF(CRun& r, platform::DrawContext* dc, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 // The stop byte twice, the run's delay and then 100 ms apart.
 void SendStopBytes(CRun& r);
 // Mercury drops before the run.
@@ -51,8 +44,6 @@ void Drops(CRun& r);
 // a step was stopped or the link failed.
 bool PreRun(CRun& r, platform::DrawContext* dc, bool deposit, bool rotate = true);
 void Rotation(CRun& r);
-// Frame of the live plot for an x range and the present y range.
-void Frame(CRun& r, platform::DrawContext* dc, float x0, float x1);
 // Lets the waiting readers wait as long as the instrument may be silent.
 void AllowSilence(CRun& r, double seconds);
 

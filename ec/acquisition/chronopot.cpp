@@ -363,14 +363,12 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
     lo2 = r.m_cathodicPositive ? -1.1f * r.m_current2 : -1.1f * r.m_current;
     hi2 = r.m_cathodicPositive ? 1.1f * r.m_current : 1.1f * r.m_current2;
     if (!(hi2 > lo2)) lo2 = -1e-5f, hi2 = 1e-5f;  // currents of one sign or zero: an axis needs a span
-  } else {
-    r.m_yRange2 = 1e-5f;
   }
   const float pane2[4] = {0, X, lo2, hi2};
   rec.SetTitles({kTitlePotential, 0, 0});
   rec.PaneAxes(kFirst, pane1);
   rec.SetTitles({kTitleSecondChannel, 1, current2 ? 1 : 0});
-  rec.PaneAxes(kSecond, pane2);
+  rec.PaneAxes(kSecond, pane2, !current2);
   rec.TextArea();
   // Pre-run steps.
   Drops(r);
@@ -416,7 +414,7 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
     rec.TextArea();
     if (current2) rec.StatusF("Seg = %ld  t = %+.2fs  E = %+.4fV  i = %+.4eA ", segment + 1, t, e, v2);
     else rec.StatusF("Seg = %ld  t = %+.2fs  E = %+.4fV  V = %+.4fV ", segment + 1, t, e, v2);
-    rec.WidenPanes(t, {-1, 1, current2 ? 1 : 0}, r.m_x, r.m_y, r.m_y + base2, pot.n);
+    rec.WidenPanes(t, {-1, 0, 0}, {-1, 1, current2 ? 1 : 0}, r.m_x, r.m_y, r.m_y + base2, pot.n);
     if (pot.Add(e)) {
       // The group's mean potential and its last second-channel reading.
       const float y = pot.Store(r, t);

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "acquisition/acq_internal.h"
+#include "base/plotkind.h"
+#include "base/techmodes.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/ui.h"
@@ -69,7 +71,7 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
   SetSampleTimer(r, r.m_si);
   const float cap = r.m_runTime + r.m_si / 2;
   if (potential) r.m_yRange = 1e-6f;
-  r.m_graph.m_nNoiseMode = r.m_ecnMode, r.m_graph.m_nPlotKind = 0;
+  rec.SetTitles({.kind = plotkind::kNoiseSignal, .noise = r.m_ecnMode});
   rec.TextArea();
   rec.Frame(0, std::min(500 * r.m_si, r.m_runTime));
   r.DispenseDrop();
@@ -156,26 +158,17 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
   r.m_si = r.m_sampleInterval;
   SetSampleTimer(r, r.m_si);
   const float cap = r.m_runTime + r.m_si / 2;
-  CGraphDraw& gr = r.m_graph;
-  gr.m_nNoiseMode = 2;
-  // The current on the left, the potential's fluctuation on the right.
-  const float X = std::min(500 * r.m_si, r.m_runTime);
-  r.m_yRange2 = 1e-5f;
-  const float left[4] = {0, X, -r.m_yRange, r.m_yRange}, right[4] = {0, X, -r.m_yRange2, r.m_yRange2};
-  std::copy(left, left + 4, r.m_plotArea);
-  std::copy(right, right + 4, r.m_plotAreaHalf);
-  auto pane = [&](bool second) {
-    second ? r.SetPlotMappingHalf(dc) : r.SetPlotMapping(dc);
-    gr.m_nPlotKind = second ? 1 : 0;
+  // The current on the left, the potential's fluctuation on the right, each pane
+  // titled by its plot kind.
+  constexpr LivePlot::Titles kLeft{plotkind::kNoiseSignal}, kRight{plotkind::kNoiseBothPotential};
+  rec.SetTitles({.noise = kNoiseCurrentPotential});
+  rec.DualFrame(0, std::min(500 * r.m_si, r.m_runTime), true, kLeft.kind);
+  auto point = [&](bool second, float t, float y) {
+    rec.SetTitles(second ? kRight : kLeft);
+    rec.Select(second ? LivePlot::Pane::kSecond : LivePlot::Pane::kFirst);
+    rec.GrowY(y);
+    rec.Plot(t, y);
   };
-  for (bool second : {false, true}) {
-    pane(second);
-    gr.DrawAxisTitles();
-    if (dc) gr.DrawXAxis(*dc), gr.DrawYAxis(*dc);
-    float* store = second ? r.m_plotAreaHalf : r.m_plotArea;
-    if (dc) store[0] = gr.m_fXMin, store[1] = gr.m_fXMax, store[2] = gr.m_fYMin, store[3] = gr.m_fYMax;
-  }
-  r.SetFullClientMapping(dc);
   r.DispenseDrop();
   r.SetGalvanostat(0);
   r.SetOpenCircuit(1);
@@ -219,17 +212,9 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
     if (r.m_abortState) break;
     const float x1 = (s1 - 32768.0f) * r.m_adcFullScale1 / 32768.0f - r.m_adcOffset1;
     const float w = ((s2 - 32768.0f) * r.m_adcFullScale2 / 32768.0f - r.m_adcOffset2) / -r.m_adcScale2;
-    r.SetFullClientMapping(dc);
-    if (std::fabs(x1 / r.m_adcScale1) > r.m_adcOverflow1) {
-      if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
-      r.m_overflow = 1;
-      r.WriteStatus(dc, r.m_statusY2, "Current Overflow!");
-    }
-    if (std::fabs(w) > r.m_adcOverflow1) {
-      if (r.m_overflow2 == 0) platform::Beep(platform::BeepKind::Default);
-      r.m_overflow2 = 1;
-      r.WriteStatusAt(dc, 5100, r.m_statusY2, "Potential Overflow!");
-    }
+    rec.TextArea();
+    CheckOverflow(r, rec, x1 / r.m_adcScale1, "Current Overflow!");
+    CheckOverflow2(r, rec, w, "Potential Overflow!");
     const float i = Current(r, x1 / r.m_adcScale1, r.m_sensScale);
     const float V = w / g;
     const float tf = static_cast<float>(t);
@@ -239,32 +224,17 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
       // The group's mean current and its last potential reading.
       const float y = pts.Store(r, tf);
       r.m_y[half + pts.n] = V;
-      StatusF(r, dc, "t = %+.3fs  Eoc = %.4fV i = %+.3eA  V = %.6fV    ", tf, r.m_ocpE, y, V);
-      pane(false);
-      r.RescaleYAxis(dc, y);
-      rec.Plot(tf, y);
-      pane(true);
-      r.RescaleYAxis2(dc, V);
-      rec.Plot(tf, V);
-      r.SetFullClientMapping(dc);
+      rec.StatusF("t = %+.3fs  Eoc = %.4fV i = %+.3eA  V = %.6fV    ", tf, r.m_ocpE, y, V);
+      point(false, tf, y);
+      point(true, tf, V);
+      rec.TextArea();
       const bool abort = r.CheckAbortLevel(y) != 0;
       pts.Advance(r, &r.m_si, half);
       r.m_iNN = pts.n;
       if (abort) break;
     }
-    if (t > r.m_plotArea[1]) {
-      // Both panes again with the time axis doubled (held to the run's end).
-      r.m_plotArea[1] = r.m_plotAreaHalf[1] = std::min(r.m_plotArea[1] * 2, cap);
-      pane(false);
-      if (dc) r.DrawPlotFrame(*dc);
-      gr.m_bPenUp = 1;
-      for (std::int32_t k = 0; k < pts.n && dc; ++k) rec.Plot(r.m_x[k], r.m_y[k]);
-      pane(true);
-      if (dc) r.DrawPlotFrame(*dc);
-      gr.m_bPenUp = 1;
-      for (std::int32_t k = 0; k < pts.n && dc; ++k) rec.Plot(r.m_x[k], r.m_y[half + k]);
-      r.SetFullClientMapping(dc);
-    }
+    // Both panes again with the time axis doubled (held to the run's end).
+    rec.WidenPanes(t, kLeft, kRight, r.m_x, r.m_y, r.m_y + half, pts.n, cap);
     rec.EndPoint();
   }
   end();

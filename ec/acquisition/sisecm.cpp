@@ -133,16 +133,8 @@ bool Sisecm::Potentials(const RunSpec& s) {
 }
 
 void Sisecm::DrawFrame(float x0, float x1, std::int32_t xFlip, std::int32_t titles) {
-  CGraphDraw& g = r_.m_graph;
   r_.m_yRange = r_.m_sensScale / 10;
-  g.m_bXReversed = xFlip;
-  g.m_nPlotKind = titles;
-  g.DrawAxisTitles();
-  if (dc_) {
-    g.CreatePensAndFonts(*dc_);
-    g.ClearBackground(*dc_);
-  }
-  rec_.Frame(x0, x1);
+  rec_.ClearedFrame(x0, x1, titles, xFlip != 0);
 }
 
 End Sisecm::Start(const RunSpec& s, std::uint32_t code) {

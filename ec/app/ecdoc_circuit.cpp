@@ -71,7 +71,9 @@ void CEcDoc::InstallCircuitHooks() {
       e.m_exitRequested = 0;
       OnCircuitExit();
     } else if (e.m_fitRequested && !g_impFitMode) {
-      UpdateAllViews();  // the paint that runs the fit
+      // The pass that runs the fit. A repaint would clear and draw the circuit the window
+      // already shows, only for the fit to clear and draw it again: the work goes on at once.
+      platform::host().PostCall([this, &view] { m_circuitEditorHook(view); });
     }
   };
 }

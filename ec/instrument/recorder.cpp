@@ -80,6 +80,10 @@ void RunLivePlot::StepY(float y, float step) {
 
 void RunLivePlot::NextPhase() {
   run_.SetFullClientMapping(dc_);
+  Restart();
+}
+
+void RunLivePlot::Restart() {
   run_.m_graph.DrawAxisTitles();
   if (dc_) run_.m_graph.CreatePensAndFonts(*dc_), run_.m_graph.ClearBackground(*dc_);
 }
@@ -109,7 +113,7 @@ void RunLivePlot::Frame(float x0, float x1) {
   area[0] = g.m_fXMin, area[1] = g.m_fXMax, area[2] = g.m_fYMin, area[3] = g.m_fYMax;
 }
 
-void RunLivePlot::DualFrame(float x0, float x1, bool voltage) {
+void RunLivePlot::DualFrame(float x0, float x1, bool voltage, std::int32_t firstKind) {
   CRun& r = run_;
   CGraphDraw& g = r.m_graph;
   const float lo = std::min(x0, x1);
@@ -122,7 +126,8 @@ void RunLivePlot::DualFrame(float x0, float x1, bool voltage) {
   auto pane = [&](float* store, const float* range, bool second) {
     std::copy(range, range + 4, store);
     Select(second ? Pane::kSecond : Pane::kFirst);
-    g.m_bVoltageChannel = second && voltage ? 1 : 0;
+    if (firstKind >= 0) g.m_nPlotKind = firstKind + (second ? 1 : 0);
+    else g.m_bVoltageChannel = second && voltage ? 1 : 0;
     g.DrawAxisTitles();
     if (dc_) {
       g.DrawXAxis(*dc_);
@@ -132,7 +137,7 @@ void RunLivePlot::DualFrame(float x0, float x1, bool voltage) {
   };
   pane(r.m_plotArea, pane1, false);
   pane(r.m_plotAreaHalf, pane2, true);
-  g.m_bVoltageChannel = 0;
+  if (firstKind < 0) g.m_bVoltageChannel = 0;
   TextArea();
 }
 
@@ -164,9 +169,11 @@ void RunLivePlot::SetTitles(Titles titles) {
   if (titles.kind >= 0) g.m_nPlotKind = titles.kind;
   if (titles.voltage >= 0) g.m_bVoltageChannel = titles.voltage;
   if (titles.secondCurrent >= 0) g.m_bSecondChannel = titles.secondCurrent;
+  if (titles.noise >= 0) g.m_nNoiseMode = titles.noise;
 }
 
-void RunLivePlot::PaneAxes(Pane pane, const float* range) {
+void RunLivePlot::PaneAxes(Pane pane, const float* range, bool voltage) {
+  if (voltage) (pane == Pane::kSecond ? run_.m_yRange2 : run_.m_yRange) = 1e-5f;
   std::copy(range, range + 4, pane == Pane::kSecond ? run_.m_plotAreaHalf : run_.m_plotArea);
   Select(pane);
   run_.m_graph.DrawAxisTitles();
@@ -194,12 +201,14 @@ void RunLivePlot::GrowSteps(float t, float y, float step) {
   if (grew) Redraw();
 }
 
-void RunLivePlot::Widen(Pane pane, const float* x, const float* y, std::int32_t n) {
+void RunLivePlot::Widen(Pane pane, const float* x, const float* y, std::int32_t n, float cap) {
   float* kept = pane == Pane::kSecond ? run_.m_plotAreaHalf : run_.m_plotArea;
-  kept[1] *= 2;
+  kept[1] = std::min(kept[1] * 2, cap);
   Select(pane);
   if (!dc_) return;
   run_.DrawPlotFrame(*dc_);
+  // Kept as drawn (the axis rounds its end out): the pane's later points keep to it.
+  kept[1] = run_.m_graph.m_fXMax;
   run_.m_graph.m_bPenUp = 1;
   for (std::int32_t j = 0; j < n; ++j) Point(x[j], y[j]);
 }
@@ -212,14 +221,14 @@ bool RunLivePlot::WidenPane(Pane pane, float t, Titles titles, const float* x, c
   return true;
 }
 
-bool RunLivePlot::WidenPanes(float t, Titles second, const float* x, const float* y1, const float* y2,
-                             std::int32_t n) {
+bool RunLivePlot::WidenPanes(double t, Titles first, Titles second, const float* x, const float* y1,
+                             const float* y2, std::int32_t n, float cap) {
   if (!(t > run_.m_plotArea[1])) return false;
   run_.m_plotAreaHalf[1] = run_.m_plotArea[1];
-  SetTitles({-1, 0, 0});
-  Widen(Pane::kFirst, x, y1, n);
+  SetTitles(first);
+  Widen(Pane::kFirst, x, y1, n, cap);
   SetTitles(second);
-  Widen(Pane::kSecond, x, y2, n);
+  Widen(Pane::kSecond, x, y2, n, cap);
   TextArea();
   return true;
 }
@@ -285,12 +294,22 @@ void RunLivePlot::StackPane(bool dual, int c, int k) {
 
 void RunLivePlot::NewLine() { run_.m_graph.m_bPenUp = 1; }
 
+void RunLivePlot::ClearedFrame(float x0, float x1, std::int32_t kind, bool xReversed) {
+  run_.m_graph.m_bXReversed = xReversed ? 1 : 0;
+  run_.m_graph.m_nPlotKind = kind;
+  Restart();
+  Frame(x0, x1);
+}
+
 // The sweep-step segments.
 void RunLivePlot::SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) {
   CRun& r = run_;
   CGraphDraw& g = r.m_graph;
   r.m_sweepStepSegKind = step ? 1 : 0;
   g.m_nPlotKind = step ? 1 : 0;
+  // The segment's curves join nothing drawn before, in either pane.
+  NewLine();
+  for (auto& line : r.m_paneLines) line.valid = false;
   TextArea();
   if (clear) Clear(true);
   g.m_bXReversed = r.GetXAxisFlip();

@@ -69,10 +69,12 @@ class LivePlot {
   // side by side with the second channel on the right.
   enum class Pane { kFirst, kSecond };
   // The empty pane over x0 ... x1 and the run's y range, its titles and axes; with two,
-  // the second titled as a voltage when asked. The ranges are kept as the axes round
-  // them out; the whole client is the mapping after two.
+  // the second a voltage when asked (its axis from 10 uV), titled so by the voltage
+  // channel, or by plot kinds: firstKind on the left and firstKind + 1 on the right,
+  // the voltage channel left as it is. The ranges are kept as the axes round them out;
+  // the whole client is the mapping after two.
   virtual void Frame(float x0, float x1) {}
-  virtual void DualFrame(float x0, float x1, bool voltage) {}
+  virtual void DualFrame(float x0, float x1, bool voltage, std::int32_t firstKind) {}
   // Drawing from now on in a pane of two (TextArea: the whole client again); GrowY
   // then grows that pane's axis.
   virtual void Select(Pane pane) {}
@@ -90,24 +92,28 @@ class LivePlot {
   // voltage-channel and second-channel-current flags; -1 keeps one as it is.
   struct Titles {
     std::int32_t kind = -1, voltage = -1, secondCurrent = -1;
+    std::int32_t noise = -1;  // the signals of a noise run
   };
   virtual void SetTitles(Titles titles) {}
-  // A pane's first frame over range (x0, x1, y0, y1), kept as the pane's: titles and axes.
-  virtual void PaneAxes(Pane pane, const float* range) {}
+  // A pane's first frame over range (x0, x1, y0, y1), kept as the pane's: titles and axes;
+  // voltage: the pane's axis grows from 10 uV.
+  virtual void PaneAxes(Pane pane, const float* range, bool voltage) {}
   // The whole client over range (x0, x1, y0, y1), kept as the first pane's: titles and axes.
   virtual void WholeAxes(const float* range) {}
   // The whole client's y range widened by whole steps to hold y and its time axis
   // doubled when t passes its end, both kept; the plot drawn again when either grew.
   virtual void GrowSteps(float t, float y, float step) {}
-  // When t passes the pane's kept time end: the titles set, the end doubled and the
-  // pane drawn again with its n stored points (x[j], y[j]); true then.
+  // When t passes the pane's kept time end: the titles set, the end doubled (kept as
+  // the axis draws it) and the pane drawn again with its n stored points (x[j], y[j]);
+  // true then.
   virtual bool WidenPane(Pane pane, float t, Titles titles, const float* x, const float* y, std::int32_t n) {
     return false;
   }
-  // Both panes widened together, the second on the first's time axis (its titles
-  // `second`, the first keeping its kind), the whole client after; true when they grew.
-  virtual bool WidenPanes(float t, Titles second, const float* x, const float* y1, const float* y2,
-                          std::int32_t n) {
+  // Both panes widened together when t passes the first's kept time end, each titled
+  // as given, the second on the first's time axis, the end doubled but never beyond
+  // cap (each kept as its axis draws it); the whole client after; true when they grew.
+  virtual bool WidenPanes(double t, Titles first, Titles second, const float* x, const float* y1, const float* y2,
+                          std::int32_t n, float cap) {
     return false;
   }
   // The time-based loops' stacked panes ("Scales during Run"): one plot, two side by
@@ -127,11 +133,16 @@ class LivePlot {
   // The next point starts a new line (not joined to the last).
   virtual void NewLine() {}
 
+  // A run of its own on a cleared plot (surface interrogation's substrate and probe
+  // runs): titled by plot kind `kind`, x running right to left when xReversed, pens and
+  // fonts anew, the background cleared; then the pane over x0 ... x1 as Frame.
+  virtual void ClearedFrame(float x0, float x1, std::int32_t kind, bool xReversed) {}
+
   // The sweep-step segments. A segment's frame over x0 ... x1 on the run's y range: a
   // sweep over potential, a step over time (its plot kind and x-axis direction),
-  // cleared first when asked. dual: two panes side by side, the second channel's
-  // voltage on the right on the run's second range, the ranges kept as the axes draw
-  // them, the whole client the mapping after.
+  // cleared first when asked; its curves start anew. dual: two panes side by side,
+  // the second channel's voltage on the right on the run's second range, the ranges
+  // kept as the axes draw them, the whole client the mapping after.
   virtual void SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) {}
 };
 
@@ -158,21 +169,23 @@ class RunLivePlot final : public LivePlot {
   void YAxisAlone() override;
   void TextArea() override;
   void Frame(float x0, float x1) override;
-  void DualFrame(float x0, float x1, bool voltage) override;
+  void DualFrame(float x0, float x1, bool voltage, std::int32_t firstKind) override;
   void Select(Pane pane) override;
   void YRange(float y0, float y1, bool draw) override;
   void Clear(bool titles) override;
   void GrowLogY(float y) override;
   bool Shown() const override { return dc_ != nullptr; }
   void SetTitles(Titles titles) override;
-  void PaneAxes(Pane pane, const float* range) override;
+  void PaneAxes(Pane pane, const float* range, bool voltage) override;
   void WholeAxes(const float* range) override;
   void GrowSteps(float t, float y, float step) override;
   bool WidenPane(Pane pane, float t, Titles titles, const float* x, const float* y, std::int32_t n) override;
-  bool WidenPanes(float t, Titles second, const float* x, const float* y1, const float* y2, std::int32_t n) override;
+  bool WidenPanes(double t, Titles first, Titles second, const float* x, const float* y1, const float* y2,
+                  std::int32_t n, float cap) override;
   void Stacked(const Stack& s, float x0, float x1, bool clear) override;
   void StackPane(bool dual, int c, int k) override;
   void NewLine() override;
+  void ClearedFrame(float x0, float x1, std::int32_t kind, bool xReversed) override;
   void SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) override;
   void ShowFrom(std::int32_t first) { first_ = first; }
 
@@ -181,7 +194,10 @@ class RunLivePlot final : public LivePlot {
   platform::DrawContext* dc_;
   std::int32_t first_ = -1;  // -1: the whole run
   bool second_ = false;       // the second of two panes selected
-  void Widen(Pane pane, const float* x, const float* y, std::int32_t n);
+  void Widen(Pane pane, const float* x, const float* y, std::int32_t n,
+             float cap = std::numeric_limits<float>::infinity());
+  // Titles, pens and fonts anew, the background cleared.
+  void Restart();
   // Titles, the present pane cleared when asked, axes (a pane of the stacked layout).
   void StackFrame(bool clear);
 };
@@ -234,7 +250,9 @@ class RunRecorder {
   // The status line as given; the acquisition loops' panes (LivePlot).
   void StatusLine(const std::string& text) { plot_->StatusLine(text); }
   void Frame(float x0, float x1) { plot_->Frame(x0, x1); }
-  void DualFrame(float x0, float x1, bool voltage) { plot_->DualFrame(x0, x1, voltage); }
+  void DualFrame(float x0, float x1, bool voltage, std::int32_t firstKind = -1) {
+    plot_->DualFrame(x0, x1, voltage, firstKind);
+  }
   void Select(LivePlot::Pane pane) { plot_->Select(pane); }
   void YRange(float y0, float y1, bool draw) { plot_->YRange(y0, y1, draw); }
   void Clear(bool titles) { plot_->Clear(titles); }
@@ -242,21 +260,27 @@ class RunRecorder {
   bool Shown() const { return plot_->Shown(); }
   // Chronopotentiometry's panes (LivePlot).
   void SetTitles(LivePlot::Titles titles) { plot_->SetTitles(titles); }
-  void PaneAxes(LivePlot::Pane pane, const float* range) { plot_->PaneAxes(pane, range); }
+  void PaneAxes(LivePlot::Pane pane, const float* range, bool voltage = false) {
+    plot_->PaneAxes(pane, range, voltage);
+  }
   void WholeAxes(const float* range) { plot_->WholeAxes(range); }
   void GrowSteps(float t, float y, float step) { plot_->GrowSteps(t, y, step); }
   bool WidenPane(LivePlot::Pane pane, float t, LivePlot::Titles titles, const float* x, const float* y,
                  std::int32_t n) {
     return plot_->WidenPane(pane, t, titles, x, y, n);
   }
-  bool WidenPanes(float t, LivePlot::Titles second, const float* x, const float* y1, const float* y2,
-                  std::int32_t n) {
-    return plot_->WidenPanes(t, second, x, y1, y2, n);
+  bool WidenPanes(double t, LivePlot::Titles first, LivePlot::Titles second, const float* x, const float* y1,
+                  const float* y2, std::int32_t n, float cap = kNoCap) {
+    return plot_->WidenPanes(t, first, second, x, y1, y2, n, cap);
   }
   // The stacked panes (LivePlot::Stack).
   void Stacked(const LivePlot::Stack& s, float x0, float x1, bool clear) { plot_->Stacked(s, x0, x1, clear); }
   void StackPane(bool dual, int c, int k) { plot_->StackPane(dual, c, k); }
   void NewLine() { plot_->NewLine(); }
+  // A run's own cleared plot and its pane (LivePlot::ClearedFrame).
+  void ClearedFrame(float x0, float x1, std::int32_t kind, bool xReversed) {
+    plot_->ClearedFrame(x0, x1, kind, xReversed);
+  }
   // A sweep-step segment's frame (LivePlot).
   void SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) {
     plot_->SegmentFrame(x0, x1, step, clear, dual);

@@ -134,6 +134,32 @@ TEST_F(OpenCircuitTest, NoiseOfBothSignals) {
   }));
 }
 
+// A run longer than the first time axis: both panes widen it (held to the run's end,
+// drawn out to a whole label) and every later point keeps to the axis drawn: the
+// last point (at the run time) stands at the time axis's label for it.
+TEST_F(OpenCircuitTest, NoiseOfBothSignalsKeepsToTheWidenedTimeAxis) {
+  Start({200.0});
+  platform::RecordingContext dc({640, 480});
+  CRun r;
+  Noise(r, 2, 1);
+  r.m_sampleInterval = 0.01f, r.m_runTime = 6;  // the first axis ends at 5 s
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  const float t = r.m_x[r.m_iNN - 1];
+  ASSERT_NEAR(t, 6.0f, 1e-3f);
+  // The time labels of the last frame drawn (centred), and the curve's last line.
+  int at0 = -1, at6 = -1;
+  platform::Point last{};
+  for (const platform::DrawOp& op : dc.Ops()) {
+    if (op.kind == platform::DrawOp::Kind::Text && op.align == platform::kAlignCenter) {
+      if (op.text == "0") at0 = op.points[0].x;
+      if (op.text == "6.0") at6 = op.points[0].x;
+    }
+    if (op.kind == platform::DrawOp::Kind::Line && op.pen.color == r.m_curveColor[0]) last = op.points[1];
+  }
+  ASSERT_GT(at6, at0);
+  EXPECT_NEAR(last.x, at0 + (at6 - at0) * t / 6.0f, 20);
+}
+
 // The open circuit potential relaxes from the potential last applied (a fresh
 // instrument's 0 V) to the rest potential; the run ends with the stop bytes after
 // the reading at the run time.

@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMainWindow>
@@ -17,6 +18,7 @@
 #include <QToolBar>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -412,6 +414,75 @@ TEST(QtHost, MainWindowAroundTheCircuitEditor) {
       if (app.GetMainFrame()->OnClose()) app.Quit(0);
     });
     EXPECT_EQ(host.Exec(), 0);
+    app.ExitInstance();
+  }
+}
+
+// Long work draws on the view's canvas between paints, and the window shows again only the
+// parts each drawing changed: the window (as the screen holds it, not painted afresh) shows
+// every shape the work draws, a fill over a fill of the same colour, and the canvas cleared.
+TEST(QtHost, WorkOnTheCanvasShowsEveryShapeAndTheClearing) {
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
+  {
+    ASSERT_TRUE(p.Start(900, 640));
+    host.MainWindow()->show();
+    for (int i = 0; i < 3; ++i) host.PumpMessages();
+    platform::View* view = app.ActiveView();
+    auto* mdi = host.MainWindow()->findChild<QMdiArea*>();
+    ASSERT_TRUE(view && mdi && !mdi->subWindowList().isEmpty());
+    QWidget* canvas = mdi->subWindowList().front()->widget();
+    // What the screen holds over the view, and the canvas itself (a fresh paint of it).
+    auto shown = [&] {
+      host.PumpMessages();
+      const QPoint at = canvas->mapTo(host.MainWindow(), QPoint(0, 0));
+      return QGuiApplication::primaryScreen()
+          ->grabWindow(host.MainWindow()->winId(), at.x(), at.y(), canvas->width(), canvas->height())
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32);
+    };
+    auto drawn = [&] { return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    ASSERT_EQ(shown(), drawn());
+
+    const platform::Color px[4] = {0x0000ff, 0x00ff00, 0xff0000, 0};
+    const platform::Point line[3] = {{500, 8000}, {1500, 9000}, {2500, 7000}};
+    const platform::Point poly[3] = {{6000, 8000}, {7000, 9500}, {8000, 8000}};
+    const std::function<void(platform::DrawContext&)> steps[] = {
+        [](platform::DrawContext& dc) { dc.MoveTo(300, 300), dc.LineTo(9700, 2000); },
+        [&](platform::DrawContext& dc) { dc.Polyline(line, 3); },
+        [&](platform::DrawContext& dc) { dc.Polygon(poly, 3); },
+        [](platform::DrawContext& dc) { dc.Rectangle({3000, 6000, 4500, 4000}); },
+        [](platform::DrawContext& dc) { dc.Ellipse({5000, 6000, 6500, 4000}); },
+        [](platform::DrawContext& dc) { dc.Arc({7000, 6000, 8500, 4000}, {8500, 5000}, {7000, 5000}); },
+        [](platform::DrawContext& dc) { dc.SetPixel(9000, 3000, 0xff); },
+        [](platform::DrawContext& dc) { dc.TextOut(1000, 3000, "Error = 0.01"); },
+        [&](platform::DrawContext& dc) { dc.DrawPixels({2000, 2500, 2400, 2000}, px, 2, 2); },
+        [](platform::DrawContext& dc) { dc.FillRect({4000, 3500, 5000, 2500}, 0xff0000); },
+        [](platform::DrawContext& dc) { dc.FillRect({3500, 3800, 6000, 2200}, 0xff0000); },  // over the last
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      {
+        auto dc = view->OpenCanvas();
+        const platform::Size size = dc->DeviceSize();
+        dc->SetLogicalFrame(10000, 10000, {0, 0, size.cx, size.cy});
+        dc->SetPen({platform::PenStyle::Solid, 60, 0x008000});
+        dc->SetBrush({platform::BrushStyle::Solid, 0x00c0ff});
+        steps[i](*dc);
+      }
+      ASSERT_EQ(shown(), drawn()) << "after step " << i;
+    }
+    {
+      auto dc = view->OpenCanvas();
+      dc->SetLogicalFrame(10000, 10000, {0, 0, dc->DeviceSize().cx, dc->DeviceSize().cy});
+      dc->FillRect({0, 0, 10000, 10000}, 0xffffff);
+    }
+    const QImage cleared = shown();
+    EXPECT_EQ(cleared, drawn());
+    QImage white(cleared.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_EQ(cleared, white);
+    app.GetMainFrame()->OnClose();
     app.ExitInstance();
   }
 }

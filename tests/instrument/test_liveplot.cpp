@@ -272,6 +272,44 @@ TEST_F(LivePlotTest, LineCurvesStayWithinTheirPanes) {
   EXPECT_EQ(lower, n - 1);
 }
 
+// A sweep-step segment starts its curves anew, in one pane or two: the first points
+// of the next segment join nothing drawn before (a sweep over potential, then a step
+// over time).
+TEST_F(LivePlotTest, SegmentCurvesStartAnew) {
+  for (bool dual : {false, true}) {
+    SCOPED_TRACE(dual);
+    CRun run;
+    run.m_technique = kTechSsf;
+    run.m_auxRecord = dual ? 1 : 0;
+    run.m_sensitivity = 1.0f;
+    run.m_curveLegend[0] = 0;
+    run.m_curveLegendSize[0] = 1;
+    run.m_clientWidth = 640, run.m_clientHeight = 480;
+    platform::RecordingContext dc({640, 480});
+    run.PrepareLivePlot(&dc);
+    run.m_yRange2 = 1.0f;
+    RunRecorder rec(run, &dc);
+    const int n = 10;
+    for (bool step : {false, true}) {
+      run.m_yRange = run.m_sensitivity;
+      rec.SegmentFrame(0, 1, step, step, dual);
+      for (int i = 0; i < n; ++i) {
+        const float x = 0.1f * static_cast<float>(i), y = step ? 0.2f : -0.2f;
+        if (dual) rec.Select(LivePlot::Pane::kFirst);
+        rec.Plot(x, y);
+        if (!dual) continue;
+        rec.Select(LivePlot::Pane::kSecond);
+        rec.Plot(x, -y);
+        rec.TextArea();
+      }
+    }
+    int lines = 0;
+    for (const auto& op : dc.Ops())
+      if (op.kind == platform::DrawOp::Kind::Line && op.pen.color == run.m_curveColor[0]) ++lines;
+    EXPECT_EQ(lines, (dual ? 2 : 1) * 2 * (n - 1));
+  }
+}
+
 }  // namespace
 
 namespace {

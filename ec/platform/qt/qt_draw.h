@@ -25,6 +25,8 @@ class QtDrawContext : public DrawContext {
   Size DeviceSize() const override { return size_; }
   bool IsPrinting() const override { return printing_; }
   int DotsPerInch() const override { return dpi_; }
+  // The device pixels a rectangle of the present mapping covers (as filled or outlined).
+  QRect DeviceRect(const Rect& r) const;
 
  private:
   void ApplyPen();
@@ -32,7 +34,6 @@ class QtDrawContext : public DrawContext {
   void ApplyBrush();
   QFont MakeFont() const;
   std::string TextKey(const std::string& text) const;
-  QRect DeviceRect(const Rect& r) const;
   QPainter& p_;
   Size size_;
   int dpi_;

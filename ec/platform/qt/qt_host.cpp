@@ -33,8 +33,10 @@
 #include <QToolButton>
 #include <algorithm>
 #include <clocale>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "platform/qt/qt_dialog.h"
@@ -54,6 +56,30 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 App* TheApp() { return App::Current(); }
+
+// Fills a rectangle of the image with one colour, a run of rows at a time (fill(run)), passing
+// over the rows that hold the colour already across it: clearing a canvas with a drawing on
+// white writes, and shows again, only the rows drawn on.
+template <class Fill>
+void FillChangedRows(const QImage& image, QRect r, QRgb colour, Fill fill) {
+  r = r.intersected(image.rect());
+  if (r.isEmpty()) return;
+  thread_local std::vector<QRgb> same;
+  same.assign(static_cast<size_t>(r.width()), colour);
+  const size_t bytes = same.size() * sizeof(QRgb);
+  auto holds = [&](int y) {
+    return std::memcmp(reinterpret_cast<const QRgb*>(image.constScanLine(y)) + r.left(), same.data(), bytes) == 0;
+  };
+  for (int y = r.top(); y <= r.bottom();) {
+    if (holds(y)) {
+      ++y;
+      continue;
+    }
+    const int first = y;
+    while (y <= r.bottom() && !holds(y)) ++y;
+    fill(QRect(r.left(), first, r.width(), y - first));
+  }
+}
 
 // A view's window: paints the view onto its own canvas, then copies the canvas.
 class CanvasWidget : public QWidget {
@@ -104,17 +130,35 @@ class CanvasWidget : public QWidget {
       Dirty(map_.ToDevice(cur_), map_.ToDevice({x, y}), map_.LengthToDevice(pen_.width) + 2);
       cur_ = {x, y};
     }
-    void Polyline(const Point* p, int n) override { Sync(); dc_.Polyline(p, n); w_.update(); }
-    void Polygon(const Point* p, int n) override { Sync(); dc_.Polygon(p, n); w_.update(); }
-    void Rectangle(const Rect& r) override { Sync(); dc_.Rectangle(r); w_.update(); }
-    void Ellipse(const Rect& r) override { Sync(); dc_.Ellipse(r); w_.update(); }
-    void Arc(const Rect& r, Point a, Point b) override { Sync(); dc_.Arc(r, a, b); w_.update(); }
+    void Polyline(const Point* p, int n) override {
+      Sync();
+      dc_.Polyline(p, n);
+      DirtyPoints(p, n);
+    }
+    void Polygon(const Point* p, int n) override {
+      Sync();
+      dc_.Polygon(p, n);
+      DirtyPoints(p, n);
+    }
+    void Rectangle(const Rect& r) override { Sync(); dc_.Rectangle(r); DirtyRect(r); }
+    void Ellipse(const Rect& r) override { Sync(); dc_.Ellipse(r); DirtyRect(r); }
+    void Arc(const Rect& r, Point a, Point b) override { Sync(); dc_.Arc(r, a, b); DirtyRect(r); }
     void FillRect(const Rect& r, Color c) override {
       Sync();
-      dc_.FillRect(r, c);
-      Dirty(map_.ToDevice({r.left, r.top}), map_.ToDevice({r.right, r.bottom}), 2);
+      CleanVectorStateOnExit clean;
+      const QColor colour = ToQColor(c);
+      painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      FillChangedRows(w_.canvas_, dc_.DeviceRect(r), colour.rgb(), [&](QRect run) {
+        painter_.fillRect(run, colour);
+        w_.update(run);
+      });
     }
-    void SetPixel(int x, int y, Color c) override { Sync(); dc_.SetPixel(x, y, c); w_.update(); }
+    void SetPixel(int x, int y, Color c) override {
+      Sync();
+      dc_.SetPixel(x, y, c);
+      const Point d = map_.ToDevice({x, y});
+      Dirty(d, d, 2);
+    }
     void TextOut(int x, int y, const std::string& t) override {
       Sync();
       dc_.TextOut(x, y, t);
@@ -128,7 +172,11 @@ class CanvasWidget : public QWidget {
       Dirty({0, d.y - h}, {w_.width(), d.y + h}, 0);
     }
     Size TextExtent(const std::string& t) override { Sync(); return dc_.TextExtent(t); }
-    void DrawPixels(const Rect& r, const Color* px, int w, int h) override { Sync(); dc_.DrawPixels(r, px, w, h); w_.update(); }
+    void DrawPixels(const Rect& r, const Color* px, int w, int h) override {
+      Sync();
+      dc_.DrawPixels(r, px, w, h);
+      DirtyRect(r);
+    }
     Size DeviceSize() const override { return dc_.DeviceSize(); }
 
    private:
@@ -141,6 +189,22 @@ class CanvasWidget : public QWidget {
     void Dirty(Point a, Point b, int margin) {
       w_.update(QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)))
                     .adjusted(-margin, -margin, margin, margin));
+    }
+    // A shape within a rectangle, or through points, with the pen's width around it.
+    int PenMargin() const { return map_.LengthToDevice(pen_.width) + 2; }
+    void DirtyRect(const Rect& r) {
+      const QRect d = dc_.DeviceRect(r);
+      Dirty({d.left(), d.top()}, {d.right(), d.bottom()}, PenMargin());
+    }
+    void DirtyPoints(const Point* p, int n) {
+      if (n < 1) return;
+      Point lo = map_.ToDevice(p[0]), hi = lo;
+      for (int i = 1; i < n; ++i) {
+        const Point d = map_.ToDevice(p[i]);
+        lo = {std::min(lo.x, d.x), std::min(lo.y, d.y)};
+        hi = {std::max(hi.x, d.x), std::max(hi.y, d.y)};
+      }
+      Dirty(lo, hi, PenMargin());
     }
     CanvasWidget& w_;
     QPainter painter_;
@@ -158,13 +222,14 @@ class CanvasWidget : public QWidget {
     }
     if (canvas_.size() != sz) {
       canvas_ = QImage(sz.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+      canvas_.fill(Qt::white);
       dirty_ = true;
     }
     if (dirty_ && !painting_) {
       dirty_ = false;
       painting_ = true;
-      canvas_.fill(Qt::white);
       QPainter p(&canvas_);
+      FillChangedRows(canvas_, canvas_.rect(), QColor(Qt::white).rgb(), [&](QRect run) { p.fillRect(run, Qt::white); });
       QtDrawContext dc(p, {canvas_.width(), canvas_.height()});
       view_.OnDraw(dc);
       painting_ = false;
