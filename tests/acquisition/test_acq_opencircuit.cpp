@@ -140,7 +140,7 @@ TEST_F(OpenCircuitTest, NoiseOfBothSignals) {
 TEST_F(OpenCircuitTest, NoiseOfBothSignalsKeepsToTheWidenedTimeAxis) {
   Start({200.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Noise(r, 2, 1);
   r.m_sampleInterval = 0.01f, r.m_runTime = 6;  // the first axis ends at 5 s
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();

@@ -278,7 +278,7 @@ TEST_F(LivePlotTest, LineCurvesStayWithinTheirPanes) {
 TEST_F(LivePlotTest, SegmentCurvesStartAnew) {
   for (bool dual : {false, true}) {
     SCOPED_TRACE(dual);
-    CRun run;
+    CRun run(control_);
     run.m_technique = kTechSsf;
     run.m_auxRecord = dual ? 1 : 0;
     run.m_sensitivity = 1.0f;
