@@ -28,11 +28,7 @@ void CRun::WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::str
 std::int32_t CRun::CheckStop(platform::DrawContext* dc) {
   PumpMessages();
   if (m_runControl.stopRequested) {
-    m_port.WriteByte(wire::kStopByte);
-    WaitPumping(static_cast<std::uint32_t>(m_stopDelayMs));
-    m_port.WriteByte(wire::kStopByte);
-    WaitPumping(100);
-    m_abortState = 1;
+    SendStop(static_cast<std::uint32_t>(m_stopDelayMs));
     return 1;
   }
   if (m_runControl.pauseRequested) return PauseRun(dc);
@@ -99,11 +95,7 @@ std::int32_t CRun::CheckAbortLevel(float value) {
     default: break;
   }
   if (!abort) return 0;
-  m_port.WriteByte(wire::kStopByte);
-  WaitPumping(static_cast<std::uint32_t>(m_stopDelayMs));
-  m_port.WriteByte(wire::kStopByte);
-  WaitPumping(100);
-  m_abortState = 1;
+  SendStop(static_cast<std::uint32_t>(m_stopDelayMs));
   if (g_macroRunning) return 1;
   static const char* kText[6] = {"",
                                  "Current overflow. Abort experiment.",

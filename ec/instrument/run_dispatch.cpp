@@ -1,7 +1,5 @@
 // The run dispatcher: validation with its run errors, hardware set-up, the live
 // plot frame, the technique's acquisition loop and the return to idle.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -207,17 +205,6 @@ std::int32_t CRun::PrepareParameters() {
   return 0;
 }
 
-void CRun::DropPointBeforeFault() {
-  --m_iNN;
-  // Its values leave the retrieve file too.
-  if (m_tmpFile && m_tmpRecordPoint == m_iNN && m_tmpRecordStart >= 0) {
-    std::fflush(m_tmpFile);
-    if (::ftruncate(::fileno(m_tmpFile), m_tmpRecordStart) == 0) std::fseek(m_tmpFile, m_tmpRecordStart, SEEK_SET);
-  }
-  std::fprintf(stderr, "Bytes of the instrument's data were lost or garbled: point %d, read just before, is not kept.\n",
-               static_cast<int>(m_iNN + 1));
-}
-
 std::int32_t CRun::Run(platform::DrawContext* dc) {
   // 1-3. Start state, logical frame, status font and lines.
   m_iNN = 0;
@@ -290,8 +277,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // 10. Link: checked as every command's check is, so that an echo that a loaded machine
   // delays past one check's 110 ms does not end the run (a dead link still does, in seconds).
   m_port.m_model = m_model;
-  m_linkOk = m_port.CheckLinkRetrying(kLinkRetries, [this](std::uint32_t ms) { WaitPumping(ms); });
-  if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
+  if (!CheckLink()) return fail(kRunErrorLinkFailed);
   // 11. Identification, once after start-up.
   if (!g_instrumentIdentified || g_instrumentId.empty()) {
     g_instrumentIdentified = 1;

@@ -461,27 +461,30 @@ TEST(QtHost, WorkOnTheCanvasShowsEveryShapeAndTheClearing) {
         [](platform::DrawContext& dc) { dc.FillRect({4000, 3500, 5000, 2500}, 0xff0000); },
         [](platform::DrawContext& dc) { dc.FillRect({3500, 3800, 6000, 2200}, 0xff0000); },  // over the last
     };
-    for (size_t i = 0; i < std::size(steps); ++i) {
+    // Twice: the second time on a canvas the work itself cleared before.
+    for (int round = 0; round < 2; ++round) {
+      for (size_t i = 0; i < std::size(steps); ++i) {
+        {
+          auto dc = view->OpenCanvas();
+          const platform::Size size = dc->DeviceSize();
+          dc->SetLogicalFrame(10000, 10000, {0, 0, size.cx, size.cy});
+          dc->SetPen({platform::PenStyle::Solid, 60, 0x008000});
+          dc->SetBrush({platform::BrushStyle::Solid, 0x00c0ff});
+          steps[i](*dc);
+        }
+        ASSERT_EQ(shown(), drawn()) << "round " << round << ", after step " << i;
+      }
       {
         auto dc = view->OpenCanvas();
-        const platform::Size size = dc->DeviceSize();
-        dc->SetLogicalFrame(10000, 10000, {0, 0, size.cx, size.cy});
-        dc->SetPen({platform::PenStyle::Solid, 60, 0x008000});
-        dc->SetBrush({platform::BrushStyle::Solid, 0x00c0ff});
-        steps[i](*dc);
+        dc->SetLogicalFrame(10000, 10000, {0, 0, dc->DeviceSize().cx, dc->DeviceSize().cy});
+        dc->FillRect({0, 0, 10000, 10000}, 0xffffff);
       }
-      ASSERT_EQ(shown(), drawn()) << "after step " << i;
+      const QImage cleared = shown();
+      EXPECT_EQ(cleared, drawn());
+      QImage white(cleared.size(), QImage::Format_RGB32);
+      white.fill(Qt::white);
+      EXPECT_EQ(cleared, white) << "round " << round;
     }
-    {
-      auto dc = view->OpenCanvas();
-      dc->SetLogicalFrame(10000, 10000, {0, 0, dc->DeviceSize().cx, dc->DeviceSize().cy});
-      dc->FillRect({0, 0, 10000, 10000}, 0xffffff);
-    }
-    const QImage cleared = shown();
-    EXPECT_EQ(cleared, drawn());
-    QImage white(cleared.size(), QImage::Format_RGB32);
-    white.fill(Qt::white);
-    EXPECT_EQ(cleared, white);
     app.GetMainFrame()->OnClose();
     app.ExitInstance();
   }

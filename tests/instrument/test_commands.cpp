@@ -90,6 +90,21 @@ TEST_F(SimTest, StartBlocksHaveTheirCountsAndWords) {
   EXPECT_EQ(p[3].words.size(), 56u);
 }
 
+// A packet's first word counts the words after it: the instrument reads that many, so a
+// miscounted block would shift every command after it.
+TEST(RunnerPackets, EveryPacketCountsItsOwnWords) {
+  RunRegisters image;
+  int withWords = 0;
+  for (std::uint32_t code = 0; code < 256; ++code) {
+    const CommandPacket p = image.Packet(code);
+    if (p.n == 0) continue;  // a bare code
+    ++withWords;
+    EXPECT_LT(p.n, CommandPacket::kMaxWords) << "code " << code;
+    EXPECT_EQ(p.words[0], p.n - 1) << "code " << code;
+  }
+  EXPECT_GT(withWords, 100);
+}
+
 TEST(RunnerConversions, DacWordsAndIncrements) {
   RunControl control;
   CRun run(control);

@@ -57,30 +57,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 App* TheApp() { return App::Current(); }
 
-// Fills a rectangle of the image with one colour, a run of rows at a time (fill(run)), passing
-// over the rows that hold the colour already across it: clearing a canvas with a drawing on
-// white writes, and shows again, only the rows drawn on.
-template <class Fill>
-void FillChangedRows(const QImage& image, QRect r, QRgb colour, Fill fill) {
-  r = r.intersected(image.rect());
-  if (r.isEmpty()) return;
-  thread_local std::vector<QRgb> same;
-  same.assign(static_cast<size_t>(r.width()), colour);
-  const size_t bytes = same.size() * sizeof(QRgb);
-  auto holds = [&](int y) {
-    return std::memcmp(reinterpret_cast<const QRgb*>(image.constScanLine(y)) + r.left(), same.data(), bytes) == 0;
-  };
-  for (int y = r.top(); y <= r.bottom();) {
-    if (holds(y)) {
-      ++y;
-      continue;
-    }
-    const int first = y;
-    while (y <= r.bottom() && !holds(y)) ++y;
-    fill(QRect(r.left(), first, r.width(), y - first));
-  }
-}
-
 // A view's window: paints the view onto its own canvas, then copies the canvas.
 class CanvasWidget : public QWidget {
  public:
@@ -96,8 +72,7 @@ class CanvasWidget : public QWidget {
   // Long work draws on the canvas between paints; the paint then only shows it.
   std::unique_ptr<DrawContext> OpenCanvas() {
     if (canvas_.size() != size()) {
-      canvas_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-      canvas_.fill(Qt::white);
+      NewCanvas(size());
       update();
     }
     dirty_ = false;
@@ -148,9 +123,9 @@ class CanvasWidget : public QWidget {
       CleanVectorStateOnExit clean;
       const QColor colour = ToQColor(c);
       painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      FillChangedRows(w_.canvas_, dc_.DeviceRect(r), colour.rgb(), [&](QRect run) {
+      w_.Fill(dc_.DeviceRect(r), colour.rgb(), [&](QRect run) {
         painter_.fillRect(run, colour);
-        w_.update(run);
+        w_.Touched(run);
       });
     }
     void SetPixel(int x, int y, Color c) override {
@@ -163,7 +138,7 @@ class CanvasWidget : public QWidget {
       Sync();
       dc_.TextOut(x, y, t);
       if (font_.escapement) {
-        w_.update();
+        w_.Touched(w_.rect());
         return;
       }
       // The band of rows the text can reach, across the whole width.
@@ -187,7 +162,7 @@ class CanvasWidget : public QWidget {
     // Only the rows and columns an operation touched are shown again: long work draws its
     // progress many times a second, and each show of the whole canvas copies all of it.
     void Dirty(Point a, Point b, int margin) {
-      w_.update(QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)))
+      w_.Touched(QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)))
                     .adjusted(-margin, -margin, margin, margin));
     }
     // A shape within a rectangle, or through points, with the pen's width around it.
@@ -221,17 +196,17 @@ class CanvasWidget : public QWidget {
       return;
     }
     if (canvas_.size() != sz) {
-      canvas_ = QImage(sz.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-      canvas_.fill(Qt::white);
+      NewCanvas(sz);
       dirty_ = true;
     }
     if (dirty_ && !painting_) {
       dirty_ = false;
       painting_ = true;
       QPainter p(&canvas_);
-      FillChangedRows(canvas_, canvas_.rect(), QColor(Qt::white).rgb(), [&](QRect run) { p.fillRect(run, Qt::white); });
+      Fill(canvas_.rect(), kWhite, [&](QRect run) { p.fillRect(run, Qt::white); });
       QtDrawContext dc(p, {canvas_.width(), canvas_.height()});
       view_.OnDraw(dc);
+      std::fill(whiteRows_.begin(), whiteRows_.end(), 0);  // the view's drawing is not followed
       painting_ = false;
     }
     QPainter screen(this);
@@ -294,8 +269,49 @@ class CanvasWidget : public QWidget {
   }
 
  private:
+  static constexpr QRgb kWhite = 0xffffffffu;
+  void NewCanvas(QSize size) {
+    canvas_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    canvas_.fill(Qt::white);
+    whiteRows_.assign(static_cast<size_t>(canvas_.height()), 1);
+  }
+  // Long work drew on these pixels: they are shown again, and their rows may hold more than white.
+  void Touched(QRect r) {
+    r = r.intersected(canvas_.rect());
+    if (!r.isEmpty()) std::fill(whiteRows_.begin() + r.top(), whiteRows_.begin() + r.bottom() + 1, 0);
+    update(r);
+  }
+  // Fills a rectangle of the canvas with one colour, a run of rows at a time (fill(run)),
+  // passing over the rows that hold the colour already across it (white rows known as such are
+  // not even read): clearing a canvas with a drawing on white writes, and shows again, only the
+  // rows drawn on.
+  template <class FillRun>
+  void Fill(QRect r, QRgb colour, FillRun fill) {
+    r = r.intersected(canvas_.rect());
+    if (r.isEmpty()) return;
+    const bool clearing = colour == kWhite && r.width() == canvas_.width();
+    thread_local std::vector<QRgb> same;
+    same.assign(static_cast<size_t>(r.width()), colour);
+    const size_t bytes = same.size() * sizeof(QRgb);
+    auto holds = [&](int y) {
+      if (clearing && whiteRows_[static_cast<size_t>(y)]) return true;
+      return std::memcmp(reinterpret_cast<const QRgb*>(canvas_.constScanLine(y)) + r.left(), same.data(), bytes) == 0;
+    };
+    for (int y = r.top(); y <= r.bottom();) {
+      if (holds(y)) {
+        ++y;
+        continue;
+      }
+      const int first = y;
+      while (y <= r.bottom() && !holds(y)) ++y;
+      fill(QRect(r.left(), first, r.width(), y - first));
+    }
+    if (clearing) std::fill(whiteRows_.begin() + r.top(), whiteRows_.begin() + r.bottom() + 1, 1);
+  }
+
   View& view_;
   QImage canvas_;
+  std::vector<char> whiteRows_;  // per row of the canvas: known to be white across it
   bool dirty_ = true;
   bool painting_ = false;
   int lent_ = 0;
