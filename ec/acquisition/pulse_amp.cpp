@@ -75,7 +75,7 @@ void Halve(RunData& r, std::int32_t cap, std::initializer_list<std::int32_t> off
 }
 
 // The "Overflow!" style text on the status line's row.
-void OverflowOnStatusRow(CRun& r, RunRecorder& rec, int x, const char* text, std::int32_t* shown) {
+void OverflowOnStatusRow(RunPlotState& r, RunRecorder& rec, int x, const char* text, std::int32_t* shown) {
   if (*shown == 0) platform::Beep(platform::BeepKind::Default);
   *shown = 1;
   rec.Text(x, r.m_statusY1, text);

@@ -58,7 +58,7 @@ float OcpOf(const CRun& r, float sum, float n) {
 // done() says so, on Skip (cleared) or on Stop. show(elapsed) is called whenever
 // the tenth of a second shown changes.
 template <class Done, class Show>
-End PumpedWait(CRun& r, double seconds, Done done, Show show) {
+End PumpedWait(RunLink& r, double seconds, Done done, Show show) {
   const std::uint32_t t0 = platform::TickCount();
   long shown = -1;
   for (;;) {

@@ -139,7 +139,7 @@ bool CellOnAndQuiet(CRun& r, platform::DrawContext* dc) {
   return true;
 }
 
-void Status(CRun& r, RunRecorder& rec, platform::DrawContext* dc, const char* fmt, ...) {
+void Status(RunPlotState& r, RunRecorder& rec, platform::DrawContext* dc, const char* fmt, ...) {
   if (!dc) return;
   r.m_statusText.clear();
   va_list ap;

@@ -59,7 +59,7 @@ bool CellOnAndQuiet(CRun& r, platform::DrawContext* dc);
 
 // The status line formatted into the runner's status text and drawn at its row.
 // Nothing without a canvas.
-void Status(CRun& r, RunRecorder& rec, platform::DrawContext* dc, const char* fmt, ...)
+void Status(RunPlotState& r, RunRecorder& rec, platform::DrawContext* dc, const char* fmt, ...)
     __attribute__((format(printf, 4, 5)));
 
 // Waits ms milliseconds keeping the window alive; false when Stop came meanwhile.

@@ -90,7 +90,8 @@ TEST_F(SimTest, StartBlocksHaveTheirCountsAndWords) {
   EXPECT_EQ(p[3].words.size(), 56u);
 }
 
-// A packet's first word counts the words after it: the instrument reads that many, so a
+// A packet's first word counts the words after it, and its code is one the command table
+// (shared with the simulator) says is counted: the instrument reads that many, so a
 // miscounted block would shift every command after it.
 TEST(RunnerPackets, EveryPacketCountsItsOwnWords) {
   RunRegisters image;
@@ -101,6 +102,7 @@ TEST(RunnerPackets, EveryPacketCountsItsOwnWords) {
     ++withWords;
     EXPECT_LT(p.n, CommandPacket::kMaxWords) << "code " << code;
     EXPECT_EQ(p.words[0], p.n - 1) << "code " << code;
+    EXPECT_TRUE(wire::ShapeOf(static_cast<int>(code)).counted) << "code " << code;
   }
   EXPECT_GT(withWords, 100);
 }

@@ -401,6 +401,30 @@ TEST_F(RunnerSimTest, AStreamsTailIsNotReadAsTheRepliesAfterTheRun) {
   for (const auto& packet : sim_->Packets()) EXPECT_NE(packet.code, wire::kStoreWrite);
 }
 
+// While a loop waits for the instrument's data, the runner keeps its window current: the
+// time remaining on the status line, and a paint asked for drawn from the wait.
+TEST_F(RunnerSimTest, AWaitForDataShowsTheTimeRemainingAndDrawsAPaintAskedFor) {
+  qevsim::RegisterStream(13, StubStream);
+  Start({50.0});
+  platform::RecordingContext dc({640, 480});
+  CRun run;
+  FillStubRun(run);
+  run.m_wPointsTotal = kStubPoints;
+  run.SendCommand(13);
+  ASSERT_EQ(run.m_linkOk, 1);
+  g_runRedrawRequested = 1;
+  run.ReadValueWait2(&dc);
+  EXPECT_EQ(run.m_abortState, 0);
+  EXPECT_EQ(g_runRedrawRequested, 0);
+  bool remaining = false, frame = false;
+  for (const auto& op : dc.Ops()) {
+    if (op.kind == platform::DrawOp::Kind::Text) remaining = remaining || op.text.find("s remaining") != std::string::npos;
+    else frame = true;
+  }
+  EXPECT_TRUE(remaining);
+  EXPECT_TRUE(frame);
+}
+
 TEST_F(RunnerSimTest, StopEndsTheRunWithTwoStopBytes) {
   qevsim::RegisterStream(13, StubStream);
   Start({20.0});
