@@ -407,15 +407,15 @@ TEST_F(RunnerSimTest, AWaitForDataShowsTheTimeRemainingAndDrawsAPaintAskedFor) {
   qevsim::RegisterStream(13, StubStream);
   Start({50.0});
   platform::RecordingContext dc({640, 480});
-  CRun run;
+  CRun run(control_);
   FillStubRun(run);
   run.m_wPointsTotal = kStubPoints;
   run.SendCommand(13);
   ASSERT_EQ(run.m_linkOk, 1);
-  g_runRedrawRequested = 1;
+  control_.redrawRequested = 1;
   run.ReadValueWait2(&dc);
   EXPECT_EQ(run.m_abortState, 0);
-  EXPECT_EQ(g_runRedrawRequested, 0);
+  EXPECT_EQ(control_.redrawRequested, 0);
   bool remaining = false, frame = false;
   for (const auto& op : dc.Ops()) {
     if (op.kind == platform::DrawOp::Kind::Text) remaining = remaining || op.text.find("s remaining") != std::string::npos;
