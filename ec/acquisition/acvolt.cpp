@@ -20,7 +20,7 @@ namespace {
 
 // Waits (pumping, Stop honoured) until the tick `due`.
 void WaitUntil(RunLink& r, std::uint32_t due) {
-  while (static_cast<std::int32_t>(platform::TickCount() - due) < 0 && !g_stopRequested) {
+  while (static_cast<std::int32_t>(platform::TickCount() - due) < 0 && !r.m_runControl.stopRequested) {
     r.PumpMessages();
     platform::Sleep(1);
   }

@@ -184,7 +184,7 @@ void RunBulkElectrolysis(CRun& r, platform::DrawContext* dc) {
   r.SetPotentials(0, std::clamp(r.m_initE + r.m_eOffset, -10.0f, 10.0f));
   r.SetSensitivity(3);
   r.SetGains(0, 0, 0);
-  g_stopRequested = 0;
+  r.m_runControl.stopRequested = 0;
   r.m_abortState = 0;
   r.m_iNN = 0;
   r.m_wStartC = 1;

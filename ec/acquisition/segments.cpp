@@ -326,7 +326,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       if (r.CheckAbortLevel(i)) stopped = ended = true;
     }
     // The stop was taken by ending the programme here.
-    g_stopRequested = 0;
+    r.m_runControl.stopRequested = 0;
   }
 
   // Post-run transfer of the kept segments. After a normal end the instrument sends

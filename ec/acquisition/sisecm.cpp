@@ -69,11 +69,11 @@ End PumpedWait(RunLink& r, double seconds, Done done, Show show) {
     const long tenth = static_cast<long>(elapsed * 10);
     if (tenth != shown) shown = tenth, show(elapsed);
     r.PumpMessages();
-    if (g_skipWaitRequested) {
-      g_skipWaitRequested = 0;
+    if (r.m_runControl.skipWaitRequested) {
+      r.m_runControl.skipWaitRequested = 0;
       return End::kDone;
     }
-    if (g_stopRequested) {
+    if (r.m_runControl.stopRequested) {
       r.m_abortState = 1;
       return End::kStopped;
     }

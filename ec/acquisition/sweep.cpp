@@ -226,7 +226,7 @@ bool StartScan(CRun& r, RunRecorder& rec, platform::DrawContext* dc, bool afterS
   r.SendCommand(wire::kStartSweep);
   if (r.m_linkOk != 1) return false;
   r.WaitForTriggerAfterQuietTime(dc);
-  g_reverseScanAllowed = 1;
+  r.m_runControl.reverseScanAllowed = 1;
   if (afterScan) rec.StatusLine("Wait for post-run data transfer ...");
   MarkStart(r);
   r.m_scanReversed = 0;
@@ -286,9 +286,9 @@ RunControl::Result RunControl::Poll(CRun& r, platform::DrawContext* dc, long lon
     if (r.m_segments > segment) r.m_segments = static_cast<float>(segment + 1);
     return kStopped;
   }
-  if (g_reverseScanRequested) {
+  if (r.m_runControl.reverseScanRequested) {
     r.m_port.WriteByte(wire::kReverseByte);
-    g_reverseScanRequested = 0;
+    r.m_runControl.reverseScanRequested = 0;
     r.m_scanReversed = 1;
     pending = 1, polls = 0;
   } else if (pending) {

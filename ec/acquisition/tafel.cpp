@@ -43,12 +43,12 @@ bool Hold(CRun& r, RunRecorder& rec, platform::DrawContext* dc) {
   std::uint32_t last = start;
   while (platform::TickCount() - start < span) {
     r.WaitPumping(1);
-    if (g_stopRequested) {
+    if (r.m_runControl.stopRequested) {
       r.m_abortState = 1;
       return false;
     }
-    if (g_skipWaitRequested) {
-      g_skipWaitRequested = 0;
+    if (r.m_runControl.skipWaitRequested) {
+      r.m_runControl.skipWaitRequested = 0;
       break;
     }
     const std::uint32_t now = platform::TickCount();

@@ -151,7 +151,7 @@ void Status(RunPlotState& r, RunRecorder& rec, platform::DrawContext* dc, const 
 
 bool Wait(RunLink& r, std::uint32_t ms) {
   const std::uint32_t start = platform::TickCount();
-  while (!g_stopRequested) {
+  while (!r.m_runControl.stopRequested) {
     const std::uint32_t passed = platform::TickCount() - start;
     if (passed >= ms) return true;
     r.WaitPumping(std::min<std::uint32_t>(20, ms - passed));

@@ -52,8 +52,8 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
       dc->TextOut(7500, m_statusTopY, m_statusText);
     }
   }
-  if (t == kTechBe && g_runPlotToggleRequested && m_iNN > 2) ToggleAbsoluteCurrentPlot(dc);
-  if (t == kTechImp && g_runPlotToggleRequested && m_impedancePlotReady) ToggleImpedancePlot(dc);
+  if (t == kTechBe && m_runControl.plotToggleRequested && m_iNN > 2) ToggleAbsoluteCurrentPlot(dc);
+  if (t == kTechImp && m_runControl.plotToggleRequested && m_impedancePlotReady) ToggleImpedancePlot(dc);
   if (RedrawDue()) {
     NoteRedraw();
     if (t == kTechSecm || t == kTechSpc) DrawSecmImageFrame(dc);
@@ -64,41 +64,18 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
 
 // ------------------------------------------------------------------ switch words
 
-void CRun::SetOpenCircuit(std::uint32_t on) {
-  m_wOpenCircuit = static_cast<std::int32_t>(on);
-  SendCommand(wire::kSetOpenCircuit);
+void CRun::SendSwitch(std::int32_t& word, std::uint32_t code, std::uint32_t on) {
+  word = static_cast<std::int32_t>(on);
+  SendCommand(code);
   SleepMs(3);
 }
-void CRun::SetEReadout(std::uint32_t on) {
-  m_wEReadout = static_cast<std::int32_t>(on);
-  SendCommand(wire::kSetEReadout);
-  SleepMs(3);
-}
-void CRun::SetGalvanostat(std::uint32_t on) {
-  m_wGalvanostat = static_cast<std::int32_t>(on);
-  SendCommand(wire::kSetGalvanostat);
-  SleepMs(3);
-}
-void CRun::SetSwitch94(std::uint32_t on) {
-  m_wSwitch94 = static_cast<std::int32_t>(on);
-  SendCommand(wire::kSwitch94);
-  SleepMs(3);
-}
-void CRun::SetFourElectrode(std::uint32_t on) {
-  m_wFourElectrode = static_cast<std::int32_t>(on);
-  SendCommand(wire::kSetFourElectrode);
-  SleepMs(3);
-}
-void CRun::SetSwitch86(std::uint32_t on) {
-  m_wSwitch86 = static_cast<std::int32_t>(on);
-  SendCommand(wire::kSwitch86);
-  SleepMs(3);
-}
-void CRun::SetSwitch87(std::uint32_t on) {
-  m_wSwitch87 = static_cast<std::int32_t>(on);
-  SendCommand(wire::kSwitch87);
-  SleepMs(3);
-}
+void CRun::SetOpenCircuit(std::uint32_t on) { SendSwitch(m_wOpenCircuit, wire::kSetOpenCircuit, on); }
+void CRun::SetEReadout(std::uint32_t on) { SendSwitch(m_wEReadout, wire::kSetEReadout, on); }
+void CRun::SetGalvanostat(std::uint32_t on) { SendSwitch(m_wGalvanostat, wire::kSetGalvanostat, on); }
+void CRun::SetSwitch94(std::uint32_t on) { SendSwitch(m_wSwitch94, wire::kSwitch94, on); }
+void CRun::SetFourElectrode(std::uint32_t on) { SendSwitch(m_wFourElectrode, wire::kSetFourElectrode, on); }
+void CRun::SetSwitch86(std::uint32_t on) { SendSwitch(m_wSwitch86, wire::kSwitch86, on); }
+void CRun::SetSwitch87(std::uint32_t on) { SendSwitch(m_wSwitch87, wire::kSwitch87, on); }
 
 void CRun::SetPotentialRange(std::uint32_t range) {
   m_wPotentialRange = static_cast<std::int32_t>(range);

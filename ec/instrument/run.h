@@ -73,7 +73,8 @@ enum LimitMessage : std::int32_t { kLimitForward = 1, kLimitReverse = 2, kLimitZ
 // waiting readers of its link keep the run's status and live plot current through it.
 class CRun : public RunLink, public RunRegisters, public RunData, public RunPlotState, private RunWaitPass {
  public:
-  CRun();
+  // The runner polls and clears the flags of its owner's run control (Stop, Pause, Skip, ...).
+  explicit CRun(RunControl& control);
   CRun(const CRun&) = delete;
   CRun& operator=(const CRun&) = delete;
 
@@ -84,6 +85,7 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // What the waiting readers do on every pass: the remaining time, the plot toggles and
   // the redraws a paint asked for.
   void UpdateWhileWaiting(platform::DrawContext* dc);
+  // Switch words: the word set to `on`, its command, 3 ms.
   void SetOpenCircuit(std::uint32_t on);
   void SetSwitch94(std::uint32_t on);
   void SetEReadout(std::uint32_t on);
@@ -415,6 +417,7 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   std::int32_t m_dcBiasOn = 0, m_dcBiasOverload = 0, m_dcGainReduced = 0;
 
  private:
+  void SendSwitch(std::int32_t& word, std::uint32_t code, std::uint32_t on);
   void WhileWaiting(platform::DrawContext* dc) override { UpdateWhileWaiting(dc); }
   // Steps of Run after its retrieve header: link, set-up, loop, idle.
   std::int32_t RunLinked(platform::DrawContext* dc);

@@ -158,7 +158,7 @@ void CRun::SetFilterForFrequency(float frequency, std::int32_t range) {
   // A long settling wait keeps the window alive and ends on a stop request (the
   // next read of the run then ends the run).
   const std::uint32_t start = platform::TickCount();
-  while (!g_stopRequested && platform::TickCount() - start < c.waitMs) {
+  while (!m_runControl.stopRequested && platform::TickCount() - start < c.waitMs) {
     WaitPumping(std::min<std::uint32_t>(50, c.waitMs - (platform::TickCount() - start)));
   }
 }

@@ -212,7 +212,7 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   m_dataCut = 0;
   ClearLinkFault();
   if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
-  g_runPlotToggleRequested = 0;
+  m_runControl.plotToggleRequested = 0;
   SetFullClientMapping(dc);
   int h = m_statusLogFont.height != 0 ? std::abs(m_statusLogFont.height) * 25 : 250;
   m_font.face = m_statusLogFont.faceName.empty() ? "Arial" : m_statusLogFont.faceName;

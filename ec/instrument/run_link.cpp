@@ -39,11 +39,11 @@ bool RunLink::TimedWait(float seconds, const std::function<void(std::uint32_t)>&
     first = false;
     prev = now;
     PumpMessages();
-    if (g_skipWaitRequested) {
-      g_skipWaitRequested = 0;
+    if (m_runControl.skipWaitRequested) {
+      m_runControl.skipWaitRequested = 0;
       return false;
     }
-    if (g_stopRequested) {
+    if (m_runControl.stopRequested) {
       m_abortState = 1;
       *stopped = true;
       return true;
@@ -99,7 +99,7 @@ void RunLink::SendStop(std::uint32_t firstWaitMs) {
 std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince) {
   if (m_waitPass) m_waitPass->WhileWaiting(dc);
   PumpMessages();
-  if (g_stopRequested) {
+  if (m_runControl.stopRequested) {
     SendStop(100);
     return -2;
   }

@@ -38,11 +38,15 @@ class RunWaitPass {
   ~RunWaitPass() = default;
 };
 
+struct RunControl;
+
 // The link and the waits: the port, the state of the link and of the run's end, and
-// how long a waiting reader accepts the instrument's silence.
+// how long a waiting reader accepts the instrument's silence. The waits end on the Stop and
+// Skip of the owner's run control.
 struct RunLink {
   // A failed link check is made again this many times, 200 ms apart, before the link counts as failed.
   static constexpr int kLinkRetries = 10;
+  explicit RunLink(RunControl& control) : m_runControl(control) {}
 
   // Waits that keep the window alive.
   static void PumpMessages();
@@ -99,6 +103,9 @@ struct RunLink {
   std::uint32_t m_replyTimeoutMs = 5000;
   // Called by the waiting readers on every pass (none: they only pump).
   RunWaitPass* m_waitPass = nullptr;
+  // The flags the waits and the run poll and clear: the owner's (the application's, through
+  // the document), handed down.
+  RunControl& m_runControl;
 
  private:
   // One pass of a waiting reader: -1 still waiting, -2 stop or failed link, else the byte.

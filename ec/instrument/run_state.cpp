@@ -10,7 +10,7 @@ std::int32_t g_probeCurrentValid = 0, g_substrateCurrentValid = 0;
 std::int32_t g_yFreezeDuringRun = 0;
 std::int32_t g_macroRunning = 0;
 
-CRun::CRun() {
+CRun::CRun(RunControl& control) : RunLink(control) {
   m_waitPass = this;
   m_eRange = m_voltsPerCount * 32767;
 }
