@@ -126,7 +126,7 @@ void CSystem2::OnSetComPort() {
 
 void CSystem2::ShowPortError(int code) {
   platform::Beep();
-  platform::MessageBox(code == 1 ? "Link failed." : "", "Error", platform::Buttons::Ok, platform::Icon::Warning);
+  platform::MessageBox(code == kMsgLinkFailed ? "Link failed." : "", "Error", platform::Buttons::Ok, platform::Icon::Warning);
 }
 
 void CSystem2::SendWord(int word) {
@@ -137,7 +137,7 @@ void CSystem2::SendWord(int word) {
 void CSystem2::SendPortCommand(int code) {
   m_linkOk = doclink::CheckLink(m_model) ? 1 : 0;
   if (!m_linkOk) {
-    ShowPortError(1);
+    ShowPortError(kMsgLinkFailed);
     return;
   }
   SendWord(code);
@@ -163,7 +163,7 @@ void CSystem2::OnEraseAdcCalibration() {
     return;
   auto fail = [this](const char* text) {
     platform::MessageBox(text, "Information");
-    ShowPortError(8);
+    ShowPortError(kMsgEraseFailed);
   };
   m_cmdCount = 4;
   m_cmdAddress = 0;

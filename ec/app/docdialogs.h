@@ -20,10 +20,14 @@ class CSystem2 : public platform::Dialog {
   std::int32_t m_cmdCount = 1, m_cmdAddress = 240;
   bool m_setComPortPressed = false;
 
+ protected:
+  // 8 is an empty box after the erasure's own message.
+  enum Message : int { kMsgLinkFailed = 1, kMsgEraseFailed = 8 };
+  void ShowPortError(int code);
+
  private:
   void SendPortCommand(int code);
   void SendWord(int word);
-  void ShowPortError(int code);
 };
 
 class CTextForm : public platform::Dialog {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/settings.h"
+#include "instrument/run.h"
 #include "instrument/wire.h"
 #include "platform/serial.h"
 #include "platform/text.h"
@@ -552,8 +553,8 @@ void CStepper::OnHome() {
   m_busy = 1, m_stopRequest = 0;
   SetMove(-29000, m_maxSpeed, false);
   int reply = 0;
-  if (Motion(131, 29000 / std::max(1.0f, m_maxSpeed), &reply) && reply == stepper::kReverseLimit)
-    ShowMotionStatus(3);
+  if (Motion(wire::kStageMove, 29000 / std::max(1.0f, m_maxSpeed), &reply) && reply == stepper::kReverseLimit)
+    ShowMotionStatus(kLimitZero);
   m_busy = 0;
   platform::Beep(platform::BeepKind::Default);
 }

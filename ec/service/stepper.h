@@ -132,6 +132,7 @@ class CStepper : public platform::TableDialog {
   void CycleMove(int motor, float distance);
   static std::string StepperErrorText(int code);
   void ShowStepperError(int code);
+  // A motion's status box (LimitMessage codes).
   void ShowMotionStatus(int code);
 
   const StepperVariant& m_variant;

@@ -330,7 +330,7 @@ void CTest32D::SetDacsFromPanel() {
 
 bool CTest32D::CheckClosedLoop() {
   if (m_closedLoopPresent) return true;
-  m_controller[0] = 0, m_controller[1] = 0, m_controller[2] = 0;
+  m_controller[0] = wire::kLoopPresence, m_controller[1] = 0, m_controller[2] = 0;
   SendTestCommand(wire::kClosedLoop);
   if (m_linkOk != 1) {
     ShowTestError(kMsgLinkFailed);
@@ -349,7 +349,7 @@ bool CTest32D::CheckClosedLoop() {
 void CTest32D::OnSetXyzDacs() {
   if (!CheckClosedLoop()) return;
   for (int k = 0; k < 3; ++k) {  // the U output is not sent
-    m_controller[0] = 4 + k, m_controller[1] = 1;
+    m_controller[0] = wire::kLoopDacX + k, m_controller[1] = 1;
     m_controller[2] = static_cast<std::int32_t>(m_xyzu[k] * 65535 / 10);
     SendTestCommand(wire::kClosedLoop);
     if (m_linkOk != 1) return ShowTestError(kMsgLinkFailed);

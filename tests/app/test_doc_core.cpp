@@ -1,4 +1,5 @@
 #include "app/doccmds.h"
+#include "app/docdialogs.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "app/reportdlgs.h"
@@ -128,6 +129,22 @@ TEST(ReportMessages, EveryNameStandsForItsNumberAndText) {
     EXPECT_EQ(r.name, r.number) << r.text;
     EXPECT_EQ(r.timeDependence ? timeDep.ErrorText(r.name) : report.ErrorText(r.name), r.text) << r.number;
   }
+}
+
+// The system dialog's port messages: each name against its number and text.
+TEST(SystemMessages, EveryNameStandsForItsNumberAndText) {
+  struct System : CSystem2 {
+    using CSystem2::kMsgEraseFailed;
+    using CSystem2::kMsgLinkFailed;
+    using CSystem2::ShowPortError;
+  };
+  platform::ScopedHeadlessHost host;
+  System dlg;
+  ExpectMessageTable({{System::kMsgLinkFailed, 1, "Link failed."}, {System::kMsgEraseFailed, 8, ""}}, [&](int code) {
+    host->boxes.clear();
+    dlg.ShowPortError(code);
+    return host->boxes.size() == 1 ? host->boxes.front().spec.text : std::string("(no single box)");
+  });
 }
 
 TEST_F(Document, NewDocumentIsEmptyCvWithArraysOfTheDataLength) {

@@ -145,6 +145,25 @@ TEST(CvFit, NumberTexts) {
   }
 }
 
+// The fitting dialog's labels that code shows and hides: each name against its id and caption.
+TEST(CvFit, DialogLabelNamesStandForTheirControls) {
+  const CSimCvFit_K dlg(1);
+  struct Row {
+    int name, id;
+    const char* caption;
+  };
+  const Row kRows[] = {{kIdFitErrorLabel, 1476, "Error"},           {kIdFitSkipLabel, 1478, "Skip"},
+                       {kIdFitCapacitanceLabel, 1689, "Capacitance(uF)"}, {kIdFitFixLabel, 1690, "Fix"},
+                       {kIdFitDimensionlessLabel, 1691, "Dimensionless"},  {kIdFitCurrentLabel, 1692, "Current"}};
+  for (const Row& r : kRows) {
+    EXPECT_EQ(r.name, r.id) << r.caption;
+    int found = 0;
+    for (const platform::ControlTemplate& c : dlg.Template().controls)
+      if (c.id == r.id && c.caption == r.caption) ++found;
+    EXPECT_EQ(found, 1) << r.id << " " << r.caption;
+  }
+}
+
 TEST(CvFit, DialogOffersTheSkipsTheDataAllow) {
   platform::ScopedHeadlessHost host;
   struct Case {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "instrument/run.h"
+#include "platform/headless/headless_host.h"
 #include "platform/serial.h"
 #include "service/stepper.h"
 #include "sim_fixture.h"
@@ -31,6 +33,22 @@ TEST(StepperMessages, EveryNameStandsForItsNumberAndText) {
       {CStepper::kMsgAdjustingFactor, 15, "Improper adjusting factor."},
   };
   ExpectMessageTable(kRows, [](int code) { return CStepper::StepperErrorText(code); });
+}
+
+// The motion status boxes by the runner's limit names; a limit reply byte is shown as it comes.
+TEST(StepperMessages, MotionStatusNamesStandForTheirNumbersAndTexts) {
+  platform::ScopedHeadlessHost host;
+  CStepper p;
+  ExpectMessageTable({{kLimitForward, 1, "Forward limit hit."},
+                      {kLimitReverse, 2, "Reverse limit hit."},
+                      {kLimitZero, 3, "Zero position reached."}},
+                     [&](int code) {
+                       host->boxes.clear();
+                       p.ShowMotionStatus(code);
+                       return host->boxes.size() == 1 ? host->boxes.front().spec.text : std::string("(no single box)");
+                     });
+  EXPECT_EQ(stepper::kForwardLimit, kLimitForward);
+  EXPECT_EQ(stepper::kReverseLimit, kLimitReverse);
 }
 
 // Each calibration aid button's name against its control id and the caption it carries
