@@ -27,17 +27,17 @@ platform::DialogTemplate SystemTemplate() {
     t.controls.push_back(C(1222 + i, K::Radio, i == 0 ? "Com &1" : (i < 9 ? "Com " : "Com 1"), i == 0));
   for (int i = 1; i < 12; ++i) t.controls[1 + i].caption = "Com " + std::to_string(i + 1);
   for (auto c : {C(0, K::Group, "Com Port Speed"), C(211, K::Radio, "Standard", true), C(1198, K::Radio, "Fast"),
-                 C(0, K::Group, "Line Frequency"), C(209, K::Radio, "60 Hz", true), C(210, K::Radio, "50 Hz"),
-                 C(0, K::Group, "Potential Axis"), C(205, K::Radio, "Positive &Left", true),
-                 C(206, K::Radio, "Positive &Right"), C(0, K::Group, "Current Axis"),
-                 C(207, K::Radio, "Positive &Up", true), C(208, K::Radio, "Positive &Down"),
-                 C(0, K::Group, "Current Polarity"), C(203, K::Radio, "&Cathodic Positive", true),
-                 C(204, K::Radio, "&Anodic Positive"), C(0, K::Group, "Windows"),
+                 C(0, K::Group, "Line Frequency"), C(CSystem2::kId60Hz, K::Radio, "60 Hz", true), C(CSystem2::kId50Hz, K::Radio, "50 Hz"),
+                 C(0, K::Group, "Potential Axis"), C(CSystem2::kIdPositiveLeft, K::Radio, "Positive &Left", true),
+                 C(CSystem2::kIdPositiveRight, K::Radio, "Positive &Right"), C(0, K::Group, "Current Axis"),
+                 C(CSystem2::kIdPositiveUp, K::Radio, "Positive &Up", true), C(CSystem2::kIdPositiveDown, K::Radio, "Positive &Down"),
+                 C(0, K::Group, "Current Polarity"), C(CSystem2::kIdCathodicPositive, K::Radio, "&Cathodic Positive", true),
+                 C(CSystem2::kIdAnodicPositive, K::Radio, "&Anodic Positive"), C(0, K::Group, "Windows"),
                  C(201, K::Radio, "English", true), C(202, K::Radio, "Oriental"),
                  C(450, K::Check, "Present Data Override Warning"), C(452, K::Check, "Save retrieve data during run"),
                  C(1262, K::Check, "Save Text File As Well"), C(1630, K::Check, "Check COM port while idling"),
-                 C(0, K::Static, "Data Length:"), C(1248, K::Combo, ""),
-                 C(1373, K::Button, "Erase ADC Calibration Coefficients"), C(1598, K::Button, "Set Com Port"),
+                 C(0, K::Static, "Data Length:"), C(CSystem2::kIdDataLength, K::Combo, ""),
+                 C(CSystem2::kIdEraseAdc, K::Button, "Erase ADC Calibration Coefficients"), C(CSystem2::kIdSetComPort, K::Button, "Set Com Port"),
                  C(platform::kIdcOk, K::Button, "OK"), C(platform::kIdcCancel, K::Button, "Cancel"),
                  C(platform::kIdcHelp, K::Button, "Help")})
     t.controls.push_back(c);
@@ -81,16 +81,16 @@ platform::DialogTemplate TextFormTemplate() {
 }  // namespace
 
 CSystem2::CSystem2() : Dialog(SystemTemplate()) {
-  On(203, [this] { m_polarityRadio = 0, m_cathodicPositive = 1; });
-  On(204, [this] { m_polarityRadio = 1, m_cathodicPositive = 0; });
-  On(205, [this] { m_potentialAxisRadio = 0, m_potentialAxisLeft = 1; });
-  On(206, [this] { m_potentialAxisRadio = 1, m_potentialAxisLeft = 0; });
-  On(207, [this] { m_currentAxisRadio = 0, m_currentAxisUp = 1; });
-  On(208, [this] { m_currentAxisRadio = 1, m_currentAxisUp = 0; });
-  On(209, [this] { m_lineFrequency = 60; });
-  On(210, [this] { m_lineFrequency = 50; });
-  On(1598, [this] { OnSetComPort(); });
-  On(1373, [this] { OnEraseAdcCalibration(); });
+  On(kIdCathodicPositive, [this] { m_polarityRadio = 0, m_cathodicPositive = 1; });
+  On(kIdAnodicPositive, [this] { m_polarityRadio = 1, m_cathodicPositive = 0; });
+  On(kIdPositiveLeft, [this] { m_potentialAxisRadio = 0, m_potentialAxisLeft = 1; });
+  On(kIdPositiveRight, [this] { m_potentialAxisRadio = 1, m_potentialAxisLeft = 0; });
+  On(kIdPositiveUp, [this] { m_currentAxisRadio = 0, m_currentAxisUp = 1; });
+  On(kIdPositiveDown, [this] { m_currentAxisRadio = 1, m_currentAxisUp = 0; });
+  On(kId60Hz, [this] { m_lineFrequency = 60; });
+  On(kId50Hz, [this] { m_lineFrequency = 50; });
+  On(kIdSetComPort, [this] { OnSetComPort(); });
+  On(kIdEraseAdc, [this] { OnEraseAdcCalibration(); });
 }
 
 void CSystem2::DoDataExchange(platform::DataExchange& dx) {
@@ -98,7 +98,7 @@ void CSystem2::DoDataExchange(platform::DataExchange& dx) {
   platform::DDX_Check(dx, 452, m_saveRetrieve);
   platform::DDX_Radio(dx, 1222, m_comIndex);
   platform::DDX_Radio(dx, 201, m_oriental);
-  platform::DDX_CBIndex(dx, 1248, m_dataLengthIndex);
+  platform::DDX_CBIndex(dx, kIdDataLength, m_dataLengthIndex);
   platform::DDX_Check(dx, 1262, m_saveTextToo);
   platform::DDX_Radio(dx, 211, m_fastSpeed);
   platform::DDX_Check(dx, 1630, m_checkComIdle);
@@ -108,13 +108,13 @@ bool CSystem2::OnInitDialog() {
   m_polarityRadio = m_cathodicPositive ? 0 : 1;
   m_potentialAxisRadio = m_potentialAxisLeft ? 0 : 1;
   m_currentAxisRadio = m_currentAxisUp ? 0 : 1;
-  CheckRadio(203, m_polarityRadio);
-  CheckRadio(205, m_potentialAxisRadio);
-  CheckRadio(207, m_currentAxisRadio);
-  CheckRadio(209, m_lineFrequency == 60 ? 0 : 1);
-  ResetContent(1248);
-  for (const char* s : {"256K", "512K", "1024K", "2048K", "4096K", "8192K", "16384K"}) AddString(1248, s);
-  SetSel(1248, m_dataLengthIndex);
+  CheckRadio(kIdCathodicPositive, m_polarityRadio);
+  CheckRadio(kIdPositiveLeft, m_potentialAxisRadio);
+  CheckRadio(kIdPositiveUp, m_currentAxisRadio);
+  CheckRadio(kId60Hz, m_lineFrequency == 60 ? 0 : 1);
+  ResetContent(kIdDataLength);
+  for (const char* s : {"256K", "512K", "1024K", "2048K", "4096K", "8192K", "16384K"}) AddString(kIdDataLength, s);
+  SetSel(kIdDataLength, m_dataLengthIndex);
   return true;
 }
 

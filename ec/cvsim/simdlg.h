@@ -56,6 +56,10 @@ class CSimDlg : public platform::Dialog, public CSimMechanism {
   std::string m_lastDir;         // of the "*.sim" dialogs
 };
 
+// The static that shows equation row r (0-13) of the mechanism, in the rate-constant and the
+// species dialogs.
+constexpr int SimEquationId(int row) { return 434 + row; }
+
 // "Potentials and Rate Constants": one row per equation (row i is equation i + 1).
 class CSimK : public platform::Dialog {
  public:
@@ -69,6 +73,8 @@ class CSimK : public platform::Dialog {
   std::int32_t m_rowCount = 0;
   static int EditId(int row, int column) { return 2200 + 3 * row + column; }
   static int LabelId(int row, int column) { return 2100 + 3 * row + column; }
+  // "Determined" in place of a row's second constant.
+  static int DeterminedId(int row) { return 448 + row; }
 };
 
 // One table-driven dialog for the three species tables.
@@ -85,6 +91,8 @@ class CSimSpeciesTable : public platform::Dialog {
   char16_t m_equations[14][8] = {};
   float m_conc[10] = {}, m_diff[10];  // species 1..9
   static int ValueId(int species, int column) { return 2300 + 10 * column + species; }
+  // The letter before species i's values (1-9).
+  static int SpeciesLabelId(int species) { return 432 - (species - 1); }
 };
 class CSimC0 : public CSimSpeciesTable {
  public:
@@ -113,6 +121,7 @@ class CCvSim : public platform::Dialog {
   CCvSim();
   bool OnInitDialog() override;
   void DoDataExchange(platform::DataExchange& dx) override;
+  static constexpr int kIdPolarity = 436;
   float m_initE = 0, m_highE = 0, m_lowE = 0, m_scanRate = 0, m_sampleInterval = 0;
   std::int32_t m_polarity = -1;  // 0 negative, 1 positive; none selected by default
   std::int32_t m_segments = 0;

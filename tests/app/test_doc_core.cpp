@@ -6,6 +6,7 @@
 #include "base/techname.h"
 #include "instrument/runflags.h"
 #include "platform/dialog.h"
+#include "support/control_ids.h"
 #include "support/message_table.h"
 #include "test_doc_fixture.h"
 #include "support/own_run_control.h"
@@ -145,6 +146,21 @@ TEST(SystemMessages, EveryNameStandsForItsNumberAndText) {
     dlg.ShowPortError(code);
     return host->boxes.size() == 1 ? host->boxes.front().spec.text : std::string("(no single box)");
   });
+}
+
+// The system dialog's controls that its handlers name, against the template.
+TEST(SystemMessages, ControlNamesStandForTheirControls) {
+  ExpectControlIds(CSystem2().Template(), {{CSystem2::kIdCathodicPositive, 203, "&Cathodic Positive"},
+                                           {CSystem2::kIdAnodicPositive, 204, "&Anodic Positive"},
+                                           {CSystem2::kIdPositiveLeft, 205, "Positive &Left"},
+                                           {CSystem2::kIdPositiveRight, 206, "Positive &Right"},
+                                           {CSystem2::kIdPositiveUp, 207, "Positive &Up"},
+                                           {CSystem2::kIdPositiveDown, 208, "Positive &Down"},
+                                           {CSystem2::kId60Hz, 209, "60 Hz"},
+                                           {CSystem2::kId50Hz, 210, "50 Hz"},
+                                           {CSystem2::kIdDataLength, 1248, ""},
+                                           {CSystem2::kIdSetComPort, 1598, "Set Com Port"},
+                                           {CSystem2::kIdEraseAdc, 1373, "Erase ADC Calibration Coefficients"}});
 }
 
 TEST_F(Document, NewDocumentIsEmptyCvWithArraysOfTheDataLength) {

@@ -11,6 +11,7 @@
 #include "cvsim/cvfitdlg.h"
 #include "cvsim_fixture.h"
 #include "platform/headless/headless_host.h"
+#include "support/control_ids.h"
 
 using namespace cvtest;
 
@@ -147,21 +148,12 @@ TEST(CvFit, NumberTexts) {
 
 // The fitting dialog's labels that code shows and hides: each name against its id and caption.
 TEST(CvFit, DialogLabelNamesStandForTheirControls) {
-  const CSimCvFit_K dlg(1);
-  struct Row {
-    int name, id;
-    const char* caption;
-  };
-  const Row kRows[] = {{kIdFitErrorLabel, 1476, "Error"},           {kIdFitSkipLabel, 1478, "Skip"},
-                       {kIdFitCapacitanceLabel, 1689, "Capacitance(uF)"}, {kIdFitFixLabel, 1690, "Fix"},
-                       {kIdFitDimensionlessLabel, 1691, "Dimensionless"},  {kIdFitCurrentLabel, 1692, "Current"}};
-  for (const Row& r : kRows) {
-    EXPECT_EQ(r.name, r.id) << r.caption;
-    int found = 0;
-    for (const platform::ControlTemplate& c : dlg.Template().controls)
-      if (c.id == r.id && c.caption == r.caption) ++found;
-    EXPECT_EQ(found, 1) << r.id << " " << r.caption;
-  }
+  ExpectControlIds(CSimCvFit_K(1).Template(), {{kIdFitErrorLabel, 1476, "Error"},
+                                               {kIdFitSkipLabel, 1478, "Skip"},
+                                               {kIdFitCapacitanceLabel, 1689, "Capacitance(uF)"},
+                                               {kIdFitFixLabel, 1690, "Fix"},
+                                               {kIdFitDimensionlessLabel, 1691, "Dimensionless"},
+                                               {kIdFitCurrentLabel, 1692, "Current"}});
 }
 
 TEST(CvFit, DialogOffersTheSkipsTheDataAllow) {

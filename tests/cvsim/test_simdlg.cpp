@@ -9,6 +9,7 @@
 #include "cvsim/simfile.h"
 #include "cvsim_fixture.h"
 #include "platform/headless/headless_host.h"
+#include "support/control_ids.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -229,6 +230,18 @@ TEST(SimDialog, ApproachCurveGroupsTipAndSubstrate) {
   EXPECT_EQ(boxOf.count(438), 0u);
   EXPECT_EQ(d.m_dimensionless, 1);
   EXPECT_FLOAT_EQ(d.m_io, 1e-9f);
+}
+
+// The simulator dialogs' computed row ids and the polarity list against their numbers.
+TEST(SimDialogIds, RowNamesStandForTheirControls) {
+  const std::pair<int, int> kIds[] = {{SimEquationId(0), 434},
+                                      {SimEquationId(13), 447},
+                                      {CSimK::DeterminedId(0), 448},
+                                      {CSimK::DeterminedId(13), 461},
+                                      {CSimSpeciesTable::SpeciesLabelId(1), 432},
+                                      {CSimSpeciesTable::SpeciesLabelId(9), 424}};
+  for (const auto& [name, number] : kIds) EXPECT_EQ(name, number);
+  ExpectControlIds(CCvSim().Template(), {{CCvSim::kIdPolarity, 436, ""}});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/serial.h"
 #include "service/stepper.h"
 #include "sim_fixture.h"
+#include "support/control_ids.h"
 #include "support/message_table.h"
 #include "support/wait.h"
 
@@ -85,6 +86,23 @@ TEST(StepperMessages, AidButtonsStandForTheirIdsAndCaptions) {
     EXPECT_EQ(captionOf(p85, r.name), r.caption85) << r.id;
     EXPECT_EQ(captionOf(p56, r.name), r.caption56) << r.id;
   }
+}
+
+// The panel's other named controls against their rows: buttons by caption, the motor type's
+// radio group and the first DAC gain by their row.
+TEST(StepperMessages, ControlNamesStandForTheirRows) {
+  ExpectRowIds(CStepper().Def(), {{CStepper::kIdSetDacs, 459, "Se&t"},
+                                  {CStepper::kIdReadCalibration, 1510, "Read"},
+                                  {CStepper::kIdWriteCalibration, 1511, "Write"},
+                                  {CStepper::kIdGenerate, 1465, "Generate"},
+                                  {CStepper::kIdHome, 1348, "Home"},
+                                  {CStepper::kIdMove, 1025, "Move"},
+                                  {CStepper::kIdReadPosition, 380, "Read"},
+                                  {CStepper::kIdStop, 1376, "Stop"},
+                                  {CStepper::kIdCycleStop, 1601, "Stop"},
+                                  {CStepper::kIdCycle, 1600, "Cycle"},
+                                  {CStepper::kIdMotorType, 212, ""},
+                                  {CStepper::kIdGainFirst, 1501, "Gain 1:"}});
 }
 
 // The wire encodings of the controller's words.
