@@ -26,19 +26,34 @@ platform::DialogTemplate SystemTemplate() {
   for (int i = 0; i < 12; ++i)
     t.controls.push_back(C(1222 + i, K::Radio, i == 0 ? "Com &1" : (i < 9 ? "Com " : "Com 1"), i == 0));
   for (int i = 1; i < 12; ++i) t.controls[1 + i].caption = "Com " + std::to_string(i + 1);
-  for (auto c : {C(0, K::Group, "Com Port Speed"), C(211, K::Radio, "Standard", true), C(1198, K::Radio, "Fast"),
-                 C(0, K::Group, "Line Frequency"), C(CSystem2::kId60Hz, K::Radio, "60 Hz", true), C(CSystem2::kId50Hz, K::Radio, "50 Hz"),
-                 C(0, K::Group, "Potential Axis"), C(CSystem2::kIdPositiveLeft, K::Radio, "Positive &Left", true),
-                 C(CSystem2::kIdPositiveRight, K::Radio, "Positive &Right"), C(0, K::Group, "Current Axis"),
-                 C(CSystem2::kIdPositiveUp, K::Radio, "Positive &Up", true), C(CSystem2::kIdPositiveDown, K::Radio, "Positive &Down"),
-                 C(0, K::Group, "Current Polarity"), C(CSystem2::kIdCathodicPositive, K::Radio, "&Cathodic Positive", true),
-                 C(CSystem2::kIdAnodicPositive, K::Radio, "&Anodic Positive"), C(0, K::Group, "Windows"),
-                 C(201, K::Radio, "English", true), C(202, K::Radio, "Oriental"),
-                 C(450, K::Check, "Present Data Override Warning"), C(452, K::Check, "Save retrieve data during run"),
-                 C(1262, K::Check, "Save Text File As Well"), C(1630, K::Check, "Check COM port while idling"),
-                 C(0, K::Static, "Data Length:"), C(CSystem2::kIdDataLength, K::Combo, ""),
-                 C(CSystem2::kIdEraseAdc, K::Button, "Erase ADC Calibration Coefficients"), C(CSystem2::kIdSetComPort, K::Button, "Set Com Port"),
-                 C(platform::kIdcOk, K::Button, "OK"), C(platform::kIdcCancel, K::Button, "Cancel"),
+  for (auto c : {C(0, K::Group, "Com Port Speed"),
+                 C(211, K::Radio, "Standard", true),
+                 C(1198, K::Radio, "Fast"),
+                 C(0, K::Group, "Line Frequency"),
+                 C(CSystem2::kId60Hz, K::Radio, "60 Hz", true),
+                 C(CSystem2::kId50Hz, K::Radio, "50 Hz"),
+                 C(0, K::Group, "Potential Axis"),
+                 C(CSystem2::kIdPositiveLeft, K::Radio, "Positive &Left", true),
+                 C(CSystem2::kIdPositiveRight, K::Radio, "Positive &Right"),
+                 C(0, K::Group, "Current Axis"),
+                 C(CSystem2::kIdPositiveUp, K::Radio, "Positive &Up", true),
+                 C(CSystem2::kIdPositiveDown, K::Radio, "Positive &Down"),
+                 C(0, K::Group, "Current Polarity"),
+                 C(CSystem2::kIdCathodicPositive, K::Radio, "&Cathodic Positive", true),
+                 C(CSystem2::kIdAnodicPositive, K::Radio, "&Anodic Positive"),
+                 C(0, K::Group, "Windows"),
+                 C(201, K::Radio, "English", true),
+                 C(202, K::Radio, "Oriental"),
+                 C(450, K::Check, "Present Data Override Warning"),
+                 C(452, K::Check, "Save retrieve data during run"),
+                 C(1262, K::Check, "Save Text File As Well"),
+                 C(1630, K::Check, "Check COM port while idling"),
+                 C(0, K::Static, "Data Length:"),
+                 C(CSystem2::kIdDataLength, K::Combo, ""),
+                 C(CSystem2::kIdEraseAdc, K::Button, "Erase ADC Calibration Coefficients"),
+                 C(CSystem2::kIdSetComPort, K::Button, "Set Com Port"),
+                 C(platform::kIdcOk, K::Button, "OK"),
+                 C(platform::kIdcCancel, K::Button, "Cancel"),
                  C(platform::kIdcHelp, K::Button, "Help")})
     t.controls.push_back(c);
   return t;
@@ -126,7 +141,8 @@ void CSystem2::OnSetComPort() {
 
 void CSystem2::ShowPortError(int code) {
   platform::Beep();
-  platform::MessageBox(code == kMsgLinkFailed ? "Link failed." : "", "Error", platform::Buttons::Ok, platform::Icon::Warning);
+  platform::MessageBox(code == kMsgLinkFailed ? "Link failed." : "", "Error", platform::Buttons::Ok,
+                       platform::Icon::Warning);
 }
 
 void CSystem2::SendWord(int word) {

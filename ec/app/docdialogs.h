@@ -12,9 +12,9 @@ class CSystem2 : public platform::Dialog {
   void OnSetComPort();
   void OnEraseAdcCalibration();
 
-  static constexpr int kIdCathodicPositive = 203, kIdAnodicPositive = 204, kIdPositiveLeft = 205, kIdPositiveRight = 206,
-                       kIdPositiveUp = 207, kIdPositiveDown = 208, kId60Hz = 209, kId50Hz = 210, kIdDataLength = 1248,
-                       kIdSetComPort = 1598, kIdEraseAdc = 1373;
+  static constexpr int kIdCathodicPositive = 203, kIdAnodicPositive = 204, kIdPositiveLeft = 205,
+                       kIdPositiveRight = 206, kIdPositiveUp = 207, kIdPositiveDown = 208, kId60Hz = 209, kId50Hz = 210,
+                       kIdDataLength = 1248, kIdSetComPort = 1598, kIdEraseAdc = 1373;
 
   std::int32_t m_warnOverwrite = 0, m_saveRetrieve = 0, m_comIndex = -1, m_oriental = -1, m_dataLengthIndex = -1;
   std::int32_t m_saveTextToo = 0, m_fastSpeed = -1, m_checkComIdle = 0;

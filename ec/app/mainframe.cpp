@@ -131,12 +131,17 @@ class CCustomizeDlg : public platform::Dialog {
   }
   static const platform::DialogTemplate& Tmpl() {
     using K = platform::ControlKind;
-    static const platform::DialogTemplate t{
-        33000, "Customize", {},
-        {{201, K::Static, "Toolbar buttons:"}, {kIdButtons, K::List},
-         {202, K::Static, "Commands:"}, {kIdCommands, K::List},
-         {kIdAdd, K::Button, "&Add"}, {kIdRemove, K::Button, "&Remove"}, {kIdReset, K::Button, "Rese&t"},
-         {platform::kIdcOk, K::Button, "Close", {}, {}, false, true}}};
+    static const platform::DialogTemplate t{33000,
+                                            "Customize",
+                                            {},
+                                            {{201, K::Static, "Toolbar buttons:"},
+                                             {kIdButtons, K::List},
+                                             {202, K::Static, "Commands:"},
+                                             {kIdCommands, K::List},
+                                             {kIdAdd, K::Button, "&Add"},
+                                             {kIdRemove, K::Button, "&Remove"},
+                                             {kIdReset, K::Button, "Rese&t"},
+                                             {platform::kIdcOk, K::Button, "Close", {}, {}, false, true}}};
     return t;
   }
   bool OnInitDialog() override {

@@ -327,13 +327,16 @@ std::vector<TableRow> Without(const TableDialogDef& def, std::initializer_list<i
 const std::map<std::string, TableDialogDef, std::less<>>& SmallTables() {
   static const std::map<std::string, TableDialogDef, std::less<>> t = [] {
     std::map<std::string, TableDialogDef, std::less<>> m;
-    m["COther2"] = {854, "Other Control", Without(COther::Def(), {COther::kIdFanDuringRun, COther::kIdFanBetweenRuns}, {"Fan Control "})};
-    m["COther4"] = {779, "Other Control", Without(COther::Def(), {COther::kIdWeProtection}, {"WE Static Discharge Protection "})};
+    m["COther2"] = {854, "Other Control",
+                    Without(COther::Def(), {COther::kIdFanDuringRun, COther::kIdFanBetweenRuns}, {"Fan Control "})};
+    m["COther4"] = {779, "Other Control",
+                    Without(COther::Def(), {COther::kIdWeProtection}, {"WE Static Discharge Protection "})};
     std::vector<TableRow> pre = Without(CPreCond::Def(), {CPreCond::kIdStirOn, CPreCond::kIdPurgeOn});
     for (TableRow& r : pre)
       if (In(r.id, {CPreCond::kIdFirstE, CPreCond::kIdSecondE, CPreCond::kIdThirdE})) r.lo = -2.4, r.hi = 2.4;
     m["CPrecon41"] = {819, "Preconditioning before Run", pre};
-    m["CStrip41"] = {505, "Stripping Control", Without(CStrip::Def(), {CStrip::kIdPurgeDuringDeposition, CStrip::kIdStirDuringDeposition})};
+    m["CStrip41"] = {505, "Stripping Control",
+                     Without(CStrip::Def(), {CStrip::kIdPurgeDuringDeposition, CStrip::kIdStirDuringDeposition})};
     return m;
   }();
   return t;
@@ -589,7 +592,8 @@ void CCellSeries::OnCellOn() {
   } else {
     linked = Send1(wire::kSetGalvanostat, 1, 3);
     if (linked) {
-      linked = Send1(wire::kSetSensitivity, 0, 2) && Send1(wire::kSetAdcRanges, 0, 2) && Send1(wire::kSetEReadout, 1, 3) && Send1(wire::kSetPotentialRange, 1, 3);
+      linked = Send1(wire::kSetSensitivity, 0, 2) && Send1(wire::kSetAdcRanges, 0, 2) &&
+               Send1(wire::kSetEReadout, 1, 3) && Send1(wire::kSetPotentialRange, 1, 3);
       if (linked && m_e1On) linked = Send1(wire::kSetE1, Word32B(m_e1, false), 3) && Send1(wire::kSetOpenCircuit, 1, 3);
       if (linked && m_e2OnCell) linked = Send1(wire::kSetEBias, Word32B(m_e2, true), 3) && Send1(wire::kSwitch94, 1, 3);
     }

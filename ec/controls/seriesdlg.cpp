@@ -226,8 +226,8 @@ void CMplexer::SendMultiplexerCommand(std::int32_t code) {
 
 void CMplexer::ShowMultiplexerError(std::int32_t code) {
   platform::Beep();
-  platform::MessageBox(code == kMsgLinkFailed ? "Link Failed." : "No multiplexer found.", "Error", platform::Buttons::Ok,
-                       platform::Icon::Warning);
+  platform::MessageBox(code == kMsgLinkFailed ? "Link Failed." : "No multiplexer found.", "Error",
+                       platform::Buttons::Ok, platform::Icon::Warning);
 }
 
 // ---- The earlier multiplexer and its files ----
@@ -432,11 +432,11 @@ void CMplxr35::OnBrowse() {
 }
 
 void CMplxr35::ShowMultiplexerError(std::int32_t code) {
-  const char* text = code == kMsgLinkFailed            ? "Link Failed."
+  const char* text = code == kMsgLinkFailed           ? "Link Failed."
                      : code == kMsgNoMultiplexer      ? "No multiplexer found."
                      : code == kMsgNotMultiplexerFile ? "Not a multiplexer file."
                      : code == kMsgExtension          ? "File must have a .mpl extension."
-                                 : "File exists, please select from list directory.";
+                                                      : "File exists, please select from list directory.";
   platform::Beep();
   platform::MessageBox(text, "Error", platform::Buttons::Ok, platform::Icon::Warning);
 }

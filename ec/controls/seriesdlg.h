@@ -107,7 +107,11 @@ class CMplxr35 : public platform::Dialog {
   void OnSaveFile();
   void OnReadFile();
   enum Message : std::int32_t {
-    kMsgLinkFailed = 0, kMsgNoMultiplexer = 1, kMsgNotMultiplexerFile = 7, kMsgExtension = 8, kMsgFileExists = 9,
+    kMsgLinkFailed = 0,
+    kMsgNoMultiplexer = 1,
+    kMsgNotMultiplexerFile = 7,
+    kMsgExtension = 8,
+    kMsgFileExists = 9
   };
   void ShowMultiplexerError(std::int32_t code);
   // The multiplexer file: 64 records of selection, on, scan, sensitivity index and potential, then

@@ -121,7 +121,8 @@ bool CCloseLp::CheckController() {
 void CCloseLp::OnTrack() {
   if (!UpdateData(true) || !CheckController()) return;
   for (int k = 0; k < 3; ++k) {
-    if (!SendControllerCommand(wire::kLoopTrackX + k, 1, static_cast<std::int32_t>(m_track[k] * 1000 / 2))) return ShowControllerError(kMsgLinkFailed);
+    if (!SendControllerCommand(wire::kLoopTrackX + k, 1, static_cast<std::int32_t>(m_track[k] * 1000 / 2)))
+      return ShowControllerError(kMsgLinkFailed);
     platform::Sleep(60);
   }
   if (!SendControllerCommand(wire::kLoopStartTracking, 0, 0)) ShowControllerError(kMsgLinkFailed);
@@ -135,7 +136,8 @@ void CCloseLp::OnStop() {
 void CCloseLp::OnSetDacs() {
   if (!UpdateData(true) || !CheckController()) return;
   for (int k = 0; k < 3; ++k) {
-    if (!SendControllerCommand(wire::kLoopDacX + k, 1, static_cast<std::int32_t>(m_dac[k] * 65535 / 10))) return ShowControllerError(kMsgLinkFailed);
+    if (!SendControllerCommand(wire::kLoopDacX + k, 1, static_cast<std::int32_t>(m_dac[k] * 65535 / 10)))
+      return ShowControllerError(kMsgLinkFailed);
     platform::Sleep(100);
   }
 }
@@ -161,7 +163,8 @@ void CCloseLp::OnSetRate() {
   if (!SendControllerCommand(wire::kLoopGain, 1, std::clamp(m_gain, 0, 7))) return ShowControllerError(kMsgLinkFailed);
   platform::Sleep(100);
   platform::Sleep(RateWaitMs(m_rate));
-  if (!SendControllerCommand(wire::kLoopHighVoltageFilter, 1, m_hvFilter ? 1 : 0)) return ShowControllerError(kMsgLinkFailed);
+  if (!SendControllerCommand(wire::kLoopHighVoltageFilter, 1, m_hvFilter ? 1 : 0))
+    return ShowControllerError(kMsgLinkFailed);
   platform::Sleep(100);
 }
 
@@ -261,7 +264,8 @@ bool CDac35B::Calibrate(bool commit) {
     m_offset[i] = m_zero[i];
   }
   UpdateData(false);
-  if (!std::all_of(m_gain, m_gain + 8, [](float g) { return g >= 0.99f && g <= 1.01f; })) return ShowDacError(kMsgGain), false;
+  if (!std::all_of(m_gain, m_gain + 8, [](float g) { return g >= 0.99f && g <= 1.01f; }))
+    return ShowDacError(kMsgGain), false;
   if (!std::all_of(m_offset, m_offset + 8, [](float o) { return o >= -0.02f && o <= 0.02f; }))
     return ShowDacError(kMsgOffset), false;
   if (commit) {

@@ -49,8 +49,14 @@ class CDac35B : public platform::TableDialog {
   // Link check, then the code and its words (5: the eight DAC codes; 111, 112: address and length).
   bool SendDacCommand(std::int32_t code);
   enum Message : std::int32_t {
-    kMsgLinkFailed = 1, kMsgGain = 2, kMsgOffset = 3, kMsgPlus10 = 4, kMsgMinus10 = 5, kMsgZero = 6, kMsgNotStored = 7,
-    kMsgNotSaved = 8,
+    kMsgLinkFailed = 1,
+    kMsgGain = 2,
+    kMsgOffset = 3,
+    kMsgPlus10 = 4,
+    kMsgMinus10 = 5,
+    kMsgZero = 6,
+    kMsgNotStored = 7,
+    kMsgNotSaved = 8
   };
   void ShowDacError(std::int32_t code);
   void SetAllDacs(float volts);

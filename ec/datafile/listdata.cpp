@@ -1370,7 +1370,8 @@ platform::DialogTemplate DataListTemplate() {
   t.id = 162;
   t.caption = "Data List";
   t.size = {439, 339};
-  t.controls = {{1, platform::ControlKind::Button, "OK", {}, {}, false, true}, {CDataListDialog::kIdText, platform::ControlKind::MultiEdit, ""}};
+  t.controls = {{1, platform::ControlKind::Button, "OK", {}, {}, false, true},
+                {CDataListDialog::kIdText, platform::ControlKind::MultiEdit, ""}};
   t.controls.back().readOnly = true;
   return t;
 }
@@ -1389,11 +1390,16 @@ platform::DialogTemplate InfoTemplate() {
   const struct {
     int id;
     const char* label;
-  } kEdits[] = {{D::kIdFileName, "Filename:"},       {D::kIdSource, "Source:"},
-                {D::kIdModel, "Model:"},             {D::kIdDate, "Date:"},
-                {D::kIdTime, "Time:"},               {D::kIdRomVersion, "ROM Vers:"},
-                {D::kIdProgramVersion, "Prog Vers:"}, {D::kIdSerial, "Serial #: "},
-                {D::kIdHeader, "Header:"},           {D::kIdNote, "Note:"}};
+  } kEdits[] = {{D::kIdFileName, "Filename:"},
+                {D::kIdSource, "Source:"},
+                {D::kIdModel, "Model:"},
+                {D::kIdDate, "Date:"},
+                {D::kIdTime, "Time:"},
+                {D::kIdRomVersion, "ROM Vers:"},
+                {D::kIdProgramVersion, "Prog Vers:"},
+                {D::kIdSerial, "Serial #: "},
+                {D::kIdHeader, "Header:"},
+                {D::kIdNote, "Note:"}};
   for (const auto& e : kEdits) {
     t.controls.push_back({-1, K::Static, e.label});
     t.controls.push_back({e.id, K::Edit, ""});
@@ -1428,8 +1434,10 @@ bool CListRep::OnInitDialog() {
 }
 
 CDataInfo::CDataInfo() : platform::Dialog(InfoTemplate()) {
-  On(kIdProcessing, [this] { ShowProcessing(); }, Notify::SelChange);
-  On(kIdProcessing, [this] { ShowProcessing(); }, Notify::DoubleClick);
+  On(
+      kIdProcessing, [this] { ShowProcessing(); }, Notify::SelChange);
+  On(
+      kIdProcessing, [this] { ShowProcessing(); }, Notify::DoubleClick);
 }
 
 std::string CDataInfo::SourceText(const std::int32_t s[4]) {
@@ -1458,7 +1466,8 @@ bool CDataInfo::OnInitDialog() {
   SetText(kIdDate, DateText(m_date));
   SetText(kIdTime, platform::Format("%2.2d : %2.2d : %2.2d", m_date[3], m_date[4], m_date[5]));
   SetText(kIdRomVersion, m_romVersion > 200 ? platform::Format("%.2f", m_romVersion / 100.0) : std::string());
-  SetText(kIdProgramVersion, m_programVersion > 1000 ? platform::Format("%.2f", m_programVersion / 100.0) : std::string());
+  SetText(kIdProgramVersion,
+          m_programVersion > 1000 ? platform::Format("%.2f", m_programVersion / 100.0) : std::string());
   SetText(kIdSerial, m_instrumentId);
   SetText(kIdHeader, m_header);
   SetText(kIdNote, m_note);

@@ -303,10 +303,14 @@ COptionX::COptionX() : platform::Dialog(AxisTemplate()) {
   });
   On(kIdLabelFont, [this] { OnFontChange(false); });
   On(kIdTitleFont, [this] { OnFontChange(true); });
-  On(kIdGridStyle, [this] { m_nGridLineStyle = GetSel(kIdGridStyle); }, N::SelChange);
-  On(kIdAxisThickness, [this] { m_nAxisThickness = GetSel(kIdAxisThickness) + 1; }, N::SelChange);
-  On(kIdTitleRotation, [this] { m_nYTitleRotation = GetSel(kIdTitleRotation); }, N::SelChange);
-  for (int id : {kIdLabelFace, kIdLabelStyle, kIdLabelSize, kIdTitleFace, kIdTitleStyle, kIdTitleSize}) Enable(id, false);
+  On(
+      kIdGridStyle, [this] { m_nGridLineStyle = GetSel(kIdGridStyle); }, N::SelChange);
+  On(
+      kIdAxisThickness, [this] { m_nAxisThickness = GetSel(kIdAxisThickness) + 1; }, N::SelChange);
+  On(
+      kIdTitleRotation, [this] { m_nYTitleRotation = GetSel(kIdTitleRotation); }, N::SelChange);
+  for (int id : {kIdLabelFace, kIdLabelStyle, kIdLabelSize, kIdTitleFace, kIdTitleStyle, kIdTitleSize})
+    Enable(id, false);
 }
 
 void COptionX::DoDataExchange(platform::DataExchange& dx) {
@@ -572,7 +576,8 @@ CFontDlg::CFontDlg() : platform::Dialog(FontTemplate()) {
   }
   On(kIdDefault, [this] { OnDefault(); });
   On(kIdMonochrome, [this] { OnMonochrome(); });
-  On(kIdRotation, [this] { m_rotation = GetSel(kIdRotation); }, Notify::SelChange);
+  On(
+      kIdRotation, [this] { m_rotation = GetSel(kIdRotation); }, Notify::SelChange);
 }
 
 bool CFontDlg::OnInitDialog() {

@@ -131,7 +131,8 @@ platform::TableDialogDef BuildDef(const StepperVariant& v) {
   r.push_back(ButtonRow(CStepper::kIdStop, "Stop"));
   r.push_back(FloatRow(1453, "Position (um) ........", Of(&S::m_position)));
   r.push_back(GroupRow("Motor Type"));
-  r.push_back(RadioRow(CStepper::kIdMotorType, {"800 um && 1.8 deg", "500 um && 1.8 deg", "500 um && 0.9 deg"}, Of(&S::m_motorType)));
+  r.push_back(RadioRow(CStepper::kIdMotorType, {"800 um && 1.8 deg", "500 um && 1.8 deg", "500 um && 0.9 deg"},
+                       Of(&S::m_motorType)));
   r.push_back(GroupRow("Cycle"));
   r.push_back(FloatRow(1602, "Speed:", Of(&S::m_cycleSpeed)));  // 200 up to the maximum speed
   r.push_back(IntRow(465, "Cycles:", Of(&S::m_cycles), 1, 1000));

@@ -102,7 +102,9 @@ const platform::TableDialogDef& ZaberDef() {
 
 }  // namespace
 
-CZaber::CZaber() : platform::TableDialog(ZaberDef()) { On(kIdSend, [this] { OnSendInstruction(); }); }
+CZaber::CZaber() : platform::TableDialog(ZaberDef()) {
+  On(kIdSend, [this] { OnSendInstruction(); });
+}
 
 void CZaber::DoDataExchange(platform::DataExchange& dx) {
   if (!dx.save) m_dataText = platform::FormatG(m_data, 15);

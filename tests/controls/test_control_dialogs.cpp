@@ -18,8 +18,8 @@
 #include "platform/ui.h"
 #include "setup/runentry.h"
 #include "support/message_table.h"
-#include "support/stub_services.h"
 #include "support/own_run_control.h"
+#include "support/stub_services.h"
 
 namespace {
 
@@ -368,8 +368,9 @@ TEST_F(ControlDialogs, ServiceMessagesStandForTheirNumbersAndTexts) {
                       {CDac35B::kMsgNotSaved, 8, "DAC calibration data were not saved in the instrument."}},
                      shown([&](int c) { dac.ShowDacError(c); }));
   CMplexer mux;
-  ExpectMessageTable({{CMplexer::kMsgLinkFailed, 0, "Link Failed."}, {CMplexer::kMsgNoMultiplexer, 1, "No multiplexer found."}},
-                     shown([&](int c) { mux.ShowMultiplexerError(c); }));
+  ExpectMessageTable(
+      {{CMplexer::kMsgLinkFailed, 0, "Link Failed."}, {CMplexer::kMsgNoMultiplexer, 1, "No multiplexer found."}},
+      shown([&](int c) { mux.ShowMultiplexerError(c); }));
   CMplxr35 mux35;
   ExpectMessageTable({{CMplxr35::kMsgLinkFailed, 0, "Link Failed."},
                       {CMplxr35::kMsgNoMultiplexer, 1, "No multiplexer found."},

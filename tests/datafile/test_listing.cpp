@@ -541,11 +541,16 @@ TEST(ListingDialogs, ControlNamesStandForTheirControls) {
   const struct {
     int name, number;
     const char* label;
-  } kEdits[] = {{CDataInfo::kIdFileName, 276, "Filename:"},     {CDataInfo::kIdSource, 279, "Source:"},
-                {CDataInfo::kIdModel, 476, "Model:"},           {CDataInfo::kIdDate, 277, "Date:"},
-                {CDataInfo::kIdTime, 278, "Time:"},             {CDataInfo::kIdRomVersion, 282, "ROM Vers:"},
-                {CDataInfo::kIdProgramVersion, 284, "Prog Vers:"}, {CDataInfo::kIdSerial, 1679, "Serial #: "},
-                {CDataInfo::kIdHeader, 269, "Header:"},         {CDataInfo::kIdNote, 281, "Note:"},
+  } kEdits[] = {{CDataInfo::kIdFileName, 276, "Filename:"},
+                {CDataInfo::kIdSource, 279, "Source:"},
+                {CDataInfo::kIdModel, 476, "Model:"},
+                {CDataInfo::kIdDate, 277, "Date:"},
+                {CDataInfo::kIdTime, 278, "Time:"},
+                {CDataInfo::kIdRomVersion, 282, "ROM Vers:"},
+                {CDataInfo::kIdProgramVersion, 284, "Prog Vers:"},
+                {CDataInfo::kIdSerial, 1679, "Serial #: "},
+                {CDataInfo::kIdHeader, 269, "Header:"},
+                {CDataInfo::kIdNote, 281, "Note:"},
                 {CDataInfo::kIdProcessing, 283, "Data Proc Performed:"}};
   for (const auto& e : kEdits) {
     EXPECT_EQ(e.name, e.number) << e.label;

@@ -60,17 +60,17 @@ TEST(ReadjustWarnings, TwoChannelNamesStandForTheirNumbersAndTexts) {
         "Minimum 2e-5 sec sample interval for two channel measurements. Automatically changed to 2e-5 sec."},
        {kTwoChannelFrequency, 13, "Maximum 25K Hz for two channel measurements. Automatically changed to 25K Hz."}},
       Shown<CParam29C>(host));
-  ExpectMessageTable({{kTwoChannelScanRate, 1, "Maximum 20 V/s for two channel measurement."},
-                      {kFewPointsX, 2, kFewX},
-                      {kFewPointsY, 3, kFewY},
-                      {kZeroDistance, 4, kZero},
-                      {kSwapScanRate, 5, "Scan rate must be less than 0.25V/s for electrode swap."},
-                      {kZScanConstantCurrent, 8,
-                       "No constant current mode for Z scan. Automatically changed to Amperometric mode."},
-                      {kAuxTwoCurrents, 9, "No auxiliary channel when two current channels are turned on."},
-                      {kNoSecondPotentiometric, 10, "No 2nd channel available for potentiometric mode."},
-                      {kNoSecondConstantCurrent, 11, "No 2nd channel available for constant current mode."}},
-                     Shown<CParam32B>(host));
+  ExpectMessageTable(
+      {{kTwoChannelScanRate, 1, "Maximum 20 V/s for two channel measurement."},
+       {kFewPointsX, 2, kFewX},
+       {kFewPointsY, 3, kFewY},
+       {kZeroDistance, 4, kZero},
+       {kSwapScanRate, 5, "Scan rate must be less than 0.25V/s for electrode swap."},
+       {kZScanConstantCurrent, 8, "No constant current mode for Z scan. Automatically changed to Amperometric mode."},
+       {kAuxTwoCurrents, 9, "No auxiliary channel when two current channels are turned on."},
+       {kNoSecondPotentiometric, 10, "No 2nd channel available for potentiometric mode."},
+       {kNoSecondConstantCurrent, 11, "No 2nd channel available for constant current mode."}},
+      Shown<CParam32B>(host));
   ExpectMessageTable({{kTwoChannelScanRate, 1, "Maximum 5 V/s for two channel measurement."}}, Shown<CParam41A>(host));
 }
 
