@@ -85,7 +85,8 @@ void StreamRun(benchmark::State& state, bool lineRate) {
       CSerialPort port;
       port.OpenPort();
     }
-    CRun r;
+    RunControl control;
+    CRun r(control);
     r.m_technique = 11;
     r.m_sensIndex = 3, r.m_sensitivity = 1e-4f;
     r.m_quietTime = 0, r.m_checkConnBeforeRun = 0, r.m_calibBeforeRun = 0;

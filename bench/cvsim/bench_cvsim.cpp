@@ -28,7 +28,8 @@ void Run(benchmark::State& state, const MechanismParams& mech) {
   int points = 0, boxes = 0;
   double passes = 0;
   for (auto _ : state) {
-    CSimEngine e;
+    RunControl control;
+    CSimEngine e(control);
     e.SetMechanism(mech);
     e.SetSweep(s);
     e.Simulate(nullptr);

@@ -16,6 +16,7 @@
 #include "base/settings.h"
 #include "datafile/datafile.h"
 #include "platform/headless/headless_host.h"
+#include "support/own_run_control.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct Bench {
   explicit Bench(int technique, int n) {
     ResetAllSettings();
     g_dataLengthIndex = 6;  // 16,777,216 points per array
-    doc = std::make_unique<CEcDoc>();
+    doc = std::make_unique<TestDoc>();
     CEcDoc& d = *doc;
     ExperimentParams& p = d.m_params;
     p.m_technique = technique;

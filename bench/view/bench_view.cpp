@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "platform/headless/headless_host.h"
 #include "platform/qt/qt_draw.h"
+#include "support/own_run_control.h"
 #include "support/temp_home.h"
 #include "view/ecview.h"
 
@@ -28,7 +29,7 @@ void BM_CvRepaint(benchmark::State& state) {
   platform::ScopedHeadlessHost host;
   ResetAllSettings();
   g_dataLengthIndex = 2;  // 1,048,576 points per array
-  CEcDoc d;
+  TestDoc d;
   const int per = 500000, n = 2 * per;
   if (d.m_workX.size() < static_cast<size_t>(n) || d.m_dataX.size() < static_cast<size_t>(n)) {
     state.SkipWithError("the document's arrays are too small");

@@ -8,9 +8,9 @@
 
 namespace acq {
 
-void SetSampleTimer(CRun& r, float seconds) { r.SetSampleTimer(seconds); }
+void SetSampleTimer(RunRegisters& r, float seconds) { r.SetSampleTimer(seconds); }
 
-void SetAveragingCount(CRun& r, float seconds) { r.SetAveragingCount(seconds); }
+void SetAveragingCount(RunRegisters& r, float seconds) { r.SetAveragingCount(seconds); }
 
 float RoundUpOneDigit(float v) {
   if (!(v > 0) || !std::isfinite(v)) return v;
@@ -32,7 +32,7 @@ int BytesOfMode(std::int32_t mode) {
   return wire::ReadingBytes(mode);
 }
 
-float ReadRaw(CRun& r, platform::DrawContext* dc, int bytes) {
+float ReadRaw(RunLink& r, platform::DrawContext* dc, int bytes) {
   switch (bytes) {
     case 3: return r.ReadValueWait3(dc);
     case 4: return r.ReadValueWait4(dc);
@@ -108,12 +108,7 @@ bool AfterPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, std::int32
   return r.CheckAbortLevel(level) == 0;
 }
 
-void SendStopBytes(CRun& r) {
-  r.m_port.WriteByte(wire::kStopByte);
-  r.WaitPumping(static_cast<std::uint32_t>(std::max(0, r.m_stopDelayMs)));
-  r.m_port.WriteByte(wire::kStopByte);
-  r.WaitPumping(100);
-}
+void SendStopBytes(RunLink& r) { r.SendStopBytes(static_cast<std::uint32_t>(std::max(0, r.m_stopDelayMs))); }
 
 void Drops(CRun& r) {
   for (int k = 0; k < r.m_smdeDrops && k < 1000; ++k) {
@@ -138,7 +133,7 @@ void Rotation(CRun& r) {
   else r.RotationOff();
 }
 
-void PhaseTimer(CRun& r, int k, float seconds) {
+void PhaseTimer(RunRegisters& r, int k, float seconds) {
   SetSampleTimer(r, seconds);
   r.m_wStepTable[k] = r.m_wTimerReload;
   r.m_wStepTable[12 + k] = r.m_wTimerMode;
@@ -171,7 +166,7 @@ bool SpanAllowed(CRun& r, float highest, float lowest) {
 
 void AllowSilence(CRun& r, double seconds) { ReplySilence::Allow(r, seconds); }
 
-void SplitCount(CRun& r, double n, float* divisor) {
+void SplitCount(RunRegisters& r, double n, float* divisor) {
   std::int64_t c = static_cast<std::int64_t>(std::max(1.0, n));
   r.m_avgShift = static_cast<std::int32_t>(c >> 16);
   r.m_avgCount = static_cast<std::int32_t>(c & 0xFFFF);

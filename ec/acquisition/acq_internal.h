@@ -14,7 +14,7 @@ namespace acq {
 // Bytes of one reading in a data mode (2, 3, 4 or 5).
 int BytesOfMode(std::int32_t mode);
 // One reading of the given width through the waiting readers; check r.m_abortState after.
-float ReadRaw(CRun& r, platform::DrawContext* dc, int bytes);
+float ReadRaw(RunLink& r, platform::DrawContext* dc, int bytes);
 // Volts at the converter of channel 1 (2) for a raw reading already divided by its sum count.
 float Volts1(const CRun& r, float raw);
 float Volts2(const CRun& r, float raw);
@@ -37,7 +37,7 @@ void FollowWithChannel2(RunData& r, std::int32_t n);
 // Widen the y axis when needed, fold and plot one point.
 void PlotPoint(RunRecorder& rec, float x, float y);
 // The stop byte twice, the run's delay and then 100 ms apart.
-void SendStopBytes(CRun& r);
+void SendStopBytes(RunLink& r);
 // Mercury drops before the run.
 void Drops(CRun& r);
 // Cell on with preconditioning, deposition (when asked) and quiet time; false when
@@ -96,7 +96,7 @@ constexpr int kDataMode = 60, kAvgCount = 72, kPoints = 84, kDacWord = 96, kOn =
 
 // The timer words of a period (SetSampleTimer) copied into timing phase k of the
 // start blocks (phase tables of the pulse and segment blocks).
-void PhaseTimer(CRun& r, int k, float seconds);
+void PhaseTimer(RunRegisters& r, int k, float seconds);
 
 // The potentials that the E1 DAC cannot reach go to the E bias DAC: when the run's
 // highest potential lies above the E1 DAC's reach every potential moves down by the
@@ -141,7 +141,7 @@ bool AfterPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, std::int32
 // the samples per reading.
 float SummedMode(CRun& r, int channels, std::int32_t firstMode, float cap);
 // Summed readings: splits a sample count into the averaging words and sets the divisor.
-void SplitCount(CRun& r, double n, float* divisor);
+void SplitCount(RunRegisters& r, double n, float* divisor);
 // Time since the start of acquisition (s).
 float Elapsed(const CRun& r);
 // The run's starting tick.

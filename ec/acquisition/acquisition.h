@@ -6,6 +6,7 @@
 #include <string>
 
 class CRun;
+struct RunRegisters;
 namespace platform {
 class DrawContext;
 }
@@ -17,9 +18,9 @@ void RegisterAcquisitionLoops();
 namespace acq {
 
 // Sample timer words for a period in seconds: reload, prescaler mode, divider.
-void SetSampleTimer(CRun& r, float seconds);
+void SetSampleTimer(RunRegisters& r, float seconds);
 // Averaging count (a power of two up to 32768) and its exponent for a sampling time.
-void SetAveragingCount(CRun& r, float seconds);
+void SetAveragingCount(RunRegisters& r, float seconds);
 // v rounded up to one significant digit (v > 0).
 float RoundUpOneDigit(float v);
 

@@ -19,8 +19,8 @@ namespace acq {
 namespace {
 
 // Waits (pumping, Stop honoured) until the tick `due`.
-void WaitUntil(CRun& r, std::uint32_t due) {
-  while (static_cast<std::int32_t>(platform::TickCount() - due) < 0 && !g_stopRequested) {
+void WaitUntil(RunLink& r, std::uint32_t due) {
+  while (static_cast<std::int32_t>(platform::TickCount() - due) < 0 && !r.m_runControl.stopRequested) {
     r.PumpMessages();
     platform::Sleep(1);
   }
@@ -134,7 +134,7 @@ bool DcBiasHandshake(CRun& r) {
 }
 
 // The three curves of the run behind one another: magnitude, in-phase, quadrature.
-void LayOutThree(CRun& r, std::int32_t n) {
+void LayOutThree(RunData& r, std::int32_t n) {
   const std::int32_t third = r.m_maxPoints / 3;
   for (int c = 1; c < 3; ++c)
     for (std::int32_t k = 0; k < n; ++k) r.m_y[c * n + k] = r.m_y[c * third + k], r.m_x[c * n + k] = r.m_x[k];

@@ -315,8 +315,8 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
 
     GrowTimeAxis(plot, t, static_cast<std::int32_t>(n));
     if (rec.EndPoint()) rec.TextArea();
-    if (g_zeroTimeRequested) {
-      g_zeroTimeRequested = 0;
+    if (r.m_runControl.zeroTimeRequested) {
+      r.m_runControl.zeroTimeRequested = 0;
       // Post-run data cannot restart: the instrument sends only the points left.
       if (!postRun) {
         RestartPlot(plot);
@@ -328,12 +328,12 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
         restart();
       }
     }
-    if (g_zeroCurrentRequested) {
+    if (r.m_runControl.zeroCurrentRequested) {
       if (!ZeroCurrent(r, uLast, &bias)) {
         r.m_linkOk = 0, r.m_abortState = 1;
         break;
       }
-      g_zeroCurrentRequested = 0;
+      r.m_runControl.zeroCurrentRequested = 0;
     }
   }
   if (dual) FollowWithChannel2(r, static_cast<std::int32_t>(n));

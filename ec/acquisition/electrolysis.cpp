@@ -18,7 +18,7 @@ namespace {
 
 // Samples summed per reading: the interval less the bytes, up to 65536 in four
 // bytes, beyond in five (the wider byte count), at most 16777216.
-void SummedReading(CRun& r, float si, float bytes, float widerBytes, float* divisor) {
+void SummedReading(RunRegisters& r, float si, float bytes, float widerBytes, float* divisor) {
   float c = (si - bytes) / r.m_baseSamplePeriod;
   r.m_wDataMode = 4;
   if (c > 65536) r.m_wDataMode = 5, c = std::min((si - widerBytes) / r.m_baseSamplePeriod, 16777216.0f);
@@ -184,7 +184,7 @@ void RunBulkElectrolysis(CRun& r, platform::DrawContext* dc) {
   r.SetPotentials(0, std::clamp(r.m_initE + r.m_eOffset, -10.0f, 10.0f));
   r.SetSensitivity(3);
   r.SetGains(0, 0, 0);
-  g_stopRequested = 0;
+  r.m_runControl.stopRequested = 0;
   r.m_abortState = 0;
   r.m_iNN = 0;
   r.m_wStartC = 1;

@@ -42,7 +42,7 @@ bool ReadPotential(CRun& r, platform::DrawContext* dc, float* raw) {
 }
 
 // The time axis doubles when t passes its end; the stored points come again.
-void GrowTimeAxis(RunRecorder& rec, const CRun& r, float t, std::int32_t stored) {
+void GrowTimeAxis(RunRecorder& rec, const RunData& r, float t, std::int32_t stored) {
   if (!rec.GrowTime(t)) return;
   for (std::int32_t k = 0; k < stored; ++k) rec.Plot(r.m_x[k], r.m_y[k]);
 }

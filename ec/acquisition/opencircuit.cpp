@@ -51,7 +51,7 @@ float GainCodes(int gain, std::int32_t codes[3]) {
 
 // The time axis doubles (never beyond cap) when t passes its end; the stored
 // points come again into the present pane.
-void GrowTime(RunRecorder& rec, const CRun& r, float t, float cap, std::int32_t base, std::int32_t n) {
+void GrowTime(RunRecorder& rec, const RunData& r, float t, float cap, std::int32_t base, std::int32_t n) {
   if (!rec.GrowTime(t, cap, false)) return;
   for (std::int32_t k = 0; k < n; ++k) rec.Plot(r.m_x[k], r.m_y[base + k]);
 }

@@ -11,9 +11,9 @@ float Value(const PanePlot& p, int c, std::int32_t k) { return p.value ? p.value
 
 }  // namespace
 
-float StoredValue(const CRun& r, int c, std::int32_t k) { return c == 0 ? r.m_y[k] : r.m_y[r.m_maxPoints / 2 + k]; }
+float StoredValue(const RunData& r, int c, std::int32_t k) { return c == 0 ? r.m_y[k] : r.m_y[r.m_maxPoints / 2 + k]; }
 
-void PaneRanges(CRun& r, float s1, float s2) {
+void PaneRanges(RunPlotState& r, float s1, float s2) {
   const float f[3] = {10.0f, 1.0f, 0.1f};
   for (int k = 0; k < 3; ++k) {
     r.m_paneYMin[k] = -f[k] * s1, r.m_paneYMax[k] = f[k] * s1;

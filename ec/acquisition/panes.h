@@ -23,14 +23,14 @@ struct PanePlot {
   float xMax = 1;      // present end of the time axis
   float xLimit = std::numeric_limits<float>::infinity();  // the axis never grows beyond
   // Stored value of point k on channel c (0, 1), as the plot shows it.
-  float (*value)(const CRun& r, int c, std::int32_t k) = nullptr;
+  float (*value)(const RunData& r, int c, std::int32_t k) = nullptr;
 };
 
 // Stored values of the i-t layout: channel 1 at k, channel 2 at M/2 + k.
-float StoredValue(const CRun& r, int c, std::int32_t k);
+float StoredValue(const RunData& r, int c, std::int32_t k);
 
 // Pane ranges: ten times, once and a tenth of s1 for channel 1's panes, of s2 for channel 2's.
-void PaneRanges(CRun& r, float s1, float s2);
+void PaneRanges(RunPlotState& r, float s1, float s2);
 // Pane k (0-based) of channel c: its mapping and y range.
 void SelectPane(PanePlot& p, int c, int k);
 // Every pane or plot of the layout over the x axis xStart ... xMax, in drawing order,

@@ -21,7 +21,7 @@ constexpr double kMaxSum = 16776960;  // largest sample count of a summed readin
 // n stays at or below threeUpTo, else 4 bytes (base + 4) or above 65535 samples 5
 // bytes (base + 5); n above capAbove becomes 16776960. Sets the averaging words and
 // returns the divisor of the sums.
-float SummedMode(CRun& r, float n, int base, double threeUpTo, double capAbove) {
+float SummedMode(RunRegisters& r, float n, int base, double threeUpTo, double capAbove) {
   r.m_avgShift = 0;
   if (!(n > threeUpTo)) {
     r.m_wDataMode = base + 3;
@@ -54,7 +54,7 @@ bool Begin(CRun& r, platform::DrawContext* dc, std::uint32_t code) {
 
 // n readings of one width in the order the instrument sends them, each divided by
 // its sample count; false when a stop or a failed link ended a wait.
-bool Read(CRun& r, platform::DrawContext* dc, int bytes, float divisor, float* out, int n) {
+bool Read(RunLink& r, platform::DrawContext* dc, int bytes, float divisor, float* out, int n) {
   for (int j = 0; j < n; ++j) {
     out[j] = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
     if (r.m_abortState) return false;
@@ -100,7 +100,7 @@ void HoldLastToFinal(CRun& r, bool up) {
 
 // Curves kept at rising offsets during the run (the first at 0, each at or beyond
 // its place) laid out one after another with n points each, x repeated per curve.
-void LayOutCurves(CRun& r, std::int32_t n, std::initializer_list<std::int32_t> offsets) {
+void LayOutCurves(RunData& r, std::int32_t n, std::initializer_list<std::int32_t> offsets) {
   std::int32_t j = 0;
   for (std::int32_t at : offsets) {
     if (j > 0)

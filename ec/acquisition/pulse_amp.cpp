@@ -21,14 +21,14 @@ constexpr double kMaxSum = 16776960;  // largest sample count of a summed readin
 
 // Converter samples summed over the last third of a pulse of width T: the divisor
 // of its reading (0 when the pulse is too short to hold one).
-double PulseSamples(const CRun& r, float width) {
+double PulseSamples(const RunRegisters& r, float width) {
   double n = (width / 3) / r.m_baseSamplePeriod;
   if (n > kMaxSum) n = kMaxSum;
   return n >= 1 ? std::trunc(n) : 0;
 }
 
 // The count of a pulse into two words of the pulse block (low 16 bits, high bits).
-void CountWords(CRun& r, int at, double n) {
+void CountWords(RunRegisters& r, int at, double n) {
   const auto c = static_cast<std::int64_t>(n);
   r.m_wPulseTable[at] = static_cast<std::int32_t>(c & 0xFFFF);
   r.m_wPulseTable[at + 1] = static_cast<std::int32_t>(c >> 16);
@@ -45,7 +45,7 @@ bool Start(CRun& r, platform::DrawContext* dc, std::uint32_t code) {
 
 // n summed 5-byte readings in the order the instrument sends them, each divided by
 // its count; false when a stop or a failed link ended a wait.
-bool ReadSums(CRun& r, platform::DrawContext* dc, std::initializer_list<double> divisors, float* out) {
+bool ReadSums(RunLink& r, platform::DrawContext* dc, std::initializer_list<double> divisors, float* out) {
   int j = 0;
   for (double d : divisors) {
     out[j++] = r.MeanReading(r.ReadValueWait5(dc), d);
@@ -56,7 +56,7 @@ bool ReadSums(CRun& r, platform::DrawContext* dc, std::initializer_list<double> 
 
 // Stored blocks kept at the given offsets during the run, laid out one after the
 // other with n points each, x repeated per block.
-void LayOut(CRun& r, std::int32_t n, std::initializer_list<std::int32_t> offsets) {
+void LayOut(RunData& r, std::int32_t n, std::initializer_list<std::int32_t> offsets) {
   std::int32_t j = 0;
   for (std::int32_t at : offsets) {
     if (j > 0)
@@ -67,7 +67,7 @@ void LayOut(CRun& r, std::int32_t n, std::initializer_list<std::int32_t> offsets
 
 // Neighbouring points merged in every block (at the given offsets): x of the later
 // point, the mean of each pair; blocks of cap points each.
-void Halve(CRun& r, std::int32_t cap, std::initializer_list<std::int32_t> offsets) {
+void Halve(RunData& r, std::int32_t cap, std::initializer_list<std::int32_t> offsets) {
   for (std::int32_t k = 0; k < cap / 2; ++k) {
     r.m_x[k] = r.m_x[2 * k + 1];
     for (std::int32_t at : offsets) r.m_y[at + k] = (r.m_y[at + 2 * k] + r.m_y[at + 2 * k + 1]) / 2;
@@ -75,7 +75,7 @@ void Halve(CRun& r, std::int32_t cap, std::initializer_list<std::int32_t> offset
 }
 
 // The "Overflow!" style text on the status line's row.
-void OverflowOnStatusRow(CRun& r, RunRecorder& rec, int x, const char* text, std::int32_t* shown) {
+void OverflowOnStatusRow(RunPlotState& r, RunRecorder& rec, int x, const char* text, std::int32_t* shown) {
   if (*shown == 0) platform::Beep(platform::BeepKind::Default);
   *shown = 1;
   rec.Text(x, r.m_statusY1, text);
@@ -85,8 +85,8 @@ void OverflowOnStatusRow(CRun& r, RunRecorder& rec, int x, const char* text, std
 
 enum class Dpa { kOne, kTwoElectrodes, kDouble };
 
-float DpaDifference(const CRun& r, int, std::int32_t k) { return r.m_y[k] - r.m_y[r.m_maxPoints / 2 + k]; }
-float DdpaDifference(const CRun& r, int c, std::int32_t k) {
+float DpaDifference(const RunData& r, int, std::int32_t k) { return r.m_y[k] - r.m_y[r.m_maxPoints / 2 + k]; }
+float DdpaDifference(const RunData& r, int c, std::int32_t k) {
   const std::int32_t q = r.m_maxPoints / 4;
   return c == 0 ? r.m_y[k] - r.m_y[q + k] : r.m_y[2 * q + k] - r.m_y[3 * q + k];
 }

@@ -83,7 +83,7 @@ using table::kPoints;
 using table::kSweepUp;
 
 // The segment's timer words from the last timing call, with its data mode and count.
-void KeepTiming(CRun& r, int s) {
+void KeepTiming(RunRegisters& r, int s) {
   std::int32_t* tab = r.m_wStepTable;
   tab[table::kReload + s] = r.m_wTimerReload;
   tab[table::kMode + s] = r.m_wTimerMode;
@@ -326,7 +326,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       if (r.CheckAbortLevel(i)) stopped = ended = true;
     }
     // The stop was taken by ending the programme here.
-    g_stopRequested = 0;
+    r.m_runControl.stopRequested = 0;
   }
 
   // Post-run transfer of the kept segments. After a normal end the instrument sends

@@ -58,7 +58,7 @@ float OcpOf(const CRun& r, float sum, float n) {
 // done() says so, on Skip (cleared) or on Stop. show(elapsed) is called whenever
 // the tenth of a second shown changes.
 template <class Done, class Show>
-End PumpedWait(CRun& r, double seconds, Done done, Show show) {
+End PumpedWait(RunLink& r, double seconds, Done done, Show show) {
   const std::uint32_t t0 = platform::TickCount();
   long shown = -1;
   for (;;) {
@@ -69,11 +69,11 @@ End PumpedWait(CRun& r, double seconds, Done done, Show show) {
     const long tenth = static_cast<long>(elapsed * 10);
     if (tenth != shown) shown = tenth, show(elapsed);
     r.PumpMessages();
-    if (g_skipWaitRequested) {
-      g_skipWaitRequested = 0;
+    if (r.m_runControl.skipWaitRequested) {
+      r.m_runControl.skipWaitRequested = 0;
       return End::kDone;
     }
-    if (g_stopRequested) {
+    if (r.m_runControl.stopRequested) {
       r.m_abortState = 1;
       return End::kStopped;
     }

@@ -25,7 +25,7 @@ std::int32_t LadderA(float v) {
   return 0;
 }
 
-void LadderB(CRun& r, float v) {
+void LadderB(RunRegisters& r, float v) {
   const struct { double v; int count, shift; } rungs[] = {{0.00051, 0, 16}, {0.0011, 32768, 15}, {0.0021, 16384, 14},
                                                           {0.0051, 8192, 13}, {0.011, 4096, 12}, {0.021, 2048, 11},
                                                           {0.051, 1024, 10}};
@@ -58,7 +58,7 @@ constexpr Rung kFastLadder[] = {
 
 }  // namespace
 
-float SamplesIn(double seconds, const CRun& r) { return static_cast<float>(seconds / r.m_baseSamplePeriod); }
+float SamplesIn(double seconds, const RunRegisters& r) { return static_cast<float>(seconds / r.m_baseSamplePeriod); }
 
 void Spans(const CRun& r, float* first, float* span) {
   *span = r.m_highE - r.m_lowE;
@@ -66,7 +66,7 @@ void Spans(const CRun& r, float* first, float* span) {
   if (*first < 0) *first = 0;
 }
 
-float SegmentsSet(const CRun& r) { return std::max(1.0f, std::floor(r.m_segments + 0.001f)); }
+float SegmentsSet(const RunRegisters& r) { return std::max(1.0f, std::floor(r.m_segments + 0.001f)); }
 
 void FitInterval(CRun& r, float travel, long long limit) {
   const long long thousands = std::max<long long>(1, limit / 1000);
@@ -226,7 +226,7 @@ bool StartScan(CRun& r, RunRecorder& rec, platform::DrawContext* dc, bool afterS
   r.SendCommand(wire::kStartSweep);
   if (r.m_linkOk != 1) return false;
   r.WaitForTriggerAfterQuietTime(dc);
-  g_reverseScanAllowed = 1;
+  r.m_runControl.reverseScanAllowed = 1;
   if (afterScan) rec.StatusLine("Wait for post-run data transfer ...");
   MarkStart(r);
   r.m_scanReversed = 0;
@@ -286,9 +286,9 @@ RunControl::Result RunControl::Poll(CRun& r, platform::DrawContext* dc, long lon
     if (r.m_segments > segment) r.m_segments = static_cast<float>(segment + 1);
     return kStopped;
   }
-  if (g_reverseScanRequested) {
+  if (r.m_runControl.reverseScanRequested) {
     r.m_port.WriteByte(wire::kReverseByte);
-    g_reverseScanRequested = 0;
+    r.m_runControl.reverseScanRequested = 0;
     r.m_scanReversed = 1;
     pending = 1, polls = 0;
   } else if (pending) {

@@ -27,11 +27,11 @@ Plan PlanSweepDual(CRun& r);
 Plan PlanSweepSwap(CRun& r);
 
 // Converter samples in a time, in single precision as the count words are made.
-float SamplesIn(double seconds, const CRun& r);
+float SamplesIn(double seconds, const RunRegisters& r);
 // The first span from Init E to the first vertex and the full span.
 void Spans(const CRun& r, float* first, float* span);
 // The set segment count as a whole number (at least 1).
-float SegmentsSet(const CRun& r);
+float SegmentsSet(const RunRegisters& r);
 // Raises m_si (whole millivolts, at most 20 mV) so that the travel fits the limit.
 void FitInterval(CRun& r, float travel, long long limit);
 // Fast sweep above 500 V/s: the rate snapped to the ladder, the step multiple and

@@ -88,7 +88,7 @@ void RunSquareWaveGenerator(CRun& r, platform::DrawContext* dc) {
     if (r.m_port.ReadByteNoWait() < 0) {
       platform::Sleep(1);
       r.PumpMessages();
-      if (g_stopRequested) break;
+      if (r.m_runControl.stopRequested) break;
     }
   }
   SendStopBytes(r);

@@ -16,7 +16,7 @@ namespace {
 constexpr float kStep = 0.001f;  // one point per millivolt
 
 // Samples summed per point with auto-sensitivity, by scan rate.
-void AutoSensCount(CRun& r, float v) {
+void AutoSensCount(RunRegisters& r, float v) {
   const struct { double v; int count, shift; } rungs[] = {{0.00051, 0, 16}, {0.0011, 32768, 15}, {0.0021, 16384, 14},
                                                           {0.0051, 8192, 13}, {0.011, 4096, 12}, {0.021, 2048, 11},
                                                           {0.051, 1024, 10}};
@@ -43,12 +43,12 @@ bool Hold(CRun& r, RunRecorder& rec, platform::DrawContext* dc) {
   std::uint32_t last = start;
   while (platform::TickCount() - start < span) {
     r.WaitPumping(1);
-    if (g_stopRequested) {
+    if (r.m_runControl.stopRequested) {
       r.m_abortState = 1;
       return false;
     }
-    if (g_skipWaitRequested) {
-      g_skipWaitRequested = 0;
+    if (r.m_runControl.skipWaitRequested) {
+      r.m_runControl.skipWaitRequested = 0;
       break;
     }
     const std::uint32_t now = platform::TickCount();

@@ -121,7 +121,7 @@ void PauseResumeRule(CEcDoc& d, CmdUI& ui) {
   if (t == kTechCv || t == kTechLsv) {
     if (d.m_simRequested || p.m_scanRate <= 0.500001) {
       ui.Enable(true);
-      ui.SetCheck(g_pauseRequested);
+      ui.SetCheck(d.m_runControl.pauseRequested);
     } else {
       ui.Enable(false);
     }
@@ -133,7 +133,7 @@ void PauseResumeRule(CEcDoc& d, CmdUI& ui) {
     ui.Enable(false);
   } else {
     ui.Enable(true);
-    ui.SetCheck(g_pauseRequested);
+    ui.SetCheck(d.m_runControl.pauseRequested);
   }
 }
 
@@ -353,7 +353,7 @@ std::vector<CommandRow> BuildTable() {
           kIdle),
       Row(ID_SETUP_SYSTEM, "&System...", Menu(P::Setup, 1), kNoMenu, Bar(2, 1), Do(&CEcDoc::OnSetupSystem),
           DocRule([](CEcDoc& d, CmdUI& ui) {
-            ui.Enable(g_runActive == 0 && d.m_runRequested == 0 && g_docCommandsLocked == 0);
+            ui.Enable(d.m_runControl.active == 0 && d.m_runRequested == 0 && g_docCommandsLocked == 0);
           })),
       Row(ID_SETUP_HARDWARE_TEST, "&Hardware Test", Menu(P::Setup, 1), kNoMenu, kNoBar, Do(&CEcDoc::OnSetupHardwareTest),
           kIdle, "Test the instrument hardware\nHardware Test"),

@@ -19,8 +19,8 @@ DocServices* DocServices::Install(DocServices* s) {
   return was;
 }
 
-int DocServices::RunRunner(RunnerSettings&, RunnerResults&, platform::DrawContext*) { return 0; }
-float DocServices::ReadOcp(const RunnerSettings&) { return std::numeric_limits<float>::quiet_NaN(); }
+int DocServices::RunRunner(RunControl&, RunnerSettings&, RunnerResults&, platform::DrawContext*) { return 0; }
+float DocServices::ReadOcp(RunControl&, const RunnerSettings&) { return std::numeric_limits<float>::quiet_NaN(); }
 std::int32_t DocServices::QueryAccessory(std::int32_t) { return wire::kAccessoryLinkFailed; }
 void DocServices::SendStopByte(CEcDoc&) {}
 int DocServices::SwitchMultiplexer(CEcDoc&, std::int32_t, std::int32_t&) { return 0; }

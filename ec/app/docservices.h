@@ -11,6 +11,7 @@
 #include "platform/draw.h"
 
 class CEcDoc;
+struct RunControl;
 struct ReportData;
 struct RunnerSettings;
 struct RunnerResults;
@@ -19,10 +20,11 @@ class DocServices {
  public:
   virtual ~DocServices() = default;
 
-  // Runs a filled runner (setup/runentry.h); 1 completed, 0 refused or failed (the runner said why).
-  virtual int RunRunner(RunnerSettings& s, RunnerResults& out, platform::DrawContext* dc);
+  // Runs a filled runner (setup/runentry.h) under the caller's run control; 1 completed, 0 refused
+  // or failed (the runner said why).
+  virtual int RunRunner(RunControl& control, RunnerSettings& s, RunnerResults& out, platform::DrawContext* dc);
   // The open-circuit potential (V) before a run; NaN when it could not be read.
-  virtual float ReadOcp(const RunnerSettings& s);
+  virtual float ReadOcp(RunControl& control, const RunnerSettings& s);
   // The accessory query: 0 link failed, 1 no reply, else the reply byte + 2.
   virtual std::int32_t QueryAccessory(std::int32_t model);
   // Writes the stop byte to the instrument.

@@ -114,14 +114,14 @@ bool CEcApp::InitInstance() {
   // 5. The one document template.
   platform::DocTemplate t;
   t.resourceId = 738;
-  t.makeDocument = [] { return std::make_unique<CEcDoc>(); };
-  t.makeFrame = [] { return std::make_unique<CChildFrame>(); };
+  t.makeDocument = [this] { return std::make_unique<CEcDoc>(m_runControl); };
+  t.makeFrame = [this] { return std::make_unique<CChildFrame>(m_runControl); };
   t.makeView = s_makeView;
   t.menu = DocumentMenu();
   AddDocTemplate(std::move(t));
   SetDefaultMenu(FrameMenu());
   // 6. The main frame.
-  SetMainFrame(std::make_unique<CMainFrame>());
+  SetMainFrame(std::make_unique<CMainFrame>(m_runControl));
   if (Windows()) Windows()->CreateMainWindow(*GetMainFrame());
   GetMainFrame()->SetMenu(FrameMenu());
   if (!GetMainFrame()->OnCreate()) {

@@ -11,6 +11,7 @@
 
 #include "platform/app.h"
 #include "platform/hook.h"
+#include "instrument/runflags.h"
 #include "platform/profile.h"
 
 class CEcDoc;
@@ -113,6 +114,9 @@ class CEcApp : public platform::App {
   // The plot view of the document template (installed at start-up with the other hooks).
   static platform::Hook<std::unique_ptr<platform::View>()> s_makeView;
 
+  // The one run control of the program: its documents and frames are handed it, and through the
+  // documents the runner and the simulations.
+  RunControl m_runControl;
   int32_t m_useOldHelp = 0;
   int32_t m_versionChanged = 1;
   int32_t m_modelChanged = 1;

@@ -13,6 +13,7 @@
 #include "app/ecapp.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "instrument/runflags.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -55,7 +56,7 @@ void BusyWait(std::uint32_t ms) {
   while (i < total) i = i + 1;
 }
 
-CEcDoc::CEcDoc() {
+CEcDoc::CEcDoc(RunControl& control) : m_runControl(control) {
   // Paths beside the program.
   m_cfgPath = platform::ReplaceExtension(platform::ProgramPath(), ".cfg");
   m_cfgStatusPath = m_cfgPath;

@@ -18,6 +18,7 @@
 #include "setup/repeat.h"
 #include "setup/runoptions.h"
 
+struct RunControl;
 struct RunnerSettings;
 struct RunnerResults;
 class CCvFitEngine;
@@ -55,7 +56,9 @@ struct DataTexts {
 
 class CEcDoc : public platform::Document {
  public:
-  CEcDoc();
+  // control: the run control of the owner (the application's), which this document's runs,
+  // simulations and commands use.
+  explicit CEcDoc(RunControl& control);
   ~CEcDoc() override;
 
   bool OnNewDocument() override;
@@ -396,6 +399,8 @@ class CEcDoc : public platform::Document {
   void StoreImpSimResult();
   // The view's paint hands the editor's work to this hook (posted, on the view's canvas).
   void InstallCircuitHooks();
+  // The editor's work on the view's canvas, posted without a paint (the fit's passes).
+  void PostCircuitWork(platform::View& view);
 
   // --- runner support (members of the runner core work) ---
   // Connects the view's paint hand-off to the run entry (called by the constructor).
@@ -563,7 +568,9 @@ class CEcDoc : public platform::Document {
   std::string m_dataHeader, m_dataNote, m_xTitle, m_xUnit, m_yTitle, m_yUnit, m_instrumentId;
   DataTexts m_dataTexts;
 
-  // Run and command flags.
+  // Run and command flags. The run control (Stop, Pause, Skip, ...) is its owner's: the runner and
+  // the simulation poll it, the document's and view's commands set it.
+  RunControl& m_runControl;
   // The mechanism dialog asked for this document (the frame's request taken by its command).
   std::int32_t m_mechanismRequested = 0;
   std::int32_t m_runRequested = 0, m_simRequested = 0, m_dataDrawn = 0, m_zoomOn = 0, m_manualResultsOn = 0;

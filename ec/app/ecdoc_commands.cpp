@@ -11,7 +11,7 @@
 #include "platform/ui.h"
 
 void CEcDoc::OnSetupSystem() {
-  if (g_runActive || m_runRequested || g_docCommandsLocked) return;
+  if (m_runControl.active || m_runRequested || g_docCommandsLocked) return;
   CSystem2 dlg;
   dlg.m_comIndex = g_comPort - 1;
   dlg.m_fastSpeed = g_fastComSpeed;

@@ -204,7 +204,7 @@ void CEcDoc::OnControlOpenCircuitPotential() {
   RunnerSettings probe;
   probe.p.m_model = m_model;
   probe.m_lineFrequency = g_lineFrequency;
-  const float e = DocServices::Current().ReadOcp(probe);
+  const float e = DocServices::Current().ReadOcp(m_runControl, probe);
   if (!std::isfinite(e)) {
     ShowError(kMsgLinkFailed);  // "Link failed."
     return;

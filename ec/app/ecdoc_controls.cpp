@@ -64,17 +64,20 @@ int RunPrompt(CEcDoc& doc, int kind, const std::string& base, int next, int tota
   switch (kind) {
     case CRunPromptBase::kCountdown: {
       CMrunPrm1 p;
+      p.m_stopWatch = &doc.m_runControl;
       p.m_baseName = base, p.m_nextRun = next, p.m_total = total;
       p.m_interval = p.m_remaining = static_cast<std::int32_t>(interval);
       return p.DoModal();
     }
     case CRunPromptBase::kManual: {
       CMrunPrm2 p;
+      p.m_stopWatch = &doc.m_runControl;
       p.m_baseName = base, p.m_nextRun = next, p.m_total = total;
       return p.DoModal();
     }
     default: {
       CMrunPrm3 p;
+      p.m_stopWatch = &doc.m_runControl;
       p.m_model = doc.m_model;
       p.m_baseName = base, p.m_nextRun = next, p.m_total = total;
       p.SendLinkCommand(wire::kArmTrigger);  // arm the external trigger

@@ -187,23 +187,23 @@ void CEcDoc::OnSimCvSimulate() {
 }
 
 void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
-  auto engine = std::make_unique<CSimEngine>();
+  auto engine = std::make_unique<CSimEngine>(m_runControl);
   CSimEngine& e = *engine;
-  ClearRunRequestFlags();
-  g_runRedrawRequested = 0;
+  m_runControl.ClearRequests();
+  m_runControl.redrawRequested = 0;
   m_run.scanReversed = 0;
   m_runRequested = 1;
-  g_runActive = 1;
+  m_runControl.active = 1;
   const MechanismParams mech = Mechanism();
   e.SetMechanism(mech);
   e.SetSweep(Sweep());
   e.LoadPlotSettings(m_xInvert, m_yInvert);
   const int ok = e.Simulate(dc);
-  ClearRunRequestFlags();
-  g_runRedrawRequested = 0;
+  m_runControl.ClearRequests();
+  m_runControl.redrawRequested = 0;
   m_simRequested = 0;
   m_runRequested = 0;
-  g_runActive = 0;
+  m_runControl.active = 0;
   m_run.scanReversed = e.m_reversedByUser;
   if (!ok) {
     m_plotMode = kPlotSingle;
@@ -291,11 +291,11 @@ void CEcDoc::TakeApproachResult(std::int32_t points, bool simulated) {
   m_pointCount = points;
   m_pointCount2 = m_pointCount3 = 0;
   if (simulated) d.m_scanDirection = 2;
-  ClearRunRequestFlags();
-  g_runRedrawRequested = 0;
+  m_runControl.ClearRequests();
+  m_runControl.redrawRequested = 0;
   m_simRequested = 0;
   m_runRequested = 0;
-  g_runActive = 0;
+  m_runControl.active = 0;
   StampComputedData(d, m_model, !simulated);
   d.m_dataInterval = m_workX[2] - m_workX[1];
   if (!simulated && m_run.clearCaption) m_run.extraCaption.clear();

@@ -108,7 +108,7 @@ void CEcDoc::OnMacroCommandEditor() {
     RefuseSecondMacro();
     return;
   }
-  g_stopRequested = 0;
+  m_runControl.stopRequested = 0;
   m_runFailed = 0;
   m_run.userStop = 0;
   m_macro.testMode = 0;
@@ -129,7 +129,7 @@ void CEcDoc::RunMacroFile(const std::string& path) {
     RefuseSecondMacro();
     return;
   }
-  g_stopRequested = 0;
+  m_runControl.stopRequested = 0;
   m_runFailed = 0;
   m_run.userStop = 0;
   m_macro.testMode = 0;
@@ -168,7 +168,7 @@ void CEcDoc::RunMacro() {
   macro::RunLines(
       text, m_macro, [this] { return ExecMacroCommand(); }, [this] { DrainMacroMessages(); },
       [this] { return m_run.userStop != 0 || QuitRequested(); });
-  g_stopRequested = 0;
+  m_runControl.stopRequested = 0;
   m_runFailed = 0;
   m_run.userStop = 0;
   g_macroRunning = 0;
@@ -203,7 +203,7 @@ void CEcDoc::RunAutomaticMode() {
     if (m_runFailed || m_run.userStop || !m_macro.runEntered) break;
   }
   m_run.userStop = 0;
-  g_stopRequested = 0;
+  m_runControl.stopRequested = 0;
 }
 
 void CEcDoc::DrainMacroMessages() {
@@ -225,7 +225,7 @@ void CEcDoc::DrainMacroMessages() {
   if (m_runRequested && !m_macro.runEntered) {
     // Nobody painted the view: the request is withdrawn and the macro learns the run failed.
     m_runRequested = 0;
-    g_runActive = 0;
+    m_runControl.active = 0;
     m_runFailed = 1;
     ++m_macro.failures;
     platform::MessageBox("The experiment could not start: no plot window took the run.", "Error",

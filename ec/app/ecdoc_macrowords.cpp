@@ -442,12 +442,13 @@ std::int32_t PurgeOrStir(CEcDoc& d, float v, bool stir) {
   a.seconds = Trunc(v);
   a.model = d.m_model;
   a.stirLevel = g_stirLineActiveHigh ? 1 : 0;
+  a.stopWatch = &d.m_runControl;
   if (RunTimedAction(a) < 0) {
     platform::Beep();
     d.ShowError(CEcDoc::kMsgLinkFailed);
     return 0;
   }
-  return g_stopRequested ? 0 : 1;  // a stop during the prompt ends the macro
+  return d.m_runControl.stopRequested ? 0 : 1;  // a stop during the prompt ends the macro
 }
 
 std::int32_t DelayWord(CEcDoc& d, float v) {
@@ -457,8 +458,9 @@ std::int32_t DelayWord(CEcDoc& d, float v) {
   a.seconds = Trunc(v);
   if (a.seconds == 0) return 1;
   if (d.m_runFailed || d.m_run.userStop) return 0;
+  a.stopWatch = &d.m_runControl;
   RunTimedAction(a);
-  return g_stopRequested ? 0 : 1;  // a stop during the prompt ends the macro
+  return d.m_runControl.stopRequested ? 0 : 1;  // a stop during the prompt ends the macro
 }
 
 // Command 114 with an operation code and the output value; the reply is waited for a

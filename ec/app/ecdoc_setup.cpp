@@ -197,8 +197,8 @@ void CEcDoc::OnControlRunExperiment() {
     return;
   }
   if (m_runRequested) {
-    g_skipWaitRequested = 1;
-    g_reverseScanAllowed = 0;
+    m_runControl.skipWaitRequested = 1;
+    m_runControl.reverseScanAllowed = 0;
     return;
   }
   if (g_docCommandsLocked) return;
@@ -210,7 +210,7 @@ void CEcDoc::OnControlRunExperiment() {
       return;
   }
   m_runRequested = 1;
-  g_runActive = 1;
+  m_runControl.active = 1;
   m_run.runStarted = 0;
   UpdateAllViews();
 }
@@ -222,10 +222,10 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   const bool currentTechnique = d.m_technique == kTechIstep;  // ISTEP's step table holds currents
 
   st.accessory = 0;
-  ClearRunRequestFlags();
+  m_runControl.ClearRequests();
   st.scanReversed = 0;
   m_runRequested = 1;
-  g_runActive = 1;
+  m_runControl.active = 1;
 
   // Macro increments, kept within the instrument's potential range.
   d.m_initE = LimitPotential(d.m_initE + mo.eiIncr);
@@ -251,7 +251,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     RunnerSettings probe;
     probe.p.m_model = m_model;
     probe.m_lineFrequency = g_lineFrequency;
-    const float ocp = DocServices::Current().ReadOcp(probe);
+    const float ocp = DocServices::Current().ReadOcp(m_runControl, probe);
     if (std::isfinite(ocp)) {
       if (mo.eio || mo.eioei || mo.eioef) {
         d.m_initE = ocp;
@@ -455,10 +455,10 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   out.y = m_workY.data();
   out.length = std::min<std::int32_t>(m_arrayLength, g_maxPoints);
   m_runFailed = 0;
-  const int result = DocServices::Current().RunRunner(s, out, dc);
-  ClearRunRequestFlags();
+  const int result = DocServices::Current().RunRunner(m_runControl, s, out, dc);
+  m_runControl.ClearRequests();
   m_runRequested = 0;
-  g_runActive = 0;
+  m_runControl.active = 0;
   // A macro counts every run that ended with a run error, also one whose points were kept.
   if (g_macroRunning && (result == 0 || out.runError != 0)) ++m_macro.failures;
   if (result == 0) {
@@ -606,7 +606,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
 // ---- Run-control commands ----
 
 void CEcDoc::OnControlPauseResume() {
-  if (m_runRequested && !g_docCommandsLocked) g_pauseRequested = g_pauseRequested ? 0 : 1;
+  if (m_runRequested && !g_docCommandsLocked) m_runControl.pauseRequested = m_runControl.pauseRequested ? 0 : 1;
 }
 
 void CEcDoc::OnControlStopRun() {
@@ -615,21 +615,21 @@ void CEcDoc::OnControlStopRun() {
     return;
   }
   if (m_runRequested && !g_docCommandsLocked) {
-    g_stopRequested = 1;
+    m_runControl.stopRequested = 1;
     m_run.userStop = 1;
   }
 }
 
 void CEcDoc::OnControlReverseScan() {
-  if (m_runRequested && !g_docCommandsLocked && g_reverseScanAllowed) g_reverseScanRequested = 1;
+  if (m_runRequested && !g_docCommandsLocked && m_runControl.reverseScanAllowed) m_runControl.reverseScanRequested = 1;
 }
 
 void CEcDoc::OnControlZeroCurrent() {
-  if (m_runRequested && !g_docCommandsLocked) g_zeroCurrentRequested = 1;
+  if (m_runRequested && !g_docCommandsLocked) m_runControl.zeroCurrentRequested = 1;
 }
 
 void CEcDoc::OnControlZeroTime() {
-  if (m_runRequested && !g_docCommandsLocked) g_zeroTimeRequested = 1;
+  if (m_runRequested && !g_docCommandsLocked) m_runControl.zeroTimeRequested = 1;
 }
 
 std::int32_t CEcDoc::SnapSensitivityIndex(float sensitivity) {
@@ -645,7 +645,7 @@ std::int32_t CEcDoc::SnapSensitivityIndex(float sensitivity) {
 
 void CEcDoc::OnControlMacroCommand() {
   if (m_runRequested || g_docCommandsLocked) return;
-  g_stopRequested = 0;
+  m_runControl.stopRequested = 0;
   m_runFailed = 0;
   m_run.userStop = 0;
   m_run.macroRunRequested = 0;

@@ -22,7 +22,7 @@ platform::WindowSystem* Ws() {
 }
 }  // namespace
 
-CMainFrame::CMainFrame() {
+CMainFrame::CMainFrame(const RunControl& control) : m_runControl(control) {
   BindCommands(*this, CmdOwner::Frame);
 }
 
@@ -227,7 +227,7 @@ void CMainFrame::SaveToolbarState() {
 
 bool CMainFrame::OnClose() {
   if (g_impSimMode == 0) SaveToolbarState();
-  if (g_runActive) {
+  if (m_runControl.active) {
     MessageBox("Please terminate the present experiment or simulation before closing the application.", "Warning");
     return false;
   }
@@ -290,7 +290,7 @@ void CMainFrame::ShowHelpContext(uint32_t id) {
 }
 
 bool CChildFrame::OnClose() {
-  if (g_runActive) {
+  if (m_runControl.active) {
     MessageBox("Please terminate experiment or simulation before close this window.", "Warning");
     return false;
   }

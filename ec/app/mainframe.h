@@ -7,9 +7,12 @@
 #include "app/barstate.h"
 #include "platform/app.h"
 
+struct RunControl;
+
+// The frames refuse to close while a run of the application's run control is active.
 class CMainFrame : public platform::MainFrame {
  public:
-  CMainFrame();
+  explicit CMainFrame(const RunControl& control);
   bool OnCreate() override;
   bool OnClose() override;
   void OnIdle() override;
@@ -41,15 +44,20 @@ class CMainFrame : public platform::MainFrame {
 
  private:
   bool CreateMenuBar();
+  const RunControl& m_runControl;
   platform::Rect m_rectBeforeEditor{};  // the window before the circuit editor shaped it
   bool m_editorKeptRect = false;
 };
 
 class CChildFrame : public platform::ChildFrame {
  public:
+  explicit CChildFrame(const RunControl& control) : m_runControl(control) {}
   bool OnClose() override;
   void OnSize(int cx, int cy) override;
   platform::Rect m_clientRect{};
+
+ private:
+  const RunControl& m_runControl;
 };
 
 // Help commands' request kinds.

@@ -37,16 +37,16 @@ namespace {
 // The document's instrument, series and macro work of the program.
 class ProgramServices final : public DocServices {
  public:
-  int RunRunner(RunnerSettings& s, RunnerResults& out, platform::DrawContext* dc) override {
-    auto run = std::make_unique<CRun>();
+  int RunRunner(RunControl& control, RunnerSettings& s, RunnerResults& out, platform::DrawContext* dc) override {
+    auto run = std::make_unique<CRun>(control);
     FillRunner(*run, s);
     int ok = run->Run(dc);
     if (ok) TakeRunnerResults(*run, out);  // only a completed run is taken back
     out.runError = run->m_lastRunError;
     return ok;
   }
-  float ReadOcp(const RunnerSettings& s) override {
-    auto run = std::make_unique<CRun>();
+  float ReadOcp(RunControl& control, const RunnerSettings& s) override {
+    auto run = std::make_unique<CRun>(control);
     RunnerSettings copy = s;
     FillRunner(*run, copy);
     double e = run->ReadOcp();

@@ -79,7 +79,7 @@ bool CTimedPrompt::OnInitDialog() {
   // prompt as its end button does.
   timer_ = platform::host().SetTimer(period_, [this] {
     if (Ended()) return;
-    if (g_stopRequested) EndDialog(platform::kIdCancel);
+    if (m_stopWatch && m_stopWatch->stopRequested) EndDialog(platform::kIdCancel);
     else OnTimer();
   });
   return true;
@@ -203,6 +203,7 @@ int RunTimedAction(const TimedAction& a) {
   if (a.seconds == 0) return 0;
   auto prompt = [&a](CCountdownPrompt& p) {
     p.m_total = p.m_remaining = a.seconds;
+    p.m_stopWatch = a.stopWatch;
     return p.DoModal();
   };
   if (a.kind == TimedAction::Delay) {

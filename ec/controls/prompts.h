@@ -14,6 +14,8 @@
 
 #include "platform/dialog.h"
 
+struct RunControl;
+
 struct PromptField {
   int id;
   const char* label;
@@ -45,6 +47,9 @@ class CTimedPrompt : public platform::Dialog {
 
   static constexpr int kIdPause = 307;
 
+  // The run control whose Stop ends the prompt as its end button does (a macro's or a series'
+  // prompt); none for the dialogs' own actions.
+  const RunControl* m_stopWatch = nullptr;
   std::int32_t m_paused = 0;
   std::int32_t m_counted = 0;  // whole seconds (drops: intervals) already counted since the base tick
   std::uint32_t m_baseTick = 0, m_lastTick = 0;
@@ -142,6 +147,7 @@ struct TimedAction {
   std::int32_t stirLevel = 0;  // 1 stir line active high
   bool together = false;       // purge and stir simultaneously
   float potential = 0;         // V, cell on
+  const RunControl* stopWatch = nullptr;  // its Stop ends the prompt (the macro words)
 };
 // Returns -1 when the instrument did not answer the on-command (no prompt, nothing more sent),
 // 0 when the time is 0 (nothing done), else the prompt's result (1 ran out, 2 ended by the user).

@@ -18,7 +18,7 @@ namespace {
 constexpr int kErrInitFinal = 1, kErrHighLow = 2, kErrScanRate = 3, kErrMemory = 4, kErrPotential = 5;
 }  // namespace
 
-CSimEngine::CSimEngine() {
+CSimEngine::CSimEngine(RunControl& control) : m_runControl(control) {
   m_dimensionlessFlag = 1;
   m_sys.m_T = 298.0;
 }
@@ -267,8 +267,8 @@ void CSimEngine::RunSystem(DrawContext* dc, bool surface) {
       if (m_segmentCount > s) m_segmentCount = static_cast<float>(s + 1);
       break;
     }
-    if (g_reverseScanRequested) {
-      g_reverseScanRequested = 0;
+    if (m_runControl.reverseScanRequested) {
+      m_runControl.reverseScanRequested = 0;
       m_reversedByUser = 1;
       ++s;
       d = 1 - d;
@@ -299,7 +299,7 @@ void CSimEngine::RunSystem(DrawContext* dc, bool surface) {
     }
     if (p < P) m_pointCount = static_cast<std::int32_t>(++p);
     Delay(static_cast<float>(m_timeDelay) / 1000.0f, pump);
-    if (dc && g_runRedrawRequested) RedrawAll(*dc);
+    if (dc && m_runControl.redrawRequested) RedrawAll(*dc);
   }
   if (!surface) m_boxCount = m_sys.m_boxesRun;
 }
@@ -308,17 +308,17 @@ void CSimEngine::RunSystem(DrawContext* dc, bool surface) {
 
 bool CSimEngine::CheckStop(bool pump) {
   if (pump) platform::PumpDuringWork();
-  if (g_stopRequested) return true;
-  if (g_pauseRequested) return WaitWhilePaused(pump);
+  if (m_runControl.stopRequested) return true;
+  if (m_runControl.pauseRequested) return WaitWhilePaused(pump);
   return false;
 }
 
 bool CSimEngine::WaitWhilePaused(bool pump) {
   for (;;) {
     if (pump) platform::PumpMessages();
-    g_reverseScanRequested = 0;
-    if (!g_pauseRequested) return false;
-    if (g_stopRequested) return true;
+    m_runControl.reverseScanRequested = 0;
+    if (!m_runControl.pauseRequested) return false;
+    if (m_runControl.stopRequested) return true;
     platform::Sleep(20);
   }
 }
@@ -330,9 +330,9 @@ void CSimEngine::Delay(float ms, bool pump) {
   // A pumped wait that a stop request ends.
   for (;;) {
     const std::uint32_t gone = platform::TickCount() - start;
-    if (gone >= total || g_stopRequested) return;
+    if (gone >= total || m_runControl.stopRequested) return;
     if (pump) platform::PumpMessages();
-    if (g_stopRequested) return;
+    if (m_runControl.stopRequested) return;
     platform::Sleep(std::min<std::uint32_t>(total - gone, 20));
   }
 }
@@ -428,7 +428,7 @@ void CSimEngine::ReplotKept(DrawContext& dc) {
 }
 
 void CSimEngine::RedrawAll(DrawContext& dc) {
-  g_runRedrawRequested = 0;
+  m_runControl.redrawRequested = 0;
   if (g_viewWidth > 0 && g_viewHeight > 0) m_viewWidth = g_viewWidth, m_viewHeight = g_viewHeight;
   SetFullMapping(dc);
   ClearBackground(dc);

@@ -13,9 +13,13 @@
 #include "graph/graphdraw.h"
 #include "platform/memory.h"
 
+struct RunControl;
+
 class CSimEngine : public CGraphDraw {
  public:
-  CSimEngine();
+  // Stop, Pause and Reverse of the sweep, and the view's redraw requests, come through the
+  // owner's run control.
+  explicit CSimEngine(RunControl& control);
 
   // Inputs: the mechanism (the starting amounts are the equilibrium concentrations when the
   // record's equilibrium start is set), the sweep, and the plot settings of the program.
@@ -62,6 +66,8 @@ class CSimEngine : public CGraphDraw {
   void ShowError(int code);
 
  private:
+  RunControl& m_runControl;
+
   void RunSystem(platform::DrawContext* dc, bool surface);
   float ChooseSampleInterval(int direction, float& first) const;
   void SelectCvPanel(platform::DrawContext& dc);

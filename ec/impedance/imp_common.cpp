@@ -61,9 +61,9 @@ std::int32_t SensitivityFromEstimate(float estimate, float c, float amplitude, s
 
 RunTools::RunTools() : fft_(2), smooth_(8) { smooth_.m_smoothPoints = 5; }
 
-void RunTools::Fft(CRun& r, std::int32_t n) { fft_.FftArrays(r.m_work[0], r.m_work[1], n); }
+void RunTools::Fft(RunData& r, std::int32_t n) { fft_.FftArrays(r.m_work[0], r.m_work[1], n); }
 
-void RunTools::Smooth(CRun& r, std::int32_t k) {
+void RunTools::Smooth(RunData& r, std::int32_t k) {
   if (k <= 2 || !r.m_y) return;
   const std::int32_t h = r.m_maxPoints / 2;
   const std::int32_t len = std::min<std::int32_t>(k + 1, 5);
@@ -76,7 +76,7 @@ void RunTools::Smooth(CRun& r, std::int32_t k) {
   }
 }
 
-void SmoothY15(CRun& r) {
+void SmoothY15(RunData& r) {
   const std::int32_t c = r.m_iNN;
   if (c <= 7 || !r.m_y || c + 1 > r.m_maxPoints / 2) return;
   CDataProc engine(c + 1);
@@ -86,7 +86,7 @@ void SmoothY15(CRun& r) {
   std::copy(engine.m_y, engine.m_y + c + 1, r.m_y);
 }
 
-Stored StorePoint(CRun& r, RunRecorder& rec, RunTools& tools, std::int32_t k, float x, const Impedance& z) {
+Stored StorePoint(RunData& r, RunRecorder& rec, RunTools& tools, std::int32_t k, float x, const Impedance& z) {
   const std::int32_t h = r.m_maxPoints / 2;
   r.m_x[k] = x;
   r.m_y[k] = z.re;
@@ -139,7 +139,7 @@ bool CellOnAndQuiet(CRun& r, platform::DrawContext* dc) {
   return true;
 }
 
-void Status(CRun& r, RunRecorder& rec, platform::DrawContext* dc, const char* fmt, ...) {
+void Status(RunPlotState& r, RunRecorder& rec, platform::DrawContext* dc, const char* fmt, ...) {
   if (!dc) return;
   r.m_statusText.clear();
   va_list ap;
@@ -149,9 +149,9 @@ void Status(CRun& r, RunRecorder& rec, platform::DrawContext* dc, const char* fm
   rec.Status(r.m_statusY1, r.m_statusText);
 }
 
-bool Wait(CRun& r, std::uint32_t ms) {
+bool Wait(RunLink& r, std::uint32_t ms) {
   const std::uint32_t start = platform::TickCount();
-  while (!g_stopRequested) {
+  while (!r.m_runControl.stopRequested) {
     const std::uint32_t passed = platform::TickCount() - start;
     if (passed >= ms) return true;
     r.WaitPumping(std::min<std::uint32_t>(20, ms - passed));

@@ -20,11 +20,11 @@ class RunTools {
  public:
   RunTools();
   // Forward transform of the first n entries of the work arrays (n a power of two).
-  void Fft(CRun& r, std::int32_t n);
+  void Fft(RunData& r, std::int32_t n);
   // Point k just stored: when k > 2 the last points of Z' and Z'' are smoothed with
   // the 5-point least-squares window as a smoothing of points 0 .. k would leave
   // them, reading only the last five (so a run of any length smooths in linear time).
-  void Smooth(CRun& r, std::int32_t k);
+  void Smooth(RunData& r, std::int32_t k);
 
  private:
   CDataProc fft_, smooth_;
@@ -33,14 +33,14 @@ class RunTools {
 // The first half of the y array over the points stored so far (indices 0 to m_iNN) with the
 // 15-point window, when more than 7 are stored: the tail smoothing recomputes the last
 // half-window (7 points) and leaves the earlier ones. No loop calls it.
-void SmoothY15(CRun& r);
+void SmoothY15(RunData& r);
 
 // Point k: x, Z' at k and Z'' at M/2 + k, smoothed with the points before it, the
 // retrieve values written. Returns |Z| and the displayed (negated) phase as stored.
 struct Stored {
   float zr = 0, zi = 0, mag = 0, phase = 0;
 };
-Stored StorePoint(CRun& r, RunRecorder& rec, RunTools& tools, std::int32_t k, float x, const Impedance& z);
+Stored StorePoint(RunData& r, RunRecorder& rec, RunTools& tools, std::int32_t k, float x, const Impedance& z);
 
 // The two empty panes of an A.C. impedance run: log |Z| (0 to 2) and the negated
 // phase (-5 to 45 degrees) against log frequency from Low to High Frequency.
@@ -59,11 +59,11 @@ bool CellOnAndQuiet(CRun& r, platform::DrawContext* dc);
 
 // The status line formatted into the runner's status text and drawn at its row.
 // Nothing without a canvas.
-void Status(CRun& r, RunRecorder& rec, platform::DrawContext* dc, const char* fmt, ...)
+void Status(RunPlotState& r, RunRecorder& rec, platform::DrawContext* dc, const char* fmt, ...)
     __attribute__((format(printf, 4, 5)));
 
 // Waits ms milliseconds keeping the window alive; false when Stop came meanwhile.
-bool Wait(CRun& r, std::uint32_t ms);
+bool Wait(RunLink& r, std::uint32_t ms);
 
 using Silence = ReplySilence;
 

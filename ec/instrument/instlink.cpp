@@ -7,17 +7,10 @@
 #include "instrument/wire.h"
 #include "platform/ui.h"
 
-void CInstLink::PumpMessages() { platform::PumpMessages(); }
-
-void CInstLink::SleepPumping(std::uint32_t ms) {
-  PumpMessages();
-  platform::Sleep(ms);
-  PumpMessages();
-}
-
-void CInstLink::SleepMs(float ms) {
-  if (ms >= 1) platform::Sleep(static_cast<std::uint32_t>(ms));
-}
+// The runner's waits: the window stays alive.
+void CInstLink::PumpMessages() { RunLink::PumpMessages(); }
+void CInstLink::SleepPumping(std::uint32_t ms) { RunLink::WaitPumping(ms); }
+void CInstLink::SleepMs(float ms) { RunLink::SleepMs(ms); }
 
 void CInstLink::WaitTicks(std::int32_t n) {
   // 55 ms ticks without pumping.

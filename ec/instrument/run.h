@@ -1,7 +1,8 @@
-// The experiment runner. This file holds the runner's command layer (packets,
-// waiting readers, switch words), its hardware set-up primitives and the waits
-// they use, with the fields they work on; the runner's remaining working state,
-// dispatcher, loops and live plot extend the same class.
+// The experiment runner. Its parts by job are in run_parts.h (the link and its waiting
+// readers, the register image and its words, the run's data and retrieve file, the live
+// plot's state); this file holds the runner's parameters and the operations that need
+// more than one part: commands sent from the image, the hardware set-up primitives, the
+// dispatcher, the pre-run steps and run control, and the live plot.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -68,35 +69,23 @@ constexpr std::int32_t kRunErrorNoReference = 102;  // the galvanostat's referen
 // The positioner's limit messages (CRun::LimitMessageText), numbered as the stage's reply bytes.
 enum LimitMessage : std::int32_t { kLimitForward = 1, kLimitReverse = 2, kLimitZero = 3 };
 
-// The runner: its parts by job (instrument/run_parts.h) and the operations over them.
-class CRun : public RunLink, public RunRegisters, public RunData, public RunPlotState {
+// The runner: its parts by job (instrument/run_parts.h) and the operations over them. The
+// waiting readers of its link keep the run's status and live plot current through it.
+class CRun : public RunLink, public RunRegisters, public RunData, public RunPlotState, private RunWaitPass {
  public:
-  // A failed link check is made again this many times, 200 ms apart, before the link counts as failed.
-  static constexpr int kLinkRetries = 10;
-  CRun();
-  ~CRun();
+  // The runner polls and clears the flags of its owner's run control (Stop, Pause, Skip, ...).
+  explicit CRun(RunControl& control);
   CRun(const CRun&) = delete;
   CRun& operator=(const CRun&) = delete;
 
-  // ---- command layer ----
-  // Link check (with up to ten retries 200 ms apart), then the packet of the code.
+  // ---- commands (the words, the waiting readers and the waits: RunLink) ----
+  // Link check (with up to ten retries 200 ms apart), then the packet of the code as the
+  // register image holds it.
   void SendCommand(std::uint32_t code);
-  void SendWord(std::int32_t value);
-  // Waiting readers: the window stays alive, a stop request ends the wait (0),
-  // and an instrument silent for m_replyTimeoutMs ends it as a failed link (0,
-  // m_linkOk = 0, m_abortState = 1).
-  std::int32_t ReadValueWait1(platform::DrawContext* dc);
-  float ReadValueWait2(platform::DrawContext* dc);
-  float ReadValueWait3(platform::DrawContext* dc);
-  float ReadValueWait4(platform::DrawContext* dc);
-  float ReadValueWait5(platform::DrawContext* dc);
-  float ReadValueWaitBytes(platform::DrawContext* dc, int n);
-  // The mean of `count` converter readings summed into `sum`. A mean the converter cannot
-  // produce (outside 0..65535 by more than 1% of the range: a garbled or misframed word)
-  // ends the run as a failed link (0, m_linkOk = 0, m_abortState = 1), so it is never
-  // stored as data.
-  float MeanReading(double sum, double count);
+  // What the waiting readers do on every pass: the remaining time, the plot toggles and
+  // the redraws a paint asked for.
   void UpdateWhileWaiting(platform::DrawContext* dc);
+  // Switch words: the word set to `on`, its command, 3 ms.
   void SetOpenCircuit(std::uint32_t on);
   void SetSwitch94(std::uint32_t on);
   void SetEReadout(std::uint32_t on);
@@ -105,11 +94,6 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   void SetSwitch86(std::uint32_t on);
   void SetSwitch87(std::uint32_t on);
   void SetPotentialRange(std::uint32_t range);
-
-  // ---- waits ----
-  void PumpMessages();
-  void WaitPumping(std::uint32_t ms);
-  void SleepMs(float ms);
 
   // ---- hardware set-up primitives ----
   void SetPotentials(float e1, float eBias);
@@ -147,15 +131,6 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   void RotationOn();
   void RotationOff();
   void DispenseDrop();
-  // Conversions (no command).
-  std::int32_t EToDacWord(float e) const;
-  void EBiasToDacWords(float e);
-  std::int32_t E2ToDacWord(float e);
-  void IBiasToDacWord(float x);
-  void IrCompToDacWord(float x);
-  void SetIncrementWords(float dE);
-  void SetIncrementWords2(float dE);
-  void SetIncrementWordsScaled(float dE);
 
   // The live-plot frame and the plot toggles (run_plot_*.cpp); the waits call them.
   // PrepareLivePlot sets the drawing object up from the run's settings before the loop.
@@ -172,7 +147,7 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   void ToggleAbsoluteCurrentPlot(platform::DrawContext* dc);
   void ToggleImpedancePlot(platform::DrawContext* dc);
 
-  // ---- dispatcher, run errors, retrieve file ----
+  // ---- dispatcher, run errors, the retrieve file's header ----
   // Runs one experiment on the view's canvas; 1 when it ran (or ended on a stop), 0 when not.
   std::int32_t Run(platform::DrawContext* dc);
   // Steps of the dispatcher that touch no instrument: timing limits, potential
@@ -183,15 +158,7 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   static std::string LimitMessageText(std::int32_t code);
   void ShowRunError(std::int32_t code);
   void ShowLimitMessage(std::int32_t code);
-  void WriteTmpValue(const void* value4);
   void WriteTmpHeader();
-  // Closes the retrieve file; a failure to create or write it is reported once per run.
-  void CloseTmpFile();
-  // A run that a fault in the instrument's data ended keeps the points before the one read
-  // last (the arrays' count and the retrieve file).
-  void DropPointBeforeFault();
-  void ReportTmpError();
-  static std::string RetrievePathText();
   static void RegisterLoop(std::int32_t technique, RunLoopFn fn);
   static RunLoopFn LoopFor(std::int32_t technique);
   static void ClearLoops();
@@ -201,10 +168,8 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // (m_eFilter, m_ieFilter, m_rcFilter, m_signalFilter and their second-channel fields) from the
   // run's technique, sensitivities, filter choices and time scales;
   static platform::Hook<void(CRun&)> s_selectGainsAndFilters;
-  // the stored ADC calibration checked against the instrument (sets m_linkOk);
+  // the stored ADC calibration checked against the instrument (sets m_linkOk).
   static platform::Hook<void(CRun&)> s_checkAdcCalibration;
-  // the path of the retrieve file (unset: the program path with the extension ".tmp").
-  static platform::Hook<std::string()> s_retrievePath;
   void CalibrateBeforeRun() {}
 
   // ---- run control ----
@@ -275,12 +240,6 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // and firstKind + 1; each pane's ranges saved as drawn, then the whole-client mapping.
   void DrawImpedanceFrame(platform::DrawContext* dc, float x0, float x1, std::int32_t firstKind);
 
-  // ---- timing (run_timer.cpp) ----
-  // Sample timer words for a period in seconds: reload, prescaler mode, divider.
-  void SetSampleTimer(float seconds);
-  // Averaging count (a power of two up to 32768) and its exponent for a sampling time.
-  void SetAveragingCount(float seconds);
-
   // ---- sine excitation and its read-back (run_ac.cpp; arithmetic in acsignal.h) ----
   // Generator words for m_amplitude and m_freq; the frequency produced.
   float SetSineGenerator();
@@ -326,8 +285,6 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // 0 loaded or held, -1 the link failed, -2 the instrument refused the table.
   std::int32_t LoadSineTable(platform::DrawContext* dc, std::int32_t length, float peak, std::int32_t tailWords,
                              std::int32_t tailAddress);
-  // DAC word of sample j of a sine of `length` samples per period and peak `peak` V.
-  std::int32_t SineTableWord(std::int32_t j, std::int32_t length, float peak) const;
 
   // ---- parameters, options and run state (the link, register image, data and live plot: run_parts.h) ----
   std::int32_t m_cathodicPositive = 0;
@@ -404,7 +361,6 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // Scales, calibration and limits.
   float m_yScale1 = 1, m_yScale2 = 1;
   float m_charge = 0, m_depositionCharge = 0;
-  float m_baseSamplePeriod = 2e-6f;
   float m_stageStepsPerUnit = 3000, m_stageLimit = 50000;
   float m_eRange = 3.2767f, m_maxSpanSwv = 6.50001f, m_maxSpan = 6.552f;
   float m_tiltX = 0, m_tiltY = 0;
@@ -419,9 +375,7 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   float m_minInterval = 0.0006f, m_maxScanRateLimit = 0.5001f, m_minSampleTime = 0.0019999f, m_pointsPerSecond = 500;
   float m_sensScale = 0, m_sensScale2 = 0;
   float m_pulseE = 0, m_pulseE2 = 0, m_pulseTime = 0, m_pulseTime2 = 0, m_delayTime = 0;
-  std::int32_t m_techVariant = 0;
   std::int32_t m_cellOnBetweenRuns = 0;
-  std::int32_t m_stirLineActiveHigh = 0;
   std::int32_t m_internalDummy = 0;
   std::int32_t m_electrode2On = 0;
   std::int32_t m_secondChannel = 0;
@@ -437,21 +391,16 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   std::int32_t m_model = 2360;
   std::int32_t m_adcRange1 = 1;
   std::int32_t m_adcRange2 = 1;
-  std::int32_t m_irCompOn = 0;
   // Chronopotentiometry: interval of the hold readings and the last status byte.
   float m_si2 = 0.001f;
   std::int32_t m_segmentStatus = 0;
   std::int32_t m_priority = 0;
   std::int32_t m_accessory = 0;
-  // Parameter copies sent in the start blocks.
-  float m_initPolarity = 0;
-  float m_segments = 2;
+  // The rotating disk's rate.
   float m_rotationRate = 0;
   // Scales and ADC state.
   float m_adcOffset1 = 0, m_adcOffset2 = 0;
   float m_adcScale1 = 1, m_adcScale2 = 1;
-  float m_dacGain;
-  float m_voltsPerCount = 0.0001f;
   float m_adcFullScale1 = 10, m_adcFullScale2 = 10;
   float m_adcOverflow1 = 9.8f, m_adcOverflow2 = 9.8f;
   float m_expectedDuration = 100;
@@ -468,19 +417,13 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   std::int32_t m_dcBiasOn = 0, m_dcBiasOverload = 0, m_dcGainReduced = 0;
 
  private:
-  // Writes a bounded number of words; marks the link failed when a byte is refused.
-  void SendWords(const std::int32_t* words, int n);
-  void SendCommonStartBlock(bool countWord);
-  // One pass of a waiting reader: -1 still waiting, -2 stop or failed link, else the byte.
-  std::int32_t WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince);
-  void StopPath();
+  void SendSwitch(std::int32_t& word, std::uint32_t code, std::uint32_t on);
+  void WhileWaiting(platform::DrawContext* dc) override { UpdateWhileWaiting(dc); }
   // Steps of Run after its retrieve header: link, set-up, loop, idle.
   std::int32_t RunLinked(platform::DrawContext* dc);
   std::int32_t SetUpInstrument(platform::DrawContext* dc);
   std::int32_t DispatchLoop(platform::DrawContext* dc);
   std::int32_t ReturnToIdle();
-  bool TimedWait(platform::DrawContext* dc, float seconds, const std::function<void(std::uint32_t)>& pass,
-                 const std::function<bool()>& endNow, bool* stopped);
   void FormP();
   void FormQ();
   void QuietGraphRescale(platform::DrawContext* dc, float i, float* h, int k);
@@ -491,5 +434,3 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   float Y2(int i) const;
 };
 
-// The process-wide secm run flag sent in the probe start blocks (always 0 here).
-extern std::int32_t g_secmRunFlag;

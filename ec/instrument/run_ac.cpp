@@ -37,7 +37,7 @@ namespace {
 // Reads one lock-in block: the first sum waited for (stop honoured), the other
 // three and, with extremes, the two 16-bit extremes from the bounded port reads.
 // False when a stop or a silent instrument ended it (m_abortState set).
-bool ReadBlock(CRun& r, platform::DrawContext* dc, float sums[4], float extremes[2]) {
+bool ReadBlock(RunLink& r, platform::DrawContext* dc, float sums[4], float extremes[2]) {
   sums[0] = r.ReadValueWait5(dc);
   if (r.m_abortState) return false;
   for (int k = 1; k < 4; ++k) sums[k] = r.m_port.ReadLE40();
@@ -158,7 +158,7 @@ void CRun::SetFilterForFrequency(float frequency, std::int32_t range) {
   // A long settling wait keeps the window alive and ends on a stop request (the
   // next read of the run then ends the run).
   const std::uint32_t start = platform::TickCount();
-  while (!g_stopRequested && platform::TickCount() - start < c.waitMs) {
+  while (!m_runControl.stopRequested && platform::TickCount() - start < c.waitMs) {
     WaitPumping(std::min<std::uint32_t>(50, c.waitMs - (platform::TickCount() - start)));
   }
 }
@@ -248,12 +248,6 @@ std::int32_t CRun::SendTable(std::int32_t count, std::int32_t address,
     return -1;
   }
   return ack == wire::kTableAck ? 0 : -2;
-}
-
-std::int32_t CRun::SineTableWord(std::int32_t j, std::int32_t length, float peak) const {
-  const float angle = static_cast<float>(2.0 * 3.141592653589793 * j / length);
-  const double v = static_cast<double>(std::sin(angle)) * peak / m_voltsPerCount + 32768 + 0.001;
-  return static_cast<std::int32_t>(std::clamp(v, 0.0, 65535.0));
 }
 
 std::int32_t CRun::LoadSineTable(platform::DrawContext* dc, std::int32_t length, float peak, std::int32_t tailWords,

@@ -27,15 +27,11 @@ void CRun::WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::str
 
 std::int32_t CRun::CheckStop(platform::DrawContext* dc) {
   PumpMessages();
-  if (g_stopRequested) {
-    m_port.WriteByte(wire::kStopByte);
-    WaitPumping(static_cast<std::uint32_t>(m_stopDelayMs));
-    m_port.WriteByte(wire::kStopByte);
-    WaitPumping(100);
-    m_abortState = 1;
+  if (m_runControl.stopRequested) {
+    SendStop(static_cast<std::uint32_t>(m_stopDelayMs));
     return 1;
   }
-  if (g_pauseRequested) return PauseRun(dc);
+  if (m_runControl.pauseRequested) return PauseRun(dc);
   return 0;
 }
 
@@ -49,19 +45,19 @@ std::int32_t CRun::PauseRun(platform::DrawContext* dc) {
   for (;;) {
     std::uint32_t t1 = platform::TickCount();
     PumpMessages();
-    if (m_technique == kTechCv && g_reverseScanRequested) {
-      g_pauseRequested = 0;
+    if (m_technique == kTechCv && m_runControl.reverseScanRequested) {
+      m_runControl.pauseRequested = 0;
       blank();
       return 0;
     }
-    if (!g_pauseRequested) {
+    if (!m_runControl.pauseRequested) {
       m_port.WriteByte(wire::kResumeByte);
       WaitPumping(100);
       m_startTick += static_cast<std::int32_t>(t1 - t0);
       blank();
       return 0;
     }
-    if (g_stopRequested) {
+    if (m_runControl.stopRequested) {
       m_port.WriteByte(wire::kStopByte);
       blank();
       WaitPumping(100);
@@ -99,11 +95,7 @@ std::int32_t CRun::CheckAbortLevel(float value) {
     default: break;
   }
   if (!abort) return 0;
-  m_port.WriteByte(wire::kStopByte);
-  WaitPumping(static_cast<std::uint32_t>(m_stopDelayMs));
-  m_port.WriteByte(wire::kStopByte);
-  WaitPumping(100);
-  m_abortState = 1;
+  SendStop(static_cast<std::uint32_t>(m_stopDelayMs));
   if (g_macroRunning) return 1;
   static const char* kText[6] = {"",
                                  "Current overflow. Abort experiment.",

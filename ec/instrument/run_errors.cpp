@@ -1,15 +1,12 @@
-// Run error codes and texts, the stage limit messages, the retrieve file and
-// the table of acquisition loops.
-#include <cerrno>
+// Run error codes and texts, the stage limit messages, the retrieve file's header
+// and the table of acquisition loops.
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <map>
 
 #include "instrument/retrieve.h"
 #include "instrument/run.h"
 #include "instrument/serialport.h"
-#include "platform/paths.h"
 #include "platform/ui.h"
 
 std::string CRun::RunErrorText(std::int32_t code) {
@@ -95,63 +92,8 @@ void CRun::ShowLimitMessage(std::int32_t code) {
 
 // ------------------------------------------------------------------ retrieve file
 
-void CRun::WriteTmpValue(const void* value4) {
-  if (!m_tmpFileOpen || !m_tmpFile) return;
-  std::uint8_t b[4];
-  std::uint32_t v;
-  std::memcpy(&v, value4, 4);
-  for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(v >> (8 * k));
-  if (m_iNN != m_tmpRecordPoint) {
-    m_tmpRecordPoint = m_iNN;
-    m_tmpRecordStart = std::ftell(m_tmpFile);
-  }
-  // Unbuffered: every value is in the file as soon as it is written. A write error
-  // does not stop the run: the file is given up and the run says so when it ends.
-  if (std::fwrite(b, 1, 4, m_tmpFile) != 4) {
-    m_tmpError = std::strerror(errno);
-    std::fclose(m_tmpFile);
-    m_tmpFile = nullptr;
-    m_tmpFileOpen = 0;
-  }
-}
-
-void CRun::CloseTmpFile() {
-  if (m_tmpFile && std::fclose(m_tmpFile) != 0 && m_tmpError.empty()) m_tmpError = std::strerror(errno);
-  m_tmpFile = nullptr;
-  m_tmpFileOpen = 0;
-  ReportTmpError();
-}
-
-void CRun::ReportTmpError() {
-  if (m_tmpError.empty() || m_tmpErrorShown) return;
-  m_tmpErrorShown = 1;
-  platform::MessageBox("The retrieve file could not be written (" + m_tmpError + "):\n" + RetrievePathText() +
-                           "\nThe run goes on; File > Retrieve will not have its data.",
-                       "Warning", platform::Buttons::Ok, platform::Icon::Warning);
-}
-
-platform::Hook<std::string()> CRun::s_retrievePath{"CRun::s_retrievePath"};
-
-namespace {
-std::string RetrievePath() {
-  if (CRun::s_retrievePath) return CRun::s_retrievePath();
-  return platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
-}
-}  // namespace
-
-std::string CRun::RetrievePathText() { return RetrievePath(); }
-
 void CRun::WriteTmpHeader() {
-  CloseTmpFile();
-  if (!g_saveRetrieveDuringRun) return;
-  m_tmpFile = std::fopen(RetrievePath().c_str(), "wb");
-  if (!m_tmpFile) {  // the run goes on without it, and says so before it starts
-    m_tmpError = std::strerror(errno);
-    ReportTmpError();
-    return;
-  }
-  std::setvbuf(m_tmpFile, nullptr, _IONBF, 0);
-  m_tmpFileOpen = 1;
+  if (!OpenTmpFile()) return;
   retrieve::Header h = retrieve::EmptyHeader();
   h.tag = g_retrieveTag;
   std::time_t now = std::time(nullptr);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,10 +13,83 @@
 #include "graph/graphdraw.h"
 #include "instrument/serialport.h"
 #include "platform/draw.h"
+#include "platform/hook.h"
+
+// The words that follow a command's code on the line: a count word, then that many words.
+struct CommandPacket {
+  static constexpr int kMaxWords = 160;  // the longest block is 153 words
+  std::int32_t words[kMaxWords];
+  int n = 0;
+  void Add(std::int32_t w) {
+    if (n < kMaxWords) words[n++] = w;
+  }
+  void Add(const std::int32_t* w, int count) {
+    for (int i = 0; i < count; ++i) Add(w[i]);
+  }
+};
+
+// What a waiting reader does between its looks at the line, besides pumping the window's
+// messages: the runner keeps its status line and live plot current there.
+class RunWaitPass {
+ public:
+  virtual void WhileWaiting(platform::DrawContext* dc) = 0;
+
+ protected:
+  ~RunWaitPass() = default;
+};
+
+struct RunControl;
 
 // The link and the waits: the port, the state of the link and of the run's end, and
-// how long a waiting reader accepts the instrument's silence.
+// how long a waiting reader accepts the instrument's silence. The waits end on the Stop and
+// Skip of the owner's run control.
 struct RunLink {
+  // A failed link check is made again this many times, 200 ms apart, before the link counts as failed.
+  static constexpr int kLinkRetries = 10;
+  explicit RunLink(RunControl& control) : m_runControl(control) {}
+
+  // Waits that keep the window alive.
+  static void PumpMessages();
+  static void WaitPumping(std::uint32_t ms);
+  static void SleepMs(float ms);
+  // A timed step of the run: pass(elapsedMs) does the step's work once per tick change;
+  // endNow() may end the wait early, and so does a request to skip it. Returns false when
+  // the wait ended without a stop; *stopped is set (and m_abortState = 1) on a stop
+  // request or a failed link.
+  bool TimedWait(float seconds, const std::function<void(std::uint32_t)>& pass, const std::function<bool()>& endNow,
+                 bool* stopped);
+
+  // The link check, made again up to kLinkRetries times while it fails; m_linkOk is its
+  // result. The model it announces is the port's m_model.
+  bool CheckLink();
+  // A little-endian 16-bit word; nothing once the port failed (the rest of a broken packet
+  // is not sprayed onto the line).
+  void SendWord(std::int32_t value);
+  // Writes a bounded number of words.
+  void SendWords(const std::int32_t* words, int n);
+  // The code and the words of its packet; a byte that could not be written breaks the
+  // link (m_linkOk = 0).
+  void SendPacket(std::uint32_t code, const CommandPacket& packet);
+  // The stop byte twice, firstWaitMs after the first and 100 ms after the second.
+  void SendStopBytes(std::uint32_t firstWaitMs);
+  // The stop bytes, and the run ends (m_abortState).
+  void SendStop(std::uint32_t firstWaitMs);
+
+  // Waiting readers: the window stays alive (m_waitPass, then the messages), a stop
+  // request ends the wait (0), and an instrument silent for m_replyTimeoutMs ends it as a
+  // failed link (0, m_linkOk = 0, m_abortState = 1). The canvas is handed to m_waitPass.
+  std::int32_t ReadValueWait1(platform::DrawContext* dc);
+  float ReadValueWait2(platform::DrawContext* dc);
+  float ReadValueWait3(platform::DrawContext* dc);
+  float ReadValueWait4(platform::DrawContext* dc);
+  float ReadValueWait5(platform::DrawContext* dc);
+  float ReadValueWaitBytes(platform::DrawContext* dc, int n);
+  // The mean of `count` converter readings summed into `sum`. A mean the converter cannot
+  // produce (outside 0..65535 by more than 1% of the range: a garbled or misframed word)
+  // ends the run as a failed link (0, m_linkOk = 0, m_abortState = 1), so it is never
+  // stored as data.
+  float MeanReading(double sum, double count);
+
   CSerialPort m_port;
   std::int32_t m_stopDelayMs = 100;
   std::int32_t m_linkOk = 0;
@@ -27,11 +101,57 @@ struct RunLink {
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;
+  // Called by the waiting readers on every pass (none: they only pump).
+  RunWaitPass* m_waitPass = nullptr;
+  // The flags the waits and the run poll and clear: the owner's (the application's, through
+  // the document), handed down.
+  RunControl& m_runControl;
+
+ private:
+  // One pass of a waiting reader: -1 still waiting, -2 stop or failed link, else the byte.
+  std::int32_t WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince);
 };
 
+// The process-wide probe run flag sent in the probe start blocks (always 0 here).
+extern std::int32_t g_secmRunFlag;
+
 // The image of the instrument's registers and of the words of its command blocks, as
-// last sent or about to be sent.
+// last sent or about to be sent, with the scales its words are computed by.
 struct RunRegisters {
+  RunRegisters();
+  // The packet of a command as the image holds it now.
+  CommandPacket Packet(std::uint32_t code) const;
+  // Words from values (no command).
+  // Volts per count of the E1 DAC for a potential range word.
+  void SetVoltsPerCount(std::uint32_t range);
+  std::int32_t EToDacWord(float e) const;
+  void EBiasToDacWords(float e);
+  std::int32_t E2ToDacWord(float e);
+  void IBiasToDacWord(float x);
+  void IrCompToDacWord(float x);
+  void SetIncrementWords(float dE);
+  void SetIncrementWords2(float dE);
+  void SetIncrementWordsScaled(float dE);
+  // Sample timer words for a period in seconds: reload, prescaler mode, divider.
+  void SetSampleTimer(float seconds);
+  // Averaging count (a power of two up to 32768) and its exponent for a sampling time.
+  void SetAveragingCount(float seconds);
+  // DAC word of sample j of a sine of `length` samples per period and peak `peak` V.
+  std::int32_t SineTableWord(std::int32_t j, std::int32_t length, float peak) const;
+
+  // Scales: volts per count of the E1 DAC (by its range), the gain of the other DACs, the
+  // converter's base sample period.
+  float m_voltsPerCount = 0.0001f;
+  float m_dacGain;
+  float m_baseSamplePeriod = 2e-6f;
+  // Values of the run that the command blocks carry as they are: the start blocks'
+  // segment count, initial polarity and technique variant, the stirrer line's polarity
+  // and the iR compensation switch.
+  float m_segments = 2;
+  float m_initPolarity = 0;
+  std::int32_t m_techVariant = 0;
+  std::int32_t m_stirLineActiveHigh = 0;
+  std::int32_t m_irCompOn = 0;
   std::int32_t m_cmd76Word = 0;
   std::int32_t m_motorCmd = 0;
   std::int32_t m_closedLoopWord1 = 0;
@@ -69,14 +189,34 @@ struct RunRegisters {
   std::int32_t m_wExtRange2 = 0, m_wExtRange1 = 0;
   std::int32_t m_wStageMove[5] = {};
   std::int32_t m_wStepTable[126] = {};
+
+ private:
+  void CommonStartBlock(CommandPacket& p) const;
 };
 
 // The run's data: the arrays the loops store their points in (allocated once, at full
 // capacity, with the runner), the counts and the retrieve file the points are copied to.
 struct RunData {
   RunData();
+  ~RunData();
+  RunData(const RunData&) = delete;
+  RunData& operator=(const RunData&) = delete;
   // Points stored so far by the running loop (what the redraws replot).
   std::int32_t StoredPoints() const { return m_iNN > 0 ? m_iNN : 0; }
+  // The retrieve file. Open: created anew (when the settings keep it during runs) and
+  // unbuffered; false when it is not written. A value of the present point is 4 bytes in
+  // the order given. Close: a failure to create or write it is reported once per run.
+  bool OpenTmpFile();
+  void WriteTmpValue(const void* value4);
+  void CloseTmpFile();
+  void ReportTmpError();
+  static std::string RetrievePathText();
+  // The path of the retrieve file (unset: the program path with the extension ".tmp"),
+  // installed at start-up.
+  static platform::Hook<std::string()> s_retrievePath;
+  // A run that a fault in the instrument's data ended keeps the points before the one read
+  // last (the arrays' count and the retrieve file).
+  void DropPointBeforeFault();
   std::FILE* m_tmpFile = nullptr;
   std::int32_t m_tmpFileOpen = 0;
   // The retrieve file's length where the values of the last point written begin, and the

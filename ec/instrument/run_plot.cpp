@@ -214,7 +214,7 @@ void CRun::RedrawPane(platform::DrawContext* dc) {
 }
 
 void CRun::DrawSweepStepFrame(platform::DrawContext* dc, int first, int last) {
-  g_runRedrawRequested = 0;
+  m_runControl.redrawRequested = 0;
   if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
   SetFullClientMapping(dc);
   if (!dc || !m_x || !m_y) return;

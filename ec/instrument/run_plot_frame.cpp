@@ -118,17 +118,17 @@ LivePlotPlan PlanLivePlot(const CRun& r) {
 }
 
 bool CRun::RedrawDue() const {
-  return g_runRedrawRequested && (!m_redrawn || platform::TickCount() - m_lastRedrawTick >= kRedrawIntervalMs);
+  return m_runControl.redrawRequested && (!m_redrawn || platform::TickCount() - m_lastRedrawTick >= kRedrawIntervalMs);
 }
 
 void CRun::NoteRedraw() {
-  g_runRedrawRequested = 0;
+  m_runControl.redrawRequested = 0;
   m_redrawn = true;
   m_lastRedrawTick = platform::TickCount();
 }
 
 void CRun::DrawRunFrame(platform::DrawContext* dc) {
-  g_runRedrawRequested = 0;
+  m_runControl.redrawRequested = 0;
   if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
   SetFullClientMapping(dc);
   if (!dc) return;

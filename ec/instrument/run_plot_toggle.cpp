@@ -43,8 +43,8 @@ float NegatedPhase(float re, float im) {
 
 void CRun::ToggleAbsoluteCurrentPlot(platform::DrawContext* dc) {
   const int n = PointsInHalf(*this);
-  if (!g_runPlotToggleRequested || n < 3) return;  // a request with fewer points stays pending
-  g_runPlotToggleRequested = 0;
+  if (!m_runControl.plotToggleRequested || n < 3) return;  // a request with fewer points stays pending
+  m_runControl.plotToggleRequested = 0;
   m_bePlotCharge = !m_bePlotCharge;
   SetFullClientMapping(dc);
   const int h = m_maxPoints / 2;
@@ -72,8 +72,8 @@ void CRun::ToggleAbsoluteCurrentPlot(platform::DrawContext* dc) {
 }
 
 void CRun::ToggleImpedancePlot(platform::DrawContext* dc) {
-  if (!g_runPlotToggleRequested || !m_impedancePlotReady) return;  // switched only after the first point
-  g_runPlotToggleRequested = 0;
+  if (!m_runControl.plotToggleRequested || !m_impedancePlotReady) return;  // switched only after the first point
+  m_runControl.plotToggleRequested = 0;
   m_frameOption = !m_frameOption;
   const int n = PointsInHalf(*this);
   const int h = m_maxPoints / 2;
@@ -147,7 +147,7 @@ void CRun::ToggleImpedancePlot(platform::DrawContext* dc) {
 }
 
 void CRun::DrawSecmImageFrame(platform::DrawContext* dc) {
-  g_runRedrawRequested = 0;
+  m_runControl.redrawRequested = 0;
   if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
   SetFullClientMapping(dc);
   if (!dc) return;

@@ -38,44 +38,6 @@ float CRun::ReadCurrent1() {
   return i;
 }
 
-// The shared timed wait: pass(elapsedMs) does the step's work once per tick
-// change; endNow() may end the wait early. Returns false when the wait ended
-// without a stop; *stopped is set (and m_abortState = 1) on a stop request.
-bool CRun::TimedWait(platform::DrawContext* dc, float seconds, const std::function<void(std::uint32_t)>& pass,
-                     const std::function<bool()>& endNow, bool* stopped) {
-  (void)dc;
-  *stopped = false;
-  const std::uint32_t s = platform::TickCount();
-  const std::uint32_t end = s + static_cast<std::uint32_t>(static_cast<std::int64_t>(seconds * 1000.0f));
-  std::uint32_t prev = s;
-  bool first = true;
-  for (;;) {
-    std::uint32_t now = platform::TickCount();
-    if (static_cast<std::int32_t>(now - end) > 0) return false;
-    platform::Sleep(1);
-    if (!first && now == prev) continue;
-    pass(first ? 0u : prev - s);
-    first = false;
-    prev = now;
-    PumpMessages();
-    if (g_skipWaitRequested) {
-      g_skipWaitRequested = 0;
-      return false;
-    }
-    if (g_stopRequested) {
-      m_abortState = 1;
-      *stopped = true;
-      return true;
-    }
-    if (m_linkOk != 1) {  // a broken link ends the step as a stop: the loop ends the run
-      m_abortState = 1;
-      *stopped = true;
-      return true;
-    }
-    if (endNow && endNow()) return false;
-  }
-}
-
 void CRun::FormP() {
   if (!m_swapElectrodes) {
     SetPotentials(m_eDacStart, m_eBiasStart);
@@ -114,7 +76,7 @@ std::int32_t CRun::Precondition(platform::DrawContext* dc) {
     SetOpenCircuit(1);
     bool stopped = false;
     const float e = m_preconditionE[k];
-    TimedWait(dc, m_preconditionTime[k], [&](std::uint32_t ms) {
+    TimedWait(m_preconditionTime[k], [&](std::uint32_t ms) {
       WriteStatus(dc, m_statusY1, platform::Format("Precond %d: %.3fV  %.1fs           ", k + 1,
                                                    static_cast<double>(e), ms / 1000.0));
     }, nullptr, &stopped);
@@ -172,7 +134,7 @@ std::int32_t CRun::Deposit(platform::DrawContext* dc) {
   int n = 0;
   float sum = 0;
   bool stopped = false;
-  TimedWait(dc, m_depTime, [&](std::uint32_t ms) {
+  TimedWait(m_depTime, [&](std::uint32_t ms) {
     float i = ReadCurrent1();
     ++n;
     sum += i;
@@ -314,7 +276,7 @@ std::int32_t CRun::QuietTime(platform::DrawContext* dc) {
     RunRecorder rec(*this, graph);
     float latest = 0;
     bool stopped = false;
-    TimedWait(dc, m_quietTime, [&](std::uint32_t ms) {
+    TimedWait(m_quietTime, [&](std::uint32_t ms) {
       if (display == 0) {
         WriteStatus(dc, m_statusY1, platform::Format("Quiet Time = %.1fs         ", ms / 1000.0));
         return;

@@ -6,7 +6,7 @@
 
 #include "instrument/run.h"
 
-void CRun::SetSampleTimer(float seconds) {
+void RunRegisters::SetSampleTimer(float seconds) {
   float ticks = static_cast<float>(seconds * 1e8 + 0.001);
   std::uint32_t mode, count;
   if (!(ticks >= 1.0f)) ticks = 1.0f;  // below one tick no reload word exists
@@ -33,7 +33,7 @@ void CRun::SetSampleTimer(float seconds) {
   m_wTimerMode = static_cast<std::int32_t>(mode);
 }
 
-void CRun::SetAveragingCount(float seconds) {
+void RunRegisters::SetAveragingCount(float seconds) {
   float ratio = static_cast<float>(seconds / m_baseSamplePeriod + 1e-4);
   m_avgCount = 1, m_avgShift = 0;
   for (int k = 0; k <= 15; ++k) {

@@ -9,7 +9,7 @@
 //
 // The document runs a filled runner through DocServices::RunRunner (app/docservices.h); the
 // program's (ec/app/wiring.cpp) is
-//   CRun run; FillRunner(run, s);
+//   CRun run(control); FillRunner(run, s);   // the document's run control
 //   int ok = run.Run(dc);
 //   if (ok) TakeRunnerResults(run, out);   // only a completed run is taken back
 #pragma once

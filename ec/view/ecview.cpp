@@ -155,7 +155,7 @@ void CEcView::OnDraw(DC& dc) {
       d.m_runStarted = 1;
       PostLongWork("run");
     } else {
-      g_runRedrawRequested = 1;
+      d.m_runControl.redrawRequested = 1;
     }
     return;
   }
@@ -164,7 +164,7 @@ void CEcView::OnDraw(DC& dc) {
       d.m_simStarted = 1;
       PostLongWork("sim");
     } else {
-      g_runRedrawRequested = 1;
+      d.m_runControl.redrawRequested = 1;
     }
     return;
   }

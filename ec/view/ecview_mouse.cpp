@@ -469,9 +469,9 @@ void CEcView::OnLButtonUp(unsigned flags, Point device) {
 void CEcView::OnLButtonDblClk(unsigned flags, Point device) {
   (void)flags;
   if (g_cvFitPass > 0) return;
-  g_runPlotToggleRequested = 1;
-  if (CircuitPointer(3, device) || g_impSimMode) return;  // the circuit editor takes its own double-clicks
   CEcDoc* doc = GetDocument();
+  if (doc) doc->m_runControl.plotToggleRequested = 1;
+  if (CircuitPointer(3, device) || g_impSimMode) return;  // the circuit editor takes its own double-clicks
   if (!doc) return;
   CEcDoc& d = *doc;
   const Point l = DeviceToLogical(device);

@@ -61,7 +61,8 @@ void CEcView::OnEndPrinting() {
 void CEcView::OnRButtonDown(unsigned, platform::Point) {}
 
 void CEcView::OnRButtonDblClk(unsigned, platform::Point) {
-  if (g_cvFitPass <= 0) g_runPlotToggleRequested = 0;
+  CEcDoc* doc = GetDocument();
+  if (g_cvFitPass <= 0 && doc) doc->m_runControl.plotToggleRequested = 0;
 }
 
 void CEcView::OnKeyDown(int key) {

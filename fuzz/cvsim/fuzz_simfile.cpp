@@ -11,6 +11,7 @@
 #include "cvsim/mechanism.h"
 #include "cvsim/simengine.h"
 #include "cvsim/simfile.h"
+#include "instrument/runflags.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const float span = s.highE - s.lowE;
   if (!(s.sampleInterval >= 0.001f) || !(span > 0.0f) || span / s.sampleInterval > 300.0f || !(s.sweepSegments <= 3.0f))
     return 0;
-  CSimEngine e;
+  RunControl control;
+  CSimEngine e(control);
   e.SetMechanism(m.m_mech);
   e.SetSweep(s);
   e.Simulate(nullptr);

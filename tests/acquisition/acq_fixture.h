@@ -96,7 +96,7 @@ class PaneRecorder : public platform::RecordingContext {
     auto at = std::find(panes.begin(), panes.end(), pane);
     return at == panes.end() ? 0 : counts[at - panes.begin()];
   }
-  platform::Color curve = CRun().m_curveColor[0];
+  platform::Color curve = RunPlotState().m_curveColor[0];
   bool countLines = false;
   std::vector<LivePaneRect> panes;
   std::vector<int> counts;

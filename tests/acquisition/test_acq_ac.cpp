@@ -59,7 +59,7 @@ double HalfWidth(const float* x, const float* y, int n) {
 TEST_F(AcTest, AcvPeaksAtTheFormalPotentialWithAReversibleWidth) {
   StartQuiet();
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Acv(r, 9);
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
   const int n = r.m_iNN;
@@ -87,7 +87,7 @@ int CountCode(const qevsim::Instrument& sim, int code) {
 // changing sign between them.
 TEST_F(AcTest, ShacvShowsTwoLobesAboutTheFormalPotential) {
   StartQuiet();
-  CRun r;
+  CRun r(control_);
   Acv(r, 10);
   r.m_amplitude = 0.02f;
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -120,11 +120,11 @@ TEST_F(AcTest, ShacvShowsTwoLobesAboutTheFormalPotential) {
 // fixed range.
 TEST_F(AcTest, AutoSensitivityAndDcBiasHandshakesGiveTheFixedRangePeak) {
   StartQuiet();
-  CRun fixed;
+  CRun fixed(control_);
   Acv(fixed, 9);
   fixed.m_incrE = 0.02f;
   ASSERT_EQ(fixed.Run(nullptr), 1) << host_->LastBoxText();
-  CRun r;
+  CRun r(control_);
   Acv(r, 9);
   r.m_incrE = 0.02f;
   r.m_autoSens = 1;
@@ -141,10 +141,10 @@ TEST_F(AcTest, AutoSensitivityAndDcBiasHandshakesGiveTheFixedRangePeak) {
 // A stop keeps the points so far, laid out as three curves, with their retrieve values.
 TEST_F(AcTest, AcvStopKeepsThePointsAsThreeCurves) {
   StartQuiet();
-  CRun r;
+  CRun r(control_);
   Acv(r, 9);
   host_->onPump = [&] {
-    if (r.m_iNN >= 5) g_stopRequested = 1;
+    if (r.m_iNN >= 5) control_.stopRequested = 1;
   };
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   host_->onPump = nullptr;
@@ -166,7 +166,7 @@ TEST_F(AcTest, AcvStopKeepsThePointsAsThreeCurves) {
 TEST_F(AcTest, SineTableIsSentOnlyWhenTheInstrumentHoldsAnother) {
   StartQuiet(200);
   auto run = [&](float initE, float finalE) {
-    CRun r;
+    CRun r(control_);
     Acv(r, 9);
     r.m_initE = initE, r.m_finalE = finalE, r.m_incrE = 0.05f;
     EXPECT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -186,7 +186,7 @@ TEST_F(AcTest, SineTableIsSentOnlyWhenTheInstrumentHoldsAnother) {
 // fundamental of the excitation, strongest near the formal potential.
 TEST_F(AcTest, FtAcvRecordsTheSweepAndTheSineResponse) {
   StartQuiet(200);
-  CRun r;
+  CRun r(control_);
   Common(r, 41);
   r.m_initE = 0.05f, r.m_finalE = 0.45f, r.m_freq = 20, r.m_amplitude = 0.05f, r.m_segments = 2;
   r.m_tolerance = 8192, r.m_runTime = 32;
@@ -214,7 +214,7 @@ TEST_F(AcTest, FtAcvRecordsTheSweepAndTheSineResponse) {
 // HMV: the modulated limiting current makes a wave centred on the formal potential.
 TEST_F(AcTest, HmvGivesAWaveAtTheFormalPotential) {
   StartQuiet(200);
-  CRun r;
+  CRun r(control_);
   Common(r, 13);
   r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.01f;
   r.m_rotationRate = 2500, r.m_amplitude = 400, r.m_freq = 5, r.m_segments = 1;
@@ -243,7 +243,7 @@ TEST_F(AcTest, HmvGivesAWaveAtTheFormalPotential) {
 // the first reading, the two curves behind one another.
 TEST_F(AcTest, LvdtMonitorCountsReadingsOnTheIntervalGrid) {
   StartQuiet(200);
-  CRun r;
+  CRun r(control_);
   Common(r, 40);
   r.m_runTime = 10, r.m_period = 0.5f, r.m_amplitude = 2, r.m_freq = 1000;
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -266,7 +266,7 @@ TEST_F(AcTest, LvdtWithoutAnInstrumentFailsItsLink) {
   qevsim::Options o;
   o.stallAfterBytes = 0;  // silent from the start
   Start(o);
-  CRun r;
+  CRun r(control_);
   Common(r, 40);
   r.m_runTime = 2, r.m_period = 0.5f;
   EXPECT_EQ(r.Run(nullptr), 0);
@@ -289,7 +289,7 @@ TEST_P(LvdtVariants, TableLoopsRunInTheMonitorsPlace) {
   const auto [loop, factor] = GetParam();
   StartQuiet(200);
   CRun::RegisterLoop(40, loop);
-  CRun r;
+  CRun r(control_);
   Common(r, 40);
   r.m_runTime = 5, r.m_period = 0.5f;
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -321,7 +321,7 @@ TEST_P(LvdtSilent, SineTableLoopsFailTheirLink) {
   o.stallAfterBytes = 0;
   Start(o);
   CRun::RegisterLoop(40, GetParam().first);
-  CRun r;
+  CRun r(control_);
   Common(r, 40);
   r.m_runTime = 2, r.m_period = 0.5f;
   EXPECT_EQ(r.Run(nullptr), 0);
@@ -339,7 +339,7 @@ TEST_F(AcTest, SamplingSchemeRecordsTheSineResponse) {
   StartQuiet(200);
   for (int channel : {0, 1}) {
     SCOPED_TRACE(channel);
-    CRun r;
+    CRun r(control_);
     Common(r, 38);
     r.m_simulation = 0, r.m_smplChannel = channel;
     r.m_pointCount = 256, r.m_si = 1e-4f, r.m_freq = 100, r.m_amplitude = 0.05f, r.m_initE = 0.25f;
@@ -362,7 +362,7 @@ TEST_F(AcTest, SamplingSchemeRecordsTheSineResponse) {
 
 // The diagnostic computes without an instrument and reports in two boxes.
 TEST_F(AcTest, SamplingDiagnosticFoldsSixtyFourRecords) {
-  CRun r;
+  CRun r(control_);
   Common(r, 38);
   r.m_simulation = 1, r.m_phase = 90;
   r.m_freq = 762.939453125f;  // 4096 steps of the generator: 2 cycles in the record of divider 64
@@ -381,7 +381,7 @@ TEST_F(AcTest, SamplingDiagnosticFoldsSixtyFourRecords) {
 TEST_F(AcTest, SquareWaveGeneratorEndsWhenItsCyclesAreDone) {
   StartQuiet(200);
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Common(r, 35);
   r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_freq = 100, r.m_segments = 20;
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();

@@ -84,7 +84,7 @@ TEST_F(CpTest, SwitchingByPotentialEndsEachSegmentAtItsLimit) {
   Start({50.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.highE);
-    CRun r;
+    CRun r(control_);
     const float si = 0.005f;
     Cp(r, c.highE, c.lowE, si);
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -123,7 +123,7 @@ TEST_F(CpTest, SwitchingByPotentialEndsEachSegmentAtItsLimit) {
 TEST_F(CpTest, HoldCurrentsFollowThePotentialsOnTheirOwnTime) {
   Start({50.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   const float si = 0.005f;
   Cp(r, 0.55f, -0.1f, si);
   r.m_segments = 3;
@@ -180,7 +180,7 @@ TEST_F(CpTest, SetsMergeWithinTheirHalves) {
   g_maxPoints = 64;
   Start({50.0});
   {
-    CRun r;
+    CRun r(control_);
     Short(r, 0.005f);
     r.m_segments = 2, r.m_stepTime[0] = 0.5f, r.m_stepTime[1] = 0.5f;
     r.m_stepTime[2] = 0.5f, r.m_stepTime[3] = 0.9f;
@@ -200,7 +200,7 @@ TEST_F(CpTest, SetsMergeWithinTheirHalves) {
   {
     // The auxiliary loop merges both channels together: channel 2 (the
     // potential again) stays beside the potential of its own time.
-    CRun r;
+    CRun r(control_);
     Short(r, 0.005f);
     r.m_auxRecord = 1, r.m_stepTime[0] = 0.6f;
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -220,15 +220,15 @@ TEST_F(CpTest, SetsMergeWithinTheirHalves) {
 // still switches the galvanostat off.
 TEST_F(CpTest, StopDuringAHoldKeepsTheLayout) {
   Start({20.0});
-  CRun r;
+  CRun r(control_);
   Short(r, 0.01f);
   r.m_segments = 2, r.m_stepTime[0] = 0.3f, r.m_stepTime[1] = 0.3f, r.m_stepTime[2] = 0.1f, r.m_stepTime[3] = 5;
   host_->onPump = [&] {
-    if (r.m_pointCount2 >= 20) g_stopRequested = 1;  // inside the Low E hold of the anodic segment
+    if (r.m_pointCount2 >= 20) control_.stopRequested = 1;  // inside the Low E hold of the anodic segment
   };
   r.Run(nullptr);
   host_->onPump = nullptr;
-  ClearRunRequestFlags();
+  control_.ClearRequests();
   EXPECT_EQ(r.m_abortState, 1);
   EXPECT_EQ(r.m_iNN, 30);
   EXPECT_GE(r.m_pointCount2, 20);
@@ -251,7 +251,7 @@ TEST_F(CpTest, AuxiliaryLoopRecordsTheSecondChannelBehindThePotential) {
   Start({50.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    CRun r;
+    CRun r(control_);
     Short(r, c.si);
     r.m_auxRecord = 1;
     r.m_stepTime[0] = 0.4f;
@@ -286,7 +286,7 @@ TEST_F(CpTest, AuxiliaryLoopRecordsTheSecondChannelBehindThePotential) {
 TEST_F(CpTest, TwoCurrentVariantRecordsTheSecondElectrodesCurrent) {
   Start({50.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Short(r, 0.005f);
   r.m_twoChannelData = 1;
   r.m_sens2Index = 3, r.m_sensitivity2 = 1e-4f;
@@ -337,7 +337,7 @@ TEST_F(CpTest, SharedRangeInTheSingleWordModes) {
   Start({50.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    CRun r;
+    CRun r(control_);
     Short(r, c.si);
     r.m_auxRecord = c.aux ? 1 : 0;
     r.m_current = c.ic, r.m_current2 = c.ia;
@@ -367,7 +367,7 @@ TEST_F(CpTest, GainsAndLimitSumsByTheLimitMagnitude) {
   Start({50.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.highE);
-    CRun r;
+    CRun r(control_);
     Short(r, 0.01f);
     r.m_highE = c.highE, r.m_lowE = c.lowE;
     if (c.holds) r.m_stepTime[2] = 0.02f;
@@ -396,7 +396,7 @@ TEST_F(CpTest, GainsAndLimitSumsByTheLimitMagnitude) {
 TEST_F(CpTest, SegmentCountsAndTheTimeAxis) {
   Start({50.0});
   {
-    CRun r;
+    CRun r(control_);
     Short(r, 0.01f);
     r.m_stepTime[0] = 0, r.m_stepTime[1] = 0.1f, r.m_segments = 3, r.m_initPolarity = 1;
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -410,18 +410,18 @@ TEST_F(CpTest, SegmentCountsAndTheTimeAxis) {
     EXPECT_FLOAT_EQ(r.m_plotArea[1], 0.21f);
   }
   {
-    CRun r;
+    CRun r(control_);
     Short(r, 0.01f);
     r.m_stepTime[0] = 700, r.m_stepTime[1] = 1000;
     const std::size_t before = sim_->Packets().size();
     host_->onPump = [&] {
       auto p = sim_->Packets();
       for (std::size_t k = before; k < p.size(); ++k)
-        if (p[k].code == 28) g_stopRequested = 1;
+        if (p[k].code == 28) control_.stopRequested = 1;
     };
     r.Run(nullptr);
     host_->onPump = nullptr;
-    ClearRunRequestFlags();
+    control_.ClearRequests();
     const auto p = sim_->Packets();
     const Words w = p[LastIndex(p, 28)].words;
     EXPECT_FLOAT_EQ(r.m_si, 0.02f);

@@ -41,7 +41,7 @@ class GalvTest : public AcqTest {
 TEST_F(GalvTest, MultiCurrentStepsEndAtTheWindowAfterTheSandTime) {
   Start({100.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Istep(r, {{SandCurrent(1.0), 3.0f}}, 0.005f, 1);
   const std::size_t control = sim_->ControlBytes().size();
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -67,7 +67,7 @@ TEST_F(GalvTest, MultiCurrentStepsRunTheirTable) {
   struct Case { int cathodicPositive; float I; int sign; } cases[] = {{1, 2e-6f, 1}, {1, -2e-6f, -1}, {0, 2e-6f, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.cathodicPositive << " " << c.I);
-    CRun r;
+    CRun r(control_);
     Istep(r, {{c.I, 0.3f}, {-c.I / 4, 0.2f}}, 0.002f, 2);
     r.m_cathodicPositive = c.cathodicPositive;
     r.m_highE = 1.0f;
@@ -108,7 +108,7 @@ TEST_F(GalvTest, MultiCurrentStepCountsStayWithinTheArrays) {
   g_maxPoints = 2399;
   Start({1000.0});
   {
-    CRun r;
+    CRun r(control_);
     Common(r, 32);
     r.m_highE = 1.0f, r.m_lowE = -0.2f, r.m_sampleInterval = 0.001f, r.m_segments = 100;
     // Steps 7-12 come from the second table.
@@ -125,7 +125,7 @@ TEST_F(GalvTest, MultiCurrentStepCountsStayWithinTheArrays) {
     EXPECT_EQ(r.m_iNN, points);
   }
   g_maxPoints = kept;
-  CRun r;
+  CRun r(control_);
   Common(r, 32);
   r.m_highE = 0.6f, r.m_lowE = -0.2f, r.m_sampleInterval = 0.002f, r.m_segments = 1;
   r.m_stepE[0] = 1e-6f, r.m_stepTime[0] = 0.0015f;  // below the interval
@@ -141,7 +141,7 @@ TEST_F(GalvTest, MultiCurrentStepCountsStayWithinTheArrays) {
 // stops there, the reading outside the window unstored; x laid out on the interval.
 TEST_F(GalvTest, CurrentRampShowsTheRampsTransition) {
   Start({100.0});
-  CRun r;
+  CRun r(control_);
   const float beta = 2e-5f;  // A/s
   Ramp(r, 0.0f, 1e-4f, beta, 0.01f);
   const std::size_t control = sim_->ControlBytes().size();
@@ -162,7 +162,7 @@ TEST_F(GalvTest, CurrentRampShowsTheRampsTransition) {
 // ramp's readings, the last one not stored.
 TEST_F(GalvTest, CurrentRampInsideTheWindowEndsWithTheRamp) {
   Start({200.0});
-  CRun r;
+  CRun r(control_);
   Ramp(r, 0.0f, 1e-7f, 1e-7f, 0.01f);
   const std::size_t control = sim_->ControlBytes().size();
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -195,17 +195,17 @@ TEST_F(GalvTest, CurrentRampSetUpRules) {
     for (const Case& c : cases) {
       if (c.fast != fast) continue;
       SCOPED_TRACE(c.name);
-      CRun r;
+      CRun r(control_);
       Ramp(r, c.from, c.to, c.rate, c.si);
       r.m_cathodicPositive = c.cathodicPositive;
       r.m_highE = 10, r.m_lowE = -10;
       const std::size_t from = PacketCount();
       host_->onPump = [&] {
-        if (LastBlock(68, from).size() == 37u) g_stopRequested = 1;
+        if (LastBlock(68, from).size() == 37u) control_.stopRequested = 1;
       };
       r.Run(nullptr);
       host_->onPump = nullptr;
-      ClearRunRequestFlags();
+      control_.ClearRequests();
       const auto w = LastBlock(68, from);
       ASSERT_EQ(w.size(), 37u);
       EXPECT_EQ(w[0], r.EToDacWord(c.vInit));
@@ -218,7 +218,7 @@ TEST_F(GalvTest, CurrentRampSetUpRules) {
     }
     if (fast == 0) {
       // A ramp without length is refused before anything starts.
-      CRun r;
+      CRun r(control_);
       Ramp(r, 1e-6f, 1e-6f, 1e-6f, 0.01f);
       const std::size_t from = PacketCount();
       EXPECT_EQ(r.Run(nullptr), 0);
@@ -256,7 +256,7 @@ TEST_F(PsaTest, StrippingTimeGrowsWithTheDeposition) {
   const float dep[2] = {0.5f, 2.0f};
   for (int j = 0; j < 2; ++j) {
     SCOPED_TRACE(dep[j]);
-    CRun r;
+    CRun r(control_);
     Psa(r, dep[j]);
     const std::size_t control = sim_->ControlBytes().size(), from = PacketCount();
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -282,29 +282,29 @@ TEST_F(PsaTest, StrippingTimeGrowsWithTheDeposition) {
 TEST_F(PsaTest, StopInEachPhase) {
   Start({100.0});
   {
-    CRun r;
+    CRun r(control_);
     Psa(r, 2.0f);
     const std::size_t packets = PacketCount();
     host_->onPump = [&] {
-      if (r.m_depositionCharge != 0) g_stopRequested = 1;
+      if (r.m_depositionCharge != 0) control_.stopRequested = 1;
     };
     r.Run(nullptr);
     host_->onPump = nullptr;
-    ClearRunRequestFlags();
+    control_.ClearRequests();
     EXPECT_EQ(r.m_iNN, 0);
     bool strip = false;
     auto p = sim_->Packets();
     for (std::size_t k = packets; k < p.size(); ++k) strip = strip || p[k].code == 28;
     EXPECT_FALSE(strip);
   }
-  CRun r;
+  CRun r(control_);
   Psa(r, 0.5f);
   host_->onPump = [&] {
-    if (r.m_iNN >= 30) g_stopRequested = 1;
+    if (r.m_iNN >= 30) control_.stopRequested = 1;
   };
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   host_->onPump = nullptr;
-  ClearRunRequestFlags();
+  control_.ClearRequests();
   EXPECT_GE(r.m_iNN, 30);
   EXPECT_LT(r.m_iNN, 200);
   for (int k = 0; k < r.m_iNN; ++k) ASSERT_FLOAT_EQ(r.m_x[k], (k + 1) * 0.01f);

@@ -54,7 +54,7 @@ class ItTest : public AcqTest {
 TEST_F(ItTest, AuxiliaryVoltageRecordsTheCellPotential) {
   Start({100.0});
   PaneRecorder dc;
-  CRun r;
+  CRun r(control_);
   It(r, 0.3f, 0.02f, 2.0f);
   r.m_auxRecord = 1, r.m_scalesDuringRun = 3;
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -93,16 +93,16 @@ TEST_F(ItTest, SecondElectrodeFollowsCottrell) {
   Start({50.0});
   RegisterElectrode2();
   PaneRecorder dc;
-  CRun r;
+  CRun r(control_);
   It(r, 0.5f, 0.01f, 1.0f);
   r.m_sensitivity2 = 1e-4f;
   bool redrawn = false;
   host_->onPump = [&] {
-    if (!redrawn && r.m_iNN >= 50) redrawn = true, g_runRedrawRequested = 1;
+    if (!redrawn && r.m_iNN >= 50) redrawn = true, control_.redrawRequested = 1;
   };
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
   ASSERT_TRUE(redrawn);
-  EXPECT_EQ(g_runRedrawRequested, 0);
+  EXPECT_EQ(control_.redrawRequested, 0);
   const std::int32_t n = r.m_iNN;
   ASSERT_EQ(n, 100);
   auto words = StartBlock();
@@ -126,7 +126,7 @@ TEST_F(ItTest, ChannelTwoOverflowIsReportedOnItsOwn) {
   Start({100.0});
   RegisterElectrode2();
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   It(r, 0.5f, 0.01f, 0.5f);
   r.m_sensitivity2 = 1e-6f;  // the Cottrell current is about a hundred times this range
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -153,7 +153,7 @@ TEST_F(ItTest, StreamedRunsEndAfterTheRunTime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto before = sim_->ControlBytes();
-    CRun r;
+    CRun r(control_);
     It(r, 0.3f, 1.0f, 10.0f);
     r.m_auxRecord = c.aux;
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -172,7 +172,7 @@ TEST_F(ItTest, TwoChannelHalvingStaysWithinTheHalves) {
   g_maxPoints = 60;
   Start({200.0});
   {
-    CRun r;
+    CRun r(control_);
     It(r, 0.3f, 0.05f, 10.0f);
     r.m_auxRecord = 1;
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -209,7 +209,7 @@ TEST_F(ItTest, ScalesDuringRunDrawIntoEveryPane) {
     RegisterAcquisitionLoops();
     if (c.electrode2) RegisterElectrode2();
     PaneRecorder dc;
-    CRun r;
+    CRun r(control_);
     It(r, 0.0f, 0.01f, c.runTime);
     r.m_sensitivity = 1e-4f, r.m_sensitivity2 = 1e-4f, r.m_scalesDuringRun = c.scales;
     ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -248,14 +248,14 @@ TEST_F(ItTest, ZeroTimeRestartsTheTimeAxisAndTheRecording) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::RecordingContext dc({640, 480});
-    CRun r;
+    CRun r(control_);
     It(r, 0.0f, 0.02f, 12.0f);
     r.m_auxRecord = c.aux, r.m_sensitivity = 1e-4f;
     float grown = 0, restarted = 0;
     int asked = -1;
     host_->onPump = [&] {
-      if (asked < 0 && r.m_iNN >= 550) asked = r.m_iNN, grown = r.m_graph.m_fXMax, g_zeroTimeRequested = 1;
-      if (asked > 0 && restarted == 0 && g_zeroTimeRequested == 0) restarted = r.m_graph.m_fXMax;
+      if (asked < 0 && r.m_iNN >= 550) asked = r.m_iNN, grown = r.m_graph.m_fXMax, control_.zeroTimeRequested = 1;
+      if (asked > 0 && restarted == 0 && control_.zeroTimeRequested == 0) restarted = r.m_graph.m_fXMax;
     };
     ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
@@ -280,14 +280,14 @@ TEST_F(ItTest, ZeroTimeInSummedTwoChannelModesSkipsTwoPoints) {
   Start({20.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CRun r;
+    CRun r(control_);
     It(r, 0.0f, 0.03f, 0.5f);
     r.m_auxRecord = c.aux, r.m_sensitivity = 1e-4f;
     int asked = -1;
     float before = 0;
     host_->onPump = [&] {
       if (asked < 0 && r.m_iNN >= 4) {
-        asked = r.m_iNN, g_zeroTimeRequested = 1;
+        asked = r.m_iNN, control_.zeroTimeRequested = 1;
         before = -r.m_y[asked - 1] * std::sqrt(r.m_x[asked - 1]);
       }
     };
@@ -344,15 +344,15 @@ TEST_F(ItTest, IntervalGridAndDataModes) {
   Start({20.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CRun r;
+    CRun r(control_);
     It(r, 0.3f, c.interval, c.runTime);
     r.m_auxRecord = c.entry == kAux, r.m_i2On = r.m_twoChannelData = c.entry == kElectrode2;
     r.m_lineFrequency = c.line, r.m_scalesDuringRun = c.scales, r.m_baseSamplePeriod = c.adcPeriod;
     r.m_smdeDrops = 0, r.m_stopDelayMs = 0;
-    g_stopRequested = 1;
+    control_.stopRequested = 1;
     if (c.entry == kOne) acq::RunAmperometric(r, nullptr);
     else acq::RunAmperometricDual(r, nullptr);
-    ClearRunRequestFlags();
+    control_.ClearRequests();
     EXPECT_EQ(r.m_iNN, 0);
     EXPECT_FLOAT_EQ(r.m_si, c.si);
     EXPECT_EQ(r.m_wDataMode, c.mode);

@@ -59,7 +59,7 @@ class OpenCircuitTest : public AcqTest {
 TEST_F(OpenCircuitTest, CurrentNoiseHasTheCellsStandardDeviation) {
   Start({200.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Noise(r, 0, 0);
   const std::size_t control = sim_->ControlBytes().size();
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -91,7 +91,7 @@ TEST_F(OpenCircuitTest, PotentialNoiseAboutTheOpenCircuitPotential) {
       {0, 1, {0, 0, 0}}, {2, 1, {0, 1, 1}}, {3, 10, {1, 1, 1}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gain);
-    CRun r;
+    CRun r(control_);
     Noise(r, 1, c.gain);
     const std::size_t from = PacketCount();
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -114,7 +114,7 @@ TEST_F(OpenCircuitTest, PotentialNoiseAboutTheOpenCircuitPotential) {
 TEST_F(OpenCircuitTest, NoiseOfBothSignals) {
   Start({200.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Noise(r, 2, 1);
   const std::size_t from = PacketCount();
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -140,7 +140,7 @@ TEST_F(OpenCircuitTest, NoiseOfBothSignals) {
 TEST_F(OpenCircuitTest, NoiseOfBothSignalsKeepsToTheWidenedTimeAxis) {
   Start({200.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Noise(r, 2, 1);
   r.m_sampleInterval = 0.01f, r.m_runTime = 6;  // the first axis ends at 5 s
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -165,7 +165,7 @@ TEST_F(OpenCircuitTest, NoiseOfBothSignalsKeepsToTheWidenedTimeAxis) {
 // the reading at the run time.
 TEST_F(OpenCircuitTest, OpenCircuitPotentialDriftsToRest) {
   Start({500.0});
-  CRun r;
+  CRun r(control_);
   Ocpt(r, 0.5f, 60);
   const std::size_t control = sim_->ControlBytes().size(), from = PacketCount();
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -201,7 +201,7 @@ TEST_F(OpenCircuitTest, OpenCircuitIntervalsAndDataModes) {
   Start({1000.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.si << " s at " << c.line << " Hz");
-    CRun r;
+    CRun r(control_);
     Ocpt(r, c.si, 10 * c.snapped);
     r.m_lineFrequency = c.line;
     const std::size_t from = PacketCount();
@@ -224,7 +224,7 @@ TEST_F(OpenCircuitTest, BulkElectrolysisConvertsTheCellsVolume) {
   for (int autoSens : {1, 0}) {
     SCOPED_TRACE(autoSens);
     platform::RecordingContext dc({640, 480});
-    CRun r;
+    CRun r(control_);
     Be(r, autoSens);
     const std::size_t control = sim_->ControlBytes().size(), from = PacketCount();
     ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -258,18 +258,18 @@ TEST_F(OpenCircuitTest, PreElectrolysisThenElectrolysis) {
   const double rate = 5e-3 * 0.0707 / 0.05;
   for (bool stop : {false, true}) {
     SCOPED_TRACE(stop);
-    CRun r;
+    CRun r(control_);
     Be(r, 1);
     r.m_preE = 0.25f, r.m_holdTime = 20, r.m_runTime = 100, r.m_endCurrentRatio = 0;
     int readings = 0;
     const std::size_t from = PacketCount();
     if (stop)
       host_->onPump = [&] {
-        if (Sent(27, from) && ++readings == 200) g_stopRequested = 1;
+        if (Sent(27, from) && ++readings == 200) control_.stopRequested = 1;
       };
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
-    ClearRunRequestFlags();
+    control_.ClearRequests();
     const int n = r.m_iNN;
     EXPECT_NEAR(n, 100, 1);  // the electrolysis ran its time
     if (!stop) {
@@ -292,7 +292,7 @@ TEST_F(OpenCircuitTest, ElectrolysisGroupsAndMerges) {
   const std::int32_t kept = g_maxPoints;
   g_maxPoints = 64;
   Start({2000.0});
-  CRun r;
+  CRun r(control_);
   Be(r, 1);
   r.m_sampleInterval = 0.05f, r.m_runTime = 10, r.m_endCurrentRatio = 0;
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -313,17 +313,17 @@ TEST_F(OpenCircuitTest, StopKeepsThePoints) {
   Start({200.0});
   for (int technique : {37, 26, 12}) {
     SCOPED_TRACE(technique);
-    CRun r;
+    CRun r(control_);
     if (technique == 37) Noise(r, 2, 1);
     else if (technique == 26) Ocpt(r, 0.1f, 60);
     else Be(r, 1), r.m_sampleInterval = 0.1f;
     const std::size_t control = sim_->ControlBytes().size();
     host_->onPump = [&] {
-      if (r.m_iNN >= 20) g_stopRequested = 1;
+      if (r.m_iNN >= 20) control_.stopRequested = 1;
     };
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
-    ClearRunRequestFlags();
+    control_.ClearRequests();
     const int n = r.m_iNN;
     ASSERT_GE(n, 20);
     ASSERT_LT(n, 100);

@@ -128,7 +128,7 @@ TEST_F(PulseTest, DualLoopsRunToTheirEndWithBothCurves) {
     g_e2.scan = c.scan, g_e2.potential = c.e2;
     EnterLoops(true);
     platform::RecordingContext dc({640, 480});
-    CRun r;
+    CRun r(control_);
     Voltammetry(r, c.technique);
     r.m_segments = static_cast<float>(c.segments);
     ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -205,7 +205,7 @@ TEST_F(PulseTest, ReductionPeaksArePositiveWithCathodicPositive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EnterLoops(c.electrode2);
-    CRun r;
+    CRun r(control_);
     Voltammetry(r, c.technique);
     r.m_amplitude = c.amplitude;
     r.m_pulseWidth2 = 0.05f;
@@ -231,15 +231,15 @@ TEST_F(PulseTest, DualStopKeepsThePointsOfEveryCurve) {
   EnterLoops(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
-    CRun r;
+    CRun r(control_);
     Voltammetry(r, c.technique);
     const std::size_t before = sim_->ControlBytes().size();
     host_->onPump = [&] {
-      if (r.m_iNN >= 20) g_stopRequested = 1;
+      if (r.m_iNN >= 20) control_.stopRequested = 1;
     };
     EXPECT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
-    ClearRunRequestFlags();
+    control_.ClearRequests();
     EXPECT_EQ(r.m_abortState, 1);
     const int n = r.m_iNN;
     ASSERT_GE(n, 20);
@@ -272,7 +272,7 @@ TEST_F(PulseTest, OverflowTextsOfBothChannels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
     platform::RecordingContext dc({640, 480});
-    CRun r;
+    CRun r(control_);
     Voltammetry(r, c.technique);
     r.m_initE = 0.24f, r.m_finalE = 0.2f;  // on the wave
     r.m_sensIndex = 8, r.m_sensitivity = 1e-9f;  // and channel 1 with the cell's current
@@ -324,7 +324,7 @@ TEST_F(PulseTest, DataModesAtTheEdgesOfTheRules) {
   Start({200.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CRun r;
+    CRun r(control_);
     Voltammetry(r, c.technique, 0.46f);
     if (c.sampleWidth > 0) r.m_sampleWidth = c.sampleWidth, r.m_period = c.period, r.m_pulseWidth = c.pulseWidth;
     if (c.freq > 0) r.m_freq = c.freq;
@@ -358,7 +358,7 @@ TEST_F(PulseTest, SquareWaveModesAtTheFastPortSpeed) {
   Start({200.0}, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.freq);
-    CRun r;
+    CRun r(control_);
     Voltammetry(r, 8, 0.46f);
     r.m_freq = c.freq;
     CallLoop(r, c.dual);
@@ -382,7 +382,7 @@ TEST_F(PulseTest, PointCountsFitTheCurvesInTheArrays) {
       {8, 10, 1, -0.004f}, {6, 30, 1, -0.004f}, {2, 25, 5, 0.02f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
-    CRun r;
+    CRun r(control_);
     Voltammetry(r, c.technique);
     CallLoop(r, true);
     EXPECT_EQ(r.m_iNN, c.points);
@@ -402,18 +402,18 @@ TEST_F(PulseTest, PointCountsFitTheCurvesInTheArrays) {
   struct Long { bool dual; int multiple; } longs[] = {{false, 4}, {true, 2}};
   for (const Long& c : longs) {
     SCOPED_TRACE(c.dual);
-    CRun r;
+    CRun r(control_);
     Voltammetry(r, 2);
     r.m_initE = 1.0f, r.m_finalE = -1.0f, r.m_incrE = 1e-5f;
     const std::size_t before = sim_->Packets().size();
     host_->onPump = [&] {
       auto p = sim_->Packets();
       for (std::size_t k = before; k < p.size(); ++k)
-        if (p[k].code == 20) g_stopRequested = 1;
+        if (p[k].code == 20) control_.stopRequested = 1;
     };
     CallLoop(r, c.dual);
     host_->onPump = nullptr;
-    ClearRunRequestFlags();
+    control_.ClearRequests();
     EXPECT_EQ(r.m_abortState, 1);
     auto w = Block(20);
     ASSERT_EQ(w.size(), 37u);
@@ -445,23 +445,23 @@ TEST_F(PulseTest, PauseActsWhereTheLoopPollsBetweenPoints) {
   Start({200.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CRun r;
+    CRun r(control_);
     Voltammetry(r, c.technique);
     if (c.period > 0) r.m_period = c.period, r.m_sampleWidth = c.sampleWidth;
     if (c.freq > 0) r.m_freq = c.freq;
     const std::size_t seen = sim_->ControlBytes().size();
     int asked = 0;
     host_->onPump = [&] {
-      if (!asked && r.m_iNN >= 5) asked = 1, g_pauseRequested = 1;
+      if (!asked && r.m_iNN >= 5) asked = 1, control_.pauseRequested = 1;
       // Resume once the instrument has the pause byte (or after a while, so that a
       // lost byte cannot hold the test).
-      if (asked && g_pauseRequested && ++asked > 20 &&
+      if (asked && control_.pauseRequested && ++asked > 20 &&
           (Count(sim_->ControlBytes(), seen, wire::kPauseByte) > 0 || asked > 3000))
-        g_pauseRequested = 0;
+        control_.pauseRequested = 0;
     };
     CallLoop(r, c.dual);
     host_->onPump = nullptr;
-    ClearRunRequestFlags();
+    control_.ClearRequests();
     EXPECT_EQ(r.m_iNN, 125);
     auto b = sim_->ControlBytes();
     EXPECT_EQ(Count(b, seen, wire::kPauseByte), c.polled ? 1 : 0);

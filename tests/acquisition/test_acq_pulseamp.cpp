@@ -81,7 +81,7 @@ class PulseAmpTest : public AcqTest {
 TEST_F(PulseAmpTest, DpaPulsesFollowTheCellAndAreStoredOneBehindTheOther) {
   Start({50.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Dpa(r, 10);
   const std::size_t control = sim_->ControlBytes().size();
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -124,7 +124,7 @@ TEST_F(PulseAmpTest, DpaPulsesFollowTheCellAndAreStoredOneBehindTheOther) {
 TEST_F(PulseAmpTest, DdpaStoresFourCurrentsAndShowsTwoDifferences) {
   Start({50.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Ddpa(r, 8);
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
   EXPECT_EQ(r.m_twoChannelData, 1);
@@ -155,7 +155,7 @@ TEST_F(PulseAmpTest, DpaWithTheSecondElectrode) {
   for (int pulse : {0, 1}) {
     SCOPED_TRACE(pulse);
     g_pulseOption = pulse;
-    CRun r;
+    CRun r(control_);
     Dpa(r, 6);
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     const int n = r.m_iNN;
@@ -180,17 +180,17 @@ TEST_F(PulseAmpTest, StopKeepsThePointsPacked) {
   Start({50.0});
   for (int technique : {18, 20, 19}) {
     SCOPED_TRACE(technique);
-    CRun r;
+    CRun r(control_);
     if (technique == 18) Dpa(r, 100);
     else if (technique == 20) Ddpa(r, 100);
     else Tpa(r, 0.0f, 100);
     const std::size_t control = sim_->ControlBytes().size();
     host_->onPump = [&] {
-      if (r.m_iNN >= 5) g_stopRequested = 1;
+      if (r.m_iNN >= 5) control_.stopRequested = 1;
     };
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
-    ClearRunRequestFlags();
+    control_.ClearRequests();
     const int n = r.m_iNN;
     ASSERT_GE(n, 5);
     ASSERT_LT(n, 20);
@@ -211,7 +211,7 @@ TEST_F(PulseAmpTest, ArraysHalveWhenFull) {
   struct Case { int technique, full; } cases[] = {{18, 32}, {20, 16}, {19, 64}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
-    CRun r;
+    CRun r(control_);
     if (c.technique == 18) Dpa(r, 100);
     else if (c.technique == 20) Ddpa(r, 100);
     else Tpa(r, 0.0f, 300);
@@ -249,7 +249,7 @@ TEST_F(PulseAmpTest, SetUpRules) {
   Start({1000.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CRun r;
+    CRun r(control_);
     Common(r, 18);
     r.m_initE = 0.3f, r.m_quietTime = c.quiet;
     const float E[3] = {c.e0, c.e1, 0.6f}, T[3] = {c.cleaningTime, c.pulse1, 0.05f};
@@ -257,11 +257,11 @@ TEST_F(PulseAmpTest, SetUpRules) {
     r.m_segments = 1;
     const std::size_t before = sim_->Packets().size();
     host_->onPump = [&] {
-      if (sim_->Packets().size() > before && LastBlock(69).size() == 56u) g_stopRequested = 1;
+      if (sim_->Packets().size() > before && LastBlock(69).size() == 56u) control_.stopRequested = 1;
     };
     r.Run(nullptr);
     host_->onPump = nullptr;
-    ClearRunRequestFlags();
+    control_.ClearRequests();
     const auto w = LastBlock(69);
     ASSERT_EQ(w.size(), 56u);
     EXPECT_EQ(w[33], c.cleaningFlag);
@@ -277,15 +277,15 @@ TEST_F(PulseAmpTest, SetUpRules) {
   }
   // Above the E1 DAC's reach (3.2767 V) everything moves down by the excess and the
   // bias DAC carries it.
-  CRun r;
+  CRun r(control_);
   Dpa(r, 1);
   r.m_stepE[0] = 3.5f, r.m_initE = 3.5f;
   host_->onPump = [&] {
-    if (LastBlock(69).size() == 56u) g_stopRequested = 1;
+    if (LastBlock(69).size() == 56u) control_.stopRequested = 1;
   };
   r.Run(nullptr);
   host_->onPump = nullptr;
-  ClearRunRequestFlags();
+  control_.ClearRequests();
   const auto w = LastBlock(69);
   ASSERT_EQ(w.size(), 56u);
   const float d = 3.5f - 0.0001f * 32767;
@@ -300,7 +300,7 @@ TEST_F(PulseAmpTest, PulseShorterThanThreeSamplesIsRefused) {
   Start({100.0});
   for (int technique : {18, 20, 19}) {
     SCOPED_TRACE(technique);
-    CRun r;
+    CRun r(control_);
     if (technique == 18) Dpa(r, 5);
     else if (technique == 20) Ddpa(r, 5);
     else Tpa(r, 0.0f, 5);
@@ -319,7 +319,7 @@ TEST_F(PulseAmpTest, PulseShorterThanThreeSamplesIsRefused) {
 TEST_F(PulseAmpTest, TpaTimeModeAndItsTimeAxis) {
   Start({400.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Tpa(r, 0.0f, 1000);
   r.m_stepTime[0] = 0.02f, r.m_stepTime[1] = 0.02f, r.m_stepTime[2] = 0.003f;
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -339,7 +339,7 @@ TEST_F(PulseAmpTest, TpaTimeModeAndItsTimeAxis) {
 // couple's wave; the x range, m_si and the polarity as the run leaves them.
 TEST_F(PulseAmpTest, TpaIncrementModeWalksE3ToFinalE) {
   Start({200.0});
-  CRun r;
+  CRun r(control_);
   Tpa(r, 0.5f, 1);
   r.m_finalE = 0.0f, r.m_incrE = 0.01f;
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -365,7 +365,7 @@ TEST_F(PulseAmpTest, TpaIncrementModeWalksE3ToFinalE) {
 TEST_F(PulseAmpTest, TpaWithTheSecondElectrode) {
   Start({100.0});
   CRun::RegisterLoop(19, &WithElectrode2<acq::RunTpaDual>);
-  CRun r;
+  CRun r(control_);
   Tpa(r, 0.0f, 10);
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   const int n = r.m_iNN;
@@ -385,7 +385,7 @@ TEST_F(PulseAmpTest, ScalesDuringRunDrawIntoEveryPane) {
     SCOPED_TRACE(technique);
     PaneRecorder dc;
     dc.countLines = true;  // five points: a line from each to the next
-    CRun r;
+    CRun r(control_);
     if (technique == 18) Dpa(r, 5);
     else if (technique == 20) Ddpa(r, 5);
     else Tpa(r, 0.0f, 5);
@@ -407,7 +407,7 @@ TEST_F(PulseAmpTest, ScalesDuringRunDrawIntoEveryPane) {
 TEST_F(PulseAmpTest, DnpvPeaksAtTheCoupleAndStopsTheInstrument) {
   Start({200.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Common(r, 22);
   r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.05f;
   r.m_pulseWidth = 0.05f, r.m_pulseWidth2 = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.5f;

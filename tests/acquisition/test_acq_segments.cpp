@@ -56,7 +56,7 @@ class SegmentsTest : public AcqTest {
 TEST_F(SegmentsTest, SweepStepFunctionsStreamEverySegment) {
   Start({100.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Ssf(r, {{true, 0.5f, 0.0f, 0.1f}, {false, 0.0f, 0.5f}, {true, 0.0f, 0.5f, 0.3f}, {false, 0.5f, 0.2f}});
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
   const int ends[12] = {250, 300, 550, 570, 570, 570, 570, 570, 570, 570, 570, 570};
@@ -101,7 +101,7 @@ TEST_F(SegmentsTest, SweepStepFunctionsStreamEverySegment) {
 // the purge, and the kept points start at the segment's start.
 TEST_F(SegmentsTest, KeptSegmentsArriveAfterTheRun) {
   Start({100.0});
-  CRun r;
+  CRun r(control_);
   Ssf(r, {{true, 0.5f, 0.0f, 1.0f}, {false, 0.0f, 0.2f}, {true, 0.0f, 0.5f, 1.0f}});
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   const auto w = LastBlock(81);
@@ -130,7 +130,7 @@ TEST_F(SegmentsTest, KeptSegmentsArriveAfterTheRun) {
 // voltages follow the currents at the end.
 TEST_F(SegmentsTest, AuxiliaryVoltageFollowsTheCurrents) {
   Start({100.0});
-  CRun r;
+  CRun r(control_);
   Ssf(r, {{true, 0.5f, 0.1f, 0.1f}, {false, 0.1f, 0.2f}});
   r.m_auxRecord = 1;
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -151,7 +151,7 @@ TEST_F(SegmentsTest, AuxiliaryVoltageFollowsTheCurrents) {
 TEST_F(SegmentsTest, AuxiliaryVoltageHasItsOwnPane) {
   Start({100.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Ssf(r, {{true, 0.5f, 0.1f, 0.1f}, {false, 0.1f, 0.2f}});
   r.m_auxRecord = 1;
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -173,15 +173,15 @@ TEST_F(SegmentsTest, AuxiliaryVoltageHasItsOwnPane) {
 // at the points kept.
 TEST_F(SegmentsTest, StopEndsTheProgrammeWithoutGaps) {
   Start({20.0});
-  CRun r;
+  CRun r(control_);
   Ssf(r, {{true, 0.5f, 0.0f, 1.0f}, {false, 0.0f, 1.0f}, {true, 0.0f, 0.5f, 0.1f}});
   const std::size_t control = sim_->ControlBytes().size();
   host_->onPump = [&] {
-    if (r.m_iNN >= 260) g_stopRequested = 1;
+    if (r.m_iNN >= 260) control_.stopRequested = 1;
   };
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   host_->onPump = nullptr;
-  ClearRunRequestFlags();
+  control_.ClearRequests();
   EXPECT_EQ(StopBytesSince(control), 2);
   // The kept sweep's slot (250 points) closed up: the step's points come first.
   const int n = r.m_iNN;
@@ -200,7 +200,7 @@ TEST_F(SegmentsTest, SegmentTimingRules) {
       {0.2f, 0, 4, 250}, {0.3f, 0, 2, 6}, {0.6f, 0, 1, 7}, {0.6f, 1, 2, 6}, {20.0f, 0, 1, 2}, {60.0f, 0, 1, 99}};
   for (const Sweep& c : sweeps) {
     SCOPED_TRACE(c.rate);
-    CRun r;
+    CRun r(control_);
     r.m_si = 0.002f, r.m_voltsPerCount = 0.0001f, r.m_avgCount = 99;
     r.m_maxScanRateLimit = c.fast ? 3.0006f : 0.5001f;
     acq::SetSweepSegmentTiming(r, c.rate);
@@ -214,7 +214,7 @@ TEST_F(SegmentsTest, SegmentTimingRules) {
       {0.001f, 1, 0, 4, 300, 0}, {0.01f, 0, 1, 14, 1600, 0}};
   for (const Step& c : steps) {
     SCOPED_TRACE(c.interval);
-    CRun r;
+    CRun r(control_);
     r.m_runTime = c.interval, r.m_auxRecord = c.aux, r.m_avgShift = 0;
     r.m_minInterval = c.fast ? 0.0001f : 0.0006f, r.m_minSampleTime = c.fast ? 0.0019999f / 6 : 0.0019999f;
     acq::SetStepTiming(r);
@@ -229,7 +229,7 @@ TEST_F(SegmentsTest, SegmentTimingRules) {
 TEST_F(SegmentsTest, MultiStepRepeatsTheTable) {
   Start({100.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Common(r, 29);
   r.m_initE = 0.6f, r.m_sampleInterval = 0.002f, r.m_segments = 2;
   const float E[3] = {0.6f, 0.0f, 0.6f}, T[3] = {0.2f, 0.3f, 0.2f};
@@ -275,22 +275,22 @@ TEST_F(SegmentsTest, MultiStepSetUpRules) {
   Start({1000.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CRun r;
+    CRun r(control_);
     Common(r, 29);
     r.m_sampleInterval = c.interval, r.m_segments = c.cycles;
     for (std::size_t j = 0; j < c.times.size(); ++j) r.m_stepTime[j] = c.times[j], r.m_stepE[j] = 0.6f;
     host_->onPump = [&] {
-      if (LastBlock(82).size() == 152u) g_stopRequested = 1;
+      if (LastBlock(82).size() == 152u) control_.stopRequested = 1;
     };
     r.Run(nullptr);
     host_->onPump = nullptr;
-    ClearRunRequestFlags();
+    control_.ClearRequests();
     EXPECT_FLOAT_EQ(r.m_si, c.si);
     const auto w = LastBlock(82);
     ASSERT_EQ(w.size(), 152u);
     for (std::size_t j = 0; j < c.points.size(); ++j) EXPECT_EQ(w[72 + j], c.points[j]) << j;
   }
-  CRun r;
+  CRun r(control_);
   Common(r, 29);
   r.m_sampleInterval = 0.01f, r.m_segments = 1;
   r.m_stepTime[0] = 0.005f;
@@ -304,7 +304,7 @@ TEST_F(SegmentsTest, MultiStepSetUpRules) {
 TEST_F(SegmentsTest, IpadIntegratesTheCellsCurrentOverItsWindow) {
   Start({100.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Common(r, 33);
   const float E[6] = {0.6f, 0.0f, 0.6f, 0.6f, 0.8f, 0.6f}, T[6] = {0.2f, 0.2f, 0.2f, 0.1f, 0.05f, 0.05f};
   std::copy(E, E + 6, r.m_stepE), std::copy(T, T + 6, r.m_stepTime);
@@ -368,7 +368,7 @@ TEST_F(SegmentsTest, IpadRefusalsAndTheExtremes) {
   g_maxPoints = 64;
   Start({100.0});
   {
-    CRun r;
+    CRun r(control_);
     Common(r, 33);
     r.m_segments = 65;
     EXPECT_EQ(r.Run(nullptr), 0);
@@ -376,7 +376,7 @@ TEST_F(SegmentsTest, IpadRefusalsAndTheExtremes) {
     EXPECT_FALSE(Sent(85));
   }
   {
-    CRun r;
+    CRun r(control_);
     Common(r, 33);
     r.m_segments = 5;
     r.m_stepE[1] = 7, r.m_stepE[4] = -6.5f;
@@ -386,7 +386,7 @@ TEST_F(SegmentsTest, IpadRefusalsAndTheExtremes) {
   }
   g_maxPoints = kept;
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Common(r, 33);
   const float E[6] = {0.6f, 0.0f, 0.6f, 0.6f, 0.8f, 0.6f}, T[6] = {0.2f, 0.2f, 0.2f, 0.1f, 0.05f, 0.05f};
   std::copy(E, E + 6, r.m_stepE), std::copy(T, T + 6, r.m_stepTime);

@@ -57,7 +57,7 @@ class SisecmTest : public AcqTest {
 // points go to the retrieve file.
 TEST_F(SisecmTest, SweepsOnSubstrateThenProbe) {
   Start({50.0});
-  CRun r;
+  CRun r(control_);
   Setup(r);
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   ASSERT_EQ(r.m_iNN, 1000);
@@ -94,7 +94,7 @@ TEST_F(SisecmTest, SweepsOnSubstrateThenProbe) {
 // decay, the probe's approach to its steady state; time axes of each run.
 TEST_F(SisecmTest, StepsWithDelayBetween) {
   Start({50.0});
-  CRun r;
+  CRun r(control_);
   Setup(r);
   r.m_scanDirection = 1, r.m_smplChannel = 1;
   r.m_delayTime = 0.2f;
@@ -131,7 +131,7 @@ TEST_F(SisecmTest, OpenCircuitLevelFromEitherSide) {
   } cases[] = {{0.0f, 0.5f, 0.3f}, {0.5f, 0.0f, 0.2f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
-    CRun r;
+    CRun r(control_);
     Setup(r);
     r.m_stepE2[0] = c.from, r.m_stepTime2[0] = c.to, r.m_segments = 1;
     r.m_motor = 2, r.m_tolerance = c.level;
@@ -154,7 +154,7 @@ TEST_F(SisecmTest, OpenCircuitLevelFromEitherSide) {
     const auto packets = sim_->Packets();
     for (std::size_t k = before; k < packets.size(); ++k) sevens += packets[k].code == 7;
     EXPECT_GE(sevens, 3);
-    ClearRunRequestFlags();
+    control_.ClearRequests();
   }
 }
 
@@ -165,20 +165,20 @@ TEST_F(SisecmTest, StopKeepsTheSubstratePoints) {
   enum Where { kSubstrate, kBetween, kProbe };
   for (Where where : {kSubstrate, kBetween, kProbe}) {
     SCOPED_TRACE(where);
-    CRun r;
+    CRun r(control_);
     Setup(r);
     r.m_motor = 1;  // the manual go-ahead
     platform::RecordingContext dc({640, 480});
     bool skipped = false;
     host_->onPump = [&] {
-      if (where == kSubstrate && r.m_iNN >= 300) g_stopRequested = 1;
+      if (where == kSubstrate && r.m_iNN >= 300) control_.stopRequested = 1;
       // The manual wait draws its line and then only pumps.
       const auto& ops = dc.Ops();
       const bool waiting = !ops.empty() && ops.back().kind == platform::DrawOp::Kind::Text &&
                            ops.back().text.rfind("Click Run to Start", 0) == 0;
-      if (waiting && where == kBetween) g_stopRequested = 1;
-      if (waiting && where == kProbe && !skipped) g_skipWaitRequested = 1, skipped = true;
-      if (skipped && r.m_iNN >= 100 && r.m_iNN < 1000) g_stopRequested = 1;
+      if (waiting && where == kBetween) control_.stopRequested = 1;
+      if (waiting && where == kProbe && !skipped) control_.skipWaitRequested = 1, skipped = true;
+      if (skipped && r.m_iNN >= 100 && r.m_iNN < 1000) control_.stopRequested = 1;
     };
     ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
@@ -198,7 +198,7 @@ TEST_F(SisecmTest, StopKeepsTheSubstratePoints) {
     }
     // The substrate's points, first in the arrays: 0.5 V down in 1 mV steps.
     for (int k = 0; k < std::min(r.m_iNN, 500); ++k) ASSERT_NEAR(r.m_x[k], 0.5f - 0.001f * k, 1e-4f) << k;
-    ClearRunRequestFlags();
+    control_.ClearRequests();
   }
 }
 
@@ -207,7 +207,7 @@ TEST_F(SisecmTest, StopKeepsTheSubstratePoints) {
 TEST_F(SisecmTest, Refusals) {
   Start({50.0});
   {
-    CRun r;
+    CRun r(control_);
     Setup(r);
     r.m_stepRate[0] = 0.6f;
     r.m_port.m_model = r.m_model;
@@ -219,7 +219,7 @@ TEST_F(SisecmTest, Refusals) {
     EXPECT_EQ(r.m_iNN, 0);
   }
   {
-    CRun r;
+    CRun r(control_);
     Setup(r);
     r.m_stepE2[0] = 7.0f, r.m_stepTime2[0] = -7.0f;
     EXPECT_EQ(r.Run(nullptr), 0);
@@ -232,16 +232,16 @@ TEST_F(SisecmTest, Refusals) {
 TEST_F(SisecmTest, SweepIntervalRounding) {
   Start({50.0});
   for (auto [set, used] : {std::pair{0.0015f, 0.001f}, std::pair{0.0016f, 0.002f}}) {
-    CRun r;
+    CRun r(control_);
     Setup(r);
     r.m_sampleInterval = set;
     host_->onPump = [&] {
-      if (r.m_iNN >= 2) g_stopRequested = 1;
+      if (r.m_iNN >= 2) control_.stopRequested = 1;
     };
     r.Run(nullptr);
     host_->onPump = nullptr;
     EXPECT_NEAR(r.m_si, used, 1e-6f) << set;
-    ClearRunRequestFlags();
+    control_.ClearRequests();
   }
 }
 

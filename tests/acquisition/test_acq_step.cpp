@@ -54,7 +54,7 @@ qevsim::Packet LastPacket(const qevsim::Instrument& sim, int code) {
 
 // Stops at the first reading: the set-up of a run without its data.
 void StopAtOnce(CRun& r, platform::DrawContext* dc) {
-  g_stopRequested = 1;
+  r.m_runControl.stopRequested = 1;
   if (r.m_technique == 5) acq::RunChronocoul(r, dc);
   else if (r.m_auxRecord) acq::RunChronoampDual(r, dc);
   else acq::RunChronoamp(r, dc);
@@ -111,12 +111,12 @@ TEST_F(StepTest, SampleIntervalRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CRun r;
+    CRun r(control_);
     Steps(r, c.technique, c.width, c.segments, c.interval);
     r.m_sensIndex = c.sensIndex, r.m_auxRecord = c.aux;
     r.m_maxPoints = std::min(r.m_maxPoints, 65536);  // as the dispatcher leaves it for CA and CC
     StopAtOnce(r, nullptr);
-    ClearRunRequestFlags();
+    control_.ClearRequests();
     EXPECT_NEAR(r.m_si, c.si, c.si * 1e-4);
     EXPECT_EQ(r.m_wStartA, c.perStep);
     EXPECT_FLOAT_EQ(r.m_segments, static_cast<float>(c.steps));
@@ -148,7 +148,7 @@ TEST_F(StepTest, AuxiliaryVoltageInEveryDataMode) {
                {0.2f, 1.0f, 3, 25, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    CRun r;
+    CRun r(control_);
     Steps(r, 4, c.width, c.segments, c.interval);
     r.m_auxRecord = 1;
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -180,7 +180,7 @@ TEST_F(StepTest, SecondElectrodeCurrent) {
   Start({50.0});
   CRun::RegisterLoop(4, &WithElectrode2);
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Steps(r, 4, 1.0f, 2, 0.01f);
   r.m_sensIndex = 4, r.m_sensitivity = 1e-5f, r.m_sensitivity2 = 1e-5f;
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -224,7 +224,7 @@ TEST_F(StepTest, ChargeFollowsAnson) {
   } cases[] = {{3, 1.0f, 0.01f, 4, 16, 100}, {12, 0.08f, 0.002f, 12, 17, 40}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sensIndex);
-    CRun r;
+    CRun r(control_);
     Steps(r, 5, c.width, 1, c.interval);
     r.m_sensIndex = c.sensIndex;
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -261,7 +261,7 @@ TEST_F(StepTest, ChargeScalesAndIntegratorOffset) {
     const std::uint32_t cc = static_cast<std::uint32_t>(32768 - 5 * c.cap * 32768 / 10 + 0.5f);
     sim_->PokeStore(36, {static_cast<std::uint8_t>(cc & 0xFF), static_cast<std::uint8_t>(cc >> 8), 0, 0});
     const std::size_t before = sim_->Packets().size();
-    CRun r;
+    CRun r(control_);
     Steps(r, 5, 0.05f, 2, c.interval);
     r.m_initE = 0.8f, r.m_finalE = 0.78f;
     r.m_sensIndex = c.sensIndex;
@@ -303,7 +303,7 @@ TEST_F(StepTest, ChargeScalesAndIntegratorOffset) {
 // past its range; the charge goes on as one smooth curve far beyond the range.
 TEST_F(StepTest, IntegratorResetsKeepTheCurveContinuous) {
   Start({50.0});
-  CRun r;
+  CRun r(control_);
   Steps(r, 5, 1.0f, 1, 0.005f);
   r.m_sensIndex = 12;
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -337,15 +337,15 @@ TEST_F(StepTest, StopMidRunKeepsThePoints) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.technique << " " << c.sensIndex << " " << c.aux);
     const auto stopsBefore = sim_->ControlBytes().size();
-    CRun r;
+    CRun r(control_);
     Steps(r, c.technique, 1.0f, 2, 0.01f);
     r.m_sensIndex = c.sensIndex, r.m_auxRecord = c.aux;
     host_->onPump = [&] {
-      if (r.m_iNN >= 30) g_stopRequested = 1;
+      if (r.m_iNN >= 30) control_.stopRequested = 1;
     };
     EXPECT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
-    ClearRunRequestFlags();
+    control_.ClearRequests();
     EXPECT_EQ(r.m_abortState, 1);
     const int n = r.m_iNN;
     EXPECT_GE(n, 30);
@@ -371,7 +371,7 @@ void OneOffsetWord(qevsim::Instrument& in, const qevsim::Packet&) { in.SendLE(32
 TEST_F(StepTest, SilentIntegratorIsAFailedLink) {
   Start({50.0});
   qevsim::RegisterStream(17, &OneOffsetWord);
-  CRun r;
+  CRun r(control_);
   Steps(r, 5, 1.0f, 1, 0.01f);
   r.m_sensIndex = 12;
   const auto t0 = std::chrono::steady_clock::now();

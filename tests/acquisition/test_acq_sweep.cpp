@@ -58,7 +58,8 @@ TEST(SweepPlan, FastSweepSnapsTheRateAndKeepsWholeSteps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.s.rate << " V/s, " << c.s.vpc << " V per count");
-    CRun r;
+    RunControl control;
+    CRun r(control);
     Load(r, c.s);
     const Plan p = acq::sweep::PlanSweep(r);
     ASSERT_TRUE(p.valid);
@@ -98,12 +99,13 @@ TEST(SweepPlan, TwoChannelModesFollowTheDoubledRate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " V/s, " << c.vpc << " V per count, auto " << c.autoSens);
     const Sweep s{0.5f, 0.0f, 0.5f, 0, c.rate, c.interval, c.vpc};
-    CRun one;
+    RunControl control;
+    CRun one(control);
     Load(one, s);
     one.m_autoSens = c.autoSens;
     acq::sweep::PlanSweep(one);
     EXPECT_EQ(one.m_wDataMode, c.oneChannelMode);
-    CRun r;
+    CRun r(control);
     Load(r, s);
     r.m_autoSens = c.autoSens;
     r.m_auxRecord = 1;
@@ -128,7 +130,8 @@ TEST(SweepPlan, TwoChannelModesFollowTheDoubledRate) {
   }
   // Channel 2 takes the second half of the arrays: 2 V of travel in 1 mV points fit
   // 2000 points on one channel, but two channels take 3 mV.
-  CRun one, two;
+  RunControl control;
+  CRun one(control), two(control);
   for (CRun* r : {&one, &two}) {
     Load(*r, {0.5f, -0.5f, 0.5f, 0, 0.1f, 0.001f, 0.0001f});
     r->m_maxPoints = 2000;
@@ -155,7 +158,8 @@ TEST(SweepPlan, SwapKeepsTheIntervalAndWholeIntervalSpans) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " V/s, " << c.interval << " V, low " << c.lowE);
-    CRun r;
+    RunControl control;
+    CRun r(control);
     Load(r, {0.5f, c.lowE, 0.5f, 0, c.rate, c.interval, 0.0001f});
     r.m_autoSens = c.autoSens;
     const Plan p = acq::sweep::PlanSweepSwap(r);
@@ -249,7 +253,7 @@ void CvFromHalfVolt(CRun& r, float rate) {
 TEST_F(AcqTest, FastSweepTransfersAVoltammogramAfterTheScan) {
   Start({20.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Common(r, 0);
   r.m_sensIndex = 2, r.m_sensitivity = 1e-3f;
   CvFromHalfVolt(r, 1200);
@@ -316,7 +320,7 @@ TEST_F(AcqTest, DualSweepRecordsTheAuxiliaryVoltage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "technique " << c.technique << " at " << c.rate << " V/s");
     platform::RecordingContext dc({640, 480});
-    CRun r;
+    CRun r(control_);
     Common(r, c.technique);
     CvFromHalfVolt(r, c.rate);
     r.m_finalE = 0.0f, r.m_segments = c.technique == 0 ? 2 : 1;
@@ -416,7 +420,7 @@ TEST_F(AcqTest, DualSweepWithASecondElectrodeHeldReducing) {
     platform::RecordingContext dc({640, 480});
     CRun::RegisterLoop(0, &DualWithElectrode2);
     g_range2 = c.range2, g_held = 0.0f;
-    CRun r;
+    CRun r(control_);
     Common(r, 0);
     r.m_sensIndex = c.sensIndex, r.m_sensitivity = c.sensitivity, r.m_sensitivity2 = c.sensitivity2;
     CvFromHalfVolt(r, 0.1f);
@@ -454,7 +458,7 @@ TEST_F(AcqTest, SwapSweepsOnTheSecondElectrode) {
   platform::RecordingContext dc({640, 480});
   CRun::RegisterLoop(0, &SwapElectrodes);
   g_held = 0.5f;
-  CRun r;
+  CRun r(control_);
   Common(r, 0);
   r.m_sensitivity2 = r.m_sensitivity;
   CvFromHalfVolt(r, 0.05f);
@@ -494,7 +498,7 @@ TEST_F(AcqTest, SecondElectrodeAskedForRunsOneAndSaysSo) {
   Start({100.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CRun r;
+    CRun r(control_);
     Common(r, c.technique);
     if (c.technique == 0) CvFromHalfVolt(r, 0.5f);
     else r.m_initE = 0.3f, r.m_sampleInterval = 0.02f, r.m_runTime = 1.0f;
@@ -524,12 +528,12 @@ TEST_F(AcqTest, SecondElectrodeAskedForRunsOneAndSaysSo) {
 // channel 1, then N of channel 2 over the same potentials.
 TEST_F(AcqTest, StopInADualSweepHandsBackBothChannels) {
   Start({20.0});
-  CRun r;
+  CRun r(control_);
   Common(r, 0);
   CvFromHalfVolt(r, 0.1f);
   r.m_auxRecord = 1;
   host_->onPump = [&] {
-    if (r.m_iNN >= 200) g_stopRequested = 1;
+    if (r.m_iNN >= 200) control_.stopRequested = 1;
   };
   EXPECT_EQ(r.Run(nullptr), 1);
   EXPECT_EQ(r.m_abortState, 1);

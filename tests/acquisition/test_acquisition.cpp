@@ -24,7 +24,8 @@ TEST(SampleTimer, WordsForPeriodsAndAveragingCounts) {
       {2e-7f, 0, 65516, -1}, {1e-4f, 0, 55536, -1}, {6.5535e-4f, 0, 1, -1}, {6.5536e-4f, 1, 65536 - 65536 / 12, -1},
       {1e-3f, 1, 65536 - 100000 / 12, -1}, {0.01f, 2, 3036, 16}, {1.0f, 2, 6, 1526}, {43.0f, 3, 4, 5468}};
   for (const Case& c : cases) {
-    CRun r;
+    RunControl control;
+    CRun r(control);
     r.m_wTimerDivider = -7;
     acq::SetSampleTimer(r, c.s);
     EXPECT_EQ(r.m_wTimerMode, c.mode) << c.s;
@@ -33,7 +34,8 @@ TEST(SampleTimer, WordsForPeriodsAndAveragingCounts) {
   }
   struct Avg { float s; int count, shift; } avgs[] = {{3.9e-6f, 1, 0}, {4e-6f, 2, 1}, {1e-3f, 256, 8}, {0.065536f, 32768, 15}, {1.0f, 32768, 15}};
   for (const Avg& a : avgs) {
-    CRun r;
+    RunControl control;
+    CRun r(control);
     acq::SetAveragingCount(r, a.s);
     EXPECT_EQ(r.m_avgCount, a.count) << a.s;
     EXPECT_EQ(r.m_avgShift, a.shift) << a.s;
@@ -62,7 +64,7 @@ constexpr double kF = 96485.332, kRT = 8.314462 * 298.15;
 TEST_F(AcqTest, CyclicVoltammogramHasReversiblePeaks) {
   Start({100.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Common(r, 0);
   r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_segments = 2, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.001f;
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -81,7 +83,7 @@ TEST_F(AcqTest, CyclicVoltammogramHasReversiblePeaks) {
 
 TEST_F(AcqTest, ChronoamperometryFollowsCottrell) {
   Start({50.0});
-  CRun r;
+  CRun r(control_);
   Common(r, 4);
   r.m_sensIndex = 3, r.m_sensitivity = 1e-4f;
   r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_pulseWidth = 1.0f, r.m_segments = 1, r.m_sampleInterval = 0.01f;
@@ -96,7 +98,7 @@ TEST_F(AcqTest, PulseAndSquareWavePeakAtTheFormalPotential) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
     if (!sim_) Start({200.0});
-    CRun r;
+    CRun r(control_);
     Common(r, c.technique);
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.004f, r.m_amplitude = c.amplitude;
     r.m_pulseWidth = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f, r.m_freq = 25, r.m_segments = 1;
@@ -118,7 +120,7 @@ TEST_F(AcqTest, PulseAndSquareWavePeakAtTheFormalPotential) {
 TEST_F(AcqTest, TafelSweepsToFinalEAndBack) {
   Start({200.0});
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Common(r, 3);
   r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_scanRate = 0.1f, r.m_segments = 3;
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -148,7 +150,7 @@ TEST_F(AcqTest, GarbledReadingsEndTheRunAsAFailedLink) {
     opt.garble = 0.01;
     Start(opt);
     {
-      CRun r;
+      CRun r(control_);
       Common(r, c.technique);
       r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.1f;
       r.m_sampleInterval = 0.001f, r.m_segments = c.technique == 3 ? 2 : 1, r.m_pulseWidth = 1.0f, r.m_runTime = 1.0f;
@@ -184,7 +186,7 @@ TEST_F(AcqTest, APointReadJustBeforeAFaultInTheDataIsNotKept) {
   std::vector<float> clean;
   {
     Start({100.0});
-    CRun r;
+    CRun r(control_);
     lsv(r);
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     ASSERT_EQ(r.m_iNN, 500);
@@ -200,7 +202,7 @@ TEST_F(AcqTest, APointReadJustBeforeAFaultInTheDataIsNotKept) {
     qevsim::Options opt{100.0};
     opt.drop = 0.002, opt.seed = seed;
     Start(opt);
-    CRun r;
+    CRun r(control_);
     lsv(r);
     r.Run(nullptr);
     if (r.m_linkOk == 1 || !r.m_dataCut) continue;
@@ -216,11 +218,11 @@ TEST_F(AcqTest, APointReadJustBeforeAFaultInTheDataIsNotKept) {
 
 TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {
   Start({20.0});
-  CRun r;
+  CRun r(control_);
   Common(r, 1);
   r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.001f, r.m_segments = 1;
   host_->onPump = [&] {
-    if (r.m_iNN >= 50) g_stopRequested = 1;
+    if (r.m_iNN >= 50) control_.stopRequested = 1;
   };
   EXPECT_EQ(r.Run(nullptr), 1);
   EXPECT_EQ(r.m_abortState, 1);
@@ -248,17 +250,17 @@ TEST_F(AcqTest, ReverseTurnsTheScanAndPauseHoldsIt) {
   for (bool reverse : {true, false}) {
     SCOPED_TRACE(reverse ? "reverse" : "pause");
     const std::size_t bytesBefore = sim_->ControlBytes().size();
-    CRun r;
+    CRun r(control_);
     Common(r, 0);
     r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.3f, r.m_segments = 2, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.001f;
     int asked = 0, pumps = 0;
     host_->onPump = [&] {
       if (!asked && r.m_iNN >= 50) {
         asked = r.m_iNN;
-        if (reverse) g_reverseScanRequested = 1, reverseAsked = true;
-        else g_pauseRequested = 1;
+        if (reverse) control_.reverseScanRequested = 1, reverseAsked = true;
+        else control_.pauseRequested = 1;
       }
-      if (!reverse && g_pauseRequested && ++pumps > 50) g_pauseRequested = 0;
+      if (!reverse && control_.pauseRequested && ++pumps > 50) control_.pauseRequested = 0;
     };
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
@@ -299,16 +301,16 @@ TEST_F(AcqTest, ZeroCurrentOffsetsTheReadingsToZero) {
   o.speed = 20.0;
   o.hold = HoldUntilHeard(&heldForRequest, 2, 16);
   Start(o);
-  CRun r;
+  CRun r(control_);
   Common(r, 11);
   r.m_initE = 0.0f, r.m_runTime = 4, r.m_sampleInterval = 0.05f;
   int asked = -1;
   host_->onPump = [&] {
-    if (asked < 0 && r.m_iNN >= 20) asked = r.m_iNN, g_zeroCurrentRequested = 1, heldForRequest = true;
+    if (asked < 0 && r.m_iNN >= 20) asked = r.m_iNN, control_.zeroCurrentRequested = 1, heldForRequest = true;
   };
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   ASSERT_GT(asked, 0);
-  EXPECT_EQ(g_zeroCurrentRequested, 0);
+  EXPECT_EQ(control_.zeroCurrentRequested, 0);
   auto c = sim_->ControlBytes();
   EXPECT_EQ(std::count(c.begin(), c.end(), 2), 1);
   const float before = std::fabs(r.m_y[asked - 1]);
@@ -331,7 +333,7 @@ TEST_F(AcqTest, PointCountsStayWithinTheArrays) {
   g_maxPoints = 60;
   Start({200.0});
   {
-    CRun r;
+    CRun r(control_);
     Common(r, 8);
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.025f, r.m_freq = 25;
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -340,7 +342,7 @@ TEST_F(AcqTest, PointCountsStayWithinTheArrays) {
     EXPECT_FLOAT_EQ(r.m_y[0], r.m_y[20] - r.m_y[40]);
   }
   {
-    CRun r;
+    CRun r(control_);
     Common(r, 11);
     r.m_initE = 0.0f, r.m_runTime = 10, r.m_sampleInterval = 0.05f;
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -359,7 +361,7 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
   Start({1.0});  // real time: the first reading comes a second or more after the start code
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
-    CRun r;
+    CRun r(control_);
     Common(r, c.technique);
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.001f;
     r.m_sampleInterval = 0.001f, r.m_segments = 1, r.m_pulseWidth = 20.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.05f;
@@ -371,11 +373,11 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
     host_->onPump = [&] {
       auto p = sim_->Packets();
       for (std::size_t k = before; k < p.size(); ++k)
-        if (p[k].code == c.code) g_stopRequested = 1;
+        if (p[k].code == c.code) control_.stopRequested = 1;
     };
     r.Run(nullptr);
     host_->onPump = nullptr;
-    ClearRunRequestFlags();
+    control_.ClearRequests();
     EXPECT_EQ(r.m_abortState, 1) << host_->LastBoxText();
     EXPECT_EQ(r.m_iNN, 0);
   }
@@ -385,7 +387,7 @@ TEST_F(AcqTest, HangUpEndsWithTheLinkErrorKeepingThePoints) {
   qevsim::Options o{20.0};
   o.hangupAfterCommand = 26, o.hangupAfterBytes = 40;  // a few readings into the i-t stream
   Start(o);
-  CRun r;
+  CRun r(control_);
   Common(r, 11);
   r.m_initE = 0.0f, r.m_runTime = 100, r.m_sampleInterval = 0.1f;
   r.m_replyTimeoutMs = 800;
@@ -402,7 +404,7 @@ namespace {
 
 TEST_F(AcqTest, ChronopotentiometryShowsTheSandTransition) {
   Start({50.0});
-  CRun r;
+  CRun r(control_);
   Common(r, 15);
   const double tau = 2.0;
   const double i = 96485.332 * 1e-6 * std::sqrt(M_PI * 1e-5) * 0.0707 / (2 * std::sqrt(tau));

@@ -247,8 +247,10 @@ std::string Noticeable(AppHarness& h, const std::set<int>& ids) {
   out << host.dialogsOpened.size() << " " << host.boxes.size() << " " << host.fileDialogs.size() << " "
       << host.pageSetups << " " << host.beeps.size() << " " << host.printedPages.size() << " "
       << host.clipboardCopies << " " << paints << " " << host.windowTitle << " " << host.children.size() << " "
-      << host.quit << "|" << g_stopRequested << g_pauseRequested << g_reverseScanRequested
-      << g_zeroCurrentRequested << g_zeroTimeRequested << "|";
+      << host.quit << "|";
+  const RunControl& c = h.app->m_runControl;
+  out << c.stopRequested << c.pauseRequested << c.reverseScanRequested << c.zeroCurrentRequested
+      << c.zeroTimeRequested << "|";
   for (const std::string& t : host.statusTexts) out << t << "|";
   for (const auto& [id, bar] : host.toolbars) out << id << (bar.visible ? "+" : "-");
   out << "|";
@@ -291,9 +293,10 @@ TEST(CommandWalk, EveryEnabledCommandShowsAnEffect) {
       doc->m_dataDrawn = st.data ? 1 : 0;
       doc->m_runRequested = st.pending ? 1 : 0;
       doc->m_simRequested = 0;
-      g_reverseScanAllowed = st.pending ? 1 : 0;
-      g_stopRequested = g_pauseRequested = g_reverseScanRequested = 0;
-      g_zeroCurrentRequested = g_zeroTimeRequested = 0;
+      RunControl& c = h->app->m_runControl;
+      c.reverseScanAllowed = st.pending ? 1 : 0;
+      c.stopRequested = c.pauseRequested = c.reverseScanRequested = 0;
+      c.zeroCurrentRequested = c.zeroTimeRequested = 0;
       return doc;
     };
     set();
@@ -317,7 +320,6 @@ TEST(CommandWalk, EveryEnabledCommandShowsAnEffect) {
       }
     }
   }
-  g_reverseScanAllowed = 0;
   h.reset();
   EXPECT_EQ(faults, "");
 }

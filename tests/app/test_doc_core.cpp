@@ -7,6 +7,7 @@
 #include "platform/dialog.h"
 #include "support/message_table.h"
 #include "test_doc_fixture.h"
+#include "support/own_run_control.h"
 
 TEST(TechName, NamesAndKeywords) {
   struct Case {
@@ -130,7 +131,7 @@ TEST(ReportMessages, EveryNameStandsForItsNumberAndText) {
 }
 
 TEST_F(Document, NewDocumentIsEmptyCvWithArraysOfTheDataLength) {
-  CEcDoc doc;
+  TestDoc doc;
   EXPECT_EQ(doc.Title(), "Empty");
   EXPECT_EQ(doc.m_techAbbrev, "CV");
   EXPECT_EQ(doc.m_arrayLength, 262144);
@@ -153,7 +154,7 @@ TEST_F(Document, NewDocumentTakesTheMotorPeriodFromTheMotorType) {
     SCOPED_TRACE(c.mode);
     g_stageStepMode = c.mode;
     g_stageNmPerPeriod = 10000;  // what the last document left
-    CEcDoc doc;
+    TestDoc doc;
     EXPECT_EQ(g_stageStepMode, c.mode);
     // An unknown type leaves the period as it was.
     EXPECT_DOUBLE_EQ(g_stageNmPerPeriod, c.nm);
@@ -163,7 +164,7 @@ TEST_F(Document, NewDocumentTakesTheMotorPeriodFromTheMotorType) {
 }
 
 TEST_F(Document, DefaultsFollowTheLineFrequency) {
-  CEcDoc doc;
+  TestDoc doc;
   for (int hz : {50, 60}) {
     g_lineFrequency = hz;
     doc.m_technique = 6;
@@ -190,7 +191,7 @@ TEST_F(Document, DefaultsFollowTheLineFrequency) {
 }
 
 TEST_F(Document, SnapshotsKeepTheConfiguredModelAndThirdArray) {
-  CEcDoc doc;
+  TestDoc doc;
   doc.m_workY2[5] = 3.0f;
   doc.m_dataY2[5] = 7.0f;
   doc.m_workX[10] = 1.5f;
@@ -208,7 +209,7 @@ TEST_F(Document, SnapshotsKeepTheConfiguredModelAndThirdArray) {
 }
 
 TEST_F(Document, MenuStateRules) {
-  CEcDoc doc;
+  TestDoc doc;
   auto ui = [&doc](int id) {
     platform::CmdUI u;
     u.id = id;
@@ -258,7 +259,7 @@ TEST_F(Document, CaptionAndStatusPane) {
   EXPECT_EQ(ModelCaption(4100, 2), "QEV4100B Electrochemical Analyzer");
   EXPECT_EQ(ModelCaption(1723, 0), "QEV1723 Electrochemical Quartz Crystal Microbalance");
 
-  CEcDoc doc;
+  TestDoc doc;
   EXPECT_EQ(doc.StatusPaneText(), "CV       3-Electrode");
   platform::CmdUI u;
   u.id = ID_GRAPHICS_PRESENT_DATA_PLOT;
@@ -270,7 +271,7 @@ TEST_F(Document, CaptionAndStatusPane) {
 // File > Update Instrument Program opens the upload dialog on the last file and keeps
 // the path the user leaves in it, whatever became of the upload.
 TEST_F(Document, UpdateInstrumentProgramOffersTheLastFile) {
-  CEcDoc doc;
+  TestDoc doc;
   g_lastFirmwareFile = "/work/fw/qev2360.hex";
   std::string offered;
   host_->dialogScripts.push_back([&](platform::Dialog& d) {

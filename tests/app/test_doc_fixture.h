@@ -21,7 +21,6 @@ class DocFolder : public ::testing::Test {
     for (int n = 1; n <= 12; ++n) setenv(("QEV_COM" + std::to_string(n)).c_str(), "/nonexistent/qev-port", 1);
     platform::ResetProgramDir();
     ResetAllSettings();
-    TheRunControl() = RunControl{};  // no run flag left over from an earlier test
   }
   void TearDown() override {
     std::error_code ec;

@@ -11,6 +11,7 @@
 #include "app/ecdoc.h"
 #include "platform/serial.h"
 #include "test_doc_fixture.h"
+#include "support/own_run_control.h"
 
 namespace {
 // Answers the link check on the master side of a pseudo-terminal.
@@ -57,7 +58,7 @@ TEST_F(PortScan, ChoosesTheInstrumentPortAndLeavesTheHandleThere) {
   FakeInstrument three, seven;
   setenv("QEV_COM3", three.Path().c_str(), 1);
   setenv("QEV_COM7", seven.Path().c_str(), 1);
-  CEcDoc doc;  // no instrument on COM1: "Can not open com port."
+  TestDoc doc;  // no instrument on COM1: "Can not open com port."
   EXPECT_EQ(host_->boxes.back().spec.text, "Can not open com port.");
 
   struct Case {
@@ -84,7 +85,7 @@ TEST_F(PortScan, ChoosesTheInstrumentPortAndLeavesTheHandleThere) {
 
 TEST_F(PortScan, NoInstrumentKeepsTheSetting) {
   g_linkOk = 1;
-  CEcDoc doc;
+  TestDoc doc;
   g_comPort = 5;
   g_linkOk = 0;
   doc.FindInstrumentPort();
@@ -106,7 +107,7 @@ TEST_F(PortScan, APortHeldByAnotherProgramIsRefusedWithoutAByte) {
   setenv("QEV_COM1", slave.c_str(), 1);
   g_comPort = 1;
   g_linkOk = 0;
-  CEcDoc doc;
+  TestDoc doc;
   EXPECT_EQ(host_->LastBoxText(), "Can not open com port.");
   EXPECT_EQ(g_linkOk, 0);
   unsigned char b;

@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "app/ecdoc.h"
 #include "test_doc_fixture.h"
+#include "support/own_run_control.h"
 
 namespace {
 std::string ReadAll(const std::string& path) {
@@ -22,7 +23,7 @@ void PutI32(std::string& b, size_t off, std::int32_t v) {
 using SettingsFile = DocFolder;
 
 TEST_F(SettingsFile, FirstStartWritesDefaultsThatReadBack) {
-  { CEcDoc doc; }
+  { TestDoc doc; }
   std::string bytes = ReadAll(Path("qev.cfg"));
   // Fixed part 1,204; font records 8 x 22 + 2 x 77 face bytes; whole mechanism tables 244; five empty texts 20.
   EXPECT_EQ(bytes.size(), 1204u + 176u + 154u + 244u + 20u);
@@ -119,7 +120,7 @@ TEST_F(SettingsFile, OtherVersionChangesNothingAndDamagedFileGivesDefaults) {
 
   // The document reports a damaged file and writes it anew.
   WriteAll(Path("qev.cfg"), good.substr(0, 100));
-  { CEcDoc doc; }
+  { TestDoc doc; }
   bool reported = false;
   for (auto& b : host_->boxes) reported |= b.spec.text.find("damaged") != std::string::npos;
   EXPECT_TRUE(reported);

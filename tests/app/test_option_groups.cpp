@@ -64,8 +64,7 @@ TEST(OptionGroups, AClickedOptionAloneIsCheckedAndKept) {
 class OptionScreens : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Process-wide flags an earlier test of this executable may leave set.
-    g_runActive = 0;
+    // A process-wide flag an earlier test of this executable may leave set.
     g_docCommandsLocked = 0;
     ASSERT_TRUE(h_.started);
     doc_ = dynamic_cast<CEcDoc*>(h_.app->ActiveDocument());

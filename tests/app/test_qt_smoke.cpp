@@ -34,6 +34,7 @@
 #include "platform/qt/qt_host.h"
 #include "setup/techselect.h"
 #include "support/qt_test_program.h"
+#include "support/own_run_control.h"
 
 TEST(QtHost, MainWindowRendersOffscreen) {
   QtTestProgram p;
@@ -251,7 +252,7 @@ TEST(QtHost, CountdownPromptsCloseByThemselvesOnAScreen) {
   ScreenHost host(argc, argv);
   platform::SetHost(&host);
   {
-    CEcDoc doc;
+    TestDoc doc;
     host.screen = true;
     auto timed = [](const std::function<int()>& run, int& result) {
       const std::uint32_t t0 = platform::TickCount();

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "app/doccmds.h"
 #include "app/ecdoc.h"
 #include "app/winmgr.h"
 #include "app_harness.h"
@@ -11,6 +12,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "support/own_run_control.h"
 
 TEST(CommandLine, MacroSwitchAndFileNames) {
   struct Case {
@@ -150,7 +152,7 @@ TEST(Startup, UnwritableProfileIsReportedOnce) {
 
 TEST(Frames, ClosingIsRefusedDuringARun) {
   AppHarness h;
-  g_runActive = 1;
+  h.app->m_runControl.active = 1;
   EXPECT_FALSE(h.frame()->OnClose());
   EXPECT_EQ(h.host->LastBoxText(),
             "Please terminate the present experiment or simulation before closing the application.");
@@ -160,9 +162,21 @@ TEST(Frames, ClosingIsRefusedDuringARun) {
   EXPECT_FALSE(h.app->CloseChild(child));
   EXPECT_EQ(h.host->LastBoxText(), "Please terminate experiment or simulation before close this window.");
   EXPECT_EQ(h.host->children.size(), 1u);
-  g_runActive = 0;
+  h.app->m_runControl.active = 0;
   EXPECT_TRUE(h.frame()->OnClose());
   EXPECT_TRUE(h.host->children.empty());
+}
+
+// The documents and the frames share the application's run control: a run asked for from the
+// menu keeps the frames open, and Stop reaches the record that the runner polls.
+TEST(Frames, ADocumentsRunIsTheApplications) {
+  AppHarness h;
+  h.host->paintOnPump = false;  // the run stays asked for, not started
+  h.app->DispatchCommand(ID_CONTROL_RUN_EXPERIMENT);
+  EXPECT_EQ(h.app->m_runControl.active, 1);
+  EXPECT_FALSE(h.frame()->OnClose());
+  h.app->DispatchCommand(ID_CONTROL_STOP_RUN);
+  EXPECT_EQ(h.app->m_runControl.stopRequested, 1);
 }
 
 TEST(Frames, CircuitEditorTogglesTheToolbarsAndLocksTheDocument) {
@@ -275,7 +289,7 @@ TEST(FileOpen, AFileThatIsNotDataOpensNoWindow) {
   const std::string junk = h.home.path("junk.bin"), good = h.home.path("good.bin");
   std::ofstream(junk, std::ios::binary) << "PK\x03\x04 not a data file at all";
   {
-    CEcDoc doc;
+    TestDoc doc;
     doc.m_params.m_technique = 0;
     doc.m_params.m_highE = 0.1f;
     doc.m_params.m_lowE = -0.1f;
@@ -336,10 +350,10 @@ TEST(WindowsDialog, ARefusingWindowStopsTheClosePass) {
   h.host->dialogScripts.push_back([&](platform::Dialog& d) {
     auto& w = static_cast<CMFCWindowsManagerDialogQEV&>(d);
     w.SelectItems({0, 1, 2});
-    g_runActive = 1;  // every window refuses while a run is active
+    h.app->m_runControl.active = 1;  // every window refuses while a run is active
     size_t before = h.host->boxes.size();
     w.Command(w.IDC_CLOSE_WINDOWS);
-    g_runActive = 0;
+    h.app->m_runControl.active = 0;
     EXPECT_EQ(w.Listed().size(), 3u);
     EXPECT_EQ(h.host->boxes.size(), before + 1);  // only the last listed was asked
     w.Command(platform::kIdcCancel);

@@ -6,6 +6,7 @@
 #include "app/ecdoc.h"
 #include "app/test_doc_fixture.h"
 #include "circuit_fixture.h"
+#include "support/own_run_control.h"
 
 using namespace circuit_test;
 
@@ -32,7 +33,7 @@ void MakeSimulated(CEcDoc& doc, int n) {
 }  // namespace
 
 TEST_F(CircuitDocTest, DataSetKeepsEveryConnectionOfTheCircuit) {
-  CEcDoc doc;
+  TestDoc doc;
   CImpSimEngine& e = doc.ImpSimEngine();
   // One resistor with six elements at its right terminal: more connections than the first
   // 216 bytes of a record hold.
@@ -50,7 +51,7 @@ TEST_F(CircuitDocTest, DataSetKeepsEveryConnectionOfTheCircuit) {
   doc.m_savePath = Path("sim.bin");
   ASSERT_TRUE(doc.SaveData());
 
-  CEcDoc other;
+  TestDoc other;
   ASSERT_TRUE(other.OnOpenDocument(Path("sim.bin"))) << host_->LastBoxText();
   const CImpSimEngine& f = other.ImpSimEngine();
   EXPECT_EQ(f.LastElement(), 9);
@@ -67,7 +68,7 @@ TEST_F(CircuitDocTest, DataSetKeepsEveryConnectionOfTheCircuit) {
 }
 
 TEST_F(CircuitDocTest, DamagedCopyLeavesTheEngineAlone) {
-  CEcDoc doc;
+  TestDoc doc;
   CImpSimEngine& e = doc.ImpSimEngine();
   const int r = e.PlaceElement(kResistor, 1000, 5000);
   e.Connect(1, -r);

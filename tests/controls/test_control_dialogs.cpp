@@ -17,6 +17,7 @@
 #include "platform/ui.h"
 #include "setup/runentry.h"
 #include "support/stub_services.h"
+#include "support/own_run_control.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class ControlDialogs : public DocFolder {
 };
 
 TEST_F(ControlDialogs, FilterSelectionShowsTheFiltersInUse) {
-  CEcDoc doc;
+  TestDoc doc;
   doc.m_params.m_technique = 0;
   doc.m_params.m_scanRate = 0.1f;
   doc.m_params.m_sensIndex = 6;
@@ -69,7 +70,7 @@ TEST_F(ControlDialogs, FilterSelectionShowsTheFiltersInUse) {
 }
 
 TEST_F(ControlDialogs, RunStatusRulesAndTheRunButton) {
-  CEcDoc doc;
+  TestDoc doc;
   doc.m_params.m_technique = 12;
   doc.m_technique = 12;
   g_autoSmooth = 1;
@@ -124,7 +125,7 @@ TEST_F(ControlDialogs, StepFunctionsWindowAndCurrents) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.step1) + " " + c.step2);
-    CEcDoc doc;
+    TestDoc doc;
     host_->boxes.clear();
     host_->dialogScripts.push_back([&c](Dialog& d) {
       d.SetText(535, c.start);
@@ -154,7 +155,7 @@ TEST_F(ControlDialogs, StepFunctionsWindowAndCurrents) {
 }
 
 TEST_F(ControlDialogs, PreconditioningStrippingOtherAndRotation) {
-  CEcDoc doc;
+  TestDoc doc;
   doc.m_run.precondE2 = 1;
   host_->dialogScripts.push_back([](Dialog& d) {
     EXPECT_FALSE(d.IsEnabled(CPreCond::kIdElectrode2));
@@ -240,7 +241,7 @@ TEST_F(ControlDialogs, CellCapacitorRuleAndRefusals) {
     cell.DoModal();
   }
   // Out of range entries stop an action before anything is sent; a time of 0 does nothing.
-  CEcDoc doc;
+  TestDoc doc;
   host_->dialogsOpened.clear();
   host_->boxes.clear();
   host_->dialogScripts.push_back([](Dialog& d) {
@@ -264,7 +265,7 @@ TEST_F(ControlDialogs, CellCapacitorRuleAndRefusals) {
 }
 
 TEST_F(ControlDialogs, CellOkKeepsTheSettingsAndJoinsStirAndPurge) {
-  CEcDoc doc;
+  TestDoc doc;
   g_stirPurgeTogether = 0;
   host_->dialogScripts.push_back([](Dialog& d) {
     d.SetCheck(1205, 1);  // together
@@ -327,7 +328,7 @@ TEST(ClockText, DateAndTimeFormats) {
 
 TEST_F(ControlDialogs, ClockAndOpenCircuitWithoutInstrument) {
   StubServices stubs;
-  CEcDoc doc;
+  TestDoc doc;
   host_->dialogScripts.push_back([](Dialog& d) {
     EXPECT_EQ(d.Caption(), "Clock");
     EXPECT_EQ(d.GetText(CClock::kIdTime).size(), 12u);
@@ -347,7 +348,7 @@ TEST_F(ControlDialogs, ClockAndOpenCircuitWithoutInstrument) {
 
 TEST_F(ControlDialogs, IrDialogModesAndManualScale) {
   StubServices stubs;
-  CEcDoc doc;
+  TestDoc doc;
   stubs.queryAccessory = [](std::int32_t) { return 0; };
   host_->dialogScripts.push_back([](Dialog& d) {
     EXPECT_EQ(d.Caption(), "iR Compensation");
@@ -418,7 +419,7 @@ TEST_F(ControlDialogs, RunStatusAndIrCompClampTheScanRate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " technique " + std::to_string(c.technique));
-    CEcDoc doc;
+    TestDoc doc;
     doc.m_params.m_technique = c.technique;
     doc.m_params.m_scanRate = c.rate;
     host_->dialogScripts.push_back([](Dialog& d) { d.Command(platform::kIdcCancel); });

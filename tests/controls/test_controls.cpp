@@ -19,6 +19,7 @@
 #include "controls/servicedlgs.h"
 #include "setup/runentry.h"
 #include "support/stub_services.h"
+#include "support/own_run_control.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class Controls : public DocFolder {
 };
 
 TEST_F(Controls, RepetitiveRunsDialogExchangeAndRange) {
-  CEcDoc doc;
+  TestDoc doc;
   host_->boxes.clear();
   doc.m_repeat.runs = 4;
   doc.m_repeat.interval = 10;
@@ -102,7 +103,7 @@ TEST(SeriesPath, BrowseKeepsFoldersWithDots) {
 }
 
 TEST_F(Controls, MultiplexerDialogChannelsAndRange) {
-  CEcDoc doc;
+  TestDoc doc;
   host_->boxes.clear();
   g_multiplexSettings[0] = 1;
   host_->dialogScripts.push_back([](Dialog& d) {
@@ -411,7 +412,7 @@ TEST_F(Series, TwoRunsSaveNumberedFilesAndReportPeaks) {
     out.m_pointCount = n;
     return 1;
   };
-  CEcDoc doc;
+  TestDoc doc;
   doc.m_params.m_technique = 1;  // linear sweep: one search over the whole sweep
   doc.m_params.m_incrE = 0.001f;
   doc.m_params.m_highE = 0.5f;
@@ -456,7 +457,7 @@ TEST_F(Series, CountdownBetweenRunsWaitsItsIntervalWithoutADisplay) {
     return 1;
   };
   stubs.queryAccessory = [](std::int32_t) { return 0; };  // no instrument to ask
-  CEcDoc doc;
+  TestDoc doc;
   doc.m_params.m_technique = 11;
   host_->boxes.clear();
   host_->consoleLines.clear();

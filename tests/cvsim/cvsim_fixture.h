@@ -11,6 +11,7 @@
 #include "cvsim/cvfit.h"
 #include "cvsim/mechanism.h"
 #include "cvsim/simengine.h"
+#include "instrument/runflags.h"
 
 namespace cvtest {
 
@@ -34,7 +35,8 @@ struct Curve {
 };
 
 inline Curve Simulate(const MechanismParams& m, const SweepParams& s) {
-  CSimEngine e;
+  RunControl control;
+  CSimEngine e(control);
   e.SetMechanism(m);
   e.SetSweep(s);
   e.m_cathodicPositive = 1;

@@ -12,6 +12,7 @@
 #include "cvsim/cvfitdlg.h"
 #include "cvsim/simdlg.h"
 #include "sim_fixture.h"
+#include "support/own_run_control.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST_F(MeasuredFit, MeasuredCvGivesBackTheCellsStandardPotential) {
   opt.speed = 50;
   Start(opt);
   InstallRunnerHooks();
-  CEcDoc doc;
+  TestDoc doc;
   ExperimentParams& p = doc.m_params;
   doc.m_technique = p.m_technique = 0;
   p.m_initE = p.m_highE = 0.6f;

@@ -18,6 +18,7 @@
 #include "cvsim/simdlg.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"
+#include "support/own_run_control.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST(SimCommands, MechanismThenSimulationGiveSimUnsavedData) {
 
   a.Command(ID_SIM_CV_SIMULATE);
   EXPECT_EQ(d.m_simRequested, 0);
-  EXPECT_EQ(g_runActive, 0);
+  EXPECT_EQ(d.m_runControl.active, 0);
   EXPECT_EQ(d.Title(), "Sim Unsaved");
   EXPECT_EQ(d.m_pointCount, 2000);
   EXPECT_EQ(d.m_snapshot.m_sourceSimulation, 1);
@@ -87,7 +88,7 @@ TEST(SimCommands, MechanismThenSimulationGiveSimUnsavedData) {
   d.m_saveMode = 1;
   d.m_savePath = a.h.home.path("sim.bin");
   ASSERT_TRUE(d.SaveData());
-  CEcDoc back;
+  TestDoc back;
   ASSERT_TRUE(back.OnOpenDocument(a.h.home.path("sim.bin")));
   EXPECT_EQ(back.m_snapshot.m_sourceSimulation, 1);
   EXPECT_EQ(back.m_pointCount, 2000);

@@ -190,16 +190,16 @@ TEST(CvSimulator, StopKeepsThePointsAndCountsThePartSegment) {
   platform::ScopedHeadlessHost host;
   MechanismParams m = OneCouple(1e4f, 0.5f, 0);
   // Stop during segment 3 of 5: a flag the headless run reads before each point.
-  CSimEngine e;
+  RunControl control;
+  CSimEngine e(control);
   e.SetMechanism(m);
   e.SetSweep(Sweep(0.5f, -0.5f, 0.1f, 5.0f));
   int points = 0;
   host->onPump = [&] {
-    if (++points == 2500) g_stopRequested = 1;
+    if (++points == 2500) control.stopRequested = 1;
   };
   platform::RecordingContext dc;
   ASSERT_EQ(e.Simulate(&dc), 1);
-  g_stopRequested = 0;
   host->onPump = nullptr;
   EXPECT_FLOAT_EQ(e.m_segmentCount, 3.0f);
   EXPECT_EQ(e.m_pointCount, 2499);
@@ -208,15 +208,16 @@ TEST(CvSimulator, StopKeepsThePointsAndCountsThePartSegment) {
 TEST(CvSimulator, ReverseTurnsTheSweepAndIsIgnoredWhilePaused) {
   platform::ScopedHeadlessHost host;
   MechanismParams m = OneCouple(1e4f, 0.5f, 0);
-  CSimEngine e;
+  RunControl control;
+  CSimEngine e(control);
   e.SetMechanism(m);
   e.SetSweep(Sweep(0.5f, -0.5f));
   int pumps = 0;
   host->onPump = [&] {
     ++pumps;
-    if (pumps == 100) g_pauseRequested = 1, g_reverseScanRequested = 1;  // discarded while paused
-    if (pumps == 103) g_pauseRequested = 0;
-    if (pumps == 300) g_reverseScanRequested = 1;
+    if (pumps == 100) control.pauseRequested = 1, control.reverseScanRequested = 1;  // discarded while paused
+    if (pumps == 103) control.pauseRequested = 0;
+    if (pumps == 300) control.reverseScanRequested = 1;
   };
   platform::RecordingContext dc;
   ASSERT_EQ(e.Simulate(&dc), 1);

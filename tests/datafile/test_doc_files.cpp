@@ -16,6 +16,7 @@
 #include "datafile/datafile.h"
 #include "instrument/retrieve.h"
 #include "platform/dialog.h"
+#include "support/own_run_control.h"
 
 namespace {
 std::vector<char> Slurp(const std::string& path) {
@@ -52,14 +53,14 @@ class DocFilesTest : public DocFolder {
 };
 
 TEST_F(DocFilesTest, SaveAndOpenAgain) {
-  CEcDoc doc;
+  TestDoc doc;
   MakeRun(doc, 50);
   doc.m_saveMode = 2;
   doc.m_savePath = Path("run.bin");
   ASSERT_TRUE(doc.SaveData());
   EXPECT_EQ(doc.m_dataSaved, 1);
 
-  CEcDoc other;
+  TestDoc other;
   ASSERT_TRUE(other.OnOpenDocument(Path("run.bin"))) << host_->LastBoxText();
   EXPECT_EQ(other.m_pointCount, 50);
   EXPECT_EQ(other.m_dataHeader, "run one");
@@ -75,7 +76,7 @@ TEST_F(DocFilesTest, SaveAndOpenAgain) {
 // Setup > Parameters edits the very field that the data file stores: an edited
 // Init E is saved, read back, and is what the next run and the plot start from.
 TEST_F(DocFilesTest, EditedParameterIsSavedAndReadBack) {
-  CEcDoc doc;
+  TestDoc doc;
   MakeRun(doc, 20);
   host_->dialogScripts.push_back([](platform::Dialog& d) {
     ASSERT_EQ(d.TemplateId(), 820);  // CV
@@ -95,7 +96,7 @@ TEST_F(DocFilesTest, EditedParameterIsSavedAndReadBack) {
   ASSERT_TRUE(rec.ReadBinaryFile(false));
   EXPECT_FLOAT_EQ(rec.m_p.m_initE, -0.05f);
 
-  CEcDoc other;
+  TestDoc other;
   ASSERT_TRUE(other.OnOpenDocument(Path("edited.bin"))) << host_->LastBoxText();
   EXPECT_FLOAT_EQ(other.m_snapshot.m_initE, -0.05f);
   EXPECT_FLOAT_EQ(other.m_params.m_initE, -0.05f);
@@ -103,7 +104,7 @@ TEST_F(DocFilesTest, EditedParameterIsSavedAndReadBack) {
 }
 
 TEST_F(DocFilesTest, RefusedFilesLeaveThePresentData) {
-  CEcDoc doc;
+  TestDoc doc;
   MakeRun(doc, 20);
   doc.m_saveMode = 1;
   doc.m_savePath = Path("good.bin");
@@ -113,7 +114,7 @@ TEST_F(DocFilesTest, RefusedFilesLeaveThePresentData) {
     std::ofstream f(Path("cut.bin"), std::ios::binary);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 9));
   }
-  CEcDoc present;
+  TestDoc present;
   MakeRun(present, 7);
   present.CopyParamsToData();
   g_lastOpenPath = Path("cut.bin");
@@ -152,7 +153,7 @@ TEST_F(DocFilesTest, RefusedFilesLeaveThePresentData) {
 
 // A listing longer than the arrays opens with what fits and says, once, what it left out.
 TEST_F(DocFilesTest, AListingTooLongForTheArraysSaysWhatItLeftOut) {
-  CEcDoc doc;
+  TestDoc doc;
   const std::size_t room = static_cast<std::size_t>(doc.m_arrayLength) / 3;
   {
     std::ofstream f(Path("long.txt"), std::ios::binary);
@@ -168,7 +169,7 @@ TEST_F(DocFilesTest, AListingTooLongForTheArraysSaysWhatItLeftOut) {
 }
 
 TEST_F(DocFilesTest, CancelledSaveAsMarksNothingSaved) {
-  CEcDoc doc;
+  TestDoc doc;
   MakeRun(doc, 10);
   doc.SetTitle("Run Unsaved");
   host_->fileAnswers.push_back({});  // cancel
@@ -186,7 +187,7 @@ TEST_F(DocFilesTest, CancelledSaveAsMarksNothingSaved) {
 }
 
 TEST_F(DocFilesTest, ClosePromptForUnsavedData) {
-  CEcDoc doc;
+  TestDoc doc;
   g_warnOverwrite = 1;
   MakeRun(doc, 5);
   host_->boxAnswers.push_back(platform::kIdNo);
@@ -201,7 +202,7 @@ TEST_F(DocFilesTest, ClosePromptForUnsavedData) {
 }
 
 TEST_F(DocFilesTest, MultipleSelectionHandsOutEveryFile) {
-  CEcDoc doc;
+  TestDoc doc;
   host_->fileAnswers.push_back({Path("a.bin"), Path("b.bin"), Path("c.1.bin")});
   ASSERT_EQ(doc.SelectDataFiles(), 1);
   EXPECT_EQ(doc.m_fileCount, 3);
@@ -217,7 +218,7 @@ TEST_F(DocFilesTest, MultipleSelectionHandsOutEveryFile) {
 }
 
 TEST_F(DocFilesTest, DeleteAsksThenRemoves) {
-  CEcDoc doc;
+  TestDoc doc;
   for (const char* n : {"x.bin", "y.bin"}) std::ofstream(Path(n)) << "x";
   host_->fileAnswers.push_back({Path("x.bin"), Path("y.bin")});
   host_->boxAnswers.push_back(platform::kIdYes);
@@ -250,7 +251,7 @@ TEST_F(DocFilesTest, ZeroFileIsReadThroughTheDataFileObject) {
   z.m_pointCount = 200;
   for (int i = 0; i < 800; ++i) z.m_x[i] = static_cast<float>(i);
   ASSERT_EQ(z.WriteBinaryFile(Path("impzero.bin")), 1);
-  CEcDoc doc;
+  TestDoc doc;
   EXPECT_EQ(doc.m_impZeroFound, 1);
   EXPECT_EQ(doc.m_impZero[2][107], 107.0f);
   EXPECT_EQ(doc.m_impZero[3][0], 108.0f);
@@ -267,7 +268,7 @@ TEST_F(DocFilesTest, RetrieveSnapsTheSensitivityFromItsValue) {
   } cases[] = {{5, 13, 1e-7f, 1e-7f, 6}, {0, 9, 2e-6f, 1e-5f, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
-    CEcDoc doc;
+    TestDoc doc;
     retrieve::Header h = retrieve::EmptyHeader();
     h.year = 2021, h.month = 4, h.day = 2, h.technique = c.technique;
     h.sensIndex = c.index, h.sensitivity = c.sensitivity;
@@ -307,7 +308,7 @@ TEST_F(DocFilesTest, ImportTextFileTakesListingsOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen);
-    CEcDoc doc;
+    TestDoc doc;
     doc.m_dataSaved = 1;
     host_->fileAnswers.push_back({c.chosen});
     const std::size_t boxes = host_->boxes.size();
@@ -338,7 +339,7 @@ TEST_F(DocFilesTest, SaveAsStartsInTheFolderOfTheFileOpened) {
       << "June 1, 2020   01:02:03\r\nLinear Sweep Voltammetry\r\n\r\nInit E (V) = 0.1\r\nPotential/V, Current/A\r\n\r\n"
          "0.100, 1.0e-6\r\n0.099, 2.0e-6\r\n0.098, 3.0e-6\r\n";
   g_lastDataDir = dir_.string();
-  CEcDoc doc;
+  TestDoc doc;
   ASSERT_TRUE(doc.OnOpenDocument(path)) << host_->LastBoxText();
   EXPECT_EQ(g_lastDataDir, (dir_ / "runs").string());
   host_->fileAnswers.push_back({});  // cancel

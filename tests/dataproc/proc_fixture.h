@@ -14,13 +14,14 @@
 #include "datafile/datafile.h"
 #include "platform/headless/headless_host.h"
 #include "support/temp_home.h"
+#include "support/own_run_control.h"
 
 class ProcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAllSettings();
     CEcDoc::ResetAnalysisEntries();
-    doc_ = std::make_unique<CEcDoc>();
+    doc_ = std::make_unique<TestDoc>();
   }
   CEcDoc& D() { return *doc_; }
   ExperimentParams& P() { return doc_->m_params; }

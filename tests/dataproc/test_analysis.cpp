@@ -10,6 +10,7 @@
 #include "dataproc/analysisdlgs.h"
 #include "platform/paths.h"
 #include "proc_fixture.h"
+#include "support/own_run_control.h"
 
 using platform::Dialog;
 
@@ -155,7 +156,7 @@ TEST_F(ProcTest, CalibrationLineThroughKnownStandards) {
   D().OnAnalysisCalibrationCurve();
   EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
   // The entries are kept for the next opening (and shared by every document).
-  CEcDoc other;
+  TestDoc other;
   Script([](Dialog& d) {
     EXPECT_EQ(Num(d, CCalib::kIdConc[2]), 4.0);
     EXPECT_NEAR(Num(d, CCalib::kIdUnknownConc), 3.0, 1e-5);
@@ -211,7 +212,7 @@ TEST_F(ProcTest, CalibrationPlotShowsThePointsAndTheirLine) {
   // Plot arrays shorter than the standards (memory was short when the document was made).
   const std::int32_t length = g_maxPoints;
   CEcDoc::s_allocLimit = 4;
-  CEcDoc small;
+  TestDoc small;
   CEcDoc::s_allocLimit = 0;
   g_maxPoints = length;  // the short document set the length for the process
   host_->boxes.clear();

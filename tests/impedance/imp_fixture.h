@@ -42,7 +42,7 @@ class ImpTest : public RunnerSimTest {
   // with their retrieve values (x, Z', Z''). The points kept.
   int RunStoppedAfter(CRun& r, int after) {
     host_->onPump = [&r, after] {
-      if (r.m_iNN >= after) g_stopRequested = 1;
+      if (r.m_iNN >= after) r.m_runControl.stopRequested = 1;
     };
     const std::int32_t ran = r.Run(nullptr);
     host_->onPump = nullptr;

@@ -10,6 +10,7 @@
 #include "dataproc/dataproc.h"
 #include "impedance/imp_internal.h"
 #include "instrument/run.h"
+#include "instrument/runflags.h"
 #include "platform/headless/headless_host.h"
 
 namespace {
@@ -65,8 +66,9 @@ TEST(ImpedanceSmoothing, WindowedTailSmoothingGivesTheWholeRangesNumbers) {
   platform::ScopedHeadlessHost host;
   const std::int32_t kept = g_maxPoints;
   g_maxPoints = 4096;
+  RunControl control;
   {
-    CRun fast, slow;
+    CRun fast(control), slow(control);
     imp::RunTools tools;
     CDataProc reference(2048);
     reference.m_smoothPoints = 5;
@@ -95,7 +97,7 @@ TEST(ImpedanceSmoothing, WindowedTailSmoothingGivesTheWholeRangesNumbers) {
   g_maxPoints = 200000;
   {
     // 100,000 points of an impedance - time run: constant time per point.
-    CRun r;
+    CRun r(control);
     imp::RunTools tools;
     for (int k = 0; k < 100000; ++k) {
       r.m_y[k] = 100, r.m_y[100000 + k] = -50;
@@ -118,7 +120,8 @@ TEST(ImpedanceSmoothing, FifteenPointTailOfTheFirstHalf) {
     std::uniform_real_distribution<float> u(-1, 1);
     for (const std::int32_t count : {5, 7, 8, 14, 30}) {
       SCOPED_TRACE(count);
-      CRun r;
+      RunControl control;
+      CRun r(control);
       for (int k = 0; k < 2048; ++k) r.m_y[k] = 10 + 0.1f * k + u(rng), r.m_y[2048 + k] = u(rng);
       std::vector<float> before(r.m_y, r.m_y + 4096);
       r.m_iNN = count;

@@ -30,7 +30,7 @@ class FtTest : public ImpTest {
 TEST_F(FtTest, FtRunMatchesTheCellsImpedance) {
   StartQuiet();
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Ft(r, 100000, 0.2f);
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
   const int n = r.m_iNN;
@@ -59,11 +59,11 @@ TEST_F(FtTest, FtRunMatchesTheCellsImpedance) {
 // (the single-frequency spectrum read between its grid points in log f).
 TEST_F(FtTest, FtAndSingleFrequencyModesAgree) {
   StartQuiet();
-  CRun sf;
+  CRun sf(control_);
   Ft(sf, 100000, 10);
   sf.m_impMode = 1;
   ASSERT_EQ(sf.Run(nullptr), 1) << host_->LastBoxText();
-  CRun ft;
+  CRun ft(control_);
   Ft(ft, 100000, 10);
   ASSERT_EQ(ft.Run(nullptr), 1) << host_->LastBoxText();
   const int m = sf.m_iNN;
@@ -108,7 +108,7 @@ TEST_F(FtTest, BandsFollowTheRangeAndThePointsPerDecade) {
   };
   for (const BandCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.high << " - " << c.low << " Hz, band " << c.zeroBand);
-    CRun r;
+    CRun r(control_);
     Ft(r, c.high, c.low);
     if (c.zeroBand >= 0) r.m_impPointsPerDecade[c.zeroBand] = 0;
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -126,12 +126,12 @@ TEST_F(FtTest, WaveformTablesAreSentOnceAndARefusalEndsTheRun) {
   o.speed = 200, o.noise = 0;
   Start(o);
   {
-    CRun r;
+    CRun r(control_);
     Ft(r, 100000, 20000);
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     EXPECT_EQ(Count(23), 4);
     EXPECT_EQ(r.m_iNN, 12);
-    CRun again;
+    CRun again(control_);
     Ft(again, 100000, 20000);
     again.m_impedanceFlag = r.m_impedanceFlag;
     ASSERT_EQ(again.Run(nullptr), 1) << host_->LastBoxText();
@@ -139,7 +139,7 @@ TEST_F(FtTest, WaveformTablesAreSentOnceAndARefusalEndsTheRun) {
     EXPECT_EQ(again.m_iNN, 12);
   }
   sim_->RefuseTables(true);
-  CRun r;
+  CRun r(control_);
   Ft(r, 100000, 20000);
   r.m_amplitude = 0.01f;  // another check word
   r.m_impedanceFlag = 1;
@@ -154,7 +154,7 @@ TEST_F(FtTest, WaveformTablesAreSentOnceAndARefusalEndsTheRun) {
 // laid out as Z' then Z'', with their retrieve values.
 TEST_F(FtTest, StopKeepsThePoints) {
   StartQuiet();
-  CRun r;
+  CRun r(control_);
   Ft(r, 100000, 0.01f);
   const int n = RunStoppedAfter(r, 40);
   EXPECT_GE(n, 40);

@@ -28,7 +28,7 @@ class GalvanoTest : public ImpTest {
 TEST_F(GalvanoTest, RunFollowsTheGridAndMatchesTheCell) {
   StartQuiet();
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Galvano(r, 10000, 1);
   for (std::int32_t& n : r.m_impPointsPerDecade) n = 10;
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -49,7 +49,7 @@ TEST_F(GalvanoTest, RunFollowsTheGridAndMatchesTheCell) {
     }
   }
   EXPECT_EQ(Count(23), 4);
-  CRun again;
+  CRun again(control_);
   Galvano(again, 50000, 1000);
   ASSERT_EQ(again.Run(nullptr), 1) << host_->LastBoxText();
   EXPECT_EQ(again.m_highFreq, 10000);
@@ -62,7 +62,7 @@ TEST_F(GalvanoTest, RunFollowsTheGridAndMatchesTheCell) {
 // A low frequency of 10000 Hz leaves no band to run: no points, the cell was on.
 TEST_F(GalvanoTest, NoBandInTheRangeGivesNoPoints) {
   StartQuiet();
-  CRun r;
+  CRun r(control_);
   Galvano(r, 10000, 10000);
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   EXPECT_EQ(r.m_iNN, 0);
@@ -74,7 +74,7 @@ TEST_F(GalvanoTest, NoBandInTheRangeGivesNoPoints) {
 // then Z'', with their retrieve values.
 TEST_F(GalvanoTest, StopKeepsThePoints) {
   StartQuiet();
-  CRun r;
+  CRun r(control_);
   Galvano(r, 10000, 1);
   const int n = RunStoppedAfter(r, 3);
   EXPECT_GE(n, 3);

@@ -12,7 +12,7 @@ namespace {
 TEST_F(ImpTest, SingleFrequencyRunMatchesTheCellsImpedance) {
   StartQuiet();
   platform::RecordingContext dc({640, 480});
-  CRun r;
+  CRun r(control_);
   Common(r, 14);
   r.m_impMode = 1;
   r.m_highFreq = 100000, r.m_lowFreq = 0.1f;

@@ -33,7 +33,7 @@ TEST_F(TrendTest, ImpedanceAgainstTimeInEachMethod) {
   for (float f : {20000.0f, 2000.0f, 500.0f, 20.0f}) {
     SCOPED_TRACE(f);
     platform::RecordingContext dc({640, 480});
-    CRun r;
+    CRun r(control_);
     Trend(r, 17, f);
     r.m_runTime = 3, r.m_sampleInterval = 1;
     ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
@@ -56,7 +56,7 @@ TEST_F(TrendTest, ImpedanceAgainstTimeInEachMethod) {
 
 TEST_F(TrendTest, ImpedanceAgainstPotentialStepsToFinalE) {
   StartQuiet();
-  CRun r;
+  CRun r(control_);
   Trend(r, 28, 200);
   r.m_initE = 0.1f, r.m_finalE = 0.4f, r.m_incrE = 0.05f;
   r.m_lowE = 0.1f, r.m_highE = 0.4f;
@@ -83,7 +83,7 @@ TEST_F(TrendTest, ImpedanceAgainstTimeStopsAtHalfTheArrays) {
   const std::int32_t kept = g_maxPoints;
   g_maxPoints = 16;
   {
-    CRun r;
+    CRun r(control_);
     Trend(r, 17, 20);
     r.m_runTime = 3, r.m_sampleInterval = 0.01f;  // 300 points: the interval becomes 0 s
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
@@ -97,7 +97,7 @@ TEST_F(TrendTest, ImpedanceAgainstTimeStopsAtHalfTheArrays) {
 // retrieve values (x, Z', Z'').
 TEST_F(TrendTest, StopKeepsThePointsAndTheirRetrieveValues) {
   StartQuiet();
-  CRun r;
+  CRun r(control_);
   Trend(r, 17, 20);
   r.m_runTime = 100, r.m_sampleInterval = 0.01f;
   const int n = RunStoppedAfter(r, 3);

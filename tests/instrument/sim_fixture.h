@@ -88,6 +88,9 @@ class SimTest : public ::testing::Test {
     sim_.reset();
     g_fastComSpeed = 0;
   }
+  // The run control the test's runners are handed, as the program's runners get the application's:
+  // fresh for every test.
+  RunControl control_;
   platform::ScopedHeadlessHost host_;
   int fd_ = -1;
   std::unique_ptr<qevsim::Instrument> sim_;
@@ -95,8 +98,7 @@ class SimTest : public ::testing::Test {
   std::atomic<bool> quit_{false};
 };
 
-// Runs against the simulator: a fresh program folder with its retrieve file, the
-// run flags cleared, an empty loop table.
+// Runs against the simulator: a fresh program folder with its retrieve file, an empty loop table.
 class RunnerSimTest : public SimTest {
  protected:
   void SetUp() override {
@@ -109,7 +111,6 @@ class RunnerSimTest : public SimTest {
     g_instrumentId.clear();
     for (int k = 0; k < 4; ++k) g_adcOffset[k] = 0, g_adcScale[k] = 1;
     g_viewWidth = 640, g_viewHeight = 480;
-    ClearRunRequestFlags();
     CRun::ClearLoops();
     // The runner's steps that the program installs at start-up (ec/app/wiring.cpp).
     CRun::s_selectGainsAndFilters = SelectRunGainsAndFilters;
@@ -117,7 +118,6 @@ class RunnerSimTest : public SimTest {
   }
   void TearDown() override {
     CRun::ClearLoops();
-    ClearRunRequestFlags();
     SimTest::TearDown();
   }
   std::vector<std::uint8_t> RetrieveBytes() {
@@ -217,6 +217,7 @@ class BareTerminalTest : public ::testing::Test {
     std::lock_guard<std::mutex> lock(mu_);
     return packets_;
   }
+  RunControl control_;  // handed to the test's runners, fresh for every test
   platform::ScopedHeadlessHost host_;
   int fd_ = -1;
   std::thread recorder_;

@@ -265,7 +265,7 @@ class LockInTest : public RunnerSimTest {
     for (int k = 0; k < 4; ++k) Put(b, static_cast<std::uint64_t>((32768.0 + codes[k]) * periods * 1024), 5);
     if (extremes) Put(b, 65535, 2), Put(b, 0, 2);
   }
-  CRun r_;
+  CRun r_{control_};
 };
 
 TEST_F(LockInTest, BothChannelsAndTheExtremes) {
@@ -300,9 +300,9 @@ TEST_F(LockInTest, StopSilenceAndNoPeriodLeaveTheFieldsThatDidNotArrive) {
   const int ch1[4] = {100, 100, -100, -100};
   r_.m_lockInReal1 = r_.m_lockInReal2 = 7;
   g_reply.clear();
-  g_stopRequested = 1;
+  control_.stopRequested = 1;
   r_.ReadLockInSums(nullptr, 54, 1);
-  g_stopRequested = 0;
+  control_.stopRequested = 0;
   EXPECT_EQ(r_.m_abortState, 1);
   EXPECT_EQ(r_.m_lockInReal1, 7);
   r_.m_abortState = 0;

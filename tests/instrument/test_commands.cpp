@@ -17,7 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST_F(BareTerminalTest, PacketBytesOfTheSenders) {
   StartRecorder();
-  CRun run;
+  CRun run(control_);
   run.m_wE1 = 32768;
   run.SendCommand(3);
   run.SendCommand(36);
@@ -70,7 +70,7 @@ TEST_F(BareTerminalTest, DocumentSenderReadsTheMultiplexerReplyAndReportsSilence
 
 TEST_F(SimTest, StartBlocksHaveTheirCountsAndWords) {
   Start();
-  CRun run;
+  CRun run(control_);
   run.m_wE1 = 1234;
   run.m_segments = 2.9999997f;  // just below 3 in single precision
   run.SendCommand(81);
@@ -90,8 +90,26 @@ TEST_F(SimTest, StartBlocksHaveTheirCountsAndWords) {
   EXPECT_EQ(p[3].words.size(), 56u);
 }
 
+// A packet's first word counts the words after it, and its code is one the command table
+// (shared with the simulator) says is counted: the instrument reads that many, so a
+// miscounted block would shift every command after it.
+TEST(RunnerPackets, EveryPacketCountsItsOwnWords) {
+  RunRegisters image;
+  int withWords = 0;
+  for (std::uint32_t code = 0; code < 256; ++code) {
+    const CommandPacket p = image.Packet(code);
+    if (p.n == 0) continue;  // a bare code
+    ++withWords;
+    EXPECT_LT(p.n, CommandPacket::kMaxWords) << "code " << code;
+    EXPECT_EQ(p.words[0], p.n - 1) << "code " << code;
+    EXPECT_TRUE(wire::ShapeOf(static_cast<int>(code)).counted) << "code " << code;
+  }
+  EXPECT_GT(withWords, 100);
+}
+
 TEST(RunnerConversions, DacWordsAndIncrements) {
-  CRun run;
+  RunControl control;
+  CRun run(control);
   run.m_voltsPerCount = 0.0001f;
   EXPECT_EQ(run.EToDacWord(0), 32768);
   EXPECT_EQ(run.EToDacWord(1.0f), 42768);
@@ -121,7 +139,8 @@ TEST(RunnerConversions, AdcRanges) {
   host->fakeClock = true;  // the link retries of the port-less runner take no real time
   platform::ThePort().Close();
   for (const Case& c : cases) {
-    CRun run;
+    RunControl control;
+    CRun run(control);
     run.m_model = 2360;
     // Without a port the command fails quickly; the state is what counts here.
     run.m_port.m_showErrors = 0;

@@ -128,7 +128,7 @@ TEST_F(BareTerminalTest, NumberReadsAreLittleEndianFloatsAndEveryWaitIsBounded) 
 }
 
 TEST_F(BareTerminalTest, WaitingReaderEndsOnSilenceAndOnStop) {
-  CRun run;
+  CRun run(control_);
   run.m_replyTimeoutMs = 300;
   run.m_linkOk = 1;
   auto t0 = std::chrono::steady_clock::now();
@@ -141,28 +141,28 @@ TEST_F(BareTerminalTest, WaitingReaderEndsOnSilenceAndOnStop) {
   EXPECT_LT(SecondsSince(t0), 60.0);
 
   // Two bytes arrive, then the user stops while the third is awaited.
-  CRun run2;
+  CRun run2(control_);
   run2.m_replyTimeoutMs = 10000;
   Feed({0x10, 0x20});
   int pumps = 0;
   host_->onPump = [&] {
-    if (++pumps == 50) g_stopRequested = 1;
+    if (++pumps == 50) control_.stopRequested = 1;
   };
   EXPECT_EQ(run2.ReadValueWait4(nullptr), 0.0f);
   host_->onPump = nullptr;
-  g_stopRequested = 0;
+  control_.stopRequested = 0;
   EXPECT_EQ(run2.m_abortState, 1);
   EXPECT_EQ(Drain(2), (std::vector<std::uint8_t>{27, 27}));
 
   Feed({0x01, 0x02, 0x03, 0x04});
-  CRun run3;
+  CRun run3(control_);
   EXPECT_EQ(run3.ReadValueWait4(nullptr), 67305985.0f);
   EXPECT_EQ(run3.m_abortState, 0);
 }
 
 TEST_F(SimTest, CommandsRoundTrip) {
   Start();
-  CRun run;
+  CRun run(control_);
   run.m_model = 2360;
   // Identification record: text, version (high byte first), date, check bytes.
   run.SendCommand(62);
@@ -251,7 +251,7 @@ class FaultTest : public SimTest, public ::testing::WithParamInterface<FaultCase
 
 TEST_P(FaultTest, EndsInAFailedLinkInBoundedTime) {
   Start(GetParam().opt);
-  CRun run;
+  CRun run(control_);
   run.m_replyTimeoutMs = 1000;
   auto t0 = std::chrono::steady_clock::now();
   run.m_adcCount = 100;

@@ -28,13 +28,10 @@ class LivePlotTest : public ::testing::Test {
     saved_ = g_maxPoints;
     g_maxPoints = 1024;
     g_viewWidth = 640, g_viewHeight = 480;
-    g_runPlotToggleRequested = 0, g_runRedrawRequested = 0;
   }
-  void TearDown() override {
-    g_maxPoints = saved_;
-    g_runPlotToggleRequested = 0, g_runRedrawRequested = 0;
-  }
+  void TearDown() override { g_maxPoints = saved_; }
   std::int32_t saved_ = 0;
+  RunControl control_;  // the runners' run control, fresh for every test
 };
 
 struct LayoutCase {
@@ -83,7 +80,7 @@ TEST_F(LivePlotTest, PaneGeometryOfEveryLayout) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CRun run;
+    CRun run(control_);
     run.m_technique = c.technique, run.m_scalesDuringRun = c.scales, run.m_twoChannelData = c.twoChannel;
     run.m_auxRecord = c.aux, run.m_frameOption = c.frameOption, run.m_plotLayoutFlag = c.plotLayout;
     run.m_secmMode = c.secmMode, run.m_ecnMode = c.ecnMode;
@@ -93,9 +90,9 @@ TEST_F(LivePlotTest, PaneGeometryOfEveryLayout) {
     const LivePlotPlan plan = PlanLivePlot(run);
     // The plan follows the view size only after the redraw has taken it.
     platform::RecordingContext dc({640, 480});
-    g_runRedrawRequested = 1;
+    control_.redrawRequested = 1;
     run.DrawRunFrame(&dc);
-    EXPECT_EQ(g_runRedrawRequested, 0);
+    EXPECT_EQ(control_.redrawRequested, 0);
     EXPECT_FALSE(dc.Ops().empty());
     const LivePlotPlan after = PlanLivePlot(run);
     EXPECT_EQ(plan.layout, c.layout);
@@ -117,21 +114,21 @@ TEST_F(LivePlotTest, PaneGeometryOfEveryLayout) {
 }
 
 TEST_F(LivePlotTest, ElectrolysisToggleSwitchesChargeAndRelativeCurrent) {
-  CRun run;
+  CRun run(control_);
   platform::RecordingContext dc({640, 480});
   run.m_technique = 12;
   run.m_charge = -2.5e-3f;
   for (int i = 0; i < 3; ++i) run.m_x[i] = i, run.m_y[i] = -1e-3f * i, run.m_y[512 + i] = 1e-4f / (i + 1);
   run.m_iNN = 2;
-  g_runPlotToggleRequested = 1;
+  control_.plotToggleRequested = 1;
   run.ToggleAbsoluteCurrentPlot(&dc);
-  EXPECT_EQ(g_runPlotToggleRequested, 1);  // two points: left pending
+  EXPECT_EQ(control_.plotToggleRequested, 1);  // two points: left pending
   EXPECT_EQ(run.m_bePlotCharge, 0);
   EXPECT_TRUE(dc.Ops().empty());
 
   run.m_iNN = 3;
   run.ToggleAbsoluteCurrentPlot(&dc);
-  EXPECT_EQ(g_runPlotToggleRequested, 0);
+  EXPECT_EQ(control_.plotToggleRequested, 0);
   EXPECT_EQ(run.m_bePlotCharge, 1);
   EXPECT_EQ(run.m_graph.m_nPlotKind, 0);
   EXPECT_FLOAT_EQ(run.m_graph.m_fYMin, 0);
@@ -142,9 +139,9 @@ TEST_F(LivePlotTest, ElectrolysisToggleSwitchesChargeAndRelativeCurrent) {
 
   run.ToggleAbsoluteCurrentPlot(&dc);  // no request: nothing
   EXPECT_EQ(run.m_bePlotCharge, 1);
-  g_runPlotToggleRequested = 1;
+  control_.plotToggleRequested = 1;
   run.ToggleAbsoluteCurrentPlot(&dc);
-  EXPECT_EQ(g_runPlotToggleRequested, 0);
+  EXPECT_EQ(control_.plotToggleRequested, 0);
   EXPECT_EQ(run.m_bePlotCharge, 0);
   EXPECT_EQ(run.m_graph.m_nPlotKind, 10);
   EXPECT_GE(run.m_graph.m_fYMax, 1.1f);
@@ -152,7 +149,7 @@ TEST_F(LivePlotTest, ElectrolysisToggleSwitchesChargeAndRelativeCurrent) {
 }
 
 TEST_F(LivePlotTest, ImpedanceToggleSwitchesBodeAndComplexPlane) {
-  CRun run;
+  CRun run(control_);
   platform::RecordingContext dc({640, 480});
   run.m_technique = 14;
   run.m_lowFreq = 1, run.m_highFreq = 100000;
@@ -160,14 +157,14 @@ TEST_F(LivePlotTest, ImpedanceToggleSwitchesBodeAndComplexPlane) {
   const float re[] = {12, 100, 230}, im[] = {-3, -180, -50}, f[] = {100000, 100, 1};
   for (int i = 0; i < 3; ++i) run.m_x[i] = f[i], run.m_y[i] = re[i], run.m_y[512 + i] = im[i];
   run.m_iNN = 3;
-  g_runPlotToggleRequested = 1;
+  control_.plotToggleRequested = 1;
   run.ToggleImpedancePlot(&dc);
-  EXPECT_EQ(g_runPlotToggleRequested, 1);  // before the first point the request waits
+  EXPECT_EQ(control_.plotToggleRequested, 1);  // before the first point the request waits
   EXPECT_EQ(run.m_frameOption, 1);
 
   run.m_impedancePlotReady = 1;
   run.ToggleImpedancePlot(&dc);
-  EXPECT_EQ(g_runPlotToggleRequested, 0);
+  EXPECT_EQ(control_.plotToggleRequested, 0);
   EXPECT_EQ(run.m_frameOption, 0);
   EXPECT_FLOAT_EQ(run.m_graph.m_fXMin, 0);
   EXPECT_FLOAT_EQ(run.m_graph.m_fXMax, 300);
@@ -175,9 +172,9 @@ TEST_F(LivePlotTest, ImpedanceToggleSwitchesBodeAndComplexPlane) {
   EXPECT_FLOAT_EQ(run.m_graph.m_fYMax, 300);
   EXPECT_EQ(dc.GetMapping().viewportExt.cx, 640);  // the plane fills the client
 
-  g_runPlotToggleRequested = 1;
+  control_.plotToggleRequested = 1;
   run.ToggleImpedancePlot(&dc);
-  EXPECT_EQ(g_runPlotToggleRequested, 0);
+  EXPECT_EQ(control_.plotToggleRequested, 0);
   EXPECT_EQ(run.m_frameOption, 1);
   // log |Z| from log10(12.37) to log10(206.2); the phase pane keeps -5 to 45 up to 60.9 degrees.
   EXPECT_FLOAT_EQ(run.m_plotArea[0], 0);
@@ -191,15 +188,15 @@ TEST_F(LivePlotTest, ImpedanceToggleSwitchesBodeAndComplexPlane) {
 }
 
 TEST_F(LivePlotTest, SecmImageFrameDrawsTheStoredCells) {
-  CRun run;
+  CRun run(control_);
   platform::RecordingContext dc({640, 480});
   run.m_technique = 23;
   run.m_graph.m_fXMin = 0, run.m_graph.m_fXMax = 4, run.m_graph.m_fYMin = 0, run.m_graph.m_fYMax = 3;
   run.m_graph.m_fCellSize = 1, run.m_graph.m_fZMin = 0, run.m_graph.m_fZMax = 1;
   run.m_iNN = 6;
-  g_runRedrawRequested = 1;
+  control_.redrawRequested = 1;
   run.DrawSecmImageFrame(&dc);
-  EXPECT_EQ(g_runRedrawRequested, 0);
+  EXPECT_EQ(control_.redrawRequested, 0);
   int cells = 0;
   for (const auto& op : dc.Ops())
     if (op.kind == platform::DrawOp::Kind::FillRect) ++cells;
@@ -214,8 +211,8 @@ namespace {
 // The runner's m_pointCount is the sampling scheme's "Number of Points" (4096 from
 // the document): the redraws replot the points stored so far, whatever it holds.
 TEST_F(LivePlotTest, RedrawsReplotOnlyTheStoredPoints) {
-  auto opsOf = [](std::int32_t smplPoints, bool rescale) {
-    CRun run;
+  auto opsOf = [this](std::int32_t smplPoints, bool rescale) {
+    CRun run(control_);
     run.m_technique = 0;
     run.m_pointCount = smplPoints;
     run.m_yRange = 1e-6f, run.m_graph.m_fYMin = -1e-6f, run.m_graph.m_fYMax = 1e-6f;
@@ -240,7 +237,7 @@ namespace {
 // side by side, each point goes to the left pane and then to the right one, and no
 // line joins the two curves.
 TEST_F(LivePlotTest, LineCurvesStayWithinTheirPanes) {
-  CRun run;
+  CRun run(control_);
   run.m_technique = 0;
   run.m_auxRecord = 1;
   run.m_lowE = 0.0f, run.m_highE = 1.0f;
@@ -281,7 +278,7 @@ TEST_F(LivePlotTest, LineCurvesStayWithinTheirPanes) {
 TEST_F(LivePlotTest, SegmentCurvesStartAnew) {
   for (bool dual : {false, true}) {
     SCOPED_TRACE(dual);
-    CRun run;
+    CRun run(control_);
     run.m_technique = kTechSsf;
     run.m_auxRecord = dual ? 1 : 0;
     run.m_sensitivity = 1.0f;
@@ -319,7 +316,7 @@ namespace {
 
 // The first impedance point centres the log |Z| axis; later points widen it by tenths.
 TEST_F(LivePlotTest, ImpedancePointsCentreAndWidenTheLogAxis) {
-  CRun run;
+  CRun run(control_);
   platform::RecordingContext dc({640, 480});
   run.m_technique = 14;
   run.m_lowFreq = 1, run.m_highFreq = 100000;
@@ -347,7 +344,7 @@ TEST_F(LivePlotTest, ImpedancePointsCentreAndWidenTheLogAxis) {
 // Impedance - time: the first point centres the log axis; a time beyond the axis
 // doubles it, the end of the axis itself does not.
 TEST_F(LivePlotTest, TrendPointsCentreTheLogAxisAndDoubleTheTimeAxis) {
-  CRun run;
+  CRun run(control_);
   platform::RecordingContext dc({640, 480});
   run.m_technique = 17;
   run.m_plotArea[0] = 0, run.m_plotArea[1] = 50, run.m_plotArea[2] = 0, run.m_plotArea[3] = 2;
@@ -373,7 +370,7 @@ TEST_F(LivePlotTest, TrendPointsCentreTheLogAxisAndDoubleTheTimeAxis) {
 // doubling, the first point gives the probe scan's titles, the redraw replots every
 // stored point through it.
 TEST_F(LivePlotTest, ProbeScanImpedancePointsKeepTheDistanceAxis) {
-  CRun run;
+  CRun run(control_);
   platform::RecordingContext dc({640, 480});
   run.m_technique = 25, run.m_secmMode = 3, run.m_secmSignalKind = 3;
   run.m_plotArea[0] = 0, run.m_plotArea[1] = 50, run.m_plotArea[2] = 0, run.m_plotArea[3] = 2;
@@ -405,7 +402,7 @@ TEST_F(LivePlotTest, StatusLinesLeaveRoomForAWholeLineOfText) {
       return e;
     }
   };
-  CRun run;
+  CRun run(control_);
   run.m_statusLogFont.height = -16;
   TallText dc({640, 480});
   EXPECT_EQ(run.Run(&dc), 0);  // no data buffers: refused once the status lines are set
@@ -421,6 +418,8 @@ namespace {
 
 // A live plot that logs what the recorder hands it.
 struct LogPlot : LivePlot {
+  explicit LogPlot(const RunControl& control) : control(control) {}
+  const RunControl& control;
   std::string calls;
   void Point(float x, float y) override { calls += platform::Format("P%g,%g ", x, y); }
   void Impedance(float f, float zr, float zi) override { calls += platform::Format("Z%g,%g,%g ", f, zr, zi); }
@@ -447,7 +446,7 @@ struct LogPlot : LivePlot {
   void TextArea() override { calls += "W "; }
   void Redraw() override {
     calls += "R ";
-    EXPECT_EQ(g_runRedrawRequested, 0);  // a request that comes during the redraw is not lost
+    EXPECT_EQ(control.redrawRequested, 0);  // a request that comes during the redraw is not lost
   }
 };
 
@@ -458,26 +457,26 @@ TEST_F(LivePlotTest, RecorderForwardsPointsAndRedrawsOnceWhenAsked) {
   platform::ScopedHeadlessHost host;
   host->fakeClock = true;
   host->fakeNow = 5000;
-  LogPlot plot;
-  CRun run;
+  LogPlot plot(control_);
+  CRun run(control_);
   RunRecorder rec(run, plot);
   rec.ImpedanceFrame(0, 5, 2);
   rec.Status(100, "s");
   rec.Plot(1, 2);
   rec.Impedance(100, 3, -4);
   EXPECT_FALSE(rec.EndPoint());
-  g_runRedrawRequested = 1;  // a paint during the next point's reading
+  control_.redrawRequested = 1;  // a paint during the next point's reading
   rec.ImpedanceTrend(5, 6, 7);
   rec.Plot(8, 9);
   EXPECT_TRUE(rec.EndPoint());
-  EXPECT_EQ(g_runRedrawRequested, 0);
+  EXPECT_EQ(control_.redrawRequested, 0);
   EXPECT_FALSE(rec.EndPoint());
   EXPECT_EQ(plot.calls, "F0,5,2 S100,s P1,2 Z100,3,-4 T5,6,7 P8,9 R ");
   // A request soon after waits until the interval has passed, then is served once.
-  g_runRedrawRequested = 1;
+  control_.redrawRequested = 1;
   host->fakeNow += CRun::kRedrawIntervalMs - 1;
   EXPECT_FALSE(rec.EndPoint());
-  EXPECT_EQ(g_runRedrawRequested, 1);
+  EXPECT_EQ(control_.redrawRequested, 1);
   host->fakeNow += 1;
   EXPECT_TRUE(rec.EndPoint());
   EXPECT_FALSE(rec.EndPoint());
@@ -487,8 +486,8 @@ TEST_F(LivePlotTest, RecorderForwardsPointsAndRedrawsOnceWhenAsked) {
 // The single-pane loops' texts: the status line formatted with the program's number
 // formats, notes on the second row, texts anywhere, the y axis grown to a value.
 TEST_F(LivePlotTest, RecorderHandsOnStatusLinesNotesAndAxisGrowth) {
-  LogPlot plot;
-  CRun run;
+  LogPlot plot(control_);
+  CRun run(control_);
   run.m_statusY2 = 321;
   RunRecorder rec(run, plot);
   rec.StatusF("E = %+.3fV  i = %+.3eA ", 0.25f, -1.5e-6f);
@@ -520,14 +519,14 @@ TEST_F(LivePlotTest, RecorderRedrawsTheRunsFrame) {
       for (int i = 0; i < 8; ++i) run.m_x[i] = 0.1f * (i + 1), run.m_y[i] = 1e-7f * (i % 3);
       run.m_iNN = 8;
     };
-    CRun direct, recorded;
+    CRun direct(control_), recorded(control_);
     fill(direct), fill(recorded);
     platform::RecordingContext a({640, 480}), b({640, 480});
     if (first < 0) direct.DrawRunFrame(&a);
     else direct.DrawSweepStepFrame(&a, first, 8);
     RunRecorder rec(recorded, &b);
     if (first >= 0) rec.ShowFrom(first);
-    g_runRedrawRequested = 1;
+    control_.redrawRequested = 1;
     EXPECT_TRUE(rec.EndPoint());
     EXPECT_FALSE(a.Ops().empty());
     EXPECT_EQ(ops(b), ops(a));

@@ -92,7 +92,8 @@ TEST(RunErrors, TextsAndBoxes) {
   EXPECT_EQ(CRun::RunErrorText(49), "High E and Low E should be at least 0.001V apart.");
   for (int code : {0, 26, 32, 50}) EXPECT_EQ(CRun::RunErrorText(code), "") << code;
   EXPECT_EQ(CRun::LimitMessageText(2), "Reverse limit hit.");
-  CRun run;
+  RunControl control;
+  CRun run(control);
   run.ShowRunError(50);
   ASSERT_EQ(host->boxes.size(), 1u);
   EXPECT_EQ(host->boxes[0].spec.caption, "Error");
@@ -112,7 +113,8 @@ TEST(RetrieveFile, AFileThatCannotBeWrittenIsReportedOnce) {
     SCOPED_TRACE(c.path);
     host->boxes.clear();
     CRun::s_retrievePath = [&] { return std::string(c.path); };
-    CRun run;
+    RunControl control;
+    CRun run(control);
     run.WriteTmpHeader();
     const float v = 1.5f;
     for (int k = 0; k < 10; ++k) run.WriteTmpValue(&v);
@@ -145,7 +147,8 @@ TEST(RunValidation, CasesOfTheDispatcher) {
       {16, 0, 0, 0, 0.005f, 10, 0.0001f},  // PSA: Deposition E 0 and Final E 5 mV
   };
   for (const Case& c : cases) {
-    CRun run;
+    RunControl control;
+    CRun run(control);
     run.m_technique = c.technique;
     run.m_initE = c.initE, run.m_highE = c.highE, run.m_lowE = c.lowE, run.m_finalE = c.finalE;
     EXPECT_EQ(run.PrepareParameters(), c.expect) << "technique " << c.technique;
@@ -153,20 +156,21 @@ TEST(RunValidation, CasesOfTheDispatcher) {
       EXPECT_FLOAT_EQ(run.m_voltsPerCount, c.voltsPerCount);
     }
   }
-  CRun cv;  // Low E above High E runs with the two exchanged
+  RunControl control;
+  CRun cv(control);  // Low E above High E runs with the two exchanged
   cv.m_initE = 0.5f, cv.m_highE = 0.0f, cv.m_lowE = 0.4f;
   EXPECT_EQ(cv.PrepareParameters(), 0);
   EXPECT_FLOAT_EQ(cv.m_highE, 0.4f);
   EXPECT_FLOAT_EQ(cv.m_initPolarity, 0);
-  CRun fast;
+  CRun fast(control);
   fast.m_technique = 1, fast.m_scanRate = 6000, fast.m_initE = -0.456f, fast.m_finalE = 0.123f;
   EXPECT_EQ(fast.PrepareParameters(), 0);
   EXPECT_NEAR(fast.m_initE, -0.45f, 1e-6);
   EXPECT_NEAR(fast.m_highE, 0.12f, 1e-6);
-  CRun tpa;
+  CRun tpa(control);
   tpa.m_technique = 19, tpa.m_incrE = 0.01f, tpa.m_finalE = 0.2f, tpa.m_stepE[2] = 0.2f;
   EXPECT_EQ(tpa.PrepareParameters(), 14);
-  CRun secm;
+  CRun secm(control);
   secm.m_technique = 23, secm.m_incrDist = 10, secm.m_xDist = 15, secm.m_yDist = 100;
   EXPECT_EQ(secm.PrepareParameters(), 36);
 }
@@ -182,7 +186,8 @@ TEST(Rescale, StepRuleAndZeroRange) {
   EXPECT_EQ(CRun::StepRule(0.0f), 0.0f);
   EXPECT_EQ(CRun::StepRule(NAN), 0.0f);
 
-  CRun run;
+  RunControl control;
+  CRun run(control);
   run.m_technique = 0;
   run.m_yRange = 1e-5f;
   run.m_graph.m_fYMin = -1e-5f, run.m_graph.m_fYMax = 1e-5f;
@@ -215,7 +220,8 @@ TEST(Rescale, StepRuleAndZeroRange) {
 
 TEST(LivePlot, PanesAndAxisDirections) {
   platform::RecordingContext dc;
-  CRun run;
+  RunControl control;
+  CRun run(control);
   run.m_clientWidth = 640, run.m_clientHeight = 480, run.m_scalesDuringRun = 2;
   run.SetPane1(&dc);
   EXPECT_EQ(dc.GetMapping().viewportOrg.y, 471);
@@ -239,7 +245,8 @@ TEST(LivePlot, PanesAndAxisDirections) {
 TEST(RunControl, AbortLevels) {
   platform::ScopedHeadlessHost host;
   host->fakeClock = true;
-  CRun run;
+  RunControl control;
+  CRun run(control);
   run.m_abortMode = 0;
   EXPECT_EQ(run.CheckAbortLevel(1e9f), 0);
   run.m_abortMode = 2, run.m_abortLevel1 = 1e-3f;
@@ -323,7 +330,7 @@ TEST_F(RunnerSimTest, DispatchRunsTheStubLoopAndWritesEveryPoint) {
   Start({50.0});
   CRun::RegisterLoop(4, StubLoop);
   platform::RecordingContext dc({640, 480});
-  CRun run;
+  CRun run(control_);
   FillStubRun(run);
   run.m_preconditionOn = 1, run.m_preconditionTime[1] = 0.05f, run.m_preconditionE[1] = 0.1f;
   EXPECT_EQ(run.Run(&dc), 1);
@@ -380,11 +387,11 @@ TEST_F(RunnerSimTest, AStreamsTailIsNotReadAsTheRepliesAfterTheRun) {
                                          static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
   CRun::RegisterLoop(4, TailLoop);
   platform::RecordingContext dc({640, 480});
-  CRun run;
+  CRun run(control_);
   FillStubRun(run);
   EXPECT_EQ(run.Run(&dc), 1);
   EXPECT_EQ(run.m_iNN, kStubPoints);
-  CRun next;
+  CRun next(control_);
   next.CheckAdcCalibration();
   EXPECT_EQ(next.m_linkOk, 1);
   EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
@@ -394,14 +401,38 @@ TEST_F(RunnerSimTest, AStreamsTailIsNotReadAsTheRepliesAfterTheRun) {
   for (const auto& packet : sim_->Packets()) EXPECT_NE(packet.code, wire::kStoreWrite);
 }
 
+// While a loop waits for the instrument's data, the runner keeps its window current: the
+// time remaining on the status line, and a paint asked for drawn from the wait.
+TEST_F(RunnerSimTest, AWaitForDataShowsTheTimeRemainingAndDrawsAPaintAskedFor) {
+  qevsim::RegisterStream(13, StubStream);
+  Start({50.0});
+  platform::RecordingContext dc({640, 480});
+  CRun run(control_);
+  FillStubRun(run);
+  run.m_wPointsTotal = kStubPoints;
+  run.SendCommand(13);
+  ASSERT_EQ(run.m_linkOk, 1);
+  control_.redrawRequested = 1;
+  run.ReadValueWait2(&dc);
+  EXPECT_EQ(run.m_abortState, 0);
+  EXPECT_EQ(control_.redrawRequested, 0);
+  bool remaining = false, frame = false;
+  for (const auto& op : dc.Ops()) {
+    if (op.kind == platform::DrawOp::Kind::Text) remaining = remaining || op.text.find("s remaining") != std::string::npos;
+    else frame = true;
+  }
+  EXPECT_TRUE(remaining);
+  EXPECT_TRUE(frame);
+}
+
 TEST_F(RunnerSimTest, StopEndsTheRunWithTwoStopBytes) {
   qevsim::RegisterStream(13, StubStream);
   Start({20.0});
   CRun::RegisterLoop(4, StubLoop);
-  CRun run;
+  CRun run(control_);
   FillStubRun(run);
   host_->onPump = [&] {
-    if (run.m_iNN >= 10) g_stopRequested = 1;
+    if (run.m_iNN >= 10) control_.stopRequested = 1;
   };
   EXPECT_EQ(run.Run(nullptr), 1);
   EXPECT_EQ(run.m_abortState, 1);
@@ -416,12 +447,12 @@ TEST_F(RunnerSimTest, PauseThenStopSendsOneStopByteAndNoResume) {
   qevsim::RegisterStream(13, StubStream);
   Start({20.0});
   CRun::RegisterLoop(4, StubLoop);
-  CRun run;
+  CRun run(control_);
   FillStubRun(run);
   int pumps = 0;
   host_->onPump = [&] {
-    if (run.m_iNN >= 5 && !g_pauseRequested && !g_stopRequested) g_pauseRequested = 1;
-    if (g_pauseRequested && ++pumps > 50) g_stopRequested = 1;
+    if (run.m_iNN >= 5 && !control_.pauseRequested && !control_.stopRequested) control_.pauseRequested = 1;
+    if (control_.pauseRequested && ++pumps > 50) control_.stopRequested = 1;
   };
   EXPECT_EQ(run.Run(nullptr), 1);
   auto c = sim_->ControlBytes();
@@ -433,7 +464,7 @@ TEST_F(RunnerSimTest, PauseThenStopSendsOneStopByteAndNoResume) {
 
 TEST_F(RunnerSimTest, ATechniqueWithoutALoopEndsWithARunError) {
   Start({50.0});
-  CRun run;
+  CRun run(control_);
   FillStubRun(run);
   run.m_technique = 30;  // QCM
   run.m_finalE = 0.5f;
@@ -444,7 +475,7 @@ TEST_F(RunnerSimTest, ATechniqueWithoutALoopEndsWithARunError) {
 
 TEST_F(RunnerSimTest, ValidationErrorStopsBeforeAnyRange) {
   Start({50.0});
-  CRun run;
+  CRun run(control_);
   FillStubRun(run);
   run.m_technique = 0, run.m_highE = 0.5f, run.m_lowE = 0.495f;
   EXPECT_EQ(run.Run(nullptr), 0);
@@ -488,7 +519,7 @@ TEST_F(RunnerSimTest, InjectedFaultsEndTheRunCleanlyKeepingEveryPoint) {
     CRun::RegisterLoop(4, StubLoop);
     auto t0 = std::chrono::steady_clock::now();
     {
-      CRun run;
+      CRun run(control_);
       FillStubRun(run);
       run.m_quietTime = 0.2f, run.m_quietCurrentDisplay = 1;  // the quiet time reads the current
       run.Run(nullptr);
@@ -519,7 +550,7 @@ TEST_F(RunnerSimTest, PreconditionTimingWithAFakeClockAndASkip) {
   host_->fakeClock = true;
   host_->fakeNow = 1000;
   platform::RecordingContext dc;
-  CRun run;
+  CRun run(control_);
   run.m_technique = 4;
   run.m_preconditionOn = 1;
   run.m_preconditionTime[1] = 5.0f;
@@ -537,7 +568,7 @@ TEST_F(RunnerSimTest, PreconditionTimingWithAFakeClockAndASkip) {
   run.m_preconditionTime[2] = 1.0f;
   t0 = host_->fakeNow;
   host_->onPump = [&] {
-    if (host_->fakeNow - t0 > 1000 && host_->fakeNow - t0 < 1100) g_skipWaitRequested = 1;
+    if (host_->fakeNow - t0 > 1000 && host_->fakeNow - t0 < 1100) control_.skipWaitRequested = 1;
   };
   dc.Clear();
   EXPECT_EQ(run.Precondition(&dc), 0);
@@ -547,7 +578,7 @@ TEST_F(RunnerSimTest, PreconditionTimingWithAFakeClockAndASkip) {
   EXPECT_GT(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("Precond 3", 0) == 0; }), 0);
 
   // Stop in a wait: returns 1 without a stop byte.
-  host_->onPump = [&] { g_stopRequested = 1; };
+  host_->onPump = [&] { control_.stopRequested = 1; };
   run.m_quietTime = 3;
   EXPECT_EQ(run.QuietTime(&dc), 1);
   EXPECT_EQ(run.m_abortState, 1);
@@ -563,19 +594,19 @@ TEST_F(RunnerSimTest, QuietTimeGraphDrawsItsReadingsAgainWhenAPaintAsks) {
   // The leftmost and rightmost points of the curve's lines between the clears of the whole graph.
   auto run = [&](bool paint) {
     platform::RecordingContext dc({640, 480});
-    CRun r;
+    CRun r(control_);
     r.m_technique = 4;
     r.m_quietTime = 1.0f;
     r.m_quietCurrentDisplay = 2;
     const std::uint32_t t0 = host_->fakeNow;
     bool asked = false;
     host_->onPump = [&] {
-      if (paint && !asked && host_->fakeNow - t0 > 750) asked = true, g_runRedrawRequested = 1;
+      if (paint && !asked && host_->fakeNow - t0 > 750) asked = true, control_.redrawRequested = 1;
     };
     EXPECT_EQ(r.QuietTime(&dc), 0);
     host_->onPump = nullptr;
     EXPECT_EQ(asked, paint);
-    EXPECT_EQ(g_runRedrawRequested, 0);
+    EXPECT_EQ(control_.redrawRequested, 0);
     struct Span {
       int lo = 1 << 30, hi = -(1 << 30);
     };
@@ -610,7 +641,7 @@ TEST_F(RunnerSimTest, QuietTimeGraphDrawsItsReadingsAgainWhenAPaintAsks) {
 
 TEST_F(RunnerSimTest, CalibrationCheckLoadsTheStoreAndOcpReadsTheCell) {
   Start({50.0});
-  CRun run;
+  CRun run(control_);
   run.CheckAdcCalibration();
   EXPECT_EQ(run.m_linkOk, 1);
   EXPECT_NEAR(g_adcScale[0], 1.0f, 1e-3);
@@ -631,7 +662,7 @@ TEST_F(RunnerSimTest, ALateEchoOfTheRunsFirstLinkCheckDoesNotFailTheRun) {
   opt.firstEchoLagSec = 1.5;  // beyond the shortest wait the tests allow (1 s)
   Start(opt);
   CRun::RegisterLoop(4, StubLoop);
-  CRun run;
+  CRun run(control_);
   FillStubRun(run);
   EXPECT_EQ(run.Run(nullptr), 1) << host_->LastBoxText();
   EXPECT_EQ(run.m_linkOk, 1);
@@ -653,7 +684,7 @@ TEST_F(RunnerSimTest, LateStoreRepliesAreWaitedFor) {
   const auto v = static_cast<std::uint32_t>(std::lround(1.01 * 2147483648.0));
   sim_->PokeStore(wire::kStoreRefScale, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
                                          static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
-  CRun run;
+  CRun run(control_);
   run.CheckAdcCalibration();
   EXPECT_EQ(run.m_linkOk, 1);
   EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
@@ -718,7 +749,7 @@ TEST_F(RunnerSimTest, FailedOcpNeverWritesZeroIntoTheParameters) {
   qevsim::Options opt{50.0};
   opt.stallAfterBytes = 0;  // silent from the start
   Start(opt);
-  CRun run;
+  CRun run(control_);
   run.m_technique = 1, run.m_ocpCenter = 1, run.m_initE = 0.3f, run.m_finalE = 0.5f;
   EXPECT_EQ(run.ReadOcp(), 0.0);
   EXPECT_EQ(run.m_linkOk, 0);

@@ -11,13 +11,14 @@
 #include "base/settings.h"
 #include "platform/headless/headless_host.h"
 #include "support/temp_home.h"
+#include "support/own_run_control.h"
 
 class MacroDocFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     for (int n = 1; n <= 12; ++n) setenv(("QEV_COM" + std::to_string(n)).c_str(), "/nonexistent/qev-port", 1);
     ResetAllSettings();
-    doc = std::make_unique<CEcDoc>();
+    doc = std::make_unique<TestDoc>();
     host->boxes.clear();
   }
   std::int32_t Line(const std::string& line) {

@@ -25,6 +25,7 @@
 #include "sim_fixture.h"
 #include "support/temp_home.h"
 #include "support/stub_services.h"
+#include "support/own_run_control.h"
 
 namespace {
 
@@ -361,8 +362,8 @@ TEST_F(MacroWords, OpenCircuitInitialPotentialIsMeasuredAlsoWithTheCentreOption)
   doc->OnControlRunExperiment();
   doc->RunExperiment(nullptr);
   EXPECT_FLOAT_EQ(doc->m_params.m_initE, -0.335f);
-  ClearRunRequestFlags();
-  g_runActive = 0;
+  doc->m_runControl.ClearRequests();
+  doc->m_runControl.active = 0;
 }
 
 // "mir" and "ircompon" without the iR dialog: the run sends the range word that the
@@ -390,8 +391,8 @@ TEST_F(MacroWords, ManualCompensationSendsTheDialogsRangeWord) {
     host->dialogScripts.push_back([](platform::Dialog& d) { d.Command(platform::kIdcOk); });
     doc->OnControlIrCompensation();
     EXPECT_EQ(doc->m_run.ir.compWord, sent);
-    ClearRunRequestFlags();
-    g_runActive = 0;
+    doc->m_runControl.ClearRequests();
+    doc->m_runControl.active = 0;
   }
 }
 
@@ -433,7 +434,7 @@ class MacroWordsSim : public SimTest {
   void SetUp() override {
     ResetAllSettings();
     Start();
-    doc = std::make_unique<CEcDoc>();
+    doc = std::make_unique<CEcDoc>(control_);
     doc->m_model = 2360;
     prompts.Install(host_.get());
     prompts.onShow = [this] {
@@ -508,13 +509,13 @@ TEST_F(MacroWordsSim, TimedWordsWaitTheirTimeWithoutADisplay) {
   EXPECT_EQ(codes, (std::vector<int>{31, 32, 33, 34}));
 
   const std::uint32_t t0 = platform::TickCount();
-  host_->onPump = [t0] {
-    if (platform::TickCount() - t0 >= 1000) g_stopRequested = 1;
+  host_->onPump = [this, t0] {
+    if (platform::TickCount() - t0 >= 1000) control_.stopRequested = 1;
   };
   EXPECT_EQ(Line("delay:5"), 0);
   const std::uint32_t took = platform::TickCount() - t0;
   host_->onPump = nullptr;
-  g_stopRequested = 0;
+  control_.stopRequested = 0;
   EXPECT_GE(took, 1000u);
   EXPECT_LE(took, 2000u);
   EXPECT_TRUE(host_->boxes.empty());
@@ -540,7 +541,7 @@ TEST_F(MacroWordsSim, OutputLinesSendTheirCodeAndValue) {
 // A silent instrument: the output word and purge report "Link failed." and stop the macro.
 TEST_F(BareTerminalTest, OutputAndPurgeWithoutAnAnswerStopTheMacro) {
   ResetAllSettings();
-  CEcDoc doc;
+  TestDoc doc;
   StartRecorder();  // answers the link check, never the reply byte
   doc.m_macro.line = "o3ph:1";
   EXPECT_EQ(doc.ExecMacroCommand(), 0);

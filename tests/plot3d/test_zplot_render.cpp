@@ -26,6 +26,7 @@
 #include "plot3d/zplot_doc.h"
 #include "plot3d/zplot_source.h"
 #include "support/temp_home.h"
+#include "support/own_run_control.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ class ZplotRender : public ::testing::Test {
   void SetUp() override {
     CEcDoc::s_makeZplotSource = plot3d::MakeZplotSource;
     CEcDoc::s_releaseZplotSource = plot3d::ReleaseZplotSource;
-    doc_ = std::make_unique<CEcDoc>();
+    doc_ = std::make_unique<TestDoc>();
     MakeRandles(*doc_);
     doc_->UpdateZplotState();
     pipe_.Attach(&view_, doc_.get());

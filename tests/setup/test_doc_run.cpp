@@ -9,6 +9,7 @@
 #include "platform/draw.h"
 #include "sim_fixture.h"
 #include "view/ecview.h"
+#include "support/own_run_control.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST_F(FinishedRun, CvTakesManualResultsAndPointModifying) {
   opt.speed = 50;
   Start(opt);
   InstallRunnerHooks();
-  CEcDoc doc;
+  TestDoc doc;
   CEcView view;
   doc.AddView(&view);
   platform::NullDrawContext dc({640, 480});
@@ -47,7 +48,7 @@ TEST_F(FinishedRun, CvTakesManualResultsAndPointModifying) {
   auto run = [&](bool reverse) {
     int sweeping = 0;
     host_->onPump = [&] {
-      if (reverse && g_reverseScanAllowed && ++sweeping == 20) doc.OnCommand(ID_CONTROL_REVERSE_SCAN);
+      if (reverse && doc.m_runControl.reverseScanAllowed && ++sweeping == 20) doc.OnCommand(ID_CONTROL_REVERSE_SCAN);
     };
     doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
     doc.RunExperiment(nullptr);

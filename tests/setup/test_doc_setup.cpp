@@ -15,6 +15,7 @@
 #include "setup/runentry.h"
 #include "setup/techselect.h"
 #include "support/stub_services.h"
+#include "support/own_run_control.h"
 
 namespace {
 
@@ -58,17 +59,12 @@ class DocSetup : public DocFolder {
     stubs.queryAccessory = [this](std::int32_t) { return accessoryAnswer; };
     stubs.readOcp = [this](const RunnerSettings&) { return ocp; };
   }
-  void TearDown() override {
-    ClearRunRequestFlags();
-    g_runActive = 0;
-    DocFolder::TearDown();
-  }
   std::int32_t accessoryAnswer = 0;
   float ocp = 0;
 };
 
 TEST_F(DocSetup, RunEntryBringsDataIntoTheDocument) {
-  CEcDoc doc;
+  TestDoc doc;
   doc.m_params.m_technique = 0;
   doc.m_params.m_initE = -0.2f;
   doc.m_params.m_highE = 0.6f;
@@ -77,7 +73,7 @@ TEST_F(DocSetup, RunEntryBringsDataIntoTheDocument) {
   RunnerSettings seen;
   stubs.runRunner = [&](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
     seen = s;
-    EXPECT_EQ(g_runActive, 1);
+    EXPECT_EQ(doc.m_runControl.active, 1);
     FakeRunner r;
     FillRunner(r, s);
     const int ok = r.Run(101);
@@ -87,15 +83,15 @@ TEST_F(DocSetup, RunEntryBringsDataIntoTheDocument) {
   };
   doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
   EXPECT_EQ(doc.m_runRequested, 1);
-  g_stopRequested = 1;  // left over: cleared before the run
+  doc.m_runControl.stopRequested = 1;  // left over: cleared before the run
   const size_t beeps = host_->beeps.size();
   doc.RunExperiment(nullptr);
 
   EXPECT_EQ(seen.m_lineFrequency, g_lineFrequency);
   EXPECT_FLOAT_EQ(seen.p.m_initE, -0.2f);
   EXPECT_EQ(doc.m_runRequested, 0);
-  EXPECT_EQ(g_runActive, 0);
-  EXPECT_EQ(g_stopRequested, 0);
+  EXPECT_EQ(doc.m_runControl.active, 0);
+  EXPECT_EQ(doc.m_runControl.stopRequested, 0);
   EXPECT_EQ(doc.m_runFailed, 0);
   EXPECT_EQ(doc.m_pointCount, 101);
   EXPECT_EQ(doc.m_lastIndex, 101);
@@ -115,7 +111,7 @@ TEST_F(DocSetup, RunEntryBringsDataIntoTheDocument) {
 TEST_F(DocSetup, StepTechniquesTakeBackThePointsPerStep) {
   for (int t : {4, 5, 0}) {
     SCOPED_TRACE(t);
-    CEcDoc doc;
+    TestDoc doc;
     doc.m_params.m_technique = t;
     doc.m_params.m_pointsPerStep = 7;  // a stale value of earlier data
     g_autoSmooth = 0;
@@ -139,7 +135,7 @@ TEST_F(DocSetup, StepTechniquesTakeBackThePointsPerStep) {
 TEST_F(DocSetup, IncrementVoltammetriesTakeIncrEAsTheirSampleInterval) {
   for (int t : {6, 8, 2, 4}) {
     SCOPED_TRACE(t);
-    CEcDoc doc;
+    TestDoc doc;
     doc.m_params.m_technique = t;
     doc.m_params.m_initE = 0.5f, doc.m_params.m_finalE = 0.0f, doc.m_params.m_incrE = 0.004f;
     doc.m_params.m_si = 0.001f;  // the default of the sweeps
@@ -165,7 +161,7 @@ TEST_F(DocSetup, IncrementVoltammetriesTakeIncrEAsTheirSampleInterval) {
 TEST_F(DocSetup, SurfaceInterrogationKeepsTheProbePoints) {
   for (int t : {39, 0}) {
     SCOPED_TRACE(t);
-    CEcDoc doc;
+    TestDoc doc;
     doc.m_params.m_technique = t;
     doc.m_extraPointCount = 0;
     g_autoSmooth = 0;
@@ -193,7 +189,7 @@ TEST_F(DocSetup, DataHoldASecondCurrentOnlyWhenTheRunRecordedOne) {
   } cases[] = {{1, 0}, {0, 1}, {1, 1}, {0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked * 10 + c.recorded);
-    CEcDoc doc;
+    TestDoc doc;
     doc.m_params.m_technique = 0;
     doc.m_params.m_segments = 2.0f;
     doc.m_params.m_e2On = doc.m_params.m_secondChannel = c.asked;
@@ -219,7 +215,7 @@ TEST_F(DocSetup, DataHoldASecondCurrentOnlyWhenTheRunRecordedOne) {
 TEST_F(DocSetup, FinishedSweepShowsEverySegment) {
   for (int t : {0, 1, 2, 3}) {
     SCOPED_TRACE(t);
-    CEcDoc doc;
+    TestDoc doc;
     doc.m_params.m_technique = t;
     doc.m_params.m_segments = t == 3 ? 1.0f : 2.0f;
     g_autoSmooth = 0;
@@ -245,7 +241,7 @@ TEST_F(DocSetup, FinishedSweepShowsEverySegment) {
 // axis titles and status line with their colours.
 TEST_F(DocSetup, GraphSettingsReachTheLivePlot) {
   using platform::Rgb;
-  CEcDoc doc;
+  TestDoc doc;
   doc.m_params.m_technique = 0;
   doc.m_params.m_initE = doc.m_params.m_highE = 0.5f;
   doc.m_params.m_lowE = 0.0f;
@@ -272,7 +268,8 @@ TEST_F(DocSetup, GraphSettingsReachTheLivePlot) {
   bool ran = false;
   stubs.runRunner = [&](RunnerSettings& s, RunnerResults&, platform::DrawContext*) {
     ran = true;
-    auto r = std::make_unique<CRun>();
+    RunControl control;
+    auto r = std::make_unique<CRun>(control);
     FillRunner(*r, s);
     EXPECT_EQ(r->m_curveColor[1], Rgb(11, 21, 31));
     EXPECT_EQ(r->m_colorBarIndex, 4);
@@ -324,7 +321,7 @@ TEST_F(DocSetup, GraphSettingsReachTheLivePlot) {
 }
 
 TEST_F(DocSetup, FailedRunLeavesPresentData) {
-  CEcDoc doc;
+  TestDoc doc;
   doc.m_pointCount = 5;
   doc.m_fileName = "old";
   stubs.runRunner = [](RunnerSettings&, RunnerResults&, platform::DrawContext*) { return 0; };
@@ -338,7 +335,7 @@ TEST_F(DocSetup, FailedRunLeavesPresentData) {
 }
 
 TEST_F(DocSetup, OpenCircuitSubstitutionsAndLimits) {
-  CEcDoc doc;
+  TestDoc doc;
   ocp = -0.1236f;
   doc.m_run.macro.eioef = 1;
   doc.m_run.macro.eioefValue = 0.5f;
@@ -355,7 +352,7 @@ TEST_F(DocSetup, OpenCircuitSubstitutionsAndLimits) {
 }
 
 TEST_F(DocSetup, CurrentLimitWithoutBooster) {
-  CEcDoc doc;
+  TestDoc doc;
   doc.m_params.m_technique = 15;
   doc.m_params.m_current = -0.5f;
   doc.m_params.m_current2 = 0.25f;
@@ -372,24 +369,24 @@ TEST_F(DocSetup, CurrentLimitWithoutBooster) {
 }
 
 TEST_F(DocSetup, RunControlCommands) {
-  CEcDoc doc;
+  TestDoc doc;
   doc.OnControlZeroCurrent();
-  EXPECT_EQ(g_zeroCurrentRequested, 0);  // outside a run
+  EXPECT_EQ(doc.m_runControl.zeroCurrentRequested, 0);  // outside a run
   doc.OnControlRunExperiment();
   doc.OnControlPauseResume();
-  EXPECT_EQ(g_pauseRequested, 1);
+  EXPECT_EQ(doc.m_runControl.pauseRequested, 1);
   doc.OnControlPauseResume();
-  EXPECT_EQ(g_pauseRequested, 0);
+  EXPECT_EQ(doc.m_runControl.pauseRequested, 0);
   doc.OnControlReverseScan();
-  EXPECT_EQ(g_reverseScanRequested, 0);
-  g_reverseScanAllowed = 1;
+  EXPECT_EQ(doc.m_runControl.reverseScanRequested, 0);
+  doc.m_runControl.reverseScanAllowed = 1;
   doc.OnControlReverseScan();
-  EXPECT_EQ(g_reverseScanRequested, 1);
+  EXPECT_EQ(doc.m_runControl.reverseScanRequested, 1);
   doc.OnControlRunExperiment();  // again during the run: skip the wait
-  EXPECT_EQ(g_skipWaitRequested, 1);
-  EXPECT_EQ(g_reverseScanAllowed, 0);
+  EXPECT_EQ(doc.m_runControl.skipWaitRequested, 1);
+  EXPECT_EQ(doc.m_runControl.reverseScanAllowed, 0);
   doc.OnControlStopRun();
-  EXPECT_EQ(g_stopRequested, 1);
+  EXPECT_EQ(doc.m_runControl.stopRequested, 1);
   EXPECT_EQ(doc.m_run.userStop, 1);
 
   EXPECT_EQ(doc.SnapSensitivityIndex(1e-6f), 7);
@@ -398,7 +395,7 @@ TEST_F(DocSetup, RunControlCommands) {
 }
 
 TEST_F(DocSetup, TechniqueSelection) {
-  CEcDoc doc;
+  TestDoc doc;
   host_->dialogScripts.push_back([](platform::Dialog& d) {
     EXPECT_EQ(d.TemplateId(), 263);
     EXPECT_EQ(d.ItemCount(CM2360::kListId), 31);
@@ -444,7 +441,7 @@ TEST_F(DocSetup, TechniqueSelection) {
 }
 
 TEST_F(DocSetup, ParametersEditedAndBoosterChecked) {
-  CEcDoc doc;
+  TestDoc doc;
   doc.m_params.m_technique = 0;
   doc.m_params.m_model = 660;  // the model that recorded the loaded data
   host_->dialogScripts.push_back([](platform::Dialog& d) {
@@ -475,7 +472,7 @@ TEST_F(DocSetup, ParametersEditedAndBoosterChecked) {
 
 namespace {
 TEST_F(DocSetup, MacroCommandRunsOnlyFromRunButton) {
-  CEcDoc doc;
+  TestDoc doc;
   int runs = 0;
   stubs.runMacro = [&](CEcDoc&) { ++runs; };
   host_->dialogScripts.push_back([](platform::Dialog& d) {

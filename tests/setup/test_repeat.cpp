@@ -12,6 +12,7 @@
 #include "setup/repeat.h"
 #include "setup/runentry.h"
 #include "support/stub_services.h"
+#include "support/own_run_control.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ class RepeatSeries : public DocFolder {
 };
 
 TEST_F(RepeatSeries, NumberedFilesAverageAndOverwriteQuestion) {
-  CEcDoc doc;
+  TestDoc doc;
   host_->boxes.clear();
   doc.m_repeat.runs = 3;
   doc.m_repeat.averaging = 1;
@@ -114,7 +115,7 @@ TEST_F(RepeatSeries, NumberedFilesAverageAndOverwriteQuestion) {
 }
 
 TEST_F(RepeatSeries, CancelledTriggerPromptSendsStopByte) {
-  CEcDoc doc;
+  TestDoc doc;
   host_->boxes.clear();
   int prompts = 0, expectedTotal = 10;
   stubs.runPrompt = [&](CEcDoc&, int kind, const std::string&, int, int total, float) {

@@ -25,10 +25,12 @@ class StubServices final : public DocServices {
   std::function<bool(const std::string&, ReportData&)> readReportData;
   std::function<void(CEcDoc&)> runMacro;
 
-  int RunRunner(RunnerSettings& s, RunnerResults& out, platform::DrawContext* dc) override {
-    return runRunner ? runRunner(s, out, dc) : m_next->RunRunner(s, out, dc);
+  int RunRunner(RunControl& control, RunnerSettings& s, RunnerResults& out, platform::DrawContext* dc) override {
+    return runRunner ? runRunner(s, out, dc) : m_next->RunRunner(control, s, out, dc);
   }
-  float ReadOcp(const RunnerSettings& s) override { return readOcp ? readOcp(s) : m_next->ReadOcp(s); }
+  float ReadOcp(RunControl& control, const RunnerSettings& s) override {
+    return readOcp ? readOcp(s) : m_next->ReadOcp(control, s);
+  }
   std::int32_t QueryAccessory(std::int32_t model) override {
     return queryAccessory ? queryAccessory(model) : m_next->QueryAccessory(model);
   }

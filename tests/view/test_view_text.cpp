@@ -291,9 +291,9 @@ TEST_F(ViewTest, PaintPostsLongWorkAndReturns) {
   Painted pv(d);
   EXPECT_TRUE(pv.Paint().empty());
   EXPECT_EQ(d.m_runStarted, 1);
-  g_runRedrawRequested = 0;
+  d.m_runControl.redrawRequested = 0;
   pv.Paint();  // a paint during the run only asks the run to redraw
-  EXPECT_EQ(g_runRedrawRequested, 1);
+  EXPECT_EQ(d.m_runControl.redrawRequested, 1);
   host_->DrainPosted();
   EXPECT_EQ(runs, 1);
   d.m_runRequested = 0;

@@ -16,13 +16,14 @@
 #include "platform/headless/headless_host.h"
 #include "support/temp_home.h"
 #include "view/ecview.h"
+#include "support/own_run_control.h"
 
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAllSettings();
     g_cvTimeDisplay = 0;
-    doc_ = std::make_unique<CEcDoc>();
+    doc_ = std::make_unique<TestDoc>();
   }
   // Puts n points of x and y (blocks as given) into the raw arrays as a run would.
   void SetData(int technique, int n, const std::vector<float>& x, const std::vector<float>& y) {

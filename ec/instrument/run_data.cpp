@@ -1,0 +1,114 @@
+// The run's data: the arrays, allocated once per run at full capacity, and the
+// retrieve file the points' values are copied to as they come.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "instrument/run_parts.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+
+namespace {
+// A zeroed block of n floats, or null when it cannot be had.
+std::unique_ptr<float[]> Block(std::size_t n) {
+  std::unique_ptr<float[]> p(new (std::nothrow) float[n]);
+  if (p) std::fill_n(p.get(), n, 0.0f);
+  return p;
+}
+}  // namespace
+
+RunData::RunData() {
+  m_maxPoints = std::max(g_maxPoints, 0);
+  for (int k = 0; k < 2; ++k) {
+    m_hSmall[k] = Block(108);
+    m_small[k] = m_hSmall[k].get();
+  }
+  m_hX = Block(static_cast<std::size_t>(m_maxPoints));
+  m_hY = Block(static_cast<std::size_t>(m_maxPoints));
+  m_x = m_hX.get();
+  m_y = m_hY.get();
+  m_hImage = Block(512 * 512);
+  m_hImage2 = Block(512 * 512);
+  m_image = m_hImage.get();
+  m_image2 = m_hImage2.get();
+  for (int k = 0; k < 4; ++k) {
+    m_hWork[k] = Block(16384);
+    m_work[k] = m_hWork[k].get();
+  }
+}
+
+RunData::~RunData() { CloseTmpFile(); }
+
+// ------------------------------------------------------------------ retrieve file
+
+platform::Hook<std::string()> RunData::s_retrievePath{"RunData::s_retrievePath"};
+
+std::string RunData::RetrievePathText() {
+  if (s_retrievePath) return s_retrievePath();
+  return platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
+}
+
+void RunData::WriteTmpValue(const void* value4) {
+  if (!m_tmpFileOpen || !m_tmpFile) return;
+  std::uint8_t b[4];
+  std::uint32_t v;
+  std::memcpy(&v, value4, 4);
+  for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(v >> (8 * k));
+  if (m_iNN != m_tmpRecordPoint) {
+    m_tmpRecordPoint = m_iNN;
+    m_tmpRecordStart = std::ftell(m_tmpFile);
+  }
+  // Unbuffered: every value is in the file as soon as it is written. A write error
+  // does not stop the run: the file is given up and the run says so when it ends.
+  if (std::fwrite(b, 1, 4, m_tmpFile) != 4) {
+    m_tmpError = std::strerror(errno);
+    std::fclose(m_tmpFile);
+    m_tmpFile = nullptr;
+    m_tmpFileOpen = 0;
+  }
+}
+
+bool RunData::OpenTmpFile() {
+  CloseTmpFile();
+  if (!g_saveRetrieveDuringRun) return false;
+  m_tmpFile = std::fopen(RetrievePathText().c_str(), "wb");
+  if (!m_tmpFile) {  // the run goes on without it, and says so before it starts
+    m_tmpError = std::strerror(errno);
+    ReportTmpError();
+    return false;
+  }
+  std::setvbuf(m_tmpFile, nullptr, _IONBF, 0);
+  m_tmpFileOpen = 1;
+  return true;
+}
+
+void RunData::CloseTmpFile() {
+  if (m_tmpFile && std::fclose(m_tmpFile) != 0 && m_tmpError.empty()) m_tmpError = std::strerror(errno);
+  m_tmpFile = nullptr;
+  m_tmpFileOpen = 0;
+  ReportTmpError();
+}
+
+void RunData::ReportTmpError() {
+  if (m_tmpError.empty() || m_tmpErrorShown) return;
+  m_tmpErrorShown = 1;
+  platform::MessageBox("The retrieve file could not be written (" + m_tmpError + "):\n" + RetrievePathText() +
+                           "\nThe run goes on; File > Retrieve will not have its data.",
+                       "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+}
+
+void RunData::DropPointBeforeFault() {
+  --m_iNN;
+  // Its values leave the retrieve file too.
+  if (m_tmpFile && m_tmpRecordPoint == m_iNN && m_tmpRecordStart >= 0) {
+    std::fflush(m_tmpFile);
+    if (::ftruncate(::fileno(m_tmpFile), m_tmpRecordStart) == 0) std::fseek(m_tmpFile, m_tmpRecordStart, SEEK_SET);
+  }
+  std::fprintf(stderr, "Bytes of the instrument's data were lost or garbled: point %d, read just before, is not kept.\n",
+               static_cast<int>(m_iNN + 1));
+}
+

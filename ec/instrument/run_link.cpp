@@ -1,0 +1,204 @@
+// The runner's link: words and packets onto the line, the stop sequence, and the
+// waiting readers that keep the window alive while the instrument is silent.
+#include <algorithm>
+
+#include "instrument/run_parts.h"
+#include "instrument/runflags.h"
+#include "instrument/wire.h"
+#include "platform/serial.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+
+// ------------------------------------------------------------------ waits
+
+void RunLink::PumpMessages() { platform::PumpMessages(); }
+
+void RunLink::WaitPumping(std::uint32_t ms) {
+  PumpMessages();
+  platform::Sleep(ms);
+  PumpMessages();
+}
+
+void RunLink::SleepMs(float ms) {
+  if (ms >= 1) platform::Sleep(static_cast<std::uint32_t>(ms));
+}
+
+bool RunLink::TimedWait(float seconds, const std::function<void(std::uint32_t)>& pass,
+                        const std::function<bool()>& endNow, bool* stopped) {
+  *stopped = false;
+  const std::uint32_t s = platform::TickCount();
+  const std::uint32_t end = s + static_cast<std::uint32_t>(static_cast<std::int64_t>(seconds * 1000.0f));
+  std::uint32_t prev = s;
+  bool first = true;
+  for (;;) {
+    std::uint32_t now = platform::TickCount();
+    if (static_cast<std::int32_t>(now - end) > 0) return false;
+    platform::Sleep(1);
+    if (!first && now == prev) continue;
+    pass(first ? 0u : prev - s);
+    first = false;
+    prev = now;
+    PumpMessages();
+    if (m_runControl.skipWaitRequested) {
+      m_runControl.skipWaitRequested = 0;
+      return false;
+    }
+    if (m_runControl.stopRequested) {
+      m_abortState = 1;
+      *stopped = true;
+      return true;
+    }
+    if (m_linkOk != 1) {  // a broken link ends the step as a stop: the loop ends the run
+      m_abortState = 1;
+      *stopped = true;
+      return true;
+    }
+    if (endNow && endNow()) return false;
+  }
+}
+
+// ------------------------------------------------------------------ words
+
+bool RunLink::CheckLink() {
+  m_linkOk = m_port.CheckLinkRetrying(kLinkRetries, [](std::uint32_t ms) { WaitPumping(ms); });
+  if (m_linkOk != 1) m_linkOk = 0;
+  return m_linkOk == 1;
+}
+
+void RunLink::SendWord(std::int32_t value) {
+  if (m_port.Failed()) return;
+  m_port.WriteByte(static_cast<std::uint8_t>(value & 0xFF));
+  if (m_port.Failed()) return;
+  m_port.WriteByte(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+
+void RunLink::SendWords(const std::int32_t* words, int n) {
+  for (int i = 0; i < n; ++i) SendWord(words[i]);
+}
+
+void RunLink::SendPacket(std::uint32_t code, const CommandPacket& packet) {
+  SendWord(static_cast<std::int32_t>(code));
+  SendWords(packet.words, packet.n);
+  if (m_port.Failed()) m_linkOk = 0;
+}
+
+void RunLink::SendStopBytes(std::uint32_t firstWaitMs) {
+  m_port.WriteByte(wire::kStopByte);
+  WaitPumping(firstWaitMs);
+  m_port.WriteByte(wire::kStopByte);
+  WaitPumping(100);
+}
+
+void RunLink::SendStop(std::uint32_t firstWaitMs) {
+  SendStopBytes(firstWaitMs);
+  m_abortState = 1;
+}
+
+// ------------------------------------------------------------------ waiting readers
+
+std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince) {
+  if (m_waitPass) m_waitPass->WhileWaiting(dc);
+  PumpMessages();
+  if (m_runControl.stopRequested) {
+    SendStop(100);
+    return -2;
+  }
+  std::int32_t b = m_port.ReadByteNoWait();
+  if (b >= 0) return b;
+  const std::uint32_t limit =
+      std::max<std::uint32_t>(m_replyTimeoutMs, static_cast<std::uint32_t>(platform::SerialPort::MinimumWaitMs()));
+  if (m_port.Failed() || platform::TickCount() - *silentSince >= limit) {
+    // A silent or vanished instrument ends the exchange as a failed link.
+    platform::SerialPort& port = platform::ThePort();
+    if (port.Failed()) NoteLinkFault("the port failed (" + port.LastError() + ")", 0, 0);
+    else if (!m_port.Failed())
+      NoteLinkFault("no byte of the instrument's data", limit, platform::TickCount() - *silentSince);
+    m_linkOk = 0;
+    g_linkOk = 0;
+    m_abortState = 1;
+    return -2;
+  }
+  platform::Sleep(1);
+  return -1;
+}
+
+std::int32_t RunLink::ReadValueWait1(platform::DrawContext* dc) {
+  std::uint32_t since = platform::TickCount();
+  for (;;) {
+    std::int32_t b = WaitOneByte(dc, &since);
+    if (b == -2) return 0;
+    if (b >= 0) return b;
+  }
+}
+
+float RunLink::ReadValueWait2(platform::DrawContext* dc) {
+  std::uint32_t since = platform::TickCount();
+  std::int32_t b0;
+  while ((b0 = WaitOneByte(dc, &since)) == -1) {
+  }
+  if (b0 == -2) return 0.0f;
+  std::int32_t b1 = m_port.ReadByte();
+  if (m_port.Failed()) {
+    m_linkOk = 0;
+    m_abortState = 1;
+    m_dataCut = 1;
+    return 0.0f;
+  }
+  return static_cast<float>(b0 + 256 * b1);
+}
+
+float RunLink::ReadValueWait3(platform::DrawContext* dc) {
+  std::uint32_t since = platform::TickCount();
+  std::int32_t b0;
+  while ((b0 = WaitOneByte(dc, &since)) == -1) {
+  }
+  if (b0 == -2) return 0.0f;
+  float rest = m_port.ReadLE16();
+  if (m_port.Failed()) {
+    m_linkOk = 0;
+    m_abortState = 1;
+    m_dataCut = 1;
+    return 0.0f;
+  }
+  return static_cast<float>(static_cast<long double>(b0) + 256.0L * rest);
+}
+
+// n little-endian bytes, each waited for while the window stays alive; 0 when the wait failed.
+float RunLink::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
+  float v = 0;
+  float scale = 1;
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t since = platform::TickCount();
+    std::int32_t b;
+    while ((b = WaitOneByte(dc, &since)) == -1) {
+    }
+    if (b == -2) {
+      if (i > 0 && m_linkOk == 0) m_dataCut = 1;  // a value that came in part
+      return 0.0f;
+    }
+    v += static_cast<float>(b) * scale;
+    scale *= 256;
+  }
+  return v;
+}
+
+float RunLink::ReadValueWait4(platform::DrawContext* dc) { return ReadValueWaitBytes(dc, 4); }
+
+float RunLink::ReadValueWait5(platform::DrawContext* dc) { return ReadValueWaitBytes(dc, 5); }
+
+float RunLink::MeanReading(double sum, double count) {
+  if (m_abortState) return 0.0f;  // the reading was cut short: nothing to judge
+  if (!(count > 0)) return 0.0f;
+  const double mean = sum / count;
+  // The sums come in single precision and some loops divide by a rounded count: a reading
+  // at either end of the range may come out a little beyond it. A garbled word lies far beyond.
+  constexpr double kMargin = 0.01 * 65536.0;
+  if (mean >= -kMargin && mean <= 65535.0 + kMargin) return static_cast<float>(mean);
+  NoteLinkFault(platform::Format("a reading outside the converter's range (mean %.0f of 0-65535: bytes lost or garbled)", mean),
+                0, 0);
+  m_dataCut = 1;
+  m_linkOk = 0;
+  g_linkOk = 0;
+  m_abortState = 1;
+  return 0.0f;
+}
