@@ -362,7 +362,7 @@ class PaneAxisRecorder : public platform::RecordingContext {
   struct Text { int org, x; std::string text; };
   std::vector<Text> texts;
   std::map<int, int> lastEnd;
-  platform::Color curve = CRun().m_curveColor[0];
+  platform::Color curve = RunPlotState().m_curveColor[0];
 };
 
 // Both panes of a sweep with the auxiliary signal over 0.1 - 0.4 V (an axis that
@@ -372,7 +372,7 @@ class PaneAxisRecorder : public platform::RecordingContext {
 TEST_F(AcqTest, DualSweepCurvesKeepToThePotentialAxisDrawn) {
   Start({100.0});
   PaneAxisRecorder dc;
-  CRun r;
+  CRun r(control_);
   Common(r, 0);
   r.m_initE = 0.4f, r.m_highE = 0.4f, r.m_lowE = 0.1f, r.m_segments = 2, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.001f;
   r.m_sensIndex = 5, r.m_sensitivity = 1e-6f;  // the peaks lie beyond it
