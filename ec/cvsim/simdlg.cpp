@@ -9,6 +9,7 @@
 #include "cvsim/simfile.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
+#include "setup/techids.h"
 
 using platform::ControlKind;
 using platform::ControlTemplate;
@@ -154,9 +155,9 @@ platform::DialogTemplate VariablesTemplate() {
   platform::DialogTemplate t;
   t.id = 244;
   t.caption = "Simulation Variables";
-  t.controls = {C(3001, K::Static, "&Temperature (Deg C)"), C(438, K::Edit), C(3002, K::Static, "Electrode &Area (cm2)"),
-                C(437, K::Edit), C(3003, K::Static, "&Resistance (ohm)"), C(351, K::Edit),
-                C(3004, K::Static, "&Capacitance (uF)"), C(352, K::Edit)};
+  t.controls = {C(3001, K::Static, "&Temperature (Deg C)"), C(CSimVar::kIdTemperature, K::Edit), C(3002, K::Static, "Electrode &Area (cm2)"),
+                C(CSimVar::kIdArea, K::Edit), C(3003, K::Static, "&Resistance (ohm)"), C(CSimVar::kIdResistance, K::Edit),
+                C(3004, K::Static, "&Capacitance (uF)"), C(CSimVar::kIdCapacitance, K::Edit)};
   platform::AddOkCancel(t.controls);
   return t;
 }
@@ -165,11 +166,11 @@ platform::DialogTemplate SweepTemplate() {
   platform::DialogTemplate t;
   t.id = 190;
   t.caption = "Cyclic Voltammetry Simulator Parameters";
-  t.controls = {C(3001, K::Static, "&Init E (V)"), C(134, K::Edit), C(3002, K::Static, "&High E (V)"), C(149, K::Edit),
-                C(3003, K::Static, "&Low E (V)"), C(150, K::Edit), C(3004, K::Static, "Initial Scan &Polarity"),
-                C(CCvSim::kIdPolarity, K::Combo), C(3005, K::Static, "Scan &Rate (V/s)"), C(137, K::Edit),
-                C(3006, K::Static, "S&weep Segments"), C(128, K::Edit), C(3007, K::Static, "Sa&mple Interval (V)"),
-                C(138, K::Edit)};
+  t.controls = {C(3001, K::Static, "&Init E (V)"), C(kIdInitE, K::Edit), C(3002, K::Static, "&High E (V)"), C(kIdHighE, K::Edit),
+                C(3003, K::Static, "&Low E (V)"), C(kIdLowE, K::Edit), C(3004, K::Static, "Initial Scan &Polarity"),
+                C(CCvSim::kIdPolarity, K::Combo), C(3005, K::Static, "Scan &Rate (V/s)"), C(kIdScanRate, K::Edit),
+                C(3006, K::Static, "S&weep Segments"), C(kIdCount, K::Edit), C(3007, K::Static, "Sa&mple Interval (V)"),
+                C(kIdSampleInterval, K::Edit)};
   platform::AddOkCancel(t.controls);
   return t;
 }
@@ -183,17 +184,17 @@ platform::DialogTemplate PacFitTemplate() {
     c.group = box;
     return c;
   };
-  t.controls = {C(438, K::Check, "Dimensionless Current"),
+  t.controls = {C(CPacFit::kIdDimensionless, K::Check, "Dimensionless Current"),
                 C(kTip, K::Group, "Tip Property"),
                 In(C(3001, K::Static, "Tip Radius (um): "), kTip),
-                In(C(1046, K::Edit), kTip),
+                In(C(CPacFit::kIdTipRadius, K::Edit), kTip),
                 In(C(3002, K::Static, "Tip RG Ratio: "), kTip),
-                In(C(1047, K::Edit), kTip),
+                In(C(CPacFit::kIdRg, K::Edit), kTip),
                 C(kSubstrate, K::Group, "Substrate Property"),
-                In(C(201, K::Radio, "Insulator", true), kSubstrate),
+                In(C(CPacFit::kIdInsulator, K::Radio, "Insulator", true), kSubstrate),
                 In(C(202, K::Radio, "Conductor"), kSubstrate),
                 C(3003, K::Static, "Current at Infinit Dist io (A) :  "),
-                C(1110, K::Edit)};
+                C(CPacFit::kIdIo, K::Edit)};
   platform::AddOkCancel(t.controls);
   return t;
 }
@@ -530,11 +531,11 @@ CSimVar::CSimVar() : Dialog(VariablesTemplate()) {}
 
 void CSimVar::DoDataExchange(DataExchange& dx) {
   using namespace platform;
-  DDX_Text(dx, 438, m_temperature);
-  DDV_MinMaxFloat(dx, 438, m_temperature, -273.0f, 1000.0f);
-  DDX_Text(dx, 437, m_area);
-  DDX_Text(dx, 351, m_resistance);
-  DDX_Text(dx, 352, m_capacitance);
+  DDX_Text(dx, kIdTemperature, m_temperature);
+  DDV_MinMaxFloat(dx, kIdTemperature, m_temperature, -273.0f, 1000.0f);
+  DDX_Text(dx, kIdArea, m_area);
+  DDX_Text(dx, kIdResistance, m_resistance);
+  DDX_Text(dx, kIdCapacitance, m_capacitance);
 }
 
 CCvSim::CCvSim() : Dialog(SweepTemplate()) {}
@@ -549,31 +550,31 @@ bool CCvSim::OnInitDialog() {
 
 void CCvSim::DoDataExchange(DataExchange& dx) {
   using namespace platform;
-  DDX_Text(dx, 134, m_initE);
-  DDV_MinMaxFloat(dx, 134, m_initE, -10.0f, 10.0f);
-  DDX_Text(dx, 149, m_highE);
-  DDV_MinMaxFloat(dx, 149, m_highE, -10.0f, 10.0f);
-  DDX_Text(dx, 150, m_lowE);
-  DDV_MinMaxFloat(dx, 150, m_lowE, -10.0f, 10.0f);
+  DDX_Text(dx, kIdInitE, m_initE);
+  DDV_MinMaxFloat(dx, kIdInitE, m_initE, -10.0f, 10.0f);
+  DDX_Text(dx, kIdHighE, m_highE);
+  DDV_MinMaxFloat(dx, kIdHighE, m_highE, -10.0f, 10.0f);
+  DDX_Text(dx, kIdLowE, m_lowE);
+  DDV_MinMaxFloat(dx, kIdLowE, m_lowE, -10.0f, 10.0f);
   DDX_CBIndex(dx, CCvSim::kIdPolarity, m_polarity);
-  DDX_Text(dx, 137, m_scanRate);
-  DDV_MinMaxFloat(dx, 137, m_scanRate, 1e-6f, 1e7f);
-  DDX_Text(dx, 128, m_segments);
-  DDV_MinMaxInt(dx, 128, m_segments, 1, 1000000);
-  DDX_Text(dx, 138, m_sampleInterval);
-  DDV_MinMaxFloat(dx, 138, m_sampleInterval, 0.001f, 0.05f);
+  DDX_Text(dx, kIdScanRate, m_scanRate);
+  DDV_MinMaxFloat(dx, kIdScanRate, m_scanRate, 1e-6f, 1e7f);
+  DDX_Text(dx, kIdCount, m_segments);
+  DDV_MinMaxInt(dx, kIdCount, m_segments, 1, 1000000);
+  DDX_Text(dx, kIdSampleInterval, m_sampleInterval);
+  DDV_MinMaxFloat(dx, kIdSampleInterval, m_sampleInterval, 0.001f, 0.05f);
 }
 
 CPacFit::CPacFit() : Dialog(PacFitTemplate()) {}
 
 void CPacFit::DoDataExchange(DataExchange& dx) {
   using namespace platform;
-  DDX_Check(dx, 438, m_dimensionless);
-  DDX_Text(dx, 1046, m_tipRadius);
-  DDV_MinMaxFloat(dx, 1046, m_tipRadius, 0.01f, 500.0f);
-  DDX_Text(dx, 1047, m_rg);
-  DDV_MinMaxFloat(dx, 1047, m_rg, 1.1f, 10.0f);
-  DDX_Text(dx, 1110, m_io);
-  DDV_MinMaxFloat(dx, 1110, m_io, 1e-12f, 1e-7f);
-  DDX_Radio(dx, 201, m_substrate);
+  DDX_Check(dx, kIdDimensionless, m_dimensionless);
+  DDX_Text(dx, kIdTipRadius, m_tipRadius);
+  DDV_MinMaxFloat(dx, kIdTipRadius, m_tipRadius, 0.01f, 500.0f);
+  DDX_Text(dx, kIdRg, m_rg);
+  DDV_MinMaxFloat(dx, kIdRg, m_rg, 1.1f, 10.0f);
+  DDX_Text(dx, kIdIo, m_io);
+  DDV_MinMaxFloat(dx, kIdIo, m_io, 1e-12f, 1e-7f);
+  DDX_Radio(dx, kIdInsulator, m_substrate);
 }

@@ -112,10 +112,11 @@ class CSimVar : public platform::Dialog {
  public:
   CSimVar();
   void DoDataExchange(platform::DataExchange& dx) override;
+  static constexpr int kIdTemperature = 438, kIdArea = 437, kIdResistance = 351, kIdCapacitance = 352;
   float m_temperature = 25.0f, m_area = 1.0f, m_resistance = 0.0f, m_capacitance = 0.0f;
 };
 
-// "Cyclic Voltammetry Simulator Parameters".
+// "Cyclic Voltammetry Simulator Parameters" (its fields carry the CV template's control ids).
 class CCvSim : public platform::Dialog {
  public:
   CCvSim();
@@ -132,6 +133,7 @@ class CPacFit : public platform::Dialog {
  public:
   CPacFit();
   void DoDataExchange(platform::DataExchange& dx) override;
+  static constexpr int kIdDimensionless = 438, kIdTipRadius = 1046, kIdRg = 1047, kIdIo = 1110, kIdInsulator = 201;
   std::int32_t m_dimensionless = 1;
   float m_tipRadius = 5.0f, m_rg = 5.0f, m_io = 1e-9f;
   std::int32_t m_substrate = 0;  // 0 insulator, 1 conductor

@@ -148,7 +148,7 @@ TEST(SystemMessages, EveryNameStandsForItsNumberAndText) {
   });
 }
 
-// The system dialog's controls that its handlers name, against the template.
+// The system and text format dialogs' controls that their code names, against their templates.
 TEST(SystemMessages, ControlNamesStandForTheirControls) {
   ExpectControlIds(CSystem2().Template(), {{CSystem2::kIdCathodicPositive, 203, "&Cathodic Positive"},
                                            {CSystem2::kIdAnodicPositive, 204, "&Anodic Positive"},
@@ -160,7 +160,30 @@ TEST(SystemMessages, ControlNamesStandForTheirControls) {
                                            {CSystem2::kId50Hz, 210, "50 Hz"},
                                            {CSystem2::kIdDataLength, 1248, ""},
                                            {CSystem2::kIdSetComPort, 1598, "Set Com Port"},
-                                           {CSystem2::kIdEraseAdc, 1373, "Erase ADC Calibration Coefficients"}});
+                                           {CSystem2::kIdEraseAdc, 1373, "Erase ADC Calibration Coefficients"},
+                                           {CSystem2::kIdWarnOverwrite, 450, "Present Data Override Warning"},
+                                           {CSystem2::kIdSaveRetrieve, 452, "Save retrieve data during run"},
+                                           {CSystem2::kIdComFirst, 1222, "Com &1"},
+                                           {CSystem2::kIdEnglish, 201, "English"},
+                                           {CSystem2::kIdSaveText, 1262, "Save Text File As Well"},
+                                           {CSystem2::kIdStandardSpeed, 211, "Standard"},
+                                           {CSystem2::kIdCheckComIdle, 1630, "Check COM port while idling"}});
+  ExpectControlIds(CTextForm().Template(), {{CTextForm::kIdMemo, 287, "&Memo"},
+                                            {CTextForm::kIdParameters, 288, "&Parameters"},
+                                            {CTextForm::kIdResults, 289, "&Results"},
+                                            {CTextForm::kIdNumericData, 290, "&Numeric Data"},
+                                            {CTextForm::kIdSignificant, 541, ""},
+                                            {CTextForm::kIdInterval, 1055, ""},
+                                            {CTextForm::kIdNanoscope, 1049, "Nanoscope Header for SECM data"},
+                                            {CTextForm::kIdExcel3D, 1054, "Excel 3D Format for SECM Data"},
+                                            {CTextForm::kIdComma, 201, "&Comma"},
+                                            {CTextForm::kIdDigiSim, 1110, "DigiSim Format for CV and LSV Data"},
+                                            {CTextForm::kIdThreeColumn, 1194, "3 column impedance data"},
+                                            {CTextForm::kIdCharge, 1554, "Charge"},
+                                            {CTextForm::kIdTime, 1603, "Time"},
+                                            {CTextForm::kIdSegmentSeparator, 1604, "Segment Separator"},
+                                            {CTextForm::kIdBatteryCp, 1631, "CP for Battery Test"},
+                                            {CTextForm::kIdChargeReset, 1695, "Charge Reset Every Segment"}});
 }
 
 TEST_F(Document, NewDocumentIsEmptyCvWithArraysOfTheDataLength) {

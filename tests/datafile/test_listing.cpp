@@ -537,7 +537,8 @@ TEST(ListingDialogs, ControlNamesStandForTheirControls) {
   ExpectControlIds(CDataListDialog().Template(), {{CDataListDialog::kIdText, 349, ""}});
   ExpectControlIds(CListRep().Template(), {{CDataListDialog::kIdText, 349, ""}});
   // Each edit follows its label.
-  const platform::DialogTemplate& t = CDataInfo().Template();
+  const CDataInfo info;
+  const platform::DialogTemplate& t = info.Template();
   const struct {
     int name, number;
     const char* label;
