@@ -24,7 +24,8 @@ platform::DialogTemplate SystemTemplate() {
   using K = ControlKind;
   t.controls = {C(0, K::Group, "Communication Port")};
   for (int i = 0; i < 12; ++i)
-    t.controls.push_back(C(CSystem2::kIdComFirst + i, K::Radio, i == 0 ? "Com &1" : (i < 9 ? "Com " : "Com 1"), i == 0));
+    t.controls.push_back(
+        C(CSystem2::kIdComFirst + i, K::Radio, i == 0 ? "Com &1" : (i < 9 ? "Com " : "Com 1"), i == 0));
   for (int i = 1; i < 12; ++i) t.controls[1 + i].caption = "Com " + std::to_string(i + 1);
   for (auto c : {C(0, K::Group, "Com Port Speed"),
                  C(CSystem2::kIdStandardSpeed, K::Radio, "Standard", true),

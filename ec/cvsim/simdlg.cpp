@@ -155,9 +155,10 @@ platform::DialogTemplate VariablesTemplate() {
   platform::DialogTemplate t;
   t.id = 244;
   t.caption = "Simulation Variables";
-  t.controls = {C(3001, K::Static, "&Temperature (Deg C)"), C(CSimVar::kIdTemperature, K::Edit), C(3002, K::Static, "Electrode &Area (cm2)"),
-                C(CSimVar::kIdArea, K::Edit), C(3003, K::Static, "&Resistance (ohm)"), C(CSimVar::kIdResistance, K::Edit),
-                C(3004, K::Static, "&Capacitance (uF)"), C(CSimVar::kIdCapacitance, K::Edit)};
+  t.controls = {C(3001, K::Static, "&Temperature (Deg C)"),  C(CSimVar::kIdTemperature, K::Edit),
+                C(3002, K::Static, "Electrode &Area (cm2)"), C(CSimVar::kIdArea, K::Edit),
+                C(3003, K::Static, "&Resistance (ohm)"),     C(CSimVar::kIdResistance, K::Edit),
+                C(3004, K::Static, "&Capacitance (uF)"),     C(CSimVar::kIdCapacitance, K::Edit)};
   platform::AddOkCancel(t.controls);
   return t;
 }
@@ -166,10 +167,19 @@ platform::DialogTemplate SweepTemplate() {
   platform::DialogTemplate t;
   t.id = 190;
   t.caption = "Cyclic Voltammetry Simulator Parameters";
-  t.controls = {C(3001, K::Static, "&Init E (V)"), C(kIdInitE, K::Edit), C(3002, K::Static, "&High E (V)"), C(kIdHighE, K::Edit),
-                C(3003, K::Static, "&Low E (V)"), C(kIdLowE, K::Edit), C(3004, K::Static, "Initial Scan &Polarity"),
-                C(CCvSim::kIdPolarity, K::Combo), C(3005, K::Static, "Scan &Rate (V/s)"), C(kIdScanRate, K::Edit),
-                C(3006, K::Static, "S&weep Segments"), C(kIdCount, K::Edit), C(3007, K::Static, "Sa&mple Interval (V)"),
+  t.controls = {C(3001, K::Static, "&Init E (V)"),
+                C(kIdInitE, K::Edit),
+                C(3002, K::Static, "&High E (V)"),
+                C(kIdHighE, K::Edit),
+                C(3003, K::Static, "&Low E (V)"),
+                C(kIdLowE, K::Edit),
+                C(3004, K::Static, "Initial Scan &Polarity"),
+                C(CCvSim::kIdPolarity, K::Combo),
+                C(3005, K::Static, "Scan &Rate (V/s)"),
+                C(kIdScanRate, K::Edit),
+                C(3006, K::Static, "S&weep Segments"),
+                C(kIdCount, K::Edit),
+                C(3007, K::Static, "Sa&mple Interval (V)"),
                 C(kIdSampleInterval, K::Edit)};
   platform::AddOkCancel(t.controls);
   return t;

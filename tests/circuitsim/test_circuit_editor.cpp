@@ -448,9 +448,9 @@ TEST(FitDialogs, TemplatesLabelsAndRanges) {
 
 // The frequency range dialog's controls that its data exchange names, against its template.
 TEST(CircuitDialogIds, RangeNamesStandForTheirControls) {
-  ExpectControlIds(CSIPar().Template(), {{CSIPar::kIdHighFreq, 349, ""},
-                                         {CSIPar::kIdLowFreq, 350, ""},
-                                         {CSIPar::kIdPointsPerDecade, 353, ""}});
+  ExpectControlIds(
+      CSIPar().Template(),
+      {{CSIPar::kIdHighFreq, 349, ""}, {CSIPar::kIdLowFreq, 350, ""}, {CSIPar::kIdPointsPerDecade, 353, ""}});
 }
 
 }  // namespace
