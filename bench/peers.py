@@ -16,6 +16,9 @@ bench = os.path.join(build, "bench")
 tmp = tempfile.mkdtemp(prefix="qev_peers_")
 ROUNDS = 5
 FILE_ROUNDS = 9  # a fresh process each: cheap enough for more rounds
+# The fit benches differ by up to a third from process to process on a shared machine (the same
+# binary gives 17 or 24 ms): more rounds, so that the medians compare like with like.
+FIT_ROUNDS = 15
 # Seconds of rest before each fresh process of the files part. On a virtual machine, memory that
 # a process has just freed is quick to touch again for the next one; after a rest the system
 # has handed it back and the next first touch is slow. Without the rest each contender would
@@ -175,7 +178,7 @@ if "fit" in parts:
                     "    print(time.perf_counter() - w, time.process_time() - c)\n")
     have_scipy = importlib.util.find_spec("scipy") is not None
     rows = {k: [] for k in ("engine", "window", "impedance", "standin")}
-    for r in range(ROUNDS):
+    for r in range(FIT_ROUNDS):
         rows["engine"].append(gbench_both("bench_circuitsim", "BM_RandlesFit"))
         if window:
             rows["window"].append(gbench_both("bench_circuit_window", "BM_RandlesFitInWindow"))

@@ -399,6 +399,8 @@ class CEcDoc : public platform::Document {
   void StoreImpSimResult();
   // The view's paint hands the editor's work to this hook (posted, on the view's canvas).
   void InstallCircuitHooks();
+  // The editor's work on the view's canvas, posted without a paint (the fit's passes).
+  void PostCircuitWork(platform::View& view);
 
   // --- runner support (members of the runner core work) ---
   // Connects the view's paint hand-off to the run entry (called by the constructor).

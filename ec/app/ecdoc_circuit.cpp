@@ -71,11 +71,13 @@ void CEcDoc::InstallCircuitHooks() {
       e.m_exitRequested = 0;
       OnCircuitExit();
     } else if (e.m_fitRequested && !g_impFitMode) {
-      // The pass that runs the fit. A repaint would clear and draw the circuit the window
-      // already shows, only for the fit to clear and draw it again: the work goes on at once.
-      platform::host().PostCall([this, &view] { m_circuitEditorHook(view); });
+      PostCircuitWork(view);  // the pass that runs the fit
     }
   };
+}
+
+void CEcDoc::PostCircuitWork(platform::View& view) {
+  platform::host().PostCall([this, &view] { m_circuitEditorHook(view); });
 }
 
 void CEcDoc::StoreImpSimResult() {
@@ -152,6 +154,12 @@ void CEcDoc::SetCircuitTool(std::int32_t code) {
     return;
   }
   e.m_request = code;
+  // The fit's passes work on the circuit the view shows: they follow at once, without a repaint
+  // that would only clear the view and draw the same circuit before the fit draws it again.
+  if (code == kReqFit && !Views().empty()) {
+    PostCircuitWork(*Views().front());
+    return;
+  }
   UpdateAllViews();
 }
 

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "base/techname.h"
 #include "controls/prompts.h"
 #include "instrument/instlink.h"
 #include "platform/text.h"
@@ -470,14 +471,17 @@ void CCell::OnCapacitor(bool on) {
   if (m_autoCapacitor) {
     const int t = m_technique;
     // The constant-current techniques always keep it; SECM and its kin follow the user.
-    m_capacitorOn = In(t, {12, 13, 15, 16, 21, 32}) || (on && In(t, {23, 24, 34, 39})) ? 1 : 0;
+    const bool keep = In(t, {kTechBe, kTechHmv, kTechCp, kTechPsa, kTechCpcr, kTechIstep}) ||
+                      (on && In(t, {kTechSecm, kTechPac, kTechSpc, kTechSisecm}));
+    m_capacitorOn = keep ? 1 : 0;
   }
   ShowCapacitor();
 }
 
 void CCell::OnAutoCapacitor() {
   m_autoCapacitor = GetCheck(kIdAuto) ? 1 : 0;
-  if (m_autoCapacitor) m_capacitorOn = In(m_technique, {12, 13, 15, 16, 21, 32}) ? 1 : 0;
+  if (m_autoCapacitor)
+    m_capacitorOn = In(m_technique, {kTechBe, kTechHmv, kTechCp, kTechPsa, kTechCpcr, kTechIstep}) ? 1 : 0;
   ShowCapacitor();
 }
 

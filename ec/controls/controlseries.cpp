@@ -492,7 +492,7 @@ bool CCellSeries::OnInitDialog() {
     CheckRadio(kIdStirHigh, m_stirLineIndex);
   }
   if (capacitor_ == Capacitor::None) return true;
-  if (capacitor_ == Capacitor::BeHmv && m_autoCapacitor) m_capacitorOn = In(m_technique, {12, 13}) ? 1 : 0;
+  if (capacitor_ == Capacitor::BeHmv && m_autoCapacitor) m_capacitorOn = In(m_technique, {kTechBe, kTechHmv}) ? 1 : 0;
   ShowCapacitor();
   return true;
 }
@@ -502,14 +502,16 @@ void CCellSeries::OnCapacitor(bool on) {
     case Capacitor::None: return;
     case Capacitor::Current: CCell::OnCapacitor(on); return;
     case Capacitor::BeHmv:
-      m_capacitorOn = m_autoCapacitor ? (In(m_technique, {12, 13}) ? 1 : 0) : (on ? 1 : 0);
+      m_capacitorOn = m_autoCapacitor ? (In(m_technique, {kTechBe, kTechHmv}) ? 1 : 0) : (on ? 1 : 0);
       break;
     case Capacitor::Series32B:
       if (!UpdateData(true)) return;
       m_capacitorOn = on ? 1 : 0;
       if (m_autoCapacitor) {
-        const bool keep = on ? In(m_technique, {12, 13, 15, 16, 21, 23, 24, 25, 32, 34, 39})
-                             : In(m_technique, {12, 13, 15, 16, 21, 32, 43});
+        const bool keep =
+            on ? In(m_technique, {kTechBe, kTechHmv, kTechCp, kTechPsa, kTechCpcr, kTechSecm, kTechPac, kTechPsc,
+                                  kTechIstep, kTechSpc, kTechSisecm})
+               : In(m_technique, {kTechBe, kTechHmv, kTechCp, kTechPsa, kTechCpcr, kTechIstep, kTechIchrg});
         m_capacitorOn = keep ? 1 : 0;
       }
       break;
@@ -523,11 +525,13 @@ void CCellSeries::OnAutoCapacitor() {
     case Capacitor::Current: CCell::OnAutoCapacitor(); return;
     case Capacitor::BeHmv:
       m_autoCapacitor = GetCheck(kIdAuto) ? 1 : 0;
-      if (m_autoCapacitor) m_capacitorOn = In(m_technique, {12, 13}) ? 1 : 0;
+      if (m_autoCapacitor) m_capacitorOn = In(m_technique, {kTechBe, kTechHmv}) ? 1 : 0;
       break;
     case Capacitor::Series32B:
       if (!UpdateData(true)) return;
-      if (m_autoCapacitor) m_capacitorOn = In(m_technique, {12, 13, 15, 16, 21, 32, 43}) ? 1 : 0;
+      if (m_autoCapacitor)
+        m_capacitorOn =
+            In(m_technique, {kTechBe, kTechHmv, kTechCp, kTechPsa, kTechCpcr, kTechIstep, kTechIchrg}) ? 1 : 0;
       break;
   }
   ShowCapacitor();

@@ -36,7 +36,7 @@ std::int32_t CRun::PrepareParameters() {
       if (m_highE < m_initE) m_highE = m_initE;
       if (m_lowE > m_initE) m_lowE = m_initE;
     }
-  } else if (!In(t, {15, 21, 26, 32})) {
+  } else if (!In(t, {kTechCp, kTechCpcr, kTechOcpt, kTechIstep})) {
     if (m_finalE <= m_initE) m_highE = m_initE, m_lowE = m_finalE, m_initPolarity = 0;
     else m_highE = m_finalE, m_lowE = m_initE, m_initPolarity = 1;
   }
@@ -150,17 +150,18 @@ std::int32_t CRun::PrepareParameters() {
   std::int32_t err = 0;
   if (t == kTechCv || t == kTechSwg) {
     if (std::fabs(m_highE - m_lowE) < 0.01f) return kRunErrorHighLowApart;
-    err = spanCheck(std::max(m_initE, m_highE) - std::min(m_lowE, m_initE), m_maxSpan, 3);
+    err = spanCheck(std::max(m_initE, m_highE) - std::min(m_lowE, m_initE), m_maxSpan, kRunErrorHighLowRange);
   } else if (t == kTechCa) {
     if (std::fabs(m_highE - m_lowE) < 0.001f) return kRunErrorHighLowApartFine;
-    err = spanCheck(std::max(m_initE, m_highE) - std::min(m_lowE, m_initE), m_maxSpan, 3);
+    err = spanCheck(std::max(m_initE, m_highE) - std::min(m_lowE, m_initE), m_maxSpan, kRunErrorHighLowRange);
   } else if (t == kTechScv) {
     if (std::fabs(m_finalE - m_initE) < 0.01f) return kRunErrorInitFinalApart;
-    err = spanCheck(std::fabs(m_finalE - m_initE), m_maxSpanSwv, 21);
-  } else if (In(t, {6, 7, 8, 1, 3, 5, 22, 30, 36, 43})) {
+    err = spanCheck(std::fabs(m_finalE - m_initE), m_maxSpanSwv, kRunErrorFinalInitRangeSteps);
+  } else if (In(t, {kTechDpv, kTechNpv, kTechSwv, kTechLsv, kTechTafel, kTechCc, kTechDnpv, kTechQcm, kTechSonic,
+                    kTechIchrg})) {
     if (std::fabs(m_finalE - m_initE) < 0.01f) return kRunErrorInitFinalApart;
-    err = spanCheck(std::fabs(m_finalE - m_initE), m_maxSpan, 4);
-  } else if (In(t, {9, 10, 13, 28, 41})) {
+    err = spanCheck(std::fabs(m_finalE - m_initE), m_maxSpan, kRunErrorFinalInitRange);
+  } else if (In(t, {kTechAcv, kTechShacv, kTechHmv, kTechImpe, kTechFtacv})) {
     if (std::fabs(m_finalE - m_initE) < 0.01f) return kRunErrorInitFinalApart;
   } else if (t == kTechCp || t == kTechIstep) {
     if (std::fabs(m_highE - m_lowE) < 0.02f) return kRunErrorLimitsApart;
@@ -173,14 +174,14 @@ std::int32_t CRun::PrepareParameters() {
     for (int k = 0; k < last; ++k) hi = std::max(hi, m_stepE[k]), lo = std::min(lo, m_stepE[k]);
     if (t != kTechDdpa) hi = std::max({hi, m_initE, m_finalE}), lo = std::min({lo, m_initE, m_finalE});
     m_highE = hi, m_lowE = lo;
-    err = spanCheck(hi - lo, m_maxSpan, 13);
+    err = spanCheck(hi - lo, m_maxSpan, kRunErrorPotentialsRange);
     if (!err && t == kTechTpa && m_incrE != 0 && std::fabs(m_finalE - m_stepE[2]) < 0.01f) return kRunErrorE3FinalApart;
   } else if (t == kTechCpcr) {
     if (std::fabs(m_current - m_current2) < 9.999e-10f) return kRunErrorCurrentsApart;
     if (m_scanRate == 0 || m_sampleInterval == 0 ||
         std::fabs((m_current - m_current2) / m_scanRate / m_sampleInterval) < 9.99f)
       return kRunErrorTooFewPoints;
-  } else if (In(t, {23, 24, 25, 34, 42})) {
+  } else if (In(t, {kTechSecm, kTechPac, kTechPsc, kTechSpc, kTechZccc})) {
     m_initE = m_probeE, m_stepE[1] = m_substrateE, m_e2 = m_substrateE;
   } else if (t == kTechOcpt) {
     if (std::fabs(m_highE - m_lowE) < 0.001f) return kRunErrorLimitsApartFine;
@@ -195,7 +196,7 @@ std::int32_t CRun::PrepareParameters() {
   // 20, 21.
   if (m_auxRecord) m_scalesDuringRun = 1;
   m_abortState = 0;
-  if (In(t, {0, 1, 4, 5, 29})) m_si = m_sampleInterval;
+  if (In(t, {kTechCv, kTechLsv, kTechCa, kTechCc, kTechStep})) m_si = m_sampleInterval;
   if (t == kTechSsf) {
     m_scanRate = *std::max_element(m_stepRate, m_stepRate + 6);
     m_si = m_sampleInterval;
@@ -353,13 +354,15 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     split(m_highE, m_lowE, r);
   } else if (t == kTechScv) {
     split(m_highE, m_lowE, 32500 * m_voltsPerCount);
-  } else if (In(t, {1, 3, 5, 6, 7, 8, 22, 27, 29, 31, 34, 35, 39, 30, 36, 43})) {
+  } else if (In(t, {kTechLsv, kTechTafel, kTechCc, kTechDpv, kTechNpv, kTechSwv, kTechDnpv, kTechSsf, kTechStep,
+                    kTechSstep, kTechSpc, kTechSwg, kTechSisecm, kTechQcm, kTechSonic, kTechIchrg})) {
     split(m_highE, m_lowE, r);
-  } else if (In(t, {9, 10, 11, 12, 13, 14, 17, 18, 19, 20, 28, 33, 38, 41})) {
+  } else if (In(t, {kTechAcv, kTechShacv, kTechIt, kTechBe, kTechHmv, kTechImp, kTechImpt, kTechDpa, kTechTpa,
+                    kTechDdpa, kTechImpe, kTechIpad, kTechSmpl, kTechFtacv})) {
     biasOnly(m_initE);
   } else if (t == kTechPsa) {
     biasOnly(m_depE);
-  } else if (In(t, {23, 24, 25, 42})) {
+  } else if (In(t, {kTechSecm, kTechPac, kTechPsc, kTechZccc})) {
     biasOnly(m_probeE);
   } else {
     m_eDacStart = m_eBiasStart = 0;
@@ -372,7 +375,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   m_iBias = 0;
   if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
   // 28. Connection check.
-  if (m_checkConnBeforeRun && !In(t, {15, 16, 21, 26, 32})) {
+  if (m_checkConnBeforeRun && !In(t, {kTechCp, kTechPsa, kTechCpcr, kTechOcpt, kTechIstep})) {
     m_avgCount = 50000;
     SendCommand(wire::kCheckElectrode);
     if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
@@ -415,7 +418,9 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   if (m_linkOk != 1 && m_dataCut && m_iNN > 0) DropPointBeforeFault();
   CloseTmpFile();
   SetFullClientMapping(dc);
-  if (dc && In(t, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 17, 18, 19, 20, 22, 28, 33, 37, 41}))
+  if (dc && In(t, {kTechCv,   kTechLsv,  kTechScv,   kTechTafel, kTechCa,  kTechCc,   kTechDpv, kTechNpv,
+                   kTechSwv,  kTechAcv,  kTechShacv, kTechIt,    kTechImp, kTechImpt, kTechDpa, kTechTpa,
+                   kTechDdpa, kTechDnpv, kTechImpe,  kTechIpad,  kTechEcn, kTechFtacv}))
     dc->TextOut(7500, m_statusTopY, std::string(49, ' '));
   if (dc) m_graph.DeletePensAndFonts(*dc);
   if (m_linkOk != 1) {
@@ -455,8 +460,9 @@ std::int32_t CRun::SetUpInstrument(platform::DrawContext* dc) {
   }
   // 24. Set-up.
   m_eOffset = 0, m_timeOffset = 0;
-  if (!In(t, {9, 10, 14, 15, 16, 17, 21, 28, 32, 37, 39}) && !m_autoSens && !m_cellOnBetweenRuns && !m_accessory &&
-      m_calibBeforeRun)
+  if (!In(t, {kTechAcv, kTechShacv, kTechImp, kTechCp, kTechPsa, kTechImpt, kTechCpcr, kTechImpe, kTechIstep, kTechEcn,
+              kTechSisecm}) &&
+      !m_autoSens && !m_cellOnBetweenRuns && !m_accessory && m_calibBeforeRun)
     CalibrateBeforeRun();
   if ((t == kTechCv || t == kTechLsv || t == kTechTafel) && m_autoSens && m_fourElectrode)
     m_rcFilter = std::max(m_rcFilter, 4);
@@ -493,7 +499,8 @@ std::int32_t CRun::SetUpInstrument(platform::DrawContext* dc) {
   }
   m_sensSaved = m_wSens, m_sens2Saved = m_wSens2;
   for (int k = 0; k < 3; ++k) m_gainSaved[k] = m_wGain[k], m_gain2Saved[k] = m_wGain2[k];
-  if (In(t, {15, 16, 21, 23, 24, 25, 32, 34})) m_stabilizerOn = m_stabilizerForced = 1;
+  if (In(t, {kTechCp, kTechPsa, kTechCpcr, kTechSecm, kTechPac, kTechPsc, kTechIstep, kTechSpc}))
+    m_stabilizerOn = m_stabilizerForced = 1;
   if (m_irCompValue == 0) SendCommand((t == kTechImp || !m_stabilizerOn) ? wire::kStabilizerOff : wire::kStabilizerOn);
   else SendCommand(!m_stabilizerForced ? wire::kStabilizerOff : wire::kStabilizerOn);
   return m_linkOk == 1 ? 1 : 0;
@@ -517,7 +524,7 @@ void CRun::PrepareLivePlot(platform::DrawContext* dc) {
   g.m_crBackground = m_bkgndColor, g.m_crGrid = m_gridColor, g.m_crAxis = m_axisColor;
   g.m_crLabelText = m_axisLabelColor, g.m_crTitleText = m_axisTitleColor;
   if (t == kTechTpa && m_incrE > 0.0005f) m_scalesDuringRun = 1;
-  if (In(t, {11, 18, 19, 20, 33}) && m_scalesDuringRun > 1) {
+  if (In(t, {kTechIt, kTechDpa, kTechTpa, kTechDdpa, kTechIpad}) && m_scalesDuringRun > 1) {
     m_axisLogFont.height *= 2, m_axisLogFont.width = 0;
     m_axisLabelLogFont.height *= 2, m_axisLabelLogFont.width = 0;
   }
@@ -551,7 +558,10 @@ std::int32_t CRun::DispatchLoop(platform::DrawContext* dc) {
   PurgeOff();
   StirOff();
   m_avgCount = 1, m_avgShift = 0;
-  m_wCellAfterRun = (m_cellOnBetweenRuns || In(t, {3, 9, 10, 14, 17, 23, 28, 34})) ? 1 : 0;
+  m_wCellAfterRun = (m_cellOnBetweenRuns ||
+                     In(t, {kTechTafel, kTechAcv, kTechShacv, kTechImp, kTechImpt, kTechSecm, kTechImpe, kTechSpc}))
+                        ? 1
+                        : 0;
   if (t == kTechCa || t == kTechCc || t == kTechStep) m_maxPoints = std::min(m_maxPoints, 65536);
   if (t == kTechSsf) m_maxPoints = std::min(m_maxPoints, 131072);
   if (m_linkOk != 1) return 0;
@@ -563,7 +573,7 @@ std::int32_t CRun::DispatchLoop(platform::DrawContext* dc) {
       t == kTechImpt || t == kTechImpe || (t == kTechCp && (m_auxRecord || m_twoChannelData)))
     quiet2to1();
   if (t == kTechDdpa) m_twoChannelData = 1, quiet2to1();
-  if (In(t, {23, 24, 25})) g_probeCurrentValid = 1;
+  if (In(t, {kTechSecm, kTechPac, kTechPsc})) g_probeCurrentValid = 1;
   if (t == kTechCa || t == kTechCc) {
     if (t == kTechCc) {
       m_yRange = m_sensitivity * m_pulseWidth / 1000;
@@ -595,7 +605,7 @@ std::int32_t CRun::DispatchLoop(platform::DrawContext* dc) {
 
 std::int32_t CRun::ReturnToIdle() {
   const int t = m_technique;
-  if (In(t, {15, 16, 21, 26, 32})) {
+  if (In(t, {kTechCp, kTechPsa, kTechCpcr, kTechOcpt, kTechIstep})) {
     m_cellOnBetweenRuns = 0;
     CellOff();
     SetSensitivity(3);
@@ -630,7 +640,7 @@ std::int32_t CRun::ReturnToIdle() {
     for (int k = 0; k < 7; ++k) m_wSine[k] = idle[k];
     SendCommand(wire::kSineSetup);
   }
-  if (In(t, {23, 24, 25, 34})) {
+  if (In(t, {kTechSecm, kTechPac, kTechPsc, kTechSpc})) {
     SleepMs(2.0f);
     SendCommand(wire::kProbeRunEnd);
     SleepMs(5.0f);
