@@ -253,9 +253,18 @@ float CRun::StepRule(float v) {
 }
 
 namespace {
-// The plot rectangle of the present pane cleared, axes redrawn, ranges stored.
 void StoreRanges(const CGraphDraw& g, float* store) {
   store[0] = g.m_fXMin, store[1] = g.m_fXMax, store[2] = g.m_fYMin, store[3] = g.m_fYMax;
+}
+
+// The present pane's frame redrawn when there is a canvas and points to replot, then
+// its ranges kept as drawn (the axes round them outwards), so that the points plotted
+// into the pane later keep to the axes shown. Whether the frame was drawn.
+bool FrameAndStore(CRun& r, platform::DrawContext* dc, float* store) {
+  const bool drawn = dc && r.m_x && r.m_y;
+  if (drawn) r.DrawPlotFrame(*dc);
+  StoreRanges(r.m_graph, store);
+  return drawn;
 }
 }  // namespace
 
@@ -291,9 +300,7 @@ void CRun::RescaleYAxis(platform::DrawContext* dc, float value) {
   } else {
     m_graph.m_fYMin = -h, m_graph.m_fYMax = h;
   }
-  StoreRanges(m_graph, m_plotArea);
-  if (!dc || !m_x || !m_y) return;
-  DrawPlotFrame(*dc);
+  if (!FrameAndStore(*this, dc, m_plotArea)) return;
   const int M = m_maxPoints;
   // Only the techniques that read a second block here are held to half the arrays.
   const bool secondBlock = (t == kTechDpa && !m_twoChannelData) || t == kTechDdpa;
@@ -348,9 +355,7 @@ void CRun::RescaleYAxis2(platform::DrawContext* dc, float value) {
   } else {
     m_graph.m_fYMin = -h, m_graph.m_fYMax = h;
   }
-  StoreRanges(m_graph, m_plotAreaHalf);
-  if (!dc || !m_x || !m_y) return;
-  DrawPlotFrame(*dc);
+  if (!FrameAndStore(*this, dc, m_plotAreaHalf)) return;
   const int M = m_maxPoints;
   m_graph.m_bPenUp = 1;
   if (t == kTechCp && m_plotLayoutFlag) {
@@ -385,9 +390,7 @@ void CRun::RescaleYAxisLog(platform::DrawContext* dc, float value) {
   m_graph.m_bVoltageChannel = 0;
   if (t == kTechImp) m_graph.m_nPlotKind = 2;
   else if (t == kTechImpt || t == kTechPsc || t == kTechImpe) m_graph.m_nPlotKind = 0;
-  StoreRanges(m_graph, m_plotArea);
-  if (!dc || !m_x || !m_y) return;
-  DrawPlotFrame(*dc);
+  if (!FrameAndStore(*this, dc, m_plotArea)) return;
   const int n = std::min(StoredPoints(), m_maxPoints / 2);
   m_graph.m_bPenUp = 1;
   for (int i = 0; i < n; ++i) {
@@ -409,9 +412,7 @@ void CRun::RescaleYAxis2Log(platform::DrawContext* dc, float value) {
   m_graph.m_bVoltageChannel = 0;
   if (t == kTechImp) m_graph.m_nPlotKind = 3;
   else if (t == kTechImpt || t == kTechImpe) m_graph.m_nPlotKind = 1;
-  StoreRanges(m_graph, m_plotAreaHalf);
-  if (!dc || !m_x || !m_y) return;
-  DrawPlotFrame(*dc);
+  if (!FrameAndStore(*this, dc, m_plotAreaHalf)) return;
   const int n = std::min(StoredPoints(), m_maxPoints / 2);
   m_graph.m_bPenUp = 1;
   for (int i = 0; i < n; ++i) {
@@ -442,9 +443,7 @@ void CRun::RescaleXYAxes(platform::DrawContext* dc, float a, float b) {
   m_graph.m_fXMin = m_graph.m_fYMin = lower;
   m_graph.m_fXMax = m_graph.m_fYMax = upper;
   m_graph.m_bVoltageChannel = 0;
-  StoreRanges(m_graph, m_plotArea);
-  if (!dc || !m_x || !m_y) return;
-  DrawPlotFrame(*dc);
+  if (!FrameAndStore(*this, dc, m_plotArea)) return;
   const int n = std::min(StoredPoints(), m_maxPoints / 2);
   m_graph.m_bPenUp = 1;
   for (int i = 0; i < n; ++i) PlotFolded(dc, Y1(i), -Y2(i));
@@ -458,9 +457,7 @@ void CRun::RescaleSweepStepAxes(platform::DrawContext* dc, float value, int firs
   h = nh;
   m_graph.m_nPlotKind2 = pane == 1 ? 0 : 1;
   m_graph.m_fYMin = -h, m_graph.m_fYMax = h;
-  StoreRanges(m_graph, pane == 1 ? m_plotArea : m_plotAreaHalf);
-  if (!dc || !m_x || !m_y) return;
-  DrawPlotFrame(*dc);
+  if (!FrameAndStore(*this, dc, pane == 1 ? m_plotArea : m_plotAreaHalf)) return;
   first = std::max(first, 0);
   last = std::min(last, m_maxPoints / 2);
   m_graph.m_bPenUp = 1;

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "acq_fixture.h"
 #include "acquisition/sweep_internal.h"
@@ -340,6 +343,61 @@ TEST_F(AcqTest, DualSweepRecordsTheAuxiliaryVoltage) {
       EXPECT_NEAR(r.m_x[lo], 0.22, 0.015);
     }
     EXPECT_TRUE(AnyTextMatches(dc, StatusLine(c.head, c.second)));
+  }
+}
+
+// Notes, per pane (the viewport origin's x), the x labels under the axis and the
+// ends of the curve's lines, in the pane's logical units.
+class PaneAxisRecorder : public platform::RecordingContext {
+ public:
+  PaneAxisRecorder() : RecordingContext({640, 480}) {}
+  void TextOut(int x, int y, const std::string& text) override {
+    RecordingContext::TextOut(x, y, text);
+    if (Ops().back().align == platform::kAlignCenter) texts.push_back({GetMapping().viewportOrg.x, x, text});
+  }
+  void LineTo(int x, int y) override {
+    RecordingContext::LineTo(x, y);
+    if (CurrentPen().color == curve) lastEnd[GetMapping().viewportOrg.x] = x;
+  }
+  struct Text { int org, x; std::string text; };
+  std::vector<Text> texts;
+  std::map<int, int> lastEnd;
+  platform::Color curve = RunPlotState().m_curveColor[0];
+};
+
+// Both panes of a sweep with the auxiliary signal over 0.1 - 0.4 V (an axis that
+// rounds outwards), the current axis grown on the way: the points after a growth
+// keep to the potential axis drawn, the last one (back at 0.4 V) stands at its
+// place on the axis of each pane.
+TEST_F(AcqTest, DualSweepCurvesKeepToThePotentialAxisDrawn) {
+  Start({100.0});
+  PaneAxisRecorder dc;
+  CRun r(control_);
+  Common(r, 0);
+  r.m_initE = 0.4f, r.m_highE = 0.4f, r.m_lowE = 0.1f, r.m_segments = 2, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.001f;
+  r.m_sensIndex = 5, r.m_sensitivity = 1e-6f;  // the peaks lie beyond it
+  r.m_auxRecord = 1;
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  EXPECT_GT(r.m_yRange, r.m_sensitivity);
+  const float last = r.m_x[r.m_iNN - 1];
+  ASSERT_NEAR(last, 0.4f, 0.002f);
+  ASSERT_EQ(dc.lastEnd.size(), 2u);
+  for (const auto& [org, end] : dc.lastEnd) {
+    SCOPED_TRACE(org);
+    // The labels of the pane's last potential axis: those before its last title.
+    std::vector<std::pair<float, int>> labels;
+    for (auto t = dc.texts.rbegin(); t != dc.texts.rend(); ++t) {
+      if (t->org != org) continue;
+      if (t->text == "Potential / V") {
+        if (!labels.empty()) break;
+        continue;
+      }
+      labels.push_back({std::stof(t->text), t->x});
+    }
+    ASSERT_GE(labels.size(), 2u);
+    const auto [v0, x0] = labels.back();
+    const auto [v1, x1] = labels.front();
+    EXPECT_NEAR(end, x0 + (x1 - x0) * (last - v0) / (v1 - v0), 40);
   }
 }
 

@@ -328,8 +328,9 @@ TEST_F(LivePlotTest, ImpedancePointsCentreAndWidenTheLogAxis) {
   EXPECT_NEAR(run.m_plotArea[2], 2.0f, 1e-6);
   EXPECT_NEAR(run.m_plotArea[3], 2.2f, 1e-6);
   run.m_iNN = 1;
-  run.PlotImpedancePoint(&dc, 100, 3000, -10);  // log 3.477: the axis grows to 3.5
-  EXPECT_NEAR(run.m_plotArea[3], 3.5f, 1e-5);
+  // log 3.477: the axis grows to 3.5 and is kept as drawn, out to the label 3.6.
+  run.PlotImpedancePoint(&dc, 100, 3000, -10);
+  EXPECT_NEAR(run.m_plotArea[3], 3.6f, 1e-5);
   EXPECT_NEAR(run.m_plotAreaXY[1], 3000, 1e-3);
   EXPECT_NEAR(run.m_plotAreaXY[2], -10, 1e-6);
   // A point that is not finite is not drawn and moves nothing.
