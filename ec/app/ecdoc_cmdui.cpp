@@ -7,7 +7,6 @@
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "base/techname.h"
-#include "instrument/runflags.h"
 
 namespace {
 bool In(int v, std::initializer_list<int> set) {

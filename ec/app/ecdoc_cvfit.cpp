@@ -14,7 +14,6 @@
 #include "cvsim/approach.h"
 #include "cvsim/cvfit.h"
 #include "cvsim/simdlg.h"
-#include "instrument/runflags.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 

@@ -12,7 +12,6 @@
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "controls/runprompts.h"
-#include "instrument/runflags.h"
 #include "platform/ui.h"
 
 

@@ -5,7 +5,6 @@
 #include "base/techname.h"
 #include "instrument/recorder.h"
 #include "instrument/run.h"
-#include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
 #include "platform/serial.h"

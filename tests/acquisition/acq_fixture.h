@@ -15,7 +15,6 @@
 #include "instrument/retrieve.h"
 #include "instrument/run.h"
 #include "instrument/run_plot_layout.h"
-#include "instrument/runflags.h"
 #include "platform/draw.h"
 #include "platform/paths.h"
 #include "sim_fixture.h"

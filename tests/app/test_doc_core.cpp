@@ -6,8 +6,8 @@
 #include "instrument/runflags.h"
 #include "platform/dialog.h"
 #include "support/message_table.h"
-#include "test_doc_fixture.h"
 #include "support/own_run_control.h"
+#include "test_doc_fixture.h"
 
 TEST(TechName, NamesAndKeywords) {
   struct Case {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "base/settings.h"
-#include "instrument/runflags.h"
 #include "platform/headless/headless_host.h"
 #include "platform/paths.h"
 

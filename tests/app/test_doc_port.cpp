@@ -10,8 +10,8 @@
 #include "app/docport.h"
 #include "app/ecdoc.h"
 #include "platform/serial.h"
-#include "test_doc_fixture.h"
 #include "support/own_run_control.h"
+#include "test_doc_fixture.h"
 
 namespace {
 // Answers the link check on the master side of a pseudo-terminal.

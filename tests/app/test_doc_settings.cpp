@@ -3,8 +3,8 @@
 
 #include "base/settings.h"
 #include "app/ecdoc.h"
-#include "test_doc_fixture.h"
 #include "support/own_run_control.h"
+#include "test_doc_fixture.h"
 
 namespace {
 std::string ReadAll(const std::string& path) {

@@ -12,7 +12,6 @@
 #include "base/settings.h"
 #include "datafile/datafile.h"
 #include "graph/graphoptions.h"
-#include "instrument/runflags.h"
 #include "support/all_dialogs.h"
 #include "app_harness.h"
 #include "support/option_groups.h"

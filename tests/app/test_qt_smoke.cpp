@@ -33,8 +33,8 @@
 #include "app/wiring.h"
 #include "platform/qt/qt_host.h"
 #include "setup/techselect.h"
-#include "support/qt_test_program.h"
 #include "support/own_run_control.h"
+#include "support/qt_test_program.h"
 
 TEST(QtHost, MainWindowRendersOffscreen) {
   QtTestProgram p;

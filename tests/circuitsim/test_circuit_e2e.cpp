@@ -14,7 +14,6 @@
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "circuit_fixture.h"
-#include "instrument/runflags.h"
 #include "instrument/serialport.h"
 #include "platform/serial.h"
 #include "sim.h"

@@ -16,8 +16,8 @@
 #include "controls/servicedlgs.h"
 #include "platform/ui.h"
 #include "setup/runentry.h"
-#include "support/stub_services.h"
 #include "support/own_run_control.h"
+#include "support/stub_services.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "controls/seriesdlg.h"
 #include "controls/servicedlgs.h"
 #include "setup/runentry.h"
-#include "support/stub_services.h"
 #include "support/own_run_control.h"
+#include "support/stub_services.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "base/settings.h"
 #include "datafile/datafile.h"
 #include "platform/headless/headless_host.h"
-#include "support/temp_home.h"
 #include "support/own_run_control.h"
+#include "support/temp_home.h"
 
 class ProcTest : public ::testing::Test {
  protected:

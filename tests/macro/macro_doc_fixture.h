@@ -10,8 +10,8 @@
 #include "app/ecdoc.h"
 #include "base/settings.h"
 #include "platform/headless/headless_host.h"
-#include "support/temp_home.h"
 #include "support/own_run_control.h"
+#include "support/temp_home.h"
 
 class MacroDocFixture : public ::testing::Test {
  protected:

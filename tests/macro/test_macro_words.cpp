@@ -23,9 +23,9 @@
 #include "platform/headless/headless_host.h"
 #include "setup/runentry.h"
 #include "sim_fixture.h"
+#include "support/own_run_control.h"
 #include "support/temp_home.h"
 #include "support/stub_services.h"
-#include "support/own_run_control.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "plot3d/vtkpipeline.h"
 #include "plot3d/zplot_doc.h"
 #include "plot3d/zplot_source.h"
-#include "support/temp_home.h"
 #include "support/own_run_control.h"
+#include "support/temp_home.h"
 
 namespace {
 

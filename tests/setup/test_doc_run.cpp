@@ -8,8 +8,8 @@
 #include "instrument/runflags.h"
 #include "platform/draw.h"
 #include "sim_fixture.h"
-#include "view/ecview.h"
 #include "support/own_run_control.h"
+#include "view/ecview.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "setup/macrodlg.h"
 #include "setup/runentry.h"
 #include "setup/techselect.h"
-#include "support/stub_services.h"
 #include "support/own_run_control.h"
+#include "support/stub_services.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "base/settings.h"
 #include "setup/repeat.h"
 #include "setup/runentry.h"
-#include "support/stub_services.h"
 #include "support/own_run_control.h"
+#include "support/stub_services.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "base/settings.h"
 #include "graph/graphdraw.h"
 #include "platform/headless/headless_host.h"
+#include "support/own_run_control.h"
 #include "support/temp_home.h"
 #include "view/ecview.h"
-#include "support/own_run_control.h"
 
 class ViewTest : public ::testing::Test {
  protected:
