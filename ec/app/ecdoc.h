@@ -101,6 +101,8 @@ class CEcDoc : public platform::Document {
   void ShowError(std::int32_t code);
   void CheckPiezoVoltage(std::int32_t code);
   static std::string ErrorText(std::int32_t code, const std::string& currentFile);
+  // 1-9: axis (X, Y, Z) x 3 + time limit; 10 the current limit without the booster.
+  static constexpr std::int32_t kPiezoNoBooster = 10;
   static std::string PiezoWarningText(std::int32_t code);
 
   // --- status pane and caption ---

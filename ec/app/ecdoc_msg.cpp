@@ -49,7 +49,7 @@ std::string CEcDoc::ErrorText(std::int32_t code, const std::string& currentFile)
 }
 
 std::string CEcDoc::PiezoWarningText(std::int32_t code) {
-  if (code == 10) return "Current can not exceed 0.25A without Amp Booster.";
+  if (code == kPiezoNoBooster) return "Current can not exceed 0.25A without Amp Booster.";
   if (code < 1 || code > 9) return {};
   static const char* kAxes[3] = {"X", "Y", "Z"};
   static const char* kLimits[3] = {"115V for 10 minutes", "75V for 20 minutes", "45V for 40 minutes"};

@@ -173,7 +173,7 @@ void CEcDoc::RunBoosterCheck() {
   }
   for (float* c : currents)
     if (std::fabs(*c) > kCurrentLimit) *c = std::copysign(kCurrentLimit, *c);
-  CheckPiezoVoltage(10);
+  CheckPiezoVoltage(kPiezoNoBooster);
   platform::host().SetWaitCursor(false);
 }
 

@@ -1,6 +1,7 @@
 #include "series/param29d.h"
 
 #include "series/param29crows.h"
+#include "setup/readjust.h"
 
 template <>
 struct records::Names<CParam29D> : records::series29c::Names29C<CParam29D> {};
@@ -20,5 +21,5 @@ void CParam29D::SnapSensitivity() { records::series29c::SnapFirst(*this); }
 void CParam29D::SnapSecondSensitivity() { records::series29c::SnapSecond(*this); }
 // The electrode-swap warning of 29C has no text here.
 void CParam29D::ShowReadjustWarning(int code) {
-  records::ShowWarningBox(code == 5 ? std::string() : records::WarningFor(records::series29c::Warnings(), code));
+  records::ShowWarningBox(code == readjust::kSwapScanRate ? std::string() : records::WarningFor(records::series29c::Warnings(), code));
 }

@@ -125,14 +125,14 @@ const char* CParam32D::WarningText(int code) const {
       "The max freq for FT impedance is 100000 Hz. Automatically changed to 100000 Hz.",
       "Electrode swap only works for two channel measurements.",
   };
-  if (code < 1 || code > 18) return "";
+  if (code < 1 || code > readjust::kSwapOneChannel) return "";
   return kTexts[code];
 }
 
 const char* CParam32C::WarningText(int code) const {
-  if (code == 5) return "";
-  if (code == 15) return "The max freq for galvanostatic impedance is 1000 Hz. Automatically changed to 1000 Hz.";
-  if (code < 1 || code > 16) return "";
+  if (code == readjust::kSwapScanRate) return "";
+  if (code == readjust::kGalvanostaticImpFrequency) return "The max freq for galvanostatic impedance is 1000 Hz. Automatically changed to 1000 Hz.";
+  if (code < 1 || code > readjust::kNoGalvanostaticImp) return "";
   return CParam32D::WarningText(code);
 }
 

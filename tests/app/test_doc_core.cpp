@@ -197,6 +197,8 @@ TEST_F(Document, NewDocumentIsEmptyCvWithArraysOfTheDataLength) {
   EXPECT_EQ(CEcDoc::ErrorText(41, ""), "");
   EXPECT_EQ(CEcDoc::PiezoWarningText(5),
             "Y piezo voltage is greater than 75V for 20 minutes. Please move Y piezo to lower position.");
+  EXPECT_EQ(CEcDoc::kPiezoNoBooster, 10);
+  EXPECT_EQ(CEcDoc::PiezoWarningText(CEcDoc::kPiezoNoBooster), "Current can not exceed 0.25A without Amp Booster.");
 }
 
 // The positioner's motor period follows the motor type that the stepper panels last chose; the

@@ -53,6 +53,15 @@ TEST(ReadjustWarnings, TwoChannelNamesStandForTheirNumbersAndTexts) {
        {kFtImpFrequency, 17, "The max freq for FT impedance is 100000 Hz. Automatically changed to 100000 Hz."},
        {kSwapOneChannel, 18, "Electrode swap only works for two channel measurements."}},
       [](int code) { return std::string(CParam32D().WarningText(code)); });
+  // The earlier layout's record: no swap warning, its own galvanostatic limit, nothing past 16.
+  ExpectMessageTable(
+      {{kSwapScanRate, 5, ""},
+       {kGalvanostaticImpFrequency, 15,
+        "The max freq for galvanostatic impedance is 1000 Hz. Automatically changed to 1000 Hz."},
+       {kNoGalvanostaticImp, 16,
+        "No galvanostatic impedance mode is available. \nAutomatically changed to single frequency potentiostat mode."},
+       {kFtImpFrequency, 17, ""}},
+      [](int code) { return std::string(CParam32C().WarningText(code)); });
   platform::ScopedHeadlessHost host;
   ExpectMessageTable(
       {{kTwoChannelScanRate, 1, "Maximum 100 V/s for two channel measurements. Automatically changed to 100 V/s."},
