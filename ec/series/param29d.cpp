@@ -21,5 +21,6 @@ void CParam29D::SnapSensitivity() { records::series29c::SnapFirst(*this); }
 void CParam29D::SnapSecondSensitivity() { records::series29c::SnapSecond(*this); }
 // The electrode-swap warning of 29C has no text here.
 void CParam29D::ShowReadjustWarning(int code) {
-  records::ShowWarningBox(code == readjust::kSwapScanRate ? std::string() : records::WarningFor(records::series29c::Warnings(), code));
+  records::ShowWarningBox(code == readjust::kSwapScanRate ? std::string()
+                                                          : records::WarningFor(records::series29c::Warnings(), code));
 }

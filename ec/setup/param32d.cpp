@@ -131,7 +131,8 @@ const char* CParam32D::WarningText(int code) const {
 
 const char* CParam32C::WarningText(int code) const {
   if (code == readjust::kSwapScanRate) return "";
-  if (code == readjust::kGalvanostaticImpFrequency) return "The max freq for galvanostatic impedance is 1000 Hz. Automatically changed to 1000 Hz.";
+  if (code == readjust::kGalvanostaticImpFrequency)
+    return "The max freq for galvanostatic impedance is 1000 Hz. Automatically changed to 1000 Hz.";
   if (code < 1 || code > readjust::kNoGalvanostaticImp) return "";
   return CParam32D::WarningText(code);
 }
