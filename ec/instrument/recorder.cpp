@@ -22,10 +22,10 @@ void RunLivePlot::Status(int y, const std::string& text) {
   run_.WriteStatus(dc_, y, text);
 }
 
-void RunLivePlot::Redraw() {
-  if (first_ >= 0) run_.DrawSweepStepFrame(dc_, first_, run_.m_iNN);
-  else run_.DrawRunFrame(dc_);
-}
+void RunLivePlot::Redraw() { run_.DrawLivePlot(dc_); }
+
+// Kept by the runner: a repaint served while a reading is awaited shows the segment too.
+void RunLivePlot::ShowFrom(std::int32_t first) { run_.m_segmentFirst = first; }
 
 void RunLivePlot::Text(int x, int y, const std::string& text) { run_.WriteStatusAt(dc_, x, y, text); }
 
@@ -36,7 +36,7 @@ void RunLivePlot::StatusLine(const std::string& text) {
 }
 
 void RunLivePlot::GrowY(float y) {
-  if (first_ >= 0) run_.RescaleSweepStepAxes(dc_, y, first_, run_.m_iNN, second_ ? 2 : 1);
+  if (run_.m_segmentFirst >= 0) run_.RescaleSweepStepAxes(dc_, y, run_.m_segmentFirst, run_.m_iNN, second_ ? 2 : 1);
   else if (second_) run_.RescaleYAxis2(dc_, y);
   else run_.RescaleYAxis(dc_, y);
 }

@@ -187,12 +187,11 @@ class RunLivePlot final : public LivePlot {
   void NewLine() override;
   void ClearedFrame(float x0, float x1, std::int32_t kind, bool xReversed) override;
   void SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) override;
-  void ShowFrom(std::int32_t first) { first_ = first; }
+  void ShowFrom(std::int32_t first);
 
  private:
   CRun& run_;
   platform::DrawContext* dc_;
-  std::int32_t first_ = -1;  // -1: the whole run
   bool second_ = false;       // the second of two panes selected
   void Widen(Pane pane, const float* x, const float* y, std::int32_t n,
              float cap = std::numeric_limits<float>::infinity());

@@ -58,7 +58,7 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
     NoteRedraw();
     if (t == kTechSecm || t == kTechSpc) DrawSecmImageFrame(dc);
     else
-      DrawRunFrame(dc);
+      DrawLivePlot(dc);
   }
 }
 

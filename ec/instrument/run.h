@@ -198,6 +198,9 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   std::int32_t GetXAxisFlip() const;
   std::int32_t GetYAxisFlip() const;
   void DrawSweepStepFrame(platform::DrawContext* dc, int first, int last);
+  // The live plot drawn again on a repaint: the sweep-step frame of the shown segment, else
+  // the run's frame.
+  void DrawLivePlot(platform::DrawContext* dc);
   // ---- rescaling ----
   void RescaleYAxis(platform::DrawContext* dc, float value);
   void RescaleYAxis2(platform::DrawContext* dc, float value);
@@ -294,6 +297,7 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   std::int32_t m_secmImageCols = 0, m_secmImageRows = 0;
   std::int32_t m_fastApproach = 0;
   std::int32_t m_sweepStepSegKind = 0;
+  std::int32_t m_segmentFirst = -1;  // sweep-step: the shown segment's first point (-1: the whole run)
   std::int32_t m_sensIndex = 0, m_sens2Index = 0;
   std::int32_t m_ecnMode = 0;
   std::int32_t m_eFilter = 0, m_ieFilter = 0, m_rcFilter = 0, m_signalFilter = 0;

@@ -222,6 +222,11 @@ void RunPlotState::WriteStatusAt(platform::DrawContext* dc, int x, int y, const 
   dc->SetTextColor(old);
 }
 
+void CRun::DrawLivePlot(platform::DrawContext* dc) {
+  if (m_segmentFirst >= 0) DrawSweepStepFrame(dc, m_segmentFirst, m_iNN);
+  else DrawRunFrame(dc);
+}
+
 void CRun::DrawSweepStepFrame(platform::DrawContext* dc, int first, int last) {
   m_runControl.redrawRequested = 0;
   if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;

@@ -168,6 +168,31 @@ TEST_F(SegmentsTest, AuxiliaryVoltageHasItsOwnPane) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), title), texts.end()) << title;
 }
 
+// A repaint asked for in the middle of a segment, while a reading is awaited: the
+// plot is drawn again as it was, both panes beside each other, nothing over the
+// whole client.
+TEST_F(SegmentsTest, RepaintKeepsBothPanes) {
+  Start({100.0});
+  PaneRecorder dc;
+  dc.countLines = true;
+  CRun r(control_);
+  Ssf(r, {{true, 0.5f, 0.1f, 0.1f}, {false, 0.1f, 0.2f}});
+  r.m_auxRecord = 1;
+  int pumps = 0;
+  host_->onPump = [&] {
+    // Past the loop's own pump after a point: inside the waits for the next one's bytes.
+    if (r.m_iNN >= 50 && ++pumps == 3) control_.redrawRequested = 1;
+  };
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  host_->onPump = nullptr;
+  ASSERT_GE(pumps, 3);
+  EXPECT_EQ(control_.redrawRequested, 0);
+  const LivePaneRect left{32, 456, 288, 432}, right{352, 456, 288, 432}, whole{0, 480, 640, 480};
+  EXPECT_GT(dc.CountIn(left), 0);
+  EXPECT_GT(dc.CountIn(right), 0);
+  EXPECT_EQ(dc.CountIn(whole), 0);
+}
+
 // A stop during a streamed segment ends the programme: the later segments are not
 // read, the kept ones before it never arrive and leave no gap; the end indices stay
 // at the points kept.
