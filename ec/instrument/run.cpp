@@ -59,6 +59,9 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
     if (t == kTechSecm || t == kTechSpc) DrawSecmImageFrame(dc);
     else
       DrawLivePlot(dc);
+    // The loop goes on after the wait with its texts under the whole client, as before the
+    // redraw left the mapping of the pane it drew last.
+    SetFullClientMapping(dc);
   }
 }
 

@@ -425,6 +425,29 @@ TEST_F(RunnerSimTest, AWaitForDataShowsTheTimeRemainingAndDrawsAPaintAskedFor) {
   EXPECT_TRUE(frame);
 }
 
+// A paint drawn from a wait in a two-pane plot (chronoamperometry with the auxiliary
+// signal): the wait hands back the whole client, where the loop writes its status line
+// next, not the pane the redraw drew last.
+TEST_F(RunnerSimTest, AWaitThatDrawsAPaintHandsBackTheWholeClient) {
+  qevsim::RegisterStream(13, StubStream);
+  Start({50.0});
+  platform::RecordingContext dc({640, 480});
+  CRun run(control_);
+  FillStubRun(run);
+  run.m_auxRecord = 1;
+  run.m_wPointsTotal = kStubPoints;
+  run.SendCommand(13);
+  ASSERT_EQ(run.m_linkOk, 1);
+  control_.redrawRequested = 1;
+  run.ReadValueWait2(&dc);
+  EXPECT_EQ(control_.redrawRequested, 0);
+  const platform::Mapping& m = dc.GetMapping();
+  EXPECT_EQ(m.viewportOrg.x, 0);
+  EXPECT_EQ(m.viewportOrg.y, 480);
+  EXPECT_EQ(m.viewportExt.cx, 640);
+  EXPECT_EQ(m.viewportExt.cy, -480);
+}
+
 TEST_F(RunnerSimTest, StopEndsTheRunWithTwoStopBytes) {
   qevsim::RegisterStream(13, StubStream);
   Start({20.0});
