@@ -325,6 +325,13 @@ void FillStubRun(CRun& run) {
   run.m_replyTimeoutMs = 800;
 }
 
+// The stub run with its stream started: its points on their way to a loop's waits.
+void AwaitStubPoints(CRun& run) {
+  FillStubRun(run);
+  run.m_wPointsTotal = kStubPoints;
+  run.SendCommand(13);
+}
+
 TEST_F(RunnerSimTest, DispatchRunsTheStubLoopAndWritesEveryPoint) {
   qevsim::RegisterStream(13, StubStream);
   Start({50.0});
@@ -408,9 +415,7 @@ TEST_F(RunnerSimTest, AWaitForDataShowsTheTimeRemainingAndDrawsAPaintAskedFor) {
   Start({50.0});
   platform::RecordingContext dc({640, 480});
   CRun run(control_);
-  FillStubRun(run);
-  run.m_wPointsTotal = kStubPoints;
-  run.SendCommand(13);
+  AwaitStubPoints(run);
   ASSERT_EQ(run.m_linkOk, 1);
   control_.redrawRequested = 1;
   run.ReadValueWait2(&dc);
@@ -433,10 +438,8 @@ TEST_F(RunnerSimTest, AWaitThatDrawsAPaintHandsBackTheWholeClient) {
   Start({50.0});
   platform::RecordingContext dc({640, 480});
   CRun run(control_);
-  FillStubRun(run);
+  AwaitStubPoints(run);
   run.m_auxRecord = 1;
-  run.m_wPointsTotal = kStubPoints;
-  run.SendCommand(13);
   ASSERT_EQ(run.m_linkOk, 1);
   control_.redrawRequested = 1;
   run.ReadValueWait2(&dc);
