@@ -24,21 +24,37 @@ platform::DialogTemplate SystemTemplate() {
   using K = ControlKind;
   t.controls = {C(0, K::Group, "Communication Port")};
   for (int i = 0; i < 12; ++i)
-    t.controls.push_back(C(1222 + i, K::Radio, i == 0 ? "Com &1" : (i < 9 ? "Com " : "Com 1"), i == 0));
+    t.controls.push_back(
+        C(CSystem2::kIdComFirst + i, K::Radio, i == 0 ? "Com &1" : (i < 9 ? "Com " : "Com 1"), i == 0));
   for (int i = 1; i < 12; ++i) t.controls[1 + i].caption = "Com " + std::to_string(i + 1);
-  for (auto c : {C(0, K::Group, "Com Port Speed"), C(211, K::Radio, "Standard", true), C(1198, K::Radio, "Fast"),
-                 C(0, K::Group, "Line Frequency"), C(209, K::Radio, "60 Hz", true), C(210, K::Radio, "50 Hz"),
-                 C(0, K::Group, "Potential Axis"), C(205, K::Radio, "Positive &Left", true),
-                 C(206, K::Radio, "Positive &Right"), C(0, K::Group, "Current Axis"),
-                 C(207, K::Radio, "Positive &Up", true), C(208, K::Radio, "Positive &Down"),
-                 C(0, K::Group, "Current Polarity"), C(203, K::Radio, "&Cathodic Positive", true),
-                 C(204, K::Radio, "&Anodic Positive"), C(0, K::Group, "Windows"),
-                 C(201, K::Radio, "English", true), C(202, K::Radio, "Oriental"),
-                 C(450, K::Check, "Present Data Override Warning"), C(452, K::Check, "Save retrieve data during run"),
-                 C(1262, K::Check, "Save Text File As Well"), C(1630, K::Check, "Check COM port while idling"),
-                 C(0, K::Static, "Data Length:"), C(1248, K::Combo, ""),
-                 C(1373, K::Button, "Erase ADC Calibration Coefficients"), C(1598, K::Button, "Set Com Port"),
-                 C(platform::kIdcOk, K::Button, "OK"), C(platform::kIdcCancel, K::Button, "Cancel"),
+  for (auto c : {C(0, K::Group, "Com Port Speed"),
+                 C(CSystem2::kIdStandardSpeed, K::Radio, "Standard", true),
+                 C(1198, K::Radio, "Fast"),
+                 C(0, K::Group, "Line Frequency"),
+                 C(CSystem2::kId60Hz, K::Radio, "60 Hz", true),
+                 C(CSystem2::kId50Hz, K::Radio, "50 Hz"),
+                 C(0, K::Group, "Potential Axis"),
+                 C(CSystem2::kIdPositiveLeft, K::Radio, "Positive &Left", true),
+                 C(CSystem2::kIdPositiveRight, K::Radio, "Positive &Right"),
+                 C(0, K::Group, "Current Axis"),
+                 C(CSystem2::kIdPositiveUp, K::Radio, "Positive &Up", true),
+                 C(CSystem2::kIdPositiveDown, K::Radio, "Positive &Down"),
+                 C(0, K::Group, "Current Polarity"),
+                 C(CSystem2::kIdCathodicPositive, K::Radio, "&Cathodic Positive", true),
+                 C(CSystem2::kIdAnodicPositive, K::Radio, "&Anodic Positive"),
+                 C(0, K::Group, "Windows"),
+                 C(CSystem2::kIdEnglish, K::Radio, "English", true),
+                 C(202, K::Radio, "Oriental"),
+                 C(CSystem2::kIdWarnOverwrite, K::Check, "Present Data Override Warning"),
+                 C(CSystem2::kIdSaveRetrieve, K::Check, "Save retrieve data during run"),
+                 C(CSystem2::kIdSaveText, K::Check, "Save Text File As Well"),
+                 C(CSystem2::kIdCheckComIdle, K::Check, "Check COM port while idling"),
+                 C(0, K::Static, "Data Length:"),
+                 C(CSystem2::kIdDataLength, K::Combo, ""),
+                 C(CSystem2::kIdEraseAdc, K::Button, "Erase ADC Calibration Coefficients"),
+                 C(CSystem2::kIdSetComPort, K::Button, "Set Com Port"),
+                 C(platform::kIdcOk, K::Button, "OK"),
+                 C(platform::kIdcCancel, K::Button, "Cancel"),
                  C(platform::kIdcHelp, K::Button, "Help")})
     t.controls.push_back(c);
   return t;
@@ -50,28 +66,28 @@ platform::DialogTemplate TextFormTemplate() {
   t.caption = "Text File Format";
   using K = ControlKind;
   t.controls = {C(0, K::Group, ""),
-                C(287, K::Check, "&Memo"),
-                C(288, K::Check, "&Parameters"),
-                C(289, K::Check, "&Results"),
-                C(290, K::Check, "&Numeric Data"),
+                C(CTextForm::kIdMemo, K::Check, "&Memo"),
+                C(CTextForm::kIdParameters, K::Check, "&Parameters"),
+                C(CTextForm::kIdResults, K::Check, "&Results"),
+                C(CTextForm::kIdNumericData, K::Check, "&Numeric Data"),
                 C(0, K::Group, "X Y Separator"),
-                C(201, K::Radio, "&Comma", true),
+                C(CTextForm::kIdComma, K::Radio, "&Comma", true),
                 C(202, K::Radio, "&TAB"),
                 C(203, K::Radio, "&Space"),
                 C(204, K::Radio, "&Linefeed"),
                 C(0, K::Static, "Number of Significant Figures .........."),
-                C(541, K::Edit, ""),
+                C(CTextForm::kIdSignificant, K::Edit, ""),
                 C(0, K::Static, "Data Point Interval ..........................."),
-                C(1055, K::Edit, ""),
-                C(1049, K::Check, "Nanoscope Header for SECM data"),
-                C(1054, K::Check, "Excel 3D Format for SECM Data"),
-                C(1110, K::Check, "DigiSim Format for CV and LSV Data"),
-                C(1194, K::Check, "3 column impedance data"),
-                C(1554, K::Check, "Charge"),
-                C(1603, K::Check, "Time"),
-                C(1604, K::Check, "Segment Separator"),
-                C(1631, K::Check, "CP for Battery Test"),
-                C(1695, K::Check, "Charge Reset Every Segment"),
+                C(CTextForm::kIdInterval, K::Edit, ""),
+                C(CTextForm::kIdNanoscope, K::Check, "Nanoscope Header for SECM data"),
+                C(CTextForm::kIdExcel3D, K::Check, "Excel 3D Format for SECM Data"),
+                C(CTextForm::kIdDigiSim, K::Check, "DigiSim Format for CV and LSV Data"),
+                C(CTextForm::kIdThreeColumn, K::Check, "3 column impedance data"),
+                C(CTextForm::kIdCharge, K::Check, "Charge"),
+                C(CTextForm::kIdTime, K::Check, "Time"),
+                C(CTextForm::kIdSegmentSeparator, K::Check, "Segment Separator"),
+                C(CTextForm::kIdBatteryCp, K::Check, "CP for Battery Test"),
+                C(CTextForm::kIdChargeReset, K::Check, "Charge Reset Every Segment"),
                 C(platform::kIdcOk, K::Button, "OK"),
                 C(platform::kIdcCancel, K::Button, "Cancel"),
                 C(platform::kIdcHelp, K::Button, "Help")};
@@ -81,40 +97,40 @@ platform::DialogTemplate TextFormTemplate() {
 }  // namespace
 
 CSystem2::CSystem2() : Dialog(SystemTemplate()) {
-  On(203, [this] { m_polarityRadio = 0, m_cathodicPositive = 1; });
-  On(204, [this] { m_polarityRadio = 1, m_cathodicPositive = 0; });
-  On(205, [this] { m_potentialAxisRadio = 0, m_potentialAxisLeft = 1; });
-  On(206, [this] { m_potentialAxisRadio = 1, m_potentialAxisLeft = 0; });
-  On(207, [this] { m_currentAxisRadio = 0, m_currentAxisUp = 1; });
-  On(208, [this] { m_currentAxisRadio = 1, m_currentAxisUp = 0; });
-  On(209, [this] { m_lineFrequency = 60; });
-  On(210, [this] { m_lineFrequency = 50; });
-  On(1598, [this] { OnSetComPort(); });
-  On(1373, [this] { OnEraseAdcCalibration(); });
+  On(kIdCathodicPositive, [this] { m_polarityRadio = 0, m_cathodicPositive = 1; });
+  On(kIdAnodicPositive, [this] { m_polarityRadio = 1, m_cathodicPositive = 0; });
+  On(kIdPositiveLeft, [this] { m_potentialAxisRadio = 0, m_potentialAxisLeft = 1; });
+  On(kIdPositiveRight, [this] { m_potentialAxisRadio = 1, m_potentialAxisLeft = 0; });
+  On(kIdPositiveUp, [this] { m_currentAxisRadio = 0, m_currentAxisUp = 1; });
+  On(kIdPositiveDown, [this] { m_currentAxisRadio = 1, m_currentAxisUp = 0; });
+  On(kId60Hz, [this] { m_lineFrequency = 60; });
+  On(kId50Hz, [this] { m_lineFrequency = 50; });
+  On(kIdSetComPort, [this] { OnSetComPort(); });
+  On(kIdEraseAdc, [this] { OnEraseAdcCalibration(); });
 }
 
 void CSystem2::DoDataExchange(platform::DataExchange& dx) {
-  platform::DDX_Check(dx, 450, m_warnOverwrite);
-  platform::DDX_Check(dx, 452, m_saveRetrieve);
-  platform::DDX_Radio(dx, 1222, m_comIndex);
-  platform::DDX_Radio(dx, 201, m_oriental);
-  platform::DDX_CBIndex(dx, 1248, m_dataLengthIndex);
-  platform::DDX_Check(dx, 1262, m_saveTextToo);
-  platform::DDX_Radio(dx, 211, m_fastSpeed);
-  platform::DDX_Check(dx, 1630, m_checkComIdle);
+  platform::DDX_Check(dx, kIdWarnOverwrite, m_warnOverwrite);
+  platform::DDX_Check(dx, kIdSaveRetrieve, m_saveRetrieve);
+  platform::DDX_Radio(dx, kIdComFirst, m_comIndex);
+  platform::DDX_Radio(dx, kIdEnglish, m_oriental);
+  platform::DDX_CBIndex(dx, kIdDataLength, m_dataLengthIndex);
+  platform::DDX_Check(dx, kIdSaveText, m_saveTextToo);
+  platform::DDX_Radio(dx, kIdStandardSpeed, m_fastSpeed);
+  platform::DDX_Check(dx, kIdCheckComIdle, m_checkComIdle);
 }
 
 bool CSystem2::OnInitDialog() {
   m_polarityRadio = m_cathodicPositive ? 0 : 1;
   m_potentialAxisRadio = m_potentialAxisLeft ? 0 : 1;
   m_currentAxisRadio = m_currentAxisUp ? 0 : 1;
-  CheckRadio(203, m_polarityRadio);
-  CheckRadio(205, m_potentialAxisRadio);
-  CheckRadio(207, m_currentAxisRadio);
-  CheckRadio(209, m_lineFrequency == 60 ? 0 : 1);
-  ResetContent(1248);
-  for (const char* s : {"256K", "512K", "1024K", "2048K", "4096K", "8192K", "16384K"}) AddString(1248, s);
-  SetSel(1248, m_dataLengthIndex);
+  CheckRadio(kIdCathodicPositive, m_polarityRadio);
+  CheckRadio(kIdPositiveLeft, m_potentialAxisRadio);
+  CheckRadio(kIdPositiveUp, m_currentAxisRadio);
+  CheckRadio(kId60Hz, m_lineFrequency == 60 ? 0 : 1);
+  ResetContent(kIdDataLength);
+  for (const char* s : {"256K", "512K", "1024K", "2048K", "4096K", "8192K", "16384K"}) AddString(kIdDataLength, s);
+  SetSel(kIdDataLength, m_dataLengthIndex);
   return true;
 }
 
@@ -126,7 +142,8 @@ void CSystem2::OnSetComPort() {
 
 void CSystem2::ShowPortError(int code) {
   platform::Beep();
-  platform::MessageBox(code == 1 ? "Link failed." : "", "Error", platform::Buttons::Ok, platform::Icon::Warning);
+  platform::MessageBox(code == kMsgLinkFailed ? "Link failed." : "", "Error", platform::Buttons::Ok,
+                       platform::Icon::Warning);
 }
 
 void CSystem2::SendWord(int word) {
@@ -137,7 +154,7 @@ void CSystem2::SendWord(int word) {
 void CSystem2::SendPortCommand(int code) {
   m_linkOk = doclink::CheckLink(m_model) ? 1 : 0;
   if (!m_linkOk) {
-    ShowPortError(1);
+    ShowPortError(kMsgLinkFailed);
     return;
   }
   SendWord(code);
@@ -163,7 +180,7 @@ void CSystem2::OnEraseAdcCalibration() {
     return;
   auto fail = [this](const char* text) {
     platform::MessageBox(text, "Information");
-    ShowPortError(8);
+    ShowPortError(kMsgEraseFailed);
   };
   m_cmdCount = 4;
   m_cmdAddress = 0;
@@ -188,26 +205,26 @@ CTextForm::CTextForm() : Dialog(TextFormTemplate()) {}
 
 void CTextForm::DoDataExchange(platform::DataExchange& dx) {
   using namespace platform;
-  DDX_Check(dx, 287, m_memo);
-  DDX_Check(dx, 290, m_numericData);
-  DDX_Check(dx, 288, m_parameters);
-  DDX_Check(dx, 289, m_results);
+  DDX_Check(dx, kIdMemo, m_memo);
+  DDX_Check(dx, kIdNumericData, m_numericData);
+  DDX_Check(dx, kIdParameters, m_parameters);
+  DDX_Check(dx, kIdResults, m_results);
   int sig = m_sigFigures;
-  DDX_Text(dx, 541, sig);
-  DDV_MinMaxInt(dx, 541, sig, 3, 10);
+  DDX_Text(dx, kIdSignificant, sig);
+  DDV_MinMaxInt(dx, kIdSignificant, sig, 3, 10);
   m_sigFigures = sig;
-  DDX_Check(dx, 1049, m_nanoscopeHeader);
-  DDX_Check(dx, 1054, m_excel3DFormat);
+  DDX_Check(dx, kIdNanoscope, m_nanoscopeHeader);
+  DDX_Check(dx, kIdExcel3D, m_excel3DFormat);
   int interval = m_pointInterval;
-  DDX_Text(dx, 1055, interval);
-  DDV_MinMaxInt(dx, 1055, interval, 1, 100);
+  DDX_Text(dx, kIdInterval, interval);
+  DDV_MinMaxInt(dx, kIdInterval, interval, 1, 100);
   m_pointInterval = interval;
-  DDX_Radio(dx, 201, m_separator);
-  DDX_Check(dx, 1110, m_digiSimFormat);
-  DDX_Check(dx, 1194, m_threeColumnImpedance);
-  DDX_Check(dx, 1554, m_charge);
-  DDX_Check(dx, 1604, m_segmentSeparator);
-  DDX_Check(dx, 1603, m_time);
-  DDX_Check(dx, 1631, m_batteryTestCp);
-  DDX_Check(dx, 1695, m_chargeReset);
+  DDX_Radio(dx, kIdComma, m_separator);
+  DDX_Check(dx, kIdDigiSim, m_digiSimFormat);
+  DDX_Check(dx, kIdThreeColumn, m_threeColumnImpedance);
+  DDX_Check(dx, kIdCharge, m_charge);
+  DDX_Check(dx, kIdSegmentSeparator, m_segmentSeparator);
+  DDX_Check(dx, kIdTime, m_time);
+  DDX_Check(dx, kIdBatteryCp, m_batteryTestCp);
+  DDX_Check(dx, kIdChargeReset, m_chargeReset);
 }

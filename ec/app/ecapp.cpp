@@ -22,10 +22,11 @@ namespace {
 // The About box: the program icon, two lines of text and OK.
 class CAboutDlg : public platform::Dialog {
  public:
+  static constexpr int kIdModel = 1687;
   CAboutDlg() : Dialog(Template()) {}
   bool OnInitDialog() override {
     // The configured model, as the main window's caption names it.
-    SetText(1687, g_modelListText.empty() ? ModelCaption(g_model, g_modelExt) : g_modelListText);
+    SetText(kIdModel, g_modelListText.empty() ? ModelCaption(g_model, g_modelExt) : g_modelListText);
     return true;
   }
   static const platform::DialogTemplate& Template() {
@@ -37,7 +38,7 @@ class CAboutDlg : public platform::Dialog {
             {1685, platform::ControlKind::Static, platform::Format("QEV Electrochemical Workstation, version %d.%02d",
                                                                    g_programVersion / 100, g_programVersion % 100)},
             {1686, platform::ControlKind::Static, "Control and data analysis program for Linux"},
-            {1687, platform::ControlKind::Static, ""},  // the configured instrument model, at opening
+            {kIdModel, platform::ControlKind::Static, ""},  // the configured instrument model, at opening
             {platform::kIdcOk, platform::ControlKind::Button, "OK", {}, {}, false, true},
         }};
     return t;

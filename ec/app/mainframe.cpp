@@ -119,10 +119,11 @@ namespace {
 // can be added, and Reset.
 class CCustomizeDlg : public platform::Dialog {
  public:
+  static constexpr int kIdButtons = 211, kIdCommands = 212, kIdAdd = 301, kIdRemove = 302, kIdReset = 303;
   explicit CCustomizeDlg(CMainFrame& f) : Dialog(Tmpl()), f_(f) {
-    On(301, [this] { Add(); });
-    On(302, [this] { Remove(); });
-    On(303, [this] {
+    On(kIdAdd, [this] { Add(); });
+    On(kIdRemove, [this] { Remove(); });
+    On(kIdReset, [this] {
       f_.m_wndToolBar.m_buttons = f_.m_wndToolBar.m_origResetItems;
       f_.m_wndToolBar.OnReset();
       Fill();
@@ -130,12 +131,17 @@ class CCustomizeDlg : public platform::Dialog {
   }
   static const platform::DialogTemplate& Tmpl() {
     using K = platform::ControlKind;
-    static const platform::DialogTemplate t{
-        33000, "Customize", {},
-        {{201, K::Static, "Toolbar buttons:"}, {211, K::List},
-         {202, K::Static, "Commands:"}, {212, K::List},
-         {301, K::Button, "&Add"}, {302, K::Button, "&Remove"}, {303, K::Button, "Rese&t"},
-         {platform::kIdcOk, K::Button, "Close", {}, {}, false, true}}};
+    static const platform::DialogTemplate t{33000,
+                                            "Customize",
+                                            {},
+                                            {{201, K::Static, "Toolbar buttons:"},
+                                             {kIdButtons, K::List},
+                                             {202, K::Static, "Commands:"},
+                                             {kIdCommands, K::List},
+                                             {kIdAdd, K::Button, "&Add"},
+                                             {kIdRemove, K::Button, "&Remove"},
+                                             {kIdReset, K::Button, "Rese&t"},
+                                             {platform::kIdcOk, K::Button, "Close", {}, {}, false, true}}};
     return t;
   }
   bool OnInitDialog() override {
@@ -143,10 +149,10 @@ class CCustomizeDlg : public platform::Dialog {
     return true;
   }
   void Fill() {
-    ResetContent(211);
+    ResetContent(kIdButtons);
     for (const auto& b : f_.m_wndToolBar.m_buttons)
-      AddString(211, b.id == 0 ? "----" : (b.textOnly ? b.text : CommandCaption(b.id)));
-    ResetContent(212);
+      AddString(kIdButtons, b.id == 0 ? "----" : (b.textOnly ? b.text : CommandCaption(b.id)));
+    ResetContent(kIdCommands);
     commands_.clear();
     std::vector<platform::MenuItem> stack = DocumentMenu().items;
     std::function<void(const std::vector<platform::MenuItem>&)> walk = [&](const auto& items) {
@@ -154,21 +160,21 @@ class CCustomizeDlg : public platform::Dialog {
         if (it.IsPopup()) walk(it.popup);
         else if (it.id) {
           commands_.push_back(it.id);
-          AddString(212, CommandCaption(it.id));
+          AddString(kIdCommands, CommandCaption(it.id));
         }
       }
     };
     walk(stack);
   }
   void Add() {
-    int i = GetSel(212);
+    int i = GetSel(kIdCommands);
     if (i < 0 || i >= static_cast<int>(commands_.size())) return;
     f_.m_wndToolBar.m_buttons.push_back({commands_[static_cast<size_t>(i)], false, {}, 0});
     f_.m_wndToolBar.ApplyOwnButtons();
     Fill();
   }
   void Remove() {
-    int i = GetSel(211);
+    int i = GetSel(kIdButtons);
     auto& b = f_.m_wndToolBar.m_buttons;
     if (i < 0 || i >= static_cast<int>(b.size())) return;
     b.erase(b.begin() + i);

@@ -79,11 +79,11 @@ platform::DialogTemplate RangeTemplate() {
   t.id = 411;
   t.caption = "Impdedance Simulation Param";
   t.controls = {platform::Ctl(0, ControlKind::Static, "&High Freq (Hz) ........................"),
-                platform::Ctl(349, ControlKind::Edit),
+                platform::Ctl(CSIPar::kIdHighFreq, ControlKind::Edit),
                 platform::Ctl(0, ControlKind::Static, "&Low Freq (Hz) .........................."),
-                platform::Ctl(350, ControlKind::Edit),
+                platform::Ctl(CSIPar::kIdLowFreq, ControlKind::Edit),
                 platform::Ctl(0, ControlKind::Static, "&Point per Decade Freq ........"),
-                platform::Ctl(353, ControlKind::Edit)};
+                platform::Ctl(CSIPar::kIdPointsPerDecade, ControlKind::Edit)};
   platform::AddOkCancel(t.controls);
   return t;
 }
@@ -118,12 +118,12 @@ void CSimElementDlg::DoDataExchange(platform::DataExchange& dx) {
 CSIPar::CSIPar() : Dialog(RangeTemplate()) {}
 
 void CSIPar::DoDataExchange(platform::DataExchange& dx) {
-  platform::DDX_Text(dx, 349, m_highFreq);
-  platform::DDV_MinMaxFloat(dx, 349, m_highFreq, 1e-5f, 1e8f);
+  platform::DDX_Text(dx, kIdHighFreq, m_highFreq);
+  platform::DDV_MinMaxFloat(dx, kIdHighFreq, m_highFreq, 1e-5f, 1e8f);
   if (dx.failed) return;
-  platform::DDX_Text(dx, 350, m_lowFreq);
-  platform::DDV_MinMaxFloat(dx, 350, m_lowFreq, 1e-5f, 1e8f);
+  platform::DDX_Text(dx, kIdLowFreq, m_lowFreq);
+  platform::DDV_MinMaxFloat(dx, kIdLowFreq, m_lowFreq, 1e-5f, 1e8f);
   if (dx.failed) return;
-  platform::DDX_Text(dx, 353, m_pointsPerDecade);
-  platform::DDV_MinMaxInt(dx, 353, m_pointsPerDecade, 2, 200);
+  platform::DDX_Text(dx, kIdPointsPerDecade, m_pointsPerDecade);
+  platform::DDV_MinMaxInt(dx, kIdPointsPerDecade, m_pointsPerDecade, 2, 200);
 }

@@ -47,6 +47,7 @@ class CSIPar : public platform::Dialog {
  public:
   CSIPar();
   void DoDataExchange(platform::DataExchange& dx) override;
+  static constexpr int kIdHighFreq = 349, kIdLowFreq = 350, kIdPointsPerDecade = 353;
   float m_highFreq = 1000.0f, m_lowFreq = 0.01f;
   int m_pointsPerDecade = 12;
 };

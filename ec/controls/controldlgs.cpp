@@ -232,13 +232,13 @@ bool COpenCirE::OnInitDialog() {
 // ---- Other Controls ----
 
 const TableDialogDef& COther::Def() {
-  static const TableDialogDef d{739,
-                                "Other Controls",
-                                {GroupRow("Fan Control "),
-                                 CheckRow(450, "Fan On during Run", Of(&COther::m_fanDuringRun)),
-                                 CheckRow(452, "Fan On between Runs", Of(&COther::m_fanBetweenRuns)),
-                                 GroupRow("WE Static Discharge Protection "),
-                                 RadioRow(201, {"Off at High Sensitivity", "On All Times"}, Of(&COther::m_weProtection))}};
+  static const TableDialogDef d{
+      739,
+      "Other Controls",
+      {GroupRow("Fan Control "), CheckRow(kIdFanDuringRun, "Fan On during Run", Of(&COther::m_fanDuringRun)),
+       CheckRow(kIdFanBetweenRuns, "Fan On between Runs", Of(&COther::m_fanBetweenRuns)),
+       GroupRow("WE Static Discharge Protection "),
+       RadioRow(kIdWeProtection, {"Off at High Sensitivity", "On All Times"}, Of(&COther::m_weProtection))}};
   return d;
 }
 
@@ -249,22 +249,18 @@ COther::COther(const TableDialogDef& def) : TableDialog(def) {}
 
 const TableDialogDef& CPreCond::Def() {
   using D = CPreCond;
-  static const TableDialogDef d{224,
-                                "Preconditioning before Run",
-                                {CheckRow(kIdEnable, "&Enable Preconditioning", Of(&D::m_enabled)),
-                                 GroupRow("First step"),
-                                 FloatRow(485, "Potential (V)", Of(&D::m_e, 0), -10, 10),
-                                 FloatRow(487, "Time (sec)", Of(&D::m_t, 0), 0, 6400),
-                                 GroupRow("Second step"),
-                                 FloatRow(486, "Potential (V)", Of(&D::m_e, 1), -10, 10),
-                                 FloatRow(351, "Time (sec)", Of(&D::m_t, 1), 0, 6400),
-                                 GroupRow("Third step"),
-                                 FloatRow(488, "Potential (V)", Of(&D::m_e, 2), -10, 10),
-                                 FloatRow(352, "Time (sec)", Of(&D::m_t, 2), 0, 6400),
-                                 GroupRow(""),
-                                 CheckRow(kIdElectrode2, "Electrode 2", Of(&D::m_electrode2)),
-                                 CheckRow(453, "Stir On", Of(&D::m_stirOn)),
-                                 CheckRow(454, "Purge On", Of(&D::m_purgeOn))}};
+  static const TableDialogDef d{
+      224,
+      "Preconditioning before Run",
+      {CheckRow(kIdEnable, "&Enable Preconditioning", Of(&D::m_enabled)), GroupRow("First step"),
+       FloatRow(kIdFirstE, "Potential (V)", Of(&D::m_e, 0), -10, 10),
+       FloatRow(487, "Time (sec)", Of(&D::m_t, 0), 0, 6400), GroupRow("Second step"),
+       FloatRow(kIdSecondE, "Potential (V)", Of(&D::m_e, 1), -10, 10),
+       FloatRow(351, "Time (sec)", Of(&D::m_t, 1), 0, 6400), GroupRow("Third step"),
+       FloatRow(kIdThirdE, "Potential (V)", Of(&D::m_e, 2), -10, 10),
+       FloatRow(352, "Time (sec)", Of(&D::m_t, 2), 0, 6400), GroupRow(""),
+       CheckRow(kIdElectrode2, "Electrode 2", Of(&D::m_electrode2)), CheckRow(kIdStirOn, "Stir On", Of(&D::m_stirOn)),
+       CheckRow(kIdPurgeOn, "Purge On", Of(&D::m_purgeOn))}};
   return d;
 }
 
@@ -385,18 +381,17 @@ void CStep::OnRun() {
 
 const TableDialogDef& CStrip::Def() {
   using D = CStrip;
-  static const TableDialogDef d{249,
-                                "Stripping Control",
-                                {CheckRow(344, "Stripping &Mode Enabled", Of(&D::m_strippingMode)),
-                                 CheckRow(322, "&Purge During Depostion", Of(&D::m_purgeDuringDeposition)),
-                                 CheckRow(329, "&Stir During Deposition", Of(&D::m_stirDuringDeposition)),
-                                 FloatRow(341, "Deposition &E (V)...", Of(&D::m_depositionE), -10, 10),
-                                 FloatRow(342, "Deposition &Time (sec)...", Of(&D::m_depositionTime), 0, 100000),
-                                 GroupRow("Deposition Potential"),
-                                 RadioRow(201, {"&Initial E", "&Deposition E"}, Of(&D::m_depositionPotential)),
-                                 GroupRow("Quiet Potential"),
-                                 RadioRow(203, {"&Initial E", "&Quiet E"}, Of(&D::m_quietPotential)),
-                                 FloatRow(1191, "Quiet E (V) ...", Of(&D::m_quietE), -10, 10)}};
+  static const TableDialogDef d{
+      249,
+      "Stripping Control",
+      {CheckRow(344, "Stripping &Mode Enabled", Of(&D::m_strippingMode)),
+       CheckRow(kIdPurgeDuringDeposition, "&Purge During Depostion", Of(&D::m_purgeDuringDeposition)),
+       CheckRow(kIdStirDuringDeposition, "&Stir During Deposition", Of(&D::m_stirDuringDeposition)),
+       FloatRow(341, "Deposition &E (V)...", Of(&D::m_depositionE), -10, 10),
+       FloatRow(342, "Deposition &Time (sec)...", Of(&D::m_depositionTime), 0, 100000),
+       GroupRow("Deposition Potential"), RadioRow(201, {"&Initial E", "&Deposition E"}, Of(&D::m_depositionPotential)),
+       GroupRow("Quiet Potential"), RadioRow(203, {"&Initial E", "&Quiet E"}, Of(&D::m_quietPotential)),
+       FloatRow(1191, "Quiet E (V) ...", Of(&D::m_quietE), -10, 10)}};
   return d;
 }
 

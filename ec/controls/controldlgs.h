@@ -97,6 +97,7 @@ class COther : public platform::TableDialog {
   COther();
   explicit COther(const platform::TableDialogDef& def);  // an earlier series' subset
   static const platform::TableDialogDef& Def();
+  static constexpr int kIdFanDuringRun = 450, kIdFanBetweenRuns = 452, kIdWeProtection = 201;
   std::int32_t m_fanDuringRun = 0, m_fanBetweenRuns = 0, m_weProtection = -1;
 };
 
@@ -107,7 +108,8 @@ class CPreCond : public platform::TableDialog {
   explicit CPreCond(const platform::TableDialogDef& def);
   static const platform::TableDialogDef& Def();
   bool OnInitDialog() override;
-  static constexpr int kIdEnable = 450, kIdElectrode2 = 452;
+  static constexpr int kIdEnable = 450, kIdElectrode2 = 452, kIdStirOn = 453, kIdPurgeOn = 454, kIdFirstE = 485,
+                       kIdSecondE = 486, kIdThirdE = 488;
   std::int32_t m_enabled = 0;
   float m_e[3] = {}, m_t[3] = {};
   std::int32_t m_electrode2 = 0, m_stirOn = 0, m_purgeOn = 0, m_electrode2Available = 0;
@@ -145,6 +147,7 @@ class CStrip : public platform::TableDialog {
   CStrip();
   explicit CStrip(const platform::TableDialogDef& def);
   static const platform::TableDialogDef& Def();
+  static constexpr int kIdPurgeDuringDeposition = 322, kIdStirDuringDeposition = 329;
   std::int32_t m_purgeDuringDeposition = 0, m_stirDuringDeposition = 0, m_strippingMode = 0;
   float m_depositionE = 0, m_depositionTime = 0;
   std::int32_t m_depositionPotential = -1, m_quietPotential = -1;

@@ -9,6 +9,7 @@
 #include "base/techname.h"
 #include "controls/prompts.h"
 #include "instrument/instlink.h"
+#include "instrument/wire.h"
 #include "platform/ui.h"
 
 using platform::ButtonRow;
@@ -326,13 +327,16 @@ std::vector<TableRow> Without(const TableDialogDef& def, std::initializer_list<i
 const std::map<std::string, TableDialogDef, std::less<>>& SmallTables() {
   static const std::map<std::string, TableDialogDef, std::less<>> t = [] {
     std::map<std::string, TableDialogDef, std::less<>> m;
-    m["COther2"] = {854, "Other Control", Without(COther::Def(), {450, 452}, {"Fan Control "})};
-    m["COther4"] = {779, "Other Control", Without(COther::Def(), {201}, {"WE Static Discharge Protection "})};
-    std::vector<TableRow> pre = Without(CPreCond::Def(), {453, 454});
+    m["COther2"] = {854, "Other Control",
+                    Without(COther::Def(), {COther::kIdFanDuringRun, COther::kIdFanBetweenRuns}, {"Fan Control "})};
+    m["COther4"] = {779, "Other Control",
+                    Without(COther::Def(), {COther::kIdWeProtection}, {"WE Static Discharge Protection "})};
+    std::vector<TableRow> pre = Without(CPreCond::Def(), {CPreCond::kIdStirOn, CPreCond::kIdPurgeOn});
     for (TableRow& r : pre)
-      if (In(r.id, {485, 486, 488})) r.lo = -2.4, r.hi = 2.4;
+      if (In(r.id, {CPreCond::kIdFirstE, CPreCond::kIdSecondE, CPreCond::kIdThirdE})) r.lo = -2.4, r.hi = 2.4;
     m["CPrecon41"] = {819, "Preconditioning before Run", pre};
-    m["CStrip41"] = {505, "Stripping Control", Without(CStrip::Def(), {322, 329})};
+    m["CStrip41"] = {505, "Stripping Control",
+                     Without(CStrip::Def(), {CStrip::kIdPurgeDuringDeposition, CStrip::kIdStirDuringDeposition})};
     return m;
   }();
   return t;
@@ -582,15 +586,16 @@ void CCellSeries::OnCellOn() {
   }
   bool linked = false;
   if (cellOn_ == CellOn::TwoPotentials) {
-    linked = Send1(94, 1) && Send1(93, 1);
-    if (linked && m_e1On) linked = Send1(3, Word32(m_e1)) && Send1(91, 1);
-    if (linked && m_e2OnCell) linked = Send1(4, Word32(m_e2)) && Send1(92, 1);
+    linked = Send1(wire::kSwitch94, 1) && Send1(wire::kSetGalvanostat, 1);
+    if (linked && m_e1On) linked = Send1(wire::kSetE1, Word32(m_e1)) && Send1(wire::kSetOpenCircuit, 1);
+    if (linked && m_e2OnCell) linked = Send1(wire::kSetEBias, Word32(m_e2)) && Send1(wire::kSetEReadout, 1);
   } else {
-    linked = Send1(93, 1, 3);
+    linked = Send1(wire::kSetGalvanostat, 1, 3);
     if (linked) {
-      linked = Send1(0, 0, 2) && Send1(9, 0, 2) && Send1(92, 1, 3) && Send1(74, 1, 3);
-      if (linked && m_e1On) linked = Send1(3, Word32B(m_e1, false), 3) && Send1(91, 1, 3);
-      if (linked && m_e2OnCell) linked = Send1(4, Word32B(m_e2, true), 3) && Send1(94, 1, 3);
+      linked = Send1(wire::kSetSensitivity, 0, 2) && Send1(wire::kSetAdcRanges, 0, 2) &&
+               Send1(wire::kSetEReadout, 1, 3) && Send1(wire::kSetPotentialRange, 1, 3);
+      if (linked && m_e1On) linked = Send1(wire::kSetE1, Word32B(m_e1, false), 3) && Send1(wire::kSetOpenCircuit, 1, 3);
+      if (linked && m_e2OnCell) linked = Send1(wire::kSetEBias, Word32B(m_e2, true), 3) && Send1(wire::kSwitch94, 1, 3);
     }
   }
   if (!linked) {
@@ -605,9 +610,9 @@ void CCellSeries::OnCellOn() {
     link.m_model = m_model;
     link.CellOff();
   } else {
-    Send(1, {}, true);
+    Send(wire::kCellOff, {}, true);
     platform::Sleep(5);
-    Send1(74, 0, 3);
+    Send1(wire::kSetPotentialRange, 0, 3);
   }
 }
 
@@ -616,8 +621,8 @@ void CCellSeries::TimedOnOwnPort(bool purge) {
   if (!UpdateData(true) || seconds == 0) return;
   const std::int32_t level = m_stirLineHigh ? 1 : 0;
   const bool together = m_stirPurgeTogether != 0;
-  const bool linked = purge ? Send(31, {}, true) && (!together || Send1(33, level))
-                            : Send1(33, level) && (!together || Send(31, {}, true));
+  const bool linked = purge ? Send(wire::kPurgeOn, {}, true) && (!together || Send1(wire::kStirOn, level))
+                            : Send1(wire::kStirOn, level) && (!together || Send(wire::kPurgeOn, {}, true));
   if (!linked) {
     LinkFailed();
     return;
@@ -626,14 +631,14 @@ void CCellSeries::TimedOnOwnPort(bool purge) {
     CPurgePrm p;
     p.m_total = p.m_remaining = seconds;
     p.DoModal();
-    Send(32, {}, true);
-    if (together) Send1(34, level);
+    Send(wire::kPurgeOff, {}, true);
+    if (together) Send1(wire::kStirOff, level);
   } else {
     CStirPrm p;
     p.m_total = p.m_remaining = seconds;
     p.DoModal();
-    Send1(34, level);
-    if (together) Send(32, {}, true);
+    Send1(wire::kStirOff, level);
+    if (together) Send(wire::kPurgeOff, {}, true);
   }
 }
 
@@ -653,7 +658,7 @@ void CCellSeries::OnCollect() {
     return;
   }
   if (!UpdateData(true)) return;
-  const bool linked = Send(35, {}, true);  // the first drop falls at once
+  const bool linked = Send(wire::kDispenseDrop, {}, true);  // the first drop falls at once
   if (m_drops <= 1) return;
   if (!linked) {
     LinkFailed();

@@ -191,7 +191,7 @@ void CMplexer::OnBrowse() {
 void CMplexer::OnSetCounterReference() {
   UpdateData(true);
   SendMultiplexerCommand(wire::kMultiplexerRelay);
-  if (m_linkAnswered && m_reply == 0) ShowMultiplexerError(1);
+  if (m_linkAnswered && m_reply == 0) ShowMultiplexerError(kMsgNoMultiplexer);
 }
 
 void CMplexer::OnSetChannel() {
@@ -200,7 +200,7 @@ void CMplexer::OnSetChannel() {
   const int c = m_channel - 1;
   m_channelWord = (c + 1) * 256 + (7 - c % 8) * 16 + c / 8;
   SendMultiplexerCommand(wire::kMultiplexerChannel);
-  if (m_linkAnswered && m_reply == 0) ShowMultiplexerError(1);
+  if (m_linkAnswered && m_reply == 0) ShowMultiplexerError(kMsgNoMultiplexer);
 }
 
 void CMplexer::OnRunMultiplexer() {
@@ -218,7 +218,7 @@ void CMplexer::SendMultiplexerCommand(std::int32_t code) {
   SendInstCommand(m_port, m_model, static_cast<std::uint32_t>(code), cmd);
   m_linkAnswered = cmd.linkResult;
   if (!m_linkAnswered) {
-    ShowMultiplexerError(0);
+    ShowMultiplexerError(kMsgLinkFailed);
     return;
   }
   m_reply = cmd.reply;
@@ -226,8 +226,8 @@ void CMplexer::SendMultiplexerCommand(std::int32_t code) {
 
 void CMplexer::ShowMultiplexerError(std::int32_t code) {
   platform::Beep();
-  platform::MessageBox(code == 0 ? "Link Failed." : "No multiplexer found.", "Error", platform::Buttons::Ok,
-                       platform::Icon::Warning);
+  platform::MessageBox(code == kMsgLinkFailed ? "Link Failed." : "No multiplexer found.", "Error",
+                       platform::Buttons::Ok, platform::Icon::Warning);
 }
 
 // ---- The earlier multiplexer and its files ----
@@ -415,9 +415,9 @@ void CMplxr35::OnSetGroup() {
   m_port.m_showErrors = 0;
   SendInstCommand(m_port, m_model, wire::kMultiplexerChannel, cmd);
   m_linkAnswered = cmd.linkResult;
-  if (!m_linkAnswered) return ShowMultiplexerError(0);
+  if (!m_linkAnswered) return ShowMultiplexerError(kMsgLinkFailed);
   m_reply = cmd.reply;
-  if (m_reply == 0) ShowMultiplexerError(1);
+  if (m_reply == 0) ShowMultiplexerError(kMsgNoMultiplexer);
 }
 
 void CMplxr35::OnRunMultiplexer() {
@@ -432,11 +432,11 @@ void CMplxr35::OnBrowse() {
 }
 
 void CMplxr35::ShowMultiplexerError(std::int32_t code) {
-  const char* text = code == 0   ? "Link Failed."
-                     : code == 1 ? "No multiplexer found."
-                     : code == 7 ? "Not a multiplexer file."
-                     : code == 8 ? "File must have a .mpl extension."
-                                 : "File exists, please select from list directory.";
+  const char* text = code == kMsgLinkFailed           ? "Link Failed."
+                     : code == kMsgNoMultiplexer      ? "No multiplexer found."
+                     : code == kMsgNotMultiplexerFile ? "Not a multiplexer file."
+                     : code == kMsgExtension          ? "File must have a .mpl extension."
+                                                      : "File exists, please select from list directory.";
   platform::Beep();
   platform::MessageBox(text, "Error", platform::Buttons::Ok, platform::Icon::Warning);
 }
@@ -497,9 +497,9 @@ void CMplxr35::OnSaveFile() {
   if (ext.empty()) {
     path += ".mpl";
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) return ShowMultiplexerError(9);
+    if (std::filesystem::exists(path, ec)) return ShowMultiplexerError(kMsgFileExists);
   } else if (ext != "mpl") {
-    return ShowMultiplexerError(8);
+    return ShowMultiplexerError(kMsgExtension);
   }
   BoxesToChannels();
   MarkGroups(false);
@@ -514,7 +514,7 @@ void CMplxr35::OnReadFile() {
   spec.filters = {{"Multiplexer Files (*.mpl) ", "*.mpl"}};
   if (!platform::host().OpenFileDialog(spec)) return;
   const std::string path = spec.chosen.empty() ? spec.fileName : spec.chosen.front();
-  if (Extension(path) != "mpl") return ShowMultiplexerError(7);
+  if (Extension(path) != "mpl") return ShowMultiplexerError(kMsgNotMultiplexerFile);
   if (!ReadFile(path)) {
     platform::MessageBox("Can not open file for read.", "Error", platform::Buttons::Ok, platform::Icon::None);
     return;

@@ -54,6 +54,7 @@ class CMplexer : public platform::Dialog {
   // Link check, then command 108 (counter/reference) or 109 (channel) with one word; the reply
   // byte is kept in m_reply. "Link Failed." when the instrument does not answer.
   void SendMultiplexerCommand(std::int32_t code);
+  enum Message : std::int32_t { kMsgLinkFailed = 0, kMsgNoMultiplexer = 1 };
   void ShowMultiplexerError(std::int32_t code);
   // Check box id of channel c (1-64).
   static int ChannelControl(int channel);
@@ -105,6 +106,13 @@ class CMplxr35 : public platform::Dialog {
   void OnBrowse();
   void OnSaveFile();
   void OnReadFile();
+  enum Message : std::int32_t {
+    kMsgLinkFailed = 0,
+    kMsgNoMultiplexer = 1,
+    kMsgNotMultiplexerFile = 7,
+    kMsgExtension = 8,
+    kMsgFileExists = 9
+  };
   void ShowMultiplexerError(std::int32_t code);
   // The multiplexer file: 64 records of selection, on, scan, sensitivity index and potential, then
   // the "Group Param" word, little-endian, 1284 bytes. Writing truncates; a short file is read as

@@ -95,25 +95,25 @@ bool CCloseLp::SendControllerCommand(std::int32_t sub, std::int32_t flag, std::i
   m_linkAnswered = m_port.CheckLink();
   if (m_linkAnswered != 1) return false;
   if (flag) m_value = value;  // a sub-command without a value repeats the last one sent
-  for (std::int32_t w : {90, 5, sub, flag, m_value, 0, 0}) Word(m_port, w);
+  for (std::int32_t w : {std::int32_t{wire::kClosedLoop}, 5, sub, flag, m_value, 0, 0}) Word(m_port, w);
   if (m_port.Failed()) m_linkAnswered = 0;
   return m_linkAnswered == 1;
 }
 
 void CCloseLp::ShowControllerError(std::int32_t code) {
-  ErrorBox(code == 1 ? "Link failed." : "Closed loop controller does not exist.");
+  ErrorBox(code == kMsgLinkFailed ? "Link failed." : "Closed loop controller does not exist.");
   SetFocus(0);
 }
 
 bool CCloseLp::CheckController() {
   if (m_present) return true;
-  if (!SendControllerCommand(0, 0, 0)) {
-    ShowControllerError(1);
+  if (!SendControllerCommand(wire::kLoopPresence, 0, 0)) {
+    ShowControllerError(kMsgLinkFailed);
     return false;
   }
   const std::int32_t reply = m_port.ReadByteTimeout(1000);
   m_present = reply == 2 || reply == 90 ? 1 : 0;
-  if (!m_present) ShowControllerError(2);
+  if (!m_present) ShowControllerError(kMsgNoController);
   platform::Sleep(100);
   return m_present != 0;
 }
@@ -121,21 +121,23 @@ bool CCloseLp::CheckController() {
 void CCloseLp::OnTrack() {
   if (!UpdateData(true) || !CheckController()) return;
   for (int k = 0; k < 3; ++k) {
-    if (!SendControllerCommand(1 + k, 1, static_cast<std::int32_t>(m_track[k] * 1000 / 2))) return ShowControllerError(1);
+    if (!SendControllerCommand(wire::kLoopTrackX + k, 1, static_cast<std::int32_t>(m_track[k] * 1000 / 2)))
+      return ShowControllerError(kMsgLinkFailed);
     platform::Sleep(60);
   }
-  if (!SendControllerCommand(10, 0, 0)) ShowControllerError(1);
+  if (!SendControllerCommand(wire::kLoopStartTracking, 0, 0)) ShowControllerError(kMsgLinkFailed);
 }
 
 void CCloseLp::OnStop() {
   if (!CheckController()) return;
-  if (!SendControllerCommand(11, 0, 0)) ShowControllerError(1);
+  if (!SendControllerCommand(wire::kLoopStopTracking, 0, 0)) ShowControllerError(kMsgLinkFailed);
 }
 
 void CCloseLp::OnSetDacs() {
   if (!UpdateData(true) || !CheckController()) return;
   for (int k = 0; k < 3; ++k) {
-    if (!SendControllerCommand(4 + k, 1, static_cast<std::int32_t>(m_dac[k] * 65535 / 10))) return ShowControllerError(1);
+    if (!SendControllerCommand(wire::kLoopDacX + k, 1, static_cast<std::int32_t>(m_dac[k] * 65535 / 10)))
+      return ShowControllerError(kMsgLinkFailed);
     platform::Sleep(100);
   }
 }
@@ -143,10 +145,10 @@ void CCloseLp::OnSetDacs() {
 void CCloseLp::OnRead() {
   if (!CheckController()) return;
   for (int k = 0; k < 3; ++k) {
-    if (!SendControllerCommand(7 + k, 0, 0)) return ShowControllerError(1);
+    if (!SendControllerCommand(wire::kLoopReadX + k, 0, 0)) return ShowControllerError(kMsgLinkFailed);
     const std::int32_t b0 = m_port.ReadByte(), b1 = m_port.ReadByte(), b2 = m_port.ReadByte();
     // A silent controller ends the reading instead of holding the dialog.
-    if (m_port.Failed()) return ShowControllerError(1);
+    if (m_port.Failed()) return ShowControllerError(kMsgLinkFailed);
     const double raw = b2 * 65536.0 + b1 * 256.0 + b0;
     m_reading[k] = static_cast<float>((raw - 8388608.0) * m_fullScale / 8388608.0);
     platform::Sleep(100);
@@ -156,12 +158,13 @@ void CCloseLp::OnRead() {
 
 void CCloseLp::OnSetRate() {
   if (!UpdateData(true) || !CheckController()) return;
-  if (!SendControllerCommand(12, 1, RateCode(m_rate))) return ShowControllerError(1);
+  if (!SendControllerCommand(wire::kLoopDataRate, 1, RateCode(m_rate))) return ShowControllerError(kMsgLinkFailed);
   platform::Sleep(RateWaitMs(m_rate));
-  if (!SendControllerCommand(13, 1, std::clamp(m_gain, 0, 7))) return ShowControllerError(1);
+  if (!SendControllerCommand(wire::kLoopGain, 1, std::clamp(m_gain, 0, 7))) return ShowControllerError(kMsgLinkFailed);
   platform::Sleep(100);
   platform::Sleep(RateWaitMs(m_rate));
-  if (!SendControllerCommand(14, 1, m_hvFilter ? 1 : 0)) return ShowControllerError(1);
+  if (!SendControllerCommand(wire::kLoopHighVoltageFilter, 1, m_hvFilter ? 1 : 0))
+    return ShowControllerError(kMsgLinkFailed);
   platform::Sleep(100);
 }
 
@@ -238,11 +241,11 @@ void CDac35B::ShowDacError(std::int32_t code) {
 
 void CDac35B::SetAllDacs(float volts) {
   for (std::int32_t& c : m_codes) c = static_cast<std::int32_t>(volts / 10 * 32767 + 32768 + 0.1f);
-  if (!SendDacCommand(wire::kSetAuxDac)) ShowDacError(1);
+  if (!SendDacCommand(wire::kSetAuxDac)) ShowDacError(kMsgLinkFailed);
 }
 
 void CDac35B::TestOutput(float volts) {
-  if (std::all_of(g_dacCal, g_dacCal + 8, [](float g) { return g == 1.0f; })) return ShowDacError(7);
+  if (std::all_of(g_dacCal, g_dacCal + 8, [](float g) { return g == 1.0f; })) return ShowDacError(kMsgNotStored);
   for (int i = 0; i < 8; ++i)
     m_codes[i] = static_cast<std::int32_t>((g_dacCal[i] * volts - g_dacOffset[i]) / 10 * 32767 + 32768 + 0.1f);
   SendDacCommand(wire::kSetAuxDac);
@@ -253,17 +256,18 @@ bool CDac35B::Calibrate(bool commit) {
   auto within = [](const float* v, float lo, float hi) {
     return std::all_of(v, v + 8, [&](float x) { return std::fabs(x) >= lo && std::fabs(x) <= hi; });
   };
-  if (!within(m_plus, 9.9f, 10.1f)) return ShowDacError(4), false;
-  if (!within(m_minus, 9.9f, 10.1f)) return ShowDacError(5), false;
-  if (!within(m_zero, 0.0f, 0.02f)) return ShowDacError(6), false;
+  if (!within(m_plus, 9.9f, 10.1f)) return ShowDacError(kMsgPlus10), false;
+  if (!within(m_minus, 9.9f, 10.1f)) return ShowDacError(kMsgMinus10), false;
+  if (!within(m_zero, 0.0f, 0.02f)) return ShowDacError(kMsgZero), false;
   for (int i = 0; i < 8; ++i) {
     m_gain[i] = 1.0f / ((std::fabs(m_plus[i]) + std::fabs(m_minus[i])) / 20.0f);
     m_offset[i] = m_zero[i];
   }
   UpdateData(false);
-  if (!std::all_of(m_gain, m_gain + 8, [](float g) { return g >= 0.99f && g <= 1.01f; })) return ShowDacError(2), false;
+  if (!std::all_of(m_gain, m_gain + 8, [](float g) { return g >= 0.99f && g <= 1.01f; }))
+    return ShowDacError(kMsgGain), false;
   if (!std::all_of(m_offset, m_offset + 8, [](float o) { return o >= -0.02f && o <= 0.02f; }))
-    return ShowDacError(3), false;
+    return ShowDacError(kMsgOffset), false;
   if (commit) {
     std::copy(m_gain, m_gain + 8, g_dacCal);
     std::copy(m_offset, m_offset + 8, g_dacOffset);
@@ -276,10 +280,10 @@ void CDac35B::OnWrite() {
   if (!Calibrate(false)) return;
   m_port.m_model = m_model;
   m_port.m_showErrors = 0;
-  if (m_port.CheckLink() != 1) return ShowDacError(1);
+  if (m_port.CheckLink() != 1) return ShowDacError(kMsgLinkFailed);
   platform::Sleep(100);
   m_blockAddress = kBlockAddress, m_blockLength = kBlockLength;
-  if (!SendDacCommand(wire::kStoreWrite)) return ShowDacError(1);
+  if (!SendDacCommand(wire::kStoreWrite)) return ShowDacError(kMsgLinkFailed);
   for (std::size_t k = 0; k < wire::kUnlockBytes.size(); ++k) {
     m_port.WriteByte(wire::kUnlockBytes[k]);
     if (m_port.ReadByteTimeout(k == 0 ? 10000 : 1000) != wire::kUnlockBytes[k])
@@ -297,20 +301,20 @@ void CDac35B::OnWrite() {
     InfoBox("DAC gain and offset coefficients saved successfully.");
   } else {
     InfoBox("Error 6.");
-    ShowDacError(8);
+    ShowDacError(kMsgNotSaved);
   }
 }
 
 void CDac35B::OnRead() {
   m_port.m_model = m_model;
   m_port.m_showErrors = 0;
-  if (m_port.CheckLink() != 1) return ShowDacError(1);
+  if (m_port.CheckLink() != 1) return ShowDacError(kMsgLinkFailed);
   platform::Sleep(100);
   m_blockAddress = kBlockAddress, m_blockLength = kBlockLength;
-  if (!SendDacCommand(wire::kStoreRead)) return ShowDacError(1);
+  if (!SendDacCommand(wire::kStoreRead)) return ShowDacError(kMsgLinkFailed);
   std::int32_t words[24];
   words[0] = static_cast<std::int32_t>(m_port.ReadLE16());
-  if (m_port.Failed()) return ShowDacError(1);
+  if (m_port.Failed()) return ShowDacError(kMsgLinkFailed);
   if (words[0] == 65535) {
     // Nothing stored: the rest of the block is drained so that it does not meet the next command.
     std::uint8_t buf[kBlockLength];
@@ -321,10 +325,10 @@ void CDac35B::OnRead() {
       got += n;
     }
     m_port.ClearFailed();
-    return ShowDacError(7);
+    return ShowDacError(kMsgNotStored);
   }
   for (int k = 1; k < 24; ++k) words[k] = static_cast<std::int32_t>(m_port.ReadLE16());
-  if (m_port.Failed()) return ShowDacError(1);
+  if (m_port.Failed()) return ShowDacError(kMsgLinkFailed);
   for (int i = 0; i < 8; ++i) {
     m_plus[i] = static_cast<float>(words[i]) / 32768 * 10;
     m_minus[i] = static_cast<float>(words[8 + i]) / 32768 * 10;

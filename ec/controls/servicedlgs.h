@@ -21,6 +21,7 @@ class CCloseLp : public platform::TableDialog {
   // The presence query until the controller has answered once; false (after the message) when
   // the link or the controller is missing.
   bool CheckController();
+  enum Message : std::int32_t { kMsgLinkFailed = 1, kMsgNoController = 2 };
   void ShowControllerError(std::int32_t code);
   void OnTrack();
   void OnStop();
@@ -47,6 +48,16 @@ class CDac35B : public platform::TableDialog {
   static const platform::TableDialogDef& Def();
   // Link check, then the code and its words (5: the eight DAC codes; 111, 112: address and length).
   bool SendDacCommand(std::int32_t code);
+  enum Message : std::int32_t {
+    kMsgLinkFailed = 1,
+    kMsgGain = 2,
+    kMsgOffset = 3,
+    kMsgPlus10 = 4,
+    kMsgMinus10 = 5,
+    kMsgZero = 6,
+    kMsgNotStored = 7,
+    kMsgNotSaved = 8
+  };
   void ShowDacError(std::int32_t code);
   void SetAllDacs(float volts);
   void TestOutput(float volts);

@@ -43,9 +43,9 @@ platform::DialogTemplate FitTemplate(int reactions) {
     t.controls.push_back(c);
     return t.controls.size() - 1;
   };
-  add(1476, K::Static, "Error", 7, 9, 26, 10);
+  add(kIdFitErrorLabel, K::Static, "Error", 7, 9, 26, 10);
   add(kIdFitError, K::Edit, "", 35, 7, 55, 12);
-  add(1478, K::Static, "Skip", 98, 9, 20, 10);
+  add(kIdFitSkipLabel, K::Static, "Skip", 98, 9, 20, 10);
   add(kIdFitSkip, K::Combo, "", 120, 7, 40, 14);
   add(kIdFitSkipOne, K::Static, "Skip = 1", 98, 9, 60, 10);
   add(1001, K::Group, "Fitting Potential Range", 166, 1, 170, 40);
@@ -53,12 +53,12 @@ platform::DialogTemplate FitTemplate(int reactions) {
   add(kIdFitLow, K::Edit, "", 208, 17, 40, 12);
   add(3002, K::Static, "Fit_eh(v)", 252, 19, 36, 10);
   add(kIdFitHigh, K::Edit, "", 288, 17, 42, 12);
-  add(1689, K::Static, "Capacitance(uF)", 7, 28, 60, 10);
+  add(kIdFitCapacitanceLabel, K::Static, "Capacitance(uF)", 7, 28, 60, 10);
   add(kIdFitCapacitance, K::Edit, "", 68, 26, 55, 12);
-  add(1690, K::Static, "Fix", 128, 28, 14, 10);
+  add(kIdFitFixLabel, K::Static, "Fix", 128, 28, 14, 10);
   add(kIdFitCapacitanceFix, K::Check, "", 144, 27, 12, 10);
-  add(1691, K::Static, "Dimensionless", 7, 28, 52, 10);
-  add(1692, K::Static, "Current", 60, 28, 40, 10);
+  add(kIdFitDimensionlessLabel, K::Static, "Dimensionless", 7, 28, 52, 10);
+  add(kIdFitCurrentLabel, K::Static, "Current", 60, 28, 40, 10);
   add(1615, K::Group, "Potentials and Rate Constants", 3, 44, 334, 14 + rows * kRowHeight);
   for (int r = 1; r <= 14; ++r) {
     const CvFitRowIds ids = RowIds(r);
@@ -96,9 +96,9 @@ const CvFitRowIds& CvFitRow(int row) {
 
 CSimCvFit_K::CSimCvFit_K(int reactions) : Dialog(FitTemplate(reactions)) {
   std::fill(std::begin(m_alpha), std::end(m_alpha), 0.5f);
-  for (int id : {1476, (int)kIdFitError}) Show(id, true);
-  for (int id : {1478, (int)kIdFitSkip, (int)kIdFitSkipOne, 1689, (int)kIdFitCapacitance, 1690,
-                 (int)kIdFitCapacitanceFix, 1691, 1692})
+  for (int id : {kIdFitErrorLabel, kIdFitError}) Show(id, true);
+  for (int id : {kIdFitSkipLabel, kIdFitSkip, kIdFitSkipOne, kIdFitCapacitanceLabel, kIdFitCapacitance, kIdFitFixLabel,
+                 kIdFitCapacitanceFix, kIdFitDimensionlessLabel, kIdFitCurrentLabel})
     Show(id, false);
   for (int r = 1; r <= 14; ++r) {
     const CvFitRowIds& ids = CvFitRow(r);
@@ -116,7 +116,7 @@ bool CSimCvFit_K::OnInitDialog() {
   if (m_skipCount <= 1) {
     Show(kIdFitSkipOne);
   } else {
-    Show(1478);
+    Show(kIdFitSkipLabel);
     ResetContent(kIdFitSkip);
     static const char* const kSkips[4] = {"1", "2", "3", "4"};
     for (int i = 0; i < std::min(m_skipCount, 4); ++i) AddString(kIdFitSkip, kSkips[i]);
@@ -124,9 +124,9 @@ bool CSimCvFit_K::OnInitDialog() {
     Show(kIdFitSkip);
   }
   if (m_dimensionless) {
-    Show(1691), Show(1692);
+    Show(kIdFitDimensionlessLabel), Show(kIdFitCurrentLabel);
   } else {
-    for (int id : {1689, (int)kIdFitCapacitance, 1690, (int)kIdFitCapacitanceFix}) Show(id);
+    for (int id : {kIdFitCapacitanceLabel, kIdFitCapacitance, kIdFitFixLabel, kIdFitCapacitanceFix}) Show(id);
   }
   for (int r = 1; r <= std::clamp(m_reactionCount, 0, 14); ++r) ShowReactionRow(r);
   return true;

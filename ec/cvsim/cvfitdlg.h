@@ -20,6 +20,12 @@ enum CvFitDlgId {
   kIdFitHigh = 1550,
   kIdFitCapacitance = 352,
   kIdFitCapacitanceFix = 1593,
+  kIdFitErrorLabel = 1476,
+  kIdFitSkipLabel = 1478,
+  kIdFitCapacitanceLabel = 1689,
+  kIdFitFixLabel = 1690,
+  kIdFitDimensionlessLabel = 1691,
+  kIdFitCurrentLabel = 1692,
 };
 
 class CSimCvFit_K : public platform::Dialog {

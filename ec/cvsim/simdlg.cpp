@@ -9,6 +9,7 @@
 #include "cvsim/simfile.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
+#include "setup/techids.h"
 
 using platform::ControlKind;
 using platform::ControlTemplate;
@@ -118,13 +119,13 @@ platform::DialogTemplate KineticsTemplate(int rows) {
   Layout l(243, "Potentials and Rate Constants", 330, 30 + rows * kRowHeight + 24);
   for (int k = 0; k < 14; ++k) {
     const int y = 10 + std::min(k, rows) * kRowHeight;
-    l.Add(434 + k, K::Static, "", 7, y + 2, 66, 10);
+    l.Add(SimEquationId(k), K::Static, "", 7, y + 2, 66, 10);
     for (int c = 0; c < 3; ++c) {
       const int x = 76 + c * 84;
       l.Add(CSimK::LabelId(k, c), K::Static, "", x, y + 2, 22, 10);
       l.Add(CSimK::EditId(k, c), K::Edit, "", x + 24, y, 56, 12);
     }
-    l.Add(448 + k, K::Static, "", 76 + 84, y + 2, 80, 10);
+    l.Add(CSimK::DeterminedId(k), K::Static, "", 76 + 84, y + 2, 80, 10);
   }
   l.Buttons(20 + rows * kRowHeight);
   return l.t;
@@ -141,11 +142,11 @@ platform::DialogTemplate SpeciesTemplate(CSimSpeciesTable::Kind kind, int specie
   for (int c = 0; c < columns; ++c) l.Label(heads[columns == 2 ? 0 : 1][c], 30 + c * 62, 8, 60);
   for (int i = 1; i <= 9; ++i) {
     const int y = 20 + (i - 1) * kRowHeight;
-    l.Add(432 - (i - 1), K::Static, "", 7, y + 2, 20, 10);
+    l.Add(CSimSpeciesTable::SpeciesLabelId(i), K::Static, "", 7, y + 2, 20, 10);
     for (int c = 0; c < columns; ++c) l.Add(CSimSpeciesTable::ValueId(i, c), K::Edit, "", 30 + c * 62, y, 58, 12);
   }
   l.Label("Mechanism:", 170, 8, 80);
-  for (int r = 0; r < 14; ++r) l.Add(434 + r, K::Static, "", 170, 20 + r * 11, 120, 10);
+  for (int r = 0; r < 14; ++r) l.Add(SimEquationId(r), K::Static, "", 170, 20 + r * 11, 120, 10);
   l.Buttons(24 + rows * kRowHeight);
   return l.t;
 }
@@ -154,9 +155,10 @@ platform::DialogTemplate VariablesTemplate() {
   platform::DialogTemplate t;
   t.id = 244;
   t.caption = "Simulation Variables";
-  t.controls = {C(3001, K::Static, "&Temperature (Deg C)"), C(438, K::Edit), C(3002, K::Static, "Electrode &Area (cm2)"),
-                C(437, K::Edit), C(3003, K::Static, "&Resistance (ohm)"), C(351, K::Edit),
-                C(3004, K::Static, "&Capacitance (uF)"), C(352, K::Edit)};
+  t.controls = {C(3001, K::Static, "&Temperature (Deg C)"),  C(CSimVar::kIdTemperature, K::Edit),
+                C(3002, K::Static, "Electrode &Area (cm2)"), C(CSimVar::kIdArea, K::Edit),
+                C(3003, K::Static, "&Resistance (ohm)"),     C(CSimVar::kIdResistance, K::Edit),
+                C(3004, K::Static, "&Capacitance (uF)"),     C(CSimVar::kIdCapacitance, K::Edit)};
   platform::AddOkCancel(t.controls);
   return t;
 }
@@ -165,11 +167,20 @@ platform::DialogTemplate SweepTemplate() {
   platform::DialogTemplate t;
   t.id = 190;
   t.caption = "Cyclic Voltammetry Simulator Parameters";
-  t.controls = {C(3001, K::Static, "&Init E (V)"), C(134, K::Edit), C(3002, K::Static, "&High E (V)"), C(149, K::Edit),
-                C(3003, K::Static, "&Low E (V)"), C(150, K::Edit), C(3004, K::Static, "Initial Scan &Polarity"),
-                C(436, K::Combo), C(3005, K::Static, "Scan &Rate (V/s)"), C(137, K::Edit),
-                C(3006, K::Static, "S&weep Segments"), C(128, K::Edit), C(3007, K::Static, "Sa&mple Interval (V)"),
-                C(138, K::Edit)};
+  t.controls = {C(3001, K::Static, "&Init E (V)"),
+                C(kIdInitE, K::Edit),
+                C(3002, K::Static, "&High E (V)"),
+                C(kIdHighE, K::Edit),
+                C(3003, K::Static, "&Low E (V)"),
+                C(kIdLowE, K::Edit),
+                C(3004, K::Static, "Initial Scan &Polarity"),
+                C(CCvSim::kIdPolarity, K::Combo),
+                C(3005, K::Static, "Scan &Rate (V/s)"),
+                C(kIdScanRate, K::Edit),
+                C(3006, K::Static, "S&weep Segments"),
+                C(kIdCount, K::Edit),
+                C(3007, K::Static, "Sa&mple Interval (V)"),
+                C(kIdSampleInterval, K::Edit)};
   platform::AddOkCancel(t.controls);
   return t;
 }
@@ -183,17 +194,17 @@ platform::DialogTemplate PacFitTemplate() {
     c.group = box;
     return c;
   };
-  t.controls = {C(438, K::Check, "Dimensionless Current"),
+  t.controls = {C(CPacFit::kIdDimensionless, K::Check, "Dimensionless Current"),
                 C(kTip, K::Group, "Tip Property"),
                 In(C(3001, K::Static, "Tip Radius (um): "), kTip),
-                In(C(1046, K::Edit), kTip),
+                In(C(CPacFit::kIdTipRadius, K::Edit), kTip),
                 In(C(3002, K::Static, "Tip RG Ratio: "), kTip),
-                In(C(1047, K::Edit), kTip),
+                In(C(CPacFit::kIdRg, K::Edit), kTip),
                 C(kSubstrate, K::Group, "Substrate Property"),
-                In(C(201, K::Radio, "Insulator", true), kSubstrate),
+                In(C(CPacFit::kIdInsulator, K::Radio, "Insulator", true), kSubstrate),
                 In(C(202, K::Radio, "Conductor"), kSubstrate),
                 C(3003, K::Static, "Current at Infinit Dist io (A) :  "),
-                C(1110, K::Edit)};
+                C(CPacFit::kIdIo, K::Edit)};
   platform::AddOkCancel(t.controls);
   return t;
 }
@@ -432,7 +443,7 @@ CSimK::CSimK(int rows) : Dialog(KineticsTemplate(rows)) {
   for (float& a : m_alpha) a = 0.5f;
   for (int k = 0; k < 14; ++k) {
     for (int c = 0; c < 3; ++c) Show(LabelId(k, c), false), Show(EditId(k, c), false);
-    Show(448 + k, false);
+    Show(DeterminedId(k), false);
   }
 }
 
@@ -443,12 +454,12 @@ bool CSimK::OnInitDialog() {
     ++m_rowCount;
     SetupRow(k);
   }
-  for (int k = m_rowCount; k < 14; ++k) Show(434 + k, false);
+  for (int k = m_rowCount; k < 14; ++k) Show(SimEquationId(k), false);
   return true;
 }
 
 void CSimK::SetupRow(int k) {
-  SetText(434 + k, Spaced(m_equations[k]));
+  SetText(SimEquationId(k), Spaced(m_equations[k]));
   bool electron = false;
   for (int i = 0; i < 8; ++i) electron = electron || m_equations[k][i] == u'e' || m_equations[k][i] == u'E';
   bool dependent = false;
@@ -456,8 +467,8 @@ void CSimK::SetupRow(int k) {
   SetText(LabelId(k, 0), electron ? "ko" : "kf");
   Show(LabelId(k, 0)), Show(EditId(k, 0));
   if (dependent) {
-    SetText(448 + k, "Determined");
-    Show(448 + k);
+    SetText(DeterminedId(k), "Determined");
+    Show(DeterminedId(k));
   } else {
     SetText(LabelId(k, 1), electron ? "Eo" : "kb");
     Show(LabelId(k, 1)), Show(EditId(k, 1));
@@ -484,7 +495,7 @@ CSimSpeciesTable::CSimSpeciesTable(Kind kind, int species, int equations)
     : Dialog(SpeciesTemplate(kind, species, equations)), m_kind(kind) {
   for (float& d : m_diff) d = 1e-5f;
   for (int i = 1; i <= 9; ++i) {
-    Show(432 - (i - 1), false);
+    Show(SpeciesLabelId(i), false);
     for (int c = 0; c < 2; ++c)
       if (HasControl(ValueId(i, c))) Show(ValueId(i, c), false);
   }
@@ -494,8 +505,8 @@ bool CSimSpeciesTable::OnInitDialog() {
   const int n = std::clamp<int>(m_speciesCount, 0, 9);
   for (int i = 1; i <= n; ++i) {
     const char16_t c = m_letters[i];
-    SetText(432 - (i - 1), std::string(1, c < 128 ? static_cast<char>(c) : '?') + ":");
-    Show(432 - (i - 1));
+    SetText(SpeciesLabelId(i), std::string(1, c < 128 ? static_cast<char>(c) : '?') + ":");
+    Show(SpeciesLabelId(i));
     for (int col = 0; col < 2; ++col)
       if (HasControl(ValueId(i, col))) Show(ValueId(i, col));
   }
@@ -506,7 +517,7 @@ bool CSimSpeciesTable::OnInitDialog() {
 }
 
 void CSimSpeciesTable::ShowReaction(int row, const char16_t* equation) {
-  if (row >= 0 && row < 14) SetText(434 + row, Spaced(equation));
+  if (row >= 0 && row < 14) SetText(SimEquationId(row), Spaced(equation));
 }
 
 void CSimSpeciesTable::DoDataExchange(DataExchange& dx) {
@@ -530,50 +541,50 @@ CSimVar::CSimVar() : Dialog(VariablesTemplate()) {}
 
 void CSimVar::DoDataExchange(DataExchange& dx) {
   using namespace platform;
-  DDX_Text(dx, 438, m_temperature);
-  DDV_MinMaxFloat(dx, 438, m_temperature, -273.0f, 1000.0f);
-  DDX_Text(dx, 437, m_area);
-  DDX_Text(dx, 351, m_resistance);
-  DDX_Text(dx, 352, m_capacitance);
+  DDX_Text(dx, kIdTemperature, m_temperature);
+  DDV_MinMaxFloat(dx, kIdTemperature, m_temperature, -273.0f, 1000.0f);
+  DDX_Text(dx, kIdArea, m_area);
+  DDX_Text(dx, kIdResistance, m_resistance);
+  DDX_Text(dx, kIdCapacitance, m_capacitance);
 }
 
 CCvSim::CCvSim() : Dialog(SweepTemplate()) {}
 
 bool CCvSim::OnInitDialog() {
-  ResetContent(436);
-  AddString(436, "Negative");
-  AddString(436, "Positive");
-  SetSel(436, m_polarity);
+  ResetContent(kIdPolarity);
+  AddString(kIdPolarity, "Negative");
+  AddString(kIdPolarity, "Positive");
+  SetSel(kIdPolarity, m_polarity);
   return true;
 }
 
 void CCvSim::DoDataExchange(DataExchange& dx) {
   using namespace platform;
-  DDX_Text(dx, 134, m_initE);
-  DDV_MinMaxFloat(dx, 134, m_initE, -10.0f, 10.0f);
-  DDX_Text(dx, 149, m_highE);
-  DDV_MinMaxFloat(dx, 149, m_highE, -10.0f, 10.0f);
-  DDX_Text(dx, 150, m_lowE);
-  DDV_MinMaxFloat(dx, 150, m_lowE, -10.0f, 10.0f);
-  DDX_CBIndex(dx, 436, m_polarity);
-  DDX_Text(dx, 137, m_scanRate);
-  DDV_MinMaxFloat(dx, 137, m_scanRate, 1e-6f, 1e7f);
-  DDX_Text(dx, 128, m_segments);
-  DDV_MinMaxInt(dx, 128, m_segments, 1, 1000000);
-  DDX_Text(dx, 138, m_sampleInterval);
-  DDV_MinMaxFloat(dx, 138, m_sampleInterval, 0.001f, 0.05f);
+  DDX_Text(dx, kIdInitE, m_initE);
+  DDV_MinMaxFloat(dx, kIdInitE, m_initE, -10.0f, 10.0f);
+  DDX_Text(dx, kIdHighE, m_highE);
+  DDV_MinMaxFloat(dx, kIdHighE, m_highE, -10.0f, 10.0f);
+  DDX_Text(dx, kIdLowE, m_lowE);
+  DDV_MinMaxFloat(dx, kIdLowE, m_lowE, -10.0f, 10.0f);
+  DDX_CBIndex(dx, CCvSim::kIdPolarity, m_polarity);
+  DDX_Text(dx, kIdScanRate, m_scanRate);
+  DDV_MinMaxFloat(dx, kIdScanRate, m_scanRate, 1e-6f, 1e7f);
+  DDX_Text(dx, kIdCount, m_segments);
+  DDV_MinMaxInt(dx, kIdCount, m_segments, 1, 1000000);
+  DDX_Text(dx, kIdSampleInterval, m_sampleInterval);
+  DDV_MinMaxFloat(dx, kIdSampleInterval, m_sampleInterval, 0.001f, 0.05f);
 }
 
 CPacFit::CPacFit() : Dialog(PacFitTemplate()) {}
 
 void CPacFit::DoDataExchange(DataExchange& dx) {
   using namespace platform;
-  DDX_Check(dx, 438, m_dimensionless);
-  DDX_Text(dx, 1046, m_tipRadius);
-  DDV_MinMaxFloat(dx, 1046, m_tipRadius, 0.01f, 500.0f);
-  DDX_Text(dx, 1047, m_rg);
-  DDV_MinMaxFloat(dx, 1047, m_rg, 1.1f, 10.0f);
-  DDX_Text(dx, 1110, m_io);
-  DDV_MinMaxFloat(dx, 1110, m_io, 1e-12f, 1e-7f);
-  DDX_Radio(dx, 201, m_substrate);
+  DDX_Check(dx, kIdDimensionless, m_dimensionless);
+  DDX_Text(dx, kIdTipRadius, m_tipRadius);
+  DDV_MinMaxFloat(dx, kIdTipRadius, m_tipRadius, 0.01f, 500.0f);
+  DDX_Text(dx, kIdRg, m_rg);
+  DDV_MinMaxFloat(dx, kIdRg, m_rg, 1.1f, 10.0f);
+  DDX_Text(dx, kIdIo, m_io);
+  DDV_MinMaxFloat(dx, kIdIo, m_io, 1e-12f, 1e-7f);
+  DDX_Radio(dx, kIdInsulator, m_substrate);
 }

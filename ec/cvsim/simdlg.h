@@ -56,6 +56,10 @@ class CSimDlg : public platform::Dialog, public CSimMechanism {
   std::string m_lastDir;         // of the "*.sim" dialogs
 };
 
+// The static that shows equation row r (0-13) of the mechanism, in the rate-constant and the
+// species dialogs.
+constexpr int SimEquationId(int row) { return 434 + row; }
+
 // "Potentials and Rate Constants": one row per equation (row i is equation i + 1).
 class CSimK : public platform::Dialog {
  public:
@@ -69,6 +73,8 @@ class CSimK : public platform::Dialog {
   std::int32_t m_rowCount = 0;
   static int EditId(int row, int column) { return 2200 + 3 * row + column; }
   static int LabelId(int row, int column) { return 2100 + 3 * row + column; }
+  // "Determined" in place of a row's second constant.
+  static int DeterminedId(int row) { return 448 + row; }
 };
 
 // One table-driven dialog for the three species tables.
@@ -85,6 +91,8 @@ class CSimSpeciesTable : public platform::Dialog {
   char16_t m_equations[14][8] = {};
   float m_conc[10] = {}, m_diff[10];  // species 1..9
   static int ValueId(int species, int column) { return 2300 + 10 * column + species; }
+  // The letter before species i's values (1-9).
+  static int SpeciesLabelId(int species) { return 432 - (species - 1); }
 };
 class CSimC0 : public CSimSpeciesTable {
  public:
@@ -104,15 +112,17 @@ class CSimVar : public platform::Dialog {
  public:
   CSimVar();
   void DoDataExchange(platform::DataExchange& dx) override;
+  static constexpr int kIdTemperature = 438, kIdArea = 437, kIdResistance = 351, kIdCapacitance = 352;
   float m_temperature = 25.0f, m_area = 1.0f, m_resistance = 0.0f, m_capacitance = 0.0f;
 };
 
-// "Cyclic Voltammetry Simulator Parameters".
+// "Cyclic Voltammetry Simulator Parameters" (its fields carry the CV template's control ids).
 class CCvSim : public platform::Dialog {
  public:
   CCvSim();
   bool OnInitDialog() override;
   void DoDataExchange(platform::DataExchange& dx) override;
+  static constexpr int kIdPolarity = 436;
   float m_initE = 0, m_highE = 0, m_lowE = 0, m_scanRate = 0, m_sampleInterval = 0;
   std::int32_t m_polarity = -1;  // 0 negative, 1 positive; none selected by default
   std::int32_t m_segments = 0;
@@ -123,6 +133,7 @@ class CPacFit : public platform::Dialog {
  public:
   CPacFit();
   void DoDataExchange(platform::DataExchange& dx) override;
+  static constexpr int kIdDimensionless = 438, kIdTipRadius = 1046, kIdRg = 1047, kIdIo = 1110, kIdInsulator = 201;
   std::int32_t m_dimensionless = 1;
   float m_tipRadius = 5.0f, m_rg = 5.0f, m_io = 1e-9f;
   std::int32_t m_substrate = 0;  // 0 insulator, 1 conductor

@@ -1370,7 +1370,8 @@ platform::DialogTemplate DataListTemplate() {
   t.id = 162;
   t.caption = "Data List";
   t.size = {439, 339};
-  t.controls = {{1, platform::ControlKind::Button, "OK", {}, {}, false, true}, {349, platform::ControlKind::MultiEdit, ""}};
+  t.controls = {{1, platform::ControlKind::Button, "OK", {}, {}, false, true},
+                {CDataListDialog::kIdText, platform::ControlKind::MultiEdit, ""}};
   t.controls.back().readOnly = true;
   return t;
 }
@@ -1385,17 +1386,26 @@ platform::DialogTemplate InfoTemplate() {
   t.id = 145;
   t.caption = "Data Information";
   using K = platform::ControlKind;
+  using D = CDataInfo;
   const struct {
     int id;
     const char* label;
-  } kEdits[] = {{276, "Filename:"}, {279, "Source:"},   {476, "Model:"},     {277, "Date:"}, {278, "Time:"},
-                {282, "ROM Vers:"}, {284, "Prog Vers:"}, {1679, "Serial #: "}, {269, "Header:"}, {281, "Note:"}};
+  } kEdits[] = {{D::kIdFileName, "Filename:"},
+                {D::kIdSource, "Source:"},
+                {D::kIdModel, "Model:"},
+                {D::kIdDate, "Date:"},
+                {D::kIdTime, "Time:"},
+                {D::kIdRomVersion, "ROM Vers:"},
+                {D::kIdProgramVersion, "Prog Vers:"},
+                {D::kIdSerial, "Serial #: "},
+                {D::kIdHeader, "Header:"},
+                {D::kIdNote, "Note:"}};
   for (const auto& e : kEdits) {
     t.controls.push_back({-1, K::Static, e.label});
     t.controls.push_back({e.id, K::Edit, ""});
   }
   t.controls.push_back({-1, K::Static, "Data Proc Performed:"});
-  platform::ControlTemplate list{283, K::List, ""};
+  platform::ControlTemplate list{D::kIdProcessing, K::List, ""};
   list.multiSelect = true;
   t.controls.push_back(list);
   t.controls.push_back({280, K::Check, "Erase Note After Run"});
@@ -1407,7 +1417,7 @@ platform::DialogTemplate InfoTemplate() {
 
 CDataListDialog::CDataListDialog() : platform::Dialog(DataListTemplate()) {}
 bool CDataListDialog::OnInitDialog() {
-  SetText(349, m_text);
+  SetText(kIdText, m_text);
   return true;
 }
 
@@ -1419,13 +1429,15 @@ bool CListRep::OnInitDialog() {
     if (c == '\n') s += '\r';
     s += c;
   }
-  SetText(349, s);
+  SetText(CDataListDialog::kIdText, s);
   return true;
 }
 
 CDataInfo::CDataInfo() : platform::Dialog(InfoTemplate()) {
-  On(283, [this] { ShowProcessing(); }, Notify::SelChange);
-  On(283, [this] { ShowProcessing(); }, Notify::DoubleClick);
+  On(
+      kIdProcessing, [this] { ShowProcessing(); }, Notify::SelChange);
+  On(
+      kIdProcessing, [this] { ShowProcessing(); }, Notify::DoubleClick);
 }
 
 std::string CDataInfo::SourceText(const std::int32_t s[4]) {
@@ -1448,22 +1460,23 @@ std::string CDataInfo::DateText(const std::int32_t d[6]) {
 }
 
 bool CDataInfo::OnInitDialog() {
-  SetText(276, m_fileName);
-  SetText(279, SourceText(m_source));
-  SetText(476, platform::Format("QEV%d%s", m_model, ModelSuffixLetter(m_modelSuffix)));
-  SetText(277, DateText(m_date));
-  SetText(278, platform::Format("%2.2d : %2.2d : %2.2d", m_date[3], m_date[4], m_date[5]));
-  SetText(282, m_romVersion > 200 ? platform::Format("%.2f", m_romVersion / 100.0) : std::string());
-  SetText(284, m_programVersion > 1000 ? platform::Format("%.2f", m_programVersion / 100.0) : std::string());
-  SetText(1679, m_instrumentId);
-  SetText(269, m_header);
-  SetText(281, m_note);
-  ResetContent(283);
+  SetText(kIdFileName, m_fileName);
+  SetText(kIdSource, SourceText(m_source));
+  SetText(kIdModel, platform::Format("QEV%d%s", m_model, ModelSuffixLetter(m_modelSuffix)));
+  SetText(kIdDate, DateText(m_date));
+  SetText(kIdTime, platform::Format("%2.2d : %2.2d : %2.2d", m_date[3], m_date[4], m_date[5]));
+  SetText(kIdRomVersion, m_romVersion > 200 ? platform::Format("%.2f", m_romVersion / 100.0) : std::string());
+  SetText(kIdProgramVersion,
+          m_programVersion > 1000 ? platform::Format("%.2f", m_programVersion / 100.0) : std::string());
+  SetText(kIdSerial, m_instrumentId);
+  SetText(kIdHeader, m_header);
+  SetText(kIdNote, m_note);
+  ResetContent(kIdProcessing);
   for (const char* s : {"Smoothing", "1st Derivative", "2nd Derivative", "3rd Derivative", "4th Derivative",
                         "5th Derivative", "Integration", "Semi-Derivative", "Semi-Integral", "Interpolation",
                         "Baseline Correction", "Data Point Removing", "Data Point Modifying", "Bkgnd Subtraction",
                         "Signal Averaging", "X Math Operation", "Y Math Operation", "Fourier Spectra"})
-    AddString(283, s);
+    AddString(kIdProcessing, s);
   ShowProcessing();
   return true;
 }
@@ -1471,8 +1484,8 @@ bool CDataInfo::OnInitDialog() {
 void CDataInfo::ShowProcessing() {
   // List entries in the order above; the flags keep the data file's order.
   static const int kFlagOfEntry[18] = {0, 1, 2, 3, 4, 5, 6, 8, 7, 9, 10, 11, 12, 13, 14, 16, 17, 15};
-  if (!HasControl(283)) return;
-  platform::ControlState& c = Control(283);
+  if (!HasControl(kIdProcessing)) return;
+  platform::ControlState& c = Control(kIdProcessing);
   c.selected.clear();
   for (int e = 0; e < 18; ++e)
     if (m_processing[kFlagOfEntry[e]]) c.selected.push_back(e);

@@ -133,6 +133,9 @@ class CDataInfo : public platform::Dialog {
  public:
   CDataInfo();
   bool OnInitDialog() override;
+  static constexpr int kIdFileName = 276, kIdSource = 279, kIdModel = 476, kIdDate = 277, kIdTime = 278,
+                       kIdRomVersion = 282, kIdProgramVersion = 284, kIdSerial = 1679, kIdHeader = 269, kIdNote = 281,
+                       kIdProcessing = 283;
   void ShowProcessing();
   static std::string DateText(const std::int32_t date[6]);
   static std::string SourceText(const std::int32_t source[4]);
@@ -157,6 +160,7 @@ class CDataListDialog : public platform::Dialog {
  public:
   CDataListDialog();
   bool OnInitDialog() override;
+  static constexpr int kIdText = 349;  // also the report's
   std::string m_text;
 };
 

@@ -238,52 +238,52 @@ DialogTemplate AxisTemplate() {
   t.id = 1035;
   t.caption = "Axis Options";
   auto& v = t.controls;
-  v.push_back(platform::Ctl(530, ControlKind::Check, "C&urrent Density"));
-  v.push_back(platform::Ctl(483, ControlKind::Check, "E &vs Reference Electrode"));
+  v.push_back(platform::Ctl(COptionX::kIdCurrentDensity, ControlKind::Check, "C&urrent Density"));
+  v.push_back(platform::Ctl(COptionX::kIdEvsRef, ControlKind::Check, "E &vs Reference Electrode"));
   v.push_back(platform::Ctl(1200, ControlKind::Static, "Ref. Ele&ctrode:"));
-  v.push_back(platform::Ctl(484, ControlKind::Edit, {}, 32));
-  v.push_back(platform::Ctl(253, ControlKind::Check, "&Freeze:"));
-  v.push_back(platform::Ctl(254, ControlKind::Edit));
+  v.push_back(platform::Ctl(COptionX::kIdRefElectrode, ControlKind::Edit, {}, 32));
+  v.push_back(platform::Ctl(COptionX::kIdFreeze, ControlKind::Check, "&Freeze:"));
+  v.push_back(platform::Ctl(COptionX::kIdFrom, ControlKind::Edit));
   v.push_back(platform::Ctl(1201, ControlKind::Static, "T&o:"));
-  v.push_back(platform::Ctl(255, ControlKind::Edit));
+  v.push_back(platform::Ctl(COptionX::kIdTo, ControlKind::Edit));
   v.push_back(platform::Ctl(1202, ControlKind::Group, "Grid and Inv"));
-  v.push_back(platform::Ctl(245, ControlKind::Check, "&Grid"));
-  v.push_back(platform::Ctl(251, ControlKind::Check, "&Invert"));
-  v.push_back(platform::Ctl(259, ControlKind::Check, "&Title:"));
-  v.push_back(platform::Ctl(260, ControlKind::Edit, {}, 60));
+  v.push_back(platform::Ctl(COptionX::kIdGrid, ControlKind::Check, "&Grid"));
+  v.push_back(platform::Ctl(COptionX::kIdInvert, ControlKind::Check, "&Invert"));
+  v.push_back(platform::Ctl(COptionX::kIdTitle, ControlKind::Check, "&Title:"));
+  v.push_back(platform::Ctl(COptionX::kIdTitleText, ControlKind::Edit, {}, 60));
   v.push_back(platform::Ctl(1203, ControlKind::Static, "Unit:"));
-  v.push_back(platform::Ctl(498, ControlKind::Edit, {}, 10));
+  v.push_back(platform::Ctl(COptionX::kIdUnit, ControlKind::Edit, {}, 10));
   v.push_back(platform::Ctl(1204, ControlKind::Group, "Axis Label Expression"));
-  v.push_back(platform::Ctl(201, ControlKind::Radio, "Scientific", 0, true));
+  v.push_back(platform::Ctl(COptionX::kIdScientific, ControlKind::Radio, "Scientific", 0, true));
   v.push_back(platform::Ctl(202, ControlKind::Radio, "Engineering"));
   v.push_back(platform::Ctl(1205, ControlKind::Static, "Long Divisions:"));
-  v.push_back(platform::Ctl(377, ControlKind::Combo));
+  v.push_back(platform::Ctl(COptionX::kIdLongDivisions, ControlKind::Combo));
   v.push_back(platform::Ctl(1206, ControlKind::Static, "Short Ticks:"));
-  v.push_back(platform::Ctl(441, ControlKind::Combo));
+  v.push_back(platform::Ctl(COptionX::kIdShortTicks, ControlKind::Combo));
   v.push_back(platform::Ctl(1207, ControlKind::Static, "Electr&ode Area:"));
-  v.push_back(platform::Ctl(520, ControlKind::Edit));
+  v.push_back(platform::Ctl(COptionX::kIdArea, ControlKind::Edit));
   v.push_back(platform::Ctl(1208, ControlKind::Static, "Grid:"));
-  v.push_back(platform::Swatch(250));
-  v.push_back(platform::Ctl(257, ControlKind::Button, "Change"));
-  v.push_back(platform::Ctl(262, ControlKind::Combo));
+  v.push_back(platform::Swatch(COptionX::kIdGridSwatch));
+  v.push_back(platform::Ctl(COptionX::kIdGridColor, ControlKind::Button, "Change"));
+  v.push_back(platform::Ctl(COptionX::kIdGridStyle, ControlKind::Combo));
   v.push_back(platform::Ctl(1209, ControlKind::Static, "X Y Axis:"));
-  v.push_back(platform::Swatch(252));
-  v.push_back(platform::Ctl(256, ControlKind::Button, "Change"));
-  v.push_back(platform::Ctl(240, ControlKind::Combo));
+  v.push_back(platform::Swatch(COptionX::kIdAxisSwatch));
+  v.push_back(platform::Ctl(COptionX::kIdAxisColor, ControlKind::Button, "Change"));
+  v.push_back(platform::Ctl(COptionX::kIdAxisThickness, ControlKind::Combo));
   v.push_back(platform::Ctl(1210, ControlKind::Static, "Axis Label:"));
-  v.push_back(platform::Ctl(209, ControlKind::Edit));
-  v.push_back(platform::Ctl(210, ControlKind::Edit));
-  v.push_back(platform::Ctl(211, ControlKind::Edit));
-  v.push_back(platform::Swatch(234));
-  v.push_back(platform::Ctl(212, ControlKind::Button, "Change"));
+  v.push_back(platform::Ctl(COptionX::kIdLabelFace, ControlKind::Edit));
+  v.push_back(platform::Ctl(COptionX::kIdLabelStyle, ControlKind::Edit));
+  v.push_back(platform::Ctl(COptionX::kIdLabelSize, ControlKind::Edit));
+  v.push_back(platform::Swatch(COptionX::kIdLabelSwatch));
+  v.push_back(platform::Ctl(COptionX::kIdLabelFont, ControlKind::Button, "Change"));
   v.push_back(platform::Ctl(1211, ControlKind::Static, "Axis Title:"));
-  v.push_back(platform::Ctl(213, ControlKind::Edit));
-  v.push_back(platform::Ctl(214, ControlKind::Edit));
-  v.push_back(platform::Ctl(215, ControlKind::Edit));
-  v.push_back(platform::Swatch(235));
-  v.push_back(platform::Ctl(216, ControlKind::Button, "Change"));
+  v.push_back(platform::Ctl(COptionX::kIdTitleFace, ControlKind::Edit));
+  v.push_back(platform::Ctl(COptionX::kIdTitleStyle, ControlKind::Edit));
+  v.push_back(platform::Ctl(COptionX::kIdTitleSize, ControlKind::Edit));
+  v.push_back(platform::Swatch(COptionX::kIdTitleSwatch));
+  v.push_back(platform::Ctl(COptionX::kIdTitleFont, ControlKind::Button, "Change"));
   v.push_back(platform::Ctl(1212, ControlKind::Static, "Y axis Title Rotation on Printer"));
-  v.push_back(platform::Ctl(378, ControlKind::Combo));
+  v.push_back(platform::Ctl(COptionX::kIdTitleRotation, ControlKind::Combo));
   platform::AddOkCancel(v);
   return t;
 }
@@ -291,73 +291,77 @@ DialogTemplate AxisTemplate() {
 
 COptionX::COptionX() : platform::Dialog(AxisTemplate()) {
   using N = Notify;
-  On(257, [this] {
+  On(kIdGridColor, [this] {
     m_crEdit = m_crGrid;
     if (platform::host().ColorDialog(m_crEdit)) m_crGrid = m_crEdit;
     PaintSwatches();
   });
-  On(256, [this] {
+  On(kIdAxisColor, [this] {
     m_crEdit = m_crAxis;
     if (platform::host().ColorDialog(m_crEdit)) m_crAxis = m_crEdit;
     PaintSwatches();
   });
-  On(212, [this] { OnFontChange(false); });
-  On(216, [this] { OnFontChange(true); });
-  On(262, [this] { m_nGridLineStyle = GetSel(262); }, N::SelChange);
-  On(240, [this] { m_nAxisThickness = GetSel(240) + 1; }, N::SelChange);
-  On(378, [this] { m_nYTitleRotation = GetSel(378); }, N::SelChange);
-  for (int id : {209, 210, 211, 213, 214, 215}) Enable(id, false);
+  On(kIdLabelFont, [this] { OnFontChange(false); });
+  On(kIdTitleFont, [this] { OnFontChange(true); });
+  On(
+      kIdGridStyle, [this] { m_nGridLineStyle = GetSel(kIdGridStyle); }, N::SelChange);
+  On(
+      kIdAxisThickness, [this] { m_nAxisThickness = GetSel(kIdAxisThickness) + 1; }, N::SelChange);
+  On(
+      kIdTitleRotation, [this] { m_nYTitleRotation = GetSel(kIdTitleRotation); }, N::SelChange);
+  for (int id : {kIdLabelFace, kIdLabelStyle, kIdLabelSize, kIdTitleFace, kIdTitleStyle, kIdTitleSize})
+    Enable(id, false);
 }
 
 void COptionX::DoDataExchange(platform::DataExchange& dx) {
   using platform::DDX_Check;
   using platform::DDX_Text;
-  DDX_Check(dx, 530, m_bCurrentDensity);
-  DDX_Check(dx, 483, m_bEvsRef);
-  DDX_Check(dx, 253, m_bFreeze);
-  DDX_Check(dx, 245, m_bGrid);
-  DDX_Check(dx, 251, m_bInvert);
-  DDX_Check(dx, 259, m_bTitle);
-  DDX_Text(dx, 484, m_strRefElectrode, 32);
-  DDX_Text(dx, 255, m_fTo);
-  DDX_Text(dx, 254, m_fFrom);
-  DDX_Text(dx, 260, m_strTitle, 60);
-  DDX_Text(dx, 498, m_strUnit, 10);
-  platform::DDX_Radio(dx, 201, m_nNotation);
-  platform::DDX_CBIndex(dx, 377, m_nLongDivisions);
-  platform::DDX_CBIndex(dx, 441, m_nShortTicks);
-  DDX_Text(dx, 520, m_fArea);
+  DDX_Check(dx, kIdCurrentDensity, m_bCurrentDensity);
+  DDX_Check(dx, kIdEvsRef, m_bEvsRef);
+  DDX_Check(dx, kIdFreeze, m_bFreeze);
+  DDX_Check(dx, kIdGrid, m_bGrid);
+  DDX_Check(dx, kIdInvert, m_bInvert);
+  DDX_Check(dx, kIdTitle, m_bTitle);
+  DDX_Text(dx, kIdRefElectrode, m_strRefElectrode, 32);
+  DDX_Text(dx, kIdTo, m_fTo);
+  DDX_Text(dx, kIdFrom, m_fFrom);
+  DDX_Text(dx, kIdTitleText, m_strTitle, 60);
+  DDX_Text(dx, kIdUnit, m_strUnit, 10);
+  platform::DDX_Radio(dx, kIdScientific, m_nNotation);
+  platform::DDX_CBIndex(dx, kIdLongDivisions, m_nLongDivisions);
+  platform::DDX_CBIndex(dx, kIdShortTicks, m_nShortTicks);
+  DDX_Text(dx, kIdArea, m_fArea);
 }
 
 void COptionX::FillFontTexts() {
   m_strLabelFace = m_lfLabel.faceName;
   m_strLabelStyle = FontStyleText(m_lfLabel.weight, m_lfLabel.italic != 0);
   m_strLabelSize = Format("%d", m_nLabelSize);
-  SetText(209, m_strLabelFace);
-  SetText(210, m_strLabelStyle);
-  SetText(211, m_strLabelSize);
+  SetText(kIdLabelFace, m_strLabelFace);
+  SetText(kIdLabelStyle, m_strLabelStyle);
+  SetText(kIdLabelSize, m_strLabelSize);
   m_strTitleFace = m_lfTitle.faceName;
   m_strTitleStyle = FontStyleText(m_lfTitle.weight, m_lfTitle.italic != 0);
   m_strTitleSize = Format("%d", m_nTitleSize);
-  SetText(213, m_strTitleFace);
-  SetText(214, m_strTitleStyle);
-  SetText(215, m_strTitleSize);
+  SetText(kIdTitleFace, m_strTitleFace);
+  SetText(kIdTitleStyle, m_strTitleStyle);
+  SetText(kIdTitleSize, m_strTitleSize);
 }
 
 bool COptionX::OnInitDialog() {
   FillFontTexts();
   std::vector<std::string> divisions = {"Auto"};
   for (const auto& s : Numbers(1, 20)) divisions.push_back(s);
-  Fill(*this, 377, divisions);
-  Fill(*this, 441, divisions);
-  Fill(*this, 240, Numbers(1, 10));
-  Fill(*this, 262, kGridStyles);
-  Fill(*this, 378, kRotations);
-  SetSel(377, m_nLongDivisions);
-  SetSel(441, m_nShortTicks);
-  SetSel(240, m_nAxisThickness - 1);
-  SetSel(262, m_nGridLineStyle);
-  SetSel(378, m_nYTitleRotation);
+  Fill(*this, kIdLongDivisions, divisions);
+  Fill(*this, kIdShortTicks, divisions);
+  Fill(*this, kIdAxisThickness, Numbers(1, 10));
+  Fill(*this, kIdGridStyle, kGridStyles);
+  Fill(*this, kIdTitleRotation, kRotations);
+  SetSel(kIdLongDivisions, m_nLongDivisions);
+  SetSel(kIdShortTicks, m_nShortTicks);
+  SetSel(kIdAxisThickness, m_nAxisThickness - 1);
+  SetSel(kIdGridStyle, m_nGridLineStyle);
+  SetSel(kIdTitleRotation, m_nYTitleRotation);
   PaintSwatches();
   m_bSwatchesPainted = 1;
   return true;
@@ -372,10 +376,10 @@ void COptionX::OnFontChange(bool title) {
 }
 
 void COptionX::PaintSwatches() {
-  SetText(234, SwatchText(m_crLabel));
-  SetText(235, SwatchText(m_crTitle));
-  SetText(250, SwatchText(m_crGrid));
-  SetText(252, SwatchText(m_crAxis));
+  SetText(kIdLabelSwatch, SwatchText(m_crLabel));
+  SetText(kIdTitleSwatch, SwatchText(m_crTitle));
+  SetText(kIdGridSwatch, SwatchText(m_crGrid));
+  SetText(kIdAxisSwatch, SwatchText(m_crAxis));
 }
 
 // ---------------------------------------------------------------- Insert Text
@@ -387,33 +391,33 @@ DialogTemplate InsertTextTemplate() {
   t.caption = "Insert Text";
   auto& v = t.controls;
   v.push_back(platform::Ctl(1300, ControlKind::Static, "&Text:"));
-  v.push_back(platform::Ctl(1241, ControlKind::Edit, {}, 100));
+  v.push_back(platform::Ctl(CInstext::kIdText, ControlKind::Edit, {}, 100));
   v.push_back(platform::Ctl(1301, ControlKind::Static, "&X:"));
-  v.push_back(platform::Ctl(1243, ControlKind::Edit));
+  v.push_back(platform::Ctl(CInstext::kIdX, ControlKind::Edit));
   v.push_back(platform::Ctl(1302, ControlKind::Static, "&Y:"));
-  v.push_back(platform::Ctl(1239, ControlKind::Edit));
+  v.push_back(platform::Ctl(CInstext::kIdY, ControlKind::Edit));
   v.push_back(platform::Ctl(1303, ControlKind::Static, "&Rotation:"));
-  v.push_back(platform::Ctl(1240, ControlKind::Edit));
-  v.push_back(platform::Ctl(1244, ControlKind::Check, "Text Display Enabled"));
+  v.push_back(platform::Ctl(CInstext::kIdRotation, ControlKind::Edit));
+  v.push_back(platform::Ctl(CInstext::kIdDisplayEnabled, ControlKind::Check, "Text Display Enabled"));
   v.push_back(platform::Ctl(1304, ControlKind::Static, "Font"));
-  v.push_back(platform::Ctl(1234, ControlKind::Edit));
+  v.push_back(platform::Ctl(CInstext::kIdFace, ControlKind::Edit));
   v.push_back(platform::Ctl(1305, ControlKind::Static, "Style"));
-  v.push_back(platform::Ctl(1235, ControlKind::Edit));
+  v.push_back(platform::Ctl(CInstext::kIdStyle, ControlKind::Edit));
   v.push_back(platform::Ctl(1306, ControlKind::Static, "Size"));
-  v.push_back(platform::Ctl(1236, ControlKind::Edit));
-  v.push_back(platform::Swatch(1237));
-  v.push_back(platform::Ctl(1242, ControlKind::Button, "&Erase"));
-  v.push_back(platform::Ctl(1238, ControlKind::Button, "&Change"));
+  v.push_back(platform::Ctl(CInstext::kIdSize, ControlKind::Edit));
+  v.push_back(platform::Swatch(CInstext::kIdSwatch));
+  v.push_back(platform::Ctl(CInstext::kIdErase, ControlKind::Button, "&Erase"));
+  v.push_back(platform::Ctl(CInstext::kIdChangeFont, ControlKind::Button, "&Change"));
   platform::AddOkCancel(v);
-  v.push_back(platform::Ctl(207, ControlKind::Button, "&Default"));
-  v.push_back(platform::Ctl(1193, ControlKind::Button, "&Monochrome"));
+  v.push_back(platform::Ctl(CInstext::kIdDefault, ControlKind::Button, "&Default"));
+  v.push_back(platform::Ctl(CInstext::kIdMonochrome, ControlKind::Button, "&Monochrome"));
   return t;
 }
 }  // namespace
 
 CInstext::CInstext() : platform::Dialog(InsertTextTemplate()) {
-  for (int id : {1234, 1235, 1236}) Enable(id, false);
-  On(1238, [this] {
+  for (int id : {kIdFace, kIdStyle, kIdSize}) Enable(id, false);
+  On(kIdChangeFont, [this] {
     int size = m_nSize;
     if (ChooseFont(m_lf, m_crText, size)) {
       m_nSize = size;
@@ -421,18 +425,18 @@ CInstext::CInstext() : platform::Dialog(InsertTextTemplate()) {
     }
     PaintSwatch();
   });
-  On(1242, [this] {
+  On(kIdErase, [this] {
     m_strText.clear();
     UpdateData(false);
   });
-  On(207, [this] {
+  On(kIdDefault, [this] {
     m_lf = DefaultFont(-10, 400, 0x22, "Arial Narrow");
     m_nSize = 6;
     m_crText = Rgb(128, 0, 128);
     UpdateFontTexts();
     PaintSwatch();
   });
-  On(1193, [this] {
+  On(kIdMonochrome, [this] {
     m_crText = 0;
     UpdateFontTexts();
     PaintSwatch();
@@ -440,21 +444,21 @@ CInstext::CInstext() : platform::Dialog(InsertTextTemplate()) {
 }
 
 void CInstext::DoDataExchange(platform::DataExchange& dx) {
-  platform::DDX_Text(dx, 1241, m_strText, 100);
-  platform::DDX_Text(dx, 1239, m_fY);
-  platform::DDX_Text(dx, 1243, m_fX);
-  platform::DDX_Text(dx, 1240, m_nRotation);
-  platform::DDV_MinMaxInt(dx, 1240, m_nRotation, 0, 360);
-  platform::DDX_Check(dx, 1244, m_bDisplayEnabled);
+  platform::DDX_Text(dx, kIdText, m_strText, 100);
+  platform::DDX_Text(dx, kIdY, m_fY);
+  platform::DDX_Text(dx, kIdX, m_fX);
+  platform::DDX_Text(dx, kIdRotation, m_nRotation);
+  platform::DDV_MinMaxInt(dx, kIdRotation, m_nRotation, 0, 360);
+  platform::DDX_Check(dx, kIdDisplayEnabled, m_bDisplayEnabled);
 }
 
 void CInstext::UpdateFontTexts() {
   m_strFace = m_lf.faceName;
   m_strStyle = FontStyleText(m_lf.weight, m_lf.italic != 0);
   m_strSize = Format("%d", m_nSize);
-  SetText(1234, m_strFace);
-  SetText(1235, m_strStyle);
-  SetText(1236, m_strSize);
+  SetText(kIdFace, m_strFace);
+  SetText(kIdStyle, m_strStyle);
+  SetText(kIdSize, m_strSize);
 }
 
 bool CInstext::OnInitDialog() {
@@ -464,7 +468,7 @@ bool CInstext::OnInitDialog() {
   return true;
 }
 
-void CInstext::PaintSwatch() { SetText(1237, SwatchText(m_crText)); }
+void CInstext::PaintSwatch() { SetText(kIdSwatch, SwatchText(m_crText)); }
 
 void CInsertedTexts::LoadDialog(CInstext& dlg, int hit, float clickX, float clickY) const {
   if (hit >= 0 && hit < std::min<int>(m_nCount, kCapacity)) {
@@ -550,10 +554,10 @@ DialogTemplate FontTemplate() {
     v.push_back(platform::Ctl(kFontRows[r].change, ControlKind::Button, "Change"));
   }
   v.push_back(platform::Ctl(1420, ControlKind::Static, "Y axis Title Rotation on Printer"));
-  v.push_back(platform::Ctl(377, ControlKind::Combo));
+  v.push_back(platform::Ctl(CFontDlg::kIdRotation, ControlKind::Combo));
   platform::AddOkCancel(v);
-  v.push_back(platform::Ctl(207, ControlKind::Button, "&Default"));
-  v.push_back(platform::Ctl(1193, ControlKind::Button, "&Monochrome"));
+  v.push_back(platform::Ctl(CFontDlg::kIdDefault, ControlKind::Button, "&Default"));
+  v.push_back(platform::Ctl(CFontDlg::kIdMonochrome, ControlKind::Button, "&Monochrome"));
   return t;
 }
 }  // namespace
@@ -570,15 +574,16 @@ CFontDlg::CFontDlg() : platform::Dialog(FontTemplate()) {
       PaintSwatches();
     });
   }
-  On(207, [this] { OnDefault(); });
-  On(1193, [this] { OnMonochrome(); });
-  On(377, [this] { m_rotation = GetSel(377); }, Notify::SelChange);
+  On(kIdDefault, [this] { OnDefault(); });
+  On(kIdMonochrome, [this] { OnMonochrome(); });
+  On(
+      kIdRotation, [this] { m_rotation = GetSel(kIdRotation); }, Notify::SelChange);
 }
 
 bool CFontDlg::OnInitDialog() {
-  Fill(*this, 377, kRotations);
+  Fill(*this, kIdRotation, kRotations);
   FillControls();
-  SetSel(377, m_rotation);
+  SetSel(kIdRotation, m_rotation);
   PaintSwatches();
   m_swatchesPainted = 1;
   return true;

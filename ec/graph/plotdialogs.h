@@ -46,6 +46,14 @@ class COptionX : public platform::Dialog {
   COptionX();
   bool OnInitDialog() override;
   void DoDataExchange(platform::DataExchange& dx) override;
+  static constexpr int kIdCurrentDensity = 530, kIdEvsRef = 483, kIdRefElectrode = 484, kIdFreeze = 253, kIdFrom = 254,
+                       kIdTo = 255, kIdGrid = 245, kIdInvert = 251, kIdTitle = 259, kIdTitleText = 260, kIdUnit = 498,
+                       kIdScientific = 201, kIdLongDivisions = 377, kIdShortTicks = 441, kIdArea = 520,
+                       kIdGridSwatch = 250, kIdGridColor = 257, kIdGridStyle = 262, kIdAxisSwatch = 252,
+                       kIdAxisColor = 256, kIdAxisThickness = 240, kIdLabelFace = 209, kIdLabelStyle = 210,
+                       kIdLabelSize = 211, kIdLabelSwatch = 234, kIdLabelFont = 212, kIdTitleFace = 213,
+                       kIdTitleStyle = 214, kIdTitleSize = 215, kIdTitleSwatch = 235, kIdTitleFont = 216,
+                       kIdTitleRotation = 378;
   std::int32_t m_bCurrentDensity = 0, m_bEvsRef = 0, m_bFreeze = 0, m_bGrid = 0, m_bInvert = 0, m_bTitle = 0;
   std::string m_strRefElectrode;
   float m_fTo = 0, m_fFrom = 0;
@@ -73,6 +81,9 @@ class CInstext : public platform::Dialog {
   CInstext();
   bool OnInitDialog() override;
   void DoDataExchange(platform::DataExchange& dx) override;
+  static constexpr int kIdText = 1241, kIdX = 1243, kIdY = 1239, kIdRotation = 1240, kIdDisplayEnabled = 1244,
+                       kIdFace = 1234, kIdStyle = 1235, kIdSize = 1236, kIdSwatch = 1237, kIdErase = 1242,
+                       kIdChangeFont = 1238, kIdDefault = 207, kIdMonochrome = 1193;
   std::string m_strText;
   float m_fY = 0, m_fX = 0;
   std::int32_t m_nRotation = 0;
@@ -93,6 +104,7 @@ class CFontDlg : public platform::Dialog {
  public:
   CFontDlg();
   bool OnInitDialog() override;
+  static constexpr int kIdRotation = 377, kIdDefault = 207, kIdMonochrome = 1193;
   std::int32_t m_swatchesPainted = 0;
   std::string m_faceText[6], m_sizeText[6], m_styleText[6];
   std::int32_t m_size[6] = {10, 10, 10, 10, 10, 10};

@@ -210,6 +210,21 @@ enum Code : std::uint16_t {
   kSetFan = 145,                   // fan on/off
 };
 
+// ---- Closed-loop controller ----------------------------------------------------
+// The sub-command, first of kClosedLoop's five words. X, Y and Z take three consecutive
+// sub-commands from their X one.
+enum LoopSubCommand : std::int32_t {
+  kLoopPresence = 0,            // presence query, answered by one byte
+  kLoopTrackX = 1,              // position to track, X (then Y, Z)
+  kLoopDacX = 4,                // output DAC, X (then Y, Z)
+  kLoopReadX = 7,               // converter channel, X (then Y, Z); three bytes answer
+  kLoopStartTracking = 10,      // start tracking the three positions
+  kLoopStopTracking = 11,       // stop tracking
+  kLoopDataRate = 12,           // converter data-rate register
+  kLoopGain = 13,               // converter gain index 0-7
+  kLoopHighVoltageFilter = 14,  // high-voltage filter on (1) or off (0)
+};
+
 // ---- Boot loader ---------------------------------------------------------------
 // Command 110 puts the instrument into program mode; the boot loader then runs at
 // 19200 baud, echoes the four handshake bytes, erases its flash and sends the

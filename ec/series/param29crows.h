@@ -6,6 +6,7 @@
 #include "base/techname.h"
 #include "series/param23crows.h"
 #include "series/param29c.h"
+#include "setup/readjust.h"
 
 namespace records::series29c {
 
@@ -146,7 +147,7 @@ void TwoChannelLimits(P& r) {
       if (r.m_auxRecording) r.m_e2On = r.m_e2Scan = r.m_e2DiffScan = 0;
       if ((r.m_e2On || r.m_e2Scan || r.m_e2DiffScan) && r.m_scanRate > 100) {
         r.m_scanRate = 100.0f;
-        r.ShowReadjustWarning(1);
+        r.ShowReadjustWarning(readjust::kTwoChannelScanRate);
       }
       break;
     case kTechCa:
@@ -155,14 +156,14 @@ void TwoChannelLimits(P& r) {
       if (r.m_auxRecording) r.m_e2On = second = 0;
       if ((r.m_e2On || second) && r.m_sampleInterval < 1.9999e-5) {
         r.m_sampleInterval = 2e-5f;
-        r.ShowReadjustWarning(12);
+        r.ShowReadjustWarning(readjust::kTwoChannelInterval);
       }
       break;
     }
     case kTechSwv:
       if ((r.m_e2On || r.m_e2Scan || r.m_e2DiffScan) && r.m_frequency > 25000) {
         r.m_frequency = 25000.0f;
-        r.ShowReadjustWarning(13);
+        r.ShowReadjustWarning(readjust::kTwoChannelFrequency);
       }
       break;
     case kTechSsf:

@@ -8,6 +8,7 @@
 
 #include "base/techname.h"
 #include "series/paramcommon.h"
+#include "setup/readjust.h"
 
 namespace records {
 // The later names, with the step count of CV, CA and CC and its copy.
@@ -78,19 +79,19 @@ std::vector<DialogRow<P>> Rows(const Dialogs& d, const Fields<P>& cv2Extra, cons
          };
 }
 
-// Two-channel measurements (E2 on or scanning): DPV and NPV pulses of 0.1 s or more (warning 0
-// before), SWV up to 20 Hz (warning 1 before).
+// Two-channel measurements (E2 on or scanning): DPV and NPV pulses of 0.1 s or more (the warning
+// before), SWV up to 20 Hz (the warning before).
 template <class P>
 void TwoChannelLimits(P& r) {
   if (!r.m_e2On && !r.m_e2Scan) return;
   const std::int32_t t = r.m_technique;
   if ((t == kTechDpv || t == kTechNpv) && r.m_pulseWidth < 0.09999) {
-    r.ShowReadjustWarning(0);
+    r.ShowReadjustWarning(readjust::kPulseWidth);
     r.m_pulseWidth = 0.1f;
     if (r.m_pulsePeriod < 0.2) r.m_pulsePeriod = 0.2f;
   }
   if (t == kTechSwv && r.m_frequency > 20.0) {
-    r.ShowReadjustWarning(1);
+    r.ShowReadjustWarning(readjust::kSwvFrequency);
     r.m_frequency = 20.0f;
   }
 }
@@ -103,7 +104,7 @@ inline void TpaIncrement(float& incrE, float& aux3, float& aux4) {
 }
 
 // SECM and SPC: at most 512 increments along each axis (the increment doubles until they
-// fit) and at least 2; too few gives warning 2 (X) or 3 (Y), and nothing is corrected. A
+// fit) and at least 2; too few gives the X or Y warning, and nothing is corrected. A
 // non-positive increment (which the dialogs never return) is left alone: it would double
 // for ever.
 template <class P>
@@ -113,8 +114,8 @@ void ImageGrid(P& r) {
     while (a / r.m_incrDistance > 512 && std::isfinite(r.m_incrDistance)) r.m_incrDistance *= 2;
     while (b / r.m_incrDistance > 512 && std::isfinite(r.m_incrDistance)) r.m_incrDistance *= 2;
   }
-  if (!(a / r.m_incrDistance >= 2)) r.ShowReadjustWarning(2);
-  if (!(b / r.m_incrDistance >= 2)) r.ShowReadjustWarning(3);
+  if (!(a / r.m_incrDistance >= 2)) r.ShowReadjustWarning(readjust::kFewPointsX);
+  if (!(b / r.m_incrDistance >= 2)) r.ShowReadjustWarning(readjust::kFewPointsY);
 }
 
 }  // namespace records::series29

@@ -4,6 +4,7 @@
 
 #include "base/techname.h"
 #include "series/param29rows.h"
+#include "setup/readjust.h"
 
 template <>
 struct records::Names<CParam32> : records::StepCountNames<CParam32> {};
@@ -121,7 +122,7 @@ void CParam32::ReadjustParameters() {
     case kTechCv:
     case kTechLsv:
       if (m_differentialScan && m_scanRate > 0.256) {
-        ShowReadjustWarning(5);
+        ShowReadjustWarning(readjust::kDiffCvScanRate);
         m_scanRate = 0.25f;
       }
       records::SampleIntervalLadder(m_sampleInterval);
@@ -144,7 +145,7 @@ void CParam32::ReadjustParameters() {
     case kTechPsc:
       if (m_xDistance == 0) {
         m_xDistance = 1.0f;
-        ShowReadjustWarning(4);
+        ShowReadjustWarning(readjust::kZeroDistance);
       }
       break;
     default: break;

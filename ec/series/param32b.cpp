@@ -3,6 +3,7 @@
 #include "base/techname.h"
 #include "series/param23crows.h"
 #include "series/param29rows.h"
+#include "setup/readjust.h"
 
 template <>
 struct records::Names<CParam32B> : records::LaterNames<CParam32B> {
@@ -181,15 +182,15 @@ void CParam32B::ReadjustParameters() {
     case kTechLsv:
       if (twoChannels && m_scanRate > 20.0) {
         m_scanRate = 20.0f;
-        ShowReadjustWarning(1);
+        ShowReadjustWarning(readjust::kTwoChannelScanRate);
       }
       if (m_scanRate > 0.25 && m_swapElectrodes) {
         m_swapElectrodes = 0;
-        ShowReadjustWarning(5);
+        ShowReadjustWarning(readjust::kSwapScanRate);
       }
       if (m_auxRecording && twoChannels) {
         m_auxRecording = 0;
-        ShowReadjustWarning(9);
+        ShowReadjustWarning(readjust::kAuxTwoCurrents);
       }
       break;
     case kTechSecm:
@@ -197,11 +198,11 @@ void CParam32B::ReadjustParameters() {
     case kTechPsc:
       if (m_xDistance == 0) {
         m_xDistance = 1.0f;
-        ShowReadjustWarning(4);
+        ShowReadjustWarning(readjust::kZeroDistance);
       }
       if (m_scanDirection == 2 && m_probeMode == 2) {
         m_probeMode = 0;
-        ShowReadjustWarning(8);
+        ShowReadjustWarning(readjust::kZScanConstantCurrent);
       }
       break;
     default: break;
@@ -216,11 +217,11 @@ void CParam32B::ReadjustParameters() {
       // Potentiometry and constant current leave no second channel (potentiometry reads
       // through the high-resolution ADC).
       if (m_probeMode == 1 && (m_i2On || m_e2On)) {
-        ShowReadjustWarning(10);
+        ShowReadjustWarning(readjust::kNoSecondPotentiometric);
         m_i2On = m_e2On = 0;
         m_highResAdc = 1;
       } else if (m_probeMode == 2 && (m_i2On || m_e2On)) {
-        ShowReadjustWarning(11);
+        ShowReadjustWarning(readjust::kNoSecondConstantCurrent);
         m_i2On = m_e2On = 0;
       }
       break;

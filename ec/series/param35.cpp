@@ -2,6 +2,7 @@
 
 #include "base/techname.h"
 #include "series/paramcommon.h"
+#include "setup/readjust.h"
 
 namespace {
 
@@ -104,11 +105,11 @@ void CParam35::ReadjustParameters() {
   const std::int32_t t = TechniqueIndex;
   if (count > 1 && ScanMode == 0) {
     if (t == kTechCv && static_cast<double>(ScanRate) * count > 5.0) {
-      ShowReadjustWarning(0);
+      ShowReadjustWarning(readjust::kMultiScanRate);
       ScanRate = static_cast<float>(5.0 / count);
       records::QuantizeToStep(ScanRate, 0.1f, 0);
     } else if ((t == kTechCa || t == kTechCc || t == kTechIt) && static_cast<double>(SampleInterval) / count < 0.0002) {
-      ShowReadjustWarning(1);
+      ShowReadjustWarning(readjust::kMultiInterval);
       const float p = static_cast<float>(count * static_cast<double>(0.0002f));
       const double step = 0.0005f;
       SampleInterval = static_cast<float>((records::Trunc(p / step) + 1) * step);

@@ -2,6 +2,7 @@
 
 #include "base/techname.h"
 #include "series/paramcommon.h"
+#include "setup/readjust.h"
 
 namespace {
 
@@ -107,11 +108,11 @@ const records::RecordTable<CParam35A>& CParam35ATable() { return Table(); }
 int CParam35A::EditParameters() { return records::Edit(*this, Table(), TechniqueIndex); }
 
 // ACV and SHACV in simultaneous mode: at most 2000 Hz over all channels (limit mode 1), or
-// the period limit (modes 2 and 3); warning 3 before.
+// the period limit (modes 2 and 3); the warning before.
 static void AcLimit(P& r, int count) {
   if (r.LimitMode == 1) {
     if (static_cast<double>(r.Frequency) * count > 2000.0) {
-      r.ShowReadjustWarning(3);
+      r.ShowReadjustWarning(readjust::kMultiFrequency);
       r.Frequency = static_cast<float>(2000.0 / count);
       r.Frequency = static_cast<float>(records::Trunc(r.Frequency));
     }
@@ -132,14 +133,14 @@ void CParam35A::ReadjustParameters() {
       case kTechLsv:
         if (ScanRate > 10000.001) {
           ScanRate = 10000.0f;
-          ShowReadjustWarning(10);
+          ShowReadjustWarning(readjust::kScanRateCeiling);
         }
         break;
       case kTechAcv:
       case kTechShacv:
         if (Frequency > 5000.001) {
           Frequency = 5000.0f;
-          ShowReadjustWarning(11);
+          ShowReadjustWarning(readjust::kFrequencyCeiling);
         }
         break;
       case kTechCa:
@@ -147,7 +148,7 @@ void CParam35A::ReadjustParameters() {
       case kTechIt:
         if (SampleInterval < 2e-6) {
           SampleInterval = 2e-6f;
-          ShowReadjustWarning(12);
+          ShowReadjustWarning(readjust::kIntervalFloor);
         }
         break;
       default: break;

@@ -2,6 +2,7 @@
 
 #include "base/techname.h"
 #include "series/paramcommon.h"
+#include "setup/readjust.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void CParam41A::ReadjustParameters() {
       // The two-channel scan-rate limit follows the three electrode 2 flags.
       if ((Electrode2On || Electrode2Scan || Electrode2DiffScan) && ScanRate > 5.0) {
         ScanRate = 5.0f;
-        ShowReadjustWarning(1);
+        ShowReadjustWarning(readjust::kTwoChannelScanRate);
       }
       break;
     case kTechScv:

@@ -2,6 +2,7 @@
 
 #include "base/techname.h"
 #include "series/paramcommon.h"
+#include "setup/readjust.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void CParam53::ReadjustParameters() {
     case kTechIchrg:
       records::WindowOrder(HighE, LowE);
       if (CurrentSwitchingPriority == 1 && (StepTime[2] > 0 || StepTime[3] > 0)) {
-        ShowReadjustWarning(1);
+        ShowReadjustWarning(readjust::kNoPotentialHold);
         StepTime[2] = StepTime[3] = 0;
       }
       break;

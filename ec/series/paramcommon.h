@@ -16,6 +16,7 @@
 #include "base/techname.h"
 #include "series/paramrecord.h"
 #include "series/seriesbuild.h"
+#include "setup/readjust.h"
 
 namespace records {
 
@@ -804,7 +805,7 @@ void Opening(P& r) {
 }
 
 // The channel-count rule: E1 On, and each further electrode whose On box (or, up to
-// electrode `scanned`, its Scan box) is set; none selected gives warning 2.
+// electrode `scanned`, its Scan box) is set; none selected gives its warning.
 template <class P>
 int Count(P& r, int scanned) {
   int others = 0;
@@ -812,51 +813,51 @@ int Count(P& r, int scanned) {
     if (r.ElectrodeOn[e - 2] || (e <= scanned && r.ElectrodeScan[e - 2])) ++others;
   bool none = false;
   const int count = ChannelCount(r.E1On, others, none);
-  if (none) r.ShowReadjustWarning(2);
+  if (none) r.ShowReadjustWarning(readjust::kNoChannel);
   return count;
 }
 
 // ACV and SHACV in simultaneous mode: a tenth of the period per channel, less 10 %, at
-// least `least` us (20 for ACV, 40 for SHACV); warning 3 before the frequency comes down.
+// least `least` us (20 for ACV, 40 for SHACV); the warning before the frequency comes down.
 template <class P>
 void AcPeriodLimit(P& r, int count, double least) {
   const float t = static_cast<float>(1.0 / static_cast<double>(r.Frequency) * 1e6);
   const float u = static_cast<float>(static_cast<double>(t) / (10.0 * count));
   if (static_cast<double>(u) / static_cast<double>(1.1f) < least) {
-    r.ShowReadjustWarning(3);
+    r.ShowReadjustWarning(readjust::kMultiFrequency);
     r.Frequency = static_cast<float>(1e6 / (10.0 * count * least));
     r.Frequency = static_cast<float>(static_cast<double>(r.Frequency) / static_cast<double>(1.1f));
     r.Frequency = static_cast<float>(Trunc(r.Frequency));
   }
 }
 
-// SHACV above 5000 Hz and FTACV above 276 Hz per channel (any mode): warnings 11 and 13 after.
+// SHACV above 5000 Hz and FTACV above 276 Hz per channel (any mode): the warning after.
 template <class P>
 void AcCeilings(P& r, int count) {
   if (r.TechniqueIndex == kTechShacv && r.Frequency > 5000.001) {
     r.Frequency = 5000.0f;
-    r.ShowReadjustWarning(11);
+    r.ShowReadjustWarning(readjust::kFrequencyCeiling);
   }
   if (r.TechniqueIndex == kTechFtacv && static_cast<double>(r.Frequency) * count > 276.0) {
     r.Frequency = static_cast<float>(Trunc(276.0 / count));
-    r.ShowReadjustWarning(13);
+    r.ShowReadjustWarning(readjust::kFtacvFrequency);
   }
 }
 
-// The sample interval of CA, CC and i-t: at least 10 us per channel; warning 1 before.
+// The sample interval of CA, CC and i-t: at least 10 us per channel; the warning before.
 template <class P>
 void IntervalPerChannel(P& r, int count) {
   if (static_cast<double>(r.SampleInterval) / count < static_cast<double>(1e-5f)) {
-    r.ShowReadjustWarning(1);
+    r.ShowReadjustWarning(readjust::kMultiInterval);
     r.SampleInterval = static_cast<float>(count * static_cast<double>(1e-5f));
   }
 }
 
-// SWV: at most 25 kHz over all channels; warning 3 before.
+// SWV: at most 25 kHz over all channels; the warning before.
 template <class P>
 void SwvPerChannel(P& r, int count) {
   if (static_cast<double>(r.Frequency) * count > 25000.0) {
-    r.ShowReadjustWarning(3);
+    r.ShowReadjustWarning(readjust::kMultiFrequency);
     r.Frequency = static_cast<float>(25000.0 / count);
   }
 }
@@ -868,7 +869,7 @@ void AcPeriodLimits(P& r, int count) {
 }
 
 // Several channels scanned simultaneously: the CV scan rate at most `limit` (above `above`,
-// warning 0 before), the per-channel interval of CA, CC and i-t, SWV's frequency, and the AC
+// the warning before), the per-channel interval of CA, CC and i-t, SWV's frequency, and the AC
 // limit that `ac` applies to ACV and SHACV.
 template <class P>
 void SimultaneousLimits(P& r, int count, double above, float limit, void (*ac)(P&, int)) {
@@ -876,7 +877,7 @@ void SimultaneousLimits(P& r, int count, double above, float limit, void (*ac)(P
   switch (r.TechniqueIndex) {
     case kTechCv:
       if (r.ScanRate > above) {
-        r.ShowReadjustWarning(0);
+        r.ShowReadjustWarning(readjust::kMultiScanRate);
         r.ScanRate = limit;
       }
       break;

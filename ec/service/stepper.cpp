@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/settings.h"
+#include "instrument/run.h"
 #include "instrument/wire.h"
 #include "platform/serial.h"
 #include "platform/text.h"
@@ -124,22 +125,23 @@ platform::TableDialogDef BuildDef(const StepperVariant& v) {
   r.push_back(FloatRow(1464, "Speed (um/sec) ...", Of(&S::m_speed)));  // up to the maximum speed
   r.push_back(RadioRow(201, {"Use Increment", "Use Speed"}, Of(&S::m_moveMode)));
   r.push_back(RadioRow(203, {"X Moter", "Y Moter", "Z Moter"}, Of(&S::m_motor)));
-  r.push_back(ButtonRow(1348, "Home"));
-  r.push_back(ButtonRow(1025, "Move"));
-  r.push_back(ButtonRow(380, "Read"));
-  r.push_back(ButtonRow(1376, "Stop"));
+  r.push_back(ButtonRow(CStepper::kIdHome, "Home"));
+  r.push_back(ButtonRow(CStepper::kIdMove, "Move"));
+  r.push_back(ButtonRow(CStepper::kIdReadPosition, "Read"));
+  r.push_back(ButtonRow(CStepper::kIdStop, "Stop"));
   r.push_back(FloatRow(1453, "Position (um) ........", Of(&S::m_position)));
   r.push_back(GroupRow("Motor Type"));
-  r.push_back(RadioRow(212, {"800 um && 1.8 deg", "500 um && 1.8 deg", "500 um && 0.9 deg"}, Of(&S::m_motorType)));
+  r.push_back(RadioRow(CStepper::kIdMotorType, {"800 um && 1.8 deg", "500 um && 1.8 deg", "500 um && 0.9 deg"},
+                       Of(&S::m_motorType)));
   r.push_back(GroupRow("Cycle"));
   r.push_back(FloatRow(1602, "Speed:", Of(&S::m_cycleSpeed)));  // 200 up to the maximum speed
   r.push_back(IntRow(465, "Cycles:", Of(&S::m_cycles), 1, 1000));
-  r.push_back(ButtonRow(1600, "Cycle"));
-  r.push_back(ButtonRow(1601, "Stop"));
+  r.push_back(ButtonRow(CStepper::kIdCycle, "Cycle"));
+  r.push_back(ButtonRow(CStepper::kIdCycleStop, "Stop"));
   r.push_back(GroupRow("Waveform Table"));
   r.push_back(FloatRow(154, "Amplitude (V) ........", Of(&S::m_amplitude), 0.1, v.amplitudeMax));
   r.push_back(IntRow(1520, "Waveform:", Of(&S::m_waveform), 0, v.waveformMax));
-  r.push_back(ButtonRow(1465, "Generate"));
+  r.push_back(ButtonRow(CStepper::kIdGenerate, "Generate"));
   r.push_back(GroupRow("DAC1 - DAC6 Setting"));
   r.push_back(FloatRow(1563, "Amp 1:", Of(&S::m_amp1), v.amp.lo, v.amp.hi));
   r.push_back(FloatRow(1564, "Amp 2:", Of(&S::m_amp2), v.amp.lo, v.amp.hi));
@@ -169,19 +171,19 @@ platform::TableDialogDef BuildDef(const StepperVariant& v) {
   // Four outputs to a row, Set above them.
   for (int half = 0; half < 2; ++half) {
     r.push_back(GroupRow(half == 0 ? "DAC Output 1 - 4" : "DAC Output 5 - 8"));
-    if (half == 0) r.push_back(ButtonRow(459, "Se&t"));
+    if (half == 0) r.push_back(ButtonRow(CStepper::kIdSetDacs, "Se&t"));
     for (int k = 4 * half; k < 4 * half + 4; ++k) {
       const std::string label = k == 0 ? "&DAC1:" : k == 1 ? "DAC&2:" : platform::Format("DAC%d:", k + 1);
       r.push_back(FloatRow(1493 + k, label, Of(&S::m_dac, static_cast<std::size_t>(k)), 0, 5.0));
     }
   }
   r.push_back(GroupRow("DAC Calibration"));
-  r.push_back(ButtonRow(1510, "Read"));
-  r.push_back(ButtonRow(1511, "Write"));
+  r.push_back(ButtonRow(CStepper::kIdReadCalibration, "Read"));
+  r.push_back(ButtonRow(CStepper::kIdWriteCalibration, "Write"));
   for (int k = 0; k < 8; ++k) {
     const std::string label = platform::Format("Gain %d:", k + 1);
-    if (k == 0) r.push_back(FloatRow(1501, label, Of(&S::m_gain, 0), 0.9, 1.1));
-    else r.push_back(FloatRow(1501 + k, label, Of(&S::m_gain, static_cast<std::size_t>(k))));
+    if (k == 0) r.push_back(FloatRow(CStepper::kIdGainFirst, label, Of(&S::m_gain, 0), 0.9, 1.1));
+    else r.push_back(FloatRow(CStepper::kIdGainFirst + k, label, Of(&S::m_gain, static_cast<std::size_t>(k))));
   }
   for (int k = 0; k < 8; ++k)
     r.push_back(FloatRow(kOffsetIds[k], platform::Format("Offset %d:", k + 1), Of(&S::m_offset, static_cast<std::size_t>(k))));
@@ -217,17 +219,17 @@ CStepper::CStepper(const StepperVariant& v) : platform::TableDialog(DefOf(v)), m
   m_low78 = v.low78.value, m_high78 = v.high78.value, m_offset78 = v.offset78.value;
   m_amp1 = m_amp2 = v.amp.value;
   for (int k = 0; k < 8; ++k) m_gainWord[k] = 32768, m_thirdWord[k] = 32768;
-  On(459, [this] { OnSetDacs(); });
-  On(1510, [this] { OnReadCalibration(); });
-  On(1511, [this] { OnWriteCalibration(); });
-  On(1465, [this] { OnGenerateWaveform(); });
-  On(1348, [this] { OnHome(); });
-  On(1025, [this] { OnMove(); });
-  On(380, [this] { OnReadPosition(); });
-  On(1376, [this] { OnStop(); });
-  On(1601, [this] { OnStop(); });
-  On(1600, [this] { OnCycle(); });
-  for (int k = 0; k < 3; ++k) On(212 + k, [this, k] { OnMotorType(k); });
+  On(kIdSetDacs, [this] { OnSetDacs(); });
+  On(kIdReadCalibration, [this] { OnReadCalibration(); });
+  On(kIdWriteCalibration, [this] { OnWriteCalibration(); });
+  On(kIdGenerate, [this] { OnGenerateWaveform(); });
+  On(kIdHome, [this] { OnHome(); });
+  On(kIdMove, [this] { OnMove(); });
+  On(kIdReadPosition, [this] { OnReadPosition(); });
+  On(kIdStop, [this] { OnStop(); });
+  On(kIdCycleStop, [this] { OnStop(); });
+  On(kIdCycle, [this] { OnCycle(); });
+  for (int k = 0; k < 3; ++k) On(kIdMotorType + k, [this, k] { OnMotorType(k); });
   for (int id : {kIdDac78High, kIdDac78Low, kIdDac78Offset, kIdDac78Alternate, kIdWriteGain78, kIdWriteOffset78,
                  kIdDac16High, kIdDac16Low, kIdDac16Mid, kIdDac16MidAmp, kIdWriteGain16, kIdWriteOffset16,
                  kIdAdjustOffset16})
@@ -483,7 +485,7 @@ void CStepper::OnReadCalibration() {
     m_gain[k] = stepper::GainOfWord(w[3 * k]);
     m_offset[k] = stepper::OffsetOfWord(w[3 * k + 1]);
     m_third[k] = stepper::GainOfWord(w[3 * k + 2]);
-    SetText(1501 + k, platform::Format("%.6f", m_gain[k]));
+    SetText(kIdGainFirst + k, platform::Format("%.6f", m_gain[k]));
     SetText(kOffsetIds[k], platform::Format("%.5f", m_offset[k]));
   }
 }
@@ -552,8 +554,8 @@ void CStepper::OnHome() {
   m_busy = 1, m_stopRequest = 0;
   SetMove(-29000, m_maxSpeed, false);
   int reply = 0;
-  if (Motion(131, 29000 / std::max(1.0f, m_maxSpeed), &reply) && reply == stepper::kReverseLimit)
-    ShowMotionStatus(3);
+  if (Motion(wire::kStageMove, 29000 / std::max(1.0f, m_maxSpeed), &reply) && reply == stepper::kReverseLimit)
+    ShowMotionStatus(kLimitZero);
   m_busy = 0;
   platform::Beep(platform::BeepKind::Default);
 }

@@ -91,6 +91,10 @@ class CStepper : public platform::TableDialog {
                        kIdWriteGain78 = 1545, kIdWriteOffset78 = 1546;
   static constexpr int kIdDac16High = 1548, kIdDac16Low = 1549, kIdDac16Mid = 1555, kIdDac16MidAmp = 1558,
                        kIdWriteGain16 = 1556, kIdWriteOffset16 = 1557, kIdAdjustOffset16 = 1565;
+  // The buttons, the motor type's first radio button and the first DAC gain (DAC k at + k - 1).
+  static constexpr int kIdSetDacs = 459, kIdReadCalibration = 1510, kIdWriteCalibration = 1511, kIdGenerate = 1465,
+                       kIdHome = 1348, kIdMove = 1025, kIdReadPosition = 380, kIdStop = 1376, kIdCycleStop = 1601,
+                       kIdCycle = 1600, kIdMotorType = 212, kIdGainFirst = 1501;
   // The panel's numbered messages (StepperErrorText); the numbers are the system's own.
   enum Message : int {
     kMsgLinkFailed = 1, kMsgNoPosition = 2, kMsgGainRange = 3, kMsgOffsetRange = 4, kMsgNoCalibration = 5,
@@ -132,6 +136,7 @@ class CStepper : public platform::TableDialog {
   void CycleMove(int motor, float distance);
   static std::string StepperErrorText(int code);
   void ShowStepperError(int code);
+  // A motion's status box (LimitMessage codes).
   void ShowMotionStatus(int code);
 
   const StepperVariant& m_variant;

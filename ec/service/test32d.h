@@ -32,6 +32,10 @@ class CTest32D : public platform::TableDialog {
   std::uint32_t ReadDword();
   // The panel's numbered messages (TestErrorText); the numbers are the system's own. A failed
   // store write is followed by an empty box.
+  // The panel's controls that its code names: the model field, the first current range, the
+  // cell mode's radio group, the four readings and the self test button.
+  static constexpr int kIdModel = 476, kIdSens1 = 321, kIdCellMode = 201, kIdI1 = 449, kIdI2 = 450, kIdRef = 484,
+                       kIdExt = 1512, kIdSelfTest = 463;
   enum Message : std::int32_t {
     kMsgLinkFailed = 1, kMsgInvalidModel = 2, kMsgAmpBooster = 3, kMsgInterfaceAdapter = 4, kMsgStoreFailed = 8,
     kMsgNoClosedLoop = 39,

@@ -76,10 +76,10 @@ platform::TableDialogDef BuildDef() {
   r.push_back(ButtonRow(462, "Set"));
   r.push_back(ButtonRow(1374, "Closed Loop"));
   r.push_back(GroupRow("ADC"));
-  r.push_back(DisplayRow(449, "i 1"));
-  r.push_back(DisplayRow(450, "i 2"));
-  r.push_back(DisplayRow(484, "REF"));
-  r.push_back(DisplayRow(1512, "EXT"));
+  r.push_back(DisplayRow(CTest32D::kIdI1, "i 1"));
+  r.push_back(DisplayRow(CTest32D::kIdI2, "i 2"));
+  r.push_back(DisplayRow(CTest32D::kIdRef, "REF"));
+  r.push_back(DisplayRow(CTest32D::kIdExt, "EXT"));
   r.push_back(ButtonRow(460, "Read"));
   r.push_back(CheckRow(1322, "Offset", Of(&T::m_offsetCheck)));
   r.push_back(CheckRow(1323, "Volt", Of(&T::m_voltCheck)));
@@ -93,7 +93,7 @@ platform::TableDialogDef BuildDef() {
   r.push_back(ButtonRow(1319, "Set"));
   r.push_back(ButtonRow(1370, "HV Filter On"));
   r.push_back(GroupRow("Sens 1"));
-  r.push_back(ComboRow(321, "Sens", {}, Of(&T::m_sens1Sel)));  // filled when the panel opens
+  r.push_back(ComboRow(CTest32D::kIdSens1, "Sens", {}, Of(&T::m_sens1Sel)));  // filled when the panel opens
   r.push_back(ComboRow(1378, "Gain", kGain, Of(&T::m_gain1Sel, 0)));
   r.push_back(ComboRow(1524, "Gain 1", kGain, Of(&T::m_gain1Sel, 1)));
   r.push_back(ComboRow(1525, "Gain 2", kGain, Of(&T::m_gain1Sel, 2)));
@@ -114,7 +114,7 @@ platform::TableDialogDef BuildDef() {
   r.push_back(ButtonRow(1315, "Set"));
   r.push_back(ButtonRow(330, "On"));
   r.push_back(ButtonRow(331, "Off"));
-  r.push_back(RadioRow(201, {"Potentiostat", "Bipotentiostat", "Galvanostat"}, Of(&T::m_cellMode)));
+  r.push_back(RadioRow(CTest32D::kIdCellMode, {"Potentiostat", "Bipotentiostat", "Galvanostat"}, Of(&T::m_cellMode)));
   r.push_back(GroupRow("Sine Wave"));
   r.push_back(FloatRow(154, "Amp", Of(&T::m_sineAmp), 0, 1));
   r.push_back(FloatRow(157, "Freq", Of(&T::m_sineFreq), 0.00001, 10000000));
@@ -135,7 +135,7 @@ platform::TableDialogDef BuildDef() {
   r.push_back(FloatRow(1683, "Ref", Of(&T::m_ref), 4.99, 5.01));
   r.push_back(platform::RadioRowIds({204, 205, 206, 207}, {"i Bias", "E2", "E Bias", "RDE"}, Of(&T::m_auxDac)));
   r.push_back(GroupRow("Test"));
-  r.push_back(ButtonRow(463, "Self Test"));
+  r.push_back(ButtonRow(CTest32D::kIdSelfTest, "Self Test"));
   r.push_back(CheckRow(1408, "Diagnose", Of(&T::m_diagnose)));
   r.push_back(ButtonRow(1371, "ADC Offset"));
   r.push_back(ButtonRow(1682, "Monostable"));
@@ -146,7 +146,7 @@ platform::TableDialogDef BuildDef() {
   r.push_back(GroupRow("Model"));
   r.push_back(ComboRow(1526, "Port", PortItems(), Of(&T::m_portSel)));
   r.push_back(ButtonRow(1598, "Set ComPort"));
-  TableRow model = platform::IntRow(476, "Model", Of(&T::m_model), 0, 0);
+  TableRow model = platform::IntRow(CTest32D::kIdModel, "Model", Of(&T::m_model), 0, 0);
   model.ranged = false;
   r.push_back(model);
   r.push_back(ButtonRow(1065, "Find Model"));
@@ -212,16 +212,16 @@ CTest32D::CTest32D() : platform::TableDialog(PanelDef()) {
       if (h.exchange && !UpdateData(true)) return;
       (this->*h.action)();
     });
-  On(476, [this] {
+  On(kIdModel, [this] {
     if (UpdateData(true)) OnModelChange();
   }, Notify::Change);
 }
 
 bool CTest32D::OnInitDialog() {
-  ResetContent(321);
-  for (int k = 0; k <= 9; ++k) AddString(321, platform::Format("1.e-%03d", k));
-  SetSel(321, m_sens1Sel);
-  CheckRadio(201, m_cellMode);
+  ResetContent(kIdSens1);
+  for (int k = 0; k <= 9; ++k) AddString(kIdSens1, platform::Format("1.e-%03d", k));
+  SetSel(kIdSens1, m_sens1Sel);
+  CheckRadio(kIdCellMode, m_cellMode);
   m_port.m_model = m_model;
   SetModelFlags();
   g_rdeCalibration = 1.0f;
@@ -330,7 +330,7 @@ void CTest32D::SetDacsFromPanel() {
 
 bool CTest32D::CheckClosedLoop() {
   if (m_closedLoopPresent) return true;
-  m_controller[0] = 0, m_controller[1] = 0, m_controller[2] = 0;
+  m_controller[0] = wire::kLoopPresence, m_controller[1] = 0, m_controller[2] = 0;
   SendTestCommand(wire::kClosedLoop);
   if (m_linkOk != 1) {
     ShowTestError(kMsgLinkFailed);
@@ -349,7 +349,7 @@ bool CTest32D::CheckClosedLoop() {
 void CTest32D::OnSetXyzDacs() {
   if (!CheckClosedLoop()) return;
   for (int k = 0; k < 3; ++k) {  // the U output is not sent
-    m_controller[0] = 4 + k, m_controller[1] = 1;
+    m_controller[0] = wire::kLoopDacX + k, m_controller[1] = 1;
     m_controller[2] = static_cast<std::int32_t>(m_xyzu[k] * 65535 / 10);
     SendTestCommand(wire::kClosedLoop);
     if (m_linkOk != 1) return ShowTestError(kMsgLinkFailed);
@@ -380,10 +380,10 @@ void CTest32D::OnReadAdcs() {
     if (m_linkOk != 1) return ShowTestError(kMsgLinkFailed);  // one message, whichever reading failed
     m_adcInput = 0;
     SendTestCommand(wire::kSelectAdc);
-    SetText(449, platform::Format("%.5fV", m_i1Volts));
-    if (m_secondChannel) SetText(450, platform::Format("%.5fV", m_i2Volts));
-    SetText(484, platform::Format("%.5fV", m_eVolts));
-    SetText(1512, platform::Format("%.5fV", m_extVolts));
+    SetText(kIdI1, platform::Format("%.5fV", m_i1Volts));
+    if (m_secondChannel) SetText(kIdI2, platform::Format("%.5fV", m_i2Volts));
+    SetText(kIdRef, platform::Format("%.5fV", m_eVolts));
+    SetText(kIdExt, platform::Format("%.5fV", m_extVolts));
     return;
   }
   // Raw single conversions, the ADC ranges as they are.
@@ -391,7 +391,7 @@ void CTest32D::OnReadAdcs() {
     std::int32_t input, id;
     bool secondOnly;
   };
-  static const Raw kRaw[] = {{0, 449, false}, {2, 450, true}, {3, 484, false}, {4, 1512, false}};
+  static const Raw kRaw[] = {{0, kIdI1, false}, {2, kIdI2, true}, {3, kIdRef, false}, {4, kIdExt, false}};
   for (const Raw& r : kRaw) {
     if (r.secondOnly && !m_secondChannel) continue;
     m_sampleCount = 1, m_adcInput = r.input;
@@ -617,7 +617,7 @@ void CTest32D::OnFindModel() {
         return ShowTestError(kMsgInvalidModel);
       }
       m_model = list[k];
-      SetText(476, platform::Format("%d", m_model));
+      SetText(kIdModel, platform::Format("%d", m_model));
       if (attempt(list[k])) {
         found = true;
         break;
@@ -650,5 +650,5 @@ void CTest32D::OnSelfTest() {
   SetModelFlags();
   m_detailedReport = 1;
   RunSelfTest();
-  SetFocus(463);
+  SetFocus(kIdSelfTest);
 }

@@ -84,9 +84,9 @@ const platform::TableDialogDef& ZaberDef() {
                                     "53: Return Setting", "60: Return Position"},
                                    Of(&CZaber::m_command)));
     r.push_back(platform::RadioRow(203, {"All", "Motor 1", "Motor 2", "Motor 3"}, Of(&CZaber::m_motor)));
-    r.push_back(platform::TextRow(353, "Data:", Of(&CZaber::m_dataText)));
+    r.push_back(platform::TextRow(CZaber::kIdData, "Data:", Of(&CZaber::m_dataText)));
     r.push_back(platform::RadioRow(201, {"um", "bits/microstep"}, Of(&CZaber::m_units)));
-    r.push_back(platform::ButtonRow(1001, "Send Instruction"));
+    r.push_back(platform::ButtonRow(CZaber::kIdSend, "Send Instruction"));
     r.push_back(platform::GroupRow("Instruction Bytes Sent"));
     for (int k = 0; k < 6; ++k)
       r.push_back(platform::TextRow(kSentIds[k], "", Of(&CZaber::m_sent, static_cast<std::size_t>(k))).Disabled());
@@ -102,14 +102,16 @@ const platform::TableDialogDef& ZaberDef() {
 
 }  // namespace
 
-CZaber::CZaber() : platform::TableDialog(ZaberDef()) { On(1001, [this] { OnSendInstruction(); }); }
+CZaber::CZaber() : platform::TableDialog(ZaberDef()) {
+  On(kIdSend, [this] { OnSendInstruction(); });
+}
 
 void CZaber::DoDataExchange(platform::DataExchange& dx) {
   if (!dx.save) m_dataText = platform::FormatG(m_data, 15);
   platform::TableDialog::DoDataExchange(dx);
   if (dx.save && !dx.failed) {
     double v = 0;
-    if (!platform::ScanDouble(m_dataText, v)) dx.Fail(353, "Enter a number.", false);
+    if (!platform::ScanDouble(m_dataText, v)) dx.Fail(kIdData, "Enter a number.", false);
     else m_data = v;
   }
 }

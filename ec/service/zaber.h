@@ -33,6 +33,7 @@ class CZaber : public platform::TableDialog {
  public:
   CZaber();
   void DoDataExchange(platform::DataExchange& dx) override;
+  static constexpr int kIdData = 353, kIdSend = 1001;
   void OnSendInstruction();
   void RelayInstruction(std::int32_t code);
   void WriteWord(std::uint32_t value);

@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "base/techmodes.h"
 #include "platform/ui.h"
+#include "setup/readjust.h"
 
 const char* const kSupportAddress = "the instrument's supplier.";
 
@@ -225,28 +226,28 @@ void CParam32D::ReadjustParameters() {
     if (!older) {
       if (m_swapElectrodes && !AnyE2(*this)) {
         m_swapElectrodes = 0;
-        ShowReadjustWarning(18);
+        ShowReadjustWarning(readjust::kSwapOneChannel);
       }
     } else if (AnyE2(*this) && m_scanRate > 100) {
       m_scanRate = 100;
-      ShowReadjustWarning(1);
+      ShowReadjustWarning(readjust::kTwoChannelScanRate);
     }
   } else if (t == kCA) {
     if (m_auxRecord) m_e2On = m_e2Scan = 0;
     if (older && (m_e2On || m_e2Scan) && m_si < 1.9999e-5) {
       m_si = 2e-5f;
-      ShowReadjustWarning(12);
+      ShowReadjustWarning(readjust::kTwoChannelInterval);
     }
   } else if (t == kIT) {
     if (m_auxRecord) m_e2On = m_i2On = 0;
     if (older && (m_e2On || m_i2On) && m_si < 1.9999e-5) {
       m_si = 2e-5f;
-      ShowReadjustWarning(12);
+      ShowReadjustWarning(readjust::kTwoChannelInterval);
     }
   } else if (t == kSWV) {
     if (older && AnyE2(*this) && m_freq > 25000) {
       m_freq = 25000;
-      ShowReadjustWarning(13);
+      ShowReadjustWarning(readjust::kTwoChannelFrequency);
     }
   } else if (t == kSSF) {
     if (!older) {
@@ -334,11 +335,11 @@ void CParam32D::ReadjustParameters() {
       if (m_impMode == kImpModeGalvanostatic && m_highFreq > galvanoLimit) {
         m_highFreq = galvanoLimit;
         if (m_lowFreq > m_highFreq / 10) m_lowFreq = m_highFreq / 10;
-        ShowReadjustWarning(15);
+        ShowReadjustWarning(readjust::kGalvanostaticImpFrequency);
       } else if (!older && m_impMode == kImpModeFt && m_highFreq > 100000) {
         m_highFreq = 100000;
         if (m_lowFreq > m_highFreq / 10) m_lowFreq = m_highFreq / 10;
-        ShowReadjustWarning(17);
+        ShowReadjustWarning(readjust::kFtImpFrequency);
       }
       break;
     }
@@ -354,12 +355,12 @@ void CParam32D::ReadjustParameters() {
     case kPSC:
       if (m_xDist == 0) {
         m_xDist = 1;
-        ShowReadjustWarning(4);
+        ShowReadjustWarning(readjust::kZeroDistance);
       }
       if (m_model == 3220 && m_scanDirection == 2 &&
           (m_secmMode == kProbeScanHeight || m_secmMode == kProbeScanHeightCurrent)) {
         m_secmMode = 0;
-        ShowReadjustWarning(8);
+        ShowReadjustWarning(readjust::kZScanConstantCurrent);
       }
       break;
     case kSECM:
@@ -367,8 +368,8 @@ void CParam32D::ReadjustParameters() {
       const float x = std::fabs(m_xDist), y = std::fabs(m_yDist);
       LimitIncrements(x, m_incrDist);
       LimitIncrements(y, m_incrDist);
-      if (x / m_incrDist < 2) ShowReadjustWarning(2);
-      if (y / m_incrDist < 2) ShowReadjustWarning(3);
+      if (x / m_incrDist < 2) ShowReadjustWarning(readjust::kFewPointsX);
+      if (y / m_incrDist < 2) ShowReadjustWarning(readjust::kFewPointsY);
       break;
     }
     default:
@@ -388,13 +389,13 @@ void CParam32D::ReadjustParameters() {
     if (m_sampleWidth >= m_period - 0.0001) m_sampleWidth = m_period / 2;
   } else if (t == kSECM || t == kPSC) {
     if (m_secmMode == kProbeScanPotential && (m_i2On || m_e2On)) {
-      ShowReadjustWarning(10);
+      ShowReadjustWarning(readjust::kNoSecondPotentiometric);
       m_i2On = m_e2On = 0;
     } else if ((m_secmMode == kProbeScanHeight || m_secmMode == kProbeScanHeightCurrent) && m_i2On) {
-      ShowReadjustWarning(11);
+      ShowReadjustWarning(readjust::kNoSecondConstantCurrent);
       m_i2On = 0;
     } else if (m_secmMode == kProbeScanImpedance && m_i2On) {
-      ShowReadjustWarning(14);
+      ShowReadjustWarning(readjust::kNoSecondImpedance);
       m_i2On = 0;
     }
   }

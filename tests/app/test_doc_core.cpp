@@ -1,10 +1,12 @@
 #include "app/doccmds.h"
+#include "app/docdialogs.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "app/reportdlgs.h"
 #include "base/techname.h"
 #include "instrument/runflags.h"
 #include "platform/dialog.h"
+#include "support/control_ids.h"
 #include "support/message_table.h"
 #include "support/own_run_control.h"
 #include "test_doc_fixture.h"
@@ -128,6 +130,60 @@ TEST(ReportMessages, EveryNameStandsForItsNumberAndText) {
     EXPECT_EQ(r.name, r.number) << r.text;
     EXPECT_EQ(r.timeDependence ? timeDep.ErrorText(r.name) : report.ErrorText(r.name), r.text) << r.number;
   }
+}
+
+// The system dialog's port messages: each name against its number and text.
+TEST(SystemMessages, EveryNameStandsForItsNumberAndText) {
+  struct System : CSystem2 {
+    using CSystem2::kMsgEraseFailed;
+    using CSystem2::kMsgLinkFailed;
+    using CSystem2::ShowPortError;
+  };
+  platform::ScopedHeadlessHost host;
+  System dlg;
+  ExpectMessageTable({{System::kMsgLinkFailed, 1, "Link failed."}, {System::kMsgEraseFailed, 8, ""}}, [&](int code) {
+    host->boxes.clear();
+    dlg.ShowPortError(code);
+    return host->boxes.size() == 1 ? host->boxes.front().spec.text : std::string("(no single box)");
+  });
+}
+
+// The system and text format dialogs' controls that their code names, against their templates.
+TEST(SystemMessages, ControlNamesStandForTheirControls) {
+  ExpectControlIds(CSystem2().Template(), {{CSystem2::kIdCathodicPositive, 203, "&Cathodic Positive"},
+                                           {CSystem2::kIdAnodicPositive, 204, "&Anodic Positive"},
+                                           {CSystem2::kIdPositiveLeft, 205, "Positive &Left"},
+                                           {CSystem2::kIdPositiveRight, 206, "Positive &Right"},
+                                           {CSystem2::kIdPositiveUp, 207, "Positive &Up"},
+                                           {CSystem2::kIdPositiveDown, 208, "Positive &Down"},
+                                           {CSystem2::kId60Hz, 209, "60 Hz"},
+                                           {CSystem2::kId50Hz, 210, "50 Hz"},
+                                           {CSystem2::kIdDataLength, 1248, ""},
+                                           {CSystem2::kIdSetComPort, 1598, "Set Com Port"},
+                                           {CSystem2::kIdEraseAdc, 1373, "Erase ADC Calibration Coefficients"},
+                                           {CSystem2::kIdWarnOverwrite, 450, "Present Data Override Warning"},
+                                           {CSystem2::kIdSaveRetrieve, 452, "Save retrieve data during run"},
+                                           {CSystem2::kIdComFirst, 1222, "Com &1"},
+                                           {CSystem2::kIdEnglish, 201, "English"},
+                                           {CSystem2::kIdSaveText, 1262, "Save Text File As Well"},
+                                           {CSystem2::kIdStandardSpeed, 211, "Standard"},
+                                           {CSystem2::kIdCheckComIdle, 1630, "Check COM port while idling"}});
+  ExpectControlIds(CTextForm().Template(), {{CTextForm::kIdMemo, 287, "&Memo"},
+                                            {CTextForm::kIdParameters, 288, "&Parameters"},
+                                            {CTextForm::kIdResults, 289, "&Results"},
+                                            {CTextForm::kIdNumericData, 290, "&Numeric Data"},
+                                            {CTextForm::kIdSignificant, 541, ""},
+                                            {CTextForm::kIdInterval, 1055, ""},
+                                            {CTextForm::kIdNanoscope, 1049, "Nanoscope Header for SECM data"},
+                                            {CTextForm::kIdExcel3D, 1054, "Excel 3D Format for SECM Data"},
+                                            {CTextForm::kIdComma, 201, "&Comma"},
+                                            {CTextForm::kIdDigiSim, 1110, "DigiSim Format for CV and LSV Data"},
+                                            {CTextForm::kIdThreeColumn, 1194, "3 column impedance data"},
+                                            {CTextForm::kIdCharge, 1554, "Charge"},
+                                            {CTextForm::kIdTime, 1603, "Time"},
+                                            {CTextForm::kIdSegmentSeparator, 1604, "Segment Separator"},
+                                            {CTextForm::kIdBatteryCp, 1631, "CP for Battery Test"},
+                                            {CTextForm::kIdChargeReset, 1695, "Charge Reset Every Segment"}});
 }
 
 TEST_F(Document, NewDocumentIsEmptyCvWithArraysOfTheDataLength) {

@@ -10,6 +10,7 @@
 
 #include "circuitsim/impsim_dialogs.h"
 #include "editor_fixture.h"
+#include "support/control_ids.h"
 
 using namespace circuit_test;
 using platform::DrawOp;
@@ -443,6 +444,13 @@ TEST(FitDialogs, TemplatesLabelsAndRanges) {
     EXPECT_FALSE(dlg.UpdateData(true));
   }
   EXPECT_EQ(CSimElementDlg::FitRow("CSimR"), nullptr);
+}
+
+// The frequency range dialog's controls that its data exchange names, against its template.
+TEST(CircuitDialogIds, RangeNamesStandForTheirControls) {
+  ExpectControlIds(
+      CSIPar().Template(),
+      {{CSIPar::kIdHighFreq, 349, ""}, {CSIPar::kIdLowFreq, 350, ""}, {CSIPar::kIdPointsPerDecade, 353, ""}});
 }
 
 }  // namespace

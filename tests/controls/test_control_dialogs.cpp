@@ -13,9 +13,11 @@
 #include "base/settings.h"
 #include "controls/controldlgs.h"
 #include "controls/ircomp.h"
+#include "controls/seriesdlg.h"
 #include "controls/servicedlgs.h"
 #include "platform/ui.h"
 #include "setup/runentry.h"
+#include "support/message_table.h"
 #include "support/own_run_control.h"
 #include "support/stub_services.h"
 
@@ -309,6 +311,12 @@ TEST(DialogIds, EachNameIsItsTemplatesControl) {
       {CRunSta32C::Def(), CRunSta32C::kIdE2Potential, 522, "E2 (V):"},
       {CCell::Def(), CCell::kIdFourElectrodes, 1000, "4 Electrodes"},
       {CCell::Def(), CCell::kIdCellOnE, 326, "&Potential (V)..............."},
+      {COther::Def(), COther::kIdFanDuringRun, 450, "Fan On during Run"},
+      {COther::Def(), COther::kIdFanBetweenRuns, 452, "Fan On between Runs"},
+      {CPreCond::Def(), CPreCond::kIdStirOn, 453, "Stir On"},
+      {CPreCond::Def(), CPreCond::kIdPurgeOn, 454, "Purge On"},
+      {CStrip::Def(), CStrip::kIdPurgeDuringDeposition, 322, "&Purge During Depostion"},
+      {CStrip::Def(), CStrip::kIdStirDuringDeposition, 329, "&Stir During Deposition"},
   };
   for (const Row& r : kRows) {
     EXPECT_EQ(r.name, r.number) << r.caption;
@@ -317,6 +325,59 @@ TEST(DialogIds, EachNameIsItsTemplatesControl) {
       if (row.id == r.number && row.caption == r.caption) ++found;
     EXPECT_EQ(found, 1) << r.def.caption << ": " << r.number << " \"" << r.caption << "\"";
   }
+}
+
+// Named rows that carry no caption of their own: the preconditioning steps' potentials (one
+// caption for all three, in step order) and the discharge protection's radio pair.
+TEST(DialogIds, UncaptionedRowsStandForTheirControls) {
+  std::vector<int> ids;
+  for (const platform::TableRow& row : CPreCond::Def().rows)
+    if (row.caption == "Potential (V)") ids.push_back(row.id);
+  EXPECT_EQ(ids, (std::vector<int>{CPreCond::kIdFirstE, CPreCond::kIdSecondE, CPreCond::kIdThirdE}));
+  EXPECT_EQ(ids, (std::vector<int>{485, 486, 488}));
+  EXPECT_EQ(COther::kIdWeProtection, 201);
+  int found = 0;
+  for (const platform::TableRow& row : COther::Def().rows)
+    if (row.id == COther::kIdWeProtection && row.kind == platform::TableRow::Kind::Radio &&
+        row.items == std::vector<std::string>{"Off at High Sensitivity", "On All Times"})
+      ++found;
+  EXPECT_EQ(found, 1);
+}
+
+// The service dialogs' messages: each name against its number and the text of its box.
+TEST_F(ControlDialogs, ServiceMessagesStandForTheirNumbersAndTexts) {
+  auto shown = [this](auto show) {
+    return [this, show](int code) {
+      host_->boxes.clear();
+      show(code);
+      return host_->boxes.size() == 1 ? host_->boxes.front().spec.text : std::string("(no single box)");
+    };
+  };
+  CCloseLp loop;
+  ExpectMessageTable({{CCloseLp::kMsgLinkFailed, 1, "Link failed."},
+                      {CCloseLp::kMsgNoController, 2, "Closed loop controller does not exist."}},
+                     shown([&](int c) { loop.ShowControllerError(c); }));
+  CDac35B dac;
+  ExpectMessageTable({{CDac35B::kMsgLinkFailed, 1, "Link failed."},
+                      {CDac35B::kMsgGain, 2, "DAC gain out of range."},
+                      {CDac35B::kMsgOffset, 3, "DAC offset out of range."},
+                      {CDac35B::kMsgPlus10, 4, "DAC +10V out of range."},
+                      {CDac35B::kMsgMinus10, 5, "DAC -10V out of range."},
+                      {CDac35B::kMsgZero, 6, "DAC 0V out of range."},
+                      {CDac35B::kMsgNotStored, 7, "DAC calibration data is not stored. Please calibrate and save."},
+                      {CDac35B::kMsgNotSaved, 8, "DAC calibration data were not saved in the instrument."}},
+                     shown([&](int c) { dac.ShowDacError(c); }));
+  CMplexer mux;
+  ExpectMessageTable(
+      {{CMplexer::kMsgLinkFailed, 0, "Link Failed."}, {CMplexer::kMsgNoMultiplexer, 1, "No multiplexer found."}},
+      shown([&](int c) { mux.ShowMultiplexerError(c); }));
+  CMplxr35 mux35;
+  ExpectMessageTable({{CMplxr35::kMsgLinkFailed, 0, "Link Failed."},
+                      {CMplxr35::kMsgNoMultiplexer, 1, "No multiplexer found."},
+                      {CMplxr35::kMsgNotMultiplexerFile, 7, "Not a multiplexer file."},
+                      {CMplxr35::kMsgExtension, 8, "File must have a .mpl extension."},
+                      {CMplxr35::kMsgFileExists, 9, "File exists, please select from list directory."}},
+                     shown([&](int c) { mux35.ShowMultiplexerError(c); }));
 }
 
 TEST(ClockText, DateAndTimeFormats) {

@@ -11,6 +11,7 @@
 #include "cvsim/cvfitdlg.h"
 #include "cvsim_fixture.h"
 #include "platform/headless/headless_host.h"
+#include "support/control_ids.h"
 
 using namespace cvtest;
 
@@ -143,6 +144,16 @@ TEST(CvFit, NumberTexts) {
     CCvFitEngine::TrimTrailingZeros(t);
     EXPECT_EQ(t, c.exponent) << c.in;
   }
+}
+
+// The fitting dialog's labels that code shows and hides: each name against its id and caption.
+TEST(CvFit, DialogLabelNamesStandForTheirControls) {
+  ExpectControlIds(CSimCvFit_K(1).Template(), {{kIdFitErrorLabel, 1476, "Error"},
+                                               {kIdFitSkipLabel, 1478, "Skip"},
+                                               {kIdFitCapacitanceLabel, 1689, "Capacitance(uF)"},
+                                               {kIdFitFixLabel, 1690, "Fix"},
+                                               {kIdFitDimensionlessLabel, 1691, "Dimensionless"},
+                                               {kIdFitCurrentLabel, 1692, "Current"}});
 }
 
 TEST(CvFit, DialogOffersTheSkipsTheDataAllow) {

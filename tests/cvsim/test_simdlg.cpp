@@ -9,6 +9,8 @@
 #include "cvsim/simfile.h"
 #include "cvsim_fixture.h"
 #include "platform/headless/headless_host.h"
+#include "setup/techids.h"
+#include "support/control_ids.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -229,6 +231,33 @@ TEST(SimDialog, ApproachCurveGroupsTipAndSubstrate) {
   EXPECT_EQ(boxOf.count(438), 0u);
   EXPECT_EQ(d.m_dimensionless, 1);
   EXPECT_FLOAT_EQ(d.m_io, 1e-9f);
+}
+
+// The simulator dialogs' computed row ids and the controls their code names, against their numbers.
+TEST(SimDialogIds, RowNamesStandForTheirControls) {
+  const std::pair<int, int> kIds[] = {{SimEquationId(0), 434},
+                                      {SimEquationId(13), 447},
+                                      {CSimK::DeterminedId(0), 448},
+                                      {CSimK::DeterminedId(13), 461},
+                                      {CSimSpeciesTable::SpeciesLabelId(1), 432},
+                                      {CSimSpeciesTable::SpeciesLabelId(9), 424}};
+  for (const auto& [name, number] : kIds) EXPECT_EQ(name, number);
+  ExpectControlIds(CCvSim().Template(), {{CCvSim::kIdPolarity, 436, ""},
+                                         {kIdInitE, 134, ""},
+                                         {kIdHighE, 149, ""},
+                                         {kIdLowE, 150, ""},
+                                         {kIdScanRate, 137, ""},
+                                         {kIdCount, 128, ""},
+                                         {kIdSampleInterval, 138, ""}});
+  ExpectControlIds(CSimVar().Template(), {{CSimVar::kIdTemperature, 438, ""},
+                                          {CSimVar::kIdArea, 437, ""},
+                                          {CSimVar::kIdResistance, 351, ""},
+                                          {CSimVar::kIdCapacitance, 352, ""}});
+  ExpectControlIds(CPacFit().Template(), {{CPacFit::kIdDimensionless, 438, "Dimensionless Current"},
+                                          {CPacFit::kIdTipRadius, 1046, ""},
+                                          {CPacFit::kIdRg, 1047, ""},
+                                          {CPacFit::kIdIo, 1110, ""},
+                                          {CPacFit::kIdInsulator, 201, "Insulator"}});
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "instrument/retrieve.h"
 #include "platform/headless/headless_host.h"
 #include "platform/text.h"
+#include "support/control_ids.h"
 
 namespace {
 
@@ -528,6 +529,36 @@ TEST(RetrieveReader, ReadsWhatTheRunnerWrites) {
     RetrieveData d;
     EXPECT_EQ(ReadRetrieveStart(b.data(), b.size(), d), RetrieveStatus::NoTag);
     EXPECT_EQ(ReadRetrieveStart(b.data(), 20, d), RetrieveStatus::Short);
+  }
+}
+
+// The listing and information dialogs' controls that their code names, against their templates.
+TEST(ListingDialogs, ControlNamesStandForTheirControls) {
+  ExpectControlIds(CDataListDialog().Template(), {{CDataListDialog::kIdText, 349, ""}});
+  ExpectControlIds(CListRep().Template(), {{CDataListDialog::kIdText, 349, ""}});
+  // Each edit follows its label.
+  const CDataInfo info;
+  const platform::DialogTemplate& t = info.Template();
+  const struct {
+    int name, number;
+    const char* label;
+  } kEdits[] = {{CDataInfo::kIdFileName, 276, "Filename:"},
+                {CDataInfo::kIdSource, 279, "Source:"},
+                {CDataInfo::kIdModel, 476, "Model:"},
+                {CDataInfo::kIdDate, 277, "Date:"},
+                {CDataInfo::kIdTime, 278, "Time:"},
+                {CDataInfo::kIdRomVersion, 282, "ROM Vers:"},
+                {CDataInfo::kIdProgramVersion, 284, "Prog Vers:"},
+                {CDataInfo::kIdSerial, 1679, "Serial #: "},
+                {CDataInfo::kIdHeader, 269, "Header:"},
+                {CDataInfo::kIdNote, 281, "Note:"},
+                {CDataInfo::kIdProcessing, 283, "Data Proc Performed:"}};
+  for (const auto& e : kEdits) {
+    EXPECT_EQ(e.name, e.number) << e.label;
+    int found = 0;
+    for (std::size_t k = 1; k < t.controls.size(); ++k)
+      if (t.controls[k].id == e.number && t.controls[k - 1].caption == e.label) ++found;
+    EXPECT_EQ(found, 1) << e.number << " " << e.label;
   }
 }
 

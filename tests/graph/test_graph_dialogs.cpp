@@ -8,9 +8,10 @@
 #include "base/techmodes.h"
 #include "graph/graphdraw.h"
 #include "graph/graphoptions.h"
-#include "graph/plotkinds.h"
 #include "graph/plotdialogs.h"
+#include "graph/plotkinds.h"
 #include "platform/headless/headless_host.h"
+#include "support/control_ids.h"
 
 using platform::Dialog;
 using platform::ScopedHeadlessHost;
@@ -323,4 +324,56 @@ TEST(AxisOptions, ListsAndFonts) {
   EXPECT_EQ(dlg.m_nYTitleRotation, 1);
   EXPECT_EQ(dlg.m_nNotation, 1);
   EXPECT_FLOAT_EQ(dlg.m_fFrom, 5);  // not reordered here; the axis copes with it
+}
+
+// The plot dialogs' controls that their code names, against their templates.
+TEST(GraphDialogIds, EachNameIsItsTemplatesControl) {
+  ExpectControlIds(COptionX().Template(), {{COptionX::kIdCurrentDensity, 530, "C&urrent Density"},
+                                           {COptionX::kIdEvsRef, 483, "E &vs Reference Electrode"},
+                                           {COptionX::kIdRefElectrode, 484, ""},
+                                           {COptionX::kIdFreeze, 253, "&Freeze:"},
+                                           {COptionX::kIdFrom, 254, ""},
+                                           {COptionX::kIdTo, 255, ""},
+                                           {COptionX::kIdGrid, 245, "&Grid"},
+                                           {COptionX::kIdInvert, 251, "&Invert"},
+                                           {COptionX::kIdTitle, 259, "&Title:"},
+                                           {COptionX::kIdTitleText, 260, ""},
+                                           {COptionX::kIdUnit, 498, ""},
+                                           {COptionX::kIdScientific, 201, "Scientific"},
+                                           {COptionX::kIdLongDivisions, 377, ""},
+                                           {COptionX::kIdShortTicks, 441, ""},
+                                           {COptionX::kIdArea, 520, ""},
+                                           {COptionX::kIdGridSwatch, 250, ""},
+                                           {COptionX::kIdGridColor, 257, "Change"},
+                                           {COptionX::kIdGridStyle, 262, ""},
+                                           {COptionX::kIdAxisSwatch, 252, ""},
+                                           {COptionX::kIdAxisColor, 256, "Change"},
+                                           {COptionX::kIdAxisThickness, 240, ""},
+                                           {COptionX::kIdLabelFace, 209, ""},
+                                           {COptionX::kIdLabelStyle, 210, ""},
+                                           {COptionX::kIdLabelSize, 211, ""},
+                                           {COptionX::kIdLabelSwatch, 234, ""},
+                                           {COptionX::kIdLabelFont, 212, "Change"},
+                                           {COptionX::kIdTitleFace, 213, ""},
+                                           {COptionX::kIdTitleStyle, 214, ""},
+                                           {COptionX::kIdTitleSize, 215, ""},
+                                           {COptionX::kIdTitleSwatch, 235, ""},
+                                           {COptionX::kIdTitleFont, 216, "Change"},
+                                           {COptionX::kIdTitleRotation, 378, ""}});
+  ExpectControlIds(CInstext().Template(), {{CInstext::kIdText, 1241, ""},
+                                           {CInstext::kIdX, 1243, ""},
+                                           {CInstext::kIdY, 1239, ""},
+                                           {CInstext::kIdRotation, 1240, ""},
+                                           {CInstext::kIdDisplayEnabled, 1244, "Text Display Enabled"},
+                                           {CInstext::kIdFace, 1234, ""},
+                                           {CInstext::kIdStyle, 1235, ""},
+                                           {CInstext::kIdSize, 1236, ""},
+                                           {CInstext::kIdSwatch, 1237, ""},
+                                           {CInstext::kIdErase, 1242, "&Erase"},
+                                           {CInstext::kIdChangeFont, 1238, "&Change"},
+                                           {CInstext::kIdDefault, 207, "&Default"},
+                                           {CInstext::kIdMonochrome, 1193, "&Monochrome"}});
+  ExpectControlIds(CFontDlg().Template(), {{CFontDlg::kIdRotation, 377, ""},
+                                           {CFontDlg::kIdDefault, 207, "&Default"},
+                                           {CFontDlg::kIdMonochrome, 1193, "&Monochrome"}});
 }

@@ -476,6 +476,16 @@ TEST(RunErrors, EveryNameStandsForItsNumberAndText) {
   ExpectMessageTable(kRows, [](int code) { return CRun::RunErrorText(code); });
 }
 
+// The closed-loop controller's sub-commands against their numbers.
+TEST(WireCodes, LoopSubCommandNamesStandForTheirNumbers) {
+  const std::pair<int, int> kCodes[] = {
+      {wire::kLoopPresence, 0},  {wire::kLoopTrackX, 1},         {wire::kLoopDacX, 4},
+      {wire::kLoopReadX, 7},     {wire::kLoopStartTracking, 10}, {wire::kLoopStopTracking, 11},
+      {wire::kLoopDataRate, 12}, {wire::kLoopGain, 13},          {wire::kLoopHighVoltageFilter, 14},
+  };
+  for (const auto& [name, number] : kCodes) EXPECT_EQ(name, number);
+}
+
 // The port errors and the positioner's limit messages: each name against its number and text.
 TEST(RunErrors, PortAndLimitNamesStandForTheirNumbersAndTexts) {
   const std::initializer_list<MessageRow> kPort = {

@@ -14,6 +14,7 @@
 #include "service/selftest.h"
 #include "service/test32d.h"
 #include "sim_fixture.h"
+#include "support/control_ids.h"
 #include "support/message_table.h"
 
 namespace {
@@ -30,6 +31,18 @@ TEST(HardwarePanelWords, EveryMessageNameStandsForItsNumberAndText) {
       {CTest32D::kMsgNoClosedLoop, 39, "Closed loop controller does not exist."},
   };
   ExpectMessageTable(kRows, [](int code) { return CTest32D::TestErrorText(code); });
+}
+
+// The panel's controls that its code names, against the panel's rows.
+TEST(HardwarePanelWords, ControlNamesStandForTheirRows) {
+  ExpectRowIds(CTest32D().Def(), {{CTest32D::kIdModel, 476, "Model"},
+                                  {CTest32D::kIdSens1, 321, "Sens"},
+                                  {CTest32D::kIdCellMode, 201, ""},
+                                  {CTest32D::kIdI1, 449, "i 1"},
+                                  {CTest32D::kIdI2, 450, "i 2"},
+                                  {CTest32D::kIdRef, 484, "REF"},
+                                  {CTest32D::kIdExt, 1512, "EXT"},
+                                  {CTest32D::kIdSelfTest, 463, "Self Test"}});
 }
 
 TEST(HardwarePanelWords, SineTrimsAndModels) {

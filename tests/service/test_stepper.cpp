@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "instrument/run.h"
+#include "platform/headless/headless_host.h"
 #include "platform/serial.h"
 #include "service/stepper.h"
 #include "sim_fixture.h"
+#include "support/control_ids.h"
 #include "support/message_table.h"
 #include "support/wait.h"
 
@@ -31,6 +34,22 @@ TEST(StepperMessages, EveryNameStandsForItsNumberAndText) {
       {CStepper::kMsgAdjustingFactor, 15, "Improper adjusting factor."},
   };
   ExpectMessageTable(kRows, [](int code) { return CStepper::StepperErrorText(code); });
+}
+
+// The motion status boxes by the runner's limit names; a limit reply byte is shown as it comes.
+TEST(StepperMessages, MotionStatusNamesStandForTheirNumbersAndTexts) {
+  platform::ScopedHeadlessHost host;
+  CStepper p;
+  ExpectMessageTable({{kLimitForward, 1, "Forward limit hit."},
+                      {kLimitReverse, 2, "Reverse limit hit."},
+                      {kLimitZero, 3, "Zero position reached."}},
+                     [&](int code) {
+                       host->boxes.clear();
+                       p.ShowMotionStatus(code);
+                       return host->boxes.size() == 1 ? host->boxes.front().spec.text : std::string("(no single box)");
+                     });
+  EXPECT_EQ(stepper::kForwardLimit, kLimitForward);
+  EXPECT_EQ(stepper::kReverseLimit, kLimitReverse);
 }
 
 // Each calibration aid button's name against its control id and the caption it carries
@@ -67,6 +86,23 @@ TEST(StepperMessages, AidButtonsStandForTheirIdsAndCaptions) {
     EXPECT_EQ(captionOf(p85, r.name), r.caption85) << r.id;
     EXPECT_EQ(captionOf(p56, r.name), r.caption56) << r.id;
   }
+}
+
+// The panel's other named controls against their rows: buttons by caption, the motor type's
+// radio group and the first DAC gain by their row.
+TEST(StepperMessages, ControlNamesStandForTheirRows) {
+  ExpectRowIds(CStepper().Def(), {{CStepper::kIdSetDacs, 459, "Se&t"},
+                                  {CStepper::kIdReadCalibration, 1510, "Read"},
+                                  {CStepper::kIdWriteCalibration, 1511, "Write"},
+                                  {CStepper::kIdGenerate, 1465, "Generate"},
+                                  {CStepper::kIdHome, 1348, "Home"},
+                                  {CStepper::kIdMove, 1025, "Move"},
+                                  {CStepper::kIdReadPosition, 380, "Read"},
+                                  {CStepper::kIdStop, 1376, "Stop"},
+                                  {CStepper::kIdCycleStop, 1601, "Stop"},
+                                  {CStepper::kIdCycle, 1600, "Cycle"},
+                                  {CStepper::kIdMotorType, 212, ""},
+                                  {CStepper::kIdGainFirst, 1501, "Gain 1:"}});
 }
 
 // The wire encodings of the controller's words.

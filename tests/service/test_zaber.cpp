@@ -4,6 +4,7 @@
 
 #include "service/zaber.h"
 #include "sim_fixture.h"
+#include "support/control_ids.h"
 #include "support/message_table.h"
 
 namespace {
@@ -28,6 +29,11 @@ TEST(ZaberInstruction, EveryMessageNameStandsForItsNumberAndText) {
        "Stepper motor does not respond.\nPlease check if the stepper motor is powered and connected properly"},
   };
   ExpectMessageTable(kRows, [](int code) { return CZaber::ZaberErrorText(code); });
+}
+
+// The panel's controls that its code names, against the panel's rows.
+TEST(ZaberInstruction, ControlNamesStandForTheirRows) {
+  ExpectRowIds(CZaber().Def(), {{CZaber::kIdData, 353, "Data:"}, {CZaber::kIdSend, 1001, "Send Instruction"}});
 }
 
 TEST(ZaberInstruction, Bytes) {

@@ -968,14 +968,14 @@ void Instrument::Answer(const Packet& p) {
       }
       break;
     case wire::After::ClosedLoop:
-      if (w(0) == 0) {
+      if (w(0) == wire::kLoopPresence) {
         std::uint8_t b = 2;  // the closed-loop controller is present
         Send(&b, 1);
-      } else if (w(0) >= 4 && w(0) <= 6 && w(1) == 1) {
-        loopDac_[w(0) - 4] = w(2);
-      } else if (w(0) >= 7 && w(0) <= 9) {
+      } else if (w(0) >= wire::kLoopDacX && w(0) < wire::kLoopDacX + 3 && w(1) == 1) {
+        loopDac_[w(0) - wire::kLoopDacX] = w(2);
+      } else if (w(0) >= wire::kLoopReadX && w(0) < wire::kLoopReadX + 3) {
         // Its converter reads the DAC of the same axis: 10 V is +2 V of the +-2 V input span.
-        const double volts = loopDac_[w(0) - 7] * 10.0 / 65535;
+        const double volts = loopDac_[w(0) - wire::kLoopReadX] * 10.0 / 65535;
         SendLE(static_cast<std::uint64_t>(std::llround(8388608 + volts / 10 * 8388607)), 3);
       }
       break;
