@@ -136,10 +136,6 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // PrepareLivePlot sets the drawing object up from the run's settings before the loop.
   void PrepareLivePlot(platform::DrawContext* dc);
   void DrawRunFrame(platform::DrawContext* dc);
-  // The redraws a paint during the run asks for come at most once in this time: the run
-  // does not spend itself redrawing while the window is dragged or resized. A request
-  // that comes sooner waits (the waits and the recorder look again).
-  static constexpr std::uint32_t kRedrawIntervalMs = 100;
   // A redraw was asked for and may be made now; NoteRedraw marks one made now.
   bool RedrawDue() const;
   void NoteRedraw();
@@ -201,25 +197,12 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   void SetDualPane(platform::DrawContext* dc, int pane);  // 1 ... 6
   std::int32_t GetXAxisFlip() const;
   std::int32_t GetYAxisFlip() const;
-  void RedrawPlotFrame2(platform::DrawContext* dc);
-  void RedrawPlotFrame3(platform::DrawContext* dc);
   void DrawSweepStepFrame(platform::DrawContext* dc, int first, int last);
   // The live plot drawn again on a repaint: the sweep-step frame of the shown segment, else
   // the run's frame.
   void DrawLivePlot(platform::DrawContext* dc);
-  // The y value folded into the present y range of the drawing object.
-  float FoldY(float y);
-  // Plots a folded value in the present pane with the curve's pen. A line is drawn per pane:
-  // each pane continues its own line, and a change of fold starts a new piece.
-  void PlotFolded(platform::DrawContext* dc, float x, float y);
-  void SetFullClientMapping(platform::DrawContext* dc);
-  void WriteStatus(platform::DrawContext* dc, int y, const std::string& text);
-  void WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::string& text);
   // ---- rescaling ----
-  // The half-range of the step rule for a positive value (0 for a value that is not).
-  static float StepRule(float v);
   void RescaleYAxis(platform::DrawContext* dc, float value);
-  void DrawPlotFrame(platform::DrawContext& dc);
   void RescaleYAxis2(platform::DrawContext* dc, float value);
   void RescaleYAxisLog(platform::DrawContext* dc, float value);
   void RescaleYAxis2Log(platform::DrawContext* dc, float value);
@@ -432,9 +415,5 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   void FormQ();
   void QuietGraphRescale(platform::DrawContext* dc, float i, float* h, int k);
   void QuietGraphReplot(platform::DrawContext* dc, int k);
-  void RedrawPane(platform::DrawContext* dc);
-  void ReplotY1(platform::DrawContext* dc, float (CRun::*value)(int) const);
-  float Y1(int i) const;
-  float Y2(int i) const;
 };
 

@@ -12,19 +12,6 @@ namespace {
 const std::string kBlank30(30, ' ');
 }
 
-void CRun::WriteStatus(platform::DrawContext* dc, int y, const std::string& text) { WriteStatusAt(dc, 100, y, text); }
-
-void CRun::WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::string& text) {
-  if (!dc) return;
-  platform::Color old = dc->SetTextColor(m_numericalColor);
-  bool opaque = dc->SetBkOpaque(true);
-  platform::Color bk = dc->SetBkColor(m_bkgndColor);
-  dc->TextOut(x, y, text);
-  dc->SetBkColor(bk);
-  dc->SetBkOpaque(opaque);
-  dc->SetTextColor(old);
-}
-
 std::int32_t CRun::CheckStop(platform::DrawContext* dc) {
   PumpMessages();
   if (m_runControl.stopRequested) {

@@ -203,6 +203,9 @@ struct RunData {
   RunData& operator=(const RunData&) = delete;
   // Points stored so far by the running loop (what the redraws replot).
   std::int32_t StoredPoints() const { return m_iNN > 0 ? m_iNN : 0; }
+  // The y value of point i in the first block and in the second (from half the arrays).
+  float Y1(int i) const { return m_y[i]; }
+  float Y2(int i) const { return m_y[m_maxPoints / 2 + i]; }
   // The retrieve file. Open: created anew (when the settings keep it during runs) and
   // unbuffered; false when it is not written. A value of the present point is 4 bytes in
   // the order given. Close: a failure to create or write it is reported once per run.
@@ -243,6 +246,31 @@ struct RunData {
 // The live plot's state: the drawing object, the options and colours of the plot, the
 // ranges of its panes, the status lines and the line each pane continues.
 struct RunPlotState {
+  // The redraws a paint during the run asks for come at most once in this time: the run
+  // does not spend itself redrawing while the window is dragged or resized. A request
+  // that comes sooner waits (the waits and the recorder look again).
+  static constexpr std::uint32_t kRedrawIntervalMs = 100;
+
+  // The whole client area as the present pane.
+  void SetFullClientMapping(platform::DrawContext* dc);
+  // The curve's symbol and colour of the first (2) or second (3) impedance pane.
+  void RedrawPlotFrame2(platform::DrawContext* dc);
+  void RedrawPlotFrame3(platform::DrawContext* dc);
+  // The y value folded into the present y range of the drawing object.
+  float FoldY(float y);
+  // Plots a folded value in the present pane with the curve's pen. A line is drawn per pane:
+  // each pane continues its own line, and a change of fold starts a new piece.
+  void PlotFolded(platform::DrawContext* dc, float x, float y);
+  // A frame in the present pane: titles, axes.
+  void RedrawPane(platform::DrawContext* dc);
+  // Titles, a cleared background and both axes of the present pane.
+  void DrawPlotFrame(platform::DrawContext& dc);
+  // A status text on the plot's background, in the numbers' colour.
+  void WriteStatus(platform::DrawContext* dc, int y, const std::string& text);
+  void WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::string& text);
+  // The half-range of the step rule for a positive value (0 for a value that is not).
+  static float StepRule(float v);
+
   CGraphDraw m_graph;
   std::int32_t m_potentialAxisLeft = 0, m_currentAxisUp = 0, m_xAxisInvert = 0, m_yAxisInvert = 0;
   std::int32_t m_xGrid = 1, m_yGrid = 1;

@@ -1,4 +1,4 @@
-// The live plot: device-context mapping, panes, axis directions, the redraw of
+// The live plot: device-context mapping, panes, axis directions, the status texts, the redraw of
 // the running technique's plot and the rescaling when a value leaves its range.
 //
 // The drawing object's fields stand for the live plot's as follows: x and y
@@ -29,10 +29,7 @@ void SetViewport(platform::DrawContext* dc, int x0, int y0, int w, int h) {
 }
 }  // namespace
 
-float CRun::Y1(int i) const { return m_y[i]; }
-float CRun::Y2(int i) const { return m_y[m_maxPoints / 2 + i]; }
-
-void CRun::SetFullClientMapping(platform::DrawContext* dc) {
+void RunPlotState::SetFullClientMapping(platform::DrawContext* dc) {
   SetViewport(dc, 0, m_clientHeight, m_clientWidth, m_clientHeight);
   m_graph.m_cxViewport = m_clientWidth;
   m_graph.m_cyViewport = m_clientHeight;
@@ -145,21 +142,21 @@ void CRun::SetDualPane(platform::DrawContext* dc, int pane) {
   SetPaneViewport(dc, r.x0, r.y0, r.width, r.height, pane - 1);
 }
 
-void CRun::RedrawPlotFrame2(platform::DrawContext* dc) {
+void RunPlotState::RedrawPlotFrame2(platform::DrawContext* dc) {
   m_graph.m_nSymbol = 2, m_graph.m_nSymbolSize = 5, m_graph.m_crCurve = m_curveColor[0];
   if (!dc) return;
   m_graph.RebuildCurvePens(*dc);
   m_graph.ComputeSymbolShapes(*dc);
 }
 
-void CRun::RedrawPlotFrame3(platform::DrawContext* dc) {
+void RunPlotState::RedrawPlotFrame3(platform::DrawContext* dc) {
   m_graph.m_nSymbol = 3, m_graph.m_nSymbolSize = 5, m_graph.m_crCurve = m_curveColor[1];
   if (!dc) return;
   m_graph.RebuildCurvePens(*dc);
   m_graph.ComputeSymbolShapes(*dc);
 }
 
-float CRun::FoldY(float y) {
+float RunPlotState::FoldY(float y) {
   const float lo = m_graph.m_fYMin, hi = m_graph.m_fYMax;
   m_plotWork = hi - lo;
   if (!(m_plotWork > 0.0f) || !std::isfinite(y)) return y;  // a zero span would never fold
@@ -168,7 +165,7 @@ float CRun::FoldY(float y) {
   return y;
 }
 
-void CRun::PlotFolded(platform::DrawContext* dc, float x, float y) {
+void RunPlotState::PlotFolded(platform::DrawContext* dc, float x, float y) {
   if (!dc) return;
   CGraphDraw& g = m_graph;
   const float folded = FoldY(y);
@@ -205,12 +202,24 @@ void CRun::PlotFolded(platform::DrawContext* dc, float x, float y) {
   m_lastPaneLine = slot;
 }
 
-// A frame in the present pane: titles, axes.
-void CRun::RedrawPane(platform::DrawContext* dc) {
+void RunPlotState::RedrawPane(platform::DrawContext* dc) {
   if (!dc) return;
   m_graph.DrawAxisTitles();
   m_graph.DrawXAxis(*dc);
   m_graph.DrawYAxis(*dc);
+}
+
+void RunPlotState::WriteStatus(platform::DrawContext* dc, int y, const std::string& text) { WriteStatusAt(dc, 100, y, text); }
+
+void RunPlotState::WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::string& text) {
+  if (!dc) return;
+  platform::Color old = dc->SetTextColor(m_numericalColor);
+  bool opaque = dc->SetBkOpaque(true);
+  platform::Color bk = dc->SetBkColor(m_bkgndColor);
+  dc->TextOut(x, y, text);
+  dc->SetBkColor(bk);
+  dc->SetBkOpaque(opaque);
+  dc->SetTextColor(old);
 }
 
 void CRun::DrawLivePlot(platform::DrawContext* dc) {
@@ -246,7 +255,7 @@ void CRun::DrawSweepStepFrame(platform::DrawContext* dc, int first, int last) {
 
 // ------------------------------------------------------------------ rescaling
 
-float CRun::StepRule(float v) {
+float RunPlotState::StepRule(float v) {
   if (!(v > 0.0f) || !std::isfinite(v)) return 0.0f;  // no mantissa for 0: the caller keeps its range
   int up = 0, down = 0;
   while (v > 10.0001f && up < 60) v /= 10, ++up;
@@ -321,8 +330,7 @@ void CRun::RescaleYAxis(platform::DrawContext* dc, float value) {
   }
 }
 
-// Titles, a cleared background and both axes of the live plot's present pane.
-void CRun::DrawPlotFrame(platform::DrawContext& dc) {
+void RunPlotState::DrawPlotFrame(platform::DrawContext& dc) {
   m_graph.DrawAxisTitles();
   m_graph.ClearBackground(dc);
   m_graph.DrawXAxis(dc);
