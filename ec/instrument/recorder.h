@@ -4,7 +4,7 @@
 // and the end of the point. The recorder writes the retrieve file, forwards the
 // points to the live plot in the order given and, at the end of a point, lets the
 // live plot draw itself again from the stored points when the view asked for it
-// (a paint during the run; at most once in CRun::kRedrawIntervalMs, as the waits do),
+// (a paint during the run; at most once in RunPlotState::kRedrawIntervalMs, as the waits do),
 // so no loop draws a point, redraws the plot, writes the file or looks at the request
 // itself.
 #pragma once

@@ -136,7 +136,8 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // PrepareLivePlot sets the drawing object up from the run's settings before the loop.
   void PrepareLivePlot(platform::DrawContext* dc);
   void DrawRunFrame(platform::DrawContext* dc);
-  // A redraw was asked for and may be made now; NoteRedraw marks one made now.
+  // A redraw was asked for (the run control's flag) and may be made now (kRedrawIntervalMs
+  // since the last); NoteRedraw clears the flag and marks one made now.
   bool RedrawDue() const;
   void NoteRedraw();
   void DrawSecmImageFrame(platform::DrawContext* dc);
