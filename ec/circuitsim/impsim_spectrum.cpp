@@ -1,6 +1,7 @@
 // CImpSimEngine: element impedance models, the frequency grid, the spectrum of the
 // circuit and the hand-over of spectra.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -397,15 +398,19 @@ int CImpSimEngine::UpdateElementArrays() {
   }
   for (int k = 3; k <= m_N; ++k) {
     CircuitElement& e = m_el[k];
-    ElementKey key;
-    key.type = e.type;
-    std::memcpy(key.v, e.value, sizeof key.v);
     // A fit tries a value and often goes back to the one before: the arrays of the last two
     // value sets of each element are kept. The slot not in use is the one used less recently:
-    // a value set found in neither takes it.
+    // a value set found in neither takes it. Values are compared bit for bit, one float at a
+    // time: the fit has just stored them one by one, and a wider read of two fresh stores
+    // waits for both to reach the cache.
     const int was = m_memoSlot[k];
     int slot = was;
-    auto holds = [&](const ElementMemo& memo) { return memo.valid && std::memcmp(&memo.key, &key, sizeof key) == 0; };
+    auto holds = [&](const ElementMemo& memo) {
+      if (!memo.valid || memo.key.type != e.type) return false;
+      for (int i = 0; i < 3; ++i)
+        if (std::bit_cast<std::uint32_t>(memo.key.v[i]) != std::bit_cast<std::uint32_t>(e.value[i])) return false;
+      return true;
+    };
     bool kept = holds(m_memo[k][slot]);
     if (kept && m_memo[k][slot].fill == m_keptFill[k]) continue;  // as at the last call: the usual case
     if (!kept) {
@@ -421,7 +426,8 @@ int CImpSimEngine::UpdateElementArrays() {
       m_inputs->im[k] = im;
     }
     if (!kept) {
-      memo.key = key;
+      memo.key.type = e.type;
+      for (int i = 0; i < 3; ++i) memo.key.v[i] = e.value[i];
       memo.valid = true;
       memo.fill = ++m_memoClock;
       memo.none = !TypeInfo(e.type);
