@@ -117,6 +117,9 @@ class CGraphDraw {
   std::int32_t m_nNoiseMode = 0;
   std::int32_t m_nLabelHeight = 200, m_nTitleHeight = 200;
   std::int32_t m_nLabelCharWidth = 500, m_nTitleCharWidth = 500;
+  // The present ranges into a quadruple (x min, x max, y min, y max); after the axes are
+  // drawn, as they show them (rounded outwards to whole ticks).
+  void StoreRanges(float* out) const { out[0] = m_fXMin, out[1] = m_fXMax, out[2] = m_fYMin, out[3] = m_fYMax; }
   float m_fXMin = 0.0f, m_fXMax = 1.0f;
   float m_fYMin = -1e-6f, m_fYMax = 1e-6f;
   float m_fZMin = 0.0f, m_fZMax = 1e-9f;

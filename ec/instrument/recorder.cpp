@@ -52,8 +52,7 @@ void RunLivePlot::TimeFrame(float xEnd, float yLo, float yHi, bool fresh) {
     g.DrawXAxis(*dc_);
     g.DrawYAxis(*dc_);
   }
-  run_.m_plotArea[0] = g.m_fXMin, run_.m_plotArea[1] = g.m_fXMax;
-  run_.m_plotArea[2] = g.m_fYMin, run_.m_plotArea[3] = g.m_fYMax;
+  g.StoreRanges(run_.m_plotArea);
   if (fresh) run_.SetFullClientMapping(dc_);
 }
 
@@ -109,8 +108,7 @@ void RunLivePlot::Frame(float x0, float x1) {
     g.DrawYAxis(*dc_);
   }
   // Kept as drawn: the axes round the range out to whole ticks.
-  float* area = run_.m_plotArea;
-  area[0] = g.m_fXMin, area[1] = g.m_fXMax, area[2] = g.m_fYMin, area[3] = g.m_fYMax;
+  g.StoreRanges(run_.m_plotArea);
 }
 
 void RunLivePlot::DualFrame(float x0, float x1, bool voltage, std::int32_t firstKind) {
@@ -133,7 +131,7 @@ void RunLivePlot::DualFrame(float x0, float x1, bool voltage, std::int32_t first
       g.DrawXAxis(*dc_);
       g.DrawYAxis(*dc_);
     }
-    store[0] = g.m_fXMin, store[1] = g.m_fXMax, store[2] = g.m_fYMin, store[3] = g.m_fYMax;
+    g.StoreRanges(store);
   };
   pane(r.m_plotArea, pane1, false);
   pane(r.m_plotAreaHalf, pane2, true);
@@ -260,7 +258,7 @@ void RunLivePlot::Stacked(const Stack& s, float x0, float x1, bool clear) {
     std::copy(right, right + 4, r.m_plotAreaHalf);
     // Each plot's ranges are saved as its axes show them (the axes round to ticks).
     auto save = [&](float* area) {
-      if (dc_) area[0] = g.m_fXMin, area[1] = g.m_fXMax, area[2] = g.m_fYMin, area[3] = g.m_fYMax;
+      if (dc_) g.StoreRanges(area);
     };
     const std::int32_t kind = g.m_nPlotKind;
     r.SetPlotMapping(dc_);
@@ -328,8 +326,7 @@ void RunLivePlot::SegmentFrame(float x0, float x1, bool step, bool clear, bool d
     g.DrawAxisTitles();
     if (!dc_) continue;
     g.DrawXAxis(*dc_), g.DrawYAxis(*dc_);
-    float* kept = pane == Pane::kSecond ? r.m_plotAreaHalf : r.m_plotArea;
-    kept[0] = g.m_fXMin, kept[1] = g.m_fXMax, kept[2] = g.m_fYMin, kept[3] = g.m_fYMax;
+    g.StoreRanges(pane == Pane::kSecond ? r.m_plotAreaHalf : r.m_plotArea);
   }
   g.m_nPlotKind2 = 0;
   TextArea();

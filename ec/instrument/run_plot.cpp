@@ -267,17 +267,13 @@ float RunPlotState::StepRule(float v) {
 }
 
 namespace {
-void StoreRanges(const CGraphDraw& g, float* store) {
-  store[0] = g.m_fXMin, store[1] = g.m_fXMax, store[2] = g.m_fYMin, store[3] = g.m_fYMax;
-}
-
 // The present pane's frame redrawn when there is a canvas and points to replot, then
 // its ranges kept as drawn (the axes round them outwards), so that the points plotted
 // into the pane later keep to the axes shown. Whether the frame was drawn.
 bool FrameAndStore(CRun& r, platform::DrawContext* dc, float* store) {
   const bool drawn = dc && r.m_x && r.m_y;
   if (drawn) r.DrawPlotFrame(*dc);
-  StoreRanges(r.m_graph, store);
+  r.m_graph.StoreRanges(store);
   return drawn;
 }
 }  // namespace

@@ -24,10 +24,6 @@ void CentreLogAxis(CGraphDraw& g, float y) {
   g.m_fYMin = c - 0.1f, g.m_fYMax = c + 0.1f;
 }
 
-void StoreRanges(const CGraphDraw& g, float* range) {
-  range[0] = g.m_fXMin, range[1] = g.m_fXMax, range[2] = g.m_fYMin, range[3] = g.m_fYMax;
-}
-
 }  // namespace
 
 void CRun::PlotImpedancePoint(platform::DrawContext* dc, float frequency, float zr, float zi) {
@@ -49,7 +45,7 @@ void CRun::PlotImpedancePoint(platform::DrawContext* dc, float frequency, float 
       if (dc) m_graph.ClearBackground(*dc);
       CentreLogAxis(m_graph, L);
       if (dc) m_graph.DrawXAxis(*dc), m_graph.DrawYAxis(*dc);
-      StoreRanges(m_graph, m_plotArea);
+      m_graph.StoreRanges(m_plotArea);
     }
     RescaleYAxisLog(dc, L);
     RedrawPlotFrame2(dc);
@@ -116,7 +112,7 @@ void CRun::PlotLogMagnitudeAndPhase(platform::DrawContext* dc, float x, float y1
     if (dc) m_graph.ClearBackground(*dc);
     CentreLogAxis(m_graph, y1);
     if (dc) m_graph.DrawXAxis(*dc), m_graph.DrawYAxis(*dc);
-    StoreRanges(m_graph, m_plotArea);
+    m_graph.StoreRanges(m_plotArea);
   }
   RescaleYAxisLog(dc, y1);
   RedrawPlotFrame2(dc);
@@ -141,7 +137,7 @@ void CRun::DrawImpedanceFrame(platform::DrawContext* dc, float x0, float x1, std
     m_graph.m_nPlotKind = second ? firstKind + 1 : firstKind;
     m_graph.DrawAxisTitles();
     if (dc) m_graph.DrawXAxis(*dc), m_graph.DrawYAxis(*dc);
-    store[0] = m_graph.m_fXMin, store[1] = m_graph.m_fXMax, store[2] = m_graph.m_fYMin, store[3] = m_graph.m_fYMax;
+    m_graph.StoreRanges(store);
   };
   pane(false);
   pane(true);
