@@ -220,6 +220,9 @@ struct RunData {
   // A run that a fault in the instrument's data ended keeps the points before the one read
   // last (the arrays' count and the retrieve file).
   void DropPointBeforeFault();
+  // Set once that point has been dropped: a loop that lays its points out at the end drops it
+  // before, and the run's end then leaves the count alone.
+  std::int32_t m_faultPointDropped = 0;
   std::FILE* m_tmpFile = nullptr;
   std::int32_t m_tmpFileOpen = 0;
   // The retrieve file's length where the values of the last point written begin, and the
