@@ -212,6 +212,7 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   m_lastRunError = 0;
   m_dataCut = 0;
   m_faultPointDropped = 0;
+  m_lineDead = 0;
   ClearLinkFault();
   if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
   m_runControl.plotToggleRequested = 0;

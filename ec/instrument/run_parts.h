@@ -98,6 +98,10 @@ struct RunLink {
   // one the converter cannot make. Bytes were lost or garbled, and the point read before it
   // may hold them: the run does not keep it.
   std::int32_t m_dataCut = 0;
+  // The instrument fell silent past a reader's bound, or the port failed, inside the run: the
+  // line is dead, and no further link check is made until the next run (each would wait on it
+  // again, and its fault would hide the wait that ran out first).
+  std::int32_t m_lineDead = 0;
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;
