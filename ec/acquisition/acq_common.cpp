@@ -179,6 +179,6 @@ float Elapsed(const CRun& r) {
          1000.0f;
 }
 
-void MarkStart(CRun& r) { r.m_startTick = static_cast<std::int32_t>(platform::TickCount()); }
+void MarkStart(CRun& r) { r.MarkRunStart(); }
 
 }  // namespace acq

@@ -463,8 +463,7 @@ void FtRun::Go() {
   }
   r.m_expectedDuration = static_cast<float>(T);
   r.m_accessory = r.QueryAccessory();
-  r.m_startTick = static_cast<std::int32_t>(platform::TickCount());
-  r.m_lastRemaining = 1e30f;
+  r.MarkRunStart();
   Status(r, rec_, dc_, "%s", std::string(51, ' ').c_str());
   const bool runs[3] = {r.m_highFreq > 10000.009765625, r.m_highFreq > 1000 && r.m_lowFreq < 10000,
                         r.m_highFreq > 100 && r.m_lowFreq < 1000};

@@ -346,8 +346,7 @@ void GalvanoRun::Go() {
   if (r.m_rdeRotateRun) r.RotationOn();
   else r.RotationOff();
   r.m_expectedDuration = TimeEstimate();
-  r.m_startTick = static_cast<std::int32_t>(platform::TickCount());
-  r.m_lastRemaining = 1e30f;
+  r.MarkRunStart();
   range_ = r.m_wSens;
   r.SendCommand(wire::kPotentialReadBegin);
   r.SendCommand(wire::kGalvanostaticOn);

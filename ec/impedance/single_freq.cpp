@@ -167,8 +167,7 @@ void SingleFreqRun::Go() {
   r.SetImpedanceSensitivity(3, r.m_highFreq);
   if (!CellOnAndQuiet(r, dc_)) return EndOfRun(r);
   EstimateDuration();
-  r.m_startTick = static_cast<std::int32_t>(platform::TickCount());
-  r.m_lastRemaining = 1e30f;
+  r.MarkRunStart();
   r.m_iBias = 0;
   r.SetIBias(0);
   for (int b = 0; b <= 10; ++b) {

@@ -135,8 +135,7 @@ void TrendRun::Go() {
   r.SetImpedanceSensitivity(4, r.m_freq);
   if (!CellOnAndQuiet(r, dc_)) return;
   r.m_expectedDuration = time ? r.m_runTime : r.m_expectedDuration;
-  r.m_startTick = static_cast<std::int32_t>(platform::TickCount());
-  r.m_lastRemaining = 1e30f;
+  r.MarkRunStart();
   E_ = r.m_initE;
   fixed_ = C1() > 0;
   s_ = fixed_ ? r.m_impSensIndex[1] - 1 : 4;

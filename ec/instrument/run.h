@@ -85,6 +85,8 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // What the waiting readers do on every pass: the remaining time, the plot toggles and
   // the redraws a paint asked for.
   void UpdateWhileWaiting(platform::DrawContext* dc);
+  // The start (or a restart) of the run's timing: the remaining time counts down from here.
+  void MarkRunStart();
   // Switch words: the word set to `on`, its command, 3 ms.
   void SetOpenCircuit(std::uint32_t on);
   void SetSwitch94(std::uint32_t on);
@@ -392,8 +394,10 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   float m_adcFullScale1 = 10, m_adcFullScale2 = 10;
   float m_adcOverflow1 = 9.8f, m_adcOverflow2 = 9.8f;
   float m_expectedDuration = 100;
-  // Run state.
+  // Run state. The remaining time counts from the run's start: none is shown before a loop
+  // marks it (MarkRunStart), so waits before the start (an open circuit search) show none.
   std::int32_t m_startTick = 0;
+  bool m_runStarted = false;
 
   // Sine excitation and lock-in state (run_ac.cpp).
   float m_bestClockDivider = 0;        // divider of the 50 MHz sampling clock, 0 when none tried
