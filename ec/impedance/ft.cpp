@@ -417,7 +417,8 @@ bool FtRun::Quarter(const QuarterBand& qb) {
 
 void FtRun::Go() {
   CRun& r = r_;
-  if (!r.m_x || !r.m_y || !(r.m_highFreq > 0) || !(r.m_lowFreq > 0)) return;
+  if (!r.NeedsMet({{r.m_x && r.m_y, kRunErrorNoMemory}, {r.m_highFreq > 0 && r.m_lowFreq > 0, kRunErrorNoFrequency}}))
+    return;
   const float keptSegments = r.m_segments;
   BodeFrame(r, rec_);
   aPk_ = r.m_amplitude / 0.70710677f;

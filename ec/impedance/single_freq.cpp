@@ -155,7 +155,8 @@ void SingleFreqRun::EstimateDuration() {
 
 void SingleFreqRun::Go() {
   CRun& r = r_;
-  if (!r.m_x || !r.m_y || !(r.m_highFreq > 0) || !(r.m_lowFreq > 0)) return;
+  if (!r.NeedsMet({{r.m_x && r.m_y, kRunErrorNoMemory}, {r.m_highFreq > 0 && r.m_lowFreq > 0, kRunErrorNoFrequency}}))
+    return;
   BodeFrame(r, rec_);
   peak_ = r.m_amplitude / 0.70710677f;
   if (r.m_stabilizerOn) r.SendCommand(wire::kStabilizerOn);

@@ -106,7 +106,7 @@ bool TrendRun::Table() {
 
 void TrendRun::Go() {
   CRun& r = r_;
-  if (!r.m_x || !r.m_y || !(r.m_freq > 0)) return;
+  if (!r.NeedsMet({{r.m_x && r.m_y, kRunErrorNoMemory}, {r.m_freq > 0, kRunErrorNoFrequency}})) return;
   const bool time = r.m_technique == kTechImpt;
   const std::int32_t half = r.m_maxPoints / 2;
   interval_ = 1;
