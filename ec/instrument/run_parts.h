@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/settings.h"
 #include "graph/graphdraw.h"
@@ -103,6 +104,10 @@ struct RunLink {
   // one the converter cannot make. Bytes were lost or garbled, and the point read before it
   // may hold them: the run does not keep it.
   std::int32_t m_dataCut = 0;
+  // The instrument fell silent past a reader's bound, or the port failed, inside the run: the
+  // line is dead, and no further link check is made until the next run (each would wait on it
+  // again, and its fault would hide the wait that ran out first).
+  std::int32_t m_lineDead = 0;
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;
@@ -215,7 +220,13 @@ struct RunData {
   // The retrieve file. Open: created anew (when the settings keep it during runs) and
   // unbuffered; false when it is not written. A value of the present point is 4 bytes in
   // the order given. Close: a failure to create or write it is reported once per run.
+  // The file often holds the only copy on disk of the last run's points, so it is replaced
+  // only once the new run has really started: the header waits (KeepTmpHeader) until the
+  // run's first value, or until a run that writes no values has ended without a run error
+  // (StartTmpFile).
   bool OpenTmpFile();
+  void KeepTmpHeader(const std::uint8_t* bytes, std::size_t n);
+  void StartTmpFile();
   void WriteTmpValue(const void* value4);
   void CloseTmpFile();
   void ReportTmpError();
@@ -226,8 +237,13 @@ struct RunData {
   // A run that a fault in the instrument's data ended keeps the points before the one read
   // last (the arrays' count and the retrieve file).
   void DropPointBeforeFault();
+  // Set once that point has been dropped: a loop that lays its points out at the end drops it
+  // before, and the run's end then leaves the count alone.
+  std::int32_t m_faultPointDropped = 0;
   std::FILE* m_tmpFile = nullptr;
   std::int32_t m_tmpFileOpen = 0;
+  std::vector<std::uint8_t> m_tmpHeader;  // the header waiting for the run to start
+  bool m_tmpHeaderPending = false;
   // The retrieve file's length where the values of the last point written begin, and the
   // point count then (the values of a point are written before the count rises).
   long m_tmpRecordStart = -1;

@@ -7,7 +7,9 @@
 
 #include "base/plotkind.h"
 #include "base/techmodes.h"
+#include "base/techname.h"
 #include "datafile/datafile.h"
+#include "dataproc/dataproc.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"
 #include "setup/techselect.h"
@@ -552,27 +554,35 @@ TEST_F(ViewTest, LegendsCarryTheirLabels) {
 // joined to the curve, with their legend.
 TEST_F(ViewTest, ViewedBaselineIsACurveOfItsOwn) {
   CEcDoc& d = *doc_;
-  MakeCv(d, 400);
-  d.m_dataDrawn = 1;
-  d.PreparePlotData();
-  host_->dialogScripts.push_back([](platform::Dialog& dlg) { dlg.Command(1312); });  // View Baseline
-  d.OnDataProcBaselineFitting();
-  ASSERT_GE(d.m_baselineShownFrom, 0);
-  Painted pv(d);
-  const auto texts = pv.Paint();
-  EXPECT_TRUE(Has(texts, "Data"));
-  EXPECT_TRUE(Has(texts, "Baseline"));
-  int data = 0, baseline = 0;
-  for (const auto& op : pv.dc.Ops()) {
-    if (op.kind != platform::DrawOp::Kind::Line && op.kind != platform::DrawOp::Kind::Polyline) continue;
-    if (op.pen.color == g_curveColors[0]) ++data;
-    if (op.pen.color == g_curveColors[1]) ++baseline;
+  // A voltammogram and sweeps whose plot has blocks of its own: one data curve, one baseline.
+  for (const int technique : {kTechCv, kTechLsv, kTechDpv}) {
+    SCOPED_TRACE(technique);
+    MakeCv(d, 400);
+    d.m_technique = d.m_snapshot.m_technique = technique;
+    if (technique != kTechCv) d.m_pointCount = 400, d.m_snapshot.m_segments = 1;  // the forward sweep alone
+    d.m_dataDrawn = 1;
+    d.PreparePlotData();
+    host_->dialogScripts.push_back([](platform::Dialog& dlg) { dlg.Command(1312); });  // View Baseline
+    d.OnDataProcBaselineFitting();
+    ASSERT_GE(d.m_baselineShownFrom, 0) << host_->LastBoxText();
+    Painted pv(d);
+    const auto texts = pv.Paint();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Data"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Baseline"), 1);
+    int data = 0, baseline = 0, other = 0;
+    for (const auto& op : pv.dc.Ops()) {
+      if (op.kind != platform::DrawOp::Kind::Line && op.kind != platform::DrawOp::Kind::Polyline) continue;
+      if (op.pen.color == g_curveColors[0]) ++data;
+      if (op.pen.color == g_curveColors[1]) ++baseline;
+      if (op.pen.color == g_curveColors[2]) ++other;
+    }
+    EXPECT_GT(data, 10);
+    EXPECT_GT(baseline, 10);
+    EXPECT_EQ(other, 0);
+    // A new preparation of the plot ends the view.
+    d.PreparePlotData();
+    EXPECT_EQ(d.m_baselineShownFrom, -1);
   }
-  EXPECT_GT(data, 10);
-  EXPECT_GT(baseline, 10);
-  // A new preparation of the plot ends the view.
-  d.PreparePlotData();
-  EXPECT_EQ(d.m_baselineShownFrom, -1);
 }
 
 // A header or parameter line wider than the column is written whole in a smaller font: in
@@ -604,6 +614,60 @@ TEST_F(ViewTest, ColumnLinesStayWholeWithinTheColumn) {
     if (std::abs(op.font.height) < std::abs(g_graphFonts[kFontParameter].font.height) * pv.view.m_nFontScale) ++shrunk;
   }
   EXPECT_GT(shrunk, 0);
+}
+
+// Gaussian peaks with every report option: when the column is full the results go on in a
+// second column beside the first (its widest line clear), so every segment shows its peaks.
+TEST_F(ViewTest, ResultsThatFillTheColumnGoOnBesideIt) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 250);
+  for (int i = 0; i < 250; ++i) {  // two smaller peaks beside it on the forward sweep
+    const float e = d.m_workX[i];
+    for (const float at : {0.1f, 0.4f})
+      d.m_workY[i] += 0.5e-6f * std::exp(-((e - at) * (e - at)) / (2 * 0.02f * 0.02f));
+  }
+  d.m_snapshot.m_peakShape = kPeakGaussian;
+  d.m_snapshot.paramValue19 = 0.1f;
+  d.PreparePlotData();
+  d.m_dataDrawn = 1;
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = 1;
+  g_reportPeakPotential = g_reportPeakCurrent = g_reportHalfPeak = g_reportPeakArea = 1;
+  g_cathodicPositive = 0;  // anodic currents positive, as the fixture has them
+  Painted pv(d);
+  pv.dc = platform::RecordingContext({2400, 1000});  // a wide window: room for a second column
+  const auto texts = pv.Paint();
+  // Segment 2's peak, whole, after its heading.
+  const auto seg2 = std::find(texts.begin(), texts.end(), "Segment 2:");
+  ASSERT_NE(seg2, texts.end());
+  const std::vector<std::string> kSegment2 = {"Ep = 0.250V", "Eh = 0.272V", "Hpw = 0.044V", "ip = -7.571e-7A",
+                                              "Ap = -3.537e-7C"};
+  ASSERT_GE(texts.end() - seg2, 6);
+  EXPECT_EQ(std::vector<std::string>(seg2 + 1, seg2 + 6), kSegment2);
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("Hpw = ", 0) == 0; }),
+            4);
+  // No results line covers another: lines on one row lie apart.
+  platform::RecordingContext probe;
+  platform::Mapping text;
+  text.windowExt = {10000, 10000};
+  text.viewportExt = {pv.view.m_cxText, -pv.view.m_cyText};
+  probe.SetMapping(text);
+  struct Placed {
+    int x, right, y;
+    std::string text;
+  };
+  std::vector<Placed> placed;
+  for (const auto& op : pv.dc.Ops()) {
+    const bool column = op.color == g_graphFonts[kFontResults].color || op.color == g_graphFonts[kFontParameter].color;
+    if (op.kind != platform::DrawOp::Kind::Text || op.points.empty() || op.points[0].x < 8000 || !column) continue;
+    probe.SetFont(op.font);
+    placed.push_back({op.points[0].x, op.points[0].x + probe.TextExtent(op.text).cx, op.points[0].y, op.text});
+    EXPECT_LE(placed.back().right, 10000) << op.text;
+  }
+  for (size_t i = 0; i < placed.size(); ++i)
+    for (size_t j = i + 1; j < placed.size(); ++j)
+      if (std::abs(placed[i].y - placed[j].y) < pv.view.m_nLineHeight)
+        EXPECT_TRUE(placed[i].right <= placed[j].x || placed[j].right <= placed[i].x)
+            << placed[i].text << " / " << placed[j].text;
 }
 
 // Bode plot: each of its two panels lays the frame over half the height, yet its tick labels
