@@ -279,6 +279,9 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // 10. Link: checked as every command's check is, so that an echo that a loaded machine
   // delays past one check's 110 ms does not end the run (a dead link still does, in seconds).
   m_port.m_model = m_model;
+  // Bytes that nobody asked for come from an instrument still streaming a run that the
+  // program did not end (it was killed mid-run): that run is stopped first.
+  m_port.StopUnaskedStream(static_cast<std::uint32_t>(m_stopDelayMs), [](std::uint32_t ms) { WaitPumping(ms); });
   if (!CheckLink()) return fail(kRunErrorLinkFailed);
   // 11. Identification, once after start-up.
   if (!g_instrumentIdentified || g_instrumentId.empty()) {
