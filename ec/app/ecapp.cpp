@@ -180,12 +180,10 @@ void CEcApp::OnEndSignal(int sig) {
   std::fprintf(stderr, "Signal %d (%s): the program ends%s.\n", sig, strsignal(sig),
                m_runControl.active ? " after the run, stopped as Stop stops it" : "");
   m_runControl.endSignal = sig;
-  if (m_runControl.active) {
-    m_runControl.stopRequested = 1;  // the run entry ends the program after the run
-    return;
-  }
-  if (g_macroRunning) return;  // the macro saves what it would have saved next, then ends the program
-  Quit(ExitCodeOfSignal(sig));
+  // A run (the run entry ends the program after it) or a macro's wait (the macro saves what
+  // it would have saved next, then ends the program) ends as Stop ends it.
+  m_runControl.stopRequested = 1;
+  if (!m_runControl.active && !g_macroRunning) Quit(ExitCodeOfSignal(sig));
 }
 
 int CEcApp::ExitInstance() {
