@@ -530,6 +530,11 @@ TEST_F(RunnerSimTest, ValidationErrorStopsBeforeAnyRange) {
   run.m_technique = 0, run.m_highE = 0.5f, run.m_lowE = 0.495f;
   EXPECT_EQ(run.Run(nullptr), 0);
   EXPECT_EQ(host_->LastBoxText(), "High E and Low E should be at least 0.010V apart.");
+  // The instrument takes the last packet after the run has returned: waited for.
+  WaitUntil([&] {
+    auto p = sim_->Packets();
+    return !p.empty() && p.back().code == 8;
+  });
   auto p = sim_->Packets();
   ASSERT_FALSE(p.empty());
   EXPECT_EQ(p.back().code, 8);  // gains cleared, nothing after
