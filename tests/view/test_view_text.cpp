@@ -670,6 +670,34 @@ TEST_F(ViewTest, ResultsThatFillTheColumnGoOnBesideIt) {
             << placed[i].text << " / " << placed[j].text;
 }
 
+// View > Data Listing of impedance data: under each caption the quantity it names, the same
+// whichever plot the window shows (the Nyquist plane, Bode, log |Z| and its parts).
+TEST_F(ViewTest, ImpedanceListingNamesWhatItLists) {
+  CEcDoc& d = *doc_;
+  g_textNumericData = 1;
+  for (const int kind : {0, 1, 5}) {
+    SCOPED_TRACE(kind);
+    MakeImpedance(d, 60, false);
+    d.m_lastIndex = 60;
+    d.m_graphType = kind;
+    d.PreparePlotData();
+    std::string text;
+    host_->dialogScripts.push_back([&text](platform::Dialog& dlg) { text = dlg.GetText(349); });
+    d.ListData(0);
+    const size_t caption = text.find("Freq/Hz, Z'/ohm, Z\"/ohm, Z/ohm, Phase/deg");
+    ASSERT_NE(caption, std::string::npos) << text;
+    // The first row: 1e5 Hz.
+    const size_t row = text.find('\n', caption) + 1;
+    double v[5] = {};
+    ASSERT_EQ(std::sscanf(text.c_str() + row, "%lf, %lf, %lf, %lf, %lf", &v[0], &v[1], &v[2], &v[3], &v[4]), 5)
+        << text.substr(row, 80);
+    const double f = d.m_workX[0], re = d.m_workY[0], im = d.m_workY[60];
+    const double expected[5] = {f, re, im, std::hypot(re, im), std::atan2(im, re) * 180.0 / 3.14159265358979};
+    // Four significant figures; the phase with one decimal.
+    for (int c = 0; c < 5; ++c) EXPECT_NEAR(v[c], expected[c], c == 4 ? 0.05 : 1e-3 * std::fabs(expected[c])) << c;
+  }
+}
+
 // Bode plot: each of its two panels lays the frame over half the height, yet its tick labels
 // read at the axis font's size, as those of a one-panel plot do.
 TEST_F(ViewTest, BodeTickLabelsAtTheAxisFontSize) {
