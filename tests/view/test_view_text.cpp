@@ -698,6 +698,47 @@ TEST_F(ViewTest, ImpedanceListingNamesWhatItLists) {
   }
 }
 
+// An overlay on a derivative: the frame takes in the overlaid voltammogram's currents too, so
+// its peak is drawn whole, not cut at the frame; a frozen axis stays as the user froze it.
+TEST_F(ViewTest, OverlayOnADerivativeKeepsTheFilesPeakInTheFrame) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 400);
+  d.m_params = d.m_snapshot;
+  d.m_lastIndex = 800;
+  d.m_dataDrawn = 1;
+  d.PreparePlotData();
+  host_->dialogScripts.push_back([](platform::Dialog& g) { g.Command(platform::kIdcOk); });
+  d.OnDataProcDerivatives();  // the present data become di/dE (about 1e-4 A/V here)
+  d.m_overlayReader = [](CEcDoc& doc, const std::string&) {
+    doc.m_plotted.technique = 0;
+    doc.m_plotPointCount = 400;
+    for (int i = 0; i < 400; ++i) {
+      const float e = 0.00125f * static_cast<float>(i);
+      doc.m_dataX[i] = e, doc.m_dataY[i] = 5e-4f * std::exp(-((e - 0.25f) * (e - 0.25f)) / (2 * 0.02f * 0.02f));
+    }
+    doc.m_plotRangeStart = 0, doc.m_plotRangeEnd = 400;
+    return true;
+  };
+  d.m_fileList = "/data/cv.bin";
+  d.m_fileListCount = 1;
+  for (const bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen);
+    d.m_plotMode = CEcDoc::kPlotOverlay;
+    d.m_yFreeze = frozen ? 1 : 0;
+    d.m_plotYMin = -1e-4f, d.m_plotYMax = 1e-4f;  // the frozen range
+    Painted pv(d);
+    pv.Paint();
+    if (frozen) {
+      EXPECT_LT(d.m_plotYMax, 2e-4f);
+    } else {
+      EXPECT_GE(d.m_plotYMax, 4.99e-4f);
+      EXPECT_LE(d.m_plotYMin, 0.0f);
+      EXPECT_LE(d.m_plotXMin, 0.0f);
+      EXPECT_GE(d.m_plotXMax, 0.49875f);
+    }
+  }
+}
+
 // Bode plot: each of its two panels lays the frame over half the height, yet its tick labels
 // read at the axis font's size, as those of a one-panel plot do.
 TEST_F(ViewTest, BodeTickLabelsAtTheAxisFontSize) {
