@@ -321,6 +321,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
     r.SendCommand(wire::kGalvanostaticOff);
   }
   // The potentials, then the hold currents right behind them, each on its own time axis.
+  r.DropPointCutByFault();
   for (std::int32_t j = 0; j < r.m_iNN; ++j) r.m_x[j] = static_cast<float>(j + 1) * r.m_si;
   for (std::int32_t j = 0; j < r.m_pointCount2; ++j) {
     r.m_x[r.m_iNN + j] = static_cast<float>(j + 1) * r.m_si2;

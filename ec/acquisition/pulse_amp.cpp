@@ -239,6 +239,8 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
   }
   // The blocks behind one another: the pulse-2 currents (or channel 2) behind the
   // first, for DDPA i2, i3 and i4 in turn, each with its copy of the times.
+  r.DropPointCutByFault();
+  n = std::min(n, r.m_iNN);
   if (ddpa) LayOut(r, n, {0, q4, 2 * q4, 3 * q4});
   else FollowWithChannel2(r, n);
 }

@@ -200,6 +200,9 @@ bool FtRun::Waveform(std::int32_t n, float divisor, bool current, float g) {
   for (std::int32_t j = 0; j < n; ++j) {
     const float mean = r.MeanReading(r.ReadValueWait4(dc_), divisor);
     if (Stopped()) return false;
+    // The whole record was measured before its first value came: the rest follows at the
+    // line's pace, and a silence within it is a dead line after the usual allowance.
+    if (j == 0) Silence::Allow(r, 0);
     const float v = (mean - 32768) * fs;
     r.m_work[0][j] = current ? -v * r.m_sensScale / r.m_adcScale1 : v / g / r.m_adcScale1;
     r.m_work[1][j] = 0;

@@ -78,6 +78,11 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   CRun(const CRun&) = delete;
   CRun& operator=(const CRun&) = delete;
 
+  // A fault in the instrument's data (m_dataCut) ended the run: the point read just before it
+  // is not kept. Once per run: the loops that lay their points out at the end call it before,
+  // so that the layout has the count of the points kept; the run's end calls it for the rest.
+  void DropPointCutByFault();
+
   // ---- commands (the words, the waiting readers and the waits: RunLink) ----
   // Link check (with up to ten retries 200 ms apart), then the packet of the code as the
   // register image holds it.

@@ -10,8 +10,9 @@
 #include "acquisition/acq_internal.h"
 #include "acquisition/acquisition.h"
 #include "base/frameflags.h"
-#include "instrument/run.h"
+#include "impedance/impedance.h"
 #include "instrument/retrieve.h"
+#include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "instrument/serialport.h"
 #include "platform/draw.h"
@@ -214,6 +215,56 @@ TEST_F(AcqTest, APointReadJustBeforeAFaultInTheDataIsNotKept) {
       ASSERT_NEAR(r.m_y[k], clean[k], 0.05 * std::fabs(clean[k]) + 2e-8) << "point " << k << " of " << r.m_iNN;
   }
   EXPECT_GE(dropped, 2);
+}
+
+// An instrument that stops answering in the middle of its data ends the run within the wait
+// for its next reading: "Link failed." with the points before kept, the log naming that wait
+// and its bound, and no link check made after it (each would wait again for a dead line).
+// A hang-up is told at once and named as such.
+TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
+  struct Case {
+    const char* what;
+    int technique;
+    long stallAfter, hangupAfter;
+    const char* fault;
+  } cases[] = {
+      {"cv", 0, 1500, -1, "no byte of the instrument's data within "},
+      {"dpv", 6, 600, -1, "no byte of the instrument's data within "},
+      {"i-t", 11, 900, -1, "no byte of the instrument's data within "},
+      {"impedance", 14, 9000, -1, "no byte of the instrument's data within "},
+      {"impedance hang-up", 14, -1, 9000, "the port failed (the instrument hung up)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegisterImpedanceLoops();
+    qevsim::Options opt{100.0};
+    opt.noise = 0;
+    opt.stallAfterBytes = c.stallAfter, opt.hangupAfterBytes = c.hangupAfter;
+    Start(opt);
+    CRun r(control_);
+    Common(r, c.technique);
+    r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.1f;
+    r.m_sampleInterval = 0.001f, r.m_segments = 2, r.m_runTime = 5.0f;
+    r.m_incrE = 0.004f, r.m_amplitude = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f, r.m_pulseWidth = 0.05f;
+    if (c.technique == 14) {
+      r.m_initE = 0.25f, r.m_amplitude = 0.005f, r.m_impMode = 0, r.m_highFreq = 100000, r.m_lowFreq = 0.01f;
+      for (std::int32_t& n : r.m_impPointsPerDecade) n = 10;
+      for (float& k : r.m_impCycles) k = 1;
+      for (std::int32_t& k : r.m_impSensIndex) k = 0;
+    }
+    const long long waitedBefore = platform::ThePort().ExpiredWaitMs();
+    EXPECT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    EXPECT_GT(r.m_iNN, 0);
+    EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+    const std::string said = LinkFaultText();
+    EXPECT_EQ(said.rfind(c.fault, 0), 0u) << said;
+    if (c.stallAfter >= 0) EXPECT_LE(LastLinkFault().boundMs, 6000u) << said;
+    EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waitedBefore, 0) << said;
+    TearDown();
+    quit_ = false;
+    host_->boxes.clear();
+    SetUp();
+  }
 }
 
 TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "app/doccmds.h"
@@ -361,6 +362,61 @@ TEST_F(FinishedRun, GraphOptionsOffersTheSignalsTheDataHold) {
     EXPECT_EQ(overlaidPoints(), 100u);
   }
   g_yFreezeDuringRun = g_applyToOverlay = 0;
+}
+
+// Control > Repetitive Runs: at the end of the series the window shows what a single run
+// shows, the data of the last run, under the name of the last file saved.
+TEST_F(FinishedRun, RepetitiveSeriesEndsShowingItsLastFile) {
+  qevsim::Options opt;
+  opt.speed = 50;
+  Start(opt);
+  InstallRunnerHooks();
+  struct CountingView : CEcView {
+    int updates = 0;
+    void OnUpdate() override {
+      ++updates;
+      CEcView::OnUpdate();
+    }
+  };
+  TestDoc doc;
+  CountingView view;
+  doc.AddView(&view);
+  ExperimentParams& p = doc.m_params;
+  doc.m_technique = p.m_technique = 0;
+  p.m_initE = p.m_highE = 0.6f;
+  p.m_lowE = -0.1f;
+  p.m_initPolarity = 0;
+  p.m_scanRate = 0.1f;
+  p.m_segments = p.m_sweepSegments = 2;
+  p.m_si = 0.004f;
+  p.m_quietTime = 0.0f;
+  p.m_sensIndex = 3, p.m_sensitivity = 1e-4f;
+  struct Case {
+    int textToo;
+    const char* shown;  // the file the window is named after
+  };
+  for (const Case c : {Case{0, "/rep2.bin"}, Case{1, "/rep2.txt"}}) {
+    SCOPED_TRACE(c.shown);
+    g_saveTextToo = c.textToo;
+    doc.m_repeat.runs = 2;
+    doc.m_repeat.interval = 0;
+    doc.m_repeat.promptMode = 0;
+    doc.m_repeat.baseName = home_ + "/rep";
+    host_->boxAnswers.push_back(platform::kIdYes);  // the second pass overwrites the first's files
+    view.updates = 0;
+    doc.RunRepetitiveSeries();
+    ASSERT_TRUE(std::filesystem::exists(home_ + "/rep2.bin")) << host_->LastBoxText();
+    EXPECT_EQ(doc.Title(), home_ + c.shown);
+    // Drawn: the views are asked to repaint, and a paint shows the data under that name.
+    EXPECT_GT(view.updates, 0);
+    EXPECT_EQ(doc.m_plotPointCount, 350);
+    platform::RecordingContext dc({640, 480});
+    view.OnDraw(dc);
+    const auto texts = dc.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "File: " + home_ + c.shown), texts.end());
+  }
+  g_saveTextToo = 0;
+  doc.RemoveView(&view);
 }
 
 }  // namespace
