@@ -180,6 +180,13 @@ float Elapsed(const CRun& r) {
          1000.0f;
 }
 
-void MarkStart(CRun& r) { r.m_startTick = static_cast<std::int32_t>(platform::TickCount()); }
+void MarkStart(CRun& r) { r.MarkRunStart(); }
+
+bool HasArrays(const CRun& r, std::int32_t points) { return r.m_x && r.m_y && r.m_maxPoints >= points; }
+
+bool TableLoaded(CRun& r, std::int32_t result) {
+  if (result == -2) r.ShowRunError(kRunErrorTableRefused);
+  return result == 0;
+}
 
 }  // namespace acq

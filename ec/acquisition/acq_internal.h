@@ -148,4 +148,10 @@ float Elapsed(const CRun& r);
 // The run's starting tick.
 void MarkStart(CRun& r);
 
+// The arrays hold at least `points` points.
+bool HasArrays(const CRun& r, std::int32_t points);
+// A waveform table's upload (CRun::LoadSineTable): true when loaded; a table the instrument
+// did not take is said (a failed link is the runner's to report).
+bool TableLoaded(CRun& r, std::int32_t result);
+
 }  // namespace acq

@@ -10,6 +10,7 @@
 #include "acquisition/acq_internal.h"
 #include "acquisition/acquisition.h"
 #include "base/frameflags.h"
+#include "base/techname.h"
 #include "impedance/impedance.h"
 #include "instrument/retrieve.h"
 #include "instrument/run.h"
@@ -404,6 +405,50 @@ TEST_F(AcqTest, PointCountsStayWithinTheArrays) {
     EXPECT_NEAR(r.m_x[r.m_iNN - 1], 10.0f, 2 * r.m_si);
   }
   g_maxPoints = kept;
+}
+
+// A loop that cannot run with its settings (values a macro can set beyond the dialogs' lists)
+// says why with its run error, sends no start code and leaves no data; it never ends in silence.
+TEST_F(AcqTest, SettingsALoopCannotRunWithAreRefusedWithTheReason) {
+  struct Case {
+    const char* name;
+    int technique, start;
+    void (*set)(CRun&);
+    const char* text;
+  } const cases[] = {
+      {"FTACV at 3 points per sine", kTechFtacv, wire::kStartFtAcv,
+       [](CRun& r) {
+         r.m_initE = 0.05f, r.m_finalE = 0.45f, r.m_freq = 20, r.m_amplitude = 0.05f, r.m_segments = 1;
+         r.m_tolerance = 8192, r.m_runTime = 3;
+       },
+       "Data Points per Sine should be 4, 8, 16, 32, 64, 128 or 256."},
+      {"Tafel at 0 V/s", kTechTafel, wire::kStartSweep,
+       [](CRun& r) { r.m_initE = 0.0f, r.m_finalE = 0.4f, r.m_scanRate = 0; },
+       "The scan rate should be greater than 0."},
+      {"square wave generator at 0 Hz", kTechSwg, wire::kStartSwg,
+       [](CRun& r) { r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_freq = 0, r.m_segments = 10; },
+       "The frequency should be greater than 0."},
+      {"OCPT for 0 s", kTechOcpt, wire::kStartAmperometric, [](CRun& r) { r.m_sampleInterval = 0.1f, r.m_runTime = 0; },
+       "The run time should be greater than 0."},
+      {"i-t for 0 s", kTechIt, wire::kStartAmperometric, [](CRun& r) { r.m_sampleInterval = 0.1f, r.m_runTime = 0; },
+       "The run time should be greater than 0."},
+      {"CA without a pulse width", kTechCa, wire::kStartStep, [](CRun& r) { r.m_pulseWidth = 0, r.m_segments = 1; },
+       "No data point would be sampled. Please check the parameters."},
+  };
+  Start({200.0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRun r(control_);
+    Common(r, c.technique);
+    r.m_highE = 1.0f, r.m_lowE = -1.0f;  // a window the run's own checks take
+    c.set(r);
+    host_->boxes.clear();
+    const std::size_t from = PacketCount();
+    EXPECT_EQ(r.Run(nullptr), 0);
+    EXPECT_EQ(host_->LastBoxText(), c.text);
+    EXPECT_EQ(r.m_iNN, 0);
+    EXPECT_FALSE(Sent(c.start, from));
+  }
 }
 
 // A stop while the first reading is awaited stores nothing.

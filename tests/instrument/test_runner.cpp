@@ -300,7 +300,7 @@ void StubLoop(CRun& r, platform::DrawContext* dc) {
   r.SendCommand(13);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
-  r.m_startTick = static_cast<std::int32_t>(platform::TickCount());
+  r.MarkRunStart();
   for (int i = 0; i < kStubPoints && i < r.m_maxPoints; ++i) {
     float a = r.ReadValueWait2(dc);
     if (r.m_abortState) break;
@@ -330,6 +330,7 @@ void AwaitStubPoints(CRun& run) {
   FillStubRun(run);
   run.m_wPointsTotal = kStubPoints;
   run.SendCommand(13);
+  run.MarkRunStart();  // as a loop does after its start code: the remaining time counts from here
 }
 
 TEST_F(RunnerSimTest, DispatchRunsTheStubLoopAndWritesEveryPoint) {

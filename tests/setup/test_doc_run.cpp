@@ -19,6 +19,7 @@
 #include "graph/graphoptions.h"
 #include "instrument/runflags.h"
 #include "platform/draw.h"
+#include "platform/text.h"
 #include "setup/techselect.h"
 #include "sim_fixture.h"
 #include "support/own_run_control.h"
@@ -88,6 +89,36 @@ TEST_F(FinishedRun, CvTakesManualResultsAndPointModifying) {
   EXPECT_EQ(doc.m_snapshot.m_xValuesStored, 1);
   view.OnDraw(dc);
   for (int id : commands) EXPECT_TRUE(Enabled(doc, id)) << id;
+  doc.RemoveView(&view);
+}
+
+// Electrochemical noise of current and potential: the data's parameter lines show the open
+// circuit potential the run found, as its status line did ("Eoc = 0.2499V"), not a field
+// that only data files fill.
+TEST_F(FinishedRun, NoiseShowsTheOpenCircuitPotentialItFound) {
+  qevsim::Options opt;
+  opt.speed = 200;
+  Start(opt);
+  InstallRunnerHooks();
+  TestDoc doc;
+  CEcView view;
+  doc.AddView(&view);
+  ExperimentParams& p = doc.m_params;
+  doc.m_technique = p.m_technique = kTechEcn;
+  p.m_ecnMode = 2;
+  p.m_sens2Index = 1;
+  p.m_si = 0.1f, p.m_runTime = 5;
+  p.m_quietTime = 0.0f;
+  p.m_sensIndex = 7, p.m_sensitivity = 1e-8f;
+  doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+  doc.RunExperiment(nullptr);
+  ASSERT_GT(doc.m_pointCount, 0) << host_->LastBoxText();
+  EXPECT_NEAR(doc.m_snapshot.centerE, 0.25f, 2e-3f);
+  platform::RecordingContext dc({640, 480});
+  view.DrawParamList(dc);
+  const std::vector<std::string> texts = dc.Texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "OC E (V) = " + platform::Format("%.4f", doc.m_snapshot.centerE));
   doc.RemoveView(&view);
 }
 
