@@ -230,7 +230,7 @@ void CEcDoc::RetrieveFromBytes(const std::vector<std::uint8_t>& bytes) {
   }
   m_firstIndex = 0;
   m_lastIndex = m_pointCount;
-  ClearResults();
+  ForgetOldResults();
   CopyParamsToData();
   PreparePlotData();
   m_dataSaved = 0;

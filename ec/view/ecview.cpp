@@ -246,7 +246,7 @@ void CEcView::OnDraw(DC& dc) {
   g.m_strUserXTitle = d.m_dataTexts.xTitle, g.m_strUserXUnit = d.m_dataTexts.xUnit;
   g.m_strUserYTitle = d.m_dataTexts.yTitle, g.m_strUserYUnit = d.m_dataTexts.yUnit;
   g.m_strRefElectrode = d.m_dataTexts.refElectrode;
-  if ((d.m_technique == kTechCv || d.m_technique == kTechLsv) && (p.m_e2Record || p.m_qcmOn))
+  if ((d.m_technique == kTechCv || d.m_technique == kTechLsv) && (HasVoltageChannel(p) || p.m_qcmOn))
     g.m_nPlotKind = pl.channel;
   // 16. Point interval of curve 0.
   m_step = PointIntervalStep(d.m_pointIntervals[0]);
@@ -407,13 +407,14 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
       }
     });
   }
-  if (d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot || d.m_specialPlot) {
+  const bool derivedPlot = d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot || d.m_specialPlot;
+  if (derivedPlot) {
     if ((d.m_xyPlot && d.m_xyLinearFit) || (d.m_peakParamPlot && d.m_peakLinearFit) ||
         (d.m_semilogPlot && d.m_semilogLinearFit) || d.m_specialPlot)
       DrawSpecialPlotFit(dc);
   }
   if (tech == kTechTafel && d.m_corrosionDone) DrawTafelLines(dc);
-  if ((tech == kTechCv || tech == kTechLsv) && d.HasCvFitResult()) DrawCvFit(dc, g);
+  if ((tech == kTechCv || tech == kTechLsv) && d.HasCvFitResult() && !derivedPlot) DrawCvFit(dc, g);
   DrawHeaderText(dc);
   const bool derivedOrManual = d.m_manualResultsLast || d.m_pointModifyOn || d.m_xyPlot || d.m_peakParamPlot ||
                                d.m_semilogPlot || d.m_specialPlot;
