@@ -25,7 +25,6 @@
 #include "setup/techselect.h"
 #include "sim_fixture.h"
 #include "support/own_run_control.h"
-#include "setup/techselect.h"
 #include "view/ecview.h"
 
 namespace {
