@@ -12,7 +12,6 @@
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "base/techname.h"
-#include "base/techtraits.h"
 #include "datafile/datafile.h"
 #include "datafile/listdata.h"
 #include "datafile/textread.h"
@@ -65,28 +64,15 @@ void CEcDoc::ListData(std::int32_t mode) {
   l.m_fileName = m_fileName;
   l.m_model = m_model;
   l.m_p = m_snapshot;
-  // Every impedance plot shows quantities derived from the stored ones (the Nyquist plane, log f,
-  // log |Z|, the phase), while the table's captions name the stored ones: impedance data are
-  // listed from the working arrays, as a saved text file lists them.
-  const ColumnCaptions captions = Traits(m_snapshot.m_technique).captions;
-  const bool stored = captions == ColumnCaptions::kImpedanceFrequency || captions == ColumnCaptions::kImpedanceTime ||
-                      captions == ColumnCaptions::kImpedancePotential;
-  const platform::Block<float>& x = stored ? m_workX : m_dataX;
-  const platform::Block<float>& y = stored ? m_workY : m_dataY;
-  const platform::Block<float>& z = stored ? m_workY2 : m_dataY2;
-  if (stored) {
-    l.m_pointCount = m_pointCount, l.m_extraPointCount = m_runExtraPointCount;
-    l.m_pointCount2 = m_pointCount2, l.m_pointCount3 = m_pointCount3;
-    l.m_firstIndex = m_firstIndex, l.m_lastIndex = m_lastIndex;
-  } else {
-    l.m_pointCount = m_plotPointCount, l.m_extraPointCount = m_extraPointCount;
-    l.m_pointCount2 = m_plotPointCount2, l.m_pointCount3 = m_plotPointCount3;
-    l.m_firstIndex = m_plotRangeStart, l.m_lastIndex = m_plotRangeEnd;
-  }
+  // The data themselves, not what the plot made of them (log |Z|, a phase, a derivative shown
+  // without replacing the data): the columns are labelled with the measured quantities.
+  l.m_pointCount = m_pointCount, l.m_extraPointCount = m_extraPointCount;
+  l.m_pointCount2 = m_pointCount2, l.m_pointCount3 = m_pointCount3;
+  l.m_firstIndex = m_firstIndex, l.m_lastIndex = m_lastIndex;
   const std::size_t n = static_cast<std::size_t>(m_arrayLength);
-  if (x.data()) std::copy(x.data(), x.data() + std::min(n, x.size()), l.m_x.begin());
-  if (y.data()) std::copy(y.data(), y.data() + std::min(n, y.size()), l.m_y.begin());
-  if (z.data()) std::copy(z.data(), z.data() + std::min(n, z.size()), l.m_z.begin());
+  if (m_workX.data()) std::copy(m_workX.data(), m_workX.data() + n, l.m_x.begin());
+  if (m_workY.data()) std::copy(m_workY.data(), m_workY.data() + n, l.m_y.begin());
+  if (m_workY2.data()) std::copy(m_workY2.data(), m_workY2.data() + n, l.m_z.begin());
   if (mode == 0) {
     l.ShowDialog();
   } else if (mode == 1) {

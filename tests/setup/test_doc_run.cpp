@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "app/doccmds.h"
@@ -448,6 +450,67 @@ TEST_F(FinishedRun, RepetitiveSeriesEndsShowingItsLastFile) {
   }
   g_saveTextToo = 0;
   doc.RemoveView(&view);
+}
+
+}  // namespace
+
+namespace {
+
+// Impedance - time set up from the menus and from a macro: both runs measure the simulated
+// cell's 1 kHz impedance at its formal potential (about 139 - 61j ohm), and the data listing
+// lists it as measured, not the log |Z| the plot shows in place of Z'.
+TEST_F(FinishedRun, ImpedanceTimeListsTheMeasuredImpedance) {
+  qevsim::Options opt;
+  opt.speed = 200;
+  opt.noise = 0;
+  Start(opt);
+  InstallRunnerHooks();
+  for (bool menus : {true, false}) {
+    SCOPED_TRACE(menus ? "menus" : "macro");
+    TestDoc doc;
+    if (menus) {
+      host_->dialogScripts.push_back([](platform::Dialog& d) {
+        for (int i = 0; i < d.ItemCount(CM2360::kListId); ++i)
+          if (d.ItemText(CM2360::kListId, i) == "Impedance - Time") d.SetSel(CM2360::kListId, i);
+        d.Command(CM2360::kListId, platform::Dialog::Notify::SelChange);
+        d.Command(platform::kIdcOk);
+      });
+      host_->dialogScripts.push_back([](platform::Dialog& d) {
+        const std::pair<int, const char*> typed[] = {{134, "0.25"}, {154, "0.005"}, {157, "1000"},
+                                                     {156, "1"},    {158, "3"},     {139, "0"}};
+        for (const auto& [id, text] : typed) d.SetText(id, text);
+        d.Command(platform::kIdcOk);
+        EXPECT_TRUE(d.Ended()) << d.TemplateId();
+      });
+      doc.OnSetupTechnique();
+      host_->dialogScripts.clear();
+    } else {
+      for (const char* line : {"tech:impt", "ei:0.25", "freq:1000", "amp:0.005", "si:1", "st:3", "qt:0"}) {
+        doc.m_macro.line = line;
+        doc.ExecMacroCommand();
+      }
+    }
+    ASSERT_EQ(doc.m_params.m_technique, kTechImpt);
+    doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    doc.RunExperiment(nullptr);
+    const int n = doc.m_pointCount;
+    ASSERT_GT(n, 0) << host_->LastBoxText();
+    EXPECT_NEAR(doc.m_workY[0], 139.4, 3.0);
+    EXPECT_NEAR(doc.m_workY[n], -60.8, 3.0);
+    doc.m_textPath = (std::filesystem::path(home_) / "listed.txt").string();
+    doc.ListData(1);
+    std::ifstream in(doc.m_textPath);
+    std::string line;
+    while (std::getline(in, line) && line.find("Z'/ohm") == std::string::npos) {
+    }
+    ASSERT_TRUE(std::getline(in, line)) << "no data rows";
+    while (line.find_first_not_of(" \r") == std::string::npos && std::getline(in, line)) {
+    }
+    double t = 0, zr = 0, zi = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf, %lf, %lf", &t, &zr, &zi), 3) << line;
+    EXPECT_NEAR(zr, 139.4, 3.0) << line;
+    EXPECT_NEAR(zi, -60.8, 3.0) << line;
+  }
 }
 
 }  // namespace
