@@ -467,7 +467,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     return;
   }
 
-  // Take the results back.
+  // Take the results back: the window shows the new data, nothing derived from the old.
+  ForgetOldResults();
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);

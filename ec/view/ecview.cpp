@@ -246,7 +246,7 @@ void CEcView::OnDraw(DC& dc) {
   g.m_strUserXTitle = d.m_dataTexts.xTitle, g.m_strUserXUnit = d.m_dataTexts.xUnit;
   g.m_strUserYTitle = d.m_dataTexts.yTitle, g.m_strUserYUnit = d.m_dataTexts.yUnit;
   g.m_strRefElectrode = d.m_dataTexts.refElectrode;
-  if ((d.m_technique == kTechCv || d.m_technique == kTechLsv) && (p.m_e2Record || p.m_qcmOn))
+  if ((d.m_technique == kTechCv || d.m_technique == kTechLsv) && (HasVoltageChannel(p) || p.m_qcmOn))
     g.m_nPlotKind = pl.channel;
   // 16. Point interval of curve 0.
   m_step = PointIntervalStep(d.m_pointIntervals[0]);
@@ -407,13 +407,14 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
       }
     });
   }
-  if (d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot || d.m_specialPlot) {
+  const bool derivedPlot = d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot || d.m_specialPlot;
+  if (derivedPlot) {
     if ((d.m_xyPlot && d.m_xyLinearFit) || (d.m_peakParamPlot && d.m_peakLinearFit) ||
         (d.m_semilogPlot && d.m_semilogLinearFit) || d.m_specialPlot)
       DrawSpecialPlotFit(dc);
   }
   if (tech == kTechTafel && d.m_corrosionDone) DrawTafelLines(dc);
-  if ((tech == kTechCv || tech == kTechLsv) && d.HasCvFitResult()) DrawCvFit(dc, g);
+  if ((tech == kTechCv || tech == kTechLsv) && d.HasCvFitResult() && !derivedPlot) DrawCvFit(dc, g);
   DrawHeaderText(dc);
   const bool derivedOrManual = d.m_manualResultsLast || d.m_pointModifyOn || d.m_xyPlot || d.m_peakParamPlot ||
                                d.m_semilogPlot || d.m_specialPlot;
@@ -438,12 +439,14 @@ void CEcView::DrawSpectrumReadout(DC& dc) {
                                                             : std::min(d.m_dataX.size(), d.m_dataY.size()));
   const std::int64_t N = inData ? d.m_pointCount : d.m_plotPointCount;
   const double F = p.m_freq;
-  if (!(p.m_si > 0.0f) || !(F > 0.0) || p.m_pointsPerStep < 1 || N < 1) return;
-  double f = 1.0 / static_cast<double>(p.m_si);
-  std::int64_t m = 1;
-  while (f < F) f *= 2, m *= 2;
-  const double c = f / static_cast<double>(p.m_pointsPerStep);
-  std::int64_t n = static_cast<std::int64_t>((F < f / 2 ? F / c : (f - F) / c) + 0.5) * m;
+  if (!(p.m_si > 0.0f) || !(F > 0.0) || N < 1) return;
+  // The bin of F in the spectrum itself (the record may be shorter than the Number of Points asked
+  // for: the diagnostic keeps one folded record; the transform pads it to a power of two). A signal
+  // above half the sampling rate lands on its alias below it: the line drawn there, not its mirror.
+  const double bins = F * static_cast<double>(N) * static_cast<double>(p.m_si);
+  if (!(bins < 9e15)) return;
+  std::int64_t n = static_cast<std::int64_t>(bins + 0.5) % N;
+  if (n > N / 2) n = N - n;
   if (n < 0 || n >= N || n + 2 * N >= len) return;
   const double phase = -std::atan2(static_cast<double>(y[n + 2 * N]), static_cast<double>(y[n + N])) * 180.0 / 3.1415927;
   m_szInfo = platform::Format("Freq=%.1f  Total=%.4e  Phase=%.1f ", static_cast<double>(x[n]),

@@ -477,38 +477,53 @@ TEST_F(ViewTest, FittedCvConstantsInTheResultsColumn) {
 
 namespace {
 
-// A sampling-scheme record of a 1 kHz sine turned into its spectrum: the paint writes the line at
-// the signal frequency with its magnitude and phase, whether the spectrum replaced the data or not.
+// A sampling-scheme record of a sine turned into its spectrum: the paint writes the line the
+// spectrum draws (its frequency, magnitude and phase), whether the spectrum replaced the data or
+// not; also when the record is shorter than the Number of Points asked for (the diagnostic keeps
+// one folded record of 2048) and when the signal lies above the sampling rate (its alias).
 TEST_F(ViewTest, SamplingSchemeSpectrumReadout) {
-  const int n = 1024;
-  const double si = 1e-4, F = 1000.0;
-  std::vector<float> x(n), y(n);
-  for (int i = 0; i < n; ++i) x[i] = static_cast<float>(i * si), y[i] = static_cast<float>(0.2 * std::sin(2 * M_PI * F * i * si + 0.5));
-  for (int override : {1, 0}) {
-    SCOPED_TRACE(override);
-    SetData(38, n, x, y);
-    CEcDoc& d = *doc_;
-    d.m_params = d.m_snapshot;
-    d.m_snapshot.m_si = d.m_params.m_si = static_cast<float>(si);
-    d.m_snapshot.m_freq = d.m_params.m_freq = static_cast<float>(F);
-    d.m_snapshot.m_pointsPerStep = d.m_params.m_pointsPerStep = n;
-    d.m_snapshot.m_procFourierSpectra = d.m_params.m_procFourierSpectra = 0;
-    d.m_firstIndex = 0, d.m_lastIndex = n;
-    d.PreparePlotData();
-    d.m_dataDrawn = 1;
-    host_->dialogScripts.push_back([override](platform::Dialog& ft) { ft.SetCheck(172, override); });
-    d.OnDataProcFourierSpectrum();
-    ASSERT_EQ(d.m_snapshot.m_procFourierSpectra, 1);
-    // The line of the sine: n = trunc(F / (fs / points) + 0.5) = 102.
-    const float* sx = override ? d.m_workX.data() : d.m_dataX.data();
-    const float* sy = override ? d.m_workY.data() : d.m_dataY.data();
-    const int L = override ? d.m_pointCount : d.m_plotPointCount;
-    const std::string want = platform::Format("Freq=%.1f  Total=%.4e  Phase=%.1f ", static_cast<double>(sx[102]),
-                                              static_cast<double>(sy[102]),
-                                              -std::atan2(sy[102 + 2 * L], sy[102 + L]) * 180.0 / 3.1415927);
-    EXPECT_NEAR(sx[102], 996.1, 0.1);
-    Painted pv(d);
-    for (int paint = 0; paint < 2; ++paint) EXPECT_TRUE(Has(pv.Paint(), want)) << want;
+  struct Case {
+    int record, pointsAsked;
+    double si, F, lineHz;
+  } cases[] = {
+      {1024, 1024, 1e-4, 1000.0, 996.1},        // the line of a 1 kHz sine: bin 102
+      {2048, 4096, 1e-6, 976562.5, 23437.5},    // short record: 1 MHz - F, bin 48
+      {1024, 1024, 1e-4, 13000.0, 2998.0},      // 13 kHz at 10 kHz: its alias at 3 kHz, not 7 kHz
+  };
+  for (const Case& c : cases) {
+    const int n = c.record;
+    std::vector<float> x(n), y(n);
+    for (int i = 0; i < n; ++i)
+      x[i] = static_cast<float>(i * c.si), y[i] = static_cast<float>(0.2 * std::sin(2 * M_PI * c.F * i * c.si + 0.5));
+    for (int override : {1, 0}) {
+      SCOPED_TRACE(::testing::Message() << "F " << c.F << " override " << override);
+      SetData(38, n, x, y);
+      CEcDoc& d = *doc_;
+      d.m_params = d.m_snapshot;
+      d.m_snapshot.m_si = d.m_params.m_si = static_cast<float>(c.si);
+      d.m_snapshot.m_freq = d.m_params.m_freq = static_cast<float>(c.F);
+      d.m_snapshot.m_pointsPerStep = d.m_params.m_pointsPerStep = c.pointsAsked;
+      d.m_snapshot.m_procFourierSpectra = d.m_params.m_procFourierSpectra = 0;
+      d.m_firstIndex = 0, d.m_lastIndex = n;
+      d.PreparePlotData();
+      d.m_dataDrawn = 1;
+      host_->dialogScripts.push_back([override](platform::Dialog& ft) { ft.SetCheck(172, override); });
+      d.OnDataProcFourierSpectrum();
+      ASSERT_EQ(d.m_snapshot.m_procFourierSpectra, 1);
+      const float* sx = override ? d.m_workX.data() : d.m_dataX.data();
+      const float* sy = override ? d.m_workY.data() : d.m_dataY.data();
+      const int L = override ? d.m_pointCount : d.m_plotPointCount;
+      // The line: the largest magnitude below half the sampling rate.
+      int line = 1;
+      for (int k = 1; k <= L / 2; ++k)
+        if (sy[k] > sy[line]) line = k;
+      EXPECT_NEAR(sx[line], c.lineHz, 1.0);
+      const std::string want = platform::Format("Freq=%.1f  Total=%.4e  Phase=%.1f ", static_cast<double>(sx[line]),
+                                                static_cast<double>(sy[line]),
+                                                -std::atan2(sy[line + 2 * L], sy[line + L]) * 180.0 / 3.1415927);
+      Painted pv(d);
+      for (int paint = 0; paint < 2; ++paint) EXPECT_TRUE(Has(pv.Paint(), want)) << want;
+    }
   }
 }
 
