@@ -291,7 +291,7 @@ void CEcView::Layout() {
     m_cxText = static_cast<int>(static_cast<float>(m_cxPlot) / 0.8f);
 }
 
-void CEcView::Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel) {
+void CEcView::Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel, bool withOverlays) {
   CEcDoc& d = *GetDocument();
   d.ComputePlotRange(d.m_plotRangeStart, d.m_plotRangeEnd);
   if (widenTwoChannel) {
@@ -300,6 +300,21 @@ void CEcView::Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel) {
     d.ComputePlotRange(pn + d.m_plotRangeStart, pn + d.m_plotRangeEnd);
     d.m_plotXMin = std::min(r[0], d.m_plotXMin), d.m_plotXMax = std::max(r[1], d.m_plotXMax);
     d.m_plotYMin = std::min(r[2], d.m_plotYMin), d.m_plotYMax = std::max(r[3], d.m_plotYMax);
+  }
+  // An overlaid file on data of another scale (a derivative, a smaller run) is drawn whole, not
+  // cut at the frame: the range is the union of the present data's and the files'.
+  if (withOverlays) {
+    auto widen = [](float v, float& lo, float& hi) {
+      if (std::isfinite(v)) lo = std::min(lo, v), hi = std::max(hi, v);
+    };
+    for (const CEcDoc::OverlayCurve& c : d.OverlayCurves()) {
+      if (!c.loaded) continue;
+      const size_t n = std::min(c.x.size(), c.y.size());
+      for (size_t i = 0; i < n; ++i) {
+        if (!d.m_xFreeze) widen(c.x[i], d.m_plotXMin, d.m_plotXMax);
+        if (!d.m_yFreeze) widen(c.y[i], d.m_plotYMin, d.m_plotYMax);
+      }
+    }
   }
   if (!d.m_zoomed) m_fXMin = d.m_plotXMin, m_fXMax = d.m_plotXMax, m_fYMin = d.m_plotYMin, m_fYMax = d.m_plotYMax;
   g.m_fXMin = m_fXMin, g.m_fXMax = m_fXMax, g.m_fYMin = m_fYMin, g.m_fYMax = m_fYMax;
@@ -540,7 +555,7 @@ void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
   const auto& curves = d.OverlayCurves();
   if (!d.m_xyPlot) d.PreparePlotData();
   d.m_plotMode = CEcDoc::kPlotOverlay;
-  Axes(dc, g, false);
+  Axes(dc, g, false, true);
 
   auto walk = [&](const float* x, const float* y, std::int64_t first, std::int64_t count, std::int64_t base,
                   const CurveRules& r, int step, int& k, bool bars) {

@@ -685,6 +685,75 @@ TEST_F(ViewTest, ResultsThatFillTheColumnGoOnBesideIt) {
             << placed[i].text << " / " << placed[j].text;
 }
 
+// View > Data Listing of impedance data: under each caption the quantity it names, the same
+// whichever plot the window shows (the Nyquist plane, Bode, log |Z| and its parts).
+TEST_F(ViewTest, ImpedanceListingNamesWhatItLists) {
+  CEcDoc& d = *doc_;
+  g_textNumericData = 1;
+  for (const int kind : {0, 1, 5}) {
+    SCOPED_TRACE(kind);
+    MakeImpedance(d, 60, false);
+    d.m_lastIndex = 60;
+    d.m_graphType = kind;
+    d.PreparePlotData();
+    std::string text;
+    host_->dialogScripts.push_back([&text](platform::Dialog& dlg) { text = dlg.GetText(349); });
+    d.ListData(0);
+    const size_t caption = text.find("Freq/Hz, Z'/ohm, Z\"/ohm, Z/ohm, Phase/deg");
+    ASSERT_NE(caption, std::string::npos) << text;
+    // The first row: 1e5 Hz.
+    const size_t row = text.find('\n', caption) + 1;
+    double v[5] = {};
+    ASSERT_EQ(std::sscanf(text.c_str() + row, "%lf, %lf, %lf, %lf, %lf", &v[0], &v[1], &v[2], &v[3], &v[4]), 5)
+        << text.substr(row, 80);
+    const double f = d.m_workX[0], re = d.m_workY[0], im = d.m_workY[60];
+    const double expected[5] = {f, re, im, std::hypot(re, im), std::atan2(im, re) * 180.0 / 3.14159265358979};
+    // Four significant figures; the phase with one decimal.
+    for (int c = 0; c < 5; ++c) EXPECT_NEAR(v[c], expected[c], c == 4 ? 0.05 : 1e-3 * std::fabs(expected[c])) << c;
+  }
+}
+
+// An overlay on a derivative: the frame takes in the overlaid voltammogram's currents too, so
+// its peak is drawn whole, not cut at the frame; a frozen axis stays as the user froze it.
+TEST_F(ViewTest, OverlayOnADerivativeKeepsTheFilesPeakInTheFrame) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 400);
+  d.m_params = d.m_snapshot;
+  d.m_lastIndex = 800;
+  d.m_dataDrawn = 1;
+  d.PreparePlotData();
+  host_->dialogScripts.push_back([](platform::Dialog& g) { g.Command(platform::kIdcOk); });
+  d.OnDataProcDerivatives();  // the present data become di/dE (about 1e-4 A/V here)
+  d.m_overlayReader = [](CEcDoc& doc, const std::string&) {
+    doc.m_plotted.technique = 0;
+    doc.m_plotPointCount = 400;
+    for (int i = 0; i < 400; ++i) {
+      const float e = 0.00125f * static_cast<float>(i);
+      doc.m_dataX[i] = e, doc.m_dataY[i] = 5e-4f * std::exp(-((e - 0.25f) * (e - 0.25f)) / (2 * 0.02f * 0.02f));
+    }
+    doc.m_plotRangeStart = 0, doc.m_plotRangeEnd = 400;
+    return true;
+  };
+  d.m_fileList = "/data/cv.bin";
+  d.m_fileListCount = 1;
+  for (const bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen);
+    d.m_plotMode = CEcDoc::kPlotOverlay;
+    d.m_yFreeze = frozen ? 1 : 0;
+    d.m_plotYMin = -1e-4f, d.m_plotYMax = 1e-4f;  // the frozen range
+    Painted pv(d);
+    pv.Paint();
+    if (frozen) {
+      EXPECT_LT(d.m_plotYMax, 2e-4f);
+    } else {
+      EXPECT_GE(d.m_plotYMax, 4.99e-4f);
+      EXPECT_LE(d.m_plotYMin, 0.0f);
+      EXPECT_LE(d.m_plotXMin, 0.0f);
+      EXPECT_GE(d.m_plotXMax, 0.49875f);
+    }
+  }
+}
+
 // Bode plot: each of its two panels lays the frame over half the height, yet its tick labels
 // read at the axis font's size, as those of a one-panel plot do.
 TEST_F(ViewTest, BodeTickLabelsAtTheAxisFontSize) {
