@@ -200,6 +200,15 @@ std::uint32_t CSerialPort::DiscardInput(int quietLooks, const std::function<void
   return dropped;
 }
 
+std::int32_t CSerialPort::WriteStopByte() {
+  if (!WriteByte(wire::kStopByte)) return 0;
+  DiscardInput(10, [](std::uint32_t ms) {
+    platform::PumpMessages();
+    platform::Sleep(ms);
+  });
+  return 1;
+}
+
 std::int32_t CSerialPort::ReadByteNoWait() {
   std::uint8_t b = 0;
   int n = platform::ThePort().ReadAvailable(&b, 1);

@@ -36,6 +36,11 @@ class CSerialPort {
   // Drops what is left in the input, looking again while more keeps coming: the line is quiet
   // after quietLooks empty looks in a row, wait(ms) between looks. The count of bytes dropped.
   std::uint32_t DiscardInput(int quietLooks, const std::function<void(std::uint32_t)>& wait);
+  // The stop byte, then what the instrument still sends after it (the end of a reply that
+  // crossed the stop on the line) read off as the run's clean-up does (DiscardInput, messages
+  // let through between its looks), so that the next exchange reads its own replies. 0 when
+  // the byte could not be written.
+  std::int32_t WriteStopByte();
   // Writes one byte, retrying for up to 110 ms; 0 (and the link marked failed)
   // when it could not be written.
   std::int32_t WriteByte(std::uint8_t byte);
