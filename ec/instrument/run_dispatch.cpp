@@ -433,7 +433,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // A stream stopped by the program leaves its last readings in the input. A link check
   // reading among them can take a data byte for its echo and another for its answer; every
   // reply after it, up to the next run's calibration check, would then be read two bytes late.
-  m_port.DiscardInput(10, [this](std::uint32_t ms) { WaitPumping(ms); });
+  m_port.DiscardInput(10, &RunLink::WaitPumping);
   std::int32_t idle = ReturnToIdle();
   // A loop that refused its parameters with a run error recorded nothing: the
   // present data stay.
