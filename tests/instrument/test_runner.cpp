@@ -101,7 +101,7 @@ TEST(AutoFilter, CoarseIeFilterByRateAndSensitivity) {
       {0, 0.1f, 2, 0, 1, 3},   // the code capped at 3; 2 + 6 - 7 = 1
       {0, 0.0f, 6, 0, 5, 3},   // no rate: the slowest index 8, (15 - 6) / 2 = 4 capped at 3
       {0, -1.0f, 6, 0, 5, 3},
-      {14, 0.1f, 6, 0, 1, 0},  // other techniques: index 1, (8 - 6) / 2 = 1 -> 6 + 2 - 7 = 1
+      {14, 0.1f, 6, 0, 1, 1},  // other techniques: index 1, (8 - 6) / 2 = 1 -> 6 + 2 - 7 = 1
       {0, 0.1f, 9, 7, 6, 2},   // the stored choice in place of the rate: (7 + 7 - 9) / 2 = 2 -> 9 + 4 - 7
       {0, 0.1f, 6, 1, 1, 1},   // choice 1 with sensitivity 6: (8 - 6) / 2 = 1 -> 6 + 2 - 7 = 1
   };

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "build_tree_paths.h"
+
 namespace build_tree {
 
 inline std::string Pick(const char* variable, const char* built) {
