@@ -360,7 +360,9 @@ std::int32_t CAutoFilter::AutoIeFilterCoarse() {
   return CoarseRc(Clamp(i, 1, 8), sensitivity1, &rcCode1);
 }
 
-std::int32_t CAutoFilter::LimitIeFilterCoarse() { return CoarseRc(Clamp(ieFilterChoice1, 1, 8), sensitivity1, &rcCode1); }
+std::int32_t CAutoFilter::LimitIeFilterCoarse() {
+  return CoarseRc(Clamp(ieFilterChoice1, 1, 8), sensitivity1, &rcCode1);
+}
 
 std::int32_t CAutoFilter::AutoSignalFilterFourStep() const {
   const std::int32_t rate = 5 - I(L(2000 * scanRate) + 0.999f);

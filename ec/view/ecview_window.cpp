@@ -102,8 +102,9 @@ bool CEcView::OnSetCursor() {
   CEcDoc* d = GetDocument();
   const bool armed = d && d->CircuitEditorOn() && d->ImpSimEngine().PointerArmed();
   // An edit pending in the editor comes first, then fitting mode.
-  SetCursor(armed ? platform::CursorShape::Custom1
-                  : g_impFitMode ? platform::CursorShape::Custom2 : platform::CursorShape::Arrow);
+  SetCursor(armed          ? platform::CursorShape::Custom1
+            : g_impFitMode ? platform::CursorShape::Custom2
+                           : platform::CursorShape::Arrow);
   return true;
 }
 

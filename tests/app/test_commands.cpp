@@ -15,11 +15,11 @@
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
 #include "app/resources.h"
-#include "base/settings.h"
+#include "app_harness.h"
 #include "base/frameflags.h"
+#include "base/settings.h"
 #include "circuitsim/impsim.h"
 #include "instrument/runflags.h"
-#include "app_harness.h"
 #include "support/build_tree.h"
 
 namespace {

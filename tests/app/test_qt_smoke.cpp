@@ -22,10 +22,11 @@
 #include <memory>
 #include <string>
 
-#include "app/ecapp.h"
-#include "base/frameflags.h"
 #include "app/doccmds.h"
+#include "app/ecapp.h"
 #include "app/ecdoc.h"
+#include "app/wiring.h"
+#include "base/frameflags.h"
 #include "base/techname.h"
 #include "circuitsim/circuit.h"
 #include "circuitsim/impsim.h"
@@ -33,7 +34,6 @@
 #include "controls/runprompts.h"
 #include "cvsim/cvfit.h"
 #include "instrument/runflags.h"
-#include "app/wiring.h"
 #include "platform/qt/qt_host.h"
 #include "setup/techselect.h"
 #include "support/own_run_control.h"
@@ -152,9 +152,13 @@ TEST(QtHost, ViewWindowAsksTheViewForItsCursor) {
     auto* doc = static_cast<CEcDoc*>(app.ActiveDocument());
     ASSERT_NE(doc, nullptr);
     const std::int32_t technique = doc->m_technique;
-    struct Case { int sim, fit, placing; Qt::CursorShape shape; } cases[] = {
-        {1, 1, 0, Qt::BusyCursor}, {1, 0, 0, Qt::ArrowCursor},
-        {1, 1, 1, Qt::PointingHandCursor}, {1, 0, 1, Qt::PointingHandCursor}};
+    struct Case {
+      int sim, fit, placing;
+      Qt::CursorShape shape;
+    } cases[] = {{1, 1, 0, Qt::BusyCursor},
+                 {1, 0, 0, Qt::ArrowCursor},
+                 {1, 1, 1, Qt::PointingHandCursor},
+                 {1, 0, 1, Qt::PointingHandCursor}};
     for (const Case& c : cases) {
       g_impSimMode = c.sim, g_impFitMode = c.fit;
       // A placing tool picked in the circuit editor of impedance data.

@@ -91,19 +91,18 @@ TEST(AutoFilter, CoarseIeFilterByRateAndSensitivity) {
   struct Case {
     int technique;
     float scanRate;
-    int sens, choice;        // choice 0: the automatic form
+    int sens, choice;  // choice 0: the automatic form
     int result, rc;
   } cases[] = {
-      {0, 0.1f, 6, 0, 5, 3},   // 2 steps to 1 V/s: index 5; (5 + 7 - 6) / 2 = 3
-      {1, 0.1f, 8, 0, 5, 2},   // (12 - 8) / 2 = 2: 8 + 4 - 7
-      {0, 0.1f, 11, 0, 1, 0},  // (12 - 11) / 2 = 0: no RC
-      {0, 1.0f, 6, 0, 3, 2},   // already at 1 V/s: index 3; (10 - 6) / 2 = 2 -> 6 + 4 - 7
-      {0, 0.1f, 2, 0, 1, 3},   // the code capped at 3; 2 + 6 - 7 = 1
-      {0, 0.0f, 6, 0, 5, 3},   // no rate: the slowest index 8, (15 - 6) / 2 = 4 capped at 3
-      {0, -1.0f, 6, 0, 5, 3},
-      {14, 0.1f, 6, 0, 1, 1},  // other techniques: index 1, (8 - 6) / 2 = 1 -> 6 + 2 - 7 = 1
-      {0, 0.1f, 9, 7, 6, 2},   // the stored choice in place of the rate: (7 + 7 - 9) / 2 = 2 -> 9 + 4 - 7
-      {0, 0.1f, 6, 1, 1, 1},   // choice 1 with sensitivity 6: (8 - 6) / 2 = 1 -> 6 + 2 - 7 = 1
+      {0, 0.1f, 6, 0, 5, 3},                           // 2 steps to 1 V/s: index 5; (5 + 7 - 6) / 2 = 3
+      {1, 0.1f, 8, 0, 5, 2},                           // (12 - 8) / 2 = 2: 8 + 4 - 7
+      {0, 0.1f, 11, 0, 1, 0},                          // (12 - 11) / 2 = 0: no RC
+      {0, 1.0f, 6, 0, 3, 2},                           // already at 1 V/s: index 3; (10 - 6) / 2 = 2 -> 6 + 4 - 7
+      {0, 0.1f, 2, 0, 1, 3},                           // the code capped at 3; 2 + 6 - 7 = 1
+      {0, 0.0f, 6, 0, 5, 3},                           // no rate: the slowest index 8, (15 - 6) / 2 = 4 capped at 3
+      {0, -1.0f, 6, 0, 5, 3}, {14, 0.1f, 6, 0, 1, 1},  // other techniques: index 1, (8 - 6) / 2 = 1 -> 6 + 2 - 7 = 1
+      {0, 0.1f, 9, 7, 6, 2},  // the stored choice in place of the rate: (7 + 7 - 9) / 2 = 2 -> 9 + 4 - 7
+      {0, 0.1f, 6, 1, 1, 1},  // choice 1 with sensitivity 6: (8 - 6) / 2 = 1 -> 6 + 2 - 7 = 1
   };
   for (const Case& c : cases) {
     CAutoFilter f;
@@ -782,8 +781,7 @@ TEST_F(RunnerSimTest, ALateEchoOfTheRunsFirstLinkCheckDoesNotFailTheRun) {
   for (const auto& b : host_->boxes) EXPECT_NE(b.spec.text, "Link failed.");
   // What the failed first check waited for, and its bound.
   const std::string waited = "no echo of the link check's sync byte within " + std::to_string(wait) + " ms (waited ";
-  EXPECT_EQ(LinkFaultText().rfind(waited, 0), 0u)
-      << LinkFaultText();
+  EXPECT_EQ(LinkFaultText().rfind(waited, 0), 0u) << LinkFaultText();
 }
 
 // Store replies that come late, as on a loaded machine, are waited for: the check reads the

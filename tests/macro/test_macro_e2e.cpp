@@ -224,7 +224,7 @@ TEST(MacroEndToEnd, HeadlessSaysWhyAMacroDidNotEndWell) {
 // a power cut leaves the old file or the new one, never an empty one. Seen in the program's
 // system calls: the temporary synced, renamed over the name, then the folder synced.
 TEST(MacroEndToEnd, ReplacedFilesReachTheDiskBeforeTheirRenameAndTheFolderAfter) {
-  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  ASSERT_EQ(access(kStrace, X_OK), 0) << kStrace << " is not installed (scripts/deps.sh installs it)";
   TempHome home;
   const std::string macroPath = home.path("e2e.mcr");
   ASSERT_TRUE(macro::WriteMacroFile(macroPath, true,
@@ -232,7 +232,7 @@ TEST(MacroEndToEnd, ReplacedFilesReachTheDiskBeforeTheirRenameAndTheFolderAfter)
                                     "sens:1e-5\nrun\nsave:cv1\ntsave:cv1\nforcequit:sniswbiwpj\n"));
   const std::string trace = home.path("calls.txt");
   const ProgramRun run = RunProgramOn(home, macroPath, "100", nullptr, nullptr, 0, trace);
-  if (run.skipped) GTEST_SKIP() << run.why;
+  ASSERT_FALSE(run.notStarted) << run.why;
   ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
   ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.log;
   // The calls, without the process number in front.

@@ -3,14 +3,14 @@
 // printing. VTK draws only with an X display: this test runs under xvfb-run.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <vtkCamera.h>
 #include <vtkCubeSource.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 #include <vtkTextMapper.h>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <cmath>
 #include <complex>
