@@ -14,6 +14,7 @@
 #include "instrument/runflags.h"
 #include "platform/text.h"
 #include "sim_fixture.h"
+#include "support/build_tree.h"
 
 TEST_F(SimTest, LinkCheckAnnouncesTheModelAndUnknownModelsGetTheDefaultByte) {
   Start();
@@ -338,8 +339,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
 // ---- the qev-sim program ----
 
 TEST(QevSimProgram, PrintsItsTerminalAndServesTheLink) {
-  const char* exe = std::getenv("QEV_SIM");
-  if (!exe || !*exe) GTEST_SKIP() << "QEV_SIM is not set";
+  const std::string sim = build_tree::Sim();
+  ASSERT_FALSE(sim.empty()) << build_tree::Missing("qev-sim", "QEV_SIM");
+  const char* exe = sim.c_str();
   int pipefd[2];
   ASSERT_EQ(pipe(pipefd), 0);
   pid_t pid = fork();
