@@ -141,6 +141,8 @@ void CEcDoc::OnFileImportTextFile() {
 }
 
 void CEcDoc::OnFileUpdateInstrumentProgram() {
+  if (IsBusy() || InstrumentBusy()) return;
+  const InstrumentCommand busy(m_runControl);
   // The dialog offers the last file again; Update uploads it (again after a failure).
   CDownld dlg;
   dlg.m_path = g_lastFirmwareFile;

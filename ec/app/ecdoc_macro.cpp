@@ -103,7 +103,7 @@ void CEcDoc::RegisterMacroCommands() {
 }
 
 void CEcDoc::OnMacroCommandEditor() {
-  if (m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
   if (g_macroRunning) {
     RefuseSecondMacro();
     return;

@@ -16,6 +16,7 @@ struct RunControl {
   std::int32_t zeroTimeRequested = 0;
   std::int32_t redrawRequested = 0;       // the live plot is to be drawn again
   std::int32_t plotToggleRequested = 0;   // the live plot is to change its kind
+  std::int32_t commandActive = 0;         // a command other than a run is talking to the instrument
 
   // The seven request flags that the run entry clears before and after every run.
   void ClearRequests();
