@@ -128,7 +128,8 @@ class CEcDoc : public platform::Document {
   bool OnOpenDocument(const std::string& path) override;
   bool SaveModified() override;
   bool LoadDataFile();  // true when the file was read
-  void LoadFromDataFile(CDataFile& record);
+  // False when the record holds no point: the document is left as it was.
+  bool LoadFromDataFile(CDataFile& record);
   // Copies a record that has been read into the present-data (snapshot) copies.
   void CopyRecordToSnapshot(CDataFile& record, bool arrays);
   // Fills a record from the live copies for a save.

@@ -135,8 +135,7 @@ void CEcDoc::OnFileImportTextFile() {
   rec.m_directory = g_lastDataDir;
   rec.m_filePath = g_lastOpenPath;
   // A file that is not a listing leaves the present data as they are.
-  if (!rec.OpenTextDialog()) return;
-  LoadFromDataFile(rec);
+  if (!rec.OpenTextDialog() || !LoadFromDataFile(rec)) return;
   m_dataSaved = 0;
 }
 

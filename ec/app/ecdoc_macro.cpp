@@ -247,7 +247,8 @@ std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
     return m.Fail();
   };
   const std::string name = macro::FileStem(macro::TrimSpaces(raw));
-  if (!m.folder.empty() && macro::LeavesFolder(name)) return refuse(macro::LeavesFolderText(name, m.folder));
+  if (!m.folder.empty() && macro::LeavesFolder(name, m.folder, platform::ProgramDir()))
+    return refuse(macro::LeavesFolderText(name, m.folder));
   const std::string path = macro::ComposePath(platform::ProgramDir(), m.folder, name, m.loopActive ? m.loopIndex : 0,
                                               binary ? ".bin" : ".txt");
   if (path.size() > macro::kMaxArgument) {
