@@ -7,8 +7,10 @@
 #include "app/ecapp.h"
 #include "app/wiring.h"
 #include "platform/qt/qt_host.h"
+#include "platform/replacefile.h"
 
 int main(int argc, char** argv) {
+  platform::IgnoreFileSizeSignal();
   platform::QtHost host(argc, argv);
   platform::SetHost(&host);
   InstallRunnerHooks();

@@ -550,12 +550,17 @@ int CEcDoc::BuildSemilogPlot(float from, float to) {
   if (found < 0) return ShowError(kMsgNoSigmoid), 0;
   m_foundPeakE = e.m_peakX[found];
   const float id = m_foundPeakI = e.m_peakHeight[found];
-  const std::int64_t a = std::clamp<std::int64_t>(e.m_waveBaseIndex[found], r.start, r.end - 1);
-  const std::int64_t b = std::clamp<std::int64_t>(e.m_waveUpperIndex[found], a, r.end - 1);
+  const std::int64_t a = std::clamp<std::int64_t>(e.m_peakStartIndex[found], r.start, r.end - 1);
+  const std::int64_t b = std::clamp<std::int64_t>(e.m_peakEndIndex[found], a, r.end - 1);
   const float x0 = x[a], y0 = y[a];
   const float si = std::fabs(p.m_si);
   float slope = si != 0.0f ? e.m_workA[a] / si : 0.0f;
   if (x[r.start] > x[r.start + 1]) slope = -slope;
+  // The points of the peak inside the window; with fewer than three there is no plot to draw, and
+  // the plot arrays stay as they were.
+  std::int64_t inWindow = 0;
+  for (std::int64_t i = a; i <= b; ++i) inWindow += x[i] >= lo && x[i] <= hi ? 1 : 0;
+  if (inWindow < 3) return ShowError(kMsgThreePoints), 0;
   std::int32_t m = 0;
   for (std::int64_t i = a; i <= b && static_cast<size_t>(m) < m_dataX.size(); ++i) {
     if (x[i] < lo || x[i] > hi) continue;

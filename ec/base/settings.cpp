@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/replacefile.h"
 #include "platform/text.h"
 
 namespace {
@@ -491,24 +492,11 @@ CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc) {
 }
 
 bool WriteSettingsFile(const std::string& path, const CfgDocPart& doc) {
-  std::string bytes = SettingsFileBytes(doc, g_cfgVersion);
-  std::string tmp = path + ".new";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    f.flush();
-    if (!f) {
-      f.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  const std::string bytes = SettingsFileBytes(doc, g_cfgVersion);
+  platform::ReplacementFile out(path);
+  if (!out.Open()) return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size()) return false;
+  return out.Commit();
 }
 
 namespace {

@@ -33,8 +33,8 @@ class DataStream {
   DataStream& operator=(const DataStream&) = delete;
 
   bool OpenRead(const std::string& path);
-  // Creates path exclusively (fails when it exists).
-  bool OpenWriteNew(const std::string& path);
+  // Writes into f, which the caller owns: Close flushes it but leaves it open.
+  void OpenWrite(std::FILE* f);
   void OpenMemory(const void* data, std::size_t size);
   // Flushes a write; false when anything failed to reach the file.
   bool Close();
@@ -76,6 +76,7 @@ class DataStream {
   std::FILE* file_ = nullptr;
   const unsigned char* mem_ = nullptr;
   bool writing_ = false;
+  bool owned_ = true;  // file_ is closed by Close
   bool short_ = false, failed_ = false;
   int error_ = 0;
   void NoteError();

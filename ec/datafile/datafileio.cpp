@@ -6,6 +6,7 @@
 #include "datafile/datafile.h"
 #include "datafile/textread.h"
 #include "platform/paths.h"
+#include "platform/replacefile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -63,23 +64,18 @@ int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText
   // Write a new file beside the target and put it in place only when complete,
   // so that a failed save never leaves a half-written file instead of a good one.
   ReleaseCachedPages(path);
-  std::string temp;
-  bool opened = false;
-  for (int k = 0; k < 100 && !opened; ++k) {
-    temp = path + ".~qev" + std::to_string(k);
-    opened = io_.OpenWriteNew(temp);
-    if (!opened && io_.Error() != EEXIST) break;  // only a leftover of another save is worth stepping over
-  }
-  if (!opened) {
-    m_writeError = std::strerror(io_.Error() ? io_.Error() : EIO);
+  platform::ReplacementFile out(path);
+  if (!out.Open()) {
+    m_writeError = out.Why();
     if (m_showErrors) PlainBox(openFailText);
     return 0;
   }
+  io_.OpenWrite(out.Stream());
   const int r = SerializeBinary();
   const bool written = io_.Close();
   if (!r || !written) {
     m_writeError = written ? "the data do not fit the file" : std::strerror(io_.Error() ? io_.Error() : EIO);
-    std::remove(temp.c_str());
+    out.Discard();
     if (written == false && m_showErrors) {
       platform::Beep(platform::BeepKind::Default);
       platform::MessageBox("The file could not be written completely:\n" + path +
@@ -88,9 +84,8 @@ int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText
     }
     return 0;
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    m_writeError = std::strerror(errno);
-    std::remove(temp.c_str());
+  if (!out.Commit()) {
+    m_writeError = out.Why();
     if (m_showErrors) PlainBox(openFailText);
     return 0;
   }
@@ -172,13 +167,13 @@ int CDataFile::WriteXyFile(const std::string& path) {
   SettleArrays();
   m_loading = 0;
   m_indexWidth = m_flagWidth = 4;
-  const std::string temp = path + ".~qev";
-  std::remove(temp.c_str());
   ReleaseCachedPages(path);
-  if (!io_.OpenWriteNew(temp)) {
+  platform::ReplacementFile out(path);
+  if (!out.Open()) {
     if (m_showErrors) PlainBox("Can not open file for write.");
     return 0;
   }
+  io_.OpenWrite(out.Stream());
   std::uint16_t type = static_cast<std::uint16_t>(m_typeWord), v = 100;
   Transfer(&type, 2);
   Transfer(&v, 2);
@@ -192,8 +187,7 @@ int CDataFile::WriteXyFile(const std::string& path) {
   for (std::string* s : {&m_xy.editor, &m_xTitle, &m_xUnit, &m_yTitle, &m_yUnit, &m_header, &m_note})
     TransferAnsi(*s);
   TransferXyTail();
-  if (!io_.Close() || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
+  if (!io_.Close() || !out.Commit()) {
     if (m_showErrors) PlainBox("Can not open file for write.");
     return 0;
   }

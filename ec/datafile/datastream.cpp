@@ -41,20 +41,15 @@ bool DataStream::OpenRead(const std::string& path) {
   return true;
 }
 
-bool DataStream::OpenWriteNew(const std::string& path) {
+void DataStream::OpenWrite(std::FILE* f) {
   Close();
   error_ = 0;
-  errno = 0;
-  file_ = std::fopen(path.c_str(), "wbx");
-  if (!file_) {
-    error_ = errno ? errno : EIO;
-    return false;
-  }
+  file_ = f;
+  owned_ = false;
   writing_ = true;
   short_ = failed_ = false;
   if (!wbuf_) wbuf_.reset(new unsigned char[kChunk]);
   pos_ = 0;
-  return true;
 }
 
 void DataStream::OpenMemory(const void* data, std::size_t size) {
@@ -77,9 +72,10 @@ bool DataStream::Close() {
       if (std::fwrite(wbuf_.get(), 1, pos_, file_) != pos_) ok = false, NoteError();
     }
     errno = 0;
-    if (std::fclose(file_) != 0) ok = false, NoteError();
+    if (owned_ ? std::fclose(file_) != 0 : writing_ && std::fflush(file_) != 0) ok = false, NoteError();
   }
   file_ = nullptr;
+  owned_ = true;
   mem_ = nullptr;
   buf_ = nullptr;
   avail_ = pos_ = 0;

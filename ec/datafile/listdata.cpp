@@ -13,6 +13,7 @@
 #include "base/techname.h"
 #include "base/techtraits.h"
 #include "datafile/datafile.h"
+#include "platform/replacefile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -285,31 +286,24 @@ bool CListData::SaveToFile() {
   // Written beside the target and renamed over it only when complete: a failed save
   // (a full disk, a folder that refuses the name) keeps an earlier file of that name.
   ReleaseCachedPages(m_outputPath);
-  std::string temp;
-  for (int k = 0; k < 100 && !file_; ++k) {
-    temp = m_outputPath + ".~qev" + std::to_string(k);
-    file_ = std::fopen(temp.c_str(), "wbx");  // a new file: a leftover of another save is left alone
-    if (!file_ && errno != EEXIST) break;
-  }
-  if (!file_) {
-    platform::MessageBox("Can not open file for write", "Error");
+  platform::ReplacementFile out(m_outputPath);
+  if (!out.Open()) {
+    platform::MessageBox("Can not open file for write (" + out.Why() + "):\n" + m_outputPath, "Error");
     return false;
   }
+  file_ = out.Stream();
   out_.reserve(kFlushAt + 4096);
   WriteSections();
   Flush();
-  if (std::fflush(file_) != 0 && !writeFailed_) writeFailed_ = true, writeErrno_ = errno;
-  const bool closed = std::fclose(file_) == 0;
-  if (!closed && !writeFailed_) writeErrno_ = errno;
   file_ = nullptr;
   KeepArrays();
-  bool ok = closed && !writeFailed_;
-  if (ok && std::rename(temp.c_str(), m_outputPath.c_str()) != 0) {
-    writeErrno_ = errno;
+  bool ok = !writeFailed_;
+  if (ok && !out.Commit()) {
+    writeErrno_ = out.Error();
     ok = false;
   }
   if (!ok) {
-    std::remove(temp.c_str());
+    out.Discard();
     std::string why = writeErrno_ ? std::strerror(writeErrno_) : "write error";
     platform::MessageBox("The file could not be written completely (" + why + "):\n" + m_outputPath +
                              "\nThe listing has not been saved; an earlier file of that name is unchanged.",

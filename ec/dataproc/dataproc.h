@@ -134,8 +134,9 @@ class CDataProc {
   std::int32_t m_baseRightIndex = 0;
   std::int32_t m_lowerTangentIndex = 0;
   std::int32_t m_upperTangentIndex = 0;
-  std::int32_t m_waveBaseIndex[kPeakTableSize] = {};
-  std::int32_t m_waveUpperIndex[kPeakTableSize] = {};
+  // Where each peak or wave starts and ends (its base points), for every peak shape.
+  std::int32_t m_peakStartIndex[kPeakTableSize] = {};
+  std::int32_t m_peakEndIndex[kPeakTableSize] = {};
   float m_peakPolarity = 0.0f;
   float m_scanRate = 0.1f;
   float m_sampleInterval = 0.001f;

@@ -165,6 +165,8 @@ void CDataProc::RecordPeak(int shape) {
   const float px = m_x[m_peakIndex], py = m_y[m_peakIndex];
   m_peakHeight[e] = m_height;
   m_peakHalfX[e] = m_x[m_halfLeftIndex];
+  m_peakStartIndex[e] = m_baseLeftIndex;
+  m_peakEndIndex[e] = m_baseRightIndex;
   if (shape == kPeakSigmoidal) {
     m_peakX[e] = px;
     m_baseLineX1[e] = m_baseX1;
@@ -179,8 +181,6 @@ void CDataProc::RecordPeak(int shape) {
     m_upperLineY1[e] = m_waveLowerValue + m_height;
     m_upperLineX2[e] = m_upperX2;
     m_upperLineY2[e] = m_upperY2;
-    m_waveBaseIndex[e] = m_baseLeftIndex;
-    m_waveUpperIndex[e] = m_baseRightIndex;
   } else {
     m_peakX[e] = px;
     m_peakArea[e] = m_area;

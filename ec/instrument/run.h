@@ -155,6 +155,8 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   static std::string LimitMessageText(std::int32_t code);
   void ShowRunError(std::int32_t code);
   void ShowLimitMessage(std::int32_t code);
+  // The retrieve file's header with the values the run holds now; the file gets it with the
+  // run's first value (RunData::StartTmpFile).
   void WriteTmpHeader();
   static void RegisterLoop(std::int32_t technique, RunLoopFn fn);
   static RunLoopFn LoopFor(std::int32_t technique);

@@ -52,7 +52,27 @@ std::string RunData::RetrievePathText() {
   return platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
 }
 
+void RunData::KeepTmpHeader(const std::uint8_t* bytes, std::size_t n) {
+  CloseTmpFile();
+  m_tmpHeader.assign(bytes, bytes + n);
+  m_tmpHeaderPending = g_saveRetrieveDuringRun != 0;
+}
+
+void RunData::StartTmpFile() {
+  if (!m_tmpHeaderPending) return;
+  m_tmpHeaderPending = false;
+  if (!OpenTmpFile()) return;
+  if (std::fwrite(m_tmpHeader.data(), 1, m_tmpHeader.size(), m_tmpFile) != m_tmpHeader.size()) {
+    m_tmpError = std::strerror(errno);
+    std::fclose(m_tmpFile);
+    m_tmpFile = nullptr;
+    m_tmpFileOpen = 0;
+  }
+  m_tmpRecordPoint = -1;
+}
+
 void RunData::WriteTmpValue(const void* value4) {
+  if (m_tmpHeaderPending) StartTmpFile();
   if (!m_tmpFileOpen || !m_tmpFile) return;
   std::uint8_t b[4];
   std::uint32_t v;
@@ -87,6 +107,7 @@ bool RunData::OpenTmpFile() {
 }
 
 void RunData::CloseTmpFile() {
+  m_tmpHeaderPending = false;
   if (m_tmpFile && std::fclose(m_tmpFile) != 0 && m_tmpError.empty()) m_tmpError = std::strerror(errno);
   m_tmpFile = nullptr;
   m_tmpFileOpen = 0;

@@ -242,7 +242,7 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
     ShowRunError(kRunErrorNoLoop);
     return 0;
   }
-  // 6. Retrieve file.
+  // 6. Retrieve file: its header now, the file replaced once the run has started.
   WriteTmpHeader();
   if (m_technique == kTechLvdt) {  // LVDT: no link check, set-up or idle sequence
     PrepareLivePlot(dc);
@@ -254,6 +254,7 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
       return 0;
     }
     fn(*this, dc);
+    if (m_linkOk == 1 && m_lastRunError == 0) StartTmpFile();
     CloseTmpFile();
     // An instrument that never answered leaves the present data as they are.
     return m_linkOk != 1 && m_iNN == 0 ? 0 : 1;
@@ -416,6 +417,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   std::int32_t result = DispatchLoop(dc);
   // 34. After the loop.
   if (m_linkOk != 1 && m_dataCut && m_iNN > 0) DropPointBeforeFault();
+  if (m_linkOk == 1 && m_lastRunError == 0) StartTmpFile();  // a run that writes no values
   CloseTmpFile();
   SetFullClientMapping(dc);
   if (dc && In(t, {kTechCv,   kTechLsv,  kTechScv,   kTechTafel, kTechCa,  kTechCc,   kTechDpv, kTechNpv,

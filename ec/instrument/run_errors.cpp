@@ -93,7 +93,6 @@ void CRun::ShowLimitMessage(std::int32_t code) {
 // ------------------------------------------------------------------ retrieve file
 
 void CRun::WriteTmpHeader() {
-  if (!OpenTmpFile()) return;
   retrieve::Header h = retrieve::EmptyHeader();
   h.tag = g_retrieveTag;
   std::time_t now = std::time(nullptr);
@@ -139,7 +138,7 @@ void CRun::WriteTmpHeader() {
   h.ocpE = m_ocpE;
   std::uint8_t bytes[retrieve::kHeaderBytes];
   retrieve::HeaderToBytes(h, bytes);
-  for (std::size_t i = 0; i < retrieve::kHeaderItems; ++i) WriteTmpValue(bytes + 4 * i);
+  KeepTmpHeader(bytes, sizeof bytes);
 }
 
 // ------------------------------------------------------------------ loop table

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/settings.h"
 #include "graph/graphdraw.h"
@@ -209,7 +210,13 @@ struct RunData {
   // The retrieve file. Open: created anew (when the settings keep it during runs) and
   // unbuffered; false when it is not written. A value of the present point is 4 bytes in
   // the order given. Close: a failure to create or write it is reported once per run.
+  // The file often holds the only copy on disk of the last run's points, so it is replaced
+  // only once the new run has really started: the header waits (KeepTmpHeader) until the
+  // run's first value, or until a run that writes no values has ended without a run error
+  // (StartTmpFile).
   bool OpenTmpFile();
+  void KeepTmpHeader(const std::uint8_t* bytes, std::size_t n);
+  void StartTmpFile();
   void WriteTmpValue(const void* value4);
   void CloseTmpFile();
   void ReportTmpError();
@@ -222,6 +229,8 @@ struct RunData {
   void DropPointBeforeFault();
   std::FILE* m_tmpFile = nullptr;
   std::int32_t m_tmpFileOpen = 0;
+  std::vector<std::uint8_t> m_tmpHeader;  // the header waiting for the run to start
+  bool m_tmpHeaderPending = false;
   // The retrieve file's length where the values of the last point written begin, and the
   // point count then (the values of a point are written before the count rises).
   long m_tmpRecordStart = -1;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/replacefile.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -105,16 +106,10 @@ bool Profile::Save(const std::vector<std::string>& lines, bool utf16) const {
   }
   std::string bytes = utf16 ? Utf8ToUtf16le(text) : text;
   // Written beside the file and renamed over it, so a failed write never leaves half a profile.
-  std::string tmp = path_ + ".new";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  ReplacementFile out(path_);
+  if (!out.Open()) return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size()) return false;
+  return out.Commit();
 }
 
 std::string Profile::GetString(const std::string& section, const std::string& key, const std::string& def) const {

@@ -1,5 +1,6 @@
 #include "platform/serial.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,8 @@ bool SerialPort::Open(const std::string& device) {
   fd_ = fd;
   device_ = device;
   expiredWaitMs_ = 0;
+  deviceReads_ = 0;
+  rpos_ = rend_ = 0;
   return true;
 }
 
@@ -82,6 +85,7 @@ void SerialPort::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   baud_ = 0;
+  rpos_ = rend_ = 0;
   device_.clear();
 }
 
@@ -107,12 +111,13 @@ bool SerialPort::Configure(int baud) {
 int SerialPort::QueuedBytes() const {
   if (fd_ < 0) return 0;
   int n = 0;
-  if (ioctl(fd_, FIONREAD, &n) != 0) return 0;
-  return n;
+  if (ioctl(fd_, FIONREAD, &n) != 0) n = 0;
+  return Buffered() + n;
 }
 
 void SerialPort::Purge() {
   if (fd_ < 0) return;
+  rpos_ = rend_ = 0;
   tcflush(fd_, TCIOFLUSH);
   // A pseudo-terminal may still hold bytes in flight: read off whatever is there now.
   std::uint8_t buf[256];
@@ -122,8 +127,24 @@ void SerialPort::Purge() {
 
 int SerialPort::ReadAvailable(std::uint8_t* buf, int max) {
   if (fd_ < 0 || max <= 0) return fd_ < 0 ? -1 : 0;
-  ssize_t n = ::read(fd_, buf, static_cast<size_t>(max));
-  if (n > 0) return static_cast<int>(n);
+  if (Buffered() == 0) {
+    const int r = Fill();
+    if (r <= 0) return r;
+  }
+  const int n = std::min(max, Buffered());
+  std::memcpy(buf, rbuf_ + rpos_, static_cast<size_t>(n));
+  rpos_ += n;
+  return n;
+}
+
+int SerialPort::Fill() {
+  rpos_ = rend_ = 0;
+  ++deviceReads_;
+  ssize_t n = ::read(fd_, rbuf_, sizeof rbuf_);
+  if (n > 0) {
+    rend_ = static_cast<int>(n);
+    return rend_;
+  }
   if (n == 0) {
     // End of file on a terminal: the other side hung up. A poll tells it apart from "nothing yet".
     pollfd p{fd_, POLLIN, 0};

@@ -29,12 +29,19 @@ class SerialPort {
   bool Configure(int baud);
   int Baud() const { return baud_; }
 
-  // Bytes waiting to be read (0 when closed).
+  // Bytes waiting to be read, those already taken from the device included (0 when closed).
   int QueuedBytes() const;
   // Drops everything waiting in both directions.
   void Purge();
   // Reads what is waiting now, up to max bytes: the count, 0 when nothing waits, -1 when the port failed.
+  // Bytes come from the port's buffer; when it is empty, one read of the device takes all that
+  // the device holds (up to the buffer's size), so byte-at-a-time readers cost one system call
+  // per batch, not per byte.
   int ReadAvailable(std::uint8_t* buf, int max);
+  // Bytes taken from the device and not yet handed out: served without a system call.
+  int Buffered() const { return rend_ - rpos_; }
+  // The reads of the device since the port was opened.
+  long long DeviceReads() const { return deviceReads_; }
   // Reads exactly n bytes within timeoutMs (at least MinimumWaitMs when positive); false on
   // time-out or failure (bytes read so far in *got).
   bool ReadExact(std::uint8_t* buf, int n, int timeoutMs, int* got = nullptr);
@@ -60,6 +67,13 @@ class SerialPort {
   int baud_ = 0;
   bool failed_ = false;
   long long expiredWaitMs_ = 0;
+  long long deviceReads_ = 0;
+  // The read buffer: bytes rpos_ ... rend_ - 1 are waiting to be handed out.
+  static constexpr int kBufferSize = 4096;
+  std::uint8_t rbuf_[kBufferSize];
+  int rpos_ = 0, rend_ = 0;
+  // One read of the device into the empty buffer: as ReadAvailable's result.
+  int Fill();
   std::string device_;
   std::string error_;
 };

@@ -144,6 +144,12 @@ class CEcView : public platform::View {
   std::int32_t m_xTextOrg = 2000, m_yTextOrg = 2000, m_cxText = 7500, m_cyText = 7500;
   std::int32_t m_xBoxLeft = 2000, m_xBoxRight = 9500, m_yBoxBottom = 2000, m_yBoxTop = 9500;
   float m_fTextLine = 0.0f;
+  // Left edge of the text column that WriteTextLine writes in: 8000, or beside the widest line of
+  // the results written so far (m_nResultsWidth) once they have filled the first column; the second
+  // column starts at the row where the results began (m_fResultsTop).
+  std::int32_t m_nTextX = 8000;
+  std::int32_t m_nResultsWidth = 0;
+  float m_fResultsTop = 0.0f;
   float m_fXMin = -0.1f, m_fXMax = 0.1f, m_fYMin = -1e-6f, m_fYMax = 1e-6f;
   float m_fAspect = 1.0f;
   float m_fResult[8] = {};
@@ -197,6 +203,8 @@ class CEcView : public platform::View {
     WriteTextLine(dc);
   }
   bool Room(float lines) const;
+  // Room for lines of results: in the present column, else in a second column beside the first.
+  bool ResultsRoom(float lines);
   int m_step = 1;  // point interval of the curve being walked
   // The results' numerical engine, kept between paints so a repaint does not allocate and
   // first-touch its large arrays again; its settings are set afresh on every use.
@@ -220,6 +228,8 @@ class CEcView : public platform::View {
   void DrawPeakMarks(DC& dc, ResultsRun& r);
   void WritePassResults(DC& dc, ResultsRun& r);
   void WritePeaks(DC& dc, ResultsRun& r);
+  float PeakLines(const ResultsRun& r) const;
+  float FirstPeakLines(const ResultsRun& r) const;
   bool m_longWorkPosted = false;
 
  public:

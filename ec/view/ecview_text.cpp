@@ -87,16 +87,18 @@ void CEcView::WriteTextLine(DC& dc) {
   // A line wider than the column's room (from its left edge to the text area's right edge) is
   // written whole in a font made small enough: never cut at the window's edge.
   const int w = std::abs(dc.TextExtent(m_szText).cx);
-  if (w > kColumnRoom) {
+  const int room = kColumnRoom - (m_nTextX - 8000);
+  m_nResultsWidth = std::max(m_nResultsWidth, std::min(w, room));
+  if (w > room) {
     const platform::Font keep = dc.CurrentFont();
     platform::Font f = keep;
-    f.height = f.height * kColumnRoom / w;
-    f.width = f.width * kColumnRoom / w;
+    f.height = f.height * room / w;
+    f.width = f.width * room / w;
     dc.SetFont(f);
-    dc.TextOut(8000, y, m_szText);
+    dc.TextOut(m_nTextX, y, m_szText);
     dc.SetFont(keep);
   } else {
-    dc.TextOut(8000, y, m_szText);
+    dc.TextOut(m_nTextX, y, m_szText);
   }
   m_fTextLine += 1.0f;
 }
@@ -494,7 +496,7 @@ struct CEcView::PeakSearchMemo {
   // Results.
   std::int32_t peakCount = 0, peakNegative = 0, order = 0, filterPoints = 0;
   float sampleInterval = 0;
-  std::int32_t waveBase[CDataProc::kPeakTableSize] = {}, waveUpper[CDataProc::kPeakTableSize] = {};
+  std::int32_t peakStart[CDataProc::kPeakTableSize] = {}, peakEnd[CDataProc::kPeakTableSize] = {};
   float table[17][CDataProc::kPeakTableSize] = {};
 
   static void Settings(const CDataProc& e, std::int32_t* i, float* f) {
@@ -532,22 +534,37 @@ struct CEcView::PeakSearchMemo {
     y.assign(Y + s, Y + en);
     peakCount = e.m_peakCount, peakNegative = e.m_peakNegative, order = e.m_order, filterPoints = e.m_filterPoints;
     sampleInterval = e.m_sampleInterval;
-    std::copy(std::begin(e.m_waveBaseIndex), std::end(e.m_waveBaseIndex), waveBase);
-    std::copy(std::begin(e.m_waveUpperIndex), std::end(e.m_waveUpperIndex), waveUpper);
+    std::copy(std::begin(e.m_peakStartIndex), std::end(e.m_peakStartIndex), peakStart);
+    std::copy(std::begin(e.m_peakEndIndex), std::end(e.m_peakEndIndex), peakEnd);
     Tables(e, [&](int k, const float* from) { std::copy(from, from + CDataProc::kPeakTableSize, table[k]); });
     valid = true;
   }
   void Put(CDataProc& e) const {
     e.m_peakCount = peakCount, e.m_peakNegative = peakNegative, e.m_order = order, e.m_filterPoints = filterPoints;
     e.m_sampleInterval = sampleInterval;
-    std::copy(waveBase, waveBase + CDataProc::kPeakTableSize, e.m_waveBaseIndex);
-    std::copy(waveUpper, waveUpper + CDataProc::kPeakTableSize, e.m_waveUpperIndex);
+    std::copy(peakStart, peakStart + CDataProc::kPeakTableSize, e.m_peakStartIndex);
+    std::copy(peakEnd, peakEnd + CDataProc::kPeakTableSize, e.m_peakEndIndex);
     Tables(e, [&](int k, float* to) { std::copy(table[k], table[k] + CDataProc::kPeakTableSize, to); });
   }
 };
 
 bool CEcView::Room(float lines) const {
   return static_cast<float>(m_nLineHeight) * lines <= 9500.0f - static_cast<float>(m_nLineHeight) * m_fTextLine;
+}
+
+bool CEcView::ResultsRoom(float lines) {
+  if (Room(lines)) return true;
+  if (m_nTextX != 8000) return false;
+  const float keep = m_fTextLine;
+  m_fTextLine = m_fResultsTop;
+  // Beside the first column's widest line, with a small gap; a column too narrow to read is not begun.
+  const std::int32_t x = 8000 + m_nResultsWidth + kColumnRoom / 20;
+  if (Room(lines) && x <= 8000 + kColumnRoom * 3 / 4) {
+    m_nTextX = x;
+    return true;
+  }
+  m_fTextLine = keep;
+  return false;
 }
 
 CDataProc& CEcView::Engine(std::int64_t points) {
@@ -810,6 +827,8 @@ void CEcView::DrawPassResults(DC& dc) {
       rule.axis == PeakAxis::kTime || (rule.axis == PeakAxis::kTimeWithoutIncrement && p.m_incrE == 0.0f),
       rule.family == Results::kLinearSweep && pl.channel == plotkind::kLsvPolarisationPlot && !pl.secondChannel};
   r.seg = rule.passes == PeakPasses::kPerSegment ? pl.segFrom : 0;
+  m_fResultsTop = m_fTextLine;
+  m_nTextX = 8000, m_nResultsWidth = 0;
   for (r.pass = 0;; ++r.pass) {
     SetPassRange(r);
     r.s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
@@ -831,7 +850,7 @@ void CEcView::DrawPassResults(DC& dc) {
     ResultsTextFrame(dc);
     if (r.fitShown) {
       if (m_bShowResult && Room(3.5f) && r.pass == 0) DrawCvFitResults(dc);
-    } else if (m_bShowResult && Room(3.5f)) {
+    } else if (m_bShowResult && ResultsRoom(std::max(3.5f, 1.0f + FirstPeakLines(r)))) {
       WritePassResults(dc, r);
     }
     // Next pass.
@@ -842,6 +861,7 @@ void CEcView::DrawPassResults(DC& dc) {
       break;
     }
   }
+  m_nTextX = 8000;
   if (rule.passes == PeakPasses::kPerSegment) d.SetSegmentRange(pl.segFrom, pl.segTo);
   if (rule.family == Results::kStepFits) d.PreparePlotData();
 }
@@ -1081,6 +1101,25 @@ void CEcView::WritePassResults(DC& dc, ResultsRun& r) {
   }
 }
 
+// The lines that one peak's figures take, as the report options choose them.
+float CEcView::PeakLines(const ResultsRun& r) const {
+  if (r.shape == 2) return static_cast<float>((g_reportPeakPotential ? 1 : 0) + (g_reportPeakCurrent ? 1 : 0));
+  const bool areaShown =
+      g_reportPeakArea && !(r.rule.units == PeakUnits::kAcQuantity && r.kind > plotkind::kAcPhaseSelective);
+  return static_cast<float>((g_reportPeakPotential ? 1 : 0) +
+                            (g_reportHalfPeak ? (r.tp ? 0 : 1) + (r.shape == 0 ? 1 : 0) : 0) +
+                            (g_reportPeakCurrent ? 1 : 0) + (areaShown ? 1 : 0));
+}
+
+// The lines of a pass's first peak: a heading is not left at the foot of a column without them.
+float CEcView::FirstPeakLines(const ResultsRun& r) const {
+  const bool peaks = r.rule.family != Results::kStepFits && r.rule.family != Results::kElectrolysis &&
+                     r.rule.family != Results::kMottSchottky;
+  for (int k = 0; peaks && k < r.count; ++k)
+    if (r.e.m_peakHeight[k] != 0.0f) return PeakLines(r);
+  return 0.0f;
+}
+
 // The figures of each peak found, as the report options choose them.
 void CEcView::WritePeaks(DC& dc, ResultsRun& r) {
   using namespace plotkind;
@@ -1097,10 +1136,7 @@ void CEcView::WritePeaks(DC& dc, ResultsRun& r) {
       m_fResult[6] = e.m_peakHeight[k], m_fResult[7] = e.m_peakArea[k];
       if (e.m_peakHeight[k] == 0.0f) continue;
       // A peak's figures are written whole or not at all: none is cut at the bottom.
-      const int lines = (g_reportPeakPotential ? 1 : 0) +
-                        (g_reportHalfPeak ? (tp ? 0 : 1) + (r.shape == 0 ? 1 : 0) : 0) + (g_reportPeakCurrent ? 1 : 0) +
-                        (areaShown ? 1 : 0);
-      if (!Room(std::max(3.5f, static_cast<float>(lines)))) break;
+      if (!ResultsRoom(std::max(3.5f, PeakLines(r)))) break;
       if (g_reportPeakPotential) ResultLine(dc, tp ? fmt("tp = %.2fs", e.m_peakX[k]) : fmt("Ep = %.3fV", e.m_peakX[k]));
       if (g_reportHalfPeak) {
         if (!tp) ResultLine(dc, fmt("Eh = %.3fV", e.m_peakHalfX[k]));
@@ -1131,7 +1167,7 @@ void CEcView::WritePeaks(DC& dc, ResultsRun& r) {
     } else if (r.shape == 2) {
       m_fResult[3] = e.m_peakX[k], m_fResult[6] = e.m_peakHeight[k];
       if (e.m_peakHeight[k] == 0.0f) continue;
-      if (!Room(2.5f)) break;
+      if (!ResultsRoom(2.5f)) break;
       if (g_reportPeakPotential) ResultLine(dc, fmt("Ew = %.3fV", e.m_peakX[k]));
       if (g_reportPeakCurrent) ResultLine(dc, "iw = " + FormatExp(e.m_peakHeight[k], 3) + "A");
       if (g_reportPeakPotential || g_reportPeakCurrent) m_fTextLine += 0.5f;

@@ -1,5 +1,9 @@
 // The binary data file: round trips, older versions with their fix-ups,
 // refused files, string encodings, the X-Y layout and the line reader.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <limits>
 #include <gtest/gtest.h>
 
@@ -8,10 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
 #include "datafile/datafile.h"
+#include "datafile/listdata.h"
 #include "datafile/textread.h"
 #include "datafile_fixture.h"
 #include "platform/headless/headless_host.h"
@@ -669,6 +675,73 @@ TEST_F(DataFileTest, FailedSaveKeepsTheEarlierFile) {
     EXPECT_EQ(e.path().filename().string().find(".~qev"), std::string::npos) << e.path();
   EXPECT_EQ(a.WriteBinaryFile(Path("missing-dir/x.bin")), 0);
   EXPECT_EQ(host_->LastBoxText(), "Can not open file for write.");
+}
+
+// Saves that were killed leave "<name>.~qevK" behind. A later save of that name removes the
+// leftovers that no running program holds and saves; one whose every temporary name is held by
+// a save still running says so, and the earlier file stays.
+TEST_F(DataFileTest, LeftoverTemporariesOfKilledSavesDoNotStopLaterSaves) {
+  struct Saver {
+    const char* what;
+    std::function<bool(const std::string&, std::string&)> save;  // the reason of a failure
+  } savers[] = {
+      {"data file",
+       [](const std::string& path, std::string& why) {
+         CDataFile f(kCap);
+         f.m_typeWord = kType;
+         f.m_showErrors = 0;
+         const bool ok = f.WriteBinaryFile(path) == 1;
+         why = f.m_writeError;
+         return ok;
+       }},
+      {"listing",
+       [this](const std::string& path, std::string& why) {
+         CListData l(4);
+         l.m_outputPath = path;
+         const bool ok = l.SaveToFile();
+         why = host_->LastBoxText();
+         return ok;
+       }},
+  };
+  struct Case {
+    const char* what;
+    int leftovers, held;  // temporaries 0 .. leftovers - 1 exist; the first `held` of them are held
+    bool saved;
+  } cases[] = {
+      {"a hundred leftovers", 100, 0, true},
+      {"held ones among leftovers", 100, 3, true},
+      {"every name held", 100, 100, false},
+  };
+  for (const Saver& s : savers) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(s.what) + ", " + c.what);
+      const std::string path = Path("run.bin");
+      { std::ofstream(path) << "earlier"; }
+      std::vector<int> holds;
+      for (int k = 0; k < c.leftovers; ++k) {
+        const std::string temp = path + ".~qev" + std::to_string(k);
+        { std::ofstream(temp) << "part of a killed save"; }
+        if (k < c.held) {
+          const int fd = ::open(temp.c_str(), O_RDONLY);
+          ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);  // as a running save holds its temporary
+          holds.push_back(fd);
+        }
+      }
+      std::string why;
+      EXPECT_EQ(s.save(path, why), c.saved) << why;
+      const auto bytes = Slurp(path);
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()) == "earlier", !c.saved);
+      if (!c.saved)
+        EXPECT_NE(why.find("run.bin.~qev0 to run.bin.~qev99 is held by a save still running"), std::string::npos)
+            << why;
+      int left = 0;
+      for (auto& e : std::filesystem::directory_iterator(home_.dir()))
+        left += e.path().filename().string().find(".~qev") != std::string::npos;
+      EXPECT_EQ(left, c.held);
+      for (int fd : holds) ::close(fd);
+      for (int k = 0; k < c.held; ++k) std::remove((path + ".~qev" + std::to_string(k)).c_str());
+    }
+  }
 }
 
 TEST_F(DataFileTest, XyFileWrittenIsReadBack) {

@@ -81,8 +81,8 @@ TEST(DataProcPeaks, DiffusivePeakAndWave) {
   EXPECT_NEAR(e.m_peakX[0], kE0, 0.0021);
   EXPECT_NEAR(e.m_peakHeight[0], kHeight, 0.05 * kHeight);
   EXPECT_LT(e.m_peakHalfX[0], e.m_peakX[0]);
-  EXPECT_LE(e.m_waveBaseIndex[0], 400);
-  EXPECT_GE(e.m_waveUpperIndex[0], 400);
+  EXPECT_LE(e.m_peakStartIndex[0], 400);
+  EXPECT_GE(e.m_peakEndIndex[0], 400);
 }
 
 TEST(DataProcPeaks, PeakTableNeverOverflows) {

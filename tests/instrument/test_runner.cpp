@@ -509,7 +509,57 @@ TEST_F(RunnerSimTest, ValidationErrorStopsBeforeAnyRange) {
   auto p = sim_->Packets();
   ASSERT_FALSE(p.empty());
   EXPECT_EQ(p.back().code, 8);  // gains cleared, nothing after
-  EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes);
+  EXPECT_TRUE(RetrieveBytes().empty());  // a run that did not start writes no retrieve file
+}
+
+// The retrieve file may hold the only copy on disk of the last run's points (File > Retrieve
+// after a crash): a run that fails before it starts leaves it as it was, and the next run
+// that starts replaces it.
+TEST_F(RunnerSimTest, ARunThatFailsBeforeItStartsKeepsTheRetrieveFile) {
+  const qevsim::Options kFastSim{50.0};
+  qevsim::Options silentAtIdentification{50.0};
+  silentAtIdentification.stallAfterCommand = wire::kIdentify;
+  silentAtIdentification.stallAfterBytes = 0;
+  struct Case {
+    const char* what;
+    const qevsim::Options* sim;  // nullptr: the port is not open
+    std::function<void(CRun&)> set;
+    std::string box;
+  } cases[] = {
+      {"no instrument", nullptr, [](CRun&) {}, "Link failed."},
+      {"silent at identification", &silentAtIdentification, [](CRun&) {}, "Link failed."},
+      {"parameters refused", &kFastSim, [](CRun& r) { r.m_technique = 0, r.m_highE = 0.5f, r.m_lowE = 0.495f; },
+       "High E and Low E should be at least 0.010V apart."},
+  };
+  auto retrieve = [] { return platform::ReplaceExtension(platform::ProgramPath(), ".tmp"); };
+  const std::string earlier(retrieve::kHeaderBytes + 8 * 372, '\x5a');
+  CRun::RegisterLoop(4, StubLoop);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.sim) Start(*c.sim);
+    std::ofstream(retrieve(), std::ios::binary) << earlier;
+    {
+      CRun run(control_);
+      FillStubRun(run);
+      c.set(run);
+      EXPECT_EQ(run.Run(nullptr), 0);
+      EXPECT_EQ(host_->LastBoxText(), c.box);
+    }
+    const auto bytes = RetrieveBytes();
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == earlier) << bytes.size() << " bytes";
+    TearDown();
+    quit_ = false;
+    host_->boxes.clear();
+    SetUp();
+    CRun::RegisterLoop(4, StubLoop);
+  }
+  qevsim::RegisterStream(13, StubStream);
+  Start(kFastSim);
+  std::ofstream(retrieve(), std::ios::binary) << earlier;
+  CRun run(control_);
+  FillStubRun(run);
+  EXPECT_EQ(run.Run(nullptr), 1);
+  EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 8u * kStubPoints);
 }
 
 TEST_F(RunnerSimTest, InjectedFaultsEndTheRunCleanlyKeepingEveryPoint) {
@@ -550,7 +600,8 @@ TEST_F(RunnerSimTest, InjectedFaultsEndTheRunCleanlyKeepingEveryPoint) {
       run.m_quietTime = 0.2f, run.m_quietCurrentDisplay = 1;  // the quiet time reads the current
       run.Run(nullptr);
       EXPECT_LT(SecondsSince(t0), 60.0);
-      EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 8u * run.m_iNN);
+      // A run that ended before its first point did not replace the retrieve file (none here).
+      EXPECT_EQ(RetrieveBytes().size(), run.m_iNN ? retrieve::kHeaderBytes + 8u * run.m_iNN : 0u);
       if (f.points >= 0) {
         EXPECT_EQ(run.m_linkOk, 0);
         EXPECT_LE(run.m_iNN, f.points);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -33,6 +34,8 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
+constexpr const char* kStrace = "/usr/bin/strace";
+
 // The program started with -runmacro:FILE against qev-sim (faster than real time),
 // its output in a log; the exit status and the log come back.
 struct ProgramRun {
@@ -43,9 +46,11 @@ struct ProgramRun {
 };
 
 // The program started with -runmacro:macroPath; fileLimit > 0 limits the size of every
-// file it writes (bytes), as a nearly full disk would.
+// file it writes (bytes), as a nearly full disk would; a trace path runs it under strace,
+// which writes the file system calls there.
 ProgramRun RunProgramOn(const TempHome& home, const std::string& macroPath, const char* speed = "100",
-                        const char* simOption = nullptr, const char* simValue = nullptr, long fileLimit = 0) {
+                        const char* simOption = nullptr, const char* simValue = nullptr, long fileLimit = 0,
+                        const std::string& trace = {}) {
   ProgramRun result;
   const char* sim = std::getenv("QEV_SIM");
   const char* program = std::getenv("QEV_PROGRAM");
@@ -70,8 +75,8 @@ ProgramRun RunProgramOn(const TempHome& home, const std::string& macroPath, cons
   const pid_t pid = fork();
   if (pid == 0) {
     const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fileLimit > 0) {
-      signal(SIGXFSZ, SIG_IGN);
+    if (fileLimit > 0) {  // the program itself must keep the limit's signal from ending it
+      signal(SIGXFSZ, SIG_DFL);
       rlimit r{};
       getrlimit(RLIMIT_FSIZE, &r);
       r.rlim_cur = static_cast<rlim_t>(fileLimit);
@@ -84,6 +89,13 @@ ProgramRun RunProgramOn(const TempHome& home, const std::string& macroPath, cons
     // Freed memory is filled, so a use after free shows at once in a build without sanitizers.
     setenv("MALLOC_PERTURB_", "165", 1);
     const std::string arg = "-runmacro:" + macroPath;
+    if (!trace.empty()) {
+      // The leak checker cannot work under a tracer.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+      execl(kStrace, kStrace, "-f", "-qq", "-o", trace.c_str(), "-e", "trace=openat,fsync,rename,renameat,renameat2",
+            program, arg.c_str(), static_cast<char*>(nullptr));
+    }
     execl(program, program, arg.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -200,6 +212,66 @@ TEST(MacroEndToEnd, HeadlessSaysWhyAMacroDidNotEndWell) {
     EXPECT_EQ(run.log.find("Can not open file for write"), std::string::npos) << run.log;
     EXPECT_EQ(ReadAll(home.path("cv1.bin")), "earlier");
     EXPECT_EQ(ReadAll(home.path("cv1.txt")), "earlier");
+    for (const auto& e : std::filesystem::directory_iterator(home.dir()))
+      EXPECT_EQ(e.path().filename().string().find(".~qev"), std::string::npos) << e.path();
+  }
+}
+
+// Every file that the program replaces (the data file, the listing, qev.cfg and qev.ini) is on
+// disk before it takes the place of the earlier one, and the folder holds the new name after:
+// a power cut leaves the old file or the new one, never an empty one. Seen in the program's
+// system calls: the temporary synced, renamed over the name, then the folder synced.
+TEST(MacroEndToEnd, ReplacedFilesReachTheDiskBeforeTheirRenameAndTheFolderAfter) {
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  TempHome home;
+  const std::string macroPath = home.path("e2e.mcr");
+  ASSERT_TRUE(macro::WriteMacroFile(macroPath, true,
+                                    "folder:\ntech:cv\nei:0\neh:0.5\nel:-0.5\nv:0.5\ncl:1\nsi:0.001\nqt:0\n"
+                                    "sens:1e-5\nrun\nsave:cv1\ntsave:cv1\nforcequit:sniswbiwpj\n"));
+  const std::string trace = home.path("calls.txt");
+  const ProgramRun run = RunProgramOn(home, macroPath, "100", nullptr, nullptr, 0, trace);
+  if (run.skipped) GTEST_SKIP() << run.why;
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
+  ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.log;
+  // The calls, without the process number in front.
+  std::vector<std::string> calls;
+  {
+    std::istringstream in(ReadAll(trace));
+    for (std::string line; std::getline(in, line);) calls.push_back(line.substr(line.find(' ') + 1));
+  }
+  auto fdOf = [](const std::string& call, const std::string& opened) {
+    const std::string head = "openat(AT_FDCWD, \"" + opened + "\", ";
+    const auto eq = call.rfind(") = ");
+    return call.rfind(head, 0) == 0 && eq != std::string::npos ? std::atoi(call.c_str() + eq + 4) : -1;
+  };
+  for (const char* name : {"cv1.bin", "cv1.txt", "qev.cfg", "qev.ini"}) {
+    SCOPED_TRACE(name);
+    const std::string target = home.path(name);
+    bool seen = false;
+    for (std::size_t r = 0; r < calls.size() && !seen; ++r) {
+      const std::string& c = calls[r];
+      if (c.rfind("rename(\"" + target + ".~qev", 0) != 0 || c.find("\", \"" + target + "\") = 0") == std::string::npos)
+        continue;
+      seen = true;
+      const std::string temp = c.substr(8, c.find('"', 8) - 8);
+      int fd = -1;
+      std::size_t at = r;
+      while (at > 0 && fd < 0) fd = fdOf(calls[--at], temp);
+      ASSERT_GE(fd, 0) << temp;
+      const auto synced = [&](int f, std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+          if (calls[k].rfind("fsync(" + std::to_string(f) + ")", 0) == 0 && calls[k].find("= 0") != std::string::npos)
+            return true;
+        return false;
+      };
+      EXPECT_TRUE(synced(fd, at, r)) << "no fsync of " << temp << " before its rename";
+      std::size_t d = r + 1;
+      int dirFd = -1;
+      for (; d < calls.size() && dirFd < 0; ++d) dirFd = fdOf(calls[d], home.dir());
+      ASSERT_GE(dirFd, 0) << "the folder was not opened after the rename";
+      EXPECT_TRUE(synced(dirFd, d, std::min(calls.size(), d + 4))) << "no fsync of the folder after the rename";
+    }
+    EXPECT_TRUE(seen) << "no rename over " << target;
   }
 }
 

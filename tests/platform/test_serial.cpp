@@ -4,7 +4,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/serial.h"
 #include "support/wait.h"
@@ -85,4 +87,90 @@ TEST(SerialPort, OneOpenerAtATime) {
   EXPECT_FALSE(second.IsOpen());
   first.Close();
   EXPECT_TRUE(second.Open(pty.slave));
+}
+
+namespace {
+// A port on a fresh pseudo-terminal holding `bytes` (all of them queued before the test reads).
+struct FedPort {
+  Pty pty;
+  SerialPort port;
+  explicit FedPort(const std::vector<unsigned char>& bytes) {
+    EXPECT_TRUE(port.Open(pty.slave));
+    EXPECT_TRUE(port.Configure(19200));
+    if (!bytes.empty()) EXPECT_EQ(write(pty.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    EXPECT_TRUE(WaitUntil([&] { return port.QueuedBytes() == static_cast<int>(bytes.size()); }));
+  }
+  int ReadOne() {
+    unsigned char b = 0;
+    const int n = port.ReadAvailable(&b, 1);
+    return n == 1 ? b : n == 0 ? -1 : -2;
+  }
+};
+std::vector<unsigned char> Ramp(int n) {
+  std::vector<unsigned char> v(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 7 + 1);
+  return v;
+}
+}  // namespace
+
+TEST(SerialPort, ByteAtATimeReadsTakeWhatTheDeviceHoldsInOneCall) {
+  // A streaming instrument read a byte at a time: every queued byte comes out in order,
+  // the whole batch from one read of the device.
+  const std::vector<unsigned char> bytes = Ramp(1000);
+  FedPort f(bytes);
+  const long long reads = f.port.DeviceReads();
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    ASSERT_EQ(f.ReadOne(), bytes[i]) << "byte " << i;
+    EXPECT_EQ(f.port.QueuedBytes(), static_cast<int>(bytes.size() - i - 1));
+  }
+  EXPECT_EQ(f.port.DeviceReads() - reads, 1);
+  EXPECT_EQ(f.ReadOne(), -1);  // nothing more: not a failure
+  EXPECT_FALSE(f.port.Failed());
+}
+
+TEST(SerialPort, BytesTakenFromTheDeviceStillCountForWaitsPurgeAndHangUp) {
+  // Each case takes one of five queued bytes first, so that four wait in the port's
+  // buffer rather than in the device, then acts.
+  struct Case {
+    const char* name;
+    int asked;          // ReadExact's count (0: none)
+    int more;           // bytes the instrument sends after the first read
+    bool purge, hangUp;
+    bool whole;         // ReadExact's result
+    int got;            // bytes it delivered
+    int expiredWaits;   // waits that ran out
+    int queuedAfter;    // QueuedBytes at the end
+  };
+  const Case cases[] = {
+      {"served from the buffer, no wait", 4, 0, false, false, true, 4, 0, 0},
+      {"the buffer, then the device", 6, 2, false, false, true, 6, 0, 0},
+      {"short of bytes: one wait runs out", 6, 0, false, false, false, 4, 1, 0},
+      {"purge drops the buffered bytes too", 1, 0, true, false, false, 0, 1, 0},
+      {"bytes read before a hang-up are delivered, then the failure", 6, 0, false, true, false, 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<unsigned char> bytes = Ramp(5);
+    FedPort f(bytes);
+    ASSERT_EQ(f.ReadOne(), bytes[0]);
+    EXPECT_EQ(f.port.Buffered(), 4);
+    EXPECT_EQ(f.port.QueuedBytes(), 4);
+    if (c.more) {
+      const std::vector<unsigned char> tail = {0xA1, 0xA2};
+      ASSERT_EQ(write(f.pty.master, tail.data(), tail.size()), 2);
+      ASSERT_TRUE(WaitUntil([&] { return f.port.QueuedBytes() == 6; }));
+    }
+    if (c.purge) f.port.Purge();
+    if (c.hangUp) close(f.pty.master), f.pty.master = -1;
+    const long long waited = f.port.ExpiredWaitMs();
+    unsigned char got[8] = {};
+    int n = -1;
+    EXPECT_EQ(f.port.ReadExact(got, c.asked, 100, &n), c.whole);
+    EXPECT_EQ(n, c.got);
+    for (int i = 0; i < std::min(n, 4); ++i) EXPECT_EQ(got[i], bytes[static_cast<size_t>(i + 1)]);
+    if (n == 6) EXPECT_EQ(got[5], 0xA2);
+    EXPECT_EQ(f.port.ExpiredWaitMs() - waited, c.expiredWaits * std::max(100, SerialPort::MinimumWaitMs()));
+    EXPECT_EQ(f.port.Failed(), c.hangUp);
+    if (!c.hangUp) EXPECT_EQ(f.port.QueuedBytes(), c.queuedAfter);
+  }
 }

@@ -4,6 +4,7 @@
 #include "app/graphicsdlgs.h"
 #include "base/techname.h"
 #include "datafile/datafile.h"
+#include "dataproc/dataproc.h"
 #include "graph/graphoptions.h"
 #include "view_fixture.h"
 
@@ -399,6 +400,62 @@ TEST_F(GraphicsTest, SemilogPlotOfASigmoidalWave) {
   EXPECT_NEAR(PX(half), 0.0f, 0.3f);
   EXPECT_EQ(d.m_dataTexts.xTitle, "log (id-i)/i");
   EXPECT_EQ(d.m_dataTexts.yUnit, "V");
+}
+
+// Every peak shape gives the peak's own points: a Gaussian or diffusive peak (the voltammetric
+// default) plots as a wave does. A window holding fewer than three of its points says so and
+// leaves the plot as it was.
+TEST_F(GraphicsTest, SemilogPlotOfEveryPeakShape) {
+  const std::string kFewPoints = "At least three points are needed in the given potential window.";
+  const std::string kNoPeak = "Sygmoidal wave is not found in the given potential window.";
+  struct Case {
+    int shape;
+    const char *from, *to;
+    const std::string* refused;  // the message, or none when the plot is drawn
+  };
+  const Case kCases[] = {{kPeakGaussian, "-0.05", "0.45", nullptr},
+                         {kPeakDiffusive, "-0.05", "0.45", nullptr},
+                         {kPeakDiffusive, "0.249", "0.251", &kFewPoints},
+                         {kPeakGaussian, "0.2485", "0.2525", &kFewPoints},
+                         {kPeakGaussian, "0.4", "0.45", &kNoPeak}};
+  CEcDoc& d = *doc_;
+  g_cathodicPositive = 0;  // the forward sweep's peak is anodic and positive
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.from) + ".." + c.to + " shape " + std::to_string(c.shape));
+    MakeCv(d, 250);
+    d.ClearResults();
+    d.m_snapshot.m_peakShape = c.shape;
+    d.m_snapshot.paramValue19 = 0.1f;  // the peak search range (V)
+    d.PreparePlotData();
+    const std::vector<float> keptX(d.m_dataX.begin(), d.m_dataX.begin() + 500);
+    const size_t boxes = host_->boxes.size();
+    Script([&c](Dialog& g) {
+      g.SetText(349, c.from);
+      g.SetText(350, c.to);
+    });
+    doc_->OnGraphicsSemilogPlot();
+    if (c.refused) {
+      EXPECT_EQ(host_->LastBoxText(), *c.refused);
+      EXPECT_EQ(d.m_semilogPlot, 0);
+      EXPECT_TRUE(std::equal(keptX.begin(), keptX.end(), d.m_dataX.begin()));
+      continue;
+    }
+    ASSERT_EQ(d.m_semilogPlot, 1) << host_->LastBoxText();
+    EXPECT_EQ(host_->boxes.size(), boxes) << host_->LastBoxText();
+    const auto [a, b] = Range();
+    ASSERT_GT(b - a, 10);
+    // The peak's points in the order of the sweep; log((id - i)/i) first falls through zero (not
+    // to the floor of -20 that marks a point at or above id) near the half height, 0.2265 V.
+    float half = 0.0f;
+    for (int i = a; i < b; ++i) {
+      EXPECT_GE(PY(i), -0.05f);
+      EXPECT_LE(PY(i), 0.45f);
+      EXPECT_TRUE(std::isfinite(PX(i)));
+      if (i > a) EXPECT_GT(PY(i), PY(i - 1));
+      if (i > a && half == 0.0f && PX(i - 1) > 0.0f && PX(i) <= 0.0f && PX(i) > -20.0f) half = PY(i);
+    }
+    EXPECT_NEAR(half, 0.2265f, 0.01f);
+  }
 }
 
 TEST_F(GraphicsTest, GraphOptionsCopiesInAndOut) {

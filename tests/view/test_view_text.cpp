@@ -8,6 +8,7 @@
 #include "base/plotkind.h"
 #include "base/techmodes.h"
 #include "datafile/datafile.h"
+#include "dataproc/dataproc.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"
 #include "setup/techselect.h"
@@ -604,6 +605,60 @@ TEST_F(ViewTest, ColumnLinesStayWholeWithinTheColumn) {
     if (std::abs(op.font.height) < std::abs(g_graphFonts[kFontParameter].font.height) * pv.view.m_nFontScale) ++shrunk;
   }
   EXPECT_GT(shrunk, 0);
+}
+
+// Gaussian peaks with every report option: when the column is full the results go on in a
+// second column beside the first (its widest line clear), so every segment shows its peaks.
+TEST_F(ViewTest, ResultsThatFillTheColumnGoOnBesideIt) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 250);
+  for (int i = 0; i < 250; ++i) {  // two smaller peaks beside it on the forward sweep
+    const float e = d.m_workX[i];
+    for (const float at : {0.1f, 0.4f})
+      d.m_workY[i] += 0.5e-6f * std::exp(-((e - at) * (e - at)) / (2 * 0.02f * 0.02f));
+  }
+  d.m_snapshot.m_peakShape = kPeakGaussian;
+  d.m_snapshot.paramValue19 = 0.1f;
+  d.PreparePlotData();
+  d.m_dataDrawn = 1;
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = 1;
+  g_reportPeakPotential = g_reportPeakCurrent = g_reportHalfPeak = g_reportPeakArea = 1;
+  g_cathodicPositive = 0;  // anodic currents positive, as the fixture has them
+  Painted pv(d);
+  pv.dc = platform::RecordingContext({2400, 1000});  // a wide window: room for a second column
+  const auto texts = pv.Paint();
+  // Segment 2's peak, whole, after its heading.
+  const auto seg2 = std::find(texts.begin(), texts.end(), "Segment 2:");
+  ASSERT_NE(seg2, texts.end());
+  const std::vector<std::string> kSegment2 = {"Ep = 0.250V", "Eh = 0.272V", "Hpw = 0.044V", "ip = -7.571e-7A",
+                                              "Ap = -3.537e-7C"};
+  ASSERT_GE(texts.end() - seg2, 6);
+  EXPECT_EQ(std::vector<std::string>(seg2 + 1, seg2 + 6), kSegment2);
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("Hpw = ", 0) == 0; }),
+            4);
+  // No results line covers another: lines on one row lie apart.
+  platform::RecordingContext probe;
+  platform::Mapping text;
+  text.windowExt = {10000, 10000};
+  text.viewportExt = {pv.view.m_cxText, -pv.view.m_cyText};
+  probe.SetMapping(text);
+  struct Placed {
+    int x, right, y;
+    std::string text;
+  };
+  std::vector<Placed> placed;
+  for (const auto& op : pv.dc.Ops()) {
+    const bool column = op.color == g_graphFonts[kFontResults].color || op.color == g_graphFonts[kFontParameter].color;
+    if (op.kind != platform::DrawOp::Kind::Text || op.points.empty() || op.points[0].x < 8000 || !column) continue;
+    probe.SetFont(op.font);
+    placed.push_back({op.points[0].x, op.points[0].x + probe.TextExtent(op.text).cx, op.points[0].y, op.text});
+    EXPECT_LE(placed.back().right, 10000) << op.text;
+  }
+  for (size_t i = 0; i < placed.size(); ++i)
+    for (size_t j = i + 1; j < placed.size(); ++j)
+      if (std::abs(placed[i].y - placed[j].y) < pv.view.m_nLineHeight)
+        EXPECT_TRUE(placed[i].right <= placed[j].x || placed[j].right <= placed[i].x)
+            << placed[i].text << " / " << placed[j].text;
 }
 
 // Bode plot: each of its two panels lays the frame over half the height, yet its tick labels

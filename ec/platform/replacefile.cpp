@@ -1,0 +1,120 @@
+// Replacing a file through a locked temporary beside it (replacefile.h).
+#include "platform/replacefile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/paths.h"
+
+namespace platform {
+
+namespace {
+// True when path still names the file open on fd (nobody removed or replaced it meanwhile).
+bool StillNames(int fd, const std::string& path) {
+  struct stat a, b;
+  return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+}  // namespace
+
+std::string ReplacementFile::TemporaryName(const std::string& target, int k) {
+  return target + ".~qev" + std::to_string(k);
+}
+
+int ReplacementFile::RemoveStaleTemporaries(const std::string& target) {
+  int removed = 0;
+  for (int k = 0; k < kNames; ++k) {
+    const std::string name = TemporaryName(target, k);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    // A running save holds its temporary locked: only a file nobody holds is a leftover.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNames(fd, name) &&
+        ::unlink(name.c_str()) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  return removed;
+}
+
+bool ReplacementFile::Fail(int error, std::string why) {
+  error_ = error ? error : EIO;
+  why_ = std::move(why);
+  return false;
+}
+
+bool ReplacementFile::Open() {
+  Discard();
+  error_ = 0;
+  why_.clear();
+  RemoveStaleTemporaries(target_);
+  for (int k = 0; k < kNames; ++k) {
+    const std::string name = TemporaryName(target_, k);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;  // held by a save still running
+      return Fail(errno, std::strerror(errno));
+    }
+    // Locked before anything is written; a leftover remover that took the new file between
+    // its creation and the lock has removed it, and the next name is tried.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !StillNames(fd, name)) {
+      ::close(fd);
+      continue;
+    }
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+      const int e = errno;
+      ::unlink(name.c_str());
+      ::close(fd);
+      return Fail(e, std::strerror(e));
+    }
+    temp_ = name;
+    return true;
+  }
+  return Fail(EEXIST, "every temporary name from " + BaseName(TemporaryName(target_, 0)) + " to " +
+                          BaseName(TemporaryName(target_, kNames - 1)) + " is held by a save still running");
+}
+
+bool ReplacementFile::Commit() {
+  if (!file_) return Fail(EBADF, std::strerror(EBADF));
+  const int fd = ::fileno(file_);
+  errno = 0;
+  if (std::fflush(file_) != 0 || std::ferror(file_) || ::fsync(fd) != 0) {
+    const int e = errno ? errno : EIO;
+    Discard();
+    return Fail(e, std::strerror(e));
+  }
+  // Renamed while still locked, so that no leftover remover can take it first.
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int e = errno;
+    Discard();
+    return Fail(e, std::strerror(e));
+  }
+  std::fclose(file_);
+  file_ = nullptr;
+  temp_.clear();
+  const std::string dir = DirName(target_);
+  const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+void ReplacementFile::Discard() {
+  if (!file_) return;
+  ::unlink(temp_.c_str());  // while still held
+  std::fclose(file_);
+  file_ = nullptr;
+  temp_.clear();
+}
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+}  // namespace platform
