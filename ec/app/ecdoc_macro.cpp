@@ -268,7 +268,11 @@ std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
     doc.m_saveMode = 2;
     doc.m_savePath = path;
     if (!doc.SaveData()) return m.Fail();  // it said why
+    // As after File > Save As: the window is titled with the file, its plot header names it.
     doc.m_fileName = path;
+    doc.SetTitle(path);
+    doc.m_modelShown = 0;
+    doc.UpdateAllViews();
     return 1;
   }
   doc.m_textPath = path;
@@ -308,6 +312,7 @@ std::int32_t TechWord(CEcDoc& doc, const std::string& filtered) {
   doc.m_techAbbrev = names.m_abbreviation;
   doc.m_techName = names.m_name;
   doc.ResetData();
+  doc.UpdateAllViews();  // the data are gone: so are their curves
   std::string pane = doc.m_techAbbrev + (g_fourElectrode ? "       4-Electrode" : "       3-Electrode");
   if (g_checkComIdle) {
     platform::Sleep(1);
