@@ -84,9 +84,10 @@ void PlotDual(RunRecorder& rec, float x, float y1, float y2) {
   rec.TextArea();
 }
 
-void FollowWithChannel2(RunData& r, std::int32_t n) {
+void FollowWithChannel2(CRun& r, std::int32_t n) {
+  r.DropPointCutByFault();
   const std::int32_t half = r.m_maxPoints / 2;
-  n = std::clamp<std::int32_t>(n, 0, half);
+  n = std::clamp<std::int32_t>(std::min(n, r.m_iNN), 0, half);
   if (!r.m_x || !r.m_y) return;
   // n <= M/2, so the copy never overtakes its source.
   for (std::int32_t k = 0; k < n; ++k) {
@@ -179,6 +180,13 @@ float Elapsed(const CRun& r) {
          1000.0f;
 }
 
-void MarkStart(CRun& r) { r.m_startTick = static_cast<std::int32_t>(platform::TickCount()); }
+void MarkStart(CRun& r) { r.MarkRunStart(); }
+
+bool HasArrays(const CRun& r, std::int32_t points) { return r.m_x && r.m_y && r.m_maxPoints >= points; }
+
+bool TableLoaded(CRun& r, std::int32_t result) {
+  if (result == -2) r.ShowRunError(kRunErrorTableRefused);
+  return result == 0;
+}
 
 }  // namespace acq

@@ -32,8 +32,9 @@ float Channel2Value(const CRun& r, float volts, bool voltage);
 // One point in both panes (each axis widened when needed), then the whole-client mapping.
 void PlotDual(RunRecorder& rec, float x, float y1, float y2);
 // The layout handed back by the two-channel loops: channel 2 (kept at M/2 + k
-// during the run) moved behind channel 1's n points, x repeated.
-void FollowWithChannel2(RunData& r, std::int32_t n);
+// during the run) moved behind channel 1's n points, x repeated. The point cut by a fault in
+// the data is dropped first (n is then at most the points kept).
+void FollowWithChannel2(CRun& r, std::int32_t n);
 // Widen the y axis when needed, fold and plot one point.
 void PlotPoint(RunRecorder& rec, float x, float y);
 // The stop byte twice, the run's delay and then 100 ms apart.
@@ -146,5 +147,11 @@ void SplitCount(RunRegisters& r, double n, float* divisor);
 float Elapsed(const CRun& r);
 // The run's starting tick.
 void MarkStart(CRun& r);
+
+// The arrays hold at least `points` points.
+bool HasArrays(const CRun& r, std::int32_t points);
+// A waveform table's upload (CRun::LoadSineTable): true when loaded; a table the instrument
+// did not take is said (a failed link is the runner's to report).
+bool TableLoaded(CRun& r, std::int32_t result);
 
 }  // namespace acq

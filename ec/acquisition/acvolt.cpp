@@ -145,7 +145,9 @@ void LayOutThree(RunData& r, std::int32_t n) {
 void RunAcVolt(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const float f = r.m_freq;
-  if (!(f > 0) || !(r.m_incrE > 0) || !r.m_x || !r.m_y) return;
+  if (!r.NeedsMet(
+          {{HasArrays(r, 1), kRunErrorNoMemory}, {f > 0, kRunErrorNoFrequency}, {r.m_incrE > 0, kRunErrorNoIncrement}}))
+    return;
   switch (r.m_biasDc) {
     case kAcBiasBelow1Hz: r.m_dcBiasOn = f < 1; break;
     case kAcBiasBelow100Hz: r.m_dcBiasOn = f < 100; break;
@@ -163,7 +165,7 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
     CRun& r;
     ~BiasBack() { r.SetIBias(0); }
   } biasBack{r};
-  if (r.LoadSineTable(dc, L, a, 4, 32766) != 0) return;
+  if (!TableLoaded(r, r.LoadSineTable(dc, L, a, 4, 32766))) return;
   const float t = 1.0f / f / static_cast<float>(L);
   SetSampleTimer(r, t);
   const double ticks = std::trunc(static_cast<double>(t) * 1e8);
@@ -172,7 +174,7 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
     if (std::fabs(fa - f) / f > 0.015) r.m_freq = static_cast<float>(std::trunc(fa));
   }
   const AcvPlan plan = PlanAcv(r);
-  if (plan.points <= 0) return;
+  if (!r.NeedsMet({{plan.points > 0, kRunErrorNoPoints}})) return;
   r.SetIncrementWordsScaled(r.m_si);
   r.m_wDataMode = r.m_autoSens ? 1 : 0;
   if (r.m_autoSens) r.m_yRange = 1e-10f;
@@ -266,7 +268,11 @@ void RunFtAcv(CRun& r, platform::DrawContext* dc) {
   const std::int32_t D = static_cast<std::int32_t>(r.m_runTime);
   const float segments = r.m_segments >= 2 ? 2.0f : 1.0f;
   // Points per sine is a power of two from 4 to 256; anything else has no timing.
-  if (!(f > 0) || P < 2 || D < 4 || D > 256 || (D & (D - 1)) != 0 || !r.m_x || !r.m_y) return;
+  if (!r.NeedsMet({{HasArrays(r, 1), kRunErrorNoMemory},
+                   {f > 0, kRunErrorNoFrequency},
+                   {P >= 2, kRunErrorNoPoints},
+                   {D >= 4 && D <= 256 && (D & (D - 1)) == 0, kRunErrorPointsPerSine}}))
+    return;
   const std::int32_t s = 512 / D;
   r.m_wStartTail[1] = s / 2;
   r.m_wStartTail[2] = static_cast<std::int32_t>(std::log2(s) + 0.5);
@@ -277,7 +283,7 @@ void RunFtAcv(CRun& r, platform::DrawContext* dc) {
   r.SetAcAmplitudeRange(r.m_amplitude);
   r.SleepMs(3);
   r.m_wAc3 = static_cast<std::int32_t>(static_cast<double>(r.m_amplitude) * 20000 + 0.1);
-  if (r.LoadSineTable(dc, 512, r.m_amplitude, 2, 65535) != 0) return;
+  if (!TableLoaded(r, r.LoadSineTable(dc, 512, r.m_amplitude, 2, 65535))) return;
   SetSampleTimer(r, h);
   const std::int32_t points = std::min(P, r.m_maxPoints);
   r.m_wStartA = 512;

@@ -179,7 +179,7 @@ namespace {
 void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
   RunRecorder rec(r, dc);
   // Pairs are merged per channel: each channel needs room for two points.
-  if (!(r.m_runTime > 0) || !r.m_x || !r.m_y || r.m_maxPoints < (dual ? 4 : 2)) return;
+  if (!r.NeedsMet({{HasArrays(r, dual ? 4 : 2), kRunErrorNoMemory}, {r.m_runTime > 0, kRunErrorNoRunTime}})) return;
   const bool aux = dual && r.m_auxRecord != 0;
   if (aux) r.m_scalesDuringRun = 1;
   Timing(r, dual);

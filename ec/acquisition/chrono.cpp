@@ -224,7 +224,7 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
   const Kind kind = coulometry ? Kind::kCoul : Kind::kAmp;
   const bool integrator = coulometry && ChargeScale(r);
   if (!coulometry) r.m_wStartTail[6] = 0;
-  if (!ChronoTiming(r, kind)) return;
+  if (!r.NeedsMet({{ChronoTiming(r, kind), kRunErrorNoPoints}})) return;
   const float divisor = OneChannelMode(r);
   rec.Frame(0, r.m_pulseWidth * r.m_segments);
   if (!BeforeStart(r, dc, integrator)) return;
@@ -305,7 +305,7 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const bool voltage = r.m_auxRecord != 0;
   r.m_wStartTail[6] = voltage ? 2 : 1;
-  if (!ChronoTiming(r, Kind::kAmpDual)) return;
+  if (!r.NeedsMet({{ChronoTiming(r, Kind::kAmpDual), kRunErrorNoPoints}})) return;
   const float divisor = DualMode(r);
   rec.DualFrame(0, r.m_pulseWidth * r.m_segments, voltage);
   if (!BeforeStart(r, dc, false)) return;

@@ -191,7 +191,7 @@ float PotentialGain(CRun& r, bool fixed) {
 void RunChronopot(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const std::int32_t N = r.m_maxPoints;
-  if (N < 8 || !r.m_x || !r.m_y || !(r.m_sampleInterval > 0)) return;
+  if (!r.NeedsMet({{HasArrays(r, 8), kRunErrorNoMemory}, {r.m_sampleInterval > 0, kRunErrorNoInterval}})) return;
   r.m_wStartTail[6] = 0;
   const Totals tot = SegmentCounts(r, true);
   std::int32_t prevStatus = tot.firstStatus;
@@ -321,6 +321,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
     r.SendCommand(wire::kGalvanostaticOff);
   }
   // The potentials, then the hold currents right behind them, each on its own time axis.
+  r.DropPointCutByFault();
   for (std::int32_t j = 0; j < r.m_iNN; ++j) r.m_x[j] = static_cast<float>(j + 1) * r.m_si;
   for (std::int32_t j = 0; j < r.m_pointCount2; ++j) {
     r.m_x[r.m_iNN + j] = static_cast<float>(j + 1) * r.m_si2;
@@ -331,7 +332,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
 void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const std::int32_t N = r.m_maxPoints;
-  if (N < 8 || !r.m_x || !r.m_y || !(r.m_sampleInterval > 0)) return;
+  if (!r.NeedsMet({{HasArrays(r, 8), kRunErrorNoMemory}, {r.m_sampleInterval > 0, kRunErrorNoInterval}})) return;
   const bool current2 = r.m_twoChannelData != 0;
   r.m_plotLayoutFlag = 0;  // no hold phases here
   r.m_wStartTail[6] = 0;

@@ -15,7 +15,7 @@ namespace acq {
 void RunDnpv(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
-  if (!r.m_x || !r.m_y || M < 2 || !(r.m_incrE > 0)) return;
+  if (!r.NeedsMet({{HasArrays(r, 2), kRunErrorNoMemory}, {r.m_incrE > 0, kRunErrorNoIncrement}})) return;
   const bool up = r.m_initE <= r.m_finalE;
   const float a = up ? r.m_initE + r.m_amplitude : r.m_initE - r.m_amplitude;
   const float s = RangeShift(r, r.m_highE, r.m_lowE, r.m_initE);

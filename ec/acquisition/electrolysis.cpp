@@ -152,7 +152,7 @@ float EndCurrent(const CRun& r) {
 }  // namespace
 
 void RunBulkElectrolysis(CRun& r, platform::DrawContext* dc) {
-  if (!r.m_x || !r.m_y || r.m_maxPoints < 8 || !(r.m_sampleInterval > 0)) return;
+  if (!r.NeedsMet({{HasArrays(r, 8), kRunErrorNoMemory}, {r.m_sampleInterval > 0, kRunErrorNoInterval}})) return;
   if (r.m_autoSens) {
     r.SetSensitivity(3);
     r.SetGains(0, 0, 0);

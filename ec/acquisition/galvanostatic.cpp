@@ -61,7 +61,7 @@ void GalvanostatOff(CRun& r) {
 void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
-  if (!r.m_x || !r.m_y || M < 2 || !(r.m_sampleInterval > 0)) return;
+  if (!r.NeedsMet({{HasArrays(r, 2), kRunErrorNoMemory}, {r.m_sampleInterval > 0, kRunErrorNoInterval}})) return;
   std::int32_t* tab = r.m_wStepTable;
   float total = 0;
   for (int k = 0; k < 12; ++k) total += r.m_stepTime[k];
@@ -166,7 +166,10 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
 void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
-  if (!r.m_x || !r.m_y || M < 4 || !(r.m_sampleInterval > 0) || !(r.m_scanRate != 0)) return;
+  if (!r.NeedsMet({{HasArrays(r, 4), kRunErrorNoMemory},
+                   {r.m_sampleInterval > 0, kRunErrorNoInterval},
+                   {r.m_scanRate != 0, kRunErrorNoScanRate}}))
+    return;
   const float i0 = r.m_current, i1 = r.m_current2;
   r.m_initPolarity = i0 <= i1 ? 1.0f : 0.0f;
   // One range for both currents: that of the larger magnitude.
@@ -192,7 +195,7 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
   while (count() < 10 && r.m_si > 0.0001f) r.m_si /= 2;
   while (count() > 65535) r.m_si *= 2;
   long long points = count();
-  if (points < 1) return;  // the validation refuses a ramp without points
+  if (!r.NeedsMet({{points >= 1, kRunErrorTooFewPoints}})) return;
   r.SetIncrementWords((vFinal - vInit) / static_cast<float>(points));
   r.m_wE1 = r.EToDacWord(vInit);
   const float firstWord = g_fastComSpeed ? 0.0012499f / 6 : 0.0012499f;
@@ -231,8 +234,11 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
     const float e = -Volts1(r, raw) / g;
     rec.Values(t, e);
     if (r.CheckStop(dc)) break;
-    // The ramp's last reading, or one outside the window, ends the run unstored.
-    if (--left == 0 || e > r.m_highE || e < r.m_lowE) {
+    // The ramp's last reading, or one outside the window, ends the run unstored; leaving the
+    // window is said, as chronopotentiometry says it.
+    const bool outside = e > r.m_highE || e < r.m_lowE;
+    if (--left == 0 || outside) {
+      if (outside) rec.Note("Potential exceeds limit! Experiment Stopped.");
       SendStopBytes(r);
       break;
     }
@@ -260,7 +266,7 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
 void RunPsa(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
-  if (!r.m_x || !r.m_y || M < 4 || !(r.m_sampleInterval > 0)) return;
+  if (!r.NeedsMet({{HasArrays(r, 4), kRunErrorNoMemory}, {r.m_sampleInterval > 0, kRunErrorNoInterval}})) return;
   r.m_initE = r.m_depE;
   const bool positive = r.m_initE <= r.m_finalE;
   r.m_initPolarity = positive ? 1.0f : 0.0f;

@@ -20,7 +20,10 @@ std::int32_t HmvTableWord(std::int32_t j, float amplitudeRpm, float rotationRpm,
 
 void RunHmv(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
-  if (!(r.m_incrE > 0) || !(r.m_freq > 0) || !r.m_x || !r.m_y) return;
+  if (!r.NeedsMet({{HasArrays(r, 1), kRunErrorNoMemory},
+                   {r.m_incrE > 0, kRunErrorNoIncrement},
+                   {r.m_freq > 0, kRunErrorNoFrequency}}))
+    return;
   const long long n = static_cast<long long>(std::fabs((r.m_finalE - r.m_initE) / r.m_incrE) + 0.001);
   const std::int32_t points = static_cast<std::int32_t>(std::clamp<long long>(n, 0, r.m_maxPoints));
   r.m_wPointsTotal = points;

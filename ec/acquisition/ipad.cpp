@@ -24,7 +24,7 @@ constexpr float kEdge = 0.01f;       // s of the window in the Start and Hold st
 void RunIpad(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
-  if (!r.m_x || !r.m_y || M < 2) return;
+  if (!r.NeedsMet({{HasArrays(r, 2), kRunErrorNoMemory}})) return;
   const float* E = r.m_stepE;
   const float* T = r.m_stepTime;
   float period = 0;
@@ -40,7 +40,7 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
     r.ShowRunError(kRunErrorTooManyCycles);
     return;
   }
-  if (!(period > 0) || !(T[1] > 0) || !(T[2] > 0)) return;
+  if (!r.NeedsMet({{period > 0, kRunErrorZeroStepTimes}, {T[1] > 0 && T[2] > 0, kRunErrorNoScanTime}})) return;
   // A wide span moves the E1 DAC to 0.2 mV counts; its range goes with the words.
   if (r.m_voltsPerCount > 0.0001001f) r.SetPotentialRange(0);
   const float shift = RangeShift(r, emax, emin, r.m_initE);

@@ -89,7 +89,7 @@ std::int32_t ReadingCount(const CRun& r) {
 }
 
 void RunMonitor(CRun& r, platform::DrawContext* dc, const MonitorVariant& v) {
-  if (!r.m_x || !r.m_y) return;
+  if (!r.NeedsMet({{HasArrays(r, 1), kRunErrorNoMemory}})) return;
   RunRecorder rec(r, dc);
   r.m_voltsPerCount = v.voltsPerCount;
   r.m_avgCount = v.avgCount;
@@ -220,7 +220,7 @@ void RunLvdtMonitorAlt(CRun& r, platform::DrawContext* dc) {
 }
 
 void RunLvdt(CRun& r, platform::DrawContext* dc) {
-  if (!r.m_x || !r.m_y) return;
+  if (!r.NeedsMet({{HasArrays(r, 1), kRunErrorNoMemory}})) return;
   RunRecorder rec(r, dc);
   float sumDivisor = 1;
   const std::int32_t points = StartSineLoop(r, rec, wire::kStartLvdt, sumDivisor);
@@ -241,7 +241,7 @@ void RunLvdt(CRun& r, platform::DrawContext* dc) {
 }
 
 void RunLvdtQuadrature(CRun& r, platform::DrawContext* dc) {
-  if (!r.m_x || !r.m_y) return;
+  if (!r.NeedsMet({{HasArrays(r, 1), kRunErrorNoMemory}})) return;
   RunRecorder rec(r, dc);
   r.SetFilters(1, 0, 1);
   if (r.m_linkOk != 1) {

@@ -63,7 +63,7 @@ void GrowTime(RunRecorder& rec, const RunData& r, float t, float cap, std::int32
 void RunNoise(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
-  if (!r.m_x || !r.m_y || M < 4 || !(r.m_sampleInterval > 0)) return;
+  if (!r.NeedsMet({{HasArrays(r, 4), kRunErrorNoMemory}, {r.m_sampleInterval > 0, kRunErrorNoInterval}})) return;
   const bool potential = r.m_ecnMode == 1;
   const int gain = std::clamp(r.m_sensIndex2Copy, 0, 3);
   r.m_wStartC = r.m_ecnMode;
@@ -152,7 +152,7 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
 void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
-  if (!r.m_x || !r.m_y || M < 8 || !(r.m_sampleInterval > 0)) return;
+  if (!r.NeedsMet({{HasArrays(r, 8), kRunErrorNoMemory}, {r.m_sampleInterval > 0, kRunErrorNoInterval}})) return;
   const int gain = std::clamp(r.m_sensIndex2Copy, 0, 3);
   r.m_wStartC = 2;
   r.m_si = r.m_sampleInterval;
@@ -246,7 +246,10 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
 void RunOcpTime(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
-  if (!r.m_x || !r.m_y || M < 4 || !(r.m_sampleInterval > 0) || !(r.m_runTime > 0)) return;
+  if (!r.NeedsMet({{HasArrays(r, 4), kRunErrorNoMemory},
+                   {r.m_sampleInterval > 0, kRunErrorNoInterval},
+                   {r.m_runTime > 0, kRunErrorNoRunTime}}))
+    return;
   r.m_si = r.m_sampleInterval;
   rec.TimeFrame(std::min(500 * r.m_si, r.m_runTime), r.m_lowE, r.m_highE);
   Drops(r);

@@ -114,7 +114,7 @@ void PulseVolt(CRun& r, platform::DrawContext* dc, bool dual) {
   RunRecorder rec(r, dc);
   const bool dpv = r.m_technique == kTechDpv;
   const bool up = !(r.m_finalE < r.m_initE);
-  if (!(r.m_incrE > 0)) return;
+  if (!r.NeedsMet({{r.m_incrE > 0, kRunErrorNoIncrement}})) return;
   r.m_si = up ? r.m_incrE : -r.m_incrE;
   const float pulse = dpv ? (up ? r.m_amplitude : -r.m_amplitude) : r.m_si;
   r.SetIncrementWords(pulse);
@@ -189,7 +189,7 @@ void PulseVolt(CRun& r, platform::DrawContext* dc, bool dual) {
 // Staircase voltammetry (technique 2): segments between Init E and Final E.
 void Staircase(CRun& r, platform::DrawContext* dc, bool dual) {
   RunRecorder rec(r, dc);
-  if (!(r.m_incrE > 0)) return;
+  if (!r.NeedsMet({{r.m_incrE > 0, kRunErrorNoIncrement}})) return;
   const std::int32_t N = r.m_maxPoints, half = N / 2;
   const float gap = r.m_period - r.m_sampleWidth;
   const bool kept = (dual ? 2 * r.m_minSampleTime : r.m_minSampleTime) > gap;
@@ -288,7 +288,7 @@ void Staircase(CRun& r, platform::DrawContext* dc, bool dual) {
 // Square wave voltammetry (technique 8): a forward and a reverse reading per step.
 void SquareWave(CRun& r, platform::DrawContext* dc, bool dual) {
   RunRecorder rec(r, dc);
-  if (!(r.m_incrE > 0) || !(r.m_freq > 0)) return;
+  if (!r.NeedsMet({{r.m_incrE > 0, kRunErrorNoIncrement}, {r.m_freq > 0, kRunErrorNoFrequency}})) return;
   const bool up = r.m_finalE >= r.m_initE;
   const std::int32_t N = r.m_maxPoints;
   const float steps = std::fabs((r.m_finalE - r.m_initE) / r.m_incrE);

@@ -95,7 +95,7 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
   RunRecorder rec(r, dc);
   const bool ddpa = kind == Dpa::kDouble, dual = kind == Dpa::kTwoElectrodes;
   const std::int32_t M = r.m_maxPoints;
-  if (!r.m_x || !r.m_y || M < 16) return;
+  if (!r.NeedsMet({{HasArrays(r, 16), kRunErrorNoMemory}})) return;
   const int K = ddpa ? 6 : 3;  // steps per cycle
   // The option words: the Open Circuit option travels in the data-mode word.
   r.m_wStartC = dual ? (r.m_e2Scan ? 2 : 1) : ddpa ? (r.m_openCircuit2 ? 1 : 0) : 0;
@@ -125,7 +125,7 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
       return;
     }
   }
-  if (!(period > 0)) return;
+  if (!r.NeedsMet({{period > 0, kRunErrorZeroStepTimes}})) return;
   r.SetPotentials(r.m_eDacStart, r.m_eBiasStart);
   r.m_si = static_cast<float>(period);
   r.m_runTime = r.m_si * r.m_segments;
@@ -239,6 +239,8 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
   }
   // The blocks behind one another: the pulse-2 currents (or channel 2) behind the
   // first, for DDPA i2, i3 and i4 in turn, each with its copy of the times.
+  r.DropPointCutByFault();
+  n = std::min(n, r.m_iNN);
   if (ddpa) LayOut(r, n, {0, q4, 2 * q4, 3 * q4});
   else FollowWithChannel2(r, n);
 }
@@ -249,7 +251,7 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
   RunRecorder rec(r, dc);
   r.m_wStartC = dual ? 1 : 0;
   const std::int32_t M = r.m_maxPoints;
-  if (!r.m_x || !r.m_y || M < 16) return;
+  if (!r.NeedsMet({{HasArrays(r, 16), kRunErrorNoMemory}})) return;
   const float* E = r.m_stepE;
   const float* T = r.m_stepTime;
   const bool increment = r.m_incrE != 0;
@@ -272,7 +274,7 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
   }
   r.m_wDataMode = r.m_openCircuit ? 1 : 0;
   r.m_si = T[0] + T[1] + T[2];
-  if (!(r.m_si > 0)) return;
+  if (!r.NeedsMet({{r.m_si > 0, kRunErrorZeroStepTimes}})) return;
   r.m_runTime = r.m_si * r.m_segments;
   PhaseTimer(r, 0, T[0]);
   PhaseTimer(r, 1, T[1]);

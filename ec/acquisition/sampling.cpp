@@ -25,7 +25,7 @@ std::int32_t SamplingIntervalWord(float si) { return 256 - static_cast<std::int3
 
 void RunSamplingScheme(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
-  if (!r.m_x || !r.m_y || !(r.m_si > 0)) return;
+  if (!r.NeedsMet({{HasArrays(r, 1), kRunErrorNoMemory}, {r.m_si > 0, kRunErrorNoInterval}})) return;
   r.SetFilters(r.m_eFilter, r.m_rcFilter, r.m_signalFilter);
   r.SetSensitivity(r.m_sensIndex);
   r.m_wGain[0] = r.m_smplGain[0], r.m_wGain[1] = r.m_smplGain[1], r.m_wGain[2] = r.m_smplGain[2];
@@ -67,7 +67,7 @@ void RunSamplingScheme(CRun& r, platform::DrawContext* dc) {
 
 void RunSamplingDiagnostic(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
-  if (!r.m_x || !r.m_y) return;
+  if (!r.NeedsMet({{HasArrays(r, 1), kRunErrorNoMemory}})) return;
   const float fg = r.SetSineGenerator();
   const ac::ClockChoice c = ac::ChooseClockDivider(fg, 50);
   r.m_bestClockDivider = c.divider;

@@ -144,7 +144,10 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const bool aux = r.m_auxRecord != 0;
   const std::int32_t M = r.m_maxPoints;
-  if (!r.m_x || !r.m_y || M < 16 || !(r.m_sampleInterval > 0) || !(r.m_runTime > 0)) return;
+  if (!r.NeedsMet({{HasArrays(r, 16), kRunErrorNoMemory},
+                   {r.m_sampleInterval > 0, kRunErrorNoInterval},
+                   {r.m_runTime > 0, kRunErrorNoInterval}}))
+    return;
   std::int32_t* tab = r.m_wStepTable;
   r.m_wStartTail[7] = aux ? 1 : 0;
   float span[6];
@@ -387,7 +390,7 @@ void RunSweepStepAux(CRun& r, platform::DrawContext* dc) {
 void RunMultiStep(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const std::int32_t M = r.m_maxPoints;
-  if (!r.m_x || !r.m_y || M < 2 || !(r.m_sampleInterval > 0)) return;
+  if (!r.NeedsMet({{HasArrays(r, 2), kRunErrorNoMemory}, {r.m_sampleInterval > 0, kRunErrorNoInterval}})) return;
   std::int32_t* tab = r.m_wStepTable;
   float total = 0;
   for (int j = 0; j < 12; ++j) total += r.m_stepTime[j];

@@ -445,6 +445,7 @@ void Sisecm::Run() {
   // start and the substrate's in the second half: the halves are exchanged over
   // the points they hold, then the probe's move down behind the substrate's
   // (forward copy: the destination never lies behind the source).
+  r.DropPointCutByFault();  // a fault in the probe's data cuts the probe's last point
   const std::int32_t probePoints = std::clamp(r.m_iNN, 0, std::max(0, half));
   const std::int32_t m = std::max(substratePoints, probePoints);
   for (std::int32_t j = 0; j < m; ++j) {

@@ -313,7 +313,7 @@ RunControl::Result RunControl::Poll(CRun& r, platform::DrawContext* dc, long lon
 void RunSweep(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   sweep::Plan p = sweep::PlanSweep(r);
-  if (!p.valid) return;
+  if (!r.NeedsMet({{r.m_scanRate > 0, kRunErrorNoScanRate}, {p.valid, kRunErrorHighLowApart}})) return;
   if (p.fast && !sweep::SendFastSweep(r)) return;
   const std::int32_t mode = r.m_wDataMode;
   // With the swap option the working electrode is measured on channel 2's hardware.

@@ -310,7 +310,7 @@ Plan PlanSweepSwap(CRun& r) {
 
 void RunSweepDual(CRun& r, platform::DrawContext* dc) {
   sweep::Plan p = sweep::PlanSweepDual(r);
-  if (!p.valid) return;
+  if (!r.NeedsMet({{r.m_scanRate > 0, kRunErrorNoScanRate}, {p.valid, kRunErrorHighLowApart}})) return;
   r.SetAdcRanges(1, 1);  // both channels on the 10 V range
   if (p.fast && !sweep::SendFastSweep(r)) return;
   if (r.m_swapElectrodes && r.m_e2DiffScan) {
@@ -322,7 +322,7 @@ void RunSweepDual(CRun& r, platform::DrawContext* dc) {
 
 void RunSweepSwap(CRun& r, platform::DrawContext* dc) {
   sweep::Plan p = sweep::PlanSweepSwap(r);
-  if (!p.valid) return;
+  if (!r.NeedsMet({{r.m_scanRate > 0, kRunErrorNoScanRate}, {p.valid, kRunErrorHighLowApart}})) return;
   // The working electrode held by the bias DAC at the Electrode 2 potential, the
   // sweep on the E2 DAC from Init E.
   r.SetPotentials(0, r.m_e2Potential);

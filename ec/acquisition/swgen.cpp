@@ -63,7 +63,7 @@ SwgDisplay SquareWaveDisplay(double n, double freq, double elapsed) {
 
 void RunSquareWaveGenerator(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
-  if (!(r.m_freq > 0)) return;
+  if (!r.NeedsMet({{r.m_freq > 0, kRunErrorNoFrequency}})) return;
   const SwgWords w = SquareWaveWords(r);
   r.m_wEHigh = w.first, r.m_wELow = w.second;
   r.m_avgCount = w.low, r.m_avgShift = w.mid, r.m_wStartC = w.high;

@@ -72,7 +72,7 @@ bool Hold(CRun& r, RunRecorder& rec, platform::DrawContext* dc) {
 void RunTafel(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   const float v = r.m_scanRate;
-  if (!(v > 0)) return;
+  if (!r.NeedsMet({{v > 0, kRunErrorNoScanRate}})) return;
   const float savedSegments = r.m_segments;
   const int segmentsAsked = static_cast<int>(std::max(1.0f, savedSegments));
   float up = r.m_finalE > r.m_initE ? 1.0f : 0.0f;

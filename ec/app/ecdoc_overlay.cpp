@@ -9,6 +9,7 @@
 
 #include "app/dochooks.h"
 #include "app/ecdoc.h"
+#include "base/plotkind.h"
 #include "base/settings.h"
 #include "base/techname.h"
 #include "graph/graphdraw.h"
@@ -92,6 +93,19 @@ void AxisRange(const float* v, std::int64_t first, std::int64_t end, bool freeze
   }
 }
 
+// Impedance against time or potential: a log axis spans at least the fifth of a decade that the
+// live plot gives it (a tenth either side of a whole tenth), so the noise of a steady impedance
+// does not fill the whole axis with labels of seven digits.
+void LeastLogImpedanceSpan(int technique, int kind, bool frozen, float& lo, float& hi) {
+  if (frozen || (technique != kTechImpt && technique != kTechImpe)) return;
+  if (kind != plotkind::kIqLogZ && kind != plotkind::kIqLogZParts && kind != plotkind::kIqLogY &&
+      kind != plotkind::kIqLogYParts)
+    return;
+  if (!(hi - lo < 0.2f)) return;
+  const float c = std::trunc((lo + hi) / 2 * 10) / 10;
+  lo = std::min(lo, c - 0.1f), hi = std::max(hi, c + 0.1f);
+}
+
 // Impedance plots whose two axes share one range: the Nyquist plane. (log Y against log freq
 // has a frequency axis and an admittance axis of their own.)
 bool EqualImpedanceAxes(int kind) { return kind == 0; }
@@ -105,6 +119,7 @@ void CEcDoc::ComputePlotRange(std::int32_t first, std::int32_t end) {
   const bool caZero = (m_technique == kTechCa || m_technique == kTechCc) && kind == 1;
   AxisRange(m_dataX.data(), a, b, m_xFreeze != 0, m_plotXMin, m_plotXMax, 0.01f, caZero);
   AxisRange(m_dataY.data(), a, b, m_yFreeze != 0, m_plotYMin, m_plotYMax, 1e-8f, false);
+  if (!m_peakParamPlot && !m_xyPlot) LeastLogImpedanceSpan(m_technique, kind, m_yFreeze != 0, m_plotYMin, m_plotYMax);
   // Equal scales belong to the impedance plane itself, not to a plot of points made from it.
   if (m_technique == kTechImp && !m_xFreeze && !m_yFreeze && !m_peakParamPlot && !m_xyPlot && EqualImpedanceAxes(kind)) {
     m_plotXMax = m_plotYMax = std::max(m_plotXMax, m_plotYMax);
@@ -132,6 +147,7 @@ void CEcDoc::ComputeFilePlotRange(std::int32_t first, std::int32_t end) {
   const bool caZero = (m_plotted.technique == kTechCa || m_plotted.technique == kTechCc) && kind == 1;
   AxisRange(m_dataX.data(), a, b, m_fileXFreeze != 0, m_fileXMin, m_fileXMax, 0.01f, caZero);
   AxisRange(m_dataY.data(), a, b, m_fileYFreeze != 0, m_fileYMin, m_fileYMax, 1e-8f, false);
+  LeastLogImpedanceSpan(m_plotted.technique, kind, m_fileYFreeze != 0, m_fileYMin, m_fileYMax);
   if (m_technique == kTechImp && !m_fileXFreeze && !m_fileYFreeze && EqualImpedanceAxes(kind)) {
     m_fileXMax = m_fileYMax = std::max(m_fileXMax, m_fileYMax);
     m_fileXMin = m_fileYMin = std::min(m_fileXMin, m_fileYMin);

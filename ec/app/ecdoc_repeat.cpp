@@ -152,10 +152,16 @@ void CEcDoc::RunRepetitiveSeries() {
     }
   }
   if (!runEnded) {
+    // As a single run ends: the data of the last run drawn, the window named after the last file
+    // saved (unsaved runs as a single run names them).
     CopyParamsToData();
     m_plotMode = kPlotSingle;
     PreparePlotData();
-    if (saved > 0) m_fileName = m_currentFile;
+    m_fileName = saved > 0 ? m_currentFile : "Run Unsaved";
+    SetTitle(m_fileName);
+    m_dataSaved = saved > 0 ? 1 : 0;
+    m_dataDrawn = 1;
+    UpdateAllViews();
   }
   if (saving && rs.reportEnable) WriteRepeatReport(base, saved);
   m_plotMode = kPlotSingle;

@@ -498,6 +498,9 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   st.depositionCharge = out.m_depositionCharge;
   d.m_auxRecord = out.m_auxRecord;
   st.ocpE = out.m_ocpE;
+  // The open circuit potential the run found (noise, LSV about Eoc): the data's "OC E" and
+  // "Center E" lines show it.
+  d.centerE = out.m_ocpE;
   st.plotLayout = out.m_plotLayoutFlag;
   st.sampleIntervalOut = out.m_sampleIntervalOut;
   m_pointCount2 = out.m_pointCount2;

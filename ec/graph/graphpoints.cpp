@@ -71,10 +71,12 @@ void CGraphDraw::ComputeSymbolShapes(DC& dc) {
 
 void CGraphDraw::PlotPoint(DC& dc, float x, float y) {
   const float xr = m_fXMax - m_fXMin, yr = m_fYMax - m_fYMin;
-  const float t = std::fabs(xr) * 1e-6f;
+  // Both axes take a point within a millionth of their span beyond an end: a value stored at an
+  // axis end (a saturated current on its scale's full value) differs from the end only by rounding.
+  const float t = std::fabs(xr) * 1e-6f, ty = std::fabs(yr) * 1e-6f;
   // Infinite or NaN values and a range without width are never drawn.
   bool outside = !std::isfinite(x) || !std::isfinite(y) || !(xr != 0.0f) || !(yr != 0.0f) || !std::isfinite(xr) ||
-                 !std::isfinite(yr) || x < m_fXMin - t || x > m_fXMax + t || y < m_fYMin || y > m_fYMax;
+                 !std::isfinite(yr) || x < m_fXMin - t || x > m_fXMax + t || y < m_fYMin - ty || y > m_fYMax + ty;
   if (outside) {
     if (m_nSymbol == kStyleLine || m_bSpectrum) m_bPenUp = 1;
     return;
@@ -98,8 +100,8 @@ void CGraphDraw::PlotPoints(DC& dc, const float* x, const float* y, std::int64_t
   // column of the last point, the logical y values of the points mapped there span device rows
   // inside the drawn run (the mapping is monotonic): a point with the same logical x whose y lies
   // in that span only moves the position, as DrawPointAt would find, without being mapped.
-  const float t = std::fabs(xr) * 1e-6f;
-  const float xLo = m_fXMin - t, xHi = m_fXMax + t, xMin = m_fXMin, yMin = m_fYMin, yMax = m_fYMax;
+  const float t = std::fabs(xr) * 1e-6f, ty = std::fabs(yr) * 1e-6f;
+  const float xLo = m_fXMin - t, xHi = m_fXMax + t, xMin = m_fXMin, yMin = m_fYMin, yLo = yMin - ty, yHi = m_fYMax + ty;
   const float width = static_cast<float>(m_nBoxRight - m_nBoxLeft), height = static_cast<float>(m_nBoxTop - m_nBoxBottom);
   const platform::Mapping map = dc.GetMapping();
   const bool thin = dc.Rop() == platform::RasterOp::CopyPen && map.LengthToDevice(dc.CurrentPen().width) <= 1;
@@ -121,7 +123,7 @@ void CGraphDraw::PlotPoints(DC& dc, const float* x, const float* y, std::int64_t
     for (int j = 0; j < count; ++j) {
       const float xv = bx[j], yv = by[j];
       const bool finite = (xv - xv == 0.0f) & (yv - yv == 0.0f);
-      inside[j] = finite & (xv >= xLo) & (xv <= xHi) & (yv >= yMin) & (yv <= yMax);
+      inside[j] = finite & (xv >= xLo) & (xv <= xHi) & (yv >= yLo) & (yv <= yHi);
       bpx[j] = trunc(width * (xv - xMin) / xr);
       bpy[j] = trunc(height * (yv - yMin) / yr);
     }

@@ -200,6 +200,9 @@ bool FtRun::Waveform(std::int32_t n, float divisor, bool current, float g) {
   for (std::int32_t j = 0; j < n; ++j) {
     const float mean = r.MeanReading(r.ReadValueWait4(dc_), divisor);
     if (Stopped()) return false;
+    // The whole record was measured before its first value came: the rest follows at the
+    // line's pace, and a silence within it is a dead line after the usual allowance.
+    if (j == 0) Silence::Allow(r, 0);
     const float v = (mean - 32768) * fs;
     r.m_work[0][j] = current ? -v * r.m_sensScale / r.m_adcScale1 : v / g / r.m_adcScale1;
     r.m_work[1][j] = 0;
@@ -417,7 +420,8 @@ bool FtRun::Quarter(const QuarterBand& qb) {
 
 void FtRun::Go() {
   CRun& r = r_;
-  if (!r.m_x || !r.m_y || !(r.m_highFreq > 0) || !(r.m_lowFreq > 0)) return;
+  if (!r.NeedsMet({{r.m_x && r.m_y, kRunErrorNoMemory}, {r.m_highFreq > 0 && r.m_lowFreq > 0, kRunErrorNoFrequency}}))
+    return;
   const float keptSegments = r.m_segments;
   BodeFrame(r, rec_);
   aPk_ = r.m_amplitude / 0.70710677f;
@@ -463,8 +467,7 @@ void FtRun::Go() {
   }
   r.m_expectedDuration = static_cast<float>(T);
   r.m_accessory = r.QueryAccessory();
-  r.m_startTick = static_cast<std::int32_t>(platform::TickCount());
-  r.m_lastRemaining = 1e30f;
+  r.MarkRunStart();
   Status(r, rec_, dc_, "%s", std::string(51, ' ').c_str());
   const bool runs[3] = {r.m_highFreq > 10000.009765625, r.m_highFreq > 1000 && r.m_lowFreq < 10000,
                         r.m_highFreq > 100 && r.m_lowFreq < 1000};

@@ -323,7 +323,8 @@ bool GalvanoRun::Band(const GalvBand& b) {
 
 void GalvanoRun::Go() {
   CRun& r = r_;
-  if (!r.m_x || !r.m_y || !(r.m_highFreq > 0) || !(r.m_lowFreq > 0)) return;
+  if (!r.NeedsMet({{r.m_x && r.m_y, kRunErrorNoMemory}, {r.m_highFreq > 0 && r.m_lowFreq > 0, kRunErrorNoFrequency}}))
+    return;
   if (r.m_highFreq > 10000) r.m_highFreq = 10000;
   BodeFrame(r, rec_);
   struct End {  // every way out: the layout of the points, the cell off, potentiostat again
@@ -346,8 +347,7 @@ void GalvanoRun::Go() {
   if (r.m_rdeRotateRun) r.RotationOn();
   else r.RotationOff();
   r.m_expectedDuration = TimeEstimate();
-  r.m_startTick = static_cast<std::int32_t>(platform::TickCount());
-  r.m_lastRemaining = 1e30f;
+  r.MarkRunStart();
   range_ = r.m_wSens;
   r.SendCommand(wire::kPotentialReadBegin);
   r.SendCommand(wire::kGalvanostaticOn);

@@ -109,6 +109,7 @@ void BodeFrame(const CRun& r, RunRecorder& rec) {
 }
 
 void EndOfRun(CRun& r) {
+  r.DropPointCutByFault();  // Z'' moves behind the rows kept, not behind the row the fault cut
   const std::int32_t n = std::clamp(r.m_iNN, 0, r.m_maxPoints / 2), h = r.m_maxPoints / 2;
   if (r.m_x && r.m_y)
     for (std::int32_t k = 0; k < n; ++k) r.m_x[n + k] = r.m_x[k], r.m_y[n + k] = r.m_y[h + k];

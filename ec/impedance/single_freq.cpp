@@ -155,7 +155,8 @@ void SingleFreqRun::EstimateDuration() {
 
 void SingleFreqRun::Go() {
   CRun& r = r_;
-  if (!r.m_x || !r.m_y || !(r.m_highFreq > 0) || !(r.m_lowFreq > 0)) return;
+  if (!r.NeedsMet({{r.m_x && r.m_y, kRunErrorNoMemory}, {r.m_highFreq > 0 && r.m_lowFreq > 0, kRunErrorNoFrequency}}))
+    return;
   BodeFrame(r, rec_);
   peak_ = r.m_amplitude / 0.70710677f;
   if (r.m_stabilizerOn) r.SendCommand(wire::kStabilizerOn);
@@ -167,8 +168,7 @@ void SingleFreqRun::Go() {
   r.SetImpedanceSensitivity(3, r.m_highFreq);
   if (!CellOnAndQuiet(r, dc_)) return EndOfRun(r);
   EstimateDuration();
-  r.m_startTick = static_cast<std::int32_t>(platform::TickCount());
-  r.m_lastRemaining = 1e30f;
+  r.MarkRunStart();
   r.m_iBias = 0;
   r.SetIBias(0);
   for (int b = 0; b <= 10; ++b) {

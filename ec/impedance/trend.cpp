@@ -106,7 +106,7 @@ bool TrendRun::Table() {
 
 void TrendRun::Go() {
   CRun& r = r_;
-  if (!r.m_x || !r.m_y || !(r.m_freq > 0)) return;
+  if (!r.NeedsMet({{r.m_x && r.m_y, kRunErrorNoMemory}, {r.m_freq > 0, kRunErrorNoFrequency}})) return;
   const bool time = r.m_technique == kTechImpt;
   const std::int32_t half = r.m_maxPoints / 2;
   interval_ = 1;
@@ -135,8 +135,7 @@ void TrendRun::Go() {
   r.SetImpedanceSensitivity(4, r.m_freq);
   if (!CellOnAndQuiet(r, dc_)) return;
   r.m_expectedDuration = time ? r.m_runTime : r.m_expectedDuration;
-  r.m_startTick = static_cast<std::int32_t>(platform::TickCount());
-  r.m_lastRemaining = 1e30f;
+  r.MarkRunStart();
   E_ = r.m_initE;
   fixed_ = C1() > 0;
   s_ = fixed_ ? r.m_impSensIndex[1] - 1 : 4;

@@ -43,7 +43,7 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
   bool timed = (t >= kTechCv && t <= kTechIt) || t == kTechImp || (t == kTechCp && m_priority != 0) ||
                (t >= kTechImpt && t <= kTechDnpv) || t == kTechOcpt || t == kTechSsf || t == kTechStep ||
                (t >= kTechSstep && t <= kTechIpad) || t == kTechEcn || (t >= kTechLvdt && t <= kTechZccc);
-  if (timed) {
+  if (timed && m_runStarted) {
     m_lastRemainTick = static_cast<std::int32_t>(platform::TickCount());
     float remaining = m_expectedDuration - static_cast<float>(m_lastRemainTick - m_startTick) / 1000.0f;
     if (remaining <= m_lastRemaining - 0.1f) {
@@ -63,6 +63,12 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
     // redraw left the mapping of the pane it drew last.
     SetFullClientMapping(dc);
   }
+}
+
+void CRun::MarkRunStart() {
+  m_startTick = static_cast<std::int32_t>(platform::TickCount());
+  m_runStarted = true;
+  m_lastRemaining = 1e30f;  // the next check shows the time, also after a restart
 }
 
 // ------------------------------------------------------------------ switch words

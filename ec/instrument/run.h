@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include <cstdio>
@@ -66,6 +67,15 @@ constexpr std::int32_t kRunErrorPulseTooShort = 121;  // a sampled pulse holds n
 constexpr std::int32_t kRunErrorTooManyCycles = 122;  // one point per cycle would not fit the arrays
 constexpr std::int32_t kRunErrorTableRefused = 101;  // the instrument refused a waveform table
 constexpr std::int32_t kRunErrorNoReference = 102;  // the galvanostat's reference reading was zero
+// Settings a loop cannot run with (values a macro or a file can set beyond the dialogs' lists).
+constexpr std::int32_t kRunErrorPointsPerSine = 123;  // FTACV: not a power of two from 4 to 256
+constexpr std::int32_t kRunErrorNoInterval = 124;     // a sample interval or period of 0 or less
+constexpr std::int32_t kRunErrorNoIncrement = 125;    // Incr E of 0 or less
+constexpr std::int32_t kRunErrorNoFrequency = 126;    // a frequency of 0 or less
+constexpr std::int32_t kRunErrorNoRunTime = 127;      // a run time of 0 or less
+constexpr std::int32_t kRunErrorNoScanRate = 128;     // a scan rate of 0 (or less where the sign is the direction)
+constexpr std::int32_t kRunErrorNoPoints = 129;       // the settings leave no point to sample
+constexpr std::int32_t kRunErrorNoScanTime = 130;     // IPAD: a scan step of no time
 // The positioner's limit messages (CRun::LimitMessageText), numbered as the stage's reply bytes.
 enum LimitMessage : std::int32_t { kLimitForward = 1, kLimitReverse = 2, kLimitZero = 3 };
 
@@ -78,6 +88,11 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   CRun(const CRun&) = delete;
   CRun& operator=(const CRun&) = delete;
 
+  // A fault in the instrument's data (m_dataCut) ended the run: the point read just before it
+  // is not kept. Once per run: the loops that lay their points out at the end call it before,
+  // so that the layout has the count of the points kept; the run's end calls it for the rest.
+  void DropPointCutByFault();
+
   // ---- commands (the words, the waiting readers and the waits: RunLink) ----
   // Link check (with up to ten retries 200 ms apart), then the packet of the code as the
   // register image holds it.
@@ -85,6 +100,16 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // What the waiting readers do on every pass: the remaining time, the plot toggles and
   // the redraws a paint asked for.
   void UpdateWhileWaiting(platform::DrawContext* dc);
+  // The start (or a restart) of the run's timing: the remaining time counts down from here.
+  void MarkRunStart();
+  // What a loop needs before it sends anything, each with the run error that says why a run
+  // without it cannot go on. The first need not met ends the run with its message (the present
+  // data stay); true when all are met.
+  struct Need {
+    bool met;
+    std::int32_t error;
+  };
+  bool NeedsMet(std::initializer_list<Need> needs);
   // Switch words: the word set to `on`, its command, 3 ms.
   void SetOpenCircuit(std::uint32_t on);
   void SetSwitch94(std::uint32_t on);
@@ -394,8 +419,10 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   float m_adcFullScale1 = 10, m_adcFullScale2 = 10;
   float m_adcOverflow1 = 9.8f, m_adcOverflow2 = 9.8f;
   float m_expectedDuration = 100;
-  // Run state.
+  // Run state. The remaining time counts from the run's start: none is shown before a loop
+  // marks it (MarkRunStart), so waits before the start (an open circuit search) show none.
   std::int32_t m_startTick = 0;
+  bool m_runStarted = false;
 
   // Sine excitation and lock-in state (run_ac.cpp).
   float m_bestClockDivider = 0;        // divider of the 50 MHz sampling clock, 0 when none tried

@@ -211,6 +211,8 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   m_iNN = 0;
   m_lastRunError = 0;
   m_dataCut = 0;
+  m_faultPointDropped = 0;
+  m_lineDead = 0;
   ClearLinkFault();
   if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
   m_runControl.plotToggleRequested = 0;
@@ -416,7 +418,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // 32, 33. The loop.
   std::int32_t result = DispatchLoop(dc);
   // 34. After the loop.
-  if (m_linkOk != 1 && m_dataCut && m_iNN > 0) DropPointBeforeFault();
+  DropPointCutByFault();
   if (m_linkOk == 1 && m_lastRunError == 0) StartTmpFile();  // a run that writes no values
   CloseTmpFile();
   SetFullClientMapping(dc);
@@ -441,6 +443,12 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // present data stay.
   if (result == 0 || (m_lastRunError != 0 && m_iNN == 0)) return 0;
   return idle;
+}
+
+void CRun::DropPointCutByFault() {
+  if (m_linkOk == 1 || !m_dataCut || m_faultPointDropped || m_iNN <= 0) return;
+  DropPointBeforeFault();
+  m_faultPointDropped = 1;
 }
 
 platform::Hook<void(CRun&)> CRun::s_selectGainsAndFilters{"CRun::s_selectGainsAndFilters"};

@@ -27,8 +27,10 @@ std::string CRun::RunErrorText(std::int32_t code) {
       {kRunErrorE3FinalApart, "E3 and Final E should be at least 0.010V apart when potential increment is non-zero."},
       {kRunErrorOutputOverflow, "Output overflowed. Check the bias circuitry for IMP."},
       {kRunErrorLimitsApartFine, "High E Limit and Low E Limit should be at least 0.001V apart."},
-      {kRunErrorEmptySteps, "All steps are empty (contain no sampling points). Please reduce the sampling interval or number of cycles."},
-      {kRunErrorStepPotentialsRange, "The difference between all potentials (Init E, Final E, and Step E) should be less than 13.1 V."},
+      {kRunErrorEmptySteps,
+       "All steps are empty (contain no sampling points). Please reduce the sampling interval or number of cycles."},
+      {kRunErrorStepPotentialsRange,
+       "The difference between all potentials (Init E, Final E, and Step E) should be less than 13.1 V."},
       {kRunErrorZeroStepTimes, "All steps are zero time."},
       {kRunErrorZeroSampleWidths, "All sample width are zero."},
       {kRunErrorFinalInitRangeSteps, "Final E - Init E should be less than 13.1 V."},
@@ -38,7 +40,8 @@ std::string CRun::RunErrorText(std::int32_t code) {
       {kRunErrorDualFrequency, "Frequency should be lower than 60 Hz for dual channel measurements."},
       {kRunErrorPiezoLimit, "Piezo stage would exceed its position limit."},
       {kRunErrorStepperLimit, "Stepper motor would exceed its position limit."},
-      {kRunErrorMotorController, "Improper communication with the motor controller, please check if the motor controller is on."},
+      {kRunErrorMotorController,
+       "Improper communication with the motor controller, please check if the motor controller is on."},
       {kRunErrorXPoints, "Minimum 2 points needed for X direction.\nPlease readjust distance or increment."},
       {kRunErrorYPoints, "Minimum 2 points needed for Y direction.\nPlease readjust distance or increment."},
       {kRunErrorPiezoHitLimit, "Piezo hit its limit of +/-40 um.\nConstant current mode SECM ends."},
@@ -46,10 +49,14 @@ std::string CRun::RunErrorText(std::int32_t code) {
       {kRunErrorXPiezoCalibration, "X piezo is not calibrated, please calibrate."},
       {kRunErrorYPiezoCalibration, "Y piezo is not calibrated, please calibrate."},
       {kRunErrorZPiezoCalibration, "Z piezo is not calibrated, please calibrate."},
-      {kRunErrorPiezoControl, "Piezo can not be controlled Properly. Please check if high power supply is turned on and the sensor plug is connected."},
+      {kRunErrorPiezoControl,
+       "Piezo can not be controlled Properly. Please check if high power supply is turned on and the sensor plug is "
+       "connected."},
       {kRunErrorNoTransferTime, "No time for data transfer. Please select fast Com Port speed."},
-      {kRunErrorConductorSeen, "Insulator is assumed but conductor is observed.\nPlease check the constant current setting."},
-      {kRunErrorInsulatorSeen, "Conductor is assumed but insulator is observed.\nPlease check the constant current setting."},
+      {kRunErrorConductorSeen,
+       "Insulator is assumed but conductor is observed.\nPlease check the constant current setting."},
+      {kRunErrorInsulatorSeen,
+       "Conductor is assumed but insulator is observed.\nPlease check the constant current setting."},
       {kRunErrorNoCurrentScanZ, "No constant current probe scan mode for Z axis."},
       {kRunErrorNoImpedanceScanZ, "No constant impedance probe scan mode for Z axis."},
       {kRunErrorHighLowApartFine, "High E and Low E should be at least 0.001V apart."},
@@ -61,6 +68,14 @@ std::string CRun::RunErrorText(std::int32_t code) {
       {kRunErrorTooManyCycles, "The number of cycles exceeds the data memory. Please reduce the number of cycles."},
       {kRunErrorTableRefused, "The instrument did not take the waveform table. The run was ended."},
       {kRunErrorNoReference, "The reference signal of the galvanostat was not found. The run was ended."},
+      {kRunErrorPointsPerSine, "Data Points per Sine should be 4, 8, 16, 32, 64, 128 or 256."},
+      {kRunErrorNoInterval, "The sample interval should be greater than 0."},
+      {kRunErrorNoIncrement, "Incr E should be greater than 0."},
+      {kRunErrorNoFrequency, "The frequency should be greater than 0."},
+      {kRunErrorNoRunTime, "The run time should be greater than 0."},
+      {kRunErrorNoScanRate, "The scan rate should be greater than 0."},
+      {kRunErrorNoPoints, "No data point would be sampled. Please check the parameters."},
+      {kRunErrorNoScanTime, "The times of the two scan steps (E1 to E2, E2 to E3) should be greater than 0."},
   };
   auto it = kTexts.find(code);
   return it == kTexts.end() ? std::string() : it->second;
@@ -83,6 +98,15 @@ void CRun::ShowRunError(std::int32_t code) {
                  LinkFaultText().empty() ? "the instrument did not answer" : LinkFaultText().c_str());
   platform::Beep(platform::BeepKind::Default);
   platform::MessageBox(RunErrorText(code), "Error", platform::Buttons::Ok, platform::Icon::Stop);
+}
+
+bool CRun::NeedsMet(std::initializer_list<Need> needs) {
+  for (const Need& n : needs)
+    if (!n.met) {
+      ShowRunError(n.error);
+      return false;
+    }
+  return true;
 }
 
 void CRun::ShowLimitMessage(std::int32_t code) {

@@ -60,6 +60,10 @@ bool RunLink::TimedWait(float seconds, const std::function<void(std::uint32_t)>&
 // ------------------------------------------------------------------ words
 
 bool RunLink::CheckLink() {
+  if (m_lineDead) {
+    m_linkOk = 0;
+    return false;
+  }
   m_linkOk = m_port.CheckLinkRetrying(kLinkRetries, [](std::uint32_t ms) { WaitPumping(ms); });
   if (m_linkOk != 1) m_linkOk = 0;
   return m_linkOk == 1;
@@ -116,6 +120,7 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
     m_linkOk = 0;
     g_linkOk = 0;
     m_abortState = 1;
+    m_lineDead = 1;
     return -2;
   }
   platform::Sleep(1);
@@ -142,6 +147,7 @@ float RunLink::ReadValueWait2(platform::DrawContext* dc) {
     m_linkOk = 0;
     m_abortState = 1;
     m_dataCut = 1;
+    m_lineDead = 1;
     return 0.0f;
   }
   return static_cast<float>(b0 + 256 * b1);
@@ -158,6 +164,7 @@ float RunLink::ReadValueWait3(platform::DrawContext* dc) {
     m_linkOk = 0;
     m_abortState = 1;
     m_dataCut = 1;
+    m_lineDead = 1;
     return 0.0f;
   }
   return static_cast<float>(static_cast<long double>(b0) + 256.0L * rest);

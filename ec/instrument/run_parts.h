@@ -99,6 +99,10 @@ struct RunLink {
   // one the converter cannot make. Bytes were lost or garbled, and the point read before it
   // may hold them: the run does not keep it.
   std::int32_t m_dataCut = 0;
+  // The instrument fell silent past a reader's bound, or the port failed, inside the run: the
+  // line is dead, and no further link check is made until the next run (each would wait on it
+  // again, and its fault would hide the wait that ran out first).
+  std::int32_t m_lineDead = 0;
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;
@@ -227,6 +231,9 @@ struct RunData {
   // A run that a fault in the instrument's data ended keeps the points before the one read
   // last (the arrays' count and the retrieve file).
   void DropPointBeforeFault();
+  // Set once that point has been dropped: a loop that lays its points out at the end drops it
+  // before, and the run's end then leaves the count alone.
+  std::int32_t m_faultPointDropped = 0;
   std::FILE* m_tmpFile = nullptr;
   std::int32_t m_tmpFileOpen = 0;
   std::vector<std::uint8_t> m_tmpHeader;  // the header waiting for the run to start

@@ -160,8 +160,11 @@ float RunPlotState::FoldY(float y) {
   const float lo = m_graph.m_fYMin, hi = m_graph.m_fYMax;
   m_plotWork = hi - lo;
   if (!(m_plotWork > 0.0f) || !std::isfinite(y)) return y;  // a zero span would never fold
-  if (y > hi) y -= std::ceil((y - hi) / m_plotWork) * m_plotWork;
-  if (y < lo) y += std::ceil((lo - y) / m_plotWork) * m_plotWork;
+  // A value on an axis end within the plot's tolerance (a millionth of the span) stays there:
+  // folded, a saturated reading would be drawn at the other end.
+  const float t = m_plotWork * 1e-6f;
+  if (y > hi + t) y -= std::ceil((y - hi) / m_plotWork) * m_plotWork;
+  if (y < lo - t) y += std::ceil((lo - y) / m_plotWork) * m_plotWork;
   return y;
 }
 

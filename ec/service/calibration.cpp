@@ -12,9 +12,21 @@
 namespace {
 constexpr double kSamples = 50000;
 
+// "Calibrate now?": with nobody to answer (no display) the answer is no, so that a macro never
+// rewrites the instrument's calibration; a person gets OK as the default button.
 int Ask(const std::string& text, const std::string& title) {
-  return platform::MessageBox(text, title, platform::Buttons::OkCancel, platform::Icon::Question);
+  const int defaultButton = platform::host().IsHeadless() ? 1 : 0;
+  return platform::MessageBox(text, title, platform::Buttons::OkCancel, platform::Icon::Question, defaultButton);
 }
+
+// The DAC range scales' band, titles and texts (the calibration's and the check's).
+constexpr float kDacScaleMin = 0.5f, kDacScaleMax = 1.5f;
+const char* const kDacTitle[3] = {"DAC 0.65535V scale error.", "DAC 0.065535V scale error.",
+                                  "DAC 0.0065535V scale error."};
+bool DacScaleInBand(float v) { return v <= kDacScaleMax && v >= kDacScaleMin; }
+
+// The stored reference scale last reported as out of its band: each such value is said once.
+std::int64_t s_reportedRefScale = -1;
 
 // The neutral calibration: what a run may use when nothing trustworthy is known.
 void NeutralAdcCalibration() {
@@ -43,8 +55,17 @@ void CTest32D::ReadReferenceScale() {
       return;
     }
     if (b[0] == 255 && b[1] == 255 && b[2] == 255 && b[3] == 255) return;
-    double scale = (b[0] + 256.0 * b[1] + 65536.0 * b[2] + 16777216.0 * b[3]) / 32768 / 65536;
-    g_rdeCalibration = (scale >= 0.98 && scale <= 1.02) ? static_cast<float>(scale) : 1.0f;
+    const std::uint32_t raw = b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24;
+    double scale = raw / 32768.0 / 65536;
+    const bool inBand = scale >= 0.98 && scale <= 1.02;
+    g_rdeCalibration = inBand ? static_cast<float>(scale) : 1.0f;
+    if (!inBand && s_reportedRefScale != raw) {
+      s_reportedRefScale = raw;
+      platform::MessageBox(platform::Format("The stored reference scale %.4f is outside 0.98 to 1.02: the reference "
+                                            "scale 1.0 is used.",
+                                            scale),
+                           "Information", platform::Buttons::Ok, platform::Icon::Warning);
+    }
   }
   m_ref = g_rdeCalibration * 5.0f;
 }
@@ -130,6 +151,17 @@ void CTest32D::CheckAdcCalibration() {
     CalibrateAndStore();
   }
   if (!(g_ccCap <= 1.15f && g_ccCap >= 0.85f)) g_ccCap = 1.0f;
+  // The DAC range scales read from the store are checked as the calibration checks them: a
+  // store written over a faulty link must not scale every potential of a fine range.
+  for (int k = 1; k <= 4; ++k) {
+    float& v = g_dacCal[k];
+    if (DacScaleInBand(v)) continue;
+    v = 1.0f;
+    if (k == 4) continue;  // the 10 mV range has no check of its own in the calibration
+    if (Ask("ADC calibration may be needed. \nDo you want to calibrate now?", kDacTitle[k - 1]) != platform::kIdOk)
+      return;
+    CalibrateAndStore();
+  }
 }
 
 void CTest32D::CalibrateAndStore() {
@@ -186,6 +218,7 @@ bool CTest32D::StoreAcknowledged() {
 
 void CTest32D::RunAdcCalibration() {
   m_calibValid = 1;
+  m_linkFaults = 0;
   for (auto& b : m_image) b = 255;
   SetE1Range(1);
   if (m_linkOk != 1) {
@@ -316,17 +349,23 @@ void CTest32D::RunAdcCalibration() {
     m_calibValid = 0;
     platform::MessageBox(text, "CC Cap test error.");
   }
-  static const char* kDacFmt[3] = {"DAC 0.65535 scale = %.4f ", "DAC 0.065535 scale = %.4f ", "DAC 0.0065535 scale = %.4f "};
-  static const char* kDacTitle[3] = {"DAC 0.65535V scale error.", "DAC 0.065535V scale error.", "DAC 0.0065535V scale error."};
+  static const char* kDacFmt[3] = {"DAC 0.65535 scale = %.4f ", "DAC 0.065535 scale = %.4f ",
+                                   "DAC 0.0065535 scale = %.4f "};
   for (int k = 0; k < 3; ++k) {
     float& v = g_dacCal[k + 1];
-    if (v <= 1.5f && v >= 0.5f) continue;
+    if (DacScaleInBand(v)) continue;
     std::string text = platform::Format(kDacFmt[k], static_cast<double>(v));
     v = 1.0f;
+    m_calibValid = 0;  // an image with a faulty range would scale every potential of that range
     platform::MessageBox(text, kDacTitle[k]);
   }
-  if (m_linkOk != 1) m_calibValid = 0;
   g_rdeCalibration = 1.0f;
   ReadReferenceScale();
   platform::host().SetWaitCursor(false);
+  // Bytes lost or garbled on the way make readings that no check can tell from good ones:
+  // a calibration over a link that failed even once is not stored.
+  if (m_linkOk != 1 || m_linkFaults > 0) {
+    m_calibValid = 0;
+    ShowTestError(kMsgLinkFailed);
+  }
 }

@@ -19,8 +19,14 @@ void CTest32D::SendByte(std::int32_t value) { m_port.WriteByte(static_cast<std::
 
 void CTest32D::SendTestCommand(std::int32_t code) {
   m_port.m_model = m_model;
-  // Retried as the runner's commands are (the calibration check runs before every run).
-  m_linkOk = m_port.CheckLinkRetrying(CRun::kLinkRetries, [](std::uint32_t ms) { platform::Sleep(ms); });
+  // Retried as the runner's commands are (the calibration check runs before every run); a check
+  // that had to be made again counts as a fault of the link.
+  m_linkOk = m_port.CheckLink();
+  if (m_linkOk != 1) {
+    ++m_linkFaults;
+    platform::Sleep(200);
+    m_linkOk = m_port.CheckLinkRetrying(CRun::kLinkRetries - 1, [](std::uint32_t ms) { platform::Sleep(ms); });
+  }
   if (m_linkOk != 1) {
     m_linkOk = 0;
     return;
@@ -64,7 +70,7 @@ void CTest32D::SendTestCommand(std::int32_t code) {
     case wire::kSetFilters2: words({m_filters2[0], m_filters2[1]}); break;
     default: break;  // the code alone
   }
-  if (m_port.Failed()) m_linkOk = 0;
+  if (m_port.Failed()) m_linkOk = 0, ++m_linkFaults;
 }
 
 std::uint32_t CTest32D::ReadWord() {
@@ -73,7 +79,7 @@ std::uint32_t CTest32D::ReadWord() {
     m_lastBytes[k] = static_cast<std::uint8_t>(m_port.ReadByte());
     v |= static_cast<std::uint32_t>(m_lastBytes[k]) << (8 * k);
   }
-  if (m_port.Failed()) m_linkOk = 0;
+  if (m_port.Failed()) m_linkOk = 0, ++m_linkFaults;
   return v;
 }
 
@@ -83,7 +89,7 @@ std::uint32_t CTest32D::ReadDword() {
     m_lastBytes[k] = static_cast<std::uint8_t>(m_port.ReadByte());
     v |= static_cast<std::uint32_t>(m_lastBytes[k]) << (8 * k);
   }
-  if (m_port.Failed()) m_linkOk = 0;
+  if (m_port.Failed()) m_linkOk = 0, ++m_linkFaults;
   return v;
 }
 

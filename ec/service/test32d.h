@@ -184,6 +184,9 @@ class CTest32D : public platform::TableDialog {
   float m_offsetLimit = 0.12f;
   float m_scaleMax = 1.05f, m_scaleMin = 0.95f;
   std::int32_t m_calibValid = 0;
+  // Link faults since the calibration sequence began: failed link checks (also those that a
+  // retry mended) and replies that did not come. A calibration with any is not stored.
+  std::int32_t m_linkFaults = 0;
   float m_ref = 5.0f;  // the panel's Ref field (V)
   std::int32_t m_busy = 0;
   std::int32_t m_galvanostatTest = 0, m_secondChannel = 0, m_detailedReport = 0;

@@ -377,11 +377,13 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
     bool baseline = false;
     WalkRange(start, end, step, [&](std::int64_t i) {
       // A viewed baseline: a curve of its own in the next colour, not joined to the data.
+      // The baseline is one curve: the data's block boundaries do not split it.
       if (!baseline && d.m_baselineShownFrom >= 0 && i >= d.m_baselineShownFrom) {
         baseline = true;
         SwitchCurve(dc, g, ++k);
       }
-      if (tech == kTechCa || tech == kTechCc) {
+      if (baseline) {
+      } else if (tech == kTechCa || tech == kTechCc) {
         if (ns > 0 && i % ns == 0 && i / ns < segs) g.m_bPenUp = 1;
         if (PN > 0 && i > 0 && (i == PN || i == 2 * PN || i == 3 * PN)) SwitchCurve(dc, g, ++k);
       } else if (tech == kTechCp || tech == kTechIchrg) {
@@ -505,8 +507,9 @@ void CEcView::DrawLegend(DC& dc, CGraphDraw& g, int k) {
     static const char* const kZ[4] = {"Z\"", "Z'", "Z\" Fit", "Z' Fit"};
     if (t == kTechSwv && kind == 4) { if (c < 2) label = c == 0 ? "Forward" : "Reverse"; }
     else if (t == kTechSwv && kind == 5) { if (c < 3) label = (const char*[]){"Difference", "Forward", "Reverse"}[c]; }
-    else if (t == kTechSwv && kind == 6) { if (c < 3) label = (const char*[]){"Sum", "Forward", "Reverse"}[c]; }
-    else if (d.m_baselineShownFrom >= 0) { if (c < 2) label = c == 0 ? "Data" : "Baseline"; }
+    else if (t == kTechSwv && kind == 6) { if (c < 3) label = (const char*[]){"Sum", "Forward", "Reverse"}[c];
+    } else if (d.m_baselineShownFrom >= 0)
+      label = c == k ? "Baseline" : k == 1 ? "Data" : platform::Format("Segment %d", c + 1);
     else if (t == kTechImp && (kind == 5 || kind == 8)) { if (c < 4) label = kZ[c]; }
     else if (t == kTechImp) { if (c < 2) label = c == 0 ? "Data" : "Fit"; }  // a fitted or simulated spectrum
     else if ((t == kTechImpt || t == kTechImpe || t == kTechPsc) && (kind == 5 || kind == 6)) { if (c < 2) label = kZ[c]; }

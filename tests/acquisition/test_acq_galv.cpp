@@ -17,6 +17,14 @@ constexpr double kF = 96485.332;
 const double kSand = kF * 0.0707 * 1e-6 * std::sqrt(M_PI * 1e-5) / 2;
 float SandCurrent(double tau) { return static_cast<float>(kSand / std::sqrt(tau)); }
 
+// The note of a run that the potential window ended.
+constexpr const char* kLimitNote = "Potential exceeds limit! Experiment Stopped.";
+bool Drew(const platform::RecordingContext& dc, const std::string& text) {
+  return std::any_of(dc.Ops().begin(), dc.Ops().end(), [&](const platform::DrawOp& op) {
+    return op.kind == platform::DrawOp::Kind::Text && op.text == text;
+  });
+}
+
 class GalvTest : public AcqTest {
  protected:
   static void Istep(CRun& r, std::initializer_list<std::pair<float, float>> steps, float si, float cycles) {
@@ -53,9 +61,7 @@ TEST_F(GalvTest, MultiCurrentStepsEndAtTheWindowAfterTheSandTime) {
   EXPECT_NEAR(r.m_y[n / 2], 0.25, 0.05);  // on the plateau
   EXPECT_EQ(StopBytesSince(control), 2);
   EXPECT_TRUE(Sent(41));
-  EXPECT_TRUE(std::any_of(dc.Ops().begin(), dc.Ops().end(), [](const platform::DrawOp& op) {
-    return op.kind == platform::DrawOp::Kind::Text && op.text == "Potential exceeds limit! Experiment Stopped.";
-  }));
+  EXPECT_TRUE(Drew(dc, kLimitNote));
 }
 
 // Steps inside the window run to their point count: the table in the block (the
@@ -145,7 +151,9 @@ TEST_F(GalvTest, CurrentRampShowsTheRampsTransition) {
   const float beta = 2e-5f;  // A/s
   Ramp(r, 0.0f, 1e-4f, beta, 0.01f);
   const std::size_t control = sim_->ControlBytes().size();
-  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  platform::RecordingContext dc({640, 480});
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  EXPECT_TRUE(Drew(dc, kLimitNote));  // leaving the window is said
   const double tau = std::pow(3 * kSand / (2 * beta), 2.0 / 3);
   const int n = r.m_iNN;
   ASSERT_GT(n, 10);
@@ -165,7 +173,9 @@ TEST_F(GalvTest, CurrentRampInsideTheWindowEndsWithTheRamp) {
   CRun r(control_);
   Ramp(r, 0.0f, 1e-7f, 1e-7f, 0.01f);
   const std::size_t control = sim_->ControlBytes().size();
-  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  platform::RecordingContext dc({640, 480});
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  EXPECT_FALSE(Drew(dc, kLimitNote));
   EXPECT_EQ(r.m_iNN, 99);
   EXPECT_EQ(StopBytesSince(control), 2);
   EXPECT_FLOAT_EQ(r.m_x[98], 0.99f);

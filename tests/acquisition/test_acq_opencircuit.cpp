@@ -134,6 +134,32 @@ TEST_F(OpenCircuitTest, NoiseOfBothSignals) {
   }));
 }
 
+// The remaining time counts from the run's start: none is shown while the open circuit
+// search waits before it, and what is shown lies within the run time, falling.
+TEST_F(OpenCircuitTest, NoiseCountsDownFromTheRunsStart) {
+  Start({200.0});
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    platform::RecordingContext dc({640, 480});
+    CRun r(control_);
+    Noise(r, mode, 1);
+    r.m_runTime = 5;
+    ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+    std::vector<float> shown;
+    for (const platform::DrawOp& op : dc.Ops()) {
+      const std::string::size_type at = op.text.find("s remaining");
+      if (op.kind == platform::DrawOp::Kind::Text && at != std::string::npos)
+        shown.push_back(std::stof(op.text.substr(0, at)));
+    }
+    ASSERT_FALSE(shown.empty());
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      EXPECT_GE(shown[k], -1.0f) << k;
+      EXPECT_LE(shown[k], 5.0f) << k;
+      if (k > 0) EXPECT_LT(shown[k], shown[k - 1]) << k;
+    }
+  }
+}
+
 // A run longer than the first time axis: both panes widen it (held to the run's end,
 // drawn out to a whole label) and every later point keeps to the axis drawn: the
 // last point (at the run time) stands at the time axis's label for it.

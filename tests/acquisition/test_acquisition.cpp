@@ -10,8 +10,10 @@
 #include "acquisition/acq_internal.h"
 #include "acquisition/acquisition.h"
 #include "base/frameflags.h"
-#include "instrument/run.h"
+#include "base/techname.h"
+#include "impedance/impedance.h"
 #include "instrument/retrieve.h"
+#include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "instrument/serialport.h"
 #include "platform/draw.h"
@@ -216,6 +218,56 @@ TEST_F(AcqTest, APointReadJustBeforeAFaultInTheDataIsNotKept) {
   EXPECT_GE(dropped, 2);
 }
 
+// An instrument that stops answering in the middle of its data ends the run within the wait
+// for its next reading: "Link failed." with the points before kept, the log naming that wait
+// and its bound, and no link check made after it (each would wait again for a dead line).
+// A hang-up is told at once and named as such.
+TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
+  struct Case {
+    const char* what;
+    int technique;
+    long stallAfter, hangupAfter;
+    const char* fault;
+  } cases[] = {
+      {"cv", 0, 1500, -1, "no byte of the instrument's data within "},
+      {"dpv", 6, 600, -1, "no byte of the instrument's data within "},
+      {"i-t", 11, 900, -1, "no byte of the instrument's data within "},
+      {"impedance", 14, 9000, -1, "no byte of the instrument's data within "},
+      {"impedance hang-up", 14, -1, 9000, "the port failed (the instrument hung up)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegisterImpedanceLoops();
+    qevsim::Options opt{100.0};
+    opt.noise = 0;
+    opt.stallAfterBytes = c.stallAfter, opt.hangupAfterBytes = c.hangupAfter;
+    Start(opt);
+    CRun r(control_);
+    Common(r, c.technique);
+    r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.1f;
+    r.m_sampleInterval = 0.001f, r.m_segments = 2, r.m_runTime = 5.0f;
+    r.m_incrE = 0.004f, r.m_amplitude = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f, r.m_pulseWidth = 0.05f;
+    if (c.technique == 14) {
+      r.m_initE = 0.25f, r.m_amplitude = 0.005f, r.m_impMode = 0, r.m_highFreq = 100000, r.m_lowFreq = 0.01f;
+      for (std::int32_t& n : r.m_impPointsPerDecade) n = 10;
+      for (float& k : r.m_impCycles) k = 1;
+      for (std::int32_t& k : r.m_impSensIndex) k = 0;
+    }
+    const long long waitedBefore = platform::ThePort().ExpiredWaitMs();
+    EXPECT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    EXPECT_GT(r.m_iNN, 0);
+    EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+    const std::string said = LinkFaultText();
+    EXPECT_EQ(said.rfind(c.fault, 0), 0u) << said;
+    if (c.stallAfter >= 0) EXPECT_LE(LastLinkFault().boundMs, 6000u) << said;
+    EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waitedBefore, 0) << said;
+    TearDown();
+    quit_ = false;
+    host_->boxes.clear();
+    SetUp();
+  }
+}
+
 TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {
   Start({20.0});
   CRun r(control_);
@@ -353,6 +405,50 @@ TEST_F(AcqTest, PointCountsStayWithinTheArrays) {
     EXPECT_NEAR(r.m_x[r.m_iNN - 1], 10.0f, 2 * r.m_si);
   }
   g_maxPoints = kept;
+}
+
+// A loop that cannot run with its settings (values a macro can set beyond the dialogs' lists)
+// says why with its run error, sends no start code and leaves no data; it never ends in silence.
+TEST_F(AcqTest, SettingsALoopCannotRunWithAreRefusedWithTheReason) {
+  struct Case {
+    const char* name;
+    int technique, start;
+    void (*set)(CRun&);
+    const char* text;
+  } const cases[] = {
+      {"FTACV at 3 points per sine", kTechFtacv, wire::kStartFtAcv,
+       [](CRun& r) {
+         r.m_initE = 0.05f, r.m_finalE = 0.45f, r.m_freq = 20, r.m_amplitude = 0.05f, r.m_segments = 1;
+         r.m_tolerance = 8192, r.m_runTime = 3;
+       },
+       "Data Points per Sine should be 4, 8, 16, 32, 64, 128 or 256."},
+      {"Tafel at 0 V/s", kTechTafel, wire::kStartSweep,
+       [](CRun& r) { r.m_initE = 0.0f, r.m_finalE = 0.4f, r.m_scanRate = 0; },
+       "The scan rate should be greater than 0."},
+      {"square wave generator at 0 Hz", kTechSwg, wire::kStartSwg,
+       [](CRun& r) { r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_freq = 0, r.m_segments = 10; },
+       "The frequency should be greater than 0."},
+      {"OCPT for 0 s", kTechOcpt, wire::kStartAmperometric, [](CRun& r) { r.m_sampleInterval = 0.1f, r.m_runTime = 0; },
+       "The run time should be greater than 0."},
+      {"i-t for 0 s", kTechIt, wire::kStartAmperometric, [](CRun& r) { r.m_sampleInterval = 0.1f, r.m_runTime = 0; },
+       "The run time should be greater than 0."},
+      {"CA without a pulse width", kTechCa, wire::kStartStep, [](CRun& r) { r.m_pulseWidth = 0, r.m_segments = 1; },
+       "No data point would be sampled. Please check the parameters."},
+  };
+  Start({200.0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRun r(control_);
+    Common(r, c.technique);
+    r.m_highE = 1.0f, r.m_lowE = -1.0f;  // a window the run's own checks take
+    c.set(r);
+    host_->boxes.clear();
+    const std::size_t from = PacketCount();
+    EXPECT_EQ(r.Run(nullptr), 0);
+    EXPECT_EQ(host_->LastBoxText(), c.text);
+    EXPECT_EQ(r.m_iNN, 0);
+    EXPECT_FALSE(Sent(c.start, from));
+  }
 }
 
 // A stop while the first reading is awaited stores nothing.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <functional>
 
 #include "app/doccmds.h"
@@ -227,4 +229,61 @@ TEST(QtWindows, CalibrationPlotOverImpedanceData) {
   doc->m_dataSaved = 1;
   app.GetMainFrame()->OnClose();
   app.ExitInstance();
+}
+
+// File > Open of a name typed without its extension opens the binary data file that a save
+// wrote under that name, under the "Data Files" type and under "All Files".
+TEST(QtWindows, OpenFindsTheDataFileOfANameTypedWithoutItsExtension) {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
+  Answerer answer;
+  ASSERT_TRUE(p.Start(1000, 700));
+  CEcDoc* doc = p.Doc();
+  ASSERT_NE(doc, nullptr);
+  const std::string dir = std::filesystem::temp_directory_path() / "qev-open-typed";
+  std::filesystem::create_directories(dir);
+  doc->m_technique = doc->m_params.m_technique = 1;  // a linear sweep from 0 V to 0.99 V
+  ExperimentParams& sweep = doc->m_params;
+  sweep.m_initE = sweep.m_lowE = 0.0f, sweep.m_finalE = sweep.m_highE = 0.99f, sweep.m_initPolarity = 1;
+  sweep.m_si = 0.01f, sweep.m_scanRate = 0.1f, sweep.m_segments = 1;
+  for (int i = 0; i < 100; ++i) doc->m_workX[i] = 0.01f * static_cast<float>(i), doc->m_workY[i] = 1e-6f;
+  doc->m_pointCount = 100;
+  doc->m_lastIndex = 100;
+  doc->CopyParamsToData();
+  doc->m_saveMode = 1;
+  doc->m_savePath = dir + "/Run1.bin";
+  ASSERT_TRUE(doc->SaveData());
+  g_lastDataDir = dir;
+  for (const char* type : {"QEV binary data files (*.bin)", "All Files (*)"}) {
+    SCOPED_TRACE(type);
+    const size_t docs = app.Documents().size(), boxes = answer.boxes.size();
+    bool typed = false, refused = false;
+    answer.scripts.push_back([&typed, &refused, type](QDialog* w) {
+      auto* fd = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(fd, nullptr);
+      fd->selectNameFilter(type);
+      emit fd->filterSelected(type);
+      fd->findChild<QLineEdit*>("fileNameEdit")->setText("Run1");
+      typed = true;
+      QMetaObject::invokeMethod(fd, "accept", Qt::DirectConnection);
+      if ((refused = fd->isVisible())) fd->reject();  // the name was refused (its box is kept)
+    });
+    app.DispatchCommand(ID_FILE_OPEN);
+    WaitFor(host, [&] { return typed && (refused || app.Documents().size() > docs); });
+    EXPECT_FALSE(refused);
+    for (size_t b = boxes; b < answer.boxes.size(); ++b)  // a new window tries the port: no instrument here
+      if (answer.boxes[b] != "Can not open com port.") ADD_FAILURE() << answer.boxes[b];
+    ASSERT_EQ(app.Documents().size(), docs + 1);
+    auto* opened = dynamic_cast<CEcDoc*>(app.Documents().back());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->PathName(), dir + "/Run1.bin");
+    EXPECT_EQ(opened->m_pointCount, 100);
+  }
+  for (auto* d : app.Documents())
+    if (auto* c = dynamic_cast<CEcDoc*>(d)) c->m_dataSaved = 1;
+  app.GetMainFrame()->OnClose();
+  app.ExitInstance();
+  std::filesystem::remove_all(dir);
 }

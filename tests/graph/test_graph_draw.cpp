@@ -189,14 +189,41 @@ TEST(GraphDraw, PointRulesAndSymbols) {
   g.m_fYMin = 0;
   g.m_fYMax = 1;
   g.CreatePensAndFonts(dc);
-  // On the X limit within a millionth: drawn; a hair above the Y limit: dropped.
+  // Within a millionth of the span beyond either end of either axis: drawn at that end (a value
+  // stored on the axis maximum differs from it by rounding); further out: dropped.
   g.m_nSymbol = kStylePoint;
   g.ComputeSymbolShapes(dc);
+  struct EdgeCase {
+    float x, y;
+    bool drawn;
+    Point at;
+  } const edges[] = {
+      {1.0000005f, 0.5f, true, {9500, 5750}},
+      {0.5f, 1.0000005f, true, {5750, 9500}},
+      {0.5f, -0.0000005f, true, {5750, 2000}},
+      {-0.0000005f, 0.5f, true, {2000, 5750}},
+      {1.0f, 1.0f, true, {9500, 9500}},
+      {1.000002f, 0.5f, false, {}},
+      {0.5f, 1.000002f, false, {}},
+      {0.5f, -0.000002f, false, {}},
+  };
+  for (const EdgeCase& c : edges) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    dc.Clear();
+    g.PlotPoint(dc, c.x, c.y);
+    ASSERT_EQ(dc.Ops().size(), c.drawn ? 1u : 0u);
+    if (c.drawn) EXPECT_EQ(dc.Ops()[0].points[0], c.at);
+  }
+  // The same in the line walk: a curve held at the axis maximum is a line along the top.
+  g.m_nSymbol = kStyleLine;
+  g.ComputeSymbolShapes(dc);
+  g.m_bPenUp = 1;
   dc.Clear();
-  g.PlotPoint(dc, 1.0000005f, 0.5f);
-  g.PlotPoint(dc, 0.5f, 1.0000001f);
-  ASSERT_EQ(dc.Ops().size(), 1u);
-  EXPECT_EQ(dc.Ops()[0].points[0], (Point{9500, 5750}));
+  const float xs[] = {0.0f, 0.5f, 1.0f}, ys[] = {1.0000005f, 1.0000005f, 1.0000005f};
+  g.PlotPoints(dc, xs, ys, 0, 3, 1);
+  ASSERT_EQ(dc.Ops().size(), 2u);
+  EXPECT_EQ(dc.Ops()[0].points, (std::vector<Point>{{2000, 9500}, {5750, 9500}}));
+  EXPECT_EQ(dc.Ops()[1].points, (std::vector<Point>{{5750, 9500}, {9500, 9500}}));
   // Symbols are square on a wide viewport.
   g.m_cxViewport = 2000;
   g.m_cyViewport = 1000;

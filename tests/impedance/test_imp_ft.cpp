@@ -161,4 +161,37 @@ TEST_F(FtTest, StopKeepsThePoints) {
   EXPECT_LT(n, 50);
 }
 
+// A link that fails inside the instrument's data (a value that came in part) ends the run with
+// "Link failed.": the rows kept are the rows measured, Z' and Z'' of one frequency each, and
+// the row the fault cut is not among them.
+TEST_F(FtTest, ALinkFaultKeepsTheRowsAsMeasured) {
+  int cut = 0;
+  for (long bytes : {6001L, 9001L, 12001L, 18001L}) {
+    SCOPED_TRACE(bytes);
+    qevsim::Options o;
+    o.speed = 200, o.noise = 0, o.hangupAfterBytes = bytes;
+    Start(o);
+    CRun r(control_);
+    Ft(r, 100000, 0.01f);
+    EXPECT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+    const int n = r.m_iNN;
+    ASSERT_GT(n, 0);
+    cut += r.m_dataCut;
+    EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 12u * static_cast<unsigned>(n));
+    for (int k = 0; k < n; ++k) {
+      const std::complex<double> z = Z(r, k), a = Analytic(r.m_x[k]);
+      SCOPED_TRACE(testing::Message() << k << " of " << n << ": " << r.m_x[k] << " Hz: " << z << " analytic " << a);
+      EXPECT_EQ(r.m_x[n + k], r.m_x[k]);
+      EXPECT_NEAR(std::abs(z) / std::abs(a), 1.0, 0.02);
+      EXPECT_NEAR(std::arg(z) * 180 / M_PI, std::arg(a) * 180 / M_PI, 2.0);
+    }
+    TearDown();
+    quit_ = false;
+    host_->boxes.clear();
+    SetUp();
+  }
+  EXPECT_GE(cut, 2);  // most of these counts fall inside a value
+}
+
 }  // namespace

@@ -272,6 +272,25 @@ TEST_F(LivePlotTest, LineCurvesStayWithinTheirPanes) {
   EXPECT_EQ(lower, n - 1);
 }
 
+// The live plot folds a value that leaves the y axis back into it, but one on an axis end
+// (a current saturated on its scale, stored as the scale's full value) stays at that end:
+// folded by rounding, it would be drawn at the other end.
+TEST_F(LivePlotTest, ValuesOnTheAxisEndsAreNotFolded) {
+  RunPlotState plot;
+  plot.m_graph.m_fYMin = -10.0f * 1e-6f, plot.m_graph.m_fYMax = 10.0f * 1e-6f;
+  struct Case {
+    float y, folded;
+  } const cases[] = {
+      {1.000e-5f, 1.000e-5f}, {-1.000e-5f, -1.000e-5f}, {1.0000001e-5f, 1.0000001e-5f},
+      {0.5e-5f, 0.5e-5f},     {1.5e-5f, -0.5e-5f},      {-1.5e-5f, 0.5e-5f},
+      {4.5e-5f, 0.5e-5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y);
+    EXPECT_NEAR(plot.FoldY(c.y), c.folded, 1e-11f);
+  }
+}
+
 // A sweep-step segment starts its curves anew, in one pane or two: the first points
 // of the next segment join nothing drawn before (a sweep over potential, then a step
 // over time).

@@ -300,7 +300,7 @@ void StubLoop(CRun& r, platform::DrawContext* dc) {
   r.SendCommand(13);
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
-  r.m_startTick = static_cast<std::int32_t>(platform::TickCount());
+  r.MarkRunStart();
   for (int i = 0; i < kStubPoints && i < r.m_maxPoints; ++i) {
     float a = r.ReadValueWait2(dc);
     if (r.m_abortState) break;
@@ -330,6 +330,7 @@ void AwaitStubPoints(CRun& run) {
   FillStubRun(run);
   run.m_wPointsTotal = kStubPoints;
   run.SendCommand(13);
+  run.MarkRunStart();  // as a loop does after its start code: the remaining time counts from here
 }
 
 TEST_F(RunnerSimTest, DispatchRunsTheStubLoopAndWritesEveryPoint) {
@@ -820,6 +821,108 @@ TEST_F(RunnerSimTest, CalibrationWritesTheStore) {
   auto store = sim_->Store();
   EXPECT_NE(store[0], 255);
   EXPECT_NEAR(g_adcScale[0], 1.0f, 1e-3);
+}
+
+// A 32-bit record of the calibration store holding the ADC sum of a reading of volts at the
+// full scale fs (50000 conversions).
+void PutStoreVolts(qevsim::Instrument& sim, int at, double volts, double fs) {
+  auto v = static_cast<std::uint32_t>(std::lround((32768 + volts / fs * 32768) * 50000));
+  sim.PokeStore(at, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                     static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
+}
+
+// With nobody to answer (the headless host, a macro without a display), "calibrate now?" is
+// answered no: the store is not rewritten and the run's check goes on with what it read, each
+// value out of its band made neutral. The DAC range scales are checked as the ADC's are: a
+// scale of 0.1 read from the store never reaches a run.
+TEST_F(RunnerSimTest, UnattendedCalibrationPromptsAreAnsweredNo) {
+  struct Case {
+    const char* name;
+    int at;
+    double volts[2];  // record at, and the next one when it is a pair
+    const char* title;
+  } cases[] = {
+      {"offset", 0, {0.13, 0.13}, "ADC offset Error!"},
+      {"scale", 20, {2.4 * 0.9, 2.4 * 0.9}, "ADC scale 2 reading Error!"},
+      {"dac 0.65 V", 40, {-0.065, 0.065}, "DAC 0.65535V scale error."},
+      {"dac 0.1 V", 48, {-0.0992, 0.0992}, "DAC 0.065535V scale error."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start({50.0});
+    if (c.at == 20) {
+      PutStoreVolts(*sim_, c.at, c.volts[0], 2.5);
+    } else if (c.at == 0) {
+      PutStoreVolts(*sim_, c.at, c.volts[0], 10);
+    } else {
+      PutStoreVolts(*sim_, c.at, c.volts[0], 10);
+      PutStoreVolts(*sim_, c.at + 4, c.volts[1], 10);
+    }
+    const auto before = sim_->Store();
+    CRun run(control_);
+    run.CheckAdcCalibration();
+    EXPECT_EQ(run.m_linkOk, 1);
+    ASSERT_EQ(host_->boxes.size(), 1u) << host_->LastBoxText();
+    EXPECT_EQ(host_->boxes[0].spec.caption, c.title);
+    EXPECT_EQ(host_->boxes[0].spec.text, "ADC calibration may be needed. \nDo you want to calibrate now?");
+    EXPECT_EQ(host_->boxes[0].answer, platform::kIdCancel);
+    EXPECT_EQ(sim_->Store(), before);
+    for (int k = 1; k <= 4; ++k) EXPECT_TRUE(g_dacCal[k] >= 0.5f && g_dacCal[k] <= 1.5f) << k << " " << g_dacCal[k];
+    TearDown();
+    quit_ = false;
+    host_->boxes.clear();
+    SetUp();
+  }
+}
+
+// A calibration whose checks report an error, or over which the link failed even once, is
+// never written into the store, whoever asked for it; one that is written is the clean one.
+TEST_F(RunnerSimTest, ACalibrationWithAnyErrorIsNeverStored) {
+  int notStored = 0;
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    qevsim::Options opt{200.0};
+    opt.garble = 0.01, opt.seed = seed;
+    Start(opt);
+    host_->fakeClock = true;  // the calibration's settling pauses take no time
+    const auto before = sim_->Store();
+    ClearLinkFault();
+    CTest32D test;
+    test.CalibrateAndStore();
+    const bool stored = sim_->Store() != before;
+    bool errorShown = false;
+    for (const auto& b : host_->boxes) errorShown = errorShown || b.spec.text != "ADC offset check and save successful";
+    if (stored) {
+      EXPECT_FALSE(errorShown) << host_->LastBoxText();
+      EXPECT_EQ(LinkFaultText(), "");
+      for (int k = 1; k <= 3; ++k) EXPECT_NEAR(g_dacCal[k], 1.0f, 0.01f) << k;
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(g_adcScale[k], 1.0f, 0.01f) << k;
+    } else {
+      ++notStored;
+    }
+    TearDown();
+    quit_ = false;
+    host_->boxes.clear();
+    SetUp();
+  }
+  EXPECT_GE(notStored, 2);
+}
+
+// A reference scale out of its band is replaced by 1.0, and the user is told so once.
+TEST_F(RunnerSimTest, AReferenceScaleOutOfItsBandIsReplacedAndSaidOnce) {
+  Start({50.0});
+  const auto v = static_cast<std::uint32_t>(std::lround(1.03 * 2147483648.0));
+  sim_->PokeStore(wire::kStoreRefScale, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                         static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
+  for (int pass = 0; pass < 2; ++pass) {
+    CRun run(control_);
+    run.CheckAdcCalibration();
+    EXPECT_EQ(run.m_linkOk, 1);
+    EXPECT_EQ(g_rdeCalibration, 1.0f);
+  }
+  ASSERT_EQ(host_->boxes.size(), 1u);
+  EXPECT_EQ(host_->boxes[0].spec.text,
+            "The stored reference scale 1.0300 is outside 0.98 to 1.02: the reference scale 1.0 is used.");
 }
 
 TEST_F(RunnerSimTest, FailedOcpNeverWritesZeroIntoTheParameters) {

@@ -203,6 +203,39 @@ TEST_F(ViewTest, PlotRangeWidening) {
   }
 }
 
+// Impedance against time or potential, a steady impedance with noise: the log axis spans the
+// fifth of a decade the live plot gives it (its noise no zigzag over the whole axis), present or
+// file; the phase and a wide log range keep the data's own range.
+TEST_F(ViewTest, SteadyImpedanceKeepsTheLiveLogSpan) {
+  CEcDoc& d = *doc_;
+  struct Case {
+    int tech, kind;
+    float z, lo, hi;  // |Z| about which the points lie; the axis expected (lo > hi: the data's own)
+  } const cases[] = {
+      {17, 0, 152.0f, 2.0f, 2.2f}, {28, 0, 152.0f, 2.0f, 2.2f}, {17, 7, 152.0f, -2.2f, -2.0f},
+      {17, 1, 152.0f, 1, 0},       {14, 2, 152.0f, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tech << " kind " << c.kind);
+    const float a = c.z * 0.9165f, b = -c.z * 0.4f;  // a phase of about -23.6 degrees
+    SetData(c.tech, 4, {1, 2, 3, 4, 1, 2, 3, 4},
+            {a, a * 1.000001f, a * 0.999999f, a * 1.000002f, b, b, b * 1.000001f, b});
+    d.m_graphType = c.kind;
+    d.PreparePlotData();
+    for (bool file : {false, true}) {
+      if (file) d.ComputeFilePlotRange(0, 4);
+      else d.ComputePlotRange(0, 4);
+      const float lo = file ? d.m_fileYMin : d.m_plotYMin, hi = file ? d.m_fileYMax : d.m_plotYMax;
+      if (c.lo < c.hi) {
+        EXPECT_NEAR(lo, c.lo, 1e-5f) << file;
+        EXPECT_NEAR(hi, c.hi, 1e-5f) << file;
+      } else {
+        EXPECT_LT(hi - lo, 0.01f) << file;
+      }
+    }
+  }
+}
+
 // The file preparation gives what the present-data preparation gives on the same values.
 TEST_F(ViewTest, FilePreparationMatchesPresentData) {
   CEcDoc& d = *doc_;

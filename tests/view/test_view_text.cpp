@@ -7,6 +7,7 @@
 
 #include "base/plotkind.h"
 #include "base/techmodes.h"
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "dataproc/dataproc.h"
 #include "instrument/runflags.h"
@@ -553,27 +554,35 @@ TEST_F(ViewTest, LegendsCarryTheirLabels) {
 // joined to the curve, with their legend.
 TEST_F(ViewTest, ViewedBaselineIsACurveOfItsOwn) {
   CEcDoc& d = *doc_;
-  MakeCv(d, 400);
-  d.m_dataDrawn = 1;
-  d.PreparePlotData();
-  host_->dialogScripts.push_back([](platform::Dialog& dlg) { dlg.Command(1312); });  // View Baseline
-  d.OnDataProcBaselineFitting();
-  ASSERT_GE(d.m_baselineShownFrom, 0);
-  Painted pv(d);
-  const auto texts = pv.Paint();
-  EXPECT_TRUE(Has(texts, "Data"));
-  EXPECT_TRUE(Has(texts, "Baseline"));
-  int data = 0, baseline = 0;
-  for (const auto& op : pv.dc.Ops()) {
-    if (op.kind != platform::DrawOp::Kind::Line && op.kind != platform::DrawOp::Kind::Polyline) continue;
-    if (op.pen.color == g_curveColors[0]) ++data;
-    if (op.pen.color == g_curveColors[1]) ++baseline;
+  // A voltammogram and sweeps whose plot has blocks of its own: one data curve, one baseline.
+  for (const int technique : {kTechCv, kTechLsv, kTechDpv}) {
+    SCOPED_TRACE(technique);
+    MakeCv(d, 400);
+    d.m_technique = d.m_snapshot.m_technique = technique;
+    if (technique != kTechCv) d.m_pointCount = 400, d.m_snapshot.m_segments = 1;  // the forward sweep alone
+    d.m_dataDrawn = 1;
+    d.PreparePlotData();
+    host_->dialogScripts.push_back([](platform::Dialog& dlg) { dlg.Command(1312); });  // View Baseline
+    d.OnDataProcBaselineFitting();
+    ASSERT_GE(d.m_baselineShownFrom, 0) << host_->LastBoxText();
+    Painted pv(d);
+    const auto texts = pv.Paint();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Data"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Baseline"), 1);
+    int data = 0, baseline = 0, other = 0;
+    for (const auto& op : pv.dc.Ops()) {
+      if (op.kind != platform::DrawOp::Kind::Line && op.kind != platform::DrawOp::Kind::Polyline) continue;
+      if (op.pen.color == g_curveColors[0]) ++data;
+      if (op.pen.color == g_curveColors[1]) ++baseline;
+      if (op.pen.color == g_curveColors[2]) ++other;
+    }
+    EXPECT_GT(data, 10);
+    EXPECT_GT(baseline, 10);
+    EXPECT_EQ(other, 0);
+    // A new preparation of the plot ends the view.
+    d.PreparePlotData();
+    EXPECT_EQ(d.m_baselineShownFrom, -1);
   }
-  EXPECT_GT(data, 10);
-  EXPECT_GT(baseline, 10);
-  // A new preparation of the plot ends the view.
-  d.PreparePlotData();
-  EXPECT_EQ(d.m_baselineShownFrom, -1);
 }
 
 // A header or parameter line wider than the column is written whole in a smaller font: in

@@ -588,6 +588,24 @@ void ReadCheckBoxes(const std::vector<QCheckBox*>& boxes, FileDialogSpec& spec) 
 }
 }  // namespace
 
+namespace {
+// The extension of a file type's first pattern ("*.bin" gives "bin"); a type of any file ("*",
+// "*.*") takes that of the first type that has one.
+QString DefaultSuffix(const std::vector<FileFilter>& filters, int index) {
+  auto suffix = [](const FileFilter& f) {
+    const std::string first = f.pattern.substr(0, f.pattern.find(';'));
+    const size_t dot = first.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : first.substr(dot + 1);
+    return ext.find_first_of("*?") == std::string::npos ? ext : std::string();
+  };
+  if (index >= 0 && index < static_cast<int>(filters.size()) && !suffix(filters[static_cast<size_t>(index)]).empty())
+    return Q(suffix(filters[static_cast<size_t>(index)]));
+  for (const FileFilter& f : filters)
+    if (!suffix(f).empty()) return Q(suffix(f));
+  return {};
+}
+}  // namespace
+
 bool QtHost::OpenFileDialog(FileDialogSpec& spec) {
   if (IsHeadless()) return false;
   QFileDialog dlg(main_, Q(spec.title), Q(spec.initialDir), FileFilterText(spec.filters));
@@ -596,6 +614,11 @@ bool QtHost::OpenFileDialog(FileDialogSpec& spec) {
                                    : (spec.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
   QStringList names = FileFilterText(spec.filters).split(";;");
   if (spec.filterIndex >= 1 && spec.filterIndex <= names.size()) dlg.selectNameFilter(names[spec.filterIndex - 1]);
+  // A name typed without its extension is the file of the chosen type, as Save As wrote it.
+  dlg.setDefaultSuffix(DefaultSuffix(spec.filters, static_cast<int>(names.indexOf(dlg.selectedNameFilter()))));
+  QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, &spec, &names](const QString& f) {
+    dlg.setDefaultSuffix(DefaultSuffix(spec.filters, static_cast<int>(names.indexOf(f))));
+  });
   if (!spec.fileName.empty()) dlg.selectFile(Q(spec.fileName));
   const auto boxes = AddCheckBoxes(dlg, spec);
   if (dlg.exec() != QDialog::Accepted) return false;
