@@ -98,7 +98,8 @@ class CEcDoc : public platform::Document {
     kMsgNoMultiplexer = 31, kMsgWriteFailed = 32, kMsgNoChannelData = 34, kMsgNoChannel = 35,
     kMsgChannelRunning = 36, kMsgNoData = 37, kMsgFitFitted = 38, kMsgFitNonZ = 39, kMsgCpDummyCell = 40,
   };
-  void ShowError(std::int32_t code);
+  // why, when given, stands on the line below the message.
+  void ShowError(std::int32_t code, const std::string& why = {});
   void CheckPiezoVoltage(std::int32_t code);
   static std::string ErrorText(std::int32_t code, const std::string& currentFile);
   // 1-9: axis (X, Y, Z) x 3 + time limit; 10 the current limit without the booster.

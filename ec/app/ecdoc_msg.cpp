@@ -58,10 +58,11 @@ std::string CEcDoc::PiezoWarningText(std::int32_t code) {
          " piezo to lower position.";
 }
 
-void CEcDoc::ShowError(std::int32_t code) {
+void CEcDoc::ShowError(std::int32_t code, const std::string& why) {
   if (m_showErrors != 1) return;
   platform::Beep();
-  platform::MessageBox(ErrorText(code, m_currentFile), "Error", platform::Buttons::Ok, platform::Icon::Warning);
+  const std::string text = ErrorText(code, m_currentFile);
+  platform::MessageBox(why.empty() ? text : text + "\n" + why, "Error", platform::Buttons::Ok, platform::Icon::Warning);
 }
 
 void CEcDoc::CheckPiezoVoltage(std::int32_t code) {

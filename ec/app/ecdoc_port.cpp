@@ -2,6 +2,7 @@
 #include "app/docport.h"
 #include "app/ecdoc.h"
 #include "base/settings.h"
+#include "instrument/serialport.h"
 #include "platform/serial.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -16,7 +17,7 @@ std::int32_t CEcDoc::OpenComPort() {
     return 0;
   }
   if (!port.OpenCom(g_comPort)) {
-    ShowError(kMsgComPort);
+    ShowError(kMsgComPort, CSerialPort::InUseText(g_comPort));
     return 0;
   }
   port.Purge();

@@ -140,7 +140,8 @@ class CSimMechanism {
   bool ParseMechanism();
   bool ParseLine();
   void CompileReactions();
-  virtual void ShowMechanismError(int code);
+  // why, when given, stands on the lines below the message.
+  virtual void ShowMechanismError(int code, const std::string& why = {});
 
   // --- constants and equilibrium ---
   void DeriveConstants();

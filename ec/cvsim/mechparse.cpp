@@ -75,11 +75,12 @@ CSimMechanism::CSimMechanism() {
   m_mech.concRange = m_mech.distRange = 0.0f;
 }
 
-void CSimMechanism::ShowMechanismError(int code) {
+void CSimMechanism::ShowMechanismError(int code, const std::string& why) {
   m_lastError = code;
   if (m_silent) return;
   platform::Beep();
-  platform::MessageBox(MechanismErrorText(code, m_currentNumber, m_currentLine), "Edit Error", platform::Buttons::Ok,
+  const std::string text = MechanismErrorText(code, m_currentNumber, m_currentLine);
+  platform::MessageBox(why.empty() ? text : text + "\n" + why, "Edit Error", platform::Buttons::Ok,
                        platform::Icon::Warning);
 }
 

@@ -425,8 +425,9 @@ void CSimDlg::OnReadFile() {
     bytes.resize(static_cast<size_t>(f.gcount()));
   }
   if (!f.good() && !f.eof()) bytes.clear();
-  if (bytes.empty() || !ReadSimImage(bytes, *this)) {
-    ShowMechanismError(kErrNotSimFile);
+  std::string why;
+  if (bytes.empty() || !ReadSimImage(bytes, *this, &why)) {
+    ShowMechanismError(kErrNotSimFile, why.empty() ? why : why + "\nThe file was not read: " + path);
     return;
   }
   SetText(kIdMechanismText, m_workingText);

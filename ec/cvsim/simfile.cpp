@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/text.h"
 
@@ -77,6 +79,50 @@ bool Finite(const float* v, int n) {
   return true;
 }
 
+// The limits the parameter dialogs hold these values to. A file may ask for no more than they
+// allow: a sweep of more segments, or of a step or rate past them, would keep the simulator
+// busy far beyond anything a user could have typed.
+struct Limit {
+  const char* label;  // as the dialog names the value
+  float lo, hi;
+  bool whole;  // an integer field or a list
+};
+constexpr Limit kTemperature{"Temperature (Deg C)", -273.0f, 1000.0f, false};
+constexpr Limit kPotential[3] = {
+    {"Init E (V)", -10.0f, 10.0f, false}, {"High E (V)", -10.0f, 10.0f, false}, {"Low E (V)", -10.0f, 10.0f, false}};
+constexpr Limit kPolarity{"Initial Scan Polarity", 0.0f, 1.0f, true};
+constexpr Limit kScanRate{"Scan Rate (V/s)", 1e-6f, 1e7f, false};
+constexpr Limit kSegments{"Sweep Segments", 1.0f, 1000000.0f, true};
+constexpr Limit kSampleInterval{"Sample Interval (V)", 0.001f, 0.05f, false};
+constexpr Limit kAlpha{"alpha", 0.0f, 1.0f, false};
+constexpr Limit kConcentration{"concentration", 0.0f, 10.0f, false};
+constexpr Limit kDiffusion{"diffusion coefficient", 0.0f, 0.001f, false};
+
+// Empty when v keeps to the limit, else what is wrong (the owner, such as "species 2", first).
+std::string Outside(const Limit& l, float v, const std::string& owner = {}) {
+  if (v >= l.lo && v <= l.hi && (!l.whole || v == std::trunc(v))) return {};
+  return platform::Format("%s%s = %s is outside %s to %s%s.", owner.c_str(), l.label, platform::FormatG(v, 7).c_str(),
+                          platform::FormatG(l.lo, 7).c_str(), platform::FormatG(l.hi, 7).c_str(),
+                          l.whole ? " (a whole number)" : "");
+}
+
+std::string FirstOutside(const MechanismParams& p, const SweepParams& s) {
+  std::string why = Outside(kTemperature, p.temperature);
+  const float potentials[3] = {s.initE, s.highE, s.lowE};
+  for (int k = 0; k < 3 && why.empty(); ++k) why = Outside(kPotential[k], potentials[k]);
+  for (const auto& [limit, v] : {std::pair{kPolarity, s.polarity}, std::pair{kScanRate, s.scanRate},
+                                 std::pair{kSegments, s.sweepSegments}, std::pair{kSampleInterval, s.sampleInterval}})
+    if (why.empty()) why = Outside(limit, v);
+  for (int r = 1; r <= kMaxEquations && why.empty(); ++r)
+    why = Outside(kAlpha, p.alpha[r], platform::Format("Equation %d: ", r));
+  for (int i = 1; i <= kMaxSpecies && why.empty(); ++i) {
+    const std::string owner = platform::Format("Species %d: ", i);
+    why = Outside(kConcentration, p.conc[i], owner);
+    if (why.empty()) why = Outside(kDiffusion, p.diff[i], owner);
+  }
+  return why;
+}
+
 }  // namespace
 
 std::string FirstChars(const std::string& utf8, std::size_t count) {
@@ -113,7 +159,8 @@ std::string WriteSimImage(const CSimMechanism& m) {
   return out;
 }
 
-bool ReadSimImage(const std::string& bytes, CSimMechanism& m) {
+bool ReadSimImage(const std::string& bytes, CSimMechanism& m, std::string* why) {
+  if (why) why->clear();
   SimIo io(bytes);
   MechanismParams p = m.m_mech;
   SweepParams s = m.m_sweep;
@@ -140,6 +187,10 @@ bool ReadSimImage(const std::string& bytes, CSimMechanism& m) {
   if (!Finite(scalars, 13) || !Finite(p.rate, 14) || !Finite(p.second, 14) || !Finite(p.alpha, 14) ||
       !Finite(p.conc, 10) || !Finite(p.diff, 10))
     return false;
+  if (std::string outside = FirstOutside(p, s); !outside.empty()) {
+    if (why) *why = std::move(outside);
+    return false;
+  }
   p.text = text;
   m.m_mech = p;
   m.m_sweep = s;

@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "instrument/wire.h"
 #include "platform/serial.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 
 std::int32_t g_linkOk = 0;
@@ -63,10 +64,17 @@ std::string PortErrorText(std::int32_t code) {
   }
 }
 
-void CSerialPort::ShowPortError(std::int32_t code) {
+void CSerialPort::ShowPortError(std::int32_t code, const std::string& why) {
   if (m_showErrors != 1) return;
   platform::Beep(platform::BeepKind::Default);
-  platform::MessageBox(PortErrorText(code), "Error", platform::Buttons::Ok, platform::Icon::Warning);
+  platform::MessageBox(why.empty() ? PortErrorText(code) : PortErrorText(code) + "\n" + why, "Error",
+                       platform::Buttons::Ok, platform::Icon::Warning);
+}
+
+std::string CSerialPort::InUseText(std::int32_t comPort) {
+  if (!platform::ThePort().InUse()) return {};
+  return platform::Format("COM%d (%s) is in use by another program.", static_cast<int>(comPort),
+                          platform::SerialPort::DevicePathFor(comPort).c_str());
 }
 
 std::int32_t CSerialPort::OpenPort() {
@@ -74,7 +82,7 @@ std::int32_t CSerialPort::OpenPort() {
   platform::SerialPort& port = platform::ThePort();
   port.Close();
   if (g_comPort < 1 || !port.OpenCom(g_comPort)) {
-    ShowPortError(kPortErrorOpen);
+    ShowPortError(kPortErrorOpen, g_comPort < 1 ? std::string() : InUseText(g_comPort));
     return 0;
   }
   port.Purge();

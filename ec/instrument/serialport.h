@@ -17,6 +17,9 @@ class CSerialPort {
 
   // Closes and reopens port g_comPort at the configured speed; 1 opened, 0 failed.
   std::int32_t OpenPort();
+  // Why port comPort could not be opened when another program holds it, for the line under
+  // "Can not open com port."; empty when the last open failed for another reason.
+  static std::string InUseText(std::int32_t comPort);
   // Sync byte and its echo, identification byte of m_model and the answer; 1 or 0.
   std::int32_t CheckLink();
   // The link check, made again up to `retries` times after a failed one with wait(200 ms)
@@ -42,8 +45,9 @@ class CSerialPort {
   float ReadLE32();
   float ReadLE40();
   float ReadLE48();
-  // Beep and box for a port error (PortError) when m_showErrors is 1.
-  void ShowPortError(std::int32_t code);
+  // Beep and box for a port error (PortError) when m_showErrors is 1; a reason, when given,
+  // stands on the line below.
+  void ShowPortError(std::int32_t code, const std::string& why = {});
   // Waits (bounded) until at least one byte is queued; the queued count, 0 on time-out.
   std::uint32_t WaitForInput();
   // Reads every queued byte (at most max) into buf; the count in *count.

@@ -53,7 +53,9 @@ bool ReadMacroFile(const std::string& path, const std::string& ext, std::string&
   } else if (why) {
     why->clear();
   }
-  text = platform::AnsiToUtf8(body);
+  // A macro written by this program is in the code page; one written in a UTF-8 editor keeps
+  // its characters. Text in the code page with letters past ASCII is almost never valid UTF-8.
+  text = platform::IsUtf8(body) ? body : platform::AnsiToUtf8(body);
   return true;
 }
 

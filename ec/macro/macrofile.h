@@ -1,6 +1,6 @@
 // Macro files: "*.mcr" (a 4-byte little-endian byte count, then the text) and
 // macro "*.txt" (the text alone), both in the ANSI code page (Windows-1252)
-// with CR LF between lines.
+// with CR LF between lines. A file whose text is valid UTF-8 is read as UTF-8.
 #pragma once
 #include <string>
 
@@ -10,7 +10,8 @@ namespace macro {
 bool IsMacroExtension(const std::string& ext);
 // The last three characters of a path (the command line's extension).
 std::string LastThree(const std::string& path);
-// Reads a macro file into UTF-8 text: *.mcr by its count (an *.mcr without NUL bytes
+// Reads a macro file into UTF-8 text (bytes that are valid UTF-8 as they are, others from the
+// code page): *.mcr by its count (an *.mcr without NUL bytes
 // whose count does not match its length is plain text), else as text; a NUL byte ends
 // the text, and *why then says what was left out (empty when all was read). False, with
 // the reason in *why, when the file cannot be opened, is longer than kMaxText characters,

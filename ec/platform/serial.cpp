@@ -55,6 +55,7 @@ std::string SerialPort::DevicePathFor(int n) {
 bool SerialPort::Open(const std::string& device) {
   Close();
   failed_ = false;
+  inUse_ = false;
   error_.clear();
   int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -69,7 +70,8 @@ bool SerialPort::Open(const std::string& device) {
   // The port is this program's alone while it is open: a second program on the same
   // line would mix its commands into a running experiment.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    error_ = errno == EWOULDBLOCK ? "in use by another program" : std::strerror(errno);
+    inUse_ = errno == EWOULDBLOCK;
+    error_ = inUse_ ? "in use by another program" : std::strerror(errno);
     ::close(fd);
     return false;
   }

@@ -60,12 +60,15 @@ class SerialPort {
   // True after a hang-up or read/write error; cleared by Open.
   bool Failed() const { return failed_; }
   const std::string& LastError() const { return error_; }
+  // True when the last Open failed because another program holds the port.
+  bool InUse() const { return inUse_; }
   int Fd() const { return fd_; }
 
  private:
   int fd_ = -1;
   int baud_ = 0;
   bool failed_ = false;
+  bool inUse_ = false;
   long long expiredWaitMs_ = 0;
   long long deviceReads_ = 0;
   // The read buffer: bytes rpos_ ... rend_ - 1 are waiting to be handed out.

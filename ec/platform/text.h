@@ -40,6 +40,8 @@ bool ParseInt(std::string_view text, long& value);
 // Converts UTF-8 to Windows-1252; returns false when a character does not survive.
 bool Utf8ToAnsi(std::string_view utf8, std::string& ansi);
 std::string AnsiToUtf8(std::string_view ansi);
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUtf8(std::string_view bytes);
 // UTF-16 little-endian bytes.
 std::string Utf8ToUtf16le(std::string_view utf8);
 std::string Utf16leToUtf8(std::string_view bytes);

@@ -2,6 +2,7 @@
 // through: the parser, the constant checks and derivation, the equilibrium and a short
 // simulation. With QEV_FUZZ_SEED_DIR set and that folder empty, it first writes the preset
 // mechanisms there as simulation files.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -47,10 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   m.m_silent = true;
   if (!ReadSimImage(std::string(reinterpret_cast<const char*>(data), size), m)) return 0;
   if (!m.ParseMechanism() || !m.CheckMechanismConstants() || !m.PrepareMechanism()) return 0;
-  // A short sweep only: the file may ask for a million segments.
+  // A short sweep only: the file may ask for a million segments, and for a first leg from an
+  // initial potential far outside the window (20 V at 1 mV is 20000 points).
   const SweepParams& s = m.m_sweep;
   const float span = s.highE - s.lowE;
-  if (!(s.sampleInterval >= 0.001f) || !(span > 0.0f) || span / s.sampleInterval > 300.0f || !(s.sweepSegments <= 3.0f))
+  const float first = s.polarity != 0.0f ? s.highE - s.initE : s.initE - s.lowE;
+  if (!(s.sampleInterval >= 0.001f) || !(span > 0.0f) || span / s.sampleInterval > 300.0f ||
+      !(s.sweepSegments <= 3.0f) || std::fabs(first) / s.sampleInterval > 300.0f)
     return 0;
   RunControl control;
   CSimEngine e(control);

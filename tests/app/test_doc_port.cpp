@@ -9,6 +9,7 @@
 
 #include "app/docport.h"
 #include "app/ecdoc.h"
+#include "instrument/serialport.h"
 #include "platform/serial.h"
 #include "support/own_run_control.h"
 #include "test_doc_fixture.h"
@@ -94,8 +95,9 @@ TEST_F(PortScan, NoInstrumentKeepsTheSetting) {
   EXPECT_EQ(host_->LastBoxText(), "Can not open com port.");
 }
 
-// The port belongs to one program at a time: while another holds it, a document gets
-// "Can not open com port." and not one byte reaches the instrument.
+// The port belongs to one program at a time: while another holds it, a document and the
+// runner get "Can not open com port." with the reason under it, and not one byte reaches the
+// instrument.
 TEST_F(PortScan, APortHeldByAnotherProgramIsRefusedWithoutAByte) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(master, 0);
@@ -108,8 +110,13 @@ TEST_F(PortScan, APortHeldByAnotherProgramIsRefusedWithoutAByte) {
   g_comPort = 1;
   g_linkOk = 0;
   TestDoc doc;
-  EXPECT_EQ(host_->LastBoxText(), "Can not open com port.");
+  const std::string inUse = "Can not open com port.\nCOM1 (" + slave + ") is in use by another program.";
+  EXPECT_EQ(host_->LastBoxText(), inUse);
   EXPECT_EQ(g_linkOk, 0);
+  host_->boxes.clear();
+  CSerialPort runner;
+  EXPECT_EQ(runner.OpenPort(), 0);
+  EXPECT_EQ(host_->LastBoxText(), inUse);
   unsigned char b;
   EXPECT_EQ(read(master, &b, 1), -1);  // nothing was sent
   // Once the first copy lets go, the port opens.

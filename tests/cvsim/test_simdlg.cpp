@@ -158,6 +158,63 @@ TEST(SimFile, RoundTripAndNameRules) {
   EXPECT_EQ(r.m_mech.text, text);
 }
 
+// A file asks for no more than the parameter dialogs allow: a value past their limits (a
+// million segments and more, a step or a rate past its range) is refused, and the message says
+// which value; the working copy stays as it was. An initial potential outside the window (as
+// the experiment's own parameters may have it) is read.
+TEST(SimFile, RefusesValuesPastTheDialogsLimitsAndSaysWhich) {
+  CSimMechanism base = cvtest::Parsed("A + e = B\r\n");
+  const std::string good = WriteSimImage(base);
+  auto with = [&](std::initializer_list<std::pair<std::size_t, float>> values) {
+    std::string b = good;
+    for (const auto& [at, v] : values) std::memcpy(&b[at], &v, 4);
+    return b;
+  };
+  constexpr std::size_t kTemperature = 14, kInitE = 30, kHighE = 34, kLowE = 38, kSegments = 42, kPolarity = 46,
+                        kScanRate = 50, kInterval = 62, kAlpha1 = 66 + 12 + 8, kConc2 = 234 + 2 * 8,
+                        kDiff1 = 234 + 8 + 4;
+  struct Case {
+    std::string bytes, why;  // why empty: read
+  } cases[] = {
+      {with({{kSegments, 5e6f}}), "Sweep Segments = 5000000 is outside 1 to 1000000 (a whole number)."},
+      {with({{kSegments, 0.0f}}), "Sweep Segments = 0 is outside 1 to 1000000 (a whole number)."},
+      {with({{kSegments, 2.5f}}), "Sweep Segments = 2.5 is outside 1 to 1000000 (a whole number)."},
+      {with({{kSegments, 1e6f}}), ""},
+      {with({{kInterval, 0.0001f}}), "Sample Interval (V) = 0.0001 is outside 0.001 to 0.05."},
+      {with({{kScanRate, 1e8f}}), "Scan Rate (V/s) = 1e+008 is outside 1e-006 to 1e+007."},
+      {with({{kPolarity, 2.0f}}), "Initial Scan Polarity = 2 is outside 0 to 1 (a whole number)."},
+      {with({{kTemperature, -300.0f}}), "Temperature (Deg C) = -300 is outside -273 to 1000."},
+      {with({{kHighE, 12.0f}}), "High E (V) = 12 is outside -10 to 10."},
+      {with({{kAlpha1, 1.5f}}), "Equation 1: alpha = 1.5 is outside 0 to 1."},
+      {with({{kConc2, 50.0f}}), "Species 2: concentration = 50 is outside 0 to 10."},
+      {with({{kDiff1, 0.01f}}), "Species 1: diffusion coefficient = 0.01 is outside 0 to 0.001."},
+      {with({{kInitE, 10.0f}, {kLowE, -10.0f}, {kHighE, -9.9f}}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    CSimMechanism m;
+    m.m_workingText = "kept";
+    std::string why = "stale";
+    EXPECT_EQ(ReadSimImage(c.bytes, m, &why), c.why.empty());
+    EXPECT_EQ(why, c.why);
+    if (!c.why.empty()) EXPECT_EQ(m.m_workingText, "kept");
+  }
+  // The dialog's Read shows the reason under its message and keeps its values.
+  platform::ScopedHeadlessHost host;
+  TempHome home;
+  std::ofstream(home.path("long.sim"), std::ios::binary) << cases[0].bytes;
+  CSimDlg d;
+  d.m_mech.concRange = d.m_mech.distRange = 1.0f;
+  host->fileAnswers.push_back({home.path("long.sim")});
+  host->dialogScripts.push_back([](platform::Dialog& w) { w.Command(kIdRead); });
+  ASSERT_EQ(d.DoModal(), platform::kIdOk);
+  ASSERT_EQ(host->boxes.size(), 1u);
+  EXPECT_EQ(host->boxes[0].spec.caption, "Edit Error");
+  EXPECT_EQ(host->boxes[0].spec.text,
+            "Not a simulation file.\n" + cases[0].why + "\nThe file was not read: " + home.path("long.sim"));
+  EXPECT_EQ(d.m_sweep.sweepSegments, 2.0f);
+}
+
 TEST(SimFile, RefusesWhatIsNoSimulationFile) {
   platform::ScopedHeadlessHost host;
   CSimMechanism base = cvtest::Parsed("A + e = B\r\n");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -249,6 +250,38 @@ TEST(MacroFiles, McrAndTxtByteForByte) {
   EXPECT_TRUE(macro::HoldsCommand("\n\nrun # go"));
   EXPECT_FALSE(macro::ReadMacroFile(home.path("none.mcr"), "mcr", text, &why));
   EXPECT_EQ(why, "Can not open file for read.");
+}
+
+// A macro written in a UTF-8 editor keeps its characters; one in the code page (the
+// program's own files) is converted from it, also when a few of its bytes happen to look
+// like the start of a UTF-8 character.
+TEST(MacroFiles, Utf8TextIsReadAsUtf8AndCodePageTextFromTheCodePage) {
+  TempHome home;
+  struct Case {
+    const char* what;
+    std::string bytes, text;
+  } cases[] = {
+      {"UTF-8", "save: my run \xC3\xBC \xE9\x9B\xBB\xE6\xB1\xA0\r\n",
+       "save: my run \xC3\xBC \xE9\x9B\xBB\xE6\xB1\xA0\r\n"},
+      {"code page", "save: caf\xE9\r\n", "save: caf\xC3\xA9\r\n"},
+      {"code page, a lead byte and its continuation", "note: \xC3\xBC\xE9", "note: \xC3\x83\xC2\xBC\xC3\xA9"},
+      {"code page, an overlong form", "note: \xC0\xAF", "note: \xC3\x80\xC2\xAF"},
+  };
+  for (const bool mcr : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (mcr ? " (*.mcr)" : " (*.txt)"));
+      const std::string path = home.path(mcr ? "m.mcr" : "m.txt");
+      std::string bytes = c.bytes;
+      if (mcr) {
+        const auto n = static_cast<std::uint32_t>(bytes.size());
+        bytes = std::string{static_cast<char>(n), static_cast<char>(n >> 8), 0, 0} + bytes;
+      }
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+      std::string text;
+      ASSERT_TRUE(macro::ReadMacroFile(path, mcr ? "mcr" : "txt", text));
+      EXPECT_EQ(text, c.text);
+    }
+  }
 }
 
 // A *.mcr whose count does not match its length is never run from a garbled first line:

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/ecdoc.h"
 #include "base/settings.h"
@@ -171,6 +172,33 @@ TEST_F(MacroDoc, SecondMacroIsRefusedWhileOneRuns) {
   doc->RunMacroFile(path);
   ASSERT_EQ(host->boxes.size(), 1u);
   EXPECT_EQ(host->boxes[0].spec.caption, "Macro Error");
+}
+
+// A macro file saved by a UTF-8 editor saves under the name it gives, letters past the code
+// page included; a file in the code page still saves under its own letters.
+TEST_F(MacroDoc, MacroFilesSaveUnderTheNamesTheyGive) {
+  doc->m_pointCount = 3;
+  for (int i = 0; i < 3; ++i) doc->m_workX[i] = doc->m_workY[i] = doc->m_dataX[i] = doc->m_dataY[i] = float(i);
+  g_warnOverwrite = 0;
+  struct Case {
+    std::string save, file;
+  } cases[] = {
+      {"save: my run \xC3\xBC \xE9\x9B\xBB\xE6\xB1\xA0", "my run \xC3\xBC \xE9\x9B\xBB\xE6\xB1\xA0.bin"},
+      {"save: caf\xE9", "caf\xC3\xA9.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = home.path("m.txt");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "folder: " + home.dir() + "\r\n" + c.save + "\r\n";
+    host->boxes.clear();
+    doc->RunMacroFile(path);
+    EXPECT_TRUE(host->boxes.empty()) << host->LastBoxText();
+    EXPECT_TRUE(platform::FileExists(home.path(c.file)));
+  }
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(home.dir()))
+    if (e.path().extension() == ".bin") names.push_back(e.path().filename().string());
+  EXPECT_EQ(names.size(), 2u);
 }
 
 TEST_F(MacroDoc, LoopSavesNeverReplaceNumberedFilesSilently) {

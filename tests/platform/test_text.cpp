@@ -65,6 +65,29 @@ TEST(Text, AnsiAndUtf16RoundTrips) {
   EXPECT_EQ(Utf16leToUtf8(u16), "\xE6\xB0\xB4x");
 }
 
+// Well-formed UTF-8 against the forms a code-page text or a damaged file holds.
+TEST(Text, TellsWellFormedUtf8) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"ASCII", "save: run 1\r\n", true},
+      {"two, three and four bytes", "\xC3\xBC \xE9\x9B\xBB\xE6\xB1\xA0 \xF0\x9F\x94\x8B", true},
+      {"the last character", "\xF4\x8F\xBF\xBF", true},
+      {"code-page letter", "caf\xE9 ", false},
+      {"code-page letters in a row", "\xC4\xD6", false},  // a lead byte, then no continuation
+      {"cut at the end", "\xE9\x9B", false},
+      {"stray continuation", "a\x80", false},
+      {"overlong slash", "\xC0\xAF", false},
+      {"overlong three bytes", "\xE0\x80\xAF", false},
+      {"surrogate", "\xED\xA0\x80", false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"no such lead byte", "\xF8\x88\x80\x80\x80", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUtf8(c.bytes), c.utf8) << c.what;
+}
+
 // The listing's number writers print what printf prints, byte for byte: every precision, for
 // random single-precision values of every magnitude, values a rounding away from a tie or a
 // power of ten, exact ties (rounded half to even), zeros of both signs, the extremes and
