@@ -6,11 +6,13 @@
 
 #include "app/ecapp.h"
 #include "app/wiring.h"
+#include "platform/endsignal.h"
 #include "platform/qt/qt_host.h"
 #include "platform/replacefile.h"
 
 int main(int argc, char** argv) {
   platform::IgnoreFileSizeSignal();
+  platform::InstallEndSignals();
   platform::QtHost host(argc, argv);
   platform::SetHost(&host);
   InstallRunnerHooks();

@@ -212,6 +212,7 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
   AllowSilence(r, postRun ? r.m_runTime * 1.5 : 4.0 * r.m_si);
   const float si0 = r.m_si;
   const int bytes = BytesOfMode(mode);
+  if (!postRun) r.m_readingBytes = bytes;  // the stop bytes end the stream
   const std::int32_t M = r.m_maxPoints;
   const std::int32_t half = M / 2;
   const std::int32_t full = dual ? half : M;  // points per channel

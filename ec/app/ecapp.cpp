@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "app/commands.h"
@@ -9,7 +10,10 @@
 #include "app/mainframe.h"
 #include "app/resources.h"
 #include "base/settings.h"
+#include "instrument/run.h"
+#include "instrument/runflags.h"
 #include "platform/dialog.h"
+#include "platform/endsignal.h"
 #include "platform/paths.h"
 #include "platform/serial.h"
 #include "platform/text.h"
@@ -105,6 +109,7 @@ std::string CEcApp::GetTempFilePath() const {
 }
 
 bool CEcApp::InitInstance() {
+  platform::SetEndSignalHandler([this](int sig) { OnEndSignal(sig); });
   // 1. No object-linking layer to initialise on this platform.
   // 2. Profile, version check and help file.
   InitProfile();
@@ -171,7 +176,18 @@ bool CEcApp::InitInstance() {
   return true;
 }
 
+void CEcApp::OnEndSignal(int sig) {
+  std::fprintf(stderr, "Signal %d (%s): the program ends%s.\n", sig, strsignal(sig),
+               m_runControl.active ? " after the run, stopped as Stop stops it" : "");
+  m_runControl.endSignal = sig;
+  // A run (the run entry ends the program after it) or a macro's wait (the macro saves what
+  // it would have saved next, then ends the program) ends as Stop ends it.
+  m_runControl.stopRequested = 1;
+  if (!m_runControl.active && !g_macroRunning) Quit(ExitCodeOfSignal(sig));
+}
+
 int CEcApp::ExitInstance() {
+  platform::SetEndSignalHandler(nullptr);
   WriteProfileInt("Help", "useOld", m_useOldHelp ? 1 : 0);
   WriteProfileInt("Program", "Version", g_programVersion);
   ProfileInstrumentModel(1);

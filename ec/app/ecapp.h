@@ -74,6 +74,9 @@ class CEcApp : public platform::App {
 
   bool InitInstance() override;
   int ExitInstance() override;
+  // SIGTERM, SIGHUP or SIGINT came (from the message loop): a run ends as Stop ends it and the
+  // program after it; without a run or macro the program ends at once.
+  void OnEndSignal(int sig);
 
   // Commands.
   void OnFileOpen();

@@ -224,7 +224,7 @@ void CEcDoc::InitCircuitCopy() {
 
 void CEcDoc::ClearResults() {
   // The view's gestures end and the derived plots and analysis results go; the data stay.
-  m_zoomed = m_manualBaselineOn = m_pointModifyOn = m_manualResultsOn = 0;
+  m_zoomed = m_manualBaselineOn = m_pointModifyOn = m_manualResultsOn = m_manualResultsLast = 0;
   m_tafelResults = m_corrosionDone = 0;
   m_xyPlot = m_peakParamPlot = m_semilogPlot = m_specialPlot = m_calibPlot = m_stdAddPlot = 0;
   m_resultsShown = 0;
@@ -234,6 +234,14 @@ void CEcDoc::ClearResults() {
   for (auto& f : m_fileResultFlags) f = 0;
   m_peakResultFlag = 0;
   m_plotMode = kPlotSingle;
+}
+
+void CEcDoc::ForgetOldResults() {
+  ClearResults();
+  // The fitted curve, its range lines and its error belong to the data that were fitted.
+  m_cvFitResult = 0;
+  m_cvFitError = 1e40;
+  m_cvFitShown = 0;
 }
 
 bool CEcDoc::IsBusy() const { return m_runRequested != 0 || g_docCommandsLocked != 0; }

@@ -50,6 +50,13 @@ struct CircuitCopy {
 };
 
 // The texts that go with a parameter record (live and present-data copies).
+// Graph Options "Apply to Overlay": overlaid and parallel files show the present data's segments.
+extern std::int32_t g_applyToOverlay;
+
+// The data hold a recorded voltage beside the current (in the second block of the arrays): the
+// auxiliary signal of a run, or the electrode-2 record of a file.
+inline bool HasVoltageChannel(const ExperimentParams& p) { return p.m_auxRecord || p.m_e2Record; }
+
 struct DataTexts {
   std::string techAbbrev, techName, header, note, xTitle, xUnit, yTitle, yUnit, refElectrode, instrumentId;
 };
@@ -67,6 +74,8 @@ class CEcDoc : public platform::Document {
 
   // --- lifecycle helpers ---
   void ClearResults();
+  // New data replace the present ones: what was derived from the old data goes with them.
+  void ForgetOldResults();
   std::string GetProgramDir() const;
   void ResetData();
   void CopyParamsToData();

@@ -127,6 +127,7 @@ void CEcDoc::StoreImpSimResult() {
   }
   m_firstIndex = 0;
   m_lastIndex = n;
+  ForgetOldResults();
   CopyParamsToData();
   SetTitle(m_fileName);
   m_dataSaved = 0;

@@ -235,6 +235,7 @@ void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
   std::copy(e.X(), e.X() + n, m_workX.data());
   std::copy(e.Y(), e.Y() + n, m_workY.data());
   m_dataDrawn = 0;
+  ForgetOldResults();
   CopyParamsToData();
   // Simulated data are one curve, whatever channels the next run records; all segments are shown,
   // laid out by the interval the simulator used.
@@ -308,6 +309,7 @@ void CEcDoc::TakeApproachResult(std::int32_t points, bool simulated) {
   m_firstIndex = 0;
   m_lastIndex = points;
   m_dataDrawn = 0;
+  ForgetOldResults();
   CopyParamsToData();
   ShowComputedData();
   UpdateAllViews();

@@ -762,7 +762,7 @@ void CEcDoc::OnDataProcMathOperation() {
     return;
   }
   const ExperimentParams& p = m_params;
-  const bool channel2 = p.m_secondChannel || p.m_e2Record || p.m_qcmOn;
+  const bool channel2 = p.m_secondChannel || HasVoltageChannel(p) || p.m_qcmOn;
   std::int64_t m = CombinedPoints(m_technique, std::max(0, m_pointCount));
   const int array = m_proc.mathArray;
   if (array == 0 && channel2) m *= 2;

@@ -290,7 +290,7 @@ bool CEcDoc::LoadDataFile() {
   if (Contains({15, 16, 21, 23, 24, 32, 34, 39}, t)) m_cellControlOption = 1;
   g_lastTechnique = t;
   m_run.scanReversed = 0;  // a reversal on request belongs to the data of a run, not to a file
-  ClearResults();
+  ForgetOldResults();
   CopyParamsFromData();
   PreparePlotData();
   if (m_plotRangeEnd - m_plotRangeStart >= 1) {
@@ -336,7 +336,7 @@ bool CEcDoc::LoadFromDataFile(CDataFile& rec) {
   m_sweepData = (t >= kTechCv && t <= kTechTafel) ? 1 : 0;
   g_lastTechnique = t;
   m_run.scanReversed = 0;  // a reversal on request belongs to the data of a run, not to a file
-  ClearResults();
+  ForgetOldResults();
   CopyParamsFromData();
   PreparePlotData();
   if (m_plotRangeEnd - m_plotRangeStart >= 1) {

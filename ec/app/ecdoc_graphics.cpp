@@ -15,6 +15,7 @@
 #include "graph/graphdraw.h"
 #include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"
+#include "instrument/run.h"
 #include "platform/ui.h"
 
 namespace {
@@ -642,6 +643,11 @@ void CEcDoc::OnGraphicsGraphOptions() {
   r.m_bXInvert = m_xInvert, r.m_bYInvert = m_yInvert, r.m_bXTitle = m_xTitleOn, r.m_bYTitle = m_yTitleOn;
   r.m_bEvsRef = g_eVsRef, r.m_bCurrentDensity = m_densityOn, r.m_bCursorLock = g_cursorLock;
   r.m_bAreaGlobal = g_electrodeAreaGlobal, r.m_bCvTimeDisplay = g_cvTimeDisplay;
+  r.m_bYFreezeDuringRun = g_yFreezeDuringRun, r.m_bApplyToOverlay = g_applyToOverlay;
+  // The signals the data hold choose the dialog and its lists.
+  r.m_bSecondChannel = p.m_secondChannel, r.m_bVoltageChannel = HasVoltageChannel(p) ? 1 : 0;
+  r.m_bAuxCurrent = p.m_extraDataOn, r.m_bQcm = p.m_qcmOn, r.m_bQcmResistance = p.m_thirdArrayStored;
+  r.m_nScanMode = p.m_secmMode, r.m_nNoiseMode = p.m_ecnMode;
   r.m_nTechnique = m_technique, r.m_nPlotKind = m_graphType, r.m_nPlotKind2 = m_graphType2;
   r.m_nChannel = m_channel, r.m_nSegFrom = p.m_segmentFrom, r.m_nSegTo = p.m_segmentTo;
   r.m_nPointCount2 = m_pointCount2, r.m_fSegments = static_cast<float>(p.m_segments);
@@ -673,6 +679,7 @@ void CEcDoc::OnGraphicsGraphOptions() {
   m_xInvert = r.m_bXInvert, m_yInvert = r.m_bYInvert, m_xTitleOn = r.m_bXTitle, m_yTitleOn = r.m_bYTitle;
   g_eVsRef = r.m_bEvsRef, m_densityOn = r.m_bCurrentDensity, g_cursorLock = r.m_bCursorLock;
   g_electrodeAreaGlobal = r.m_bAreaGlobal, g_cvTimeDisplay = r.m_bCvTimeDisplay;
+  g_yFreezeDuringRun = r.m_bYFreezeDuringRun, g_applyToOverlay = r.m_bApplyToOverlay;
   m_graphType = r.m_nPlotKind, m_graphType2 = r.m_nPlotKind2, m_channel = r.m_nChannel;
   p.m_segmentFrom = r.m_nSegFrom, p.m_segmentTo = r.m_nSegTo;
   p.m_phase = r.m_fPhase, m_electrodeArea = r.m_fArea;

@@ -64,13 +64,15 @@ void CEcDoc::ListData(std::int32_t mode) {
   l.m_fileName = m_fileName;
   l.m_model = m_model;
   l.m_p = m_snapshot;
-  l.m_pointCount = m_plotPointCount, l.m_extraPointCount = m_extraPointCount;
-  l.m_pointCount2 = m_plotPointCount2, l.m_pointCount3 = m_plotPointCount3;
-  l.m_firstIndex = m_plotRangeStart, l.m_lastIndex = m_plotRangeEnd;
+  // The data themselves, not what the plot made of them (log |Z|, a phase, a derivative shown
+  // without replacing the data): the columns are labelled with the measured quantities.
+  l.m_pointCount = m_pointCount, l.m_extraPointCount = m_extraPointCount;
+  l.m_pointCount2 = m_pointCount2, l.m_pointCount3 = m_pointCount3;
+  l.m_firstIndex = m_firstIndex, l.m_lastIndex = m_lastIndex;
   const std::size_t n = static_cast<std::size_t>(m_arrayLength);
-  if (m_dataX.data()) std::copy(m_dataX.data(), m_dataX.data() + n, l.m_x.begin());
-  if (m_dataY.data()) std::copy(m_dataY.data(), m_dataY.data() + n, l.m_y.begin());
-  if (m_dataY2.data()) std::copy(m_dataY2.data(), m_dataY2.data() + n, l.m_z.begin());
+  if (m_workX.data()) std::copy(m_workX.data(), m_workX.data() + n, l.m_x.begin());
+  if (m_workY.data()) std::copy(m_workY.data(), m_workY.data() + n, l.m_y.begin());
+  if (m_workY2.data()) std::copy(m_workY2.data(), m_workY2.data() + n, l.m_z.begin());
   if (mode == 0) {
     l.ShowDialog();
   } else if (mode == 1) {
@@ -229,7 +231,7 @@ void CEcDoc::RetrieveFromBytes(const std::vector<std::uint8_t>& bytes) {
   }
   m_firstIndex = 0;
   m_lastIndex = m_pointCount;
-  ClearResults();
+  ForgetOldResults();
   CopyParamsToData();
   PreparePlotData();
   m_dataSaved = 0;

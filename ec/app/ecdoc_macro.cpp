@@ -172,6 +172,8 @@ void CEcDoc::RunMacro() {
   m_runFailed = 0;
   m_run.userStop = 0;
   g_macroRunning = 0;
+  if (m_runControl.endSignal)
+    if (platform::App* app = platform::App::Current()) app->Quit(ExitCodeOfSignal(m_runControl.endSignal));
 }
 
 std::string CEcDoc::AutomaticMacroPath() { return platform::JoinPath(platform::ProgramDir(), "qev4190.mcr"); }
@@ -659,6 +661,11 @@ std::int32_t CEcDoc::ExecMacroCommand() {
   const macro::Split sp = macro::SplitLine(m.line);
   const std::string word = platform::ToLower(macro::FilterWord(sp.word));
   const std::string raw = macro::DropLineEnds(sp.arg);
+
+  // The program ends on a signal: the run it stopped is saved where the macro saves it next
+  // (with the words that name where); nothing else runs, and the next run ends the macro.
+  if (m_runControl.endSignal && word != "save" && word != "tsave" && word != "folder" && word != "fileoverride")
+    return word == "run" ? 0 : 1;
 
   if (word == "note") {
     m_dataNote = raw;

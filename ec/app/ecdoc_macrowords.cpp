@@ -460,7 +460,8 @@ std::int32_t DelayWord(CEcDoc& d, float v) {
   if (d.m_runFailed || d.m_run.userStop) return 0;
   a.stopWatch = &d.m_runControl;
   RunTimedAction(a);
-  return d.m_runControl.stopRequested ? 0 : 1;  // a stop during the prompt ends the macro
+  // A stop during the prompt ends the macro; an end signal lets it go on to its saves.
+  return d.m_runControl.stopRequested && !d.m_runControl.endSignal ? 0 : 1;
 }
 
 // Command 114 with an operation code and the output value; the reply is waited for a

@@ -181,7 +181,9 @@ std::int32_t CEcDoc::LoadOverlayFile() {
   const std::int32_t modeBefore = m_plotMode;
   if (!m_overlayReader(*this, m_listFileName)) return 0;
   if (m_xyPlot) return 1;
-  if (g_applyToOverlay) {
+  // The file shows its own segments, or with "Apply to Overlay" those of the present data, whose
+  // choice the plotted record holds until the overlay loop puts the present data back.
+  if (!g_applyToOverlay) {
     m_plotted.segFrom = m_snapshot.m_segmentFrom;
     m_plotted.segTo = m_snapshot.m_segmentTo;
   }
@@ -192,7 +194,7 @@ std::int32_t CEcDoc::LoadOverlayFile() {
     m_plotted.channel = m_channel;
   PrepareFilePlotData();
   if (m_plotMode == kPlotTwoCurve) {
-    m_snapshot.m_e2Record = 0;
+    m_snapshot.m_e2Record = m_snapshot.m_auxRecord = 0;
     m_snapshot.m_qcmOn = 0;
     m_plotMode = modeBefore;
   }

@@ -186,7 +186,7 @@ void PlotPreparer::Run() {
   Visible(0, N_);
 
   const int kind = pl.plotKind;
-  const bool second = p_.m_secondChannel || p_.m_e2Record || p_.m_qcmOn;
+  const bool second = p_.m_secondChannel || HasVoltageChannel(p_) || p_.m_qcmOn;
   const bool timeAxis = !file_ && (tech_ == kTechCv || tech_ == kTechLsv) && g_cvTimeDisplay;
   // 3.-6. Block 0, and block 1 of two-signal data.
   if (!file_) {
@@ -464,7 +464,7 @@ void PlotPreparer::Ca(int kind) {
       Visible(N_, 2 * N_);
       break;
     case kStepCurrentVoltage /* kStepMass */:
-      if (p_.m_e2Record) d_.m_plotMode = CEcDoc::kPlotTwoCurve;
+      if (HasVoltageChannel(p_)) d_.m_plotMode = CEcDoc::kPlotTwoCurve;
       else if (p_.m_qcmOn) Mass(), Visible(N_, 2 * N_);
       break;
     case kStepCurrentFreq:
@@ -542,7 +542,7 @@ void PlotPreparer::Swv(int kind) {
 }
 
 void PlotPreparer::It(int kind) {
-  if (p_.m_e2Record) {
+  if (HasVoltageChannel(p_)) {
     if (kind == kVoltagePlot) CopyBlock(1), Visible(N_, 2 * N_);
     else if (kind == kCurrentVoltagePlot) CopyBlock(1), Visible(0, N_), d_.m_plotMode = CEcDoc::kPlotTwoCurve;
     return;
@@ -643,7 +643,7 @@ void PlotPreparer::Cp(int kind) {
     }
     return;
   }
-  const bool vc = p_.m_e2Record || p_.m_secondChannel;
+  const bool vc = HasVoltageChannel(p_) || p_.m_secondChannel;
   switch (kind) {
     case kPotentialCurrentRecord /* kPotentialFreq */:
       if (p_.m_extraDataOn && Has(N_ + N2_)) {
@@ -1061,7 +1061,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
     }
   };
   auto& pl = d_.m_plotted;
-  const bool sc = p_.m_secondChannel, vc = p_.m_e2Record, qcm = p_.m_qcmOn;
+  const bool sc = p_.m_secondChannel, vc = HasVoltageChannel(p_), qcm = p_.m_qcmOn;
   auto plainCurrent = [&] {
     for (std::int64_t i = start; i < end; ++i)
       a_.py[i] = pl.density && pl.area != 0.0f ? a_.ry[i] / pl.area : a_.ry[i];
@@ -1204,7 +1204,7 @@ void CEcDoc::TakePlotChoices() {
   pl.segTo = p.m_segmentTo;
   pl.firstStepCount = p.m_pointsPerStep;
   pl.secondChannel = p.m_secondChannel;
-  pl.voltageChannel = p.m_e2Record;
+  pl.voltageChannel = HasVoltageChannel(p);
   pl.qcm = p.m_qcmOn;
   pl.autoSens = p.m_autoSens;
   pl.noiseMode = p.m_ecnMode;

@@ -147,6 +147,7 @@ void CEcDoc::ResetData() {
   p.m_e1On = 1;
   m_cellSettings[0] = 1;
   m_corrosion.segment = 0;  // the corrosion rate starts on the first segment of new data
+  ForgetOldResults();
 
   // Step 2.
   p.compensatedR = p.paramValue7 = p.uncompensatedR = 0.0f;

@@ -18,13 +18,13 @@
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
+#include "platform/app.h"
 #include "platform/ui.h"
 #include "service/test32d.h"
 #include "setup/macrodlg.h"
 #include "setup/param32d.h"
 #include "setup/runentry.h"
 #include "setup/techselect.h"
-
 
 namespace {
 
@@ -224,8 +224,17 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   MacroRunOptions& mo = st.macro;
   const bool currentTechnique = d.m_technique == kTechIstep;  // ISTEP's step table holds currents
 
+  // A program ending on a signal ends once this run is over; a macro ends it after its saves.
+  struct EndAfterRun {
+    RunControl& c;
+    ~EndAfterRun() {
+      if (c.endSignal && !g_macroRunning)
+        if (platform::App* app = platform::App::Current()) app->Quit(ExitCodeOfSignal(c.endSignal));
+    }
+  } endAfterRun{m_runControl};
   st.accessory = 0;
   m_runControl.ClearRequests();
+  if (m_runControl.endSignal) m_runControl.stopRequested = 1;
   st.scanReversed = 0;
   m_runRequested = 1;
   m_runControl.active = 1;
@@ -470,7 +479,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     return;
   }
 
-  // Take the results back.
+  // Take the results back: the window shows the new data, nothing derived from the old.
+  ForgetOldResults();
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);

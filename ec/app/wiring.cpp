@@ -62,7 +62,7 @@ class ProgramServices final : public DocServices {
   void SendStopByte(CEcDoc&) override {
     CSerialPort port;
     port.m_showErrors = 0;
-    port.WriteByte(wire::kStopByte);
+    port.WriteStopByte();
   }
   int SwitchMultiplexer(CEcDoc& doc, std::int32_t word, std::int32_t& reply) override {
     CSerialPort port;

@@ -82,6 +82,6 @@ void CMrunPrm3::OnTimer() {
 }
 
 void CMrunPrm3::OnOK() {
-  m_port.WriteByte(wire::kStopByte);
+  m_port.WriteStopByte();
   CRunPromptBase::OnOK();
 }

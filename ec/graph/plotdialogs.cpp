@@ -529,9 +529,12 @@ struct FontRow {
   int face, style, size, swatch, change;
   int colorRecord, fontRecord;
 };
-const FontRow kFontRows[6] = {{"Axis Label:", 209, 210, 211, 234, 212, 6, 7}, {"Axis Title:", 213, 214, 215, 235, 216, 5, 6},
-                              {"Header:", 217, 218, 219, 236, 220, 4, 5},     {"Parameter:", 221, 222, 223, 237, 224, 3, 4},
-                              {"Results:", 225, 226, 227, 238, 228, 2, 3},    {"Numerical:", 229, 230, 231, 239, 232, 1, 1}};
+const FontRow kFontRows[6] = {{"Axis Label:", 209, 210, 211, 234, 212, kAxisLabelText.color, kAxisLabelText.face},
+                              {"Axis Title:", 213, 214, 215, 235, 216, kAxisTitleText.color, kAxisTitleText.face},
+                              {"Header:", 217, 218, 219, 236, 220, 4, 5},
+                              {"Parameter:", 221, 222, 223, 237, 224, 3, 4},
+                              {"Results:", 225, 226, 227, 238, 228, 2, 3},
+                              {"Numerical:", 229, 230, 231, 239, 232, 1, 1}};
 std::int32_t* FontSizeSetting(int row) {
   std::int32_t* sizes[6] = {&g_fontSizeAxisLabel, &g_fontSizeAxisTitle, &g_fontSizeHeader,
                             &g_fontSizeParameter, &g_fontSizeResults,   &g_fontSizeNumerical};

@@ -11,6 +11,7 @@
 #include "instrument/serialport.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 
 namespace {
@@ -213,6 +214,7 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   m_dataCut = 0;
   m_faultPointDropped = 0;
   m_lineDead = 0;
+  m_readingBytes = 0;
   ClearLinkFault();
   if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
   m_runControl.plotToggleRequested = 0;
@@ -281,6 +283,9 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // 10. Link: checked as every command's check is, so that an echo that a loaded machine
   // delays past one check's 110 ms does not end the run (a dead link still does, in seconds).
   m_port.m_model = m_model;
+  // Bytes that nobody asked for come from an instrument still streaming a run that the
+  // program did not end (it was killed mid-run): that run is stopped first.
+  m_port.StopUnaskedStream(static_cast<std::uint32_t>(m_stopDelayMs), [](std::uint32_t ms) { WaitPumping(ms); });
   if (!CheckLink()) return fail(kRunErrorLinkFailed);
   // 11. Identification, once after start-up.
   if (!g_instrumentIdentified || g_instrumentId.empty()) {
@@ -437,7 +442,16 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // A stream stopped by the program leaves its last readings in the input. A link check
   // reading among them can take a data byte for its echo and another for its answer; every
   // reply after it, up to the next run's calibration check, would then be read two bytes late.
-  m_port.DiscardInput(10, [this](std::uint32_t ms) { WaitPumping(ms); });
+  const std::uint32_t tail = m_port.DiscardInput(10, [this](std::uint32_t ms) { WaitPumping(ms); });
+  if (m_readingBytes > 0 && tail % static_cast<std::uint32_t>(m_readingBytes) != 0) {
+    // Bytes were lost: every reading after the loss was framed from the wrong bytes, and
+    // nothing in them tells where it began. The run says so (and a macro fails).
+    NoteLinkFault(platform::Format("%u bytes after the stop, not whole %d-byte readings: bytes of the instrument's "
+                                   "data were lost, and the points after the loss cannot be told from good ones",
+                                   tail, static_cast<int>(m_readingBytes)),
+                  0, 0);
+    ShowRunError(kRunErrorLinkFailed);
+  }
   std::int32_t idle = ReturnToIdle();
   // A loop that refused its parameters with a run error recorded nothing: the
   // present data stay.

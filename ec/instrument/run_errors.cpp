@@ -97,7 +97,9 @@ void CRun::ShowRunError(std::int32_t code) {
     std::fprintf(stderr, "Link failed after %d points: %s.\n", static_cast<int>(m_iNN),
                  LinkFaultText().empty() ? "the instrument did not answer" : LinkFaultText().c_str());
   platform::Beep(platform::BeepKind::Default);
-  platform::MessageBox(RunErrorText(code), "Error", platform::Buttons::Ok, platform::Icon::Stop);
+  std::string text = RunErrorText(code);
+  if (code == kRunErrorLinkFailed && !LastLinkFault().advice.empty()) text += "\n\n" + LastLinkFault().advice;
+  platform::MessageBox(text, "Error", platform::Buttons::Ok, platform::Icon::Stop);
 }
 
 bool CRun::NeedsMet(std::initializer_list<Need> needs) {

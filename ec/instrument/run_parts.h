@@ -103,6 +103,10 @@ struct RunLink {
   // line is dead, and no further link check is made until the next run (each would wait on it
   // again, and its fault would hide the wait that ran out first).
   std::int32_t m_lineDead = 0;
+  // Bytes of each reading of a stream that the stop bytes end (0: not checked). The instrument
+  // sends whole readings, so a tail after the stop that is not a whole number of them shows
+  // that bytes of the stream were lost on the way.
+  std::int32_t m_readingBytes = 0;
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;

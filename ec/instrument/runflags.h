@@ -17,10 +17,16 @@ struct RunControl {
   std::int32_t redrawRequested = 0;       // the live plot is to be drawn again
   std::int32_t plotToggleRequested = 0;   // the live plot is to change its kind
   std::int32_t commandActive = 0;         // a command other than a run is talking to the instrument
+  // SIGTERM, SIGHUP or SIGINT came (its number, 0 none): a run ends as Stop ends it, a macro
+  // saves what it would have saved next and runs nothing more, then the program ends.
+  std::int32_t endSignal = 0;
 
-  // The seven request flags that the run entry clears before and after every run.
+  // The seven request flags that the run entry clears before and after every run (endSignal stays).
   void ClearRequests();
 };
+
+// The exit code of a program ended by a signal, as a shell gives it.
+inline int ExitCodeOfSignal(int sig) { return 128 + sig; }
 
 // When a run ends early by its own readings: the run options' abort mode, the position in the
 // Run Control dialog's "Abort Experiment at Level" choice.

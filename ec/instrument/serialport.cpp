@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "base/settings.h"
 #include "instrument/wire.h"
@@ -19,7 +20,8 @@ long long NowMs() {
 }
 
 // Waits up to ms for the byte want, discarding every other byte; false on time-out or failure.
-bool AwaitByte(std::uint8_t want, int ms) {
+// Reads until `want` comes, within ms; the other bytes read meanwhile are counted in *others.
+bool AwaitByte(std::uint8_t want, int ms, std::uint32_t* others) {
   platform::SerialPort& port = platform::ThePort();
   long long deadline = NowMs() + ms;
   for (;;) {
@@ -28,6 +30,7 @@ bool AwaitByte(std::uint8_t want, int ms) {
     std::uint8_t b = 0;
     if (!port.ReadExact(&b, 1, static_cast<int>(left))) return false;
     if (b == want) return true;
+    ++*others;
   }
 }
 }  // namespace
@@ -39,8 +42,8 @@ std::uint32_t Bounded(long long ms) { return static_cast<std::uint32_t>(std::max
 std::uint32_t BoundOf(int ms) { return static_cast<std::uint32_t>(std::max(ms, platform::SerialPort::MinimumWaitMs())); }
 }  // namespace
 
-void NoteLinkFault(std::string what, std::uint32_t boundMs, std::uint32_t waitedMs) {
-  g_lastFault = {std::move(what), boundMs, waitedMs};
+void NoteLinkFault(std::string what, std::uint32_t boundMs, std::uint32_t waitedMs, std::string advice) {
+  g_lastFault = {std::move(what), boundMs, waitedMs, std::move(advice)};
 }
 void ClearLinkFault() { g_lastFault = {}; }
 const LinkFault& LastLinkFault() { return g_lastFault; }
@@ -115,6 +118,7 @@ std::int32_t CSerialPort::WriteByte(std::uint8_t byte) {
 
 std::int32_t CSerialPort::CheckLink() {
   m_failed = false;
+  m_unaskedBytes = 0;
   platform::SerialPort& port = platform::ThePort();
   // A port that cannot be written or read is a failed link at once.
   if (!port.IsOpen() || !WriteByte(wire::kSyncByte)) {
@@ -123,7 +127,7 @@ std::int32_t CSerialPort::CheckLink() {
     return 0;
   }
   long long t0 = NowMs();
-  if (!AwaitByte(wire::kSyncByte, wire::kLinkTimeoutMs)) {
+  if (!AwaitByte(wire::kSyncByte, wire::kLinkTimeoutMs, &m_unaskedBytes)) {
     NoteLinkFault(port.Failed() ? "the port failed (" + port.LastError() + ")" : "no echo of the link check's sync byte",
                   port.Failed() ? 0 : BoundOf(wire::kLinkTimeoutMs), Bounded(NowMs() - t0));
     g_linkOk = 0;
@@ -135,7 +139,7 @@ std::int32_t CSerialPort::CheckLink() {
   }
   g_linkOk = 1;
   t0 = NowMs();
-  if (!AwaitByte(wire::kAnswerByte, wire::kLinkTimeoutMs)) {
+  if (!AwaitByte(wire::kAnswerByte, wire::kLinkTimeoutMs, &m_unaskedBytes)) {
     NoteLinkFault(port.Failed() ? "the port failed (" + port.LastError() + ")" : "no answer to the link check's model byte",
                   port.Failed() ? 0 : BoundOf(wire::kLinkTimeoutMs), Bounded(NowMs() - t0));
     g_linkOk = 0;
@@ -146,11 +150,32 @@ std::int32_t CSerialPort::CheckLink() {
 
 std::int32_t CSerialPort::CheckLinkRetrying(int retries, const std::function<void(std::uint32_t)>& wait) {
   std::int32_t ok = CheckLink();
+  bool stopped = false;
   for (int k = 0; k < retries && ok != 1; ++k) {
-    wait(200);
+    // A check that failed among bytes nobody asked for: the instrument still streams.
+    if (!stopped && m_unaskedBytes > 0) stopped = StopUnaskedStream(kStopDelayMs, wait);
+    else wait(200);
     ok = CheckLink();
   }
+  if (ok != 1 && stopped)
+    NoteLinkFault("the instrument goes on sending data that nobody asked for and did not stop when told to", 0, 0,
+                  kStillStreamingAdvice);
   return ok;
+}
+
+bool CSerialPort::StopUnaskedStream(std::uint32_t stopDelayMs, const std::function<void(std::uint32_t)>& wait) {
+  std::uint8_t buf[256];
+  const int n = platform::ThePort().ReadAvailable(buf, static_cast<int>(sizeof buf));
+  if (n <= 0 && m_unaskedBytes == 0) return false;
+  std::fprintf(stderr,
+               "The instrument sent data that nobody asked for (a run the program did not end): it is stopped.\n");
+  WriteByte(wire::kStopByte);
+  wait(stopDelayMs);
+  WriteByte(wire::kStopByte);
+  wait(100);
+  DiscardInput(10, wait);
+  m_unaskedBytes = 0;
+  return true;
 }
 
 std::uint32_t CSerialPort::DiscardInput(int quietLooks, const std::function<void(std::uint32_t)>& wait) {
@@ -173,6 +198,15 @@ std::uint32_t CSerialPort::DiscardInput(int quietLooks, const std::function<void
     wait(kLookMs);
   }
   return dropped;
+}
+
+std::int32_t CSerialPort::WriteStopByte() {
+  if (!WriteByte(wire::kStopByte)) return 0;
+  DiscardInput(10, [](std::uint32_t ms) {
+    platform::PumpMessages();
+    platform::Sleep(ms);
+  });
+  return 1;
 }
 
 std::int32_t CSerialPort::ReadByteNoWait() {

@@ -25,10 +25,22 @@ class CSerialPort {
   // The link check, made again up to `retries` times after a failed one with wait(200 ms)
   // between: an instrument behind a loaded machine may echo late, and a dead link still
   // fails within about (retries + 1) x 110 ms + retries x 200 ms.
+  // A check that fails among bytes nobody asked for (an instrument still streaming a run that
+  // the program did not end: it was killed mid-run) stops that stream first
+  // (StopUnaskedStream); when the link still fails, the fault says what the user must do.
   std::int32_t CheckLinkRetrying(int retries, const std::function<void(std::uint32_t)>& wait);
+  // Stops an instrument that sends what nobody asked for: when bytes are queued or the last
+  // link check read some, the stop sequence of a run's clean-up (stop byte, stopDelayMs, stop
+  // byte, 100 ms) and the stream's tail dropped. True when it had to.
+  bool StopUnaskedStream(std::uint32_t stopDelayMs, const std::function<void(std::uint32_t)>& wait);
   // Drops what is left in the input, looking again while more keeps coming: the line is quiet
   // after quietLooks empty looks in a row, wait(ms) between looks. The count of bytes dropped.
   std::uint32_t DiscardInput(int quietLooks, const std::function<void(std::uint32_t)>& wait);
+  // The stop byte, then what the instrument still sends after it (the end of a reply that
+  // crossed the stop on the line) read off as the run's clean-up does (DiscardInput, messages
+  // let through between its looks), so that the next exchange reads its own replies. 0 when
+  // the byte could not be written.
+  std::int32_t WriteStopByte();
   // Writes one byte, retrying for up to 110 ms; 0 (and the link marked failed)
   // when it could not be written.
   std::int32_t WriteByte(std::uint8_t byte);
@@ -61,6 +73,7 @@ class CSerialPort {
   static bool SetBaud(int baud);
 
   static constexpr std::uint32_t kReplyTimeoutMs = 3000;
+  static constexpr std::uint32_t kStopDelayMs = 100;  // between the two stop bytes
 
   std::int32_t m_showErrors = 1;
   std::int32_t m_model = 2360;
@@ -71,6 +84,7 @@ class CSerialPort {
   float ReadLE(int n);
   void MarkFailed();
   bool m_failed = false;
+  std::uint32_t m_unaskedBytes = 0;  // bytes the last link check read that were not its replies
 };
 
 // The wait on the instrument that ran out last, or the reading that could not be one: what
@@ -79,8 +93,13 @@ class CSerialPort {
 struct LinkFault {
   std::string what;
   std::uint32_t boundMs = 0, waitedMs = 0;
+  std::string advice;  // what the user must do, when the program cannot mend it
 };
-void NoteLinkFault(std::string what, std::uint32_t boundMs, std::uint32_t waitedMs);
+void NoteLinkFault(std::string what, std::uint32_t boundMs, std::uint32_t waitedMs, std::string advice = {});
+// The advice when an instrument streams on after the stop bytes.
+inline constexpr const char* kStillStreamingAdvice =
+    "The instrument goes on sending the data of an earlier run and did not stop when told to. "
+    "Switch the instrument off and on again, then start the run again.";
 void ClearLinkFault();
 const LinkFault& LastLinkFault();
 // "no echo of the link check's sync byte within 110 ms (waited 112 ms)"; empty when none.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -275,6 +276,45 @@ void AppendFormat(std::string& out, const char* fmt, ...) {
 }
 
 std::string FormatG(double value, int precision) { return Format("%.*g", precision, value); }
+
+std::string FormatShortValue(float v) {
+  const double a = std::fabs(static_cast<double>(v));
+  if (a == 0.0) return "0";
+  std::string s;
+  if (a < 0.000999 || a > 1000.0001) {
+    s = Format("%.3e", static_cast<double>(v));
+    const size_t e = s.find('e');
+    std::string mant = s.substr(0, e), exp = s.substr(e);
+    int removed = 0;
+    while (removed < 3 && !mant.empty() && mant.back() == '0') mant.pop_back(), ++removed;
+    if (removed == 3 && !mant.empty() && mant.back() == '.') mant.pop_back();
+    // The exponent without its leading zeros: 1.234e-005 -> 1.234e-5.
+    size_t d = 1;
+    if (d < exp.size() && (exp[d] == '+' || exp[d] == '-')) ++d;
+    size_t z = d;
+    while (z + 1 < exp.size() && exp[z] == '0') ++z;
+    exp.erase(d, z - d);
+    s = mant + exp;
+  } else {
+    const double t = std::trunc(static_cast<double>(v));
+    if (std::fabs(static_cast<double>(v) - t) < 0.0001) {
+      s = Format("%.0f", static_cast<double>(v));
+    } else {
+      const char* fmt = a < 0.009999  ? "%.6f"
+                        : a < 0.09999 ? "%.5f"
+                        : a < 0.9999  ? "%.4f"
+                        : a < 9.9999  ? "%.3f"
+                        : a < 99.9999 ? "%.1f"
+                                      : "%.0f";
+      s = Format(fmt, static_cast<double>(v));
+      if (std::string(fmt) != "%.0f")
+        while (s.size() > 2 && s.back() == '0') s.pop_back();
+    }
+  }
+  double back = 0;
+  if (ScanDouble(s, back) && back == 0.0) s = "0";
+  return s;
+}
 
 bool ScanDouble(std::string_view text, double& value, size_t* used) {
   size_t b, e;

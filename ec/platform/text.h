@@ -26,6 +26,10 @@ char* ExponentText(char* out, char* end, double v, int decimals, int exponentDig
 
 // "%.*g" with the given precision.
 std::string FormatG(double value, int precision = 6);
+// A parameter's value as the plot's parameter list shows it: "0" for zero, "1e+5" and "2.5e-4"
+// (at most four significant figures, exponent without leading zeros) outside 0.001 .. 1000,
+// otherwise fixed with the decimals its size needs ("0.1", "12.5", "400").
+std::string FormatShortValue(float v);
 
 // Scans like "%lf": leading blanks skipped, text after the number ignored.
 // Returns false when no number starts the text. Decimal forms only.

@@ -102,13 +102,14 @@ std::string HeaderText(const HeaderInputs& in) {
   t += "\nTech: " + in.technique;
   t += "\nFile: " + in.file;
   AppendFormat(t, "\nInit E (V) = %g", static_cast<double>(in.initE));
-  AppendFormat(t, "\nHigh Freq (Hz) = %g", high);
+  // High Freq and Cd Corr in the units and figures of the plot's parameter list.
+  t += "\nHigh Freq (Hz) = " + platform::FormatShortValue(in.highFreq);
   AppendFormat(t, "\nLow Freq (Hz) = %g", low);
   if (!m2000) t += in.ftMode ? "\nImp FT" : "\nImp SF";
   AppendFormat(t, "\nAmplitude (V) = %g", static_cast<double>(in.amplitude));
   if (in.rdeOn && in.rdeRate >= 10) AppendFormat(t, "\nRDE Rate (rpm) = %g", static_cast<double>(in.rdeRate));
   if (in.ruCorr != 0) AppendFormat(t, "\nRu Corr (ohm) = %g", static_cast<double>(in.ruCorr));
-  if (in.cdCorr != 0) AppendFormat(t, "\nCd Corr (ohm) = %g", static_cast<double>(in.cdCorr));
+  if (in.cdCorr != 0) t += "\nCd Corr (F) = " + platform::FormatShortValue(in.cdCorr);
   AppendFormat(t, "\nQuiet Time (s) = %g", static_cast<double>(in.quietTime));
   if (m2000 && high > 10) AppendFormat(t, "\nMeas Time (sec) = %g", static_cast<double>(in.measTime));
   if (m2000 && low < 10 && high > 1) AppendFormat(t, "\nCycles (1-10Hz) = %g", static_cast<double>(in.cycles[0]));

@@ -330,7 +330,7 @@ int CStepper::WaitMotionEnd(double expectedSeconds) {
     platform::Sleep(1);
     PumpMessages();
     if (m_stopRequest) {
-      WriteByte(wire::kStopByte);
+      m_port.WriteStopByte();
       return -1;
     }
   }

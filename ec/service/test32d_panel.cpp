@@ -493,7 +493,7 @@ std::int32_t CTest32D::WaitCcReply(double seconds) {
     platform::Sleep(1);
     platform::PumpMessages();
     if (m_stop) {
-      SendByte(wire::kStopByte);
+      m_port.WriteStopByte();
       return -1;
     }
   }

@@ -246,7 +246,7 @@ void CEcView::OnDraw(DC& dc) {
   g.m_strUserXTitle = d.m_dataTexts.xTitle, g.m_strUserXUnit = d.m_dataTexts.xUnit;
   g.m_strUserYTitle = d.m_dataTexts.yTitle, g.m_strUserYUnit = d.m_dataTexts.yUnit;
   g.m_strRefElectrode = d.m_dataTexts.refElectrode;
-  if ((d.m_technique == kTechCv || d.m_technique == kTechLsv) && (p.m_e2Record || p.m_qcmOn))
+  if ((d.m_technique == kTechCv || d.m_technique == kTechLsv) && (HasVoltageChannel(p) || p.m_qcmOn))
     g.m_nPlotKind = pl.channel;
   // 16. Point interval of curve 0.
   m_step = PointIntervalStep(d.m_pointIntervals[0]);
@@ -291,7 +291,7 @@ void CEcView::Layout() {
     m_cxText = static_cast<int>(static_cast<float>(m_cxPlot) / 0.8f);
 }
 
-void CEcView::Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel) {
+void CEcView::Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel, bool withOverlays) {
   CEcDoc& d = *GetDocument();
   d.ComputePlotRange(d.m_plotRangeStart, d.m_plotRangeEnd);
   if (widenTwoChannel) {
@@ -300,6 +300,21 @@ void CEcView::Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel) {
     d.ComputePlotRange(pn + d.m_plotRangeStart, pn + d.m_plotRangeEnd);
     d.m_plotXMin = std::min(r[0], d.m_plotXMin), d.m_plotXMax = std::max(r[1], d.m_plotXMax);
     d.m_plotYMin = std::min(r[2], d.m_plotYMin), d.m_plotYMax = std::max(r[3], d.m_plotYMax);
+  }
+  // An overlaid file on data of another scale (a derivative, a smaller run) is drawn whole, not
+  // cut at the frame: the range is the union of the present data's and the files'.
+  if (withOverlays) {
+    auto widen = [](float v, float& lo, float& hi) {
+      if (std::isfinite(v)) lo = std::min(lo, v), hi = std::max(hi, v);
+    };
+    for (const CEcDoc::OverlayCurve& c : d.OverlayCurves()) {
+      if (!c.loaded) continue;
+      const size_t n = std::min(c.x.size(), c.y.size());
+      for (size_t i = 0; i < n; ++i) {
+        if (!d.m_xFreeze) widen(c.x[i], d.m_plotXMin, d.m_plotXMax);
+        if (!d.m_yFreeze) widen(c.y[i], d.m_plotYMin, d.m_plotYMax);
+      }
+    }
   }
   if (!d.m_zoomed) m_fXMin = d.m_plotXMin, m_fXMax = d.m_plotXMax, m_fYMin = d.m_plotYMin, m_fYMax = d.m_plotYMax;
   g.m_fXMin = m_fXMin, g.m_fXMax = m_fXMax, g.m_fYMin = m_fYMin, g.m_fYMax = m_fYMax;
@@ -407,13 +422,14 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
       }
     });
   }
-  if (d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot || d.m_specialPlot) {
+  const bool derivedPlot = d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot || d.m_specialPlot;
+  if (derivedPlot) {
     if ((d.m_xyPlot && d.m_xyLinearFit) || (d.m_peakParamPlot && d.m_peakLinearFit) ||
         (d.m_semilogPlot && d.m_semilogLinearFit) || d.m_specialPlot)
       DrawSpecialPlotFit(dc);
   }
   if (tech == kTechTafel && d.m_corrosionDone) DrawTafelLines(dc);
-  if ((tech == kTechCv || tech == kTechLsv) && d.HasCvFitResult()) DrawCvFit(dc, g);
+  if ((tech == kTechCv || tech == kTechLsv) && d.HasCvFitResult() && !derivedPlot) DrawCvFit(dc, g);
   DrawHeaderText(dc);
   const bool derivedOrManual = d.m_manualResultsLast || d.m_pointModifyOn || d.m_xyPlot || d.m_peakParamPlot ||
                                d.m_semilogPlot || d.m_specialPlot;
@@ -438,12 +454,14 @@ void CEcView::DrawSpectrumReadout(DC& dc) {
                                                             : std::min(d.m_dataX.size(), d.m_dataY.size()));
   const std::int64_t N = inData ? d.m_pointCount : d.m_plotPointCount;
   const double F = p.m_freq;
-  if (!(p.m_si > 0.0f) || !(F > 0.0) || p.m_pointsPerStep < 1 || N < 1) return;
-  double f = 1.0 / static_cast<double>(p.m_si);
-  std::int64_t m = 1;
-  while (f < F) f *= 2, m *= 2;
-  const double c = f / static_cast<double>(p.m_pointsPerStep);
-  std::int64_t n = static_cast<std::int64_t>((F < f / 2 ? F / c : (f - F) / c) + 0.5) * m;
+  if (!(p.m_si > 0.0f) || !(F > 0.0) || N < 1) return;
+  // The bin of F in the spectrum itself (the record may be shorter than the Number of Points asked
+  // for: the diagnostic keeps one folded record; the transform pads it to a power of two). A signal
+  // above half the sampling rate lands on its alias below it: the line drawn there, not its mirror.
+  const double bins = F * static_cast<double>(N) * static_cast<double>(p.m_si);
+  if (!(bins < 9e15)) return;
+  std::int64_t n = static_cast<std::int64_t>(bins + 0.5) % N;
+  if (n > N / 2) n = N - n;
   if (n < 0 || n >= N || n + 2 * N >= len) return;
   const double phase = -std::atan2(static_cast<double>(y[n + 2 * N]), static_cast<double>(y[n + N])) * 180.0 / 3.1415927;
   m_szInfo = platform::Format("Freq=%.1f  Total=%.4e  Phase=%.1f ", static_cast<double>(x[n]),
@@ -537,7 +555,7 @@ void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
   const auto& curves = d.OverlayCurves();
   if (!d.m_xyPlot) d.PreparePlotData();
   d.m_plotMode = CEcDoc::kPlotOverlay;
-  Axes(dc, g, false);
+  Axes(dc, g, false, true);
 
   auto walk = [&](const float* x, const float* y, std::int64_t first, std::int64_t count, std::int64_t base,
                   const CurveRules& r, int step, int& k, bool bars) {

@@ -169,7 +169,9 @@ class CEcView : public platform::View {
   int MeasureLineHeight(DC& dc);
   platform::Font ScaledFont(int role) const;
   void Layout();
-  void Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel);
+  // The axes of the present data's range; widened to take in the overlaid files' curves when given
+  // (an axis the user froze stays as it is).
+  void Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel, bool withOverlays = false);
   void SwitchCurve(DC& dc, CGraphDraw& g, int k, bool legendSample = false);
   void PlotPresent(DC& dc, CGraphDraw& g);
   void PlotOverlay(DC& dc, CGraphDraw& g);

@@ -265,9 +265,8 @@ void CEcView::CircleButtonUp(Point l) {
   }
   const float x0 = m_fManual[10], y0 = m_fManual[11], r = m_fManual[12];
   // The visible part: within the frozen X range (else the visible one) and above the x axis.
-  const ExperimentParams& p = d.m_params;
-  const float xs = d.m_xFreeze ? p.xFreezeFrom : m_fXMin, xe = d.m_xFreeze ? p.xFreezeTo : m_fXMax;
-  const float ye = d.m_yFreeze ? p.yFreezeTo : m_fYMax;
+  const float xs = d.m_xFreeze ? d.m_plotXMin : m_fXMin, xe = d.m_xFreeze ? d.m_plotXMax : m_fXMax;
+  const float ye = d.m_yFreeze ? d.m_plotYMax : m_fYMax;
   OverlayMark arc{OverlayMark::Polyline, {}, {}, {}, {}};
   for (int k = 0; k < 360; ++k) {
     const float a = static_cast<float>(k) / 360.0f * 3.1415926f * 2.0f;

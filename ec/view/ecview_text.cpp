@@ -38,35 +38,7 @@ std::string TrimExponent(std::string s) {
 }  // namespace
 
 const std::string& CEcView::FormatValue(float v) {
-  const double a = std::fabs(static_cast<double>(v));
-  std::string s;
-  if (a == 0.0) {
-    m_szNumber = "0";
-    return m_szNumber;
-  }
-  if (a < 0.000999 || a > 1000.0001) {
-    s = platform::Format("%.3e", static_cast<double>(v));
-    const size_t e = s.find('e');
-    std::string mant = s.substr(0, e), exp = s.substr(e);
-    int removed = 0;
-    while (removed < 3 && !mant.empty() && mant.back() == '0') mant.pop_back(), ++removed;
-    if (removed == 3 && !mant.empty() && mant.back() == '.') mant.pop_back();
-    s = TrimExponent(mant + exp);
-  } else {
-    const double t = std::trunc(static_cast<double>(v));
-    if (std::fabs(static_cast<double>(v) - t) < 0.0001) {
-      s = platform::Format("%.0f", static_cast<double>(v));
-    } else {
-      const char* fmt = a < 0.009999 ? "%.6f" : a < 0.09999 ? "%.5f" : a < 0.9999 ? "%.4f" : a < 9.9999 ? "%.3f"
-                                                                        : a < 99.9999 ? "%.1f" : "%.0f";
-      s = platform::Format(fmt, static_cast<double>(v));
-      if (std::string(fmt) != "%.0f")
-        while (s.size() > 2 && s.back() == '0') s.pop_back();
-    }
-  }
-  double back = 0;
-  if (platform::ScanDouble(s, back) && back == 0.0) s = "0";
-  m_szNumber = s;
+  m_szNumber = platform::FormatShortValue(v);
   return m_szNumber;
 }
 

@@ -233,7 +233,7 @@ TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
       {"dpv", 6, 600, -1, "no byte of the instrument's data within "},
       {"i-t", 11, 900, -1, "no byte of the instrument's data within "},
       {"impedance", 14, 9000, -1, "no byte of the instrument's data within "},
-      {"impedance hang-up", 14, -1, 9000, "the port failed (the instrument hung up)"},
+      {"impedance hang-up", 14, -1, 9000, "the port failed ("},  // a hang-up, or the read error after it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

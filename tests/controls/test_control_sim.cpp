@@ -7,10 +7,12 @@
 #include "controls/controldlgs.h"
 #include "controls/ircomp.h"
 #include "controls/prompts.h"
+#include "controls/runprompts.h"
 #include "controls/servicedlgs.h"
 #include "instrument/run.h"
 #include "instrument/sim_fixture.h"
 #include "platform/text.h"
+#include "service/test32d.h"
 
 namespace {
 
@@ -65,6 +67,33 @@ TEST_F(SimTest, DropPromptDispensesOneDropPerIntervalAndSkipsLateOnes) {
   }
   ASSERT_TRUE(WaitUntil([&] { return Count(sim_->Packets(), 35) >= 7; }));
   EXPECT_EQ(Count(sim_->Packets(), 35), 7);
+}
+
+// "&Resume" on the trigger prompt cancels the armed trigger with the stop byte and reads off
+// what the instrument still sends after it (the trigger's byte crossing the stop): the next
+// exchange reads its own reply.
+TEST_F(SimTest, TriggerPromptReadsOffWhatCrossedTheStop) {
+  qevsim::Options opt{0.1};  // the trigger would fire 10 s after it was armed
+  opt.afterStop = kCrossedReply;
+  Start(opt);
+  CTest32D q;
+  const std::int32_t accessory = q.QueryAccessory();
+  CMrunPrm3 p;
+  p.m_model = 2360;
+  p.SendLinkCommand(wire::kArmTrigger);
+  bool resumed = false;
+  host_->onPump = [&] {
+    if (resumed) AwaitAfterStop();
+  };
+  host_->dialogScripts.push_back([&](Dialog& d) {
+    resumed = true;
+    d.Command(platform::kIdcOk);
+  });
+  EXPECT_EQ(p.DoModal(), platform::kIdOk);
+  host_->onPump = nullptr;
+  AwaitAfterStop();
+  EXPECT_EQ(platform::ThePort().QueuedBytes(), 0);
+  EXPECT_EQ(q.QueryAccessory(), accessory);
 }
 
 TEST_F(SimTest, TimedOutputsSwitchTheCellAndBack) {

@@ -16,6 +16,7 @@
 #include "cvsim/cvfit.h"
 #include "cvsim/cvfitdlg.h"
 #include "cvsim/simdlg.h"
+#include "dataproc/analysisdlgs.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"
 #include "support/own_run_control.h"
@@ -235,6 +236,23 @@ TEST(SimCommands, CvFittingHandsBackConstantsAndCurve) {
   EXPECT_EQ(std::vector<std::string>(first, std::min(first + 4, texts.end())), lines);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), lines[0]), 1);
   for (const auto& t : texts) EXPECT_TRUE(t.back() != ':' && t.rfind("Ep = ", 0) != 0) << t;  // no segment heading, no peak
+  // A plot derived from other values (Standard Addition) shows neither the fit's range lines nor
+  // its error; Present Data Plot shows them again with the data they belong to.
+  auto fitErrorShown = [&a] {
+    const auto t = a.h.host->lastPaint.Texts();
+    return std::any_of(t.begin(), t.end(), [](const std::string& s) { return s.rfind("FitError=", 0) == 0; });
+  };
+  a.h.host->dialogScripts.push_back([](platform::Dialog& g) {
+    g.SetText(CPointsDialog::kIdUnknownHeight, "2");
+    g.SetText(CPointsDialog::kIdConc[0], "1"), g.SetText(CPointsDialog::kIdHeight[0], "4");
+    g.SetText(CPointsDialog::kIdConc[1], "2"), g.SetText(CPointsDialog::kIdHeight[1], "6");
+    g.Command(CPointsDialog::kIdPlot);
+  });
+  a.Command(ID_ANALYSIS_STANDARD_ADDITION);
+  ASSERT_EQ(d.m_stdAddPlot, 1) << a.h.host->LastBoxText();
+  EXPECT_FALSE(fitErrorShown());
+  a.Command(ID_GRAPHICS_PRESENT_DATA_PLOT);
+  EXPECT_TRUE(fitErrorShown());
   // New data: the fit result no longer stands.
   d.m_workY[3] += 1e-6f;
   EXPECT_FALSE(d.HasCvFitResult());

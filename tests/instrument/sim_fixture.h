@@ -49,6 +49,11 @@ inline void OpenCom1(const std::string& device, int fast = 0) {
   ASSERT_EQ(port.OpenPort(), 1);
 }
 
+// A reply that crossed the program's stop byte on the line (qevsim::Options::afterStop), holding
+// the link check's echo and answer: read as the start of the next exchange, it would put every
+// reply after it two bytes late.
+inline const std::vector<std::uint8_t> kCrossedReply = {wire::kSyncByte, 0x8c, wire::kAnswerByte, 0x00};
+
 class SimTest : public ::testing::Test {
  protected:
   // A hold for Options::hold: the instrument's clock stands still while more than `bytes` of
@@ -79,6 +84,11 @@ class SimTest : public ::testing::Test {
     sim_ = std::make_unique<qevsim::Instrument>(fd_, opt);
     thread_ = std::thread([this] { sim_->Serve(&quit_); });
     OpenCom1(path, fast);
+  }
+  // For a host's onPump once the stop has been asked for: the instrument's answer to the stop
+  // byte has come before the program looks for it (a counted wait, not a guess at the time).
+  void AwaitAfterStop() {
+    ASSERT_TRUE(WaitUntil([&] { return sim_->AfterStopsSent() >= 1; }));
   }
   void TearDown() override {
     quit_ = true;

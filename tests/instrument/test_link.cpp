@@ -104,6 +104,33 @@ TEST_F(BareTerminalTest, SilentInstrumentFailsTheLinkCheckAfterOnlyTheSyncByte) 
   EXPECT_EQ(Drain(1), std::vector<std::uint8_t>{wire::kSyncByte});
 }
 
+// An instrument that streams data nobody asked for and never echoes: the link check drains
+// them, sends the stop sequence of a run's clean-up (27, 100 ms, 27) and checks again; when the
+// link still fails, the fault says what the user must do.
+TEST_F(BareTerminalTest, AStreamNobodyAskedForIsStoppedAndStillFailingSaysWhatToDo) {
+  const std::vector<std::uint8_t> stream = {0x11, 0x80, 0x12, 0x80, 0x13, 0x80, 0x14, 0x80};
+  Feed(stream);
+  int feeds = 3;  // the stream goes on for a few waits more
+  CSerialPort port;
+  ClearLinkFault();
+  EXPECT_EQ(port.CheckLinkRetrying(2,
+                                   [&](std::uint32_t) {
+                                     if (feeds-- > 0) Feed(stream);
+                                   }),
+            0);
+  const std::vector<std::uint8_t> sent = Drain(5);
+  ASSERT_GE(sent.size(), 5u);
+  EXPECT_EQ(std::vector<std::uint8_t>(sent.begin(), sent.begin() + 4),
+            (std::vector<std::uint8_t>{wire::kSyncByte, wire::kStopByte, wire::kStopByte, wire::kSyncByte}));
+  EXPECT_EQ(LastLinkFault().advice, kStillStreamingAdvice);
+  platform::ScopedHeadlessHost host;
+  RunControl control;
+  CRun run(control);
+  run.ShowRunError(kRunErrorLinkFailed);
+  EXPECT_EQ(host->LastBoxText(), std::string("Link failed.\n\n") + kStillStreamingAdvice);
+  ClearLinkFault();
+}
+
 TEST_F(BareTerminalTest, NumberReadsAreLittleEndianFloatsAndEveryWaitIsBounded) {
   CSerialPort port;
   Feed({0x01, 0x00, 0x00, 0x01});

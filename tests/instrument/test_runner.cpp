@@ -489,6 +489,30 @@ TEST_F(RunnerSimTest, PauseThenStopSendsOneStopByteAndNoResume) {
   EXPECT_EQ(std::count(c.begin(), c.end(), wire::kResumeByte), 0);
 }
 
+// The program died mid-run: the instrument streams the old run on and echoes no link check,
+// and every run said "Link failed." until the instrument was switched off and on. The next run
+// stops that stream as a run's clean-up does, links and runs.
+TEST_F(RunnerSimTest, AnInstrumentStillStreamingARunThatNobodyEndedIsStoppedAndTheNextRunRuns) {
+  qevsim::RegisterStream(13, StubStream);
+  Start({2.0});
+  CRun::RegisterLoop(4, StubLoop);
+  {
+    CRun dead(control_);  // its program is gone: nobody reads the stream or stops it
+    FillStubRun(dead);
+    dead.m_wPointsTotal = 60000;
+    dead.SendCommand(13);
+    ASSERT_EQ(dead.m_linkOk, 1);
+  }
+  ASSERT_TRUE(WaitUntil([] { return platform::ThePort().QueuedBytes() >= 64; }));
+  CRun run(control_);
+  FillStubRun(run);
+  EXPECT_EQ(run.Run(nullptr), 1);
+  EXPECT_EQ(run.m_iNN, kStubPoints);
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  const auto c = sim_->ControlBytes();
+  EXPECT_GE(std::count(c.begin(), c.end(), wire::kStopByte), 2);
+}
+
 TEST_F(RunnerSimTest, ATechniqueWithoutALoopEndsWithARunError) {
   Start({50.0});
   CRun run(control_);
@@ -507,6 +531,11 @@ TEST_F(RunnerSimTest, ValidationErrorStopsBeforeAnyRange) {
   run.m_technique = 0, run.m_highE = 0.5f, run.m_lowE = 0.495f;
   EXPECT_EQ(run.Run(nullptr), 0);
   EXPECT_EQ(host_->LastBoxText(), "High E and Low E should be at least 0.010V apart.");
+  // The instrument takes the last packet after the run has returned: waited for.
+  WaitUntil([&] {
+    auto p = sim_->Packets();
+    return !p.empty() && p.back().code == 8;
+  });
   auto p = sim_->Packets();
   ASSERT_FALSE(p.empty());
   EXPECT_EQ(p.back().code, 8);  // gains cleared, nothing after

@@ -93,8 +93,9 @@ ProgramRun RunProgramOn(const TempHome& home, const std::string& macroPath, cons
       // The leak checker cannot work under a tracer.
       const char* asan = std::getenv("ASAN_OPTIONS");
       setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-      execl(kStrace, kStrace, "-f", "-qq", "-o", trace.c_str(), "-e", "trace=openat,fsync,rename,renameat,renameat2",
-            program, arg.c_str(), static_cast<char*>(nullptr));
+      // The user-interface thread alone (no -f): its calls come out whole, in order.
+      execl(kStrace, kStrace, "-qq", "-o", trace.c_str(), "-e", "trace=openat,fsync,rename,renameat,renameat2", program,
+            arg.c_str(), static_cast<char*>(nullptr));
     }
     execl(program, program, arg.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -233,11 +234,10 @@ TEST(MacroEndToEnd, ReplacedFilesReachTheDiskBeforeTheirRenameAndTheFolderAfter)
   if (run.skipped) GTEST_SKIP() << run.why;
   ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
   ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.log;
-  // The calls, without the process number in front.
   std::vector<std::string> calls;
   {
     std::istringstream in(ReadAll(trace));
-    for (std::string line; std::getline(in, line);) calls.push_back(line.substr(line.find(' ') + 1));
+    for (std::string line; std::getline(in, line);) calls.push_back(line);
   }
   auto fdOf = [](const std::string& call, const std::string& opened) {
     const std::string head = "openat(AT_FDCWD, \"" + opened + "\", ";

@@ -142,7 +142,7 @@ TEST(ZplotHeader, LinesByDataAndModel) {
   in.model = 2360;
   const std::string t = HeaderText(in);
   EXPECT_EQ(t.substr(0, t.find('\n')), "Dec. 14, 2026   09:05:07");
-  for (const char* line : {"\nTech: A.C. Impedance", "\nFile: cell1.bin", "\nImp SF", "\nHigh Freq (Hz) = 100000",
+  for (const char* line : {"\nTech: A.C. Impedance", "\nFile: cell1.bin", "\nImp SF", "\nHigh Freq (Hz) = 1e+5",
                            "\nCycles (.1-1Hz) = 2", "\nCycles (.01-.1Hz) = 3", "\nCycles (.001-.01Hz) = 4"})
     EXPECT_NE(t.find(line), std::string::npos) << line;
   for (const char* line : {"Meas Time", "Cycles (.0001", "Ru Corr", "Cd Corr", "RDE Rate", "Cycles (1-10Hz)"})
@@ -158,12 +158,16 @@ TEST(ZplotHeader, LinesByDataAndModel) {
   // 0.1 stored as a float is above the double 0.1: no 0.01-0.1 Hz band.
   EXPECT_EQ(m.find("Cycles (.01-.1Hz)"), std::string::npos);
   EXPECT_NE(m.find("\nRu Corr (ohm) = 5"), std::string::npos);
+  EXPECT_NE(m.find("\nHigh Freq (Hz) = 10\n"), std::string::npos);
   EXPECT_EQ(m.find("RDE Rate"), std::string::npos);  // 9 rpm
 
   // Month names at their ends; long names are not cut (no fixed buffer).
   EXPECT_STREQ(MonthName(0), "month?");
   EXPECT_STREQ(MonthName(13), "month?");
   EXPECT_STREQ(MonthName(9), "Sept.");
+  // The double-layer correction in farads, with the parameter list's figures, as the 2-D header.
+  in.cdCorr = 2.5e-5f;
+  EXPECT_NE(HeaderText(in).find("\nCd Corr (F) = 2.5e-5\n"), std::string::npos) << HeaderText(in);
   in.file = std::string(600, 'f');
   EXPECT_NE(HeaderText(in).find(in.file), std::string::npos);
 }

@@ -272,6 +272,32 @@ TEST_F(HardwarePanel, CcTestStopsOnStop) {
   EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
 }
 
+// What the instrument still sends after the stop byte is read off with it: the next exchange
+// reads its own reply.
+TEST_F(HardwarePanel, CcTestStopReadsOffWhatCrossedTheStop) {
+  qevsim::Options opt{200.0};
+  opt.noise = 0;
+  opt.afterStop = kCrossedReply;
+  Start(opt);
+  CTest32D q;
+  const std::int32_t accessory = q.QueryAccessory();
+  CTest32D p;
+  p.m_model = 2360;
+  p.Open();
+  p.SetText(1367, "1000");
+  int pumps = 0;
+  host_->onPump = [&] {
+    if (++pumps == 10) p.Command(1368);
+    if (pumps > 10) AwaitAfterStop();
+  };
+  p.Command(1365);
+  host_->onPump = nullptr;
+  AwaitAfterStop();
+  EXPECT_EQ(platform::ThePort().QueuedBytes(), 0);
+  EXPECT_EQ(q.QueryAccessory(), accessory);
+  EXPECT_EQ(p.m_busy, 0);
+}
+
 // The trims of the auxiliary DACs; Adjust FS of the last DAC stores the eight trims and the
 // reference scale behind the write unlock, and they read back.
 TEST_F(HardwarePanel, TrimsAndTheirStore) {

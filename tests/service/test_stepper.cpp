@@ -213,6 +213,31 @@ TEST_F(StepperPanel, BusyAndStop) {
   EXPECT_TRUE(sim_->PositionerState().dacs.empty());
 }
 
+// What the controller still sends after the escape byte is read off with it: the position
+// read next is the position.
+TEST_F(StepperPanel, StopReadsOffWhatCrossedTheEscapeByte) {
+  qevsim::Options opt{1.0};
+  opt.afterStop = kCrossedReply;
+  Start(opt);
+  CStepper p;
+  p.Open();
+  Press(p, 380);
+  const std::string before = Last();
+  p.SetText(1019, "20000");
+  p.SetText(1464, "1000");
+  int pumps = 0;
+  host_->onPump = [&] {
+    if (++pumps == 10) Press(p, 1376);
+    if (pumps > 10) AwaitAfterStop();
+  };
+  Press(p, 1025);
+  host_->onPump = nullptr;
+  AwaitAfterStop();
+  EXPECT_EQ(platform::ThePort().QueuedBytes(), 0);
+  Press(p, 380);
+  EXPECT_EQ(Last(), before);
+}
+
 // Calibration: nothing stored reads as error 5 (and the next exchange still works); a
 // written block reads back as written; a gain out of its band sends nothing.
 TEST_F(StepperPanel, CalibrationWriteAndRead) {

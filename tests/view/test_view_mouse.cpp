@@ -1,8 +1,12 @@
 // Mouse gestures of the plot view: coordinate maps, readout texts, zoom and axis
 // stretch, manual results on a voltammogram, the impedance circle, printing.
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "app/equationhelp.h"
+#include "graph/graphoptions.h"
+#include "graph/plotdialogs.h"
 #include "support/message_table.h"
 #include "view_fixture.h"
 
@@ -111,6 +115,53 @@ TEST_F(MouseTest, ReadoutTexts) {
   d.m_plotted.technique = 14, d.m_plotted.plotKind = 0;
   EXPECT_EQ(view_.ReadoutText(10.0f, 20.0f, 1000.0f), "Freq=1.000e+003  Z\"=2.000e+1  Z'=1.000e+1  ");
   g_cursorLock = 0;
+}
+
+// A double-click on the X axis band opens Axis Options for that axis. Its freeze range is the range
+// the plot then draws and Graph Options shows; "Axis Label" is the font of the tick labels, "Axis
+// Title" the font of the axis titles; the "X Y Axis" colour draws the axes.
+TEST_F(MouseTest, AxisOptionsEditWhatThePlotDraws) {
+  Paint();
+  const platform::Color axisColor = 0x00A05010;
+  host_->fontAnswers.push_back({"Courier New", -20, 700});
+  host_->fontAnswers.push_back({"Times New Roman", -18, 400});
+  host_->colorAnswers.push_back(axisColor);
+  const std::string labelFace = g_graphFonts[kFontAxis].font.faceName;  // as the plot draws its tick labels
+  host_->dialogScripts.push_back([&](platform::Dialog& g) {
+    EXPECT_EQ(g.TemplateId(), 1035);
+    EXPECT_EQ(g.GetText(COptionX::kIdLabelFace), labelFace);
+    EXPECT_NEAR(std::stof(g.GetText(COptionX::kIdFrom)), view_.m_fXMin, 1e-6);
+    g.SetCheck(COptionX::kIdFreeze, 1);
+    g.SetText(COptionX::kIdFrom, "0.1");
+    g.SetText(COptionX::kIdTo, "0.3");
+    g.Command(COptionX::kIdLabelFont);
+    g.Command(COptionX::kIdTitleFont);
+    g.Command(COptionX::kIdAxisColor);
+  });
+  view_.OnLButtonDblClk(0, Dev(5750, view_.m_yBoxBottom - 250));
+  ASSERT_TRUE(host_->dialogScripts.empty());
+
+  platform::RecordingContext rc({1000, 700});
+  view_.OnDraw(rc);
+  EXPECT_FLOAT_EQ(view_.m_fXMin, 0.1f);
+  EXPECT_FLOAT_EQ(view_.m_fXMax, 0.3f);
+  auto faceOf = [&](const std::string& text) {
+    for (const platform::DrawOp& op : rc.Ops())
+      if (op.kind == platform::DrawOp::Kind::Text && op.text == text) return op.font.face;
+    return std::string("(not drawn)");
+  };
+  for (const char* label : {"0.18", "-0.4"}) EXPECT_EQ(faceOf(label), "Courier New") << label;
+  for (const char* title : {"Potential / V", "Current / 1e-6A"}) EXPECT_EQ(faceOf(title), "Times New Roman") << title;
+  EXPECT_TRUE(std::any_of(rc.Ops().begin(), rc.Ops().end(), [&](const platform::DrawOp& op) {
+    return op.kind != platform::DrawOp::Kind::Text && op.pen.color == axisColor;
+  }));
+  host_->dialogScripts.push_back([](platform::Dialog& g) {
+    EXPECT_EQ(g.GetText(IDC_GO_XFROM), "0.1");
+    EXPECT_EQ(g.GetText(IDC_GO_XTO), "0.3");
+    g.Command(platform::kIdcCancel);
+  });
+  doc_->OnGraphicsGraphOptions();
+  EXPECT_TRUE(host_->dialogScripts.empty());
 }
 
 TEST_F(MouseTest, ZoomBoxAndAxisStretch) {

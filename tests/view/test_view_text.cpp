@@ -477,38 +477,53 @@ TEST_F(ViewTest, FittedCvConstantsInTheResultsColumn) {
 
 namespace {
 
-// A sampling-scheme record of a 1 kHz sine turned into its spectrum: the paint writes the line at
-// the signal frequency with its magnitude and phase, whether the spectrum replaced the data or not.
+// A sampling-scheme record of a sine turned into its spectrum: the paint writes the line the
+// spectrum draws (its frequency, magnitude and phase), whether the spectrum replaced the data or
+// not; also when the record is shorter than the Number of Points asked for (the diagnostic keeps
+// one folded record of 2048) and when the signal lies above the sampling rate (its alias).
 TEST_F(ViewTest, SamplingSchemeSpectrumReadout) {
-  const int n = 1024;
-  const double si = 1e-4, F = 1000.0;
-  std::vector<float> x(n), y(n);
-  for (int i = 0; i < n; ++i) x[i] = static_cast<float>(i * si), y[i] = static_cast<float>(0.2 * std::sin(2 * M_PI * F * i * si + 0.5));
-  for (int override : {1, 0}) {
-    SCOPED_TRACE(override);
-    SetData(38, n, x, y);
-    CEcDoc& d = *doc_;
-    d.m_params = d.m_snapshot;
-    d.m_snapshot.m_si = d.m_params.m_si = static_cast<float>(si);
-    d.m_snapshot.m_freq = d.m_params.m_freq = static_cast<float>(F);
-    d.m_snapshot.m_pointsPerStep = d.m_params.m_pointsPerStep = n;
-    d.m_snapshot.m_procFourierSpectra = d.m_params.m_procFourierSpectra = 0;
-    d.m_firstIndex = 0, d.m_lastIndex = n;
-    d.PreparePlotData();
-    d.m_dataDrawn = 1;
-    host_->dialogScripts.push_back([override](platform::Dialog& ft) { ft.SetCheck(172, override); });
-    d.OnDataProcFourierSpectrum();
-    ASSERT_EQ(d.m_snapshot.m_procFourierSpectra, 1);
-    // The line of the sine: n = trunc(F / (fs / points) + 0.5) = 102.
-    const float* sx = override ? d.m_workX.data() : d.m_dataX.data();
-    const float* sy = override ? d.m_workY.data() : d.m_dataY.data();
-    const int L = override ? d.m_pointCount : d.m_plotPointCount;
-    const std::string want = platform::Format("Freq=%.1f  Total=%.4e  Phase=%.1f ", static_cast<double>(sx[102]),
-                                              static_cast<double>(sy[102]),
-                                              -std::atan2(sy[102 + 2 * L], sy[102 + L]) * 180.0 / 3.1415927);
-    EXPECT_NEAR(sx[102], 996.1, 0.1);
-    Painted pv(d);
-    for (int paint = 0; paint < 2; ++paint) EXPECT_TRUE(Has(pv.Paint(), want)) << want;
+  struct Case {
+    int record, pointsAsked;
+    double si, F, lineHz;
+  } cases[] = {
+      {1024, 1024, 1e-4, 1000.0, 996.1},        // the line of a 1 kHz sine: bin 102
+      {2048, 4096, 1e-6, 976562.5, 23437.5},    // short record: 1 MHz - F, bin 48
+      {1024, 1024, 1e-4, 13000.0, 2998.0},      // 13 kHz at 10 kHz: its alias at 3 kHz, not 7 kHz
+  };
+  for (const Case& c : cases) {
+    const int n = c.record;
+    std::vector<float> x(n), y(n);
+    for (int i = 0; i < n; ++i)
+      x[i] = static_cast<float>(i * c.si), y[i] = static_cast<float>(0.2 * std::sin(2 * M_PI * c.F * i * c.si + 0.5));
+    for (int override : {1, 0}) {
+      SCOPED_TRACE(::testing::Message() << "F " << c.F << " override " << override);
+      SetData(38, n, x, y);
+      CEcDoc& d = *doc_;
+      d.m_params = d.m_snapshot;
+      d.m_snapshot.m_si = d.m_params.m_si = static_cast<float>(c.si);
+      d.m_snapshot.m_freq = d.m_params.m_freq = static_cast<float>(c.F);
+      d.m_snapshot.m_pointsPerStep = d.m_params.m_pointsPerStep = c.pointsAsked;
+      d.m_snapshot.m_procFourierSpectra = d.m_params.m_procFourierSpectra = 0;
+      d.m_firstIndex = 0, d.m_lastIndex = n;
+      d.PreparePlotData();
+      d.m_dataDrawn = 1;
+      host_->dialogScripts.push_back([override](platform::Dialog& ft) { ft.SetCheck(172, override); });
+      d.OnDataProcFourierSpectrum();
+      ASSERT_EQ(d.m_snapshot.m_procFourierSpectra, 1);
+      const float* sx = override ? d.m_workX.data() : d.m_dataX.data();
+      const float* sy = override ? d.m_workY.data() : d.m_dataY.data();
+      const int L = override ? d.m_pointCount : d.m_plotPointCount;
+      // The line: the largest magnitude below half the sampling rate.
+      int line = 1;
+      for (int k = 1; k <= L / 2; ++k)
+        if (sy[k] > sy[line]) line = k;
+      EXPECT_NEAR(sx[line], c.lineHz, 1.0);
+      const std::string want = platform::Format("Freq=%.1f  Total=%.4e  Phase=%.1f ", static_cast<double>(sx[line]),
+                                                static_cast<double>(sy[line]),
+                                                -std::atan2(sy[line + 2 * L], sy[line + L]) * 180.0 / 3.1415927);
+      Painted pv(d);
+      for (int paint = 0; paint < 2; ++paint) EXPECT_TRUE(Has(pv.Paint(), want)) << want;
+    }
   }
 }
 
@@ -668,6 +683,75 @@ TEST_F(ViewTest, ResultsThatFillTheColumnGoOnBesideIt) {
       if (std::abs(placed[i].y - placed[j].y) < pv.view.m_nLineHeight)
         EXPECT_TRUE(placed[i].right <= placed[j].x || placed[j].right <= placed[i].x)
             << placed[i].text << " / " << placed[j].text;
+}
+
+// View > Data Listing of impedance data: under each caption the quantity it names, the same
+// whichever plot the window shows (the Nyquist plane, Bode, log |Z| and its parts).
+TEST_F(ViewTest, ImpedanceListingNamesWhatItLists) {
+  CEcDoc& d = *doc_;
+  g_textNumericData = 1;
+  for (const int kind : {0, 1, 5}) {
+    SCOPED_TRACE(kind);
+    MakeImpedance(d, 60, false);
+    d.m_lastIndex = 60;
+    d.m_graphType = kind;
+    d.PreparePlotData();
+    std::string text;
+    host_->dialogScripts.push_back([&text](platform::Dialog& dlg) { text = dlg.GetText(349); });
+    d.ListData(0);
+    const size_t caption = text.find("Freq/Hz, Z'/ohm, Z\"/ohm, Z/ohm, Phase/deg");
+    ASSERT_NE(caption, std::string::npos) << text;
+    // The first row: 1e5 Hz.
+    const size_t row = text.find('\n', caption) + 1;
+    double v[5] = {};
+    ASSERT_EQ(std::sscanf(text.c_str() + row, "%lf, %lf, %lf, %lf, %lf", &v[0], &v[1], &v[2], &v[3], &v[4]), 5)
+        << text.substr(row, 80);
+    const double f = d.m_workX[0], re = d.m_workY[0], im = d.m_workY[60];
+    const double expected[5] = {f, re, im, std::hypot(re, im), std::atan2(im, re) * 180.0 / 3.14159265358979};
+    // Four significant figures; the phase with one decimal.
+    for (int c = 0; c < 5; ++c) EXPECT_NEAR(v[c], expected[c], c == 4 ? 0.05 : 1e-3 * std::fabs(expected[c])) << c;
+  }
+}
+
+// An overlay on a derivative: the frame takes in the overlaid voltammogram's currents too, so
+// its peak is drawn whole, not cut at the frame; a frozen axis stays as the user froze it.
+TEST_F(ViewTest, OverlayOnADerivativeKeepsTheFilesPeakInTheFrame) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 400);
+  d.m_params = d.m_snapshot;
+  d.m_lastIndex = 800;
+  d.m_dataDrawn = 1;
+  d.PreparePlotData();
+  host_->dialogScripts.push_back([](platform::Dialog& g) { g.Command(platform::kIdcOk); });
+  d.OnDataProcDerivatives();  // the present data become di/dE (about 1e-4 A/V here)
+  d.m_overlayReader = [](CEcDoc& doc, const std::string&) {
+    doc.m_plotted.technique = 0;
+    doc.m_plotPointCount = 400;
+    for (int i = 0; i < 400; ++i) {
+      const float e = 0.00125f * static_cast<float>(i);
+      doc.m_dataX[i] = e, doc.m_dataY[i] = 5e-4f * std::exp(-((e - 0.25f) * (e - 0.25f)) / (2 * 0.02f * 0.02f));
+    }
+    doc.m_plotRangeStart = 0, doc.m_plotRangeEnd = 400;
+    return true;
+  };
+  d.m_fileList = "/data/cv.bin";
+  d.m_fileListCount = 1;
+  for (const bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen);
+    d.m_plotMode = CEcDoc::kPlotOverlay;
+    d.m_yFreeze = frozen ? 1 : 0;
+    d.m_plotYMin = -1e-4f, d.m_plotYMax = 1e-4f;  // the frozen range
+    Painted pv(d);
+    pv.Paint();
+    if (frozen) {
+      EXPECT_LT(d.m_plotYMax, 2e-4f);
+    } else {
+      EXPECT_GE(d.m_plotYMax, 4.99e-4f);
+      EXPECT_LE(d.m_plotYMin, 0.0f);
+      EXPECT_LE(d.m_plotXMin, 0.0f);
+      EXPECT_GE(d.m_plotXMax, 0.49875f);
+    }
+  }
 }
 
 // Bode plot: each of its two panels lays the frame over half the height, yet its tick labels

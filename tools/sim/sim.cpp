@@ -502,6 +502,11 @@ bool Instrument::Pace(double simSeconds) {
   }
 }
 
+void Instrument::SendAfterStop() {
+  if (!stopSeen_ || opt_.afterStop.empty()) return;
+  if (Send(opt_.afterStop.data(), static_cast<int>(opt_.afterStop.size()))) ++afterStopsSent_;
+}
+
 bool Instrument::TakeReverse() {
   bool r = reverse_;
   reverse_ = false;
@@ -893,7 +898,8 @@ void Instrument::Answer(const Packet& p) {
       break;
     }
     case wire::After::Trigger: {
-      if (!Pace(1.0)) return;  // the trigger fires a second later
+      stopSeen_ = paused_ = false;
+      if (!Pace(1.0)) return SendAfterStop();  // the trigger fires a second later
       std::uint8_t b = 0;
       Send(&b, 1);
       break;
@@ -962,7 +968,7 @@ void Instrument::Answer(const Packet& p) {
         const double reload = 65536 - w(1), n = w(3) + 65536.0 * w(4);
         const double ticks = w(2) == 0 ? reload : w(2) == 1 ? 12 * reload : w(2) == 2 ? n * reload : 12 * n * reload;
         stopSeen_ = paused_ = false;
-        if (!Pace(ticks * 1e-8)) return;
+        if (!Pace(ticks * 1e-8)) return SendAfterStop();
         SendLE(32768, 2);
         SendLE(32768 - 16384, 2);
       }
@@ -981,7 +987,7 @@ void Instrument::Answer(const Packet& p) {
       break;
     case wire::After::StageMotion: {
       const int reply = PositionerMotion(p);
-      if (reply < 0) return;
+      if (reply < 0) return SendAfterStop();
       std::uint8_t b = static_cast<std::uint8_t>(reply);
       Send(&b, 1);
       break;

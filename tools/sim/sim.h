@@ -47,6 +47,9 @@ struct Options {
   // The echo of the first link check comes this many seconds late, as from an instrument
   // behind a busy machine (0: at once).
   double firstEchoLagSec = 0.0;
+  // Bytes the instrument still sends when a stop byte ends a CC test, a motion of the positioner
+  // or a wait for the trigger: the end of a reply that crossed the stop on the line (empty: none).
+  std::vector<std::uint8_t> afterStop;
   // In process only: while this returns true the instrument's clock stands still, as in a pause
   // (a test holds the instrument until the program has caught up with it or has been heard).
   // Called on the instrument's thread.
@@ -187,6 +190,8 @@ class Instrument {
   // Takes a pending reverse-scan request.
   bool TakeReverse();
   bool StopSeen() const { return stopSeen_; }
+  // How many times the afterStop bytes have been sent in full.
+  int AfterStopsSent() const { return afterStopsSent_.load(); }
   // A wait within a link check or packet, lengthened by the patience option.
   int PacketWaitMs(int ms) const;
   // Bytes sent so far (the instrument's thread).
@@ -419,6 +424,9 @@ class Instrument {
 
   // Run control.
   bool stopSeen_ = false, paused_ = false, reverse_ = false;
+  std::atomic<int> afterStopsSent_{0};
+  // A stop byte ended the work under way: the afterStop bytes go out all the same.
+  void SendAfterStop();
   // Fault counts: bytes sent so far, and the count at which each fault was armed (-1: not yet).
   long sent_ = 0, stallArmedAt_ = -1, hangupArmedAt_ = -1;
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/dialog.h"
+#include "platform/endsignal.h"
 
 namespace platform {
 
@@ -110,6 +111,7 @@ void HeadlessHost::PaintPending() {
 }
 
 void HeadlessHost::PumpMessages() {
+  PollEndSignal();
   if (onPump) onPump();
   // Long work pumps at every step: nothing queued, nothing to paint and no timer is the usual case.
   if (posted_.empty() && timers_.empty() && (!paintOnPump || pendingPaint.empty())) return;

@@ -1,17 +1,16 @@
 #include "platform/qt/qt_host.h"
+#include "platform/endsignal.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QDesktopServices>
-#include <QTabBar>
-#include <QUrl>
-#include <QColorDialog>
-#include <QElapsedTimer>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -21,20 +20,23 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QStyle>
 #include <QPointer>
 #include <QPushButton>
-#include <QWheelEvent>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
+#include <QWheelEvent>
 #include <algorithm>
 #include <clocale>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -487,6 +489,11 @@ QtHost::QtHost(int& argc, char** argv) {
   // Qt sets the locale from the environment; numbers are written and read in the C locale.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("QEV");
+  // An end signal wakes the loop, which hands it to the program.
+  if (EndSignalWakeFd() >= 0) {
+    auto* wake = new QSocketNotifier(EndSignalWakeFd(), QSocketNotifier::Read, app_.get());
+    QObject::connect(wake, &QSocketNotifier::activated, [] { PollEndSignal(); });
+  }
 }
 
 QtHost::~QtHost() {
@@ -707,6 +714,7 @@ int QtHost::RunModal(Dialog& dialog) {
 void QtHost::PumpMessages() {
   CleanVectorStateOnExit clean;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  PollEndSignal();
 }
 
 // processEvents costs microseconds even with an empty queue, which a fit calling it at every

@@ -1,0 +1,228 @@
+// The program ended from outside at the moments a user's machine ends it: a signal (SIGTERM,
+// SIGHUP, SIGINT) during a run or while it waits, and SIGKILL in the middle of a run, against
+// qev-sim over a pseudo-terminal. Nothing measured is lost, and the instrument comes back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/settings.h"
+#include "instrument/retrieve.h"
+#include "macro/macrofile.h"
+#include "platform/paths.h"
+#include "support/temp_home.h"
+#include "support/wait.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The simulated instrument, for as long as the test needs it (programs come and go).
+class Sim {
+ public:
+  explicit Sim(const char* speed) {
+    const char* sim = std::getenv("QEV_SIM");
+    if (!sim || !*sim) return;
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      execl(sim, sim, "--speed", speed, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') tty_.push_back(c);
+    out_ = out[0];
+  }
+  ~Sim() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+  const std::string& tty() const { return tty_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string tty_;
+};
+
+// The program started with -runmacro:macro (none: no macro) on the instrument's terminal, its
+// output in log.
+pid_t StartProgram(const TempHome& home, const std::string& tty, const std::string& macroText, const std::string& log) {
+  const char* program = std::getenv("QEV_PROGRAM");
+  std::string arg;
+  if (!macroText.empty()) {
+    const std::string macroPath = home.path("run.mcr");
+    if (!macro::WriteMacroFile(macroPath, true, macroText)) return -1;
+    arg = "-runmacro:" + macroPath;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    setenv("QEV_COM1", tty.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (arg.empty()) execl(program, program, static_cast<char*>(nullptr));
+    execl(program, program, arg.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+int WaitProgram(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// Rows of a listing's data table: lines that start with a number.
+int DataRows(const std::string& listing) {
+  std::istringstream in(listing);
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    char* end = nullptr;
+    if (line.empty() || !(std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-')) continue;
+    std::strtod(line.c_str(), &end);
+    if (end != line.c_str() && (*end == ',' || *end == '\r' || *end == '\0')) ++rows;
+  }
+  return rows;
+}
+
+bool Skip(std::string* why) {
+  if (!std::getenv("QEV_SIM") || !*std::getenv("QEV_SIM")) return *why = "QEV_SIM is not set", true;
+  if (!std::getenv("QEV_PROGRAM") || !*std::getenv("QEV_PROGRAM"))
+    return *why = "QEV_PROGRAM is not set (the Qt program is not built)", true;
+  return false;
+}
+
+// A long i-t run, saved and listed after it, then a run and a save that a signal must not reach.
+const std::string kLongRun =
+    "folder:\ntech:i-t\nei:0\nst:400\nsi:0.01\nqt:0\nsens:1e-5\nrun\nsave:it\ntsave:it\n"
+    "tech:cv\nrun\nsave:later\nforcequit:sniswbiwpj\n";
+// A short run that needs the instrument linked and idle.
+const std::string kShortRun =
+    "folder:\ntech:cv\nei:0\neh:0.2\nel:-0.2\nv:1\ncl:2\nsi:0.001\nqt:0\nsens:1e-5\nrun\nsave:cv\n"
+    "forcequit:sniswbiwpj\n";
+
+// The settings keep the retrieve file during runs.
+void KeepRetrieveFile(const TempHome& home) {
+  ResetAllSettings();
+  g_saveRetrieveDuringRun = 1;
+  SimSettings sim;
+  std::string mechanism;
+  float simValue = 0, qcm = 0;
+  CfgDocPart part{&sim, &mechanism, &simValue, &qcm};
+  ResetCfgDocPart(part);
+  ASSERT_TRUE(WriteSettingsFile(home.path("qev.cfg"), part));
+  ResetAllSettings();
+}
+
+// Points in the retrieve file so far (two values of 4 bytes each after the header).
+long RetrievedPoints(const TempHome& home) {
+  const long size = static_cast<long>(ReadAll(home.path("qev.tmp")).size());
+  return size < static_cast<long>(retrieve::kHeaderBytes) ? -1 : (size - static_cast<long>(retrieve::kHeaderBytes)) / 8;
+}
+constexpr long kSomePoints = 40;
+
+// SIGTERM, SIGHUP and SIGINT in the middle of a run end it as Stop does: the points measured
+// are kept and saved where the macro saves them next, nothing after that runs, and the program
+// exits with 128 + the signal. The instrument is left idle: the next program links at once and
+// runs (it finds no stream to stop).
+TEST(ProgramEnds, ASignalDuringARunStopsItSavesItsPointsAndEnds) {
+  std::string why;
+  if (Skip(&why)) GTEST_SKIP() << why;
+  Sim sim("4");
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempHome home;
+    KeepRetrieveFile(home);
+    const std::string log = home.path("first.log");
+    const pid_t pid = StartProgram(home, sim.tty(), kLongRun, log);
+    ASSERT_TRUE(WaitUntil([&] { return RetrievedPoints(home) >= kSomePoints; }, 60)) << ReadAll(log);
+    kill(pid, sig);
+    const int status = WaitProgram(pid);
+    const std::string out = ReadAll(log);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + sig) << out;
+    // Every point measured: in the retrieve file, in the document (its listing) and its data file.
+    const std::string listing = ReadAll(home.path("it.txt"));
+    EXPECT_GE(RetrievedPoints(home), kSomePoints);
+    EXPECT_EQ(DataRows(listing), RetrievedPoints(home)) << out;
+    EXPECT_TRUE(platform::FileExists(home.path("it.bin"))) << out;
+    EXPECT_FALSE(platform::FileExists(home.path("later.bin"))) << out;
+    const std::string nextLog = home.path("next.log");
+    const int next = WaitProgram(StartProgram(home, sim.tty(), kShortRun, nextLog));
+    const std::string nextOut = ReadAll(nextLog);
+    ASSERT_TRUE(WIFEXITED(next)) << nextOut;
+    EXPECT_EQ(WEXITSTATUS(next), 0) << nextOut;
+    EXPECT_EQ(nextOut.find("nobody asked for"), std::string::npos) << nextOut;
+    EXPECT_TRUE(platform::FileExists(home.path("cv.bin"))) << nextOut;
+  }
+}
+
+// SIGKILL in the middle of a run leaves the instrument streaming that run, and every later run
+// failed at its link check until the instrument was switched off and on. The next program
+// stops the old stream as a run's clean-up does, links and runs; the retrieve file keeps the
+// killed run's points until a run has started.
+TEST(ProgramEnds, AfterAKillMidRunTheNextProgramStopsTheOldStreamAndRuns) {
+  std::string why;
+  if (Skip(&why)) GTEST_SKIP() << why;
+  Sim sim("4");
+  TempHome home;
+  KeepRetrieveFile(home);
+  const pid_t pid = StartProgram(home, sim.tty(), kLongRun, home.path("killed.log"));
+  ASSERT_TRUE(WaitUntil([&] { return RetrievedPoints(home) >= kSomePoints; }, 60)) << ReadAll(home.path("killed.log"));
+  kill(pid, SIGKILL);
+  WaitProgram(pid);
+  const std::string nextLog = home.path("next.log");
+  const int next = WaitProgram(StartProgram(home, sim.tty(), kShortRun, nextLog));
+  const std::string out = ReadAll(nextLog);
+  ASSERT_TRUE(WIFEXITED(next)) << out;
+  EXPECT_EQ(WEXITSTATUS(next), 0) << out;
+  EXPECT_NE(out.find("The instrument sent data that nobody asked for"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Link failed"), std::string::npos) << out;
+  EXPECT_TRUE(platform::FileExists(home.path("cv.bin"))) << out;
+}
+
+// Without a run the signal ends the program at once, cleanly: the profile and the settings
+// are written as at any end.
+TEST(ProgramEnds, ASignalWithoutARunEndsTheProgramCleanly) {
+  std::string why;
+  if (Skip(&why)) GTEST_SKIP() << why;
+  Sim sim("4");
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempHome home;
+    const std::string log = home.path("idle.log");
+    const pid_t pid = StartProgram(home, sim.tty(), "", log);
+    // The profile exists once start-up has gone past the point where the signals are taken.
+    ASSERT_TRUE(WaitUntil([&] { return platform::FileExists(home.path("qev.ini")); }, 60)) << ReadAll(log);
+    kill(pid, sig);
+    const int status = WaitProgram(pid);
+    ASSERT_TRUE(WIFEXITED(status)) << ReadAll(log);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + sig) << ReadAll(log);
+    const std::string version("V\0e\0r\0s\0i\0o\0n\0=\0", 16);  // [Program] Version= (UTF-16)
+    EXPECT_NE(ReadAll(home.path("qev.ini")).find(version), std::string::npos);
+    EXPECT_TRUE(platform::FileExists(home.path("qev.cfg")));
+  }
+}
+
+}  // namespace
