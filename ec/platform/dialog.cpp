@@ -92,7 +92,6 @@ bool Dialog::UpdateData(bool save) {
   if (save && onSync) onSync();
   DataExchange dx(*this, save);
   DoDataExchange(dx);
-  dx.Finish();
   if (!save) Changed(0);
   return !dx.failed;
 }
@@ -101,23 +100,6 @@ void Dialog::EndDialog(int code) {
   ended_ = true;
   endCode_ = code;
   if (onEnded) onEnded();
-}
-
-std::string Dialog::LabelOf(int id) const {
-  const std::string* label = nullptr;
-  for (const auto& c : tmpl_.controls) {
-    if (c.id == id && c.kind != ControlKind::Static) {
-      if (!label) return {};
-      // Without its accelerator mark, its dot leader or colon.
-      std::string name;
-      for (char ch : *label)
-        if (ch != '&') name.push_back(ch);
-      while (!name.empty() && (name.back() == '.' || name.back() == ' ' || name.back() == ':')) name.pop_back();
-      return name;
-    }
-    label = c.kind == ControlKind::Static ? &c.caption : nullptr;
-  }
-  return {};
 }
 
 std::string Dialog::ConsoleLine() const {
@@ -319,29 +301,8 @@ bool Dialog::IsVisible(int id) const { return Control(id).visible; }
 void DataExchange::Fail(int id, const std::string& prompt, bool exclamation) {
   failed = true;
   failedId = id;
-  prompt_ = prompt;
-  exclamation_ = exclamation;
+  MessageBox(prompt, {}, Buttons::Ok, exclamation ? Icon::Warning : Icon::None);
   dlg.SetFocus(id);
-}
-
-void DataExchange::Ranged(int id, double lo, double hi) {
-  if (save) ranges_.push_back({id, lo, hi});
-}
-
-void DataExchange::Finish() {
-  if (!failed || prompt_.empty()) return;
-  std::string prompt = prompt_;
-  // Another field with the same range: the prompt alone would not say which one is wrong.
-  const Range* own = nullptr;
-  for (const Range& r : ranges_)
-    if (r.id == failedId) own = &r;
-  bool shared = false;
-  for (const Range& r : ranges_) shared = shared || (own && r.id != failedId && r.lo == own->lo && r.hi == own->hi);
-  if (shared) {
-    const std::string label = dlg.LabelOf(failedId);
-    if (!label.empty()) prompt = label + ": " + prompt;
-  }
-  MessageBox(prompt, {}, Buttons::Ok, exclamation_ ? Icon::Warning : Icon::None);
 }
 
 namespace {
@@ -422,21 +383,18 @@ void DDX_Text(DataExchange& dx, int id, float& value) {
 }
 
 void DDV_MinMaxInt(DataExchange& dx, int id, long value, long lo, long hi) {
-  dx.Ranged(id, static_cast<double>(lo), static_cast<double>(hi));
   if (dx.failed || !dx.save) return;
   if (value < lo || value > hi)
     dx.Fail(id, Substitute("Enter an integer between %1 and %2.", Format("%ld", lo), Format("%ld", hi)), true);
 }
 
 void DDV_MinMaxFloat(DataExchange& dx, int id, float value, float lo, float hi) {
-  dx.Ranged(id, lo, hi);
   if (dx.failed || !dx.save) return;
   if (!(value >= lo && value <= hi))
     dx.Fail(id, Substitute("Enter a number between %1 and %2.", FormatG(lo, 6), FormatG(hi, 6)), true);
 }
 
 void DDV_MinMaxDouble(DataExchange& dx, int id, double value, double lo, double hi) {
-  dx.Ranged(id, lo, hi);
   if (dx.failed || !dx.save) return;
   if (!(value >= lo && value <= hi))
     dx.Fail(id, Substitute("Enter a number between %1 and %2.", FormatG(lo, 6), FormatG(hi, 6)), true);

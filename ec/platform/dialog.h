@@ -91,23 +91,8 @@ class DataExchange {
   const bool save;
   bool failed = false;
   int failedId = 0;
-  // Marks the exchange failed: moves focus to the control; the prompt is shown when the
-  // exchange ends (Finish).
+  // Marks the exchange failed: shows the prompt, moves focus to the control.
   void Fail(int id, const std::string& prompt, bool exclamation);
-  // A range check of a control: recorded also after a failure, so that a prompt can name its
-  // field where other fields of the dialog are checked against the same range.
-  void Ranged(int id, double lo, double hi);
-  // Shows the prompt of a failed exchange.
-  void Finish();
-
- private:
-  struct Range {
-    int id;
-    double lo, hi;
-  };
-  std::vector<Range> ranges_;
-  std::string prompt_;
-  bool exclamation_ = false;
 };
 
 // Virtual-key codes of the keys that dialogs tell apart.
@@ -156,9 +141,6 @@ class Dialog {
   virtual bool EndsByItself() const { return false; }
   // One line for a console: the caption, then each edit's label and its value.
   std::string ConsoleLine() const;
-  // The label of a control: the static text just before it in the template (without its
-  // accelerator mark, dot leader or colon); empty when none stands there.
-  std::string LabelOf(int id) const;
 
   // Control-value store.
   bool HasControl(int id) const { return controls_.count(id) != 0; }

@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -283,64 +282,6 @@ TEST(QtDialogs, AClickedOptionAloneIsCheckedInItsGroup) {
         }
   }
   EXPECT_GT(pairs, 100);
-}
-
-// A group of options is one Tab stop, its checked option (Qt's button group convention);
-// Down and Right move to the next option of the group and check it, Up and Left to the one
-// before, round the ends. Every option group of every dialog, System Setup's twelve COM ports
-// among them.
-TEST(QtDialogs, AnOptionGroupIsOneTabStopWalkedWithTheArrows) {
-  App();
-  TempHome home;
-  ResetAllSettings();
-  int walked = 0, comPorts = 0;
-  auto stops = [](const std::map<int, QRadioButton*>& button, const std::vector<int>& g) {
-    std::vector<int> s;
-    for (int m : g)
-      if (button.at(m)->focusPolicy() & Qt::TabFocus) s.push_back(m);
-    return s;
-  };
-  auto key = [](QRadioButton* b, Qt::Key k) {
-    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
-    QApplication::sendEvent(b, &press);
-  };
-  for (auto& [name, make] : AllDialogs()) {
-    auto dlg = make();
-    const auto groups = OptionGroups(dlg->Template());
-    if (groups.empty()) continue;
-    auto q = platform::MakeQtDialog(*dlg, nullptr);
-    std::map<int, QRadioButton*> button;
-    for (QRadioButton* b : q->findChildren<QRadioButton*>()) button[b->property("controlId").toInt()] = b;
-    for (const auto& g : groups) {
-      SCOPED_TRACE(name + " group of " + std::to_string(g.front()));
-      std::vector<int> usable;
-      for (int m : g)
-        if (button[m]->isEnabled() && button[m]->isVisibleTo(q.get())) usable.push_back(m);
-      if (usable.size() < 2) continue;
-      if (name == "SystemSetup" && g.size() == 12) ++comPorts;
-      const int checked = dlg->CheckedRadio(g.front());
-      const std::vector<int> before = stops(button, g);
-      ASSERT_EQ(before.size(), 1u);
-      if (checked >= 0 && button[g[static_cast<size_t>(checked)]]->isEnabled())
-        EXPECT_EQ(before[0], g[static_cast<size_t>(checked)]);
-      const struct {
-        size_t from;
-        Qt::Key key;
-        size_t to;
-      } moves[] = {{0, Qt::Key_Down, 1},
-                   {1, Qt::Key_Left, 0},
-                   {0, Qt::Key_Up, usable.size() - 1},
-                   {usable.size() - 1, Qt::Key_Right, 0}};
-      for (const auto& mv : moves) {
-        key(button[usable[mv.from]], mv.key);
-        EXPECT_EQ(dlg->GetCheck(usable[mv.to]), 1) << mv.from << " -> " << mv.to;
-        EXPECT_EQ(stops(button, g), std::vector<int>{usable[mv.to]}) << mv.from << " -> " << mv.to;
-      }
-      ++walked;
-    }
-  }
-  EXPECT_EQ(comPorts, 1);
-  EXPECT_GT(walked, 50);
 }
 
 // A text the program puts into an edit (a date, a file name) shows whole, from its start.

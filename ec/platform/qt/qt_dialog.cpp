@@ -449,47 +449,7 @@ class QtDialog : public QDialog {
       w->setFocus();
       if (auto* e = dynamic_cast<QLineEdit*>(w)) e->selectAll();
     }
-    RadioTabStops();
     syncing_ = false;
-  }
-
-  // A group of options is one Tab stop (Qt's button group convention): its checked option,
-  // or its first one that can take the focus when none is checked; the arrows move within it.
-  void RadioTabStops() {
-    for (auto& [cid, w] : widgets_) {
-      if (d_.Control(cid).kind != ControlKind::Radio) continue;
-      int stop = 0;
-      for (int m : d_.RadioGroup(cid)) {
-        auto it = widgets_.find(m);
-        if (it == widgets_.end() || !it->second->isEnabled() || !it->second->isVisibleTo(this)) continue;
-        if (!stop || d_.Control(m).check) stop = m;
-        if (d_.Control(m).check) break;
-      }
-      w->setFocusPolicy(cid == stop ? Qt::StrongFocus : Qt::ClickFocus);
-    }
-  }
-
-  // An arrow on an option moves to the next (Down, Right) or the previous (Up, Left) option of
-  // its group that can take the focus, round the group's ends, and checks it.
-  bool ArrowInGroup(QObject* o, int key) {
-    const bool next = key == Qt::Key_Down || key == Qt::Key_Right;
-    if (!next && key != Qt::Key_Up && key != Qt::Key_Left) return false;
-    auto* from = qobject_cast<QRadioButton*>(o);
-    if (!from) return false;
-    const int id = from->property("controlId").toInt();
-    const std::vector<int> g = d_.RadioGroup(id);
-    const auto at = std::find(g.begin(), g.end(), id);
-    if (g.size() < 2 || at == g.end()) return false;
-    const int n = static_cast<int>(g.size());
-    for (int step = 1; step < n; ++step) {
-      const int k = static_cast<int>((at - g.begin()) + (next ? step : n - step)) % n;
-      auto it = widgets_.find(g[static_cast<size_t>(k)]);
-      if (it == widgets_.end() || !it->second->isEnabled() || !it->second->isVisibleTo(this)) continue;
-      it->second->setFocus(Qt::TabFocusReason);
-      Press(g[static_cast<size_t>(k)], Dialog::Notify::Clicked);
-      return true;
-    }
-    return true;
   }
 
   // A list as wide as its longest entry and as tall as a whole number of rows (at most 24),
@@ -552,7 +512,6 @@ class QtDialog : public QDialog {
   // Every key pressed in a control is offered to the dialog first.
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::KeyPress && d_.PreTranslateKey(VirtualKeyOf(static_cast<QKeyEvent*>(e)))) return true;
-    if (e->type() == QEvent::KeyPress && ArrowInGroup(o, static_cast<QKeyEvent*>(e)->key())) return true;
     return QDialog::eventFilter(o, e);
   }
   static int VirtualKeyOf(const QKeyEvent* e) {
