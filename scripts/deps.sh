@@ -2,7 +2,7 @@
 # Installs, from Debian's packages, whatever the build and the tests need and the
 # machine lacks. Quiet when everything is there.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev lld ccache pkg-config
+pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev lld ccache pkg-config strace
       qt6-base-dev libgl-dev libvtk9-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
 missing=()
 for p in "${pkgs[@]}"; do

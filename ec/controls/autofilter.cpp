@@ -331,6 +331,39 @@ std::int32_t CAutoFilter::LimitSecondIeFilter() {
   return Clamp(c, 1, 8);
 }
 
+namespace {
+
+// The RC code and filter index of the coarse i/E filter, from a filter index i (1-8).
+std::int32_t CoarseRc(std::int32_t i, std::int32_t sensitivity, std::int32_t* rc) {
+  *rc = (i + 7 - sensitivity) / 2;
+  if (*rc < 1) {
+    *rc = 0;
+    return 1;
+  }
+  *rc = std::min(*rc, 3);
+  return Clamp(sensitivity + 2 * *rc - 7, 1, 8);
+}
+
+}  // namespace
+
+std::int32_t CAutoFilter::AutoIeFilterCoarse() {
+  std::int32_t i = 1;
+  if (technique == kTechCv || technique == kTechLsv) {
+    // Steps of the square root of 10 up to 1 V/s; a zero, negative or absurdly slow rate stops
+    // at the slowest index, which the clamp gives anyway.
+    const float root10 = std::sqrt(10.0f);
+    float rate = scanRate;
+    std::int32_t k = 0;
+    while (rate < 0.9999f && k < 5) rate *= root10, ++k;
+    i = k + 3;
+  }
+  return CoarseRc(Clamp(i, 1, 8), sensitivity1, &rcCode1);
+}
+
+std::int32_t CAutoFilter::LimitIeFilterCoarse() {
+  return CoarseRc(Clamp(ieFilterChoice1, 1, 8), sensitivity1, &rcCode1);
+}
+
 std::int32_t CAutoFilter::AutoSignalFilterFourStep() const {
   const std::int32_t rate = 5 - I(L(2000 * scanRate) + 0.999f);
   std::int32_t v = 1;

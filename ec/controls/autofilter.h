@@ -25,6 +25,10 @@ class CAutoFilter {
   std::int32_t AutoSecondIeFilter();
   std::int32_t LimitSecondIeFilter();
   std::int32_t AutoSignalFilterFourStep() const;
+  // A coarse i/E filter whose RC codes step two sensitivities at a time (codes 0-3); nothing
+  // calls these.
+  std::int32_t AutoIeFilterCoarse();
+  std::int32_t LimitIeFilterCoarse();
 
   // Inputs.
   std::int32_t autoSens = 0;

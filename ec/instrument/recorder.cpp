@@ -29,11 +29,9 @@ void RunLivePlot::ShowFrom(std::int32_t first) { run_.m_segmentFirst = first; }
 
 void RunLivePlot::Text(int x, int y, const std::string& text) { run_.WriteStatusAt(dc_, x, y, text); }
 
-void RunLivePlot::StatusLine(const std::string& text) {
-  if (!dc_) return;
-  run_.m_statusText = text;
-  run_.WriteStatus(dc_, run_.m_statusY1, text);
-}
+void RunLivePlot::StatusLine(const std::string& text) { run_.StatusLine(dc_, text); }
+
+void RunLivePlot::ShowHeldStatus() { run_.ShowHeldStatus(dc_, true); }
 
 void RunLivePlot::GrowY(float y) {
   if (run_.m_segmentFirst >= 0) run_.RescaleSweepStepAxes(dc_, y, run_.m_segmentFirst, run_.m_iNN, second_ ? 2 : 1);

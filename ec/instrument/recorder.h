@@ -188,6 +188,8 @@ class RunLivePlot final : public LivePlot {
   void ClearedFrame(float x0, float x1, std::int32_t kind, bool xReversed) override;
   void SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) override;
   void ShowFrom(std::int32_t first);
+  // The status line held back, drawn now (the loop has ended).
+  void ShowHeldStatus();
 
  private:
   CRun& run_;
@@ -207,6 +209,8 @@ class RunRecorder {
   RunRecorder(CRun& run, platform::DrawContext* dc) : run_(run), own_(run, dc), plot_(&own_) {}
   // Another live plot.
   RunRecorder(CRun& run, LivePlot& plot) : run_(run), own_(run, nullptr), plot_(&plot) {}
+  // The last status line stays shown: one held back by the screen's rate is drawn now.
+  ~RunRecorder() { own_.ShowHeldStatus(); }
   RunRecorder(const RunRecorder&) = delete;
   RunRecorder& operator=(const RunRecorder&) = delete;
 

@@ -39,6 +39,7 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
   map.viewportOrg = {0, m_clientHeight};
   map.viewportExt = {m_clientWidth, -m_clientHeight};
   dc->SetMapping(map);
+  ShowHeldStatus(dc, false);
   const int t = m_technique;
   bool timed = (t >= kTechCv && t <= kTechIt) || t == kTechImp || (t == kTechCp && m_priority != 0) ||
                (t >= kTechImpt && t <= kTechDnpv) || t == kTechOcpt || t == kTechSsf || t == kTechStep ||

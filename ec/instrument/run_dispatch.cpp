@@ -442,7 +442,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // A stream stopped by the program leaves its last readings in the input. A link check
   // reading among them can take a data byte for its echo and another for its answer; every
   // reply after it, up to the next run's calibration check, would then be read two bytes late.
-  const std::uint32_t tail = m_port.DiscardInput(10, [this](std::uint32_t ms) { WaitPumping(ms); });
+  const std::uint32_t tail = m_port.DiscardInput(10, &RunLink::WaitPumping);
   if (m_readingBytes > 0 && tail % static_cast<std::uint32_t>(m_readingBytes) != 0) {
     // Bytes were lost: every reading after the loss was framed from the wrong bytes, and
     // nothing in them tells where it began. The run says so (and a macro fails).

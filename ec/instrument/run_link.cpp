@@ -101,8 +101,15 @@ void RunLink::SendStop(std::uint32_t firstWaitMs) {
 // ------------------------------------------------------------------ waiting readers
 
 std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince) {
+  // Bytes already taken from the port go out at once, without a pass through the window (see
+  // kBytesPerPump); a stop request already made still ends the wait.
+  if (platform::ThePort().Buffered() > 0 && m_bytesSincePump < kBytesPerPump && !m_runControl.stopRequested) {
+    ++m_bytesSincePump;
+    return m_port.ReadByteNoWait();
+  }
   if (m_waitPass) m_waitPass->WhileWaiting(dc);
   PumpMessages();
+  m_bytesSincePump = 0;
   if (m_runControl.stopRequested) {
     SendStop(100);
     return -2;

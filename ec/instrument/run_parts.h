@@ -90,6 +90,11 @@ struct RunLink {
   // ends the run as a failed link (0, m_linkOk = 0, m_abortState = 1), so it is never
   // stored as data.
   float MeanReading(double sum, double count);
+  // A streaming instrument's bytes taken from the port's buffer go to the waiting readers
+  // without a pass through the window: the wait pass and the messages come when the buffer is
+  // empty and at least once in this many bytes (a count, not a time: what a run does between
+  // two looks does not depend on the machine's load).
+  static constexpr int kBytesPerPump = 64;
 
   CSerialPort m_port;
   std::int32_t m_stopDelayMs = 100;
@@ -119,6 +124,7 @@ struct RunLink {
  private:
   // One pass of a waiting reader: -1 still waiting, -2 stop or failed link, else the byte.
   std::int32_t WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince);
+  int m_bytesSincePump = 0;
 };
 
 // The process-wide probe run flag sent in the probe start blocks (always 0 here).
@@ -287,6 +293,15 @@ struct RunPlotState {
   void DrawPlotFrame(platform::DrawContext& dc);
   // A status text on the plot's background, in the numbers' colour.
   void WriteStatus(platform::DrawContext* dc, int y, const std::string& text);
+  // The status line of a point (first status row, x 100, the present mapping), kept as the
+  // run's status text. It is drawn at most once in m_statusIntervalMs (the screen's rate: a
+  // stream of points does not shape and draw a text per point); a line held back is drawn by
+  // ShowHeldStatus, which the waits and the end of the loop call, so the last values stay shown.
+  void StatusLine(platform::DrawContext* dc, const std::string& text);
+  // The held status line, in the mapping it was given with, when one is held and (unless
+  // now) its time has come.
+  void ShowHeldStatus(platform::DrawContext* dc, bool now);
+  std::uint32_t m_statusIntervalMs = 16;
   void WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::string& text);
   // The half-range of the step rule for a positive value (0 for a value that is not).
   static float StepRule(float v);
@@ -330,6 +345,11 @@ struct RunPlotState {
   std::int32_t m_impedancePlotReady = 0;  // set by the impedance plot routines
   std::int32_t m_bePlotCharge = 0;        // bulk electrolysis live plot: 1 charge, 0 relative current
   std::string m_statusText;
+  // The status line held back (its text and mapping), and when one was drawn last.
+  bool m_statusHeld = false, m_statusDrawn = false;
+  std::string m_heldStatus;
+  platform::Mapping m_heldStatusMapping;
+  std::uint32_t m_statusTick = 0;
   // The last redraw a paint asked for (a tick), and whether one was made this run.
   std::uint32_t m_lastRedrawTick = 0;
   bool m_redrawn = false;

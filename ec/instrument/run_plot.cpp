@@ -16,6 +16,7 @@
 #include "instrument/run_plot_layout.h"
 #include "instrument/runflags.h"
 #include "platform/draw.h"
+#include "platform/ui.h"
 
 namespace {
 void SetViewport(platform::DrawContext* dc, int x0, int y0, int w, int h) {
@@ -213,6 +214,31 @@ void RunPlotState::RedrawPane(platform::DrawContext* dc) {
 }
 
 void RunPlotState::WriteStatus(platform::DrawContext* dc, int y, const std::string& text) { WriteStatusAt(dc, 100, y, text); }
+
+void RunPlotState::StatusLine(platform::DrawContext* dc, const std::string& text) {
+  if (!dc) return;
+  m_statusText = text;
+  const std::uint32_t now = platform::TickCount();
+  if (m_statusDrawn && now - m_statusTick < m_statusIntervalMs) {
+    m_heldStatus = text;  // the buffer's room is kept from point to point
+    m_heldStatusMapping = dc->GetMapping();
+    m_statusHeld = true;
+    return;
+  }
+  m_statusHeld = false, m_statusDrawn = true, m_statusTick = now;
+  WriteStatus(dc, m_statusY1, text);
+}
+
+void RunPlotState::ShowHeldStatus(platform::DrawContext* dc, bool now) {
+  if (!dc || !m_statusHeld) return;
+  const std::uint32_t tick = platform::TickCount();
+  if (!now && tick - m_statusTick < m_statusIntervalMs) return;
+  m_statusHeld = false, m_statusTick = tick;
+  const platform::Mapping present = dc->GetMapping();
+  dc->SetMapping(m_heldStatusMapping);
+  WriteStatus(dc, m_statusY1, m_heldStatus);
+  dc->SetMapping(present);
+}
 
 void RunPlotState::WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::string& text) {
   if (!dc) return;

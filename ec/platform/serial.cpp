@@ -1,16 +1,16 @@
 #include "platform/serial.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/file.h>
-#include <termios.h>
-#include <time.h>
-#include <unistd.h>
 
 #include "platform/profile.h"
 #include "platform/text.h"

@@ -1,5 +1,7 @@
 #include "plot3d/vtkpipeline.h"
 
+#include <cmath>
+
 #include <vtkActor.h>
 #include <vtkActor2D.h>
 #include <vtkCamera.h>
@@ -214,7 +216,6 @@ void CVTKpipelineZplot::Make() {
     m_refused = true;
     return;
   }
-  const zplot::Source& s = *m_pDoc->m_zplotSource;
   m_curveMapper = vtkPolyDataMapper::New();
   m_floorMapper = vtkPolyDataMapper::New();
   m_backWallMapper = vtkPolyDataMapper::New();
@@ -229,12 +230,7 @@ void CVTKpipelineZplot::Make() {
   m_boxActor = vtkActor::New();
   m_cubeAxes = vtkCubeAxesActorQEV::New();
 
-  m_floorMapper->SetInputData(s.floor);
-  m_backWallMapper->SetInputData(s.backWall);
-  m_sideWallMapper->SetInputData(s.sideWall);
-  m_dropLineMapper->SetInputData(s.dropLines);
-  m_curveMapper->SetInputData(s.curve);
-  m_boxMapper->SetInputConnection(s.box->GetOutputPort());
+  ConnectSource();
   m_floorActor->SetMapper(m_floorMapper);
   m_backWallActor->SetMapper(m_backWallMapper);
   m_sideWallActor->SetMapper(m_sideWallMapper);
@@ -297,24 +293,10 @@ void CVTKpipelineZplot::Update() {
     m_bCurveShown = 1;
   }
 
-  // The data box, stretched to a cube (a flat extent keeps its own scale).
-  m_boxMapper->Update();
-  double b[6];
-  m_boxMapper->GetInput()->GetBounds(b);
-  double s[3];
-  zplot::CubeScale(b, s);
-  m_curveActor->SetScale(s);
-  m_boxActor->SetScale(s);
-  double scale[3], world[6];
-  m_boxActor->GetScale(scale);
-  m_boxActor->GetBounds(world);
-  m_floorActor->SetScale(s);
-  m_backWallActor->SetScale(s);
-  m_sideWallActor->SetScale(s);
-  m_dropLineActor->SetScale(s);
-
+  double world[6];
+  ScaleToCube(world);
   m_cubeAxes->SetBounds(world);
-  m_cubeAxes->SetScale(scale);
+  m_cubeAxes->SetScale(m_boxActor->GetScale());
   m_cubeAxes->SetFlyMode(m_flyMode);
 
   vtkCamera* camera = m_renScene->GetActiveCamera();
@@ -334,6 +316,62 @@ void CVTKpipelineZplot::Update() {
   m_win->GetInteractor()->Render();
 }
 
+void CVTKpipelineZplot::ConnectSource() {
+  const zplot::Source& s = *m_pDoc->m_zplotSource;
+  m_floorMapper->SetInputData(s.floor);
+  m_backWallMapper->SetInputData(s.backWall);
+  m_sideWallMapper->SetInputData(s.sideWall);
+  m_dropLineMapper->SetInputData(s.dropLines);
+  m_curveMapper->SetInputData(s.curve);
+  m_boxMapper->SetInputConnection(s.box->GetOutputPort());
+}
+
+void CVTKpipelineZplot::ScaleToCube(double world[6]) {
+  m_boxMapper->Update();
+  double b[6];
+  m_boxMapper->GetInput()->GetBounds(b);
+  double s[3];
+  zplot::CubeScale(b, s);
+  for (vtkActor* a : {m_curveActor, m_boxActor, m_floorActor, m_backWallActor, m_sideWallActor, m_dropLineActor})
+    a->SetScale(s);
+  m_boxActor->GetBounds(world);
+}
+
+void CVTKpipelineZplot::ReplaceSource() {
+  CEcDoc& d = *m_pDoc;
+  double before[6];
+  m_boxActor->GetBounds(before);
+  d.ReleaseZplotSource();
+  d.m_bVtkZplotSourceBuilt = 0;
+  d.vtk_makeSource_Zplot();
+  d.m_bVtkZplotSourceBuilt = d.m_zplotSource ? 1 : 0;
+  if (!EnsureSource()) {
+    Kill();
+    m_refused = true;
+    return;
+  }
+  ConnectSource();
+  if (!m_cameraState.IsValid()) return;  // not shown yet: the first show places the camera
+  // The box is a cube whatever the data: carry the camera over to the new cube so that the
+  // user's rotation, zoom and pan are kept relative to it.
+  double after[6];
+  ScaleToCube(after);
+  const double k = (after[1] - after[0]) / (before[1] - before[0]);
+  if (!std::isfinite(k) || k <= 0) return;
+  vtkCamera* camera = m_renScene->GetActiveCamera();
+  double p[3], f[3];
+  camera->GetPosition(p);
+  camera->GetFocalPoint(f);
+  for (int i = 0; i < 3; ++i) {
+    const double c0 = (before[2 * i] + before[2 * i + 1]) / 2, c1 = (after[2 * i] + after[2 * i + 1]) / 2;
+    p[i] = c1 + (p[i] - c0) * k;
+    f[i] = c1 + (f[i] - c0) * k;
+  }
+  camera->SetPosition(p);
+  camera->SetFocalPoint(f);
+  m_renScene->ResetCameraClippingRange();
+}
+
 void CVTKpipelineZplot::SyncWithDoc() {
   if (!m_win || !m_renScene || !m_cubeAxes || !m_titleMapper || !m_headerMapper || !m_titleActor || !m_headerActor ||
       !m_pDoc) {
@@ -341,9 +379,13 @@ void CVTKpipelineZplot::SyncWithDoc() {
     return;
   }
   CEcDoc& d = *m_pDoc;
-  // A new type, or new data (a run, processing, a file), build source and pipeline afresh.
+  // A new type builds source and pipeline afresh and places the camera anew; new data (a run,
+  // processing, a file) of the type shown only replace the source and keep the user's view.
   const bool newData = !d.m_zplotSource || d.m_zplotSource->signature != plot3d::PresentDataSignature(d);
-  if (d.m_iVtkZplotTypeBuilt != d.m_iVtkZplotType || newData) {
+  if (d.m_iVtkZplotTypeBuilt == d.m_iVtkZplotType && newData) {
+    ReplaceSource();
+    if (!m_bLive) return;
+  } else if (d.m_iVtkZplotTypeBuilt != d.m_iVtkZplotType) {
     Kill();
     d.ReleaseZplotSource();
     d.m_bVtkZplotSourceBuilt = 0;

@@ -101,6 +101,12 @@ class CVTKpipelineZplot : public CVTKpipelineBase {
  private:
   // Builds the document's source when it is missing; false (and says why) when there is none.
   bool EnsureSource();
+  // Feeds the mappers from the document's source.
+  void ConnectSource();
+  // Stretches the data box to a cube (a flat extent keeps its own scale); world bounds out.
+  void ScaleToCube(double world[6]);
+  // New data of the type shown: a new source under the same scene, the user's view kept.
+  void ReplaceSource();
 
   int m_bProjectionsOnly = 0;
   int m_bCurveShown = 0;

@@ -33,8 +33,9 @@ float Error(float factor) { return (factor - 1.0f) * 100.0f; }
 SelfTestReport WriteSelfTestReport(const SelfTestValues& v) {
   SelfTestReport r;
   auto line = [&r](const std::string& s) { r.text += s + "\r\n"; };
-  auto fails = [&r](float value, float limit) {
-    const bool bad = !(std::fabs(value) <= limit);
+  // The short form fails a value above its limit, the detailed form one at or above it.
+  auto fails = [&r, &v](float value, float limit) {
+    const bool bad = v.detailed ? !(std::fabs(value) < limit) : !(std::fabs(value) <= limit);
     if (bad) r.passed = false;
     return bad;
   };

@@ -101,8 +101,10 @@ bool CEcView::OnSetCursor() {
   if (!g_impSimMode) return false;
   CEcDoc* d = GetDocument();
   const bool armed = d && d->CircuitEditorOn() && d->ImpSimEngine().PointerArmed();
-  SetCursor(g_impFitMode ? platform::CursorShape::Custom2
-                         : armed ? platform::CursorShape::Custom1 : platform::CursorShape::Arrow);
+  // An edit pending in the editor comes first, then fitting mode.
+  SetCursor(armed          ? platform::CursorShape::Custom1
+            : g_impFitMode ? platform::CursorShape::Custom2
+                           : platform::CursorShape::Arrow);
   return true;
 }
 

@@ -128,6 +128,7 @@ TEST_F(CpTest, HoldCurrentsFollowThePotentialsOnTheirOwnTime) {
   Cp(r, 0.55f, -0.1f, si);
   r.m_segments = 3;
   r.m_stepTime[2] = 0.25f, r.m_stepTime[3] = 0.25f;
+  r.m_statusIntervalMs = 0;  // every status line drawn: the lines of both kinds are looked at below
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
   EXPECT_EQ(r.m_plotLayoutFlag, 1);
   const auto p = sim_->Packets();

@@ -183,6 +183,7 @@ TEST_F(StepTest, SecondElectrodeCurrent) {
   CRun r(control_);
   Steps(r, 4, 1.0f, 2, 0.01f);
   r.m_sensIndex = 4, r.m_sensitivity = 1e-5f, r.m_sensitivity2 = 1e-5f;
+  r.m_statusIntervalMs = 0;  // every status line drawn: the line of the point at 1 s is looked at below
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
   ASSERT_EQ(r.m_iNN, 200);
   EXPECT_EQ(LastPacket(*sim_, 16).words[34], 1);

@@ -15,11 +15,12 @@
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
 #include "app/resources.h"
-#include "base/settings.h"
+#include "app_harness.h"
 #include "base/frameflags.h"
+#include "base/settings.h"
 #include "circuitsim/impsim.h"
 #include "instrument/runflags.h"
-#include "app_harness.h"
+#include "support/build_tree.h"
 
 namespace {
 
@@ -102,9 +103,8 @@ TEST(CommandTable, DeclarationsMatchTheRecordedDump) {
   AppHarness h;
   ASSERT_TRUE(h.started);
   const std::string dump = DumpCommands(*h.app);
-  const char* dir = std::getenv("QEV_TEST_DATA");
-  ASSERT_NE(dir, nullptr);
-  std::ifstream in(std::string(dir) + "/commands.txt", std::ios::binary);
+  std::ifstream in(build_tree::TestData() + "/commands.txt", std::ios::binary);
+  ASSERT_TRUE(in) << build_tree::TestData() << "/commands.txt";
   std::stringstream recorded;
   recorded << in.rdbuf();
   EXPECT_EQ(recorded.str(), dump) << "new dump:\n" << dump;

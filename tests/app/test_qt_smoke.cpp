@@ -22,15 +22,18 @@
 #include <memory>
 #include <string>
 
-#include "app/ecapp.h"
-#include "base/frameflags.h"
 #include "app/doccmds.h"
+#include "app/ecapp.h"
 #include "app/ecdoc.h"
+#include "app/wiring.h"
+#include "base/frameflags.h"
+#include "base/techname.h"
+#include "circuitsim/circuit.h"
+#include "circuitsim/impsim.h"
 #include "controls/prompts.h"
 #include "controls/runprompts.h"
 #include "cvsim/cvfit.h"
 #include "instrument/runflags.h"
-#include "app/wiring.h"
 #include "platform/qt/qt_host.h"
 #include "setup/techselect.h"
 #include "support/own_run_control.h"
@@ -133,7 +136,8 @@ TEST(QtHost, TechniqueListIgnoresTypedLetters) {
 }
 
 // The view's window asks the view for its pointer as the pointer comes in (and as it
-// moves): in the circuit editor's fitting mode the fit cursor, else the arrow.
+// moves): an edit pending in the circuit editor shows the editor's cursor, even in fitting
+// mode; else fitting mode shows the fit cursor, else the arrow.
 TEST(QtHost, ViewWindowAsksTheViewForItsCursor) {
   QtTestProgram p;
   platform::QtHost& host = p.host();
@@ -145,14 +149,27 @@ TEST(QtHost, ViewWindowAsksTheViewForItsCursor) {
     ASSERT_FALSE(mdi->subWindowList().isEmpty());
     QWidget* canvas = mdi->subWindowList().front()->widget();
     ASSERT_NE(canvas, nullptr);
-    struct Case { int sim, fit; Qt::CursorShape shape; } cases[] = {{1, 1, Qt::BusyCursor}, {1, 0, Qt::ArrowCursor}};
+    auto* doc = static_cast<CEcDoc*>(app.ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    const std::int32_t technique = doc->m_technique;
+    struct Case {
+      int sim, fit, placing;
+      Qt::CursorShape shape;
+    } cases[] = {{1, 1, 0, Qt::BusyCursor},
+                 {1, 0, 0, Qt::ArrowCursor},
+                 {1, 1, 1, Qt::PointingHandCursor},
+                 {1, 0, 1, Qt::PointingHandCursor}};
     for (const Case& c : cases) {
       g_impSimMode = c.sim, g_impFitMode = c.fit;
+      // A placing tool picked in the circuit editor of impedance data.
+      doc->m_technique = kTechImp, doc->m_circuitEditorOn = c.placing;
+      doc->ImpSimEngine().m_request = c.placing ? circuit::TypeInfo(1)->request : 0;
       QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), canvas->mapToGlobal(QPointF(20, 20)));
       QApplication::sendEvent(canvas, &enter);
       EXPECT_EQ(canvas->cursor().shape(), c.shape);
     }
     g_impSimMode = g_impFitMode = 0;
+    doc->m_circuitEditorOn = 0, doc->ImpSimEngine().m_request = 0, doc->m_technique = technique;
     app.GetMainFrame()->OnClose();
     app.ExitInstance();
   }

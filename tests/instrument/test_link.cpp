@@ -14,6 +14,7 @@
 #include "instrument/runflags.h"
 #include "platform/text.h"
 #include "sim_fixture.h"
+#include "support/build_tree.h"
 
 TEST_F(SimTest, LinkCheckAnnouncesTheModelAndUnknownModelsGetTheDefaultByte) {
   Start();
@@ -187,6 +188,34 @@ TEST_F(BareTerminalTest, WaitingReaderEndsOnSilenceAndOnStop) {
   EXPECT_EQ(run3.m_abortState, 0);
 }
 
+// A stream read a value at a time, with the stop check of every point between the values, as
+// the sweep loop reads it: the waiting reads pass through the window once per batch of bytes
+// (counted), not per byte; the point's stop check still looks at it every point, and a stop
+// request already made ends a read served from the batch.
+TEST_F(BareTerminalTest, StreamingReadsLookAtTheWindowOncePerBatch) {
+  constexpr int kWords = 400;
+  std::vector<std::uint8_t> words;
+  for (int k = 0; k < kWords; ++k) words.push_back(static_cast<std::uint8_t>(k)), words.push_back(1);
+  Feed(words);
+  CRun run(control_);
+  run.m_linkOk = 1;
+  int pumps = 0;
+  host_->onPump = [&] { ++pumps; };
+  for (int k = 0; k < kWords - 1; ++k) {
+    ASSERT_EQ(run.CheckStop(nullptr), 0) << k;
+    ASSERT_EQ(run.ReadValueWait2(nullptr), static_cast<float>((k & 0xFF) + 256)) << k;
+  }
+  // One look per stop check, and the reads' own: the first, then one per batch of bytes.
+  EXPECT_GE(pumps, kWords);
+  EXPECT_LE(pumps, kWords + kWords / RunLink::kBytesPerPump + 1);
+  control_.stopRequested = 1;  // pressed while the rest of the stream waits in the port's buffer
+  EXPECT_EQ(run.ReadValueWait2(nullptr), 0.0f);
+  host_->onPump = nullptr;
+  control_.stopRequested = 0;
+  EXPECT_EQ(run.m_abortState, 1);
+  EXPECT_EQ(Drain(2), (std::vector<std::uint8_t>{27, 27}));
+}
+
 TEST_F(SimTest, CommandsRoundTrip) {
   Start();
   CRun run(control_);
@@ -310,8 +339,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
 // ---- the qev-sim program ----
 
 TEST(QevSimProgram, PrintsItsTerminalAndServesTheLink) {
-  const char* exe = std::getenv("QEV_SIM");
-  if (!exe || !*exe) GTEST_SKIP() << "QEV_SIM is not set";
+  const std::string sim = build_tree::Sim();
+  ASSERT_FALSE(sim.empty()) << build_tree::Missing("qev-sim", "QEV_SIM");
+  const char* exe = sim.c_str();
   int pipefd[2];
   ASSERT_EQ(pipe(pipefd), 0);
   pid_t pid = fork();

@@ -553,3 +553,42 @@ TEST_F(LivePlotTest, RecorderRedrawsTheRunsFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stream of points draws its status line at most at the screen's rate: a line that comes
+// sooner is held, drawn by the next one due, by a wait for the instrument once its time has
+// come, and at the end of the loop, so the last values always stay shown.
+TEST_F(LivePlotTest, StatusLineIsDrawnAtTheScreensRateAndTheLastValuesStayShown) {
+  platform::ScopedHeadlessHost host;
+  host->fakeClock = true;
+  host->fakeNow = 5000;
+  platform::RecordingContext dc({640, 480});
+  CRun run(control_);
+  run.m_technique = kTechLsv;
+  run.m_expectedDuration = 0;  // no countdown among the texts
+  struct Step {
+    std::uint32_t at;  // ms after the start
+    const char* line;  // the point's status line; null: a wait for the instrument
+  };
+  const std::uint32_t rate = run.m_statusIntervalMs;
+  const Step steps[] = {{0, "L1"},          {5, "L2"},        {10, "L3"},      {rate, "L4"},
+                        {rate + 4, "L5"},   {3 * rate, nullptr}, {3 * rate + 1, "L6"}, {3 * rate + 2, nullptr},
+                        {3 * rate + 3, "L7"}};
+  {
+    RunRecorder rec(run, &dc);
+    for (const Step& s : steps) {
+      host->fakeNow = 5000 + s.at;
+      if (s.line) rec.StatusLine(s.line);
+      else
+        run.UpdateWhileWaiting(&dc);
+    }
+    EXPECT_EQ(run.m_statusText, "L7");  // the run's status text follows every point
+  }
+  std::vector<std::string> drawn;
+  for (const std::string& t : dc.Texts())
+    if (t[0] == 'L') drawn.push_back(t);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"L1", "L4", "L5", "L7"}));
+}
+
+}  // namespace

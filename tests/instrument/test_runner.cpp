@@ -3,6 +3,7 @@
 // dispatches against the simulated instrument (with faults).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "instrument/serialport.h"
 #include "platform/draw.h"
 #include "platform/paths.h"
+#include "platform/serial.h"
 #include "service/test32d.h"
 #include "sim_fixture.h"
 
@@ -81,6 +83,35 @@ TEST(AutoFilter, ZeroTimeScalesGiveADecadeBelowEveryThreshold) {
   EXPECT_EQ(f.TimeScaleDecade(), CAutoFilter::kNoTimeScaleDecade);
   f.AutoIeFilter();
   EXPECT_GE(f.rcCode1, 0);
+}
+
+// The coarse i/E filter: an index by the square root of 10 per step of scan rate (CV and LSV),
+// RC codes that step two sensitivities at a time, capped at 3.
+TEST(AutoFilter, CoarseIeFilterByRateAndSensitivity) {
+  struct Case {
+    int technique;
+    float scanRate;
+    int sens, choice;  // choice 0: the automatic form
+    int result, rc;
+  } cases[] = {
+      {0, 0.1f, 6, 0, 5, 3},                           // 2 steps to 1 V/s: index 5; (5 + 7 - 6) / 2 = 3
+      {1, 0.1f, 8, 0, 5, 2},                           // (12 - 8) / 2 = 2: 8 + 4 - 7
+      {0, 0.1f, 11, 0, 1, 0},                          // (12 - 11) / 2 = 0: no RC
+      {0, 1.0f, 6, 0, 3, 2},                           // already at 1 V/s: index 3; (10 - 6) / 2 = 2 -> 6 + 4 - 7
+      {0, 0.1f, 2, 0, 1, 3},                           // the code capped at 3; 2 + 6 - 7 = 1
+      {0, 0.0f, 6, 0, 5, 3},                           // no rate: the slowest index 8, (15 - 6) / 2 = 4 capped at 3
+      {0, -1.0f, 6, 0, 5, 3}, {14, 0.1f, 6, 0, 1, 1},  // other techniques: index 1, (8 - 6) / 2 = 1 -> 6 + 2 - 7 = 1
+      {0, 0.1f, 9, 7, 6, 2},  // the stored choice in place of the rate: (7 + 7 - 9) / 2 = 2 -> 9 + 4 - 7
+      {0, 0.1f, 6, 1, 1, 1},  // choice 1 with sensitivity 6: (8 - 6) / 2 = 1 -> 6 + 2 - 7 = 1
+  };
+  for (const Case& c : cases) {
+    CAutoFilter f;
+    f.technique = c.technique, f.scanRate = c.scanRate, f.sensitivity1 = c.sens, f.ieFilterChoice1 = c.choice;
+    f.rcCode1 = -5;
+    EXPECT_EQ(c.choice ? f.LimitIeFilterCoarse() : f.AutoIeFilterCoarse(), c.result)
+        << c.technique << " " << c.scanRate << " " << c.sens << " " << c.choice;
+    EXPECT_EQ(f.rcCode1, c.rc);
+  }
 }
 
 // ---------------------------------------------------------------- run errors and validation
@@ -765,8 +796,11 @@ TEST_F(RunnerSimTest, CalibrationCheckLoadsTheStoreAndOcpReadsTheCell) {
 // a loaded machine does not fail the run, and the log of a failed link names the wait.
 TEST_F(RunnerSimTest, ALateEchoOfTheRunsFirstLinkCheckDoesNotFailTheRun) {
   qevsim::RegisterStream(13, StubStream);
+  // The first echo comes three waits late: beyond the first check's wait (the protocol's 110 ms,
+  // or the floor QEV_MIN_WAIT_MS sets), well within the ten checks the run may make.
+  const int wait = std::max(110, platform::SerialPort::MinimumWaitMs());
   qevsim::Options opt{50.0};
-  opt.firstEchoLagSec = 1.5;  // beyond the shortest wait the tests allow (1 s)
+  opt.firstEchoLagSec = 3 * wait / 1000.0;
   Start(opt);
   CRun::RegisterLoop(4, StubLoop);
   CRun run(control_);
@@ -776,8 +810,8 @@ TEST_F(RunnerSimTest, ALateEchoOfTheRunsFirstLinkCheckDoesNotFailTheRun) {
   EXPECT_GT(run.m_iNN, 0);
   for (const auto& b : host_->boxes) EXPECT_NE(b.spec.text, "Link failed.");
   // What the failed first check waited for, and its bound.
-  EXPECT_EQ(LinkFaultText().rfind("no echo of the link check's sync byte within 1000 ms (waited ", 0), 0u)
-      << LinkFaultText();
+  const std::string waited = "no echo of the link check's sync byte within " + std::to_string(wait) + " ms (waited ";
+  EXPECT_EQ(LinkFaultText().rfind(waited, 0), 0u) << LinkFaultText();
 }
 
 // Store replies that come late, as on a loaded machine, are waited for: the check reads the

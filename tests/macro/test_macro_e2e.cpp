@@ -23,6 +23,7 @@
 #include "macro/macrofile.h"
 #include "platform/headless/headless_host.h"
 #include "platform/paths.h"
+#include "support/build_tree.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -39,7 +40,7 @@ constexpr const char* kStrace = "/usr/bin/strace";
 // The program started with -runmacro:FILE against qev-sim (faster than real time),
 // its output in a log; the exit status and the log come back.
 struct ProgramRun {
-  bool skipped = false;
+  bool notStarted = false;  // what was missing in why
   std::string why;
   int status = 0;
   std::string log;
@@ -52,10 +53,11 @@ ProgramRun RunProgramOn(const TempHome& home, const std::string& macroPath, cons
                         const char* simOption = nullptr, const char* simValue = nullptr, long fileLimit = 0,
                         const std::string& trace = {}) {
   ProgramRun result;
-  const char* sim = std::getenv("QEV_SIM");
-  const char* program = std::getenv("QEV_PROGRAM");
-  if (!sim || !*sim) return {true, "QEV_SIM is not set"};
-  if (!program || !*program) return {true, "QEV_PROGRAM is not set (the Qt program is not built)"};
+  const std::string simPath = build_tree::Sim(), programPath = build_tree::Program();
+  if (simPath.empty()) return {true, build_tree::Missing("qev-sim", "QEV_SIM")};
+  if (programPath.empty()) return {true, build_tree::Missing("The program qev", "QEV_PROGRAM")};
+  const char* sim = simPath.c_str();
+  const char* program = programPath.c_str();
   int pipefd[2];
   if (pipe(pipefd) != 0) return {true, "no pipe"};
   const pid_t simPid = fork();
@@ -120,7 +122,7 @@ TEST(MacroEndToEnd, CvSavedAsBinaryAndTextThenForceQuit) {
   const ProgramRun run = RunProgram(home,
                                     "folder:\ntech:cv\nei:0\neh:0.5\nel:-0.5\nv:0.5\ncl:2\nsi:0.001\nqt:0\n"
                                     "sens:1e-5\nrun\nsave:cv1\ntsave:cv1\nforcequit:sniswbiwpj\nmbox:not reached");
-  if (run.skipped) GTEST_SKIP() << run.why;
+  ASSERT_FALSE(run.notStarted) << run.why;
   const std::string& out = run.log;
   const int status = run.status;
   ASSERT_TRUE(WIFEXITED(status)) << out;
@@ -156,7 +158,7 @@ TEST(MacroEndToEnd, HeadlessEndsWithAFailureCodeWhenTheMacroDidNotEndWell) {
     SCOPED_TRACE(c.what);
     TempHome home;
     const ProgramRun run = RunProgram(home, c.text, "20", c.simOption, c.simValue);
-    if (run.skipped) GTEST_SKIP() << run.why;
+    ASSERT_FALSE(run.notStarted) << run.why;
     ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
     EXPECT_EQ(WEXITSTATUS(run.status), c.code) << run.log;
     for (const std::string& text : c.said) EXPECT_NE(run.log.find(text), std::string::npos) << run.log;
@@ -205,7 +207,7 @@ TEST(MacroEndToEnd, HeadlessSaysWhyAMacroDidNotEndWell) {
     std::ofstream(home.path("cv1.txt")) << "earlier";
     std::ofstream(home.path(c.file), std::ios::binary) << c.bytes;
     const ProgramRun run = RunProgramOn(home, home.path(c.file), "100", nullptr, nullptr, c.fileLimit);
-    if (run.skipped) GTEST_SKIP() << run.why;
+    ASSERT_FALSE(run.notStarted) << run.why;
     ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
     EXPECT_EQ(WEXITSTATUS(run.status), c.code) << run.log;
     for (const std::string& line : c.said) EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
@@ -223,7 +225,7 @@ TEST(MacroEndToEnd, HeadlessSaysWhyAMacroDidNotEndWell) {
 // a power cut leaves the old file or the new one, never an empty one. Seen in the program's
 // system calls: the temporary synced, renamed over the name, then the folder synced.
 TEST(MacroEndToEnd, ReplacedFilesReachTheDiskBeforeTheirRenameAndTheFolderAfter) {
-  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  ASSERT_EQ(access(kStrace, X_OK), 0) << kStrace << " is not installed (scripts/deps.sh installs it)";
   TempHome home;
   const std::string macroPath = home.path("e2e.mcr");
   ASSERT_TRUE(macro::WriteMacroFile(macroPath, true,
@@ -231,7 +233,7 @@ TEST(MacroEndToEnd, ReplacedFilesReachTheDiskBeforeTheirRenameAndTheFolderAfter)
                                     "sens:1e-5\nrun\nsave:cv1\ntsave:cv1\nforcequit:sniswbiwpj\n"));
   const std::string trace = home.path("calls.txt");
   const ProgramRun run = RunProgramOn(home, macroPath, "100", nullptr, nullptr, 0, trace);
-  if (run.skipped) GTEST_SKIP() << run.why;
+  ASSERT_FALSE(run.notStarted) << run.why;
   ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
   ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.log;
   std::vector<std::string> calls;
@@ -285,7 +287,7 @@ TEST_P(RepeatedStarts, WithTheInstrumentLinked) {
   for (int i = 0; i < 5; ++i) {
     TempHome home;
     const ProgramRun run = RunProgram(home, "forcequit:sniswbiwpj\n");
-    if (run.skipped) GTEST_SKIP() << run.why;
+    ASSERT_FALSE(run.notStarted) << run.why;
     ASSERT_TRUE(WIFEXITED(run.status)) << "start " << i << ":\n" << run.log;
     ASSERT_EQ(WEXITSTATUS(run.status), 0) << "start " << i << ":\n" << run.log;
   }
@@ -450,7 +452,7 @@ TEST_P(EveryBuiltTechnique, RunsAndLeavesItsData) {
   TempHome home;
   const ProgramRun run = RunProgram(home, text, "200");
   platform::ScopedHeadlessHost host;
-  if (run.skipped) GTEST_SKIP() << run.why;
+  ASSERT_FALSE(run.notStarted) << run.why;
   ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.log;
   EXPECT_EQ(run.log.find("cannot be run"), std::string::npos) << run.log;
@@ -498,7 +500,7 @@ TEST(MacroEndToEnd, SteppedPotentialRunsListTheirPeaks) {
   TempHome home;
   const ProgramRun run = RunProgram(home, text, "200");
   platform::ScopedHeadlessHost host;
-  if (run.skipped) GTEST_SKIP() << run.why;
+  ASSERT_FALSE(run.notStarted) << run.why;
   ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
   ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.log;
   ResetAllSettings();  // the program's own settings for the listing of the saved files
@@ -561,7 +563,7 @@ TEST(MacroEndToEnd, OptionWordsOfEveryGroupAroundThreeRuns) {
       "forcequit:sniswbiwpj\n";
   TempHome home;
   const ProgramRun run = RunProgram(home, text, "200");
-  if (run.skipped) GTEST_SKIP() << run.why;
+  ASSERT_FALSE(run.notStarted) << run.why;
   ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.log;
   EXPECT_EQ(run.log.find("Link failed."), std::string::npos) << run.log;
@@ -601,7 +603,7 @@ TEST(MacroEndToEnd, ImpedanceTimePacesItsPointsByTheIntervalItUses) {
       "freq:10\nst:4\nsi:1\nrun\ntsave:ten\nforcequit:sniswbiwpj\n";
   TempHome home;
   const ProgramRun run = RunProgram(home, text, "1");
-  if (run.skipped) GTEST_SKIP() << run.why;
+  ASSERT_FALSE(run.notStarted) << run.why;
   ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.log;
   const struct {
@@ -673,7 +675,7 @@ TEST(MacroEndToEnd, SecondElectrodeWordsListOnlyTheRecordedColumns) {
   TempHome home;
   const ProgramRun run = RunProgram(home, text, "200");
   platform::ScopedHeadlessHost host;
-  if (run.skipped) GTEST_SKIP() << run.why;
+  ASSERT_FALSE(run.notStarted) << run.why;
   ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.log;
   for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 #include "macro/macrofile.h"
 #include "platform/paths.h"
 #include "support/temp_home.h"
+#include "support/build_tree.h"
 #include "support/wait.h"
 
 namespace {
@@ -32,8 +33,9 @@ std::string ReadAll(const std::string& path) {
 class Sim {
  public:
   explicit Sim(const char* speed) {
-    const char* sim = std::getenv("QEV_SIM");
-    if (!sim || !*sim) return;
+    const std::string simPath = build_tree::Sim();
+    if (simPath.empty()) return;
+    const char* sim = simPath.c_str();
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -66,7 +68,8 @@ class Sim {
 // The program started with -runmacro:macro (none: no macro) on the instrument's terminal, its
 // output in log.
 pid_t StartProgram(const TempHome& home, const std::string& tty, const std::string& macroText, const std::string& log) {
-  const char* program = std::getenv("QEV_PROGRAM");
+  const std::string programPath = build_tree::Program();
+  const char* program = programPath.c_str();
   std::string arg;
   if (!macroText.empty()) {
     const std::string macroPath = home.path("run.mcr");
@@ -106,10 +109,10 @@ int DataRows(const std::string& listing) {
   return rows;
 }
 
-bool Skip(std::string* why) {
-  if (!std::getenv("QEV_SIM") || !*std::getenv("QEV_SIM")) return *why = "QEV_SIM is not set", true;
-  if (!std::getenv("QEV_PROGRAM") || !*std::getenv("QEV_PROGRAM"))
-    return *why = "QEV_PROGRAM is not set (the Qt program is not built)", true;
+// What the tests need and this build tree may lack: said, and the test fails.
+bool Missing(std::string* why) {
+  if (build_tree::Sim().empty()) return *why = build_tree::Missing("qev-sim", "QEV_SIM"), true;
+  if (build_tree::Program().empty()) return *why = build_tree::Missing("The program qev", "QEV_PROGRAM"), true;
   return false;
 }
 
@@ -148,7 +151,7 @@ constexpr long kSomePoints = 40;
 // runs (it finds no stream to stop).
 TEST(ProgramEnds, ASignalDuringARunStopsItSavesItsPointsAndEnds) {
   std::string why;
-  if (Skip(&why)) GTEST_SKIP() << why;
+  ASSERT_FALSE(Missing(&why)) << why;
   Sim sim("4");
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));
@@ -184,7 +187,7 @@ TEST(ProgramEnds, ASignalDuringARunStopsItSavesItsPointsAndEnds) {
 // killed run's points until a run has started.
 TEST(ProgramEnds, AfterAKillMidRunTheNextProgramStopsTheOldStreamAndRuns) {
   std::string why;
-  if (Skip(&why)) GTEST_SKIP() << why;
+  ASSERT_FALSE(Missing(&why)) << why;
   Sim sim("4");
   TempHome home;
   KeepRetrieveFile(home);
@@ -206,7 +209,7 @@ TEST(ProgramEnds, AfterAKillMidRunTheNextProgramStopsTheOldStreamAndRuns) {
 // are written as at any end.
 TEST(ProgramEnds, ASignalWithoutARunEndsTheProgramCleanly) {
   std::string why;
-  if (Skip(&why)) GTEST_SKIP() << why;
+  ASSERT_FALSE(Missing(&why)) << why;
   Sim sim("4");
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));

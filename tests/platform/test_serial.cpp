@@ -133,13 +133,13 @@ TEST(SerialPort, BytesTakenFromTheDeviceStillCountForWaitsPurgeAndHangUp) {
   // buffer rather than in the device, then acts.
   struct Case {
     const char* name;
-    int asked;          // ReadExact's count (0: none)
-    int more;           // bytes the instrument sends after the first read
+    int asked;  // ReadExact's count (0: none)
+    int more;   // bytes the instrument sends after the first read
     bool purge, hangUp;
-    bool whole;         // ReadExact's result
-    int got;            // bytes it delivered
-    int expiredWaits;   // waits that ran out
-    int queuedAfter;    // QueuedBytes at the end
+    bool whole;        // ReadExact's result
+    int got;           // bytes it delivered
+    int expiredWaits;  // waits that ran out
+    int queuedAfter;   // QueuedBytes at the end
   };
   const Case cases[] = {
       {"served from the buffer, no wait", 4, 0, false, false, true, 4, 0, 0},

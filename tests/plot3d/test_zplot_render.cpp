@@ -3,13 +3,14 @@
 // printing. VTK draws only with an X display: this test runs under xvfb-run.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <vtkCamera.h>
+#include <vtkCubeSource.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 #include <vtkTextMapper.h>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <cmath>
 #include <complex>
@@ -215,15 +216,40 @@ TEST_F(ZplotRender, ProjectionsOnlyHidesTheCurve) {
   EXPECT_TRUE(pipe_.SceneRenderer()->HasViewProp(pipe_.CurveActor()));
 }
 
-TEST_F(ZplotRender, NewDataRebuildTheSource) {
+// New data of the type shown rebuild the source and keep the view the user turned to, carried
+// over to the new data's box (which is drawn as a cube whatever its extents).
+TEST_F(ZplotRender, NewDataRebuildTheSourceAndKeepTheUsersView) {
   Show();
   ASSERT_TRUE(pipe_.IsLive());
+  vtkCamera* camera = pipe_.SceneRenderer()->GetActiveCamera();
+  camera->Azimuth(40);
+  camera->Elevation(15);
+  double direction[3], up[3];
+  camera->GetDirectionOfProjection(direction);
+  camera->GetViewUp(up);
   const double xmaxBefore = doc_->m_zplotSource->box->GetXLength();
   MakeRandles(*doc_, 10.0);  // a run or processing changed the present data
   pipe_.SyncWithDoc();
   ASSERT_TRUE(pipe_.IsLive());
   EXPECT_EQ(doc_->m_zplotSource->signature, plot3d::PresentDataSignature(*doc_));
   EXPECT_NEAR(doc_->m_zplotSource->box->GetXLength(), 10 * xmaxBefore, 1e-3 * xmaxBefore);
+  camera = pipe_.SceneRenderer()->GetActiveCamera();
+  double directionAfter[3], upAfter[3];
+  camera->GetDirectionOfProjection(directionAfter);
+  camera->GetViewUp(upAfter);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(directionAfter[k], direction[k], 1e-6) << k;
+    EXPECT_NEAR(upAfter[k], up[k], 1e-6) << k;
+  }
+  // The new curve is in view, and the axes carry the new data's values.
+  const Picture p = Capture();
+  Save(p, "QEV_ZPLOT_NEWDATA_IMAGE");
+  int red = 0;
+  for (platform::Color c : p.px) red += IsRed(c) ? 1 : 0;
+  EXPECT_GT(red, 300);
+  vtkCubeSource* box = doc_->m_zplotSource->box;
+  EXPECT_NEAR(pipe_.CubeAxes()->GetBounds()[1] / pipe_.CubeAxes()->GetScale()[0],
+              box->GetCenter()[0] + box->GetXLength() / 2, 1e-3 * box->GetXLength());
 }
 
 TEST_F(ZplotRender, LifecycleIsIdempotent) {

@@ -10,12 +10,13 @@
 #include "service/selftest.h"
 #include "service/test32d.h"
 #include "sim_fixture.h"
+#include "support/build_tree.h"
 
 namespace {
 
 std::string Fixture(const std::string& name) {
-  const char* dir = std::getenv("QEV_TEST_DATA");
-  std::ifstream in(std::string(dir ? dir : "tests/data") + "/selftest/" + name, std::ios::binary);
+  std::ifstream in(build_tree::TestData() + "/selftest/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << build_tree::TestData() << "/selftest/" << name;
   std::stringstream s;
   s << in.rdbuf();
   std::string t = s.str(), out;
@@ -74,14 +75,24 @@ TEST(SelfTestReport, FormsAgainstTheirFixtures) {
   }
 }
 
-// A value at its limit is judged alike in both forms (the same comparison in each).
-TEST(SelfTestReport, LimitIsOneComparisonInBothForms) {
+// A value exactly at its limit passes the short form and is out of range in the detailed one.
+TEST(SelfTestReport, AValueAtItsLimitFailsOnlyTheDetailedForm) {
   for (int detailed : {0, 1}) {
+    SCOPED_TRACE(detailed);
     SelfTestValues v = Good();
     v.detailed = detailed;
     v.eOffset = 0.01f;
     v.offsets[3] = -0.01f;
-    EXPECT_TRUE(WriteSelfTestReport(v).passed) << detailed;
+    const SelfTestReport r = WriteSelfTestReport(v);
+    EXPECT_EQ(r.passed, !detailed);
+    if (detailed) {
+      EXPECT_NE(r.text.find("    E1 offset (V) = 0.0100    Out of range!\r\n"), std::string::npos) << r.text;
+      EXPECT_NE(r.text.find("    i1 offset (1e-3A/V) = -0.0100    Out of range!\r\n"), std::string::npos) << r.text;
+      EXPECT_NE(r.text.find("Analog circuitry test error! See details above."), std::string::npos);
+    } else {
+      EXPECT_NE(r.text.find("Potential offset test OK.\r\n"), std::string::npos) << r.text;
+      EXPECT_NE(r.text.find("Channel 1 offset test OK.\r\n"), std::string::npos) << r.text;
+    }
   }
 }
 

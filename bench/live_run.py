@@ -1,0 +1,84 @@
+#!/usr/bin/python3
+"""The processor time of a live run: the simulated instrument streams a cyclic voltammogram at
+the line rate and the program (Qt offscreen) reads, stores and draws it; prints the processor
+time of each over the streaming, and their ratio. Usage:
+
+    /usr/bin/python3 bench/live_run.py [BUILD] [ROUNDS]
+
+BUILD holds bin/qev and bin/qev-sim (default: build, the Release program build); each round is
+a fresh simulator and a fresh program. The streaming is the stretch in which the simulator
+works: from the first to the last 20 ms sample in which it took more than 2% of a core (it
+sleeps while the program sets up and after the stop bytes); both processes are measured over
+that stretch. Processor times come from /proc/PID/task/*/schedstat (nanoseconds, every thread).
+"""
+import glob, os, statistics, subprocess, sys, tempfile, time
+
+build = sys.argv[1] if len(sys.argv) > 1 else "build"
+rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+SPEED = "57.6"  # the simulated line's pace: about 5,800 points a second in this CV
+SAMPLE = 0.02
+BUSY = 0.02
+
+# 0.1 V/s at 1 mV, 10 segments of 2 V: 20,000 points, about 3.5 s at the pace above.
+MACRO = """folder:
+fileoverride
+tech: cv
+ei: 0
+eh: 1
+el: -1
+pn: p
+v: 0.1
+cl: 10
+si: 0.001
+qt: 2
+sens: 1e-5
+run
+forcequit: sniswbiwpj
+"""
+
+
+def cpu_ns(pid):
+    total = 0
+    for f in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+        try:
+            with open(f) as fh:
+                total += int(fh.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass  # a thread that has just ended
+    return total
+
+
+def one_round():
+    home = tempfile.mkdtemp(prefix="qev_live_")
+    macro = os.path.join(home, "live.mcr")
+    with open(macro, "w") as f:
+        f.write(MACRO)
+    sim = subprocess.Popen([os.path.join(build, "bin", "qev-sim"), "--speed", SPEED], stdout=subprocess.PIPE, text=True)
+    pty = sim.stdout.readline().strip()
+    env = dict(os.environ, QEV_HOME=home, QEV_COM1=pty, QT_QPA_PLATFORM="offscreen")
+    prog = subprocess.Popen([os.path.join(build, "bin", "qev"), "-runmacro:" + macro], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    samples = []  # (seconds, simulator ns, program ns)
+    while prog.poll() is None:
+        samples.append((time.perf_counter(), cpu_ns(sim.pid), cpu_ns(prog.pid)))
+        time.sleep(SAMPLE)
+    sim.terminate()
+    sim.wait()
+    busy = [i for i in range(1, len(samples))
+            if samples[i][1] - samples[i - 1][1] > BUSY * 1e9 * (samples[i][0] - samples[i - 1][0])]
+    if not busy:
+        return None
+    a, b = busy[0] - 1, busy[-1]
+    secs = samples[b][0] - samples[a][0]
+    return secs, (samples[b][1] - samples[a][1]) / 1e9, (samples[b][2] - samples[a][2]) / 1e9
+
+
+results = [r for r in (one_round() for _ in range(rounds)) if r]
+if not results:
+    sys.exit("no streaming seen: is the program build there?")
+for secs, s, p in results:
+    print(f"streaming {secs:.2f} s: simulator {s * 1000:.0f} ms ({100 * s / secs:.0f}% of a core), "
+          f"program {p * 1000:.0f} ms ({100 * p / secs:.0f}%), ratio {p / s:.2f}")
+print(f"median of {len(results)} rounds: simulator {statistics.median(r[1] for r in results) * 1000:.0f} ms, "
+      f"program {statistics.median(r[2] for r in results) * 1000:.0f} ms, "
+      f"ratio {statistics.median(r[2] / r[1] for r in results):.2f} (program / simulator)")
