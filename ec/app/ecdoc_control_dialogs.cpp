@@ -4,6 +4,7 @@
 // where the dialog asks it, sets the instrument's outputs at once.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/docservices.h"
 #include "app/ecdoc.h"
@@ -139,7 +140,7 @@ void CEcDoc::OnControlIrCompensation() {
 
 void CEcDoc::OnControlRunStatus() {
   if (IsBusy() || InstrumentBusy()) return;
-  const InstrumentCommand busy(m_runControl);
+  std::optional<InstrumentCommand> busy(std::in_place, m_runControl);
   ClampScanRate();
   ClearIrIfRangeChanged();
   RunDocState& st = m_run;
@@ -195,6 +196,7 @@ void CEcDoc::OnControlRunStatus() {
   st.ir.forNextRun = dlg.m_irCompNextRun;
   m_irCompNextRun = st.ir.forNextRun;
   if (dlg.m_runNow) {
+    busy.reset();  // the run it asks for is the next command
     OnControlRunExperiment();
     return;
   }
