@@ -165,7 +165,11 @@ void CEcDoc::CopyRecordToSnapshot(CDataFile& rec, bool arrays) {
   t.refElectrode = rec.m_refElectrode;
   t.instrumentId = rec.m_instrumentId;
   if (arrays && rec.HasArrays()) {
-    CopyFloats(m_dataX, rec.m_x, rec.Capacity());
+    // A sweep's potentials owed by the read are written straight into the document's array.
+    if (!rec.FillX(m_dataX.data(), std::min(m_dataX.size(), rec.Capacity()))) {
+      rec.BuildX();
+      CopyFloats(m_dataX, rec.m_x, rec.Capacity());
+    }
     CopyFloats(m_dataY, rec.m_y, rec.Capacity());
     if (m_snapshot.m_thirdArrayStored) CopyFloats(m_dataY2, rec.m_z, rec.Capacity());
   }
@@ -212,6 +216,7 @@ bool CEcDoc::LoadDataFile() {
   rec.m_typeWord = g_cfgMagic;
   rec.m_directory = g_lastDataDir;
   rec.m_filePath = g_lastOpenPath;
+  rec.m_sweepXOnDemand = true;  // CopyRecordToSnapshot writes a sweep's potentials into m_dataX
   // The record is copied in only when the whole file was read: a refused file leaves the data as they were.
   if (!rec.ReadBinaryFile()) return false;
   if (rec.m_pointCount == 0) {

@@ -68,6 +68,16 @@ TEST_F(DocFilesTest, SaveAndOpenAgain) {
   EXPECT_EQ(other.m_markText[0], "p1");
   EXPECT_EQ(other.m_workY[49], doc.m_workY[49]);
   EXPECT_FLOAT_EQ(other.m_workX[0], 0.1f);  // rebuilt from the parameters
+  // Every potential as a plain read of the file rebuilds it (the open writes them straight into
+  // the document's array), zeros after them.
+  CDataFile plain(other.m_workX.size());
+  plain.m_typeWord = g_cfgMagic;
+  plain.m_filePath = Path("run.bin");
+  ASSERT_EQ(plain.ReadBinaryFile(), 1);
+  ASSERT_FALSE(plain.XPending());
+  EXPECT_EQ(0, std::memcmp(other.m_workX.data(), plain.m_x, other.m_workX.size() * sizeof(float)));
+  EXPECT_EQ(other.m_workX[49], plain.m_x[49]);
+  EXPECT_NE(other.m_workX[49], 0.0f);
   EXPECT_EQ(other.m_fileName, "run.bin");
   EXPECT_EQ(other.m_dataSaved, 1);
   EXPECT_EQ(g_lastOpenPath, Path("run.bin"));
