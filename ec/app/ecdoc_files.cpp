@@ -128,7 +128,7 @@ bool CEcDoc::OnOpenDocument(const std::string& path) {
       platform::MessageBox("Open Document: error reading " + path);
       return false;
     }
-    LoadFromDataFile(rec);
+    if (!LoadFromDataFile(rec)) return false;
     SetTitle(path);
     m_fileName = path;
     m_openPath = path;
@@ -310,7 +310,12 @@ bool CEcDoc::LoadDataFile() {
   return true;
 }
 
-void CEcDoc::LoadFromDataFile(CDataFile& rec) {
+bool CEcDoc::LoadFromDataFile(CDataFile& rec) {
+  // A file without a single point leaves the window as it was: its name, data and plot.
+  if (rec.m_pointCount < 1 && rec.m_pointCount2 < 1 && rec.m_pointCount3 < 1) {
+    ShowError(kMsgNoData);
+    return false;
+  }
   g_lastDataDir = rec.m_directory;
   m_fileName = rec.m_fileName;
   m_titlePending = 1;
@@ -344,8 +349,11 @@ void CEcDoc::LoadFromDataFile(CDataFile& rec) {
     m_impRunCarryOver = 0;
     UpdateAllViews();
   } else {
+    // The document holds the file's fields now: the window shows them (and its title the file).
+    UpdateAllViews();
     ShowError(kMsgNoData);
   }
+  return true;
 }
 
 // ---------------------------------------------------------------- saving

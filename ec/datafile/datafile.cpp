@@ -440,9 +440,12 @@ std::string CDataFile::ErrorText(std::int32_t code) {
   }
 }
 
-void CDataFile::ShowError(std::int32_t code) {
+void CDataFile::ShowError(std::int32_t code) { ShowError(code, {}); }
+
+void CDataFile::ShowError(std::int32_t code, const std::string& detail) {
   platform::Beep(platform::BeepKind::Default);
-  platform::MessageBox(ErrorText(code), "Error", platform::Buttons::Ok, platform::Icon::Warning);
+  platform::MessageBox(detail.empty() ? ErrorText(code) : ErrorText(code) + "\n\n" + detail, "Error",
+                       platform::Buttons::Ok, platform::Icon::Warning);
 }
 
 // ---------------------------------------------------------------- the transfer routine

@@ -190,6 +190,8 @@ class CDataFile {
   void ReadTextLine();
   void CloseText() { text_.Close(); }
   void ShowError(std::int32_t code);
+  // The error's box with a second paragraph that says more (what a refused file lacks).
+  void ShowError(std::int32_t code, const std::string& detail);
   static std::string ErrorText(std::int32_t code);
 
   // Field tables of the record in file order (nullptr = reserved field).
