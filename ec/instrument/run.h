@@ -92,6 +92,9 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // is not kept. Once per run: the loops that lay their points out at the end call it before,
   // so that the layout has the count of the points kept; the run's end calls it for the rest.
   void DropPointCutByFault();
+  // A stream of readings that lost bytes: the points from the first reading placed as framed
+  // from the wrong bytes (m_framing) are not kept. False when no such reading was placed.
+  bool KeepPointsBeforeMisframed();
 
   // ---- commands (the words, the waiting readers and the waits: RunLink) ----
   // Link check (with up to ten retries 200 ms apart), then the packet of the code as the

@@ -12,6 +12,7 @@
 
 #include "base/settings.h"
 #include "graph/graphdraw.h"
+#include "instrument/framing.h"
 #include "instrument/serialport.h"
 #include "platform/draw.h"
 #include "platform/hook.h"
@@ -112,6 +113,14 @@ struct RunLink {
   // sends whole readings, so a tail after the stop that is not a whole number of them shows
   // that bytes of the stream were lost on the way.
   std::int32_t m_readingBytes = 0;
+  // The bytes of that stream as the readers take them, framed by its width (a loss is placed
+  // there), and how many of its readings make one stored point (a loop that groups more
+  // readings into a point as the run goes on keeps it current).
+  ReadingFraming m_framing;
+  std::int32_t m_readingsPerPoint = 1;
+  // A stream of readings of `bytes` bytes each, `readingsPerPoint` to a stored point, begins:
+  // the stop bytes end it, or the instrument ends it after a count the run knows.
+  void BeginReadingStream(int bytes, int readingsPerPoint);
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;
@@ -241,6 +250,9 @@ struct RunData {
   // A run that a fault in the instrument's data ended keeps the points before the one read
   // last (the arrays' count and the retrieve file).
   void DropPointBeforeFault();
+  // The first `keep` points stay (in the arrays' count, and in the retrieve file where its
+  // records are one per point, all of one size).
+  void KeepPoints(std::int32_t keep);
   // Set once that point has been dropped: a loop that lays its points out at the end drops it
   // before, and the run's end then leaves the count alone.
   std::int32_t m_faultPointDropped = 0;
