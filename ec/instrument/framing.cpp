@@ -17,8 +17,15 @@ void ReadingFraming::Begin(int bytes) {
 
 void ReadingFraming::WholeReading(std::uint8_t last) {
   if (readings_ > 0 && misframedAt_ < 0) {
-    sum_ += Change(last, prevLast_) - Change(first_, prevFirst_);
-    if (sum_ <= 0) sum_ = 0, zeroAt_ = readings_ + 1;
+    const int d = Change(last, prevLast_) - Change(first_, prevFirst_);
+    // Readings that do not change tell nothing: only a reading in order (or a sum that fell
+    // back to zero) moves the last zero on.
+    if (sum_ + d <= 0) {
+      if (d < 0 || sum_ > 0) zeroAt_ = readings_ + 1;
+      sum_ = 0;
+    } else {
+      sum_ += d;
+    }
     // The reading that held the loss, and the one after it, are each compared with a reading
     // framed otherwise and may still look in order: the sum can leave zero two readings late.
     if (sum_ > kBound) misframedAt_ = zeroAt_ > 2 ? zeroAt_ - 2 : 0;

@@ -15,7 +15,7 @@
 // good signal moves the high bytes too, and is never taken for a loss by itself.
 class ReadingFraming {
  public:
-  static constexpr std::int64_t kBound = 512;
+  static constexpr std::int64_t kBound = 256;
   // A new stream of readings of `bytes` bytes (0: none).
   void Begin(int bytes);
   // The next byte of the stream.

@@ -213,6 +213,7 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   m_lastRunError = 0;
   m_dataCut = 0;
   m_faultPointDropped = 0;
+  m_pointsLaidOut = 0;
   m_lineDead = 0;
   BeginReadingStream(0, 1);
   ClearLinkFault();
@@ -423,7 +424,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // 32, 33. The loop.
   std::int32_t result = DispatchLoop(dc);
   // 34. After the loop.
-  DropPointCutByFault();
+  TrimAfterFault();
   if (m_linkOk == 1 && m_lastRunError == 0) StartTmpFile();  // a run that writes no values
   CloseTmpFile();
   SetFullClientMapping(dc);
@@ -465,7 +466,12 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
 }
 
 void CRun::DropPointCutByFault() {
-  if (m_linkOk == 1 || m_faultPointDropped || m_iNN <= 0) return;
+  TrimAfterFault();
+  m_pointsLaidOut = 1;
+}
+
+void CRun::TrimAfterFault() {
+  if (m_linkOk == 1 || m_faultPointDropped || m_pointsLaidOut || m_iNN <= 0) return;
   // A stream that stopped lining up before the fault struck: its points from there go too.
   const std::int32_t before = m_iNN;
   const bool placed = KeepPointsBeforeMisframed();
@@ -476,7 +482,7 @@ void CRun::DropPointCutByFault() {
 
 bool CRun::KeepPointsBeforeMisframed() {
   const std::int64_t first = m_framing.FirstMisframed();
-  if (m_readingBytes <= 0 || first < 0) return false;
+  if (m_readingBytes <= 0 || first < 0 || m_pointsLaidOut) return false;
   const std::int64_t keep = first / std::max<std::int32_t>(m_readingsPerPoint, 1);
   if (keep < m_iNN) {
     std::fprintf(stderr,

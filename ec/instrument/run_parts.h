@@ -119,8 +119,10 @@ struct RunLink {
   ReadingFraming m_framing;
   std::int32_t m_readingsPerPoint = 1;
   // A stream of readings of `bytes` bytes each, `readingsPerPoint` to a stored point, begins:
-  // the stop bytes end it, or the instrument ends it after a count the run knows.
-  void BeginReadingStream(int bytes, int readingsPerPoint);
+  // the stop bytes end it, or the instrument ends it after a count the run knows. A loss is
+  // placed only in readings of one value sent low byte first (`placeable`; not in readings
+  // that carry a range byte).
+  void BeginReadingStream(int bytes, int readingsPerPoint, bool placeable = true);
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;
@@ -256,6 +258,9 @@ struct RunData {
   // Set once that point has been dropped: a loop that lays its points out at the end drops it
   // before, and the run's end then leaves the count alone.
   std::int32_t m_faultPointDropped = 0;
+  // Set once the loop has laid its points out (curves or channels one after another): the
+  // count no longer moves.
+  std::int32_t m_pointsLaidOut = 0;
   std::FILE* m_tmpFile = nullptr;
   std::int32_t m_tmpFileOpen = 0;
   std::vector<std::uint8_t> m_tmpHeader;  // the header waiting for the run to start

@@ -48,6 +48,9 @@ std::int64_t Place(const Stream& s, long lost) {
 TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) {
   auto decay = [](int k) { return 30000 + 20000 * std::exp(-k / 300.0); };
   auto flat = [](int) { return 33000.0; };
+  // Still from reading 300 to 500: a loss there shows only once the readings change again, and
+  // is placed after the last reading seen in order.
+  auto still = [](int k) { return 32800.0 + std::min(k, 300) / 10 + std::max(k - 500, 0) * 3; };
   auto sweep = [](int k) {  // a triangle of 200 counts a reading, peaks on it
     const int p = k % 600;
     return 3000 + 200.0 * (p < 300 ? p : 600 - p) + 8000 * std::exp(-std::pow((p - 150) / 20.0, 2));
@@ -56,11 +59,13 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
   struct Case {
     const char* name;
     Stream stream;
-    long lost;  // the byte lost (-1 none)
+    long lost;           // the byte lost (-1 none)
+    long earliest = -1;  // the earliest reading it may be placed at (-1: two before the one that held it)
   } cases[] = {
       {"2-byte decay without noise", Make(2, 1000, 1, 0, decay), 801},
       {"2-byte decay, a low byte lost", Make(2, 1000, 1, 0, decay), 1200},
       {"2-byte flat with noise", Make(2, 1000, 1, 3, flat), 1001},
+      {"2-byte, lost where nothing changes", Make(2, 1000, 1, 0, still), 801, 290},
       {"2-byte steep sweep", Make(2, 2000, 1, 2, sweep), 1501},
       {"4-byte sums of 200", Make(4, 1000, 200, 3, decay), 2002},
       {"2-byte decay, nothing lost", Make(2, 1000, 1, 0, decay), -1},
@@ -78,7 +83,7 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
       // The reading that held the lost byte, or one of the two before it: never a later one.
       const std::int64_t held = c.lost / c.stream.bytes;
       EXPECT_LE(placed, held);
-      EXPECT_GE(placed, held - 2);
+      EXPECT_GE(placed, c.earliest >= 0 ? c.earliest : held - 2);
     }
   }
 }
