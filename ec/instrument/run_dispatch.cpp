@@ -423,7 +423,9 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   PrepareLivePlot(dc);
   // 32, 33. The loop.
   std::int32_t result = DispatchLoop(dc);
-  // 34. After the loop.
+  // 34. After the loop. A fault in the instrument's data ends the run as a failed link, also
+  // when the loop's own clean-up (cell off, bias) found the line answering again afterwards.
+  if (m_dataCut) m_linkOk = 0;
   TrimAfterFault();
   if (m_linkOk == 1 && m_lastRunError == 0) StartTmpFile();  // a run that writes no values
   CloseTmpFile();

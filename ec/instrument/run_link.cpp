@@ -216,6 +216,22 @@ float RunLink::ReadValueWait4(platform::DrawContext* dc) { return ReadValueWaitB
 
 float RunLink::ReadValueWait5(platform::DrawContext* dc) { return ReadValueWaitBytes(dc, 5); }
 
+bool RunLink::MeansWithinExtremes(const float* means, int n, float highest, float lowest) {
+  if (m_abortState) return false;
+  constexpr float kMargin = 0.01f * 65536.0f;
+  bool held = lowest <= highest + kMargin;
+  for (int k = 0; k < n && held; ++k) held = means[k] >= lowest - kMargin && means[k] <= highest + kMargin;
+  if (held) return true;
+  NoteLinkFault(platform::Format("a record whose means lie outside its own extremes (%.0f to %.0f: bytes garbled)",
+                                 lowest, highest),
+                0, 0);
+  m_dataCut = 1;
+  m_linkOk = 0;
+  g_linkOk = 0;
+  m_abortState = 1;
+  return false;
+}
+
 float RunLink::MeanReading(double sum, double count) {
   if (m_abortState) return 0.0f;  // the reading was cut short: nothing to judge
   if (!(count > 0)) return 0.0f;

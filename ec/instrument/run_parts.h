@@ -91,6 +91,11 @@ struct RunLink {
   // ends the run as a failed link (0, m_linkOk = 0, m_abortState = 1), so it is never
   // stored as data.
   float MeanReading(double sum, double count);
+  // A record of means sent with the largest and smallest converter reading they were taken
+  // from: a mean beyond those extremes (by more than 1% of the range), or extremes the wrong way
+  // round, cannot be measured. The record was garbled on the way: the run ends as a failed link
+  // (as for MeanReading) and false is returned.
+  bool MeansWithinExtremes(const float* means, int n, float highest, float lowest);
   // A streaming instrument's bytes taken from the port's buffer go to the waiting readers
   // without a pass through the window: the wait pass and the messages come when the buffer is
   // empty and at least once in this many bytes (a count, not a time: what a run does between

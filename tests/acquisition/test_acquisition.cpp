@@ -298,6 +298,7 @@ TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
       {"i-t", 11, 900, -1, "no byte of the instrument's data within "},
       {"impedance", 14, 9000, -1, "no byte of the instrument's data within "},
       {"impedance hang-up", 14, -1, 9000, "the port failed ("},  // a hang-up, or the read error after it
+      {"impedance, hang-up at 18000", 14, -1, 18000, "the port failed ("},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
