@@ -155,7 +155,7 @@ void CEcDoc::EditMechanism() {
 // ---- Sim > CV Simulate ----
 
 void CEcDoc::OnSimCvSimulate() {
-  if (m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
   if (ApproachTechnique(m_technique)) {
     SimulateApproach();
     return;

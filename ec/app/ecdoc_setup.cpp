@@ -72,7 +72,7 @@ bool XStepsByRunInterval(std::int32_t t, float incrE) {
 // ---- Setup > Technique ----
 
 void CEcDoc::OnSetupTechnique() {
-  if (m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
   if (g_warnOverwrite && !m_dataSaved) {
     platform::Beep();
     if (platform::MessageBox("Present data will be lost if a different technique is selected!", "Warning",
@@ -114,7 +114,8 @@ void CEcDoc::ClampScanRate() { m_params.m_scanRate = ::ClampScanRate(m_params.m_
 // ---- Setup > Parameters ----
 
 void CEcDoc::OnSetupParameters() {
-  if (m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
+  const InstrumentCommand busy(m_runControl);  // the booster check asks the instrument
   ExperimentParams& d = m_params;
   ClampScanRate();
   CParam32D rec;
@@ -180,7 +181,8 @@ void CEcDoc::RunBoosterCheck() {
 // ---- Setup > Hardware Test ----
 
 void CEcDoc::OnSetupHardwareTest() {
-  if (m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
+  const InstrumentCommand busy(m_runControl);
   // The self test on a hardware test object without its panel.
   CTest32D test;
   test.m_model = m_model;
@@ -201,7 +203,8 @@ void CEcDoc::OnControlRunExperiment() {
     m_runControl.reverseScanAllowed = 0;
     return;
   }
-  if (g_docCommandsLocked) return;
+  // Another window's run, simulation or instrument command holds the instrument.
+  if (g_docCommandsLocked || InstrumentBusy()) return;
   platform::PumpMessages();
   if (g_warnOverwrite && !m_dataSaved) {
     platform::Beep();
@@ -657,7 +660,7 @@ std::int32_t CEcDoc::SnapSensitivityIndex(float sensitivity) {
 // ---- Control > Macro Command ----
 
 void CEcDoc::OnControlMacroCommand() {
-  if (m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
   m_runControl.stopRequested = 0;
   m_runFailed = 0;
   m_run.userStop = 0;

@@ -189,6 +189,7 @@ void HeadlessHost::RemoveChild(ChildFrame& child) {
     invalidations.erase(child.GetView());
   }
   children.erase(std::remove(children.begin(), children.end(), &child), children.end());
+  minimized.erase(&child);
   if (activeChild == &child) activeChild = children.empty() ? nullptr : children.back();
 }
 
