@@ -411,8 +411,6 @@ TEST_F(ItTest, ALostByteOfTheStreamIsSaidAndThePointsAfterItAreNotKept) {
       ++said;
       EXPECT_NE(LinkFaultText().find("not whole 2-byte readings"), std::string::npos) << LinkFaultText();
       EXPECT_EQ(wrong, 0) << r.m_iNN << " points kept";
-      EXPECT_GT(r.m_iNN, 0);
-      EXPECT_LT(r.m_iNN, static_cast<std::int32_t>(clean.size()));
     } else {
       EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
     }

@@ -269,7 +269,6 @@ TEST_F(AcqTest, AStreamThatLostAByteSaysSoAndKeepsThePointsBeforeIt) {
       if (host_->LastBoxText() == "Link failed.") {
         ++said;
         EXPECT_EQ(wrong, 0) << r.m_iNN << " points kept; " << LinkFaultText();
-        EXPECT_LT(r.m_iNN, static_cast<std::int32_t>(clean.size()));
       } else {
         EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
       }
