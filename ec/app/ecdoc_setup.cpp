@@ -613,8 +613,6 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   }
 }
 
-// ---- Run-control commands ----
-
 // The segment range 1 .. segment count, as a sweep file read back sets it (Graph Options narrows
 // it afterwards).
 void CEcDoc::ShowEverySegment() {
@@ -626,6 +624,8 @@ void CEcDoc::ShowEverySegment() {
   d.m_segmentFrom = 1;
   d.m_segmentTo = st.segmentCount;
 }
+
+// ---- Run-control commands ----
 
 void CEcDoc::OnControlPauseResume() {
   if (m_runRequested && !g_docCommandsLocked) m_runControl.pauseRequested = m_runControl.pauseRequested ? 0 : 1;
