@@ -452,7 +452,10 @@ void CDataFile::ShowError(std::int32_t code, const std::string& detail) {
 
 int CDataFile::SerializeBinary() {
   SettleOnExit settle{*this};
-  if (!m_loading) SettleArrays(), BuildX();
+  if (!m_loading) {
+    SettleArrays();
+    BuildX();  // a record that owes its potentials writes them
+  }
   xPending_ = false;  // a read owes the potentials of what it reads, or none
   if (!io_.IsOpen()) return 0;
   const int result = Serialize();

@@ -102,6 +102,14 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   void UpdateWhileWaiting(platform::DrawContext* dc);
   // The start (or a restart) of the run's timing: the remaining time counts down from here.
   void MarkRunStart();
+  // The status font, the status lines' and the countdown's places, and the bands they keep
+  // out of the plot area; then the plot area as the mapping.
+  void PlaceStatusTexts(platform::DrawContext* dc);
+  // The run shows the time remaining at the top of the client while it waits.
+  bool ShowsCountdown() const;
+  // The drawing object's plot box for the panes of the present layout and size, leaving room
+  // for the labels and titles in the plot's fonts.
+  void FitPlotBox(platform::DrawContext* dc);
   // What a loop needs before it sends anything, each with the run error that says why a run
   // without it cannot go on. The first need not met ends the run with its message (the present
   // data stay); true when all are met.

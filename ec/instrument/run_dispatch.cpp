@@ -207,18 +207,8 @@ std::int32_t CRun::PrepareParameters() {
   return 0;
 }
 
-std::int32_t CRun::Run(platform::DrawContext* dc) {
-  // 1-3. Start state, logical frame, status font and lines.
-  m_iNN = 0;
-  m_lastRunError = 0;
-  m_dataCut = 0;
-  m_faultPointDropped = 0;
-  m_lineDead = 0;
-  m_readingBytes = 0;
-  ClearLinkFault();
-  if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
-  m_runControl.plotToggleRequested = 0;
-  SetFullClientMapping(dc);
+void CRun::PlaceStatusTexts(platform::DrawContext* dc) {
+  MapWholeClient(dc);  // the status texts' frame, in which they are measured
   int h = m_statusLogFont.height != 0 ? std::abs(m_statusLogFont.height) * 25 : 250;
   m_font.face = m_statusLogFont.faceName.empty() ? "Arial" : m_statusLogFont.faceName;
   m_font.height = -h;
@@ -232,6 +222,25 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   m_statusY1 = line;
   m_statusY2 = m_statusY1 + line;
   m_statusTopY = 10000 - h / 10;
+  // The panes keep out of the status lines' band, and out of the countdown's line when the
+  // technique shows one.
+  m_statusBand[0] = m_statusY2;
+  m_statusBand[1] = ShowsCountdown() ? 10000 - m_statusTopY + line : 0;
+  SetFullClientMapping(dc);
+}
+
+std::int32_t CRun::Run(platform::DrawContext* dc) {
+  // 1-3. Start state, logical frame, status font and lines.
+  m_iNN = 0;
+  m_lastRunError = 0;
+  m_dataCut = 0;
+  m_faultPointDropped = 0;
+  m_lineDead = 0;
+  m_readingBytes = 0;
+  ClearLinkFault();
+  if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
+  m_runControl.plotToggleRequested = 0;
+  PlaceStatusTexts(dc);
   // 4. Data buffers.
   if (!m_x || !m_y) {
     ShowRunError(kRunErrorNoMemory);
@@ -430,7 +439,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   if (dc && In(t, {kTechCv,   kTechLsv,  kTechScv,   kTechTafel, kTechCa,  kTechCc,   kTechDpv, kTechNpv,
                    kTechSwv,  kTechAcv,  kTechShacv, kTechIt,    kTechImp, kTechImpt, kTechDpa, kTechTpa,
                    kTechDdpa, kTechDnpv, kTechImpe,  kTechIpad,  kTechEcn, kTechFtacv}))
-    dc->TextOut(7500, m_statusTopY, std::string(49, ' '));
+    WriteCountdown(dc, std::string(49, ' '));
   if (dc) m_graph.DeletePensAndFonts(*dc);
   if (m_linkOk != 1) {
     // A broken link: the instrument cannot be sent to idle; the points received
@@ -571,7 +580,8 @@ void CRun::PrepareLivePlot(platform::DrawContext* dc) {
   m_lastPaneLine = -1;
   if (!dc) return;
   g.CreatePensAndFonts(*dc);
-  g.ClearBackground(*dc);
+  ClearWholeClient(dc);  // the bands of the status texts too
+  FitPlotBox(dc);
   g.ComputeSymbolShapes(*dc);
 }
 

@@ -12,6 +12,7 @@
 
 #include "base/settings.h"
 #include "graph/graphdraw.h"
+#include "instrument/run_plot_layout.h"
 #include "instrument/serialport.h"
 #include "platform/draw.h"
 #include "platform/hook.h"
@@ -277,8 +278,18 @@ struct RunPlotState {
   // that comes sooner waits (the waits and the recorder look again).
   static constexpr std::uint32_t kRedrawIntervalMs = 100;
 
-  // The whole client area as the present pane.
+  // The plot area as the present pane: the whole client less the bands that the status
+  // lines (below) and the countdown (above) keep for themselves, so that no text of the
+  // run covers a pane.
   void SetFullClientMapping(platform::DrawContext* dc);
+  LivePaneRect PlotArea() const;
+  // The whole client as the device context's mapping (the status texts' frame).
+  void MapWholeClient(platform::DrawContext* dc) const;
+  // The whole client cleared, bands included; the mapping stays.
+  void ClearWholeClient(platform::DrawContext* dc);
+  // The countdown's text at the top of the client, right of kCountdownX.
+  void WriteCountdown(platform::DrawContext* dc, const std::string& text);
+  static constexpr int kCountdownX = 7500;
   // The curve's symbol and colour of the first (2) or second (3) impedance pane.
   void RedrawPlotFrame2(platform::DrawContext* dc);
   void RedrawPlotFrame3(platform::DrawContext* dc);
@@ -333,6 +344,9 @@ struct RunPlotState {
   float m_plotAreaXY[4] = {0, 0, 0, 0};
   std::int32_t m_scalesDuringRun = 1;
   std::int32_t m_statusY1 = 0, m_statusY2 = 0;
+  // Heights of the bands the status texts keep at the bottom and at the top of the client,
+  // in its logical units (10000 its height); set when the run starts.
+  std::int32_t m_statusBand[2] = {0, 0};
   float m_yRange = -9, m_yRange2 = -9;
   float m_plotWork = 0;
   float m_paneYMin[6] = {}, m_paneYMax[6] = {};

@@ -79,7 +79,7 @@ TEST_F(ItTest, AuxiliaryVoltageRecordsTheCellPotential) {
   EXPECT_NEAR(v, 0.3f, 0.002);
   EXPECT_EQ(r.m_statusText.substr(r.m_statusText.size() - 3), "V  ");
   // Every reading in both plots, nothing elsewhere.
-  const LivePaneRect left = SideBySideRect(640, 480, 0), right = SideBySideRect(640, 480, 1);
+  const LivePaneRect left = SideBySideRect(r.PlotArea(), 0), right = SideBySideRect(r.PlotArea(), 1);
   EXPECT_EQ(dc.panes.size(), 2u);
   EXPECT_GE(dc.CountIn(left), n);
   EXPECT_GE(dc.CountIn(right), n);
@@ -116,7 +116,7 @@ TEST_F(ItTest, SecondElectrodeFollowsCottrell) {
     EXPECT_EQ(r.m_x[n + k], r.m_x[k]);
   }
   EXPECT_NE(r.m_statusText.find("sens2=1.000e-004"), std::string::npos) << r.m_statusText;
-  const LivePaneRect left = SideBySideRect(640, 480, 0), right = SideBySideRect(640, 480, 1);
+  const LivePaneRect left = SideBySideRect(r.PlotArea(), 0), right = SideBySideRect(r.PlotArea(), 1);
   EXPECT_EQ(dc.panes, (std::vector<LivePaneRect>{left, right}));
 }
 
@@ -223,8 +223,8 @@ TEST_F(ItTest, ScalesDuringRunDrawIntoEveryPane) {
     std::vector<LivePaneRect> expected;
     for (int k = 0; k < c.scales; ++k)
       for (int ch = 0; ch < (c.electrode2 ? 2 : 1); ++ch)
-        expected.push_back(c.electrode2 ? DualPaneRect(640, 480, c.scales, 1 + 3 * ch + k)
-                                        : StackedPaneRect(640, 480, c.scales, k));
+        expected.push_back(c.electrode2 ? DualPaneRect(r.PlotArea(), c.scales, 1 + 3 * ch + k)
+                                        : StackedPaneRect(r.PlotArea(), c.scales, k));
     // The first reading meets the panes in drawing order; each takes every point.
     EXPECT_EQ(dc.panes, expected);
     if (c.runTime < 1) {
