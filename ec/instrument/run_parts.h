@@ -12,6 +12,7 @@
 
 #include "base/settings.h"
 #include "graph/graphdraw.h"
+#include "instrument/framing.h"
 #include "instrument/run_plot_layout.h"
 #include "instrument/serialport.h"
 #include "platform/draw.h"
@@ -91,6 +92,11 @@ struct RunLink {
   // ends the run as a failed link (0, m_linkOk = 0, m_abortState = 1), so it is never
   // stored as data.
   float MeanReading(double sum, double count);
+  // A record of means sent with the largest and smallest converter reading they were taken
+  // from: a mean beyond those extremes (by more than 1% of the range), or extremes the wrong way
+  // round, cannot be measured. The record was garbled on the way: the run ends as a failed link
+  // (as for MeanReading) and false is returned.
+  bool MeansWithinExtremes(const float* means, int n, float highest, float lowest);
   // A streaming instrument's bytes taken from the port's buffer go to the waiting readers
   // without a pass through the window: the wait pass and the messages come when the buffer is
   // empty and at least once in this many bytes (a count, not a time: what a run does between
@@ -113,6 +119,16 @@ struct RunLink {
   // sends whole readings, so a tail after the stop that is not a whole number of them shows
   // that bytes of the stream were lost on the way.
   std::int32_t m_readingBytes = 0;
+  // The bytes of that stream as the readers take them, framed by its width (a loss is placed
+  // there), and how many of its readings make one stored point (a loop that groups more
+  // readings into a point as the run goes on keeps it current).
+  ReadingFraming m_framing;
+  std::int32_t m_readingsPerPoint = 1;
+  // A stream of readings of `bytes` bytes each, `readingsPerPoint` to a stored point, begins:
+  // the stop bytes end it, or the instrument ends it after a count the run knows. A loss is
+  // placed only in readings of one value sent low byte first (`placeable`; not in readings
+  // that carry a range byte).
+  void BeginReadingStream(int bytes, int readingsPerPoint, bool placeable = true);
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;
@@ -242,9 +258,15 @@ struct RunData {
   // A run that a fault in the instrument's data ended keeps the points before the one read
   // last (the arrays' count and the retrieve file).
   void DropPointBeforeFault();
+  // The first `keep` points stay (in the arrays' count, and in the retrieve file where its
+  // records are one per point, all of one size).
+  void KeepPoints(std::int32_t keep);
   // Set once that point has been dropped: a loop that lays its points out at the end drops it
   // before, and the run's end then leaves the count alone.
   std::int32_t m_faultPointDropped = 0;
+  // Set once the loop has laid its points out (curves or channels one after another): the
+  // count no longer moves.
+  std::int32_t m_pointsLaidOut = 0;
   std::FILE* m_tmpFile = nullptr;
   std::int32_t m_tmpFileOpen = 0;
   std::vector<std::uint8_t> m_tmpHeader;  // the header waiting for the run to start
