@@ -296,6 +296,9 @@ class CEcDoc : public platform::Document {
   void OnControlRunExperiment();
   // The run entry: called by the view's paint while a run is requested and not yet started.
   void RunExperiment(platform::DrawContext* dc);
+  // New sweep data (a run or a CV simulation) show every segment: the live record's segment range
+  // becomes 1 .. its segment count, so that the snapshot and a file saved from the data keep it.
+  void ShowEverySegment();
   void OnControlPauseResume();
   void OnControlStopRun();
   void OnControlReverseScan();

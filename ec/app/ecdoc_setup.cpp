@@ -572,13 +572,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
 
   // Display state of the present data.
   if (t >= kTechCv && t <= kTechTafel) {
-    // The plot shows every segment of the new data: the segment range 1 .. segment count,
-    // as a sweep file read back sets it (Graph Options narrows it afterwards).
-    st.segmentDisplay[0] = st.segmentDisplay[1] = 1;
-    st.segmentCount = static_cast<std::int32_t>(std::clamp(d.m_segments, 1.0f, 2.0e9f));
-    d.m_segmentDisplay = 1;
-    d.m_segmentFrom = 1;
-    d.m_segmentTo = st.segmentCount;
+    ShowEverySegment();
   } else if (impedance) {
   } else if (t == kTechTpa) {
     st.segmentSelector[0] = st.segmentSelector[1] = d.m_incrE == 0.0f ? 0 : 1;
@@ -617,6 +611,18 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     PreparePlotData();
     platform::Beep();
   }
+}
+
+// The segment range 1 .. segment count, as a sweep file read back sets it (Graph Options narrows
+// it afterwards).
+void CEcDoc::ShowEverySegment() {
+  ExperimentParams& d = m_params;
+  RunDocState& st = m_run;
+  st.segmentDisplay[0] = st.segmentDisplay[1] = 1;
+  st.segmentCount = static_cast<std::int32_t>(std::clamp(d.m_segments, 1.0f, 2.0e9f));
+  d.m_segmentDisplay = 1;
+  d.m_segmentFrom = 1;
+  d.m_segmentTo = st.segmentCount;
 }
 
 // ---- Run-control commands ----

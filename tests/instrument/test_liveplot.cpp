@@ -701,3 +701,44 @@ TEST_F(LivePlotTest, RunTextsKeepOutOfThePlotsAndInsideTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pause wipes the end of the status line in the client's frame, whichever pane the loop
+// selected last, and leaves that pane selected.
+TEST_F(LivePlotTest, PauseWipesTheStatusLineWhicheverPaneIsSelected) {
+  struct Mapped : platform::RecordingContext {
+    using platform::RecordingContext::RecordingContext;
+    std::vector<platform::Mapping> at;  // the mapping of each text
+    void TextOut(int x, int y, const std::string& s) override {
+      at.push_back(GetMapping());
+      platform::RecordingContext::TextOut(x, y, s);
+    }
+  };
+  platform::ScopedHeadlessHost host;
+  CRun run(control_);
+  run.m_technique = kTechCv;
+  run.m_clientWidth = 640, run.m_clientHeight = 480;
+  Mapped dc({640, 480});
+  run.PlaceStatusTexts(&dc);
+  run.SetPlotMappingHalf(&dc);
+  const platform::Mapping pane = dc.GetMapping();
+  dc.at.clear();
+  int pumps = 0;
+  host->onPump = [&] {
+    if (++pumps == 2) control_.pauseRequested = 0;  // resumed once the pause has begun
+  };
+  control_.pauseRequested = 1;
+  EXPECT_EQ(run.CheckStop(&dc), 0);
+  host->onPump = nullptr;
+  ASSERT_EQ(dc.at.size(), 1u);
+  EXPECT_EQ(dc.Texts().back(), std::string(30, ' '));
+  EXPECT_EQ(dc.at[0].viewportOrg.x, 0);
+  EXPECT_EQ(dc.at[0].viewportOrg.y, 480);
+  EXPECT_EQ(dc.at[0].viewportExt.cx, 640);
+  EXPECT_EQ(dc.at[0].viewportExt.cy, -480);
+  EXPECT_EQ(dc.GetMapping().viewportOrg.x, pane.viewportOrg.x);
+  EXPECT_EQ(dc.GetMapping().viewportOrg.y, pane.viewportOrg.y);
+}
+
+}  // namespace
