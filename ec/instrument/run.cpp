@@ -2,6 +2,8 @@
 // hardware set-up primitives, and what the waiting readers do on every pass.
 #include "instrument/run.h"
 
+#include <algorithm>
+
 #include "base/techname.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
@@ -45,7 +47,9 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
   const int t = m_technique;
   if (ShowsCountdown() && m_runStarted) {
     m_lastRemainTick = static_cast<std::int32_t>(platform::TickCount());
-    float remaining = m_expectedDuration - static_cast<float>(m_lastRemainTick - m_startTick) / 1000.0f;
+    // A run that outlasts its expected duration shows 0.0 until it ends, never a negative time.
+    const float remaining =
+        std::max(0.0f, m_expectedDuration - static_cast<float>(m_lastRemainTick - m_startTick) / 1000.0f);
     if (remaining <= m_lastRemaining - 0.1f) {
       m_lastRemaining = remaining;
       m_statusText = platform::Format("%.1fs remaining     ", remaining);

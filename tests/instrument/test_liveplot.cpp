@@ -595,6 +595,36 @@ TEST_F(LivePlotTest, StatusLineIsDrawnAtTheScreensRateAndTheLastValuesStayShown)
 
 namespace {
 
+// A run that takes longer than expected (a loaded machine, a slow instrument): the time
+// remaining counts down to 0.0 and stays there, never below.
+TEST_F(LivePlotTest, TimeRemainingStopsAtZeroWhenTheRunOverrunsItsExpectedDuration) {
+  platform::ScopedHeadlessHost host;
+  host->fakeClock = true;
+  for (int technique : {kTechSsf, kTechStep, kTechIstep, kTechEcn, kTechOcpt, kTechIt}) {
+    SCOPED_TRACE(technique);
+    host->fakeNow = 5000;
+    platform::RecordingContext dc({640, 480});
+    CRun run(control_);
+    run.m_technique = technique;
+    run.m_expectedDuration = 1.0f;
+    run.MarkRunStart();
+    for (std::uint32_t ms : {0u, 400u, 900u, 1000u, 1300u, 5000u, 84000u}) {
+      host->fakeNow = 5000 + ms;
+      run.UpdateWhileWaiting(&dc);
+    }
+    std::vector<std::string> shown;
+    for (const std::string& t : dc.Texts())
+      if (t.find("s remaining") != std::string::npos) shown.push_back(t);
+    const std::string blanks(5, ' ');
+    EXPECT_EQ(shown, (std::vector<std::string>{"1.0s remaining" + blanks, "0.6s remaining" + blanks,
+                                               "0.1s remaining" + blanks, "0.0s remaining" + blanks}));
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // Where each text of the live plot lands on the device: texts drawn level, their lines as tall
 // as a real font's (ascent and descent), their alignment applied, trailing blanks left out.
 struct TextPlaces : platform::RecordingContext {
