@@ -437,7 +437,6 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   if (m_dataCut) m_linkOk = 0;
   TrimAfterFault();
   if (m_linkOk == 1 && m_lastRunError == 0) StartTmpFile();  // a run that writes no values
-  CloseTmpFile();
   SetFullClientMapping(dc);
   if (dc && In(t, {kTechCv,   kTechLsv,  kTechScv,   kTechTafel, kTechCa,  kTechCc,   kTechDpv, kTechNpv,
                    kTechSwv,  kTechAcv,  kTechShacv, kTechIt,    kTechImp, kTechImpt, kTechDpa, kTechTpa,
@@ -447,6 +446,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   if (m_linkOk != 1) {
     // A broken link: the instrument cannot be sent to idle; the points received
     // so far stay in the arrays and in the retrieve file.
+    CloseTmpFile();
     if (m_lastRunError != kRunErrorLinkFailed) ShowRunError(kRunErrorLinkFailed);
     return m_iNN > 0 ? 1 : 0;
   }
@@ -469,6 +469,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
                   0, 0);
     ShowRunError(kRunErrorLinkFailed);
   }
+  CloseTmpFile();  // after the tail check, which may cut the points that the file holds
   std::int32_t idle = ReturnToIdle();
   // A loop that refused its parameters with a run error recorded nothing: the
   // present data stay.

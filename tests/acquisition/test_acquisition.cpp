@@ -222,7 +222,9 @@ TEST_F(AcqTest, APointReadJustBeforeAFaultInTheDataIsNotKept) {
 // they still look like currents. A stream the stop bytes end (the sweeps) shows it in the tail
 // after the stop, one the instrument ends after its count (chronoamperometry, pulses) in the
 // wait for a last byte that never comes: either way the run says "Link failed." and keeps only
-// the points before the readings stopped lining up, each the clean run's. (A second loss puts
+// the points before the readings stopped lining up, each the clean run's, in the arrays and in
+// the retrieve file. (A loss in the tail after the stop keeps every point: the run still says
+// it, as the loss cannot be placed.) (A second loss puts
 // the framing right again: the points between the two are wrong but plausible, and the run
 // cannot tell.)
 TEST_F(AcqTest, AStreamThatLostAByteSaysSoAndKeepsThePointsBeforeIt) {
@@ -269,6 +271,7 @@ TEST_F(AcqTest, AStreamThatLostAByteSaysSoAndKeepsThePointsBeforeIt) {
       if (host_->LastBoxText() == "Link failed.") {
         ++said;
         EXPECT_EQ(wrong, 0) << r.m_iNN << " points kept; " << LinkFaultText();
+        EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 8u * r.m_iNN);  // the retrieve file's too
       } else {
         EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
       }
