@@ -267,6 +267,10 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // phase (-5 to 45 degrees) on the right, over x0 ... x1, titled by plot kinds firstKind
   // and firstKind + 1; each pane's ranges saved as drawn, then the whole-client mapping.
   void DrawImpedanceFrame(platform::DrawContext* dc, float x0, float x1, std::int32_t firstKind);
+  // A.C. impedance in Bode panes: the x range of a pane about to be framed is the run's log
+  // frequency range again (the axes round a range outwards, and a range they rounded would be
+  // rounded further at every redraw), so both panes keep one frequency axis.
+  void UseBodeFrequencyRange();
 
   // ---- sine excitation and its read-back (run_ac.cpp; arithmetic in acsignal.h) ----
   // Generator words for m_amplitude and m_freq; the frequency produced.

@@ -374,6 +374,7 @@ struct RunPlotState {
   float m_plotArea[4] = {0, 1, -1e-6f, 1e-6f};
   float m_plotAreaHalf[4] = {0, 1, -1e-6f, 1e-6f};
   float m_plotAreaXY[4] = {0, 0, 0, 0};
+  float m_bodeFrequencyRange[2] = {0, 0};  // log frequency, as the run asked for it (not rounded)
   std::int32_t m_scalesDuringRun = 1;
   std::int32_t m_statusY1 = 0, m_statusY2 = 0;
   // Heights of the bands the status texts keep at the bottom and at the top of the client,

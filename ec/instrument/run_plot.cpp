@@ -505,6 +505,7 @@ void CRun::RescaleYAxisLog(platform::DrawContext* dc, float value) {
   m_graph.m_bVoltageChannel = 0;
   if (t == kTechImp) m_graph.m_nPlotKind = 2;
   else if (t == kTechImpt || t == kTechPsc || t == kTechImpe) m_graph.m_nPlotKind = 0;
+  UseBodeFrequencyRange();
   if (!FrameAndStore(*this, dc, m_plotArea)) return;
   const int n = std::min(StoredPoints(), m_maxPoints / 2);
   m_graph.m_bPenUp = 1;
@@ -527,6 +528,7 @@ void CRun::RescaleYAxis2Log(platform::DrawContext* dc, float value) {
   m_graph.m_bVoltageChannel = 0;
   if (t == kTechImp) m_graph.m_nPlotKind = 3;
   else if (t == kTechImpt || t == kTechImpe) m_graph.m_nPlotKind = 1;
+  UseBodeFrequencyRange();
   if (!FrameAndStore(*this, dc, m_plotAreaHalf)) return;
   const int n = std::min(StoredPoints(), m_maxPoints / 2);
   m_graph.m_bPenUp = 1;

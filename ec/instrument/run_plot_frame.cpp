@@ -275,9 +275,11 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
     case FrameCase::kImpedanceBode:
       SetPlotMapping(dc);
       m_graph.m_nPlotKind = 2;
+      UseBodeFrequencyRange();
       RedrawPane(dc);
       SetPlotMappingHalf(dc);
       m_graph.m_nPlotKind = 3;
+      UseBodeFrequencyRange();
       RedrawPane(dc);
       impedancePanes(true);
       break;

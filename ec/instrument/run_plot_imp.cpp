@@ -44,6 +44,7 @@ void CRun::PlotImpedancePoint(platform::DrawContext* dc, float frequency, float 
       m_graph.DrawAxisTitles();
       if (dc) m_graph.ClearBackground(*dc);
       CentreLogAxis(m_graph, L);
+      UseBodeFrequencyRange();
       if (dc) m_graph.DrawXAxis(*dc), m_graph.DrawYAxis(*dc);
       m_graph.StoreRanges(m_plotArea);
     }
@@ -128,7 +129,13 @@ void CRun::PlotLogMagnitudeAndPhase(platform::DrawContext* dc, float x, float y1
   SetFullClientMapping(dc);
 }
 
+void CRun::UseBodeFrequencyRange() {
+  const float* f = m_bodeFrequencyRange;
+  if (m_technique == kTechImp && m_frameOption && f[1] > f[0]) m_graph.m_fXMin = f[0], m_graph.m_fXMax = f[1];
+}
+
 void CRun::DrawImpedanceFrame(platform::DrawContext* dc, float x0, float x1, std::int32_t firstKind) {
+  m_bodeFrequencyRange[0] = x0, m_bodeFrequencyRange[1] = x1;
   auto pane = [&](bool second) {
     float* store = second ? m_plotAreaHalf : m_plotArea;
     store[0] = x0, store[1] = x1, store[2] = second ? -5.0f : 0.0f, store[3] = second ? 45.0f : 2.0f;

@@ -1,8 +1,10 @@
 // A.C. impedance in the single-frequency mode against the simulated instrument.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
+#include <vector>
 
 #include "imp_fixture.h"
 #include "platform/draw.h"
@@ -58,6 +60,42 @@ TEST_F(ImpTest, GarbledLockInSumsEndTheRunAsAFailedLink) {
     quit_ = false;
     host_->boxes.clear();
     SetUp();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The live Bode panes share one frequency axis from the first frame to the end, however
+// often the log |Z| pane is redrawn for a new range (10 Hz to 10 kHz: the axes round
+// 1 ... 4 out once, and a range they rounded is not rounded further).
+TEST_F(ImpTest, BodePanesKeepOneFrequencyAxisThroughTheRun) {
+  StartQuiet();
+  platform::RecordingContext dc({1100, 760});
+  CRun r(control_);
+  Common(r, 14);
+  r.m_impMode = 1;
+  r.m_highFreq = 10000, r.m_lowFreq = 10;
+  for (std::int32_t& n : r.m_impPointsPerDecade) n = 4;
+  std::vector<std::array<float, 4>> seen;  // x range of the log |Z| pane and of the phase pane
+  host_->onPump = [&] {
+    if (r.m_iNN > 0) seen.push_back({r.m_plotArea[0], r.m_plotArea[1], r.m_plotAreaHalf[0], r.m_plotAreaHalf[1]});
+  };
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  host_->onPump = nullptr;
+  ASSERT_GE(r.m_iNN, 12);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_GT(r.m_plotArea[3] - r.m_plotArea[2], 0.5f);  // the log |Z| pane was widened (redrawn) on the way
+  const std::array<float, 4> first = seen.front();
+  EXPECT_LE(first[0], 1.0f);
+  EXPECT_GE(first[1], 4.0f);
+  EXPECT_GT(first[0], 0.5f);  // rounded once: the axis does not creep outwards
+  EXPECT_LT(first[1], 4.5f);
+  for (const auto& x : seen) {
+    EXPECT_EQ(x[0], x[2]);
+    EXPECT_EQ(x[1], x[3]);
+    EXPECT_EQ(x, first);
   }
 }
 
