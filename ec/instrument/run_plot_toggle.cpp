@@ -109,7 +109,6 @@ void CRun::ToggleImpedancePlot(platform::DrawContext* dc) {
     m_plotArea[0] = x0, m_plotArea[1] = x1, m_plotArea[2] = m_graph.m_fYMin, m_plotArea[3] = m_graph.m_fYMax;
     if (dc && m_x && m_y) {
       RedrawPane(dc);
-      m_graph.StoreRanges(m_plotArea);  // as drawn: the later points keep to these axes
       for (int i = 0; i < n; ++i) {
         RedrawPlotFrame2(dc);
         PlotFolded(dc, std::log10(m_x[i]), LogMagnitude(m_y[i], m_y[h + i]));
@@ -124,7 +123,6 @@ void CRun::ToggleImpedancePlot(platform::DrawContext* dc) {
     m_plotAreaHalf[2] = m_graph.m_fYMin, m_plotAreaHalf[3] = m_graph.m_fYMax;
     if (dc && m_x && m_y) {
       RedrawPane(dc);
-      m_graph.StoreRanges(m_plotAreaHalf);
       for (int i = 0; i < n; ++i) {
         RedrawPlotFrame3(dc);
         PlotFolded(dc, std::log10(m_x[i]), NegatedPhase(m_y[i], m_y[h + i]));
