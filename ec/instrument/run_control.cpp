@@ -13,7 +13,8 @@ const std::string kBlank30(30, ' ');
 }
 
 std::int32_t CRun::CheckStop(platform::DrawContext* dc) {
-  PumpMessages();
+  // Called at every point: the window gets its look at the rate of the waits (LookWhenDue).
+  LookWhenDue(dc, nullptr);
   if (m_runControl.stopRequested) {
     SendStop(static_cast<std::uint32_t>(m_stopDelayMs));
     return 1;

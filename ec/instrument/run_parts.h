@@ -91,10 +91,16 @@ struct RunLink {
   // stored as data.
   float MeanReading(double sum, double count);
   // A streaming instrument's bytes taken from the port's buffer go to the waiting readers
-  // without a pass through the window: the wait pass and the messages come when the buffer is
-  // empty and at least once in this many bytes (a count, not a time: what a run does between
-  // two looks does not depend on the machine's load).
+  // without a look at the window or the clock; once in this many bytes, and whenever the
+  // buffer is empty, the reader asks whether a look is due (LookWhenDue).
   static constexpr int kBytesPerPump = 64;
+  // A look at the window during a run (the wait pass, then the messages) comes at most once in
+  // this many ms: each look repaints what the points drew since the last, which at the line's
+  // rate would cost more than reading and storing the points. A Stop still ends the run within it.
+  static constexpr std::uint32_t kLookIntervalMs = 10;
+  // The messages pumped (after the wait pass, when given) when the last look is kLookIntervalMs
+  // or more ago; true when it looked. The waiting readers and the run's stop check share it.
+  bool LookWhenDue(platform::DrawContext* dc, RunWaitPass* pass);
 
   CSerialPort m_port;
   std::int32_t m_stopDelayMs = 100;
@@ -125,6 +131,9 @@ struct RunLink {
   // One pass of a waiting reader: -1 still waiting, -2 stop or failed link, else the byte.
   std::int32_t WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince);
   int m_bytesSincePump = 0;
+  std::uint32_t m_lastLookTick = 0;
+  bool m_looked = false;    // a look was made (m_lastLookTick holds its time)
+  bool m_lineBusy = false;  // the last read of the port found bytes
 };
 
 // The process-wide probe run flag sent in the probe start blocks (always 0 here).
