@@ -100,11 +100,11 @@ void RunLink::SendStop(std::uint32_t firstWaitMs) {
 
 // ------------------------------------------------------------------ waiting readers
 
-bool RunLink::LookWhenDue(platform::DrawContext* dc, RunWaitPass* pass) {
-  const std::uint32_t now = platform::TickCount();
-  if (m_looked && now - m_lastLookTick < kLookIntervalMs) return false;
+bool RunLink::LookWhenDue(platform::DrawContext* dc, RunWaitPass* pass, bool now) {
+  const std::uint32_t tick = platform::TickCount();
+  if (!now && m_looked && tick - m_lastLookTick < kLookIntervalMs) return false;
   m_looked = true;
-  m_lastLookTick = now;
+  m_lastLookTick = tick;
   if (pass) pass->WhileWaiting(dc);
   PumpMessages();
   return true;
@@ -118,8 +118,12 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
     ++m_bytesSincePump;
     return m_port.ReadByteNoWait();
   }
+  // After a wait the window is looked at before what came meanwhile is read: a Stop pressed
+  // while the program waited on the instrument ends the wait before its bytes are taken. A
+  // batch of kBytesPerPump bytes has its look too.
+  LookWhenDue(dc, m_waitPass, m_waited || m_bytesSincePump >= kBytesPerPump);
   m_bytesSincePump = 0;
-  LookWhenDue(dc, m_waitPass);
+  m_waited = false;
   if (m_runControl.stopRequested) {
     SendStop(100);
     return -2;
@@ -143,12 +147,13 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
     return -2;
   }
   // Nothing yet. Bytes came at the last look at the port: the instrument streams, one byte at a
-  // time, and a millisecond gathers the next batch (a wait that woke at each byte would cost
-  // more than the bytes). Else the line is silent: wait on the port itself until a byte comes,
-  // the next look at the window is due or the silence reaches its bound, whichever is first.
+  // time, and kGatherMs gather the next batch (a wait that woke at each byte would cost more
+  // than the bytes). Else the line is silent: wait on the port itself until a byte comes, the
+  // next look at the window is due or the silence reaches its bound, whichever is first.
+  m_waited = true;
   if (m_lineBusy) {
     m_lineBusy = false;
-    platform::Sleep(1);
+    platform::Sleep(kGatherMs);
     return -1;
   }
   const std::uint32_t sinceLook = platform::TickCount() - m_lastLookTick;

@@ -189,14 +189,14 @@ TEST_F(BareTerminalTest, WaitingReaderEndsOnSilenceAndOnStop) {
 }
 
 // A stream read a value at a time, with the stop check of every point between the values, as
-// the sweep loop reads it: the reads and the stop checks together look at the window (the wait
-// pass, the messages: a repaint of what the points drew) at most once in
-// RunLink::kLookIntervalMs, whatever the number of points. On the host's fake clock, which
-// only the waits move, a stream waiting in the port's buffer gets the first look alone; a look
-// falls due as the clock passes the interval, and a stop request already made ends a read
-// served from the batch.
-TEST_F(BareTerminalTest, StreamingReadsLookAtTheWindowAtMostOncePerInterval) {
-  constexpr int kWords = 400;
+// the sweep loop reads it: while the stream waits in the port's buffer, the reads look at the
+// window (the wait pass, the messages: a repaint of what the points drew) once per batch of
+// RunLink::kBytesPerPump bytes, and the stop checks only when a look is due by the clock
+// (RunLink::kLookIntervalMs), not at every point. On the host's fake clock, which only the
+// waits move, the clock's looks come as it passes the interval; a stop request already made
+// ends a read served from the batch.
+TEST_F(BareTerminalTest, StreamingReadsLookAtTheWindowOncePerBatch) {
+  constexpr int kWords = 1000;
   std::vector<std::uint8_t> words;
   for (int k = 0; k < kWords; ++k) words.push_back(static_cast<std::uint8_t>(k)), words.push_back(1);
   Feed(words);
@@ -209,14 +209,16 @@ TEST_F(BareTerminalTest, StreamingReadsLookAtTheWindowAtMostOncePerInterval) {
     ASSERT_EQ(run.CheckStop(nullptr), 0) << k;
     ASSERT_EQ(run.ReadValueWait2(nullptr), static_cast<float>((k & 0xFF) + 256)) << k;
   };
-  for (int k = 0; k < kWords / 2; ++k) point(k);
-  EXPECT_EQ(pumps, 1);
+  // The first look, then one per batch (each read takes its value's first byte from the batch).
+  const int batch = RunLink::kBytesPerPump;
+  for (int k = 0; k < 2 * batch + 10; ++k) point(k);
+  EXPECT_EQ(pumps, 3);
   host_->fakeNow += RunLink::kLookIntervalMs - 1;
-  for (int k = kWords / 2; k < kWords / 2 + 10; ++k) point(k);
-  EXPECT_EQ(pumps, 1);
+  for (int k = 2 * batch + 10; k < 2 * batch + 20; ++k) point(k);
+  EXPECT_EQ(pumps, 3);
   host_->fakeNow += 1;
-  for (int k = kWords / 2 + 10; k < kWords - 1; ++k) point(k);
-  EXPECT_EQ(pumps, 2);
+  for (int k = 2 * batch + 20; k < 2 * batch + 30; ++k) point(k);
+  EXPECT_EQ(pumps, 4);
   control_.stopRequested = 1;  // pressed while the rest of the stream waits in the port's buffer
   EXPECT_EQ(run.ReadValueWait2(nullptr), 0.0f);
   host_->onPump = nullptr;
