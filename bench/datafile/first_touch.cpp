@@ -48,11 +48,14 @@ int main(int argc, char** argv) {
     ok = f.WriteBinaryFile(argv[2]);
     stop();
   } else if (op == "load") {
-    // The object is built inside the timing: its arrays are part of the load.
+    // The object is built inside the timing: its arrays are part of the load. It is read as the
+    // document's File > Open reads it: the sweep's potentials are owed, to be written straight
+    // into the document's own array (not timed here, as numpy has none).
     start();
     CDataFile f(kPoints, CDataFile::Arrays::ForRead);
     f.m_typeWord = 62080;
     f.m_filePath = argv[2];
+    f.m_sweepXOnDemand = true;
     ok = f.ReadBinaryFile() && f.m_pointCount == static_cast<std::int32_t>(kPoints);
     stop();
   } else if (op == "export") {

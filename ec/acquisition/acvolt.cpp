@@ -258,6 +258,7 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
     float& last = r.m_x[r.m_iNN - 1];
     if (up ? last > r.m_finalE : last < r.m_finalE) last = r.m_finalE;
   }
+  r.DropPointCutByFault();  // the curves are laid out with the points kept
   LayOutThree(r, r.m_iNN);
 }
 

@@ -212,7 +212,7 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
   AllowSilence(r, postRun ? r.m_runTime * 1.5 : 4.0 * r.m_si);
   const float si0 = r.m_si;
   const int bytes = BytesOfMode(mode);
-  if (!postRun) r.m_readingBytes = bytes;  // the stop bytes end the stream
+  const int perReading = dual ? 2 : 1;  // readings of a point before any grouping
   const std::int32_t M = r.m_maxPoints;
   const std::int32_t half = M / 2;
   const std::int32_t full = dual ? half : M;  // points per channel
@@ -221,6 +221,7 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
   double t = 0, dt = si0, s1 = 0, s2 = 0;
   auto restart = [&] {
     r.m_si = si0, dt = si0, n = 0, r.m_iNN = 0, g = 1, countdown = 1, t = 0, s1 = s2 = 0, r.m_charge = 0;
+    r.BeginReadingStream(bytes, perReading);  // the stop bytes end it, or the instrument after the count
     MarkStart(r);
   };
   restart();
@@ -295,6 +296,7 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
         }
         n = full / 2 - 1;
         g *= 2;
+        r.m_readingsPerPoint *= 2;
         r.m_si *= 2;
       }
       s1 = s2 = 0;

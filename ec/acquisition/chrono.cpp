@@ -253,6 +253,7 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
   const int bytes = integrator ? 2 : BytesOfMode(mode);
   const bool pollStop = (mode >= 3 && mode <= 5) || mode == 12;
   const std::int32_t points = r.m_wPointsTotal;
+  r.BeginReadingStream(bytes, 1);
   for (std::int32_t k = 0; k < points; ++k) {
     const float t = static_cast<float>(k + 1) * r.m_si;
     float raw = ReadRaw(r, dc, bytes);
@@ -317,6 +318,7 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
   const std::int32_t half = r.m_maxPoints / 2;
   const int bytes = BytesOfMode(mode);
   const std::int32_t points = r.m_wPointsTotal;
+  r.BeginReadingStream(bytes, 2);
   for (std::int32_t k = 0; k < points; ++k) {
     const float t = static_cast<float>(k + 1) * r.m_si;
     float raw1 = ReadRaw(r, dc, bytes);

@@ -339,6 +339,10 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
   sweep::RunControl control;
   float E = sweep::FirstPotential(r, p.afterScan);
   const int bytes = mode == 4 ? 4 : mode == 5 ? 5 : 2;
+  // The auto-sensitivity mode sends a range byte before each reading.
+  const bool ranged = mode == 14;
+  const bool grouped = mode == 2 || mode == 4 || mode == 5 || ranged;
+  r.BeginReadingStream(ranged ? 3 : bytes, grouped ? p.readings : 1, !ranged);
   std::string line;  // the status line, its room kept from point to point
   line.reserve(160);
   for (long long k = 0;; ++k) {

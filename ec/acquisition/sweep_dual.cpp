@@ -121,6 +121,10 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
   const double travel = (r.m_segments - 1) * p.span + p.first;
   Silence silence(r, p.afterScan, travel / r.m_scanRate, si / r.m_scanRate);
   RunControl control;
+  // Pairs of readings of one width (a range byte before each in the ranged form).
+  const int perPoint = 2 * (p.afterScan || swap ? 1 : p.readings);
+  if (form == kRanged) r.BeginReadingStream(5, perPoint, false);
+  else r.BeginReadingStream(form == kSums4 ? 4 : form == kSums5 ? 5 : 2, perPoint);
   float E = FirstPotential(r, form == kFast || form == kKept || form == kRanged);
   std::string line;
   line.reserve(160);

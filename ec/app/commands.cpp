@@ -76,9 +76,14 @@ bool MultiCurve(const CEcDoc& d) {
   return d.m_plotMode >= CEcDoc::kPlotOverlay && d.m_plotMode <= CEcDoc::kPlotTwoCurve;
 }
 bool NoPoints(const CEcDoc& d) { return d.m_pointCount < 1; }
+// The instrument is busy with a run, a simulation or a command of this or another window: the
+// commands that talk to it (the Setup and Control menus, the simulation, the program update)
+// wait, in every window.
+bool Busy(const CEcDoc& d) { return d.InstrumentBusy(); }
 
 // Disabled while a run is pending.
 const Rule kIdle = DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(!Pending(d)); });
+const Rule kInstrumentIdle = DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(!Busy(d)); });
 const Rule kHasData = DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(d.HasData()); });
 // Commands on the present data that wait for the run or the circuit editor to end.
 const Rule kHasDataIdle = DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(d.HasData() && !d.IsBusy()); });
@@ -151,7 +156,7 @@ void ReverseScanRule(CEcDoc& d, CmdUI& ui) {
 }
 
 void IrCompensationRule(CEcDoc& d, CmdUI& ui) {
-  if (Pending(d) || d.m_params.m_sensIndex > 23) {
+  if (Busy(d) || d.m_params.m_sensIndex > 23) {
     ui.Enable(false);
     return;
   }
@@ -169,8 +174,7 @@ void IrCompensationRule(CEcDoc& d, CmdUI& ui) {
 void FilterSettingRule(CEcDoc& d, CmdUI& ui) {
   const ExperimentParams& p = d.m_params;
   const int t = d.m_technique;
-  if (Pending(d))
-    ui.Enable(false);
+  if (Busy(d)) ui.Enable(false);
   else if (t == kTechCv || t == kTechLsv)
     ui.Enable(p.m_scanRate > 0.01 || !p.m_autoSens);
   else
@@ -311,14 +315,14 @@ std::vector<CommandRow> BuildTable() {
   const Handler help = DoWith<CMainFrame>([](CMainFrame& f) { f.WinHelp(0, HELP_FINDER); });
   return {
       // File
-      Row(ID_FILE_NEW, "&New\tCtrl+N", Menu(P::File), Menu(P::File), Bar(1, 1), DoWith<CEcApp>([](CEcApp& a) {
-            a.NewDocument();
-          }),
+      Row(ID_FILE_NEW, "&New\tCtrl+N", Menu(P::File), Menu(P::File), Bar(1, 1),
+          DoWith<CEcApp>([](CEcApp& a) { a.NewDocument(); }),
           RuleOf<CEcApp>([](CEcApp&, CmdUI& ui) { ui.Enable(true); })),
       Row(ID_FILE_OPEN, "&Open...\tCtrl+O", Menu(P::File), Menu(P::File), Bar(1, 2), Do(&CEcApp::OnFileOpen), kNoRule),
       Row(ID_FILE_CLOSE, "&Close", Menu(P::File), kNoMenu, kNoBar,
           DoWith<CEcApp>([](CEcApp& a) { a.CloseDocument(a.ActiveDocument()); }), kIdle),
-      Row(ID_FILE_SAVE_AS, "Save &As...\tCtrl+S", Menu(P::File), kNoMenu, Bar(1, 3), Do(&CEcDoc::OnFileSaveAs), kHasDataIdle),
+      Row(ID_FILE_SAVE_AS, "Save &As...\tCtrl+S", Menu(P::File), kNoMenu, Bar(1, 3), Do(&CEcDoc::OnFileSaveAs),
+          kHasDataIdle),
       Row(ID_FILE_RETRIEVE, "&Retrieve", Menu(P::File), kNoMenu, kNoBar, Do(&CEcDoc::OnFileRetrieve),
           DocRule([](CEcDoc&, CmdUI& ui) { ui.Enable(g_saveRetrieveDuringRun != 0); })),
       Row(ID_FILE_DELETE, "&Delete...", Menu(P::File, 1), kNoMenu, kNoBar, Do(&CEcDoc::OnFileDelete), kIdle),
@@ -332,8 +336,8 @@ std::vector<CommandRow> BuildTable() {
           Do(&CEcDoc::OnFileTextFileFormat), kIdle, "Choose what text files hold\nText Format"),
       Row(ID_FILE_PRINT, "&Print...\tCtrl+P", Menu(P::File, 2), kNoMenu, Bar(1, 4), DoWith<platform::View>(Print),
           kHasData),
-      Row(ID_FILE_PRINT_PREVIEW, "Print Previe&w", Menu(P::File, 2), kNoMenu, kNoBar, DoWith<platform::View>(PrintPreview),
-          kIdle),
+      Row(ID_FILE_PRINT_PREVIEW, "Print Previe&w", Menu(P::File, 2), kNoMenu, kNoBar,
+          DoWith<platform::View>(PrintPreview), kIdle),
       Row(ID_FILE_PRINT_MULTIPLE_FILES, "Print &Multiple Files...", Menu(P::File, 2), kNoMenu, kNoBar,
           Do(&CEcDoc::OnFilePrintMultipleFiles), kIdle),
       Row(ID_FILE_PRINT_SETUP, "Print S&etup...", Menu(P::File, 2), Menu(P::File, 2), kNoBar,
@@ -341,28 +345,28 @@ std::vector<CommandRow> BuildTable() {
             if (a.Windows()) a.Windows()->PageSetup();
           }),
           kNoRule),
-      Row(ID_FILE_UPDATE_INSTRUMENT_PROGRAM, "&Update Instrument Program...", Menu(P::File, 3), Menu(P::File, 1), kNoBar,
-          Do(&CEcDoc::OnFileUpdateInstrumentProgram), kIdle),
+      Row(ID_FILE_UPDATE_INSTRUMENT_PROGRAM, "&Update Instrument Program...", Menu(P::File, 3), Menu(P::File, 1),
+          kNoBar, Do(&CEcDoc::OnFileUpdateInstrumentProgram), kInstrumentIdle),
       Row(ID_APP_EXIT, "E&xit", Menu(P::File, 4), Menu(P::File, 3), kNoBar, DoWith<CEcApp>([](CEcApp& a) {
             if (a.GetMainFrame() && a.GetMainFrame()->OnClose()) a.Quit(0);
           }),
           kIdle),
       // Setup
-      Row(ID_SETUP_TECHNIQUE, "&Technique...", Menu(P::Setup), kNoMenu, Bar(2, 2), Do(&CEcDoc::OnSetupTechnique), kIdle),
+      Row(ID_SETUP_TECHNIQUE, "&Technique...", Menu(P::Setup), kNoMenu, Bar(2, 2), Do(&CEcDoc::OnSetupTechnique),
+          kInstrumentIdle),
       Row(ID_SETUP_PARAMETERS, "&Parameters...", Menu(P::Setup), kNoMenu, Bar(2, 3), Do(&CEcDoc::OnSetupParameters),
-          kIdle),
+          kInstrumentIdle),
       Row(ID_SETUP_SYSTEM, "&System...", Menu(P::Setup, 1), kNoMenu, Bar(2, 1), Do(&CEcDoc::OnSetupSystem),
-          DocRule([](CEcDoc& d, CmdUI& ui) {
-            ui.Enable(d.m_runControl.active == 0 && d.m_runRequested == 0 && g_docCommandsLocked == 0);
-          })),
-      Row(ID_SETUP_HARDWARE_TEST, "&Hardware Test", Menu(P::Setup, 1), kNoMenu, kNoBar, Do(&CEcDoc::OnSetupHardwareTest),
-          kIdle, "Test the instrument hardware\nHardware Test"),
+          DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(!Busy(d) && g_docCommandsLocked == 0); })),
+      Row(ID_SETUP_HARDWARE_TEST, "&Hardware Test", Menu(P::Setup, 1), kNoMenu, kNoBar,
+          Do(&CEcDoc::OnSetupHardwareTest), kInstrumentIdle, "Test the instrument hardware\nHardware Test"),
       // Control
       Row(ID_CONTROL_RUN_EXPERIMENT, "&Run Experiment\tF5", Menu(P::Control), kNoMenu, Bar(3, 1),
-          Do(&CEcDoc::OnControlRunExperiment), kIdle),
+          Do(&CEcDoc::OnControlRunExperiment), kInstrumentIdle),
       Row(ID_CONTROL_PAUSE_RESUME, "&Pause / Resume", Menu(P::Control), kNoMenu, Bar(3, 2),
           Do(&CEcDoc::OnControlPauseResume), DuringRun(PauseResumeRule)),
-      Row(ID_CONTROL_STOP_RUN, "&Stop Run", Menu(P::Control), kNoMenu, Bar(3, 3), Do(&CEcDoc::OnControlStopRun), kStopRule),
+      Row(ID_CONTROL_STOP_RUN, "&Stop Run", Menu(P::Control), kNoMenu, Bar(3, 3), Do(&CEcDoc::OnControlStopRun),
+          kStopRule),
       Row(ID_CONTROL_REVERSE_SCAN, "Re&verse Scan", Menu(P::Control), kNoMenu, Bar(3, 4),
           Do(&CEcDoc::OnControlReverseScan), DuringRun(ReverseScanRule)),
       Row(ID_CONTROL_ZERO_CURRENT, "&Zero Current", Menu(P::Control), kNoMenu, Bar(3, 5),
@@ -370,46 +374,39 @@ std::vector<CommandRow> BuildTable() {
       Row(ID_CONTROL_ZERO_TIME, "Zero &Time", Menu(P::Control), kNoMenu, kNoBar, Do(&CEcDoc::OnControlZeroTime),
           DuringRun(ZeroRule)),
       Row(ID_CONTROL_RUN_STATUS, "Run St&atus...", Menu(P::Control, 1), kNoMenu, kNoBar,
-          Do(&CEcDoc::OnControlRunStatus), kIdle,
-          "Set the run status options\nRun Status"),
+          Do(&CEcDoc::OnControlRunStatus), kInstrumentIdle, "Set the run status options\nRun Status"),
       Row(ID_CONTROL_REPETITIVE_RUNS, "Repetitive R&uns...", Menu(P::Control, 1), kNoMenu, kNoBar,
-          Do(&CEcDoc::OnControlRepetitiveRuns), kIdle),
+          Do(&CEcDoc::OnControlRepetitiveRuns), kInstrumentIdle),
       Row(ID_CONTROL_MULTIPLEXER, "Multiple&xer...", Menu(P::Control, 1), kNoMenu, kNoBar,
-          Do(&CEcDoc::OnControlMultiplexer), kIdle),
+          Do(&CEcDoc::OnControlMultiplexer), kInstrumentIdle),
       // Control > Macro Command opens the full macro editor (read, save, check, run).
       Row(ID_CONTROL_MACRO_COMMAND, "&Macro Command...", Menu(P::Control, 1), kNoMenu, Bar(3, 6),
-          Do(&CEcDoc::OnMacroCommandEditor), kIdle, "Edit, check and run macro commands\nMacro"),
+          Do(&CEcDoc::OnMacroCommandEditor), kInstrumentIdle, "Edit, check and run macro commands\nMacro"),
       Row(ID_CONTROL_OPEN_CIRCUIT_POTENTIAL, "&Open Circuit Potential", Menu(P::Control, 2), kNoMenu, kNoBar,
-          Do(&CEcDoc::OnControlOpenCircuitPotential),
-          kIdle, "Read the open circuit potential\nOCP"),
+          Do(&CEcDoc::OnControlOpenCircuitPotential), kInstrumentIdle, "Read the open circuit potential\nOCP"),
       Row(ID_CONTROL_PRECONDITIONING, "Pre&conditioning...", Menu(P::Control, 2), kNoMenu, kNoBar,
-          Do(&CEcDoc::OnControlPreconditioning), kIdle,
-          "Set the preconditioning steps\nPrecondition"),
+          Do(&CEcDoc::OnControlPreconditioning), kInstrumentIdle, "Set the preconditioning steps\nPrecondition"),
       Row(ID_CONTROL_ROTATING_DISK_ELECTRODE, "Rotating &Disk Electrode...", Menu(P::Control, 2), kNoMenu, kNoBar,
           Do(&CEcDoc::OnControlRotatingDiskElectrode),
-          DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(!Pending(d) && ModelHasRde(d.m_model)); })),
+          DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(!Busy(d) && ModelHasRde(d.m_model)); })),
       Row(ID_CONTROL_STRIPPING_MODE, "Strippin&g Mode...", Menu(P::Control, 2), kNoMenu, kNoBar,
-          Do(&CEcDoc::OnControlStrippingMode),
-          DocRule([](CEcDoc& d, CmdUI& ui) {
-            ui.Enable(!Pending(d) && !d.m_polarographic &&
-                      In(d.m_technique,
-                         {kTechCv, kTechLsv, kTechScv, kTechDpv, kTechNpv, kTechSwv, kTechAcv, kTechShacv, kTechPsa,
-                          kTechDnpv}));
+          Do(&CEcDoc::OnControlStrippingMode), DocRule([](CEcDoc& d, CmdUI& ui) {
+            ui.Enable(!Busy(d) && !d.m_polarographic &&
+                      In(d.m_technique, {kTechCv, kTechLsv, kTechScv, kTechDpv, kTechNpv, kTechSwv, kTechAcv,
+                                         kTechShacv, kTechPsa, kTechDnpv}));
           })),
       Row(ID_CONTROL_STEP_FUNCTIONS, "Step &Functions...", Menu(P::Control, 2), kNoMenu, kNoBar,
-          Do(&CEcDoc::OnControlStepFunctions), kIdle,
-          "Set the step functions\nStep"),
+          Do(&CEcDoc::OnControlStepFunctions), kInstrumentIdle, "Set the step functions\nStep"),
       Row(ID_CONTROL_IR_COMPENSATION, "&iR Compensation...", Menu(P::Control, 3), kNoMenu, Bar(3, 7),
-          Do(&CEcDoc::OnControlIrCompensation),
-          DocRule(IrCompensationRule)),
-      Row(ID_CONTROL_CELL, "C&ell...", Menu(P::Control, 3), kNoMenu, Bar(3, 9), Do(&CEcDoc::OnControlCell), kIdle),
+          Do(&CEcDoc::OnControlIrCompensation), DocRule(IrCompensationRule)),
+      Row(ID_CONTROL_CELL, "C&ell...", Menu(P::Control, 3), kNoMenu, Bar(3, 9), Do(&CEcDoc::OnControlCell),
+          kInstrumentIdle),
       Row(ID_CONTROL_FILTER_SETTING, "Fi&lter Setting...", Menu(P::Control, 3), kNoMenu, Bar(3, 8),
-          Do(&CEcDoc::OnControlFilterSetting),
-          DocRule(FilterSettingRule)),
+          Do(&CEcDoc::OnControlFilterSetting), DocRule(FilterSettingRule)),
       // No action of its own: shown, greyed.
       Row(ID_CONTROL_SECM_PROBE, "SECM Pro&be...", Menu(P::Control, 3), kNoMenu, kNoBar, kNone, kGreyed),
-      Row(ID_CONTROL_OTHER, "Ot&her...", Menu(P::Control, 3), kNoMenu, kNoBar, Do(&CEcDoc::OnControlOther), kIdle,
-          "Other instrument controls\nOther"),
+      Row(ID_CONTROL_OTHER, "Ot&her...", Menu(P::Control, 3), kNoMenu, kNoBar, Do(&CEcDoc::OnControlOther),
+          kInstrumentIdle, "Other instrument controls\nOther"),
       // Graphics
       Row(ID_GRAPHICS_TESTVTK, "", kNoMenu, kNoMenu, kNoBar, Do(&CEcDoc::OnGraphicsTestvtk),
           DocRule([](CEcDoc& d, CmdUI& ui) { d.OnUpdateGraphicsTestvtk(ui); })),
@@ -528,8 +525,7 @@ std::vector<CommandRow> BuildTable() {
       Row(ID_ANALYSIS_TIME_DEPENDENCE, "&Time Dependence...", Menu(P::Analysis), kNoMenu, kNoBar,
           Do(&CEcDoc::OnAnalysisTimeDependence), kIdle),
       Row(ID_ANALYSIS_SPECIAL_ANALYSIS, "Special Anal&ysis...", Menu(P::Analysis), kNoMenu, kNoBar,
-          Do(&CEcDoc::OnAnalysisSpecialAnalysis),
-          DocRule([](CEcDoc& d, CmdUI& ui) {
+          Do(&CEcDoc::OnAnalysisSpecialAnalysis), DocRule([](CEcDoc& d, CmdUI& ui) {
             ui.Enable(!Pending(d) && d.m_technique == kTechTafel && d.m_pointCount >= 3);
           })),
       // Sim
@@ -541,14 +537,15 @@ std::vector<CommandRow> BuildTable() {
       Row(ID_SIM_CV_SIMULATE, "CV &Simulate", Menu(P::Sim), kNoMenu, kNoBar, Do(&CEcDoc::OnSimCvSimulate),
           DocRule([](CEcDoc& d, CmdUI& ui) {
             const int t = d.m_technique;
-            ui.Enable(!Pending(d) &&
+            ui.Enable(!Busy(d) &&
                       (((t == kTechCv || t == kTechLsv) && g_cvFitPass <= 0) || t == kTechPac || t == kTechPsc));
           }),
           "Simulate a cyclic voltammogram\nSimulate"),
       Row(ID_SIM_CV_FITTING, "CV &Fitting", Menu(P::Sim), kNoMenu, kNoBar, Do(&CEcDoc::OnSimCvFitting),
           DocRule(SimCvFittingRule), "Fit the mechanism to the present voltammogram\nCV Fitting"),
       // View
-      Row(ID_VIEW_DATA_INFORMATION, "Data &Information...", Menu(P::View), kNoMenu, kNoBar, DoWith<CEcDoc>([](CEcDoc& d) {
+      Row(ID_VIEW_DATA_INFORMATION, "Data &Information...", Menu(P::View), kNoMenu, kNoBar,
+          DoWith<CEcDoc>([](CEcDoc& d) {
             if (!d.IsBusy()) d.ShowDataInformation();
           }),
           DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(!Pending(d) && d.HasData()); }),
@@ -564,18 +561,21 @@ std::vector<CommandRow> BuildTable() {
       Row(ID_VIEW_TOOLBAR, "&Toolbar", Menu(P::View, 1), Menu(P::View), kNoBar, Do(&CEcDoc::OnViewToolbar), kBarShown),
       Row(ID_VIEW_STATUS_BAR, "&Status Bar", Menu(P::View, 1), Menu(P::View), kNoBar, Do(&CEcDoc::OnViewStatusBar),
           kBarShown),
-      Row(ID_VIEW_CUSTOMIZE, "&Customize...", Menu(P::View, 1), Menu(P::View), Bar(9, 1), Do(&CMainFrame::OnViewCustomize),
+      Row(ID_VIEW_CUSTOMIZE, "&Customize...", Menu(P::View, 1), Menu(P::View), Bar(9, 1),
+          Do(&CMainFrame::OnViewCustomize),
           RuleOf<CMainFrame>([](CMainFrame&, CmdUI& ui) { ui.Enable(g_impSimMode == 0); }),
           "Customize the toolbars\nCustomize"),
       // Window
       Row(ID_WINDOW_NEW, "&New Window", Menu(P::Window), kNoMenu, kNoBar,
           DoWith<CEcApp>([](CEcApp& a) { a.NewWindow(); }), kIdle),
-      Row(ID_WINDOW_MANAGER, "&Windows...", Menu(P::Window), kNoMenu, kNoBar, Do(&CMainFrame::OnWindowManager), kNoRule),
+      Row(ID_WINDOW_MANAGER, "&Windows...", Menu(P::Window), kNoMenu, kNoBar, Do(&CMainFrame::OnWindowManager),
+          kNoRule),
       // Help
       Row(ID_HELP_INDEX, "&Help Topics", Menu(P::Help), Menu(P::Help), kNoBar, help, kNoRule),
       Row(ID_HELP_OLDHELP, "&Old Help", Menu(P::Help), Menu(P::Help), kNoBar, Do(&CEcApp::OnHelpOldHelp),
           RuleOf<CEcApp>([](CEcApp& a, CmdUI& ui) { ui.SetCheck(a.UseOldHelp()); })),
-      Row(ID_APP_ABOUT, "&About QEV...", Menu(P::Help, 1), Menu(P::Help, 1), Bar(8, 2), Do(&CEcApp::OnAppAbout), kNoRule),
+      Row(ID_APP_ABOUT, "&About QEV...", Menu(P::Help, 1), Menu(P::Help, 1), Bar(8, 2), Do(&CEcApp::OnAppAbout),
+          kNoRule),
       BarTexts(Row(ID_CONTEXT_HELP, "", kNoMenu, kNoMenu, Bar(8, 1), help,
                    RuleOf<CMainFrame>([](CMainFrame&, CmdUI&) {}), "", Bar(11, 1)),
                "?", "Help"),
@@ -584,8 +584,8 @@ std::vector<CommandRow> BuildTable() {
       Row(ID_DEFAULT_HELP, "", kNoMenu, kNoMenu, kNoBar, help, kNoRule),
       Row(ID_NEXT_WINDOW, "", kNoMenu, kNoMenu, kNoBar, DoWith<CMainFrame>([](CMainFrame& f) { f.ActivateNext(true); }),
           kNoRule),
-      Row(ID_PREV_WINDOW, "", kNoMenu, kNoMenu, kNoBar, DoWith<CMainFrame>([](CMainFrame& f) { f.ActivateNext(false); }),
-          kNoRule),
+      Row(ID_PREV_WINDOW, "", kNoMenu, kNoMenu, kNoBar,
+          DoWith<CMainFrame>([](CMainFrame& f) { f.ActivateNext(false); }), kNoRule),
       Row(ID_EDITOR_REQUEST, "", kNoMenu, kNoMenu, kNoBar, Do(&CMainFrame::OnEditorRequest), kNoRule),
       Row(ID_EXIT_CIRCUIT_EDITOR, "", kNoMenu, kNoMenu, kNoBar, Do(&CMainFrame::OnExitCircuitEditor), kNoRule),
       BarTexts(Row(ID_SWITCH_TOOLBARS, "", kNoMenu, kNoMenu, kNoBar, Do(&CMainFrame::OnSwitchToolbars), kNoRule, "",

@@ -27,6 +27,7 @@ platform::DialogTemplate SystemTemplate() {
     t.controls.push_back(
         C(CSystem2::kIdComFirst + i, K::Radio, i == 0 ? "Com &1" : (i < 9 ? "Com " : "Com 1"), i == 0));
   for (int i = 1; i < 12; ++i) t.controls[1 + i].caption = "Com " + std::to_string(i + 1);
+  t.controls[1].oneTabStop = true;  // twelve ports: one Tab stop, the arrows choose among them
   for (auto c : {C(0, K::Group, "Com Port Speed"),
                  C(CSystem2::kIdStandardSpeed, K::Radio, "Standard", true),
                  C(1198, K::Radio, "Fast"),

@@ -246,6 +246,18 @@ void CEcDoc::ForgetOldResults() {
 
 bool CEcDoc::IsBusy() const { return m_runRequested != 0 || g_docCommandsLocked != 0; }
 
+bool CEcDoc::InstrumentBusy() const {
+  if (m_runRequested || m_simRequested || m_runControl.active || m_runControl.commandActive) return true;
+  if (const platform::App* app = platform::App::Current())
+    for (platform::Document* d : app->Documents())
+      if (const auto* doc = dynamic_cast<const CEcDoc*>(d); doc && (doc->m_runRequested || doc->m_simRequested))
+        return true;
+  return false;
+}
+
+CEcDoc::InstrumentCommand::InstrumentCommand(RunControl& c) : m_control(c) { ++m_control.commandActive; }
+CEcDoc::InstrumentCommand::~InstrumentCommand() { --m_control.commandActive; }
+
 namespace {
 void CopyArray(platform::Block<float>& to, const platform::Block<float>& from) {
   size_t n = to.size() < from.size() ? to.size() : from.size();

@@ -138,7 +138,8 @@ class CEcDoc : public platform::Document {
   bool OnOpenDocument(const std::string& path) override;
   bool SaveModified() override;
   bool LoadDataFile();  // true when the file was read
-  void LoadFromDataFile(CDataFile& record);
+  // False when the record holds no point: the document is left as it was.
+  bool LoadFromDataFile(CDataFile& record);
   // Copies a record that has been read into the present-data (snapshot) copies.
   void CopyRecordToSnapshot(CDataFile& record, bool arrays);
   // Fills a record from the live copies for a save.
@@ -295,6 +296,9 @@ class CEcDoc : public platform::Document {
   void OnControlRunExperiment();
   // The run entry: called by the view's paint while a run is requested and not yet started.
   void RunExperiment(platform::DrawContext* dc);
+  // New sweep data (a run or a CV simulation) show every segment: the live record's segment range
+  // becomes 1 .. its segment count, so that the snapshot and a file saved from the data keep it.
+  void ShowEverySegment();
   void OnControlPauseResume();
   void OnControlStopRun();
   void OnControlReverseScan();
@@ -419,6 +423,21 @@ class CEcDoc : public platform::Document {
   void InstallViewHooks();
 
   bool IsBusy() const;        // a run requested or the circuit editor on
+  // The one instrument serves one command at a time: a run, a simulation or an instrument
+  // command of this or of any other document is in progress. The commands that talk to the
+  // instrument are greyed and refused while it is.
+  bool InstrumentBusy() const;
+  // Marks an instrument command (other than a run) in progress for its lifetime.
+  class InstrumentCommand {
+   public:
+    explicit InstrumentCommand(RunControl& c);
+    ~InstrumentCommand();
+    InstrumentCommand(const InstrumentCommand&) = delete;
+    InstrumentCommand& operator=(const InstrumentCommand&) = delete;
+
+   private:
+    RunControl& m_control;
+  };
   bool RunPending() const { return m_runRequested != 0; }
   bool HasData() const { return m_pointCount >= 1 || m_pointCount2 >= 1 || m_pointCount3 >= 1; }
 

@@ -11,7 +11,7 @@
 #include "platform/ui.h"
 
 void CEcDoc::OnSetupSystem() {
-  if (m_runControl.active || m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
   CSystem2 dlg;
   dlg.m_comIndex = g_comPort - 1;
   dlg.m_fastSpeed = g_fastComSpeed;

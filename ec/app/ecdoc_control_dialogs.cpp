@@ -4,6 +4,7 @@
 // where the dialog asks it, sets the instrument's outputs at once.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/docservices.h"
 #include "app/ecdoc.h"
@@ -64,7 +65,7 @@ void CEcDoc::ClearIrIfRangeChanged() {
 }
 
 void CEcDoc::OnControlFilterSetting() {
-  if (IsBusy()) return;
+  if (IsBusy() || InstrumentBusy()) return;
   const ExperimentParams& p = m_params;
   CFilter23 dlg;
   dlg.m_technique = p.m_technique;
@@ -86,7 +87,8 @@ void CEcDoc::OnControlFilterSetting() {
 }
 
 void CEcDoc::OnControlIrCompensation() {
-  if (IsBusy()) return;
+  if (IsBusy() || InstrumentBusy()) return;
+  const InstrumentCommand busy(m_runControl);
   ClampScanRate();
   IrCompState& ir = m_run.ir;
   CIrComp dlg;
@@ -137,7 +139,8 @@ void CEcDoc::OnControlIrCompensation() {
 }
 
 void CEcDoc::OnControlRunStatus() {
-  if (IsBusy()) return;
+  if (IsBusy() || InstrumentBusy()) return;
+  std::optional<InstrumentCommand> busy(std::in_place, m_runControl);
   ClampScanRate();
   ClearIrIfRangeChanged();
   RunDocState& st = m_run;
@@ -193,6 +196,7 @@ void CEcDoc::OnControlRunStatus() {
   st.ir.forNextRun = dlg.m_irCompNextRun;
   m_irCompNextRun = st.ir.forNextRun;
   if (dlg.m_runNow) {
+    busy.reset();  // the run it asks for is the next command
     OnControlRunExperiment();
     return;
   }
@@ -200,7 +204,8 @@ void CEcDoc::OnControlRunStatus() {
 }
 
 void CEcDoc::OnControlOpenCircuitPotential() {
-  if (IsBusy()) return;
+  if (IsBusy() || InstrumentBusy()) return;
+  const InstrumentCommand busy(m_runControl);
   RunnerSettings probe;
   probe.p.m_model = m_model;
   probe.m_lineFrequency = g_lineFrequency;
@@ -215,7 +220,7 @@ void CEcDoc::OnControlOpenCircuitPotential() {
 }
 
 void CEcDoc::OnControlOther() {
-  if (IsBusy()) return;
+  if (IsBusy() || InstrumentBusy()) return;
   COther dlg;
   dlg.m_fanDuringRun = g_fanDuringRun;
   dlg.m_fanBetweenRuns = g_fanBetweenRuns;
@@ -227,7 +232,7 @@ void CEcDoc::OnControlOther() {
 }
 
 void CEcDoc::OnControlPreconditioning() {
-  if (IsBusy()) return;
+  if (IsBusy() || InstrumentBusy()) return;
   RunDocState& st = m_run;
   CPreCond dlg;
   dlg.m_enabled = st.precondOn;
@@ -248,7 +253,7 @@ void CEcDoc::OnControlPreconditioning() {
 }
 
 void CEcDoc::OnControlRotatingDiskElectrode() {
-  if (IsBusy()) return;
+  if (IsBusy() || InstrumentBusy()) return;
   CRde dlg;
   dlg.m_rotateDeposition = g_rdeRotateDeposition;
   dlg.m_rotateQuiet = g_rdeRotateQuiet;
@@ -271,7 +276,7 @@ void CEcDoc::OnControlRotatingDiskElectrode() {
 }
 
 void CEcDoc::OnControlStepFunctions() {
-  if (IsBusy()) return;
+  if (IsBusy() || InstrumentBusy()) return;
   StepFunctionState& s = m_run.step;
   CStep dlg;
   dlg.m_startE = s.startE, dlg.m_duration = s.duration;
@@ -291,7 +296,7 @@ void CEcDoc::OnControlStepFunctions() {
 }
 
 void CEcDoc::OnControlStrippingMode() {
-  if (IsBusy()) return;
+  if (IsBusy() || InstrumentBusy()) return;
   RunDocState& st = m_run;
   CStrip dlg;
   dlg.m_purgeDuringDeposition = st.depositionPurge;
@@ -328,7 +333,8 @@ void CEcDoc::OnControlStrippingMode() {
 }
 
 void CEcDoc::OnControlCell() {
-  if (IsBusy()) return;
+  if (IsBusy() || InstrumentBusy()) return;
+  const InstrumentCommand busy(m_runControl);
   RunDocState& st = m_run;
   CellState& c = st.cell;
   CCell dlg;

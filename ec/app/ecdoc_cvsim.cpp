@@ -155,7 +155,7 @@ void CEcDoc::EditMechanism() {
 // ---- Sim > CV Simulate ----
 
 void CEcDoc::OnSimCvSimulate() {
-  if (m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
   if (ApproachTechnique(m_technique)) {
     SimulateApproach();
     return;
@@ -220,8 +220,7 @@ void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
   m_pointCount2 = m_pointCount3 = 0;
   RunDocState& st = m_run;
   if (d.m_technique == kTechCv || d.m_technique == kTechScv) {
-    st.segmentDisplay[0] = st.segmentDisplay[1] = 1;
-    st.segmentCount = std::max(0, FloatToInt(d.m_segments));
+    ShowEverySegment();
   } else {
     st.segmentSelector[0] = st.segmentSelector[1] = 0;
     st.displayWords[0] = st.displayWords[1] = 0;
@@ -237,15 +236,11 @@ void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
   m_dataDrawn = 0;
   ForgetOldResults();
   CopyParamsToData();
-  // Simulated data are one curve, whatever channels the next run records; all segments are shown,
-  // laid out by the interval the simulator used.
+  // Simulated data are one curve, whatever channels the next run records, laid out by the
+  // interval the simulator used.
   ExperimentParams& sp = m_snapshot;
   sp.m_secondChannel = sp.m_e2Record = sp.m_qcmOn = sp.m_auxRecord = 0;
   sp.m_si = e.m_sampleInterval;
-  if (d.m_technique == kTechCv || d.m_technique == kTechScv) {
-    sp.m_segmentFrom = 1;
-    sp.m_segmentTo = std::max(1, st.segmentCount);
-  }
   ShowComputedData();
 }
 

@@ -128,7 +128,7 @@ bool CEcDoc::OnOpenDocument(const std::string& path) {
       platform::MessageBox("Open Document: error reading " + path);
       return false;
     }
-    LoadFromDataFile(rec);
+    if (!LoadFromDataFile(rec)) return false;
     SetTitle(path);
     m_fileName = path;
     m_openPath = path;
@@ -165,7 +165,11 @@ void CEcDoc::CopyRecordToSnapshot(CDataFile& rec, bool arrays) {
   t.refElectrode = rec.m_refElectrode;
   t.instrumentId = rec.m_instrumentId;
   if (arrays && rec.HasArrays()) {
-    CopyFloats(m_dataX, rec.m_x, rec.Capacity());
+    // A sweep's potentials owed by the read are written straight into the document's array.
+    if (!rec.FillX(m_dataX.data(), std::min(m_dataX.size(), rec.Capacity()))) {
+      rec.BuildX();
+      CopyFloats(m_dataX, rec.m_x, rec.Capacity());
+    }
     CopyFloats(m_dataY, rec.m_y, rec.Capacity());
     if (m_snapshot.m_thirdArrayStored) CopyFloats(m_dataY2, rec.m_z, rec.Capacity());
   }
@@ -212,6 +216,7 @@ bool CEcDoc::LoadDataFile() {
   rec.m_typeWord = g_cfgMagic;
   rec.m_directory = g_lastDataDir;
   rec.m_filePath = g_lastOpenPath;
+  rec.m_sweepXOnDemand = true;  // CopyRecordToSnapshot writes a sweep's potentials into m_dataX
   // The record is copied in only when the whole file was read: a refused file leaves the data as they were.
   if (!rec.ReadBinaryFile()) return false;
   if (rec.m_pointCount == 0) {
@@ -305,7 +310,12 @@ bool CEcDoc::LoadDataFile() {
   return true;
 }
 
-void CEcDoc::LoadFromDataFile(CDataFile& rec) {
+bool CEcDoc::LoadFromDataFile(CDataFile& rec) {
+  // A file without a single point leaves the window as it was: its name, data and plot.
+  if (rec.m_pointCount < 1 && rec.m_pointCount2 < 1 && rec.m_pointCount3 < 1) {
+    ShowError(kMsgNoData);
+    return false;
+  }
   g_lastDataDir = rec.m_directory;
   m_fileName = rec.m_fileName;
   m_titlePending = 1;
@@ -339,8 +349,11 @@ void CEcDoc::LoadFromDataFile(CDataFile& rec) {
     m_impRunCarryOver = 0;
     UpdateAllViews();
   } else {
+    // The document holds the file's fields now: the window shows them (and its title the file).
+    UpdateAllViews();
     ShowError(kMsgNoData);
   }
+  return true;
 }
 
 // ---------------------------------------------------------------- saving

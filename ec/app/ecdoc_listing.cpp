@@ -137,12 +137,13 @@ void CEcDoc::OnFileImportTextFile() {
   rec.m_directory = g_lastDataDir;
   rec.m_filePath = g_lastOpenPath;
   // A file that is not a listing leaves the present data as they are.
-  if (!rec.OpenTextDialog()) return;
-  LoadFromDataFile(rec);
+  if (!rec.OpenTextDialog() || !LoadFromDataFile(rec)) return;
   m_dataSaved = 0;
 }
 
 void CEcDoc::OnFileUpdateInstrumentProgram() {
+  if (IsBusy() || InstrumentBusy()) return;
+  const InstrumentCommand busy(m_runControl);
   // The dialog offers the last file again; Update uploads it (again after a failure).
   CDownld dlg;
   dlg.m_path = g_lastFirmwareFile;

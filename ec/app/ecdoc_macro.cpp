@@ -103,7 +103,7 @@ void CEcDoc::RegisterMacroCommands() {
 }
 
 void CEcDoc::OnMacroCommandEditor() {
-  if (m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
   if (g_macroRunning) {
     RefuseSecondMacro();
     return;
@@ -249,7 +249,8 @@ std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
     return m.Fail();
   };
   const std::string name = macro::FileStem(macro::TrimSpaces(raw));
-  if (!m.folder.empty() && macro::LeavesFolder(name)) return refuse(macro::LeavesFolderText(name, m.folder));
+  if (!m.folder.empty() && macro::LeavesFolder(name, m.folder, platform::ProgramDir()))
+    return refuse(macro::LeavesFolderText(name, m.folder));
   const std::string path = macro::ComposePath(platform::ProgramDir(), m.folder, name, m.loopActive ? m.loopIndex : 0,
                                               binary ? ".bin" : ".txt");
   if (path.size() > macro::kMaxArgument) {
@@ -269,7 +270,11 @@ std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
     doc.m_saveMode = 2;
     doc.m_savePath = path;
     if (!doc.SaveData()) return m.Fail();  // it said why
+    // As after File > Save As: the window is titled with the file, its plot header names it.
     doc.m_fileName = path;
+    doc.SetTitle(path);
+    doc.m_modelShown = 0;
+    doc.UpdateAllViews();
     return 1;
   }
   doc.m_textPath = path;
@@ -309,6 +314,7 @@ std::int32_t TechWord(CEcDoc& doc, const std::string& filtered) {
   doc.m_techAbbrev = names.m_abbreviation;
   doc.m_techName = names.m_name;
   doc.ResetData();
+  doc.UpdateAllViews();  // the data are gone: so are their curves
   std::string pane = doc.m_techAbbrev + (g_fourElectrode ? "       4-Electrode" : "       3-Electrode");
   if (g_checkComIdle) {
     platform::Sleep(1);

@@ -8,7 +8,8 @@
 #include "platform/ui.h"
 
 std::int32_t CEcDoc::OpenComPort() {
-  if (g_linkOk) return 0;
+  // An open port, or one that a run or an instrument command is using, is left as it is.
+  if (g_linkOk || InstrumentBusy()) return 0;
   auto& port = platform::ThePort();
   port.Close();
   if (g_comPort < 1 || g_comPort > 12) {  // no such port name

@@ -31,13 +31,13 @@ int Prompt(CEcDoc& doc, int kind, const std::string& base, int next, int total, 
 }  // namespace
 
 void CEcDoc::OnControlRepetitiveRuns() {
-  if (m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
   if (!DocServices::Current().RepeatDialog(*this)) return;
   RunRepetitiveSeries();
 }
 
 void CEcDoc::OnControlMultiplexer() {
-  if (m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
   if (!DocServices::Current().MultiplexDialog(*this)) return;
   RunMultiplexerSeries();
 }

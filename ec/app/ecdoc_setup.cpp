@@ -72,7 +72,7 @@ bool XStepsByRunInterval(std::int32_t t, float incrE) {
 // ---- Setup > Technique ----
 
 void CEcDoc::OnSetupTechnique() {
-  if (m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
   if (g_warnOverwrite && !m_dataSaved) {
     platform::Beep();
     if (platform::MessageBox("Present data will be lost if a different technique is selected!", "Warning",
@@ -114,7 +114,8 @@ void CEcDoc::ClampScanRate() { m_params.m_scanRate = ::ClampScanRate(m_params.m_
 // ---- Setup > Parameters ----
 
 void CEcDoc::OnSetupParameters() {
-  if (m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
+  const InstrumentCommand busy(m_runControl);  // the booster check asks the instrument
   ExperimentParams& d = m_params;
   ClampScanRate();
   CParam32D rec;
@@ -180,7 +181,8 @@ void CEcDoc::RunBoosterCheck() {
 // ---- Setup > Hardware Test ----
 
 void CEcDoc::OnSetupHardwareTest() {
-  if (m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
+  const InstrumentCommand busy(m_runControl);
   // The self test on a hardware test object without its panel.
   CTest32D test;
   test.m_model = m_model;
@@ -201,7 +203,8 @@ void CEcDoc::OnControlRunExperiment() {
     m_runControl.reverseScanAllowed = 0;
     return;
   }
-  if (g_docCommandsLocked) return;
+  // Another window's run, simulation or instrument command holds the instrument.
+  if (g_docCommandsLocked || InstrumentBusy()) return;
   platform::PumpMessages();
   if (g_warnOverwrite && !m_dataSaved) {
     platform::Beep();
@@ -569,13 +572,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
 
   // Display state of the present data.
   if (t >= kTechCv && t <= kTechTafel) {
-    // The plot shows every segment of the new data: the segment range 1 .. segment count,
-    // as a sweep file read back sets it (Graph Options narrows it afterwards).
-    st.segmentDisplay[0] = st.segmentDisplay[1] = 1;
-    st.segmentCount = static_cast<std::int32_t>(std::clamp(d.m_segments, 1.0f, 2.0e9f));
-    d.m_segmentDisplay = 1;
-    d.m_segmentFrom = 1;
-    d.m_segmentTo = st.segmentCount;
+    ShowEverySegment();
   } else if (impedance) {
   } else if (t == kTechTpa) {
     st.segmentSelector[0] = st.segmentSelector[1] = d.m_incrE == 0.0f ? 0 : 1;
@@ -614,6 +611,18 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     PreparePlotData();
     platform::Beep();
   }
+}
+
+// The segment range 1 .. segment count, as a sweep file read back sets it (Graph Options narrows
+// it afterwards).
+void CEcDoc::ShowEverySegment() {
+  ExperimentParams& d = m_params;
+  RunDocState& st = m_run;
+  st.segmentDisplay[0] = st.segmentDisplay[1] = 1;
+  st.segmentCount = static_cast<std::int32_t>(std::clamp(d.m_segments, 1.0f, 2.0e9f));
+  d.m_segmentDisplay = 1;
+  d.m_segmentFrom = 1;
+  d.m_segmentTo = st.segmentCount;
 }
 
 // ---- Run-control commands ----
@@ -657,7 +666,7 @@ std::int32_t CEcDoc::SnapSensitivityIndex(float sensitivity) {
 // ---- Control > Macro Command ----
 
 void CEcDoc::OnControlMacroCommand() {
-  if (m_runRequested || g_docCommandsLocked) return;
+  if (m_runRequested || g_docCommandsLocked || InstrumentBusy()) return;
   m_runControl.stopRequested = 0;
   m_runFailed = 0;
   m_run.userStop = 0;

@@ -111,7 +111,8 @@ void CEcDoc::OnUpdateGraphicsPresentDataPlot(platform::CmdUI& ui) {
     OnGraphicsPresentDataPlot();
   }
   std::string pane = StatusPaneText();
-  if (g_checkComIdle) {
+  // The idle link check leaves the port alone while the instrument is busy.
+  if (g_checkComIdle && !InstrumentBusy()) {
     platform::Sleep(1);
     m_showErrors = 0;
     g_linkOk = 0;

@@ -136,12 +136,17 @@ void CMFCWindowsManagerDialogQEV::ArrangeWindows(int how) {
     ws->MinimizeChild(*m_windows[i], !selected);
   }
   ws->ArrangeChildren(how);
+  // The active window is one of those arranged, not an icon behind them.
+  if (m_frame.ActiveChild() && ws->IsChildMinimized(*m_frame.ActiveChild()))
+    m_frame.SetActiveChild(m_frame.ShownChild());
 }
 
 void CMFCWindowsManagerDialogQEV::OnMinimize() {
   platform::WindowSystem* ws = App() ? App()->Windows() : nullptr;
   if (ws)
     for (int i : Selected()) ws->MinimizeChild(*m_windows[static_cast<size_t>(i)], true);
+  if (m_frame.ActiveChild() && ws && ws->IsChildMinimized(*m_frame.ActiveChild()))
+    m_frame.SetActiveChild(m_frame.ShownChild());
   FillWindowList();
   SelectActive();
   UpdateButtons();

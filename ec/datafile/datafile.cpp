@@ -440,16 +440,23 @@ std::string CDataFile::ErrorText(std::int32_t code) {
   }
 }
 
-void CDataFile::ShowError(std::int32_t code) {
+void CDataFile::ShowError(std::int32_t code) { ShowError(code, {}); }
+
+void CDataFile::ShowError(std::int32_t code, const std::string& detail) {
   platform::Beep(platform::BeepKind::Default);
-  platform::MessageBox(ErrorText(code), "Error", platform::Buttons::Ok, platform::Icon::Warning);
+  platform::MessageBox(detail.empty() ? ErrorText(code) : ErrorText(code) + "\n\n" + detail, "Error",
+                       platform::Buttons::Ok, platform::Icon::Warning);
 }
 
 // ---------------------------------------------------------------- the transfer routine
 
 int CDataFile::SerializeBinary() {
   SettleOnExit settle{*this};
-  if (!m_loading) SettleArrays();
+  if (!m_loading) {
+    SettleArrays();
+    BuildX();  // a record that owes its potentials writes them
+  }
+  xPending_ = false;  // a read owes the potentials of what it reads, or none
   if (!io_.IsOpen()) return 0;
   const int result = Serialize();
   if (m_loading && result && io_.Short()) {

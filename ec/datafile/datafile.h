@@ -150,6 +150,17 @@ class CDataFile {
   int ReadBinaryFile(bool reportOpen = true);
   // Writes the object to path: into a new file beside it, which then replaces path.
   int WriteBinaryFile(const std::string& path, const char* openFailText = "Can not open file for write.");
+  // Sweep potentials on demand. Set before a binary read: a sweep's potentials (CV, LSV, SCV,
+  // Tafel), which follow from its parameters alone, are not written into m_x by the read;
+  // XPending() then tells that they are owed, and FillX writes them where the caller keeps its
+  // data (or BuildX into m_x, as a read without this option leaves them). A load that copies the
+  // points out at once so never touches a second array as long as the data.
+  bool m_sweepXOnDemand = false;
+  bool XPending() const { return xPending_; }
+  // The owed potentials into `into` (count entries; the entries after them zeroed, as m_x holds
+  // zeros there): false, writing nothing, when none are owed or count is too short for them.
+  bool FillX(float* into, std::size_t count) const;
+  void BuildX();
   // Reads a binary data file held in memory (tests, the fuzz target).
   int ReadMemory(const void* data, std::size_t size);
   int ReadXyFile(const std::string& path);
@@ -179,6 +190,8 @@ class CDataFile {
   void ReadTextLine();
   void CloseText() { text_.Close(); }
   void ShowError(std::int32_t code);
+  // The error's box with a second paragraph that says more (what a refused file lacks).
+  void ShowError(std::int32_t code, const std::string& detail);
   static std::string ErrorText(std::int32_t code);
 
   // Field tables of the record in file order (nullptr = reserved field).
@@ -298,6 +311,8 @@ class CDataFile {
     std::size_t n = 0;
   };
   static Sweep SweepOf(const ExperimentParams& p, std::size_t n);
+  bool xPending_ = false;  // the potentials of pendingSweep_ are owed (m_sweepXOnDemand)
+  Sweep pendingSweep_;
   static void FillSweep(const Sweep& s, float* x);
 
   // A read of a ForRead object: [at, at + count) now holds its final values (Wrote), or is

@@ -113,6 +113,21 @@ void CDataFile::FillSweep(const Sweep& s, float* x) {
   }
 }
 
+bool CDataFile::FillX(float* into, std::size_t count) const {
+  const std::size_t filled = (pendingSweep_.tr2 ? 2 : 1) * pendingSweep_.n;
+  if (!xPending_ || !into || count < filled) return false;
+  FillSweep(pendingSweep_, into);
+  std::fill(into + filled, into + count, 0.0f);
+  return true;
+}
+
+void CDataFile::BuildX() {
+  if (!xPending_ || !HasArrays()) return;
+  SettleArrays();
+  FillSweep(pendingSweep_, m_x);  // the read checked that the traces fit
+  xPending_ = false;
+}
+
 bool CDataFile::CheckCapacity(bool recordsToo) {
   const ExperimentParams& p = m_p;
   if (m_pointCount < 0) return false;
@@ -554,6 +569,10 @@ void CDataFile::RebuildX() {
     case kTechScv:
     case kTechTafel: {
       const Sweep s = SweepOf(p, n);
+      if (m_sweepXOnDemand) {
+        pendingSweep_ = s, xPending_ = true;
+        return;
+      }
       FillSweep(s, x);
       Wrote(x, (s.tr2 ? 2 : 1) * n);
       return;

@@ -223,10 +223,26 @@ std::string Text(std::string_view raw) {
 
 bool Contains(std::string_view line, std::string_view label) { return line.find(label) != std::string_view::npos; }
 
-void Fail(CDataFile& rec, std::int32_t code) {
+void Fail(CDataFile& rec, std::int32_t code, const std::string& detail) {
   rec.m_readComplete = 0;
   rec.m_lastError = code;
-  if (rec.m_showErrors) rec.ShowError(code);
+  if (rec.m_showErrors) rec.ShowError(code, detail);
+}
+
+// At most n bytes of a UTF-8 text, cut between characters.
+std::string Shortened(const std::string& text, std::size_t n) {
+  if (text.size() <= n) return text;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n) + "...";
+}
+
+// What a listing that imports holds, for a file that is not one (a plain table of columns
+// written by another program, say).
+std::string NotAListing(const std::string& lacking) {
+  return lacking +
+         "\n\nA text file that imports is a listing as this program writes it: the date line (such as "
+         "\"June 1, 2020   01:02:03\"), the technique line (such as \"Cyclic Voltammetry\"), the parameter "
+         "lines (such as \"Init E (V) = 0.1\"), then the column captions and the data rows.";
 }
 
 void FillNames(CDataFile& rec) {
@@ -555,7 +571,7 @@ int ParseTextListing(CDataFile& rec, Lines& in, std::string_view first) {
   for (int m = 0; m < 12 && !month; ++m)
     if (Contains(first, kMonths[m])) month = m + 1;
   if (!month) {
-    Fail(rec, 9);
+    Fail(rec, 9, NotAListing("The file lacks the date line: its first line names no month."));
     return 0;
   }
   std::size_t pcol = 10;
@@ -578,7 +594,9 @@ int ParseTextListing(CDataFile& rec, Lines& in, std::string_view first) {
   rec.m_techName = Text(line);
   std::int32_t tech = 0;
   if (!TechniqueOfName(rec.m_techName, tech, p.m_polarographic, p.m_stripping)) {
-    Fail(rec, 9);
+    Fail(rec, 9,
+         NotAListing("The file lacks the technique line: its second line, \"" + Shortened(rec.m_techName, 60) +
+                     "\", names no technique."));
     return 0;
   }
   if (!IsTechniqueAvailable(tech)) {

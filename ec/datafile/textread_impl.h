@@ -29,7 +29,8 @@ float Number(std::string_view text);
 long Integer(std::string_view text);
 std::string Text(std::string_view raw);  // less its line end, as UTF-8
 bool Contains(std::string_view line, std::string_view label);
-void Fail(CDataFile& rec, std::int32_t code);
+// The read fails with the error's box; detail, when given, says more (what the file lacks).
+void Fail(CDataFile& rec, std::int32_t code, const std::string& detail = {});
 // True when a word of the line is a value that is not a finite number ("nan", "inf",
 // "Infinity", "1.#INF", "-1.#IND", "1.#QNAN", "123nan"); words such as "Information" or
 // "nano" are not values. Allocates nothing.

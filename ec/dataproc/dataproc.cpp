@@ -59,17 +59,29 @@ bool CDataProc::Reserve(std::int64_t points) {
     if (!m_blocks[k].empty()) std::memcpy(grown[k].data(), m_blocks[k].data(), m_blocks[k].size() * sizeof(float));
   for (int k = 0; k < 5; ++k) ArrayPool().Give(m_blocks[k]);
   for (int k = 0; k < 5; ++k) m_blocks[k] = std::move(grown[k]);
-  m_x = m_blocks[0].data();
-  m_y = m_blocks[1].data();
   m_workA = m_blocks[2].data();
   m_workB = m_blocks[3].data();
   m_workC = m_blocks[4].data();
   m_capacity = static_cast<std::int32_t>(want);
+  if (!m_viewing) OwnData();
   return true;
 }
 
+void CDataProc::ViewData(float* x, float* y, std::int32_t points) {
+  if (!Ok() || !x || !y) return;
+  m_x = x, m_y = y;
+  m_dataPoints = std::clamp(points, 0, m_capacity);
+  m_viewing = true;
+}
+
+void CDataProc::OwnData() {
+  m_x = m_blocks[0].data(), m_y = m_blocks[1].data();
+  m_dataPoints = m_capacity;
+  m_viewing = false;
+}
+
 bool CDataProc::RangeOk(std::int32_t start, std::int32_t end, std::int32_t minPoints) const {
-  return m_capacity > 0 && start >= 0 && end <= m_capacity && end - start >= std::max(minPoints, 1);
+  return m_capacity > 0 && start >= 0 && end <= m_dataPoints && end - start >= std::max(minPoints, 1);
 }
 
 // Half-width of the convolution window for a range of `length` points. The
@@ -334,7 +346,7 @@ void CDataProc::SemiIntegrate(std::int32_t start, std::int32_t end) {
 
 void CDataProc::MathOperation(int op) {
   if (m_capacity == 0 || op < kMathAdd || op > kMathReciprocal) return;
-  const std::int32_t n = std::clamp(m_pointCount, 0, m_capacity);
+  const std::int32_t n = std::clamp(m_pointCount, 0, m_dataPoints);
   float* y = m_y;
   switch (op) {
     case kMathAdd:

@@ -1,6 +1,6 @@
 // CDataProc: the numerical engine. It holds its own copy of one data set
-// (m_x, m_y), three work arrays and its settings, and never touches the
-// document. A caller builds one per command, copies data in, sets the settings
+// (m_x, m_y) or reads the caller's (ViewData), three work arrays and its
+// settings, and never touches the document. A caller builds one per command, copies data in, sets the settings
 // an operation reads, calls the operation on a half-open index range
 // [start, end) and reads the results back.
 //
@@ -33,6 +33,13 @@ class CDataProc {
   bool AllocationFailed() const { return m_allocFailed || !Ok(); }
   // Number of usable entries in m_x, m_y and the work arrays.
   std::int32_t Capacity() const { return m_capacity; }
+  // Points m_x and m_y at the caller's arrays of `points` entries (at most Capacity() are
+  // used) in place of the engine's own until OwnData(), so that a long data set is read where
+  // it lies instead of being copied in. Ranges beyond `points` are then refused. Operations
+  // that write m_x or m_y would write the caller's arrays: the caller runs only readers
+  // (the peak searches, LinearRegression).
+  void ViewData(float* x, float* y, std::int32_t points);
+  void OwnData();
   // Grows every array to hold at least `points` entries, keeping their contents.
   // False when that cannot be had (the arrays stay as they were).
   bool Reserve(std::int64_t points);
@@ -207,6 +214,8 @@ class CDataProc {
   void MeasurePeakOver(bool wholeArea, bool rightHalf);
 
   std::int32_t m_capacity = 0;
+  std::int32_t m_dataPoints = 0;  // entries of m_x, m_y: m_capacity, or the viewed arrays' length
+  bool m_viewing = false;         // m_x, m_y are the caller's (ViewData)
   bool m_allocFailed = false;
   platform::Block<float> m_blocks[5];
   platform::Block<float> m_weightBlock;

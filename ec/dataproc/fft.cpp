@@ -369,7 +369,7 @@ void CDataProc::RemoveLineFrequency(std::int32_t start, std::int32_t end) {
 }
 
 void CDataProc::FftBandPass(std::int32_t n, std::int32_t k) {
-  if (!IsPowerOfTwo(n) || n > m_capacity) return;
+  if (!IsPowerOfTwo(n) || n > m_dataPoints) return;
   std::memcpy(m_workA, m_y, static_cast<size_t>(n) * sizeof(float));
   RealFft(n);
   auto zero = [&](std::int64_t lo, std::int64_t hi) {

@@ -34,7 +34,7 @@ void CDataProc::LinearRegression(std::int32_t start, std::int32_t end) {
 void CDataProc::EvaluatePoly(const double* c) {
   if (m_capacity == 0) return;
   const int order = std::clamp(m_order, 0, 30);
-  const std::int32_t n = std::clamp(m_pointCount, 0, m_capacity);
+  const std::int32_t n = std::clamp(m_pointCount, 0, m_dataPoints);
   for (std::int32_t i = 0; i < n; ++i) {
     const double x = m_x[i];
     double power = 1.0, sum = 0.0;

@@ -446,7 +446,9 @@ void CGraphDraw::DrawXAxis(DC& dc) {
   // Labels wider than their spacing (a narrow window, long numbers) are thinned out.
   int widest = 0;
   for (int i = 0; i <= m_nXTicks; i += m) widest = std::max(widest, dc.TextExtent(label(i).first).cx);
-  const int stride = LabelStride(widest, dc.TextExtent("0").cx / 2, static_cast<float>(m) * m_fXTickSpacing);
+  const platform::Size digit = dc.TextExtent("0");
+  const int labelLine = std::abs(digit.cy);
+  const int stride = LabelStride(widest, digit.cx / 2, static_cast<float>(m) * m_fXTickSpacing);
   int longest = 0, major = 0;
   for (int i = 0; i <= m_nXTicks; ++i) {
     int x = left + TruncInt(i * m_fXTickSpacing);
@@ -461,7 +463,7 @@ void CGraphDraw::DrawXAxis(DC& dc) {
     dc.SetTextColor(m_crLabelText);
     dc.SetTextAlign(platform::kAlignCenter | platform::kAlignTop);
     dc.SetFont(m_fontLabel);
-    dc.TextOut(x, bottom - 200, text);
+    dc.TextOut(x, bottom - kLabelDrop, text);
   }
 
   dc.SetPen(m_penText);
@@ -473,7 +475,9 @@ void CGraphDraw::DrawXAxis(DC& dc) {
   dc.SetTextColor(m_crTitleText);
   dc.SetTextAlign(platform::kAlignCenter | platform::kAlignTop);
   dc.SetFont(m_fontTitle);
-  dc.TextOut(left + (right - left) / 2, bottom - 1000, m_strXTitle);
+  // Under the labels, however tall their font.
+  dc.TextOut(left + (right - left) / 2, std::min(bottom - 1000, bottom - kLabelDrop - labelLine - kTextGap),
+             m_strXTitle);
 }
 
 void CGraphDraw::DrawYAxis(DC& dc) {
@@ -545,6 +549,30 @@ void CGraphDraw::DrawYAxis(DC& dc) {
   }
   ComputeSymbolShapes(dc);
   ClosingTextSettings(dc);
+}
+
+void CGraphDraw::FitBoxToFonts(DC& dc) {
+  m_nBoxLeft = 2000, m_nBoxRight = 9500, m_nBoxBottom = 2000, m_nBoxTop = 9500;
+  RecreateFont(m_fontLabel, m_lfLabel);
+  RecreateFont(m_fontTitle, m_lfTitle);
+  const platform::Font present = dc.SetFont(m_fontLabel);
+  // A long label as the axes write them, and a title's line.
+  const platform::Size label = dc.TextExtent("-0.000");
+  dc.SetFont(m_fontTitle);
+  const platform::Size title = dc.TextExtent("Ag");
+  dc.SetFont(present);
+  const int labelW = std::abs(label.cx), labelH = std::abs(label.cy), titleH = std::abs(title.cy);
+  // The y title is turned: its height runs along x, in x units of the pane.
+  const platform::Mapping& map = dc.GetMapping();
+  const double cx = std::max(1, std::abs(map.viewportExt.cx)), cy = std::max(1, std::abs(map.viewportExt.cy));
+  const int titleAcross = TruncInt(titleH * cy / cx);
+  m_nBoxBottom = std::max(m_nBoxBottom, kLabelDrop + labelH + kTextGap + titleH + kTextGap);
+  m_nBoxTop = std::min(m_nBoxTop, 10000 - labelH / 2 - kTextGap);
+  m_nBoxRight = std::min(m_nBoxRight, 10000 - labelW / 2 - kTextGap);
+  m_nBoxLeft = std::max(m_nBoxLeft, 150 + labelW + kTextGap + titleAcross + kTextGap);
+  // Fonts too large for the pane still leave a box to plot in.
+  if (m_nBoxTop - m_nBoxBottom < 2000) m_nBoxBottom = std::max(0, m_nBoxTop - 2000);
+  if (m_nBoxRight - m_nBoxLeft < 2000) m_nBoxLeft = std::max(0, m_nBoxRight - 2000);
 }
 
 void CGraphDraw::DrawGrid(DC& dc, int nY, int mY, float sy) {

@@ -61,6 +61,11 @@ class CGraphDraw {
   // --- axes and number formats (graphaxes.cpp) ---
   void DrawXAxis(DC& dc);
   void DrawYAxis(DC& dc);
+  // The plot box within the present pane so that the labels and titles in the present fonts
+  // fit in it: the standard box (2000 to 9500 both ways) when they do, smaller when they would not.
+  void FitBoxToFonts(DC& dc);
+  // Where the x labels hang under the box, and the gap kept between texts (logical units).
+  static constexpr int kLabelDrop = 200, kTextGap = 100;
   static float GetLabelScale(float v, int notation);
   void SetSiPrefix(float a, float b);
   int ChooseTickStep(float r);

@@ -152,8 +152,10 @@ bool FtRun::QuarterSums(float periods, float perQuarter, ac::Phasor* p, float* v
     return false;
   }
   // Each quarter sum is periods x perQuarter readings: a mean beyond the converter ends the run.
-  for (int k = 0; k < 4; ++k) r.MeanReading(s[k], static_cast<double>(periods) * perQuarter);
-  if (Stopped()) return false;
+  // Each quarter's mean lies between the extremes of the readings sent with the sums.
+  float mean[4];
+  for (int k = 0; k < 4; ++k) mean[k] = r.MeanReading(s[k], static_cast<double>(periods) * perQuarter);
+  if (Stopped() || !r.MeansWithinExtremes(mean, 4, hi, lo)) return false;
   float q[4];
   for (int k = 0; k < 4; ++k) q[k] = ac::QuarterValue(s[k], periods, perQuarter, r.m_adcFullScale1);
   *p = ac::QuarterPhasor(q[0], q[1], q[2], q[3]);

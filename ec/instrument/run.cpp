@@ -2,6 +2,8 @@
 // hardware set-up primitives, and what the waiting readers do on every pass.
 #include "instrument/run.h"
 
+#include <algorithm>
+
 #include "base/techname.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
@@ -35,22 +37,23 @@ void CRun::SendCommand(std::uint32_t code) {
 
 void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
   if (!dc) return;
+  // The loop goes on after the wait in the plot area (its texts keep to the client's frame).
   platform::Mapping map = dc->GetMapping();
-  map.viewportOrg = {0, m_clientHeight};
-  map.viewportExt = {m_clientWidth, -m_clientHeight};
+  const LivePaneRect area = PlotArea();
+  map.viewportOrg = {area.x0, area.y0};
+  map.viewportExt = {area.width, -area.height};
   dc->SetMapping(map);
   ShowHeldStatus(dc, false);
   const int t = m_technique;
-  bool timed = (t >= kTechCv && t <= kTechIt) || t == kTechImp || (t == kTechCp && m_priority != 0) ||
-               (t >= kTechImpt && t <= kTechDnpv) || t == kTechOcpt || t == kTechSsf || t == kTechStep ||
-               (t >= kTechSstep && t <= kTechIpad) || t == kTechEcn || (t >= kTechLvdt && t <= kTechZccc);
-  if (timed && m_runStarted) {
+  if (ShowsCountdown() && m_runStarted) {
     m_lastRemainTick = static_cast<std::int32_t>(platform::TickCount());
-    float remaining = m_expectedDuration - static_cast<float>(m_lastRemainTick - m_startTick) / 1000.0f;
+    // A run that outlasts its expected duration shows 0.0 until it ends, never a negative time.
+    const float remaining =
+        std::max(0.0f, m_expectedDuration - static_cast<float>(m_lastRemainTick - m_startTick) / 1000.0f);
     if (remaining <= m_lastRemaining - 0.1f) {
       m_lastRemaining = remaining;
       m_statusText = platform::Format("%.1fs remaining     ", remaining);
-      dc->TextOut(7500, m_statusTopY, m_statusText);
+      WriteCountdown(dc, m_statusText);
     }
   }
   if (t == kTechBe && m_runControl.plotToggleRequested && m_iNN > 2) ToggleAbsoluteCurrentPlot(dc);
@@ -60,10 +63,16 @@ void CRun::UpdateWhileWaiting(platform::DrawContext* dc) {
     if (t == kTechSecm || t == kTechSpc) DrawSecmImageFrame(dc);
     else
       DrawLivePlot(dc);
-    // The loop goes on after the wait with its texts under the whole client, as before the
-    // redraw left the mapping of the pane it drew last.
+    // The redraw left the mapping of the pane it drew last.
     SetFullClientMapping(dc);
   }
+}
+
+bool CRun::ShowsCountdown() const {
+  const int t = m_technique;
+  return (t >= kTechCv && t <= kTechIt) || t == kTechImp || (t == kTechCp && m_priority != 0) ||
+         (t >= kTechImpt && t <= kTechDnpv) || t == kTechOcpt || t == kTechSsf || t == kTechStep ||
+         (t >= kTechSstep && t <= kTechIpad) || t == kTechEcn || (t >= kTechLvdt && t <= kTechZccc);
 }
 
 void CRun::MarkRunStart() {

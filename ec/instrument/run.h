@@ -89,9 +89,15 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   CRun& operator=(const CRun&) = delete;
 
   // A fault in the instrument's data (m_dataCut) ended the run: the point read just before it
-  // is not kept. Once per run: the loops that lay their points out at the end call it before,
-  // so that the layout has the count of the points kept; the run's end calls it for the rest.
+  // is not kept, nor the points of a stream from where it stopped lining up. Once per run: the
+  // loops that lay their points out at the end call it before, so that the layout has the count
+  // of the points kept (and the count stays so after it); the run's end calls it for the rest.
   void DropPointCutByFault();
+  // The same at the run's end, for loops that leave their points as they stored them.
+  void TrimAfterFault();
+  // A stream of readings that lost bytes: the points from the first reading placed as framed
+  // from the wrong bytes (m_framing) are not kept. False when no such reading was placed.
+  bool KeepPointsBeforeMisframed();
 
   // ---- commands (the words, the waiting readers and the waits: RunLink) ----
   // Link check (with up to ten retries 200 ms apart), then the packet of the code as the
@@ -102,6 +108,14 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   void UpdateWhileWaiting(platform::DrawContext* dc);
   // The start (or a restart) of the run's timing: the remaining time counts down from here.
   void MarkRunStart();
+  // The status font, the status lines' and the countdown's places, and the bands they keep
+  // out of the plot area; then the plot area as the mapping.
+  void PlaceStatusTexts(platform::DrawContext* dc);
+  // The run shows the time remaining at the top of the client while it waits.
+  bool ShowsCountdown() const;
+  // The drawing object's plot box for the panes of the present layout and size, leaving room
+  // for the labels and titles in the plot's fonts.
+  void FitPlotBox(platform::DrawContext* dc);
   // What a loop needs before it sends anything, each with the run error that says why a run
   // without it cannot go on. The first need not met ends the run with its message (the present
   // data stay); true when all are met.

@@ -29,7 +29,7 @@ std::int32_t CRun::CheckStop(platform::DrawContext* dc) {
 
 std::int32_t CRun::PauseRun(platform::DrawContext* dc) {
   auto blank = [&] {
-    if (dc) dc->TextOut(8000, m_statusY1, kBlank30);
+    WriteStatusAt(dc, 8000, m_statusY1, kBlank30);  // in the status line, whichever pane is selected
   };
   std::uint32_t t0 = platform::TickCount();
   m_port.WriteByte(wire::kPauseByte);

@@ -135,6 +135,20 @@ void RunData::ReportTmpError() {
                        "Warning", platform::Buttons::Ok, platform::Icon::Warning);
 }
 
+void RunData::KeepPoints(std::int32_t keep) {
+  if (keep < 0 || keep >= m_iNN) return;
+  if (m_tmpFile && m_tmpRecordPoint > 0) {
+    std::fflush(m_tmpFile);
+    const long header = static_cast<long>(m_tmpHeader.size());
+    const long size = (m_tmpRecordStart - header) / m_tmpRecordPoint;
+    const long end = std::ftell(m_tmpFile);
+    if (size > 0 && header + size * m_tmpRecordPoint == m_tmpRecordStart && end - m_tmpRecordStart == size &&
+        ::ftruncate(::fileno(m_tmpFile), header + size * keep) == 0)
+      std::fseek(m_tmpFile, header + size * keep, SEEK_SET);
+  }
+  m_iNN = keep;
+}
+
 void RunData::DropPointBeforeFault() {
   --m_iNN;
   // Its values leave the retrieve file too: those not yet written, and those written.

@@ -207,18 +207,8 @@ std::int32_t CRun::PrepareParameters() {
   return 0;
 }
 
-std::int32_t CRun::Run(platform::DrawContext* dc) {
-  // 1-3. Start state, logical frame, status font and lines.
-  m_iNN = 0;
-  m_lastRunError = 0;
-  m_dataCut = 0;
-  m_faultPointDropped = 0;
-  m_lineDead = 0;
-  m_readingBytes = 0;
-  ClearLinkFault();
-  if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
-  m_runControl.plotToggleRequested = 0;
-  SetFullClientMapping(dc);
+void CRun::PlaceStatusTexts(platform::DrawContext* dc) {
+  MapWholeClient(dc);  // the status texts' frame, in which they are measured
   int h = m_statusLogFont.height != 0 ? std::abs(m_statusLogFont.height) * 25 : 250;
   m_font.face = m_statusLogFont.faceName.empty() ? "Arial" : m_statusLogFont.faceName;
   m_font.height = -h;
@@ -232,6 +222,26 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   m_statusY1 = line;
   m_statusY2 = m_statusY1 + line;
   m_statusTopY = 10000 - h / 10;
+  // The panes keep out of the status lines' band, and out of the countdown's line when the
+  // technique shows one.
+  m_statusBand[0] = m_statusY2;
+  m_statusBand[1] = ShowsCountdown() ? 10000 - m_statusTopY + line : 0;
+  SetFullClientMapping(dc);
+}
+
+std::int32_t CRun::Run(platform::DrawContext* dc) {
+  // 1-3. Start state, logical frame, status font and lines.
+  m_iNN = 0;
+  m_lastRunError = 0;
+  m_dataCut = 0;
+  m_faultPointDropped = 0;
+  m_pointsLaidOut = 0;
+  m_lineDead = 0;
+  BeginReadingStream(0, 1);
+  ClearLinkFault();
+  if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
+  m_runControl.plotToggleRequested = 0;
+  PlaceStatusTexts(dc);
   // 4. Data buffers.
   if (!m_x || !m_y) {
     ShowRunError(kRunErrorNoMemory);
@@ -422,19 +432,21 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   PrepareLivePlot(dc);
   // 32, 33. The loop.
   std::int32_t result = DispatchLoop(dc);
-  // 34. After the loop.
-  DropPointCutByFault();
+  // 34. After the loop. A fault in the instrument's data ends the run as a failed link, also
+  // when the loop's own clean-up (cell off, bias) found the line answering again afterwards.
+  if (m_dataCut) m_linkOk = 0;
+  TrimAfterFault();
   if (m_linkOk == 1 && m_lastRunError == 0) StartTmpFile();  // a run that writes no values
-  CloseTmpFile();
   SetFullClientMapping(dc);
   if (dc && In(t, {kTechCv,   kTechLsv,  kTechScv,   kTechTafel, kTechCa,  kTechCc,   kTechDpv, kTechNpv,
                    kTechSwv,  kTechAcv,  kTechShacv, kTechIt,    kTechImp, kTechImpt, kTechDpa, kTechTpa,
                    kTechDdpa, kTechDnpv, kTechImpe,  kTechIpad,  kTechEcn, kTechFtacv}))
-    dc->TextOut(7500, m_statusTopY, std::string(49, ' '));
+    WriteCountdown(dc, std::string(49, ' '));
   if (dc) m_graph.DeletePensAndFonts(*dc);
   if (m_linkOk != 1) {
     // A broken link: the instrument cannot be sent to idle; the points received
     // so far stay in the arrays and in the retrieve file.
+    CloseTmpFile();
     if (m_lastRunError != kRunErrorLinkFailed) ShowRunError(kRunErrorLinkFailed);
     return m_iNN > 0 ? 1 : 0;
   }
@@ -444,14 +456,20 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // reply after it, up to the next run's calibration check, would then be read two bytes late.
   const std::uint32_t tail = m_port.DiscardInput(10, &RunLink::WaitPumping);
   if (m_readingBytes > 0 && tail % static_cast<std::uint32_t>(m_readingBytes) != 0) {
-    // Bytes were lost: every reading after the loss was framed from the wrong bytes, and
-    // nothing in them tells where it began. The run says so (and a macro fails).
-    NoteLinkFault(platform::Format("%u bytes after the stop, not whole %d-byte readings: bytes of the instrument's "
-                                   "data were lost, and the points after the loss cannot be told from good ones",
+    // Bytes were lost: every reading after the loss was framed from the wrong bytes. The points
+    // from where the readings stopped lining up are not kept, where that shows; the run says
+    // so (and a macro fails).
+    const bool placed = KeepPointsBeforeMisframed();
+    NoteLinkFault(platform::Format(placed ? "%u bytes after the stop, not whole %d-byte readings: bytes of the "
+                                            "instrument's data were lost"
+                                          : "%u bytes after the stop, not whole %d-byte readings: bytes of the "
+                                            "instrument's data were lost, and the points after the loss cannot be "
+                                            "told from good ones",
                                    tail, static_cast<int>(m_readingBytes)),
                   0, 0);
     ShowRunError(kRunErrorLinkFailed);
   }
+  CloseTmpFile();  // after the tail check, which may cut the points that the file holds
   std::int32_t idle = ReturnToIdle();
   // A loop that refused its parameters with a run error recorded nothing: the
   // present data stay.
@@ -460,9 +478,32 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
 }
 
 void CRun::DropPointCutByFault() {
-  if (m_linkOk == 1 || !m_dataCut || m_faultPointDropped || m_iNN <= 0) return;
-  DropPointBeforeFault();
+  TrimAfterFault();
+  m_pointsLaidOut = 1;
+}
+
+void CRun::TrimAfterFault() {
+  if (m_linkOk == 1 || m_faultPointDropped || m_pointsLaidOut || m_iNN <= 0) return;
+  // A stream that stopped lining up before the fault struck: its points from there go too.
+  const std::int32_t before = m_iNN;
+  const bool placed = KeepPointsBeforeMisframed();
+  if (!m_dataCut && !placed) return;
+  if (m_dataCut && m_iNN == before) DropPointBeforeFault();
   m_faultPointDropped = 1;
+}
+
+bool CRun::KeepPointsBeforeMisframed() {
+  const std::int64_t first = m_framing.FirstMisframed();
+  if (m_readingBytes <= 0 || first < 0 || m_pointsLaidOut) return false;
+  const std::int64_t keep = first / std::max<std::int32_t>(m_readingsPerPoint, 1);
+  if (keep < m_iNN) {
+    std::fprintf(stderr,
+                 "The instrument's readings stopped lining up at reading %lld (bytes were lost): points %lld to %d "
+                 "are not kept.\n",
+                 static_cast<long long>(first + 1), static_cast<long long>(keep + 1), static_cast<int>(m_iNN));
+    KeepPoints(static_cast<std::int32_t>(keep));
+  }
+  return true;
 }
 
 platform::Hook<void(CRun&)> CRun::s_selectGainsAndFilters{"CRun::s_selectGainsAndFilters"};
@@ -571,7 +612,8 @@ void CRun::PrepareLivePlot(platform::DrawContext* dc) {
   m_lastPaneLine = -1;
   if (!dc) return;
   g.CreatePensAndFonts(*dc);
-  g.ClearBackground(*dc);
+  ClearWholeClient(dc);  // the bands of the status texts too
+  FitPlotBox(dc);
   g.ComputeSymbolShapes(*dc);
 }
 

@@ -162,12 +162,21 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
   return -1;
 }
 
+void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, bool placeable) {
+  m_readingBytes = bytes;
+  m_readingsPerPoint = readingsPerPoint > 0 ? readingsPerPoint : 1;
+  m_framing.Begin(placeable ? bytes : 0);
+}
+
 std::int32_t RunLink::ReadValueWait1(platform::DrawContext* dc) {
   std::uint32_t since = platform::TickCount();
   for (;;) {
     std::int32_t b = WaitOneByte(dc, &since);
     if (b == -2) return 0;
-    if (b >= 0) return b;
+    if (b >= 0) {
+      m_framing.Take(static_cast<std::uint8_t>(b));
+      return b;
+    }
   }
 }
 
@@ -185,6 +194,8 @@ float RunLink::ReadValueWait2(platform::DrawContext* dc) {
     m_lineDead = 1;
     return 0.0f;
   }
+  m_framing.Take(static_cast<std::uint8_t>(b0));
+  m_framing.Take(static_cast<std::uint8_t>(b1));
   return static_cast<float>(b0 + 256 * b1);
 }
 
@@ -202,6 +213,10 @@ float RunLink::ReadValueWait3(platform::DrawContext* dc) {
     m_lineDead = 1;
     return 0.0f;
   }
+  const auto word = static_cast<std::uint32_t>(rest);
+  m_framing.Take(static_cast<std::uint8_t>(b0));
+  m_framing.Take(static_cast<std::uint8_t>(word & 0xFF));
+  m_framing.Take(static_cast<std::uint8_t>(word >> 8));
   return static_cast<float>(static_cast<long double>(b0) + 256.0L * rest);
 }
 
@@ -218,6 +233,7 @@ float RunLink::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
       if (i > 0 && m_linkOk == 0) m_dataCut = 1;  // a value that came in part
       return 0.0f;
     }
+    m_framing.Take(static_cast<std::uint8_t>(b));
     v += static_cast<float>(b) * scale;
     scale *= 256;
   }
@@ -227,6 +243,22 @@ float RunLink::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
 float RunLink::ReadValueWait4(platform::DrawContext* dc) { return ReadValueWaitBytes(dc, 4); }
 
 float RunLink::ReadValueWait5(platform::DrawContext* dc) { return ReadValueWaitBytes(dc, 5); }
+
+bool RunLink::MeansWithinExtremes(const float* means, int n, float highest, float lowest) {
+  if (m_abortState) return false;
+  constexpr float kMargin = 0.01f * 65536.0f;
+  bool held = lowest <= highest + kMargin;
+  for (int k = 0; k < n && held; ++k) held = means[k] >= lowest - kMargin && means[k] <= highest + kMargin;
+  if (held) return true;
+  NoteLinkFault(platform::Format("a record whose means lie outside its own extremes (%.0f to %.0f: bytes garbled)",
+                                 lowest, highest),
+                0, 0);
+  m_dataCut = 1;
+  m_linkOk = 0;
+  g_linkOk = 0;
+  m_abortState = 1;
+  return false;
+}
 
 float RunLink::MeanReading(double sum, double count) {
   if (m_abortState) return 0.0f;  // the reading was cut short: nothing to judge

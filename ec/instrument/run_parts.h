@@ -12,6 +12,8 @@
 
 #include "base/settings.h"
 #include "graph/graphdraw.h"
+#include "instrument/framing.h"
+#include "instrument/run_plot_layout.h"
 #include "instrument/serialport.h"
 #include "platform/draw.h"
 #include "platform/hook.h"
@@ -90,6 +92,11 @@ struct RunLink {
   // ends the run as a failed link (0, m_linkOk = 0, m_abortState = 1), so it is never
   // stored as data.
   float MeanReading(double sum, double count);
+  // A record of means sent with the largest and smallest converter reading they were taken
+  // from: a mean beyond those extremes (by more than 1% of the range), or extremes the wrong way
+  // round, cannot be measured. The record was garbled on the way: the run ends as a failed link
+  // (as for MeanReading) and false is returned.
+  bool MeansWithinExtremes(const float* means, int n, float highest, float lowest);
   // A streaming instrument's bytes taken from the port's buffer go to the waiting readers
   // without a look at the window or the clock; the look comes once in this many bytes (a count,
   // not a time: what a run does between two looks does not depend on the machine's load), after
@@ -122,6 +129,16 @@ struct RunLink {
   // sends whole readings, so a tail after the stop that is not a whole number of them shows
   // that bytes of the stream were lost on the way.
   std::int32_t m_readingBytes = 0;
+  // The bytes of that stream as the readers take them, framed by its width (a loss is placed
+  // there), and how many of its readings make one stored point (a loop that groups more
+  // readings into a point as the run goes on keeps it current).
+  ReadingFraming m_framing;
+  std::int32_t m_readingsPerPoint = 1;
+  // A stream of readings of `bytes` bytes each, `readingsPerPoint` to a stored point, begins:
+  // the stop bytes end it, or the instrument ends it after a count the run knows. A loss is
+  // placed only in readings of one value sent low byte first (`placeable`; not in readings
+  // that carry a range byte).
+  void BeginReadingStream(int bytes, int readingsPerPoint, bool placeable = true);
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;
@@ -260,9 +277,15 @@ struct RunData {
   // A run that a fault in the instrument's data ended keeps the points before the one read
   // last (the arrays' count and the retrieve file).
   void DropPointBeforeFault();
+  // The first `keep` points stay (in the arrays' count, and in the retrieve file where its
+  // records are one per point, all of one size).
+  void KeepPoints(std::int32_t keep);
   // Set once that point has been dropped: a loop that lays its points out at the end drops it
   // before, and the run's end then leaves the count alone.
   std::int32_t m_faultPointDropped = 0;
+  // Set once the loop has laid its points out (curves or channels one after another): the
+  // count no longer moves.
+  std::int32_t m_pointsLaidOut = 0;
   std::FILE* m_tmpFile = nullptr;
   std::int32_t m_tmpFileOpen = 0;
   std::vector<std::uint8_t> m_tmpHeader;  // the header waiting for the run to start
@@ -301,8 +324,18 @@ struct RunPlotState {
   // that comes sooner waits (the waits and the recorder look again).
   static constexpr std::uint32_t kRedrawIntervalMs = 100;
 
-  // The whole client area as the present pane.
+  // The plot area as the present pane: the whole client less the bands that the status
+  // lines (below) and the countdown (above) keep for themselves, so that no text of the
+  // run covers a pane.
   void SetFullClientMapping(platform::DrawContext* dc);
+  LivePaneRect PlotArea() const;
+  // The whole client as the device context's mapping (the status texts' frame).
+  void MapWholeClient(platform::DrawContext* dc) const;
+  // The whole client cleared, bands included; the mapping stays.
+  void ClearWholeClient(platform::DrawContext* dc);
+  // The countdown's text at the top of the client, right of kCountdownX.
+  void WriteCountdown(platform::DrawContext* dc, const std::string& text);
+  static constexpr int kCountdownX = 7500;
   // The curve's symbol and colour of the first (2) or second (3) impedance pane.
   void RedrawPlotFrame2(platform::DrawContext* dc);
   void RedrawPlotFrame3(platform::DrawContext* dc);
@@ -357,6 +390,9 @@ struct RunPlotState {
   float m_plotAreaXY[4] = {0, 0, 0, 0};
   std::int32_t m_scalesDuringRun = 1;
   std::int32_t m_statusY1 = 0, m_statusY2 = 0;
+  // Heights of the bands the status texts keep at the bottom and at the top of the client,
+  // in its logical units (10000 its height); set when the run starts.
+  std::int32_t m_statusBand[2] = {0, 0};
   float m_yRange = -9, m_yRange2 = -9;
   float m_plotWork = 0;
   float m_paneYMin[6] = {}, m_paneYMax[6] = {};

@@ -31,9 +31,22 @@ void SetViewport(platform::DrawContext* dc, int x0, int y0, int w, int h) {
 }  // namespace
 
 void RunPlotState::SetFullClientMapping(platform::DrawContext* dc) {
+  const LivePaneRect a = PlotArea();
+  SetViewport(dc, a.x0, a.y0, a.width, a.height);
+  m_graph.m_cxViewport = a.width;
+  m_graph.m_cyViewport = a.height;
+}
+
+void RunPlotState::MapWholeClient(platform::DrawContext* dc) const {
   SetViewport(dc, 0, m_clientHeight, m_clientWidth, m_clientHeight);
-  m_graph.m_cxViewport = m_clientWidth;
-  m_graph.m_cyViewport = m_clientHeight;
+}
+
+void RunPlotState::ClearWholeClient(platform::DrawContext* dc) {
+  if (!dc) return;
+  const platform::Mapping present = dc->GetMapping();
+  MapWholeClient(dc);
+  m_graph.ClearBackground(*dc);
+  dc->SetMapping(present);
 }
 
 std::int32_t CRun::GetXAxisFlip() const {
@@ -71,29 +84,44 @@ std::int32_t CRun::GetYAxisFlip() const {
 
 LivePaneRect FullClientRect(int w, int h) { return {0, h, w, h}; }
 
-LivePaneRect SideBySideRect(int w, int h, int side) {
+LivePaneRect PlotAreaRect(int w, int h, int bottomBand, int topBand) {
+  const int below = static_cast<int>(static_cast<long long>(h) * std::clamp(bottomBand, 0, 10000) / 10000);
+  const int above = static_cast<int>(static_cast<long long>(h) * std::clamp(topBand, 0, 10000) / 10000);
+  return {0, h - below, w, std::max(1, h - below - above)};
+}
+
+// The panes' fractions are of the area's width W and height H, their origins from its
+// lower-left corner; with the whole client as the area they are the client's.
+LivePaneRect SideBySideRect(const LivePaneRect& a, int side) {
+  const int w = a.width, h = a.height;
   const int ew = static_cast<int>(w / 2.0 * 0.9), eh = static_cast<int>(0.9 * h);
   const int x0 = side == 0 ? static_cast<int>(0.05 * w) : static_cast<int>(w / 2.0 + static_cast<int>(0.05 * w));
-  return {x0, h - static_cast<int>(0.05 * h), ew, eh};
+  return {a.x0 + x0, a.y0 - static_cast<int>(0.05 * h), ew, eh};
 }
 
-LivePaneRect StackedPaneRect(int w, int h, int n, int index) {
+LivePaneRect StackedPaneRect(const LivePaneRect& a, int n, int index) {
+  const int w = a.width, h = a.height;
   const int height = n == 3 ? static_cast<int>(0.32 * h) : static_cast<int>(0.48 * h);
-  int y0 = h - static_cast<int>(0.02 * h);
-  if (index == 1) y0 = h - static_cast<int>((n == 3 ? h / 3.0 : h / 2.0) + 0.02 * h);
-  if (index == 2) y0 = h - static_cast<int>(2.0 * h / 3.0 + 0.02 * h);
-  return {0, y0, w, height};
+  int down = static_cast<int>(0.02 * h);
+  if (index == 1) down = static_cast<int>((n == 3 ? h / 3.0 : h / 2.0) + 0.02 * h);
+  if (index == 2) down = static_cast<int>(2.0 * h / 3.0 + 0.02 * h);
+  return {a.x0, a.y0 - down, w, height};
 }
 
-LivePaneRect DualPaneRect(int w, int h, int n, int pane) {
-  LivePaneRect r = StackedPaneRect(w, h, n, (pane - 1) % 3);
-  r.x0 = pane <= 3 ? static_cast<int>(0.025 * w) : static_cast<int>(w / 2.0 + 0.025 * w);
+LivePaneRect DualPaneRect(const LivePaneRect& a, int n, int pane) {
+  LivePaneRect r = StackedPaneRect(a, n, (pane - 1) % 3);
+  const int w = a.width;
+  r.x0 = a.x0 + (pane <= 3 ? static_cast<int>(0.025 * w) : static_cast<int>(w / 2.0 + 0.025 * w));
   r.width = static_cast<int>(w / 2.0 * 0.9);
   return r;
 }
 
+LivePaneRect RunPlotState::PlotArea() const {
+  return PlotAreaRect(m_clientWidth, m_clientHeight, m_statusBand[0], m_statusBand[1]);
+}
+
 void CRun::SetPlotMapping(platform::DrawContext* dc) {
-  const LivePaneRect r = SideBySideRect(m_clientWidth, m_clientHeight, 0);
+  const LivePaneRect r = SideBySideRect(PlotArea(), 0);
   SetViewport(dc, r.x0, r.y0, r.width, r.height);
   m_graph.m_cxViewport = r.width, m_graph.m_cyViewport = r.height;
   m_graph.m_bXReversed = GetXAxisFlip(), m_graph.m_bYReversed = GetYAxisFlip();
@@ -102,7 +130,7 @@ void CRun::SetPlotMapping(platform::DrawContext* dc) {
 }
 
 void CRun::SetPlotMappingHalf(platform::DrawContext* dc) {
-  const LivePaneRect r = SideBySideRect(m_clientWidth, m_clientHeight, 1);
+  const LivePaneRect r = SideBySideRect(PlotArea(), 1);
   SetViewport(dc, r.x0, r.y0, r.width, r.height);
   m_graph.m_cxViewport = r.width, m_graph.m_cyViewport = r.height;
   m_graph.m_bXReversed = GetXAxisFlip(), m_graph.m_bYReversed = GetYAxisFlip();
@@ -124,23 +152,35 @@ int StackCount(int n) { return std::clamp(n, 2, 3); }
 
 void CRun::SetPane1(platform::DrawContext* dc) {
   if (m_scalesDuringRun <= 1) return;
-  const LivePaneRect r = StackedPaneRect(m_clientWidth, m_clientHeight, StackCount(m_scalesDuringRun), 0);
+  const LivePaneRect r = StackedPaneRect(PlotArea(), StackCount(m_scalesDuringRun), 0);
   SetPaneViewport(dc, r.x0, r.y0, r.width, r.height, 0);
 }
 void CRun::SetPane2(platform::DrawContext* dc) {
-  const LivePaneRect r = StackedPaneRect(m_clientWidth, m_clientHeight, StackCount(m_scalesDuringRun), 1);
+  const LivePaneRect r = StackedPaneRect(PlotArea(), StackCount(m_scalesDuringRun), 1);
   SetPaneViewport(dc, r.x0, r.y0, r.width, r.height, 1);
 }
 void CRun::SetPane3(platform::DrawContext* dc) {
-  const LivePaneRect r = StackedPaneRect(m_clientWidth, m_clientHeight, StackCount(m_scalesDuringRun), 2);
+  const LivePaneRect r = StackedPaneRect(PlotArea(), StackCount(m_scalesDuringRun), 2);
   SetPaneViewport(dc, r.x0, r.y0, r.width, r.height, 2);
 }
 
 void CRun::SetDualPane(platform::DrawContext* dc, int pane) {
   if (pane < 1 || pane > 6) return;
   if ((pane == 1 || pane == 4) && m_scalesDuringRun <= 1) return;
-  const LivePaneRect r = DualPaneRect(m_clientWidth, m_clientHeight, StackCount(m_scalesDuringRun), pane);
+  const LivePaneRect r = DualPaneRect(PlotArea(), StackCount(m_scalesDuringRun), pane);
   SetPaneViewport(dc, r.x0, r.y0, r.width, r.height, pane - 1);
+}
+
+void CRun::FitPlotBox(platform::DrawContext* dc) {
+  if (!dc) return;
+  const LivePlotPlan plan = PlanLivePlot(*this);
+  if (plan.panes.empty()) return;
+  // Every pane of a layout has one size: the box measured in the first fits them all.
+  const LivePaneRect& p = plan.panes.front();
+  const platform::Mapping present = dc->GetMapping();
+  SetViewport(dc, p.x0, p.y0, p.width, p.height);
+  m_graph.FitBoxToFonts(*dc);
+  dc->SetMapping(present);
 }
 
 void RunPlotState::RedrawPlotFrame2(platform::DrawContext* dc) {
@@ -242,6 +282,9 @@ void RunPlotState::ShowHeldStatus(platform::DrawContext* dc, bool now) {
 
 void RunPlotState::WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::string& text) {
   if (!dc) return;
+  // The texts stand in the client's frame, whichever pane is selected.
+  const platform::Mapping present = dc->GetMapping();
+  MapWholeClient(dc);
   platform::Color old = dc->SetTextColor(m_numericalColor);
   bool opaque = dc->SetBkOpaque(true);
   platform::Color bk = dc->SetBkColor(m_bkgndColor);
@@ -249,6 +292,15 @@ void RunPlotState::WriteStatusAt(platform::DrawContext* dc, int x, int y, const 
   dc->SetBkColor(bk);
   dc->SetBkOpaque(opaque);
   dc->SetTextColor(old);
+  dc->SetMapping(present);
+}
+
+void RunPlotState::WriteCountdown(platform::DrawContext* dc, const std::string& text) {
+  if (!dc) return;
+  const platform::Mapping present = dc->GetMapping();
+  MapWholeClient(dc);
+  dc->TextOut(kCountdownX, m_statusTopY, text);
+  dc->SetMapping(present);
 }
 
 void CRun::DrawLivePlot(platform::DrawContext* dc) {
@@ -261,7 +313,8 @@ void CRun::DrawSweepStepFrame(platform::DrawContext* dc, int first, int last) {
   if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
   SetFullClientMapping(dc);
   if (!dc || !m_x || !m_y) return;
-  m_graph.ClearBackground(*dc);
+  ClearWholeClient(dc);
+  FitPlotBox(dc);
   first = std::max(first, 0);
   last = std::min(last, m_maxPoints / 2);
   if (!m_auxRecord) {

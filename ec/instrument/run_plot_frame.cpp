@@ -70,9 +70,8 @@ float NegatedPhase(float re, float im) {
 }  // namespace
 
 LivePlotPlan PlanLivePlot(const CRun& r) {
-  const int w = r.m_clientWidth, h = r.m_clientHeight;
-  const LivePaneRect full = FullClientRect(w, h);
-  const LivePaneRect left = SideBySideRect(w, h, 0), right = SideBySideRect(w, h, 1);
+  const LivePaneRect full = r.PlotArea();
+  const LivePaneRect left = SideBySideRect(full, 0), right = SideBySideRect(full, 1);
   LivePlotPlan plan;
   auto sideBySide = [&] {
     plan.layout = LivePlotLayout::kSideBySide;
@@ -93,13 +92,13 @@ LivePlotPlan PlanLivePlot(const CRun& r) {
     case FrameCase::kStacked:
       plan.layout = LivePlotLayout::kStacked;
       if (n == 1) plan.panes = {full};
-      for (int k = 0; n > 1 && k < n; ++k) plan.panes.push_back(StackedPaneRect(w, h, n, k));
+      for (int k = 0; n > 1 && k < n; ++k) plan.panes.push_back(StackedPaneRect(full, n, k));
       break;
     case FrameCase::kDual:
       plan.layout = LivePlotLayout::kDualColumns;
       if (n == 1) plan.panes = {full, full};
       for (int c = 0; n > 1 && c < 2; ++c)
-        for (int k = 0; k < n; ++k) plan.panes.push_back(DualPaneRect(w, h, n, 1 + 3 * c + k));
+        for (int k = 0; k < n; ++k) plan.panes.push_back(DualPaneRect(full, n, 1 + 3 * c + k));
       break;
     case FrameCase::kProbe:
     case FrameCase::kDefault:
@@ -132,7 +131,8 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
   if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
   SetFullClientMapping(dc);
   if (!dc) return;
-  m_graph.ClearBackground(*dc);
+  ClearWholeClient(dc);
+  FitPlotBox(dc);
   if (!m_x || !m_y) return;
   const int M = std::max(m_maxPoints, 0);
   const int stored = StoredPoints();

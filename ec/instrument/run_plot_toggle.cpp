@@ -94,6 +94,7 @@ void CRun::ToggleImpedancePlot(platform::DrawContext* dc) {
   m_plotAreaXY[0] = reMin, m_plotAreaXY[1] = reMax, m_plotAreaXY[2] = imMin, m_plotAreaXY[3] = imMax;
   SetFullClientMapping(dc);
   if (dc) m_graph.ClearBackground(*dc);
+  FitPlotBox(dc);  // the other layout's panes
 
   if (m_frameOption) {
     // Bode: log |Z| on the left, the negated phase on the right, against log frequency.
@@ -151,7 +152,7 @@ void CRun::DrawSecmImageFrame(platform::DrawContext* dc) {
   if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
   SetFullClientMapping(dc);
   if (!dc) return;
-  m_graph.ClearBackground(*dc);
+  ClearWholeClient(dc);
   m_graph.DrawSecmImageAxes(*dc);
   const float cell = m_graph.m_fCellSize;
   if (!m_image || !(cell > 0.0f)) return;

@@ -16,6 +16,7 @@ struct RunControl {
   std::int32_t zeroTimeRequested = 0;
   std::int32_t redrawRequested = 0;       // the live plot is to be drawn again
   std::int32_t plotToggleRequested = 0;   // the live plot is to change its kind
+  std::int32_t commandActive = 0;         // a command other than a run is talking to the instrument
   // SIGTERM, SIGHUP or SIGINT came (its number, 0 none): a run ends as Stop ends it, a macro
   // saves what it would have saved next and runs nothing more, then the program ends.
   std::int32_t endSignal = 0;

@@ -270,7 +270,7 @@ std::int32_t CMacroChecker::CheckFile(const std::string& ext) {
     return 0;
   }
   // A file of the chosen folder stays in it.
-  if (!m_folder.empty() && macro::LeavesFolder(name)) {
+  if (!m_folder.empty() && macro::LeavesFolder(name, m_folder, m_baseDir)) {
     ShowMacroError(kMsgLeavesFolder);
     return 0;
   }

@@ -108,19 +108,19 @@ std::string FolderOf(std::string_view arg) {
   return platform::FromWindowsPath(f);
 }
 
-bool LeavesFolder(std::string_view name) {
-  const std::string n = TrimSpaces(name);
+bool LeavesFolder(std::string_view name, const std::string& folder, const std::string& base) {
+  std::string n = TrimSpaces(name);
   if (n.empty()) return false;
-  if (n[0] == '/' || n[0] == '\\') return true;
   if (n.size() >= 2 && n[1] == ':' && IsAlnum(n[0])) return true;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t sep = n.find_first_of("/\\", from);
-    const std::string part = TrimSpaces(n.substr(from, sep == std::string::npos ? std::string::npos : sep - from));
-    if (part == "..") return true;
-    if (sep == std::string::npos) return false;
-    from = sep + 1;
-  }
+  for (char& c : n)
+    if (c == '\\') c = '/';
+  const auto inBase = [&base](const std::string& p) {
+    return p.empty() || p[0] == '/' || base.empty() ? p : base + "/" + p;
+  };
+  const std::string dir = platform::ResolvedPath(inBase(folder));
+  const std::string file = platform::ResolvedPath(n[0] == '/' ? n : inBase(folder + "/" + n));
+  if (dir == "/") return file.size() < 2;
+  return file.size() <= dir.size() + 1 || file.compare(0, dir.size(), dir) != 0 || file[dir.size()] != '/';
 }
 
 std::string LeavesFolderText(std::string_view name, const std::string& folder) {
@@ -134,7 +134,8 @@ std::string ComposePath(const std::string& base, const std::string& folder, cons
   std::string n = name;
   for (char& c : n)
     if (c == '\\') c = '/';
-  std::string path = folder.empty() ? n : folder + "/" + n;
+  // An absolute name is the file itself (inside the folder, when one is chosen: the caller checked).
+  std::string path = folder.empty() || (!n.empty() && n[0] == '/') ? n : folder + "/" + n;
   if (!path.empty() && path[0] != '/' && !base.empty()) path = base + "/" + path;
   if (loopIndex > 0) path += std::to_string(loopIndex);
   return path + ext;

@@ -39,13 +39,14 @@ std::string FileStem(std::string_view arg);
 // The macro folder of a "folder" argument: spaces trimmed, one trailing '\'
 // (or '/') dropped, Windows separators turned into '/'.
 std::string FolderOf(std::string_view arg);
-// True when a file name would leave the folder it is joined to: an absolute name
-// ('/' or '\\' first, or a drive letter) or one with a ".." part.
-bool LeavesFolder(std::string_view name);
+// True when a file name would leave the folder it is joined to (a relative folder lies in
+// base): the resolved paths are compared, so an absolute name inside the folder stays in it
+// and one with ".." parts that climb out of it leaves; a drive letter always leaves.
+bool LeavesFolder(std::string_view name, const std::string& folder, const std::string& base);
 // The message that refuses such a name.
 std::string LeavesFolderText(std::string_view name, const std::string& folder);
-// folder/name + loop index (when > 0) + extension; a name without folder, or a
-// relative folder, lies in base (the program folder).
+// folder/name + loop index (when > 0) + extension; an absolute name stands for itself; a name
+// without folder, or a relative folder, lies in base (the program folder).
 std::string ComposePath(const std::string& base, const std::string& folder, const std::string& name,
                         std::int32_t loopIndex, const std::string& ext);
 // The multiplexer channel word of command 109 for channel n (1-64).

@@ -140,6 +140,14 @@ void MainFrame::SetActiveChild(ChildFrame* c) {
   ShowTitle();
 }
 
+ChildFrame* MainFrame::ShownChild() const {
+  const App* a = App::Current();
+  const WindowSystem* ws = a ? a->Windows() : nullptr;
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it)
+    if (!ws || !ws->IsChildMinimized(**it)) return *it;
+  return children_.empty() ? nullptr : children_.back();
+}
+
 void MainFrame::ActivateNext(bool forward) {
   if (children_.empty()) return;
   auto it = std::find(children_.begin(), children_.end(), active_);
@@ -244,7 +252,9 @@ void App::DestroyChild(ChildFrame* c) {
   if (frame_) {
     auto& ch = frame_->children_;
     ch.erase(std::remove(ch.begin(), ch.end(), c), ch.end());
-    if (frame_->active_ == c) frame_->active_ = ch.empty() ? nullptr : ch.back();
+    // The host may have activated an icon in the closed window's place: the user sees another.
+    if (frame_->active_ == c || (frame_->active_ && ws_ && ws_->IsChildMinimized(*frame_->active_)))
+      frame_->active_ = frame_->ShownChild();
     if (frame_->active_ && ws_) ws_->ActivateChild(*frame_->active_);
     frame_->ShowTitle();
   }

@@ -267,6 +267,9 @@ class MainFrame : public CommandTarget {
   virtual void OnIdle() {}
   const std::vector<ChildFrame*>& Children() const { return children_; }
   ChildFrame* ActiveChild() const { return active_; }
+  // The window to make active when the active one goes or is made an icon: the last one
+  // opened that is shown as a window, else the last one (nullptr when there is none).
+  ChildFrame* ShownChild() const;
   void SetActiveChild(ChildFrame* c);
   void ActivateNext(bool forward);
   std::vector<std::string> StatusTexts() const { return status_; }

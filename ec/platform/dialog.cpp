@@ -102,6 +102,19 @@ void Dialog::EndDialog(int code) {
   if (onEnded) onEnded();
 }
 
+namespace {
+
+// A label without its accelerator mark and its dot leader (and, with colon, a closing colon).
+std::string PlainLabel(const std::string& label, bool colon = false) {
+  std::string name;
+  for (char ch : label)
+    if (ch != '&') name.push_back(ch);
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ' || (colon && name.back() == ':'))) name.pop_back();
+  return name;
+}
+
+}  // namespace
+
 std::string Dialog::ConsoleLine() const {
   std::string line = "[" + caption_ + "]";
   const std::string* label = nullptr;
@@ -112,17 +125,27 @@ std::string Dialog::ConsoleLine() const {
       continue;
     }
     if (c.kind == ControlKind::Edit && label) {
-      // The label without its accelerator mark and its dot leader.
-      std::string name;
-      for (char ch : *label)
-        if (ch != '&') name.push_back(ch);
-      while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-      line += separator + name + " " + GetText(c.id);
+      line += separator + PlainLabel(*label) + " " + GetText(c.id);
       separator = ", ";
     }
     label = nullptr;
   }
   return line;
+}
+
+std::string Dialog::RangePrompt(int id, const std::string& prompt) {
+  rangePrompts_[id] = prompt;
+  bool shared = false;
+  for (const auto& [other, p] : rangePrompts_) shared = shared || (other != id && p == prompt);
+  if (!shared) return prompt;
+  // The label is the static text just before the field.
+  const std::string* label = nullptr;
+  for (const auto& c : tmpl_.controls) {
+    if (c.id == id && c.kind != ControlKind::Static) break;
+    label = c.kind == ControlKind::Static ? &c.caption : nullptr;
+  }
+  const std::string name = label ? PlainLabel(*label, true) : std::string();
+  return name.empty() ? prompt : name + ": " + prompt;
 }
 
 void Dialog::On(int id, std::function<void()> handler, Notify code) {
@@ -382,22 +405,31 @@ void DDX_Text(DataExchange& dx, int id, float& value) {
   }
 }
 
+namespace {
+
+// A range check in either direction: the dialog notes the field's prompt (so that a prompt shared
+// by several fields can name the one that failed); reading back refuses a value out of range.
+void CheckRange(DataExchange& dx, int id, bool inRange, const std::string& prompt) {
+  const std::string shown = dx.dlg.RangePrompt(id, prompt);
+  if (dx.failed || !dx.save || inRange) return;
+  dx.Fail(id, shown, true);
+}
+
+}  // namespace
+
 void DDV_MinMaxInt(DataExchange& dx, int id, long value, long lo, long hi) {
-  if (dx.failed || !dx.save) return;
-  if (value < lo || value > hi)
-    dx.Fail(id, Substitute("Enter an integer between %1 and %2.", Format("%ld", lo), Format("%ld", hi)), true);
+  CheckRange(dx, id, value >= lo && value <= hi,
+             Substitute("Enter an integer between %1 and %2.", Format("%ld", lo), Format("%ld", hi)));
 }
 
 void DDV_MinMaxFloat(DataExchange& dx, int id, float value, float lo, float hi) {
-  if (dx.failed || !dx.save) return;
-  if (!(value >= lo && value <= hi))
-    dx.Fail(id, Substitute("Enter a number between %1 and %2.", FormatG(lo, 6), FormatG(hi, 6)), true);
+  CheckRange(dx, id, value >= lo && value <= hi,
+             Substitute("Enter a number between %1 and %2.", FormatG(lo, 6), FormatG(hi, 6)));
 }
 
 void DDV_MinMaxDouble(DataExchange& dx, int id, double value, double lo, double hi) {
-  if (dx.failed || !dx.save) return;
-  if (!(value >= lo && value <= hi))
-    dx.Fail(id, Substitute("Enter a number between %1 and %2.", FormatG(lo, 6), FormatG(hi, 6)), true);
+  CheckRange(dx, id, value >= lo && value <= hi,
+             Substitute("Enter a number between %1 and %2.", FormatG(lo, 6), FormatG(hi, 6)));
 }
 
 void DDV_MaxChars(DataExchange& dx, int id, const std::string& value, int maxChars) {

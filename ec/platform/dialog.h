@@ -41,6 +41,7 @@ struct ControlTemplate {
   Rect rect;  // dialog units; {0,0,0,0} lets the host lay the control out
   std::vector<std::string> items;  // initial entries of lists
   bool groupStart = false;         // first radio button of a group
+  bool oneTabStop = false;         // first radio button of a group: the group is one Tab stop, walked with the arrows
   bool defaultButton = false;
   bool multiSelect = false;        // list boxes
   int maxChars = 0;                // edits: 0 = no limit
@@ -141,6 +142,10 @@ class Dialog {
   virtual bool EndsByItself() const { return false; }
   // One line for a console: the caption, then each edit's label and its value.
   std::string ConsoleLine() const;
+  // A range check's prompt for a field: noted at every exchange (the opening one reaches every
+  // field); where another field of the dialog is checked against the same range, the prompt alone
+  // would not say which one is out of it, so it is headed by the field's label.
+  std::string RangePrompt(int id, const std::string& prompt);
 
   // Control-value store.
   bool HasControl(int id) const { return controls_.count(id) != 0; }
@@ -195,6 +200,7 @@ class Dialog {
   DialogTemplate tmpl_;
   std::string caption_;
   std::map<int, ControlState> controls_;
+  std::map<int, std::string> rangePrompts_;  // by field: the prompt of its range check
   std::vector<int> order_;
   std::multimap<int, std::pair<Notify, std::function<void()>>> handlers_;
   bool ended_ = false;

@@ -90,4 +90,12 @@ std::string FromWindowsPath(const std::string& path) {
   return p;
 }
 
+std::string ResolvedPath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  if (ec) p = path;
+  const std::filesystem::path r = std::filesystem::weakly_canonical(p, ec);
+  return (ec ? p.lexically_normal() : r.lexically_normal()).string();
+}
+
 }  // namespace platform

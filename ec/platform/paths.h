@@ -23,5 +23,8 @@ std::string BaseName(const std::string& path);
 std::string JoinPath(const std::string& dir, const std::string& name);
 // Windows-style paths from older texts ("c:\qev\x.mcr") become Linux paths.
 std::string FromWindowsPath(const std::string& path);
+// An absolute path with its "." and ".." parts and the links of its existing part resolved:
+// two names of one file compare equal.
+std::string ResolvedPath(const std::string& path);
 
 }  // namespace platform

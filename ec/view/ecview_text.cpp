@@ -458,13 +458,57 @@ void CEcView::DrawInsertedTexts(DC& dc) {
 
 // ---- results ----
 
-// One peak search: its range, the engine's settings it ran with, the data and what it left.
+// A fingerprint of the bytes of the points [s, en) of x and y: four lanes of the multiply-rotate
+// round of xxHash64 over 8-byte words, kept whole (256 bits) rather than folded into one hash.
+// It reads the data once, at the speed of reading memory, and two data sets that differ give
+// the same print practically never: the peak memo keys on it instead of a copy of the data.
+namespace {
+
+struct DataPrint {
+  std::uint64_t lane[4] = {};
+  bool operator==(const DataPrint&) const = default;
+};
+
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full;
+
+std::uint64_t PrintRound(std::uint64_t acc, std::uint64_t word) {
+  acc += word * kPrime2;
+  acc = (acc << 31) | (acc >> 33);
+  return acc * kPrime1;
+}
+
+void PrintFloats(DataPrint& p, const float* v, std::int64_t n) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(v);
+  const std::int64_t size = n * static_cast<std::int64_t>(sizeof(float)), blocks = size / 32;
+  for (std::int64_t b = 0; b < blocks; ++b)
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t w;
+      std::memcpy(&w, bytes + b * 32 + k * 8, 8);
+      p.lane[k] = PrintRound(p.lane[k], w);
+    }
+  for (std::int64_t at = blocks * 32; at < size; at += 4) {
+    std::uint32_t w;
+    std::memcpy(&w, bytes + at, 4);
+    p.lane[0] = PrintRound(p.lane[0], w);
+  }
+}
+
+DataPrint PrintOf(const float* x, const float* y, std::int64_t s, std::int64_t en) {
+  DataPrint p{{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1}};
+  if (en > s) PrintFloats(p, x + s, en - s), PrintFloats(p, y + s, en - s);
+  return p;
+}
+
+}  // namespace
+
+// One peak search: its range, the engine's settings it ran with, the print of the data and what
+// it left.
 struct CEcView::PeakSearchMemo {
   bool valid = false, derivative = false;
   std::int64_t start = 0, end = 0;
   std::int32_t ints[4] = {};
   float floats[8] = {};
-  std::vector<float> x, y;
+  DataPrint print;
   // Results.
   std::int32_t peakCount = 0, peakNegative = 0, order = 0, filterPoints = 0;
   float sampleInterval = 0;
@@ -486,24 +530,20 @@ struct CEcView::PeakSearchMemo {
                          e.m_upperLineX2, e.m_upperLineY2};
     for (int k = 0; k < 17; ++k) each(k, t[k]);
   }
-  bool Matches(const CDataProc& e, bool deriv, std::int64_t s, std::int64_t en, const float* X, const float* Y) const {
+  bool Matches(const CDataProc& e, bool deriv, std::int64_t s, std::int64_t en, const DataPrint& p) const {
     std::int32_t i[4];
     float f[8];
     Settings(e, i, f);
-    const size_t n = static_cast<size_t>(en - s);
     return valid && derivative == deriv && start == s && end == en && std::memcmp(i, ints, sizeof i) == 0 &&
-           std::memcmp(f, floats, sizeof f) == 0 && x.size() == n &&
-           (n == 0 || (std::memcmp(x.data(), X + s, n * sizeof(float)) == 0 &&
-                       std::memcmp(y.data(), Y + s, n * sizeof(float)) == 0));
+           std::memcmp(f, floats, sizeof f) == 0 && print == p;
   }
   // After a search that ran with the settings i, f.
   void Take(const CDataProc& e, const std::int32_t* i, const float* f, bool deriv, std::int64_t s, std::int64_t en,
-            const float* X, const float* Y) {
+            const DataPrint& p) {
     std::copy(i, i + 4, ints);
     std::copy(f, f + 8, floats);
     derivative = deriv, start = s, end = en;
-    x.assign(X + s, X + en);
-    y.assign(Y + s, Y + en);
+    print = p;
     peakCount = e.m_peakCount, peakNegative = e.m_peakNegative, order = e.m_order, filterPoints = e.m_filterPoints;
     sampleInterval = e.m_sampleInterval;
     std::copy(std::begin(e.m_peakStartIndex), std::end(e.m_peakStartIndex), peakStart);
@@ -767,6 +807,8 @@ void CEcView::DrawPassResults(DC& dc) {
   const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
   CDataProc& e = Engine(len);
   if (!e.Ok()) return;
+  // The engine reads the plotted data where they lie; its own arrays are not filled.
+  e.ViewData(d.m_dataX.data(), d.m_dataY.data(), static_cast<std::int32_t>(std::min<std::int64_t>(len, e.Capacity())));
   e.m_cathodicPositive = g_cathodicPositive;
   e.m_technique = tech;
   e.m_peakShape = pl.peakShape;
@@ -834,6 +876,7 @@ void CEcView::DrawPassResults(DC& dc) {
     }
   }
   m_nTextX = 8000;
+  e.OwnData();
   if (rule.passes == PeakPasses::kPerSegment) d.SetSegmentRange(pl.segFrom, pl.segTo);
   if (rule.family == Results::kStepFits) d.PreparePlotData();
 }
@@ -888,9 +931,8 @@ void CEcView::SearchPassPeaks(DC& dc, ResultsRun& r) {
   if (!m_peakMemos[pass]) m_peakMemos[pass] = std::make_shared<PeakSearchMemo>();
   PeakSearchMemo& memo = *m_peakMemos[pass];
   const bool searches = !fitFamily && !r.polarisation;
-  const bool known = searches && memo.Matches(e, r.tp, r.s, r.en, r.X, r.Y);
-  if (!known)
-    for (std::int64_t i = r.s; i < r.en; ++i) e.m_x[i] = r.X[i], e.m_y[i] = r.Y[i];
+  const DataPrint print = searches ? PrintOf(r.X, r.Y, r.s, r.en) : DataPrint{};
+  const bool known = searches && memo.Matches(e, r.tp, r.s, r.en, print);
   if (r.polarisation) DrawPolarisationResistance(dc, r);
   if (known) {
     memo.Put(e);
@@ -901,7 +943,7 @@ void CEcView::SearchPassPeaks(DC& dc, ResultsRun& r) {
     if (r.tp) e.SearchDerivativePeaks(static_cast<std::int32_t>(r.s), static_cast<std::int32_t>(r.en));
     else e.SearchPeaks(static_cast<std::int32_t>(r.s), static_cast<std::int32_t>(r.en));
     memo.valid = false;
-    if (searches) memo.Take(e, settings, values, r.tp, r.s, r.en, r.X, r.Y);
+    if (searches) memo.Take(e, settings, values, r.tp, r.s, r.en, print);
   } else {
     e.m_peakCount = 0;
   }
@@ -934,14 +976,12 @@ void CEcView::DrawPolarisationResistance(DC& dc, ResultsRun& r) {
                                   : "Polar. R = " + FormatValue(m_fResult[0]) + " ohm"));
   ResultLine(dc, platform::Format("Cor = %.5f", std::fabs(m_fResult[2])));
   m_fTextLine += 1.5f;
-  for (std::int64_t i = r.s; i < r.en; ++i) r.e.m_x[i] = r.X[i], r.e.m_y[i] = r.Y[i];
 }
 
 // A line fitted through the plotted points [from, to): slope, intercept and correlation into
 // m_fResult[0..2].
 void CEcView::FitLine(ResultsRun& r, std::int64_t from, std::int64_t to) {
   CDataProc& e = r.e;
-  for (std::int64_t i = std::max<std::int64_t>(from, 0); i < to; ++i) e.m_x[i] = r.X[i], e.m_y[i] = r.Y[i];
   e.LinearRegression(static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
   m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
 }

@@ -79,7 +79,7 @@ TEST_F(ItTest, AuxiliaryVoltageRecordsTheCellPotential) {
   EXPECT_NEAR(v, 0.3f, 0.002);
   EXPECT_EQ(r.m_statusText.substr(r.m_statusText.size() - 3), "V  ");
   // Every reading in both plots, nothing elsewhere.
-  const LivePaneRect left = SideBySideRect(640, 480, 0), right = SideBySideRect(640, 480, 1);
+  const LivePaneRect left = SideBySideRect(r.PlotArea(), 0), right = SideBySideRect(r.PlotArea(), 1);
   EXPECT_EQ(dc.panes.size(), 2u);
   EXPECT_GE(dc.CountIn(left), n);
   EXPECT_GE(dc.CountIn(right), n);
@@ -116,7 +116,7 @@ TEST_F(ItTest, SecondElectrodeFollowsCottrell) {
     EXPECT_EQ(r.m_x[n + k], r.m_x[k]);
   }
   EXPECT_NE(r.m_statusText.find("sens2=1.000e-004"), std::string::npos) << r.m_statusText;
-  const LivePaneRect left = SideBySideRect(640, 480, 0), right = SideBySideRect(640, 480, 1);
+  const LivePaneRect left = SideBySideRect(r.PlotArea(), 0), right = SideBySideRect(r.PlotArea(), 1);
   EXPECT_EQ(dc.panes, (std::vector<LivePaneRect>{left, right}));
 }
 
@@ -223,8 +223,8 @@ TEST_F(ItTest, ScalesDuringRunDrawIntoEveryPane) {
     std::vector<LivePaneRect> expected;
     for (int k = 0; k < c.scales; ++k)
       for (int ch = 0; ch < (c.electrode2 ? 2 : 1); ++ch)
-        expected.push_back(c.electrode2 ? DualPaneRect(640, 480, c.scales, 1 + 3 * ch + k)
-                                        : StackedPaneRect(640, 480, c.scales, k));
+        expected.push_back(c.electrode2 ? DualPaneRect(r.PlotArea(), c.scales, 1 + 3 * ch + k)
+                                        : StackedPaneRect(r.PlotArea(), c.scales, k));
     // The first reading meets the panes in drawing order; each takes every point.
     EXPECT_EQ(dc.panes, expected);
     if (c.runTime < 1) {
@@ -375,9 +375,10 @@ TEST_F(ItTest, IntervalGridAndDataModes) {
 // A byte of the stream lost on the way frames every later reading from the wrong bytes, and
 // their values still look like currents. The stop bytes end the stream after whole readings,
 // so an odd loss shows in the tail after them: the run says "Link failed." (a macro then
-// fails). A second loss within the same reading width restores the framing and leaves the
-// points between the two wrong but plausible: that cannot be told from the bytes.
-TEST_F(ItTest, ALostByteOfTheStreamIsSaid) {
+// fails) and keeps only the points before the readings stopped lining up. A second loss within
+// the same reading width restores the framing and leaves the points between the two wrong but
+// plausible: that cannot be told from the bytes.
+TEST_F(ItTest, ALostByteOfTheStreamIsSaidAndThePointsAfterItAreNotKept) {
   auto it = [](CRun& r) { It(r, 0.0f, 0.002f, 2.0f); };
   std::vector<float> clean;
   {
@@ -406,12 +407,13 @@ TEST_F(ItTest, ALostByteOfTheStreamIsSaid) {
     int wrong = 0;
     for (std::int32_t k = 0; k < r.m_iNN && k < static_cast<std::int32_t>(clean.size()); ++k)
       wrong += !(std::fabs(r.m_y[k] - clean[k]) <= 0.01f * std::fabs(clean[k]) + 1e-9f);
-    const bool failed = host_->LastBoxText() == "Link failed.";
-    if (failed && wrong > 0) {
+    if (host_->LastBoxText() == "Link failed.") {
       ++said;
       EXPECT_NE(LinkFaultText().find("not whole 2-byte readings"), std::string::npos) << LinkFaultText();
+      EXPECT_EQ(wrong, 0) << r.m_iNN << " points kept";
+    } else {
+      EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
     }
-    if (!failed) EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
   }
   EXPECT_GE(said, 1);
 }

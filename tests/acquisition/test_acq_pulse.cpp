@@ -257,6 +257,29 @@ TEST_F(PulseTest, DualStopKeepsThePointsOfEveryCurve) {
   }
 }
 
+// A link cut inside a reading of a square wave run (a value that came in part): the point
+// read before it is not kept, and the three curves are laid out with the points kept, each
+// difference the forward less the reverse current of its own step.
+TEST_F(PulseTest, SquareWaveCutInsideAReadingLaysOutTheCurvesItKeeps) {
+  qevsim::Options o{20.0};
+  o.hangupAfterCommand = wire::kStartSquareWave, o.hangupAfterBytes = 401;
+  Start(o);
+  EnterLoops(false);
+  CRun r(control_);
+  Voltammetry(r, 8);
+  r.Run(nullptr);
+  EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+  EXPECT_EQ(r.m_dataCut, 1);
+  const int n = r.m_iNN;
+  ASSERT_GT(n, 10);
+  ASSERT_LT(n, 100);
+  for (int k = 0; k < n; ++k) {
+    ASSERT_EQ(r.m_x[n + k], r.m_x[k]) << k;
+    ASSERT_EQ(r.m_x[2 * n + k], r.m_x[k]) << k;
+    ASSERT_FLOAT_EQ(r.m_y[k], r.m_y[n + k] - r.m_y[2 * n + k]) << k;
+  }
+}
+
 // Overflow on both channels: each loop's texts at (100, overflow row) and (5100,
 // overflow row) at every overflowing point, one beep per channel.
 TEST_F(PulseTest, OverflowTextsOfBothChannels) {

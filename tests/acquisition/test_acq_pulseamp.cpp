@@ -395,7 +395,8 @@ TEST_F(PulseAmpTest, ScalesDuringRunDrawIntoEveryPane) {
     std::vector<LivePaneRect> expected;
     for (int k = 0; k < 2; ++k)
       for (int ch = 0; ch < (technique == 20 ? 2 : 1); ++ch)
-        expected.push_back(technique == 20 ? DualPaneRect(640, 480, 2, 1 + 3 * ch + k) : StackedPaneRect(640, 480, 2, k));
+        expected.push_back(technique == 20 ? DualPaneRect(r.PlotArea(), 2, 1 + 3 * ch + k)
+                                           : StackedPaneRect(r.PlotArea(), 2, k));
     EXPECT_EQ(dc.panes, expected);
     for (int count : dc.counts) EXPECT_GE(count, 4);
   }

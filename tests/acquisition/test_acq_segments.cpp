@@ -187,7 +187,7 @@ TEST_F(SegmentsTest, RepaintKeepsBothPanes) {
   host_->onPump = nullptr;
   ASSERT_GE(pumps, 3);
   EXPECT_EQ(control_.redrawRequested, 0);
-  const LivePaneRect left{32, 456, 288, 432}, right{352, 456, 288, 432}, whole{0, 480, 640, 480};
+  const LivePaneRect whole = r.PlotArea(), left = SideBySideRect(whole, 0), right = SideBySideRect(whole, 1);
   EXPECT_GT(dc.CountIn(left), 0);
   EXPECT_GT(dc.CountIn(right), 0);
   EXPECT_EQ(dc.CountIn(whole), 0);

@@ -218,6 +218,72 @@ TEST_F(AcqTest, APointReadJustBeforeAFaultInTheDataIsNotKept) {
   EXPECT_GE(dropped, 2);
 }
 
+// A byte lost from a stream of plain readings frames the later ones from the wrong bytes, and
+// they still look like currents. A stream the stop bytes end (the sweeps) shows it in the tail
+// after the stop, one the instrument ends after its count (chronoamperometry, pulses) in the
+// wait for a last byte that never comes: either way the run says "Link failed." and keeps only
+// the points before the readings stopped lining up, each the clean run's, in the arrays and in
+// the retrieve file. (A loss in the tail after the stop keeps every point: the run still says
+// it, as the loss cannot be placed.) (A second loss puts
+// the framing right again: the points between the two are wrong but plausible, and the run
+// cannot tell.)
+TEST_F(AcqTest, AStreamThatLostAByteSaysSoAndKeepsThePointsBeforeIt) {
+  struct Case {
+    const char* what;
+    int technique;
+    double drop;
+    unsigned seeds;  // seeds 4, 5, ...
+  } cases[] = {{"cv, streamed 2-byte readings", 0, 0.0005, 4}, {"ca", 4, 0.0005, 2}, {"dpv", 6, 0.002, 2}};
+  auto load = [](CRun& r, int technique) {
+    Common(r, technique);
+    r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.5f;
+    r.m_sampleInterval = 0.001f, r.m_segments = 2, r.m_pulseWidth = 1.0f;
+    r.m_incrE = 0.004f, r.m_amplitude = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> clean;
+    {
+      qevsim::Options opt{100.0};
+      opt.noise = 0;
+      Start(opt);
+      CRun r(control_);
+      load(r, c.technique);
+      ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+      clean.assign(r.m_y, r.m_y + r.m_iNN);
+    }
+    int said = 0;
+    for (unsigned seed = 4; seed < 4 + c.seeds; ++seed) {
+      SCOPED_TRACE(seed);
+      TearDown();
+      quit_ = false;
+      host_->boxes.clear();
+      SetUp();
+      qevsim::Options opt{100.0};
+      opt.noise = 0, opt.drop = c.drop, opt.seed = seed;
+      Start(opt);
+      CRun r(control_);
+      load(r, c.technique);
+      r.Run(nullptr);
+      int wrong = 0;
+      for (std::int32_t k = 0; k < r.m_iNN && k < static_cast<std::int32_t>(clean.size()); ++k)
+        wrong += !(std::fabs(r.m_y[k] - clean[k]) <= 0.01f * std::fabs(clean[k]) + 1e-9f);
+      if (host_->LastBoxText() == "Link failed.") {
+        ++said;
+        EXPECT_EQ(wrong, 0) << r.m_iNN << " points kept; " << LinkFaultText();
+        EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 8u * r.m_iNN);  // the retrieve file's too
+      } else {
+        EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+      }
+    }
+    EXPECT_GE(said, 1);
+    TearDown();
+    quit_ = false;
+    host_->boxes.clear();
+    SetUp();
+  }
+}
+
 // An instrument that stops answering in the middle of its data ends the run within the wait
 // for its next reading: "Link failed." with the points before kept, the log naming that wait
 // and its bound, and no link check made after it (each would wait again for a dead line).
@@ -234,6 +300,7 @@ TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
       {"i-t", 11, 900, -1, "no byte of the instrument's data within "},
       {"impedance", 14, 9000, -1, "no byte of the instrument's data within "},
       {"impedance hang-up", 14, -1, 9000, "the port failed ("},  // a hang-up, or the read error after it
+      {"impedance, hang-up at 18000", 14, -1, 18000, "the port failed ("},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

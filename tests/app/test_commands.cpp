@@ -294,7 +294,7 @@ TEST(CommandWalk, EveryEnabledCommandShowsAnEffect) {
       doc->m_runRequested = st.pending ? 1 : 0;
       doc->m_simRequested = 0;
       RunControl& c = h->app->m_runControl;
-      c.reverseScanAllowed = st.pending ? 1 : 0;
+      c.active = c.reverseScanAllowed = st.pending ? 1 : 0;
       c.stopRequested = c.pauseRequested = c.reverseScanRequested = 0;
       c.zeroCurrentRequested = c.zeroTimeRequested = 0;
       return doc;

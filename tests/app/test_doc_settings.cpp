@@ -1,20 +1,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "base/settings.h"
 #include "app/ecdoc.h"
+#include "base/settings.h"
+#include "support/file_bytes.h"
 #include "support/own_run_control.h"
 #include "test_doc_fixture.h"
 
 namespace {
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 void PutI32(std::string& b, size_t off, std::int32_t v) {
   for (int i = 0; i < 4; ++i) b[off + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
 }

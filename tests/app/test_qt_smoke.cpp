@@ -7,22 +7,25 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMouseEvent>
-#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMainWindow>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "app/doccmds.h"
+#include "app/docdialogs.h"
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "app/wiring.h"
@@ -34,6 +37,7 @@
 #include "controls/runprompts.h"
 #include "cvsim/cvfit.h"
 #include "instrument/runflags.h"
+#include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_host.h"
 #include "setup/techselect.h"
 #include "support/own_run_control.h"
@@ -133,6 +137,53 @@ TEST(QtHost, TechniqueListIgnoresTypedLetters) {
     EXPECT_EQ(afterLetter, before);
     EXPECT_EQ(afterDown, before + 1);
   }
+}
+
+// System Setup's twelve COM ports are one Tab stop, the chosen port; the arrows move within
+// them, round their ends, and choose the port. The dialog's two-option groups keep their stops.
+TEST(QtHost, SystemSetupComPortsAreOneTabStopWalkedWithTheArrows) {
+  QtTestHost qt;
+  CSystem2 dlg;
+  dlg.m_comIndex = 2;
+  dlg.m_fastSpeed = 0;
+  dlg.m_oriental = 0;
+  dlg.m_dataLengthIndex = 0;
+  auto q = platform::MakeQtDialog(dlg, nullptr);
+  std::map<int, QRadioButton*> button;
+  for (QRadioButton* b : q->findChildren<QRadioButton*>()) button[b->property("controlId").toInt()] = b;
+  auto com = [](int index) { return CSystem2::kIdComFirst + index; };
+  // The ports the Tab key stops at, walking the dialog's focus chain once round.
+  auto stops = [&] {
+    std::vector<int> s;
+    QWidget* w = q.get();
+    do {
+      w = w->nextInFocusChain();
+      const int id = w->property("controlId").toInt();
+      if (id >= com(0) && id <= com(11) && (w->focusPolicy() & Qt::TabFocus)) s.push_back(id - com(0));
+    } while (w != q.get());
+    return s;
+  };
+  ASSERT_EQ(button.size(), 24u);
+  EXPECT_EQ(stops(), std::vector<int>{2});
+  const struct {
+    int from;
+    Qt::Key key;
+    int to;
+  } moves[] = {{2, Qt::Key_Down, 3}, {3, Qt::Key_Right, 4}, {4, Qt::Key_Up, 3},    {3, Qt::Key_Left, 2},
+               {0, Qt::Key_Up, 11},  {11, Qt::Key_Down, 0}, {0, Qt::Key_Left, 11}, {11, Qt::Key_Right, 0}};
+  for (const auto& m : moves) {
+    SCOPED_TRACE(std::to_string(m.from) + " -> " + std::to_string(m.to));
+    QKeyEvent press(QEvent::KeyPress, m.key, Qt::NoModifier);
+    QApplication::sendEvent(button[com(m.from)], &press);
+    EXPECT_EQ(dlg.CheckedRadio(com(0)), m.to);
+    EXPECT_EQ(stops(), std::vector<int>{m.to});
+  }
+  button[com(7)]->click();  // a click moves the stop too
+  EXPECT_EQ(stops(), std::vector<int>{7});
+  for (int id : {CSystem2::kIdStandardSpeed, 1198, CSystem2::kId60Hz, CSystem2::kId50Hz})
+    EXPECT_TRUE(button[id]->focusPolicy() & Qt::TabFocus) << id;
+  dlg.Command(platform::kIdcOk);
+  EXPECT_EQ(dlg.m_comIndex, 7);
 }
 
 // The view's window asks the view for its pointer as the pointer comes in (and as it

@@ -3,6 +3,7 @@
 // With QEV_SIM_WINDOW or QEV_CALIB_WINDOW set, a picture of the window is written there.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -36,6 +37,7 @@ class Answerer {
  public:
   std::vector<std::string> boxes;
   std::deque<std::function<void(QDialog*)>> scripts;
+  std::string boxPicture;  // when set, a picture of the next box is written there
   Answerer() { Watch(); }
   ~Answerer() { *alive_ = false; }
 
@@ -47,6 +49,8 @@ class Answerer {
       Watch();  // first: a script may open a dialog of its own and wait in it
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         boxes.push_back(box->text().toStdString());
+        if (!boxPicture.empty()) box->grab().save(QString::fromStdString(boxPicture));
+        boxPicture.clear();
         box->accept();
       } else if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dlg && !scripts.empty()) {
         auto script = std::move(scripts.front());
@@ -171,6 +175,83 @@ TEST(QtWindows, MechanismFromTheDialogIsSimulated) {
 
 // Analysis > Calibration Curve > Plot over impedance data shown as the 3-D plot: the standards
 // and their line take the view, on their own scales; Present Data Plot brings the 3-D plot back.
+// A field refused for its range, where other fields share the range: the box names the field,
+// and the field takes the focus back with its text selected. With QEV_PROMPT_BOX set, a picture
+// of the box is written there.
+TEST(QtWindows, ARangePromptNamesItsFieldAndTheFieldTakesTheFocus) {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
+  Answerer answer;
+  ASSERT_TRUE(p.Start(1000, 700));
+  answer.boxes.clear();  // the start's own (no instrument on the port)
+  if (const char* out = std::getenv("QEV_PROMPT_BOX")) answer.boxPicture = out;
+  std::string focused, selected;
+  answer.scripts.push_back([&](QDialog* w) {
+    answer.scripts.push_back([&](QDialog* s) {
+      const auto edits = s->findChildren<QLineEdit*>();
+      ASSERT_EQ(edits.size(), 6);
+      const char* values[] = {"11", "0.5", "-0.5", "0.1", "2", "0.001"};  // Init E out of range
+      for (int i = 0; i < 6; ++i) edits[i]->setText(values[i]);
+      Choose(s->findChild<QComboBox*>(), "Negative");
+      Button(s, "OK")->click();
+      if (auto* f = qobject_cast<QLineEdit*>(s->focusWidget())) {
+        focused = f == edits[0] ? "Init E" : "another edit";
+        selected = f->selectedText().toStdString();
+      }
+      edits[0]->setText("0.5");
+      Button(s, "OK")->click();
+    });
+    Button(w, "Exp &Param")->click();
+    Button(w, "Cancel")->click();
+  });
+  app.DispatchCommand(ID_SIM_MECHANISM);
+  WaitFor(host, [&] { return answer.scripts.empty() && !QApplication::activeModalWidget(); });
+  EXPECT_EQ(answer.boxes, std::vector<std::string>{"Init E (V): Enter a number between -10 and 10."});
+  EXPECT_EQ(focused, "Init E");
+  EXPECT_EQ(selected, "11");
+  p.Doc()->m_dataSaved = 1;
+  app.GetMainFrame()->OnClose();
+  app.ExitInstance();
+}
+
+// Setup > System with the keyboard: Tab reaches the twelve COM ports once, at the chosen port,
+// and the next Tab leaves them; Down chooses the next port. With QEV_SETUP_WINDOW set, a picture
+// of the dialog with the focus on the ports is written there.
+TEST(QtWindows, SystemSetupTabsOnceIntoTheComPorts) {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QtTestProgram p;
+  platform::QtHost& host = p.host();
+  CEcApp& app = p.app;
+  Answerer answer;
+  ASSERT_TRUE(p.Start(1000, 700));
+  g_comPort = 3;
+  std::vector<std::string> focus;  // the focused control's text after each key
+  answer.scripts.push_back([&](QDialog* w) {
+    auto key = [&](Qt::Key k) {
+      QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+      QApplication::sendEvent(w->focusWidget(), &press);
+      auto* b = qobject_cast<QAbstractButton*>(w->focusWidget());
+      focus.push_back(b ? b->text().toStdString() : "(not a button)");
+    };
+    QApplication::setActiveWindow(w);  // no window manager here: the focus is drawn in an active window
+    Button(w, "Help")->setFocus(Qt::OtherFocusReason);
+    key(Qt::Key_Tab);
+    if (const char* out = std::getenv("QEV_SETUP_WINDOW")) w->grab().save(out);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Backtab);
+    key(Qt::Key_Down);
+    Button(w, "Cancel")->click();
+  });
+  app.DispatchCommand(ID_SETUP_SYSTEM);
+  WaitFor(host, [&] { return answer.scripts.empty() && !QApplication::activeModalWidget(); });
+  EXPECT_EQ(focus, (std::vector<std::string>{"Com 3", "Standard", "Com 3", "Com 4"}));
+  p.Doc()->m_dataSaved = 1;
+  app.GetMainFrame()->OnClose();
+  app.ExitInstance();
+}
+
 TEST(QtWindows, CalibrationPlotOverImpedanceData) {
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   QtTestProgram p;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
@@ -9,6 +10,7 @@
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "instrument/runflags.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -360,4 +362,89 @@ TEST(WindowsDialog, ARefusingWindowStopsTheClosePass) {
   });
   dlg.DoModal();
   EXPECT_EQ(h.host->children.size(), 3u);
+}
+
+// After Tile Vertically of some windows (the others become icons), after closing a tiled
+// window and after making the active window an icon, the active document is one of the
+// windows the user sees, and the main title names it.
+TEST(WindowsDialog, TheActiveWindowIsOneTheUserSees) {
+  AppHarness h;
+  h.app->NewDocument();
+  h.app->NewDocument();
+  h.app->NewDocument();
+  const std::vector<platform::ChildFrame*> w = h.frame()->Children();
+  ASSERT_EQ(w.size(), 4u);
+  for (size_t i = 0; i < w.size(); ++i) w[i]->GetDocument()->SetTitle("cv" + std::to_string(i));
+  auto shown = [&] {
+    platform::ChildFrame* a = h.frame()->ActiveChild();
+    if (!a) return std::string("none");
+    const std::string name = a->GetDocument()->Title();
+    if (h.host->IsChildMinimized(*a)) return name + " (an icon)";
+    if (h.host->activeChild != a) return name + " (not the host's)";
+    return name;
+  };
+  auto windows = [&](std::function<void(CMFCWindowsManagerDialogQEV&)> act) {
+    CMFCWindowsManagerDialogQEV dlg(*h.frame(), true);
+    h.host->dialogScripts.push_back([&](platform::Dialog& d) {
+      act(static_cast<CMFCWindowsManagerDialogQEV&>(d));
+      d.Command(platform::kIdcCancel);
+    });
+    dlg.DoModal();
+  };
+  // The last window is active; the first two are tiled.
+  windows([](CMFCWindowsManagerDialogQEV& d) {
+    d.SelectItems({0, 1});
+    d.Command(d.IDC_TILE_VERT);
+  });
+  EXPECT_EQ(shown(), "cv1");
+  EXPECT_NE(h.host->windowTitle.find("cv1"), std::string::npos) << h.host->windowTitle;
+  // The tiled window closed with its X: the other tiled one, not an icon opened later.
+  EXPECT_TRUE(h.app->CloseChild(w[1]));
+  EXPECT_EQ(shown(), "cv0");
+  // Tiled again with the third; the active one made an icon.
+  windows([](CMFCWindowsManagerDialogQEV& d) {
+    d.SelectItems({0, 1});
+    d.Command(d.IDC_TILE_VERT);
+  });
+  EXPECT_EQ(shown(), "cv0");
+  windows([](CMFCWindowsManagerDialogQEV& d) {
+    d.SelectItems({0});
+    d.Command(d.IDC_MINIMIZE);
+  });
+  EXPECT_EQ(shown(), "cv2");
+}
+
+// A macro's words act on the window as its menu commands do: "tech" that drops the present
+// data redraws the window without their curves; after "save" the window and the main title
+// name the file saved, as after File > Save As.
+TEST(MacroWindow, TechRedrawsAndSaveTitlesTheWindow) {
+  AppHarness h;
+  auto* doc = dynamic_cast<CEcDoc*>(h.app->ActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->Views().size(), 1u);
+  platform::View* view = doc->Views().front();
+  auto line = [&](const std::string& l) {
+    doc->m_macro.line = l;
+    return doc->ExecMacroCommand();
+  };
+  auto data = [&] {
+    doc->m_pointCount = doc->m_lastIndex = 50;
+    for (int i = 0; i < 50; ++i) doc->m_workX[i] = 0.01f * i, doc->m_workY[i] = 1e-6f * i;
+    doc->CopyParamsToData();
+  };
+  g_warnOverwrite = 0;
+  data();
+  const int before = h.host->invalidations[view];
+  EXPECT_EQ(line("tech:lsv"), 1);
+  EXPECT_FALSE(doc->HasData());
+  EXPECT_GT(h.host->invalidations[view], before);
+  EXPECT_EQ(doc->Title(), "Empty");
+
+  data();
+  const std::string path = h.home.path("mac1");
+  EXPECT_EQ(line("save:" + path), 1);
+  EXPECT_TRUE(platform::FileExists(path + ".bin"));
+  EXPECT_EQ(doc->Title(), path + ".bin");
+  EXPECT_EQ(doc->m_fileName, path + ".bin");
+  EXPECT_EQ(doc->m_modelShown, 0);
 }

@@ -104,19 +104,28 @@ TEST(ControlSeries, EveryClassByItsNameWithItsTemplateAndCaption) {
   EXPECT_EQ(TextOf(*FindControlSeriesDialog("CRunSta26"), 372), "(none)");
 }
 
-// Ranges that differ from the current dialogs.
+// Ranges that differ from the current dialogs. A prompt that other fields of the dialog share
+// names its field.
 TEST(ControlSeries, SeriesRanges) {
   struct Case {
     const char* cls;
     int id;
     const char* good;
     const char* bad;
+    const char* box;
   };
   const Case cases[] = {
-      {"CPrecon41", 485, "-2.4", "2.5"},   {"CCell29", 326, "2", "2.1"},      {"CCell32", 330, "-3.276", "3.3"},
-      {"CCell32B", 330, "10", "10.5"},     {"CCell41", 326, "-2", "-2.1"},    {"CCell17", 157, "1e7", "900000"},
-      {"CRunSta32", 1060, "2", "2.01"},    {"CRunSta32", 1062, "0.01", "0.02"}, {"CRunSta32A", 1179, "2", "2.1"},
-      {"CRunSta23a", 1179, "0.25", "0.3"}, {"CRunSta41", 1060, "0.01", "0.011"},
+      {"CPrecon41", 485, "-2.4", "2.5", "Potential (V): Enter a number between -2.4 and 2.4."},
+      {"CCell29", 326, "2", "2.1", "Enter a number between -2 and 2."},
+      {"CCell32", 330, "-3.276", "3.3", "E 2 (V): Enter a number between -3.276 and 3.276."},
+      {"CCell32B", 330, "10", "10.5", "E 2 (V): Enter a number between -10 and 10."},
+      {"CCell41", 326, "-2", "-2.1", "Enter a number between -2 and 2."},
+      {"CCell17", 157, "1e7", "900000", "Enter a number between 1e+006 and 1e+007."},
+      {"CRunSta32", 1060, "2", "2.01", "Enter a number between 0 and 2."},
+      {"CRunSta32", 1062, "0.01", "0.02", "Current (A) <: Enter a number between 0 and 0.01."},
+      {"CRunSta32A", 1179, "2", "2.1", "Enter a number between 0 and 2."},
+      {"CRunSta23a", 1179, "0.25", "0.3", "Enter a number between 0 and 0.25."},
+      {"CRunSta41", 1060, "0.01", "0.011", "Current (A) >: Enter a number between 0 and 0.01."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.id));
@@ -130,7 +139,7 @@ TEST(ControlSeries, SeriesRanges) {
     EXPECT_TRUE(dlg->UpdateData(true)) << host->LastBoxText();
     dlg->SetText(c.id, c.bad);
     EXPECT_FALSE(dlg->UpdateData(true));
-    EXPECT_EQ(host->LastBoxText().rfind("Enter a number between ", 0), 0u);
+    EXPECT_EQ(host->LastBoxText(), c.box);
   }
 }
 

@@ -317,4 +317,41 @@ TEST(SimDialogIds, RowNamesStandForTheirControls) {
                                           {CPacFit::kIdInsulator, 201, "Insulator"}});
 }
 
+// Where other fields of the dialog are checked against the same range, the range prompt names
+// the field that is out of it; a field with a range of its own keeps the plain prompt.
+TEST(SimDialog, RangePromptNamesItsFieldWhereOthersShareTheRange) {
+  platform::ScopedHeadlessHost host;
+  const platform::DialogTemplate tmpl = CCvSim().Template();
+  auto edit = [&](const std::string& label) {
+    for (size_t i = 0; i + 1 < tmpl.controls.size(); ++i)
+      if (tmpl.controls[i].caption == label) return tmpl.controls[i + 1].id;
+    return 0;
+  };
+  const struct {
+    const char *label, *value, *box;
+  } cases[] = {
+      {"&Init E (V)", "11", "Init E (V): Enter a number between -10 and 10."},
+      {"&Low E (V)", "-10.5", "Low E (V): Enter a number between -10 and 10."},
+      {"Sa&mple Interval (V)", "0.1", "Enter a number between 0.001 and 0.05."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_NE(edit(c.label), 0);
+    CCvSim d;
+    d.m_highE = 0.5f, d.m_lowE = -0.5f, d.m_scanRate = 0.1f, d.m_segments = 2, d.m_sampleInterval = 0.001f;
+    d.m_polarity = 0;
+    host->boxes.clear();
+    host->dialogScripts.push_back([&](platform::Dialog& w) {
+      w.SetText(edit(c.label), c.value);
+      w.Command(platform::kIdcOk);
+      EXPECT_FALSE(w.Ended());
+      EXPECT_EQ(w.FocusId(), edit(c.label));
+      w.Command(platform::kIdcCancel);
+    });
+    d.DoModal();
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_EQ(host->boxes[0].spec.text, c.box);
+  }
+}
+
 }  // namespace

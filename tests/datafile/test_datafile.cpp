@@ -16,6 +16,7 @@
 #include <iterator>
 #include <set>
 
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/listdata.h"
 #include "datafile/textread.h"
@@ -611,15 +612,20 @@ TEST_F(DataFileTest, ObjectsBuiltForReadingHoldWhatZeroedOnesHold) {
 }
 
 // Long sweeps read into kept arrays: their rebuilt x values and their points as read into
-// zeroed ones, two channels included, and nothing left of them when the read fails.
+// zeroed ones, two channels included, and nothing left of them when the read fails. Read with
+// the potentials on demand, the read leaves m_x as zeros and FillX (or BuildX) gives what a
+// plain read rebuilds, to the bit; a stepped technique rebuilds its x in the read as before.
 TEST_F(DataFileTest, LongSweepsReadAlikeIntoKeptArrays) {
   const std::size_t n = (std::size_t{1} << 20) + 3, cap = 2 * n + 8;
   struct Case {
     const char* what;
     std::int32_t technique;
     bool second, cut;
-  } cases[] = {{"cyclic", 0, false, false}, {"cyclic, two channels", 0, true, false}, {"Tafel", 3, false, false},
-               {"cut short", 0, true, true}};
+  } cases[] = {{"cyclic", 0, false, false},
+               {"cyclic, two channels", 0, true, false},
+               {"Tafel", 3, false, false},
+               {"cut short", 0, true, true},
+               {"chronoamperometry", kTechCa, false, false}};
   for (const Case& c : cases) {
     std::vector<unsigned char> bytes;
     {
@@ -656,6 +662,36 @@ TEST_F(DataFileTest, LongSweepsReadAlikeIntoKeptArrays) {
     if (c.second) {
       EXPECT_EQ(r.m_x[2 * n - 1], r.m_x[n - 1]) << c.what;
     }
+    // The potentials on demand.
+    const bool sweep = c.technique != kTechCa;
+    CDataFile::ReleaseArrayPool();
+    {
+      CDataFile left(cap);
+      for (float* a : {left.m_x, left.m_y, left.m_z}) std::fill(a, a + cap, 1234.5f);
+    }
+    CDataFile lazy(cap, CDataFile::Arrays::ForRead);
+    lazy.m_typeWord = kType;
+    lazy.m_showErrors = 0;
+    lazy.m_sweepXOnDemand = true;
+    EXPECT_EQ(lazy.ReadMemory(bytes.data(), bytes.size()), want) << c.what;
+    EXPECT_EQ(lazy.XPending(), want && sweep) << c.what;
+    std::vector<float> into(cap, 7.0f);
+    if (!lazy.XPending()) {
+      ExpectArraysAlike(lazy, zeroed, want != 0, c.what);
+      EXPECT_FALSE(lazy.FillX(into.data(), cap)) << c.what;
+      EXPECT_EQ(into, std::vector<float>(cap, 7.0f)) << c.what;
+      continue;
+    }
+    EXPECT_EQ(std::count(lazy.m_x, lazy.m_x + cap, 0.0f), static_cast<std::ptrdiff_t>(cap)) << c.what;
+    EXPECT_EQ(0, std::memcmp(lazy.m_y, zeroed.m_y, cap * sizeof(float))) << c.what;
+    const std::size_t traces = c.second ? 2 : 1;
+    EXPECT_FALSE(lazy.FillX(into.data(), traces * n - 1)) << c.what;  // too short: nothing written
+    EXPECT_EQ(into, std::vector<float>(cap, 7.0f)) << c.what;
+    ASSERT_TRUE(lazy.FillX(into.data(), cap)) << c.what;
+    EXPECT_EQ(0, std::memcmp(into.data(), zeroed.m_x, cap * sizeof(float))) << c.what;
+    lazy.BuildX();
+    EXPECT_FALSE(lazy.XPending()) << c.what;
+    ExpectArraysAlike(lazy, zeroed, true, c.what);
   }
 }
 

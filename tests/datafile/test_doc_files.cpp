@@ -68,6 +68,16 @@ TEST_F(DocFilesTest, SaveAndOpenAgain) {
   EXPECT_EQ(other.m_markText[0], "p1");
   EXPECT_EQ(other.m_workY[49], doc.m_workY[49]);
   EXPECT_FLOAT_EQ(other.m_workX[0], 0.1f);  // rebuilt from the parameters
+  // Every potential as a plain read of the file rebuilds it (the open writes them straight into
+  // the document's array), zeros after them.
+  CDataFile plain(other.m_workX.size());
+  plain.m_typeWord = g_cfgMagic;
+  plain.m_filePath = Path("run.bin");
+  ASSERT_EQ(plain.ReadBinaryFile(), 1);
+  ASSERT_FALSE(plain.XPending());
+  EXPECT_EQ(0, std::memcmp(other.m_workX.data(), plain.m_x, other.m_workX.size() * sizeof(float)));
+  EXPECT_EQ(other.m_workX[49], plain.m_x[49]);
+  EXPECT_NE(other.m_workX[49], 0.0f);
   EXPECT_EQ(other.m_fileName, "run.bin");
   EXPECT_EQ(other.m_dataSaved, 1);
   EXPECT_EQ(g_lastOpenPath, Path("run.bin"));
@@ -327,6 +337,59 @@ TEST_F(DocFilesTest, ImportTextFileTakesListingsOnly) {
       EXPECT_EQ(host_->boxes.size(), boxes) << host_->LastBoxText();
       EXPECT_EQ(doc.m_snapshot.m_technique, 1);
     }
+  }
+}
+
+// A failed import leaves the window as it was (name, data, plot); a file that is not a listing,
+// such as a plain table of two columns from another program, says what it lacks.
+TEST_F(DocFilesTest, FailedImportLeavesTheWindowAndSaysWhatTheFileLacks) {
+  const std::string date = "June 1, 2020   01:02:03\r\n";
+  std::ofstream(Path("sweep.txt"), std::ios::binary)
+      << date << "Linear Sweep Voltammetry\r\n\r\nInit E (V) = 0.1\r\nPotential/V, Current/A\r\n\r\n"
+      << "0.100, 1.0e-6\r\n0.099, 2.0e-6\r\n0.098, 3.0e-6\r\n";
+  const std::string shape =
+      "\n\nA text file that imports is a listing as this program writes it: the date line (such as "
+      "\"June 1, 2020   01:02:03\"), the technique line (such as \"Cyclic Voltammetry\"), the parameter lines "
+      "(such as \"Init E (V) = 0.1\"), then the column captions and the data rows.";
+  const std::string noDate =
+      "Not a proper text file.\n\nThe file lacks the date line: its first line names no month." + shape;
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string box;
+  } cases[] = {
+      {"nodata.txt", date + "Linear Sweep Voltammetry\r\n\r\nInit E (V) = 0.2\r\nPotential/V, Current/A\r\n\r\n",
+       "No data available."},
+      {"comma.txt", "Potential/V,Current/A\r\n0.1,1e-6\r\n0.2,2e-6\r\n", noDate},
+      {"comma_bare.txt", "0.1, 1e-6\n0.2, 2e-6\n", noDate},
+      {"tab.txt", "E/V\ti/A\n0.1\t1e-6\n0.2\t2e-6\n", noDate},
+      {"tab_bare.txt", "0.1\t1e-6\n0.2\t2e-6\n", noDate},
+      {"notech.txt", date + "E/V, i/A\r\n0.1, 1e-6\r\n",
+       "Not a proper text file.\n\nThe file lacks the technique line: its second line, \"E/V, i/A\", names no "
+       "technique." +
+           shape},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(Path(c.name), std::ios::binary) << c.text;
+    TestDoc doc;
+    doc.m_dataSaved = 1;
+    host_->fileAnswers.push_back({Path("sweep.txt")});
+    doc.OnFileImportTextFile();
+    ASSERT_EQ(doc.m_pointCount, 3);
+    const std::string name = doc.m_fileName;
+    const int saved = doc.m_dataSaved;
+    const std::size_t boxes = host_->boxes.size();
+    host_->fileAnswers.push_back({Path(c.name)});
+    doc.OnFileImportTextFile();
+    ASSERT_EQ(host_->boxes.size(), boxes + 1);
+    EXPECT_EQ(host_->boxes[boxes].spec.text, c.box);
+    EXPECT_EQ(doc.m_fileName, name);
+    EXPECT_EQ(doc.m_dataSaved, saved);
+    EXPECT_EQ(doc.m_pointCount, 3);
+    EXPECT_EQ(doc.m_plotPointCount, 3);
+    EXPECT_FLOAT_EQ(doc.m_snapshot.m_initE, 0.1f);
+    EXPECT_EQ(doc.m_snapshot.m_technique, 1);
   }
 }
 

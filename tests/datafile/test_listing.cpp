@@ -25,6 +25,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/text.h"
 #include "support/control_ids.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ constexpr std::size_t kCap = 3000;
 
 std::string TempPath(const char* name) {
   return (testing::TempDir() + "/") + name;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 void AllSections(CListData& l) {

@@ -8,19 +8,13 @@
 #include <vector>
 
 #include "datafile/listdata.h"
+#include "support/file_bytes.h"
 
 namespace {
 
 constexpr std::size_t kCap = 4096;
 
 std::string TempPath(const char* name) { return (testing::TempDir() + "/") + name; }
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // Only the data table, as it stands after the other sections (they switch the pre-table lines on).
 std::string SaveDataOnly(CListData& l, const char* name) {

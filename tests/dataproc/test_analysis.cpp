@@ -10,6 +10,7 @@
 #include "dataproc/analysisdlgs.h"
 #include "platform/paths.h"
 #include "proc_fixture.h"
+#include "support/file_bytes.h"
 #include "support/own_run_control.h"
 
 using platform::Dialog;
@@ -17,15 +18,6 @@ using platform::Dialog;
 extern float g_calibResult, g_stdAddResultA, g_stdAddResultB, g_stdAddResultC;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
 
 double Num(Dialog& d, int id) { return std::stod(d.GetText(id)); }
 

@@ -2,6 +2,7 @@
 // fitting and the smoothing layout of the present data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -134,6 +135,47 @@ TEST(DataProcPeaks, DerivativeSearchLimits) {
       EXPECT_NEAR(e.m_peakHeight[0], 1e-6f, 2e-8f);
     }
   }
+}
+
+// The engine reads a caller's arrays where they lie: the peaks of each shape and the regression
+// are those of a copy, to the bit, its own arrays stay as they were, a range beyond the viewed
+// points is refused, and OwnData reads its own arrays again.
+TEST(DataProcPeaks, ViewedDataGiveTheResultsOfACopy) {
+  CDataProc fill(kPoints);
+  FillVoltammogram(fill, 1);
+  const std::vector<float> x0(fill.m_x, fill.m_x + kPoints), y0(fill.m_y, fill.m_y + kPoints);
+  std::vector<float> x = x0, y = y0;
+  for (int shape : {kPeakGaussian, kPeakDiffusive, kPeakSigmoidal}) {
+    CDataProc copy(kPoints), e(kPoints);
+    FillVoltammogram(copy, 1);
+    FillVoltammogram(e, 1);  // the settings; its data are replaced by zeros below
+    std::fill(e.m_x, e.m_x + e.Capacity(), 0.0f);
+    std::fill(e.m_y, e.m_y + e.Capacity(), 0.0f);
+    copy.m_peakShape = e.m_peakShape = shape;
+    copy.SearchPeaks(0, kPoints);
+    e.ViewData(x.data(), y.data(), kPoints);
+    e.SearchPeaks(0, kPoints);
+    ASSERT_EQ(e.m_peakCount, copy.m_peakCount) << shape;
+    ASSERT_GE(e.m_peakCount, 1) << shape;
+    for (int k = 0; k < e.m_peakCount; ++k) {
+      EXPECT_EQ(e.m_peakX[k], copy.m_peakX[k]) << shape;
+      EXPECT_EQ(e.m_peakHeight[k], copy.m_peakHeight[k]) << shape;
+      EXPECT_EQ(e.m_peakArea[k], copy.m_peakArea[k]) << shape;
+      EXPECT_EQ(e.m_baseLineY2[k], copy.m_baseLineY2[k]) << shape;
+    }
+    e.LinearRegression(0, kPoints);
+    copy.LinearRegression(0, kPoints);
+    EXPECT_EQ(e.m_slope, copy.m_slope);
+    EXPECT_EQ(e.m_correlation, copy.m_correlation);
+    e.SearchPeaks(0, kPoints + 1);  // one point beyond the viewed arrays
+    EXPECT_EQ(e.m_peakCount, 0);
+    e.OwnData();
+    EXPECT_EQ(std::count(e.m_y, e.m_y + e.Capacity(), 0.0f), e.Capacity());  // never written
+    e.SearchPeaks(0, kPoints);                                               // its own zeros: no peak
+    EXPECT_EQ(e.m_peakCount, 0);
+  }
+  EXPECT_EQ(x, x0);  // the caller's arrays unchanged
+  EXPECT_EQ(y, y0);
 }
 
 TEST(DataProcFits, RegressionOfExactData) {

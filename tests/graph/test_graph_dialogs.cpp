@@ -85,7 +85,7 @@ TEST(GraphOptions, RefusedEntriesKeepTheDialogOpen) {
   EXPECT_EQ(r.Edit(), 0);
   EXPECT_EQ(r.m_strHeader, "old");
   ASSERT_EQ(host->boxes.size(), 2u);
-  EXPECT_EQ(host->boxes[0].spec.text, "Enter a number between 0.1 and 1.");
+  EXPECT_EQ(host->boxes[0].spec.text, "X Scale: Enter a number between 0.1 and 1.");
   EXPECT_EQ(host->boxes[1].spec.text, "Enter no more than 120 characters.");
 }
 

@@ -194,4 +194,35 @@ TEST_F(FtTest, ALinkFaultKeepsTheRowsAsMeasured) {
   EXPECT_GE(cut, 2);  // most of these counts fall inside a value
 }
 
+// Garbled bytes of the instrument's data (0.1 % of them over the whole range, 1 % in the
+// single-sine bands) end the run as a failed link where they show: a mean beyond the converter,
+// or quarter sums whose means lie outside the extremes sent with them. The run says "Link
+// failed." although the clean-up after the loop (bias, cell off) finds the line answering.
+TEST_F(FtTest, GarbledDataEndTheRunAsAFailedLink) {
+  struct Case {
+    float high, low, garble;
+    unsigned seed;
+    const char* fault;
+  } cases[] = {
+      {100000, 1, 0.001f, 1, "a reading outside the converter's range"},
+      {90, 0.5f, 0.01f, 2, "a record whose means lie outside its own extremes"},
+      {90, 0.5f, 0.01f, 12, "a record whose means lie outside its own extremes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.high << " to " << c.low << " Hz, garble " << c.garble << ", seed " << c.seed);
+    qevsim::Options o;
+    o.speed = 200, o.noise = 0, o.garble = c.garble, o.seed = c.seed;
+    Start(o);
+    CRun r(control_);
+    Ft(r, c.high, c.low);
+    r.Run(nullptr);
+    EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+    EXPECT_EQ(LinkFaultText().rfind(c.fault, 0), 0u) << LinkFaultText();
+    TearDown();
+    quit_ = false;
+    host_->boxes.clear();
+    SetUp();
+  }
+}
+
 }  // namespace

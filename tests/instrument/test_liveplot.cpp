@@ -592,3 +592,183 @@ TEST_F(LivePlotTest, StatusLineIsDrawnAtTheScreensRateAndTheLastValuesStayShown)
 }
 
 }  // namespace
+
+namespace {
+
+// A run that takes longer than expected (a loaded machine, a slow instrument): the time
+// remaining counts down to 0.0 and stays there, never below.
+TEST_F(LivePlotTest, TimeRemainingStopsAtZeroWhenTheRunOverrunsItsExpectedDuration) {
+  platform::ScopedHeadlessHost host;
+  host->fakeClock = true;
+  for (int technique : {kTechSsf, kTechStep, kTechIstep, kTechEcn, kTechOcpt, kTechIt}) {
+    SCOPED_TRACE(technique);
+    host->fakeNow = 5000;
+    platform::RecordingContext dc({640, 480});
+    CRun run(control_);
+    run.m_technique = technique;
+    run.m_expectedDuration = 1.0f;
+    run.MarkRunStart();
+    for (std::uint32_t ms : {0u, 400u, 900u, 1000u, 1300u, 5000u, 84000u}) {
+      host->fakeNow = 5000 + ms;
+      run.UpdateWhileWaiting(&dc);
+    }
+    std::vector<std::string> shown;
+    for (const std::string& t : dc.Texts())
+      if (t.find("s remaining") != std::string::npos) shown.push_back(t);
+    const std::string blanks(5, ' ');
+    EXPECT_EQ(shown, (std::vector<std::string>{"1.0s remaining" + blanks, "0.6s remaining" + blanks,
+                                               "0.1s remaining" + blanks, "0.0s remaining" + blanks}));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Where each text of the live plot lands on the device: texts drawn level, their lines as tall
+// as a real font's (ascent and descent), their alignment applied, trailing blanks left out.
+struct TextPlaces : platform::RecordingContext {
+  using platform::RecordingContext::RecordingContext;
+  struct Placed {
+    std::string text;
+    platform::Rect rect;  // device pixels
+  };
+  std::vector<Placed> placed;
+  platform::Size TextExtent(const std::string& s) override {
+    platform::Size e = platform::RecordingContext::TextExtent(s);
+    e.cy = e.cy * 6 / 5;
+    return e;
+  }
+  void TextOut(int x, int y, const std::string& s) override {
+    platform::RecordingContext::TextOut(x, y, s);
+    if (CurrentFont().escapement != 0 || s.find_first_not_of(' ') == std::string::npos) return;
+    const platform::Mapping& m = GetMapping();
+    const platform::Size e = TextExtent(s.substr(0, s.find_last_not_of(' ') + 1));  // blanks only wipe
+    const int w = m.LengthToDevice(e.cx, false), h = m.LengthToDevice(e.cy, true);
+    platform::Point p = m.ToDevice({x, y});
+    const unsigned across = TextAlignFlags() & 6u;
+    if (across == platform::kAlignCenter) p.x -= w / 2;
+    else if (across == platform::kAlignRight) p.x -= w;
+    placed.push_back({s, {p.x, p.y, p.x + w, p.y + h}});
+  }
+};
+
+bool Overlap(const platform::Rect& a, const platform::Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The texts of a run keep to places the layout leaves them: the countdown above every pane's
+// frame, the status lines below every pane's titles, the axis titles under their labels, all
+// inside the window, at the program's own fonts and with 20-point axis labels.
+TEST_F(LivePlotTest, RunTextsKeepOutOfThePlotsAndInsideTheWindow) {
+  struct Case {
+    const char* name;
+    int technique, scales, labelHeight;
+  } const cases[] = {
+      {"i-t, three scales", kTechIt, 3, 0},
+      {"DDPA, two columns", kTechDdpa, 2, 0},
+      {"TPA", kTechTpa, 1, 0},
+      {"CV", kTechCv, 1, 0},
+      {"i-t, three scales, 20 pt", kTechIt, 3, -27},
+      {"DDPA side by side, 20 pt", kTechDdpa, 1, -27},
+      {"DDPA, three scales, 20 pt", kTechDdpa, 3, -27},
+  };
+  g_viewWidth = 1100, g_viewHeight = 760;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRun run(control_);
+    run.m_technique = c.technique, run.m_scalesDuringRun = c.scales;
+    if (c.technique == kTechDdpa) run.m_twoChannelData = 1;
+    run.m_clientWidth = 1100, run.m_clientHeight = 760;
+    run.m_statusLogFont = Settings::DefaultFont(kFontNumerical).font;
+    run.m_axisLogFont = Settings::DefaultFont(kFontAxis).font;
+    run.m_axisLabelLogFont = Settings::DefaultFont(kFontAxisLabel).font;
+    if (c.labelHeight) run.m_axisLogFont.height = c.labelHeight;
+    run.m_lowE = 0, run.m_highE = 20;
+    run.m_sensitivity = run.m_sensitivity2 = 1e-5f;
+    for (int k = 0; k < 6; ++k) run.m_paneYMin[k] = -1e-5f, run.m_paneYMax[k] = 1e-5f;
+    for (int i = 0; i < 20; ++i) run.m_x[i] = static_cast<float>(i), run.m_y[i] = 1e-6f * i;
+    run.m_iNN = 20;
+    TextPlaces dc({1100, 760});
+    run.PlaceStatusTexts(&dc);
+    run.PrepareLivePlot(&dc);
+    run.DrawRunFrame(&dc);
+    const std::size_t plot = dc.placed.size();
+    ASSERT_GT(plot, 0u);
+    run.WriteStatus(&dc, run.m_statusY1, "t = +19.000s  i = +1.900e-006A  Q = +1.000e-005C");
+    run.WriteStatus(&dc, run.m_statusY2, "Overflow!");
+    run.WriteCountdown(&dc, platform::Format("%.1fs remaining     ", 99.9));
+    ASSERT_EQ(dc.placed.size(), plot + 3);
+    const platform::Rect window{0, 0, 1100, 760};
+    for (const auto& t : dc.placed) {
+      SCOPED_TRACE(t.text);
+      EXPECT_GE(t.rect.left, window.left);
+      EXPECT_LE(t.rect.right, window.right);
+      EXPECT_GE(t.rect.top, window.top);
+      EXPECT_LE(t.rect.bottom, window.bottom);
+    }
+    // Each pane's frame, as drawn.
+    std::vector<platform::Rect> frames;
+    const CGraphDraw& g = run.m_graph;
+    for (const LivePaneRect& p : PlanLivePlot(run).panes) {
+      auto y = [&](int logical) { return p.y0 - static_cast<int>(static_cast<long long>(p.height) * logical / 10000); };
+      auto x = [&](int logical) { return p.x0 + static_cast<int>(static_cast<long long>(p.width) * logical / 10000); };
+      frames.push_back({x(g.m_nBoxLeft), y(g.m_nBoxTop), x(g.m_nBoxRight), y(g.m_nBoxBottom)});
+    }
+    for (std::size_t k = plot; k < dc.placed.size(); ++k) {
+      const auto& status = dc.placed[k];
+      SCOPED_TRACE(status.text);
+      for (const auto& f : frames) EXPECT_FALSE(Overlap(status.rect, f));
+      for (std::size_t j = 0; j < plot; ++j) EXPECT_FALSE(Overlap(status.rect, dc.placed[j].rect)) << dc.placed[j].text;
+    }
+    // The x titles ("Time / sec") stand clear of every label.
+    for (std::size_t j = 0; j < plot; ++j) {
+      if (dc.placed[j].text.rfind("Time", 0) != 0) continue;
+      for (std::size_t i = 0; i < plot; ++i)
+        if (i != j) EXPECT_FALSE(Overlap(dc.placed[j].rect, dc.placed[i].rect)) << dc.placed[i].text;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A pause wipes the end of the status line in the client's frame, whichever pane the loop
+// selected last, and leaves that pane selected.
+TEST_F(LivePlotTest, PauseWipesTheStatusLineWhicheverPaneIsSelected) {
+  struct Mapped : platform::RecordingContext {
+    using platform::RecordingContext::RecordingContext;
+    std::vector<platform::Mapping> at;  // the mapping of each text
+    void TextOut(int x, int y, const std::string& s) override {
+      at.push_back(GetMapping());
+      platform::RecordingContext::TextOut(x, y, s);
+    }
+  };
+  platform::ScopedHeadlessHost host;
+  CRun run(control_);
+  run.m_technique = kTechCv;
+  run.m_clientWidth = 640, run.m_clientHeight = 480;
+  Mapped dc({640, 480});
+  run.PlaceStatusTexts(&dc);
+  run.SetPlotMappingHalf(&dc);
+  const platform::Mapping pane = dc.GetMapping();
+  dc.at.clear();
+  int pumps = 0;
+  host->onPump = [&] {
+    if (++pumps == 2) control_.pauseRequested = 0;  // resumed once the pause has begun
+  };
+  control_.pauseRequested = 1;
+  EXPECT_EQ(run.CheckStop(&dc), 0);
+  host->onPump = nullptr;
+  ASSERT_EQ(dc.at.size(), 1u);
+  EXPECT_EQ(dc.Texts().back(), std::string(30, ' '));
+  EXPECT_EQ(dc.at[0].viewportOrg.x, 0);
+  EXPECT_EQ(dc.at[0].viewportOrg.y, 480);
+  EXPECT_EQ(dc.at[0].viewportExt.cx, 640);
+  EXPECT_EQ(dc.at[0].viewportExt.cy, -480);
+  EXPECT_EQ(dc.GetMapping().viewportOrg.x, pane.viewportOrg.x);
+  EXPECT_EQ(dc.GetMapping().viewportOrg.y, pane.viewportOrg.y);
+}
+
+}  // namespace

@@ -197,13 +197,16 @@ TEST(MacroCheck, FileChecksAndTheLoopsNumberedNames) {
   EXPECT_EQ(Check("for:3\nsave:run\nnext\ntsave:run", dir).passed, 1);  // after next: the plain name
 }
 
-// A name given under a chosen folder stays in it: one that climbs out of it or is absolute
-// is refused before the macro starts (nothing is created outside the folder by the check).
+// A name given under a chosen folder stays in it: one that climbs out of it or names a place
+// elsewhere is refused before the macro starts (nothing is created outside the folder by the
+// check). The resolved paths are compared: an absolute name inside the folder is in it.
 TEST(MacroCheck, NamesStayInTheChosenFolder) {
   TempHome home;
   const std::string dir = home.path("data");
   std::filesystem::create_directories(home.path("data/sub"));
-  for (const char* line : {"save:../../x", "tsave:..\\x", "file:../x", "save: /tmp/x", "save:c:\\x"}) {
+  for (const std::string& line :
+       {std::string("save:../../x"), std::string("tsave:..\\x"), std::string("file:../x"), std::string("save: /tmp/x"),
+        std::string("save:c:\\x"), "save:" + dir + "2/x", "tsave:" + dir}) {
     SCOPED_TRACE(line);
     const Checked r = Check(line, dir);
     EXPECT_EQ(r.passed, 0);
@@ -214,6 +217,9 @@ TEST(MacroCheck, NamesStayInTheChosenFolder) {
   EXPECT_FALSE(platform::FileExists(home.path("x.bin")));
   // Inside the folder, also below it, names pass; without a folder the name is the user's.
   EXPECT_EQ(Check("save:sub/x\ntsave:x..y", dir).passed, 1);
+  for (const std::string& name : {dir + "/x", dir + "/sub/x", dir + "//sub//x"})
+    EXPECT_EQ(Check("save:" + name + "\ntsave:" + name, dir).passed, 1) << name;
+  EXPECT_EQ(Check("save:" + home.path("data/x"), home.path("data/sub/..")).passed, 1);
   EXPECT_EQ(Check("save:" + home.path("x")).passed, 1);
 }
 

@@ -267,11 +267,15 @@ TEST_F(MacroDoc, SavesThatWriteNothingEndTheMacroAsAFailedStep) {
   EXPECT_FALSE(platform::FileExists(home.path("x.bin")));
   for (auto& e : std::filesystem::directory_iterator(folder))
     EXPECT_EQ(e.path().filename().string().find(".~qev"), std::string::npos) << e.path();
-  // Saved in the folder, the same data go on to the next line.
-  host->boxes.clear();
-  Run("fileoverride\nfolder: " + folder + "\nsave:keep\nmbox:next");
-  EXPECT_EQ(host->LastBoxText(), "next");
-  EXPECT_EQ(doc->m_macro.failures, 0);
+  // Saved in the folder, the same data go on to the next line; an absolute name inside the
+  // folder is in it.
+  for (const std::string& name : {std::string("keep"), folder + "/abs"}) {
+    host->boxes.clear();
+    Run("fileoverride\nfolder: " + folder + "\nsave:" + name + "\nmbox:next");
+    EXPECT_EQ(host->LastBoxText(), "next");
+    EXPECT_EQ(doc->m_macro.failures, 0);
+  }
+  EXPECT_TRUE(platform::FileExists(folder + "/abs.bin"));
 }
 
 TEST_F(MacroDoc, ForceQuitNeedsItsPhraseFromTheSettings) {

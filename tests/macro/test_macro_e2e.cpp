@@ -24,16 +24,10 @@
 #include "platform/headless/headless_host.h"
 #include "platform/paths.h"
 #include "support/build_tree.h"
+#include "support/file_bytes.h"
 #include "support/temp_home.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 constexpr const char* kStrace = "/usr/bin/strace";
 

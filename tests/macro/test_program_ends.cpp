@@ -16,18 +16,12 @@
 #include "instrument/retrieve.h"
 #include "macro/macrofile.h"
 #include "platform/paths.h"
-#include "support/temp_home.h"
 #include "support/build_tree.h"
+#include "support/file_bytes.h"
+#include "support/temp_home.h"
 #include "support/wait.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The simulated instrument, for as long as the test needs it (programs come and go).
 class Sim {
@@ -145,6 +139,17 @@ long RetrievedPoints(const TempHome& home) {
 }
 constexpr long kSomePoints = 40;
 
+// The next program after one that ended: it links and runs the short run to its end; its output
+// comes back.
+std::string NextProgramRuns(const TempHome& home, const std::string& tty) {
+  const std::string log = home.path("next.log");
+  const int status = WaitProgram(StartProgram(home, tty, kShortRun, log));
+  const std::string out = ReadAll(log);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_TRUE(platform::FileExists(home.path("cv.bin"))) << out;
+  return out;
+}
+
 // SIGTERM, SIGHUP and SIGINT in the middle of a run end it as Stop does: the points measured
 // are kept and saved where the macro saves them next, nothing after that runs, and the program
 // exits with 128 + the signal. The instrument is left idle: the next program links at once and
@@ -171,13 +176,8 @@ TEST(ProgramEnds, ASignalDuringARunStopsItSavesItsPointsAndEnds) {
     EXPECT_EQ(DataRows(listing), RetrievedPoints(home)) << out;
     EXPECT_TRUE(platform::FileExists(home.path("it.bin"))) << out;
     EXPECT_FALSE(platform::FileExists(home.path("later.bin"))) << out;
-    const std::string nextLog = home.path("next.log");
-    const int next = WaitProgram(StartProgram(home, sim.tty(), kShortRun, nextLog));
-    const std::string nextOut = ReadAll(nextLog);
-    ASSERT_TRUE(WIFEXITED(next)) << nextOut;
-    EXPECT_EQ(WEXITSTATUS(next), 0) << nextOut;
+    const std::string nextOut = NextProgramRuns(home, sim.tty());
     EXPECT_EQ(nextOut.find("nobody asked for"), std::string::npos) << nextOut;
-    EXPECT_TRUE(platform::FileExists(home.path("cv.bin"))) << nextOut;
   }
 }
 
@@ -195,14 +195,9 @@ TEST(ProgramEnds, AfterAKillMidRunTheNextProgramStopsTheOldStreamAndRuns) {
   ASSERT_TRUE(WaitUntil([&] { return RetrievedPoints(home) >= kSomePoints; }, 60)) << ReadAll(home.path("killed.log"));
   kill(pid, SIGKILL);
   WaitProgram(pid);
-  const std::string nextLog = home.path("next.log");
-  const int next = WaitProgram(StartProgram(home, sim.tty(), kShortRun, nextLog));
-  const std::string out = ReadAll(nextLog);
-  ASSERT_TRUE(WIFEXITED(next)) << out;
-  EXPECT_EQ(WEXITSTATUS(next), 0) << out;
+  const std::string out = NextProgramRuns(home, sim.tty());
   EXPECT_NE(out.find("The instrument sent data that nobody asked for"), std::string::npos) << out;
   EXPECT_EQ(out.find("Link failed"), std::string::npos) << out;
-  EXPECT_TRUE(platform::FileExists(home.path("cv.bin"))) << out;
 }
 
 // Without a run the signal ends the program at once, cleanly: the profile and the settings

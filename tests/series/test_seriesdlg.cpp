@@ -63,6 +63,26 @@ TEST(SeriesDialogs, DefaultsGoThroughOkUnchanged) {
   }
 }
 
+// Another exchanged field of the dialog has the same kind of range with the same bounds: its
+// range prompt would not say which field is out of it.
+bool SharesItsRange(const TechDialogDef& def, const TechFieldDef& f) {
+  const bool isInt = f.kind == TechFieldKind::Int;
+  for (const auto& g : def.fields)
+    if (g.id != f.id && g.exchange > 0 && g.ranged && (g.kind == TechFieldKind::Int) == isInt &&
+        static_cast<float>(g.lo) == static_cast<float>(f.lo) && static_cast<float>(g.hi) == static_cast<float>(f.hi))
+      return true;
+  return false;
+}
+
+// A field's label as a prompt names it: without its access key mark, dot leader and colon.
+std::string Label(const TechFieldDef& f) {
+  std::string s;
+  for (char c : f.label)
+    if (c != '&') s.push_back(c);
+  while (!s.empty() && (s.back() == '.' || s.back() == ' ' || s.back() == ':')) s.pop_back();
+  return s;
+}
+
 TEST(SeriesDialogs, EveryRangeLimitHoldsOnce) {
   for (const TechDialogDef* def : AllSeriesDialogs()) {
     SCOPED_TRACE(def->className);
@@ -83,7 +103,8 @@ TEST(SeriesDialogs, EveryRangeLimitHoldsOnce) {
           d.Command(platform::kIdcOk);
           EXPECT_FALSE(d.Ended());
           ASSERT_EQ(host->boxes.size(), boxes + 1);
-          EXPECT_EQ(host->LastBoxText().rfind(isInt ? "Enter an integer between " : "Enter a number between ", 0), 0u)
+          const std::string prompt = isInt ? "Enter an integer between " : "Enter a number between ";
+          EXPECT_EQ(host->LastBoxText().rfind(SharesItsRange(*def, f) ? Label(f) + ": " + prompt : prompt, 0), 0u)
               << host->LastBoxText();
           EXPECT_EQ(d.FocusId(), f.id);
         }

@@ -147,7 +147,7 @@ TEST_F(HardwarePanel, DacsAndReadings) {
   p.SetText(1396, "11");
   p.Command(459);
   EXPECT_EQ(Count(3), dacs);
-  EXPECT_EQ(host_->LastBoxText(), "Enter a number between 0 and 10.");
+  EXPECT_EQ(host_->LastBoxText(), "iR C: Enter a number between 0 and 10.");
   p.SetText(1396, "0");
 
   host_->boxes.clear();

@@ -213,6 +213,27 @@ TEST_F(StepperPanel, BusyAndStop) {
   EXPECT_TRUE(sim_->PositionerState().dacs.empty());
 }
 
+// A speed out of its range stops the command with the range prompt; the motor is not moved.
+TEST_F(StepperPanel, ASpeedOutOfRangeIsRefusedWithItsPrompt) {
+  Start({50.0});
+  const struct {
+    const char *speed, *cycleSpeed, *prompt;
+  } cases[] = {{"1e9", "200", "Enter a number between 1 and "}, {"1000", "199", "Enter a number between 200 and "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.speed);
+    CStepper p;
+    p.Open();
+    p.SetText(1019, "100");
+    p.SetText(1464, c.speed);
+    p.SetText(1602, c.cycleSpeed);
+    host_->boxes.clear();
+    Press(p, CStepper::kIdMove);
+    ASSERT_EQ(host_->boxes.size(), 1u);
+    EXPECT_NE(Last().find(c.prompt), std::string::npos) << Last();
+  }
+  EXPECT_TRUE(sim_->PositionerState().lastTravel.empty());
+}
+
 // What the controller still sends after the escape byte is read off with it: the position
 // read next is the position.
 TEST_F(StepperPanel, StopReadsOffWhatCrossedTheEscapeByte) {

@@ -94,6 +94,76 @@ TEST_F(FinishedRun, CvTakesManualResultsAndPointModifying) {
   doc.RemoveView(&view);
 }
 
+// New data saved with File > Save As and opened again show what they showed before: every point
+// and, for sweeps, the same segments. A simulated two-segment CV in a new window, a measured one,
+// a linear sweep and an i-t curve.
+TEST_F(FinishedRun, SavedDataOpenShowingTheSameSegments) {
+  qevsim::Options opt;
+  opt.speed = 50;
+  Start(opt);
+  InstallRunnerHooks();
+  g_warnOverwrite = 0;
+  struct Case {
+    const char* name;
+    std::int32_t technique;
+    float segments;
+    bool simulate;
+  };
+  const Case cases[] = {
+      {"simulated CV", kTechCv, 2, true},
+      {"measured CV", kTechCv, 2, false},
+      {"measured LSV", kTechLsv, 1, false},
+      {"measured i-t", kTechIt, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDoc doc;
+    CEcView view;
+    doc.AddView(&view);
+    ExperimentParams& p = doc.m_params;
+    doc.m_technique = p.m_technique = c.technique;
+    p.m_initE = p.m_highE = 0.6f;
+    p.m_lowE = p.m_finalE = -0.1f;
+    p.m_initPolarity = 0;
+    p.m_scanRate = 0.1f;
+    p.m_segments = p.m_sweepSegments = c.segments;
+    p.m_si = 0.004f;
+    p.m_quietTime = 0.0f;
+    p.m_sensIndex = 3, p.m_sensitivity = 1e-4f;
+    if (c.technique == kTechIt) p.m_initE = 0.2f, p.m_si = p.m_dataInterval = 0.01f, p.m_runTime = 2.0f;
+    if (c.simulate) {
+      doc.m_mechanismText = "A + e = B\r\n";
+      doc.m_simSettings.reactions[1][0] = 2e-3f;
+      doc.OnCommand(ID_SIM_CV_SIMULATE);
+      doc.RunCvSimulation(nullptr);
+    } else {
+      doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+      doc.RunExperiment(nullptr);
+    }
+    const std::int32_t n = doc.m_pointCount;
+    ASSERT_GT(n, 100) << host_->LastBoxText();
+    // All of the new data are shown.
+    EXPECT_EQ(doc.m_plotRangeStart, 0);
+    EXPECT_EQ(doc.m_plotRangeEnd, n);
+    const std::int32_t from = doc.m_snapshot.m_segmentFrom, to = doc.m_snapshot.m_segmentTo;
+    if (c.technique == kTechCv) EXPECT_EQ(to - from + 1, 2);
+
+    const std::string path = home_ + "/" + std::to_string(&c - cases);
+    host_->fileAnswers.push_back({path});
+    doc.OnFileSaveAs();
+    ASSERT_EQ(doc.m_dataSaved, 1);
+    TestDoc other;
+    ASSERT_TRUE(other.OnOpenDocument(path + ".bin")) << host_->LastBoxText();
+    ASSERT_EQ(other.m_pointCount, n);
+    EXPECT_TRUE(std::equal(doc.m_workY.begin(), doc.m_workY.begin() + n, other.m_workY.begin()));
+    EXPECT_EQ(other.m_snapshot.m_segmentFrom, from);
+    EXPECT_EQ(other.m_snapshot.m_segmentTo, to);
+    EXPECT_EQ(other.m_plotRangeStart, 0);
+    EXPECT_EQ(other.m_plotRangeEnd, n);
+    doc.RemoveView(&view);
+  }
+}
+
 // Electrochemical noise of current and potential: the data's parameter lines show the open
 // circuit potential the run found, as its status line did ("Eoc = 0.2499V"), not a field
 // that only data files fill.

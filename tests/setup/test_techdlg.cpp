@@ -85,10 +85,11 @@ TEST(TechDialog, RangePromptsInExchangeOrder) {
     EXPECT_TRUE(d.Ended());
   });
   EXPECT_EQ(p.EditParameters(), 1);
-  EXPECT_EQ(BoxTexts(host.get()),
-            (std::vector<std::string>{"Enter a number between 0.001 and 0.064.", "Enter an integer between 1 and 1000000.",
-                                      "Enter a number between -10 and 10.", "Enter a number between 1e-006 and 10000.",
-                                      "Enter a number."}));
+  EXPECT_EQ(
+      BoxTexts(host.get()),
+      (std::vector<std::string>{"Enter a number between 0.001 and 0.064.", "Enter an integer between 1 and 1000000.",
+                                "High E (V): Enter a number between -10 and 10.",
+                                "Enter a number between 1e-006 and 10000.", "Enter a number."}));
   EXPECT_EQ(host->boxes[0].spec.icon, platform::Icon::Warning);
   EXPECT_EQ(host->boxes[4].spec.icon, platform::Icon::None);
   EXPECT_EQ(p.m_sweepSegments, 12.0f);
@@ -179,7 +180,7 @@ TEST(TechDialog, PatternBScanBox) {
     d.Command(platform::kIdcOk);
   });
   EXPECT_EQ(p.EditParameters(), 1);
-  EXPECT_EQ(host->LastBoxText(), "Enter a number between -10 and 10.");
+  EXPECT_EQ(host->LastBoxText(), "Potential (V): Enter a number between -10 and 10.");
   EXPECT_EQ(p.m_e2Scan, 1);
   EXPECT_FLOAT_EQ(p.m_stepE[1], 0.2f);
 }

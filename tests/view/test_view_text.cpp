@@ -139,8 +139,8 @@ TEST_F(ViewTest, HeaderAndResultsOfAKnownVoltammogram) {
 }
 
 // The peak search of the results is kept from paint to paint while the data and the settings
-// stay: a second paint shows what the first did, and a paint after the data or a setting
-// changed shows what a new view shows.
+// stay: a second paint shows what the first did, and a paint after the data (a single point
+// of them too) or a setting changed shows what a new view shows.
 TEST_F(ViewTest, ResultsFollowTheDataFromPaintToPaint) {
   CEcDoc& d = *doc_;
   MakeCv(d, 1000);
@@ -168,6 +168,8 @@ TEST_F(ViewTest, ResultsFollowTheDataFromPaintToPaint) {
         }
         d.PreparePlotData();
       },
+      // One point of the current, then one of the potential, at the forward peak.
+      [&] { d.m_workY[600] *= 1.25f, d.PreparePlotData(); }, [&] { d.m_workX[600] += 0.002f, d.PreparePlotData(); },
       [&] { d.m_snapshot.paramValue19 = 0.02f; },  // a search range narrower than the peaks
   };
   for (const auto& change : changes) {

@@ -194,6 +194,7 @@ void HeadlessHost::RemoveChild(ChildFrame& child) {
     invalidations.erase(child.GetView());
   }
   children.erase(std::remove(children.begin(), children.end(), &child), children.end());
+  minimized.erase(&child);
   if (activeChild == &child) activeChild = children.empty() ? nullptr : children.back();
 }
 

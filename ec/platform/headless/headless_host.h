@@ -86,6 +86,11 @@ class HeadlessHost : public Host, public WindowSystem {
   void RemoveChild(ChildFrame& child) override;
   void ActivateChild(ChildFrame& child) override { activeChild = &child; }
   void SetChildTitle(ChildFrame& child, const std::string& title) override { (void)child; (void)title; }
+  void MinimizeChild(ChildFrame& child, bool minimize) override {
+    if (minimize) minimized.insert(&child);
+    else minimized.erase(&child);
+  }
+  bool IsChildMinimized(const ChildFrame& child) const override { return minimized.count(&child) != 0; }
   void InvalidateView(View& view) override {
     ++invalidations[&view];
     pendingPaint.insert(&view);
@@ -124,6 +129,7 @@ class HeadlessHost : public Host, public WindowSystem {
   std::vector<std::string> statusTexts;
   std::vector<ChildFrame*> children;
   ChildFrame* activeChild = nullptr;
+  std::set<const ChildFrame*> minimized;  // the windows shown as icons
   std::map<View*, int> invalidations;
   std::set<View*> pendingPaint;
   bool paintOnPump = true;

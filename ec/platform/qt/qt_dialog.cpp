@@ -449,7 +449,61 @@ class QtDialog : public QDialog {
       w->setFocus();
       if (auto* e = dynamic_cast<QLineEdit*>(w)) e->selectAll();
     }
+    GroupTabStops();
     syncing_ = false;
+  }
+
+  // The options of a group that is one Tab stop, in group order, when id is one of them.
+  std::vector<int> OneStopGroup(int id) const {
+    if (!d_.HasControl(id) || d_.Control(id).kind != ControlKind::Radio) return {};
+    std::vector<int> g = d_.RadioGroup(id);
+    for (const auto& c : d_.Template().controls)
+      if (!g.empty() && c.id == g.front()) return c.oneTabStop ? g : std::vector<int>{};
+    return {};
+  }
+
+  bool Usable(int id) {
+    auto it = widgets_.find(id);
+    return it != widgets_.end() && it->second->isEnabled() && it->second->isVisibleTo(this);
+  }
+
+  // Such a group takes the Tab focus at its checked option, or at its first usable one when
+  // none is checked (Qt's button group convention); its other options take the focus by click.
+  void GroupTabStops() {
+    for (const auto& c : d_.Template().controls) {
+      if (!c.oneTabStop) continue;
+      const std::vector<int> g = OneStopGroup(c.id);
+      int stop = 0;
+      for (int m : g) {
+        if (!Usable(m)) continue;
+        if (!stop || d_.Control(m).check) stop = m;
+        if (d_.Control(m).check) break;
+      }
+      for (int m : g)
+        if (widgets_.count(m)) widgets_[m]->setFocusPolicy(m == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+  }
+
+  // An arrow on an option of such a group moves to the next (Down, Right) or the previous
+  // (Up, Left) usable option, round the group's ends, and chooses it.
+  bool ArrowInGroup(QObject* o, int key) {
+    const bool next = key == Qt::Key_Down || key == Qt::Key_Right;
+    if (!next && key != Qt::Key_Up && key != Qt::Key_Left) return false;
+    auto* from = qobject_cast<QRadioButton*>(o);
+    if (!from) return false;
+    const int id = from->property("controlId").toInt();
+    const std::vector<int> g = OneStopGroup(id);
+    const auto at = std::find(g.begin(), g.end(), id);
+    if (at == g.end()) return false;
+    const int n = static_cast<int>(g.size());
+    for (int step = 1; step < n; ++step) {
+      const int to = g[static_cast<size_t>((static_cast<int>(at - g.begin()) + (next ? step : n - step)) % n)];
+      if (!Usable(to)) continue;
+      widgets_[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      Press(to, Dialog::Notify::Clicked);
+      break;
+    }
+    return true;  // the arrows stay within the group
   }
 
   // A list as wide as its longest entry and as tall as a whole number of rows (at most 24),
@@ -512,6 +566,7 @@ class QtDialog : public QDialog {
   // Every key pressed in a control is offered to the dialog first.
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::KeyPress && d_.PreTranslateKey(VirtualKeyOf(static_cast<QKeyEvent*>(e)))) return true;
+    if (e->type() == QEvent::KeyPress && ArrowInGroup(o, static_cast<QKeyEvent*>(e)->key())) return true;
     return QDialog::eventFilter(o, e);
   }
   static int VirtualKeyOf(const QKeyEvent* e) {

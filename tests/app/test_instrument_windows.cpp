@@ -1,0 +1,127 @@
+// One instrument behind every window: while one window's run talks to the simulated
+// instrument, the commands of another window that would talk to it are greyed and refused
+// however they are reached, and the run ends whole.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/doccmds.h"
+#include "app/ecapp.h"
+#include "app/ecdoc.h"
+#include "app/mainframe.h"
+#include "app/resources.h"
+#include "app/wiring.h"
+#include "sim_fixture.h"
+
+namespace {
+
+class TwoWindows : public RunnerSimTest {
+ protected:
+  void SetUp() override {
+    RunnerSimTest::SetUp();
+    qevsim::Options opt;
+    opt.speed = 20;
+    opt.hold = UnreadAtMost(256);
+    Start(opt);
+    InstallRunnerHooks();
+    app_ = std::make_unique<CEcApp>();
+    app_->SetWindowSystem(&host_.get());
+    ASSERT_TRUE(app_->InitInstance());
+    host_->paintOnPump = false;  // the test starts the runs itself
+    host_->dialogHandler = [](platform::Dialog& d) { d.Command(platform::kIdcCancel); };
+  }
+  void TearDown() override {
+    host_->onPump = nullptr;
+    app_->ExitInstance();
+    app_.reset();
+    RunnerSimTest::TearDown();
+  }
+  CEcDoc* Active() { return dynamic_cast<CEcDoc*>(app_->ActiveDocument()); }
+  static void Lines(CEcDoc& doc, const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) {
+      doc.m_macro.line = l;
+      ASSERT_EQ(doc.ExecMacroCommand(), 1) << l;
+    }
+  }
+  std::unique_ptr<CEcApp> app_;
+};
+
+// The commands of the Setup and Control menus, the simulation and the program update.
+const int kInstrumentCommands[] = {
+    ID_SETUP_TECHNIQUE,
+    ID_SETUP_PARAMETERS,
+    ID_SETUP_SYSTEM,
+    ID_SETUP_HARDWARE_TEST,
+    ID_CONTROL_RUN_EXPERIMENT,
+    ID_CONTROL_RUN_STATUS,
+    ID_CONTROL_REPETITIVE_RUNS,
+    ID_CONTROL_MULTIPLEXER,
+    ID_CONTROL_MACRO_COMMAND,
+    ID_CONTROL_OPEN_CIRCUIT_POTENTIAL,
+    ID_CONTROL_PRECONDITIONING,
+    ID_CONTROL_STRIPPING_MODE,
+    ID_CONTROL_STEP_FUNCTIONS,
+    ID_CONTROL_IR_COMPENSATION,
+    ID_CONTROL_CELL,
+    ID_CONTROL_FILTER_SETTING,
+    ID_CONTROL_OTHER,
+    ID_SIM_CV_SIMULATE,
+    ID_FILE_UPDATE_INSTRUMENT_PROGRAM,
+};
+
+std::string Enabled(platform::App& app) {
+  std::string on;
+  for (int id : kInstrumentCommands)
+    if (app.QueryCommandUI(id).enabled) on += " " + CommandCaption(id);
+  return on;
+}
+
+// A CV of four segments runs in window 1. Half way, in window 2 (a new document): every command
+// that talks to the instrument is greyed; chosen all the same (accelerator, toolbar, a macro's
+// words) Run Experiment, Open Circuit Potential, Hardware Test, Setup > System, CV Simulate and a
+// macro's "run" do nothing. Window 1's run ends with all its segments and no message.
+TEST_F(TwoWindows, AnotherWindowsInstrumentCommandsWaitForTheRun) {
+  CEcDoc* one = Active();
+  ASSERT_NE(one, nullptr);
+  Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:1", "cl:4", "si:0.002", "qt:0", "sens:1e-4"});
+  ASSERT_NE(app_->NewDocument(), nullptr);
+  CEcDoc* two = Active();
+  ASSERT_NE(two, one);
+  Lines(*two, {"tech:cv", "ei:0", "eh:0.5", "el:-0.5", "v:0.1", "cl:2", "si:0.001", "qt:0", "sens:1e-5"});
+  const std::string idle = Enabled(*app_);
+  EXPECT_NE(idle, "");
+  host_->boxes.clear();
+
+  bool acted = false;
+  std::string greyed, afterCommands;
+  host_->onPump = [&] {
+    if (acted || !one->m_runRequested || sim_->BytesSent() < 2000) return;
+    acted = true;
+    greyed = Enabled(*app_);
+    for (int id : {ID_CONTROL_RUN_EXPERIMENT, ID_CONTROL_OPEN_CIRCUIT_POTENTIAL, ID_SETUP_HARDWARE_TEST,
+                   ID_SETUP_SYSTEM, ID_SIM_CV_SIMULATE, ID_CONTROL_MACRO_COMMAND})
+      two->OnCommand(id);
+    two->m_macro.line = "run";
+    two->ExecMacroCommand();
+    afterCommands = std::to_string(two->m_runRequested) + std::to_string(two->m_simRequested) +
+                    std::to_string(host_->dialogsOpened.size());
+  };
+  const size_t dialogs = host_->dialogsOpened.size();
+  one->OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+  one->RunExperiment(nullptr);
+  host_->onPump = nullptr;
+
+  ASSERT_TRUE(acted);
+  EXPECT_EQ(greyed, "");
+  EXPECT_EQ(afterCommands, "00" + std::to_string(dialogs));
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  EXPECT_EQ(one->m_snapshot.m_sourceExperiment, 1);
+  EXPECT_EQ(one->m_pointCount, 4 * 350);
+  EXPECT_EQ(two->m_pointCount, 0);
+  // With the run over, window 2 has the instrument again.
+  EXPECT_EQ(Enabled(*app_), idle);
+}
+
+}  // namespace

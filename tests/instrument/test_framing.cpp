@@ -1,0 +1,91 @@
+// Placing a lost byte in a stream of fixed-width readings (ReadingFraming), on streams made
+// here: the shapes of signal the loops read (a slow decay without noise, a flat noisy
+// current, a steep sweep, converter sums), each with one byte lost and without. (Wide sums of
+// many readings are not placed by their bytes: a lost byte there makes a reading the converter
+// cannot give, which the runner finds at once.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "instrument/framing.h"
+
+namespace {
+
+struct Stream {
+  int bytes;
+  std::vector<std::uint8_t> data;
+};
+
+// `count` readings of `bytes` bytes, low byte first: the mean of `sums` converter readings
+// times `sums` (a plain reading when sums is 1), from mean(k) plus noise of `noise` counts.
+template <typename Mean>
+Stream Make(int bytes, int count, double sums, double noise, Mean mean) {
+  Stream s{bytes, {}};
+  std::uint32_t seed = 12345;
+  auto uniform = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / 16777216.0 - 0.5;
+  };
+  for (int k = 0; k < count; ++k) {
+    const double m = std::clamp(mean(k) + noise * 3.46 * uniform(), 0.0, 65535.0);
+    auto v = static_cast<std::uint64_t>(std::llround(m * sums));
+    for (int b = 0; b < bytes; ++b, v >>= 8) s.data.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  }
+  return s;
+}
+
+std::int64_t Place(const Stream& s, long lost) {
+  ReadingFraming f;
+  f.Begin(s.bytes);
+  for (long k = 0; k < static_cast<long>(s.data.size()); ++k)
+    if (k != lost) f.Take(s.data[k]);
+  return f.FirstMisframed();
+}
+
+TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) {
+  auto decay = [](int k) { return 30000 + 20000 * std::exp(-k / 300.0); };
+  auto flat = [](int) { return 33000.0; };
+  // Still from reading 300 to 500: a loss there shows only once the readings change again, and
+  // is placed after the last reading seen in order.
+  auto still = [](int k) { return 32800.0 + std::min(k, 300) / 10 + std::max(k - 500, 0) * 3; };
+  auto sweep = [](int k) {  // a triangle of 200 counts a reading, peaks on it
+    const int p = k % 600;
+    return 3000 + 200.0 * (p < 300 ? p : 600 - p) + 8000 * std::exp(-std::pow((p - 150) / 20.0, 2));
+  };
+  auto spikes = [](int k) { return k % 500 < 3 ? 60000.0 : 31000.0; };  // real spikes, 3 readings long
+  struct Case {
+    const char* name;
+    Stream stream;
+    long lost;           // the byte lost (-1 none)
+    long earliest = -1;  // the earliest reading it may be placed at (-1: two before the one that held it)
+  } cases[] = {
+      {"2-byte decay without noise", Make(2, 1000, 1, 0, decay), 801},
+      {"2-byte decay, a low byte lost", Make(2, 1000, 1, 0, decay), 1200},
+      {"2-byte flat with noise", Make(2, 1000, 1, 3, flat), 1001},
+      {"2-byte, lost where nothing changes", Make(2, 1000, 1, 0, still), 801, 290},
+      {"2-byte steep sweep", Make(2, 2000, 1, 2, sweep), 1501},
+      {"4-byte sums of 200", Make(4, 1000, 200, 3, decay), 2002},
+      {"2-byte decay, nothing lost", Make(2, 1000, 1, 0, decay), -1},
+      {"2-byte noise, nothing lost", Make(2, 2000, 1, 3, flat), -1},
+      {"2-byte steep sweep, nothing lost", Make(2, 3000, 1, 2, sweep), -1},
+      {"2-byte real spikes, nothing lost", Make(2, 3000, 1, 3, spikes), -1},
+      {"4-byte sums, nothing lost", Make(4, 2000, 200, 3, sweep), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int64_t placed = Place(c.stream, c.lost);
+    if (c.lost < 0) {
+      EXPECT_EQ(placed, -1);
+    } else {
+      // The reading that held the lost byte, or one of the two before it: never a later one.
+      const std::int64_t held = c.lost / c.stream.bytes;
+      EXPECT_LE(placed, held);
+      EXPECT_GE(placed, c.earliest >= 0 ? c.earliest : held - 2);
+    }
+  }
+}
+
+}  // namespace
