@@ -137,14 +137,16 @@ void RunData::ReportTmpError() {
 
 void RunData::KeepPoints(std::int32_t keep) {
   if (keep < 0 || keep >= m_iNN) return;
+  FlushTmpRecord();
   if (m_tmpFile && m_tmpRecordPoint > 0) {
-    std::fflush(m_tmpFile);
     const long header = static_cast<long>(m_tmpHeader.size());
     const long size = (m_tmpRecordStart - header) / m_tmpRecordPoint;
-    const long end = std::ftell(m_tmpFile);
+    const long end = m_tmpLength;
     if (size > 0 && header + size * m_tmpRecordPoint == m_tmpRecordStart && end - m_tmpRecordStart == size &&
-        ::ftruncate(::fileno(m_tmpFile), header + size * keep) == 0)
+        ::ftruncate(::fileno(m_tmpFile), header + size * keep) == 0) {
       std::fseek(m_tmpFile, header + size * keep, SEEK_SET);
+      m_tmpLength = header + size * keep;
+    }
   }
   m_iNN = keep;
 }

@@ -101,7 +101,7 @@ struct RunLink {
   // without a look at the window or the clock; the look comes once in this many bytes (a count,
   // not a time: what a run does between two looks does not depend on the machine's load), after
   // each wait on the line, and when due (LookWhenDue) as the buffer runs empty.
-  static constexpr int kBytesPerPump = 256;
+  static constexpr int kBytesPerPump = 64;
   // A look at the window during a run (the wait pass, then the messages) comes at most once in
   // this many ms: each look repaints what the points drew since the last, which at the line's
   // rate would cost more than reading and storing the points. A Stop still ends the run within it.
