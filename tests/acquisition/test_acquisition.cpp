@@ -521,7 +521,11 @@ TEST_F(AcqTest, SettingsALoopCannotRunWithAreRefusedWithTheReason) {
 // A stop while the first reading is awaited stores nothing.
 TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
   struct Case { int technique, code; } cases[] = {{1, 13}, {4, 16}, {6, 19}, {8, 22}, {11, 26}};
-  Start({1.0});  // real time: the first reading comes a second or more after the start code
+  // The instrument's clock stands still: no reading comes however late the program sees the
+  // start code go out (the stop byte is still taken).
+  qevsim::Options o{1.0};
+  o.hold = [] { return true; };
+  Start(o);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
     CRun r(control_);
@@ -529,9 +533,6 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.001f;
     r.m_sampleInterval = 0.001f, r.m_segments = 1, r.m_pulseWidth = 20.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.05f;
     r.m_sampleWidth = 0.0167f, r.m_period = 20.0f, r.m_freq = 0.05f, r.m_runTime = 100;
-    // The first reading of i-t and CA must not come before the stop can be seen (on a
-    // loaded machine a millisecond's reading can): a slow interval.
-    if (c.technique == 11 || c.technique == 4) r.m_sampleInterval = 1.0f;
     const std::size_t before = sim_->Packets().size();
     host_->onPump = [&] {
       auto p = sim_->Packets();

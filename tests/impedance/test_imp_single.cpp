@@ -32,4 +32,33 @@ TEST_F(ImpTest, SingleFrequencyRunMatchesTheCellsImpedance) {
   }
 }
 
+// Garbled lock-in sums (0.2 % of the instrument's bytes) end the run as a failed link where
+// they show: a sum whose mean the converter cannot give, or quarter means outside the extremes
+// sent with them.
+TEST_F(ImpTest, GarbledLockInSumsEndTheRunAsAFailedLink) {
+  struct Case {
+    unsigned seed;
+    const char* fault;
+  } cases[] = {{8, "a reading outside the converter's range"},
+               {4, "a record whose means lie outside its own extremes"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    qevsim::Options o;
+    o.speed = 200, o.noise = 0, o.garble = 0.002, o.seed = c.seed;
+    Start(o);
+    CRun r(control_);
+    Common(r, 14);
+    r.m_impMode = 1;
+    r.m_highFreq = 100000, r.m_lowFreq = 5;
+    for (std::int32_t& n : r.m_impPointsPerDecade) n = 10;
+    r.Run(nullptr);
+    EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+    EXPECT_EQ(LinkFaultText().rfind(c.fault, 0), 0u) << LinkFaultText();
+    TearDown();
+    quit_ = false;
+    host_->boxes.clear();
+    SetUp();
+  }
+}
+
 }  // namespace
