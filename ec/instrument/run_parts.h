@@ -359,7 +359,17 @@ struct RunPlotState {
   // now) its time has come.
   void ShowHeldStatus(platform::DrawContext* dc, bool now);
   std::uint32_t m_statusIntervalMs = 16;
+  // A status text at (x, y) in the client's frame. A text narrower than the one drawn last at
+  // the same place clears the rest of that one (its glyphs' ends would stay otherwise: the
+  // blanks a text ends with are narrower than its digits and signs in a proportional font).
   void WriteStatusAt(platform::DrawContext* dc, int x, int y, const std::string& text);
+  struct StatusSpot {
+    int x = 0, y = 0, right = 0;  // where a text began and where it ended (logical)
+    bool used = false;
+  };
+  void ClearStaleStatusEnd(platform::DrawContext* dc, int x, int y, const std::string& text);
+  StatusSpot m_statusSpots[8];
+  int m_nextStatusSpot = 0;
   // The half-range of the step rule for a positive value (0 for a value that is not).
   static float StepRule(float v);
 

@@ -9,6 +9,7 @@
 // pane m_nPlotKind2, point style and line width m_nSymbol / m_nSymbolSize.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "base/frameflags.h"
 #include "base/techname.h"
@@ -289,10 +290,33 @@ void RunPlotState::WriteStatusAt(platform::DrawContext* dc, int x, int y, const 
   bool opaque = dc->SetBkOpaque(true);
   platform::Color bk = dc->SetBkColor(m_bkgndColor);
   dc->TextOut(x, y, text);
+  ClearStaleStatusEnd(dc, x, y, text);
   dc->SetBkColor(bk);
   dc->SetBkOpaque(opaque);
   dc->SetTextColor(old);
   dc->SetMapping(present);
+}
+
+void RunPlotState::ClearStaleStatusEnd(platform::DrawContext* dc, int x, int y, const std::string& text) {
+  const platform::Size size = dc->TextExtent(text);
+  const int right = x + size.cx;
+  StatusSpot* spot = nullptr;
+  for (StatusSpot& s : m_statusSpots)
+    if (s.used && s.x == x && s.y == y) spot = &s;
+  if (!spot) {
+    spot = &m_statusSpots[m_nextStatusSpot];
+    m_nextStatusSpot = (m_nextStatusSpot + 1) % static_cast<int>(std::size(m_statusSpots));
+    *spot = {x, y, right, true};
+    return;
+  }
+  if (spot->right > right) {
+    // The strip the earlier text covered beyond this one, one blank wider for the ink of its last glyph.
+    const platform::Mapping& m = dc->GetMapping();
+    const bool yUp = static_cast<long long>(m.windowExt.cy) * m.viewportExt.cy < 0;
+    const int end = spot->right + dc->TextExtent(" ").cx;
+    dc->FillRect({right, y, end, yUp ? y - size.cy : y + size.cy}, m_bkgndColor);
+  }
+  spot->right = right;
 }
 
 void RunPlotState::WriteCountdown(platform::DrawContext* dc, const std::string& text) {

@@ -595,6 +595,46 @@ TEST_F(LivePlotTest, StatusLineIsDrawnAtTheScreensRateAndTheLastValuesStayShown)
 
 namespace {
 
+// A note drawn where a longer one stood (an overflow note whose value lost its minus sign)
+// clears the rest of the longer one: the blank it ends with is narrower than a sign in a
+// proportional font, and the end of the earlier note's last digit would stay. A wider note,
+// the same note again and a note elsewhere on the row clear nothing.
+TEST_F(LivePlotTest, AShorterNoteClearsTheEndOfTheLongerOneItReplaces) {
+  platform::RecordingContext dc({640, 480});
+  CRun run(control_);
+  run.m_technique = kTechFtacv;
+  run.m_statusY2 = 500;
+  RunRecorder rec(run, &dc);
+  const std::string longer = "Point 69 Overflow!  f1=-10.000   adcov=9.800 ";
+  const std::string shorter = "Point 70 Overflow!  f1=10.000   adcov=9.800 ";
+  auto fills = [&] {
+    std::vector<platform::Rect> f;
+    for (const auto& op : dc.Ops())
+      if (op.kind == platform::DrawOp::Kind::FillRect) f.push_back(op.rect);
+    return f;
+  };
+  rec.Note(longer);
+  rec.Note(longer);
+  rec.Note("Ch 2 Overflow!", 5100);
+  EXPECT_TRUE(fills().empty());
+  rec.Note(shorter);
+  run.MapWholeClient(&dc);
+  const int end = 100 + dc.TextExtent(shorter).cx, oldEnd = 100 + dc.TextExtent(longer).cx;
+  const int height = dc.TextExtent(shorter).cy;
+  ASSERT_EQ(fills().size(), 1u);
+  const platform::Rect f = fills()[0];
+  EXPECT_EQ(dc.Ops().back().kind, platform::DrawOp::Kind::FillRect);  // after the note: over what it left
+  EXPECT_EQ(dc.Ops().back().color, run.m_bkgndColor);
+  EXPECT_EQ(f.left, end);
+  EXPECT_GE(f.right, oldEnd);
+  EXPECT_LT(f.right, 5100);  // the note beside it stays
+  EXPECT_EQ(std::max(f.top, f.bottom), 500);
+  EXPECT_EQ(std::min(f.top, f.bottom), 500 - height);
+  rec.Note(longer);
+  rec.Note(shorter + "  ");
+  EXPECT_EQ(fills().size(), 1u);
+}
+
 // A run that takes longer than expected (a loaded machine, a slow instrument): the time
 // remaining counts down to 0.0 and stays there, never below.
 TEST_F(LivePlotTest, TimeRemainingStopsAtZeroWhenTheRunOverrunsItsExpectedDuration) {
