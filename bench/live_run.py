@@ -7,9 +7,10 @@ time of each over the streaming, and their ratio. Usage:
 
 BUILD holds bin/qev and bin/qev-sim (default: build, the Release program build); each round is
 a fresh simulator and a fresh program. The streaming is the stretch in which the simulator
-works: from the first to the last 20 ms sample in which it took more than 2% of a core (it
-sleeps while the program sets up and after the stop bytes); both processes are measured over
-that stretch. Processor times come from /proc/PID/task/*/schedstat (nanoseconds, every thread).
+works: the longest stretch of 20 ms samples in which it took more than 10% of a core (gaps of up
+to 5 samples bridged; it sleeps while the program sets up and after the stop bytes, and the link
+checks and commands before the run are short blips); both processes are measured over that
+stretch, so the program's start and the run's quiet time stay out of it. Processor times come from /proc/PID/task/*/schedstat (nanoseconds, every thread).
 """
 import glob, os, statistics, subprocess, sys, tempfile, time
 
@@ -17,7 +18,8 @@ build = sys.argv[1] if len(sys.argv) > 1 else "build"
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 SPEED = "57.6"  # the simulated line's pace: about 5,800 points a second in this CV
 SAMPLE = 0.02
-BUSY = 0.02
+BUSY = 0.10  # streaming, the simulator takes a quarter of a core or more; between commands, a few %
+GAP = 5
 
 # 0.1 V/s at 1 mV, 10 segments of 2 V: 20,000 points, about 3.5 s at the pace above.
 MACRO = """folder:
@@ -68,7 +70,15 @@ def one_round():
             if samples[i][1] - samples[i - 1][1] > BUSY * 1e9 * (samples[i][0] - samples[i - 1][0])]
     if not busy:
         return None
-    a, b = busy[0] - 1, busy[-1]
+    # The longest stretch of busy samples (gaps of up to GAP samples bridged): the link checks
+    # and commands before the run make short blips of their own, which are not the streaming.
+    runs, start = [], busy[0]
+    for prev, cur in zip(busy, busy[1:] + [None]):
+        if cur is None or cur - prev > GAP:
+            runs.append((start, prev))
+            start = cur
+    first, last = max(runs, key=lambda r: r[1] - r[0])
+    a, b = first - 1, last
     secs = samples[b][0] - samples[a][0]
     return secs, (samples[b][1] - samples[a][1]) / 1e9, (samples[b][2] - samples[a][2]) / 1e9
 

@@ -346,6 +346,7 @@ void RunRecorder::Value(float v) { run_.WriteTmpValue(&v); }
 void RunRecorder::Value(std::int32_t word) { run_.WriteTmpValue(&word); }
 
 bool RunRecorder::EndPoint() {
+  run_.FlushTmpRecord();
   if (!run_.RedrawDue()) return false;
   run_.NoteRedraw();
   plot_->Redraw();

@@ -230,8 +230,9 @@ class RunRecorder {
   // The impedance panes before the first point; a status line.
   void ImpedanceFrame(float x0, float x1, std::int32_t firstKind) { plot_->ImpedanceFrame(x0, x1, firstKind); }
   void Status(int y, const std::string& text) { plot_->Status(y, text); }
-  // The end of a stored point: when the view asked for a redraw and the last one is long
-  // enough ago, the live plot draws itself again now from the stored points. True when it did.
+  // The end of a stored point: its values go to the retrieve file (one write), and when the
+  // view asked for a redraw and the last one is long enough ago, the live plot draws itself
+  // again now from the stored points. True when it redrew.
   bool EndPoint();
   // The live plot drawn again now (a loop that has changed the plot's layout).
   void Redraw() { plot_->Redraw(); }

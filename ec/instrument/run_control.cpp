@@ -1,11 +1,12 @@
 // Run control: stop, pause and abort on a level, through the run-control flags.
 #include <cmath>
 
-#include "instrument/run.h"
 #include "base/techname.h"
+#include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
+#include "platform/serial.h"
 #include "platform/ui.h"
 
 namespace {
@@ -13,7 +14,11 @@ const std::string kBlank30(30, ' ');
 }
 
 std::int32_t CRun::CheckStop(platform::DrawContext* dc) {
-  PumpMessages();
+  // Called at every point. While the instrument's bytes wait in the port's buffer the window
+  // gets its look at the rate of the waits (LookWhenDue); once the program has caught up with
+  // the instrument (a wait follows anyway), at every point, so that a Stop is seen here, between
+  // two points, rather than inside the next point's reading.
+  LookWhenDue(dc, nullptr, platform::ThePort().Buffered() == 0);
   if (m_runControl.stopRequested) {
     SendStop(static_cast<std::uint32_t>(m_stopDelayMs));
     return 1;

@@ -68,28 +68,40 @@ void RunData::StartTmpFile() {
     m_tmpFile = nullptr;
     m_tmpFileOpen = 0;
   }
+  m_tmpLength = static_cast<long>(m_tmpHeader.size());
   m_tmpRecordPoint = -1;
+  m_tmpRecordBytes = 0;
 }
 
 void RunData::WriteTmpValue(const void* value4) {
   if (m_tmpHeaderPending) StartTmpFile();
   if (!m_tmpFileOpen || !m_tmpFile) return;
-  std::uint8_t b[4];
+  if (m_iNN != m_tmpRecordPoint) {
+    FlushTmpRecord();  // the last point's values, when its end did not write them
+    if (!m_tmpFile) return;
+    m_tmpRecordPoint = m_iNN;
+    m_tmpRecordStart = m_tmpLength;
+  }
+  if (m_tmpRecordBytes + 4 > kTmpRecordBytes) FlushTmpRecord();
   std::uint32_t v;
   std::memcpy(&v, value4, 4);
-  for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(v >> (8 * k));
-  if (m_iNN != m_tmpRecordPoint) {
-    m_tmpRecordPoint = m_iNN;
-    m_tmpRecordStart = std::ftell(m_tmpFile);
-  }
-  // Unbuffered: every value is in the file as soon as it is written. A write error
-  // does not stop the run: the file is given up and the run says so when it ends.
-  if (std::fwrite(b, 1, 4, m_tmpFile) != 4) {
+  for (int k = 0; k < 4; ++k) m_tmpRecord[m_tmpRecordBytes++] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+
+void RunData::FlushTmpRecord() {
+  if (!m_tmpFile || m_tmpRecordBytes == 0) return;
+  const auto n = static_cast<std::size_t>(m_tmpRecordBytes);
+  m_tmpRecordBytes = 0;
+  // Unbuffered: the values are in the file when this returns. A write error does not stop
+  // the run: the file is given up and the run says so when it ends.
+  if (std::fwrite(m_tmpRecord, 1, n, m_tmpFile) != n) {
     m_tmpError = std::strerror(errno);
     std::fclose(m_tmpFile);
     m_tmpFile = nullptr;
     m_tmpFileOpen = 0;
+    return;
   }
+  m_tmpLength += static_cast<long>(n);
 }
 
 bool RunData::OpenTmpFile() {
@@ -108,6 +120,7 @@ bool RunData::OpenTmpFile() {
 
 void RunData::CloseTmpFile() {
   m_tmpHeaderPending = false;
+  FlushTmpRecord();
   if (m_tmpFile && std::fclose(m_tmpFile) != 0 && m_tmpError.empty()) m_tmpError = std::strerror(errno);
   m_tmpFile = nullptr;
   m_tmpFileOpen = 0;
@@ -124,24 +137,29 @@ void RunData::ReportTmpError() {
 
 void RunData::KeepPoints(std::int32_t keep) {
   if (keep < 0 || keep >= m_iNN) return;
+  FlushTmpRecord();
   if (m_tmpFile && m_tmpRecordPoint > 0) {
-    std::fflush(m_tmpFile);
     const long header = static_cast<long>(m_tmpHeader.size());
     const long size = (m_tmpRecordStart - header) / m_tmpRecordPoint;
-    const long end = std::ftell(m_tmpFile);
+    const long end = m_tmpLength;
     if (size > 0 && header + size * m_tmpRecordPoint == m_tmpRecordStart && end - m_tmpRecordStart == size &&
-        ::ftruncate(::fileno(m_tmpFile), header + size * keep) == 0)
+        ::ftruncate(::fileno(m_tmpFile), header + size * keep) == 0) {
       std::fseek(m_tmpFile, header + size * keep, SEEK_SET);
+      m_tmpLength = header + size * keep;
+    }
   }
   m_iNN = keep;
 }
 
 void RunData::DropPointBeforeFault() {
   --m_iNN;
-  // Its values leave the retrieve file too.
+  // Its values leave the retrieve file too: those not yet written, and those written.
   if (m_tmpFile && m_tmpRecordPoint == m_iNN && m_tmpRecordStart >= 0) {
-    std::fflush(m_tmpFile);
-    if (::ftruncate(::fileno(m_tmpFile), m_tmpRecordStart) == 0) std::fseek(m_tmpFile, m_tmpRecordStart, SEEK_SET);
+    m_tmpRecordBytes = 0;
+    if (m_tmpLength > m_tmpRecordStart && ::ftruncate(::fileno(m_tmpFile), m_tmpRecordStart) == 0) {
+      std::fseek(m_tmpFile, m_tmpRecordStart, SEEK_SET);
+      m_tmpLength = m_tmpRecordStart;
+    }
   }
   std::fprintf(stderr, "Bytes of the instrument's data were lost or garbled: point %d, read just before, is not kept.\n",
                static_cast<int>(m_iNN + 1));

@@ -100,37 +100,65 @@ void RunLink::SendStop(std::uint32_t firstWaitMs) {
 
 // ------------------------------------------------------------------ waiting readers
 
+bool RunLink::LookWhenDue(platform::DrawContext* dc, RunWaitPass* pass, bool now) {
+  const std::uint32_t tick = platform::TickCount();
+  if (!now && m_looked && tick - m_lastLookTick < kLookIntervalMs) return false;
+  m_looked = true;
+  m_lastLookTick = tick;
+  if (pass) pass->WhileWaiting(dc);
+  PumpMessages();
+  return true;
+}
+
 std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince) {
-  // Bytes already taken from the port go out at once, without a pass through the window (see
-  // kBytesPerPump); a stop request already made still ends the wait.
-  if (platform::ThePort().Buffered() > 0 && m_bytesSincePump < kBytesPerPump && !m_runControl.stopRequested) {
+  // Bytes already taken from the port go out at once (see kBytesPerPump); a stop request
+  // already made still ends the wait.
+  platform::SerialPort& port = platform::ThePort();
+  if (port.Buffered() > 0 && m_bytesSincePump < kBytesPerPump && !m_runControl.stopRequested) {
     ++m_bytesSincePump;
     return m_port.ReadByteNoWait();
   }
-  if (m_waitPass) m_waitPass->WhileWaiting(dc);
-  PumpMessages();
+  // After a wait the window is looked at before what came meanwhile is read: a Stop pressed
+  // while the program waited on the instrument ends the wait before its bytes are taken. A
+  // batch of kBytesPerPump bytes has its look too.
+  LookWhenDue(dc, m_waitPass, m_waited || m_bytesSincePump >= kBytesPerPump);
   m_bytesSincePump = 0;
+  m_waited = false;
   if (m_runControl.stopRequested) {
     SendStop(100);
     return -2;
   }
   std::int32_t b = m_port.ReadByteNoWait();
-  if (b >= 0) return b;
+  if (b >= 0) {
+    m_lineBusy = true;
+    return b;
+  }
   const std::uint32_t limit =
       std::max<std::uint32_t>(m_replyTimeoutMs, static_cast<std::uint32_t>(platform::SerialPort::MinimumWaitMs()));
-  if (m_port.Failed() || platform::TickCount() - *silentSince >= limit) {
+  const std::uint32_t silent = platform::TickCount() - *silentSince;
+  if (m_port.Failed() || silent >= limit) {
     // A silent or vanished instrument ends the exchange as a failed link.
-    platform::SerialPort& port = platform::ThePort();
     if (port.Failed()) NoteLinkFault("the port failed (" + port.LastError() + ")", 0, 0);
-    else if (!m_port.Failed())
-      NoteLinkFault("no byte of the instrument's data", limit, platform::TickCount() - *silentSince);
+    else if (!m_port.Failed()) NoteLinkFault("no byte of the instrument's data", limit, silent);
     m_linkOk = 0;
     g_linkOk = 0;
     m_abortState = 1;
     m_lineDead = 1;
     return -2;
   }
-  platform::Sleep(1);
+  // Nothing yet. Bytes came at the last look at the port: the instrument streams, one byte at a
+  // time, and kGatherMs gather the next batch (a wait that woke at each byte would cost more
+  // than the bytes). Else the line is silent: wait on the port itself until a byte comes, the
+  // next look at the window is due or the silence reaches its bound, whichever is first.
+  m_waited = true;
+  if (m_lineBusy) {
+    m_lineBusy = false;
+    platform::Sleep(kGatherMs);
+    return -1;
+  }
+  const std::uint32_t sinceLook = platform::TickCount() - m_lastLookTick;
+  const std::uint32_t toLook = sinceLook < kLookIntervalMs ? kLookIntervalMs - sinceLook : 0;
+  platform::WaitForInput(port.Fd(), std::max<std::uint32_t>(1, std::min(toLook, limit - silent)));
   return -1;
 }
 

@@ -98,10 +98,20 @@ struct RunLink {
   // (as for MeanReading) and false is returned.
   bool MeansWithinExtremes(const float* means, int n, float highest, float lowest);
   // A streaming instrument's bytes taken from the port's buffer go to the waiting readers
-  // without a pass through the window: the wait pass and the messages come when the buffer is
-  // empty and at least once in this many bytes (a count, not a time: what a run does between
-  // two looks does not depend on the machine's load).
+  // without a look at the window or the clock; the look comes once in this many bytes (a count,
+  // not a time: what a run does between two looks does not depend on the machine's load), after
+  // each wait on the line, and when due (LookWhenDue) as the buffer runs empty.
   static constexpr int kBytesPerPump = 64;
+  // A look at the window during a run (the wait pass, then the messages) comes at most once in
+  // this many ms: each look repaints what the points drew since the last, which at the line's
+  // rate would cost more than reading and storing the points. A Stop still ends the run within it.
+  static constexpr std::uint32_t kLookIntervalMs = 10;
+  // A streaming line's bytes are let gather this long when the port's buffer runs empty.
+  static constexpr std::uint32_t kGatherMs = 2;
+  // The messages pumped (after the wait pass, when given) when the last look is kLookIntervalMs
+  // or more ago, or now; true when it looked. The waiting readers and the run's stop check
+  // share it.
+  bool LookWhenDue(platform::DrawContext* dc, RunWaitPass* pass, bool now = false);
 
   CSerialPort m_port;
   std::int32_t m_stopDelayMs = 100;
@@ -142,6 +152,10 @@ struct RunLink {
   // One pass of a waiting reader: -1 still waiting, -2 stop or failed link, else the byte.
   std::int32_t WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince);
   int m_bytesSincePump = 0;
+  std::uint32_t m_lastLookTick = 0;
+  bool m_looked = false;    // a look was made (m_lastLookTick holds its time)
+  bool m_lineBusy = false;  // the last read of the port found bytes
+  bool m_waited = false;    // the last pass waited on the line
 };
 
 // The process-wide probe run flag sent in the probe start blocks (always 0 here).
@@ -240,7 +254,11 @@ struct RunData {
   float Y2(int i) const { return m_y[m_maxPoints / 2 + i]; }
   // The retrieve file. Open: created anew (when the settings keep it during runs) and
   // unbuffered; false when it is not written. A value of the present point is 4 bytes in
-  // the order given. Close: a failure to create or write it is reported once per run.
+  // the order given, gathered with the point's other values and written with them in one
+  // write (FlushTmpRecord): at the end of the point, when the next point's first value comes
+  // and at the close, so that a killed program leaves every ended point in the file and a
+  // streaming run costs one system call per point. Close: a failure to create or write it is
+  // reported once per run.
   // The file often holds the only copy on disk of the last run's points, so it is replaced
   // only once the new run has really started: the header waits (KeepTmpHeader) until the
   // run's first value, or until a run that writes no values has ended without a run error
@@ -249,6 +267,7 @@ struct RunData {
   void KeepTmpHeader(const std::uint8_t* bytes, std::size_t n);
   void StartTmpFile();
   void WriteTmpValue(const void* value4);
+  void FlushTmpRecord();
   void CloseTmpFile();
   void ReportTmpError();
   static std::string RetrievePathText();
@@ -275,6 +294,11 @@ struct RunData {
   // point count then (the values of a point are written before the count rises).
   long m_tmpRecordStart = -1;
   std::int32_t m_tmpRecordPoint = -1;
+  long m_tmpLength = 0;  // bytes in the file
+  // The values of the present point not yet written (a record of more values goes out in parts).
+  static constexpr int kTmpRecordBytes = 64;
+  std::uint8_t m_tmpRecord[kTmpRecordBytes] = {};
+  int m_tmpRecordBytes = 0;
   std::string m_tmpError;           // why the retrieve file could not be written ("" none)
   std::int32_t m_tmpErrorShown = 0;
   std::int32_t m_pointCount2 = 0;

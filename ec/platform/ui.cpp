@@ -1,5 +1,7 @@
 #include "platform/ui.h"
 
+#include <poll.h>
+
 #include "platform/headless/headless_host.h"
 
 namespace platform {
@@ -14,6 +16,15 @@ Host& DefaultHost() {
 
 Host& host() { return g_host ? *g_host : DefaultHost(); }
 void SetHost(Host* h) { g_host = h; }
+
+void Host::WaitForInput(int fd, std::uint32_t ms) {
+  if (fd < 0) {
+    Sleep(ms);
+    return;
+  }
+  pollfd p{fd, POLLIN, 0};
+  (void)poll(&p, 1, static_cast<int>(ms));  // a hang-up or an error shows in the read that follows
+}
 
 std::vector<int> AnswersOf(Buttons b) {
   switch (b) {

@@ -94,6 +94,10 @@ class Host {
   virtual void PostCall(std::function<void()> call) = 0;
   virtual std::uint32_t TickCount() = 0;  // milliseconds, wraps like a 32-bit counter
   virtual void Sleep(std::uint32_t ms) = 0;
+  // Waits until the file descriptor fd has input or ms have passed, whichever comes first,
+  // without pumping: a wait on a silent device costs nothing. The headless host on its fake
+  // clock moves the clock on by 1 ms instead (one pass of a polling wait).
+  virtual void WaitForInput(int fd, std::uint32_t ms);
   // Periodic timers (dialog countdowns, clocks). The callback runs from the message loop.
   virtual int SetTimer(std::uint32_t intervalMs, std::function<void()> callback) = 0;
   virtual void KillTimer(int timerId) = 0;
@@ -116,5 +120,6 @@ inline void PumpMessages() { host().PumpMessages(); }
 inline void PumpDuringWork() { host().PumpDuringWork(); }
 inline std::uint32_t TickCount() { return host().TickCount(); }
 inline void Sleep(std::uint32_t ms) { host().Sleep(ms); }
+inline void WaitForInput(int fd, std::uint32_t ms) { host().WaitForInput(fd, ms); }
 
 }  // namespace platform

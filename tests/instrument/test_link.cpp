@@ -189,31 +189,64 @@ TEST_F(BareTerminalTest, WaitingReaderEndsOnSilenceAndOnStop) {
 }
 
 // A stream read a value at a time, with the stop check of every point between the values, as
-// the sweep loop reads it: the waiting reads pass through the window once per batch of bytes
-// (counted), not per byte; the point's stop check still looks at it every point, and a stop
-// request already made ends a read served from the batch.
+// the sweep loop reads it: while the stream waits in the port's buffer, the reads look at the
+// window (the wait pass, the messages: a repaint of what the points drew) once per batch of
+// RunLink::kBytesPerPump bytes, and the stop checks only when a look is due by the clock
+// (RunLink::kLookIntervalMs), not at every point. On the host's fake clock, which only the
+// waits move, the clock's looks come as it passes the interval; a stop request already made
+// ends a read served from the batch.
 TEST_F(BareTerminalTest, StreamingReadsLookAtTheWindowOncePerBatch) {
-  constexpr int kWords = 400;
+  constexpr int kWords = 1000;
   std::vector<std::uint8_t> words;
   for (int k = 0; k < kWords; ++k) words.push_back(static_cast<std::uint8_t>(k)), words.push_back(1);
   Feed(words);
+  host_->fakeClock = true;
   CRun run(control_);
   run.m_linkOk = 1;
   int pumps = 0;
   host_->onPump = [&] { ++pumps; };
-  for (int k = 0; k < kWords - 1; ++k) {
+  auto point = [&](int k) {
     ASSERT_EQ(run.CheckStop(nullptr), 0) << k;
     ASSERT_EQ(run.ReadValueWait2(nullptr), static_cast<float>((k & 0xFF) + 256)) << k;
-  }
-  // One look per stop check, and the reads' own: the first, then one per batch of bytes.
-  EXPECT_GE(pumps, kWords);
-  EXPECT_LE(pumps, kWords + kWords / RunLink::kBytesPerPump + 1);
+  };
+  // The first look, then one per batch (each read takes its value's first byte from the batch).
+  const int batch = RunLink::kBytesPerPump;
+  for (int k = 0; k < 2 * batch + 10; ++k) point(k);
+  EXPECT_EQ(pumps, 3);
+  host_->fakeNow += RunLink::kLookIntervalMs - 1;
+  for (int k = 2 * batch + 10; k < 2 * batch + 20; ++k) point(k);
+  EXPECT_EQ(pumps, 3);
+  host_->fakeNow += 1;
+  for (int k = 2 * batch + 20; k < 2 * batch + 30; ++k) point(k);
+  EXPECT_EQ(pumps, 4);
   control_.stopRequested = 1;  // pressed while the rest of the stream waits in the port's buffer
   EXPECT_EQ(run.ReadValueWait2(nullptr), 0.0f);
   host_->onPump = nullptr;
   control_.stopRequested = 0;
   EXPECT_EQ(run.m_abortState, 1);
   EXPECT_EQ(Drain(2), (std::vector<std::uint8_t>{27, 27}));
+}
+
+// A waiting reader on a silent instrument waits on the port itself: it wakes for the window's
+// looks (once in RunLink::kLookIntervalMs), not every millisecond, and still ends at its bound.
+TEST_F(BareTerminalTest, ASilentLineIsWaitedOnAtThePort) {
+  CRun run(control_);
+  run.m_replyTimeoutMs = 300;
+  run.m_linkOk = 1;
+  int pumps = 0;
+  host_->onPump = [&] { ++pumps; };
+  const long long reads = platform::ThePort().DeviceReads();
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(run.ReadValueWait2(nullptr), 0.0f);
+  const double ms = SecondsSince(t0) * 1000;
+  host_->onPump = nullptr;
+  EXPECT_EQ(run.m_abortState, 1);
+  EXPECT_GE(ms, WaitLengthMs(300) - 2.0);
+  // Counted against the time the wait really took: a loaded machine lengthens both alike.
+  const double looks = ms / RunLink::kLookIntervalMs;
+  EXPECT_LE(platform::ThePort().DeviceReads() - reads, looks + 3) << ms << " ms";
+  EXPECT_LE(pumps, looks + 2) << ms << " ms";
+  EXPECT_GE(pumps, 2);
 }
 
 TEST_F(SimTest, CommandsRoundTrip) {

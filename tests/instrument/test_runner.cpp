@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -155,6 +156,59 @@ TEST(RetrieveFile, AFileThatCannotBeWrittenIsReportedOnce) {
     EXPECT_EQ(host->boxes[0].spec.text, std::string("The retrieve file could not be written (") + c.why + "):\n" +
                                             c.path + "\nThe run goes on; File > Retrieve will not have its data.");
   }
+  CRun::s_retrievePath = nullptr;
+  g_saveRetrieveDuringRun = keep;
+}
+
+// The values of a point reach the retrieve file together, in one write, at the end of the
+// point, or when the next point's first value comes in a loop that does not end its points:
+// a killed program leaves every ended point in the file. A point dropped after a fault in the
+// instrument's data leaves it whether or not its values were written yet.
+TEST(RetrieveFile, APointsValuesAreWrittenTogetherAtItsEnd) {
+  platform::ScopedHeadlessHost host;
+  const std::int32_t keep = g_saveRetrieveDuringRun;
+  g_saveRetrieveDuringRun = 1;
+  char tmpl[] = "/tmp/qevretrieveXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string path = std::string(tmpl) + "/qev.tmp";
+  CRun::s_retrievePath = [&] { return path; };
+  auto values = [&] {  // the values in the file after its header; none when it is not there
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<float> v((bytes.size() - std::min(bytes.size(), retrieve::kHeaderBytes)) / 4);
+    if (!v.empty()) std::memcpy(v.data(), bytes.data() + retrieve::kHeaderBytes, 4 * v.size());
+    return v;
+  };
+  using V = std::vector<float>;
+  {
+    RunControl control;
+    CRun run(control);
+    RunRecorder rec(run, nullptr);
+    run.WriteTmpHeader();
+    rec.Values(1.0f, 2.0f);
+    EXPECT_EQ(values(), V{});
+    run.m_iNN = 1;
+    rec.EndPoint();
+    EXPECT_EQ(values(), (V{1, 2}));
+    rec.Values(3.0f, 4.0f);
+    run.m_iNN = 2;
+    rec.Values(5.0f, 6.0f);  // no end of the point before: the next point's first value writes it
+    EXPECT_EQ(values(), (V{1, 2, 3, 4}));
+    run.m_iNN = 3;
+    run.DropPointBeforeFault();  // its values not yet written
+    EXPECT_EQ(run.m_iNN, 2);
+    rec.Values(7.0f, 8.0f);
+    run.m_iNN = 3;
+    rec.EndPoint();
+    EXPECT_EQ(values(), (V{1, 2, 3, 4, 7, 8}));
+    run.DropPointBeforeFault();  // its values written
+    rec.Values(9.0f);
+    run.CloseTmpFile();
+    EXPECT_EQ(values(), (V{1, 2, 3, 4, 9}));
+  }
+  EXPECT_TRUE(host->boxes.empty());
+  std::remove(path.c_str());
+  rmdir(tmpl);
   CRun::s_retrievePath = nullptr;
   g_saveRetrieveDuringRun = keep;
 }

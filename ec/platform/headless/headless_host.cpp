@@ -166,6 +166,11 @@ void HeadlessHost::Sleep(std::uint32_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void HeadlessHost::WaitForInput(int fd, std::uint32_t ms) {
+  if (fakeClock) fakeNow += std::min<std::uint32_t>(ms, 1);
+  else Host::WaitForInput(fd, ms);
+}
+
 int HeadlessHost::SetTimer(std::uint32_t intervalMs, std::function<void()> callback) {
   int id = nextTimer_++;
   timers_.push_back({id, intervalMs, TickCount() + intervalMs, std::move(callback)});

@@ -66,6 +66,7 @@ class HeadlessHost : public Host, public WindowSystem {
   void PostCall(std::function<void()> call) override { posted_.push_back(std::move(call)); }
   std::uint32_t TickCount() override;
   void Sleep(std::uint32_t ms) override;
+  void WaitForInput(int fd, std::uint32_t ms) override;
   int SetTimer(std::uint32_t intervalMs, std::function<void()> callback) override;
   void KillTimer(int timerId) override;
   bool IsHeadless() const override { return true; }
