@@ -283,7 +283,7 @@ void Silence::FirstPointCame() {
 
 RunControl::Result RunControl::Poll(CRun& r, platform::DrawContext* dc, long long k, long long points) {
   if (r.CheckStop(dc)) {
-    if (r.m_segments > segment) r.m_segments = static_cast<float>(segment + 1);
+    KeepSegmentsReached(r);
     return kStopped;
   }
   if (r.m_runControl.reverseScanRequested) {
@@ -306,6 +306,11 @@ RunControl::Result RunControl::Poll(CRun& r, platform::DrawContext* dc, long lon
     return kEnd;
   }
   return kGo;
+}
+
+void RunControl::KeepSegmentsReached(CRun& r) const {
+  if (!r.m_abortState || !r.m_runControl.stopRequested) return;  // not ended by a stop
+  if (r.m_segments > segment) r.m_segments = static_cast<float>(segment + 1);
 }
 
 }  // namespace sweep
@@ -399,6 +404,8 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
     if (r.CheckAbortLevel(i)) break;
     rec.EndPoint();
   }
+  // A stop seen inside a reading ends the run as one seen by the poll.
+  control.KeepSegmentsReached(r);
 }
 
 }  // namespace acq

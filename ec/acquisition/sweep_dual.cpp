@@ -165,6 +165,7 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
     if (r.CheckAbortLevel(i1) || r.CheckAbortLevel(second)) break;
     rec.EndPoint();
   }
+  control.KeepSegmentsReached(r);  // also after a stop seen inside a reading
   // Channel 2 follows channel 1 in the arrays handed back, also after a stop.
   FollowWithChannel2(r, r.m_iNN);
 }

@@ -85,6 +85,9 @@ struct RunControl {
   int segment = 0;
   int pending = 0, polls = 0;
   Result Poll(CRun& r, platform::DrawContext* dc, long long k, long long points);
+  // After a run ended by a stop (seen by the poll or inside a reading): the segment count
+  // lowered to the segments reached.
+  void KeepSegmentsReached(CRun& r) const;
 };
 
 }  // namespace acq::sweep

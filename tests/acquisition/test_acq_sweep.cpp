@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -547,6 +548,79 @@ TEST_F(AcqTest, StopInADualSweepHandsBackBothChannels) {
   }
   const auto control = sim_->ControlBytes();
   EXPECT_EQ(std::count(control.begin(), control.end(), wire::kStopByte), 2);
+}
+
+// A stop ends a CV of many segments with the segments reached as its segment count, whether
+// the run-control poll between two points sees it or the waiting read of a point does (the only
+// way to stop a post-run transfer, as the two-channel sweep at 1 V/s has).
+TEST_F(AcqTest, StoppedCvKeepsTheSegmentsReached) {
+  // Once the stop is near (stopNear holds the case's number), the instrument sends a few more
+  // bytes and then waits for the case's stop byte: the program runs dry and waits inside a
+  // reading. Read on the instrument's thread until the fixture ends.
+  static std::atomic<int> stopNear, stopsBefore;
+  stopNear = 0, stopsBefore = 0;
+  qevsim::Options o;
+  o.speed = 20.0;
+  o.hold = [this, seen = 0, sentAt = 0L]() mutable {
+    const int near = stopNear.load();
+    if (near != 0) {
+      if (near != seen) seen = near, sentAt = sim_->BytesSent();
+      const auto c = sim_->ControlBytes();
+      if (sim_->BytesSent() - sentAt >= 16 && std::count(c.begin(), c.end(), wire::kStopByte) == stopsBefore.load())
+        return true;
+    }
+    return platform::ThePort().QueuedBytes() > 16;
+  };
+  Start(o);
+  // The poll looks at the window at most once per point, before the point's reading: a second
+  // look at the same point comes from inside the reading.
+  struct Case {
+    const char* name;
+    int aux, looksAtThePoint, dataMode;
+  } cases[] = {
+      {"streamed, stop at the first look", 0, 1, 3},
+      {"streamed, stop inside the reading", 0, 2, 3},
+      {"two channels after the scan", 1, 1, 41},
+  };
+  int caseNumber = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stopNear = 0;
+    stopsBefore = StopBytesSince(0);
+    ++caseNumber;
+    control_.ClearRequests();
+    CRun r(control_);
+    Common(r, 0);
+    r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.25f, r.m_segments = 40, r.m_scanRate = 1.0f;
+    r.m_sampleInterval = 0.005f, r.m_auxRecord = c.aux;
+    int lookedAt = -1, looks = 0;
+    host_->onPump = [&] {
+      if (r.m_iNN < 600) return;
+      stopNear = caseNumber;
+      if (r.m_iNN != lookedAt) lookedAt = r.m_iNN, looks = 0;
+      if (++looks == c.looksAtThePoint) control_.stopRequested = 1;
+    };
+    EXPECT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    host_->onPump = nullptr;
+    EXPECT_EQ(r.m_wDataMode, c.dataMode);
+    EXPECT_EQ(r.m_abortState, 1);
+    const int n = r.m_iNN;
+    ASSERT_GE(n, 600);
+    ASSERT_LT(n, 700);
+    // The segment counter after the last stored point: its vertices passed, plus one more
+    // when the potential of the next point lies past a vertex.
+    CRun walk(control_);
+    walk.m_si = r.m_si, walk.m_lowE = r.m_lowE, walk.m_highE = r.m_highE, walk.m_scanDirection = 0;
+    float e = r.m_x[0];
+    int segment = 0;
+    for (int k = 1; k <= n; ++k) {
+      acq::sweep::NextPotential(walk, &e, &segment);
+      if (k < n) ASSERT_FLOAT_EQ(e, r.m_x[k]) << k;
+    }
+    EXPECT_GE(segment, 11);
+    EXPECT_FLOAT_EQ(r.m_segments, static_cast<float>(segment + 1));
+  }
+  control_.ClearRequests();
 }
 
 }  // namespace
