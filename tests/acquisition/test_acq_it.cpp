@@ -394,10 +394,7 @@ TEST_F(ItTest, ALostByteOfTheStreamIsSaidAndThePointsAfterItAreNotKept) {
   int said = 0;
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
-    TearDown();
-    quit_ = false;
-    host_->boxes.clear();
-    SetUp();
+    Restart();
     qevsim::Options o{100.0};
     o.noise = 0, o.drop = 0.0005, o.seed = seed;
     Start(o);

@@ -167,10 +167,7 @@ TEST_F(AcqTest, GarbledReadingsEndTheRunAsAFailedLink) {
       }
       if (r.m_linkOk != 1 && r.m_iNN > 0) ++endedMidRun;
     }
-    TearDown();
-    quit_ = false;
-    host_->boxes.clear();
-    SetUp();
+    Restart();
   }
   // Garbles hit most runs at 1% of the bytes: some of them after points came, which stay.
   EXPECT_GE(endedMidRun, 2);
@@ -197,10 +194,7 @@ TEST_F(AcqTest, APointReadJustBeforeAFaultInTheDataIsNotKept) {
   int dropped = 0;
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
-    TearDown();
-    quit_ = false;
-    host_->boxes.clear();
-    SetUp();
+    Restart();
     qevsim::Options opt{100.0};
     opt.drop = 0.002, opt.seed = seed;
     Start(opt);
@@ -255,10 +249,7 @@ TEST_F(AcqTest, AStreamThatLostAByteSaysSoAndKeepsThePointsBeforeIt) {
     int said = 0;
     for (unsigned seed = 4; seed < 4 + c.seeds; ++seed) {
       SCOPED_TRACE(seed);
-      TearDown();
-      quit_ = false;
-      host_->boxes.clear();
-      SetUp();
+      Restart();
       qevsim::Options opt{100.0};
       opt.noise = 0, opt.drop = c.drop, opt.seed = seed;
       Start(opt);
@@ -277,10 +268,7 @@ TEST_F(AcqTest, AStreamThatLostAByteSaysSoAndKeepsThePointsBeforeIt) {
       }
     }
     EXPECT_GE(said, 1);
-    TearDown();
-    quit_ = false;
-    host_->boxes.clear();
-    SetUp();
+    Restart();
   }
 }
 
@@ -328,10 +316,7 @@ TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
     EXPECT_EQ(said.rfind(c.fault, 0), 0u) << said;
     if (c.stallAfter >= 0) EXPECT_LE(LastLinkFault().boundMs, 6000u) << said;
     EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waitedBefore, 0) << said;
-    TearDown();
-    quit_ = false;
-    host_->boxes.clear();
-    SetUp();
+    Restart();
   }
 }
 

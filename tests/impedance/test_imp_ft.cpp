@@ -186,10 +186,7 @@ TEST_F(FtTest, ALinkFaultKeepsTheRowsAsMeasured) {
       EXPECT_NEAR(std::abs(z) / std::abs(a), 1.0, 0.02);
       EXPECT_NEAR(std::arg(z) * 180 / M_PI, std::arg(a) * 180 / M_PI, 2.0);
     }
-    TearDown();
-    quit_ = false;
-    host_->boxes.clear();
-    SetUp();
+    Restart();
   }
   EXPECT_GE(cut, 2);  // most of these counts fall inside a value
 }
@@ -218,10 +215,7 @@ TEST_F(FtTest, GarbledDataEndTheRunAsAFailedLink) {
     r.Run(nullptr);
     EXPECT_EQ(host_->LastBoxText(), "Link failed.");
     EXPECT_EQ(LinkFaultText().rfind(c.fault, 0), 0u) << LinkFaultText();
-    TearDown();
-    quit_ = false;
-    host_->boxes.clear();
-    SetUp();
+    Restart();
   }
 }
 

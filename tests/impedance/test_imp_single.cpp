@@ -56,10 +56,7 @@ TEST_F(ImpTest, GarbledLockInSumsEndTheRunAsAFailedLink) {
     r.Run(nullptr);
     EXPECT_EQ(host_->LastBoxText(), "Link failed.");
     EXPECT_EQ(LinkFaultText().rfind(c.fault, 0), 0u) << LinkFaultText();
-    TearDown();
-    quit_ = false;
-    host_->boxes.clear();
-    SetUp();
+    Restart();
   }
 }
 

@@ -85,6 +85,14 @@ class SimTest : public ::testing::Test {
     thread_ = std::thread([this] { sim_->Serve(&quit_); });
     OpenCom1(path, fast);
   }
+  // The next case of a table within one test: the instrument and the fixture as at the test's
+  // start (the case Starts its own instrument).
+  void Restart() {
+    TearDown();
+    quit_ = false;
+    host_->boxes.clear();
+    SetUp();
+  }
   // For a host's onPump once the stop has been asked for: the instrument's answer to the stop
   // byte has come before the program looks for it (a counted wait, not a guess at the time).
   void AwaitAfterStop() {
