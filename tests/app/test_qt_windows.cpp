@@ -168,9 +168,7 @@ TEST(QtWindows, MechanismFromTheDialogIsSimulated) {
   if (const char* out = std::getenv("QEV_SIM_WINDOW")) shown.save(out);
   EXPECT_GT(CurvePixels(shown), 1000);
 
-  doc->m_dataSaved = 1;
-  app.GetMainFrame()->OnClose();
-  app.ExitInstance();
+  p.Close();
 }
 
 // Analysis > Calibration Curve > Plot over impedance data shown as the 3-D plot: the standards
@@ -211,9 +209,7 @@ TEST(QtWindows, ARangePromptNamesItsFieldAndTheFieldTakesTheFocus) {
   EXPECT_EQ(answer.boxes, std::vector<std::string>{"Init E (V): Enter a number between -10 and 10."});
   EXPECT_EQ(focused, "Init E");
   EXPECT_EQ(selected, "11");
-  p.Doc()->m_dataSaved = 1;
-  app.GetMainFrame()->OnClose();
-  app.ExitInstance();
+  p.Close();
 }
 
 // Setup > System with the keyboard: Tab reaches the twelve COM ports once, at the chosen port,
@@ -247,9 +243,7 @@ TEST(QtWindows, SystemSetupTabsOnceIntoTheComPorts) {
   app.DispatchCommand(ID_SETUP_SYSTEM);
   WaitFor(host, [&] { return answer.scripts.empty() && !QApplication::activeModalWidget(); });
   EXPECT_EQ(focus, (std::vector<std::string>{"Com 3", "Standard", "Com 3", "Com 4"}));
-  p.Doc()->m_dataSaved = 1;
-  app.GetMainFrame()->OnClose();
-  app.ExitInstance();
+  p.Close();
 }
 
 TEST(QtWindows, CalibrationPlotOverImpedanceData) {
@@ -307,9 +301,7 @@ TEST(QtWindows, CalibrationPlotOverImpedanceData) {
   app.DispatchCommand(ID_GRAPHICS_PRESENT_DATA_PLOT);
   for (int i = 0; i < 5; ++i) host.PumpMessages();
   EXPECT_TRUE(view->Pipeline()->IsLive());
-  doc->m_dataSaved = 1;
-  app.GetMainFrame()->OnClose();
-  app.ExitInstance();
+  p.Close();
 }
 
 // File > Open of a name typed without its extension opens the binary data file that a save
@@ -362,9 +354,6 @@ TEST(QtWindows, OpenFindsTheDataFileOfANameTypedWithoutItsExtension) {
     EXPECT_EQ(opened->PathName(), dir + "/Run1.bin");
     EXPECT_EQ(opened->m_pointCount, 100);
   }
-  for (auto* d : app.Documents())
-    if (auto* c = dynamic_cast<CEcDoc*>(d)) c->m_dataSaved = 1;
-  app.GetMainFrame()->OnClose();
-  app.ExitInstance();
+  p.Close();
   std::filesystem::remove_all(dir);
 }

@@ -19,6 +19,13 @@ class QtTestProgram : public QtTestHost {
     return true;
   }
   CEcDoc* Doc() { return dynamic_cast<CEcDoc*>(app.ActiveDocument()); }
+  // Ends the program as File > Exit does, with every document taken as saved (no prompts).
+  void Close() {
+    for (auto* d : app.Documents())
+      if (auto* c = dynamic_cast<CEcDoc*>(d)) c->m_dataSaved = 1;
+    app.GetMainFrame()->OnClose();
+    app.ExitInstance();
+  }
 
  private:
   struct Hooks {
