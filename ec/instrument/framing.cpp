@@ -18,10 +18,11 @@ void ReadingFraming::Begin(int bytes) {
 void ReadingFraming::WholeReading(std::uint8_t last) {
   if (readings_ > 0 && misframedAt_ < 0) {
     const int d = Change(last, prevLast_) - Change(first_, prevFirst_);
-    // Readings that do not change tell nothing: only a reading in order (or a sum that fell
-    // back to zero) moves the last zero on.
+    // Readings that hardly change tell nothing: only a reading clearly in order moves the last
+    // zero on. (Misframed readings of a quiet signal near a byte's wrap, where the high byte
+    // steps by one and the low byte stands, would otherwise move it into the misframed stretch.)
     if (sum_ + d <= 0) {
-      if (d < 0 || sum_ > 0) zeroAt_ = readings_ + 1;
+      if (d <= -kInOrder) zeroAt_ = readings_ + 1;
       sum_ = 0;
     } else {
       sum_ += d;

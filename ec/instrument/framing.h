@@ -10,12 +10,15 @@
 // the readings line up and climbs once they do not; the first reading after its last zero
 // before it passes kBound is where the readings stopped lining up.
 //
-// Only a loss proven otherwise (a tail after the stop that is not whole readings, a reading
-// the converter cannot make, a value that came in part) is placed with it: a steep rise of a
-// good signal moves the high bytes too, and is never taken for a loss by itself.
+// The runner asks it of every stream of such readings: the sum passes kBound only on a stretch
+// of misframed readings (a steep rise of a good signal moves the high bytes too, but not for
+// long), so a stream found so lost bytes whatever else showed it. A misframed stretch too short
+// (a loss in the last few readings, or a second loss soon after the first) passes unseen.
 class ReadingFraming {
  public:
   static constexpr std::int64_t kBound = 256;
+  // A reading is clearly in order when its first byte changed at least this much more than its last.
+  static constexpr int kInOrder = 2;
   // A new stream of readings of `bytes` bytes (0: none).
   void Begin(int bytes);
   // The next byte of the stream.

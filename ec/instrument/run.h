@@ -98,6 +98,11 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // A stream of readings that lost bytes: the points from the first reading placed as framed
   // from the wrong bytes (m_framing) are not kept. False when no such reading was placed.
   bool KeepPointsBeforeMisframed();
+  // A stream whose readings stopped lining up lost bytes, whatever its tail after the stop
+  // shows (two losses can make it whole readings again): a fault in the instrument's data,
+  // which ends the run as a failed link. Before the check of the cut (DropPointCutByFault,
+  // TrimAfterFault).
+  void FindMisframedStream();
 
   // ---- commands (the words, the waiting readers and the waits: RunLink) ----
   // Link check (with up to ten retries 200 ms apart), then the packet of the code as the

@@ -434,6 +434,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   std::int32_t result = DispatchLoop(dc);
   // 34. After the loop. A fault in the instrument's data ends the run as a failed link, also
   // when the loop's own clean-up (cell off, bias) found the line answering again afterwards.
+  FindMisframedStream();
   if (m_dataCut) m_linkOk = 0;
   TrimAfterFault();
   if (m_linkOk == 1 && m_lastRunError == 0) StartTmpFile();  // a run that writes no values
@@ -478,6 +479,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
 }
 
 void CRun::DropPointCutByFault() {
+  FindMisframedStream();
   TrimAfterFault();
   m_pointsLaidOut = 1;
 }
@@ -490,6 +492,16 @@ void CRun::TrimAfterFault() {
   if (!m_dataCut && !placed) return;
   if (m_dataCut && m_iNN == before) DropPointBeforeFault();
   m_faultPointDropped = 1;
+}
+
+void CRun::FindMisframedStream() {
+  if (m_dataCut || m_pointsLaidOut || m_readingBytes <= 0) return;
+  const std::int64_t first = m_framing.FirstMisframed();
+  if (first < 0) return;
+  DataFault(
+      platform::Format("the instrument's readings stopped lining up at reading %lld: bytes of the "
+                       "instrument's data were lost",
+                       static_cast<long long>(first + 1)));
 }
 
 bool CRun::KeepPointsBeforeMisframed() {

@@ -1,7 +1,9 @@
 // The runner's link: words and packets onto the line, the stop sequence, and the
 // waiting readers that keep the window alive while the instrument is silent.
 #include <algorithm>
+#include <cmath>
 
+#include "instrument/acsignal.h"
 #include "instrument/run_parts.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
@@ -250,14 +252,29 @@ bool RunLink::MeansWithinExtremes(const float* means, int n, float highest, floa
   bool held = lowest <= highest + kMargin;
   for (int k = 0; k < n && held; ++k) held = means[k] >= lowest - kMargin && means[k] <= highest + kMargin;
   if (held) return true;
-  NoteLinkFault(platform::Format("a record whose means lie outside its own extremes (%.0f to %.0f: bytes garbled)",
-                                 lowest, highest),
-                0, 0);
+  DataFault(platform::Format("a record whose means lie outside its own extremes (%.0f to %.0f: bytes garbled)", lowest,
+                             highest));
+  return false;
+}
+
+bool RunLink::RecordWithinEnvelope(const float* samples, std::int32_t n, float perCode) {
+  if (m_abortState) return false;
+  // Sixteen codes: a record that hardly moves is not judged by its quantisation steps.
+  const std::int32_t at = ac::FirstOutsideEnvelope(samples, n, 16 * std::fabs(perCode));
+  if (at < 0) return true;
+  DataFault(
+      platform::Format("a record whose sample %d of %d lies far outside the record's own envelope (bytes "
+                       "garbled)",
+                       static_cast<int>(at + 1), static_cast<int>(n)));
+  return false;
+}
+
+void RunLink::DataFault(std::string what) {
+  NoteLinkFault(std::move(what), 0, 0);
   m_dataCut = 1;
   m_linkOk = 0;
   g_linkOk = 0;
   m_abortState = 1;
-  return false;
 }
 
 float RunLink::MeanReading(double sum, double count) {
@@ -268,11 +285,7 @@ float RunLink::MeanReading(double sum, double count) {
   // at either end of the range may come out a little beyond it. A garbled word lies far beyond.
   constexpr double kMargin = 0.01 * 65536.0;
   if (mean >= -kMargin && mean <= 65535.0 + kMargin) return static_cast<float>(mean);
-  NoteLinkFault(platform::Format("a reading outside the converter's range (mean %.0f of 0-65535: bytes lost or garbled)", mean),
-                0, 0);
-  m_dataCut = 1;
-  m_linkOk = 0;
-  g_linkOk = 0;
-  m_abortState = 1;
+  DataFault(
+      platform::Format("a reading outside the converter's range (mean %.0f of 0-65535: bytes lost or garbled)", mean));
   return 0.0f;
 }

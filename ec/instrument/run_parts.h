@@ -97,6 +97,13 @@ struct RunLink {
   // round, cannot be measured. The record was garbled on the way: the run ends as a failed link
   // (as for MeanReading) and false is returned.
   bool MeansWithinExtremes(const float* means, int n, float highest, float lowest);
+  // A record of n samples (in any unit; perCode: one converter code in it) taken under a steady
+  // excitation: a sample far outside the record's own envelope (ac::FirstOutsideEnvelope) was
+  // garbled on the way. The run ends as a failed link (as for MeanReading), false is returned.
+  bool RecordWithinEnvelope(const float* samples, std::int32_t n, float perCode);
+  // A fault found in the instrument's data (bytes lost or garbled; `what` says what was seen):
+  // the run ends as a failed link and does not keep the point read before it.
+  void DataFault(std::string what);
   // A streaming instrument's bytes taken from the port's buffer go to the waiting readers
   // without a look at the window or the clock; the look comes once in this many bytes (a count,
   // not a time: what a run does between two looks does not depend on the machine's load), after

@@ -60,6 +60,41 @@ TEST_F(ImpTest, GarbledLockInSumsEndTheRunAsAFailedLink) {
   }
 }
 
+// Garbled bytes in the records of the bands from 100 Hz up (3-byte sums of up to 63 converter
+// readings, two records a frequency) end the run as a failed link where they show: a sum the
+// converter cannot give, or a sample far outside its record's envelope. A garble that lands
+// inside the envelope is believable, and moves the record's line by little: every point a run
+// keeps, with a good end or not, is the cell's impedance.
+TEST_F(ImpTest, GarbledRecordsEndTheRunAsAFailedLinkAndNoKeptPointIsWrong) {
+  int range = 0, envelope = 0;
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    qevsim::Options o;
+    o.speed = 200, o.noise = 0, o.garble = 0.0002, o.seed = seed;
+    Start(o);
+    CRun r(control_);
+    Common(r, 14);
+    r.m_impMode = 1;
+    r.m_highFreq = 10000, r.m_lowFreq = 100;
+    for (std::int32_t& n : r.m_impPointsPerDecade) n = 6;
+    r.Run(nullptr);
+    const int n = r.m_iNN;
+    for (int k = 0; k < n; ++k) {
+      const std::complex<double> z(r.m_y[k], r.m_y[n + k]), a = Analytic(r.m_x[k]);
+      EXPECT_NEAR(std::abs(z) / std::abs(a), 1.0, 0.02) << r.m_x[k] << " Hz of " << n << " points";
+      EXPECT_NEAR(std::arg(z) * 180 / M_PI, std::arg(a) * 180 / M_PI, 2.0) << r.m_x[k] << " Hz";
+    }
+    if (r.m_linkOk != 1) {
+      EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+      range += LinkFaultText().rfind("a reading outside the converter's range", 0) == 0;
+      envelope += LinkFaultText().rfind("a record whose sample", 0) == 0;
+    }
+    Restart();
+  }
+  EXPECT_GE(range, 1);
+  EXPECT_GE(envelope, 1);
+}
+
 }  // namespace
 
 namespace {

@@ -56,6 +56,10 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
     return 3000 + 200.0 * (p < 300 ? p : 600 - p) + 8000 * std::exp(-std::pow((p - 150) / 20.0, 2));
   };
   auto spikes = [](int k) { return k % 500 < 3 ? 60000.0 : 31000.0; };  // real spikes, 3 readings long
+  // A quiet current that drifts a code in ten readings across a step of its high byte, then
+  // rises: misframed, the step (in the first byte) beside a standing low byte (in the last)
+  // looks like a reading in order.
+  auto drift = [](int k) { return k < 1000 ? 32700 + 0.1 * k : 32800 + 3.0 * (k - 1000); };
   struct Case {
     const char* name;
     Stream stream;
@@ -68,10 +72,12 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
       {"2-byte, lost where nothing changes", Make(2, 1000, 1, 0, still), 801, 290},
       {"2-byte steep sweep", Make(2, 2000, 1, 2, sweep), 1501},
       {"4-byte sums of 200", Make(4, 1000, 200, 3, decay), 2002},
+      {"2-byte quiet drift, lost just before the high byte steps", Make(2, 2000, 1, 0, drift), 1341},
       {"2-byte decay, nothing lost", Make(2, 1000, 1, 0, decay), -1},
       {"2-byte noise, nothing lost", Make(2, 2000, 1, 3, flat), -1},
       {"2-byte steep sweep, nothing lost", Make(2, 3000, 1, 2, sweep), -1},
       {"2-byte real spikes, nothing lost", Make(2, 3000, 1, 3, spikes), -1},
+      {"2-byte quiet drift, nothing lost", Make(2, 2000, 1, 0, drift), -1},
       {"4-byte sums, nothing lost", Make(4, 2000, 200, 3, sweep), -1},
   };
   for (const Case& c : cases) {
