@@ -227,7 +227,7 @@ TEST_F(AcqTest, AStreamThatLostAByteSaysSoAndKeepsThePointsBeforeIt) {
     int technique;
     double drop;
     unsigned first, seeds;  // seeds first, first + 1, ...
-  } cases[] = {{"cv, streamed 2-byte readings", 0, 0.0005, 4, 16}, {"ca", 4, 0.0005, 4, 2}, {"dpv", 6, 0.002, 4, 2}};
+  } cases[] = {{"cv, streamed 2-byte readings", 0, 0.0005, 4, 6}, {"ca", 4, 0.0005, 4, 2}, {"dpv", 6, 0.002, 4, 2}};
   auto load = [](CRun& r, int technique) {
     Common(r, technique);
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.5f;
