@@ -140,7 +140,7 @@ void PulseVolt(CRun& r, platform::DrawContext* dc, bool dual) {
   Silence silence(r, 4.0 * r.m_period);
   const int bytes = BytesOfMode(r.m_wDataMode);
   const int readings = (dpv ? 2 : 1) * (dual ? 2 : 1);
-  r.BeginReadingStream(bytes, readings);
+  r.BeginReadingStream(bytes, readings, readings);
   const float sign = (dpv && r.m_amplitude < 0) ? -1.0f : 1.0f;
   const float ch1 = r.m_adcFullScale1 / 32768.0f;
   for (long long k = 0; k < points; ++k) {
@@ -247,7 +247,7 @@ void Staircase(CRun& r, platform::DrawContext* dc, bool dual) {
   const double step = r.m_period * M;
   Silence silence(r, kept ? step * static_cast<double>(total) * 1.5 : 4.0 * step);
   const int bytes = kept ? 2 : BytesOfMode(r.m_wDataMode);
-  r.BeginReadingStream(bytes, dual ? 2 : 1);
+  r.BeginReadingStream(bytes, dual ? 2 : 1, dual ? 2 : 1);
   // One channel polls the stop only where the instrument keeps the points; two
   // channels at every point.
   const bool poll = dual || kept;
@@ -325,7 +325,7 @@ void SquareWave(CRun& r, platform::DrawContext* dc, bool dual) {
   if (!Begin(r, dc, wire::kStartSquareWave)) return;
   Silence silence(r, kept ? static_cast<double>(n) / r.m_freq * 1.5 : 4.0 / r.m_freq);
   const int bytes = BytesOfMode(r.m_wDataMode);
-  r.BeginReadingStream(bytes, dual ? 4 : 2);
+  r.BeginReadingStream(bytes, dual ? 4 : 2, dual ? 4 : 2);
   // During the run: channel 1 difference, forward, reverse at 0, N/3, 2N/3 (two
   // channels N/6 apart), channel 2's value, forward, reverse from N/2 on.
   const std::int32_t part = dual ? N / 6 : N / 3, half = N / 2;

@@ -164,10 +164,10 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
   return -1;
 }
 
-void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, bool placeable) {
+void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, int lanes, bool placeable) {
   m_readingBytes = bytes;
   m_readingsPerPoint = readingsPerPoint > 0 ? readingsPerPoint : 1;
-  m_framing.Begin(placeable ? bytes : 0);
+  m_framing.Begin(placeable ? bytes : 0, lanes);
 }
 
 std::int32_t RunLink::ReadValueWait1(platform::DrawContext* dc) {

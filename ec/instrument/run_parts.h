@@ -142,10 +142,11 @@ struct RunLink {
   ReadingFraming m_framing;
   std::int32_t m_readingsPerPoint = 1;
   // A stream of readings of `bytes` bytes each, `readingsPerPoint` to a stored point, begins:
-  // the stop bytes end it, or the instrument ends it after a count the run knows. A loss is
-  // placed only in readings of one value sent low byte first (`placeable`; not in readings
-  // that carry a range byte).
-  void BeginReadingStream(int bytes, int readingsPerPoint, bool placeable = true);
+  // the stop bytes end it, or the instrument ends it after a count the run knows. Its readings
+  // take turns between `lanes` values in a fixed order (two channels, base and pulse samples),
+  // each framed on its own. A loss is placed only in readings of one value sent low byte first
+  // (`placeable`; not in readings that carry a range byte).
+  void BeginReadingStream(int bytes, int readingsPerPoint, int lanes = 1, bool placeable = true);
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;
