@@ -163,16 +163,16 @@ void CTest32D::CheckAdcCalibration() {
     CalibrateAndStore();
   }
 
-  std::uint32_t first[18];
-  if (!ReadAdcImage(first)) return;
-  DeriveAdcCalibration(first);
+  std::uint32_t image[18];
+  if (!ReadAdcImage(image)) return;
+  DeriveAdcCalibration(image);
   if (!AdcCalibrationPasses()) {
     // A byte garbled on the line gives a value out of its limits as a bad store does: before
     // anything is asked the store is read again, and each word of the image is used only once
     // two reads agree on it. An image whose words do not come alike twice within kStoreReads
     // reads is the link's, and nothing of it is used.
     std::uint32_t s[18] = {}, reads[kStoreReads][18];
-    std::copy(first, first + 18, reads[0]);
+    std::copy(image, image + 18, reads[0]);
     bool agreed[18] = {};
     int open = 18;
     for (int read = 1; read < kStoreReads && open > 0; ++read) {

@@ -1050,7 +1050,7 @@ TEST_F(RunnerSimTest, ACalibrationReadOverAGarblingLineIsNeverUsed) {
   for (unsigned seed = 1; seed <= 16; ++seed) {
     SCOPED_TRACE(seed);
     qevsim::Options opt{200.0};
-    opt.garble = 0.01, opt.seed = seed;
+    opt.garble = 0.03, opt.seed = seed;
     Start(opt);
     for (int k = 0; k < 4; ++k) g_adcOffset[k] = 0, g_adcScale[k] = 1;
     CRun run(control_);
