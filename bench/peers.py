@@ -10,7 +10,6 @@ bench/peers.py [build-bench [fft] [fit] [files] [text]] (the parts named, or all
 import importlib.util, json, os, statistics, subprocess, sys, tempfile, time
 
 import numpy as np
-import pandas as pd
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
 bench = os.path.join(build, "bench")
@@ -254,11 +253,12 @@ if "files" in parts:
     for name, ours, peer, peer_name, target in (
             ("first load, fresh process", "load", "fromfile", "numpy.fromfile", TARGETS["first load"]),
             ("first save, fresh process", "save", "tofile", "ndarray.tofile", TARGETS["first save"]),
-            ("first save, fresh process", "save", "tofile_sync", "tofile + fsync file, dir", "-")):
+            ("first save, fresh process", "save", "tofile_sync", "tofile+fsync file,dir", "-")):
         report(name + " (wall)", [w for w, _ in rows[ours]], [w for w, _ in rows[peer]], peer_name, target)
         report(name + " (CPU)", [c for _, c in rows[ours]], [c for _, c in rows[peer]], peer_name, target)
 
 if "text" in parts:
+    import pandas as pd
     # Text export and import of a 1,000,000-point CV with the same columns and number forms.
     # Warm: the benches (repetitions after an untimed run) beside numpy and pandas repeated in
     # this process. Cold: one export or import in a fresh process each, beside the same in a

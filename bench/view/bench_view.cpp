@@ -1,6 +1,8 @@
 // Paints of a CV with header, parameters and results onto a 1600 x 1000 image: the first paint of a
 // new view, and every later one, at 1,000,000 points and at 16,777,216 (the largest data length);
 // beside them one pass over the 16,777,216-point plot arrays, the yardstick of the first paint.
+// The first document of a process fixes its data length: the 1,000,000-point benches and those of
+// 16,777,216 points run in processes of their own (--benchmark_filter=16M and its complement).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -74,7 +76,7 @@ void CvRepaint(benchmark::State& state, int points) {
   PaintSettings(points);
   TestDoc d;
   if (!FillCv(d, points)) {
-    state.SkipWithError("the document's arrays are too small");
+    state.SkipWithError("the document's arrays are too small (one data length per process)");
     return;
   }
   CEcView view;
@@ -103,7 +105,7 @@ void CvFirstPaint(benchmark::State& state, int points) {
     CDataProc::ReleaseArrayPool();
     auto d = std::make_unique<TestDoc>();
     if (!FillCv(*d, points)) {
-      state.SkipWithError("the document's arrays are too small");
+      state.SkipWithError("the document's arrays are too small (one data length per process)");
       return;
     }
     auto view = std::make_unique<CEcView>();
@@ -133,7 +135,7 @@ void BM_ArrayPass16M(benchmark::State& state) {
   PaintSettings(kLargest);
   TestDoc d;
   if (!FillCv(d, kLargest)) {
-    state.SkipWithError("the document's arrays are too small");
+    state.SkipWithError("the document's arrays are too small (one data length per process)");
     return;
   }
   const float* x = std::as_const(d).m_dataX.data();
