@@ -157,11 +157,12 @@ void CGraphDraw::PlotPoints(DC& dc, const float* x, const float* y, std::int64_t
         dc.MoveTo(px, py);
         m_bPenUp = 0;
         const Point d = map.ToDevice({px, py});
+        // Nothing drawn in the column yet: even a line to the same pixel draws it.
         m_line.valid = thin;
         m_line.lastLogical = {px, py};
         m_line.devX = d.x;
-        m_line.devLo = m_line.devHi = d.y;
-        lastPx = px, spanLo = spanHi = py;
+        m_line.devLo = d.y + 1, m_line.devHi = d.y;
+        lastPx = px, spanLo = py + 1, spanHi = py;
         continue;
       }
       const bool cached = m_line.valid && dc.CurrentPosition() == m_line.lastLogical;
@@ -281,17 +282,21 @@ void CGraphDraw::WorkOutColumns(const platform::Mapping& map, const float* x, co
     kept.points.push_back(p);
     kept.lines.push_back(lineTo ? 1 : 0);
   };
+  bool drawn = false;  // a line has been drawn since the last move
   auto emit = [&](Point p) {
-    if (!penUp && p == line.lastLogical) return;  // where the line is already
+    if (!penUp && drawn && p == line.lastLogical) return;  // where the line is already
     const Point d = map.ToDevice(p);
     if (penUp) {
       add(p, false);
       penUp = 0;
-      line.valid = true, line.devX = d.x, line.devLo = line.devHi = d.y;
+      drawn = false;
+      // Nothing drawn in the column yet: even a line to the same pixel draws it.
+      line.valid = true, line.devX = d.x, line.devLo = d.y + 1, line.devHi = d.y;
     } else if (line.valid && d.x == line.devX && d.y >= line.devLo && d.y <= line.devHi) {
       add(p, false);
     } else {
       add(p, true);
+      drawn = true;
       if (line.valid && d.x == line.devX) {
         line.devLo = std::min(line.devLo, d.y), line.devHi = std::max(line.devHi, d.y);
       } else {
@@ -305,21 +310,24 @@ void CGraphDraw::WorkOutColumns(const platform::Mapping& map, const float* x, co
   // point, the column's being the same). Emitted first, lowest, highest, last.
   bool open = false;
   int runDevX = 0;
+  std::int64_t runPoints = 0;
   Point rFirst, rLast, rLow, rHigh;
   auto close = [&] {
     if (!open) return;
-    emit(rFirst), emit(rLow), emit(rHigh), emit(rLast);
+    emit(rFirst);
+    if (runPoints > 1) emit(rLow), emit(rHigh), emit(rLast);  // (a lone point makes no segment)
     open = false;
   };
   auto point = [&](Point p, int devX) {
     if (open && devX == runDevX) {
+      ++runPoints;
       rLast = p;
       if (p.y < rLow.y) rLow = p;
       if (p.y > rHigh.y) rHigh = p;
       return;
     }
     close();
-    open = true, runDevX = devX;
+    open = true, runDevX = devX, runPoints = 1;
     rFirst = rLast = rLow = rHigh = p;
   };
   int knownPx = 0, knownDevX = map.ToDevice({0, 0}).x;
@@ -409,7 +417,7 @@ void CGraphDraw::DrawPointAt(DC& dc, int x, int y) {
                      dc.GetMapping().LengthToDevice(dc.CurrentPen().width) <= 1;
       m_line.lastLogical = {x, y};
       m_line.devX = d.x;
-      m_line.devLo = m_line.devHi = d.y;
+      m_line.devLo = d.y + 1, m_line.devHi = d.y;  // nothing drawn in the column yet
     } else {
       // A one-pixel segment that stays inside the run of pixels already drawn in
       // its device column changes nothing: only the position moves.

@@ -66,14 +66,14 @@ TEST_F(ViewTest, CurvesDrawnFromTheirPixelColumnsLookLikeEverySegment) {
   const Case cases[] = {
       {"cv",
        [](CEcDoc& d) {
-         MakeCv(d, 150000);
+         MakeCv(d, 120000);
          // A ripple of a few pixels over the peaks: many rows per column.
-         for (int i = 0; i < 300000; ++i) d.m_workY[i] += 2e-8f * std::sin(7919.0f * static_cast<float>(i));
+         for (int i = 0; i < 240000; ++i) d.m_workY[i] += 2e-8f * std::sin(7919.0f * static_cast<float>(i));
          g_showResultScreen = g_showBaselineScreen = 1;
        }},
       {"i-t",
        [](CEcDoc& d) {
-         const int n = 400000;
+         const int n = 250000;
          d.m_technique = d.m_snapshot.m_technique = kTechIt;
          d.m_snapshot.m_si = 0.001f, d.m_snapshot.m_sensitivity = 1e-6f;
          d.m_pointCount = n;
@@ -88,8 +88,7 @@ TEST_F(ViewTest, CurvesDrawnFromTheirPixelColumnsLookLikeEverySegment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetAllSettings();
-    g_cvTimeDisplay = 0;
-    g_dataLengthIndex = 1;  // 524,288 points
+    g_cvTimeDisplay = 0;  // (arrays of 262,144 points, the length the first document fixed)
     auto doc = std::make_unique<TestDoc>();
     CEcDoc& d = *doc;
     c.make(d);
@@ -111,29 +110,32 @@ TEST_F(ViewTest, CurvesDrawnFromTheirPixelColumnsLookLikeEverySegment) {
     EXPECT_TRUE(paint(false) == first);
     EXPECT_EQ(view.CurveColumnBuilds(), builds) << "a repaint of unchanged data";
     EXPECT_TRUE(paint(true) == first);
-    // Zoomed into the middle of both axes.
+    // Zoomed into the middle of the x axis, and to half the y axis around a point there.
+    const auto& xs = std::as_const(d.m_dataX);
+    const auto& ys = std::as_const(d.m_dataY);
     const float x0 = view.m_fXMin, x1 = view.m_fXMax, y0 = view.m_fYMin, y1 = view.m_fYMax;
     view.m_fXMin = x0 + 0.3f * (x1 - x0), view.m_fXMax = x0 + 0.6f * (x1 - x0);
-    view.m_fYMin = y0 + 0.2f * (y1 - y0), view.m_fYMax = y0 + 0.7f * (y1 - y0);
+    std::int64_t k = d.m_plotRangeStart;
+    while (k < d.m_plotRangeEnd && !(xs[k] > x0 + 0.44f * (x1 - x0) && xs[k] < x0 + 0.46f * (x1 - x0))) ++k;
+    ASSERT_LT(k, d.m_plotRangeEnd);
+    view.m_fYMin = ys[k] - 0.25f * (y1 - y0), view.m_fYMax = ys[k] + 0.25f * (y1 - y0);
     d.m_zoomed = 1;
     const QImage zoomed = paint(false);
     EXPECT_FALSE(zoomed == first);
     EXPECT_GT(view.CurveColumnBuilds(), builds);
-    EXPECT_TRUE(paint(true) == zoomed);
+    const QImage zoomedReference = paint(true);
+    EXPECT_TRUE(zoomedReference == zoomed);
+    if (const char* out = std::getenv("QEV_CURVE_IMAGE")) {
+      zoomed.save(QString::fromStdString(std::string(out) + "-" + c.name + "-zoomed.png"));
+      zoomedReference.save(QString::fromStdString(std::string(out) + "-" + c.name + "-zoomed-every.png"));
+    }
     // One point of the data changed where the zoomed plot shows it (after a repaint that works
     // the columns out again, the reference paint having dropped them).
     EXPECT_TRUE(paint(false) == zoomed);
     const int zoomBuilds = view.CurveColumnBuilds();
     EXPECT_TRUE(paint(false) == zoomed);
     EXPECT_EQ(view.CurveColumnBuilds(), zoomBuilds);
-    std::int64_t k = d.m_plotRangeStart;
-    const auto& xs = std::as_const(d.m_dataX);
-    const auto& ys = std::as_const(d.m_dataY);
-    while (k < d.m_plotRangeEnd && !(xs[k] > view.m_fXMin && xs[k] < view.m_fXMax && ys[k] > view.m_fYMin &&
-                                     ys[k] < view.m_fYMax))
-      ++k;
-    EXPECT_LT(k, d.m_plotRangeEnd);
-    if (k < d.m_plotRangeEnd) d.m_dataY[k] = view.m_fYMin + 0.95f * (view.m_fYMax - view.m_fYMin);
+    d.m_dataY[k] = view.m_fYMin + 0.95f * (view.m_fYMax - view.m_fYMin);
     const QImage changed = paint(false);
     EXPECT_GT(view.CurveColumnBuilds(), zoomBuilds);
     EXPECT_FALSE(changed == zoomed);
