@@ -268,21 +268,28 @@ float RunLink::ReadValueWait3(platform::DrawContext* dc) {
   return static_cast<float>(static_cast<long double>(b0) + 256.0L * rest);
 }
 
-// n little-endian bytes, each waited for while the window stays alive; 0 when the wait failed.
+// n little-endian bytes, the first waited for while the window stays alive; 0 when the wait
+// failed. Once a value has begun, the rest of it follows at the line's rate and is read whole, as
+// the two- and three-byte readers do: a Stop is honoured before a value, never inside it (its
+// last bytes would stay on the line as a tail that is not whole readings, taken for lost bytes).
 float RunLink::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
+  std::uint32_t since = platform::TickCount();
+  std::int32_t b;
+  while ((b = WaitOneByte(dc, &since)) == -1) {
+  }
+  if (b == -2) return 0.0f;
+  std::uint8_t bytes[8] = {static_cast<std::uint8_t>(b)};
+  n = std::min(n, 8);
+  for (int i = 1; i < n; ++i) {
+    const std::int32_t c = m_port.ReadByte();
+    if (ValueCameInPart()) return 0.0f;
+    bytes[i] = static_cast<std::uint8_t>(c);
+  }
   float v = 0;
   float scale = 1;
   for (int i = 0; i < n; ++i) {
-    std::uint32_t since = platform::TickCount();
-    std::int32_t b;
-    while ((b = WaitOneByte(dc, &since)) == -1) {
-    }
-    if (b == -2) {
-      if (i > 0 && m_linkOk == 0) ValueCameInPart();
-      return 0.0f;
-    }
-    m_framing.Take(static_cast<std::uint8_t>(b));
-    v += static_cast<float>(b) * scale;
+    m_framing.Take(bytes[i]);
+    v += static_cast<float>(bytes[i]) * scale;
     scale *= 256;
   }
   return v;
