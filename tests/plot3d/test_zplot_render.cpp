@@ -222,39 +222,48 @@ TEST_F(ZplotRender, ProjectionsOnlyHidesTheCurve) {
 }
 
 // New data of the type shown rebuild the source and keep the view the user turned to, carried
-// over to the new data's box (which is drawn as a cube whatever its extents).
+// over to the new data's box (which is drawn as a cube whatever its extents): data that come while
+// the picture is shown (processing, a file) and data of a run, which took the view from the picture
+// while it drew and gives it back.
 TEST_F(ZplotRender, NewDataRebuildTheSourceAndKeepTheUsersView) {
-  Show();
-  ASSERT_TRUE(pipe_.IsLive());
-  vtkCamera* camera = pipe_.SceneRenderer()->GetActiveCamera();
-  camera->Azimuth(40);
-  camera->Elevation(15);
-  double direction[3], up[3];
-  camera->GetDirectionOfProjection(direction);
-  camera->GetViewUp(up);
-  const double xmaxBefore = doc_->m_zplotSource->box->GetXLength();
-  MakeRandles(*doc_, 10.0);  // a run or processing changed the present data
-  pipe_.SyncWithDoc();
-  ASSERT_TRUE(pipe_.IsLive());
-  EXPECT_EQ(doc_->m_zplotSource->signature, plot3d::PresentDataSignature(*doc_));
-  EXPECT_NEAR(doc_->m_zplotSource->box->GetXLength(), 10 * xmaxBefore, 1e-3 * xmaxBefore);
-  camera = pipe_.SceneRenderer()->GetActiveCamera();
-  double directionAfter[3], upAfter[3];
-  camera->GetDirectionOfProjection(directionAfter);
-  camera->GetViewUp(upAfter);
-  for (int k = 0; k < 3; ++k) {
-    EXPECT_NEAR(directionAfter[k], direction[k], 1e-6) << k;
-    EXPECT_NEAR(upAfter[k], up[k], 1e-6) << k;
+  for (const bool run : {false, true}) {
+    SCOPED_TRACE(run ? "a run took the view" : "new data under the picture");
+    SetUp();
+    Show();
+    ASSERT_TRUE(pipe_.IsLive());
+    vtkCamera* camera = pipe_.SceneRenderer()->GetActiveCamera();
+    camera->Azimuth(40);
+    camera->Elevation(15);
+    double direction[3], up[3];
+    camera->GetDirectionOfProjection(direction);
+    camera->GetViewUp(up);
+    const double xmaxBefore = doc_->m_zplotSource->box->GetXLength();
+    if (run) pipe_.SetActive(0);  // the run draws in the view
+    MakeRandles(*doc_, 10.0);     // the present data changed
+    if (run) Show();
+    else pipe_.SyncWithDoc();
+    ASSERT_TRUE(pipe_.IsLive());
+    EXPECT_EQ(doc_->m_zplotSource->signature, plot3d::PresentDataSignature(*doc_));
+    EXPECT_NEAR(doc_->m_zplotSource->box->GetXLength(), 10 * xmaxBefore, 1e-3 * xmaxBefore);
+    camera = pipe_.SceneRenderer()->GetActiveCamera();
+    double directionAfter[3], upAfter[3];
+    camera->GetDirectionOfProjection(directionAfter);
+    camera->GetViewUp(upAfter);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(directionAfter[k], direction[k], 1e-6) << k;
+      EXPECT_NEAR(upAfter[k], up[k], 1e-6) << k;
+    }
+    // The new curve is in view, and the axes carry the new data's values.
+    const Picture p = Capture();
+    if (!run) Save(p, "QEV_ZPLOT_NEWDATA_IMAGE");
+    int red = 0;
+    for (platform::Color c : p.px) red += IsRed(c) ? 1 : 0;
+    EXPECT_GT(red, 300);
+    vtkCubeSource* box = doc_->m_zplotSource->box;
+    EXPECT_NEAR(pipe_.CubeAxes()->GetBounds()[1] / pipe_.CubeAxes()->GetScale()[0],
+                box->GetCenter()[0] + box->GetXLength() / 2, 1e-3 * box->GetXLength());
+    TearDown();
   }
-  // The new curve is in view, and the axes carry the new data's values.
-  const Picture p = Capture();
-  Save(p, "QEV_ZPLOT_NEWDATA_IMAGE");
-  int red = 0;
-  for (platform::Color c : p.px) red += IsRed(c) ? 1 : 0;
-  EXPECT_GT(red, 300);
-  vtkCubeSource* box = doc_->m_zplotSource->box;
-  EXPECT_NEAR(pipe_.CubeAxes()->GetBounds()[1] / pipe_.CubeAxes()->GetScale()[0],
-              box->GetCenter()[0] + box->GetXLength() / 2, 1e-3 * box->GetXLength());
 }
 
 // The user turns the plot with the pointer and steps the wheel three times towards it: the picture
@@ -352,32 +361,6 @@ TEST_F(ZplotRender, TheAxesLabelsKeepApartWhereTheAxesMeet) {
       EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
           << "axis " << a.d << " label " << i << " on axis " << b.d << " label " << j;
     }
-}
-
-// A run asked for takes the view from the 3-D picture and gives it back with new data: the view
-// the user turned to before the run is the view after it.
-TEST_F(ZplotRender, TheUsersViewOutlastsARunThatTookTheWindow) {
-  Show();
-  ASSERT_TRUE(pipe_.IsLive());
-  vtkCamera* camera = pipe_.SceneRenderer()->GetActiveCamera();
-  camera->Azimuth(40);
-  camera->Elevation(15);
-  double direction[3], up[3];
-  camera->GetDirectionOfProjection(direction);
-  camera->GetViewUp(up);
-  pipe_.SetActive(0);        // the run draws in the view
-  MakeRandles(*doc_, 10.0);  // and brings new data
-  Show();
-  ASSERT_TRUE(pipe_.IsLive());
-  camera = pipe_.SceneRenderer()->GetActiveCamera();
-  double directionAfter[3], upAfter[3];
-  camera->GetDirectionOfProjection(directionAfter);
-  camera->GetViewUp(upAfter);
-  for (int k = 0; k < 3; ++k) {
-    EXPECT_NEAR(directionAfter[k], direction[k], 1e-6) << k;
-    EXPECT_NEAR(upAfter[k], up[k], 1e-6) << k;
-  }
-  EXPECT_EQ(doc_->m_zplotSource->signature, plot3d::PresentDataSignature(*doc_));
 }
 
 TEST_F(ZplotRender, LifecycleIsIdempotent) {

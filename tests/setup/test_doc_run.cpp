@@ -24,19 +24,13 @@
 #include "platform/text.h"
 #include "setup/techselect.h"
 #include "sim_fixture.h"
+#include "support/command_state.h"
 #include "support/own_run_control.h"
 #include "view/ecview.h"
 
 namespace {
 
 class FinishedRun : public RunnerSimTest {};
-
-bool Enabled(CEcDoc& doc, int id) {
-  platform::CmdUI ui;
-  ui.id = id;
-  doc.OnUpdateCommand(ui);
-  return ui.enabled;
-}
 
 // Graphics > Manual Results and DataProc > Data Point Modifying take a finished CV, whose x
 // values the data file keeps; a sweep the user reversed during the run has segments that do

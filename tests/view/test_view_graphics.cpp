@@ -6,6 +6,7 @@
 #include "datafile/datafile.h"
 #include "dataproc/dataproc.h"
 #include "graph/graphoptions.h"
+#include "support/command_state.h"
 #include "view_fixture.h"
 
 #include <fstream>
@@ -501,13 +502,6 @@ struct StandInPipeline : CEcView::Pipeline3D {
   void OnSize(unsigned, int, int) override {}
   void DrawDC(platform::DrawContext&) override {}
 };
-
-bool Enabled(CEcDoc& doc, int id) {
-  platform::CmdUI ui;
-  ui.id = id;
-  doc.OnUpdateCommand(ui);
-  return ui.enabled;
-}
 
 // Control > Run on impedance data shown as "Interactive 3D Plot - log freq": the run starts (the
 // picture gives way while the run draws in the view and comes back with the new data), and the
