@@ -174,7 +174,7 @@ void PlotPreparer::Init() {
 
 void PlotPreparer::Run() {
   auto& pl = d_.m_plotted;
-  // 2. Plotted copies (the file preparation finds them written by its loader).
+  // Plotted copies (the file preparation finds them written by its loader).
   if (!file_) {
     d_.TakePlotChoices();
     d_.m_plotPointCount = d_.m_pointCount;
@@ -188,7 +188,7 @@ void PlotPreparer::Run() {
   const int kind = pl.plotKind;
   const bool second = p_.m_secondChannel || HasVoltageChannel(p_) || p_.m_qcmOn;
   const bool timeAxis = !file_ && (tech_ == kTechCv || tech_ == kTechLsv) && g_cvTimeDisplay;
-  // 3.-6. Block 0, and block 1 of two-signal data.
+  // The data copied for plotting: block 0, and block 1 of two-signal data.
   if (!file_) {
     CopyBlock(0);
     const PlotPrep prep = Traits(tech_).plotPrep;
@@ -200,7 +200,7 @@ void PlotPreparer::Run() {
     if (second && Has(2 * N_))
       for (std::int64_t i = 0; i < N_; ++i) a_.px[N_ + i] = dt * static_cast<float>(i + 1);
   }
-  // 7. A Fourier spectrum is shown as it stands.
+  // A Fourier spectrum is shown as it stands.
   if (p_.m_procFourierSpectra) return;
 
   switch (Traits(tech_).plotPrep) {

@@ -111,9 +111,9 @@ void CEcView::OnDraw(DC& dc) {
     }
     m_pipeline->SetActive(0);
   }
-  // 2. Toolbar refresh: the main frame shows the bar that matches the editor mode.
+  // Toolbar refresh: the main frame shows the bar that matches the editor mode.
   if (g_toolbarRefreshRequested) g_toolbarRefreshRequested = 0;
-  // 3. A change of technique or of the circuit editor only asks for a fresh paint. A printed
+  // A change of technique or of the circuit editor only asks for a fresh paint. A printed
   // page is drawn as the document stands (a batch print changes the technique file by file).
   if (!dc.IsPrinting() && (d.m_technique != g_lastPaintTechnique || d.m_circuitEditorOn != g_lastPaintImpSimMode)) {
     g_lastPaintTechnique = d.m_technique;
@@ -122,12 +122,12 @@ void CEcView::OnDraw(DC& dc) {
     if (d.m_technique == kTechImp && d.m_circuitEditorOn) d.OnSimMechanism();
     return;
   }
-  // 4.
+  // The frame's bars and commands follow the document painted; printing is allowed unless refused below.
   g_lastTechnique = d.m_technique;
   g_impSimMode = d.m_circuitEditorOn;
   d.m_printingAllowed = 1;
   m_bPrinting = dc.IsPrinting() ? 1 : m_bPrinting;
-  // 5. Printed pages are landscape only.
+  // Printed pages are landscape only.
   if (m_bPrinting && !m_bLandscape) {
     platform::host().Beep(platform::BeepKind::Default);
     ShowViewError(kMsgLandscape);
@@ -135,7 +135,7 @@ void CEcView::OnDraw(DC& dc) {
     m_bPrinting = 0;
     return;
   }
-  // 6. The circuit editor draws itself: the circuit as it stands at once (and on a printed
+  // The circuit editor draws itself: the circuit as it stands at once (and on a printed
   // page only that), its pending work after this paint.
   if (d.m_technique == kTechImp && d.m_circuitEditorOn) {
     g_mechanismRequested = 0;
@@ -144,12 +144,12 @@ void CEcView::OnDraw(DC& dc) {
     if (!m_bPrinting) PostLongWork("editor");
     return;
   }
-  // 7.
+  // The view's size, read by the run and the simulation that draw into it.
   d.m_statusCurrent = 0;
   const platform::Size dev = dc.DeviceSize();
   g_viewWidth = dev.cx;
   g_viewHeight = dev.cy;
-  // 8.-10. Long work is posted and runs after this paint.
+  // A requested mechanism, run or simulation: long work is posted and runs after this paint.
   if (d.m_mechanismRequested) {
     d.m_mechanismRequested = 0;
     PostLongWork("mechanism");
@@ -172,16 +172,16 @@ void CEcView::OnDraw(DC& dc) {
     }
     return;
   }
-  // 11. A plot made invalid by a command is drawn by the paint that follows.
+  // A plot made invalid by a command is drawn by the paint that follows.
   if (!d.m_dataDrawn) {
     d.m_dataDrawn = 1;
     d.UpdateAllViews();
     return;
   }
-  // 12.
+  // Nothing to plot.
   if (d.m_plotPointCount < 1 && d.m_plotPointCount2 < 1 && d.m_plotPointCount3 < 1) return;
 
-  // 13. Surface and switches.
+  // Device size, font scale and the parts shown (screen or printer settings).
   if (!m_bPrinting) {
     m_cxDevice = dev.cx;
     m_cyDevice = dev.cy;
@@ -197,14 +197,14 @@ void CEcView::OnDraw(DC& dc) {
     m_bShowParam = g_showParamPrinter, m_bShowResult = g_showResultPrinter;
     m_nFontScale = 20;
   }
-  // 14. Reset; the inverted marks of the screen go with the old picture.
+  // Plot box and marks reset; the inverted marks of the screen go with the old picture.
   if (!m_bPrinting) m_overlay.clear(), m_readout.clear();
   m_cxPlot = m_cxDevice, m_cyPlot = m_cyDevice;
   m_xBoxLeft = 2000, m_xBoxRight = 9500, m_yBoxBottom = 2000, m_yBoxTop = 9500;
   m_nMarkState = m_nMarkLines = m_nMarkCount = m_nMoveCount = m_bCursorReadout = 0;
   m_fTextLine = 0.0f;
 
-  // 15. Drawing object.
+  // The drawing object, set up from the plotted data and the graph settings.
   CGraphDraw g;
   const platform::Font before = dc.CurrentFont();
   const auto& pl = d.m_plotted;
@@ -253,27 +253,27 @@ void CEcView::OnDraw(DC& dc) {
   g.m_strRefElectrode = texts.refElectrode;
   if ((d.m_technique == kTechCv || d.m_technique == kTechLsv) && (HasVoltageChannel(p) || p.m_qcmOn))
     g.m_nPlotKind = pl.channel;
-  // 16. Point interval of curve 0.
+  // Point interval of curve 0.
   m_step = PointIntervalStep(d.m_pointIntervals[0]);
-  // 17.
+  // Axis titles, pens, fonts and the background.
   g.DrawAxisTitles();
   g.CreatePensAndFonts(dc);
   SelectArea(dc, 0, m_cyDevice, m_cxDevice, m_cyDevice);
   g.ClearBackground(dc);
 
-  // 18. By plot mode.
+  // The data, by plot mode.
   switch (d.m_plotMode) {
     case CEcDoc::kPlotOverlay: PlotOverlay(dc, g); break;
     case CEcDoc::kPlotParallel: PlotParallel(dc, g); break;
     case CEcDoc::kPlotTwoCurve: PlotTwoCurve(dc, g); break;
     default: PlotPresent(dc, g); break;
   }
-  // 19.-21.
+  // Restore the cursor, fonts and raster operation.
   platform::host().SetWaitCursor(false);
   g.DeletePensAndFonts(dc);
   dc.SetFont(before);
   dc.SetRop(platform::RasterOp::CopyPen);
-  // 22. A spectrum shown without replacing the present data does not mark them as a spectrum.
+  // A spectrum shown without replacing the present data does not mark them as a spectrum.
   if (d.m_spectrumShown) {
     if (!d.m_proc.Override(OverrideOf::Fourier)) d.m_params.m_procFourierSpectra = 0;
     d.m_spectrumShown = 0;
