@@ -517,14 +517,18 @@ TEST_F(GraphicsTest, ARunAskedForUnderTheThreeDimensionalPlotStartsAndStopEndsOn
   d.PreparePlotData();
   d.UpdateZplotState();
   d.m_dataSaved = 1;
-  host_->paintOnPump = true;
   {
     CEcView view;
     CEcView::s_makePipeline3D = nullptr;
     d.AddView(&view);
     g_lastPaintTechnique = d.m_technique;
+    platform::NullDrawContext dc({640, 480});
+    auto paint = [&] {
+      view.OnDraw(dc);  // the paint the request asks for
+      host_->DrainPosted();
+    };
     d.UpdateAllViews();
-    host_->PumpMessages();
+    paint();
     ASSERT_NE(view.Pipeline(), nullptr);
     ASSERT_TRUE(view.Pipeline()->IsLive());
 
@@ -537,7 +541,7 @@ TEST_F(GraphicsTest, ARunAskedForUnderTheThreeDimensionalPlotStartsAndStopEndsOn
       d.UpdateAllViews();
     };
     d.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
-    for (int i = 0; i < 3; ++i) host_->PumpMessages();
+    for (int i = 0; i < 3; ++i) paint();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(liveDuringRun, 0);
     EXPECT_EQ(d.m_runRequested, 0);
