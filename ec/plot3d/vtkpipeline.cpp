@@ -42,6 +42,7 @@ CVTKpipelineBase::~CVTKpipelineBase() { CVTKpipelineBase::Kill(); }
 
 void CVTKpipelineBase::Attach(platform::View* view, CEcDoc* doc) {
   m_pView = view;
+  if (doc != m_pDoc) DocumentChanged();
   m_pDoc = doc;
 }
 
