@@ -680,6 +680,16 @@ class CEcDoc : public platform::Document {
   // Data arrays: working and present-data copies, g_maxPoints floats each.
   platform::Block<float> m_workX, m_workY, m_workY2, m_dataX, m_dataY, m_dataY2;
   std::int32_t m_arrayLength = 0;  // points each array holds (g_maxPoints at construction)
+  // The least and greatest values of a plot array over a range, as the plot ranges last took
+  // them, with the array's generation then: a repaint of unchanged data does not read them all
+  // again. Plot x and y, then the file plot's x and y.
+  struct ArrayExtremes {
+    const float* data = nullptr;
+    std::uint64_t generation = 0;
+    std::int64_t first = 0, end = 0;
+    float lo = 0, hi = 0;
+  };
+  ArrayExtremes m_extremes[4];
 
   // Largest array (in floats) that may be allocated; 0 = no limit (tests of the shortage path).
   static size_t s_allocLimit;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/commands.h"
 #include "app/ecapp.h"
@@ -349,6 +350,25 @@ struct CurveRules {
 };
 }  // namespace
 
+struct CEcView::KeptCurves {
+  std::vector<CGraphDraw::CurveColumns> pieces;
+};
+
+int CEcView::CurveColumnBuilds() const {
+  int n = 0;
+  if (m_keptCurves)
+    for (const auto& c : m_keptCurves->pieces) n += c.builds;
+  return n;
+}
+
+void CEcView::PlotPiece(DC& dc, CGraphDraw& g, std::size_t piece, std::int64_t first, std::int64_t end, int step) {
+  if (!m_keptCurves) m_keptCurves = std::make_shared<KeptCurves>();
+  auto& pieces = m_keptCurves->pieces;
+  if (pieces.size() <= piece) pieces.resize(piece + 1);
+  const CEcDoc& d = *GetDocument();
+  g.PlotPoints(dc, d.m_dataX, d.m_dataY, first, end, step, pieces[piece]);
+}
+
 void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   CEcDoc& d = *GetDocument();
   const auto& pl = d.m_plotted;
@@ -371,9 +391,12 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   }
   if ((tech == kTechCv || tech == kTechScv) && pl.channel == 1 && !derivedPlot) SwitchCurve(dc, g, k = 1);
 
-  const float* x = d.m_dataX.data();
-  const float* y = d.m_dataY.data();
-  const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
+  // Read through the const arrays: a write access would count as a change of the data.
+  const platform::Block<float>& xs = std::as_const(d.m_dataX);
+  const platform::Block<float>& ys = std::as_const(d.m_dataY);
+  const float* x = xs.data();
+  const float* y = ys.data();
+  const std::int64_t len = static_cast<std::int64_t>(std::min(xs.size(), ys.size()));
   const std::int64_t start = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
   const std::int64_t end = std::clamp<std::int64_t>(d.m_plotRangeEnd, start, len);
   const std::int64_t PN = d.m_plotPointCount;
@@ -387,13 +410,28 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
     g.RebuildCurvePens(dc);
     g.ComputeSymbolShapes(dc);
   }
+  // The techniques whose curves break only where a block of PN points ends.
+  const bool blockBreaks = tech != kTechCv && tech != kTechCa && tech != kTechCc && tech != kTechCp &&
+                           tech != kTechIchrg;
   if (twoChannel) {
-    g.PlotPoints(dc, x, y, start, end, m_step);
+    PlotPiece(dc, g, 0, start, end, m_step);
     SwitchCurve(dc, g, ++k);
     const std::int64_t s2 = std::min(len, PN + start), e2 = std::min(len, PN + end);
-    g.PlotPoints(dc, x, y, s2, e2, m_step);
+    PlotPiece(dc, g, 1, s2, e2, m_step);
   } else if (derivedPlot || (tech == kTechCv && !bars && d.m_baselineShownFrom < 0)) {
-    g.PlotPoints(dc, x, y, start, end, static_cast<int>(step));  // no segment rule here
+    PlotPiece(dc, g, 0, start, end, static_cast<int>(step));  // no segment rule here
+  } else if (blockBreaks && !bars && d.m_baselineShownFrom < 0 && step == 1) {
+    // Every point in order: the walk below in pieces between the ends of the blocks, where it
+    // changes to the next curve before the block's first point.
+    std::int64_t from = start;
+    std::size_t piece = 0;
+    for (std::int64_t b : {PN, 2 * PN, 3 * PN}) {
+      if (PN <= 0 || b < from || b >= end) continue;
+      PlotPiece(dc, g, piece++, from, b, 1);
+      SwitchCurve(dc, g, ++k);
+      from = b;
+    }
+    PlotPiece(dc, g, piece, from, end, 1);
   } else {
     const std::int64_t ns = pl.firstStepCount;
     const int segs = static_cast<int>(p.m_segments);
