@@ -436,7 +436,9 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   if (!linkBroken) {
     if (m_abortState == 1) WaitPumping(100);
     const std::uint32_t tail = m_port.DiscardInput(10, &RunLink::WaitPumping);
-    if (m_readingBytes > 0 && tail % static_cast<std::uint32_t>(m_readingBytes) != 0) {
+    // A Stop honoured inside a reading left that reading's last bytes at the head of the tail.
+    const auto begun = static_cast<std::uint32_t>(m_readingBytes > 0 ? m_streamBytes % m_readingBytes : 0);
+    if (m_readingBytes > 0 && (begun + tail) % static_cast<std::uint32_t>(m_readingBytes) != 0) {
       const std::string why = platform::Format(
           "%u bytes after the stop, not whole %d-byte readings: bytes of the instrument's data were lost", tail,
           static_cast<int>(m_readingBytes));

@@ -212,6 +212,7 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
 
 void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, bool placeable) {
   m_readingBytes = bytes;
+  m_streamBytes = 0;
   m_readingsPerPoint = readingsPerPoint > 0 ? readingsPerPoint : 1;
   m_framing.Begin(placeable ? bytes : 0);
 }
@@ -234,7 +235,7 @@ std::int32_t RunLink::ReadValueWait1(platform::DrawContext* dc) {
     std::int32_t b = WaitOneByte(dc, &since);
     if (b == -2) return 0;
     if (b >= 0) {
-      m_framing.Take(static_cast<std::uint8_t>(b));
+      TakeReadingByte(static_cast<std::uint8_t>(b));
       return b;
     }
   }
@@ -248,8 +249,8 @@ float RunLink::ReadValueWait2(platform::DrawContext* dc) {
   if (b0 == -2) return 0.0f;
   std::int32_t b1 = m_port.ReadByte();
   if (ValueCameInPart()) return 0.0f;
-  m_framing.Take(static_cast<std::uint8_t>(b0));
-  m_framing.Take(static_cast<std::uint8_t>(b1));
+  TakeReadingByte(static_cast<std::uint8_t>(b0));
+  TakeReadingByte(static_cast<std::uint8_t>(b1));
   return static_cast<float>(b0 + 256 * b1);
 }
 
@@ -262,34 +263,27 @@ float RunLink::ReadValueWait3(platform::DrawContext* dc) {
   float rest = m_port.ReadLE16();
   if (ValueCameInPart()) return 0.0f;
   const auto word = static_cast<std::uint32_t>(rest);
-  m_framing.Take(static_cast<std::uint8_t>(b0));
-  m_framing.Take(static_cast<std::uint8_t>(word & 0xFF));
-  m_framing.Take(static_cast<std::uint8_t>(word >> 8));
+  TakeReadingByte(static_cast<std::uint8_t>(b0));
+  TakeReadingByte(static_cast<std::uint8_t>(word & 0xFF));
+  TakeReadingByte(static_cast<std::uint8_t>(word >> 8));
   return static_cast<float>(static_cast<long double>(b0) + 256.0L * rest);
 }
 
-// n little-endian bytes, the first waited for while the window stays alive; 0 when the wait
-// failed. Once a value has begun, the rest of it follows at the line's rate and is read whole, as
-// the two- and three-byte readers do: a Stop is honoured before a value, never inside it (its
-// last bytes would stay on the line as a tail that is not whole readings, taken for lost bytes).
+// n little-endian bytes, each waited for while the window stays alive; 0 when the wait failed.
 float RunLink::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
-  std::uint32_t since = platform::TickCount();
-  std::int32_t b;
-  while ((b = WaitOneByte(dc, &since)) == -1) {
-  }
-  if (b == -2) return 0.0f;
-  std::uint8_t bytes[8] = {static_cast<std::uint8_t>(b)};
-  n = std::min(n, 8);
-  for (int i = 1; i < n; ++i) {
-    const std::int32_t c = m_port.ReadByte();
-    if (ValueCameInPart()) return 0.0f;
-    bytes[i] = static_cast<std::uint8_t>(c);
-  }
   float v = 0;
   float scale = 1;
   for (int i = 0; i < n; ++i) {
-    m_framing.Take(bytes[i]);
-    v += static_cast<float>(bytes[i]) * scale;
+    std::uint32_t since = platform::TickCount();
+    std::int32_t b;
+    while ((b = WaitOneByte(dc, &since)) == -1) {
+    }
+    if (b == -2) {
+      if (i > 0 && m_linkOk == 0) ValueCameInPart();
+      return 0.0f;
+    }
+    TakeReadingByte(static_cast<std::uint8_t>(b));
+    v += static_cast<float>(b) * scale;
     scale *= 256;
   }
   return v;

@@ -153,6 +153,13 @@ struct RunLink {
   // readings into a point as the run goes on keeps it current).
   ReadingFraming m_framing;
   std::int32_t m_readingsPerPoint = 1;
+  // Bytes of the stream taken so far: a Stop honoured inside a reading leaves the rest of that
+  // reading on the line, part of a tail that is still whole readings with it.
+  std::int64_t m_streamBytes = 0;
+  void TakeReadingByte(std::uint8_t b) {
+    ++m_streamBytes;
+    m_framing.Take(b);
+  }
   // A stream of readings of `bytes` bytes each, `readingsPerPoint` to a stored point, begins:
   // the stop bytes end it, or the instrument ends it after a count the run knows. A loss is
   // placed only in readings of one value sent low byte first (`placeable`; not in readings

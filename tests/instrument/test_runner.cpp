@@ -538,6 +538,53 @@ TEST_F(RunnerSimTest, AStreamsTailIsNotReadAsTheRepliesAfterTheRun) {
   for (const auto& packet : sim_->Packets()) EXPECT_NE(packet.code, wire::kStoreWrite);
 }
 
+// A stream of 4-byte readings, all on the line before the loop reads them.
+constexpr int kWideReadings = 40;
+void WideStream(qevsim::Instrument& in, const qevsim::Packet&) {
+  std::vector<std::uint8_t> bytes;
+  for (std::uint32_t i = 0; i < kWideReadings; ++i)
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>((1000 + 7 * i) >> (8 * k)));
+  in.Send(bytes.data(), bytes.size());
+}
+// Ten whole readings, then a Stop pressed after two bytes of the eleventh.
+void StopInsideAReadingLoop(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
+  r.CellOn();
+  r.m_wPointsTotal = kWideReadings;
+  r.SendCommand(13);
+  if (r.m_linkOk != 1) return;
+  r.MarkRunStart();
+  WaitUntil([] { return platform::ThePort().QueuedBytes() >= 4 * kWideReadings; });
+  r.BeginReadingStream(4, 1);
+  for (int i = 0; i < 10; ++i) {
+    const float y = r.ReadValueWait4(dc);
+    r.m_x[i] = static_cast<float>(i), r.m_y[i] = y;
+    r.m_iNN = i + 1, r.m_pointCount = i;
+    rec.Values(r.m_x[i], y);
+    rec.EndPoint();
+  }
+  r.ReadValueWait1(dc);
+  r.ReadValueWait1(dc);
+  r.m_runControl.stopRequested = 1;
+  r.ReadValueWait4(dc);
+}
+
+// A Stop honoured inside a reading leaves that reading's last bytes on the line: with the
+// readings after it they are still whole readings, not bytes lost on the way. The run keeps
+// its points and fails nothing.
+TEST_F(RunnerSimTest, AStopInsideAReadingIsNotTakenForLostBytes) {
+  qevsim::RegisterStream(13, WideStream);
+  Start({50.0});
+  CRun::RegisterLoop(4, StopInsideAReadingLoop);
+  platform::RecordingContext dc({640, 480});
+  CRun run(control_);
+  FillStubRun(run);
+  EXPECT_EQ(run.Run(&dc), 1);
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  ASSERT_EQ(run.m_iNN, 10);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(run.m_y[i], 1000.0f + 7 * i) << i;
+}
+
 // While a loop waits for the instrument's data, the runner keeps its window current: the
 // time remaining on the status line, and a paint asked for drawn from the wait.
 TEST_F(RunnerSimTest, AWaitForDataShowsTheTimeRemainingAndDrawsAPaintAskedFor) {
