@@ -215,6 +215,8 @@ void CEcDoc::OnControlRunExperiment() {
   m_runRequested = 1;
   m_runControl.active = 1;
   m_run.runStarted = 0;
+  if (auto* app = platform::App::Current())
+    if (auto* frame = app->GetMainFrame()) frame->SetStatusText(kNoticeStatusPane, "");
   UpdateAllViews();
 }
 
@@ -636,10 +638,17 @@ void CEcDoc::OnControlStopRun() {
     dochooks::StopCvFit();
     return;
   }
-  if (m_runRequested && !g_docCommandsLocked) {
+  if (g_docCommandsLocked) return;
+  // The run may be another window's: the user stops it from whichever window is in front.
+  if (CEcDoc* running = RunningDocument()) {
     m_runControl.stopRequested = 1;
-    m_run.userStop = 1;
+    running->m_run.userStop = 1;
+    return;
   }
+  // Always at hand, so said when there is nothing to stop (the next run clears it).
+  platform::Beep();
+  if (auto* app = platform::App::Current())
+    if (auto* frame = app->GetMainFrame()) frame->SetStatusText(kNoticeStatusPane, "No experiment is running.");
 }
 
 void CEcDoc::OnControlReverseScan() {
