@@ -1244,8 +1244,7 @@ void QtHost::MinimizeChild(ChildFrame& child, bool minimize) {
     sw->showMinimized();
     if (shown && !shown->isMinimized()) mdi_->setActiveSubWindow(shown);
   } else if (sw->isMinimized()) {
-    if (maximizedMode_) sw->showMaximized();
-    else sw->showNormal();
+    sw->showNormal();  // shown whole when the frame makes it active (ActivateChild)
   }
   --ownStateChanges_;
 }
