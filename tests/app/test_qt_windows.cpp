@@ -410,8 +410,9 @@ void Key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods) {
 // File > Close, Window > Windows... > Minimize and Tile keep the windows as they were: with
 // three and with seven documents, closing the active one shows the next one whole (maximized),
 // the others stay maximized behind it; making one an icon leaves the active one whole; after
-// tiling two (the others icons) and closing one of them, the other keeps its place and the icons
-// stay icons. With QEV_WINDOWS_SHOTS set to a folder, the screen after each step is written there.
+// tiling two (the others icons, in sight below them) and closing one of them, the other keeps its
+// place and the icons stay icons. With QEV_WINDOWS_SHOTS set to a folder, the screen after each
+// step is written there.
 TEST(QtWindows, CloseMinimizeAndTileKeepTheWindowsStates) {
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   for (int count : {3, 7}) {
@@ -491,6 +492,10 @@ TEST(QtWindows, CloseMinimizeAndTileKeepTheWindowsStates) {
     for (QMdiSubWindow* w : mdi->subWindowList())
       if (!w->isMinimized()) tiled.push_back(w);
     ASSERT_EQ(tiled.size(), 2u) << WindowStates(mdi);
+    for (QMdiSubWindow* w : mdi->subWindowList())  // the icons stay in sight beside the tiles
+      if (w->isMinimized())
+        for (QMdiSubWindow* t : tiled)
+          EXPECT_FALSE(t->geometry().intersects(w->geometry())) << w->windowTitle().toStdString();
     const QRect kept = tiled[0]->geometry();
     tiled[1]->close();
     WaitFor(host, [&] { return mdi->subWindowList().size() == count - 2; });

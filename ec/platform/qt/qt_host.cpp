@@ -1200,10 +1200,13 @@ void QtHost::ArrangeChildren(int how) {
   } done{ownStateChanges_};
   mdi_->setViewMode(QMdiArea::SubWindowView);
   QList<QMdiSubWindow*> shown;
+  int iconRow = 0;  // the icons' row along the lower edge stays in sight
   for (QMdiSubWindow* w : mdi_->subWindowList())
     if (!w->isMinimized()) shown << w;
+    else iconRow = std::max(iconRow, w->height());
   if (shown.isEmpty()) return;
   QRect area = mdi_->viewport()->rect();
+  if (iconRow < area.height() / 2) area.setHeight(area.height() - iconRow);
   int n = static_cast<int>(shown.size());
   if (how == 0) {
     // Cascade: each window a title bar lower and to the right of the one before, all of one
@@ -1234,6 +1237,10 @@ void QtHost::MinimizeChild(ChildFrame& child, bool minimize) {
   auto* sw = static_cast<SubWindow*>(child.HostData);
   if (!sw) return;
   ++ownStateChanges_;
+  // Qt activates a window it makes an icon or restores, and maximizes it in place of that when
+  // the window active before was maximized: not while the host sets the states itself.
+  const bool maximizeOnActivation = !mdi_->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
   if (minimize) {
     // Icons need the windows' own view (tabs show none), which Qt enters with the active window
     // restored, and Qt makes the icon the active window: the active one is made active again,
@@ -1246,6 +1253,7 @@ void QtHost::MinimizeChild(ChildFrame& child, bool minimize) {
   } else if (sw->isMinimized()) {
     sw->showNormal();  // shown whole when the frame makes it active (ActivateChild)
   }
+  mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !maximizeOnActivation);
   --ownStateChanges_;
 }
 
