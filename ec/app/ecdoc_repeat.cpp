@@ -54,6 +54,17 @@ bool CEcDoc::PerformOneRun() {
   return !m_runFailed && !m_run.userStop;
 }
 
+// The present data as a single run leaves them: the run's data and parameters drawn (a series
+// leaves the run entry's taking-over of the data to itself, and a plot derived from the data
+// before the series is gone with them).
+void CEcDoc::ShowSeriesRun() {
+  CopyParamsToData();
+  m_plotMode = kPlotSingle;
+  PreparePlotData();
+  m_dataDrawn = 1;
+  UpdateAllViews();
+}
+
 // Empty base name: the series runs unsaved if the user agrees. Existing files:
 // one question for all of them. False: the user declined.
 bool CEcDoc::CheckSeriesFiles(const std::vector<std::string>& files, bool& saving) {
@@ -106,14 +117,10 @@ void CEcDoc::WriteRepeatReport(const std::string& base, int saved) {
 // As a single run ends: the data of the last run drawn, the window named after the last file
 // saved when they are its data (unsaved runs as a single run names them).
 void CEcDoc::ShowSeriesEnd(bool lastSaved) {
-  CopyParamsToData();
-  m_plotMode = kPlotSingle;
-  PreparePlotData();
   m_fileName = lastSaved ? m_currentFile : "Run Unsaved";
   SetTitle(m_fileName);
   m_dataSaved = lastSaved ? 1 : 0;
-  m_dataDrawn = 1;
-  UpdateAllViews();
+  ShowSeriesRun();
 }
 
 void CEcDoc::RunRepetitiveSeries() {
@@ -147,6 +154,7 @@ void CEcDoc::RunRepetitiveSeries() {
       runEnded = true;
       break;
     }
+    ShowSeriesRun();
     if (saving) {
       const float* y = m_workY.data();
       float* sum = m_workY2.data();
@@ -224,15 +232,13 @@ void CEcDoc::RunMultiplexerSeries() {
     ran = ran || done || m_runFailed || m_run.userStop;  // else refused before it started
     lastSaved = false;
     if (!done) break;
+    ShowSeriesRun();
     if (saving) lastSaved = SaveSeriesFile(base, c + 1);
   }
   // The series ends as repetitive runs end: the last channel's data under the last file saved.
-  if (ran) {
+  if (ran)
     ShowSeriesEnd(lastSaved);
-  } else {
-    CopyParamsToData();
-    m_plotMode = kPlotSingle;
-    PreparePlotData();
-  }
+  else
+    ShowSeriesRun();
   m_run.batchRun = 0;
 }
