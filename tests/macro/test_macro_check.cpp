@@ -308,10 +308,13 @@ TEST(MacroFiles, MismatchedCountsAndOverlongMacrosAreNotReadInSilence) {
       {"long.mcr", std::string("\x00\x00\x04\x00", 4) + std::string(262144, 'a'), false,
        "The macro is longer than a macro can be"},
       {"full.txt", std::string(macro::kMaxText, 'a'), true, std::string(macro::kMaxText, 'a')},
+      // A folder named like a macro (bytes "/" make the folder) is not taken for an empty macro.
+      {"folder.mcr", "/", false, "The macro path is a folder, not a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(home.path(c.name), std::ios::binary) << c.bytes;
+    if (c.bytes == "/") std::filesystem::create_directory(home.path(c.name));
+    else std::ofstream(home.path(c.name), std::ios::binary) << c.bytes;
     std::string text = "unchanged", why;
     const std::string ext = std::string(c.name).substr(std::string(c.name).size() - 3);
     EXPECT_EQ(macro::ReadMacroFile(home.path(c.name), ext, text, &why), c.read);
