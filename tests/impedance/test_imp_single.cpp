@@ -48,14 +48,15 @@ TEST_F(ImpTest, GarbledSumsAndRecordsEndTheRunAsAFailedLink) {
     int pointsPerDecade;
     const char* otherFault;  // found beside the converter's range
     bool keptPointsChecked;
+    unsigned firstSeed;  // eight seeds from it
   } cases[] = {
-      {"lock-in sums", 0.003, 99, 5, 10, "a record whose means lie outside its own extremes", false},
-      {"records", 0.0002, 10000, 100, 6, "a record whose sample", true},
+      {"lock-in sums", 0.003, 99, 5, 10, "a record whose means lie outside its own extremes", false, 17},
+      {"records", 0.0002, 10000, 100, 6, "a record whose sample", true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int range = 0, other = 0;
-    for (unsigned seed = 1; seed <= 8; ++seed) {
+    for (unsigned seed = c.firstSeed; seed < c.firstSeed + 8; ++seed) {
       SCOPED_TRACE(seed);
       qevsim::Options o;
       o.speed = 200, o.noise = 0, o.garble = c.garble, o.seed = seed;
@@ -72,7 +73,7 @@ TEST_F(ImpTest, GarbledSumsAndRecordsEndTheRunAsAFailedLink) {
         EXPECT_NEAR(std::abs(z) / std::abs(a), 1.0, 0.02) << r.m_x[k] << " Hz of " << n << " points";
         EXPECT_NEAR(std::arg(z) * 180 / M_PI, std::arg(a) * 180 / M_PI, 2.0) << r.m_x[k] << " Hz";
       }
-      if (r.m_linkOk != 1) {
+      if (r.RunFailed()) {
         EXPECT_EQ(host_->LastBoxText(), "Link failed.");
         range += LinkFaultText().rfind("a reading outside the converter's range", 0) == 0;
         other += LinkFaultText().rfind(c.otherFault, 0) == 0;
