@@ -8,6 +8,7 @@
 // result as the present-data preparation on the same values. Every index is
 // checked against the allocated length before use.
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -1062,6 +1063,10 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
   };
   auto& pl = d_.m_plotted;
   const bool sc = p_.m_secondChannel, vc = HasVoltageChannel(p_), qcm = p_.m_qcmOn;
+  // The entries below hand the plot arrays over as read, for the paint's many calls: the
+  // branches that write them say so.
+  if ((tech == kTechLsv && !sc && !vc && !qcm) || ((tech == kTechCv || tech == kTechLsv) && qcm))
+    d_.m_dataX.MarkWritten(), d_.m_dataY.MarkWritten();
   auto plainCurrent = [&] {
     for (std::int64_t i = start; i < end; ++i)
       a_.py[i] = pl.density && pl.area != 0.0f ? a_.ry[i] / pl.area : a_.ry[i];
@@ -1247,8 +1252,10 @@ void CEcDoc::SetSegmentRange(std::int32_t first, std::int32_t last) {
   Arrays a;
   a.len = static_cast<std::int64_t>(std::min({m_workX.size(), m_workY.size(), m_dataX.size(), m_dataY.size()}));
   if (a.len == 0) return;
-  a.rx = m_workX.data(), a.ry = m_workY.data(), a.px = m_dataX.data(), a.py = m_dataY.data();
-  a.res = m_workY2.empty() ? nullptr : m_workY2.data();
+  // Taken as read: SegmentRange marks the arrays it writes.
+  a.rx = std::as_const(m_workX).data(), a.ry = std::as_const(m_workY).data();
+  a.px = const_cast<float*>(std::as_const(m_dataX).data()), a.py = const_cast<float*>(std::as_const(m_dataY).data());
+  a.res = m_workY2.empty() ? nullptr : std::as_const(m_workY2).data();
   a.resLen = m_workY2.size();
   PlotPreparer pp(*this, a, false);
   pp.Init();
@@ -1259,8 +1266,10 @@ void CEcDoc::SetFileSegmentRange(std::int32_t first, std::int32_t last) {
   Arrays a;
   a.len = static_cast<std::int64_t>(std::min(m_dataX.size(), m_dataY.size()));
   if (a.len == 0) return;
-  a.rx = m_dataX.data(), a.ry = m_dataY.data(), a.px = m_dataX.data(), a.py = m_dataY.data();
-  a.res = m_dataY2.empty() ? nullptr : m_dataY2.data();
+  // Taken as read: SegmentRange marks the arrays it writes.
+  a.px = const_cast<float*>(std::as_const(m_dataX).data()), a.py = const_cast<float*>(std::as_const(m_dataY).data());
+  a.rx = a.px, a.ry = a.py;
+  a.res = m_dataY2.empty() ? nullptr : std::as_const(m_dataY2).data();
   a.resLen = m_dataY2.size();
   PlotPreparer pp(*this, a, true);
   pp.Init();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/commands.h"
 #include "app/ecapp.h"
@@ -102,10 +103,14 @@ void CEcView::OnDraw(DC& dc) {
   CEcDoc* doc = GetDocument();
   if (!doc) return;
   CEcDoc& d = *doc;
-  // The three-dimensional plot covers the view: only a printed page is drawn from it.
+  // The three-dimensional plot covers the view: only a printed page is drawn from it. It gives
+  // way while the document does not show it (a run or simulation asked for draws in the view).
   if (m_pipeline && m_pipeline->IsLive()) {
-    if (dc.IsPrinting()) m_pipeline->DrawDC(dc);
-    return;
+    if (d.ZplotShown()) {
+      if (dc.IsPrinting()) m_pipeline->DrawDC(dc);
+      return;
+    }
+    m_pipeline->SetActive(0);
   }
   // Toolbar refresh: the main frame shows the bar that matches the editor mode.
   if (g_toolbarRefreshRequested) g_toolbarRefreshRequested = 0;
@@ -243,9 +248,10 @@ void CEcView::OnDraw(DC& dc) {
   g.m_nSymbol = p.m_procFourierSpectra ? 0 : g_curveLegend[0];
   g.m_nSymbolSize = g_curveLegendSize[0];
   g.m_crBackground = g_bkgndColor, g.m_crGrid = g_gridColor, g.m_crAxis = g_axisColorRef();
-  g.m_strUserXTitle = d.m_dataTexts.xTitle, g.m_strUserXUnit = d.m_dataTexts.xUnit;
-  g.m_strUserYTitle = d.m_dataTexts.yTitle, g.m_strUserYUnit = d.m_dataTexts.yUnit;
-  g.m_strRefElectrode = d.m_dataTexts.refElectrode;
+  const DataTexts& texts = d.PlotTexts();
+  g.m_strUserXTitle = texts.xTitle, g.m_strUserXUnit = texts.xUnit;
+  g.m_strUserYTitle = texts.yTitle, g.m_strUserYUnit = texts.yUnit;
+  g.m_strRefElectrode = texts.refElectrode;
   if ((d.m_technique == kTechCv || d.m_technique == kTechLsv) && (HasVoltageChannel(p) || p.m_qcmOn))
     g.m_nPlotKind = pl.channel;
   // Point interval of curve 0.
@@ -278,7 +284,7 @@ void CEcView::OnDraw(DC& dc) {
 void CEcView::Layout() {
   CEcDoc& d = *GetDocument();
   m_cxPlot = m_cxDevice, m_cyPlot = m_cyDevice;
-  const bool header = m_bShowHeader && !d.m_dataTexts.header.empty();
+  const bool header = m_bShowHeader && !d.PlotTexts().header.empty();
   if (header) m_cyPlot = static_cast<int>(static_cast<float>(m_cyDevice) * 0.95f);
   if (m_bShowParam || m_bShowResult) m_cxPlot = static_cast<int>(static_cast<float>(m_cxDevice) * 0.8f);
   m_xPlotOrg = static_cast<int>(static_cast<float>(m_cxPlot) * (1.0f - g_xScale) / 2.0f);
@@ -344,6 +350,25 @@ struct CurveRules {
 };
 }  // namespace
 
+struct CEcView::KeptCurves {
+  std::vector<CGraphDraw::CurveColumns> pieces;
+};
+
+int CEcView::CurveColumnBuilds() const {
+  int n = 0;
+  if (m_keptCurves)
+    for (const auto& c : m_keptCurves->pieces) n += c.builds;
+  return n;
+}
+
+void CEcView::PlotPiece(DC& dc, CGraphDraw& g, std::size_t piece, std::int64_t first, std::int64_t end, int step) {
+  if (!m_keptCurves) m_keptCurves = std::make_shared<KeptCurves>();
+  auto& pieces = m_keptCurves->pieces;
+  if (pieces.size() <= piece) pieces.resize(piece + 1);
+  const CEcDoc& d = *GetDocument();
+  g.PlotPoints(dc, d.m_dataX, d.m_dataY, first, end, step, pieces[piece]);
+}
+
 void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   CEcDoc& d = *GetDocument();
   const auto& pl = d.m_plotted;
@@ -354,18 +379,24 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   Layout();
   SelectPlotArea(dc);
   g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
-  const bool twoChannel = (tech == kTechCv || tech == kTechScv) && pl.channel == 2 && !p.m_procFourierSpectra;
+  // A derived plot is one curve of its own points: the data's channels and blocks are not its.
+  const bool derivedPlot = d.DerivedPlotShown();
+  const bool twoChannel =
+      (tech == kTechCv || tech == kTechScv) && pl.channel == 2 && !p.m_procFourierSpectra && !derivedPlot;
   Axes(dc, g, twoChannel);
   // A requested CV fit starts after the axes, as posted work, in the frame they set.
   if (tech == kTechCv || tech == kTechLsv) {
     StoreCvFitFrame(dc, g);
     if (d.CvFitRequested()) PostLongWork("fit");
   }
-  if ((tech == kTechCv || tech == kTechScv) && pl.channel == 1) SwitchCurve(dc, g, k = 1);
+  if ((tech == kTechCv || tech == kTechScv) && pl.channel == 1 && !derivedPlot) SwitchCurve(dc, g, k = 1);
 
-  const float* x = d.m_dataX.data();
-  const float* y = d.m_dataY.data();
-  const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
+  // Read through the const arrays: a write access would count as a change of the data.
+  const platform::Block<float>& xs = std::as_const(d.m_dataX);
+  const platform::Block<float>& ys = std::as_const(d.m_dataY);
+  const float* x = xs.data();
+  const float* y = ys.data();
+  const std::int64_t len = static_cast<std::int64_t>(std::min(xs.size(), ys.size()));
   const std::int64_t start = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
   const std::int64_t end = std::clamp<std::int64_t>(d.m_plotRangeEnd, start, len);
   const std::int64_t PN = d.m_plotPointCount;
@@ -379,13 +410,28 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
     g.RebuildCurvePens(dc);
     g.ComputeSymbolShapes(dc);
   }
+  // The techniques whose curves break only where a block of PN points ends.
+  const bool blockBreaks = tech != kTechCv && tech != kTechCa && tech != kTechCc && tech != kTechCp &&
+                           tech != kTechIchrg;
   if (twoChannel) {
-    g.PlotPoints(dc, x, y, start, end, m_step);
+    PlotPiece(dc, g, 0, start, end, m_step);
     SwitchCurve(dc, g, ++k);
     const std::int64_t s2 = std::min(len, PN + start), e2 = std::min(len, PN + end);
-    g.PlotPoints(dc, x, y, s2, e2, m_step);
-  } else if (tech == kTechCv && !bars && d.m_baselineShownFrom < 0) {
-    g.PlotPoints(dc, x, y, start, end, static_cast<int>(step));  // a CV has no segment rule here
+    PlotPiece(dc, g, 1, s2, e2, m_step);
+  } else if (derivedPlot || (tech == kTechCv && !bars && d.m_baselineShownFrom < 0)) {
+    PlotPiece(dc, g, 0, start, end, static_cast<int>(step));  // no segment rule here
+  } else if (blockBreaks && !bars && d.m_baselineShownFrom < 0 && step == 1) {
+    // Every point in order: the walk below in pieces between the ends of the blocks, where it
+    // changes to the next curve before the block's first point.
+    std::int64_t from = start;
+    std::size_t piece = 0;
+    for (std::int64_t b : {PN, 2 * PN, 3 * PN}) {
+      if (PN <= 0 || b < from || b >= end) continue;
+      PlotPiece(dc, g, piece++, from, b, 1);
+      SwitchCurve(dc, g, ++k);
+      from = b;
+    }
+    PlotPiece(dc, g, piece, from, end, 1);
   } else {
     const std::int64_t ns = pl.firstStepCount;
     const int segs = static_cast<int>(p.m_segments);
@@ -422,7 +468,6 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
       }
     });
   }
-  const bool derivedPlot = d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot || d.m_specialPlot;
   if (derivedPlot) {
     if ((d.m_xyPlot && d.m_xyLinearFit) || (d.m_peakParamPlot && d.m_peakLinearFit) ||
         (d.m_semilogPlot && d.m_semilogLinearFit) || d.m_specialPlot)
@@ -473,11 +518,11 @@ void CEcView::DrawSpectrumReadout(DC& dc) {
 void CEcView::DrawHeaderText(DC& dc) {
   CEcDoc& d = *GetDocument();
   dc.SetFont(ScaledFont(kFontHeader));
-  if (m_bShowHeader && !d.m_dataTexts.header.empty()) {
+  if (m_bShowHeader && !d.PlotTexts().header.empty()) {
     SelectArea(dc, m_xPlotOrg, m_yTextOrg, m_cxPlot, m_cyText);
     dc.SetTextColor(g_graphFonts[kFontHeader].color);
     dc.SetTextAlign(platform::kAlignCenter);
-    dc.TextOut((m_xBoxRight - m_xBoxLeft) / 2 + m_xBoxLeft, m_yBoxTop + 500, d.m_dataTexts.header);
+    dc.TextOut((m_xBoxRight - m_xBoxLeft) / 2 + m_xBoxLeft, m_yBoxTop + 500, d.PlotTexts().header);
   }
 }
 

@@ -1,6 +1,7 @@
 // The Analysis menu's dialogs and their files, checked against values the tests compute.
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -191,8 +192,8 @@ TEST_F(ProcTest, CalibrationPlotShowsThePointsAndTheirLine) {
   EXPECT_EQ(D().m_plotRangeEnd, 3);
   EXPECT_EQ(D().m_dataX[2], 4.0f);
   EXPECT_EQ(D().m_dataY[2], 9.0f);
-  EXPECT_EQ(D().m_dataTexts.xTitle, "Concentration");
-  EXPECT_EQ(D().m_dataTexts.yUnit, "uA");
+  EXPECT_EQ(D().PlotTexts().xTitle, "Concentration");
+  EXPECT_EQ(D().PlotTexts().yUnit, "uA");
   EXPECT_NEAR(g_calibResult, 3.0f, 1e-5);
   // Three standards of one concentration cannot be plotted.
   Script([](Dialog& d) {
@@ -373,7 +374,7 @@ TEST_F(ProcTest, StandardAdditionPlotStartsAtMinusTheConcentration) {
   EXPECT_EQ(D().m_dataX[0], 0.0f);
   EXPECT_EQ(D().m_dataY[0], 2.0f);
   EXPECT_EQ(D().m_dataX[2], 2.0f);
-  EXPECT_EQ(D().m_dataTexts.xTitle, "Added");
+  EXPECT_EQ(D().PlotTexts().xTitle, "Added");
   EXPECT_NEAR(g_calibResult, 1.0f, 1e-4);
   EXPECT_NEAR(g_stdAddResultA, 2.0f, 1e-4);
   EXPECT_EQ(g_stdAddResultB, 2.0f);
@@ -596,6 +597,30 @@ TEST_F(ReportTest, CurrentsAndConcentrationsOfTwoSpecies) {
                                             "Concentration Unit: uM", "Note: river water"}));
 }
 
+// The report name may be typed with its extension: ".txt" is added only to a name without one
+// (a dot in a folder's name does not count).
+TEST_F(ReportTest, ReportNameTakesTxtOnlyWithoutAnExtension) {
+  std::filesystem::create_directories(home_.path("run.2"));
+  struct Case {
+    const char* typed;
+    const char* written;
+  } cases[] = {{"metals", "metals.txt"}, {"metals.txt", "metals.txt"}, {"metals.rep1", "metals.rep1"},
+               {"run.2/metals", "run.2/metals.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::filesystem::remove(home_.path(c.written));
+    const std::string text = Report(
+        [&](Dialog& d) {
+          TwoSpecies(d, 1);
+          d.SetText(CReport::kIdReportName, home_.path(c.typed));
+        },
+        {home_.path("two.bin")});
+    ASSERT_FALSE(text.empty()) << host_->LastBoxText();
+    EXPECT_EQ(Lines(ReadAll(home_.path(c.written))), Lines(text));
+    EXPECT_FALSE(std::filesystem::exists(home_.path(c.written) + ".txt"));
+  }
+}
+
 TEST_F(ReportTest, FilesInSelectionOrderEachOnItsOwnSegment) {
   const std::string text = Report(
       [&](Dialog& d) {
@@ -815,11 +840,11 @@ TEST_F(TimeDepTest, PlotHandsTheSeriesToTheDocument) {
   EXPECT_EQ(D().m_dataX[0], 0.0f);
   EXPECT_EQ(D().m_dataX[1], 60.0f);
   EXPECT_NEAR(D().m_dataY[1], 4e-6, 0.2e-6);
-  EXPECT_EQ(D().m_dataTexts.xTitle, "Time");
-  EXPECT_EQ(D().m_dataTexts.xUnit, "sec");
-  EXPECT_EQ(D().m_dataTexts.yTitle, "Peak Current");
-  EXPECT_EQ(D().m_dataTexts.yUnit, "A");
-  EXPECT_EQ(D().m_dataTexts.header, "Lead uptake");
+  EXPECT_EQ(D().PlotTexts().xTitle, "Time");
+  EXPECT_EQ(D().PlotTexts().xUnit, "sec");
+  EXPECT_EQ(D().PlotTexts().yTitle, "Peak Current");
+  EXPECT_EQ(D().PlotTexts().yUnit, "A");
+  EXPECT_EQ(D().PlotTexts().header, "Lead uptake");
 }
 
 TEST_F(TimeDepTest, ChecksComeBeforeTheFileDialog) {
