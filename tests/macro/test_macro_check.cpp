@@ -50,6 +50,12 @@ TEST(MacroCheck, BadLinesGetTheirMessages) {
       {"ei:10.001", "Error in line 1: ei:10.001\nParameter range between -10.000000 and 10.000000."},
       {"for:0", "Error in line 1: for:0\nParameter range between 1.000000 and 99999.000000."},
       {"mch:65", "Error in line 1: mch:65\nParameter range between 1.000000 and 64.000000."},
+      // What is not a number is refused with the word's range, not read as 0 (which the range holds).
+      {"ei:nan", "Error in line 1: ei:nan\nParameter range between -10.000000 and 10.000000."},
+      {"ei:-Inf", "Error in line 1: ei:-Inf\nParameter range between -10.000000 and 10.000000."},
+      {"qt:infinity", "Error in line 1: qt:infinity\nParameter range between 0.000000 and 1000000.000000."},
+      {"ei:1e999", "Error in line 1: ei:1e999\nParameter range between -10.000000 and 10.000000."},
+      {"ei:-0.2", ""},
       {"tech:cv", ""},
       {"tech:secm", "Error in line 1: tech:secm\nInvalid technique for this model."},
       {"tech:xyz", "Error in line 1: tech:xyz\nInvalid technique for this model."},
