@@ -41,13 +41,6 @@ class CColor : public platform::Dialog {
 };
 
 // "Axis Options" for one axis.
-// The records behind one kind of axis text, as the drawing reads them and the Font and Axis
-// Options dialogs edit them: the colour word of one record and the face of the next.
-struct GraphTextRecords {
-  GraphFontIndex color, face;
-};
-inline constexpr GraphTextRecords kAxisLabelText{kFontAxisLabel, kFontAxis};
-inline constexpr GraphTextRecords kAxisTitleText{kFontAxisTitle, kFontAxisLabel};
 
 class COptionX : public platform::Dialog {
  public:

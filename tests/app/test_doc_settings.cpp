@@ -60,7 +60,7 @@ TEST_F(SettingsFile, DefaultsStandAsTheyWere) {
   std::string mech;
   float simValue = 1.0f, qcm = 8e6f;
   const std::string bytes = SettingsFileBytes(CfgDocPart{&sim, &mech, &simValue, &qcm});
-  ASSERT_EQ(bytes.size(), 1798u);
+  ASSERT_EQ(bytes.size(), 1822u);
   std::uint64_t hash = 0xcbf29ce484222325u;
   for (unsigned char b : bytes) hash = (hash ^ b) * 0x100000001b3u;
   EXPECT_EQ(hash, 0x07072f1464982359u);
@@ -83,6 +83,15 @@ TEST_F(SettingsFile, OlderTruncatedLayoutStillReads) {
   EXPECT_EQ(g_fourElectrode, 0);
   EXPECT_EQ(g_comPort, 4);
   EXPECT_EQ(g_graphFonts[1].font.faceName, "Courier New");  // the truncated prefix keeps the name
+  // The layout before the fonts' styles were kept reads too; a style it has no place for stays.
+  g_graphFonts[kFontAxis].font.italic = 1;
+  const std::string v40 = SettingsFileBytes(part, 40);
+  EXPECT_EQ(v40.size(), 1798u);
+  WriteAll(Path("qev.cfg"), v40);
+  g_graphFonts[kFontAxis].font.italic = 0;
+  ASSERT_EQ(ReadSettingsFile(Path("qev.cfg"), part), CfgReadResult::Ok);
+  EXPECT_EQ(g_graphFonts[kFontAxis].font.italic, 0);
+  EXPECT_EQ(g_graphFonts[kFontAxis].font.faceName, "Arial Narrow");
 }
 
 TEST_F(SettingsFile, OtherVersionChangesNothingAndDamagedFileGivesDefaults) {
@@ -117,5 +126,5 @@ TEST_F(SettingsFile, OtherVersionChangesNothingAndDamagedFileGivesDefaults) {
   bool reported = false;
   for (auto& b : host_->boxes) reported |= b.spec.text.find("damaged") != std::string::npos;
   EXPECT_TRUE(reported);
-  EXPECT_EQ(ReadAll(Path("qev.cfg")).size(), 1798u);
+  EXPECT_EQ(ReadAll(Path("qev.cfg")).size(), 1822u);
 }
