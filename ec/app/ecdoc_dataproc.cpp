@@ -408,7 +408,7 @@ void CEcDoc::KeepSweepSegment(std::int64_t first, std::int64_t end) {
   const float polarity = len > 1 && m_workX[1] > m_workX[0] ? 1.0f : 0.0f;
   for (ExperimentParams* p : {&m_params, &m_snapshot}) {
     p->m_initE = start, p->m_initPolarity = polarity;
-    p->m_segments = 1.0f;
+    p->m_segments = p->m_sweepSegments = 1.0f;  // its last sweep segment is this one (Data File Report)
     p->m_segmentFrom = p->m_segmentTo = 1;
   }
   m_pointCount = static_cast<std::int32_t>(len);

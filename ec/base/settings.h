@@ -212,8 +212,8 @@ enum class CfgReadResult {
 // Reads the file into TheSettings() and doc. A damaged file leaves the defaults in place
 // (ResetAllSettings and a fresh doc part), never a partial read.
 CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc);
-// Serialises the settings and doc in the layout of version (39 or 40).
-std::string SettingsFileBytes(const CfgDocPart& doc, std::int32_t version = 40);
+// Serialises the settings and doc in the layout of version (39 to 41).
+std::string SettingsFileBytes(const CfgDocPart& doc, std::int32_t version = g_cfgVersion);
 // Writes the file in the current layout (through a temporary file and a rename); false on failure.
 bool WriteSettingsFile(const std::string& path, const CfgDocPart& doc);
 // Puts the doc part back at its defaults.

@@ -58,12 +58,7 @@ std::string FontStyleText(int weight, bool italic) {
   return italic ? "Bold Italic" : "Bold";
 }
 
-// The point size of a font height at 96 dots per inch, to the nearest point: the inverse of the
-// chooser's rounding of a size to a height (16 points are 21 units, and 21 units 16 points).
-int FontPointSize(const LogFont& lf) {
-  long h = lf.height < 0 ? -static_cast<long>(lf.height) : lf.height;
-  return static_cast<int>((h * 72 + 48) / 96);
-}
+int FontPointSize(const LogFont& lf) { return platform::FontPointsOfHeight(lf.height); }
 
 bool ChooseFont(LogFont& lf, Color& color, int& pointSize) {
   platform::FontSpec spec;

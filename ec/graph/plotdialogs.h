@@ -10,7 +10,7 @@
 
 // "Regular", "Italic", "Demibold", "Demibold Italic", "Bold" or "Bold Italic".
 std::string FontStyleText(int weight, bool italic);
-// Point size of a font record as the font chooser reports it (tenths of a point / 10).
+// Point size of a font record as the font chooser reports it (16 points are 21 units, and back).
 int FontPointSize(const LogFont& lf);
 // Runs the host's font chooser on a record and a colour; false on Cancel (nothing changed).
 bool ChooseFont(LogFont& lf, platform::Color& color, int& pointSize);

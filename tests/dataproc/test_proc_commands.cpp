@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "app/doccmds.h"
+#include "app/filepeaks.h"
 #include "dataproc/procdlgs.h"
 #include "proc_fixture.h"
 
@@ -339,10 +340,16 @@ TEST_F(ProcTest, ADifferenceOfOneSegmentKeepsThatSegmentAlone) {
     D().m_savePath = home_.path("segment.bin");
     ASSERT_TRUE(D().SaveData());
     CDataFile rec(D().m_workX.size());
+    rec.m_typeWord = g_cfgMagic;  // read as the program reads its data files
     rec.m_filePath = home_.path("segment.bin");
     ASSERT_EQ(rec.ReadBinaryFile(false), 1);
     ASSERT_EQ(rec.m_pointCount, per);
     EXPECT_EQ(rec.m_p.m_segments, 1.0f);
+    // The file's last sweep segment (where Data File Report looks for peaks) is the whole of it.
+    std::int32_t start = -1, end = -1;
+    CvSegmentRange(rec.m_p, static_cast<std::int32_t>(rec.m_p.m_sweepSegments), per, start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, per);
     for (int i = 0; i < per; ++i) {
       ASSERT_NEAR(rec.m_x[i], D().m_workX[i], 1e-6) << i;
       ASSERT_EQ(rec.m_y[i], D().m_workY[i]) << i;
