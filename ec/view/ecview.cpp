@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/commands.h"
 #include "app/ecapp.h"
@@ -112,9 +113,9 @@ void CEcView::OnDraw(DC& dc) {
     if (dc.IsPrinting()) m_pipeline->DrawDC(dc);
     return;
   }
-  // 2. Toolbar refresh: the main frame shows the bar that matches the editor mode.
+  // Toolbar refresh: the main frame shows the bar that matches the editor mode.
   if (g_toolbarRefreshRequested) g_toolbarRefreshRequested = 0;
-  // 3. A change of technique or of the circuit editor only asks for a fresh paint. A printed
+  // A change of technique or of the circuit editor only asks for a fresh paint. A printed
   // page is drawn as the document stands (a batch print changes the technique file by file).
   if (!dc.IsPrinting() && (d.m_technique != g_lastPaintTechnique || d.m_circuitEditorOn != g_lastPaintImpSimMode)) {
     g_lastPaintTechnique = d.m_technique;
@@ -123,12 +124,12 @@ void CEcView::OnDraw(DC& dc) {
     if (d.m_technique == kTechImp && d.m_circuitEditorOn) d.OnSimMechanism();
     return;
   }
-  // 4.
+  // The frame's bars and commands follow the document painted; printing is allowed unless refused below.
   g_lastTechnique = d.m_technique;
   g_impSimMode = d.m_circuitEditorOn;
   d.m_printingAllowed = 1;
   m_bPrinting = dc.IsPrinting() ? 1 : m_bPrinting;
-  // 5. Printed pages are landscape only.
+  // Printed pages are landscape only.
   if (m_bPrinting && !m_bLandscape) {
     platform::host().Beep(platform::BeepKind::Default);
     ShowViewError(kMsgLandscape);
@@ -136,7 +137,7 @@ void CEcView::OnDraw(DC& dc) {
     m_bPrinting = 0;
     return;
   }
-  // 6. The circuit editor draws itself: the circuit as it stands at once (and on a printed
+  // The circuit editor draws itself: the circuit as it stands at once (and on a printed
   // page only that), its pending work after this paint.
   if (d.m_technique == kTechImp && d.m_circuitEditorOn) {
     g_mechanismRequested = 0;
@@ -145,12 +146,12 @@ void CEcView::OnDraw(DC& dc) {
     if (!m_bPrinting) PostLongWork("editor");
     return;
   }
-  // 7.
+  // The view's size, read by the run and the simulation that draw into it.
   d.m_statusCurrent = 0;
   const platform::Size dev = dc.DeviceSize();
   g_viewWidth = dev.cx;
   g_viewHeight = dev.cy;
-  // 8.-10. Long work is posted and runs after this paint.
+  // A requested mechanism, run or simulation: long work is posted and runs after this paint.
   if (d.m_mechanismRequested) {
     d.m_mechanismRequested = 0;
     PostLongWork("mechanism");
@@ -173,16 +174,16 @@ void CEcView::OnDraw(DC& dc) {
     }
     return;
   }
-  // 11. A plot made invalid by a command is drawn by the paint that follows.
+  // A plot made invalid by a command is drawn by the paint that follows.
   if (!d.m_dataDrawn) {
     d.m_dataDrawn = 1;
     d.UpdateAllViews();
     return;
   }
-  // 12.
+  // Nothing to plot.
   if (d.m_plotPointCount < 1 && d.m_plotPointCount2 < 1 && d.m_plotPointCount3 < 1) return;
 
-  // 13. Surface and switches.
+  // Device size, font scale and the parts shown (screen or printer settings).
   if (!m_bPrinting) {
     m_cxDevice = dev.cx;
     m_cyDevice = dev.cy;
@@ -198,7 +199,7 @@ void CEcView::OnDraw(DC& dc) {
     m_bShowParam = g_showParamPrinter, m_bShowResult = g_showResultPrinter;
     m_nFontScale = 20;
   }
-  // 14. Reset; the inverted marks of the screen go with the old picture.
+  // Plot box and marks reset; the inverted marks of the screen go with the old picture.
   if (!m_bPrinting) m_overlay.clear(), m_readout.clear();
   m_cxPlot = m_cxDevice, m_cyPlot = m_cyDevice;
   m_xBoxLeft = 2000, m_xBoxRight = 9500, m_yBoxBottom = 2000, m_yBoxTop = 9500;
@@ -206,7 +207,7 @@ void CEcView::OnDraw(DC& dc) {
   m_fTextLine = 0.0f;
   m_nColumnX = m_nTextX = 8000, m_fColumnScale = 1.0f;
 
-  // 15. Drawing object.
+  // The drawing object, set up from the plotted data and the graph settings.
   CGraphDraw g;
   const platform::Font before = dc.CurrentFont();
   const auto& pl = d.m_plotted;
@@ -257,27 +258,27 @@ void CEcView::OnDraw(DC& dc) {
   g.m_strRefElectrode = d.m_dataTexts.refElectrode;
   if ((d.m_technique == kTechCv || d.m_technique == kTechLsv) && (HasVoltageChannel(p) || p.m_qcmOn))
     g.m_nPlotKind = pl.channel;
-  // 16. Point interval of curve 0.
+  // Point interval of curve 0.
   m_step = PointIntervalStep(d.m_pointIntervals[0]);
-  // 17.
+  // Axis titles, pens, fonts and the background.
   g.DrawAxisTitles();
   g.CreatePensAndFonts(dc);
   SelectArea(dc, 0, m_cyDevice, m_cxDevice, m_cyDevice);
   g.ClearBackground(dc);
 
-  // 18. By plot mode.
+  // The data, by plot mode.
   switch (d.m_plotMode) {
     case CEcDoc::kPlotOverlay: PlotOverlay(dc, g); break;
     case CEcDoc::kPlotParallel: PlotParallel(dc, g); break;
     case CEcDoc::kPlotTwoCurve: PlotTwoCurve(dc, g); break;
     default: PlotPresent(dc, g); break;
   }
-  // 19.-21.
+  // Restore the cursor, fonts and raster operation.
   platform::host().SetWaitCursor(false);
   g.DeletePensAndFonts(dc);
   dc.SetFont(before);
   dc.SetRop(platform::RasterOp::CopyPen);
-  // 22. A spectrum shown without replacing the present data does not mark them as a spectrum.
+  // A spectrum shown without replacing the present data does not mark them as a spectrum.
   if (d.m_spectrumShown) {
     if (!d.m_proc.Override(OverrideOf::Fourier)) d.m_params.m_procFourierSpectra = 0;
     d.m_spectrumShown = 0;
@@ -422,6 +423,25 @@ struct CurveRules {
 };
 }  // namespace
 
+struct CEcView::KeptCurves {
+  std::vector<CGraphDraw::CurveColumns> pieces;
+};
+
+int CEcView::CurveColumnBuilds() const {
+  int n = 0;
+  if (m_keptCurves)
+    for (const auto& c : m_keptCurves->pieces) n += c.builds;
+  return n;
+}
+
+void CEcView::PlotPiece(DC& dc, CGraphDraw& g, std::size_t piece, std::int64_t first, std::int64_t end, int step) {
+  if (!m_keptCurves) m_keptCurves = std::make_shared<KeptCurves>();
+  auto& pieces = m_keptCurves->pieces;
+  if (pieces.size() <= piece) pieces.resize(piece + 1);
+  const CEcDoc& d = *GetDocument();
+  g.PlotPoints(dc, d.m_dataX, d.m_dataY, first, end, step, pieces[piece]);
+}
+
 void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   CEcDoc& d = *GetDocument();
   const auto& pl = d.m_plotted;
@@ -445,9 +465,12 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   }
   if ((tech == kTechCv || tech == kTechScv) && pl.channel == 1) SwitchCurve(dc, g, k = 1);
 
-  const float* x = d.m_dataX.data();
-  const float* y = d.m_dataY.data();
-  const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
+  // Read through the const arrays: a write access would count as a change of the data.
+  const platform::Block<float>& xs = std::as_const(d.m_dataX);
+  const platform::Block<float>& ys = std::as_const(d.m_dataY);
+  const float* x = xs.data();
+  const float* y = ys.data();
+  const std::int64_t len = static_cast<std::int64_t>(std::min(xs.size(), ys.size()));
   const std::int64_t start = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
   const std::int64_t end = std::clamp<std::int64_t>(d.m_plotRangeEnd, start, len);
   const std::int64_t PN = d.m_plotPointCount;
@@ -461,13 +484,28 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
     g.RebuildCurvePens(dc);
     g.ComputeSymbolShapes(dc);
   }
+  // The techniques whose curves break only where a block of PN points ends.
+  const bool blockBreaks = tech != kTechCv && tech != kTechCa && tech != kTechCc && tech != kTechCp &&
+                           tech != kTechIchrg;
   if (twoChannel) {
-    g.PlotPoints(dc, x, y, start, end, m_step);
+    PlotPiece(dc, g, 0, start, end, m_step);
     SwitchCurve(dc, g, ++k);
     const std::int64_t s2 = std::min(len, PN + start), e2 = std::min(len, PN + end);
-    g.PlotPoints(dc, x, y, s2, e2, m_step);
+    PlotPiece(dc, g, 1, s2, e2, m_step);
   } else if (tech == kTechCv && !bars && d.m_baselineShownFrom < 0) {
-    g.PlotPoints(dc, x, y, start, end, static_cast<int>(step));  // a CV has no segment rule here
+    PlotPiece(dc, g, 0, start, end, static_cast<int>(step));  // a CV has no segment rule here
+  } else if (blockBreaks && !bars && d.m_baselineShownFrom < 0 && step == 1) {
+    // Every point in order: the walk below in pieces between the ends of the blocks, where it
+    // changes to the next curve before the block's first point.
+    std::int64_t from = start;
+    std::size_t piece = 0;
+    for (std::int64_t b : {PN, 2 * PN, 3 * PN}) {
+      if (PN <= 0 || b < from || b >= end) continue;
+      PlotPiece(dc, g, piece++, from, b, 1);
+      SwitchCurve(dc, g, ++k);
+      from = b;
+    }
+    PlotPiece(dc, g, piece, from, end, 1);
   } else {
     const std::int64_t ns = pl.firstStepCount;
     const int segs = static_cast<int>(p.m_segments);

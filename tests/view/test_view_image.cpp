@@ -2,7 +2,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
+#include "base/techname.h"
 #include "platform/qt/qt_draw.h"
 #include "view_fixture.h"
 
@@ -46,6 +49,101 @@ TEST_F(ViewTest, CvImageThroughOnDraw) {
   EXPECT_GT(curvePixels, 200);
   EXPECT_GT(textPixels, 200);
   if (const char* out = std::getenv("QEV_VIEW_IMAGE")) img.save(out);
+}
+
+
+// A line through many points per pixel column is drawn from what its columns keep (their first,
+// lowest, highest and last point): the same pixels as every segment drawn, at the first paint,
+// at a repaint, zoomed in and after one point changed, for a CV (with its results), an i-t curve
+// and an impedance spectrum. A repaint of unchanged data draws from the kept columns; a zoom and
+// a changed point work them out again.
+TEST_F(ViewTest, CurvesDrawnFromTheirPixelColumnsLookLikeEverySegment) {
+  EnsureGuiApp();
+  struct Case {
+    const char* name;
+    std::function<void(CEcDoc&)> make;
+  };
+  const Case cases[] = {
+      {"cv",
+       [](CEcDoc& d) {
+         MakeCv(d, 120000);
+         // A ripple of a few pixels over the peaks: many rows per column.
+         for (int i = 0; i < 240000; ++i) d.m_workY[i] += 2e-8f * std::sin(7919.0f * static_cast<float>(i));
+         g_showResultScreen = g_showBaselineScreen = 1;
+       }},
+      {"i-t",
+       [](CEcDoc& d) {
+         const int n = 250000;
+         d.m_technique = d.m_snapshot.m_technique = kTechIt;
+         d.m_snapshot.m_si = 0.001f, d.m_snapshot.m_sensitivity = 1e-6f;
+         d.m_pointCount = n;
+         for (int i = 0; i < n; ++i) {
+           const float t = 0.001f * static_cast<float>(i + 1);
+           d.m_workX[i] = t;
+           d.m_workY[i] = 1e-6f / std::sqrt(t) + 5e-8f * std::sin(104729.0f * static_cast<float>(i));
+         }
+       }},
+      {"impedance", [](CEcDoc& d) { MakeImpedance(d, 300, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetAllSettings();
+    g_cvTimeDisplay = 0;  // (arrays of 262,144 points, the length the first document fixed)
+    auto doc = std::make_unique<TestDoc>();
+    CEcDoc& d = *doc;
+    c.make(d);
+    d.PreparePlotData();
+    d.m_dataDrawn = 1;
+    g_lastPaintTechnique = d.m_technique;
+    g_lastPaintImpSimMode = d.m_circuitEditorOn;
+    CEcView view;
+    d.AddView(&view);
+    auto paint = [&](bool everySegment) {
+      CGraphDraw::s_everySegment = everySegment;
+      platform::ImageCanvas canvas(1000, 640);
+      view.OnDraw(canvas.dc());
+      CGraphDraw::s_everySegment = false;
+      return canvas.Finish().copy();
+    };
+    const QImage first = paint(false);
+    const int builds = view.CurveColumnBuilds();
+    EXPECT_TRUE(paint(false) == first);
+    EXPECT_EQ(view.CurveColumnBuilds(), builds) << "a repaint of unchanged data";
+    EXPECT_TRUE(paint(true) == first);
+    // Zoomed into the middle of the x axis, and to half the y axis around a point there.
+    const auto& xs = std::as_const(d.m_dataX);
+    const auto& ys = std::as_const(d.m_dataY);
+    const float x0 = view.m_fXMin, x1 = view.m_fXMax, y0 = view.m_fYMin, y1 = view.m_fYMax;
+    view.m_fXMin = x0 + 0.3f * (x1 - x0), view.m_fXMax = x0 + 0.6f * (x1 - x0);
+    std::int64_t k = d.m_plotRangeStart;
+    while (k < d.m_plotRangeEnd && !(xs[k] > x0 + 0.44f * (x1 - x0) && xs[k] < x0 + 0.46f * (x1 - x0))) ++k;
+    ASSERT_LT(k, d.m_plotRangeEnd);
+    view.m_fYMin = ys[k] - 0.25f * (y1 - y0), view.m_fYMax = ys[k] + 0.25f * (y1 - y0);
+    d.m_zoomed = 1;
+    const QImage zoomed = paint(false);
+    EXPECT_FALSE(zoomed == first);
+    EXPECT_GT(view.CurveColumnBuilds(), builds);
+    const QImage zoomedReference = paint(true);
+    EXPECT_TRUE(zoomedReference == zoomed);
+    if (const char* out = std::getenv("QEV_CURVE_IMAGE")) {
+      zoomed.save(QString::fromStdString(std::string(out) + "-" + c.name + "-zoomed.png"));
+      zoomedReference.save(QString::fromStdString(std::string(out) + "-" + c.name + "-zoomed-every.png"));
+    }
+    // One point of the data changed where the zoomed plot shows it (after a repaint that works
+    // the columns out again, the reference paint having dropped them).
+    EXPECT_TRUE(paint(false) == zoomed);
+    const int zoomBuilds = view.CurveColumnBuilds();
+    EXPECT_TRUE(paint(false) == zoomed);
+    EXPECT_EQ(view.CurveColumnBuilds(), zoomBuilds);
+    d.m_dataY[k] = view.m_fYMin + 0.95f * (view.m_fYMax - view.m_fYMin);
+    const QImage changed = paint(false);
+    EXPECT_GT(view.CurveColumnBuilds(), zoomBuilds);
+    EXPECT_FALSE(changed == zoomed);
+    EXPECT_TRUE(paint(true) == changed);
+    if (const char* out = std::getenv("QEV_CURVE_IMAGE"))
+      changed.save(QString::fromStdString(std::string(out) + "-" + c.name + ".png"));
+    d.RemoveView(&view);
+  }
 }
 
 }  // namespace
