@@ -172,7 +172,9 @@ class CEcDoc : public platform::Document {
   void UpdateZplotState();
   // The 3-D picture covers the view: it shows the impedance data themselves, so a plot of
   // X-Y points made from them (calibration, standard addition, X-Y plot) is drawn in its place.
-  bool ZplotShown() const { return m_bVtkZplot != 0 && m_xyPlot == 0; }
+  // A run or a simulation draws into the view itself: the 3-D picture gives way while one is
+  // asked for and comes back with its data.
+  bool ZplotShown() const { return m_bVtkZplot != 0 && m_xyPlot == 0 && !m_runRequested && !m_simRequested; }
   // The user reversed the sweep of the present data during its run or simulation: its
   // segments do not follow from the parameters. (Stored x values are a flag of their own,
   // the record's m_xValuesStored, which the data file keeps.)
@@ -248,6 +250,20 @@ class CEcDoc : public platform::Document {
   int BuildPeakParameterPlot(const float* x, const float* y, int n, int type);
   // Repaint after a derived plot is put into the plot arrays.
   void FinishDerivedPlot(std::int32_t n, std::int32_t& flag);
+  // A derived plot in the plot arrays (X-Y, calibration, standard addition, time dependence, peak
+  // parameter, semilog or special plot): drawn plainly, one curve, without the data's legend.
+  bool DerivedPlotShown() const { return m_xyPlot || m_peakParamPlot || m_semilogPlot || m_specialPlot; }
+  // The header, axis titles and units the view shows: those of a derived plot that has its own
+  // (all but the special plot, which shows the data's own points), else the present data's. A
+  // derived plot never writes the data's texts, so they come back as they were when it goes.
+  const DataTexts& PlotTexts() const {
+    return (m_xyPlot || m_peakParamPlot || m_semilogPlot) ? m_derivedTexts : m_dataTexts;
+  }
+  // The texts of a derived plot being made, starting as the present data's.
+  DataTexts& NewDerivedTexts() {
+    m_derivedTexts = m_dataTexts;
+    return m_derivedTexts;
+  }
 
   // --- DataProc and Analysis menus (ecdoc_dataproc.cpp, ecdoc_analysis.cpp) ---
   void OnAnalysisCalibrationCurve();
@@ -462,6 +478,7 @@ class CEcDoc : public platform::Document {
   std::string m_techAbbrev = "CV", m_techName = "Cyclic Voltammetry";
   std::string m_dataHeader, m_dataNote, m_xTitle, m_xUnit, m_yTitle, m_yUnit, m_instrumentId;
   DataTexts m_dataTexts;
+  DataTexts m_derivedTexts;  // a derived plot's own (PlotTexts)
 
   // Marks and the simulation block's fourth value, kept with the data in their file.
   std::int32_t m_markCount = 0;
@@ -687,6 +704,8 @@ class CEcDoc : public platform::Document {
 
  private:
   bool PerformOneRun();
+  // After each run of a series and at its end: the run's data drawn as a single run's are.
+  void ShowSeriesRun();
   bool CheckSeriesFiles(const std::vector<std::string>& files, bool& saving);
   void SaveSeriesFile(const std::string& base, int k);
   void WriteRepeatReport(const std::string& base, int saved);

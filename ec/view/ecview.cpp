@@ -108,10 +108,14 @@ void CEcView::OnDraw(DC& dc) {
   CEcDoc* doc = GetDocument();
   if (!doc) return;
   CEcDoc& d = *doc;
-  // The three-dimensional plot covers the view: only a printed page is drawn from it.
+  // The three-dimensional plot covers the view: only a printed page is drawn from it. It gives
+  // way while the document does not show it (a run or simulation asked for draws in the view).
   if (m_pipeline && m_pipeline->IsLive()) {
-    if (dc.IsPrinting()) m_pipeline->DrawDC(dc);
-    return;
+    if (d.ZplotShown()) {
+      if (dc.IsPrinting()) m_pipeline->DrawDC(dc);
+      return;
+    }
+    m_pipeline->SetActive(0);
   }
   // Toolbar refresh: the main frame shows the bar that matches the editor mode.
   if (g_toolbarRefreshRequested) g_toolbarRefreshRequested = 0;
@@ -253,9 +257,10 @@ void CEcView::OnDraw(DC& dc) {
   g.m_nSymbol = p.m_procFourierSpectra ? 0 : g_curveLegend[0];
   g.m_nSymbolSize = g_curveLegendSize[0];
   g.m_crBackground = g_bkgndColor, g.m_crGrid = g_gridColor, g.m_crAxis = g_axisColorRef();
-  g.m_strUserXTitle = d.m_dataTexts.xTitle, g.m_strUserXUnit = d.m_dataTexts.xUnit;
-  g.m_strUserYTitle = d.m_dataTexts.yTitle, g.m_strUserYUnit = d.m_dataTexts.yUnit;
-  g.m_strRefElectrode = d.m_dataTexts.refElectrode;
+  const DataTexts& texts = d.PlotTexts();
+  g.m_strUserXTitle = texts.xTitle, g.m_strUserXUnit = texts.xUnit;
+  g.m_strUserYTitle = texts.yTitle, g.m_strUserYUnit = texts.yUnit;
+  g.m_strRefElectrode = texts.refElectrode;
   if ((d.m_technique == kTechCv || d.m_technique == kTechLsv) && (HasVoltageChannel(p) || p.m_qcmOn))
     g.m_nPlotKind = pl.channel;
   // Point interval of curve 0.
@@ -288,7 +293,7 @@ void CEcView::OnDraw(DC& dc) {
 void CEcView::Layout() {
   CEcDoc& d = *GetDocument();
   m_cxPlot = m_cxDevice, m_cyPlot = m_cyDevice;
-  const bool header = m_bShowHeader && !d.m_dataTexts.header.empty();
+  const bool header = m_bShowHeader && !d.PlotTexts().header.empty();
   if (header) m_cyPlot = static_cast<int>(static_cast<float>(m_cyDevice) * 0.95f);
   // The plot's share of the width: the text column's left edge (80%, less where its text needs room).
   const float share = static_cast<float>(m_nColumnX) / 10000.0f;
@@ -456,14 +461,17 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   SelectPlotArea(dc);
   g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
   FitBoxToFonts(dc, g);
-  const bool twoChannel = (tech == kTechCv || tech == kTechScv) && pl.channel == 2 && !p.m_procFourierSpectra;
+  // A derived plot is one curve of its own points: the data's channels and blocks are not its.
+  const bool derivedPlot = d.DerivedPlotShown();
+  const bool twoChannel =
+      (tech == kTechCv || tech == kTechScv) && pl.channel == 2 && !p.m_procFourierSpectra && !derivedPlot;
   Axes(dc, g, twoChannel);
   // A requested CV fit starts after the axes, as posted work, in the frame they set.
   if (tech == kTechCv || tech == kTechLsv) {
     StoreCvFitFrame(dc, g);
     if (d.CvFitRequested()) PostLongWork("fit");
   }
-  if ((tech == kTechCv || tech == kTechScv) && pl.channel == 1) SwitchCurve(dc, g, k = 1);
+  if ((tech == kTechCv || tech == kTechScv) && pl.channel == 1 && !derivedPlot) SwitchCurve(dc, g, k = 1);
 
   // Read through the const arrays: a write access would count as a change of the data.
   const platform::Block<float>& xs = std::as_const(d.m_dataX);
@@ -492,8 +500,8 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
     SwitchCurve(dc, g, ++k);
     const std::int64_t s2 = std::min(len, PN + start), e2 = std::min(len, PN + end);
     PlotPiece(dc, g, 1, s2, e2, m_step);
-  } else if (tech == kTechCv && !bars && d.m_baselineShownFrom < 0) {
-    PlotPiece(dc, g, 0, start, end, static_cast<int>(step));  // a CV has no segment rule here
+  } else if (derivedPlot || (tech == kTechCv && !bars && d.m_baselineShownFrom < 0)) {
+    PlotPiece(dc, g, 0, start, end, static_cast<int>(step));  // no segment rule here
   } else if (blockBreaks && !bars && d.m_baselineShownFrom < 0 && step == 1) {
     // Every point in order: the walk below in pieces between the ends of the blocks, where it
     // changes to the next curve before the block's first point.
@@ -542,7 +550,6 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
       }
     });
   }
-  const bool derivedPlot = d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot || d.m_specialPlot;
   if (derivedPlot) {
     if ((d.m_xyPlot && d.m_xyLinearFit) || (d.m_peakParamPlot && d.m_peakLinearFit) ||
         (d.m_semilogPlot && d.m_semilogLinearFit) || d.m_specialPlot)
@@ -595,13 +602,13 @@ void CEcView::DrawHeaderText(DC& dc) {
   CEcDoc& d = *GetDocument();
   platform::Font font = ScaledFont(kHeaderText);
   dc.SetFont(font);
-  if (m_bShowHeader && !d.m_dataTexts.header.empty()) {
+  if (m_bShowHeader && !d.PlotTexts().header.empty()) {
     SelectArea(dc, m_xPlotOrg, m_yTextOrg, m_cxPlot, m_cyText);
     dc.SetTextColor(g_graphFonts[kHeaderText.color].color);
     dc.SetTextAlign(platform::kAlignCenter);
     // The header keeps to its band above the plot and to the plot's width: a larger font than
     // they hold is made smaller as a whole.
-    const platform::Size e = dc.TextExtent(d.m_dataTexts.header);
+    const platform::Size e = dc.TextExtent(d.PlotTexts().header);
     const float band = static_cast<float>(10000 - m_yBoxTop), wide = 9800.0f;
     const float scale = std::min({1.0f, e.cy > 0 ? band / static_cast<float>(std::abs(e.cy)) : 1.0f,
                                   e.cx != 0 ? wide / static_cast<float>(std::abs(e.cx)) : 1.0f});
@@ -610,7 +617,7 @@ void CEcView::DrawHeaderText(DC& dc) {
       font.width = static_cast<int>(static_cast<float>(font.width) * scale);
       dc.SetFont(font);
     }
-    dc.TextOut((m_xBoxRight - m_xBoxLeft) / 2 + m_xBoxLeft, m_yBoxTop + 500, d.m_dataTexts.header);
+    dc.TextOut((m_xBoxRight - m_xBoxLeft) / 2 + m_xBoxLeft, m_yBoxTop + 500, d.PlotTexts().header);
   }
 }
 

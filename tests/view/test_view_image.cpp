@@ -537,3 +537,128 @@ TEST_F(ViewTest, ManualResultsLinesDoNotTouch) {
 }
 
 }  // namespace
+
+#include "app/doccmds.h"
+#include "dataproc/procdlgs.h"
+
+namespace {
+
+// A cyclic voltammogram with two current channels (the second a third of the first) and no header
+// of its own, shown as "Current 1 & 2".
+void MakeTwoChannelCv(CEcDoc& d) {
+  MakeCv(d, 100);
+  const int n = d.m_pointCount;
+  for (int i = 0; i < n; ++i) d.m_workX[n + i] = d.m_workX[i], d.m_workY[n + i] = d.m_workY[i] / 3;
+  d.m_snapshot.m_secondChannel = 1;
+  d.m_dataTexts.header.clear();
+  d.m_params = d.m_snapshot;  // the live record as the data's, for the processing commands
+  d.m_firstIndex = 0, d.m_lastIndex = n;
+  d.m_channel = 2;
+  d.PreparePlotData();
+}
+
+// A derived plot's header and axis titles are its own and leave with it: Present Data Plot or a
+// processing step draws the data as they were drawn before it, the plot area as large. The data's
+// channel legend ("Current 1" / "Current 2") is not the derived plot's. Calibration Curve and an
+// X-Y plot, each with a header, over a two-channel CV. With QEV_DERIVED_IMAGES set to a folder the
+// pictures of each step are written there.
+TEST_F(ViewTest, ADerivedPlotsHeaderAndLegendLeaveWithIt) {
+  EnsureGuiApp();
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = 1;
+  const char* dir = std::getenv("QEV_DERIVED_IMAGES");
+  struct Shown {
+    std::vector<std::string> texts;
+    int plotHeight = 0;
+  };
+  auto paint = [&](CEcDoc& d, const std::string& picture) {
+    CEcView view;
+    d.AddView(&view);
+    g_lastPaintTechnique = d.m_technique;
+    g_lastPaintImpSimMode = d.m_circuitEditorOn;
+    d.m_dataDrawn = 1;
+    platform::RecordingContext dc({1000, 640});
+    view.OnDraw(dc);
+    Shown s{dc.Texts(), view.m_cyPlot};
+    if (dir) {
+      platform::ImageCanvas canvas(1000, 640);
+      view.OnDraw(canvas.dc());
+      canvas.Finish().save(QString::fromStdString(std::string(dir) + "/" + picture + ".png"));
+    }
+    d.RemoveView(&view);
+    return s;
+  };
+  auto has = [](const Shown& s, const std::string& t) {
+    return std::find(s.texts.begin(), s.texts.end(), t) != s.texts.end();
+  };
+
+  struct Maker {
+    const char* name;
+    const char* header;
+    std::function<void(CEcDoc&)> make;
+  };
+  const Maker makers[] = {
+      {"calibration", "Cal test",
+       [this](CEcDoc& d) {
+         host_->dialogScripts.push_back([](platform::Dialog& dlg) {
+           EnterPointsAndTitles(dlg, {{"1", "3.1"}, {"2", "4.9"}, {"4", "9.05"}}, "7", "Cal test");
+         });
+         d.OnAnalysisCalibrationCurve();
+         ASSERT_EQ(d.m_calibPlot, 1);
+       }},
+      {"xy", "X-Y test",
+       [this](CEcDoc& d) {
+         host_->dialogScripts.push_back([](platform::Dialog& dlg) {
+           dlg.SetText(CXYPlot::IDC_EDITOR, "1,1\n2,3\n3,4\n");
+           dlg.SetText(CXYPlot::IDC_HEADER, "X-Y test");
+           dlg.SetText(CXYPlot::IDC_XTITLE, "Concentration");
+           dlg.Command(CXYPlot::IDC_PLOT);
+         });
+         d.OnGraphicsXYPlot();
+         ASSERT_EQ(d.m_xyPlot, 1);
+       }},
+  };
+  struct After {
+    const char* name;
+    std::function<void(CEcDoc&)> act;
+  };
+  const After afters[] = {
+      {"present", [](CEcDoc& d) { d.OnCommand(ID_GRAPHICS_PRESENT_DATA_PLOT); }},
+      {"smooth",
+       [this](CEcDoc& d) {
+         host_->dialogScripts.push_back([](platform::Dialog& dlg) { dlg.SetCheck(kIdOverride, 1); });
+         d.OnCommand(ID_DATAPROC_SMOOTH);
+       }},
+      {"interpolate",
+       [this](CEcDoc& d) {
+         host_->dialogScripts.push_back([](platform::Dialog& dlg) { dlg.SetCheck(kIdOverride, 1); });
+         d.OnCommand(ID_DATAPROC_INTERPOLATION);
+       }},
+  };
+  for (const Maker& m : makers) {
+    for (const After& a : afters) {
+      SCOPED_TRACE(std::string(m.name) + ", then " + a.name);
+      doc_ = std::make_unique<TestDoc>();
+      CEcDoc& d = *doc_;
+      CEcDoc::ResetAnalysisEntries();
+      MakeTwoChannelCv(d);
+      const Shown data = paint(d, std::string(m.name) + "-" + a.name + "-1-data");
+      EXPECT_TRUE(has(data, "Current 2")) << ::testing::PrintToString(data.texts);
+      m.make(d);
+      const Shown derived = paint(d, std::string(m.name) + "-" + a.name + "-2-derived");
+      EXPECT_TRUE(has(derived, m.header));
+      EXPECT_FALSE(has(derived, "Current 1"));
+      EXPECT_FALSE(has(derived, "Current 2"));
+      a.act(d);
+      EXPECT_TRUE(host_->dialogScripts.empty());
+      const Shown back = paint(d, std::string(m.name) + "-" + a.name + "-3-back");
+      EXPECT_FALSE(has(back, m.header));
+      EXPECT_TRUE(has(back, "Current 2"));
+      EXPECT_EQ(back.plotHeight, data.plotHeight);
+      // The data keep their own texts: none of the derived plot's goes into what a save writes.
+      EXPECT_EQ(d.m_dataHeader, "");
+      EXPECT_EQ(d.m_xTitle, "");
+    }
+  }
+}
+
+}  // namespace
