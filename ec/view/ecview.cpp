@@ -309,7 +309,8 @@ void CEcView::Layout() {
 }
 
 void CEcView::PlanTextColumn(DC& dc, bool params, bool results) {
-  m_nColumnX = m_nTextX = 8000, m_fColumnScale = 1.0f;
+  const float lastScale = m_fColumnScale;
+  m_nColumnX = m_nTextX = 8000, m_fColumnScale = 1.0f, m_nResultsWidest = 0;
   CEcDoc& d = *GetDocument();
   if ((!params && !results) || d.m_xyPlot) return;
   Layout();  // the column's area as it is by default
@@ -317,24 +318,39 @@ void CEcView::PlanTextColumn(DC& dc, bool params, bool results) {
   // Every line of the column, measured in its font on this surface and written nowhere.
   platform::MeasuringContext measure(dc);
   const platform::Font font = dc.CurrentFont();
-  measure.SetFont(font);
-  m_bMeasuring = true;
-  m_nMeasuredWidth = 0;
-  m_fTextLine = 0.0f;
-  float paramsHeight = 0.0f;
-  if (params) {
-    DrawHeaderAndParams(measure);
-    paramsHeight = static_cast<float>(m_nLineHeight) * m_fTextLine;
-  }
-  // The legend as the last pass drew it (the curves that make it are walked later).
-  float height = paramsHeight + m_fLegendHeight;
-  m_fTextLine = height / static_cast<float>(std::max(1, m_nLineHeight));
-  if (results) {
-    DrawResultsIfEnabled(measure);
-    height = std::max(height, static_cast<float>(m_nLineHeight) * m_fTextLine);
-  }
-  m_bMeasuring = false;
-  m_fTextLine = 0.0f;
+  // The legend as the last pass drew it (the curves that make it are walked later), in the
+  // column's font at that pass's scale.
+  const float legendAtOne = m_fLegendHeight / std::max(lastScale, 0.01f);
+  struct Measured {
+    float params = 0.0f, all = 0.0f;  // logical heights: the header and parameters; everything
+    int widest = 0, widestResults = 0;
+  };
+  auto measureAt = [&](float scale) {
+    Measured m;
+    m_fColumnScale = scale;
+    measure.SetFont(font);
+    m_bMeasuring = true;
+    m_nMeasuredWidth = 0;
+    m_fTextLine = 0.0f;
+    if (params) {
+      DrawHeaderAndParams(measure);
+      m.params = static_cast<float>(m_nLineHeight) * m_fTextLine;
+    }
+    m.widest = m_nMeasuredWidth;
+    m.all = m.params + legendAtOne * scale;
+    m_fTextLine = m.all / static_cast<float>(std::max(1, m_nLineHeight));
+    if (results) {
+      m_nMeasuredWidth = 0;
+      DrawResultsIfEnabled(measure);
+      m.all = std::max(m.all, static_cast<float>(m_nLineHeight) * m_fTextLine);
+      m.widestResults = m_nMeasuredWidth;
+      m.widest = std::max(m.widest, m_nMeasuredWidth);
+    }
+    m_bMeasuring = false;
+    m_fTextLine = 0.0f;
+    return m;
+  };
+  Measured m = measureAt(1.0f);
   // Height: from the first line (9500) down to the area's bottom. The column shrinks to hold all
   // of it, but below the fonts' default sizes only as far as the parameters alone need: results
   // beyond that go on beside the first column or are left out, as the results text does.
@@ -343,23 +359,51 @@ void CEcView::PlanTextColumn(DC& dc, bool params, bool results) {
   const float standard = static_cast<float>(std::abs(Settings::DefaultFont(kParameterText.face).font.height));
   const float toStandard = chosen > standard ? standard / chosen : 1.0f;
   float scale = 1.0f;
-  if (height > kRoom) {
-    const float all = kRoom / height;
-    const float paramsOnly = paramsHeight > kRoom ? kRoom / paramsHeight : 1.0f;
+  bool holdAll = false;  // the scale is the one that holds every line
+  if (m.all > kRoom) {
+    const float all = kRoom / m.all;
+    const float paramsOnly = m.params > kRoom ? kRoom / m.params : 1.0f;
     scale = std::max(all, std::min(paramsOnly, toStandard));
+    holdAll = scale == all;
   }
   // Width, in pixels: fonts larger than the standard ones widen the column with them (the plot
   // keeps 65% at least); what the column still cannot hold shrinks it as a whole.
   const float px = static_cast<float>(m_cxText) / 10000.0f;
-  const float widest = static_cast<float>(m_nMeasuredWidth) * px * 1.02f;
   const float margin = static_cast<float>(kColumnMargin) * px;
+  auto wide = [&](const Measured& at) { return static_cast<float>(at.widest) * px * 1.02f; };
   const float standardColumn = 0.2f * static_cast<float>(m_cxText);
   float column = std::clamp(standardColumn / toStandard, standardColumn, 0.35f * static_cast<float>(m_cxText));
-  if (widest > 0.0f) {
-    column = std::min(column, std::max(standardColumn, scale * widest + margin));
-    if (scale * widest + margin > column) scale = (column - margin) / widest;
+  if (m.widest > 0) {
+    column = std::min(column, std::max(standardColumn, scale * wide(m) + margin));
+    if (scale * wide(m) + margin > column) scale = (column - margin) / wide(m);
+  }
+  // Fonts come in whole pixel sizes on a real surface: made smaller by a scale, their lines may
+  // stay taller or wider than the scale gives. The column is measured at its scale and made smaller
+  // still, by a pixel of its line height at least, until it holds what it was planned to hold.
+  for (int pass = 0; pass < 6 && scale < 1.0f; ++pass) {
+    m = measureAt(scale);
+    const float tall = holdAll ? m.all : m.params;
+    float fit = tall > kRoom ? kRoom / tall : 1.0f;
+    if (m.widest > 0 && wide(m) + margin > column) fit = std::min(fit, (column - margin) / wide(m));
+    if (fit >= 1.0f) break;
+    const float linePixels = static_cast<float>(m_nLineHeight) * static_cast<float>(m_cyText) / 10000.0f;
+    scale *= std::min(fit, 1.0f - 1.0f / std::max(linePixels, 2.0f));
+  }
+  // Results that the column does not hold below the parameters go on in a second column beside
+  // the first, in the same font: the column widens to hold two of the widest results lines side by
+  // side (the plot keeping 65%), and where that is not enough its fonts are made smaller as a whole.
+  if (results && !holdAll && m.all > kRoom && m.widestResults > 0) {
+    const float twoResults = 2.0f * static_cast<float>(m.widestResults) * px * 1.02f / 0.95f;  // and a gap
+    column = std::max(column, std::min(0.35f * static_cast<float>(m_cxText), twoResults + margin));
+    if (twoResults + margin > column) {
+      scale *= (column - margin) / twoResults * 0.99f;
+      m = measureAt(scale);
+    }
   }
   m_fColumnScale = scale;
+  // The widest results line at the column's scale (at most a little wider): a second column of
+  // results is begun only where it holds that line whole.
+  m_nResultsWidest = static_cast<int>(std::ceil(static_cast<float>(m.widestResults) * 1.02f));
   m_nColumnX = m_nTextX = std::clamp(static_cast<int>(std::lround(10000.0f * (1.0f - column / static_cast<float>(m_cxText)))),
                                      6500, 8000);
   dc.SetFont(font);

@@ -157,6 +157,7 @@ class CEcView : public platform::View {
   std::int32_t m_nTextX = 8000;
   std::int32_t m_nResultsWidth = 0;
   float m_fResultsTop = 0.0f;
+  std::int32_t m_nResultsWidest = 0;  // the widest results line at the column's font, as planned
   std::int32_t m_nColumnX = 8000;  // left edge of the text column (text area frame)
   float m_fColumnScale = 1.0f;     // common scale of the column's fonts (Parameter and Results)
   // While the column is measured: no line is dropped, and the widest line is kept (a line that may
@@ -261,7 +262,8 @@ class CEcView : public platform::View {
   void WritePassResults(DC& dc, ResultsRun& r);
   void WritePeaks(DC& dc, ResultsRun& r);
   float PeakLines(const ResultsRun& r) const;
-  float FirstPeakLines(const ResultsRun& r) const;
+  float PeakRoom(const ResultsRun& r) const;
+  float FirstPeakRoom(const ResultsRun& r) const;
   bool m_longWorkPosted = false;
 
  public:

@@ -560,9 +560,10 @@ bool CEcView::ResultsRoom(float lines) {
   if (m_nTextX != m_nColumnX) return false;
   const float keep = m_fTextLine;
   m_fTextLine = m_fResultsTop;
-  // Beside the first column's widest line, with a small gap; a column too narrow to read is not begun.
+  // Beside the first column's widest line, with a small gap, and only where the widest results
+  // line fits whole: the second column's lines keep the column's font, none is made smaller alone.
   const std::int32_t x = m_nColumnX + m_nResultsWidth + ColumnRoom() / 20;
-  if (Room(lines) && x <= m_nColumnX + ColumnRoom() * 3 / 4) {
+  if (Room(lines) && x + std::max(m_nResultsWidest, m_nResultsWidth) <= 10000 - kColumnMargin) {
     m_nTextX = x;
     return true;
   }
@@ -864,7 +865,7 @@ void CEcView::DrawPassResults(DC& dc) {
     ResultsTextFrame(dc);
     if (r.fitShown) {
       if (m_bShowResult && Room(3.5f) && r.pass == 0) DrawCvFitResults(dc);
-    } else if (m_bShowResult && ResultsRoom(std::max(3.5f, 1.0f + FirstPeakLines(r)))) {
+    } else if (m_bShowResult && ResultsRoom(std::max(3.5f, 1.0f + FirstPeakRoom(r)))) {
       WritePassResults(dc, r);
     }
     // Next pass.
@@ -1123,12 +1124,17 @@ float CEcView::PeakLines(const ResultsRun& r) const {
                             (g_reportPeakCurrent ? 1 : 0) + (areaShown ? 1 : 0));
 }
 
-// The lines of a pass's first peak: a heading is not left at the foot of a column without them.
-float CEcView::FirstPeakLines(const ResultsRun& r) const {
+// The room (in lines) a peak's figures ask for before they are written: a peak 3.5 lines at least, a
+// wave 2.5.
+float CEcView::PeakRoom(const ResultsRun& r) const { return r.shape == 2 ? 2.5f : std::max(3.5f, PeakLines(r)); }
+
+// The room of a pass's first peak: a heading is begun only where its first peak follows it, in the
+// same column.
+float CEcView::FirstPeakRoom(const ResultsRun& r) const {
   const bool peaks = r.rule.family != Results::kStepFits && r.rule.family != Results::kElectrolysis &&
-                     r.rule.family != Results::kMottSchottky;
+                     r.rule.family != Results::kMottSchottky && (r.shape == 0 || r.shape == 1 || r.shape == 2);
   for (int k = 0; peaks && k < r.count; ++k)
-    if (r.e.m_peakHeight[k] != 0.0f) return PeakLines(r);
+    if (r.e.m_peakHeight[k] != 0.0f) return PeakRoom(r);
   return 0.0f;
 }
 
@@ -1148,7 +1154,7 @@ void CEcView::WritePeaks(DC& dc, ResultsRun& r) {
       m_fResult[6] = e.m_peakHeight[k], m_fResult[7] = e.m_peakArea[k];
       if (e.m_peakHeight[k] == 0.0f) continue;
       // A peak's figures are written whole or not at all: none is cut at the bottom.
-      if (!ResultsRoom(std::max(3.5f, PeakLines(r)))) break;
+      if (!ResultsRoom(PeakRoom(r))) break;
       if (g_reportPeakPotential) ResultLine(dc, tp ? fmt("tp = %.2fs", e.m_peakX[k]) : fmt("Ep = %.3fV", e.m_peakX[k]));
       if (g_reportHalfPeak) {
         if (!tp) ResultLine(dc, fmt("Eh = %.3fV", e.m_peakHalfX[k]));
@@ -1179,7 +1185,7 @@ void CEcView::WritePeaks(DC& dc, ResultsRun& r) {
     } else if (r.shape == 2) {
       m_fResult[3] = e.m_peakX[k], m_fResult[6] = e.m_peakHeight[k];
       if (e.m_peakHeight[k] == 0.0f) continue;
-      if (!ResultsRoom(2.5f)) break;
+      if (!ResultsRoom(PeakRoom(r))) break;
       if (g_reportPeakPotential) ResultLine(dc, fmt("Ew = %.3fV", e.m_peakX[k]));
       if (g_reportPeakCurrent) ResultLine(dc, "iw = " + FormatExp(e.m_peakHeight[k], 3) + "A");
       if (g_reportPeakPotential || g_reportPeakCurrent) m_fTextLine += 0.5f;
