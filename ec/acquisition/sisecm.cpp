@@ -272,7 +272,7 @@ End Sisecm::Step(const RunSpec& s) {
   const std::int32_t points = static_cast<std::int32_t>(segmentsSet_ + 0.001) * perStep;
   r.m_pointCount = r.m_wPointsTotal = points;
   SetSampleTimer(r, r.m_si);
-  const float divisor = SummedMode(r, 1, 3, 16777216.0f);
+  const float divisor = SummedMode(r, 1, timemode::kSums3, 16777216.0f);
   // The two step levels as DAC words, moved into the E1 DAC's reach; the first step goes to Final E.
   const float limit = r.m_eRange;
   float hi = r.m_highE, lo = r.m_lowE;

@@ -366,9 +366,10 @@ enum : std::int32_t {
 };
 }  // namespace sweepmode
 
-// The data mode word of the time-based loops (chronoamperometry and chronocoulometry, i-t, open
-// circuit potential - time and noise): the units digit is the form of a reading, the tens digit
-// adds what is read.
+// The data mode word of the loops that sample at set times (chronoamperometry and
+// chronocoulometry, i-t, the pulse, staircase and square wave voltammetries, open circuit
+// potential - time and noise): the units digit is the form of a reading, the tens digit adds
+// what is read.
 namespace timemode {
 enum : std::int32_t {
   kKept = 0,          // a reading per sample, kept until the run is over
