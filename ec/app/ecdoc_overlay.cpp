@@ -23,7 +23,15 @@ float g_calibResult = 0.0f, g_stdAddResultA = 0.0f, g_stdAddResultB = 0.0f, g_st
 // The document's own hand-offs: the overlay reader and the runs that the view's paint posts.
 void CEcDoc::InstallViewHooks() {
   m_overlayReader = [](CEcDoc& doc, const std::string& path) { return doc.ReadOverlayFile(path); };
-  m_runExperimentHook = [this](platform::View& view) {
+  // A start the paint queued runs the work still asked for and not yet begun. Stop may have
+  // withdrawn the request meanwhile (the paint may then start the next one), or a run entry
+  // called directly may have begun it: then the start does nothing.
+  auto startsWork = [](std::int32_t asked, std::int32_t begun, std::int32_t& painted) {
+    if (!asked) painted = 0;
+    return asked && !begun;
+  };
+  m_runExperimentHook = [this, startsWork](platform::View& view) {
+    if (!startsWork(m_runRequested, m_run.runStarted, m_runStarted)) return;
     auto dc = view.OpenCanvas();
     RunExperiment(dc.get());
     m_runStarted = 0;
@@ -34,7 +42,8 @@ void CEcDoc::InstallViewHooks() {
     EditMechanism();
     UpdateAllViews();
   };
-  m_runCvSimulationHook = [this](platform::View& view) {
+  m_runCvSimulationHook = [this, startsWork](platform::View& view) {
+    if (!startsWork(m_simRequested, m_run.simStarted, m_simStarted)) return;
     {
       auto dc = view.OpenCanvas();
       RunCvSimulation(dc.get());
