@@ -1,6 +1,8 @@
 // Peak and wave search, regression and polynomial fits, interactive peak
 // fitting and the smoothing layout of the present data.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -249,6 +251,39 @@ TEST(DataProcPeaks, PeakTablesOfATableOfSignalsStayAsPinned) {
     EXPECT_EQ(PrintOfSearch(e), c.print) << "case " << k << ", " << e.m_peakCount << " peaks";
     ++k;
   }
+}
+
+// A search over millions of points keeps its smoothing only where its walks read it: most of the
+// pages of m_workA are never touched (they would have been written whole), and the smoothed slope
+// at any point of the range is the filter's.
+TEST(DataProcPeaks, ALongSearchTouchesOnlyThePagesItWalks) {
+  constexpr int n = 1 << 22;
+  CDataProc::ReleaseArrayPool();
+  CDataProc e(n);
+  ASSERT_TRUE(e.Ok());
+  for (int i = 0; i < n; ++i) {
+    const double x = 0.01 * i;
+    e.m_x[i] = static_cast<float>(x);
+    e.m_y[i] = static_cast<float>(1e-5 * std::exp(-0.5 * std::pow((x - 20000.0) / 0.1, 2)) + 1e-9 * x);
+  }
+  e.m_sampleInterval = 0.01f, e.m_peakWidth = 0.5f;
+  e.SearchPeaks(0, n);
+  ASSERT_EQ(e.m_peakCount, 1);
+  EXPECT_NEAR(e.m_peakX[0], 20000.0f, 0.011f);
+  const long page = sysconf(_SC_PAGESIZE);
+  const auto first = reinterpret_cast<std::uintptr_t>(e.m_workA) / page * page;
+  const size_t size = reinterpret_cast<std::uintptr_t>(e.m_workA + n) - first;
+  std::vector<unsigned char> in((size + page - 1) / page);
+  ASSERT_EQ(mincore(reinterpret_cast<void*>(first), size, in.data()), 0);
+  const auto resident = std::count_if(in.begin(), in.end(), [](unsigned char c) { return (c & 1) != 0; });
+  EXPECT_LT(resident, static_cast<std::ptrdiff_t>(in.size() / 4)) << resident << " of " << in.size() << " pages";
+  // The slope anywhere in the range is the filter's, to the bit.
+  std::vector<float> slopes;
+  for (int i : {0, 1, 2, 3, 777777, 2097151, 2097152, n - 3, n - 1}) slopes.push_back(e.SmoothedSlope(i));
+  e.m_order = 1, e.m_filterPoints = 5;
+  e.LeastSquaresFilter(0, n);
+  size_t k = 0;
+  for (int i : {0, 1, 2, 3, 777777, 2097151, 2097152, n - 3, n - 1}) EXPECT_EQ(slopes[k++], e.m_workA[i]) << i;
 }
 
 // The engine reads a caller's arrays where they lie: the peaks of each shape and the regression
