@@ -219,23 +219,19 @@ void CDataProc::ConvolveTail(std::int32_t end, int m) {
 namespace {
 
 // The filter's middle points, out[q] = the sum over j of w[j] src[q + j], each sum taken in the
-// order of j from zero as a plain loop would (no reordering, no fused multiply-add): the points
-// are taken 32 at a time in vectors of 16 lanes, which the processor's widest vector unit runs.
-typedef float F16 __attribute__((vector_size(64)));
-
+// order of j from zero as a plain loop would (no reordering, no fused multiply-add): 64 points at
+// a time, whose sums the compiler keeps in vector registers of the processor's width.
 QEV_FILTER_CLONES void ConvolveMiddle(const float* w, int taps, const float* src, std::int64_t count, float* out) {
+  constexpr int kLanes = 64;
   std::int64_t q = 0;
-  for (; q + 32 <= count; q += 32) {
-    F16 a = {}, b = {};
+  for (; q + kLanes <= count; q += kLanes) {
+    float a[kLanes] = {};
     for (int j = 0; j < taps; ++j) {
-      F16 s, t;
-      std::memcpy(&s, src + q + j, sizeof s);
-      std::memcpy(&t, src + q + j + 16, sizeof t);
-      a = a + w[j] * s;
-      b = b + w[j] * t;
+      const float wj = w[j];
+      const float* s = src + q + j;
+      for (int l = 0; l < kLanes; ++l) a[l] += wj * s[l];
     }
-    std::memcpy(out + q, &a, sizeof a);
-    std::memcpy(out + q + 16, &b, sizeof b);
+    std::memcpy(out + q, a, sizeof a);
   }
   for (; q < count; ++q) {
     float a = 0.0f;
