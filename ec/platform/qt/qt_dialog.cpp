@@ -228,7 +228,13 @@ class QtDialog : public QDialog {
       case ControlKind::Button: {
         auto* b = new QPushButton(Q(c.caption), this);
         b->setAutoDefault(false);
-        if (c.defaultButton || c.id == kIdcOk) b->setDefault(true);
+        // The template's default button; OK where the template names none (Qt keeps one: a
+        // second setDefault would take it from the first).
+        const auto& controls = d_.Template().controls;
+        const bool named = std::any_of(controls.begin(), controls.end(), [](const ControlTemplate& t) {
+          return t.kind == ControlKind::Button && t.defaultButton;
+        });
+        if (c.defaultButton || (c.id == kIdcOk && !named)) b->setDefault(true);
         connect(b, &QPushButton::clicked, [this, id] { Press(id, Dialog::Notify::Clicked); });
         return b;
       }
