@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "base/techmodes.h"
 #include "instrument/wire.h"
 
 namespace ac {
@@ -318,7 +319,7 @@ SignalGain AcSignalGain(float amplitude, float f, std::int32_t mode) {
   int row = 4;
   if (f > 100000.1) row = 0;
   else if (f > 10000.1) row = 1;
-  else if (f > 100.00001) row = mode == 0 ? 2 : 3;
+  else if (f > 100.00001) row = mode == kImpModeFt ? 2 : 3;
   const G& g = kRows[row][col];
   return {g.factor, g.a, g.b};
 }

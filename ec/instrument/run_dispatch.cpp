@@ -429,7 +429,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   PrepareLivePlot(dc);
   // The loop.
   std::int32_t result = DispatchLoop(dc);
-  // 34. After the loop. A stream stopped by the program leaves its last readings in the input;
+  // After the loop. A stream stopped by the program leaves its last readings in the input;
   // they are read off before the idle commands (a link check reading among them can take a data
   // byte for its echo and another for its answer, and every reply after it would come two bytes
   // late). A tail that is not whole readings shows that bytes of the stream were lost.
