@@ -218,24 +218,27 @@ void CDataProc::ConvolveTail(std::int32_t end, int m) {
 
 namespace {
 
-// The filter's middle points, out[q] = the sum over j of w[j] src[q + j], each sum taken in the
-// order of j from zero as a plain loop would (no reordering, no fused multiply-add): 64 points at
-// a time, whose sums the compiler keeps in vector registers of the processor's width.
-QEV_FILTER_CLONES void ConvolveMiddle(const float* w, int taps, const float* src, std::int64_t count, float* out) {
+// out[q] = the sum over j of w[j] srcs[j][q], each sum taken in the order of j from zero as a plain
+// loop would (no reordering, no fused multiply-add): 64 points at a time, whose sums the compiler
+// keeps in vector registers of the processor's width. Every point's sum is the one it would have
+// alone, whatever the source of each tap.
+// (Unroll-and-jam of the taps would merge two taps' loops into one the compiler leaves scalar.)
+QEV_FILTER_CLONES __attribute__((optimize("no-loop-unroll-and-jam"))) void ConvolveTaps(const float* w, int taps, const float* const* srcs, std::int64_t count,
+                                    float* out) {
   constexpr int kLanes = 64;
   std::int64_t q = 0;
   for (; q + kLanes <= count; q += kLanes) {
     float a[kLanes] = {};
     for (int j = 0; j < taps; ++j) {
       const float wj = w[j];
-      const float* s = src + q + j;
+      const float* s = srcs[j] + q;
       for (int l = 0; l < kLanes; ++l) a[l] += wj * s[l];
     }
     std::memcpy(out + q, a, sizeof a);
   }
   for (; q < count; ++q) {
     float a = 0.0f;
-    for (int j = 0; j < taps; ++j) a += w[j] * src[q + j];
+    for (int j = 0; j < taps; ++j) a += w[j] * srcs[j][q];
     out[q] = a;
   }
 }
@@ -275,8 +278,51 @@ void CDataProc::FilterValues(const FilterKernel& k, std::int32_t from, std::int3
   const std::int32_t a = std::max(from, k.start + m), b = std::min(to, k.end - m);
   if (a >= b) return;
   float w[49];
-  for (int j = -m; j <= m; ++j) w[j + m] = k.Weight(0, j);
-  ConvolveMiddle(w, 2 * m + 1, m_y + a - m, b - a, out + (a - from));
+  const float* srcs[49];
+  for (int j = -m; j <= m; ++j) w[j + m] = k.Weight(0, j), srcs[j + m] = m_y + a + j;
+  ConvolveTaps(w, 2 * m + 1, srcs, b - a, out + (a - from));
+}
+
+void CDataProc::FilterSamples(const FilterKernel& k, std::int32_t rFirst, std::int32_t rEnd, float* out) const {
+  constexpr int s = kSampleSpacing;
+  const int m = k.m;
+  // The samples whose whole window lies in the middle of the range; the others by their rows.
+  const std::int32_t ra = std::clamp((k.start + m + s - 1) / s, rFirst, rEnd);
+  const std::int32_t rb = std::clamp(m == 0 ? ra : (k.end - m + s - 1) / s, ra, rEnd);
+  for (std::int32_t r = rFirst; r < ra; ++r) FilterValues(k, r * s, r * s + 1, out + (r - rFirst));
+  for (std::int32_t r = rb; r < rEnd; ++r) FilterValues(k, r * s, r * s + 1, out + (r - rFirst));
+  if (ra >= rb) return;
+  // The points of the windows dealt out by their place in a group of s: phase c holds the values
+  // at s u + c, so that each tap reads the values of consecutive samples one after another.
+  constexpr std::int32_t kChunk = 512;
+  constexpr int kMargin = (24 + s - 1) / s;  // groups before and after a chunk's samples
+  constexpr std::int32_t kRow = kChunk + 2 * kMargin;
+  float phases[s * kRow];
+  float w[49];
+  const float* srcs[49];
+  for (int j = -m; j <= m; ++j) {
+    w[j + m] = k.Weight(0, j);
+    const int c = ((j % s) + s) % s, u = (j - c) / s;  // the point r s + j is in group r + u, place c
+    srcs[j + m] = phases + c * kRow + kMargin + u;
+  }
+  for (std::int32_t r0 = ra; r0 < rb; r0 += kChunk) {
+    const std::int32_t count = std::min(kChunk, rb - r0);
+    // The values from r0 s - m (not below the range's start) to (r0 + count - 1) s + m, whole
+    // groups where they lie in the data.
+    const std::int64_t lo = static_cast<std::int64_t>(r0) * s - m, hi = static_cast<std::int64_t>(r0 + count - 1) * s + m + 1;
+    const std::int64_t g0 = static_cast<std::int64_t>(r0) - kMargin;  // the group of phases[.. + 0]
+    for (std::int64_t g = lo / s; g * s < hi; ++g) {
+      float* to = phases + (g - g0);
+      if (g * s >= 0 && g * s + s <= m_dataPoints) {
+        const float* row = m_y + g * s;
+        for (int c = 0; c < s; ++c) to[c * kRow] = row[c];
+      } else {
+        for (int c = 0; c < s; ++c)
+          if (g * s + c >= lo && g * s + c < hi) to[c * kRow] = m_y[g * s + c];
+      }
+    }
+    ConvolveTaps(w, 2 * m + 1, srcs, count, out + (r0 - rFirst));
+  }
 }
 
 void CDataProc::LeastSquaresFilter(std::int32_t start, std::int32_t end) {

@@ -9,6 +9,7 @@
 // the program's maximum data length. Ranges outside the arrays are refused.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/memory.h"
@@ -195,6 +196,11 @@ class CDataProc {
   float m_upperLineY2[kPeakTableSize] = {};
   double m_coefficients[31] = {};
 
+  // Tests: the searches work out every point of their smoothing (no samples first), as a reference.
+  static bool s_everyPoint;
+  // Points whose smoothing the searches' candidate scans worked out (the tests read it).
+  std::int64_t m_candidateValues = 0;
+
   // Arrays owned by the engine (Capacity() entries each); callers read and write them.
   float* m_x = nullptr;
   float* m_y = nullptr;
@@ -218,24 +224,38 @@ class CDataProc {
   void MakeKernel(std::int32_t start, std::int32_t end, FilterKernel& k);
   // The filtered m_y at the points [from, to) of the kernel's range, into out[0 .. to - from).
   void FilterValues(const FilterKernel& k, std::int32_t from, std::int32_t to, float* out) const;
+  // The filtered m_y at the points s r for r in [rFirst, rEnd) (s = kSampleSpacing), into
+  // out[0 .. rEnd - rFirst): FilterValues' values to the bit.
+  void FilterSamples(const FilterKernel& k, std::int32_t rFirst, std::int32_t rEnd, float* out) const;
+  static constexpr int kSampleSpacing = 8;
   // The candidates of a search: each point i of [first, stop) whose half points before have the
   // smoothing d at or above zero and half points after at or below it (the other way round for
   // negative peaks), in order; at each, visit(i) gives the point after which the scan goes on,
   // or -1 to end it. d is worked out a block at a time into a small buffer, not into the work
-  // arrays.
+  // arrays. With half points or more per kSampleSpacing, d is first worked out at every
+  // kSampleSpacing-th point only: a value on the wrong side of zero rules out every point whose
+  // window holds it, and the full test runs only where no such value rules the points out.
   template <class Visit>
   void ScanCandidates(const FilterKernel& d, std::int32_t first, std::int32_t stop, int half, Visit&& visit);
-  // The search's first derivative at i, worked out a chunk at a time into m_workA.
+  // The full test over [i, to); the point where the scan goes on (at least to), or -1.
+  template <class Visit>
+  std::int32_t TestCandidates(const FilterKernel& d, std::int32_t i, std::int32_t to, int half, Visit& visit);
+  // The search's first derivative at i, worked out a chunk at a time where it is first read and
+  // kept in a few slots (a chunk in the slot of its number modulo kSmoothedSlots): the walks read
+  // it near their candidates, so a search over millions of points touches a few hundred kB, not
+  // the pages of a work array.
   float Smoothed(std::int32_t i) {
-    const size_t c = static_cast<size_t>(i) / kSmoothedChunk;
-    if (!m_smoothedDone[c]) FillSmoothed(c);
-    return m_workA[i];
+    const std::int32_t c = i / kSmoothedChunk;
+    const std::int32_t slot = c % kSmoothedSlots;
+    if (m_smoothedChunk[slot] != c) FillSmoothed(c);
+    return m_smoothed[static_cast<size_t>(slot) * kSmoothedChunk + static_cast<size_t>(i % kSmoothedChunk)];
   }
-  void FillSmoothed(size_t chunk);
+  void FillSmoothed(std::int32_t chunk);
   void StartSmoothed(std::int32_t start, std::int32_t end);
-  static constexpr std::int32_t kSmoothedChunk = 2048;
-  FilterKernel m_slopeKernel;                 // the first derivative of the last search
-  std::vector<std::uint8_t> m_smoothedDone;  // per chunk of m_workA: holds it
+  static constexpr std::int32_t kSmoothedChunk = 2048, kSmoothedSlots = 64;
+  FilterKernel m_slopeKernel;                        // the first derivative of the last search
+  std::unique_ptr<float[]> m_smoothed;               // kSmoothedSlots chunks; none before a search
+  std::int32_t m_smoothedChunk[kSmoothedSlots] = {};  // the chunk each slot holds, -1 for none
 
   bool RangeOk(std::int32_t start, std::int32_t end, std::int32_t minPoints) const;
   int HalfWindow(std::int32_t length) const;

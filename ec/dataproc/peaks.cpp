@@ -53,23 +53,23 @@ std::int32_t CDataProc::FindRightBase(std::int32_t from, std::int32_t limit, boo
   return at;
 }
 
-// The last search's smoothing (m_slopeKernel) is worked out where it is first read, a chunk at a
-// time: a search over millions of points whose walks read a few thousand of them touches a few
-// pages of m_workA, not all of it.
 void CDataProc::StartSmoothed(std::int32_t start, std::int32_t end) {
   MakeKernel(start, end, m_slopeKernel);
-  m_smoothedDone.assign(static_cast<size_t>(m_capacity) / kSmoothedChunk + 1, 0);
+  if (!m_smoothed) m_smoothed.reset(new float[static_cast<size_t>(kSmoothedSlots) * kSmoothedChunk]);
+  std::fill(std::begin(m_smoothedChunk), std::end(m_smoothedChunk), -1);
 }
 
-void CDataProc::FillSmoothed(size_t chunk) {
-  const std::int32_t from = std::max(m_slopeKernel.start, static_cast<std::int32_t>(chunk) * kSmoothedChunk);
-  const std::int32_t to = std::min<std::int64_t>(m_slopeKernel.end, static_cast<std::int64_t>(chunk + 1) * kSmoothedChunk);
-  if (from < to) FilterValues(m_slopeKernel, from, to, m_workA + from);
-  m_smoothedDone[chunk] = 1;
+void CDataProc::FillSmoothed(std::int32_t chunk) {
+  const std::int32_t slot = chunk % kSmoothedSlots;
+  const std::int64_t at = static_cast<std::int64_t>(chunk) * kSmoothedChunk;
+  const std::int32_t from = static_cast<std::int32_t>(std::max<std::int64_t>(m_slopeKernel.start, at));
+  const std::int32_t to = static_cast<std::int32_t>(std::min<std::int64_t>(m_slopeKernel.end, at + kSmoothedChunk));
+  if (from < to) FilterValues(m_slopeKernel, from, to, m_smoothed.get() + slot * kSmoothedChunk + (from - at));
+  m_smoothedChunk[slot] = chunk;
 }
 
 float CDataProc::SmoothedSlope(std::int32_t i) {
-  if (i < m_slopeKernel.start || i >= m_slopeKernel.end || m_smoothedDone.empty()) return 0.0f;
+  if (i < m_slopeKernel.start || i >= m_slopeKernel.end || !m_smoothed) return 0.0f;
   return Smoothed(i);
 }
 
@@ -97,16 +97,17 @@ void WindowAnd(unsigned char* v, std::int32_t count, int length, unsigned char* 
 }  // namespace
 
 template <class Visit>
-void CDataProc::ScanCandidates(const FilterKernel& k, std::int32_t first, std::int32_t stop, int half, Visit&& visit) {
+std::int32_t CDataProc::TestCandidates(const FilterKernel& k, std::int32_t i, std::int32_t to, int half,
+                                       Visit& visit) {
   constexpr std::int32_t kBlock = 4096, kRoom = kBlock + 2 * 24;
   float d[kRoom];
   unsigned char before[kRoom], after[kRoom], left[kBlock], right[kBlock];
   const bool neg = m_peakNegative != 0;
-  std::int32_t i = first;
-  while (i < stop) {
+  while (i < to) {
     // d over the block and the half points either side of it: d[j] is the value at i0 - half + j.
-    const std::int32_t i0 = i, end = std::min(stop, i0 + kBlock), count = end - i0, n = count + 2 * half;
+    const std::int32_t i0 = i, end = std::min(to, i0 + kBlock), count = end - i0, n = count + 2 * half;
     FilterValues(k, i0 - half, end + half, d);
+    m_candidateValues += n;
     // IsCandidate at every point of the block at once: the half points before i on one side of
     // zero (or at zero), the half after it on the other.
     for (std::int32_t j = 0; j < n; ++j) {
@@ -124,8 +125,85 @@ void CDataProc::ScanCandidates(const FilterKernel& k, std::int32_t first, std::i
       }
       i = i0 + static_cast<std::int32_t>(static_cast<const unsigned char*>(hit) - left);
       const std::int32_t next = visit(i);
-      if (next < 0) return;
+      if (next < 0) return -1;
       i = next + 1;
+    }
+  }
+  return i;
+}
+
+bool CDataProc::s_everyPoint = false;
+
+template <class Visit>
+void CDataProc::ScanCandidates(const FilterKernel& k, std::int32_t first, std::int32_t stop, int half, Visit&& visit) {
+  constexpr int s = kSampleSpacing;
+  if (half < s || s_everyPoint) {
+    TestCandidates(k, first, stop, half, visit);
+    return;
+  }
+  // The samples are the points s r. Every window of half points holds some: a sample before a
+  // point i that is not at or above zero (not at or below for negative peaks; a NaN is neither)
+  // rules i out, and so does a sample after it that is not at or below zero. Between the samples
+  // s j and s (j + 1) every point has the samples j - h .. j before it and j + 1 .. j + 1 + h
+  // after it (h = (half - s + 1) / s); the sample point s j itself has j - g .. j - 1 and
+  // j + 1 .. j + g (g = half / s). Points whose samples rule them out are not tested further.
+  constexpr std::int32_t kSpan = 8192, kPad = 4, kSamples = kSpan / s + 2 * 24 / s + 2;
+  float ds[kSamples];
+  // Per sample (from kPad on; zeros around them stand for samples that rule nothing out): its value
+  // rules out the points it comes before, the points it comes after.
+  unsigned char badBefore[kSamples + 2 * kPad], badAfter[kSamples + 2 * kPad], live[kSpan / s + 2];
+  const int h = (half - s + 1) / s, g = half / s;  // 0 .. 2 and 1 .. 3
+  const unsigned char h1 = h >= 1 ? 1 : 0, h2 = h >= 2 ? 1 : 0, g2 = g >= 2 ? 1 : 0, g3 = g >= 3 ? 1 : 0;
+  const bool neg = m_peakNegative != 0;
+  std::int32_t i = first;
+  while (i < stop) {
+    const std::int32_t i0 = i, end = std::min(stop, i0 + kSpan);
+    // The samples of the windows of [i0, end): from i0 - half to end - 1 + half (within the range).
+    const std::int32_t r0 = (i0 - half + s - 1) / s, r1 = (end - 1 + half) / s + 1, n = r1 - r0;
+    FilterSamples(k, r0, r1, ds);
+    m_candidateValues += n;
+    std::memset(badBefore, 0, sizeof badBefore);
+    std::memset(badAfter, 0, sizeof badAfter);
+    for (std::int32_t r = 0; r < n; ++r) {
+      badBefore[kPad + r] = !(neg ? ds[r] <= 0.0f : ds[r] >= 0.0f);
+      badAfter[kPad + r] = !(neg ? ds[r] >= 0.0f : ds[r] <= 0.0f);
+    }
+    // live[j - j0]: 1 when the sample point s j may be a candidate, 2 when the points after it (up to
+    // s j + s - 1) may be.
+    const std::int32_t j0 = i0 / s, j1 = (end - 1) / s + 1;
+    const unsigned char* bb = badBefore + kPad + (j0 - r0);  // bb[j]: the sample j0 + j
+    const unsigned char* ba = badAfter + kPad + (j0 - r0);
+    for (std::int32_t j = 0; j < j1 - j0; ++j) {
+      const unsigned char atSample = bb[j - 1] | (g2 & bb[j - 2]) | (g3 & bb[j - 3]) | ba[j + 1] | (g2 & ba[j + 2]) |
+                                     (g3 & ba[j + 3]);
+      const unsigned char between =
+          bb[j] | (h1 & bb[j - 1]) | (h2 & bb[j - 2]) | ba[j + 1] | (h1 & ba[j + 2]) | (h2 & ba[j + 3]);
+      live[j] = static_cast<unsigned char>((atSample ^ 1) | ((between ^ 1) << 1));
+    }
+    // The full test over each stretch of points that may hold candidates; stretches less than two
+    // windows apart are tested as one.
+    const std::int32_t join = (2 * half + 64) / s;
+    while (i < end) {
+      std::int32_t j = i / s;
+      while (j < j1 && !live[j - j0]) ++j;
+      if (j >= j1) {
+        i = end;
+        break;
+      }
+      std::int32_t from = std::max(i, (live[j - j0] & 1) ? j * s : j * s + 1);
+      std::int32_t last = j, gap = 0;
+      for (std::int32_t q = j + 1; q < j1 && gap <= join; ++q) {
+        if (live[q - j0]) last = q, gap = 0;
+        else ++gap;
+      }
+      const std::int32_t to = std::min(end, (live[last - j0] & 2) ? last * s + s : last * s + 1);
+      if (from >= to) {  // the stretch ended before i
+        i = (last + 1) * s;
+        continue;
+      }
+      const std::int32_t next = TestCandidates(k, from, to, half, visit);
+      if (next < 0) return;
+      i = next;
     }
   }
 }

@@ -155,6 +155,7 @@ struct Signal {
   std::vector<std::array<double, 3>> peaks;  // centre, height, sigma (a negative sigma: a wave of that width)
   double slope = 0, noise = 0;
   int flatFrom = -1, flatTo = -1, nanAt = -1;
+  double ripple = 0;  // amplitude of a ripple of 2.88 points' period
 };
 
 struct SearchCase {
@@ -177,7 +178,7 @@ void FillSignal(CDataProc& e, const Signal& s) {
       y +=
           p[2] > 0 ? p[1] * std::exp(-0.5 * std::pow((x - p[0]) / p[2], 2)) : p[1] / (1 + std::exp((p[0] - x) / -p[2]));
     lcg = lcg * 1664525u + 1013904223u;
-    y += s.noise * (static_cast<double>(lcg >> 8) / 16777216.0 - 0.5);
+    y += s.noise * (static_cast<double>(lcg >> 8) / 16777216.0 - 0.5) + s.ripple * std::sin(2.18 * i);
     if (i >= s.flatFrom && i < s.flatTo) y = 0;
     e.m_x[i] = static_cast<float>(x);
     e.m_y[i] = i == s.nanAt ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(y);
@@ -251,6 +252,65 @@ TEST(DataProcPeaks, PeakTablesOfATableOfSignalsStayAsPinned) {
     EXPECT_EQ(PrintOfSearch(e), c.print) << "case " << k << ", " << e.m_peakCount << " peaks";
     ++k;
   }
+}
+
+// The candidate scan works out the smoothing at every eighth point first and tests the other
+// points only where those samples do not rule them out: the searches leave what a test of every
+// point leaves, to the bit, for signals whose smoothing changes sign at almost every point (a
+// ripple over the peaks), noise, flat stretches, a NaN, windows of 17 to 49 points and ranges
+// that start and end at every place in a group of eight; and on a long rippled signal they work
+// the smoothing out at a fraction of the points.
+TEST(DataProcPeaks, SampledCandidatesFindWhatEveryPointFinds) {
+  Signal rippled{40001, 0.0f, 0.0001f, {{1.0, 1e-6, 0.2}, {2.6, -8e-7, 0.15}, {3.4, 5e-7, -0.05}}, 0, 0};
+  rippled.ripple = 1e-9;
+  Signal noisy{40001, 0.0f, 0.0001f, {{1.0, 1e-5, 0.02}, {2.5, 8e-6, 0.03}, {3.2, 5e-6, -0.02}}, 1e-6, 2e-6};
+  Signal marked = noisy;
+  marked.flatFrom = 9000, marked.flatTo = 9500, marked.nanAt = 20003;
+  struct Case {
+    const Signal* s;
+    int shape;
+    float polarity, si;
+    int start, end;
+  };
+  std::vector<Case> cases;
+  for (const Signal* s : {&rippled, &noisy, &marked})
+    for (int shape : {kPeakGaussian, kPeakDiffusive, kPeakSigmoidal})
+      for (float polarity : {0.0f, 1.0f})
+        for (float si : {0.0008f, 0.0015f, 0.002f, 0.0025f})  // windows of 49, 27, 21 and 17 points
+          cases.push_back({s, shape, polarity, si, 0, -1});
+  for (int start = 0; start < 8; ++start) cases.push_back({&rippled, kPeakGaussian, 0.0f, 0.0008f, 3 + start, 39990 - start});
+  for (const Case& c : cases) {
+    std::uint64_t prints[2];
+    for (bool every : {true, false}) {
+      CDataProc e(c.s->n);
+      FillSignal(e, *c.s);
+      e.m_peakShape = c.shape, e.m_peakPolarity = c.polarity, e.m_cathodicPositive = 1;
+      e.m_peakWidth = 0.05f, e.m_sampleInterval = c.si;
+      CDataProc::s_everyPoint = every;
+      e.SearchPeaks(c.start, c.end < 0 ? c.s->n : c.end);
+      CDataProc::s_everyPoint = false;
+      prints[every ? 0 : 1] = PrintOfSearch(e);
+    }
+    EXPECT_EQ(prints[1], prints[0]) << "signal " << (c.s == &rippled ? "rippled" : c.s == &noisy ? "noisy" : "marked")
+                                    << ", shape " << c.shape << ", polarity " << c.polarity << ", si " << c.si
+                                    << ", range " << c.start << " to " << c.end;
+  }
+  // The smoothing worked out for a long rippled search: all of it and more, against a fraction.
+  constexpr int n = 1 << 20;
+  Signal longRipple{n, 0.0f, 1.0f / n, {{0.5, 1e-6, 0.04}}, 0, 0};
+  longRipple.ripple = 1e-9;
+  std::int64_t values[2];
+  for (bool every : {true, false}) {
+    CDataProc e(n);
+    FillSignal(e, longRipple);
+    e.m_peakShape = kPeakGaussian, e.m_cathodicPositive = 1, e.m_peakWidth = 0.1f, e.m_sampleInterval = 1.0f / n;
+    CDataProc::s_everyPoint = every;
+    e.SearchPeaks(0, n);
+    CDataProc::s_everyPoint = false;
+    values[every ? 0 : 1] = e.m_candidateValues;
+  }
+  EXPECT_GE(values[0], n - 64);
+  EXPECT_LT(values[1], n / 5) << values[1] << " of " << n;
 }
 
 // A search over millions of points keeps its smoothing only where its walks read it: most of the
