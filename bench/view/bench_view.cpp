@@ -114,6 +114,7 @@ void CvFirstPaint(benchmark::State& state, int points) {
     state.ResumeTiming();
     view->OnDraw(canvas->dc());
     state.PauseTiming();
+    if (const char* out = std::getenv("QEV_FIRST_PAINT_IMAGE")) canvas->Finish().save(out);
     d->RemoveView(view.get());
     canvas.reset(), view.reset(), d.reset();
     state.ResumeTiming();
@@ -125,6 +126,23 @@ void BM_CvFirstPaint16M(benchmark::State& state) { CvFirstPaint(state, kLargest)
 BENCHMARK(BM_CvFirstPaint)->Unit(benchmark::kMillisecond);
 // A new document of 16,777,216 points takes about a second to fill outside the timing.
 BENCHMARK(BM_CvFirstPaint16M)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The preparation of the plot data of the 16,777,216-point CV (as after a run, a file load or a
+// processing step): the plot arrays written from the data, and what is kept with them.
+void BM_CvPrepare16M(benchmark::State& state) {
+  App();
+  TempHome home;
+  platform::ScopedHeadlessHost host;
+  PaintSettings(kLargest);
+  TestDoc d;
+  if (!FillCv(d, kLargest)) {
+    state.SkipWithError("the document's arrays are too small (one data length per process)");
+    return;
+  }
+  for (auto _ : state) d.PreparePlotData();
+  state.SetItemsProcessed(state.iterations() * kLargest);
+}
+BENCHMARK(BM_CvPrepare16M)->Unit(benchmark::kMillisecond);
 
 // One pass over the plotted arrays of the 16,777,216-point CV: every x and y read once, their
 // least and greatest values taken (as an axis range is), in one loop the compiler vectorises.

@@ -12,6 +12,7 @@
 #include "dataproc/proclayout.h"
 #include "macro/macrorunner.h"
 #include "platform/app.h"
+#include "platform/extremes.h"
 #include "platform/hook.h"
 #include "platform/memory.h"
 #include "setup/params.h"
@@ -121,6 +122,9 @@ class CEcDoc : public platform::Document {
   void WriteStatusPane(const std::string& text);
   void OnGraphicsPresentDataPlot();
   void PreparePlotData();
+  // Works out the extremes of the runs of the plot arrays over the visible range (after the plot
+  // data were written).
+  void KeepPlotRuns();
   void ClearRdeIfUnsupported();
   void OnSimMechanism();
 
@@ -701,6 +705,10 @@ class CEcDoc : public platform::Document {
     float lo = 0, hi = 0;
   };
   ArrayExtremes m_extremes[4];
+  // The extremes of each run of 512 values of the plot arrays m_dataX and m_dataY, worked out where
+  // the plot data are prepared and by the first plot range after any other write: the ranges and
+  // the drawing's pixel columns read them instead of the points.
+  platform::RunExtremes m_dataXRuns, m_dataYRuns;
 
   // Largest array (in floats) that may be allocated; 0 = no limit (tests of the shortage path).
   static size_t s_allocLimit;

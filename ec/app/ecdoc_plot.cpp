@@ -1229,6 +1229,12 @@ void CEcDoc::PreparePlotData() {
   a.res = m_workY2.empty() ? nullptr : m_workY2.data();
   a.resLen = m_workY2.size();
   PlotPreparer(*this, a, false).Run();
+  KeepPlotRuns();
+}
+
+void CEcDoc::KeepPlotRuns() {
+  m_dataXRuns.Build(std::as_const(m_dataX), m_plotRangeStart, m_plotRangeEnd);
+  m_dataYRuns.Build(std::as_const(m_dataY), m_plotRangeStart, m_plotRangeEnd);
 }
 
 void CEcDoc::PrepareFilePlotData() {
@@ -1247,6 +1253,7 @@ void CEcDoc::PrepareFilePlotData() {
   a.res = m_dataY2.empty() ? nullptr : m_dataY2.data();
   a.resLen = m_dataY2.size();
   PlotPreparer(*this, a, true).Run();
+  KeepPlotRuns();
 }
 
 void CEcDoc::SetSegmentRange(std::int32_t first, std::int32_t last) {

@@ -227,7 +227,9 @@ QEV_FILTER_CLONES __attribute__((optimize("no-loop-unroll-and-jam"))) void Convo
                                     float* out) {
   constexpr int kLanes = 64;
   std::int64_t q = 0;
-  for (; q + kLanes <= count; q += kLanes) {
+  for (bool last = false; !last && count >= kLanes; q += kLanes) {
+    // The last points in a block of their own that overlaps the one before (worked out again, the same).
+    if (q + kLanes >= count) q = count - kLanes, last = true;
     float a[kLanes] = {};
     for (int j = 0; j < taps; ++j) {
       const float wj = w[j];
@@ -241,6 +243,13 @@ QEV_FILTER_CLONES __attribute__((optimize("no-loop-unroll-and-jam"))) void Convo
     for (int j = 0; j < taps; ++j) a += w[j] * srcs[j][q];
     out[q] = a;
   }
+}
+
+// to[c row + u] = from[8 u + c] for the groups u in [0, groups), c in [0, 8): a group's values dealt
+// out to eight rows.
+QEV_FILTER_CLONES void DealOut(const float* __restrict from, std::int64_t groups, float* __restrict to, std::int64_t row) {
+  for (int c = 0; c < 8; ++c)
+    for (std::int64_t u = 0; u < groups; ++u) to[c * row + u] = from[8 * u + c];
 }
 
 }  // namespace
@@ -285,6 +294,7 @@ void CDataProc::FilterValues(const FilterKernel& k, std::int32_t from, std::int3
 
 void CDataProc::FilterSamples(const FilterKernel& k, std::int32_t rFirst, std::int32_t rEnd, float* out) const {
   constexpr int s = kSampleSpacing;
+  static_assert(s == 8, "DealOut deals out groups of eight");
   const int m = k.m;
   // The samples whose whole window lies in the middle of the range; the others by their rows.
   const std::int32_t ra = std::clamp((k.start + m + s - 1) / s, rFirst, rEnd);
@@ -311,16 +321,10 @@ void CDataProc::FilterSamples(const FilterKernel& k, std::int32_t rFirst, std::i
     // groups where they lie in the data.
     const std::int64_t lo = static_cast<std::int64_t>(r0) * s - m, hi = static_cast<std::int64_t>(r0 + count - 1) * s + m + 1;
     const std::int64_t g0 = static_cast<std::int64_t>(r0) - kMargin;  // the group of phases[.. + 0]
-    for (std::int64_t g = lo / s; g * s < hi; ++g) {
-      float* to = phases + (g - g0);
-      if (g * s >= 0 && g * s + s <= m_dataPoints) {
-        const float* row = m_y + g * s;
-        for (int c = 0; c < s; ++c) to[c * kRow] = row[c];
-      } else {
-        for (int c = 0; c < s; ++c)
-          if (g * s + c >= lo && g * s + c < hi) to[c * kRow] = m_y[g * s + c];
-      }
-    }
+    const std::int64_t gLo = lo / s, gHi = (hi + s - 1) / s;  // the groups [gLo, gHi) hold them
+    const std::int64_t wholeHi = std::min<std::int64_t>(gHi, m_dataPoints / s);  // groups wholly in the data
+    if (gLo < wholeHi) DealOut(m_y + gLo * s, wholeHi - gLo, phases + (gLo - g0), kRow);
+    for (std::int64_t i = std::max(lo, wholeHi * s); i < hi; ++i) phases[(i % s) * kRow + (i / s - g0)] = m_y[i];
     ConvolveTaps(w, 2 * m + 1, srcs, count, out + (r0 - rFirst));
   }
 }

@@ -106,8 +106,10 @@ std::int32_t CDataProc::TestCandidates(const FilterKernel& k, std::int32_t i, st
   while (i < to) {
     // d over the block and the half points either side of it: d[j] is the value at i0 - half + j.
     const std::int32_t i0 = i, end = std::min(to, i0 + kBlock), count = end - i0, n = count + 2 * half;
-    FilterValues(k, i0 - half, end + half, d);
-    m_candidateValues += n;
+    // (At least a vector's width of values where the range has them: fewer are summed one by one.)
+    const std::int32_t worked = std::max(n, std::min(64, k.end - (i0 - half)));
+    FilterValues(k, i0 - half, i0 - half + worked, d);
+    m_candidateValues += worked;
     // IsCandidate at every point of the block at once: the half points before i on one side of
     // zero (or at zero), the half after it on the other.
     for (std::int32_t j = 0; j < n; ++j) {

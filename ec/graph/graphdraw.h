@@ -14,6 +14,7 @@
 
 #include "base/settings.h"
 #include "platform/draw.h"
+#include "platform/extremes.h"
 #include "platform/memory.h"
 
 // Process-wide drawing state that the plot view sets (0 draw, 1 move only,
@@ -93,8 +94,11 @@ class CGraphDraw {
   // afresh (one pass over the points) and kept otherwise. Draws what PlotPoints draws; symbol
   // and dot styles, thick or inverting pens and a curve that goes on from earlier points are
   // drawn by PlotPoints.
+  // The extremes of the arrays' runs, where given and standing for the arrays, spare the reading
+  // of the points of runs that fall in one pixel column.
   void PlotPoints(DC& dc, const platform::Block<float>& x, const platform::Block<float>& y, std::int64_t first,
-                  std::int64_t end, int step, CurveColumns& kept);
+                  std::int64_t end, int step, CurveColumns& kept, const platform::RunExtremes* xRuns = nullptr,
+                  const platform::RunExtremes* yRuns = nullptr);
   void DrawPointAt(DC& dc, int x, int y);
   void ComputeSymbolShapes(DC& dc);
 
@@ -235,7 +239,8 @@ class CGraphDraw {
  private:
   // The moves and lines of the points [first, end) of the walk with step, into kept.
   void WorkOutColumns(const platform::Mapping& map, const float* x, const float* y, std::int64_t first,
-                      std::int64_t end, int step, CurveColumns& kept);
+                      std::int64_t end, int step, CurveColumns& kept, const platform::RunExtremes* xRuns,
+                      const platform::RunExtremes* yRuns);
 };
 
 // The indices a walk over [first, end) with step s plots: i, i + s, ..., always ending on end - 1.

@@ -223,7 +223,8 @@ bool CGraphDraw::CurveColumns::Key::operator==(const Key& o) const {
 }
 
 void CGraphDraw::PlotPoints(DC& dc, const platform::Block<float>& xs, const platform::Block<float>& ys,
-                            std::int64_t first, std::int64_t end, int step, CurveColumns& kept) {
+                            std::int64_t first, std::int64_t end, int step, CurveColumns& kept,
+                            const platform::RunExtremes* xRuns, const platform::RunExtremes* yRuns) {
   const float* x = xs.data();
   const float* y = ys.data();
   end = std::min<std::int64_t>(end, static_cast<std::int64_t>(std::min(xs.size(), ys.size())));
@@ -248,7 +249,8 @@ void CGraphDraw::PlotPoints(DC& dc, const platform::Block<float>& xs, const plat
   key.reversed[0] = m_bXReversed, key.reversed[1] = m_bYReversed;
   key.map = map;
   if (!kept.valid || !(kept.key == key)) {
-    WorkOutColumns(map, x, y, first, end, step, kept);
+    const bool runs = xRuns && yRuns && xRuns->Stands(xs) && yRuns->Stands(ys);
+    WorkOutColumns(map, x, y, first, end, step, kept, runs ? xRuns : nullptr, runs ? yRuns : nullptr);
     if (!kept.valid) {  // too many to keep
       PlotPoints(dc, x, y, first, end, step);
       return;
@@ -266,7 +268,8 @@ void CGraphDraw::PlotPoints(DC& dc, const platform::Block<float>& xs, const plat
 }
 
 void CGraphDraw::WorkOutColumns(const platform::Mapping& map, const float* x, const float* y, std::int64_t first,
-                                std::int64_t end, int step, CurveColumns& kept) {
+                                std::int64_t end, int step, CurveColumns& kept, const platform::RunExtremes* xRuns,
+                                const platform::RunExtremes* yRuns) {
   ++kept.builds;
   kept.valid = false;
   kept.points.clear();
@@ -346,28 +349,28 @@ void CGraphDraw::WorkOutColumns(const platform::Mapping& map, const float* x, co
   const bool xRev = m_bXReversed != 0, yRev = m_bYReversed != 0;
   auto px = [&](int o) { return xRev ? right - o : left + o; };
   auto py = [&](int o) { return yRev ? top - o : bottom + o; };
-  auto flush = [&](const float* bx, const float* by, int count) {
-    if (count == 0) return;
-    // A block whose least and greatest values lie in the range has all its points there; when
-    // the offsets of its least and greatest x fall in one device column, so do all of its points,
-    // and the block adds its first and last point and the offsets of its least and greatest y,
-    // without a point mapped in between.
-    const platform::Extremes ex = platform::ExtremesOf(bx, count), ey = platform::ExtremesOf(by, count);
+  // A block whose least and greatest values lie in the range has all its points there; when the
+  // offsets of its least and greatest x fall in one device column, so do all of its points, and
+  // the block adds its first and last point and the offsets of its least and greatest y, without
+  // a point mapped in between. False where that does not hold.
+  auto oneColumn = [&](const platform::Extremes& ex, const platform::Extremes& ey, float firstX, float firstY,
+                       float lastX, float lastY, bool single) {
     const bool finite = !ex.nan && !ey.nan && std::isfinite(ex.lo) && std::isfinite(ex.hi) && std::isfinite(ey.lo) &&
                         std::isfinite(ey.hi);
-    if (finite && ex.lo >= mapBlock.xLo && ex.hi <= mapBlock.xHi && ey.lo >= mapBlock.yLo && ey.hi <= mapBlock.yHi) {
-      const int x0 = mapBlock.X(ex.lo), x1 = mapBlock.X(ex.hi), y0 = mapBlock.Y(ey.lo), y1 = mapBlock.Y(ey.hi);
-      const int a = px(std::min(x0, x1)), b = px(std::max(x0, x1));
-      if (devXOf(a) == devXOf(b)) {
-        const int devX = devXOf(a), yLo = std::min(y0, y1), yHi = std::max(y0, y1);
-        const Point low{a, yRev ? py(yHi) : py(yLo)}, high{a, yRev ? py(yLo) : py(yHi)};
-        point({px(mapBlock.X(bx[0])), py(mapBlock.Y(by[0]))}, devX);
-        if (low.y < rLow.y) rLow = low;
-        if (high.y > rHigh.y) rHigh = high;
-        if (count > 1) point({px(mapBlock.X(bx[count - 1])), py(mapBlock.Y(by[count - 1]))}, devX);
-        return;
-      }
-    }
+    if (!finite || ex.lo < mapBlock.xLo || ex.hi > mapBlock.xHi || ey.lo < mapBlock.yLo || ey.hi > mapBlock.yHi)
+      return false;
+    const int x0 = mapBlock.X(ex.lo), x1 = mapBlock.X(ex.hi), y0 = mapBlock.Y(ey.lo), y1 = mapBlock.Y(ey.hi);
+    const int a = px(std::min(x0, x1)), b = px(std::max(x0, x1));
+    if (devXOf(a) != devXOf(b)) return false;
+    const int devX = devXOf(a), yLo = std::min(y0, y1), yHi = std::max(y0, y1);
+    const Point low{a, yRev ? py(yHi) : py(yLo)}, high{a, yRev ? py(yLo) : py(yHi)};
+    point({px(mapBlock.X(firstX)), py(mapBlock.Y(firstY))}, devX);
+    if (low.y < rLow.y) rLow = low;
+    if (high.y > rHigh.y) rHigh = high;
+    if (!single) point({px(mapBlock.X(lastX)), py(mapBlock.Y(lastY))}, devX);
+    return true;
+  };
+  auto mapPoints = [&](const float* bx, const float* by, int count) {
     mapBlock(bx, by, count, inside, bpx, bpy);
     for (int j = 0; j < count; ++j) {
       if (!inside[j]) {
@@ -379,10 +382,46 @@ void CGraphDraw::WorkOutColumns(const platform::Mapping& map, const float* x, co
       point(p, devXOf(p.x));
     }
   };
+  // A block (with its runs' kept extremes and ends where given: the extremes of a run that holds a
+  // NaN say so) in one column, else in pieces of kPiece points, each in one column or mapped point
+  // by point.
+  constexpr int kPiece = 64;
+  auto flush = [&](const float* bx, const float* by, int count, const platform::RunExtremes::Run* keptX = nullptr,
+                   const platform::RunExtremes::Run* keptY = nullptr) {
+    if (count == 0) return;
+    auto piece = [&](const float* fx, const float* fy, int c) {
+      return oneColumn(platform::ExtremesOf(fx, c), platform::ExtremesOf(fy, c), fx[0], fy[0], fx[c - 1], fy[c - 1],
+                       c == 1);
+    };
+    if (keptX && keptY) {
+      if (oneColumn(keptX->e, keptY->e, keptX->first, keptY->first, keptX->last, keptY->last, count == 1)) return;
+      if (keptX->e.nan || keptY->e.nan) {
+        mapPoints(bx, by, count);
+        return;
+      }
+    } else if (count <= kPiece) {
+      if (!piece(bx, by, count)) mapPoints(bx, by, count);
+      return;
+    } else if (piece(bx, by, count)) {
+      return;
+    }
+    for (int p = 0; p < count; p += kPiece) {
+      const int c = std::min(kPiece, count - p);
+      if (!piece(bx + p, by + p, c)) mapPoints(bx + p, by + p, c);
+    }
+  };
   if (step <= 1) {
-    // Every point: the blocks are read where they lie.
-    for (std::int64_t i = first; i < end; i += kBlock)
-      flush(x + i, y + i, static_cast<int>(std::min<std::int64_t>(kBlock, end - i)));
+    // Every point: the blocks are the arrays' runs, read where they lie (from their kept extremes
+    // where the whole run is drawn).
+    static_assert(kBlock == platform::RunExtremes::kRun);
+    for (std::int64_t i = first; i < end;) {
+      const std::int64_t k = i / kBlock, to = std::min<std::int64_t>(end, (k + 1) * kBlock);
+      const bool whole = xRuns && i == k * kBlock && to == (k + 1) * kBlock;
+      const platform::RunExtremes::Run* rx = whole ? xRuns->Kept(k) : nullptr;
+      const platform::RunExtremes::Run* ry = whole ? yRuns->Kept(k) : nullptr;
+      flush(x + i, y + i, static_cast<int>(to - i), rx && ry ? rx : nullptr, rx && ry ? ry : nullptr);
+      i = to;
+    }
   } else {
     float bx[kBlock], by[kBlock];
     int m = 0;

@@ -488,7 +488,7 @@ void CEcView::PlotPiece(DC& dc, CGraphDraw& g, std::size_t piece, std::int64_t f
   auto& pieces = m_keptCurves->pieces;
   if (pieces.size() <= piece) pieces.resize(piece + 1);
   const CEcDoc& d = *GetDocument();
-  g.PlotPoints(dc, d.m_dataX, d.m_dataY, first, end, step, pieces[piece]);
+  g.PlotPoints(dc, d.m_dataX, d.m_dataY, first, end, step, pieces[piece], &d.m_dataXRuns, &d.m_dataYRuns);
 }
 
 void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {

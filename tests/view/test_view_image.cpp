@@ -152,6 +152,73 @@ TEST_F(ViewTest, CurvesDrawnFromTheirPixelColumnsLookLikeEverySegment) {
   }
 }
 
+// The plot range and the pixel columns come from the extremes kept per run of the plot arrays,
+// worked out where the plot data are prepared: they follow a write into the middle of the arrays,
+// a processing step that writes them and the present data prepared again, with the range each
+// time that of the points and the picture that of every segment drawn.
+TEST_F(ViewTest, RangesAndColumnsFollowEveryWriteOfThePlotArrays) {
+  EnsureGuiApp();
+  ResetAllSettings();
+  g_cvTimeDisplay = 0;
+  auto doc = std::make_unique<TestDoc>();
+  CEcDoc& d = *doc;
+  MakeCv(d, 120000);
+  for (int i = 0; i < 240000; ++i) d.m_workY[i] += 2e-8f * std::sin(7919.0f * static_cast<float>(i));
+  d.PreparePlotData();
+  const auto& xs = std::as_const(d.m_dataX);
+  const auto& ys = std::as_const(d.m_dataY);
+  EXPECT_TRUE(d.m_dataXRuns.Cover(xs, d.m_plotRangeStart, d.m_plotRangeEnd));
+  EXPECT_TRUE(d.m_dataYRuns.Cover(ys, d.m_plotRangeStart, d.m_plotRangeEnd));
+  d.m_dataDrawn = 1;
+  g_lastPaintTechnique = d.m_technique;
+  g_lastPaintImpSimMode = d.m_circuitEditorOn;
+  CEcView view;
+  d.AddView(&view);
+  auto paint = [&](bool everySegment) {
+    CGraphDraw::s_everySegment = everySegment;
+    platform::ImageCanvas canvas(1000, 640);
+    view.OnDraw(canvas.dc());
+    CGraphDraw::s_everySegment = false;
+    return canvas.Finish().copy();
+  };
+  // The range of the points themselves, as the loop over them finds it.
+  auto expectRangeOfThePoints = [&](const char* when) {
+    const std::int64_t a = d.m_plotRangeStart, b = d.m_plotRangeEnd;
+    const platform::Extremes ex = platform::ExtremesOf(xs.data() + a, b - a), ey = platform::ExtremesOf(ys.data() + a, b - a);
+    EXPECT_EQ(d.m_extremes[0].lo, ex.lo) << when;
+    EXPECT_EQ(d.m_extremes[0].hi, ex.hi) << when;
+    EXPECT_EQ(d.m_extremes[1].lo, ey.lo) << when;
+    EXPECT_EQ(d.m_extremes[1].hi, ey.hi) << when;
+  };
+  const QImage first = paint(false);
+  expectRangeOfThePoints("first paint");
+  EXPECT_TRUE(paint(true) == first);
+  // A write into the middle of the arrays, above every other point.
+  const std::int64_t k = (d.m_plotRangeStart + d.m_plotRangeEnd) / 2 + 77;
+  const float top = d.m_extremes[1].hi;
+  d.m_dataY[k] = top + (top - d.m_extremes[1].lo);
+  const QImage written = paint(false);
+  expectRangeOfThePoints("after a write");
+  EXPECT_EQ(d.m_extremes[1].hi, ys[k]);
+  EXPECT_FALSE(written == first);
+  EXPECT_TRUE(paint(true) == written);
+  // Smoothing writes the plot arrays.
+  d.m_params = d.m_snapshot;
+  d.m_proc.smoothMethod = 0, d.m_proc.smoothPoints = 25;
+  d.SmoothData();
+  const QImage smoothed = paint(false);
+  expectRangeOfThePoints("after smoothing");
+  EXPECT_FALSE(smoothed == written);
+  EXPECT_TRUE(paint(true) == smoothed);
+  // The present data prepared again.
+  d.PreparePlotData();
+  EXPECT_TRUE(d.m_dataYRuns.Cover(ys, d.m_plotRangeStart, d.m_plotRangeEnd));
+  const QImage again = paint(false);
+  expectRangeOfThePoints("present data again");
+  EXPECT_TRUE(paint(true) == again);
+  d.RemoveView(&view);
+}
+
 }  // namespace
 
 #include <QFile>
