@@ -215,15 +215,18 @@ static bool SingleWord(std::int32_t mode) {
   return mode == kFastWords || mode == kTwoReadings + kFastWords || mode == kSecondCurrent + kFastWords;
 }
 
+// The spare byte behind the status in the single-word modes (it carries nothing); false when
+// a stop or a fault ended the read.
+static bool SkipSpareByte(CRun& r, platform::DrawContext* dc) {
+  if (SingleWord(r.m_wDataMode)) r.ReadValueWaitBytes(dc, 1);
+  return !r.m_abortState;
+}
+
 // The status byte and, in the single-word modes, the spare byte behind it; -1
 // at the end of the run or on a stop.
 std::int32_t ReadStatus(CRun& r, platform::DrawContext* dc) {
   const std::int32_t status = r.ReadValueWait1(dc);
-  if (r.m_abortState || status == kEndStatus) return -1;
-  if (SingleWord(r.m_wDataMode)) {
-    r.ReadValueWaitBytes(dc, 1);  // carries nothing
-    if (r.m_abortState) return -1;
-  }
+  if (r.m_abortState || status == kEndStatus || !SkipSpareByte(r, dc)) return -1;
   return status;
 }
 
@@ -253,7 +256,8 @@ static std::int32_t ReadStatusInTurn(CRun& r, platform::DrawContext* dc, StatusT
     if (const char* why = turns.End()) {
       r.FailDataUnplaced(why);
     } else {
-      // Nothing follows the end: the tail after the loop starts a reading.
+      // Nothing follows the end: the stream's count starts again, so that whatever the line
+      // still holds after the loop must be whole readings.
       r.BeginReadingStream(r.m_readingBytes, 1, 1, false);
     }
     return -1;
@@ -262,12 +266,9 @@ static std::int32_t ReadStatusInTurn(CRun& r, platform::DrawContext* dc, StatusT
     r.FailDataUnplaced(why);
     return -1;
   }
-  if (SingleWord(r.m_wDataMode)) {
-    r.ReadValueWaitBytes(dc, 1);  // carries nothing
-    if (r.m_abortState) {
-      EndedInsideTheStream(r, turns);
-      return -1;
-    }
+  if (!SkipSpareByte(r, dc)) {
+    EndedInsideTheStream(r, turns);
+    return -1;
   }
   return status;
 }
