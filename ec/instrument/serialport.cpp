@@ -259,11 +259,12 @@ std::uint32_t CSerialPort::WaitForInput() {
   platform::SerialPort& port = platform::ThePort();
   long long deadline = NowMs() + kReplyTimeoutMs;
   while (port.QueuedBytes() == 0) {
-    if (NowMs() >= deadline || port.Failed()) {
+    const long long left = deadline - NowMs();
+    if (left <= 0 || port.Failed()) {
       MarkFailed();
       return 0;
     }
-    platform::Sleep(1);
+    port.AwaitInput(static_cast<int>(left));
   }
   return static_cast<std::uint32_t>(port.QueuedBytes());
 }

@@ -21,10 +21,7 @@ class TwoWindows : public RunnerSimTest {
  protected:
   void SetUp() override {
     RunnerSimTest::SetUp();
-    qevsim::Options opt;
-    opt.speed = 20;
-    opt.hold = UnreadAtMost(256);
-    Start(opt);
+    Start(SimOptions());
     InstallRunnerHooks();
     app_ = std::make_unique<CEcApp>();
     app_->SetWindowSystem(&host_.get());
@@ -37,6 +34,12 @@ class TwoWindows : public RunnerSimTest {
     app_->ExitInstance();
     app_.reset();
     RunnerSimTest::TearDown();
+  }
+  virtual qevsim::Options SimOptions() {
+    qevsim::Options opt;
+    opt.speed = 20;
+    opt.hold = UnreadAtMost(256);
+    return opt;
   }
   CEcDoc* Active() { return dynamic_cast<CEcDoc*>(app_->ActiveDocument()); }
   static void Lines(CEcDoc& doc, const std::vector<std::string>& lines) {
@@ -122,6 +125,70 @@ TEST_F(TwoWindows, AnotherWindowsInstrumentCommandsWaitForTheRun) {
   EXPECT_EQ(two->m_pointCount, 0);
   // With the run over, window 2 has the instrument again.
   EXPECT_EQ(Enabled(*app_), idle);
+}
+
+// Window 1's CV streams at the line's rate (19200 baud) through a USB adapter without flow control
+// whose FIFO holds 4096 bytes. Window 2's File > Open is held open by the user for 30 s of the
+// instrument's clock (the bytes of 30 s of the line, counted): the program's own thread stands
+// still inside the dialog. The port's reader keeps taking the bytes off the line, so nothing is
+// lost and the run ends whole once the dialog closes; without the reader the FIFO overflows.
+class ModalInAnotherWindow : public TwoWindows {
+ protected:
+  qevsim::Options SimOptions() override {
+    qevsim::Options opt;
+    opt.speed = 20;
+    opt.fifoBytes = 4096;
+    // A reader that a loaded machine has not scheduled yet is given the time it needs: the
+    // instrument's clock stands still while a quarter of the FIFO waits for it.
+    opt.hold = [this] { return platform::ThePort().Reading() && sim_->FifoHeld() > 1024; };
+    return opt;
+  }
+  static constexpr long kLineBytesPerSecond = 1920;  // 19200 baud, ten bits a byte
+};
+
+TEST_F(ModalInAnotherWindow, NoByteIsLostWhileAFileDialogHoldsTheProgram) {
+  struct Case {
+    bool reader;
+    bool whole;  // no byte lost, every point kept, no message
+  };
+  struct ReaderBack {
+    ~ReaderBack() { platform::SerialPort::UseReader(true); }
+  } back;
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(c.reader ? "with the port's reader" : "without the reader");
+    platform::SerialPort::UseReader(c.reader);
+    Restart();
+    CEcDoc* one = Active();
+    ASSERT_NE(one, nullptr);
+    Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:0.1", "cl:4", "si:0.001", "qt:0", "sens:1e-4"});
+    ASSERT_NE(app_->NewDocument(), nullptr);
+    ASSERT_NE(Active(), one);
+    host_->boxes.clear();
+    bool opened = false, held = false;
+    long lineBytes = 0;
+    host_->whileFileDialogOpen = [&] {
+      const long from = sim_->BytesSent();
+      held = WaitUntil([&] { return sim_->BytesSent() - from >= 30 * kLineBytesPerSecond; }, 120);
+      lineBytes = sim_->BytesSent() - from;
+    };
+    host_->onPump = [&] {
+      if (opened || !one->m_runRequested || sim_->BytesSent() < 2000) return;
+      opened = true;
+      app_->OnCommand(ID_FILE_OPEN);  // window 2 is the active one: its File > Open
+    };
+    one->OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    one->RunExperiment(nullptr);
+    host_->onPump = nullptr;
+    host_->whileFileDialogOpen = nullptr;
+
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(held) << lineBytes << " bytes in the dialog";
+    EXPECT_EQ(sim_->BytesLost() == 0, c.whole) << sim_->BytesLost() << " bytes lost";
+    if (!c.whole) continue;
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    EXPECT_EQ(one->m_snapshot.m_sourceExperiment, 1);
+    EXPECT_EQ(one->m_pointCount, 4 * 700);
+  }
 }
 
 }  // namespace
