@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "acq_fixture.h"
+#include "instrument/wire.h"
 #include "platform/text.h"
 #include "sim.h"
 
@@ -430,11 +432,13 @@ TEST_F(SegmentsTest, IpadRefusalsAndTheExtremes) {
 namespace {
 
 // Waits in which the instrument sends nothing: the filters settling after filter code 8 (10 s), a
-// sweep-step segment that the instrument keeps (its whole sweep), the quiet time and a pause. Each
-// sleeps until the window has an event (a timer every 100 ms here, as repaints would come),
-// handles it and sleeps again; the third event presses Stop, which ends the wait at once and the
-// run with it. Counted on the fake clock and in pumps: the window was served while the wait
-// lasted, and the wait woke for the events, not in between.
+// sweep-step segment that the instrument keeps (its whole sweep, 10 s), the quiet time (20 s) and
+// a pause. Each sleeps until the window has an event (a timer every 100 ms here, as repaints would
+// come), handles it and sleeps again; the third event presses Stop, which ends the wait at once
+// and the run with it. Counted on the fake clock and in pumps: the window was served while the
+// wait lasted, and the wait woke for the events, not in between. The program's waits take no
+// real time on the fake clock, so the instrument's clock stands still from the wait's beginning
+// (it would else run on into the next segment and send it while the program ends the run).
 TEST_F(SegmentsTest, WaitsWithNothingToReadSleepUntilAnEventAndEndAtStop) {
   struct Case {
     const char* name;
@@ -462,7 +466,7 @@ TEST_F(SegmentsTest, WaitsWithNothingToReadSleepUntilAnEventAndEndAtStop) {
        // The readings' scale is set right before the filters' wait.
        [](const CRun& r, const platform::RecordingContext&) { return r.m_sensScale != 0; }},
       {"a sweep-step segment that records nothing",
-       [&](CRun& r) { Ssf(r, {{true, 0.5f, -0.5f, 0.6f}, {false, 0.0f, 0.5f}}); },
+       [&](CRun& r) { Ssf(r, {{true, 3.0f, -3.0f, 0.6f}, {false, 0.0f, 0.5f}}); },
        [&](const CRun&, const platform::RecordingContext& dc) { return drew(dc, "Segment 1:  Sweep"); }},
       {"the quiet time",
        [&](CRun& r) {
@@ -473,14 +477,22 @@ TEST_F(SegmentsTest, WaitsWithNothingToReadSleepUntilAnEventAndEndAtStop) {
       {"a pause",
        [&](CRun& r) {
          cv(r);
-         control_.pauseRequested = 1;  // taken at the first point
+         control_.pauseRequested = 1;  // taken at the first look, before the first point
        },
-       [](const CRun& r, const platform::RecordingContext&) { return r.m_iNN >= 1; }},
+       // The instrument has been told to pause.
+       [&](const CRun&, const platform::RecordingContext&) {
+         const std::vector<std::uint8_t> c = sim_->ControlBytes();
+         return std::find(c.begin(), c.end(), wire::kPauseByte) != c.end();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Restart();
-    Start({100.0});
+    static std::atomic<bool> held;  // read by the instrument's thread until the fixture ends
+    held = false;
+    qevsim::Options opt{100.0};
+    opt.hold = [] { return held.load(); };
+    Start(opt);
     host_->fakeClock = true;
     host_->fakeNow = 1000;
     platform::RecordingContext dc({640, 480});
@@ -493,6 +505,7 @@ TEST_F(SegmentsTest, WaitsWithNothingToReadSleepUntilAnEventAndEndAtStop) {
       ++pumps;
       if (timer || !c.begun(r, dc)) return;
       begunAt = host_->fakeNow, pumpsAtBegin = pumps;
+      held = true;
       timer = host_->SetTimer(100, [&] {
         if (++events < 3) return;
         control_.stopRequested = 1;
@@ -505,6 +518,8 @@ TEST_F(SegmentsTest, WaitsWithNothingToReadSleepUntilAnEventAndEndAtStop) {
     host_->onPump = nullptr;
     control_.ClearRequests();
     CRun::s_selectGainsAndFilters = SelectRunGainsAndFilters;
+    for (const std::string& t : dc.Texts()) { fprintf(stderr, "DBG text [%s]\n", t.c_str()); }
+    fprintf(stderr, "DBG box [%s] iNN %d\n", host_->LastBoxText().c_str(), r.m_iNN);
     ASSERT_NE(timer, 0);
     ASSERT_EQ(events, 3);
     EXPECT_EQ(r.m_abortState, 1);

@@ -127,10 +127,10 @@ TEST_F(TwoWindows, AnotherWindowsInstrumentCommandsWaitForTheRun) {
   EXPECT_EQ(Enabled(*app_), idle);
 }
 
-// Window 1's CV streams at the line's rate (19200 baud) through a USB adapter without flow control
-// whose FIFO holds 4096 bytes. Window 2's File > Open is held open by the user for 30 s of the
-// instrument's clock (the bytes of 30 s of the line, counted): the program's own thread stands
-// still inside the dialog. The port's reader keeps taking the bytes off the line, so nothing is
+// Window 1's CV streams through a USB adapter without flow control whose FIFO holds 4096 bytes.
+// Window 2's File > Open is held open by the user while the instrument sends the bytes of 30 s of
+// the line at 19200 baud (counted, not timed): the program's own thread stands still inside the
+// dialog. The port's reader keeps taking the bytes off the line, so nothing is
 // lost and the run ends whole once the dialog closes; without the reader the FIFO overflows.
 class ModalInAnotherWindow : public TwoWindows {
  protected:
@@ -160,7 +160,10 @@ TEST_F(ModalInAnotherWindow, NoByteIsLostWhileAFileDialogHoldsTheProgram) {
     Restart();
     CEcDoc* one = Active();
     ASSERT_NE(one, nullptr);
-    Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:0.1", "cl:4", "si:0.001", "qt:0", "sens:1e-4"});
+    // 100 points a second of about 4.7 bytes each (sums of readings): 24 segments of 700 points
+    // send some 78,000 bytes, a third more than the 2000 before the dialog and the 57,600 it is
+    // held for.
+    Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:0.1", "cl:24", "si:0.001", "qt:0", "sens:1e-4"});
     ASSERT_NE(app_->NewDocument(), nullptr);
     ASSERT_NE(Active(), one);
     host_->boxes.clear();
@@ -187,7 +190,7 @@ TEST_F(ModalInAnotherWindow, NoByteIsLostWhileAFileDialogHoldsTheProgram) {
     if (!c.whole) continue;
     EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
     EXPECT_EQ(one->m_snapshot.m_sourceExperiment, 1);
-    EXPECT_EQ(one->m_pointCount, 4 * 700);
+    EXPECT_EQ(one->m_pointCount, 24 * 700);
   }
 }
 

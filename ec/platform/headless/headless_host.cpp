@@ -181,12 +181,14 @@ std::uint32_t HeadlessHost::UntilNextTimer(std::uint32_t ms) {
 }
 
 void HeadlessHost::WaitForEvents(int fd, std::uint32_t ms) {
-  // Calls and paints already queued are the events: handled at once.
-  if (!posted_.empty() || (paintOnPump && !pendingPaint.empty())) {
+  // Calls and paints already queued are the events: handled at once. A wait inside one of them
+  // (a call, a paint or a timer being handled) cannot handle the others, which would end it
+  // again and again without a pass of the clock: it waits its time, and they run after it.
+  if (!pumping_ && (!posted_.empty() || (paintOnPump && !pendingPaint.empty()))) {
     PumpMessages();
     return;
   }
-  const std::uint32_t wait = UntilNextTimer(ms);
+  const std::uint32_t wait = pumping_ ? ms : UntilNextTimer(ms);
   if (fakeClock && fd >= 0) {
     // A device answers in real time: one pass of a polling wait, a millisecond on both clocks.
     const std::uint32_t pass = std::min<std::uint32_t>(wait, 1);
