@@ -4,12 +4,12 @@ same machine in the same run: medians of alternating runs. Needs python3-numpy a
 python3-pandas (Debian) and the bench build (cmake --preset bench; cmake --build
 --preset bench); the fft part also times scipy.fft when python3-scipy is installed, and
 the fit part impedance.py when it is installed (pip install impedance, from the Python
-package index) and, always, a stand-in for it that needs only scipy (see the fit part). Usage: /usr/bin/python3 bench/peers.py [build-bench [fft] [fit] [files]
-[text]] (the parts named, or all)."""
+package index); where scipy is there, the fit part also prints the time of a scipy stand-in, which is
+not the peer (see the fit part). The targets stand in TARGETS below. Usage: /usr/bin/python3
+bench/peers.py [build-bench [fft] [fit] [files] [text]] (the parts named, or all)."""
 import importlib.util, json, os, statistics, subprocess, sys, tempfile, time
 
 import numpy as np
-import pandas as pd
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
 bench = os.path.join(build, "bench")
@@ -26,6 +26,9 @@ FIT_ROUNDS = 15
 # 123 ms): every contender gets the same rest instead.
 SETTLE = 2.0
 parts = set(sys.argv[2:]) or {"fft", "fit", "files", "text"}
+# The targets, ours / the peer's time (bench/README.md points here).
+TARGETS = {"fft": "<= 1", "fit": "<= 0.5", "fit in the window": "<= 1.2", "first load": "<= 1.5", "first save": "<= 3",
+           "text export": "<= 0.1", "text import": "<= 0.5"}
 
 
 def gbench_both(exe, flt):
@@ -111,7 +114,8 @@ if "fft" in parts:
         report(f"FFT 2^24 real ({what})", ours, [r[k] for r in rows["numpy"]], "numpy.fft.rfft", "-")
         report(f"FFT 2^24 real ({what})", ours, [r[k] for r in rows["numpy_kept"]], "numpy rfft, kept mem", "-")
         if have_scipy:
-            report(f"FFT 2^24 real ({what})", ours, [r[k] for r in rows["scipy_kept"]], "scipy rfft f32, kept", "<= 1")
+            report(f"FFT 2^24 real ({what})", ours, [r[k] for r in rows["scipy_kept"]], "scipy rfft f32, kept",
+                   TARGETS["fft"])
     if not have_scipy:
         print("scipy is not installed (Debian: python3-scipy): no scipy.fft figure")
 
@@ -189,14 +193,20 @@ if "fit" in parts:
     for k, what in ((0, "wall"), (1, "CPU")):
         engine = [r[k] for r in rows["engine"]]
         if window:
-            report(f"fit in the window ({what})", [r[k] for r in rows["window"]], engine, "the engine alone", "<= 1.2")
+            report(f"fit in the window ({what})", [r[k] for r in rows["window"]], engine, "the engine alone",
+                   TARGETS["fit in the window"])
         if have_impedance:
-            report(f"Randles fit, engine ({what})", engine, [r[k] for r in rows["impedance"]], "impedance.py", "<= 0.5")
+            report(f"Randles fit, engine ({what})", engine, [r[k] for r in rows["impedance"]], "impedance.py",
+                   TARGETS["fit"])
         else:
             print(f"{'Randles fit, engine (' + what + ')':34s} {statistics.median(engine) * 1e3:9.1f} ms   "
-                  "(impedance.py is not installed: pip install impedance)")
+                  "(impedance.py is not installed: pip install impedance; no peer figure)")
         if have_scipy:
-            report(f"Randles fit, engine ({what})", engine, [r[k] for r in rows["standin"]], "stand-in (scipy)", "-")
+            # Not the peer: a vectorised least-squares fit of the same model, about ten times
+            # faster than impedance.py itself. Its time is printed alone, without a ratio to the
+            # target.
+            print(f"{'scipy curve_fit stand-in (' + what + ')':34s} {statistics.median(r[k] for r in rows['standin']) * 1e3:9.1f} ms"
+                  "   (not impedance.py: the same model written out; says nothing of the target)")
     if not have_scipy:
         print("scipy is not installed (Debian: python3-scipy): no stand-in for impedance.py")
 
@@ -204,33 +214,51 @@ if "files" in parts:
     # First load and save of a 16,777,216-point file, each in a fresh process, beside numpy
     # in a fresh process too; each save replaces the file its writer wrote a round before.
     # Wall time and the process's CPU time are reported apart: on a busy machine compare CPU.
+    # The save puts the new file on the disk before it takes the old one's place (a safe
+    # replace): beside plain tofile, tofile followed by fsync of the file and of its folder,
+    # what any save that survives a power cut pays at least.
     cv = os.path.join(tmp, "cv.bin")
     npf = os.path.join(tmp, "np.bin")
+    npsafe = os.path.join(tmp, "np_synced.bin")
     fresh("save", cv)
-    rows = {k: [] for k in ("load", "save", "fromfile", "tofile")}
-    code = ("import numpy as np, time, sys\n"
+    rows = {k: [] for k in ("load", "save", "fromfile", "tofile", "tofile_sync")}
+    code = ("import numpy as np, os, time, sys\n"
             "w = time.perf_counter(); c = time.process_time()\n"
             "a = np.fromfile(sys.argv[1], dtype=np.float32)\n"
             "fw = time.perf_counter() - w; fc = time.process_time() - c\n"
             "w = time.perf_counter(); c = time.process_time()\n"
             "a.tofile(sys.argv[2])\n"
-            "print(fw, fc, time.perf_counter() - w, time.process_time() - c)\n")
+            "tw = time.perf_counter() - w; tc = time.process_time() - c\n"
+            "time.sleep(float(sys.argv[4]))\n"
+            "w = time.perf_counter(); c = time.process_time()\n"
+            "with open(sys.argv[3], 'wb') as f:\n"
+            "    a.tofile(f)\n"
+            "    f.flush()\n"
+            "    os.fsync(f.fileno())\n"
+            "d = os.open(os.path.dirname(sys.argv[3]), os.O_RDONLY)\n"
+            "os.fsync(d)\n"
+            "os.close(d)\n"
+            "print(fw, fc, tw, tc, time.perf_counter() - w, time.process_time() - c)\n")
     for _ in range(FILE_ROUNDS):
         time.sleep(SETTLE)
         rows["save"].append(fresh("save", cv))
         time.sleep(SETTLE)
         rows["load"].append(fresh("load", cv))
         time.sleep(SETTLE)
-        v = list(map(float, subprocess.run(["/usr/bin/python3", "-c", code, cv, npf], check=True, capture_output=True,
-                                           text=True).stdout.split()))
+        v = list(map(float, subprocess.run(["/usr/bin/python3", "-c", code, cv, npf, npsafe, str(SETTLE)], check=True,
+                                           capture_output=True, text=True).stdout.split()))
         rows["fromfile"].append((v[0], v[1]))
         rows["tofile"].append((v[2], v[3]))
-    for name, ours, peer, peer_name in (("first load, fresh process", "load", "fromfile", "numpy.fromfile"),
-                                        ("first save, fresh process", "save", "tofile", "ndarray.tofile")):
-        report(name + " (wall)", [w for w, _ in rows[ours]], [w for w, _ in rows[peer]], peer_name, "<= 3")
-        report(name + " (CPU)", [c for _, c in rows[ours]], [c for _, c in rows[peer]], peer_name, "<= 3")
+        rows["tofile_sync"].append((v[4], v[5]))
+    for name, ours, peer, peer_name, target in (
+            ("first load, fresh process", "load", "fromfile", "numpy.fromfile", TARGETS["first load"]),
+            ("first save, fresh process", "save", "tofile", "ndarray.tofile", TARGETS["first save"]),
+            ("first save, fresh process", "save", "tofile_sync", "tofile+fsync file,dir", "-")):
+        report(name + " (wall)", [w for w, _ in rows[ours]], [w for w, _ in rows[peer]], peer_name, target)
+        report(name + " (CPU)", [c for _, c in rows[ours]], [c for _, c in rows[peer]], peer_name, target)
 
 if "text" in parts:
+    import pandas as pd
     # Text export and import of a 1,000,000-point CV with the same columns and number forms.
     # Warm: the benches (repetitions after an untimed run) beside numpy and pandas repeated in
     # this process. Cold: one export or import in a fresh process each, beside the same in a
@@ -278,6 +306,6 @@ if "text" in parts:
     for label, rows in (("warm", warm), ("cold", cold)):
         for k, what in ((0, "wall"), (1, "CPU")):
             report(f"text export, {label} ({what})", [r[k] for r in rows["export"]], [r[k] for r in rows["savetxt"]],
-                   "numpy.savetxt", "<= 0.1")
+                   "numpy.savetxt", TARGETS["text export"])
             report(f"text import, {label} ({what})", [r[k] for r in rows["import"]], [r[k] for r in rows["read_csv"]],
-                   "pandas.read_csv", "<= 0.5")
+                   "pandas.read_csv", TARGETS["text import"])

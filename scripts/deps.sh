@@ -3,7 +3,7 @@
 # machine lacks. Quiet when everything is there.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev lld ccache pkg-config strace
-      qt6-base-dev libgl-dev libvtk9-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+      python3 qt6-base-dev libgl-dev libvtk9-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

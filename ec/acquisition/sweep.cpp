@@ -167,19 +167,19 @@ Plan PlanSweep(CRun& r) {
   FitInterval(r, travel, limit);
   std::int32_t mode;
   if (v > 500) {
-    mode = 0;
+    mode = sweepmode::kFast;
     PlanFastSweep(r, p.first, p.span);
     p.span = r.m_highE - r.m_lowE;
     p.fast = true;
   } else {
     SlowSweepWords(r, p.first, p.span);
     if (v > r.m_maxScanRateLimit && v < 25.0 && v / r.m_si < r.m_pointsPerSecond) {
-      mode = 3;
+      mode = sweepmode::kAveraged;
       r.m_si = static_cast<float>(static_cast<long long>(r.m_si / 0.001 + 0.001) / 1000.0);
       r.m_avgCount = static_cast<std::int32_t>(r.m_si / 0.001 + 0.001);
       r.m_avgShift = LadderA(v);
     } else if (v > r.m_maxScanRateLimit) {
-      mode = 1;
+      mode = sweepmode::kKept;
       const float real = static_cast<float>(1e8 / (65536 - r.m_wTimerReload) * r.m_voltsPerCount);
       if (r.m_wTimerMode == 0 && std::fabs(real - v) / v > 0.005f) r.m_scanRate = real;
       r.m_avgShift = LadderA(v);
@@ -191,26 +191,26 @@ Plan PlanSweep(CRun& r) {
         r.m_wStartC = static_cast<std::int32_t>(r.m_si / (fine ? 0.0001 : 0.0002) + 0.001);
       }
     } else if (v > 0.2001 && v < r.m_maxScanRateLimit) {
-      mode = 2;
+      mode = sweepmode::kWords;
       r.m_avgShift = std::max(3, LadderA(v));
     } else if (r.m_autoSens) {
-      mode = 14;
+      mode = sweepmode::kRanged;
       LadderB(r, v);
     } else {
       float s = SamplesIn(0.001 / v, r);
-      mode = s >= 65536 ? 5 : 4;
+      mode = s >= 65536 ? sweepmode::kSums5 : sweepmode::kSums4;
       s = std::min(s, 16711425.0f);
       SplitCount(r, s / 10, &p.divisor);
       p.divisor *= fine ? 10 : 5;
     }
   }
   r.m_wDataMode = mode;
-  p.afterScan = mode <= 1;
+  p.afterScan = mode == sweepmode::kFast || mode == sweepmode::kKept;
   FitSegments(r, limit, p.first, p.span);
   p.points = std::clamp<long long>(PointsOf(r, p.first, p.span), 0, r.m_maxPoints);
   r.m_wPointsTotal = static_cast<std::int32_t>(p.points);
   p.readings = std::max(1, static_cast<int>(r.m_si / 0.001 + 0.001));
-  if (mode == 14) r.m_yRange = 1e-10f;
+  if (mode == sweepmode::kRanged) r.m_yRange = 1e-10f;
   p.valid = true;
   return p;
 }
@@ -281,7 +281,7 @@ void Silence::FirstPointCame() {
   r_.m_replyTimeoutMs = std::max(normal_, static_cast<std::uint32_t>(std::min(pointSeconds_ * 4000 + 5000, 4.0e9)));
 }
 
-RunControl::Result RunControl::Poll(CRun& r, platform::DrawContext* dc, long long k, long long points) {
+SweepPoll::Result SweepPoll::Poll(CRun& r, platform::DrawContext* dc, long long k, long long points) {
   if (r.CheckStop(dc)) {
     KeepSegmentsReached(r);
     return kStopped;
@@ -308,7 +308,7 @@ RunControl::Result RunControl::Poll(CRun& r, platform::DrawContext* dc, long lon
   return kGo;
 }
 
-void RunControl::KeepSegmentsReached(CRun& r) const {
+void SweepPoll::KeepSegmentsReached(CRun& r) const {
   if (!r.m_abortState || !r.m_runControl.stopRequested) return;  // not ended by a stop
   if (r.m_segments > segment) r.m_segments = static_cast<float>(segment + 1);
 }
@@ -341,31 +341,31 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
   const double travel = (r.m_segments - 1) * p.span + p.first;
   if (!sweep::StartScan(r, rec, dc, p.afterScan)) return;
   sweep::Silence silence(r, p.afterScan, travel / r.m_scanRate, si / r.m_scanRate);
-  sweep::RunControl control;
+  sweep::SweepPoll control;
   float E = sweep::FirstPotential(r, p.afterScan);
-  const int bytes = mode == 4 ? 4 : mode == 5 ? 5 : 2;
+  const int bytes = mode == sweepmode::kSums4 ? 4 : mode == sweepmode::kSums5 ? 5 : 2;
   // The auto-sensitivity mode sends a range byte before each reading.
-  const bool ranged = mode == 14;
-  const bool grouped = mode == 2 || mode == 4 || mode == 5 || ranged;
+  const bool ranged = mode == sweepmode::kRanged;
+  const bool grouped = mode == sweepmode::kWords || mode == sweepmode::kSums4 || mode == sweepmode::kSums5 || ranged;
   r.BeginReadingStream(ranged ? 3 : bytes, grouped ? p.readings : 1, !ranged);
   std::string line;  // the status line, its room kept from point to point
   line.reserve(160);
   for (long long k = 0;; ++k) {
     if (!p.afterScan) {
-      if (control.Poll(r, dc, k, p.points) != sweep::RunControl::kGo) break;
+      if (control.Poll(r, dc, k, p.points) != sweep::SweepPoll::kGo) break;
     } else if (k >= p.points) {
       break;  // the instrument ended the scan by itself
     }
     // One point.
     float raw = 0;
-    if (mode == 2 || mode == 4 || mode == 5) {
+    if (mode == sweepmode::kWords || mode == sweepmode::kSums4 || mode == sweepmode::kSums5) {
       double sum = 0;
       for (int j = 0; j < p.readings; ++j) {
         sum += ReadRaw(r, dc, bytes);
         if (r.m_abortState) break;
       }
-      raw = r.MeanReading(sum, p.readings * (mode == 2 ? 1.0 : static_cast<double>(p.divisor)));
-    } else if (mode == 14) {
+      raw = r.MeanReading(sum, p.readings * (mode == sweepmode::kWords ? 1.0 : static_cast<double>(p.divisor)));
+    } else if (ranged) {
       for (int j = 0; j < p.readings; ++j) {
         const std::int32_t range = r.ReadValueWait1(dc);
         if (r.m_abortState) break;
@@ -378,7 +378,7 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
     }
     if (r.m_abortState) break;
     if (k == 0) silence.FirstPointCame();
-    if (mode == 14) {
+    if (ranged) {
       r.m_sensScale = r.SensitivityScale(r.m_wSens);
       if (r.m_accessory == wire::kAccessoryBooster) r.m_sensScale /= 10;
     }
@@ -396,7 +396,7 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
       if (r.m_technique == kTechCv) platform::AppendFormat(line, "Seg = %ld  ", static_cast<long>(control.segment + 1));
       else if (r.m_ocpAsInitE) platform::AppendFormat(line, "Eoc = %+.4fV  ", r.m_ocpE);
       platform::AppendFormat(line, "E = %+.4fV  i = %+.3eA  Q = %+.3eC  ", E, i, r.m_charge);
-      if (mode == 14) platform::AppendFormat(line, "AutoSens=%.1e  ", r.m_sensScale);
+      if (ranged) platform::AppendFormat(line, "AutoSens=%.1e  ", r.m_sensScale);
       rec.StatusLine(line);
       rec.Plot(E, i);
     }

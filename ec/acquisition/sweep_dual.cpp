@@ -16,8 +16,7 @@ namespace sweep {
 namespace {
 
 // Data modes of the two loops, by the one-channel mode they stand for.
-constexpr std::int32_t kDualBase = 40, kSwapBase = 60;
-enum Form { kFast = 0, kKept = 1, kWords = 2, kSums4 = 4, kSums5 = 5, kRanged = 14 };
+using namespace sweepmode;
 
 // avgShift of the two-channel after-scan mode by the doubled rate.
 std::int32_t DoubledRateShift(float r2) {
@@ -120,7 +119,7 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
   const float si = r.m_si;
   const double travel = (r.m_segments - 1) * p.span + p.first;
   Silence silence(r, p.afterScan, travel / r.m_scanRate, si / r.m_scanRate);
-  RunControl control;
+  SweepPoll control;
   // Pairs of readings of one width (a range byte before each in the ranged form).
   const int perPoint = 2 * (p.afterScan || swap ? 1 : p.readings);
   if (form == kRanged) r.BeginReadingStream(5, perPoint, false);
@@ -132,7 +131,7 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
     // The swap loop stores the potential after the step.
     if (swap) NextPotential(r, &E, &control.segment);
     if (!p.afterScan) {
-      if (control.Poll(r, dc, k, p.points) != RunControl::kGo) break;
+      if (control.Poll(r, dc, k, p.points) != SweepPoll::kGo) break;
     } else if (k >= p.points) {
       break;  // the instrument ended the transfer by itself
     }

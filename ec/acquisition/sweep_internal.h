@@ -80,7 +80,7 @@ class Silence {
 
 // The run-control poll of the streaming modes: stop, pause, reverse with its drain
 // of the readings measured before the turn, and the end test.
-struct RunControl {
+struct SweepPoll {
   enum Result { kGo, kEnd, kStopped };
   int segment = 0;
   int pending = 0, polls = 0;

@@ -92,11 +92,11 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
   r.m_wStartC = fine ? 10 : 5;
   float divisor = 1;
   if (r.m_autoSens) {
-    r.m_wDataMode = 14;
+    r.m_wDataMode = sweepmode::kRanged;
     AutoSensCount(r, v);
   } else {
     double s = (0.001 / v) / r.m_baseSamplePeriod;
-    r.m_wDataMode = s < 65536 ? 4 : 5;
+    r.m_wDataMode = s < 65536 ? sweepmode::kSums4 : sweepmode::kSums5;
     std::int64_t c = static_cast<std::int64_t>(std::min(s, 16711425.0) / 10);
     r.m_avgShift = static_cast<std::int32_t>(c >> 16);
     r.m_avgCount = static_cast<std::int32_t>(c & 0xFFFF);
@@ -131,7 +131,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
       const float x = E;
       E += r.m_scanDirection == 1 ? kStep : -kStep;
       float raw;
-      if (mode == 14) {
+      if (mode == sweepmode::kRanged) {
         std::int32_t range = r.ReadValueWait1(dc);
         if (r.m_abortState) break;
         raw = r.ReadValueWait2(dc);
@@ -139,7 +139,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
         r.m_sensScale = r.SensitivityScale(range);
         if (r.m_accessory == wire::kAccessoryBooster) r.m_sensScale /= 10;
       } else {
-        raw = r.MeanReading(ReadRaw(r, dc, mode == 5 ? 5 : 4), divisor);
+        raw = r.MeanReading(ReadRaw(r, dc, mode == sweepmode::kSums5 ? 5 : 4), divisor);
         if (r.m_abortState) break;
       }
       const float u = Volts1(r, raw);
@@ -150,7 +150,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
       rec.Values(x, i);
       const float L = LogCurrent(i);
       if (rec.Shown()) {
-        rec.StatusLine(platform::Format(mode == 14 ? "E = %+.3fV  i = %+.3eA  Log i/A = %+.3f  AutoSens = %.1e "
+        rec.StatusLine(platform::Format(mode == sweepmode::kRanged ? "E = %+.3fV  i = %+.3eA  Log i/A = %+.3f  AutoSens = %.1e "
                                                   : "E = %+.3fV  i = %+.3eA  Log i/A = %+.3f  ManuSens = %.1e ",
                                        x, i, L, r.m_sensScale));
         if (!centred) {

@@ -110,14 +110,13 @@ std::string CEcApp::GetTempFilePath() const {
 
 bool CEcApp::InitInstance() {
   platform::SetEndSignalHandler([this](int sig) { OnEndSignal(sig); });
-  // 1. No object-linking layer to initialise on this platform.
-  // 2. Profile, version check and help file.
+  // Profile, version check and help file (no object-linking layer to initialise on this platform).
   InitProfile();
-  // 3.
+  // Whether the first document searches the ports for the instrument.
   ProfileAutoscanDisabled(0);
   // The hooks between the subsystems (the view of the template among them) are installed by the
   // program before this (InstallRunnerHooks, ec/app/wiring.cpp).
-  // 5. The one document template.
+  // The one document template.
   platform::DocTemplate t;
   t.resourceId = 738;
   t.makeDocument = [this] { return std::make_unique<CEcDoc>(m_runControl); };
@@ -126,7 +125,7 @@ bool CEcApp::InitInstance() {
   t.menu = DocumentMenu();
   AddDocTemplate(std::move(t));
   SetDefaultMenu(FrameMenu());
-  // 6. The main frame.
+  // The main frame.
   SetMainFrame(std::make_unique<CMainFrame>(m_runControl));
   if (Windows()) Windows()->CreateMainWindow(*GetMainFrame());
   GetMainFrame()->SetMenu(FrameMenu());
@@ -134,7 +133,7 @@ bool CEcApp::InitInstance() {
     if (Windows()) Windows()->DestroyMainWindow();
     return false;
   }
-  // 8. Command line.
+  // Command line: a new document, a file opened or printed, and a macro to run last.
   CCommandLineInfoQEV info;
   info.Parse(args);
   SetStartupMacro(info);
@@ -150,11 +149,11 @@ bool CEcApp::InitInstance() {
       return false;
     case CCommandLineInfoQEV::Shell::Nothing: break;
   }
-  // 9. The configured model has just been read by the first document.
+  // The configured model has just been read by the first document.
   ProfileInstrumentModel(0);
-  // 10.
+  // The saved toolbar layout, unless the configured model changed.
   if (!m_modelChanged) MainFrame()->RestoreToolbarState();
-  // 11. The Windows 8 tip.
+  // The Windows 8 tip.
   OsVersion v = SystemVersion();
   if (v.major >= 6 && v.minor >= 2) {
     ProfileHideWin8Tip(0);
@@ -169,9 +168,9 @@ bool CEcApp::InitInstance() {
       }
     }
   }
-  // 12.
+  // The main window shows.
   if (Windows()) Windows()->ShowMainWindow(false);
-  // 14.
+  // A macro named on the command line runs last.
   RunStartupMacro();
   return true;
 }

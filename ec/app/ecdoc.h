@@ -49,7 +49,6 @@ struct CircuitCopy {
   std::int32_t nodeCount = 0, elementCount = 0;
 };
 
-// The texts that go with a parameter record (live and present-data copies).
 // Graph Options "Apply to Overlay": overlaid and parallel files show the present data's segments.
 extern std::int32_t g_applyToOverlay;
 
@@ -57,6 +56,7 @@ extern std::int32_t g_applyToOverlay;
 // auxiliary signal of a run, or the electrode-2 record of a file.
 inline bool HasVoltageChannel(const ExperimentParams& p) { return p.m_auxRecord || p.m_e2Record; }
 
+// The texts that go with a parameter record (live and present-data copies).
 struct DataTexts {
   std::string techAbbrev, techName, header, note, xTitle, xUnit, yTitle, yUnit, refElectrode, instrumentId;
 };
@@ -134,7 +134,7 @@ class CEcDoc : public platform::Document {
   void OnViewStatusBar();
   void OnChannel(std::int32_t channel);
 
-  // --- data files: open, save, batch file commands (members of the data file work) ---
+  // --- data files: open, save, batch file commands ---
   bool OnOpenDocument(const std::string& path) override;
   bool SaveModified() override;
   bool LoadDataFile();  // true when the file was read
@@ -172,14 +172,15 @@ class CEcDoc : public platform::Document {
   void UpdateZplotState();
   // The 3-D picture covers the view: it shows the impedance data themselves, so a plot of
   // X-Y points made from them (calibration, standard addition, X-Y plot) is drawn in its place.
-  bool ZplotShown() const { return m_bVtkZplot != 0 && m_xyPlot == 0; }
+  // A run or a simulation draws into the view itself: the 3-D picture gives way while one is
+  // asked for and comes back with its data.
+  bool ZplotShown() const { return m_bVtkZplot != 0 && m_xyPlot == 0 && !m_runRequested && !m_simRequested; }
   // The user reversed the sweep of the present data during its run or simulation: its
   // segments do not follow from the parameters. (Stored x values are a flag of their own,
   // the record's m_xValuesStored, which the data file keeps.)
   bool ScanReversed() const;
-  // Graph option "Apply to Overlay".
 
-  // --- listings, text files and retrieve (members of the listing work) ---
+  // --- listings, text files and retrieve ---
   void RegisterListingCommands();
   // Lists the present data: mode 0 the "Data List" dialog, 1 the file m_textPath.
   void ListData(std::int32_t mode);
@@ -193,7 +194,7 @@ class CEcDoc : public platform::Document {
   void RetrieveFromBytes(const std::vector<std::uint8_t>& bytes);
   void ShowDataInformation();
 
-  // --- plot preparation, Graphics commands and view support (members of the plot view work) ---
+  // --- plot preparation, Graphics commands and view support ---
   // PreparePlotData (declared above) rebuilds the plot arrays of the present data.
   void PrepareFilePlotData();                          // the same for a loaded file, in place
   void TakePlotChoices();  // the plotted record from the technique, plot choices and snapshot
@@ -249,8 +250,22 @@ class CEcDoc : public platform::Document {
   int BuildPeakParameterPlot(const float* x, const float* y, int n, int type);
   // Repaint after a derived plot is put into the plot arrays.
   void FinishDerivedPlot(std::int32_t n, std::int32_t& flag);
+  // A derived plot in the plot arrays (X-Y, calibration, standard addition, time dependence, peak
+  // parameter, semilog or special plot): drawn plainly, one curve, without the data's legend.
+  bool DerivedPlotShown() const { return m_xyPlot || m_peakParamPlot || m_semilogPlot || m_specialPlot; }
+  // The header, axis titles and units the view shows: those of a derived plot that has its own
+  // (all but the special plot, which shows the data's own points), else the present data's. A
+  // derived plot never writes the data's texts, so they come back as they were when it goes.
+  const DataTexts& PlotTexts() const {
+    return (m_xyPlot || m_peakParamPlot || m_semilogPlot) ? m_derivedTexts : m_dataTexts;
+  }
+  // The texts of a derived plot being made, starting as the present data's.
+  DataTexts& NewDerivedTexts() {
+    m_derivedTexts = m_dataTexts;
+    return m_derivedTexts;
+  }
 
-  // --- DataProc menu (members of the DataProc work, ecdoc_dataproc.cpp) ---
+  // --- DataProc and Analysis menus (ecdoc_dataproc.cpp, ecdoc_analysis.cpp) ---
   void OnAnalysisCalibrationCurve();
   void OnAnalysisStandardAddition();
   void OnAnalysisDataFileReport();
@@ -289,7 +304,7 @@ class CEcDoc : public platform::Document {
   void ShowProcessingError(const std::string& text);
   void ShowMemoryError();
 
-  // --- setup, parameters, run entry and Control commands (members of the setup work) ---
+  // --- setup, parameters, run entry and Control commands ---
   void OnSetupTechnique();
   void OnSetupParameters();
   void OnSetupHardwareTest();
@@ -347,7 +362,7 @@ class CEcDoc : public platform::Document {
   using MacroWordHandler = std::function<std::int32_t(CEcDoc&, const std::string&, float)>;
   static void RegisterMacroWord(const std::string& word, MacroWordHandler handler);
 
-  // --- CV simulation (members of the CV simulation work, ecdoc_cvsim.cpp) ---
+  // --- CV simulation (ecdoc_cvsim.cpp) ---
   // The mechanism record and the sweep it is simulated over, as the simulator reads them.
   MechanismParams Mechanism() const;
   // Stores a mechanism; with tables also its counts, species letters and compact equations.
@@ -375,7 +390,7 @@ class CEcDoc : public platform::Document {
   // stands behind them).
   bool HasCvFitResult() const;
 
-  // --- equivalent-circuit editor (members of the circuit work, ecdoc_circuit.cpp) ---
+  // --- equivalent-circuit editor (ecdoc_circuit.cpp) ---
   // The data set's circuit copy into the engine (after a data file is read), and the
   // engine's circuit into the copy (after a simulation or a fit): whole records both ways.
   void LoadCircuitCopy();
@@ -418,7 +433,7 @@ class CEcDoc : public platform::Document {
   // The editor's work on the view's canvas, posted without a paint (the fit's passes).
   void PostCircuitWork(platform::View& view);
 
-  // --- runner support (members of the runner core work) ---
+  // --- runner support ---
   // Connects the view's paint hand-off to the run entry (called by the constructor).
   void InstallViewHooks();
 
@@ -442,38 +457,47 @@ class CEcDoc : public platform::Document {
   bool HasData() const { return m_pointCount >= 1 || m_pointCount2 >= 1 || m_pointCount3 >= 1; }
 
   // ---- Fields ----
-  // (Each piece of work adds its fields under its own marker below.)
-  // fields: data files
+  // The data set: the instrument model, the parameters of the next run and of the present data.
+  std::int32_t m_model = 2360;    // configured instrument model
+  ExperimentParams m_params;      // live record: the next run
+  ExperimentParams m_snapshot;    // the parameters of the present data
+  // The live record's technique and its two variant flags under the document's names.
+  std::int32_t& m_technique = m_params.m_technique;
+  std::int32_t& m_polarographic = m_params.m_polarographic;
+  std::int32_t& m_stripping = m_params.m_stripping;
+  std::int32_t m_sweepData = 0;  // the data are a sweep (CV, LSV, SCV, Tafel)
+
+  // Point counts and ranges: live, and their present-data copies.
+  std::int32_t m_pointCount = 0, m_pointCountSpare = 0, m_pointCount2 = 0, m_pointCount3 = 0;
+  std::int32_t m_firstIndex = 0, m_lastIndex = 0;
+  std::int32_t m_runExtraPointCount = 0;
+  float m_runExtraInterval = 0;
+  std::int32_t m_extraPointCount = 0;
+
+  // Texts: live, and the present-data copy.
+  std::string m_techAbbrev = "CV", m_techName = "Cyclic Voltammetry";
+  std::string m_dataHeader, m_dataNote, m_xTitle, m_xUnit, m_yTitle, m_yUnit, m_instrumentId;
+  DataTexts m_dataTexts;
+  DataTexts m_derivedTexts;  // a derived plot's own (PlotTexts)
+
+  // Marks and the simulation block's fourth value, kept with the data in their file.
   std::int32_t m_markCount = 0;
   std::int32_t m_markInt1[50] = {}, m_markInt2[50] = {};
   float m_markX[50] = {}, m_markY[50] = {};
   std::string m_markText[50];
-  // Element records of the stored circuit in the engine's 276-byte layout (slot 0 holds no element).
-  unsigned char m_circuitElements[21][276] = {};
   float m_simValue4 = 0.0f, m_simValue4Data = 0.0f;  // fourth value of the simulation block
-  // Three-dimensional impedance plot: the 3-D flag (the view shows the plot), whether the
-  // source exists, projections only (the curve and drop lines hidden), the requested and the
-  // built type (0 Nyquist, 1 Bode), and the source itself (built by the plot's own code; it
-  // goes with the document).
-  std::int32_t m_bVtkZplot = 0, m_bVtkZplotSourceBuilt = 0, m_bVtkZplotProjectionsOnly = 0;
-  std::int32_t m_iVtkZplotType = 0, m_iVtkZplotTypeBuilt = 0;
-  // SECM images: Z range fixed (and its range), Z scale reversed, the overlay delay in ms.
-  std::int32_t m_zFreeze = 0, m_zInvert = 0;
-  float m_plotZMin = 0.0f, m_plotZMax = 1.0f, m_secmOverlayDelay = 0.0f;
-  std::shared_ptr<zplot::Source> m_zplotSource;
+
+  // Files: titles, paths, the file dialogs' state and the save and print state.
+  std::string m_openPath, m_fileName, m_savePath, m_currentFile, m_lastPath, m_printName, m_textPath;
+  std::string m_cfgPath, m_cfgStatusPath, m_secmCfgPath, m_legacySecmCfgPath, m_secmStatusPath;
   std::string m_fileFilter, m_fileDialogTitle, m_fileList, m_fileQueue, m_fileListDir;
   std::string m_fileNameBuffer = "*.bin";
-  // fields: listings
+  std::string m_dataSuffix;  // data state shown after the title ("Baseline Corr Unsaved")
+  std::int32_t m_dataSaved = 1, m_titlePending = 0, m_modelShown = 0, m_fileCount = 0, m_saveMode = 0;
+  std::int32_t m_batchPrinting = 0, m_printingAllowed = 1, m_printContinue = 1;
   std::int32_t m_ecnModeForRetrieve = -1;  // noise mode of the retrieve (-1: the record's)
-  // fields: plot view
-  // Reader of one overlay data file (set by the data-file code): reads the file at path
-  // into the plotted record and the plot arrays (as the overlay loader does) and returns
-  // true, or false when it cannot be read. Without it no overlay file loads.
-  std::function<bool(CEcDoc&, const std::string& path)> m_overlayReader;
-  // Long work started from the paint (set by the runner, the CV simulator and the circuit
-  // editor); the view posts them as queued calls.
-  std::function<void(platform::View&)> m_runExperimentHook, m_runCvSimulationHook, m_editMechanismHook,
-      m_runCvFitHook, m_circuitEditorHook;
+
+  // Plot state: the plotted copies, the user's plot choices, ranges, modes and overlays.
   // Plotted copies written by the preparation.
   struct PlottedRecord {
     std::int32_t technique = 0, plotKind = 0, channel = 0, segFrom = 1, segTo = 1;
@@ -484,6 +508,8 @@ class CEcDoc : public platform::Document {
     std::int32_t ftXMode = 0, ftYMode = 0, ftPart = 0;
     float area = 1.0f, phase = 0.0f;
   } m_plotted;
+  std::int32_t m_plotPointCount = 0, m_plotPointCount2 = 0, m_plotPointCount3 = 0;
+  std::int32_t m_plotRangeStart = 0, m_plotRangeEnd = 0;
   // Plot choices of the user.
   std::int32_t m_channel = 0, m_densityOn = 0, m_reversedScan = 0, m_dpaLayout = 1, m_ddpaLayout = 1;
   std::int32_t m_peakPolarity = 0, m_xDivisions = 0, m_xMinor = 0, m_yDivisions = 0, m_yMinor = 0;
@@ -494,32 +520,24 @@ class CEcDoc : public platform::Document {
   float m_plotXMin = -0.1f, m_plotXMax = 0.1f, m_plotYMin = -1e-6f, m_plotYMax = 1e-6f;
   float m_fileXMin = 0, m_fileXMax = 0, m_fileYMin = 0, m_fileYMax = 0;
   std::int32_t m_segIndexStart = 0, m_segIndexEnd = 0;
-  float m_zeroCurrentE = 0.0f;
-  // Derived plots and analyses.
-  std::int32_t m_xyPlot = 0, m_peakParamPlot = 0, m_semilogPlot = 0, m_specialPlot = 0, m_calibPlot = 0,
-               m_stdAddPlot = 0, m_xyLinearFit = 0, m_peakLinearFit = 0, m_semilogLinearFit = 0, m_peakPlotType = 0;
-  // Peak Parameter Plot's kinds (the order of its options).
-  enum PeakPlotType : int {
-    kPeakIpVsRate = 0,
-    kPeakIpVsSqrtRate = 1,
-    kPeakEpVsLogRate = 2,
-    kPeakLevich = 3,
-    kPeakKouteckyLevich = 4,
-  };
-  std::int32_t m_tafelResults = 0;  // the view prints m_tafel (the corrosion-results flag)
-  // The entries of Special Analysis (the corrosion rate), kept while the document is open; the
-  // electrode area is m_electrodeArea.
-  struct CorrosionEntries {
-    std::int32_t segment = 0, fixCathodic = 0, fixAnodic = 0;
-    float density = 0, formulaWeight = 0, electrons = 0;
-    float eeq = 0, anodicTo = 0, cathodicTo = 0, anodicFrom = 0, cathodicFrom = 0, range = 0.06f;
-  } m_corrosion;
-  float m_tafel[9] = {};  // cathodic, anodic slope; cathodic, anodic intercept; lin pol R; corr i; three rates
-  std::int32_t m_corrosionDone = 0, m_corrosionIndex = 0, m_anodicIdx[2] = {}, m_cathodicIdx[2] = {};
-  float m_anodicSlope = 0, m_anodicIntercept = 0, m_cathodicSlope = 0, m_cathodicIntercept = 0;
   std::int32_t m_pointIntervals[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  std::int32_t m_dimensionless = 0, m_printingAllowed = 1, m_statusCurrent = 0, m_runStarted = 0, m_simStarted = 0;
-  std::int32_t m_pointModifyOn = 0, m_manualResultsLast = 0;
+  std::int32_t m_dimensionless = 0, m_statusCurrent = 0;
+  std::int32_t m_plotMode = 0;
+  // The plot modes: the present data alone, overlaid files, parallel cells, two curves with two Y axes.
+  enum PlotModeKind : std::int32_t { kPlotSingle = 0, kPlotOverlay = 1, kPlotParallel = 2, kPlotTwoCurve = 3 };
+  // Requested plot kind (Graph Options), second plot kind; m_graphTypeLoaded: the kind set
+  // with the data when they were loaded or the technique defaults applied.
+  std::int32_t m_graphTypeLoaded = 0;
+  std::int32_t m_graphType = 0, m_graphType2 = 0;
+  // The plot drawn by the next paint is up to date; a Fourier spectrum is shown that is not the present data.
+  std::int32_t m_dataDrawn = 0, m_spectrumShown = 0;
+  // Index of the plot arrays where a viewed baseline follows the curve it was fitted to (-1 none);
+  // the next preparation of the plot ends it.
+  std::int64_t m_baselineShownFrom = -1;
+  // Gesture modes and the view's own range: m_zoomOn is the zoom mode, m_zoomed that the
+  // plot shows the view's range instead of the automatic one.
+  std::int32_t m_zoomOn = 0, m_manualResultsOn = 0, m_pointModifyOn = 0;
+  std::int32_t m_zoomed = 0, m_manualBaselineOn = 0, m_pointModifyOverride = 0, m_pointModifySelection = 0;
   // Inserted texts.
   struct InsertedText {
     std::int32_t plotKind = 0, rotation = 0;
@@ -535,10 +553,45 @@ class CEcDoc : public platform::Document {
   std::vector<OverlayCurve> m_overlays;
   std::string m_overlayKey;
   std::vector<float> m_prepScratch;  // the loaded values a file preparation reads
-  // Gesture modes and the view's own range: m_zoomOn is the zoom mode, m_zoomed that the
-  // plot shows the view's range instead of the automatic one.
-  std::int32_t m_zoomed = 0, m_manualBaselineOn = 0, m_pointModifyOverride = 0, m_pointModifySelection = 0;
-  std::string m_dataSuffix;  // data state shown after the title ("Baseline Corr Unsaved")
+  // Reader of one overlay data file (set by the data-file code): reads the file at path
+  // into the plotted record and the plot arrays (as the overlay loader does) and returns
+  // true, or false when it cannot be read. Without it no overlay file loads.
+  std::function<bool(CEcDoc&, const std::string& path)> m_overlayReader;
+  // Three-dimensional impedance plot: the 3-D flag (the view shows the plot), whether the
+  // source exists, projections only (the curve and drop lines hidden), the requested and the
+  // built type (0 Nyquist, 1 Bode), and the source itself (built by the plot's own code; it
+  // goes with the document).
+  std::int32_t m_bVtkZplot = 0, m_bVtkZplotSourceBuilt = 0, m_bVtkZplotProjectionsOnly = 0;
+  std::int32_t m_iVtkZplotType = 0, m_iVtkZplotTypeBuilt = 0;
+  std::shared_ptr<zplot::Source> m_zplotSource;
+  // SECM images: Z range fixed (and its range), Z scale reversed, the overlay delay in ms.
+  std::int32_t m_zFreeze = 0, m_zInvert = 0;
+  float m_plotZMin = 0.0f, m_plotZMax = 1.0f, m_secmOverlayDelay = 0.0f;
+
+  // Analysis results: derived plots, corrosion, peaks and the results shown beside the plot.
+  std::int32_t m_xyPlot = 0, m_peakParamPlot = 0, m_semilogPlot = 0, m_specialPlot = 0, m_calibPlot = 0,
+               m_stdAddPlot = 0, m_xyLinearFit = 0, m_peakLinearFit = 0, m_semilogLinearFit = 0, m_peakPlotType = 0;
+  // Peak Parameter Plot's kinds (the order of its options).
+  enum PeakPlotType : int {
+    kPeakIpVsRate = 0,
+    kPeakIpVsSqrtRate = 1,
+    kPeakEpVsLogRate = 2,
+    kPeakLevich = 3,
+    kPeakKouteckyLevich = 4,
+  };
+  float m_zeroCurrentE = 0.0f;
+  std::int32_t m_tafelResults = 0;  // the view prints m_tafel (the corrosion-results flag)
+  // The entries of Special Analysis (the corrosion rate), kept while the document is open; the
+  // electrode area is m_electrodeArea.
+  struct CorrosionEntries {
+    std::int32_t segment = 0, fixCathodic = 0, fixAnodic = 0;
+    float density = 0, formulaWeight = 0, electrons = 0;
+    float eeq = 0, anodicTo = 0, cathodicTo = 0, anodicFrom = 0, cathodicFrom = 0, range = 0.06f;
+  } m_corrosion;
+  float m_tafel[9] = {};  // cathodic, anodic slope; cathodic, anodic intercept; lin pol R; corr i; three rates
+  std::int32_t m_corrosionDone = 0, m_corrosionIndex = 0, m_anodicIdx[2] = {}, m_cathodicIdx[2] = {};
+  float m_anodicSlope = 0, m_anodicIntercept = 0, m_cathodicSlope = 0, m_cathodicIntercept = 0;
+  std::int32_t m_manualResultsLast = 0;
   float m_semilogFrom = 0.0f, m_semilogTo = 0.0f, m_polarWindow = 0.02f;
   float m_foundPeakE = 0.0f, m_foundPeakI = 0.0f;
   // X-Y plot texts and the peak parameter plot's choices, kept between uses of their dialogs.
@@ -546,82 +599,27 @@ class CEcDoc : public platform::Document {
   float m_peakFrom = 0.0f, m_peakTo = 0.0f;
   std::int32_t m_twoPotentialCurrent = 0, m_lastPeakTechnique = 0;
   float m_lastFileScanRate = 0.0f, m_lastFileRpm = 0.0f;
-  // fields: DataProc menu
-  DataProcSettings m_proc;       // settings and override flags of the commands, kept between uses
-  std::int32_t m_spectrumShown = 0;  // the plot shows a Fourier spectrum that is not the present data
-  // Index of the plot arrays where a viewed baseline follows the curve it was fitted to (-1 none);
-  // the next preparation of the plot ends it.
-  std::int64_t m_baselineShownFrom = -1;
-  // fields: setup
+  std::int32_t m_resultsShown = 0, m_resultFlags[4] = {}, m_fileResultFlags[6] = {}, m_xyPlotFiles = 0,
+               m_peakResultFlag = 0;
+
+  // Processing: the DataProc commands' settings and override flags, kept between uses.
+  DataProcSettings m_proc;
+  std::int32_t m_baselineOverride = 0, m_overrideData = 1;
+
+  // Run options: the next run's control settings, repetitive and multiplexer runs, iR compensation.
   RunDocState m_run;
   RepeatSettings m_repeat;              // repetitive runs; prompt mode and base name shared with the multiplexer
   std::int32_t m_multiplexChannel = 1;  // immediate channel 1-64 of the Multiplexer dialog
   std::int32_t m_counterReference = 0;  // 0 individual, 1 common
   std::int32_t m_multiplexWord = 0, m_multiplexReply = 0;
-  MacroState m_macro;  // loop, test mode, folder and names of the macro language
-  // fields: runner
-  std::int32_t m_showErrors = 1;
-  std::int32_t m_circuitEditorOn = 0;
-  SimSettings m_simSettings, m_simSettingsData;
-  std::string m_mechanismText, m_mechanismTextData;
-  // fields: CV simulation and fitting
-  float m_approachIo = 1e-9f;            // current at infinite distance of the approach curves, A
-  std::int32_t m_approachSubstrate = 0;  // 0 insulator, 1 conductor
-  double m_cvFitError = 1e40;            // error of the last CV fit (1e40: none)
-  std::int32_t m_cvFitShown = 0, m_cvFitResult = 0;
-  float m_fittedConstants[14][3] = {}, m_fittedCapacitance = 0.0f;
-  // Colours of the fitted constants in the results column: found by the fit, and held fixed.
-  platform::Color m_fitTextColor = platform::Rgb(0, 63, 63), m_fitFixedColor = platform::Rgb(127, 0, 0);
-  std::unique_ptr<CCvFitEngine> m_cvFit;  // the CV fitting engine, for the document's life
-  std::string m_lastFitPath;               // file of the data the engine holds
-  std::int32_t m_cvFitPoints = 0;
-  double m_cvFitChecksum = 0.0;
-
-  std::int32_t m_model = 2360;    // configured instrument model
-  ExperimentParams m_params;      // live record: the next run
-  ExperimentParams m_snapshot;    // the parameters of the present data
-  // The live record's technique and its two variant flags under the document's names.
-  std::int32_t& m_technique = m_params.m_technique;
-  std::int32_t& m_polarographic = m_params.m_polarographic;
-  std::int32_t& m_stripping = m_params.m_stripping;
-
-  // Counts and ranges (live) and their present-data copies.
-  std::int32_t m_pointCount = 0, m_pointCountSpare = 0, m_pointCount2 = 0, m_pointCount3 = 0;
-  std::int32_t m_firstIndex = 0, m_lastIndex = 0;
-  std::int32_t m_runExtraPointCount = 0;
-  float m_runExtraInterval = 0;
-  std::int32_t m_plotPointCount = 0, m_plotPointCount2 = 0, m_plotPointCount3 = 0;
-  std::int32_t m_plotRangeStart = 0, m_plotRangeEnd = 0;
-  std::int32_t m_extraPointCount = 0;
-
-  // Texts: live, and the present-data copy.
-  std::string m_techAbbrev = "CV", m_techName = "Cyclic Voltammetry";
-  std::string m_dataHeader, m_dataNote, m_xTitle, m_xUnit, m_yTitle, m_yUnit, m_instrumentId;
-  DataTexts m_dataTexts;
-
-  // Run and command flags. The run control (Stop, Pause, Skip, ...) is its owner's: the runner and
-  // the simulation poll it, the document's and view's commands set it.
-  RunControl& m_runControl;
-  // The mechanism dialog asked for this document (the frame's request taken by its command).
-  std::int32_t m_mechanismRequested = 0;
-  std::int32_t m_runRequested = 0, m_simRequested = 0, m_dataDrawn = 0, m_zoomOn = 0, m_manualResultsOn = 0;
-  std::int32_t m_runFailed = 0, m_macroStopRequested = 0, m_batchPrinting = 0, m_dataSaved = 1, m_titlePending = 0;
-  std::int32_t m_macroStop = 0, m_macroLoaded = 0, m_cellControlOption = 0, m_irTestSwitch = 0, m_irTestDone = 0;
-  std::int32_t m_irCompNextRun = 0, m_irCompRange = 0, m_impRunCarryOver = 0, m_secmProbeStatusOn = 0, m_plotMode = 0;
-  // The plot modes: the present data alone, overlaid files, parallel cells, two curves with two Y axes.
-  enum PlotModeKind : std::int32_t { kPlotSingle = 0, kPlotOverlay = 1, kPlotParallel = 2, kPlotTwoCurve = 3 };
-  // Requested plot kind (Graph Options), second plot kind; m_graphTypeLoaded: the kind set
-  // with the data when they were loaded or the technique defaults applied.
-  std::int32_t m_graphTypeLoaded = 0;
-  std::int32_t m_graphType = 0, m_graphType2 = 0, m_sweepData = 0, m_fileCount = 0, m_saveMode = 0;
-  std::int32_t m_printContinue = 1, m_modelShown = 0, m_baselineOverride = 0;
-
-  // Results.
-  std::int32_t m_resultsShown = 0, m_resultFlags[4] = {}, m_fileResultFlags[6] = {}, m_xyPlotFiles = 0,
-               m_peakResultFlag = 0;
+  std::int32_t m_cellControlOption = 0, m_irTestSwitch = 0, m_irTestDone = 0;
+  std::int32_t m_irCompNextRun = 0, m_irCompRange = 0, m_impRunCarryOver = 0;
+  // Impedance zero correction: four blocks of 108 floats.
+  std::int32_t m_impZeroFound = 0, m_impZeroLoaded = 0;
+  platform::Block<float> m_impZero[4];
 
   // Last-used settings of the commands that open dialogs (the DataProc commands keep theirs in m_proc).
-  std::int32_t m_toolbarShown = 1, m_statusBarShown = 1;
+  std::int32_t m_toolbarShown = 1, m_statusBarShown = 1, m_secmProbeStatusOn = 0;
   std::int32_t m_cellSettings[6] = {1, 1, 50, 240, 10, 10};
   float m_cellValue = 1.0f;
   float m_irCompSettings[3] = {0.05f, 100.0f, 2.0f};
@@ -635,33 +633,71 @@ class CEcDoc : public platform::Document {
   std::int32_t m_repeatSetting = 1, m_multiplexSetting = 1, m_macroSetting = 1;
   float m_simDisplaySettings[2] = {1.0f, 1.0f};
   std::int32_t m_colorLineWords[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  std::int32_t m_overrideData = 1;
 
+  // Requests and long work: the run control, what the next paint starts, and how it ended.
+  // The run control (Stop, Pause, Skip, ...) is its owner's: the runner and the simulation
+  // poll it, the document's and view's commands set it.
+  RunControl& m_runControl;
+  // The mechanism dialog asked for this document (the frame's request taken by its command).
+  std::int32_t m_mechanismRequested = 0;
+  std::int32_t m_runRequested = 0, m_simRequested = 0, m_runStarted = 0, m_simStarted = 0, m_runFailed = 0;
+  std::int32_t m_showErrors = 1;  // the numbered messages are shown (0 during the idle link checks)
+  // Long work started from the paint (set by the runner, the CV simulator and the circuit
+  // editor); the view posts them as queued calls.
+  std::function<void(platform::View&)> m_runExperimentHook, m_runCvSimulationHook, m_editMechanismHook,
+      m_runCvFitHook, m_circuitEditorHook;
+
+  // Macro state: the macro language's loop, folder and names, and the line being executed.
+  MacroState m_macro;
+  std::int32_t m_macroStopRequested = 0, m_macroStop = 0, m_macroLoaded = 0;
   // Macro state used by the automatic run mode.
   std::string m_macroCurrentLine;
   std::int32_t m_macroLineNumber = 0, m_macroLoopActive = 0, m_macroLoopStart = 0, m_macroLoopEnd = 0;
 
-  // Impedance zero correction: four blocks of 108 floats.
-  std::int32_t m_impZeroFound = 0, m_impZeroLoaded = 0;
-  platform::Block<float> m_impZero[4];
+  // CV simulation and fitting: the mechanism, the approach curves and the fit's results and engine.
+  SimSettings m_simSettings, m_simSettingsData;
+  std::string m_mechanismText, m_mechanismTextData;
+  float m_approachIo = 1e-9f;            // current at infinite distance of the approach curves, A
+  std::int32_t m_approachSubstrate = 0;  // 0 insulator, 1 conductor
+  double m_cvFitError = 1e40;            // error of the last CV fit (1e40: none)
+  std::int32_t m_cvFitShown = 0, m_cvFitResult = 0;
+  float m_fittedConstants[14][3] = {}, m_fittedCapacitance = 0.0f;
+  // Colours of the fitted constants in the results column: found by the fit, and held fixed.
+  platform::Color m_fitTextColor = platform::Rgb(0, 63, 63), m_fitFixedColor = platform::Rgb(127, 0, 0);
+  std::unique_ptr<CCvFitEngine> m_cvFit;  // the CV fitting engine, for the document's life
+  std::string m_lastFitPath;               // file of the data the engine holds
+  std::int32_t m_cvFitPoints = 0;
+  double m_cvFitChecksum = 0.0;
 
+  // Equivalent circuit: the editor's mode, the circuit kept with the data, and the engine.
+  std::int32_t m_circuitEditorOn = 0;
+  // Element records of the stored circuit in the engine's 276-byte layout (slot 0 holds no element).
+  unsigned char m_circuitElements[21][276] = {};
   CircuitCopy m_circuitCopy;
   // The equivalent-circuit editor, simulator and fitter of this document.
   std::unique_ptr<CImpSimEngine> m_impSimEngine;
 
-  // Titles and paths.
-  std::string m_openPath, m_fileName, m_savePath, m_currentFile, m_lastPath, m_printName, m_textPath;
-  std::string m_cfgPath, m_cfgStatusPath, m_secmCfgPath, m_legacySecmCfgPath, m_secmStatusPath;
-
   // Data arrays: working and present-data copies, g_maxPoints floats each.
   platform::Block<float> m_workX, m_workY, m_workY2, m_dataX, m_dataY, m_dataY2;
   std::int32_t m_arrayLength = 0;  // points each array holds (g_maxPoints at construction)
+  // The least and greatest values of a plot array over a range, as the plot ranges last took
+  // them, with the array's generation then: a repaint of unchanged data does not read them all
+  // again. Plot x and y, then the file plot's x and y.
+  struct ArrayExtremes {
+    const float* data = nullptr;
+    std::uint64_t generation = 0;
+    std::int64_t first = 0, end = 0;
+    float lo = 0, hi = 0;
+  };
+  ArrayExtremes m_extremes[4];
 
   // Largest array (in floats) that may be allocated; 0 = no limit (tests of the shortage path).
   static size_t s_allocLimit;
 
  private:
   bool PerformOneRun();
+  // After each run of a series and at its end: the run's data drawn as a single run's are.
+  void ShowSeriesRun();
   bool CheckSeriesFiles(const std::vector<std::string>& files, bool& saving);
   void SaveSeriesFile(const std::string& base, int k);
   void WriteRepeatReport(const std::string& base, int saved);

@@ -76,9 +76,10 @@ bool CEcDoc::PlotAnalysisPoints(const CPointsDialog& dlg) {
   if (static_cast<size_t>(n) > std::min(m_dataX.size(), m_dataY.size())) return ShowMemoryError(), false;
   std::copy(dlg.m_file.x, dlg.m_file.x + n, m_dataX.data());
   std::copy(dlg.m_file.y, dlg.m_file.y + n, m_dataY.data());
-  m_dataTexts.header = dlg.m_header;
-  m_dataTexts.xTitle = dlg.m_xTitle, m_dataTexts.xUnit = dlg.m_xUnit;
-  m_dataTexts.yTitle = dlg.m_yTitle, m_dataTexts.yUnit = dlg.m_yUnit;
+  DataTexts& t = NewDerivedTexts();
+  t.header = dlg.m_header;
+  t.xTitle = dlg.m_xTitle, t.xUnit = dlg.m_xUnit;
+  t.yTitle = dlg.m_yTitle, t.yUnit = dlg.m_yUnit;
   m_plotPointCount = n, m_plotRangeStart = 0, m_plotRangeEnd = n;
   ClearResults();
   m_specialPlot = 0;
@@ -150,11 +151,12 @@ void CEcDoc::OnAnalysisTimeDependence() {
   const std::size_t n = std::min({dlg.m_time.size(), m_dataX.size(), m_dataY.size()});
   std::copy(dlg.m_time.begin(), dlg.m_time.begin() + static_cast<std::ptrdiff_t>(n), m_dataX.begin());
   std::copy(dlg.m_value.begin(), dlg.m_value.begin() + static_cast<std::ptrdiff_t>(n), m_dataY.begin());
-  m_dataTexts.header = dlg.m_header;
-  m_dataTexts.xTitle = "Time", m_dataTexts.xUnit = "sec";
-  m_dataTexts.yTitle = !dlg.m_yTitle.empty() ? dlg.m_yTitle : conc ? "Concentration" : "Peak Current";
+  DataTexts& t = NewDerivedTexts();
+  t.header = dlg.m_header;
+  t.xTitle = "Time", t.xUnit = "sec";
+  t.yTitle = !dlg.m_yTitle.empty() ? dlg.m_yTitle : conc ? "Concentration" : "Peak Current";
   // A concentration without a unit shows none (not the unit of an earlier plot).
-  m_dataTexts.yUnit = !dlg.m_yUnit.empty() ? dlg.m_yUnit : conc ? "" : "A";
+  t.yUnit = !dlg.m_yUnit.empty() ? dlg.m_yUnit : conc ? "" : "A";
   m_plotPointCount = static_cast<std::int32_t>(n), m_plotRangeStart = 0, m_plotRangeEnd = m_plotPointCount;
   m_xyLinearFit = 0;
   ClearResults();

@@ -13,6 +13,7 @@
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
+#include "base/plotkind.h"
 #include "base/settings.h"
 #include "base/techname.h"
 #include "datafile/datafile.h"
@@ -573,7 +574,7 @@ void CEcDoc::OnDataProcModifyPoints() {
           SweepSegmentRange(set, set, p.m_initE, p.m_highE, p.m_lowE, p.m_initPolarity, p.m_si, n, ScanReversed());
       m_firstIndex = r.start, m_lastIndex = r.end;
       show(r.start, r.end);
-      if (t == kTechTafel) m_plotted.plotKind = 1;
+      if (t == kTechTafel) m_plotted.plotKind = plotkind::kTafelPotential;
       break;
     }
     case kTechSwv:
@@ -591,22 +592,22 @@ void CEcDoc::OnDataProcModifyPoints() {
       if (set == 0) {
         for (std::int64_t i = 0; i < n && i < len; ++i)
           m_dataX[i] = std::log10(m_workX[i]), m_dataY[i] = logOf(m_workY[i]);
-        m_plotted.plotKind = 50;
+        m_plotted.plotKind = plotkind::kImpRunRealPanel;
       } else if (set == 1 && 2 * static_cast<std::int64_t>(n) <= len) {
         for (std::int64_t i = n; i < 2 * static_cast<std::int64_t>(n); ++i)
           m_dataX[i] = std::log10(m_workX[i]), m_dataY[i] = logOf(-m_workY[i]);
         show(n, 2 * static_cast<std::int64_t>(n));
-        m_plotted.plotKind = 51;
+        m_plotted.plotKind = plotkind::kImpRunImagPanel;
       }
       break;
     case kTechImpt:
     case kTechImpe:
       if (set == 0) {
-        m_plotted.plotKind = 50;
+        m_plotted.plotKind = plotkind::kIqRunRealPanel;
       } else if (set == 1 && 2 * static_cast<std::int64_t>(n) <= len) {
         std::memcpy(m_dataY.data() + n, m_workY.data() + n, static_cast<size_t>(n) * sizeof(float));
         show(n, 2 * static_cast<std::int64_t>(n));
-        m_plotted.plotKind = 51;
+        m_plotted.plotKind = plotkind::kIqRunImagPanel;
       }
       break;
     default: break;

@@ -292,7 +292,8 @@ bool CEcDoc::LoadDataFile() {
   }
   m_graphType = m_graphType2 = m_graphTypeLoaded = m_snapshot.m_segmentDisplay;
   m_sweepData = (t >= kTechCv && t <= kTechTafel) ? 1 : 0;
-  if (Contains({15, 16, 21, 23, 24, 32, 34, 39}, t)) m_cellControlOption = 1;
+  if (Contains({kTechCp, kTechPsa, kTechCpcr, kTechSecm, kTechPac, kTechIstep, kTechSpc, kTechSisecm}, t))
+    m_cellControlOption = 1;
   g_lastTechnique = t;
   m_run.scanReversed = 0;  // a reversal on request belongs to the data of a run, not to a file
   ForgetOldResults();

@@ -245,8 +245,9 @@ int CEcDoc::BuildPeakParameterPlot(const float* x, const float* y, int n, int ty
                                             {"1 / sqrt(Angular Freq)", "", "1 / Current (A)", ""}};
   const int t = std::clamp<int>(type, kPeakIpVsRate, kPeakKouteckyLevich);
   m_peakPlotType = t;
-  m_dataTexts.xTitle = kTitles[t][0], m_dataTexts.xUnit = kTitles[t][1];
-  m_dataTexts.yTitle = kTitles[t][2], m_dataTexts.yUnit = kTitles[t][3];
+  DataTexts& texts = NewDerivedTexts();
+  texts.xTitle = kTitles[t][0], texts.xUnit = kTitles[t][1];
+  texts.yTitle = kTitles[t][2], texts.yUnit = kTitles[t][3];
   FinishDerivedPlot(n, m_peakParamPlot);
   return 1;
 }
@@ -411,9 +412,10 @@ void CEcDoc::OnGraphicsXYPlot() {
   if (static_cast<size_t>(n) > m_dataX.size()) return;
   std::copy(dlg.m_x.begin(), dlg.m_x.begin() + n, m_dataX.data());
   std::copy(dlg.m_y.begin(), dlg.m_y.begin() + n, m_dataY.data());
-  m_dataTexts.header = m_xyHeader;
-  m_dataTexts.xTitle = m_xyXTitle, m_dataTexts.xUnit = m_xyXUnit;
-  m_dataTexts.yTitle = m_xyYTitle, m_dataTexts.yUnit = m_xyYUnit;
+  DataTexts& texts = NewDerivedTexts();
+  texts.header = m_xyHeader;
+  texts.xTitle = m_xyXTitle, texts.xUnit = m_xyXUnit;
+  texts.yTitle = m_xyYTitle, texts.yUnit = m_xyYUnit;
   m_plotPointCount = n, m_plotRangeStart = 0, m_plotRangeEnd = n;
   ClearResults();
   m_xyPlot = m_peakParamPlot = m_semilogPlot = m_specialPlot = 0;
@@ -573,8 +575,9 @@ int CEcDoc::BuildSemilogPlot(float from, float to) {
     m_dataY[m] = x[i];
     ++m;
   }
-  m_dataTexts.xTitle = "log (id-i)/i", m_dataTexts.xUnit.clear();
-  m_dataTexts.yTitle = "Potential", m_dataTexts.yUnit = "V";
+  DataTexts& texts = NewDerivedTexts();
+  texts.xTitle = "log (id-i)/i", texts.xUnit.clear();
+  texts.yTitle = "Potential", texts.yUnit = "V";
   FinishDerivedPlot(m, m_semilogPlot);
   return 1;
 }

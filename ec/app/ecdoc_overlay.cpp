@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "app/dochooks.h"
 #include "app/ecdoc.h"
@@ -51,10 +52,15 @@ void CEcDoc::InstallViewHooks() {
 
 namespace {
 
-// Extremes of v over [first, end), then the widening of a range too narrow to draw.
-void AxisRange(const float* v, std::int64_t first, std::int64_t end, bool freeze, float& lo, float& hi, float zeroPad,
-               bool caZero) {
-  if (!freeze && first < end) {
+// Extremes of the array over [first, end) (those kept when the array has not changed since),
+// then the widening of a range too narrow to draw.
+void AxisRange(const platform::Block<float>& a, CEcDoc::ArrayExtremes& kept, std::int64_t first, std::int64_t end,
+               bool freeze, float& lo, float& hi, float zeroPad, bool caZero) {
+  const float* v = a.data();
+  if (!freeze && first < end && kept.data == v && kept.generation == a.Generation() && kept.first == first &&
+      kept.end == end) {
+    lo = kept.lo, hi = kept.hi;
+  } else if (!freeze && first < end) {
     lo = hi = v[first];
     std::int64_t i = first;
 #if defined(__SSE__)
@@ -78,6 +84,7 @@ void AxisRange(const float* v, std::int64_t first, std::int64_t end, bool freeze
       if (v[i] < lo) lo = v[i];
       if (v[i] > hi) hi = v[i];
     }
+    kept = {v, a.Generation(), first, end, lo, hi};
   }
   if (!freeze && caZero) lo = 0.0f;
   const float m = (std::fabs(lo) + std::fabs(hi)) / 2.0f;
@@ -117,8 +124,8 @@ void CEcDoc::ComputePlotRange(std::int32_t first, std::int32_t end) {
   const std::int64_t a = std::clamp<std::int64_t>(first, 0, len), b = std::clamp<std::int64_t>(end, 0, len);
   const int kind = m_plotted.plotKind;
   const bool caZero = (m_technique == kTechCa || m_technique == kTechCc) && kind == 1;
-  AxisRange(m_dataX.data(), a, b, m_xFreeze != 0, m_plotXMin, m_plotXMax, 0.01f, caZero);
-  AxisRange(m_dataY.data(), a, b, m_yFreeze != 0, m_plotYMin, m_plotYMax, 1e-8f, false);
+  AxisRange(std::as_const(m_dataX), m_extremes[0], a, b, m_xFreeze != 0, m_plotXMin, m_plotXMax, 0.01f, caZero);
+  AxisRange(std::as_const(m_dataY), m_extremes[1], a, b, m_yFreeze != 0, m_plotYMin, m_plotYMax, 1e-8f, false);
   if (!m_peakParamPlot && !m_xyPlot) LeastLogImpedanceSpan(m_technique, kind, m_yFreeze != 0, m_plotYMin, m_plotYMax);
   // Equal scales belong to the impedance plane itself, not to a plot of points made from it.
   if (m_technique == kTechImp && !m_xFreeze && !m_yFreeze && !m_peakParamPlot && !m_xyPlot && EqualImpedanceAxes(kind)) {
@@ -145,8 +152,8 @@ void CEcDoc::ComputeFilePlotRange(std::int32_t first, std::int32_t end) {
   const std::int64_t a = std::clamp<std::int64_t>(first, 0, len), b = std::clamp<std::int64_t>(end, 0, len);
   const int kind = m_plotted.plotKind;
   const bool caZero = (m_plotted.technique == kTechCa || m_plotted.technique == kTechCc) && kind == 1;
-  AxisRange(m_dataX.data(), a, b, m_fileXFreeze != 0, m_fileXMin, m_fileXMax, 0.01f, caZero);
-  AxisRange(m_dataY.data(), a, b, m_fileYFreeze != 0, m_fileYMin, m_fileYMax, 1e-8f, false);
+  AxisRange(std::as_const(m_dataX), m_extremes[2], a, b, m_fileXFreeze != 0, m_fileXMin, m_fileXMax, 0.01f, caZero);
+  AxisRange(std::as_const(m_dataY), m_extremes[3], a, b, m_fileYFreeze != 0, m_fileYMin, m_fileYMax, 1e-8f, false);
   LeastLogImpedanceSpan(m_plotted.technique, kind, m_fileYFreeze != 0, m_fileYMin, m_fileYMax);
   if (m_technique == kTechImp && !m_fileXFreeze && !m_fileYFreeze && EqualImpedanceAxes(kind)) {
     m_fileXMax = m_fileYMax = std::max(m_fileXMax, m_fileYMax);

@@ -8,6 +8,7 @@
 // result as the present-data preparation on the same values. Every index is
 // checked against the allocated length before use.
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -174,7 +175,7 @@ void PlotPreparer::Init() {
 
 void PlotPreparer::Run() {
   auto& pl = d_.m_plotted;
-  // 2. Plotted copies (the file preparation finds them written by its loader).
+  // Plotted copies (the file preparation finds them written by its loader).
   if (!file_) {
     d_.TakePlotChoices();
     d_.m_plotPointCount = d_.m_pointCount;
@@ -188,7 +189,7 @@ void PlotPreparer::Run() {
   const int kind = pl.plotKind;
   const bool second = p_.m_secondChannel || HasVoltageChannel(p_) || p_.m_qcmOn;
   const bool timeAxis = !file_ && (tech_ == kTechCv || tech_ == kTechLsv) && g_cvTimeDisplay;
-  // 3.-6. Block 0, and block 1 of two-signal data.
+  // The data copied for plotting: block 0, and block 1 of two-signal data.
   if (!file_) {
     CopyBlock(0);
     const PlotPrep prep = Traits(tech_).plotPrep;
@@ -200,7 +201,7 @@ void PlotPreparer::Run() {
     if (second && Has(2 * N_))
       for (std::int64_t i = 0; i < N_; ++i) a_.px[N_ + i] = dt * static_cast<float>(i + 1);
   }
-  // 7. A Fourier spectrum is shown as it stands.
+  // A Fourier spectrum is shown as it stands.
   if (p_.m_procFourierSpectra) return;
 
   switch (Traits(tech_).plotPrep) {
@@ -1062,6 +1063,10 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
   };
   auto& pl = d_.m_plotted;
   const bool sc = p_.m_secondChannel, vc = HasVoltageChannel(p_), qcm = p_.m_qcmOn;
+  // The entries below hand the plot arrays over as read, for the paint's many calls: the
+  // branches that write them say so.
+  if ((tech == kTechLsv && !sc && !vc && !qcm) || ((tech == kTechCv || tech == kTechLsv) && qcm))
+    d_.m_dataX.MarkWritten(), d_.m_dataY.MarkWritten();
   auto plainCurrent = [&] {
     for (std::int64_t i = start; i < end; ++i)
       a_.py[i] = pl.density && pl.area != 0.0f ? a_.ry[i] / pl.area : a_.ry[i];
@@ -1247,8 +1252,10 @@ void CEcDoc::SetSegmentRange(std::int32_t first, std::int32_t last) {
   Arrays a;
   a.len = static_cast<std::int64_t>(std::min({m_workX.size(), m_workY.size(), m_dataX.size(), m_dataY.size()}));
   if (a.len == 0) return;
-  a.rx = m_workX.data(), a.ry = m_workY.data(), a.px = m_dataX.data(), a.py = m_dataY.data();
-  a.res = m_workY2.empty() ? nullptr : m_workY2.data();
+  // Taken as read: SegmentRange marks the arrays it writes.
+  a.rx = std::as_const(m_workX).data(), a.ry = std::as_const(m_workY).data();
+  a.px = const_cast<float*>(std::as_const(m_dataX).data()), a.py = const_cast<float*>(std::as_const(m_dataY).data());
+  a.res = m_workY2.empty() ? nullptr : std::as_const(m_workY2).data();
   a.resLen = m_workY2.size();
   PlotPreparer pp(*this, a, false);
   pp.Init();
@@ -1259,8 +1266,10 @@ void CEcDoc::SetFileSegmentRange(std::int32_t first, std::int32_t last) {
   Arrays a;
   a.len = static_cast<std::int64_t>(std::min(m_dataX.size(), m_dataY.size()));
   if (a.len == 0) return;
-  a.rx = m_dataX.data(), a.ry = m_dataY.data(), a.px = m_dataX.data(), a.py = m_dataY.data();
-  a.res = m_dataY2.empty() ? nullptr : m_dataY2.data();
+  // Taken as read: SegmentRange marks the arrays it writes.
+  a.px = const_cast<float*>(std::as_const(m_dataX).data()), a.py = const_cast<float*>(std::as_const(m_dataY).data());
+  a.rx = a.px, a.ry = a.py;
+  a.res = m_dataY2.empty() ? nullptr : std::as_const(m_dataY2).data();
   a.resLen = m_dataY2.size();
   PlotPreparer pp(*this, a, true);
   pp.Init();

@@ -54,6 +54,17 @@ bool CEcDoc::PerformOneRun() {
   return !m_runFailed && !m_run.userStop;
 }
 
+// The present data as a single run leaves them: the run's data and parameters drawn (a series
+// leaves the run entry's taking-over of the data to itself, and a plot derived from the data
+// before the series is gone with them).
+void CEcDoc::ShowSeriesRun() {
+  CopyParamsToData();
+  m_plotMode = kPlotSingle;
+  PreparePlotData();
+  m_dataDrawn = 1;
+  UpdateAllViews();
+}
+
 // Empty base name: the series runs unsaved if the user agrees. Existing files:
 // one question for all of them. False: the user declined.
 bool CEcDoc::CheckSeriesFiles(const std::vector<std::string>& files, bool& saving) {
@@ -131,6 +142,7 @@ void CEcDoc::RunRepetitiveSeries() {
       runEnded = true;
       break;
     }
+    ShowSeriesRun();
     if (saving) {
       const float* y = m_workY.data();
       float* sum = m_workY2.data();
@@ -154,14 +166,10 @@ void CEcDoc::RunRepetitiveSeries() {
   if (!runEnded) {
     // As a single run ends: the data of the last run drawn, the window named after the last file
     // saved (unsaved runs as a single run names them).
-    CopyParamsToData();
-    m_plotMode = kPlotSingle;
-    PreparePlotData();
     m_fileName = saved > 0 ? m_currentFile : "Run Unsaved";
     SetTitle(m_fileName);
     m_dataSaved = saved > 0 ? 1 : 0;
-    m_dataDrawn = 1;
-    UpdateAllViews();
+    ShowSeriesRun();
   }
   if (saving && rs.reportEnable) WriteRepeatReport(base, saved);
   m_plotMode = kPlotSingle;
@@ -214,10 +222,9 @@ void CEcDoc::RunMultiplexerSeries() {
       return;
     }
     if (!PerformOneRun()) break;
+    ShowSeriesRun();
     if (saving) SaveSeriesFile(base, c + 1);
   }
-  CopyParamsToData();
-  m_plotMode = kPlotSingle;
-  PreparePlotData();
+  ShowSeriesRun();
   m_run.batchRun = 0;
 }

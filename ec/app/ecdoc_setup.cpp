@@ -238,6 +238,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   st.scanReversed = 0;
   m_runRequested = 1;
   m_runControl.active = 1;
+  st.runStarted = 1;  // from here on Stop is the running loop's to act on
 
   // Macro increments, kept within the instrument's potential range.
   d.m_initE = LimitPotential(d.m_initE + mo.eiIncr);
@@ -639,6 +640,14 @@ void CEcDoc::OnControlStopRun() {
   if (m_runRequested && !g_docCommandsLocked) {
     m_runControl.stopRequested = 1;
     m_run.userStop = 1;
+    // A run that no window's paint has started (a window that does not paint) would wait for
+    // ever, with the commands it greys: it ends here, as a stopped run does.
+    if (!m_runStarted && !m_run.runStarted) {
+      m_runControl.ClearRequests();
+      m_runRequested = 0;
+      m_runControl.active = 0;
+      UpdateAllViews();
+    }
   }
 }
 

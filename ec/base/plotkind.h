@@ -196,6 +196,8 @@ enum TriplePulsePlotKind : int { kTpaTime = 0, kTpaPotential = 1 };
 
 // Sweep-step functions: even kinds are sweep segments, odd kinds step segments.
 enum SweepStepPlotKind : int {
+  kSsfRunSweepSegment = 0,  // a live run's segment: a sweep (against potential)
+  kSsfRunStepSegment = 1,   // or a step (against time)
   kSsfLastSegment = 11,
   kSsfAllSweepSegments = 12,
   kSsfAllStepSegments = 13,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/frameflags.h"
+#include "base/plotkind.h"
 #include "base/settings.h"
 #include "base/techname.h"
 #include "instrument/runflags.h"
@@ -136,7 +137,7 @@ int CSimEngine::Simulate(DrawContext* dc) {
     RecreateFont(f, m_statusFont);
     dc->SetFont(f);
     m_lineHeight = std::max(1, std::abs(dc->TextExtent("Ag").cy));
-    m_nPlotKind = 0;
+    m_nPlotKind = plotkind::kCurrentPlot;
     m_bShowAxis = 1;
     m_bXGrid = m_xGridCopy, m_bYGrid = m_yGridCopy;
     m_bUserXTitle = m_bUserYTitle = 0;

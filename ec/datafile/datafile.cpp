@@ -75,10 +75,10 @@ CDataFile::FlagTable CDataFile::Flags(ExperimentParams& p) {
           &p.m_autoSens, &p.m_e2On, &p.m_i2On, &p.m_graphSetting3,
           &p.m_xValuesStored, &p.m_e2Scan, &p.m_optionFlag35, &p.m_setupOption3,
           &p.m_graphSetting4, &p.m_graphSetting5, nullptr, nullptr, nullptr,
-          // 42-51
+          // items 42-51 of the table
           &p.m_graphSetting6, &p.m_auxRecord, &p.m_fullCycle, &p.m_precond2On, &p.m_qcmOn, &p.m_ocpCenter,
           &p.m_quietEOn, &p.m_dpaSecondTrace, &p.m_extendedTraces, &p.m_e2Record,
-          // 52-91
+          // items 52-91 of the table
           &p.m_e3On, &p.m_e4On, &p.m_e5On, &p.m_e6On, &p.m_e7On, &p.m_e8On, &p.m_e3Scan, &p.m_e4Scan,
           &p.m_e5Scan, &p.m_e6Scan, &p.m_e7Scan, &p.m_e8Scan, &p.m_optionFlag64, &p.m_optionFlag65,
           &p.m_optionFlag66, &p.m_optionFlag67, &p.m_optionFlag68, &p.m_optionFlag69, &p.m_optionFlag70,
@@ -101,11 +101,11 @@ CDataFile::IndexTable CDataFile::Indexes(ExperimentParams& p, Counts& c) {
           &p.m_priority, &p.m_pointsPerStep, &p.m_peakSetting2, &p.m_smplChannel,
           &p.m_longAxisY, &p.m_secmMode, &c.pointCount2, &c.pointCount3,
           &p.m_setupIndex7, &p.m_scanDirection, &p.m_stopMode, &b[0],
-          // 35-54
+          // items 35-54 of the table
           &b[1], &b[2], &b[3], &s[0], &s[1], &s[2], &s[3], &s[4], &s[5],
           &s[6], &s[7], &s[8], &s[9], &s[10], &s[11], &p.m_graphSetting7, nullptr, &p.m_setupIndex2,
           &p.m_setupIndex3, &p.m_e5Gain,
-          // 55-94
+          // items 55-94 of the table
           &p.m_e6Gain, &p.m_e7Gain, &p.m_e8Gain, &p.m_optionIndex58, &p.m_xAxisSetting1, &p.m_xAxisSetting2,
           &p.m_yAxisSetting1, &p.m_yAxisSetting2, &c.markCount, &p.m_sequentialChannels, &p.m_filterSetting4,
           &p.m_filterSetting5, &p.m_modelSuffix, &p.m_graphSetting8, &p.m_biasDc, &p.m_motor,
@@ -132,24 +132,24 @@ CDataFile::ParamTable CDataFile::Params(ExperimentParams& p) {
           &p.m_endCurrentRatio, &p.precondE[0], &p.precondE[1], &p.precondE[2], &p.precondT[0], &p.precondT[1],
           &p.precondT[2], &p.m_preE, &p.m_holdTime, &p.paramValue3, &p.m_sweepSegments, &p.m_current2,
           &e[1], &p.m_sensitivity2, &t[0], &t[1],
-          // 51-60
+          // items 51-60 of the table
           &p.paramValue19, &p.paramValue20, &p.paramValue21, &p.quietE, &p.paramValue1, &p.m_diffE,
           &p.paramValue18, &c[5], &p.impValue1, &p.impValue2,
-          // 61-80
+          // items 61-80 of the table
           &e[0], &e[2], &e[3], &e[4], &e[5], &t[2], &t[3], &t[4], &t[5], &p.m_pulseWidth2, &p.xFreezeFrom,
           &p.xFreezeTo, &p.yFreezeFrom, &p.yFreezeTo, &p.simValue, &p.m_probeE, &p.m_substrateE, &p.m_incrDist,
           &p.m_incrTime, &p.m_xDist,
-          // 81-90
+          // items 81-90 of the table
           &p.m_yDist, &p.m_maxIncr, &p.secmValue6, &p.secmValue7, &p.y2FreezeFrom, &p.y2FreezeTo,
           &p.m_withdrawDist, &p.m_iLimitLow, &si[0], &si[1],
-          // 91-110
+          // items 91-110 of the table
           &si[2], &si[3], &si[4], &si[5], &sf[0], &sf[1], &sf[2], &sf[3], &sf[4], &sf[5], &sr[0], &sr[1],
           &sr[2], &sr[3], &sr[4], &sr[5], &p.m_tolerance, &p.centerE, &p.qcmReference, &p.qcmOffset,
-          // 111-130
+          // items 111-130 of the table
           &x[0], &x[1], &x[2], &x[3], &x[4], &x[5], &x[6], &x[7], &p.m_iLimitHigh, &p.m_pulseE, &p.m_pulseTime,
           &p.m_delayTime, &p.m_probeE2, &p.m_substrateE2, &p.paramValue4, &p.paramValue5, &p.paramValue6, &x[8],
           &x[9], &x[10],
-          // 131-150
+          // items 131-150 of the table
           &x[11], &x[12], &x[13], &p.extraInterval, &p.m_pulseE2, &p.m_pulseTime2, &p.paramValue8,
           &p.paramValue10, &p.paramValue11, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
           nullptr, nullptr, nullptr, nullptr};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/memory.h"
+#include "platform/replacefile.h"
 #include "setup/params.h"
 
 static_assert(std::endian::native == std::endian::little, "the data files are little-endian");
@@ -74,6 +75,7 @@ class DataStream {
   void WriteSlow(const void* src, std::size_t n);
   bool Fill();
   std::FILE* file_ = nullptr;
+  platform::WriteBehind behind_;  // a written file sent to the disk as it grows
   const unsigned char* mem_ = nullptr;
   bool writing_ = false;
   bool owned_ = true;  // file_ is closed by Close

@@ -44,6 +44,7 @@ bool DataStream::OpenRead(const std::string& path) {
 void DataStream::OpenWrite(std::FILE* f) {
   Close();
   error_ = 0;
+  behind_ = {};
   file_ = f;
   owned_ = false;
   writing_ = true;
@@ -128,16 +129,19 @@ void DataStream::WriteSlow(const void* src, std::size_t n) {
     pos_ = 0;
   }
   if (n >= kChunk) {
-    // Long runs (the point arrays) go straight to the file in pieces, each sent on its way
-    // to the disk once written: the system's write-back of the whole file when it replaces
-    // the earlier one then finds it mostly done, and the disk works while the next piece is
-    // copied.
-    constexpr std::size_t kPiece = std::size_t{8} << 20;
+    // Long runs (the point arrays) go straight to the file in pieces, sent on their way to the
+    // disk as they are written (platform::WriteBehind): the sync of the safe replace then finds
+    // them mostly done, and the disk works while the next piece is copied.
+    constexpr std::size_t kPiece = static_cast<std::size_t>(platform::WriteBehind::kPiece);
     while (n > 0 && !failed_) {
       const std::size_t k = std::min(n, kPiece);
       errno = 0;
-      if (std::fwrite(in, 1, k, file_) != k || std::fflush(file_) != 0) NoteError();
-      else ::sync_file_range(::fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
+      if (std::fwrite(in, 1, k, file_) != k || std::fflush(file_) != 0) {
+        NoteError();
+      } else {
+        const off_t length = ::lseek(::fileno(file_), 0, SEEK_CUR);
+        if (length >= 0) behind_.Written(::fileno(file_), length);
+      }
       in += k;
       n -= k;
     }

@@ -250,10 +250,12 @@ void CListData::EmitLine() {
 
 void CListData::Flush() {
   if (!file_ || out_.empty()) return;
-  if (!writeFailed_ && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size()) {
+  if (!writeFailed_ && (std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size() || std::fflush(file_) != 0)) {
     writeFailed_ = true;
     writeErrno_ = errno;
   }
+  fileLength_ += static_cast<long long>(out_.size());
+  if (!writeFailed_) behind_.Written(::fileno(file_), fileLength_);
   out_.clear();
 }
 
@@ -292,6 +294,8 @@ bool CListData::SaveToFile() {
     return false;
   }
   file_ = out.Stream();
+  behind_ = {};
+  fileLength_ = 0;
   out_.reserve(kFlushAt + 4096);
   WriteSections();
   Flush();

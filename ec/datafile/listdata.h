@@ -11,6 +11,7 @@
 #include "base/paramlines.h"
 #include "platform/dialog.h"
 #include "platform/memory.h"
+#include "platform/replacefile.h"
 #include "setup/params.h"
 
 class CDataFile;
@@ -120,6 +121,8 @@ class CListData {
   std::size_t capacity_ = 0;
   bool arraysZero_ = true;  // m_x and m_y as made: zeros throughout
   std::FILE* file_ = nullptr;
+  platform::WriteBehind behind_;  // the file sent to the disk as it grows
+  long long fileLength_ = 0;      // bytes handed to the file so far
   bool writeFailed_ = false;
   int writeErrno_ = 0;  // why the write failed
   std::string m_line;     // the line being built (UTF-8; ASCII except user texts)

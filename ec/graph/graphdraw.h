@@ -10,9 +10,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/settings.h"
 #include "platform/draw.h"
+#include "platform/memory.h"
 
 // Process-wide drawing state that the plot view sets (0 draw, 1 move only,
 // 2 draw with the fixed fit pen) and the setting that plots sweeps against time.
@@ -46,6 +48,8 @@ class CGraphDraw {
 
   CGraphDraw();
   ~CGraphDraw() = default;
+
+  struct CurveColumns;
 
   // --- pens, brushes, fonts (graphdraw.cpp) ---
   void CreatePensAndFonts(DC& dc);
@@ -84,6 +88,13 @@ class CGraphDraw {
   // view's curve walk). The same drawing; a line through many points per pixel column leaves
   // out the work of the points inside the run already drawn in their column.
   void PlotPoints(DC& dc, const float* x, const float* y, std::int64_t first, std::int64_t end, int step);
+  // The same for a line through the points of two arrays, drawn from `kept` when it was worked
+  // out from the same contents, range, step, axis ranges, plot box and mapping; worked out
+  // afresh (one pass over the points) and kept otherwise. Draws what PlotPoints draws; symbol
+  // and dot styles, thick or inverting pens and a curve that goes on from earlier points are
+  // drawn by PlotPoints.
+  void PlotPoints(DC& dc, const platform::Block<float>& x, const platform::Block<float>& y, std::int64_t first,
+                  std::int64_t end, int step, CurveColumns& kept);
   void DrawPointAt(DC& dc, int x, int y);
   void ComputeSymbolShapes(DC& dc);
 
@@ -186,6 +197,45 @@ class CGraphDraw {
   } m_line;
   bool m_havePrevSymbol = false;
   platform::Point m_prevSymbolDev;
+
+ public:
+  // Draws every segment of a line, unmapped points apart, with none of the shortcuts above:
+  // the reference picture of the tests.
+  static bool s_everySegment;
+
+  // A line through many points as it falls on the device's pixel columns. Where consecutive
+  // points fall on one column, the segments between them cover the pixels from the lowest to
+  // the highest of them, so the line through the first, the lowest, the highest and the last
+  // of them draws the same pixels: only these four are kept per run of points in a column,
+  // as the moves and lines PlotPoints makes of them.
+  struct CurveColumns {
+    struct Key {
+      const float* x = nullptr;
+      const float* y = nullptr;
+      std::uint64_t xGeneration = 0, yGeneration = 0;
+      std::int64_t first = 0, end = 0;
+      int step = 0;
+      float xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+      int box[4] = {};
+      std::int32_t reversed[2] = {};
+      platform::Mapping map;
+      bool operator==(const Key& o) const;
+    } key;
+    bool valid = false;
+    std::vector<platform::Point> points;
+    std::vector<std::uint8_t> lines;  // 1: a line to the point, 0: a move
+    std::int32_t penUpAfter = 1;
+    LineCache lineAfter;
+    int builds = 0;  // times worked out (the tests count them)
+    // More moves and lines than this are not kept: a line that leaves its column at almost every
+    // point is drawn afresh at each paint.
+    static constexpr std::size_t kMostKept = std::size_t{1} << 20;
+  };
+
+ private:
+  // The moves and lines of the points [first, end) of the walk with step, into kept.
+  void WorkOutColumns(const platform::Mapping& map, const float* x, const float* y, std::int64_t first,
+                      std::int64_t end, int step, CurveColumns& kept);
 };
 
 // The indices a walk over [first, end) with step s plots: i, i + s, ..., always ending on end - 1.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/plotkind.h"
 #include "base/techmodes.h"
 #include "base/techname.h"
 #include "platform/ui.h"
@@ -361,7 +362,7 @@ int CGraphOptions::Edit() {
   if (kind == GraphOptionsKind::CC && dlg.ListEditsChannel() &&
       !(m_nTechnique == kTechDpv || m_nTechnique == kTechNpv || m_nTechnique == kTechTpa || m_nTechnique == kTechDnpv ||
         m_nTechnique == kTechPac || m_nTechnique == kTechStep))
-    r.m_nPlotKind = 0;
+    r.m_nPlotKind = plotkind::kCurrentPlot;
   if (kind == GraphOptionsKind::CV || kind == GraphOptionsKind::CV2 || kind == GraphOptionsKind::Tafel) {
     // The segment count is held to what fits an int.
     float segs = std::isfinite(r.m_fSegments) ? std::clamp(r.m_fSegments, -2.0e9f, 2.0e9f) : 0.0f;

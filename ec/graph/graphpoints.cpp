@@ -1,7 +1,9 @@
 // Curves: mapping data points into the plot box and drawing them as a polyline,
 // pixels or symbols.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "graph/graphdraw.h"
 
@@ -88,10 +90,43 @@ void CGraphDraw::PlotPoint(DC& dc, float x, float y) {
   DrawPointAt(dc, px, py);
 }
 
+namespace {
+// PlotPoint's range test and mapping for a block of points, in one loop that the compiler
+// vectorises: whether each lies in the range, and its offsets from the box's left and bottom
+// (before a reversed axis turns them).
+struct BlockMapping {
+  float xLo, xHi, yLo, yHi, xMin, yMin, xr, yr, width, height;
+  BlockMapping(const CGraphDraw& g) {
+    xr = g.m_fXMax - g.m_fXMin, yr = g.m_fYMax - g.m_fYMin;
+    const float t = std::fabs(xr) * 1e-6f, ty = std::fabs(yr) * 1e-6f;
+    xLo = g.m_fXMin - t, xHi = g.m_fXMax + t, xMin = g.m_fXMin, yMin = g.m_fYMin, yLo = yMin - ty, yHi = g.m_fYMax + ty;
+    width = static_cast<float>(g.m_nBoxRight - g.m_nBoxLeft), height = static_cast<float>(g.m_nBoxTop - g.m_nBoxBottom);
+  }
+  // TruncInt for the points in the range (within the box, far inside the int range); the
+  // others' offsets are not used, only kept defined.
+  static int Trunc(float v) {
+    v = v == v ? v : 0.0f;
+    return static_cast<int>(std::min(std::max(v, -2.0e9f), 2.0e9f));
+  }
+  void operator()(const float* bx, const float* by, int count, int* inside, int* bpx, int* bpy) const {
+    for (int j = 0; j < count; ++j) {
+      const float xv = bx[j], yv = by[j];
+      const bool finite = (xv - xv == 0.0f) & (yv - yv == 0.0f);
+      inside[j] = finite & (xv >= xLo) & (xv <= xHi) & (yv >= yLo) & (yv <= yHi);
+      bpx[j] = Trunc(width * (xv - xMin) / xr);
+      bpy[j] = Trunc(height * (yv - yMin) / yr);
+    }
+  }
+};
+constexpr int kBlock = 512;  // points mapped at a time
+}  // namespace
+
+bool CGraphDraw::s_everySegment = false;
+
 void CGraphDraw::PlotPoints(DC& dc, const float* x, const float* y, std::int64_t first, std::int64_t end, int step) {
   auto walk = [&](auto&& plot) { WalkRange(first, end, step, plot); };
   const float xr = m_fXMax - m_fXMin, yr = m_fYMax - m_fYMin;
-  const bool line = !m_bSpectrum && m_nSymbol == kStyleLine && g_penSelect == 0;
+  const bool line = !m_bSpectrum && m_nSymbol == kStyleLine && g_penSelect == 0 && !s_everySegment;
   if (!line || !(xr != 0.0f) || !(yr != 0.0f) || !std::isfinite(xr) || !std::isfinite(yr)) {
     walk([&](std::int64_t i) { PlotPoint(dc, x[i], y[i]); });
     return;
@@ -100,33 +135,17 @@ void CGraphDraw::PlotPoints(DC& dc, const float* x, const float* y, std::int64_t
   // column of the last point, the logical y values of the points mapped there span device rows
   // inside the drawn run (the mapping is monotonic): a point with the same logical x whose y lies
   // in that span only moves the position, as DrawPointAt would find, without being mapped.
-  const float t = std::fabs(xr) * 1e-6f, ty = std::fabs(yr) * 1e-6f;
-  const float xLo = m_fXMin - t, xHi = m_fXMax + t, xMin = m_fXMin, yMin = m_fYMin, yLo = yMin - ty, yHi = m_fYMax + ty;
-  const float width = static_cast<float>(m_nBoxRight - m_nBoxLeft), height = static_cast<float>(m_nBoxTop - m_nBoxBottom);
+  const BlockMapping mapBlock(*this);
   const platform::Mapping map = dc.GetMapping();
   const bool thin = dc.Rop() == platform::RasterOp::CopyPen && map.LengthToDevice(dc.CurrentPen().width) <= 1;
   int lastPx = 0, spanLo = 0, spanHi = -1;
-  // The points a block at a time: their logical positions and whether they lie in the range,
-  // worked out in one loop that the compiler vectorises (PlotPoint's arithmetic, point by point).
-  constexpr int kBlock = 512;
+  // The points a block at a time.
   float bx[kBlock], by[kBlock];
   int bpx[kBlock], bpy[kBlock], inside[kBlock];
   int m = 0;
-  // TruncInt for the points in the range (within the box, far inside the int range); the others'
-  // positions are not used, only kept defined.
-  auto trunc = [](float v) {
-    v = v == v ? v : 0.0f;
-    return static_cast<int>(std::min(std::max(v, -2.0e9f), 2.0e9f));
-  };
   auto flush = [&] {
     const int count = m;
-    for (int j = 0; j < count; ++j) {
-      const float xv = bx[j], yv = by[j];
-      const bool finite = (xv - xv == 0.0f) & (yv - yv == 0.0f);
-      inside[j] = finite & (xv >= xLo) & (xv <= xHi) & (yv >= yLo) & (yv <= yHi);
-      bpx[j] = trunc(width * (xv - xMin) / xr);
-      bpy[j] = trunc(height * (yv - yMin) / yr);
-    }
+    mapBlock(bx, by, count, inside, bpx, bpy);
     for (int j = 0; j < count; ++j) {
       if (!inside[j]) {
         m_bPenUp = 1;
@@ -138,11 +157,12 @@ void CGraphDraw::PlotPoints(DC& dc, const float* x, const float* y, std::int64_t
         dc.MoveTo(px, py);
         m_bPenUp = 0;
         const Point d = map.ToDevice({px, py});
+        // Nothing drawn in the column yet: even a line to the same pixel draws it.
         m_line.valid = thin;
         m_line.lastLogical = {px, py};
         m_line.devX = d.x;
-        m_line.devLo = m_line.devHi = d.y;
-        lastPx = px, spanLo = spanHi = py;
+        m_line.devLo = d.y + 1, m_line.devHi = d.y;
+        lastPx = px, spanLo = py + 1, spanHi = py;
         continue;
       }
       const bool cached = m_line.valid && dc.CurrentPosition() == m_line.lastLogical;
@@ -180,6 +200,199 @@ void CGraphDraw::PlotPoints(DC& dc, const float* x, const float* y, std::int64_t
   flush();
 }
 
+bool CGraphDraw::CurveColumns::Key::operator==(const Key& o) const {
+  const auto same = [](const platform::Mapping& a, const platform::Mapping& b) {
+    return a.windowOrg == b.windowOrg && a.windowExt.cx == b.windowExt.cx && a.windowExt.cy == b.windowExt.cy &&
+           a.viewportOrg == b.viewportOrg && a.viewportExt.cx == b.viewportExt.cx && a.viewportExt.cy == b.viewportExt.cy;
+  };
+  // The axis ranges compared as bits: a NaN range is then the same range.
+  const auto bits = [](const Key& k) {
+    std::uint32_t b[4];
+    const float f[4] = {k.xMin, k.xMax, k.yMin, k.yMax};
+    std::memcpy(b, f, sizeof b);
+    return std::to_array(b);
+  };
+  return x == o.x && y == o.y && xGeneration == o.xGeneration && yGeneration == o.yGeneration && first == o.first &&
+         end == o.end && step == o.step && bits(*this) == bits(o) && std::equal(box, box + 4, o.box) &&
+         reversed[0] == o.reversed[0] && reversed[1] == o.reversed[1] && same(map, o.map);
+}
+
+void CGraphDraw::PlotPoints(DC& dc, const platform::Block<float>& xs, const platform::Block<float>& ys,
+                            std::int64_t first, std::int64_t end, int step, CurveColumns& kept) {
+  const float* x = xs.data();
+  const float* y = ys.data();
+  end = std::min<std::int64_t>(end, static_cast<std::int64_t>(std::min(xs.size(), ys.size())));
+  const float xr = m_fXMax - m_fXMin, yr = m_fYMax - m_fYMin;
+  const platform::Mapping& map = dc.GetMapping();
+  // What the kept moves and lines stand for: PlotPoints' line style with a one-pixel pen that
+  // overwrites the pixels, from the start of a curve.
+  const bool columns = !m_bSpectrum && m_nSymbol == kStyleLine && g_penSelect == 0 && !s_everySegment &&
+                       m_bPenUp != 0 && xr != 0.0f && yr != 0.0f && std::isfinite(xr) && std::isfinite(yr) &&
+                       dc.Rop() == platform::RasterOp::CopyPen && map.LengthToDevice(dc.CurrentPen().width) <= 1;
+  if (!columns || !x || !y) {
+    kept.valid = false;
+    if (x && y) PlotPoints(dc, x, y, first, end, step);
+    return;
+  }
+  CurveColumns::Key key;
+  key.x = x, key.y = y;
+  key.xGeneration = xs.Generation(), key.yGeneration = ys.Generation();
+  key.first = first, key.end = end, key.step = step;
+  key.xMin = m_fXMin, key.xMax = m_fXMax, key.yMin = m_fYMin, key.yMax = m_fYMax;
+  key.box[0] = m_nBoxLeft, key.box[1] = m_nBoxRight, key.box[2] = m_nBoxBottom, key.box[3] = m_nBoxTop;
+  key.reversed[0] = m_bXReversed, key.reversed[1] = m_bYReversed;
+  key.map = map;
+  if (!kept.valid || !(kept.key == key)) {
+    WorkOutColumns(map, x, y, first, end, step, kept);
+    if (!kept.valid) {  // too many to keep
+      PlotPoints(dc, x, y, first, end, step);
+      return;
+    }
+    kept.key = key;
+  }
+  const std::size_t n = kept.points.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const Point p = kept.points[k];
+    if (kept.lines[k]) dc.LineTo(p.x, p.y);
+    else dc.MoveTo(p.x, p.y);
+  }
+  m_bPenUp = kept.penUpAfter;
+  m_line = kept.lineAfter;
+}
+
+void CGraphDraw::WorkOutColumns(const platform::Mapping& map, const float* x, const float* y, std::int64_t first,
+                                std::int64_t end, int step, CurveColumns& kept) {
+  ++kept.builds;
+  kept.valid = false;
+  kept.points.clear();
+  kept.lines.clear();
+  bool overflow = false;
+  // The moves and lines PlotPoints makes of a sequence of points (with a one-pixel pen).
+  std::int32_t penUp = m_bPenUp;
+  LineCache line = m_line;
+  auto add = [&](Point p, bool lineTo) {
+    if (!lineTo && !kept.lines.empty() && kept.lines.back() == 0) {
+      kept.points.back() = p;  // a move after a move
+      return;
+    }
+    if (kept.points.size() >= CurveColumns::kMostKept) {
+      overflow = true;
+      return;
+    }
+    kept.points.push_back(p);
+    kept.lines.push_back(lineTo ? 1 : 0);
+  };
+  bool drawn = false;  // a line has been drawn since the last move
+  auto emit = [&](Point p) {
+    if (!penUp && drawn && p == line.lastLogical) return;  // where the line is already
+    const Point d = map.ToDevice(p);
+    if (penUp) {
+      add(p, false);
+      penUp = 0;
+      drawn = false;
+      // Nothing drawn in the column yet: even a line to the same pixel draws it.
+      line.valid = true, line.devX = d.x, line.devLo = d.y + 1, line.devHi = d.y;
+    } else if (line.valid && d.x == line.devX && d.y >= line.devLo && d.y <= line.devHi) {
+      add(p, false);
+    } else {
+      add(p, true);
+      drawn = true;
+      if (line.valid && d.x == line.devX) {
+        line.devLo = std::min(line.devLo, d.y), line.devHi = std::max(line.devHi, d.y);
+      } else {
+        line.valid = true, line.devX = d.x, line.devLo = line.devHi = d.y;
+      }
+    }
+    line.lastLogical = p;
+  };
+  // The run of points in one device column: its first and last point, and a point of its
+  // lowest and of its highest logical y (any of the points there: they map to the same device
+  // point, the column's being the same). Emitted first, lowest, highest, last.
+  bool open = false;
+  int runDevX = 0;
+  std::int64_t runPoints = 0;
+  Point rFirst, rLast, rLow, rHigh;
+  auto close = [&] {
+    if (!open) return;
+    emit(rFirst);
+    if (runPoints > 1) emit(rLow), emit(rHigh), emit(rLast);  // (a lone point makes no segment)
+    open = false;
+  };
+  auto point = [&](Point p, int devX) {
+    if (open && devX == runDevX) {
+      ++runPoints;
+      rLast = p;
+      if (p.y < rLow.y) rLow = p;
+      if (p.y > rHigh.y) rHigh = p;
+      return;
+    }
+    close();
+    open = true, runDevX = devX, runPoints = 1;
+    rFirst = rLast = rLow = rHigh = p;
+  };
+  int knownPx = 0, knownDevX = map.ToDevice({0, 0}).x;
+  auto devXOf = [&](int px) {
+    if (px != knownPx) knownPx = px, knownDevX = map.ToDevice({px, 0}).x;
+    return knownDevX;
+  };
+  const BlockMapping mapBlock(*this);
+  float bx[kBlock], by[kBlock];
+  int bpx[kBlock], bpy[kBlock], inside[kBlock];
+  int m = 0;
+  const int left = m_nBoxLeft, right = m_nBoxRight, bottom = m_nBoxBottom, top = m_nBoxTop;
+  const bool xRev = m_bXReversed != 0, yRev = m_bYReversed != 0;
+  auto flush = [&] {
+    const int count = m;
+    m = 0;
+    if (count == 0) return;
+    mapBlock(bx, by, count, inside, bpx, bpy);
+    int all = 1, xLo = bpx[0], xHi = bpx[0], yLo = bpy[0], yHi = bpy[0];
+    for (int j = 0; j < count; ++j) {
+      all &= inside[j];
+      xLo = std::min(xLo, bpx[j]), xHi = std::max(xHi, bpx[j]);
+      yLo = std::min(yLo, bpy[j]), yHi = std::max(yHi, bpy[j]);
+    }
+    auto px = [&](int o) { return xRev ? right - o : left + o; };
+    auto py = [&](int o) { return yRev ? top - o : bottom + o; };
+    if (all) {
+      const int a = px(xLo), b = px(xHi);
+      if (devXOf(a) == devXOf(b)) {
+        // The whole block in one column: its first and last point, and its extremes.
+        const int devX = devXOf(a);
+        const Point low{a, yRev ? py(yHi) : py(yLo)}, high{a, yRev ? py(yLo) : py(yHi)};
+        point({px(bpx[0]), py(bpy[0])}, devX);
+        if (low.y < rLow.y) rLow = low;
+        if (high.y > rHigh.y) rHigh = high;
+        if (count > 1) point({px(bpx[count - 1]), py(bpy[count - 1])}, devX);
+        return;
+      }
+    }
+    for (int j = 0; j < count; ++j) {
+      if (!inside[j]) {
+        close();
+        penUp = 1;
+        continue;
+      }
+      const Point p{px(bpx[j]), py(bpy[j])};
+      point(p, devXOf(p.x));
+    }
+  };
+  WalkRange(first, end, step, [&](std::int64_t i) {
+    bx[m] = x[i], by[m] = y[i];
+    if (++m == kBlock) flush();
+  });
+  flush();
+  close();
+  if (overflow) {
+    kept.points.clear(), kept.lines.clear();
+    kept.points.shrink_to_fit(), kept.lines.shrink_to_fit();
+    return;
+  }
+  kept.penUpAfter = penUp;
+  kept.lineAfter = line;
+  kept.valid = true;
+}
+
 void CGraphDraw::DrawPointAt(DC& dc, int x, int y) {
   if (g_penSelect == 1) {
     dc.MoveTo(x, y);
@@ -204,12 +417,12 @@ void CGraphDraw::DrawPointAt(DC& dc, int x, int y) {
                      dc.GetMapping().LengthToDevice(dc.CurrentPen().width) <= 1;
       m_line.lastLogical = {x, y};
       m_line.devX = d.x;
-      m_line.devLo = m_line.devHi = d.y;
+      m_line.devLo = d.y + 1, m_line.devHi = d.y;  // nothing drawn in the column yet
     } else {
       // A one-pixel segment that stays inside the run of pixels already drawn in
       // its device column changes nothing: only the position moves.
       Point d = dc.ToDevice({x, y});
-      bool cached = m_line.valid && dc.CurrentPosition() == m_line.lastLogical;
+      bool cached = !s_everySegment && m_line.valid && dc.CurrentPosition() == m_line.lastLogical;
       if (cached && d.x == m_line.devX && d.y >= m_line.devLo && d.y <= m_line.devHi) {
         dc.MoveTo(x, y);
       } else {

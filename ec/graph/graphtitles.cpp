@@ -407,7 +407,7 @@ void CGraphDraw::DrawAxisTitles() {
       if (k == kTpaPotential) X("Potential", "V");
       break;
     case AxisTitles::kSweepStep:
-      if (m_nPlotKind2 == 1) Y("Voltage", "V");  // the second list's voltage
+      if (m_nPlotKind2 == kSsfVoltage) Y("Voltage", "V");  // the second list's voltage
       if ((k >= 0 && k < kSsfAllStepSegments && k % 2 == 1) || k == kSsfAllStepSegments || k == kSsfAllSegments)
         X("Time", "sec");
       break;

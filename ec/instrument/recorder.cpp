@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <initializer_list>
 
+#include "base/plotkind.h"
 #include "instrument/run.h"
 #include "platform/text.h"
 
@@ -265,7 +266,7 @@ void RunLivePlot::Stacked(const Stack& s, float x0, float x1, bool clear) {
     save(r.m_plotArea);
     r.SetPlotMappingHalf(dc_);
     g.m_bVoltageChannel = s.aux ? 1 : 0;
-    if (s.variant1Right) g.m_nPlotKind = 1;
+    if (s.variant1Right) g.m_nPlotKind = plotkind::kDdpaDifference2;
     StackFrame(clear);
     save(r.m_plotAreaHalf);
     g.m_bVoltageChannel = 0;
@@ -301,8 +302,8 @@ void RunLivePlot::ClearedFrame(float x0, float x1, std::int32_t kind, bool xReve
 void RunLivePlot::SegmentFrame(float x0, float x1, bool step, bool clear, bool dual) {
   CRun& r = run_;
   CGraphDraw& g = r.m_graph;
-  r.m_sweepStepSegKind = step ? 1 : 0;
-  g.m_nPlotKind = step ? 1 : 0;
+  r.m_sweepStepSegKind = step ? plotkind::kSsfRunStepSegment : plotkind::kSsfRunSweepSegment;
+  g.m_nPlotKind = step ? plotkind::kSsfRunStepSegment : plotkind::kSsfRunSweepSegment;
   // The segment's curves join nothing drawn before, in either pane.
   NewLine();
   for (auto& line : r.m_paneLines) line.valid = false;
@@ -320,13 +321,13 @@ void RunLivePlot::SegmentFrame(float x0, float x1, bool step, bool clear, bool d
   // Each pane titled by its list (the second: the voltage), its ranges kept as drawn.
   for (const Pane pane : {Pane::kFirst, Pane::kSecond}) {
     Select(pane);
-    g.m_nPlotKind2 = pane == Pane::kSecond ? 1 : 0;
+    g.m_nPlotKind2 = pane == Pane::kSecond ? plotkind::kSsfVoltage : plotkind::kSsfCurrent;
     g.DrawAxisTitles();
     if (!dc_) continue;
     g.DrawXAxis(*dc_), g.DrawYAxis(*dc_);
     g.StoreRanges(pane == Pane::kSecond ? r.m_plotAreaHalf : r.m_plotArea);
   }
-  g.m_nPlotKind2 = 0;
+  g.m_nPlotKind2 = plotkind::kSsfCurrent;
   TextArea();
 }
 

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "base/frameflags.h"
+#include "base/plotkind.h"
 #include "base/techname.h"
 #include "instrument/run.h"
 #include "instrument/run_plot_layout.h"
@@ -70,7 +71,7 @@ std::int32_t CRun::GetXAxisFlip() const {
     case kTechSisecm:
     case kTechFtacv: return potential;
     case kTechTpa: return m_incrE != 0 ? potential : x;
-    case kTechSsf: return m_sweepStepSegKind == 1 ? x : potential;
+    case kTechSsf: return m_sweepStepSegKind == plotkind::kSsfRunStepSegment ? x : potential;
     default: return x;
   }
 }
@@ -348,12 +349,12 @@ void CRun::DrawSweepStepFrame(platform::DrawContext* dc, int first, int last) {
     return;
   }
   SetPlotMapping(dc);
-  m_graph.m_nPlotKind2 = 0;
+  m_graph.m_nPlotKind2 = plotkind::kSsfCurrent;
   RedrawPane(dc);
   m_graph.m_bPenUp = 1;
   for (int i = first; i < last; ++i) PlotFolded(dc, m_x[i], Y1(i));
   SetPlotMappingHalf(dc);
-  m_graph.m_nPlotKind2 = 1;
+  m_graph.m_nPlotKind2 = plotkind::kSsfVoltage;
   RedrawPane(dc);
   m_graph.m_bPenUp = 1;
   for (int i = first; i < last; ++i) PlotFolded(dc, m_x[i], Y2(i));
@@ -405,9 +406,9 @@ void CRun::RescaleYAxis(platform::DrawContext* dc, float value) {
   m_graph.m_bVoltageChannel = 0;
   if (t == kTechCp) {
     m_graph.m_bSecondChannel = 0;
-    if (m_plotLayoutFlag) m_graph.m_nPlotKind = 0;
+    if (m_plotLayoutFlag) m_graph.m_nPlotKind = plotkind::kPotentialTimePlot;
   }
-  if (t == kTechPsc) m_graph.m_nPlotKind = 0, m_graph.m_nScanMode = m_secmMode;
+  if (t == kTechPsc) m_graph.m_nPlotKind = plotkind::kProbeHeight, m_graph.m_nScanMode = m_secmMode;
   if (t == kTechBe) {
     m_graph.m_fYMin = 0, m_graph.m_fYMax = h;
   } else if (probe) {
@@ -460,9 +461,9 @@ void CRun::RescaleYAxis2(platform::DrawContext* dc, float value) {
   m_graph.m_bVoltageChannel = m_auxRecord;
   if (t == kTechCp) {
     m_graph.m_bSecondChannel = m_twoChannelData;
-    if (m_plotLayoutFlag) m_graph.m_nPlotKind = 12;
+    if (m_plotLayoutFlag) m_graph.m_nPlotKind = plotkind::kPotentialRunHoldCurrent;
   }
-  if (t == kTechPsc) m_graph.m_nPlotKind = 1, m_graph.m_nScanMode = m_secmMode;
+  if (t == kTechPsc) m_graph.m_nPlotKind = plotkind::kProbeCurrent, m_graph.m_nScanMode = m_secmMode;
   if (t == kTechPac || (t == kTechPsc && m_secmMode != 4)) {
     if (value < m_graph.m_fYMin) m_graph.m_fYMin = value;
     m_graph.m_fYMax = h;
@@ -572,7 +573,7 @@ void CRun::RescaleSweepStepAxes(platform::DrawContext* dc, float value, int firs
   float nh = StepRule(std::fabs(value));
   if (!(nh > 0.0f)) return;
   h = nh;
-  m_graph.m_nPlotKind2 = pane == 1 ? 0 : 1;
+  m_graph.m_nPlotKind2 = pane == 1 ? plotkind::kSsfCurrent : plotkind::kSsfVoltage;
   m_graph.m_fYMin = -h, m_graph.m_fYMax = h;
   if (!FrameAndStore(*this, dc, pane == 1 ? m_plotArea : m_plotAreaHalf)) return;
   first = std::max(first, 0);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "base/frameflags.h"
+#include "base/plotkind.h"
+#include "base/techmodes.h"
 #include "base/techname.h"
 #include "instrument/run.h"
 #include "instrument/run_plot_layout.h"
@@ -191,11 +193,11 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
       if (m_technique == kTechCp && m_plotLayoutFlag) {
         // The hold phases: potential on the left, the hold current against its own time on the right.
         SetPlotMapping(dc);
-        m_graph.m_nPlotKind = 0;
+        m_graph.m_nPlotKind = plotkind::kPotentialTimePlot;
         RedrawPane(dc);
         replot(n, none, y1);
         SetPlotMappingHalf(dc);
-        m_graph.m_nPlotKind = 12;
+        m_graph.m_nPlotKind = plotkind::kPotentialRunHoldCurrent;
         RedrawPane(dc);
         const int n2 = std::min(std::max(m_pointCount2, 0), M / 2);
         m_graph.m_bPenUp = 1;
@@ -213,7 +215,7 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
       SetPlotMapping(dc);
       RedrawPane(dc);
       SetPlotMappingHalf(dc);
-      if (ddpa) m_graph.m_nPlotKind = 1;
+      if (ddpa) m_graph.m_nPlotKind = plotkind::kDdpaDifference2;
       RedrawPane(dc);
       m_graph.m_nPlotKind = kind;
       const int count = ddpa ? nDdpa : n;
@@ -274,11 +276,11 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
     }
     case FrameCase::kImpedanceBode:
       SetPlotMapping(dc);
-      m_graph.m_nPlotKind = 2;
+      m_graph.m_nPlotKind = plotkind::kImpLogZ;
       UseBodeFrequencyRange();
       RedrawPane(dc);
       SetPlotMappingHalf(dc);
-      m_graph.m_nPlotKind = 3;
+      m_graph.m_nPlotKind = plotkind::kImpPhase;
       UseBodeFrequencyRange();
       RedrawPane(dc);
       impedancePanes(true);
@@ -288,7 +290,7 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
       m_graph.m_fXMin = m_plotArea[0], m_graph.m_fXMax = m_plotArea[1];
       m_graph.m_fYMin = m_plotArea[2], m_graph.m_fYMax = m_plotArea[3];
       m_graph.m_bXReversed = GetXAxisFlip(), m_graph.m_bYReversed = GetYAxisFlip();
-      m_graph.m_nPlotKind = 0;
+      m_graph.m_nPlotKind = plotkind::kImpNyquist;
       RedrawPane(dc);
       RedrawPlotFrame2(dc);
       for (int i = 0; i < n; ++i) m_graph.PlotPoint(*dc, y1(i), -y2(i));
@@ -297,11 +299,11 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
     case FrameCase::kImpedanceTrend:
     case FrameCase::kProbeImpedance:
       SetPlotMapping(dc);
-      m_graph.m_nPlotKind = 0;
-      if (m_technique == kTechPsc) m_graph.m_nScanMode = 3;
+      m_graph.m_nPlotKind = plotkind::kIqLogZ;
+      if (m_technique == kTechPsc) m_graph.m_nScanMode = kProbeScanImpedance;
       RedrawPane(dc);
       SetPlotMappingHalf(dc);
-      m_graph.m_nPlotKind = 1;
+      m_graph.m_nPlotKind = plotkind::kIqPhase;
       RedrawPane(dc);
       // The stored points are folded into the panes as they stand, as for impedance - time:
       // a redraw does not move the axes that the run's points have set.
@@ -325,21 +327,21 @@ void CRun::DrawRunFrame(platform::DrawContext* dc) {
     }
     case FrameCase::kProbeMode4:
       SetPlotMapping(dc);
-      m_graph.m_nPlotKind = 0, m_graph.m_nScanMode = 4;
+      m_graph.m_nPlotKind = plotkind::kProbeHeight, m_graph.m_nScanMode = kProbeScanHeightCurrent;
       RedrawPane(dc);
       replot(n, none, y1);
       SetPlotMappingHalf(dc);
-      m_graph.m_nScanSignal = m_secmImageCols, m_graph.m_nPlotKind = 1;
+      m_graph.m_nScanSignal = m_secmImageCols, m_graph.m_nPlotKind = plotkind::kProbeCurrent;
       RedrawPane(dc);
       replot(n, none, y2);
       break;
     case FrameCase::kNoiseBoth:
       SetPlotMapping(dc);
-      m_graph.m_nPlotKind = 0;
+      m_graph.m_nPlotKind = plotkind::kNoiseSignal;
       RedrawPane(dc);
       replot(n, none, y1);
       SetPlotMappingHalf(dc);
-      m_graph.m_nPlotKind = 1;
+      m_graph.m_nPlotKind = plotkind::kNoiseBothPotential;
       RedrawPane(dc);
       replot(n, none, y2);
       break;

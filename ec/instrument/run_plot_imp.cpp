@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/plotkind.h"
 #include "instrument/run.h"
 #include "base/techname.h"
 #include "platform/draw.h"
@@ -40,7 +41,7 @@ void CRun::PlotImpedancePoint(platform::DrawContext* dc, float frequency, float 
   if (m_frameOption) {
     SetPlotMapping(dc);
     if (!m_impedancePlotReady) {
-      m_graph.m_nPlotKind = 2;
+      m_graph.m_nPlotKind = plotkind::kImpLogZ;
       m_graph.DrawAxisTitles();
       if (dc) m_graph.ClearBackground(*dc);
       CentreLogAxis(m_graph, L);
@@ -79,7 +80,7 @@ void CRun::PlotImpedanceTrendPoint(platform::DrawContext* dc, float x, float zr,
       if (second) SetPlotMappingHalf(dc);
       else SetPlotMapping(dc);
       m_graph.m_fXMax = X;
-      m_graph.m_nPlotKind = second ? 1 : 0;
+      m_graph.m_nPlotKind = second ? plotkind::kIqPhase : plotkind::kIqLogZ;
       m_graph.DrawAxisTitles();
       if (dc) m_graph.ClearBackground(*dc), m_graph.DrawXAxis(*dc), m_graph.DrawYAxis(*dc);
       (second ? m_plotAreaHalf : m_plotArea)[1] = X;
@@ -108,7 +109,7 @@ void CRun::PlotLogMagnitudeAndPhase(platform::DrawContext* dc, float x, float y1
   if (!m_logAxisCentred) {
     // The probe scan's titles follow its signal kind (3: the impedance titles over "Distance").
     if (probeScan) m_graph.m_nScanMode = m_secmSignalKind;
-    m_graph.m_nPlotKind = 0;
+    m_graph.m_nPlotKind = plotkind::kIqLogZ;
     m_graph.DrawAxisTitles();
     if (dc) m_graph.ClearBackground(*dc);
     CentreLogAxis(m_graph, y1);
@@ -120,7 +121,7 @@ void CRun::PlotLogMagnitudeAndPhase(platform::DrawContext* dc, float x, float y1
   PlotFolded(dc, x, y1);
   SetPlotMappingHalf(dc);
   if (!m_logAxisCentred) {
-    m_logAxisCentred = 1, m_graph.m_nPlotKind = 1;
+    m_logAxisCentred = 1, m_graph.m_nPlotKind = plotkind::kIqPhase;
     if (probeScan) m_graph.m_nScanMode = m_secmSignalKind;
   }
   RescaleYAxis2Log(dc, y2);

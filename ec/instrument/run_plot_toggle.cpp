@@ -52,11 +52,11 @@ void CRun::ToggleAbsoluteCurrentPlot(platform::DrawContext* dc) {
     const float q = std::fabs(m_charge);
     m_graph.m_fYMin = 0;
     m_graph.m_fYMax = q > 0.0f && std::isfinite(q) ? q : 1e-9f;  // no charge yet: a small range, not an empty one
-    m_graph.m_nPlotKind = 0;
+    m_graph.m_nPlotKind = plotkind::kElectrolysisCharge;
   } else {
     m_graph.m_fYMax = 1.1f;
     if (!(m_graph.m_fYMin < 1.1f)) m_graph.m_fYMin = 0;
-    m_graph.m_nPlotKind = 10;
+    m_graph.m_nPlotKind = plotkind::kElectrolysisRelativeCurrent;
   }
   if (!dc || !m_x || !m_y) return;
   m_graph.ClearBackground(*dc);
@@ -105,7 +105,7 @@ void CRun::ToggleImpedancePlot(platform::DrawContext* dc) {
     m_graph.m_fXMin = x0, m_graph.m_fXMax = x1;
     m_graph.m_fYMin = std::trunc(10 * lMin) / 10 - 0.1f;
     m_graph.m_fYMax = std::trunc(10 * lMax) / 10 + 0.1f;
-    m_graph.m_nPlotKind = 2;
+    m_graph.m_nPlotKind = plotkind::kImpLogZ;
     m_plotArea[0] = x0, m_plotArea[1] = x1, m_plotArea[2] = m_graph.m_fYMin, m_plotArea[3] = m_graph.m_fYMax;
     if (dc && m_x && m_y) {
       RedrawPane(dc);
@@ -118,7 +118,7 @@ void CRun::ToggleImpedancePlot(platform::DrawContext* dc) {
     m_graph.m_fXMin = x0, m_graph.m_fXMax = x1;
     m_graph.m_fYMin = pMin > -5 ? -5.0f : 5 * std::trunc(pMin / 5) - 5;
     m_graph.m_fYMax = pMax < 45 ? 45.0f : 5 * std::trunc(pMax / 5) + 5;
-    m_graph.m_nPlotKind = 3;
+    m_graph.m_nPlotKind = plotkind::kImpPhase;
     m_plotAreaHalf[0] = x0, m_plotAreaHalf[1] = x1;
     m_plotAreaHalf[2] = m_graph.m_fYMin, m_plotAreaHalf[3] = m_graph.m_fYMax;
     if (dc && m_x && m_y) {
@@ -138,7 +138,7 @@ void CRun::ToggleImpedancePlot(platform::DrawContext* dc) {
   m_graph.m_fXMin = m_graph.m_fYMin = lower;
   m_graph.m_fXMax = m_graph.m_fYMax = upper;
   m_graph.m_bXReversed = GetXAxisFlip(), m_graph.m_bYReversed = GetYAxisFlip();
-  m_graph.m_nPlotKind = 0;
+  m_graph.m_nPlotKind = plotkind::kImpNyquist;
   m_plotArea[0] = m_plotArea[2] = m_graph.m_fXMin;
   m_plotArea[1] = m_plotArea[3] = upper;
   if (!dc || !m_x || !m_y) return;

@@ -350,6 +350,22 @@ constexpr int ReadingBytes(int dataMode) {
 
 }  // namespace wire
 
+// The data mode word of a sweep's start block (CV, LSV, Tafel): how the instrument sends the
+// points. The two-channel sweeps add their base to the mode they stand for.
+namespace sweepmode {
+enum : std::int32_t {
+  kFast = 0,       // above 500 V/s: the instrument steps by itself and keeps the points
+  kKept = 1,       // the points kept until the scan is over
+  kWords = 2,      // a 2-byte reading per millivolt, streamed
+  kAveraged = 3,   // one 2-byte reading per point, averaged by the instrument, streamed
+  kSums4 = 4,      // a 4-byte sum of the samples of each millivolt, streamed
+  kSums5 = 5,      // the same in 5 bytes (65536 samples or more)
+  kRanged = 14,    // auto-sensitivity: a range byte before each reading
+  kDualBase = 40,  // two channels: the second electrode or the auxiliary voltage
+  kSwapBase = 60,  // the sweep driven on the second electrode, the channels exchanged
+};
+}  // namespace sweepmode
+
 namespace zaber {
 
 // The Zaber stages' command numbers, the second byte of the instructions that the

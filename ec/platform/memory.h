@@ -76,6 +76,13 @@ struct ZeroedAllocator {
   bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
 };
 
+// The process's count of block contents: each block that was written since its generation was
+// last asked for gets the next number (see Block::Generation).
+inline std::uint64_t NextBlockGeneration() {
+  static std::uint64_t count = 0;
+  return ++count;
+}
+
 template <typename T>
 class Block {
  public:
@@ -84,12 +91,13 @@ class Block {
   ~Block() { Free(); }
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
-  Block(Block&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)) {}
+  Block(Block&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)) { o.written_ = true; }
   Block& operator=(Block&& o) noexcept {
     if (this != &o) {
       Free();
       p_ = std::exchange(o.p_, nullptr);
       n_ = std::exchange(o.n_, 0);
+      o.written_ = true;
     }
     return *this;
   }
@@ -105,28 +113,45 @@ class Block {
     return true;
   }
   void Free() {
+    written_ = true;
     if (p_ && n_ * sizeof(T) >= kMappedBlockBytes) Unmap(p_, n_ * sizeof(T));
     else std::free(p_);
     p_ = nullptr;
     n_ = 0;
   }
   void Zero() {
+    written_ = true;
     if (p_) std::memset(static_cast<void*>(p_), 0, n_ * sizeof(T));
   }
-  T* data() { return p_; }
+  // Every way to the elements that allows writing them counts as a write (whether or not it
+  // writes): readers use the const overloads.
+  T* data() { return written_ = true, p_; }
   const T* data() const { return p_; }
   size_t size() const { return n_; }
   bool empty() const { return n_ == 0; }
-  T& operator[](size_t i) { return p_[i]; }
+  T& operator[](size_t i) { return written_ = true, p_[i]; }
   const T& operator[](size_t i) const { return p_[i]; }
-  T* begin() { return p_; }
-  T* end() { return p_ + n_; }
+  T* begin() { return written_ = true, p_; }
+  T* end() { return written_ = true, p_ + n_; }
   const T* begin() const { return p_; }
   const T* end() const { return p_ + n_; }
+  // A number that changes whenever the contents may have changed: a new number after any
+  // write access since it was last asked for, never the number of another block. Whoever
+  // keeps something worked out from the contents keeps this number with it; a pointer taken
+  // for writing and written through after the number was asked for is not seen, so writers
+  // take their pointers where they write.
+  std::uint64_t Generation() const {
+    if (written_) generation_ = NextBlockGeneration(), written_ = false;
+    return generation_;
+  }
+  // For a writer that holds a pointer taken through the const overloads.
+  void MarkWritten() { written_ = true; }
 
  private:
   T* p_ = nullptr;
   size_t n_ = 0;
+  mutable bool written_ = true;
+  mutable std::uint64_t generation_ = 0;
 };
 
 // What a block taken from a pool holds.

@@ -9,12 +9,45 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "platform/paths.h"
 
 namespace platform {
 
 namespace {
+// The replaced file, held open over the rename and closed on a thread of its own afterwards:
+// its blocks are freed when the last descriptor goes, which on a file system that discards
+// freed blocks on the disk at once (online discard) takes some 30 ms per 64 MiB, none of it
+// needed for the new file to be safe. One close at a time; the last is waited for at exit.
+class OldFileCloser {
+ public:
+  ~OldFileCloser() { Wait(); }
+  void Close(int fd) {
+    Wait();
+    try {
+      thread_ = std::thread([fd] { ::close(fd); });
+      owner_ = ::getpid();
+    } catch (...) {
+      ::close(fd);
+    }
+  }
+
+ private:
+  void Wait() {
+    if (!thread_.joinable()) return;
+    if (owner_ == ::getpid()) thread_.join();
+    else thread_.detach();  // a forked child has no such thread
+  }
+  std::thread thread_;
+  pid_t owner_ = 0;
+};
+
+OldFileCloser& Closer() {
+  static OldFileCloser closer;
+  return closer;
+}
+
 // True when path still names the file open on fd (nobody removed or replaced it meanwhile).
 bool StillNames(int fd, const std::string& path) {
   struct stat a, b;
@@ -89,9 +122,14 @@ bool ReplacementFile::Commit() {
     Discard();
     return Fail(e, std::strerror(e));
   }
+  // The file replaced, when it is a plain file of its own (see OldFileCloser).
+  int old = ::open(target_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (old >= 0 && (::fstat(old, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)) ::close(old), old = -1;
   // Renamed while still locked, so that no leftover remover can take it first.
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int e = errno;
+    if (old >= 0) ::close(old);
     Discard();
     return Fail(e, std::strerror(e));
   }
@@ -104,6 +142,7 @@ bool ReplacementFile::Commit() {
     ::fsync(dfd);
     ::close(dfd);
   }
+  if (old >= 0) Closer().Close(old);
   return true;
 }
 
@@ -113,6 +152,21 @@ void ReplacementFile::Discard() {
   std::fclose(file_);
   file_ = nullptr;
   temp_.clear();
+}
+
+void WriteBehind::Written(int fd, long long length) {
+  while (length - sent_ >= kPiece) {
+    ::sync_file_range(fd, sent_, kPiece, SYNC_FILE_RANGE_WRITE);
+    sent_ += kPiece;
+  }
+  // Two pieces stay on their way to the disk while the next is written; an older one is waited
+  // for (the disk has had the time of two pieces for it) and its pages go back.
+  while (sent_ - dropped_ > 2 * kPiece) {
+    ::sync_file_range(fd, dropped_, kPiece,
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    ::posix_fadvise(fd, dropped_, kPiece, POSIX_FADV_DONTNEED);
+    dropped_ += kPiece;
+  }
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

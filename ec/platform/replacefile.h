@@ -47,6 +47,22 @@ class ReplacementFile {
   int error_ = 0;
 };
 
+// Sends a file that is being written to the disk piece by piece as it grows, and gives back the
+// cached pages of the pieces already on the disk: a long file then passes through a few pieces
+// of memory, reused piece after piece, instead of filling the page cache with fresh pages (whose
+// first touch costs more per page the more of them there are), and the sync that ends a safe
+// replace waits only for the last pieces.
+class WriteBehind {
+ public:
+  static constexpr long long kPiece = 8LL << 20;
+  // The file (an open descriptor) now holds `length` bytes, all handed to the system.
+  void Written(int fd, long long length);
+
+ private:
+  long long sent_ = 0;     // bytes whose write to the disk has been started
+  long long dropped_ = 0;  // bytes on the disk whose cached pages were given back
+};
+
 // Makes SIGXFSZ harmless: a write beyond the file-size limit then fails with EFBIG, which
 // the writers report, instead of ending the program in silence.
 void IgnoreFileSizeSignal();

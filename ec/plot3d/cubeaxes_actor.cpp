@@ -41,6 +41,8 @@ vtkCubeAxesActorQEV::vtkCubeAxesActorQEV() {
   }
   const double never = static_cast<double>(1.0e38f);
   for (auto& r : LastTickedRange) r[0] = r[1] = never;
+  for (auto& axes : LeftOut)
+    for (int& k : axes) k = -1;
 }
 
 vtkCubeAxesActorQEV::~vtkCubeAxesActorQEV() {
@@ -249,6 +251,8 @@ void vtkCubeAxesActorQEV::MakeTickLabels(int d) {
   const double last = a0->GetPoint2()[t];
   const char* format = t == 0 ? XLabelFormat : t == 1 ? YLabelFormat : ZLabelFormat;
   const std::vector<std::string> labels = cubeaxes::MakeTickLabels(start, step, last, factor, format);
+  TickLabels[d] = labels;
+  for (int& k : LeftOut[d]) k = -1;
   vtkStringArray* array = vtkStringArray::New();
   array->SetNumberOfValues(static_cast<vtkIdType>(labels.size()));
   for (size_t i = 0; i < labels.size(); ++i) array->SetValue(static_cast<vtkIdType>(i), labels[i].c_str());
@@ -304,6 +308,7 @@ void vtkCubeAxesActorQEV::ChooseRenderedAxes(vtkViewport* viewport) {
     partner->SetTitleVisibility(0);
     partner->SetMinorTicksVisible(0);
   }
+  if (FlyMode != VTK_FLY_OUTER_EDGES) KeepCornerLabelsApart();
   if (!dynamic) return;
   const int labels[3] = {XAxisLabelVisibility, YAxisLabelVisibility, ZAxisLabelVisibility};
   const int ticks[3] = {XAxisTickVisibility, YAxisTickVisibility, ZAxisTickVisibility};
@@ -314,6 +319,38 @@ void vtkCubeAxesActorQEV::ChooseRenderedAxes(vtkViewport* viewport) {
     primary->SetTitleVisibility(labels[d]);
     primary->SetTickVisibility(ticks[d]);
     primary->SetMinorTicksVisible(minor[d]);
+  }
+}
+
+void vtkCubeAxesActorQEV::KeepCornerLabelsApart() {
+  int corner = -1;
+  for (int c = 0; c < 8 && corner < 0; ++c)
+    if (cubeaxes::kCornerTriads[c][0] == AxesToRender.pos[0][0] &&
+        cubeaxes::kCornerTriads[c][1] == AxesToRender.pos[1][0] &&
+        cubeaxes::kCornerTriads[c][2] == AxesToRender.pos[2][0])
+      corner = c;
+  if (corner < 0) return;
+  for (int d = 0; d < 3; ++d) {
+    const std::vector<std::string>& all = TickLabels[d];
+    const int p = AxesToRender.pos[d][0];
+    vtkAxisActor* a = Family(d)[p];
+    const int n = static_cast<int>(all.size());
+    const double* r = a->GetRange();
+    const double start = a->GetMajorStart(d), step = a->GetDeltaMajor(d), length = r[1] - r[0];
+    int out = -1;
+    if (n > 1 && length > 0) {
+      // The corner lies at the axis's minimum (bit d of the corner 0) or at its maximum.
+      const bool atMinimum = ((corner >> d) & 1) == 0;
+      const double gap = atMinimum ? start - r[0] : r[1] - (start + (n - 1) * step);
+      if (gap < length / 6) out = atMinimum ? 0 : n - 1;
+    }
+    if (out == LeftOut[d][p]) continue;
+    LeftOut[d][p] = out;
+    vtkStringArray* array = vtkStringArray::New();
+    array->SetNumberOfValues(n);
+    for (int i = 0; i < n; ++i) array->SetValue(i, i == out ? "" : all[static_cast<size_t>(i)].c_str());
+    a->SetLabels(array);
+    array->Delete();
   }
 }
 

@@ -10,6 +10,9 @@
 #include <vtkActor.h>
 #include <vtkTimeStamp.h>
 
+#include <string>
+#include <vector>
+
 #include "plot3d/cubeaxes_layout.h"
 
 class vtkAxisActor;
@@ -173,6 +176,8 @@ class vtkCubeAxesActorQEV : public vtkActor {
   int Inertia = 1;
 
   cubeaxes::AxisChooser Chooser;
+  std::vector<std::string> TickLabels[3];  // each direction's labels, all of them
+  int LeftOut[3][4];                       // per axis: the label left out (-1 none)
   cubeaxes::AxesToRender AxesToRender;
   vtkTimeStamp LayoutTime;
   double LastTickedRange[3][2];
@@ -187,6 +192,10 @@ class vtkCubeAxesActorQEV : public vtkActor {
   void MakeTickLabels(int d);
   void ApplyTextScale(const double bounds[6]);
   void ChooseRenderedAxes(vtkViewport* viewport);
+  // Where the three drawn axes meet at one corner (the triad modes), the label of each next to
+  // that corner is left out when it lies within a sixth of its axis of it: there the labels of
+  // the three axes would run into each other.
+  void KeepCornerLabelsApart();
   void ProjectBoundsCorners(vtkViewport* viewport, const double bounds[6], double corners[8][3]);
 
   vtkCubeAxesActorQEV(const vtkCubeAxesActorQEV&) = delete;

@@ -42,6 +42,7 @@ CVTKpipelineBase::~CVTKpipelineBase() { CVTKpipelineBase::Kill(); }
 
 void CVTKpipelineBase::Attach(platform::View* view, CEcDoc* doc) {
   m_pView = view;
+  if (doc != m_pDoc) DocumentChanged();
   m_pDoc = doc;
 }
 
@@ -105,12 +106,17 @@ void CVTKpipelineBase::Make() {
   m_headerActor->GetPositionCoordinate()->SetCoordinateSystemToNormalizedDisplay();
   m_headerActor->GetPositionCoordinate()->SetValue(0.8, 0.9);
 
-  m_renScene->SetViewport(0, 0, 0.79, 0.9);
+  // The scene takes the whole height beside the panel, so that a plot the user turned or zoomed
+  // is cut only at the window's edges; the title is drawn over its top, on a layer of its own
+  // whose renderer leaves the scene's pixels where it has no text.
+  m_renScene->SetViewport(0, 0, 0.79, 1);
   m_renSide->SetViewport(0.79, 0, 1, 1);
   window->AddRenderer(m_renSide);
   m_renSide->InteractiveOff();
   m_renSide->SetBackground(m_renScene->GetBackground());
   m_renTitle->SetViewport(0, 0.9, 0.79, 1);
+  window->SetNumberOfLayers(2);
+  m_renTitle->SetLayer(1);
   window->AddRenderer(m_renTitle);
   m_renTitle->InteractiveOff();
   m_renTitle->SetBackground(m_renScene->GetBackground());
@@ -211,6 +217,9 @@ void CVTKpipelineZplot::Make() {
     if (!m_refused) Say("CVTKpipelineZplot::Make() called with dead pipeline");
     return;
   }
+  // The plot given back after a run or simulation took the view (its source kept) shows the view
+  // the user left; a plot asked for anew is placed afresh.
+  if (!m_pDoc->m_zplotSource) m_cameraState.Invalidate();
   if (!EnsureSource()) {
     CVTKpipelineBase::Kill();
     m_refused = true;
@@ -250,10 +259,13 @@ void CVTKpipelineZplot::Make() {
     m_bCurveShown = 1;
   }
   m_renScene->AddActor(m_cubeAxes);
+  if (m_cameraState.IsValid()) m_cameraState.Restore(m_renScene->GetActiveCamera());
   Update();
 }
 
 void CVTKpipelineZplot::Kill() {
+  // The camera as the user left it, for the plot given back (Make).
+  if (m_bLive && m_renScene && m_cameraState.IsValid()) m_cameraState.Save(m_renScene->GetActiveCamera());
   CVTKpipelineBase::Kill();
   Release(m_curveActor);
   Release(m_floorActor);
@@ -268,7 +280,6 @@ void CVTKpipelineZplot::Kill() {
   Release(m_boxActor);
   Release(m_boxMapper);
   Release(m_cubeAxes);
-  m_cameraState.Invalidate();
 }
 
 void CVTKpipelineZplot::Update() {
@@ -387,6 +398,7 @@ void CVTKpipelineZplot::SyncWithDoc() {
     if (!m_bLive) return;
   } else if (d.m_iVtkZplotTypeBuilt != d.m_iVtkZplotType) {
     Kill();
+    m_cameraState.Invalidate();
     d.ReleaseZplotSource();
     d.m_bVtkZplotSourceBuilt = 0;
     d.vtk_makeSource_Zplot();

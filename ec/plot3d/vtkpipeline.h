@@ -25,6 +25,8 @@ class CVTKpipelineBase {
   virtual ~CVTKpipelineBase();
 
   void Attach(platform::View* view, CEcDoc* doc);
+  // Another document attached: what the pipeline kept of the last one's plot goes.
+  virtual void DocumentChanged() {}
   int IsLive() const { return m_bLive; }
   // Makes (non-zero) or kills (zero) the pipeline when it is not yet in that state. A pipeline
   // that could not be made (no display) is not tried again until it is switched off.
@@ -92,6 +94,7 @@ class CVTKpipelineZplot : public CVTKpipelineBase {
   void Kill() override;
   void SyncWithDoc() override;
   void Update() override;
+  void DocumentChanged() override { m_cameraState.Invalidate(); }
 
   vtkCubeAxesActorQEV* CubeAxes() const { return m_cubeAxes; }
   vtkActor* CurveActor() const { return m_curveActor; }

@@ -20,12 +20,6 @@ float SnapToGrid(float x, float g, double k) { return static_cast<float>(std::tr
 
 namespace {
 
-enum Tech : std::int32_t {
-  kCV = 0, kLSV = 1, kSCV = 2, kCA = 4, kCC = 5, kDPV = 6, kNPV = 7, kSWV = 8, kACV = 9, kSHACV = 10,
-  kIT = 11, kBE = 12, kHMV = 13, kIMP = 14, kCP = 15, kIMPT = 17, kTPA = 19, kCPCR = 21, kDNPV = 22,
-  kSECM = 23, kPSC = 25, kOCPT = 26, kSSF = 27, kSTEP = 29, kSSTEP = 31, kISTEP = 32, kSPC = 34,
-};
-
 void SortWindow(float& high, float& low) {
   if (low > high) std::swap(high, low);
 }
@@ -75,7 +69,7 @@ void LimitIncrements(float extent, float& incr) {
 }  // namespace
 
 void CParam32D::SnapSensitivity() {
-  if (m_technique == kCC && m_sensIndex >= 12 && m_sensIndex <= 15) {
+  if (m_technique == kTechCc && m_sensIndex >= 12 && m_sensIndex <= 15) {
     static const float kCharge[4] = {1e-6f, 1e-7f, 1e-8f, 1e-9f};
     m_sensitivity = kCharge[m_sensIndex - 12];
     return;
@@ -95,7 +89,7 @@ void CParam32D::SnapSensitivity() {
 void CParam32D::SnapSecondSensitivity() {
   // The same decades as the first channel, without the charge ranges.
   CParam32D tmp;
-  tmp.m_technique = kCV;
+  tmp.m_technique = kTechCv;
   tmp.m_sensitivity = m_sensitivity2;
   tmp.m_sensIndex = m_sens2Index;
   tmp.SnapSensitivity();
@@ -154,17 +148,17 @@ void CParam32D::ReadjustParameters() {
   const bool older = OlderLayout();
   const std::int32_t t = m_technique;
 
-  // 1. Potentials on the 1 mV grid.
+  // Potentials on the 1 mV grid.
   m_initE = RoundToMillivolt(m_initE);
   m_highE = RoundToMillivolt(m_highE);
   m_lowE = RoundToMillivolt(m_lowE);
   m_finalE = RoundToMillivolt(m_finalE);
 
-  // 2. Quiet time on the 0.1 s grid.
+  // Quiet time on the 0.1 s grid.
   m_quietTime = SnapToGrid(m_quietTime, 0.1f, 0.1);
 
-  // 3. Potential window and initial polarity.
-  if (t == kCV) {
+  // Potential window and initial polarity.
+  if (t == kTechCv) {
     if (m_sweepSegments == 1) m_finalEEnabled = 0;
     if (m_highE == m_lowE) {
       if (m_highE < m_initE) {
@@ -194,17 +188,17 @@ void CParam32D::ReadjustParameters() {
         m_finalEEnabled = 0;
       }
     }
-  } else if (t == kCA) {
+  } else if (t == kTechCa) {
     SortWindow(m_highE, m_lowE);
     DerivePolarity(*this);
     if (m_highE == m_lowE && m_lowE != m_initE) {
       if (m_highE < m_initE) m_highE = m_initE;
       if (m_lowE > m_initE) m_lowE = m_initE;
     }
-  } else if (t == kCP) {
+  } else if (t == kTechCp) {
     SortWindow(m_highE, m_lowE);
     if (m_auxRecord) m_stepTime[2] = m_stepTime[3] = 0;
-  } else if (t == kCPCR || t == kOCPT || t == kISTEP) {
+  } else if (t == kTechCpcr || t == kTechOcpt || t == kTechIstep) {
     SortWindow(m_highE, m_lowE);
   } else {
     if (m_initE < m_finalE) {
@@ -218,8 +212,8 @@ void CParam32D::ReadjustParameters() {
     }
   }
 
-  // 4. Electrode-2 and auxiliary-channel rules.
-  if (t == kCV || t == kLSV) {
+  // Electrode-2 and auxiliary-channel rules.
+  if (t == kTechCv || t == kTechLsv) {
     if (m_auxRecord) {
       if (!older) m_swapElectrodes = 0;
       m_e2On = m_e2Scan = m_e2DiffScan = 0;
@@ -233,24 +227,24 @@ void CParam32D::ReadjustParameters() {
       m_scanRate = 100;
       ShowReadjustWarning(readjust::kTwoChannelScanRate);
     }
-  } else if (t == kCA) {
+  } else if (t == kTechCa) {
     if (m_auxRecord) m_e2On = m_e2Scan = 0;
     if (older && (m_e2On || m_e2Scan) && m_si < 1.9999e-5) {
       m_si = 2e-5f;
       ShowReadjustWarning(readjust::kTwoChannelInterval);
     }
-  } else if (t == kIT) {
+  } else if (t == kTechIt) {
     if (m_auxRecord) m_e2On = m_i2On = 0;
     if (older && (m_e2On || m_i2On) && m_si < 1.9999e-5) {
       m_si = 2e-5f;
       ShowReadjustWarning(readjust::kTwoChannelInterval);
     }
-  } else if (t == kSWV) {
+  } else if (t == kTechSwv) {
     if (older && AnyE2(*this) && m_freq > 25000) {
       m_freq = 25000;
       ShowReadjustWarning(readjust::kTwoChannelFrequency);
     }
-  } else if (t == kSSF) {
+  } else if (t == kTechSsf) {
     if (!older) {
       bool fast = false;
       for (float r : m_stepRate)
@@ -261,58 +255,58 @@ void CParam32D::ReadjustParameters() {
         if (r > 5) r = 5;
       if (m_runTime < 0.0002) m_runTime = 0.0002f;
     }
-  } else if (t == kSTEP) {
+  } else if (t == kTechStep) {
     if (AnyE2(*this) && m_si < 0.0002) m_si = 0.0002f;
   }
 
-  // 5. Grids and limits.
+  // Grids and limits.
   switch (t) {
-    case kCV:
-    case kLSV:
+    case kTechCv:
+    case kTechLsv:
       m_si = SnapSweepInterval(m_si);
       break;
-    case kCA:
-    case kCC:
+    case kTechCa:
+    case kTechCc:
       m_pulseWidth = SnapPulseWidth(m_pulseWidth);
       break;
-    case kSCV:
+    case kTechScv:
       m_incrE = SnapToGrid(m_incrE, 0.0001f, 0.1);
       if (m_incrE > 0.00011 && m_incrE < 0.00049) m_incrE = 0.0002f;
       else if (m_incrE > 0.00051 && m_incrE < 0.00099) m_incrE = 0.0005f;
       else if (m_incrE > 0.00101) m_incrE = SnapToGrid(m_incrE, 0.001f, 0.1);
       m_period = SnapToGrid(m_period, 0.001f, 0.1);
       break;
-    case kDPV:
-    case kNPV:
-    case kSWV:
-    case kDNPV:
+    case kTechDpv:
+    case kTechNpv:
+    case kTechSwv:
+    case kTechDnpv:
       m_incrE = SnapToGrid(m_incrE, 0.001f, 0.1);
       m_pulseWidth = SnapToGrid(m_pulseWidth, 0.001f, 0.1);
       m_pulseWidth2 = SnapToGrid(m_pulseWidth2, 0.001f, 0.1);
       m_period = SnapToGrid(m_period, 0.001f, 0.1);
       break;
-    case kACV:
-    case kSHACV:
+    case kTechAcv:
+    case kTechShacv:
       m_incrE = SnapToGrid(m_incrE, 0.001f, 0.1);
       break;
-    case kHMV:
+    case kTechHmv:
       m_incrE = SnapToGrid(m_incrE, 0.001f, 0.1);
       if (m_amplitude > m_rotationRate) m_amplitude = m_rotationRate;
       break;
-    case kBE:
+    case kTechBe:
       m_si = SnapToGrid(m_si, 0.01f, 0.49);
       m_holdTime = static_cast<float>(std::trunc(m_holdTime + 0.49f));
       break;
-    case kIT:
-    case kOCPT:
+    case kTechIt:
+    case kTechOcpt:
       if (m_runTime <= 1000000) m_runTime = SnapToGrid(m_runTime, 0.001f, 0.1);
       if (m_si > m_runTime / 10) m_si = m_runTime / 10;
       break;
-    case kTPA:
+    case kTechTpa:
       m_incrE = SnapToGrid(m_incrE, 0.001f, 0.1);
       if (m_incrE != 0.0f) m_initPolarity = (m_finalE < m_stepE[2]) ? 0.0f : 1.0f;
       break;
-    case kSSTEP: {
+    case kTechSstep: {
       int counted = 0;
       for (int i = 0; i < 6; ++i) {
         if (m_stepTime[i] > 0 && m_stepTime[i] < 0.009999) m_stepTime[i] = 0;
@@ -329,7 +323,7 @@ void CParam32D::ReadjustParameters() {
       }
       break;
     }
-    case kIMP: {
+    case kTechImp: {
       if (m_highFreq < m_lowFreq) std::swap(m_highFreq, m_lowFreq);
       else if (m_highFreq == m_lowFreq) m_highFreq = 10 * m_lowFreq;
       const float galvanoLimit = older ? 1000.0f : 10000.0f;
@@ -344,7 +338,7 @@ void CParam32D::ReadjustParameters() {
       }
       break;
     }
-    case kIMPT:
+    case kTechImpt:
       if (m_freq > 10.01) {
         if (m_si < 2) m_si = 2;
       } else if (m_freq > 0) {
@@ -353,7 +347,7 @@ void CParam32D::ReadjustParameters() {
       }
       m_si = static_cast<float>(std::trunc(m_si + 0.4f));
       break;
-    case kPSC:
+    case kTechPsc:
       if (m_xDist == 0) {
         m_xDist = 1;
         ShowReadjustWarning(readjust::kZeroDistance);
@@ -364,8 +358,8 @@ void CParam32D::ReadjustParameters() {
         ShowReadjustWarning(readjust::kZScanConstantCurrent);
       }
       break;
-    case kSECM:
-    case kSPC: {
+    case kTechSecm:
+    case kTechSpc: {
       const float x = std::fabs(m_xDist), y = std::fabs(m_yDist);
       LimitIncrements(x, m_incrDist);
       LimitIncrements(y, m_incrDist);
@@ -377,18 +371,18 @@ void CParam32D::ReadjustParameters() {
       break;
   }
 
-  // 6. Pulse timing and probe channels.
-  if (t == kDPV || t == kNPV) {
+  // Pulse timing and probe channels.
+  if (t == kTechDpv || t == kTechNpv) {
     if (m_period < 2 * m_pulseWidth) m_pulseWidth = m_period / 2;
     if (m_sampleWidth >= m_pulseWidth) m_sampleWidth = m_pulseWidth / 2;
     if (m_period < m_pulseWidth + m_sampleWidth + 0.0025f) m_period = m_pulseWidth + m_sampleWidth + 0.0025f;
-  } else if (t == kDNPV) {
+  } else if (t == kTechDnpv) {
     if (m_pulseWidth + m_pulseWidth2 + 0.01 > m_period) m_pulseWidth = m_pulseWidth2 = m_period / 3;
     if (m_sampleWidth >= m_pulseWidth) m_sampleWidth = m_pulseWidth / 2;
     if (m_sampleWidth >= m_pulseWidth2) m_sampleWidth = m_pulseWidth2 / 2;
-  } else if (t == kSCV) {
+  } else if (t == kTechScv) {
     if (m_sampleWidth >= m_period - 0.0001) m_sampleWidth = m_period / 2;
-  } else if (t == kSECM || t == kPSC) {
+  } else if (t == kTechSecm || t == kTechPsc) {
     if (m_secmMode == kProbeScanPotential && (m_i2On || m_e2On)) {
       ShowReadjustWarning(readjust::kNoSecondPotentiometric);
       m_i2On = m_e2On = 0;

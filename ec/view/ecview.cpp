@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/commands.h"
 #include "app/ecapp.h"
@@ -102,14 +103,18 @@ void CEcView::OnDraw(DC& dc) {
   CEcDoc* doc = GetDocument();
   if (!doc) return;
   CEcDoc& d = *doc;
-  // The three-dimensional plot covers the view: only a printed page is drawn from it.
+  // The three-dimensional plot covers the view: only a printed page is drawn from it. It gives
+  // way while the document does not show it (a run or simulation asked for draws in the view).
   if (m_pipeline && m_pipeline->IsLive()) {
-    if (dc.IsPrinting()) m_pipeline->DrawDC(dc);
-    return;
+    if (d.ZplotShown()) {
+      if (dc.IsPrinting()) m_pipeline->DrawDC(dc);
+      return;
+    }
+    m_pipeline->SetActive(0);
   }
-  // 2. Toolbar refresh: the main frame shows the bar that matches the editor mode.
+  // Toolbar refresh: the main frame shows the bar that matches the editor mode.
   if (g_toolbarRefreshRequested) g_toolbarRefreshRequested = 0;
-  // 3. A change of technique or of the circuit editor only asks for a fresh paint. A printed
+  // A change of technique or of the circuit editor only asks for a fresh paint. A printed
   // page is drawn as the document stands (a batch print changes the technique file by file).
   if (!dc.IsPrinting() && (d.m_technique != g_lastPaintTechnique || d.m_circuitEditorOn != g_lastPaintImpSimMode)) {
     g_lastPaintTechnique = d.m_technique;
@@ -118,12 +123,12 @@ void CEcView::OnDraw(DC& dc) {
     if (d.m_technique == kTechImp && d.m_circuitEditorOn) d.OnSimMechanism();
     return;
   }
-  // 4.
+  // The frame's bars and commands follow the document painted; printing is allowed unless refused below.
   g_lastTechnique = d.m_technique;
   g_impSimMode = d.m_circuitEditorOn;
   d.m_printingAllowed = 1;
   m_bPrinting = dc.IsPrinting() ? 1 : m_bPrinting;
-  // 5. Printed pages are landscape only.
+  // Printed pages are landscape only.
   if (m_bPrinting && !m_bLandscape) {
     platform::host().Beep(platform::BeepKind::Default);
     ShowViewError(kMsgLandscape);
@@ -131,7 +136,7 @@ void CEcView::OnDraw(DC& dc) {
     m_bPrinting = 0;
     return;
   }
-  // 6. The circuit editor draws itself: the circuit as it stands at once (and on a printed
+  // The circuit editor draws itself: the circuit as it stands at once (and on a printed
   // page only that), its pending work after this paint.
   if (d.m_technique == kTechImp && d.m_circuitEditorOn) {
     g_mechanismRequested = 0;
@@ -140,12 +145,12 @@ void CEcView::OnDraw(DC& dc) {
     if (!m_bPrinting) PostLongWork("editor");
     return;
   }
-  // 7.
+  // The view's size, read by the run and the simulation that draw into it.
   d.m_statusCurrent = 0;
   const platform::Size dev = dc.DeviceSize();
   g_viewWidth = dev.cx;
   g_viewHeight = dev.cy;
-  // 8.-10. Long work is posted and runs after this paint.
+  // A requested mechanism, run or simulation: long work is posted and runs after this paint.
   if (d.m_mechanismRequested) {
     d.m_mechanismRequested = 0;
     PostLongWork("mechanism");
@@ -168,16 +173,16 @@ void CEcView::OnDraw(DC& dc) {
     }
     return;
   }
-  // 11. A plot made invalid by a command is drawn by the paint that follows.
+  // A plot made invalid by a command is drawn by the paint that follows.
   if (!d.m_dataDrawn) {
     d.m_dataDrawn = 1;
     d.UpdateAllViews();
     return;
   }
-  // 12.
+  // Nothing to plot.
   if (d.m_plotPointCount < 1 && d.m_plotPointCount2 < 1 && d.m_plotPointCount3 < 1) return;
 
-  // 13. Surface and switches.
+  // Device size, font scale and the parts shown (screen or printer settings).
   if (!m_bPrinting) {
     m_cxDevice = dev.cx;
     m_cyDevice = dev.cy;
@@ -193,14 +198,14 @@ void CEcView::OnDraw(DC& dc) {
     m_bShowParam = g_showParamPrinter, m_bShowResult = g_showResultPrinter;
     m_nFontScale = 20;
   }
-  // 14. Reset; the inverted marks of the screen go with the old picture.
+  // Plot box and marks reset; the inverted marks of the screen go with the old picture.
   if (!m_bPrinting) m_overlay.clear(), m_readout.clear();
   m_cxPlot = m_cxDevice, m_cyPlot = m_cyDevice;
   m_xBoxLeft = 2000, m_xBoxRight = 9500, m_yBoxBottom = 2000, m_yBoxTop = 9500;
   m_nMarkState = m_nMarkLines = m_nMarkCount = m_nMoveCount = m_bCursorReadout = 0;
   m_fTextLine = 0.0f;
 
-  // 15. Drawing object.
+  // The drawing object, set up from the plotted data and the graph settings.
   CGraphDraw g;
   const platform::Font before = dc.CurrentFont();
   const auto& pl = d.m_plotted;
@@ -243,32 +248,33 @@ void CEcView::OnDraw(DC& dc) {
   g.m_nSymbol = p.m_procFourierSpectra ? 0 : g_curveLegend[0];
   g.m_nSymbolSize = g_curveLegendSize[0];
   g.m_crBackground = g_bkgndColor, g.m_crGrid = g_gridColor, g.m_crAxis = g_axisColorRef();
-  g.m_strUserXTitle = d.m_dataTexts.xTitle, g.m_strUserXUnit = d.m_dataTexts.xUnit;
-  g.m_strUserYTitle = d.m_dataTexts.yTitle, g.m_strUserYUnit = d.m_dataTexts.yUnit;
-  g.m_strRefElectrode = d.m_dataTexts.refElectrode;
+  const DataTexts& texts = d.PlotTexts();
+  g.m_strUserXTitle = texts.xTitle, g.m_strUserXUnit = texts.xUnit;
+  g.m_strUserYTitle = texts.yTitle, g.m_strUserYUnit = texts.yUnit;
+  g.m_strRefElectrode = texts.refElectrode;
   if ((d.m_technique == kTechCv || d.m_technique == kTechLsv) && (HasVoltageChannel(p) || p.m_qcmOn))
     g.m_nPlotKind = pl.channel;
-  // 16. Point interval of curve 0.
+  // Point interval of curve 0.
   m_step = PointIntervalStep(d.m_pointIntervals[0]);
-  // 17.
+  // Axis titles, pens, fonts and the background.
   g.DrawAxisTitles();
   g.CreatePensAndFonts(dc);
   SelectArea(dc, 0, m_cyDevice, m_cxDevice, m_cyDevice);
   g.ClearBackground(dc);
 
-  // 18. By plot mode.
+  // The data, by plot mode.
   switch (d.m_plotMode) {
     case CEcDoc::kPlotOverlay: PlotOverlay(dc, g); break;
     case CEcDoc::kPlotParallel: PlotParallel(dc, g); break;
     case CEcDoc::kPlotTwoCurve: PlotTwoCurve(dc, g); break;
     default: PlotPresent(dc, g); break;
   }
-  // 19.-21.
+  // Restore the cursor, fonts and raster operation.
   platform::host().SetWaitCursor(false);
   g.DeletePensAndFonts(dc);
   dc.SetFont(before);
   dc.SetRop(platform::RasterOp::CopyPen);
-  // 22. A spectrum shown without replacing the present data does not mark them as a spectrum.
+  // A spectrum shown without replacing the present data does not mark them as a spectrum.
   if (d.m_spectrumShown) {
     if (!d.m_proc.Override(OverrideOf::Fourier)) d.m_params.m_procFourierSpectra = 0;
     d.m_spectrumShown = 0;
@@ -278,7 +284,7 @@ void CEcView::OnDraw(DC& dc) {
 void CEcView::Layout() {
   CEcDoc& d = *GetDocument();
   m_cxPlot = m_cxDevice, m_cyPlot = m_cyDevice;
-  const bool header = m_bShowHeader && !d.m_dataTexts.header.empty();
+  const bool header = m_bShowHeader && !d.PlotTexts().header.empty();
   if (header) m_cyPlot = static_cast<int>(static_cast<float>(m_cyDevice) * 0.95f);
   if (m_bShowParam || m_bShowResult) m_cxPlot = static_cast<int>(static_cast<float>(m_cxDevice) * 0.8f);
   m_xPlotOrg = static_cast<int>(static_cast<float>(m_cxPlot) * (1.0f - g_xScale) / 2.0f);
@@ -344,6 +350,25 @@ struct CurveRules {
 };
 }  // namespace
 
+struct CEcView::KeptCurves {
+  std::vector<CGraphDraw::CurveColumns> pieces;
+};
+
+int CEcView::CurveColumnBuilds() const {
+  int n = 0;
+  if (m_keptCurves)
+    for (const auto& c : m_keptCurves->pieces) n += c.builds;
+  return n;
+}
+
+void CEcView::PlotPiece(DC& dc, CGraphDraw& g, std::size_t piece, std::int64_t first, std::int64_t end, int step) {
+  if (!m_keptCurves) m_keptCurves = std::make_shared<KeptCurves>();
+  auto& pieces = m_keptCurves->pieces;
+  if (pieces.size() <= piece) pieces.resize(piece + 1);
+  const CEcDoc& d = *GetDocument();
+  g.PlotPoints(dc, d.m_dataX, d.m_dataY, first, end, step, pieces[piece]);
+}
+
 void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   CEcDoc& d = *GetDocument();
   const auto& pl = d.m_plotted;
@@ -354,18 +379,24 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   Layout();
   SelectPlotArea(dc);
   g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
-  const bool twoChannel = (tech == kTechCv || tech == kTechScv) && pl.channel == 2 && !p.m_procFourierSpectra;
+  // A derived plot is one curve of its own points: the data's channels and blocks are not its.
+  const bool derivedPlot = d.DerivedPlotShown();
+  const bool twoChannel =
+      (tech == kTechCv || tech == kTechScv) && pl.channel == 2 && !p.m_procFourierSpectra && !derivedPlot;
   Axes(dc, g, twoChannel);
   // A requested CV fit starts after the axes, as posted work, in the frame they set.
   if (tech == kTechCv || tech == kTechLsv) {
     StoreCvFitFrame(dc, g);
     if (d.CvFitRequested()) PostLongWork("fit");
   }
-  if ((tech == kTechCv || tech == kTechScv) && pl.channel == 1) SwitchCurve(dc, g, k = 1);
+  if ((tech == kTechCv || tech == kTechScv) && pl.channel == 1 && !derivedPlot) SwitchCurve(dc, g, k = 1);
 
-  const float* x = d.m_dataX.data();
-  const float* y = d.m_dataY.data();
-  const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
+  // Read through the const arrays: a write access would count as a change of the data.
+  const platform::Block<float>& xs = std::as_const(d.m_dataX);
+  const platform::Block<float>& ys = std::as_const(d.m_dataY);
+  const float* x = xs.data();
+  const float* y = ys.data();
+  const std::int64_t len = static_cast<std::int64_t>(std::min(xs.size(), ys.size()));
   const std::int64_t start = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
   const std::int64_t end = std::clamp<std::int64_t>(d.m_plotRangeEnd, start, len);
   const std::int64_t PN = d.m_plotPointCount;
@@ -379,13 +410,28 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
     g.RebuildCurvePens(dc);
     g.ComputeSymbolShapes(dc);
   }
+  // The techniques whose curves break only where a block of PN points ends.
+  const bool blockBreaks = tech != kTechCv && tech != kTechCa && tech != kTechCc && tech != kTechCp &&
+                           tech != kTechIchrg;
   if (twoChannel) {
-    g.PlotPoints(dc, x, y, start, end, m_step);
+    PlotPiece(dc, g, 0, start, end, m_step);
     SwitchCurve(dc, g, ++k);
     const std::int64_t s2 = std::min(len, PN + start), e2 = std::min(len, PN + end);
-    g.PlotPoints(dc, x, y, s2, e2, m_step);
-  } else if (tech == kTechCv && !bars && d.m_baselineShownFrom < 0) {
-    g.PlotPoints(dc, x, y, start, end, static_cast<int>(step));  // a CV has no segment rule here
+    PlotPiece(dc, g, 1, s2, e2, m_step);
+  } else if (derivedPlot || (tech == kTechCv && !bars && d.m_baselineShownFrom < 0)) {
+    PlotPiece(dc, g, 0, start, end, static_cast<int>(step));  // no segment rule here
+  } else if (blockBreaks && !bars && d.m_baselineShownFrom < 0 && step == 1) {
+    // Every point in order: the walk below in pieces between the ends of the blocks, where it
+    // changes to the next curve before the block's first point.
+    std::int64_t from = start;
+    std::size_t piece = 0;
+    for (std::int64_t b : {PN, 2 * PN, 3 * PN}) {
+      if (PN <= 0 || b < from || b >= end) continue;
+      PlotPiece(dc, g, piece++, from, b, 1);
+      SwitchCurve(dc, g, ++k);
+      from = b;
+    }
+    PlotPiece(dc, g, piece, from, end, 1);
   } else {
     const std::int64_t ns = pl.firstStepCount;
     const int segs = static_cast<int>(p.m_segments);
@@ -422,7 +468,6 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
       }
     });
   }
-  const bool derivedPlot = d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot || d.m_specialPlot;
   if (derivedPlot) {
     if ((d.m_xyPlot && d.m_xyLinearFit) || (d.m_peakParamPlot && d.m_peakLinearFit) ||
         (d.m_semilogPlot && d.m_semilogLinearFit) || d.m_specialPlot)
@@ -473,11 +518,11 @@ void CEcView::DrawSpectrumReadout(DC& dc) {
 void CEcView::DrawHeaderText(DC& dc) {
   CEcDoc& d = *GetDocument();
   dc.SetFont(ScaledFont(kFontHeader));
-  if (m_bShowHeader && !d.m_dataTexts.header.empty()) {
+  if (m_bShowHeader && !d.PlotTexts().header.empty()) {
     SelectArea(dc, m_xPlotOrg, m_yTextOrg, m_cxPlot, m_cyText);
     dc.SetTextColor(g_graphFonts[kFontHeader].color);
     dc.SetTextAlign(platform::kAlignCenter);
-    dc.TextOut((m_xBoxRight - m_xBoxLeft) / 2 + m_xBoxLeft, m_yBoxTop + 500, d.m_dataTexts.header);
+    dc.TextOut((m_xBoxRight - m_xBoxLeft) / 2 + m_xBoxLeft, m_yBoxTop + 500, d.PlotTexts().header);
   }
 }
 

@@ -162,6 +162,10 @@ class CEcView : public platform::View {
   std::int32_t m_bPlotToggle = 0;
   std::string m_szText = " ", m_szNumber, m_szInfo;
 
+  // How often the present data's curves were worked out point by point (not drawn from what
+  // their pixel columns kept).
+  int CurveColumnBuilds() const;
+
  private:
   void SelectArea(DC& dc, int x0, int y0, int cx, int cy);
   void SelectPlotArea(DC& dc) { SelectArea(dc, m_xPlotOrg, m_yPlotOrg, m_cxPlot, m_cyPlot); }
@@ -208,6 +212,13 @@ class CEcView : public platform::View {
   // Room for lines of results: in the present column, else in a second column beside the first.
   bool ResultsRoom(float lines);
   int m_step = 1;  // point interval of the curve being walked
+  // The present data's curves as their pixel columns drew them at the last paint, one per
+  // curve piece of the pass in order, each with what it was worked out from.
+  struct KeptCurves;
+  std::shared_ptr<KeptCurves> m_keptCurves;
+  // Draws the points [first, end) of the plot arrays as PlotPoints does, from the kept curve
+  // piece `piece` where the line allows.
+  void PlotPiece(DC& dc, CGraphDraw& g, std::size_t piece, std::int64_t first, std::int64_t end, int step);
   // The results' numerical engine, kept between paints so a repaint does not allocate and
   // first-touch its large arrays again; its settings are set afresh on every use.
   std::unique_ptr<CDataProc> m_engine;

@@ -23,7 +23,7 @@ void CEcView::StoreCvFitFrame(DC& dc, CGraphDraw& g) {
   const float bottom = yr ? g.m_fYMax : g.m_fYMin, top = yr ? g.m_fYMin : g.m_fYMax;
   f.m_yOrigin = bottom;
   f.m_yScale = top != bottom ? static_cast<float>(g.m_nBoxTop - g.m_nBoxBottom) / (top - bottom) : 1.0f;
-  f.m_header = m_bShowHeader && !d.m_dataTexts.header.empty() ? 1 : 0;
+  f.m_header = m_bShowHeader && !d.PlotTexts().header.empty() ? 1 : 0;
   f.m_viewW = g_viewWidth, f.m_viewH = g_viewHeight;
   f.m_plotMapping = dc.GetMapping();
 }

@@ -458,45 +458,20 @@ void CEcView::DrawInsertedTexts(DC& dc) {
 
 // ---- results ----
 
-// A fingerprint of the bytes of the points [s, en) of x and y: four lanes of the multiply-rotate
-// round of xxHash64 over 8-byte words, kept whole (256 bits) rather than folded into one hash.
-// It reads the data once, at the speed of reading memory, and two data sets that differ give
-// the same print practically never: the peak memo keys on it instead of a copy of the data.
+// What the searched points are: the plotted arrays and their generations (a new one after any
+// write access to an array, platform::Block::Generation). Taken in place of a print of the
+// points, which read them all at every paint.
 namespace {
 
 struct DataPrint {
-  std::uint64_t lane[4] = {};
+  const float* x = nullptr;
+  const float* y = nullptr;
+  std::uint64_t xGeneration = 0, yGeneration = 0;
   bool operator==(const DataPrint&) const = default;
 };
 
-constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full;
-
-std::uint64_t PrintRound(std::uint64_t acc, std::uint64_t word) {
-  acc += word * kPrime2;
-  acc = (acc << 31) | (acc >> 33);
-  return acc * kPrime1;
-}
-
-void PrintFloats(DataPrint& p, const float* v, std::int64_t n) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(v);
-  const std::int64_t size = n * static_cast<std::int64_t>(sizeof(float)), blocks = size / 32;
-  for (std::int64_t b = 0; b < blocks; ++b)
-    for (int k = 0; k < 4; ++k) {
-      std::uint64_t w;
-      std::memcpy(&w, bytes + b * 32 + k * 8, 8);
-      p.lane[k] = PrintRound(p.lane[k], w);
-    }
-  for (std::int64_t at = blocks * 32; at < size; at += 4) {
-    std::uint32_t w;
-    std::memcpy(&w, bytes + at, 4);
-    p.lane[0] = PrintRound(p.lane[0], w);
-  }
-}
-
-DataPrint PrintOf(const float* x, const float* y, std::int64_t s, std::int64_t en) {
-  DataPrint p{{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1}};
-  if (en > s) PrintFloats(p, x + s, en - s), PrintFloats(p, y + s, en - s);
-  return p;
+DataPrint PrintOf(const CEcDoc& d) {
+  return {d.m_dataX.data(), d.m_dataY.data(), d.m_dataX.Generation(), d.m_dataY.Generation()};
 }
 
 }  // namespace
@@ -604,8 +579,8 @@ void CEcView::DrawSolarCellResults(DC& dc) {
   const auto& pl = d.m_plotted;
   const bool power = pl.channel == plotkind::kLsvPowerPlot;
   const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
-  const float* X = d.m_dataX.data();
-  const float* Y = d.m_dataY.data();
+  const float* X = std::as_const(d.m_dataX).data();
+  const float* Y = std::as_const(d.m_dataY).data();
   const float* raw = d.m_workY.data();  // the measured current behind the power plot
   const std::int64_t rawLen = static_cast<std::int64_t>(d.m_workY.size());
   const std::int64_t s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
@@ -654,8 +629,8 @@ struct CEcView::ResultsRun {
   CDataProc& e;
   const int tech, kind;
   const std::int64_t N, len;
-  float* X;
-  float* Y;
+  const float* X;
+  const float* Y;
   const float pol;  // the initial scan polarity as 0 or 1
   const std::int32_t keepShape;
   const bool fitShown;      // a CV fit's constants stand in place of the peaks
@@ -808,7 +783,10 @@ void CEcView::DrawPassResults(DC& dc) {
   CDataProc& e = Engine(len);
   if (!e.Ok()) return;
   // The engine reads the plotted data where they lie; its own arrays are not filled.
-  e.ViewData(d.m_dataX.data(), d.m_dataY.data(), static_cast<std::int32_t>(std::min<std::int64_t>(len, e.Capacity())));
+  // (Taken through the const arrays, the engine only reading them: a write access would count
+  // as a change of the plotted data.)
+  e.ViewData(const_cast<float*>(std::as_const(d.m_dataX).data()), const_cast<float*>(std::as_const(d.m_dataY).data()),
+             static_cast<std::int32_t>(std::min<std::int64_t>(len, e.Capacity())));
   e.m_cathodicPositive = g_cathodicPositive;
   e.m_technique = tech;
   e.m_peakShape = pl.peakShape;
@@ -832,8 +810,8 @@ void CEcView::DrawPassResults(DC& dc) {
       pl.plotKind,
       d.m_plotPointCount,
       len,
-      d.m_dataX.data(),
-      d.m_dataY.data(),
+      std::as_const(d.m_dataX).data(),
+      std::as_const(d.m_dataY).data(),
       pol,
       pl.peakShape,
       fitShown,
@@ -931,7 +909,7 @@ void CEcView::SearchPassPeaks(DC& dc, ResultsRun& r) {
   if (!m_peakMemos[pass]) m_peakMemos[pass] = std::make_shared<PeakSearchMemo>();
   PeakSearchMemo& memo = *m_peakMemos[pass];
   const bool searches = !fitFamily && !r.polarisation;
-  const DataPrint print = searches ? PrintOf(r.X, r.Y, r.s, r.en) : DataPrint{};
+  const DataPrint print = searches ? PrintOf(std::as_const(r.d)) : DataPrint{};
   const bool known = searches && memo.Matches(e, r.tp, r.s, r.en, print);
   if (r.polarisation) DrawPolarisationResistance(dc, r);
   if (known) {
@@ -1198,7 +1176,7 @@ void CEcView::DrawSpecialPlotFit(DC& dc) {
                                                     static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size())));
     CDataProc e(static_cast<std::int32_t>(std::max<std::int64_t>(n, 2)));
     if (e.Ok()) {
-      for (std::int64_t i = 0; i < n; ++i) e.m_x[i] = d.m_dataX[i], e.m_y[i] = d.m_dataY[i];
+      for (std::int64_t i = 0; i < n; ++i) e.m_x[i] = std::as_const(d.m_dataX)[i], e.m_y[i] = std::as_const(d.m_dataY)[i];
       e.LinearRegression(0, static_cast<std::int32_t>(n));
     }
     m_fResult[0] = e.m_slope, m_fResult[1] = e.m_intercept, m_fResult[2] = e.m_correlation;
@@ -1218,9 +1196,9 @@ void CEcView::DrawSpecialPlotFit(DC& dc) {
   if (d.m_specialPlot) {
     const std::int64_t n = std::min<std::int64_t>(d.m_plotPointCount, static_cast<std::int64_t>(d.m_dataY.size()));
     for (std::int64_t i = 0; i + 1 < n; ++i) {
-      const float a = d.m_dataY[i], b = d.m_dataY[i + 1];
+      const float a = std::as_const(d.m_dataY)[i], b = std::as_const(d.m_dataY)[i + 1];
       if ((a >= 0 && b <= 0) || (a <= 0 && b >= 0)) {
-        ResultLine(dc, platform::Format("E (V, i=0) = %.3f ", std::fabs(a) <= std::fabs(b) ? d.m_dataX[i] : d.m_dataX[i + 1]));
+        ResultLine(dc, platform::Format("E (V, i=0) = %.3f ", std::fabs(a) <= std::fabs(b) ? std::as_const(d.m_dataX)[i] : std::as_const(d.m_dataX)[i + 1]));
         break;
       }
     }

@@ -154,7 +154,7 @@ void CEcView::SelectCell(DC& dc, CGraphDraw& g, int c, int r, float cw, float ch
 void CEcView::PlotParallel(DC& dc, CGraphDraw& g) {
   CEcDoc& d = *GetDocument();
   platform::host().SetWaitCursor(true);
-  const bool header = m_bShowHeader && !d.m_dataTexts.header.empty();
+  const bool header = m_bShowHeader && !d.PlotTexts().header.empty();
   const float W = static_cast<float>(m_cxDevice);
   const float H = header ? static_cast<float>(static_cast<int>(static_cast<float>(m_cyDevice) * 0.95f))
                          : static_cast<float>(m_cyDevice);
@@ -239,7 +239,7 @@ void CEcView::PlotParallel(DC& dc, CGraphDraw& g) {
     dc.SetFont(headerFont);
     dc.SetTextColor(g_graphFonts[kFontHeader].color);
     dc.SetTextAlign(platform::kAlignCenter);
-    dc.TextOut(5000, m_yBoxTop + 500, d.m_dataTexts.header);
+    dc.TextOut(5000, m_yBoxTop + 500, d.PlotTexts().header);
   }
   d.m_workFileList = d.m_fileList;
 }
@@ -247,7 +247,7 @@ void CEcView::PlotParallel(DC& dc, CGraphDraw& g) {
 void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
   CEcDoc& d = *GetDocument();
   const auto& pl = d.m_plotted;
-  const bool header = m_bShowHeader && !d.m_dataTexts.header.empty();
+  const bool header = m_bShowHeader && !d.PlotTexts().header.empty();
   int W = m_cxDevice, H = m_cyDevice;
   if (header) H = static_cast<int>(static_cast<float>(H) * 0.95f);
   if (m_bShowParam || m_bShowResult) W = static_cast<int>(static_cast<float>(W) * 0.8f);
@@ -273,6 +273,9 @@ void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
     m_yPlotOrg = m_cyDevice - static_cast<int>(fH * (1 - g_yScale) / 4) - (panel == 0 ? static_cast<int>(fH / 2) : 0);
     SelectPlotArea(dc);
     g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
+    // A pane is half as high as a plot: its box leaves room under it for the labels and the x
+    // title in the pane's fonts (the lower pane's bottom is the window's).
+    g.FitBoxToFonts(dc);
     int kind = pl.plotKind;
     if (t <= kTechScv) kind = pl.channel;
     else if (t == kTechImp) kind = panel;
@@ -307,7 +310,7 @@ void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
     dc.SetFont(ScaledFont(kFontHeader));
     dc.SetTextColor(g_graphFonts[kFontHeader].color);
     dc.SetTextAlign(platform::kAlignCenter);
-    dc.TextOut(5000, m_yBoxTop + 500, d.m_dataTexts.header);
+    dc.TextOut(5000, m_yBoxTop + 500, d.PlotTexts().header);
   }
   if (m_bShowParam) {
     m_xTextOrg = 0, m_yTextOrg = m_cyDevice, m_cxText = m_cxDevice, m_cyText = m_cyDevice;

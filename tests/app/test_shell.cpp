@@ -173,10 +173,13 @@ TEST(Frames, ClosingIsRefusedDuringARun) {
 // menu keeps the frames open, and Stop reaches the record that the runner polls.
 TEST(Frames, ADocumentsRunIsTheApplications) {
   AppHarness h;
-  h.host->paintOnPump = false;  // the run stays asked for, not started
+  h.host->paintOnPump = false;  // the run stays asked for: its paint is held back
   h.app->DispatchCommand(ID_CONTROL_RUN_EXPERIMENT);
   EXPECT_EQ(h.app->m_runControl.active, 1);
   EXPECT_FALSE(h.frame()->OnClose());
+  auto* doc = dynamic_cast<CEcDoc*>(h.app->ActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  doc->m_runStarted = 1;  // as the paint marks a run it starts
   h.app->DispatchCommand(ID_CONTROL_STOP_RUN);
   EXPECT_EQ(h.app->m_runControl.stopRequested, 1);
 }

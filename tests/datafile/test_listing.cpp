@@ -2,7 +2,11 @@
 // text files, and the retrieve file as the runner writes it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <csignal>
@@ -23,6 +27,7 @@
 #include "datafile/textread_impl.h"
 #include "instrument/retrieve.h"
 #include "platform/headless/headless_host.h"
+#include "platform/replacefile.h"
 #include "platform/text.h"
 #include "support/control_ids.h"
 #include "support/file_bytes.h"
@@ -312,6 +317,52 @@ TEST(ListingCopy, FreshArraysTakeEveryValueOfALongRecord) {
     EXPECT_EQ(std::memcmp(l.m_x.data(), rec.m_x, cap * sizeof(float)), 0) << "case " << c;
     EXPECT_EQ(std::memcmp(l.m_y.data(), rec.m_y, cap * sizeof(float)), 0) << "case " << c;
   }
+}
+
+// The bytes of a file that the page cache holds.
+std::size_t CachedBytes(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || st.st_size == 0) {
+    if (fd >= 0) close(fd);
+    return 0;
+  }
+  const std::size_t size = static_cast<std::size_t>(st.st_size), page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  std::size_t cached = 0;
+  if (p != MAP_FAILED) {
+    std::vector<unsigned char> in((size + page - 1) / page);
+    if (mincore(p, size, in.data()) == 0)
+      for (unsigned char v : in) cached += (v & 1) ? page : 0;
+    munmap(p, size);
+  }
+  close(fd);
+  return cached;
+}
+
+// A long listing goes to the disk piece by piece as it is written, and the pieces on the disk
+// leave the page cache: the file passes through a few pieces of memory, whatever its length
+// (a whole file left in the cache made the export of the longest records slower per point).
+TEST(ListingSave, ALongListingPassesThroughAFewPiecesOfMemory) {
+  constexpr std::size_t kPoints = 2500000;  // about 45 MB of text
+  CDataFile rec(kPoints);
+  rec.m_p.m_technique = 0;
+  rec.m_p.m_initE = -0.5f, rec.m_p.m_highE = 0.5f, rec.m_p.m_lowE = -0.5f, rec.m_p.m_initPolarity = 1;
+  rec.m_p.m_si = 0.001f, rec.m_p.m_scanRate = 0.1f, rec.m_p.m_segments = 2500;
+  rec.m_pointCount = static_cast<std::int32_t>(kPoints);
+  for (std::size_t i = 0; i < kPoints; ++i) {
+    rec.m_x[i] = -0.5f + 0.001f * static_cast<float>(i % 1000);
+    rec.m_y[i] = 1e-6f * std::sin(0.001f * static_cast<float>(i));
+  }
+  CListData l(kPoints);
+  l.m_showData = 1;
+  l.FillFromRecord(rec);
+  l.m_outputPath = TempPath("long.txt");
+  ASSERT_TRUE(l.SaveToFile());
+  const std::size_t size = std::filesystem::file_size(l.m_outputPath);
+  ASSERT_GT(size, std::size_t{40} << 20);
+  EXPECT_LE(CachedBytes(l.m_outputPath), static_cast<std::size_t>(3 * platform::WriteBehind::kPiece + (1 << 20)))
+      << "of " << size << " bytes";
 }
 
 TEST(ListingRoundTrip, ParametersOfACyclicVoltammogramComeBack) {

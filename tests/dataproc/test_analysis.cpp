@@ -191,8 +191,8 @@ TEST_F(ProcTest, CalibrationPlotShowsThePointsAndTheirLine) {
   EXPECT_EQ(D().m_plotRangeEnd, 3);
   EXPECT_EQ(D().m_dataX[2], 4.0f);
   EXPECT_EQ(D().m_dataY[2], 9.0f);
-  EXPECT_EQ(D().m_dataTexts.xTitle, "Concentration");
-  EXPECT_EQ(D().m_dataTexts.yUnit, "uA");
+  EXPECT_EQ(D().PlotTexts().xTitle, "Concentration");
+  EXPECT_EQ(D().PlotTexts().yUnit, "uA");
   EXPECT_NEAR(g_calibResult, 3.0f, 1e-5);
   // Three standards of one concentration cannot be plotted.
   Script([](Dialog& d) {
@@ -373,7 +373,7 @@ TEST_F(ProcTest, StandardAdditionPlotStartsAtMinusTheConcentration) {
   EXPECT_EQ(D().m_dataX[0], 0.0f);
   EXPECT_EQ(D().m_dataY[0], 2.0f);
   EXPECT_EQ(D().m_dataX[2], 2.0f);
-  EXPECT_EQ(D().m_dataTexts.xTitle, "Added");
+  EXPECT_EQ(D().PlotTexts().xTitle, "Added");
   EXPECT_NEAR(g_calibResult, 1.0f, 1e-4);
   EXPECT_NEAR(g_stdAddResultA, 2.0f, 1e-4);
   EXPECT_EQ(g_stdAddResultB, 2.0f);
@@ -815,11 +815,11 @@ TEST_F(TimeDepTest, PlotHandsTheSeriesToTheDocument) {
   EXPECT_EQ(D().m_dataX[0], 0.0f);
   EXPECT_EQ(D().m_dataX[1], 60.0f);
   EXPECT_NEAR(D().m_dataY[1], 4e-6, 0.2e-6);
-  EXPECT_EQ(D().m_dataTexts.xTitle, "Time");
-  EXPECT_EQ(D().m_dataTexts.xUnit, "sec");
-  EXPECT_EQ(D().m_dataTexts.yTitle, "Peak Current");
-  EXPECT_EQ(D().m_dataTexts.yUnit, "A");
-  EXPECT_EQ(D().m_dataTexts.header, "Lead uptake");
+  EXPECT_EQ(D().PlotTexts().xTitle, "Time");
+  EXPECT_EQ(D().PlotTexts().xUnit, "sec");
+  EXPECT_EQ(D().PlotTexts().yTitle, "Peak Current");
+  EXPECT_EQ(D().PlotTexts().yUnit, "A");
+  EXPECT_EQ(D().PlotTexts().header, "Lead uptake");
 }
 
 TEST_F(TimeDepTest, ChecksComeBeforeTheFileDialog) {

@@ -3,15 +3,20 @@
 // printing. VTK draws only with an X display: this test runs under xvfb-run.
 #include <gtest/gtest.h>
 
+#include <vtkAxisActor.h>
+#include <vtkAxisFollower.h>
 #include <vtkCamera.h>
+#include <vtkCommand.h>
 #include <vtkCubeSource.h>
 #include <vtkProperty.h>
+#include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <vtkTextMapper.h>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -217,39 +222,145 @@ TEST_F(ZplotRender, ProjectionsOnlyHidesTheCurve) {
 }
 
 // New data of the type shown rebuild the source and keep the view the user turned to, carried
-// over to the new data's box (which is drawn as a cube whatever its extents).
+// over to the new data's box (which is drawn as a cube whatever its extents): data that come while
+// the picture is shown (processing, a file) and data of a run, which took the view from the picture
+// while it drew and gives it back.
 TEST_F(ZplotRender, NewDataRebuildTheSourceAndKeepTheUsersView) {
+  for (const bool run : {false, true}) {
+    SCOPED_TRACE(run ? "a run took the view" : "new data under the picture");
+    SetUp();
+    Show();
+    ASSERT_TRUE(pipe_.IsLive());
+    vtkCamera* camera = pipe_.SceneRenderer()->GetActiveCamera();
+    camera->Azimuth(40);
+    camera->Elevation(15);
+    double direction[3], up[3];
+    camera->GetDirectionOfProjection(direction);
+    camera->GetViewUp(up);
+    const double xmaxBefore = doc_->m_zplotSource->box->GetXLength();
+    if (run) pipe_.SetActive(0);  // the run draws in the view
+    MakeRandles(*doc_, 10.0);     // the present data changed
+    if (run) Show();
+    else pipe_.SyncWithDoc();
+    ASSERT_TRUE(pipe_.IsLive());
+    EXPECT_EQ(doc_->m_zplotSource->signature, plot3d::PresentDataSignature(*doc_));
+    EXPECT_NEAR(doc_->m_zplotSource->box->GetXLength(), 10 * xmaxBefore, 1e-3 * xmaxBefore);
+    camera = pipe_.SceneRenderer()->GetActiveCamera();
+    double directionAfter[3], upAfter[3];
+    camera->GetDirectionOfProjection(directionAfter);
+    camera->GetViewUp(upAfter);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(directionAfter[k], direction[k], 1e-6) << k;
+      EXPECT_NEAR(upAfter[k], up[k], 1e-6) << k;
+    }
+    // The new curve is in view, and the axes carry the new data's values.
+    const Picture p = Capture();
+    if (!run) Save(p, "QEV_ZPLOT_NEWDATA_IMAGE");
+    int red = 0;
+    for (platform::Color c : p.px) red += IsRed(c) ? 1 : 0;
+    EXPECT_GT(red, 300);
+    vtkCubeSource* box = doc_->m_zplotSource->box;
+    EXPECT_NEAR(pipe_.CubeAxes()->GetBounds()[1] / pipe_.CubeAxes()->GetScale()[0],
+                box->GetCenter()[0] + box->GetXLength() / 2, 1e-3 * box->GetXLength());
+    TearDown();
+  }
+}
+
+// The user turns the plot with the pointer and steps the wheel three times towards it: the picture
+// is cut only at the window's edges. The -Z" axis, which now reaches up beside the title, is drawn
+// wherever it lies in the window (not cut off below the title's strip), and the camera's planes
+// take in the whole box. With QEV_ZPLOT_TURNED_IMAGE the picture is written there.
+TEST_F(ZplotRender, ABoxTurnedAndZoomedByTheUserIsCutOnlyAtTheWindowsEdges) {
   Show();
   ASSERT_TRUE(pipe_.IsLive());
-  vtkCamera* camera = pipe_.SceneRenderer()->GetActiveCamera();
-  camera->Azimuth(40);
-  camera->Elevation(15);
-  double direction[3], up[3];
-  camera->GetDirectionOfProjection(direction);
-  camera->GetViewUp(up);
-  const double xmaxBefore = doc_->m_zplotSource->box->GetXLength();
-  MakeRandles(*doc_, 10.0);  // a run or processing changed the present data
-  pipe_.SyncWithDoc();
-  ASSERT_TRUE(pipe_.IsLive());
-  EXPECT_EQ(doc_->m_zplotSource->signature, plot3d::PresentDataSignature(*doc_));
-  EXPECT_NEAR(doc_->m_zplotSource->box->GetXLength(), 10 * xmaxBefore, 1e-3 * xmaxBefore);
-  camera = pipe_.SceneRenderer()->GetActiveCamera();
-  double directionAfter[3], upAfter[3];
-  camera->GetDirectionOfProjection(directionAfter);
-  camera->GetViewUp(upAfter);
-  for (int k = 0; k < 3; ++k) {
-    EXPECT_NEAR(directionAfter[k], direction[k], 1e-6) << k;
-    EXPECT_NEAR(upAfter[k], up[k], 1e-6) << k;
-  }
-  // The new curve is in view, and the axes carry the new data's values.
+  vtkRenderWindowInteractor* input = pipe_.Window()->GetInteractor();
+  auto event = [&](int x, int y, unsigned long id) {
+    input->SetEventInformationFlipY(x, y, 0, 0);
+    input->InvokeEvent(id);
+  };
+  event(400, 380, vtkCommand::LeftButtonPressEvent);
+  for (int k = 1; k <= 12; ++k) event(400 - 6 * k, 380 + 5 * k, vtkCommand::MouseMoveEvent);
+  event(328, 440, vtkCommand::LeftButtonReleaseEvent);
+  for (int k = 0; k < 3; ++k) event(400, 380, vtkCommand::MouseWheelForwardEvent);
   const Picture p = Capture();
-  Save(p, "QEV_ZPLOT_NEWDATA_IMAGE");
-  int red = 0;
-  for (platform::Color c : p.px) red += IsRed(c) ? 1 : 0;
-  EXPECT_GT(red, 300);
-  vtkCubeSource* box = doc_->m_zplotSource->box;
-  EXPECT_NEAR(pipe_.CubeAxes()->GetBounds()[1] / pipe_.CubeAxes()->GetScale()[0],
-              box->GetCenter()[0] + box->GetXLength() / 2, 1e-3 * box->GetXLength());
+  Save(p, "QEV_ZPLOT_TURNED_IMAGE");
+  vtkRenderer* scene = pipe_.SceneRenderer();
+  vtkCamera* camera = scene->GetActiveCamera();
+  double range[2], position[3], direction[3];
+  camera->GetClippingRange(range);
+  camera->GetPosition(position);
+  camera->GetDirectionOfProjection(direction);
+  const double* b = pipe_.CubeAxes()->GetBounds();
+  for (int c = 0; c < 8; ++c) {
+    const double corner[3] = {b[c & 1], b[2 + ((c >> 1) & 1)], b[4 + ((c >> 2) & 1)]};
+    double depth = 0;
+    for (int k = 0; k < 3; ++k) depth += (corner[k] - position[k]) * direction[k];
+    EXPECT_GE(depth, range[0]) << "corner " << c;
+    EXPECT_LE(depth, range[1]) << "corner " << c;
+  }
+  // Points along the drawn Z axis: each inside the window has the axis's ink beside it.
+  vtkAxisActor* z = pipe_.CubeAxes()->GetAxisActor(2, pipe_.CubeAxes()->AxesRendered().pos[2][0]);
+  ASSERT_NE(z, nullptr);
+  const double* a0 = z->GetPoint1();
+  const double* a1 = z->GetPoint2();
+  int inside = 0, high = 0, inked = 0;
+  for (int k = 0; k <= 60; ++k) {
+    const double t = k / 60.0;
+    scene->SetWorldPoint(a0[0] + t * (a1[0] - a0[0]), a0[1] + t * (a1[1] - a0[1]), a0[2] + t * (a1[2] - a0[2]), 1.0);
+    scene->WorldToDisplay();
+    const double* d = scene->GetDisplayPoint();
+    const int x = static_cast<int>(d[0]), y = p.h - 1 - static_cast<int>(d[1]);
+    if (x < 3 || y < 3 || x >= p.w - 3 || y >= p.h - 3) continue;
+    ++inside;
+    high += y < p.h / 10 ? 1 : 0;  // beside the title
+    bool ink = false;
+    for (int dy = -3; dy <= 3 && !ink; ++dy)
+      for (int dx = -3; dx <= 3 && !ink; ++dx) ink = IsDark(p.At(x + dx, y + dy));
+    inked += ink ? 1 : 0;
+  }
+  EXPECT_GT(high, 0);  // the case the user met: the axis reaches the title's height
+  EXPECT_EQ(inked, inside);
+}
+
+// The Nyquist plot as it first shows: the tick labels of the three axes that meet at one corner keep
+// apart there (the label of each axis next to that corner gives way), as they do along the axes.
+TEST_F(ZplotRender, TheAxesLabelsKeepApartWhereTheAxesMeet) {
+  Show();
+  ASSERT_TRUE(pipe_.IsLive());
+  Capture();
+  vtkRenderer* scene = pipe_.SceneRenderer();
+  struct Box {
+    int d;
+    double x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes;
+  for (int d = 0; d < 3; ++d) {
+    vtkAxisActor* axis = pipe_.CubeAxes()->GetAxisActor(d, pipe_.CubeAxes()->AxesRendered().pos[d][0]);
+    ASSERT_NE(axis, nullptr);
+    for (int i = 0; i < axis->GetNumberOfLabelsBuilt(); ++i) {
+      vtkAxisFollower* label = axis->GetLabelActors()[i];
+      double b[6];
+      label->GetBounds(b);
+      if (!label->GetVisibility() || !(b[0] <= b[1])) continue;  // a label left out
+      Box box{d, 1e9, 1e9, -1e9, -1e9};
+      for (int c = 0; c < 8; ++c) {
+        scene->SetWorldPoint(b[c & 1], b[2 + ((c >> 1) & 1)], b[4 + ((c >> 2) & 1)], 1.0);
+        scene->WorldToDisplay();
+        const double* p = scene->GetDisplayPoint();
+        box.x0 = std::min(box.x0, p[0]), box.x1 = std::max(box.x1, p[0]);
+        box.y0 = std::min(box.y0, p[1]), box.y1 = std::max(box.y1, p[1]);
+      }
+      boxes.push_back(box);
+    }
+  }
+  EXPECT_GE(boxes.size(), 12u);
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      const Box &a = boxes[i], &b = boxes[j];
+      if (a.d == b.d) continue;
+      EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
+          << "axis " << a.d << " label " << i << " on axis " << b.d << " label " << j;
+    }
 }
 
 TEST_F(ZplotRender, LifecycleIsIdempotent) {

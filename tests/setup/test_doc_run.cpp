@@ -24,19 +24,13 @@
 #include "platform/text.h"
 #include "setup/techselect.h"
 #include "sim_fixture.h"
+#include "support/command_state.h"
 #include "support/own_run_control.h"
 #include "view/ecview.h"
 
 namespace {
 
 class FinishedRun : public RunnerSimTest {};
-
-bool Enabled(CEcDoc& doc, int id) {
-  platform::CmdUI ui;
-  ui.id = id;
-  doc.OnUpdateCommand(ui);
-  return ui.enabled;
-}
 
 // Graphics > Manual Results and DataProc > Data Point Modifying take a finished CV, whose x
 // values the data file keeps; a sweep the user reversed during the run has segments that do
@@ -519,6 +513,62 @@ TEST_F(FinishedRun, RepetitiveSeriesEndsShowingItsLastFile) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "File: " + home_ + c.shown), texts.end());
   }
   g_saveTextToo = 0;
+  doc.RemoveView(&view);
+}
+
+// Control > Repetitive Runs after a plot derived from the data (Graphics > Semilog Plot of an
+// LSV): between the runs the window shows the run just made, as a single run shows it, not the
+// derived plot's points drawn as data (a potential axis from 2 to -18 V) under the old data's date.
+TEST_F(FinishedRun, RepetitiveRunsAfterADerivedPlotShowEachRunBetweenTheRuns) {
+  qevsim::Options opt;
+  opt.speed = 50;
+  Start(opt);
+  InstallRunnerHooks();
+  g_showParamScreen = g_showHeaderScreen = 1;
+  g_warnOverwrite = 0;
+  TestDoc doc;
+  CEcView view;
+  doc.AddView(&view);
+  ExperimentParams& p = doc.m_params;
+  doc.m_technique = p.m_technique = kTechLsv;
+  p.m_initE = 0.5f, p.m_finalE = -0.1f, p.m_highE = 0.5f, p.m_lowE = -0.1f;
+  p.m_scanRate = 0.2f, p.m_si = 0.004f, p.m_quietTime = 0.0f, p.m_segments = p.m_sweepSegments = 1;
+  p.m_sensIndex = 3, p.m_sensitivity = 1e-4f;
+  doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+  doc.RunExperiment(nullptr);
+  ASSERT_GT(doc.m_pointCount, 100) << host_->LastBoxText();
+  host_->dialogScripts.push_back([](platform::Dialog& g) {
+    g.SetText(349, "0.45");
+    g.SetText(350, "0.05");
+  });
+  doc.OnCommand(ID_GRAPHICS_SEMILOG_PLOT);
+  ASSERT_EQ(doc.m_semilogPlot, 1) << host_->LastBoxText();
+
+  doc.m_repeat.runs = 2;
+  doc.m_repeat.promptMode = 1;  // a prompt before the second run: the window is looked at there
+  doc.m_repeat.baseName = home_ + "/semi";
+  int prompts = 0;
+  host_->dialogScripts.push_back([&](platform::Dialog& g) {
+    ++prompts;
+    // The plot arrays hold the run's own points, under its own parameters and date.
+    const std::int32_t n = doc.m_pointCount;
+    EXPECT_EQ(doc.m_plotPointCount, n);
+    EXPECT_EQ(doc.m_plotRangeStart, 0);
+    EXPECT_EQ(doc.m_plotRangeEnd, n);
+    EXPECT_TRUE(std::equal(doc.m_workX.begin(), doc.m_workX.begin() + n, doc.m_dataX.begin()));
+    EXPECT_TRUE(std::equal(doc.m_workY.begin(), doc.m_workY.begin() + n, doc.m_dataY.begin()));
+    EXPECT_TRUE(std::equal(std::begin(p.m_dateTime), std::end(p.m_dateTime), std::begin(doc.m_snapshot.m_dateTime)));
+    platform::RecordingContext dc({1000, 640});
+    g_lastPaintTechnique = doc.m_technique;
+    view.OnDraw(dc);
+    EXPECT_GE(view.m_fXMin, -0.2f);
+    EXPECT_LE(view.m_fXMax, 0.6f);
+    g.Command(platform::kIdcOk);
+  });
+  doc.RunRepetitiveSeries();
+  EXPECT_EQ(prompts, 1);
+  EXPECT_TRUE(host_->dialogScripts.empty());
+  ASSERT_TRUE(std::filesystem::exists(home_ + "/semi2.bin")) << host_->LastBoxText();
   doc.RemoveView(&view);
 }
 

@@ -6,6 +6,7 @@
 #include "datafile/datafile.h"
 #include "dataproc/dataproc.h"
 #include "graph/graphoptions.h"
+#include "support/command_state.h"
 #include "view_fixture.h"
 
 #include <fstream>
@@ -76,8 +77,8 @@ TEST_F(GraphicsTest, XyPlotParsesEditorAndPlots) {
     EXPECT_EQ(PX(i), ex[i]);
     EXPECT_EQ(PY(i), ey[i]);
   }
-  EXPECT_EQ(d.m_dataTexts.xTitle, "Conc");
-  EXPECT_EQ(d.m_dataTexts.yUnit, "uA");
+  EXPECT_EQ(d.PlotTexts().xTitle, "Conc");
+  EXPECT_EQ(d.PlotTexts().yUnit, "uA");
   EXPECT_EQ(d.m_xyLinearFit, 1);
   EXPECT_EQ(d.m_xyData, "1,2\r\n3\t5\n 7,11\n");  // kept for the next use
 
@@ -142,7 +143,7 @@ TEST_F(GraphicsTest, XyDialogSavesAndReadsItsFile) {
   EXPECT_EQ(Range(), std::make_pair(0, 2));
   EXPECT_FLOAT_EQ(PX(1), 1.5f);
   EXPECT_FLOAT_EQ(PY(1), 3e-6f);
-  EXPECT_EQ(doc_->m_dataTexts.header, "Calibration");
+  EXPECT_EQ(doc_->PlotTexts().header, "Calibration");
 }
 
 TEST_F(GraphicsTest, PeakDefinitionDialogs) {
@@ -252,7 +253,7 @@ TEST_F(GraphicsTest, PeakParameterPlotReadsTheChosenFiles) {
     EXPECT_NEAR(PX(i), std::sqrt(rates[i]), 1e-6);
     EXPECT_NEAR(PY(i), 1e-6f * std::sqrt(rates[i] / 0.1f), 0.05e-6) << i;
   }
-  EXPECT_EQ(d.m_dataTexts.xTitle, "Sqrt (Scan Rate)");
+  EXPECT_EQ(d.PlotTexts().xTitle, "Sqrt (Scan Rate)");
   EXPECT_EQ(g_lastDataDir, home_.dir());
 
   // Fewer than three files, and a window of width zero.
@@ -356,7 +357,7 @@ TEST_F(GraphicsTest, PeakParameterPlotTypesChosenByClick) {
       ASSERT_EQ(d.m_peakParamPlot, 1) << host_->LastBoxText();
       EXPECT_EQ(host_->boxes.size(), boxes) << host_->LastBoxText();
       EXPECT_EQ(d.m_peakPlotType, type);
-      EXPECT_EQ(d.m_dataTexts.xTitle, kX[type]);
+      EXPECT_EQ(d.PlotTexts().xTitle, kX[type]);
     }
   }
 }
@@ -398,8 +399,8 @@ TEST_F(GraphicsTest, SemilogPlotOfASigmoidalWave) {
   for (int i = a; i < b; ++i)
     if (std::fabs(PY(i) - 0.2f) < std::fabs(PY(half) - 0.2f)) half = i;
   EXPECT_NEAR(PX(half), 0.0f, 0.3f);
-  EXPECT_EQ(d.m_dataTexts.xTitle, "log (id-i)/i");
-  EXPECT_EQ(d.m_dataTexts.yUnit, "V");
+  EXPECT_EQ(d.PlotTexts().xTitle, "log (id-i)/i");
+  EXPECT_EQ(d.PlotTexts().yUnit, "V");
 }
 
 // Every peak shape gives the peak's own points: a Gaussian or diffusive peak (the voltammetric
@@ -491,6 +492,75 @@ TEST_F(GraphicsTest, CommandsAreRegisteredAndGuarded) {
   }
   EXPECT_TRUE(host_->dialogsOpened.empty());
 }
+// The three-dimensional plot laid over the view, as a stand-in that only says whether it is shown.
+struct StandInPipeline : CEcView::Pipeline3D {
+  int live = 0;
+  void Attach(platform::View*, CEcDoc*) override {}
+  int IsLive() const override { return live; }
+  void SetActive(int on) override { live = on; }
+  void SyncWithDoc() override {}
+  void OnSize(unsigned, int, int) override {}
+  void DrawDC(platform::DrawContext&) override {}
+};
+
+// Control > Run on impedance data shown as "Interactive 3D Plot - log freq": the run starts (the
+// picture gives way while the run draws in the view and comes back with the new data), and the
+// commands a run greys come back after it. A run asked for that no paint has started yet (a window
+// that does not paint) ends with Stop Run.
+TEST_F(GraphicsTest, ARunAskedForUnderTheThreeDimensionalPlotStartsAndStopEndsOneNotStarted) {
+  CEcView::s_makePipeline3D = [] { return std::unique_ptr<CEcView::Pipeline3D>(new StandInPipeline); };
+  CEcDoc& d = *doc_;
+  MakeImpedance(d, 30, false);
+  d.m_lastIndex = 30;
+  d.CopyParamsToData();
+  d.m_graphType = 4;
+  d.PreparePlotData();
+  d.UpdateZplotState();
+  d.m_dataSaved = 1;
+  {
+    CEcView view;
+    CEcView::s_makePipeline3D = nullptr;
+    d.AddView(&view);
+    g_lastPaintTechnique = d.m_technique;
+    platform::NullDrawContext dc({640, 480});
+    auto paint = [&] {
+      view.OnDraw(dc);  // the paint the request asks for
+      host_->DrainPosted();
+    };
+    d.UpdateAllViews();
+    paint();
+    ASSERT_NE(view.Pipeline(), nullptr);
+    ASSERT_TRUE(view.Pipeline()->IsLive());
+
+    int runs = 0, liveDuringRun = -1;
+    d.m_runExperimentHook = [&](platform::View&) {
+      ++runs;
+      liveDuringRun = view.Pipeline()->IsLive();
+      d.m_runRequested = 0, d.m_runControl.active = 0;
+      d.m_runStarted = 0;
+      d.UpdateAllViews();
+    };
+    d.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    for (int i = 0; i < 3; ++i) paint();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(liveDuringRun, 0);
+    EXPECT_EQ(d.m_runRequested, 0);
+    EXPECT_TRUE(view.Pipeline()->IsLive());
+    for (int id : {ID_CONTROL_RUN_EXPERIMENT, ID_GRAPHICS_GRAPH_OPTIONS}) EXPECT_TRUE(Enabled(d, id)) << id;
+    d.RemoveView(&view);
+  }
+  // No window paints the request: Stop Run ends it, and nothing runs afterwards.
+  d.m_runExperimentHook = [](platform::View&) { ADD_FAILURE() << "a run stopped before it started ran"; };
+  d.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+  ASSERT_EQ(d.m_runRequested, 1);
+  EXPECT_FALSE(Enabled(d, ID_GRAPHICS_GRAPH_OPTIONS));
+  d.OnCommand(ID_CONTROL_STOP_RUN);
+  EXPECT_EQ(d.m_runRequested, 0);
+  for (int id : {ID_CONTROL_RUN_EXPERIMENT, ID_GRAPHICS_GRAPH_OPTIONS, ID_SETUP_TECHNIQUE})
+    EXPECT_TRUE(Enabled(d, id)) << id;
+  host_->DrainPosted();
+}
+
 // Graph Options prepares the plot again, even with manual results on and nothing changed
 // in the dialog, when the kind the data were loaded with differs from the requested one.
 TEST_F(GraphicsTest, GraphOptionsPreparesWhenTheLoadedKindDiffers) {
@@ -620,7 +690,7 @@ TEST_F(GraphicsTest, XyFileKeepsEditorTextTitlesAndFitFlag) {
   });
   doc_->OnGraphicsXYPlot();
   EXPECT_EQ(doc_->m_xyPlot, 1);
-  EXPECT_EQ(doc_->m_dataTexts.header, "Lead");
+  EXPECT_EQ(doc_->PlotTexts().header, "Lead");
 }
 
 // A file of the layout before version 13 (2-byte counts) is read; saving it writes the present
@@ -833,7 +903,7 @@ TEST_F(GraphicsTest, ParallelPlotCellsCarryTheirFilesTitles) {
     EXPECT_EQ(curves[k].y[4], files[k].scale * 16);
   }
   // The typed points stay the present data, with their titles.
-  EXPECT_EQ(doc_->m_dataTexts.xTitle, "Concentration");
+  EXPECT_EQ(doc_->PlotTexts().xTitle, "Concentration");
   EXPECT_EQ(Range(), std::make_pair(0, 3));
   EXPECT_EQ(PX(1), 2.0f);
   EXPECT_EQ(PY(2), 4.0f);

@@ -2,7 +2,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
+#include "base/techname.h"
 #include "platform/qt/qt_draw.h"
 #include "view_fixture.h"
 
@@ -46,6 +49,101 @@ TEST_F(ViewTest, CvImageThroughOnDraw) {
   EXPECT_GT(curvePixels, 200);
   EXPECT_GT(textPixels, 200);
   if (const char* out = std::getenv("QEV_VIEW_IMAGE")) img.save(out);
+}
+
+
+// A line through many points per pixel column is drawn from what its columns keep (their first,
+// lowest, highest and last point): the same pixels as every segment drawn, at the first paint,
+// at a repaint, zoomed in and after one point changed, for a CV (with its results), an i-t curve
+// and an impedance spectrum. A repaint of unchanged data draws from the kept columns; a zoom and
+// a changed point work them out again.
+TEST_F(ViewTest, CurvesDrawnFromTheirPixelColumnsLookLikeEverySegment) {
+  EnsureGuiApp();
+  struct Case {
+    const char* name;
+    std::function<void(CEcDoc&)> make;
+  };
+  const Case cases[] = {
+      {"cv",
+       [](CEcDoc& d) {
+         MakeCv(d, 120000);
+         // A ripple of a few pixels over the peaks: many rows per column.
+         for (int i = 0; i < 240000; ++i) d.m_workY[i] += 2e-8f * std::sin(7919.0f * static_cast<float>(i));
+         g_showResultScreen = g_showBaselineScreen = 1;
+       }},
+      {"i-t",
+       [](CEcDoc& d) {
+         const int n = 250000;
+         d.m_technique = d.m_snapshot.m_technique = kTechIt;
+         d.m_snapshot.m_si = 0.001f, d.m_snapshot.m_sensitivity = 1e-6f;
+         d.m_pointCount = n;
+         for (int i = 0; i < n; ++i) {
+           const float t = 0.001f * static_cast<float>(i + 1);
+           d.m_workX[i] = t;
+           d.m_workY[i] = 1e-6f / std::sqrt(t) + 5e-8f * std::sin(104729.0f * static_cast<float>(i));
+         }
+       }},
+      {"impedance", [](CEcDoc& d) { MakeImpedance(d, 300, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetAllSettings();
+    g_cvTimeDisplay = 0;  // (arrays of 262,144 points, the length the first document fixed)
+    auto doc = std::make_unique<TestDoc>();
+    CEcDoc& d = *doc;
+    c.make(d);
+    d.PreparePlotData();
+    d.m_dataDrawn = 1;
+    g_lastPaintTechnique = d.m_technique;
+    g_lastPaintImpSimMode = d.m_circuitEditorOn;
+    CEcView view;
+    d.AddView(&view);
+    auto paint = [&](bool everySegment) {
+      CGraphDraw::s_everySegment = everySegment;
+      platform::ImageCanvas canvas(1000, 640);
+      view.OnDraw(canvas.dc());
+      CGraphDraw::s_everySegment = false;
+      return canvas.Finish().copy();
+    };
+    const QImage first = paint(false);
+    const int builds = view.CurveColumnBuilds();
+    EXPECT_TRUE(paint(false) == first);
+    EXPECT_EQ(view.CurveColumnBuilds(), builds) << "a repaint of unchanged data";
+    EXPECT_TRUE(paint(true) == first);
+    // Zoomed into the middle of the x axis, and to half the y axis around a point there.
+    const auto& xs = std::as_const(d.m_dataX);
+    const auto& ys = std::as_const(d.m_dataY);
+    const float x0 = view.m_fXMin, x1 = view.m_fXMax, y0 = view.m_fYMin, y1 = view.m_fYMax;
+    view.m_fXMin = x0 + 0.3f * (x1 - x0), view.m_fXMax = x0 + 0.6f * (x1 - x0);
+    std::int64_t k = d.m_plotRangeStart;
+    while (k < d.m_plotRangeEnd && !(xs[k] > x0 + 0.44f * (x1 - x0) && xs[k] < x0 + 0.46f * (x1 - x0))) ++k;
+    ASSERT_LT(k, d.m_plotRangeEnd);
+    view.m_fYMin = ys[k] - 0.25f * (y1 - y0), view.m_fYMax = ys[k] + 0.25f * (y1 - y0);
+    d.m_zoomed = 1;
+    const QImage zoomed = paint(false);
+    EXPECT_FALSE(zoomed == first);
+    EXPECT_GT(view.CurveColumnBuilds(), builds);
+    const QImage zoomedReference = paint(true);
+    EXPECT_TRUE(zoomedReference == zoomed);
+    if (const char* out = std::getenv("QEV_CURVE_IMAGE")) {
+      zoomed.save(QString::fromStdString(std::string(out) + "-" + c.name + "-zoomed.png"));
+      zoomedReference.save(QString::fromStdString(std::string(out) + "-" + c.name + "-zoomed-every.png"));
+    }
+    // One point of the data changed where the zoomed plot shows it (after a repaint that works
+    // the columns out again, the reference paint having dropped them).
+    EXPECT_TRUE(paint(false) == zoomed);
+    const int zoomBuilds = view.CurveColumnBuilds();
+    EXPECT_TRUE(paint(false) == zoomed);
+    EXPECT_EQ(view.CurveColumnBuilds(), zoomBuilds);
+    d.m_dataY[k] = view.m_fYMin + 0.95f * (view.m_fYMax - view.m_fYMin);
+    const QImage changed = paint(false);
+    EXPECT_GT(view.CurveColumnBuilds(), zoomBuilds);
+    EXPECT_FALSE(changed == zoomed);
+    EXPECT_TRUE(paint(true) == changed);
+    if (const char* out = std::getenv("QEV_CURVE_IMAGE"))
+      changed.save(QString::fromStdString(std::string(out) + "-" + c.name + ".png"));
+    d.RemoveView(&view);
+  }
 }
 
 }  // namespace
@@ -436,6 +534,131 @@ TEST_F(ViewTest, ManualResultsLinesDoNotTouch) {
   }
   EXPECT_EQ(bands, 4);
   if (const char* out = std::getenv("QEV_MANUAL_IMAGE")) img.save(out);
+}
+
+}  // namespace
+
+#include "app/doccmds.h"
+#include "dataproc/procdlgs.h"
+
+namespace {
+
+// A cyclic voltammogram with two current channels (the second a third of the first) and no header
+// of its own, shown as "Current 1 & 2".
+void MakeTwoChannelCv(CEcDoc& d) {
+  MakeCv(d, 100);
+  const int n = d.m_pointCount;
+  for (int i = 0; i < n; ++i) d.m_workX[n + i] = d.m_workX[i], d.m_workY[n + i] = d.m_workY[i] / 3;
+  d.m_snapshot.m_secondChannel = 1;
+  d.m_dataTexts.header.clear();
+  d.m_params = d.m_snapshot;  // the live record as the data's, for the processing commands
+  d.m_firstIndex = 0, d.m_lastIndex = n;
+  d.m_channel = 2;
+  d.PreparePlotData();
+}
+
+// A derived plot's header and axis titles are its own and leave with it: Present Data Plot or a
+// processing step draws the data as they were drawn before it, the plot area as large. The data's
+// channel legend ("Current 1" / "Current 2") is not the derived plot's. Calibration Curve and an
+// X-Y plot, each with a header, over a two-channel CV. With QEV_DERIVED_IMAGES set to a folder the
+// pictures of each step are written there.
+TEST_F(ViewTest, ADerivedPlotsHeaderAndLegendLeaveWithIt) {
+  EnsureGuiApp();
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = 1;
+  const char* dir = std::getenv("QEV_DERIVED_IMAGES");
+  struct Shown {
+    std::vector<std::string> texts;
+    int plotHeight = 0;
+  };
+  auto paint = [&](CEcDoc& d, const std::string& picture) {
+    CEcView view;
+    d.AddView(&view);
+    g_lastPaintTechnique = d.m_technique;
+    g_lastPaintImpSimMode = d.m_circuitEditorOn;
+    d.m_dataDrawn = 1;
+    platform::RecordingContext dc({1000, 640});
+    view.OnDraw(dc);
+    Shown s{dc.Texts(), view.m_cyPlot};
+    if (dir) {
+      platform::ImageCanvas canvas(1000, 640);
+      view.OnDraw(canvas.dc());
+      canvas.Finish().save(QString::fromStdString(std::string(dir) + "/" + picture + ".png"));
+    }
+    d.RemoveView(&view);
+    return s;
+  };
+  auto has = [](const Shown& s, const std::string& t) {
+    return std::find(s.texts.begin(), s.texts.end(), t) != s.texts.end();
+  };
+
+  struct Maker {
+    const char* name;
+    const char* header;
+    std::function<void(CEcDoc&)> make;
+  };
+  const Maker makers[] = {
+      {"calibration", "Cal test",
+       [this](CEcDoc& d) {
+         host_->dialogScripts.push_back([](platform::Dialog& dlg) {
+           EnterPointsAndTitles(dlg, {{"1", "3.1"}, {"2", "4.9"}, {"4", "9.05"}}, "7", "Cal test");
+         });
+         d.OnAnalysisCalibrationCurve();
+         ASSERT_EQ(d.m_calibPlot, 1);
+       }},
+      {"xy", "X-Y test",
+       [this](CEcDoc& d) {
+         host_->dialogScripts.push_back([](platform::Dialog& dlg) {
+           dlg.SetText(CXYPlot::IDC_EDITOR, "1,1\n2,3\n3,4\n");
+           dlg.SetText(CXYPlot::IDC_HEADER, "X-Y test");
+           dlg.SetText(CXYPlot::IDC_XTITLE, "Concentration");
+           dlg.Command(CXYPlot::IDC_PLOT);
+         });
+         d.OnGraphicsXYPlot();
+         ASSERT_EQ(d.m_xyPlot, 1);
+       }},
+  };
+  struct After {
+    const char* name;
+    std::function<void(CEcDoc&)> act;
+  };
+  const After afters[] = {
+      {"present", [](CEcDoc& d) { d.OnCommand(ID_GRAPHICS_PRESENT_DATA_PLOT); }},
+      {"smooth",
+       [this](CEcDoc& d) {
+         host_->dialogScripts.push_back([](platform::Dialog& dlg) { dlg.SetCheck(kIdOverride, 1); });
+         d.OnCommand(ID_DATAPROC_SMOOTH);
+       }},
+      {"interpolate",
+       [this](CEcDoc& d) {
+         host_->dialogScripts.push_back([](platform::Dialog& dlg) { dlg.SetCheck(kIdOverride, 1); });
+         d.OnCommand(ID_DATAPROC_INTERPOLATION);
+       }},
+  };
+  for (const Maker& m : makers) {
+    for (const After& a : afters) {
+      SCOPED_TRACE(std::string(m.name) + ", then " + a.name);
+      doc_ = std::make_unique<TestDoc>();
+      CEcDoc& d = *doc_;
+      CEcDoc::ResetAnalysisEntries();
+      MakeTwoChannelCv(d);
+      const Shown data = paint(d, std::string(m.name) + "-" + a.name + "-1-data");
+      EXPECT_TRUE(has(data, "Current 2")) << ::testing::PrintToString(data.texts);
+      m.make(d);
+      const Shown derived = paint(d, std::string(m.name) + "-" + a.name + "-2-derived");
+      EXPECT_TRUE(has(derived, m.header));
+      EXPECT_FALSE(has(derived, "Current 1"));
+      EXPECT_FALSE(has(derived, "Current 2"));
+      a.act(d);
+      EXPECT_TRUE(host_->dialogScripts.empty());
+      const Shown back = paint(d, std::string(m.name) + "-" + a.name + "-3-back");
+      EXPECT_FALSE(has(back, m.header));
+      EXPECT_TRUE(has(back, "Current 2"));
+      EXPECT_EQ(back.plotHeight, data.plotHeight);
+      // The data keep their own texts: none of the derived plot's goes into what a save writes.
+      EXPECT_EQ(d.m_dataHeader, "");
+      EXPECT_EQ(d.m_xTitle, "");
+    }
+  }
 }
 
 }  // namespace

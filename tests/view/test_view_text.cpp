@@ -13,6 +13,7 @@
 #include "instrument/runflags.h"
 #include "platform/text.h"
 #include "setup/techselect.h"
+#include "support/text_places.h"
 #include "view_fixture.h"
 
 namespace {
@@ -860,6 +861,67 @@ TEST_F(ViewTest, TiledWindowKeepsAxisTextsInsideAndApart) {
     }
   }
   g_graphFonts[kFontAxis] = axis;
+}
+
+// Two-pane plots keep each pane's axis texts inside the window and apart: an i-t run with the
+// auxiliary signal shown as "Current & Voltage - time" and an impedance spectrum as "Bode: log Z &
+// Phase - log freq", each pane with its own x title under its labels (the lower one too).
+TEST_F(ViewTest, TwoPanePlotsKeepEveryAxisTitleInsideTheWindow) {
+  CEcDoc& d = *doc_;
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = 1;
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* xTitle;
+  };
+  const Case cases[] = {
+      {"i-t with the auxiliary signal",
+       [&] {
+         const int n = 200;
+         std::vector<float> x(2 * n), y(2 * n);
+         for (int i = 0; i < n; ++i) {
+           x[i] = x[n + i] = 0.05f * static_cast<float>(i);
+           y[i] = 1e-6f / std::sqrt(x[i] + 0.05f), y[n + i] = 0.2f + 0.001f * static_cast<float>(i % 7);
+         }
+         SetData(kTechIt, n, x, y);
+         d.m_snapshot.m_auxRecord = 1, d.m_snapshot.m_si = 0.05f, d.m_snapshot.m_runTime = 10.0f;
+         d.m_graphType = plotkind::kCurrentVoltagePlot;
+       },
+       "Time / sec"},
+      {"impedance Bode plot",
+       [&] {
+         MakeImpedance(d, 60, false);
+         d.m_graphType = plotkind::kImpBode;
+       },
+       "log (Freq/Hz)"},
+  };
+  for (const Case& c : cases) {
+    for (const platform::Size size : {platform::Size{1262, 640}, platform::Size{800, 500}}) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(size.cx) + " x " + std::to_string(size.cy));
+      c.make();
+      d.PreparePlotData();
+      ASSERT_EQ(d.m_plotMode, CEcDoc::kPlotTwoCurve);
+      d.m_dataDrawn = 1;
+      CEcView view;
+      d.AddView(&view);
+      g_lastPaintTechnique = d.m_technique;
+      TextPlaces dc(size);
+      view.OnDraw(dc);
+      d.RemoveView(&view);
+      std::vector<platform::Rect> titles;
+      for (const auto& p : dc.placed) {
+        EXPECT_TRUE(p.rect.left >= 0 && p.rect.top >= 0 && p.rect.right <= size.cx && p.rect.bottom <= size.cy)
+            << p.text << " at " << p.rect.left << "," << p.rect.top << " - " << p.rect.right << "," << p.rect.bottom;
+        if (p.text == c.xTitle) titles.push_back(p.rect);
+      }
+      ASSERT_EQ(titles.size(), 2u);
+      // One under each pane, each apart from every other text.
+      EXPECT_NE(titles[0].top, titles[1].top);
+      for (const platform::Rect& t : titles)
+        for (const auto& p : dc.placed)
+          if (p.rect.left != t.left || p.rect.top != t.top) EXPECT_FALSE(Overlap(t, p.rect)) << p.text;
+    }
+  }
 }
 
 namespace {

@@ -16,7 +16,7 @@ namespace stream {
 namespace {
 
 enum Family { kOne, kDual, kSwap };
-enum Form { kFast = 0, kKept = 1, kWords = 2, kAveraged = 3, kSums4 = 4, kSums5 = 5, kRanged = 14 };
+using namespace sweepmode;  // the data modes, by the one-channel mode they stand for
 
 // The decade (1-12) of an autoranging reading: the most sensitive range that
 // keeps the current below 9 V at the converter.
@@ -54,8 +54,8 @@ struct Out {
 void SweepStream(Instrument& in, const Packet& p) {
   Words w{p};
   const int mode = w[19];
-  const Family family = mode >= 60 ? kSwap : mode >= 40 ? kDual : kOne;
-  const int form = mode - (family == kSwap ? 60 : family == kDual ? 40 : 0);
+  const Family family = mode >= kSwapBase ? kSwap : mode >= kDualBase ? kDual : kOne;
+  const int form = mode - (family == kSwap ? kSwapBase : family == kDual ? kDualBase : 0);
   const double vpc = in.VoltsPerCount();
   const double tick = w.Timer(9);
   if (!(tick > 0)) return;
