@@ -265,7 +265,9 @@ void SerialPort::AwaitInput(int ms) const {
 void SerialPort::Purge() {
   if (fd_ < 0) return;
   std::lock_guard<std::mutex> lock(mu_);
-  tcflush(fd_, TCIOFLUSH);
+  // Input only: a byte the program has just written (the stop bytes before the purge that ends
+  // a run) must still reach the instrument.
+  tcflush(fd_, TCIFLUSH);
   // A pseudo-terminal may still hold bytes in flight: read off whatever is there now.
   std::uint8_t buf[256];
   while (::read(fd_, buf, sizeof buf) > 0) {

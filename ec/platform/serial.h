@@ -46,7 +46,7 @@ class SerialPort {
   int InputFd() const;
   // Sleeps until input waits, the port fails or ms have passed (no messages are pumped).
   void AwaitInput(int ms) const;
-  // Drops everything waiting in both directions.
+  // Drops everything waiting to be read; what the program wrote still goes out.
   void Purge();
   // Reads what is waiting now, up to max bytes: the count, 0 when nothing waits, -1 when the port failed
   // (after the bytes that came before the failure). Bytes come from the port's input buffer,

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -437,8 +436,8 @@ namespace {
 // come), handles it and sleeps again; the third event presses Stop, which ends the wait at once
 // and the run with it. Counted on the fake clock and in pumps: the window was served while the
 // wait lasted, and the wait woke for the events, not in between. The program's waits take no
-// real time on the fake clock, so the instrument's clock stands still from the wait's beginning
-// (it would else run on into the next segment and send it while the program ends the run).
+// real time on the fake clock, so the instrument's clock stands still through each case (it
+// would else run on into the next segment and send it while the program ends the run).
 TEST_F(SegmentsTest, WaitsWithNothingToReadSleepUntilAnEventAndEndAtStop) {
   struct Case {
     const char* name;
@@ -488,10 +487,8 @@ TEST_F(SegmentsTest, WaitsWithNothingToReadSleepUntilAnEventAndEndAtStop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Restart();
-    static std::atomic<bool> held;  // read by the instrument's thread until the fixture ends
-    held = false;
     qevsim::Options opt{100.0};
-    opt.hold = [] { return held.load(); };
+    opt.hold = [] { return true; };
     Start(opt);
     host_->fakeClock = true;
     host_->fakeNow = 1000;
@@ -505,7 +502,6 @@ TEST_F(SegmentsTest, WaitsWithNothingToReadSleepUntilAnEventAndEndAtStop) {
       ++pumps;
       if (timer || !c.begun(r, dc)) return;
       begunAt = host_->fakeNow, pumpsAtBegin = pumps;
-      held = true;
       timer = host_->SetTimer(100, [&] {
         if (++events < 3) return;
         control_.stopRequested = 1;
@@ -518,14 +514,14 @@ TEST_F(SegmentsTest, WaitsWithNothingToReadSleepUntilAnEventAndEndAtStop) {
     host_->onPump = nullptr;
     control_.ClearRequests();
     CRun::s_selectGainsAndFilters = SelectRunGainsAndFilters;
-    for (const std::string& t : dc.Texts()) { fprintf(stderr, "DBG text [%s]\n", t.c_str()); }
-    fprintf(stderr, "DBG box [%s] iNN %d\n", host_->LastBoxText().c_str(), r.m_iNN);
     ASSERT_NE(timer, 0);
     ASSERT_EQ(events, 3);
     EXPECT_EQ(r.m_abortState, 1);
     EXPECT_LT(stopAt - begunAt, 1000u);            // three events handled inside the wait
     EXPECT_LE(pumpsAtStop - pumpsAtBegin, 3 * 6);  // a few pumps for each event, not one a millisecond
-    EXPECT_LT(endAt - stopAt, 1000u);              // Stop ended the wait and the run
+    // Stop ended the wait and the run: its end (stop bytes, the bytes still coming read off, the
+    // idle sequence) takes a second or so, where the wait had over 9 s left.
+    EXPECT_LT(endAt - stopAt, 5000u);
   }
 }
 

@@ -160,10 +160,10 @@ TEST_F(ModalInAnotherWindow, NoByteIsLostWhileAFileDialogHoldsTheProgram) {
     Restart();
     CEcDoc* one = Active();
     ASSERT_NE(one, nullptr);
-    // 100 points a second of about 4.7 bytes each (sums of readings): 24 segments of 700 points
-    // send some 78,000 bytes, a third more than the 2000 before the dialog and the 57,600 it is
-    // held for.
-    Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:0.1", "cl:24", "si:0.001", "qt:0", "sens:1e-4"});
+    // A CV at the line's rate: 1000 points a second of two bytes each, more than the 1920 bytes a
+    // second that 19200 baud carries. 42 segments of 1000 points send some 84,000 bytes, a third
+    // more than the 2000 before the dialog and the 57,600 it is held for.
+    Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.5", "pn:n", "v:1", "cl:42", "si:0.001", "qt:0", "sens:1e-4"});
     ASSERT_NE(app_->NewDocument(), nullptr);
     ASSERT_NE(Active(), one);
     host_->boxes.clear();
@@ -190,7 +190,7 @@ TEST_F(ModalInAnotherWindow, NoByteIsLostWhileAFileDialogHoldsTheProgram) {
     if (!c.whole) continue;
     EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
     EXPECT_EQ(one->m_snapshot.m_sourceExperiment, 1);
-    EXPECT_EQ(one->m_pointCount, 24 * 700);
+    EXPECT_EQ(one->m_pointCount, 42 * 1000);
   }
 }
 

@@ -509,6 +509,9 @@ void Instrument::DrainControl() {
       Control(static_cast<std::uint8_t>(b));
     else if (b == kZeroCurrentByte)
       ZeroCurrent();
+    // A stop ends the stream: what follows it (the program's next link check, however soon it
+    // comes) is for the command loop.
+    if (b == wire::kStopByte) return;
   }
 }
 
