@@ -215,10 +215,7 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
       if (r.m_abortState) break;
       for (int j = 1; j < 4; ++j) Q[j] = r.m_port.ReadLE40();
       const float wmax = r.m_port.ReadLE16(), wmin = r.m_port.ReadLE16();
-      if (r.m_port.Failed()) {
-        r.m_linkOk = 0, r.m_abortState = 1;
-        break;
-      }
+      if (r.ReplyFailed()) break;
       fmax = (wmax - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
       fmin = (wmin - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
       if (!r.m_autoSens || range.Judge(r, fmax, fmin, r.m_freq)) break;
@@ -228,7 +225,8 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
       break;
     }
     if (r.m_dcBiasOn && !DcBiasHandshake(r)) {
-      r.m_linkOk = 0, r.m_abortState = 1, readEnded = true;
+      r.FailLinkAsNoted("no answer in the D.C. bias exchange");
+      readEnded = true;
       break;
     }
     float q[4];

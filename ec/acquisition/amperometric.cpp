@@ -333,7 +333,7 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
     }
     if (r.m_runControl.zeroCurrentRequested) {
       if (!ZeroCurrent(r, uLast, &bias)) {
-        r.m_linkOk = 0, r.m_abortState = 1;
+        r.FailLinkAsNoted("no answer while the current was zeroed");
         break;
       }
       r.m_runControl.zeroCurrentRequested = 0;

@@ -240,9 +240,7 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
   if (integrator) {
     r.m_port.ReadLE16();
     const float second = r.m_port.ReadLE16();
-    if (r.m_port.Failed()) {
-      r.m_linkOk = 0;
-      r.m_abortState = 1;
+    if (r.ReplyFailed()) {
       r.m_replyTimeoutMs = normalTimeout;
       return;
     }

@@ -34,10 +34,7 @@ void RunHmv(CRun& r, platform::DrawContext* dc) {
   if (r.m_linkOk != 1) return;
   for (std::int32_t j = 1; j <= 200; ++j) r.SendWord(HmvTableWord(j, r.m_amplitude, r.m_rotationRate, r.m_dacGain));
   r.m_port.ReadByte();
-  if (r.m_port.Failed()) {
-    r.m_linkOk = 0;
-    return;
-  }
+  if (r.ReplyFailed()) return;
   const float t = 1.0f / r.m_freq / 200.0f;
   SetSampleTimer(r, t);
   r.m_wStartA = static_cast<std::int32_t>(r.m_segments + 0.001f);
@@ -63,10 +60,7 @@ void RunHmv(CRun& r, platform::DrawContext* dc) {
     const float s2 = r.MeanReading(r.ReadValueWait5(dc), sumDivisor);
     if (r.m_abortState) break;
     const std::int32_t status = r.m_port.ReadByte();
-    if (r.m_port.Failed()) {
-      r.m_linkOk = 0, r.m_abortState = 1;
-      break;
-    }
+    if (r.ReplyFailed()) break;
     const float i1 = -((s1 - 32768.0f) * fs) * r.m_sensScale;
     const float i2 = -((s2 - 32768.0f) * fs) * r.m_sensScale;
     float i = (i1 - i2) / 2;

@@ -100,8 +100,7 @@ void RunMonitor(CRun& r, platform::DrawContext* dc, const MonitorVariant& v) {
   }
   for (std::int32_t w : v.table) r.SendWord(w);
   r.m_port.ReadByte();
-  if (r.m_port.Failed()) {
-    r.m_linkOk = 0;
+  if (r.ReplyFailed()) {
     r.ShowRunError(kRunErrorLinkFailed);
     return;
   }
@@ -120,10 +119,7 @@ void RunMonitor(CRun& r, platform::DrawContext* dc, const MonitorVariant& v) {
     const float s1 = r.ReadValueWait5(dc);
     if (r.m_abortState) return false;
     const float s2 = r.m_port.ReadLE40();
-    if (r.m_port.Failed()) {
-      r.m_linkOk = 0, r.m_abortState = 1;
-      return false;
-    }
+    if (r.ReplyFailed()) return false;
     v0 = LvdtHalfVolts(s1) - LvdtHalfVolts(s2);
     return true;
   });
@@ -230,10 +226,7 @@ void RunLvdt(CRun& r, platform::DrawContext* dc) {
     const float s1 = r.ReadValueWait5(dc);
     if (r.m_abortState) return false;
     const float s2 = r.m_port.ReadLE40();
-    if (r.m_port.Failed()) {
-      r.m_linkOk = 0, r.m_abortState = 1;
-      return false;
-    }
+    if (r.ReplyFailed()) return false;
     auto volts = [&](float s) { return (s / sumDivisor - 32768.0f) * half / 32768.0f; };
     v0 = volts(s1) - volts(s2);
     return true;
@@ -260,10 +253,7 @@ void RunLvdtQuadrature(CRun& r, platform::DrawContext* dc) {
     for (int j = 1; j < 4; ++j) q[j] = r.m_port.ReadLE40();
     const float fmax = (r.m_port.ReadLE16() - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
     const float fmin = (r.m_port.ReadLE16() - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
-    if (r.m_port.Failed()) {
-      r.m_linkOk = 0, r.m_abortState = 1;
-      return false;
-    }
+    if (r.ReplyFailed()) return false;
     r.m_port.WriteByte(0);  // go on
     for (float& x : q) x = (x / sumDivisor - 32768.0f) * r.m_adcFullScale1 / 32768.0f / 4;
     v0 = q[0] + q[1] - q[2] - q[3];  // the in-phase part of the transformer's output

@@ -346,10 +346,7 @@ End Sisecm::OcpLevel() {
     r.SendCommand(wire::kReadAdc);
     if (r.m_linkOk != 1) return false;
     const float sum = r.m_port.ReadLE32();
-    if (r.m_port.Failed()) {
-      r.m_linkOk = 0;
-      return false;
-    }
+    if (r.ReplyFailed()) return false;
     *o = OcpOf(r, sum, kCount);
     return true;
   };

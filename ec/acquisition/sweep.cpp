@@ -124,10 +124,7 @@ bool SendFastSweep(CRun& r) {
   r.SendCommand(wire::kSweepSetup);
   if (r.m_linkOk != 1) return false;
   r.m_port.ReadByte();  // the instrument's answer; its meaning is not used
-  if (r.m_port.Failed()) {
-    r.m_linkOk = 0;
-    return false;
-  }
+  if (r.ReplyFailed()) return false;
   return true;
 }
 

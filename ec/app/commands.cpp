@@ -114,9 +114,8 @@ Rule DuringRun(void (*rule)(CEcDoc&, CmdUI&)) {
     if (!Pending(d) || g_docCommandsLocked) ui.Enable(false);
   });
 }
-// Stop Run stops a run in progress or a running CV fit.
-const Rule kStopRule =
-    DocRule([](CEcDoc& d, CmdUI& ui) { ui.Enable(g_cvFitPass > 0 || (Pending(d) && !g_docCommandsLocked)); });
+// Stop Run is always at hand: it stops a run in progress (of any window) or a running CV fit.
+const Rule kStopRule = DocRule([](CEcDoc&, CmdUI& ui) { ui.Enable(true); });
 
 void ZeroRule(CEcDoc& d, CmdUI& ui) { ui.Enable(d.m_technique == kTechIt && !(d.m_params.m_si < 0.0019999)); }
 
@@ -351,6 +350,13 @@ std::vector<CommandRow> BuildTable() {
             if (a.GetMainFrame() && a.GetMainFrame()->OnClose()) a.Quit(0);
           }),
           kIdle),
+      // The recent files, numbered above Exit while the list holds them (their captions are the paths).
+      [] {
+        CommandRow recent = Row(ID_FILE_MRU_FILE1, "", kNoMenu, kNoMenu, kNoBar,
+                                DoWith<CEcApp>([](CEcApp& a, int id) { a.OnOpenRecentFile(id); }), kNoRule);
+        recent.lastId = ID_FILE_MRU_FILE8;
+        return recent;
+      }(),
       // Setup
       Row(ID_SETUP_TECHNIQUE, "&Technique...", Menu(P::Setup), kNoMenu, Bar(2, 2), Do(&CEcDoc::OnSetupTechnique),
           kInstrumentIdle),

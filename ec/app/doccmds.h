@@ -117,3 +117,5 @@ enum CircuitCommand : int {
 // The status bar's framework id, and the pane that the document writes.
 constexpr int kStatusBarId = 59393;
 constexpr int kDocStatusPane = 1;
+// The status bar's first pane: what a command that found nothing to act on says.
+constexpr int kNoticeStatusPane = 0;

@@ -1,5 +1,6 @@
 #include "app/ecapp.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -128,7 +129,8 @@ bool CEcApp::InitInstance() {
   // The main frame.
   SetMainFrame(std::make_unique<CMainFrame>(m_runControl));
   if (Windows()) Windows()->CreateMainWindow(*GetMainFrame());
-  GetMainFrame()->SetMenu(FrameMenu());
+  // 4. The recent files of the profile, in the File menus.
+  LoadRecentFileList();
   if (!GetMainFrame()->OnCreate()) {
     if (Windows()) Windows()->DestroyMainWindow();
     return false;
@@ -187,6 +189,7 @@ void CEcApp::OnEndSignal(int sig) {
 
 int CEcApp::ExitInstance() {
   platform::SetEndSignalHandler(nullptr);
+  SaveRecentFileList();
   WriteProfileInt("Help", "useOld", m_useOldHelp ? 1 : 0);
   WriteProfileInt("Program", "Version", g_programVersion);
   ProfileInstrumentModel(1);
@@ -359,6 +362,88 @@ void CEcApp::OnFileOpen() {
     }
     OpenDocumentFile(path);
   }
+}
+
+// ---------------------------------------------------------------- recent files
+
+namespace {
+constexpr const char* kRecentSection = "Recent File List";
+
+// A recent file's menu text: its number as the access key, then the path ("&" shown as
+// itself); a long path keeps its first folder and its file name.
+std::string RecentCaption(int number, const std::string& path) {
+  std::string shown = path;
+  if (shown.size() > 60) {
+    const std::size_t first = shown.find('/', 1), last = shown.rfind('/');
+    if (first != std::string::npos && last != std::string::npos && first < last)
+      shown = shown.substr(0, first) + "/..." + shown.substr(last);
+  }
+  std::string caption = "&" + std::to_string(number) + " ";
+  for (char c : shown) caption += c == '&' ? std::string("&&") : std::string(1, c);
+  return caption;
+}
+
+// The menu with the recent files numbered above the File popup's Exit, a separator after them.
+platform::MenuDef WithRecentFiles(platform::MenuDef menu, const std::vector<std::string>& files) {
+  if (files.empty()) return menu;
+  for (platform::MenuItem& top : menu.items) {
+    auto& items = top.popup;
+    auto exitItem = std::find_if(items.begin(), items.end(), [](const auto& it) { return it.id == ID_APP_EXIT; });
+    if (exitItem == items.end()) continue;
+    std::vector<platform::MenuItem> entries;
+    for (std::size_t k = 0; k < files.size(); ++k)
+      entries.push_back({RecentCaption(static_cast<int>(k) + 1, files[k]), ID_FILE_MRU_FILE1 + static_cast<int>(k), {}});
+    entries.push_back({});
+    items.insert(exitItem, entries.begin(), entries.end());
+    break;
+  }
+  return menu;
+}
+}  // namespace
+
+void CEcApp::ShowRecentFiles() {
+  SetMenus(WithRecentFiles(FrameMenu(), m_recentFiles), WithRecentFiles(DocumentMenu(), m_recentFiles));
+}
+
+void CEcApp::AddToRecentFileList(const std::string& path) {
+  if (path.empty()) return;
+  m_recentFiles.erase(std::remove(m_recentFiles.begin(), m_recentFiles.end(), path), m_recentFiles.end());
+  m_recentFiles.insert(m_recentFiles.begin(), path);
+  if (m_recentFiles.size() > kRecentFiles) m_recentFiles.resize(kRecentFiles);
+  ShowRecentFiles();
+}
+
+void CEcApp::LoadRecentFileList() {
+  m_recentFiles.clear();
+  for (int k = 1; k <= kRecentFiles; ++k) {
+    const std::string path = GetProfileString(kRecentSection, platform::Format("File%d", k));
+    if (!path.empty() && std::find(m_recentFiles.begin(), m_recentFiles.end(), path) == m_recentFiles.end())
+      m_recentFiles.push_back(path);
+  }
+  m_recentFilesRead = m_recentFiles;
+  ShowRecentFiles();
+}
+
+void CEcApp::SaveRecentFileList() {
+  if (m_recentFiles == m_recentFilesRead) return;  // the profile holds them already
+  m_recentFilesRead = m_recentFiles;
+  WriteProfileString(kRecentSection, std::nullopt, std::nullopt);
+  for (std::size_t k = 0; k < m_recentFiles.size(); ++k)
+    WriteProfileString(kRecentSection, platform::Format("File%zu", k + 1), m_recentFiles[k]);
+}
+
+void CEcApp::OnOpenRecentFile(int id) {
+  const std::size_t k = static_cast<std::size_t>(id - ID_FILE_MRU_FILE1);
+  if (k >= m_recentFiles.size()) return;
+  const std::string path = m_recentFiles[k];
+  if (!platform::FileExists(path)) {
+    m_recentFiles.erase(m_recentFiles.begin() + static_cast<std::ptrdiff_t>(k));
+    ShowRecentFiles();
+    MessageBox("Can not open file for read.\n" + path + "\nThe file is no longer there: it is taken off the list of recent files.",
+               "Error");
+    return;
+  }
+  OpenDocumentFile(path);
 }
 
 // ---------------------------------------------------------------- debug output

@@ -27,6 +27,8 @@ enum AppCommand : int {
   ID_FILE_PRINT = 57607,
   ID_FILE_PRINT_DIRECT = 57608,  // print without the dialog
   ID_FILE_PRINT_PREVIEW = 57609,
+  ID_FILE_MRU_FILE1 = 57616,  // the recent files, newest first
+  ID_FILE_MRU_FILE8 = 57623,
   ID_WINDOW_NEW = 57648,
   ID_APP_ABOUT = 57664,
   ID_APP_EXIT = 57665,
@@ -80,6 +82,8 @@ class CEcApp : public platform::App {
 
   // Commands.
   void OnFileOpen();
+  // File > 1 ... 8: opens that recent file; one that is gone leaves the list, with a message.
+  void OnOpenRecentFile(int id);
   void OnAppAbout();
   void OnHelpOldHelp();
   void WinHelp(uint32_t data, uint32_t command);
@@ -98,6 +102,15 @@ class CEcApp : public platform::App {
   void ProfileHideWin8Tip(int write);
   void ProfileAutoscanDisabled(int write);
   const std::string& ProfilePath() const { return m_profilePath; }
+
+  // The most recently used data files (at most kRecentFiles, newest first), shown numbered in
+  // the File menu above Exit and kept in the profile ("Recent File List", File1 ... File8).
+  static constexpr int kRecentFiles = 8;
+  const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
+  // A file opened or saved as data goes to the top of the list.
+  void AddToRecentFileList(const std::string& path);
+  void LoadRecentFileList();
+  void SaveRecentFileList();
 
   int32_t UseOldHelp() const { return m_useOldHelp; }
   int32_t IsModelChanged() const { return m_modelChanged; }
@@ -132,6 +145,10 @@ class CEcApp : public platform::App {
  private:
   void ChooseHelpFile();
   void ReportProfileWriteFailure(bool ok);
+  // The File menus with the recent files above Exit.
+  void ShowRecentFiles();
+  std::vector<std::string> m_recentFiles;
+  std::vector<std::string> m_recentFilesRead;  // as the profile holds them
   std::string m_profilePath;
   std::string m_helpFilePath;
   bool m_profileWriteReported = false;

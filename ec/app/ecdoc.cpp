@@ -255,6 +255,14 @@ bool CEcDoc::InstrumentBusy() const {
   return false;
 }
 
+CEcDoc* CEcDoc::RunningDocument() {
+  if (m_runRequested) return this;
+  if (const platform::App* app = platform::App::Current())
+    for (platform::Document* d : app->Documents())
+      if (auto* doc = dynamic_cast<CEcDoc*>(d); doc && doc->m_runRequested) return doc;
+  return nullptr;
+}
+
 CEcDoc::InstrumentCommand::InstrumentCommand(RunControl& c) : m_control(c) { ++m_control.commandActive; }
 CEcDoc::InstrumentCommand::~InstrumentCommand() { --m_control.commandActive; }
 

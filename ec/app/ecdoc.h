@@ -442,6 +442,8 @@ class CEcDoc : public platform::Document {
   // command of this or of any other document is in progress. The commands that talk to the
   // instrument are greyed and refused while it is.
   bool InstrumentBusy() const;
+  // The document whose run is in progress (this one or another window's); nullptr when none is.
+  CEcDoc* RunningDocument();
   // Marks an instrument command (other than a run) in progress for its lifetime.
   class InstrumentCommand {
    public:
@@ -699,7 +701,9 @@ class CEcDoc : public platform::Document {
   // After each run of a series and at its end: the run's data drawn as a single run's are.
   void ShowSeriesRun();
   bool CheckSeriesFiles(const std::vector<std::string>& files, bool& saving);
-  void SaveSeriesFile(const std::string& base, int k);
+  // Saves the series' file k (and its listing); false when the data file was not written.
+  bool SaveSeriesFile(const std::string& base, int k);
+  void ShowSeriesEnd(bool lastSaved);
   void WriteRepeatReport(const std::string& base, int saved);
   void RunBoosterCheck();
   void AllocateArrays();

@@ -69,6 +69,13 @@ bool ReadZeroFile(const std::string& path, std::int32_t& technique, std::int32_t
 }  // namespace dochooks
 
 namespace {
+// The program's list of recent files takes a file opened or saved as data.
+void AddToRecentFiles(const std::string& path) {
+  if (auto* app = dynamic_cast<CEcApp*>(platform::App::Current())) app->AddToRecentFileList(path);
+}
+}  // namespace
+
+namespace {
 
 void CopyFloats(platform::Block<float>& to, const float* from, std::size_t count) {
   const std::size_t n = std::min(to.size(), count);
@@ -142,6 +149,7 @@ bool CEcDoc::OnOpenDocument(const std::string& path) {
   }
   m_lastPath = path;
   SetPathName(path);
+  AddToRecentFiles(path);
   return true;
 }
 
@@ -444,10 +452,12 @@ bool CEcDoc::SaveData() {
       if (!written) return false;
       m_fileName = path;
     } else {
-      m_fileName = rec.m_fileName;
+      // Named as an Open of the same file names it: the file's name with its extension.
+      m_fileName = platform::BaseName(path);
     }
     m_lastPath = path;
     SetPathName(path);
+    AddToRecentFiles(path);
   } else {
     rec.m_showErrors = 0;
     if (!rec.WriteBinaryFile(m_savePath)) {

@@ -76,7 +76,9 @@ void CEcDoc::ListData(std::int32_t mode) {
   if (mode == 0) {
     l.ShowDialog();
   } else if (mode == 1) {
+    // A listing written to a file names that file, as Convert to Text's does.
     l.m_outputPath = m_textPath;
+    l.m_fileName = m_textPath;
     l.SaveToFile();
   }
 }
@@ -176,6 +178,13 @@ void CEcDoc::ShowDataInformation() {
 
 void CEcDoc::OnFileRetrieve() {
   if (m_runRequested || g_docCommandsLocked || m_technique == kTechSwg) return;
+  // The file is being written by the run in progress (another window's): what it holds so far
+  // is not a run's data.
+  if (RunningDocument()) {
+    platform::MessageBox("An experiment is running: its data can be retrieved when it has ended.", "Warning",
+                         platform::Buttons::Ok, platform::Icon::Warning);
+    return;
+  }
   CEcApp* app = TheEcApp();
   const std::string path = app ? app->GetTempFilePath() : platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
   std::ifstream f(path, std::ios::binary);

@@ -84,11 +84,12 @@ bool CEcDoc::CheckSeriesFiles(const std::vector<std::string>& files, bool& savin
                               "Warning", platform::Buttons::YesNo, platform::Icon::Warning) == platform::kIdYes;
 }
 
-void CEcDoc::SaveSeriesFile(const std::string& base, int k) {
+bool CEcDoc::SaveSeriesFile(const std::string& base, int k) {
   const std::string bin = NumberedFile(base, k, ".bin");
   m_savePath = bin;
   m_currentFile = bin;
-  if (!DocServices::Current().SaveDataTo(*this, bin))
+  const bool written = DocServices::Current().SaveDataTo(*this, bin);
+  if (!written)
     platform::MessageBox("Can not open file for write.", "Error", platform::Buttons::Ok, platform::Icon::Stop);
   if (g_saveTextToo) {
     CopyParamsToData();
@@ -97,6 +98,7 @@ void CEcDoc::SaveSeriesFile(const std::string& base, int k) {
     m_textPath = txt;
     dochooks::ListDataTo(*this, txt);
   }
+  return written;
 }
 
 void CEcDoc::WriteRepeatReport(const std::string& base, int saved) {
@@ -110,6 +112,15 @@ void CEcDoc::WriteRepeatReport(const std::string& base, int saved) {
     if (!DocServices::Current().ReadReportData(NumberedFile(base, k, ".bin"), data)) break;
     out << ReportLine(base, k, data, m_repeat.reportDataType, m_repeat.reportPeakShape);
   }
+}
+
+// As a single run ends: the data of the last run drawn, the window named after the last file
+// saved when they are its data (unsaved runs as a single run names them).
+void CEcDoc::ShowSeriesEnd(bool lastSaved) {
+  m_fileName = lastSaved ? m_currentFile : "Run Unsaved";
+  SetTitle(m_fileName);
+  m_dataSaved = lastSaved ? 1 : 0;
+  ShowSeriesRun();
 }
 
 void CEcDoc::RunRepetitiveSeries() {
@@ -131,7 +142,8 @@ void CEcDoc::RunRepetitiveSeries() {
   const std::int32_t length = std::min<std::int32_t>(m_arrayLength, g_maxPoints);
   std::fill(m_workY2.data(), m_workY2.data() + length, 0.0f);
   int saved = 0;
-  bool runEnded = false;  // a failed or stopped run skips the end block
+  bool lastSaved = false;  // the data held are those of the last file saved
+  bool runEnded = false;   // a failed or stopped run skips the end block
   for (int r = 1; r <= total; ++r) {
     if (rs.promptMode == 2 && Prompt(*this, CRunPromptBase::kTrigger, base, r, total, 0) == platform::kIdCancel) {
       // The trigger was armed: leave the instrument idle.
@@ -147,7 +159,7 @@ void CEcDoc::RunRepetitiveSeries() {
       const float* y = m_workY.data();
       float* sum = m_workY2.data();
       for (std::int32_t i = 0; i < length; ++i) sum[i] += y[i];
-      SaveSeriesFile(base, r);
+      lastSaved = SaveSeriesFile(base, r);
       ++saved;
     }
     if (r < total) {
@@ -160,17 +172,10 @@ void CEcDoc::RunRepetitiveSeries() {
       float* y = m_workY.data();
       const float* sum = m_workY2.data();
       for (std::int32_t i = 0; i < length; ++i) y[i] = sum[i] / static_cast<float>(total);
-      SaveSeriesFile(base, 0);
+      lastSaved = SaveSeriesFile(base, 0);
     }
   }
-  if (!runEnded) {
-    // As a single run ends: the data of the last run drawn, the window named after the last file
-    // saved (unsaved runs as a single run names them).
-    m_fileName = saved > 0 ? m_currentFile : "Run Unsaved";
-    SetTitle(m_fileName);
-    m_dataSaved = saved > 0 ? 1 : 0;
-    ShowSeriesRun();
-  }
+  if (!runEnded) ShowSeriesEnd(lastSaved);
   if (saving && rs.reportEnable) WriteRepeatReport(base, saved);
   m_plotMode = kPlotSingle;
   m_run.batchRun = 0;
@@ -200,6 +205,7 @@ void CEcDoc::RunMultiplexerSeries() {
   if (highest > 0) m_multiplexSetting = highest;
   const std::int32_t total = m_multiplexSetting;
   bool first = true;
+  bool ran = false, lastSaved = false;  // a run took place; the data held are its saved file's
   for (int c = 0; c < 64; ++c) {
     if (!g_multiplexSettings[c]) continue;
     platform::Sleep(500);
@@ -218,13 +224,21 @@ void CEcDoc::RunMultiplexerSeries() {
     m_multiplexReply = reply;
     if (link == 0 || reply == 0) {
       ShowError(link == 0 ? kMsgLinkFailed : kMsgNoMultiplexer);
+      if (ran) ShowSeriesEnd(lastSaved);  // the channels measured before are shown as after a series
       m_run.batchRun = 0;
       return;
     }
-    if (!PerformOneRun()) break;
+    const bool done = PerformOneRun();
+    ran = ran || done || m_runFailed || m_run.userStop;  // else refused before it started
+    lastSaved = false;
+    if (!done) break;
     ShowSeriesRun();
-    if (saving) SaveSeriesFile(base, c + 1);
+    if (saving) lastSaved = SaveSeriesFile(base, c + 1);
   }
-  ShowSeriesRun();
+  // The series ends as repetitive runs end: the last channel's data under the last file saved.
+  if (ran)
+    ShowSeriesEnd(lastSaved);
+  else
+    ShowSeriesRun();
   m_run.batchRun = 0;
 }

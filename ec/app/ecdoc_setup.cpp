@@ -215,6 +215,8 @@ void CEcDoc::OnControlRunExperiment() {
   m_runRequested = 1;
   m_runControl.active = 1;
   m_run.runStarted = 0;
+  if (auto* app = platform::App::Current())
+    if (auto* frame = app->GetMainFrame()) frame->SetStatusText(kNoticeStatusPane, "");
   UpdateAllViews();
 }
 
@@ -637,18 +639,26 @@ void CEcDoc::OnControlStopRun() {
     dochooks::StopCvFit();
     return;
   }
-  if (m_runRequested && !g_docCommandsLocked) {
+  if (g_docCommandsLocked) return;
+  // The run may be another window's: the user stops it from whichever window is in front.
+  if (CEcDoc* running = RunningDocument()) {
     m_runControl.stopRequested = 1;
-    m_run.userStop = 1;
+    CEcDoc& doc = *running;
+    doc.m_run.userStop = 1;
     // A run that no window's paint has started (a window that does not paint) would wait for
     // ever, with the commands it greys: it ends here, as a stopped run does.
-    if (!m_runStarted && !m_run.runStarted) {
+    if (!doc.m_runStarted && !doc.m_run.runStarted) {
       m_runControl.ClearRequests();
-      m_runRequested = 0;
+      doc.m_runRequested = 0;
       m_runControl.active = 0;
-      UpdateAllViews();
+      doc.UpdateAllViews();
     }
+    return;
   }
+  // Always at hand, so said when there is nothing to stop (the next run clears it).
+  platform::Beep();
+  if (auto* app = platform::App::Current())
+    if (auto* frame = app->GetMainFrame()) frame->SetStatusText(kNoticeStatusPane, "No experiment is running.");
 }
 
 void CEcDoc::OnControlReverseScan() {

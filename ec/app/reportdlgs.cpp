@@ -29,8 +29,16 @@ std::string PadTo(std::string s, std::size_t width) {
   return s;
 }
 
-// The report file of a report name: name + ".txt", or "temp.txt" without a name.
-std::string ReportPath(const std::string& name) { return name.empty() ? "temp.txt" : name + ".txt"; }
+// The report file of a report name: the name with ".txt" added where its file name has no
+// extension of its own ("metals" and "metals.txt" both write metals.txt), or "temp.txt"
+// without a name.
+std::string ReportPath(const std::string& name) {
+  if (name.empty()) return "temp.txt";
+  const std::string file = BaseName(name);
+  const std::size_t dot = file.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot > 0 && dot + 1 < file.size();
+  return hasExtension ? name : name + ".txt";
+}
 
 // Asks before a report without a name or over an existing report; false when the user says No.
 bool ConfirmReportName(const std::string& name) {

@@ -145,8 +145,10 @@ void CMFCWindowsManagerDialogQEV::OnMinimize() {
   platform::WindowSystem* ws = App() ? App()->Windows() : nullptr;
   if (ws)
     for (int i : Selected()) ws->MinimizeChild(*m_windows[static_cast<size_t>(i)], true);
-  if (m_frame.ActiveChild() && ws && ws->IsChildMinimized(*m_frame.ActiveChild()))
-    m_frame.SetActiveChild(m_frame.ShownChild());
+  // The active window (another one when it became an icon) shown as the windows are shown.
+  platform::ChildFrame* active = m_frame.ActiveChild();
+  if (active && ws && ws->IsChildMinimized(*active)) active = m_frame.ShownChild();
+  if (active) m_frame.SetActiveChild(active);
   FillWindowList();
   SelectActive();
   UpdateButtons();

@@ -147,10 +147,7 @@ bool FtRun::QuarterSums(float periods, float perQuarter, ac::Phasor* p, float* v
   if (Stopped()) return false;
   for (int k = 1; k < 4; ++k) s[k] = r.m_port.ReadLE40();
   const float hi = r.m_port.ReadLE16(), lo = r.m_port.ReadLE16();
-  if (r.m_port.Failed()) {
-    r.m_linkOk = 0, r.m_abortState = 1;
-    return false;
-  }
+  if (r.ReplyFailed()) return false;
   // Each quarter sum is periods x perQuarter readings: a mean beyond the converter ends the run.
   // Each quarter's mean lies between the extremes of the readings sent with the sums.
   float mean[4];

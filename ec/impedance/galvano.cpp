@@ -159,10 +159,7 @@ bool GalvanoRun::DcPotential(float* e) {
   r.SendCommand(wire::kReadAdc);
   if (r.m_linkOk != 1) return false;
   const float sum = r.m_port.ReadLE32();
-  if (r.m_port.Failed()) {
-    r.m_linkOk = 0, r.m_abortState = 1;
-    return false;
-  }
+  if (r.ReplyFailed()) return false;
   const float mean = r.MeanReading(sum, 256.0);
   if (r.m_abortState) return false;
   *e = Volts1(r, mean);
@@ -180,10 +177,7 @@ bool GalvanoRun::Measure(const GalvBand& b, float cycles, float f, float* p, flo
     s[0] = r.ReadValueWait5(dc_);
     if (Stopped()) return false;
     for (int k = 1; k < 4; ++k) s[k] = r.m_port.ReadLE40();
-    if (r.m_port.Failed()) {
-      r.m_linkOk = 0, r.m_abortState = 1;
-      return false;
-    }
+    if (r.ReplyFailed()) return false;
     for (int k = 0; k < 4; ++k) r.MeanReading(s[k], static_cast<double>(cycles) * b.word4);
     if (Stopped()) return false;
     float v[4];

@@ -407,7 +407,7 @@ int SingleFreqRun::RecordMeasure(int b, bool acceptAll) {
   r.m_wSineCycles = static_cast<std::int32_t>(std::max(1.0, sums));  // at least one record
   r.m_wDataMode = 1;
   const std::int32_t n = r.m_wPointsTotal;
-  Silence silence(r, n * r.m_si * r.m_wSineCycles + 5);
+  Silence silence(r, n * r.m_si * r.m_wSineCycles);
   r.SendCommand(static_cast<std::uint32_t>(band.command));
   if (r.m_linkOk != 1) return -1;
   float vmax = -band.extreme, vmin = band.extreme;

@@ -265,7 +265,7 @@ int TrendRun::RecordPoint() {
   r.m_wSineCycles = band_ <= kC ? 63 : std::clamp(static_cast<std::int32_t>(r.m_si / 2 + 0.5f), 1, 255);
   g_ = r.SetAcSignalGain(E_, r.m_freq, 0);
   const std::int32_t n = r.m_wPointsTotal;
-  Silence silence(r, n * r.m_si * r.m_wSineCycles + 5);
+  Silence silence(r, n * r.m_si * r.m_wSineCycles);
   r.SendCommand(band_ <= kC ? wire::kStartSineRecord : wire::kStartImpedancePair);
   if (r.m_linkOk != 1) return -1;
   if (!ReadRecords(n, g_)) return -1;

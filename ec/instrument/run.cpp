@@ -252,10 +252,7 @@ std::int32_t CRun::QueryAccessory() {
   SendCommand(wire::kQueryAccessory);
   if (m_linkOk != 1) return 0;
   std::int32_t b = m_port.ReadByte();  // bounded: silence reports no accessory and a failed link
-  if (m_port.Failed()) {
-    m_linkOk = 0;
-    return 0;
-  }
+  if (ReplyFailed()) return 0;
   return b;
 }
 

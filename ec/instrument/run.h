@@ -76,6 +76,8 @@ constexpr std::int32_t kRunErrorNoRunTime = 127;      // a run time of 0 or less
 constexpr std::int32_t kRunErrorNoScanRate = 128;     // a scan rate of 0 (or less where the sign is the direction)
 constexpr std::int32_t kRunErrorNoPoints = 129;       // the settings leave no point to sample
 constexpr std::int32_t kRunErrorNoScanTime = 130;     // IPAD: a scan step of no time
+// The stored ADC calibration fails its check and nobody was there to have it renewed.
+constexpr std::int32_t kRunErrorBadCalibration = 131;
 // The positioner's limit messages (CRun::LimitMessageText), numbered as the stage's reply bytes.
 enum LimitMessage : std::int32_t { kLimitForward = 1, kLimitReverse = 2, kLimitZero = 3 };
 
@@ -88,16 +90,18 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   CRun(const CRun&) = delete;
   CRun& operator=(const CRun&) = delete;
 
-  // A fault in the instrument's data (m_dataCut) ended the run: the point read just before it
-  // is not kept, nor the points of a stream from where it stopped lining up. Once per run: the
-  // loops that lay their points out at the end call it before, so that the layout has the count
-  // of the points kept (and the count stays so after it); the run's end calls it for the rest.
+  // The one place that decides how the run ended: from the run's outcome (RunOutcome, reported
+  // by every reader and loop that found a fault) the points kept (arrays and retrieve file), the
+  // log line that says why and which points went, and the "Link failed." box. True when the run
+  // failed.
+  bool SettleOutcome();
+  // The outcome's cut: the stored points from the first doubtful one on (or from the first
+  // reading that stopped lining up, where the stream's framing places one) are not kept. Loops
+  // that lay their points out at the end (curves one after another) call DropPointCutByFault
+  // before the layout, so that the layout has the count of the points kept; a fault placed after
+  // the layout keeps no point.
+  void ApplyOutcomeCut();
   void DropPointCutByFault();
-  // The same at the run's end, for loops that leave their points as they stored them.
-  void TrimAfterFault();
-  // A stream of readings that lost bytes: the points from the first reading placed as framed
-  // from the wrong bytes (m_framing) are not kept. False when no such reading was placed.
-  bool KeepPointsBeforeMisframed();
 
   // ---- commands (the words, the waiting readers and the waits: RunLink) ----
   // Link check (with up to ten retries 200 ms apart), then the packet of the code as the

@@ -44,12 +44,7 @@ bool ReadBlock(RunLink& r, platform::DrawContext* dc, double count, float sums[4
   if (r.m_abortState) return false;
   for (int k = 1; k < 4; ++k) sums[k] = r.m_port.ReadLE40();
   if (extremes) extremes[0] = r.m_port.ReadLE16(), extremes[1] = r.m_port.ReadLE16();
-  if (r.m_port.Failed()) {
-    r.m_linkOk = 0;
-    g_linkOk = 0;
-    r.m_abortState = 1;
-    return false;
-  }
+  if (r.ReplyFailed()) return false;
   float means[4];
   for (int k = 0; k < 4; ++k) means[k] = r.MeanReading(sums[k], count);
   if (r.m_abortState) return false;
@@ -196,11 +191,7 @@ float DcLevel(CRun& r) {
   r.SendCommand(wire::kReadAdc);
   if (r.m_linkOk != 1) return NAN;
   const float sum = r.m_port.ReadLE32();
-  if (r.m_port.Failed()) {
-    r.m_linkOk = 0;
-    r.m_abortState = 1;
-    return NAN;
-  }
+  if (r.ReplyFailed()) return NAN;
   return ((sum / static_cast<float>(r.m_adcCount) - 32768.0f) * r.m_adcFullScale1 / 32768.0f - r.m_adcOffset1) /
          r.m_adcScale1;
 }
@@ -235,10 +226,7 @@ std::int32_t CRun::SineTableHeld(std::int32_t check) {
   SendCommand(wire::kAcWaveform);
   if (m_linkOk != 1) return -1;
   const float reply = m_port.ReadLE16();
-  if (m_port.Failed()) {
-    m_linkOk = 0;
-    return -1;
-  }
+  if (ReplyFailed()) return -1;
   return static_cast<std::int32_t>(reply + 0.1f) == check ? 1 : 0;
 }
 
@@ -249,10 +237,7 @@ std::int32_t CRun::SendTable(std::int32_t count, std::int32_t address,
   if (m_linkOk != 1) return -1;
   for (std::int32_t j = 0; j < count && !m_port.Failed(); ++j) SendWord(word(j));
   const std::int32_t ack = m_port.ReadByte();
-  if (m_port.Failed()) {
-    m_linkOk = 0;
-    return -1;
-  }
+  if (ReplyFailed()) return -1;
   return ack == wire::kTableAck ? 0 : -2;
 }
 

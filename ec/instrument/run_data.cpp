@@ -137,6 +137,7 @@ void RunData::ReportTmpError() {
 
 void RunData::KeepPoints(std::int32_t keep) {
   if (keep < 0 || keep >= m_iNN) return;
+  if (keep == m_iNN - 1) return DropPointBeforeFault();  // its values may not all be written yet
   FlushTmpRecord();
   if (m_tmpFile && m_tmpRecordPoint > 0) {
     const long header = static_cast<long>(m_tmpHeader.size());
@@ -161,7 +162,5 @@ void RunData::DropPointBeforeFault() {
       m_tmpLength = m_tmpRecordStart;
     }
   }
-  std::fprintf(stderr, "Bytes of the instrument's data were lost or garbled: point %d, read just before, is not kept.\n",
-               static_cast<int>(m_iNN + 1));
 }
 

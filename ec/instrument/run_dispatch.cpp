@@ -233,10 +233,9 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   // 1-3. Start state, logical frame, status font and lines.
   m_iNN = 0;
   m_lastRunError = 0;
-  m_dataCut = 0;
-  m_faultPointDropped = 0;
+  m_outcome.Reset();
+  m_cutApplied = RunOutcome::kAllStored;
   m_pointsLaidOut = 0;
-  m_lineDead = 0;
   BeginReadingStream(0, 1);
   ClearLinkFault();
   if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
@@ -268,7 +267,8 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
       return 0;
     }
     fn(*this, dc);
-    if (m_linkOk == 1 && m_lastRunError == 0) StartTmpFile();
+    const bool failed = SettleOutcome();
+    if (!failed && m_lastRunError == 0) StartTmpFile();
     CloseTmpFile();
     // An instrument that never answered leaves the present data as they are.
     return m_linkOk != 1 && m_iNN == 0 ? 0 : 1;
@@ -278,8 +278,10 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
 
 std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   const int t = m_technique;
+  // A failed link in the set-up ends the run as its outcome says; another run error is shown.
   auto fail = [&](std::int32_t code) {
-    ShowRunError(code);
+    if (code == kRunErrorLinkFailed) SettleOutcome();
+    else ShowRunError(code);
     return 0;
   };
   // 8, 9.
@@ -306,9 +308,8 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     for (int k = 0; k < 16; ++k) id.push_back(static_cast<char>(m_port.ReadByte()));
     std::int32_t lo = m_port.ReadByte(), hi = m_port.ReadByte();
     for (int k = 0; k < 6; ++k) m_port.ReadByte();
-    if (m_port.Failed()) {
+    if (ReplyFailed()) {
       g_instrumentIdentified = 0;
-      m_linkOk = 0;
       return fail(kRunErrorLinkFailed);
     }
     m_port.ReadByteTimeout(100);
@@ -321,6 +322,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   if (g_adcOffset[0] == 0.0f) {
     CheckAdcCalibration();
     if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
+    if (m_lastRunError != 0) return 0;  // a calibration known to be bad is never used
   }
   m_dacGain = g_rdeCalibration * 1.02564f;
   if (t != kTechSmpl) {
@@ -335,10 +337,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
       if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
       float s = m_port.ReadLE32();
       // A reading that did not come never becomes the starting potential.
-      if (m_port.Failed()) {
-        m_linkOk = 0;
-        return fail(kRunErrorLinkFailed);
-      }
+      if (ReplyFailed()) return fail(kRunErrorLinkFailed);
       m_initE = ((s / static_cast<float>(m_adcCount) - 32768.0f) * m_adcFullScale1 / 32768.0f - m_adcOffset1) / m_adcScale1;
     }
     // 15-21.
@@ -398,10 +397,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     SendCommand(wire::kCheckElectrode);
     if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
     float s = m_port.ReadLE32();
-    if (m_port.Failed()) {
-      m_linkOk = 0;
-      return fail(kRunErrorLinkFailed);
-    }
+    if (ReplyFailed()) return fail(kRunErrorLinkFailed);
     float e = -(((s / 50000.0f - 32768.0f) * m_adcFullScale1 / 32768.0f - m_adcOffset1) / m_adcScale1);
     if (e < m_initE - 0.1f || e > m_initE + 0.1f) {
       platform::Beep(platform::BeepKind::Default);
@@ -433,45 +429,40 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   PrepareLivePlot(dc);
   // 32, 33. The loop.
   std::int32_t result = DispatchLoop(dc);
-  // 34. After the loop. A fault in the instrument's data ends the run as a failed link, also
-  // when the loop's own clean-up (cell off, bias) found the line answering again afterwards.
-  if (m_dataCut) m_linkOk = 0;
-  TrimAfterFault();
-  if (m_linkOk == 1 && m_lastRunError == 0) StartTmpFile();  // a run that writes no values
+  // 34. After the loop. A stream stopped by the program leaves its last readings in the input;
+  // they are read off before the idle commands (a link check reading among them can take a data
+  // byte for its echo and another for its answer, and every reply after it would come two bytes
+  // late). A tail that is not whole readings shows that bytes of the stream were lost.
+  const bool linkBroken = RunFailed() || m_linkOk != 1;
+  if (!linkBroken) {
+    if (m_abortState == 1) WaitPumping(100);
+    const std::uint32_t tail = m_port.DiscardInput(10, &RunLink::WaitPumping);
+    // A Stop honoured inside a reading left that reading's last bytes at the head of the tail.
+    const auto begun = static_cast<std::uint32_t>(m_readingBytes > 0 ? m_streamBytes % m_readingBytes : 0);
+    if (m_readingBytes > 0 && (begun + tail) % static_cast<std::uint32_t>(m_readingBytes) != 0) {
+      const std::string why = platform::Format(
+          "%u bytes after the stop, not whole %d-byte readings: bytes of the instrument's data were lost", tail,
+          static_cast<int>(m_readingBytes));
+      if (m_framing.FirstMisframed() >= 0) FailDataAtReading(why, m_framing.FirstMisframed());
+      else FailDataUnplaced(why);
+    }
+  }
+  const bool failed = SettleOutcome();
+  if (!failed && m_lastRunError == 0) StartTmpFile();  // a run that writes no values
   SetFullClientMapping(dc);
   if (dc && In(t, {kTechCv,   kTechLsv,  kTechScv,   kTechTafel, kTechCa,  kTechCc,   kTechDpv, kTechNpv,
                    kTechSwv,  kTechAcv,  kTechShacv, kTechIt,    kTechImp, kTechImpt, kTechDpa, kTechTpa,
                    kTechDdpa, kTechDnpv, kTechImpe,  kTechIpad,  kTechEcn, kTechFtacv}))
     WriteCountdown(dc, std::string(49, ' '));
   if (dc) m_graph.DeletePensAndFonts(*dc);
-  if (m_linkOk != 1) {
-    // A broken link: the instrument cannot be sent to idle; the points received
-    // so far stay in the arrays and in the retrieve file.
-    CloseTmpFile();
-    if (m_lastRunError != kRunErrorLinkFailed) ShowRunError(kRunErrorLinkFailed);
+  CloseTmpFile();  // after the outcome's cut, which may shorten the file
+  if (linkBroken) {
+    // A broken link: the instrument cannot be sent to idle; the points the outcome keeps stay
+    // in the arrays and in the retrieve file.
     return m_iNN > 0 ? 1 : 0;
   }
-  if (m_abortState == 1) WaitPumping(100);
-  // A stream stopped by the program leaves its last readings in the input. A link check
-  // reading among them can take a data byte for its echo and another for its answer; every
-  // reply after it, up to the next run's calibration check, would then be read two bytes late.
-  const std::uint32_t tail = m_port.DiscardInput(10, &RunLink::WaitPumping);
-  if (m_readingBytes > 0 && tail % static_cast<std::uint32_t>(m_readingBytes) != 0) {
-    // Bytes were lost: every reading after the loss was framed from the wrong bytes. The points
-    // from where the readings stopped lining up are not kept, where that shows; the run says
-    // so (and a macro fails).
-    const bool placed = KeepPointsBeforeMisframed();
-    NoteLinkFault(platform::Format(placed ? "%u bytes after the stop, not whole %d-byte readings: bytes of the "
-                                            "instrument's data were lost"
-                                          : "%u bytes after the stop, not whole %d-byte readings: bytes of the "
-                                            "instrument's data were lost, and the points after the loss cannot be "
-                                            "told from good ones",
-                                   tail, static_cast<int>(m_readingBytes)),
-                  0, 0);
-    ShowRunError(kRunErrorLinkFailed);
-  }
-  CloseTmpFile();  // after the tail check, which may cut the points that the file holds
   std::int32_t idle = ReturnToIdle();
+  if (failed) return m_iNN > 0 ? 1 : 0;
   // A loop that refused its parameters with a run error recorded nothing: the
   // present data stay.
   if (result == 0 || (m_lastRunError != 0 && m_iNN == 0)) return 0;
@@ -479,31 +470,46 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
 }
 
 void CRun::DropPointCutByFault() {
-  TrimAfterFault();
+  ApplyOutcomeCut();
   m_pointsLaidOut = 1;
 }
 
-void CRun::TrimAfterFault() {
-  if (m_linkOk == 1 || m_faultPointDropped || m_pointsLaidOut || m_iNN <= 0) return;
-  // A stream that stopped lining up before the fault struck: its points from there go too.
-  const std::int32_t before = m_iNN;
-  const bool placed = KeepPointsBeforeMisframed();
-  if (!m_dataCut && !placed) return;
-  if (m_dataCut && m_iNN == before) DropPointBeforeFault();
-  m_faultPointDropped = 1;
+void CRun::ApplyOutcomeCut() {
+  if (!m_outcome.Failed()) return;
+  // A stream that stopped lining up before the fault struck: its points from there go too. In a
+  // stream whose framing cannot be followed (readings that carry a range byte, sums) a loss found
+  // at one reading may have struck at any reading before it: no point of it is kept.
+  if (m_readingBytes > 0 && m_framing.FirstMisframed() >= 0)
+    FailDataAtReading("the instrument's readings stopped lining up (bytes were lost)", m_framing.FirstMisframed());
+  else if (m_readingBytes > 0 && m_framing.Bytes() == 0 && m_outcome.SeenInData())
+    m_outcome.FailData(m_outcome.What(), 0,
+                       "a stream whose framing cannot be followed: the loss may lie anywhere in it");
+  const std::int64_t first = m_outcome.FirstDoubtful();
+  if (first >= m_cutApplied || m_iNN <= 0) return;  // points from there on are gone already
+  // Points laid out after a cut (curves one after another) cannot be cut by their order: a
+  // fault placed among them after the layout keeps none.
+  std::int32_t keep = m_outcome.PointsKept(m_iNN);
+  if (m_pointsLaidOut && keep < m_iNN) {
+    m_outcome.FailData(m_outcome.What(), 0, "the points were laid out in curves before the fault was found");
+    keep = 0;
+  }
+  if (keep < m_iNN) KeepPoints(keep);
+  m_cutApplied = m_outcome.FirstDoubtful();
 }
 
-bool CRun::KeepPointsBeforeMisframed() {
-  const std::int64_t first = m_framing.FirstMisframed();
-  if (m_readingBytes <= 0 || first < 0 || m_pointsLaidOut) return false;
-  const std::int64_t keep = first / std::max<std::int32_t>(m_readingsPerPoint, 1);
-  if (keep < m_iNN) {
-    std::fprintf(stderr,
-                 "The instrument's readings stopped lining up at reading %lld (bytes were lost): points %lld to %d "
-                 "are not kept.\n",
-                 static_cast<long long>(first + 1), static_cast<long long>(keep + 1), static_cast<int>(m_iNN));
-    KeepPoints(static_cast<std::int32_t>(keep));
-  }
+bool CRun::SettleOutcome() {
+  // A place that found the link broken without reporting why (or a run error of a failed
+  // link shown by a loop): the last wait that ran out is the reason.
+  if (!m_outcome.Failed() && (m_linkOk != 1 || m_lastRunError == kRunErrorLinkFailed))
+    FailLinkAsNoted("the instrument did not answer");
+  if (!m_outcome.Failed()) return false;
+  const std::int32_t stored = m_iNN;
+  ApplyOutcomeCut();
+  std::fprintf(stderr, "%s\n", m_outcome.LogText(stored, m_iNN).c_str());
+  // What the messages read (LinkFaultText) is the outcome's reason, not a later wait's.
+  NoteLinkFault(m_outcome.What().empty() ? m_outcome.Reason() : m_outcome.What(), m_outcome.BoundMs(),
+                m_outcome.WaitedMs(), m_outcome.Advice());
+  if (m_lastRunError != kRunErrorLinkFailed) ShowRunError(kRunErrorLinkFailed);
   return true;
 }
 

@@ -76,6 +76,9 @@ std::string CRun::RunErrorText(std::int32_t code) {
       {kRunErrorNoScanRate, "The scan rate should be greater than 0."},
       {kRunErrorNoPoints, "No data point would be sampled. Please check the parameters."},
       {kRunErrorNoScanTime, "The times of the two scan steps (E1 to E2, E2 to E3) should be greater than 0."},
+      {kRunErrorBadCalibration,
+       "The ADC calibration stored in the instrument fails its check. The run was not "
+       "started: calibrate the instrument first."},
   };
   auto it = kTexts.find(code);
   return it == kTexts.end() ? std::string() : it->second;
@@ -92,13 +95,12 @@ std::string CRun::LimitMessageText(std::int32_t code) {
 
 void CRun::ShowRunError(std::int32_t code) {
   m_lastRunError = code;
-  // The log says which wait ran out (or which reading could not be one), and its bound.
-  if (code == kRunErrorLinkFailed)
-    std::fprintf(stderr, "Link failed after %d points: %s.\n", static_cast<int>(m_iNN),
-                 LinkFaultText().empty() ? "the instrument did not answer" : LinkFaultText().c_str());
+  // (The log line of a failed link, with its reason and the points kept, is the run's end's:
+  // SettleOutcome.)
   platform::Beep(platform::BeepKind::Default);
   std::string text = RunErrorText(code);
-  if (code == kRunErrorLinkFailed && !LastLinkFault().advice.empty()) text += "\n\n" + LastLinkFault().advice;
+  if (code == kRunErrorLinkFailed && !m_outcome.Advice().empty()) text += "\n\n" + m_outcome.Advice();
+  else if (code == kRunErrorLinkFailed && !LastLinkFault().advice.empty()) text += "\n\n" + LastLinkFault().advice;
   platform::MessageBox(text, "Error", platform::Buttons::Ok, platform::Icon::Stop);
 }
 

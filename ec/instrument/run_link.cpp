@@ -81,13 +81,64 @@ bool RunLink::TimedWait(float seconds, const std::function<void(std::uint32_t)>&
 // ------------------------------------------------------------------ words
 
 bool RunLink::CheckLink() {
-  if (m_lineDead) {
+  if (m_outcome.LineDead()) {
     m_linkOk = 0;
     return false;
   }
+  const std::uint32_t t0 = platform::TickCount();
   m_linkOk = m_port.CheckLinkRetrying(kLinkRetries, [](std::uint32_t ms) { WaitPumping(ms); });
-  if (m_linkOk != 1) m_linkOk = 0;
-  return m_linkOk == 1;
+  if (m_linkOk == 1) return true;
+  // What the last check waited for, and how long all of them took.
+  const std::string last = LinkFaultText().empty() ? "no answer to the link check" : LinkFaultText();
+  FailLink(last + platform::Format(", at each of %d link checks (%u ms in all)", kLinkRetries + 1,
+                                   platform::TickCount() - t0),
+           0, 0, LastLinkFault().advice);
+  return false;
+}
+
+// ------------------------------------------------------------------ the run's outcome
+
+void RunLink::FailLink(std::string what, std::uint32_t boundMs, std::uint32_t waitedMs, std::string advice) {
+  m_outcome.FailLink(std::move(what), boundMs, waitedMs, std::move(advice));
+  // No further link check is made in this run: each would wait on the dead line again (a second
+  // or more per command), and its fault would hide the one that ended the run.
+  m_outcome.MarkLineDead();
+  m_linkOk = 0;
+  g_linkOk = 0;
+  m_abortState = 1;
+}
+
+void RunLink::FailData(std::string why, std::int64_t firstDoubtful, std::string where, bool seenInData) {
+  if (firstDoubtful == RunOutcome::kLastStored) {
+    const std::int32_t stored = m_storedPoints ? *m_storedPoints : 0;
+    firstDoubtful = stored > 0 ? stored - 1 : 0;
+    if (where.empty()) where = "the point read just before the fault may hold its bytes";
+  }
+  m_outcome.FailData(std::move(why), firstDoubtful, std::move(where), seenInData);
+  m_linkOk = 0;
+  g_linkOk = 0;
+  m_abortState = 1;
+}
+
+void RunLink::FailDataAtReading(std::string why, std::int64_t firstDoubtfulReading) {
+  const std::int64_t perPoint = std::max<std::int32_t>(m_readingsPerPoint, 1);
+  FailData(std::move(why), std::max<std::int64_t>(firstDoubtfulReading, 0) / perPoint,
+           platform::Format("the readings stopped lining up at reading %lld",
+                            static_cast<long long>(std::max<std::int64_t>(firstDoubtfulReading, 0) + 1)));
+}
+
+void RunLink::FailDataUnplaced(std::string why) { FailData(std::move(why), 0, RunOutcome::kUnplaced); }
+
+bool RunLink::ReplyFailed() {
+  if (!m_port.Failed()) return false;
+  FailLinkAsNoted("no reply from the instrument");
+  return true;
+}
+
+void RunLink::FailLinkAsNoted(std::string fallback) {
+  const LinkFault& f = LastLinkFault();
+  if (f.what.empty()) return FailLink(std::move(fallback));
+  FailLink(f.what, f.boundMs, f.waitedMs, f.advice);
 }
 
 void RunLink::SendWord(std::int32_t value) {
@@ -104,7 +155,7 @@ void RunLink::SendWords(const std::int32_t* words, int n) {
 void RunLink::SendPacket(std::uint32_t code, const CommandPacket& packet) {
   SendWord(static_cast<std::int32_t>(code));
   SendWords(packet.words, packet.n);
-  if (m_port.Failed()) m_linkOk = 0;
+  ReplyFailed();
 }
 
 void RunLink::SendStopBytes(std::uint32_t firstWaitMs) {
@@ -159,12 +210,9 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
   const std::uint32_t silent = platform::TickCount() - *silentSince;
   if (m_port.Failed() || silent >= limit) {
     // A silent or vanished instrument ends the exchange as a failed link.
-    if (port.Failed()) NoteLinkFault("the port failed (" + port.LastError() + ")", 0, 0);
-    else if (!m_port.Failed()) NoteLinkFault("no byte of the instrument's data", limit, silent);
-    m_linkOk = 0;
-    g_linkOk = 0;
-    m_abortState = 1;
-    m_lineDead = 1;
+    if (port.Failed()) FailLink("the port failed (" + port.LastError() + ")");
+    else if (!m_port.Failed()) FailLink("no byte of the instrument's data", limit, silent);
+    else ReplyFailed();
     return -2;
   }
   // Nothing yet. Bytes came at the last look at the port: the instrument streams, one byte at a
@@ -186,8 +234,21 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
 
 void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, bool placeable) {
   m_readingBytes = bytes;
+  m_streamBytes = 0;
   m_readingsPerPoint = readingsPerPoint > 0 ? readingsPerPoint : 1;
   m_framing.Begin(placeable ? bytes : 0);
+}
+
+bool RunLink::ValueCameInPart() {
+  if (!m_port.Failed() && m_linkOk != 0) return false;
+  // The value's first bytes came and the rest did not: bytes were lost (or the instrument fell
+  // silent inside it), and the point read before it may hold them. The line is dead.
+  const LinkFault& f = LastLinkFault();
+  const std::string what = m_port.Failed() && !f.what.empty() ? f.what : "no further byte of a value";
+  FailData(f.boundMs ? what + platform::Format(" within %u ms (waited %u ms)", f.boundMs, f.waitedMs) : what,
+           RunOutcome::kLastStored, "a value came in part: the point read before it may hold its bytes", false);
+  m_outcome.MarkLineDead();
+  return true;
 }
 
 std::int32_t RunLink::ReadValueWait1(platform::DrawContext* dc) {
@@ -196,7 +257,7 @@ std::int32_t RunLink::ReadValueWait1(platform::DrawContext* dc) {
     std::int32_t b = WaitOneByte(dc, &since);
     if (b == -2) return 0;
     if (b >= 0) {
-      m_framing.Take(static_cast<std::uint8_t>(b));
+      TakeReadingByte(static_cast<std::uint8_t>(b));
       return b;
     }
   }
@@ -209,15 +270,9 @@ float RunLink::ReadValueWait2(platform::DrawContext* dc) {
   }
   if (b0 == -2) return 0.0f;
   std::int32_t b1 = m_port.ReadByte();
-  if (m_port.Failed()) {
-    m_linkOk = 0;
-    m_abortState = 1;
-    m_dataCut = 1;
-    m_lineDead = 1;
-    return 0.0f;
-  }
-  m_framing.Take(static_cast<std::uint8_t>(b0));
-  m_framing.Take(static_cast<std::uint8_t>(b1));
+  if (ValueCameInPart()) return 0.0f;
+  TakeReadingByte(static_cast<std::uint8_t>(b0));
+  TakeReadingByte(static_cast<std::uint8_t>(b1));
   return static_cast<float>(b0 + 256 * b1);
 }
 
@@ -228,17 +283,11 @@ float RunLink::ReadValueWait3(platform::DrawContext* dc) {
   }
   if (b0 == -2) return 0.0f;
   float rest = m_port.ReadLE16();
-  if (m_port.Failed()) {
-    m_linkOk = 0;
-    m_abortState = 1;
-    m_dataCut = 1;
-    m_lineDead = 1;
-    return 0.0f;
-  }
+  if (ValueCameInPart()) return 0.0f;
   const auto word = static_cast<std::uint32_t>(rest);
-  m_framing.Take(static_cast<std::uint8_t>(b0));
-  m_framing.Take(static_cast<std::uint8_t>(word & 0xFF));
-  m_framing.Take(static_cast<std::uint8_t>(word >> 8));
+  TakeReadingByte(static_cast<std::uint8_t>(b0));
+  TakeReadingByte(static_cast<std::uint8_t>(word & 0xFF));
+  TakeReadingByte(static_cast<std::uint8_t>(word >> 8));
   return static_cast<float>(static_cast<long double>(b0) + 256.0L * rest);
 }
 
@@ -252,10 +301,10 @@ float RunLink::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
     while ((b = WaitOneByte(dc, &since)) == -1) {
     }
     if (b == -2) {
-      if (i > 0 && m_linkOk == 0) m_dataCut = 1;  // a value that came in part
+      if (i > 0 && m_linkOk == 0) ValueCameInPart();
       return 0.0f;
     }
-    m_framing.Take(static_cast<std::uint8_t>(b));
+    TakeReadingByte(static_cast<std::uint8_t>(b));
     v += static_cast<float>(b) * scale;
     scale *= 256;
   }
@@ -272,13 +321,9 @@ bool RunLink::MeansWithinExtremes(const float* means, int n, float highest, floa
   bool held = lowest <= highest + kMargin;
   for (int k = 0; k < n && held; ++k) held = means[k] >= lowest - kMargin && means[k] <= highest + kMargin;
   if (held) return true;
-  NoteLinkFault(platform::Format("a record whose means lie outside its own extremes (%.0f to %.0f: bytes garbled)",
-                                 lowest, highest),
-                0, 0);
-  m_dataCut = 1;
-  m_linkOk = 0;
-  g_linkOk = 0;
-  m_abortState = 1;
+  FailData(platform::Format("a record whose means lie outside its own extremes (%.0f to %.0f: bytes garbled)", lowest,
+                            highest),
+           RunOutcome::kLastStored);
   return false;
 }
 
@@ -290,11 +335,8 @@ float RunLink::MeanReading(double sum, double count) {
   // at either end of the range may come out a little beyond it. A garbled word lies far beyond.
   constexpr double kMargin = 0.01 * 65536.0;
   if (mean >= -kMargin && mean <= 65535.0 + kMargin) return static_cast<float>(mean);
-  NoteLinkFault(platform::Format("a reading outside the converter's range (mean %.0f of 0-65535: bytes lost or garbled)", mean),
-                0, 0);
-  m_dataCut = 1;
-  m_linkOk = 0;
-  g_linkOk = 0;
-  m_abortState = 1;
+  FailData(
+      platform::Format("a reading outside the converter's range (mean %.0f of 0-65535: bytes lost or garbled)", mean),
+      RunOutcome::kLastStored);
   return 0.0f;
 }

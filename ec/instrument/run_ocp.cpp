@@ -44,7 +44,7 @@ double CRun::ReadOcp() {
   platform::host().SetWaitCursor(false);
   // A reading that did not arrive is reported by the link result, never as 0 V.
   if (!ok) {
-    m_linkOk = 0;
+    FailLinkAsNoted("no reading of the open circuit potential");
     return 0.0;
   }
   return -static_cast<double>(e);

@@ -13,6 +13,7 @@
 #include "base/settings.h"
 #include "graph/graphdraw.h"
 #include "instrument/framing.h"
+#include "instrument/run_outcome.h"
 #include "instrument/run_plot_layout.h"
 #include "instrument/serialport.h"
 #include "platform/draw.h"
@@ -125,18 +126,36 @@ struct RunLink {
   // share it.
   bool LookWhenDue(platform::DrawContext* dc, RunWaitPass* pass, bool now = false);
 
+  // The run's outcome. Every reader and loop that finds a fault reports it with one of these
+  // and does nothing else about it: the report ends the run (m_linkOk = 0, m_abortState = 1),
+  // and the run's end alone decides from the outcome the points kept, the message and the result.
+  // The link failed, no stored point in doubt: what was awaited (with the wait's bound and how
+  // long it lasted) or what failed.
+  void FailLink(std::string what, std::uint32_t boundMs = 0, std::uint32_t waitedMs = 0, std::string advice = {});
+  // Bytes of the instrument's data were lost or garbled: the stored points from firstDoubtful on
+  // (0-based; RunOutcome::kLastStored: the point stored last) are not kept.
+  void FailData(std::string why, std::int64_t firstDoubtful, std::string where = {}, bool seenInData = true);
+  // The same, placed at a reading of the present stream (0-based, as m_framing counts them).
+  void FailDataAtReading(std::string why, std::int64_t firstDoubtfulReading);
+  // Found, not placed: no point of the run is kept.
+  void FailDataUnplaced(std::string why);
+  // True when a reply read from the port failed since the last link check (silence past the
+  // read's bound, a failed port): reported as a failed link.
+  bool ReplyFailed();
+  // A failed link whose reason is the wait the port noted last (LastLinkFault); `fallback` when
+  // none was noted.
+  void FailLinkAsNoted(std::string fallback);
+  bool RunFailed() const { return m_outcome.Failed(); }
+  const RunOutcome& Outcome() const { return m_outcome; }
+
   CSerialPort m_port;
   std::int32_t m_stopDelayMs = 100;
+  // The link check's result; 0 also once a fault was reported (the loops poll it).
   std::int32_t m_linkOk = 0;
   std::int32_t m_abortState = 0;
-  // A link fault struck inside the instrument's data: a value came in part, or a reading was
-  // one the converter cannot make. Bytes were lost or garbled, and the point read before it
-  // may hold them: the run does not keep it.
-  std::int32_t m_dataCut = 0;
-  // The instrument fell silent past a reader's bound, or the port failed, inside the run: the
-  // line is dead, and no further link check is made until the next run (each would wait on it
-  // again, and its fault would hide the wait that ran out first).
-  std::int32_t m_lineDead = 0;
+  RunOutcome m_outcome;
+  // The count of stored points (the owner's), read when a fault is placed at the point stored last.
+  const std::int32_t* m_storedPoints = nullptr;
   // Bytes of each reading of a stream that the stop bytes end (0: not checked). The instrument
   // sends whole readings, so a tail after the stop that is not a whole number of them shows
   // that bytes of the stream were lost on the way.
@@ -146,6 +165,13 @@ struct RunLink {
   // readings into a point as the run goes on keeps it current).
   ReadingFraming m_framing;
   std::int32_t m_readingsPerPoint = 1;
+  // Bytes of the stream taken so far: a Stop honoured inside a reading leaves the rest of that
+  // reading on the line, part of a tail that is still whole readings with it.
+  std::int64_t m_streamBytes = 0;
+  void TakeReadingByte(std::uint8_t b) {
+    ++m_streamBytes;
+    m_framing.Take(b);
+  }
   // A stream of readings of `bytes` bytes each, `readingsPerPoint` to a stored point, begins:
   // the stop bytes end it, or the instrument ends it after a count the run knows. A loss is
   // placed only in readings of one value sent low byte first (`placeable`; not in readings
@@ -163,6 +189,8 @@ struct RunLink {
  private:
   // One pass of a waiting reader: -1 still waiting, -2 stop or failed link, else the byte.
   std::int32_t WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince);
+  // A value whose first bytes came and whose rest did not (reported); false when it came whole.
+  bool ValueCameInPart();
   int m_bytesSincePump = 0;
   std::uint32_t m_lastLookTick = 0;
   bool m_looked = false;    // a look was made (m_lastLookTick holds its time)
@@ -286,15 +314,13 @@ struct RunData {
   // The path of the retrieve file (unset: the program path with the extension ".tmp"),
   // installed at start-up.
   static platform::Hook<std::string()> s_retrievePath;
-  // A run that a fault in the instrument's data ended keeps the points before the one read
-  // last (the arrays' count and the retrieve file).
-  void DropPointBeforeFault();
   // The first `keep` points stay (in the arrays' count, and in the retrieve file where its
   // records are one per point, all of one size).
   void KeepPoints(std::int32_t keep);
-  // Set once that point has been dropped: a loop that lays its points out at the end drops it
-  // before, and the run's end then leaves the count alone.
-  std::int32_t m_faultPointDropped = 0;
+  // The point stored last goes (its values leave the retrieve file, written or not).
+  void DropPointBeforeFault();
+  // The first doubtful point of the run's outcome that the points were last cut at.
+  std::int64_t m_cutApplied = RunOutcome::kAllStored;
   // Set once the loop has laid its points out (curves or channels one after another): the
   // count no longer moves.
   std::int32_t m_pointsLaidOut = 0;

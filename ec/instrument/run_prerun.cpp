@@ -26,10 +26,7 @@ float CRun::ReadCurrent1() {
   SendCommand(wire::kReadAdc);
   if (m_linkOk != 1) return 0.0f;
   float raw = m_port.ReadLE32();
-  if (m_port.Failed()) {
-    m_linkOk = 0;
-    return 0.0f;
-  }
+  if (ReplyFailed()) return 0.0f;
   float n = static_cast<float>(m_adcCount > 0 ? m_adcCount : 1);
   float v = ((raw / n - 32768.0f) * m_adcFullScale1 / 32768.0f - m_adcOffset1) / m_adcScale1;
   float i = -m_sensScale * v;
@@ -363,9 +360,7 @@ void CRun::WaitForTrigger(platform::DrawContext* dc) {
     }
     std::int32_t b = m_port.ReadByteNoWait();
     if (b == 0) break;
-    if (m_port.Failed()) {  // the terminal went away: no trigger can come
-      m_linkOk = 0;
-      m_abortState = 1;
+    if (ReplyFailed()) {  // the terminal went away: no trigger can come
       break;
     }
     if (b > 0) continue;
@@ -394,8 +389,7 @@ void CRun::WaitForTriggerAfterQuietTime(platform::DrawContext* dc) {
     }
     if (queued != 0) break;
     if (platform::ThePort().Failed()) {
-      m_linkOk = 0;
-      m_abortState = 1;
+      FailLinkAsNoted("the port failed while the trigger was awaited");
       break;
     }
     platform::WaitForEvents(platform::ThePort().InputFd(), kIdleLookMs);  // the instrument's first bytes, a Stop or a look

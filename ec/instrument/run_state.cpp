@@ -12,5 +12,6 @@ std::int32_t g_macroRunning = 0;
 
 CRun::CRun(RunControl& control) : RunLink(control) {
   m_waitPass = this;
+  m_storedPoints = &m_iNN;
   m_eRange = m_voltsPerCount * 32767;
 }

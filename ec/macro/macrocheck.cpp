@@ -251,7 +251,7 @@ std::int32_t CMacroChecker::CheckMacroLine() {
   }
   auto r = t.ranges.find(w);
   if (r != t.ranges.end()) {
-    if (r->second.low <= m_number && m_number <= r->second.high) {
+    if (!macro::NotANumber(filtered) && r->second.low <= m_number && m_number <= r->second.high) {
       if (w == "for") m_loopCount = macro::CountOf(m_number);
       return 1;
     }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "macro/macroline.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace macro {
@@ -20,6 +21,8 @@ bool ReadMacroFile(const std::string& path, const std::string& ext, std::string&
     if (why) *why = std::move(reason);
     return false;
   };
+  // A folder opens as a stream of no bytes: it would pass for an empty macro.
+  if (platform::DirExists(path)) return fail("The macro path is a folder, not a file: nothing was read.\n" + path);
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("Can not open file for read.");
   // The whole file, up to one byte past what a macro (with an *.mcr count) can hold.

@@ -88,6 +88,12 @@ float ReadNumber(std::string_view s) {
   return static_cast<float>(v);
 }
 
+bool NotANumber(std::string_view s) {
+  if (!s.empty() && s[0] == '-') s.remove_prefix(1);
+  const std::string rest = platform::ToLower(s.substr(0, 3));
+  return rest == "nan" || rest == "inf";
+}
+
 std::string TrimSpaces(std::string_view s) {
   std::size_t a = 0, b = s.size();
   while (a < b && s[a] == ' ') ++a;

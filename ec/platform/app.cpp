@@ -198,6 +198,12 @@ App* App::Current() { return g_app; }
 
 void App::SetMainFrame(std::unique_ptr<MainFrame> f) { frame_ = std::move(f); }
 
+void App::SetMenus(const MenuDef& frameMenu, const MenuDef& documentMenu) {
+  defaultMenu_ = frameMenu;
+  template_.menu = documentMenu;
+  MenuChanged();
+}
+
 void App::MenuChanged() {
   if (!frame_) return;
   frame_->SetMenu(frame_->children_.empty() ? defaultMenu_ : template_.menu);
@@ -272,26 +278,36 @@ void App::DestroyChild(ChildFrame* c) {
   MenuChanged();
 }
 
-bool App::CloseDocument(Document* d) {
-  if (!d) return true;
+std::vector<ChildFrame*> App::FramesOf(const Document* d) const {
   std::vector<ChildFrame*> own;
   for (auto& f : frames_)
     if (f->GetDocument() == d) own.push_back(f.get());
+  return own;
+}
+
+bool App::MayCloseDocument(Document* d) {
+  const std::vector<ChildFrame*> own = FramesOf(d);
   // Every window's close guard (a sole window also asks the document), then the document's
-  // question once, before any window goes.
+  // question once.
   for (ChildFrame* c : own)
     if (!c->OnClose()) return false;
-  if (own.size() > 1 && !d->CanCloseFrame(own.back())) return false;
+  return own.size() <= 1 || d->CanCloseFrame(own.back());
+}
+
+bool App::CloseDocument(Document* d) {
+  if (!d) return true;
+  if (!MayCloseDocument(d)) return false;
+  const std::vector<ChildFrame*> own = FramesOf(d);
   for (auto it = own.rbegin(); it != own.rend(); ++it) DestroyChild(*it);
   return true;
 }
 
 bool App::CloseAllDocuments() {
-  // Last opened first; a document that refuses keeps its window and ends the pass.
-  while (!frames_.empty()) {
-    ChildFrame* c = frames_.back().get();
-    if (!CloseChild(c)) return false;
-  }
+  // Every document is asked before any window goes (last opened first): one that refuses keeps
+  // them all open, the ones already asked among them.
+  for (auto it = docs_.rbegin(); it != docs_.rend(); ++it)
+    if (!MayCloseDocument(it->get())) return false;
+  while (!frames_.empty()) DestroyChild(frames_.back().get());
   return true;
 }
 

@@ -314,13 +314,16 @@ class App : public CommandTarget {
   void SetMainFrame(std::unique_ptr<MainFrame> f);
   MainFrame* GetMainFrame() const { return frame_.get(); }
   void SetDefaultMenu(const MenuDef& m) { defaultMenu_ = m; }
+  // The menus shown without a document window and with one, in place of those set up at
+  // start-up (entries that change, as the recent files); the main window shows the new one.
+  void SetMenus(const MenuDef& frameMenu, const MenuDef& documentMenu);
   void AddDocTemplate(DocTemplate t) { template_ = std::move(t); }
 
   // File > New: a new document with its window; nullptr when its construction failed.
   Document* NewDocument();
   // Opens a file into a new document window; nullptr when the document refused it.
   Document* OpenDocumentFile(const std::string& path);
-  // Closes every document (each may refuse); true when all closed.
+  // Closes every document, each asked first (any may refuse: then none closes); true when all closed.
   bool CloseAllDocuments();
   // File > Close: closes every window of the document (it may refuse); true when all closed.
   bool CloseDocument(Document* d);
@@ -351,6 +354,9 @@ class App : public CommandTarget {
  private:
   void MenuChanged();
   Document* AddDocumentWindow(const std::string* path);
+  std::vector<ChildFrame*> FramesOf(const Document* d) const;
+  // The close guards of the document's windows and its own question; false when one refused.
+  bool MayCloseDocument(Document* d);
   ChildFrame* AddFrame(Document* d);
   WindowSystem* ws_ = nullptr;
   std::unique_ptr<MainFrame> frame_;

@@ -41,7 +41,6 @@ struct ControlTemplate {
   Rect rect;  // dialog units; {0,0,0,0} lets the host lay the control out
   std::vector<std::string> items;  // initial entries of lists
   bool groupStart = false;         // first radio button of a group
-  bool oneTabStop = false;         // first radio button of a group: the group is one Tab stop, walked with the arrows
   bool defaultButton = false;
   bool multiSelect = false;        // list boxes
   int maxChars = 0;                // edits: 0 = no limit
@@ -49,6 +48,9 @@ struct ControlTemplate {
   bool swatch = false;             // statics: shows the colour "#RRGGBB" of its text
   bool triState = false;           // check boxes: the program may set the indeterminate state 2
   bool readOnly = false;           // multi-line edits: a text to read, lines kept whole (scrolled sideways)
+  // Last, so that templates written with the fields in order (default button, multiple
+  // selection) keep their meaning.
+  bool oneTabStop = false;         // first radio button of a group: the group is one Tab stop, walked with the arrows
 };
 
 // Builders of templates: one control, and the closing buttons.

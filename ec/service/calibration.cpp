@@ -1,6 +1,8 @@
 // The ADC calibration check made before runs, the calibration sequence and the
 // write of the calibration image into the instrument's store.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "instrument/run.h"
@@ -74,11 +76,68 @@ void CheckRunAdcCalibration(CRun& run) {
   CTest32D test;
   test.m_model = run.m_model;
   test.CheckAdcCalibration();
-  run.m_linkOk = test.m_linkOk;
+  run.m_linkOk = test.m_linkOk;  // the check's link result; a failure is the run's outcome
+  if (test.m_linkOk != 1) {
+    run.FailLinkAsNoted("no reply while the ADC calibration was read");
+  } else if (test.m_storeUnsteady) {
+    run.FailLink(
+        platform::Format("the ADC calibration in the instrument's store did not come alike twice in %d "
+                         "reads (bytes garbled on the line)",
+                         CTest32D::kStoreReads));
+  } else if (!test.m_declined.empty() && platform::host().IsHeadless()) {
+    // Nobody was there to decide: a run never goes on with a calibration known to be bad.
+    std::fprintf(stderr,
+                 "The stored ADC calibration fails its check (%s) and was not renewed: the run is not started.\n",
+                 test.m_declined.c_str());
+    run.ShowRunError(kRunErrorBadCalibration);
+  }
+}
+
+bool CTest32D::ReadAdcImage(std::uint32_t s[18]) {
+  m_sampleCount = 50000;
+  m_address = wire::kStoreAdcImage;
+  m_byteCount = wire::kStoreAdcImageBytes;
+  SendTestCommand(wire::kStoreRead);
+  if (m_linkOk != 1) return false;
+  for (int k = 0; k < 18; ++k) s[k] = ReadDword();
+  return m_linkOk == 1;  // an incomplete image derives nothing
+}
+
+void CTest32D::DeriveAdcCalibration(const std::uint32_t s[18]) {
+  float offset[4], scale[4];
+  offset[0] = static_cast<float>((s[0] / kSamples - 32768) * 10 / 32768);
+  offset[1] = static_cast<float>((s[1] / kSamples - 32768) * 2.5 / 32768);
+  offset[2] = static_cast<float>((s[2] / kSamples - 32768) * 10 / 32768);
+  offset[3] = static_cast<float>((s[3] / kSamples - 32768) * 2.5 / 32768);
+  scale[0] = static_cast<float>(std::fabs(((s[4] / kSamples - 32768) * 10 / 32768 - offset[0]) / 9));
+  scale[1] = static_cast<float>(std::fabs(((s[5] / kSamples - 32768) * 2.5 / 32768 - offset[1]) / 2.4));
+  scale[2] = static_cast<float>(std::fabs(((s[6] / kSamples - 32768) * 10 / 32768 - offset[2]) / 9));
+  scale[3] = static_cast<float>(std::fabs(((s[7] / kSamples - 32768) * 2.5 / 32768 - offset[3]) / 2.4));
+  for (int k = 0; k < 4; ++k) g_adcOffset[k] = offset[k], g_adcScale[k] = scale[k];
+  const float a = m_adcSpan1;
+  auto cc = [&](std::uint32_t raw) {
+    return ((static_cast<double>(raw & 0xFFFF) - 32768) * a / 32768 - g_adcOffset[0]) / g_adcScale[0];
+  };
+  g_ccCap = static_cast<float>(-(cc(s[9]) - cc(s[8])) / 5);
+  auto dac = [&](std::uint32_t raw) { return ((raw / kSamples - 32768) * a / 32768) / g_adcScale[0]; };
+  static const double kDiv[4] = {1.3, 1.984, 9.92, 1.984};
+  for (int r = 0; r < 4; ++r)
+    g_dacCal[r + 1] = static_cast<float>(std::fabs((dac(s[11 + 2 * r]) - dac(s[10 + 2 * r])) / kDiv[r]));
+}
+
+bool CTest32D::AdcCalibrationPasses() const {
+  for (int k = 0; k < 4; ++k)
+    if (!(std::fabs(g_adcOffset[k]) <= m_offsetLimit) || !(g_adcScale[k] <= m_scaleMax && g_adcScale[k] >= m_scaleMin))
+      return false;
+  for (int k = 1; k <= 3; ++k)
+    if (!DacScaleInBand(g_dacCal[k])) return false;
+  return true;
 }
 
 void CTest32D::CheckAdcCalibration() {
   m_checking = true;
+  m_storeUnsteady = false;
+  m_declined.clear();
   struct Guard {
     bool& f;
     ~Guard() { f = false; }
@@ -104,34 +163,31 @@ void CTest32D::CheckAdcCalibration() {
     CalibrateAndStore();
   }
 
-  m_sampleCount = 50000;
-  m_address = wire::kStoreAdcImage;
-  m_byteCount = wire::kStoreAdcImageBytes;
-  SendTestCommand(wire::kStoreRead);
-  if (m_linkOk != 1) return;
-  std::uint32_t s[18];
-  for (auto& v : s) v = ReadDword();
-  if (m_linkOk != 1) return;  // an incomplete image derives nothing
-
-  float offset[4], scale[4];
-  offset[0] = static_cast<float>((s[0] / kSamples - 32768) * 10 / 32768);
-  offset[1] = static_cast<float>((s[1] / kSamples - 32768) * 2.5 / 32768);
-  offset[2] = static_cast<float>((s[2] / kSamples - 32768) * 10 / 32768);
-  offset[3] = static_cast<float>((s[3] / kSamples - 32768) * 2.5 / 32768);
-  scale[0] = static_cast<float>(std::fabs(((s[4] / kSamples - 32768) * 10 / 32768 - offset[0]) / 9));
-  scale[1] = static_cast<float>(std::fabs(((s[5] / kSamples - 32768) * 2.5 / 32768 - offset[1]) / 2.4));
-  scale[2] = static_cast<float>(std::fabs(((s[6] / kSamples - 32768) * 10 / 32768 - offset[2]) / 9));
-  scale[3] = static_cast<float>(std::fabs(((s[7] / kSamples - 32768) * 2.5 / 32768 - offset[3]) / 2.4));
-  for (int k = 0; k < 4; ++k) g_adcOffset[k] = offset[k], g_adcScale[k] = scale[k];
-  const float a = m_adcSpan1;
-  auto cc = [&](std::uint32_t raw) {
-    return ((static_cast<double>(raw & 0xFFFF) - 32768) * a / 32768 - g_adcOffset[0]) / g_adcScale[0];
-  };
-  g_ccCap = static_cast<float>(-(cc(s[9]) - cc(s[8])) / 5);
-  auto dac = [&](std::uint32_t raw) { return ((raw / kSamples - 32768) * a / 32768) / g_adcScale[0]; };
-  static const double kDiv[4] = {1.3, 1.984, 9.92, 1.984};
-  for (int r = 0; r < 4; ++r)
-    g_dacCal[r + 1] = static_cast<float>(std::fabs((dac(s[11 + 2 * r]) - dac(s[10 + 2 * r])) / kDiv[r]));
+  std::uint32_t image[18];
+  if (!ReadAdcImage(image)) return;
+  DeriveAdcCalibration(image);
+  if (!AdcCalibrationPasses()) {
+    // A byte garbled on the line gives a value out of its limits as a bad store does: before
+    // anything is asked the store is read again, and each word of the image is used only once
+    // two reads agree on it. An image whose words do not come alike twice within kStoreReads
+    // reads is the link's, and nothing of it is used.
+    std::uint32_t s[18] = {}, reads[kStoreReads][18];
+    std::copy(image, image + 18, reads[0]);
+    bool agreed[18] = {};
+    int open = 18;
+    for (int read = 1; read < kStoreReads && open > 0; ++read) {
+      if (!ReadAdcImage(reads[read])) return NeutralAdcCalibration();
+      for (int w = 0; w < 18; ++w)
+        for (int before = 0; before < read && !agreed[w]; ++before)
+          if (reads[before][w] == reads[read][w]) agreed[w] = true, s[w] = reads[read][w], --open;
+    }
+    if (open > 0) {
+      m_storeUnsteady = true;
+      NeutralAdcCalibration();
+      return;
+    }
+    DeriveAdcCalibration(s);
+  }
 
   // Checks in order. Each failing value is repaired before the question; when the
   // user declines, the check ends there: the user has chosen to go on as things stand.
@@ -145,9 +201,11 @@ void CTest32D::CheckAdcCalibration() {
     bool bad = isOffset ? !(std::fabs(v) <= m_offsetLimit) : !(v <= m_scaleMax && v >= m_scaleMin);
     if (!bad) continue;
     v = isOffset ? 0.0f : 1.0f;
-    if (Ask("ADC calibration may be needed. \nDo you want to calibrate now?",
-            isOffset ? kOffsetTitle[k] : kScaleTitle[k - 4]) != platform::kIdOk)
+    const char* title = isOffset ? kOffsetTitle[k] : kScaleTitle[k - 4];
+    if (Ask("ADC calibration may be needed. \nDo you want to calibrate now?", title) != platform::kIdOk) {
+      m_declined = title;
       return;
+    }
     CalibrateAndStore();
   }
   if (!(g_ccCap <= 1.15f && g_ccCap >= 0.85f)) g_ccCap = 1.0f;
@@ -158,8 +216,10 @@ void CTest32D::CheckAdcCalibration() {
     if (DacScaleInBand(v)) continue;
     v = 1.0f;
     if (k == 4) continue;  // the 10 mV range has no check of its own in the calibration
-    if (Ask("ADC calibration may be needed. \nDo you want to calibrate now?", kDacTitle[k - 1]) != platform::kIdOk)
+    if (Ask("ADC calibration may be needed. \nDo you want to calibrate now?", kDacTitle[k - 1]) != platform::kIdOk) {
+      m_declined = kDacTitle[k - 1];
       return;
+    }
     CalibrateAndStore();
   }
 }

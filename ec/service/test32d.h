@@ -87,6 +87,19 @@ class CTest32D : public platform::TableDialog {
 
   // ---- calibration ----
   void CheckAdcCalibration();
+  // The store's ADC image (18 words); false when the link failed.
+  bool ReadAdcImage(std::uint32_t s[18]);
+  // The offsets, scales, charge and DAC range factors (the g_ values) from the image.
+  void DeriveAdcCalibration(const std::uint32_t s[18]);
+  // Every value derived within its limits (offsets, scales, the DAC range scales 1-3).
+  bool AdcCalibrationPasses() const;
+  // Reads of the image at most, when a value fails its check, until every word of it came alike
+  // twice, before it counts as the link's.
+  static constexpr int kStoreReads = 4;
+  // The check's end: the image did not come alike (the link garbles bytes), and what
+  // the user declined to calibrate (the question's title; "" none).
+  bool m_storeUnsteady = false;
+  std::string m_declined;
   void CalibrateAndStore();
   void RunAdcCalibration();
   void ReadReferenceScale();

@@ -269,7 +269,7 @@ TEST_F(PulseTest, SquareWaveCutInsideAReadingLaysOutTheCurvesItKeeps) {
   Voltammetry(r, 8);
   r.Run(nullptr);
   EXPECT_EQ(host_->LastBoxText(), "Link failed.");
-  EXPECT_EQ(r.m_dataCut, 1);
+  EXPECT_TRUE(r.Outcome().DataFault());
   const int n = r.m_iNN;
   ASSERT_GT(n, 10);
   ASSERT_LT(n, 100);

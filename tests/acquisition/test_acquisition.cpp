@@ -201,11 +201,12 @@ TEST_F(AcqTest, APointReadJustBeforeAFaultInTheDataIsNotKept) {
     CRun r(control_);
     lsv(r);
     r.Run(nullptr);
-    if (r.m_linkOk == 1 || !r.m_dataCut) continue;
+    if (r.m_linkOk == 1 || !r.Outcome().DataFault()) continue;
     ++dropped;
     EXPECT_EQ(host_->LastBoxText(), "Link failed.");
     EXPECT_NE(LinkFaultText().find("a reading outside the converter's range"), std::string::npos) << LinkFaultText();
-    EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 8u * r.m_iNN);
+    // (A fault at the first reading leaves no point, and the retrieve file of the last run as it was.)
+    EXPECT_EQ(RetrieveBytes().size(), r.m_iNN > 0 ? retrieve::kHeaderBytes + 8u * r.m_iNN : 0u);
     for (std::int32_t k = 0; k < r.m_iNN; ++k)
       ASSERT_NEAR(r.m_y[k], clean[k], 0.05 * std::fabs(clean[k]) + 2e-8) << "point " << k << " of " << r.m_iNN;
   }
@@ -282,8 +283,12 @@ TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
     int technique;
     long stallAfter, hangupAfter;
     const char* fault;
+    int afterCommand = -1;  // the faults are counted from this command's packet on
   } cases[] = {
       {"cv", 0, 1500, -1, "no byte of the instrument's data within "},
+      // The bound is the gap the technique's readings come at plus 5 s, not twice that allowance.
+      {"dpa", 18, 52, -1, "no byte of the instrument's data within ", 69},
+      {"ocpt", 26, 43, -1, "no byte of the instrument's data within ", wire::kStartAmperometric},
       {"dpv", 6, 600, -1, "no byte of the instrument's data within "},
       {"i-t", 11, 900, -1, "no byte of the instrument's data within "},
       {"impedance", 14, 9000, -1, "no byte of the instrument's data within "},
@@ -296,12 +301,19 @@ TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
     qevsim::Options opt{100.0};
     opt.noise = 0;
     opt.stallAfterBytes = c.stallAfter, opt.hangupAfterBytes = c.hangupAfter;
+    opt.stallAfterCommand = c.afterCommand;
     Start(opt);
     CRun r(control_);
     Common(r, c.technique);
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.1f;
     r.m_sampleInterval = 0.001f, r.m_segments = 2, r.m_runTime = 5.0f;
     r.m_incrE = 0.004f, r.m_amplitude = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f, r.m_pulseWidth = 0.05f;
+    if (c.technique == 18) {
+      const float E[3] = {0.6f, 0.0f, 0.6f}, T[3] = {0.1f, 0.05f, 0.05f};
+      std::copy(E, E + 3, r.m_stepE), std::copy(T, T + 3, r.m_stepTime);
+      r.m_initE = 0.6f, r.m_segments = 20;
+    }
+    if (c.technique == 26) r.m_sampleInterval = 0.1f, r.m_highE = 1, r.m_lowE = -1;
     if (c.technique == 14) {
       r.m_initE = 0.25f, r.m_amplitude = 0.005f, r.m_impMode = 0, r.m_highFreq = 100000, r.m_lowFreq = 0.01f;
       for (std::int32_t& n : r.m_impPointsPerDecade) n = 10;
@@ -318,6 +330,28 @@ TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
     EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waitedBefore, 0) << said;
     Restart();
   }
+}
+
+// An instrument that stops answering in the middle of the set-up ends the run after one round of
+// link checks (the run's first wait that ran out): no later command of the set-up or of the
+// clean-up checks the dead line again, each for seconds. The log names the check, its bound and
+// how long the round took.
+TEST_F(AcqTest, AStallInTheSetUpEndsTheRunAfterOneRoundOfLinkChecks) {
+  qevsim::Options opt{100.0};
+  opt.noise = 0;
+  opt.stallAfterCommand = wire::kSetFilters, opt.stallAfterBytes = 0;
+  Start(opt);
+  CRun r(control_);
+  Common(r, 11);
+  r.m_initE = 0, r.m_sampleInterval = 0.01f, r.m_runTime = 2.0f;
+  const long long waitedBefore = platform::ThePort().ExpiredWaitMs();
+  EXPECT_EQ(r.Run(nullptr), 0);
+  EXPECT_EQ(r.m_iNN, 0);
+  EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+  const std::string said = LinkFaultText();
+  EXPECT_EQ(said.rfind("no echo of the link check's sync byte within ", 0), 0u) << said;
+  EXPECT_NE(said.find(", at each of 11 link checks ("), std::string::npos) << said;
+  EXPECT_LE(platform::ThePort().ExpiredWaitMs() - waitedBefore, (CRun::kLinkRetries + 1) * WaitLengthMs(110)) << said;
 }
 
 TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {

@@ -275,9 +275,10 @@ TEST_F(Document, MenuStateRules) {
     return u;
   };
   doc.m_params.m_scanRate = 0.5f;
-  // Pause, Reverse Scan and Stop act on a run in progress: greyed while none is.
-  for (int id : {ID_CONTROL_PAUSE_RESUME, ID_CONTROL_REVERSE_SCAN, ID_CONTROL_STOP_RUN})
-    EXPECT_FALSE(ui(id).enabled) << id;
+  // Pause and Reverse Scan act on a run in progress: greyed while none is. Stop Run is enabled
+  // even when no run is pending.
+  for (int id : {ID_CONTROL_PAUSE_RESUME, ID_CONTROL_REVERSE_SCAN}) EXPECT_FALSE(ui(id).enabled) << id;
+  EXPECT_TRUE(ui(ID_CONTROL_STOP_RUN).enabled);
   doc.m_runRequested = 1;
   EXPECT_TRUE(ui(ID_CONTROL_STOP_RUN).enabled);
   EXPECT_TRUE(ui(ID_CONTROL_PAUSE_RESUME).enabled);
@@ -294,7 +295,7 @@ TEST_F(Document, MenuStateRules) {
   EXPECT_TRUE(ui(ID_FILE_SAVE_AS).enabled);
   EXPECT_TRUE(ui(ID_VIEW_DATA_INFORMATION).enabled);
   EXPECT_FALSE(ui(ID_DATAPROC_DERIVATIVES).enabled);
-  EXPECT_FALSE(ui(ID_CONTROL_STOP_RUN).enabled);
+  EXPECT_TRUE(ui(ID_CONTROL_STOP_RUN).enabled);
 
   doc.m_technique = 12;
   doc.m_irCompNextRun = 1;

@@ -13,6 +13,7 @@
 #include "app/mainframe.h"
 #include "app/resources.h"
 #include "app/wiring.h"
+#include "base/settings.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -125,6 +126,57 @@ TEST_F(TwoWindows, AnotherWindowsInstrumentCommandsWaitForTheRun) {
   EXPECT_EQ(two->m_pointCount, 0);
   // With the run over, window 2 has the instrument again.
   EXPECT_EQ(Enabled(*app_), idle);
+}
+
+// While window 1's run writes the retrieve file, window 2's File > Retrieve and a new window
+// (File > New, which retrieves when "Save retrieve data during run" is on) read nothing of it:
+// each says that a run goes on, and neither shows the unfinished run. Stop Run, chosen in
+// window 2, stops window 1's run. Once the run has ended, Retrieve takes back what it recorded.
+TEST_F(TwoWindows, AnotherWindowRetrievesNothingOfTheRunningRunAndStopsIt) {
+  g_saveRetrieveDuringRun = 1;
+  CEcDoc* one = Active();
+  ASSERT_NE(one, nullptr);
+  Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:1", "cl:40", "si:0.002", "qt:0", "sens:1e-4"});
+  host_->boxAnswers.push_back(platform::kIdOk);  // "No experimental data retrieved." of the new window
+  ASSERT_NE(app_->NewDocument(), nullptr);
+  CEcDoc* two = Active();
+  ASSERT_NE(two, one);
+  host_->boxes.clear();
+  const std::string refusal = "An experiment is running: its data can be retrieved when it has ended.";
+  bool acted = false;
+  std::string titles;
+  std::int32_t retrieved = -1;
+  host_->onPump = [&] {
+    if (acted || !one->m_runRequested || sim_->BytesSent() < 2000) return;
+    acted = true;
+    app_->DispatchCommand(ID_FILE_RETRIEVE);  // window 2 is in front
+    retrieved = two->m_pointCount;
+    CEcDoc* three = dynamic_cast<CEcDoc*>(app_->NewDocument());
+    titles = two->Title() + "|" + (three ? three->Title() + "|" + std::to_string(three->m_pointCount) : "none");
+    app_->GetMainFrame()->SetActiveChild(app_->GetMainFrame()->Children()[1]);
+    EXPECT_TRUE(app_->QueryCommandUI(ID_CONTROL_STOP_RUN).enabled);
+    app_->DispatchCommand(ID_CONTROL_STOP_RUN);
+  };
+  one->OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+  one->RunExperiment(nullptr);
+  host_->onPump = nullptr;
+
+  ASSERT_TRUE(acted);
+  EXPECT_EQ(retrieved, 0);
+  EXPECT_EQ(titles.find("Retrieval Unsaved"), std::string::npos) << titles;
+  EXPECT_EQ(titles.substr(titles.rfind('|')), "|0");
+  ASSERT_EQ(host_->boxes.size(), 2u) << host_->LastBoxText();
+  for (const auto& b : host_->boxes) EXPECT_EQ(b.spec.text, refusal);
+  // Stopped from window 2: window 1 holds the segments it reached, far fewer than forty.
+  EXPECT_EQ(one->m_run.userStop, 1);
+  EXPECT_GT(one->m_pointCount, 0);
+  EXPECT_LT(one->m_pointCount, 10 * 350);
+  // With the run over, Retrieve takes back what the run recorded.
+  app_->GetMainFrame()->SetActiveChild(app_->GetMainFrame()->Children()[1]);
+  app_->DispatchCommand(ID_FILE_RETRIEVE);
+  EXPECT_EQ(two->Title(), "Retrieval Unsaved");
+  EXPECT_EQ(two->m_pointCount, one->m_pointCount);
+  g_saveRetrieveDuringRun = 0;
 }
 
 // Window 1's CV streams through a USB adapter without flow control whose FIFO holds 4096 bytes.

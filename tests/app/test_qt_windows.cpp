@@ -9,6 +9,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMouseEvent>
+#include <QMdiSubWindow>
+#include <QMdiArea>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -103,13 +109,33 @@ int CurvePixels(const QImage& img) {
 
 }  // namespace
 
-TEST(QtWindows, MechanismFromTheDialogIsSimulated) {
-  setenv("QT_QPA_PLATFORM", "xcb", 1);  // real dialogs: offscreen, the host confirms them unseen
+// The program on the test's X display, with real dialogs (offscreen the host confirms them
+// unseen), its boxes answered from its start on, its window 1000 x 700; ended as File > Exit
+// ends it.
+class QtWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    started_ = p.Start(1000, 700);
+    ASSERT_TRUE(started_);
+  }
+  void TearDown() override {
+    if (started_) p.Close();
+  }
+
+ private:
+  struct Display {
+    Display() { setenv("QT_QPA_PLATFORM", "xcb", 1); }  // before the host starts Qt
+  } display_;
+  bool started_ = false;
+
+ protected:
   QtTestProgram p;
   platform::QtHost& host = p.host();
   CEcApp& app = p.app;
   Answerer answer;
-  ASSERT_TRUE(p.Start(1000, 700));
+};
+
+TEST_F(QtWindows, MechanismFromTheDialogIsSimulated) {
   CEcDoc* doc = p.Doc();
   ASSERT_NE(doc, nullptr);
   auto settle = [&] {
@@ -168,7 +194,6 @@ TEST(QtWindows, MechanismFromTheDialogIsSimulated) {
   if (const char* out = std::getenv("QEV_SIM_WINDOW")) shown.save(out);
   EXPECT_GT(CurvePixels(shown), 1000);
 
-  p.Close();
 }
 
 // Analysis > Calibration Curve > Plot over impedance data shown as the 3-D plot: the standards
@@ -176,13 +201,7 @@ TEST(QtWindows, MechanismFromTheDialogIsSimulated) {
 // A field refused for its range, where other fields share the range: the box names the field,
 // and the field takes the focus back with its text selected. With QEV_PROMPT_BOX set, a picture
 // of the box is written there.
-TEST(QtWindows, ARangePromptNamesItsFieldAndTheFieldTakesTheFocus) {
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  QtTestProgram p;
-  platform::QtHost& host = p.host();
-  CEcApp& app = p.app;
-  Answerer answer;
-  ASSERT_TRUE(p.Start(1000, 700));
+TEST_F(QtWindows, ARangePromptNamesItsFieldAndTheFieldTakesTheFocus) {
   answer.boxes.clear();  // the start's own (no instrument on the port)
   if (const char* out = std::getenv("QEV_PROMPT_BOX")) answer.boxPicture = out;
   std::string focused, selected;
@@ -209,19 +228,12 @@ TEST(QtWindows, ARangePromptNamesItsFieldAndTheFieldTakesTheFocus) {
   EXPECT_EQ(answer.boxes, std::vector<std::string>{"Init E (V): Enter a number between -10 and 10."});
   EXPECT_EQ(focused, "Init E");
   EXPECT_EQ(selected, "11");
-  p.Close();
 }
 
 // Setup > System with the keyboard: Tab reaches the twelve COM ports once, at the chosen port,
 // and the next Tab leaves them; Down chooses the next port. With QEV_SETUP_WINDOW set, a picture
 // of the dialog with the focus on the ports is written there.
-TEST(QtWindows, SystemSetupTabsOnceIntoTheComPorts) {
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  QtTestProgram p;
-  platform::QtHost& host = p.host();
-  CEcApp& app = p.app;
-  Answerer answer;
-  ASSERT_TRUE(p.Start(1000, 700));
+TEST_F(QtWindows, SystemSetupTabsOnceIntoTheComPorts) {
   g_comPort = 3;
   std::vector<std::string> focus;  // the focused control's text after each key
   answer.scripts.push_back([&](QDialog* w) {
@@ -243,16 +255,9 @@ TEST(QtWindows, SystemSetupTabsOnceIntoTheComPorts) {
   app.DispatchCommand(ID_SETUP_SYSTEM);
   WaitFor(host, [&] { return answer.scripts.empty() && !QApplication::activeModalWidget(); });
   EXPECT_EQ(focus, (std::vector<std::string>{"Com 3", "Standard", "Com 3", "Com 4"}));
-  p.Close();
 }
 
-TEST(QtWindows, CalibrationPlotOverImpedanceData) {
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  QtTestProgram p;
-  platform::QtHost& host = p.host();
-  CEcApp& app = p.app;
-  Answerer answer;
-  ASSERT_TRUE(p.Start(1000, 700));
+TEST_F(QtWindows, CalibrationPlotOverImpedanceData) {
   CEcDoc* doc = p.Doc();
   ASSERT_NE(doc, nullptr);
   const int n = 41;
@@ -301,18 +306,11 @@ TEST(QtWindows, CalibrationPlotOverImpedanceData) {
   app.DispatchCommand(ID_GRAPHICS_PRESENT_DATA_PLOT);
   for (int i = 0; i < 5; ++i) host.PumpMessages();
   EXPECT_TRUE(view->Pipeline()->IsLive());
-  p.Close();
 }
 
 // File > Open of a name typed without its extension opens the binary data file that a save
 // wrote under that name, under the "Data Files" type and under "All Files".
-TEST(QtWindows, OpenFindsTheDataFileOfANameTypedWithoutItsExtension) {
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  QtTestProgram p;
-  platform::QtHost& host = p.host();
-  CEcApp& app = p.app;
-  Answerer answer;
-  ASSERT_TRUE(p.Start(1000, 700));
+TEST_F(QtWindows, OpenFindsTheDataFileOfANameTypedWithoutItsExtension) {
   CEcDoc* doc = p.Doc();
   ASSERT_NE(doc, nullptr);
   const std::string dir = std::filesystem::temp_directory_path() / "qev-open-typed";
@@ -354,6 +352,226 @@ TEST(QtWindows, OpenFindsTheDataFileOfANameTypedWithoutItsExtension) {
     EXPECT_EQ(opened->PathName(), dir + "/Run1.bin");
     EXPECT_EQ(opened->m_pointCount, 100);
   }
-  p.Close();
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// The document windows as the user sees them: each window's title with its state ("max",
+// "normal", "icon"), the active one first, then the others in their order.
+std::string WindowStates(QMdiArea* mdi) {
+  auto state = [](QMdiSubWindow* w) {
+    return w->windowTitle().toStdString() + (w->isMinimized() ? " icon" : w->isMaximized() ? " max" : " normal");
+  };
+  std::string s = mdi->activeSubWindow() ? state(mdi->activeSubWindow()) : std::string("none");
+  for (QMdiSubWindow* w : mdi->subWindowList())
+    if (w != mdi->activeSubWindow()) s += ", " + state(w);
+  return s;
+}
+
+// The active window's plot has the room of the document area (a maximized window, not a title
+// strip), and it is the frame's active window.
+void ExpectActiveWhole(platform::QtHost& host, CEcApp& app, QMdiArea* mdi) {
+  QMdiSubWindow* a = mdi->activeSubWindow();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(app.GetMainFrame()->ActiveChild(), nullptr);
+  EXPECT_EQ(app.GetMainFrame()->ActiveChild()->HostData, static_cast<void*>(a));
+  const QRect area = mdi->viewport()->rect();
+  EXPECT_FALSE(a->isMinimized());
+  EXPECT_GE(a->widget()->width(), area.width() * 9 / 10) << WindowStates(mdi);
+  EXPECT_GE(a->widget()->height(), area.height() * 8 / 10) << WindowStates(mdi);
+  (void)host;
+}
+
+void Click(QListWidget* list, int row, Qt::KeyboardModifiers mods) {
+  const QPoint at = list->visualItemRect(list->item(row)).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, mods);
+  QApplication::sendEvent(list->viewport(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, mods);
+  QApplication::sendEvent(list->viewport(), &release);
+}
+
+void Key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods) {
+  QKeyEvent press(QEvent::KeyPress, k, mods);
+  QApplication::sendEvent(w, &press);
+}
+
+}  // namespace
+
+// File > Close, Window > Windows... > Minimize and Tile keep the windows as they were: with
+// three and with seven documents, closing the active one shows the next one whole (maximized),
+// the others stay maximized behind it; making one an icon leaves the active one whole; after
+// tiling two (the others icons, in sight below them) and closing one of them, the other keeps its
+// place and the icons stay icons. With QEV_WINDOWS_SHOTS set to a folder, the screen after each
+// step is written there.
+class QtWindowsOf : public QtWindows, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QtWindowsOf, CloseMinimizeAndTileKeepTheWindowsStates) {
+  const int count = GetParam();
+  auto* mdi = host.MainWindow()->findChild<QMdiArea*>();
+  ASSERT_NE(mdi, nullptr);
+  while (static_cast<int>(app.Documents().size()) < count) ASSERT_NE(app.NewDocument(), nullptr);
+  for (int i = 0; i < count; ++i) app.Documents()[static_cast<size_t>(i)]->SetTitle("cv" + std::to_string(i + 1));
+  for (int i = 0; i < 5; ++i) host.PumpMessages();
+  const char* dir = std::getenv("QEV_WINDOWS_SHOTS");
+  int shot = 0;
+  auto look = [&](const char* what) {
+    for (int i = 0; i < 5; ++i) host.PumpMessages();
+    if (dir)
+      QGuiApplication::primaryScreen()->grabWindow(0).save(
+          QString("%1/%2-%3-%4.png").arg(dir).arg(count).arg(++shot).arg(what));
+  };
+  auto windows = [&](const std::function<void(QDialog*)>& act) {
+    answer.scripts.push_back([&, act](QDialog* w) {
+      act(w);
+      if (w->isVisible()) w->reject();
+    });
+    app.DispatchCommand(ID_WINDOW_MANAGER);
+    WaitFor(host, [&] { return answer.scripts.empty() && !QApplication::activeModalWidget(); });
+  };
+  auto select = [](QDialog* w, std::initializer_list<int> rows) {
+    auto* list = w->findChild<QListWidget*>();
+    list->clearSelection();
+    for (int r : rows) list->item(r)->setSelected(true);
+  };
+  look("opened");
+
+  // File > Close of the active window.
+  app.DispatchCommand(ID_FILE_CLOSE);
+  look("closed");
+  ASSERT_EQ(mdi->subWindowList().size(), count - 1);
+  ExpectActiveWhole(host, app, mdi);
+  for (QMdiSubWindow* w : mdi->subWindowList()) EXPECT_FALSE(w->isMinimized()) << WindowStates(mdi);
+  // Every other window, brought in front by its tab, is whole too.
+  for (QMdiSubWindow* w : mdi->subWindowList()) {
+    mdi->setActiveSubWindow(w);
+    for (int i = 0; i < 3; ++i) host.PumpMessages();
+    ExpectActiveWhole(host, app, mdi);
+  }
+  look("tabs");
+
+  // Window > Windows... > Minimize of the first listed window (not the active one).
+  const std::string active = mdi->activeSubWindow()->windowTitle().toStdString();
+  windows([&](QDialog* w) {
+    auto* list = w->findChild<QListWidget*>();
+    for (int r = 0; r < list->count(); ++r)
+      if (list->item(r)->text().toStdString() != active) {
+        select(w, {r});
+        break;
+      }
+    Button(w, "&Minimize")->click();
+  });
+  look("minimized");
+  EXPECT_EQ(mdi->activeSubWindow()->windowTitle().toStdString(), active);
+  ExpectActiveWhole(host, app, mdi);
+  int icons = 0;
+  for (QMdiSubWindow* w : mdi->subWindowList()) icons += w->isMinimized();
+  EXPECT_EQ(icons, 1) << WindowStates(mdi);
+
+  // Tile Vertically of the first two listed; then close one of them with its close box.
+  windows([&](QDialog* w) {
+    select(w, {0, 1});
+    Button(w, "Tile &Vertically")->click();
+  });
+  look("tiled");
+  std::vector<QMdiSubWindow*> tiled;
+  for (QMdiSubWindow* w : mdi->subWindowList())
+    if (!w->isMinimized()) tiled.push_back(w);
+  ASSERT_EQ(tiled.size(), 2u) << WindowStates(mdi);
+  for (QMdiSubWindow* w : mdi->subWindowList())  // the icons stay in sight beside the tiles
+    if (w->isMinimized())
+      for (QMdiSubWindow* t : tiled)
+        EXPECT_FALSE(t->geometry().intersects(w->geometry())) << w->windowTitle().toStdString();
+  const QRect kept = tiled[0]->geometry();
+  tiled[1]->close();
+  WaitFor(host, [&] { return mdi->subWindowList().size() == count - 2; });
+  look("tiled-closed");
+  EXPECT_EQ(tiled[0]->geometry(), kept) << WindowStates(mdi);
+  EXPECT_FALSE(tiled[0]->isMinimized());
+  EXPECT_EQ(mdi->activeSubWindow(), tiled[0]) << WindowStates(mdi);
+  icons = 0;
+  for (QMdiSubWindow* w : mdi->subWindowList()) icons += w->isMinimized();
+  EXPECT_EQ(icons, count - 3) << WindowStates(mdi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, QtWindowsOf, ::testing::Values(3, 7));
+
+// Window > Windows... takes several windows: Ctrl+click, Shift+click, Shift+Down, Ctrl+Space and
+// Ctrl+A leave the selection a list of Qt's own makes of them (more than one window), and with
+// two or more selected Cascade and the two Tiles are enabled; Activate is its one default button. File > Print Multiple Files still
+// takes several files in its dialog.
+TEST_F(QtWindows, WindowsDialogAndPrintMultipleFilesTakeSeveral) {
+  while (app.Documents().size() < 4) ASSERT_NE(app.NewDocument(), nullptr);
+  std::vector<std::string> selections;  // the selected rows after each step, and the arrange buttons
+  std::string defaults;                  // the dialog's default buttons
+  answer.scripts.push_back([&](QDialog* w) {
+    auto* list = w->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      if (b->isDefault()) defaults += b->text().toStdString();
+    QApplication::setActiveWindow(w);
+    list->setFocus();
+    auto step = [&] {
+      for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+      std::string s;
+      for (int r = 0; r < list->count(); ++r) s += list->item(r)->isSelected() ? "x" : "-";
+      s += Button(w, "Cascade")->isEnabled() ? " cascade" : "";
+      s += Button(w, "Tile &Horizontally")->isEnabled() ? " horz" : "";
+      s += Button(w, "Tile &Vertically")->isEnabled() ? " vert" : "";
+      selections.push_back(s);
+    };
+    Click(list, 0, Qt::NoModifier);
+    step();
+    Click(list, 2, Qt::ControlModifier);
+    step();
+    Click(list, 3, Qt::ShiftModifier);
+    step();
+    Click(list, 1, Qt::NoModifier);
+    Key(list, Qt::Key_Down, Qt::ShiftModifier);
+    step();
+    Key(list, Qt::Key_Space, Qt::ControlModifier);
+    step();
+    Key(list, Qt::Key_A, Qt::ControlModifier);
+    step();
+    w->reject();
+  });
+  app.DispatchCommand(ID_WINDOW_MANAGER);
+  WaitFor(host, [&] { return answer.scripts.empty() && !QApplication::activeModalWidget(); });
+  EXPECT_EQ(selections, (std::vector<std::string>{"x---", "x-x- cascade horz vert", "x-xx cascade horz vert",
+                                                  "-xx- cascade horz vert", "-x-x cascade horz vert",
+                                                  "xxxx cascade horz vert"}));
+  EXPECT_EQ(defaults, "&Activate");  // Enter activates the chosen window, as the template says
+
+  // Print Multiple Files: its file dialog takes several files.
+  bool multi = false;
+  answer.scripts.push_back([&](QDialog* w) {
+    auto* fd = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(fd, nullptr);
+    auto* view = fd->findChild<QAbstractItemView*>("listView");
+    multi = fd->fileMode() == QFileDialog::ExistingFiles && view &&
+            view->selectionMode() == QAbstractItemView::ExtendedSelection;
+    fd->reject();
+  });
+  app.DispatchCommand(ID_FILE_PRINT_MULTIPLE_FILES);
+  WaitFor(host, [&] { return answer.scripts.empty() && !QApplication::activeModalWidget(); });
+  EXPECT_TRUE(multi);
+}
+
+// Setup > Technique shows every technique of its list without scrolling. With QEV_TECHNIQUE_SHOT
+// set, a picture of the dialog is written there.
+TEST_F(QtWindows, TechniqueListShowsEveryEntry) {
+  int count = 0, shown = 0;
+  answer.scripts.push_back([&](QDialog* w) {
+    auto* list = w->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    count = list->count();
+    for (int r = 0; r < list->count(); ++r)
+      if (list->viewport()->rect().contains(list->visualItemRect(list->item(r)))) ++shown;
+    if (const char* out = std::getenv("QEV_TECHNIQUE_SHOT")) w->grab().save(out);
+    w->reject();
+  });
+  app.DispatchCommand(ID_SETUP_TECHNIQUE);
+  WaitFor(host, [&] { return answer.scripts.empty() && !QApplication::activeModalWidget(); });
+  EXPECT_EQ(count, 31);
+  EXPECT_EQ(shown, count);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -184,6 +185,34 @@ TEST(Frames, ADocumentsRunIsTheApplications) {
   EXPECT_EQ(h.app->m_runControl.stopRequested, 1);
 }
 
+// File > Exit asks about every window before it closes any: Cancel at the unsaved one keeps all
+// three open (the saved one opened after it too); Yes closes them all without a second question.
+TEST(Frames, ExitAsksAboutEveryWindowBeforeClosingAny) {
+  AppHarness h;
+  auto* unsaved = dynamic_cast<CEcDoc*>(h.app->ActiveDocument());
+  ASSERT_NE(unsaved, nullptr);
+  unsaved->m_dataSaved = 0;
+  ASSERT_NE(h.app->NewDocument(), nullptr);  // saved (empty)
+  ASSERT_NE(h.app->NewWindow(), nullptr);    // a second window on it
+  g_warnOverwrite = 1;                       // (a new document reads the settings file)
+  const std::string exitBox = "Present data has not been saved! Quit without saving?!";
+  h.host->boxes.clear();
+  h.host->boxAnswers.push_back(platform::kIdCancel);
+  h.app->DispatchCommand(ID_APP_EXIT);
+  EXPECT_FALSE(h.app->QuitRequested());
+  EXPECT_EQ(h.host->children.size(), 3u);
+  EXPECT_EQ(h.app->Documents().size(), 2u);
+  ASSERT_EQ(h.host->boxes.size(), 1u);
+  EXPECT_EQ(h.host->boxes[0].spec.text, exitBox);
+
+  h.host->boxAnswers.push_back(platform::kIdYes);
+  h.app->DispatchCommand(ID_APP_EXIT);
+  EXPECT_TRUE(h.app->QuitRequested());
+  EXPECT_TRUE(h.host->children.empty());
+  EXPECT_EQ(h.host->boxes.size(), 2u);
+  g_warnOverwrite = 0;
+}
+
 TEST(Frames, CircuitEditorTogglesTheToolbarsAndLocksTheDocument) {
   AppHarness h;
   g_lastTechnique = 14;
@@ -270,6 +299,71 @@ TEST(Frames, CopyToClipboardTakesTheMainWindowBand) {
   h.host->clipboardAvailable = false;
   h.app->DispatchCommand(32822);
   EXPECT_EQ(h.host->LastBoxText(), "Can not copy to the clipboard.");
+}
+
+// The File menu's recent files: each file opened or saved as data goes to the top of a list of
+// eight, numbered above Exit; a click opens its file; one that is gone leaves the list with a
+// message; the list is kept in the profile for the next start.
+TEST(RecentFiles, EightNewestAboveExitKeptInTheProfile) {
+  AppHarness h;
+  auto* doc = dynamic_cast<CEcDoc*>(h.app->ActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  doc->m_pointCount = doc->m_lastIndex = 20;
+  for (int i = 0; i < 20; ++i) doc->m_workX[i] = 0.01f * i, doc->m_workY[i] = 1e-6f * i;
+  doc->m_saveMode = 2;
+  std::vector<std::string> files;
+  for (int k = 0; k < 10; ++k) {
+    files.push_back(h.home.path("cv" + std::to_string(k) + ".bin"));
+    doc->m_savePath = files.back();
+    ASSERT_TRUE(doc->SaveData());
+  }
+  // The recent files of the File menu, in menu order, and what stands after them.
+  auto listed = [&] {
+    std::vector<std::string> shown;
+    for (const auto& top : h.frame()->CurrentMenu().items) {
+      if (top.caption != "&File") continue;
+      const auto& items = top.popup;
+      size_t i = 0;
+      while (i < items.size() && items[i].id != ID_FILE_MRU_FILE1) ++i;
+      for (; i < items.size() && items[i].id == ID_FILE_MRU_FILE1 + static_cast<int>(shown.size()); ++i)
+        shown.push_back(items[i].caption);
+      // A separator, then Exit.
+      if (!shown.empty()) EXPECT_TRUE(i + 1 < items.size() && items[i].IsSeparator() && items[i + 1].id == ID_APP_EXIT);
+    }
+    return shown;
+  };
+  auto caption = [&](int number, const std::string& path) { return "&" + std::to_string(number) + " " + path; };
+  EXPECT_TRUE(listed().empty());
+  for (const std::string& f : files) ASSERT_NE(h.app->OpenDocumentFile(f), nullptr) << f;
+  std::vector<std::string> expected;
+  for (int k = 0; k < 8; ++k) expected.push_back(caption(k + 1, files[static_cast<size_t>(9 - k)]));
+  EXPECT_EQ(listed(), expected);
+  // Saved as data: at the top. A click on entry 3 opens cv7.bin and brings it to the top.
+  h.host->fileAnswers.push_back({h.home.path("saved")});
+  doc->OnFileSaveAs();
+  EXPECT_EQ(listed().front(), caption(1, h.home.path("saved.bin")));
+  const size_t docs = h.app->Documents().size();
+  h.app->DispatchCommand(ID_FILE_MRU_FILE1 + 2);  // saved.bin, cv9.bin, cv8.bin, ...
+  ASSERT_EQ(h.app->Documents().size(), docs + 1);
+  EXPECT_EQ(h.app->Documents().back()->PathName(), files[8]);
+  EXPECT_EQ(listed().front(), caption(1, files[8]));
+  // A file that is gone: said, and off the list; the others move up.
+  std::filesystem::remove(files[9]);
+  ASSERT_EQ(listed()[2], caption(3, files[9]));
+  h.app->DispatchCommand(ID_FILE_MRU_FILE1 + 2);
+  EXPECT_EQ(h.app->Documents().size(), docs + 1);
+  EXPECT_NE(h.host->LastBoxText().find(files[9]), std::string::npos) << h.host->LastBoxText();
+  EXPECT_NE(h.host->LastBoxText().find("taken off the list of recent files"), std::string::npos);
+  const std::vector<std::string> after = listed();
+  ASSERT_EQ(after.size(), 7u);
+  EXPECT_EQ(after[2], caption(3, files[7]));
+  // The next start shows the same list, read from the profile.
+  h.app->ExitInstance();
+  h.app.reset();
+  h.app = std::make_unique<CEcApp>();
+  h.app->SetWindowSystem(&h.host.get());
+  ASSERT_TRUE(h.app->InitInstance());
+  EXPECT_EQ(listed(), after);
 }
 
 TEST(FileOpen, MissingNamesGetTheFilterExtension) {

@@ -192,8 +192,38 @@ TEST_F(DocFilesTest, CancelledSaveAsMarksNothingSaved) {
   doc.OnFileSaveAs();
   EXPECT_EQ(doc.m_dataSaved, 1);
   EXPECT_TRUE(std::filesystem::exists(Path("named.bin")));
-  EXPECT_EQ(doc.Title(), "named");
+  EXPECT_EQ(doc.Title(), "named.bin");
   EXPECT_EQ(doc.m_lastPath, Path("named.bin"));
+}
+
+// One file, one name: the window saved under cv1 (Save As, with "Save Text File As Well") and a
+// window that opens cv1.bin carry the same title; the listing written with the save and the one
+// Convert to Text writes from cv1.bin name their file on the same "File:" line.
+TEST_F(DocFilesTest, TheSameFileHasOneTitleAndOneFileLine) {
+  auto fileLine = [this] {
+    std::ifstream in(Path("cv1.txt"));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("File:", 0) == 0) return line.substr(0, line.find_last_not_of('\r') + 1);
+    return std::string("none");
+  };
+  g_saveTextToo = 1;
+  TestDoc doc;
+  MakeRun(doc, 20);
+  doc.SetTitle("Run Unsaved");
+  host_->fileAnswers.push_back({Path("cv1")});
+  doc.OnFileSaveAs();
+  g_saveTextToo = 0;
+  ASSERT_TRUE(std::filesystem::exists(Path("cv1.bin")));
+  const std::string atSave = fileLine();
+  TestDoc opened;
+  ASSERT_TRUE(opened.OnOpenDocument(Path("cv1.bin"))) << host_->LastBoxText();
+  EXPECT_EQ(doc.Title(), "cv1.bin");
+  EXPECT_EQ(opened.Title(), doc.Title());
+  EXPECT_EQ(opened.m_fileName, doc.m_fileName);
+  host_->fileAnswers.push_back({Path("cv1.bin")});
+  doc.OnFileConvertToText();
+  EXPECT_EQ(atSave, "File: " + Path("cv1.txt"));
+  EXPECT_EQ(fileLine(), atSave);
 }
 
 TEST_F(DocFilesTest, ClosePromptForUnsavedData) {

@@ -1,6 +1,7 @@
 // The Analysis menu's dialogs and their files, checked against values the tests compute.
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -594,6 +595,30 @@ TEST_F(ReportTest, CurrentsAndConcentrationsOfTwoSpecies) {
   EXPECT_EQ(tail, (std::vector<std::string>{"", "Slope 1 = 1.0000e-006", "Intercept 1 = 0.0000e+000",
                                             "Slope 2 = 1.0000e-006", "Intercept 2 = 1.0000e-006",
                                             "Concentration Unit: uM", "Note: river water"}));
+}
+
+// The report name may be typed with its extension: ".txt" is added only to a name without one
+// (a dot in a folder's name does not count).
+TEST_F(ReportTest, ReportNameTakesTxtOnlyWithoutAnExtension) {
+  std::filesystem::create_directories(home_.path("run.2"));
+  struct Case {
+    const char* typed;
+    const char* written;
+  } cases[] = {{"metals", "metals.txt"}, {"metals.txt", "metals.txt"}, {"metals.rep1", "metals.rep1"},
+               {"run.2/metals", "run.2/metals.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::filesystem::remove(home_.path(c.written));
+    const std::string text = Report(
+        [&](Dialog& d) {
+          TwoSpecies(d, 1);
+          d.SetText(CReport::kIdReportName, home_.path(c.typed));
+        },
+        {home_.path("two.bin")});
+    ASSERT_FALSE(text.empty()) << host_->LastBoxText();
+    EXPECT_EQ(Lines(ReadAll(home_.path(c.written))), Lines(text));
+    EXPECT_FALSE(std::filesystem::exists(home_.path(c.written) + ".txt"));
+  }
 }
 
 TEST_F(ReportTest, FilesInSelectionOrderEachOnItsOwnSegment) {

@@ -177,7 +177,7 @@ TEST_F(FtTest, ALinkFaultKeepsTheRowsAsMeasured) {
     EXPECT_EQ(host_->LastBoxText(), "Link failed.");
     const int n = r.m_iNN;
     ASSERT_GT(n, 0);
-    cut += r.m_dataCut;
+    cut += r.Outcome().DataFault();
     EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 12u * static_cast<unsigned>(n));
     for (int k = 0; k < n; ++k) {
       const std::complex<double> z = Z(r, k), a = Analytic(r.m_x[k]);

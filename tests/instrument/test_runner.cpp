@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "base/frameflags.h"
@@ -135,6 +136,49 @@ TEST(RunErrors, TextsAndBoxes) {
 
 // A retrieve file that cannot be created, or that fails while the run writes it, is
 // reported once and the run goes on.
+// Several faults in one run: the first says why, the earliest doubtful point is where the
+// points are cut, and the log says which points went and why.
+TEST(RunOutcome, TheFirstReasonAndTheEarliestCutStand) {
+  struct Case {
+    const char* name;
+    std::function<void(RunOutcome&)> report;
+    std::int32_t stored, kept;
+    const char* log;
+  } cases[] = {
+      {"good", [](RunOutcome&) {}, 40, 40, ""},
+      {"silence", [](RunOutcome& o) { o.FailLink("no byte of the instrument's data", 5000, 5003); }, 40, 40,
+       "Link failed after 40 points: no byte of the instrument's data within 5000 ms (waited 5003 ms). The 40 points "
+       "before it are kept."},
+      {"garble after a silence",
+       [](RunOutcome& o) {
+         o.FailLink("no byte of the instrument's data", 5000, 5003);
+         o.FailData("a reading outside the converter's range", 31, "the point read just before the fault");
+       },
+       40, 31,
+       "Link failed after 40 points: no byte of the instrument's data within 5000 ms (waited 5003 ms). Points 32 to "
+       "40 are not kept (the point read just before the fault); the 31 points before them are."},
+      {"two placed losses",
+       [](RunOutcome& o) {
+         o.FailData("bytes lost", 30, "at reading 31");
+         o.FailData("garbled", 12, "at reading 13");
+         o.FailData("garbled again", 20, "at reading 21");
+       },
+       40, 12,
+       "Link failed after 40 points: bytes lost. Points 13 to 40 are not kept (at reading 13); the 12 points "
+       "before them are."},
+      {"not placed", [](RunOutcome& o) { o.FailDataUnplaced("a tail that is not whole readings"); }, 40, 0,
+       "Link failed after 40 points: a tail that is not whole readings. No point is kept (the place of the fault "
+       "cannot be found)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOutcome o;
+    c.report(o);
+    EXPECT_EQ(o.PointsKept(c.stored), c.kept);
+    EXPECT_EQ(o.LogText(c.stored, o.PointsKept(c.stored)), c.log);
+  }
+}
+
 TEST(RetrieveFile, AFileThatCannotBeWrittenIsReportedOnce) {
   platform::ScopedHeadlessHost host;
   const std::int32_t keep = g_saveRetrieveDuringRun;
@@ -492,6 +536,53 @@ TEST_F(RunnerSimTest, AStreamsTailIsNotReadAsTheRepliesAfterTheRun) {
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(g_adcOffset[k], 0.0f, 1e-4) << k;
   EXPECT_NEAR(g_adcScale[0], 1.0f, 1e-3);
   for (const auto& packet : sim_->Packets()) EXPECT_NE(packet.code, wire::kStoreWrite);
+}
+
+// A stream of 4-byte readings, all on the line before the loop reads them.
+constexpr int kWideReadings = 40;
+void WideStream(qevsim::Instrument& in, const qevsim::Packet&) {
+  std::vector<std::uint8_t> bytes;
+  for (std::uint32_t i = 0; i < kWideReadings; ++i)
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>((1000 + 7 * i) >> (8 * k)));
+  in.Send(bytes.data(), bytes.size());
+}
+// Ten whole readings, then a Stop pressed after two bytes of the eleventh.
+void StopInsideAReadingLoop(CRun& r, platform::DrawContext* dc) {
+  RunRecorder rec(r, dc);
+  r.CellOn();
+  r.m_wPointsTotal = kWideReadings;
+  r.SendCommand(13);
+  if (r.m_linkOk != 1) return;
+  r.MarkRunStart();
+  WaitUntil([] { return platform::ThePort().QueuedBytes() >= 4 * kWideReadings; });
+  r.BeginReadingStream(4, 1);
+  for (int i = 0; i < 10; ++i) {
+    const float y = r.ReadValueWait4(dc);
+    r.m_x[i] = static_cast<float>(i), r.m_y[i] = y;
+    r.m_iNN = i + 1, r.m_pointCount = i;
+    rec.Values(r.m_x[i], y);
+    rec.EndPoint();
+  }
+  r.ReadValueWait1(dc);
+  r.ReadValueWait1(dc);
+  r.m_runControl.stopRequested = 1;
+  r.ReadValueWait4(dc);
+}
+
+// A Stop honoured inside a reading leaves that reading's last bytes on the line: with the
+// readings after it they are still whole readings, not bytes lost on the way. The run keeps
+// its points and fails nothing.
+TEST_F(RunnerSimTest, AStopInsideAReadingIsNotTakenForLostBytes) {
+  qevsim::RegisterStream(13, WideStream);
+  Start({50.0});
+  CRun::RegisterLoop(4, StopInsideAReadingLoop);
+  platform::RecordingContext dc({640, 480});
+  CRun run(control_);
+  FillStubRun(run);
+  EXPECT_EQ(run.Run(&dc), 1);
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  ASSERT_EQ(run.m_iNN, 10);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(run.m_y[i], 1000.0f + 7 * i) << i;
 }
 
 // While a loop waits for the instrument's data, the runner keeps its window current: the
@@ -949,9 +1040,9 @@ void PutStoreVolts(qevsim::Instrument& sim, int at, double volts, double fs) {
 }
 
 // With nobody to answer (the headless host, a macro without a display), "calibrate now?" is
-// answered no: the store is not rewritten and the run's check goes on with what it read, each
-// value out of its band made neutral. The DAC range scales are checked as the ADC's are: a
-// scale of 0.1 read from the store never reaches a run.
+// answered no: the store is not rewritten, each value out of its band is made neutral, and the
+// run does not go on with a calibration it knows to be bad: it ends with the reason. The DAC
+// range scales are checked as the ADC's are: a scale of 0.1 read from the store never reaches a run.
 TEST_F(RunnerSimTest, UnattendedCalibrationPromptsAreAnsweredNo) {
   struct Case {
     const char* name;
@@ -979,10 +1070,14 @@ TEST_F(RunnerSimTest, UnattendedCalibrationPromptsAreAnsweredNo) {
     CRun run(control_);
     run.CheckAdcCalibration();
     EXPECT_EQ(run.m_linkOk, 1);
-    ASSERT_EQ(host_->boxes.size(), 1u) << host_->LastBoxText();
+    ASSERT_EQ(host_->boxes.size(), 2u) << host_->LastBoxText();
     EXPECT_EQ(host_->boxes[0].spec.caption, c.title);
     EXPECT_EQ(host_->boxes[0].spec.text, "ADC calibration may be needed. \nDo you want to calibrate now?");
     EXPECT_EQ(host_->boxes[0].answer, platform::kIdCancel);
+    EXPECT_EQ(run.m_lastRunError, kRunErrorBadCalibration);
+    EXPECT_EQ(host_->LastBoxText(),
+              "The ADC calibration stored in the instrument fails its check. The run was not started: calibrate the "
+              "instrument first.");
     EXPECT_EQ(sim_->Store(), before);
     for (int k = 1; k <= 4; ++k) EXPECT_TRUE(g_dacCal[k] >= 0.5f && g_dacCal[k] <= 1.5f) << k << " " << g_dacCal[k];
     TearDown();
@@ -990,6 +1085,38 @@ TEST_F(RunnerSimTest, UnattendedCalibrationPromptsAreAnsweredNo) {
     host_->boxes.clear();
     SetUp();
   }
+}
+
+// The calibration check before a run over a line that garbles bytes: an image whose values fail
+// their check is read again before anything is asked, and each word is used only once two reads
+// agree on it, so no value out of its limits reaches a run and nobody is asked to calibrate an
+// instrument whose store is sound. A line that garbles every read fails the run with the reason.
+// (A garble that leaves every value within its limits cannot be told from the store's own.)
+TEST_F(RunnerSimTest, ACalibrationReadOverAGarblingLineIsNeverUsed) {
+  int readAgain = 0;
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    SCOPED_TRACE(seed);
+    qevsim::Options opt{200.0};
+    opt.garble = 0.03, opt.seed = seed;
+    Start(opt);
+    for (int k = 0; k < 4; ++k) g_adcOffset[k] = 0, g_adcScale[k] = 1;
+    CRun run(control_);
+    run.CheckAdcCalibration();
+    for (const auto& b : host_->boxes) EXPECT_EQ(b.spec.text.find("calibrate now?"), std::string::npos) << b.spec.text;
+    const auto packets = sim_->Packets();
+    readAgain +=
+        std::count_if(packets.begin(), packets.end(), [](const auto& p) { return p.code == wire::kStoreRead; }) > 3;
+    if (run.RunFailed()) {
+      EXPECT_NE(run.Outcome().Reason(), "");
+    } else {
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_LE(std::fabs(g_adcOffset[k]), 0.12f) << k;
+        EXPECT_NEAR(g_adcScale[k], 1.0f, 0.05f) << k;
+      }
+    }
+    Restart();
+  }
+  EXPECT_GE(readAgain, 1);
 }
 
 // A calibration whose checks report an error, or over which the link failed even once, is

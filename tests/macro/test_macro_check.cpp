@@ -50,6 +50,12 @@ TEST(MacroCheck, BadLinesGetTheirMessages) {
       {"ei:10.001", "Error in line 1: ei:10.001\nParameter range between -10.000000 and 10.000000."},
       {"for:0", "Error in line 1: for:0\nParameter range between 1.000000 and 99999.000000."},
       {"mch:65", "Error in line 1: mch:65\nParameter range between 1.000000 and 64.000000."},
+      // What is not a number is refused with the word's range, not read as 0 (which the range holds).
+      {"ei:nan", "Error in line 1: ei:nan\nParameter range between -10.000000 and 10.000000."},
+      {"ei:-Inf", "Error in line 1: ei:-Inf\nParameter range between -10.000000 and 10.000000."},
+      {"qt:infinity", "Error in line 1: qt:infinity\nParameter range between 0.000000 and 1000000.000000."},
+      {"ei:1e999", "Error in line 1: ei:1e999\nParameter range between -10.000000 and 10.000000."},
+      {"ei:-0.2", ""},
       {"tech:cv", ""},
       {"tech:secm", "Error in line 1: tech:secm\nInvalid technique for this model."},
       {"tech:xyz", "Error in line 1: tech:xyz\nInvalid technique for this model."},
@@ -302,10 +308,13 @@ TEST(MacroFiles, MismatchedCountsAndOverlongMacrosAreNotReadInSilence) {
       {"long.mcr", std::string("\x00\x00\x04\x00", 4) + std::string(262144, 'a'), false,
        "The macro is longer than a macro can be"},
       {"full.txt", std::string(macro::kMaxText, 'a'), true, std::string(macro::kMaxText, 'a')},
+      // A folder named like a macro (bytes "/" make the folder) is not taken for an empty macro.
+      {"folder.mcr", "/", false, "The macro path is a folder, not a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(home.path(c.name), std::ios::binary) << c.bytes;
+    if (c.bytes == "/") std::filesystem::create_directory(home.path(c.name));
+    else std::ofstream(home.path(c.name), std::ios::binary) << c.bytes;
     std::string text = "unchanged", why;
     const std::string ext = std::string(c.name).substr(std::string(c.name).size() - 3);
     EXPECT_EQ(macro::ReadMacroFile(home.path(c.name), ext, text, &why), c.read);

@@ -44,7 +44,7 @@ struct ProgramRun {
 // file it writes (bytes), as a nearly full disk would; a trace path runs it under strace,
 // which writes the file system calls there.
 ProgramRun RunProgramOn(const TempHome& home, const std::string& macroPath, const char* speed = "100",
-                        const char* simOption = nullptr, const char* simValue = nullptr, long fileLimit = 0,
+                        const std::vector<std::string>& simArgs = {}, long fileLimit = 0,
                         const std::string& trace = {}) {
   ProgramRun result;
   const std::string simPath = build_tree::Sim(), programPath = build_tree::Program();
@@ -58,7 +58,10 @@ ProgramRun RunProgramOn(const TempHome& home, const std::string& macroPath, cons
   if (simPid == 0) {
     dup2(pipefd[1], 1);
     close(pipefd[0]);
-    execl(sim, sim, "--speed", speed, simOption, simValue, static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(sim), const_cast<char*>("--speed"), const_cast<char*>(speed)};
+    for (const std::string& a : simArgs) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(sim, argv.data());
     _exit(127);
   }
   close(pipefd[1]);
@@ -81,6 +84,7 @@ ProgramRun RunProgramOn(const TempHome& home, const std::string& macroPath, cons
     dup2(fd, 1);
     dup2(fd, 2);
     setenv("QEV_COM1", tty.c_str(), 1);
+    setenv("QEV_HOME", home.dir().c_str(), 1);  // the last TempHome made need not be this one
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Freed memory is filled, so a use after free shows at once in a build without sanitizers.
     setenv("MALLOC_PERTURB_", "165", 1);
@@ -105,10 +109,10 @@ ProgramRun RunProgramOn(const TempHome& home, const std::string& macroPath, cons
 }
 
 ProgramRun RunProgram(const TempHome& home, const std::string& macroText, const char* speed = "100",
-                      const char* simOption = nullptr, const char* simValue = nullptr) {
+                      const std::vector<std::string>& simArgs = {}) {
   const std::string macroPath = home.path("e2e.mcr");
   EXPECT_TRUE(macro::WriteMacroFile(macroPath, true, macroText));
-  return RunProgramOn(home, macroPath, speed, simOption, simValue);
+  return RunProgramOn(home, macroPath, speed, simArgs);
 }
 
 TEST(MacroEndToEnd, CvSavedAsBinaryAndTextThenForceQuit) {
@@ -151,7 +155,9 @@ TEST(MacroEndToEnd, HeadlessEndsWithAFailureCodeWhenTheMacroDidNotEndWell) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempHome home;
-    const ProgramRun run = RunProgram(home, c.text, "20", c.simOption, c.simValue);
+    std::vector<std::string> simArgs;
+    if (c.simOption) simArgs = {c.simOption, c.simValue};
+    const ProgramRun run = RunProgram(home, c.text, "20", simArgs);
     ASSERT_FALSE(run.notStarted) << run.why;
     ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
     EXPECT_EQ(WEXITSTATUS(run.status), c.code) << run.log;
@@ -200,7 +206,7 @@ TEST(MacroEndToEnd, HeadlessSaysWhyAMacroDidNotEndWell) {
     std::ofstream(home.path("cv1.bin")) << "earlier";
     std::ofstream(home.path("cv1.txt")) << "earlier";
     std::ofstream(home.path(c.file), std::ios::binary) << c.bytes;
-    const ProgramRun run = RunProgramOn(home, home.path(c.file), "100", nullptr, nullptr, c.fileLimit);
+    const ProgramRun run = RunProgramOn(home, home.path(c.file), "100", {}, c.fileLimit);
     ASSERT_FALSE(run.notStarted) << run.why;
     ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
     EXPECT_EQ(WEXITSTATUS(run.status), c.code) << run.log;
@@ -226,7 +232,7 @@ TEST(MacroEndToEnd, ReplacedFilesReachTheDiskBeforeTheirRenameAndTheFolderAfter)
                                     "folder:\ntech:cv\nei:0\neh:0.5\nel:-0.5\nv:0.5\ncl:1\nsi:0.001\nqt:0\n"
                                     "sens:1e-5\nrun\nsave:cv1\ntsave:cv1\nforcequit:sniswbiwpj\n"));
   const std::string trace = home.path("calls.txt");
-  const ProgramRun run = RunProgramOn(home, macroPath, "100", nullptr, nullptr, 0, trace);
+  const ProgramRun run = RunProgramOn(home, macroPath, "100", {}, 0, trace);
   ASSERT_FALSE(run.notStarted) << run.why;
   ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
   ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.log;
@@ -705,6 +711,70 @@ TEST(MacroEndToEnd, SecondElectrodeWordsListOnlyTheRecordedColumns) {
     ASSERT_FALSE(again.empty()) << host->LastBoxText();
     EXPECT_EQ(TableOf(again).captions, c.captions) << again.substr(0, 2000);
     ExpectSameRows(listing, again, nullptr, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The data rows of a run's text listing (none when the file is not there).
+std::vector<std::vector<std::string>> SavedRows(const TempHome& home, const std::string& name) {
+  return TableOf(ReadAll(home.path(name + ".txt"))).rows;
+}
+
+// Runs over a faulty line, each beside a clean run of the same seed: a run either ends well with
+// the clean run's points, or fails (exit 2) keeping only points of the clean run and saying why
+// in the log ("Link failed after n points: <what was waited for or seen>. <which points were
+// kept>"). The calibration read over a garbling line is read again rather than taken for a bad
+// store: nobody is asked to calibrate, and no run goes on with it.
+TEST(MacroEndToEnd, AFailedRunSaysWhyAndKeepsNoWrongPoint) {
+  const std::string cv = "tech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.5\ncl:2\nsi:0.001\n";
+  struct Case {
+    const char* what;
+    std::string lines;
+    std::vector<std::string> fault;
+  } cases[] = {
+      {"impedance, a lost byte",
+       "tech:imp\nei:0.25\nfl:10\nfh:10000\namp:0.005\n",
+       {"--drop", "0.0005", "--seed", "104"}},
+      {"FT impedance, lost bytes",
+       "tech:imp\nimpft\nei:0.25\nfl:200\nfh:100000\namp:0.005\n",
+       {"--drop", "0.002", "--seed", "102"}},
+      {"cv, a garbled calibration", cv, {"--garble", "0.01", "--seed", "202"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text =
+        "folder:\nfileoverride\n" + c.lines + "qt:0\nsens:1e-5\nrun\ntsave:run\nforcequit:sniswbiwpj\n";
+    TempHome clean, faulty;
+    const ProgramRun good = RunProgram(clean, text, "100", {"--noise", "0", c.fault[2], c.fault[3]});
+    ASSERT_FALSE(good.notStarted) << good.why;
+    ASSERT_TRUE(WIFEXITED(good.status) && WEXITSTATUS(good.status) == 0) << good.log;
+    std::vector<std::string> args = {"--noise", "0"};
+    args.insert(args.end(), c.fault.begin(), c.fault.end());
+    const ProgramRun run = RunProgram(faulty, text, "100", args);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
+    EXPECT_EQ(run.log.find("calibrate now?"), std::string::npos) << run.log;
+    const auto want = SavedRows(clean, "run"), got = SavedRows(faulty, "run");
+    ASSERT_FALSE(want.empty()) << good.log;
+    if (WEXITSTATUS(run.status) == 0) {
+      // A garble into a believable value cannot be told from data (the line has no checksum): a few
+      // single points may differ, but a calibration taken from a garbled read would scale them all.
+      ASSERT_EQ(got.size(), want.size()) << run.log;
+      std::size_t same = 0;
+      for (std::size_t k = 0; k < got.size(); ++k) same += got[k] == want[k];
+      EXPECT_GE(same, want.size() * 9 / 10) << run.log;
+      continue;
+    }
+    EXPECT_EQ(WEXITSTATUS(run.status), 2) << run.log;
+    const std::size_t said = run.log.find("Link failed after ");
+    ASSERT_NE(said, std::string::npos) << run.log;
+    const std::string line = run.log.substr(said, run.log.find('\n', said) - said);
+    EXPECT_NE(line.find(" points: "), std::string::npos) << line;
+    EXPECT_TRUE(line.find(" kept") != std::string::npos || line.find("points: ") != std::string::npos) << line;
+    ASSERT_LE(got.size(), want.size()) << line;
+    for (std::size_t k = 0; k < got.size(); ++k) ASSERT_EQ(got[k], want[k]) << "point " << k << ": " << line;
   }
 }
 

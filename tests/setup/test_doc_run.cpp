@@ -461,8 +461,9 @@ TEST_F(FinishedRun, GraphOptionsOffersTheSignalsTheDataHold) {
   g_yFreezeDuringRun = g_applyToOverlay = 0;
 }
 
-// Control > Repetitive Runs: at the end of the series the window shows what a single run
-// shows, the data of the last run, under the name of the last file saved.
+// Control > Repetitive Runs and Control > Multiplexer: at the end of the series the window shows
+// what a single run shows, the data of the last run (dated by it), under the name of the last
+// file saved, not the file it held before.
 TEST_F(FinishedRun, RepetitiveSeriesEndsShowingItsLastFile) {
   qevsim::Options opt;
   opt.speed = 50;
@@ -489,21 +490,37 @@ TEST_F(FinishedRun, RepetitiveSeriesEndsShowingItsLastFile) {
   p.m_quietTime = 0.0f;
   p.m_sensIndex = 3, p.m_sensitivity = 1e-4f;
   struct Case {
+    bool multiplexer;  // channels 3 and 5, else two repetitive runs
     int textToo;
     const char* shown;  // the file the window is named after
   };
-  for (const Case c : {Case{0, "/rep2.bin"}, Case{1, "/rep2.txt"}}) {
+  for (const Case c : {Case{false, 0, "/rep2.bin"}, Case{false, 1, "/rep2.txt"}, Case{true, 0, "/rep5.bin"},
+                       Case{true, 1, "/rep5.txt"}}) {
     SCOPED_TRACE(c.shown);
     g_saveTextToo = c.textToo;
     doc.m_repeat.runs = 2;
     doc.m_repeat.interval = 0;
     doc.m_repeat.promptMode = 0;
     doc.m_repeat.baseName = home_ + "/rep";
-    host_->boxAnswers.push_back(platform::kIdYes);  // the second pass overwrites the first's files
+    // The window held a file measured long ago.
+    doc.m_fileName = "dpv1.bin";
+    doc.SetTitle(doc.m_fileName);
+    doc.m_snapshot.m_dateTime[0] = 2020;
+    for (const char* f : {"/rep1", "/rep2", "/rep3", "/rep5"})  // no question about files of the case before
+      for (const char* ext : {".bin", ".txt"}) std::filesystem::remove(home_ + f + ext);
     view.updates = 0;
-    doc.RunRepetitiveSeries();
-    ASSERT_TRUE(std::filesystem::exists(home_ + "/rep2.bin")) << host_->LastBoxText();
+    if (c.multiplexer) {
+      std::fill(std::begin(g_multiplexSettings), std::end(g_multiplexSettings), 0);
+      g_multiplexSettings[2] = g_multiplexSettings[4] = 1;
+      doc.RunMultiplexerSeries();
+      std::fill(std::begin(g_multiplexSettings), std::end(g_multiplexSettings), 0);
+    } else {
+      doc.RunRepetitiveSeries();
+    }
+    ASSERT_TRUE(std::filesystem::exists(home_ + (c.multiplexer ? "/rep5.bin" : "/rep2.bin"))) << host_->LastBoxText();
     EXPECT_EQ(doc.Title(), home_ + c.shown);
+    EXPECT_EQ(doc.m_snapshot.m_dateTime[0], doc.m_params.m_dateTime[0]);
+    EXPECT_NE(doc.m_snapshot.m_dateTime[0], 2020);
     // Drawn: the views are asked to repaint, and a paint shows the data under that name.
     EXPECT_GT(view.updates, 0);
     EXPECT_EQ(doc.m_plotPointCount, 350);

@@ -210,9 +210,9 @@ TEST_F(ViewTest, SaveAsShowsTheNameAsTypedAtOnce) {
   host_->fileAnswers.push_back({home_.path("Data/Run1")});
   d.OnFileSaveAs();
   EXPECT_TRUE(std::filesystem::exists(home_.path("Data/Run1.bin")));
-  EXPECT_EQ(d.Title(), "Run1");
+  EXPECT_EQ(d.Title(), "Run1.bin");
   EXPECT_EQ(view.updates, 1);
-  EXPECT_TRUE(Has(paint(), "File: Run1"));
+  EXPECT_TRUE(Has(paint(), "File: Run1.bin"));
   d.RemoveView(&view);
   // Opening it through the dialog keeps the case too.
   host_->fileAnswers.push_back({home_.path("Data/Run1.bin")});

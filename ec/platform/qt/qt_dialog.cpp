@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -227,7 +228,13 @@ class QtDialog : public QDialog {
       case ControlKind::Button: {
         auto* b = new QPushButton(Q(c.caption), this);
         b->setAutoDefault(false);
-        if (c.defaultButton || c.id == kIdcOk) b->setDefault(true);
+        // The template's default button; OK where the template names none (Qt keeps one: a
+        // second setDefault would take it from the first).
+        const auto& controls = d_.Template().controls;
+        const bool named = std::any_of(controls.begin(), controls.end(), [](const ControlTemplate& t) {
+          return t.kind == ControlKind::Button && t.defaultButton;
+        });
+        if (c.defaultButton || (c.id == kIdcOk && !named)) b->setDefault(true);
         connect(b, &QPushButton::clicked, [this, id] { Press(id, Dialog::Notify::Clicked); });
         return b;
       }
@@ -506,12 +513,17 @@ class QtDialog : public QDialog {
     return true;  // the arrows stay within the group
   }
 
-  // A list as wide as its longest entry and as tall as a whole number of rows (at most 24),
-  // so no entry is cut and no horizontal scroll bar appears.
+  // A list as wide as its longest entry and as tall as a whole number of rows, so no entry is
+  // cut and no horizontal scroll bar appears. It shows every entry (the technique list's 31)
+  // while they take at most two thirds of the screen's height, else as many as fit there (at
+  // least 24).
   static void FitList(QListWidget* l) {
     const int frame = 2 * l->frameWidth();
     const int rowHeight = l->count() > 0 ? std::max(1, l->sizeHintForRow(0)) : l->fontMetrics().height() + 4;
-    const int rows = std::clamp(l->count(), 4, 24);
+    int fitting = 24;
+    if (const QScreen* screen = l->screen() ? l->screen() : QGuiApplication::primaryScreen())
+      fitting = std::max(fitting, (screen->availableGeometry().height() * 2 / 3 - frame) / rowHeight);
+    const int rows = std::clamp(l->count(), 4, fitting);
     l->setFixedHeight(rows * rowHeight + frame);
     const int bar = l->count() > rows ? l->verticalScrollBar()->sizeHint().width() : 0;
     l->setMinimumWidth(std::max(120, l->sizeHintForColumn(0) + frame + bar + 8));

@@ -799,6 +799,9 @@ void QtHost::CreateMainWindow(MainFrame& frame) {
   w->setCentralWidget(mdi_);
   if (auto* tabs = mdi_->findChild<QTabBar*>()) tabs->installEventFilter(new TabCloser(mdi_));
   QObject::connect(mdi_, &QMdiArea::subWindowActivated, [this](QMdiSubWindow* sw) {
+    // The window Qt activates while the host changes windows (a close, an icon) is not the
+    // user's choice: the frame chooses then.
+    if (ownStateChanges_) return;
     auto* s = dynamic_cast<SubWindow*>(sw);
     if (s && frame_ && frame_->ActiveChild() != &s->child_) frame_->SetActiveChild(&s->child_);
   });
@@ -997,8 +1000,19 @@ void QtHost::AddChild(ChildFrame& child) {
   sw->setWindowTitle(Q(child.Title()));
   child.HostData = sw;
   mdi_->addSubWindow(sw);
+  // The user's own maximize, restore or minimize of a window sets the windows' mode; an icon
+  // leaves it as it was.
+  QObject::connect(sw, &QMdiSubWindow::windowStateChanged, [this, sw](Qt::WindowStates, Qt::WindowStates now) {
+    if (ownStateChanges_ || !mdi_ || now & Qt::WindowMinimized) return;
+    if (now & Qt::WindowMaximized) maximizedMode_ = true;
+    else if (mdi_->activeSubWindow() == sw && mdi_->viewMode() == QMdiArea::SubWindowView) maximizedMode_ = false;
+  });
+  ++ownStateChanges_;
+  // A new window opens maximized (the system's document window does), whatever the others are.
   sw->showMaximized();
   mdi_->setActiveSubWindow(sw);
+  --ownStateChanges_;
+  maximizedMode_ = true;
 }
 
 void QtHost::RemoveChild(ChildFrame& child) {
@@ -1006,14 +1020,36 @@ void QtHost::RemoveChild(ChildFrame& child) {
   if (!sw) return;
   child.HostData = nullptr;
   sw->closing = true;
+  ++ownStateChanges_;
   mdi_->removeSubWindow(sw);
   sw->hide();
+  --ownStateChanges_;
   sw->deleteLater();
+  // The frame makes another window active next (ActivateChild), shown in the windows' mode.
 }
 
 void QtHost::ActivateChild(ChildFrame& child) {
   auto* sw = static_cast<SubWindow*>(child.HostData);
-  if (sw && mdi_ && mdi_->activeSubWindow() != sw) mdi_->setActiveSubWindow(sw);
+  if (sw && mdi_ && mdi_->activeSubWindow() != sw) {
+    ++ownStateChanges_;
+    mdi_->setActiveSubWindow(sw);
+    --ownStateChanges_;
+  }
+  ShowActiveWhole();
+}
+
+void QtHost::ShowActiveWhole() {
+  if (!mdi_ || !frame_ || !maximizedMode_) return;
+  ChildFrame* active = frame_->ActiveChild();
+  auto* sw = active ? static_cast<SubWindow*>(active->HostData) : nullptr;
+  if (!sw || sw->isMinimized()) return;
+  ++ownStateChanges_;
+  bool icons = false;
+  for (QMdiSubWindow* w : mdi_->subWindowList()) icons = icons || w->isMinimized();
+  if (!icons && mdi_->viewMode() != QMdiArea::TabbedView) mdi_->setViewMode(QMdiArea::TabbedView);
+  if (!sw->isMaximized()) sw->showMaximized();
+  if (mdi_->activeSubWindow() != sw) mdi_->setActiveSubWindow(sw);
+  --ownStateChanges_;
 }
 
 void QtHost::SetChildTitle(ChildFrame& child, const std::string& title) {
@@ -1177,12 +1213,22 @@ void QtHost::SetMainWindowRect(const Rect& r) {
 
 void QtHost::ArrangeChildren(int how) {
   if (!mdi_) return;
+  // Arranged windows stand side by side or stepped: no longer maximized.
+  maximizedMode_ = false;
+  ++ownStateChanges_;
+  struct Done {
+    int& n;
+    ~Done() { --n; }
+  } done{ownStateChanges_};
   mdi_->setViewMode(QMdiArea::SubWindowView);
   QList<QMdiSubWindow*> shown;
+  int iconRow = 0;  // the icons' row along the lower edge stays in sight
   for (QMdiSubWindow* w : mdi_->subWindowList())
     if (!w->isMinimized()) shown << w;
+    else iconRow = std::max(iconRow, w->height());
   if (shown.isEmpty()) return;
   QRect area = mdi_->viewport()->rect();
+  if (iconRow < area.height() / 2) area.setHeight(area.height() - iconRow);
   int n = static_cast<int>(shown.size());
   if (how == 0) {
     // Cascade: each window a title bar lower and to the right of the one before, all of one
@@ -1212,12 +1258,25 @@ void QtHost::ArrangeChildren(int how) {
 void QtHost::MinimizeChild(ChildFrame& child, bool minimize) {
   auto* sw = static_cast<SubWindow*>(child.HostData);
   if (!sw) return;
+  ++ownStateChanges_;
+  // Qt activates a window it makes an icon or restores, and maximizes it in place of that when
+  // the window active before was maximized: not while the host sets the states itself.
+  const bool maximizeOnActivation = !mdi_->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
   if (minimize) {
+    // Icons need the windows' own view (tabs show none), which Qt enters with the active window
+    // restored, and Qt makes the icon the active window: the active one is made active again,
+    // and the frame shows it whole when it makes it active (ActivateChild).
+    ChildFrame* active = frame_ ? frame_->ActiveChild() : nullptr;
+    auto* shown = active && active != &child ? static_cast<SubWindow*>(active->HostData) : nullptr;
     mdi_->setViewMode(QMdiArea::SubWindowView);
     sw->showMinimized();
+    if (shown && !shown->isMinimized()) mdi_->setActiveSubWindow(shown);
   } else if (sw->isMinimized()) {
-    sw->showNormal();
+    sw->showNormal();  // shown whole when the frame makes it active (ActivateChild)
   }
+  mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !maximizeOnActivation);
+  --ownStateChanges_;
 }
 
 bool QtHost::IsChildMinimized(const ChildFrame& child) const {

@@ -102,6 +102,15 @@ class QtHost : public Host, public WindowSystem {
   std::int64_t lastWorkRead_ = -1000;
   QMdiArea* mdi_ = nullptr;
   MainFrame* frame_ = nullptr;
+  // The document windows' mode, as in the system's MDI: maximized (they open so; each window
+  // made active is then shown maximized, as tabs) until the user restores one or they are
+  // tiled or cascaded. Kept across a close, a minimize and a change of view, which Qt does
+  // not keep: there it would leave the window made active a bare title strip.
+  bool maximizedMode_ = true;
+  int ownStateChanges_ = 0;  // the host itself is changing windows' states
+  // The active window shown whole in the windows' mode; tabs again when every window is
+  // maximized and none is an icon.
+  void ShowActiveWhole();
   std::vector<QLabel*> panes_;
   std::map<int, QToolBar*> toolbars_;
   std::vector<QAction*> shortcutActions_;  // menu commands with a shortcut key
