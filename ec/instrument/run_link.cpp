@@ -241,6 +241,12 @@ void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, bool placeable
 
 bool RunLink::ValueCameInPart() {
   if (!m_port.Failed() && m_linkOk != 0) return false;
+  // The port's input buffer overflowed inside the value: every byte before the loss came in
+  // order, so the points read before it are whole.
+  if (platform::ThePort().InputLost()) {
+    FailLinkAsNoted("the port failed (" + platform::ThePort().LastError() + ")");
+    return true;
+  }
   // The value's first bytes came and the rest did not: bytes were lost (or the instrument fell
   // silent inside it), and the point read before it may hold them. The line is dead.
   const LinkFault& f = LastLinkFault();

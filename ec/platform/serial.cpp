@@ -21,6 +21,7 @@ namespace platform {
 namespace {
 std::string g_portProfile;
 bool g_useReader = true;
+int g_inputBufferBytes = SerialPort::kInputBufferBytes;
 
 long long NowMs() {
   timespec ts;
@@ -63,7 +64,10 @@ SerialPort::~SerialPort() {
   if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
-void SerialPort::UseReader(bool on) { g_useReader = on; }
+void SerialPort::UseReader(bool on, int bufferBytes) {
+  g_useReader = on;
+  g_inputBufferBytes = std::max(bufferBytes, 1);
+}
 
 bool SerialPort::Open(const std::string& device) {
   Close();
@@ -98,7 +102,7 @@ bool SerialPort::Open(const std::string& device) {
   fd_ = fd;
   device_ = device;
   expiredWaitMs_ = 0;
-  if (buf_.empty()) buf_.resize(kInputBufferBytes);
+  if (buf_.size() != static_cast<std::size_t>(g_inputBufferBytes)) buf_.assign(static_cast<std::size_t>(g_inputBufferBytes), 0);
   if (g_useReader && inputFd_ >= 0 && wakeFd_ >= 0) {
     {
       std::lock_guard<std::mutex> lock(mu_);
@@ -243,11 +247,16 @@ bool SerialPort::Failed() const {
   return (failed_ || lostBytes_ > 0) && count_ == 0;
 }
 
+bool SerialPort::InputLost() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return lostBytes_ > 0;
+}
+
 std::string SerialPort::LastError() const {
   std::lock_guard<std::mutex> lock(mu_);
   if (lostBytes_ > 0 && count_ == 0 && !failed_)
-    return Format("%lld bytes from the instrument were lost: the port's input buffer (%d bytes) was full",
-                  lostBytes_, kInputBufferBytes);
+    return Format("bytes from the instrument were lost: the port's input buffer (%d bytes) was full",
+                  static_cast<int>(buf_.size()));
   return error_;
 }
 

@@ -60,8 +60,9 @@ class SerialPort {
   // (131,072 bytes), over a minute and a half of the line at 115200 baud. Bytes that come while it
   // is full are lost: the port then fails once the bytes before them have been read.
   static constexpr int kInputBufferBytes = 1 << 20;
-  // Whether ports opened from now on run the reader (on unless a test shows what it keeps).
-  static void UseReader(bool on);
+  // Whether ports opened from now on run the reader, and the size of their input buffer (on, with
+  // kInputBufferBytes, unless a test shows what the reader keeps or what a full buffer loses).
+  static void UseReader(bool on, int bufferBytes = kInputBufferBytes);
   // True while the reader drains this port.
   bool Reading() const;
   // Reads exactly n bytes within timeoutMs (at least MinimumWaitMs when positive); false on
@@ -81,6 +82,9 @@ class SerialPort {
   void Drain();
   // True after a hang-up, a read/write error or lost input; cleared by Open.
   bool Failed() const;
+  // Bytes from the instrument were lost because the input buffer was full (the bytes before them
+  // came whole and in order; every byte after them is dropped): cleared by Purge and Open.
+  bool InputLost() const;
   std::string LastError() const;
   // True when the last Open failed because another program holds the port.
   bool InUse() const { return inUse_; }

@@ -14,6 +14,7 @@
 #include "app/resources.h"
 #include "app/wiring.h"
 #include "base/settings.h"
+#include "instrument/serialport.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -182,13 +183,17 @@ TEST_F(TwoWindows, AnotherWindowRetrievesNothingOfTheRunningRunAndStopsIt) {
 // Window 1's CV streams through a USB adapter without flow control whose FIFO holds 4096 bytes.
 // Window 2's File > Open is held open by the user while the instrument sends the bytes of 30 s of
 // the line at 19200 baud (counted, not timed): the program's own thread stands still inside the
-// dialog. The port's reader keeps taking the bytes off the line, so nothing is
-// lost and the run ends whole once the dialog closes; without the reader the FIFO overflows.
+// dialog. The port's reader keeps taking the bytes off the line, so nothing is lost and the run
+// ends whole once the dialog closes; without the reader the FIFO overflows. A port whose input
+// buffer is smaller than what came meanwhile loses the rest: the run fails as a failed link that
+// says so, keeps exactly the points whose bytes came before the loss, and the next run, which
+// stops what the instrument still sends of the lost one, ends whole.
 class ModalInAnotherWindow : public TwoWindows {
  protected:
   qevsim::Options SimOptions() override {
     qevsim::Options opt;
     opt.speed = 20;
+    opt.noise = 0;  // runs of the cases compared point by point
     opt.fifoBytes = 4096;
     // A reader that a loaded machine has not scheduled yet is given the time it needs: the
     // instrument's clock stands still while a quarter of the FIFO waits for it.
@@ -199,16 +204,23 @@ class ModalInAnotherWindow : public TwoWindows {
 };
 
 TEST_F(ModalInAnotherWindow, NoByteIsLostWhileAFileDialogHoldsTheProgram) {
+  enum class Ends { kWhole, kFifoLost, kBufferFull };
   struct Case {
+    const char* name;
     bool reader;
-    bool whole;  // no byte lost, every point kept, no message
+    int bufferBytes;
+    Ends ends;
   };
   struct ReaderBack {
     ~ReaderBack() { platform::SerialPort::UseReader(true); }
   } back;
-  for (const Case c : {Case{true, true}, Case{false, false}}) {
-    SCOPED_TRACE(c.reader ? "with the port's reader" : "without the reader");
-    platform::SerialPort::UseReader(c.reader);
+  constexpr std::int32_t kPoints = 42 * 1000;
+  std::vector<float> whole;
+  for (const Case c : {Case{"with the port's reader", true, platform::SerialPort::kInputBufferBytes, Ends::kWhole},
+                       Case{"without the reader", false, 0, Ends::kFifoLost},
+                       Case{"a buffer of 16 kB", true, 16384, Ends::kBufferFull}}) {
+    SCOPED_TRACE(c.name);
+    platform::SerialPort::UseReader(c.reader, c.bufferBytes);
     Restart();
     CEcDoc* one = Active();
     ASSERT_NE(one, nullptr);
@@ -238,11 +250,31 @@ TEST_F(ModalInAnotherWindow, NoByteIsLostWhileAFileDialogHoldsTheProgram) {
 
     ASSERT_TRUE(opened);
     EXPECT_TRUE(held) << lineBytes << " bytes in the dialog";
-    EXPECT_EQ(sim_->BytesLost() == 0, c.whole) << sim_->BytesLost() << " bytes lost";
-    if (!c.whole) continue;
+    EXPECT_EQ(sim_->BytesLost() > 0, c.ends == Ends::kFifoLost) << sim_->BytesLost() << " bytes lost";
+    if (c.ends == Ends::kFifoLost) continue;
+    if (c.ends == Ends::kWhole) {
+      EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+      EXPECT_EQ(one->m_snapshot.m_sourceExperiment, 1);
+      ASSERT_EQ(one->m_pointCount, kPoints);
+      whole.assign(one->m_workY.begin(), one->m_workY.begin() + kPoints);
+      continue;
+    }
+    EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+    EXPECT_NE(LinkFaultText().find("bytes from the instrument were lost: the port's input buffer (16384 bytes) was full"),
+              std::string::npos)
+        << LinkFaultText();
+    // The buffer's worth and what came before the dialog, not more.
+    const std::int32_t kept = one->m_pointCount;
+    EXPECT_GT(kept, 16384 / 2 - 100);
+    EXPECT_LT(kept, (16384 + 2000 + 4096) / 2 + 100);
+    ASSERT_EQ(whole.size(), static_cast<std::size_t>(kPoints));
+    for (std::int32_t k = 0; k < kept; ++k) ASSERT_EQ(one->m_workY[k], whole[k]) << "point " << k;
+    // The instrument still sends the lost run: the next run stops it and goes on.
+    host_->boxes.clear();
+    one->OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    one->RunExperiment(nullptr);
     EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
-    EXPECT_EQ(one->m_snapshot.m_sourceExperiment, 1);
-    EXPECT_EQ(one->m_pointCount, 42 * 1000);
+    EXPECT_EQ(one->m_pointCount, kPoints);
   }
 }
 

@@ -232,11 +232,13 @@ TEST(SerialPort, BytesBeyondTheBufferAreAFailureAfterTheBytesBeforeThem) {
   ASSERT_EQ(n, SerialPort::kInputBufferBytes);
   EXPECT_TRUE(std::equal(got.begin(), got.begin() + n, bytes.begin()));
   EXPECT_TRUE(port.Failed());
+  EXPECT_TRUE(port.InputLost());
   EXPECT_NE(port.LastError().find("bytes from the instrument were lost"), std::string::npos) << port.LastError();
   unsigned char b = 0;
   EXPECT_EQ(port.ReadAvailable(&b, 1), -1);
   port.Purge();
   EXPECT_FALSE(port.Failed());
+  EXPECT_FALSE(port.InputLost());
   ASSERT_EQ(write(pty.master, "\x2a", 1), 1);
   EXPECT_TRUE(port.ReadExact(&b, 1, 3000));
   EXPECT_EQ(b, 0x2a);
