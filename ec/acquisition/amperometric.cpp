@@ -90,15 +90,15 @@ float ModeOne(CRun& r) {
   float divisor = 1;
   const float si = r.m_si;
   if (si < 8e-6) {
-    r.m_wDataMode = 0;
+    r.m_wDataMode = timemode::kKept;
   } else if (si < r.m_minSampleTime) {
-    r.m_wDataMode = 1;
+    r.m_wDataMode = timemode::kKeptAveraged;
     SetAveragingCount(r, si - 4e-6f);
   } else if (si < 0.01) {
-    r.m_wDataMode = 2;
+    r.m_wDataMode = timemode::kWords;
     SetAveragingCount(r, (si - 2 * r.m_minInterval) / 2);
   } else {
-    r.m_wDataMode = MainsSumIn(r, 4, 5, 4, &divisor);
+    r.m_wDataMode = MainsSumIn(r, 4, 5, timemode::kSums4, &divisor);
   }
   return divisor;
 }
@@ -108,22 +108,22 @@ float ModeTwo(CRun& r) {
   float divisor = 1;
   const float si = r.m_si;
   if (si < 1.999e-5) {
-    r.m_wDataMode = 20;
+    r.m_wDataMode = timemode::kTwoChannels + timemode::kKept;
     SetSampleTimer(r, si);
   } else if (si / 2 < r.m_minSampleTime) {
-    r.m_wDataMode = 21;
+    r.m_wDataMode = timemode::kTwoChannels + timemode::kKeptAveraged;
     SetAveragingCount(r, si - 2e-6f);
   } else if (si < 0.01) {
-    r.m_wDataMode = 22;
+    r.m_wDataMode = timemode::kTwoChannels + timemode::kWords;
     SetAveragingCount(r, si / 4);
   } else {
     const double w3 = (si - 6 * static_cast<double>(r.m_minInterval)) / r.m_baseSamplePeriod;
     if (w3 <= 255) {
-      r.m_wDataMode = 23;
+      r.m_wDataMode = timemode::kTwoChannels + timemode::kSums3;
       r.m_avgCount = std::max(1, static_cast<std::int32_t>(w3));
       divisor = static_cast<float>(r.m_avgCount);
     } else {
-      r.m_wDataMode = MainsSumIn(r, 8, 10, 24, &divisor);
+      r.m_wDataMode = MainsSumIn(r, 8, 10, timemode::kTwoChannels + timemode::kSums4, &divisor);
     }
   }
   return divisor;
@@ -185,12 +185,14 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
   Timing(r, dual);
   const float divisor = dual ? ModeTwo(r) : ModeOne(r);
   const std::int32_t mode = r.m_wDataMode;
-  const bool postRun = mode <= 1 || mode == 20 || mode == 21;
+  using namespace timemode;
+  const bool postRun = mode == kKept || mode == kKeptAveraged || mode == kTwoChannels + kKept ||
+                       mode == kTwoChannels + kKeptAveraged;
   r.m_wStartTail[6] = !dual ? 0 : aux ? 2 : 1;
 
   const int scales = std::clamp(r.m_scalesDuringRun, 1, 3);
   const float span = 500 * r.m_si;
-  float x0 = (r.m_runTime < span || (dual ? mode < 22 : postRun)) ? r.m_runTime : span;
+  float x0 = (r.m_runTime < span || (dual ? mode < kTwoChannels + kWords : postRun)) ? r.m_runTime : span;
   if (dual && scales == 1) x0 = span <= r.m_runTime ? span : r.m_runTime;
   PanePlot plot{r, rec};
   plot.dual = dual, plot.aux = aux, plot.scales = scales, plot.x0 = plot.xMax = x0;
@@ -323,7 +325,7 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
       // Post-run data cannot restart: the instrument sends only the points left.
       if (!postRun) {
         RestartPlot(plot);
-        if (mode == 24 || mode == 25) {
+        if (mode == kTwoChannels + kSums4 || mode == kTwoChannels + kSums5) {
           // The summed modes give up two whole points first.
           for (int k = 0; k < 4 && !r.m_abortState; ++k) ReadRaw(r, dc, bytes);
           if (r.m_abortState) break;

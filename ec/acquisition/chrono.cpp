@@ -97,12 +97,12 @@ namespace {
 // Data mode and averaging of the one-channel loops; the samples per summed reading.
 float OneChannelMode(CRun& r) {
   if (r.m_si < 8e-6) {
-    r.m_wDataMode = 0;
+    r.m_wDataMode = timemode::kKept;
   } else if (r.m_si < r.m_minSampleTime) {
-    r.m_wDataMode = 1;
+    r.m_wDataMode = timemode::kKeptAveraged;
     SetAveragingCount(r, static_cast<float>(r.m_si - 4e-6));
   } else {
-    return SummedMode(r, 1, 3, 16777216.0f);
+    return SummedMode(r, 1, timemode::kSums3, 16777216.0f);
   }
   return 1;
 }
@@ -110,17 +110,20 @@ float OneChannelMode(CRun& r) {
 // Data mode and averaging with two readings per point (channel 1 first).
 float DualMode(CRun& r) {
   if (r.m_si < 1e-5) {
-    r.m_wDataMode = 20;
+    r.m_wDataMode = timemode::kTwoChannels + timemode::kKept;
   } else if (r.m_minSampleTime > r.m_si / 2) {
-    r.m_wDataMode = 21;
+    r.m_wDataMode = timemode::kTwoChannels + timemode::kKeptAveraged;
     SetAveragingCount(r, static_cast<float>(r.m_si - 2e-6));
   } else {
-    return SummedMode(r, 2, 23, 16776960.0f);
+    return SummedMode(r, 2, timemode::kTwoChannels + timemode::kSums3, 16776960.0f);
   }
   return 1;
 }
 
-bool Summed(std::int32_t mode) { return (mode >= 3 && mode <= 5) || (mode >= 23 && mode <= 25); }
+bool Summed(std::int32_t mode) {
+  using namespace timemode;
+  return (mode >= kSums3 && mode <= kSums5) || (mode >= kTwoChannels + kSums3 && mode <= kTwoChannels + kSums5);
+}
 
 // Drops, preconditioning, the cell, quiet time and rotation. On the charge scales
 // the current path is set to range 4 before the cell goes on. False when a step
@@ -148,14 +151,14 @@ bool BeforeStart(CRun& r, platform::DrawContext* dc, bool integrator) {
 // coulombs per volt, gain stages and configuration word, and the reset flag
 // (mode 12 on the most sensitive scale only).
 void IntegratorSetup(CRun& r) {
-  r.m_wDataMode = std::min(r.m_wDataMode + 10, 12);
+  r.m_wDataMode = std::min(r.m_wDataMode + timemode::kIntegrator, timemode::kIntegrator + timemode::kWords);
   static const struct { float scale; std::int32_t g1, g2, g3; } kScales[4] = {
       {1e-6f, 0, 0, 0}, {1e-7f, 0, 0, 1}, {1e-8f, 0, 1, 1}, {1e-9f, 1, 1, 1}};
   const auto& s = kScales[r.m_sensIndex - 12];
   r.m_sensScale = s.scale;
   r.m_wGain[0] = s.g1, r.m_wGain[1] = s.g2, r.m_wGain[2] = s.g3;
   r.SetMeasureConfig(10, s.g1, s.g2, s.g3);
-  r.m_wStartTail[1] = (r.m_wDataMode == 12 && r.m_sensIndex == 12) ? 1 : 0;
+  r.m_wStartTail[1] = (r.m_wDataMode == timemode::kIntegrator + timemode::kWords && r.m_sensIndex == 12) ? 1 : 0;
 }
 
 // The start command; then the trigger, the start of the clock and the run state.
@@ -230,7 +233,9 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
   if (!BeforeStart(r, dc, integrator)) return;
   if (integrator) IntegratorSetup(r);
   const std::int32_t mode = r.m_wDataMode;
-  const bool kept = mode == 0 || mode == 1 || mode == 10 || mode == 11;
+  using namespace timemode;
+  const bool kept =
+      mode == kKept || mode == kKeptAveraged || mode == kIntegrator + kKept || mode == kIntegrator + kKeptAveraged;
   if (!StartCommand(r, dc, integrator ? 17 : 16)) return;
   const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
   // Kept data may come only when the run is over.
@@ -249,7 +254,7 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
   const bool resets = integrator && r.m_wStartTail[1] == 1;
   ResetBridge bridge;
   const int bytes = integrator ? 2 : BytesOfMode(mode);
-  const bool pollStop = (mode >= 3 && mode <= 5) || mode == 12;
+  const bool pollStop = (mode >= kSums3 && mode <= kSums5) || mode == kIntegrator + kWords;
   const std::int32_t points = r.m_wPointsTotal;
   r.BeginReadingStream(bytes, 1);
   for (std::int32_t k = 0; k < points; ++k) {
@@ -309,7 +314,8 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
   rec.DualFrame(0, r.m_pulseWidth * r.m_segments, voltage);
   if (!BeforeStart(r, dc, false)) return;
   const std::int32_t mode = r.m_wDataMode;
-  const bool kept = mode == 20 || mode == 21;
+  const bool kept = mode == timemode::kTwoChannels + timemode::kKept ||
+                    mode == timemode::kTwoChannels + timemode::kKeptAveraged;
   if (!StartCommand(r, dc, wire::kStartStep)) return;
   const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
   AllowSilence(r, kept ? r.m_pulseWidth * r.m_segments * 1.5 : 4.0 * r.m_si);

@@ -105,7 +105,7 @@ void RegisterAcquisitionLoops() {
   CRun::RegisterLoop(kTechHmv, &acq::RunHmv);
   CRun::RegisterLoop(kTechSwg, &acq::RunSquareWaveGenerator);
   CRun::RegisterLoop(kTechSmpl, &acq::RunSamplingScheme);
-  CRun::RegisterLoop(-kTechSmpl, &acq::RunSamplingDiagnostic);  // the Simulation option: no instrument
+  CRun::RegisterLoop(CRun::kSamplingDiagnosticLoop, &acq::RunSamplingDiagnostic);
   CRun::RegisterLoop(kTechLvdt, &acq::RunLvdtMonitor);
   CRun::RegisterLoop(kTechFtacv, &acq::RunFtAcv);
   CRun::RegisterLoop(kTechSisecm, &acq::RunSisecm);

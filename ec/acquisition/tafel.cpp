@@ -104,6 +104,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
     if (!(divisor > 0)) divisor = 1;
   }
   const int mode = r.m_wDataMode;
+  const bool ranged = mode == sweepmode::kRanged;  // a range byte before each reading
   r.m_yRange = 2;
   rec.Frame(r.m_lowE, r.m_highE);
   rec.YRange(0, 2, false);
@@ -131,7 +132,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
       const float x = E;
       E += r.m_scanDirection == 1 ? kStep : -kStep;
       float raw;
-      if (mode == sweepmode::kRanged) {
+      if (ranged) {
         std::int32_t range = r.ReadValueWait1(dc);
         if (r.m_abortState) break;
         raw = r.ReadValueWait2(dc);
@@ -150,8 +151,8 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
       rec.Values(x, i);
       const float L = LogCurrent(i);
       if (rec.Shown()) {
-        rec.StatusLine(platform::Format(mode == sweepmode::kRanged ? "E = %+.3fV  i = %+.3eA  Log i/A = %+.3f  AutoSens = %.1e "
-                                                  : "E = %+.3fV  i = %+.3eA  Log i/A = %+.3f  ManuSens = %.1e ",
+        rec.StatusLine(platform::Format(ranged ? "E = %+.3fV  i = %+.3eA  Log i/A = %+.3f  AutoSens = %.1e "
+                                               : "E = %+.3fV  i = %+.3eA  Log i/A = %+.3f  ManuSens = %.1e ",
                                        x, i, L, r.m_sensScale));
         if (!centred) {
           centred = true;

@@ -75,6 +75,17 @@ bool CRun::ShowsCountdown() const {
          (t >= kTechSstep && t <= kTechIpad) || t == kTechEcn || (t >= kTechLvdt && t <= kTechZccc);
 }
 
+// The techniques whose countdown line the run's end blanks. Not those that show it: impedance -
+// potential blanks a line it never wrote, the galvanostatic, step and LVDT techniques leave their
+// last countdown until the next paint.
+bool CRun::ClearsCountdownAtEnd() const {
+  static constexpr int kCleared[] = {kTechCv,  kTechLsv,  kTechScv,  kTechTafel, kTechCa,   kTechCc,
+                                     kTechDpv, kTechNpv,  kTechSwv,  kTechAcv,   kTechShacv, kTechIt,
+                                     kTechImp, kTechImpt, kTechDpa,  kTechTpa,   kTechDdpa, kTechDnpv,
+                                     kTechImpe, kTechIpad, kTechEcn, kTechFtacv};
+  return std::ranges::count(kCleared, m_technique) > 0;
+}
+
 void CRun::MarkRunStart() {
   m_startTick = static_cast<std::int32_t>(platform::TickCount());
   m_runStarted = true;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "base/settings.h"
+#include "base/techname.h"
 #include "graph/graphdraw.h"
 #include "instrument/run_parts.h"
 #include "instrument/serialport.h"
@@ -117,6 +118,8 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   void PlaceStatusTexts(platform::DrawContext* dc);
   // The run shows the time remaining at the top of the client while it waits.
   bool ShowsCountdown() const;
+  // The techniques whose countdown line is blanked when the run ends (not the same set).
+  bool ClearsCountdownAtEnd() const;
   // The drawing object's plot box for the panes of the present layout and size, leaving room
   // for the labels and titles in the plot's fonts.
   void FitPlotBox(platform::DrawContext* dc);
@@ -203,6 +206,8 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   void WriteTmpHeader();
   static void RegisterLoop(std::int32_t technique, RunLoopFn fn);
   static RunLoopFn LoopFor(std::int32_t technique);
+  // The loop table's key of the sampling scheme's diagnostic (its Simulation option: no instrument).
+  static constexpr std::int32_t kSamplingDiagnosticLoop = -kTechSmpl;
   static void ClearLoops();
   // Hooks of the subsystems above the runner, installed at start-up:
   // the filter and gain selection of the set-up: range codes, gain stages and module words of

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/frameflags.h"
+#include "base/plotkind.h"
 #include "base/techname.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
@@ -20,13 +21,13 @@ bool In(int t, std::initializer_list<int> set) { return std::find(set.begin(), s
 
 std::int32_t CRun::PrepareParameters() {
   const int t = m_technique;
-  // 15. Timing limits.
+  // Timing limits, six times finer at the fast port speed.
   m_minInterval = 0.0006f, m_maxScanRateLimit = 0.5001f, m_minSampleTime = 0.0019999f, m_pointsPerSecond = 500;
   if (g_fastComSpeed == 1) {
     m_minInterval = 0.0001f;
     m_maxScanRateLimit *= 6, m_pointsPerSecond *= 6, m_minSampleTime /= 6;
   }
-  // 16. Potential order.
+  // Potential order: High E above Low E, and the initial polarity.
   if (t == kTechCv || t == kTechCa) {
     if (m_highE < m_lowE) std::swap(m_highE, m_lowE);
     if (m_highE < m_initE) m_initPolarity = 0;
@@ -41,7 +42,7 @@ std::int32_t CRun::PrepareParameters() {
     if (m_finalE <= m_initE) m_highE = m_initE, m_lowE = m_finalE, m_initPolarity = 0;
     else m_highE = m_finalE, m_lowE = m_initE, m_initPolarity = 1;
   }
-  // 17. Expected duration.
+  // Expected duration, counted down while the run waits.
   const float v = m_scanRate, n = m_segments;
   auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
   float dur = m_expectedDuration;
@@ -131,7 +132,7 @@ std::int32_t CRun::PrepareParameters() {
     default: break;
   }
   if (std::isfinite(dur)) m_expectedDuration = dur;
-  // 18. Fast scans: potentials cut to 10 mV.
+  // Fast scans: potentials cut to 10 mV.
   if ((t == kTechCv || t == kTechLsv) && m_scanRate > 5000) {
     auto cut = [](float e) {
       return e >= 0 ? static_cast<float>(static_cast<int>(e / 0.01 + 0.0001) * 0.01)
@@ -139,7 +140,7 @@ std::int32_t CRun::PrepareParameters() {
     };
     m_initE = cut(m_initE), m_highE = cut(m_highE), m_lowE = cut(m_lowE);
   }
-  // 19. Potential range and validation.
+  // Potential range and validation.
   m_voltsPerCount = 0.0001f;
   m_eRange = 0.0001f * 32767;
   auto wide = [&] { m_voltsPerCount = 0.0002f, m_eRange = 0.0002f * 32767; };
@@ -194,7 +195,7 @@ std::int32_t CRun::PrepareParameters() {
     double r = std::sqrt(std::max(0.0f, m_rotationRate)) + std::sqrt(std::max(0.0f, m_amplitude));
     if (static_cast<long long>(r * r) > 10000) return kRunErrorRotationRate;
   }
-  // 20, 21.
+  // Options the technique implies: scales with the auxiliary signal, the sample interval.
   if (m_auxRecord) m_scalesDuringRun = 1;
   m_abortState = 0;
   if (In(t, {kTechCv, kTechLsv, kTechCa, kTechCc, kTechStep})) m_si = m_sampleInterval;
@@ -230,7 +231,7 @@ void CRun::PlaceStatusTexts(platform::DrawContext* dc) {
 }
 
 std::int32_t CRun::Run(platform::DrawContext* dc) {
-  // 1-3. Start state, logical frame, status font and lines.
+  // Start state, logical frame, status font and lines.
   m_iNN = 0;
   m_lastRunError = 0;
   m_outcome.Reset();
@@ -241,26 +242,26 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   if (g_viewWidth > 0 && g_viewHeight > 0) m_clientWidth = g_viewWidth, m_clientHeight = g_viewHeight;
   m_runControl.plotToggleRequested = 0;
   PlaceStatusTexts(dc);
-  // 4. Data buffers.
+  // Data buffers.
   if (!m_x || !m_y) {
     ShowRunError(kRunErrorNoMemory);
     return 0;
   }
-  // 5. The sampling diagnostic.
+  // The sampling diagnostic (no instrument).
   if (m_technique == kTechSmpl && m_simulation) {
-    if (RunLoopFn fn = LoopFor(-38)) {
+    if (RunLoopFn fn = LoopFor(kSamplingDiagnosticLoop)) {
       fn(*this, dc);
       return 1;
     }
     ShowRunError(kRunErrorNoLoop);
     return 0;
   }
-  // 6. Retrieve file: its header now, the file replaced once the run has started.
+  // Retrieve file: its header now, the file replaced once the run has started.
   WriteTmpHeader();
   if (m_technique == kTechLvdt) {  // LVDT: no link check, set-up or idle sequence
     PrepareLivePlot(dc);
     m_port.m_model = m_model;
-    RunLoopFn fn = LoopFor(40);
+    RunLoopFn fn = LoopFor(kTechLvdt);
     if (!fn) {
       CloseTmpFile();
       ShowRunError(kRunErrorNoLoop);
@@ -284,7 +285,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     else ShowRunError(code);
     return 0;
   };
-  // 8, 9.
+  // Probe stage, second channel and electrode 2 state of the run.
   m_sensIndex2Copy = m_sens2Index;
   m_stageLimit = 50000;
   m_stageStepsPerUnit = g_stageStepMode == 1 ? 1500 : g_stageStepMode == 2 ? 650 : 3000;
@@ -292,14 +293,14 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   m_secmSignalKind = t == kTechPsc ? m_secmMode : 0;
   if (t != kTechCp) m_twoChannelData = 0;
   m_secondChannel = m_e2On = m_i2On = m_e2Scan = m_e2DiffScan = m_sens2Index = m_electrode2On = 0;
-  // 10. Link: checked as every command's check is, so that an echo that a loaded machine
+  // Link: checked as every command's check is, so that an echo that a loaded machine
   // delays past one check's 110 ms does not end the run (a dead link still does, in seconds).
   m_port.m_model = m_model;
   // Bytes that nobody asked for come from an instrument still streaming a run that the
   // program did not end (it was killed mid-run): that run is stopped first.
   m_port.StopUnaskedStream(static_cast<std::uint32_t>(m_stopDelayMs), [](std::uint32_t ms) { WaitPumping(ms); });
   if (!CheckLink()) return fail(kRunErrorLinkFailed);
-  // 11. Identification, once after start-up.
+  // Identification, once after start-up.
   if (!g_instrumentIdentified || g_instrumentId.empty()) {
     g_instrumentIdentified = 1;
     SendCommand(wire::kIdentify);
@@ -318,7 +319,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     std::int32_t v = lo + 256 * hi;
     g_firmwareVersion = (v % 256) * 256 + v / 256;
   }
-  // 12. ADC calibration.
+  // ADC calibration.
   if (g_adcOffset[0] == 0.0f) {
     CheckAdcCalibration();
     if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
@@ -326,7 +327,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   }
   m_dacGain = g_rdeCalibration * 1.02564f;
   if (t != kTechSmpl) {
-    // 14.
+    // Gains off, and the open-circuit potential as Init E when asked.
     SetGains(0, 0, 0);
     if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
     if (m_ocpAsInitE) {
@@ -340,12 +341,12 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
       if (ReplyFailed()) return fail(kRunErrorLinkFailed);
       m_initE = ((s / static_cast<float>(m_adcCount) - 32768.0f) * m_adcFullScale1 / 32768.0f - m_adcOffset1) / m_adcScale1;
     }
-    // 15-21.
+    // Parameters checked and prepared (run errors).
     if (std::int32_t e = PrepareParameters()) return fail(e);
-    // 22-24.
+    // Ranges, gains, filters and the instrument set-up.
     if (SetUpInstrument(dc) == 0) return m_lastRunError ? 0 : fail(kRunErrorLinkFailed);
   }
-  // 25. LSV centred on the open-circuit potential.
+  // LSV centred on the open-circuit potential.
   if (t == kTechLsv && m_ocpCenter) {
     double ocp = ReadOcp();
     if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
@@ -355,7 +356,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     if (m_finalE >= m_initE) m_initE = m_lowE, m_finalE = m_highE;
     else m_initE = m_highE, m_finalE = m_lowE;
   }
-  // 26. Starting potentials.
+  // Starting potentials: the E1 DAC and the bias DAC.
   const float r = m_eRange, o = m_eOffset;
   auto split = [&](float top, float bottom, float reach) {
     if (bottom >= -reach && top <= reach) m_eDacStart = m_initE, m_eBiasStart = o;
@@ -384,14 +385,14 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   } else {
     m_eDacStart = m_eBiasStart = 0;
   }
-  // 27.
+  // Potential range, starting potentials and no current bias sent.
   SetPotentialRange(m_voltsPerCount <= 0.0001001f ? 1 : 0);
   m_eDacSaved = m_eDacStart, m_eBiasSaved = m_eBiasStart;
   SetPotentials(m_eDacStart, m_eBiasStart);
   SetIBias(0);
   m_iBias = 0;
   if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
-  // 28. Connection check.
+  // Connection check.
   if (m_checkConnBeforeRun && !In(t, {kTechCp, kTechPsa, kTechCpcr, kTechOcpt, kTechIstep})) {
     m_avgCount = 50000;
     SendCommand(wire::kCheckElectrode);
@@ -407,7 +408,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
         return 0;
     }
   }
-  // 29. iR compensation and scaling.
+  // iR compensation and scaling.
   {
     float s = SensitivityScale(m_wSens);
     if (m_accessory == wire::kAccessoryBooster) s /= 10;
@@ -425,9 +426,9 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     if (k == 8) WaitUnlessStopped(10000);
   }
   if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
-  // 30. Live plot.
+  // Live plot.
   PrepareLivePlot(dc);
-  // 32, 33. The loop.
+  // The loop.
   std::int32_t result = DispatchLoop(dc);
   // 34. After the loop. A stream stopped by the program leaves its last readings in the input;
   // they are read off before the idle commands (a link check reading among them can take a data
@@ -450,10 +451,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   const bool failed = SettleOutcome();
   if (!failed && m_lastRunError == 0) StartTmpFile();  // a run that writes no values
   SetFullClientMapping(dc);
-  if (dc && In(t, {kTechCv,   kTechLsv,  kTechScv,   kTechTafel, kTechCa,  kTechCc,   kTechDpv, kTechNpv,
-                   kTechSwv,  kTechAcv,  kTechShacv, kTechIt,    kTechImp, kTechImpt, kTechDpa, kTechTpa,
-                   kTechDdpa, kTechDnpv, kTechImpe,  kTechIpad,  kTechEcn, kTechFtacv}))
-    WriteCountdown(dc, std::string(49, ' '));
+  if (dc && ClearsCountdownAtEnd()) WriteCountdown(dc, std::string(49, ' '));
   if (dc) m_graph.DeletePensAndFonts(*dc);
   CloseTmpFile();  // after the outcome's cut, which may shorten the file
   if (linkBroken) {
@@ -518,19 +516,19 @@ platform::Hook<void(CRun&)> CRun::s_selectGainsAndFilters{"CRun::s_selectGainsAn
 std::int32_t CRun::SetUpInstrument(platform::DrawContext* dc) {
   (void)dc;
   const int t = m_technique;
-  // 22. Ranges, gains and filters (the filter and gain selection of the control dialogs).
+  // Ranges, gains and filters (the filter and gain selection of the control dialogs).
   if (m_accessory == wire::kAccessoryRangeModule && m_autoSens) m_accessory = wire::kAccessoryNone;
   if (s_selectGainsAndFilters) s_selectGainsAndFilters(*this);
   if (m_accessory == wire::kAccessoryRangeModule && m_autoSens) m_accessory = wire::kAccessoryNone;
   const bool cpSecondCurrent = t == kTechCp && m_twoChannelData;
-  // 23. Fixed ranges.
+  // Fixed ranges.
   const bool booster = m_accessory == wire::kAccessoryBooster;
   if (((t == kTechTafel || t == kTechBe) && m_autoSens) || t == kTechImp || t == kTechImpt || t == kTechImpe) {
     m_sensitivity = booster ? 0.01f : 0.001f, m_wSens = booster ? 2 : 3, m_wGain[0] = 0;
   } else if (t == kTechAcv && m_autoSens) {
     m_sensitivity = booster ? 0.001f : 1e-5f, m_wSens = booster ? 2 : 5, m_wGain[0] = 0;
   }
-  // 24. Set-up.
+  // Set-up.
   m_eOffset = 0, m_timeOffset = 0;
   if (!In(t, {kTechAcv, kTechShacv, kTechImp, kTechCp, kTechPsa, kTechImpt, kTechCpcr, kTechImpe, kTechIstep, kTechEcn,
               kTechSisecm}) &&
@@ -607,9 +605,9 @@ void CRun::PrepareLivePlot(platform::DrawContext* dc) {
   g.m_nSymbolSize = std::max<std::int32_t>(1, m_curveLegendSize[0]);
   g.m_nGridStyle = m_gridLineIndex;
   g.m_nColorScale = m_colorBarIndex;
-  if (t == kTechBe) g.m_nPlotKind = 10;
-  if (t == kTechTpa) g.m_nPlotKind = m_incrE == 0 ? 0 : 1;
-  if (m_auxRecord) g.m_nPlotKind = 11;
+  if (t == kTechBe) g.m_nPlotKind = plotkind::kElectrolysisRelativeCurrent;
+  if (t == kTechTpa) g.m_nPlotKind = m_incrE == 0 ? plotkind::kTpaTime : plotkind::kTpaPotential;
+  if (m_auxRecord) g.m_nPlotKind = plotkind::kRunVoltageOrCurrentPanel;
   for (int k = 0; k < 2; ++k) m_plotArea[k] = k == 0 ? g.m_fXMin : g.m_fXMax;
   m_plotArea[2] = g.m_fYMin, m_plotArea[3] = g.m_fYMax;
   for (int k = 0; k < 4; ++k) m_plotAreaHalf[k] = m_plotArea[k];
@@ -626,7 +624,7 @@ void CRun::PrepareLivePlot(platform::DrawContext* dc) {
 
 std::int32_t CRun::DispatchLoop(platform::DrawContext* dc) {
   const int t = m_technique;
-  // 32. Loop preparation.
+  // Loop preparation: purge and stir off, averaging reset, cell after the run, point limits.
   m_purgeIsOn = m_stirIsOn = 1;
   PurgeOff();
   StirOff();
@@ -638,7 +636,7 @@ std::int32_t CRun::DispatchLoop(platform::DrawContext* dc) {
   if (t == kTechCa || t == kTechCc || t == kTechStep) m_maxPoints = std::min(m_maxPoints, 65536);
   if (t == kTechSsf) m_maxPoints = std::min(m_maxPoints, 131072);
   if (m_linkOk != 1) return 0;
-  // 33. Per-technique preparation the dispatcher owns.
+  // Per-technique preparation the dispatcher owns.
   auto quiet2to1 = [&] {
     if (m_quietCurrentDisplay == 2) m_quietCurrentDisplay = 1;
   };

@@ -366,6 +366,21 @@ enum : std::int32_t {
 };
 }  // namespace sweepmode
 
+// The data mode word of the time-based loops (chronoamperometry and chronocoulometry, i-t):
+// the units digit is the form of a reading, the tens digit adds what is read.
+namespace timemode {
+enum : std::int32_t {
+  kKept = 0,          // a reading per sample, kept until the run is over
+  kKeptAveraged = 1,  // an averaged reading per point, kept until the run is over
+  kWords = 2,         // an averaged 2-byte reading per point, streamed
+  kSums3 = 3,         // a summed reading of 3, 4 or 5 bytes per point, streamed
+  kSums4 = 4,
+  kSums5 = 5,
+  kIntegrator = 10,   // added to the form: the integrator on a charge scale
+  kTwoChannels = 20,  // added to the form: a pair of readings per point, channel 1 first
+};
+}  // namespace timemode
+
 namespace zaber {
 
 // The Zaber stages' command numbers, the second byte of the instructions that the

@@ -402,8 +402,8 @@ void Key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods) {
 // three and with seven documents, closing the active one shows the next one whole (maximized),
 // the others stay maximized behind it; making one an icon leaves the active one whole; after
 // tiling two (the others icons, in sight below them) and closing one of them, the other keeps its
-// place and the icons stay icons. With QEV_WINDOWS_SHOTS set to a folder, the screen after each
-// step is written there.
+// place and the icons stay icons; an icon brought back shows its plot. With QEV_WINDOWS_SHOTS set
+// to a folder, the screen after each step is written there.
 class QtWindowsOf : public QtWindows, public ::testing::WithParamInterface<int> {};
 
 TEST_P(QtWindowsOf, CloseMinimizeAndTileKeepTheWindowsStates) {
@@ -492,6 +492,32 @@ TEST_P(QtWindowsOf, CloseMinimizeAndTileKeepTheWindowsStates) {
   icons = 0;
   for (QMdiSubWindow* w : mdi->subWindowList()) icons += w->isMinimized();
   EXPECT_EQ(icons, count - 3) << WindowStates(mdi);
+
+  // An icon brought back, with its own restore button or by Window > Windows... > Activate,
+  // opens as a window that shows its plot, not as a title strip.
+  auto expectUsable = [&](QMdiSubWindow* w) {
+    const QRect area = mdi->viewport()->rect();
+    EXPECT_FALSE(w->isMinimized()) << WindowStates(mdi);
+    EXPECT_GE(w->widget()->width(), area.width() / 3) << WindowStates(mdi);
+    EXPECT_GE(w->widget()->height(), area.height() / 3) << WindowStates(mdi);
+  };
+  std::vector<QMdiSubWindow*> iconList;
+  for (QMdiSubWindow* w : mdi->subWindowList())
+    if (w->isMinimized()) iconList.push_back(w);
+  if (iconList.size() < 2) return;
+  iconList[0]->showNormal();  // what its restore button does
+  look("icon-restored");
+  expectUsable(iconList[0]);
+  const QString title = iconList[1]->windowTitle();
+  windows([&](QDialog* w) {
+    auto* list = w->findChild<QListWidget*>();
+    for (int r = 0; r < list->count(); ++r)
+      if (list->item(r)->text() == title) select(w, {r});
+    Button(w, "&Activate")->click();
+  });
+  look("icon-activated");
+  EXPECT_EQ(mdi->activeSubWindow(), iconList[1]) << WindowStates(mdi);
+  expectUsable(iconList[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, QtWindowsOf, ::testing::Values(3, 7));

@@ -1003,7 +1003,9 @@ void QtHost::AddChild(ChildFrame& child) {
   // The user's own maximize, restore or minimize of a window sets the windows' mode; an icon
   // leaves it as it was.
   QObject::connect(sw, &QMdiSubWindow::windowStateChanged, [this, sw](Qt::WindowStates, Qt::WindowStates now) {
-    if (ownStateChanges_ || !mdi_ || now & Qt::WindowMinimized) return;
+    if (!mdi_) return;
+    if (!(now & (Qt::WindowMinimized | Qt::WindowMaximized))) GiveRoom(sw);
+    if (ownStateChanges_ || now & Qt::WindowMinimized) return;
     if (now & Qt::WindowMaximized) maximizedMode_ = true;
     else if (mdi_->activeSubWindow() == sw && mdi_->viewMode() == QMdiArea::SubWindowView) maximizedMode_ = false;
   });
@@ -1211,6 +1213,32 @@ void QtHost::SetMainWindowRect(const Rect& r) {
   main_->resize(r.Width() - (outer.width() - inner.width()), r.Height() - (outer.height() - inner.height()));
 }
 
+namespace {
+// The step of a cascade: a title bar and a little more.
+int CascadeStep(const QMdiSubWindow* w) {
+  return std::max(20, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + 6);
+}
+
+// The place of the k-th of n windows cascaded over the area: each a title bar lower and to the
+// right of the one before, all of one size that leaves the last one whole inside the area (the
+// area's own cascade sizes the windows by their contents, which a plot view does not ask for);
+// many windows start again at the top left.
+QRect CascadePlace(const QRect& area, int step, int n, int k) {
+  const int w = std::max(area.width() * 2 / 3, area.width() - step * (n - 1));
+  const int h = std::max(area.height() * 2 / 3, area.height() - step * (n - 1));
+  const int fit = std::max(1, std::min((area.width() - w) / step, (area.height() - h) / step) + 1);
+  return QRect(step * (k % fit), step * (k % fit), w, h);
+}
+}  // namespace
+
+void QtHost::GiveRoom(QMdiSubWindow* sw) {
+  const int step = CascadeStep(sw);
+  if (!sw->widget() || (sw->widget()->height() >= 2 * step && sw->widget()->width() >= 4 * step)) return;
+  const QList<QMdiSubWindow*> all = mdi_->subWindowList();
+  sw->setGeometry(CascadePlace(mdi_->viewport()->rect(), step, static_cast<int>(all.size()),
+                               static_cast<int>(all.indexOf(sw))));
+}
+
 void QtHost::ArrangeChildren(int how) {
   if (!mdi_) return;
   // Arranged windows stand side by side or stepped: no longer maximized.
@@ -1231,17 +1259,10 @@ void QtHost::ArrangeChildren(int how) {
   if (iconRow < area.height() / 2) area.setHeight(area.height() - iconRow);
   int n = static_cast<int>(shown.size());
   if (how == 0) {
-    // Cascade: each window a title bar lower and to the right of the one before, all of one
-    // size that leaves the last one whole inside the area (the area's own cascade sizes the
-    // windows by their contents, which a plot view does not ask for).
-    const int step = std::max(20, shown[0]->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, shown[0]) + 6);
-    const int w = std::max(area.width() * 2 / 3, area.width() - step * (n - 1));
-    const int h = std::max(area.height() * 2 / 3, area.height() - step * (n - 1));
-    const int fit = std::max(1, std::min((area.width() - w) / step, (area.height() - h) / step) + 1);
+    const int step = CascadeStep(shown[0]);
     for (int i = 0; i < n; ++i) {
-      const int k = i % fit;  // many windows start again at the top left
       shown[i]->showNormal();
-      shown[i]->setGeometry(QRect(step * k, step * k, w, h));
+      shown[i]->setGeometry(CascadePlace(area, step, n, i));
       shown[i]->raise();
     }
     return;

@@ -16,6 +16,7 @@ class QAction;
 class QApplication;
 class QMainWindow;
 class QMdiArea;
+class QMdiSubWindow;
 class QPrinter;
 class QLabel;
 class QToolBar;
@@ -111,6 +112,9 @@ class QtHost : public Host, public WindowSystem {
   // The active window shown whole in the windows' mode; tabs again when every window is
   // maximized and none is an icon.
   void ShowActiveWhole();
+  // A window shown normal with no room for its plot (a title strip: Qt's size for a window that
+  // opened maximized and never had a size of its own) takes its place in a cascade of all.
+  void GiveRoom(QMdiSubWindow* sw);
   std::vector<QLabel*> panes_;
   std::map<int, QToolBar*> toolbars_;
   std::vector<QAction*> shortcutActions_;  // menu commands with a shortcut key
