@@ -536,6 +536,14 @@ class CEcDoc : public platform::Document {
   // Index of the plot arrays where a viewed baseline follows the curve it was fitted to (-1 none);
   // the next preparation of the plot ends it.
   std::int64_t m_baselineShownFrom = -1;
+  // The processing-history flag of a result shown in the plot without overriding the present data
+  // (a derivative, an integral, a semi-integral or semi-derivative: the plot is titled and analysed
+  // as that result); the next preparation of the plot ends it.
+  std::int32_t ExperimentParams::*m_processingShown = nullptr;
+  // A processing-history flag of what the plot shows: the plotted data's own, or the shown result's.
+  bool PlottedProcessing(std::int32_t ExperimentParams::*flag) const {
+    return m_snapshot.*flag != 0 || m_processingShown == flag;
+  }
   // Gesture modes and the view's own range: m_zoomOn is the zoom mode, m_zoomed that the
   // plot shows the view's range instead of the automatic one.
   std::int32_t m_zoomOn = 0, m_manualResultsOn = 0, m_pointModifyOn = 0;
@@ -715,6 +723,12 @@ class CEcDoc : public platform::Document {
   BlockLayout ProcBlockLayout() const;
   void PreparePresentData();
   void PrepareBaselinePlot();
+  // Baseline fitting's data limits: the x range of the prepared plot widened by one sample interval
+  // each way; false when the plot holds no point.
+  bool BaselineDataLimits(float& xmin, float& xmax);
+  // The present data of a voltammogram become the points [first, end) of each trace: the one segment
+  // a baseline was taken of, described as a voltammogram of one segment from its own start.
+  void KeepSweepSegment(std::int64_t first, std::int64_t end);
   void FinishProcessing();
   bool RunCalculus(CalculusOp op, const std::function<void(CDataProc&)>& setup,
                    const std::function<void(CDataProc&, const CalculusBlock&)>& apply);

@@ -226,14 +226,16 @@ void CEcDoc::OnDataProcDerivatives() {
           [](CDataProc& e, const CalculusBlock& b) { e.Derivative(b.range.start, b.range.end); }))
     return;
   ClearResults();
+  static constexpr std::int32_t ExperimentParams::*kOrders[5] = {
+      &ExperimentParams::m_procDerivative1, &ExperimentParams::m_procDerivative2,
+      &ExperimentParams::m_procDerivative3, &ExperimentParams::m_procDerivative4,
+      &ExperimentParams::m_procDerivative5};
   if (m_proc.Override(OverrideOf::Derivatives)) {
     SetDataState("Derivative Unsaved");
-    static constexpr std::int32_t ExperimentParams::*kOrders[5] = {
-        &ExperimentParams::m_procDerivative1, &ExperimentParams::m_procDerivative2,
-        &ExperimentParams::m_procDerivative3, &ExperimentParams::m_procDerivative4,
-        &ExperimentParams::m_procDerivative5};
     SetHistoryFlag(kOrders[m_proc.derivOrder - 1]);
     PreparePresentData();
+  } else {
+    m_processingShown = kOrders[m_proc.derivOrder - 1];
   }
   FinishProcessing();
 }
@@ -260,6 +262,8 @@ void CEcDoc::OnDataProcIntegration() {
     SetDataState("Integration Unsaved");
     SetHistoryFlag(&ExperimentParams::m_procIntegration);
     PreparePresentData();
+  } else {
+    m_processingShown = &ExperimentParams::m_procIntegration;
   }
   FinishProcessing();
 }
@@ -282,11 +286,14 @@ void CEcDoc::OnDataProcSemiintegAndSemideriv() {
           [](CDataProc& e, const CalculusBlock& b) { e.SemiDerivOrInteg(b.range.start, b.range.end); }))
     return;
   ClearResults();
+  std::int32_t ExperimentParams::*semiFlag =
+      m_proc.semiMode == 0 ? &ExperimentParams::m_procSemiDerivative : &ExperimentParams::m_procSemiIntegral;
   if (m_proc.Override(OverrideOf::Semi)) {
     SetDataState("Convolution Unsaved");
-    SetHistoryFlag(m_proc.semiMode == 0 ? &ExperimentParams::m_procSemiDerivative
-                                        : &ExperimentParams::m_procSemiIntegral);
+    SetHistoryFlag(semiFlag);
     PreparePresentData();
+  } else {
+    m_processingShown = semiFlag;
   }
   FinishProcessing();
 }
@@ -378,12 +385,46 @@ int CEcDoc::AutoBaselineRanges() {
   return ok;
 }
 
+bool CEcDoc::BaselineDataLimits(float& xmin, float& xmax) {
+  PrepareBaselinePlot();
+  const std::int64_t len = ArrayPoints();
+  const std::int64_t first = std::clamp<std::int64_t>(m_plotRangeStart, 0, len);
+  const std::int64_t end = std::clamp<std::int64_t>(m_plotRangeEnd, first, len);
+  if (end <= first) return false;
+  const float* x = m_workX.data();
+  const float s = std::fabs(m_params.m_si);
+  xmin = std::min(x[first], x[end - 1]) - s, xmax = std::max(x[first], x[end - 1]) + s;
+  return true;
+}
+
+void CEcDoc::KeepSweepSegment(std::int64_t first, std::int64_t end) {
+  const std::int64_t n = std::max(0, m_pointCount), len = end - first;
+  const int traces = (m_params.m_secondChannel || m_params.m_auxRecord || m_params.m_qcmOn) ? 2 : 1;
+  if (first < 0 || len < 1 || end > n || traces * n > ArrayPoints()) return;
+  for (int t = 0; t < traces; ++t)
+    for (float* a : {m_workX.data(), m_workY.data()})
+      std::memmove(a + t * len, a + t * n + first, static_cast<size_t>(len) * sizeof(float));
+  // Its start and direction are the segment's own, so that its potentials are rebuilt as they were.
+  const float start = std::round(m_workX[0] * 1000.0f) / 1000.0f;
+  const float polarity = len > 1 && m_workX[1] > m_workX[0] ? 1.0f : 0.0f;
+  for (ExperimentParams* p : {&m_params, &m_snapshot}) {
+    p->m_initE = start, p->m_initPolarity = polarity;
+    p->m_segments = p->m_sweepSegments = 1.0f;  // its last sweep segment is this one (Data File Report)
+    p->m_segmentFrom = p->m_segmentTo = 1;
+  }
+  m_pointCount = static_cast<std::int32_t>(len);
+  m_firstIndex = 0, m_lastIndex = static_cast<std::int32_t>(len);
+  PreparePresentData();
+}
+
 void CEcDoc::OnDataProcBaselineFitting() {
   if (IsBusy()) return;
   AutoBaselineRanges();
   CBaseCorr dlg;
   std::copy(std::begin(m_proc.baselineRanges), std::end(m_proc.baselineRanges), dlg.m_ranges);
   dlg.m_order = m_proc.baselineOrder, dlg.m_save = m_proc.baselineSave, dlg.m_algorithm = m_proc.baselineAlgorithm;
+  // A range beyond the data is refused at its field, the dialog still open.
+  dlg.m_dataLimits = [this](float& xmin, float& xmax) { return BaselineDataLimits(xmin, xmax); };
   if (dlg.DoModal() == platform::kIdCancel) return;
   std::copy(std::begin(dlg.m_ranges), std::end(dlg.m_ranges), m_proc.baselineRanges);
   m_proc.baselineOrder = dlg.m_order, m_proc.baselineSave = dlg.m_save, m_proc.baselineAlgorithm = dlg.m_algorithm;
@@ -403,15 +444,6 @@ void CEcDoc::OnDataProcBaselineFitting() {
   }
   const float* x = m_workX.data();
   const float* y = m_workY.data();
-  const float s = std::fabs(m_params.m_si);
-  const float xmin = std::min(x[first], x[end - 1]) - s, xmax = std::max(x[first], x[end - 1]) + s;
-  for (int k = 0; k < 5; ++k) {
-    if (lo[k] == 0.0f && hi[k] == 0.0f) continue;
-    if (!(xmin < lo[k] && hi[k] < xmax)) {
-      ShowProcessingError("Parameters beyond the limit.");
-      return;
-    }
-  }
   const std::int64_t length = end - first;
   CDataProc e(static_cast<std::int32_t>(std::max<std::int64_t>(length, 2)));
   if (!e.Ok()) {
@@ -461,6 +493,9 @@ void CEcDoc::OnDataProcBaselineFitting() {
     // The present data have changed: they say so, as every other command that writes them.
     SetHistoryFlag(&ExperimentParams::m_procBaseline);
     SetDataState("Baseline Corr Unsaved");
+    // One segment of a voltammogram was taken: the data keep that segment alone (the others, and
+    // the switching point it shares with the next, would stay raw under a "Baseline" record).
+    if (m_technique == kTechCv && (first > 0 || end < m_pointCount)) KeepSweepSegment(first, end);
   }
   UpdateAllViews();
 }
@@ -533,6 +568,8 @@ void CEcDoc::OnDataProcModifyPoints() {
   def.override = m_proc.Override(OverrideOf::Modifying);
   def.technique = m_technique;
   def.dataSet = m_proc.modifySet;
+  const float segments = m_params.m_segments;
+  def.segments = !(segments >= 1.0f) ? 1 : segments > 32767.0f ? 32767 : static_cast<std::int32_t>(segments);
   if (!def.EditModifyDefinition()) return;
   m_proc.modifySet = def.dataSet;
   m_proc.Override(OverrideOf::Modifying) = def.override;

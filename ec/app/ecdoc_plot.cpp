@@ -1218,6 +1218,7 @@ void CEcDoc::TakePlotChoices() {
 
 void CEcDoc::PreparePlotData() {
   m_baselineShownFrom = -1;
+  m_processingShown = nullptr;
   Arrays a;
   a.len = static_cast<std::int64_t>(std::min({m_workX.size(), m_workY.size(), m_dataX.size(), m_dataY.size()}));
   if (a.len == 0) {

@@ -334,6 +334,12 @@ void FontRecord(CfgIo& io, GraphFont& gf, std::int32_t version) {
   io.Bytes(w, 2);
   if (io.Loading() && io.ok) f.weight = static_cast<std::int32_t>(static_cast<std::uint32_t>(f.weight) & 0xFFFF0000u) | w[0] | (w[1] << 8);
   FaceName(io, gf.font.faceName, version);
+  // Version 41 keeps the style a font chooser gives (LOGFONT's italic, underline, strike-out bytes);
+  // an older file's fonts are read plain, as the program that wrote them kept them.
+  unsigned char style[3] = {f.italic, f.underline, f.strikeOut};
+  if (version >= 41) io.Bytes(style, 3);
+  else style[0] = style[1] = style[2] = 0;
+  if (io.Loading() && io.ok) f.italic = style[0] != 0, f.underline = style[1] != 0, f.strikeOut = style[2] != 0;
 }
 
 void CharTable(CfgIo& io, char16_t* table, size_t chars, std::int32_t version) {
@@ -481,7 +487,7 @@ CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc) {
     ResetCfgDocPart(doc);
     return CfgReadResult::Damaged;
   }
-  if (version != g_cfgVersion && version != g_cfgVersionTruncated) return CfgReadResult::OtherVersion;
+  if (version < g_cfgVersionTruncated || version > g_cfgVersion) return CfgReadResult::OtherVersion;
   Transfer(io, doc, version);
   if (!io.ok) {
     ResetAllSettings();

@@ -39,9 +39,24 @@ enum GraphFontIndex {
   kFontAxis = 7,
 };
 
+// The records behind one kind of text, as the drawing reads them and the Font and Axis Options
+// dialogs edit them: the colour word of one record and the face of another (the records are
+// numbered by their colours: the Header's face is record 5, the Parameter's record 4 ...).
+struct GraphTextRecords {
+  GraphFontIndex color, face;
+};
+inline constexpr GraphTextRecords kInsertTextText{kFontInsertText, kFontInsertText};
+inline constexpr GraphTextRecords kNumericalText{kFontNumerical, kFontNumerical};
+inline constexpr GraphTextRecords kResultsText{kFontResults, kFontParameter};
+inline constexpr GraphTextRecords kParameterText{kFontParameter, kFontHeader};
+inline constexpr GraphTextRecords kHeaderText{kFontHeader, kFontAxisTitle};
+inline constexpr GraphTextRecords kAxisTitleText{kFontAxisTitle, kFontAxisLabel};
+inline constexpr GraphTextRecords kAxisLabelText{kFontAxisLabel, kFontAxis};
+
 constexpr std::int32_t g_cfgMagic = 62080;
-// 40 stores the face names and mechanism tables whole; 39 (truncated) is still read.
-constexpr std::int32_t g_cfgVersion = 40;
+// 41 stores each graph font's italic, underline and strike-out; 40 the face names and mechanism
+// tables whole; 40 and 39 (truncated) are still read.
+constexpr std::int32_t g_cfgVersion = 41;
 constexpr std::int32_t g_cfgVersionTruncated = 39;
 
 // The values of the settings file; a default-made record holds the defaults.
@@ -197,8 +212,8 @@ enum class CfgReadResult {
 // Reads the file into TheSettings() and doc. A damaged file leaves the defaults in place
 // (ResetAllSettings and a fresh doc part), never a partial read.
 CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc);
-// Serialises the settings and doc in the layout of version (39 or 40).
-std::string SettingsFileBytes(const CfgDocPart& doc, std::int32_t version = 40);
+// Serialises the settings and doc in the layout of version (39 to 41).
+std::string SettingsFileBytes(const CfgDocPart& doc, std::int32_t version = g_cfgVersion);
 // Writes the file in the current layout (through a temporary file and a rename); false on failure.
 bool WriteSettingsFile(const std::string& path, const CfgDocPart& doc);
 // Puts the doc part back at its defaults.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/techname.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 
 using namespace platform;
@@ -140,6 +141,27 @@ const TableDialogDef& CBaseCorr::Def() {
 }
 CBaseCorr::CBaseCorr() : CBaseCorr(Def()) {}
 
+void CBaseCorr::DoDataExchange(platform::DataExchange& dx) {
+  TableDialog::DoDataExchange(dx);
+  if (!dx.save || dx.failed || !m_dataLimits) return;
+  float xmin = 0.0f, xmax = 0.0f;
+  bool limits = false, asked = false;
+  for (int k = 0; k < 5; ++k) {
+    const float from = m_ranges[2 * k], to = m_ranges[2 * k + 1];
+    if (from == 0.0f && to == 0.0f) continue;  // an empty range
+    if (!asked) limits = m_dataLimits(xmin, xmax), asked = true;
+    if (!limits) return;
+    const float lo = std::min(from, to), hi = std::max(from, to);
+    if (xmin < lo && hi < xmax) continue;
+    // The field of the end that lies beyond the data.
+    const bool loOut = !(xmin < lo);
+    const bool fromField = loOut == (from <= to);
+    dx.Fail(fromField ? kIdFrom[k] : kIdTo[k],
+            platform::Format("Range %d %s: Parameters beyond the limit.", k + 1, fromField ? "From" : "To"), true);
+    return;
+  }
+}
+
 CBaseCorr::CBaseCorr(const TableDialogDef& def) : TableDialog(def) {
   // Each view button asks for its display and closes the dialog as OK does (validation included).
   On(kIdViewBaseline, [this] {
@@ -188,6 +210,10 @@ const TableDialogDef& CModifyCV::Def() {
   return d;
 }
 CModifyCV::CModifyCV() : TableDialog(Def()) {}
+void CModifyCV::DoDataExchange(platform::DataExchange& dx) {
+  TableDialog::DoDataExchange(dx);
+  platform::DDV_MinMaxInt(dx, kIdSegment, m_dataSet, 1, std::clamp<std::int32_t>(m_segments, 1, 32767));
+}
 
 const TableDialogDef& CModifyCC::Def() {
   static const TableDialogDef d{166,
@@ -228,7 +254,9 @@ int ModifyDefinition::EditModifyDefinition() {
   const int t = technique;
   if (t == kTechCv || t == kTechTafel) {
     CModifyCV dlg;
-    dlg.m_override = override, dlg.m_dataSet = dataSet;
+    // It opens at a segment the data hold: the first until one was chosen, at most the last.
+    dlg.m_segments = std::clamp<std::int32_t>(segments, 1, 32767);
+    dlg.m_override = override, dlg.m_dataSet = std::clamp<std::int32_t>(dataSet, 1, dlg.m_segments);
     if (dlg.DoModal() == kIdCancel) return 0;
     override = dlg.m_override, dataSet = dlg.m_dataSet;
     return 1;

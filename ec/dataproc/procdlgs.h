@@ -5,6 +5,7 @@
 // copies the values back; the dialogs change nothing themselves.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,9 +99,13 @@ class CBaseCorr : public platform::TableDialog {
   static constexpr int kIdFrom[5] = {349, 353, 355, 357, 359}, kIdTo[5] = {350, 354, 356, 358, 360};
   static constexpr int kIdOrder = 1314, kIdAlgorithm = 204, kIdSave = 201, kIdViewBaseline = 1312,
                        kIdViewDifference = 1313;
+  void DoDataExchange(platform::DataExchange& dx) override;
   float m_ranges[10] = {};
   std::int32_t m_order = 6, m_algorithm = 0, m_save = 0;
   std::int32_t m_viewBaseline = 0, m_viewDifference = 0;  // the buttons' requests
+  // The limits a range must lie strictly within (false: no data, nothing checked); asked when the
+  // ranges are read back. Unset: not checked here.
+  std::function<bool(float& xmin, float& xmax)> m_dataLimits;
 };
 
 // "Baseline Correction" (template 135).
@@ -125,6 +130,7 @@ class CRemove : public platform::TableDialog {
 // The record Data Point Modifying hands to its dialog chooser.
 struct ModifyDefinition {
   std::int32_t override = 1, technique = 0, dataSet = 0;
+  std::int32_t segments = 32767;  // sweep segments the data hold: the segments that can be chosen
   // Runs CModifyCV, CModifyCC or CModifyGE by the technique; 1 on OK (record updated), 0 on Cancel.
   int EditModifyDefinition();
 };
@@ -134,8 +140,10 @@ class CModifyCV : public platform::TableDialog {
  public:
   CModifyCV();
   static const platform::TableDialogDef& Def();
+  void DoDataExchange(platform::DataExchange& dx) override;
   static constexpr int kIdSegment = 349;
   std::int32_t m_dataSet = 0, m_override = 1;
+  std::int32_t m_segments = 32767;  // the data's segments: a segment beyond them is refused
 };
 
 // "Data Point Modifying" of multi-curve data (template 166): the data set from a list.

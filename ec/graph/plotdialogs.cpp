@@ -58,11 +58,7 @@ std::string FontStyleText(int weight, bool italic) {
   return italic ? "Bold Italic" : "Bold";
 }
 
-int FontPointSize(const LogFont& lf) {
-  long h = lf.height < 0 ? -static_cast<long>(lf.height) : lf.height;
-  long tenths = (h * 720 + 48) / 96;
-  return static_cast<int>(tenths / 10);
-}
+int FontPointSize(const LogFont& lf) { return platform::FontPointsOfHeight(lf.height); }
 
 bool ChooseFont(LogFont& lf, Color& color, int& pointSize) {
   platform::FontSpec spec;
@@ -531,10 +527,10 @@ struct FontRow {
 };
 const FontRow kFontRows[6] = {{"Axis Label:", 209, 210, 211, 234, 212, kAxisLabelText.color, kAxisLabelText.face},
                               {"Axis Title:", 213, 214, 215, 235, 216, kAxisTitleText.color, kAxisTitleText.face},
-                              {"Header:", 217, 218, 219, 236, 220, 4, 5},
-                              {"Parameter:", 221, 222, 223, 237, 224, 3, 4},
-                              {"Results:", 225, 226, 227, 238, 228, 2, 3},
-                              {"Numerical:", 229, 230, 231, 239, 232, 1, 1}};
+                              {"Header:", 217, 218, 219, 236, 220, kHeaderText.color, kHeaderText.face},
+                              {"Parameter:", 221, 222, 223, 237, 224, kParameterText.color, kParameterText.face},
+                              {"Results:", 225, 226, 227, 238, 228, kResultsText.color, kResultsText.face},
+                              {"Numerical:", 229, 230, 231, 239, 232, kNumericalText.color, kNumericalText.face}};
 std::int32_t* FontSizeSetting(int row) {
   std::int32_t* sizes[6] = {&g_fontSizeAxisLabel, &g_fontSizeAxisTitle, &g_fontSizeHeader,
                             &g_fontSizeParameter, &g_fontSizeResults,   &g_fontSizeNumerical};

@@ -10,7 +10,7 @@
 
 // "Regular", "Italic", "Demibold", "Demibold Italic", "Bold" or "Bold Italic".
 std::string FontStyleText(int weight, bool italic);
-// Point size of a font record as the font chooser reports it (tenths of a point / 10).
+// Point size of a font record as the font chooser reports it (16 points are 21 units, and back).
 int FontPointSize(const LogFont& lf);
 // Runs the host's font chooser on a record and a colour; false on Cancel (nothing changed).
 bool ChooseFont(LogFont& lf, platform::Color& color, int& pointSize);
@@ -41,13 +41,6 @@ class CColor : public platform::Dialog {
 };
 
 // "Axis Options" for one axis.
-// The records behind one kind of axis text, as the drawing reads them and the Font and Axis
-// Options dialogs edit them: the colour word of one record and the face of the next.
-struct GraphTextRecords {
-  GraphFontIndex color, face;
-};
-inline constexpr GraphTextRecords kAxisLabelText{kFontAxisLabel, kFontAxis};
-inline constexpr GraphTextRecords kAxisTitleText{kFontAxisTitle, kFontAxisLabel};
 
 class COptionX : public platform::Dialog {
  public:

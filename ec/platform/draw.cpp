@@ -133,6 +133,16 @@ Size NullDrawContext::TextExtent(const std::string& text) {
   return {static_cast<int>(text.size()) * h * 6 / 10, h};
 }
 
+Size MeasuringContext::TextExtent(const std::string& text) {
+  const Font font = surface_.SetFont(font_);
+  const Mapping mapping = surface_.GetMapping();
+  surface_.SetMapping(map_);
+  const Size s = surface_.TextExtent(text);
+  surface_.SetMapping(mapping);
+  surface_.SetFont(font);
+  return s;
+}
+
 std::vector<std::string> RecordingContext::Texts() const {
   std::vector<std::string> t;
   for (const auto& op : ops_)

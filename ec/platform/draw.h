@@ -153,6 +153,19 @@ class NullDrawContext : public DrawContext {
   Size device_;
 };
 
+// Draws nothing, but measures texts as another surface would (its fonts, its mapping): a pass
+// run on it tells how much room its texts take on that surface.
+class MeasuringContext : public NullDrawContext {
+ public:
+  explicit MeasuringContext(DrawContext& surface) : NullDrawContext(surface.DeviceSize()), surface_(surface) {}
+  Size TextExtent(const std::string& text) override;
+  int DotsPerInch() const override { return surface_.DotsPerInch(); }
+  bool IsPrinting() const override { return surface_.IsPrinting(); }
+
+ private:
+  DrawContext& surface_;
+};
+
 // Records every primitive with its logical coordinates and the state in force:
 // the test back end, and a cheap stand-in where nothing is shown.
 struct DrawOp {

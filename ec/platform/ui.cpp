@@ -47,4 +47,12 @@ int MessageBox(const std::string& text, const std::string& caption, Buttons b, I
 
 void Beep(BeepKind kind) { host().Beep(kind); }
 
+int FontHeightOfPoints(double points) { return static_cast<int>(points * 96.0 / 72.0 + 0.5); }
+
+int FontPointsOfHeight(int height) {
+  const long h = height < 0 ? -static_cast<long>(height) : height;
+  // 3h/4 lies within a quarter point of the size the height came from.
+  return static_cast<int>((3 * h + 1) / 4);
+}
+
 }  // namespace platform

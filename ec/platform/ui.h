@@ -70,6 +70,13 @@ struct FontSpec {
   Color color = 0;
 };
 
+// Font sizes at 96 dots per inch, as the font chooser turns them into heights and back: the
+// character height of a point size, to the nearest unit, and the point size of a height, to the
+// nearest point with a half point down (the chooser's tenths of a point cut to whole points).
+// Every whole point size goes to a height and back unchanged.
+int FontHeightOfPoints(double points);
+int FontPointsOfHeight(int height);
+
 enum class BeepKind { Default, Ok, Error, Warning, Information };
 
 class Host {

@@ -66,10 +66,15 @@ void CEcView::SelectArea(DC& dc, int x0, int y0, int cx, int cy) {
   dc.SetMapping(m);
 }
 
-platform::Font CEcView::ScaledFont(int role) const {
-  platform::Font f = g_graphFonts[role].ToFont();
+platform::Font CEcView::ScaledFont(const GraphTextRecords& role) const {
+  platform::Font f = g_graphFonts[role.face].ToFont();
   f.height *= m_nFontScale;
   f.width *= m_nFontScale;
+  // The text column's fonts share one scale, so that the column fits the window.
+  if (role.face == kParameterText.face || role.face == kResultsText.face) {
+    f.height = static_cast<int>(std::lround(static_cast<float>(f.height) * m_fColumnScale));
+    f.width = static_cast<int>(std::lround(static_cast<float>(f.width) * m_fColumnScale));
+  }
   return f;
 }
 
@@ -204,6 +209,7 @@ void CEcView::OnDraw(DC& dc) {
   m_xBoxLeft = 2000, m_xBoxRight = 9500, m_yBoxBottom = 2000, m_yBoxTop = 9500;
   m_nMarkState = m_nMarkLines = m_nMarkCount = m_nMoveCount = m_bCursorReadout = 0;
   m_fTextLine = 0.0f;
+  m_nColumnX = m_nTextX = 8000, m_fColumnScale = 1.0f;
 
   // The drawing object, set up from the plotted data and the graph settings.
   CGraphDraw g;
@@ -234,9 +240,12 @@ void CEcView::OnDraw(DC& dc) {
   if (d.m_dimensionless && (p.m_sourceSimulation || p.m_sourceFit)) g.m_bDimensionless = 1;
   g.m_bDensity = pl.density, g.m_bSecondChannel = pl.secondChannel, g.m_bVoltageChannel = pl.voltageChannel;
   g.m_bQcm = pl.qcm;
-  const std::int32_t hist[8] = {p.m_procDerivative1, p.m_procDerivative2, p.m_procDerivative3, p.m_procDerivative4,
-                                p.m_procDerivative5, p.m_procIntegration, p.m_procSemiIntegral, p.m_procSemiDerivative};
-  std::copy(hist, hist + 8, g.m_bHistory);
+  static constexpr std::int32_t ExperimentParams::*kHistory[8] = {
+      &ExperimentParams::m_procDerivative1, &ExperimentParams::m_procDerivative2,
+      &ExperimentParams::m_procDerivative3, &ExperimentParams::m_procDerivative4,
+      &ExperimentParams::m_procDerivative5, &ExperimentParams::m_procIntegration,
+      &ExperimentParams::m_procSemiIntegral, &ExperimentParams::m_procSemiDerivative};
+  for (int k = 0; k < 8; ++k) g.m_bHistory[k] = d.PlottedProcessing(kHistory[k]) ? 1 : 0;
   g.m_nNoiseMode = p.m_ecnMode;
   g.m_nAxisThickness = g_axisLineThickness, g.m_nYTitleRotation = g_yTitleRotation;
   g.m_nColorScale = g_colorBarIndex, g.m_nGridStyle = g_gridLineIndex;
@@ -286,7 +295,9 @@ void CEcView::Layout() {
   m_cxPlot = m_cxDevice, m_cyPlot = m_cyDevice;
   const bool header = m_bShowHeader && !d.PlotTexts().header.empty();
   if (header) m_cyPlot = static_cast<int>(static_cast<float>(m_cyDevice) * 0.95f);
-  if (m_bShowParam || m_bShowResult) m_cxPlot = static_cast<int>(static_cast<float>(m_cxDevice) * 0.8f);
+  // The plot's share of the width: the text column's left edge (80%, less where its text needs room).
+  const float share = static_cast<float>(m_nColumnX) / 10000.0f;
+  if (m_bShowParam || m_bShowResult) m_cxPlot = static_cast<int>(static_cast<float>(m_cxDevice) * share);
   m_xPlotOrg = static_cast<int>(static_cast<float>(m_cxPlot) * (1.0f - g_xScale) / 2.0f);
   m_yPlotOrg = m_cyDevice - static_cast<int>(static_cast<float>(m_cyPlot) * (1.0f - g_yScale) / 2.0f);
   m_cxPlot = static_cast<int>(static_cast<float>(m_cxPlot) * g_xScale);
@@ -294,7 +305,118 @@ void CEcView::Layout() {
   m_xTextOrg = m_xPlotOrg, m_yTextOrg = m_yPlotOrg, m_cxText = m_cxPlot, m_cyText = m_cyPlot;
   if (header) m_cyText = static_cast<int>(static_cast<float>(m_cyPlot) / 0.95f);
   if (m_bShowParam || m_bShowResult || d.m_manualResultsLast)
-    m_cxText = static_cast<int>(static_cast<float>(m_cxPlot) / 0.8f);
+    m_cxText = static_cast<int>(static_cast<float>(m_cxPlot) / share);
+}
+
+void CEcView::PlanTextColumn(DC& dc, bool params, bool results) {
+  const float lastScale = m_fColumnScale;
+  m_nColumnX = m_nTextX = 8000, m_fColumnScale = 1.0f, m_nResultsWidest = 0;
+  CEcDoc& d = *GetDocument();
+  if ((!params && !results) || d.m_xyPlot) return;
+  Layout();  // the column's area as it is by default
+  if (m_cxText < 10 || m_cyText < 10) return;
+  // Every line of the column, measured in its font on this surface and written nowhere.
+  platform::MeasuringContext measure(dc);
+  const platform::Font font = dc.CurrentFont();
+  // The legend as the last pass drew it (the curves that make it are walked later), in the
+  // column's font at that pass's scale.
+  const float legendAtOne = m_fLegendHeight / std::max(lastScale, 0.01f);
+  struct Measured {
+    float params = 0.0f, all = 0.0f;  // logical heights: the header and parameters; everything
+    int widest = 0, widestResults = 0;
+  };
+  auto measureAt = [&](float scale) {
+    Measured m;
+    m_fColumnScale = scale;
+    measure.SetFont(font);
+    m_bMeasuring = true;
+    m_nMeasuredWidth = 0;
+    m_fTextLine = 0.0f;
+    if (params) {
+      DrawHeaderAndParams(measure);
+      m.params = static_cast<float>(m_nLineHeight) * m_fTextLine;
+    }
+    m.widest = m_nMeasuredWidth;
+    m.all = m.params + legendAtOne * scale;
+    m_fTextLine = m.all / static_cast<float>(std::max(1, m_nLineHeight));
+    if (results) {
+      m_nMeasuredWidth = 0;
+      DrawResultsIfEnabled(measure);
+      m.all = std::max(m.all, static_cast<float>(m_nLineHeight) * m_fTextLine);
+      m.widestResults = m_nMeasuredWidth;
+      m.widest = std::max(m.widest, m_nMeasuredWidth);
+    }
+    m_bMeasuring = false;
+    m_fTextLine = 0.0f;
+    return m;
+  };
+  Measured m = measureAt(1.0f);
+  // Height: from the first line (9500) down to the area's bottom. The column shrinks to hold all
+  // of it, but below the fonts' default sizes only as far as the parameters alone need: results
+  // beyond that go on beside the first column or are left out, as the results text does.
+  constexpr float kRoom = 9500.0f;
+  const float chosen = static_cast<float>(std::abs(g_graphFonts[kParameterText.face].font.height));
+  const float standard = static_cast<float>(std::abs(Settings::DefaultFont(kParameterText.face).font.height));
+  const float toStandard = chosen > standard ? standard / chosen : 1.0f;
+  float scale = 1.0f;
+  bool holdAll = false;  // the scale is the one that holds every line
+  if (m.all > kRoom) {
+    const float all = kRoom / m.all;
+    const float paramsOnly = m.params > kRoom ? kRoom / m.params : 1.0f;
+    scale = std::max(all, std::min(paramsOnly, toStandard));
+    holdAll = scale == all;
+  }
+  // Width, in pixels: fonts larger than the standard ones widen the column with them (the plot
+  // keeps 65% at least); what the column still cannot hold shrinks it as a whole.
+  const float px = static_cast<float>(m_cxText) / 10000.0f;
+  const float margin = static_cast<float>(kColumnMargin) * px;
+  auto wide = [&](const Measured& at) { return static_cast<float>(at.widest) * px * 1.02f; };
+  const float standardColumn = 0.2f * static_cast<float>(m_cxText);
+  float column = std::clamp(standardColumn / toStandard, standardColumn, 0.35f * static_cast<float>(m_cxText));
+  if (m.widest > 0) {
+    column = std::min(column, std::max(standardColumn, scale * wide(m) + margin));
+    if (scale * wide(m) + margin > column) scale = (column - margin) / wide(m);
+  }
+  // Fonts come in whole pixel sizes on a real surface: made smaller by a scale, their lines may
+  // stay taller or wider than the scale gives. The column is measured at its scale and made smaller
+  // still, by a pixel of its line height at least, until it holds what it was planned to hold.
+  for (int pass = 0; pass < 6 && scale < 1.0f; ++pass) {
+    m = measureAt(scale);
+    const float tall = holdAll ? m.all : m.params;
+    float fit = tall > kRoom ? kRoom / tall : 1.0f;
+    if (m.widest > 0 && wide(m) + margin > column) fit = std::min(fit, (column - margin) / wide(m));
+    if (fit >= 1.0f) break;
+    const float linePixels = static_cast<float>(m_nLineHeight) * static_cast<float>(m_cyText) / 10000.0f;
+    scale *= std::min(fit, 1.0f - 1.0f / std::max(linePixels, 2.0f));
+  }
+  // Results that the column does not hold below the parameters go on in a second column beside
+  // the first, in the same font: the column widens to hold two of the widest results lines side by
+  // side (the plot keeping 65%), and where that is not enough its fonts are made smaller as a whole.
+  if (results && !holdAll && m.all > kRoom && m.widestResults > 0) {
+    const float twoResults = 2.0f * static_cast<float>(m.widestResults) * px * 1.02f / 0.95f;  // and a gap
+    column = std::max(column, std::min(0.35f * static_cast<float>(m_cxText), twoResults + margin));
+    if (twoResults + margin > column) {
+      scale *= (column - margin) / twoResults * 0.99f;
+      m = measureAt(scale);
+    }
+  }
+  m_fColumnScale = scale;
+  // The widest results line at the column's scale (at most a little wider): a second column of
+  // results is begun only where it holds that line whole.
+  m_nResultsWidest = static_cast<int>(std::ceil(static_cast<float>(m.widestResults) * 1.02f));
+  m_nColumnX = m_nTextX = std::clamp(static_cast<int>(std::lround(10000.0f * (1.0f - column / static_cast<float>(m_cxText)))),
+                                     6500, 8000);
+  dc.SetFont(font);
+}
+
+void CEcView::FitBoxToFonts(DC& dc, CGraphDraw& g) {
+  // The standard fonts keep the standard box.
+  auto larger = [](const GraphTextRecords& role) {
+    return std::abs(g_graphFonts[role.face].font.height) > std::abs(Settings::DefaultFont(role.face).font.height);
+  };
+  if (!larger(kAxisLabelText) && !larger(kAxisTitleText)) return;
+  g.FitBoxToFonts(dc);
+  m_xBoxLeft = g.m_nBoxLeft, m_xBoxRight = g.m_nBoxRight, m_yBoxBottom = g.m_nBoxBottom, m_yBoxTop = g.m_nBoxTop;
 }
 
 void CEcView::Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel, bool withOverlays) {
@@ -376,9 +498,13 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   const int tech = d.m_technique;
   platform::host().SetWaitCursor(true);
   int k = 0;
+  const bool derivedOrManual = d.m_manualResultsLast || d.m_pointModifyOn || d.m_xyPlot || d.m_peakParamPlot ||
+                               d.m_semilogPlot || d.m_specialPlot;
+  PlanTextColumn(dc, m_bShowParam && !derivedOrManual, m_bShowResult && !derivedOrManual);
   Layout();
   SelectPlotArea(dc);
   g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
+  FitBoxToFonts(dc, g);
   // A derived plot is one curve of its own points: the data's channels and blocks are not its.
   const bool derivedPlot = d.DerivedPlotShown();
   const bool twoChannel =
@@ -476,11 +602,12 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   if (tech == kTechTafel && d.m_corrosionDone) DrawTafelLines(dc);
   if ((tech == kTechCv || tech == kTechLsv) && d.HasCvFitResult() && !derivedPlot) DrawCvFit(dc, g);
   DrawHeaderText(dc);
-  const bool derivedOrManual = d.m_manualResultsLast || d.m_pointModifyOn || d.m_xyPlot || d.m_peakParamPlot ||
-                               d.m_semilogPlot || d.m_specialPlot;
   if (m_bShowParam && !derivedOrManual) DrawHeaderAndParams(dc);
   if (tech == kTechSmpl && p.m_procFourierSpectra) DrawSpectrumReadout(dc);
-  if (k != 0 && !pl.voltageChannel && !pl.qcm) DrawLegend(dc, g, k);
+  if (k != 0 && !pl.voltageChannel && !pl.qcm)
+    DrawLegend(dc, g, k);
+  else
+    m_fLegendHeight = 0.0f;
   if (m_bShowResult && !derivedOrManual) DrawResultsIfEnabled(dc);
   if (g_textDisplayEnabled && d.m_insertedCount > 0) DrawInsertedTexts(dc);
   if (m_bPrinting) DrawHistoryLabel(dc);
@@ -517,11 +644,23 @@ void CEcView::DrawSpectrumReadout(DC& dc) {
 
 void CEcView::DrawHeaderText(DC& dc) {
   CEcDoc& d = *GetDocument();
-  dc.SetFont(ScaledFont(kFontHeader));
+  platform::Font font = ScaledFont(kHeaderText);
+  dc.SetFont(font);
   if (m_bShowHeader && !d.PlotTexts().header.empty()) {
     SelectArea(dc, m_xPlotOrg, m_yTextOrg, m_cxPlot, m_cyText);
-    dc.SetTextColor(g_graphFonts[kFontHeader].color);
+    dc.SetTextColor(g_graphFonts[kHeaderText.color].color);
     dc.SetTextAlign(platform::kAlignCenter);
+    // The header keeps to its band above the plot and to the plot's width: a larger font than
+    // they hold is made smaller as a whole.
+    const platform::Size e = dc.TextExtent(d.PlotTexts().header);
+    const float band = static_cast<float>(10000 - m_yBoxTop), wide = 9800.0f;
+    const float scale = std::min({1.0f, e.cy > 0 ? band / static_cast<float>(std::abs(e.cy)) : 1.0f,
+                                  e.cx != 0 ? wide / static_cast<float>(std::abs(e.cx)) : 1.0f});
+    if (scale < 1.0f) {
+      font.height = static_cast<int>(static_cast<float>(font.height) * scale);
+      font.width = static_cast<int>(static_cast<float>(font.width) * scale);
+      dc.SetFont(font);
+    }
     dc.TextOut((m_xBoxRight - m_xBoxLeft) / 2 + m_xBoxLeft, m_yBoxTop + 500, d.PlotTexts().header);
   }
 }
@@ -551,17 +690,19 @@ void CEcView::DrawTafelLines(DC& dc) {
 void CEcView::DrawLegend(DC& dc, CGraphDraw& g, int k) {
   CEcDoc& d = *GetDocument();
   const auto& pl = d.m_plotted;
-  dc.SetFont(ScaledFont(kFontResults));
-  m_nLineHeight = MeasureLineHeight(dc);
+  dc.SetFont(ScaledFont(kResultsText));
+  SetLineHeight(MeasureLineHeight(dc));
+  const float top = static_cast<float>(m_nLineHeight) * m_fTextLine;
+  const int x = m_nColumnX;
   std::string label;
   for (int c = 0; c <= k; ++c) {
     SwitchCurve(dc, g, c, true);
     const int yc = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * (m_fTextLine + 0.5f));
     if (g_curveLegend[c % 10] == 0) {
-      g.DrawPointAt(dc, 8000, yc);
-      g.DrawPointAt(dc, 8200, yc);
+      g.DrawPointAt(dc, x, yc);
+      g.DrawPointAt(dc, x + 200, yc);
     } else {
-      g.DrawPointAt(dc, 8100, yc);
+      g.DrawPointAt(dc, x + 100, yc);
     }
     bool none = false;
     const int t = d.m_technique, kind = pl.plotKind, ch = pl.channel;
@@ -584,10 +725,11 @@ void CEcView::DrawLegend(DC& dc, CGraphDraw& g, int k) {
     else if (pl.secondChannel && (ch == 1 || ch == 2)) { if (c < 2) label = kCur[c]; }
     if (none) continue;
     dc.SetTextColor(g_curveColors[c % 10]);
-    dc.TextOut(8250, 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine), label);
+    dc.TextOut(x + 250, 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine), label);
     m_fTextLine += 1.0f;
   }
   m_fTextLine += 1.0f;
+  m_fLegendHeight = static_cast<float>(m_nLineHeight) * m_fTextLine - top;
 }
 
 void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
@@ -652,15 +794,16 @@ void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
   // Legend: the present data and every file by name.
   if (m_bShowResult) {
     SelectTextArea(dc);
-    dc.SetFont(ScaledFont(kFontResults));
-    m_nLineHeight = MeasureLineHeight(dc);
+    dc.SetFont(ScaledFont(kResultsText));
+    SetLineHeight(MeasureLineHeight(dc));
+    const int x = m_nColumnX;
     auto entry = [&](int c, const std::string& name) {
       SwitchCurve(dc, g, c, true);
       const int yc = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * (m_fTextLine + 0.5f));
-      if (g_curveLegend[c] == 0) g.DrawPointAt(dc, 8000, yc), g.DrawPointAt(dc, 8200, yc);
-      else g.DrawPointAt(dc, 8100, yc);
+      if (g_curveLegend[c] == 0) g.DrawPointAt(dc, x, yc), g.DrawPointAt(dc, x + 200, yc);
+      else g.DrawPointAt(dc, x + 100, yc);
       dc.SetTextColor(g_curveColors[c]);
-      dc.TextOut(8250, 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine), name);
+      dc.TextOut(x + 250, 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine), name);
       m_fTextLine += 1.0f;
     };
     entry(0, d.m_fileName);

@@ -19,6 +19,7 @@
 class CEcDoc;
 class CGraphDraw;
 class CDataProc;
+struct GraphTextRecords;
 
 // Process-wide paint state.
 // The technique and the circuit-editor flag that the previous paint saw.
@@ -115,8 +116,14 @@ class CEcView : public platform::View {
   void DrawHeader(DC& dc);
   void DrawParamList(DC& dc);
   void WriteTextLine(DC& dc);
-  // Logical width of the text column: from 80% of the text area to its right edge, less a margin.
-  static constexpr int kColumnRoom = 10000 - 8000 - 100;
+  // The text column: from m_nColumnX of the text area (8000, or further left where its text needs
+  // more room) to the area's right edge, less a margin.
+  static constexpr int kColumnMargin = 100;
+  int ColumnRoom() const { return 10000 - kColumnMargin - m_nColumnX; }
+  // Plans the text column of a present-data plot before it is laid out: its header, parameters,
+  // legend and results are measured at their fonts; the column widens (the plot narrows, to 65%
+  // at least) and its fonts shrink by one common scale where that is needed to hold them.
+  void PlanTextColumn(DC& dc, bool params, bool results);
   void DrawHistoryLabel(DC& dc);
   void DrawResultsIfEnabled(DC& dc);
   // The results column and its marks, by the results family of the plotted technique.
@@ -150,6 +157,14 @@ class CEcView : public platform::View {
   std::int32_t m_nTextX = 8000;
   std::int32_t m_nResultsWidth = 0;
   float m_fResultsTop = 0.0f;
+  std::int32_t m_nResultsWidest = 0;  // the widest results line at the column's font, as planned
+  std::int32_t m_nColumnX = 8000;  // left edge of the text column (text area frame)
+  float m_fColumnScale = 1.0f;     // common scale of the column's fonts (Parameter and Results)
+  // While the column is measured: no line is dropped, and the widest line is kept (a line that may
+  // shrink on its own, the file name, is not counted).
+  bool m_bMeasuring = false, m_bLineMayShrink = false;
+  std::int32_t m_nMeasuredWidth = 0;
+  float m_fLegendHeight = 0.0f;  // logical height of the last legend drawn in the column
   float m_fXMin = -0.1f, m_fXMax = 0.1f, m_fYMin = -1e-6f, m_fYMax = 1e-6f;
   float m_fAspect = 1.0f;
   float m_fResult[8] = {};
@@ -171,8 +186,13 @@ class CEcView : public platform::View {
   void SelectPlotArea(DC& dc) { SelectArea(dc, m_xPlotOrg, m_yPlotOrg, m_cxPlot, m_cyPlot); }
   void SelectTextArea(DC& dc) { SelectArea(dc, m_xTextOrg, m_yTextOrg, m_cxText, m_cyText); }
   int MeasureLineHeight(DC& dc);
-  platform::Font ScaledFont(int role) const;
+  // A new line height for the column (another font): the line counter is converted so that the
+  // next line stays where the column has reached.
+  void SetLineHeight(int height);
+  platform::Font ScaledFont(const GraphTextRecords& role) const;
   void Layout();
+  // Narrows the plot box where the axis fonts need more room than the standard box leaves.
+  void FitBoxToFonts(DC& dc, CGraphDraw& g);
   // The axes of the present data's range; widened to take in the overlaid files' curves when given
   // (an axis the user froze stays as it is).
   void Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel, bool withOverlays = false);
@@ -242,7 +262,8 @@ class CEcView : public platform::View {
   void WritePassResults(DC& dc, ResultsRun& r);
   void WritePeaks(DC& dc, ResultsRun& r);
   float PeakLines(const ResultsRun& r) const;
-  float FirstPeakLines(const ResultsRun& r) const;
+  float PeakRoom(const ResultsRun& r) const;
+  float FirstPeakRoom(const ResultsRun& r) const;
   bool m_longWorkPosted = false;
 
  public:

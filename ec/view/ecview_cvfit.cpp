@@ -64,7 +64,7 @@ void CEcView::DrawCvFitResults(DC& dc) {
   const CCvFitEngine& f = *d.m_cvFit;
   // Columns from the present line down to 9000 units, the next one 1000 units to the right.
   float r = m_fTextLine;
-  int x = 8000;
+  int x = m_nColumnX;
   auto line = [&](std::string text, bool fixed, bool trim) {
     if (trim) CCvFitEngine::TrimExponent(text);
     dc.SetTextColor(fixed ? d.m_fitFixedColor : d.m_fitTextColor);

@@ -25,7 +25,7 @@ int ResultsLineHeight(const platform::Font& f) {
 }  // namespace
 
 void CEcView::ManualTextBlock(const std::vector<std::pair<std::string, float>>& lines, float extra) {
-  m_nLineHeight = ResultsLineHeight(ScaledFont(kFontResults));
+  m_nLineHeight = ResultsLineHeight(ScaledFont(kResultsText));
   const float lh = static_cast<float>(m_nLineHeight);
   if (9500.0f - lh * m_fTextLine < 3.5f * lh) {
     platform::host().Beep(platform::BeepKind::Default);

@@ -620,7 +620,7 @@ void CEcView::OnDrawOverlay(DC& dc) {
   platform::Mapping t = m;
   t.viewportExt = {std::max(m_cxDevice, 1), -std::max(m_cyDevice, 1)};
   dc.SetMapping(t);
-  dc.SetFont(ScaledFont(kFontResults));
+  dc.SetFont(ScaledFont(kResultsText));
   dc.SetTextColor(g_graphFonts[kFontResults].color);
   dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
   const float textLine = static_cast<float>(MeasureLineHeight(dc));
@@ -628,7 +628,7 @@ void CEcView::OnDrawOverlay(DC& dc) {
     if (k.kind == OverlayMark::Text) dc.TextOut(k.a.x, 9500 - static_cast<int>(textLine * static_cast<float>(k.b.x) / 1000.0f), k.text);
   if (!m_readout.empty()) {
     dc.SetMapping(m);
-    dc.SetFont(ScaledFont(kFontNumerical));
+    dc.SetFont(ScaledFont(kNumericalText));
     dc.SetTextColor(g_graphFonts[kFontNumerical].color);
     dc.SetBkOpaque(true);
     dc.SetBkColor(0xFFFFFF);

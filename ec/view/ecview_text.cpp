@@ -56,10 +56,15 @@ const std::string& CEcView::FormatExp(float v, int decimals) {
 
 void CEcView::WriteTextLine(DC& dc) {
   const int y = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine);
-  // A line wider than the column's room (from its left edge to the text area's right edge) is
-  // written whole in a font made small enough: never cut at the window's edge.
   const int w = std::abs(dc.TextExtent(m_szText).cx);
-  const int room = kColumnRoom - (m_nTextX - 8000);
+  if (m_bMeasuring) {
+    if (!m_bLineMayShrink) m_nMeasuredWidth = std::max(m_nMeasuredWidth, w);
+    m_fTextLine += 1.0f;
+    return;
+  }
+  // A line still wider than the column's room (from its left edge to the text area's right edge),
+  // as a long file name, is written whole in a font made small enough: never cut at the window's edge.
+  const int room = 10000 - kColumnMargin - m_nTextX;
   m_nResultsWidth = std::max(m_nResultsWidth, std::min(w, room));
   if (w > room) {
     const platform::Font keep = dc.CurrentFont();
@@ -78,11 +83,11 @@ void CEcView::WriteTextLine(DC& dc) {
 void CEcView::DrawHeaderAndParams(DC& dc) {
   CEcDoc& d = *GetDocument();
   if (d.m_xyPlot) return;
-  const platform::Font prev = dc.SetFont(ScaledFont(kFontParameter));
+  const platform::Font prev = dc.SetFont(ScaledFont(kParameterText));
   SelectTextArea(dc);
-  dc.SetTextColor(g_graphFonts[kFontParameter].color);
+  dc.SetTextColor(g_graphFonts[kParameterText.color].color);
   dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
-  m_nLineHeight = MeasureLineHeight(dc);
+  SetLineHeight(MeasureLineHeight(dc));
   if (m_bShowParam) {
     DrawHeader(dc);
     DrawParamList(dc);
@@ -103,7 +108,9 @@ void CEcView::DrawHeader(DC& dc) {
   m_szText = "Tech: " + d.m_dataTexts.techName;
   WriteTextLine(dc);
   m_szText = "File: " + (d.m_batchPrinting ? d.m_printName : d.m_fileName);
+  m_bLineMayShrink = true;  // a file name of any length does not set the column's width
   WriteTextLine(dc);
+  m_bLineMayShrink = false;
   m_fTextLine += 0.5f;
 }
 
@@ -407,18 +414,20 @@ void CEcView::DrawHistoryLabel(DC& dc) {
   f.height = -160;
   const platform::Font prev = dc.SetFont(f);
   SelectArea(dc, 0, m_cyDevice, m_cxDevice, m_cyDevice);
-  const ExperimentParams& p = d.m_snapshot;
-  const std::pair<std::int32_t, const char*> entries[] = {
-      {p.m_procSmoothing, "Smoothing; "}, {p.m_procDerivative1, "1st Deriv; "}, {p.m_procDerivative2, "2nd Deriv; "},
-      {p.m_procDerivative3, "3rd Deriv; "}, {p.m_procDerivative4, "4th Deriv; "}, {p.m_procDerivative5, "5th Deriv; "},
-      {p.m_procIntegration, "Integral; "}, {p.m_procSemiDerivative, "Semi-Deriv; "},
-      {p.m_procSemiIntegral, "Semi-Integ; "}, {p.m_procInterpolation, "Interpolation; "},
-      {p.m_procBaseline, "Baseline; "}, {p.m_procPointRemoving, "Removing; "}, {p.m_procPointModifying, "Modifying; "},
-      {p.m_procBackgroundSubtraction, "Bkgnd Sub; "}, {p.m_procSignalAveraging, "Signal Avrg; "},
-      {p.m_procXMath, "X Math; "}, {p.m_procYMath, "Y Math; "}};
+  using P = ExperimentParams;
+  static const std::pair<std::int32_t P::*, const char*> kEntries[] = {
+      {&P::m_procSmoothing, "Smoothing; "},       {&P::m_procDerivative1, "1st Deriv; "},
+      {&P::m_procDerivative2, "2nd Deriv; "},     {&P::m_procDerivative3, "3rd Deriv; "},
+      {&P::m_procDerivative4, "4th Deriv; "},     {&P::m_procDerivative5, "5th Deriv; "},
+      {&P::m_procIntegration, "Integral; "},      {&P::m_procSemiDerivative, "Semi-Deriv; "},
+      {&P::m_procSemiIntegral, "Semi-Integ; "},   {&P::m_procInterpolation, "Interpolation; "},
+      {&P::m_procBaseline, "Baseline; "},         {&P::m_procPointRemoving, "Removing; "},
+      {&P::m_procPointModifying, "Modifying; "},  {&P::m_procBackgroundSubtraction, "Bkgnd Sub; "},
+      {&P::m_procSignalAveraging, "Signal Avrg; "}, {&P::m_procXMath, "X Math; "},
+      {&P::m_procYMath, "Y Math; "}};
   std::string label;
-  for (const auto& e : entries)
-    if (e.first) label += e.second;
+  for (const auto& e : kEntries)
+    if (d.PlottedProcessing(e.first)) label += e.second;
   dc.SetTextColor(0);
   if (!label.empty()) {
     dc.SetTextAlign(platform::kAlignRight);
@@ -432,7 +441,7 @@ void CEcView::DrawHistoryLabel(DC& dc) {
 void CEcView::DrawInsertedTexts(DC& dc) {
   CEcDoc& d = *GetDocument();
   if (d.m_xyPlot) return;
-  platform::Font f = ScaledFont(kFontInsertText);
+  platform::Font f = ScaledFont(kInsertTextText);
   SelectPlotArea(dc);
   dc.SetTextColor(g_graphFonts[kFontInsertText].color);
   dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
@@ -536,17 +545,25 @@ struct CEcView::PeakSearchMemo {
 };
 
 bool CEcView::Room(float lines) const {
+  if (m_bMeasuring) return true;  // the measure counts every line
   return static_cast<float>(m_nLineHeight) * lines <= 9500.0f - static_cast<float>(m_nLineHeight) * m_fTextLine;
+}
+
+void CEcView::SetLineHeight(int height) {
+  if (m_nLineHeight > 0 && height > 0 && height != m_nLineHeight)
+    m_fTextLine = m_fTextLine * static_cast<float>(m_nLineHeight) / static_cast<float>(height);
+  m_nLineHeight = std::max(1, height);
 }
 
 bool CEcView::ResultsRoom(float lines) {
   if (Room(lines)) return true;
-  if (m_nTextX != 8000) return false;
+  if (m_nTextX != m_nColumnX) return false;
   const float keep = m_fTextLine;
   m_fTextLine = m_fResultsTop;
-  // Beside the first column's widest line, with a small gap; a column too narrow to read is not begun.
-  const std::int32_t x = 8000 + m_nResultsWidth + kColumnRoom / 20;
-  if (Room(lines) && x <= 8000 + kColumnRoom * 3 / 4) {
+  // Beside the first column's widest line, with a small gap, and only where the widest results
+  // line fits whole: the second column's lines keep the column's font, none is made smaller alone.
+  const std::int32_t x = m_nColumnX + m_nResultsWidth + ColumnRoom() / 20;
+  if (Room(lines) && x + std::max(m_nResultsWidest, m_nResultsWidth) <= 10000 - kColumnMargin) {
     m_nTextX = x;
     return true;
   }
@@ -585,9 +602,9 @@ void CEcView::DrawSolarCellResults(DC& dc) {
   const std::int64_t rawLen = static_cast<std::int64_t>(d.m_workY.size());
   const std::int64_t s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
   const std::int64_t en = std::clamp<std::int64_t>(d.m_plotRangeEnd, s, std::min(len, power ? rawLen : len));
-  dc.SetTextColor(g_graphFonts[kFontResults].color);
+  dc.SetTextColor(g_graphFonts[kResultsText.color].color);
   dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
-  m_nLineHeight = MeasureLineHeight(dc);
+  SetLineHeight(MeasureLineHeight(dc));
   auto crosses = [](float a, float b) { return (a <= 0 && b >= 0) || (a >= 0 && b <= 0); };
   float isc = 0, voc = 0;
   bool haveIsc = false, haveVoc = false;
@@ -661,9 +678,11 @@ bool CEcView::ResultsShown() {
   const ExperimentParams& p = d.m_snapshot;
   const int tech = pl.technique;
   const ResultsRule& rule = Traits(tech).results;
-  if (d.m_plotPointCount < 5 || d.m_reversedScan || p.m_procDerivative1 || p.m_procDerivative2 || p.m_procDerivative3 ||
-      p.m_procDerivative4 || p.m_procDerivative5)
-    return false;
+  for (auto flag : {&ExperimentParams::m_procDerivative1, &ExperimentParams::m_procDerivative2,
+                    &ExperimentParams::m_procDerivative3, &ExperimentParams::m_procDerivative4,
+                    &ExperimentParams::m_procDerivative5})
+    if (d.PlottedProcessing(flag)) return false;
+  if (d.m_plotPointCount < 5 || d.m_reversedScan) return false;
   if (rule.family == Results::kNone) return false;
   // A sweep's voltage or QCM plots have no results.
   if ((tech == kTechCv || tech == kTechLsv) && (pl.voltageChannel || pl.qcm) && pl.channel >= 1) return false;
@@ -677,9 +696,9 @@ bool CEcView::ResultsShown() {
 
 void CEcView::ResultsTextFrame(DC& dc) {
   SelectTextArea(dc);
-  dc.SetTextColor(g_graphFonts[kFontResults].color);
+  dc.SetTextColor(g_graphFonts[kResultsText.color].color);
   dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
-  m_nLineHeight = MeasureLineHeight(dc);
+  SetLineHeight(MeasureLineHeight(dc));
 }
 
 void CEcView::DrawResults(DC& dc) {
@@ -688,7 +707,11 @@ void CEcView::DrawResults(DC& dc) {
   auto& pl = d.m_plotted;
   const ResultsRule& rule = Traits(pl.technique).results;
   const platform::Pen prevPen = dc.SetPen(platform::Pen{platform::PenStyle::Solid, 1, 0});
-  const platform::Font prevFont = dc.SetFont(ScaledFont(kFontResults));
+  const platform::Font prevFont = dc.SetFont(ScaledFont(kResultsText));
+  // The results go on below the column's lines in their own font's lines.
+  const platform::Mapping keepMapping = dc.GetMapping();
+  ResultsTextFrame(dc);
+  dc.SetMapping(keepMapping);
   const std::int32_t keepShape = pl.peakShape, keepStart = d.m_plotRangeStart, keepEnd = d.m_plotRangeEnd;
   switch (rule.family) {
     case Results::kNone: break;
@@ -820,7 +843,7 @@ void CEcView::DrawPassResults(DC& dc) {
       rule.family == Results::kLinearSweep && pl.channel == plotkind::kLsvPolarisationPlot && !pl.secondChannel};
   r.seg = rule.passes == PeakPasses::kPerSegment ? pl.segFrom : 0;
   m_fResultsTop = m_fTextLine;
-  m_nTextX = 8000, m_nResultsWidth = 0;
+  m_nTextX = m_nColumnX, m_nResultsWidth = 0;
   for (r.pass = 0;; ++r.pass) {
     SetPassRange(r);
     r.s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
@@ -842,7 +865,7 @@ void CEcView::DrawPassResults(DC& dc) {
     ResultsTextFrame(dc);
     if (r.fitShown) {
       if (m_bShowResult && Room(3.5f) && r.pass == 0) DrawCvFitResults(dc);
-    } else if (m_bShowResult && ResultsRoom(std::max(3.5f, 1.0f + FirstPeakLines(r)))) {
+    } else if (m_bShowResult && ResultsRoom(std::max(3.5f, 1.0f + FirstPeakRoom(r)))) {
       WritePassResults(dc, r);
     }
     // Next pass.
@@ -853,7 +876,7 @@ void CEcView::DrawPassResults(DC& dc) {
       break;
     }
   }
-  m_nTextX = 8000;
+  m_nTextX = m_nColumnX;
   e.OwnData();
   if (rule.passes == PeakPasses::kPerSegment) d.SetSegmentRange(pl.segFrom, pl.segTo);
   if (rule.family == Results::kStepFits) d.PreparePlotData();
@@ -1101,12 +1124,17 @@ float CEcView::PeakLines(const ResultsRun& r) const {
                             (g_reportPeakCurrent ? 1 : 0) + (areaShown ? 1 : 0));
 }
 
-// The lines of a pass's first peak: a heading is not left at the foot of a column without them.
-float CEcView::FirstPeakLines(const ResultsRun& r) const {
+// The room (in lines) a peak's figures ask for before they are written: a peak 3.5 lines at least, a
+// wave 2.5.
+float CEcView::PeakRoom(const ResultsRun& r) const { return r.shape == 2 ? 2.5f : std::max(3.5f, PeakLines(r)); }
+
+// The room of a pass's first peak: a heading is begun only where its first peak follows it, in the
+// same column.
+float CEcView::FirstPeakRoom(const ResultsRun& r) const {
   const bool peaks = r.rule.family != Results::kStepFits && r.rule.family != Results::kElectrolysis &&
-                     r.rule.family != Results::kMottSchottky;
+                     r.rule.family != Results::kMottSchottky && (r.shape == 0 || r.shape == 1 || r.shape == 2);
   for (int k = 0; peaks && k < r.count; ++k)
-    if (r.e.m_peakHeight[k] != 0.0f) return PeakLines(r);
+    if (r.e.m_peakHeight[k] != 0.0f) return PeakRoom(r);
   return 0.0f;
 }
 
@@ -1126,7 +1154,7 @@ void CEcView::WritePeaks(DC& dc, ResultsRun& r) {
       m_fResult[6] = e.m_peakHeight[k], m_fResult[7] = e.m_peakArea[k];
       if (e.m_peakHeight[k] == 0.0f) continue;
       // A peak's figures are written whole or not at all: none is cut at the bottom.
-      if (!ResultsRoom(std::max(3.5f, PeakLines(r)))) break;
+      if (!ResultsRoom(PeakRoom(r))) break;
       if (g_reportPeakPotential) ResultLine(dc, tp ? fmt("tp = %.2fs", e.m_peakX[k]) : fmt("Ep = %.3fV", e.m_peakX[k]));
       if (g_reportHalfPeak) {
         if (!tp) ResultLine(dc, fmt("Eh = %.3fV", e.m_peakHalfX[k]));
@@ -1157,7 +1185,7 @@ void CEcView::WritePeaks(DC& dc, ResultsRun& r) {
     } else if (r.shape == 2) {
       m_fResult[3] = e.m_peakX[k], m_fResult[6] = e.m_peakHeight[k];
       if (e.m_peakHeight[k] == 0.0f) continue;
-      if (!ResultsRoom(2.5f)) break;
+      if (!ResultsRoom(PeakRoom(r))) break;
       if (g_reportPeakPotential) ResultLine(dc, fmt("Ew = %.3fV", e.m_peakX[k]));
       if (g_reportPeakCurrent) ResultLine(dc, "iw = " + FormatExp(e.m_peakHeight[k], 3) + "A");
       if (g_reportPeakPotential || g_reportPeakCurrent) m_fTextLine += 0.5f;
@@ -1168,7 +1196,7 @@ void CEcView::WritePeaks(DC& dc, ResultsRun& r) {
 void CEcView::DrawSpecialPlotFit(DC& dc) {
   CEcDoc& d = *GetDocument();
   const platform::Pen prevPen = dc.SetPen(platform::Pen{platform::PenStyle::Solid, 1, 0});
-  const platform::Font prevFont = dc.SetFont(ScaledFont(kFontResults));
+  const platform::Font prevFont = dc.SetFont(ScaledFont(kResultsText));
   if (d.m_stdAddPlot) {
     m_fResult[0] = g_stdAddResultA, m_fResult[1] = g_stdAddResultB, m_fResult[2] = g_stdAddResultC;
   } else {

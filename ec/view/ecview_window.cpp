@@ -169,7 +169,7 @@ void CEcView::PlotParallel(DC& dc, CGraphDraw& g) {
   g.m_fXMin = d.m_plotXMin, g.m_fXMax = d.m_plotXMax, g.m_fYMin = d.m_plotYMin, g.m_fYMax = d.m_plotYMax;
   g.DrawXAxis(dc);
   g.DrawYAxis(dc);
-  const platform::Font headerFont = ScaledFont(kFontHeader);
+  const platform::Font headerFont = ScaledFont(kHeaderText);
   auto cellTitle = [&](const std::string& text) {
     if (!m_bShowHeader) return;
     dc.SetFont(headerFont);
@@ -307,7 +307,7 @@ void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
   g.CreatePensAndFonts(dc);
   if (header) {
     SelectArea(dc, 0, m_cyDevice, m_cxDevice, m_cyDevice);
-    dc.SetFont(ScaledFont(kFontHeader));
+    dc.SetFont(ScaledFont(kHeaderText));
     dc.SetTextColor(g_graphFonts[kFontHeader].color);
     dc.SetTextAlign(platform::kAlignCenter);
     dc.TextOut(5000, m_yBoxTop + 500, d.PlotTexts().header);

@@ -411,6 +411,12 @@ TEST_F(CpTest, SegmentCountsAndTheTimeAxis) {
     EXPECT_FLOAT_EQ(r.m_plotArea[1], 0.21f);
   }
   {
+    // The instrument's clock stands still: no reading comes however late the program sees the
+    // start code go out.
+    Restart();
+    qevsim::Options o{50.0};
+    o.hold = [] { return true; };
+    Start(o);
     CRun r(control_);
     Short(r, 0.01f);
     r.m_stepTime[0] = 700, r.m_stepTime[1] = 1000;

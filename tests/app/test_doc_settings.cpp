@@ -11,6 +11,11 @@ namespace {
 void PutI32(std::string& b, size_t off, std::int32_t v) {
   for (int i = 0; i < 4; ++i) b[off + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
 }
+std::int32_t GetI32(const std::string& b, size_t off) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[off + i])) << (8 * i);
+  return static_cast<std::int32_t>(v);
+}
 }  // namespace
 
 using SettingsFile = DocFolder;
@@ -18,10 +23,10 @@ using SettingsFile = DocFolder;
 TEST_F(SettingsFile, FirstStartWritesDefaultsThatReadBack) {
   { TestDoc doc; }
   std::string bytes = ReadAll(Path("qev.cfg"));
-  // Fixed part 1,204; font records 8 x 22 + 2 x 77 face bytes; whole mechanism tables 244; five empty texts 20.
-  EXPECT_EQ(bytes.size(), 1204u + 176u + 154u + 244u + 20u);
+  // Fixed part 1,204; font records 8 x 25 + 2 x 77 face bytes; whole mechanism tables 244; five empty texts 20.
+  EXPECT_EQ(bytes.size(), 1204u + 200u + 154u + 244u + 20u);
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8), 62080);
-  EXPECT_EQ(bytes[4], 40);
+  EXPECT_EQ(bytes[4], 41);
 
   // Change values, write, reset, read back.
   SimSettings sim;
@@ -32,6 +37,9 @@ TEST_F(SettingsFile, FirstStartWritesDefaultsThatReadBack) {
   g_lineFrequency = 50;
   g_textSigFigures = 9;
   g_graphFonts[6].font.faceName = "Times New Roman";
+  g_graphFonts[kFontAxisTitle].font.italic = 1;
+  g_graphFonts[kFontHeader].font.underline = 1;
+  g_graphFonts[kFontInsertText].font.strikeOut = 1;
   g_curveColors[3] = 0x123456;
   g_macroText = "tech=cv\nrun";
   sim.reactionText[100] = u'Q';
@@ -43,6 +51,10 @@ TEST_F(SettingsFile, FirstStartWritesDefaultsThatReadBack) {
   EXPECT_EQ(g_lineFrequency, 50);
   EXPECT_EQ(g_textSigFigures, 9);
   EXPECT_EQ(g_graphFonts[6].font.faceName, "Times New Roman");  // stored whole
+  EXPECT_EQ(g_graphFonts[kFontAxisTitle].font.italic, 1);
+  EXPECT_EQ(g_graphFonts[kFontHeader].font.underline, 1);
+  EXPECT_EQ(g_graphFonts[kFontInsertText].font.strikeOut, 1);
+  EXPECT_EQ(g_graphFonts[kFontAxis].font.italic + g_graphFonts[kFontAxisTitle].font.underline, 0);
   EXPECT_EQ(g_curveColors[3], 0x123456u);
   EXPECT_EQ(g_macroText, "tech=cv\nrun");
   EXPECT_EQ(mech, "A + e = B");
@@ -52,18 +64,28 @@ TEST_F(SettingsFile, FirstStartWritesDefaultsThatReadBack) {
 }
 
 // Every default of the settings record, as the settings file stores it: a changed default shows
-// here (the bytes' FNV-1a hash, pinned from the file the program has always written at first start).
+// here (the bytes' FNV-1a hash, pinned from the file the program has always written at first start:
+// the version-40 layout as it always was, and the same defaults in the current layout).
 TEST_F(SettingsFile, DefaultsStandAsTheyWere) {
   TheSettings().comPort = 5;
   TheSettings() = Settings{};
   SimSettings sim;
   std::string mech;
   float simValue = 1.0f, qcm = 8e6f;
-  const std::string bytes = SettingsFileBytes(CfgDocPart{&sim, &mech, &simValue, &qcm});
-  ASSERT_EQ(bytes.size(), 1798u);
-  std::uint64_t hash = 0xcbf29ce484222325u;
-  for (unsigned char b : bytes) hash = (hash ^ b) * 0x100000001b3u;
-  EXPECT_EQ(hash, 0x07072f1464982359u);
+  const struct {
+    std::int32_t version;
+    size_t size;
+    std::uint64_t hash;
+  } kLayouts[] = {{40, 1798u, 0x07072f1464982359u}, {41, 1822u, 0xea49cc889a8de278u}};
+  for (const auto& l : kLayouts) {
+    SCOPED_TRACE(l.version);
+    const std::string bytes = SettingsFileBytes(CfgDocPart{&sim, &mech, &simValue, &qcm}, l.version);
+    ASSERT_EQ(bytes.size(), l.size);
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (unsigned char b : bytes) hash = (hash ^ b) * 0x100000001b3u;
+    EXPECT_EQ(hash, l.hash);
+  }
+  EXPECT_EQ(g_cfgVersion, 41);
   EXPECT_EQ(g_comPort, 1);  // the names read the record
 }
 
@@ -83,6 +105,39 @@ TEST_F(SettingsFile, OlderTruncatedLayoutStillReads) {
   EXPECT_EQ(g_fourElectrode, 0);
   EXPECT_EQ(g_comPort, 4);
   EXPECT_EQ(g_graphFonts[1].font.faceName, "Courier New");  // the truncated prefix keeps the name
+  // The layout before the fonts' styles were kept reads too: its fonts as they were, upright
+  // (no style left over from the fonts in memory).
+  const std::string v40 = SettingsFileBytes(part, 40);
+  EXPECT_EQ(v40.size(), 1798u);
+  WriteAll(Path("qev.cfg"), v40);
+  for (GraphFont& g : g_graphFonts) g.font.italic = g.font.underline = g.font.strikeOut = 1, g.font.faceName = "X";
+  ASSERT_EQ(ReadSettingsFile(Path("qev.cfg"), part), CfgReadResult::Ok);
+  for (const GraphFont& g : g_graphFonts) EXPECT_EQ(g.font.italic + g.font.underline + g.font.strikeOut, 0);
+  EXPECT_EQ(g_graphFonts[kFontAxis].font.faceName, "Arial Narrow");
+}
+
+// Version 41 is version 40 with three bytes after each font record's face name: italic, underline,
+// strike-out (the records stand from the last font to the first).
+TEST_F(SettingsFile, FontStylesFollowEachFontRecord) {
+  SimSettings sim;
+  std::string mech;
+  float simValue = 1, qcm = 8e6f;
+  CfgDocPart part{&sim, &mech, &simValue, &qcm};
+  g_graphFonts[kFontAxis].font.strikeOut = 1;
+  g_graphFonts[kFontAxisTitle].font.italic = 1;
+  g_graphFonts[kFontNumerical].font.underline = 1;
+  std::string plain = SettingsFileBytes(part), styles;
+  size_t at = 1204;
+  for (int i = 7; i >= 0; --i) {
+    at += 18;  // height, width, escapement, orientation, the weight's low two bytes
+    at += 4 + 2 * static_cast<size_t>(GetI32(plain, at));
+    styles += plain.substr(at, 3);
+    plain.erase(at, 3);
+  }
+  PutI32(plain, 4, 40);
+  EXPECT_EQ(plain, SettingsFileBytes(part, 40));
+  const std::string want{0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+  EXPECT_EQ(styles, want);
 }
 
 TEST_F(SettingsFile, OtherVersionChangesNothingAndDamagedFileGivesDefaults) {
@@ -117,5 +172,5 @@ TEST_F(SettingsFile, OtherVersionChangesNothingAndDamagedFileGivesDefaults) {
   bool reported = false;
   for (auto& b : host_->boxes) reported |= b.spec.text.find("damaged") != std::string::npos;
   EXPECT_TRUE(reported);
-  EXPECT_EQ(ReadAll(Path("qev.cfg")).size(), 1798u);
+  EXPECT_EQ(ReadAll(Path("qev.cfg")).size(), 1822u);
 }

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "app/doccmds.h"
+#include "app/filepeaks.h"
 #include "dataproc/procdlgs.h"
 #include "proc_fixture.h"
 
@@ -275,19 +276,26 @@ TEST_F(ProcTest, BaselineFittingRefusalsAndTheBaselineShownAfterTheCurve) {
   P().m_highE = 21 * si, P().m_initPolarity = 1.0f;
   SetData(1, 21, 21, [=](int i) { return si * i; }, [=](int i) { return Baseline(si * i); });
   ASSERT_EQ(D().m_plotRangeEnd, 21);
+  // A range beyond the data is refused at its field, the dialog kept open for another entry.
   struct Case {
     const char *from, *to, *order, *message;
+    bool stays;
   } cases[] = {
-      {"0.1", "0.328125", "2", "Parameters beyond the limit."},  // To equals the widened upper limit
-      {"0.0390625", "0.2734375", "6", "Not enough data points for baseline fitting."},  // 3 + 3 fit points
+      {"0.1", "0.328125", "2", "Range 1 To: Parameters beyond the limit.", true},  // To equals the widened limit
+      {"0.328125", "0.1", "2", "Range 1 From: Parameters beyond the limit.", true},  // the same, From above To
+      {"-0.015625", "0.1", "2", "Range 1 From: Parameters beyond the limit.", true},  // the widened lower limit
+      {"0.0390625", "0.2734375", "6", "Not enough data points for baseline fitting.", false},  // 3 + 3 fit points
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
     Script([&](Dialog& d) {
       SetRanges(d, c.from, c.to);
       d.SetText(CBaseCorr::kIdOrder, c.order);
+      d.Command(platform::kIdcOk);
+      EXPECT_EQ(d.Ended(), !c.stays);
     });
     D().OnDataProcBaselineFitting();
-    EXPECT_EQ(host_->LastBoxText(), c.message) << c.from;
+    EXPECT_EQ(host_->LastBoxText(), c.message);
   }
   // Seven fit points are enough for order 6; "View Baseline" shows the curve and then the baseline.
   host_->boxes.clear();
@@ -304,6 +312,49 @@ TEST_F(ProcTest, BaselineFittingRefusalsAndTheBaselineShownAfterTheCurve) {
     ASSERT_NEAR(D().m_dataY[21 + j], Baseline(si * j), 1e-10) << j;
   }
   EXPECT_EQ(P().m_procBaseline, 0);  // a view changes nothing
+}
+
+// A baseline taken of one segment of a two-segment voltammogram and written as the difference:
+// the data keep that segment alone, every point of it processed (the switching point too is not
+// left raw), and the saved file says it holds one segment from that segment's start.
+TEST_F(ProcTest, ADifferenceOfOneSegmentKeepsThatSegmentAlone) {
+  const int per = 200;
+  for (const int segment : {1, 2}) {
+    SCOPED_TRACE(segment);
+    SetCv(0, per, 2, [](float e, int) { return Baseline(e) + Peak(e); });
+    P().m_segmentFrom = P().m_segmentTo = segment;
+    D().m_snapshot = P();
+    Script([](Dialog& d) {
+      SetRanges(d, "0.15", "0.35");
+      d.SetText(CBaseCorr::kIdOrder, "2");
+      d.CheckRadio(CBaseCorr::kIdSave, 1);  // Difference
+    });
+    D().OnDataProcBaselineFitting();
+    ASSERT_EQ(D().m_pointCount, per);
+    EXPECT_EQ(P().m_segments, 1.0f);
+    EXPECT_EQ(P().m_initPolarity, segment == 1 ? 1.0f : 0.0f);
+    EXPECT_FLOAT_EQ(P().m_initE, segment == 1 ? 0.0f : 0.5f);
+    for (int i = 0; i < per; ++i) ASSERT_NEAR(D().m_workY[i], Peak(D().m_workX[i]), 2e-9) << i;
+    // Saved and read back: the potentials rebuilt from the parameters are the segment's own.
+    D().m_saveMode = 1;
+    D().m_savePath = home_.path("segment.bin");
+    ASSERT_TRUE(D().SaveData());
+    CDataFile rec(D().m_workX.size());
+    rec.m_typeWord = g_cfgMagic;  // read as the program reads its data files
+    rec.m_filePath = home_.path("segment.bin");
+    ASSERT_EQ(rec.ReadBinaryFile(false), 1);
+    ASSERT_EQ(rec.m_pointCount, per);
+    EXPECT_EQ(rec.m_p.m_segments, 1.0f);
+    // The file's last sweep segment (where Data File Report looks for peaks) is the whole of it.
+    std::int32_t start = -1, end = -1;
+    CvSegmentRange(rec.m_p, static_cast<std::int32_t>(rec.m_p.m_sweepSegments), per, start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, per);
+    for (int i = 0; i < per; ++i) {
+      ASSERT_NEAR(rec.m_x[i], D().m_workX[i], 1e-6) << i;
+      ASSERT_EQ(rec.m_y[i], D().m_workY[i]) << i;
+    }
+  }
 }
 
 TEST_F(ProcTest, ViewBaselineNeverWritesPastTheArrays) {
@@ -386,9 +437,25 @@ TEST_F(ProcTest, ModifyingShowsTheChosenDataSet) {
   EXPECT_EQ(D().m_pointModifyOn, 1);
   EXPECT_EQ(D().m_pointModifySelection, 1);
 
-  // A voltammogram of 3 segments asked for segment 5 shows segment 3.
+  // A voltammogram: the segment opens at one the data hold (the first at the first use) and only
+  // those are taken; a stored segment 5 of 3 shows segment 3.
   SetCv(0, 20, 3, [](float e, int) { return e; });
-  Script([](Dialog& d) { d.SetText(CModifyCV::kIdSegment, "5"); });
+  D().m_proc.modifySet = 0;
+  Script([](Dialog& d) {
+    EXPECT_EQ(d.GetText(CModifyCV::kIdSegment), "1");
+    d.SetText(CModifyCV::kIdSegment, "5");
+    d.Command(platform::kIdcOk);
+    EXPECT_FALSE(d.Ended());
+    d.SetText(CModifyCV::kIdSegment, "2");
+    d.Command(platform::kIdcOk);
+  });
+  D().OnDataProcModifyPoints();
+  EXPECT_EQ(host_->LastBoxText(), "Enter an integer between 1 and 3.");
+  EXPECT_EQ(D().m_proc.modifySet, 2);
+  EXPECT_EQ(D().m_plotRangeStart, 20);
+  EXPECT_EQ(D().m_plotRangeEnd, 40);
+  D().m_proc.modifySet = 5;
+  Script([](Dialog& d) { EXPECT_EQ(d.GetText(CModifyCV::kIdSegment), "3"); });
   D().OnDataProcModifyPoints();
   EXPECT_EQ(D().m_proc.modifySet, 3);
   EXPECT_EQ(D().m_plotRangeStart, 40);

@@ -252,6 +252,23 @@ TEST(FontDialogs, StyleSizeAndRecords) {
   ResetAllSettings();
 }
 
+// Every size the font chooser lists for a scalable face becomes a height and shows again as
+// chosen (16 points were shown as 15, 10 as 9).
+TEST(FontDialogs, EveryOfferedSizeComesBackAsChosen) {
+  struct Case {
+    int points, height;
+  };
+  const Case kSizes[] = {{6, 8},   {7, 9},   {8, 11},  {9, 12},  {10, 13}, {11, 15}, {12, 16}, {14, 19}, {16, 21},
+                         {18, 24}, {20, 27}, {22, 29}, {24, 32}, {26, 35}, {28, 37}, {36, 48}, {48, 64}, {72, 96}};
+  for (const Case& c : kSizes) {
+    SCOPED_TRACE(c.points);
+    EXPECT_EQ(platform::FontHeightOfPoints(c.points), c.height);
+    LogFont lf;
+    lf.height = -c.height;
+    EXPECT_EQ(FontPointSize(lf), c.points);
+  }
+}
+
 TEST(InsertText, EditAppendRemoveAndLimits) {
   ScopedHeadlessHost host;
   ResetAllSettings();

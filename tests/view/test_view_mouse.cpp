@@ -164,6 +164,49 @@ TEST_F(MouseTest, AxisOptionsEditWhatThePlotDraws) {
   EXPECT_TRUE(host_->dialogScripts.empty());
 }
 
+// A font chosen in Axis Options is the font kept: its size and style as chosen (a chooser gives
+// 16 points as 21 units, 10 points as 13), shown again by the dialog, kept through the settings
+// file for every document, and shown so by Graphics > Font there.
+TEST_F(MouseTest, AxisFontsAreKeptAsChosenInEveryDocument) {
+  Paint();
+  platform::FontSpec label{"Arial", -21, 700};
+  label.italic = true;  // "Bold Oblique" 16
+  platform::FontSpec title{"Times New Roman", -13, 400};
+  title.italic = true;  // "Italic" 10
+  host_->fontAnswers = {label, title};
+  host_->dialogScripts.push_back([](platform::Dialog& g) {
+    g.Command(COptionX::kIdLabelFont);
+    g.Command(COptionX::kIdTitleFont);
+    EXPECT_EQ(g.GetText(COptionX::kIdLabelStyle), "Bold Italic");
+    EXPECT_EQ(g.GetText(COptionX::kIdLabelSize), "16");
+    EXPECT_EQ(g.GetText(COptionX::kIdTitleStyle), "Italic");
+    EXPECT_EQ(g.GetText(COptionX::kIdTitleSize), "10");
+  });
+  view_.OnLButtonDblClk(0, Dev(5750, view_.m_yBoxBottom - 250));
+  ASSERT_TRUE(host_->dialogScripts.empty());
+  auto expectKept = [](const char* where) {
+    SCOPED_TRACE(where);
+    EXPECT_EQ(g_fontSizeAxisLabel, 16);
+    EXPECT_EQ(g_fontSizeAxisTitle, 10);
+    EXPECT_EQ(g_graphFonts[kAxisLabelText.face].font.italic, 1);
+    EXPECT_EQ(g_graphFonts[kAxisTitleText.face].font.italic, 1);
+  };
+  expectKept("the document where they were chosen");
+  // A document opened later reads the settings file again, for every document.
+  auto later = std::make_unique<TestDoc>();
+  expectKept("after another document was opened");
+  host_->dialogScripts.push_back([](platform::Dialog& g) {
+    // The Font dialog's axis rows have the ids of the Axis Options fields.
+    EXPECT_EQ(g.GetText(COptionX::kIdLabelStyle), "Bold Italic");
+    EXPECT_EQ(g.GetText(COptionX::kIdLabelSize), "16");
+    EXPECT_EQ(g.GetText(COptionX::kIdTitleStyle), "Italic");
+    EXPECT_EQ(g.GetText(COptionX::kIdTitleSize), "10");
+    g.Command(platform::kIdcCancel);
+  });
+  later->OnGraphicsFont();
+  EXPECT_TRUE(host_->dialogScripts.empty());
+}
+
 TEST_F(MouseTest, ZoomBoxAndAxisStretch) {
   Paint();
   CEcDoc& d = *doc_;

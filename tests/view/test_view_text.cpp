@@ -10,6 +10,7 @@
 #include "base/techname.h"
 #include "datafile/datafile.h"
 #include "dataproc/dataproc.h"
+#include "dataproc/procdlgs.h"
 #include "instrument/runflags.h"
 #include "platform/text.h"
 #include "setup/techselect.h"
@@ -19,17 +20,34 @@
 namespace {
 
 // A view on the fixture's document, painted onto a recorder.
-struct Painted {
+template <class Context = platform::RecordingContext>
+struct PaintedOn {
   CEcView view;
-  platform::RecordingContext dc{{1600, 1000}};
-  explicit Painted(CEcDoc& d) { d.AddView(&view); }
-  ~Painted() { view.GetDocument()->RemoveView(&view); }
+  Context dc{{1600, 1000}};
+  explicit PaintedOn(CEcDoc& d) { d.AddView(&view); }
+  ~PaintedOn() { view.GetDocument()->RemoveView(&view); }
   std::vector<std::string> Paint() {
     dc.Clear();
     g_lastPaintTechnique = view.GetDocument()->m_technique;
     g_lastPaintImpSimMode = view.GetDocument()->m_circuitEditorOn;
     view.OnDraw(dc);
     return dc.Texts();
+  }
+};
+using Painted = PaintedOn<>;
+
+// Text as a screen measures it: a font is a whole number of pixels high with a pixel of leading,
+// however a scale made it (the recorder's fonts shrink in exact proportion).
+struct WholePixelFonts : platform::RecordingContext {
+  using RecordingContext::RecordingContext;
+  platform::Size TextExtent(const std::string& text) override {
+    platform::Size s = RecordingContext::TextExtent(text);
+    const long long device = std::llabs(static_cast<long long>(GetMapping().viewportExt.cy));
+    const long long logical = std::llabs(static_cast<long long>(GetMapping().windowExt.cy));
+    if (device == 0 || logical == 0) return s;
+    const long long pixels = (s.cy * device + logical - 1) / logical + 1;
+    s.cy = static_cast<int>((pixels * logical + device - 1) / device);
+    return s;
   }
 };
 
@@ -603,8 +621,8 @@ TEST_F(ViewTest, ViewedBaselineIsACurveOfItsOwn) {
   }
 }
 
-// A header or parameter line wider than the column is written whole in a smaller font: in
-// a narrow window no line runs past the window's edge and no word is cut.
+// A file name wider than the column is written whole in a smaller font: in a narrow window no
+// line runs past the window's edge and no word is cut.
 TEST_F(ViewTest, ColumnLinesStayWholeWithinTheColumn) {
   CEcDoc& d = *doc_;
   MakeCv(d, 200);
@@ -626,12 +644,14 @@ TEST_F(ViewTest, ColumnLinesStayWholeWithinTheColumn) {
   text.viewportExt = {pv.view.m_cxText, -pv.view.m_cyText};
   probe.SetMapping(text);
   for (const auto& op : pv.dc.Ops()) {
-    if (op.kind != platform::DrawOp::Kind::Text || op.points.empty() || op.points[0].x != 8000) continue;
+    if (op.kind != platform::DrawOp::Kind::Text || op.points.empty() || op.points[0].x != pv.view.m_nColumnX) continue;
     probe.SetFont(op.font);
-    EXPECT_LE(probe.TextExtent(op.text).cx, CEcView::kColumnRoom) << op.text;
-    if (std::abs(op.font.height) < std::abs(g_graphFonts[kFontParameter].font.height) * pv.view.m_nFontScale) ++shrunk;
+    EXPECT_LE(probe.TextExtent(op.text).cx, pv.view.ColumnRoom()) << op.text;
+    const float column = std::abs(g_graphFonts[kParameterText.face].font.height) * pv.view.m_nFontScale *
+                         pv.view.m_fColumnScale;
+    if (std::abs(op.font.height) < column - 1) ++shrunk;
   }
-  EXPECT_GT(shrunk, 0);
+  EXPECT_EQ(shrunk, 1);  // the file name alone
 }
 
 // Gaussian peaks with every report option: when the column is full the results go on in a
@@ -674,18 +694,157 @@ TEST_F(ViewTest, ResultsThatFillTheColumnGoOnBesideIt) {
     std::string text;
   };
   std::vector<Placed> placed;
+  int resultsFont = 0;
   for (const auto& op : pv.dc.Ops()) {
     const bool column = op.color == g_graphFonts[kFontResults].color || op.color == g_graphFonts[kFontParameter].color;
-    if (op.kind != platform::DrawOp::Kind::Text || op.points.empty() || op.points[0].x < 8000 || !column) continue;
+    if (op.kind != platform::DrawOp::Kind::Text || op.points.empty() || op.points[0].x < pv.view.m_nColumnX || !column)
+      continue;
     probe.SetFont(op.font);
     placed.push_back({op.points[0].x, op.points[0].x + probe.TextExtent(op.text).cx, op.points[0].y, op.text});
     EXPECT_LE(placed.back().right, 10000) << op.text;
+    // The second column's lines in the first column's font: none made smaller on its own.
+    if (op.color == g_graphFonts[kFontResults].color) {
+      if (!resultsFont) resultsFont = op.font.height;
+      EXPECT_EQ(op.font.height, resultsFont) << op.text;
+    }
   }
   for (size_t i = 0; i < placed.size(); ++i)
     for (size_t j = i + 1; j < placed.size(); ++j)
       if (std::abs(placed[i].y - placed[j].y) < pv.view.m_nLineHeight)
         EXPECT_TRUE(placed[i].right <= placed[j].x || placed[j].right <= placed[i].x)
             << placed[i].text << " / " << placed[j].text;
+}
+
+// Large fonts (20 points for every item of the Font dialog, and the largest it offers): the
+// column's lines keep one font per item (no line shrunk on its own), lie apart, all of them inside
+// the window; the x axis labels stay clear of the column. At the standard fonts the column keeps
+// its place beside a plot of 80% of the width. Results that go on in a second column keep the
+// column's font there, and a segment's heading goes with its lines, in windows of every height.
+TEST_F(ViewTest, TheTextColumnHoldsLargeFontsApartAndInsideTheWindow) {
+  CEcDoc& d = *doc_;
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = g_showBaselineScreen = 1;
+  g_reportPeakPotential = g_reportPeakCurrent = g_reportHalfPeak = g_reportPeakArea = 1;
+  g_cathodicPositive = 0;
+  auto cv = [](CEcDoc& doc) { MakeCv(doc, 300); };
+  auto it = [](CEcDoc& doc) {
+    MakeCv(doc, 300);  // its date and display settings
+    doc.m_technique = doc.m_snapshot.m_technique = kTechIt;
+    ExperimentParams& p = doc.m_snapshot;
+    p.m_initE = 0.2f, p.m_si = 0.1f, p.m_runTime = 60, p.m_autoSens = 0;
+    doc.m_pointCount = 600;
+    for (int i = 0; i < 600; ++i) doc.m_workX[i] = 0.1f * (i + 1), doc.m_workY[i] = 1e-6f / std::sqrt(0.1f * (i + 1));
+    doc.m_dataTexts.techName = "Amperometric i-t Curve";
+  };
+  struct Scene {
+    const char* name;
+    std::function<void(CEcDoc&)> make;
+    int points;  // font size of every item
+    std::vector<std::string> lines;  // lines that must be written whole
+    bool halfPeak = true;            // Eh reported too (4 lines a peak), else the default 3
+    std::vector<int> heights = {500};  // of the 800 pixels wide window
+  } scenes[] = {
+      {"cv 20", cv, 20, {"Segment = 2", "Quiet Time (s) = 2", "Sensitivity (A/V) = 1e-6", "Segment 1:", "Segment 2:"}},
+      {"i-t 20", it, 20, {"Tech: Amperometric i-t Curve", "Init E (V) = 0.2", "Run Time (s) = 60"}},
+      {"cv 72", cv, 72, {"Segment = 2", "Quiet Time (s) = 2", "Sensitivity (A/V) = 1e-6"}},
+      {"cv standard", cv, 0, {"Segment = 2", "Segment 1:", "Segment 2:"}},
+      {"cv 20, default report", cv, 20, {"Segment 1:", "Segment 2:"}, false, {}},
+      {"cv standard, default report", cv, 0, {"Segment 1:"}, false, {}},
+  };
+  for (Scene& sc : scenes) {
+    if (sc.heights.empty())
+      for (int h = 300; h <= 900; h += 3) sc.heights.push_back(h);
+    for (const int height : sc.heights) {
+      SCOPED_TRACE(std::string(sc.name) + ", " + std::to_string(height) + " pixels high");
+      ResetGraphFontDefaults();
+      g_reportHalfPeak = sc.halfPeak ? 1 : 0;
+      if (sc.points) {
+        // As Graphics > Font leaves them: every face record at the size chosen.
+        for (int r = kFontNumerical; r <= kFontAxis; ++r) g_graphFonts[r].font.height = -(sc.points * 96 + 36) / 72;
+      }
+      sc.make(d);
+      d.PreparePlotData();
+      d.m_dataDrawn = 1;
+      PaintedOn<WholePixelFonts> pv(d);
+      pv.dc = WholePixelFonts({800, height});
+      const auto texts = pv.Paint();
+      for (const std::string& l : sc.lines) EXPECT_TRUE(Has(texts, l)) << l;
+      CEcView& v = pv.view;
+      if (!sc.points) EXPECT_EQ(v.m_nColumnX, 8000);
+      platform::RecordingContext probe;
+      platform::Mapping text;
+      text.windowExt = {10000, 10000};
+      text.viewportExt = {v.m_cxText, -v.m_cyText};
+      probe.SetMapping(text);
+      struct Line {
+        int y, height, right;
+        platform::Color color;
+        std::string text;
+      };
+      std::vector<Line> column;
+      struct Result {
+        int x, y, height, right;
+        std::string text;
+      };
+      std::vector<Result> results;  // in both columns, in the order written
+      for (const auto& op : pv.dc.Ops()) {
+        const bool result = op.color == g_graphFonts[kResultsText.color].color;
+        const bool ours = result || op.color == g_graphFonts[kParameterText.color].color;
+        if (op.kind != platform::DrawOp::Kind::Text || op.points.empty() || op.points[0].x < v.m_nColumnX || !ours)
+          continue;
+        probe.SetFont(op.font);
+        const int right = op.points[0].x + probe.TextExtent(op.text).cx;
+        const int x = op.points[0].x, y = op.points[0].y, height = std::abs(op.font.height);
+        if (result) results.push_back({x, y, height, right, op.text});
+        if (x == v.m_nColumnX) column.push_back({y, height, right, op.color, op.text});
+      }
+      ASSERT_GE(column.size(), 8u);
+      // The results, in either column: one font, inside the window, apart; each segment's heading
+      // directly above its first peak's lines, in the same column.
+      for (size_t i = 0; i < results.size(); ++i) {
+        const Result& l = results[i];
+        EXPECT_EQ(l.height, results[0].height) << l.text;
+        EXPECT_LE(l.right, 10000) << l.text;
+        EXPECT_GE(l.y - l.height, 0) << l.text;
+        for (size_t j = i + 1; j < results.size(); ++j)
+          if (std::abs(l.y - results[j].y) < l.height)
+            EXPECT_TRUE(l.right <= results[j].x || results[j].right <= l.x) << l.text << " / " << results[j].text;
+        if (l.text.rfind("Segment ", 0) == 0) {
+          ASSERT_LT(i + 1, results.size()) << l.text << " without its lines";
+          const Result& next = results[i + 1];
+          EXPECT_EQ(next.text.rfind("Ep = ", 0), 0u) << next.text;
+          EXPECT_EQ(next.x, l.x) << l.text << " / " << next.text;
+          EXPECT_LT(next.y, l.y) << l.text << " / " << next.text;
+          EXPECT_LE(l.y - next.y, 2 * l.height) << l.text << " / " << next.text;
+        }
+      }
+      for (size_t i = 0; i < column.size(); ++i) {
+        const Line& l = column[i];
+        EXPECT_LE(l.right, 10000) << l.text;       // inside the window's right edge
+        EXPECT_GE(l.y - l.height, 0) << l.text;     // above its bottom
+        if (l.text.rfind("File: ", 0) != 0)          // one font per item: only a long file name shrinks
+          for (const Line& o : column)
+            if (o.color == l.color && o.text.rfind("File: ", 0) != 0)
+              EXPECT_EQ(o.height, l.height) << l.text << " / " << o.text;
+        if (i + 1 < column.size()) EXPECT_LE(column[i + 1].y, l.y - l.height) << l.text << " / " << column[i + 1].text;
+      }
+      // The x axis labels (numbers under the plot box) end left of the column.
+      platform::Mapping plot = text;
+      plot.viewportExt = {v.m_cxPlot, -v.m_cyPlot};
+      probe.SetMapping(plot);
+      const int columnLeft = v.m_xTextOrg + v.m_cxText * v.m_nColumnX / 10000;
+      int labels = 0;
+      for (const auto& op : pv.dc.Ops()) {
+        if (op.kind != platform::DrawOp::Kind::Text || op.points.empty() || op.points[0].y >= v.m_yBoxBottom) continue;
+        if (op.text.empty() || op.text.find_first_not_of("-0123456789.") != std::string::npos) continue;
+        if (op.points[0].x < v.m_xBoxLeft - 10 || op.points[0].x > v.m_xBoxRight + 10) continue;
+        probe.SetFont(op.font);
+        const int right = v.m_xPlotOrg + (op.points[0].x + probe.TextExtent(op.text).cx / 2) * v.m_cxPlot / 10000;
+        EXPECT_LT(right, columnLeft) << op.text;
+        ++labels;
+      }
+      EXPECT_GE(labels, 1);
+    }
+  }
 }
 
 // View > Data Listing of impedance data: under each caption the quantity it names, the same
@@ -713,6 +872,40 @@ TEST_F(ViewTest, ImpedanceListingNamesWhatItLists) {
     const double expected[5] = {f, re, im, std::hypot(re, im), std::atan2(im, re) * 180.0 / 3.14159265358979};
     // Four significant figures; the phase with one decimal.
     for (int c = 0; c < 5; ++c) EXPECT_NEAR(v[c], expected[c], c == 4 ? 0.05 : 1e-3 * std::fabs(expected[c])) << c;
+  }
+}
+
+// A derivative is titled and analysed as a derivative whether it overrides the present data or is
+// only shown: its own caption and unit, no peak results of a current; the next plot of the present
+// data shows them as they are again.
+TEST_F(ViewTest, ADerivativeShownOrKeptIsTitledAsADerivative) {
+  CEcDoc& d = *doc_;
+  auto starts = [](const std::vector<std::string>& texts, const std::string& head) {
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(head, 0) == 0; });
+  };
+  for (const int override : {0, 1}) {
+    SCOPED_TRACE(override);
+    MakeCv(d, 400);
+    d.m_params = d.m_snapshot;
+    d.m_lastIndex = 800;
+    d.m_dataDrawn = 1;
+    d.PreparePlotData();
+    host_->dialogScripts.push_back([override](platform::Dialog& g) {
+      g.SetCheck(kIdOverride, override);
+      g.Command(platform::kIdcOk);
+    });
+    d.OnDataProcDerivatives();
+    Painted pv(d);
+    std::vector<std::string> texts = pv.Paint();
+    EXPECT_TRUE(starts(texts, "Derivative / ")) << ::testing::PrintToString(texts);
+    EXPECT_FALSE(starts(texts, "Current / "));
+    EXPECT_FALSE(starts(texts, "ip = "));
+    EXPECT_FALSE(starts(texts, "Ap = ") || starts(texts, "Ah = "));
+    if (override) continue;
+    d.OnGraphicsPresentDataPlot();  // the present data, as they are
+    texts = pv.Paint();
+    EXPECT_TRUE(starts(texts, "Current / "));
+    EXPECT_FALSE(starts(texts, "Derivative / "));
   }
 }
 

@@ -682,7 +682,7 @@ bool QtHost::FontDialog(FontSpec& font) {
   if (!ok) return false;
   font.face = chosen.family().toStdString();
   if (chosen.pixelSize() > 0) font.height = -chosen.pixelSize();
-  else font.height = -static_cast<int>(chosen.pointSizeF() * 96 / 72 + 0.5);
+  else font.height = -FontHeightOfPoints(chosen.pointSizeF());
   font.weight = chosen.weight() >= QFont::Bold ? 700 : chosen.weight() >= QFont::DemiBold ? 600 : 400;
   font.italic = chosen.italic();
   font.underline = chosen.underline();
