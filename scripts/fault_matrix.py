@@ -5,6 +5,7 @@ run's saved points with a clean run of the same seed (`qev-sim --noise 0`).
     scripts/fault_matrix.py                        # every technique x four fault rates x seeds 101-106
     scripts/fault_matrix.py -t cv,imp -f drop:0.0005 -s 101,103 -v
     scripts/fault_matrix.py --clean --noise 0,1e-7 -s 1-4   # no faults: every alarm is a false one
+                                                   # (also the set-ups of two channels or an auxiliary voltage)
     scripts/fault_matrix.py --row cv/drop:0.0005/101 --row imp/garble:0.001/103   # chosen rows only
     scripts/fault_matrix.py --check ...            # exit 1 when a run went wrong (for ctest)
 
@@ -45,6 +46,22 @@ TECHNIQUES = {
     "cp": "tech:cp\n",
     "dpa": "tech:dpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:20\n",
 }
+# Set-ups whose readings take turns between two values (a second working electrode, the
+# auxiliary voltage): not in the matrix, but in the clean table by default, where a
+# stream of two values must not be taken for one that lost bytes. The listing shows channel 1
+# (and the auxiliary voltage) only.
+TWO_VALUES = {
+    "cv-e2": "e2on\n" + TECHNIQUES["cv"],
+    "cv-aux": TECHNIQUES["cv"].replace("v:0.5", "v:0.1") + "auxon\n",
+    "lsv-aux": TECHNIQUES["lsv"] + "auxon\n",
+    "dpv-e2": "e2on\n" + TECHNIQUES["dpv"],
+    "swv-e2": "e2on\n" + TECHNIQUES["swv"],
+    "ca-e2": "e2on\n" + TECHNIQUES["ca"],
+    "ca-aux": TECHNIQUES["ca"].replace("si:0.001", "si:0.01") + "auxon\n",
+    "i-t-i2": "i2on\n" + TECHNIQUES["i-t"],
+    "i-t-aux": TECHNIQUES["i-t"] + "auxon\n",
+}
+SETUPS = {**TECHNIQUES, **TWO_VALUES}
 # Relative tolerance of a point against the clean run's (of the column's largest value). The
 # open circuit potential carries a noise that --noise does not reach, drawn from the generator
 # that also draws the faults: a fault run sees other noise (a run with drop:1e-12 shows it).
@@ -67,7 +84,7 @@ def parse_seeds(text):
 
 
 def macro_text(tech):
-    return ("folder:\nfileoverride\n" + TECHNIQUES[tech] + "qt:0\nsens:1e-5\nrun\ntsave:run\n"
+    return ("folder:\nfileoverride\n" + SETUPS[tech] + "qt:0\nsens:1e-5\nrun\ntsave:run\n"
             "forcequit:sniswbiwpj\n")
 
 
@@ -190,7 +207,8 @@ def main():
     p.add_argument("--program", help="qev (default: in --bin)")
     p.add_argument("--row", action="append", default=[], metavar="TECH/FAULT/SEED",
                    help="run this row only (repeatable), as cv/drop:0.0005/101")
-    p.add_argument("-t", "--techniques", default=",".join(TECHNIQUES), help="comma list of " + ",".join(TECHNIQUES))
+    p.add_argument("-t", "--techniques", help="comma list of " + ",".join(SETUPS) + " (default: the first "
+                   f"{len(TECHNIQUES)}; --clean: all)")
     p.add_argument("-f", "--faults", default=",".join(FAULTS), help="comma list of drop:P and garble:P")
     p.add_argument("-s", "--seeds", default="101-106", help="seeds: 101-106 or 4,101")
     p.add_argument("--clean", action="store_true", help="no faults: count the alarms at each noise level")
@@ -210,7 +228,7 @@ def main():
     args.keep = args.keep and os.path.abspath(args.keep)
     args.sim = args.sim and os.path.abspath(args.sim)
     args.program = args.program and os.path.abspath(args.program)
-    techs = [t for t in args.techniques.split(",") if t]
+    techs = [t for t in (args.techniques or ",".join(SETUPS if args.clean else TECHNIQUES)).split(",") if t]
     seeds = parse_seeds(args.seeds)
     faults = [f for f in args.faults.split(",") if f]
     keys = [(t, f, s) for t in techs for f in faults for s in seeds]
@@ -222,7 +240,7 @@ def main():
                 p.error(f"a row is TECH/FAULT/SEED, not {row}")
             keys.append((parts[0], parts[1], int(parts[2])))
     for t in set([k[0] for k in keys] + techs):
-        if t not in TECHNIQUES:
+        if t not in SETUPS:
             p.error(f"unknown technique {t}")
     for f in set(k[1] for k in keys):
         if not re.fullmatch(r"(drop|garble):[0-9.e-]+", f):

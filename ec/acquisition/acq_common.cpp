@@ -27,8 +27,9 @@ float RoundUpOneDigit(float v) {
 }
 
 int BytesOfMode(std::int32_t mode) {
-  // Chronopotentiometry's two-current modes are its auxiliary modes plus 5.
-  if (mode >= 16 && mode <= 19) mode -= 5;
+  // Chronopotentiometry's two-current modes read as its auxiliary-voltage modes.
+  if (mode >= stepmode::kSecondCurrent + stepmode::kFastWords && mode <= stepmode::kSecondCurrent + stepmode::kSums4)
+    mode -= stepmode::kSecondCurrent - stepmode::kTwoReadings;
   return wire::ReadingBytes(mode);
 }
 

@@ -223,7 +223,7 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
   double t = 0, dt = si0, s1 = 0, s2 = 0;
   auto restart = [&] {
     r.m_si = si0, dt = si0, n = 0, r.m_iNN = 0, g = 1, countdown = 1, t = 0, s1 = s2 = 0, r.m_charge = 0;
-    r.BeginReadingStream(bytes, perReading);  // the stop bytes end it, or the instrument after the count
+    r.BeginReadingStream(bytes, perReading, perReading);  // the stop bytes end it, or the instrument after the count
     MarkStart(r);
   };
   restart();

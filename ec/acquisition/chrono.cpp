@@ -322,7 +322,7 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
   const std::int32_t half = r.m_maxPoints / 2;
   const int bytes = BytesOfMode(mode);
   const std::int32_t points = r.m_wPointsTotal;
-  r.BeginReadingStream(bytes, 2);
+  r.BeginReadingStream(bytes, 2, 2);
   for (std::int32_t k = 0; k < points; ++k) {
     const float t = static_cast<float>(k + 1) * r.m_si;
     float raw1 = ReadRaw(r, dc, bytes);

@@ -153,7 +153,18 @@ bool PreconditionCellOff(CRun& r, platform::DrawContext* dc) {
   return true;
 }
 
-static bool SingleWord(std::int32_t mode) { return mode == 1 || mode == 11 || mode == 16; }
+// The two-reading modes of 16-bit words: the two currents then share one range.
+static bool WordPairs(std::int32_t mode) {
+  using namespace stepmode;
+  return mode == kTwoReadings + kFastWords || mode == kTwoReadings + kWords || mode == kSecondCurrent + kFastWords ||
+         mode == kSecondCurrent + kWords;
+}
+
+// The modes with one 16-bit reading (or pair of them) per point, a spare byte behind the status.
+static bool SingleWord(std::int32_t mode) {
+  using namespace stepmode;
+  return mode == kFastWords || mode == kTwoReadings + kFastWords || mode == kSecondCurrent + kFastWords;
+}
 
 // The status byte and, in the single-word modes, the spare byte behind it; -1
 // at the end of the run or on a stop.
@@ -200,12 +211,12 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   // Data mode: single words below the streaming interval, else sums of 3 or 4 bytes.
   float divisor = 1;
   if (r.m_si < r.m_minSampleTime) {
-    r.m_wDataMode = 1;
+    r.m_wDataMode = stepmode::kFastWords;
     SetAveragingCount(r, r.m_si - 2e-6f);
   } else {
     double c = (r.m_si - 3 * r.m_minInterval) / r.m_baseSamplePeriod;
-    r.m_wDataMode = 3;
-    if (c > 255) r.m_wDataMode = 4, c = std::min(65535.0, static_cast<double>((r.m_si - 4 * r.m_minInterval) / r.m_baseSamplePeriod));
+    r.m_wDataMode = stepmode::kSums3;
+    if (c > 255) r.m_wDataMode = stepmode::kSums4, c = std::min(65535.0, static_cast<double>((r.m_si - 4 * r.m_minInterval) / r.m_baseSamplePeriod));
     r.m_avgCount = std::max(1, static_cast<std::int32_t>(c));
     divisor = static_cast<float>(r.m_avgCount);
   }
@@ -232,7 +243,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   r.SendCommand(wire::kPotentialReadBegin);
   r.SetPotentials(0, 0);
   r.m_wStartTail[3] = r.m_fourElectrode ? 1 : 0;
-  SetCurrents(r, r.m_wDataMode == 1);
+  SetCurrents(r, r.m_wDataMode == stepmode::kFastWords);
   if (holdPhases) {
     // High E and Low E on the auxiliary DACs.
     const double k = 32767.0 / 10.0 / r.m_dacGain;
@@ -264,7 +275,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
     if (status < 0) break;
     const float raw = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
     if (r.m_abortState) break;
-    if (r.m_wDataMode >= 3) r.UpdateWhileWaiting(dc);
+    if (r.m_wDataMode >= stepmode::kSums3) r.UpdateWhileWaiting(dc);
     FollowSegments(status, &prevStatus, &segment);
     r.m_segmentStatus = status;
     if (status == kHoldStatusHigh) r.m_sensScale = r.SensitivityScale(r.m_wStartTail[2]);
@@ -342,19 +353,19 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
   float divisor = 1;
   const float half = r.m_si / 2;
   if (half < r.m_minSampleTime) {
-    r.m_wDataMode = 11;
+    r.m_wDataMode = stepmode::kTwoReadings + stepmode::kFastWords;
     SetAveragingCount(r, half - 2e-6f);
   } else if (r.m_si < 0.006) {
-    r.m_wDataMode = 13;
+    r.m_wDataMode = stepmode::kTwoReadings + stepmode::kSums3;
     r.m_avgCount = 255;
     divisor = 255;
   } else {
     const double c = std::min(65535.0, static_cast<double>((half - 4 * r.m_minInterval) / r.m_baseSamplePeriod));
-    r.m_wDataMode = 14;
+    r.m_wDataMode = stepmode::kTwoReadings + stepmode::kSums4;
     r.m_avgCount = std::max(1, static_cast<std::int32_t>(c));
     divisor = static_cast<float>(r.m_avgCount);
   }
-  if (current2) r.m_wDataMode += 5;
+  if (current2) r.m_wDataMode += stepmode::kSecondCurrent - stepmode::kTwoReadings;
   // Two panes from the start: the potential, and the second channel over the same time.
   const float X = TimeAxisMax(r);
   const float yLo = std::min(r.m_lowE, r.m_highE);
@@ -377,7 +388,7 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
   r.SetPotentials(0, 0);
   r.m_wStartTail[3] = r.m_fourElectrode ? 1 : 0;
   const std::int32_t mode = r.m_wDataMode;
-  SetCurrents(r, mode == 11 || mode == 12 || mode == 16 || mode == 17);
+  SetCurrents(r, WordPairs(mode));
   // No potential gain; the converter ranges stay as they are.
   r.m_wGain[0] = r.m_wGain[1] = r.m_wGain[2] = 0;
   r.SetGains(0, 0, 0);

@@ -29,11 +29,11 @@ void RunDnpv(CRun& r, platform::DrawContext* dc) {
   float divisor = 1;
   r.m_avgShift = 0;
   if (!(n > 255)) {
-    r.m_wDataMode = 3;
+    r.m_wDataMode = timemode::kSums3;
     r.m_avgCount = std::max(1, static_cast<std::int32_t>(n));
     divisor = static_cast<float>(r.m_avgCount);
   } else {
-    r.m_wDataMode = n > 65535 ? 5 : 4;
+    r.m_wDataMode = n > 65535 ? timemode::kSums5 : timemode::kSums4;
     SplitCount(r, std::min<double>(n, 16776960.0), &divisor);
   }
   // The arrays hold M points.

@@ -20,8 +20,8 @@ namespace {
 // bytes, beyond in five (the wider byte count), at most 16777216.
 void SummedReading(RunRegisters& r, float si, float bytes, float widerBytes, float* divisor) {
   float c = (si - bytes) / r.m_baseSamplePeriod;
-  r.m_wDataMode = 4;
-  if (c > 65536) r.m_wDataMode = 5, c = std::min((si - widerBytes) / r.m_baseSamplePeriod, 16777216.0f);
+  r.m_wDataMode = stepmode::kSums4;
+  if (c > 65536) r.m_wDataMode = stepmode::kSums5, c = std::min((si - widerBytes) / r.m_baseSamplePeriod, 16777216.0f);
   SplitCount(r, c, divisor);
 }
 
@@ -51,7 +51,7 @@ void Phase(CRun& r, platform::DrawContext* dc, bool pre, float divisor) {
 
   Silence silence(r, 4.0 * t0 + 5);
   const std::int32_t mode = r.m_wDataMode;
-  const int bytes = mode == 3 ? 3 : mode == 4 ? 4 : 5;
+  const int bytes = mode == stepmode::kSums3 ? 3 : mode == stepmode::kSums4 ? 4 : 5;
   Series pts{0, half};
   pts.f = f;
   double t = 0, statusSum = 0, initialSum = 0;
@@ -170,7 +170,7 @@ void RunBulkElectrolysis(CRun& r, platform::DrawContext* dc) {
     r.m_wStartC = 0;
     r.m_si = 0.1f;
     SetSampleTimer(r, 0.1f);
-    r.m_wDataMode = 4;
+    r.m_wDataMode = stepmode::kSums4;
     SplitCount(r, (0.1 - 0.005) / r.m_baseSamplePeriod, &divisor);
     // Filter code by the time scale: 6 for the 0.1 s readings.
     const int F = std::min(8, std::max(10, static_cast<int>(std::log10(0.1 / 1e-11) + 0.01)) - 4);
@@ -199,7 +199,7 @@ void RunBulkElectrolysis(CRun& r, platform::DrawContext* dc) {
       r.SetFilters(5, a, b);
     }
   } else {
-    r.m_wDataMode = 3;
+    r.m_wDataMode = stepmode::kSums3;
     r.m_avgCount = 10, r.m_avgShift = 0;
     divisor = 10;
     SetSampleTimer(r, 0.001f);

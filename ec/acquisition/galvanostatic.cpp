@@ -13,20 +13,21 @@ namespace acq {
 namespace {
 
 // Data mode of the readings of one potential per interval: single words below the
-// streaming interval (mode 1, or 2 from firstWord on), else sums of 3 or 4 bytes.
+// streaming interval (fast words, or words with a look at the window from firstWord on), else
+// sums of 3 or 4 bytes.
 // Returns the divisor of a reading.
 float PotentialMode(CRun& r, float si, float firstWord) {
   if (si < firstWord) {
-    r.m_wDataMode = 1, r.m_avgCount = 1;
+    r.m_wDataMode = stepmode::kFastWords, r.m_avgCount = 1;
     return 1;
   }
   if (si < r.m_minSampleTime) {
-    r.m_wDataMode = 2, r.m_avgCount = 1;
+    r.m_wDataMode = stepmode::kWords, r.m_avgCount = 1;
     return 1;
   }
   float c = (si - 3 * r.m_minInterval) / r.m_baseSamplePeriod;
-  r.m_wDataMode = 3;
-  if (c > 255) r.m_wDataMode = 4, c = std::min(65535.0f, (si - 4 * r.m_minInterval) / r.m_baseSamplePeriod);
+  r.m_wDataMode = stepmode::kSums3;
+  if (c > 255) r.m_wDataMode = stepmode::kSums4, c = std::min(65535.0f, (si - 4 * r.m_minInterval) / r.m_baseSamplePeriod);
   r.m_avgCount = std::max(1, static_cast<std::int32_t>(c));
   return static_cast<float>(r.m_avgCount);
 }
@@ -35,9 +36,9 @@ float PotentialMode(CRun& r, float si, float firstWord) {
 // false when a stop or a failed link ended the wait.
 bool ReadPotential(CRun& r, platform::DrawContext* dc, float* raw) {
   const std::int32_t mode = r.m_wDataMode;
-  *raw = ReadRaw(r, dc, mode == 3 ? 3 : mode == 4 ? 4 : 2);
+  *raw = ReadRaw(r, dc, mode == stepmode::kSums3 ? 3 : mode == stepmode::kSums4 ? 4 : 2);
   if (r.m_abortState) return false;
-  if (mode >= 2) r.UpdateWhileWaiting(dc);
+  if (mode >= stepmode::kWords) r.UpdateWhileWaiting(dc);
   return true;
 }
 
@@ -88,7 +89,7 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
     if (I < 0) v = -v;
     if (r.m_cathodicPositive == 0) v = -v;
     tab[table::kDacWord + k] = r.EToDacWord(v);
-    tab[table::kDataMode + k] = range;
+    tab[table::kDataMode + k] = range;  // the data mode column carries each step's current range
     r.m_wSens = range;
   }
   if (!any) {
@@ -130,7 +131,7 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
   MarkStart(r);
 
   const std::int32_t mode = r.m_wDataMode;
-  if (mode <= 2) r.m_avgCount = 1;
+  if (mode <= stepmode::kWords) r.m_avgCount = 1;
   const float divisor = static_cast<float>(std::max(1, r.m_avgCount));
   Silence silence(r, 4.0 * r.m_si + 5);
   for (long long k = 0; k < points; ++k) {
@@ -146,7 +147,7 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
     rec.TextArea();
     rec.StatusF("t = %+.2fs  E = %+.4f ", x, e);
     bool outside = false;
-    if (mode != 1 && (e > r.m_highE || e < r.m_lowE)) {
+    if (mode != stepmode::kFastWords && (e > r.m_highE || e < r.m_lowE)) {
       rec.Note("Potential exceeds limit! Experiment Stopped.");
       SendStopBytes(r);
       outside = true;

@@ -93,7 +93,7 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
     g = GainCodes(gain, codes);
     if (gain > 0) r.SetGains(codes[0], codes[1], codes[2]);
   }
-  r.m_wDataMode = 5;
+  r.m_wDataMode = timemode::kSums5;
   float divisor = 1;
   SplitCount(r, std::min<double>((r.m_si - 8 * r.m_minInterval - 0.0003f) / r.m_baseSamplePeriod, 16777216.0), &divisor);
   r.SendCommand(wire::kStartNoise);
@@ -185,7 +185,7 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
   std::int32_t codes[3];
   const float g = GainCodes(gain, codes);
   if (gain > 0) r.SetEGains(codes[0], codes[1], codes[2]);
-  r.m_wDataMode = 5;
+  r.m_wDataMode = timemode::kSums5;
   float divisor = 1;
   SplitCount(r, std::min<double>((r.m_si / 2 - 5 * r.m_minInterval) / r.m_baseSamplePeriod, 16777216.0), &divisor);
   r.SendCommand(wire::kStartNoise);
@@ -267,15 +267,15 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
   const float si = r.m_si;
   // The thresholds in double precision: an interval entered as 0.01 s lies below 0.01.
   if (si < 8e-6) {
-    r.m_wDataMode = 0;
+    r.m_wDataMode = timemode::kKept;
   } else if (si < r.m_minSampleTime) {
-    r.m_wDataMode = 1;
+    r.m_wDataMode = timemode::kKeptAveraged;
     SetAveragingCount(r, si - 4e-6f);
   } else if (si < 0.01) {
-    r.m_wDataMode = 2;
+    r.m_wDataMode = timemode::kWords;
     SetAveragingCount(r, (si - 2 * r.m_minInterval) / 2);
   } else {
-    r.m_wDataMode = MainsSum(r, 4, 5, 4, &divisor);
+    r.m_wDataMode = MainsSum(r, 4, 5, timemode::kSums4, &divisor);
   }
   r.QuietTime(dc);
   r.SendCommand(wire::kPotentialReadBegin);
@@ -289,8 +289,8 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
   r.m_iNN = 0;
 
   const std::int32_t mode = r.m_wDataMode;
-  const int bytes = mode == 4 ? 4 : mode == 5 ? 5 : 2;
-  const bool counted = mode <= 1;
+  const int bytes = mode == timemode::kSums4 ? 4 : mode == timemode::kSums5 ? 5 : 2;
+  const bool counted = mode <= timemode::kKeptAveraged;  // kept data: read to the point count, no stop polled
   Silence silence(r, 4.0 * r.m_si);
   Series pts{0, M};
   const float t0 = r.m_si, cap = r.m_runTime + t0 / 2;
@@ -307,7 +307,7 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
       }
     }
     float raw = ReadRaw(r, dc, bytes);
-    if (mode >= 4) raw = r.MeanReading(raw, divisor);
+    if (mode >= timemode::kSums4) raw = r.MeanReading(raw, divisor);
     if (r.m_abortState) break;
     const float e = -Volts1(r, raw);
     const float tf = static_cast<float>(t);

@@ -17,18 +17,18 @@ namespace {
 
 constexpr double kMaxSum = 16776960;  // largest sample count of a summed reading
 
-// Streamed summed readings of n converter samples: the 3-byte mode (base + 3) while
-// n stays at or below threeUpTo, else 4 bytes (base + 4) or above 65535 samples 5
-// bytes (base + 5); n above capAbove becomes 16776960. Sets the averaging words and
+// Streamed summed readings of n converter samples: the 3-byte mode (base + kSums3) while
+// n stays at or below threeUpTo, else 4 bytes or above 65535 samples 5 bytes; n above
+// capAbove becomes 16776960. base: 0, or timemode::kTwoChannels. Sets the averaging words and
 // returns the divisor of the sums.
 float SummedMode(RunRegisters& r, float n, int base, double threeUpTo, double capAbove) {
   r.m_avgShift = 0;
   if (!(n > threeUpTo)) {
-    r.m_wDataMode = base + 3;
+    r.m_wDataMode = base + timemode::kSums3;
     r.m_avgCount = std::max(1, static_cast<std::int32_t>(n));
     return static_cast<float>(r.m_avgCount);
   }
-  r.m_wDataMode = base + (n > 65535 ? 5 : 4);
+  r.m_wDataMode = base + (n > 65535 ? timemode::kSums5 : timemode::kSums4);
   float divisor = 1;
   SplitCount(r, n > capAbove ? kMaxSum : static_cast<double>(n), &divisor);
   return divisor;
@@ -128,7 +128,8 @@ void PulseVolt(CRun& r, platform::DrawContext* dc, bool dual) {
   points = std::clamp<long long>(points, 0, std::min(65535, dual ? half : N));
   r.m_wPointsTotal = static_cast<std::int32_t>(points);
   const float n = r.m_sampleWidth / r.m_baseSamplePeriod;
-  const float divisor = dual ? SummedMode(r, n, 20, 255.99, kMaxSum) : SummedMode(r, n, 0, 255, kMaxSum);
+  const float divisor =
+      dual ? SummedMode(r, n, timemode::kTwoChannels, 255.99, kMaxSum) : SummedMode(r, n, 0, 255, kMaxSum);
   Frames(r, rec, dual);
   if (!PreRun(r, dc, true)) return;
   // Base and pulse phases of each period.
@@ -140,7 +141,7 @@ void PulseVolt(CRun& r, platform::DrawContext* dc, bool dual) {
   Silence silence(r, 4.0 * r.m_period);
   const int bytes = BytesOfMode(r.m_wDataMode);
   const int readings = (dpv ? 2 : 1) * (dual ? 2 : 1);
-  r.BeginReadingStream(bytes, readings);
+  r.BeginReadingStream(bytes, readings, readings);
   const float sign = (dpv && r.m_amplitude < 0) ? -1.0f : 1.0f;
   const float ch1 = r.m_adcFullScale1 / 32768.0f;
   for (long long k = 0; k < points; ++k) {
@@ -231,12 +232,12 @@ void Staircase(CRun& r, platform::DrawContext* dc, bool dual) {
   const float s = dual ? r.m_sampleWidth / 2 : r.m_sampleWidth;
   float divisor = 1;
   if (kept) {
-    r.m_wDataMode = dual ? 21 : 1;
+    r.m_wDataMode = (dual ? timemode::kTwoChannels : 0) + timemode::kKeptAveraged;
     SetAveragingCount(r, s);
     if (dual && r.m_avgCount > 256) r.m_avgCount = 256, r.m_avgShift = 8;
   } else {
     const float n = s / r.m_baseSamplePeriod;
-    divisor = dual ? SummedMode(r, n, 20, 255, 16777216) : SummedMode(r, n, 0, 255, kMaxSum);
+    divisor = dual ? SummedMode(r, n, timemode::kTwoChannels, 255, 16777216) : SummedMode(r, n, 0, 255, kMaxSum);
   }
   Frames(r, rec, dual);
   if (!PreRun(r, dc, true)) return;
@@ -247,7 +248,7 @@ void Staircase(CRun& r, platform::DrawContext* dc, bool dual) {
   const double step = r.m_period * M;
   Silence silence(r, kept ? step * static_cast<double>(total) * 1.5 : 4.0 * step);
   const int bytes = kept ? 2 : BytesOfMode(r.m_wDataMode);
-  r.BeginReadingStream(bytes, dual ? 2 : 1);
+  r.BeginReadingStream(bytes, dual ? 2 : 1, dual ? 2 : 1);
   // One channel polls the stop only where the instrument keeps the points; two
   // channels at every point.
   const bool poll = dual || kept;
@@ -306,14 +307,14 @@ void SquareWave(CRun& r, platform::DrawContext* dc, bool dual) {
   r.SetIncrementWords(r.m_si - 2 * a);
   const float q = 1.0f / r.m_freq / 4;
   r.m_avgShift = 0;
-  const int base = dual ? 20 : 0;
+  const int base = dual ? timemode::kTwoChannels : 0;
   float divisor = 1;
   bool kept = true;
   // Single-precision limits: a frequency entered exactly at one stays below it.
   if (r.m_freq > 10000.001f) {
-    r.m_wDataMode = base;
+    r.m_wDataMode = base + timemode::kKept;
   } else if (r.m_freq > (g_fastComSpeed ? 2400.006f : 200.001f)) {
-    r.m_wDataMode = base + 1;
+    r.m_wDataMode = base + timemode::kKeptAveraged;
     SetAveragingCount(r, q);
   } else {
     kept = false;
@@ -325,7 +326,7 @@ void SquareWave(CRun& r, platform::DrawContext* dc, bool dual) {
   if (!Begin(r, dc, wire::kStartSquareWave)) return;
   Silence silence(r, kept ? static_cast<double>(n) / r.m_freq * 1.5 : 4.0 / r.m_freq);
   const int bytes = BytesOfMode(r.m_wDataMode);
-  r.BeginReadingStream(bytes, dual ? 4 : 2);
+  r.BeginReadingStream(bytes, dual ? 4 : 2, dual ? 4 : 2);
   // During the run: channel 1 difference, forward, reverse at 0, N/3, 2N/3 (two
   // channels N/6 apart), channel 2's value, forward, reverse from N/2 on.
   const std::int32_t part = dual ? N / 6 : N / 3, half = N / 2;

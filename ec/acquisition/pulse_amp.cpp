@@ -156,7 +156,7 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
   if (!Start(r, dc, ddpa ? 70 : 69)) return;
   // Summed 5-byte readings until the stop bytes (the points are laid out at the end: a loss
   // found in the tail is said, not placed).
-  r.BeginReadingStream(5, 1, false);
+  r.BeginReadingStream(5, 1, 1, false);
 
   // Readings every cycle; the first after the trigger and a cycle.
   Silence silence(r, 4.0 * P);
@@ -301,7 +301,7 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
 
   if (!PreRun(r, dc, false, false)) return;
   if (!Start(r, dc, wire::kStartTpa)) return;
-  r.BeginReadingStream(5, 1, false);  // summed 5-byte readings until the stop bytes
+  r.BeginReadingStream(5, 1, 1, false);  // summed 5-byte readings until the stop bytes
 
   Silence silence(r, 4.0 * P);
   const std::int32_t half = M / 2, full = dual ? half : M;

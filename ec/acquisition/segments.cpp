@@ -28,10 +28,10 @@ void SetSweepSegmentTiming(CRun& r, float rate) {
     r.m_avgCount = std::max(1, static_cast<std::int32_t>(n / 10 + 0.001f));
   };
   if (r.m_auxRecord) {
-    r.m_wDataMode = 14;
+    r.m_wDataMode = stepmode::kTwoReadings + stepmode::kSums4;
     sumPerMillivolt(6);
   } else if (rate > r.m_maxScanRateLimit) {
-    r.m_wDataMode = 1;
+    r.m_wDataMode = stepmode::kFastWords;
     static constexpr struct { double upTo; std::int32_t count; } kLadder[] = {
         {0.78125, 7}, {1.5625, 6}, {3.125, 5}, {6.25, 4}, {12.5, 3}, {25.1, 2}, {50.1, 1}};
     for (const auto& step : kLadder)
@@ -40,10 +40,10 @@ void SetSweepSegmentTiming(CRun& r, float rate) {
         break;
       }
   } else if (rate > 0.2001) {
-    r.m_wDataMode = 2;
+    r.m_wDataMode = stepmode::kWords;
     r.m_avgCount = 6;
   } else {
-    r.m_wDataMode = 4;
+    r.m_wDataMode = stepmode::kSums4;
     sumPerMillivolt(0);
   }
 }
@@ -52,21 +52,21 @@ void SetStepTiming(CRun& r) {
   const float t = r.m_runTime;
   SetSampleTimer(r, t);
   if (r.m_auxRecord) {
-    r.m_wDataMode = 14;
+    r.m_wDataMode = stepmode::kTwoReadings + stepmode::kSums4;
     const float c = ((t - 6 * r.m_minInterval) / 2) / r.m_baseSamplePeriod + 0.001f;
     r.m_avgCount = static_cast<std::int32_t>(std::clamp(c, 1.0f, 65535.0f));
   } else if (t <= r.m_minSampleTime) {
-    r.m_wDataMode = 1;
+    r.m_wDataMode = stepmode::kFastWords;
     SetAveragingCount(r, t);
     if (r.m_avgCount >= 256) r.m_avgShift = 8;
   } else {
     // Counts take the small epsilon of every conversion to a count.
     const float c = (t - 3 * r.m_minInterval) / r.m_baseSamplePeriod + 0.001f;
     if (c <= 255) {
-      r.m_wDataMode = 3;
+      r.m_wDataMode = stepmode::kSums3;
       r.m_avgCount = std::max(1, static_cast<std::int32_t>(c));
     } else {
-      r.m_wDataMode = 4;
+      r.m_wDataMode = stepmode::kSums4;
       const float c4 = (t - 4 * r.m_minInterval) / r.m_baseSamplePeriod + 0.001f;
       r.m_avgCount = static_cast<std::int32_t>(std::clamp(c4, 1.0f, 65535.0f));
     }
@@ -200,7 +200,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       SetSweepSegmentTiming(r, r.m_stepRate[k]);
       KeepTiming(r, s);
     } else {
-      tab[kDataMode + s] = 0, count[s] = 0;
+      tab[kDataMode + s] = stepmode::kSkipped, count[s] = 0;
     }
   }
   for (int k = 0; k < 6; ++k) {
@@ -209,18 +209,19 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       SetStepTiming(r);
       KeepTiming(r, s);
     } else {
-      tab[kDataMode + s] = 0, count[s] = 0;
+      tab[kDataMode + s] = stepmode::kSkipped, count[s] = 0;
     }
   }
   std::int32_t offset[12];
   for (int s = 0, at = 0; s < 12; ++s) offset[s] = at, at += count[s];
+  // Each segment's point count in the retrieve file; 0 for a segment the instrument keeps.
   for (int s = 0; s < 12; ++s) {
-    rec.Value(tab[kDataMode + s] == 1 ? 0 : count[s]);
+    rec.Value(tab[kDataMode + s] == stepmode::kFastWords ? 0 : count[s]);
   }
   // Frame of the first segment that runs; a programme without one has nothing to record.
   int first = -1;
   for (int s = 0; s < 12 && first < 0; ++s)
-    if (tab[kOn + s] && tab[kDataMode + s]) first = s;
+    if (tab[kOn + s] && tab[kDataMode + s] != stepmode::kSkipped) first = s;
   if (first < 0) {
     r.ShowRunError(kRunErrorEmptySteps);
     return;
@@ -248,11 +249,11 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   r.m_overflow = 0;
   for (int s = 0; s < 12 && !stopped; ++s) {
     const std::int32_t mode = tab[kDataMode + s];
-    if (!tab[kOn + s] || mode == 0) continue;
+    if (!tab[kOn + s] || mode == stepmode::kSkipped) continue;
     const int k = s / 2;
     const bool step = s % 2 == 1;
     const double duration = step ? r.m_stepTime[k] : span[k] / r.m_stepRate[k];
-    if (mode == 1) {
+    if (mode == stepmode::kFastWords) {  // kept in the instrument: its points come after the run
       rec.TextArea();
       rec.Clear(false);
       rec.StatusF(step ? "Segment %d:  Step" : "Segment %d:  Sweep", s + 1);
@@ -271,10 +272,10 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
     // Readings per point: one per mV of a sweep, one per step interval.
     const int n = step ? 1 : std::max(1, static_cast<int>(r.m_si / 0.001f + 0.001f));
     const float divisor = aux ? tab[kAvgCount + s] * (step ? 1.0f : 10.0f)
-                          : mode == 4 && !step ? static_cast<float>(tab[kAvgCount + s]) * stepsPerPoint
-                          : mode == 2 ? 1.0f
-                                      : static_cast<float>(tab[kAvgCount + s]);
-    const int bytes = mode == 2 ? 2 : mode == 3 ? 3 : 4;
+                          : mode == stepmode::kSums4 && !step ? static_cast<float>(tab[kAvgCount + s]) * stepsPerPoint
+                          : mode == stepmode::kWords ? 1.0f
+                                                     : static_cast<float>(tab[kAvgCount + s]);
+    const int bytes = mode == stepmode::kWords ? 2 : mode == stepmode::kSums3 ? 3 : 4;
     Silence silence(r, 4.0 * (step ? r.m_runTime : r.m_si / r.m_stepRate[k]) + duration + 5);
     float E = SweepInit(r, k);
     bool ended = false;
@@ -344,7 +345,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   if (!stopped && r.m_linkOk == 1) {
     Silence silence(r, 10);
     for (int s = 0; s < 12 && !r.m_abortState; ++s) {
-      if (!tab[kOn + s] || tab[kDataMode + s] != 1) continue;
+      if (!tab[kOn + s] || tab[kDataMode + s] != stepmode::kFastWords) continue;
       const int k = s / 2;
       const bool step = s % 2 == 1;
       rec.TextArea();
@@ -449,16 +450,16 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
   r.m_iNN = 0, r.m_charge = 0, r.m_overflow = 0;
   MarkStart(r);
   const std::int32_t mode = r.m_wDataMode;
-  const int bytes = mode == 3 ? 3 : mode == 4 ? 4 : 2;
-  if (mode == 1) r.m_avgCount = 1;
-  const float divisor = mode == 1 ? 1.0f : static_cast<float>(std::max(1, r.m_avgCount));
+  const int bytes = mode == stepmode::kSums3 ? 3 : mode == stepmode::kSums4 ? 4 : 2;
+  if (mode == stepmode::kFastWords) r.m_avgCount = 1;
+  const float divisor = mode == stepmode::kFastWords ? 1.0f : static_cast<float>(std::max(1, r.m_avgCount));
   Silence silence(r, 4.0 * r.m_si + 5);
   for (long long i = 0; i < points; ++i) {
     const float x = static_cast<float>(i + 1) * r.m_si;
     r.m_x[i] = x;
     const float raw = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
     if (r.m_abortState) return;
-    if (mode != 1) r.UpdateWhileWaiting(dc);
+    if (mode != stepmode::kFastWords) r.UpdateWhileWaiting(dc);
     rec.TextArea();
     const float v = Volts1(r, raw);
     CheckOverflow(r, rec, v);

@@ -185,11 +185,11 @@ End Sisecm::Sweep(const RunSpec& s) {
   float divisor = 1;
   std::int32_t mode;
   if (v > 0.2001 && v < r.m_maxScanRateLimit) {
-    mode = 2;
+    mode = sweepmode::kWords;
     r.m_avgShift = v <= 0.78125 ? 6 : v <= 1.5625 ? 5 : v <= 3.125 ? 4 : 3;
   } else {
     float n = sweep::SamplesIn(0.001 / v, r);
-    mode = n < 65536 ? 4 : 5;
+    mode = n < 65536 ? sweepmode::kSums4 : sweepmode::kSums5;
     n = std::min(n, 16711425.0f);
     SplitCount(r, std::floor(n / 10), &divisor);
     divisor *= fine ? 10 : 5;
@@ -209,7 +209,7 @@ End Sisecm::Sweep(const RunSpec& s) {
   const End started = Start(s, wire::kStartSweep);
   if (started != End::kDone) return started;
   sweep::Silence silence(r, false, span * segmentsSet_ / v, r.m_si / v);
-  const int bytes = mode == 4 ? 4 : mode == 5 ? 5 : 2;
+  const int bytes = mode == sweepmode::kSums4 ? 4 : mode == sweepmode::kSums5 ? 5 : 2;
   float E = sweep::FirstPotential(r, false);
   int segment = 0;
   for (long long k = 0;; ++k) {
@@ -224,7 +224,7 @@ End Sisecm::Sweep(const RunSpec& s) {
       if (r.m_abortState) return End::kStopped;
     }
     if (k == 0) silence.FirstPointCame();
-    const float raw = r.MeanReading(sum, n * (mode == 2 ? 1.0 : static_cast<double>(divisor)));
+    const float raw = r.MeanReading(sum, n * (mode == sweepmode::kWords ? 1.0 : static_cast<double>(divisor)));
     if (r.m_abortState) return End::kStopped;
     const float volts = Volts1(r, raw);
     CheckOverflow(r, rec_, volts);
@@ -272,7 +272,7 @@ End Sisecm::Step(const RunSpec& s) {
   const std::int32_t points = static_cast<std::int32_t>(segmentsSet_ + 0.001) * perStep;
   r.m_pointCount = r.m_wPointsTotal = points;
   SetSampleTimer(r, r.m_si);
-  const float divisor = SummedMode(r, 1, 3, 16777216.0f);
+  const float divisor = SummedMode(r, 1, timemode::kSums3, 16777216.0f);
   // The two step levels as DAC words, moved into the E1 DAC's reach; the first step goes to Final E.
   const float limit = r.m_eRange;
   float hi = r.m_highE, lo = r.m_lowE;

@@ -344,7 +344,7 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
   // The auto-sensitivity mode sends a range byte before each reading.
   const bool ranged = mode == sweepmode::kRanged;
   const bool grouped = mode == sweepmode::kWords || mode == sweepmode::kSums4 || mode == sweepmode::kSums5 || ranged;
-  r.BeginReadingStream(ranged ? 3 : bytes, grouped ? p.readings : 1, !ranged);
+  r.BeginReadingStream(ranged ? 3 : bytes, grouped ? p.readings : 1, 1, !ranged);
   std::string line;  // the status line, its room kept from point to point
   line.reserve(160);
   for (long long k = 0;; ++k) {

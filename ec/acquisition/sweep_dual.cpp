@@ -122,8 +122,8 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
   SweepPoll control;
   // Pairs of readings of one width (a range byte before each in the ranged form).
   const int perPoint = 2 * (p.afterScan || swap ? 1 : p.readings);
-  if (form == kRanged) r.BeginReadingStream(5, perPoint, false);
-  else r.BeginReadingStream(form == kSums4 ? 4 : form == kSums5 ? 5 : 2, perPoint);
+  if (form == kRanged) r.BeginReadingStream(5, perPoint, 2, false);
+  else r.BeginReadingStream(form == kSums4 ? 4 : form == kSums5 ? 5 : 2, perPoint, 2);
   float E = FirstPotential(r, form == kFast || form == kKept || form == kRanged);
   std::string line;
   line.reserve(160);

@@ -129,7 +129,7 @@ bool CEcApp::InitInstance() {
   // The main frame.
   SetMainFrame(std::make_unique<CMainFrame>(m_runControl));
   if (Windows()) Windows()->CreateMainWindow(*GetMainFrame());
-  // 4. The recent files of the profile, in the File menus.
+  // The recent files of the profile, in the File menus.
   LoadRecentFileList();
   if (!GetMainFrame()->OnCreate()) {
     if (Windows()) Windows()->DestroyMainWindow();

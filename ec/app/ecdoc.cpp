@@ -255,11 +255,12 @@ bool CEcDoc::InstrumentBusy() const {
   return false;
 }
 
-CEcDoc* CEcDoc::RunningDocument() {
-  if (m_runRequested) return this;
+CEcDoc* CEcDoc::RunningDocument(bool simulations) {
+  auto busy = [simulations](const CEcDoc& d) { return d.m_runRequested || (simulations && d.m_simRequested); };
+  if (busy(*this)) return this;
   if (const platform::App* app = platform::App::Current())
     for (platform::Document* d : app->Documents())
-      if (auto* doc = dynamic_cast<CEcDoc*>(d); doc && doc->m_runRequested) return doc;
+      if (auto* doc = dynamic_cast<CEcDoc*>(d); doc && busy(*doc)) return doc;
   return nullptr;
 }
 

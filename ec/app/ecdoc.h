@@ -443,7 +443,8 @@ class CEcDoc : public platform::Document {
   // instrument are greyed and refused while it is.
   bool InstrumentBusy() const;
   // The document whose run is in progress (this one or another window's); nullptr when none is.
-  CEcDoc* RunningDocument();
+  // With simulations, also one whose CV simulation is asked for or in progress.
+  CEcDoc* RunningDocument(bool simulations = false);
   // Marks an instrument command (other than a run) in progress for its lifetime.
   class InstrumentCommand {
    public:

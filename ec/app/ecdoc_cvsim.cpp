@@ -182,6 +182,7 @@ void CEcDoc::OnSimCvSimulate() {
   std::memcpy(s.reactionText, dlg.m_mech.equations, sizeof s.reactionText);
   m_simRequested = 1;
   m_simStarted = 0;
+  m_run.simStarted = 0;
   platform::PumpMessages();
   UpdateAllViews();
 }
@@ -194,6 +195,7 @@ void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
   m_run.scanReversed = 0;
   m_runRequested = 1;
   m_runControl.active = 1;
+  m_run.simStarted = 1;  // from here on Stop is the simulation's to act on
   const MechanismParams mech = Mechanism();
   e.SetMechanism(mech);
   e.SetSweep(Sweep());

@@ -557,7 +557,7 @@ int CEcDoc::BuildSemilogPlot(float from, float to) {
   const std::int64_t b = std::clamp<std::int64_t>(e.m_peakEndIndex[found], a, r.end - 1);
   const float x0 = x[a], y0 = y[a];
   const float si = std::fabs(p.m_si);
-  float slope = si != 0.0f ? e.m_workA[a] / si : 0.0f;
+  float slope = si != 0.0f ? e.SmoothedSlope(static_cast<std::int32_t>(a)) / si : 0.0f;
   if (x[r.start] > x[r.start + 1]) slope = -slope;
   // The points of the peak inside the window; with fewer than three there is no plot to draw, and
   // the plot arrays stay as they were.

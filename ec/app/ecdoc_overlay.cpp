@@ -1,8 +1,5 @@
 // Plot range of the displayed arrays, and the overlaid data files: the file
 // list, the loader entry and the cache of prepared overlay curves.
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +11,7 @@
 #include "base/settings.h"
 #include "base/techname.h"
 #include "graph/graphdraw.h"
+#include "platform/extremes.h"
 #include "platform/text.h"
 
 // Settings and analysis results the plots read (the settings file and the Analysis commands own them).
@@ -23,7 +21,15 @@ float g_calibResult = 0.0f, g_stdAddResultA = 0.0f, g_stdAddResultB = 0.0f, g_st
 // The document's own hand-offs: the overlay reader and the runs that the view's paint posts.
 void CEcDoc::InstallViewHooks() {
   m_overlayReader = [](CEcDoc& doc, const std::string& path) { return doc.ReadOverlayFile(path); };
-  m_runExperimentHook = [this](platform::View& view) {
+  // A start the paint queued runs the work still asked for and not yet begun. Stop may have
+  // withdrawn the request meanwhile (the paint may then start the next one), or a run entry
+  // called directly may have begun it: then the start does nothing.
+  auto startsWork = [](std::int32_t asked, std::int32_t begun, std::int32_t& painted) {
+    if (!asked) painted = 0;
+    return asked && !begun;
+  };
+  m_runExperimentHook = [this, startsWork](platform::View& view) {
+    if (!startsWork(m_runRequested, m_run.runStarted, m_runStarted)) return;
     auto dc = view.OpenCanvas();
     RunExperiment(dc.get());
     m_runStarted = 0;
@@ -34,7 +40,8 @@ void CEcDoc::InstallViewHooks() {
     EditMechanism();
     UpdateAllViews();
   };
-  m_runCvSimulationHook = [this](platform::View& view) {
+  m_runCvSimulationHook = [this, startsWork](platform::View& view) {
+    if (!startsWork(m_simRequested, m_run.simStarted, m_simStarted)) return;
     {
       auto dc = view.OpenCanvas();
       RunCvSimulation(dc.get());
@@ -61,29 +68,8 @@ void AxisRange(const platform::Block<float>& a, CEcDoc::ArrayExtremes& kept, std
       kept.end == end) {
     lo = kept.lo, hi = kept.hi;
   } else if (!freeze && first < end) {
-    lo = hi = v[first];
-    std::int64_t i = first;
-#if defined(__SSE__)
-    // Four at a time: MINPS and MAXPS keep their second operand unless the first is below
-    // (above) it, which is the test below, NaN values included.
-    __m128 l4 = _mm_set1_ps(lo), h4 = _mm_set1_ps(hi);
-    for (; i + 4 <= end; i += 4) {
-      const __m128 x = _mm_loadu_ps(v + i);
-      l4 = _mm_min_ps(x, l4);
-      h4 = _mm_max_ps(x, h4);
-    }
-    float ls[4], hs[4];
-    _mm_storeu_ps(ls, l4);
-    _mm_storeu_ps(hs, h4);
-    for (int j = 0; j < 4; ++j) {
-      if (ls[j] < lo) lo = ls[j];
-      if (hs[j] > hi) hi = hs[j];
-    }
-#endif
-    for (; i < end; ++i) {
-      if (v[i] < lo) lo = v[i];
-      if (v[i] > hi) hi = v[i];
-    }
+    const platform::Extremes e = platform::ExtremesOf(v + first, end - first);
+    lo = e.lo, hi = e.hi;
     kept = {v, a.Generation(), first, end, lo, hi};
   }
   if (!freeze && caZero) lo = 0.0f;

@@ -134,7 +134,7 @@ void CEcDoc::ResetData() {
   ExperimentParams& p = m_params;
   const bool at60 = g_lineFrequency == 60;
 
-  // Step 1: option words.
+  // Option words off; electrode 1 and the first cell on.
   for (std::int32_t* w :
        {&p.m_stripping, &p.m_depositAtDepositionE, &p.m_quietEOn, &p.m_precondOn, &p.m_precond2On, &p.m_e2On,
         &p.m_i2On, &p.m_e2Record, &p.m_e3On, &p.m_e4On, &p.m_e5On, &p.m_e6On, &p.m_e7On, &p.m_e8On, &p.m_e2Scan,
@@ -149,7 +149,7 @@ void CEcDoc::ResetData() {
   m_corrosion.segment = 0;  // the corrosion rate starts on the first segment of new data
   ForgetOldResults();
 
-  // Step 2.
+  // Resistances, sensitivity and mode indices, ranges, filters and point counts.
   p.compensatedR = p.paramValue7 = p.uncompensatedR = 0.0f;
   p.m_sensIndex = p.m_sens2Index = 5;
   p.m_ecnMode = 0;
@@ -165,7 +165,7 @@ void CEcDoc::ResetData() {
   m_firstIndex = m_lastIndex = 0;
   p.m_priority = 0;
 
-  // Step 3: float parameters.
+  // Potentials, rates, times and the other float parameters.
   p.m_initE = p.paramValue1 = p.m_diffE = p.m_finalE = p.m_highE = p.m_lowE = p.centerE = p.m_initPolarity = 0.0f;
   p.m_scanRate = 0.1f;
   p.m_incrE = 0.004f;
@@ -197,7 +197,7 @@ void CEcDoc::ResetData() {
   Fill(p.precondE, 0.0f);
   Fill(p.precondT, 0.0f);
 
-  // Step 4: graph and display words.
+  // Graph and display words.
   m_graphType = m_graphType2 = 0;
   for (std::int32_t* w :
        {&p.m_graphSubType, &p.m_graphSubType2, &p.m_optionIndex15, &p.m_optionIndex16, &p.m_overlayIndex,
@@ -214,7 +214,7 @@ void CEcDoc::ResetData() {
   std::fill(p.m_impPointsPerDecade + 5, p.m_impPointsPerDecade + 11, 1);
   p.m_optionIndex58 = 1;
 
-  // Step 5: SECM and further floats.
+  // Probe (SECM) potentials, distances and limits.
   p.m_probeE = p.m_probeE2 = p.m_substrateE = p.m_substrateE2 = p.m_pulseE = p.m_pulseE2 = p.m_pulseTime = p.m_pulseTime2 = p.secmValue7 =
       p.m_iLimitLow = 0.0f;
   p.m_delayTime = 0.1f;
@@ -231,7 +231,7 @@ void CEcDoc::ResetData() {
   for (const ParamDefault& d : Traits(m_technique).defaults) ApplyDefault(*this, d, at60);
 
   m_graphTypeLoaded = m_graphType;  // the technique's default plot kind
-  // Step 3 of the reset: the snapshot takes the index words, counts and parameters.
+  // The snapshot (the present data's parameters) takes the index words, counts and parameters.
   CopyIndexWords(m_snapshot, p);
   CopyFloatParams(m_snapshot, p);
   m_plotPointCount = m_pointCount;

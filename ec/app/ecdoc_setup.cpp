@@ -640,16 +640,17 @@ void CEcDoc::OnControlStopRun() {
     return;
   }
   if (g_docCommandsLocked) return;
-  // The run may be another window's: the user stops it from whichever window is in front.
-  if (CEcDoc* running = RunningDocument()) {
+  // The run or simulation may be another window's: the user stops it from whichever window is in front.
+  if (CEcDoc* running = RunningDocument(true)) {
     m_runControl.stopRequested = 1;
     CEcDoc& doc = *running;
     doc.m_run.userStop = 1;
-    // A run that no window's paint has started (a window that does not paint) would wait for
-    // ever, with the commands it greys: it ends here, as a stopped run does.
-    if (!doc.m_runStarted && !doc.m_run.runStarted) {
+    // Work asked for that its entry has not begun (no paint has come yet, or the start the paint
+    // queued has not run) would clear this stop as it begins: it ends here, as a stopped run does,
+    // before it speaks to the instrument, and a queued start finds nothing to do.
+    if (!(doc.m_simRequested ? doc.m_run.simStarted : doc.m_run.runStarted)) {
       m_runControl.ClearRequests();
-      doc.m_runRequested = 0;
+      doc.m_runRequested = doc.m_simRequested = 0;
       m_runControl.active = 0;
       doc.UpdateAllViews();
     }

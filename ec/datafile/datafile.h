@@ -75,7 +75,7 @@ class DataStream {
   void WriteSlow(const void* src, std::size_t n);
   bool Fill();
   std::FILE* file_ = nullptr;
-  platform::WriteBehind behind_;  // a written file sent to the disk as it grows
+  platform::WriteBehind behind_{false};  // a written file sent to the disk as it grows
   const unsigned char* mem_ = nullptr;
   bool writing_ = false;
   bool owned_ = true;  // file_ is closed by Close

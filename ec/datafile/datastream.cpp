@@ -44,7 +44,7 @@ bool DataStream::OpenRead(const std::string& path) {
 void DataStream::OpenWrite(std::FILE* f) {
   Close();
   error_ = 0;
-  behind_ = {};
+  behind_ = platform::WriteBehind(false);  // started only: a data file stays in the cache
   file_ = f;
   owned_ = false;
   writing_ = true;

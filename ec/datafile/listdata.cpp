@@ -294,7 +294,7 @@ bool CListData::SaveToFile() {
     return false;
   }
   file_ = out.Stream();
-  behind_ = {};
+  behind_ = platform::WriteBehind();
   fileLength_ = 0;
   out_.reserve(kFlushAt + 4096);
   WriteSections();

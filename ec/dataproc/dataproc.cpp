@@ -6,6 +6,15 @@
 #include <cmath>
 #include <cstring>
 
+// The filter's inner loop is also built for processors with wider vectors and chosen at run time;
+// without fused multiply-add (-ffp-contract=off) every build gives the same numbers.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define QEV_FILTER_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define QEV_FILTER_CLONES
+#endif
+
 namespace {
 
 std::int64_t PowerOfTwoAtLeast(std::int64_t n) {
@@ -207,38 +216,74 @@ void CDataProc::ConvolveTail(std::int32_t end, int m) {
   }
 }
 
-void CDataProc::LeastSquaresFilter(std::int32_t start, std::int32_t end) {
-  if (!RangeOk(start, end, 1)) return;
-  const std::int32_t length = end - start;
-  const int m = HalfWindow(length);
-  const int s = std::clamp(m_order, 0, 48);
+namespace {
+
+// The filter's middle points, out[q] = the sum over j of w[j] src[q + j], each sum taken in the
+// order of j from zero as a plain loop would (no reordering, no fused multiply-add): 64 points at
+// a time, whose sums the compiler keeps in vector registers of the processor's width.
+QEV_FILTER_CLONES void ConvolveMiddle(const float* w, int taps, const float* src, std::int64_t count, float* out) {
+  constexpr int kLanes = 64;
+  std::int64_t q = 0;
+  for (; q + kLanes <= count; q += kLanes) {
+    float a[kLanes] = {};
+    for (int j = 0; j < taps; ++j) {
+      const float wj = w[j];
+      const float* s = src + q + j;
+      for (int l = 0; l < kLanes; ++l) a[l] += wj * s[l];
+    }
+    std::memcpy(out + q, a, sizeof a);
+  }
+  for (; q < count; ++q) {
+    float a = 0.0f;
+    for (int j = 0; j < taps; ++j) a += w[j] * src[q + j];
+    out[q] = a;
+  }
+}
+
+}  // namespace
+
+void CDataProc::MakeKernel(std::int32_t start, std::int32_t end, FilterKernel& k) {
+  k.start = start, k.end = end;
+  k.m = HalfWindow(end - start);
+  k.order = std::clamp(m_order, 0, 48);
+  if (k.m == 0) return;
   // A window of 2m + 1 points supports polynomials up to order 2m.
-  const int n = std::min(std::max(s, 2), 2 * m);
+  BuildWeightTable(k.m, std::min(std::max(k.order, 2), 2 * k.m), k.order);
+  std::memcpy(k.table, m_weights, sizeof k.table);
+}
+
+void CDataProc::FilterValues(const FilterKernel& k, std::int32_t from, std::int32_t to, float* out) const {
+  const int m = k.m;
   if (m == 0) {
-    for (std::int32_t p = start; p < end; ++p) m_workA[p] = s == 0 ? m_y[p] : 0.0f;
+    for (std::int32_t p = from; p < to; ++p) out[p - from] = k.order == 0 ? m_y[p] : 0.0f;
     return;
   }
-  BuildWeightTable(m, n, s);
-  ConvolveHead(start, m);
-  ConvolveTail(end, m);
-
-  // Middle: each point's sum runs over j in order, as a plain loop would, but
-  // the points are taken a block at a time so the loop over points vectorises.
-  float w[49];
-  for (int j = -m; j <= m; ++j) w[j + m] = W(0, j);
-  constexpr int kBlock = 512;
-  alignas(64) float acc[kBlock];
-  for (std::int32_t p0 = start + m; p0 < end - m; p0 += kBlock) {
-    const int count = static_cast<int>(std::min<std::int32_t>(kBlock, end - m - p0));
-    const float* src = m_y + p0 - m;
-    for (int q = 0; q < count; ++q) acc[q] = 0.0f;
-    for (int j = 0; j <= 2 * m; ++j) {
-      const float wj = w[j];
-      const float* sj = src + j;
-      for (int q = 0; q < count; ++q) acc[q] += wj * sj[q];
-    }
-    std::memcpy(m_workA + p0, acc, static_cast<size_t>(count) * sizeof(float));
+  // The first and last m points: the rows of the window's ends.
+  const std::int32_t headEnd = std::min(to, k.start + m), tailStart = std::max(from, k.end - m);
+  for (std::int32_t p = from; p < headEnd; ++p) {
+    const int row = (p - k.start) - m;
+    float sum = 0.0f;
+    for (int j = -m; j <= m; ++j) sum += k.Weight(row, j) * m_y[k.start + m + j];
+    out[p - from] = sum;
   }
+  for (std::int32_t p = tailStart; p < to; ++p) {
+    const int row = (p - (k.end - m)) + 1;
+    float sum = 0.0f;
+    for (int j = -m; j <= m; ++j) sum += k.Weight(row, j) * m_y[k.end - m - 1 + j];
+    out[p - from] = sum;
+  }
+  const std::int32_t a = std::max(from, k.start + m), b = std::min(to, k.end - m);
+  if (a >= b) return;
+  float w[49];
+  for (int j = -m; j <= m; ++j) w[j + m] = k.Weight(0, j);
+  ConvolveMiddle(w, 2 * m + 1, m_y + a - m, b - a, out + (a - from));
+}
+
+void CDataProc::LeastSquaresFilter(std::int32_t start, std::int32_t end) {
+  if (!RangeOk(start, end, 1)) return;
+  FilterKernel k;
+  MakeKernel(start, end, k);
+  FilterValues(k, start, end, m_workA + start);
 }
 
 void CDataProc::SmoothRange(std::int32_t start, std::int32_t end) {

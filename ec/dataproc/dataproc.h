@@ -9,6 +9,7 @@
 // the program's maximum data length. Ranges outside the arrays are refused.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/memory.h"
 
@@ -88,10 +89,15 @@ class CDataProc {
   void MathOperation(int op);
 
   // --- peak search ---
+  // The searches smooth the range as LeastSquaresFilter would, but keep in m_workA only the
+  // points their walks read (SmoothedSlope gives any other); m_workB is not written.
   void SearchPeaks(std::int32_t start, std::int32_t end);
   void SearchDerivativePeaks(std::int32_t start, std::int32_t end);
-  std::int32_t FindLeftBase(std::int32_t from, std::int32_t limit, bool rising) const;
-  std::int32_t FindRightBase(std::int32_t from, std::int32_t limit, bool rising) const;
+  // The smoothed first derivative (per point, not per unit of x) that the last search worked
+  // with at point i of its range, to the bit what LeastSquaresFilter gives there.
+  float SmoothedSlope(std::int32_t i);
+  std::int32_t FindLeftBase(std::int32_t from, std::int32_t limit, bool rising);
+  std::int32_t FindRightBase(std::int32_t from, std::int32_t limit, bool rising);
   void MeasurePeak();
   void MeasureDiffusivePeak();
   void MeasureWave();
@@ -198,6 +204,39 @@ class CDataProc {
   float* m_weights = nullptr;  // 49 x 49
 
  private:
+  // One least-squares filter of a range [start, end) (LeastSquaresFilter's): its half window m,
+  // its order and the rows of the weight table it reads, kept with it so that its value at any
+  // point of the range can be worked out alone, the same to the bit.
+  struct FilterKernel {
+    std::int32_t start = 0, end = 0;
+    int m = 0, order = 0;
+    float table[49 * 49];
+    float Weight(int t, int j) const { return table[(t + 24) * 49 + (j + 24)]; }
+  };
+  // The kernel of the range for the present m_order and m_filterPoints (the weight table is
+  // built for it, as LeastSquaresFilter builds it).
+  void MakeKernel(std::int32_t start, std::int32_t end, FilterKernel& k);
+  // The filtered m_y at the points [from, to) of the kernel's range, into out[0 .. to - from).
+  void FilterValues(const FilterKernel& k, std::int32_t from, std::int32_t to, float* out) const;
+  // The candidates of a search: each point i of [first, stop) whose half points before have the
+  // smoothing d at or above zero and half points after at or below it (the other way round for
+  // negative peaks), in order; at each, visit(i) gives the point after which the scan goes on,
+  // or -1 to end it. d is worked out a block at a time into a small buffer, not into the work
+  // arrays.
+  template <class Visit>
+  void ScanCandidates(const FilterKernel& d, std::int32_t first, std::int32_t stop, int half, Visit&& visit);
+  // The search's first derivative at i, worked out a chunk at a time into m_workA.
+  float Smoothed(std::int32_t i) {
+    const size_t c = static_cast<size_t>(i) / kSmoothedChunk;
+    if (!m_smoothedDone[c]) FillSmoothed(c);
+    return m_workA[i];
+  }
+  void FillSmoothed(size_t chunk);
+  void StartSmoothed(std::int32_t start, std::int32_t end);
+  static constexpr std::int32_t kSmoothedChunk = 2048;
+  FilterKernel m_slopeKernel;                 // the first derivative of the last search
+  std::vector<std::uint8_t> m_smoothedDone;  // per chunk of m_workA: holds it
+
   bool RangeOk(std::int32_t start, std::int32_t end, std::int32_t minPoints) const;
   int HalfWindow(std::int32_t length) const;
   float& W(int t, int j) { return m_weights[(t + 24) * 49 + (j + 24)]; }
@@ -209,7 +248,6 @@ class CDataProc {
   void InverseFft(std::int32_t n);
   float TimeStep() const;
   void RecordPeak(int shape);
-  bool IsCandidate(const float* d, std::int32_t i, int half) const;
   void SemiIntegrateFft(std::int32_t start, std::int32_t end);
   void MeasurePeakOver(bool wholeArea, bool rightHalf);
 

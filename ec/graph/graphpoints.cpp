@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graph/graphdraw.h"
+#include "platform/extremes.h"
 
 using platform::Point;
 
@@ -108,13 +109,17 @@ struct BlockMapping {
     v = v == v ? v : 0.0f;
     return static_cast<int>(std::min(std::max(v, -2.0e9f), 2.0e9f));
   }
+  // The offsets of one value (each a step of rounded arithmetic that never turns back as the
+  // value grows, so the offsets of the least and greatest values bound all the others').
+  int X(float xv) const { return Trunc(width * (xv - xMin) / xr); }
+  int Y(float yv) const { return Trunc(height * (yv - yMin) / yr); }
   void operator()(const float* bx, const float* by, int count, int* inside, int* bpx, int* bpy) const {
     for (int j = 0; j < count; ++j) {
       const float xv = bx[j], yv = by[j];
       const bool finite = (xv - xv == 0.0f) & (yv - yv == 0.0f);
       inside[j] = finite & (xv >= xLo) & (xv <= xHi) & (yv >= yLo) & (yv <= yHi);
-      bpx[j] = Trunc(width * (xv - xMin) / xr);
-      bpy[j] = Trunc(height * (yv - yMin) / yr);
+      bpx[j] = X(xv);
+      bpy[j] = Y(yv);
     }
   }
 };
@@ -336,37 +341,34 @@ void CGraphDraw::WorkOutColumns(const platform::Mapping& map, const float* x, co
     return knownDevX;
   };
   const BlockMapping mapBlock(*this);
-  float bx[kBlock], by[kBlock];
   int bpx[kBlock], bpy[kBlock], inside[kBlock];
-  int m = 0;
   const int left = m_nBoxLeft, right = m_nBoxRight, bottom = m_nBoxBottom, top = m_nBoxTop;
   const bool xRev = m_bXReversed != 0, yRev = m_bYReversed != 0;
-  auto flush = [&] {
-    const int count = m;
-    m = 0;
+  auto px = [&](int o) { return xRev ? right - o : left + o; };
+  auto py = [&](int o) { return yRev ? top - o : bottom + o; };
+  auto flush = [&](const float* bx, const float* by, int count) {
     if (count == 0) return;
-    mapBlock(bx, by, count, inside, bpx, bpy);
-    int all = 1, xLo = bpx[0], xHi = bpx[0], yLo = bpy[0], yHi = bpy[0];
-    for (int j = 0; j < count; ++j) {
-      all &= inside[j];
-      xLo = std::min(xLo, bpx[j]), xHi = std::max(xHi, bpx[j]);
-      yLo = std::min(yLo, bpy[j]), yHi = std::max(yHi, bpy[j]);
-    }
-    auto px = [&](int o) { return xRev ? right - o : left + o; };
-    auto py = [&](int o) { return yRev ? top - o : bottom + o; };
-    if (all) {
-      const int a = px(xLo), b = px(xHi);
+    // A block whose least and greatest values lie in the range has all its points there; when
+    // the offsets of its least and greatest x fall in one device column, so do all of its points,
+    // and the block adds its first and last point and the offsets of its least and greatest y,
+    // without a point mapped in between.
+    const platform::Extremes ex = platform::ExtremesOf(bx, count), ey = platform::ExtremesOf(by, count);
+    const bool finite = !ex.nan && !ey.nan && std::isfinite(ex.lo) && std::isfinite(ex.hi) && std::isfinite(ey.lo) &&
+                        std::isfinite(ey.hi);
+    if (finite && ex.lo >= mapBlock.xLo && ex.hi <= mapBlock.xHi && ey.lo >= mapBlock.yLo && ey.hi <= mapBlock.yHi) {
+      const int x0 = mapBlock.X(ex.lo), x1 = mapBlock.X(ex.hi), y0 = mapBlock.Y(ey.lo), y1 = mapBlock.Y(ey.hi);
+      const int a = px(std::min(x0, x1)), b = px(std::max(x0, x1));
       if (devXOf(a) == devXOf(b)) {
-        // The whole block in one column: its first and last point, and its extremes.
-        const int devX = devXOf(a);
+        const int devX = devXOf(a), yLo = std::min(y0, y1), yHi = std::max(y0, y1);
         const Point low{a, yRev ? py(yHi) : py(yLo)}, high{a, yRev ? py(yLo) : py(yHi)};
-        point({px(bpx[0]), py(bpy[0])}, devX);
+        point({px(mapBlock.X(bx[0])), py(mapBlock.Y(by[0]))}, devX);
         if (low.y < rLow.y) rLow = low;
         if (high.y > rHigh.y) rHigh = high;
-        if (count > 1) point({px(bpx[count - 1]), py(bpy[count - 1])}, devX);
+        if (count > 1) point({px(mapBlock.X(bx[count - 1])), py(mapBlock.Y(by[count - 1]))}, devX);
         return;
       }
     }
+    mapBlock(bx, by, count, inside, bpx, bpy);
     for (int j = 0; j < count; ++j) {
       if (!inside[j]) {
         close();
@@ -377,11 +379,19 @@ void CGraphDraw::WorkOutColumns(const platform::Mapping& map, const float* x, co
       point(p, devXOf(p.x));
     }
   };
-  WalkRange(first, end, step, [&](std::int64_t i) {
-    bx[m] = x[i], by[m] = y[i];
-    if (++m == kBlock) flush();
-  });
-  flush();
+  if (step <= 1) {
+    // Every point: the blocks are read where they lie.
+    for (std::int64_t i = first; i < end; i += kBlock)
+      flush(x + i, y + i, static_cast<int>(std::min<std::int64_t>(kBlock, end - i)));
+  } else {
+    float bx[kBlock], by[kBlock];
+    int m = 0;
+    WalkRange(first, end, step, [&](std::int64_t i) {
+      bx[m] = x[i], by[m] = y[i];
+      if (++m == kBlock) flush(bx, by, m), m = 0;
+    });
+    flush(bx, by, m);
+  }
   close();
   if (overflow) {
     kept.points.clear(), kept.lines.clear();

@@ -207,7 +207,8 @@ bool FtRun::Waveform(std::int32_t n, float divisor, bool current, float g) {
     r.m_work[1][j] = 0;
     r.m_work[2][j] = v;
   }
-  return true;
+  // A sample far outside the record's envelope was garbled on the way.
+  return r.RecordWithinEnvelope(r.m_work[2], n, fs);
 }
 
 bool FtRun::Point(float f, const Impedance& z, int decimals, bool manual, int trailing) {

@@ -373,30 +373,36 @@ bool SingleFreqRun::RecordSetUp(int b, float f) {
 
 bool SingleFreqRun::ReadRecord(int b, std::int32_t n, bool potential, float g, float* vmax, float* vmin) {
   CRun& r = r_;
-  const float count = static_cast<float>(std::max(1, r.m_wSineCycles));
+  // Each sample is the sum of `count` converter readings: a sum the converter cannot give is
+  // garbled, and so is a sample far outside the record's envelope.
+  const double count = std::max(1, r.m_wSineCycles);
   for (std::int32_t j = 0; j < n; ++j) {
     if (b == 3) {
       const float c1 = r.ReadValueWait3(dc_);
       if (Stopped()) return false;
       const float c2 = r.ReadValueWait3(dc_);
       if (Stopped()) return false;
-      const float u1 = Volts1(r, c1 / count);
+      const float u1 = Volts1(r, r.MeanReading(c1, count));
+      const float m2 = r.MeanReading(c2, count);
+      if (Stopped()) return false;
       *vmax = std::max(*vmax, u1), *vmin = std::min(*vmin, u1);
       r.m_work[0][j] = -u1 * r.m_sensScale, r.m_work[1][j] = 0;
-      r.m_work[2][j] = Volts2(r, c2 / count) / g;
+      r.m_work[2][j] = Volts2(r, m2) / g;
       continue;
     }
-    const float c = r.ReadValueWait3(dc_);
+    const float c = r.MeanReading(r.ReadValueWait3(dc_), count);
     if (Stopped()) return false;
     if (potential) {
-      r.m_work[0][j] = Volts2(r, c / count) / g, r.m_work[1][j] = 0;
+      r.m_work[0][j] = Volts2(r, c) / g, r.m_work[1][j] = 0;
     } else {
-      const float u1 = Volts1(r, c / count);
+      const float u1 = Volts1(r, c);
       *vmax = std::max(*vmax, u1), *vmin = std::min(*vmin, u1);
       r.m_work[0][j] = -u1 * r.m_sensScale, r.m_work[1][j] = 0;
     }
   }
-  return true;
+  if (b == 3 && !r.RecordWithinEnvelope(r.m_work[2], n, (Volts2(r, 1) - Volts2(r, 0)) / g)) return false;
+  const float perCode = potential ? (Volts2(r, 1) - Volts2(r, 0)) / g : (Volts1(r, 1) - Volts1(r, 0)) * r.m_sensScale;
+  return r.RecordWithinEnvelope(r.m_work[0], n, perCode);
 }
 
 int SingleFreqRun::RecordMeasure(int b, bool acceptAll) {
@@ -451,8 +457,9 @@ bool SingleFreqRun::RecordProbe(int b) {
     if (r.m_linkOk != 1) return false;
     const float hi = r.ReadValueWait2(dc_);
     const float lo = Stopped() ? 0 : r.ReadValueWait2(dc_);
-    if (!Stopped()) r.ReadValueWait4(dc_);
-    if (Stopped()) return false;
+    // The record's extremes and the sum of its readings: a mean outside them is garbled.
+    const float mean = Stopped() ? 0 : r.MeanReading(r.ReadValueWait4(dc_), std::max(1, r.m_wPointsTotal));
+    if (Stopped() || !r.MeansWithinExtremes(&mean, 1, hi, lo)) return false;
     const float vmax = Volts1(r, hi), vmin = Volts1(r, lo);
     const float T = AtS(band.T, s_), P = AtS(band.P, s_), R = AtS(band.R, s_);
     if (vmax > T || vmin < -T) {

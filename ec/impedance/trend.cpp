@@ -217,14 +217,18 @@ void TrendRun::RecordSetUp() {
 
 bool TrendRun::ReadRecords(std::int32_t n, float g) {
   CRun& r = r_;
-  const float count = static_cast<float>(std::max(1, r.m_wSineCycles));
+  // Each sample is the sum of `count` converter readings: a sum the converter cannot give is
+  // garbled, and so is a sample far outside its record's envelope.
+  const double count = std::max(1, r.m_wSineCycles);
   maxPotential_ = -2.5f;
-  auto current = [&](float c) { return -Volts1(r, c / count) * r.m_sensScale; };
+  auto current = [&](float c) { return -Volts1(r, r.MeanReading(c, count)) * r.m_sensScale; };
   auto potential = [&](float c) {
-    const float v = Volts2(r, c / count);
+    const float v = Volts2(r, r.MeanReading(c, count));
     maxPotential_ = std::max(maxPotential_, v);
     return v / g;
   };
+  const float currentPerCode = (Volts1(r, 1) - Volts1(r, 0)) * r.m_sensScale;
+  const float potentialPerCode = (Volts2(r, 1) - Volts2(r, 0)) / g;
   for (std::int32_t j = 0; j < n; ++j) {
     const float c = r.ReadValueWait3(dc_);
     if (Stopped()) return false;
@@ -234,7 +238,10 @@ bool TrendRun::ReadRecords(std::int32_t n, float g) {
       if (Stopped()) return false;
       r.m_work[2][j] = potential(c2);
     }
+    if (Stopped()) return false;
   }
+  if (!r.RecordWithinEnvelope(r.m_work[0], n, currentPerCode)) return false;
+  if (band_ == kD && !r.RecordWithinEnvelope(r.m_work[2], n, potentialPerCode)) return false;
   tools_.Fft(r, n);
   r.PickMaxMagnitudeOf3(n);
   ir_ = r.m_binReal, ii_ = r.m_binImag;
@@ -245,9 +252,11 @@ bool TrendRun::ReadRecords(std::int32_t n, float g) {
       const float c = r.ReadValueWait3(dc_);
       if (Stopped()) return false;
       r.m_work[0][j] = potential(c);
+      if (Stopped()) return false;
     }
     r.m_work[1][j] = 0;
   }
+  if (band_ != kD && !r.RecordWithinEnvelope(r.m_work[0], n, potentialPerCode)) return false;
   tools_.Fft(r, n);
   r.PickMaxMagnitudeOf3(n);
   er_ = r.m_binReal, ei_ = r.m_binImag;
@@ -294,8 +303,10 @@ bool TrendRun::RecordSearch() {
     const float sum = Stopped() ? 0 : r.ReadValueWait4(dc_);
     if (Stopped()) return false;
     const float vmax = Volts1(r, hi), vmin = Volts1(r, lo);
-    const float mean = Volts1(r, r.MeanReading(sum, std::max(1, r.m_wPointsTotal)));
-    if (Stopped()) return false;
+    // The record's extremes and the sum of its readings: a mean outside them is garbled.
+    const float code = r.MeanReading(sum, std::max(1, r.m_wPointsTotal));
+    if (Stopped() || !r.MeansWithinExtremes(&code, 1, hi, lo)) return false;
+    const float mean = Volts1(r, code);
     const float pp = vmax - vmin, total = std::fabs(mean) + pp;
     const float L1 = At(lim.L1, s_), L2 = At(lim.L2, s_), L3 = At(lim.L3, s_);
     if (total > L1) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "base/techmodes.h"
 #include "instrument/wire.h"
 
 namespace ac {
@@ -299,6 +300,34 @@ std::int32_t RcFilterCodeForRange(std::int32_t offset, std::int32_t range) {
   return c < 1 ? 0 : c;
 }
 
+std::int32_t FirstOutsideEnvelope(const float* v, std::int32_t n, float floor) {
+  if (n < 64) return -1;
+  double lo = v[0], hi = v[0];
+  for (std::int32_t j = 0; j < n; ++j) {
+    if (!std::isfinite(v[j])) return j;
+    lo = std::min<double>(lo, v[j]), hi = std::max<double>(hi, v[j]);
+  }
+  if (!(hi - lo > floor)) return -1;
+  // The percentiles to one bin of a histogram between the extremes: a far outlier leaves
+  // the bulk in a few bins, and the band's bin widths then keep the judgement on the safe side.
+  constexpr int kBins = 1024;
+  std::array<std::int32_t, kBins> count{};
+  const double width = (hi - lo) / kBins;
+  auto bin = [&](float x) { return std::min(kBins - 1, static_cast<int>((x - lo) / width)); };
+  for (std::int32_t j = 0; j < n; ++j) ++count[static_cast<std::size_t>(bin(v[j]))];
+  const std::int32_t tail = n / 100;
+  int a = 0, b = kBins - 1;
+  for (std::int32_t below = 0; below + count[static_cast<std::size_t>(a)] <= tail; ++a)
+    below += count[static_cast<std::size_t>(a)];
+  for (std::int32_t above = 0; above + count[static_cast<std::size_t>(b)] <= tail; --b)
+    above += count[static_cast<std::size_t>(b)];
+  const double p1 = lo + a * width, p99 = lo + (b + 1) * width;
+  const double low = p1 - (p99 - p1) - floor, high = p99 + (p99 - p1) + floor;
+  for (std::int32_t j = 0; j < n; ++j)
+    if (!(v[j] >= low && v[j] <= high)) return j;
+  return -1;
+}
+
 SignalGain AcSignalGain(float amplitude, float f, std::int32_t mode) {
   const float A = amplitude / 0.707f;
   // Columns by A: up to 0.0015, 0.015, 0.15, above.
@@ -318,7 +347,7 @@ SignalGain AcSignalGain(float amplitude, float f, std::int32_t mode) {
   int row = 4;
   if (f > 100000.1) row = 0;
   else if (f > 10000.1) row = 1;
-  else if (f > 100.00001) row = mode == 0 ? 2 : 3;
+  else if (f > 100.00001) row = mode == kImpModeFt ? 2 : 3;
   const G& g = kRows[row][col];
   return {g.factor, g.a, g.b};
 }

@@ -67,6 +67,13 @@ Phasor QuarterPhasor(float q1, float q2, float q3, float q4);
 bool PickMaxMagnitudeOf3(const float* re, const float* im, std::int32_t n, std::int32_t bin, float* outRe,
                          float* outIm);
 
+// A record of n samples under a steady excitation stays within its own envelope: the band
+// of its 1st to 99th percentile, widened on each side by that band's width and by `floor`
+// (a few converter codes in the samples' unit: a record that hardly moves). The first
+// sample outside (a garbled byte), or -1 when none is; records shorter than 64 samples are
+// not judged. Linear, allocates nothing.
+std::int32_t FirstOutsideEnvelope(const float* v, std::int32_t n, float floor);
+
 // The spectral line of a frequency in a record of n samples taken every dt seconds.
 // The sampling rate is doubled (and the line multiplied by the doubling m) until
 // it reaches the frequency; at or above half that rate the frequency counts as

@@ -1,5 +1,6 @@
 #include "instrument/framing.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -10,26 +11,30 @@ int Change(std::uint8_t a, std::uint8_t b) {
 }
 }  // namespace
 
-void ReadingFraming::Begin(int bytes) {
+void ReadingFraming::Begin(int bytes, int lanes) {
   *this = ReadingFraming{};
   bytes_ = bytes > 1 ? bytes : 0;
+  lanes_ = lanes < 1 ? 1 : lanes > kMaxLanes ? kMaxLanes : lanes;
 }
 
 void ReadingFraming::WholeReading(std::uint8_t last) {
-  if (readings_ > 0 && misframedAt_ < 0) {
-    const int d = Change(last, prevLast_) - Change(first_, prevFirst_);
-    // Readings that do not change tell nothing: only a reading in order (or a sum that fell
-    // back to zero) moves the last zero on.
-    if (sum_ + d <= 0) {
-      if (d < 0 || sum_ > 0) zeroAt_ = readings_ + 1;
-      sum_ = 0;
+  Lane& l = lane_[static_cast<std::size_t>(readings_ % lanes_)];
+  if (readings_ >= lanes_ && misframedAt_ < 0) {
+    const int d = Change(last, l.prevLast) - Change(first_, l.prevFirst);
+    // Readings that hardly change tell nothing: only a reading clearly in order moves the last
+    // zero on. (Misframed readings of a quiet signal near a byte's wrap, where the high byte
+    // steps by one and the low byte stands, would otherwise move it into the misframed stretch.)
+    if (l.sum + d <= 0) {
+      if (d <= -kInOrder) l.zeroAt = readings_ + 1;
+      l.sum = 0;
     } else {
-      sum_ += d;
+      l.sum += d;
     }
-    // The reading that held the loss, and the one after it, are each compared with a reading
-    // framed otherwise and may still look in order: the sum can leave zero two readings late.
-    if (sum_ > kBound) misframedAt_ = zeroAt_ > 2 ? zeroAt_ - 2 : 0;
+    // The lane's reading that held the loss, and its next, are each compared with a reading
+    // framed otherwise and may still look in order: the sum can leave zero two of the lane's
+    // readings late.
+    if (l.sum > kBound) misframedAt_ = std::max<std::int64_t>(0, l.zeroAt - 2 * lanes_);
   }
-  prevFirst_ = first_, prevLast_ = last;
+  l.prevFirst = first_, l.prevLast = last;
   ++readings_;
 }

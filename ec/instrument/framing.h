@@ -1,6 +1,7 @@
 // Framing of a stream of fixed-width readings: where a byte lost on the way made the
 // readings stop lining up.
 #pragma once
+#include <array>
 #include <cstdint>
 
 // The instrument sends each reading low byte first. From one reading to the next the first
@@ -10,14 +11,23 @@
 // the readings line up and climbs once they do not; the first reading after its last zero
 // before it passes kBound is where the readings stopped lining up.
 //
-// Only a loss proven otherwise (a tail after the stop that is not whole readings, a reading
-// the converter cannot make, a value that came in part) is placed with it: a steep rise of a
-// good signal moves the high bytes too, and is never taken for a loss by itself.
+// The runner asks it of every stream of such readings: the sum passes kBound only on a stretch
+// of misframed readings (a steep rise of a good signal moves the high bytes too, but not for
+// long), so a stream found so lost bytes whatever else showed it. A misframed stretch too short
+// (a loss in the last few readings, or a second loss soon after the first) passes unseen.
+//
+// A stream whose readings take turns between values (two channels, a current and an auxiliary
+// voltage, the base and pulse samples of a point) is framed lane by lane: each reading is
+// compared with the last of its own value, as a reading of another value differs in every byte.
 class ReadingFraming {
  public:
   static constexpr std::int64_t kBound = 256;
-  // A new stream of readings of `bytes` bytes (0: none).
-  void Begin(int bytes);
+  // A reading is clearly in order when its first byte changed at least this much more than its last.
+  static constexpr int kInOrder = 2;
+  // Most values a stream takes turns between.
+  static constexpr int kMaxLanes = 4;
+  // A new stream of readings of `bytes` bytes (0: none) that take turns between `lanes` values.
+  void Begin(int bytes, int lanes = 1);
   // The next byte of the stream.
   void Take(std::uint8_t b) {
     if (bytes_ <= 0) return;
@@ -34,8 +44,15 @@ class ReadingFraming {
 
  private:
   void WholeReading(std::uint8_t last);
-  int bytes_ = 0, pos_ = 0;
+  // The statistic of one value's readings: its last reading's first and last byte, the sum and
+  // the reading after its last zero.
+  struct Lane {
+    std::uint8_t prevFirst = 0, prevLast = 0;
+    std::int64_t sum = 0, zeroAt = 0;
+  };
+  int bytes_ = 0, pos_ = 0, lanes_ = 1;
   std::int64_t readings_ = 0;
-  std::uint8_t first_ = 0, prevFirst_ = 0, prevLast_ = 0;
-  std::int64_t sum_ = 0, zeroAt_ = 0, misframedAt_ = -1;
+  std::uint8_t first_ = 0;
+  std::array<Lane, kMaxLanes> lane_{};
+  std::int64_t misframedAt_ = -1;
 };

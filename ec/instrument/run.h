@@ -103,6 +103,10 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // the layout keeps no point.
   void ApplyOutcomeCut();
   void DropPointCutByFault();
+  // A stream whose readings stopped lining up lost bytes, whatever its tail after the stop
+  // shows (two losses can make it whole readings again): reported to the outcome as a fault in
+  // the data, placed at the first misframed reading. Part of the cut (ApplyOutcomeCut).
+  void FindMisframedStream();
 
   // ---- commands (the words, the waiting readers and the waits: RunLink) ----
   // Link check (with up to ten retries 200 ms apart), then the packet of the code as the

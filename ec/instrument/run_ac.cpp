@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/techmodes.h"
 #include "base/techname.h"
 #include "instrument/acsignal.h"
 #include "instrument/run.h"
@@ -169,12 +170,12 @@ float CRun::SetAcSignalGain(float e, float frequency, std::int32_t flag) {
   // Only A.C. impedance's FT mode reads the potential through the current channel's
   // path; every other sine technique reads it on channel 2, whose gain the callers
   // divide out.
-  const std::int32_t mode = m_technique == kTechImp ? m_impMode : 1;
+  const std::int32_t mode = m_technique == kTechImp ? m_impMode : kImpModeSingleFreq;
   const ac::SignalGain g = ac::AcSignalGain(m_amplitude, frequency, mode);
-  if (mode == 0) {
+  if (mode == kImpModeFt) {
     SetIBias(e);
     SetGains(0, g.a, g.b);
-  } else if (mode == 1 || mode == 2) {
+  } else if (mode == kImpModeSingleFreq || mode == kImpModeGalvanostatic) {
     SetE2Raw(e);
     SetEGains(0, g.a, g.b);
   }

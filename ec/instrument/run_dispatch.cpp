@@ -430,7 +430,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   PrepareLivePlot(dc);
   // The loop.
   std::int32_t result = DispatchLoop(dc);
-  // 34. After the loop. A stream stopped by the program leaves its last readings in the input;
+  // After the loop. A stream stopped by the program leaves its last readings in the input;
   // they are read off before the idle commands (a link check reading among them can take a data
   // byte for its echo and another for its answer, and every reply after it would come two bytes
   // late). A tail that is not whole readings shows that bytes of the stream were lost.
@@ -472,14 +472,18 @@ void CRun::DropPointCutByFault() {
   m_pointsLaidOut = 1;
 }
 
-void CRun::ApplyOutcomeCut() {
-  if (!m_outcome.Failed()) return;
-  // A stream that stopped lining up before the fault struck: its points from there go too. In a
-  // stream whose framing cannot be followed (readings that carry a range byte, sums) a loss found
-  // at one reading may have struck at any reading before it: no point of it is kept.
+void CRun::FindMisframedStream() {
   if (m_readingBytes > 0 && m_framing.FirstMisframed() >= 0)
     FailDataAtReading("the instrument's readings stopped lining up (bytes were lost)", m_framing.FirstMisframed());
-  else if (m_readingBytes > 0 && m_framing.Bytes() == 0 && m_outcome.SeenInData())
+}
+
+void CRun::ApplyOutcomeCut() {
+  // A stream that stopped lining up, whether or not anything else failed: its points from there
+  // go. In a stream whose framing cannot be followed (readings that carry a range byte, sums) a
+  // loss found at one reading may have struck at any reading before it: no point of it is kept.
+  FindMisframedStream();
+  if (!m_outcome.Failed()) return;
+  if (m_readingBytes > 0 && m_framing.Bytes() == 0 && m_outcome.SeenInData())
     m_outcome.FailData(m_outcome.What(), 0,
                        "a stream whose framing cannot be followed: the loss may lie anywhere in it");
   const std::int64_t first = m_outcome.FirstDoubtful();
@@ -500,6 +504,7 @@ bool CRun::SettleOutcome() {
   // link shown by a loop): the last wait that ran out is the reason.
   if (!m_outcome.Failed() && (m_linkOk != 1 || m_lastRunError == kRunErrorLinkFailed))
     FailLinkAsNoted("the instrument did not answer");
+  FindMisframedStream();
   if (!m_outcome.Failed()) return false;
   const std::int32_t stored = m_iNN;
   ApplyOutcomeCut();

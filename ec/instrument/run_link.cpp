@@ -1,7 +1,9 @@
 // The runner's link: words and packets onto the line, the stop sequence, and the
 // waiting readers that keep the window alive while the instrument is silent.
 #include <algorithm>
+#include <cmath>
 
+#include "instrument/acsignal.h"
 #include "instrument/run_parts.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
@@ -232,11 +234,11 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
   return -1;
 }
 
-void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, bool placeable) {
+void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, int lanes, bool placeable) {
   m_readingBytes = bytes;
   m_streamBytes = 0;
   m_readingsPerPoint = readingsPerPoint > 0 ? readingsPerPoint : 1;
-  m_framing.Begin(placeable ? bytes : 0);
+  m_framing.Begin(placeable ? bytes : 0, lanes);
 }
 
 bool RunLink::ValueCameInPart() {
@@ -329,6 +331,18 @@ bool RunLink::MeansWithinExtremes(const float* means, int n, float highest, floa
   if (held) return true;
   FailData(platform::Format("a record whose means lie outside its own extremes (%.0f to %.0f: bytes garbled)", lowest,
                             highest),
+           RunOutcome::kLastStored);
+  return false;
+}
+
+bool RunLink::RecordWithinEnvelope(const float* samples, std::int32_t n, float perCode) {
+  if (m_abortState) return false;  // the record was cut short: nothing to judge
+  // Sixteen codes: a record that hardly moves is not judged by its quantisation steps.
+  const std::int32_t at = ac::FirstOutsideEnvelope(samples, n, 16 * std::fabs(perCode));
+  if (at < 0) return true;
+  FailData(platform::Format("a record whose sample %d of %d lies far outside the record's own envelope (bytes "
+                            "garbled)",
+                            static_cast<int>(at + 1), static_cast<int>(n)),
            RunOutcome::kLastStored);
   return false;
 }

@@ -110,6 +110,10 @@ struct RunLink {
   // round, cannot be measured. The record was garbled on the way: the run ends as a failed link
   // (as for MeanReading) and false is returned.
   bool MeansWithinExtremes(const float* means, int n, float highest, float lowest);
+  // A record of n samples (in any unit; perCode: one converter code in it) taken under a steady
+  // excitation: a sample far outside the record's own envelope (ac::FirstOutsideEnvelope) was
+  // garbled on the way: reported as for MeanReading, false is returned.
+  bool RecordWithinEnvelope(const float* samples, std::int32_t n, float perCode);
   // A streaming instrument's bytes taken from the port's buffer go to the waiting readers
   // without a look at the window or the clock; the look comes once in this many bytes (a count,
   // not a time: what a run does between two looks does not depend on the machine's load), after
@@ -173,10 +177,11 @@ struct RunLink {
     m_framing.Take(b);
   }
   // A stream of readings of `bytes` bytes each, `readingsPerPoint` to a stored point, begins:
-  // the stop bytes end it, or the instrument ends it after a count the run knows. A loss is
-  // placed only in readings of one value sent low byte first (`placeable`; not in readings
-  // that carry a range byte).
-  void BeginReadingStream(int bytes, int readingsPerPoint, bool placeable = true);
+  // the stop bytes end it, or the instrument ends it after a count the run knows. Its readings
+  // take turns between `lanes` values in a fixed order (two channels, base and pulse samples),
+  // each framed on its own. A loss is placed only in readings of one value sent low byte first
+  // (`placeable`; not in readings that carry a range byte).
+  void BeginReadingStream(int bytes, int readingsPerPoint, int lanes = 1, bool placeable = true);
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;

@@ -504,8 +504,8 @@ void CRun::RescaleYAxisLog(platform::DrawContext* dc, float value) {
   if (!WidenBySteps(m_graph, value, 0.1f)) return;
   const int t = m_technique;
   m_graph.m_bVoltageChannel = 0;
-  if (t == kTechImp) m_graph.m_nPlotKind = 2;
-  else if (t == kTechImpt || t == kTechPsc || t == kTechImpe) m_graph.m_nPlotKind = 0;
+  if (t == kTechImp) m_graph.m_nPlotKind = plotkind::kImpLogZ;
+  else if (t == kTechImpt || t == kTechPsc || t == kTechImpe) m_graph.m_nPlotKind = plotkind::kIqLogZ;
   UseBodeFrequencyRange();
   if (!FrameAndStore(*this, dc, m_plotArea)) return;
   const int n = std::min(StoredPoints(), m_maxPoints / 2);
@@ -527,8 +527,8 @@ void CRun::RescaleYAxis2Log(platform::DrawContext* dc, float value) {
   if (!WidenBySteps(m_graph, value, 5)) return;
   const int t = m_technique;
   m_graph.m_bVoltageChannel = 0;
-  if (t == kTechImp) m_graph.m_nPlotKind = 3;
-  else if (t == kTechImpt || t == kTechImpe) m_graph.m_nPlotKind = 1;
+  if (t == kTechImp) m_graph.m_nPlotKind = plotkind::kImpPhase;
+  else if (t == kTechImpt || t == kTechImpe) m_graph.m_nPlotKind = plotkind::kIqPhase;
   UseBodeFrequencyRange();
   if (!FrameAndStore(*this, dc, m_plotAreaHalf)) return;
   const int n = std::min(StoredPoints(), m_maxPoints / 2);

@@ -155,9 +155,13 @@ std::int32_t CSerialPort::CheckLink() {
 std::int32_t CSerialPort::CheckLinkRetrying(int retries, const std::function<void(std::uint32_t)>& wait) {
   std::int32_t ok = CheckLink();
   bool stopped = false;
+  int strays = 0;
   for (int k = 0; k < retries && ok != 1; ++k) {
-    // A check that failed among bytes nobody asked for: the instrument still streams.
-    if (!stopped && m_unaskedBytes > 0) stopped = StopUnaskedStream(kStopDelayMs, wait);
+    // Checks that failed among bytes nobody asked for: the instrument still streams. One stray
+    // byte where the echo or the answer was awaited is that byte garbled on the way: the check
+    // is only made again.
+    strays += m_unaskedBytes;
+    if (!stopped && strays > 1) stopped = StopUnaskedStream(kStopDelayMs, wait);
     else wait(200);
     ok = CheckLink();
   }

@@ -25,9 +25,10 @@ class CSerialPort {
   // The link check, made again up to `retries` times after a failed one with wait(200 ms)
   // between: an instrument behind a loaded machine may echo late, and a dead link still
   // fails within about (retries + 1) x 110 ms + retries x 200 ms.
-  // A check that fails among bytes nobody asked for (an instrument still streaming a run that
-  // the program did not end: it was killed mid-run) stops that stream first
-  // (StopUnaskedStream); when the link still fails, the fault says what the user must do.
+  // Checks that fail among bytes nobody asked for (more than one: an instrument still streaming
+  // a run that the program did not end, as when it was killed mid-run; a single one is an echo
+  // or answer garbled on the way) stop that stream first (StopUnaskedStream); when the link
+  // still fails, the fault says what the user must do.
   std::int32_t CheckLinkRetrying(int retries, const std::function<void(std::uint32_t)>& wait);
   // Stops an instrument that sends what nobody asked for: when bytes are queued or the last
   // link check read some, the stop sequence of a run's clean-up (stop byte, stopDelayMs, stop

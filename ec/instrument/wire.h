@@ -366,8 +366,10 @@ enum : std::int32_t {
 };
 }  // namespace sweepmode
 
-// The data mode word of the time-based loops (chronoamperometry and chronocoulometry, i-t):
-// the units digit is the form of a reading, the tens digit adds what is read.
+// The data mode word of the loops that sample at set times (chronoamperometry and
+// chronocoulometry, i-t, the pulse, staircase and square wave voltammetries, open circuit
+// potential - time and noise): the units digit is the form of a reading, the tens digit adds
+// what is read.
 namespace timemode {
 enum : std::int32_t {
   kKept = 0,          // a reading per sample, kept until the run is over
@@ -380,6 +382,23 @@ enum : std::int32_t {
   kTwoChannels = 20,  // added to the form: a pair of readings per point, channel 1 first
 };
 }  // namespace timemode
+
+// The data mode word of the step and constant-current loops (the segment tables of the sweep-step
+// functions and the multi-potential and multi-current steps, chronopotentiometry and its kin, bulk
+// electrolysis): the units digit is the form of a point's reading, the tens digit adds a second one.
+namespace stepmode {
+enum : std::int32_t {
+  kSkipped = 0,    // a segment of a segment table that does not run
+  kFastWords = 1,  // 16-bit readings too fast to look at the window between them; the sweep-step
+                   // functions keep them in the instrument until the run is over
+  kWords = 2,      // 16-bit readings with time to look at the window (a sweep segment: one per mV)
+  kSums3 = 3,      // a summed reading of 3, 4 or 5 bytes
+  kSums4 = 4,
+  kSums5 = 5,
+  kTwoReadings = 10,    // added to the form: a second reading per point, the auxiliary voltage
+  kSecondCurrent = 15,  // added to the form instead: the second reading is the second electrode's current
+};
+}  // namespace stepmode
 
 namespace zaber {
 

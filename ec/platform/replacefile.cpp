@@ -161,7 +161,7 @@ void WriteBehind::Written(int fd, long long length) {
   }
   // Two pieces stay on their way to the disk while the next is written; an older one is waited
   // for (the disk has had the time of two pieces for it) and its pages go back.
-  while (sent_ - dropped_ > 2 * kPiece) {
+  while (giveBack_ && sent_ - dropped_ > 2 * kPiece) {
     ::sync_file_range(fd, dropped_, kPiece,
                       SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
     ::posix_fadvise(fd, dropped_, kPiece, POSIX_FADV_DONTNEED);

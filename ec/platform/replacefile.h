@@ -47,18 +47,22 @@ class ReplacementFile {
   int error_ = 0;
 };
 
-// Sends a file that is being written to the disk piece by piece as it grows, and gives back the
-// cached pages of the pieces already on the disk: a long file then passes through a few pieces
-// of memory, reused piece after piece, instead of filling the page cache with fresh pages (whose
-// first touch costs more per page the more of them there are), and the sync that ends a safe
-// replace waits only for the last pieces.
+// Sends a file that is being written to the disk piece by piece as it grows, so that the sync
+// that ends a safe replace waits only for the last pieces. With `giveBack` it also waits for the
+// older pieces and gives back their cached pages: a long file (a text listing of up to hundreds
+// of megabytes) then passes through a few pieces of memory, reused piece after piece, instead of
+// filling the page cache with fresh pages (whose first touch costs more per page the more of
+// them there are). Without it the pieces stay cached (a data file, at most 64 MiB of points,
+// where the waits and the giving back cost more processor time than they save).
 class WriteBehind {
  public:
   static constexpr long long kPiece = 8LL << 20;
+  explicit WriteBehind(bool giveBack = true) : giveBack_(giveBack) {}
   // The file (an open descriptor) now holds `length` bytes, all handed to the system.
   void Written(int fd, long long length);
 
  private:
+  bool giveBack_;
   long long sent_ = 0;     // bytes whose write to the disk has been started
   long long dropped_ = 0;  // bytes on the disk whose cached pages were given back
 };

@@ -795,7 +795,7 @@ Fs<P> MultiSsf(int stepAt) {
 
 namespace records::multi {
 
-// Steps 1 and 2 of the multichannel records: potentials to 1 mV (PotentialTable[0..5] too,
+// The opening of the multichannel records' normalisation: potentials to 1 mV (PotentialTable[0..5] too,
 // whatever the technique) and the quiet time.
 template <class P>
 void Opening(P& r) {
@@ -913,7 +913,7 @@ void TpaGrid(P& r) {
     if (r.AuxTime[k] < 0.0099999) r.AuxTime[k] = 0;
 }
 
-// Steps 5-7 of the series with Enable Final E (35A, 47): the CV window with a final
+// The end of the normalisation of the series with Enable Final E (35A, 47): the CV window with a final
 // potential, CA's window, the grids, the raised-period pulse timing and the AC ceilings.
 template <class P>
 void FinalESeriesTail(P& r, int count) {

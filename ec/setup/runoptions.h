@@ -50,7 +50,10 @@ struct RunDocState {
   IrCompState ir;
   std::int32_t accessory = 0;       // 0 none, 1/2 current modules, 3 booster, 4 adapter, 10, 22
   std::int32_t secondChannel = 0;   // the second-channel flag (never set by a command)
-  std::int32_t runStarted = 0, userStop = 0, batchRun = 0, clearCaption = 0;
+  // The run's (simulation's) entry has begun the work now asked for: from then on Stop is the
+  // running loop's to act on; before, Stop withdraws the request.
+  std::int32_t runStarted = 0, simStarted = 0;
+  std::int32_t userStop = 0, batchRun = 0, clearCaption = 0;
   std::int32_t macroRunRequested = 0, macroState = 0;
   // Run Status.
   std::int32_t abortMode = 0, quietAbortOn = 0, quietWord = 0, smdeDrops = 0, electrode2On = 0;

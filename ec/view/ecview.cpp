@@ -220,8 +220,8 @@ void CEcView::OnDraw(DC& dc) {
   g.m_nTechnique = d.m_technique;
   g.m_nPlotKind = pl.plotKind;
   if (d.m_technique == kTechSisecm) {
-    if (pl.plotKind == 0) g.m_nPlotKind = d.m_sisecmDisplay;
-    else if (pl.plotKind == 1) g.m_nPlotKind = d.m_channel;
+    if (pl.plotKind == plotkind::kSisecmFirstRun) g.m_nPlotKind = d.m_sisecmDisplay;
+    else if (pl.plotKind == plotkind::kSisecmSecondRun) g.m_nPlotKind = d.m_channel;
   }
   g.m_nPlotKind2 = d.m_graphType2;
   g.m_bPenUp = 1;

@@ -374,10 +374,10 @@ TEST_F(ItTest, IntervalGridAndDataModes) {
 
 // A byte of the stream lost on the way frames every later reading from the wrong bytes, and
 // their values still look like currents. The stop bytes end the stream after whole readings,
-// so an odd loss shows in the tail after them: the run says "Link failed." (a macro then
-// fails) and keeps only the points before the readings stopped lining up. A second loss within
-// the same reading width restores the framing and leaves the points between the two wrong but
-// plausible: that cannot be told from the bytes.
+// so an odd loss shows in the tail after them; a second loss that makes the tail whole again
+// leaves the readings between the two misframed, and their bytes show it. Either way the run
+// says "Link failed." (a macro then fails) and keeps only the points before the readings
+// stopped lining up; a run that says nothing kept every point as the clean run has it.
 TEST_F(ItTest, ALostByteOfTheStreamIsSaidAndThePointsAfterItAreNotKept) {
   auto it = [](CRun& r) { It(r, 0.0f, 0.002f, 2.0f); };
   std::vector<float> clean;
@@ -404,10 +404,13 @@ TEST_F(ItTest, ALostByteOfTheStreamIsSaidAndThePointsAfterItAreNotKept) {
     int wrong = 0;
     for (std::int32_t k = 0; k < r.m_iNN && k < static_cast<std::int32_t>(clean.size()); ++k)
       wrong += !(std::fabs(r.m_y[k] - clean[k]) <= 0.01f * std::fabs(clean[k]) + 1e-9f);
+    EXPECT_EQ(wrong, 0) << r.m_iNN << " points kept; " << LinkFaultText();
     if (host_->LastBoxText() == "Link failed.") {
       ++said;
-      EXPECT_NE(LinkFaultText().find("not whole 2-byte readings"), std::string::npos) << LinkFaultText();
-      EXPECT_EQ(wrong, 0) << r.m_iNN << " points kept";
+      const std::string why = LinkFaultText();
+      EXPECT_TRUE(why.find("not whole 2-byte readings") != std::string::npos ||
+                  why.find("readings stopped lining up") != std::string::npos)
+          << why;
     } else {
       EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
     }

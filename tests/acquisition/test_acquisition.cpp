@@ -219,16 +219,16 @@ TEST_F(AcqTest, APointReadJustBeforeAFaultInTheDataIsNotKept) {
 // wait for a last byte that never comes: either way the run says "Link failed." and keeps only
 // the points before the readings stopped lining up, each the clean run's, in the arrays and in
 // the retrieve file. (A loss in the tail after the stop keeps every point: the run still says
-// it, as the loss cannot be placed.) (A second loss puts
-// the framing right again: the points between the two are wrong but plausible, and the run
-// cannot tell.)
+// it, as the loss cannot be placed.) A second loss that puts the count of whole readings right
+// again leaves the readings between the two misframed: their bytes show it, and the run fails
+// the same way. A run that says nothing kept every point as the clean run has it.
 TEST_F(AcqTest, AStreamThatLostAByteSaysSoAndKeepsThePointsBeforeIt) {
   struct Case {
     const char* what;
     int technique;
     double drop;
-    unsigned seeds;  // seeds 4, 5, ...
-  } cases[] = {{"cv, streamed 2-byte readings", 0, 0.0005, 4}, {"ca", 4, 0.0005, 2}, {"dpv", 6, 0.002, 2}};
+    unsigned first, seeds;  // seeds first, first + 1, ...
+  } cases[] = {{"cv, streamed 2-byte readings", 0, 0.0005, 4, 6}, {"ca", 4, 0.0005, 4, 2}, {"dpv", 6, 0.002, 4, 2}};
   auto load = [](CRun& r, int technique) {
     Common(r, technique);
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.5f;
@@ -248,7 +248,7 @@ TEST_F(AcqTest, AStreamThatLostAByteSaysSoAndKeepsThePointsBeforeIt) {
       clean.assign(r.m_y, r.m_y + r.m_iNN);
     }
     int said = 0;
-    for (unsigned seed = 4; seed < 4 + c.seeds; ++seed) {
+    for (unsigned seed = c.first; seed < c.first + c.seeds; ++seed) {
       SCOPED_TRACE(seed);
       Restart();
       qevsim::Options opt{100.0};
@@ -260,12 +260,13 @@ TEST_F(AcqTest, AStreamThatLostAByteSaysSoAndKeepsThePointsBeforeIt) {
       int wrong = 0;
       for (std::int32_t k = 0; k < r.m_iNN && k < static_cast<std::int32_t>(clean.size()); ++k)
         wrong += !(std::fabs(r.m_y[k] - clean[k]) <= 0.01f * std::fabs(clean[k]) + 1e-9f);
+      EXPECT_EQ(wrong, 0) << r.m_iNN << " points kept; " << LinkFaultText();
       if (host_->LastBoxText() == "Link failed.") {
         ++said;
-        EXPECT_EQ(wrong, 0) << r.m_iNN << " points kept; " << LinkFaultText();
         EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 8u * r.m_iNN);  // the retrieve file's too
       } else {
         EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+        EXPECT_EQ(r.m_iNN, static_cast<std::int32_t>(clean.size()));
       }
     }
     EXPECT_GE(said, 1);

@@ -3,6 +3,7 @@
 // however they are reached, and the run ends whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ class TwoWindows : public RunnerSimTest {
   }
   void TearDown() override {
     host_->onPump = nullptr;
+    host_->pendingPaint.clear();  // the host outlives the windows (a case may Restart)
     app_->ExitInstance();
     app_.reset();
     RunnerSimTest::TearDown();
@@ -275,6 +277,63 @@ TEST_F(ModalInAnotherWindow, NoByteIsLostWhileAFileDialogHoldsTheProgram) {
     one->RunExperiment(nullptr);
     EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
     EXPECT_EQ(one->m_pointCount, kPoints);
+  }
+}
+
+// Control > Run in window 1, then Stop Run from window 2 (in front) before the run polls for a
+// stop, at each stage a run passes on its way there: asked for and not painted yet; its start
+// queued by the paint; its entry begun (Stop at the first message pumped inside it). Asked for or
+// queued, the run is withdrawn: no packet reaches the instrument and the queued start does
+// nothing (window 1 keeps its data). Begun, it ends at its first poll: the stop byte reaches the
+// instrument and not one point is recorded. Each time the commands come back.
+TEST_F(TwoWindows, StopEndsARunAtEveryStageBeforeItsFirstPoll) {
+  enum Stage { kAsked, kQueued, kEntered };
+  for (Stage stage : {kAsked, kQueued, kEntered}) {
+    SCOPED_TRACE(stage);
+    if (stage != kAsked) Restart();
+    CEcDoc* one = Active();
+    ASSERT_NE(one, nullptr);
+    Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:1", "cl:10", "si:0.002", "qt:0", "sens:1e-4"});
+    ASSERT_NE(app_->NewDocument(), nullptr);
+    CEcDoc* two = Active();
+    ASSERT_NE(two, one);
+    const std::string idle = Enabled(*app_);
+    host_->boxes.clear();
+    const size_t packets = sim_->Packets().size();
+    auto stop = [&] {
+      ASSERT_EQ(Active(), two);
+      app_->DispatchCommand(ID_CONTROL_STOP_RUN);
+    };
+
+    one->OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    ASSERT_EQ(one->m_runRequested, 1);
+    if (stage == kAsked) stop();
+    host_->PaintPending();  // the paint the request asks for queues the run's start
+    if (stage == kQueued) stop();
+    bool pressed = false;
+    if (stage == kEntered)
+      host_->onPump = [&] {
+        if (pressed || !one->m_run.runStarted) return;
+        pressed = true;
+        stop();
+      };
+    host_->DrainPosted();
+    host_->onPump = nullptr;
+
+    EXPECT_EQ(one->m_runRequested, 0);
+    EXPECT_EQ(one->m_run.userStop, 1);
+    EXPECT_EQ(one->m_pointCount, 0);
+    const std::vector<std::uint8_t> control = sim_->ControlBytes();
+    if (stage == kEntered) {
+      EXPECT_TRUE(pressed);
+      EXPECT_NE(std::find(control.begin(), control.end(), wire::kStopByte), control.end());
+    } else {
+      EXPECT_EQ(one->m_snapshot.m_sourceExperiment, 0);
+      EXPECT_EQ(sim_->Packets().size(), packets);
+      EXPECT_TRUE(control.empty());
+    }
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    EXPECT_EQ(Enabled(*app_), idle);
   }
 }
 

@@ -180,7 +180,7 @@ TEST(Frames, ADocumentsRunIsTheApplications) {
   EXPECT_FALSE(h.frame()->OnClose());
   auto* doc = dynamic_cast<CEcDoc*>(h.app->ActiveDocument());
   ASSERT_NE(doc, nullptr);
-  doc->m_runStarted = 1;  // as the paint marks a run it starts
+  doc->m_run.runStarted = 1;  // as the run entry marks a run it has begun
   h.app->DispatchCommand(ID_CONTROL_STOP_RUN);
   EXPECT_EQ(h.app->m_runControl.stopRequested, 1);
 }

@@ -97,6 +97,61 @@ TEST(SimCommands, MechanismThenSimulationGiveSimUnsavedData) {
   EXPECT_EQ(back.m_simSettings.reactions[1][0], 1e4f);
 }
 
+// Stop Run ends a CV simulation at every stage: asked for and not painted yet, or its start queued
+// by the paint, nothing is simulated, the data stay and the commands come back at once; under way,
+// it ends with the points it reached.
+TEST(SimCommands, StopEndsASimulationAskedForOrUnderWay) {
+  enum Stage { kAsked, kQueued, kUnderWay };
+  for (Stage stage : {kAsked, kQueued, kUnderWay}) {
+    SCOPED_TRACE(stage);
+    SimApp a;
+    CEcDoc& d = a.doc();
+    ScriptReversibleE(a.h.host.get());
+    a.Command(ID_SIM_MECHANISM);
+    d.m_pointCount = 7;
+    d.m_dataSaved = 1;
+    const std::string title = d.Title();
+    platform::HeadlessHost& host = a.h.host.get();
+    host.DrainPosted();
+    host.paintOnPump = false;  // the test paints
+    host.beeps.clear();
+    host.boxes.clear();
+    a.h.app->DispatchCommand(ID_SIM_CV_SIMULATE);
+    ASSERT_EQ(d.m_simRequested, 1);
+    EXPECT_FALSE(a.h.app->QueryCommandUI(ID_SIM_CV_SIMULATE).enabled);
+    if (stage == kAsked) a.h.app->DispatchCommand(ID_CONTROL_STOP_RUN);
+    host.PaintPending();  // queues the simulation's start
+    if (stage == kQueued) a.h.app->DispatchCommand(ID_CONTROL_STOP_RUN);
+    int pumps = 0;
+    if (stage == kUnderWay)
+      host.onPump = [&] {
+        if (++pumps == 30) a.h.app->DispatchCommand(ID_CONTROL_STOP_RUN);
+      };
+    host.DrainPosted();
+    host.onPump = nullptr;
+    EXPECT_EQ(d.m_simRequested, 0);
+    EXPECT_EQ(d.m_runRequested, 0);
+    EXPECT_EQ(d.m_runControl.active, 0);
+    EXPECT_TRUE(host.boxes.empty()) << host.LastBoxText();
+    if (stage == kUnderWay) {
+      EXPECT_GE(pumps, 30);
+      EXPECT_EQ(d.Title(), "Sim Unsaved");
+      EXPECT_GT(d.m_pointCount, 0);
+      EXPECT_LT(d.m_pointCount, 2000);
+    } else {
+      EXPECT_EQ(d.Title(), title);
+      EXPECT_EQ(d.m_pointCount, 7);
+    }
+    host.PaintPending();
+    host.DrainPosted();
+    EXPECT_TRUE(a.h.app->QueryCommandUI(ID_SIM_CV_SIMULATE).enabled);
+    EXPECT_TRUE(a.h.app->QueryCommandUI(ID_CONTROL_RUN_EXPERIMENT).enabled);
+    // Asked for again, it runs whole.
+    a.Command(ID_SIM_CV_SIMULATE);
+    EXPECT_EQ(d.m_pointCount, 2000);
+  }
+}
+
 TEST(SimCommands, FaultyMechanismStartsNothing) {
   SimApp a;
   CEcDoc& d = a.doc();

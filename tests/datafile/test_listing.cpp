@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/listdata.h"
@@ -363,6 +364,26 @@ TEST(ListingSave, ALongListingPassesThroughAFewPiecesOfMemory) {
   ASSERT_GT(size, std::size_t{40} << 20);
   EXPECT_LE(CachedBytes(l.m_outputPath), static_cast<std::size_t>(3 * platform::WriteBehind::kPiece + (1 << 20)))
       << "of " << size << " bytes";
+}
+
+// A data file's points go to the disk piece by piece as they are written too, but the save
+// neither waits for the older pieces nor gives back their pages (for a file of at most a few
+// arrays that costs more processor time than it saves): the file stays in the page cache, and
+// the sync of the safe replace is its one wait.
+TEST(DataFileSave, ALongDataFileStaysInThePageCache) {
+  constexpr std::size_t kPoints = 12000000;  // 48 MB of points
+  CDataFile f(kPoints);
+  f.m_typeWord = g_cfgMagic;
+  f.m_p.m_technique = 0;
+  f.m_p.m_initE = 0.5f, f.m_p.m_highE = 0.5f, f.m_p.m_lowE = -0.5f, f.m_p.m_si = 0.001f;
+  f.m_pointCount = static_cast<std::int32_t>(kPoints);
+  f.m_lastIndex = f.m_pointCount;
+  for (std::size_t i = 0; i < kPoints; ++i) f.m_y[i] = static_cast<float>(i % 1000) * 1e-9f;
+  const std::string path = TempPath("long.bin");
+  ASSERT_EQ(f.WriteBinaryFile(path), 1);
+  const std::size_t size = std::filesystem::file_size(path);
+  ASSERT_GT(size, std::size_t{45} << 20);
+  EXPECT_GE(CachedBytes(path), size - (std::size_t{1} << 20)) << "of " << size << " bytes";
 }
 
 TEST(ListingRoundTrip, ParametersOfACyclicVoltammogramComeBack) {

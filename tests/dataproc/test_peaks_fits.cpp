@@ -1,12 +1,18 @@
 // Peak and wave search, regression and polynomial fits, interactive peak
 // fitting and the smoothing layout of the present data.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
+#include "base/techname.h"
 #include "dataproc/dataproc.h"
 #include "dataproc/docnumeric.h"
 #include "dataproc/peakfit.h"
@@ -135,6 +141,149 @@ TEST(DataProcPeaks, DerivativeSearchLimits) {
       EXPECT_NEAR(e.m_peakHeight[0], 1e-6f, 2e-8f);
     }
   }
+}
+
+// The peak tables of a table of signals, pinned to the bit by a print of everything a search
+// leaves: every shape and polarity, rising and falling sweeps, noise, a flat stretch, a NaN, a
+// range shorter than the smoothing window, ranges that start and end inside the arrays, and the
+// derivative search. A change in how the search smooths or walks shows here.
+namespace {
+
+struct Signal {
+  int n;
+  float x0, step;                            // x = x0 + step * i
+  std::vector<std::array<double, 3>> peaks;  // centre, height, sigma (a negative sigma: a wave of that width)
+  double slope = 0, noise = 0;
+  int flatFrom = -1, flatTo = -1, nanAt = -1;
+};
+
+struct SearchCase {
+  Signal s;
+  int shape = 0;
+  float polarity = 0;
+  int cathodic = 1, technique = 0;
+  float peakWidth = 0.1f, si = 0.001f;
+  bool derivative = false;
+  int start = 0, end = -1;
+  std::uint64_t print;
+};
+
+void FillSignal(CDataProc& e, const Signal& s) {
+  std::uint32_t lcg = 12345;
+  for (int i = 0; i < s.n; ++i) {
+    const double x = s.x0 + static_cast<double>(s.step) * i;
+    double y = s.slope * x;
+    for (const auto& p : s.peaks)
+      y +=
+          p[2] > 0 ? p[1] * std::exp(-0.5 * std::pow((x - p[0]) / p[2], 2)) : p[1] / (1 + std::exp((p[0] - x) / -p[2]));
+    lcg = lcg * 1664525u + 1013904223u;
+    y += s.noise * (static_cast<double>(lcg >> 8) / 16777216.0 - 0.5);
+    if (i >= s.flatFrom && i < s.flatTo) y = 0;
+    e.m_x[i] = static_cast<float>(x);
+    e.m_y[i] = i == s.nanAt ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(y);
+  }
+}
+
+// FNV-1a over the bytes of what the search left.
+std::uint64_t PrintOfSearch(const CDataProc& e) {
+  std::uint64_t h = 14695981039346656037ull;
+  auto add = [&](const void* p, size_t n) {
+    for (size_t k = 0; k < n; ++k) h = (h ^ static_cast<const unsigned char*>(p)[k]) * 1099511628211ull;
+  };
+  const std::int32_t ints[] = {e.m_peakCount, e.m_peakNegative, e.m_order, e.m_filterPoints};
+  add(ints, sizeof ints);
+  add(&e.m_sampleInterval, sizeof(float));
+  add(e.m_peakStartIndex, sizeof e.m_peakStartIndex);
+  add(e.m_peakEndIndex, sizeof e.m_peakEndIndex);
+  for (const float* t :
+       {e.m_peakX, e.m_peakHeight, e.m_peakHalfX, e.m_peakHalfWidth, e.m_peakArea, e.m_baseLineX1, e.m_baseLineY1,
+        e.m_baseLineX2, e.m_baseLineY2, e.m_heightLineX1, e.m_heightLineY1, e.m_heightLineX2, e.m_heightLineY2,
+        e.m_upperLineX1, e.m_upperLineY1, e.m_upperLineX2, e.m_upperLineY2})
+    add(t, sizeof(float) * CDataProc::kPeakTableSize);
+  return h;
+}
+
+}  // namespace
+
+TEST(DataProcPeaks, PeakTablesOfATableOfSignalsStayAsPinned) {
+  const Signal two{4001, -0.2f, 0.0005f, {{0.3, 1e-5, 0.02}, {0.9, 6e-6, 0.03}}, 2e-6, 4e-7};
+  const Signal falling{4001, 1.8f, -0.0005f, {{0.3, -1e-5, 0.02}, {0.9, -6e-6, 0.03}}, -1e-6, 4e-7};
+  const Signal wave{3001, -0.5f, 0.0005f, {{0.25, 1e-5, -0.01}}, 1e-6, 1e-7};
+  const Signal flat{6001, 0.0f, 0.0005f, {{1.0, 1e-5, 0.02}, {2.2, 1e-5, 0.04}}, 0, 2e-7, 2500, 3300};
+  Signal nan = two;
+  nan.nanAt = 1030;
+  Signal noisy = two;
+  noisy.noise = 3e-6;
+  const Signal along{20001, 0.0f, 0.0002f, {{1.0, 1e-5, 0.02}, {2.5, 8e-6, 0.03}, {3.2, 5e-6, -0.02}}, 1e-6, 0};
+  const Signal pulses{3000, 0.0f, 0.1f, {{40, 1e-6, 0.6}, {120, 2e-6, 1.5}, {200, -1e-6, 0.8}, {260, 5e-7, 3}},
+                      0,    2e-8};
+  const SearchCase cases[] = {
+      {two, 0, 0, 1, 0, 0.1f, 0.0005f, false, 0, -1, 0xba68dc2ccd4cd52aull},
+      {two, 0, 0, 0, 0, 0.04f, 0.0005f, false, 0, -1, 0x5c7b75fad703ca2aull},
+      {two, 1, 0, 1, 0, 0.1f, 0.0005f, false, 0, -1, 0xd194e6019a804dd5ull},
+      {two, 2, 0, 1, 0, 0.1f, 0.0005f, false, 0, -1, 0x3132a0b32df7f9baull},
+      {falling, 0, 1, 1, 0, 0.1f, 0.0005f, false, 0, -1, 0x6c3c7204f16579a2ull},
+      {falling, 1, 0, 0, 0, 0.1f, 0.0005f, false, 0, -1, 0xb22e1bfb26f81218ull},
+      {wave, 2, 0, 1, 0, 0.05f, 0.0005f, false, 0, -1, 0x5c9c6fb7fbd2fdb6ull},
+      {wave, 2, 0, 1, 0, 0.05f, 0.0005f, false, 700, 2400, 0x5c9c6fb7fbd2fdb6ull},
+      {flat, 0, 0, 1, 0, 0.2f, 0.0005f, false, 0, -1, 0xb19fdda0a6fa4526ull},
+      {nan, 0, 0, 1, 0, 0.1f, 0.0005f, false, 0, -1, 0x5305a143a7dd0b2dull},
+      {noisy, 0, 0, 1, 0, 0.05f, 0.0005f, false, 0, -1, 0x486541a2142481c0ull},
+      {noisy, 1, 1, 0, 0, 0.05f, 0.0005f, false, 123, 3877, 0xa1abb96d91308bc4ull},
+      {two, 0, 0, 1, 0, 0.1f, 0.0005f, false, 1000, 1030, 0x5305a143a7dd0b2dull},
+      {two, 0, 0, 1, kTechPsa, 0.1f, 0.0005f, false, 0, -1, 0x0fb56a57d2bdaa37ull},
+      {along, 0, 0, 1, 0, 0.1f, 0.0002f, false, 0, -1, 0xb85f5488826a5768ull},
+      {along, 2, 0, 1, 0, 0.1f, 0.0002f, false, 7000, 20001, 0x3ace55f6b95b5a7aull},
+      {pulses, 0, 0, 1, 0, 0.5f, 0.1f, true, 0, -1, 0xd29d6d2b8ac54bacull},
+      {pulses, 0, 1, 1, 0, 0.5f, 0.1f, true, 0, -1, 0x956113454740a9e8ull},
+      {pulses, 0, 0, 1, 0, 0.5f, 0.1f, true, 350, 2900, 0xd29d6d2b8ac54bacull},
+  };
+  int k = 0;
+  for (const SearchCase& c : cases) {
+    CDataProc e(c.s.n);
+    FillSignal(e, c.s);
+    e.m_peakShape = c.shape, e.m_peakPolarity = c.polarity, e.m_derivPeakPolarity = static_cast<int>(c.polarity);
+    e.m_cathodicPositive = c.cathodic, e.m_technique = c.technique;
+    e.m_peakWidth = c.peakWidth, e.m_sampleInterval = c.si, e.m_maxPeakWidth = 10.0f, e.m_minPeakHeight = 1e-9f;
+    const int end = c.end < 0 ? c.s.n : c.end;
+    if (c.derivative) e.SearchDerivativePeaks(c.start, end);
+    else e.SearchPeaks(c.start, end);
+    EXPECT_EQ(PrintOfSearch(e), c.print) << "case " << k << ", " << e.m_peakCount << " peaks";
+    ++k;
+  }
+}
+
+// A search over millions of points keeps its smoothing only where its walks read it: most of the
+// pages of m_workA are never touched (they would have been written whole), and the smoothed slope
+// at any point of the range is the filter's.
+TEST(DataProcPeaks, ALongSearchTouchesOnlyThePagesItWalks) {
+  constexpr int n = 1 << 22;
+  CDataProc::ReleaseArrayPool();
+  CDataProc e(n);
+  ASSERT_TRUE(e.Ok());
+  for (int i = 0; i < n; ++i) {
+    const double x = 0.01 * i;
+    e.m_x[i] = static_cast<float>(x);
+    e.m_y[i] = static_cast<float>(1e-5 * std::exp(-0.5 * std::pow((x - 20000.0) / 0.1, 2)) + 1e-9 * x);
+  }
+  e.m_sampleInterval = 0.01f, e.m_peakWidth = 0.5f;
+  e.SearchPeaks(0, n);
+  ASSERT_EQ(e.m_peakCount, 1);
+  EXPECT_NEAR(e.m_peakX[0], 20000.0f, 0.011f);
+  const long page = sysconf(_SC_PAGESIZE);
+  const auto first = reinterpret_cast<std::uintptr_t>(e.m_workA) / page * page;
+  const size_t size = reinterpret_cast<std::uintptr_t>(e.m_workA + n) - first;
+  std::vector<unsigned char> in((size + page - 1) / page);
+  ASSERT_EQ(mincore(reinterpret_cast<void*>(first), size, in.data()), 0);
+  const auto resident = std::count_if(in.begin(), in.end(), [](unsigned char c) { return (c & 1) != 0; });
+  EXPECT_LT(resident, static_cast<std::ptrdiff_t>(in.size() / 4)) << resident << " of " << in.size() << " pages";
+  // The slope anywhere in the range is the filter's, to the bit.
+  std::vector<float> slopes;
+  for (int i : {0, 1, 2, 3, 777777, 2097151, 2097152, n - 3, n - 1}) slopes.push_back(e.SmoothedSlope(i));
+  e.m_order = 1, e.m_filterPoints = 5;
+  e.LeastSquaresFilter(0, n);
+  size_t k = 0;
+  for (int i : {0, 1, 2, 3, 777777, 2097151, 2097152, n - 3, n - 1}) EXPECT_EQ(slopes[k++], e.m_workA[i]) << i;
 }
 
 // The engine reads a caller's arrays where they lie: the peaks of each shape and the regression

@@ -34,29 +34,54 @@ TEST_F(ImpTest, SingleFrequencyRunMatchesTheCellsImpedance) {
   }
 }
 
-// Garbled lock-in sums (0.2 % of the instrument's bytes) end the run as a failed link where
-// they show: a sum whose mean the converter cannot give, or quarter means outside the extremes
-// sent with them.
-TEST_F(ImpTest, GarbledLockInSumsEndTheRunAsAFailedLink) {
+// Garbled bytes end the run as a failed link where they show. The lock-in bands below 100 Hz
+// (0.3 % of the bytes): a quarter sum whose mean the converter cannot give, or quarter means
+// outside the extremes sent with them. The record bands from 100 Hz up (3-byte sums of up to 63
+// converter readings, two records a frequency; 0.02 %): a sum the converter cannot give, or a
+// sample far outside its record's envelope. A garble that lands inside is believable; in a
+// record it moves the record's line by little, and every point kept is the cell's impedance.
+TEST_F(ImpTest, GarbledSumsAndRecordsEndTheRunAsAFailedLink) {
   struct Case {
-    unsigned seed;
-    const char* fault;
-  } cases[] = {{8, "a reading outside the converter's range"},
-               {4, "a record whose means lie outside its own extremes"}};
+    const char* what;
+    double garble;
+    float highFreq, lowFreq;
+    int pointsPerDecade;
+    const char* otherFault;  // found beside the converter's range
+    bool keptPointsChecked;
+    unsigned firstSeed;  // eight seeds from it
+  } cases[] = {
+      {"lock-in sums", 0.003, 99, 5, 10, "a record whose means lie outside its own extremes", false, 17},
+      {"records", 0.0002, 10000, 100, 6, "a record whose sample", true, 1},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.seed);
-    qevsim::Options o;
-    o.speed = 200, o.noise = 0, o.garble = 0.002, o.seed = c.seed;
-    Start(o);
-    CRun r(control_);
-    Common(r, 14);
-    r.m_impMode = 1;
-    r.m_highFreq = 100000, r.m_lowFreq = 5;
-    for (std::int32_t& n : r.m_impPointsPerDecade) n = 10;
-    r.Run(nullptr);
-    EXPECT_EQ(host_->LastBoxText(), "Link failed.");
-    EXPECT_EQ(LinkFaultText().rfind(c.fault, 0), 0u) << LinkFaultText();
-    Restart();
+    SCOPED_TRACE(c.what);
+    int range = 0, other = 0;
+    for (unsigned seed = c.firstSeed; seed < c.firstSeed + 8; ++seed) {
+      SCOPED_TRACE(seed);
+      qevsim::Options o;
+      o.speed = 200, o.noise = 0, o.garble = c.garble, o.seed = seed;
+      Start(o);
+      CRun r(control_);
+      Common(r, 14);
+      r.m_impMode = 1;
+      r.m_highFreq = c.highFreq, r.m_lowFreq = c.lowFreq;
+      for (std::int32_t& n : r.m_impPointsPerDecade) n = c.pointsPerDecade;
+      r.Run(nullptr);
+      const int n = r.m_iNN;
+      for (int k = 0; k < n && c.keptPointsChecked; ++k) {
+        const std::complex<double> z(r.m_y[k], r.m_y[n + k]), a = Analytic(r.m_x[k]);
+        EXPECT_NEAR(std::abs(z) / std::abs(a), 1.0, 0.02) << r.m_x[k] << " Hz of " << n << " points";
+        EXPECT_NEAR(std::arg(z) * 180 / M_PI, std::arg(a) * 180 / M_PI, 2.0) << r.m_x[k] << " Hz";
+      }
+      if (r.RunFailed()) {
+        EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+        range += LinkFaultText().rfind("a reading outside the converter's range", 0) == 0;
+        other += LinkFaultText().rfind(c.otherFault, 0) == 0;
+      }
+      Restart();
+    }
+    EXPECT_GE(range, 1);
+    EXPECT_GE(other, 1);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "instrument/acsignal.h"
@@ -161,6 +162,59 @@ TEST(SpectralLines, PickAndLineIndexStayInsideTheRecord) {
       EXPECT_GE(l.index - 1, 0);
       EXPECT_LT(l.index + 1, c.n);
     }
+  }
+}
+
+// A record under a sine stays within its own envelope whatever its amplitude, offset, noise
+// or harmonics. A sample whose byte was garbled on the way (a sum of 63 converter readings: the
+// middle byte moves the mean by up to 1036 codes, the high byte by up to 265,000) is found when
+// it lands far outside; one that lands inside (a low byte, or a middle byte under a large sine)
+// is a believable value and is not.
+TEST(RecordEnvelope, AGarbledSampleLiesFarOutsideAndAGoodRecordHasNone) {
+  constexpr int kN = 2048;
+  std::uint32_t seed = 99;
+  auto gauss = [&] {  // sum of uniforms: near enough to a normal deviate of unit spread
+    double s = 0;
+    for (int k = 0; k < 12; ++k) seed = seed * 1664525u + 1013904223u, s += (seed >> 8) / 16777216.0;
+    return s - 6;
+  };
+  // Codes (means of 63 readings) of a sine of `amplitude` codes on 32768 + offset, with noise.
+  auto record = [&](double amplitude, double offset, double noise, double harmonic) {
+    std::vector<float> v(kN);
+    for (int j = 0; j < kN; ++j) {
+      const double th = 2 * M_PI * 37.3 * j / kN;
+      v[j] = static_cast<float>(
+          std::round((32768 + offset + amplitude * std::sin(th) + harmonic * std::sin(3 * th) + noise * gauss()) * 63) /
+          63);
+    }
+    return v;
+  };
+  // The sample's 3-byte sum with byte `byte` xor `mask`.
+  auto garble = [](std::vector<float>& v, int j, int byte, int mask) {
+    auto sum = static_cast<std::uint32_t>(std::lround(v[j] * 63));
+    sum ^= static_cast<std::uint32_t>(mask) << (8 * byte);
+    v[j] = static_cast<float>(sum / 63.0);
+  };
+  struct Case {
+    const char* what;
+    std::vector<float> v;
+    int at, byte, mask;  // the garbled sample (-1 none) and its byte
+    bool found;
+  } cases[] = {
+      {"small sine, middle byte", record(80, 0, 0.3, 0), 700, 1, 0x80, true},
+      {"large sine, high byte", record(1300, 200, 2, 0), 3, 2, 0x10, true},
+      {"noise alone, middle byte", record(0, 0, 20, 0), 900, 1, 0x40, true},
+      {"large sine, middle byte (believable)", record(1300, -500, 2, 0), 1500, 1, 0x80, false},
+      {"small sine, low byte (believable)", record(80, 0, 0.3, 0), 700, 0, 0x40, false},
+      {"clean small sine", record(80, 0, 0.3, 0), -1, 0, 0, false},
+      {"clean sine with a third harmonic", record(1000, 300, 3, 250), -1, 0, 0, false},
+      {"clean noise alone", record(0, 0, 20, 0), -1, 0, 0, false},
+      {"a record that does not move", record(0, 0, 0, 0), -1, 0, 0, false},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.at >= 0) garble(c.v, c.at, c.byte, c.mask);
+    EXPECT_EQ(ac::FirstOutsideEnvelope(c.v.data(), kN, 16.0f), c.found ? c.at : -1);
   }
 }
 

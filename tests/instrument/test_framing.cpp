@@ -1,6 +1,7 @@
 // Placing a lost byte in a stream of fixed-width readings (ReadingFraming), on streams made
 // here: the shapes of signal the loops read (a slow decay without noise, a flat noisy
-// current, a steep sweep, converter sums), each with one byte lost and without. (Wide sums of
+// current, a steep sweep, converter sums, two values that take turns), each with one byte lost
+// and without. (Wide sums of
 // many readings are not placed by their bytes: a lost byte there makes a reading the converter
 // cannot give, which the runner finds at once.)
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ namespace {
 struct Stream {
   int bytes;
   std::vector<std::uint8_t> data;
+  int lanes = 1;  // values the readings take turns between
 };
 
 // `count` readings of `bytes` bytes, low byte first: the mean of `sums` converter readings
@@ -39,7 +41,7 @@ Stream Make(int bytes, int count, double sums, double noise, Mean mean) {
 
 std::int64_t Place(const Stream& s, long lost) {
   ReadingFraming f;
-  f.Begin(s.bytes);
+  f.Begin(s.bytes, s.lanes);
   for (long k = 0; k < static_cast<long>(s.data.size()); ++k)
     if (k != lost) f.Take(s.data[k]);
   return f.FirstMisframed();
@@ -56,6 +58,19 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
     return 3000 + 200.0 * (p < 300 ? p : 600 - p) + 8000 * std::exp(-std::pow((p - 150) / 20.0, 2));
   };
   auto spikes = [](int k) { return k % 500 < 3 ? 60000.0 : 31000.0; };  // real spikes, 3 readings long
+  // A quiet current that drifts a code in ten readings across a step of its high byte, then
+  // rises: misframed, the step (in the first byte) beside a standing low byte (in the last)
+  // looks like a reading in order.
+  auto drift = [](int k) { return k < 1000 ? 32700 + 0.1 * k : 32800 + 3.0 * (k - 1000); };
+  // Two values in turn: a current and an auxiliary voltage far from it; a current beside a
+  // second channel at the converter's rail; a channel 1 and a channel 2 sweeping apart.
+  auto withAux = [&](int k) { return k % 2 ? 12000 + 0.5 * (k / 2) : decay(k / 2); };
+  auto besideRail = [&](int k) { return k % 2 ? 65535.0 : flat(k); };
+  auto twoSweeps = [&](int k) { return k % 2 ? 60000 - sweep(k / 2) : sweep(k / 2); };
+  auto lanes = [](Stream s, int n) {
+    s.lanes = n;
+    return s;
+  };
   struct Case {
     const char* name;
     Stream stream;
@@ -68,11 +83,19 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
       {"2-byte, lost where nothing changes", Make(2, 1000, 1, 0, still), 801, 290},
       {"2-byte steep sweep", Make(2, 2000, 1, 2, sweep), 1501},
       {"4-byte sums of 200", Make(4, 1000, 200, 3, decay), 2002},
+      {"2-byte quiet drift, lost just before the high byte steps", Make(2, 2000, 1, 0, drift), 1341},
+      {"2-byte current and auxiliary voltage", lanes(Make(2, 4000, 1, 3, withAux), 2), 3001, 1490},
+      {"4-byte sums of a current beside a channel at its rail", lanes(Make(4, 4000, 100, 3, besideRail), 2), 6002},
+      {"2-byte two channels sweeping apart", lanes(Make(2, 4000, 1, 2, twoSweeps), 2), 5001},
       {"2-byte decay, nothing lost", Make(2, 1000, 1, 0, decay), -1},
       {"2-byte noise, nothing lost", Make(2, 2000, 1, 3, flat), -1},
       {"2-byte steep sweep, nothing lost", Make(2, 3000, 1, 2, sweep), -1},
       {"2-byte real spikes, nothing lost", Make(2, 3000, 1, 3, spikes), -1},
+      {"2-byte quiet drift, nothing lost", Make(2, 2000, 1, 0, drift), -1},
       {"4-byte sums, nothing lost", Make(4, 2000, 200, 3, sweep), -1},
+      {"2-byte current and auxiliary voltage, nothing lost", lanes(Make(2, 4000, 1, 3, withAux), 2), -1},
+      {"4-byte sums beside a channel at its rail, nothing lost", lanes(Make(4, 4000, 100, 3, besideRail), 2), -1},
+      {"2-byte two channels sweeping apart, nothing lost", lanes(Make(2, 4000, 1, 2, twoSweeps), 2), -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,10 +103,11 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
     if (c.lost < 0) {
       EXPECT_EQ(placed, -1);
     } else {
-      // The reading that held the lost byte, or one of the two before it: never a later one.
+      // The reading that held the lost byte, or one of the two of its value before it: never a
+      // later one.
       const std::int64_t held = c.lost / c.stream.bytes;
       EXPECT_LE(placed, held);
-      EXPECT_GE(placed, c.earliest >= 0 ? c.earliest : held - 2);
+      EXPECT_GE(placed, c.earliest >= 0 ? c.earliest : held - 2 * c.stream.lanes);
     }
   }
 }

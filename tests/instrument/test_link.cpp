@@ -132,6 +132,24 @@ TEST_F(BareTerminalTest, AStreamNobodyAskedForIsStoppedAndStillFailingSaysWhatTo
   ClearLinkFault();
 }
 
+// An echo garbled on the way is one byte where the sync byte was awaited: the check is made
+// again, without the stop sequence that an instrument streaming data nobody asked for gets.
+TEST_F(BareTerminalTest, AGarbledEchoIsCheckedAgainWithoutStoppingAnything) {
+  std::thread inst([this] {
+    std::uint8_t b = 0;
+    const std::uint8_t replies[3] = {static_cast<std::uint8_t>(wire::kSyncByte ^ 0x24), wire::kSyncByte,
+                                     wire::kAnswerByte};
+    for (const std::uint8_t reply : replies) {
+      for (int i = 0; i < 5000 && read(fd_, &b, 1) != 1; ++i) usleep(1000);
+      (void)!write(fd_, &reply, 1);
+    }
+  });
+  CSerialPort port;
+  EXPECT_EQ(port.CheckLinkRetrying(2, [](std::uint32_t ms) { usleep(ms * 1000); }), 1);
+  inst.join();
+  EXPECT_TRUE(Drain(0).empty());  // the instrument read the sync byte, the sync byte again and the model byte
+}
+
 TEST_F(BareTerminalTest, NumberReadsAreLittleEndianFloatsAndEveryWaitIsBounded) {
   CSerialPort port;
   Feed({0x01, 0x00, 0x00, 0x01});

@@ -373,7 +373,7 @@ TEST_F(DocSetup, RunControlCommands) {
   doc.OnControlZeroCurrent();
   EXPECT_EQ(doc.m_runControl.zeroCurrentRequested, 0);  // outside a run
   doc.OnControlRunExperiment();
-  doc.m_runStarted = 1;  // a window's paint started it: the run is under way
+  doc.m_run.runStarted = 1;  // its entry has begun it: the run is under way
   doc.OnControlPauseResume();
   EXPECT_EQ(doc.m_runControl.pauseRequested, 1);
   doc.OnControlPauseResume();

@@ -54,7 +54,7 @@ TEST_F(ViewTest, CvImageThroughOnDraw) {
 
 // A line through many points per pixel column is drawn from what its columns keep (their first,
 // lowest, highest and last point): the same pixels as every segment drawn, at the first paint,
-// at a repaint, zoomed in and after one point changed, for a CV (with its results), an i-t curve
+// at a repaint, zoomed out and in and after one point changed, for a CV (with its results), an i-t curve
 // and an impedance spectrum. A repaint of unchanged data draws from the kept columns; a zoom and
 // a changed point work them out again.
 TEST_F(ViewTest, CurvesDrawnFromTheirPixelColumnsLookLikeEverySegment) {
@@ -114,6 +114,12 @@ TEST_F(ViewTest, CurvesDrawnFromTheirPixelColumnsLookLikeEverySegment) {
     const auto& xs = std::as_const(d.m_dataX);
     const auto& ys = std::as_const(d.m_dataY);
     const float x0 = view.m_fXMin, x1 = view.m_fXMax, y0 = view.m_fYMin, y1 = view.m_fYMax;
+    // Zoomed out tenfold in x: thousands of points in a column, whole blocks of them in one.
+    view.m_fXMin = x0 - 4.5f * (x1 - x0), view.m_fXMax = x1 + 4.5f * (x1 - x0);
+    d.m_zoomed = 1;
+    const QImage wide = paint(false);
+    EXPECT_FALSE(wide == first);
+    EXPECT_TRUE(paint(true) == wide);
     view.m_fXMin = x0 + 0.3f * (x1 - x0), view.m_fXMax = x0 + 0.6f * (x1 - x0);
     std::int64_t k = d.m_plotRangeStart;
     while (k < d.m_plotRangeEnd && !(xs[k] > x0 + 0.44f * (x1 - x0) && xs[k] < x0 + 0.46f * (x1 - x0))) ++k;
