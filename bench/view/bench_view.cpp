@@ -127,18 +127,23 @@ BENCHMARK(BM_CvFirstPaint)->Unit(benchmark::kMillisecond);
 // A new document of 16,777,216 points takes about a second to fill outside the timing.
 BENCHMARK(BM_CvFirstPaint16M)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The paint settings and the 16,777,216-point CV in the document; false (the bench skipped) when
+// its arrays are too small.
+bool LargestCv(benchmark::State& state, TestDoc& d) {
+  PaintSettings(kLargest);
+  if (FillCv(d, kLargest)) return true;
+  state.SkipWithError("the document's arrays are too small (one data length per process)");
+  return false;
+}
+
 // The preparation of the plot data of the 16,777,216-point CV (as after a run, a file load or a
 // processing step): the plot arrays written from the data, and what is kept with them.
 void BM_CvPrepare16M(benchmark::State& state) {
   App();
   TempHome home;
   platform::ScopedHeadlessHost host;
-  PaintSettings(kLargest);
   TestDoc d;
-  if (!FillCv(d, kLargest)) {
-    state.SkipWithError("the document's arrays are too small (one data length per process)");
-    return;
-  }
+  if (!LargestCv(state, d)) return;
   for (auto _ : state) d.PreparePlotData();
   state.SetItemsProcessed(state.iterations() * kLargest);
 }
@@ -150,12 +155,8 @@ void BM_ArrayPass16M(benchmark::State& state) {
   App();
   TempHome home;
   platform::ScopedHeadlessHost host;
-  PaintSettings(kLargest);
   TestDoc d;
-  if (!FillCv(d, kLargest)) {
-    state.SkipWithError("the document's arrays are too small (one data length per process)");
-    return;
-  }
+  if (!LargestCv(state, d)) return;
   const float* x = std::as_const(d).m_dataX.data();
   const float* y = std::as_const(d).m_dataY.data();
   for (auto _ : state) {

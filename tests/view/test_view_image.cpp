@@ -52,6 +52,24 @@ TEST_F(ViewTest, CvImageThroughOnDraw) {
 }
 
 
+// The document's data prepared and shown in the view as drawn data.
+void ShowInView(CEcDoc& d, CEcView& view) {
+  d.PreparePlotData();
+  d.m_dataDrawn = 1;
+  g_lastPaintTechnique = d.m_technique;
+  g_lastPaintImpSimMode = d.m_circuitEditorOn;
+  d.AddView(&view);
+}
+
+// The view's picture at 1000 x 640; with every segment drawn, the reference picture.
+QImage PaintOf(CEcView& view, bool everySegment) {
+  CGraphDraw::s_everySegment = everySegment;
+  platform::ImageCanvas canvas(1000, 640);
+  view.OnDraw(canvas.dc());
+  CGraphDraw::s_everySegment = false;
+  return canvas.Finish().copy();
+}
+
 // A line through many points per pixel column is drawn from what its columns keep (their first,
 // lowest, highest and last point): the same pixels as every segment drawn, at the first paint,
 // at a repaint, zoomed out and in and after one point changed, for a CV (with its results), an i-t curve
@@ -92,19 +110,9 @@ TEST_F(ViewTest, CurvesDrawnFromTheirPixelColumnsLookLikeEverySegment) {
     auto doc = std::make_unique<TestDoc>();
     CEcDoc& d = *doc;
     c.make(d);
-    d.PreparePlotData();
-    d.m_dataDrawn = 1;
-    g_lastPaintTechnique = d.m_technique;
-    g_lastPaintImpSimMode = d.m_circuitEditorOn;
     CEcView view;
-    d.AddView(&view);
-    auto paint = [&](bool everySegment) {
-      CGraphDraw::s_everySegment = everySegment;
-      platform::ImageCanvas canvas(1000, 640);
-      view.OnDraw(canvas.dc());
-      CGraphDraw::s_everySegment = false;
-      return canvas.Finish().copy();
-    };
+    ShowInView(d, view);
+    auto paint = [&](bool everySegment) { return PaintOf(view, everySegment); };
     const QImage first = paint(false);
     const int builds = view.CurveColumnBuilds();
     EXPECT_TRUE(paint(false) == first);
@@ -164,23 +172,13 @@ TEST_F(ViewTest, RangesAndColumnsFollowEveryWriteOfThePlotArrays) {
   CEcDoc& d = *doc;
   MakeCv(d, 120000);
   for (int i = 0; i < 240000; ++i) d.m_workY[i] += 2e-8f * std::sin(7919.0f * static_cast<float>(i));
-  d.PreparePlotData();
+  CEcView view;
+  ShowInView(d, view);
   const auto& xs = std::as_const(d.m_dataX);
   const auto& ys = std::as_const(d.m_dataY);
   EXPECT_TRUE(d.m_dataXRuns.Cover(xs, d.m_plotRangeStart, d.m_plotRangeEnd));
   EXPECT_TRUE(d.m_dataYRuns.Cover(ys, d.m_plotRangeStart, d.m_plotRangeEnd));
-  d.m_dataDrawn = 1;
-  g_lastPaintTechnique = d.m_technique;
-  g_lastPaintImpSimMode = d.m_circuitEditorOn;
-  CEcView view;
-  d.AddView(&view);
-  auto paint = [&](bool everySegment) {
-    CGraphDraw::s_everySegment = everySegment;
-    platform::ImageCanvas canvas(1000, 640);
-    view.OnDraw(canvas.dc());
-    CGraphDraw::s_everySegment = false;
-    return canvas.Finish().copy();
-  };
+  auto paint = [&](bool everySegment) { return PaintOf(view, everySegment); };
   // The range of the points themselves, as the loop over them finds it.
   auto expectRangeOfThePoints = [&](const char* when) {
     const std::int64_t a = d.m_plotRangeStart, b = d.m_plotRangeEnd;
