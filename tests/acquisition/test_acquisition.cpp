@@ -250,10 +250,7 @@ TEST_F(AcqTest, AStreamThatLostAByteSaysSoAndKeepsThePointsBeforeIt) {
     int said = 0;
     for (unsigned seed = c.first; seed < c.first + c.seeds; ++seed) {
       SCOPED_TRACE(seed);
-      Restart();
-      qevsim::Options opt{100.0};
-      opt.noise = 0, opt.drop = c.drop, opt.seed = seed;
-      Start(opt);
+      RestartLosingBytes(100.0, c.drop, seed);
       CRun r(control_);
       load(r, c.technique);
       r.Run(nullptr);
