@@ -443,7 +443,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
       const std::string why = platform::Format(
           "%u bytes after the stop, not whole %d-byte readings: bytes of the instrument's data were lost", tail,
           static_cast<int>(m_readingBytes));
-      if (m_framing.FirstMisframed() >= 0) FailDataAtReading(why, m_framing.FirstMisframed());
+      if (m_framing.FirstMisframed() >= 0) FailDataAtReading(why, m_framing.FirstDoubtful());
       else FailDataUnplaced(why);
     }
   }
@@ -472,8 +472,10 @@ void CRun::DropPointCutByFault() {
 }
 
 void CRun::FindMisframedStream() {
+  // Found misframed, the stream lost bytes: an earlier stretch that a second loss put right
+  // again may have left every reading after it late, so the cut goes back to the first doubtful one.
   if (m_readingBytes > 0 && m_framing.FirstMisframed() >= 0)
-    FailDataAtReading("the instrument's readings stopped lining up (bytes were lost)", m_framing.FirstMisframed());
+    FailDataAtReading("the instrument's readings stopped lining up (bytes were lost)", m_framing.FirstDoubtful());
 }
 
 void CRun::ApplyOutcomeCut() {
