@@ -138,6 +138,13 @@ class RunnerSimTest : public SimTest {
     CRun::ClearLoops();
     SimTest::TearDown();
   }
+  // The instrument started for a technique of the test's own: the simulator answers the start
+  // code 13 with `stream`, and the runner hands chronoamperometry (4) to `loop`.
+  void StartStub(qevsim::StreamFn stream, RunLoopFn loop, const qevsim::Options& options) {
+    qevsim::RegisterStream(13, stream);
+    Start(options);
+    CRun::RegisterLoop(4, loop);
+  }
   std::vector<std::uint8_t> RetrieveBytes() {
     std::ifstream in(platform::ReplaceExtension(platform::ProgramPath(), ".tmp"), std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});

@@ -419,6 +419,13 @@ void StubStream(qevsim::Instrument& in, const qevsim::Packet& p) {
   }
 }
 
+// Point i of a loop into the arrays, the counts and the retrieve file.
+void StorePoint(CRun& r, RunRecorder& rec, int i, float x, float y) {
+  r.m_x[i] = x, r.m_y[i] = y;
+  r.m_iNN = i + 1, r.m_pointCount = i;
+  rec.Values(x, y);
+}
+
 // The runner's side: cell on, pre-run steps, start, points into the arrays and the retrieve file.
 void StubLoop(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
@@ -436,9 +443,7 @@ void StubLoop(CRun& r, platform::DrawContext* dc) {
     float b = r.ReadValueWait2(dc);
     if (r.m_abortState) break;
     float x = a * 0.01f, y = (b - 32768) / 32768 * 10 * r.m_sensScale;
-    r.m_x[i] = x, r.m_y[i] = y;
-    r.m_iNN = i + 1, r.m_pointCount = i;
-    rec.Values(x, y);
+    StorePoint(r, rec, i, x, y);
     rec.Plot(x, y);
     if (r.CheckAbortLevel(y) || r.CheckStop(dc)) break;
     rec.EndPoint();
@@ -463,9 +468,7 @@ void AwaitStubPoints(CRun& run) {
 }
 
 TEST_F(RunnerSimTest, DispatchRunsTheStubLoopAndWritesEveryPoint) {
-  qevsim::RegisterStream(13, StubStream);
-  Start({50.0});
-  CRun::RegisterLoop(4, StubLoop);
+  StartStub(StubStream, StubLoop, {50.0});
   platform::RecordingContext dc({640, 480});
   CRun run(control_);
   FillStubRun(run);
@@ -517,12 +520,10 @@ void TailLoop(CRun& r, platform::DrawContext* dc) {
 // run's calibration check reads the store as it is (the reference scale too), asks nothing
 // and rewrites nothing.
 TEST_F(RunnerSimTest, AStreamsTailIsNotReadAsTheRepliesAfterTheRun) {
-  qevsim::RegisterStream(13, TailStream);
-  Start({50.0});
+  StartStub(TailStream, TailLoop, {50.0});
   const auto v = static_cast<std::uint32_t>(std::lround(1.01 * 2147483648.0));  // reference scale 1.01
   sim_->PokeStore(wire::kStoreRefScale, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
                                          static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
-  CRun::RegisterLoop(4, TailLoop);
   platform::RecordingContext dc({640, 480});
   CRun run(control_);
   FillStubRun(run);
@@ -557,10 +558,7 @@ void StopInsideAReadingLoop(CRun& r, platform::DrawContext* dc) {
   WaitUntil([] { return platform::ThePort().QueuedBytes() >= 4 * kWideReadings; });
   r.BeginReadingStream(4, 1);
   for (int i = 0; i < 10; ++i) {
-    const float y = r.ReadValueWait4(dc);
-    r.m_x[i] = static_cast<float>(i), r.m_y[i] = y;
-    r.m_iNN = i + 1, r.m_pointCount = i;
-    rec.Values(r.m_x[i], y);
+    StorePoint(r, rec, i, static_cast<float>(i), r.ReadValueWait4(dc));
     rec.EndPoint();
   }
   r.ReadValueWait1(dc);
@@ -573,9 +571,7 @@ void StopInsideAReadingLoop(CRun& r, platform::DrawContext* dc) {
 // readings after it they are still whole readings, not bytes lost on the way. The run keeps
 // its points and fails nothing.
 TEST_F(RunnerSimTest, AStopInsideAReadingIsNotTakenForLostBytes) {
-  qevsim::RegisterStream(13, WideStream);
-  Start({50.0});
-  CRun::RegisterLoop(4, StopInsideAReadingLoop);
+  StartStub(WideStream, StopInsideAReadingLoop, {50.0});
   platform::RecordingContext dc({640, 480});
   CRun run(control_);
   FillStubRun(run);
@@ -629,9 +625,7 @@ TEST_F(RunnerSimTest, AWaitThatDrawsAPaintHandsBackTheWholeClient) {
 }
 
 TEST_F(RunnerSimTest, StopEndsTheRunWithTwoStopBytes) {
-  qevsim::RegisterStream(13, StubStream);
-  Start({20.0});
-  CRun::RegisterLoop(4, StubLoop);
+  StartStub(StubStream, StubLoop, {20.0});
   CRun run(control_);
   FillStubRun(run);
   host_->onPump = [&] {
@@ -647,9 +641,7 @@ TEST_F(RunnerSimTest, StopEndsTheRunWithTwoStopBytes) {
 }
 
 TEST_F(RunnerSimTest, PauseThenStopSendsOneStopByteAndNoResume) {
-  qevsim::RegisterStream(13, StubStream);
-  Start({20.0});
-  CRun::RegisterLoop(4, StubLoop);
+  StartStub(StubStream, StubLoop, {20.0});
   CRun run(control_);
   FillStubRun(run);
   int pumps = 0;
@@ -669,9 +661,7 @@ TEST_F(RunnerSimTest, PauseThenStopSendsOneStopByteAndNoResume) {
 // and every run said "Link failed." until the instrument was switched off and on. The next run
 // stops that stream as a run's clean-up does, links and runs.
 TEST_F(RunnerSimTest, AnInstrumentStillStreamingARunThatNobodyEndedIsStoppedAndTheNextRunRuns) {
-  qevsim::RegisterStream(13, StubStream);
-  Start({2.0});
-  CRun::RegisterLoop(4, StubLoop);
+  StartStub(StubStream, StubLoop, {2.0});
   {
     CRun dead(control_);  // its program is gone: nobody reads the stream or stops it
     FillStubRun(dead);
@@ -796,9 +786,7 @@ TEST_F(RunnerSimTest, InjectedFaultsEndTheRunCleanlyKeepingEveryPoint) {
                           {"garble", garble, -1, false}};
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);
-    qevsim::RegisterStream(13, StubStream);
-    Start(f.opt);
-    CRun::RegisterLoop(4, StubLoop);
+    StartStub(StubStream, StubLoop, f.opt);
     auto t0 = std::chrono::steady_clock::now();
     {
       CRun run(control_);
@@ -940,14 +928,12 @@ TEST_F(RunnerSimTest, CalibrationCheckLoadsTheStoreAndOcpReadsTheCell) {
 // The run's first link check is made again when its echo comes late, as every command's is:
 // a loaded machine does not fail the run, and the log of a failed link names the wait.
 TEST_F(RunnerSimTest, ALateEchoOfTheRunsFirstLinkCheckDoesNotFailTheRun) {
-  qevsim::RegisterStream(13, StubStream);
   // The first echo comes three waits late: beyond the first check's wait (the protocol's 110 ms,
   // or the floor QEV_MIN_WAIT_MS sets), well within the ten checks the run may make.
   const int wait = std::max(110, platform::SerialPort::MinimumWaitMs());
   qevsim::Options opt{50.0};
   opt.firstEchoLagSec = 3 * wait / 1000.0;
-  Start(opt);
-  CRun::RegisterLoop(4, StubLoop);
+  StartStub(StubStream, StubLoop, opt);
   CRun run(control_);
   FillStubRun(run);
   EXPECT_EQ(run.Run(nullptr), 1) << host_->LastBoxText();

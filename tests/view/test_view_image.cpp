@@ -304,12 +304,8 @@ TEST_F(ViewTest, CorrosionResultsImage) {
   d.m_firstIndex = 0, d.m_lastIndex = n;
   d.CopyParamsToData();
   d.PreparePlotData();
-  host_->dialogScripts.push_back([](platform::Dialog& dlg) {
-    dlg.SetText(CCorr::kIdFormulaWeight, "55.845");
-    dlg.SetText(CCorr::kIdElectrons, "2");
-    dlg.SetText(CCorr::kIdDensity, "7.87");
-    dlg.Command(platform::kIdcOk);
-  });
+  AnswerNextDialog({{CCorr::kIdFormulaWeight, "55.845"}, {CCorr::kIdElectrons, "2"}, {CCorr::kIdDensity, "7.87"}},
+                   platform::kIdcOk);
   d.OnAnalysisSpecialAnalysis();
   ASSERT_EQ(d.m_tafelResults, 1);
   const QImage img = DrawAnalysisPlot(d);
@@ -327,14 +323,12 @@ namespace {
 TEST_F(ViewTest, ParallelXyPlotImage) {
   CEcDoc& d = *doc_;
   host_->fileAnswers.push_back(WriteTitledXyFiles(home_));
-  host_->dialogScripts.push_back([](platform::Dialog& dlg) {
-    dlg.SetText(CXYPlot::IDC_EDITOR, "1,1\n2,3\n3,4\n");
-    dlg.SetText(CXYPlot::IDC_XTITLE, "Concentration");
-    dlg.SetText(CXYPlot::IDC_XUNIT, "uM");
-    dlg.SetText(CXYPlot::IDC_YTITLE, "Height");
-    dlg.SetText(CXYPlot::IDC_YUNIT, "nA");
-    dlg.Command(CXYPlot::IDC_PARALLEL);
-  });
+  AnswerNextDialog({{CXYPlot::IDC_EDITOR, "1,1\n2,3\n3,4\n"},
+                    {CXYPlot::IDC_XTITLE, "Concentration"},
+                    {CXYPlot::IDC_XUNIT, "uM"},
+                    {CXYPlot::IDC_YTITLE, "Height"},
+                    {CXYPlot::IDC_YUNIT, "nA"}},
+                   CXYPlot::IDC_PARALLEL);
   d.OnGraphicsXYPlot();
   ASSERT_EQ(d.m_plotMode, 2);
   const QImage img = DrawAnalysisPlot(d);
@@ -613,12 +607,10 @@ TEST_F(ViewTest, ADerivedPlotsHeaderAndLegendLeaveWithIt) {
        }},
       {"xy", "X-Y test",
        [this](CEcDoc& d) {
-         host_->dialogScripts.push_back([](platform::Dialog& dlg) {
-           dlg.SetText(CXYPlot::IDC_EDITOR, "1,1\n2,3\n3,4\n");
-           dlg.SetText(CXYPlot::IDC_HEADER, "X-Y test");
-           dlg.SetText(CXYPlot::IDC_XTITLE, "Concentration");
-           dlg.Command(CXYPlot::IDC_PLOT);
-         });
+         AnswerNextDialog({{CXYPlot::IDC_EDITOR, "1,1\n2,3\n3,4\n"},
+                           {CXYPlot::IDC_HEADER, "X-Y test"},
+                           {CXYPlot::IDC_XTITLE, "Concentration"}},
+                          CXYPlot::IDC_PLOT);
          d.OnGraphicsXYPlot();
          ASSERT_EQ(d.m_xyPlot, 1);
        }},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ecdoc.h"
@@ -38,6 +39,13 @@ class ViewTest : public ::testing::Test {
   float PX(int i) const { return doc_->m_dataX[i]; }
   float PY(int i) const { return doc_->m_dataY[i]; }
   std::pair<int, int> Range() const { return {doc_->m_plotRangeStart, doc_->m_plotRangeEnd}; }
+  // The next dialog opened gets these texts in its fields, then the button pressed.
+  void AnswerNextDialog(std::vector<std::pair<int, std::string>> texts, int button) {
+    host_->dialogScripts.push_back([texts = std::move(texts), button](platform::Dialog& dlg) {
+      for (const auto& [id, text] : texts) dlg.SetText(id, text);
+      dlg.Command(button);
+    });
+  }
 
   TempHome home_;
   platform::ScopedHeadlessHost host_;
