@@ -419,10 +419,11 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     SendCommand(wire::kSetIrCompOn);
     m_sensScale = m_sensitivity, m_sensScale2 = m_sensitivity2;
     if (m_accessory == wire::kAccessoryBooster && m_wSens == 0) m_sensScale *= 2;
+    // The filters settle (a Stop ends the wait: the loop then ends the run at its first look).
     int k = std::max(m_eFilter, m_ieFilter);
-    if (k == 6) WaitPumping(100);
-    if (k == 7) WaitPumping(1000);
-    if (k == 8) WaitPumping(10000);
+    if (k == 6) WaitUnlessStopped(100);
+    if (k == 7) WaitUnlessStopped(1000);
+    if (k == 8) WaitUnlessStopped(10000);
   }
   if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
   // Live plot.
