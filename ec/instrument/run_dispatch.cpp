@@ -236,6 +236,7 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   m_lastRunError = 0;
   m_outcome.Reset();
   m_cutApplied = RunOutcome::kAllStored;
+  m_storedBeforeCut = -1;
   m_pointsLaidOut = 0;
   BeginReadingStream(0, 1);
   ClearLinkFault();
@@ -497,7 +498,10 @@ void CRun::ApplyOutcomeCut() {
     m_outcome.FailData(m_outcome.What(), 0, "the points were laid out in curves before the fault was found");
     keep = 0;
   }
-  if (keep < m_iNN) KeepPoints(keep);
+  if (keep < m_iNN) {
+    if (m_storedBeforeCut < 0) m_storedBeforeCut = m_iNN;
+    KeepPoints(keep);
+  }
   m_cutApplied = m_outcome.FirstDoubtful();
 }
 
@@ -508,8 +512,9 @@ bool CRun::SettleOutcome() {
     FailLinkAsNoted("the instrument did not answer");
   FindMisframedStream();
   if (!m_outcome.Failed()) return false;
-  const std::int32_t stored = m_iNN;
   ApplyOutcomeCut();
+  // A loop that laid its points out had them cut before: the log counts them as stored.
+  const std::int32_t stored = std::max(m_storedBeforeCut, m_iNN);
   std::fprintf(stderr, "%s\n", m_outcome.LogText(stored, m_iNN).c_str());
   // What the messages read (LinkFaultText) is the outcome's reason, not a later wait's.
   NoteLinkFault(m_outcome.What().empty() ? m_outcome.Reason() : m_outcome.What(), m_outcome.BoundMs(),

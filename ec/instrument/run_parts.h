@@ -326,6 +326,8 @@ struct RunData {
   void DropPointBeforeFault();
   // The first doubtful point of the run's outcome that the points were last cut at.
   std::int64_t m_cutApplied = RunOutcome::kAllStored;
+  // The points stored when the first cut was applied (-1: none yet), for the run's log line.
+  std::int32_t m_storedBeforeCut = -1;
   // Set once the loop has laid its points out (curves or channels one after another): the
   // count no longer moves.
   std::int32_t m_pointsLaidOut = 0;
