@@ -32,6 +32,7 @@ std::int32_t Samples(float time, float si) {
 struct Totals {
   double samples = 0, holds = 0;
   std::int32_t firstStatus = 0;
+  long segments = 0;  // as the instrument takes them from their 16-bit word
 };
 
 // m_si from the set interval, doubled until the segment counts fit 16 bits;
@@ -56,6 +57,7 @@ Totals SegmentCounts(CRun& r, bool holds) {
   r.m_wStartA = std::max(1, r.m_wStartA);
   r.m_wStartB = std::max(1, r.m_wStartB);
   const long segments = static_cast<long>(std::clamp(r.m_segments + 0.001f, 0.0f, 1e6f));
+  tot.segments = segments & 0xFFFF;
   for (long s = 0; s < segments; ++s) {
     const bool cathodic = ((s % 2) == 0) == (tot.firstStatus == 0);
     tot.samples += cathodic ? r.m_wStartA : r.m_wStartB;
@@ -114,6 +116,53 @@ void FollowSegments(std::int32_t status, std::int32_t* previous, long* segment) 
   if ((*previous == 0 && status == 1) || (*previous == 1 && status == 0)) ++*segment, *previous = status;
 }
 
+// The statuses the instrument can send as the run goes on: a polarity's readings up to its
+// segment's count, a hold's up to the hold's count (none without the hold), a change of
+// polarity that begins the next segment, and the end once the last segment has begun. A byte
+// lost on the way frames the later readings from the wrong bytes, and a garbled status is one
+// the run cannot have: either shows as a status out of turn, or as an end that never comes.
+// A status read from a data byte may pass for as long as the signal stays flat, so a fault
+// found here cannot be placed: the run keeps no point.
+class StatusTurns {
+ public:
+  // counts and holds by polarity (0 the cathodic segments, 1 the anodic ones).
+  StatusTurns(long segments, std::int32_t count0, std::int32_t count1, std::int32_t hold0, std::int32_t hold1)
+      : segments_(segments), counts_{count0, count1}, holds_{hold0, hold1} {}
+  // The status of the next reading: why it cannot come now, or null (it is counted).
+  const char* Take(std::int32_t status) {
+    if (status == 0 || status == 1) {
+      hold_ = -1;  // a hold ends with the first reading of the current
+      if (status != polarity_) {
+        if (++begun_ > segments_) return "a segment more than the run has (bytes were lost or garbled)";
+        polarity_ = status, inSegment_ = 0;
+      }
+      if (++inSegment_ > counts_[status]) return "more readings in a segment than it has (bytes were lost or garbled)";
+      return nullptr;
+    }
+    if (status == kHoldStatusHigh || status == kHoldStatusLow) {
+      const int h = status - kHoldStatusHigh;
+      if (status != hold_) hold_ = status, inHold_ = 0;
+      if (++inHold_ > holds_[h]) return "a hold reading the run does not have (bytes were lost or garbled)";
+      return nullptr;
+    }
+    return "a status byte the instrument does not send (bytes were lost or garbled)";
+  }
+  // The end of the run: why it cannot come now, or null.
+  const char* End() const {
+    return begun_ < segments_ ? "the end of the run before its last segment (bytes were lost or garbled)" : nullptr;
+  }
+  // At most the last reading and the end remain to come: the instrument falling silent now
+  // means that bytes lost earlier took the end into the readings.
+  bool EndDue() const { return begun_ >= segments_ && polarity_ >= 0 && inSegment_ + 1 >= counts_[polarity_]; }
+
+ private:
+  long segments_;
+  std::int32_t counts_[2], holds_[2];
+  long begun_ = 0;
+  std::int32_t polarity_ = -1, hold_ = -1;
+  std::int64_t inSegment_ = 0, inHold_ = 0;
+};
+
 // A stored point into a pane, its y axis widened first when needed.
 void PlotStored(RunRecorder& rec, LivePlot::Pane pane, float x, float y) {
   rec.Select(pane);
@@ -166,14 +215,60 @@ static bool SingleWord(std::int32_t mode) {
   return mode == kFastWords || mode == kTwoReadings + kFastWords || mode == kSecondCurrent + kFastWords;
 }
 
+// The spare byte behind the status in the single-word modes (it carries nothing); false when
+// a stop or a fault ended the read.
+static bool SkipSpareByte(CRun& r, platform::DrawContext* dc) {
+  if (SingleWord(r.m_wDataMode)) r.ReadValueWaitBytes(dc, 1);
+  return !r.m_abortState;
+}
+
 // The status byte and, in the single-word modes, the spare byte behind it; -1
 // at the end of the run or on a stop.
 std::int32_t ReadStatus(CRun& r, platform::DrawContext* dc) {
   const std::int32_t status = r.ReadValueWait1(dc);
-  if (r.m_abortState || status == kEndStatus) return -1;
-  if (SingleWord(r.m_wDataMode)) {
-    r.ReadValueWaitBytes(dc, 1);  // carries nothing
-    if (r.m_abortState) return -1;
+  if (r.m_abortState || status == kEndStatus || !SkipSpareByte(r, dc)) return -1;
+  return status;
+}
+
+// The bytes of one reading on the line: the status, the spare byte of the single-word modes
+// and the values.
+static int ReadingBytes(std::int32_t mode, int values) {
+  return 1 + (SingleWord(mode) ? 1 : 0) + values * BytesOfMode(mode);
+}
+
+// The reading ended without its value or the next status: when the run's end was due, bytes
+// were lost (see StatusTurns), else the fault stands as reported (a stop, a stall).
+static void EndedInsideTheStream(CRun& r, const StatusTurns& turns) {
+  if (r.RunFailed() && turns.EndDue())
+    r.FailData("no end of the run after its last reading (bytes were lost)", 0,
+               "a byte lost before the end framed the readings from the wrong bytes; where cannot be found");
+}
+
+// ReadStatus checked against the run's turns: also -1 on a status out of turn, an end before
+// its time or a silence where only the end could come (reported here).
+static std::int32_t ReadStatusInTurn(CRun& r, platform::DrawContext* dc, StatusTurns& turns) {
+  const std::int32_t status = r.ReadValueWait1(dc);
+  if (r.m_abortState) {
+    EndedInsideTheStream(r, turns);
+    return -1;
+  }
+  if (status == kEndStatus) {
+    if (const char* why = turns.End()) {
+      r.FailDataUnplaced(why);
+    } else {
+      // Nothing follows the end: the stream's count starts again, so that whatever the line
+      // still holds after the loop must be whole readings.
+      r.BeginReadingStream(r.m_readingBytes, 1, 1, false);
+    }
+    return -1;
+  }
+  if (const char* why = turns.Take(status)) {
+    r.FailDataUnplaced(why);
+    return -1;
+  }
+  if (!SkipSpareByte(r, dc)) {
+    EndedInsideTheStream(r, turns);
+    return -1;
   }
   return status;
 }
@@ -270,11 +365,16 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
   AllowSilence(r, 4.0 * r.m_si);
   const int bytes = BytesOfMode(r.m_wDataMode);
+  StatusTurns turns(tot.segments, r.m_wStartA, r.m_wStartB, r.m_wStart13, r.m_wStart14);
+  r.BeginReadingStream(ReadingBytes(r.m_wDataMode, 1), 1, 1, false);
   for (;;) {
-    const std::int32_t status = ReadStatus(r, dc);
+    const std::int32_t status = ReadStatusInTurn(r, dc, turns);
     if (status < 0) break;
     const float raw = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
-    if (r.m_abortState) break;
+    if (r.m_abortState) {
+      EndedInsideTheStream(r, turns);
+      break;
+    }
     if (r.m_wDataMode >= stepmode::kSums3) r.UpdateWhileWaiting(dc);
     FollowSegments(status, &prevStatus, &segment);
     r.m_segmentStatus = status;
@@ -333,6 +433,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   }
   // The potentials, then the hold currents right behind them, each on its own time axis.
   r.DropPointCutByFault();
+  if (r.RunFailed() && r.Outcome().FirstDoubtful() == 0) r.m_pointCount2 = 0;  // a fault that keeps no potential
   for (std::int32_t j = 0; j < r.m_iNN; ++j) r.m_x[j] = static_cast<float>(j + 1) * r.m_si;
   for (std::int32_t j = 0; j < r.m_pointCount2; ++j) {
     r.m_x[r.m_iNN + j] = static_cast<float>(j + 1) * r.m_si2;
@@ -407,14 +508,18 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
   const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
   AllowSilence(r, 4.0 * r.m_si);
   const int bytes = BytesOfMode(mode);
+  StatusTurns turns(tot.segments, r.m_wStartA, r.m_wStartB, 0, 0);
+  r.BeginReadingStream(ReadingBytes(mode, 2), 1, 1, false);
   for (;;) {
     ++nE;
-    const std::int32_t status = ReadStatus(r, dc);
+    const std::int32_t status = ReadStatusInTurn(r, dc, turns);
     if (status < 0) break;
     const float raw1 = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
-    if (r.m_abortState) break;
-    const float raw2 = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
-    if (r.m_abortState) break;
+    const float raw2 = r.m_abortState ? 0 : r.MeanReading(ReadRaw(r, dc, bytes), divisor);
+    if (r.m_abortState) {
+      EndedInsideTheStream(r, turns);
+      break;
+    }
     FollowSegments(status, &prevStatus, &segment);
     const float t = static_cast<float>(nE) * t0;
     const float e = -Volts1(r, raw1);

@@ -257,7 +257,12 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       rec.TextArea();
       rec.Clear(false);
       rec.StatusF(step ? "Segment %d:  Step" : "Segment %d:  Sweep", s + 1);
-      r.WaitPumping(static_cast<std::uint32_t>(duration * 1000));
+      // Nothing to read: the window stays alive, and a Stop (or a pause) is taken as it comes.
+      r.WaitUnlessStopped(static_cast<std::uint32_t>(duration * 1000));
+      if (r.CheckStop(dc)) {
+        stopped = true;
+        break;
+      }
       continue;
     }
     SegmentFrame(r, rec, s, true);

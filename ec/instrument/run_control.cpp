@@ -56,9 +56,8 @@ std::int32_t CRun::PauseRun(platform::DrawContext* dc) {
       m_abortState = 1;
       return 1;
     }
-    // A pause that pumps without sleeping would hold a core for its whole length;
-    // one millisecond per pass keeps the reaction within a pass.
-    platform::Sleep(1);
+    // Resume, Stop and Reverse Scan come as the window's events: the pause sleeps until one comes.
+    platform::WaitForEvents(-1, kIdleLookMs);
   }
 }
 

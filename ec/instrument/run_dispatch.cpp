@@ -237,6 +237,7 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   m_lastRunError = 0;
   m_outcome.Reset();
   m_cutApplied = RunOutcome::kAllStored;
+  m_storedBeforeCut = -1;
   m_pointsLaidOut = 0;
   BeginReadingStream(0, 1);
   ClearLinkFault();
@@ -420,10 +421,11 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     SendCommand(wire::kSetIrCompOn);
     m_sensScale = m_sensitivity, m_sensScale2 = m_sensitivity2;
     if (m_accessory == wire::kAccessoryBooster && m_wSens == 0) m_sensScale *= 2;
+    // The filters settle (a Stop ends the wait: the loop then ends the run at its first look).
     int k = std::max(m_eFilter, m_ieFilter);
-    if (k == 6) WaitPumping(100);
-    if (k == 7) WaitPumping(1000);
-    if (k == 8) WaitPumping(10000);
+    if (k == 6) WaitUnlessStopped(100);
+    if (k == 7) WaitUnlessStopped(1000);
+    if (k == 8) WaitUnlessStopped(10000);
   }
   if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
   // Live plot.
@@ -508,7 +510,10 @@ void CRun::ApplyOutcomeCut() {
     m_outcome.FailData(m_outcome.What(), 0, "the points were laid out in curves before the fault was found");
     keep = 0;
   }
-  if (keep < m_iNN) KeepPoints(keep);
+  if (keep < m_iNN) {
+    if (m_storedBeforeCut < 0) m_storedBeforeCut = m_iNN;
+    KeepPoints(keep);
+  }
   m_cutApplied = m_outcome.FirstDoubtful();
 }
 
@@ -519,8 +524,9 @@ bool CRun::SettleOutcome() {
     FailLinkAsNoted("the instrument did not answer");
   FindMisframedStream();
   if (!m_outcome.Failed()) return false;
-  const std::int32_t stored = m_iNN;
   ApplyOutcomeCut();
+  // A loop that laid its points out had them cut before: the log counts them as stored.
+  const std::int32_t stored = std::max(m_storedBeforeCut, m_iNN);
   std::fprintf(stderr, "%s\n", m_outcome.LogText(stored, m_iNN).c_str());
   // What the messages read (LinkFaultText) is the outcome's reason, not a later wait's.
   NoteLinkFault(m_outcome.What().empty() ? m_outcome.Reason() : m_outcome.What(), m_outcome.BoundMs(),

@@ -15,10 +15,27 @@
 
 void RunLink::PumpMessages() { platform::PumpMessages(); }
 
+namespace {
+// Waits ms on the window's events until the time is up or stop() says so; true when it did.
+template <class Stop>
+bool WaitEvents(std::uint32_t ms, Stop&& stop) {
+  platform::PumpMessages();
+  const std::uint32_t start = platform::TickCount();
+  for (;;) {
+    if (stop()) return true;
+    const std::uint32_t gone = platform::TickCount() - start;
+    if (gone >= ms) return false;
+    platform::WaitForEvents(-1, ms - gone);
+  }
+}
+}  // namespace
+
 void RunLink::WaitPumping(std::uint32_t ms) {
-  PumpMessages();
-  platform::Sleep(ms);
-  PumpMessages();
+  WaitEvents(ms, [] { return false; });
+}
+
+bool RunLink::WaitUnlessStopped(std::uint32_t ms) {
+  return WaitEvents(ms, [this] { return m_runControl.stopRequested != 0; });
 }
 
 void RunLink::SleepMs(float ms) {
@@ -26,21 +43,25 @@ void RunLink::SleepMs(float ms) {
 }
 
 bool RunLink::TimedWait(float seconds, const std::function<void(std::uint32_t)>& pass,
-                        const std::function<bool()>& endNow, bool* stopped) {
+                        const std::function<bool()>& endNow, bool* stopped, std::uint32_t passEveryMs) {
   *stopped = false;
   const std::uint32_t s = platform::TickCount();
   const std::uint32_t end = s + static_cast<std::uint32_t>(static_cast<std::int64_t>(seconds * 1000.0f));
+  const std::uint32_t step = std::max<std::uint32_t>(passEveryMs, 1);
   std::uint32_t prev = s;
   bool first = true;
   for (;;) {
     std::uint32_t now = platform::TickCount();
     if (static_cast<std::int32_t>(now - end) > 0) return false;
-    platform::Sleep(1);
-    if (!first && now == prev) continue;
-    pass(first ? 0u : prev - s);
-    first = false;
-    prev = now;
-    PumpMessages();
+    if (!first && now - prev < step) {
+      // Until the next pass or the end: the window's events are handled meanwhile.
+      platform::WaitForEvents(-1, std::min(step - (now - prev), end - now + 1));
+    } else {
+      pass(first ? 0u : prev - s);
+      first = false;
+      prev = now;
+      PumpMessages();
+    }
     if (m_runControl.skipWaitRequested) {
       m_runControl.skipWaitRequested = 0;
       return false;
@@ -198,8 +219,9 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
   }
   // Nothing yet. Bytes came at the last look at the port: the instrument streams, one byte at a
   // time, and kGatherMs gather the next batch (a wait that woke at each byte would cost more
-  // than the bytes). Else the line is silent: wait on the port itself until a byte comes, the
-  // next look at the window is due or the silence reaches its bound, whichever is first.
+  // than the bytes). Else the line is silent: wait on the port itself and the window's events
+  // (a Stop ends the wait as it comes) until a byte comes, the status line's next look is due
+  // or the silence reaches its bound, whichever is first.
   m_waited = true;
   if (m_lineBusy) {
     m_lineBusy = false;
@@ -207,8 +229,8 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
     return -1;
   }
   const std::uint32_t sinceLook = platform::TickCount() - m_lastLookTick;
-  const std::uint32_t toLook = sinceLook < kLookIntervalMs ? kLookIntervalMs - sinceLook : 0;
-  platform::WaitForInput(port.Fd(), std::max<std::uint32_t>(1, std::min(toLook, limit - silent)));
+  const std::uint32_t toLook = sinceLook < kIdleLookMs ? kIdleLookMs - sinceLook : 0;
+  platform::WaitForEvents(port.InputFd(), std::max<std::uint32_t>(1, std::min(toLook, limit - silent)));
   return -1;
 }
 
@@ -221,6 +243,12 @@ void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, int lanes, boo
 
 bool RunLink::ValueCameInPart() {
   if (!m_port.Failed() && m_linkOk != 0) return false;
+  // The port's input buffer overflowed inside the value: every byte before the loss came in
+  // order, so the points read before it are whole.
+  if (platform::ThePort().InputLost()) {
+    FailLinkAsNoted("the port failed (" + platform::ThePort().LastError() + ")");
+    return true;
+  }
   // The value's first bytes came and the rest did not: bytes were lost (or the instrument fell
   // silent inside it), and the point read before it may hold them. The line is dead.
   const LinkFault& f = LastLinkFault();

@@ -52,16 +52,28 @@ struct RunLink {
   static constexpr int kLinkRetries = 10;
   explicit RunLink(RunControl& control) : m_runControl(control) {}
 
-  // Waits that keep the window alive.
+  // Waits that keep the window alive: they sleep on the window's events and a deadline (and
+  // the port, for the readers), so that the window's events are handled as they come and a
+  // wait with nothing to do costs nothing.
   static void PumpMessages();
+  // Waits ms whatever comes (the spacing of the stop bytes, settling times).
   static void WaitPumping(std::uint32_t ms);
+  // Waits ms unless Stop is asked for meanwhile: true when a stop request ended the wait.
+  bool WaitUnlessStopped(std::uint32_t ms);
   static void SleepMs(float ms);
-  // A timed step of the run: pass(elapsedMs) does the step's work once per tick change;
+  // A timed step of the run: pass(elapsedMs) does the step's work, at most once per tick change
+  // and once in passEveryMs (a pass that only writes the elapsed time needs no more than
+  // kTextPassMs; one that reads the instrument is paced by its reading: 0);
   // endNow() may end the wait early, and so does a request to skip it. Returns false when
   // the wait ended without a stop; *stopped is set (and m_abortState = 1) on a stop
   // request or a failed link.
   bool TimedWait(float seconds, const std::function<void(std::uint32_t)>& pass, const std::function<bool()>& endNow,
-                 bool* stopped);
+                 bool* stopped, std::uint32_t passEveryMs = kTextPassMs);
+  // The step of a status line that shows tenths of a second.
+  static constexpr std::uint32_t kTextPassMs = 100;
+  // The longest a wait with nothing to do sleeps before it looks again (the countdown of the
+  // status line, the pause); the window's events and the port's input end it sooner.
+  static constexpr std::uint32_t kIdleLookMs = 100;
 
   // The link check, made again up to kLinkRetries times while it fails; m_linkOk is its
   // result. The model it announces is the port's m_model.
@@ -314,6 +326,8 @@ struct RunData {
   void DropPointBeforeFault();
   // The first doubtful point of the run's outcome that the points were last cut at.
   std::int64_t m_cutApplied = RunOutcome::kAllStored;
+  // The points stored when the first cut was applied (-1: none yet), for the run's log line.
+  std::int32_t m_storedBeforeCut = -1;
   // Set once the loop has laid its points out (curves or channels one after another): the
   // count no longer moves.
   std::int32_t m_pointsLaidOut = 0;

@@ -139,7 +139,7 @@ std::int32_t CRun::Deposit(platform::DrawContext* dc) {
     m_depositionCharge = q;
     WriteStatus(dc, m_statusY1, platform::Format("Deposition Time = %.1fs  i = %+.3eA  Q = %+.3eC             ",
                                                  ms / 1000.0, static_cast<double>(i), static_cast<double>(q)));
-  }, nullptr, &stopped);
+  }, nullptr, &stopped, 0);
   if (stopped) return 1;
   WriteStatus(dc, m_statusY1, Blanks(115));
   const int t = m_technique;
@@ -292,7 +292,7 @@ std::int32_t CRun::QuietTime(platform::DrawContext* dc) {
       if (m_quietAbortOn == 1) return std::fabs(latest) > m_quietAbortLevel;
       if (m_quietAbortOn == 2) return std::fabs(latest) < m_quietAbortLevel;
       return false;
-    }, &stopped);
+    }, &stopped, display == 0 ? kTextPassMs : 0);
     m_quietCurrentDisplay = keptDisplay;
     if (stopped) {
       if (borrowed) {
@@ -364,7 +364,7 @@ void CRun::WaitForTrigger(platform::DrawContext* dc) {
       break;
     }
     if (b > 0) continue;
-    platform::Sleep(1);
+    platform::WaitForEvents(platform::ThePort().InputFd(), kIdleLookMs);  // the trigger's byte, a Stop or a look
     if (CheckStop(dc) == 1) {
       m_port.WriteByte(wire::kStopByte);
       WaitPumping(55);
@@ -392,7 +392,7 @@ void CRun::WaitForTriggerAfterQuietTime(platform::DrawContext* dc) {
       FailLinkAsNoted("the port failed while the trigger was awaited");
       break;
     }
-    platform::Sleep(1);
+    platform::WaitForEvents(platform::ThePort().InputFd(), kIdleLookMs);  // the instrument's first bytes, a Stop or a look
   }
   WriteStatus(dc, m_statusY1, Blanks(49));
 }

@@ -120,6 +120,10 @@ std::int32_t CSerialPort::CheckLink() {
   m_failed = false;
   m_unaskedBytes = 0;
   platform::SerialPort& port = platform::ThePort();
+  // Bytes lost because the port's input buffer was full ended the run that streamed them; the
+  // line itself is sound. What is left of that stream is dropped, and an instrument that still
+  // sends it is found sending data that nobody asked for (and stopped by the caller's retry).
+  if (port.InputLost()) port.Purge();
   // A port that cannot be written or read is a failed link at once.
   if (!port.IsOpen() || !WriteByte(wire::kSyncByte)) {
     NoteLinkFault(port.IsOpen() ? "the port could not be written (" + port.LastError() + ")" : "the port is not open", 0, 0);
@@ -168,11 +172,17 @@ std::int32_t CSerialPort::CheckLinkRetrying(int retries, const std::function<voi
 }
 
 bool CSerialPort::StopUnaskedStream(std::uint32_t stopDelayMs, const std::function<void(std::uint32_t)>& wait) {
+  platform::SerialPort& port = platform::ThePort();
+  // A run that lost bytes because the port's input buffer was full ended without stopping the
+  // instrument, which may still send its stream.
+  const bool lost = port.InputLost();
+  if (lost) port.Purge();
   std::uint8_t buf[256];
-  const int n = platform::ThePort().ReadAvailable(buf, static_cast<int>(sizeof buf));
-  if (n <= 0 && m_unaskedBytes == 0) return false;
-  std::fprintf(stderr,
-               "The instrument sent data that nobody asked for (a run the program did not end): it is stopped.\n");
+  const int n = lost ? 0 : port.ReadAvailable(buf, static_cast<int>(sizeof buf));
+  if (!lost && n <= 0 && m_unaskedBytes == 0) return false;
+  std::fprintf(stderr, lost ? "The last run lost bytes from the instrument: the instrument is stopped.\n"
+                            : "The instrument sent data that nobody asked for (a run the program did not end): it "
+                              "is stopped.\n");
   WriteByte(wire::kStopByte);
   wait(stopDelayMs);
   WriteByte(wire::kStopByte);
@@ -266,11 +276,12 @@ std::uint32_t CSerialPort::WaitForInput() {
   platform::SerialPort& port = platform::ThePort();
   long long deadline = NowMs() + kReplyTimeoutMs;
   while (port.QueuedBytes() == 0) {
-    if (NowMs() >= deadline || port.Failed()) {
+    const long long left = deadline - NowMs();
+    if (left <= 0 || port.Failed()) {
       MarkFailed();
       return 0;
     }
-    platform::Sleep(1);
+    port.AwaitInput(static_cast<int>(left));
   }
   return static_cast<std::uint32_t>(port.QueuedBytes());
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -19,6 +20,8 @@ namespace platform {
 
 namespace {
 std::string g_portProfile;
+bool g_useReader = true;
+int g_inputBufferBytes = SerialPort::kInputBufferBytes;
 
 long long NowMs() {
   timespec ts;
@@ -52,43 +55,153 @@ std::string SerialPort::DevicePathFor(int n) {
   return Format("/dev/ttyUSB%d", n - 1);
 }
 
+SerialPort::SerialPort()
+    : inputFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+SerialPort::~SerialPort() {
+  Close();
+  if (inputFd_ >= 0) ::close(inputFd_);
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void SerialPort::UseReader(bool on, int bufferBytes) {
+  g_useReader = on;
+  g_inputBufferBytes = std::max(bufferBytes, 1);
+}
+
 bool SerialPort::Open(const std::string& device) {
   Close();
-  failed_ = false;
   inUse_ = false;
-  error_.clear();
-  int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error_ = std::strerror(errno);
-    return false;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    failed_ = false;
+    lostBytes_ = 0;
+    deviceReads_ = 0;
+    error_.clear();
+    SignalLocked();
   }
+  auto refuse = [&](std::string why) {
+    std::lock_guard<std::mutex> lock(mu_);
+    error_ = std::move(why);
+    return false;
+  };
+  int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return refuse(std::strerror(errno));
   if (!isatty(fd)) {
     ::close(fd);
-    error_ = "not a serial device";
-    return false;
+    return refuse("not a serial device");
   }
   // The port is this program's alone while it is open: a second program on the same
   // line would mix its commands into a running experiment.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     inUse_ = errno == EWOULDBLOCK;
-    error_ = inUse_ ? "in use by another program" : std::strerror(errno);
+    std::string why = inUse_ ? "in use by another program" : std::strerror(errno);
     ::close(fd);
-    return false;
+    return refuse(why);
   }
   fd_ = fd;
   device_ = device;
   expiredWaitMs_ = 0;
-  deviceReads_ = 0;
-  rpos_ = rend_ = 0;
+  if (buf_.size() != static_cast<std::size_t>(g_inputBufferBytes)) buf_.assign(static_cast<std::size_t>(g_inputBufferBytes), 0);
+  if (g_useReader && inputFd_ >= 0 && wakeFd_ >= 0) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      readerRunning_ = true;
+    }
+    reader_ = std::thread([this] { ReaderLoop(); });
+  }
   return true;
 }
 
+void SerialPort::StopReader() {
+  if (!reader_.joinable()) return;
+  const std::uint64_t one = 1;
+  (void)!::write(wakeFd_, &one, sizeof one);
+  reader_.join();
+  std::uint64_t v;
+  (void)!::read(wakeFd_, &v, sizeof v);
+}
+
 void SerialPort::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  StopReader();
   baud_ = 0;
-  rpos_ = rend_ = 0;
   device_.clear();
+  std::lock_guard<std::mutex> lock(mu_);
+  if (const int fd = fd_.exchange(-1); fd >= 0) ::close(fd);
+  head_ = count_ = 0;
+  SignalLocked();
+}
+
+void SerialPort::ReaderLoop() {
+  for (;;) {
+    pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const int r = poll(p, 2, -1);
+    if (r < 0 && errno == EINTR) continue;
+    if (p[1].revents) break;  // Close
+    std::lock_guard<std::mutex> lock(mu_);
+    if (r < 0) {
+      FailLocked(std::strerror(errno));
+      break;
+    }
+    const int n = FillLocked();
+    if (n < 0) break;
+    // Woken for nothing to read: the device hung up (a terminal whose other side closed).
+    if (n == 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      FailLocked("the instrument hung up");
+      break;
+    }
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  readerRunning_ = false;
+}
+
+bool SerialPort::Reading() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return readerRunning_;
+}
+
+void SerialPort::FailLocked(const std::string& why) {
+  if (!failed_) error_ = why;
+  failed_ = true;
+  SignalLocked();
+}
+
+void SerialPort::SignalLocked() {
+  const bool waiting = count_ > 0 || failed_ || lostBytes_ > 0;
+  if (waiting == signalled_ || inputFd_ < 0) return;
+  std::uint64_t v = 1;
+  if (waiting) (void)!::write(inputFd_, &v, sizeof v);
+  else (void)!::read(inputFd_, &v, sizeof v);
+  signalled_ = waiting;
+}
+
+int SerialPort::FillLocked() {
+  ++deviceReads_;
+  const std::size_t cap = buf_.size();
+  const std::size_t tail = cap ? (head_ + count_) % cap : 0;
+  const std::size_t space = lostBytes_ > 0 ? 0 : std::min(cap - count_, cap - tail);
+  std::uint8_t spill[4096];
+  ssize_t n = space > 0 ? ::read(fd_, buf_.data() + tail, space) : ::read(fd_, spill, sizeof spill);
+  if (n > 0) {
+    // Once a byte is lost every byte after it is too: the ones kept would be read out of place.
+    if (space > 0) count_ += static_cast<std::size_t>(n);
+    else lostBytes_ += n;
+    SignalLocked();
+    return static_cast<int>(n);
+  }
+  if (n < 0 && errno != EAGAIN && errno != EINTR) {
+    FailLocked(std::strerror(errno));
+    return -1;
+  }
+  if (n == 0) {
+    // End of file on a terminal: the other side hung up. A poll tells it apart from "nothing yet".
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR))) {
+      FailLocked("the instrument hung up");
+      return -1;
+    }
+  }
+  return 0;
 }
 
 bool SerialPort::Configure(int baud) {
@@ -112,55 +225,81 @@ bool SerialPort::Configure(int baud) {
 
 int SerialPort::QueuedBytes() const {
   if (fd_ < 0) return 0;
+  std::lock_guard<std::mutex> lock(mu_);
   int n = 0;
   if (ioctl(fd_, FIONREAD, &n) != 0) n = 0;
-  return Buffered() + n;
+  return static_cast<int>(count_) + n;
+}
+
+int SerialPort::Buffered() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return static_cast<int>(count_);
+}
+
+long long SerialPort::DeviceReads() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return deviceReads_;
+}
+
+bool SerialPort::Failed() const {
+  // A failure is seen after the bytes that came before it.
+  std::lock_guard<std::mutex> lock(mu_);
+  return (failed_ || lostBytes_ > 0) && count_ == 0;
+}
+
+bool SerialPort::InputLost() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return lostBytes_ > 0;
+}
+
+std::string SerialPort::LastError() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (lostBytes_ > 0 && count_ == 0 && !failed_)
+    return Format("bytes from the instrument were lost: the port's input buffer (%d bytes) was full",
+                  static_cast<int>(buf_.size()));
+  return error_;
+}
+
+int SerialPort::InputFd() const {
+  if (fd_ < 0) return -1;
+  return reader_.joinable() ? inputFd_ : fd_.load();
+}
+
+void SerialPort::AwaitInput(int ms) const {
+  // Input, a hang-up or the end of the wait: the read that follows tells which.
+  pollfd p{InputFd(), POLLIN, 0};
+  (void)poll(&p, p.fd >= 0 ? 1 : 0, ms);
 }
 
 void SerialPort::Purge() {
   if (fd_ < 0) return;
-  rpos_ = rend_ = 0;
-  tcflush(fd_, TCIOFLUSH);
+  std::lock_guard<std::mutex> lock(mu_);
+  // Input only: a byte the program has just written (the stop bytes before the purge that ends
+  // a run) must still reach the instrument.
+  tcflush(fd_, TCIFLUSH);
   // A pseudo-terminal may still hold bytes in flight: read off whatever is there now.
   std::uint8_t buf[256];
   while (::read(fd_, buf, sizeof buf) > 0) {
   }
+  head_ = count_ = 0;
+  lostBytes_ = 0;
+  SignalLocked();
 }
 
 int SerialPort::ReadAvailable(std::uint8_t* buf, int max) {
   if (fd_ < 0 || max <= 0) return fd_ < 0 ? -1 : 0;
-  if (Buffered() == 0) {
-    const int r = Fill();
-    if (r <= 0) return r;
-  }
-  const int n = std::min(max, Buffered());
-  std::memcpy(buf, rbuf_ + rpos_, static_cast<size_t>(n));
-  rpos_ += n;
-  return n;
-}
-
-int SerialPort::Fill() {
-  rpos_ = rend_ = 0;
-  ++deviceReads_;
-  ssize_t n = ::read(fd_, rbuf_, sizeof rbuf_);
-  if (n > 0) {
-    rend_ = static_cast<int>(n);
-    return rend_;
-  }
-  if (n == 0) {
-    // End of file on a terminal: the other side hung up. A poll tells it apart from "nothing yet".
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR))) {
-      failed_ = true;
-      error_ = "the instrument hung up";
-      return -1;
-    }
-    return 0;
-  }
-  if (errno == EAGAIN || errno == EINTR) return 0;
-  failed_ = true;
-  error_ = std::strerror(errno);
-  return -1;
+  std::lock_guard<std::mutex> lock(mu_);
+  if (count_ == 0 && !reader_.joinable() && !failed_ && lostBytes_ == 0) FillLocked();
+  if (count_ == 0) return failed_ || lostBytes_ > 0 ? -1 : 0;
+  const std::size_t cap = buf_.size();
+  const std::size_t n = std::min(static_cast<std::size_t>(max), count_);
+  const std::size_t first = std::min(n, cap - head_);
+  std::memcpy(buf, buf_.data() + head_, first);
+  std::memcpy(buf + first, buf_.data(), n - first);
+  head_ = (head_ + n) % cap;
+  count_ -= n;
+  SignalLocked();
+  return static_cast<int>(n);
 }
 
 int SerialPort::MinimumWaitMs() {
@@ -190,13 +329,7 @@ bool SerialPort::ReadExact(std::uint8_t* buf, int n, int timeoutMs, int* got) {
       expiredWaitMs_ += timeoutMs;
       break;
     }
-    pollfd p{fd_, POLLIN, 0};
-    int pr = poll(&p, 1, static_cast<int>(left < 20 ? left : 20));
-    if (pr > 0 && (p.revents & (POLLHUP | POLLERR)) && !(p.revents & POLLIN)) {
-      failed_ = true;
-      error_ = "the instrument hung up";
-      break;
-    }
+    AwaitInput(static_cast<int>(left));
   }
   if (got) *got = have;
   return have == n;
@@ -213,11 +346,12 @@ bool SerialPort::Write(const std::uint8_t* buf, int n) {
       continue;
     }
     if (w < 0 && errno != EAGAIN && errno != EINTR) {
-      failed_ = true;
-      error_ = std::strerror(errno);
+      std::lock_guard<std::mutex> lock(mu_);
+      FailLocked(std::strerror(errno));
       return false;
     }
     if (NowMs() >= deadline) {
+      std::lock_guard<std::mutex> lock(mu_);
       error_ = "write timed out";
       return false;
     }

@@ -2,16 +2,26 @@
 // queued bytes, purge, non-blocking and bounded reads, and writes retried for a
 // short while. Port n ("COMn") maps to a device path: the profile key
 // [Ports] COMn=, else the environment variable QEV_COMn, else /dev/ttyUSB<n-1>.
+//
+// While the port is open a reader thread drains the device into the port's input buffer
+// (kInputBufferBytes), so that the instrument's bytes are taken off the line while the
+// user-interface thread is held (a modal dialog of another window, a long paint): a USB
+// adapter without flow control keeps only a few kilobytes. Everything else (the loops, their
+// waits, writes) stays on the user-interface thread and reads from that buffer.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
 class SerialPort {
  public:
-  SerialPort() = default;
-  ~SerialPort() { Close(); }
+  SerialPort();
+  ~SerialPort();
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
@@ -31,17 +41,30 @@ class SerialPort {
 
   // Bytes waiting to be read, those already taken from the device included (0 when closed).
   int QueuedBytes() const;
-  // Drops everything waiting in both directions.
+  // A descriptor that polls readable while input waits to be read (or the port has failed):
+  // waits on the port wait on it (-1 when closed).
+  int InputFd() const;
+  // Sleeps until input waits, the port fails or ms have passed (no messages are pumped).
+  void AwaitInput(int ms) const;
+  // Drops everything waiting to be read; what the program wrote still goes out.
   void Purge();
-  // Reads what is waiting now, up to max bytes: the count, 0 when nothing waits, -1 when the port failed.
-  // Bytes come from the port's buffer; when it is empty, one read of the device takes all that
-  // the device holds (up to the buffer's size), so byte-at-a-time readers cost one system call
-  // per batch, not per byte.
+  // Reads what is waiting now, up to max bytes: the count, 0 when nothing waits, -1 when the port failed
+  // (after the bytes that came before the failure). Bytes come from the port's input buffer,
+  // without a system call; without the reader, one read of the device takes all that it holds.
   int ReadAvailable(std::uint8_t* buf, int max);
   // Bytes taken from the device and not yet handed out: served without a system call.
-  int Buffered() const { return rend_ - rpos_; }
+  int Buffered() const;
   // The reads of the device since the port was opened.
-  long long DeviceReads() const { return deviceReads_; }
+  long long DeviceReads() const;
+  // The input buffer: 8 times the driver input queue the instrument's software asks for
+  // (131,072 bytes), over a minute and a half of the line at 115200 baud. Bytes that come while it
+  // is full are lost: the port then fails once the bytes before them have been read.
+  static constexpr int kInputBufferBytes = 1 << 20;
+  // Whether ports opened from now on run the reader, and the size of their input buffer (on, with
+  // kInputBufferBytes, unless a test shows what the reader keeps or what a full buffer loses).
+  static void UseReader(bool on, int bufferBytes = kInputBufferBytes);
+  // True while the reader drains this port.
+  bool Reading() const;
   // Reads exactly n bytes within timeoutMs (at least MinimumWaitMs when positive); false on
   // time-out or failure (bytes read so far in *got).
   bool ReadExact(std::uint8_t* buf, int n, int timeoutMs, int* got = nullptr);
@@ -57,27 +80,44 @@ class SerialPort {
   bool WriteByte(std::uint8_t b) { return Write(&b, 1); }
   // Waits until the output has left the port.
   void Drain();
-  // True after a hang-up or read/write error; cleared by Open.
-  bool Failed() const { return failed_; }
-  const std::string& LastError() const { return error_; }
+  // True after a hang-up, a read/write error or lost input; cleared by Open.
+  bool Failed() const;
+  // Bytes from the instrument were lost because the input buffer was full (the bytes before them
+  // came whole and in order; every byte after them is dropped): cleared by Purge and Open.
+  bool InputLost() const;
+  std::string LastError() const;
   // True when the last Open failed because another program holds the port.
   bool InUse() const { return inUse_; }
-  int Fd() const { return fd_; }
 
  private:
-  int fd_ = -1;
+  // The reader: waits on the device and on wakeFd_ (Close), and drains the device into the buffer.
+  void ReaderLoop();
+  // One read of the device into the buffer (mu_ held): bytes read, 0 none, -1 the port failed.
+  int FillLocked();
+  void FailLocked(const std::string& why);
+  // inputFd_ polls readable exactly while bytes wait in the buffer or the port has failed (mu_ held).
+  void SignalLocked();
+  void StopReader();
+
+  // Set and closed by the user-interface thread while no reader runs; atomic, as a test's
+  // simulated instrument asks what waits unread from its own thread.
+  std::atomic<int> fd_{-1};
   int baud_ = 0;
-  bool failed_ = false;
   bool inUse_ = false;
   long long expiredWaitMs_ = 0;
-  long long deviceReads_ = 0;
-  // The read buffer: bytes rpos_ ... rend_ - 1 are waiting to be handed out.
-  static constexpr int kBufferSize = 4096;
-  std::uint8_t rbuf_[kBufferSize];
-  int rpos_ = 0, rend_ = 0;
-  // One read of the device into the empty buffer: as ReadAvailable's result.
-  int Fill();
   std::string device_;
+  int inputFd_ = -1;  // an eventfd: readable while input waits (see SignalLocked)
+  int wakeFd_ = -1;   // an eventfd: Close wakes the reader with it
+  std::thread reader_;
+
+  mutable std::mutex mu_;  // guards what follows
+  std::vector<std::uint8_t> buf_;  // a ring of kInputBufferBytes
+  std::size_t head_ = 0, count_ = 0;
+  long long deviceReads_ = 0;
+  long long lostBytes_ = 0;  // came while the buffer was full
+  bool failed_ = false;
+  bool signalled_ = false;  // inputFd_ is readable
+  bool readerRunning_ = false;
   std::string error_;
 };
 

@@ -17,13 +17,15 @@ Host& DefaultHost() {
 Host& host() { return g_host ? *g_host : DefaultHost(); }
 void SetHost(Host* h) { g_host = h; }
 
-void Host::WaitForInput(int fd, std::uint32_t ms) {
+void Host::WaitForEvents(int fd, std::uint32_t ms) {
+  PumpMessages();
   if (fd < 0) {
     Sleep(ms);
-    return;
+  } else {
+    pollfd p{fd, POLLIN, 0};
+    (void)poll(&p, 1, static_cast<int>(ms));  // a hang-up or an error shows in the read that follows
   }
-  pollfd p{fd, POLLIN, 0};
-  (void)poll(&p, 1, static_cast<int>(ms));  // a hang-up or an error shows in the read that follows
+  PumpMessages();
 }
 
 std::vector<int> AnswersOf(Buttons b) {

@@ -101,10 +101,13 @@ class Host {
   virtual void PostCall(std::function<void()> call) = 0;
   virtual std::uint32_t TickCount() = 0;  // milliseconds, wraps like a 32-bit counter
   virtual void Sleep(std::uint32_t ms) = 0;
-  // Waits until the file descriptor fd has input or ms have passed, whichever comes first,
-  // without pumping: a wait on a silent device costs nothing. The headless host on its fake
-  // clock moves the clock on by 1 ms instead (one pass of a polling wait).
-  virtual void WaitForInput(int fd, std::uint32_t ms);
+  // Waits for whichever comes first: the window's events (handled here as they come), input on
+  // the file descriptor fd (none when -1) or the end of ms; then returns, so that the caller
+  // looks at its flags and its input. A wait on a silent line or a clock costs nothing and the
+  // window stays alive through it. The headless host's events are its posted calls and timers;
+  // on its fake clock a wait for time alone moves the clock on to its end (or the next timer),
+  // one on a descriptor by 1 ms (one pass of a polling wait).
+  virtual void WaitForEvents(int fd, std::uint32_t ms);
   // Periodic timers (dialog countdowns, clocks). The callback runs from the message loop.
   virtual int SetTimer(std::uint32_t intervalMs, std::function<void()> callback) = 0;
   virtual void KillTimer(int timerId) = 0;
@@ -127,6 +130,6 @@ inline void PumpMessages() { host().PumpMessages(); }
 inline void PumpDuringWork() { host().PumpDuringWork(); }
 inline std::uint32_t TickCount() { return host().TickCount(); }
 inline void Sleep(std::uint32_t ms) { host().Sleep(ms); }
-inline void WaitForInput(int fd, std::uint32_t ms) { host().WaitForInput(fd, ms); }
+inline void WaitForEvents(int fd, std::uint32_t ms) { host().WaitForEvents(fd, ms); }
 
 }  // namespace platform

@@ -391,6 +391,69 @@ TEST_F(CpTest, GainsAndLimitSumsByTheLimitMagnitude) {
   }
 }
 
+// Bytes lost from the stream frame the later readings from the wrong bytes: a status read
+// from a data byte is one the run cannot have, or the end of the run never comes (in the
+// single-word modes the spare byte behind the status reads as status 0). Where the loss
+// struck cannot be told from a status byte, so the run fails as a failed link, says so and
+// keeps no point. A flat potential (no current: every reading alike, as the technique's
+// defaults give), a moving one, and single words; the simulator's losses strike by the count
+// of bytes sent, and each seed below loses bytes of the stream.
+TEST_F(CpTest, ALostByteOfTheStreamKeepsNoPointAndSaysTheLinkFailed) {
+  struct Case {
+    const char* name;
+    void (*set)(CRun&);
+    double drop;
+    std::vector<unsigned> seeds;
+    const char* why;
+  } cases[] = {
+      {"flat",
+       [](CRun& r) {
+         Common(r, 15);
+         r.m_current = r.m_current2 = 0, r.m_highE = 1, r.m_lowE = -1, r.m_initPolarity = 0, r.m_segments = 1;
+         r.m_priority = 0, r.m_sampleInterval = 0.01f, r.m_stepTime[0] = r.m_stepTime[1] = 2;
+       },
+       0.002, {1, 2, 3}, "a status byte the instrument does not send"},
+      {"moving", [](CRun& r) { Cp(r, 0.55f, -0.1f, 0.005f); }, 0.0005, {2, 8}, "(bytes were lost or garbled)"},
+      {"words",
+       [](CRun& r) {
+         Common(r, 15);
+         r.m_current = r.m_current2 = 0, r.m_highE = 1, r.m_lowE = -1, r.m_initPolarity = 0, r.m_segments = 1;
+         r.m_priority = 0, r.m_sampleInterval = 0.0002f, r.m_stepTime[0] = r.m_stepTime[1] = 0.1f;
+       },
+       0.0005, {4}, "no byte of the instrument's data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t clean = 0;
+    {
+      Restart();
+      qevsim::Options o{50.0};
+      o.noise = 0;
+      Start(o);
+      CRun r(control_);
+      c.set(r);
+      ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+      ASSERT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+      clean = static_cast<std::size_t>(r.m_iNN);
+    }
+    for (unsigned seed : c.seeds) {
+      SCOPED_TRACE(seed);
+      Restart();
+      qevsim::Options o{50.0};
+      o.noise = 0, o.drop = c.drop, o.seed = seed;
+      Start(o);
+      CRun r(control_);
+      c.set(r);
+      r.Run(nullptr);
+      EXPECT_TRUE(r.RunFailed());
+      EXPECT_EQ(r.m_iNN, 0) << "of " << clean << " points; " << LinkFaultText();
+      EXPECT_EQ(r.m_pointCount2, 0);
+      EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+      EXPECT_NE(LinkFaultText().find(c.why), std::string::npos) << LinkFaultText();
+    }
+  }
+}
+
 // Segment counts: a zero cathodic time still takes one reading, the segments
 // alternate from the initial polarity, switching on time draws the time axis to
 // the end of a short run; counts above 16 bits double the interval.

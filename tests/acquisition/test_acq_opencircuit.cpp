@@ -287,14 +287,22 @@ TEST_F(OpenCircuitTest, PreElectrolysisThenElectrolysis) {
     CRun r(control_);
     Be(r, 1);
     r.m_preE = 0.25f, r.m_holdTime = 20, r.m_runTime = 100, r.m_endCurrentRatio = 0;
-    int readings = 0;
     const std::size_t from = PacketCount();
+    // Stop once twenty readings of the pre-electrolysis came (counted in bytes, not pumps: a
+    // wait may take several readings at once), while only its start has been sent.
+    long preFrom = -1;
+    bool pressed = false;
     if (stop)
       host_->onPump = [&] {
-        if (Sent(27, from) && ++readings == 200) control_.stopRequested = 1;
+        const auto p = sim_->Packets();
+        const auto starts = std::count_if(p.begin() + from, p.end(), [](const auto& k) { return k.code == 27; });
+        if (starts != 1 || pressed) return;
+        if (preFrom < 0) preFrom = sim_->BytesSent();
+        else if (sim_->BytesSent() - preFrom >= 20 * 4) pressed = true, control_.stopRequested = 1;
       };
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
+    EXPECT_EQ(pressed, stop);
     control_.ClearRequests();
     const int n = r.m_iNN;
     EXPECT_NEAR(n, 100, 1);  // the electrolysis ran its time

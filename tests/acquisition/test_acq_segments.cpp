@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "acq_fixture.h"
+#include "instrument/wire.h"
 #include "platform/text.h"
 #include "sim.h"
 
@@ -422,6 +424,105 @@ TEST_F(SegmentsTest, IpadRefusalsAndTheExtremes) {
   EXPECT_TRUE(std::any_of(dc.Ops().begin(), dc.Ops().end(), [&](const platform::DrawOp& op) {
     return op.kind == platform::DrawOp::Kind::Text && op.text.rfind("Point 2 Overflow!  Max=", 0) == 0;
   }));
+}
+
+}  // namespace
+
+namespace {
+
+// Waits in which the instrument sends nothing: the filters settling after filter code 8 (10 s), a
+// sweep-step segment that the instrument keeps (its whole sweep, 10 s), the quiet time (20 s) and
+// a pause. Each sleeps until the window has an event (a timer every 100 ms here, as repaints would
+// come), handles it and sleeps again; the third event presses Stop, which ends the wait at once
+// and the run with it. Counted on the fake clock and in pumps: the window was served while the
+// wait lasted, and the wait woke for the events, not in between. The program's waits take no
+// real time on the fake clock, so the instrument's clock stands still through each case (it
+// would else run on into the next segment and send it while the program ends the run).
+TEST_F(SegmentsTest, WaitsWithNothingToReadSleepUntilAnEventAndEndAtStop) {
+  struct Case {
+    const char* name;
+    std::function<void(CRun&)> set;
+    // The wait has begun, as the run's own state shows it (looked at on every pump).
+    std::function<bool(const CRun&, const platform::RecordingContext&)> begun;
+  };
+  auto cv = [](CRun& r) {
+    Common(r, 0);
+    r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.3f, r.m_segments = 2, r.m_scanRate = 0.1f;
+    r.m_sampleInterval = 0.001f;
+  };
+  auto drew = [](const platform::RecordingContext& dc, const std::string& prefix) {
+    for (const std::string& t : dc.Texts())
+      if (t.rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  const Case cases[] = {
+      {"the filters settle after filter code 8",
+       [&](CRun& r) {
+         cv(r);
+         CRun::s_selectGainsAndFilters = nullptr;  // the filters as given
+         r.m_ieFilter = 8;
+       },
+       // The readings' scale is set right before the filters' wait.
+       [](const CRun& r, const platform::RecordingContext&) { return r.m_sensScale != 0; }},
+      {"a sweep-step segment that records nothing",
+       [&](CRun& r) { Ssf(r, {{true, 3.0f, -3.0f, 0.6f}, {false, 0.0f, 0.5f}}); },
+       [&](const CRun&, const platform::RecordingContext& dc) { return drew(dc, "Segment 1:  Sweep"); }},
+      {"the quiet time",
+       [&](CRun& r) {
+         cv(r);
+         r.m_quietTime = 20;
+       },
+       [&](const CRun&, const platform::RecordingContext& dc) { return drew(dc, "Quiet Time ="); }},
+      {"a pause",
+       [&](CRun& r) {
+         cv(r);
+         control_.pauseRequested = 1;  // taken at the first look, before the first point
+       },
+       // The instrument has been told to pause.
+       [&](const CRun&, const platform::RecordingContext&) {
+         const std::vector<std::uint8_t> c = sim_->ControlBytes();
+         return std::find(c.begin(), c.end(), wire::kPauseByte) != c.end();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    qevsim::Options opt{100.0};
+    opt.hold = [] { return true; };
+    Start(opt);
+    host_->fakeClock = true;
+    host_->fakeNow = 1000;
+    platform::RecordingContext dc({640, 480});
+    CRun r(control_);
+    c.set(r);
+    int pumps = 0, events = 0, timer = 0;
+    int pumpsAtBegin = 0, pumpsAtStop = 0;
+    std::uint32_t begunAt = 0, stopAt = 0;
+    host_->onPump = [&] {
+      ++pumps;
+      if (timer || !c.begun(r, dc)) return;
+      begunAt = host_->fakeNow, pumpsAtBegin = pumps;
+      timer = host_->SetTimer(100, [&] {
+        if (++events < 3) return;
+        control_.stopRequested = 1;
+        stopAt = host_->fakeNow, pumpsAtStop = pumps;
+        host_->KillTimer(timer);
+      });
+    };
+    r.Run(&dc);
+    const std::uint32_t endAt = host_->fakeNow;
+    host_->onPump = nullptr;
+    control_.ClearRequests();
+    CRun::s_selectGainsAndFilters = SelectRunGainsAndFilters;
+    ASSERT_NE(timer, 0);
+    ASSERT_EQ(events, 3);
+    EXPECT_EQ(r.m_abortState, 1);
+    EXPECT_LT(stopAt - begunAt, 1000u);            // three events handled inside the wait
+    EXPECT_LE(pumpsAtStop - pumpsAtBegin, 3 * 6);  // a few pumps for each event, not one a millisecond
+    // Stop ended the wait and the run: its end (stop bytes, the bytes still coming read off, the
+    // idle sequence) takes a second or so, where the wait had over 9 s left.
+    EXPECT_LT(endAt - stopAt, 5000u);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/resources.h"
 #include "app/wiring.h"
 #include "base/settings.h"
+#include "instrument/serialport.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -23,10 +24,7 @@ class TwoWindows : public RunnerSimTest {
  protected:
   void SetUp() override {
     RunnerSimTest::SetUp();
-    qevsim::Options opt;
-    opt.speed = 20;
-    opt.hold = UnreadAtMost(256);
-    Start(opt);
+    Start(SimOptions());
     InstallRunnerHooks();
     app_ = std::make_unique<CEcApp>();
     app_->SetWindowSystem(&host_.get());
@@ -40,6 +38,12 @@ class TwoWindows : public RunnerSimTest {
     app_->ExitInstance();
     app_.reset();
     RunnerSimTest::TearDown();
+  }
+  virtual qevsim::Options SimOptions() {
+    qevsim::Options opt;
+    opt.speed = 20;
+    opt.hold = UnreadAtMost(256);
+    return opt;
   }
   CEcDoc* Active() { return dynamic_cast<CEcDoc*>(app_->ActiveDocument()); }
   static void Lines(CEcDoc& doc, const std::vector<std::string>& lines) {
@@ -176,6 +180,104 @@ TEST_F(TwoWindows, AnotherWindowRetrievesNothingOfTheRunningRunAndStopsIt) {
   EXPECT_EQ(two->Title(), "Retrieval Unsaved");
   EXPECT_EQ(two->m_pointCount, one->m_pointCount);
   g_saveRetrieveDuringRun = 0;
+}
+
+// Window 1's CV streams through a USB adapter without flow control whose FIFO holds 4096 bytes.
+// Window 2's File > Open is held open by the user while the instrument sends the bytes of 30 s of
+// the line at 19200 baud (counted, not timed): the program's own thread stands still inside the
+// dialog. The port's reader keeps taking the bytes off the line, so nothing is lost and the run
+// ends whole once the dialog closes; without the reader the FIFO overflows. A port whose input
+// buffer is smaller than what came meanwhile loses the rest: the run fails as a failed link that
+// says so, keeps exactly the points whose bytes came before the loss, and the next run, which
+// stops what the instrument still sends of the lost one, ends whole.
+class ModalInAnotherWindow : public TwoWindows {
+ protected:
+  qevsim::Options SimOptions() override {
+    qevsim::Options opt;
+    opt.speed = 20;
+    opt.noise = 0;  // runs of the cases compared point by point
+    opt.fifoBytes = 4096;
+    // A reader that a loaded machine has not scheduled yet is given the time it needs: the
+    // instrument's clock stands still while a quarter of the FIFO waits for it.
+    opt.hold = [this] { return platform::ThePort().Reading() && sim_->FifoHeld() > 1024; };
+    return opt;
+  }
+  static constexpr long kLineBytesPerSecond = 1920;  // 19200 baud, ten bits a byte
+};
+
+TEST_F(ModalInAnotherWindow, NoByteIsLostWhileAFileDialogHoldsTheProgram) {
+  enum class Ends { kWhole, kFifoLost, kBufferFull };
+  struct Case {
+    const char* name;
+    bool reader;
+    int bufferBytes;
+    Ends ends;
+  };
+  struct ReaderBack {
+    ~ReaderBack() { platform::SerialPort::UseReader(true); }
+  } back;
+  constexpr std::int32_t kPoints = 42 * 1000;
+  std::vector<float> whole;
+  for (const Case c : {Case{"with the port's reader", true, platform::SerialPort::kInputBufferBytes, Ends::kWhole},
+                       Case{"without the reader", false, 0, Ends::kFifoLost},
+                       Case{"a buffer of 16 kB", true, 16384, Ends::kBufferFull}}) {
+    SCOPED_TRACE(c.name);
+    platform::SerialPort::UseReader(c.reader, c.bufferBytes);
+    Restart();
+    CEcDoc* one = Active();
+    ASSERT_NE(one, nullptr);
+    // A CV at the line's rate: 1000 points a second of two bytes each, more than the 1920 bytes a
+    // second that 19200 baud carries. 42 segments of 1000 points send some 84,000 bytes, a third
+    // more than the 2000 before the dialog and the 57,600 it is held for.
+    Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.5", "pn:n", "v:1", "cl:42", "si:0.001", "qt:0", "sens:1e-4"});
+    ASSERT_NE(app_->NewDocument(), nullptr);
+    ASSERT_NE(Active(), one);
+    host_->boxes.clear();
+    bool opened = false, held = false;
+    long lineBytes = 0;
+    host_->whileFileDialogOpen = [&] {
+      const long from = sim_->BytesSent();
+      held = WaitUntil([&] { return sim_->BytesSent() - from >= 30 * kLineBytesPerSecond; }, 120);
+      lineBytes = sim_->BytesSent() - from;
+    };
+    host_->onPump = [&] {
+      if (opened || !one->m_runRequested || sim_->BytesSent() < 2000) return;
+      opened = true;
+      app_->OnCommand(ID_FILE_OPEN);  // window 2 is the active one: its File > Open
+    };
+    one->OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    one->RunExperiment(nullptr);
+    host_->onPump = nullptr;
+    host_->whileFileDialogOpen = nullptr;
+
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(held) << lineBytes << " bytes in the dialog";
+    EXPECT_EQ(sim_->BytesLost() > 0, c.ends == Ends::kFifoLost) << sim_->BytesLost() << " bytes lost";
+    if (c.ends == Ends::kFifoLost) continue;
+    if (c.ends == Ends::kWhole) {
+      EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+      EXPECT_EQ(one->m_snapshot.m_sourceExperiment, 1);
+      ASSERT_EQ(one->m_pointCount, kPoints);
+      whole.assign(one->m_workY.begin(), one->m_workY.begin() + kPoints);
+      continue;
+    }
+    EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+    EXPECT_NE(LinkFaultText().find("bytes from the instrument were lost: the port's input buffer (16384 bytes) was full"),
+              std::string::npos)
+        << LinkFaultText();
+    // The buffer's worth and what came before the dialog, not more.
+    const std::int32_t kept = one->m_pointCount;
+    EXPECT_GT(kept, 16384 / 2 - 100);
+    EXPECT_LT(kept, (16384 + 2000 + 4096) / 2 + 100);
+    ASSERT_EQ(whole.size(), static_cast<std::size_t>(kPoints));
+    for (std::int32_t k = 0; k < kept; ++k) ASSERT_EQ(one->m_workY[k], whole[k]) << "point " << k;
+    // The instrument still sends the lost run: the next run stops it and goes on.
+    host_->boxes.clear();
+    one->OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    one->RunExperiment(nullptr);
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    EXPECT_EQ(one->m_pointCount, kPoints);
+  }
 }
 
 // Control > Run in window 1, then Stop Run from window 2 (in front) before the run polls for a

@@ -166,11 +166,14 @@ class BareTerminalTest : public ::testing::Test {
     platform::ThePort().Close();
     close(fd_);
   }
-  // Bytes from the instrument, waiting in the port's queue when it returns.
+  // Bytes from the instrument, waiting in the port's queue when it returns (in its input buffer
+  // when the port's reader runs).
   void Feed(std::vector<std::uint8_t> bytes) {
-    const int queued = platform::ThePort().QueuedBytes();
+    const platform::SerialPort& port = platform::ThePort();
+    auto waiting = [&] { return port.Reading() ? port.Buffered() : port.QueuedBytes(); };
+    const int queued = waiting();
     ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ASSERT_TRUE(WaitUntil([&] { return platform::ThePort().QueuedBytes() >= queued + static_cast<int>(bytes.size()); }));
+    ASSERT_TRUE(WaitUntil([&] { return waiting() >= queued + static_cast<int>(bytes.size()); }));
   }
   // What the program wrote so far: at least `expected` bytes (waited for), and whatever else has come.
   std::vector<std::uint8_t> Drain(std::size_t expected) {

@@ -147,6 +147,33 @@ TEST(HeadlessHost, MessageBoxesAnswerScriptedOrDefaultAndFakeClockMovesBySleep) 
   EXPECT_EQ(TickCount(), 260u);
 }
 
+// Code run from a timer waits 50 ms while another call is queued and the timer is due again:
+// neither can be handled inside the timer's callback, so the wait takes its time (counted in
+// passes: a wait that those events end at once never moves the clock) and they run after it.
+TEST(HeadlessHost, AWaitInsideATimersCallbackTakesItsTimeWhileOtherEventsWait) {
+  ScopedHeadlessHost h;
+  h->fakeClock = true;
+  h->fakeNow = 100;
+  int calls = 0, fired = 0, passes = 0;
+  std::uint32_t waited = 0;
+  const int id = h->SetTimer(10, [&] {
+    if (++fired > 1) return;
+    h->PostCall([&] { ++calls; });
+    const std::uint32_t t0 = TickCount();
+    for (std::uint32_t gone = 0; gone < 50 && ++passes < 1000; gone = TickCount() - t0) WaitForEvents(-1, 50 - gone);
+    waited = TickCount() - t0;
+  });
+  h->Sleep(10);
+  h->PumpMessages();
+  EXPECT_EQ(waited, 50u);
+  EXPECT_LE(passes, 2);
+  EXPECT_EQ(calls, 0);
+  h->PumpMessages();
+  h->KillTimer(id);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(fired, 2);
+}
+
 namespace {
 
 // A table dialog whose fields are checked in another order than they are shown; a row the

@@ -98,7 +98,8 @@ struct FedPort {
     EXPECT_TRUE(port.Open(pty.slave));
     EXPECT_TRUE(port.Configure(19200));
     if (!bytes.empty()) EXPECT_EQ(write(pty.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    EXPECT_TRUE(WaitUntil([&] { return port.QueuedBytes() == static_cast<int>(bytes.size()); }));
+    // The reader takes them into the port's buffer.
+    EXPECT_TRUE(WaitUntil([&] { return port.Buffered() == static_cast<int>(bytes.size()); }));
   }
   int ReadOne() {
     unsigned char b = 0;
@@ -114,8 +115,9 @@ std::vector<unsigned char> Ramp(int n) {
 }  // namespace
 
 TEST(SerialPort, ByteAtATimeReadsTakeWhatTheDeviceHoldsInOneCall) {
-  // A streaming instrument read a byte at a time: every queued byte comes out in order,
-  // the whole batch from one read of the device.
+  // A streaming instrument read a byte at a time: every queued byte comes out in order, from
+  // the port's buffer, where the reader took them: the byte-at-a-time reads make no read of the
+  // device.
   const std::vector<unsigned char> bytes = Ramp(1000);
   FedPort f(bytes);
   const long long reads = f.port.DeviceReads();
@@ -123,7 +125,7 @@ TEST(SerialPort, ByteAtATimeReadsTakeWhatTheDeviceHoldsInOneCall) {
     ASSERT_EQ(f.ReadOne(), bytes[i]) << "byte " << i;
     EXPECT_EQ(f.port.QueuedBytes(), static_cast<int>(bytes.size() - i - 1));
   }
-  EXPECT_EQ(f.port.DeviceReads() - reads, 1);
+  EXPECT_EQ(f.port.DeviceReads() - reads, 0);
   EXPECT_EQ(f.ReadOne(), -1);  // nothing more: not a failure
   EXPECT_FALSE(f.port.Failed());
 }
@@ -173,4 +175,71 @@ TEST(SerialPort, BytesTakenFromTheDeviceStillCountForWaitsPurgeAndHangUp) {
     EXPECT_EQ(f.port.Failed(), c.hangUp);
     if (!c.hangUp) EXPECT_EQ(f.port.QueuedBytes(), c.queuedAfter);
   }
+}
+
+namespace {
+// Writes all of bytes into the terminal's instrument side as fast as the terminal takes them
+// (a writer that never waits for the program); false when it stopped taking them for good.
+bool Stream(int master, const std::vector<unsigned char>& bytes) {
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::size_t done = 0;
+  const bool all = WaitUntil([&] {
+    const ssize_t w = write(master, bytes.data() + done, std::min<std::size_t>(bytes.size() - done, 4096));
+    if (w > 0) done += static_cast<std::size_t>(w);
+    return done == bytes.size();
+  });
+  return all;
+}
+}  // namespace
+
+// The reader drains the device into the port's buffer while nobody reads the port (the
+// program's thread is held in a modal dialog): 300,000 bytes, far more than a terminal or an
+// adapter holds, are all taken, and come out in order when the program reads again.
+TEST(SerialPort, TheReaderTakesTheLineWhileNobodyReads) {
+  Pty pty;
+  SerialPort port;
+  ASSERT_TRUE(port.Open(pty.slave));
+  ASSERT_TRUE(port.Configure(115200));
+  ASSERT_TRUE(port.Reading());
+  std::vector<unsigned char> bytes(300000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 131 + i / 256);
+  ASSERT_TRUE(Stream(pty.master, bytes));
+  ASSERT_TRUE(WaitUntil([&] { return port.Buffered() == static_cast<int>(bytes.size()); }));
+  std::vector<unsigned char> got(bytes.size());
+  int n = 0;
+  EXPECT_TRUE(port.ReadExact(got.data(), static_cast<int>(got.size()), 100, &n));
+  EXPECT_EQ(n, static_cast<int>(bytes.size()));
+  EXPECT_TRUE(got == bytes);
+  EXPECT_FALSE(port.Failed());
+}
+
+// Bytes that come while the port's buffer is full are lost: the port hands out every byte that
+// came before them, then fails with the reason (a run ends there as a failed link, its points
+// before the loss kept); a purge (the next run) starts afresh.
+TEST(SerialPort, BytesBeyondTheBufferAreAFailureAfterTheBytesBeforeThem) {
+  Pty pty;
+  SerialPort port;
+  ASSERT_TRUE(port.Open(pty.slave));
+  ASSERT_TRUE(port.Configure(115200));
+  std::vector<unsigned char> bytes(SerialPort::kInputBufferBytes + 5000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+  ASSERT_TRUE(Stream(pty.master, bytes));
+  ASSERT_TRUE(WaitUntil([&] { return port.QueuedBytes() == SerialPort::kInputBufferBytes; }));
+  EXPECT_FALSE(port.Failed());  // not before the bytes that came first
+  std::vector<unsigned char> got(SerialPort::kInputBufferBytes + 1);
+  int n = 0;
+  EXPECT_FALSE(port.ReadExact(got.data(), static_cast<int>(got.size()), 100, &n));
+  ASSERT_EQ(n, SerialPort::kInputBufferBytes);
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + n, bytes.begin()));
+  EXPECT_TRUE(port.Failed());
+  EXPECT_TRUE(port.InputLost());
+  EXPECT_NE(port.LastError().find("bytes from the instrument were lost"), std::string::npos) << port.LastError();
+  unsigned char b = 0;
+  EXPECT_EQ(port.ReadAvailable(&b, 1), -1);
+  port.Purge();
+  EXPECT_FALSE(port.Failed());
+  EXPECT_FALSE(port.InputLost());
+  ASSERT_EQ(write(pty.master, "\x2a", 1), 1);
+  EXPECT_TRUE(port.ReadExact(&b, 1, 3000));
+  EXPECT_EQ(b, 0x2a);
 }

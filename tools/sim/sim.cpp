@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -82,6 +83,10 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       double c;
       if (!value(0, 65535, &c)) return false;
       (a[2] == 's' ? opt->stallAfterCommand : opt->hangupAfterCommand) = static_cast<int>(c);
+    } else if (a == "--fifo-bytes") {
+      double n;
+      if (!value(1, 1e9, &n)) return false;
+      opt->fifoBytes = static_cast<long>(n);
     } else if (a == "--noise") {
       if (!value(0, 1, &opt->noise)) return false;
     } else if (a == "--positioner-off") {
@@ -103,7 +108,8 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
     } else {
       *error = "qev-sim: unknown option " + a +
                " (options: --speed N, --drop P, --garble P, --stall-after-bytes N, --stall-after-command C,"
-               " --hangup-after-bytes N, --hangup-after-command C, --blank-store, --seed N, --noise A, --fail-stage N, --positioner-off,"
+               " --hangup-after-bytes N, --hangup-after-command C, --fifo-bytes N, --blank-store, --seed N, --noise A,"
+               " --fail-stage N, --positioner-off,"
                " --model N)";
       return false;
     }
@@ -359,7 +365,8 @@ void Instrument::CheckHangup() {
   // that the test could not count on.
   for (int k = 0, quiet = 0; slaveFd_ >= 0 && k < 5000 && quiet < 3; ++k) {
     int queued = 0;
-    quiet = ioctl(slaveFd_, FIONREAD, &queued) == 0 && queued == 0 ? quiet + 1 : 0;
+    FifoFlush();
+    quiet = ioctl(slaveFd_, FIONREAD, &queued) == 0 && queued == 0 && fifo_.empty() ? quiet + 1 : 0;
     SleepSec(0.001);
   }
   // Close both sides: the program's end of the terminal hangs up.
@@ -385,8 +392,10 @@ int Instrument::ReadByte(int timeoutMs) {
     if (n == 1) return b;
     double left = deadline - NowSec();
     if (left <= 0 || (quit_ && quit_->load())) return -1;
+    // The adapter's FIFO empties as the program reads, also while the instrument listens.
+    FifoFlush();
     pollfd p{fd_, POLLIN, 0};
-    int ms = static_cast<int>(std::min(left * 1000 + 1, 20.0));
+    int ms = static_cast<int>(std::min(left * 1000 + 1, fifo_.empty() ? 20.0 : 2.0));
     int r = poll(&p, 1, ms);
     if (r > 0 && !(p.revents & POLLIN)) SleepSec(0.005);  // the other side is closed for now
   }
@@ -431,6 +440,11 @@ bool Instrument::Send(const std::uint8_t* p, int n) {
     std::uint8_t b = p[i];
     if (opt_.drop > 0 && uni_(rng_) < opt_.drop) continue;
     if (opt_.garble > 0 && uni_(rng_) < opt_.garble) b = static_cast<std::uint8_t>(b ^ (1 + static_cast<int>(uni_(rng_) * 254)));
+    if (opt_.fifoBytes > 0) {
+      FifoPush(b);
+      if (!FifoFlush()) return false;
+      continue;
+    }
     for (;;) {
       ssize_t w = write(fd_, &b, 1);
       if (w == 1) break;
@@ -440,6 +454,34 @@ bool Instrument::Send(const std::uint8_t* p, int n) {
     }
   }
   return true;
+}
+
+void Instrument::FifoPush(std::uint8_t b) {
+  FifoFlush();
+  if (static_cast<long>(fifo_.size()) < opt_.fifoBytes) {
+    fifo_.push_back(b);
+    losing_ = false;
+    return;
+  }
+  ++lost_;
+  if (!losing_)
+    std::fprintf(stderr, "qev-sim: the adapter's FIFO of %ld bytes is full: bytes are lost (%ld so far)\n",
+                 opt_.fifoBytes, lost_.load());
+  losing_ = true;
+}
+
+bool Instrument::FifoFlush() {
+  while (!fifo_.empty() && !gone_ && slaveFd_ >= 0) {
+    int queued = 0;
+    if (ioctl(slaveFd_, FIONREAD, &queued) != 0 || queued >= kFifoPassBytes) return true;
+    std::uint8_t chunk[kFifoPassBytes];
+    const int n = std::min<int>(kFifoPassBytes - queued, static_cast<int>(fifo_.size()));
+    std::copy_n(fifo_.begin(), n, chunk);
+    const ssize_t w = write(fd_, chunk, static_cast<size_t>(n));
+    if (w < 0) return errno == EAGAIN || errno == EINTR;
+    fifo_.erase(fifo_.begin(), fifo_.begin() + w);
+  }
+  return !gone_;
 }
 
 bool Instrument::SendLE(std::uint64_t value, int bytes) {
@@ -467,6 +509,9 @@ void Instrument::DrainControl() {
       Control(static_cast<std::uint8_t>(b));
     else if (b == kZeroCurrentByte)
       ZeroCurrent();
+    // A stop ends the stream: what follows it (the program's next link check, however soon it
+    // comes) is for the command loop.
+    if (b == wire::kStopByte) return;
   }
 }
 
@@ -489,6 +534,7 @@ bool Instrument::Pace(double simSeconds) {
   double end = NowSec() + std::max(0.0, simSeconds) / opt_.speed;
   for (;;) {
     DrainControl();
+    FifoFlush();
     if (gone_ || stopSeen_ || (quit_ && quit_->load())) return false;
     if (paused_ || (opt_.hold && opt_.hold())) {
       double t0 = NowSec();

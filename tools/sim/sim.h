@@ -7,6 +7,7 @@
 #include <atomic>
 #include <complex>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -26,6 +27,10 @@ struct Options {
   int stallAfterCommand = -1;
   long hangupAfterBytes = -1;
   int hangupAfterCommand = -1;
+  // A USB serial adapter without flow control: its FIFO holds this many bytes that the program
+  // has not read, and the bytes that come while it is full are lost (0: the terminal holds all,
+  // as a line with flow control does).
+  long fifoBytes = 0;
   unsigned seed = 12345;
   bool blankStore = false;   // the calibration store holds nothing (all 255)
   double noise = -1;         // A, standard deviation of the cell's current noise (< 0: the cell's own)
@@ -196,6 +201,10 @@ class Instrument {
   int PacketWaitMs(int ms) const;
   // Bytes sent so far (the instrument's thread).
   long BytesSent() const { return sent_; }
+  // Bytes that the adapter's FIFO (Options::fifoBytes) holds now (the instrument's thread), and
+  // the bytes it lost so far because the program did not read them.
+  long FifoHeld() const { return static_cast<long>(fifo_.size()); }
+  long BytesLost() const { return lost_.load(); }
   // True once a hang-up fault has closed the terminal (the master side is closed then).
   bool HungUp() const { return gone_; }
   Cell& cell() { return cell_; }
@@ -346,6 +355,12 @@ class Instrument {
   void BootLoader();
   std::uint32_t AdcCode(double volts, int channel) const;
   bool Stalled() const;
+  // The adapter's FIFO: a byte into it (lost when it is full), and what the program's end of the
+  // terminal can take now out of it (the terminal holds at most kFifoPassBytes unread, so that
+  // what waits unread is the FIFO's, as on the adapter). False when the link is gone.
+  void FifoPush(std::uint8_t b);
+  bool FifoFlush();
+  static constexpr int kFifoPassBytes = 64;
   void CheckHangup();
   void ArmFaults(int code);
   void Log(const Packet& p);
@@ -355,6 +370,9 @@ class Instrument {
   const std::atomic<bool>* quit_ = nullptr;  // the server's quit flag: a stream ends when it is set
   int slaveFd_ = -1;  // kept open so the terminal does not hang up between clients
   double lineFree_ = 0;  // when the line has carried the bytes sent so far (monotonic seconds)
+  std::deque<std::uint8_t> fifo_;  // the adapter's FIFO (Options::fifoBytes)
+  std::atomic<long> lost_{0};
+  bool losing_ = false;  // the FIFO is full and drops what comes
   Options opt_;
   Cell cell_;
   Cell cell2_;

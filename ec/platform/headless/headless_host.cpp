@@ -1,5 +1,7 @@
 #include "platform/headless/headless_host.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -49,11 +51,13 @@ bool AnswerFile(std::deque<std::vector<std::string>>& answers, std::deque<std::v
 
 bool HeadlessHost::OpenFileDialog(FileDialogSpec& spec) {
   fileDialogs.push_back(spec);
+  if (whileFileDialogOpen) whileFileDialogOpen();
   return AnswerFile(fileAnswers, fileCheckAnswers, spec);
 }
 
 bool HeadlessHost::SaveFileDialog(FileDialogSpec& spec) {
   fileDialogs.push_back(spec);
+  if (whileFileDialogOpen) whileFileDialogOpen();
   return AnswerFile(fileAnswers, fileCheckAnswers, spec);
 }
 
@@ -166,9 +170,38 @@ void HeadlessHost::Sleep(std::uint32_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void HeadlessHost::WaitForInput(int fd, std::uint32_t ms) {
-  if (fakeClock) fakeNow += std::min<std::uint32_t>(ms, 1);
-  else Host::WaitForInput(fd, ms);
+std::uint32_t HeadlessHost::UntilNextTimer(std::uint32_t ms) {
+  if (timers_.empty()) return ms;
+  const std::uint32_t now = TickCount();
+  for (const Timer& t : timers_) {
+    const auto left = static_cast<std::int32_t>(t.due - now);
+    ms = std::min(ms, left <= 0 ? 0u : static_cast<std::uint32_t>(left));
+  }
+  return ms;
+}
+
+void HeadlessHost::WaitForEvents(int fd, std::uint32_t ms) {
+  // Calls and paints already queued are the events: handled at once. A wait inside one of them
+  // (a call, a paint or a timer being handled) cannot handle the others, which would end it
+  // again and again without a pass of the clock: it waits its time, and they run after it.
+  if (!pumping_ && (!posted_.empty() || (paintOnPump && !pendingPaint.empty()))) {
+    PumpMessages();
+    return;
+  }
+  const std::uint32_t wait = pumping_ ? ms : UntilNextTimer(ms);
+  if (fakeClock && fd >= 0) {
+    // A device answers in real time: one pass of a polling wait, a millisecond on both clocks.
+    const std::uint32_t pass = std::min<std::uint32_t>(wait, 1);
+    pollfd p{fd, POLLIN, 0};
+    (void)poll(&p, 1, static_cast<int>(pass));
+    fakeNow += pass;
+  } else if (fakeClock) {
+    fakeNow += wait;
+  } else if (wait > 0) {
+    pollfd p{fd, POLLIN, 0};
+    (void)poll(&p, fd >= 0 ? 1 : 0, static_cast<int>(wait));
+  }
+  PumpMessages();
 }
 
 int HeadlessHost::SetTimer(std::uint32_t intervalMs, std::function<void()> callback) {

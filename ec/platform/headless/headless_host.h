@@ -32,6 +32,8 @@ class HeadlessHost : public Host, public WindowSystem {
   // Next file dialogs: each entry is the list of chosen paths; an empty list cancels.
   std::deque<std::vector<std::string>> fileAnswers;
   std::vector<FileDialogSpec> fileDialogs;  // as opened (check boxes as shown)
+  // Called while a file dialog is open, before it is answered: the user keeping it open a while.
+  std::function<void()> whileFileDialogOpen;
   // States that the user leaves in the check boxes of the next file dialogs that carry
   // them, one entry per such dialog, taken whether it is answered or cancelled; a missing
   // entry or state leaves a box as shown.
@@ -66,7 +68,7 @@ class HeadlessHost : public Host, public WindowSystem {
   void PostCall(std::function<void()> call) override { posted_.push_back(std::move(call)); }
   std::uint32_t TickCount() override;
   void Sleep(std::uint32_t ms) override;
-  void WaitForInput(int fd, std::uint32_t ms) override;
+  void WaitForEvents(int fd, std::uint32_t ms) override;
   int SetTimer(std::uint32_t intervalMs, std::function<void()> callback) override;
   void KillTimer(int timerId) override;
   bool IsHeadless() const override { return true; }
@@ -162,6 +164,8 @@ class HeadlessHost : public Host, public WindowSystem {
     std::function<void()> cb;
   };
   void RunDueTimers();
+  // Milliseconds until the next timer is due (0: one is due; ms when none comes sooner).
+  std::uint32_t UntilNextTimer(std::uint32_t ms);
   std::deque<std::function<void()>> posted_;
   std::vector<Timer> timers_;
   int nextTimer_ = 1;

@@ -717,6 +717,28 @@ void QtHost::PumpMessages() {
   PollEndSignal();
 }
 
+// One pass of the event loop that blocks until something comes: an event of the window, the
+// descriptor's input (a notifier) or the end of ms (a timer). A wait nested in an event handled
+// by another one does not watch the descriptor again (one notifier per descriptor): it only
+// waits a short while, and the outer wait sees the input once it resumes.
+void QtHost::WaitForEvents(int fd, std::uint32_t ms) {
+  CleanVectorStateOnExit clean;
+  std::unique_ptr<QSocketNotifier> input;
+  if (fd >= 0 && waitDepth_ == 0) {
+    input = std::make_unique<QSocketNotifier>(static_cast<qintptr>(fd), QSocketNotifier::Read);
+    QObject::connect(input.get(), &QSocketNotifier::activated, input.get(), [n = input.get()] { n->setEnabled(false); });
+  } else if (fd >= 0) {
+    ms = std::min<std::uint32_t>(ms, 10);
+  }
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.start(static_cast<int>(std::min<std::uint32_t>(ms, 1u << 30)));
+  ++waitDepth_;
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  --waitDepth_;
+  PollEndSignal();
+}
+
 // processEvents costs microseconds even with an empty queue, which a fit calling it at every
 // trial would spend many times over; once in 10 ms keeps Stop, repaints and input prompt. The
 // coarse clock (a few ms fine) is read at a fraction of the cost of the precise one, and only

@@ -44,6 +44,7 @@ class QtHost : public Host, public WindowSystem {
   int RunModal(Dialog& dialog) override;
   void PumpMessages() override;
   void PumpDuringWork() override;
+  void WaitForEvents(int fd, std::uint32_t ms) override;
   void PostCall(std::function<void()> call) override;
   std::uint32_t TickCount() override;
   void Sleep(std::uint32_t ms) override;
@@ -121,6 +122,7 @@ class QtHost : public Host, public WindowSystem {
   MenuDef menu_;
   std::map<int, std::unique_ptr<QTimer>> timers_;
   int nextTimer_ = 1;
+  int waitDepth_ = 0;  // WaitForEvents calls on the stack
   bool quitting_ = false;
   std::string printFile_;
   // Readies Printer() for a job; false when there is no printer to print on.
