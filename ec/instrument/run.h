@@ -469,6 +469,9 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   void WhileWaiting(platform::DrawContext* dc) override { UpdateWhileWaiting(dc); }
   // Steps of Run after its retrieve header: link, set-up, loop, idle.
   std::int32_t RunLinked(platform::DrawContext* dc);
+  // Stop was asked for and the run had recorded nothing: it did not run, and the present
+  // data and the last run's retrieve file stay.
+  bool StoppedBeforeData() const;
   std::int32_t SetUpInstrument(platform::DrawContext* dc);
   std::int32_t DispatchLoop(platform::DrawContext* dc);
   std::int32_t ReturnToIdle();

@@ -279,6 +279,10 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   return RunLinked(dc);
 }
 
+bool CRun::StoppedBeforeData() const {
+  return m_runControl.stopRequested && m_iNN <= 0 && m_iNN2 <= 0 && m_pointCount2 <= 0;
+}
+
 std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   const int t = m_technique;
   // A failed link in the set-up ends the run as its outcome says; another run error is shown.
@@ -462,7 +466,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     }
   }
   const bool failed = SettleOutcome();
-  if (!failed && m_lastRunError == 0) StartTmpFile();  // a run that writes no values
+  if (!failed && m_lastRunError == 0 && !StoppedBeforeData()) StartTmpFile();  // a run that writes no values
   SetFullClientMapping(dc);
   if (dc && ClearsCountdownAtEnd()) WriteCountdown(dc, std::string(49, ' '));
   if (dc) m_graph.DeletePensAndFonts(*dc);
@@ -477,6 +481,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // A loop that refused its parameters with a run error recorded nothing: the
   // present data stay.
   if (result == 0 || (m_lastRunError != 0 && m_iNN == 0)) return 0;
+  if (StoppedBeforeData()) return 0;
   return idle;
 }
 

@@ -53,6 +53,14 @@ class AcqTest : public RunnerSimTest {
     const auto b = sim_->ControlBytes();
     return static_cast<int>(std::count(b.begin() + static_cast<long>(std::min(from, b.size())), b.end(), wire::kStopByte));
   }
+  // The instrument afresh at the speed, without noise, losing bytes at the rate drawn from the
+  // seed (its losses strike by the count of bytes sent, never by the clock).
+  void RestartLosingBytes(double speed, double drop, unsigned seed) {
+    Restart();
+    qevsim::Options o{speed};
+    o.noise = 0, o.drop = drop, o.seed = seed;
+    Start(o);
+  }
   void SetUp() override {
     RunnerSimTest::SetUp();
     RegisterAcquisitionLoops();

@@ -438,10 +438,7 @@ TEST_F(CpTest, ALostByteOfTheStreamKeepsNoPointAndSaysTheLinkFailed) {
     }
     for (unsigned seed : c.seeds) {
       SCOPED_TRACE(seed);
-      Restart();
-      qevsim::Options o{50.0};
-      o.noise = 0, o.drop = c.drop, o.seed = seed;
-      Start(o);
+      RestartLosingBytes(50.0, c.drop, seed);
       CRun r(control_);
       c.set(r);
       r.Run(nullptr);

@@ -395,10 +395,7 @@ TEST_F(ItTest, ALostByteOfTheStreamIsSaidAndThePointsAfterItAreNotKept) {
   int said = 0;
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
-    Restart();
-    qevsim::Options o{100.0};
-    o.noise = 0, o.drop = 0.0005, o.seed = seed;
-    Start(o);
+    RestartLosingBytes(100.0, 0.0005, seed);
     CRun r(control_);
     it(r);
     r.Run(nullptr);

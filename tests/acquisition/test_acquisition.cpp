@@ -250,10 +250,7 @@ TEST_F(AcqTest, AStreamThatLostAByteSaysSoAndKeepsThePointsBeforeIt) {
     int said = 0;
     for (unsigned seed = c.first; seed < c.first + c.seeds; ++seed) {
       SCOPED_TRACE(seed);
-      Restart();
-      qevsim::Options opt{100.0};
-      opt.noise = 0, opt.drop = c.drop, opt.seed = seed;
-      Start(opt);
+      RestartLosingBytes(100.0, c.drop, seed);
       CRun r(control_);
       load(r, c.technique);
       r.Run(nullptr);
@@ -538,9 +535,12 @@ TEST_F(AcqTest, SettingsALoopCannotRunWithAreRefusedWithTheReason) {
   }
 }
 
-// A stop while the first reading is awaited stores nothing.
+// A stop while the first reading is awaited stores nothing: the run did not run (its caller
+// keeps the data it shows), and the last run's retrieve file stays. Pulse, square-wave and A.C.
+// voltammetry lay their curves out at the end.
 TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
-  struct Case { int technique, code; } cases[] = {{1, 13}, {4, 16}, {6, 19}, {8, 22}, {11, 26}};
+  struct Case { int technique, code; } cases[] = {{1, 13}, {4, 16}, {6, 19}, {8, 22}, {11, 26}, {9, 24}};
+  const std::string earlier(retrieve::kHeaderBytes + 8 * 372, '\x5a');
   // The instrument's clock stands still: no reading comes however late the program sees the
   // start code go out (the stop byte is still taken).
   qevsim::Options o{1.0};
@@ -553,17 +553,21 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.001f;
     r.m_sampleInterval = 0.001f, r.m_segments = 1, r.m_pulseWidth = 20.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.05f;
     r.m_sampleWidth = 0.0167f, r.m_period = 20.0f, r.m_freq = 0.05f, r.m_runTime = 100;
+    std::ofstream(platform::ReplaceExtension(platform::ProgramPath(), ".tmp"), std::ios::binary) << earlier;
     const std::size_t before = sim_->Packets().size();
     host_->onPump = [&] {
       auto p = sim_->Packets();
       for (std::size_t k = before; k < p.size(); ++k)
         if (p[k].code == c.code) control_.stopRequested = 1;
     };
-    r.Run(nullptr);
+    EXPECT_EQ(r.Run(nullptr), 0);
     host_->onPump = nullptr;
     control_.ClearRequests();
     EXPECT_EQ(r.m_abortState, 1) << host_->LastBoxText();
     EXPECT_EQ(r.m_iNN, 0);
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    const auto bytes = RetrieveBytes();
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == earlier) << bytes.size() << " bytes";
   }
 }
 

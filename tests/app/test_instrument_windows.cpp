@@ -337,4 +337,52 @@ TEST_F(TwoWindows, StopEndsARunAtEveryStageBeforeItsFirstPoll) {
   }
 }
 
+// Window 1 holds a finished CV, saved to a file. Its next run, stopped from window 2 at its first
+// poll before it recorded a point, did not run: window 1 keeps its data, their title and their
+// saved state (no empty "Run Unsaved" data); the stop byte reached the instrument and nothing
+// was said.
+TEST_F(TwoWindows, ARunStoppedBeforeItsFirstPointLeavesTheWindowsData) {
+  CEcDoc* one = Active();
+  ASSERT_NE(one, nullptr);
+  Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:1", "cl:2", "si:0.002", "qt:0", "sens:1e-4"});
+  one->OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+  one->RunExperiment(nullptr);
+  ASSERT_EQ(one->m_pointCount, 2 * 350) << host_->LastBoxText();
+  Lines(*one, {"save:" + home_ + "/cv1"});
+  const std::string title = one->Title();
+  ASSERT_EQ(title, home_ + "/cv1.bin");
+  const std::vector<float> y(one->m_workY.begin(), one->m_workY.begin() + one->m_pointCount);
+  ASSERT_NE(app_->NewDocument(), nullptr);
+  CEcDoc* two = Active();
+  ASSERT_NE(two, one);
+  const std::string idle = Enabled(*app_);
+  host_->boxes.clear();
+  const std::size_t stopBytes = sim_->ControlBytes().size();
+
+  bool pressed = false;
+  host_->onPump = [&] {
+    if (pressed || !one->m_runRequested || !one->m_run.runStarted) return;  // the entry has begun this run
+    pressed = true;
+    ASSERT_EQ(Active(), two);
+    app_->DispatchCommand(ID_CONTROL_STOP_RUN);
+  };
+  one->OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+  host_->PaintPending();
+  host_->DrainPosted();
+  host_->onPump = nullptr;
+
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(one->m_runRequested, 0);
+  EXPECT_EQ(one->m_run.userStop, 1);
+  EXPECT_EQ(one->m_runFailed, 1);
+  EXPECT_EQ(one->Title(), title);
+  EXPECT_EQ(one->m_dataSaved, 1);
+  ASSERT_EQ(one->m_pointCount, 2 * 350);
+  EXPECT_TRUE(std::equal(y.begin(), y.end(), one->m_workY.begin()));
+  const std::vector<std::uint8_t> control = sim_->ControlBytes();
+  EXPECT_NE(std::find(control.begin() + static_cast<long>(stopBytes), control.end(), wire::kStopByte), control.end());
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  EXPECT_EQ(Enabled(*app_), idle);
+}
+
 }  // namespace
