@@ -46,6 +46,16 @@ class TwoWindows : public RunnerSimTest {
     return opt;
   }
   CEcDoc* Active() { return dynamic_cast<CEcDoc*>(app_->ActiveDocument()); }
+  // Window 1 (the document in front) takes the CV of these macro words; a new window 2 opens in
+  // front of it. Callers wrap it in ASSERT_NO_FATAL_FAILURE.
+  void OpenTwoWindows(const std::vector<std::string>& cv, CEcDoc*& one, CEcDoc*& two) {
+    one = Active();
+    ASSERT_NE(one, nullptr);
+    Lines(*one, cv);
+    ASSERT_NE(app_->NewDocument(), nullptr);
+    two = Active();
+    ASSERT_NE(two, one);
+  }
   static void Lines(CEcDoc& doc, const std::vector<std::string>& lines) {
     for (const std::string& l : lines) {
       doc.m_macro.line = l;
@@ -90,12 +100,9 @@ std::string Enabled(platform::App& app) {
 // words) Run Experiment, Open Circuit Potential, Hardware Test, Setup > System, CV Simulate and a
 // macro's "run" do nothing. Window 1's run ends with all its segments and no message.
 TEST_F(TwoWindows, AnotherWindowsInstrumentCommandsWaitForTheRun) {
-  CEcDoc* one = Active();
-  ASSERT_NE(one, nullptr);
-  Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:1", "cl:4", "si:0.002", "qt:0", "sens:1e-4"});
-  ASSERT_NE(app_->NewDocument(), nullptr);
-  CEcDoc* two = Active();
-  ASSERT_NE(two, one);
+  CEcDoc *one = nullptr, *two = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenTwoWindows(
+      {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:1", "cl:4", "si:0.002", "qt:0", "sens:1e-4"}, one, two));
   Lines(*two, {"tech:cv", "ei:0", "eh:0.5", "el:-0.5", "v:0.1", "cl:2", "si:0.001", "qt:0", "sens:1e-5"});
   const std::string idle = Enabled(*app_);
   EXPECT_NE(idle, "");
@@ -137,13 +144,10 @@ TEST_F(TwoWindows, AnotherWindowsInstrumentCommandsWaitForTheRun) {
 // window 2, stops window 1's run. Once the run has ended, Retrieve takes back what it recorded.
 TEST_F(TwoWindows, AnotherWindowRetrievesNothingOfTheRunningRunAndStopsIt) {
   g_saveRetrieveDuringRun = 1;
-  CEcDoc* one = Active();
-  ASSERT_NE(one, nullptr);
-  Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:1", "cl:40", "si:0.002", "qt:0", "sens:1e-4"});
   host_->boxAnswers.push_back(platform::kIdOk);  // "No experimental data retrieved." of the new window
-  ASSERT_NE(app_->NewDocument(), nullptr);
-  CEcDoc* two = Active();
-  ASSERT_NE(two, one);
+  CEcDoc *one = nullptr, *two = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenTwoWindows(
+      {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:1", "cl:40", "si:0.002", "qt:0", "sens:1e-4"}, one, two));
   host_->boxes.clear();
   const std::string refusal = "An experiment is running: its data can be retrieved when it has ended.";
   bool acted = false;
@@ -224,14 +228,12 @@ TEST_F(ModalInAnotherWindow, NoByteIsLostWhileAFileDialogHoldsTheProgram) {
     SCOPED_TRACE(c.name);
     platform::SerialPort::UseReader(c.reader, c.bufferBytes);
     Restart();
-    CEcDoc* one = Active();
-    ASSERT_NE(one, nullptr);
     // A CV at the line's rate: 1000 points a second of two bytes each, more than the 1920 bytes a
     // second that 19200 baud carries. 42 segments of 1000 points send some 84,000 bytes, a third
     // more than the 2000 before the dialog and the 57,600 it is held for.
-    Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.5", "pn:n", "v:1", "cl:42", "si:0.001", "qt:0", "sens:1e-4"});
-    ASSERT_NE(app_->NewDocument(), nullptr);
-    ASSERT_NE(Active(), one);
+    CEcDoc *one = nullptr, *two = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTwoWindows(
+        {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.5", "pn:n", "v:1", "cl:42", "si:0.001", "qt:0", "sens:1e-4"}, one, two));
     host_->boxes.clear();
     bool opened = false, held = false;
     long lineBytes = 0;
@@ -291,12 +293,9 @@ TEST_F(TwoWindows, StopEndsARunAtEveryStageBeforeItsFirstPoll) {
   for (Stage stage : {kAsked, kQueued, kEntered}) {
     SCOPED_TRACE(stage);
     if (stage != kAsked) Restart();
-    CEcDoc* one = Active();
-    ASSERT_NE(one, nullptr);
-    Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:1", "cl:10", "si:0.002", "qt:0", "sens:1e-4"});
-    ASSERT_NE(app_->NewDocument(), nullptr);
-    CEcDoc* two = Active();
-    ASSERT_NE(two, one);
+    CEcDoc *one = nullptr, *two = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTwoWindows(
+        {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:1", "cl:10", "si:0.002", "qt:0", "sens:1e-4"}, one, two));
     const std::string idle = Enabled(*app_);
     host_->boxes.clear();
     const size_t packets = sim_->Packets().size();
@@ -342,9 +341,9 @@ TEST_F(TwoWindows, StopEndsARunAtEveryStageBeforeItsFirstPoll) {
 // saved state (no empty "Run Unsaved" data); the stop byte reached the instrument and nothing
 // was said.
 TEST_F(TwoWindows, ARunStoppedBeforeItsFirstPointLeavesTheWindowsData) {
-  CEcDoc* one = Active();
-  ASSERT_NE(one, nullptr);
-  Lines(*one, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:1", "cl:2", "si:0.002", "qt:0", "sens:1e-4"});
+  CEcDoc *one = nullptr, *two = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenTwoWindows(
+      {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:1", "cl:2", "si:0.002", "qt:0", "sens:1e-4"}, one, two));
   one->OnCommand(ID_CONTROL_RUN_EXPERIMENT);
   one->RunExperiment(nullptr);
   ASSERT_EQ(one->m_pointCount, 2 * 350) << host_->LastBoxText();
@@ -352,9 +351,6 @@ TEST_F(TwoWindows, ARunStoppedBeforeItsFirstPointLeavesTheWindowsData) {
   const std::string title = one->Title();
   ASSERT_EQ(title, home_ + "/cv1.bin");
   const std::vector<float> y(one->m_workY.begin(), one->m_workY.begin() + one->m_pointCount);
-  ASSERT_NE(app_->NewDocument(), nullptr);
-  CEcDoc* two = Active();
-  ASSERT_NE(two, one);
   const std::string idle = Enabled(*app_);
   host_->boxes.clear();
   const std::size_t stopBytes = sim_->ControlBytes().size();
