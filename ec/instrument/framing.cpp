@@ -33,7 +33,9 @@ void ReadingFraming::WholeReading(std::uint8_t last) {
     // The lane's reading that held the loss, and its next, are each compared with a reading
     // framed otherwise and may still look in order: the sum can leave zero two of the lane's
     // readings late.
-    if (l.sum > kBound) misframedAt_ = std::max<std::int64_t>(0, l.zeroAt - 2 * lanes_);
+    const std::int64_t from = std::max<std::int64_t>(0, l.zeroAt - 2 * lanes_);
+    if (l.sum > kDoubt && doubtfulAt_ < 0) doubtfulAt_ = from;
+    if (l.sum > kBound) misframedAt_ = from;
   }
   l.prevFirst = first_, l.prevLast = last;
   ++readings_;

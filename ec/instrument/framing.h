@@ -16,12 +16,19 @@
 // long), so a stream found so lost bytes whatever else showed it. A misframed stretch too short
 // (a loss in the last few readings, or a second loss soon after the first) passes unseen.
 //
+// Two losses close together put the framing right again after a stretch too short or too quiet
+// to pass kBound, and every reading after the second is one reading late: a run that lost
+// bytes (found by the sum or otherwise) keeps nothing from where any value's sum first passed
+// the lower kDoubt since its last zero (FirstDoubtful). That place only moves the cut of a run
+// already failed, never judges one, so it may lie early on a steep or spiky signal.
+//
 // A stream whose readings take turns between values (two channels, a current and an auxiliary
 // voltage, the base and pulse samples of a point) is framed lane by lane: each reading is
 // compared with the last of its own value, as a reading of another value differs in every byte.
 class ReadingFraming {
  public:
   static constexpr std::int64_t kBound = 256;
+  static constexpr std::int64_t kDoubt = 64;
   // A reading is clearly in order when its first byte changed at least this much more than its last.
   static constexpr int kInOrder = 2;
   // Most values a stream takes turns between.
@@ -41,6 +48,9 @@ class ReadingFraming {
   std::int64_t Readings() const { return readings_; }
   // The first reading (0-based) that may be framed from the wrong bytes; -1 when none was found.
   std::int64_t FirstMisframed() const { return misframedAt_; }
+  // The first reading (0-based) that may be framed from the wrong bytes once bytes are known to
+  // be lost; never after FirstMisframed; -1 when no sum passed kDoubt.
+  std::int64_t FirstDoubtful() const { return doubtfulAt_; }
 
  private:
   void WholeReading(std::uint8_t last);
@@ -54,5 +64,5 @@ class ReadingFraming {
   std::int64_t readings_ = 0;
   std::uint8_t first_ = 0;
   std::array<Lane, kMaxLanes> lane_{};
-  std::int64_t misframedAt_ = -1;
+  std::int64_t misframedAt_ = -1, doubtfulAt_ = -1;
 };

@@ -17,6 +17,7 @@
 
 namespace {
 bool In(int t, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), t) != set.end(); }
+constexpr const char* kMisframedWhy = "the instrument's readings stopped lining up (bytes were lost)";
 }  // namespace
 
 std::int32_t CRun::PrepareParameters() {
@@ -442,15 +443,26 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   const bool linkBroken = RunFailed() || m_linkOk != 1;
   if (!linkBroken) {
     if (m_abortState == 1) WaitPumping(100);
-    const std::uint32_t tail = m_port.DiscardInput(10, &RunLink::WaitPumping);
+    // The tail's readings go on from the last ones read: framed after them, they show a loss
+    // among the last few readings taken, a stretch too short to be found before. A misframe
+    // placed in the tail alone is no fault of the points (a tail that is not whole readings
+    // still keeps none of them).
+    ReadingFraming framing = m_framing;
+    const std::uint32_t tail =
+        m_port.DiscardInput(10, &RunLink::WaitPumping, [&framing](std::uint8_t b) { framing.Take(b); });
+    const std::int64_t placed = framing.FirstMisframed() >= 0 && framing.FirstDoubtful() < m_framing.Readings()
+                                    ? framing.FirstDoubtful()
+                                    : -1;
     // A Stop honoured inside a reading left that reading's last bytes at the head of the tail.
     const auto begun = static_cast<std::uint32_t>(m_readingBytes > 0 ? m_streamBytes % m_readingBytes : 0);
     if (m_readingBytes > 0 && (begun + tail) % static_cast<std::uint32_t>(m_readingBytes) != 0) {
       const std::string why = platform::Format(
           "%u bytes after the stop, not whole %d-byte readings: bytes of the instrument's data were lost", tail,
           static_cast<int>(m_readingBytes));
-      if (m_framing.FirstMisframed() >= 0) FailDataAtReading(why, m_framing.FirstMisframed());
+      if (placed >= 0) FailDataAtReading(why, placed);
       else FailDataUnplaced(why);
+    } else if (m_readingBytes > 0 && placed >= 0) {
+      FailDataAtReading(kMisframedWhy, placed);
     }
   }
   const bool failed = SettleOutcome();
@@ -479,8 +491,10 @@ void CRun::DropPointCutByFault() {
 }
 
 void CRun::FindMisframedStream() {
+  // Found misframed, the stream lost bytes: an earlier stretch that a second loss put right
+  // again may have left every reading after it late, so the cut goes back to the first doubtful one.
   if (m_readingBytes > 0 && m_framing.FirstMisframed() >= 0)
-    FailDataAtReading("the instrument's readings stopped lining up (bytes were lost)", m_framing.FirstMisframed());
+    FailDataAtReading(kMisframedWhy, m_framing.FirstDoubtful());
 }
 
 void CRun::ApplyOutcomeCut() {

@@ -125,7 +125,7 @@ void RunLink::FailData(std::string why, std::int64_t firstDoubtful, std::string 
 void RunLink::FailDataAtReading(std::string why, std::int64_t firstDoubtfulReading) {
   const std::int64_t perPoint = std::max<std::int32_t>(m_readingsPerPoint, 1);
   FailData(std::move(why), std::max<std::int64_t>(firstDoubtfulReading, 0) / perPoint,
-           platform::Format("the readings stopped lining up at reading %lld",
+           platform::Format("the readings may not line up from reading %lld",
                             static_cast<long long>(std::max<std::int64_t>(firstDoubtfulReading, 0) + 1)));
 }
 

@@ -192,7 +192,8 @@ bool CSerialPort::StopUnaskedStream(std::uint32_t stopDelayMs, const std::functi
   return true;
 }
 
-std::uint32_t CSerialPort::DiscardInput(int quietLooks, const std::function<void(std::uint32_t)>& wait) {
+std::uint32_t CSerialPort::DiscardInput(int quietLooks, const std::function<void(std::uint32_t)>& wait,
+                                        const std::function<void(std::uint8_t)>& seen) {
   constexpr int kLookMs = 5;
   constexpr int kMostLooks = 2000;  // a stream that never ends is left to the next reader's checks
   std::uint32_t dropped = 0;
@@ -204,6 +205,8 @@ std::uint32_t CSerialPort::DiscardInput(int quietLooks, const std::function<void
       break;
     }
     if (n > 0) {
+      if (seen)
+        for (int k = 0; k < n; ++k) seen(buf[k]);
       dropped += static_cast<std::uint32_t>(n);
       quiet = 0;
       continue;

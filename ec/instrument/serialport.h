@@ -35,8 +35,10 @@ class CSerialPort {
   // byte, 100 ms) and the stream's tail dropped. True when it had to.
   bool StopUnaskedStream(std::uint32_t stopDelayMs, const std::function<void(std::uint32_t)>& wait);
   // Drops what is left in the input, looking again while more keeps coming: the line is quiet
-  // after quietLooks empty looks in a row, wait(ms) between looks. The count of bytes dropped.
-  std::uint32_t DiscardInput(int quietLooks, const std::function<void(std::uint32_t)>& wait);
+  // after quietLooks empty looks in a row, wait(ms) between looks. The count of bytes dropped;
+  // each is shown to `seen` (when given) on its way out.
+  std::uint32_t DiscardInput(int quietLooks, const std::function<void(std::uint32_t)>& wait,
+                             const std::function<void(std::uint8_t)>& seen = {});
   // The stop byte, then what the instrument still sends after it (the end of a reply that
   // crossed the stop on the line) read off as the run's clean-up does (DiscardInput, messages
   // let through between its looks), so that the next exchange reads its own replies. 0 when

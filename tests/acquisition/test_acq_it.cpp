@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -413,6 +414,60 @@ TEST_F(ItTest, ALostByteOfTheStreamIsSaidAndThePointsAfterItAreNotKept) {
     }
   }
   EXPECT_GE(said, 1);
+}
+
+// A byte lost among the last readings leaves a misframed stretch too short to be found in them;
+// the readings the instrument sent on until the stop reached it go on from them and show it. The
+// run fails and keeps the points before the loss, each the clean run's (before, a tail that is not
+// whole readings kept none of them). The instrument sends 40 readings beyond the run's 200 before
+// it hears the stop: its clock is held there, and the program reads on only once they are sent.
+TEST_F(ItTest, ALossAmongTheLastReadingsIsPlacedByTheReadingsSentAfterThem) {
+  auto it = [](CRun& r) { It(r, 0.0f, 0.01f, 2.0f); };
+  constexpr long kSent = 2 * 240;  // bytes of the stream sent before the instrument holds
+  std::atomic<long> start{-1};
+  auto begin = [&](unsigned seed, double drop) {
+    start = -1;
+    qevsim::Options o{100.0};
+    o.noise = 0, o.drop = drop, o.seed = seed;
+    o.hold = [this, &start] {
+      if (start < 0) {
+        if (!Sent(wire::kStartAmperometric)) return false;
+        start = sim_->BytesSent();
+      }
+      return sim_->BytesSent() - start >= kSent;
+    };
+    Start(o);
+    host_->onPump = [this, &start] {
+      if (start >= 0) WaitUntil([&] { return sim_->BytesSent() - start >= kSent; });
+    };
+  };
+  std::vector<float> clean;
+  {
+    begin(1, 0);
+    CRun r(control_);
+    it(r);
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    clean.assign(r.m_y, r.m_y + r.m_iNN);
+  }
+  // Seeds whose one loss in the run's readings falls among its last 40 readings, and one more in
+  // the 40 readings after them (a tail of 79 bytes).
+  for (unsigned seed : {36u, 140u}) {
+    SCOPED_TRACE(seed);
+    host_->onPump = nullptr;
+    Restart();
+    begin(seed, 0.002);
+    CRun r(control_);
+    it(r);
+    r.Run(nullptr);
+    EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+    EXPECT_GT(r.m_iNN, 160);
+    EXPECT_LT(r.m_iNN, 200);
+    int wrong = 0;
+    for (std::int32_t k = 0; k < r.m_iNN && k < static_cast<std::int32_t>(clean.size()); ++k)
+      wrong += !(std::fabs(r.m_y[k] - clean[k]) <= 0.01f * std::fabs(clean[k]) + 1e-9f);
+    EXPECT_EQ(wrong, 0) << r.m_iNN << " points kept; " << LinkFaultText();
+  }
+  host_->onPump = nullptr;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Placing a lost byte in a stream of fixed-width readings (ReadingFraming), on streams made
 // here: the shapes of signal the loops read (a slow decay without noise, a flat noisy
 // current, a steep sweep, converter sums, two values that take turns), each with one byte lost
-// and without. (Wide sums of
+// and without, and two losses that put the framing right again before a later one. (Wide sums of
 // many readings are not placed by their bytes: a lost byte there makes a reading the converter
 // cannot give, which the runner finds at once.)
 #include <gtest/gtest.h>
@@ -39,12 +39,19 @@ Stream Make(int bytes, int count, double sums, double noise, Mean mean) {
   return s;
 }
 
-std::int64_t Place(const Stream& s, long lost) {
+// The stream framed without the bytes at `lost` (ascending).
+ReadingFraming Frame(const Stream& s, const std::vector<long>& lost) {
   ReadingFraming f;
   f.Begin(s.bytes, s.lanes);
-  for (long k = 0; k < static_cast<long>(s.data.size()); ++k)
-    if (k != lost) f.Take(s.data[k]);
-  return f.FirstMisframed();
+  auto next = lost.begin();
+  for (long k = 0; k < static_cast<long>(s.data.size()); ++k) {
+    if (next != lost.end() && *next == k) {
+      ++next;
+      continue;
+    }
+    f.Take(s.data[k]);
+  }
+  return f;
 }
 
 TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) {
@@ -99,16 +106,50 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::int64_t placed = Place(c.stream, c.lost);
+    const ReadingFraming f = c.lost < 0 ? Frame(c.stream, {}) : Frame(c.stream, {c.lost});
+    const std::int64_t placed = f.FirstMisframed();
     if (c.lost < 0) {
       EXPECT_EQ(placed, -1);
     } else {
+      // The cut of a run that lost bytes lies there or before.
+      EXPECT_GE(f.FirstDoubtful(), 0);
+      EXPECT_LE(f.FirstDoubtful(), placed);
       // The reading that held the lost byte, or one of the two of its value before it: never a
       // later one.
       const std::int64_t held = c.lost / c.stream.bytes;
       EXPECT_LE(placed, held);
       EXPECT_GE(placed, c.earliest >= 0 ? c.earliest : held - 2 * c.stream.lanes);
     }
+  }
+}
+
+// Two losses a short or quiet stretch apart put the framing right again, every reading after
+// the second one reading late; a third loss later is found. The run then fails, and its cut must
+// lie before the first loss (the stretch between the first two never passed the bound alone).
+TEST(FramingTest, AStretchPutRightByASecondLossIsCutWhenALaterLossIsFound) {
+  // A noise-free current that falls a code in three readings, then rises ever faster.
+  auto quiet = [](int k) { return k < 150 ? 32531 - k / 3 : 32481 + 0.02 * (k - 150) * (k - 150); };
+  auto flat = [](int) { return 33000.0; };
+  struct Case {
+    const char* name;
+    Stream stream;
+    std::vector<long> lost;  // bytes lost, ascending; the first two a stretch apart
+    long earliest;           // the earliest reading the cut may lie at
+  } cases[] = {
+      // Without noise nothing before shows the readings clearly in order: the cut goes to the start.
+      {"2-byte quiet current, 24 readings between the first two losses", Make(2, 600, 1, 0, quiet), {70, 119, 283}, 0},
+      {"2-byte quiet current, 5 readings between the first two losses", Make(2, 600, 1, 0, quiet), {81, 91, 301}, 0},
+      {"2-byte flat with noise, 20 readings between the first two losses", Make(2, 1000, 1, 3, flat),
+       {401, 442, 1201}, 198},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadingFraming f = Frame(c.stream, c.lost);
+    // The later loss is found, as before: the run fails.
+    ASSERT_GE(f.FirstMisframed(), c.lost.back() / c.stream.bytes - 2);
+    // The cut: not after the reading that held the first loss.
+    EXPECT_GE(f.FirstDoubtful(), c.earliest);
+    EXPECT_LE(f.FirstDoubtful(), c.lost.front() / c.stream.bytes);
   }
 }
 
