@@ -14,6 +14,12 @@
 #else
 #define QEV_FILTER_CLONES
 #endif
+// GCC's unroll-and-jam leaves the filter's loop scalar; other compilers have no such switch.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QEV_NO_UNROLL_AND_JAM __attribute__((optimize("no-loop-unroll-and-jam")))
+#else
+#define QEV_NO_UNROLL_AND_JAM
+#endif
 
 namespace {
 
@@ -223,7 +229,7 @@ namespace {
 // keeps in vector registers of the processor's width. Every point's sum is the one it would have
 // alone, whatever the source of each tap.
 // (Unroll-and-jam of the taps would merge two taps' loops into one the compiler leaves scalar.)
-QEV_FILTER_CLONES __attribute__((optimize("no-loop-unroll-and-jam"))) void ConvolveTaps(const float* w, int taps, const float* const* srcs, std::int64_t count,
+QEV_FILTER_CLONES QEV_NO_UNROLL_AND_JAM void ConvolveTaps(const float* w, int taps, const float* const* srcs, std::int64_t count,
                                     float* out) {
   constexpr int kLanes = 64;
   std::int64_t q = 0;
