@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Runs techniques from a macro against qev-sim with lost or garbled bytes and compares each
-run's saved points with a clean run of the same seed (`qev-sim --noise 0`).
+"""Runs techniques from a macro against qev-sim with lost or garbled bytes, a stall or a hang-up, and
+compares each run's saved points with a clean run of the same seed (`qev-sim --noise 0`).
 
-    scripts/fault_matrix.py                        # every technique x four fault rates x seeds 101-106
+    scripts/fault_matrix.py                        # every technique x six faults x seeds 101-106
+    scripts/fault_matrix.py -t impe -f stall:33983 -s 401    # a stall after 33983 bytes
     scripts/fault_matrix.py -t cv,imp -f drop:0.0005 -s 101,103 -v
     scripts/fault_matrix.py --clean --noise 0,1e-7 -s 1-4   # no faults: every alarm is a false one
                                                    # (also the set-ups of two channels or an auxiliary voltage)
@@ -19,6 +20,7 @@ With --clean every run that failed or said a link fault is an alarm.
 import argparse
 import concurrent.futures
 import os
+import random
 import re
 import shutil
 import signal
@@ -28,23 +30,44 @@ import tempfile
 import threading
 import time
 
-# The macro lines of each technique (the run's parameters, before "qt:0", "sens:1e-5", "run").
+# The macro lines of each technique with an acquisition that a macro can choose (the run's
+# parameters, before "qt:0", "sens:1e-5", "run").
 TECHNIQUES = {
     "cv": "tech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.5\ncl:2\nsi:0.001\n",
     "lsv": "tech:lsv\nei:0.5\nef:0\nv:0.2\nsi:0.0005\n",
+    "scv": "tech:scv\nei:0.5\nef:0\nincre:0.004\nprod:0.02\nsw:0.005\ncl:1\n",
     "dpv": "tech:dpv\nei:0.5\nef:0\nincre:0.004\namp:0.05\npw:0.05\nsw:0.0167\nprod:0.2\n",
     "swv": "tech:swv\nei:0.5\nef:0\nincre:0.004\namp:0.025\nfreq:25\n",
     "npv": "tech:npv\nei:0.5\nef:0\nincre:0.004\npw:0.05\nsw:0.0167\nprod:0.2\n",
+    "dnpv": "tech:dnpv\nei:0.5\nef:0\nincre:0.004\namp:0.05\npw1:0.05\npw2:0.05\nsw:0.0167\nprod:0.2\n",
     "ca": "tech:ca\nei:0.5\neh:0.5\nel:0\npw:0.25\ncl:2\nsi:0.001\n",
     "cc": "tech:cc\nei:0.5\neh:0.5\nel:0\npw:0.25\ncl:2\nsi:0.001\n",
     "i-t": "tech:i-t\nei:0\nst:2\nsi:0.01\n",
     "imp": "tech:imp\nei:0.25\nfl:10\nfh:10000\namp:0.005\n",
     "impt": "tech:impt\nei:0.25\nfreq:1000\nst:3\nsi:1.5\namp:0.005\n",
     "impft": "tech:imp\nimpft\nei:0.25\nfl:200\nfh:100000\namp:0.005\n",
+    "impe": "tech:impe\nei:0.5\nef:0\nincre:0.05\nfreq:1000\namp:0.005\n",
     "ocpt": "tech:ocpt\nsi:0.1\nst:10\neh:1\nel:-1\n",
     "tafel": "tech:tafel\nei:0.5\nef:0\nv:0.5\ncl:1\n",
     "cp": "tech:cp\n",
+    "cpcr": "tech:cpcr\ni:0\nia:1e-6\nv:1e-6\nsi:0.01\neh:1\nel:-0.2\n",
+    "istep": "tech:istep\nis1:2e-6\nst1:0.3\nis2:-5e-7\nst2:0.2\nsi:0.002\ncl:2\neh:1\nel:-0.2\n",
+    "psa": "tech:psa\ndepe:0.25\ndept:0\nef:0.6\ni:1e-6\nsi:0.01\n",
     "dpa": "tech:dpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:20\n",
+    "ddpa": "tech:ddpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:10\n",
+    "tpa": "tech:tpa\nes1:0.6\nes2:0.6\nes3:0\nst1:0.1\nst2:0.1\nst3:0.05\ncl:20\n",
+    "ipad": "tech:ipad\nes1:0.6\nes2:0\nes3:0.6\nes4:0.6\nes5:0.8\nes6:0.6\ncl:10\n",
+    "ssf": "tech:ssf\nei:0.5\nei1:0.5\nef1:0\nv1:0.5\nes1:0\nst1:0.5\nsi:0.002\nst:0.01\n",
+    "step": "tech:step\nei:0.5\nes1:0.5\nst1:0.2\nes2:0\nst2:0.2\nsi:0.002\ncl:2\n",
+    "ecn": "tech:ecn\n",
+    "be": "tech:be\nei:-0.2\nsi:1\nst:30\niratio:0\n",
+    "acv": "tech:acv\nei:0.5\nef:0.45\nincre:0.004\namp:0.025\nfreq:100\n",
+    "shacv": "tech:shacv\nei:0.5\nef:0.45\nincre:0.004\namp:0.025\nfreq:100\n",
+    "ftacv": "tech:ftacv\nei:0.05\nef:0.45\namp:0.05\nfreq:20\nst:32\n",
+    "hmv": "tech:hmv\nei:0.4\nef:0.1\nincre:0.01\nfreq:5\ncl:1\n",
+    "swg": "tech:swg\nei:0.5\nef:0\nfreq:100\ncl:20\n",
+    "lvdt": "tech:lvdt\nst:2\nprod:0.1\n",
+    "smpl": "tech:smpl\n",
 }
 # Set-ups whose readings take turns between two values (a second working electrode, the
 # auxiliary voltage): not in the issue's matrix, but in the clean table by default, where a
@@ -66,7 +89,11 @@ SETUPS = {**TECHNIQUES, **TWO_VALUES}
 # open circuit potential carries a noise that --noise does not reach, drawn from the generator
 # that also draws the faults: a fault run sees other noise (a run with drop:1e-12 shows it).
 TOLERANCE = {"ocpt": 1e-3}
-FAULTS = ["drop:0.0005", "drop:0.002", "garble:0.001", "garble:0.01"]
+# A stall (the instrument answers nothing more) or a hang-up (the terminal closes) strikes after
+# N bytes ("stall:N"); a bare "stall" or "hangup" strikes at a place drawn from the seed among
+# the bytes of the clean run.
+FAULTS = ["drop:0.0005", "drop:0.002", "garble:0.001", "garble:0.01", "stall", "hangup"]
+FAULT_FORM = re.compile(r"(drop|garble):[0-9.e-]+|(stall|hangup)(:[0-9]+)?")
 # Log lines that are no run message: the save's own complaint and the macro's end.
 NOT_A_MESSAGE = re.compile(r"^\[(Error|Warning)\] No data available\.|^\[Macro\]")
 LINK_FAULT = re.compile(r"Link failed|lost|garbled|lining up|nobody asked for", re.I)
@@ -142,6 +169,7 @@ def run_once(args, tech, sim_options):
                 code = prog.poll()
             if last_byte is not None:
                 longest = max(longest, time.monotonic() - last_byte)
+            sent = (last_count - base) if base is not None and last_count is not None else None
         sim.send_signal(signal.SIGTERM)
         try:
             sim.wait(5)
@@ -155,7 +183,7 @@ def run_once(args, tech, sim_options):
         if os.path.exists(listing):
             with open(listing, "rb") as f:
                 rows = data_rows(f.read().decode("utf-8", "replace"))
-        return {"code": code, "rows": rows, "log": log_text, "silence": longest}
+        return {"code": code, "rows": rows, "log": log_text, "silence": longest, "sent": sent}
     finally:
         if not args.keep:
             shutil.rmtree(home, ignore_errors=True)
@@ -243,8 +271,8 @@ def main():
         if t not in SETUPS:
             p.error(f"unknown technique {t}")
     for f in set(k[1] for k in keys):
-        if not re.fullmatch(r"(drop|garble):[0-9.e-]+", f):
-            p.error(f"a fault is drop:P or garble:P, not {f}")
+        if not FAULT_FORM.fullmatch(f):
+            p.error(f"a fault is drop:P, garble:P, stall[:N] or hangup[:N], not {f}")
     jobs = max(1, min(args.jobs, 4))
     lock = threading.Lock()
 
@@ -283,6 +311,29 @@ def clean_table(args, pool, techs, seeds, say):
     return 1 if args.check and total else 0
 
 
+def strike_at(tech, kind, seed, sent):
+    """Where a bare stall or hang-up strikes: a byte of the clean run drawn from the seed."""
+    if not sent or sent < 2:
+        return 1
+    return 1 + int(random.Random(f"{tech}/{kind}/{seed}").random() * (sent - 1))
+
+
+def fault_run(args, key, clean):
+    """One faulted run; its fault with the byte count a bare stall or hang-up strikes at."""
+    tech, fault, seed = key
+    kind, _, value = fault.partition(":")
+    if kind in ("stall", "hangup"):
+        if not value:
+            # Every clean run is handed to the pool before any faulted one: it is running or done.
+            value = str(strike_at(tech, kind, seed, clean.result()["sent"]))
+        option = ["--stall-after-bytes" if kind == "stall" else "--hangup-after-bytes", value]
+    else:
+        option = ["--" + kind, value]
+    r = run_once(args, tech, ["--seed", str(seed), "--noise", "0"] + option)
+    r["fault"] = kind + ":" + value
+    return r
+
+
 def fault_table(args, pool, keys, say):
     clean = {}
     for t, _, s in keys:
@@ -290,8 +341,7 @@ def fault_table(args, pool, keys, say):
             clean[(t, s)] = pool.submit(run_once, args, t, ["--seed", str(s), "--noise", "0"])
     runs = {}
     for k in keys:
-        kind, rate = k[1].split(":")
-        runs[k] = pool.submit(run_once, args, k[0], ["--seed", str(k[2]), "--noise", "0", "--" + kind, rate])
+        runs[k] = pool.submit(fault_run, args, k, clean[(k[0], k[2])])
     stats = {}  # (tech, fault) -> counts
     worst = (0.0, None)
     total = dict(runs=0, wrong_ok=0, wrong_failed=0, silent=0, failed=0, short_ok=0, hang=0)
@@ -324,7 +374,7 @@ def fault_table(args, pool, keys, say):
         if r["silence"] > worst[0]:
             worst = (r["silence"], k)
         if args.verbose or verdicts:
-            say(f"{k[0]:6} {k[1]:13} seed {k[2]:4}: exit {r['code']} rows {len(r['rows'])}/{len(c['rows'])} "
+            say(f"{k[0]:6} {r['fault']:13} seed {k[2]:4}: exit {r['code']} rows {len(r['rows'])}/{len(c['rows'])} "
                 f"wrong {wrong} silence {r['silence']:.1f}s " + "; ".join(verdicts)
                 + (" | " + " | ".join(msgs[:2]) if msgs and verdicts else ""))
     seeds = ",".join(str(s) for s in sorted(set(k[2] for k in keys)))

@@ -125,7 +125,7 @@ bool PreRun(CRun& r, platform::DrawContext* dc, bool deposit, bool rotate) {
   if (r.Precondition(dc) == 1) return false;
   if (deposit && r.Deposit(dc) == 1) return false;
   if (r.QuietTime(dc) == 1) return false;
-  if (r.m_linkOk != 1 || r.m_abortState) return false;
+  if (r.m_linkOk != 1 || r.Ended()) return false;
   if (rotate) Rotation(r);
   return true;
 }
@@ -160,7 +160,7 @@ bool SpanAllowed(CRun& r, float highest, float lowest) {
   const float span = highest - lowest;
   if (span > r.m_maxSpan) r.m_voltsPerCount = 0.0002f, r.m_eRange = 0.0002f * 32767;
   if (span > 2 * r.m_maxSpan) {
-    r.ShowRunError(kRunErrorStepPotentialsRange);
+    r.RaiseRunError(kRunErrorStepPotentialsRange);
     return false;
   }
   return true;
@@ -186,7 +186,7 @@ void MarkStart(CRun& r) { r.MarkRunStart(); }
 bool HasArrays(const CRun& r, std::int32_t points) { return r.m_x && r.m_y && r.m_maxPoints >= points; }
 
 bool TableLoaded(CRun& r, std::int32_t result) {
-  if (result == -2) r.ShowRunError(kRunErrorTableRefused);
+  if (result == -2) r.RaiseRunError(kRunErrorTableRefused);
   return result == 0;
 }
 

@@ -13,7 +13,7 @@ namespace acq {
 
 // Bytes of one reading in a data mode (2, 3, 4 or 5).
 int BytesOfMode(std::int32_t mode);
-// One reading of the given width through the waiting readers; check r.m_abortState after.
+// One reading of the given width through the waiting readers; check r.Ended() after.
 float ReadRaw(RunLink& r, platform::DrawContext* dc, int bytes);
 // Volts at the converter of channel 1 (2) for a raw reading already divided by its sum count.
 float Volts1(const CRun& r, float raw);

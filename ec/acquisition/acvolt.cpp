@@ -204,6 +204,8 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
   Silence window(r, plan.c / static_cast<double>(r.m_freq) + 1.0);
   const std::int32_t third = r.m_maxPoints / 3;
   const float perQuarter = static_cast<float>(r.m_wStartTail[7] / 4);
+  // Each quarter sum holds perQuarter converter readings of every summed period.
+  const double perSum = static_cast<double>(plan.sumDivisor) * perQuarter;
   std::uint32_t due = platform::TickCount() + static_cast<std::uint32_t>(r.m_period * 1000);
   bool readEnded = false;
   for (std::int32_t k = 0; k < plan.points; ++k) {
@@ -211,16 +213,14 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
     r.m_x[k] = x;
     float Q[4] = {}, fmax = 0, fmin = 0;
     for (;;) {
-      Q[0] = r.ReadValueWait5(dc);
-      if (r.m_abortState) break;
-      for (int j = 1; j < 4; ++j) Q[j] = r.m_port.ReadLE40();
-      const float wmax = r.m_port.ReadLE16(), wmin = r.m_port.ReadLE16();
-      if (r.ReplyFailed()) break;
-      fmax = (wmax - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
-      fmin = (wmin - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
+      // A quarter sum the converter cannot give, or one beyond the extremes, fails the run.
+      float w[2];
+      if (!r.ReadQuarterSums(dc, perSum, Q, w)) break;
+      fmax = (w[0] - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
+      fmin = (w[1] - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
       if (!r.m_autoSens || range.Judge(r, fmax, fmin, r.m_freq)) break;
     }
-    if (r.m_abortState) {
+    if (r.Ended()) {
       readEnded = true;
       break;
     }
@@ -316,7 +316,7 @@ void RunFtAcv(CRun& r, platform::DrawContext* dc) {
                                                : r.m_initE + static_cast<float>(k) * e;
     r.m_x[k] = E;
     const float raw = r.ReadValueWait2(dc);
-    if (r.m_abortState) {
+    if (r.Ended()) {
       readEnded = true;  // a stop inside the read sent the stop bytes already
       break;
     }

@@ -246,9 +246,9 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
       }
     }
     const float raw1 = read();
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     const float raw2 = dual ? read() : 0.0f;
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     if (postRun && ++readings == 1) AllowSilence(r, 4.0 * si0);
     const float u1 = Volts1(r, raw1);
     uLast = u1;
@@ -327,8 +327,8 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
         RestartPlot(plot);
         if (mode == kTwoChannels + kSums4 || mode == kTwoChannels + kSums5) {
           // The summed modes give up two whole points first.
-          for (int k = 0; k < 4 && !r.m_abortState; ++k) ReadRaw(r, dc, bytes);
-          if (r.m_abortState) break;
+          for (int k = 0; k < 4 && !r.Ended(); ++k) ReadRaw(r, dc, bytes);
+          if (r.Ended()) break;
         }
         restart();
       }

@@ -142,7 +142,7 @@ bool BeforeStart(CRun& r, platform::DrawContext* dc, bool integrator) {
     r.SetMeasureConfig(4, 0, 0, 0);
   }
   r.CellOn();
-  if (r.QuietTime(dc) == 1 || r.m_linkOk != 1 || r.m_abortState) return false;
+  if (r.QuietTime(dc) == 1 || r.m_linkOk != 1 || r.Ended()) return false;
   Rotation(r);
   return true;
 }
@@ -172,7 +172,7 @@ bool StartCommand(CRun& r, platform::DrawContext* dc, std::uint32_t code) {
   r.m_charge = 0;
   r.m_iNN = 0;
   r.m_overflow = r.m_overflow2 = 0;
-  return r.m_abortState == 0 && r.m_linkOk == 1;
+  return !r.Ended() && r.m_linkOk == 1;
 }
 
 // The end of every point: count it, poll the run control, answer a redraw, test
@@ -260,11 +260,11 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
   for (std::int32_t k = 0; k < points; ++k) {
     const float t = static_cast<float>(k + 1) * r.m_si;
     float raw = ReadRaw(r, dc, bytes);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     if (k == 0) AllowSilence(r, 4.0 * r.m_si);
     if (Summed(mode)) {
       raw = r.MeanReading(raw, divisor);
-      if (r.m_abortState) break;
+      if (r.Ended()) break;
     }
     float y;
     if (integrator) {
@@ -326,13 +326,13 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
   for (std::int32_t k = 0; k < points; ++k) {
     const float t = static_cast<float>(k + 1) * r.m_si;
     float raw1 = ReadRaw(r, dc, bytes);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     float raw2 = ReadRaw(r, dc, bytes);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     if (k == 0) AllowSilence(r, 4.0 * r.m_si);
     if (Summed(mode)) {
       raw1 = r.MeanReading(raw1, divisor), raw2 = r.MeanReading(raw2, divisor);
-      if (r.m_abortState) break;
+      if (r.Ended()) break;
     }
     const float u1 = Volts1(r, raw1), u2 = Volts2(r, raw2);
     CheckOverflow(r, rec, u1, "Ch 1 Overflow!");

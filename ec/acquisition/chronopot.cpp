@@ -219,14 +219,14 @@ static bool SingleWord(std::int32_t mode) {
 // a stop or a fault ended the read.
 static bool SkipSpareByte(CRun& r, platform::DrawContext* dc) {
   if (SingleWord(r.m_wDataMode)) r.ReadValueWaitBytes(dc, 1);
-  return !r.m_abortState;
+  return !r.Ended();
 }
 
 // The status byte and, in the single-word modes, the spare byte behind it; -1
 // at the end of the run or on a stop.
 std::int32_t ReadStatus(CRun& r, platform::DrawContext* dc) {
   const std::int32_t status = r.ReadValueWait1(dc);
-  if (r.m_abortState || status == kEndStatus || !SkipSpareByte(r, dc)) return -1;
+  if (r.Ended() || status == kEndStatus || !SkipSpareByte(r, dc)) return -1;
   return status;
 }
 
@@ -248,7 +248,7 @@ static void EndedInsideTheStream(CRun& r, const StatusTurns& turns) {
 // its time or a silence where only the end could come (reported here).
 static std::int32_t ReadStatusInTurn(CRun& r, platform::DrawContext* dc, StatusTurns& turns) {
   const std::int32_t status = r.ReadValueWait1(dc);
-  if (r.m_abortState) {
+  if (r.Ended()) {
     EndedInsideTheStream(r, turns);
     return -1;
   }
@@ -371,7 +371,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
     const std::int32_t status = ReadStatusInTurn(r, dc, turns);
     if (status < 0) break;
     const float raw = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
-    if (r.m_abortState) {
+    if (r.Ended()) {
       EndedInsideTheStream(r, turns);
       break;
     }
@@ -515,8 +515,8 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
     const std::int32_t status = ReadStatusInTurn(r, dc, turns);
     if (status < 0) break;
     const float raw1 = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
-    const float raw2 = r.m_abortState ? 0 : r.MeanReading(ReadRaw(r, dc, bytes), divisor);
-    if (r.m_abortState) {
+    const float raw2 = r.Ended() ? 0 : r.MeanReading(ReadRaw(r, dc, bytes), divisor);
+    if (r.Ended()) {
       EndedInsideTheStream(r, turns);
       break;
     }

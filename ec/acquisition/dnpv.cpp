@@ -59,9 +59,9 @@ void RunDnpv(CRun& r, platform::DrawContext* dc) {
   for (long long k = 0; k < points && !ended; ++k) {
     const float E = static_cast<float>(k + 1) * r.m_si + r.m_initE;
     const float r1 = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     const float r2 = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     const float u1 = Volts1(r, r1), u2 = Volts1(r, r2);
     // The second pulse less the first.
     const float i = Current(r, u2 - u1, r.m_sensScale);
@@ -82,7 +82,7 @@ void RunDnpv(CRun& r, platform::DrawContext* dc) {
   }
   // After the last point the instrument is stopped here; a stop or an abort level
   // has stopped it already.
-  if (!ended && !r.m_abortState) SendStopBytes(r);
+  if (!ended && !r.Ended()) SendStopBytes(r);
   if (r.m_iNN > 0) {
     float& x = r.m_x[r.m_iNN - 1];
     if (up ? x > r.m_finalE : x < r.m_finalE) x = r.m_finalE;

@@ -62,11 +62,11 @@ void Phase(CRun& r, platform::DrawContext* dc, bool pre, float divisor) {
     t += t0;
     if (r.m_autoSens) {
       const std::int32_t range = r.ReadValueWait1(dc);
-      if (r.m_abortState) break;
+      if (r.Ended()) break;
       r.m_wSens = range;
     }
     const float raw = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     r.m_sensScale = Scale(r);
     const float i = Current(r, Volts1(r, raw), r.m_sensScale);
     latest = i;

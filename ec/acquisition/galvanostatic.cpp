@@ -37,7 +37,7 @@ float PotentialMode(CRun& r, float si, float firstWord) {
 bool ReadPotential(CRun& r, platform::DrawContext* dc, float* raw) {
   const std::int32_t mode = r.m_wDataMode;
   *raw = ReadRaw(r, dc, mode == stepmode::kSums3 ? 3 : mode == stepmode::kSums4 ? 4 : 2);
-  if (r.m_abortState) return false;
+  if (r.Ended()) return false;
   if (mode >= stepmode::kWords) r.UpdateWhileWaiting(dc);
   return true;
 }
@@ -93,7 +93,7 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
     r.m_wSens = range;
   }
   if (!any) {
-    r.ShowRunError(kRunErrorEmptySteps);
+    r.RaiseRunError(kRunErrorEmptySteps);
     return;
   }
   // The point count exactly as the steps round it; the interval doubles until it
@@ -140,7 +140,7 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
     float raw;
     if (!ReadPotential(r, dc, &raw)) break;
     raw = r.MeanReading(raw, divisor);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     const float e = -Volts1(r, raw);
     r.m_y[k] = e;
     rec.Values(x, e);
@@ -230,7 +230,7 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
     float raw;
     if (!ReadPotential(r, dc, &raw)) break;
     raw = r.MeanReading(raw, divisor);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     const float t = static_cast<float>(n) * t0;
     const float e = -Volts1(r, raw) / g;
     rec.Values(t, e);
@@ -325,7 +325,7 @@ void RunPsa(CRun& r, platform::DrawContext* dc) {
     float raw;
     if (!ReadPotential(r, dc, &raw)) break;
     raw = r.MeanReading(raw, divisor);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     const float t = static_cast<float>(n) * t0;
     const float e = -Volts1(r, raw) / g;
     rec.Values(t, e);

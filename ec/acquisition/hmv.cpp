@@ -56,9 +56,9 @@ void RunHmv(CRun& r, platform::DrawContext* dc) {
     const float x = r.m_initE + static_cast<float>(k + 1) * r.m_si;
     r.m_x[k] = x;
     const float s1 = r.MeanReading(r.ReadValueWait5(dc), sumDivisor);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     const float s2 = r.MeanReading(r.ReadValueWait5(dc), sumDivisor);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     const std::int32_t status = r.m_port.ReadByte();
     if (r.ReplyFailed()) break;
     const float i1 = -((s1 - 32768.0f) * fs) * r.m_sensScale;

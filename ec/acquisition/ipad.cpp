@@ -37,7 +37,7 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
   // One point per cycle, without merging: the cycles must fit the arrays.
   const long long cycles = static_cast<long long>(std::max(0.0f, std::trunc(r.m_segments)));
   if (cycles > M) {
-    r.ShowRunError(kRunErrorTooManyCycles);
+    r.RaiseRunError(kRunErrorTooManyCycles);
     return;
   }
   if (!r.NeedsMet({{period > 0, kRunErrorZeroStepTimes}, {T[1] > 0 && T[2] > 0, kRunErrorNoScanTime}})) return;
@@ -94,9 +94,9 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
     r.m_x[i] = x;
     // The extremes of the cycle's samples (converter volts, no calibration), then their sum.
     const float w1 = r.ReadValueWait2(dc);
-    if (r.m_abortState) return;
+    if (r.Ended()) return;
     const float w2 = r.ReadValueWait2(dc);
-    if (r.m_abortState) return;
+    if (r.Ended()) return;
     const float hi = (w1 - 32768.0f) * fs / 32768.0f, lo = (w2 - 32768.0f) * fs / 32768.0f;
     rec.TextArea();
     if (hi > r.m_adcOverflow1 || lo < -r.m_adcOverflow1) {
@@ -105,7 +105,7 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
       rec.Note(r.m_statusText);
     }
     const float mean = r.MeanReading(r.ReadValueWait4(dc), samples);
-    if (r.m_abortState) return;
+    if (r.Ended()) return;
     const float v = Volts1(r, mean);
     CheckOverflow(r, rec, v);
     const float y = Current(r, v, r.m_sensScale);

@@ -53,6 +53,18 @@ std::vector<std::int32_t> InvertedSine(std::int32_t length) {
   return t;
 }
 
+// A reading of the two half-period sums of `count` converter samples each, as their means: a
+// mean the converter cannot give fails the run (its bytes were garbled). False when the run ended.
+bool ReadHalfSums(CRun& r, platform::DrawContext* dc, float count, float means[2]) {
+  const float s1 = r.ReadValueWait5(dc);
+  if (r.Ended()) return false;
+  const float s2 = r.m_port.ReadLE40();
+  if (r.ReplyFailed()) return false;
+  means[0] = r.MeanReading(s1, count);
+  means[1] = r.MeanReading(s2, count);
+  return !r.Ended();
+}
+
 // The readings of every LVDT loop after its start: two sums per reading (or the quarter sums
 // of the quadrature loop, reduced by `read`), V0 and the distance from the first reading.
 void ReadDistances(CRun& r, RunRecorder& rec, platform::DrawContext* dc, std::int32_t points, float factor, bool rescale,
@@ -93,17 +105,12 @@ void RunMonitor(CRun& r, platform::DrawContext* dc, const MonitorVariant& v) {
   RunRecorder rec(r, dc);
   r.m_voltsPerCount = v.voltsPerCount;
   r.m_avgCount = v.avgCount;
+  // A failed link check or reply is the run's outcome (reported where it was found).
   r.SendCommand(wire::kCellOff);
-  if (r.m_linkOk != 1) {
-    r.ShowRunError(kRunErrorLinkFailed);
-    return;
-  }
+  if (r.m_linkOk != 1) return;
   for (std::int32_t w : v.table) r.SendWord(w);
   r.m_port.ReadByte();
-  if (r.ReplyFailed()) {
-    r.ShowRunError(kRunErrorLinkFailed);
-    return;
-  }
+  if (r.ReplyFailed()) return;
   rec.Status(r.m_statusY1 + 100, std::string(56, ' '));
   const std::int32_t points = ReadingCount(r);
   r.m_wPointsTotal = points;
@@ -111,16 +118,11 @@ void RunMonitor(CRun& r, platform::DrawContext* dc, const MonitorVariant& v) {
   rec.Frame(0, r.m_runTime);
   r.m_expectedDuration = r.m_runTime;
   r.SendCommand(v.start);
-  if (r.m_linkOk != 1) {
-    r.ShowRunError(kRunErrorLinkFailed);
-    return;
-  }
+  if (r.m_linkOk != 1) return;
   ReadDistances(r, rec, dc, points, v.micrometresPerVolt, v.rescale, [&r, dc](float& v0) {
-    const float s1 = r.ReadValueWait5(dc);
-    if (r.m_abortState) return false;
-    const float s2 = r.m_port.ReadLE40();
-    if (r.ReplyFailed()) return false;
-    v0 = LvdtHalfVolts(s1) - LvdtHalfVolts(s2);
+    float s[2];
+    if (!ReadHalfSums(r, dc, kSumSamples, s)) return false;
+    v0 = LvdtHalfVolts(s[0] * kSumSamples) - LvdtHalfVolts(s[1] * kSumSamples);
     return true;
   });
 }
@@ -134,23 +136,14 @@ constexpr float kByteSeconds = 10.0f / 19200;  // one byte of the link
 
 bool LoadLvdtSine(CRun& r, RunRecorder& rec, float& sumDivisor) {
   r.SetAcAmplitudeRange(kSineExcitation);
-  if (r.m_linkOk != 1) {
-    r.ShowRunError(kRunErrorLinkFailed);
-    return false;
-  }
+  if (r.m_linkOk != 1) return false;
   r.SleepMs(3);
   r.m_wAc3 = static_cast<std::int32_t>(static_cast<double>(kSineExcitation) * 1000 + 0.1);
-  if (r.SineTableHeld(r.m_wAc3) < 0) {  // the reply is read, not compared
-    r.ShowRunError(kRunErrorLinkFailed);
-    return false;
-  }
+  if (r.SineTableHeld(r.m_wAc3) < 0) return false;  // the reply is read, not compared
   std::int32_t result =
       r.SendTable(kSineLength + 100, 0, [&r](std::int32_t j) { return r.SineTableWord(j, kSineLength, kSineExcitation); });
   if (result == 0) result = r.SendTable(2, 65535, [](std::int32_t) { return 32768; });
-  if (result != 0) {
-    r.ShowRunError(kRunErrorLinkFailed);
-    return false;
-  }
+  if (!TableLoaded(r, result)) return false;
   r.m_wStage2 = 216;
   r.m_avgCount = 50;
   SetSampleTimer(r, r.m_period);
@@ -172,10 +165,7 @@ std::int32_t StartSineLoop(CRun& r, RunRecorder& rec, std::uint32_t start, float
   r.m_wPointsTotal = points;
   r.m_expectedDuration = r.m_runTime;
   r.SendCommand(start);
-  if (r.m_linkOk != 1) {
-    r.ShowRunError(kRunErrorLinkFailed);
-    return -1;
-  }
+  if (r.m_linkOk != 1) return -1;
   return points;
 }
 
@@ -223,12 +213,10 @@ void RunLvdt(CRun& r, platform::DrawContext* dc) {
   if (points < 0) return;
   const float half = r.m_adcFullScale1 / 2;
   ReadDistances(r, rec, dc, points, LvdtSineMicrometresPerVolt(r.m_amplitude), true, [&r, dc, half, sumDivisor](float& v0) {
-    const float s1 = r.ReadValueWait5(dc);
-    if (r.m_abortState) return false;
-    const float s2 = r.m_port.ReadLE40();
-    if (r.ReplyFailed()) return false;
-    auto volts = [&](float s) { return (s / sumDivisor - 32768.0f) * half / 32768.0f; };
-    v0 = volts(s1) - volts(s2);
+    float s[2];
+    if (!ReadHalfSums(r, dc, sumDivisor, s)) return false;
+    auto volts = [&](float mean) { return (mean - 32768.0f) * half / 32768.0f; };
+    v0 = volts(s[0]) - volts(s[1]);
     return true;
   });
 }
@@ -237,23 +225,17 @@ void RunLvdtQuadrature(CRun& r, platform::DrawContext* dc) {
   if (!r.NeedsMet({{HasArrays(r, 1), kRunErrorNoMemory}})) return;
   RunRecorder rec(r, dc);
   r.SetFilters(1, 0, 1);
-  if (r.m_linkOk != 1) {
-    r.ShowRunError(kRunErrorLinkFailed);
-    return;
-  }
+  if (r.m_linkOk != 1) return;
   float sumDivisor = 1;
   const std::int32_t points = StartSineLoop(r, rec, wire::kStartAcv, sumDivisor);
   if (points < 0) return;
   std::int32_t k = 0;
   r.m_overflow = 0;
   ReadDistances(r, rec, dc, points, LvdtSineMicrometresPerVolt(r.m_amplitude), true, [&r, &rec, dc, &k, sumDivisor](float& v0) {
-    float q[4];
-    q[0] = r.ReadValueWait5(dc);
-    if (r.m_abortState) return false;
-    for (int j = 1; j < 4; ++j) q[j] = r.m_port.ReadLE40();
-    const float fmax = (r.m_port.ReadLE16() - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
-    const float fmin = (r.m_port.ReadLE16() - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
-    if (r.ReplyFailed()) return false;
+    float q[4], extremes[2];
+    if (!r.ReadQuarterSums(dc, sumDivisor, q, extremes)) return false;
+    const float fmax = (extremes[0] - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
+    const float fmin = (extremes[1] - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
     r.m_port.WriteByte(0);  // go on
     for (float& x : q) x = (x / sumDivisor - 32768.0f) * r.m_adcFullScale1 / 32768.0f / 4;
     v0 = q[0] + q[1] - q[2] - q[3];  // the in-phase part of the transformer's output

@@ -26,7 +26,7 @@ bool FindEoc(CRun& r, platform::DrawContext* dc) {
     r.SendCommand(wire::kReadAdc);
     if (r.m_linkOk != 1) return false;
     const float s = r.MeanReading(r.ReadValueWait4(dc), std::max(1, r.m_adcCount));
-    if (r.m_abortState) return false;
+    if (r.Ended()) return false;
     const float e = Volts1(r, s);
     if (std::fabs(e - previous) <= 0.0001f) {
       r.m_ocpE = e;
@@ -104,6 +104,8 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
 
   Silence silence(r, 4.0 * r.m_si);
   Series pts{0, M};
+  // Summed 5-byte readings until the stop bytes, each point the mean of a group of them.
+  r.BeginReadingStream(5, pts.f);
   const float t0 = r.m_si;
   double t = 0;
   for (;;) {
@@ -114,7 +116,7 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
       break;
     }
     const float s = r.MeanReading(r.ReadValueWait5(dc), divisor);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     const float x = (s - 32768.0f) * r.m_adcFullScale1 / 32768.0f - r.m_adcOffset1;
     if (std::fabs(x / r.m_adcScale1) > r.m_adcOverflow1) {
       if (r.m_overflow == 0) platform::Beep(platform::BeepKind::Default);
@@ -141,6 +143,7 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
       const bool abort = r.CheckAbortLevel(y) != 0;
       pts.Advance(r, &r.m_si);
       r.m_iNN = pts.n;
+      r.m_readingsPerPoint = pts.f;
       if (abort) break;
     }
     GrowTime(rec, r, tf, cap, 0, pts.n);
@@ -197,6 +200,8 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
   Silence silence(r, 4.0 * r.m_si);
   const std::int32_t half = M / 2;
   Series pts{0, half};
+  // Summed 5-byte readings of the current and the potential in turn until the stop bytes.
+  r.BeginReadingStream(5, 2 * pts.f, 2);
   const float t0 = r.m_si;
   double t = 0;
   for (;;) {
@@ -207,9 +212,9 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
       break;
     }
     const float s1 = r.MeanReading(r.ReadValueWait5(dc), divisor);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     const float s2 = r.MeanReading(r.ReadValueWait5(dc), divisor);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     const float x1 = (s1 - 32768.0f) * r.m_adcFullScale1 / 32768.0f - r.m_adcOffset1;
     const float w = ((s2 - 32768.0f) * r.m_adcFullScale2 / 32768.0f - r.m_adcOffset2) / -r.m_adcScale2;
     rec.TextArea();
@@ -231,6 +236,7 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
       const bool abort = r.CheckAbortLevel(y) != 0;
       pts.Advance(r, &r.m_si, half);
       r.m_iNN = pts.n;
+      r.m_readingsPerPoint = 2 * pts.f;
       if (abort) break;
     }
     // Both panes again with the time axis doubled (held to the run's end).
@@ -293,6 +299,8 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
   const bool counted = mode <= timemode::kKeptAveraged;  // kept data: read to the point count, no stop polled
   Silence silence(r, 4.0 * r.m_si);
   Series pts{0, M};
+  // Readings of one width until the stop bytes (or the count), a group of them to a point.
+  r.BeginReadingStream(bytes, pts.f);
   const float t0 = r.m_si, cap = r.m_runTime + t0 / 2;
   double t = 0;
   for (;;) {
@@ -308,7 +316,7 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
     }
     float raw = ReadRaw(r, dc, bytes);
     if (mode >= timemode::kSums4) raw = r.MeanReading(raw, divisor);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     const float e = -Volts1(r, raw);
     const float tf = static_cast<float>(t);
     rec.Values(tf, e);
@@ -316,6 +324,7 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
       pts.Store(r, tf);
       pts.Advance(r, &r.m_si);
       r.m_iNN = pts.n;
+      r.m_readingsPerPoint = pts.f;
     }
     rec.TextArea();
     rec.StatusF("t = %+.1fs  E = %+.4f  ", tf, e);

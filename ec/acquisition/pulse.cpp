@@ -57,7 +57,7 @@ bool Begin(CRun& r, platform::DrawContext* dc, std::uint32_t code) {
 bool Read(RunLink& r, platform::DrawContext* dc, int bytes, float divisor, float* out, int n) {
   for (int j = 0; j < n; ++j) {
     out[j] = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
-    if (r.m_abortState) return false;
+    if (r.Ended()) return false;
   }
   return true;
 }

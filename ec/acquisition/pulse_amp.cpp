@@ -49,7 +49,7 @@ bool ReadSums(RunLink& r, platform::DrawContext* dc, std::initializer_list<doubl
   int j = 0;
   for (double d : divisors) {
     out[j++] = r.MeanReading(r.ReadValueWait5(dc), d);
-    if (r.m_abortState) return false;
+    if (r.Ended()) return false;
   }
   return true;
 }
@@ -121,7 +121,7 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
   for (int j = 0; j < (ddpa ? 4 : 2); ++j) {
     N[j] = PulseSamples(r, T[pulses[j]]);
     if (N[j] < 1) {
-      r.ShowRunError(kRunErrorPulseTooShort);
+      r.RaiseRunError(kRunErrorPulseTooShort);
       return;
     }
   }
@@ -262,7 +262,7 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
   const float q = r.m_quietTime > 0 ? r.m_initE : T[0] > 0 ? E[0] : T[1] > 0 ? E[1] : E[2];
   const double N = PulseSamples(r, T[2]);
   if (N < 1) {
-    r.ShowRunError(kRunErrorPulseTooShort);
+    r.RaiseRunError(kRunErrorPulseTooShort);
     return;
   }
   const float shift = RangeShift(r, r.m_highE, r.m_lowE, q);
@@ -321,10 +321,10 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
     if (dual) {
       // Channel 2's sum comes first.
       v2 = r.MeanReading(r.ReadValueWait5(dc), N);
-      if (r.m_abortState) break;
+      if (r.Ended()) break;
     }
     v1 = r.MeanReading(r.ReadValueWait5(dc), N);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     const float u1 = Volts1(r, v1), u2 = dual ? Volts2(r, v2) : 0.0f;
     const float i1 = Current(r, u1, r.m_sensScale);
     const float i2 = dual ? Current(r, u2, r.m_sensScale2) : 0.0f;

@@ -53,7 +53,7 @@ void RunSamplingScheme(CRun& r, platform::DrawContext* dc) {
   for (std::int32_t k = 0; k < points; ++k) {
     const float x = static_cast<float>(k) * r.m_si;
     const float raw = r.ReadValueWait3(dc);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     const float v = Volts1(r, raw / 256.0f);
     r.m_x[k] = x;
     r.m_y[k] = v;

@@ -11,7 +11,6 @@
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
-#include "platform/serial.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -223,7 +222,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   for (int s = 0; s < 12 && first < 0; ++s)
     if (tab[kOn + s] && tab[kDataMode + s] != stepmode::kSkipped) first = s;
   if (first < 0) {
-    r.ShowRunError(kRunErrorEmptySteps);
+    r.RaiseRunError(kRunErrorEmptySteps);
     return;
   }
   if (aux) r.m_yRange2 = 1e-5f;
@@ -288,13 +287,13 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
         break;
       }
       double sumI = 0, sumV = 0;
-      for (int m = 0; m < n && !r.m_abortState; ++m) {
+      for (int m = 0; m < n && !r.Ended(); ++m) {
         sumI += ReadRaw(r, dc, aux ? 4 : bytes);
-        if (aux && !r.m_abortState) sumV += r.ReadValueWait4(dc);
+        if (aux && !r.Ended()) sumV += r.ReadValueWait4(dc);
       }
       const float meanI = r.MeanReading(sumI, static_cast<double>(n) * divisor);
       const float meanV = aux ? r.MeanReading(sumV, static_cast<double>(n) * divisor) : 0.0f;
-      if (r.m_abortState) {
+      if (r.Ended()) {
         stopped = true;
         break;
       }
@@ -342,10 +341,12 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   // them right behind the last streamed reading, which the loop has read to the
   // last byte: they are read by count, one word per point, nothing is purged before.
   // A stopped programme sends nothing more.
+  int firstKept = -1;
   if (!stopped && r.m_linkOk == 1) {
     Silence silence(r, 10);
-    for (int s = 0; s < 12 && !r.m_abortState; ++s) {
+    for (int s = 0; s < 12 && !r.Ended(); ++s) {
       if (!tab[kOn + s] || tab[kDataMode + s] != stepmode::kFastWords) continue;
+      if (firstKept < 0) firstKept = s;
       const int k = s / 2;
       const bool step = s % 2 == 1;
       rec.TextArea();
@@ -359,7 +360,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
         const float x = step ? static_cast<float>(j) * r.m_runTime
                              : SweepInit(r, k) + (tab[kSweepUp + k] ? 1.0f : -1.0f) * static_cast<float>(j) * r.m_si;
         const float w = r.ReadValueWait2(dc);
-        if (r.m_abortState) break;
+        if (r.Ended()) break;
         const float i = Current(r, Volts1(r, w), r.m_sensScale);
         r.m_x[offset[s] + j] = x, r.m_y[offset[s] + j] = i;
         if (step) {
@@ -373,8 +374,15 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       }
     }
   }
-  platform::ThePort().Purge();
-  // Segments the run did not fill (after a stop) leave no gap between the others.
+  // Bytes lost among the words sent after the run show only at their end (the last word comes in
+  // part), and every word after the loss is read from the wrong bytes: none of them is kept.
+  if (firstKept >= 0 && r.Outcome().DataFault())
+    r.FailData(r.Outcome().What(), offset[firstKept], "the words sent after the run cannot be placed");
+  // The outcome's cut first (what the instrument sent after a stop is read off by the run's end):
+  // the points from the first doubtful one on, in the order of the arrays, are not kept. Then the
+  // segments the run did not fill (after a stop or the cut) leave no gap between the others.
+  r.DropPointCutByFault();
+  for (int s = 0; s < 12; ++s) filled[s] = std::clamp(r.m_iNN - offset[s], 0, filled[s]);
   CloseUpSegments(r, offset, filled, aux);
   if (aux) FollowWithChannel2(r, r.m_iNN);
 }
@@ -415,7 +423,7 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
     any = any || on;
   }
   if (!any) {
-    r.ShowRunError(kRunErrorEmptySteps);
+    r.RaiseRunError(kRunErrorEmptySteps);
     return;
   }
   float emax = -10, emin = 10;
@@ -458,7 +466,7 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
     const float x = static_cast<float>(i + 1) * r.m_si;
     r.m_x[i] = x;
     const float raw = r.MeanReading(ReadRaw(r, dc, bytes), divisor);
-    if (r.m_abortState) return;
+    if (r.Ended()) return;
     if (mode != stepmode::kFastWords) r.UpdateWhileWaiting(dc);
     rec.TextArea();
     const float v = Volts1(r, raw);

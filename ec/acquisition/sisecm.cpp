@@ -117,7 +117,7 @@ bool Sisecm::Potentials(const RunSpec& s) {
   r.m_voltsPerCount = 0.0001f;
   if (span > r.m_maxSpan) r.m_voltsPerCount = 0.0002f;
   if (span > 2 * r.m_maxSpan) {
-    r.ShowRunError(kRunErrorHighLowRange);
+    r.RaiseRunError(kRunErrorHighLowRange);
     return false;
   }
   const float limit = r.m_voltsPerCount * 32767;
@@ -167,7 +167,7 @@ End Sisecm::Start(const RunSpec& s, std::uint32_t code) {
   r.m_iNN = 0;
   r.m_charge = 0;
   r.m_overflow = 0;
-  return r.m_abortState ? End::kStopped : End::kDone;
+  return r.Ended() ? End::kStopped : End::kDone;
 }
 
 End Sisecm::Sweep(const RunSpec& s) {
@@ -221,11 +221,11 @@ End Sisecm::Sweep(const RunSpec& s) {
     double sum = 0;
     for (int j = 0; j < n; ++j) {
       sum += ReadRaw(r, dc_, bytes);
-      if (r.m_abortState) return End::kStopped;
+      if (r.Ended()) return End::kStopped;
     }
     if (k == 0) silence.FirstPointCame();
     const float raw = r.MeanReading(sum, n * (mode == sweepmode::kWords ? 1.0 : static_cast<double>(divisor)));
-    if (r.m_abortState) return End::kStopped;
+    if (r.Ended()) return End::kStopped;
     const float volts = Volts1(r, raw);
     CheckOverflow(r, rec_, volts);
     float i = Current(r, volts, r.m_sensScale);
@@ -291,7 +291,7 @@ End Sisecm::Step(const RunSpec& s) {
   for (std::int32_t k = 0; k < points; ++k) {
     const float t = static_cast<float>(k + 1) * r.m_si;
     const float raw = r.MeanReading(ReadRaw(r, dc_, bytes), divisor);
-    if (r.m_abortState) {
+    if (r.Ended()) {
       end = End::kStopped;
       break;
     }
@@ -403,8 +403,7 @@ void Sisecm::Run() {
   CRun& r = r_;
   if (r.m_extTrigger && g_triggerAfterQuiet == 1) r.m_wStartD = 2;
   if ((r.m_stepRate[0] > 0.5 || r.m_stepRate[1] > 0.5) && g_fastComSpeed != 1) {
-    platform::MessageBox("Fast Com Port Speed is required for scan rate > 0.5V/s.", "Error", platform::Buttons::Ok,
-                         platform::Icon::None);
+    r.RaiseRunNotice("Fast Com Port Speed is required for scan rate > 0.5V/s.", "Error");
     return;
   }
   r.m_iNN = r.m_iNN2 = 0;

@@ -306,7 +306,7 @@ SweepPoll::Result SweepPoll::Poll(CRun& r, platform::DrawContext* dc, long long 
 }
 
 void SweepPoll::KeepSegmentsReached(CRun& r) const {
-  if (!r.m_abortState || !r.m_runControl.stopRequested) return;  // not ended by a stop
+  if (!r.Ended() || !r.m_runControl.stopRequested) return;  // not ended by a stop
   if (r.m_segments > segment) r.m_segments = static_cast<float>(segment + 1);
 }
 
@@ -359,21 +359,21 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
       double sum = 0;
       for (int j = 0; j < p.readings; ++j) {
         sum += ReadRaw(r, dc, bytes);
-        if (r.m_abortState) break;
+        if (r.Ended()) break;
       }
       raw = r.MeanReading(sum, p.readings * (mode == sweepmode::kWords ? 1.0 : static_cast<double>(p.divisor)));
     } else if (ranged) {
       for (int j = 0; j < p.readings; ++j) {
         const std::int32_t range = r.ReadValueWait1(dc);
-        if (r.m_abortState) break;
+        if (r.Ended()) break;
         raw = r.ReadValueWait2(dc);
-        if (r.m_abortState) break;
+        if (r.Ended()) break;
         r.m_wSens = range;
       }
     } else {
       raw = r.ReadValueWait2(dc);
     }
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     if (k == 0) silence.FirstPointCame();
     if (ranged) {
       r.m_sensScale = r.SensitivityScale(r.m_wSens);

@@ -62,26 +62,26 @@ bool ReadPair(CRun& r, platform::DrawContext* dc, int form, int n, float divisor
   for (int j = 0; j < n; ++j) {
     if (form == kRanged) {
       const std::int32_t range1 = r.ReadValueWait1(dc);
-      if (r.m_abortState) return false;
+      if (r.Ended()) return false;
       ra = r.MeanReading(r.ReadValueWait4(dc), divisor);
-      if (r.m_abortState) return false;
+      if (r.Ended()) return false;
       const std::int32_t range2 = r.ReadValueWait1(dc);
-      if (r.m_abortState) return false;
+      if (r.Ended()) return false;
       rb = r.MeanReading(r.ReadValueWait4(dc), divisor);
-      if (r.m_abortState) return false;
+      if (r.Ended()) return false;
       r.m_wSens = range1, r.m_wSens2 = range2;
       continue;
     }
     const int bytes = form == kSums4 ? 4 : form == kSums5 ? 5 : 2;
     sa += ReadRaw(r, dc, bytes);
-    if (r.m_abortState) return false;
+    if (r.Ended()) return false;
     sb += ReadRaw(r, dc, bytes);
-    if (r.m_abortState) return false;
+    if (r.Ended()) return false;
   }
   if (form != kRanged) {
     const double count = (form == kSums4 || form == kSums5) ? static_cast<double>(n) * divisor : n;
     ra = r.MeanReading(sa, count), rb = r.MeanReading(sb, count);
-    if (r.m_abortState) return false;
+    if (r.Ended()) return false;
   }
   *a = ra, *b = rb;
   return true;

@@ -59,7 +59,7 @@ bool Hold(CRun& r, RunRecorder& rec, platform::DrawContext* dc) {
     r.SendCommand(wire::kReadAdc);
     if (r.m_linkOk != 1) return false;
     const float raw = r.MeanReading(r.ReadValueWait4(dc), 50000.0);
-    if (r.m_abortState) return false;
+    if (r.Ended()) return false;
     float i = Current(r, Volts1(r, raw), r.m_sensScale);
     rec.StatusLine(platform::Format("Hold Time = %.1fs  i = %+.3eA", (now - start) / 1000.0, i) + std::string(77, ' '));
   }
@@ -134,14 +134,14 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
       float raw;
       if (ranged) {
         std::int32_t range = r.ReadValueWait1(dc);
-        if (r.m_abortState) break;
+        if (r.Ended()) break;
         raw = r.ReadValueWait2(dc);
-        if (r.m_abortState) break;
+        if (r.Ended()) break;
         r.m_sensScale = r.SensitivityScale(range);
         if (r.m_accessory == wire::kAccessoryBooster) r.m_sensScale /= 10;
       } else {
         raw = r.MeanReading(ReadRaw(r, dc, mode == sweepmode::kSums5 ? 5 : 4), divisor);
-        if (r.m_abortState) break;
+        if (r.Ended()) break;
       }
       const float u = Volts1(r, raw);
       CheckOverflow(r, rec, u);
@@ -167,7 +167,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
       rec.EndPoint();
       if (r.CheckAbortLevel(i)) break;
     }
-    if (r.m_abortState || r.m_iNN < base + count) break;
+    if (r.Ended() || r.m_iNN < base + count) break;
     SendStopBytes(r);
     // What the instrument sent after the segment's last point must not be read as the
     // hold's or the back scan's first words.

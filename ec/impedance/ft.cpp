@@ -93,7 +93,7 @@ class FtRun {
   bool Waveform(std::int32_t n, float divisor, bool current, float g);
   bool QuarterSums(float periods, float perQuarter, ac::Phasor* p, float* vmax, float* vmin);
   std::int32_t Range() const { return r_.m_accessory == wire::kAccessoryBooster ? 3 : r_.m_wSens; }
-  bool Stopped() const { return r_.m_abortState != 0; }
+  bool Stopped() const { return r_.Ended(); }
   bool Point(float f, const Impedance& z, int decimals, bool manual, int trailing);
 
   CRun& r_;
@@ -133,7 +133,7 @@ bool FtRun::Tables() {
   if (result != 0) {
     // Tables the instrument did not take are not there: the next run sends them again.
     r.m_impedanceFlag = 0;
-    if (result == -2) r.ShowRunError(kRunErrorTableRefused);
+    if (result == -2) r.RaiseRunError(kRunErrorTableRefused);
     return false;
   }
   r.m_impedanceFlag = 1;

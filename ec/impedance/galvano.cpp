@@ -93,7 +93,7 @@ class GalvanoRun {
   // command 59; false when a stop or a silent instrument ended the run.
   bool Measure(const GalvBand& b, float cycles, float f, float* p, float* q);
   bool Band(const GalvBand& b);
-  bool Stopped() const { return r_.m_abortState != 0 || r_.m_linkOk != 1; }
+  bool Stopped() const { return r_.Ended() || r_.m_linkOk != 1; }
 
   CRun& r_;
   platform::DrawContext* dc_;
@@ -126,7 +126,7 @@ bool GalvanoRun::Tables() {
   if (result == 0) result = r.SendTable(500, 32768, sine(400));
   if (result == 0) result = r.SendTable(400, 33168, [](std::int32_t) { return 32767; });
   rec_.Status(r.m_statusY1 + 100, std::string(56, ' '));
-  if (result == -2) r.ShowRunError(kRunErrorTableRefused);
+  if (result == -2) r.RaiseRunError(kRunErrorTableRefused);
   return result == 0;
 }
 
@@ -161,7 +161,7 @@ bool GalvanoRun::DcPotential(float* e) {
   const float sum = r.m_port.ReadLE32();
   if (r.ReplyFailed()) return false;
   const float mean = r.MeanReading(sum, 256.0);
-  if (r.m_abortState) return false;
+  if (r.Ended()) return false;
   *e = Volts1(r, mean);
   return true;
 }
@@ -366,7 +366,7 @@ void GalvanoRun::Go() {
   g_ = std::sqrt(r.m_lockInReal1 * r.m_lockInReal1 + r.m_lockInImag1 * r.m_lockInImag1) / (10 * s5 * 1000);
   // Without a reference no point can be scaled: the run ends before the cell is on.
   if (!(g_ > 0) || !std::isfinite(g_)) {
-    r.ShowRunError(kRunErrorNoReference);
+    r.RaiseRunError(kRunErrorNoReference);
     return;
   }
   const float A = r.m_amplitude;

@@ -109,6 +109,10 @@ void BodeFrame(const CRun& r, RunRecorder& rec) {
 }
 
 void EndOfRun(CRun& r) {
+  // A stored point takes its last smoothing when the next point comes (RunTools::Smooth rewrites
+  // the point before the newest): a run whose link failed keeps none still waiting for it.
+  if (r.RunFailed() && r.m_iNN > RunTools::kSettledByNext)
+    r.m_outcome.KeepBefore(r.m_iNN - 1, "its smoothing waited for the next point");
   r.DropPointCutByFault();  // Z'' moves behind the rows kept, not behind the row the fault cut
   const std::int32_t n = std::clamp(r.m_iNN, 0, r.m_maxPoints / 2), h = r.m_maxPoints / 2;
   if (r.m_x && r.m_y)
@@ -134,7 +138,7 @@ bool DropsAndPrecondition(CRun& r, platform::DrawContext* dc) {
 
 bool CellOnAndQuiet(CRun& r, platform::DrawContext* dc) {
   r.CellOn();
-  if (r.QuietTime(dc) == 1 || r.m_linkOk != 1 || r.m_abortState) return false;
+  if (r.QuietTime(dc) == 1 || r.m_linkOk != 1 || r.Ended()) return false;
   if (r.m_rdeRotateRun) r.RotationOn();
   else r.RotationOff();
   return true;

@@ -25,6 +25,9 @@ class RunTools {
   // the 5-point least-squares window as a smoothing of points 0 .. k would leave
   // them, reading only the last five (so a run of any length smooths in linear time).
   void Smooth(RunData& r, std::int32_t k);
+  // From the fifth point on, each point stored rewrites the one before it too: with more than
+  // this many points stored, the last one is not settled until the next comes.
+  static constexpr std::int32_t kSettledByNext = 3;
 
  private:
   CDataProc fft_, smooth_;

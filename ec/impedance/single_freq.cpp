@@ -95,7 +95,7 @@ class SingleFreqRun {
   int LockMeasure(int b, bool acceptAll);
   void Phasors(float g);
   void ApplySensitivity() { r_.SetImpedanceSensitivity(s_, r_.m_freq); }
-  bool Stopped() const { return r_.m_abortState != 0; }
+  bool Stopped() const { return r_.Ended(); }
 
   CRun& r_;
   platform::DrawContext* dc_;
@@ -123,7 +123,7 @@ bool SingleFreqRun::SineTable() {
   r_.SleepMs(3);
   r_.m_wAc3 = static_cast<std::int32_t>(static_cast<double>(peak_) * 30000 + 0.1);
   const std::int32_t result = r_.LoadSineTable(dc_, 4096, peak_, 0, 0);
-  if (result == -2) r_.ShowRunError(kRunErrorTableRefused);
+  if (result == -2) r_.RaiseRunError(kRunErrorTableRefused);
   return result == 0;
 }
 
@@ -575,7 +575,7 @@ void RunImpedance(CRun& r, platform::DrawContext* dc) {
     case kImpModeFt: RunImpedanceFt(r, dc); break;
     case kImpModeSingleFreq: RunImpedanceSingleFreq(r, dc); break;
     case kImpModeGalvanostatic: RunImpedanceGalvanostatic(r, dc); break;
-    default: r.ShowRunError(kRunErrorNoLoop); break;  // no loop measures in another mode
+    default: r.RaiseRunError(kRunErrorNoLoop); break;  // no loop measures in another mode
   }
 }
 

@@ -69,7 +69,7 @@ class TrendRun {
   void LockRange(float c);
   bool Store();
   bool Pace();
-  bool Stopped() const { return r_.m_abortState != 0; }
+  bool Stopped() const { return r_.Ended(); }
   float C1() const { return r_.m_impSensIndex[1]; }
 
   CRun& r_;
@@ -100,7 +100,7 @@ bool TrendRun::Table() {
   r.SleepMs(3);
   r.m_wAc3 = static_cast<std::int32_t>(static_cast<double>(peak_) * 30000 + 0.1);
   const std::int32_t result = r.LoadSineTable(dc_, 4096, peak_, 0, 0);
-  if (result == -2) r.ShowRunError(kRunErrorTableRefused);
+  if (result == -2) r.RaiseRunError(kRunErrorTableRefused);
   return result == 0;
 }
 

@@ -17,18 +17,35 @@ void ReadingFraming::Begin(int bytes, int lanes) {
   lanes_ = lanes < 1 ? 1 : lanes > kMaxLanes ? kMaxLanes : lanes;
 }
 
+std::int64_t ReadingFraming::FirstNotKnownInOrder() const {
+  if (bytes_ <= 0) return -1;
+  // A loss shifts every value of the stream: the value last seen in order shows how far it lines up.
+  std::int64_t first = 0;
+  for (int k = 0; k < lanes_; ++k)
+    first = std::max(first, lane_[static_cast<std::size_t>(k)].knownAt - 2 * lanes_);
+  first = std::min(first, readings_);
+  if (misframedAt_ >= 0) first = std::min(first, misframedAt_);
+  return first;
+}
+
 void ReadingFraming::WholeReading(std::uint8_t last) {
   Lane& l = lane_[static_cast<std::size_t>(readings_ % lanes_)];
   if (readings_ >= lanes_ && misframedAt_ < 0) {
-    const int d = Change(last, l.prevLast) - Change(first_, l.prevFirst);
+    const int dl = Change(last, l.prevLast);
+    const int d = dl - Change(first_, l.prevFirst);
     // Readings that hardly change tell nothing: only a reading clearly in order moves the last
     // zero on. (Misframed readings of a quiet signal near a byte's wrap, where the high byte
     // steps by one and the low byte stands, would otherwise move it into the misframed stretch.)
     if (l.sum + d <= 0) {
       if (d <= -kInOrder) l.zeroAt = readings_ + 1;
+      // Known in order: the last byte held still while the first moved (a misframed reading's last
+      // byte is a lower one of the next reading, which moves).
+      l.inOrderRun = d <= -kInOrder && dl < kInOrder ? l.inOrderRun + 1 : 0;
+      if (l.inOrderRun >= 2) l.knownAt = readings_ + 1;
       l.sum = 0;
     } else {
       l.sum += d;
+      l.inOrderRun = 0;
     }
     // The lane's reading that held the loss, and its next, are each compared with a reading
     // framed otherwise and may still look in order: the sum can leave zero two of the lane's

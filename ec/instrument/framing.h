@@ -51,6 +51,13 @@ class ReadingFraming {
   // The first reading (0-based) that may be framed from the wrong bytes once bytes are known to
   // be lost; never after FirstMisframed; -1 when no sum passed kDoubt.
   std::int64_t FirstDoubtful() const { return doubtfulAt_; }
+  // The first reading (0-based) not known to line up: the stream lines up as far as the last of
+  // two readings in a row of any of its values that were clearly in order, their last byte held
+  // still, while that value's sum stood at zero (backed off two of its readings). A reading out of range shows that bytes were lost or
+  // garbled, but a loss may lie further back, behind readings that still looked like values:
+  // those not known to line up. A quiet stream (readings that hardly change) is known to line up
+  // nowhere: 0. -1 without framing.
+  std::int64_t FirstNotKnownInOrder() const;
 
  private:
   void WholeReading(std::uint8_t last);
@@ -59,6 +66,11 @@ class ReadingFraming {
   struct Lane {
     std::uint8_t prevFirst = 0, prevLast = 0;
     std::int64_t sum = 0, zeroAt = 0;
+    // Readings in a row at a zero sum that are clearly in order with their last byte held still,
+    // and the reading after the last of two such in a row (a single one also comes where a
+    // misframe shifts again).
+    std::int32_t inOrderRun = 0;
+    std::int64_t knownAt = 0;
   };
   int bytes_ = 0, pos_ = 0, lanes_ = 1;
   std::int64_t readings_ = 0;

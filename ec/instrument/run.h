@@ -91,10 +91,11 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   CRun(const CRun&) = delete;
   CRun& operator=(const CRun&) = delete;
 
-  // The one place that decides how the run ended: from the run's outcome (RunOutcome, reported
-  // by every reader and loop that found a fault) the points kept (arrays and retrieve file), the
-  // log line that says why and which points went, and the "Link failed." box. True when the run
-  // failed.
+  // The one place that decides how the run's link ended: from the run's outcome (RunOutcome,
+  // reported by every reader and loop that found a fault) the points kept (arrays and retrieve
+  // file), the log line that says why and which points went, and "Link failed." as the run's
+  // error (shown at the run's end). A line found dead becomes the port's state (g_linkOk) for
+  // what outside runs reads it. True when the run failed.
   bool SettleOutcome();
   // The outcome's cut: the stored points from the first doubtful one on (or from the first
   // reading that stopped lining up, where the stream's framing places one) are not kept. Loops
@@ -128,8 +129,8 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // for the labels and titles in the plot's fonts.
   void FitPlotBox(platform::DrawContext* dc);
   // What a loop needs before it sends anything, each with the run error that says why a run
-  // without it cannot go on. The first need not met ends the run with its message (the present
-  // data stay); true when all are met.
+  // without it cannot go on. The first need not met ends the run with its error (RaiseRunError;
+  // the present data stay); true when all are met.
   struct Need {
     bool met;
     std::int32_t error;
@@ -203,6 +204,13 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   std::int32_t PrepareParameters();
   static std::string RunErrorText(std::int32_t code);
   static std::string LimitMessageText(std::int32_t code);
+  // A run error raised by the set-up or a loop: the run ends with it (the first raised stands;
+  // a failed link's outcome takes its place). Nothing is shown until the run's end.
+  void RaiseRunError(std::int32_t code);
+  // A notice of the run that is no error (an abort level reached, a setting the run refused),
+  // shown at the run's end when the run has no error to show.
+  void RaiseRunNotice(std::string text, std::string caption);
+  // The box of a run error: the beep and the code's text (with the advice of a failed link).
   void ShowRunError(std::int32_t code);
   void ShowLimitMessage(std::int32_t code);
   // The retrieve file's header with the values the run holds now; the file gets it with the
@@ -295,7 +303,7 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // One lock-in measurement with the given command: the quarter sums of channel 1
   // (and 2) as in-phase and quadrature volts, channel 1's extremes. A stop, a
   // silent instrument or a measurement over no period leaves the fields of the
-  // block that did not arrive unchanged and sets m_abortState.
+  // block that did not arrive unchanged and ends the run (Ended()).
   void ReadLockInSums(platform::DrawContext* dc, std::uint32_t command, float periods);
   void ReadLockInChannel1(platform::DrawContext* dc, std::uint32_t command, float periods);
   // The strongest of the lines m_fftBin - 1 .. + 1 of m_work[0] / m_work[1] (n lines)
@@ -414,7 +422,8 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   std::int32_t m_overflow = 0, m_overflow2 = 0;  // overflow already signalled on channel 1, 2
   std::int32_t m_auxRecord = 0;
   std::int32_t m_initPolarityInt = 0;
-  std::int32_t m_lastRunError = 0;  // the last run error shown (0 none)
+  std::int32_t m_lastRunError = 0;  // the run's error (0 none): what its end shows and its caller reads
+  std::string m_runNotice, m_runNoticeCaption;  // a notice for the run's end ("" none)
   // Applied potentials and timing constants.
   float m_eDacStart = 0, m_eBiasStart = 0, m_eDacSaved = 0, m_eBiasSaved = 0;
   float m_iBias = 0, m_timeOffset = 0, m_eOffset = 0;
@@ -467,8 +476,14 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
  private:
   void SendSwitch(std::int32_t& word, std::uint32_t code, std::uint32_t on);
   void WhileWaiting(platform::DrawContext* dc) override { UpdateWhileWaiting(dc); }
+  // The steps of Run before its message: start state, buffers, retrieve header, then the LVDT
+  // monitor or RunLinked.
+  std::int32_t RunSteps(platform::DrawContext* dc);
   // Steps of Run after its retrieve header: link, set-up, loop, idle.
   std::int32_t RunLinked(platform::DrawContext* dc);
+  // The run's one message, at its end: the box of its error (a failed link's "Link failed."), or
+  // else its notice.
+  void ShowRunEnd();
   // Stop was asked for and the run had recorded nothing: it did not run, and the present
   // data and the last run's retrieve file stay.
   bool StoppedBeforeData() const;

@@ -35,23 +35,6 @@ void CRun::SetAcAmplitudeRange(float amplitude) {
 
 namespace {
 
-// Reads one lock-in block: the first sum waited for (stop honoured), the other
-// three and, with extremes, the two 16-bit extremes from the bounded port reads.
-// Each sum holds `count` converter readings: a mean the converter cannot give, or one
-// outside the extremes sent with it, is a garbled block. False when a stop, a silent
-// instrument or a garbled block ended it (m_abortState set).
-bool ReadBlock(RunLink& r, platform::DrawContext* dc, double count, float sums[4], float extremes[2]) {
-  sums[0] = r.ReadValueWait5(dc);
-  if (r.m_abortState) return false;
-  for (int k = 1; k < 4; ++k) sums[k] = r.m_port.ReadLE40();
-  if (extremes) extremes[0] = r.m_port.ReadLE16(), extremes[1] = r.m_port.ReadLE16();
-  if (r.ReplyFailed()) return false;
-  float means[4];
-  for (int k = 0; k < 4; ++k) means[k] = r.MeanReading(sums[k], count);
-  if (r.m_abortState) return false;
-  return !extremes || r.MeansWithinExtremes(means, 4, extremes[0], extremes[1]);
-}
-
 void ReadLockIn(CRun& r, platform::DrawContext* dc, std::uint32_t command, float periods, bool both) {
   // A measurement over no period has no mean: it is never asked for.
   if (!(periods >= 1) || r.m_wStartA < 1) {
@@ -59,14 +42,11 @@ void ReadLockIn(CRun& r, platform::DrawContext* dc, std::uint32_t command, float
     return;
   }
   r.SendCommand(command);
-  if (r.m_linkOk != 1) {
-    r.m_abortState = 1;
-    return;
-  }
+  if (r.m_linkOk != 1) return;
   const float perQuarter = static_cast<float>(r.m_wStartA);
   float s[4], w[2];
   const double count = static_cast<double>(periods) * perQuarter;
-  if (!ReadBlock(r, dc, count, s, w)) return;
+  if (!r.ReadQuarterSums(dc, count, s, w)) return;
   float q[4];
   for (int k = 0; k < 4; ++k) {
     q[k] = ac::QuarterValue(s[k], periods, perQuarter, r.m_adcFullScale1);
@@ -78,7 +58,7 @@ void ReadLockIn(CRun& r, platform::DrawContext* dc, std::uint32_t command, float
   r.m_lockInMax1 = (w[0] - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
   r.m_lockInMin1 = (w[1] - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
   if (!both) return;
-  if (!ReadBlock(r, dc, count, s, nullptr)) return;
+  if (!r.ReadQuarterSums(dc, count, s, nullptr)) return;
   for (int k = 0; k < 4; ++k) q[k] = ac::QuarterValue(s[k], periods, perQuarter, r.m_adcFullScale2) / r.m_adcScale2;
   const ac::Phasor p2 = ac::QuarterPhasor(q[0], q[1], q[2], q[3]);
   r.m_lockInReal2 = p2.re, r.m_lockInImag2 = p2.im;

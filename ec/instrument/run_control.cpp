@@ -94,7 +94,6 @@ std::int32_t CRun::CheckAbortLevel(float value) {
                                  "Current reached the low limit level. Abort experiment.",
                                  "Charge reached the protection level. Abort experiment.",
                                  "signal change rate reached the minimum level. Abort experiment."};
-  platform::Beep(platform::BeepKind::Default);
-  platform::MessageBox(kText[m_abortMode], "Information", platform::Buttons::Ok, platform::Icon::None);
+  RaiseRunNotice(kText[m_abortMode], "Information");  // said at the run's end
   return 1;
 }

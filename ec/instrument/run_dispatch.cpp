@@ -232,9 +232,23 @@ void CRun::PlaceStatusTexts(platform::DrawContext* dc) {
 }
 
 std::int32_t CRun::Run(platform::DrawContext* dc) {
+  const std::int32_t result = RunSteps(dc);
+  ShowRunEnd();
+  return result;
+}
+
+void CRun::ShowRunEnd() {
+  if (m_lastRunError != 0) return ShowRunError(m_lastRunError);
+  if (m_runNotice.empty()) return;
+  platform::Beep(platform::BeepKind::Default);
+  platform::MessageBox(m_runNotice, m_runNoticeCaption, platform::Buttons::Ok, platform::Icon::None);
+}
+
+std::int32_t CRun::RunSteps(platform::DrawContext* dc) {
   // Start state, logical frame, status font and lines.
   m_iNN = 0;
   m_lastRunError = 0;
+  m_runNotice.clear();
   m_outcome.Reset();
   m_cutApplied = RunOutcome::kAllStored;
   m_storedBeforeCut = -1;
@@ -246,16 +260,16 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   PlaceStatusTexts(dc);
   // Data buffers.
   if (!m_x || !m_y) {
-    ShowRunError(kRunErrorNoMemory);
+    RaiseRunError(kRunErrorNoMemory);
     return 0;
   }
   // The sampling diagnostic (no instrument).
   if (m_technique == kTechSmpl && m_simulation) {
     if (RunLoopFn fn = LoopFor(kSamplingDiagnosticLoop)) {
       fn(*this, dc);
-      return 1;
+      return m_lastRunError == 0 ? 1 : 0;
     }
-    ShowRunError(kRunErrorNoLoop);
+    RaiseRunError(kRunErrorNoLoop);
     return 0;
   }
   // Retrieve file: its header now, the file replaced once the run has started.
@@ -266,15 +280,16 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
     RunLoopFn fn = LoopFor(kTechLvdt);
     if (!fn) {
       CloseTmpFile();
-      ShowRunError(kRunErrorNoLoop);
+      RaiseRunError(kRunErrorNoLoop);
       return 0;
     }
     fn(*this, dc);
     const bool failed = SettleOutcome();
-    if (!failed && m_lastRunError == 0) StartTmpFile();
+    if (!failed && m_lastRunError == 0 && !StoppedBeforeData()) StartTmpFile();
     CloseTmpFile();
-    // An instrument that never answered leaves the present data as they are.
-    return m_linkOk != 1 && m_iNN == 0 ? 0 : 1;
+    // A run that ended before its first point (an instrument that never answered, a refusal, a
+    // stop) leaves the present data as they are.
+    return m_iNN == 0 && (failed || m_lastRunError != 0 || StoppedBeforeData()) ? 0 : 1;
   }
   return RunLinked(dc);
 }
@@ -285,10 +300,10 @@ bool CRun::StoppedBeforeData() const {
 
 std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   const int t = m_technique;
-  // A failed link in the set-up ends the run as its outcome says; another run error is shown.
+  // A failed link in the set-up ends the run as its outcome says; another run error is raised.
   auto fail = [&](std::int32_t code) {
     if (code == kRunErrorLinkFailed) SettleOutcome();
-    else ShowRunError(code);
+    else RaiseRunError(code);
     return 0;
   };
   // Probe stage, second channel and electrode 2 state of the run.
@@ -506,6 +521,14 @@ void CRun::ApplyOutcomeCut() {
   if (m_readingBytes > 0 && m_framing.Bytes() == 0 && m_outcome.SeenInData())
     m_outcome.FailData(m_outcome.What(), 0,
                        "a stream whose framing cannot be followed: the loss may lie anywhere in it");
+  // A value that cannot be seen in a framed stream: the bytes lost may lie further back, behind
+  // readings that still looked like values; the readings not known to line up go too.
+  if (m_readingBytes > 0 && m_framing.Bytes() > 0 && m_outcome.SeenInData()) {
+    const std::int64_t from = m_framing.FirstNotKnownInOrder();
+    m_outcome.FailData(m_outcome.What(), from / std::max<std::int32_t>(m_readingsPerPoint, 1),
+                       platform::Format("the readings are not known to line up from reading %lld",
+                                        static_cast<long long>(from + 1)));
+  }
   const std::int64_t first = m_outcome.FirstDoubtful();
   if (first >= m_cutApplied || m_iNN <= 0) return;  // points from there on are gone already
   // Points laid out after a cut (curves one after another) cannot be cut by their order: a
@@ -523,10 +546,6 @@ void CRun::ApplyOutcomeCut() {
 }
 
 bool CRun::SettleOutcome() {
-  // A place that found the link broken without reporting why (or a run error of a failed
-  // link shown by a loop): the last wait that ran out is the reason.
-  if (!m_outcome.Failed() && (m_linkOk != 1 || m_lastRunError == kRunErrorLinkFailed))
-    FailLinkAsNoted("the instrument did not answer");
   FindMisframedStream();
   if (!m_outcome.Failed()) return false;
   ApplyOutcomeCut();
@@ -536,7 +555,10 @@ bool CRun::SettleOutcome() {
   // What the messages read (LinkFaultText) is the outcome's reason, not a later wait's.
   NoteLinkFault(m_outcome.What().empty() ? m_outcome.Reason() : m_outcome.What(), m_outcome.BoundMs(),
                 m_outcome.WaitedMs(), m_outcome.Advice());
-  if (m_lastRunError != kRunErrorLinkFailed) ShowRunError(kRunErrorLinkFailed);
+  // The outcome decides the run's error, whatever a loop raised before the link failed; a dead
+  // line is the port's state from now on (the control dialogs and the document read it there).
+  m_lastRunError = kRunErrorLinkFailed;
+  if (m_outcome.LineDead()) g_linkOk = 0;
   return true;
 }
 
@@ -693,7 +715,7 @@ std::int32_t CRun::DispatchLoop(platform::DrawContext* dc) {
   if (!fn) {
     // No acquisition for this technique: a clear error, never a run without data
     // that would replace the present data.
-    ShowRunError(kRunErrorNoLoop);
+    RaiseRunError(kRunErrorNoLoop);
     return 0;
   }
   fn(*this, dc);

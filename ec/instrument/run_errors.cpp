@@ -93,8 +93,17 @@ std::string CRun::LimitMessageText(std::int32_t code) {
   }
 }
 
+void CRun::RaiseRunError(std::int32_t code) {
+  if (m_lastRunError == 0) m_lastRunError = code;
+}
+
+void CRun::RaiseRunNotice(std::string text, std::string caption) {
+  if (!m_runNotice.empty()) return;
+  m_runNotice = std::move(text);
+  m_runNoticeCaption = std::move(caption);
+}
+
 void CRun::ShowRunError(std::int32_t code) {
-  m_lastRunError = code;
   // (The log line of a failed link, with its reason and the points kept, is the run's end's:
   // SettleOutcome.)
   platform::Beep(platform::BeepKind::Default);
@@ -107,7 +116,7 @@ void CRun::ShowRunError(std::int32_t code) {
 bool CRun::NeedsMet(std::initializer_list<Need> needs) {
   for (const Need& n : needs)
     if (!n.met) {
-      ShowRunError(n.error);
+      RaiseRunError(n.error);
       return false;
     }
   return true;

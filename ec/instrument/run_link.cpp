@@ -71,8 +71,7 @@ bool RunLink::TimedWait(float seconds, const std::function<void(std::uint32_t)>&
       *stopped = true;
       return true;
     }
-    if (m_linkOk != 1) {  // a broken link ends the step as a stop: the loop ends the run
-      m_abortState = 1;
+    if (m_linkOk != 1) {  // a failed link ends the step as a stop does: the loop ends the run
       *stopped = true;
       return true;
     }
@@ -106,8 +105,6 @@ void RunLink::FailLink(std::string what, std::uint32_t boundMs, std::uint32_t wa
   // or more per command), and its fault would hide the one that ended the run.
   m_outcome.MarkLineDead();
   m_linkOk = 0;
-  g_linkOk = 0;
-  m_abortState = 1;
 }
 
 void RunLink::FailData(std::string why, std::int64_t firstDoubtful, std::string where, bool seenInData) {
@@ -118,8 +115,6 @@ void RunLink::FailData(std::string why, std::int64_t firstDoubtful, std::string 
   }
   m_outcome.FailData(std::move(why), firstDoubtful, std::move(where), seenInData);
   m_linkOk = 0;
-  g_linkOk = 0;
-  m_abortState = 1;
 }
 
 void RunLink::FailDataAtReading(std::string why, std::int64_t firstDoubtfulReading) {
@@ -309,7 +304,7 @@ float RunLink::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
     while ((b = WaitOneByte(dc, &since)) == -1) {
     }
     if (b == -2) {
-      if (i > 0 && m_linkOk == 0) ValueCameInPart();
+      if (i > 0 && RunFailed()) ValueCameInPart();  // not after a stop: the stop ends it
       return 0.0f;
     }
     TakeReadingByte(static_cast<std::uint8_t>(b));
@@ -323,8 +318,20 @@ float RunLink::ReadValueWait4(platform::DrawContext* dc) { return ReadValueWaitB
 
 float RunLink::ReadValueWait5(platform::DrawContext* dc) { return ReadValueWaitBytes(dc, 5); }
 
+bool RunLink::ReadQuarterSums(platform::DrawContext* dc, double count, float sums[4], float extremes[2]) {
+  sums[0] = ReadValueWait5(dc);
+  if (Ended()) return false;
+  for (int k = 1; k < 4; ++k) sums[k] = m_port.ReadLE40();
+  if (extremes) extremes[0] = m_port.ReadLE16(), extremes[1] = m_port.ReadLE16();
+  if (ReplyFailed()) return false;
+  float means[4];
+  for (int k = 0; k < 4; ++k) means[k] = MeanReading(sums[k], count);
+  if (Ended()) return false;
+  return !extremes || MeansWithinExtremes(means, 4, extremes[0], extremes[1]);
+}
+
 bool RunLink::MeansWithinExtremes(const float* means, int n, float highest, float lowest) {
-  if (m_abortState) return false;
+  if (Ended()) return false;
   constexpr float kMargin = 0.01f * 65536.0f;
   bool held = lowest <= highest + kMargin;
   for (int k = 0; k < n && held; ++k) held = means[k] >= lowest - kMargin && means[k] <= highest + kMargin;
@@ -336,7 +343,7 @@ bool RunLink::MeansWithinExtremes(const float* means, int n, float highest, floa
 }
 
 bool RunLink::RecordWithinEnvelope(const float* samples, std::int32_t n, float perCode) {
-  if (m_abortState) return false;  // the record was cut short: nothing to judge
+  if (Ended()) return false;  // the record was cut short: nothing to judge
   // Sixteen codes: a record that hardly moves is not judged by its quantisation steps.
   const std::int32_t at = ac::FirstOutsideEnvelope(samples, n, 16 * std::fabs(perCode));
   if (at < 0) return true;
@@ -348,7 +355,7 @@ bool RunLink::RecordWithinEnvelope(const float* samples, std::int32_t n, float p
 }
 
 float RunLink::MeanReading(double sum, double count) {
-  if (m_abortState) return 0.0f;  // the reading was cut short: nothing to judge
+  if (Ended()) return 0.0f;  // the reading was cut short: nothing to judge
   if (!(count > 0)) return 0.0f;
   const double mean = sum / count;
   // The sums come in single precision and some loops divide by a rounded count: a reading

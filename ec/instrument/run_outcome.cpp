@@ -27,6 +27,15 @@ void RunOutcome::FailData(std::string why, std::int64_t firstDoubtful, std::stri
   m_seenInData = m_seenInData || seenInData;
 }
 
+void RunOutcome::KeepBefore(std::int64_t firstNotKept, std::string where) {
+  if (!m_failed) return;
+  firstNotKept = std::max<std::int64_t>(firstNotKept, 0);
+  if (firstNotKept < m_firstDoubtful) {
+    m_firstDoubtful = firstNotKept;
+    m_where = std::move(where);
+  }
+}
+
 std::string RunOutcome::Reason() const {
   if (m_what.empty()) return m_failed ? "the instrument did not answer" : std::string();
   if (m_boundMs == 0) return m_what;

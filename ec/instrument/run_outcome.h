@@ -29,6 +29,9 @@ class RunOutcome {
   void FailData(std::string why, std::int64_t firstDoubtful, std::string where = {}, bool seenInData = true);
   // A fault in the data that cannot be placed: no point of the run is kept.
   void FailDataUnplaced(std::string why) { FailData(std::move(why), 0, kUnplaced); }
+  // A failed run keeps no point from firstNotKept on (0-based) either: points whose values were
+  // still to be settled by what the failure cut off. The reason stays; `where` says why they go.
+  void KeepBefore(std::int64_t firstNotKept, std::string where);
   // The silence that ended the run is the line's death: no link check follows it.
   void MarkLineDead() { m_lineDead = true; }
 

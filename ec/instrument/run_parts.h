@@ -65,8 +65,8 @@ struct RunLink {
   // and once in passEveryMs (a pass that only writes the elapsed time needs no more than
   // kTextPassMs; one that reads the instrument is paced by its reading: 0);
   // endNow() may end the wait early, and so does a request to skip it. Returns false when
-  // the wait ended without a stop; *stopped is set (and m_abortState = 1) on a stop
-  // request or a failed link.
+  // the wait ended without a stop; *stopped is set on a stop request (m_abortState = 1) or a
+  // failed link (the outcome says so).
   bool TimedWait(float seconds, const std::function<void(std::uint32_t)>& pass, const std::function<bool()>& endNow,
                  bool* stopped, std::uint32_t passEveryMs = kTextPassMs);
   // The step of a status line that shows tenths of a second.
@@ -93,7 +93,7 @@ struct RunLink {
 
   // Waiting readers: the window stays alive (m_waitPass, then the messages), a stop
   // request ends the wait (0), and an instrument silent for m_replyTimeoutMs ends it as a
-  // failed link (0, m_linkOk = 0, m_abortState = 1). The canvas is handed to m_waitPass.
+  // failed link (0, reported: the run Ended()). The canvas is handed to m_waitPass.
   std::int32_t ReadValueWait1(platform::DrawContext* dc);
   float ReadValueWait2(platform::DrawContext* dc);
   float ReadValueWait3(platform::DrawContext* dc);
@@ -102,9 +102,14 @@ struct RunLink {
   float ReadValueWaitBytes(platform::DrawContext* dc, int n);
   // The mean of `count` converter readings summed into `sum`. A mean the converter cannot
   // produce (outside 0..65535 by more than 1% of the range: a garbled or misframed word)
-  // ends the run as a failed link (0, m_linkOk = 0, m_abortState = 1), so it is never
-  // stored as data.
+  // ends the run as a failed link (0, reported: the run Ended()), so it is never stored as data.
   float MeanReading(double sum, double count);
+  // A block of four quarter-period sums of `count` converter readings each and, when extremes is
+  // given, the largest and smallest reading they were taken from (16-bit words): the first sum
+  // waited for (Stop honoured), the rest from the bounded port reads. A mean the converter cannot
+  // give, or one outside the extremes sent with it, is a garbled block (reported as MeanReading
+  // does). False when the run ended.
+  bool ReadQuarterSums(platform::DrawContext* dc, double count, float sums[4], float extremes[2]);
   // A record of means sent with the largest and smallest converter reading they were taken
   // from: a mean beyond those extremes (by more than 1% of the range), or extremes the wrong way
   // round, cannot be measured. The record was garbled on the way: the run ends as a failed link
@@ -131,8 +136,9 @@ struct RunLink {
   bool LookWhenDue(platform::DrawContext* dc, RunWaitPass* pass, bool now = false);
 
   // The run's outcome. Every reader and loop that finds a fault reports it with one of these
-  // and does nothing else about it: the report ends the run (m_linkOk = 0, m_abortState = 1),
-  // and the run's end alone decides from the outcome the points kept, the message and the result.
+  // and does nothing else about it: the report ends the run (Ended(); m_linkOk = 0, so nothing
+  // more is sent), and the run's end alone decides from the outcome the points kept, the message
+  // and the result.
   // The link failed, no stored point in doubt: what was awaited (with the wait's bound and how
   // long it lasted) or what failed.
   void FailLink(std::string what, std::uint32_t boundMs = 0, std::uint32_t waitedMs = 0, std::string advice = {});
@@ -151,11 +157,16 @@ struct RunLink {
   void FailLinkAsNoted(std::string fallback);
   bool RunFailed() const { return m_outcome.Failed(); }
   const RunOutcome& Outcome() const { return m_outcome; }
+  // The run ends at the loop's next look: it was stopped (m_abortState) or its link failed (the
+  // outcome). The loops poll this after every reading and wait.
+  bool Ended() const { return m_abortState != 0 || m_outcome.Failed(); }
 
   CSerialPort m_port;
   std::int32_t m_stopDelayMs = 100;
-  // The link check's result; 0 also once a fault was reported (the loops poll it).
+  // The link check's result; 0 also once a fault was reported (nothing more is sent).
   std::int32_t m_linkOk = 0;
+  // The run was stopped: a Stop (honoured in a wait, a reading or between points), the stop
+  // bytes of the loop's own end, an abort level. A failed link is the outcome's (RunFailed()).
   std::int32_t m_abortState = 0;
   RunOutcome m_outcome;
   // The count of stored points (the owner's), read when a fault is placed at the point stored last.

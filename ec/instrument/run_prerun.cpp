@@ -354,10 +354,7 @@ void CRun::WaitForTrigger(platform::DrawContext* dc) {
   WriteStatus(dc, m_statusY1, "Waiting for trigger...");
   SendCommand(wire::kArmTrigger);
   for (;;) {
-    if (m_linkOk != 1) {
-      m_abortState = 1;
-      break;
-    }
+    if (m_linkOk != 1) break;
     std::int32_t b = m_port.ReadByteNoWait();
     if (b == 0) break;
     if (ReplyFailed()) {  // the terminal went away: no trigger can come

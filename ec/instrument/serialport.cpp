@@ -120,10 +120,18 @@ std::int32_t CSerialPort::CheckLink() {
   m_failed = false;
   m_unaskedBytes = 0;
   platform::SerialPort& port = platform::ThePort();
-  // Bytes lost because the port's input buffer was full ended the run that streamed them; the
-  // line itself is sound. What is left of that stream is dropped, and an instrument that still
-  // sends it is found sending data that nobody asked for (and stopped by the caller's retry).
+  // Nothing that came before the sync byte is written can be its echo or the answer: what is
+  // queued is dropped, counted with the bytes nobody asked for. A reply that came after its
+  // exchange gave up, or an echo and answer of an instrument out of step, would pass for this
+  // check's own; this check's echo and answer would then be taken for the next exchange's, and so
+  // on down to a run's first reading. Bytes lost because the port's input buffer was full ended
+  // the run that streamed them (the line itself is sound): what is left of that stream goes too,
+  // and an instrument that still sends it is found sending data that nobody asked for (and
+  // stopped by the caller's retry).
   if (port.InputLost()) port.Purge();
+  std::uint8_t stale[256];
+  for (int k = 0, n; k < 64 && (n = port.ReadAvailable(stale, static_cast<int>(sizeof stale))) > 0; ++k)
+    m_unaskedBytes += static_cast<std::uint32_t>(n);
   // A port that cannot be written or read is a failed link at once.
   if (!port.IsOpen() || !WriteByte(wire::kSyncByte)) {
     NoteLinkFault(port.IsOpen() ? "the port could not be written (" + port.LastError() + ")" : "the port is not open", 0, 0);

@@ -89,7 +89,7 @@ void CheckRunAdcCalibration(CRun& run) {
     std::fprintf(stderr,
                  "The stored ADC calibration fails its check (%s) and was not renewed: the run is not started.\n",
                  test.m_declined.c_str());
-    run.ShowRunError(kRunErrorBadCalibration);
+    run.RaiseRunError(kRunErrorBadCalibration);
   }
 }
 

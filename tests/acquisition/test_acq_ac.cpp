@@ -138,6 +138,39 @@ TEST_F(AcTest, AutoSensitivityAndDcBiasHandshakesGiveTheFixedRangePeak) {
   EXPECT_LE(r.m_sensScale, 1e-5f);  // moved up from 1e-3 A/V
 }
 
+// A garbled byte of a point's four quarter sums gives sums whose means the converter cannot give
+// (beyond its range, or beyond the extremes sent with them): the run fails as a failed link, says
+// so, and no point it keeps holds a current beyond what the range can measure (a quarter value of
+// at most 2.5 V, a magnitude of at most 10 V x 1.414 at the sensitivity). Before, currents four
+// orders beyond it were saved as good (0.33 A at 1e-5 A/V) and the run said nothing. A garble
+// into a value the converter can give stays as the protocol allows (it has no checksum).
+TEST_F(AcTest, QuarterSumsTheConverterCannotGiveFailTheRun) {
+  struct Case {
+    int technique;
+    std::vector<unsigned> seeds;
+  } cases[] = {{9, {1, 3, 4}}, {10, {7, 8, 9}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.technique);
+    int said = 0;
+    for (unsigned seed : c.seeds) {
+      SCOPED_TRACE(seed);
+      Restart();
+      qevsim::Options o{100.0};
+      o.noise = 0, o.garble = 0.01, o.seed = seed;
+      Start(o);
+      CRun r(control_);
+      Common(r, c.technique);
+      r.m_initE = 0.5f, r.m_finalE = 0.45f, r.m_incrE = 0.004f, r.m_amplitude = 0.025f, r.m_freq = 100;
+      r.Run(nullptr);
+      said += host_->LastBoxText() == "Link failed.";
+      const double most = 10 * 1.5 * r.m_sensitivity;
+      const std::int32_t n = r.m_iNN;
+      for (std::int32_t k = 0; k < 3 * n; ++k) EXPECT_LE(std::fabs(r.m_y[k]), most) << k << " of " << n << " points";
+    }
+    EXPECT_GE(said, 1);
+  }
+}
+
 // A stop keeps the points so far, laid out as three curves, with their retrieve values.
 TEST_F(AcTest, AcvStopKeepsThePointsAsThreeCurves) {
   StartQuiet();

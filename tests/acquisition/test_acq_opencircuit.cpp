@@ -342,6 +342,56 @@ TEST_F(OpenCircuitTest, ElectrolysisGroupsAndMerges) {
   g_maxPoints = kept;
 }
 
+// A byte lost from the stream frames every later reading from the wrong bytes. On an idle cell's
+// flat current noise (no noise drawn: every sum alike) those readings still look like values and
+// the loss showed, if at all, hundreds of readings later; on the open circuit potential some of
+// them passed before one was found outside the converter's range. Either way a run that says
+// "Link failed." keeps only points the clean run has (none where the readings are not known to
+// line up anywhere), and a run that says nothing kept every point as the clean run has it.
+TEST_F(OpenCircuitTest, ALostByteKeepsNoPointReadFromTheWrongBytes) {
+  struct Case {
+    const char* name;
+    void (*set)(CRun&);
+    double drop;
+    std::vector<unsigned> seeds;
+  } cases[] = {
+      {"noise", [](CRun& r) { Noise(r, 0, 0), r.m_runTime = 60; }, 0.001, {2, 9, 11}},
+      {"potential", [](CRun& r) { Ocpt(r, 0.1f, 30); }, 0.002, {1, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> clean;
+    {
+      Restart();
+      qevsim::Options o{200.0};
+      o.noise = 0;
+      Start(o);
+      CRun r(control_);
+      c.set(r);
+      ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+      clean.assign(r.m_y, r.m_y + r.m_iNN);
+    }
+    // The open circuit potential carries a little noise of its own, drawn with the faults.
+    float tolerance = 1e-12f;
+    for (float v : clean) tolerance = std::max(tolerance, 1e-3f * std::fabs(v));
+    int said = 0;
+    for (unsigned seed : c.seeds) {
+      SCOPED_TRACE(seed);
+      RestartLosingBytes(200.0, c.drop, seed);
+      CRun r(control_);
+      c.set(r);
+      r.Run(nullptr);
+      int wrong = 0;
+      for (std::int32_t k = 0; k < r.m_iNN; ++k)
+        wrong += k >= static_cast<std::int32_t>(clean.size()) || !(std::fabs(r.m_y[k] - clean[k]) <= tolerance);
+      EXPECT_EQ(wrong, 0) << r.m_iNN << " of " << clean.size() << " points kept; " << LinkFaultText();
+      if (host_->LastBoxText() == "Link failed.") ++said;
+      else EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    }
+    EXPECT_GE(said, 1);
+  }
+}
+
 // A stop keeps the points read so far, laid out as at the end of a run.
 TEST_F(OpenCircuitTest, StopKeepsThePoints) {
   Start({200.0});

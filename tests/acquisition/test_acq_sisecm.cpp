@@ -214,7 +214,7 @@ TEST_F(SisecmTest, Refusals) {
     r.m_linkOk = 1;
     const std::size_t before = sim_->Packets().size();
     acq::RunSisecm(r, nullptr);
-    EXPECT_EQ(host_->LastBoxText(), "Fast Com Port Speed is required for scan rate > 0.5V/s.");
+    EXPECT_EQ(r.m_runNotice, "Fast Com Port Speed is required for scan rate > 0.5V/s.");
     EXPECT_EQ(sim_->Packets().size(), before);
     EXPECT_EQ(r.m_iNN, 0);
   }

@@ -535,6 +535,41 @@ TEST_F(AcqTest, SettingsALoopCannotRunWithAreRefusedWithTheReason) {
   }
 }
 
+// An instrument out of step answers a link check that the program did not make (as one that took
+// the bytes of a packet that came too slowly for a check's): an echo and an answer that nobody
+// asked for. Each later check took them for its own and left its own pair to the next exchange,
+// down to the run's start command, whose stream then began with two bytes too many: in a sweep
+// of 2-byte readings a whole reading at the start (2.918e-05 A at 1e-5 A/V), and every point read
+// the value of the point before it. The checks drop what came before their sync byte: the run
+// reads the clean run's points.
+TEST_F(AcqTest, AnEchoAndAnswerNobodyAskedForAreNeverTheFirstReading) {
+  auto cv = [](CRun& r) {
+    Common(r, 0);
+    r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0, r.m_initPolarity = 0;
+    r.m_scanRate = 0.5f, r.m_sampleInterval = 0.001f, r.m_segments = 2;  // 2-byte readings
+  };
+  std::vector<float> clean;
+  for (int stray : {-1, static_cast<int>(wire::kSetWeProtect)}) {
+    SCOPED_TRACE(stray);
+    Restart();
+    qevsim::Options o{100.0};
+    o.noise = 0, o.strayCheckAfterCommand = stray;
+    Start(o);
+    CRun r(control_);
+    cv(r);
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    if (stray < 0) {
+      clean.assign(r.m_y, r.m_y + r.m_iNN);
+      continue;
+    }
+    ASSERT_EQ(r.m_iNN, static_cast<std::int32_t>(clean.size()));
+    int wrong = 0;
+    for (std::int32_t k = 0; k < r.m_iNN; ++k) wrong += r.m_y[k] != clean[static_cast<std::size_t>(k)];
+    EXPECT_EQ(wrong, 0) << "the first point reads " << r.m_y[0] << " A, the clean run's " << clean[0] << " A";
+  }
+}
+
 // A stop while the first reading is awaited stores nothing: the run did not run (its caller
 // keeps the data it shows), and the last run's retrieve file stays. Pulse, square-wave and A.C.
 // voltammetry lay their curves out at the end.

@@ -54,6 +54,41 @@ TEST_F(TrendTest, ImpedanceAgainstTimeInEachMethod) {
   }
 }
 
+// A point's Z' and Z'' are smoothed again when the next point is stored. An instrument that falls
+// silent before the next point's record leaves the last point waiting for that: the failed run
+// keeps the points before it, each as a whole run has it, and says why the last one went.
+// (Before, it kept the last point as it stood, unlike any whole run.)
+TEST_F(TrendTest, AStallBeforeTheNextRecordKeepsNoPointWaitingForItsSmoothing) {
+  auto impe = [](CRun& r) {
+    Common(r, 28);
+    r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.05f, r.m_freq = 1000;
+  };
+  std::vector<float> clean;
+  {
+    StartQuiet();
+    CRun r(control_);
+    impe(r);
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    ASSERT_EQ(r.m_iNN, 11);
+    clean.assign(r.m_y, r.m_y + 2 * r.m_iNN);
+  }
+  Restart();
+  CRun r(control_);
+  qevsim::Options o{200.0};
+  o.noise = 0;
+  // The instrument's clock stands still once five points are stored: the sixth record never comes.
+  o.hold = [&r] { return r.m_iNN >= 5; };
+  Start(o);
+  impe(r);
+  r.Run(nullptr);
+  EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+  ASSERT_EQ(r.m_iNN, 4) << LinkFaultText();
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_FLOAT_EQ(r.m_y[k], clean[static_cast<std::size_t>(k)]) << k;  // Z'
+    EXPECT_FLOAT_EQ(r.m_y[4 + k], clean[11 + static_cast<std::size_t>(k)]) << k;  // Z''
+  }
+}
+
 TEST_F(TrendTest, ImpedanceAgainstPotentialStepsToFinalE) {
   StartQuiet();
   CRun r(control_);

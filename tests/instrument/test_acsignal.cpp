@@ -363,7 +363,8 @@ TEST_F(LockInTest, StopSilenceAndNoPeriodLeaveTheFieldsThatDidNotArrive) {
   r_.m_replyTimeoutMs = 300;
   Block(g_reply, ch1, 1, true);
   r_.ReadLockInSums(nullptr, 54, 1);
-  EXPECT_EQ(r_.m_abortState, 1);
+  EXPECT_TRUE(r_.RunFailed());  // a failed link, not a stop
+  EXPECT_EQ(r_.m_abortState, 0);
   EXPECT_GT(r_.m_lockInReal1, 0);
   EXPECT_EQ(r_.m_lockInReal2, 7);
   const auto packets = sim_->Packets().size();

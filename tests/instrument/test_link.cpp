@@ -173,6 +173,19 @@ TEST_F(BareTerminalTest, NumberReadsAreLittleEndianFloatsAndEveryWaitIsBounded) 
   EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waited, WaitLengthMs(CSerialPort::kReplyTimeoutMs));
 }
 
+// Nothing that came before a link check's sync byte is its echo or its answer: a reply that came
+// after its exchange gave up, or the echo and answer of an instrument out of step, waiting in the
+// port's queue, is dropped, and the check without an echo of its own fails. (Before, the queued
+// pair passed for the check's own, whose pair was then left for the next exchange to read, down
+// to a run's first reading.)
+TEST_F(BareTerminalTest, ALinkCheckTakesNothingQueuedBeforeItsSyncByte) {
+  Feed({wire::kSyncByte, wire::kAnswerByte});
+  CSerialPort port;
+  EXPECT_EQ(port.CheckLink(), 0);
+  EXPECT_EQ(LinkFaultText().rfind("no echo of the link check's sync byte", 0), 0u) << LinkFaultText();
+  EXPECT_EQ(Drain(1), (std::vector<std::uint8_t>{wire::kSyncByte}));  // the check's own sync byte alone
+}
+
 TEST_F(BareTerminalTest, WaitingReaderEndsOnSilenceAndOnStop) {
   CRun run(control_);
   run.m_replyTimeoutMs = 300;
@@ -180,7 +193,10 @@ TEST_F(BareTerminalTest, WaitingReaderEndsOnSilenceAndOnStop) {
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(run.ReadValueWait4(nullptr), 0.0f);
   EXPECT_EQ(run.m_linkOk, 0);
-  EXPECT_EQ(run.m_abortState, 1);
+  // The run ends as a failed link, not as a stop.
+  EXPECT_TRUE(run.RunFailed());
+  EXPECT_TRUE(run.Ended());
+  EXPECT_EQ(run.m_abortState, 0);
   // Its whole time-out (a lower bound holds whatever the load; the runner's clock counts whole
   // milliseconds, so it may end up to one early), and no hang.
   EXPECT_GE(SecondsSince(t0), (WaitLengthMs(300) - 2) / 1000.0);
@@ -198,6 +214,7 @@ TEST_F(BareTerminalTest, WaitingReaderEndsOnSilenceAndOnStop) {
   host_->onPump = nullptr;
   control_.stopRequested = 0;
   EXPECT_EQ(run2.m_abortState, 1);
+  EXPECT_FALSE(run2.RunFailed());
   EXPECT_EQ(Drain(2), (std::vector<std::uint8_t>{27, 27}));
 
   Feed({0x01, 0x02, 0x03, 0x04});
@@ -258,7 +275,7 @@ TEST_F(BareTerminalTest, ASilentLineIsWaitedOnAtThePort) {
   EXPECT_EQ(run.ReadValueWait2(nullptr), 0.0f);
   const double ms = SecondsSince(t0) * 1000;
   host_->onPump = nullptr;
-  EXPECT_EQ(run.m_abortState, 1);
+  EXPECT_TRUE(run.RunFailed());
   EXPECT_GE(ms, WaitLengthMs(300) - 2.0);
   // Counted against the time the wait really took: a loaded machine lengthens both alike.
   const double looks = ms / RunLink::kLookIntervalMs;
@@ -365,7 +382,7 @@ TEST_P(FaultTest, EndsInAFailedLinkInBoundedTime) {
   run.SendCommand(7);
   if (run.m_linkOk == 1) run.ReadValueWait4(nullptr);
   EXPECT_EQ(run.m_linkOk, 0);
-  EXPECT_EQ(g_linkOk, 0);
+  EXPECT_TRUE(run.RunFailed());
   // Ten link checks at most, each waiting its time-out (raised to QEV_MIN_WAIT_MS under ctest).
   const double check = std::max(wire::kLinkTimeoutMs, platform::SerialPort::MinimumWaitMs()) / 1000.0;
   EXPECT_LT(SecondsSince(t0), 10 * (check + 0.2) + 10.0);

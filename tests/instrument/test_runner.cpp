@@ -382,13 +382,15 @@ TEST(RunControl, AbortLevels) {
   EXPECT_EQ(run.CheckAbortLevel(-0.5e-3f), 0);
   EXPECT_EQ(run.CheckAbortLevel(-1.0e-3f), 1);
   EXPECT_EQ(run.m_abortState, 1);
-  ASSERT_EQ(host->boxes.size(), 1u);
-  EXPECT_EQ(host->boxes[0].spec.text, "Current reached the high limit level. Abort experiment.");
-  EXPECT_EQ(host->boxes[0].spec.caption, "Information");
+  // Said at the run's end, not in the middle of the loop.
+  EXPECT_TRUE(host->boxes.empty());
+  EXPECT_EQ(run.m_runNotice, "Current reached the high limit level. Abort experiment.");
+  EXPECT_EQ(run.m_runNoticeCaption, "Information");
+  run.m_runNotice.clear();
   g_macroRunning = 1;
   EXPECT_EQ(run.CheckAbortLevel(-1.0e-3f), 1);
   g_macroRunning = 0;
-  EXPECT_EQ(host->boxes.size(), 1u);
+  EXPECT_TRUE(run.m_runNotice.empty());
   // "10s Change": CA with points 0.125 s apart and a 10 s window compares the newest
   // stored point with the one 81 points before it, so 82 points must be stored.
   run.m_abortMode = 5, run.m_technique = 4, run.m_abortLevel5 = 10, run.m_abortLevel4 = 1e-9f;

@@ -1268,6 +1268,11 @@ bool Instrument::HandlePacket(int first) {
   Log(p);
   Apply(p);
   Answer(p);
+  if (p.code == opt_.strayCheckAfterCommand && !strayed_) {
+    strayed_ = true;
+    const std::uint8_t pair[2] = {wire::kSyncByte, wire::kAnswerByte};
+    Send(pair, 2);
+  }
   return true;
 }
 

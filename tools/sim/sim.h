@@ -52,6 +52,10 @@ struct Options {
   // The echo of the first link check comes this many seconds late, as from an instrument
   // behind a busy machine (0: at once).
   double firstEchoLagSec = 0.0;
+  // Once, after the packet of this command, the instrument answers a link check that the program
+  // did not make (the echo and its answer): an instrument out of step with the program, as one
+  // that took the bytes of a packet that came too slowly for a link check (-1: never).
+  int strayCheckAfterCommand = -1;
   // Bytes the instrument still sends when a stop byte ends a CC test, a motion of the positioner
   // or a wait for the trigger: the end of a reply that crossed the stop on the line (empty: none).
   std::vector<std::uint8_t> afterStop;
@@ -410,6 +414,7 @@ class Instrument {
   std::atomic<bool> purging_{false};           // commands 31, 32
   std::atomic<int> drops_{0};                  // command 35
   bool echoed_ = false;                        // a link check has been echoed (the instrument's thread)
+  bool strayed_ = false;                       // the stray link check's answer was sent
   std::atomic<int> irRange_{0}, irDacWord_{0};  // commands 46, 57
   std::atomic<bool> stabilizer_{false};        // commands 38, 39
   int loopDac_[3] = {0, 0, 0};                 // command 90: the closed-loop controller's X, Y, Z DACs
