@@ -85,6 +85,11 @@ TWO_VALUES = {
     "i-t-aux": TECHNIQUES["i-t"] + "auxon\n",
 }
 SETUPS = {**TECHNIQUES, **TWO_VALUES}
+# Techniques whose run keeps no data (nothing to save).
+NO_DATA = {"swg"}
+# Where the rows of the run's points end in a listing that goes on with values derived from all
+# of them (a partial run derives other values from the same good points).
+POINTS_END = {"ftacv": "Absolute ACV data"}
 # Relative tolerance of a point against the clean run's (of the column's largest value). The
 # open circuit potential carries a noise that --noise does not reach, drawn from the generator
 # that also draws the faults: a fault run sees other noise (a run with drop:1e-12 shows it).
@@ -111,8 +116,8 @@ def parse_seeds(text):
 
 
 def macro_text(tech):
-    return ("folder:\nfileoverride\n" + SETUPS[tech] + "qt:0\nsens:1e-5\nrun\ntsave:run\n"
-            "forcequit:sniswbiwpj\n")
+    save = "" if tech in NO_DATA else "tsave:run\n"
+    return "folder:\nfileoverride\n" + SETUPS[tech] + "qt:0\nsens:1e-5\nrun\n" + save + "forcequit:sniswbiwpj\n"
 
 
 def written_bytes(pid):
@@ -182,7 +187,7 @@ def run_once(args, tech, sim_options):
         listing = os.path.join(home, "run.txt")
         if os.path.exists(listing):
             with open(listing, "rb") as f:
-                rows = data_rows(f.read().decode("utf-8", "replace"))
+                rows = data_rows(f.read().decode("utf-8", "replace"), POINTS_END.get(tech))
         return {"code": code, "rows": rows, "log": log_text, "silence": longest, "sent": sent}
     finally:
         if not args.keep:
@@ -192,11 +197,13 @@ def run_once(args, tech, sim_options):
 NUMBER = re.compile(r"^[-+.]?\d")
 
 
-def data_rows(listing):
-    """The numeric rows of a listing, each a list of values."""
+def data_rows(listing, end=None):
+    """The numeric rows of a listing, each a list of values (up to the line that begins with end)."""
     rows = []
     for line in listing.splitlines():
         line = line.strip()
+        if end and line.startswith(end):
+            break
         if not NUMBER.match(line):
             continue
         try:

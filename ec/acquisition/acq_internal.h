@@ -125,7 +125,13 @@ float SnapIntervalOneChannel(float si);
 bool PreconditionCellOff(CRun& r, platform::DrawContext* dc);
 float PotentialGain(CRun& r, bool fixed);
 void SetLimits(CRun& r, float g, float divisor);
-std::int32_t ReadStatus(CRun& r, platform::DrawContext* dc);
+// Potentiometric stripping's stream: chronopotentiometry's status bytes with one current and no
+// hold (one polarity throughout, then the end). Begin frames its readings (whole readings after
+// the end); ReadStrippingStatus reads a reading's status (and the spare byte of the single-word
+// modes): -1 at the end, on a stop, or on a status the run cannot have, which fails the run where
+// it cannot be placed. *polarity: the run's polarity so far (-1 none yet).
+void BeginStrippingStream(CRun& r);
+std::int32_t ReadStrippingStatus(CRun& r, platform::DrawContext* dc, std::int32_t* polarity);
 
 // Potential span of a run: above m_maxSpan the DAC takes 0.2 mV counts (range 0);
 // above twice it the run is refused with run error 18 (false).

@@ -308,6 +308,7 @@ void RunFtAcv(CRun& r, platform::DrawContext* dc) {
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);
   r.m_iNN = 0, r.m_overflow = 0;
+  r.BeginReadingStream(2, 1);  // one 2-byte reading a point until the count or the stop bytes
   Silence window(r, 1.0);
   const std::int32_t half = P / 2;
   bool readEnded = false;

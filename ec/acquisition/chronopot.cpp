@@ -222,18 +222,31 @@ static bool SkipSpareByte(CRun& r, platform::DrawContext* dc) {
   return !r.Ended();
 }
 
-// The status byte and, in the single-word modes, the spare byte behind it; -1
-// at the end of the run or on a stop.
-std::int32_t ReadStatus(CRun& r, platform::DrawContext* dc) {
-  const std::int32_t status = r.ReadValueWait1(dc);
-  if (r.Ended() || status == kEndStatus || !SkipSpareByte(r, dc)) return -1;
-  return status;
-}
-
 // The bytes of one reading on the line: the status, the spare byte of the single-word modes
 // and the values.
 static int ReadingBytes(std::int32_t mode, int values) {
   return 1 + (SingleWord(mode) ? 1 : 0) + values * BytesOfMode(mode);
+}
+
+void BeginStrippingStream(CRun& r) { r.BeginReadingStream(ReadingBytes(r.m_wDataMode, 1), 1, 1, false); }
+
+std::int32_t ReadStrippingStatus(CRun& r, platform::DrawContext* dc, std::int32_t* polarity) {
+  const std::int32_t status = r.ReadValueWait1(dc);
+  if (r.Ended()) return -1;
+  if (status == kEndStatus) {
+    // Nothing follows the end: whatever the line still holds after the loop must be whole readings.
+    r.BeginReadingStream(r.m_readingBytes, 1, 1, false);
+    return -1;
+  }
+  // One current throughout: one polarity's status, no hold. A byte lost or garbled that reads as
+  // another status cannot be placed (a data byte may pass for the status while the signal is flat).
+  if ((status != 0 && status != 1) || (*polarity >= 0 && status != *polarity)) {
+    r.FailDataUnplaced("a status byte the instrument does not send (bytes were lost or garbled)");
+    return -1;
+  }
+  *polarity = status;
+  if (!SkipSpareByte(r, dc)) return -1;
+  return status;
 }
 
 // The reading ended without its value or the next status: when the run's end was due, bytes

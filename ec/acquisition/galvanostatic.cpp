@@ -42,6 +42,13 @@ bool ReadPotential(CRun& r, platform::DrawContext* dc, float* raw) {
   return true;
 }
 
+// The potential readings of the data mode stream until the count or the stop bytes, `perPoint`
+// of them to a stored point.
+void BeginPotentialStream(CRun& r, std::int32_t perPoint) {
+  const std::int32_t mode = r.m_wDataMode;
+  r.BeginReadingStream(mode == stepmode::kSums3 ? 3 : mode == stepmode::kSums4 ? 4 : 2, perPoint);
+}
+
 // The time axis doubles when t passes its end; the stored points come again.
 void GrowTimeAxis(RunRecorder& rec, const RunData& r, float t, std::int32_t stored) {
   if (!rec.GrowTime(t)) return;
@@ -134,6 +141,7 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
   if (mode <= stepmode::kWords) r.m_avgCount = 1;
   const float divisor = static_cast<float>(std::max(1, r.m_avgCount));
   Silence silence(r, 4.0 * r.m_si + 5);
+  BeginPotentialStream(r, 1);
   for (long long k = 0; k < points; ++k) {
     const float x = static_cast<float>(k + 1) * r.m_si;
     r.m_x[k] = x;
@@ -224,6 +232,7 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
 
   Silence silence(r, 4.0 * r.m_si + 5);
   Series pot{0, M};
+  BeginPotentialStream(r, pot.f);
   const float t0 = r.m_si;
   long long left = points;
   for (long long n = 1;; ++n) {
@@ -251,6 +260,7 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
       pot.Store(r, t);
       pot.Advance(r, &r.m_si);
       r.m_iNN = pot.n;
+      r.m_readingsPerPoint = pot.f;
     }
     rec.EndPoint();
   }
@@ -320,8 +330,10 @@ void RunPsa(CRun& r, platform::DrawContext* dc) {
   Silence silence(r, 4.0 * r.m_si + 5);
   Series pot{0, M};
   const float t0 = r.m_si;
+  BeginStrippingStream(r);
+  std::int32_t polarity = -1;
   for (long long n = 1;; ++n) {
-    if (ReadStatus(r, dc) < 0) break;
+    if (ReadStrippingStatus(r, dc, &polarity) < 0) break;
     float raw;
     if (!ReadPotential(r, dc, &raw)) break;
     raw = r.MeanReading(raw, divisor);

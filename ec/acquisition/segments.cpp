@@ -275,6 +275,12 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
                           : mode == stepmode::kWords ? 1.0f
                                                      : static_cast<float>(tab[kAvgCount + s]);
     const int bytes = mode == stepmode::kWords ? 2 : mode == stepmode::kSums3 ? 3 : 4;
+    // Each streamed segment is a stream of its own form: the one before it is judged as it ends
+    // (a stretch that stopped lining up lost bytes), and this one's readings are framed from its
+    // first point on (with the auxiliary voltage, current and voltage take turns).
+    r.FindMisframedStream();
+    if (aux) r.BeginReadingStream(4, 2 * n, 2, true, offset[s]);
+    else r.BeginReadingStream(bytes, n, 1, true, offset[s]);
     Silence silence(r, 4.0 * (step ? r.m_runTime : r.m_si / r.m_stepRate[k]) + duration + 5);
     float E = SweepInit(r, k);
     bool ended = false;
@@ -343,6 +349,9 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   // A stopped programme sends nothing more.
   int firstKept = -1;
   if (!stopped && r.m_linkOk == 1) {
+    // The words of the kept segments come by count (their faults: below).
+    r.FindMisframedStream();
+    r.BeginReadingStream(0, 1);
     Silence silence(r, 10);
     for (int s = 0; s < 12 && !r.Ended(); ++s) {
       if (!tab[kOn + s] || tab[kDataMode + s] != stepmode::kFastWords) continue;

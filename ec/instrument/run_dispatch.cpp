@@ -17,7 +17,6 @@
 
 namespace {
 bool In(int t, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), t) != set.end(); }
-constexpr const char* kMisframedWhy = "the instrument's readings stopped lining up (bytes were lost)";
 }  // namespace
 
 std::int32_t CRun::PrepareParameters() {
@@ -455,30 +454,11 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // they are read off before the idle commands (a link check reading among them can take a data
   // byte for its echo and another for its answer, and every reply after it would come two bytes
   // late). A tail that is not whole readings shows that bytes of the stream were lost.
+  // (A loop that sent commands after its stop bytes had the tail read before their link checks.)
   const bool linkBroken = RunFailed() || m_linkOk != 1;
   if (!linkBroken) {
     if (m_abortState == 1) WaitPumping(100);
-    // The tail's readings go on from the last ones read: framed after them, they show a loss
-    // among the last few readings taken, a stretch too short to be found before. A misframe
-    // placed in the tail alone is no fault of the points (a tail that is not whole readings
-    // still keeps none of them).
-    ReadingFraming framing = m_framing;
-    const std::uint32_t tail =
-        m_port.DiscardInput(10, &RunLink::WaitPumping, [&framing](std::uint8_t b) { framing.Take(b); });
-    const std::int64_t placed = framing.FirstMisframed() >= 0 && framing.FirstDoubtful() < m_framing.Readings()
-                                    ? framing.FirstDoubtful()
-                                    : -1;
-    // A Stop honoured inside a reading left that reading's last bytes at the head of the tail.
-    const auto begun = static_cast<std::uint32_t>(m_readingBytes > 0 ? m_streamBytes % m_readingBytes : 0);
-    if (m_readingBytes > 0 && (begun + tail) % static_cast<std::uint32_t>(m_readingBytes) != 0) {
-      const std::string why = platform::Format(
-          "%u bytes after the stop, not whole %d-byte readings: bytes of the instrument's data were lost", tail,
-          static_cast<int>(m_readingBytes));
-      if (placed >= 0) FailDataAtReading(why, placed);
-      else FailDataUnplaced(why);
-    } else if (m_readingBytes > 0 && placed >= 0) {
-      FailDataAtReading(kMisframedWhy, placed);
-    }
+    ReadStreamTail();
   }
   const bool failed = SettleOutcome();
   if (!failed && m_lastRunError == 0 && !StoppedBeforeData()) StartTmpFile();  // a run that writes no values
@@ -525,7 +505,7 @@ void CRun::ApplyOutcomeCut() {
   // readings that still looked like values; the readings not known to line up go too.
   if (m_readingBytes > 0 && m_framing.Bytes() > 0 && m_outcome.SeenInData()) {
     const std::int64_t from = m_framing.FirstNotKnownInOrder();
-    m_outcome.FailData(m_outcome.What(), from / std::max<std::int32_t>(m_readingsPerPoint, 1),
+    m_outcome.FailData(m_outcome.What(), PointOfReading(from),
                        platform::Format("the readings are not known to line up from reading %lld",
                                         static_cast<long long>(from + 1)));
   }

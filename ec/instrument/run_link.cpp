@@ -86,6 +86,8 @@ bool RunLink::CheckLink() {
     m_linkOk = 0;
     return false;
   }
+  // The check drops what the line holds: a stream told to stop is read off first.
+  if (m_stopSent) ReadStreamTail();
   const std::uint32_t t0 = platform::TickCount();
   m_linkOk = m_port.CheckLinkRetrying(kLinkRetries, [](std::uint32_t ms) { WaitPumping(ms); });
   if (m_linkOk == 1) return true;
@@ -118,8 +120,7 @@ void RunLink::FailData(std::string why, std::int64_t firstDoubtful, std::string 
 }
 
 void RunLink::FailDataAtReading(std::string why, std::int64_t firstDoubtfulReading) {
-  const std::int64_t perPoint = std::max<std::int32_t>(m_readingsPerPoint, 1);
-  FailData(std::move(why), std::max<std::int64_t>(firstDoubtfulReading, 0) / perPoint,
+  FailData(std::move(why), PointOfReading(firstDoubtfulReading),
            platform::Format("the readings may not line up from reading %lld",
                             static_cast<long long>(std::max<std::int64_t>(firstDoubtfulReading, 0) + 1)));
 }
@@ -156,6 +157,7 @@ void RunLink::SendPacket(std::uint32_t code, const CommandPacket& packet) {
 }
 
 void RunLink::SendStopBytes(std::uint32_t firstWaitMs) {
+  m_stopSent = true;
   m_port.WriteByte(wire::kStopByte);
   WaitPumping(firstWaitMs);
   m_port.WriteByte(wire::kStopByte);
@@ -229,11 +231,37 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
   return -1;
 }
 
-void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, int lanes, bool placeable) {
+void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, int lanes, bool placeable, std::int32_t firstPoint) {
+  m_stopSent = m_tailRead = false;
   m_readingBytes = bytes;
   m_streamBytes = 0;
   m_readingsPerPoint = readingsPerPoint > 0 ? readingsPerPoint : 1;
+  m_streamFirstPoint = firstPoint;
   m_framing.Begin(placeable ? bytes : 0, lanes);
+}
+
+void RunLink::ReadStreamTail() {
+  if (m_tailRead || RunFailed() || m_linkOk != 1) return;
+  m_tailRead = true;
+  // The tail's readings go on from the last ones read: framed after them, they show a loss among
+  // the last few readings taken, a stretch too short to be found before. A misframe placed in the
+  // tail alone is no fault of the points (a tail that is not whole readings still keeps none of them).
+  ReadingFraming framing = m_framing;
+  const std::uint32_t tail = m_port.DiscardInput(10, &RunLink::WaitPumping, [&framing](std::uint8_t b) { framing.Take(b); });
+  if (m_readingBytes <= 0) return;
+  const std::int64_t placed =
+      framing.FirstMisframed() >= 0 && framing.FirstDoubtful() < m_framing.Readings() ? framing.FirstDoubtful() : -1;
+  // A Stop honoured inside a reading left that reading's last bytes at the head of the tail.
+  const auto begun = static_cast<std::uint32_t>(m_streamBytes % m_readingBytes);
+  if ((begun + tail) % static_cast<std::uint32_t>(m_readingBytes) != 0) {
+    const std::string why = platform::Format(
+        "%u bytes after the stop, not whole %d-byte readings: bytes of the instrument's data were lost", tail,
+        static_cast<int>(m_readingBytes));
+    if (placed >= 0) FailDataAtReading(why, placed);
+    else FailDataUnplaced(why);
+  } else if (placed >= 0) {
+    FailDataAtReading(kMisframedWhy, placed);
+  }
 }
 
 bool RunLink::ValueCameInPart() {

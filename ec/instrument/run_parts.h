@@ -3,6 +3,7 @@
 // brings them together with the operations that use them; code that needs one job
 // alone can take its part.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -180,19 +181,36 @@ struct RunLink {
   // readings into a point as the run goes on keeps it current).
   ReadingFraming m_framing;
   std::int32_t m_readingsPerPoint = 1;
+  std::int32_t m_streamFirstPoint = 0;
   // Bytes of the stream taken so far: a Stop honoured inside a reading leaves the rest of that
   // reading on the line, part of a tail that is still whole readings with it.
   std::int64_t m_streamBytes = 0;
+  // The stop bytes were sent since the stream began; its tail was read off.
+  bool m_stopSent = false, m_tailRead = false;
   void TakeReadingByte(std::uint8_t b) {
     ++m_streamBytes;
     m_framing.Take(b);
   }
+  // What the instrument still sends of the present stream after it was told to stop (or the
+  // instrument ended it): read off once, framed after the readings taken, before anything else is
+  // read or sent (a link check drops what the line holds). A tail that is not whole readings (with
+  // the rest of a reading a Stop cut short) lost bytes; a misframe that the tail places among the
+  // readings taken is a loss among the last few of them. The run's end reads it when no command
+  // after the stop bytes did.
+  void ReadStreamTail();
+  static constexpr const char* kMisframedWhy = "the instrument's readings stopped lining up (bytes were lost)";
   // A stream of readings of `bytes` bytes each, `readingsPerPoint` to a stored point, begins:
   // the stop bytes end it, or the instrument ends it after a count the run knows. Its readings
   // take turns between `lanes` values in a fixed order (two channels, base and pulse samples),
   // each framed on its own. A loss is placed only in readings of one value sent low byte first
-  // (`placeable`; not in readings that carry a range byte).
-  void BeginReadingStream(int bytes, int readingsPerPoint, int lanes = 1, bool placeable = true);
+  // (`placeable`; not in readings that carry a range byte). Its first reading belongs to stored
+  // point `firstPoint` (a segment of a run whose segments stream in other forms).
+  void BeginReadingStream(int bytes, int readingsPerPoint, int lanes = 1, bool placeable = true,
+                          std::int32_t firstPoint = 0);
+  // The stored point that reading `reading` (0-based) of the present stream belongs to.
+  std::int64_t PointOfReading(std::int64_t reading) const {
+    return m_streamFirstPoint + std::max<std::int64_t>(reading, 0) / std::max<std::int32_t>(m_readingsPerPoint, 1);
+  }
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it.
   std::uint32_t m_replyTimeoutMs = 5000;

@@ -441,9 +441,9 @@ void StubLoop(CRun& r, platform::DrawContext* dc) {
   r.MarkRunStart();
   for (int i = 0; i < kStubPoints && i < r.m_maxPoints; ++i) {
     float a = r.ReadValueWait2(dc);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     float b = r.ReadValueWait2(dc);
-    if (r.m_abortState) break;
+    if (r.Ended()) break;
     float x = a * 0.01f, y = (b - 32768) / 32768 * 10 * r.m_sensScale;
     StorePoint(r, rec, i, x, y);
     rec.Plot(x, y);
@@ -1058,12 +1058,13 @@ TEST_F(RunnerSimTest, UnattendedCalibrationPromptsAreAnsweredNo) {
     CRun run(control_);
     run.CheckAdcCalibration();
     EXPECT_EQ(run.m_linkOk, 1);
-    ASSERT_EQ(host_->boxes.size(), 2u) << host_->LastBoxText();
+    // The prompt; the run's error is said at the run's end.
+    ASSERT_EQ(host_->boxes.size(), 1u) << host_->LastBoxText();
     EXPECT_EQ(host_->boxes[0].spec.caption, c.title);
     EXPECT_EQ(host_->boxes[0].spec.text, "ADC calibration may be needed. \nDo you want to calibrate now?");
     EXPECT_EQ(host_->boxes[0].answer, platform::kIdCancel);
     EXPECT_EQ(run.m_lastRunError, kRunErrorBadCalibration);
-    EXPECT_EQ(host_->LastBoxText(),
+    EXPECT_EQ(CRun::RunErrorText(run.m_lastRunError),
               "The ADC calibration stored in the instrument fails its check. The run was not started: calibrate the "
               "instrument first.");
     EXPECT_EQ(sim_->Store(), before);
