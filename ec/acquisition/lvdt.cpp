@@ -212,13 +212,14 @@ void RunLvdt(CRun& r, platform::DrawContext* dc) {
   const std::int32_t points = StartSineLoop(r, rec, wire::kStartLvdt, sumDivisor);
   if (points < 0) return;
   const float half = r.m_adcFullScale1 / 2;
-  ReadDistances(r, rec, dc, points, LvdtSineMicrometresPerVolt(r.m_amplitude), true, [&r, dc, half, sumDivisor](float& v0) {
-    float s[2];
-    if (!ReadHalfSums(r, dc, sumDivisor, s)) return false;
-    auto volts = [&](float mean) { return (mean - 32768.0f) * half / 32768.0f; };
-    v0 = volts(s[0]) - volts(s[1]);
-    return true;
-  });
+  ReadDistances(r, rec, dc, points, LvdtSineMicrometresPerVolt(r.m_amplitude), true,
+                [&r, dc, half, sumDivisor](float& v0) {
+                  float s[2];
+                  if (!ReadHalfSums(r, dc, sumDivisor, s)) return false;
+                  auto volts = [&](float mean) { return (mean - 32768.0f) * half / 32768.0f; };
+                  v0 = volts(s[0]) - volts(s[1]);
+                  return true;
+                });
 }
 
 void RunLvdtQuadrature(CRun& r, platform::DrawContext* dc) {
@@ -231,23 +232,25 @@ void RunLvdtQuadrature(CRun& r, platform::DrawContext* dc) {
   if (points < 0) return;
   std::int32_t k = 0;
   r.m_overflow = 0;
-  ReadDistances(r, rec, dc, points, LvdtSineMicrometresPerVolt(r.m_amplitude), true, [&r, &rec, dc, &k, sumDivisor](float& v0) {
-    float q[4], extremes[2];
-    if (!r.ReadQuarterSums(dc, sumDivisor, q, extremes)) return false;
-    const float fmax = (extremes[0] - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
-    const float fmin = (extremes[1] - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
-    r.m_port.WriteByte(0);  // go on
-    for (float& x : q) x = (x / sumDivisor - 32768.0f) * r.m_adcFullScale1 / 32768.0f / 4;
-    v0 = q[0] + q[1] - q[2] - q[3];  // the in-phase part of the transformer's output
-    const float over = std::max(fmax, -fmin);
-    if (over > r.m_adcOverflow1)
-      CheckOverflow(r, rec, over,
-                    platform::Format("Point %d Overflow!  fMax=%.3f  fMin=%.3f  adcov=%.3f ", k, static_cast<double>(fmax),
-                                     static_cast<double>(fmin), static_cast<double>(r.m_adcOverflow1))
-                        .c_str());
-    ++k;
-    return r.CheckAbortLevel(fmax * r.m_sensScale) == 0;
-  });
+  ReadDistances(
+      r, rec, dc, points, LvdtSineMicrometresPerVolt(r.m_amplitude), true, [&r, &rec, dc, &k, sumDivisor](float& v0) {
+        float q[4], extremes[2];
+        if (!r.ReadQuarterSums(dc, sumDivisor, q, extremes)) return false;
+        const float fmax = (extremes[0] - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
+        const float fmin = (extremes[1] - 32768.0f) * r.m_adcFullScale1 / 32768.0f;
+        r.m_port.WriteByte(0);  // go on
+        for (float& x : q) x = (x / sumDivisor - 32768.0f) * r.m_adcFullScale1 / 32768.0f / 4;
+        v0 = q[0] + q[1] - q[2] - q[3];  // the in-phase part of the transformer's output
+        const float over = std::max(fmax, -fmin);
+        if (over > r.m_adcOverflow1)
+          CheckOverflow(
+              r, rec, over,
+              platform::Format("Point %d Overflow!  fMax=%.3f  fMin=%.3f  adcov=%.3f ", k, static_cast<double>(fmax),
+                               static_cast<double>(fmin), static_cast<double>(r.m_adcOverflow1))
+                  .c_str());
+        ++k;
+        return r.CheckAbortLevel(fmax * r.m_sensScale) == 0;
+      });
 }
 
 }  // namespace acq

@@ -383,9 +383,10 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       }
     }
   }
-  // Bytes lost among the words sent after the run show only at their end (the last word comes in
-  // part), and every word after the loss is read from the wrong bytes: none of them is kept.
-  if (firstKept >= 0 && r.Outcome().DataFault())
+  // Bytes lost among the words sent after the run show only at their end (the last word never
+  // comes whole: the wait for it runs out), and every word after the loss is read from the wrong
+  // bytes: a transfer that failed keeps none of them.
+  if (firstKept >= 0 && r.RunFailed())
     r.FailData(r.Outcome().What(), offset[firstKept], "the words sent after the run cannot be placed");
   // The outcome's cut first (what the instrument sent after a stop is read off by the run's end):
   // the points from the first doubtful one on, in the order of the arrays, are not kept. Then the

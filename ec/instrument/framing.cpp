@@ -21,8 +21,7 @@ std::int64_t ReadingFraming::FirstNotKnownInOrder() const {
   if (bytes_ <= 0) return -1;
   // A loss shifts every value of the stream: the value last seen in order shows how far it lines up.
   std::int64_t first = 0;
-  for (int k = 0; k < lanes_; ++k)
-    first = std::max(first, lane_[static_cast<std::size_t>(k)].knownAt - 2 * lanes_);
+  for (int k = 0; k < lanes_; ++k) first = std::max(first, lane_[static_cast<std::size_t>(k)].knownAt - 2 * lanes_);
   first = std::min(first, readings_);
   if (misframedAt_ >= 0) first = std::min(first, misframedAt_);
   return first;

@@ -53,10 +53,10 @@ class ReadingFraming {
   std::int64_t FirstDoubtful() const { return doubtfulAt_; }
   // The first reading (0-based) not known to line up: the stream lines up as far as the last of
   // two readings in a row of any of its values that were clearly in order, their last byte held
-  // still, while that value's sum stood at zero (backed off two of its readings). A reading out of range shows that bytes were lost or
-  // garbled, but a loss may lie further back, behind readings that still looked like values:
-  // those not known to line up. A quiet stream (readings that hardly change) is known to line up
-  // nowhere: 0. -1 without framing.
+  // still, while that value's sum stood at zero (backed off two of its readings). A reading out of range shows that
+  // bytes were lost or garbled, but a loss may lie further back, behind readings that still looked like values: those
+  // not known to line up. A quiet stream (readings that hardly change) is known to line up nowhere: 0. -1 without
+  // framing.
   std::int64_t FirstNotKnownInOrder() const;
 
  private:

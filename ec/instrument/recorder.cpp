@@ -344,7 +344,7 @@ void RunRecorder::Note(const std::string& text, int x) { plot_->Text(x, run_.m_s
 
 void RunRecorder::Value(float v) { run_.WriteTmpValue(&v); }
 
-void RunRecorder::Value(std::int32_t word) { run_.WriteTmpValue(&word); }
+void RunRecorder::Value(std::int32_t word) { run_.WriteTmpLead(&word); }
 
 bool RunRecorder::EndPoint() {
   run_.FlushTmpRecord();

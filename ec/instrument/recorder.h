@@ -215,7 +215,8 @@ class RunRecorder {
   RunRecorder& operator=(const RunRecorder&) = delete;
 
   // A value of the point being stored, appended to the retrieve file (4 bytes,
-  // in the order given). Words of a block's header go as whole numbers.
+  // in the order given). Words of the file's lead before the first point's values (the
+  // sweep-step segments' words) go as whole numbers, with the header.
   void Value(float v);
   void Value(std::int32_t word);
   template <class... V>

@@ -422,7 +422,7 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   std::int32_t m_overflow = 0, m_overflow2 = 0;  // overflow already signalled on channel 1, 2
   std::int32_t m_auxRecord = 0;
   std::int32_t m_initPolarityInt = 0;
-  std::int32_t m_lastRunError = 0;  // the run's error (0 none): what its end shows and its caller reads
+  std::int32_t m_lastRunError = 0;              // the run's error (0 none): what its end shows and its caller reads
   std::string m_runNotice, m_runNoticeCaption;  // a notice for the run's end ("" none)
   // Applied potentials and timing constants.
   float m_eDacStart = 0, m_eBiasStart = 0, m_eDacSaved = 0, m_eBiasSaved = 0;

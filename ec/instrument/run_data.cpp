@@ -88,6 +88,12 @@ void RunData::WriteTmpValue(const void* value4) {
   for (int k = 0; k < 4; ++k) m_tmpRecord[m_tmpRecordBytes++] = static_cast<std::uint8_t>(v >> (8 * k));
 }
 
+void RunData::WriteTmpLead(const void* value4) {
+  if (!m_tmpHeaderPending) return WriteTmpValue(value4);
+  const auto* b = static_cast<const std::uint8_t*>(value4);
+  m_tmpHeader.insert(m_tmpHeader.end(), b, b + 4);
+}
+
 void RunData::FlushTmpRecord() {
   if (!m_tmpFile || m_tmpRecordBytes == 0) return;
   const auto n = static_cast<std::size_t>(m_tmpRecordBytes);
@@ -143,10 +149,14 @@ void RunData::KeepPoints(std::int32_t keep) {
     const long header = static_cast<long>(m_tmpHeader.size());
     const long size = (m_tmpRecordStart - header) / m_tmpRecordPoint;
     const long end = m_tmpLength;
-    if (size > 0 && header + size * m_tmpRecordPoint == m_tmpRecordStart && end - m_tmpRecordStart == size &&
-        ::ftruncate(::fileno(m_tmpFile), header + size * keep) == 0) {
-      std::fseek(m_tmpFile, header + size * keep, SEEK_SET);
-      m_tmpLength = header + size * keep;
+    // Records that are not one per point (the points' values of one size) cannot be cut by the
+    // point: the file keeps none of them rather than points the run does not keep.
+    const bool perPoint =
+        size > 0 && header + size * m_tmpRecordPoint == m_tmpRecordStart && end - m_tmpRecordStart == size;
+    const long at = perPoint ? header + size * keep : header;
+    if (::ftruncate(::fileno(m_tmpFile), at) == 0) {
+      std::fseek(m_tmpFile, at, SEEK_SET);
+      m_tmpLength = at;
     }
   }
   m_iNN = keep;

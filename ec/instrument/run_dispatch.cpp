@@ -505,9 +505,9 @@ void CRun::ApplyOutcomeCut() {
   // readings that still looked like values; the readings not known to line up go too.
   if (m_readingBytes > 0 && m_framing.Bytes() > 0 && m_outcome.SeenInData()) {
     const std::int64_t from = m_framing.FirstNotKnownInOrder();
-    m_outcome.FailData(m_outcome.What(), PointOfReading(from),
-                       platform::Format("the readings are not known to line up from reading %lld",
-                                        static_cast<long long>(from + 1)));
+    m_outcome.FailData(
+        m_outcome.What(), PointOfReading(from),
+        platform::Format("the readings are not known to line up from reading %lld", static_cast<long long>(from + 1)));
   }
   const std::int64_t first = m_outcome.FirstDoubtful();
   if (first >= m_cutApplied || m_iNN <= 0) return;  // points from there on are gone already

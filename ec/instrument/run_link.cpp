@@ -247,7 +247,8 @@ void RunLink::ReadStreamTail() {
   // the last few readings taken, a stretch too short to be found before. A misframe placed in the
   // tail alone is no fault of the points (a tail that is not whole readings still keeps none of them).
   ReadingFraming framing = m_framing;
-  const std::uint32_t tail = m_port.DiscardInput(10, &RunLink::WaitPumping, [&framing](std::uint8_t b) { framing.Take(b); });
+  const std::uint32_t tail =
+      m_port.DiscardInput(10, &RunLink::WaitPumping, [&framing](std::uint8_t b) { framing.Take(b); });
   if (m_readingBytes <= 0) return;
   const std::int64_t placed =
       framing.FirstMisframed() >= 0 && framing.FirstDoubtful() < m_framing.Readings() ? framing.FirstDoubtful() : -1;

@@ -341,6 +341,9 @@ struct RunData {
   void KeepTmpHeader(const std::uint8_t* bytes, std::size_t n);
   void StartTmpFile();
   void WriteTmpValue(const void* value4);
+  // A word between the header and the first point's values: with the header while it waits, so
+  // that every point's values that follow are a record of one size.
+  void WriteTmpLead(const void* value4);
   void FlushTmpRecord();
   void CloseTmpFile();
   void ReportTmpError();
@@ -349,7 +352,7 @@ struct RunData {
   // installed at start-up.
   static platform::Hook<std::string()> s_retrievePath;
   // The first `keep` points stay (in the arrays' count, and in the retrieve file where its
-  // records are one per point, all of one size).
+  // records are one per point, all of one size; where they are not, the file keeps none).
   void KeepPoints(std::int32_t keep);
   // The point stored last goes (its values leave the retrieve file, written or not).
   void DropPointBeforeFault();

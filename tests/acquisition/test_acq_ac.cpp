@@ -143,7 +143,8 @@ TEST_F(AcTest, AutoSensitivityAndDcBiasHandshakesGiveTheFixedRangePeak) {
 // so, and no point it keeps holds a current beyond what the range can measure (a quarter value of
 // at most 2.5 V, a magnitude of at most 10 V x 1.414 at the sensitivity). Before, currents four
 // orders beyond it were saved as good (0.33 A at 1e-5 A/V) and the run said nothing. A garble
-// into a value the converter can give stays as the protocol allows (it has no checksum).
+// into a value the converter can give stays as the protocol allows (it has no checksum). The
+// line itself did not fail: the port's state (g_linkOk) is not marked dead.
 TEST_F(AcTest, QuarterSumsTheConverterCannotGiveFailTheRun) {
   struct Case {
     int technique;
@@ -162,7 +163,10 @@ TEST_F(AcTest, QuarterSumsTheConverterCannotGiveFailTheRun) {
       Common(r, c.technique);
       r.m_initE = 0.5f, r.m_finalE = 0.45f, r.m_incrE = 0.004f, r.m_amplitude = 0.025f, r.m_freq = 100;
       r.Run(nullptr);
-      said += host_->LastBoxText() == "Link failed.";
+      if (host_->LastBoxText() == "Link failed.") {
+        ++said;
+        EXPECT_EQ(g_linkOk, 1) << "a garbled reading is no dead line: the port's state stays";
+      }
       const double most = 10 * 1.5 * r.m_sensitivity;
       const std::int32_t n = r.m_iNN;
       for (std::int32_t k = 0; k < 3 * n; ++k) EXPECT_LE(std::fabs(r.m_y[k]), most) << k << " of " << n << " points";
@@ -305,6 +309,44 @@ TEST_F(AcTest, LvdtWithoutAnInstrumentFailsItsLink) {
   EXPECT_EQ(r.Run(nullptr), 0);
   EXPECT_EQ(host_->LastBoxText(), "Link failed.");
   EXPECT_EQ(r.m_iNN, 0);
+}
+
+// A byte of the monitor's readings lost on the way frames every later sum from the wrong bytes,
+// sums the converter cannot give (a half-period sum of 25000 samples has nothing in its highest
+// byte): the run fails and keeps the distances read before, each as the clean run has it. (Before,
+// the loop read the sums unchecked and the run saved misframed distances as good.) A garble into
+// a sum the converter can give stays, as the protocol allows (it has no checksum).
+TEST_F(AcTest, LvdtSumsTheConverterCannotGiveFailTheRun) {
+  auto lvdt = [](CRun& r) {
+    Common(r, 40);
+    r.m_runTime = 10, r.m_period = 0.1f, r.m_amplitude = 2, r.m_freq = 1000;
+  };
+  std::vector<float> clean;
+  {
+    StartQuiet(200);
+    CRun r(control_);
+    lvdt(r);
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    clean.assign(r.m_y, r.m_y + 2 * r.m_iNN);
+  }
+  const std::size_t n = clean.size() / 2;
+  int said = 0;
+  for (double drop : {0.002, 0.0005}) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE(testing::Message() << "drop " << drop << " seed " << seed);
+      RestartLosingBytes(200.0, drop, seed);
+      CRun r(control_);
+      lvdt(r);
+      r.Run(nullptr);
+      said += host_->LastBoxText() == "Link failed.";
+      const std::int32_t kept = r.m_iNN;
+      ASSERT_LE(static_cast<std::size_t>(kept), n);
+      for (std::int32_t k = 0; k < kept; ++k) {
+        EXPECT_NEAR(r.m_y[kept + k], clean[n + static_cast<std::size_t>(k)], 1e-6) << k << " of " << kept;  // V0
+      }
+    }
+  }
+  EXPECT_GE(said, 2);
 }
 
 // The monitor loops that no run enters, run in the monitor's place: a 128-word raw table or

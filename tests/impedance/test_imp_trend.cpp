@@ -84,7 +84,7 @@ TEST_F(TrendTest, AStallBeforeTheNextRecordKeepsNoPointWaitingForItsSmoothing) {
   EXPECT_EQ(host_->LastBoxText(), "Link failed.");
   ASSERT_EQ(r.m_iNN, 4) << LinkFaultText();
   for (int k = 0; k < 4; ++k) {
-    EXPECT_FLOAT_EQ(r.m_y[k], clean[static_cast<std::size_t>(k)]) << k;  // Z'
+    EXPECT_FLOAT_EQ(r.m_y[k], clean[static_cast<std::size_t>(k)]) << k;           // Z'
     EXPECT_FLOAT_EQ(r.m_y[4 + k], clean[11 + static_cast<std::size_t>(k)]) << k;  // Z''
   }
 }
