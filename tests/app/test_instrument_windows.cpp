@@ -140,8 +140,9 @@ TEST_F(TwoWindows, AnotherWindowsInstrumentCommandsWaitForTheRun) {
 
 // While window 1's run writes the retrieve file, window 2's File > Retrieve and a new window
 // (File > New, which retrieves when "Save retrieve data during run" is on) read nothing of it:
-// each says that a run goes on, and neither shows the unfinished run. Stop Run, chosen in
-// window 2, stops window 1's run. Once the run has ended, Retrieve takes back what it recorded.
+// Retrieve says that a run goes on; File > New opens its window, empty, and says nothing (it
+// refuses nothing). Neither shows the unfinished run. Stop Run, chosen in window 2, stops window
+// 1's run. Once the run has ended, Retrieve takes back what it recorded.
 TEST_F(TwoWindows, AnotherWindowRetrievesNothingOfTheRunningRunAndStopsIt) {
   g_saveRetrieveDuringRun = 1;
   host_->boxAnswers.push_back(platform::kIdOk);  // "No experimental data retrieved." of the new window
@@ -171,9 +172,9 @@ TEST_F(TwoWindows, AnotherWindowRetrievesNothingOfTheRunningRunAndStopsIt) {
   ASSERT_TRUE(acted);
   EXPECT_EQ(retrieved, 0);
   EXPECT_EQ(titles.find("Retrieval Unsaved"), std::string::npos) << titles;
-  EXPECT_EQ(titles.substr(titles.rfind('|')), "|0");
-  ASSERT_EQ(host_->boxes.size(), 2u) << host_->LastBoxText();
-  for (const auto& b : host_->boxes) EXPECT_EQ(b.spec.text, refusal);
+  EXPECT_EQ(titles.substr(titles.find('|')), "|Empty|0");
+  ASSERT_EQ(host_->boxes.size(), 1u) << host_->LastBoxText();
+  EXPECT_EQ(host_->boxes[0].spec.text, refusal);
   // Stopped from window 2: window 1 holds the segments it reached, far fewer than forty.
   EXPECT_EQ(one->m_run.userStop, 1);
   EXPECT_GT(one->m_pointCount, 0);
