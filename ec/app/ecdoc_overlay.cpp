@@ -24,8 +24,8 @@ void CEcDoc::InstallViewHooks() {
   // A start the paint queued runs the work still asked for and not yet begun. Stop may have
   // withdrawn the request meanwhile (the paint may then start the next one), or a run entry
   // called directly may have begun it: then the start does nothing.
-  // The work draws in the window whose paint started it; the document's other windows, which a
-  // paint before this start may have left blank, show its data meanwhile.
+  // The work draws in the window whose paint started it; the document's other windows show its
+  // data meanwhile (a 3-D plot that they took down when the work was asked for comes back).
   auto startsWork = [this](std::int32_t asked, std::int32_t begun, std::int32_t& painted, platform::View& view) {
     if (!asked) painted = 0, m_workView = nullptr;
     if (!asked || begun) return false;

@@ -102,9 +102,16 @@ bool CEcView::PostLongWork(const char* what) {
   return true;
 }
 
+bool CEcView::ShowsTheWork(const CEcDoc& d) const {
+  if ((d.m_runRequested && d.m_runStarted) || (d.m_simRequested && d.m_simStarted))
+    return !d.m_workView || d.m_workView == this;
+  const platform::App* app = platform::App::Current();
+  const platform::ChildFrame* front = app && app->GetMainFrame() ? app->GetMainFrame()->ActiveChild() : nullptr;
+  return !front || front->GetDocument() != &d || front->GetView() == this;
+}
+
 bool CEcView::WorkInAnotherWindow(const CEcDoc& d) const {
-  const bool working = (d.m_runRequested && d.m_runStarted) || (d.m_simRequested && d.m_simStarted);
-  return working && d.m_workView && d.m_workView != this;
+  return (d.m_runRequested || d.m_simRequested) && !ShowsTheWork(d);
 }
 
 bool CEcView::ShowsZplot(const CEcDoc& d) const {
@@ -117,12 +124,16 @@ void CEcView::OnDraw(DC& dc) {
   CEcDoc& d = *doc;
   // The three-dimensional plot covers the view: only a printed page is drawn from it. It gives
   // way while the document does not show it (a run or simulation asked for draws in the view).
+  // A window that shows it while another one works, and has not got it back yet, draws nothing
+  // (the 3-D data are no plot of their own).
   if (m_pipeline && m_pipeline->IsLive()) {
     if (ShowsZplot(d)) {
       if (dc.IsPrinting()) m_pipeline->DrawDC(dc);
       return;
     }
     m_pipeline->SetActive(0);
+  } else if (m_pipeline && ShowsZplot(d) && WorkInAnotherWindow(d)) {
+    return;
   }
   // Toolbar refresh: the main frame shows the bar that matches the editor mode.
   if (g_toolbarRefreshRequested) g_toolbarRefreshRequested = 0;
@@ -166,7 +177,8 @@ void CEcView::OnDraw(DC& dc) {
   const platform::Size dev = dc.DeviceSize();
   if (!elsewhere) g_viewWidth = dev.cx, g_viewHeight = dev.cy;
   // A requested mechanism, run or simulation: long work is posted and runs after this paint, in
-  // this window; a paint during it asks it to draw again.
+  // this window (the one in front, where the user asked for it, when it shows the document); a
+  // paint during it asks it to draw again.
   if (d.m_mechanismRequested) {
     d.m_mechanismRequested = 0;
     PostLongWork("mechanism");

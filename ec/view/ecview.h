@@ -219,7 +219,11 @@ class CEcView : public platform::View {
   void DrawCvFit(DC& dc, CGraphDraw& g);
   void DrawLegend(DC& dc, CGraphDraw& g, int k);
   bool PostLongWork(const char* what);
-  // A run or a simulation of the document goes on that another of its windows started: this
+  // The window that starts and shows the document's run or simulation: the one whose paint
+  // started it; before that the window in front when it shows the document (the user asked for
+  // the work there), else any window of the document (the first that paints starts it).
+  bool ShowsTheWork(const CEcDoc& d) const;
+  // The document's run or simulation is asked for or goes on in another of its windows: this
   // window goes on showing the document's data (or its 3-D plot) until the work ends.
   bool WorkInAnotherWindow(const CEcDoc& d) const;
   // The document's 3-D plot covers this window.
