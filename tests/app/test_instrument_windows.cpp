@@ -422,9 +422,11 @@ TEST_F(TwoWindows, TheRunDrawsInTheWindowInFrontAndTheOtherWindowShowsTheData) {
   host_->DrainPosted();
   host_->onPump = nullptr;
 
-  EXPECT_EQ(drawnIn, two);
+  EXPECT_EQ(drawnIn == two ? "window 2" : drawnIn == one ? "window 1" : "none", std::string("window 2"));
+  std::string shown;
+  for (const std::string& t : oneShows) shown += t + "|";
   for (const char* line : {"Potential / V", "Segment = 2"})
-    EXPECT_NE(std::find(oneShows.begin(), oneShows.end(), line), oneShows.end()) << line;
+    EXPECT_NE(std::find(oneShows.begin(), oneShows.end(), line), oneShows.end()) << line << " in " << shown;
   EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
   EXPECT_EQ(doc->m_pointCount, 4 * 350);
 }

@@ -627,6 +627,7 @@ TEST_F(GraphicsTest, TheDocumentsOtherWindowShowsItsDataWhileTheRunDrawsInOne) {
     platform::RecordingContext before({1000, 700});
     one.OnDraw(before);
     ASSERT_EQ(one.Pipeline()->IsLive(), c.zplot ? 1 : 0);
+    ASSERT_EQ(before.Texts().empty(), c.zplot);
 
     StubServices services;
     services.queryAccessory = [](std::int32_t) { return wire::kAccessorySilent; };
