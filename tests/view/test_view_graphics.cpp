@@ -504,13 +504,8 @@ struct StandInPipeline : CEcView::Pipeline3D {
   void DrawDC(platform::DrawContext&) override {}
 };
 
-// Control > Run on impedance data shown as "Interactive 3D Plot - log freq": the run starts (the
-// picture gives way while the run draws in the view and comes back with the new data), and the
-// commands a run greys come back after it. A run asked for that no paint has started yet (a window
-// that does not paint) ends with Stop Run.
-TEST_F(GraphicsTest, ARunAskedForUnderTheThreeDimensionalPlotStartsAndStopEndsOneNotStarted) {
-  CEcView::s_makePipeline3D = [] { return std::unique_ptr<CEcView::Pipeline3D>(new StandInPipeline); };
-  CEcDoc& d = *doc_;
+// Impedance data shown as "Interactive 3D Plot - log freq", made ready for a window.
+void ShowAsThreeDimensionalPlot(CEcDoc& d) {
   MakeImpedance(d, 30, false);
   d.m_lastIndex = 30;
   d.CopyParamsToData();
@@ -518,6 +513,16 @@ TEST_F(GraphicsTest, ARunAskedForUnderTheThreeDimensionalPlotStartsAndStopEndsOn
   d.PreparePlotData();
   d.UpdateZplotState();
   d.m_dataSaved = 1;
+}
+
+// Control > Run on impedance data shown as "Interactive 3D Plot - log freq": the run starts (the
+// picture gives way while the run draws in the view and comes back with the new data), and the
+// commands a run greys come back after it. A run asked for that no paint has started yet (a window
+// that does not paint) ends with Stop Run.
+TEST_F(GraphicsTest, ARunAskedForUnderTheThreeDimensionalPlotStartsAndStopEndsOneNotStarted) {
+  CEcView::s_makePipeline3D = [] { return std::unique_ptr<CEcView::Pipeline3D>(new StandInPipeline); };
+  CEcDoc& d = *doc_;
+  ShowAsThreeDimensionalPlot(d);
   {
     CEcView view;
     CEcView::s_makePipeline3D = nullptr;
@@ -559,17 +564,6 @@ TEST_F(GraphicsTest, ARunAskedForUnderTheThreeDimensionalPlotStartsAndStopEndsOn
   for (int id : {ID_CONTROL_RUN_EXPERIMENT, ID_GRAPHICS_GRAPH_OPTIONS, ID_SETUP_TECHNIQUE})
     EXPECT_TRUE(Enabled(d, id)) << id;
   host_->DrainPosted();
-}
-
-// Impedance data shown as "Interactive 3D Plot - log freq", made ready for a window.
-void ShowAsThreeDimensionalPlot(CEcDoc& d) {
-  MakeImpedance(d, 30, false);
-  d.m_lastIndex = 30;
-  d.CopyParamsToData();
-  d.m_graphType = 4;
-  d.PreparePlotData();
-  d.UpdateZplotState();
-  d.m_dataSaved = 1;
 }
 
 // Window > New Window over impedance data shown as the 3-D plot: the new window shows the 3-D plot
