@@ -69,8 +69,11 @@ class CGraphDraw {
   // The plot box within the present pane so that the labels and titles in the present fonts
   // fit in it: the standard box (2000 to 9500 both ways) when they do, smaller when they would not.
   void FitBoxToFonts(DC& dc);
-  // Where the x labels hang under the box, and the gap kept between texts (logical units).
-  static constexpr int kLabelDrop = 200, kTextGap = 100;
+  // Where the x labels hang under the box, where the y labels end left of it, and the gap kept
+  // between texts (logical units).
+  static constexpr int kLabelDrop = 200, kYLabelGap = 150, kTextGap = 100;
+  // The major tick labels of the present x or y range, as the axes write them.
+  std::vector<std::string> AxisLabels(bool isX) const;
   static float GetLabelScale(float v, int notation);
   void SetSiPrefix(float a, float b);
   int ChooseTickStep(float r);
