@@ -436,6 +436,7 @@ void CGraphDraw::DrawXAxis(DC& dc) {
   }
   RecreateFont(m_fontLabel, m_lfLabel);
   dc.SetFont(m_fontLabel);
+  m_nCornerLabelHalf = 0;
   auto label = [&](int i) {
     float v = m_bXReversed ? a.hi - static_cast<float>(i) * a.step : a.lo + static_cast<float>(i) * a.step;
     std::string text = FormatFixed(v, a.decimals);
@@ -463,6 +464,7 @@ void CGraphDraw::DrawXAxis(DC& dc) {
     dc.SetTextColor(m_crLabelText);
     dc.SetTextAlign(platform::kAlignCenter | platform::kAlignTop);
     dc.SetFont(m_fontLabel);
+    if (i == 0) m_nCornerLabelHalf = std::abs(dc.TextExtent(text).cx) / 2;
     dc.TextOut(x, bottom - kLabelDrop, text);
   }
 
@@ -526,6 +528,9 @@ void CGraphDraw::DrawYAxis(DC& dc) {
       dc.MoveTo(left, y);
       dc.LineTo(left - (i % m == 0 ? 80 : 50), y);
       if (i % m != 0 || (i / m) % stride != 0) continue;
+      // The label at the box's lower corner gives way to the x label there where it would reach
+      // down to it.
+      if (i == n && h / 2 > kLabelDrop && m_nCornerLabelHalf > kYLabelGap) continue;
       float v = m_bYReversed ? a.lo + static_cast<float>(i) * a.step : a.hi - static_cast<float>(i) * a.step;
       const std::string& text = FormatFixed(v, a.decimals);
       dc.SetTextColor(m_crLabelText);
@@ -596,6 +601,14 @@ std::vector<std::string> CGraphDraw::AxisLabels(bool isX) const {
     if (isX && Utf8Length(labels.back()) > 7 && labels.back().back() == '0') labels.back().pop_back();
   }
   return labels;
+}
+
+int CGraphDraw::TopReach(DC& dc) {
+  RecreateFont(m_fontLabel, m_lfLabel);
+  const platform::Font present = dc.SetFont(m_fontLabel);
+  const int labelH = std::abs(dc.TextExtent("0").cy);
+  dc.SetFont(present);
+  return std::max(150, labelH / 2 + kTextGap);
 }
 
 void CGraphDraw::FitBoxToFonts(DC& dc) {

@@ -471,6 +471,7 @@ void CEcView::Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel, bool withOverlay
   if (!d.m_zoomed) m_fXMin = d.m_plotXMin, m_fXMax = d.m_plotXMax, m_fYMin = d.m_plotYMin, m_fYMax = d.m_plotYMax;
   g.m_fXMin = m_fXMin, g.m_fXMax = m_fXMax, g.m_fYMin = m_fYMin, g.m_fYMax = m_fYMax;
   FitBoxToFonts(dc, g);
+  m_nHeaderBandBottom = m_yPlotOrg - static_cast<int>(static_cast<long long>(m_yBoxTop + g.TopReach(dc)) * m_cyPlot / 10000);
   g.DrawXAxis(dc);
   g.DrawYAxis(dc);
   m_fXMin = g.m_fXMin, m_fXMax = g.m_fXMax, m_fYMin = g.m_fYMin, m_fYMax = g.m_fYMax;
@@ -674,11 +675,10 @@ void CEcView::DrawSpectrumReadout(DC& dc) {
 void CEcView::DrawHeaderText(DC& dc) {
   CEcDoc& d = *GetDocument();
   if (!m_bShowHeader || d.PlotTexts().header.empty()) return;
-  // Over the box, above the tips of its top ticks.
+  // Over the box, above its top ticks and labels.
   const int left = m_xPlotOrg + static_cast<int>(static_cast<long long>(m_xBoxLeft) * m_cxPlot / 10000);
   const int right = m_xPlotOrg + static_cast<int>(static_cast<long long>(m_xBoxRight) * m_cxPlot / 10000);
-  const int ticks = m_yPlotOrg - static_cast<int>(static_cast<long long>(m_yBoxTop + 150) * m_cyPlot / 10000);
-  DrawHeaderInBand(dc, left, right, ticks);
+  DrawHeaderInBand(dc, left, right, m_nHeaderBandBottom);
 }
 
 void CEcView::DrawHeaderInBand(DC& dc, int left, int right, int bandBottom) {

@@ -197,6 +197,8 @@ class CEcView : public platform::View {
   // does not hold whole are left out and counted, as the drawing leaves them out (m_nDropped).
   bool m_bMeasuring = false, m_bMeasureAll = false, m_bLineMayShrink = false;
   std::int32_t m_nMeasuredWidth = 0, m_nDropped = 0;
+  // Device row of the top of the plot box's ticks and labels (the header is written above it).
+  std::int32_t m_nHeaderBandBottom = 0;
   float m_fXMin = -0.1f, m_fXMax = 0.1f, m_fYMin = -1e-6f, m_fYMax = 1e-6f;
   float m_fAspect = 1.0f;
   float m_fResult[8] = {};

@@ -275,7 +275,7 @@ void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
   const LogFont label = g.m_lfLabel, title = g.m_lfTitle;
   g.m_lfLabel.height *= 2, g.m_lfTitle.height = g.m_lfTitle.height * 3 / 2;
   g.CreatePensAndFonts(dc);
-  int headerBand = 0;  // device row of the tips of the upper pane's top ticks
+  int headerBand = 0;  // device row of the top of the upper pane's ticks and labels
   for (int panel = 0; panel < 2; ++panel) {
     m_yPlotOrg = m_cyDevice - static_cast<int>(fH * (1 - g_yScale) / 4) - (panel == 0 ? static_cast<int>(fH / 2) : 0);
     SelectPlotArea(dc);
@@ -304,7 +304,7 @@ void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
     // labels of its range.
     g.FitBoxToFonts(dc);
     if (panel == 0)
-      headerBand = m_yPlotOrg - static_cast<int>(static_cast<long long>(g.m_nBoxTop + 150) * m_cyPlot / 10000);
+      headerBand = m_yPlotOrg - static_cast<int>(static_cast<long long>(g.m_nBoxTop + g.TopReach(dc)) * m_cyPlot / 10000);
     g.DrawXAxis(dc);
     g.DrawYAxis(dc);
     SwitchCurve(dc, g, 0);

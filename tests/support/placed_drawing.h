@@ -15,7 +15,8 @@
 struct PlacedDrawing : platform::RecordingContext {
   struct Text {
     std::string text;
-    QRect rect;  // device pixels
+    QRect rect;  // device pixels of its glyphs
+    QRect cover;  // what it covers of what was drawn before: its line where opaque, else its glyphs
     platform::Color color;
     int pixels;  // the font's height on the device
   };
@@ -44,7 +45,8 @@ struct PlacedDrawing : platform::RecordingContext {
     if (text.find_first_not_of(' ') == std::string::npos) return;
     // Trailing blanks cover nothing that shows.
     const std::string shown = text.substr(0, text.find_last_not_of(' ') + 1);
-    texts.push_back({text, Surface().TextRect(x, y, shown), TextColor(),
+    const QRect glyphs = Surface().TextRect(x, y, shown);
+    texts.push_back({text, glyphs, BkOpaque() ? Surface().TextRect(x, y, text, false) : glyphs, TextColor(),
                      GetMapping().LengthToDevice(std::abs(CurrentFont().height), true)});
   }
   void LineTo(int x, int y) override {

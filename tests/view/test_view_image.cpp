@@ -891,14 +891,15 @@ TEST_F(ViewTest, EveryTextIsWholeAndApartAtEveryFontSize) {
           auto [it, first] = columnFont.emplace(t.color, t.pixels);
           EXPECT_EQ(t.pixels, it->second) << t.text;
         }
-        // Apart: a pixel's touch at most (lines set one under the other).
+        // Apart, a pixel's touch at most: no text over another's glyphs nor an opaque line over
+        // the glyphs of a text drawn before it.
         auto overlap = [](const QRect& a, const QRect& b) {
           const QRect i = a.intersected(b);
           return i.width() > 1 && i.height() > 1;
         };
         for (size_t i = 0; i < texts.size(); ++i)
           for (size_t j = i + 1; j < texts.size(); ++j)
-            EXPECT_FALSE(overlap(texts[i].rect, texts[j].rect)) << texts[i].text << " / " << texts[j].text;
+            EXPECT_FALSE(overlap(texts[i].rect, texts[j].cover)) << texts[i].text << " / " << texts[j].text;
         // Clear of the frame and its ticks (drawn in the axis colour).
         for (const auto& l : dc.lines) {
           if (l.pen.color != g_axisColorRef() || l.pen.style == platform::PenStyle::Null) continue;

@@ -232,13 +232,14 @@ QtDrawContext::TextPlace QtDrawContext::PlaceText(int x, int y, const std::strin
   return place;
 }
 
-QRect QtDrawContext::TextRect(int x, int y, const std::string& text) {
+QRect QtDrawContext::TextRect(int x, int y, const std::string& text, bool glyphs) {
   CleanVectorStateOnExit clean;
   const QFontMetrics fm(MakeFont());
   const TextPlace place = PlaceText(x, y, text, fm);
   QTransform t;
   t.translate(place.at.x(), place.at.y());
   t.rotate(place.turn);
+  if (!glyphs) return t.mapRect(place.box);
   // The glyphs' own box, from the text's baseline origin.
   const QRect ink = fm.tightBoundingRect(QString::fromStdString(text));
   return t.mapRect(ink.translated(place.box.left(), place.box.top() + fm.ascent()));

@@ -29,8 +29,9 @@ class QtDrawContext : public DrawContext {
   // The device pixels a rectangle of the present mapping covers (as filled or outlined).
   QRect DeviceRect(const Rect& r) const;
   // The device pixels that the glyphs of TextOut(x, y, text) would cover with the present font,
-  // alignment and mapping (the box of a turned text around them).
-  QRect TextRect(int x, int y, const std::string& text);
+  // alignment and mapping, or with glyphs false its whole line (what an opaque background fills);
+  // for a turned text the box around them.
+  QRect TextRect(int x, int y, const std::string& text, bool glyphs = true);
 
  private:
   void ApplyPen();
