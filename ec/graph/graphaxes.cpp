@@ -486,8 +486,9 @@ void CGraphDraw::DrawXAxis(DC& dc) {
     dc.SetFont(title);
   }
   // Under the labels, however tall their font, and within the pane.
-  const int across = std::clamp(left + (right - left) / 2, kTextGap + std::min(wide, room) / 2,
-                                std::max(kTextGap + std::min(wide, room) / 2, 10000 - kTextGap - std::min(wide, room) / 2));
+  const int across =
+      std::clamp(left + (right - left) / 2, kTextGap + std::min(wide, room) / 2,
+                 std::max(kTextGap + std::min(wide, room) / 2, 10000 - kTextGap - std::min(wide, room) / 2));
   const int underLabels = bottom - kLabelDrop - labelLine - kTextGap;
   const int titleLine = std::abs(dc.TextExtent("Ag").cy);
   dc.TextOut(across, std::min(underLabels, std::max(bottom - 1000, titleLine + kTextGap)), m_strXTitle);

@@ -1,15 +1,15 @@
 #include "plot3d/cubeaxes_actor.h"
 
 #include <vtkAxisActor.h>
+#include <vtkAxisFollower.h>
 #include <vtkCamera.h>
 #include <vtkObjectFactory.h>
+#include <vtkPolyData.h>
 #include <vtkProperty.h>
 #include <vtkStringArray.h>
 #include <vtkTextProperty.h>
-#include <vtkViewport.h>
-#include <vtkAxisFollower.h>
-#include <vtkPolyData.h>
 #include <vtkVectorText.h>
+#include <vtkViewport.h>
 
 #include <algorithm>
 #include <cmath>
@@ -470,7 +470,8 @@ void vtkCubeAxesActorQEV::ShowLabelsApart(vtkViewport* viewport) {
       w[d] = start + i * step;
       ToDisplay(viewport, w, s);
       if (i > 0)
-        along[static_cast<size_t>(i)] = along[static_cast<size_t>(i - 1)] + std::hypot(s[0] - previous[0], s[1] - previous[1]);
+        along[static_cast<size_t>(i)] =
+            along[static_cast<size_t>(i - 1)] + std::hypot(s[0] - previous[0], s[1] - previous[1]);
       previous[0] = s[0], previous[1] = s[1];
     }
     // Every k-th label from the first shown: the smallest k at which each label's tick lies at least
@@ -512,7 +513,8 @@ void vtkCubeAxesActorQEV::ScaleTextsToScreen(vtkViewport* viewport) {
       vtkAxisFollower** labels = a->GetLabelActors();
       for (int k = 0; k < a->GetNumberOfLabelsBuilt(); ++k)
         if (labels[k])
-          a->SetLabelScale(k, vtkAxisFollower::AutoScale(viewport, Camera, kLabelPixels, labels[k]->GetPosition()) / line);
+          a->SetLabelScale(k,
+                           vtkAxisFollower::AutoScale(viewport, Camera, kLabelPixels, labels[k]->GetPosition()) / line);
       if (vtkAxisFollower* title = a->GetTitleActor())
         a->SetTitleScale(vtkAxisFollower::AutoScale(viewport, Camera, kTitlePixels, title->GetPosition()) / line);
     }

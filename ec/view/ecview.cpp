@@ -471,7 +471,8 @@ void CEcView::Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel, bool withOverlay
   if (!d.m_zoomed) m_fXMin = d.m_plotXMin, m_fXMax = d.m_plotXMax, m_fYMin = d.m_plotYMin, m_fYMax = d.m_plotYMax;
   g.m_fXMin = m_fXMin, g.m_fXMax = m_fXMax, g.m_fYMin = m_fYMin, g.m_fYMax = m_fYMax;
   FitBoxToFonts(dc, g);
-  m_nHeaderBandBottom = m_yPlotOrg - static_cast<int>(static_cast<long long>(m_yBoxTop + g.TopReach(dc)) * m_cyPlot / 10000);
+  m_nHeaderBandBottom =
+      m_yPlotOrg - static_cast<int>(static_cast<long long>(m_yBoxTop + g.TopReach(dc)) * m_cyPlot / 10000);
   g.DrawXAxis(dc);
   g.DrawYAxis(dc);
   m_fXMin = g.m_fXMin, m_fXMax = g.m_fXMax, m_fYMin = g.m_fYMin, m_fYMax = g.m_fYMax;

@@ -129,7 +129,7 @@ class CEcView : public platform::View {
   struct ColumnContent {
     bool params = false, results = false;
     std::vector<LegendEntry> legend;
-    float legendGap = 0.0f;       // lines left after the legend
+    float legendGap = 0.0f;        // lines left after the legend
     bool legendMayShrink = false;  // the legend's labels are file names (see m_bLineMayShrink)
   };
   // Plans the text column of a plot before it is laid out: its lines are measured at their fonts

@@ -304,7 +304,8 @@ void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
     // labels of its range.
     g.FitBoxToFonts(dc);
     if (panel == 0)
-      headerBand = m_yPlotOrg - static_cast<int>(static_cast<long long>(g.m_nBoxTop + g.TopReach(dc)) * m_cyPlot / 10000);
+      headerBand =
+          m_yPlotOrg - static_cast<int>(static_cast<long long>(g.m_nBoxTop + g.TopReach(dc)) * m_cyPlot / 10000);
     g.DrawXAxis(dc);
     g.DrawYAxis(dc);
     SwitchCurve(dc, g, 0);

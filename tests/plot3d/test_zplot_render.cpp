@@ -5,11 +5,11 @@
 
 #include <vtkAxisActor.h>
 #include <vtkAxisFollower.h>
-#include <vtkPolyDataMapper.h>
 #include <vtkCamera.h>
 #include <vtkCommand.h>
 #include <vtkCubeSource.h>
 #include <vtkMatrix4x4.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
@@ -523,7 +523,8 @@ std::vector<AxisText> DrawnAxisTexts(CVTKpipelineZplot& pipe, int h) {
     vtkAxisActor* axis = axes->GetAxisActor(d, drawn.pos[d][0]);
     const std::vector<std::string>& labels = axes->ShownLabels(d, drawn.pos[d][0]);
     for (int i = 0; i < axis->GetNumberOfLabelsBuilt(); ++i)
-      place(axis->GetLabelActors()[i], d, false, i < static_cast<int>(labels.size()) ? labels[static_cast<size_t>(i)] : "");
+      place(axis->GetLabelActors()[i], d, false,
+            i < static_cast<int>(labels.size()) ? labels[static_cast<size_t>(i)] : "");
     place(axis->GetTitleActor(), d, true, axis->GetTitle() ? axis->GetTitle() : "");
   }
   return out;
@@ -608,8 +609,8 @@ TEST_F(ZplotRender, AxesOfATurnedAndZoomedPlotStayInTheWindowAndApart) {
             << "axis " << a.d << " \"" << a.text << "\" at " << a.x[c] << "," << a.y[c];
       if (!a.title) labelHeights.push_back(a.pixels);
       for (size_t j = i + 1; j < texts.size(); ++j)
-        EXPECT_FALSE(Overlap(a, texts[j])) << "axis " << a.d << " \"" << a.text << "\" and axis " << texts[j].d << " \""
-                                            << texts[j].text << "\"";
+        EXPECT_FALSE(Overlap(a, texts[j]))
+            << "axis " << a.d << " \"" << a.text << "\" and axis " << texts[j].d << " \"" << texts[j].text << "\"";
     }
   }
   // Labels read at one size: in every case within a fifth of one another, large enough to read.

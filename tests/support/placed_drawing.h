@@ -15,7 +15,7 @@
 struct PlacedDrawing : platform::RecordingContext {
   struct Text {
     std::string text;
-    QRect rect;  // device pixels of its glyphs
+    QRect rect;   // device pixels of its glyphs
     QRect cover;  // what it covers of what was drawn before: its line where opaque, else its glyphs
     platform::Color color;
     int pixels;  // the font's height on the device

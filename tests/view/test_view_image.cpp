@@ -821,8 +821,8 @@ TEST_F(ViewTest, EveryTextIsWholeAndApartAtEveryFontSize) {
         "Ru Corr (ohm) = 1", "Cd Corr (F) = 1", "Quiet Time (s) = 2"}},
       {"overlaid voltammograms",
        MakeCvOverlay,
-       {"Init E (V) = 0", "Init P/N = P", "Segment = 2", "Quiet Time (s) = 2",
-        "Sensitivity (A/V) = 1e-6", "cv-test.bin", "cv2.bin"}},
+       {"Init E (V) = 0", "Init P/N = P", "Segment = 2", "Quiet Time (s) = 2", "Sensitivity (A/V) = 1e-6",
+        "cv-test.bin", "cv2.bin"}},
       {"voltammogram with its results",
        [](CEcDoc& d) { MakeCv(d, 300); },
        {"Segment = 2", "Sensitivity (A/V) = 1e-6", "Segment 1:", "Ep = 0.250V", "Segment 2:"}},
@@ -885,7 +885,7 @@ TEST_F(ViewTest, EveryTextIsWholeAndApartAtEveryFontSize) {
         std::map<platform::Color, int> columnFont;
         for (const auto& t : texts) {
           EXPECT_TRUE(window.contains(t.rect)) << t.text << " at " << t.rect.x() << "," << t.rect.y() << " "
-                                                << t.rect.width() << " x " << t.rect.height();
+                                               << t.rect.width() << " x " << t.rect.height();
           if (t.color != g_graphFonts[kParameterText.color].color && t.color != g_graphFonts[kResultsText.color].color)
             continue;
           auto [it, first] = columnFont.emplace(t.color, t.pixels);
