@@ -53,7 +53,9 @@ bool CEcDoc::PerformOneRun() {
   platform::PumpMessages();
   if (m_runRequested && !m_run.runStarted) {
     if (!Views().empty() && Views().front() && m_runExperimentHook) {
-      m_runStarted = 1;  // a paint meanwhile only asks the run to redraw
+      // A paint meanwhile only asks the run to redraw; the document's other windows show its data.
+      m_runStarted = 1;
+      m_workView = Views().front();
       m_runExperimentHook(*Views().front());
     } else {
       RunExperiment(nullptr);

@@ -838,8 +838,6 @@ TEST_F(ViewTest, EveryTextIsWholeAndApartAtEveryFontSize) {
         d.m_dataDrawn = 1;
         CEcView view;
         d.AddView(&view);
-        g_lastPaintTechnique = d.m_technique;
-        g_lastPaintImpSimMode = d.m_circuitEditorOn;
         PlacedDrawing dc(su.size, su.printed, su.printed ? 192 : 96);
         if (su.printed) {
           ASSERT_TRUE(view.OnPreparePrinting());
