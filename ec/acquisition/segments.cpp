@@ -276,7 +276,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
                           : mode == stepmode::kWords ? 1.0f
                                                      : static_cast<float>(tab[kAvgCount + s]);
     const int bytes = mode == stepmode::kWords ? 2 : mode == stepmode::kSums3 ? 3 : 4;
-    Silence silence(r, 4.0 * (step ? r.m_runTime : r.m_si / r.m_stepRate[k]) + duration + 5);
+    Silence silence(r, step ? r.m_runTime : r.m_si / r.m_stepRate[k]);
     float E = SweepInit(r, k);
     bool ended = false;
     for (std::int32_t j = 0; !ended; ++j) {
@@ -453,7 +453,7 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
   const int bytes = mode == stepmode::kSums3 ? 3 : mode == stepmode::kSums4 ? 4 : 2;
   if (mode == stepmode::kFastWords) r.m_avgCount = 1;
   const float divisor = mode == stepmode::kFastWords ? 1.0f : static_cast<float>(std::max(1, r.m_avgCount));
-  Silence silence(r, 4.0 * r.m_si + 5);
+  Silence silence(r, r.m_si);
   for (long long i = 0; i < points; ++i) {
     const float x = static_cast<float>(i + 1) * r.m_si;
     r.m_x[i] = x;

@@ -1118,7 +1118,9 @@ void Instrument::Answer(const Packet& p) {
     case wire::After::Start:
       if (StreamFn fn = StreamFor(p.code)) {
         stopSeen_ = paused_ = reverse_ = false;
-        fn(*this, p);
+        // A held clock holds every stream's first reading too (a test that stops the run before
+        // it depends on no reading coming), and a stop that came with the start ends it unsent.
+        if (Pace(0)) fn(*this, p);
       }
       break;
   }
