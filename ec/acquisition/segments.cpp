@@ -216,7 +216,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   for (int s = 0, at = 0; s < 12; ++s) offset[s] = at, at += count[s];
   // Each segment's point count in the retrieve file; 0 for a segment the instrument keeps.
   for (int s = 0; s < 12; ++s) {
-    rec.Value(tab[kDataMode + s] == stepmode::kFastWords ? 0 : count[s]);
+    rec.HeaderValue(tab[kDataMode + s] == stepmode::kFastWords ? 0 : count[s]);
   }
   // Frame of the first segment that runs; a programme without one has nothing to record.
   int first = -1;
@@ -334,8 +334,6 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       // An abort level sends the stop bytes: the instrument's programme ends here.
       if (r.CheckAbortLevel(i)) stopped = ended = true;
     }
-    // The stop was taken by ending the programme here.
-    r.m_runControl.stopRequested = 0;
   }
 
   // Post-run transfer of the kept segments. After a normal end the instrument sends

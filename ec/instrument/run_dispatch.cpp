@@ -271,10 +271,11 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
     }
     fn(*this, dc);
     const bool failed = SettleOutcome();
-    if (!failed && m_lastRunError == 0) StartTmpFile();
+    if (!failed && m_lastRunError == 0 && !StoppedBeforeData()) StartTmpFile();
     CloseTmpFile();
-    // An instrument that never answered leaves the present data as they are.
-    return m_linkOk != 1 && m_iNN == 0 ? 0 : 1;
+    // An instrument that never answered, or a Stop before the first reading, leaves the present
+    // data as they are.
+    return (m_linkOk != 1 && m_iNN == 0) || StoppedBeforeData() ? 0 : 1;
   }
   return RunLinked(dc);
 }

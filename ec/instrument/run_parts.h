@@ -326,6 +326,8 @@ struct RunData {
   // (StartTmpFile).
   bool OpenTmpFile();
   void KeepTmpHeader(const std::uint8_t* bytes, std::size_t n);
+  // A value that joins the header while it waits (else it is written as WriteTmpValue writes).
+  void KeepTmpHeaderValue(const void* value4);
   void StartTmpFile();
   void WriteTmpValue(const void* value4);
   void FlushTmpRecord();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "acq_fixture.h"
@@ -584,7 +585,21 @@ TEST_F(AcqTest, SettingsALoopCannotRunWithAreRefusedWithTheReason) {
 // keeps the data it shows), and the last run's retrieve file stays. Pulse, square-wave and A.C.
 // voltammetry lay their curves out at the end.
 TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
-  struct Case { int technique, code; } cases[] = {{1, 13}, {4, 16}, {6, 19}, {8, 22}, {11, 26}, {9, 24}};
+  struct Case {
+    int technique, code;
+    std::function<void(CRun&)> more = nullptr;
+  } cases[] = {
+      {1, 13}, {4, 16}, {6, 19}, {8, 22}, {11, 26}, {9, 24},
+      // Sweep-step functions: a sweep and a step, streamed.
+      {kTechSsf, wire::kStartSweepStep,
+       [](CRun& r) {
+         for (int k = 0; k < 6; ++k) r.m_stepE2[k] = r.m_stepTime2[k] = r.m_stepE[k] = r.m_stepTime[k] = 0;
+         r.m_stepE2[0] = 0.5f, r.m_stepTime2[0] = 0.0f, r.m_stepRate[0] = 0.05f, r.m_stepTime[0] = 5;
+         r.m_sampleInterval = 0.002f, r.m_runTime = 0.01f;
+       }},
+      // The LVDT monitor, whose readings E1's code starts after its table.
+      {kTechLvdt, wire::kSetE1, [](CRun& r) { r.m_runTime = 10, r.m_period = 0.5f; }},
+  };
   const std::string earlier(retrieve::kHeaderBytes + 8 * 372, '\x5a');
   // The instrument's clock stands still: no reading comes however late the program sees the
   // start code go out (the stop byte is still taken).
@@ -598,6 +613,7 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.001f;
     r.m_sampleInterval = 0.001f, r.m_segments = 1, r.m_pulseWidth = 20.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.05f;
     r.m_sampleWidth = 0.0167f, r.m_period = 20.0f, r.m_freq = 0.05f, r.m_runTime = 100;
+    if (c.more) c.more(r);
     std::ofstream(platform::ReplaceExtension(platform::ProgramPath(), ".tmp"), std::ios::binary) << earlier;
     const std::size_t before = sim_->Packets().size();
     host_->onPump = [&] {

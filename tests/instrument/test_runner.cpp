@@ -610,8 +610,8 @@ TEST_F(RunnerSimTest, AStopInsideAReadingIsNotTakenForLostBytes) {
     EXPECT_EQ(run.Run(&dc), 1);
     EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText() << " " << LinkFaultText();
     EXPECT_EQ(run.m_linkOk, 1);
-    ASSERT_EQ(run.m_iNN, 10);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(run.m_y[i], 1000.0f + 7 * i) << i;
+    EXPECT_EQ(run.m_iNN, 10);
+    for (int i = 0; i < std::min(run.m_iNN, 10); ++i) EXPECT_EQ(run.m_y[i], 1000.0f + 7 * i) << i;
     control_.ClearRequests();
     Restart();
   }
