@@ -115,7 +115,7 @@ void SendStopBytes(RunLink& r) { r.SendStopBytes(static_cast<std::uint32_t>(std:
 void Drops(CRun& r) {
   for (int k = 0; k < r.m_smdeDrops && k < 1000 && !r.StopAsked(); ++k) {
     r.DispenseDrop();
-    r.WaitPumping(k + 1 < r.m_smdeDrops ? 600 : 100);
+    r.WaitUnlessStopped(k + 1 < r.m_smdeDrops ? 600 : 100);
   }
 }
 
