@@ -166,7 +166,6 @@ bool SpanAllowed(CRun& r, float highest, float lowest) {
   return true;
 }
 
-
 void SplitCount(RunRegisters& r, double n, float* divisor) {
   std::int64_t c = static_cast<std::int64_t>(std::max(1.0, n));
   r.m_avgShift = static_cast<std::int32_t>(c >> 16);

@@ -589,7 +589,12 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
     int technique, code;
     std::function<void(CRun&)> more = nullptr;
   } cases[] = {
-      {1, 13}, {4, 16}, {6, 19}, {8, 22}, {11, 26}, {9, 24},
+      {1, 13},
+      {4, 16},
+      {6, 19},
+      {8, 22},
+      {11, 26},
+      {9, 24},
       // Sweep-step functions: a sweep and a step, streamed.
       {kTechSsf, wire::kStartSweepStep,
        [](CRun& r) {
@@ -638,10 +643,10 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
 TEST_F(AcqTest, AStopDuringTheSetUpStartsNothing) {
   using namespace wire;
   // What the return to idle sends (the cell off, ranges, gains, switches and the fan).
-  const std::set<int> idle = {kCellOff,        kSetSensitivity, kSetE1,          kSetEBias,  kSetAuxDac,
-                              kSetIBias,       kReleaseExtRange, kSetFourElectrode, kStabilizerOff, kPurgeOn,
-                              kStirOn,         kSetRotation,    kSetIrCompOn,    kSetGain,   kSetEGain,
-                              kPotentialReadEnd, kSetAdcRanges, kSetFan};
+  const std::set<int> idle = {
+      kCellOff,         kSetSensitivity,   kSetE1,         kSetEBias,         kSetAuxDac,    kSetIBias,
+      kReleaseExtRange, kSetFourElectrode, kStabilizerOff, kPurgeOn,          kStirOn,       kSetRotation,
+      kSetIrCompOn,     kSetGain,          kSetEGain,      kPotentialReadEnd, kSetAdcRanges, kSetFan};
   struct Case {
     const char* what;
     int technique;

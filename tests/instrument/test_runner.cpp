@@ -561,8 +561,7 @@ template <int kRestAfterMs>
 void LateRestStream(qevsim::Instrument& in, const qevsim::Packet&) {
   const std::vector<std::uint8_t> bytes = WideBytes();
   in.Send(bytes.data(), 4 * 10 + 2);
-  while (in.Pace(0.001)) {
-  }
+  while (in.Pace(0.001)) {}
   if (kRestAfterMs < 0) return;
   std::this_thread::sleep_for(std::chrono::milliseconds(kRestAfterMs));
   in.Send(bytes.data() + 4 * 10 + 2, 2 + 2 * 4);
