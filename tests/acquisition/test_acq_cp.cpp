@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -221,23 +220,17 @@ TEST_F(CpTest, SetsMergeWithinTheirHalves) {
 // A stop during a hold keeps what was stored, laid out as at the end, and
 // still switches the galvanostat off.
 TEST_F(CpTest, StopDuringAHoldKeepsTheLayout) {
-  // Few readings come after the Stop is asked for, whatever the load: the instrument is never
-  // far ahead of the program and, once asked, waits for the stop byte.
-  static std::atomic<bool> stopAsked;  // read on the instrument's thread until the fixture ends
-  stopAsked = false;
-  qevsim::Options o{20.0};
-  o.hold = HoldUntilHeard(&stopAsked, wire::kStopByte, 16);
-  Start(o);
+  Start(HeldForStop(20.0));  // few readings come after the Stop is asked for, whatever the load
   CRun r(control_);
   Short(r, 0.01f);
   r.m_segments = 2, r.m_stepTime[0] = 0.3f, r.m_stepTime[1] = 0.3f, r.m_stepTime[2] = 0.1f, r.m_stepTime[3] = 5;
   host_->onPump = [&] {
     // Inside the Low E hold of the anodic segment.
-    if (r.m_pointCount2 >= 20) control_.stopRequested = 1, stopAsked = true;
+    if (r.m_pointCount2 >= 20) AskStop();
   };
   r.Run(nullptr);
   host_->onPump = nullptr;
-  control_.ClearRequests();
+  ClearStop();
   EXPECT_EQ(r.m_abortState, 1);
   EXPECT_EQ(r.m_iNN, 30);
   EXPECT_GE(r.m_pointCount2, 20);

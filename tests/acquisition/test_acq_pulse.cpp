@@ -227,7 +227,7 @@ TEST_F(PulseTest, ReductionPeaksArePositiveWithCathodicPositive) {
 // A stop mid-run keeps the points read so far, laid out as at the end of a run.
 TEST_F(PulseTest, DualStopKeepsThePointsOfEveryCurve) {
   struct Case { int technique, curves, retrieve; } cases[] = {{7, 2, 3}, {2, 2, 3}, {8, 6, 7}};
-  Start({20.0});
+  Start(HeldForStop(20.0));  // few readings after the Stop, whatever the load
   EnterLoops(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
@@ -235,11 +235,11 @@ TEST_F(PulseTest, DualStopKeepsThePointsOfEveryCurve) {
     Voltammetry(r, c.technique);
     const std::size_t before = sim_->ControlBytes().size();
     host_->onPump = [&] {
-      if (r.m_iNN >= 20) control_.stopRequested = 1;
+      if (r.m_iNN >= 20) AskStop();
     };
     EXPECT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
-    control_.ClearRequests();
+    ClearStop();
     EXPECT_EQ(r.m_abortState, 1);
     const int n = r.m_iNN;
     ASSERT_GE(n, 20);

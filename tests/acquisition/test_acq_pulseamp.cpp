@@ -177,7 +177,7 @@ TEST_F(PulseAmpTest, DpaWithTheSecondElectrode) {
 
 // Stops mid-run: the points so far, packed as at the end; the stop bytes once.
 TEST_F(PulseAmpTest, StopKeepsThePointsPacked) {
-  Start({50.0});
+  Start(HeldForStop(50.0));  // few readings after the Stop, whatever the load
   for (int technique : {18, 20, 19}) {
     SCOPED_TRACE(technique);
     CRun r(control_);
@@ -186,11 +186,11 @@ TEST_F(PulseAmpTest, StopKeepsThePointsPacked) {
     else Tpa(r, 0.0f, 100);
     const std::size_t control = sim_->ControlBytes().size();
     host_->onPump = [&] {
-      if (r.m_iNN >= 5) control_.stopRequested = 1;
+      if (r.m_iNN >= 5) AskStop();
     };
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
-    control_.ClearRequests();
+    ClearStop();
     const int n = r.m_iNN;
     ASSERT_GE(n, 5);
     ASSERT_LT(n, 20);

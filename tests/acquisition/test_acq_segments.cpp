@@ -199,16 +199,16 @@ TEST_F(SegmentsTest, RepaintKeepsBothPanes) {
 // read, the kept ones before it never arrive and leave no gap; the end indices stay
 // at the points kept.
 TEST_F(SegmentsTest, StopEndsTheProgrammeWithoutGaps) {
-  Start({20.0});
+  Start(HeldForStop(20.0));  // few readings after the Stop, whatever the load
   CRun r(control_);
   Ssf(r, {{true, 0.5f, 0.0f, 1.0f}, {false, 0.0f, 1.0f}, {true, 0.0f, 0.5f, 0.1f}});
   const std::size_t control = sim_->ControlBytes().size();
   host_->onPump = [&] {
-    if (r.m_iNN >= 260) control_.stopRequested = 1;
+    if (r.m_iNN >= 260) AskStop();
   };
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   host_->onPump = nullptr;
-  control_.ClearRequests();
+  ClearStop();
   EXPECT_EQ(StopBytesSince(control), 2);
   // The kept sweep's slot (250 points) closed up: the step's points come first.
   const int n = r.m_iNN;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -332,30 +331,23 @@ TEST_F(StepTest, IntegratorResetsKeepTheCurveContinuous) {
 // A stop in the middle of a streamed run keeps the points read; with two
 // channels the arrays hold N points of each. The stop bytes go out once.
 TEST_F(StepTest, StopMidRunKeepsThePoints) {
-  // The instrument never runs more than a few readings ahead of the program, and once the Stop
-  // is asked for its clock waits until the stop byte has reached it: the points that come after
-  // the request are few, whatever the load.
-  static std::atomic<bool> stopAsked;  // read on the instrument's thread until the fixture ends
+  // Few points come after the Stop is asked for, whatever the load (HeldForStop).
+  Start(HeldForStop(10.0));
   struct Case {
     int technique, sensIndex, aux;
   } cases[] = {{4, 3, 0}, {4, 3, 1}, {5, 3, 0}, {5, 12, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.technique << " " << c.sensIndex << " " << c.aux);
-    Restart();
-    stopAsked = false;
-    qevsim::Options o{10.0};
-    o.hold = HoldUntilHeard(&stopAsked, wire::kStopByte, 16);
-    Start(o);
     const auto stopsBefore = sim_->ControlBytes().size();
     CRun r(control_);
     Steps(r, c.technique, 1.0f, 2, 0.01f);
     r.m_sensIndex = c.sensIndex, r.m_auxRecord = c.aux;
     host_->onPump = [&] {
-      if (r.m_iNN >= 30) control_.stopRequested = 1, stopAsked = true;
+      if (r.m_iNN >= 30) AskStop();
     };
     EXPECT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
-    control_.ClearRequests();
+    ClearStop();
     EXPECT_EQ(r.m_abortState, 1);
     const int n = r.m_iNN;
     EXPECT_GE(n, 30);

@@ -399,12 +399,12 @@ TEST_F(AcqTest, AStallInTheSetUpEndsTheRunAfterOneRoundOfLinkChecks) {
 }
 
 TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {
-  Start({20.0});
+  Start(HeldForStop(20.0));  // few readings after the Stop, whatever the load
   CRun r(control_);
   Common(r, 1);
   r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.001f, r.m_segments = 1;
   host_->onPump = [&] {
-    if (r.m_iNN >= 50) control_.stopRequested = 1;
+    if (r.m_iNN >= 50) AskStop();
   };
   EXPECT_EQ(r.Run(nullptr), 1);
   EXPECT_EQ(r.m_abortState, 1);
