@@ -257,9 +257,10 @@ TEST_F(PulseTest, DualStopKeepsThePointsOfEveryCurve) {
   }
 }
 
-// A link cut inside a reading of a square wave run (a value that came in part): the point
-// read before it is not kept, and the three curves are laid out with the points kept, each
-// difference the forward less the reverse current of its own step.
+// A link cut inside a reading of a square wave run (a value that came in part): the points read
+// before it are kept (the bytes before the cut came in order; the reading it cut was never
+// stored), and the three curves are laid out with them, each difference the forward less the
+// reverse current of its own step.
 TEST_F(PulseTest, SquareWaveCutInsideAReadingLaysOutTheCurvesItKeeps) {
   qevsim::Options o{20.0};
   o.hangupAfterCommand = wire::kStartSquareWave, o.hangupAfterBytes = 401;
@@ -269,7 +270,7 @@ TEST_F(PulseTest, SquareWaveCutInsideAReadingLaysOutTheCurvesItKeeps) {
   Voltammetry(r, 8);
   r.Run(nullptr);
   EXPECT_EQ(host_->LastBoxText(), "Link failed.");
-  EXPECT_TRUE(r.Outcome().DataFault());
+  EXPECT_FALSE(r.Outcome().DataFault());
   const int n = r.m_iNN;
   ASSERT_GT(n, 10);
   ASSERT_LT(n, 100);

@@ -257,12 +257,12 @@ TEST_F(PulseAmpTest, SetUpRules) {
     r.m_segments = 1;
     const std::size_t before = sim_->Packets().size();
     host_->onPump = [&] {
-      if (sim_->Packets().size() > before && LastBlock(69).size() == 56u) control_.stopRequested = 1;
+      if (LastBlock(69, before).size() == 56u) control_.stopRequested = 1;
     };
     r.Run(nullptr);
     host_->onPump = nullptr;
     control_.ClearRequests();
-    const auto w = LastBlock(69);
+    const auto w = LastBlock(69, before);
     ASSERT_EQ(w.size(), 56u);
     EXPECT_EQ(w[33], c.cleaningFlag);
     EXPECT_EQ(w[35], c.n1lo);
@@ -280,13 +280,14 @@ TEST_F(PulseAmpTest, SetUpRules) {
   CRun r(control_);
   Dpa(r, 1);
   r.m_stepE[0] = 3.5f, r.m_initE = 3.5f;
+  const std::size_t before = sim_->Packets().size();
   host_->onPump = [&] {
-    if (LastBlock(69).size() == 56u) control_.stopRequested = 1;
+    if (LastBlock(69, before).size() == 56u) control_.stopRequested = 1;
   };
   r.Run(nullptr);
   host_->onPump = nullptr;
   control_.ClearRequests();
-  const auto w = LastBlock(69);
+  const auto w = LastBlock(69, before);
   ASSERT_EQ(w.size(), 56u);
   const float d = 3.5f - 0.0001f * 32767;
   EXPECT_EQ(w[0], r.EToDacWord(3.5f - d));

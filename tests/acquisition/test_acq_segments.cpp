@@ -306,14 +306,15 @@ TEST_F(SegmentsTest, MultiStepSetUpRules) {
     Common(r, 29);
     r.m_sampleInterval = c.interval, r.m_segments = c.cycles;
     for (std::size_t j = 0; j < c.times.size(); ++j) r.m_stepTime[j] = c.times[j], r.m_stepE[j] = 0.6f;
+    const std::size_t before = sim_->Packets().size();
     host_->onPump = [&] {
-      if (LastBlock(82).size() == 152u) control_.stopRequested = 1;
+      if (LastBlock(82, before).size() == 152u) control_.stopRequested = 1;
     };
     r.Run(nullptr);
     host_->onPump = nullptr;
     control_.ClearRequests();
     EXPECT_FLOAT_EQ(r.m_si, c.si);
-    const auto w = LastBlock(82);
+    const auto w = LastBlock(82, before);
     ASSERT_EQ(w.size(), 152u);
     for (std::size_t j = 0; j < c.points.size(); ++j) EXPECT_EQ(w[72 + j], c.points[j]) << j;
   }

@@ -149,10 +149,14 @@ TEST_F(SimTest, TimedOutputsSwitchTheCellAndBack) {
   EXPECT_TRUE(WaitUntil([&] { return !sim_->ImmediateCellOn(); }));
 }
 
-// Without a display Cell Control's "&Cell On" holds the cell on for its time (the host's clock,
-// real time here) and writes the prompt's line to the console; the cell is off again after it.
+// Without a display Cell Control's "&Cell On" holds the cell on for its time (the host's clock:
+// a clock of the test's own, which moves only by the program's waits, so that how long the
+// program took besides them on a loaded machine does not count) and writes the prompt's line to
+// the console; the cell is off again after it.
 TEST_F(SimTest, CellOnHoldsItsTimeWithoutADisplay) {
   Start();
+  host_->fakeClock = true;
+  host_->fakeNow = 1000;
   CCell dlg;
   dlg.m_model = 2360;
   dlg.m_drops = 1, dlg.m_dropInterval = 1;  // within their ranges
