@@ -305,7 +305,10 @@ bool CRun::SetUpRun(platform::DrawContext* dc, std::int32_t* result) {
   // delays past one check's 110 ms does not end the run (a dead link still does, in seconds).
   m_port.m_model = m_model;
   // A Stop before anything was sent: nothing is (the present data stay).
-  if (StopAsked()) return false;
+  if (m_runControl.stopRequested) {
+    m_abortState = 1;
+    return false;
+  }
   // Bytes that nobody asked for come from an instrument still streaming a run that the
   // program did not end (it was killed mid-run): that run is stopped first.
   m_port.StopUnaskedStream(static_cast<std::uint32_t>(m_stopDelayMs), [](std::uint32_t ms) { WaitPumping(ms); });

@@ -174,7 +174,9 @@ void RunLink::SendStop(std::uint32_t firstWaitMs) {
 
 bool RunLink::StopAsked() {
   if (!m_runControl.stopRequested) return false;
-  m_abortState = 1;
+  // The stop bytes once, when the Stop is first seen: the instrument ends whatever it was asked
+  // to do (a settling, a quiet time), and the run goes to idle.
+  if (!m_abortState) SendStop(100);
   return true;
 }
 

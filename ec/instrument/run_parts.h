@@ -91,8 +91,8 @@ struct RunLink {
   // The stop bytes, and the run ends (m_abortState).
   void SendStop(std::uint32_t firstWaitMs);
   // Stop was asked for: the run ends (m_abortState) before it starts anything more. The set-up,
-  // the pre-run steps and the start commands ask it (a Stop never starts a scan); no stop byte is
-  // sent for an instrument that runs nothing.
+  // the pre-run steps and the start commands ask it (a Stop never starts a scan); the stop bytes
+  // go out once, when the Stop is first seen.
   bool StopAsked();
 
   // Waiting readers: the window stays alive (m_waitPass, then the messages), a stop

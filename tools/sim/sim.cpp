@@ -1122,7 +1122,9 @@ void Instrument::Answer(const Packet& p) {
         stopSeen_ = paused_ = reverse_ = false;
         // A held clock holds every stream's first reading too (a test that stops the run before
         // it depends on no reading coming), and a stop that came with the start ends it unsent.
-        if (Pace(0)) fn(*this, p);
+        // The charge integrator's two idle readings answer its start at once (the stream holds
+        // its first reading itself).
+        if (p.code == wire::kStartCharge || Pace(0)) fn(*this, p);
       }
       break;
   }
