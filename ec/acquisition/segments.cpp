@@ -215,9 +215,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   std::int32_t offset[12];
   for (int s = 0, at = 0; s < 12; ++s) offset[s] = at, at += count[s];
   // Each segment's point count in the retrieve file; 0 for a segment the instrument keeps.
-  for (int s = 0; s < 12; ++s) {
-    rec.HeaderValue(tab[kDataMode + s] == stepmode::kFastWords ? 0 : count[s]);
-  }
+  for (int s = 0; s < 12; ++s) rec.HeaderValue(tab[kDataMode + s] == stepmode::kFastWords ? 0 : count[s]);
   // Frame of the first segment that runs; a programme without one has nothing to record.
   int first = -1;
   for (int s = 0; s < 12 && first < 0; ++s)

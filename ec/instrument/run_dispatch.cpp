@@ -498,8 +498,16 @@ void CRun::ReadTailAfterStop() {
   const auto begun = static_cast<std::uint32_t>(size > 0 ? m_streamBytes % size : 0);
   const auto need = static_cast<int>(size - begun);
   const int rest = begun == 0 ? 0 : AwaitRestOfReading(need, seen);
-  const std::uint32_t tail = static_cast<std::uint32_t>(rest) + m_port.DiscardInput(10, &RunLink::WaitPumping, seen);
+  std::uint32_t tail = static_cast<std::uint32_t>(rest) + m_port.DiscardInput(10, &RunLink::WaitPumping, seen);
   if (size == 0 || (rest < need && tail == static_cast<std::uint32_t>(rest))) return;
+  // A pause of the line (a loaded machine) can split a reading of the tail: its rest is awaited
+  // as well. A rest that does not come leaves the tail not whole readings.
+  for (std::uint32_t part = (begun + tail) % size; part != 0; part = (begun + tail) % size) {
+    const int missing = static_cast<int>(size - part), more = AwaitRestOfReading(missing, seen);
+    tail += static_cast<std::uint32_t>(more);
+    if (more < missing) break;
+    tail += m_port.DiscardInput(10, &RunLink::WaitPumping, seen);
+  }
   const std::int64_t placed =
       framing.FirstMisframed() >= 0 && framing.FirstDoubtful() < m_framing.Readings() ? framing.FirstDoubtful() : -1;
   if ((begun + tail) % size != 0) {

@@ -66,8 +66,7 @@ bool RunLink::TimedWait(float seconds, const std::function<void(std::uint32_t)>&
       m_runControl.skipWaitRequested = 0;
       return false;
     }
-    if (m_runControl.stopRequested) {
-      m_abortState = 1;
+    if (StopAsked()) {
       *stopped = true;
       return true;
     }

@@ -638,8 +638,8 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
 }
 
 // A Stop during a wait of the set-up (the filters' settling, the quiet time, the mercury drops)
-// starts nothing: after it the instrument is sent only the idle sequence, to its end (no filters,
-// no cell on, no start command), and the run leaves the present data.
+// starts nothing: after it the instrument is sent only the stop bytes and the idle sequence, to
+// its end (no filters, no cell on, no start command), and the run leaves the present data.
 TEST_F(AcqTest, AStopDuringTheSetUpStartsNothing) {
   using namespace wire;
   // What the return to idle sends (the cell off, ranges, gains, switches and the fan).
@@ -668,7 +668,7 @@ TEST_F(AcqTest, AStopDuringTheSetUpStartsNothing) {
     if (c.technique == kTechCv) r.m_eFilter = 8;
     if (c.technique == kTechOcpt) r.m_highE = 1, r.m_lowE = -1, r.m_quietTime = 5, r.m_quietCurrentDisplay = 1;
     if (c.technique == kTechIt) r.m_smdeDrops = 3;
-    const std::size_t before = sim_->Packets().size();
+    const std::size_t before = sim_->Packets().size(), control = sim_->ControlBytes().size();
     std::size_t at = 0;
     host_->onPump = [&] {
       if (at) return;
@@ -689,6 +689,7 @@ TEST_F(AcqTest, AStopDuringTheSetUpStartsNothing) {
     const auto p = sim_->Packets();
     ASSERT_GT(p.size(), at);
     for (std::size_t k = at; k < p.size(); ++k) EXPECT_TRUE(idle.count(p[k].code)) << "command " << p[k].code;
+    EXPECT_EQ(StopBytesSince(control), 2);  // before the idle sequence, on the line in order
   }
 }
 

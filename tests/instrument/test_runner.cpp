@@ -556,8 +556,10 @@ void WideStream(qevsim::Instrument& in, const qevsim::Packet&) {
   in.Send(bytes.data(), static_cast<int>(bytes.size()));
 }
 // Ten whole readings and two bytes of the eleventh; once the stop has come, the rest of that
-// reading kRestAfterMs later (an instrument behind a busy machine; negative: never) and two more.
-template <int kRestAfterMs>
+// reading kRestAfterMs later (an instrument behind a busy machine; negative: never) and two more;
+// with kSplitMs, half of a further reading and its other half kSplitMs later (a reading of the
+// tail split by a pause of the line).
+template <int kRestAfterMs, int kSplitMs = 0>
 void LateRestStream(qevsim::Instrument& in, const qevsim::Packet&) {
   const std::vector<std::uint8_t> bytes = WideBytes();
   in.Send(bytes.data(), 4 * 10 + 2);
@@ -565,6 +567,10 @@ void LateRestStream(qevsim::Instrument& in, const qevsim::Packet&) {
   if (kRestAfterMs < 0) return;
   std::this_thread::sleep_for(std::chrono::milliseconds(kRestAfterMs));
   in.Send(bytes.data() + 4 * 10 + 2, 2 + 2 * 4);
+  if (kSplitMs <= 0) return;
+  in.Send(bytes.data() + 4 * 13, 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kSplitMs));
+  in.Send(bytes.data() + 4 * 13 + 2, 2);
 }
 // Ten whole readings, then a Stop pressed after two bytes of the eleventh.
 void StopInsideAReadingLoop(CRun& r, platform::DrawContext* dc) {
@@ -588,8 +594,8 @@ void StopInsideAReadingLoop(CRun& r, platform::DrawContext* dc) {
 
 // A Stop honoured inside a reading leaves that reading's last bytes on their way: with the
 // readings after it they are still whole readings, not bytes lost on the way, however late they
-// come within the wait for a reading's bytes; where they do not come at all, that reading alone
-// is lost. The run keeps its points and fails nothing.
+// come within the wait for a reading's bytes (so does the rest of a reading of the tail); where
+// they do not come at all, that reading alone is lost. The run keeps its points and fails nothing.
 TEST_F(RunnerSimTest, AStopInsideAReadingIsNotTakenForLostBytes) {
   struct Case {
     const char* what;
@@ -598,6 +604,7 @@ TEST_F(RunnerSimTest, AStopInsideAReadingIsNotTakenForLostBytes) {
       {"the rest on the line", WideStream},
       {"the rest a second after the stop", LateRestStream<1000>},
       {"the rest never comes", LateRestStream<-1>},
+      {"a reading of the tail split by a pause", LateRestStream<0, 300>},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
