@@ -5,6 +5,7 @@ compares each run's saved points with a clean run of the same seed (`qev-sim --n
     scripts/fault_matrix.py                        # every technique x six faults x seeds 101-106
     scripts/fault_matrix.py -t impe -f stall:33983 -s 401    # a stall after 33983 bytes
     scripts/fault_matrix.py -t cv,imp -f drop:0.0005 -s 101,103 -v
+    scripts/fault_matrix.py -f stall:200,stall:201 -s 101 -v  # silent N bytes after the start command
     scripts/fault_matrix.py --clean --noise 0,1e-7 -s 1-4   # no faults: every alarm is a false one
                                                    # (also the set-ups of two channels or an auxiliary voltage)
     scripts/fault_matrix.py --row cv/drop:0.0005/101 --row imp/garble:0.001/103   # chosen rows only
@@ -90,6 +91,10 @@ NO_DATA = {"swg"}
 # Where the rows of the run's points end in a listing that goes on with values derived from all
 # of them (a partial run derives other values from the same good points).
 POINTS_END = {"ftacv": "Absolute ACV data"}
+# The command that starts each technique's stream: a stall:N fault strikes N bytes after it (the
+# impedance techniques, which start many streams, count from the start of the run).
+START_CODE = {"cv": 13, "lsv": 13, "tafel": 13, "dpv": 19, "npv": 19, "swv": 22, "ca": 16, "cc": 17, "i-t": 26,
+              "ocpt": 26, "cp": 28, "dpa": 69}
 # Relative tolerance of a point against the clean run's (of the column's largest value). The
 # open circuit potential carries a noise that --noise does not reach, drawn from the generator
 # that also draws the faults: a fault run sees other noise (a run with drop:1e-12 shows it).
@@ -244,7 +249,9 @@ def main():
                    help="run this row only (repeatable), as cv/drop:0.0005/101")
     p.add_argument("-t", "--techniques", help="comma list of " + ",".join(SETUPS) + " (default: the first "
                    f"{len(TECHNIQUES)}; --clean: all)")
-    p.add_argument("-f", "--faults", default=",".join(FAULTS), help="comma list of drop:P and garble:P")
+    p.add_argument("-f", "--faults", default=",".join(FAULTS),
+                   help="comma list of drop:P, garble:P, stall[:N] and hangup[:N] (stall:N: the instrument falls "
+                        "silent N bytes after the technique's start command; bare: at a byte drawn from the seed)")
     p.add_argument("-s", "--seeds", default="101-106", help="seeds: 101-106 or 4,101")
     p.add_argument("--clean", action="store_true", help="no faults: count the alarms at each noise level")
     p.add_argument("--noise", default="0,1e-7", help="noise levels (A) of --clean")
@@ -334,6 +341,9 @@ def fault_run(args, key, clean):
             # Every clean run is handed to the pool before any faulted one: it is running or done.
             value = str(strike_at(tech, kind, seed, clean.result()["sent"]))
         option = ["--stall-after-bytes" if kind == "stall" else "--hangup-after-bytes", value]
+        # A stall:N given counts from the start of the technique's stream where one is known.
+        if kind == "stall" and fault != kind and tech in START_CODE:
+            option += ["--stall-after-command", str(START_CODE[tech])]
     else:
         option = ["--" + kind, value]
     r = run_once(args, tech, ["--seed", str(seed), "--noise", "0"] + option)

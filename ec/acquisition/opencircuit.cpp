@@ -102,7 +102,7 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
   r.m_iNN = 0, r.m_charge = 0, r.m_overflow = 0;
   MarkStart(r);
 
-  Silence silence(r, 4.0 * r.m_si);
+  Silence silence(r, r.m_si);
   Series pts{0, M};
   // Summed 5-byte readings until the stop bytes, each point the mean of a group of them.
   r.BeginReadingStream(5, pts.f);
@@ -197,7 +197,7 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
   r.m_iNN = 0, r.m_charge = 0, r.m_overflow = r.m_overflow2 = 0;
   MarkStart(r);
 
-  Silence silence(r, 4.0 * r.m_si);
+  Silence silence(r, r.m_si);
   const std::int32_t half = M / 2;
   Series pts{0, half};
   // Summed 5-byte readings of the current and the potential in turn until the stop bytes.
@@ -283,7 +283,7 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
   } else {
     r.m_wDataMode = MainsSum(r, 4, 5, timemode::kSums4, &divisor);
   }
-  r.QuietTime(dc);
+  if (r.QuietTime(dc) == 1) return;  // stopped: nothing is started
   r.SendCommand(wire::kPotentialReadBegin);
   r.SetGalvanostat(0);
   r.SetEReadout(1);
@@ -297,7 +297,7 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
   const std::int32_t mode = r.m_wDataMode;
   const int bytes = mode == timemode::kSums4 ? 4 : mode == timemode::kSums5 ? 5 : 2;
   const bool counted = mode <= timemode::kKeptAveraged;  // kept data: read to the point count, no stop polled
-  Silence silence(r, 4.0 * r.m_si);
+  Silence silence(r, r.m_si);
   Series pts{0, M};
   // Readings of one width until the stop bytes (or the count), a group of them to a point.
   r.BeginReadingStream(bytes, pts.f);

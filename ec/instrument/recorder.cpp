@@ -344,7 +344,9 @@ void RunRecorder::Note(const std::string& text, int x) { plot_->Text(x, run_.m_s
 
 void RunRecorder::Value(float v) { run_.WriteTmpValue(&v); }
 
-void RunRecorder::Value(std::int32_t word) { run_.WriteTmpLead(&word); }
+void RunRecorder::Value(std::int32_t word) { run_.WriteTmpValue(&word); }
+
+void RunRecorder::HeaderValue(std::int32_t word) { run_.KeepTmpHeaderValue(&word); }
 
 bool RunRecorder::EndPoint() {
   run_.FlushTmpRecord();

@@ -215,10 +215,12 @@ class RunRecorder {
   RunRecorder& operator=(const RunRecorder&) = delete;
 
   // A value of the point being stored, appended to the retrieve file (4 bytes,
-  // in the order given). Words of the file's lead before the first point's values (the
-  // sweep-step segments' words) go as whole numbers, with the header.
+  // in the order given). Words of a block's header go as whole numbers.
   void Value(float v);
   void Value(std::int32_t word);
+  // A word of the run's own header in the retrieve file, before its points: it waits with the
+  // file's header for the run's first value (a run stopped before it leaves the last run's file).
+  void HeaderValue(std::int32_t word);
   template <class... V>
   void Values(V... v) {
     (Value(v), ...);

@@ -484,6 +484,10 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // The run's one message, at its end: the box of its error (a failed link's "Link failed."), or
   // else its notice.
   void ShowRunEnd();
+  // The link check, identification, calibration and the instrument's set-up up to the loop:
+  // true when the run goes on (to its loop, or to its end after a Stop: m_abortState), false
+  // when it ended here with *result.
+  bool SetUpRun(platform::DrawContext* dc, std::int32_t* result);
   // Stop was asked for and the run had recorded nothing: it did not run, and the present
   // data and the last run's retrieve file stay.
   bool StoppedBeforeData() const;

@@ -58,6 +58,13 @@ void RunData::KeepTmpHeader(const std::uint8_t* bytes, std::size_t n) {
   m_tmpHeaderPending = g_saveRetrieveDuringRun != 0;
 }
 
+void RunData::KeepTmpHeaderValue(const void* value4) {
+  if (!m_tmpHeaderPending) return WriteTmpValue(value4);
+  std::uint32_t v;
+  std::memcpy(&v, value4, 4);
+  for (int k = 0; k < 4; ++k) m_tmpHeader.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+
 void RunData::StartTmpFile() {
   if (!m_tmpHeaderPending) return;
   m_tmpHeaderPending = false;
@@ -86,12 +93,6 @@ void RunData::WriteTmpValue(const void* value4) {
   std::uint32_t v;
   std::memcpy(&v, value4, 4);
   for (int k = 0; k < 4; ++k) m_tmpRecord[m_tmpRecordBytes++] = static_cast<std::uint8_t>(v >> (8 * k));
-}
-
-void RunData::WriteTmpLead(const void* value4) {
-  if (!m_tmpHeaderPending) return WriteTmpValue(value4);
-  const auto* b = static_cast<const std::uint8_t*>(value4);
-  m_tmpHeader.insert(m_tmpHeader.end(), b, b + 4);
 }
 
 void RunData::FlushTmpRecord() {

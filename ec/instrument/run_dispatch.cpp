@@ -297,13 +297,14 @@ bool CRun::StoppedBeforeData() const {
   return m_runControl.stopRequested && m_iNN <= 0 && m_iNN2 <= 0 && m_pointCount2 <= 0;
 }
 
-std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
+bool CRun::SetUpRun(platform::DrawContext* dc, std::int32_t* result) {
   const int t = m_technique;
+  *result = 0;
   // A failed link in the set-up ends the run as its outcome says; another run error is raised.
   auto fail = [&](std::int32_t code) {
     if (code == kRunErrorLinkFailed) SettleOutcome();
     else RaiseRunError(code);
-    return 0;
+    return false;
   };
   // Probe stage, second channel and electrode 2 state of the run.
   m_sensIndex2Copy = m_sens2Index;
@@ -316,6 +317,11 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // Link: checked as every command's check is, so that an echo that a loaded machine
   // delays past one check's 110 ms does not end the run (a dead link still does, in seconds).
   m_port.m_model = m_model;
+  // A Stop before anything was sent: nothing is (the present data stay).
+  if (m_runControl.stopRequested) {
+    m_abortState = 1;
+    return false;
+  }
   // Bytes that nobody asked for come from an instrument still streaming a run that the
   // program did not end (it was killed mid-run): that run is stopped first.
   m_port.StopUnaskedStream(static_cast<std::uint32_t>(m_stopDelayMs), [](std::uint32_t ms) { WaitPumping(ms); });
@@ -343,8 +349,11 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   if (g_adcOffset[0] == 0.0f) {
     CheckAdcCalibration();
     if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
-    if (m_lastRunError != 0) return 0;  // a calibration known to be bad is never used
+    if (m_lastRunError != 0) return false;  // a calibration known to be bad is never used
   }
+  // From here a Stop during a wait of the set-up (a pumped settling time, a message box, the
+  // filters' settling) ends the run before anything starts: the instrument goes back to idle.
+  if (StopAsked()) return true;
   m_dacGain = g_rdeCalibration * 1.02564f;
   if (t != kTechSmpl) {
     // Gains off, and the open-circuit potential as Init E when asked.
@@ -364,7 +373,8 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     // Parameters checked and prepared (run errors).
     if (std::int32_t e = PrepareParameters()) return fail(e);
     // Ranges, gains, filters and the instrument set-up.
-    if (SetUpInstrument(dc) == 0) return m_lastRunError ? 0 : fail(kRunErrorLinkFailed);
+    if (SetUpInstrument(dc) == 0) return m_lastRunError ? false : fail(kRunErrorLinkFailed);
+    if (StopAsked()) return true;
   }
   // LSV centred on the open-circuit potential.
   if (t == kTechLsv && m_ocpCenter) {
@@ -412,6 +422,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   SetIBias(0);
   m_iBias = 0;
   if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
+  if (StopAsked()) return true;
   // Connection check.
   if (m_checkConnBeforeRun && !In(t, {kTechCp, kTechPsa, kTechCpcr, kTechOcpt, kTechIstep})) {
     m_avgCount = 50000;
@@ -425,8 +436,9 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
       if (platform::MessageBox("Reference or counter electrode may not be connected. Please check the connection.\n\n"
                                "Continue to run?",
                                "Error", platform::Buttons::OkCancel, platform::Icon::Question) == platform::kIdCancel)
-        return 0;
+        return false;
     }
+    if (StopAsked()) return true;
   }
   // iR compensation and scaling.
   {
@@ -439,31 +451,36 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     SendCommand(wire::kSetIrCompOn);
     m_sensScale = m_sensitivity, m_sensScale2 = m_sensitivity2;
     if (m_accessory == wire::kAccessoryBooster && m_wSens == 0) m_sensScale *= 2;
-    // The filters settle (a Stop ends the wait: the loop then ends the run at its first look).
+    // The filters settle (a Stop ends the wait, and the run).
     int k = std::max(m_eFilter, m_ieFilter);
     if (k == 6) WaitUnlessStopped(100);
     if (k == 7) WaitUnlessStopped(1000);
     if (k == 8) WaitUnlessStopped(10000);
   }
   if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
-  // Live plot.
-  PrepareLivePlot(dc);
-  // The loop.
-  std::int32_t result = DispatchLoop(dc);
+  return true;
+}
+
+std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
+  std::int32_t result = 0;
+  if (!SetUpRun(dc, &result)) return result;
+  // A Stop during the set-up starts nothing: no live plot, no loop; the instrument goes to idle.
+  const bool stoppedInSetUp = StopAsked();
+  if (!stoppedInSetUp) {
+    PrepareLivePlot(dc);
+    result = DispatchLoop(dc);
+  }
   // After the loop. A stream stopped by the program leaves its last readings in the input;
   // they are read off before the idle commands (a link check reading among them can take a data
   // byte for its echo and another for its answer, and every reply after it would come two bytes
   // late). A tail that is not whole readings shows that bytes of the stream were lost.
   // (A loop that sent commands after its stop bytes had the tail read before their link checks.)
   const bool linkBroken = RunFailed() || m_linkOk != 1;
-  if (!linkBroken) {
-    if (m_abortState == 1) WaitPumping(100);
-    ReadStreamTail();
-  }
+  if (!linkBroken && !stoppedInSetUp) ReadStreamTail();
   const bool failed = SettleOutcome();
   if (!failed && m_lastRunError == 0 && !StoppedBeforeData()) StartTmpFile();  // a run that writes no values
   SetFullClientMapping(dc);
-  if (dc && ClearsCountdownAtEnd()) WriteCountdown(dc, std::string(49, ' '));
+  if (dc && ClearsCountdownAtEnd() && !stoppedInSetUp) WriteCountdown(dc, std::string(49, ' '));
   if (dc) m_graph.DeletePensAndFonts(*dc);
   CloseTmpFile();  // after the outcome's cut, which may shorten the file
   if (linkBroken) {

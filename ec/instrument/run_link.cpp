@@ -66,8 +66,7 @@ bool RunLink::TimedWait(float seconds, const std::function<void(std::uint32_t)>&
       m_runControl.skipWaitRequested = 0;
       return false;
     }
-    if (m_runControl.stopRequested) {
-      m_abortState = 1;
+    if (StopAsked()) {
       *stopped = true;
       return true;
     }
@@ -169,6 +168,14 @@ void RunLink::SendStop(std::uint32_t firstWaitMs) {
   m_abortState = 1;
 }
 
+bool RunLink::StopAsked() {
+  if (!m_runControl.stopRequested) return false;
+  // The stop bytes once, when the Stop is first seen: the instrument ends whatever it was asked
+  // to do (a settling, a quiet time), and the run goes to idle.
+  if (!m_abortState) SendStop(100);
+  return true;
+}
+
 // ------------------------------------------------------------------ waiting readers
 
 bool RunLink::LookWhenDue(platform::DrawContext* dc, RunWaitPass* pass, bool now) {
@@ -196,7 +203,9 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
   m_bytesSincePump = 0;
   m_waited = false;
   if (m_runControl.stopRequested) {
-    SendStop(100);
+    // The stop bytes, unless the run has ended already (they were sent, or nothing was started).
+    if (!Ended()) SendStop(100);
+    m_abortState = 1;
     return -2;
   }
   std::int32_t b = m_port.ReadByteNoWait();
@@ -204,13 +213,12 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
     m_lineBusy = true;
     return b;
   }
-  const std::uint32_t limit =
-      std::max<std::uint32_t>(m_replyTimeoutMs, static_cast<std::uint32_t>(platform::SerialPort::MinimumWaitMs()));
+  const std::uint32_t limit = SilenceLimitMs();
   const std::uint32_t silent = platform::TickCount() - *silentSince;
   if (m_port.Failed() || silent >= limit) {
     // A silent or vanished instrument ends the exchange as a failed link.
     if (port.Failed()) FailLink("the port failed (" + port.LastError() + ")");
-    else if (!m_port.Failed()) FailLink("no byte of the instrument's data", limit, silent);
+    else if (!m_port.Failed()) FailLink(SilenceText(), limit, silent);
     else ReplyFailed();
     return -2;
   }
@@ -243,21 +251,35 @@ void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, int lanes, boo
 void RunLink::ReadStreamTail() {
   if (m_tailRead || RunFailed() || m_linkOk != 1) return;
   m_tailRead = true;
-  // The tail's readings go on from the last ones read: framed after them, they show a loss among
-  // the last few readings taken, a stretch too short to be found before. A misframe placed in the
-  // tail alone is no fault of the points (a tail that is not whole readings still keeps none of them).
+  if (m_abortState == 1) WaitPumping(100);
+  // The tail's readings go on from the last ones read: framed after them, they show a loss
+  // among the last few readings taken, a stretch too short to be found before. A misframe
+  // placed in the tail alone is no fault of the points (a tail that is not whole readings
+  // still keeps none of them).
   ReadingFraming framing = m_framing;
-  const std::uint32_t tail =
-      m_port.DiscardInput(10, &RunLink::WaitPumping, [&framing](std::uint8_t b) { framing.Take(b); });
-  if (m_readingBytes <= 0) return;
+  auto seen = [&framing](std::uint8_t b) { framing.Take(b); };
+  // A Stop honoured inside a reading left the rest of that reading on its way: the instrument
+  // sends it, and it is waited for as the reading's own bytes are. Where it does not come, that
+  // reading alone is lost (it was never stored): the line fell silent inside it.
+  const auto size = static_cast<std::uint32_t>(std::max<std::int32_t>(m_readingBytes, 0));
+  const auto begun = static_cast<std::uint32_t>(size > 0 ? m_streamBytes % size : 0);
+  const auto need = static_cast<int>(size - begun);
+  const int rest = begun == 0 ? 0 : AwaitRestOfReading(need, seen);
+  std::uint32_t tail = static_cast<std::uint32_t>(rest) + m_port.DiscardInput(10, &RunLink::WaitPumping, seen);
+  if (size == 0 || (rest < need && tail == static_cast<std::uint32_t>(rest))) return;
+  // A pause of the line (a loaded machine) can split a reading of the tail: its rest is awaited
+  // as well. A rest that does not come leaves the tail not whole readings.
+  for (std::uint32_t part = (begun + tail) % size; part != 0; part = (begun + tail) % size) {
+    const int missing = static_cast<int>(size - part), more = AwaitRestOfReading(missing, seen);
+    tail += static_cast<std::uint32_t>(more);
+    if (more < missing) break;
+    tail += m_port.DiscardInput(10, &RunLink::WaitPumping, seen);
+  }
   const std::int64_t placed =
       framing.FirstMisframed() >= 0 && framing.FirstDoubtful() < m_framing.Readings() ? framing.FirstDoubtful() : -1;
-  // A Stop honoured inside a reading left that reading's last bytes at the head of the tail.
-  const auto begun = static_cast<std::uint32_t>(m_streamBytes % m_readingBytes);
-  if ((begun + tail) % static_cast<std::uint32_t>(m_readingBytes) != 0) {
+  if ((begun + tail) % size != 0) {
     const std::string why = platform::Format(
-        "%u bytes after the stop, not whole %d-byte readings: bytes of the instrument's data were lost", tail,
-        static_cast<int>(m_readingBytes));
+        "%u bytes after the stop, not whole %u-byte readings: bytes of the instrument's data were lost", tail, size);
     if (placed >= 0) FailDataAtReading(why, placed);
     else FailDataUnplaced(why);
   } else if (placed >= 0) {
@@ -267,20 +289,49 @@ void RunLink::ReadStreamTail() {
 
 bool RunLink::ValueCameInPart() {
   if (!m_port.Failed() && m_linkOk != 0) return false;
-  // The port's input buffer overflowed inside the value: every byte before the loss came in
-  // order, so the points read before it are whole.
-  if (platform::ThePort().InputLost()) {
-    FailLinkAsNoted("the port failed (" + platform::ThePort().LastError() + ")");
+  platform::SerialPort& port = platform::ThePort();
+  // The port failed inside the value (a full input buffer lost what came after the bytes read, a
+  // hang-up): every byte before it came in order.
+  if (port.Failed()) {
+    FailLinkAsNoted("the port failed (" + port.LastError() + ")");
     return true;
   }
-  // The value's first bytes came and the rest did not: bytes were lost (or the instrument fell
-  // silent inside it), and the point read before it may hold them. The line is dead.
+  // The rest of the value did not come within the wait: the instrument fell silent inside a
+  // reading. The readings before it came whole and are kept; that reading alone is dropped (it
+  // was never stored). Bytes lost before the silence show in the framing of the stream.
   const LinkFault& f = LastLinkFault();
-  const std::string what = m_port.Failed() && !f.what.empty() ? f.what : "no further byte of a value";
-  FailData(f.boundMs ? what + platform::Format(" within %u ms (waited %u ms)", f.boundMs, f.waitedMs) : what,
-           RunOutcome::kLastStored, "a value came in part: the point read before it may hold its bytes", false);
-  m_outcome.MarkLineDead();
+  FailLink("no further byte of a reading that had begun", f.boundMs, f.waitedMs);
   return true;
+}
+
+std::string RunLink::SilenceText() const {
+  if (m_readingDueMs == 0) return "no byte of the instrument's data";
+  return platform::Format("no byte of the instrument's data (its next reading was due %u ms after its last byte)",
+                          m_readingDueMs);
+}
+
+int RunLink::AwaitRestOfReading(int n, const std::function<void(std::uint8_t)>& seen) {
+  platform::SerialPort& port = platform::ThePort();
+  const std::uint32_t limit = SilenceLimitMs();
+  std::uint32_t since = platform::TickCount();
+  int got = 0;
+  while (got < n) {
+    const std::int32_t b = m_port.ReadByteNoWait();
+    if (b >= 0) {
+      seen(static_cast<std::uint8_t>(b));
+      ++got;
+      since = platform::TickCount();
+      continue;
+    }
+    const std::uint32_t silent = platform::TickCount() - since;
+    if (port.Failed() || silent >= limit) break;
+    platform::WaitForEvents(port.InputFd(), std::min(limit - silent, kIdleLookMs));
+  }
+  return got;
+}
+
+std::uint32_t RunLink::SilenceLimitMs() const {
+  return std::max<std::uint32_t>(m_replyTimeoutMs, static_cast<std::uint32_t>(platform::SerialPort::MinimumWaitMs()));
 }
 
 std::int32_t RunLink::ReadValueWait1(platform::DrawContext* dc) {
@@ -332,10 +383,7 @@ float RunLink::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
     std::int32_t b;
     while ((b = WaitOneByte(dc, &since)) == -1) {
     }
-    if (b == -2) {
-      if (i > 0 && RunFailed()) ValueCameInPart();  // not after a stop: the stop ends it
-      return 0.0f;
-    }
+    if (b == -2) return 0.0f;  // a stop (the rest of the reading is read off after it), or the wait's report
     TakeReadingByte(static_cast<std::uint8_t>(b));
     v += static_cast<float>(b) * scale;
     scale *= 256;
