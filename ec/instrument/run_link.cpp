@@ -203,10 +203,7 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
     return -2;
   }
   std::int32_t b = m_port.ReadByteNoWait();
-  if (b >= 0) {
-    m_lineBusy = true;
-    return b;
-  }
+  if (b >= 0) return b;
   const std::uint32_t limit =
       std::max<std::uint32_t>(m_replyTimeoutMs, static_cast<std::uint32_t>(platform::SerialPort::MinimumWaitMs()));
   const std::uint32_t silent = platform::TickCount() - *silentSince;
@@ -217,17 +214,10 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
     else ReplyFailed();
     return -2;
   }
-  // Nothing yet. Bytes came at the last look at the port: the instrument streams, one byte at a
-  // time, and kGatherMs gather the next batch (a wait that woke at each byte would cost more
-  // than the bytes). Else the line is silent: wait on the port itself and the window's events
-  // (a Stop ends the wait as it comes) until a byte comes, the status line's next look is due
-  // or the silence reaches its bound, whichever is first.
+  // Nothing yet: wait on the port and the window's events (a Stop ends the wait as it comes)
+  // until bytes come, the status line's next look is due or the silence reaches its bound,
+  // whichever is first. A streaming line wakes the wait once a batch (SerialPort::kBatchMs).
   m_waited = true;
-  if (m_lineBusy) {
-    m_lineBusy = false;
-    platform::Sleep(kGatherMs);
-    return -1;
-  }
   const std::uint32_t sinceLook = platform::TickCount() - m_lastLookTick;
   const std::uint32_t toLook = sinceLook < kIdleLookMs ? kIdleLookMs - sinceLook : 0;
   platform::WaitForEvents(port.InputFd(), std::max<std::uint32_t>(1, std::min(toLook, limit - silent)));
