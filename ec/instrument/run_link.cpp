@@ -185,10 +185,11 @@ bool RunLink::LookWhenDue(platform::DrawContext* dc, RunWaitPass* pass, bool now
 }
 
 std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince) {
-  // Bytes already taken from the port go out at once (see kBytesPerPump); a stop request
-  // already made still ends the wait.
+  // Bytes that have come go out at once (see kBytesPerPump), those the port's reader has not
+  // taken yet too (it reads a streaming line in batches, and may have taken part of a reading);
+  // a stop request already made still ends the wait.
   platform::SerialPort& port = platform::ThePort();
-  if (port.Buffered() > 0 && m_bytesSincePump < kBytesPerPump && !m_runControl.stopRequested) {
+  if (m_bytesSincePump < kBytesPerPump && !m_runControl.stopRequested && port.Ready() > 0) {
     ++m_bytesSincePump;
     return m_port.ReadByteNoWait();
   }

@@ -318,18 +318,26 @@ void SerialPort::Purge() {
   SignalLocked();
 }
 
+void SerialPort::TakeHeldLocked() {
+  if (count_ > 0 || failed_ || lostBytes_ > 0) return;
+  // With the reader, only when the device holds bytes: a terminal's read that finds none waits
+  // for the terminal's own work, a sleep and a wake-up of the thread.
+  int held = 1;
+  if (reader_.joinable() && ioctl(fd_, FIONREAD, &held) != 0) held = 0;
+  if (held > 0) FillLocked();
+}
+
+int SerialPort::Ready() {
+  if (fd_ < 0) return 0;
+  std::lock_guard<std::mutex> lock(mu_);
+  TakeHeldLocked();
+  return static_cast<int>(count_);
+}
+
 int SerialPort::ReadAvailable(std::uint8_t* buf, int max) {
   if (fd_ < 0 || max <= 0) return fd_ < 0 ? -1 : 0;
   std::lock_guard<std::mutex> lock(mu_);
-  // With the buffer empty the device is read here too: a look at the port sees every byte that
-  // has come, whether or not the reader has taken it yet (it reads a streaming line in batches).
-  // With the reader, only when the device holds bytes: a terminal's read that finds none waits
-  // for the terminal's own work, a sleep and a wake-up of the thread.
-  if (count_ == 0 && !failed_ && lostBytes_ == 0) {
-    int held = 1;
-    if (reader_.joinable() && ioctl(fd_, FIONREAD, &held) != 0) held = 0;
-    if (held > 0) FillLocked();
-  }
+  TakeHeldLocked();
   if (count_ == 0) return failed_ || lostBytes_ > 0 ? -1 : 0;
   const std::size_t cap = buf_.size();
   const std::size_t n = std::min(static_cast<std::size_t>(max), count_);

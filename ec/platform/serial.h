@@ -52,10 +52,13 @@ class SerialPort {
   // Reads what is waiting now, up to max bytes: the count, 0 when nothing waits, -1 when the port failed
   // (after the bytes that came before the failure). Bytes come from the port's input buffer,
   // without a system call; when it is empty, one read of the device takes all that it holds, so
-  // that nothing that has come is missed while the reader lets a batch gather.
+  // that nothing that has come is missed while the reader lets a batch gather (see Ready).
   int ReadAvailable(std::uint8_t* buf, int max);
   // Bytes taken from the device and not yet handed out: served without a system call.
   int Buffered() const;
+  // Bytes that can be read now: those of the input buffer or, when it is empty, what the device
+  // holds (taken into the buffer here): what a reader that took every byte as it came would hold.
+  int Ready();
   // The reads of the device since the port was opened.
   long long DeviceReads() const;
   // The input buffer: 8 times the driver input queue the instrument's software asks for
@@ -105,6 +108,10 @@ class SerialPort {
   void ReaderLoop();
   // One read of the device into the buffer (mu_ held): bytes read, 0 none, -1 the port failed.
   int FillLocked();
+  // With the buffer empty, what the device holds now is read into it (mu_ held): a look at the
+  // port sees every byte that has come, whether or not the reader, which reads a streaming line
+  // in batches, has taken it yet.
+  void TakeHeldLocked();
   void FailLocked(const std::string& why);
   // inputFd_ polls readable exactly while bytes wait in the buffer or the port has failed (mu_ held).
   void SignalLocked();
