@@ -26,7 +26,7 @@ def run(build):
             continue
         name = b.get("run_name", b["name"])
         s = SCALE[b["time_unit"]]
-        counters = {k: v for k, v in b.items() if k in ("s_per_point", "MB")}
+        counters = {k: v for k, v in b.items() if k in ("s_per_point", "MB", "pixels_differing")}
         rows[name] = (b["cpu_time"] * s, b["real_time"] * s, counters)
     return rows
 

@@ -66,7 +66,7 @@ def fresh(op, path):
 
 def report(name, ours, peer, peer_name, target):
     o, p = statistics.median(ours), statistics.median(peer)
-    print(f"{name:34s} {o * 1e3:9.1f} ms   {peer_name:22s} {p * 1e3:9.1f} ms   ratio {o / p:6.2f}  (target {target})")
+    print(f"{name:34s} {o * 1e3:9.4g} ms   {peer_name:22s} {p * 1e3:9.4g} ms   ratio {o / p:6.2f}  (target {target})")
 
 
 # Peers with their memory kept from call to call (no fresh pages to touch in each call), as the
@@ -85,37 +85,58 @@ def python_kept(code, *args):
 
 
 if "fft" in parts:
-    # FFT of 2^24 real float32 points. Warm: the bench repeats the transform on kept arrays; the
-    # peers run in a process with kept memory, their first call untimed. numpy as run (fresh
-    # memory for every result) too, as a user's script meets it.
-    x = np.cos(np.arange(1 << 24, dtype=np.float32) * np.float32(0.001))
+    # Transforms of 2^16 to 2^24 real float32 points. Warm: the bench repeats the transform on kept
+    # arrays; the peers run in a process with kept memory, their first call at each length untimed,
+    # then the mean of as many calls as take about a tenth of a second. numpy as run (fresh memory
+    # for every result) too, as a user's script meets it.
+    LENGTHS = (16, 18, 20, 22, 24)
     have_scipy = importlib.util.find_spec("scipy") is not None
     warm_code = ("import numpy as np, sys, time\n"
-                 "x = np.cos(np.arange(1 << 24, dtype=np.float32) * np.float32(0.001))\n"
                  "fs = [np.fft.rfft]\n"
                  "if sys.argv[1] == '1':\n"
                  "    import scipy.fft\n"
                  "    fs.append(scipy.fft.rfft)\n"
-                 "for f in fs:\n"
-                 "    f(x)\n"
-                 "    w = time.perf_counter(); c = time.process_time(); y = f(x)\n"
-                 "    print(time.perf_counter() - w, time.process_time() - c)\n"
-                 "    del y\n")
-    rows = {k: [] for k in ("ours", "numpy", "numpy_kept", "scipy_kept")}
+                 "for bits in map(int, sys.argv[2:]):\n"
+                 "    x = np.cos(np.arange(1 << bits, dtype=np.float32) * np.float32(0.001))\n"
+                 "    reps = max(3, (1 << 24) // (1 << bits))\n"
+                 "    for f in fs:\n"
+                 "        f(x)\n"
+                 "        w = time.perf_counter(); c = time.process_time()\n"
+                 "        for _ in range(reps):\n"
+                 "            y = f(x)\n"
+                 "            del y\n"
+                 "        print((time.perf_counter() - w) / reps, (time.process_time() - c) / reps)\n")
+
+    def ours_fft():
+        out = subprocess.run([os.path.join(bench, "bench_dataproc"), "--benchmark_filter=BM_RealFft/",
+                              "--benchmark_format=json"], check=True, capture_output=True, text=True).stdout
+        rows = {}
+        for r in json.loads(out)["benchmarks"]:
+            scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[r["time_unit"]]
+            rows[int(r["name"].split("/")[1])] = (r["real_time"] * scale, r["cpu_time"] * scale)
+        return rows
+
+    rows = {bits: {k: [] for k in ("ours", "numpy", "numpy_kept", "scipy_kept")} for bits in LENGTHS}
     for _ in range(ROUNDS):
-        rows["ours"].append(gbench_both("bench_dataproc", "BM_Fft2p24"))
-        rows["numpy"].append(timed_both(lambda: np.fft.rfft(x)))
-        kept = python_kept(warm_code, int(have_scipy))
-        rows["numpy_kept"].append(kept[0])
-        if have_scipy:
-            rows["scipy_kept"].append(kept[1])
-    for k, what in ((0, "wall"), (1, "CPU")):
-        ours = [r[k] for r in rows["ours"]]
-        report(f"FFT 2^24 real ({what})", ours, [r[k] for r in rows["numpy"]], "numpy.fft.rfft", "-")
-        report(f"FFT 2^24 real ({what})", ours, [r[k] for r in rows["numpy_kept"]], "numpy rfft, kept mem", "-")
-        if have_scipy:
-            report(f"FFT 2^24 real ({what})", ours, [r[k] for r in rows["scipy_kept"]], "scipy rfft f32, kept",
-                   TARGETS["fft"])
+        ours = ours_fft()
+        kept = python_kept(warm_code, int(have_scipy), *LENGTHS)
+        per = 2 if have_scipy else 1
+        for i, bits in enumerate(LENGTHS):
+            x = np.cos(np.arange(1 << bits, dtype=np.float32) * np.float32(0.001))
+            rows[bits]["ours"].append(ours[bits])
+            rows[bits]["numpy"].append(timed_both(lambda: np.fft.rfft(x)))
+            rows[bits]["numpy_kept"].append(kept[per * i])
+            if have_scipy:
+                rows[bits]["scipy_kept"].append(kept[per * i + 1])
+    for bits in LENGTHS:
+        r = rows[bits]
+        for k, what in ((0, "wall"), (1, "CPU")):
+            ours = [x[k] for x in r["ours"]]
+            name = f"FFT 2^{bits} real ({what})"
+            report(name, ours, [x[k] for x in r["numpy"]], "numpy.fft.rfft", "-")
+            report(name, ours, [x[k] for x in r["numpy_kept"]], "numpy rfft, kept mem", "-")
+            if have_scipy:
+                report(name, ours, [x[k] for x in r["scipy_kept"]], "scipy rfft f32, kept", TARGETS["fft"])
     if not have_scipy:
         print("scipy is not installed (Debian: python3-scipy): no scipy.fft figure")
 

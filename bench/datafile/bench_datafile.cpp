@@ -9,17 +9,15 @@
 #include <string>
 
 #include "datafile/datafile.h"
+#include "support/temp_home.h"
 
 namespace {
 constexpr std::size_t kPoints = 16777216;
 
-std::string Dir() {
-  static const std::string d = [] {
-    auto p = std::filesystem::temp_directory_path() / "qev_bench_datafile";
-    std::filesystem::create_directories(p);
-    return p.string();
-  }();
-  return d;
+// A folder of this process's own (removed at its end): two runs at once write two files.
+const std::string& Dir() {
+  static const TempHome home;
+  return home.dir();
 }
 
 CDataFile& Record() {

@@ -10,13 +10,17 @@
 #include "datafile/datafile.h"
 #include "datafile/listdata.h"
 #include "datafile/textread.h"
+#include "support/temp_home.h"
 
 namespace {
 constexpr std::size_t kPoints = 1000000;
 
-std::string Path() {
-  auto p = std::filesystem::temp_directory_path() / "qev_bench_listing.txt";
-  return p.string();
+// The listing's file, in a folder of this process's own (removed at its end): two runs at once
+// write two files.
+const std::string& Path() {
+  static const TempHome home;
+  static const std::string path = home.path("listing.txt");
+  return path;
 }
 
 // A CV record of `points` points (1000 segments) in arrays of `capacity`.

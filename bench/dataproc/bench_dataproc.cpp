@@ -45,6 +45,28 @@ void BM_ComplexFft2p24(benchmark::State& state) { Fft2p24(state, false); }
 BENCHMARK(BM_Fft2p24)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComplexFft2p24)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The transform of 2^k real values for k from 16 to 24 (bench/peers.py fft times scipy.fft.rfft
+// of the same lengths beside it, its first call untimed): one untimed first, the input written
+// again outside the timing.
+void BM_RealFft(benchmark::State& state) {
+  const std::int32_t n = std::int32_t{1} << state.range(0);
+  CDataProc e(n);
+  auto input = [&] {
+    for (std::int32_t i = 0; i < n; ++i) e.m_workA[i] = std::cos(static_cast<float>(i) * 0.001f);
+  };
+  input();
+  e.RealFft(n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    input();
+    state.ResumeTiming();
+    e.RealFft(n);
+    benchmark::DoNotOptimize(e.m_workA[1]);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_RealFft)->DenseRange(16, 24, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A cyclic voltammogram of 1,000,000 points: 0 to 1 V and back at 2 uV steps,
 // one oxidation peak on the way up and one reduction peak on the way down.
 void BM_PeakSearchCv(benchmark::State& state) {

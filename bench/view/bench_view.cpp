@@ -5,8 +5,12 @@
 // 16,777,216 points run in processes of their own (--benchmark_filter=16M and its complement).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -68,7 +72,18 @@ bool FillCv(CEcDoc& d, int points) {
   return true;
 }
 
-// Every paint after the first of one view of one document.
+// Pixels in which two pictures of one size differ.
+std::int64_t PixelsDiffering(const QImage& a, const QImage& b) {
+  std::int64_t n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+// Every paint after the first of one view of one document. Each repaint starts on a canvas
+// cleared to a colour the picture never has (outside the timing), so that a repaint that drew
+// nothing would not pass for one; the last is compared with the first paint. Items are the
+// moves and lines the kept pixel columns hand to the drawing, what a repaint draws of the curve.
 void CvRepaint(benchmark::State& state, int points) {
   App();
   TempHome home;
@@ -81,51 +96,92 @@ void CvRepaint(benchmark::State& state, int points) {
   }
   CEcView view;
   d.AddView(&view);
-  platform::ImageCanvas canvas(1600, 1000);
-  view.OnDraw(canvas.dc());  // the first paint, timed by BM_CvFirstPaint
-  for (auto _ : state) view.OnDraw(canvas.dc());
+  platform::ImageCanvas first(1600, 1000), canvas(1600, 1000);
+  view.OnDraw(first.dc());  // the first paint, timed by BM_CvFirstPaint
+  const platform::Rect whole{0, 0, 1600, 1000};
+  for (auto _ : state) {
+    state.PauseTiming();
+    canvas.dc().SetMapping(platform::Mapping{});
+    canvas.dc().FillRect(whole, platform::Rgb(255, 0, 255));
+    state.ResumeTiming();
+    view.OnDraw(canvas.dc());
+  }
+  const std::int64_t drawn = view.CurveColumnPoints();
   d.RemoveView(&view);
-  state.SetItemsProcessed(state.iterations() * points);
+  const std::int64_t differ = PixelsDiffering(first.Finish(), canvas.Finish());
+  state.counters["pixels_differing"] = static_cast<double>(differ);
+  if (differ != 0) state.SkipWithError("a repaint differs from the first paint");
+  state.SetItemsProcessed(state.iterations() * drawn);
 }
 void BM_CvRepaint(benchmark::State& state) { CvRepaint(state, kMillion); }
 void BM_CvRepaint16M(benchmark::State& state) { CvRepaint(state, kLargest); }
 BENCHMARK(BM_CvRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvRepaint16M)->Unit(benchmark::kMillisecond);
 
+// Resident memory of the process in MB.
+double ResidentMB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// A new document holding the CV, a view of it and a canvas: a window as after opening a file.
+struct Window {
+  std::unique_ptr<TestDoc> doc = std::make_unique<TestDoc>();
+  std::unique_ptr<CEcView> view = std::make_unique<CEcView>();
+  platform::ImageCanvas canvas{1600, 1000};
+  bool Open(int points) {
+    if (!FillCv(*doc, points)) return false;
+    doc->AddView(view.get());
+    return true;
+  }
+  ~Window() { doc->RemoveView(view.get()); }
+};
+
 // The first paint of a new view of a new document, as after opening a file: each iteration
-// makes the document, view and canvas afresh and gives back the engines' kept arrays outside
-// the timing, and times only the first paint.
-void CvFirstPaint(benchmark::State& state, int points) {
+// opens a window afresh and times only its first paint. With emptyPool the engines' kept arrays
+// are given back first (outside the timing); without, the memory is as the program leaves it
+// when a window of a document of this size is closed and another opened (one untimed window
+// opened, painted and closed before the first). MB: resident after the paint, at most.
+void CvFirstPaint(benchmark::State& state, int points, bool emptyPool) {
   App();
   TempHome home;
   platform::ScopedHeadlessHost host;
   PaintSettings(points);
+  if (!emptyPool) {
+    Window w;
+    if (w.Open(points)) w.view->OnDraw(w.canvas.dc());
+  }
+  double resident = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    CDataProc::ReleaseArrayPool();
-    auto d = std::make_unique<TestDoc>();
-    if (!FillCv(*d, points)) {
+    if (emptyPool) CDataProc::ReleaseArrayPool();
+    auto w = std::make_unique<Window>();
+    if (!w->Open(points)) {
       state.SkipWithError("the document's arrays are too small (one data length per process)");
       return;
     }
-    auto view = std::make_unique<CEcView>();
-    d->AddView(view.get());
-    auto canvas = std::make_unique<platform::ImageCanvas>(1600, 1000);
     state.ResumeTiming();
-    view->OnDraw(canvas->dc());
+    w->view->OnDraw(w->canvas.dc());
     state.PauseTiming();
-    if (const char* out = std::getenv("QEV_FIRST_PAINT_IMAGE")) canvas->Finish().save(out);
-    d->RemoveView(view.get());
-    canvas.reset(), view.reset(), d.reset();
+    resident = std::max(resident, ResidentMB());
+    if (const char* out = std::getenv("QEV_FIRST_PAINT_IMAGE")) w->canvas.Finish().save(out);
+    w.reset();
     state.ResumeTiming();
   }
+  state.counters["MB"] = resident;
   state.SetItemsProcessed(state.iterations() * points);
 }
-void BM_CvFirstPaint(benchmark::State& state) { CvFirstPaint(state, kMillion); }
-void BM_CvFirstPaint16M(benchmark::State& state) { CvFirstPaint(state, kLargest); }
+void BM_CvFirstPaint(benchmark::State& state) { CvFirstPaint(state, kMillion, true); }
+void BM_CvFirstPaint16M(benchmark::State& state) { CvFirstPaint(state, kLargest, true); }
+void BM_CvFirstPaintAgain16M(benchmark::State& state) { CvFirstPaint(state, kLargest, false); }
 BENCHMARK(BM_CvFirstPaint)->Unit(benchmark::kMillisecond);
 // A new document of 16,777,216 points takes about a second to fill outside the timing.
 BENCHMARK(BM_CvFirstPaint16M)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CvFirstPaintAgain16M)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The paint settings and the 16,777,216-point CV in the document; false (the bench skipped) when
 // its arrays are too small.

@@ -278,12 +278,12 @@ class CDataProc {
   platform::Block<float> m_blocks[5];
   platform::Block<float> m_weightBlock;
   int m_tableM = -1, m_tableN = -1, m_tableS = -1;  // parameters the table was built for
-  int m_exactOrder = 0;                              // order used by RelativeResidual
-  platform::Block<double> m_twiddles;                // per-span twiddle factors of the transform
-  platform::Block<double> m_splitTwiddles;           // the real transform's split pass
+  int m_exactOrder = 0;                             // order used by RelativeResidual
   platform::Block<float> m_scratchRe, m_scratchIm;   // long semi-integrals through the Fourier domain
  public:
-  // The transform of Fft on any pair of arrays of n entries (n a power of two).
+  // The transforms of Fft and RealFft on any pair of arrays of n entries (n a power of two up to
+  // kLongestTransform; they leave other lengths alone).
+  static constexpr std::int64_t kLongestTransform = std::int64_t{1} << 26;
   void FftArrays(float* re, float* im, std::int64_t n);
   void RealFftArrays(float* re, float* im, std::int64_t n);
 };

@@ -8,6 +8,15 @@
 #include "base/techname.h"
 #include "dataproc/dataproc.h"
 
+// The transform's loops are also built for processors with wider vectors and chosen at run time;
+// without fused multiply-add (-ffp-contract=off) every build gives the same numbers.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define QEV_FFT_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define QEV_FFT_CLONES
+#endif
+
 namespace {
 
 bool IsPowerOfTwo(std::int64_t n) { return n >= 2 && (n & (n - 1)) == 0; }
@@ -20,11 +29,49 @@ std::int32_t PowerOfTwoAtLeast(std::int64_t n) {
 
 // Points of a block whose first stages run while the block stays in the cache.
 constexpr int kBlockBits = 14;
-// Twiddle factors of the long stages: exp(-2 pi i k / n) as the product of a fine
-// step (k mod 4096) and a coarse one, each from its own table.
-constexpr int kFineBits = 12;
+// The longest transform: twice the longest data (the semi-integrals pad their range), and room.
+constexpr int kTableBits = 26;
+static_assert(CDataProc::kLongestTransform == std::int64_t{1} << kTableBits);
 // Twiddles of a long stage worked out together, then used by every group.
 constexpr std::int64_t kTwiddleRun = 512;
+
+// The twiddle factors of every transform, worked out once for the process: w(k) = exp(-2 pi i k /
+// 2^kTableBits) for k < 2^(kTableBits - 1), as the product of a fine step (k mod 2^kFineBits) and a
+// coarse one, each from its own table (a transform of n points takes w(k 2^kTableBits / n)); and
+// those of the stages that run in the cache, exp(-2 pi i j / s) at s/2 + j for each span s of a
+// block, each from its own angle. The factors are held in double precision.
+struct TwiddleTable {
+  static constexpr int kFineBits = 12;
+  static constexpr std::int64_t kFine = std::int64_t{1} << kFineBits;
+  static constexpr std::int64_t kCoarse = (std::int64_t{1} << (kTableBits - 1)) >> kFineBits;
+  static constexpr std::int64_t kBlock = std::int64_t{1} << kBlockBits;
+  double fr[kFine], fi[kFine], cr[kCoarse], ci[kCoarse];
+  double br[kBlock], bi[kBlock];
+  TwiddleTable() {
+    const double step = -2.0 * std::numbers::pi / static_cast<double>(std::int64_t{1} << kTableBits);
+    for (std::int64_t k = 0; k < kFine; ++k) fr[k] = std::cos(step * k), fi[k] = std::sin(step * k);
+    for (std::int64_t c = 0; c < kCoarse; ++c) {
+      const double a = step * static_cast<double>(c * kFine);
+      cr[c] = std::cos(a), ci[c] = std::sin(a);
+    }
+    br[0] = 1.0, bi[0] = 0.0;
+    for (std::int64_t span = 2; span <= kBlock; span *= 2)
+      for (std::int64_t j = 0; j < span / 2; ++j) {
+        const double a = -2.0 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(span);
+        br[span / 2 + j] = std::cos(a), bi[span / 2 + j] = std::sin(a);
+      }
+  }
+  // w(k).
+  void At(std::int64_t k, double& wr, double& wi) const {
+    const std::int64_t f = k & (kFine - 1), c = k >> kFineBits;
+    wr = cr[c] * fr[f] - ci[c] * fi[f];
+    wi = cr[c] * fi[f] + ci[c] * fr[f];
+  }
+};
+const TwiddleTable& Twiddles() {
+  static const TwiddleTable table;
+  return table;
+}
 
 int Log2(std::int64_t n) {
   int b = 0;
@@ -132,43 +179,21 @@ std::int64_t BinOf(float v, std::int64_t limit) {
   return static_cast<std::int64_t>(v);
 }
 
-}  // namespace
-
-void CDataProc::FftArrays(float* re, float* im, std::int64_t n) {
-  if (!IsPowerOfTwo(n)) return;
-  const int bits = Log2(n);
+// The transform of n = 2^bits complex values in place (bits <= kTableBits).
+QEV_FFT_CLONES void Transform(float* re, float* im, int bits) {
+  const std::int64_t n = std::int64_t{1} << bits;
   float tiles[2 * kTile * kTile];
   BitReverse(re, bits, tiles, tiles + kTile * kTile);
   BitReverse(im, bits, tiles, tiles + kTile * kTile);
 
-  // The short stages run block by block in the cache; the long ones two at a
-  // time over the whole arrays, so the block takes the stage left over.
+  // The short stages run block by block in the cache; the long ones two at a time over the whole
+  // arrays, so the block takes the stage left over.
+  const TwiddleTable& tw = Twiddles();
   int blockBits = std::min(bits, kBlockBits);
   if ((bits - blockBits) % 2) --blockBits;
   const std::int64_t block = std::int64_t{1} << blockBits;
-  const std::int64_t fine = std::min<std::int64_t>(n / 2, std::int64_t{1} << kFineBits);
-  const std::int64_t coarse = std::max<std::int64_t>(1, n / 2 / fine);
-  const size_t need = static_cast<size_t>(2 * (block + fine + coarse) + 4 * kTwiddleRun);
-  if (m_twiddles.size() < need && !m_twiddles.Allocate(need)) return;
-  double* br = m_twiddles.data();  // span s: entries s/2 .. s - 1
-  double* bi = br + block;
-  double* fr = bi + block;
-  double* fi = fr + fine;
-  double* cr = fi + fine;
-  double* ci = cr + coarse;
-  double* run = ci + coarse;
-  const double step = -2.0 * std::numbers::pi / static_cast<double>(n);
-  for (std::int64_t span = 2; span <= block; span *= 2)
-    for (std::int64_t j = 0; j < span / 2; ++j) {
-      const double a = -2.0 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(span);
-      br[span / 2 + j] = std::cos(a), bi[span / 2 + j] = std::sin(a);
-    }
-  for (std::int64_t k = 0; k < fine; ++k) fr[k] = std::cos(step * k), fi[k] = std::sin(step * k);
-  for (std::int64_t k = 0; k < coarse; ++k) {
-    const double a = step * static_cast<double>(k * fine);
-    cr[k] = std::cos(a), ci[k] = std::sin(a);
-  }
-
+  const double* br = tw.br;  // span s: entries s/2 .. s - 1
+  const double* bi = tw.bi;
   for (std::int64_t base = 0; base < n; base += block) {
     float* r = re + base;
     float* i = im + base;
@@ -193,28 +218,74 @@ void CDataProc::FftArrays(float* re, float* im, std::int64_t n) {
       for (std::int64_t g = 0; g < block; g += 4 * h) Radix4(r + g, i + g, h, br + h, bi + h, br + 2 * h, bi + 2 * h, h);
   }
 
-  // exp(-2 pi i k / n) for k < n / 2.
-  auto twiddle = [&](std::int64_t k, double& wr, double& wi) {
-    const std::int64_t f = k & (fine - 1), c = k / fine;
-    wr = cr[c] * fr[f] - ci[c] * fi[f];
-    wi = cr[c] * fi[f] + ci[c] * fr[f];
-  };
-  double* w1r = run;
-  double* w1i = w1r + kTwiddleRun;
-  double* w2r = w1i + kTwiddleRun;
-  double* w2i = w2r + kTwiddleRun;
+  double w1r[kTwiddleRun], w1i[kTwiddleRun], w2r[kTwiddleRun], w2i[kTwiddleRun];
   for (int b = blockBits; b < bits; b += 2) {
     const std::int64_t h = std::int64_t{1} << b;  // spans 2h and 4h
-    const int s1 = bits - b - 1, s2 = bits - b - 2;  // W(2h)^j = w(j << s1), W(4h)^j = w(j << s2)
+    // W(2h)^j = w(j << s1), W(4h)^j = w(j << s2).
+    const int s1 = kTableBits - b - 1, s2 = kTableBits - b - 2;
     for (std::int64_t j0 = 0; j0 < h; j0 += kTwiddleRun) {
       const std::int64_t count = std::min(kTwiddleRun, h - j0);
       for (std::int64_t j = 0; j < count; ++j) {
-        twiddle((j0 + j) << s1, w1r[j], w1i[j]);
-        twiddle((j0 + j) << s2, w2r[j], w2i[j]);
+        tw.At((j0 + j) << s1, w1r[j], w1i[j]);
+        tw.At((j0 + j) << s2, w2r[j], w2i[j]);
       }
       for (std::int64_t g = 0; g < n; g += 4 * h) Radix4(re + g + j0, im + g + j0, h, w1r, w1i, w2r, w2i, count);
     }
   }
+}
+
+// The real transform of RealFftArrays, n = 2^bits >= 8.
+QEV_FFT_CLONES void RealTransform(float* re, float* im, int bits) {
+  const std::int64_t n = std::int64_t{1} << bits, h = n / 2;
+  // Z's real parts into im[0, h), its imaginary parts into im[h, n).
+  float* zr = im;
+  float* zi = im + h;
+  for (std::int64_t j = 0; j < h; ++j) {
+    zr[j] = re[2 * j];
+    zi[j] = re[2 * j + 1];
+  }
+  Transform(zr, zi, bits - 1);
+  // k = 0 and k = n/2: both real.
+  const double a0 = zr[0], b0 = zi[0];
+  re[0] = static_cast<float>(a0 + b0), im[0] = 0.0f;
+  re[h] = static_cast<float>(a0 - b0), im[h] = 0.0f;
+  // The pair k, n/2 - k reads and writes the places k, n/2 - k, n/2 + k and n - k alone: the pairs
+  // below n/4 are independent of each other, a run of them at a time with their W^k worked out first.
+  const TwiddleTable& tw = Twiddles();
+  const int t = kTableBits - bits;  // W^k = w(k << t)
+  const std::int64_t quarter = n / 4;
+  double wr[kTwiddleRun], wi[kTwiddleRun];
+  auto pairs = [&](std::int64_t k0, std::int64_t count) {
+    for (std::int64_t j = 0; j < count; ++j) tw.At((k0 + j) << t, wr[j], wi[j]);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC ivdep
+#endif
+    for (std::int64_t j = 0; j < count; ++j) {
+      const std::int64_t k = k0 + j, m = h - k;
+      const double ar = zr[k], ai = zi[k], br = zr[m], bi = -static_cast<double>(zi[m]);  // Z[k], conj Z[m]
+      // X[k] = E + W^k O.
+      const double er = (ar + br) / 2, ei = (ai + bi) / 2;
+      const double orr = (ai - bi) / 2, oi = -(ar - br) / 2;
+      const double xr = er + wr[j] * orr - wi[j] * oi, xi = ei + wr[j] * oi + wi[j] * orr;
+      // X[m] from Z[m] and conj Z[k]: E' = conj E, O' = conj O, W^m = -conj W^k.
+      const double er2 = er, ei2 = -ei;
+      const double or2 = orr, oi2 = -oi;
+      const double vr = -wr[j], vi = wi[j];
+      const double yr = er2 + vr * or2 - vi * oi2, yi = ei2 + vr * oi2 + vi * or2;
+      re[k] = static_cast<float>(xr), im[k] = static_cast<float>(xi);
+      re[n - k] = static_cast<float>(xr), im[n - k] = static_cast<float>(-xi);
+      re[m] = static_cast<float>(yr), im[m] = static_cast<float>(yi);
+      re[h + k] = static_cast<float>(yr), im[h + k] = static_cast<float>(-yi);
+    }
+  };
+  for (std::int64_t k0 = 1; k0 < quarter; k0 += kTwiddleRun) pairs(k0, std::min(kTwiddleRun, quarter - k0));
+  pairs(quarter, 1);  // its own partner
+}
+
+}  // namespace
+
+void CDataProc::FftArrays(float* re, float* im, std::int64_t n) {
+  if (IsPowerOfTwo(n) && n <= kLongestTransform) Transform(re, im, Log2(n));
 }
 
 void CDataProc::Fft(std::int32_t n) {
@@ -232,65 +303,13 @@ void CDataProc::RealFft(std::int32_t n) {
 // O = (Z[k] - conj Z[n/2-k]) / 2i and W = exp(-2 pi i / n), and X[n-k] = conj X[k]. Half the
 // work of the complex transform of the same values, and the same spectrum to rounding.
 void CDataProc::RealFftArrays(float* re, float* im, std::int64_t n) {
-  if (!IsPowerOfTwo(n)) return;
+  if (!IsPowerOfTwo(n) || n > kLongestTransform) return;
   if (n < 8) {
     std::memset(im, 0, static_cast<size_t>(n) * sizeof(float));
     FftArrays(re, im, n);
     return;
   }
-  const std::int64_t h = n / 2;
-  // Z's real parts into im[0, h), its imaginary parts into im[h, n).
-  float* zr = im;
-  float* zi = im + h;
-  for (std::int64_t j = 0; j < h; ++j) {
-    zr[j] = re[2 * j];
-    zi[j] = re[2 * j + 1];
-  }
-  FftArrays(zr, zi, h);
-  // W^k for k < n/4 as the product of a fine and a coarse step, each from its own table.
-  const std::int64_t quarter = n / 4;
-  const std::int64_t fine = std::min<std::int64_t>(quarter, std::int64_t{1} << kFineBits);
-  const std::int64_t coarse = quarter / fine + 1;  // k runs up to n/4 itself
-  const size_t need = static_cast<size_t>(2 * (fine + coarse));
-  if (m_splitTwiddles.size() < need && !m_splitTwiddles.Allocate(need)) return;
-  double* fr = m_splitTwiddles.data();
-  double* fi = fr + fine;
-  double* cr = fi + fine;
-  double* ci = cr + coarse;
-  const double step = -2.0 * std::numbers::pi / static_cast<double>(n);
-  for (std::int64_t k = 0; k < fine; ++k) fr[k] = std::cos(step * k), fi[k] = std::sin(step * k);
-  for (std::int64_t c = 0; c < coarse; ++c) {
-    const double a = step * static_cast<double>(c * fine);
-    cr[c] = std::cos(a), ci[c] = std::sin(a);
-  }
-  // k = 0 and k = n/2: both real.
-  const double a0 = zr[0], b0 = zi[0];
-  re[0] = static_cast<float>(a0 + b0), im[0] = 0.0f;
-  re[h] = static_cast<float>(a0 - b0), im[h] = 0.0f;
-  // The pair k, n/2 - k reads and writes the places k, n/2 - k, n/2 + k and n - k alone.
-  for (std::int64_t c = 0; c < coarse; ++c) {
-    const std::int64_t k0 = std::max<std::int64_t>(c * fine, 1), k1 = std::min((c + 1) * fine, quarter + 1);
-    const double wcr = cr[c], wci = ci[c];
-    for (std::int64_t k = k0; k < k1; ++k) {
-      const std::int64_t f = k - c * fine;
-      const double wr = wcr * fr[f] - wci * fi[f], wi = wcr * fi[f] + wci * fr[f];  // W^k
-      const std::int64_t m = h - k;
-      const double ar = zr[k], ai = zi[k], br = zr[m], bi = -static_cast<double>(zi[m]);  // Z[k], conj Z[m]
-      // X[k] = E + W^k O.
-      const double er = (ar + br) / 2, ei = (ai + bi) / 2;
-      const double orr = (ai - bi) / 2, oi = -(ar - br) / 2;
-      const double xr = er + wr * orr - wi * oi, xi = ei + wr * oi + wi * orr;
-      // X[m] from Z[m] and conj Z[k]: E' = conj E, O' = conj O, W^m = -conj W^k.
-      const double er2 = er, ei2 = -ei;
-      const double or2 = orr, oi2 = -oi;
-      const double vr = -wr, vi = wi;
-      const double yr = er2 + vr * or2 - vi * oi2, yi = ei2 + vr * oi2 + vi * or2;
-      re[k] = static_cast<float>(xr), im[k] = static_cast<float>(xi);
-      re[n - k] = static_cast<float>(xr), im[n - k] = static_cast<float>(-xi);
-      re[m] = static_cast<float>(yr), im[m] = static_cast<float>(yi);
-      re[h + k] = static_cast<float>(yr), im[h + k] = static_cast<float>(-yi);
-    }
-  }
+  RealTransform(re, im, Log2(n));
 }
 
 void CDataProc::InverseFft(std::int32_t n) {

@@ -44,6 +44,11 @@ inline void* MapZeroed(size_t bytes) {
   return p;
 }
 inline void Unmap(void* p, size_t bytes) { munmap(p, MappedBytes(bytes)); }
+// Zeroes memory from MapZeroed of at least bytes. Only the pages an owner has touched are written
+// with zeros (they stay with the process, for the next owner to write); the others are given back
+// to the system, which hands out zero pages at their first touch. So zeroing a block costs what
+// its last owner touched, not its size. false when the system refused (nothing is then known).
+bool ZeroMapped(void* p, size_t bytes);
 
 // An allocator for vectors of plain numbers whose memory comes zeroed from the system (large
 // pages for large vectors) and whose new elements are not written again: a vector of millions
@@ -121,7 +126,9 @@ class Block {
   }
   void Zero() {
     written_ = true;
-    if (p_) std::memset(static_cast<void*>(p_), 0, n_ * sizeof(T));
+    if (!p_) return;
+    if (n_ * sizeof(T) < kMappedBlockBytes || !ZeroMapped(p_, n_ * sizeof(T)))
+      std::memset(static_cast<void*>(p_), 0, n_ * sizeof(T));
   }
   // Every way to the elements that allows writing them counts as a write (whether or not it
   // writes): readers use the const overloads.

@@ -483,6 +483,13 @@ int CEcView::CurveColumnBuilds() const {
   return n;
 }
 
+std::int64_t CEcView::CurveColumnPoints() const {
+  std::int64_t n = 0;
+  if (m_keptCurves)
+    for (const auto& c : m_keptCurves->pieces) n += static_cast<std::int64_t>(c.points.size());
+  return n;
+}
+
 void CEcView::PlotPiece(DC& dc, CGraphDraw& g, std::size_t piece, std::int64_t first, std::int64_t end, int step) {
   if (!m_keptCurves) m_keptCurves = std::make_shared<KeptCurves>();
   auto& pieces = m_keptCurves->pieces;

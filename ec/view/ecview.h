@@ -180,6 +180,9 @@ class CEcView : public platform::View {
   // How often the present data's curves were worked out point by point (not drawn from what
   // their pixel columns kept).
   int CurveColumnBuilds() const;
+  // The moves and lines the kept pixel columns of the last paint hand to the drawing (what a
+  // repaint of unchanged data draws of its curves).
+  std::int64_t CurveColumnPoints() const;
 
  private:
   void SelectArea(DC& dc, int x0, int y0, int cx, int cy);
