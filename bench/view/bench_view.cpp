@@ -67,8 +67,6 @@ bool FillCv(CEcDoc& d, int points) {
   d.m_dataTexts.techName = "Cyclic Voltammetry";
   d.PreparePlotData();
   d.m_dataDrawn = 1;
-  g_lastPaintTechnique = d.m_technique;
-  g_lastPaintImpSimMode = d.m_circuitEditorOn;
   return true;
 }
 

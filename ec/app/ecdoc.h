@@ -656,6 +656,9 @@ class CEcDoc : public platform::Document {
   // The mechanism dialog asked for this document (the frame's request taken by its command).
   std::int32_t m_mechanismRequested = 0;
   std::int32_t m_runRequested = 0, m_simRequested = 0, m_runStarted = 0, m_simStarted = 0, m_runFailed = 0;
+  // The window whose paint started the run or simulation (m_runStarted, m_simStarted): the work
+  // draws in it, and the document's other windows go on showing its data until the work ends.
+  const platform::View* m_workView = nullptr;
   std::int32_t m_showErrors = 1;  // the numbered messages are shown (0 during the idle link checks)
   // Long work started from the paint (set by the runner, the CV simulator and the circuit
   // editor); the view posts them as queued calls.

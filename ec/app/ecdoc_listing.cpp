@@ -48,8 +48,9 @@ void dochooks::TextTechniqueNames(std::int32_t t, std::int32_t polar, std::int32
 }
 
 void CEcDoc::RegisterListingCommands() {
-  // A new document takes back the data of the last run when that is kept.
-  if (g_saveRetrieveDuringRun) OnFileRetrieve();
+  // A new document takes back the data of the last run when that is kept. While a run goes on
+  // (another window's) the file is that run's, not an ended one's: the window opens empty.
+  if (g_saveRetrieveDuringRun && !RunningDocument()) OnFileRetrieve();
 }
 
 void CEcDoc::ListData(std::int32_t mode) {

@@ -24,15 +24,20 @@ void CEcDoc::InstallViewHooks() {
   // A start the paint queued runs the work still asked for and not yet begun. Stop may have
   // withdrawn the request meanwhile (the paint may then start the next one), or a run entry
   // called directly may have begun it: then the start does nothing.
-  auto startsWork = [](std::int32_t asked, std::int32_t begun, std::int32_t& painted) {
-    if (!asked) painted = 0;
-    return asked && !begun;
+  // The work draws in the window whose paint started it; the document's other windows show its
+  // data meanwhile (a 3-D plot that they took down when the work was asked for comes back).
+  auto startsWork = [this](std::int32_t asked, std::int32_t begun, std::int32_t& painted, platform::View& view) {
+    if (!asked) painted = 0, m_workView = nullptr;
+    if (!asked || begun) return false;
+    UpdateAllViews(&view);
+    return true;
   };
   m_runExperimentHook = [this, startsWork](platform::View& view) {
-    if (!startsWork(m_runRequested, m_run.runStarted, m_runStarted)) return;
+    if (!startsWork(m_runRequested, m_run.runStarted, m_runStarted, view)) return;
     auto dc = view.OpenCanvas();
     RunExperiment(dc.get());
     m_runStarted = 0;
+    m_workView = nullptr;
     UpdateAllViews();
   };
   // The CV simulator: the mechanism dialog and the simulation, asked for by the paint.
@@ -41,12 +46,13 @@ void CEcDoc::InstallViewHooks() {
     UpdateAllViews();
   };
   m_runCvSimulationHook = [this, startsWork](platform::View& view) {
-    if (!startsWork(m_simRequested, m_run.simStarted, m_simStarted)) return;
+    if (!startsWork(m_simRequested, m_run.simStarted, m_simStarted, view)) return;
     {
       auto dc = view.OpenCanvas();
       RunCvSimulation(dc.get());
     }
     m_simStarted = 0;
+    m_workView = nullptr;
     UpdateAllViews();
   };
   // The CV fit: the paint asks for it while it is requested.

@@ -19,8 +19,6 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 
-std::int32_t g_lastPaintTechnique = 0, g_lastPaintImpSimMode = 0;
-
 using platform::Point;
 
 namespace {
@@ -104,26 +102,48 @@ bool CEcView::PostLongWork(const char* what) {
   return true;
 }
 
+bool CEcView::ShowsTheWork(const CEcDoc& d) const {
+  if ((d.m_runRequested && d.m_runStarted) || (d.m_simRequested && d.m_simStarted))
+    return !d.m_workView || d.m_workView == this;
+  const platform::App* app = platform::App::Current();
+  const platform::ChildFrame* front = app && app->GetMainFrame() ? app->GetMainFrame()->ActiveChild() : nullptr;
+  return !front || front->GetDocument() != &d || front->GetView() == this;
+}
+
+bool CEcView::WorkInAnotherWindow(const CEcDoc& d) const {
+  return (d.m_runRequested || d.m_simRequested) && !ShowsTheWork(d);
+}
+
+bool CEcView::ShowsZplot(const CEcDoc& d) const {
+  return d.ZplotShown() || (d.m_bVtkZplot && !d.m_xyPlot && WorkInAnotherWindow(d));
+}
+
 void CEcView::OnDraw(DC& dc) {
   CEcDoc* doc = GetDocument();
   if (!doc) return;
   CEcDoc& d = *doc;
   // The three-dimensional plot covers the view: only a printed page is drawn from it. It gives
   // way while the document does not show it (a run or simulation asked for draws in the view).
+  // A window that shows it while another one works, and has not got it back yet, draws nothing
+  // (the 3-D data are no plot of their own).
   if (m_pipeline && m_pipeline->IsLive()) {
-    if (d.ZplotShown()) {
+    if (ShowsZplot(d)) {
       if (dc.IsPrinting()) m_pipeline->DrawDC(dc);
       return;
     }
     m_pipeline->SetActive(0);
+  } else if (m_pipeline && ShowsZplot(d) && WorkInAnotherWindow(d)) {
+    return;
   }
   // Toolbar refresh: the main frame shows the bar that matches the editor mode.
   if (g_toolbarRefreshRequested) g_toolbarRefreshRequested = 0;
-  // A change of technique or of the circuit editor only asks for a fresh paint. A printed
-  // page is drawn as the document stands (a batch print changes the technique file by file).
-  if (!dc.IsPrinting() && (d.m_technique != g_lastPaintTechnique || d.m_circuitEditorOn != g_lastPaintImpSimMode)) {
-    g_lastPaintTechnique = d.m_technique;
-    g_lastPaintImpSimMode = d.m_circuitEditorOn;
+  // A change of technique or of the circuit editor since this window's last paint only asks for
+  // a fresh paint (a window's first paint takes the document as it stands). A printed page is
+  // drawn as the document stands (a batch print changes the technique file by file).
+  if (m_nLastPaintTechnique < 0) m_nLastPaintTechnique = d.m_technique, m_nLastPaintImpSimMode = d.m_circuitEditorOn;
+  if (!dc.IsPrinting() && (d.m_technique != m_nLastPaintTechnique || d.m_circuitEditorOn != m_nLastPaintImpSimMode)) {
+    m_nLastPaintTechnique = d.m_technique;
+    m_nLastPaintImpSimMode = d.m_circuitEditorOn;
     d.UpdateAllViews();
     if (d.m_technique == kTechImp && d.m_circuitEditorOn) d.OnSimMechanism();
     return;
@@ -150,28 +170,33 @@ void CEcView::OnDraw(DC& dc) {
     if (!m_bPrinting) PostLongWork("editor");
     return;
   }
-  // The view's size, read by the run and the simulation that draw into it.
+  // The view's size, read by the run and the simulation that draw into it: not this window's
+  // while the document's work goes on in another one.
+  const bool elsewhere = WorkInAnotherWindow(d);
   d.m_statusCurrent = 0;
   const platform::Size dev = dc.DeviceSize();
-  g_viewWidth = dev.cx;
-  g_viewHeight = dev.cy;
-  // A requested mechanism, run or simulation: long work is posted and runs after this paint.
+  if (!elsewhere) g_viewWidth = dev.cx, g_viewHeight = dev.cy;
+  // A requested mechanism, run or simulation: long work is posted and runs after this paint, in
+  // this window (the one in front, where the user asked for it, when it shows the document); a
+  // paint during it asks it to draw again.
   if (d.m_mechanismRequested) {
     d.m_mechanismRequested = 0;
     PostLongWork("mechanism");
   }
-  if (d.m_runRequested && !d.m_simRequested) {
+  if (d.m_runRequested && !d.m_simRequested && !elsewhere) {
     if (!d.m_runStarted) {
       d.m_runStarted = 1;
+      d.m_workView = this;
       PostLongWork("run");
     } else {
       d.m_runControl.redrawRequested = 1;
     }
     return;
   }
-  if (d.m_simRequested) {
+  if (d.m_simRequested && !elsewhere) {
     if (!d.m_simStarted) {
       d.m_simStarted = 1;
+      d.m_workView = this;
       PostLongWork("sim");
     } else {
       d.m_runControl.redrawRequested = 1;

@@ -21,9 +21,6 @@ class CGraphDraw;
 class CDataProc;
 struct GraphTextRecords;
 
-// Process-wide paint state.
-// The technique and the circuit-editor flag that the previous paint saw.
-extern std::int32_t g_lastPaintTechnique, g_lastPaintImpSimMode;
 // Scan code of the last key pressed in a plot view (read by the circuit editor while it draws).
 extern std::int32_t g_lastKeyScanCode;
 
@@ -63,6 +60,8 @@ class CEcView : public platform::View {
   void OnKeyDown(int key) override;
   void OnSize(int cx, int cy) override;
   void OnUpdate() override;
+  // A new window shows the document as its other windows do (its 3-D plot too).
+  void OnInitialUpdate() override { OnUpdate(); }
   void OnDrawOverlay(DC& dc) override;
   bool OnSetCursor() override;
   // The circuit editor's share of the mouse: the event is stored in the engine for the next
@@ -223,6 +222,15 @@ class CEcView : public platform::View {
   void DrawCvFit(DC& dc, CGraphDraw& g);
   void DrawLegend(DC& dc, CGraphDraw& g, int k);
   bool PostLongWork(const char* what);
+  // The window that starts and shows the document's run or simulation: the one whose paint
+  // started it; before that the window in front when it shows the document (the user asked for
+  // the work there), else any window of the document (the first that paints starts it).
+  bool ShowsTheWork(const CEcDoc& d) const;
+  // The document's run or simulation is asked for or goes on in another of its windows: this
+  // window goes on showing the document's data (or its 3-D plot) until the work ends.
+  bool WorkInAnotherWindow(const CEcDoc& d) const;
+  // The document's 3-D plot covers this window.
+  bool ShowsZplot(const CEcDoc& d) const;
   void DrawLine(DC& dc, platform::Point from, platform::Point to);
   // Results helpers.
   // A results line, written only where it fits whole above the bottom of the text area.
@@ -268,6 +276,9 @@ class CEcView : public platform::View {
   float PeakRoom(const ResultsRun& r) const;
   float FirstPeakRoom(const ResultsRun& r) const;
   bool m_longWorkPosted = false;
+  // The technique and the circuit-editor flag that this window's previous paint saw (-1: none
+  // yet). Each window keeps its own: windows of different techniques side by side each draw.
+  std::int32_t m_nLastPaintTechnique = -1, m_nLastPaintImpSimMode = -1;
 
  public:
   // The three-dimensional plot laid over the view while the document's 3-D flag is on. Its

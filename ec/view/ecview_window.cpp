@@ -120,7 +120,8 @@ void CEcView::OnUpdate() {
   m_readout.clear();
   if (CEcDoc* d = GetDocument(); d && m_pipeline) {
     m_pipeline->Attach(this, d);
-    if (d->ZplotShown() != (m_pipeline->IsLive() != 0)) m_pipeline->SetActive(d->ZplotShown() ? 1 : 0);
+    const bool shown = ShowsZplot(*d);
+    if (shown != (m_pipeline->IsLive() != 0)) m_pipeline->SetActive(shown ? 1 : 0);
     if (m_pipeline->IsLive()) m_pipeline->SyncWithDoc();
   }
   Invalidate();

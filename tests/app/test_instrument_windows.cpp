@@ -16,6 +16,7 @@
 #include "app/wiring.h"
 #include "base/settings.h"
 #include "instrument/serialport.h"
+#include "platform/draw.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -140,8 +141,9 @@ TEST_F(TwoWindows, AnotherWindowsInstrumentCommandsWaitForTheRun) {
 
 // While window 1's run writes the retrieve file, window 2's File > Retrieve and a new window
 // (File > New, which retrieves when "Save retrieve data during run" is on) read nothing of it:
-// each says that a run goes on, and neither shows the unfinished run. Stop Run, chosen in
-// window 2, stops window 1's run. Once the run has ended, Retrieve takes back what it recorded.
+// Retrieve says that a run goes on; File > New opens its window, empty, and says nothing (it
+// refuses nothing). Neither shows the unfinished run. Stop Run, chosen in window 2, stops window
+// 1's run. Once the run has ended, Retrieve takes back what it recorded.
 TEST_F(TwoWindows, AnotherWindowRetrievesNothingOfTheRunningRunAndStopsIt) {
   g_saveRetrieveDuringRun = 1;
   host_->boxAnswers.push_back(platform::kIdOk);  // "No experimental data retrieved." of the new window
@@ -171,9 +173,9 @@ TEST_F(TwoWindows, AnotherWindowRetrievesNothingOfTheRunningRunAndStopsIt) {
   ASSERT_TRUE(acted);
   EXPECT_EQ(retrieved, 0);
   EXPECT_EQ(titles.find("Retrieval Unsaved"), std::string::npos) << titles;
-  EXPECT_EQ(titles.substr(titles.rfind('|')), "|0");
-  ASSERT_EQ(host_->boxes.size(), 2u) << host_->LastBoxText();
-  for (const auto& b : host_->boxes) EXPECT_EQ(b.spec.text, refusal);
+  EXPECT_EQ(titles.substr(titles.find('|')), "|Empty|0");
+  ASSERT_EQ(host_->boxes.size(), 1u) << host_->LastBoxText();
+  EXPECT_EQ(host_->boxes[0].spec.text, refusal);
   // Stopped from window 2: window 1 holds the segments it reached, far fewer than forty.
   EXPECT_EQ(one->m_run.userStop, 1);
   EXPECT_GT(one->m_pointCount, 0);
@@ -379,6 +381,54 @@ TEST_F(TwoWindows, ARunStoppedBeforeItsFirstPointLeavesTheWindowsData) {
   EXPECT_NE(std::find(control.begin() + static_cast<long>(stopBytes), control.end(), wire::kStopByte), control.end());
   EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
   EXPECT_EQ(Enabled(*app_), idle);
+}
+
+// Window 1 shows a finished CV; Window > New Window opens window 2 of the same document, in front.
+// Control > Run there, window 1 painting first: the run draws in window 2, where it was asked for.
+// While it goes on, window 1 goes on showing the data as they were (the curve's axes, the
+// parameters of two segments), not a blank window; at its end the document holds the new run.
+TEST_F(TwoWindows, TheRunDrawsInTheWindowInFrontAndTheOtherWindowShowsTheData) {
+  CEcDoc* doc = Active();
+  ASSERT_NE(doc, nullptr);
+  Lines(*doc, {"tech:cv", "ei:0.5", "eh:0.5", "el:-0.2", "pn:n", "v:1", "cl:2", "si:0.002", "qt:0", "sens:1e-4"});
+  doc->OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+  doc->RunExperiment(nullptr);
+  ASSERT_EQ(doc->m_pointCount, 2 * 350) << host_->LastBoxText();
+  platform::View* one = app_->GetMainFrame()->ActiveChild()->GetView();
+  ASSERT_NE(app_->NewWindow(), nullptr);
+  platform::View* two = app_->GetMainFrame()->ActiveChild()->GetView();
+  ASSERT_NE(one, two);
+  platform::NullDrawContext screen({1000, 700});
+  for (platform::View* window : {one, two}) window->OnDraw(screen);
+  Lines(*doc, {"cl:4"});
+  host_->boxes.clear();
+
+  const platform::View* drawnIn = nullptr;
+  auto run = doc->m_runExperimentHook;
+  doc->m_runExperimentHook = [&](platform::View& view) {
+    drawnIn = &view;
+    run(view);
+  };
+  std::vector<std::string> oneShows;
+  host_->onPump = [&] {
+    if (!oneShows.empty() || !doc->m_runRequested || sim_->BytesSent() < 2000) return;
+    platform::RecordingContext dc({1000, 700});
+    one->OnDraw(dc);
+    oneShows = dc.Texts();
+    if (oneShows.empty()) oneShows.push_back("(nothing)");
+  };
+  doc->OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+  for (platform::View* window : {one, two}) window->OnDraw(screen);  // the paints the request asks for
+  host_->DrainPosted();
+  host_->onPump = nullptr;
+
+  EXPECT_EQ(drawnIn == two ? "window 2" : drawnIn == one ? "window 1" : "none", std::string("window 2"));
+  std::string shown;
+  for (const std::string& t : oneShows) shown += t + "|";
+  for (const char* line : {"Potential / V", "Segment = 2"})
+    EXPECT_NE(std::find(oneShows.begin(), oneShows.end(), line), oneShows.end()) << line << " in " << shown;
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  EXPECT_EQ(doc->m_pointCount, 4 * 350);
 }
 
 }  // namespace

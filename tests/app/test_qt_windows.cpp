@@ -31,9 +31,11 @@
 #include "app/ecapp.h"
 #include "app/ecdoc.h"
 #include "base/settings.h"
+#include "base/techname.h"
 #include "platform/types.h"
 #include "support/qt_test_program.h"
 #include "view/ecview.h"
+#include "view/view_fixture.h"
 
 namespace {
 
@@ -521,6 +523,162 @@ TEST_P(QtWindowsOf, CloseMinimizeAndTileKeepTheWindowsStates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, QtWindowsOf, ::testing::Values(3, 7));
+
+namespace {
+
+// What the screen shows of a document window's plot: the pixels in the colour curves are drawn in.
+int ShownCurvePixels(QMdiSubWindow* w) {
+  const QWidget* plot = w->widget();
+  const QPoint at = plot->mapToGlobal(QPoint(0, 0));
+  return CurvePixels(
+      QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), plot->width(), plot->height()).toImage());
+}
+
+}  // namespace
+
+// Three voltammograms, an i-t curve and an impedance spectrum, each in its own window: tiled
+// vertically (Window > Windows..., all selected), every window shows its curve, also after another
+// one is clicked and with the impedance window active; tiled horizontally the same; cascaded, each
+// window brought in front shows its curve. File > New and File > Open then leave the arrangement
+// as the user made it: the new window stands in front, not maximized, the others where they were.
+// With QEV_WINDOWS_SHOTS set to a folder, the screen after each step is written there.
+TEST_F(QtWindows, EveryArrangedWindowShowsItsDataAndANewWindowJoinsThem) {
+  auto* mdi = host.MainWindow()->findChild<QMdiArea*>();
+  ASSERT_NE(mdi, nullptr);
+  const std::string dir = std::filesystem::temp_directory_path() / "qev-arranged";
+  std::filesystem::create_directories(dir);
+  // A linear sweep saved as a file, for File > Open at the end (the first window writes it).
+  CEcDoc* first = p.Doc();
+  ASSERT_NE(first, nullptr);
+  {
+    CEcDoc& d = *first;
+    d.m_technique = d.m_params.m_technique = kTechLsv;
+    ExperimentParams& sweep = d.m_params;
+    sweep.m_initE = sweep.m_lowE = 0.0f, sweep.m_finalE = sweep.m_highE = 0.99f, sweep.m_initPolarity = 1;
+    sweep.m_si = 0.01f, sweep.m_scanRate = 0.1f, sweep.m_segments = 1;
+    for (int i = 0; i < 100; ++i) d.m_workX[i] = 0.01f * static_cast<float>(i), d.m_workY[i] = 1e-6f * i;
+    d.m_pointCount = 100;
+    d.m_lastIndex = 100;
+    d.CopyParamsToData();
+    d.m_saveMode = 1;
+    d.m_savePath = dir + "/lsv.bin";
+    ASSERT_TRUE(d.SaveData());
+  }
+  struct Data {
+    const char* title;
+    std::function<void(CEcDoc&)> make;
+  } const data[] = {
+      {"cv1.bin", [](CEcDoc& d) { MakeCv(d, 300); }},
+      {"cv2.bin", [](CEcDoc& d) { MakeCv(d, 400); }},
+      {"cv3.bin", [](CEcDoc& d) { MakeCv(d, 500); }},
+      {"it1.bin",
+       [](CEcDoc& d) {
+         d.m_technique = d.m_snapshot.m_technique = kTechIt;
+         d.m_snapshot.m_si = 0.01f, d.m_snapshot.m_sensitivity = 1e-5f;
+         d.m_pointCount = 500;
+         for (int i = 0; i < 500; ++i) {
+           const float t = 0.01f * static_cast<float>(i + 1);
+           d.m_workX[i] = t, d.m_workY[i] = 1e-5f / std::sqrt(t);
+         }
+       }},
+      {"imp1.bin", [](CEcDoc& d) { MakeImpedance(d, 60, false); }},
+  };
+  for (const Data& k : data) {
+    CEcDoc* d = &k == data ? first : dynamic_cast<CEcDoc*>(app.NewDocument());
+    ASSERT_NE(d, nullptr);
+    k.make(*d);
+    d->PreparePlotData();
+    d->m_dataDrawn = 1, d->m_dataSaved = 1;
+    d->SetTitle(k.title);
+    d->UpdateAllViews();
+  }
+  const char* shots = std::getenv("QEV_WINDOWS_SHOTS");
+  int shot = 0;
+  auto settle = [&](const char* what) {
+    for (int i = 0; i < 20; ++i) host.PumpMessages();
+    if (shots)
+      QGuiApplication::primaryScreen()->grabWindow(0).save(
+          QString("%1/arranged-%2-%3.png").arg(shots).arg(++shot).arg(what));
+  };
+  auto arrange = [&](const QString& button) {
+    answer.scripts.push_back([button](QDialog* w) {
+      w->findChild<QListWidget*>()->selectAll();  // Ctrl+A
+      Button(w, button)->click();
+      if (w->isVisible()) w->reject();
+    });
+    app.DispatchCommand(ID_WINDOW_MANAGER);
+    WaitFor(host, [&] { return answer.scripts.empty() && !QApplication::activeModalWidget(); });
+  };
+  // Each window named: whether the screen shows its curve.
+  auto undrawn = [&](const std::vector<QMdiSubWindow*>& windows) {
+    std::string blank;
+    for (QMdiSubWindow* w : windows)
+      if (ShownCurvePixels(w) < 40) blank += " " + w->windowTitle().toStdString();
+    return blank;
+  };
+  const QList<QMdiSubWindow*> all = mdi->subWindowList();
+  ASSERT_EQ(all.size(), 5);
+  const std::vector<QMdiSubWindow*> windows(all.begin(), all.end());
+  auto byTitle = [&](const char* title) {
+    for (QMdiSubWindow* w : windows)
+      if (w->windowTitle() == title) return w;
+    return static_cast<QMdiSubWindow*>(nullptr);
+  };
+  settle("opened");
+
+  for (const QString tile : {"Tile &Vertically", "Tile &Horizontally"}) {
+    SCOPED_TRACE(tile.toStdString());
+    arrange(tile);
+    settle("tiled");
+    for (QMdiSubWindow* w : windows) EXPECT_FALSE(w->isMaximized() || w->isMinimized()) << WindowStates(mdi);
+    EXPECT_EQ(undrawn(windows), "");
+    for (const char* clicked : {"cv1.bin", "imp1.bin", "it1.bin"}) {
+      mdi->setActiveSubWindow(byTitle(clicked));
+      settle(clicked);
+      EXPECT_EQ(undrawn(windows), "") << clicked << " active";
+    }
+  }
+  arrange("Cascade");
+  settle("cascaded");
+  for (QMdiSubWindow* w : windows) {
+    mdi->setActiveSubWindow(w);
+    settle("in-front");
+    EXPECT_EQ(undrawn({w}), "") << "in front";
+  }
+
+  // File > New and File > Open over tiled windows.
+  arrange("Tile &Vertically");
+  settle("tiled-again");
+  std::vector<QRect> places;
+  for (QMdiSubWindow* w : windows) places.push_back(w->geometry());
+  auto expectJoined = [&](const char* what) {
+    SCOPED_TRACE(what);
+    settle(what);
+    EXPECT_EQ(mdi->viewMode(), QMdiArea::SubWindowView);
+    const QList<QMdiSubWindow*> now = mdi->subWindowList(QMdiArea::StackingOrder);
+    QMdiSubWindow* added = mdi->activeSubWindow();
+    if (!added) {
+      ADD_FAILURE() << "no window in front";
+      return added;
+    }
+    EXPECT_EQ(std::find(windows.begin(), windows.end(), added), windows.end()) << WindowStates(mdi);
+    EXPECT_EQ(now.back(), added) << "the new window stands in front";
+    EXPECT_FALSE(added->isMaximized() || added->isMinimized()) << WindowStates(mdi);
+    EXPECT_TRUE(mdi->viewport()->rect().contains(added->geometry()));
+    for (size_t i = 0; i < windows.size(); ++i) {
+      EXPECT_FALSE(windows[i]->isMaximized() || windows[i]->isMinimized()) << WindowStates(mdi);
+      EXPECT_EQ(windows[i]->geometry(), places[i]) << windows[i]->windowTitle().toStdString();
+    }
+    return added;
+  };
+  app.DispatchCommand(ID_FILE_NEW);
+  expectJoined("new");
+  ASSERT_NE(app.OpenDocumentFile(dir + "/lsv.bin"), nullptr);
+  QMdiSubWindow* opened = expectJoined("open");
+  EXPECT_EQ(opened->windowTitle(), "lsv.bin");
+  EXPECT_EQ(undrawn({opened}), "");
+  std::filesystem::remove_all(dir);
+}
 
 // Window > Windows... takes several windows: Ctrl+click, Shift+click, Shift+Down, Ctrl+Space and
 // Ctrl+A leave the selection a list of Qt's own makes of them (more than one window), and with

@@ -341,7 +341,6 @@ TEST_F(FinishedRun, NewDataAfterADerivedPlotAreDrawnAsData) {
       m.make(doc);
       path.bring(doc);
       platform::RecordingContext dc({1600, 1000});
-      g_lastPaintTechnique = doc.m_technique;
       view.OnDraw(dc);  // data not drawn yet ask for the paint that follows
       dc.Clear();
       view.OnDraw(dc);
@@ -576,7 +575,6 @@ TEST_F(FinishedRun, RepetitiveRunsAfterADerivedPlotShowEachRunBetweenTheRuns) {
     EXPECT_TRUE(std::equal(doc.m_workY.begin(), doc.m_workY.begin() + n, doc.m_dataY.begin()));
     EXPECT_TRUE(std::equal(std::begin(p.m_dateTime), std::end(p.m_dateTime), std::begin(doc.m_snapshot.m_dateTime)));
     platform::RecordingContext dc({1000, 640});
-    g_lastPaintTechnique = doc.m_technique;
     view.OnDraw(dc);
     EXPECT_GE(view.m_fXMin, -0.2f);
     EXPECT_LE(view.m_fXMax, 0.6f);

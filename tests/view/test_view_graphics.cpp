@@ -6,7 +6,9 @@
 #include "datafile/datafile.h"
 #include "dataproc/dataproc.h"
 #include "graph/graphoptions.h"
+#include "instrument/wire.h"
 #include "support/command_state.h"
+#include "support/stub_services.h"
 #include "view_fixture.h"
 
 #include <fstream>
@@ -306,7 +308,6 @@ TEST_F(GraphicsTest, PeakParameterPlotMarksEveryPoint) {
     d.m_dataDrawn = 1;
     CEcView v;
     d.AddView(&v);
-    g_lastPaintTechnique = d.m_technique;
     platform::RecordingContext dc({1000, 1000});
     v.OnDraw(dc);
     d.RemoveView(&v);
@@ -503,13 +504,8 @@ struct StandInPipeline : CEcView::Pipeline3D {
   void DrawDC(platform::DrawContext&) override {}
 };
 
-// Control > Run on impedance data shown as "Interactive 3D Plot - log freq": the run starts (the
-// picture gives way while the run draws in the view and comes back with the new data), and the
-// commands a run greys come back after it. A run asked for that no paint has started yet (a window
-// that does not paint) ends with Stop Run.
-TEST_F(GraphicsTest, ARunAskedForUnderTheThreeDimensionalPlotStartsAndStopEndsOneNotStarted) {
-  CEcView::s_makePipeline3D = [] { return std::unique_ptr<CEcView::Pipeline3D>(new StandInPipeline); };
-  CEcDoc& d = *doc_;
+// Impedance data shown as "Interactive 3D Plot - log freq", made ready for a window.
+void ShowAsThreeDimensionalPlot(CEcDoc& d) {
   MakeImpedance(d, 30, false);
   d.m_lastIndex = 30;
   d.CopyParamsToData();
@@ -517,11 +513,20 @@ TEST_F(GraphicsTest, ARunAskedForUnderTheThreeDimensionalPlotStartsAndStopEndsOn
   d.PreparePlotData();
   d.UpdateZplotState();
   d.m_dataSaved = 1;
+}
+
+// Control > Run on impedance data shown as "Interactive 3D Plot - log freq": the run starts (the
+// picture gives way while the run draws in the view and comes back with the new data), and the
+// commands a run greys come back after it. A run asked for that no paint has started yet (a window
+// that does not paint) ends with Stop Run.
+TEST_F(GraphicsTest, ARunAskedForUnderTheThreeDimensionalPlotStartsAndStopEndsOneNotStarted) {
+  CEcView::s_makePipeline3D = [] { return std::unique_ptr<CEcView::Pipeline3D>(new StandInPipeline); };
+  CEcDoc& d = *doc_;
+  ShowAsThreeDimensionalPlot(d);
   {
     CEcView view;
     CEcView::s_makePipeline3D = nullptr;
     d.AddView(&view);
-    g_lastPaintTechnique = d.m_technique;
     platform::NullDrawContext dc({640, 480});
     auto paint = [&] {
       view.OnDraw(dc);  // the paint the request asks for
@@ -559,6 +564,95 @@ TEST_F(GraphicsTest, ARunAskedForUnderTheThreeDimensionalPlotStartsAndStopEndsOn
   for (int id : {ID_CONTROL_RUN_EXPERIMENT, ID_GRAPHICS_GRAPH_OPTIONS, ID_SETUP_TECHNIQUE})
     EXPECT_TRUE(Enabled(d, id)) << id;
   host_->DrainPosted();
+}
+
+// Window > New Window over impedance data shown as the 3-D plot: the new window shows the 3-D plot
+// as the first one does, not a plot of the raw arrays (frequencies as "log (Freq/Hz)" on a linear
+// axis against "Current / A").
+TEST_F(GraphicsTest, ANewWindowOfTheThreeDimensionalPlotShowsIt) {
+  CEcDoc& d = *doc_;
+  ShowAsThreeDimensionalPlot(d);
+  CEcView::s_makePipeline3D = [] { return std::unique_ptr<CEcView::Pipeline3D>(new StandInPipeline); };
+  CEcView one, two;
+  CEcView::s_makePipeline3D = nullptr;
+  for (CEcView* window : {&one, &two}) {  // the document's window, then Window > New Window
+    d.AddView(window);
+    window->OnInitialUpdate();
+  }
+  for (CEcView* window : {&one, &two}) {
+    ASSERT_NE(window->Pipeline(), nullptr);
+    EXPECT_TRUE(window->Pipeline()->IsLive());
+    platform::RecordingContext dc({1000, 700});
+    window->OnDraw(dc);
+    EXPECT_EQ(dc.Texts(), std::vector<std::string>{});
+    d.RemoveView(window);
+  }
+}
+
+// Control > Run in window 2 of a document whose window 1 shows its data. While the run draws in
+// window 2 (whose paints only ask the run to draw again), window 1 goes on showing the data as
+// they were: a voltammogram with its axes, the impedance data as their 3-D plot. A paint of window
+// 1 before the run began (the paints of a run's request come in any order) changes nothing.
+TEST_F(GraphicsTest, TheDocumentsOtherWindowShowsItsDataWhileTheRunDrawsInOne) {
+  struct Case {
+    const char* name;
+    std::function<void(CEcDoc&)> make;
+    bool zplot;
+  } const cases[] = {{"voltammogram",
+                      [](CEcDoc& d) {
+                        MakeCv(d, 200);
+                        d.PreparePlotData();
+                      },
+                      false},
+                     {"impedance as the 3-D plot", ShowAsThreeDimensionalPlot, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc_ = std::make_unique<TestDoc>();
+    CEcDoc& d = *doc_;
+    c.make(d);
+    d.m_dataDrawn = 1;
+    CEcView::s_makePipeline3D = [] { return std::unique_ptr<CEcView::Pipeline3D>(new StandInPipeline); };
+    CEcView one, two;
+    CEcView::s_makePipeline3D = nullptr;
+    for (CEcView* window : {&one, &two}) {
+      d.AddView(window);
+      window->OnInitialUpdate();
+    }
+    platform::RecordingContext before({1000, 700});
+    one.OnDraw(before);
+    ASSERT_EQ(one.Pipeline()->IsLive(), c.zplot ? 1 : 0);
+    ASSERT_EQ(before.Texts().empty(), c.zplot);
+
+    StubServices services;
+    services.queryAccessory = [](std::int32_t) { return wire::kAccessorySilent; };
+    std::vector<std::string> oneShows, twoShows;
+    int oneLive = -1, twoAsksARedraw = -1, runs = 0;
+    services.runRunner = [&](RunnerSettings&, RunnerResults&, platform::DrawContext*) {
+      ++runs;
+      platform::RecordingContext a({1000, 700}), b({1000, 700});
+      one.OnDraw(a);
+      oneShows = a.Texts();
+      oneLive = one.Pipeline()->IsLive();
+      d.m_runControl.redrawRequested = 0;
+      two.OnDraw(b);
+      twoShows = b.Texts();
+      twoAsksARedraw = d.m_runControl.redrawRequested;
+      return 0;  // a run that kept no point: the data stay
+    };
+    d.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    platform::NullDrawContext dc({1000, 700});
+    two.OnDraw(dc);  // the paint that starts the run
+    one.OnDraw(dc);
+    host_->DrainPosted();
+
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(oneLive, c.zplot ? 1 : 0);
+    EXPECT_EQ(oneShows, c.zplot ? std::vector<std::string>{} : before.Texts());
+    if (!c.zplot) EXPECT_NE(std::find(oneShows.begin(), oneShows.end(), "Potential / V"), oneShows.end());
+    EXPECT_EQ(twoShows, std::vector<std::string>{});
+    EXPECT_EQ(twoAsksARedraw, 1);
+    for (CEcView* window : {&one, &two}) d.RemoveView(window);
+  }
 }
 
 // Graph Options prepares the plot again, even with manual results on and nothing changed

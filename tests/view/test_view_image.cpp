@@ -29,8 +29,6 @@ TEST_F(ViewTest, CvImageThroughOnDraw) {
   d.m_dataDrawn = 1;
   CEcView view;
   d.AddView(&view);
-  g_lastPaintTechnique = d.m_technique;
-  g_lastPaintImpSimMode = d.m_circuitEditorOn;
   platform::ImageCanvas canvas(800, 500);
   view.OnDraw(canvas.dc());
   QImage& img = canvas.Finish();
@@ -56,8 +54,6 @@ TEST_F(ViewTest, CvImageThroughOnDraw) {
 void ShowInView(CEcDoc& d, CEcView& view) {
   d.PreparePlotData();
   d.m_dataDrawn = 1;
-  g_lastPaintTechnique = d.m_technique;
-  g_lastPaintImpSimMode = d.m_circuitEditorOn;
   d.AddView(&view);
 }
 
@@ -234,8 +230,6 @@ TEST_F(ViewTest, PrintedPageToPdf) {
   d.m_dataDrawn = 1;
   CEcView view;
   d.AddView(&view);
-  g_lastPaintTechnique = d.m_technique;
-  g_lastPaintImpSimMode = d.m_circuitEditorOn;
   const std::string path = home_.path("page.pdf");
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
@@ -266,8 +260,6 @@ QImage DrawAnalysisPlot(CEcDoc& d) {
   d.m_dataDrawn = 1;
   CEcView view;
   d.AddView(&view);
-  g_lastPaintTechnique = d.m_technique;
-  g_lastPaintImpSimMode = d.m_circuitEditorOn;
   platform::ImageCanvas canvas(800, 500);
   view.OnDraw(canvas.dc());
   QImage img = canvas.Finish();
@@ -411,8 +403,6 @@ QImage DrawAsShown(CEcDoc& d) {
   d.m_dataDrawn = 1;
   CEcView view;
   d.AddView(&view);
-  g_lastPaintTechnique = d.m_technique;
-  g_lastPaintImpSimMode = d.m_circuitEditorOn;
   platform::ImageCanvas canvas(1262, 640);
   view.OnDraw(canvas.dc());
   QImage img = canvas.Finish();
@@ -524,8 +514,6 @@ TEST_F(ViewTest, APrintedPageHoldsWhatTheViewShows) {
     d.m_dataDrawn = 1;
     CEcView view;
     d.AddView(&view);
-    g_lastPaintTechnique = d.m_technique;
-    g_lastPaintImpSimMode = d.m_circuitEditorOn;
     platform::ImageCanvas canvas(1100, 850);
     view.OnDraw(canvas.dc());
     const QImage screen = canvas.Finish();
@@ -575,8 +563,6 @@ TEST_F(ViewTest, ManualResultsLinesDoNotTouch) {
   g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = 1;
   CEcView view;
   d.AddView(&view);
-  g_lastPaintTechnique = d.m_technique;
-  g_lastPaintImpSimMode = d.m_circuitEditorOn;
   platform::ImageCanvas plot(1100, 850);
   view.OnDraw(plot.dc());
   plot.Finish();
@@ -638,8 +624,6 @@ TEST_F(ViewTest, ADerivedPlotsHeaderAndLegendLeaveWithIt) {
   auto paint = [&](CEcDoc& d, const std::string& picture) {
     CEcView view;
     d.AddView(&view);
-    g_lastPaintTechnique = d.m_technique;
-    g_lastPaintImpSimMode = d.m_circuitEditorOn;
     d.m_dataDrawn = 1;
     platform::RecordingContext dc({1000, 640});
     view.OnDraw(dc);

@@ -21,8 +21,6 @@ class MouseTest : public ViewTest {
     d.PreparePlotData();
     d.m_dataDrawn = 1;
     d.AddView(&view_);
-    g_lastPaintTechnique = d.m_technique;
-    g_lastPaintImpSimMode = d.m_circuitEditorOn;
     platform::RecordingContext rc({1000, 700});
     view_.OnDraw(rc);
   }

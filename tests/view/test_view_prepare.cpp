@@ -322,7 +322,6 @@ TEST_F(ViewTest, RemovedPointsLeaveTheAutoscale) {
   d.m_dataDrawn = 1;
   CEcView v;
   d.AddView(&v);
-  g_lastPaintTechnique = d.m_technique;
   platform::RecordingContext dc({1000, 1000});
   v.OnDraw(dc);
   d.RemoveView(&v);

@@ -28,8 +28,6 @@ struct PaintedOn {
   ~PaintedOn() { view.GetDocument()->RemoveView(&view); }
   std::vector<std::string> Paint() {
     dc.Clear();
-    g_lastPaintTechnique = view.GetDocument()->m_technique;
-    g_lastPaintImpSimMode = view.GetDocument()->m_circuitEditorOn;
     view.OnDraw(dc);
     return dc.Texts();
   }
@@ -219,7 +217,6 @@ TEST_F(ViewTest, SaveAsShowsTheNameAsTypedAtOnce) {
   d.AddView(&view);
   auto paint = [&] {
     platform::RecordingContext dc{{1600, 1000}};
-    g_lastPaintTechnique = d.m_technique;
     view.OnDraw(dc);
     return dc.Texts();
   };
@@ -266,8 +263,6 @@ TEST_F(ViewTest, TheViewFollowsTechniqueAndPeakDefinitionAtOnce) {
   d.AddView(&view);
   auto paint = [&] {
     platform::RecordingContext dc{{1600, 1000}};
-    g_lastPaintTechnique = d.m_technique;
-    g_lastPaintImpSimMode = d.m_circuitEditorOn;
     view.OnDraw(dc);
     return dc.Texts();
   };
@@ -1097,7 +1092,6 @@ TEST_F(ViewTest, TwoPanePlotsKeepEveryAxisTitleInsideTheWindow) {
       d.m_dataDrawn = 1;
       CEcView view;
       d.AddView(&view);
-      g_lastPaintTechnique = d.m_technique;
       TextPlaces dc(size);
       view.OnDraw(dc);
       d.RemoveView(&view);

@@ -992,6 +992,24 @@ void QtHost::SetStatusText(int pane, const std::string& text) {
   if (pane >= 0 && pane < static_cast<int>(panes_.size())) panes_[static_cast<size_t>(pane)]->setText(Q(text));
 }
 
+namespace {
+// The step of a cascade: a title bar and a little more.
+int CascadeStep(const QMdiSubWindow* w) {
+  return std::max(20, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + 6);
+}
+
+// The place of the k-th of n windows cascaded over the area: each a title bar lower and to the
+// right of the one before, all of one size that leaves the last one whole inside the area (the
+// area's own cascade sizes the windows by their contents, which a plot view does not ask for);
+// many windows start again at the top left.
+QRect CascadePlace(const QRect& area, int step, int n, int k) {
+  const int w = std::max(area.width() * 2 / 3, area.width() - step * (n - 1));
+  const int h = std::max(area.height() * 2 / 3, area.height() - step * (n - 1));
+  const int fit = std::max(1, std::min((area.width() - w) / step, (area.height() - h) / step) + 1);
+  return QRect(step * (k % fit), step * (k % fit), w, h);
+}
+}  // namespace
+
 void QtHost::AddChild(ChildFrame& child) {
   if (!mdi_) return;
   auto* sw = new SubWindow(child);
@@ -1010,11 +1028,21 @@ void QtHost::AddChild(ChildFrame& child) {
     else if (mdi_->activeSubWindow() == sw && mdi_->viewMode() == QMdiArea::SubWindowView) maximizedMode_ = false;
   });
   ++ownStateChanges_;
-  // A new window opens maximized (the system's document window does), whatever the others are.
-  sw->showMaximized();
+  if (maximizedMode_) {
+    // A new window opens maximized, as the system's document window does.
+    sw->showMaximized();
+  } else {
+    // The user has tiled or cascaded the windows: the new one joins them in front, at the next
+    // place of a cascade over them, and the others stay as they are.
+    const QRect area = ArrangeArea();
+    int shown = 0;
+    for (QMdiSubWindow* w : mdi_->subWindowList()) shown += w->isMinimized() ? 0 : 1;
+    sw->setGeometry(CascadePlace(area, CascadeStep(sw), shown, shown - 1));
+    sw->showNormal();
+    sw->raise();
+  }
   mdi_->setActiveSubWindow(sw);
   --ownStateChanges_;
-  maximizedMode_ = true;
 }
 
 void QtHost::RemoveChild(ChildFrame& child) {
@@ -1213,30 +1241,21 @@ void QtHost::SetMainWindowRect(const Rect& r) {
   main_->resize(r.Width() - (outer.width() - inner.width()), r.Height() - (outer.height() - inner.height()));
 }
 
-namespace {
-// The step of a cascade: a title bar and a little more.
-int CascadeStep(const QMdiSubWindow* w) {
-  return std::max(20, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + 6);
-}
-
-// The place of the k-th of n windows cascaded over the area: each a title bar lower and to the
-// right of the one before, all of one size that leaves the last one whole inside the area (the
-// area's own cascade sizes the windows by their contents, which a plot view does not ask for);
-// many windows start again at the top left.
-QRect CascadePlace(const QRect& area, int step, int n, int k) {
-  const int w = std::max(area.width() * 2 / 3, area.width() - step * (n - 1));
-  const int h = std::max(area.height() * 2 / 3, area.height() - step * (n - 1));
-  const int fit = std::max(1, std::min((area.width() - w) / step, (area.height() - h) / step) + 1);
-  return QRect(step * (k % fit), step * (k % fit), w, h);
-}
-}  // namespace
-
 void QtHost::GiveRoom(QMdiSubWindow* sw) {
   const int step = CascadeStep(sw);
   if (!sw->widget() || (sw->widget()->height() >= 2 * step && sw->widget()->width() >= 4 * step)) return;
   const QList<QMdiSubWindow*> all = mdi_->subWindowList();
   sw->setGeometry(CascadePlace(mdi_->viewport()->rect(), step, static_cast<int>(all.size()),
                                static_cast<int>(all.indexOf(sw))));
+}
+
+QRect QtHost::ArrangeArea() const {
+  QRect area = mdi_->viewport()->rect();
+  int iconRow = 0;  // the icons' row along the lower edge stays in sight
+  for (QMdiSubWindow* w : mdi_->subWindowList())
+    if (w->isMinimized()) iconRow = std::max(iconRow, w->height());
+  if (iconRow < area.height() / 2) area.setHeight(area.height() - iconRow);
+  return area;
 }
 
 void QtHost::ArrangeChildren(int how) {
@@ -1250,15 +1269,14 @@ void QtHost::ArrangeChildren(int how) {
   } done{ownStateChanges_};
   mdi_->setViewMode(QMdiArea::SubWindowView);
   QList<QMdiSubWindow*> shown;
-  int iconRow = 0;  // the icons' row along the lower edge stays in sight
   for (QMdiSubWindow* w : mdi_->subWindowList())
     if (!w->isMinimized()) shown << w;
-    else iconRow = std::max(iconRow, w->height());
   if (shown.isEmpty()) return;
-  QRect area = mdi_->viewport()->rect();
-  if (iconRow < area.height() / 2) area.setHeight(area.height() - iconRow);
+  const QRect area = ArrangeArea();
   int n = static_cast<int>(shown.size());
   if (how == 0) {
+    // The active window takes the last place, in front of the others.
+    if (QMdiSubWindow* active = mdi_->activeSubWindow(); active && shown.removeOne(active)) shown << active;
     const int step = CascadeStep(shown[0]);
     for (int i = 0; i < n; ++i) {
       shown[i]->showNormal();

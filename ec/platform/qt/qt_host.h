@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QFont>
+#include <QRect>
 #include <QString>
 
 #include "platform/app.h"
@@ -115,6 +116,8 @@ class QtHost : public Host, public WindowSystem {
   // A window shown normal with no room for its plot (a title strip: Qt's size for a window that
   // opened maximized and never had a size of its own) takes its place in a cascade of all.
   void GiveRoom(QMdiSubWindow* sw);
+  // The document area the windows are arranged in: less the row of icons along its lower edge.
+  QRect ArrangeArea() const;
   std::vector<QLabel*> panes_;
   std::map<int, QToolBar*> toolbars_;
   std::vector<QAction*> shortcutActions_;  // menu commands with a shortcut key
