@@ -187,9 +187,12 @@ bool RunLink::LookWhenDue(platform::DrawContext* dc, RunWaitPass* pass, bool now
 std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince) {
   // Bytes that have come go out at once (see kBytesPerPump), those the port's reader has not
   // taken yet too (it reads a streaming line in batches, and may have taken part of a reading);
-  // a stop request already made still ends the wait.
+  // a stop request already made still ends the wait. The rest of a reading begun goes out too
+  // when it has come: the look, and a Stop it finds, fall between readings, so that the
+  // commands a loop sends after a stop do not take the rest of a reading for their answers.
   platform::SerialPort& port = platform::ThePort();
-  if (m_bytesSincePump < kBytesPerPump && !m_runControl.stopRequested && port.Ready() > 0) {
+  const bool inReading = m_readingBytes > 0 && m_streamBytes % m_readingBytes != 0;
+  if ((inReading || (m_bytesSincePump < kBytesPerPump && !m_runControl.stopRequested)) && port.Ready() > 0) {
     ++m_bytesSincePump;
     return m_port.ReadByteNoWait();
   }
