@@ -42,15 +42,25 @@ void CEcDoc::OnControlMultiplexer() {
   RunMultiplexerSeries();
 }
 
-// One run through Control > Run Experiment; the queued repaint performs it,
-// or the run entry is called here when no view took the request.
+// One run through Control > Run Experiment; the queued repaint performs it. A request no paint
+// has taken yet (a window the three-dimensional plot covered until the request has not painted
+// again) runs here, in the document's window as a paint runs it, or with no window at all.
 bool CEcDoc::PerformOneRun() {
   m_runFailed = 0;
   m_run.userStop = 0;
   OnControlRunExperiment();
   if (!m_runRequested) return false;  // refused before the run (a message was shown)
   platform::PumpMessages();
-  if (m_runRequested) RunExperiment(nullptr);
+  if (m_runRequested && !m_run.runStarted) {
+    if (!Views().empty() && Views().front() && m_runExperimentHook) {
+      // A paint meanwhile only asks the run to redraw; the document's other windows show its data.
+      m_runStarted = 1;
+      m_workView = Views().front();
+      m_runExperimentHook(*Views().front());
+    } else {
+      RunExperiment(nullptr);
+    }
+  }
   return !m_runFailed && !m_run.userStop;
 }
 

@@ -436,6 +436,7 @@ void CGraphDraw::DrawXAxis(DC& dc) {
   }
   RecreateFont(m_fontLabel, m_lfLabel);
   dc.SetFont(m_fontLabel);
+  m_nCornerLabelHalf = 0;
   auto label = [&](int i) {
     float v = m_bXReversed ? a.hi - static_cast<float>(i) * a.step : a.lo + static_cast<float>(i) * a.step;
     std::string text = FormatFixed(v, a.decimals);
@@ -463,6 +464,7 @@ void CGraphDraw::DrawXAxis(DC& dc) {
     dc.SetTextColor(m_crLabelText);
     dc.SetTextAlign(platform::kAlignCenter | platform::kAlignTop);
     dc.SetFont(m_fontLabel);
+    if (i == 0) m_nCornerLabelHalf = std::abs(dc.TextExtent(text).cx) / 2;
     dc.TextOut(x, bottom - kLabelDrop, text);
   }
 
@@ -474,10 +476,22 @@ void CGraphDraw::DrawXAxis(DC& dc) {
   m_strXTitle = CompleteTitle(m_strXTitle, m_strXUnit, g_xAxisNotation, a.factor);
   dc.SetTextColor(m_crTitleText);
   dc.SetTextAlign(platform::kAlignCenter | platform::kAlignTop);
-  dc.SetFont(m_fontTitle);
-  // Under the labels, however tall their font.
-  dc.TextOut(left + (right - left) / 2, std::min(bottom - 1000, bottom - kLabelDrop - labelLine - kTextGap),
-             m_strXTitle);
+  // A title wider than the pane is made smaller as a whole.
+  platform::Font title = m_fontTitle;
+  dc.SetFont(title);
+  const int wide = std::abs(dc.TextExtent(m_strXTitle).cx), room = 10000 - 2 * kTextGap;
+  if (wide > room) {
+    title.height = static_cast<int>(static_cast<double>(title.height) * room / wide);
+    title.width = static_cast<int>(static_cast<double>(title.width) * room / wide);
+    dc.SetFont(title);
+  }
+  // Under the labels, however tall their font, and within the pane.
+  const int across =
+      std::clamp(left + (right - left) / 2, kTextGap + std::min(wide, room) / 2,
+                 std::max(kTextGap + std::min(wide, room) / 2, 10000 - kTextGap - std::min(wide, room) / 2));
+  const int underLabels = bottom - kLabelDrop - labelLine - kTextGap;
+  const int titleLine = std::abs(dc.TextExtent("Ag").cy);
+  dc.TextOut(across, std::min(underLabels, std::max(bottom - 1000, titleLine + kTextGap)), m_strXTitle);
 }
 
 void CGraphDraw::DrawYAxis(DC& dc) {
@@ -508,20 +522,23 @@ void CGraphDraw::DrawYAxis(DC& dc) {
     const int h = m_nLabelHeight + leading;
     // Labels taller than their spacing (a low window, large fonts) are thinned out.
     const int stride = LabelStride(h, 0, static_cast<float>(m) * spacing);
-    int longest = 1;
+    int widest = 0;
     for (int i = 0; i <= n; ++i) {
       int y = top - TruncInt(i * spacing);
       dc.SetPen(m_penTick);
       dc.MoveTo(left, y);
       dc.LineTo(left - (i % m == 0 ? 80 : 50), y);
       if (i % m != 0 || (i / m) % stride != 0) continue;
+      // The label at the box's lower corner gives way to the x label there where it would reach
+      // down to it.
+      if (i == n && h / 2 > kLabelDrop && m_nCornerLabelHalf > kYLabelGap) continue;
       float v = m_bYReversed ? a.lo + static_cast<float>(i) * a.step : a.hi - static_cast<float>(i) * a.step;
       const std::string& text = FormatFixed(v, a.decimals);
-      longest = std::max(longest, Utf8Length(text));
       dc.SetTextColor(m_crLabelText);
       dc.SetTextAlign(platform::kAlignRight | platform::kAlignTop);
       dc.SetFont(m_fontLabel);
-      dc.TextOut(left - 150, y + h / 2, text);
+      widest = std::max(widest, std::abs(dc.TextExtent(text).cx));
+      dc.TextOut(left - kYLabelGap, y + h / 2, text);
     }
 
     if (m_bUserYTitle) {
@@ -532,17 +549,35 @@ void CGraphDraw::DrawYAxis(DC& dc) {
     dc.SetPen(m_penText);
     dc.SetTextColor(m_crTitleText);
     dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
-    dc.SetFont(m_fontTitleV);
+    // The title's length along the axis, in y units of the pane (measured unturned), and its
+    // height across it in x units; a title longer than the pane is made smaller as a whole.
+    const int cx = std::max(1, m_cxViewport), cy = std::max(1, m_cyViewport);
+    platform::Font titleV = m_fontTitleV;
+    platform::Font flat = titleV;
+    flat.escapement = 0;
+    dc.SetFont(flat);
+    platform::Size along = dc.TextExtent(m_strYTitle);
+    int length = TruncInt(static_cast<double>(std::abs(along.cx)) * cx / cy);
+    const int room = 10000 - 2 * kTextGap;
+    if (length > room) {
+      titleV.height = static_cast<int>(static_cast<double>(titleV.height) * room / length);
+      titleV.width = static_cast<int>(static_cast<double>(titleV.width) * room / length);
+      flat.height = titleV.height, flat.width = titleV.width;
+      dc.SetFont(flat);
+      along = dc.TextExtent(m_strYTitle);
+      length = TruncInt(static_cast<double>(std::abs(along.cx)) * cx / cy);
+    }
     MeasureFont(dc, m_nTitleHeight, m_nTitleCharWidth, leading);
-    int th = m_nTitleHeight + leading;
-    int cx = std::max(1, m_cxViewport), cy = std::max(1, m_cyViewport);
-    int w2 = TruncInt(static_cast<double>(m_nTitleCharWidth) * cx / cy);
-    int h2 = TruncInt(static_cast<double>(th) * cy / cx);
-    // Held inside the plot's panel, whose left edge is at or inside the window's: a title read
-    // upwards lies right of x, one read downwards (printed, rotation 0) left of it.
-    const int inside = m_fontTitleV.escapement == 900 ? h2 : 0;
-    int x = std::max(inside, left - 600 - h2 - TruncInt(longest * 0.9 * m_nLabelCharWidth));
-    int y = bottom + (top - bottom) / 2 - 200 - (Utf8Length(m_strYTitle) * w2) / 2;
+    const int h2 = TruncInt(static_cast<double>(std::abs(along.cy)) * cy / cx);
+    dc.SetFont(titleV);
+    // Held inside the plot's panel, whose left edge is at or inside the window's, left of the
+    // labels: a title read upwards lies right of x, one read downwards (printed, rotation 0) left
+    // of it; it is centred on the axis, inside the pane.
+    const bool down = titleV.escapement == 900;
+    const int x = std::max(down ? h2 : 0, left - kYLabelGap - widest - kTextGap - (down ? 0 : h2));
+    const int mid = bottom + (top - bottom) / 2;
+    const int y = down ? std::clamp(mid + length / 2, std::min(10000 - kTextGap, kTextGap + length), 10000 - kTextGap)
+                       : std::clamp(mid - length / 2, kTextGap, std::max(kTextGap, 10000 - kTextGap - length));
     dc.TextOut(x, y, m_strYTitle);
 
     DrawGrid(dc, n, m, spacing);
@@ -551,25 +586,56 @@ void CGraphDraw::DrawYAxis(DC& dc) {
   ClosingTextSettings(dc);
 }
 
+std::vector<std::string> CGraphDraw::AxisLabels(bool isX) const {
+  // The labels of the present ranges as the axes will write them (on a copy: the axes snap the
+  // ranges themselves).
+  CGraphDraw probe(*this);
+  AxisState a;
+  probe.ComputeAxis(isX, a);
+  probe.MinorTicks(isX, a);
+  std::vector<std::string> labels;
+  for (int i = 0; i <= a.intervals; i += std::max(1, a.minorPerMajor)) {
+    float v;
+    if (isX) v = m_bXReversed ? a.hi - static_cast<float>(i) * a.step : a.lo + static_cast<float>(i) * a.step;
+    else v = m_bYReversed ? a.lo + static_cast<float>(i) * a.step : a.hi - static_cast<float>(i) * a.step;
+    labels.push_back(probe.FormatFixed(v, a.decimals));
+    if (isX && Utf8Length(labels.back()) > 7 && labels.back().back() == '0') labels.back().pop_back();
+  }
+  return labels;
+}
+
+int CGraphDraw::TopReach(DC& dc) {
+  RecreateFont(m_fontLabel, m_lfLabel);
+  const platform::Font present = dc.SetFont(m_fontLabel);
+  const int labelH = std::abs(dc.TextExtent("0").cy);
+  dc.SetFont(present);
+  return std::max(150, labelH / 2 + kTextGap);
+}
+
 void CGraphDraw::FitBoxToFonts(DC& dc) {
   m_nBoxLeft = 2000, m_nBoxRight = 9500, m_nBoxBottom = 2000, m_nBoxTop = 9500;
   RecreateFont(m_fontLabel, m_lfLabel);
   RecreateFont(m_fontTitle, m_lfTitle);
   const platform::Font present = dc.SetFont(m_fontLabel);
-  // A long label as the axes write them, and a title's line.
-  const platform::Size label = dc.TextExtent("-0.000");
+  // The labels the axes write for the present ranges (the y labels at least as wide as a long
+  // one): the widest y label left of the box, half the last x label beyond its right edge.
+  int widestY = std::abs(dc.TextExtent("-0.000").cx);
+  for (const std::string& t : AxisLabels(false)) widestY = std::max(widestY, std::abs(dc.TextExtent(t).cx));
+  const std::vector<std::string> x = AxisLabels(true);
+  const int lastX = x.empty() ? 0 : std::abs(dc.TextExtent(x.back()).cx);
+  const int labelH = std::abs(dc.TextExtent("0").cy);
   dc.SetFont(m_fontTitle);
   const platform::Size title = dc.TextExtent("Ag");
   dc.SetFont(present);
-  const int labelW = std::abs(label.cx), labelH = std::abs(label.cy), titleH = std::abs(title.cy);
+  const int titleH = std::abs(title.cy);
   // The y title is turned: its height runs along x, in x units of the pane.
   const platform::Mapping& map = dc.GetMapping();
   const double cx = std::max(1, std::abs(map.viewportExt.cx)), cy = std::max(1, std::abs(map.viewportExt.cy));
   const int titleAcross = TruncInt(titleH * cy / cx);
   m_nBoxBottom = std::max(m_nBoxBottom, kLabelDrop + labelH + kTextGap + titleH + kTextGap);
   m_nBoxTop = std::min(m_nBoxTop, 10000 - labelH / 2 - kTextGap);
-  m_nBoxRight = std::min(m_nBoxRight, 10000 - labelW / 2 - kTextGap);
-  m_nBoxLeft = std::max(m_nBoxLeft, 150 + labelW + kTextGap + titleAcross + kTextGap);
+  m_nBoxRight = std::min(m_nBoxRight, 10000 - lastX / 2 - kTextGap);
+  m_nBoxLeft = std::max(m_nBoxLeft, kYLabelGap + widestY + kTextGap + titleAcross + kTextGap);
   // Fonts too large for the pane still leave a box to plot in.
   if (m_nBoxTop - m_nBoxBottom < 2000) m_nBoxBottom = std::max(0, m_nBoxTop - 2000);
   if (m_nBoxRight - m_nBoxLeft < 2000) m_nBoxLeft = std::max(0, m_nBoxRight - 2000);

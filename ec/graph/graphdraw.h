@@ -8,6 +8,7 @@
 // RebuildCurvePens, ComputeSymbolShapes, m_bPenUp = 1, PlotPoint per point;
 // DeletePensAndFonts.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,8 +70,13 @@ class CGraphDraw {
   // The plot box within the present pane so that the labels and titles in the present fonts
   // fit in it: the standard box (2000 to 9500 both ways) when they do, smaller when they would not.
   void FitBoxToFonts(DC& dc);
-  // Where the x labels hang under the box, and the gap kept between texts (logical units).
-  static constexpr int kLabelDrop = 200, kTextGap = 100;
+  // Where the x labels hang under the box, where the y labels end left of it, and the gap kept
+  // between texts (logical units).
+  static constexpr int kLabelDrop = 200, kYLabelGap = 150, kTextGap = 100;
+  // How far above the box its ticks and the top y label reach (logical units of the present pane).
+  int TopReach(DC& dc);
+  // The major tick labels of the present x or y range, as the axes write them.
+  std::vector<std::string> AxisLabels(bool isX) const;
   static float GetLabelScale(float v, int notation);
   void SetSiPrefix(float a, float b);
   int ChooseTickStep(float r);
@@ -137,6 +143,9 @@ class CGraphDraw {
   std::int32_t m_nNoiseMode = 0;
   std::int32_t m_nLabelHeight = 200, m_nTitleHeight = 200;
   std::int32_t m_nLabelCharWidth = 500, m_nTitleCharWidth = 500;
+  // Half the width of the x label written at the box's left end (0: none), which the y label at the
+  // lower corner gives way to.
+  std::int32_t m_nCornerLabelHalf = 0;
   // The present ranges into a quadruple (x min, x max, y min, y max); after the axes are
   // drawn, as they show them (rounded outwards to whole ticks).
   void StoreRanges(float* out) const { out[0] = m_fXMin, out[1] = m_fXMax, out[2] = m_fYMin, out[3] = m_fYMax; }

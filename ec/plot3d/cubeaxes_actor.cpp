@@ -1,16 +1,21 @@
 #include "plot3d/cubeaxes_actor.h"
 
 #include <vtkAxisActor.h>
+#include <vtkAxisFollower.h>
 #include <vtkCamera.h>
 #include <vtkObjectFactory.h>
+#include <vtkPolyData.h>
 #include <vtkProperty.h>
 #include <vtkStringArray.h>
 #include <vtkTextProperty.h>
+#include <vtkVectorText.h>
 #include <vtkViewport.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
 
 bool g_cubeAxesFirstRender = true;
 
@@ -103,13 +108,18 @@ int vtkCubeAxesActorQEV::RenderOpaqueGeometry(vtkViewport* viewport) {
     vtkErrorMacro(<< "No camera!");
     return 0;
   }
+  // The axes drawn are chosen on the whole box, and laid out along what the viewport shows of it.
+  ChooseRenderedAxes(viewport);
+  if (StickToViewport(viewport)) LayoutTime = vtkTimeStamp();
   LayOutAxes(viewport);
   if (g_cubeAxesFirstRender) {
     for (int p = 0; p < 4; ++p)
       for (int d = 0; d < 3; ++d) Family(d)[p]->BuildAxis(viewport, true);
     g_cubeAxesFirstRender = false;
   }
-  ChooseRenderedAxes(viewport);
+  ShowRenderedAxes();
+  ShowLabelsApart(viewport);
+  ScaleTextsToScreen(viewport);
   const int visible[3] = {XAxisVisibility, YAxisVisibility, ZAxisVisibility};
   int drawn = 0;
   for (int d = 0; d < 3; ++d) {
@@ -123,7 +133,7 @@ void vtkCubeAxesActorQEV::LayOutAxes(vtkViewport*) {
   if (this->GetMTime() < LayoutTime.GetMTime()) return;
   ApplySharedAttributes();
   double b[6];
-  for (int i = 0; i < 6; ++i) b[i] = Bounds[i];
+  for (int i = 0; i < 6; ++i) b[i] = LaidBounds[i];
   double ends[3][4][2][3];
   for (int p = 0; p < 4; ++p)
     for (int d = 0; d < 3; ++d) {
@@ -256,7 +266,7 @@ void vtkCubeAxesActorQEV::MakeTickLabels(int d) {
   vtkStringArray* array = vtkStringArray::New();
   array->SetNumberOfValues(static_cast<vtkIdType>(labels.size()));
   for (size_t i = 0; i < labels.size(); ++i) array->SetValue(static_cast<vtkIdType>(i), labels[i].c_str());
-  for (int p = 0; p < 4; ++p) Family(d)[p]->SetLabels(array);
+  for (int p = 0; p < 4; ++p) Family(d)[p]->SetLabels(array), Shown[d][p] = labels;
   array->Delete();
 }
 
@@ -299,7 +309,11 @@ void vtkCubeAxesActorQEV::ChooseRenderedAxes(vtkViewport* viewport) {
   }
   const bool grid[3] = {DrawXGridlines != 0, DrawYGridlines != 0, DrawZGridlines != 0};
   AxesToRender = Chooser.Choose(FlyMode, Inertia, corners, grid);
+}
+
+void vtkCubeAxesActorQEV::ShowRenderedAxes() {
   if (FlyMode == VTK_FLY_STATIC_EDGES) return;
+  const bool dynamic = FlyMode != VTK_FLY_STATIC_TRIAD;
   for (int d = 0; d < 3; ++d) {
     if (!AxesToRender.gridPartner[d]) continue;
     vtkAxisActor* partner = Family(d)[AxesToRender.pos[d][1]];
@@ -308,7 +322,6 @@ void vtkCubeAxesActorQEV::ChooseRenderedAxes(vtkViewport* viewport) {
     partner->SetTitleVisibility(0);
     partner->SetMinorTicksVisible(0);
   }
-  if (FlyMode != VTK_FLY_OUTER_EDGES) KeepCornerLabelsApart();
   if (!dynamic) return;
   const int labels[3] = {XAxisLabelVisibility, YAxisLabelVisibility, ZAxisLabelVisibility};
   const int ticks[3] = {XAxisTickVisibility, YAxisTickVisibility, ZAxisTickVisibility};
@@ -322,14 +335,118 @@ void vtkCubeAxesActorQEV::ChooseRenderedAxes(vtkViewport* viewport) {
   }
 }
 
-void vtkCubeAxesActorQEV::KeepCornerLabelsApart() {
+void vtkCubeAxesActorQEV::ToDisplay(vtkViewport* viewport, const double w[3], double display[3]) {
+  viewport->SetWorldPoint(w[0], w[1], w[2], 1.0);
+  viewport->WorldToDisplay();
+  viewport->GetDisplayPoint(display);
+}
+
+double vtkCubeAxesActorQEV::VectorTextLine() {
+  static const double line = [] {
+    vtkVectorText* v = vtkVectorText::New();
+    v->SetText("0");
+    v->Update();
+    double b[6];
+    v->GetOutput()->GetBounds(b);
+    v->Delete();
+    return b[3] > b[2] ? b[3] - b[2] : 1.0;
+  }();
+  return line;
+}
+
+namespace {
+
+// The width of a text drawn as vector text, in lines of it (the height of a digit): what a label
+// takes along its axis.
+double VectorTextWidth(const std::string& text) {
+  static std::map<std::string, double> known;
+  if (auto k = known.find(text); k != known.end()) return k->second;
+  if (known.size() > 512) known.clear();
+  vtkVectorText* v = vtkVectorText::New();
+  v->SetText(text.c_str());
+  v->Update();
+  double b[6];
+  v->GetOutput()->GetBounds(b);
+  v->Delete();
+  const double w = b[0] <= b[1] ? (b[1] - b[0]) / vtkCubeAxesActorQEV::VectorTextLine() : 0;
+  return known[text] = w;
+}
+
+}  // namespace
+
+bool vtkCubeAxesActorQEV::StickToViewport(vtkViewport* viewport) {
+  double laid[6];
+  for (int i = 0; i < 6; ++i) laid[i] = Bounds[i];
+  const int* origin = viewport->GetOrigin();
+  const int* size = viewport->GetSize();
+  // Room for the labels beside the axis and the last one's half along it.
+  const double margin = 3.5 * kLabelPixels;
+  const double x0 = origin[0] + margin, x1 = origin[0] + size[0] - margin;
+  const double y0 = origin[1] + margin, y1 = origin[1] + size[1] - margin;
+  double eye[3], ahead[3];
+  Camera->GetPosition(eye);
+  Camera->GetDirectionOfProjection(ahead);
+  auto inside = [&](const double w[3]) {
+    // Behind the camera nothing shows.
+    if ((w[0] - eye[0]) * ahead[0] + (w[1] - eye[1]) * ahead[1] + (w[2] - eye[2]) * ahead[2] <= 0) return false;
+    double p[3];
+    ToDisplay(viewport, w, p);
+    return p[0] >= x0 && p[0] <= x1 && p[1] >= y0 && p[1] <= y1;
+  };
+  if (x1 > x0 && y1 > y0) {
+    for (int d = 0; d < 3; ++d) {
+      double a[3], b[3];
+      cubeaxes::AxisEnds(d, AxesToRender.pos[d][0], Bounds, a, b);
+      auto at = [&](double t, double w[3]) {
+        for (int k = 0; k < 3; ++k) w[k] = a[k] + t * (b[k] - a[k]);
+      };
+      // The shown part of the axis: one stretch of it (a line's picture is a line).
+      constexpr int kSteps = 64;
+      int first = -1, last = -1;
+      for (int i = 0; i <= kSteps; ++i) {
+        double w[3];
+        at(static_cast<double>(i) / kSteps, w);
+        if (inside(w)) {
+          if (first < 0) first = i;
+          last = i;
+        }
+      }
+      if (first < 0 || (first == 0 && last == kSteps)) continue;  // all or nothing shown: left whole
+      // Its ends, to within a small part of the axis.
+      auto edge = [&](double in, double out) {
+        for (int k = 0; k < 20; ++k) {
+          const double mid = (in + out) / 2;
+          double w[3];
+          at(mid, w);
+          (inside(w) ? in : out) = mid;
+        }
+        return in;
+      };
+      const double t0 = first == 0 ? 0.0 : edge(static_cast<double>(first) / kSteps, (first - 1.0) / kSteps);
+      const double t1 = last == kSteps ? 1.0 : edge(static_cast<double>(last) / kSteps, (last + 1.0) / kSteps);
+      // A sliver is not worth an axis: left whole.
+      if (t1 - t0 < 0.05) continue;
+      const double lo = Bounds[2 * d], span = Bounds[2 * d + 1] - lo;
+      laid[2 * d] = lo + t0 * span, laid[2 * d + 1] = lo + t1 * span;
+    }
+  }
+  bool changed = false;
+  for (int i = 0; i < 6; ++i) {
+    changed = changed || laid[i] != LaidBounds[i];
+    LaidBounds[i] = laid[i];
+  }
+  return changed;
+}
+
+void vtkCubeAxesActorQEV::ShowLabelsApart(vtkViewport* viewport) {
+  // The corner where the three drawn axes meet (the triad modes).
   int corner = -1;
-  for (int c = 0; c < 8 && corner < 0; ++c)
-    if (cubeaxes::kCornerTriads[c][0] == AxesToRender.pos[0][0] &&
-        cubeaxes::kCornerTriads[c][1] == AxesToRender.pos[1][0] &&
-        cubeaxes::kCornerTriads[c][2] == AxesToRender.pos[2][0])
-      corner = c;
-  if (corner < 0) return;
+  if (FlyMode != VTK_FLY_OUTER_EDGES && FlyMode != VTK_FLY_STATIC_EDGES)
+    for (int c = 0; c < 8 && corner < 0; ++c)
+      if (cubeaxes::kCornerTriads[c][0] == AxesToRender.pos[0][0] &&
+          cubeaxes::kCornerTriads[c][1] == AxesToRender.pos[1][0] &&
+          cubeaxes::kCornerTriads[c][2] == AxesToRender.pos[2][0])
+        corner = c;
   for (int d = 0; d < 3; ++d) {
     const std::vector<std::string>& all = TickLabels[d];
     const int p = AxesToRender.pos[d][0];
@@ -338,20 +455,69 @@ void vtkCubeAxesActorQEV::KeepCornerLabelsApart() {
     const double* r = a->GetRange();
     const double start = a->GetMajorStart(d), step = a->GetDeltaMajor(d), length = r[1] - r[0];
     int out = -1;
-    if (n > 1 && length > 0) {
+    if (corner >= 0 && n > 1 && length > 0) {
       // The corner lies at the axis's minimum (bit d of the corner 0) or at its maximum.
       const bool atMinimum = ((corner >> d) & 1) == 0;
       const double gap = atMinimum ? start - r[0] : r[1] - (start + (n - 1) * step);
       if (gap < length / 6) out = atMinimum ? 0 : n - 1;
     }
-    if (out == LeftOut[d][p]) continue;
+    // Along the axis on the screen, from its first label's tick.
+    std::vector<double> along(static_cast<size_t>(n), 0.0);
+    const double* p1 = a->GetPoint1();
+    double previous[3] = {};
+    for (int i = 0; i < n; ++i) {
+      double w[3] = {p1[0], p1[1], p1[2]}, s[3];
+      w[d] = start + i * step;
+      ToDisplay(viewport, w, s);
+      if (i > 0)
+        along[static_cast<size_t>(i)] =
+            along[static_cast<size_t>(i - 1)] + std::hypot(s[0] - previous[0], s[1] - previous[1]);
+      previous[0] = s[0], previous[1] = s[1];
+    }
+    // Every k-th label from the first shown: the smallest k at which each label's tick lies at least
+    // half their widths and a gap from the next one's (the labels are written along the axis, each
+    // centred on its tick).
+    const int first = out == 0 ? 1 : 0;
+    auto width = [&](int i) { return VectorTextWidth(all[static_cast<size_t>(i)]) * kLabelPixels; };
+    int k = 1;
+    for (; k < n; ++k) {
+      bool apart = true;
+      for (int i = first; i + k < n && apart; i += k) {
+        if (i + k == out) break;
+        apart = along[static_cast<size_t>(i + k)] - along[static_cast<size_t>(i)] >=
+                (width(i) + width(i + k)) / 2 + kLabelPixels / 2;
+      }
+      if (apart) break;
+    }
+    std::vector<std::string> shown(static_cast<size_t>(n));
+    for (int i = first; i < n; i += k)
+      if (i != out) shown[static_cast<size_t>(i)] = all[static_cast<size_t>(i)];
     LeftOut[d][p] = out;
+    if (shown == Shown[d][p]) continue;
+    Shown[d][p] = shown;
     vtkStringArray* array = vtkStringArray::New();
     array->SetNumberOfValues(n);
-    for (int i = 0; i < n; ++i) array->SetValue(i, i == out ? "" : all[static_cast<size_t>(i)].c_str());
+    for (int i = 0; i < n; ++i) array->SetValue(i, shown[static_cast<size_t>(i)].c_str());
     a->SetLabels(array);
     array->Delete();
   }
+}
+
+void vtkCubeAxesActorQEV::ScaleTextsToScreen(vtkViewport* viewport) {
+  const double line = VectorTextLine();
+  for (int d = 0; d < 3; ++d)
+    for (int i = 0; i < AxesToRender.count[d]; ++i) {
+      vtkAxisActor* a = Family(d)[AxesToRender.pos[d][i]];
+      // Built now, so that the labels stand where they are drawn.
+      a->BuildAxis(viewport, false);
+      vtkAxisFollower** labels = a->GetLabelActors();
+      for (int k = 0; k < a->GetNumberOfLabelsBuilt(); ++k)
+        if (labels[k])
+          a->SetLabelScale(k,
+                           vtkAxisFollower::AutoScale(viewport, Camera, kLabelPixels, labels[k]->GetPosition()) / line);
+      if (vtkAxisFollower* title = a->GetTitleActor())
+        a->SetTitleScale(vtkAxisFollower::AutoScale(viewport, Camera, kTitlePixels, title->GetPosition()) / line);
+    }
 }
 
 // ---- printing ----

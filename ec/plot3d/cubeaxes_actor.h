@@ -138,10 +138,17 @@ class vtkCubeAxesActorQEV : public vtkActor {
   // A prop copy takes only what every prop has (visibility, pickability, dragability).
   void ShallowCopy(vtkProp* prop) override;
 
+  // Heights of the labels and the titles on the screen, in pixels.
+  static constexpr double kLabelPixels = 13, kTitlePixels = 15;
+  // The height of a digit drawn as vector text (the labels' and titles' text), in its own units.
+  static double VectorTextLine();
+
   // The axis actor of direction d (0 X, 1 Y, 2 Z) at position p (0..3).
   vtkAxisActor* GetAxisActor(int d, int p) const;
   // The positions drawn at the last render, per direction.
   const cubeaxes::AxesToRender& AxesRendered() const { return AxesToRender; }
+  // The labels the axis of direction d at position p shows (a label left out is empty).
+  const std::vector<std::string>& ShownLabels(int d, int p) const { return Shown[d][p & 3]; }
   int GetRenderCounter() const { return Chooser.RenderCounter(); }
 
  protected:
@@ -178,9 +185,14 @@ class vtkCubeAxesActorQEV : public vtkActor {
   cubeaxes::AxisChooser Chooser;
   std::vector<std::string> TickLabels[3];  // each direction's labels, all of them
   int LeftOut[3][4];                       // per axis: the label left out (-1 none)
+  std::vector<std::string> Shown[3][4];    // per axis: the labels given to it
   cubeaxes::AxesToRender AxesToRender;
   vtkTimeStamp LayoutTime;
   double LastTickedRange[3][2];
+  // The box the axes are laid out along: Bounds, each direction narrowed to the part of its drawn
+  // axis that the viewport shows with room for the labels and the title (a turned or zoomed plot
+  // keeps its axes on the screen).
+  double LaidBounds[6] = {-1, 1, -1, 1, -1, 1};
 
  private:
   vtkAxisActor** Family(int d) { return d == 0 ? XAxes : d == 1 ? YAxes : ZAxes; }
@@ -191,11 +203,21 @@ class vtkCubeAxesActorQEV : public vtkActor {
   void ComputeTickSpacing(int d);
   void MakeTickLabels(int d);
   void ApplyTextScale(const double bounds[6]);
+  // Which axes are drawn (the fly mode on the whole box), and what of them shows.
   void ChooseRenderedAxes(vtkViewport* viewport);
-  // Where the three drawn axes meet at one corner (the triad modes), the label of each next to
-  // that corner is left out when it lies within a sixth of its axis of it: there the labels of
-  // the three axes would run into each other.
-  void KeepCornerLabelsApart();
+  void ShowRenderedAxes();
+  // Narrows LaidBounds to what the viewport shows of the drawn axes; true when it changed.
+  bool StickToViewport(vtkViewport* viewport);
+  // The labels each drawn axis shows: where the three drawn axes meet at one corner (the triad
+  // modes), the label of each next to that corner is left out when it lies within a sixth of its
+  // axis of it (there the labels of the three axes would run into each other); along an axis seen
+  // at a slant, only every k-th label, so that none runs into the next.
+  void ShowLabelsApart(vtkViewport* viewport);
+  // Labels and titles of the drawn axes at one size on the screen, whatever the data's extents,
+  // the distance and the zoom.
+  void ScaleTextsToScreen(vtkViewport* viewport);
+  // The display point of a world point.
+  static void ToDisplay(vtkViewport* viewport, const double world[3], double display[3]);
   void ProjectBoundsCorners(vtkViewport* viewport, const double bounds[6], double corners[8][3]);
 
   vtkCubeAxesActorQEV(const vtkCubeAxesActorQEV&) = delete;

@@ -333,52 +333,87 @@ void CEcView::Layout() {
     m_cxText = static_cast<int>(static_cast<float>(m_cxPlot) / share);
 }
 
-void CEcView::PlanTextColumn(DC& dc, bool params, bool results) {
-  const float lastScale = m_fColumnScale;
+void CEcView::LayOutTextArea() {
+  if (GetDocument()->m_plotMode != CEcDoc::kPlotTwoCurve) {
+    Layout();
+    return;
+  }
+  m_xTextOrg = 0, m_yTextOrg = m_cyDevice, m_cxText = m_cxDevice, m_cyText = m_cyDevice;
+}
+
+void CEcView::DrawColumnResults(DC& dc) {
+  CEcDoc& d = *GetDocument();
+  // Two panes have results only for noise (the statistics of both signals).
+  if (d.m_plotMode == CEcDoc::kPlotTwoCurve) {
+    if (d.m_technique == kTechEcn) DrawResults(dc);
+    return;
+  }
+  DrawResultsIfEnabled(dc);
+}
+
+void CEcView::PlanTextColumn(DC& dc, const ColumnContent& content) {
   m_nColumnX = m_nTextX = 8000, m_fColumnScale = 1.0f, m_nResultsWidest = 0;
   CEcDoc& d = *GetDocument();
-  if ((!params && !results) || d.m_xyPlot) return;
-  Layout();  // the column's area as it is by default
+  if ((!content.params && !content.results && content.legend.empty()) || d.m_xyPlot) return;
+  LayOutTextArea();  // the column's area as it is by default
   if (m_cxText < 10 || m_cyText < 10) return;
   // Every line of the column, measured in its font on this surface and written nowhere.
   platform::MeasuringContext measure(dc);
   const platform::Font font = dc.CurrentFont();
-  // The legend as the last pass drew it (the curves that make it are walked later), in the
-  // column's font at that pass's scale.
-  const float legendAtOne = m_fLegendHeight / std::max(lastScale, 0.01f);
-  struct Measured {
-    float params = 0.0f, all = 0.0f;  // logical heights: the header and parameters; everything
-    int widest = 0, widestResults = 0;
+  // Widths in pixels of the text area.
+  const float px = static_cast<float>(m_cxText) / 10000.0f;
+  auto columnX = [&](float column) {
+    return std::clamp(static_cast<int>(std::lround(10000.0f * (1.0f - column / static_cast<float>(m_cxText)))), 6500,
+                      8000);
   };
-  auto measureAt = [&](float scale) {
+  struct Measured {
+    float params = 0.0f, all = 0.0f;  // logical heights: the header, parameters and legend; everything
+    int widest = 0, widestResults = 0, dropped = 0;
+  };
+  // The column at a scale of its fonts and a width; with every line counted as if the column held
+  // them all, or as the drawing writes them (the results going on beside, what is not held left out).
+  auto measureAt = [&](float scale, float column, bool all) {
     Measured m;
     m_fColumnScale = scale;
-    measure.SetFont(font);
-    m_bMeasuring = true;
-    m_nMeasuredWidth = 0;
-    m_fTextLine = 0.0f;
-    if (params) {
-      DrawHeaderAndParams(measure);
-      m.params = static_cast<float>(m_nLineHeight) * m_fTextLine;
+    m_nColumnX = m_nTextX = columnX(column);
+    auto pass = [&](bool params, bool results, bool everything) {
+      measure.SetFont(font);
+      m_bMeasuring = true, m_bMeasureAll = everything;
+      m_nDropped = 0, m_nMeasuredWidth = 0;
+      m_fTextLine = 0.0f;
+      if (params) {
+        if (content.params) DrawHeaderAndParams(measure);
+        if (!content.legend.empty()) DrawLegendEntries(measure, nullptr, content, content.legend);
+        m.params = static_cast<float>(m_nLineHeight) * m_fTextLine;
+        m.widest = m_nMeasuredWidth;
+      }
+      if (results) {
+        m_nMeasuredWidth = 0;
+        DrawColumnResults(measure);
+        m.all = std::max(m.params, static_cast<float>(m_nLineHeight) * m_fTextLine);
+        m.widestResults = m_nMeasuredWidth;
+        m.widest = std::max(m.widest, m_nMeasuredWidth);
+      }
+      m.dropped = m_nDropped;
+    };
+    if (content.results && !all) {
+      // A second column of results is begun only where it holds their widest line whole.
+      pass(false, true, true);
+      m_nResultsWidest = static_cast<int>(std::ceil(static_cast<float>(m.widestResults) * 1.02f));
     }
-    m.widest = m_nMeasuredWidth;
-    m.all = m.params + legendAtOne * scale;
-    m_fTextLine = m.all / static_cast<float>(std::max(1, m_nLineHeight));
-    if (results) {
-      m_nMeasuredWidth = 0;
-      DrawResultsIfEnabled(measure);
-      m.all = std::max(m.all, static_cast<float>(m_nLineHeight) * m_fTextLine);
-      m.widestResults = m_nMeasuredWidth;
-      m.widest = std::max(m.widest, m_nMeasuredWidth);
-    }
-    m_bMeasuring = false;
+    pass(true, content.results, all);
+    if (!content.results) m.all = m.params;
+    m_bMeasuring = m_bMeasureAll = false;
+    m_nDropped = 0;
     m_fTextLine = 0.0f;
+    m_nTextX = m_nColumnX;
     return m;
   };
-  Measured m = measureAt(1.0f);
+  const float standardColumn = 0.2f * static_cast<float>(m_cxText);
+  Measured m = measureAt(1.0f, standardColumn, true);
   // Height: from the first line (9500) down to the area's bottom. The column shrinks to hold all
-  // of it, but below the fonts' default sizes only as far as the parameters alone need: results
-  // beyond that go on beside the first column or are left out, as the results text does.
+  // of it, but below the fonts' default sizes only as far as the parameters and the legend alone
+  // need: results beyond that go on beside the first column.
   constexpr float kRoom = 9500.0f;
   const float chosen = static_cast<float>(std::abs(g_graphFonts[kParameterText.face].font.height));
   const float standard = static_cast<float>(std::abs(Settings::DefaultFont(kParameterText.face).font.height));
@@ -393,53 +428,42 @@ void CEcView::PlanTextColumn(DC& dc, bool params, bool results) {
   }
   // Width, in pixels: fonts larger than the standard ones widen the column with them (the plot
   // keeps 65% at least); what the column still cannot hold shrinks it as a whole.
-  const float px = static_cast<float>(m_cxText) / 10000.0f;
   const float margin = static_cast<float>(kColumnMargin) * px;
   auto wide = [&](const Measured& at) { return static_cast<float>(at.widest) * px * 1.02f; };
-  const float standardColumn = 0.2f * static_cast<float>(m_cxText);
   float column = std::clamp(standardColumn / toStandard, standardColumn, 0.35f * static_cast<float>(m_cxText));
   if (m.widest > 0) {
     column = std::min(column, std::max(standardColumn, scale * wide(m) + margin));
     if (scale * wide(m) + margin > column) scale = (column - margin) / wide(m);
   }
-  // Fonts come in whole pixel sizes on a real surface: made smaller by a scale, their lines may
-  // stay taller or wider than the scale gives. The column is measured at its scale and made smaller
-  // still, by a pixel of its line height at least, until it holds what it was planned to hold.
-  for (int pass = 0; pass < 6 && scale < 1.0f; ++pass) {
-    m = measureAt(scale);
-    const float tall = holdAll ? m.all : m.params;
-    float fit = tall > kRoom ? kRoom / tall : 1.0f;
-    if (m.widest > 0 && wide(m) + margin > column) fit = std::min(fit, (column - margin) / wide(m));
-    if (fit >= 1.0f) break;
-    const float linePixels = static_cast<float>(m_nLineHeight) * static_cast<float>(m_cyText) / 10000.0f;
-    scale *= std::min(fit, 1.0f - 1.0f / std::max(linePixels, 2.0f));
-  }
   // Results that the column does not hold below the parameters go on in a second column beside
   // the first, in the same font: the column widens to hold two of the widest results lines side by
   // side (the plot keeping 65%), and where that is not enough its fonts are made smaller as a whole.
-  if (results && !holdAll && m.all > kRoom && m.widestResults > 0) {
+  if (content.results && !holdAll && m.all > kRoom && m.widestResults > 0) {
     const float twoResults = 2.0f * static_cast<float>(m.widestResults) * px * 1.02f / 0.95f;  // and a gap
     column = std::max(column, std::min(0.35f * static_cast<float>(m_cxText), twoResults + margin));
-    if (twoResults + margin > column) {
-      scale *= (column - margin) / twoResults * 0.99f;
-      m = measureAt(scale);
-    }
+    if (twoResults + margin > column) scale *= (column - margin) / twoResults * 0.99f;
+  }
+  // The column as it will be written, fonts in whole pixels (made smaller by a scale, their lines
+  // may stay taller or wider than the scale gives): made smaller by a pixel of its line height at a
+  // time until every line is held, or until its lines are as small as can be read.
+  constexpr float kSmallestLine = 9.0f;  // pixels
+  for (int pass = 0; pass < 64; ++pass) {
+    m = measureAt(scale, column, false);
+    float fit = 1.0f;
+    if (m.widest > 0 && wide(m) + margin > column) fit = (column - margin) / wide(m);
+    if (m.dropped == 0 && fit >= 1.0f) break;
+    const float linePixels = static_cast<float>(m_nLineHeight) * static_cast<float>(m_cyText) / 10000.0f;
+    if (linePixels <= kSmallestLine && fit >= 1.0f) break;
+    scale *= std::min(fit, 1.0f - 1.0f / std::max(linePixels, 2.0f));
   }
   m_fColumnScale = scale;
-  // The widest results line at the column's scale (at most a little wider): a second column of
-  // results is begun only where it holds that line whole.
-  m_nResultsWidest = static_cast<int>(std::ceil(static_cast<float>(m.widestResults) * 1.02f));
-  m_nColumnX = m_nTextX = std::clamp(static_cast<int>(std::lround(10000.0f * (1.0f - column / static_cast<float>(m_cxText)))),
-                                     6500, 8000);
+  m_nColumnX = m_nTextX = columnX(column);
   dc.SetFont(font);
 }
 
 void CEcView::FitBoxToFonts(DC& dc, CGraphDraw& g) {
-  // The standard fonts keep the standard box.
-  auto larger = [](const GraphTextRecords& role) {
-    return std::abs(g_graphFonts[role.face].font.height) > std::abs(Settings::DefaultFont(role.face).font.height);
-  };
-  if (!larger(kAxisLabelText) && !larger(kAxisTitleText)) return;
+  // The box leaves room for the labels and titles as the present fonts write the present ranges
+  // (the standard box where they fit in it).
   g.FitBoxToFonts(dc);
   m_xBoxLeft = g.m_nBoxLeft, m_xBoxRight = g.m_nBoxRight, m_yBoxBottom = g.m_nBoxBottom, m_yBoxTop = g.m_nBoxTop;
 }
@@ -471,6 +495,9 @@ void CEcView::Axes(DC& dc, CGraphDraw& g, bool widenTwoChannel, bool withOverlay
   }
   if (!d.m_zoomed) m_fXMin = d.m_plotXMin, m_fXMax = d.m_plotXMax, m_fYMin = d.m_plotYMin, m_fYMax = d.m_plotYMax;
   g.m_fXMin = m_fXMin, g.m_fXMax = m_fXMax, g.m_fYMin = m_fYMin, g.m_fYMax = m_fYMax;
+  FitBoxToFonts(dc, g);
+  m_nHeaderBandBottom =
+      m_yPlotOrg - static_cast<int>(static_cast<long long>(m_yBoxTop + g.TopReach(dc)) * m_cyPlot / 10000);
   g.DrawXAxis(dc);
   g.DrawYAxis(dc);
   m_fXMin = g.m_fXMin, m_fXMax = g.m_fXMax, m_fYMin = g.m_fYMin, m_fYMax = g.m_fYMax;
@@ -532,11 +559,18 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   int k = 0;
   const bool derivedOrManual = d.m_manualResultsLast || d.m_pointModifyOn || d.m_xyPlot || d.m_peakParamPlot ||
                                d.m_semilogPlot || d.m_specialPlot;
-  PlanTextColumn(dc, m_bShowParam && !derivedOrManual, m_bShowResult && !derivedOrManual);
+  ColumnContent column;
+  column.params = m_bShowParam && !derivedOrManual;
+  column.results = m_bShowResult && !derivedOrManual;
+  // The legend of the curves the walk below may reach (a curve it does not reach leaves its line
+  // empty at the column's end).
+  const bool legend = !pl.voltageChannel && !pl.qcm;
+  if (legend && (column.params || column.results))
+    if (const int most = LegendCurvesAtMost(); most != 0) column.legend = PresentLegend(most), column.legendGap = 1.0f;
+  PlanTextColumn(dc, column);
   Layout();
   SelectPlotArea(dc);
   g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
-  FitBoxToFonts(dc, g);
   // A derived plot is one curve of its own points: the data's channels and blocks are not its.
   const bool derivedPlot = d.DerivedPlotShown();
   const bool twoChannel =
@@ -636,10 +670,7 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
   DrawHeaderText(dc);
   if (m_bShowParam && !derivedOrManual) DrawHeaderAndParams(dc);
   if (tech == kTechSmpl && p.m_procFourierSpectra) DrawSpectrumReadout(dc);
-  if (k != 0 && !pl.voltageChannel && !pl.qcm)
-    DrawLegend(dc, g, k);
-  else
-    m_fLegendHeight = 0.0f;
+  if (k != 0 && legend) DrawLegendEntries(dc, &g, column, PresentLegend(k));
   if (m_bShowResult && !derivedOrManual) DrawResultsIfEnabled(dc);
   if (g_textDisplayEnabled && d.m_insertedCount > 0) DrawInsertedTexts(dc);
   if (m_bPrinting) DrawHistoryLabel(dc);
@@ -676,25 +707,43 @@ void CEcView::DrawSpectrumReadout(DC& dc) {
 
 void CEcView::DrawHeaderText(DC& dc) {
   CEcDoc& d = *GetDocument();
+  if (!m_bShowHeader || d.PlotTexts().header.empty()) return;
+  // Over the box, above its top ticks and labels.
+  const int left = m_xPlotOrg + static_cast<int>(static_cast<long long>(m_xBoxLeft) * m_cxPlot / 10000);
+  const int right = m_xPlotOrg + static_cast<int>(static_cast<long long>(m_xBoxRight) * m_cxPlot / 10000);
+  DrawHeaderInBand(dc, left, right, m_nHeaderBandBottom);
+}
+
+void CEcView::DrawHeaderInBand(DC& dc, int left, int right, int bandBottom) {
+  CEcDoc& d = *GetDocument();
+  const std::string& header = d.PlotTexts().header;
+  if (!m_bShowHeader || header.empty()) return;
+  // The whole surface, in device pixels.
+  platform::Mapping m;
+  m.windowExt = {std::max(1, m_cxDevice), std::max(1, m_cyDevice)};
+  m.viewportExt = m.windowExt;
+  dc.SetMapping(m);
   platform::Font font = ScaledFont(kHeaderText);
+  font.height = -std::max(1, std::abs(font.height) * m_cyDevice / 10000), font.width = font.width * m_cxDevice / 10000;
   dc.SetFont(font);
-  if (m_bShowHeader && !d.PlotTexts().header.empty()) {
-    SelectArea(dc, m_xPlotOrg, m_yTextOrg, m_cxPlot, m_cyText);
-    dc.SetTextColor(g_graphFonts[kHeaderText.color].color);
-    dc.SetTextAlign(platform::kAlignCenter);
-    // The header keeps to its band above the plot and to the plot's width: a larger font than
-    // they hold is made smaller as a whole.
-    const platform::Size e = dc.TextExtent(d.PlotTexts().header);
-    const float band = static_cast<float>(10000 - m_yBoxTop), wide = 9800.0f;
-    const float scale = std::min({1.0f, e.cy > 0 ? band / static_cast<float>(std::abs(e.cy)) : 1.0f,
-                                  e.cx != 0 ? wide / static_cast<float>(std::abs(e.cx)) : 1.0f});
-    if (scale < 1.0f) {
-      font.height = static_cast<int>(static_cast<float>(font.height) * scale);
-      font.width = static_cast<int>(static_cast<float>(font.width) * scale);
-      dc.SetFont(font);
-    }
-    dc.TextOut((m_xBoxRight - m_xBoxLeft) / 2 + m_xBoxLeft, m_yBoxTop + 500, d.PlotTexts().header);
+  dc.SetTextColor(g_graphFonts[kHeaderText.color].color);
+  dc.SetTextAlign(platform::kAlignCenter);
+  // A header larger than the band or wider than the box is made smaller as a whole.
+  const int gap = std::max(1, m_cyDevice / 200);
+  const int band = bandBottom - gap, wide = std::max(1, right - left);
+  if (band < 4) return;
+  platform::Size e = dc.TextExtent(header);
+  const float scale = std::min({1.0f, e.cy > 0 ? static_cast<float>(band) / static_cast<float>(std::abs(e.cy)) : 1.0f,
+                                e.cx != 0 ? static_cast<float>(wide) / static_cast<float>(std::abs(e.cx)) : 1.0f});
+  if (scale < 1.0f) {
+    font.height = std::min(-1, static_cast<int>(static_cast<float>(font.height) * scale));
+    font.width = static_cast<int>(static_cast<float>(font.width) * scale);
+    dc.SetFont(font);
+    e = dc.TextExtent(header);
   }
+  // Centred in the band.
+  const int top = std::max(0, (band - std::abs(e.cy)) / 2);
+  dc.TextOut(left + (right - left) / 2, top, header);
 }
 
 void CEcView::DrawTafelLines(DC& dc) {
@@ -719,23 +768,12 @@ void CEcView::DrawTafelLines(DC& dc) {
   m_ptLine2Start = m_ptLine2End = {0, 0};
 }
 
-void CEcView::DrawLegend(DC& dc, CGraphDraw& g, int k) {
-  CEcDoc& d = *GetDocument();
+std::vector<CEcView::LegendEntry> CEcView::PresentLegend(int k) const {
+  const CEcDoc& d = *GetDocument();
   const auto& pl = d.m_plotted;
-  dc.SetFont(ScaledFont(kResultsText));
-  SetLineHeight(MeasureLineHeight(dc));
-  const float top = static_cast<float>(m_nLineHeight) * m_fTextLine;
-  const int x = m_nColumnX;
+  std::vector<LegendEntry> entries;
   std::string label;
   for (int c = 0; c <= k; ++c) {
-    SwitchCurve(dc, g, c, true);
-    const int yc = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * (m_fTextLine + 0.5f));
-    if (g_curveLegend[c % 10] == 0) {
-      g.DrawPointAt(dc, x, yc);
-      g.DrawPointAt(dc, x + 200, yc);
-    } else {
-      g.DrawPointAt(dc, x + 100, yc);
-    }
     bool none = false;
     const int t = d.m_technique, kind = pl.plotKind, ch = pl.channel;
     static const char* const kCur[4] = {"Current 1", "Current 2", "Current 3", "Current 4"};
@@ -755,25 +793,104 @@ void CEcView::DrawLegend(DC& dc, CGraphDraw& g, int k) {
     else if (t == kTechSstep && kind == 2) { if (c == 0) none = true; else if (c == 1) label = "Current 3"; }
     else if (t == kTechSstep && kind == 3) { if (c < 3) label = kCur[c]; }
     else if (pl.secondChannel && (ch == 1 || ch == 2)) { if (c < 2) label = kCur[c]; }
-    if (none) continue;
-    dc.SetTextColor(g_curveColors[c % 10]);
-    dc.TextOut(x + 250, 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine), label);
+    if (!none) entries.push_back({c, label});
+  }
+  return entries;
+}
+
+int CEcView::LegendCurvesAtMost() const {
+  const CEcDoc& d = *GetDocument();
+  const auto& pl = d.m_plotted;
+  const ExperimentParams& p = d.m_snapshot;
+  const int tech = d.m_technique;
+  const bool derivedPlot = d.DerivedPlotShown();
+  // As PlotPresent walks the curves: a second channel, the channel shown as curve 1, a new curve
+  // at the start of each block of points (CV's segments are one curve) and for a viewed baseline.
+  if ((tech == kTechCv || tech == kTechScv) && pl.channel == 2 && !p.m_procFourierSpectra && !derivedPlot) return 1;
+  int k = (tech == kTechCv || tech == kTechScv) && pl.channel == 1 && !derivedPlot ? 1 : 0;
+  const bool bars = p.m_procFourierSpectra || (tech == kTechFtacv && pl.plotKind == plotkind::kFtacvSpectrum);
+  if (derivedPlot || (tech == kTechCv && !bars && d.m_baselineShownFrom < 0)) return k;
+  const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
+  const std::int64_t start = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
+  const std::int64_t end = std::clamp<std::int64_t>(d.m_plotRangeEnd, start, len);
+  const std::int64_t PN = d.m_plotPointCount;
+  if ((tech == kTechCp || tech == kTechIchrg) && pl.plotKind == 4) {
+    k = std::max(k, 1);  // the two directions of the current take turns
+  } else if (tech != kTechCv && PN > 0) {
+    for (std::int64_t b : {PN, 2 * PN, 3 * PN})
+      if (b >= start && b < end) ++k;
+  }
+  if (d.m_baselineShownFrom >= 0 && d.m_baselineShownFrom < end) ++k;
+  return k;
+}
+
+std::vector<CEcView::LegendEntry> CEcView::OverlayLegend() {
+  CEcDoc& d = *GetDocument();
+  std::vector<LegendEntry> entries{{0, d.m_fileName}};
+  d.m_workFileList = d.m_fileList;
+  for (int f = 0; f < d.m_fileListCount; ++f) {
+    d.PopNextFileName();
+    std::string name = d.m_listFileName;
+    const size_t slash = name.rfind('/');
+    if (slash != std::string::npos && slash != 0) name = name.substr(slash + 1);
+    d.m_listFileName = name;
+    entries.push_back({(f + 1) % 10, name});
+  }
+  d.m_workFileList = d.m_fileList;
+  return entries;
+}
+
+void CEcView::DrawLegendEntries(DC& dc, CGraphDraw* g, const ColumnContent& content,
+                                const std::vector<LegendEntry>& entries) {
+  SelectTextArea(dc);
+  dc.SetFont(ScaledFont(kResultsText));
+  dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
+  SetLineHeight(MeasureLineHeight(dc));
+  const int x = m_nColumnX;
+  for (const LegendEntry& e : entries) {
+    // An entry is written whole or left out.
+    if (!Room(1.0f)) {
+      ++m_nDropped;
+      m_fTextLine += 1.0f;
+      continue;
+    }
+    const int y = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine);
+    const int c = e.curve % 10;
+    if (m_bMeasuring) {
+      if (!content.legendMayShrink)
+        m_nMeasuredWidth = std::max(m_nMeasuredWidth, 250 + std::abs(dc.TextExtent(e.label).cx));
+    } else if (g) {
+      SwitchCurve(dc, *g, c, true);
+      const int yc = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * (m_fTextLine + 0.5f));
+      if (g_curveLegend[c] == 0) {
+        g->DrawPointAt(dc, x, yc);
+        g->DrawPointAt(dc, x + 200, yc);
+      } else {
+        g->DrawPointAt(dc, x + 100, yc);
+      }
+      dc.SetTextColor(g_curveColors[c]);
+      ColumnText(dc, x + 250, y, e.label);
+    }
     m_fTextLine += 1.0f;
   }
-  m_fTextLine += 1.0f;
-  m_fLegendHeight = static_cast<float>(m_nLineHeight) * m_fTextLine - top;
+  m_fTextLine += content.legendGap;
 }
 
 void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
   CEcDoc& d = *GetDocument();
   platform::host().SetWaitCursor(true);
-  Layout();
-  SelectPlotArea(dc);
-  g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
   // The overlay files are read and prepared once per change of the list or the choices.
   const auto& curves = d.OverlayCurves();
   if (!d.m_xyPlot) d.PreparePlotData();
   d.m_plotMode = CEcDoc::kPlotOverlay;
+  // The column: the parameters, and with the results the legend of the files.
+  ColumnContent column;
+  column.params = m_bShowParam != 0;
+  if (m_bShowResult) column.legend = OverlayLegend(), column.legendMayShrink = true;
+  PlanTextColumn(dc, column);
+  Layout();
+  SelectPlotArea(dc);
+  g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
   Axes(dc, g, false, true);
 
   auto walk = [&](const float* x, const float* y, std::int64_t first, std::int64_t count, std::int64_t base,
@@ -821,35 +938,9 @@ void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
   }
   DrawHeaderText(dc);
   if (m_bShowParam) DrawHeaderAndParams(dc);
-  if (m_bShowResult) DrawResultsIfEnabled(dc);
+  // The legend: the present data and every file by name.
+  if (m_bShowResult) DrawLegendEntries(dc, &g, column, column.legend);
   if (g_textDisplayEnabled && d.m_insertedCount > 0) DrawInsertedTexts(dc);
-  // Legend: the present data and every file by name.
-  if (m_bShowResult) {
-    SelectTextArea(dc);
-    dc.SetFont(ScaledFont(kResultsText));
-    SetLineHeight(MeasureLineHeight(dc));
-    const int x = m_nColumnX;
-    auto entry = [&](int c, const std::string& name) {
-      SwitchCurve(dc, g, c, true);
-      const int yc = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * (m_fTextLine + 0.5f));
-      if (g_curveLegend[c] == 0) g.DrawPointAt(dc, x, yc), g.DrawPointAt(dc, x + 200, yc);
-      else g.DrawPointAt(dc, x + 100, yc);
-      dc.SetTextColor(g_curveColors[c]);
-      dc.TextOut(x + 250, 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine), name);
-      m_fTextLine += 1.0f;
-    };
-    entry(0, d.m_fileName);
-    d.m_workFileList = d.m_fileList;
-    for (int f = 0; f < d.m_fileListCount; ++f) {
-      if (9500.0f - static_cast<float>(m_nLineHeight) * m_fTextLine < 1.5f * static_cast<float>(m_nLineHeight)) break;
-      d.PopNextFileName();
-      std::string name = d.m_listFileName;
-      const size_t slash = name.rfind('/');
-      if (slash != std::string::npos && slash != 0) name = name.substr(slash + 1);
-      d.m_listFileName = name;
-      entry((f + 1) % 10, name);
-    }
-  }
   if (m_bPrinting) DrawHistoryLabel(dc);
   d.m_workFileList = d.m_fileList;
 }

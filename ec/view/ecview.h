@@ -119,10 +119,41 @@ class CEcView : public platform::View {
   // more room) to the area's right edge, less a margin.
   static constexpr int kColumnMargin = 100;
   int ColumnRoom() const { return 10000 - kColumnMargin - m_nColumnX; }
-  // Plans the text column of a present-data plot before it is laid out: its header, parameters,
-  // legend and results are measured at their fonts; the column widens (the plot narrows, to 65%
-  // at least) and its fonts shrink by one common scale where that is needed to hold them.
-  void PlanTextColumn(DC& dc, bool params, bool results);
+  // One line of a legend in the column: the sample of a curve and its label.
+  struct LegendEntry {
+    int curve = 0;
+    std::string label;
+  };
+  // What a plot writes in its text column: the header and parameters, a legend, the results.
+  struct ColumnContent {
+    bool params = false, results = false;
+    std::vector<LegendEntry> legend;
+    float legendGap = 0.0f;        // lines left after the legend
+    bool legendMayShrink = false;  // the legend's labels are file names (see m_bLineMayShrink)
+  };
+  // Plans the text column of a plot before it is laid out: its lines are measured at their fonts
+  // as they will be written; the column widens (the plot narrows, to 65% at least) and its fonts
+  // shrink by one common scale until every line is held, in one column or with the results going
+  // on in a second beside it. Only fonts already as small as can be read leave lines out (whole).
+  void PlanTextColumn(DC& dc, const ColumnContent& content);
+  // The text area of the plot mode: beside the plot, or the whole surface beside two panes.
+  void LayOutTextArea();
+  // The results the plot mode writes in its column.
+  void DrawColumnResults(DC& dc);
+  // The present data's legend for the curves 0..k, and the overlay's (the present file and each
+  // overlaid one).
+  std::vector<LegendEntry> PresentLegend(int k) const;
+  std::vector<LegendEntry> OverlayLegend();
+  // The curve counter the present data's curve walk can reach (at most).
+  int LegendCurvesAtMost() const;
+  // Writes legend entries on in the column (g draws the samples; none while measuring).
+  void DrawLegendEntries(DC& dc, CGraphDraw* g, const ColumnContent& content, const std::vector<LegendEntry>& entries);
+  // A column line at x, y: written whole, in a font made small enough where it is wider than the
+  // column (a long file name).
+  void ColumnText(DC& dc, int x, int y, const std::string& text);
+  // The plot's header, centred over the plot box in the band between the top of the surface and
+  // device row bandBottom (the top of the box's ticks), made smaller as a whole to fit it.
+  void DrawHeaderInBand(DC& dc, int left, int right, int bandBottom);
   void DrawHistoryLabel(DC& dc);
   void DrawResultsIfEnabled(DC& dc);
   // The results column and its marks, by the results family of the plotted technique.
@@ -159,11 +190,14 @@ class CEcView : public platform::View {
   std::int32_t m_nResultsWidest = 0;  // the widest results line at the column's font, as planned
   std::int32_t m_nColumnX = 8000;  // left edge of the text column (text area frame)
   float m_fColumnScale = 1.0f;     // common scale of the column's fonts (Parameter and Results)
-  // While the column is measured: no line is dropped, and the widest line is kept (a line that may
-  // shrink on its own, the file name, is not counted).
-  bool m_bMeasuring = false, m_bLineMayShrink = false;
-  std::int32_t m_nMeasuredWidth = 0;
-  float m_fLegendHeight = 0.0f;  // logical height of the last legend drawn in the column
+  // While the column is measured: nothing is drawn and the widest line is kept (a line that may
+  // shrink on its own, the file name, is not counted). A first measure counts every line as if the
+  // column held them all (m_bMeasureAll); otherwise lines and groups of results that the column
+  // does not hold whole are left out and counted, as the drawing leaves them out (m_nDropped).
+  bool m_bMeasuring = false, m_bMeasureAll = false, m_bLineMayShrink = false;
+  std::int32_t m_nMeasuredWidth = 0, m_nDropped = 0;
+  // Device row of the top of the plot box's ticks and labels (the header is written above it).
+  std::int32_t m_nHeaderBandBottom = 0;
   float m_fXMin = -0.1f, m_fXMax = 0.1f, m_fYMin = -1e-6f, m_fYMax = 1e-6f;
   float m_fAspect = 1.0f;
   float m_fResult[8] = {};
@@ -220,7 +254,6 @@ class CEcView : public platform::View {
   // The CV fit: the plot frame the fit draws in, and the fitted curve with its range and error.
   void StoreCvFitFrame(DC& dc, CGraphDraw& g);
   void DrawCvFit(DC& dc, CGraphDraw& g);
-  void DrawLegend(DC& dc, CGraphDraw& g, int k);
   bool PostLongWork(const char* what);
   // The window that starts and shows the document's run or simulation: the one whose paint
   // started it; before that the window in front when it shows the document (the user asked for
@@ -235,7 +268,10 @@ class CEcView : public platform::View {
   // Results helpers.
   // A results line, written only where it fits whole above the bottom of the text area.
   void ResultLine(DC& dc, const std::string& text) {
-    if (!Room(1.0f)) return;
+    if (!Room(1.0f)) {
+      ++m_nDropped;
+      return;
+    }
     m_szText = text;
     WriteTextLine(dc);
   }

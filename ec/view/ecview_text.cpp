@@ -56,28 +56,38 @@ const std::string& CEcView::FormatExp(float v, int decimals) {
 
 void CEcView::WriteTextLine(DC& dc) {
   const int y = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine);
-  const int w = std::abs(dc.TextExtent(m_szText).cx);
-  if (m_bMeasuring) {
-    if (!m_bLineMayShrink) m_nMeasuredWidth = std::max(m_nMeasuredWidth, w);
+  // A line that the text area does not hold whole above its bottom is left out, not cut.
+  if (!m_bMeasureAll && y - m_nLineHeight < 0) {
+    ++m_nDropped;
     m_fTextLine += 1.0f;
     return;
   }
+  const int w = std::abs(dc.TextExtent(m_szText).cx), room = 10000 - kColumnMargin - m_nTextX;
+  m_nResultsWidth = std::max(m_nResultsWidth, std::min(w, room));
+  if (m_bMeasuring) {
+    if (!m_bLineMayShrink) m_nMeasuredWidth = std::max(m_nMeasuredWidth, w);
+  } else {
+    ColumnText(dc, m_nTextX, y, m_szText);
+  }
+  m_fTextLine += 1.0f;
+}
+
+void CEcView::ColumnText(DC& dc, int x, int y, const std::string& text) {
   // A line still wider than the column's room (from its left edge to the text area's right edge),
   // as a long file name, is written whole in a font made small enough: never cut at the window's edge.
-  const int room = 10000 - kColumnMargin - m_nTextX;
-  m_nResultsWidth = std::max(m_nResultsWidth, std::min(w, room));
-  if (w > room) {
+  const int w = std::abs(dc.TextExtent(text).cx);
+  const int room = 10000 - kColumnMargin - x;
+  if (w > room && room > 0) {
     const platform::Font keep = dc.CurrentFont();
     platform::Font f = keep;
     f.height = f.height * room / w;
     f.width = f.width * room / w;
     dc.SetFont(f);
-    dc.TextOut(m_nTextX, y, m_szText);
+    dc.TextOut(x, y, text);
     dc.SetFont(keep);
   } else {
-    dc.TextOut(m_nTextX, y, m_szText);
+    dc.TextOut(x, y, text);
   }
-  m_fTextLine += 1.0f;
 }
 
 void CEcView::DrawHeaderAndParams(DC& dc) {
@@ -545,7 +555,7 @@ struct CEcView::PeakSearchMemo {
 };
 
 bool CEcView::Room(float lines) const {
-  if (m_bMeasuring) return true;  // the measure counts every line
+  if (m_bMeasureAll) return true;
   return static_cast<float>(m_nLineHeight) * lines <= 9500.0f - static_cast<float>(m_nLineHeight) * m_fTextLine;
 }
 
@@ -864,9 +874,13 @@ void CEcView::DrawPassResults(DC& dc) {
     // Text.
     ResultsTextFrame(dc);
     if (r.fitShown) {
-      if (m_bShowResult && Room(3.5f) && r.pass == 0) DrawCvFitResults(dc);
-    } else if (m_bShowResult && ResultsRoom(std::max(3.5f, 1.0f + FirstPeakRoom(r)))) {
-      WritePassResults(dc, r);
+      if (m_bShowResult && r.pass == 0) {
+        if (Room(3.5f)) DrawCvFitResults(dc);
+        else ++m_nDropped;
+      }
+    } else if (m_bShowResult) {
+      if (ResultsRoom(std::max(3.5f, 1.0f + FirstPeakRoom(r)))) WritePassResults(dc, r);
+      else ++m_nDropped;
     }
     // Next pass.
     if (rule.passes == PeakPasses::kPerSegment) {
@@ -1154,7 +1168,10 @@ void CEcView::WritePeaks(DC& dc, ResultsRun& r) {
       m_fResult[6] = e.m_peakHeight[k], m_fResult[7] = e.m_peakArea[k];
       if (e.m_peakHeight[k] == 0.0f) continue;
       // A peak's figures are written whole or not at all: none is cut at the bottom.
-      if (!ResultsRoom(PeakRoom(r))) break;
+      if (!ResultsRoom(PeakRoom(r))) {
+        ++m_nDropped;
+        break;
+      }
       if (g_reportPeakPotential) ResultLine(dc, tp ? fmt("tp = %.2fs", e.m_peakX[k]) : fmt("Ep = %.3fV", e.m_peakX[k]));
       if (g_reportHalfPeak) {
         if (!tp) ResultLine(dc, fmt("Eh = %.3fV", e.m_peakHalfX[k]));
@@ -1185,7 +1202,10 @@ void CEcView::WritePeaks(DC& dc, ResultsRun& r) {
     } else if (r.shape == 2) {
       m_fResult[3] = e.m_peakX[k], m_fResult[6] = e.m_peakHeight[k];
       if (e.m_peakHeight[k] == 0.0f) continue;
-      if (!ResultsRoom(PeakRoom(r))) break;
+      if (!ResultsRoom(PeakRoom(r))) {
+        ++m_nDropped;
+        break;
+      }
       if (g_reportPeakPotential) ResultLine(dc, fmt("Ew = %.3fV", e.m_peakX[k]));
       if (g_reportPeakCurrent) ResultLine(dc, "iw = " + FormatExp(e.m_peakHeight[k], 3) + "A");
       if (g_reportPeakPotential || g_reportPeakCurrent) m_fTextLine += 0.5f;

@@ -249,14 +249,20 @@ void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
   CEcDoc& d = *GetDocument();
   const auto& pl = d.m_plotted;
   const bool header = m_bShowHeader && !d.PlotTexts().header.empty();
+  const int t = d.m_technique;
+  // The column beside the panes: the parameters, and the statistics of noise data.
+  ColumnContent column;
+  column.params = m_bShowParam != 0;
+  column.results = t == kTechEcn;
+  PlanTextColumn(dc, column);
   int W = m_cxDevice, H = m_cyDevice;
   if (header) H = static_cast<int>(static_cast<float>(H) * 0.95f);
-  if (m_bShowParam || m_bShowResult) W = static_cast<int>(static_cast<float>(W) * 0.8f);
+  if (m_bShowParam || m_bShowResult)
+    W = static_cast<int>(static_cast<float>(W) * static_cast<float>(m_nColumnX) / 10000.0f);
   const float fW = static_cast<float>(W), fH = static_cast<float>(H);
   m_xPlotOrg = static_cast<int>(fW * (1 - g_xScale) / 2);
   m_cxPlot = static_cast<int>(fW * g_xScale);
   m_cyPlot = static_cast<int>(fH / 2 * g_yScale * 0.95f);
-  const int t = d.m_technique;
   const std::int64_t len = static_cast<std::int64_t>(std::min(d.m_dataX.size(), d.m_dataY.size()));
   const std::int64_t N = d.m_plotPointCount;
   const std::int64_t s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
@@ -270,13 +276,11 @@ void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
   const LogFont label = g.m_lfLabel, title = g.m_lfTitle;
   g.m_lfLabel.height *= 2, g.m_lfTitle.height = g.m_lfTitle.height * 3 / 2;
   g.CreatePensAndFonts(dc);
+  int headerBand = 0;  // device row of the top of the upper pane's ticks and labels
   for (int panel = 0; panel < 2; ++panel) {
     m_yPlotOrg = m_cyDevice - static_cast<int>(fH * (1 - g_yScale) / 4) - (panel == 0 ? static_cast<int>(fH / 2) : 0);
     SelectPlotArea(dc);
     g.m_cxViewport = m_cxPlot, g.m_cyViewport = m_cyPlot;
-    // A pane is half as high as a plot: its box leaves room under it for the labels and the x
-    // title in the pane's fonts (the lower pane's bottom is the window's).
-    g.FitBoxToFonts(dc);
     int kind = pl.plotKind;
     if (t <= kTechScv) kind = pl.channel;
     else if (t == kTechImp) kind = panel;
@@ -296,6 +300,13 @@ void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
       d.ComputeFilePlotRange(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
       g.m_fXMin = d.m_fileXMin, g.m_fXMax = d.m_fileXMax, g.m_fYMin = d.m_fileYMin, g.m_fYMax = d.m_fileYMax;
     }
+    // A pane is half as high as a plot: its box leaves room under it for the labels and the x
+    // title in the pane's fonts (the lower pane's bottom is the window's), and beside it for the
+    // labels of its range.
+    g.FitBoxToFonts(dc);
+    if (panel == 0)
+      headerBand =
+          m_yPlotOrg - static_cast<int>(static_cast<long long>(g.m_nBoxTop + g.TopReach(dc)) * m_cyPlot / 10000);
     g.DrawXAxis(dc);
     g.DrawYAxis(dc);
     SwitchCurve(dc, g, 0);
@@ -306,16 +317,9 @@ void CEcView::PlotTwoCurve(DC& dc, CGraphDraw& g) {
   }
   g.m_lfLabel = label, g.m_lfTitle = title;
   g.CreatePensAndFonts(dc);
-  if (header) {
-    SelectArea(dc, 0, m_cyDevice, m_cxDevice, m_cyDevice);
-    dc.SetFont(ScaledFont(kHeaderText));
-    dc.SetTextColor(g_graphFonts[kFontHeader].color);
-    dc.SetTextAlign(platform::kAlignCenter);
-    dc.TextOut(5000, m_yBoxTop + 500, d.PlotTexts().header);
-  }
-  if (m_bShowParam) {
-    m_xTextOrg = 0, m_yTextOrg = m_cyDevice, m_cxText = m_cxDevice, m_cyText = m_cyDevice;
-    DrawHeaderAndParams(dc);
-  }
-  if (t == kTechEcn) DrawResults(dc);
+  // The header over the panes, above the upper one's ticks.
+  DrawHeaderInBand(dc, m_xPlotOrg, m_xPlotOrg + m_cxPlot, headerBand);
+  LayOutTextArea();
+  if (m_bShowParam) DrawHeaderAndParams(dc);
+  DrawColumnResults(dc);
 }

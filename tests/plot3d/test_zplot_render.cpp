@@ -8,6 +8,8 @@
 #include <vtkCamera.h>
 #include <vtkCommand.h>
 #include <vtkCubeSource.h>
+#include <vtkMatrix4x4.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
@@ -27,6 +29,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/qt/qt_draw.h"
 #include "plot3d/cubeaxes_actor.h"
+#include "plot3d/cubeaxes_layout.h"
 #include "plot3d/vtk_view_window.h"
 #include "plot3d/vtkpipeline.h"
 #include "plot3d/zplot_doc.h"
@@ -471,3 +474,148 @@ TEST_F(ZplotRender, OwnPrintPathOnlyPrints) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run stopped after its first frequencies: the first points of the Randles spectrum.
+void KeepFirstPoints(CEcDoc& d, int n) {
+  const int all = d.m_pointCount;
+  std::vector<float> im(d.m_workY.data() + all, d.m_workY.data() + all + n);
+  d.m_pointCount = n;
+  for (int i = 0; i < n; ++i) d.m_workY[n + i] = im[static_cast<size_t>(i)];
+  d.m_snapshot.m_lowFreq = d.m_workX[n - 1];
+}
+
+// Where every label and title of the drawn axes lies on the screen (rows from the top): the four
+// corners of its text as turned and placed at the last render, and its text's height.
+struct AxisText {
+  int d;
+  bool title;
+  std::string text;
+  double x[4], y[4];
+  double pixels;  // the text's height on the screen (it faces the camera)
+};
+
+std::vector<AxisText> DrawnAxisTexts(CVTKpipelineZplot& pipe, int h) {
+  std::vector<AxisText> out;
+  vtkRenderer* scene = pipe.SceneRenderer();
+  vtkCubeAxesActorQEV* axes = pipe.CubeAxes();
+  auto place = [&](vtkAxisFollower* actor, int d, bool title, const std::string& text) {
+    double local[6];
+    actor->GetMapper()->GetBounds(local);
+    if (!actor->GetVisibility() || !(local[0] <= local[1]) || text.empty()) return;
+    const double unit = vtkAxisFollower::AutoScale(scene, scene->GetActiveCamera(), 1.0, actor->GetPosition());
+    AxisText t{d, title, text, {}, {}, actor->GetScale()[1] * (local[3] - local[2]) / unit};
+    vtkMatrix4x4* m = actor->GetMatrix();
+    for (int c = 0; c < 4; ++c) {
+      const double in[4] = {local[(c == 1 || c == 2) ? 1 : 0], local[c >= 2 ? 3 : 2], 0.0, 1.0};
+      double w[4];
+      m->MultiplyPoint(in, w);
+      scene->SetWorldPoint(w[0] / w[3], w[1] / w[3], w[2] / w[3], 1.0);
+      scene->WorldToDisplay();
+      const double* p = scene->GetDisplayPoint();
+      t.x[c] = p[0], t.y[c] = h - p[1];
+    }
+    out.push_back(t);
+  };
+  const cubeaxes::AxesToRender& drawn = axes->AxesRendered();
+  for (int d = 0; d < 3; ++d) {
+    vtkAxisActor* axis = axes->GetAxisActor(d, drawn.pos[d][0]);
+    const std::vector<std::string>& labels = axes->ShownLabels(d, drawn.pos[d][0]);
+    for (int i = 0; i < axis->GetNumberOfLabelsBuilt(); ++i)
+      place(axis->GetLabelActors()[i], d, false,
+            i < static_cast<int>(labels.size()) ? labels[static_cast<size_t>(i)] : "");
+    place(axis->GetTitleActor(), d, true, axis->GetTitle() ? axis->GetTitle() : "");
+  }
+  return out;
+}
+
+// Two texts' quadrilaterals overlap: no edge of either separates them.
+bool Overlap(const AxisText& a, const AxisText& b) {
+  for (const AxisText* q : {&a, &b})
+    for (int e = 0; e < 4; ++e) {
+      const double nx = q->y[(e + 1) % 4] - q->y[e], ny = q->x[e] - q->x[(e + 1) % 4];
+      double a0 = 1e300, a1 = -1e300, b0 = 1e300, b1 = -1e300;
+      for (int c = 0; c < 4; ++c) {
+        const double pa = nx * a.x[c] + ny * a.y[c], pb = nx * b.x[c] + ny * b.y[c];
+        a0 = std::min(a0, pa), a1 = std::max(a1, pa), b0 = std::min(b0, pb), b1 = std::max(b1, pb);
+      }
+      if (a1 <= b0 || b1 <= a0) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+// The user turns and zooms the 3-D plot as one does after a run: a run stopped after its first
+// frequencies, dragged from (550, 421) to (680, 401) of a 1280 x 700 view, with and without three
+// wheel steps towards it; the complete spectrum stepped three times and then dragged. The axes stay
+// in the window with every label and title whole and apart from every other, and the labels read
+// at one size whatever the data and the zoom.
+TEST_F(ZplotRender, AxesOfATurnedAndZoomedPlotStayInTheWindowAndApart) {
+  struct Case {
+    const char* name;
+    int points;  // of the spectrum's 49
+    bool wheelFirst, drag;
+    int wheel;
+  } cases[] = {{"stopped run, dragged and zoomed", 6, false, true, 3},
+               {"stopped run, dragged", 6, false, true, 0},
+               {"complete run, zoomed and dragged", 49, true, true, 3},
+               {"complete run, as first shown", 49, false, false, 0}};
+  const int w = 1280, h = 700;
+  std::vector<double> labelHeights;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.points < doc_->m_pointCount) KeepFirstPoints(*doc_, c.points);
+    doc_->UpdateZplotState();
+    pipe_.SetActive(doc_->m_bVtkZplot);
+    ASSERT_TRUE(pipe_.IsLive());
+    pipe_.SyncWithDoc();
+    pipe_.OnSize(0, w, h);
+    vtkRenderWindowInteractor* input = pipe_.Window()->GetInteractor();
+    auto event = [&](int x, int y, unsigned long id) {
+      input->SetEventInformationFlipY(x, y, 0, 0);
+      input->InvokeEvent(id);
+    };
+    auto wheel = [&] {
+      for (int k = 0; k < c.wheel; ++k) event(550, 421, vtkCommand::MouseWheelForwardEvent);
+    };
+    if (c.wheelFirst) wheel();
+    if (c.drag) {
+      event(550, 421, vtkCommand::LeftButtonPressEvent);
+      for (int k = 1; k <= 13; ++k) event(550 + 10 * k, 421 - (20 * k) / 13, vtkCommand::MouseMoveEvent);
+      event(680, 401, vtkCommand::LeftButtonReleaseEvent);
+    }
+    if (!c.wheelFirst) wheel();
+    const Picture p = Capture();
+    if (const char* dir = std::getenv("QEV_ZPLOT_TURNED_IMAGES")) {
+      QImage img(p.w, p.h, QImage::Format_RGB32);
+      for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+          const platform::Color col = p.At(x, y);
+          img.setPixel(x, y, qRgb(platform::RedOf(col), platform::GreenOf(col), platform::BlueOf(col)));
+        }
+      img.save(QString("%1/%2.png").arg(dir, c.name));
+    }
+    const std::vector<AxisText> texts = DrawnAxisTexts(pipe_, h);
+    EXPECT_GE(texts.size(), 9u);
+    const double right = 0.79 * w;  // the scene's viewport
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const AxisText& a = texts[i];
+      for (int c = 0; c < 4; ++c)
+        EXPECT_TRUE(a.x[c] >= 0 && a.y[c] >= 0 && a.x[c] <= right && a.y[c] <= h)
+            << "axis " << a.d << " \"" << a.text << "\" at " << a.x[c] << "," << a.y[c];
+      if (!a.title) labelHeights.push_back(a.pixels);
+      for (size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(Overlap(a, texts[j]))
+            << "axis " << a.d << " \"" << a.text << "\" and axis " << texts[j].d << " \"" << texts[j].text << "\"";
+    }
+  }
+  // Labels read at one size: in every case within a fifth of one another, large enough to read.
+  ASSERT_FALSE(labelHeights.empty());
+  const auto [low, high] = std::minmax_element(labelHeights.begin(), labelHeights.end());
+  EXPECT_LE(*high, 1.2 * *low) << *low << " to " << *high << " pixels";
+  EXPECT_GE(*low, 8.0);
+}

@@ -114,6 +114,29 @@ TEST_F(RepeatSeries, NumberedFilesAverageAndOverwriteQuestion) {
   EXPECT_EQ(runs, 3);
 }
 
+// A series of runs in a window that has not painted the request yet (the three-dimensional plot
+// had covered it): each run draws its live plot in the document's window, as a single run does,
+// not nowhere.
+TEST_F(RepeatSeries, EachRunDrawsInTheDocumentsWindow) {
+  struct BareView : platform::View {
+    void OnDraw(platform::DrawContext&) override {}
+  } view;
+  TestDoc doc;
+  doc.AddView(&view);
+  host_->boxes.clear();
+  std::vector<bool> drawn;
+  stubs.runRunner = [&](RunnerSettings&, RunnerResults& out, platform::DrawContext* dc) {
+    drawn.push_back(dc != nullptr);
+    out.m_iNN = 4;
+    return 1;
+  };
+  host_->boxAnswers.push_back(platform::kIdYes);  // no base name: run unsaved
+  doc.m_repeat.runs = 2;
+  doc.RunRepetitiveSeries();
+  EXPECT_EQ(drawn, (std::vector<bool>{true, true}));
+  doc.RemoveView(&view);
+}
+
 TEST_F(RepeatSeries, CancelledTriggerPromptSendsStopByte) {
   TestDoc doc;
   host_->boxes.clear();

@@ -709,3 +709,188 @@ TEST_F(ViewTest, ADerivedPlotsHeaderAndLegendLeaveWithIt) {
 }
 
 }  // namespace
+
+#include <map>
+
+#include "base/plotkind.h"
+#include "platform/ui.h"
+#include "support/placed_drawing.h"
+
+namespace {
+
+// An amperometric i-t run with its auxiliary voltage, as the simulated cell gives it: the current
+// falls from 10 to 4.8 uA, the voltage stays near -0.1997 V.
+void MakeItWithAuxiliary(CEcDoc& d) {
+  MakeCv(d, 50);  // date, display settings
+  const int n = 50;
+  d.m_technique = d.m_snapshot.m_technique = kTechIt;
+  ExperimentParams& p = d.m_snapshot;
+  p.m_initE = 0.2f, p.m_si = 0.1f, p.m_runTime = 5, p.m_quietTime = 2, p.m_sensitivity = 1e-6f, p.m_autoSens = 0;
+  p.m_auxRecord = 1;
+  d.m_pointCount = n;
+  for (int i = 0; i < n; ++i) {
+    const float t = 0.1f * static_cast<float>(i + 1);
+    d.m_workX[i] = d.m_workX[n + i] = t;
+    d.m_workY[i] = std::min(1e-5f, 1.1e-5f / std::sqrt(t + 0.2f));
+    d.m_workY[n + i] = -0.1997f + 0.0002f * static_cast<float>((i * 7) % 5 - 2) / 2.0f;
+  }
+  d.m_graphType = plotkind::kCurrentVoltagePlot;
+  d.m_dataTexts.techName = "Amperometric i-t Curve";
+  d.m_fileName = "itaux.bin";
+  d.m_dataTexts.header = "IT aux";
+}
+
+// An impedance spectrum from 100 kHz to 10 Hz with its corrections, shown as the Bode plot.
+void MakeBode(CEcDoc& d) {
+  MakeImpedance(d, 60, false);
+  ExperimentParams& p = d.m_snapshot;
+  p.m_initE = 0, p.m_highFreq = 1e5f, p.m_lowFreq = 10, p.m_impMode = 1, p.m_amplitude = 0.005f;
+  p.impValue1 = 1, p.impValue2 = 1, p.m_quietTime = 2;
+  d.m_graphType = plotkind::kImpBode;
+  d.m_dataTexts.header = "IMP";
+}
+
+// A voltammogram with a second one overlaid (a third larger).
+void MakeCvOverlay(CEcDoc& d) {
+  MakeCv(d, 300);
+  d.m_overlayReader = [](CEcDoc& doc, const std::string&) {
+    doc.m_plotted.technique = 0;
+    doc.m_plotPointCount = 600;
+    for (int i = 0; i < 600; ++i) {
+      const bool fwd = i < 300;
+      const float e = fwd ? 0.5f * static_cast<float>(i) / 300 : 0.5f - 0.5f * static_cast<float>(i - 300) / 300;
+      const float g = std::exp(-((e - 0.25f) * (e - 0.25f)) / (2 * 0.02f * 0.02f));
+      doc.m_dataX[i] = e, doc.m_dataY[i] = fwd ? 1.3e-6f * g : -1.1e-6f * g;
+    }
+    doc.m_plotRangeStart = 0, doc.m_plotRangeEnd = 600;
+    return true;
+  };
+  d.m_fileList = "/data/cv2.bin";
+  d.m_fileListCount = 1;
+  d.m_plotMode = CEcDoc::kPlotOverlay;
+}
+
+// An i-t curve alone.
+void MakeIt(CEcDoc& d) {
+  MakeItWithAuxiliary(d);
+  d.m_snapshot.m_auxRecord = 0;
+  d.m_graphType = 0;
+  d.m_fileName = "it.bin";
+  d.m_dataTexts.header = "IT";
+}
+
+}  // namespace
+
+// The text column and the axis texts at every font size the Font dialog offers, on the screen and
+// on the printed page, in every plot mode that has a column (a plot with its results, a plot with
+// another file overlaid, two panes): every parameter and result is written, the column's lines in
+// one font per kind of text, every text inside the window and none over another, over the plot's
+// frame or its ticks. With QEV_FONT_IMAGES set to a folder, each picture is written there.
+TEST_F(ViewTest, EveryTextIsWholeAndApartAtEveryFontSize) {
+  EnsureGuiApp();
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = g_showBaselineScreen = 1;
+  g_showHeaderPrinter = g_showParamPrinter = g_showResultPrinter = g_showAxisPrinter = g_showBaselinePrinter = 1;
+  struct Scene {
+    const char* name;
+    void (*make)(CEcDoc&);
+    std::vector<std::string> lines;  // written whole, each
+  } scenes[] = {
+      {"i-t with its auxiliary voltage",
+       MakeItWithAuxiliary,
+       {"IT aux", "Tech: Amperometric i-t Curve", "File: itaux.bin", "Init E (V) = 0.2", "Smpl Intvl (s) = 0.1",
+        "Run Time (s) = 5", "Quiet Time (s) = 2", "Sensitivity (A/V) = 1e-6", "Voltage / V"}},
+      {"Bode plot",
+       MakeBode,
+       {"Tech: A.C. Impedance", "High Freq (Hz) = 1e+5", "Low Freq (Hz) = 10", "Imp SF", "Amplitude (V) = 0.005",
+        "Ru Corr (ohm) = 1", "Cd Corr (F) = 1", "Quiet Time (s) = 2"}},
+      {"overlaid voltammograms",
+       MakeCvOverlay,
+       {"Init E (V) = 0", "Init P/N = P", "Segment = 2", "Quiet Time (s) = 2", "Sensitivity (A/V) = 1e-6",
+        "cv-test.bin", "cv2.bin"}},
+      {"voltammogram with its results",
+       [](CEcDoc& d) { MakeCv(d, 300); },
+       {"Segment = 2", "Sensitivity (A/V) = 1e-6", "Segment 1:", "Ep = 0.250V", "Segment 2:"}},
+      {"i-t", MakeIt, {"Tech: Amperometric i-t Curve", "Run Time (s) = 5", "Sensitivity (A/V) = 1e-6"}},
+  };
+  struct Surface {
+    const char* name;
+    platform::Size size;
+    bool printed;
+  } surfaces[] = {{"1280 x 800 window", {1262, 640}, false},
+                  {"800 x 600 window", {782, 440}, false},
+                  {"printed page", {2112, 1632}, true}};
+  for (const Scene& sc : scenes) {
+    for (const Surface& su : surfaces) {
+      for (const int points : {0, 20, 36}) {
+        SCOPED_TRACE(std::string(sc.name) + ", " + su.name + ", " + (points ? std::to_string(points) : "standard") +
+                     " points");
+        doc_ = std::make_unique<TestDoc>();
+        CEcDoc& d = *doc_;
+        ResetGraphFontDefaults();
+        // As Graphics > Font leaves them: every item at the size chosen.
+        if (points)
+          for (int r = kFontNumerical; r <= kFontAxis; ++r)
+            g_graphFonts[r].font.height = -platform::FontHeightOfPoints(points);
+        g_reportPeakPotential = g_reportPeakCurrent = g_reportPeakArea = 1;
+        g_cathodicPositive = 0;
+        sc.make(d);
+        d.PreparePlotData();
+        d.m_dataDrawn = 1;
+        CEcView view;
+        d.AddView(&view);
+        PlacedDrawing dc(su.size, su.printed, su.printed ? 192 : 96);
+        if (su.printed) {
+          ASSERT_TRUE(view.OnPreparePrinting());
+          view.OnBeginPrinting(dc, {279, 216});
+          view.OnDraw(dc);
+          view.OnEndPrinting();
+        } else {
+          view.OnDraw(dc);
+        }
+        if (const char* dir = std::getenv("QEV_FONT_IMAGES")) {
+          QImage image(su.size.cx, su.size.cy, QImage::Format_RGB32);
+          image.fill(Qt::white);
+          if (su.printed) {
+            platform::PrintViewOnDevice(view, image, su.size, 192, {279, 216});
+          } else {
+            QPainter painter(&image);
+            platform::QtDrawContext screen(painter, su.size);
+            view.OnDraw(screen);
+          }
+          image.save(QString("%1/%2-%3-%4.png").arg(dir, sc.name, su.name).arg(points));
+        }
+        d.RemoveView(&view);
+        for (const std::string& l : sc.lines) EXPECT_TRUE(dc.Find(l)) << "missing: " << l;
+        const QRect window(0, 0, su.size.cx, su.size.cy);
+        const auto& texts = dc.texts;
+        // The column: one font for the parameters and one for the results.
+        std::map<platform::Color, int> columnFont;
+        for (const auto& t : texts) {
+          EXPECT_TRUE(window.contains(t.rect)) << t.text << " at " << t.rect.x() << "," << t.rect.y() << " "
+                                               << t.rect.width() << " x " << t.rect.height();
+          if (t.color != g_graphFonts[kParameterText.color].color && t.color != g_graphFonts[kResultsText.color].color)
+            continue;
+          auto [it, first] = columnFont.emplace(t.color, t.pixels);
+          EXPECT_EQ(t.pixels, it->second) << t.text;
+        }
+        // Apart, a pixel's touch at most: no text over another's glyphs nor an opaque line over
+        // the glyphs of a text drawn before it.
+        auto overlap = [](const QRect& a, const QRect& b) {
+          const QRect i = a.intersected(b);
+          return i.width() > 1 && i.height() > 1;
+        };
+        for (size_t i = 0; i < texts.size(); ++i)
+          for (size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_FALSE(overlap(texts[i].rect, texts[j].cover)) << texts[i].text << " / " << texts[j].text;
+        // Clear of the frame and its ticks (drawn in the axis colour).
+        for (const auto& l : dc.lines) {
+          if (l.pen.color != g_axisColorRef() || l.pen.style == platform::PenStyle::Null) continue;
+          const QRect line = QRect(l.a, l.b).normalized().adjusted(0, 0, 1, 1);
+          for (const auto& t : texts)
+            EXPECT_FALSE(overlap(t.rect, line))
+                << t.text << " over the line " << l.a.x() << "," << l.a.y() << " - " << l.b.x() << "," << l.b.y();
+        }
+      }
+    }
+  }
+}

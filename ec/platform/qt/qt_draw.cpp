@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainterPath>
+#include <QTransform>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -194,19 +195,20 @@ QFont QtDrawContext::MakeFont() const {
   return f;
 }
 
-void QtDrawContext::TextOut(int x, int y, const std::string& text) {
-  CleanVectorStateOnExit clean;
-  // Text is not touched by the pen's raster operation (an inverting mark drawn before it).
-  p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  QFont f = MakeFont();
-  p_.setFont(f);
-  QFontMetrics fm(f);
-  QString s = QString::fromStdString(text);
-  Point d = map_.ToDevice({x, y});
+// Where a text goes: the device point it hangs from, the turn about that point (degrees, as
+// QPainter turns) and its box in the turned frame (the opaque background's box).
+struct QtDrawContext::TextPlace {
+  QPoint at;
+  double turn = 0;
+  QRect box;
+};
+
+QtDrawContext::TextPlace QtDrawContext::PlaceText(int x, int y, const std::string& text, const QFontMetrics& fm) {
   const std::string key = TextKey(text);
   auto& sizes = MeasuredTexts();
   auto known = sizes.find(key);
-  if (known == sizes.end()) known = sizes.emplace(key, TextSize{fm.horizontalAdvance(s), fm.height()}).first;
+  if (known == sizes.end())
+    known = sizes.emplace(key, TextSize{fm.horizontalAdvance(QString::fromStdString(text)), fm.height()}).first;
   const int w = known->second.w;
   int dx = 0, dy = 0;
   unsigned h = textAlign_ & 6u;
@@ -216,18 +218,47 @@ void QtDrawContext::TextOut(int x, int y, const std::string& text) {
   if (v == kAlignBaseline) dy = 0;
   else if (v == kAlignBottom) dy = -fm.descent();
   else dy = fm.ascent();
-  p_.save();
-  p_.translate(d.x, d.y);
+  TextPlace place;
+  const Point d = map_.ToDevice({x, y});
+  place.at = QPoint(d.x, d.y);
   // The escapement is an angle of the logical space: where the mapping turns y upside down
   // it turns the other way on the device, as the system's drawing layer does.
   if (font_.escapement) {
     const bool flipped = static_cast<long long>(map_.windowExt.cy) * map_.viewportExt.cy < 0;
     const int esc = flipped ? (3600 - font_.escapement % 3600) % 3600 : font_.escapement;
-    p_.rotate(-esc / 10.0);
+    place.turn = -esc / 10.0;
   }
-  if (bkOpaque_) p_.fillRect(QRect(dx, dy - fm.ascent(), w, fm.height()), ToQColor(bkColor_));
+  place.box = QRect(dx, dy - fm.ascent(), w, fm.height());
+  return place;
+}
+
+QRect QtDrawContext::TextRect(int x, int y, const std::string& text, bool glyphs) {
+  CleanVectorStateOnExit clean;
+  const QFontMetrics fm(MakeFont());
+  const TextPlace place = PlaceText(x, y, text, fm);
+  QTransform t;
+  t.translate(place.at.x(), place.at.y());
+  t.rotate(place.turn);
+  if (!glyphs) return t.mapRect(place.box);
+  // The glyphs' own box, from the text's baseline origin.
+  const QRect ink = fm.tightBoundingRect(QString::fromStdString(text));
+  return t.mapRect(ink.translated(place.box.left(), place.box.top() + fm.ascent()));
+}
+
+void QtDrawContext::TextOut(int x, int y, const std::string& text) {
+  CleanVectorStateOnExit clean;
+  // Text is not touched by the pen's raster operation (an inverting mark drawn before it).
+  p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  QFont f = MakeFont();
+  p_.setFont(f);
+  QFontMetrics fm(f);
+  const TextPlace place = PlaceText(x, y, text, fm);
+  p_.save();
+  p_.translate(place.at);
+  if (place.turn != 0) p_.rotate(place.turn);
+  if (bkOpaque_) p_.fillRect(place.box, ToQColor(bkColor_));
   p_.setPen(ToQColor(textColor_));
-  p_.drawText(dx, dy, s);
+  p_.drawText(place.box.left(), place.box.top() + fm.ascent(), QString::fromStdString(text));
   p_.restore();
 }
 

@@ -1,5 +1,6 @@
 // Drawing over QPainter: the view canvas, printer pages and images.
 #pragma once
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -27,12 +28,18 @@ class QtDrawContext : public DrawContext {
   int DotsPerInch() const override { return dpi_; }
   // The device pixels a rectangle of the present mapping covers (as filled or outlined).
   QRect DeviceRect(const Rect& r) const;
+  // The device pixels that the glyphs of TextOut(x, y, text) would cover with the present font,
+  // alignment and mapping, or with glyphs false its whole line (what an opaque background fills);
+  // for a turned text the box around them.
+  QRect TextRect(int x, int y, const std::string& text, bool glyphs = true);
 
  private:
   void ApplyPen();
   int ScreenPixel() const;  // device pixels of one screen pixel (96 dpi) on this device
   void ApplyBrush();
   QFont MakeFont() const;
+  struct TextPlace;
+  TextPlace PlaceText(int x, int y, const std::string& text, const QFontMetrics& fm);
   std::string TextKey(const std::string& text) const;
   QPainter& p_;
   Size size_;
