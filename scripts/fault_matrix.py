@@ -4,6 +4,7 @@ run's saved points with a clean run of the same seed (`qev-sim --noise 0`).
 
     scripts/fault_matrix.py                        # every technique x four fault rates x seeds 101-106
     scripts/fault_matrix.py -t cv,imp -f drop:0.0005 -s 101,103 -v
+    scripts/fault_matrix.py -f stall:200,stall:201 -s 101 -v  # silent N bytes after the start command
     scripts/fault_matrix.py --clean --noise 0,1e-7 -s 1-4   # no faults: every alarm is a false one
                                                    # (also the set-ups of two channels or an auxiliary voltage)
     scripts/fault_matrix.py --row cv/drop:0.0005/101 --row imp/garble:0.001/103   # chosen rows only
@@ -62,6 +63,10 @@ TWO_VALUES = {
     "i-t-aux": TECHNIQUES["i-t"] + "auxon\n",
 }
 SETUPS = {**TECHNIQUES, **TWO_VALUES}
+# The command that starts each technique's stream: a stall:N fault strikes N bytes after it (the
+# impedance techniques, which start many streams, count from the start of the run).
+START_CODE = {"cv": 13, "lsv": 13, "tafel": 13, "dpv": 19, "npv": 19, "swv": 22, "ca": 16, "cc": 17, "i-t": 26,
+              "ocpt": 26, "cp": 28, "dpa": 69}
 # Relative tolerance of a point against the clean run's (of the column's largest value). The
 # open circuit potential carries a noise that --noise does not reach, drawn from the generator
 # that also draws the faults: a fault run sees other noise (a run with drop:1e-12 shows it).
@@ -209,7 +214,9 @@ def main():
                    help="run this row only (repeatable), as cv/drop:0.0005/101")
     p.add_argument("-t", "--techniques", help="comma list of " + ",".join(SETUPS) + " (default: the first "
                    f"{len(TECHNIQUES)}; --clean: all)")
-    p.add_argument("-f", "--faults", default=",".join(FAULTS), help="comma list of drop:P and garble:P")
+    p.add_argument("-f", "--faults", default=",".join(FAULTS),
+                   help="comma list of drop:P, garble:P and stall:N (the instrument falls silent N bytes after "
+                        "the technique's start command)")
     p.add_argument("-s", "--seeds", default="101-106", help="seeds: 101-106 or 4,101")
     p.add_argument("--clean", action="store_true", help="no faults: count the alarms at each noise level")
     p.add_argument("--noise", default="0,1e-7", help="noise levels (A) of --clean")
@@ -243,8 +250,8 @@ def main():
         if t not in SETUPS:
             p.error(f"unknown technique {t}")
     for f in set(k[1] for k in keys):
-        if not re.fullmatch(r"(drop|garble):[0-9.e-]+", f):
-            p.error(f"a fault is drop:P or garble:P, not {f}")
+        if not re.fullmatch(r"(drop|garble):[0-9.e-]+|stall:[0-9]+", f):
+            p.error(f"a fault is drop:P, garble:P or stall:N, not {f}")
     jobs = max(1, min(args.jobs, 4))
     lock = threading.Lock()
 
@@ -291,7 +298,12 @@ def fault_table(args, pool, keys, say):
     runs = {}
     for k in keys:
         kind, rate = k[1].split(":")
-        runs[k] = pool.submit(run_once, args, k[0], ["--seed", str(k[2]), "--noise", "0", "--" + kind, rate])
+        fault = ["--" + kind, rate]
+        if kind == "stall":
+            fault = ["--stall-after-bytes", rate]
+            if k[0] in START_CODE:
+                fault += ["--stall-after-command", str(START_CODE[k[0]])]
+        runs[k] = pool.submit(run_once, args, k[0], ["--seed", str(k[2]), "--noise", "0"] + fault)
     stats = {}  # (tech, fault) -> counts
     worst = (0.0, None)
     total = dict(runs=0, wrong_ok=0, wrong_failed=0, silent=0, failed=0, short_ok=0, hang=0)

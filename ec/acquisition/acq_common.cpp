@@ -113,9 +113,9 @@ bool AfterPoint(CRun& r, RunRecorder& rec, platform::DrawContext* dc, std::int32
 void SendStopBytes(RunLink& r) { r.SendStopBytes(static_cast<std::uint32_t>(std::max(0, r.m_stopDelayMs))); }
 
 void Drops(CRun& r) {
-  for (int k = 0; k < r.m_smdeDrops && k < 1000; ++k) {
+  for (int k = 0; k < r.m_smdeDrops && k < 1000 && !r.StopAsked(); ++k) {
     r.DispenseDrop();
-    r.WaitPumping(k + 1 < r.m_smdeDrops ? 600 : 100);
+    r.WaitUnlessStopped(k + 1 < r.m_smdeDrops ? 600 : 100);
   }
 }
 
@@ -165,8 +165,6 @@ bool SpanAllowed(CRun& r, float highest, float lowest) {
   }
   return true;
 }
-
-void AllowSilence(CRun& r, double seconds) { ReplySilence::Allow(r, seconds); }
 
 void SplitCount(RunRegisters& r, double n, float* divisor) {
   std::int64_t c = static_cast<std::int64_t>(std::max(1.0, n));

@@ -45,8 +45,6 @@ void Drops(CRun& r);
 // a step was stopped or the link failed.
 bool PreRun(CRun& r, platform::DrawContext* dc, bool deposit, bool rotate = true);
 void Rotation(CRun& r);
-// Lets the waiting readers wait as long as the instrument may be silent.
-void AllowSilence(CRun& r, double seconds);
 
 // A data set of grouped readings: every f readings one stored point, the mean
 // of the group; when the set is full, neighbouring points merge pairwise and

@@ -210,8 +210,8 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
   if (r.m_linkOk != 1) return;
   r.WaitForTriggerAfterQuietTime(dc);
 
-  const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
-  AllowSilence(r, postRun ? r.m_runTime * 1.5 : 4.0 * r.m_si);
+  // Kept data come after the run; a streamed reading one interval after the last.
+  Silence silence(r, postRun ? r.m_runTime * 1.5 : r.m_si);
   const float si0 = r.m_si;
   const int bytes = BytesOfMode(mode);
   const int perReading = dual ? 2 : 1;  // readings of a point before any grouping
@@ -249,7 +249,7 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
     if (r.m_abortState) break;
     const float raw2 = dual ? read() : 0.0f;
     if (r.m_abortState) break;
-    if (postRun && ++readings == 1) AllowSilence(r, 4.0 * si0);
+    if (postRun && ++readings == 1) silence.Allow(si0);
     const float u1 = Volts1(r, raw1);
     uLast = u1;
     float i1, w = 0;
@@ -342,7 +342,6 @@ void Amperometric(CRun& r, platform::DrawContext* dc, bool dual) {
     }
   }
   if (dual) FollowWithChannel2(r, static_cast<std::int32_t>(n));
-  r.m_replyTimeoutMs = normalTimeout;
 }
 
 }  // namespace

@@ -237,18 +237,14 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
   const bool kept =
       mode == kKept || mode == kKeptAveraged || mode == kIntegrator + kKept || mode == kIntegrator + kKeptAveraged;
   if (!StartCommand(r, dc, integrator ? 17 : 16)) return;
-  const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
-  // Kept data may come only when the run is over.
-  AllowSilence(r, kept ? r.m_pulseWidth * r.m_segments * 1.5 : 4.0 * r.m_si);
+  // Kept data may come only when the run is over; a streamed reading one interval after the last.
+  Silence silence(r, kept ? r.m_pulseWidth * r.m_segments * 1.5 : r.m_si);
   // The integrator's two idle readings come first: a settling one, then its offset.
   float offset = 0;
   if (integrator) {
     r.m_port.ReadLE16();
     const float second = r.m_port.ReadLE16();
-    if (r.ReplyFailed()) {
-      r.m_replyTimeoutMs = normalTimeout;
-      return;
-    }
+    if (r.ReplyFailed()) return;
     offset = Volts1(r, second);
   }
   const bool resets = integrator && r.m_wStartTail[1] == 1;
@@ -261,7 +257,7 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
     const float t = static_cast<float>(k + 1) * r.m_si;
     float raw = ReadRaw(r, dc, bytes);
     if (r.m_abortState) break;
-    if (k == 0) AllowSilence(r, 4.0 * r.m_si);
+    if (k == 0) silence.Allow(r.m_si);
     if (Summed(mode)) {
       raw = r.MeanReading(raw, divisor);
       if (r.m_abortState) break;
@@ -294,7 +290,6 @@ void OneChannel(CRun& r, platform::DrawContext* dc, bool coulometry) {
     PlotPoint(rec, t, y);
     if (!PointDone(r, rec, dc, k, pollStop, y, nullptr)) break;
   }
-  r.m_replyTimeoutMs = normalTimeout;
 }
 
 }  // namespace
@@ -317,8 +312,7 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
   const bool kept = mode == timemode::kTwoChannels + timemode::kKept ||
                     mode == timemode::kTwoChannels + timemode::kKeptAveraged;
   if (!StartCommand(r, dc, wire::kStartStep)) return;
-  const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
-  AllowSilence(r, kept ? r.m_pulseWidth * r.m_segments * 1.5 : 4.0 * r.m_si);
+  Silence silence(r, kept ? r.m_pulseWidth * r.m_segments * 1.5 : r.m_si);
   const std::int32_t half = r.m_maxPoints / 2;
   const int bytes = BytesOfMode(mode);
   const std::int32_t points = r.m_wPointsTotal;
@@ -329,7 +323,7 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
     if (r.m_abortState) break;
     float raw2 = ReadRaw(r, dc, bytes);
     if (r.m_abortState) break;
-    if (k == 0) AllowSilence(r, 4.0 * r.m_si);
+    if (k == 0) silence.Allow(r.m_si);
     if (Summed(mode)) {
       raw1 = r.MeanReading(raw1, divisor), raw2 = r.MeanReading(raw2, divisor);
       if (r.m_abortState) break;
@@ -351,7 +345,6 @@ void RunChronoampDual(CRun& r, platform::DrawContext* dc) {
     PlotDual(rec, t, y1, y2);
     if (!PointDone(r, rec, dc, k, !kept, y1, &y2)) break;
   }
-  r.m_replyTimeoutMs = normalTimeout;
   FollowWithChannel2(r, r.m_iNN);
 }
 

@@ -100,7 +100,7 @@ void SetCurrents(CRun& r, bool share) {
 // when the link failed.
 bool Start(CRun& r, platform::DrawContext* dc) {
   r.SetFilters(r.m_ieFilter, r.m_rcFilter, r.m_signalFilter);
-  r.QuietTime(dc);
+  if (r.QuietTime(dc) == 1) return false;  // stopped: nothing is started
   r.SendCommand(wire::kGalvanostaticOn);
   Rotation(r);
   SetSampleTimer(r, r.m_si);
@@ -362,8 +362,7 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
   r.m_iNN = 0;
   r.m_pointCount2 = 0;
   MarkStart(r);
-  const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
-  AllowSilence(r, 4.0 * r.m_si);
+  Silence silence(r, r.m_si);  // a reading's interval
   const int bytes = BytesOfMode(r.m_wDataMode);
   StatusTurns turns(tot.segments, r.m_wStartA, r.m_wStartB, r.m_wStart13, r.m_wStart14);
   r.BeginReadingStream(ReadingBytes(r.m_wDataMode, 1), 1, 1, false);
@@ -426,7 +425,6 @@ void RunChronopot(CRun& r, platform::DrawContext* dc) {
     rec.TextArea();
     rec.EndPoint();
   }
-  r.m_replyTimeoutMs = normalTimeout;
   if (r.m_linkOk == 1) {  // a broken link takes no more commands
     r.CellOff();
     r.SendCommand(wire::kGalvanostaticOff);
@@ -505,8 +503,7 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
   const float t0 = r.m_si;
   r.m_iNN = 0;
   MarkStart(r);
-  const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
-  AllowSilence(r, 4.0 * r.m_si);
+  Silence silence(r, r.m_si);  // a reading's interval
   const int bytes = BytesOfMode(mode);
   StatusTurns turns(tot.segments, r.m_wStartA, r.m_wStartB, 0, 0);
   r.BeginReadingStream(ReadingBytes(mode, 2), 1, 1, false);
@@ -544,7 +541,6 @@ void RunChronopotAux(CRun& r, platform::DrawContext* dc) {
     }
     rec.EndPoint();
   }
-  r.m_replyTimeoutMs = normalTimeout;
   if (r.m_linkOk == 1) {
     r.CellOff();
     r.SendCommand(wire::kGalvanostaticOff);

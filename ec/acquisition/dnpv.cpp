@@ -52,7 +52,7 @@ void RunDnpv(CRun& r, platform::DrawContext* dc) {
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);
 
-  Silence silence(r, 4.0 * r.m_period + 5);
+  Silence silence(r, r.m_period);
   const int bytes = BytesOfMode(r.m_wDataMode);
   r.m_iNN = 0, r.m_overflow = 0;
   bool ended = false;

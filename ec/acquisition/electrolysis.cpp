@@ -49,7 +49,7 @@ void Phase(CRun& r, platform::DrawContext* dc, bool pre, float divisor) {
   rec.TimeFrame(x1, 0, 1.1f);
   if (pre) rec.Note("Preelectrolysis");
 
-  Silence silence(r, 4.0 * t0 + 5);
+  Silence silence(r, t0);
   const std::int32_t mode = r.m_wDataMode;
   const int bytes = mode == stepmode::kSums3 ? 3 : mode == stepmode::kSums4 ? 4 : 5;
   Series pts{0, half};

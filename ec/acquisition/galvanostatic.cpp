@@ -119,7 +119,7 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
   Drops(r);
   if (!PreconditionCellOff(r, dc)) return;
   r.SetPotentials(0, 0);
-  r.QuietTime(dc);
+  if (r.QuietTime(dc) == 1) return;  // stopped: nothing is started
   Rotation(r);
   r.SetFilters(r.m_ieFilter, r.m_rcFilter, r.m_signalFilter);
   r.SendCommand(wire::kGalvanostaticOn);
@@ -133,7 +133,7 @@ void RunMultiCurrentStep(CRun& r, platform::DrawContext* dc) {
   const std::int32_t mode = r.m_wDataMode;
   if (mode <= stepmode::kWords) r.m_avgCount = 1;
   const float divisor = static_cast<float>(std::max(1, r.m_avgCount));
-  Silence silence(r, 4.0 * r.m_si + 5);
+  Silence silence(r, r.m_si);
   for (long long k = 0; k < points; ++k) {
     const float x = static_cast<float>(k + 1) * r.m_si;
     r.m_x[k] = x;
@@ -211,7 +211,7 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
   SetLimits(r, g, divisor);
   r.SetFilters(r.m_ieFilter, r.m_rcFilter, r.m_signalFilter);
   r.m_wStartTail[3] = r.m_fourElectrode ? 1 : 0;
-  r.QuietTime(dc);
+  if (r.QuietTime(dc) == 1) return;  // stopped: nothing is started
   r.SendCommand(wire::kGalvanostaticOn);
   Rotation(r);
   r.SetPotentials(vInit, 0);
@@ -222,7 +222,7 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
   r.m_iNN = 0;
   MarkStart(r);
 
-  Silence silence(r, 4.0 * r.m_si + 5);
+  Silence silence(r, r.m_si);
   Series pot{0, M};
   const float t0 = r.m_si;
   long long left = points;
@@ -317,7 +317,7 @@ void RunPsa(CRun& r, platform::DrawContext* dc) {
   r.WaitForTriggerAfterQuietTime(dc);
   r.m_iNN = 0;
 
-  Silence silence(r, 4.0 * r.m_si + 5);
+  Silence silence(r, r.m_si);
   Series pot{0, M};
   const float t0 = r.m_si;
   for (long long n = 1;; ++n) {

@@ -86,7 +86,7 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);
 
-  Silence silence(r, 4.0 * period + 5);
+  Silence silence(r, period);
   r.m_iNN = 0, r.m_charge = 0, r.m_overflow = 0;
   const float fs = r.m_adcFullScale1;
   for (long long i = 0; i < cycles; ++i) {

@@ -61,6 +61,7 @@ void ReadDistances(CRun& r, RunRecorder& rec, platform::DrawContext* dc, std::in
   r.m_iNN = 0;
   const std::int32_t half = r.m_maxPoints / 2;
   const float interval = r.m_period;
+  Silence silence(r, interval);  // a reading every interval
   float reference = 0;
   for (std::int32_t k = 0; k < points; ++k) {
     float v0 = 0;

@@ -102,7 +102,7 @@ void RunNoise(CRun& r, platform::DrawContext* dc) {
   r.m_iNN = 0, r.m_charge = 0, r.m_overflow = 0;
   MarkStart(r);
 
-  Silence silence(r, 4.0 * r.m_si);
+  Silence silence(r, r.m_si);
   Series pts{0, M};
   const float t0 = r.m_si;
   double t = 0;
@@ -194,7 +194,7 @@ void RunNoiseBoth(CRun& r, platform::DrawContext* dc) {
   r.m_iNN = 0, r.m_charge = 0, r.m_overflow = r.m_overflow2 = 0;
   MarkStart(r);
 
-  Silence silence(r, 4.0 * r.m_si);
+  Silence silence(r, r.m_si);
   const std::int32_t half = M / 2;
   Series pts{0, half};
   const float t0 = r.m_si;
@@ -277,7 +277,7 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
   } else {
     r.m_wDataMode = MainsSum(r, 4, 5, timemode::kSums4, &divisor);
   }
-  r.QuietTime(dc);
+  if (r.QuietTime(dc) == 1) return;  // stopped: nothing is started
   r.SendCommand(wire::kPotentialReadBegin);
   r.SetGalvanostat(0);
   r.SetEReadout(1);
@@ -291,7 +291,7 @@ void RunOcpTime(CRun& r, platform::DrawContext* dc) {
   const std::int32_t mode = r.m_wDataMode;
   const int bytes = mode == timemode::kSums4 ? 4 : mode == timemode::kSums5 ? 5 : 2;
   const bool counted = mode <= timemode::kKeptAveraged;  // kept data: read to the point count, no stop polled
-  Silence silence(r, 4.0 * r.m_si);
+  Silence silence(r, r.m_si);
   Series pts{0, M};
   const float t0 = r.m_si, cap = r.m_runTime + t0 / 2;
   double t = 0;

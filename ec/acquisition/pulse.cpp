@@ -138,7 +138,7 @@ void PulseVolt(CRun& r, platform::DrawContext* dc, bool dual) {
   SetSampleTimer(r, r.m_pulseWidth);
   r.m_wStepTable[1] = r.m_wTimerReload, r.m_wStepTable[13] = r.m_wTimerMode, r.m_wStepTable[25] = r.m_wTimerDivider;
   if (!Begin(r, dc, wire::kStartPulse)) return;
-  Silence silence(r, 4.0 * r.m_period);
+  Silence silence(r, r.m_period);
   const int bytes = BytesOfMode(r.m_wDataMode);
   const int readings = (dpv ? 2 : 1) * (dual ? 2 : 1);
   r.BeginReadingStream(bytes, readings, readings);
@@ -246,7 +246,7 @@ void Staircase(CRun& r, platform::DrawContext* dc, bool dual) {
   if (!Begin(r, dc, wire::kStartStaircase)) return;
   // Kept points come after the run; streamed ones every reported step.
   const double step = r.m_period * M;
-  Silence silence(r, kept ? step * static_cast<double>(total) * 1.5 : 4.0 * step);
+  Silence silence(r, kept ? step * static_cast<double>(total) * 1.5 : step);
   const int bytes = kept ? 2 : BytesOfMode(r.m_wDataMode);
   r.BeginReadingStream(bytes, dual ? 2 : 1, dual ? 2 : 1);
   // One channel polls the stop only where the instrument keeps the points; two
@@ -264,7 +264,7 @@ void Staircase(CRun& r, platform::DrawContext* dc, bool dual) {
         go = false;
         break;
       }
-      if (kept && k == 0) silence.Allow(4.0 * step);
+      if (kept && k == 0) silence.Allow(step);
       const float u = Volts1(r, v[0]);
       CheckOverflow(r, rec, u);
       const float i = Current(r, u, r.m_sensScale);
@@ -324,7 +324,7 @@ void SquareWave(CRun& r, platform::DrawContext* dc, bool dual) {
   if (!PreRun(r, dc, true)) return;
   SetSampleTimer(r, 1.0f / r.m_freq / 2);
   if (!Begin(r, dc, wire::kStartSquareWave)) return;
-  Silence silence(r, kept ? static_cast<double>(n) / r.m_freq * 1.5 : 4.0 / r.m_freq);
+  Silence silence(r, kept ? static_cast<double>(n) / r.m_freq * 1.5 : 1.0 / r.m_freq);
   const int bytes = BytesOfMode(r.m_wDataMode);
   r.BeginReadingStream(bytes, dual ? 4 : 2, dual ? 4 : 2);
   // During the run: channel 1 difference, forward, reverse at 0, N/3, 2N/3 (two
@@ -343,7 +343,7 @@ void SquareWave(CRun& r, platform::DrawContext* dc, bool dual) {
     // One channel: forward, reverse. Two: ch1 forward, ch2 forward, ch1 reverse, ch2 reverse.
     float v[4];
     if (!Read(r, dc, bytes, divisor, v, dual ? 4 : 2)) break;
-    if (kept && k == 0) silence.Allow(4.0 / r.m_freq);
+    if (kept && k == 0) silence.Allow(1.0 / r.m_freq);
     const float vf = Volts1(r, v[0]), vr = Volts1(r, dual ? v[2] : v[1]);
     CheckOverflow(r, rec, Larger(vf, vr), dual ? "Ch 1 Overflow!" : "Overflow!");
     const float f = Current(r, vf, r.m_sensScale), b = Current(r, vr, r.m_sensScale);

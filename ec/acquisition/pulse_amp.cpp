@@ -159,7 +159,7 @@ void RunPulseAmperometry(CRun& r, platform::DrawContext* dc, Dpa kind) {
   r.BeginReadingStream(5, 1, 1, false);
 
   // Readings every cycle; the first after the trigger and a cycle.
-  Silence silence(r, 4.0 * P);
+  Silence silence(r, P);
   const std::int32_t q4 = M / 4, half = M / 2;
   const std::int32_t full = ddpa ? q4 : half;  // points each block holds
   std::int32_t n = 0, g = 1, countdown = 1;
@@ -303,7 +303,7 @@ void RunTriplePulse(CRun& r, platform::DrawContext* dc, bool dual) {
   if (!Start(r, dc, wire::kStartTpa)) return;
   r.BeginReadingStream(5, 1, 1, false);  // summed 5-byte readings until the stop bytes
 
-  Silence silence(r, 4.0 * P);
+  Silence silence(r, P);
   const std::int32_t half = M / 2, full = dual ? half : M;
   std::int32_t k = 0, g = 1, c = 1;
   double t = 0, s1 = 0, s2 = 0;

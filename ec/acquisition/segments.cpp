@@ -215,9 +215,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   std::int32_t offset[12];
   for (int s = 0, at = 0; s < 12; ++s) offset[s] = at, at += count[s];
   // Each segment's point count in the retrieve file; 0 for a segment the instrument keeps.
-  for (int s = 0; s < 12; ++s) {
-    rec.Value(tab[kDataMode + s] == stepmode::kFastWords ? 0 : count[s]);
-  }
+  for (int s = 0; s < 12; ++s) rec.HeaderValue(tab[kDataMode + s] == stepmode::kFastWords ? 0 : count[s]);
   // Frame of the first segment that runs; a programme without one has nothing to record.
   int first = -1;
   for (int s = 0; s < 12 && first < 0; ++s)
@@ -276,7 +274,7 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
                           : mode == stepmode::kWords ? 1.0f
                                                      : static_cast<float>(tab[kAvgCount + s]);
     const int bytes = mode == stepmode::kWords ? 2 : mode == stepmode::kSums3 ? 3 : 4;
-    Silence silence(r, 4.0 * (step ? r.m_runTime : r.m_si / r.m_stepRate[k]) + duration + 5);
+    Silence silence(r, step ? r.m_runTime : r.m_si / r.m_stepRate[k]);
     float E = SweepInit(r, k);
     bool ended = false;
     for (std::int32_t j = 0; !ended; ++j) {
@@ -334,8 +332,6 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       // An abort level sends the stop bytes: the instrument's programme ends here.
       if (r.CheckAbortLevel(i)) stopped = ended = true;
     }
-    // The stop was taken by ending the programme here.
-    r.m_runControl.stopRequested = 0;
   }
 
   // Post-run transfer of the kept segments. After a normal end the instrument sends
@@ -453,7 +449,7 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
   const int bytes = mode == stepmode::kSums3 ? 3 : mode == stepmode::kSums4 ? 4 : 2;
   if (mode == stepmode::kFastWords) r.m_avgCount = 1;
   const float divisor = mode == stepmode::kFastWords ? 1.0f : static_cast<float>(std::max(1, r.m_avgCount));
-  Silence silence(r, 4.0 * r.m_si + 5);
+  Silence silence(r, r.m_si);
   for (long long i = 0; i < points; ++i) {
     const float x = static_cast<float>(i + 1) * r.m_si;
     r.m_x[i] = x;

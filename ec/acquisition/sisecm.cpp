@@ -283,8 +283,7 @@ End Sisecm::Step(const RunSpec& s) {
   DrawFrame(0, static_cast<float>(perStep) * r.m_si * segmentsSet_, 0, 1);
   const End started = Start(s, wire::kStartStep);
   if (started != End::kDone) return started;
-  const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
-  AllowSilence(r, std::max(1.0, 4.0 * r.m_si));
+  Silence silence(r, r.m_si);  // a reading's interval
   const int bytes = BytesOfMode(r.m_wDataMode);
   float i = 0;
   End end = End::kDone;
@@ -306,7 +305,6 @@ End Sisecm::Step(const RunSpec& s) {
     PlotPoint(rec_, t, i);
     r.m_iNN = k + 1;
   }
-  r.m_replyTimeoutMs = normalTimeout;
   r.m_pointsPerStep = perStep;
   if (end != End::kDone) return end;
   rec_.EndPoint();

@@ -267,16 +267,8 @@ void NextPotential(CRun& r, float* e, int* segment) {
 }
 
 Silence::Silence(CRun& r, bool afterScan, double scanSeconds, double pointSeconds)
-    : r_(r), normal_(r.m_replyTimeoutMs), pointSeconds_(pointSeconds) {
-  // The first point of a post-run transfer comes after the whole scan.
-  AllowSilence(r, afterScan ? scanSeconds * 1.5 : std::max(1.0, 4.0 * pointSeconds));
-}
-
-Silence::~Silence() { r_.m_replyTimeoutMs = normal_; }
-
-void Silence::FirstPointCame() {
-  r_.m_replyTimeoutMs = std::max(normal_, static_cast<std::uint32_t>(std::min(pointSeconds_ * 4000 + 5000, 4.0e9)));
-}
+    // The first point of a post-run transfer comes after the whole scan.
+    : silence_(r, afterScan ? scanSeconds * 1.5 : pointSeconds), pointSeconds_(pointSeconds) {}
 
 SweepPoll::Result SweepPoll::Poll(CRun& r, platform::DrawContext* dc, long long k, long long points) {
   if (r.CheckStop(dc)) {

@@ -61,20 +61,16 @@ float FirstPotential(const CRun& r, bool wholeInterval);
 // The next potential, reflected at the vertices; a reflection starts a segment.
 void NextPotential(CRun& r, float* e, int* segment);
 
-// The waiting readers' patience during a sweep: the whole scan before the first
-// point of a post-run transfer, a few point times between points; restored when
-// the loop ends.
+// The waiting readers' patience during a sweep: the whole scan before the first point of a
+// post-run transfer, one point's time between points (with the usual allowance after it);
+// restored when the loop ends.
 class Silence {
  public:
   Silence(CRun& r, bool afterScan, double scanSeconds, double pointSeconds);
-  ~Silence();
-  Silence(const Silence&) = delete;
-  Silence& operator=(const Silence&) = delete;
-  void FirstPointCame();
+  void FirstPointCame() { silence_.Allow(pointSeconds_); }
 
  private:
-  CRun& r_;
-  std::uint32_t normal_;
+  ReplySilence silence_;
   double pointSeconds_;
 };
 

@@ -121,8 +121,7 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
   MarkStart(r);
   r.m_iNN = 0;
   r.m_overflow = 0;
-  const std::uint32_t normalTimeout = r.m_replyTimeoutMs;
-  AllowSilence(r, 4.0 * kStep / v);
+  Silence silence(r, kStep / v);  // a point's time
   bool centred = false, ended = false;
   float E = r.m_initE;
   for (int s = 1; s <= 2 && !ended; ++s) {
@@ -186,7 +185,6 @@ void RunTafel(CRun& r, platform::DrawContext* dc) {
     r.SendCommand(wire::kStartSweep);
     if (r.m_linkOk != 1) break;
   }
-  r.m_replyTimeoutMs = normalTimeout;
   r.m_segments = savedSegments;
   if (!ended) r.m_initPolarity = r.m_initE < r.m_finalE ? 1.0f : 0.0f;
 }

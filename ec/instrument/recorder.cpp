@@ -346,6 +346,8 @@ void RunRecorder::Value(float v) { run_.WriteTmpValue(&v); }
 
 void RunRecorder::Value(std::int32_t word) { run_.WriteTmpValue(&word); }
 
+void RunRecorder::HeaderValue(std::int32_t word) { run_.KeepTmpHeaderValue(&word); }
+
 bool RunRecorder::EndPoint() {
   run_.FlushTmpRecord();
   if (!run_.RedrawDue()) return false;

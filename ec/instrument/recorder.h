@@ -218,6 +218,9 @@ class RunRecorder {
   // in the order given). Words of a block's header go as whole numbers.
   void Value(float v);
   void Value(std::int32_t word);
+  // A word of the run's own header in the retrieve file, before its points: it waits with the
+  // file's header for the run's first value (a run stopped before it leaves the last run's file).
+  void HeaderValue(std::int32_t word);
   template <class... V>
   void Values(V... v) {
     (Value(v), ...);

@@ -28,6 +28,9 @@ bool IsImpedance(std::int32_t technique) {
 // ------------------------------------------------------------------ packets
 
 void CRun::SendCommand(std::uint32_t code) {
+  // A Stop never starts a scan: a start command after it is not sent (the loop's next wait ends on
+  // the Stop).
+  if (wire::ShapeOf(static_cast<int>(code)).after == wire::After::Start && StopAsked()) return;
   m_port.m_model = m_model;
   if (!CheckLink()) return;
   SendPacket(code, Packet(code));
@@ -293,6 +296,7 @@ void CRun::CellOff() {
 
 void CRun::CellOn() {
   if (m_internalDummy) return;
+  if (StopAsked()) return;  // the cell is not switched on after a Stop
   if (m_fourElectrode) SetFourElectrode(1);
   SleepMs(1);
   if (m_secondChannel && (m_e2On || m_i2On || m_e2Scan || m_e2DiffScan)) {

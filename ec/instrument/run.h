@@ -469,6 +469,12 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   void WhileWaiting(platform::DrawContext* dc) override { UpdateWhileWaiting(dc); }
   // Steps of Run after its retrieve header: link, set-up, loop, idle.
   std::int32_t RunLinked(platform::DrawContext* dc);
+  // The link check, identification, calibration and the instrument's set-up up to the loop:
+  // true when the run goes on (to its loop, or to its end after a Stop: m_abortState), false
+  // when it ended here with *result.
+  bool SetUpRun(platform::DrawContext* dc, std::int32_t* result);
+  // What the instrument still sends after the stop bytes, read off and checked for whole readings.
+  void ReadTailAfterStop();
   // Stop was asked for and the run had recorded nothing: it did not run, and the present
   // data and the last run's retrieve file stay.
   bool StoppedBeforeData() const;

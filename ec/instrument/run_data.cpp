@@ -58,6 +58,13 @@ void RunData::KeepTmpHeader(const std::uint8_t* bytes, std::size_t n) {
   m_tmpHeaderPending = g_saveRetrieveDuringRun != 0;
 }
 
+void RunData::KeepTmpHeaderValue(const void* value4) {
+  if (!m_tmpHeaderPending) return WriteTmpValue(value4);
+  std::uint32_t v;
+  std::memcpy(&v, value4, 4);
+  for (int k = 0; k < 4; ++k) m_tmpHeader.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+
 void RunData::StartTmpFile() {
   if (!m_tmpHeaderPending) return;
   m_tmpHeaderPending = false;

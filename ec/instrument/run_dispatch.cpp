@@ -271,10 +271,11 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
     }
     fn(*this, dc);
     const bool failed = SettleOutcome();
-    if (!failed && m_lastRunError == 0) StartTmpFile();
+    if (!failed && m_lastRunError == 0 && !StoppedBeforeData()) StartTmpFile();
     CloseTmpFile();
-    // An instrument that never answered leaves the present data as they are.
-    return m_linkOk != 1 && m_iNN == 0 ? 0 : 1;
+    // An instrument that never answered, or a Stop before the first reading, leaves the present
+    // data as they are.
+    return (m_linkOk != 1 && m_iNN == 0) || StoppedBeforeData() ? 0 : 1;
   }
   return RunLinked(dc);
 }
@@ -283,13 +284,14 @@ bool CRun::StoppedBeforeData() const {
   return m_runControl.stopRequested && m_iNN <= 0 && m_iNN2 <= 0 && m_pointCount2 <= 0;
 }
 
-std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
+bool CRun::SetUpRun(platform::DrawContext* dc, std::int32_t* result) {
   const int t = m_technique;
+  *result = 0;
   // A failed link in the set-up ends the run as its outcome says; another run error is shown.
   auto fail = [&](std::int32_t code) {
     if (code == kRunErrorLinkFailed) SettleOutcome();
     else ShowRunError(code);
-    return 0;
+    return false;
   };
   // Probe stage, second channel and electrode 2 state of the run.
   m_sensIndex2Copy = m_sens2Index;
@@ -302,6 +304,11 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // Link: checked as every command's check is, so that an echo that a loaded machine
   // delays past one check's 110 ms does not end the run (a dead link still does, in seconds).
   m_port.m_model = m_model;
+  // A Stop before anything was sent: nothing is (the present data stay).
+  if (m_runControl.stopRequested) {
+    m_abortState = 1;
+    return false;
+  }
   // Bytes that nobody asked for come from an instrument still streaming a run that the
   // program did not end (it was killed mid-run): that run is stopped first.
   m_port.StopUnaskedStream(static_cast<std::uint32_t>(m_stopDelayMs), [](std::uint32_t ms) { WaitPumping(ms); });
@@ -329,8 +336,11 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   if (g_adcOffset[0] == 0.0f) {
     CheckAdcCalibration();
     if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
-    if (m_lastRunError != 0) return 0;  // a calibration known to be bad is never used
+    if (m_lastRunError != 0) return false;  // a calibration known to be bad is never used
   }
+  // From here a Stop during a wait of the set-up (a pumped settling time, a message box, the
+  // filters' settling) ends the run before anything starts: the instrument goes back to idle.
+  if (StopAsked()) return true;
   m_dacGain = g_rdeCalibration * 1.02564f;
   if (t != kTechSmpl) {
     // Gains off, and the open-circuit potential as Init E when asked.
@@ -350,7 +360,8 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     // Parameters checked and prepared (run errors).
     if (std::int32_t e = PrepareParameters()) return fail(e);
     // Ranges, gains, filters and the instrument set-up.
-    if (SetUpInstrument(dc) == 0) return m_lastRunError ? 0 : fail(kRunErrorLinkFailed);
+    if (SetUpInstrument(dc) == 0) return m_lastRunError ? false : fail(kRunErrorLinkFailed);
+    if (StopAsked()) return true;
   }
   // LSV centred on the open-circuit potential.
   if (t == kTechLsv && m_ocpCenter) {
@@ -398,6 +409,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   SetIBias(0);
   m_iBias = 0;
   if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
+  if (StopAsked()) return true;
   // Connection check.
   if (m_checkConnBeforeRun && !In(t, {kTechCp, kTechPsa, kTechCpcr, kTechOcpt, kTechIstep})) {
     m_avgCount = 50000;
@@ -411,8 +423,9 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
       if (platform::MessageBox("Reference or counter electrode may not be connected. Please check the connection.\n\n"
                                "Continue to run?",
                                "Error", platform::Buttons::OkCancel, platform::Icon::Question) == platform::kIdCancel)
-        return 0;
+        return false;
     }
+    if (StopAsked()) return true;
   }
   // iR compensation and scaling.
   {
@@ -425,50 +438,35 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     SendCommand(wire::kSetIrCompOn);
     m_sensScale = m_sensitivity, m_sensScale2 = m_sensitivity2;
     if (m_accessory == wire::kAccessoryBooster && m_wSens == 0) m_sensScale *= 2;
-    // The filters settle (a Stop ends the wait: the loop then ends the run at its first look).
+    // The filters settle (a Stop ends the wait, and the run).
     int k = std::max(m_eFilter, m_ieFilter);
     if (k == 6) WaitUnlessStopped(100);
     if (k == 7) WaitUnlessStopped(1000);
     if (k == 8) WaitUnlessStopped(10000);
   }
   if (m_linkOk != 1) return fail(kRunErrorLinkFailed);
-  // Live plot.
-  PrepareLivePlot(dc);
-  // The loop.
-  std::int32_t result = DispatchLoop(dc);
+  return true;
+}
+
+std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
+  std::int32_t result = 0;
+  if (!SetUpRun(dc, &result)) return result;
+  // A Stop during the set-up starts nothing: no live plot, no loop; the instrument goes to idle.
+  const bool stoppedInSetUp = StopAsked();
+  if (!stoppedInSetUp) {
+    PrepareLivePlot(dc);
+    result = DispatchLoop(dc);
+  }
   // After the loop. A stream stopped by the program leaves its last readings in the input;
   // they are read off before the idle commands (a link check reading among them can take a data
   // byte for its echo and another for its answer, and every reply after it would come two bytes
   // late). A tail that is not whole readings shows that bytes of the stream were lost.
   const bool linkBroken = RunFailed() || m_linkOk != 1;
-  if (!linkBroken) {
-    if (m_abortState == 1) WaitPumping(100);
-    // The tail's readings go on from the last ones read: framed after them, they show a loss
-    // among the last few readings taken, a stretch too short to be found before. A misframe
-    // placed in the tail alone is no fault of the points (a tail that is not whole readings
-    // still keeps none of them).
-    ReadingFraming framing = m_framing;
-    const std::uint32_t tail =
-        m_port.DiscardInput(10, &RunLink::WaitPumping, [&framing](std::uint8_t b) { framing.Take(b); });
-    const std::int64_t placed = framing.FirstMisframed() >= 0 && framing.FirstDoubtful() < m_framing.Readings()
-                                    ? framing.FirstDoubtful()
-                                    : -1;
-    // A Stop honoured inside a reading left that reading's last bytes at the head of the tail.
-    const auto begun = static_cast<std::uint32_t>(m_readingBytes > 0 ? m_streamBytes % m_readingBytes : 0);
-    if (m_readingBytes > 0 && (begun + tail) % static_cast<std::uint32_t>(m_readingBytes) != 0) {
-      const std::string why = platform::Format(
-          "%u bytes after the stop, not whole %d-byte readings: bytes of the instrument's data were lost", tail,
-          static_cast<int>(m_readingBytes));
-      if (placed >= 0) FailDataAtReading(why, placed);
-      else FailDataUnplaced(why);
-    } else if (m_readingBytes > 0 && placed >= 0) {
-      FailDataAtReading(kMisframedWhy, placed);
-    }
-  }
+  if (!linkBroken && !stoppedInSetUp) ReadTailAfterStop();
   const bool failed = SettleOutcome();
   if (!failed && m_lastRunError == 0 && !StoppedBeforeData()) StartTmpFile();  // a run that writes no values
   SetFullClientMapping(dc);
-  if (dc && ClearsCountdownAtEnd()) WriteCountdown(dc, std::string(49, ' '));
+  if (dc && ClearsCountdownAtEnd() && !stoppedInSetUp) WriteCountdown(dc, std::string(49, ' '));
   if (dc) m_graph.DeletePensAndFonts(*dc);
   CloseTmpFile();  // after the outcome's cut, which may shorten the file
   if (linkBroken) {
@@ -483,6 +481,43 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   if (result == 0 || (m_lastRunError != 0 && m_iNN == 0)) return 0;
   if (StoppedBeforeData()) return 0;
   return idle;
+}
+
+void CRun::ReadTailAfterStop() {
+  if (m_abortState == 1) WaitPumping(100);
+  // The tail's readings go on from the last ones read: framed after them, they show a loss
+  // among the last few readings taken, a stretch too short to be found before. A misframe
+  // placed in the tail alone is no fault of the points (a tail that is not whole readings
+  // still keeps none of them).
+  ReadingFraming framing = m_framing;
+  auto seen = [&framing](std::uint8_t b) { framing.Take(b); };
+  // A Stop honoured inside a reading left the rest of that reading on its way: the instrument
+  // sends it, and it is waited for as the reading's own bytes are. Where it does not come, that
+  // reading alone is lost (it was never stored): the line fell silent inside it.
+  const auto size = static_cast<std::uint32_t>(std::max<std::int32_t>(m_readingBytes, 0));
+  const auto begun = static_cast<std::uint32_t>(size > 0 ? m_streamBytes % size : 0);
+  const auto need = static_cast<int>(size - begun);
+  const int rest = begun == 0 ? 0 : AwaitRestOfReading(need, seen);
+  std::uint32_t tail = static_cast<std::uint32_t>(rest) + m_port.DiscardInput(10, &RunLink::WaitPumping, seen);
+  if (size == 0 || (rest < need && tail == static_cast<std::uint32_t>(rest))) return;
+  // A pause of the line (a loaded machine) can split a reading of the tail: its rest is awaited
+  // as well. A rest that does not come leaves the tail not whole readings.
+  for (std::uint32_t part = (begun + tail) % size; part != 0; part = (begun + tail) % size) {
+    const int missing = static_cast<int>(size - part), more = AwaitRestOfReading(missing, seen);
+    tail += static_cast<std::uint32_t>(more);
+    if (more < missing) break;
+    tail += m_port.DiscardInput(10, &RunLink::WaitPumping, seen);
+  }
+  const std::int64_t placed =
+      framing.FirstMisframed() >= 0 && framing.FirstDoubtful() < m_framing.Readings() ? framing.FirstDoubtful() : -1;
+  if ((begun + tail) % size != 0) {
+    const std::string why = platform::Format(
+        "%u bytes after the stop, not whole %u-byte readings: bytes of the instrument's data were lost", tail, size);
+    if (placed >= 0) FailDataAtReading(why, placed);
+    else FailDataUnplaced(why);
+  } else if (placed >= 0) {
+    FailDataAtReading(kMisframedWhy, placed);
+  }
 }
 
 void CRun::DropPointCutByFault() {

@@ -66,8 +66,7 @@ bool RunLink::TimedWait(float seconds, const std::function<void(std::uint32_t)>&
       m_runControl.skipWaitRequested = 0;
       return false;
     }
-    if (m_runControl.stopRequested) {
-      m_abortState = 1;
+    if (StopAsked()) {
       *stopped = true;
       return true;
     }
@@ -172,6 +171,14 @@ void RunLink::SendStop(std::uint32_t firstWaitMs) {
   m_abortState = 1;
 }
 
+bool RunLink::StopAsked() {
+  if (!m_runControl.stopRequested) return false;
+  // The stop bytes once, when the Stop is first seen: the instrument ends whatever it was asked
+  // to do (a settling, a quiet time), and the run goes to idle.
+  if (!m_abortState) SendStop(100);
+  return true;
+}
+
 // ------------------------------------------------------------------ waiting readers
 
 bool RunLink::LookWhenDue(platform::DrawContext* dc, RunWaitPass* pass, bool now) {
@@ -203,18 +210,19 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
   m_bytesSincePump = 0;
   m_waited = false;
   if (m_runControl.stopRequested) {
-    SendStop(100);
+    // The stop bytes, unless the run has ended already (they were sent, or nothing was started).
+    if (!m_abortState) SendStop(100);
+    m_abortState = 1;
     return -2;
   }
   std::int32_t b = m_port.ReadByteNoWait();
   if (b >= 0) return b;
-  const std::uint32_t limit =
-      std::max<std::uint32_t>(m_replyTimeoutMs, static_cast<std::uint32_t>(platform::SerialPort::MinimumWaitMs()));
+  const std::uint32_t limit = SilenceLimitMs();
   const std::uint32_t silent = platform::TickCount() - *silentSince;
   if (m_port.Failed() || silent >= limit) {
     // A silent or vanished instrument ends the exchange as a failed link.
     if (port.Failed()) FailLink("the port failed (" + port.LastError() + ")");
-    else if (!m_port.Failed()) FailLink("no byte of the instrument's data", limit, silent);
+    else if (!m_port.Failed()) FailLink(SilenceText(), limit, silent);
     else ReplyFailed();
     return -2;
   }
@@ -237,20 +245,49 @@ void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, int lanes, boo
 
 bool RunLink::ValueCameInPart() {
   if (!m_port.Failed() && m_linkOk != 0) return false;
-  // The port's input buffer overflowed inside the value: every byte before the loss came in
-  // order, so the points read before it are whole.
-  if (platform::ThePort().InputLost()) {
-    FailLinkAsNoted("the port failed (" + platform::ThePort().LastError() + ")");
+  platform::SerialPort& port = platform::ThePort();
+  // The port failed inside the value (a full input buffer lost what came after the bytes read, a
+  // hang-up): every byte before it came in order.
+  if (port.Failed()) {
+    FailLinkAsNoted("the port failed (" + port.LastError() + ")");
     return true;
   }
-  // The value's first bytes came and the rest did not: bytes were lost (or the instrument fell
-  // silent inside it), and the point read before it may hold them. The line is dead.
+  // The rest of the value did not come within the wait: the instrument fell silent inside a
+  // reading. The readings before it came whole and are kept; that reading alone is dropped (it
+  // was never stored). Bytes lost before the silence show in the framing of the stream.
   const LinkFault& f = LastLinkFault();
-  const std::string what = m_port.Failed() && !f.what.empty() ? f.what : "no further byte of a value";
-  FailData(f.boundMs ? what + platform::Format(" within %u ms (waited %u ms)", f.boundMs, f.waitedMs) : what,
-           RunOutcome::kLastStored, "a value came in part: the point read before it may hold its bytes", false);
-  m_outcome.MarkLineDead();
+  FailLink("no further byte of a reading that had begun", f.boundMs, f.waitedMs);
   return true;
+}
+
+std::string RunLink::SilenceText() const {
+  if (m_readingDueMs == 0) return "no byte of the instrument's data";
+  return platform::Format("no byte of the instrument's data (its next reading was due %u ms after its last byte)",
+                          m_readingDueMs);
+}
+
+int RunLink::AwaitRestOfReading(int n, const std::function<void(std::uint8_t)>& seen) {
+  platform::SerialPort& port = platform::ThePort();
+  const std::uint32_t limit = SilenceLimitMs();
+  std::uint32_t since = platform::TickCount();
+  int got = 0;
+  while (got < n) {
+    const std::int32_t b = m_port.ReadByteNoWait();
+    if (b >= 0) {
+      seen(static_cast<std::uint8_t>(b));
+      ++got;
+      since = platform::TickCount();
+      continue;
+    }
+    const std::uint32_t silent = platform::TickCount() - since;
+    if (port.Failed() || silent >= limit) break;
+    platform::WaitForEvents(port.InputFd(), std::min(limit - silent, kIdleLookMs));
+  }
+  return got;
+}
+
+std::uint32_t RunLink::SilenceLimitMs() const {
+  return std::max<std::uint32_t>(m_replyTimeoutMs, static_cast<std::uint32_t>(platform::SerialPort::MinimumWaitMs()));
 }
 
 std::int32_t RunLink::ReadValueWait1(platform::DrawContext* dc) {
@@ -302,10 +339,7 @@ float RunLink::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
     std::int32_t b;
     while ((b = WaitOneByte(dc, &since)) == -1) {
     }
-    if (b == -2) {
-      if (i > 0 && m_linkOk == 0) ValueCameInPart();
-      return 0.0f;
-    }
+    if (b == -2) return 0.0f;  // a stop (the rest of the reading is read off after it), or the wait's report
     TakeReadingByte(static_cast<std::uint8_t>(b));
     v += static_cast<float>(b) * scale;
     scale *= 256;

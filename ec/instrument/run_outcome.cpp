@@ -38,7 +38,11 @@ std::string RunOutcome::LogText(std::int32_t stored, std::int32_t kept) const {
   std::string text = platform::Format("Link failed after %d points: %s.", static_cast<int>(stored), Reason().c_str());
   const std::string where = m_where.empty() ? std::string() : " (" + m_where + ")";
   if (kept >= stored) {
-    if (stored > 0) text += platform::Format(" The %d points before it are kept.", static_cast<int>(stored));
+    // What ended the run: the link (a silence, a failed port) or a fault seen in the data after them.
+    if (stored > 0)
+      text += platform::Format(m_dataFault ? " The %d points read before the fault are kept."
+                                           : " The %d points read before the link failed are kept.",
+                               static_cast<int>(stored));
   } else if (kept == 0) {
     text += " No point is kept" + where + ".";
   } else if (kept + 1 == stored) {

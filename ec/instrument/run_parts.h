@@ -90,6 +90,10 @@ struct RunLink {
   void SendStopBytes(std::uint32_t firstWaitMs);
   // The stop bytes, and the run ends (m_abortState).
   void SendStop(std::uint32_t firstWaitMs);
+  // Stop was asked for: the run ends (m_abortState) before it starts anything more. The set-up,
+  // the pre-run steps and the start commands ask it (a Stop never starts a scan); the stop bytes
+  // go out once, when the Stop is first seen.
+  bool StopAsked();
 
   // Waiting readers: the window stays alive (m_waitPass, then the messages), a stop
   // request ends the wait (0), and an instrument silent for m_replyTimeoutMs ends it as a
@@ -180,9 +184,18 @@ struct RunLink {
   // each framed on its own. A loss is placed only in readings of one value sent low byte first
   // (`placeable`; not in readings that carry a range byte).
   void BeginReadingStream(int bytes, int readingsPerPoint, int lanes = 1, bool placeable = true);
+  // The rest of a reading that a Stop interrupted (n bytes), each shown to `seen`: the instrument
+  // sends its readings whole, so it is waited for as a waiting reader waits for a byte (the window
+  // stays alive). The bytes that came: fewer than n when the line fell silent (or failed) first.
+  int AwaitRestOfReading(int n, const std::function<void(std::uint8_t)>& seen);
+  // How long a waiting reader waits for a byte (m_replyTimeoutMs, never below the shortest wait).
+  std::uint32_t SilenceLimitMs() const;
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
-  // with longer gaps between points raise it.
+  // with longer gaps between points raise it (ReplySilence, silence.h).
   std::uint32_t m_replyTimeoutMs = 5000;
+  // How long after its last byte the instrument's next reading is due (ms; 0: not known), for
+  // the words of a silence that ends the run.
+  std::uint32_t m_readingDueMs = 0;
   // Called by the waiting readers on every pass (none: they only pump).
   RunWaitPass* m_waitPass = nullptr;
   // The flags the waits and the run poll and clear: the owner's (the application's, through
@@ -192,8 +205,11 @@ struct RunLink {
  private:
   // One pass of a waiting reader: -1 still waiting, -2 stop or failed link, else the byte.
   std::int32_t WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince);
-  // A value whose first bytes came and whose rest did not (reported); false when it came whole.
+  // A value whose first bytes came and whose rest did not (reported as a failed link that keeps
+  // the readings before it); false when it came whole.
   bool ValueCameInPart();
+  // What a silence that ends the run says it waited for.
+  std::string SilenceText() const;
   int m_bytesSincePump = 0;
   std::uint32_t m_lastLookTick = 0;
   bool m_looked = false;    // a look was made (m_lastLookTick holds its time)
@@ -307,6 +323,8 @@ struct RunData {
   // (StartTmpFile).
   bool OpenTmpFile();
   void KeepTmpHeader(const std::uint8_t* bytes, std::size_t n);
+  // A value that joins the header while it waits (else it is written as WriteTmpValue writes).
+  void KeepTmpHeaderValue(const void* value4);
   void StartTmpFile();
   void WriteTmpValue(const void* value4);
   void FlushTmpRecord();

@@ -60,6 +60,7 @@ void CRun::FormQ() {
 std::int32_t CRun::Precondition(platform::DrawContext* dc) {
   if (!m_preconditionOn || (m_preconditionTime[0] == 0 && m_preconditionTime[1] == 0 && m_preconditionTime[2] == 0))
     return 0;
+  if (StopAsked()) return 1;
   if (m_irCompValue >= 1.0f) WriteStatus(dc, m_statusY2, platform::Format("iR Comp = %.1f ohm", static_cast<double>(m_irCompValue)));
   m_preconditionOpt1 ? PurgeOn() : PurgeOff();
   m_preconditionOpt2 ? StirOn() : StirOff();
@@ -113,6 +114,7 @@ std::int32_t CRun::Precondition(platform::DrawContext* dc) {
 
 std::int32_t CRun::Deposit(platform::DrawContext* dc) {
   if (!m_depositionOn || m_depTime == 0) return 0;
+  if (StopAsked()) return 1;
   if (m_irCompValue >= 1.0f) WriteStatus(dc, m_statusY2, platform::Format("iR Comp = %.1f ohm", static_cast<double>(m_irCompValue)));
   m_charge = 0;
   if (m_depositionEOn) {
@@ -192,6 +194,7 @@ void CRun::QuietGraphRescale(platform::DrawContext* dc, float i, float* h, int k
 }
 
 std::int32_t CRun::QuietTime(platform::DrawContext* dc) {
+  if (StopAsked()) return 1;  // asked for during an earlier step's settling: nothing more is set up
   if (m_extTrigger) WaitForTrigger(dc);
   const int t = m_technique;
   if (t == kTechCp || t == kTechCpcr || t == kTechIstep) return 0;

@@ -48,6 +48,23 @@ class AcqTest : public RunnerSimTest {
     }
     return v;
   }
+  // Presses Stop once the instrument has taken a start command sent from now on: the run's set-up
+  // and its start block without its data (a Stop asked for before the start starts nothing). An
+  // instrument held from the start (Options::hold) sends no reading meanwhile.
+  void StopOnceStarted() {
+    const std::size_t from = sim_->Packets().size();
+    host_->onPump = [this, from] {
+      const auto p = sim_->Packets();
+      for (std::size_t k = from; k < p.size(); ++k)
+        if (wire::ShapeOf(p[k].code).after == wire::After::Start) control_.stopRequested = 1;
+    };
+  }
+  // An instrument whose clock stands still: it takes commands, and no reading comes.
+  static qevsim::Options Held(double speed = 50.0) {
+    qevsim::Options o{speed};
+    o.hold = [] { return true; };
+    return o;
+  }
   // Stop bytes the instrument saw from the given control byte on.
   int StopBytesSince(std::size_t from) const {
     const auto b = sim_->ControlBytes();

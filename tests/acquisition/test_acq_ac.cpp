@@ -140,11 +140,13 @@ TEST_F(AcTest, AutoSensitivityAndDcBiasHandshakesGiveTheFixedRangePeak) {
 
 // A stop keeps the points so far, laid out as three curves, with their retrieve values.
 TEST_F(AcTest, AcvStopKeepsThePointsAsThreeCurves) {
-  StartQuiet();
+  qevsim::Options o = HeldForStop(100);  // few readings after the Stop, whatever the load
+  o.noise = 0;
+  Start(o);
   CRun r(control_);
   Acv(r, 9);
   host_->onPump = [&] {
-    if (r.m_iNN >= 5) control_.stopRequested = 1;
+    if (r.m_iNN >= 5) AskStop();
   };
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   host_->onPump = nullptr;

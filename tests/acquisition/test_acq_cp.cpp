@@ -220,16 +220,17 @@ TEST_F(CpTest, SetsMergeWithinTheirHalves) {
 // A stop during a hold keeps what was stored, laid out as at the end, and
 // still switches the galvanostat off.
 TEST_F(CpTest, StopDuringAHoldKeepsTheLayout) {
-  Start({20.0});
+  Start(HeldForStop(20.0));  // few readings come after the Stop is asked for, whatever the load
   CRun r(control_);
   Short(r, 0.01f);
   r.m_segments = 2, r.m_stepTime[0] = 0.3f, r.m_stepTime[1] = 0.3f, r.m_stepTime[2] = 0.1f, r.m_stepTime[3] = 5;
   host_->onPump = [&] {
-    if (r.m_pointCount2 >= 20) control_.stopRequested = 1;  // inside the Low E hold of the anodic segment
+    // Inside the Low E hold of the anodic segment.
+    if (r.m_pointCount2 >= 20) AskStop();
   };
   r.Run(nullptr);
   host_->onPump = nullptr;
-  control_.ClearRequests();
+  ClearStop();
   EXPECT_EQ(r.m_abortState, 1);
   EXPECT_EQ(r.m_iNN, 30);
   EXPECT_GE(r.m_pointCount2, 20);

@@ -290,17 +290,17 @@ TEST_F(PsaTest, StrippingTimeGrowsWithTheDeposition) {
 // A stop during the deposition ends the run without data and without the
 // stripping; a stop while stripping keeps the points read.
 TEST_F(PsaTest, StopInEachPhase) {
-  Start({100.0});
+  Start(HeldForStop(100.0));  // few readings after the Stop, whatever the load
   {
     CRun r(control_);
     Psa(r, 2.0f);
     const std::size_t packets = PacketCount();
     host_->onPump = [&] {
-      if (r.m_depositionCharge != 0) control_.stopRequested = 1;
+      if (r.m_depositionCharge != 0) AskStop();
     };
     r.Run(nullptr);
     host_->onPump = nullptr;
-    control_.ClearRequests();
+    ClearStop();
     EXPECT_EQ(r.m_iNN, 0);
     bool strip = false;
     auto p = sim_->Packets();
@@ -310,11 +310,11 @@ TEST_F(PsaTest, StopInEachPhase) {
   CRun r(control_);
   Psa(r, 0.5f);
   host_->onPump = [&] {
-    if (r.m_iNN >= 30) control_.stopRequested = 1;
+    if (r.m_iNN >= 30) AskStop();
   };
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   host_->onPump = nullptr;
-  control_.ClearRequests();
+  ClearStop();
   EXPECT_GE(r.m_iNN, 30);
   EXPECT_LT(r.m_iNN, 200);
   for (int k = 0; k < r.m_iNN; ++k) ASSERT_FLOAT_EQ(r.m_x[k], (k + 1) * 0.01f);

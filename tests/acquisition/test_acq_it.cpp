@@ -342,7 +342,7 @@ TEST_F(ItTest, IntervalGridAndDataModes) {
       {"two channels, two scales, kept data", kElectrode2, 3.3e-5f, 1, 60, 2, 2e-6f, 3.3e-5f, 21, 8, 3, 30303, 1},
       {"two channels, two scales, streamed", kElectrode2, 0.005f, 10, 60, 2, 2e-6f, 0.005f, 22, 512, 9, 2000, 2.5f},
   };
-  Start({20.0});
+  Start(Held(20.0));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CRun r(control_);
@@ -350,9 +350,10 @@ TEST_F(ItTest, IntervalGridAndDataModes) {
     r.m_auxRecord = c.entry == kAux, r.m_i2On = r.m_twoChannelData = c.entry == kElectrode2;
     r.m_lineFrequency = c.line, r.m_scalesDuringRun = c.scales, r.m_baseSamplePeriod = c.adcPeriod;
     r.m_smdeDrops = 0, r.m_stopDelayMs = 0;
-    control_.stopRequested = 1;
+    StopOnceStarted();
     if (c.entry == kOne) acq::RunAmperometric(r, nullptr);
     else acq::RunAmperometricDual(r, nullptr);
+    host_->onPump = nullptr;
     control_.ClearRequests();
     EXPECT_EQ(r.m_iNN, 0);
     EXPECT_FLOAT_EQ(r.m_si, c.si);

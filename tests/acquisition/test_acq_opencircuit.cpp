@@ -344,7 +344,7 @@ TEST_F(OpenCircuitTest, ElectrolysisGroupsAndMerges) {
 
 // A stop keeps the points read so far, laid out as at the end of a run.
 TEST_F(OpenCircuitTest, StopKeepsThePoints) {
-  Start({200.0});
+  Start(HeldForStop(200.0));  // few readings after the Stop, whatever the load
   for (int technique : {37, 26, 12}) {
     SCOPED_TRACE(technique);
     CRun r(control_);
@@ -353,11 +353,11 @@ TEST_F(OpenCircuitTest, StopKeepsThePoints) {
     else Be(r, 1), r.m_sampleInterval = 0.1f;
     const std::size_t control = sim_->ControlBytes().size();
     host_->onPump = [&] {
-      if (r.m_iNN >= 20) control_.stopRequested = 1;
+      if (r.m_iNN >= 20) AskStop();
     };
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
-    control_.ClearRequests();
+    ClearStop();
     const int n = r.m_iNN;
     ASSERT_GE(n, 20);
     ASSERT_LT(n, 100);

@@ -227,7 +227,7 @@ TEST_F(PulseTest, ReductionPeaksArePositiveWithCathodicPositive) {
 // A stop mid-run keeps the points read so far, laid out as at the end of a run.
 TEST_F(PulseTest, DualStopKeepsThePointsOfEveryCurve) {
   struct Case { int technique, curves, retrieve; } cases[] = {{7, 2, 3}, {2, 2, 3}, {8, 6, 7}};
-  Start({20.0});
+  Start(HeldForStop(20.0));  // few readings after the Stop, whatever the load
   EnterLoops(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
@@ -235,11 +235,11 @@ TEST_F(PulseTest, DualStopKeepsThePointsOfEveryCurve) {
     Voltammetry(r, c.technique);
     const std::size_t before = sim_->ControlBytes().size();
     host_->onPump = [&] {
-      if (r.m_iNN >= 20) control_.stopRequested = 1;
+      if (r.m_iNN >= 20) AskStop();
     };
     EXPECT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
-    control_.ClearRequests();
+    ClearStop();
     EXPECT_EQ(r.m_abortState, 1);
     const int n = r.m_iNN;
     ASSERT_GE(n, 20);
@@ -257,9 +257,10 @@ TEST_F(PulseTest, DualStopKeepsThePointsOfEveryCurve) {
   }
 }
 
-// A link cut inside a reading of a square wave run (a value that came in part): the point
-// read before it is not kept, and the three curves are laid out with the points kept, each
-// difference the forward less the reverse current of its own step.
+// A link cut inside a reading of a square wave run (a value that came in part): the points read
+// before it are kept (the bytes before the cut came in order; the reading it cut was never
+// stored), and the three curves are laid out with them, each difference the forward less the
+// reverse current of its own step.
 TEST_F(PulseTest, SquareWaveCutInsideAReadingLaysOutTheCurvesItKeeps) {
   qevsim::Options o{20.0};
   o.hangupAfterCommand = wire::kStartSquareWave, o.hangupAfterBytes = 401;
@@ -269,7 +270,7 @@ TEST_F(PulseTest, SquareWaveCutInsideAReadingLaysOutTheCurvesItKeeps) {
   Voltammetry(r, 8);
   r.Run(nullptr);
   EXPECT_EQ(host_->LastBoxText(), "Link failed.");
-  EXPECT_TRUE(r.Outcome().DataFault());
+  EXPECT_FALSE(r.Outcome().DataFault());
   const int n = r.m_iNN;
   ASSERT_GT(n, 10);
   ASSERT_LT(n, 100);

@@ -177,7 +177,7 @@ TEST_F(PulseAmpTest, DpaWithTheSecondElectrode) {
 
 // Stops mid-run: the points so far, packed as at the end; the stop bytes once.
 TEST_F(PulseAmpTest, StopKeepsThePointsPacked) {
-  Start({50.0});
+  Start(HeldForStop(50.0));  // few readings after the Stop, whatever the load
   for (int technique : {18, 20, 19}) {
     SCOPED_TRACE(technique);
     CRun r(control_);
@@ -186,11 +186,11 @@ TEST_F(PulseAmpTest, StopKeepsThePointsPacked) {
     else Tpa(r, 0.0f, 100);
     const std::size_t control = sim_->ControlBytes().size();
     host_->onPump = [&] {
-      if (r.m_iNN >= 5) control_.stopRequested = 1;
+      if (r.m_iNN >= 5) AskStop();
     };
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
-    control_.ClearRequests();
+    ClearStop();
     const int n = r.m_iNN;
     ASSERT_GE(n, 5);
     ASSERT_LT(n, 20);
@@ -257,12 +257,12 @@ TEST_F(PulseAmpTest, SetUpRules) {
     r.m_segments = 1;
     const std::size_t before = sim_->Packets().size();
     host_->onPump = [&] {
-      if (sim_->Packets().size() > before && LastBlock(69).size() == 56u) control_.stopRequested = 1;
+      if (LastBlock(69, before).size() == 56u) control_.stopRequested = 1;
     };
     r.Run(nullptr);
     host_->onPump = nullptr;
     control_.ClearRequests();
-    const auto w = LastBlock(69);
+    const auto w = LastBlock(69, before);
     ASSERT_EQ(w.size(), 56u);
     EXPECT_EQ(w[33], c.cleaningFlag);
     EXPECT_EQ(w[35], c.n1lo);
@@ -280,13 +280,14 @@ TEST_F(PulseAmpTest, SetUpRules) {
   CRun r(control_);
   Dpa(r, 1);
   r.m_stepE[0] = 3.5f, r.m_initE = 3.5f;
+  const std::size_t before = sim_->Packets().size();
   host_->onPump = [&] {
-    if (LastBlock(69).size() == 56u) control_.stopRequested = 1;
+    if (LastBlock(69, before).size() == 56u) control_.stopRequested = 1;
   };
   r.Run(nullptr);
   host_->onPump = nullptr;
   control_.ClearRequests();
-  const auto w = LastBlock(69);
+  const auto w = LastBlock(69, before);
   ASSERT_EQ(w.size(), 56u);
   const float d = 3.5f - 0.0001f * 32767;
   EXPECT_EQ(w[0], r.EToDacWord(3.5f - d));

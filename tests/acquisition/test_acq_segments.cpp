@@ -199,16 +199,16 @@ TEST_F(SegmentsTest, RepaintKeepsBothPanes) {
 // read, the kept ones before it never arrive and leave no gap; the end indices stay
 // at the points kept.
 TEST_F(SegmentsTest, StopEndsTheProgrammeWithoutGaps) {
-  Start({20.0});
+  Start(HeldForStop(20.0));  // few readings after the Stop, whatever the load
   CRun r(control_);
   Ssf(r, {{true, 0.5f, 0.0f, 1.0f}, {false, 0.0f, 1.0f}, {true, 0.0f, 0.5f, 0.1f}});
   const std::size_t control = sim_->ControlBytes().size();
   host_->onPump = [&] {
-    if (r.m_iNN >= 260) control_.stopRequested = 1;
+    if (r.m_iNN >= 260) AskStop();
   };
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   host_->onPump = nullptr;
-  control_.ClearRequests();
+  ClearStop();
   EXPECT_EQ(StopBytesSince(control), 2);
   // The kept sweep's slot (250 points) closed up: the step's points come first.
   const int n = r.m_iNN;
@@ -306,14 +306,15 @@ TEST_F(SegmentsTest, MultiStepSetUpRules) {
     Common(r, 29);
     r.m_sampleInterval = c.interval, r.m_segments = c.cycles;
     for (std::size_t j = 0; j < c.times.size(); ++j) r.m_stepTime[j] = c.times[j], r.m_stepE[j] = 0.6f;
+    const std::size_t before = sim_->Packets().size();
     host_->onPump = [&] {
-      if (LastBlock(82).size() == 152u) control_.stopRequested = 1;
+      if (LastBlock(82, before).size() == 152u) control_.stopRequested = 1;
     };
     r.Run(nullptr);
     host_->onPump = nullptr;
     control_.ClearRequests();
     EXPECT_FLOAT_EQ(r.m_si, c.si);
-    const auto w = LastBlock(82);
+    const auto w = LastBlock(82, before);
     ASSERT_EQ(w.size(), 152u);
     for (std::size_t j = 0; j < c.points.size(); ++j) EXPECT_EQ(w[72 + j], c.points[j]) << j;
   }

@@ -52,9 +52,8 @@ qevsim::Packet LastPacket(const qevsim::Instrument& sim, int code) {
   return {};
 }
 
-// Stops at the first reading: the set-up of a run without its data.
-void StopAtOnce(CRun& r, platform::DrawContext* dc) {
-  r.m_runControl.stopRequested = 1;
+// The loop of the run's technique alone.
+void RunStepLoop(CRun& r, platform::DrawContext* dc) {
   if (r.m_technique == 5) acq::RunChronocoul(r, dc);
   else if (r.m_auxRecord) acq::RunChronoampDual(r, dc);
   else acq::RunChronoamp(r, dc);
@@ -82,11 +81,11 @@ class StepTest : public AcqTest {
   }
 };
 
-// The interval rules, step widths and counts of the three loops, each stopped at
+// The interval rules, step widths and counts of the three loops, each stopped before
 // its first reading (the dispatcher limits CA and CC to 65536 points; a second
 // channel takes half of them).
 TEST_F(StepTest, SampleIntervalRules) {
-  Start({50.0});
+  Start(Held());
   struct Case {
     const char* what;
     int technique, sensIndex, aux;
@@ -115,7 +114,9 @@ TEST_F(StepTest, SampleIntervalRules) {
     Steps(r, c.technique, c.width, c.segments, c.interval);
     r.m_sensIndex = c.sensIndex, r.m_auxRecord = c.aux;
     r.m_maxPoints = std::min(r.m_maxPoints, 65536);  // as the dispatcher leaves it for CA and CC
-    StopAtOnce(r, nullptr);
+    StopOnceStarted();
+    RunStepLoop(r, nullptr);
+    host_->onPump = nullptr;
     control_.ClearRequests();
     EXPECT_NEAR(r.m_si, c.si, c.si * 1e-4);
     EXPECT_EQ(r.m_wStartA, c.perStep);
@@ -331,7 +332,8 @@ TEST_F(StepTest, IntegratorResetsKeepTheCurveContinuous) {
 // A stop in the middle of a streamed run keeps the points read; with two
 // channels the arrays hold N points of each. The stop bytes go out once.
 TEST_F(StepTest, StopMidRunKeepsThePoints) {
-  Start({10.0});
+  // Few points come after the Stop is asked for, whatever the load (HeldForStop).
+  Start(HeldForStop(10.0));
   struct Case {
     int technique, sensIndex, aux;
   } cases[] = {{4, 3, 0}, {4, 3, 1}, {5, 3, 0}, {5, 12, 0}};
@@ -342,11 +344,11 @@ TEST_F(StepTest, StopMidRunKeepsThePoints) {
     Steps(r, c.technique, 1.0f, 2, 0.01f);
     r.m_sensIndex = c.sensIndex, r.m_auxRecord = c.aux;
     host_->onPump = [&] {
-      if (r.m_iNN >= 30) control_.stopRequested = 1;
+      if (r.m_iNN >= 30) AskStop();
     };
     EXPECT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     host_->onPump = nullptr;
-    control_.ClearRequests();
+    ClearStop();
     EXPECT_EQ(r.m_abortState, 1);
     const int n = r.m_iNN;
     EXPECT_GE(n, 30);

@@ -528,13 +528,13 @@ TEST_F(AcqTest, SecondElectrodeAskedForRunsOneAndSaysSo) {
 // A stop in the middle of a two-channel run hands back what was read: N points of
 // channel 1, then N of channel 2 over the same potentials.
 TEST_F(AcqTest, StopInADualSweepHandsBackBothChannels) {
-  Start({20.0});
+  Start(HeldForStop(20.0));  // few readings after the Stop, whatever the load
   CRun r(control_);
   Common(r, 0);
   CvFromHalfVolt(r, 0.1f);
   r.m_auxRecord = 1;
   host_->onPump = [&] {
-    if (r.m_iNN >= 200) control_.stopRequested = 1;
+    if (r.m_iNN >= 200) AskStop();
   };
   EXPECT_EQ(r.Run(nullptr), 1);
   EXPECT_EQ(r.m_abortState, 1);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <set>
 
 #include "acq_fixture.h"
 #include "acquisition/acq_internal.h"
@@ -272,24 +274,26 @@ TEST_F(AcqTest, AStreamThatLostAByteSaysSoAndKeepsThePointsBeforeIt) {
 }
 
 // An instrument that stops answering in the middle of its data ends the run within the wait
-// for its next reading: "Link failed." with the points before kept, the log naming that wait
-// and its bound, and no link check made after it (each would wait again for a dead line).
-// A hang-up is told at once and named as such.
+// for its next reading: 5 s after that reading was due (one interval after the last), said so.
+// "Link failed." with the points before kept, the log naming that wait and its bound, and no
+// link check made after it (each would wait again for a dead line). A hang-up is told at once
+// and named as such.
 TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
+  constexpr const char* kDue = "no byte of the instrument's data (its next reading was due ";
   struct Case {
     const char* what;
     int technique;
     long stallAfter, hangupAfter;
     const char* fault;
     int afterCommand = -1;  // the faults are counted from this command's packet on
+    std::uint32_t dueMs = 0;  // the interval of the technique's readings (an upper bound)
   } cases[] = {
-      {"cv", 0, 1500, -1, "no byte of the instrument's data within "},
-      // The bound is the gap the technique's readings come at plus 5 s, not twice that allowance.
-      {"dpa", 18, 52, -1, "no byte of the instrument's data within ", 69},
-      {"ocpt", 26, 43, -1, "no byte of the instrument's data within ", wire::kStartAmperometric},
-      {"dpv", 6, 600, -1, "no byte of the instrument's data within "},
-      {"i-t", 11, 900, -1, "no byte of the instrument's data within "},
-      {"impedance", 14, 9000, -1, "no byte of the instrument's data within "},
+      {"cv", 0, 1500, -1, kDue, -1, 10},
+      {"dpa", 18, 52, -1, kDue, 69, 200},
+      {"ocpt", 26, 43, -1, kDue, wire::kStartAmperometric, 100},
+      {"dpv", 6, 600, -1, kDue, -1, 200},
+      {"i-t", 11, 900, -1, kDue, -1, 10},
+      {"impedance", 14, 9000, -1, "no byte of the instrument's data"},
       {"impedance hang-up", 14, -1, 9000, "the port failed ("},  // a hang-up, or the read error after it
       {"impedance, hang-up at 18000", 14, -1, 18000, "the port failed ("},
   };
@@ -325,8 +329,50 @@ TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
     const std::string said = LinkFaultText();
     EXPECT_EQ(said.rfind(c.fault, 0), 0u) << said;
     if (c.stallAfter >= 0) EXPECT_LE(LastLinkFault().boundMs, 6000u) << said;
+    if (c.dueMs) EXPECT_LE(LastLinkFault().boundMs, c.dueMs + 5000) << said;
     EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waitedBefore, 0) << said;
     Restart();
+  }
+}
+
+// The points before a stall are exactly the whole readings that came: a stall inside a reading
+// loses that reading alone, not the point read before it.
+TEST_F(AcqTest, AStallInsideAReadingKeepsEveryWholeReadingBeforeIt) {
+  struct Case {
+    const char* what;
+    int technique;
+  } cases[] = {{"i-t", kTechIt}, {"ocpt", kTechOcpt}};
+  auto load = [&](CRun& r, int technique) {
+    Common(r, technique);
+    r.m_initE = 0, r.m_highE = 1, r.m_lowE = -1, r.m_sampleInterval = 0.1f, r.m_runTime = 20;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The width of the technique's readings, from a short clean run.
+    Start({20.0});
+    int size = 0;
+    {
+      CRun r(control_);
+      load(r, c.technique);
+      r.m_runTime = 1;
+      ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+      size = wire::ReadingBytes(r.m_wDataMode);
+    }
+    ASSERT_GT(size, 1);
+    Restart();
+    for (int into : {0, 1, size - 1}) {
+      SCOPED_TRACE(into);
+      qevsim::Options o{20.0};
+      o.noise = 0;
+      o.stallAfterCommand = wire::kStartAmperometric, o.stallAfterBytes = 10 * size + into;
+      Start(o);
+      CRun r(control_);
+      load(r, c.technique);
+      EXPECT_EQ(r.Run(nullptr), 1);
+      EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+      EXPECT_EQ(r.m_iNN, 10) << LinkFaultText();
+      Restart();
+    }
   }
 }
 
@@ -353,12 +399,12 @@ TEST_F(AcqTest, AStallInTheSetUpEndsTheRunAfterOneRoundOfLinkChecks) {
 }
 
 TEST_F(AcqTest, StopKeepsThePointsAndSendsTwoStopBytes) {
-  Start({20.0});
+  Start(HeldForStop(20.0));  // few readings after the Stop, whatever the load
   CRun r(control_);
   Common(r, 1);
   r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.001f, r.m_segments = 1;
   host_->onPump = [&] {
-    if (r.m_iNN >= 50) control_.stopRequested = 1;
+    if (r.m_iNN >= 50) AskStop();
   };
   EXPECT_EQ(r.Run(nullptr), 1);
   EXPECT_EQ(r.m_abortState, 1);
@@ -539,7 +585,26 @@ TEST_F(AcqTest, SettingsALoopCannotRunWithAreRefusedWithTheReason) {
 // keeps the data it shows), and the last run's retrieve file stays. Pulse, square-wave and A.C.
 // voltammetry lay their curves out at the end.
 TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
-  struct Case { int technique, code; } cases[] = {{1, 13}, {4, 16}, {6, 19}, {8, 22}, {11, 26}, {9, 24}};
+  struct Case {
+    int technique, code;
+    std::function<void(CRun&)> more = nullptr;
+  } cases[] = {
+      {1, 13},
+      {4, 16},
+      {6, 19},
+      {8, 22},
+      {11, 26},
+      {9, 24},
+      // Sweep-step functions: a sweep and a step, streamed.
+      {kTechSsf, wire::kStartSweepStep,
+       [](CRun& r) {
+         for (int k = 0; k < 6; ++k) r.m_stepE2[k] = r.m_stepTime2[k] = r.m_stepE[k] = r.m_stepTime[k] = 0;
+         r.m_stepE2[0] = 0.5f, r.m_stepTime2[0] = 0.0f, r.m_stepRate[0] = 0.05f, r.m_stepTime[0] = 5;
+         r.m_sampleInterval = 0.002f, r.m_runTime = 0.01f;
+       }},
+      // The LVDT monitor, whose readings E1's code starts after its table.
+      {kTechLvdt, wire::kSetE1, [](CRun& r) { r.m_runTime = 10, r.m_period = 0.5f; }},
+  };
   const std::string earlier(retrieve::kHeaderBytes + 8 * 372, '\x5a');
   // The instrument's clock stands still: no reading comes however late the program sees the
   // start code go out (the stop byte is still taken).
@@ -553,6 +618,7 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.001f;
     r.m_sampleInterval = 0.001f, r.m_segments = 1, r.m_pulseWidth = 20.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.05f;
     r.m_sampleWidth = 0.0167f, r.m_period = 20.0f, r.m_freq = 0.05f, r.m_runTime = 100;
+    if (c.more) c.more(r);
     std::ofstream(platform::ReplaceExtension(platform::ProgramPath(), ".tmp"), std::ios::binary) << earlier;
     const std::size_t before = sim_->Packets().size();
     host_->onPump = [&] {
@@ -568,6 +634,62 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
     EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
     const auto bytes = RetrieveBytes();
     EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == earlier) << bytes.size() << " bytes";
+  }
+}
+
+// A Stop during a wait of the set-up (the filters' settling, the quiet time, the mercury drops)
+// starts nothing: after it the instrument is sent only the stop bytes and the idle sequence, to
+// its end (no filters, no cell on, no start command), and the run leaves the present data.
+TEST_F(AcqTest, AStopDuringTheSetUpStartsNothing) {
+  using namespace wire;
+  // What the return to idle sends (the cell off, ranges, gains, switches and the fan).
+  const std::set<int> idle = {
+      kCellOff,         kSetSensitivity,   kSetE1,         kSetEBias,         kSetAuxDac,    kSetIBias,
+      kReleaseExtRange, kSetFourElectrode, kStabilizerOff, kPurgeOn,          kStirOn,       kSetRotation,
+      kSetIrCompOn,     kSetGain,          kSetEGain,      kPotentialReadEnd, kSetAdcRanges, kSetFan};
+  struct Case {
+    const char* what;
+    int technique;
+    int stopAfter;  // the Stop comes once the instrument has taken this command
+    int times;      // this many times since the run began
+  } cases[] = {
+      {"cv, the 10 s settling of filter code 8", kTechCv, kSetIrCompOn, 1},
+      {"ocpt, the quiet time (its result not looked at before)", kTechOcpt, kReadAdc, 2},
+      {"i-t, the mercury drops", kTechIt, kDispenseDrop, 1},
+  };
+  Start({20.0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRun r(control_);
+    Common(r, c.technique);
+    r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.01f;
+    r.m_segments = 1, r.m_runTime = 10;
+    r.m_smdeDrops = 0;
+    if (c.technique == kTechCv) r.m_eFilter = 8;
+    if (c.technique == kTechOcpt) r.m_highE = 1, r.m_lowE = -1, r.m_quietTime = 5, r.m_quietCurrentDisplay = 1;
+    if (c.technique == kTechIt) r.m_smdeDrops = 3;
+    const std::size_t before = sim_->Packets().size(), control = sim_->ControlBytes().size();
+    std::size_t at = 0;
+    host_->onPump = [&] {
+      if (at) return;
+      auto p = sim_->Packets();
+      int seen = 0;
+      for (std::size_t k = before; k < p.size(); ++k) seen += p[k].code == c.stopAfter;
+      if (seen >= c.times) at = p.size(), control_.stopRequested = 1;
+    };
+    EXPECT_EQ(r.Run(nullptr), 0);
+    host_->onPump = nullptr;
+    control_.ClearRequests();
+    ASSERT_GT(at, 0u);
+    EXPECT_EQ(r.m_abortState, 1);
+    EXPECT_EQ(r.m_iNN, 0);
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    // The idle sequence ran to its end (its last command may still be on its way).
+    EXPECT_TRUE(WaitUntil([&] { return sim_->Packets().back().code == kSetFan; }));
+    const auto p = sim_->Packets();
+    ASSERT_GT(p.size(), at);
+    for (std::size_t k = at; k < p.size(); ++k) EXPECT_TRUE(idle.count(p[k].code)) << "command " << p[k].code;
+    EXPECT_EQ(StopBytesSince(control), 2);  // before the idle sequence, on the line in order
   }
 }
 

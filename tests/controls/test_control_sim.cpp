@@ -149,16 +149,19 @@ TEST_F(SimTest, TimedOutputsSwitchTheCellAndBack) {
   EXPECT_TRUE(WaitUntil([&] { return !sim_->ImmediateCellOn(); }));
 }
 
-// Without a display Cell Control's "&Cell On" holds the cell on for its time (the host's clock,
-// real time here) and writes the prompt's line to the console; the cell is off again after it.
+// Without a display Cell Control's "&Cell On" holds the cell on for its time (the host's clock:
+// a clock of the test's own, which moves only by the program's waits, so that how long the
+// program took besides them on a loaded machine does not count) and writes the prompt's line to
+// the console; the cell is off again after it.
 TEST_F(SimTest, CellOnHoldsItsTimeWithoutADisplay) {
   Start();
+  host_->fakeClock = true;
+  host_->fakeNow = 1000;
   CCell dlg;
   dlg.m_model = 2360;
   dlg.m_drops = 1, dlg.m_dropInterval = 1;  // within their ranges
   std::uint32_t took = 0;
-  bool onMeanwhile = false;
-  host_->onPump = [&] { onMeanwhile = onMeanwhile || sim_->ImmediateCellOn(); };
+  const std::size_t from = sim_->Packets().size();
   host_->dialogScripts.push_back([&](Dialog& d) {
     d.SetText(351, "2");  // Time (sec)
     d.SetText(326, "-0.2");  // Potential (V)
@@ -168,12 +171,20 @@ TEST_F(SimTest, CellOnHoldsItsTimeWithoutADisplay) {
     d.Command(platform::kIdcCancel);
   });
   dlg.DoModal();
-  host_->onPump = nullptr;
   EXPECT_GE(took, 2000u);
   EXPECT_LE(took, 3000u);
-  EXPECT_TRUE(onMeanwhile);
   EXPECT_EQ(host_->consoleLines, std::vector<std::string>{"[Cell On Prompt] Cell On Time (sec) 2, Remaining Time(sec) 2"});
-  EXPECT_TRUE(WaitUntil([&] { return !sim_->ImmediateCellOn(); }));
+  // The instrument took the cell on at the potential, then the cell off (the hold between them).
+  std::vector<int> cell;
+  EXPECT_TRUE(WaitUntil([&] {
+    cell.clear();
+    const auto p = sim_->Packets();
+    for (std::size_t k = from; k < p.size(); ++k)
+      if (p[k].code == wire::kCellOnAtPotential || p[k].code == wire::kCellOnAtPotentialOff) cell.push_back(p[k].code);
+    return cell.size() >= 2;
+  }));
+  EXPECT_EQ(cell, (std::vector<int>{wire::kCellOnAtPotential, wire::kCellOnAtPotentialOff}));
+  EXPECT_FALSE(sim_->ImmediateCellOn());
 }
 
 // The iR test on the simulated cell (Ru 100 ohm, Cdl 20 uF/cm2 on 0.0707 cm2: RC 141 us).

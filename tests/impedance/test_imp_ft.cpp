@@ -162,10 +162,10 @@ TEST_F(FtTest, StopKeepsThePoints) {
 }
 
 // A link that fails inside the instrument's data (a value that came in part) ends the run with
-// "Link failed.": the rows kept are the rows measured, Z' and Z'' of one frequency each, and
-// the row the fault cut is not among them.
+// "Link failed.": the rows kept are the rows measured, Z' and Z'' of one frequency each, every
+// row that came whole before the fault (the bytes before a hang-up came in order), and the row
+// the fault cut is not among them.
 TEST_F(FtTest, ALinkFaultKeepsTheRowsAsMeasured) {
-  int cut = 0;
   for (long bytes : {6001L, 9001L, 12001L, 18001L}) {
     SCOPED_TRACE(bytes);
     qevsim::Options o;
@@ -177,7 +177,7 @@ TEST_F(FtTest, ALinkFaultKeepsTheRowsAsMeasured) {
     EXPECT_EQ(host_->LastBoxText(), "Link failed.");
     const int n = r.m_iNN;
     ASSERT_GT(n, 0);
-    cut += r.Outcome().DataFault();
+    EXPECT_FALSE(r.Outcome().DataFault()) << LinkFaultText();
     EXPECT_EQ(RetrieveBytes().size(), retrieve::kHeaderBytes + 12u * static_cast<unsigned>(n));
     for (int k = 0; k < n; ++k) {
       const std::complex<double> z = Z(r, k), a = Analytic(r.m_x[k]);
@@ -188,7 +188,6 @@ TEST_F(FtTest, ALinkFaultKeepsTheRowsAsMeasured) {
     }
     Restart();
   }
-  EXPECT_GE(cut, 2);  // most of these counts fall inside a value
 }
 
 // Garbled bytes of the instrument's data (0.1 % of them over the whole range, 1 % in the

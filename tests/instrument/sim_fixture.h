@@ -64,16 +64,37 @@ class SimTest : public ::testing::Test {
   }
   // A hold as UnreadAtMost(bytes) that also, once *asked is set, lets the instrument send at most
   // `bytes` more (the program acts on a request after the reading it waits for) and then holds
-  // its clock until the control byte `request` has reached it. *asked lives as long as the fixture.
+  // its clock until the control byte `request` has reached it. Each ask (*asked set again after it
+  // was cleared) waits for a request of its own. *asked lives as long as the fixture.
   std::function<bool()> HoldUntilHeard(const std::atomic<bool>* asked, std::uint8_t request, int bytes) {
-    return [this, asked, request, bytes, sentAtAsk = -1L]() mutable {
-      if (asked->load()) {
+    return [this, asked, request, bytes, sentAtAsk = -1L, heardFrom = std::size_t{0}]() mutable {
+      const auto c = sim_->ControlBytes();
+      if (!asked->load()) {
+        sentAtAsk = -1;
+        heardFrom = c.size();  // a request heard before the ask answers an earlier one
+      } else {
         if (sentAtAsk < 0) sentAtAsk = sim_->BytesSent();
-        const auto c = sim_->ControlBytes();
-        if (sim_->BytesSent() - sentAtAsk >= bytes && std::find(c.begin(), c.end(), request) == c.end()) return true;
+        const auto from = c.begin() + static_cast<long>(std::min(heardFrom, c.size()));
+        if (sim_->BytesSent() - sentAtAsk >= bytes && std::find(from, c.end(), request) == c.end()) return true;
       }
       return platform::ThePort().QueuedBytes() > bytes;
     };
+  }
+  // For a test that presses Stop while readings stream: the instrument held by HoldUntilHeard
+  // for the stop byte, so that few readings come after the Stop whatever the load. AskStop()
+  // presses Stop; ClearStop() clears it after the run.
+  qevsim::Options HeldForStop(double speed, int bytes = 16) {
+    qevsim::Options o{speed};
+    o.hold = HoldUntilHeard(&stopAsked_, wire::kStopByte, bytes);
+    return o;
+  }
+  void AskStop() {
+    stopAsked_ = true;
+    control_.stopRequested = 1;
+  }
+  void ClearStop() {
+    control_.ClearRequests();
+    stopAsked_ = false;
   }
   void Start(const qevsim::Options& options = {}, int fast = 0) {
     std::string path = qevsim::OpenTerminal(fd_);
@@ -109,6 +130,7 @@ class SimTest : public ::testing::Test {
   // The run control the test's runners are handed, as the program's runners get the application's:
   // fresh for every test.
   RunControl control_;
+  std::atomic<bool> stopAsked_{false};  // read by HeldForStop's hold on the instrument's thread
   platform::ScopedHeadlessHost host_;
   int fd_ = -1;
   std::unique_ptr<qevsim::Instrument> sim_;

@@ -148,7 +148,10 @@ TEST(RunOutcome, TheFirstReasonAndTheEarliestCutStand) {
       {"good", [](RunOutcome&) {}, 40, 40, ""},
       {"silence", [](RunOutcome& o) { o.FailLink("no byte of the instrument's data", 5000, 5003); }, 40, 40,
        "Link failed after 40 points: no byte of the instrument's data within 5000 ms (waited 5003 ms). The 40 points "
-       "before it are kept."},
+       "read before the link failed are kept."},
+      {"a loss after the points", [](RunOutcome& o) { o.FailData("a tail that is not whole readings", 40); }, 40, 40,
+       "Link failed after 40 points: a tail that is not whole readings. The 40 points read before the fault are "
+       "kept."},
       {"garble after a silence",
        [](RunOutcome& o) {
          o.FailLink("no byte of the instrument's data", 5000, 5003);
@@ -541,11 +544,33 @@ TEST_F(RunnerSimTest, AStreamsTailIsNotReadAsTheRepliesAfterTheRun) {
 
 // A stream of 4-byte readings, all on the line before the loop reads them.
 constexpr int kWideReadings = 40;
-void WideStream(qevsim::Instrument& in, const qevsim::Packet&) {
+// The wide stream's bytes: 4-byte readings 1000, 1007, 1014 ...
+std::vector<std::uint8_t> WideBytes() {
   std::vector<std::uint8_t> bytes;
   for (std::uint32_t i = 0; i < kWideReadings; ++i)
     for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>((1000 + 7 * i) >> (8 * k)));
-  in.Send(bytes.data(), bytes.size());
+  return bytes;
+}
+void WideStream(qevsim::Instrument& in, const qevsim::Packet&) {
+  const std::vector<std::uint8_t> bytes = WideBytes();
+  in.Send(bytes.data(), static_cast<int>(bytes.size()));
+}
+// Ten whole readings and two bytes of the eleventh; once the stop has come, the rest of that
+// reading kRestAfterMs later (an instrument behind a busy machine; negative: never) and two more;
+// with kSplitMs, half of a further reading and its other half kSplitMs later (a reading of the
+// tail split by a pause of the line).
+template <int kRestAfterMs, int kSplitMs = 0>
+void LateRestStream(qevsim::Instrument& in, const qevsim::Packet&) {
+  const std::vector<std::uint8_t> bytes = WideBytes();
+  in.Send(bytes.data(), 4 * 10 + 2);
+  while (in.Pace(0.001)) {}
+  if (kRestAfterMs < 0) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(kRestAfterMs));
+  in.Send(bytes.data() + 4 * 10 + 2, 2 + 2 * 4);
+  if (kSplitMs <= 0) return;
+  in.Send(bytes.data() + 4 * 13, 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kSplitMs));
+  in.Send(bytes.data() + 4 * 13 + 2, 2);
 }
 // Ten whole readings, then a Stop pressed after two bytes of the eleventh.
 void StopInsideAReadingLoop(CRun& r, platform::DrawContext* dc) {
@@ -555,7 +580,7 @@ void StopInsideAReadingLoop(CRun& r, platform::DrawContext* dc) {
   r.SendCommand(13);
   if (r.m_linkOk != 1) return;
   r.MarkRunStart();
-  WaitUntil([] { return platform::ThePort().QueuedBytes() >= 4 * kWideReadings; });
+  WaitUntil([] { return platform::ThePort().QueuedBytes() >= 4 * 10 + 2; });
   r.BeginReadingStream(4, 1);
   for (int i = 0; i < 10; ++i) {
     StorePoint(r, rec, i, static_cast<float>(i), r.ReadValueWait4(dc));
@@ -567,18 +592,35 @@ void StopInsideAReadingLoop(CRun& r, platform::DrawContext* dc) {
   r.ReadValueWait4(dc);
 }
 
-// A Stop honoured inside a reading leaves that reading's last bytes on the line: with the
-// readings after it they are still whole readings, not bytes lost on the way. The run keeps
-// its points and fails nothing.
+// A Stop honoured inside a reading leaves that reading's last bytes on their way: with the
+// readings after it they are still whole readings, not bytes lost on the way, however late they
+// come within the wait for a reading's bytes (so does the rest of a reading of the tail); where
+// they do not come at all, that reading alone is lost. The run keeps its points and fails nothing.
 TEST_F(RunnerSimTest, AStopInsideAReadingIsNotTakenForLostBytes) {
-  StartStub(WideStream, StopInsideAReadingLoop, {50.0});
-  platform::RecordingContext dc({640, 480});
-  CRun run(control_);
-  FillStubRun(run);
-  EXPECT_EQ(run.Run(&dc), 1);
-  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
-  ASSERT_EQ(run.m_iNN, 10);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(run.m_y[i], 1000.0f + 7 * i) << i;
+  struct Case {
+    const char* what;
+    qevsim::StreamFn stream;
+  } cases[] = {
+      {"the rest on the line", WideStream},
+      {"the rest a second after the stop", LateRestStream<1000>},
+      {"the rest never comes", LateRestStream<-1>},
+      {"a reading of the tail split by a pause", LateRestStream<0, 300>},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartStub(c.stream, StopInsideAReadingLoop, {50.0});
+    platform::RecordingContext dc({640, 480});
+    CRun run(control_);
+    FillStubRun(run);
+    run.m_replyTimeoutMs = 5000;  // the wait for a reading's bytes as the program has it
+    EXPECT_EQ(run.Run(&dc), 1);
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText() << " " << LinkFaultText();
+    EXPECT_EQ(run.m_linkOk, 1);
+    EXPECT_EQ(run.m_iNN, 10);
+    for (int i = 0; i < std::min(run.m_iNN, 10); ++i) EXPECT_EQ(run.m_y[i], 1000.0f + 7 * i) << i;
+    control_.ClearRequests();
+    Restart();
+  }
 }
 
 // While a loop waits for the instrument's data, the runner keeps its window current: the

@@ -530,17 +530,22 @@ std::vector<AxisText> DrawnAxisTexts(CVTKpipelineZplot& pipe, int h) {
   return out;
 }
 
-// Two texts' quadrilaterals overlap: no edge of either separates them.
+// Two texts' quadrilaterals overlap or run together: no edge of either separates them by a third
+// of the smaller text's height at least (a space between words; labels closer read as one number).
 bool Overlap(const AxisText& a, const AxisText& b) {
+  const double apart = std::min(a.pixels, b.pixels) / 3.0;
   for (const AxisText* q : {&a, &b})
     for (int e = 0; e < 4; ++e) {
-      const double nx = q->y[(e + 1) % 4] - q->y[e], ny = q->x[e] - q->x[(e + 1) % 4];
+      double nx = q->y[(e + 1) % 4] - q->y[e], ny = q->x[e] - q->x[(e + 1) % 4];
+      const double length = std::hypot(nx, ny);
+      if (length == 0) continue;
+      nx /= length, ny /= length;
       double a0 = 1e300, a1 = -1e300, b0 = 1e300, b1 = -1e300;
       for (int c = 0; c < 4; ++c) {
         const double pa = nx * a.x[c] + ny * a.y[c], pb = nx * b.x[c] + ny * b.y[c];
         a0 = std::min(a0, pa), a1 = std::max(a1, pa), b0 = std::min(b0, pb), b1 = std::max(b1, pb);
       }
-      if (a1 <= b0 || b1 <= a0) return false;
+      if (a1 + apart <= b0 || b1 + apart <= a0) return false;
     }
   return true;
 }

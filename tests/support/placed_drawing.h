@@ -28,7 +28,7 @@ struct PlacedDrawing : platform::RecordingContext {
   std::vector<Line> lines;
 
   explicit PlacedDrawing(platform::Size device, bool printing = false, int dpi = 96)
-      : RecordingContext(device), image_(device.cx, device.cy, QImage::Format_RGB32), printing_(printing), dpi_(dpi) {
+      : RecordingContext(device), image_(8, 8, QImage::Format_RGB32), printing_(printing), dpi_(dpi) {
     image_.fill(Qt::white);
     painter_ = std::make_unique<QPainter>(&image_);
     surface_ = std::make_unique<platform::QtDrawContext>(*painter_, device, dpi, printing);
@@ -73,7 +73,7 @@ struct PlacedDrawing : platform::RecordingContext {
     surface_->SetTextAlign(TextAlignFlags());
     return *surface_;
   }
-  QImage image_;
+  QImage image_;  // measures only: the fonts are sized in pixels, nothing is drawn into it
   std::unique_ptr<QPainter> painter_;
   std::unique_ptr<platform::QtDrawContext> surface_;
   bool printing_;

@@ -816,9 +816,10 @@ TEST_F(ViewTest, EveryTextIsWholeAndApartAtEveryFontSize) {
     const char* name;
     platform::Size size;
     bool printed;
-  } surfaces[] = {{"1280 x 800 window", {1262, 640}, false},
-                  {"800 x 600 window", {782, 440}, false},
-                  {"printed page", {2112, 1632}, true}};
+    int dpi;
+  } surfaces[] = {{"1280 x 800 window", {1262, 640}, false, 96},
+                  {"800 x 600 window", {782, 440}, false, 96},
+                  {"printed page", {2112, 1632}, true, 192}};
   for (const Scene& sc : scenes) {
     for (const Surface& su : surfaces) {
       for (const int points : {0, 20, 36}) {
@@ -838,7 +839,7 @@ TEST_F(ViewTest, EveryTextIsWholeAndApartAtEveryFontSize) {
         d.m_dataDrawn = 1;
         CEcView view;
         d.AddView(&view);
-        PlacedDrawing dc(su.size, su.printed, su.printed ? 192 : 96);
+        PlacedDrawing dc(su.size, su.printed, su.dpi);
         if (su.printed) {
           ASSERT_TRUE(view.OnPreparePrinting());
           view.OnBeginPrinting(dc, {279, 216});
@@ -851,13 +852,14 @@ TEST_F(ViewTest, EveryTextIsWholeAndApartAtEveryFontSize) {
           QImage image(su.size.cx, su.size.cy, QImage::Format_RGB32);
           image.fill(Qt::white);
           if (su.printed) {
-            platform::PrintViewOnDevice(view, image, su.size, 192, {279, 216});
+            platform::PrintViewOnDevice(view, image, su.size, su.dpi, {279, 216});
           } else {
             QPainter painter(&image);
             platform::QtDrawContext screen(painter, su.size);
             view.OnDraw(screen);
           }
-          image.save(QString("%1/%2-%3-%4.png").arg(dir, sc.name, su.name).arg(points));
+          image.scaledToWidth(std::min(su.size.cx, 2112), Qt::SmoothTransformation)
+              .save(QString("%1/%2-%3-%4.png").arg(dir, sc.name, su.name).arg(points));
         }
         d.RemoveView(&view);
         for (const std::string& l : sc.lines) EXPECT_TRUE(dc.Find(l)) << "missing: " << l;

@@ -43,6 +43,7 @@ std::map<int, StreamFn>& Streams() {
 
 constexpr double kFaraday = 96485.332;
 constexpr double kGas = 8.314462;
+constexpr double kAdcSamplePeriod = 2e-6;  // s, one converter sample
 
 bool ParseNumber(const char* s, double* v) {
   if (!s || !*s) return false;
@@ -606,12 +607,12 @@ double Instrument::AppliedPotential() const {
 void Instrument::SubstrateRunEnded(double potential) {
   substrateRan_ = true;
   substrateEndE_ = potential;
-  substrateEndTime_ = NowSec();
+  substrateRelaxed_ = 0;
 }
 
 double Instrument::SubstrateOpenCircuit() const {
   constexpr double kRelaxation = 10.0;  // s, as the open circuit of the working electrode
-  const double t = std::max(0.0, (NowSec() - substrateEndTime_) * opt_.speed);
+  const double t = substrateRelaxed_;
   const double rest = cell_.params().ocp;
   return rest + (substrateEndE_ - rest) * std::exp(-t / kRelaxation);
 }
@@ -868,6 +869,7 @@ void Instrument::Answer(const Packet& p) {
         volts = -CellPotential();  // the reference reads the cell's potential inverted
       } else if (input == 3 && substrateRan_) {
         volts = -SubstrateOpenCircuit();  // the substrate's potential input reads it negated
+        substrateRelaxed_ += std::max(count, 0) * kAdcSamplePeriod;
       } else if (input == 9 || input == 3) {
         // With the cell disconnected (and not reading the open circuit) the
         // potential input sees the DAC outputs through the channel-1 gain stages:
@@ -1118,7 +1120,11 @@ void Instrument::Answer(const Packet& p) {
     case wire::After::Start:
       if (StreamFn fn = StreamFor(p.code)) {
         stopSeen_ = paused_ = reverse_ = false;
-        fn(*this, p);
+        // A held clock holds every stream's first reading too (a test that stops the run before
+        // it depends on no reading coming), and a stop that came with the start ends it unsent.
+        // The charge integrator's two idle readings answer its start at once (the stream holds
+        // its first reading itself).
+        if (p.code == wire::kStartCharge || Pace(0)) fn(*this, p);
       }
       break;
   }

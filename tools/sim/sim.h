@@ -429,7 +429,10 @@ class Instrument {
   // the reply byte, or -1 when a stop byte ended it (nothing is answered then).
   int PositionerMotion(const Packet& p);
   bool substrateRan_ = false;                  // a surface interrogation substrate run came
-  double substrateEndE_ = 0, substrateEndTime_ = 0;
+  // The substrate's potential at the end of its run, and the instrument's time since (s): the time
+  // of the readings of it taken since (each its count of converter samples), so that how far it
+  // has relaxed when the program reads it does not depend on how quickly the program asks.
+  double substrateEndE_ = 0, substrateRelaxed_ = 0;
   int tableCheck_ = 0;
   std::vector<std::uint16_t> waveMemory_;      // command 23: 65536 words of waveform memory
   std::vector<std::uint16_t> rotationTable_;   // command 50

@@ -58,7 +58,6 @@ void ChronopotStream(Instrument& in, const Packet& p) {
     if (twoChannels && !in.SendLE(static_cast<std::uint64_t>(sum(volts2, 2)), width)) return false;
     return pace.Wait(si);
   };
-  if (!in.Pace(0)) return;  // a held clock holds the first reading too
   for (int s = 0; s < segments; ++s, polarity ^= 1) {
     for (long q = 0; q < holds[polarity]; ++q) {
       t += si;

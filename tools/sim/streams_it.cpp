@@ -51,7 +51,6 @@ void AmperometricStream(Instrument& in, const Packet& p) {
   const long last = postRun ? points : 3 * points + 64;
   const double E = in.CellPotential();
   Pacer pace{in};
-  if (!in.Pace(0)) return;  // a held clock holds the first reading too
   for (long k = 0; k < last; ++k) {
     double i = Hold(in, E, si, 4);
     if (!SendSum(in, i, n, width)) return;

@@ -87,6 +87,8 @@ void ChargeStream(Instrument& in, const Packet& p) {
   const double scale = IntegratorScale(in);
   constexpr double kOffset = 0.1, kSettling = 0.02, kResidual = 0.06, kRange = 9.0;
   if (!in.SendLE(in.CodeOf(kOffset + kSettling, 1), 2) || !in.SendLE(in.CodeOf(kOffset, 1), 2)) return;
+  // A held clock holds the first reading (the idle readings answer the start at once).
+  if (!in.Pace(0)) return;
   double start = kOffset, zero = kOffset;  // integrator volts at its start; what the program takes as zero
   double q = 0;                            // charge since the integrator started (C)
   double last = 0;                         // the last reading less the program's zero (V)
