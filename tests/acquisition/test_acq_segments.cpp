@@ -98,6 +98,74 @@ TEST_F(SegmentsTest, SweepStepFunctionsStreamEverySegment) {
   EXPECT_EQ(v[12 + 2 * 569 + 1], r.m_y[569]);
 }
 
+// The points of each segment of a sweep-step run, as the layout leaves them (its end indices).
+std::vector<std::vector<float>> SegmentPoints(const CRun& r) {
+  std::vector<std::vector<float>> out(12);
+  for (int s = 0, from = 0; s < 12; from = std::min(r.m_resultBlock[s], r.m_iNN), ++s)
+    out[static_cast<std::size_t>(s)].assign(r.m_y + from,
+                                            r.m_y + std::max(from, std::min(r.m_resultBlock[s], r.m_iNN)));
+  return out;
+}
+
+// A byte lost in a streamed segment frames its later readings from the wrong bytes (words that
+// still look like currents), and the segments after it; a byte lost among the words of the kept
+// segments, sent by count after the run, shows only at their end. A run that says "Link failed."
+// keeps of each segment only points the clean run has; one that says nothing keeps every point as
+// it has them. (Before, the loop closed its segments up without the outcome's cut, and a segment
+// read from the wrong bytes up to the next one's was kept: 150 to 190 points.)
+TEST_F(SegmentsTest, ALostByteKeepsNoPointReadFromTheWrongBytes) {
+  struct Case {
+    const char* name;
+    void (*set)(CRun&);
+    std::vector<unsigned> seeds;
+  } cases[] = {
+      // (Seed 4 loses a byte where the misframed readings still pass for the sweep's, and they
+      // are found 138 points later: the framing cannot place that loss.)
+      {"streamed",
+       [](CRun& r) {
+         Ssf(r, {{true, 0.5f, 0.0f, 0.5f}, {false, 0.0f, 0.5f}});
+       },
+       {1, 2, 3, 5, 6, 7, 8}},
+      {"kept",
+       [](CRun& r) {
+         Ssf(r, {{true, 0.5f, 0.0f, 1.0f}, {false, 0.0f, 0.2f}, {true, 0.0f, 0.5f, 1.0f}});
+       },
+       {1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<float>> clean;
+    {
+      Restart();
+      qevsim::Options o{100.0};
+      o.noise = 0;
+      Start(o);
+      CRun r(control_);
+      c.set(r);
+      ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+      clean = SegmentPoints(r);
+    }
+    int said = 0;
+    for (unsigned seed : c.seeds) {
+      SCOPED_TRACE(seed);
+      RestartLosingBytes(100.0, 0.002, seed);
+      CRun r(control_);
+      c.set(r);
+      r.Run(nullptr);
+      said += host_->LastBoxText() == "Link failed.";
+      const auto kept = SegmentPoints(r);
+      for (std::size_t s = 0; s < 12; ++s) {
+        ASSERT_LE(kept[s].size(), clean[s].size()) << s;
+        int wrong = 0;
+        for (std::size_t k = 0; k < kept[s].size(); ++k)
+          wrong += !(std::fabs(kept[s][k] - clean[s][k]) <= 1e-3f * std::fabs(clean[s][k]) + 1e-12f);
+        EXPECT_EQ(wrong, 0) << "segment " << s + 1 << ": " << kept[s].size() << " points kept; " << LinkFaultText();
+      }
+    }
+    EXPECT_GE(said, 1);
+  }
+}
+
 // Kept segments: the fast sweeps stay in the instrument and come after the run, one
 // word per point; the streamed step between them is read live. Nothing is lost to
 // the purge, and the kept points start at the segment's start.
