@@ -172,7 +172,9 @@ bool RunLink::StopAsked() {
   if (!m_runControl.stopRequested) return false;
   // The stop bytes once, when the Stop is first seen: the instrument ends whatever it was asked
   // to do (a settling, a quiet time), and the run goes to idle.
-  if (!m_abortState) SendStop(100);
+  // A run whose link failed (or was never found) sends nothing more; it is stopped all the same.
+  if (!m_abortState && m_linkOk == 1) SendStop(100);
+  m_abortState = 1;
   return true;
 }
 
