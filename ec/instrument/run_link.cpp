@@ -193,10 +193,14 @@ bool RunLink::LookWhenDue(platform::DrawContext* dc, RunWaitPass* pass, bool now
 }
 
 std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* silentSince) {
-  // Bytes already taken from the port go out at once (see kBytesPerPump); a stop request
-  // already made still ends the wait.
+  // Bytes that have come go out at once (see kBytesPerPump), those the port's reader has not
+  // taken yet too (it reads a streaming line in batches, and may have taken part of a reading);
+  // a stop request already made still ends the wait. The rest of a reading begun goes out too
+  // when it has come: the look, and a Stop it finds, fall between readings, so that the
+  // commands a loop sends after a stop do not take the rest of a reading for their answers.
   platform::SerialPort& port = platform::ThePort();
-  if (port.Buffered() > 0 && m_bytesSincePump < kBytesPerPump && !m_runControl.stopRequested) {
+  const bool inReading = m_readingBytes > 0 && m_streamBytes % m_readingBytes != 0;
+  if ((inReading || (m_bytesSincePump < kBytesPerPump && !m_runControl.stopRequested)) && port.Ready() > 0) {
     ++m_bytesSincePump;
     return m_port.ReadByteNoWait();
   }
@@ -213,10 +217,7 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
     return -2;
   }
   std::int32_t b = m_port.ReadByteNoWait();
-  if (b >= 0) {
-    m_lineBusy = true;
-    return b;
-  }
+  if (b >= 0) return b;
   const std::uint32_t limit = SilenceLimitMs();
   const std::uint32_t silent = platform::TickCount() - *silentSince;
   if (m_port.Failed() || silent >= limit) {
@@ -226,17 +227,10 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
     else ReplyFailed();
     return -2;
   }
-  // Nothing yet. Bytes came at the last look at the port: the instrument streams, one byte at a
-  // time, and kGatherMs gather the next batch (a wait that woke at each byte would cost more
-  // than the bytes). Else the line is silent: wait on the port itself and the window's events
-  // (a Stop ends the wait as it comes) until a byte comes, the status line's next look is due
-  // or the silence reaches its bound, whichever is first.
+  // Nothing yet: wait on the port and the window's events (a Stop ends the wait as it comes)
+  // until bytes come, the status line's next look is due or the silence reaches its bound,
+  // whichever is first. A streaming line wakes the wait once a batch (SerialPort::kBatchMs).
   m_waited = true;
-  if (m_lineBusy) {
-    m_lineBusy = false;
-    platform::Sleep(kGatherMs);
-    return -1;
-  }
   const std::uint32_t sinceLook = platform::TickCount() - m_lastLookTick;
   const std::uint32_t toLook = sinceLook < kIdleLookMs ? kIdleLookMs - sinceLook : 0;
   platform::WaitForEvents(port.InputFd(), std::max<std::uint32_t>(1, std::min(toLook, limit - silent)));

@@ -127,8 +127,6 @@ struct RunLink {
   // this many ms: each look repaints what the points drew since the last, which at the line's
   // rate would cost more than reading and storing the points. A Stop still ends the run within it.
   static constexpr std::uint32_t kLookIntervalMs = 10;
-  // A streaming line's bytes are let gather this long when the port's buffer runs empty.
-  static constexpr std::uint32_t kGatherMs = 2;
   // The messages pumped (after the wait pass, when given) when the last look is kLookIntervalMs
   // or more ago, or now; true when it looked. The waiting readers and the run's stop check
   // share it.
@@ -215,7 +213,6 @@ struct RunLink {
   int m_bytesSincePump = 0;
   std::uint32_t m_lastLookTick = 0;
   bool m_looked = false;    // a look was made (m_lastLookTick holds its time)
-  bool m_lineBusy = false;  // the last read of the port found bytes
   bool m_waited = false;    // the last pass waited on the line
 };
 

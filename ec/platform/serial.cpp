@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -115,9 +116,11 @@ bool SerialPort::Open(const std::string& device) {
 
 void SerialPort::StopReader() {
   if (!reader_.joinable()) return;
+  closing_ = true;
   const std::uint64_t one = 1;
   (void)!::write(wakeFd_, &one, sizeof one);
   reader_.join();
+  closing_ = false;
   std::uint64_t v;
   (void)!::read(wakeFd_, &v, sizeof v);
 }
@@ -133,11 +136,21 @@ void SerialPort::Close() {
 }
 
 void SerialPort::ReaderLoop() {
+  pthread_setname_np(pthread_self(), "qev-port");
+  bool batching = false;
   for (;;) {
-    pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    const int r = poll(p, 2, -1);
+    // A silent line is waited on until a byte comes, which is taken at once. While the line
+    // streams, the reader sleeps kBatchMs before each read instead: it, and the user-interface
+    // thread it wakes, wake once a batch rather than for every few bytes. Close, and a write of
+    // the program (see Write), end the sleep at once.
+    pollfd p[2] = {{wakeFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
+    const int r = batching ? poll(p, 1, kBatchMs) : poll(p, 2, -1);
     if (r < 0 && errno == EINTR) continue;
-    if (p[1].revents) break;  // Close
+    if (r > 0 && p[0].revents) {
+      if (closing_) break;
+      std::uint64_t v;
+      (void)!::read(wakeFd_, &v, sizeof v);
+    }
     std::lock_guard<std::mutex> lock(mu_);
     if (r < 0) {
       FailLocked(std::strerror(errno));
@@ -145,13 +158,16 @@ void SerialPort::ReaderLoop() {
     }
     const int n = FillLocked();
     if (n < 0) break;
-    // Woken for nothing to read: the device hung up (a terminal whose other side closed).
-    if (n == 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    // Woken for nothing to read: the device hung up (a terminal whose other side closed), or the
+    // user-interface thread took the bytes first (see ReadAvailable).
+    if (n == 0 && !batching && (p[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
       FailLocked("the instrument hung up");
       break;
     }
+    batching = batching_ = n > 0 && burst_ >= kBurstBytes;
   }
   std::lock_guard<std::mutex> lock(mu_);
+  batching_ = false;
   readerRunning_ = false;
 }
 
@@ -178,30 +194,46 @@ void SerialPort::SignalLocked() {
 int SerialPort::FillLocked() {
   ++deviceReads_;
   const std::size_t cap = buf_.size();
-  const std::size_t tail = cap ? (head_ + count_) % cap : 0;
-  const std::size_t space = lostBytes_ > 0 ? 0 : std::min(cap - count_, cap - tail);
-  std::uint8_t spill[4096];
-  ssize_t n = space > 0 ? ::read(fd_, buf_.data() + tail, space) : ::read(fd_, spill, sizeof spill);
-  if (n > 0) {
-    // Once a byte is lost every byte after it is too: the ones kept would be read out of place.
-    if (space > 0) count_ += static_cast<std::size_t>(n);
-    else lostBytes_ += n;
-    SignalLocked();
-    return static_cast<int>(n);
-  }
-  if (n < 0 && errno != EAGAIN && errno != EINTR) {
-    FailLocked(std::strerror(errno));
-    return -1;
-  }
-  if (n == 0) {
-    // End of file on a terminal: the other side hung up. A poll tells it apart from "nothing yet".
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR))) {
-      FailLocked("the instrument hung up");
+  int total = 0;
+  for (;;) {
+    const std::size_t tail = cap ? (head_ + count_) % cap : 0;
+    const std::size_t space = lostBytes_ > 0 ? 0 : std::min(cap - count_, cap - tail);
+    std::uint8_t spill[4096];
+    const std::size_t asked = space > 0 ? space : sizeof spill;
+    const ssize_t n = ::read(fd_, space > 0 ? buf_.data() + tail : spill, asked);
+    if (n > 0) {
+      // Once a byte is lost every byte after it is too: the ones kept would be read out of place.
+      if (space > 0) count_ += static_cast<std::size_t>(n);
+      else lostBytes_ += n;
+      total += static_cast<int>(n);
+      // A read that filled the ring up to its end may leave bytes for its start (bytes beyond a
+      // full buffer are left to the next read, which loses them).
+      if (space > 0 && static_cast<std::size_t>(n) == asked && count_ < cap) continue;
+      break;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      FailLocked(std::strerror(errno));
       return -1;
     }
+    if (n == 0 && total == 0) {
+      // End of file on a terminal: the other side hung up. A poll tells it apart from "nothing yet".
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR))) {
+        FailLocked("the instrument hung up");
+        return -1;
+      }
+    }
+    break;
   }
-  return 0;
+  if (total > 0) {
+    // A burst: bytes that came without a silence of two batches between them.
+    const long long now = NowMs();
+    if (now - lastBytesMs_ > 2 * kBatchMs) burst_ = 0;
+    burst_ += total;
+    lastBytesMs_ = now;
+    SignalLocked();
+  }
+  return total;
 }
 
 bool SerialPort::Configure(int baud) {
@@ -286,10 +318,26 @@ void SerialPort::Purge() {
   SignalLocked();
 }
 
+void SerialPort::TakeHeldLocked() {
+  if (count_ > 0 || failed_ || lostBytes_ > 0) return;
+  // With the reader, only when the device holds bytes: a terminal's read that finds none waits
+  // for the terminal's own work, a sleep and a wake-up of the thread.
+  int held = 1;
+  if (reader_.joinable() && ioctl(fd_, FIONREAD, &held) != 0) held = 0;
+  if (held > 0) FillLocked();
+}
+
+int SerialPort::Ready() {
+  if (fd_ < 0) return 0;
+  std::lock_guard<std::mutex> lock(mu_);
+  TakeHeldLocked();
+  return static_cast<int>(count_);
+}
+
 int SerialPort::ReadAvailable(std::uint8_t* buf, int max) {
   if (fd_ < 0 || max <= 0) return fd_ < 0 ? -1 : 0;
   std::lock_guard<std::mutex> lock(mu_);
-  if (count_ == 0 && !reader_.joinable() && !failed_ && lostBytes_ == 0) FillLocked();
+  TakeHeldLocked();
   if (count_ == 0) return failed_ || lostBytes_ > 0 ? -1 : 0;
   const std::size_t cap = buf_.size();
   const std::size_t n = std::min(static_cast<std::size_t>(max), count_);
@@ -337,6 +385,17 @@ bool SerialPort::ReadExact(std::uint8_t* buf, int n, int timeoutMs, int* got) {
 
 bool SerialPort::Write(const std::uint8_t* buf, int n) {
   if (fd_ < 0) return false;
+  {
+    // The program talks to the instrument: what comes next is an answer, taken as it comes (an
+    // exchange in the middle of a stream is not held back a batch at each turn).
+    std::lock_guard<std::mutex> lock(mu_);
+    burst_ = 0;
+    if (batching_) {
+      batching_ = false;
+      const std::uint64_t one = 1;
+      (void)!::write(wakeFd_, &one, sizeof one);
+    }
+  }
   int done = 0;
   long long deadline = NowMs() + 110;
   while (done < n) {

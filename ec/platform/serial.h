@@ -7,7 +7,8 @@
 // (kInputBufferBytes), so that the instrument's bytes are taken off the line while the
 // user-interface thread is held (a modal dialog of another window, a long paint): a USB
 // adapter without flow control keeps only a few kilobytes. Everything else (the loops, their
-// waits, writes) stays on the user-interface thread and reads from that buffer.
+// waits, writes) stays on the user-interface thread and reads from that buffer. A streaming
+// line is read in batches (kBatchMs).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -50,16 +51,28 @@ class SerialPort {
   void Purge();
   // Reads what is waiting now, up to max bytes: the count, 0 when nothing waits, -1 when the port failed
   // (after the bytes that came before the failure). Bytes come from the port's input buffer,
-  // without a system call; without the reader, one read of the device takes all that it holds.
+  // without a system call; when it is empty, one read of the device takes all that it holds, so
+  // that nothing that has come is missed while the reader lets a batch gather (see Ready).
   int ReadAvailable(std::uint8_t* buf, int max);
   // Bytes taken from the device and not yet handed out: served without a system call.
   int Buffered() const;
+  // Bytes that can be read now: those of the input buffer or, when it is empty, what the device
+  // holds (taken into the buffer here): what a reader that took every byte as it came would hold.
+  int Ready();
   // The reads of the device since the port was opened.
   long long DeviceReads() const;
   // The input buffer: 8 times the driver input queue the instrument's software asks for
   // (131,072 bytes), over a minute and a half of the line at 115200 baud. Bytes that come while it
   // is full are lost: the port then fails once the bytes before them have been read.
   static constexpr int kInputBufferBytes = 1 << 20;
+  // While the line streams (a burst of kBurstBytes or more since the program last wrote or the
+  // line was last silent for two batches) the reader reads it once in kBatchMs, and InputFd()
+  // polls readable at most as often: a run's waits wake for a batch of bytes, not for every few
+  // (a hundred or two wake-ups a second, not thousands). A batch is some 100 bytes at 115200 baud,
+  // far less than any adapter or terminal holds. The first bytes after a silence or after a write
+  // of the program (the answers of an exchange) are taken as they come.
+  static constexpr int kBatchMs = 10;
+  static constexpr int kBurstBytes = 16;
   // Whether ports opened from now on run the reader, and the size of their input buffer (on, with
   // kInputBufferBytes, unless a test shows what the reader keeps or what a full buffer loses).
   static void UseReader(bool on, int bufferBytes = kInputBufferBytes);
@@ -90,10 +103,15 @@ class SerialPort {
   bool InUse() const { return inUse_; }
 
  private:
-  // The reader: waits on the device and on wakeFd_ (Close), and drains the device into the buffer.
+  // The reader: waits on the device and on wakeFd_ (Close, Write), and drains the device into the
+  // buffer, in batches while the line streams.
   void ReaderLoop();
   // One read of the device into the buffer (mu_ held): bytes read, 0 none, -1 the port failed.
   int FillLocked();
+  // With the buffer empty, what the device holds now is read into it (mu_ held): a look at the
+  // port sees every byte that has come, whether or not the reader, which reads a streaming line
+  // in batches, has taken it yet.
+  void TakeHeldLocked();
   void FailLocked(const std::string& why);
   // inputFd_ polls readable exactly while bytes wait in the buffer or the port has failed (mu_ held).
   void SignalLocked();
@@ -107,7 +125,8 @@ class SerialPort {
   long long expiredWaitMs_ = 0;
   std::string device_;
   int inputFd_ = -1;  // an eventfd: readable while input waits (see SignalLocked)
-  int wakeFd_ = -1;   // an eventfd: Close wakes the reader with it
+  int wakeFd_ = -1;   // an eventfd: Close and Write wake the reader with it
+  std::atomic<bool> closing_{false};  // the wake is Close's
   std::thread reader_;
 
   mutable std::mutex mu_;  // guards what follows
@@ -118,6 +137,9 @@ class SerialPort {
   bool failed_ = false;
   bool signalled_ = false;  // inputFd_ is readable
   bool readerRunning_ = false;
+  bool batching_ = false;      // the reader sleeps a batch's time before its next read
+  long long lastBytesMs_ = 0;  // when a read of the device last found bytes
+  long burst_ = 0;             // bytes read since the last write or silence (see kBatchMs)
   std::string error_;
 };
 

@@ -213,6 +213,38 @@ TEST(SerialPort, TheReaderTakesTheLineWhileNobodyReads) {
   EXPECT_FALSE(port.Failed());
 }
 
+// A streaming line (4-byte readings some 0.3 ms apart, the pace of a fast run) is read once a
+// batch (SerialPort::kBatchMs), not at every reading: the reader, and the waits it wakes, wake a
+// hundred times a second rather than thousands. The bound holds on a loaded machine: a read once a
+// batch, at most two more for each batch in which the writer was held back, and a reading's
+// worth of reads after each silence of two batches until a burst has come. The readings come
+// out whole and in order.
+TEST(SerialPort, AStreamingLineIsReadInBatches) {
+  Pty pty;
+  SerialPort port;
+  ASSERT_TRUE(port.Open(pty.slave));
+  ASSERT_TRUE(port.Configure(115200));
+  constexpr int kReadings = 2000;
+  std::vector<unsigned char> bytes(4 * kReadings);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 13 + i / 256);
+  const long long reads0 = port.DeviceReads();
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int k = 0; k < kReadings; ++k) {
+    ASSERT_EQ(write(pty.master, bytes.data() + 4 * k, 4), 4);
+    usleep(250);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return port.Buffered() == static_cast<int>(bytes.size()); }));
+  const double batches =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / SerialPort::kBatchMs;
+  const long long reads = port.DeviceReads() - reads0;
+  EXPECT_LE(reads, 3 * batches + (batches / 2 + 1) * SerialPort::kBurstBytes / 4 + 2)
+      << batches << " batches' time, " << kReadings << " readings";
+  std::vector<unsigned char> got(bytes.size());
+  int n = 0;
+  EXPECT_TRUE(port.ReadExact(got.data(), static_cast<int>(got.size()), 100, &n));
+  EXPECT_TRUE(got == bytes);
+}
+
 // Bytes that come while the port's buffer is full are lost: the port hands out every byte that
 // came before them, then fails with the reason (a run ends there as a failed link, its points
 // before the loss kept); a purge (the next run) starts afresh.
