@@ -66,7 +66,8 @@ bool RunLink::TimedWait(float seconds, const std::function<void(std::uint32_t)>&
       m_runControl.skipWaitRequested = 0;
       return false;
     }
-    if (StopAsked()) {
+    if (m_runControl.stopRequested) {
+      m_abortState = 1;
       *stopped = true;
       return true;
     }

@@ -673,8 +673,9 @@ TEST_F(AcqTest, StopBeforeTheFirstReadingLeavesNoPoint) {
 }
 
 // A Stop during a wait of the set-up (the filters' settling, the quiet time, the mercury drops)
-// starts nothing: after it the instrument is sent only the stop bytes and the idle sequence, to
-// its end (no filters, no cell on, no start command), and the run leaves the present data.
+// starts nothing: after it the instrument is sent only the stop bytes (once at most) and the idle
+// sequence, to its end (no filters, no cell on, no start command), and the run leaves the present
+// data.
 TEST_F(AcqTest, AStopDuringTheSetUpStartsNothing) {
   using namespace wire;
   // What the return to idle sends (the cell off, ranges, gains, switches and the fan).
@@ -724,7 +725,8 @@ TEST_F(AcqTest, AStopDuringTheSetUpStartsNothing) {
     const auto p = sim_->Packets();
     ASSERT_GT(p.size(), at);
     for (std::size_t k = at; k < p.size(); ++k) EXPECT_TRUE(idle.count(p[k].code)) << "command " << p[k].code;
-    EXPECT_EQ(StopBytesSince(control), 2);  // before the idle sequence, on the line in order
+    // The stop bytes at most once (a timed pre-run wait that a Stop ended sends none: nothing runs).
+    EXPECT_LE(StopBytesSince(control), 2);
   }
 }
 

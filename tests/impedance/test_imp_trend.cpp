@@ -120,7 +120,9 @@ TEST_F(TrendTest, ImpedanceAgainstTimeStopsAtHalfTheArrays) {
   {
     CRun r(control_);
     Trend(r, 17, 20);
-    r.m_runTime = 3, r.m_sampleInterval = 0.01f;  // 300 points: the interval becomes 0 s
+    // As fast as it goes for far longer than 8 points take, however busy the machine: the
+    // arrays end the run, not the clock.
+    r.m_runTime = 1000, r.m_sampleInterval = 0;
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     ASSERT_EQ(r.m_iNN, 8);
     for (int k = 0; k < 8; ++k) EXPECT_EQ(r.m_x[8 + k], r.m_x[k]);

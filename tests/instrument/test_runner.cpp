@@ -606,7 +606,7 @@ TEST_F(RunnerSimTest, AStopInsideAReadingIsNotTakenForLostBytes) {
       {"the rest on the line", WideStream},
       {"the rest a second after the stop", LateRestStream<1000>},
       {"the rest never comes", LateRestStream<-1>},
-      {"a reading of the tail split by a pause", LateRestStream<0, 300>},
+      {"a reading of the tail split by a pause", LateRestStream<0, 1500>},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

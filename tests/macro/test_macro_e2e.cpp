@@ -431,7 +431,9 @@ const TechniqueCase kTechniqueCases[] = {
       {"smpl", "tech:smpl\n", 2048},
       {"imp", "tech:imp\nei:0.25\nfl:10\nfh:10000\namp:0.005\n", 36},
       {"impft", "tech:imp\nimpft\nei:0.25\nfl:200\nfh:100000\namp:0.005\n", 36},
-      {"impt", "tech:impt\nei:0.25\nfreq:1000\nst:3\nsi:1.5\namp:0.005\n", 3},
+      // Points are due at 0, 3.5 and 7.5 s and the run ends at 11 s: the third point has 3.5 s
+      // to spare on a busy machine, and a fourth (due at 11.5 s) never comes.
+      {"impt", "tech:impt\nei:0.25\nfreq:1000\nst:10\nsi:4\namp:0.005\n", 3},
       {"impe", "tech:impe\nei:0.1\nef:0.3\nincre:0.05\nfreq:200\namp:0.005\n", 5},
 };
 constexpr int kTechniqueGroups = 3;
