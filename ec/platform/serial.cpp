@@ -268,6 +268,11 @@ int SerialPort::Buffered() const {
   return static_cast<int>(count_);
 }
 
+bool SerialPort::Batching() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return batching_;
+}
+
 long long SerialPort::DeviceReads() const {
   std::lock_guard<std::mutex> lock(mu_);
   return deviceReads_;

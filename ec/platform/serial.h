@@ -78,6 +78,9 @@ class SerialPort {
   static void UseReader(bool on, int bufferBytes = kInputBufferBytes);
   // True while the reader drains this port.
   bool Reading() const;
+  // True while the reader reads a streaming line in batches (it ends with a batch that finds
+  // nothing new).
+  bool Batching() const;
   // Reads exactly n bytes within timeoutMs (at least MinimumWaitMs when positive); false on
   // time-out or failure (bytes read so far in *got).
   bool ReadExact(std::uint8_t* buf, int n, int timeoutMs, int* got = nullptr);

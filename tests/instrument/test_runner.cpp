@@ -629,12 +629,21 @@ TEST_F(RunnerSimTest, AStopInsideAReadingIsNotTakenForLostBytes) {
 // time remaining on the status line, and a paint asked for drawn from the wait.
 TEST_F(RunnerSimTest, AWaitForDataShowsTheTimeRemainingAndDrawsAPaintAskedFor) {
   qevsim::RegisterStream(13, StubStream);
-  Start({50.0});
+  // The instrument sends its first reading only once the paint is drawn: the program waits
+  // however late it comes to the read.
+  static std::atomic<bool> painted;  // read on the instrument's thread until the fixture ends
+  painted = false;
+  qevsim::Options o{50.0};
+  o.hold = [] { return !painted.load(); };
+  Start(o);
   platform::RecordingContext dc({640, 480});
   CRun run(control_);
   AwaitStubPoints(run);
   ASSERT_EQ(run.m_linkOk, 1);
   control_.redrawRequested = 1;
+  host_->onPump = [this] {
+    if (control_.redrawRequested == 0) painted = true;
+  };
   run.ReadValueWait2(&dc);
   EXPECT_EQ(run.m_abortState, 0);
   EXPECT_EQ(control_.redrawRequested, 0);

@@ -98,8 +98,9 @@ struct FedPort {
     EXPECT_TRUE(port.Open(pty.slave));
     EXPECT_TRUE(port.Configure(19200));
     if (!bytes.empty()) EXPECT_EQ(write(pty.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    // The reader takes them into the port's buffer.
-    EXPECT_TRUE(WaitUntil([&] { return port.Buffered() == static_cast<int>(bytes.size()); }));
+    // The reader takes them into the port's buffer, and its batches after a burst end (the batch
+    // that finds nothing new), so that every device read the test counts is the test's own.
+    EXPECT_TRUE(WaitUntil([&] { return port.Buffered() == static_cast<int>(bytes.size()) && !port.Batching(); }));
   }
   int ReadOne() {
     unsigned char b = 0;

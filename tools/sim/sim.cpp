@@ -525,8 +525,8 @@ void Instrument::ZeroCurrent() {
   }
   const std::uint8_t ack[2] = {254, 254};
   if (!Send(ack, 2)) return;
-  int lo = ReadByte(2000);
-  int hi = lo < 0 ? -1 : ReadByte(2000);
+  int lo = ReadByte(PacketWaitMs(2000));
+  int hi = lo < 0 ? -1 : ReadByte(PacketWaitMs(2000));
   if (lo < 0 || hi < 0) return;
   iBiasWord_ = lo | (hi << 8);
 }
