@@ -35,6 +35,7 @@ void ReadingFraming::WholeReading(std::uint8_t last) {
     // Readings that hardly change tell nothing: only a reading clearly in order moves the last
     // zero on. (Misframed readings of a quiet signal near a byte's wrap, where the high byte
     // steps by one and the low byte stands, would otherwise move it into the misframed stretch.)
+    const int df = Change(first_, l.prevFirst);
     if (l.sum + d <= 0) {
       if (d <= -kInOrder) l.zeroAt = readings_ + 1;
       // Known in order: the last byte held still while the first moved (a misframed reading's last
@@ -42,16 +43,22 @@ void ReadingFraming::WholeReading(std::uint8_t last) {
       l.inOrderRun = d <= -kInOrder && dl < kInOrder ? l.inOrderRun + 1 : 0;
       if (l.inOrderRun >= 2) l.knownAt = readings_ + 1;
       l.sum = 0;
+      l.reversedRun = 0;
     } else {
       l.sum += d;
       l.inOrderRun = 0;
+      // Reversed: the last byte moved while the first held still, as a misframed reading's do.
+      l.reversedRun = d >= kInOrder && df < kInOrder ? l.reversedRun + 1 : 0;
     }
     // The lane's reading that held the loss, and its next, are each compared with a reading
     // framed otherwise and may still look in order: the sum can leave zero two of the lane's
     // readings late.
     const std::int64_t from = std::max<std::int64_t>(0, l.zeroAt - 2 * lanes_);
     if (l.sum > kDoubt && doubtfulAt_ < 0) doubtfulAt_ = from;
-    if (l.sum > kBound) misframedAt_ = from;
+    if (l.sum > kBound || l.reversedRun >= kReversedRun) {
+      misframedAt_ = from;
+      if (doubtfulAt_ < 0) doubtfulAt_ = from;
+    }
   }
   l.prevFirst = first_, l.prevLast = last;
   ++readings_;

@@ -31,6 +31,9 @@ class ReadingFraming {
   static constexpr std::int64_t kDoubt = 64;
   // A reading is clearly in order when its first byte changed at least this much more than its last.
   static constexpr int kInOrder = 2;
+  // Readings in a row clearly reversed (the last byte moved while the first held still) that show
+  // a misframed stretch however little the sum has climbed.
+  static constexpr int kReversedRun = 8;
   // Most values a stream takes turns between.
   static constexpr int kMaxLanes = 4;
   // A new stream of readings of `bytes` bytes (0: none) that take turns between `lanes` values.
@@ -70,6 +73,8 @@ class ReadingFraming {
     // and the reading after the last of two such in a row (a single one also comes where a
     // misframe shifts again).
     std::int32_t inOrderRun = 0;
+    // Readings in a row, the sum above zero, that are clearly reversed.
+    std::int32_t reversedRun = 0;
     std::int64_t knownAt = 0;
   };
   int bytes_ = 0, pos_ = 0, lanes_ = 1;

@@ -145,11 +145,38 @@ TEST(FramingTest, AStretchPutRightByASecondLossIsCutWhenALaterLossIsFound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ReadingFraming f = Frame(c.stream, c.lost);
-    // The later loss is found, as before: the run fails.
-    ASSERT_GE(f.FirstMisframed(), c.lost.back() / c.stream.bytes - 2);
+    // A loss is found, the later one or the stretch between the first two: the run fails.
+    ASSERT_GE(f.FirstMisframed(), 0);
+    ASSERT_LE(f.FirstMisframed(), c.lost.back() / c.stream.bytes);
     // The cut: not after the reading that held the first loss.
     EXPECT_GE(f.FirstDoubtful(), c.earliest);
     EXPECT_LE(f.FirstDoubtful(), c.lost.front() / c.stream.bytes);
+  }
+}
+
+// Two losses close together and nothing lost after them: the stretch between them is too short
+// for the sum to pass its bound, but its readings are reversed one after another (the last byte
+// moves, the first stands), which no reading in order does for long. The run fails, cut where the
+// first loss struck.
+TEST(FramingTest, AShortStretchPutRightByASecondLossIsFound) {
+  // A current that rises seven codes a reading without noise (a decay read on an inverted scale).
+  auto slope = [](int k) { return 29000 + 7.0 * k; };
+  struct Case {
+    const char* name;
+    Stream stream;
+    std::vector<long> lost;  // two bytes, a stretch apart
+  } cases[] = {
+      {"2-byte slope, 25 readings between the losses", Make(2, 300, 1, 0, slope), {392, 442}},
+      {"2-byte slope, 9 readings between the losses", Make(2, 300, 1, 0, slope), {200, 218}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadingFraming f = Frame(c.stream, c.lost);
+    const std::int64_t held = c.lost.front() / c.stream.bytes;
+    ASSERT_GE(f.FirstMisframed(), 0);
+    EXPECT_LE(f.FirstMisframed(), held);
+    EXPECT_LE(f.FirstDoubtful(), held);
+    EXPECT_GE(f.FirstDoubtful(), held - 2);
   }
 }
 
