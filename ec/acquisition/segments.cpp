@@ -5,6 +5,8 @@
 // programme from one 152-word block; the host follows it.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "acquisition/acq_internal.h"
@@ -137,6 +139,32 @@ void CloseUpSegments(CRun& r, const std::int32_t* offset, const std::int32_t* fi
 
 namespace {
 
+// The first reading of a streamed segment whose last (highest) byte leapt from the last reading
+// of its value. A byte lost in a stream of words moves a low byte into the high place: the
+// reading that holds the loss leaps, by as much as the two bytes differ. When they differ
+// little, the statistic of the framing (the change of the last byte less that of the first)
+// hardly moves on that reading or on the misframed ones after it, and a second loss soon after
+// puts the framing right again, every reading after it one reading late: nothing more shows
+// that stretch. A good reading leaps only where the signal moves by a high byte's step at once.
+struct LeapWatch {
+  static constexpr int kLeap = ReadingFraming::kInOrder;
+  int bytes = 2, lanes = 1;
+  std::int64_t readings = 0, leapAt = -1;
+  std::uint8_t prevLast[ReadingFraming::kMaxLanes] = {};
+  void Begin(int b, int l) { *this = LeapWatch{}, bytes = b, lanes = l; }
+  void Take(double value) {
+    const auto lane = static_cast<std::size_t>(readings % lanes);
+    const auto v = static_cast<std::uint64_t>(std::max(0.0, value));
+    const auto last = static_cast<std::uint8_t>((v >> (8 * (bytes - 1))) & 0xFF);
+    if (readings >= lanes && leapAt < 0) {
+      const int d = std::abs(static_cast<int>(last) - static_cast<int>(prevLast[lane]));
+      if (std::min(d, 256 - d) >= kLeap) leapAt = readings;
+    }
+    prevLast[lane] = last;
+    ++readings;
+  }
+};
+
 // One body for both loops: with the auxiliary signal every point carries a voltage
 // on channel 2 beside the current, and nothing is kept in the instrument.
 void SweepStep(CRun& r, platform::DrawContext* dc) {
@@ -241,6 +269,10 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   // The segments in turn: kept ones are waited through, streamed ones followed point by point.
   const std::int32_t half = M / 2;
   std::int32_t filled[12] = {};
+  // Each streamed segment's first doubtful point once bytes are known lost (-1: none seen).
+  std::int32_t doubtful[12];
+  std::fill(doubtful, doubtful + 12, -1);
+  LeapWatch leaps;
   bool stopped = false;
   const std::int32_t stepsPerPoint = std::max(1, r.m_wStartC);
   r.m_overflow = 0;
@@ -279,6 +311,8 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
     r.FindMisframedStream();
     if (aux) r.BeginReadingStream(4, 2 * n, 2, true, offset[s]);
     else r.BeginReadingStream(bytes, n, 1, true, offset[s]);
+    leaps.Begin(aux ? 4 : bytes, aux ? 2 : 1);
+    const int perPoint = aux ? 2 * n : n;
     Silence silence(r, step ? r.m_runTime : r.m_si / r.m_stepRate[k]);
     float E = SweepInit(r, k);
     bool ended = false;
@@ -292,9 +326,19 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
       }
       double sumI = 0, sumV = 0;
       for (int m = 0; m < n && !r.Ended(); ++m) {
-        sumI += ReadRaw(r, dc, aux ? 4 : bytes);
-        if (aux && !r.Ended()) sumV += r.ReadValueWait4(dc);
+        const float readI = ReadRaw(r, dc, aux ? 4 : bytes);
+        sumI += readI;
+        if (!r.Ended()) leaps.Take(readI);
+        if (aux && !r.Ended()) {
+          const float readV = r.ReadValueWait4(dc);
+          sumV += readV;
+          if (!r.Ended()) leaps.Take(readV);
+        }
       }
+      // The reading before the leap may hold the loss as well.
+      if (leaps.leapAt >= 0 && doubtful[s] < 0)
+        doubtful[s] =
+            offset[s] + static_cast<std::int32_t>(std::max<std::int64_t>(0, leaps.leapAt - leaps.lanes) / perPoint);
       const float meanI = r.MeanReading(sumI, static_cast<double>(n) * divisor);
       const float meanV = aux ? r.MeanReading(sumV, static_cast<double>(n) * divisor) : 0.0f;
       if (r.Ended()) {
@@ -384,6 +428,21 @@ void SweepStep(CRun& r, platform::DrawContext* dc) {
   // bytes: a transfer that failed keeps none of them.
   if (firstKept >= 0 && r.RunFailed())
     r.FailData(r.Outcome().What(), offset[firstKept], "the words sent after the run cannot be placed");
+  // Bytes lost in a streamed segment show where its readings stop lining up, at its end (the
+  // segment after it read from the wrong bytes) or not at all: a loss whose bytes differed little
+  // from their neighbours, put right by a second loss, leaves only the leap of the reading that
+  // held it. A fault placed in a streamed segment, or at the first point of the one after it,
+  // may come from such a loss: the cut goes back to the segment's first leap.
+  if (r.RunFailed() && r.Outcome().SeenInData()) {
+    r.ApplyOutcomeCut();
+    for (int s = 11; s >= 0; --s) {
+      const std::int64_t cut = r.Outcome().FirstDoubtful();
+      if (doubtful[s] < 0 || cut < offset[s] || cut > offset[s] + filled[s] || doubtful[s] >= cut) continue;
+      r.FailData(r.Outcome().What(), doubtful[s],
+                 platform::Format("segment %d: its readings may be framed from the wrong bytes from point %d", s + 1,
+                                  static_cast<int>(doubtful[s] - offset[s] + 1)));
+    }
+  }
   // The outcome's cut first (what the instrument sent after a stop is read off by the run's end):
   // the points from the first doubtful one on, in the order of the arrays, are not kept. Then the
   // segments the run did not fill (after a stop or the cut) leave no gap between the others.

@@ -119,13 +119,14 @@ TEST_F(SegmentsTest, ALostByteKeepsNoPointReadFromTheWrongBytes) {
     void (*set)(CRun&);
     std::vector<unsigned> seeds;
   } cases[] = {
-      // (Seed 4 loses a byte where the misframed readings still pass for the sweep's, and they
-      // are found 138 points later: the framing cannot place that loss.)
+      // (Seed 4 loses two bytes close together in the sweep, each where the word's two bytes
+      // differ little: the framing does not see the stretch between them, and the readings after
+      // it are one reading late; the leap of the reading that held the first loss places it.)
       {"streamed",
        [](CRun& r) {
          Ssf(r, {{true, 0.5f, 0.0f, 0.5f}, {false, 0.0f, 0.5f}});
        },
-       {1, 2, 3, 5, 6, 7, 8}},
+       {1, 2, 3, 4, 5, 6, 7, 8}},
       {"kept",
        [](CRun& r) {
          Ssf(r, {{true, 0.5f, 0.0f, 1.0f}, {false, 0.0f, 0.2f}, {true, 0.0f, 0.5f, 1.0f}});
