@@ -96,9 +96,11 @@ POINTS_END = {"ftacv": "Absolute ACV data"}
 START_CODE = {"cv": 13, "lsv": 13, "tafel": 13, "dpv": 19, "npv": 19, "swv": 22, "ca": 16, "cc": 17, "i-t": 26,
               "ocpt": 26, "cp": 28, "dpa": 69}
 # Relative tolerance of a point against the clean run's (of the column's largest value). The
-# open circuit potential carries a noise that --noise does not reach, drawn from the generator
-# that also draws the faults: a fault run sees other noise (a run with drop:1e-12 shows it).
-TOLERANCE = {"ocpt": 1e-3}
+# open circuit potential, and the potential of potentiometric stripping, carry a noise that
+# --noise does not reach, drawn from the generator that also draws the faults: a fault run sees
+# other noise (a run with drop:1e-12 shows it), and the listing's four digits make a difference
+# of a few microvolts one of 0.1 mV in the last digit.
+TOLERANCE = {"ocpt": 1e-3, "psa": 1e-3}
 # A stall (the instrument answers nothing more) or a hang-up (the terminal closes) strikes after
 # N bytes ("stall:N"); a bare "stall" or "hangup" strikes at a place drawn from the seed among
 # the bytes of the clean run.
