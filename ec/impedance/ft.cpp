@@ -102,6 +102,7 @@ class FtRun {
   RunTools tools_;
   float aPk_ = 0;
   std::int32_t s_ = 2, index_ = 0;
+  bool multiStored_ = false;  // a point of a multi-sine band was stored
   bool ch1Wide_ = true;  // the current converter input on its 10 V range
 };
 
@@ -341,6 +342,7 @@ bool FtRun::Multi(const MultiBand& m) {
   for (int k = 0; k < 12; ++k) {
     const int b = kBins[k];
     const Impedance z = FromPhasors(ire[k], iim[k], r.m_work[0][b], r.m_work[1][b], false);
+    multiStored_ = true;
     if (!Point(static_cast<float>(b) * m.binHz, z, 0, false, 0)) return false;
   }
   if (r.CheckStop(dc_)) return false;
@@ -435,11 +437,21 @@ void FtRun::Go() {
   struct End {  // every way out: the layout of the points (none before the first), bias and cell
     CRun& r;
     float segments;
+    const bool& multiStored;
     ~End() {
+      // The twelve frequencies of a multi-sine band come from one current and one potential
+      // record, and a garbled byte that leaves its sample inside the record's envelope does not
+      // show: it moves every frequency of the band. Once the line is seen to garble or lose bytes,
+      // no point of those records is known good, so a run with such points keeps none.
+      r.FindMisframedStream();  // a loss seen only in the framing is a loss all the same
+      if (multiStored && r.Outcome().DataFault())
+        r.m_outcome.KeepBefore(0,
+                               "every frequency of a multi-sine band comes from records whose garbled bytes need "
+                               "not show");
       EndOfRun(r);
       r.m_segments = segments;
     }
-  } end{r, keptSegments};
+  } end{r, keptSegments, multiStored_};
   if (!Tables() || !AmplitudeCheck()) return;
   index_ = 0, r.m_iNN = 0;
   r.SetPotentials(r.m_eDacSaved, r.m_eBiasSaved);
