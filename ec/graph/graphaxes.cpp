@@ -529,9 +529,9 @@ void CGraphDraw::DrawYAxis(DC& dc) {
       dc.MoveTo(left, y);
       dc.LineTo(left - (i % m == 0 ? 80 : 50), y);
       if (i % m != 0 || (i / m) % stride != 0) continue;
-      // The label at the box's lower corner gives way to the x label there where it would reach
-      // down to it.
-      if (i == n && h / 2 > kLabelDrop && m_nCornerLabelHalf > kYLabelGap) continue;
+      // A label at or near the box's lower corner gives way to the x label there where it would
+      // reach down to it.
+      if (y - h / 2 < bottom - kLabelDrop && m_nCornerLabelHalf > kYLabelGap) continue;
       float v = m_bYReversed ? a.lo + static_cast<float>(i) * a.step : a.hi - static_cast<float>(i) * a.step;
       const std::string& text = FormatFixed(v, a.decimals);
       dc.SetTextColor(m_crLabelText);

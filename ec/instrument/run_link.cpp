@@ -222,7 +222,7 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
   if (m_port.Failed() || silent >= limit) {
     // A silent or vanished instrument ends the exchange as a failed link.
     if (port.Failed()) FailLink("the port failed (" + port.LastError() + ")");
-    else if (!m_port.Failed()) FailLink(inReading ? kReadingCutWhy : SilenceText(), limit, silent);
+    else if (!m_port.Failed()) FailLink(SilenceText(), limit, silent);
     else ReplyFailed();
     return -2;
   }
@@ -297,7 +297,7 @@ bool RunLink::ValueCameInPart() {
   // reading. The readings before it came whole and are kept; that reading alone is dropped (it
   // was never stored). Bytes lost before the silence show in the framing of the stream.
   const LinkFault& f = LastLinkFault();
-  FailLink(kReadingCutWhy, f.boundMs, f.waitedMs);
+  FailLink("no further byte of a reading that had begun", f.boundMs, f.waitedMs);
   return true;
 }
 

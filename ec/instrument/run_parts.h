@@ -201,7 +201,6 @@ struct RunLink {
   // after the stop bytes did.
   void ReadStreamTail();
   static constexpr const char* kMisframedWhy = "the instrument's readings stopped lining up (bytes were lost)";
-  static constexpr const char* kReadingCutWhy = "no further byte of a reading that had begun";
   // A stream of readings of `bytes` bytes each, `readingsPerPoint` to a stored point, begins:
   // the stop bytes end it, or the instrument ends it after a count the run knows. Its readings
   // take turns between `lanes` values in a fixed order (two channels, base and pulse samples),

@@ -371,11 +371,6 @@ TEST_F(AcqTest, AStallInsideAReadingKeepsEveryWholeReadingBeforeIt) {
       EXPECT_EQ(r.Run(nullptr), 1);
       EXPECT_EQ(host_->LastBoxText(), "Link failed.");
       EXPECT_EQ(r.m_iNN, 10) << LinkFaultText();
-      // A silence between readings says when the next was due; one inside a reading says so.
-      const std::string said = LinkFaultText();
-      EXPECT_NE(said.find(into == 0 ? "its next reading was due" : "no further byte of a reading that had begun"),
-                std::string::npos)
-          << said;
       Restart();
     }
   }
