@@ -70,6 +70,12 @@ class AcqTest : public RunnerSimTest {
     const auto b = sim_->ControlBytes();
     return static_cast<int>(std::count(b.begin() + static_cast<long>(std::min(from, b.size())), b.end(), wire::kStopByte));
   }
+  // The instrument at the speed, without noise (a clean run to compare a faulted one with).
+  void StartQuiet(double speed = 100) {
+    qevsim::Options o{speed};
+    o.noise = 0;
+    Start(o);
+  }
   // The instrument afresh at the speed, without noise, losing bytes at the rate drawn from the
   // seed (its losses strike by the count of bytes sent, never by the clock).
   void RestartLosingBytes(double speed, double drop, unsigned seed) {

@@ -26,12 +26,6 @@ namespace {
 
 class AcTest : public AcqTest {
  protected:
-  void StartQuiet(double speed = 100) {
-    qevsim::Options o;
-    o.speed = speed;
-    o.noise = 0;
-    Start(o);
-  }
   // A.C. voltammetry over the couple at 0.25 V: 5 mV at 20 Hz, 10 mV steps.
   static void Acv(CRun& r, int technique) {
     Common(r, technique);

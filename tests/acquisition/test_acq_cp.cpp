@@ -428,9 +428,7 @@ TEST_F(CpTest, ALostByteOfTheStreamKeepsNoPointAndSaysTheLinkFailed) {
     std::size_t clean = 0;
     {
       Restart();
-      qevsim::Options o{50.0};
-      o.noise = 0;
-      Start(o);
+      StartQuiet(50);
       CRun r(control_);
       c.set(r);
       ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();

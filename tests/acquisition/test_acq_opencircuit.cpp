@@ -363,9 +363,7 @@ TEST_F(OpenCircuitTest, ALostByteKeepsNoPointReadFromTheWrongBytes) {
     std::vector<float> clean;
     {
       Restart();
-      qevsim::Options o{200.0};
-      o.noise = 0;
-      Start(o);
+      StartQuiet(200);
       CRun r(control_);
       c.set(r);
       ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();

@@ -138,9 +138,7 @@ TEST_F(SegmentsTest, ALostByteKeepsNoPointReadFromTheWrongBytes) {
     std::vector<std::vector<float>> clean;
     {
       Restart();
-      qevsim::Options o{100.0};
-      o.noise = 0;
-      Start(o);
+      StartQuiet(100);
       CRun r(control_);
       c.set(r);
       ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
