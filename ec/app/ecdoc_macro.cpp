@@ -263,6 +263,9 @@ std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
     doc.ShowError(CEcDoc::kMsgNoData);
     return m.Fail();
   }
+  // The run before this save failed and kept no point: the data shown are still an earlier
+  // run's (or file's), never written under the name meant for this run's.
+  if (doc.m_runFailed) return refuse("The last run failed and kept no data: " + path + " is not written.");
   // A numbered file of a loop is never replaced silently.
   if (m.loopActive && !m.fileOverride && platform::FileExists(path))
     return refuse(platform::Format("File %s already exists.", path.c_str()));

@@ -135,37 +135,45 @@ TEST(MacroEndToEnd, CvSavedAsBinaryAndTextThenForceQuit) {
 // even when it goes on to "forcequit". The run's "Link failed." is logged, not waited on.
 // A run that records no point (sweep-step functions at their defaults: every sweep spans
 // nothing, every step is shorter than three step intervals of 400 s) ends with its run
-// error, and the saves that follow say there is nothing to save and stop the macro.
+// error, and the saves that follow say there is nothing to save and stop the macro. So do
+// the saves after a run that failed before its first point while an earlier run's data are
+// shown (the instrument falls silent as the first run's idle sequence ends): the earlier
+// data are never written under the later run's name, nor a loop's earlier pass under the
+// failed pass's.
 TEST(MacroEndToEnd, HeadlessEndsWithAFailureCodeWhenTheMacroDidNotEndWell) {
+  const std::string it = "folder:\ntech:i-t\nei:0\nsi:0.01\nqt:0\nsens:1e-5\n", end = "forcequit:sniswbiwpj\n";
+  const std::string cv = "folder:\ntech:cv\nei:0\neh:0.5\nel:-0.5\nv:0.5\ncl:2\nsi:0.001\nqt:0\nsens:1e-5\n";
+  const std::string twoRuns = cv + "run\nsave:first\ntsave:first\nrun\nsave:a\ntsave:a\n" + end;
+  const std::string loop = cv + "for:2\nrun\nsave:a\ntsave:a\nnext\n" + end;
+  const std::string ssf = "folder:\ntech:ssf\nrun\nsave:a\ntsave:a\n" + end;
+  const std::vector<std::string> silent = {"--stall-after-command", "47", "--stall-after-bytes", "4"};
+  const std::vector<std::string> notKept = {"Link failed after 0 points", "The last run failed and kept no data: "};
+  const std::vector<std::string> a = {"a.bin", "a.txt"};
   struct Case {
     const char* what;
-    const char* text;
-    const char* simOption;
-    const char* simValue;
+    std::string text;
+    std::vector<std::string> simArgs;
     int code;
-    std::vector<std::string> said = {};
+    std::vector<std::string> said = {}, written = {}, notWritten = {};
   } cases[] = {
-      {"last line", "folder:\ntech:i-t\nei:0\nst:0.2\nsi:0.01\nqt:0\nsens:1e-5\nrun\ntsave:it\n", nullptr, nullptr, 1},
-      {"refused check", "tech:nosuch\nforcequit:sniswbiwpj\n", nullptr, nullptr, 1},
-      {"link failed", "folder:\ntech:i-t\nei:0\nst:20\nsi:0.01\nqt:0\nsens:1e-5\nrun\ntsave:it\nforcequit:sniswbiwpj\n",
-       "--stall-after-bytes", "1000", 2, {"Link failed."}},
-      {"no point", "folder:\ntech:ssf\nrun\nsave:a\ntsave:a\nforcequit:sniswbiwpj\n", nullptr, nullptr, 2,
-       {CRun::RunErrorText(17), "No data available."}},
+      {"last line", it + "st:0.2\nrun\ntsave:it\n", {}, 1, {}, {"it.txt"}},
+      {"refused check", "tech:nosuch\n" + end, {}, 1},
+      {"link failed", it + "st:20\nrun\ntsave:it\n" + end, {"--stall-after-bytes", "1000"}, 2, {"Link failed."}},
+      {"no point", ssf, {}, 2, {CRun::RunErrorText(17), "No data available."}, {}, a},
+      {"no point after a saved run", twoRuns, silent, 2, notKept, {"first.bin", "first.txt"}, a},
+      {"no point in a loop's second pass", loop, silent, 2, notKept, {"a1.bin", "a1.txt"}, {"a2.bin", "a2.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempHome home;
-    std::vector<std::string> simArgs;
-    if (c.simOption) simArgs = {c.simOption, c.simValue};
-    const ProgramRun run = RunProgram(home, c.text, "20", simArgs);
+    const ProgramRun run = RunProgram(home, c.text, "20", c.simArgs);
     ASSERT_FALSE(run.notStarted) << run.why;
     ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
     EXPECT_EQ(WEXITSTATUS(run.status), c.code) << run.log;
     for (const std::string& text : c.said) EXPECT_NE(run.log.find(text), std::string::npos) << run.log;
-    if (!c.said.empty()) EXPECT_FALSE(platform::FileExists(home.path("a.bin")) || platform::FileExists(home.path("a.txt")));
-    if (c.code == 1 && c.text[0] == 'f') {
-      EXPECT_TRUE(platform::FileExists(home.path("it.txt"))) << run.log;
-    }
+    for (const std::string& name : c.written)
+      EXPECT_TRUE(platform::FileExists(home.path(name))) << name << "\n" << run.log;
+    for (const std::string& name : c.notWritten) EXPECT_FALSE(platform::FileExists(home.path(name))) << name;
   }
 }
 
