@@ -477,7 +477,7 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
   // (A loop that sent commands after its stop bytes had the tail read before their link checks.)
   const bool linkBroken = RunFailed() || m_linkOk != 1;
   if (!linkBroken && !stoppedInSetUp) ReadStreamTail();
-  const bool failed = SettleOutcome();
+  bool failed = SettleOutcome();
   if (!failed && m_lastRunError == 0 && !StoppedBeforeData()) StartTmpFile();  // a run that writes no values
   SetFullClientMapping(dc);
   if (dc && ClearsCountdownAtEnd() && !stoppedInSetUp) WriteCountdown(dc, std::string(49, ' '));
@@ -489,6 +489,9 @@ std::int32_t CRun::RunLinked(platform::DrawContext* dc) {
     return m_iNN > 0 ? 1 : 0;
   }
   std::int32_t idle = ReturnToIdle();
+  // An instrument that is not heard in the idle sequence (it did not answer after the stop
+  // bytes) ends the run as a failed link: said, the points read kept.
+  if (!failed && RunFailed()) failed = SettleOutcome();
   if (failed) return m_iNN > 0 ? 1 : 0;
   // A loop that refused its parameters with a run error recorded nothing: the
   // present data stay.

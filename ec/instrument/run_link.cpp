@@ -88,14 +88,29 @@ bool RunLink::CheckLink() {
   }
   // The check drops what the line holds: a stream told to stop is read off first.
   if (m_stopSent) ReadStreamTail();
+  // An instrument told to stop is heard again within its stream's bound for a silence, or not
+  // at all: the checks that would end past that bound are not made (at least one is).
+  int retries = kLinkRetries;
+  const bool afterStop = m_answerDue;
+  if (afterStop) {
+    const auto left = static_cast<std::int32_t>(m_answerDueTick - platform::TickCount());
+    // A check that fails waits this long for its echo; 200 ms lie between two checks.
+    const std::int32_t check = std::max(wire::kLinkTimeoutMs, platform::SerialPort::MinimumWaitMs());
+    retries = left <= check ? 0 : std::min<std::int32_t>(kLinkRetries, (left - check) / (check + 200));
+  }
   const std::uint32_t t0 = platform::TickCount();
-  m_linkOk = m_port.CheckLinkRetrying(kLinkRetries, [](std::uint32_t ms) { WaitPumping(ms); });
-  if (m_linkOk == 1) return true;
+  m_linkOk = m_port.CheckLinkRetrying(retries, [](std::uint32_t ms) { WaitPumping(ms); });
+  if (m_linkOk == 1) {
+    m_answerDue = false;
+    return true;
+  }
   // What the last check waited for, and how long all of them took.
   const std::string last = LinkFaultText().empty() ? "no answer to the link check" : LinkFaultText();
-  FailLink(last + platform::Format(", at each of %d link checks (%u ms in all)", kLinkRetries + 1,
-                                   platform::TickCount() - t0),
-           0, 0, LastLinkFault().advice);
+  std::string advice = LastLinkFault().advice;
+  if (advice.empty() && afterStop && m_runControl.stopRequested) advice = kStopNotAnsweredAdvice;
+  FailLink(last + platform::Format(", at each of %d link checks (%u ms in all)%s", retries + 1,
+                                   platform::TickCount() - t0, afterStop ? " after the stop bytes" : ""),
+           0, 0, advice);
   return false;
 }
 
@@ -156,7 +171,15 @@ void RunLink::SendPacket(std::uint32_t code, const CommandPacket& packet) {
   ReplyFailed();
 }
 
+void RunLink::NoteAnswerDue(std::uint32_t lastHeardTick) {
+  // Only a stream whose readings are due at known times has a bound for its silence.
+  if (m_answerDue || m_readingDueMs == 0) return;
+  m_answerDue = true;
+  m_answerDueTick = lastHeardTick + SilenceLimitMs();
+}
+
 void RunLink::SendStopBytes(std::uint32_t firstWaitMs) {
+  NoteAnswerDue(platform::TickCount());  // between readings: the last byte was just taken
   m_stopSent = true;
   m_port.WriteByte(wire::kStopByte);
   WaitPumping(firstWaitMs);
@@ -211,7 +234,11 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
   m_waited = false;
   if (m_runControl.stopRequested) {
     // The stop bytes, unless the run has ended already (they were sent, or nothing was started).
-    if (!Ended()) SendStop(100);
+    // The instrument is due to be heard again within the bound of the silence this wait began.
+    if (!Ended()) {
+      NoteAnswerDue(*silentSince);
+      SendStop(100);
+    }
     m_abortState = 1;
     return -2;
   }
@@ -237,7 +264,7 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
 }
 
 void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, int lanes, bool placeable, std::int32_t firstPoint) {
-  m_stopSent = m_tailRead = false;
+  m_stopSent = m_tailRead = m_answerDue = false;
   m_readingBytes = bytes;
   m_streamBytes = 0;
   m_readingsPerPoint = readingsPerPoint > 0 ? readingsPerPoint : 1;

@@ -89,6 +89,9 @@ struct RunLink {
   void SendPacket(std::uint32_t code, const CommandPacket& packet);
   // The stop byte twice, firstWaitMs after the first and 100 ms after the second.
   void SendStopBytes(std::uint32_t firstWaitMs);
+  // The instrument, last heard at that tick, is told to stop: it is due to be heard again within
+  // the present stream's bound for a silence (m_answerDue; the first stop of a stream sets it).
+  void NoteAnswerDue(std::uint32_t lastHeardTick);
   // The stop bytes, and the run ends (m_abortState).
   void SendStop(std::uint32_t firstWaitMs);
   // Stop was asked for: the run ends (m_abortState) before it starts anything more. The set-up,
@@ -189,6 +192,15 @@ struct RunLink {
   std::int64_t m_streamBytes = 0;
   // The stop bytes were sent since the stream began; its tail was read off.
   bool m_stopSent = false, m_tailRead = false;
+  // An instrument told to stop while it streamed is due to be heard again (a link check
+  // answered) by this tick: its stream's own bound for a silence, from its last byte (the next
+  // reading's interval + 5 s). Checks after the stop bytes that would end past it are not made.
+  bool m_answerDue = false;
+  std::uint32_t m_answerDueTick = 0;
+  // What the run's failed link says when the instrument did not answer after a Stop.
+  static constexpr const char* kStopNotAnsweredAdvice =
+      "The instrument did not answer the Stop: it may still be running, with the cell on. The points read before "
+      "the Stop are kept. Switch the instrument off and on again before the next run.";
   void TakeReadingByte(std::uint8_t b) {
     ++m_streamBytes;
     m_framing.Take(b);

@@ -18,6 +18,7 @@
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "instrument/serialport.h"
+#include "instrument/silence.h"
 #include "platform/draw.h"
 #include "platform/paths.h"
 
@@ -336,7 +337,10 @@ TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
 }
 
 // The points before a stall are exactly the whole readings that came: a stall inside a reading
-// loses that reading alone, not the point read before it.
+// loses that reading alone, not the point read before it. A Stop pressed while the instrument is
+// silent after its last reading is not answered: the run says so with its failed link, keeps
+// the points, and the link checks after the stop bytes end within the stream's own bound for
+// the silence (the next reading's interval + 5 s from its last byte), counted as they ran out.
 TEST_F(AcqTest, AStallInsideAReadingKeepsEveryWholeReadingBeforeIt) {
   struct Case {
     const char* what;
@@ -360,17 +364,37 @@ TEST_F(AcqTest, AStallInsideAReadingKeepsEveryWholeReadingBeforeIt) {
     }
     ASSERT_GT(size, 1);
     Restart();
-    for (int into : {0, 1, size - 1}) {
-      SCOPED_TRACE(into);
+    const struct {
+      int into;
+      bool stop;  // Stop pressed once the readings before the stall are stored
+    } variants[] = {{0, false}, {1, false}, {size - 1, false}, {0, true}};
+    for (const auto& v : variants) {
+      SCOPED_TRACE(testing::Message() << v.into << (v.stop ? ", stopped" : ""));
       qevsim::Options o{20.0};
       o.noise = 0;
-      o.stallAfterCommand = wire::kStartAmperometric, o.stallAfterBytes = 10 * size + into;
+      o.stallAfterCommand = wire::kStartAmperometric, o.stallAfterBytes = 10 * size + v.into;
       Start(o);
       CRun r(control_);
       load(r, c.technique);
+      long long waitedAtStop = -1;
+      host_->onPump = [&] {
+        if (!v.stop || r.m_iNN < 10 || control_.stopRequested) return;
+        AskStop();
+        waitedAtStop = platform::ThePort().ExpiredWaitMs();
+      };
       EXPECT_EQ(r.Run(nullptr), 1);
-      EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+      host_->onPump = nullptr;
+      ClearStop();
       EXPECT_EQ(r.m_iNN, 10) << LinkFaultText();
+      if (!v.stop) {
+        EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+      } else {
+        ASSERT_GE(waitedAtStop, 0);
+        EXPECT_EQ(host_->LastBoxText(), std::string("Link failed.\n\n") + RunLink::kStopNotAnsweredAdvice);
+        EXPECT_NE(LinkFaultText().find(" after the stop bytes"), std::string::npos) << LinkFaultText();
+        EXPECT_LE(platform::ThePort().ExpiredWaitMs() - waitedAtStop, 100 + ReplySilence::kAllowanceMs)
+            << LinkFaultText();
+      }
       Restart();
     }
   }
