@@ -3,7 +3,6 @@
 // run-control commands.
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 #include "app/doccmds.h"
 #include "app/dochooks.h"
@@ -484,11 +483,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
 
   // Take the results back: the window shows the new data, nothing derived from the old.
   ForgetOldResults();
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  const std::int32_t when[6] = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-  std::copy(when, when + 6, d.m_dateTime);
+  // Dated when the run ended: a message box at its end may stand a long while.
+  platform::LocalDateTime(out.m_endTime != 0 ? out.m_endTime : platform::CalendarTime(), d.m_dateTime);
   d.m_model = m_model;
   d.m_modelSuffix = g_modelExt;
   d.m_firmwareVersion = g_firmwareVersion;

@@ -43,6 +43,7 @@ class ProgramServices final : public DocServices {
     int ok = run->Run(dc);
     if (ok) TakeRunnerResults(*run, out);  // only a completed run is taken back
     out.runError = run->m_lastRunError;
+    out.m_endTime = run->m_endTime;
     return ok;
   }
   float ReadOcp(RunControl& control, const RunnerSettings& s) override {

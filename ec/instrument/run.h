@@ -424,6 +424,7 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   std::int32_t m_initPolarityInt = 0;
   std::int32_t m_lastRunError = 0;              // the run's error (0 none): what its end shows and its caller reads
   std::string m_runNotice, m_runNoticeCaption;  // a notice for the run's end ("" none)
+  std::int64_t m_endTime = 0;  // when the run ended, before its message (calendar seconds): its data's date
   // Applied potentials and timing constants.
   float m_eDacStart = 0, m_eBiasStart = 0, m_eDacSaved = 0, m_eBiasSaved = 0;
   float m_iBias = 0, m_timeOffset = 0, m_eOffset = 0;

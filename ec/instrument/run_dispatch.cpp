@@ -232,6 +232,8 @@ void CRun::PlaceStatusTexts(platform::DrawContext* dc) {
 
 std::int32_t CRun::Run(platform::DrawContext* dc) {
   const std::int32_t result = RunSteps(dc);
+  // The data are dated when the run ends, not when its message is dismissed.
+  m_endTime = platform::CalendarTime();
   ShowRunEnd();
   return result;
 }

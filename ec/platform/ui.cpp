@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include <ctime>
+
 #include "platform/headless/headless_host.h"
 
 namespace platform {
@@ -26,6 +28,16 @@ void Host::WaitForEvents(int fd, std::uint32_t ms) {
     (void)poll(&p, 1, static_cast<int>(ms));  // a hang-up or an error shows in the read that follows
   }
   PumpMessages();
+}
+
+std::int64_t Host::CalendarTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+void LocalDateTime(std::int64_t calendarTime, std::int32_t out[6]) {
+  const std::time_t t = static_cast<std::time_t>(calendarTime);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const std::int32_t when[6] = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  for (int k = 0; k < 6; ++k) out[k] = when[k];
 }
 
 std::vector<int> AnswersOf(Buttons b) {

@@ -100,6 +100,8 @@ class Host {
   // Queues a call to run on the user-interface thread after the present message.
   virtual void PostCall(std::function<void()> call) = 0;
   virtual std::uint32_t TickCount() = 0;  // milliseconds, wraps like a 32-bit counter
+  // The calendar clock that dates data: seconds since 1970-01-01 00:00 UTC.
+  virtual std::int64_t CalendarTime();
   virtual void Sleep(std::uint32_t ms) = 0;
   // Waits for whichever comes first: the window's events (handled here as they come), input on
   // the file descriptor fd (none when -1) or the end of ms; then returns, so that the caller
@@ -131,5 +133,8 @@ inline void PumpDuringWork() { host().PumpDuringWork(); }
 inline std::uint32_t TickCount() { return host().TickCount(); }
 inline void Sleep(std::uint32_t ms) { host().Sleep(ms); }
 inline void WaitForEvents(int fd, std::uint32_t ms) { host().WaitForEvents(fd, ms); }
+inline std::int64_t CalendarTime() { return host().CalendarTime(); }
+// A calendar time as local year (four digits), month 1-12, day, hour, minute and second.
+void LocalDateTime(std::int64_t calendarTime, std::int32_t out[6]);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -186,6 +187,42 @@ TEST_F(FinishedRun, NoiseShowsTheOpenCircuitPotentialItFound) {
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts[0], "OC E (V) = " + platform::Format("%.4f", doc.m_snapshot.centerE));
   doc.RemoveView(&view);
+}
+
+// A run whose link failed keeps the points read before it, dated when the run ended: its
+// "Link failed." box may stand a long while (here the calendar moves on two minutes while it
+// stands) before the data are taken back.
+TEST_F(FinishedRun, AFailedRunIsDatedWhenItEndedNotWhenItsBoxWasClosed) {
+  qevsim::Options opt{20.0};
+  opt.hangupAfterCommand = wire::kStartAmperometric, opt.hangupAfterBytes = 40;  // a few readings in
+  Start(opt);
+  InstallRunnerHooks();
+  TestDoc doc;
+  ExperimentParams& p = doc.m_params;
+  doc.m_technique = p.m_technique = kTechIt;
+  p.m_initE = 0.0f, p.m_runTime = 100, p.m_si = p.m_dataInterval = 0.1f, p.m_quietTime = 0.0f;
+  p.m_sensIndex = 5, p.m_sensitivity = 1e-5f;
+  std::int64_t boxShown = 0;
+  host_->boxHandler = [&](const platform::MessageBoxSpec& box) {
+    if (box.text.rfind("Link failed.", 0) == 0) {
+      boxShown = host_->CalendarTime();
+      host_->calendarShift += 120;
+    }
+    return platform::kIdOk;
+  };
+  const std::int64_t started = host_->CalendarTime();
+  doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+  doc.RunExperiment(nullptr);
+  host_->boxHandler = nullptr;
+  ASSERT_NE(boxShown, 0) << host_->LastBoxText();
+  ASSERT_GT(doc.m_pointCount, 0);
+  const std::int32_t* d = doc.m_snapshot.m_dateTime;
+  std::tm tm{};
+  tm.tm_year = d[0] - 1900, tm.tm_mon = d[1] - 1, tm.tm_mday = d[2], tm.tm_hour = d[3], tm.tm_min = d[4];
+  tm.tm_sec = d[5], tm.tm_isdst = -1;
+  const std::int64_t dated = std::mktime(&tm);
+  EXPECT_GE(dated, started);
+  EXPECT_LE(dated, boxShown);
 }
 
 // A linear sweep 0 -> 0.5 V at `rate` with a reduction peak of `height` at 0.25 V; the current

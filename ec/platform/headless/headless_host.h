@@ -53,6 +53,8 @@ class HeadlessHost : public Host, public WindowSystem {
   // --- time ---
   bool fakeClock = false;
   std::uint32_t fakeNow = 0;
+  // Seconds added to the calendar clock (a test moves the date on, as a box standing a while).
+  std::int64_t calendarShift = 0;
   // Called at every PumpMessages (tests use it to press Stop during long work).
   std::function<void()> onPump;
 
@@ -67,6 +69,7 @@ class HeadlessHost : public Host, public WindowSystem {
   void PumpMessages() override;
   void PostCall(std::function<void()> call) override { posted_.push_back(std::move(call)); }
   std::uint32_t TickCount() override;
+  std::int64_t CalendarTime() override { return Host::CalendarTime() + calendarShift; }
   void Sleep(std::uint32_t ms) override;
   void WaitForEvents(int fd, std::uint32_t ms) override;
   int SetTimer(std::uint32_t intervalMs, std::function<void()> callback) override;
