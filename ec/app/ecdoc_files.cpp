@@ -460,11 +460,12 @@ bool CEcDoc::SaveData() {
     AddToRecentFiles(path);
   } else {
     rec.m_showErrors = 0;
+    const bool earlier = platform::FileExists(m_savePath);
     if (!rec.WriteBinaryFile(m_savePath)) {
       // Said once, with the reason: the file named was not written, and nothing else changed.
       platform::Beep(platform::BeepKind::Default);
       platform::MessageBox("Can not write the data file (" + rec.m_writeError + "):\n" + m_savePath +
-                               "\nThe data have not been saved; an earlier file of that name is unchanged.",
+                               NotSavedText("The data have", earlier),
                            "Error", platform::Buttons::Ok, platform::Icon::Warning);
       return false;
     }

@@ -97,6 +97,11 @@ class DataStream {
 // one that is not a regular file.
 void ReleaseCachedPages(const std::string& path);
 
+// The sentence that ends the message of a save that failed: "<subject> not been saved", and
+// that an earlier file of that name is unchanged only when there was one (earlierFile: a
+// regular file stood at the path before the save began).
+std::string NotSavedText(const char* subject, bool earlierFile);
+
 class CDataFile {
  public:
   static constexpr std::int32_t kVersion = 27;

@@ -58,9 +58,15 @@ int CDataFile::ReadMemory(const void* data, std::size_t size) {
   return r;
 }
 
+std::string NotSavedText(const char* subject, bool earlierFile) {
+  return std::string("\n") + subject + " not been saved" +
+         (earlierFile ? "; an earlier file of that name is unchanged." : ".");
+}
+
 int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText) {
   m_loading = 0;
   m_writeError.clear();
+  const bool earlier = platform::FileExists(path);
   // Write a new file beside the target and put it in place only when complete,
   // so that a failed save never leaves a half-written file instead of a good one.
   ReleaseCachedPages(path);
@@ -78,9 +84,9 @@ int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText
     out.Discard();
     if (written == false && m_showErrors) {
       platform::Beep(platform::BeepKind::Default);
-      platform::MessageBox("The file could not be written completely:\n" + path +
-                               "\nThe data have not been saved; an earlier file of that name is unchanged.",
-                           "Error", platform::Buttons::Ok, platform::Icon::Warning);
+      platform::MessageBox(
+          "The file could not be written completely:\n" + path + NotSavedText("The data have", earlier), "Error",
+          platform::Buttons::Ok, platform::Icon::Warning);
     }
     return 0;
   }

@@ -13,6 +13,7 @@
 #include "base/techname.h"
 #include "base/techtraits.h"
 #include "datafile/datafile.h"
+#include "platform/paths.h"
 #include "platform/replacefile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -287,6 +288,7 @@ bool CListData::SaveToFile() {
   writeErrno_ = 0;
   // Written beside the target and renamed over it only when complete: a failed save
   // (a full disk, a folder that refuses the name) keeps an earlier file of that name.
+  const bool earlier = platform::FileExists(m_outputPath);
   ReleaseCachedPages(m_outputPath);
   platform::ReplacementFile out(m_outputPath);
   if (!out.Open()) {
@@ -310,7 +312,7 @@ bool CListData::SaveToFile() {
     out.Discard();
     std::string why = writeErrno_ ? std::strerror(writeErrno_) : "write error";
     platform::MessageBox("The file could not be written completely (" + why + "):\n" + m_outputPath +
-                             "\nThe listing has not been saved; an earlier file of that name is unchanged.",
+                             NotSavedText("The listing has", earlier),
                          "Error", platform::Buttons::Ok, platform::Icon::Warning);
   }
   return ok;

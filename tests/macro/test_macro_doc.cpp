@@ -222,8 +222,9 @@ TEST_F(MacroDoc, LoopSavesNeverReplaceNumberedFilesSilently) {
 }
 
 // A "save" that writes nothing says why once and ends the macro as a failed step: a disk
-// too full for the file (a 4 KB limit on the size of a file written) keeps the earlier file;
-// a name that leaves the chosen folder is refused at run time as well as by the check.
+// too full for the file (a 4 KB limit on the size of a file written) keeps the earlier file,
+// and says so only where there was one; a name that leaves the chosen folder is refused at run
+// time as well as by the check.
 TEST_F(MacroDoc, SavesThatWriteNothingEndTheMacroAsAFailedStep) {
   doc->m_pointCount = 2000;  // far more than 4 KB of points
   for (int i = 0; i < 2000; ++i) doc->m_workX[i] = doc->m_workY[i] = doc->m_dataX[i] = doc->m_dataY[i] = float(i);
@@ -239,9 +240,15 @@ TEST_F(MacroDoc, SavesThatWriteNothingEndTheMacroAsAFailedStep) {
       {"save:keep", true, "Error",
        "Can not write the data file (File too large):\n" + keep +
            "\nThe data have not been saved; an earlier file of that name is unchanged."},
+      {"save:fresh", true, "Error",
+       "Can not write the data file (File too large):\n" + folder + "/fresh.bin\nThe data have not been saved."},
+      {"tsave:fresh", true, "Error",
+       "The file could not be written completely (File too large):\n" + folder +
+           "/fresh.txt\nThe listing has not been saved."},
       {"save:../../x", false, "Macro Error",
        "File name ../../x leaves the folder " + folder + ": give a name inside it."},
-      {"save:/tmp/x", false, "Macro Error", "File name /tmp/x leaves the folder " + folder + ": give a name inside it."},
+      {"save:/tmp/x", false, "Macro Error",
+       "File name /tmp/x leaves the folder " + folder + ": give a name inside it."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.save);
@@ -265,6 +272,7 @@ TEST_F(MacroDoc, SavesThatWriteNothingEndTheMacroAsAFailedStep) {
   std::ifstream in(keep);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "earlier");
   EXPECT_FALSE(platform::FileExists(home.path("x.bin")));
+  EXPECT_FALSE(platform::FileExists(folder + "/fresh.bin") || platform::FileExists(folder + "/fresh.txt"));
   for (auto& e : std::filesystem::directory_iterator(folder))
     EXPECT_EQ(e.path().filename().string().find(".~qev"), std::string::npos) << e.path();
   // Saved in the folder, the same data go on to the next line; an absolute name inside the
