@@ -5,7 +5,9 @@
 // cycle the largest and smallest converter reading and the sum of the samples;
 // the loop stores their mean, one point per cycle.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "acquisition/acq_internal.h"
 #include "acquisition/panes.h"
@@ -19,6 +21,68 @@ namespace acq {
 namespace {
 constexpr float kTick = 1.5259e-5f;  // s per sample of the integration window
 constexpr float kEdge = 0.01f;       // s of the window in the Start and Hold steps
+
+// A cycle's record on the line: the largest and the smallest converter code of the window's
+// samples (2 bytes each), then the sum of its codes (4 bytes), each low byte first.
+constexpr int kRecordBytes = 8;
+using Record = std::array<std::uint8_t, kRecordBytes>;
+
+struct RecordValues {
+  double high, low, mean;
+};
+
+// The values of the 8 bytes from `at` on, over `first` and then `second`.
+RecordValues ValuesAt(const Record& first, const Record& second, int at, double samples) {
+  auto byte = [&](int k) {
+    return static_cast<double>(at + k < kRecordBytes ? first[at + k] : second[at + k - kRecordBytes]);
+  };
+  const double sum = byte(4) + 256.0 * (byte(5) + 256.0 * (byte(6) + 256.0 * byte(7)));
+  return {byte(0) + 256.0 * byte(1), byte(2) + 256.0 * byte(3), sum / samples};
+}
+
+// A record the converter can give: its extremes in order and the mean of its samples between
+// them (by at most 1% of the range, as the other loops' records are judged).
+bool Holds(const RecordValues& v) {
+  constexpr double kMargin = 0.01 * 65536.0;
+  return v.low <= v.high + kMargin && v.mean >= v.low - kMargin && v.mean <= v.high + kMargin;
+}
+
+// Where a byte lost on the way left the records misframed. Once bytes were lost before a
+// record, the record that came whole after them lies at one of the seven other offsets into it
+// and the next, and holds there: a record that holds while no other offset does lines up. Two
+// such records in a row are known to line up (a second loss close after a first can spoil the
+// other offsets' records of one), and a loss lies after the first of them. A signal whose
+// records hold at other offsets too (a steady current) is known to line up nowhere: a fault
+// then keeps no point.
+class RecordFraming {
+ public:
+  explicit RecordFraming(double samples) : samples_(samples) {}
+  // The next record, whole.
+  void Take(const Record& rec) {
+    if (taken_ > 0) {
+      bool alone = Holds(ValuesAt(last_, rec, 0, samples_));
+      for (int at = 1; at < kRecordBytes && alone; ++at) alone = !Holds(ValuesAt(last_, rec, at, samples_));
+      if (alone && lastAlone_) firstDoubtful_ = taken_ - 1;
+      lastAlone_ = alone;
+    }
+    last_ = rec;
+    ++taken_;
+  }
+  // The first record (0-based) that may not line up.
+  std::int64_t FirstDoubtful() const { return firstDoubtful_; }
+  // The last record falls n bytes short (1-7) of the count the instrument sends: a loss of
+  // 8 - n bytes leaves it so, and the record before it then holds n bytes further on, over
+  // the n that came.
+  bool ShortOfALoss(const Record& part, int n) const {
+    return taken_ > 0 && n > 0 && n < kRecordBytes && Holds(ValuesAt(last_, part, n, samples_));
+  }
+
+ private:
+  double samples_;
+  Record last_{};
+  std::int64_t taken_ = 0, firstDoubtful_ = 0;
+  bool lastAlone_ = false;
+};
 }  // namespace
 
 void RunIpad(CRun& r, platform::DrawContext* dc) {
@@ -89,24 +153,50 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
   Silence silence(r, period);
   r.m_iNN = 0, r.m_charge = 0, r.m_overflow = 0;
   const float fs = r.m_adcFullScale1;
+  RecordFraming framing(samples);
   for (long long i = 0; i < cycles; ++i) {
     const float x = static_cast<float>(i + 1) * period;
     r.m_x[i] = x;
-    // The extremes of the cycle's samples (converter volts, no calibration), then their sum.
-    const float w1 = r.ReadValueWait2(dc);
-    if (r.Ended()) return;
-    const float w2 = r.ReadValueWait2(dc);
-    if (r.Ended()) return;
-    const float hi = (w1 - 32768.0f) * fs / 32768.0f, lo = (w2 - 32768.0f) * fs / 32768.0f;
+    // The cycle's record: the extremes of its samples, then their sum.
+    Record bytes{};
+    int got = 0;
+    while (got < kRecordBytes) {
+      const float b = r.ReadValueWaitBytes(dc, 1);
+      if (r.Ended()) break;
+      bytes[static_cast<std::size_t>(got++)] = static_cast<std::uint8_t>(b);
+    }
+    if (got < kRecordBytes) {
+      // The instrument fell silent inside the last record, as it does when bytes were lost: the
+      // records before it may have been read from the wrong bytes.
+      if (r.RunFailed() && i + 1 == cycles && framing.ShortOfALoss(bytes, got))
+        r.m_outcome.KeepBefore(
+            framing.FirstDoubtful(),
+            platform::Format("the last cycle's record came %d bytes short, as a loss leaves it: "
+                             "the records may not line up from cycle %lld",
+                             kRecordBytes - got, static_cast<long long>(framing.FirstDoubtful() + 1)));
+      return;
+    }
+    const RecordValues values = ValuesAt(bytes, bytes, 0, samples);
+    framing.Take(bytes);
+    if (!Holds(values)) {
+      r.FailData(platform::Format("a cycle's record whose mean lies outside its own extremes (mean %.0f, extremes "
+                                  "%.0f to %.0f of 0-65535: bytes lost or garbled)",
+                                  values.mean, values.low, values.high),
+                 framing.FirstDoubtful(),
+                 platform::Format("the records may not line up from cycle %lld",
+                                  static_cast<long long>(framing.FirstDoubtful() + 1)));
+      return;
+    }
+    // The extremes in converter volts (no calibration).
+    const float hi = (static_cast<float>(values.high) - 32768.0f) * fs / 32768.0f;
+    const float lo = (static_cast<float>(values.low) - 32768.0f) * fs / 32768.0f;
     rec.TextArea();
     if (hi > r.m_adcOverflow1 || lo < -r.m_adcOverflow1) {
       r.m_statusText.clear();
       platform::AppendFormat(r.m_statusText, "Point %d Overflow!  Max=%.0fV  Min=%.0fV", static_cast<int>(i + 1), hi, lo);
       rec.Note(r.m_statusText);
     }
-    const float mean = r.MeanReading(r.ReadValueWait4(dc), samples);
-    if (r.Ended()) return;
-    const float v = Volts1(r, mean);
+    const float v = Volts1(r, static_cast<float>(values.mean));
     CheckOverflow(r, rec, v);
     const float y = Current(r, v, r.m_sensScale);
     r.m_y[i] = y;

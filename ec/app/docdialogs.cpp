@@ -136,7 +136,6 @@ bool CSystem2::OnInitDialog() {
 }
 
 void CSystem2::OnSetComPort() {
-  g_linkOk = 0;
   m_setComPortPressed = true;
   OnOK();
 }

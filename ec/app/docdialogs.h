@@ -25,7 +25,7 @@ class CSystem2 : public platform::Dialog {
   std::int32_t m_linkOk = 0, m_model = 0;
   std::int32_t m_polarityRadio = 0, m_potentialAxisRadio = 0, m_currentAxisRadio = 0, m_lineFrequency = 0;
   std::int32_t m_cmdCount = 1, m_cmdAddress = 240;
-  bool m_setComPortPressed = false;
+  bool m_setComPortPressed = false;  // Set Com Port: the port is opened afresh even when its settings stayed
 
  protected:
   // 8 is an empty box after the erasure's own message.

@@ -93,6 +93,10 @@ class CEcDoc : public platform::Document {
 
   // --- serial port ---
   std::int32_t OpenComPort();
+  // The port opened afresh whatever it was (OpenComPort does nothing while the port counts as
+  // linked): after a change of its settings, and for the idle check. A port that the instrument's
+  // work is using is left as it is; 1 when it opened.
+  std::int32_t ReopenComPort();
   void FindInstrumentPort();
   void ScanComPorts(std::vector<unsigned>& ports);
 

@@ -45,9 +45,9 @@ void CEcDoc::OnSetupSystem() {
 
   if (g_dataLengthIndex != oldLength)
     platform::MessageBox("System data length has been changed, Please quit and restart the program.", "Inform");
-  if (g_comPort != oldPort || g_fastComSpeed != oldSpeed || g_linkOk == 0) {
-    g_linkOk = 0;
-    if (OpenComPort() == 1) platform::MessageBox("Serial port change successful.", "Inform");
+  // Set Com Port reopens the port even when its settings stayed.
+  if (g_comPort != oldPort || g_fastComSpeed != oldSpeed || g_linkOk == 0 || dlg.m_setComPortPressed) {
+    if (ReopenComPort() == 1) platform::MessageBox("Serial port change successful.", "Inform");
   }
   if (g_cathodicPositive != oldPolarity || g_potentialAxisLeft != oldPotAxis || g_currentAxisUp != oldCurAxis) {
     m_resultFlags[0] = 0;

@@ -321,9 +321,8 @@ std::int32_t TechWord(CEcDoc& doc, const std::string& filtered) {
   std::string pane = doc.m_techAbbrev + (g_fourElectrode ? "       4-Electrode" : "       3-Electrode");
   if (g_checkComIdle) {
     platform::Sleep(1);
-    g_linkOk = 0;
     doc.m_showErrors = 0;
-    doc.OpenComPort();
+    doc.ReopenComPort();
     doc.m_showErrors = 1;
     pane += g_linkOk ? "        COM OK" : "        No COM";
   }

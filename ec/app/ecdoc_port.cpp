@@ -29,6 +29,12 @@ std::int32_t CEcDoc::OpenComPort() {
   return 1;
 }
 
+std::int32_t CEcDoc::ReopenComPort() {
+  if (InstrumentBusy()) return 0;
+  g_linkOk = 0;
+  return OpenComPort();
+}
+
 void CEcDoc::ScanComPorts(std::vector<unsigned>& ports) {
   ports.clear();
   for (int n = 1; n <= 12; ++n) {
@@ -57,6 +63,5 @@ void CEcDoc::FindInstrumentPort() {
                                             g_comPort));
   }
   // The scan leaves the handle on the last port it tried: open the chosen one.
-  g_linkOk = 0;
-  OpenComPort();
+  ReopenComPort();
 }

@@ -115,8 +115,7 @@ void CEcDoc::OnUpdateGraphicsPresentDataPlot(platform::CmdUI& ui) {
   if (g_checkComIdle && !InstrumentBusy()) {
     platform::Sleep(1);
     m_showErrors = 0;
-    g_linkOk = 0;
-    if (OpenComPort()) doclink::CheckLink(m_model);
+    if (ReopenComPort()) doclink::CheckLink(m_model);
     m_showErrors = 1;
     pane += g_linkOk ? "        COM OK" : "        No COM";
   }

@@ -41,7 +41,10 @@ class ProgramServices final : public DocServices {
     auto run = std::make_unique<CRun>(control);
     FillRunner(*run, s);
     int ok = run->Run(dc);
-    if (ok) TakeRunnerResults(*run, out);  // only a completed run is taken back
+    // Taken back whenever the run hands back points (Run's 1): a whole run, and one stopped or ended
+    // by a run error or a failed link after its first points (with the points its outcome kept); a
+    // run refused before its data, or one that kept none, leaves the present data.
+    if (ok) TakeRunnerResults(*run, out);
     out.runError = run->m_lastRunError;
     out.m_endTime = run->m_endTime;
     return ok;

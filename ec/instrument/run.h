@@ -79,6 +79,8 @@ constexpr std::int32_t kRunErrorNoPoints = 129;       // the settings leave no p
 constexpr std::int32_t kRunErrorNoScanTime = 130;     // IPAD: a scan step of no time
 // The stored ADC calibration fails its check and nobody was there to have it renewed.
 constexpr std::int32_t kRunErrorBadCalibration = 131;
+// A lock-in reading asked over no period of the signal (nothing to take the mean of).
+constexpr std::int32_t kRunErrorNoLockInPeriod = 132;
 // The positioner's limit messages (CRun::LimitMessageText), numbered as the stage's reply bytes.
 enum LimitMessage : std::int32_t { kLimitForward = 1, kLimitReverse = 2, kLimitZero = 3 };
 
@@ -210,8 +212,9 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // A notice of the run that is no error (an abort level reached, a setting the run refused),
   // shown at the run's end when the run has no error to show.
   void RaiseRunNotice(std::string text, std::string caption);
-  // The box of a run error: the beep and the code's text (with the advice of a failed link).
-  void ShowRunError(std::int32_t code);
+  // The box of a run error: the beep and the code's text (with the advice of a failed link), and
+  // `more` below it when given.
+  void ShowRunError(std::int32_t code, const std::string& more = {});
   void ShowLimitMessage(std::int32_t code);
   // The retrieve file's header with the values the run holds now; the file gets it with the
   // run's first value (RunData::StartTmpFile).
@@ -483,7 +486,8 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   // Steps of Run after its retrieve header: link, set-up, loop, idle.
   std::int32_t RunLinked(platform::DrawContext* dc);
   // The run's one message, at its end: the box of its error (a failed link's "Link failed."), or
-  // else its notice.
+  // else its notice; a retrieve file that could not be written is said in it (alone when there is
+  // nothing else to say).
   void ShowRunEnd();
   // The link check, identification, calibration and the instrument's set-up up to the loop:
   // true when the run goes on (to its loop, or to its end after a Stop: m_abortState), false

@@ -36,8 +36,10 @@ void CRun::SetAcAmplitudeRange(float amplitude) {
 namespace {
 
 void ReadLockIn(CRun& r, platform::DrawContext* dc, std::uint32_t command, float periods, bool both) {
-  // A measurement over no period has no mean: it is never asked for.
+  // A measurement over no period has no mean: it is never asked for, and the run ends saying why
+  // (the loop ends at its look at Ended(), as after a stop).
   if (!(periods >= 1) || r.m_wStartA < 1) {
+    r.RaiseRunError(kRunErrorNoLockInPeriod);
     r.m_abortState = 1;
     return;
   }

@@ -10,7 +10,6 @@
 
 #include "instrument/run_parts.h"
 #include "platform/paths.h"
-#include "platform/ui.h"
 
 namespace {
 // A zeroed block of n floats, or null when it cannot be had.
@@ -115,9 +114,8 @@ bool RunData::OpenTmpFile() {
   CloseTmpFile();
   if (!g_saveRetrieveDuringRun) return false;
   m_tmpFile = std::fopen(RetrievePathText().c_str(), "wb");
-  if (!m_tmpFile) {  // the run goes on without it, and says so before it starts
+  if (!m_tmpFile) {  // the run goes on without it, and says so at its end
     m_tmpError = std::strerror(errno);
-    ReportTmpError();
     return false;
   }
   std::setvbuf(m_tmpFile, nullptr, _IONBF, 0);
@@ -131,15 +129,13 @@ void RunData::CloseTmpFile() {
   if (m_tmpFile && std::fclose(m_tmpFile) != 0 && m_tmpError.empty()) m_tmpError = std::strerror(errno);
   m_tmpFile = nullptr;
   m_tmpFileOpen = 0;
-  ReportTmpError();
 }
 
-void RunData::ReportTmpError() {
-  if (m_tmpError.empty() || m_tmpErrorShown) return;
+std::string RunData::TakeTmpErrorText() {
+  if (m_tmpError.empty() || m_tmpErrorShown) return {};
   m_tmpErrorShown = 1;
-  platform::MessageBox("The retrieve file could not be written (" + m_tmpError + "):\n" + RetrievePathText() +
-                           "\nThe run goes on; File > Retrieve will not have its data.",
-                       "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+  return "The retrieve file could not be written (" + m_tmpError + "):\n" + RetrievePathText() +
+         "\nFile > Retrieve will not have the data of this run.";
 }
 
 void RunData::KeepPoints(std::int32_t keep) {

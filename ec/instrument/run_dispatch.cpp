@@ -234,15 +234,22 @@ std::int32_t CRun::Run(platform::DrawContext* dc) {
   const std::int32_t result = RunSteps(dc);
   // The data are dated when the run ends, not when its message is dismissed.
   m_endTime = platform::CalendarTime();
+  CloseTmpFile();  // (a run that ended in its set-up still holds it)
   ShowRunEnd();
   return result;
 }
 
 void CRun::ShowRunEnd() {
-  if (m_lastRunError != 0) return ShowRunError(m_lastRunError);
-  if (m_runNotice.empty()) return;
-  platform::Beep(platform::BeepKind::Default);
-  platform::MessageBox(m_runNotice, m_runNoticeCaption, platform::Buttons::Ok, platform::Icon::None);
+  // A retrieve file that could not be written is said with the run's message, or alone.
+  const std::string tmp = TakeTmpErrorText();
+  if (m_lastRunError != 0) return ShowRunError(m_lastRunError, tmp);
+  if (!m_runNotice.empty()) {
+    platform::Beep(platform::BeepKind::Default);
+    platform::MessageBox(tmp.empty() ? m_runNotice : m_runNotice + "\n\n" + tmp, m_runNoticeCaption,
+                         platform::Buttons::Ok, platform::Icon::None);
+  } else if (!tmp.empty()) {
+    platform::MessageBox(tmp, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+  }
 }
 
 std::int32_t CRun::RunSteps(platform::DrawContext* dc) {

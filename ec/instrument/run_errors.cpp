@@ -76,6 +76,9 @@ std::string CRun::RunErrorText(std::int32_t code) {
       {kRunErrorNoScanRate, "The scan rate should be greater than 0."},
       {kRunErrorNoPoints, "No data point would be sampled. Please check the parameters."},
       {kRunErrorNoScanTime, "The times of the two scan steps (E1 to E2, E2 to E3) should be greater than 0."},
+      {kRunErrorNoLockInPeriod,
+       "A lock-in measurement would sum no period of the signal. The run was ended: please raise the measuring "
+       "time or the cycles of the low frequencies."},
       {kRunErrorBadCalibration,
        "The ADC calibration stored in the instrument fails its check. The run was not "
        "started: calibrate the instrument first."},
@@ -103,13 +106,14 @@ void CRun::RaiseRunNotice(std::string text, std::string caption) {
   m_runNoticeCaption = std::move(caption);
 }
 
-void CRun::ShowRunError(std::int32_t code) {
+void CRun::ShowRunError(std::int32_t code, const std::string& more) {
   // (The log line of a failed link, with its reason and the points kept, is the run's end's:
   // SettleOutcome.)
   platform::Beep(platform::BeepKind::Default);
   std::string text = RunErrorText(code);
   if (code == kRunErrorLinkFailed && !m_outcome.Advice().empty()) text += "\n\n" + m_outcome.Advice();
   else if (code == kRunErrorLinkFailed && !LastLinkFault().advice.empty()) text += "\n\n" + LastLinkFault().advice;
+  if (!more.empty()) text += "\n\n" + more;
   platform::MessageBox(text, "Error", platform::Buttons::Ok, platform::Icon::Stop);
 }
 

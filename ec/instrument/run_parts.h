@@ -356,8 +356,8 @@ struct RunData {
   // the order given, gathered with the point's other values and written with them in one
   // write (FlushTmpRecord): at the end of the point, when the next point's first value comes
   // and at the close, so that a killed program leaves every ended point in the file and a
-  // streaming run costs one system call per point. Close: a failure to create or write it is
-  // reported once per run.
+  // streaming run costs one system call per point. A failure to create or write it does not
+  // stop the run: the run's message at its end says so (TakeTmpErrorText).
   // The file often holds the only copy on disk of the last run's points, so it is replaced
   // only once the new run has really started: the header waits (KeepTmpHeader) until the
   // run's first value, or until a run that writes no values has ended without a run error
@@ -370,7 +370,8 @@ struct RunData {
   void WriteTmpValue(const void* value4);
   void FlushTmpRecord();
   void CloseTmpFile();
-  void ReportTmpError();
+  // Why the retrieve file could not be written, once per run ("" when it was, or was said).
+  std::string TakeTmpErrorText();
   static std::string RetrievePathText();
   // The path of the retrieve file (unset: the program path with the extension ".tmp"),
   // installed at start-up.

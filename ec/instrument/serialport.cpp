@@ -149,7 +149,6 @@ std::int32_t CSerialPort::CheckLink() {
     NoteLinkFault("the port could not be written (" + port.LastError() + ")", 0, 0);
     return 0;
   }
-  g_linkOk = 1;
   t0 = NowMs();
   if (!AwaitByte(wire::kAnswerByte, wire::kLinkTimeoutMs, &m_unaskedBytes)) {
     NoteLinkFault(port.Failed() ? "the port failed (" + port.LastError() + ")" : "no answer to the link check's model byte",
@@ -157,6 +156,8 @@ std::int32_t CSerialPort::CheckLink() {
     g_linkOk = 0;
     return 0;
   }
+  // Linked once the instrument answered: not while its answer is still awaited.
+  g_linkOk = 1;
   return 1;
 }
 

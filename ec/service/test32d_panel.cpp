@@ -467,7 +467,6 @@ void CTest32D::OnCellOff() {
 }
 
 void CTest32D::OnSetComPort() {
-  g_linkOk = 0;
   g_comPort = m_portSel + 1;
   if (m_port.OpenPort() == 1) Inform("Serial port change successful.", "Inform");
 }

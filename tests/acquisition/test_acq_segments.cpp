@@ -455,6 +455,60 @@ TEST_F(SegmentsTest, IpadIntegratesTheCellsCurrentOverItsWindow) {
   }));
 }
 
+// A byte lost from IPAD's records (per cycle the largest and the smallest converter code and the
+// sum of the window's codes, 8 bytes) frames every later record from the wrong bytes, and many of
+// them still look like currents (before, a run kept them until one came out beyond the converter's
+// range, and dropped only the point read last: up to 31 wrong points here). A record whose mean
+// lies outside its own extremes ends the run, and the points from where the records are no longer
+// known to line up go. A run that says "Link failed." keeps only points of the clean run; one that
+// says nothing keeps them all.
+TEST_F(SegmentsTest, IpadKeepsNoCycleReadFromTheWrongBytes) {
+  struct Case {
+    const char* what;
+    float E[6];
+    std::vector<unsigned> seeds;
+  } cases[] = {
+      // (Before, seed 5 of the scan kept 199 points, 27 of them wrong: no value of its records left
+      // the converter's range, and the run ended in the silence of its last record, which came short.)
+      {"the potentials of the dialog's defaults", {0, 0, 0, 0, 0, 0}, {1, 8, 12}},
+      {"a scan through the couple", {0.6f, 0.0f, 0.6f, 0.6f, 0.8f, 0.6f}, {5, 8, 11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto set = [&c](CRun& r) {
+      Common(r, 33);
+      std::copy(c.E, c.E + 6, r.m_stepE);
+      std::fill(r.m_stepTime, r.m_stepTime + 6, 0.2f);
+      r.m_segments = 200;
+    };
+    std::vector<float> clean;
+    {
+      Restart();
+      StartQuiet(100);
+      CRun r(control_);
+      set(r);
+      ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+      clean.assign(r.m_y, r.m_y + r.m_iNN);
+    }
+    int said = 0;
+    for (unsigned seed : c.seeds) {
+      SCOPED_TRACE(seed);
+      RestartLosingBytes(100.0, 0.002, seed);
+      CRun r(control_);
+      set(r);
+      r.Run(nullptr);
+      int wrong = 0;
+      for (std::int32_t k = 0; k < r.m_iNN; ++k)
+        wrong += !(k < static_cast<std::int32_t>(clean.size()) &&
+                   std::fabs(r.m_y[k] - clean[k]) <= 1e-4f * std::fabs(clean[k]) + 1e-12f);
+      EXPECT_EQ(wrong, 0) << r.m_iNN << " points kept; " << LinkFaultText();
+      if (host_->LastBoxText() == "Link failed.") ++said;
+      else EXPECT_EQ(r.m_iNN, static_cast<std::int32_t>(clean.size()));
+    }
+    EXPECT_GE(said, 1);
+  }
+}
+
 // IPAD's refusals before the run: more cycles than the arrays hold, potentials
 // spanning more than 13.1 V; the present data stay. A current that saturates the
 // converter shows the point and its extremes.

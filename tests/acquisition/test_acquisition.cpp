@@ -336,6 +336,45 @@ TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
   }
 }
 
+// A retrieve file that cannot be written shows no box while the run goes on (before, one came at the
+// run's first value): the run says it in its one message at its end, below "Link failed." of a run
+// whose instrument fell silent, or in a box of its own after a run that has nothing else to say.
+TEST_F(AcqTest, ARetrieveFileThatCannotBeWrittenIsSaidAtTheRunsEnd) {
+  struct Case {
+    const char* what;
+    long stallAfter;
+    const char *caption, *first;
+  } cases[] = {{"whole run", -1, "Warning", "The retrieve file could not be written (No such file or directory)"},
+               {"silent instrument", 1500, "Error", "Link failed."}};
+  CRun::s_retrievePath = [] { return std::string("/nonexistent-folder/qev.tmp"); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qevsim::Options opt{100.0};
+    opt.noise = 0, opt.stallAfterBytes = c.stallAfter;
+    Start(opt);
+    host_->boxes.clear();
+    std::size_t boxesDuringRun = 0;
+    host_->onPump = [&] { boxesDuringRun = std::max(boxesDuringRun, host_->boxes.size()); };
+    CRun r(control_);
+    Common(r, kTechCv);
+    r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.1f;
+    r.m_sampleInterval = 0.001f, r.m_segments = 2;
+    EXPECT_EQ(r.Run(nullptr), 1);
+    host_->onPump = nullptr;
+    EXPECT_GT(r.m_iNN, 0);
+    EXPECT_EQ(boxesDuringRun, 0u);
+    ASSERT_EQ(host_->boxes.size(), 1u);
+    EXPECT_EQ(host_->boxes[0].spec.caption, c.caption);
+    const std::string& text = host_->boxes[0].spec.text;
+    EXPECT_EQ(text.rfind(c.first, 0), 0u) << text;
+    EXPECT_NE(text.find("/nonexistent-folder/qev.tmp\nFile > Retrieve will not have the data of this run."),
+              std::string::npos)
+        << text;
+    Restart();
+  }
+  CRun::s_retrievePath = nullptr;
+}
+
 // The points before a stall are exactly the whole readings that came: a stall inside a reading
 // loses that reading alone, not the point read before it. A Stop pressed while the instrument is
 // silent after its last reading is not answered: the run says so with its failed link, keeps

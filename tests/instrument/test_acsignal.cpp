@@ -349,7 +349,8 @@ TEST_F(LockInTest, BothChannelsAndTheExtremes) {
 
 // A stop before the first byte changes nothing; an instrument that falls silent
 // before the channel-2 block ends the measurement (bounded) with channel 1 kept;
-// a measurement over no period is never asked for.
+// a measurement over no period is never asked for, and the run ends with a run error
+// that says why (before, it ended as if stopped, and said nothing).
 TEST_F(LockInTest, StopSilenceAndNoPeriodLeaveTheFieldsThatDidNotArrive) {
   const int ch1[4] = {100, 100, -100, -100};
   r_.m_lockInReal1 = r_.m_lockInReal2 = 7;
@@ -369,8 +370,11 @@ TEST_F(LockInTest, StopSilenceAndNoPeriodLeaveTheFieldsThatDidNotArrive) {
   EXPECT_EQ(r_.m_lockInReal2, 7);
   const auto packets = sim_->Packets().size();
   r_.m_abortState = 0;
+  r_.m_outcome.Reset();
   r_.ReadLockInSums(nullptr, 54, 0);
-  EXPECT_EQ(r_.m_abortState, 1);
+  EXPECT_TRUE(r_.Ended());
+  EXPECT_EQ(r_.m_lastRunError, kRunErrorNoLockInPeriod);
+  EXPECT_NE(CRun::RunErrorText(kRunErrorNoLockInPeriod).find("no period of the signal"), std::string::npos);
   EXPECT_EQ(sim_->Packets().size(), packets);  // nothing sent
 }
 

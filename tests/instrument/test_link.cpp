@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "instrument/firmware.h"
 #include "instrument/instlink.h"
@@ -75,6 +77,32 @@ TEST(SimLine, BytesTakeTheirTimeOnTheLine) {
     port.Close();
     close(fd);
   }
+}
+
+// The port counts as linked once the instrument has answered the link check, never while its answer
+// is still awaited: an instrument that echoes the sync byte and then falls silent leaves the port
+// unlinked all through the wait (the document's status pane and the control dialogs read it).
+TEST_F(BareTerminalTest, ThePortIsNotLinkedBeforeTheAnswerCame) {
+  std::atomic<bool> done{false}, linkedMeanwhile{false};
+  std::thread inst([&] {
+    std::uint8_t b = 0;
+    while (!done && read(fd_, &b, 1) != 1) std::this_thread::yield();  // the sync byte
+    const std::uint8_t echo = wire::kSyncByte;
+    (void)!write(fd_, &echo, 1);
+    while (!done && read(fd_, &b, 1) != 1) std::this_thread::yield();  // the model byte: no answer
+    while (!done) {
+      if (std::atomic_ref<std::int32_t>(g_linkOk).load() == 1) linkedMeanwhile = true;
+      std::this_thread::yield();
+    }
+  });
+  g_linkOk = 0;
+  CSerialPort port;
+  EXPECT_EQ(port.CheckLink(), 0);
+  done = true;
+  inst.join();
+  EXPECT_FALSE(linkedMeanwhile);
+  EXPECT_EQ(g_linkOk, 0);
+  EXPECT_EQ(LinkFaultText().rfind("no answer to the link check's model byte", 0), 0u) << LinkFaultText();
 }
 
 TEST_F(BareTerminalTest, StaleBytesBeforeTheEchoAreDiscarded) {

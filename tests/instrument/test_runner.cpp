@@ -182,7 +182,10 @@ TEST(RunOutcome, TheFirstReasonAndTheEarliestCutStand) {
   }
 }
 
-TEST(RetrieveFile, AFileThatCannotBeWrittenIsReportedOnce) {
+// A retrieve file that cannot be created or written does not stop the run, and shows no box while
+// the run goes on (before, one came at the run's first value): the run says it once, with its
+// message at the end.
+TEST(RetrieveFile, AFileThatCannotBeWrittenIsReportedOnceAtTheEnd) {
   platform::ScopedHeadlessHost host;
   const std::int32_t keep = g_saveRetrieveDuringRun;
   g_saveRetrieveDuringRun = 1;
@@ -199,9 +202,10 @@ TEST(RetrieveFile, AFileThatCannotBeWrittenIsReportedOnce) {
     for (int k = 0; k < 10; ++k) run.WriteTmpValue(&v);
     run.CloseTmpFile();
     run.CloseTmpFile();
-    ASSERT_EQ(host->boxes.size(), 1u);
-    EXPECT_EQ(host->boxes[0].spec.text, std::string("The retrieve file could not be written (") + c.why + "):\n" +
-                                            c.path + "\nThe run goes on; File > Retrieve will not have its data.");
+    EXPECT_TRUE(host->boxes.empty()) << host->LastBoxText();
+    EXPECT_EQ(run.TakeTmpErrorText(), std::string("The retrieve file could not be written (") + c.why + "):\n" +
+                                          c.path + "\nFile > Retrieve will not have the data of this run.");
+    EXPECT_EQ(run.TakeTmpErrorText(), "");
   }
   CRun::s_retrievePath = nullptr;
   g_saveRetrieveDuringRun = keep;
