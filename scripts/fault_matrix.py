@@ -6,19 +6,30 @@ compares each run's saved points with a clean run of the same seed (`qev-sim --n
     scripts/fault_matrix.py -t impe -f stall:33983 -s 401    # a stall after 33983 bytes
     scripts/fault_matrix.py -t cv,imp -f drop:0.0005 -s 101,103 -v
     scripts/fault_matrix.py -f stall:200,stall:201 -s 101 -v  # silent N bytes after the start command
-    scripts/fault_matrix.py --clean --noise 0,1e-7 -s 1-4   # no faults: every alarm is a false one
-                                                   # (also the set-ups of two channels or an auxiliary voltage)
+    scripts/fault_matrix.py --clean -s 1-4         # no faults: every alarm is a false one (noise 0, 1e-7 A,
+                                                   # 10, 25, 50 % of full scale, the overload; also the
+                                                   # set-ups of two channels or an auxiliary voltage)
     scripts/fault_matrix.py --row cv/drop:0.0005/101 --row imp/garble:0.001/103   # chosen rows only
+    scripts/fault_matrix.py --clean --row cv/25%/701 --row ca/overload/702       # chosen clean rows
     scripts/fault_matrix.py --check ...            # exit 1 when a run went wrong (for ctest)
 
 A run went wrong when it saved points that differ from the clean run's while the macro
 ended well (exit 0), when it failed but kept points that differ, or when it failed without
 saying why (no message box other than the save's "No data available."). The line's longest
 silence is the time from a byte of the simulator to its next byte or to the program's end.
-With --clean every run that failed or said a link fault is an alarm.
+A stall is no loss: a stall run that kept fewer points than had come whole before it went wrong
+(LOST WHOLE POINTS; the clean run is traced with strace to place each point's bytes on the line,
+for the techniques whose stream sends a point at a time, and for the others after the last byte
+of data), as did one that ended more than a reading interval + 5 s after the last byte (ENDED
+LATE; the end is the link fault in the log, else the program's). A stall or hang-up placed past
+the bytes a run sent never struck: a fault that run reports is a false alarm. The last table sums
+the runs per technique and kind of fault in Markdown.
+With --clean every run that failed or said a link fault is an alarm, and a run without noise
+that keeps other points than a second one of the same seed differs (noisy runs are not compared).
 """
 
 import argparse
+import bisect
 import concurrent.futures
 import os
 import random
@@ -57,7 +68,7 @@ TECHNIQUES = {
     "dpa": "tech:dpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:20\n",
     "ddpa": "tech:ddpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:10\n",
     "tpa": "tech:tpa\nes1:0.6\nes2:0.6\nes3:0\nst1:0.1\nst2:0.1\nst3:0.05\ncl:20\n",
-    "ipad": "tech:ipad\nes1:0.6\nes2:0\nes3:0.6\nes4:0.6\nes5:0.8\nes6:0.6\ncl:10\n",
+    "ipad": "tech:ipad\n",  # its default run of 400 points
     "ssf": "tech:ssf\nei:0.5\nei1:0.5\nef1:0\nv1:0.5\nes1:0\nst1:0.5\nsi:0.002\nst:0.01\n",
     "step": "tech:step\nei:0.5\nes1:0.5\nst1:0.2\nes2:0\nst2:0.2\nsi:0.002\ncl:2\n",
     "ecn": "tech:ecn\n",
@@ -101,6 +112,28 @@ START_CODE = {"cv": 13, "lsv": 13, "tafel": 13, "dpv": 19, "npv": 19, "swv": 22,
 # other noise (a run with drop:1e-12 shows it), and the listing's four digits make a difference
 # of a few microvolts one of 0.1 mV in the last digit.
 TOLERANCE = {"ocpt": 1e-3, "psa": 1e-3}
+# The sensitivity (A/V) the macros set: the current of the converter's full scale, of which the
+# clean table's noise levels given in per cent are taken.
+SENSITIVITY = 1e-5
+# The clean table's overload: the cell of every technique on a range a hundred times too sensitive.
+OVERLOAD_SENSITIVITY = 1e-7
+CLEAN_LEVELS = "0,1e-7,10%,25%,50%,overload"
+# The commands that start a data stream: what the instrument sends after one, up to the program's
+# next command, is data, paced by the instrument's clock (a syscall on the line between bursts).
+STREAM_CODES = {13, 16, 17, 19, 20, 21, 22, 24, 26, 27, 28, 30, 51, 52, 54, 55, 56, 58, 59, 68, 69, 70, 71, 72, 81,
+                82, 85, 88, 99, 100}
+# Techniques whose stream paces one burst per stored point, each of the same size (their traces
+# show as many bursts as points, or a few more sent before the stop): a point came whole when its
+# burst did. For the others only the tail is placed: after the last byte of data every point came.
+BURST_POINTS = {"cv", "lsv", "tafel", "scv", "dpv", "npv", "swv", "dnpv", "ca", "cc", "i-t", "ocpt", "cp", "cpcr",
+                "istep", "psa", "dpa", "ddpa", "tpa", "ipad", "step", "ecn", "be", "hmv"}
+# The longest time (s, the instrument's) between two readings of each technique as its macro runs
+# it, where it is above DEFAULT_INTERVAL: a stall must end the run within it + 5 s of the last byte.
+READING_INTERVAL = {"dpv": 0.2, "npv": 0.2, "dnpv": 0.2, "dpa": 0.2, "ddpa": 0.2, "tpa": 0.25, "hmv": 0.2,
+                    "impt": 1.5, "be": 1.0, "imp": 2.0, "impe": 1.0}
+DEFAULT_INTERVAL = 0.1
+# The script's own lateness: its polling and the program's message reaching the log.
+END_SLACK = 0.5
 # A stall (the instrument answers nothing more) or a hang-up (the terminal closes) strikes after
 # N bytes ("stall:N"); a bare "stall" or "hangup" strikes at a place drawn from the seed among
 # the bytes of the clean run.
@@ -122,9 +155,9 @@ def parse_seeds(text):
     return seeds
 
 
-def macro_text(tech):
+def macro_text(tech, sens=SENSITIVITY):
     save = "" if tech in NO_DATA else "tsave:run\n"
-    return "folder:\nfileoverride\n" + SETUPS[tech] + "qt:0\nsens:1e-5\nrun\n" + save + "forcequit:sniswbiwpj\n"
+    return "folder:\nfileoverride\n" + SETUPS[tech] + f"qt:0\nsens:{sens:g}\nrun\n" + save + "forcequit:sniswbiwpj\n"
 
 
 def written_bytes(pid):
@@ -138,21 +171,39 @@ def written_bytes(pid):
     return None
 
 
-def run_once(args, tech, sim_options):
-    """One program run: exit code, data rows, log, the line's longest silence (s)."""
+def child_of(pid):
+    """The one child of a process (the simulator under strace), or None."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            kids = f.read().split()
+        return int(kids[0]) if kids else None
+    except (OSError, ValueError):
+        return None
+
+
+def run_once(args, tech, sim_options, sens=SENSITIVITY, trace=False):
+    """One program run: exit code, data rows, log, the line's longest silence (s), the bytes the
+    simulator sent, the time from its last byte to the run's end (the first link fault in the log,
+    else the program's end), and with `trace` the line's bursts (line_trace)."""
     if args.keep:
-        home = os.path.join(args.keep, tech + "".join(sim_options).replace("--", "_"))
+        home = os.path.join(args.keep, tech + "".join(sim_options).replace("--", "_")
+                            + ("" if sens == SENSITIVITY else f"_sens{sens:g}"))
         shutil.rmtree(home, ignore_errors=True)
         os.makedirs(home)
     else:
         home = tempfile.mkdtemp(prefix="qev-matrix-")
+    trace_path = os.path.join(home, "trace")
     try:
-        sim = subprocess.Popen([args.sim or os.path.join(args.bin, "qev-sim"), "--speed", str(args.speed)] + sim_options,
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        command = [args.sim or os.path.join(args.bin, "qev-sim"), "--speed", str(args.speed)] + sim_options
+        if trace:
+            command = ["strace", "-o", trace_path, "-e", "trace=read,write", "-xx"] + command
+        sim = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         tty = sim.stdout.readline().decode().strip()
+        # Under strace the simulator is strace's child: its own count of written bytes is the line's.
+        sim_pid = (child_of(sim.pid) or sim.pid) if trace else sim.pid
         macro = os.path.join(home, "m.txt")
         with open(macro, "w", newline="\r\n") as f:
-            f.write(macro_text(tech))
+            f.write(macro_text(tech, sens))
         env = dict(os.environ, QEV_HOME=home, QEV_COM1=tty, QT_QPA_PLATFORM="offscreen",
                    QEV_MIN_WAIT_MS=str(args.min_wait_ms))
         log_path = os.path.join(home, "log")
@@ -162,16 +213,26 @@ def run_once(args, tech, sim_options):
                                     stderr=subprocess.STDOUT, cwd=home)
             # The simulator writes nothing but the line's bytes once its path is out: its written
             # count moves with every byte it sends.
-            base = written_bytes(sim.pid)
+            base = written_bytes(sim_pid)
             last_count, last_byte, longest = base, None, 0.0
             code = None
+            log_seen, fault_at = 0, None
             while code is None:
                 now = time.monotonic()
-                count = written_bytes(sim.pid)
+                count = written_bytes(sim_pid)
                 if count is not None and count != last_count:
                     if last_byte is not None:
                         longest = max(longest, now - last_byte)
                     last_count, last_byte = count, now
+                if fault_at is None:
+                    # The program's messages go to an unbuffered stream: a link fault is in the log
+                    # as the run ends on it.
+                    size = os.path.getsize(log_path)
+                    if size != log_seen:
+                        log_seen = size
+                        with open(log_path, "rb") as f:
+                            if any(LINK_FAULT.search(l) for l in messages(f.read().decode("utf-8", "replace"))):
+                                fault_at = now
                 if now - start > args.timeout:
                     prog.kill()
                     prog.wait()
@@ -179,10 +240,17 @@ def run_once(args, tech, sim_options):
                     break
                 time.sleep(0.02)
                 code = prog.poll()
+            end = time.monotonic()
+            count = written_bytes(sim_pid)
+            if count is not None and count != last_count:
+                last_count, last_byte = count, end
             if last_byte is not None:
-                longest = max(longest, time.monotonic() - last_byte)
+                longest = max(longest, end - last_byte)
             sent = (last_count - base) if base is not None and last_count is not None else None
-        sim.send_signal(signal.SIGTERM)
+            ended = None
+            if last_byte is not None:
+                ended = (fault_at if fault_at is not None and fault_at >= last_byte else end) - last_byte
+        os.kill(sim_pid, signal.SIGTERM)
         try:
             sim.wait(5)
         except subprocess.TimeoutExpired:
@@ -195,10 +263,73 @@ def run_once(args, tech, sim_options):
         if os.path.exists(listing):
             with open(listing, "rb") as f:
                 rows = data_rows(f.read().decode("utf-8", "replace"), POINTS_END.get(tech))
-        return {"code": code, "rows": rows, "log": log_text, "silence": longest, "sent": sent}
+        bursts = line_trace(trace_path) if trace and os.path.exists(trace_path) else None
+        if bursts is not None:
+            sent = bursts["sent"]
+        return {"code": code, "rows": rows, "log": log_text, "silence": longest, "sent": sent, "ended": ended,
+                "bursts": bursts}
     finally:
         if not args.keep:
             shutil.rmtree(home, ignore_errors=True)
+
+
+TRACE_LINE = re.compile(r'(read|write)\(\d+, (?:"((?:\\x[0-9a-f]{2})*)"|0x[0-9a-f]+)[^=]*= (-?\d+)')
+HANDSHAKE = (0xA5, 0x4B)
+
+
+def line_trace(path):
+    """The simulator's side of the line from an strace of its reads and writes: the bytes it sent
+    ("sent") and the data bursts ("data": the count of bytes sent when each ended). A burst is
+    what it writes between two reads; data is what follows a command that starts a stream."""
+    events = []
+    fd = None
+    with open(path, errors="replace") as f:
+        for line in f:
+            m = TRACE_LINE.match(line)
+            if not m:
+                continue
+            kind, data, result = m.group(1), m.group(2) or "", int(m.group(3))
+            if kind == "write":
+                # The line is the descriptor of the first write (the path went out by stdio before).
+                this = int(line[6:line.index(",")])
+                if fd is None and this != 1:
+                    fd = this
+                if this != fd:
+                    continue
+                events.append(("w", result if result > 0 else 0))
+            elif fd is not None and int(line[5:line.index(",")]) == fd:
+                events.append(("r", bytes.fromhex(data.replace("\\x", "")) if result > 0 else b""))
+    sent, data, command, streaming, in_burst = 0, [], b"", False, False
+    for kind, value in events:
+        if kind == "r":
+            if in_burst and streaming:
+                data.append(sent)
+            in_burst = False
+            command += value
+            continue
+        if command:
+            # The program's bytes since the last answer: a handshake byte, or a command word (low
+            # byte first) and its words.
+            streaming = len(command) >= 2 and any(b not in HANDSHAKE for b in command) \
+                and (command[0] | command[1] << 8) in STREAM_CODES
+            command = b""
+        sent += value
+        in_burst = value > 0
+    if in_burst and streaming:
+        data.append(sent)
+    return {"sent": sent, "data": data}
+
+
+def whole_points(tech, bursts, points, at):
+    """How many of the clean run's `points` came whole in its first `at` bytes (None: not known)."""
+    if not bursts or not bursts["data"] or not points:
+        return None
+    data = bursts["data"]
+    if tech in BURST_POINTS and len(data) >= points:
+        ends = data[:points]
+        if len({b - a for a, b in zip(ends, ends[1:])}) <= 1:
+            return bisect.bisect_right(ends, at)
+    return points if at >= data[-1] else None
 
 
 NUMBER = re.compile(r"^[-+.]?\d")
@@ -248,7 +379,8 @@ def main():
     p.add_argument("--sim", help="qev-sim (default: in --bin)")
     p.add_argument("--program", help="qev (default: in --bin)")
     p.add_argument("--row", action="append", default=[], metavar="TECH/FAULT/SEED",
-                   help="run this row only (repeatable), as cv/drop:0.0005/101")
+                   help="run this row only (repeatable), as cv/drop:0.0005/101 (--clean: TECH/LEVEL/SEED, as "
+                        "cv/25%%/701 or cv/overload/701)")
     p.add_argument("-t", "--techniques", help="comma list of " + ",".join(SETUPS) + " (default: the first "
                    f"{len(TECHNIQUES)}; --clean: all)")
     p.add_argument("-f", "--faults", default=",".join(FAULTS),
@@ -256,7 +388,10 @@ def main():
                         "silent N bytes after the technique's start command; bare: at a byte drawn from the seed)")
     p.add_argument("-s", "--seeds", default="101-106", help="seeds: 101-106 or 4,101")
     p.add_argument("--clean", action="store_true", help="no faults: count the alarms at each noise level")
-    p.add_argument("--noise", default="0,1e-7", help="noise levels (A) of --clean")
+    p.add_argument("--noise", default=CLEAN_LEVELS,
+                   help="levels of --clean: noise (A), noise in per cent of full scale (the sensitivity "
+                        f"{SENSITIVITY:g} A/V is the current of full scale: 25%%), overload (the cell at "
+                        f"sens:{OVERLOAD_SENSITIVITY:g}, no noise); default {CLEAN_LEVELS}")
     p.add_argument("--speed", type=float, default=100)
     p.add_argument("--min-wait-ms", type=int, default=1000,
                    help="shortest wait for the instrument (QEV_MIN_WAIT_MS, as the tests: a loaded machine is not "
@@ -275,20 +410,24 @@ def main():
     techs = [t for t in (args.techniques or ",".join(SETUPS if args.clean else TECHNIQUES)).split(",") if t]
     seeds = parse_seeds(args.seeds)
     faults = [f for f in args.faults.split(",") if f]
-    keys = [(t, f, s) for t in techs for f in faults for s in seeds]
+    levels = [x for x in args.noise.split(",") if x]
+    middle = levels if args.clean else faults
+    keys = [(t, m, s) for t in techs for m in middle for s in seeds]
     if args.row:
         keys = []
         for row in args.row:
             parts = row.split("/")
             if len(parts) != 3 or not parts[2].isdigit():
-                p.error(f"a row is TECH/FAULT/SEED, not {row}")
+                p.error(f"a row is TECH/{'LEVEL' if args.clean else 'FAULT'}/SEED, not {row}")
             keys.append((parts[0], parts[1], int(parts[2])))
     for t in set([k[0] for k in keys] + techs):
         if t not in SETUPS:
             p.error(f"unknown technique {t}")
-    for f in set(k[1] for k in keys):
-        if not FAULT_FORM.fullmatch(f):
-            p.error(f"a fault is drop:P, garble:P, stall[:N] or hangup[:N], not {f}")
+    for m in set(k[1] for k in keys):
+        if args.clean and clean_level(m) is None:
+            p.error(f"a level is a noise in A, a per cent of full scale (25%) or overload, not {m}")
+        if not args.clean and not FAULT_FORM.fullmatch(m):
+            p.error(f"a fault is drop:P, garble:P, stall[:N] or hangup[:N], not {m}")
     jobs = max(1, min(args.jobs, 4))
     lock = threading.Lock()
 
@@ -298,79 +437,150 @@ def main():
 
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         if args.clean:
-            return clean_table(args, pool, techs, seeds, say)
+            return clean_table(args, pool, keys, say)
         return fault_table(args, pool, keys, say)
 
 
-def clean_table(args, pool, techs, seeds, say):
-    levels = [x for x in args.noise.split(",") if x]
-    keys = [(t, n, s) for t in techs for n in levels for s in seeds]
-    futures = {k: pool.submit(run_once, args, k[0], ["--seed", str(k[2]), "--noise", k[1]]) for k in keys}
-    alarms = {}
+def clean_level(level):
+    """A clean table's level: (noise in A, sensitivity), or None when it is no level."""
+    if level == "overload":
+        return 0.0, OVERLOAD_SENSITIVITY
+    try:
+        if level.endswith("%"):
+            return float(level[:-1]) / 100 * SENSITIVITY, SENSITIVITY
+        return float(level), SENSITIVITY
+    except ValueError:
+        return None
+
+
+def clean_table(args, pool, keys, say):
+    """Runs without faults: a run that failed or said a link fault is a false alarm. The runs
+    without noise (not the overload) also keep the points of a second such run, point by point:
+    the fault table compares against them."""
+    futures, again = {}, {}
+    for k in keys:
+        noise, sens = clean_level(k[1])
+        futures[k] = pool.submit(run_once, args, k[0], ["--seed", str(k[2]), "--noise", f"{noise:g}"], sens)
+        if noise == 0 and sens == SENSITIVITY and (k[0], k[2]) not in again:
+            again[(k[0], k[2])] = pool.submit(run_once, args, k[0], ["--seed", str(k[2]), "--noise", "0"])
+    summary = {}
     for k in keys:
         r = futures[k].result()
         faults = [l for l in r["log"].splitlines() if LINK_FAULT.search(l)]
         alarm = r["code"] != 0 or bool(faults)
+        noise, sens = clean_level(k[1])
+        wrong = None
+        if noise == 0 and sens == SENSITIVITY:
+            other = again[(k[0], k[2])].result()["rows"]
+            wrong = wrong_rows(r["rows"], other, TOLERANCE.get(k[0], 1e-4)) + max(0, len(other) - len(r["rows"]))
+        row = summary.setdefault((k[0], k[1]), new_counts())
+        row["runs"] += 1
+        row["alarms"] += alarm
+        verdicts = []
         if alarm:
-            alarms.setdefault((k[0], k[1]), []).append(k[2])
-        if args.verbose or alarm:
-            say(f"{k[0]:6} noise {k[1]:6} seed {k[2]:4}: exit {r['code']} rows {len(r['rows'])}"
-                + (" ALARM " + " | ".join(faults[:2] + messages(r["log"])[:2]) if alarm else ""))
-    print(f"\nClean runs (no fault), seeds {args.seeds}: alarms per technique and noise level")
-    print(f"{'technique':10}" + "".join(f"{'noise ' + n:>14}" for n in levels))
+            verdicts.append("ALARM " + " | ".join(faults[:2] + messages(r["log"])[:2]))
+        if wrong is not None:
+            row["compared"] += 1
+            row["wrong"] += bool(wrong)
+            if wrong:
+                verdicts.append(f"DIFFERS FROM A SECOND RUN ({wrong} of {len(r['rows'])} rows)")
+        if args.verbose or verdicts:
+            say(f"{k[0]:6} {k[1]:9} seed {k[2]:4}: exit {r['code']} rows {len(r['rows'])}" + (" " if verdicts else "")
+                + "; ".join(verdicts))
+    levels = list(dict.fromkeys(k[1] for k in keys))
+    techs = list(dict.fromkeys(k[0] for k in keys))
+    seeds = sorted(set(k[2] for k in keys))
+    print(f"\nClean runs (no fault), seeds {','.join(map(str, seeds))}: alarms per technique and level "
+          f"(per cent: of the full scale {SENSITIVITY:g} A; overload: sens:{OVERLOAD_SENSITIVITY:g})")
+    print(f"{'technique':10}" + "".join(f"{k:>14}" for k in levels))
     total = 0
     for t in techs:
-        cells = [len(alarms.get((t, n), [])) for n in levels]
-        total += sum(cells)
-        print(f"{t:10}" + "".join(f"{str(c) + '/' + str(len(seeds)):>14}" for c in cells))
-    print(f"runs: {len(keys)}, alarms: {total}")
+        cells = [summary.get((t, n)) for n in levels]
+        total += sum(c["alarms"] + c["wrong"] for c in cells if c)
+        print(f"{t:10}" + "".join(f"{(str(c['alarms']) + '/' + str(c['runs'])) if c else '-':>14}" for c in cells))
+    print(f"runs: {sum(c['runs'] for c in summary.values())}, alarms: "
+          f"{sum(c['alarms'] for c in summary.values())}, noise 0 differing: {sum(c['wrong'] for c in summary.values())}")
+    print_summary(summary, {"kept wrong": lambda c: c["wrong"] if c["compared"] else None,
+                            "lost whole": lambda c: None, "ended late": lambda c: None,
+                            "false alarms": lambda c: c["alarms"]},
+                  lambda level: "noise " + level if level != "overload" else level)
     return 1 if args.check and total else 0
 
 
+def new_counts():
+    return dict(runs=0, wrong_ok=0, wrong_failed=0, silent=0, failed=0, short_ok=0, hang=0, lost=0, late=0,
+                alarms=0, wrong=0, compared=0, placed=0, timed=0)
+
+
+def print_summary(summary, columns, kind_name):
+    """The counts per technique and kind of fault as a Markdown table (- : not measured)."""
+    print("\n| technique | fault | runs | " + " | ".join(columns) + " |")
+    print("|---|---|--:|" + "--:|" * len(columns))
+    merged = {}
+    for (t, m), c in summary.items():
+        into = merged.setdefault((t, kind_name(m)), new_counts())
+        for key in c:
+            into[key] += c[key]
+    for (t, kind), c in merged.items():
+        cells = [columns[name](c) for name in columns]
+        print(f"| {t} | {kind} | {c['runs']} | " + " | ".join("-" if v is None else str(v) for v in cells) + " |")
+
+
 def strike_at(tech, kind, seed, sent):
-    """Where a bare stall or hang-up strikes: a byte of the clean run drawn from the seed."""
+    """Where a bare stall or hang-up strikes: a byte of the clean run drawn from the seed, anywhere
+    from the first to the last (the tail after the last reading too)."""
     if not sent or sent < 2:
         return 1
     return 1 + int(random.Random(f"{tech}/{kind}/{seed}").random() * (sent - 1))
 
 
 def fault_run(args, key, clean):
-    """One faulted run; its fault with the byte count a bare stall or hang-up strikes at."""
+    """One faulted run; its fault with the byte count a bare stall or hang-up strikes at, and that
+    count from the run's start ("at"; None when it counts from a command)."""
     tech, fault, seed = key
     kind, _, value = fault.partition(":")
+    at = None
     if kind in ("stall", "hangup"):
         if not value:
             # Every clean run is handed to the pool before any faulted one: it is running or done.
             value = str(strike_at(tech, kind, seed, clean.result()["sent"]))
         option = ["--stall-after-bytes" if kind == "stall" else "--hangup-after-bytes", value]
+        at = int(value)
         # A stall:N given counts from the start of the technique's stream where one is known.
         if kind == "stall" and fault != kind and tech in START_CODE:
             option += ["--stall-after-command", str(START_CODE[tech])]
+            at = None
     else:
         option = ["--" + kind, value]
     r = run_once(args, tech, ["--seed", str(seed), "--noise", "0"] + option)
     r["fault"] = kind + ":" + value
+    r["at"] = at
     return r
 
 
 def fault_table(args, pool, keys, say):
+    # The clean runs of techniques that stall are traced (when strace is there): where each point's
+    # bytes end on the line, to know which points came whole before a stall.
+    trace = shutil.which("strace") is not None
+    stalled = {t for t, f, _ in keys if f.startswith("stall")}
     clean = {}
     for t, _, s in keys:
         if (t, s) not in clean:
-            clean[(t, s)] = pool.submit(run_once, args, t, ["--seed", str(s), "--noise", "0"])
+            clean[(t, s)] = pool.submit(run_once, args, t, ["--seed", str(s), "--noise", "0"],
+                                        trace=trace and t in stalled)
     runs = {}
     for k in keys:
         runs[k] = pool.submit(fault_run, args, k, clean[(k[0], k[2])])
     stats = {}  # (tech, fault) -> counts
     worst = (0.0, None)
-    total = dict(runs=0, wrong_ok=0, wrong_failed=0, silent=0, failed=0, short_ok=0, hang=0)
     for k in keys:
         c = clean[(k[0], k[2])].result()
         r = runs[k].result()
         wrong = wrong_rows(r["rows"], c["rows"], TOLERANCE.get(k[0], 1e-4))
         msgs = messages(r["log"])
         failed = r["code"] != 0
-        row = stats.setdefault((k[0], k[1]), dict(total))
+        said_fault = any(LINK_FAULT.search(l) for l in msgs)
+        row = stats.setdefault((k[0], k[1]), new_counts())
         verdicts = []
         row["runs"] += 1
         if r["code"] == "hang":
@@ -390,29 +600,59 @@ def fault_table(args, pool, keys, say):
         if failed and not msgs:
             row["silent"] += 1
             verdicts.append("FAILED WITHOUT A MESSAGE")
+        # A stall or hang-up placed past the bytes this run sent never struck: a fault it reports
+        # is a false alarm.
+        struck = r["at"] is None or r["sent"] is None or r["sent"] >= r["at"]
+        if not struck and (failed or said_fault):
+            row["alarms"] += 1
+            verdicts.append(f"FALSE ALARM (the fault at byte {r['at']} never came, {r['sent']} bytes sent)")
+        notes = ""
+        if k[1].startswith("stall") and struck:
+            whole = whole_points(k[0], c["bursts"], len(c["rows"]), r["at"]) if r["at"] is not None else None
+            if whole is not None:
+                row["placed"] += 1
+                notes += f" whole {whole}"
+                if len(r["rows"]) < whole:
+                    row["lost"] += 1
+                    verdicts.append(f"LOST WHOLE POINTS (kept {len(r['rows'])} of {whole} that came whole)")
+            limit = READING_INTERVAL.get(k[0], DEFAULT_INTERVAL) + 5
+            if r["ended"] is not None and r["code"] != "hang":
+                row["timed"] += 1
+                notes += f" ended {r['ended']:.1f}s"
+                if r["ended"] > limit + END_SLACK:
+                    row["late"] += 1
+                    verdicts.append(f"ENDED LATE ({r['ended']:.1f} s after the last byte, bound {limit:g} s)")
         if r["silence"] > worst[0]:
             worst = (r["silence"], k)
         if args.verbose or verdicts:
             say(f"{k[0]:6} {r['fault']:13} seed {k[2]:4}: exit {r['code']} rows {len(r['rows'])}/{len(c['rows'])} "
-                f"wrong {wrong} silence {r['silence']:.1f}s " + "; ".join(verdicts)
+                f"wrong {wrong} silence {r['silence']:.1f}s{notes} " + "; ".join(verdicts)
                 + (" | " + " | ".join(msgs[:2]) if msgs and verdicts else ""))
     seeds = ",".join(str(s) for s in sorted(set(k[2] for k in keys)))
     print(f"\nFault runs against clean runs of the same seed (seeds {seeds}, --noise 0, --speed {args.speed:g})")
     head = f"{'technique':10}{'fault':14}{'runs':>5}{'failed':>7}{'wrong,exit 0':>13}{'failed,kept wrong':>18}" \
-           f"{'no message':>11}{'short,exit 0':>13}{'hung':>5}"
+           f"{'no message':>11}{'short,exit 0':>13}{'hung':>5}{'lost whole':>11}{'late':>5}{'false':>6}"
     print(head)
-    sums = dict(total)
+    sums = new_counts()
     for (t, f), row in stats.items():
         print(f"{t:10}{f:14}{row['runs']:>5}{row['failed']:>7}{row['wrong_ok']:>13}{row['wrong_failed']:>18}"
-              f"{row['silent']:>11}{row['short_ok']:>13}{row['hang']:>5}")
+              f"{row['silent']:>11}{row['short_ok']:>13}{row['hang']:>5}{row['lost']:>11}{row['late']:>5}"
+              f"{row['alarms']:>6}")
         for key in sums:
             sums[key] += row[key]
     print(f"{'all':24}{sums['runs']:>5}{sums['failed']:>7}{sums['wrong_ok']:>13}{sums['wrong_failed']:>18}"
-          f"{sums['silent']:>11}{sums['short_ok']:>13}{sums['hang']:>5}")
+          f"{sums['silent']:>11}{sums['short_ok']:>13}{sums['hang']:>5}{sums['lost']:>11}{sums['late']:>5}"
+          f"{sums['alarms']:>6}")
     if worst[1]:
         print(f"slowest end after the last byte (the line's longest silence): {worst[0]:.1f} s "
               f"({worst[1][0]} {worst[1][1]} seed {worst[1][2]})")
-    bad = sums["wrong_ok"] + sums["wrong_failed"] + sums["silent"] + sums["hang"]
+    print_summary(stats, {"kept wrong": lambda c: c["wrong_ok"] + c["wrong_failed"],
+                          "lost whole": lambda c: c["lost"] if c["placed"] else None,
+                          "ended late": lambda c: c["late"] if c["timed"] else None,
+                          "false alarms": lambda c: c["alarms"]},
+                  lambda fault: fault.partition(":")[0])
+    bad = sums["wrong_ok"] + sums["wrong_failed"] + sums["silent"] + sums["hang"] + sums["lost"] + sums["late"] \
+        + sums["alarms"]
     return 1 if args.check and bad else 0
 
 
