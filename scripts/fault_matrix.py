@@ -391,7 +391,7 @@ def main():
     p.add_argument("--noise", default=CLEAN_LEVELS,
                    help="levels of --clean: noise (A), noise in per cent of full scale (the sensitivity "
                         f"{SENSITIVITY:g} A/V is the current of full scale: 25%%), overload (the cell at "
-                        f"sens:{OVERLOAD_SENSITIVITY:g}, no noise); default {CLEAN_LEVELS}")
+                        f"sens:{OVERLOAD_SENSITIVITY:g}, no noise); default " + CLEAN_LEVELS.replace("%", "%%"))
     p.add_argument("--speed", type=float, default=100)
     p.add_argument("--min-wait-ms", type=int, default=1000,
                    help="shortest wait for the instrument (QEV_MIN_WAIT_MS, as the tests: a loaded machine is not "
