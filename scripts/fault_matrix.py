@@ -20,8 +20,8 @@ silence is the time from a byte of the simulator to its next byte or to the prog
 A stall is no loss: a stall run that kept fewer points than had come whole before it went wrong
 (LOST WHOLE POINTS; the clean run is traced with strace to place each point's bytes on the line,
 for the techniques whose stream sends a point at a time, and for the others after the last byte
-of data), as did one that ended more than a reading interval + 5 s after the last byte (ENDED
-LATE; the end is the link fault in the log, else the program's). A stall or hang-up placed past
+of data), as did one that ended more than a reading interval (at least --min-wait-ms) + 5 s after
+the last byte (ENDED LATE; the end is the link fault in the log, else the program's). A stall or hang-up placed past
 the bytes a run sent never struck: a fault that run reports is a false alarm. The last table sums
 the runs per technique and kind of fault in Markdown.
 With --clean every run that failed or said a link fault is an alarm, and a run without noise
@@ -615,7 +615,8 @@ def fault_table(args, pool, keys, say):
                 if len(r["rows"]) < whole:
                     row["lost"] += 1
                     verdicts.append(f"LOST WHOLE POINTS (kept {len(r['rows'])} of {whole} that came whole)")
-            limit = READING_INTERVAL.get(k[0], DEFAULT_INTERVAL) + 5
+            # The shortest wait the program is given (--min-wait-ms) stretches every shorter interval.
+            limit = max(READING_INTERVAL.get(k[0], DEFAULT_INTERVAL), args.min_wait_ms / 1000) + 5
             if r["ended"] is not None and r["code"] != "hang":
                 row["timed"] += 1
                 notes += f" ended {r['ended']:.1f}s"
