@@ -126,7 +126,7 @@ STREAM_CODES = {13, 16, 17, 19, 20, 21, 22, 24, 26, 27, 28, 30, 51, 52, 54, 55, 
 # show as many bursts as points, or a few more sent before the stop): a point came whole when its
 # burst did. For the others only the tail is placed: after the last byte of data every point came.
 BURST_POINTS = {"cv", "lsv", "tafel", "scv", "dpv", "npv", "swv", "dnpv", "ca", "cc", "i-t", "ocpt", "cp", "cpcr",
-                "istep", "psa", "dpa", "ddpa", "tpa", "ipad", "step", "ecn", "be", "hmv"}
+                "istep", "psa", "dpa", "ddpa", "tpa", "ipad", "step", "ecn", "be", "hmv", "acv", "shacv"}
 # The longest time (s, the instrument's) between two readings of each technique as its macro runs
 # it, where it is above DEFAULT_INTERVAL: a stall must end the run within it + 5 s of the last byte.
 READING_INTERVAL = {"dpv": 0.2, "npv": 0.2, "dnpv": 0.2, "dpa": 0.2, "ddpa": 0.2, "tpa": 0.25, "hmv": 0.2,
@@ -308,10 +308,12 @@ def line_trace(path):
             command += value
             continue
         if command:
-            # The program's bytes since the last answer: a handshake byte, or a command word (low
-            # byte first) and its words.
-            streaming = len(command) >= 2 and any(b not in HANDSHAKE for b in command) \
-                and (command[0] | command[1] << 8) in STREAM_CODES
+            # The program's bytes since the last answer: a handshake, a command word (low byte
+            # first) and its words, or a single byte of a stream that goes on (a point's receipt).
+            if all(b in HANDSHAKE for b in command):
+                streaming = False
+            elif len(command) >= 2:
+                streaming = (command[0] | command[1] << 8) in STREAM_CODES
             command = b""
         sent += value
         in_burst = value > 0

@@ -9,7 +9,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fault_matrix as fm  # noqa: E402
 
 # Two handshake bytes and their answers, a command of two bytes answered with one, then the
-# sweep's start command (13) and three paced 2-byte readings, the stop bytes, one more answer.
+# sweep's start command (13) and three paced 2-byte readings (the program sends a byte of receipt
+# after the second), the stop bytes, one more answer.
 TRACE = r'''write(1, "\x2f\x64\x65\x76\x0a", 5) = 5
 read(3, "\xa5", 1) = 1
 write(3, "\xa5", 1) = 1
@@ -23,7 +24,7 @@ write(3, "\x7f", 1) = 1
 read(3, 0x7ffd0, 1) = -1 EAGAIN (Resource temporarily unavailable)
 write(3, "\x11", 1) = 1
 write(3, "\x7f", 1) = 1
-read(3, 0x7ffd0, 1) = -1 EAGAIN (Resource temporarily unavailable)
+read(3, "\x00", 1) = 1
 write(3, "\x12", 1) = 1
 write(3, "\x7f", 1) = 1
 read(3, "\x1b\x1b\xa5", 3) = 3
