@@ -1,6 +1,7 @@
 #include "instrument/framing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 namespace {
@@ -9,11 +10,18 @@ int Change(std::uint8_t a, std::uint8_t b) {
   const int d = std::abs(static_cast<int>(a) - static_cast<int>(b));
   return d > 128 ? 256 - d : d;
 }
+// The value of `n` bytes, low byte first.
+std::uint64_t Value(const std::uint8_t* b, int n) {
+  std::uint64_t v = 0;
+  for (int k = n; k-- > 0;) v = v << 8 | b[k];
+  return v;
+}
+std::uint64_t Distance(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; }
 }  // namespace
 
 void ReadingFraming::Begin(int bytes, int lanes) {
   *this = ReadingFraming{};
-  bytes_ = bytes > 1 ? bytes : 0;
+  bytes_ = bytes > 1 && bytes <= kMaxBytes ? bytes : 0;
   lanes_ = lanes < 1 ? 1 : lanes > kMaxLanes ? kMaxLanes : lanes;
 }
 
@@ -27,15 +35,45 @@ std::int64_t ReadingFraming::FirstNotKnownInOrder() const {
   return first;
 }
 
-void ReadingFraming::WholeReading(std::uint8_t last) {
+void ReadingFraming::Score(Lane& l) const {
+  const auto n = static_cast<std::size_t>(bytes_);
+  // The reading framed o bytes earlier: the last o bytes of the reading before it, then its own first bytes.
+  std::array<std::uint8_t, 2 * kMaxBytes> both{};
+  std::copy_n(prev_.begin(), n, both.begin());
+  std::copy_n(cur_.begin(), n, both.begin() + static_cast<std::ptrdiff_t>(n));
+  const std::uint64_t own = Value(cur_.data(), bytes_);
+  std::array<std::uint64_t, kMaxBytes> shifted{};
+  for (std::size_t o = 1; o < n; ++o) shifted[o] = Value(both.data() + n - o, bytes_);
+  if (l.framedEarlier) {
+    const std::uint64_t asRead = Distance(own, l.prevOwn);
+    std::uint64_t earlier = UINT64_MAX;
+    for (std::size_t o = 1; o < n; ++o) earlier = std::min(earlier, Distance(shifted[o], l.prevShifted[o]));
+    // Readings that changed in neither framing tell nothing.
+    if (asRead != 0 || earlier != 0) {
+      const auto clearly = [](std::uint64_t smooth, std::uint64_t rough) {
+        return smooth < rough / kClearly && (smooth + 1) * kClearly <= rough;
+      };
+      l.shifted = static_cast<std::uint8_t>(l.shifted << 1 | (clearly(earlier, asRead) ? 1 : 0));
+      l.inOrder = static_cast<std::uint8_t>(l.inOrder << 1 | (clearly(asRead, earlier) ? 1 : 0));
+      if (std::popcount(l.inOrder) >= kClearOfEight) l.seenInOrder = true;
+    }
+  }
+  l.prevOwn = own;
+  l.prevShifted = shifted;
+  l.framedEarlier = readings_ > 0;
+}
+
+void ReadingFraming::WholeReading() {
   Lane& l = lane_[static_cast<std::size_t>(readings_ % lanes_)];
+  const std::uint8_t first = cur_[0], last = cur_[static_cast<std::size_t>(bytes_ - 1)];
+  Score(l);
   if (readings_ >= lanes_ && misframedAt_ < 0) {
     const int dl = Change(last, l.prevLast);
-    const int d = dl - Change(first_, l.prevFirst);
+    const int d = dl - Change(first, l.prevFirst);
     // Readings that hardly change tell nothing: only a reading clearly in order moves the last
     // zero on. (Misframed readings of a quiet signal near a byte's wrap, where the high byte
     // steps by one and the low byte stands, would otherwise move it into the misframed stretch.)
-    const int df = Change(first_, l.prevFirst);
+    const int df = Change(first, l.prevFirst);
     if (l.sum + d <= 0) {
       if (d <= -kInOrder) l.zeroAt = readings_ + 1;
       // Known in order: the last byte held still while the first moved (a misframed reading's last
@@ -55,11 +93,14 @@ void ReadingFraming::WholeReading(std::uint8_t last) {
     // readings late.
     const std::int64_t from = std::max<std::int64_t>(0, l.zeroAt - 2 * lanes_);
     if (l.sum > kDoubt && doubtfulAt_ < 0) doubtfulAt_ = from;
-    if (l.sum > kBound || l.reversedRun >= kReversedRun) {
+    // The claim: the sum or a run of reversed readings, borne out by the framings' roughness.
+    const bool clearlyShifted = l.seenInOrder && std::popcount(l.shifted) >= kClearOfEight;
+    if ((l.sum > kBound || l.reversedRun >= kReversedRun) && clearlyShifted) {
       misframedAt_ = from;
       if (doubtfulAt_ < 0) doubtfulAt_ = from;
     }
   }
-  l.prevFirst = first_, l.prevLast = last;
+  l.prevFirst = first, l.prevLast = last;
+  prev_ = cur_;
   ++readings_;
 }

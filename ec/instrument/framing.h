@@ -22,6 +22,15 @@
 // the lower kDoubt since its last zero (FirstDoubtful). That place only moves the cut of a run
 // already failed, never judges one, so it may lie early on a steep or spiky signal.
 //
+// A rough signal moves its high bytes as much as its low ones (white noise of a quarter of the
+// range and more, a ramp of a multiple of 256 counts a reading), and the sum climbs on readings
+// that line up. So a misframe is claimed only where the bytes show it beyond the signal's own
+// roughness: each reading is also framed one to bytes-1 bytes earlier (the framings a loss of
+// bytes leaves), and the claim needs most of the value's last readings to change far less framed
+// so than as read, after such readings once changed far less as read (a ramp of whole high bytes
+// from its start is as smooth framed either way). Where the framing cannot tell, the stream's
+// byte count decides.
+//
 // A stream whose readings take turns between values (two channels, a current and an auxiliary
 // voltage, the base and pulse samples of a point) is framed lane by lane: each reading is
 // compared with the last of its own value, as a reading of another value differs in every byte.
@@ -36,15 +45,23 @@ class ReadingFraming {
   static constexpr int kReversedRun = 8;
   // Most values a stream takes turns between.
   static constexpr int kMaxLanes = 4;
+  // Widest reading framed.
+  static constexpr int kMaxBytes = 8;
+  // One framing is clearly smoother than another at a reading when its change is this many times
+  // smaller (plus one count).
+  static constexpr int kClearly = 8;
+  // Of a value's last 8 readings that changed in either framing, this many clearly smoother in one
+  // framing show that framing.
+  static constexpr int kClearOfEight = 7;
   // A new stream of readings of `bytes` bytes (0: none) that take turns between `lanes` values.
   void Begin(int bytes, int lanes = 1);
   // The next byte of the stream.
   void Take(std::uint8_t b) {
     if (bytes_ <= 0) return;
-    if (pos_ == 0) first_ = b;
+    cur_[static_cast<std::size_t>(pos_)] = b;
     if (++pos_ < bytes_) return;
     pos_ = 0;
-    WholeReading(b);
+    WholeReading();
   }
   int Bytes() const { return bytes_; }
   // Whole readings taken.
@@ -63,7 +80,7 @@ class ReadingFraming {
   std::int64_t FirstNotKnownInOrder() const;
 
  private:
-  void WholeReading(std::uint8_t last);
+  void WholeReading();
   // The statistic of one value's readings: its last reading's first and last byte, the sum and
   // the reading after its last zero.
   struct Lane {
@@ -76,10 +93,21 @@ class ReadingFraming {
     // Readings in a row, the sum above zero, that are clearly reversed.
     std::int32_t reversedRun = 0;
     std::int64_t knownAt = 0;
+    // The value as read and framed 1 to bytes-1 bytes earlier at the last reading (framed values
+    // only from the stream's second reading on), and of the last 8 readings that changed, which
+    // were clearly smoother framed earlier (shifted) or as read (inOrder), a bit each, newest lowest.
+    std::uint64_t prevOwn = 0;
+    std::array<std::uint64_t, kMaxBytes> prevShifted{};
+    bool framedEarlier = false;
+    std::uint8_t shifted = 0, inOrder = 0;
+    // Most of 8 readings in a row were clearly smoother as read: the value was once seen lining up.
+    bool seenInOrder = false;
   };
+  // Scores the reading in cur_ as read against its framings a few bytes earlier.
+  void Score(Lane& l) const;
   int bytes_ = 0, pos_ = 0, lanes_ = 1;
   std::int64_t readings_ = 0;
-  std::uint8_t first_ = 0;
+  std::array<std::uint8_t, kMaxBytes> cur_{}, prev_{};
   std::array<Lane, kMaxLanes> lane_{};
   std::int64_t misframedAt_ = -1, doubtfulAt_ = -1;
 };

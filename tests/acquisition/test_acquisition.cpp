@@ -274,6 +274,34 @@ TEST_F(AcqTest, AStreamThatLostAByteSaysSoAndKeepsThePointsBeforeIt) {
   }
 }
 
+// A sound line carrying a rough signal: white noise of 40 % of the range at 1e-6 A/V moves the
+// readings' last byte as much as their first, as misframed readings do. Nothing was lost and the
+// readings' count adds up: the run says nothing and keeps every point (before, "Link failed."
+// with none kept, for readings that "stopped lining up").
+TEST_F(AcqTest, ARoughSignalOnASoundLineKeepsEveryPoint) {
+  struct Case {
+    const char* what;
+    int technique;
+    std::int32_t points;
+  } cases[] = {{"i-t", kTechIt, 1000}, {"cv", kTechCv, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qevsim::Options opt{100.0};
+    opt.noise = 4e-6;
+    Start(opt);
+    CRun r(control_);
+    Common(r, c.technique);
+    r.m_sensIndex = 5, r.m_sensitivity = 1e-6f;
+    r.m_initE = c.technique == kTechIt ? 0.6f : 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_initPolarity = 0;
+    r.m_scanRate = 0.5f, r.m_segments = 2;
+    r.m_sampleInterval = c.technique == kTechIt ? 0.002f : 0.001f, r.m_runTime = 2.0f;
+    EXPECT_EQ(r.Run(nullptr), 1);
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText() << " " << LinkFaultText();
+    EXPECT_EQ(r.m_iNN, c.points);
+    Restart();
+  }
+}
+
 // An instrument that stops answering in the middle of its data ends the run within the wait
 // for its next reading: 5 s after that reading was due (one interval after the last), said so.
 // "Link failed." with the points before kept, the log naming that wait and its bound, and no

@@ -74,6 +74,8 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
   auto withAux = [&](int k) { return k % 2 ? 12000 + 0.5 * (k / 2) : decay(k / 2); };
   auto besideRail = [&](int k) { return k % 2 ? 65535.0 : flat(k); };
   auto twoSweeps = [&](int k) { return k % 2 ? 60000 - sweep(k / 2) : sweep(k / 2); };
+  auto ramp256 = [](int k) { return 1000 + 256.0 * k; };
+  auto ramp512 = [](int k) { return 1000 + 512.0 * k; };
   auto lanes = [](Stream s, int n) {
     s.lanes = n;
     return s;
@@ -103,6 +105,12 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
       {"2-byte current and auxiliary voltage, nothing lost", lanes(Make(2, 4000, 1, 3, withAux), 2), -1},
       {"4-byte sums beside a channel at its rail, nothing lost", lanes(Make(4, 4000, 100, 3, besideRail), 2), -1},
       {"2-byte two channels sweeping apart, nothing lost", lanes(Make(2, 4000, 1, 2, twoSweeps), 2), -1},
+      // Signals as rough in their high byte as in their low one: white noise of a quarter and of
+      // half the range, and ramps of whole high bytes a reading (the low byte stands).
+      {"2-byte noise of 25 % of the range, nothing lost", Make(2, 4000, 1, 16384, flat), -1},
+      {"2-byte noise of 50 % of the range, nothing lost", Make(2, 4000, 1, 32768, flat), -1},
+      {"2-byte ramp of 256 counts a reading, nothing lost", Make(2, 250, 1, 0, ramp256), -1},
+      {"2-byte ramp of 512 counts a reading, nothing lost", Make(2, 120, 1, 0, ramp512), -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
