@@ -353,111 +353,104 @@ void CEcView::DrawColumnResults(DC& dc) {
 
 void CEcView::PlanTextColumn(DC& dc, const ColumnContent& content) {
   m_nColumnX = m_nTextX = 8000, m_fColumnScale = 1.0f, m_nResultsWidest = 0;
+  m_nColumnRight = m_nAboveRight = 0;
   CEcDoc& d = *GetDocument();
   if ((!content.params && !content.results && content.legend.empty()) || d.m_xyPlot) return;
   LayOutTextArea();  // the column's area as it is by default
   if (m_cxText < 10 || m_cyText < 10) return;
+  // The column's left edge: 80% of the text area, or, for fonts larger than the standard ones,
+  // further left with them where its lines need it (the plot keeping 65%).
+  constexpr int kStandardX = 8000, kWidestX = 6500;
+  const float chosen = static_cast<float>(std::abs(g_graphFonts[kParameterText.face].font.height));
+  const float standard = static_cast<float>(std::abs(Settings::DefaultFont(kParameterText.face).font.height));
+  const int widestX =
+      chosen > standard ? std::max(kWidestX, 10000 - static_cast<int>(std::lround(2000.0f * chosen / standard)))
+                        : kStandardX;
+  // The smallest scale of the column's fonts: 6 points on this surface for the smaller of the two
+  // (half a pixel over, so that rounding keeps it), or none where a font is asked smaller still.
+  const float smallest = 6.0f * static_cast<float>(dc.DotsPerInch()) / 72.0f + 0.5f;
+  auto pixels = [&](const GraphTextRecords& role) {
+    return static_cast<float>(std::abs(g_graphFonts[role.face].font.height)) * static_cast<float>(m_nFontScale) *
+           static_cast<float>(m_cyText) / 10000.0f;
+  };
+  const float asked = std::min(pixels(kParameterText), pixels(kResultsText));
+  const float least = asked > smallest ? smallest / asked : 1.0f;
   // Every line of the column, measured in its font on this surface and written nowhere.
   platform::MeasuringContext measure(dc);
   const platform::Font font = dc.CurrentFont();
-  // Widths in pixels of the text area.
-  const float px = static_cast<float>(m_cxText) / 10000.0f;
-  auto columnX = [&](float column) {
-    return std::clamp(static_cast<int>(std::lround(10000.0f * (1.0f - column / static_cast<float>(m_cxText)))), 6500,
-                      8000);
-  };
   struct Measured {
-    float params = 0.0f, all = 0.0f;  // logical heights: the header, parameters and legend; everything
-    int widest = 0, widestResults = 0, dropped = 0;
+    float scale = 0.0f;
+    int x = 0, widest = 0, dropped = 0, right = 0;
+    bool fits = false;
   };
-  // The column at a scale of its fonts and a width; with every line counted as if the column held
-  // them all, or as the drawing writes them (the results going on beside, what is not held left out).
-  auto measureAt = [&](float scale, float column, bool all) {
+  // The column at a scale of its fonts and a left edge, as the drawing writes it: the results (or
+  // the legend) going on in columns beside the first, what is not held left out and counted.
+  float lastScale = 0.0f;
+  int lastX = 0;
+  auto measureAt = [&](float scale, int x) {
+    lastScale = scale, lastX = x;
     Measured m;
+    m.scale = scale, m.x = x;
     m_fColumnScale = scale;
-    m_nColumnX = m_nTextX = columnX(column);
-    auto pass = [&](bool params, bool results, bool everything) {
+    m_nColumnX = m_nTextX = x;
+    auto pass = [&](bool params, bool everything) {
       measure.SetFont(font);
       m_bMeasuring = true, m_bMeasureAll = everything;
-      m_nDropped = 0, m_nMeasuredWidth = 0;
+      m_nDropped = 0, m_nMeasuredWidth = 0, m_nColumnRight = 0;
       m_fTextLine = 0.0f;
       if (params) {
         if (content.params) DrawHeaderAndParams(measure);
         if (!content.legend.empty()) DrawLegendEntries(measure, nullptr, content, content.legend);
-        m.params = static_cast<float>(m_nLineHeight) * m_fTextLine;
-        m.widest = m_nMeasuredWidth;
       }
-      if (results) {
-        m_nMeasuredWidth = 0;
-        DrawColumnResults(measure);
-        m.all = std::max(m.params, static_cast<float>(m_nLineHeight) * m_fTextLine);
-        m.widestResults = m_nMeasuredWidth;
-        m.widest = std::max(m.widest, m_nMeasuredWidth);
-      }
-      m.dropped = m_nDropped;
+      if (content.results) DrawColumnResults(measure);
     };
-    if (content.results && !all) {
-      // A second column of results is begun only where it holds their widest line whole.
-      pass(false, true, true);
-      m_nResultsWidest = static_cast<int>(std::ceil(static_cast<float>(m.widestResults) * 1.02f));
+    if (content.results) {
+      // A further column of results is begun only where it holds their widest line whole.
+      m_nResultsWidest = 0;
+      pass(false, true);
+      m_nResultsWidest = static_cast<int>(std::ceil(static_cast<float>(m_nMeasuredWidth) * 1.02f));
     }
-    pass(true, content.results, all);
-    if (!content.results) m.all = m.params;
+    pass(true, false);
+    m.widest = m_nMeasuredWidth, m.dropped = m_nDropped, m.right = m_nColumnRight;
+    m.fits = m.dropped == 0 && static_cast<float>(m.widest) * 1.02f <= static_cast<float>(10000 - kColumnMargin - x);
     m_bMeasuring = m_bMeasureAll = false;
     m_nDropped = 0;
-    m_fTextLine = 0.0f;
-    m_nTextX = m_nColumnX;
     return m;
   };
-  const float standardColumn = 0.2f * static_cast<float>(m_cxText);
-  Measured m = measureAt(1.0f, standardColumn, true);
-  // Height: from the first line (9500) down to the area's bottom. The column shrinks to hold all
-  // of it, but below the fonts' default sizes only as far as the parameters and the legend alone
-  // need: results beyond that go on beside the first column.
-  constexpr float kRoom = 9500.0f;
-  const float chosen = static_cast<float>(std::abs(g_graphFonts[kParameterText.face].font.height));
-  const float standard = static_cast<float>(std::abs(Settings::DefaultFont(kParameterText.face).font.height));
-  const float toStandard = chosen > standard ? standard / chosen : 1.0f;
-  float scale = 1.0f;
-  bool holdAll = false;  // the scale is the one that holds every line
-  if (m.all > kRoom) {
-    const float all = kRoom / m.all;
-    const float paramsOnly = m.params > kRoom ? kRoom / m.params : 1.0f;
-    scale = std::max(all, std::min(paramsOnly, toStandard));
-    holdAll = scale == all;
+  // The fonts asked, in the standard column; else the largest scale found to hold every line, in
+  // the column as wide as the fonts may make it, else (fonts no larger than the standard ones) in
+  // the standard column and then in the widest. Where none holds them all, the smallest scale in
+  // the widest column leaves out what it cannot hold.
+  Measured best = measureAt(1.0f, kStandardX);
+  auto search = [&](int x) {
+    if (x != kStandardX) best = measureAt(1.0f, x);
+    if (best.fits || least >= 1.0f) return;
+    best = measureAt(least, x);
+    if (!best.fits) return;
+    float fits = least, fails = 1.0f;
+    for (int step = 0; step < 6; ++step) {
+      const float mid = std::sqrt(fits * fails);
+      const Measured m = measureAt(mid, x);
+      if (m.fits) fits = mid, best = m;
+      else fails = mid;
+    }
+  };
+  if (!best.fits) {
+    if (widestX == kStandardX) search(kStandardX);
+    if (!best.fits) search(widestX != kStandardX ? widestX : kWidestX);
   }
-  // Width, in pixels: fonts larger than the standard ones widen the column with them (the plot
-  // keeps 65% at least); what the column still cannot hold shrinks it as a whole.
-  const float margin = static_cast<float>(kColumnMargin) * px;
-  auto wide = [&](const Measured& at) { return static_cast<float>(at.widest) * px * 1.02f; };
-  float column = std::clamp(standardColumn / toStandard, standardColumn, 0.35f * static_cast<float>(m_cxText));
-  if (m.widest > 0) {
-    column = std::min(column, std::max(standardColumn, scale * wide(m) + margin));
-    if (scale * wide(m) + margin > column) scale = (column - margin) / wide(m);
+  // A column made wide for its lines narrows again to what they take (20% of the area at least).
+  if (best.fits && best.x != kStandardX) {
+    const float used = static_cast<float>(std::max(best.widest, best.right - best.x)) * 1.02f;
+    const int x = std::clamp(10000 - kColumnMargin - static_cast<int>(std::ceil(used)), best.x, kStandardX);
+    if (x != best.x)
+      if (const Measured m = measureAt(best.scale, x); m.fits) best = m;
   }
-  // Results that the column does not hold below the parameters go on in a second column beside
-  // the first, in the same font: the column widens to hold two of the widest results lines side by
-  // side (the plot keeping 65%), and where that is not enough its fonts are made smaller as a whole.
-  if (content.results && !holdAll && m.all > kRoom && m.widestResults > 0) {
-    const float twoResults = 2.0f * static_cast<float>(m.widestResults) * px * 1.02f / 0.95f;  // and a gap
-    column = std::max(column, std::min(0.35f * static_cast<float>(m_cxText), twoResults + margin));
-    if (twoResults + margin > column) scale *= (column - margin) / twoResults * 0.99f;
-  }
-  // The column as it will be written, fonts in whole pixels (made smaller by a scale, their lines
-  // may stay taller or wider than the scale gives): made smaller by a pixel of its line height at a
-  // time until every line is held, or until its lines are as small as can be read.
-  constexpr float kSmallestLine = 9.0f;  // pixels
-  for (int pass = 0; pass < 64; ++pass) {
-    m = measureAt(scale, column, false);
-    float fit = 1.0f;
-    if (m.widest > 0 && wide(m) + margin > column) fit = (column - margin) / wide(m);
-    if (m.dropped == 0 && fit >= 1.0f) break;
-    const float linePixels = static_cast<float>(m_nLineHeight) * static_cast<float>(m_cyText) / 10000.0f;
-    if (linePixels <= kSmallestLine && fit >= 1.0f) break;
-    scale *= std::min(fit, 1.0f - 1.0f / std::max(linePixels, 2.0f));
-  }
-  m_fColumnScale = scale;
-  m_nColumnX = m_nTextX = columnX(column);
+  if (lastScale != best.scale || lastX != best.x) measureAt(best.scale, best.x);  // its widest results line
+  m_fColumnScale = best.scale;
+  m_nColumnX = m_nTextX = best.x;
+  m_nColumnRight = m_nAboveRight = 0;
+  m_fTextLine = 0.0f;
   dc.SetFont(font);
 }
 
@@ -846,19 +839,31 @@ void CEcView::DrawLegendEntries(DC& dc, CGraphDraw* g, const ColumnContent& cont
   dc.SetFont(ScaledFont(kResultsText));
   dc.SetTextAlign(platform::kAlignLeft | platform::kAlignTop);
   SetLineHeight(MeasureLineHeight(dc));
-  const int x = m_nColumnX;
+  // An entry is its curve's sample and its label. Entries the column does not hold go on in
+  // columns beside it, each opened where the widest entry fits whole.
+  constexpr int kSample = 250;
+  int widest = 0;
+  for (const LegendEntry& e : entries) widest = std::max(widest, kSample + std::abs(dc.TextExtent(e.label).cx));
+  BeginColumnFlow();
+  float lowest = m_fTextLine;
   for (const LegendEntry& e : entries) {
     // An entry is written whole or left out.
     if (!Room(1.0f)) {
-      ++m_nDropped;
-      m_fTextLine += 1.0f;
-      continue;
+      lowest = std::max(lowest, m_fTextLine);
+      if (!NextColumn(dc, 1.0f, widest)) {
+        ++m_nDropped;
+        m_fTextLine += 1.0f;
+        continue;
+      }
     }
+    const int x = m_nTextX;
     const int y = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * m_fTextLine);
     const int c = e.curve % 10;
+    const int w = kSample + std::abs(dc.TextExtent(e.label).cx);
+    m_nResultsWidth = std::max(m_nResultsWidth, std::min(w, 10000 - kColumnMargin - x));
+    m_nColumnRight = std::max(m_nColumnRight, x + std::min(w, 10000 - kColumnMargin - x));
     if (m_bMeasuring) {
-      if (!content.legendMayShrink)
-        m_nMeasuredWidth = std::max(m_nMeasuredWidth, 250 + std::abs(dc.TextExtent(e.label).cx));
+      if (!content.legendMayShrink) m_nMeasuredWidth = std::max(m_nMeasuredWidth, w);
     } else if (g) {
       SwitchCurve(dc, *g, c, true);
       const int yc = 9500 - static_cast<int>(static_cast<float>(m_nLineHeight) * (m_fTextLine + 0.5f));
@@ -869,11 +874,13 @@ void CEcView::DrawLegendEntries(DC& dc, CGraphDraw* g, const ColumnContent& cont
         g->DrawPointAt(dc, x + 100, yc);
       }
       dc.SetTextColor(g_curveColors[c]);
-      ColumnText(dc, x + 250, y, e.label);
+      ColumnText(dc, x + kSample, y, e.label);
     }
     m_fTextLine += 1.0f;
   }
-  m_fTextLine += content.legendGap;
+  // What follows goes on below the lowest entry.
+  m_fTextLine = std::max(lowest, m_fTextLine) + content.legendGap;
+  m_nTextX = m_nColumnX, m_nResultsWidth = 0;
 }
 
 void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {

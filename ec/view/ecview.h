@@ -132,9 +132,10 @@ class CEcView : public platform::View {
     bool legendMayShrink = false;  // the legend's labels are file names (see m_bLineMayShrink)
   };
   // Plans the text column of a plot before it is laid out: its lines are measured at their fonts
-  // as they will be written; the column widens (the plot narrows, to 65% at least) and its fonts
-  // shrink by one common scale until every line is held, in one column or with the results going
-  // on in a second beside it. Only fonts already as small as can be read leave lines out (whole).
+  // as they will be written. The column keeps the fonts asked for where it holds every line, the
+  // results (or an overlay's legend) going on in further columns beside the first; else it widens
+  // (the plot narrows, to 65% at least) and its fonts shrink by one common scale, to 6 points at
+  // the least, until every line is held. Only fonts that small leave lines out (whole).
   void PlanTextColumn(DC& dc, const ColumnContent& content);
   // The text area of the plot mode: beside the plot, or the whole surface beside two panes.
   void LayOutTextArea();
@@ -181,13 +182,16 @@ class CEcView : public platform::View {
   std::int32_t m_xTextOrg = 2000, m_yTextOrg = 2000, m_cxText = 7500, m_cyText = 7500;
   std::int32_t m_xBoxLeft = 2000, m_xBoxRight = 9500, m_yBoxBottom = 2000, m_yBoxTop = 9500;
   float m_fTextLine = 0.0f;
-  // Left edge of the text column that WriteTextLine writes in: 8000, or beside the widest line of
-  // the results written so far (m_nResultsWidth) once they have filled the first column; the second
-  // column starts at the row where the results began (m_fResultsTop).
+  // Left edge of the text column that WriteTextLine writes in: m_nColumnX, or, once the results (or
+  // a legend) have filled a column, beside that column's widest line (m_nResultsWidth). A further
+  // column starts at the row where the results began (m_fResultsTop), or at the top where it lies
+  // right of every line written above them (m_nAboveRight).
   std::int32_t m_nTextX = 8000;
   std::int32_t m_nResultsWidth = 0;
   float m_fResultsTop = 0.0f;
   std::int32_t m_nResultsWidest = 0;  // the widest results line at the column's font, as planned
+  std::int32_t m_nColumnRight = 0;    // right edge of the column's lines (and columns) so far
+  std::int32_t m_nAboveRight = 0;     // m_nColumnRight where the results (or the legend) began
   std::int32_t m_nColumnX = 8000;  // left edge of the text column (text area frame)
   float m_fColumnScale = 1.0f;     // common scale of the column's fonts (Parameter and Results)
   // While the column is measured: nothing is drawn and the widest line is kept (a line that may
@@ -276,8 +280,13 @@ class CEcView : public platform::View {
     WriteTextLine(dc);
   }
   bool Room(float lines) const;
-  // Room for lines of results: in the present column, else in a second column beside the first.
-  bool ResultsRoom(float lines);
+  // Room for lines of results: in the present column, else in a further column beside it.
+  bool ResultsRoom(DC& dc, float lines);
+  // Begins the results (or a legend) at the present row of the first column; NextColumn opens a
+  // column beside the present one where it holds lines of the given count, and lines as wide as
+  // widest, whole.
+  void BeginColumnFlow();
+  bool NextColumn(DC& dc, float lines, int widest);
   int m_step = 1;  // point interval of the curve being walked
   // The present data's curves as their pixel columns drew them at the last paint, one per
   // curve piece of the pass in order, each with what it was worked out from.

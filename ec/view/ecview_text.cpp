@@ -64,6 +64,7 @@ void CEcView::WriteTextLine(DC& dc) {
   }
   const int w = std::abs(dc.TextExtent(m_szText).cx), room = 10000 - kColumnMargin - m_nTextX;
   m_nResultsWidth = std::max(m_nResultsWidth, std::min(w, room));
+  m_nColumnRight = std::max(m_nColumnRight, m_nTextX + std::min(w, room));
   if (m_bMeasuring) {
     if (!m_bLineMayShrink) m_nMeasuredWidth = std::max(m_nMeasuredWidth, w);
   } else {
@@ -565,20 +566,37 @@ void CEcView::SetLineHeight(int height) {
   m_nLineHeight = std::max(1, height);
 }
 
-bool CEcView::ResultsRoom(float lines) {
+bool CEcView::ResultsRoom(DC& dc, float lines) {
   if (Room(lines)) return true;
-  if (m_nTextX != m_nColumnX) return false;
+  const std::int32_t widest = std::max(m_nResultsWidest, m_nResultsWidth);
+  return widest > 0 && NextColumn(dc, lines, widest);
+}
+
+void CEcView::BeginColumnFlow() {
+  m_fResultsTop = m_fTextLine;
+  m_nTextX = m_nColumnX, m_nResultsWidth = 0;
+  m_nAboveRight = m_nColumnRight;
+}
+
+bool CEcView::NextColumn(DC& dc, float lines, int widest) {
+  if (m_bMeasureAll) return true;
+  // Beside the present column's widest line with a gap of about a character's width (beside what
+  // is above the results where the present column has none); its lines keep the column's font, so
+  // it is opened only where the widest of them fits whole.
+  const int gap = std::abs(dc.TextExtent("    ").cx);
+  const std::int32_t x =
+      m_nResultsWidth > 0 ? m_nTextX + m_nResultsWidth + gap : std::max(m_nTextX, m_nAboveRight + gap);
+  if (x == m_nTextX || x + widest > 10000 - kColumnMargin) return false;
   const float keep = m_fTextLine;
-  m_fTextLine = m_fResultsTop;
-  // Beside the first column's widest line, with a small gap, and only where the widest results
-  // line fits whole: the second column's lines keep the column's font, none is made smaller alone.
-  const std::int32_t x = m_nColumnX + m_nResultsWidth + ColumnRoom() / 20;
-  if (Room(lines) && x + std::max(m_nResultsWidest, m_nResultsWidth) <= 10000 - kColumnMargin) {
-    m_nTextX = x;
-    return true;
+  // From the top where every line above the results lies left of it, else below those lines.
+  m_fTextLine = x >= m_nAboveRight + gap ? 0.0f : m_fResultsTop;
+  if (!Room(lines)) {
+    m_fTextLine = keep;
+    return false;
   }
-  m_fTextLine = keep;
-  return false;
+  m_nTextX = x, m_nResultsWidth = 0;
+  m_nColumnRight = std::max(m_nColumnRight, x + widest);
+  return true;
 }
 
 CDataProc& CEcView::Engine(std::int64_t points) {
@@ -852,8 +870,7 @@ void CEcView::DrawPassResults(DC& dc) {
       rule.axis == PeakAxis::kTime || (rule.axis == PeakAxis::kTimeWithoutIncrement && p.m_incrE == 0.0f),
       rule.family == Results::kLinearSweep && pl.channel == plotkind::kLsvPolarisationPlot && !pl.secondChannel};
   r.seg = rule.passes == PeakPasses::kPerSegment ? pl.segFrom : 0;
-  m_fResultsTop = m_fTextLine;
-  m_nTextX = m_nColumnX, m_nResultsWidth = 0;
+  BeginColumnFlow();
   for (r.pass = 0;; ++r.pass) {
     SetPassRange(r);
     r.s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
@@ -879,7 +896,7 @@ void CEcView::DrawPassResults(DC& dc) {
         else ++m_nDropped;
       }
     } else if (m_bShowResult) {
-      if (ResultsRoom(std::max(3.5f, 1.0f + FirstPeakRoom(r)))) WritePassResults(dc, r);
+      if (ResultsRoom(dc, std::max(3.5f, 1.0f + FirstPeakRoom(r)))) WritePassResults(dc, r);
       else ++m_nDropped;
     }
     // Next pass.
@@ -1168,7 +1185,7 @@ void CEcView::WritePeaks(DC& dc, ResultsRun& r) {
       m_fResult[6] = e.m_peakHeight[k], m_fResult[7] = e.m_peakArea[k];
       if (e.m_peakHeight[k] == 0.0f) continue;
       // A peak's figures are written whole or not at all: none is cut at the bottom.
-      if (!ResultsRoom(PeakRoom(r))) {
+      if (!ResultsRoom(dc, PeakRoom(r))) {
         ++m_nDropped;
         break;
       }
@@ -1202,7 +1219,7 @@ void CEcView::WritePeaks(DC& dc, ResultsRun& r) {
     } else if (r.shape == 2) {
       m_fResult[3] = e.m_peakX[k], m_fResult[6] = e.m_peakHeight[k];
       if (e.m_peakHeight[k] == 0.0f) continue;
-      if (!ResultsRoom(PeakRoom(r))) {
+      if (!ResultsRoom(dc, PeakRoom(r))) {
         ++m_nDropped;
         break;
       }

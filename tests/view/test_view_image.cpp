@@ -713,6 +713,8 @@ TEST_F(ViewTest, ADerivedPlotsHeaderAndLegendLeaveWithIt) {
 #include <map>
 
 #include "base/plotkind.h"
+#include "dataproc/dataproc.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 #include "support/placed_drawing.h"
 
@@ -770,6 +772,73 @@ void MakeCvOverlay(CEcDoc& d) {
   d.m_plotMode = CEcDoc::kPlotOverlay;
 }
 
+// A voltammogram of n segments between 0 and 0.5 V, a peak on each (anodic going up, cathodic
+// coming back), a little smaller each cycle; every segment shown.
+void MakeCvOfSegments(CEcDoc& d, int segments) {
+  constexpr int kPer = 150;
+  MakeCv(d, kPer);
+  ExperimentParams& p = d.m_snapshot;
+  p.m_segments = static_cast<float>(segments);
+  p.m_segmentFrom = 1, p.m_segmentTo = segments;
+  d.m_pointCount = segments * kPer;
+  for (int s = 0; s < segments; ++s) {
+    const bool up = s % 2 == 0;
+    const float size = 1.0f - 0.02f * static_cast<float>(s / 2);
+    for (int i = 0; i < kPer; ++i) {
+      const float e = up ? p.m_si * static_cast<float>(i) : 0.5f - p.m_si * static_cast<float>(i);
+      const float g = std::exp(-((e - 0.25f) * (e - 0.25f)) / (2 * 0.02f * 0.02f));
+      d.m_workX[s * kPer + i] = e;
+      d.m_workY[s * kPer + i] = up ? size * 1e-6f * g + 1e-8f : -size * 0.8e-6f * g - 1e-8f;
+    }
+  }
+}
+
+// A differential pulse voltammogram of twelve peaks, 0.1 V apart from -1.1 V.
+void MakeDpvOfTwelvePeaks(CEcDoc& d) {
+  MakeCv(d, 50);  // date, display settings
+  constexpr int n = 1301;
+  d.m_technique = d.m_snapshot.m_technique = kTechDpv;
+  ExperimentParams& p = d.m_snapshot;
+  p.m_initE = -1.2f, p.m_finalE = 0.1f, p.m_incrE = p.m_si = 0.001f, p.m_amplitude = 0.05f, p.m_pulseWidth = 0.05f;
+  p.m_sampleWidth = 0.0167f, p.m_period = 0.2f, p.m_quietTime = 2, p.m_sensitivity = 1e-6f, p.m_autoSens = 0;
+  p.m_peakShape = kPeakGaussian, p.paramValue19 = 0.08f;  // Peak Definition: shape and search range
+  d.m_pointCount = n;
+  for (int i = 0; i < n; ++i) {
+    const float e = -1.2f + 0.001f * static_cast<float>(i);
+    float y = 1e-8f;
+    for (int k = 0; k < 12; ++k) {
+      const float at = -1.1f + 0.1f * static_cast<float>(k);
+      y += (0.5e-6f + 0.1e-6f * static_cast<float>(k)) * std::exp(-((e - at) * (e - at)) / (2 * 0.008f * 0.008f));
+    }
+    d.m_workX[i] = e, d.m_workY[i] = y;
+  }
+  d.m_dataTexts.techName = "Differential Pulse Voltammetry";
+  d.m_fileName = "dpv12.bin";
+  d.m_dataTexts.header = "DPV";
+}
+
+// A voltammogram with ten others overlaid, each a little larger than the one before.
+void MakeCvOverlayOfTen(CEcDoc& d) {
+  MakeCvOverlay(d);
+  d.m_overlayReader = [](CEcDoc& doc, const std::string& path) {
+    const size_t digits = path.find_first_of("0123456789");
+    const float k = 1.0f + 0.05f * static_cast<float>(digits == std::string::npos ? 0 : std::atoi(path.c_str() + digits));
+    doc.m_plotted.technique = 0;
+    doc.m_plotPointCount = 600;
+    for (int i = 0; i < 600; ++i) {
+      const bool fwd = i < 300;
+      const float e = fwd ? 0.5f * static_cast<float>(i) / 300 : 0.5f - 0.5f * static_cast<float>(i - 300) / 300;
+      const float g = std::exp(-((e - 0.25f) * (e - 0.25f)) / (2 * 0.02f * 0.02f));
+      doc.m_dataX[i] = e, doc.m_dataY[i] = fwd ? k * 1e-6f * g : -k * 0.8e-6f * g;
+    }
+    doc.m_plotRangeStart = 0, doc.m_plotRangeEnd = 600;
+    return true;
+  };
+  d.m_fileList.clear();
+  for (int f = 1; f <= 10; ++f) d.m_fileList += platform::Format("%s/data/run-%02d.bin", f > 1 ? "|" : "", f);
+  d.m_fileListCount = 10;
+}
+
 // An i-t curve alone.
 void MakeIt(CEcDoc& d) {
   MakeItWithAuxiliary(d);
@@ -790,10 +859,17 @@ TEST_F(ViewTest, EveryTextIsWholeAndApartAtEveryFontSize) {
   EnsureGuiApp();
   g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showAxisScreen = g_showBaselineScreen = 1;
   g_showHeaderPrinter = g_showParamPrinter = g_showResultPrinter = g_showAxisPrinter = g_showBaselinePrinter = 1;
+  // The headings of segments 1..n.
+  auto headings = [](int n) {
+    std::vector<std::string> l;
+    for (int s = 1; s <= n; ++s) l.push_back(platform::Format("Segment %d:", s));
+    return l;
+  };
   struct Scene {
     const char* name;
-    void (*make)(CEcDoc&);
+    std::function<void(CEcDoc&)> make;
     std::vector<std::string> lines;  // written whole, each
+    int peaks = 0;                   // peak potentials written (results that run long)
   } scenes[] = {
       {"i-t with its auxiliary voltage",
        MakeItWithAuxiliary,
@@ -809,8 +885,19 @@ TEST_F(ViewTest, EveryTextIsWholeAndApartAtEveryFontSize) {
         "cv-test.bin", "cv2.bin"}},
       {"voltammogram with its results",
        [](CEcDoc& d) { MakeCv(d, 300); },
-       {"Segment = 2", "Sensitivity (A/V) = 1e-6", "Segment 1:", "Ep = 0.250V", "Segment 2:"}},
+       {"Segment = 2", "Sensitivity (A/V) = 1e-6", "Segment 1:", "Ep = 0.250V", "Segment 2:"},
+       2},
       {"i-t", MakeIt, {"Tech: Amperometric i-t Curve", "Run Time (s) = 5", "Sensitivity (A/V) = 1e-6"}},
+      {"voltammogram of 4 segments", [](CEcDoc& d) { MakeCvOfSegments(d, 4); }, headings(4), 4},
+      {"voltammogram of 8 segments", [](CEcDoc& d) { MakeCvOfSegments(d, 8); }, headings(8), 8},
+      {"voltammogram of 20 segments", [](CEcDoc& d) { MakeCvOfSegments(d, 20); }, headings(20), 20},
+      {"differential pulse voltammogram of 12 peaks",
+       MakeDpvOfTwelvePeaks,
+       {"Tech: Differential Pulse Voltammetry", "Amplitude (V) = 0.05", "Ep = -1.100V", "Ep = 0.000V"},
+       12},
+      {"ten files overlaid",
+       MakeCvOverlayOfTen,
+       {"Segment = 2", "Sensitivity (A/V) = 1e-6", "cv-test.bin", "run-01.bin", "run-05.bin", "run-10.bin"}},
   };
   struct Surface {
     const char* name;
@@ -862,10 +949,18 @@ TEST_F(ViewTest, EveryTextIsWholeAndApartAtEveryFontSize) {
               .save(QString("%1/%2-%3-%4.png").arg(dir, sc.name, su.name).arg(points));
         }
         d.RemoveView(&view);
-        for (const std::string& l : sc.lines) EXPECT_TRUE(dc.Find(l)) << "missing: " << l;
+        const int smallest = platform::FontHeightOfPoints(6) * su.dpi / 96;
+        for (const std::string& l : sc.lines) {
+          const PlacedDrawing::Text* t = dc.Find(l);
+          EXPECT_TRUE(t) << "missing: " << l;
+          if (t && l.find(" / ") == std::string::npos) EXPECT_GE(t->pixels, smallest) << l;
+        }
         const QRect window(0, 0, su.size.cx, su.size.cy);
         const auto& texts = dc.texts;
-        // The column: one font for the parameters and one for the results.
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const auto& t) { return t.text.rfind("Ep = ", 0) == 0; }),
+                  sc.peaks);
+        // The column: one font for the parameters and one for the results, 6 points at least (as
+        // small as is read at ease).
         std::map<platform::Color, int> columnFont;
         for (const auto& t : texts) {
           EXPECT_TRUE(window.contains(t.rect)) << t.text << " at " << t.rect.x() << "," << t.rect.y() << " "
@@ -874,6 +969,7 @@ TEST_F(ViewTest, EveryTextIsWholeAndApartAtEveryFontSize) {
             continue;
           auto [it, first] = columnFont.emplace(t.color, t.pixels);
           EXPECT_EQ(t.pixels, it->second) << t.text;
+          EXPECT_GE(t.pixels, smallest) << t.text;
         }
         // Apart, a pixel's touch at most: no text over another's glyphs nor an opaque line over
         // the glyphs of a text drawn before it.
