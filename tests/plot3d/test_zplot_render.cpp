@@ -5,6 +5,7 @@
 
 #include <vtkAxisActor.h>
 #include <vtkAxisFollower.h>
+#include <vtkActorCollection.h>
 #include <vtkCamera.h>
 #include <vtkCellArray.h>
 #include <vtkCommand.h>
@@ -728,9 +729,15 @@ TEST_F(ZplotRender, TheFirstViewKeepsItsTextsApartAndItsDataInTheWindow) {
       }
       EXPECT_EQ(outside, 0);
       // Nothing of the data shows in a text: its pixels are those of the picture without the data.
-      pipe_.SceneRenderer()->DrawOff();
+      auto showData = [&](int on) {
+        vtkActorCollection* actors = pipe_.SceneRenderer()->GetActors();
+        actors->InitTraversal();
+        while (vtkActor* a = actors->GetNextActor())
+          if (!vtkCubeAxesActorQEV::SafeDownCast(a)) a->SetVisibility(on);
+      };
+      showData(0);
       const Picture bare = Capture();
-      pipe_.SceneRenderer()->DrawOn();
+      showData(1);
       std::string covered, blank;
       for (const AxisText& t : texts) {
         int differ = 0, ink = 0;
