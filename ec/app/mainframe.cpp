@@ -305,7 +305,9 @@ bool CChildFrame::OnClose() {
     else if (platform::App* a = platform::App::Current()) a->DispatchCommand(ID_CIRCUIT_EXIT);
     return false;
   }
-  if (g_lastTechnique == kTechCv && g_cvFitPass >= 1 && Title() == g_cvFitTitle) {
+  // Any window of the document being fitted (its windows' titles carry numbers when it has several).
+  const platform::Document* doc = GetDocument();
+  if (g_lastTechnique == kTechCv && g_cvFitPass >= 1 && doc && doc->Title() == g_cvFitTitle) {
     if (platform::App* a = platform::App::Current()) a->DispatchCommand(ID_STOP_RUN);
     return false;
   }

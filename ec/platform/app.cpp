@@ -94,10 +94,14 @@ Size View::ClientSize() const {
 
 void Document::SetTitle(const std::string& t) {
   title_ = t;
+  ShowFrameTitles();
+}
+
+void Document::ShowFrameTitles() {
   App* a = App::Current();
   if (!a || !a->Windows()) return;
   for (View* v : views_)
-    if (v->Frame()) a->Windows()->SetChildTitle(*v->Frame(), t);
+    if (v->Frame()) a->Windows()->SetChildTitle(*v->Frame(), v->Frame()->Title());
   if (MainFrame* f = a->GetMainFrame()) f->ShowTitle();
 }
 
@@ -125,7 +129,12 @@ bool ChildFrame::OnClose() {
 
 std::string ChildFrame::Title() const {
   Document* d = GetDocument();
-  return d ? d->Title() : std::string();
+  if (!d) return std::string();
+  const std::vector<View*>& views = d->Views();
+  if (views.size() < 2) return d->Title();
+  const auto at = std::find(views.begin(), views.end(), GetView());
+  if (at == views.end()) return d->Title();
+  return d->Title() + ":" + std::to_string(at - views.begin() + 1);
 }
 
 bool MainFrame::OnClose() {
@@ -239,6 +248,7 @@ ChildFrame* App::AddFrame(Document* d) {
   frames_.push_back(std::move(frame));
   if (frame_) frame_->children_.push_back(c);
   if (ws_) ws_->AddChild(*c);
+  d->ShowFrameTitles();  // the document's other windows take their numbers
   if (frame_) frame_->SetActiveChild(c);
   MenuChanged();
   c->view_->OnInitialUpdate();
@@ -264,7 +274,10 @@ void App::DestroyChild(ChildFrame* c) {
     if (frame_->active_ && ws_) ws_->ActivateChild(*frame_->active_);
     frame_->ShowTitle();
   }
-  if (d) d->RemoveView(c->GetView());
+  if (d) {
+    d->RemoveView(c->GetView());
+    d->ShowFrameTitles();  // numbered again; a sole window loses its number
+  }
   auto it = std::find_if(frames_.begin(), frames_.end(), [c](auto& f) { return f.get() == c; });
   if (it != frames_.end()) {
     (*it)->view_.reset();

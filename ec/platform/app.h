@@ -170,6 +170,8 @@ class Document : public CommandTarget {
 
   const std::string& Title() const { return title_; }
   virtual void SetTitle(const std::string& t);
+  // Shows each of its windows' titles (Title of ChildFrame) again, and the main title.
+  void ShowFrameTitles();
   const std::string& PathName() const { return path_; }
   void SetPathName(const std::string& p) { path_ = p; }
   bool IsModified() const { return modified_; }
@@ -194,6 +196,8 @@ class ChildFrame : public CommandTarget {
   // Close request (close box, middle click on its tab, Ctrl+F4); false keeps the window.
   virtual bool OnClose();
   virtual void OnSize(int cx, int cy) { (void)cx; (void)cy; }
+  // The document's title; a document with several windows numbers them in the order they
+  // were opened: "cv.bin:1", "cv.bin:2".
   std::string Title() const;
   bool IsMaximized() const { return maximized_; }
   void SetMaximized(bool m) { maximized_ = m; }

@@ -3,6 +3,12 @@
 #include <vtkAxisActor.h>
 #include <vtkAxisFollower.h>
 #include <vtkCamera.h>
+#include <vtkCellArray.h>
+#include <vtkMapper.h>
+#include <vtkPoints.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkMath.h>
+#include <vtkMatrix4x4.h>
 #include <vtkObjectFactory.h>
 #include <vtkPolyData.h>
 #include <vtkProperty.h>
@@ -48,10 +54,27 @@ vtkCubeAxesActorQEV::vtkCubeAxesActorQEV() {
   for (auto& r : LastTickedRange) r[0] = r[1] = never;
   for (auto& axes : LeftOut)
     for (int& k : axes) k = -1;
+  Plates = vtkActor::New();
+  vtkPolyDataMapper* plateMapper = vtkPolyDataMapper::New();
+  vtkPolyData* plates = vtkPolyData::New();
+  plateMapper->SetInputData(plates);
+  plates->Delete();
+  Plates->SetMapper(plateMapper);
+  plateMapper->Delete();
+  Plates->GetProperty()->SetColor(1, 1, 1);
+  Plates->GetProperty()->SetAmbient(1.0);
+  Plates->GetProperty()->SetDiffuse(0.0);
+}
+
+void vtkCubeAxesActorQEV::SetTextPixels(double label, double title) {
+  if (label == LabelPixels && title == TitlePixels) return;
+  LabelPixels = label, TitlePixels = title;
+  this->Modified();
 }
 
 vtkCubeAxesActorQEV::~vtkCubeAxesActorQEV() {
   this->SetCamera(nullptr);
+  Plates->Delete();
   for (int p = 0; p < 4; ++p)
     for (int d = 0; d < 3; ++d) {
       Family(d)[p]->Delete();
@@ -81,6 +104,7 @@ vtkAxisActor* vtkCubeAxesActorQEV::GetAxisActor(int d, int p) const {
 void vtkCubeAxesActorQEV::ReleaseGraphicsResources(vtkWindow* window) {
   for (int p = 0; p < 4; ++p)
     for (int d = 0; d < 3; ++d) Family(d)[p]->ReleaseGraphicsResources(window);
+  Plates->ReleaseGraphicsResources(window);
 }
 
 void vtkCubeAxesActorQEV::ShallowCopy(vtkCubeAxesActorQEV* other) {
@@ -126,6 +150,7 @@ int vtkCubeAxesActorQEV::RenderOpaqueGeometry(vtkViewport* viewport) {
     if (!visible[d]) continue;
     for (int i = 0; i < AxesToRender.count[d]; ++i) drawn += Family(d)[AxesToRender.pos[d][i]]->RenderOpaqueGeometry(viewport);
   }
+  if (drawn > 0) RenderTextPlates(viewport);
   return drawn;
 }
 
@@ -380,7 +405,7 @@ bool vtkCubeAxesActorQEV::StickToViewport(vtkViewport* viewport) {
   const int* origin = viewport->GetOrigin();
   const int* size = viewport->GetSize();
   // Room for the labels beside the axis and the last one's half along it.
-  const double margin = 3.5 * kLabelPixels;
+  const double margin = 3.5 * LabelPixels;
   const double x0 = origin[0] + margin, x1 = origin[0] + size[0] - margin;
   const double y0 = origin[1] + margin, y1 = origin[1] + size[1] - margin;
   double eye[3], ahead[3];
@@ -478,14 +503,14 @@ void vtkCubeAxesActorQEV::ShowLabelsApart(vtkViewport* viewport) {
     // half their widths and a gap from the next one's (the labels are written along the axis, each
     // centred on its tick).
     const int first = out == 0 ? 1 : 0;
-    auto width = [&](int i) { return VectorTextWidth(all[static_cast<size_t>(i)]) * kLabelPixels; };
+    auto width = [&](int i) { return VectorTextWidth(all[static_cast<size_t>(i)]) * LabelPixels; };
     int k = 1;
     for (; k < n; ++k) {
       bool apart = true;
       for (int i = first; i + k < n && apart; i += k) {
         if (i + k == out) break;
         apart = along[static_cast<size_t>(i + k)] - along[static_cast<size_t>(i)] >=
-                (width(i) + width(i + k)) / 2 + kLabelPixels / 2;
+                (width(i) + width(i + k)) / 2 + LabelPixels / 2;
       }
       if (apart) break;
     }
@@ -514,10 +539,81 @@ void vtkCubeAxesActorQEV::ScaleTextsToScreen(vtkViewport* viewport) {
       for (int k = 0; k < a->GetNumberOfLabelsBuilt(); ++k)
         if (labels[k])
           a->SetLabelScale(k,
-                           vtkAxisFollower::AutoScale(viewport, Camera, kLabelPixels, labels[k]->GetPosition()) / line);
+                           vtkAxisFollower::AutoScale(viewport, Camera, LabelPixels, labels[k]->GetPosition()) / line);
       if (vtkAxisFollower* title = a->GetTitleActor())
-        a->SetTitleScale(vtkAxisFollower::AutoScale(viewport, Camera, kTitlePixels, title->GetPosition()) / line);
+        a->SetTitleScale(vtkAxisFollower::AutoScale(viewport, Camera, TitlePixels, title->GetPosition()) / line);
     }
+}
+
+template <class F>
+void vtkCubeAxesActorQEV::ForDrawnTexts(F&& f) {
+  const int visible[3] = {XAxisVisibility, YAxisVisibility, ZAxisVisibility};
+  auto take = [&](vtkAxisFollower* text) {
+    if (!text || !text->GetVisibility() || !text->GetMapper()) return;
+    double local[6];
+    text->GetMapper()->GetBounds(local);
+    if (local[0] < local[1]) f(text->GetMatrix(), local);
+  };
+  for (int d = 0; d < 3; ++d) {
+    if (!visible[d]) continue;
+    const int p = AxesToRender.pos[d][0];
+    vtkAxisActor* a = Family(d)[p];
+    const std::vector<std::string>& shown = Shown[d][p];
+    if (a->GetLabelVisibility())
+      for (int k = 0; k < a->GetNumberOfLabelsBuilt() && k < static_cast<int>(shown.size()); ++k)
+        if (!shown[static_cast<size_t>(k)].empty()) take(a->GetLabelActors()[k]);
+    if (a->GetTitleVisibility() && a->GetTitle() && *a->GetTitle()) take(a->GetTitleActor());
+  }
+}
+
+std::vector<vtkCubeAxesActorQEV::TextQuad> vtkCubeAxesActorQEV::DrawnTextQuads(vtkViewport* viewport) {
+  std::vector<TextQuad> quads;
+  ForDrawnTexts([&](vtkMatrix4x4* m, const double local[6]) {
+    TextQuad q{};
+    double w[4][3];
+    for (int c = 0; c < 4; ++c) {
+      const double in[4] = {local[(c == 1 || c == 2) ? 1 : 0], local[c >= 2 ? 3 : 2], 0.0, 1.0};
+      double h[4], p[3];
+      m->MultiplyPoint(in, h);
+      for (int k = 0; k < 3; ++k) w[c][k] = h[k] / h[3];
+      ToDisplay(viewport, w[c], p);
+      q.x[c] = p[0], q.y[c] = p[1];
+    }
+    q.pixels = std::hypot(q.x[3] - q.x[0], q.y[3] - q.y[0]);
+    quads.push_back(q);
+  });
+  return quads;
+}
+
+void vtkCubeAxesActorQEV::RenderTextPlates(vtkViewport* viewport) {
+  vtkPoints* points = vtkPoints::New();
+  vtkCellArray* cells = vtkCellArray::New();
+  double ahead[3];
+  Camera->GetDirectionOfProjection(ahead);
+  ForDrawnTexts([&](vtkMatrix4x4* m, const double local[6]) {
+    // A fifth of the text's height around it, just behind it as the camera sees it.
+    const double pad = (local[3] - local[2]) / 5;
+    const double x[2] = {local[0] - pad, local[1] + pad}, y[2] = {local[2] - pad, local[3] + pad};
+    double corner[4][3];
+    for (int c = 0; c < 4; ++c) {
+      const double in[4] = {x[(c == 1 || c == 2) ? 1 : 0], y[c >= 2 ? 1 : 0], 0.0, 1.0};
+      double h[4];
+      m->MultiplyPoint(in, h);
+      for (int k = 0; k < 3; ++k) corner[c][k] = h[k] / h[3];
+    }
+    const double back = std::sqrt(vtkMath::Distance2BetweenPoints(corner[0], corner[3])) / 50;
+    vtkIdType ids[4];
+    for (int c = 0; c < 4; ++c)
+      ids[c] = points->InsertNextPoint(corner[c][0] + back * ahead[0], corner[c][1] + back * ahead[1],
+                                       corner[c][2] + back * ahead[2]);
+    cells->InsertNextCell(4, ids);
+  });
+  vtkPolyData* plates = vtkPolyData::SafeDownCast(Plates->GetMapper()->GetInputDataObject(0, 0));
+  plates->SetPoints(points);
+  plates->SetPolys(cells);
+  points->Delete();
+  cells->Delete();
+  if (plates->GetNumberOfCells() > 0) Plates->RenderOpaqueGeometry(viewport);
 }
 
 // ---- printing ----

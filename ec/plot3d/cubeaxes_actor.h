@@ -138,8 +138,12 @@ class vtkCubeAxesActorQEV : public vtkActor {
   // A prop copy takes only what every prop has (visibility, pickability, dragability).
   void ShallowCopy(vtkProp* prop) override;
 
-  // Heights of the labels and the titles on the screen, in pixels.
+  // Heights of the labels and the titles on the screen, in pixels: these at most, smaller where
+  // a small window asks for it (SetTextPixels).
   static constexpr double kLabelPixels = 13, kTitlePixels = 15;
+  void SetTextPixels(double label, double title);
+  double GetLabelPixels() const { return LabelPixels; }
+  double GetTitlePixels() const { return TitlePixels; }
   // The height of a digit drawn as vector text (the labels' and titles' text), in its own units.
   static double VectorTextLine();
 
@@ -150,6 +154,13 @@ class vtkCubeAxesActorQEV : public vtkActor {
   // The labels the axis of direction d at position p shows (a label left out is empty).
   const std::vector<std::string>& ShownLabels(int d, int p) const { return Shown[d][p & 3]; }
   int GetRenderCounter() const { return Chooser.RenderCounter(); }
+  // Where the labels and titles of the drawn axes stand on the display after the last render:
+  // the four corners of each text as turned and placed, and its height.
+  struct TextQuad {
+    double x[4], y[4];
+    double pixels;
+  };
+  std::vector<TextQuad> DrawnTextQuads(vtkViewport* viewport);
 
  protected:
   vtkCubeAxesActorQEV();
@@ -193,6 +204,8 @@ class vtkCubeAxesActorQEV : public vtkActor {
   // axis that the viewport shows with room for the labels and the title (a turned or zoomed plot
   // keeps its axes on the screen).
   double LaidBounds[6] = {-1, 1, -1, 1, -1, 1};
+  double LabelPixels = kLabelPixels, TitlePixels = kTitlePixels;
+  vtkActor* Plates = nullptr;
 
  private:
   vtkAxisActor** Family(int d) { return d == 0 ? XAxes : d == 1 ? YAxes : ZAxes; }
@@ -206,6 +219,9 @@ class vtkCubeAxesActorQEV : public vtkActor {
   // Which axes are drawn (the fly mode on the whole box), and what of them shows.
   void ChooseRenderedAxes(vtkViewport* viewport);
   void ShowRenderedAxes();
+  // The drawn texts: each with its actor's matrix and its text's local bounds.
+  template <class F>
+  void ForDrawnTexts(F&& f);
   // Narrows LaidBounds to what the viewport shows of the drawn axes; true when it changed.
   bool StickToViewport(vtkViewport* viewport);
   // The labels each drawn axis shows: where the three drawn axes meet at one corner (the triad
@@ -216,6 +232,9 @@ class vtkCubeAxesActorQEV : public vtkActor {
   // Labels and titles of the drawn axes at one size on the screen, whatever the data's extents,
   // the distance and the zoom.
   void ScaleTextsToScreen(vtkViewport* viewport);
+  // A white plate behind each label and title drawn, so that nothing drawn before the axes (the
+  // data, in the layer below) shows through a text.
+  void RenderTextPlates(vtkViewport* viewport);
   // The display point of a world point.
   static void ToDisplay(vtkViewport* viewport, const double world[3], double display[3]);
   void ProjectBoundsCorners(vtkViewport* viewport, const double bounds[6], double corners[8][3]);

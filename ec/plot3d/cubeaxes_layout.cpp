@@ -134,6 +134,25 @@ void TextScale(const double b[6], double labelLength, double titleLength, bool x
   titleScale /= 1.5;
 }
 
+bool TextsRunTogether(const double ax[4], const double ay[4], const double bx[4], const double by[4], double gap) {
+  const double* xs[2] = {ax, bx};
+  const double* ys[2] = {ay, by};
+  for (int q = 0; q < 2; ++q)
+    for (int e = 0; e < 4; ++e) {
+      double nx = ys[q][(e + 1) % 4] - ys[q][e], ny = xs[q][e] - xs[q][(e + 1) % 4];
+      const double length = std::hypot(nx, ny);
+      if (length == 0) continue;
+      nx /= length, ny /= length;
+      double a0 = 1e300, a1 = -1e300, b0 = 1e300, b1 = -1e300;
+      for (int c = 0; c < 4; ++c) {
+        const double pa = nx * ax[c] + ny * ay[c], pb = nx * bx[c] + ny * by[c];
+        a0 = std::min(a0, pa), a1 = std::max(a1, pa), b0 = std::min(b0, pb), b1 = std::max(b1, pb);
+      }
+      if (a1 + gap <= b0 || b1 + gap <= a0) return false;
+    }
+  return true;
+}
+
 namespace {
 
 void Unit(const double from[3], const double to[3], double e[3]) {

@@ -54,6 +54,10 @@ double MajorTickSize(const double bounds[6]);
 void TextScale(const double bounds[6], double labelLength, double titleLength, bool xUnits, double& labelScale,
                double& titleScale);
 
+// Two texts' quadrilaterals (display corners in order) overlap or come closer than gap: no edge
+// of either separates them by gap at least.
+bool TextsRunTogether(const double ax[4], const double ay[4], const double bx[4], const double by[4], double gap);
+
 // The axes drawn at one render: for each direction the positions (1, 2 or 4 of them).
 struct AxesToRender {
   int pos[3][4] = {{0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}};

@@ -139,7 +139,10 @@ void CVTKpipelineBase::Kill() {
 }
 
 void CVTKpipelineBase::OnSize(unsigned, int cx, int cy) {
-  if (m_win) m_win->MoveWindow(0, 0, cx, cy, true);
+  if (!m_win) return;
+  m_win->MoveWindow(0, 0, cx, cy, false);
+  Resized();
+  m_win->GetInteractor()->Render();
 }
 
 void CVTKpipelineBase::DrawDC(platform::DrawContext& dc) {
@@ -258,7 +261,14 @@ void CVTKpipelineZplot::Make() {
     m_renScene->AddActor(m_curveActor);
     m_bCurveShown = 1;
   }
-  m_renScene->AddActor(m_cubeAxes);
+  // The axes in a layer over the data's, with their texts on plates: the data never cover a text.
+  m_renAxes = vtkRenderer::New();
+  m_renAxes->SetLayer(1);
+  m_renAxes->SetViewport(m_renScene->GetViewport());
+  m_renAxes->SetActiveCamera(m_renScene->GetActiveCamera());
+  m_renAxes->InteractiveOff();
+  m_win->GetRenderWindow()->AddRenderer(m_renAxes);
+  m_renAxes->AddActor(m_cubeAxes);
   if (m_cameraState.IsValid()) m_cameraState.Restore(m_renScene->GetActiveCamera());
   Update();
 }
@@ -280,6 +290,7 @@ void CVTKpipelineZplot::Kill() {
   Release(m_boxActor);
   Release(m_boxMapper);
   Release(m_cubeAxes);
+  Release(m_renAxes);
 }
 
 void CVTKpipelineZplot::Update() {
@@ -315,16 +326,131 @@ void CVTKpipelineZplot::Update() {
     m_renScene->ResetCamera();
     camera->Roll(-30);
     camera->Elevation(-60);
-    // Turned, the box must still fit the scene: fit it again along the new direction, with a
-    // margin for the labels beyond its nearest corners.
     camera->OrthogonalizeViewUp();
-    m_renScene->ResetCamera();
-    camera->Zoom(0.8);
+    FitFirstView();
     m_cameraState.Save(camera);
   }
   camera->Roll(0.01);
   camera->Roll(-0.01);
   m_win->GetInteractor()->Render();
+}
+
+namespace {
+
+void CameraOf(vtkCamera* camera, double out[10]) {
+  camera->GetPosition(out);
+  camera->GetFocalPoint(out + 3);
+  camera->GetViewUp(out + 6);
+  out[9] = camera->GetViewAngle();
+}
+
+}  // namespace
+
+bool CVTKpipelineZplot::ShowsFirstView() const {
+  if (!m_firstView || !m_renScene) return false;
+  double now[10];
+  CameraOf(m_renScene->GetActiveCamera(), now);
+  // The net-zero roll of every update leaves the camera as it was to rounding.
+  double size = 1e-300;
+  for (int i = 0; i < 6; ++i) size = std::max(size, std::fabs(m_firstCamera[i]));
+  for (int i = 0; i < 10; ++i)
+    if (std::fabs(now[i] - m_firstCamera[i]) > 1e-9 * (i < 6 ? size : 1.0)) return false;
+  return true;
+}
+
+void CVTKpipelineZplot::Resized() {
+  if (ShowsFirstView()) FitFirstView();
+}
+
+namespace {
+
+// Any two of the texts run together (closer than a third of the smaller one's height).
+bool TextsRunTogether(const std::vector<vtkCubeAxesActorQEV::TextQuad>& texts) {
+  for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t j = i + 1; j < texts.size(); ++j)
+      if (cubeaxes::TextsRunTogether(texts[i].x, texts[i].y, texts[j].x, texts[j].y,
+                                     std::min(texts[i].pixels, texts[j].pixels) / 3))
+        return true;
+  return false;
+}
+
+}  // namespace
+
+void CVTKpipelineZplot::FitFirstView() {
+  vtkCamera* camera = m_renScene->GetActiveCamera();
+  vtkRenderWindow* window = m_win->GetRenderWindow();
+  const int* size = window->GetSize();
+  const double w = size[0], h = size[1];
+  // The scene beside the panel and below the title's strip, with a margin.
+  const double margin = std::max(4.0, std::min(w, h) / 80);
+  const double room[4] = {margin, margin, 0.79 * w - margin, 0.9 * h - margin};
+  double b[6];
+  m_cubeAxes->GetBounds(b);
+  // The texts at their full size, smaller in steps while a small window runs them together.
+  constexpr double kSmallestLabel = 8;
+  double label = vtkCubeAxesActorQEV::kLabelPixels;
+  for (;;) {
+    m_cubeAxes->SetTextPixels(label, label * vtkCubeAxesActorQEV::kTitlePixels / vtkCubeAxesActorQEV::kLabelPixels);
+    // Always from the same start, so that a window resized shows what one opened at that size shows.
+    camera->SetViewAngle(30);
+    m_renScene->ResetCamera(b);
+    // A few passes: the room the texts take around the box changes a little with its size.
+    for (int pass = 0; pass < 4; ++pass) {
+      m_renScene->ResetCameraClippingRange(b);
+      window->Render();
+      double box[4] = {1e300, 1e300, -1e300, -1e300};
+      for (int c = 0; c < 8; ++c) {
+        m_renScene->SetWorldPoint(b[c & 1], b[2 + ((c >> 1) & 1)], b[4 + ((c >> 2) & 1)], 1.0);
+        m_renScene->WorldToDisplay();
+        const double* p = m_renScene->GetDisplayPoint();
+        box[0] = std::min(box[0], p[0]), box[1] = std::min(box[1], p[1]);
+        box[2] = std::max(box[2], p[0]), box[3] = std::max(box[3], p[1]);
+      }
+      double all[4] = {box[0], box[1], box[2], box[3]};
+      for (const vtkCubeAxesActorQEV::TextQuad& t : m_cubeAxes->DrawnTextQuads(m_renScene))
+        for (int c = 0; c < 4; ++c) {
+          all[0] = std::min(all[0], t.x[c]), all[1] = std::min(all[1], t.y[c]);
+          all[2] = std::max(all[2], t.x[c]), all[3] = std::max(all[3], t.y[c]);
+        }
+      // What the texts take beyond the box stays; the box takes the rest of the room.
+      const double left = box[0] - all[0], below = box[1] - all[1], right = all[2] - box[2], above = all[3] - box[3];
+      const double boxW = box[2] - box[0], boxH = box[3] - box[1];
+      const double roomW = room[2] - room[0] - left - right, roomH = room[3] - room[1] - below - above;
+      if (!(boxW > 0 && boxH > 0) || !(roomW > 0 && roomH > 0)) break;
+      const double s = std::min(roomW / boxW, roomH / boxH);
+      // Scaled about the viewport's centre by the view angle, then panned so that the box with its
+      // texts stands in the middle of the room.
+      const int* origin = m_renScene->GetOrigin();
+      const int* vsize = m_renScene->GetSize();
+      const double cx = origin[0] + vsize[0] / 2.0, cy = origin[1] + vsize[1] / 2.0;
+      const double angle = camera->GetViewAngle() * M_PI / 180;
+      camera->SetViewAngle(2 * std::atan(std::tan(angle / 2) / s) * 180 / M_PI);
+      const double dx = (room[0] + room[2]) / 2 - (cx + ((box[0] + box[2]) / 2 - cx) * s + (right - left) / 2);
+      const double dy = (room[1] + room[3]) / 2 - (cy + ((box[1] + box[3]) / 2 - cy) * s + (above - below) / 2);
+      // The pan: focal point and camera move together in the view plane.
+      double focal[3], position[3], up[3], ahead[3];
+      camera->GetFocalPoint(focal);
+      camera->GetPosition(position);
+      camera->GetViewUp(up);
+      camera->GetDirectionOfProjection(ahead);
+      const double across[3] = {ahead[1] * up[2] - ahead[2] * up[1], ahead[2] * up[0] - ahead[0] * up[2],
+                                ahead[0] * up[1] - ahead[1] * up[0]};
+      const double perPixel = 2 * camera->GetDistance() * std::tan(camera->GetViewAngle() * M_PI / 360) / vsize[1];
+      for (int k = 0; k < 3; ++k) {
+        const double move = -(dx * across[k] + dy * up[k]) * perPixel;
+        focal[k] += move, position[k] += move;
+      }
+      camera->SetFocalPoint(focal);
+      camera->SetPosition(position);
+    }
+    m_renScene->ResetCameraClippingRange(b);
+    if (label <= kSmallestLabel) break;
+    window->Render();
+    if (!TextsRunTogether(m_cubeAxes->DrawnTextQuads(m_renScene))) break;
+    label = std::max(kSmallestLabel, label * 0.85);
+  }
+  m_firstView = true;
+  CameraOf(camera, m_firstCamera);
 }
 
 void CVTKpipelineZplot::ConnectSource() {

@@ -65,6 +65,9 @@ class CVTKpipelineBase {
   vtkTextMapper* m_titleMapper = nullptr;
   vtkTextMapper* m_headerMapper = nullptr;
   bool m_refused = false;
+
+  // The window took a new size (before it is drawn at that size).
+  virtual void Resized() {}
 };
 
 // The camera as the user left it.
@@ -95,6 +98,8 @@ class CVTKpipelineZplot : public CVTKpipelineBase {
   void SyncWithDoc() override;
   void Update() override;
   void DocumentChanged() override { m_cameraState.Invalidate(); }
+  // True while the camera stands where the first view placed it (the user has not moved it).
+  bool ShowsFirstView() const;
 
   vtkCubeAxesActorQEV* CubeAxes() const { return m_cubeAxes; }
   vtkActor* CurveActor() const { return m_curveActor; }
@@ -110,6 +115,10 @@ class CVTKpipelineZplot : public CVTKpipelineBase {
   void ScaleToCube(double world[6]);
   // New data of the type shown: a new source under the same scene, the user's view kept.
   void ReplaceSource();
+  // Fits the first view to the window: the box and the axes' texts as large as the scene holds
+  // below the title, centred there.
+  void FitFirstView();
+  void Resized() override;
 
   int m_bProjectionsOnly = 0;
   int m_bCurveShown = 0;
@@ -127,5 +136,10 @@ class CVTKpipelineZplot : public CVTKpipelineBase {
   vtkActor* m_boxActor = nullptr;
   vtkPolyDataMapper* m_boxMapper = nullptr;
   vtkCubeAxesActorQEV* m_cubeAxes = nullptr;
+  vtkRenderer* m_renAxes = nullptr;  // the axes' layer over the scene, with the scene's camera
   vtkCameraState m_cameraState;
+  // The camera of the first view as fitted (position, focal point, view-up, view angle), while the
+  // first view is shown.
+  bool m_firstView = false;
+  double m_firstCamera[10] = {};
 };

@@ -461,6 +461,40 @@ TEST(WindowsDialog, ARefusingWindowStopsTheClosePass) {
   EXPECT_EQ(h.host->children.size(), 3u);
 }
 
+// Window > New Window on one document: its windows are told apart by a number after its title,
+// in the tabs and title bars, the main title and the Windows dialog; closing renumbers them,
+// and the last one left shows the title alone.
+TEST(WindowsDialog, TheWindowsOfOneDocumentAreNumbered) {
+  AppHarness h;
+  platform::Document* doc = h.app->ActiveDocument();
+  ASSERT_NE(doc, nullptr);
+  doc->SetTitle("impA.bin");
+  ASSERT_NE(h.app->NewWindow(), nullptr);
+  ASSERT_NE(h.app->NewWindow(), nullptr);
+  auto titles = [&] {
+    std::string listed, bars;
+    CMFCWindowsManagerDialogQEV dlg(*h.frame(), false);
+    h.host->dialogScripts.push_back([&](platform::Dialog& d) {
+      for (const std::string& s : d.Control(CMFCWindowsManagerDialogQEV::IDC_LIST).items) listed += s + "|";
+      d.Command(platform::kIdcCancel);
+    });
+    dlg.DoModal();
+    for (platform::ChildFrame* c : h.frame()->Children()) bars += h.host->childTitles[c] + "|";
+    EXPECT_EQ(listed, bars);
+    return listed;
+  };
+  EXPECT_EQ(titles(), "impA.bin:1|impA.bin:2|impA.bin:3|");
+  EXPECT_NE(h.host->windowTitle.find("impA.bin:3"), std::string::npos) << h.host->windowTitle;
+  doc->SetTitle("impB.bin");  // Save As names every window anew
+  EXPECT_EQ(titles(), "impB.bin:1|impB.bin:2|impB.bin:3|");
+  ASSERT_TRUE(h.app->CloseChild(h.frame()->Children()[1]));
+  EXPECT_EQ(titles(), "impB.bin:1|impB.bin:2|");
+  ASSERT_TRUE(h.app->CloseChild(h.frame()->Children()[0]));
+  EXPECT_EQ(titles(), "impB.bin|");
+  const std::string& main = h.host->windowTitle;
+  EXPECT_TRUE(main.size() >= 8 && main.compare(main.size() - 8, 8, "impB.bin") == 0) << main;
+}
+
 // After Tile Vertically of some windows (the others become icons), after closing a tiled
 // window and after making the active window an icon, the active document is one of the
 // windows the user sees, and the main title names it.

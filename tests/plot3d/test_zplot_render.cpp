@@ -5,7 +5,9 @@
 
 #include <vtkAxisActor.h>
 #include <vtkAxisFollower.h>
+#include <vtkActorCollection.h>
 #include <vtkCamera.h>
+#include <vtkCellArray.h>
 #include <vtkCommand.h>
 #include <vtkCubeSource.h>
 #include <vtkMatrix4x4.h>
@@ -19,6 +21,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -623,4 +626,134 @@ TEST_F(ZplotRender, AxesOfATurnedAndZoomedPlotStayInTheWindowAndApart) {
   const auto [low, high] = std::minmax_element(labelHeights.begin(), labelHeights.end());
   EXPECT_LE(*high, 1.2 * *low) << *low << " to " << *high << " pixels";
   EXPECT_GE(*low, 8.0);
+}
+
+namespace {
+
+// Where the data's lines lie on the screen (rows from the top): every segment of the curve, its
+// three shadows and the drop lines, as the actors scale them into the cube.
+std::vector<std::array<double, 4>> DrawnDataSegments(CVTKpipelineZplot& pipe, const CEcDoc& doc, int h) {
+  std::vector<std::array<double, 4>> out;
+  vtkRenderer* scene = pipe.SceneRenderer();
+  const double* s = pipe.CurveActor()->GetScale();
+  const zplot::Source& src = *doc.m_zplotSource;
+  for (vtkPolyData* lines : {src.curve.Get(), src.floor.Get(), src.backWall.Get(), src.sideWall.Get(),
+                             src.dropLines.Get()}) {
+    vtkCellArray* cells = lines->GetLines();
+    vtkIdType n = 0;
+    const vtkIdType* ids = nullptr;
+    for (cells->InitTraversal(); cells->GetNextCell(n, ids);) {
+      if (n != 2) continue;
+      std::array<double, 4> seg{};
+      for (int k = 0; k < 2; ++k) {
+        double p[3];
+        lines->GetPoint(ids[k], p);
+        scene->SetWorldPoint(p[0] * s[0], p[1] * s[1], p[2] * s[2], 1.0);
+        scene->WorldToDisplay();
+        const double* d = scene->GetDisplayPoint();
+        seg[2 * k] = d[0], seg[2 * k + 1] = h - d[1];
+      }
+      out.push_back(seg);
+    }
+  }
+  return out;
+}
+
+// A point inside a text's quadrilateral widened by a margin (pixels).
+bool InsideText(const AxisText& t, double x, double y, double margin) {
+  double cx = 0, cy = 0;
+  for (int c = 0; c < 4; ++c) cx += t.x[c] / 4, cy += t.y[c] / 4;
+  for (int e = 0; e < 4; ++e) {
+    const double ex = t.x[(e + 1) % 4] - t.x[e], ey = t.y[(e + 1) % 4] - t.y[e];
+    const double length = std::hypot(ex, ey);
+    if (length == 0) continue;
+    // Distance of the point from this edge, positive on the centre's side.
+    double side = (ex * (y - t.y[e]) - ey * (x - t.x[e])) / length;
+    if (ex * (cy - t.y[e]) - ey * (cx - t.x[e]) < 0) side = -side;
+    if (side < -margin) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The plot as it first shows, in windows large and small (users' small windows among them): every label and title lies in the scene below the title's strip, apart from every other
+// text, and no line of the data (curve, shadows, drop lines) runs past the scene or through a text.
+// Resized before and after it first shows, as a window opens and as the user resizes it. With
+// QEV_ZPLOT_FIRST_IMAGES the pictures are written to that folder.
+TEST_F(ZplotRender, TheFirstViewKeepsItsTextsApartAndItsDataInTheWindow) {
+  struct Size {
+    int w, h;
+  } sizes[] = {{1280, 700}, {1000, 700}, {1600, 1000}, {640, 400}, {426, 590}};
+  for (const Size& size : sizes) {
+    for (const bool resizedAfter : {false, true}) {
+      const int w = size.w, h = size.h;
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (resizedAfter ? " resized after" : ""));
+      TearDown();
+      SetUp();
+      if (!resizedAfter) pipe_.OnSize(0, w, h);
+      pipe_.SetActive(doc_->m_bVtkZplot);
+      ASSERT_TRUE(pipe_.IsLive());
+      pipe_.SyncWithDoc();
+      pipe_.OnSize(0, w, h);
+      const Picture p = Capture();
+      ASSERT_EQ(p.w, w);
+      if (const char* dir = std::getenv("QEV_ZPLOT_FIRST_IMAGES")) {
+        QImage img(p.w, p.h, QImage::Format_RGB32);
+        for (int y = 0; y < p.h; ++y)
+          for (int x = 0; x < p.w; ++x) {
+            const platform::Color col = p.At(x, y);
+            img.setPixel(x, y, qRgb(platform::RedOf(col), platform::GreenOf(col), platform::BlueOf(col)));
+          }
+        img.save(QString("%1/first-%2x%3%4.png").arg(dir).arg(w).arg(h).arg(resizedAfter ? "-resized" : ""));
+      }
+      const double right = 0.79 * w, top = 0.1 * h;  // the scene beside the panel, below the title
+      const std::vector<AxisText> texts = DrawnAxisTexts(pipe_, h);
+      EXPECT_GE(texts.size(), 9u);
+      for (size_t i = 0; i < texts.size(); ++i) {
+        const AxisText& a = texts[i];
+        for (int c = 0; c < 4; ++c)
+          EXPECT_TRUE(a.x[c] >= 0 && a.y[c] >= top && a.x[c] <= right && a.y[c] <= h)
+              << "axis " << a.d << " \"" << a.text << "\" at " << a.x[c] << "," << a.y[c];
+        for (size_t j = i + 1; j < texts.size(); ++j)
+          EXPECT_FALSE(Overlap(a, texts[j]))
+              << "axis " << a.d << " \"" << a.text << "\" and axis " << texts[j].d << " \"" << texts[j].text << "\"";
+      }
+      int outside = 0;
+      for (const auto& seg : DrawnDataSegments(pipe_, *doc_, h)) {
+        const int steps = 1 + static_cast<int>(std::hypot(seg[2] - seg[0], seg[3] - seg[1]));
+        for (int k = 0; k <= steps; ++k) {
+          const double x = seg[0] + (seg[2] - seg[0]) * k / steps, y = seg[1] + (seg[3] - seg[1]) * k / steps;
+          if (x < 0 || x > right || y < top || y > h) ++outside;
+        }
+      }
+      EXPECT_EQ(outside, 0);
+      // Nothing of the data shows in a text: its pixels are those of the picture without the data.
+      auto showData = [&](int on) {
+        vtkActorCollection* actors = pipe_.SceneRenderer()->GetActors();
+        actors->InitTraversal();
+        while (vtkActor* a = actors->GetNextActor())
+          if (!vtkCubeAxesActorQEV::SafeDownCast(a)) a->SetVisibility(on);
+      };
+      showData(0);
+      const Picture bare = Capture();
+      showData(1);
+      std::string covered, blank;
+      for (const AxisText& t : texts) {
+        int differ = 0, ink = 0;
+        const auto [x0, x1] = std::minmax_element(t.x, t.x + 4);
+        const auto [y0, y1] = std::minmax_element(t.y, t.y + 4);
+        for (int y = std::max(0, static_cast<int>(*y0)); y < std::min(h, static_cast<int>(*y1) + 1); ++y)
+          for (int x = std::max(0, static_cast<int>(*x0)); x < std::min(w, static_cast<int>(*x1) + 1); ++x)
+            if (InsideText(t, x + 0.5, y + 0.5, 0.0)) {
+              differ += p.At(x, y) != bare.At(x, y) ? 1 : 0;
+              ink += IsDark(p.At(x, y)) ? 1 : 0;
+            }
+        if (differ > 0) covered += " \"" + t.text + "\"";
+        if (ink < 4) blank += " \"" + t.text + "\"";
+      }
+      EXPECT_EQ(covered, "") << "the data drawn over these texts";
+      EXPECT_EQ(blank, "") << "these texts not drawn";
+    }
+  }
 }

@@ -228,6 +228,7 @@ void HeadlessHost::RemoveChild(ChildFrame& child) {
   }
   children.erase(std::remove(children.begin(), children.end(), &child), children.end());
   minimized.erase(&child);
+  childTitles.erase(&child);
   if (activeChild == &child) activeChild = children.empty() ? nullptr : children.back();
 }
 

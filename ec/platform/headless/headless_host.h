@@ -87,10 +87,13 @@ class HeadlessHost : public Host, public WindowSystem {
   void SetToolbar(const ToolbarDef& bar) override { toolbars[bar.controlId] = bar; }
   void ShowToolbar(int controlId, bool show) override { toolbars[controlId].visible = show; }
   void SetStatusText(int pane, const std::string& text) override;
-  void AddChild(ChildFrame& child) override { children.push_back(&child); }
+  void AddChild(ChildFrame& child) override {
+    children.push_back(&child);
+    childTitles[&child] = child.Title();
+  }
   void RemoveChild(ChildFrame& child) override;
   void ActivateChild(ChildFrame& child) override { activeChild = &child; }
-  void SetChildTitle(ChildFrame& child, const std::string& title) override { (void)child; (void)title; }
+  void SetChildTitle(ChildFrame& child, const std::string& title) override { childTitles[&child] = title; }
   void MinimizeChild(ChildFrame& child, bool minimize) override {
     if (minimize) minimized.insert(&child);
     else minimized.erase(&child);
@@ -133,6 +136,7 @@ class HeadlessHost : public Host, public WindowSystem {
   std::map<int, ToolbarDef> toolbars;
   std::vector<std::string> statusTexts;
   std::vector<ChildFrame*> children;
+  std::map<const ChildFrame*, std::string> childTitles;  // what each window's title bar shows
   ChildFrame* activeChild = nullptr;
   std::set<const ChildFrame*> minimized;  // the windows shown as icons
   std::map<View*, int> invalidations;
