@@ -54,6 +54,7 @@ void ReadingFraming::WholeReading(std::uint8_t last) {
     // framed otherwise and may still look in order: the sum can leave zero two of the lane's
     // readings late.
     const std::int64_t from = std::max<std::int64_t>(0, l.zeroAt - 2 * lanes_);
+    if (l.sum > 0 && outOfOrderAt_ < 0) outOfOrderAt_ = from;
     if (l.sum > kDoubt && doubtfulAt_ < 0) doubtfulAt_ = from;
     if (l.sum > kBound || l.reversedRun >= kReversedRun) {
       misframedAt_ = from;
