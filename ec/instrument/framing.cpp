@@ -92,6 +92,7 @@ void ReadingFraming::WholeReading() {
     // framed otherwise and may still look in order: the sum can leave zero two of the lane's
     // readings late.
     const std::int64_t from = std::max<std::int64_t>(0, l.zeroAt - 2 * lanes_);
+    if (l.sum > 0 && outOfOrderAt_ < 0) outOfOrderAt_ = from;
     if (l.sum > kDoubt && doubtfulAt_ < 0) doubtfulAt_ = from;
     // The claim: the sum or a run of reversed readings, borne out by the framings' roughness.
     const bool clearlyShifted = l.seenInOrder && std::popcount(l.shifted) >= kClearOfEight;

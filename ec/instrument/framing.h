@@ -71,6 +71,12 @@ class ReadingFraming {
   // The first reading (0-based) that may be framed from the wrong bytes once bytes are known to
   // be lost; never after FirstMisframed; -1 when no sum passed kDoubt.
   std::int64_t FirstDoubtful() const { return doubtfulAt_; }
+  // The first reading (0-based) that may be framed from the wrong bytes at all: where any value's
+  // sum first left zero (backed off as FirstDoubtful is); never after FirstDoubtful; -1 when none
+  // did. Losses that add up to whole readings leave no count short and put the framing right
+  // again, often after a stretch too short to reach kDoubt: once bytes are known to be lost, any
+  // such stretch may hold them.
+  std::int64_t FirstOutOfOrder() const { return outOfOrderAt_; }
   // The first reading (0-based) not known to line up: the stream lines up as far as the last of
   // two readings in a row of any of its values that were clearly in order, their last byte held
   // still, while that value's sum stood at zero (backed off two of its readings). A reading out of range shows that
@@ -109,5 +115,5 @@ class ReadingFraming {
   std::int64_t readings_ = 0;
   std::array<std::uint8_t, kMaxBytes> cur_{}, prev_{};
   std::array<Lane, kMaxLanes> lane_{};
-  std::int64_t misframedAt_ = -1, doubtfulAt_ = -1;
+  std::int64_t misframedAt_ = -1, doubtfulAt_ = -1, outOfOrderAt_ = -1;
 };

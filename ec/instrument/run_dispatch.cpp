@@ -538,6 +538,17 @@ void CRun::ApplyOutcomeCut() {
         m_outcome.What(), PointOfReading(from),
         platform::Format("the readings are not known to line up from reading %lld", static_cast<long long>(from + 1)));
   }
+  // Bytes lost from a framed stream are counted at best in whole readings (the tail), and losses
+  // that add up to whole readings put the framing right again: a stretch out of order too short
+  // to be found may hold them, every reading after it late while in line. Nothing after the
+  // earliest such stretch is kept.
+  if (m_readingBytes > 0 && m_framing.Bytes() > 0 && m_outcome.DataFault() && m_framing.FirstOutOfOrder() >= 0) {
+    const std::int64_t from = m_framing.FirstOutOfOrder();
+    m_outcome.FailData(m_outcome.What(), PointOfReading(from),
+                       platform::Format("the readings are out of order from reading %lld, where lost bytes may add "
+                                        "up to whole readings",
+                                        static_cast<long long>(from + 1)));
+  }
   const std::int64_t first = m_outcome.FirstDoubtful();
   if (first >= m_cutApplied || m_iNN <= 0) return;  // points from there on are gone already
   // Points laid out after a cut (curves one after another) cannot be cut by their order: a

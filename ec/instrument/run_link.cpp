@@ -88,6 +88,21 @@ bool RunLink::CheckLink() {
   }
   // The check drops what the line holds: a stream told to stop is read off first.
   if (m_stopSent) ReadStreamTail();
+  if (m_outcome.LineDead()) {  // the instrument fell silent in its tail
+    m_linkOk = 0;
+    return false;
+  }
+  std::string fault, advice;
+  if (LinkAnswers(&fault, &advice)) return true;
+  FailLink(fault, 0, 0, advice);
+  return false;
+}
+
+std::uint32_t RunLink::LinkCheckMs() {
+  return static_cast<std::uint32_t>(std::max(wire::kLinkTimeoutMs, platform::SerialPort::MinimumWaitMs()));
+}
+
+bool RunLink::LinkAnswers(std::string* fault, std::string* advice) {
   // An instrument told to stop is heard again within its stream's bound for a silence, or not
   // at all: the checks that would end past that bound are not made (at least one is).
   int retries = kLinkRetries;
@@ -95,7 +110,7 @@ bool RunLink::CheckLink() {
   if (afterStop) {
     const auto left = static_cast<std::int32_t>(m_answerDueTick - platform::TickCount());
     // A check that fails waits this long for its echo; 200 ms lie between two checks.
-    const std::int32_t check = std::max(wire::kLinkTimeoutMs, platform::SerialPort::MinimumWaitMs());
+    const auto check = static_cast<std::int32_t>(LinkCheckMs());
     retries = left <= check ? 0 : std::min<std::int32_t>(kLinkRetries, (left - check) / (check + 200));
   }
   const std::uint32_t t0 = platform::TickCount();
@@ -106,11 +121,10 @@ bool RunLink::CheckLink() {
   }
   // What the last check waited for, and how long all of them took.
   const std::string last = LinkFaultText().empty() ? "no answer to the link check" : LinkFaultText();
-  std::string advice = LastLinkFault().advice;
-  if (advice.empty() && afterStop && m_runControl.stopRequested) advice = kStopNotAnsweredAdvice;
-  FailLink(last + platform::Format(", at each of %d link checks (%u ms in all)%s", retries + 1,
-                                   platform::TickCount() - t0, afterStop ? " after the stop bytes" : ""),
-           0, 0, advice);
+  *advice = LastLinkFault().advice;
+  if (advice->empty() && afterStop && m_runControl.stopRequested) *advice = kStopNotAnsweredAdvice;
+  *fault = last + platform::Format(", at each of %d link checks (%u ms in all)%s", retries + 1,
+                                   platform::TickCount() - t0, afterStop ? " after the stop bytes" : "");
   return false;
 }
 
@@ -178,8 +192,13 @@ void RunLink::NoteAnswerDue(std::uint32_t lastHeardTick) {
   m_answerDueTick = lastHeardTick + SilenceLimitMs();
 }
 
+std::uint32_t RunLink::LastHeardTick() {
+  const long long silent = platform::ThePort().SilentMs();
+  return platform::TickCount() - static_cast<std::uint32_t>(std::min<long long>(silent, 0x7fffffff));
+}
+
 void RunLink::SendStopBytes(std::uint32_t firstWaitMs) {
-  NoteAnswerDue(platform::TickCount());  // between readings: the last byte was just taken
+  NoteAnswerDue(LastHeardTick());  // between readings, the last byte may have waited unread
   m_stopSent = true;
   m_port.WriteByte(wire::kStopByte);
   WaitPumping(firstWaitMs);
@@ -290,6 +309,8 @@ void RunLink::ReadStreamTail() {
   const auto need = static_cast<int>(size - begun);
   const int rest = begun == 0 ? 0 : AwaitRestOfReading(need, seen);
   std::uint32_t tail = static_cast<std::uint32_t>(rest) + m_port.DiscardInput(10, &RunLink::WaitPumping, seen);
+  // The instrument is due to be heard again within its stream's bound from its last byte.
+  if (m_answerDue) m_answerDueTick = LastHeardTick() + SilenceLimitMs();
   if (size == 0 || (rest < need && tail == static_cast<std::uint32_t>(rest))) return;
   // A pause of the line (a loaded machine) can split a reading of the tail: its rest is awaited
   // as well. A rest that does not come leaves the tail not whole readings.
@@ -299,9 +320,22 @@ void RunLink::ReadStreamTail() {
     if (more < missing) break;
     tail += m_port.DiscardInput(10, &RunLink::WaitPumping, seen);
   }
+  if (m_answerDue) m_answerDueTick = LastHeardTick() + SilenceLimitMs();
   const std::int64_t placed =
       framing.FirstMisframed() >= 0 && framing.FirstDoubtful() < m_framing.Readings() ? framing.FirstDoubtful() : -1;
   if ((begun + tail) % size != 0) {
+    // Bytes were lost on the way, or the instrument fell silent inside a reading: one that still
+    // answers a link check was not silent. A silence loses no whole reading that came before it.
+    std::string fault, advice;
+    if (!LinkAnswers(&fault, &advice)) {
+      FailLink(platform::Format("no further byte of a reading after the stop (%u bytes came, not whole %u-byte "
+                                "readings), and ",
+                                tail, size) +
+                   fault,
+               0, 0, advice);
+      if (placed >= 0) FailDataAtReading(kMisframedWhy, placed);
+      return;
+    }
     const std::string why = platform::Format(
         "%u bytes after the stop, not whole %u-byte readings: bytes of the instrument's data were lost", tail, size);
     if (placed >= 0) FailDataAtReading(why, placed);
@@ -336,18 +370,19 @@ std::string RunLink::SilenceText() const {
 
 int RunLink::AwaitRestOfReading(int n, const std::function<void(std::uint8_t)>& seen) {
   platform::SerialPort& port = platform::ThePort();
-  const std::uint32_t limit = SilenceLimitMs();
-  std::uint32_t since = platform::TickCount();
+  // The silence is counted from the line's last byte, and ends a link check's wait before the
+  // instrument's bound: an instrument told to stop is asked whether it is still there within it.
+  const std::uint32_t full = SilenceLimitMs(), check = m_answerDue ? LinkCheckMs() : 0;
+  const std::uint32_t limit = full > 2 * check ? full - check : full / 2;
   int got = 0;
   while (got < n) {
     const std::int32_t b = m_port.ReadByteNoWait();
     if (b >= 0) {
       seen(static_cast<std::uint8_t>(b));
       ++got;
-      since = platform::TickCount();
       continue;
     }
-    const std::uint32_t silent = platform::TickCount() - since;
+    const auto silent = static_cast<std::uint32_t>(std::min<long long>(port.SilentMs(), limit));
     if (port.Failed() || silent >= limit) break;
     platform::WaitForEvents(port.InputFd(), std::min(limit - silent, kIdleLookMs));
   }

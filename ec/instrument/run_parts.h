@@ -79,6 +79,13 @@ struct RunLink {
   // The link check, made again up to kLinkRetries times while it fails; m_linkOk is its
   // result. The model it announces is the port's m_model.
   bool CheckLink();
+  // The link check as CheckLink makes it, after a stop only within the instrument's bound
+  // (m_answerDueTick), without reporting a failure: false with what failed and the advice.
+  bool LinkAnswers(std::string* fault, std::string* advice);
+  // How long a link check that fails waits for its echo.
+  static std::uint32_t LinkCheckMs();
+  // The tick at which the line last brought a byte (it may still wait unread).
+  static std::uint32_t LastHeardTick();
   // A little-endian 16-bit word; nothing once the port failed (the rest of a broken packet
   // is not sprayed onto the line).
   void SendWord(std::int32_t value);
@@ -228,6 +235,8 @@ struct RunLink {
   // The rest of a reading that a Stop interrupted (n bytes), each shown to `seen`: the instrument
   // sends its readings whole, so it is waited for as a waiting reader waits for a byte (the window
   // stays alive). The bytes that came: fewer than n when the line fell silent (or failed) first.
+  // The silence counts from the line's last byte; after a stop it ends a link check's wait before
+  // the instrument's bound, so that a check can still ask whether the instrument is there.
   int AwaitRestOfReading(int n, const std::function<void(std::uint8_t)>& seen);
   // How long a waiting reader waits for a byte (m_replyTimeoutMs, never below the shortest wait).
   std::uint32_t SilenceLimitMs() const;

@@ -78,6 +78,7 @@ bool SerialPort::Open(const std::string& device) {
     failed_ = false;
     lostBytes_ = 0;
     deviceReads_ = 0;
+    lastBytesMs_ = NowMs();
     error_.clear();
     SignalLocked();
   }
@@ -330,6 +331,11 @@ void SerialPort::TakeHeldLocked() {
   int held = 1;
   if (reader_.joinable() && ioctl(fd_, FIONREAD, &held) != 0) held = 0;
   if (held > 0) FillLocked();
+}
+
+long long SerialPort::SilentMs() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return std::max(0LL, NowMs() - lastBytesMs_);
 }
 
 int SerialPort::Ready() {

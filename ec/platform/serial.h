@@ -61,6 +61,9 @@ class SerialPort {
   int Ready();
   // The reads of the device since the port was opened.
   long long DeviceReads() const;
+  // Milliseconds since a read of the device last found bytes (since the port was opened when none
+  // did): how long the line has been silent, however much of what came waits unread.
+  long long SilentMs() const;
   // The input buffer: 8 times the driver input queue the instrument's software asks for
   // (131,072 bytes), over a minute and a half of the line at 115200 baud. Bytes that come while it
   // is full are lost: the port then fails once the bytes before them have been read.

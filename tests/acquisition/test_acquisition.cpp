@@ -467,6 +467,74 @@ TEST_F(AcqTest, AStallInsideAReadingKeepsEveryWholeReadingBeforeIt) {
   }
 }
 
+// An instrument that falls silent after its last reading, inside a reading of the tail it sends after
+// the stop, lost no byte: every point that came whole is kept, as a stall inside the data keeps them,
+// and the run fails saying the instrument fell silent. Whether it is silent or bytes were lost is
+// asked once the rest of the reading has not come, with one link check inside the stream's bound
+// (the check that does not come back is the only wait that runs out).
+TEST_F(AcqTest, ASilenceInTheTailAfterTheStopKeepsEveryWholePoint) {
+  struct Case {
+    const char* what;
+    int technique, start;
+  } cases[] = {{"cv, 2-byte readings", kTechCv, wire::kStartSweep},
+               {"lsv, 4-byte readings", kTechLsv, wire::kStartSweep},
+               {"dpa, 5-byte readings", kTechDpa, wire::kStartDpa}};
+  auto load = [](CRun& r, int technique) {
+    Common(r, technique);
+    r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.5f;
+    r.m_sampleInterval = 0.001f, r.m_segments = 2;
+    if (technique == kTechLsv) r.m_scanRate = 0.2f, r.m_sampleInterval = 0.0005f, r.m_segments = 1;
+    if (technique == kTechDpa) {
+      const float E[3] = {0.6f, 0.0f, 0.6f}, T[3] = {0.1f, 0.05f, 0.05f};
+      std::copy(E, E + 3, r.m_stepE), std::copy(T, T + 3, r.m_stepTime);
+      r.m_initE = 0.6f, r.m_segments = 20, r.m_runTime = 5.0f;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> clean;
+    long long streamed = 0;
+    int size = 0;
+    {
+      StartQuiet();
+      CRun r(control_);
+      load(r, c.technique);
+      ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+      clean.assign(r.m_y, r.m_y + r.m_iNN);
+      streamed = r.m_streamBytes, size = r.m_readingBytes;
+    }
+    ASSERT_GT(size, 1);
+    Restart();
+    // Three whole readings after the last point, then part of one: the instrument is silent from
+    // there, and the program sends its stop bytes only once it is.
+    std::atomic<bool> stalled{false};
+    qevsim::Options o{100.0};
+    o.noise = 0;
+    o.stallAfterCommand = c.start, o.stallAfterBytes = streamed + 3 * size + size / 2;
+    o.hold = [this, &stalled] {
+      if (sim_->Stalled()) stalled = true;
+      return false;
+    };
+    Start(o);
+    CRun r(control_);
+    load(r, c.technique);
+    host_->onPump = [&] {
+      if (r.m_iNN > 0 && !stalled) ASSERT_TRUE(WaitUntil([&] { return stalled.load(); }));
+    };
+    const long long waitedBefore = platform::ThePort().ExpiredWaitMs();
+    EXPECT_EQ(r.Run(nullptr), 1);
+    host_->onPump = nullptr;
+    ASSERT_EQ(r.m_iNN, static_cast<std::int32_t>(clean.size())) << LinkFaultText();
+    for (std::int32_t k = 0; k < r.m_iNN; ++k)
+      ASSERT_NEAR(r.m_y[k], clean[k], 0.01 * std::fabs(clean[k]) + 1e-9) << "point " << k;
+    EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+    EXPECT_EQ(LinkFaultText().rfind("no further byte of a reading after the stop", 0), 0u) << LinkFaultText();
+    EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waitedBefore, WaitLengthMs(wire::kLinkTimeoutMs))
+        << LinkFaultText();
+    Restart();
+  }
+}
+
 // An instrument that stops answering in the middle of the set-up ends the run after one round of
 // link checks (the run's first wait that ran out): no later command of the set-up or of the
 // clean-up checks the dead line again, each for seconds. The log names the check, its bound and

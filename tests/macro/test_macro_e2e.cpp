@@ -752,6 +752,9 @@ TEST(MacroEndToEnd, AFailedRunSaysWhyAndKeepsNoWrongPoint) {
        "tech:imp\nimpft\nei:0.25\nfl:200\nfh:100000\namp:0.005\n",
        {"--drop", "0.002", "--seed", "102"}},
       {"cv, a garbled calibration", cv, {"--garble", "0.01", "--seed", "202"}},
+      // Two bytes lost three readings apart frame the readings between them from the wrong bytes
+      // and leave every later one a reading late, in line again; a third loss shows later.
+      {"cv, two losses close together", cv, {"--drop", "0.002", "--seed", "505"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -205,6 +205,8 @@ class Instrument {
   int PacketWaitMs(int ms) const;
   // Bytes sent so far (the instrument's thread).
   long BytesSent() const { return sent_; }
+  // A stall fault has struck: nothing more is answered (the instrument's thread).
+  bool Stalled() const;
   // Bytes that the adapter's FIFO (Options::fifoBytes) holds now (the instrument's thread), and
   // the bytes it lost so far because the program did not read them.
   long FifoHeld() const { return static_cast<long>(fifo_.size()); }
@@ -358,7 +360,6 @@ class Instrument {
   bool Unlock(const std::array<std::uint8_t, 4>& bytes);
   void BootLoader();
   std::uint32_t AdcCode(double volts, int channel) const;
-  bool Stalled() const;
   // The adapter's FIFO: a byte into it (lost when it is full), and what the program's end of the
   // terminal can take now out of it (the terminal holds at most kFifoPassBytes unread, so that
   // what waits unread is the FIFO's, as on the adapter). False when the link is gone.
