@@ -201,9 +201,23 @@ int CEcApp::ExitInstance() {
 void CEcApp::InitProfile() {
   m_profilePath = platform::ReplaceExtension(m_programPath, ".ini");
   platform::Profile p(m_profilePath);
-  if (!platform::FileExists(m_profilePath) || !p.IsSound()) {
-    // Missing or damaged: a new empty profile in UTF-16, every key at its default.
+  std::string why;
+  const platform::ReadFileStatus status = p.Check(&why);
+  if (status == platform::ReadFileStatus::Missing) {
+    // A new empty profile in UTF-16, every key at its default.
     if (!p.CreateUtf16()) ReportProfileWriteFailure(false);
+  } else if (status == platform::ReadFileStatus::Ok && !p.IsSound()) {
+    MessageBox("The profile file " + m_profilePath +
+                   " is damaged.\nEvery start-up setting is at its default; the file is written anew.",
+               "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+    if (!p.CreateUtf16()) ReportProfileWriteFailure(false);
+  } else if (status != platform::ReadFileStatus::Ok) {
+    // A folder, fifo or device of that name, or a file without the rights: left as it is,
+    // every key at its default, and nothing written to it (said once, here).
+    m_profileWriteReported = true;
+    MessageBox("The profile file " + m_profilePath + " cannot be read (" + why +
+                   "). Window layouts and start-up settings will not be kept.",
+               "Warning", platform::Buttons::Ok, platform::Icon::Warning);
   }
   platform::SerialPort::SetPortProfile(m_profilePath);
   m_useOldHelp = 0;
