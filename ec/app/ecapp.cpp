@@ -314,11 +314,25 @@ void CEcApp::SetAutoscanEnabled(bool enabled) {
 
 void CEcApp::SetStartupMacro(const CCommandLineInfoQEV& info) {
   if (info.m_fileName.empty() && info.m_hasMacro) m_startupMacroPath = info.m_macroPath;
+  m_macroBesideFile = !info.m_fileName.empty() && info.m_hasMacro;
+  m_macroBesideFilePath = m_macroBesideFile ? info.m_macroPath : std::string();
+  m_fileBesideMacro = m_macroBesideFile ? info.m_fileName : std::string();
 }
 
 CEcDoc* CEcApp::GetActiveEcDoc() const { return dynamic_cast<CEcDoc*>(ActiveDocument()); }
 
 void CEcApp::RunStartupMacro() {
+  if (m_macroBesideFile) {
+    // The user asked for both: say why the macro does not run. Without a display nobody can
+    // close the program, which ends as a macro that did not finish ends.
+    platform::MessageBox("The macro " + m_macroBesideFilePath +
+                             " is not run: a macro named on the command line runs only when no data file is named "
+                             "there.\nThe data file " +
+                             m_fileBesideMacro + " is opened without it.",
+                         "Macro");
+    if (platform::host().IsHeadless() && !QuitRequested()) Quit(kExitMacroUnfinished);
+    return;
+  }
   CEcDoc* doc = GetActiveEcDoc();
   if (!doc || m_startupMacroPath.empty()) return;
   doc->RunMacroFile(m_startupMacroPath);
