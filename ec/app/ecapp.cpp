@@ -201,9 +201,23 @@ int CEcApp::ExitInstance() {
 void CEcApp::InitProfile() {
   m_profilePath = platform::ReplaceExtension(m_programPath, ".ini");
   platform::Profile p(m_profilePath);
-  if (!platform::FileExists(m_profilePath) || !p.IsSound()) {
-    // Missing or damaged: a new empty profile in UTF-16, every key at its default.
+  std::string why;
+  const platform::ReadFileStatus status = p.Check(&why);
+  if (status == platform::ReadFileStatus::Missing) {
+    // A new empty profile in UTF-16, every key at its default.
     if (!p.CreateUtf16()) ReportProfileWriteFailure(false);
+  } else if (status == platform::ReadFileStatus::Ok && !p.IsSound()) {
+    MessageBox("The profile file " + m_profilePath +
+                   " is damaged.\nEvery start-up setting is at its default; the file is written anew.",
+               "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+    if (!p.CreateUtf16()) ReportProfileWriteFailure(false);
+  } else if (status != platform::ReadFileStatus::Ok) {
+    // A folder, fifo or device of that name, or a file without the rights: left as it is,
+    // every key at its default, and nothing written to it (said once, here).
+    m_profileWriteReported = true;
+    MessageBox("The profile file " + m_profilePath + " cannot be read (" + why +
+                   "). Window layouts and start-up settings will not be kept.",
+               "Warning", platform::Buttons::Ok, platform::Icon::Warning);
   }
   platform::SerialPort::SetPortProfile(m_profilePath);
   m_useOldHelp = 0;
@@ -300,11 +314,25 @@ void CEcApp::SetAutoscanEnabled(bool enabled) {
 
 void CEcApp::SetStartupMacro(const CCommandLineInfoQEV& info) {
   if (info.m_fileName.empty() && info.m_hasMacro) m_startupMacroPath = info.m_macroPath;
+  m_macroBesideFile = !info.m_fileName.empty() && info.m_hasMacro;
+  m_macroBesideFilePath = m_macroBesideFile ? info.m_macroPath : std::string();
+  m_fileBesideMacro = m_macroBesideFile ? info.m_fileName : std::string();
 }
 
 CEcDoc* CEcApp::GetActiveEcDoc() const { return dynamic_cast<CEcDoc*>(ActiveDocument()); }
 
 void CEcApp::RunStartupMacro() {
+  if (m_macroBesideFile) {
+    // The user asked for both: say why the macro does not run. Without a display nobody can
+    // close the program, which ends as a macro that did not finish ends.
+    platform::MessageBox("The macro " + m_macroBesideFilePath +
+                             " is not run: a macro named on the command line runs only when no data file is named "
+                             "there.\nThe data file " +
+                             m_fileBesideMacro + " is opened without it.",
+                         "Macro");
+    if (platform::host().IsHeadless() && !QuitRequested()) Quit(kExitMacroUnfinished);
+    return;
+  }
   CEcDoc* doc = GetActiveEcDoc();
   if (!doc || m_startupMacroPath.empty()) return;
   doc->RunMacroFile(m_startupMacroPath);

@@ -141,6 +141,9 @@ class CEcApp : public platform::App {
   int32_t m_toolbarLayoutOutdated = 1;
   std::string m_programPath;
   std::string m_startupMacroPath;
+  // A macro named on the command line beside a data file: not run, and said at start-up.
+  bool m_macroBesideFile = false;
+  std::string m_macroBesideFilePath, m_fileBesideMacro;
 
  private:
   void ChooseHelpFile();

@@ -3,6 +3,7 @@
 #include "circuitsim/impsim.h"
 #include "cvsim/cvfit.h"
 
+#include <unistd.h>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "instrument/runflags.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/readfile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -101,10 +103,12 @@ CEcDoc::CEcDoc(RunControl& control) : m_runControl(control) {
     g_stageNmPerPeriod = 10000.0;
   g_fastComSpeed = 1;
 
-  if (platform::FileExists(m_cfgPath))
+  // Anything under the name is read (or said to be unreadable); only a missing file is written.
+  if (platform::PathExists(m_cfgPath)) {
     LoadSettings();
-  else
+  } else {
     SaveSettings(1);
+  }
 
   if (!g_portInitDone) {
     g_portInitDone = 1;
@@ -188,12 +192,23 @@ void CEcDoc::AllocateArrays() {
 void CEcDoc::LoadImpZero() {
   // The zero-correction file lives in the program folder.
   std::string path = platform::JoinPath(platform::ProgramDir(), "impzero.bin");
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return;
-  f.close();
+  if (!platform::PathExists(path)) return;
+  std::string why;
+  const int fd = platform::OpenRegularFile(path, nullptr, &why);
+  if (fd < 0) {
+    platform::MessageBox(
+        "The impedance zero file " + path + " cannot be read (" + why + ").\nImpedance data are not corrected with it.",
+        "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+    return;
+  }
+  ::close(fd);
   std::int32_t technique = -1, count = 0;
   std::vector<float> x;
-  if (dochooks::ReadZeroFile(path, technique, count, x) && technique == kTechImp) {
+  if (!dochooks::ReadZeroFile(path, technique, count, x)) {
+    platform::MessageBox(
+        "The impedance zero file " + path + " is not a data file.\nImpedance data are not corrected with it.",
+        "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+  } else if (technique == kTechImp) {
     std::int32_t n = count < 108 ? count : 108;
     if (n < 0) n = 0;
     for (std::int32_t i = 0; i < n && static_cast<size_t>(i) < x.size() && !m_impZero[2].empty(); ++i)

@@ -17,10 +17,13 @@
 #include "datafile/textread.h"
 #include "instrument/firmware.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
 namespace {
+// Far more than the longest run's retrieve file (its points, a few values each, and a header).
+constexpr std::size_t kMaxRetrieveBytes = std::size_t{1} << 30;
 
 // The Text File Format settings and the peak report settings into a listing.
 void TakeSettings(CListData& l) {
@@ -188,13 +191,13 @@ void CEcDoc::OnFileRetrieve() {
   }
   CEcApp* app = TheEcApp();
   const std::string path = app ? app->GetTempFilePath() : platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  // A regular file only: a fifo or a device of that name would hold the program.
+  std::string text;
+  if (platform::ReadRegularFile(path, kMaxRetrieveBytes, text) != platform::ReadFileStatus::Ok) {
     ShowError(kMsgNothingRetrieved);
     return;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  RetrieveFromBytes(bytes);
+  RetrieveFromBytes(std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
 void CEcDoc::RetrieveFromBytes(const std::vector<std::uint8_t>& bytes) {

@@ -7,6 +7,9 @@
 
 namespace {
 bool g_cfgWriteReported = false;
+// A settings file found but not readable (a folder, fifo or device of its name, no rights):
+// it is left as it is, so no save goes to it.
+std::string g_cfgLeftAlone;
 }
 
 void CEcDoc::ResetGraphColors() {
@@ -18,9 +21,17 @@ void CEcDoc::ResetGraphFonts() { ResetGraphFontDefaults(); }
 
 void CEcDoc::LoadSettings() {
   CfgDocPart part{&m_simSettings, &m_mechanismText, &m_params.simValue, &m_params.qcmReference};
-  switch (ReadSettingsFile(m_cfgPath, part)) {
+  std::string why;
+  switch (ReadSettingsFile(m_cfgPath, part, &why)) {
     case CfgReadResult::Ok:
       m_cfgStatusPath = m_cfgPath;
+      break;
+    case CfgReadResult::Unreadable:
+      if (g_cfgLeftAlone == m_cfgPath) break;  // said by the first document
+      g_cfgLeftAlone = m_cfgPath;
+      platform::MessageBox("The settings file " + m_cfgPath + " cannot be read (" + why +
+                               ").\nThe default settings are used; the file is not written.",
+                           "Warning", platform::Buttons::Ok, platform::Icon::Warning);
       break;
     case CfgReadResult::Damaged:
       platform::Beep();
@@ -37,6 +48,7 @@ void CEcDoc::LoadSettings() {
 
 void CEcDoc::SaveSettings(std::int32_t flag) {
   const std::string& path = flag == 0 && !m_cfgStatusPath.empty() ? m_cfgStatusPath : m_cfgPath;
+  if (path == g_cfgLeftAlone) return;
   CfgDocPart part{&m_simSettings, &m_mechanismText, &m_params.simValue, &m_params.qcmReference};
   if (WriteSettingsFile(path, part)) {
     m_cfgStatusPath = m_cfgPath;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/readfile.h"
 #include "platform/replacefile.h"
 #include "platform/text.h"
 
@@ -458,23 +459,20 @@ std::string SettingsFileBytes(const CfgDocPart& doc, std::int32_t version) {
   return out;
 }
 
-CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return CfgReadResult::Missing;
+CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc, std::string* why) {
   // The file holds at most the fixed part, small records and five texts; refuse absurd sizes.
-  constexpr std::streamoff kMaxBytes = 256LL << 20;
-  f.seekg(0, std::ios::end);
-  std::streamoff size = f.tellg();
-  if (size < 0) return CfgReadResult::Missing;
-  f.seekg(0, std::ios::beg);
-  if (size > kMaxBytes) {
-    ResetAllSettings();
-    ResetCfgDocPart(doc);
-    return CfgReadResult::Damaged;
+  constexpr std::size_t kMaxBytes = 256u << 20;
+  std::string bytes;
+  switch (platform::ReadRegularFile(path, kMaxBytes, bytes, why)) {
+    case platform::ReadFileStatus::Ok: break;
+    case platform::ReadFileStatus::Missing: return CfgReadResult::Missing;
+    case platform::ReadFileStatus::TooLarge:
+      ResetAllSettings();
+      ResetCfgDocPart(doc);
+      return CfgReadResult::Damaged;
+    case platform::ReadFileStatus::NotAFile:
+    case platform::ReadFileStatus::Unreadable: return CfgReadResult::Unreadable;
   }
-  std::string bytes(static_cast<size_t>(size), '\0');
-  f.read(bytes.data(), size);
-  if (f.gcount() != size) bytes.resize(static_cast<size_t>(f.gcount()));
 
   CfgIo io(bytes);
   std::int32_t magic = 0, version = 0;

@@ -201,7 +201,8 @@ struct CfgDocPart {
 
 enum class CfgReadResult {
   Ok,
-  Missing,       // no file, or it cannot be opened
+  Missing,       // no file of that name
+  Unreadable,    // a folder, fifo or device of that name, no rights, far too large: nothing changed
   OtherVersion,  // a settings file of another version: nothing changed
   Damaged,       // short or inconsistent: every value back at its default
 };
@@ -211,7 +212,8 @@ enum class CfgReadResult {
 // of the mechanism tables; version 40 stores them whole. Both are read; 40 is written.
 // Reads the file into TheSettings() and doc. A damaged file leaves the defaults in place
 // (ResetAllSettings and a fresh doc part), never a partial read.
-CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc);
+// Unreadable says why in *why.
+CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc, std::string* why = nullptr);
 // Serialises the settings and doc in the layout of version (39 to 41).
 std::string SettingsFileBytes(const CfgDocPart& doc, std::int32_t version = g_cfgVersion);
 // Writes the file in the current layout (through a temporary file and a rename); false on failure.

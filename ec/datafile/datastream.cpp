@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "datafile/datafile.h"
+#include "platform/readfile.h"
 
 void ReleaseCachedPages(const std::string& path) {
   // Not blocking: a named pipe must not wait here for a writer.
@@ -25,7 +26,8 @@ void DataStream::NoteError() {
 bool DataStream::OpenRead(const std::string& path) {
   Close();
   error_ = 0;
-  file_ = std::fopen(path.c_str(), "rb");
+  // Regular files only: a fifo would hold the open, a device would never end.
+  file_ = platform::OpenRegularFileStream(path);
   if (!file_) return false;
   writing_ = false;
   short_ = failed_ = false;

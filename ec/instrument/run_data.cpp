@@ -10,6 +10,7 @@
 
 #include "instrument/run_parts.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 
 namespace {
 // A zeroed block of n floats, or null when it cannot be had.
@@ -113,6 +114,11 @@ void RunData::FlushTmpRecord() {
 bool RunData::OpenTmpFile() {
   CloseTmpFile();
   if (!g_saveRetrieveDuringRun) return false;
+  // A folder, fifo or device of that name is not written (a fifo would hold the run).
+  if (platform::IsOtherThanFile(RetrievePathText())) {
+    m_tmpError = "not a regular file";
+    return false;
+  }
   m_tmpFile = std::fopen(RetrievePathText().c_str(), "wb");
   if (!m_tmpFile) {  // the run goes on without it, and says so at its end
     m_tmpError = std::strerror(errno);

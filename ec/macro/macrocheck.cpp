@@ -251,7 +251,10 @@ std::int32_t CMacroChecker::CheckMacroLine() {
   }
   auto r = t.ranges.find(w);
   if (r != t.ranges.end()) {
-    if (!macro::NotANumber(filtered) && r->second.low <= m_number && m_number <= r->second.high) {
+    // The whole argument is the number (as the interpreter filters it, '_' kept): a value with
+    // anything after it would run with another value than the one written.
+    const bool whole = macro::ReadNumberWord(macro::FilterArgument(m_arg, true), m_number);
+    if (whole && r->second.low <= m_number && m_number <= r->second.high) {
       if (w == "for") m_loopCount = macro::CountOf(m_number);
       return 1;
     }

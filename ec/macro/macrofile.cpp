@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 
 #include "macro/macroline.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 #include "platform/text.h"
 
 namespace macro {
@@ -23,12 +25,13 @@ bool ReadMacroFile(const std::string& path, const std::string& ext, std::string&
   };
   // A folder opens as a stream of no bytes: it would pass for an empty macro.
   if (platform::DirExists(path)) return fail("The macro path is a folder, not a file: nothing was read.\n" + path);
-  std::ifstream in(path, std::ios::binary);
+  // A fifo or a device never gives its end: only a regular file is read.
+  std::FILE* in = platform::OpenRegularFileStream(path);
   if (!in) return fail("Can not open file for read.");
   // The whole file, up to one byte past what a macro (with an *.mcr count) can hold.
   std::string bytes(kMaxText + 5, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+  std::fclose(in);
   std::size_t from = 0, size = bytes.size();
   if (platform::EqualsNoCase(ext, "mcr") && size >= 4) {
     const auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };

@@ -59,8 +59,10 @@ std::string FilterArgument(std::string_view arg, bool keepUnderscore) {
   return out;
 }
 
-float ReadNumber(std::string_view s) {
-  // -?digits[.digits][(e|E)-?digits]; the prefix that fits is the number.
+namespace {
+// Length of the decimal number that begins s: -?digits[.digits][(e|E)-?digits] with at least one
+// digit before the exponent; 0 when none does.
+std::size_t NumberLength(std::string_view s) {
   std::size_t i = 0;
   if (i < s.size() && s[i] == '-') ++i;
   std::size_t digits = 0;
@@ -69,7 +71,7 @@ float ReadNumber(std::string_view s) {
     ++i;
     while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
   }
-  if (digits == 0) return 0.0f;
+  if (digits == 0) return 0;
   std::size_t end = i;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     std::size_t j = i + 1;
@@ -78,6 +80,14 @@ float ReadNumber(std::string_view s) {
     while (j < s.size() && IsDigit(s[j])) ++j, ++expDigits;
     if (expDigits > 0) end = j;
   }
+  return end;
+}
+}  // namespace
+
+float ReadNumber(std::string_view s) {
+  // The prefix that fits is the number.
+  const std::size_t end = NumberLength(s);
+  if (end == 0) return 0.0f;
   double v = 0;
   if (!platform::ParseDouble(s.substr(0, end), v)) return 0.0f;
   if (!std::isfinite(v)) return 0.0f;
@@ -88,10 +98,11 @@ float ReadNumber(std::string_view s) {
   return static_cast<float>(v);
 }
 
-bool NotANumber(std::string_view s) {
-  if (!s.empty() && s[0] == '-') s.remove_prefix(1);
-  const std::string rest = platform::ToLower(s.substr(0, 3));
-  return rest == "nan" || rest == "inf";
+bool ReadNumberWord(std::string_view filtered, float& value) {
+  value = 0.0f;
+  if (filtered.empty() || NumberLength(filtered) != filtered.size()) return false;
+  value = ReadNumber(filtered);
+  return true;
 }
 
 std::string TrimSpaces(std::string_view s) {

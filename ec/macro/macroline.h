@@ -31,10 +31,12 @@ std::string DropLineEnds(std::string arg);
 std::string FilterArgument(std::string_view arg, bool keepUnderscore);
 // The decimal number that begins the filtered argument; 0 when none does.
 float ReadNumber(std::string_view filtered);
-// True when the filtered argument names what is not a number: "nan" or an infinity ("inf",
-// "infinity"), signed or not, in any case. ReadNumber gives 0 for them, which a range would
-// let through. (A number too large for a float is read as its largest value, which no range holds.)
-bool NotANumber(std::string_view filtered);
+// The value of a number word: true only when the whole filtered argument is one decimal number
+// as ReadNumber reads it (a sign, digits with an optional point, an optional exponent). Nothing,
+// trailing characters ("0.3abc", "0.1.2"), another notation ("0x10") and what is not a number
+// ("nan", "inf") give false and 0; ReadNumber would take their start or 0, which a range could
+// let through. A number too large for a float is its largest value, which no range holds.
+bool ReadNumberWord(std::string_view filtered, float& value);
 // Removes leading and trailing spaces (U+0020 only).
 std::string TrimSpaces(std::string_view s);
 // The file name of a "save", "tsave" or "file" argument: up to its first '.'

@@ -16,6 +16,10 @@ std::function<void(int)>& Handler() {
   static std::function<void(int)> h;
   return h;
 }
+std::function<void(int)>& HostHandler() {
+  static std::function<void(int)> h;
+  return h;
+}
 
 extern "C" void NoteEndSignal(int sig) {
   if (s_signal == 0) s_signal = sig;
@@ -38,6 +42,7 @@ void InstallEndSignals() {
 int EndSignal() { return s_signal; }
 int EndSignalWakeFd() { return s_pipe[0]; }
 void SetEndSignalHandler(std::function<void(int)> handler) { Handler() = std::move(handler); }
+void SetEndSignalHostHandler(std::function<void(int)> handler) { HostHandler() = std::move(handler); }
 
 void PollEndSignal() {
   if (s_signal == 0 || s_handled) return;
@@ -45,6 +50,7 @@ void PollEndSignal() {
   char b[16];
   while (s_pipe[0] >= 0 && ::read(s_pipe[0], b, sizeof b) > 0) {}
   if (Handler()) Handler()(s_signal);
+  if (HostHandler()) HostHandler()(s_signal);
 }
 
 }  // namespace platform

@@ -12,6 +12,9 @@ int EndSignal();
 // Readable once a signal has come (the Qt host's loop watches it); -1 before InstallEndSignals.
 int EndSignalWakeFd();
 void SetEndSignalHandler(std::function<void(int)> handler);
+// The host's part, called right after the program's handler: a host with windows closes the
+// modal windows that stand, so that the program's end is not held by a box nobody answers.
+void SetEndSignalHostHandler(std::function<void(int)> handler);
 // Called by the hosts' message pumps and loops: the first call after a signal came calls the
 // handler with it.
 void PollEndSignal();

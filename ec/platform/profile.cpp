@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/readfile.h"
 #include "platform/replacefile.h"
 #include "platform/text.h"
 
@@ -67,12 +68,15 @@ std::string MixedUtf16ToUtf8(std::string_view bytes) {
 }
 }  // namespace
 
+ReadFileStatus Profile::Read(std::string& bytes, std::string* why) const {
+  return ReadRegularFile(path_, kMaxBytes, bytes, why);
+}
+
 bool Profile::Load(std::vector<std::string>& lines, bool& utf16) const {
   lines.clear();
   utf16 = false;
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (Read(bytes) != ReadFileStatus::Ok) return false;
   std::string text;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
     utf16 = true;
@@ -159,7 +163,9 @@ bool Profile::WriteString(const std::string& section, const std::optional<std::s
                           const std::optional<std::string>& value) {
   std::vector<std::string> lines;
   bool utf16 = false;
-  Load(lines, utf16);
+  // A profile that is there but cannot be read is left as it is: written anew it would lose
+  // every key it holds (or take the place of what the user put under its name).
+  if (!Load(lines, utf16) && PathExists(path_)) return false;
   std::string name, k, v;
   // Find the section's extent.
   long start = -1, end = -1;
@@ -220,11 +226,18 @@ bool Profile::IsSound() const {
 }
 
 bool Profile::CreateUtf16() const {
-  FILE* f = std::fopen(path_.c_str(), "wb");
-  if (!f) return false;
+  // Never over a folder, a fifo or a device of that name.
+  if (IsOtherThanFile(path_)) return false;
+  ReplacementFile out(path_);
+  if (!out.Open()) return false;
   const unsigned char blanks[4] = {0x20, 0x00, 0x20, 0x00};
-  bool ok = std::fwrite(blanks, 1, 4, f) == 4;
-  return (std::fclose(f) == 0) && ok;
+  if (std::fwrite(blanks, 1, 4, out.Stream()) != 4) return false;
+  return out.Commit();
+}
+
+ReadFileStatus Profile::Check(std::string* why) const {
+  std::string bytes;
+  return Read(bytes, why);
 }
 
 std::string Profile::EncodeBinary(const std::vector<unsigned char>& bytes) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/readfile.h"
+
 namespace platform {
 
 class Profile {
@@ -31,14 +33,21 @@ class Profile {
   // False when the file cannot be read or holds lines that are neither sections, keys nor comments.
   bool IsSound() const;
 
-  // Creates a new empty profile as UTF-16 text: two blanks, four bytes 20 00 20 00.
+  // Creates a new empty profile as UTF-16 text: two blanks, four bytes 20 00 20 00. False
+  // when something other than a file has the name.
   bool CreateUtf16() const;
+  // Whether the file can be read: Ok, Missing, or why not (a folder, fifo or device, no
+  // rights, far too large); reading such a profile gives every default and writing it fails.
+  ReadFileStatus Check(std::string* why = nullptr) const;
+  // Far more than any profile holds (the bar state of every toolbar is a few kilobytes).
+  static constexpr std::size_t kMaxBytes = 64u << 20;
 
   // Binary values as letters, low half-byte first: byte b -> 'A'+(b&15), 'A'+(b>>4).
   static std::string EncodeBinary(const std::vector<unsigned char>& bytes);
   static std::vector<unsigned char> DecodeBinary(const std::string& letters);
 
  private:
+  ReadFileStatus Read(std::string& bytes, std::string* why = nullptr) const;
   bool Load(std::vector<std::string>& lines, bool& utf16) const;
   bool Save(const std::vector<std::string>& lines, bool utf16) const;
   std::string path_;

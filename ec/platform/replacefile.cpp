@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/paths.h"
+#include "platform/readfile.h"
 
 namespace platform {
 
@@ -85,6 +86,10 @@ bool ReplacementFile::Open() {
   Discard();
   error_ = 0;
   why_.clear();
+  // A folder, fifo or device under the name keeps it: the file is not put in its place.
+  struct stat st;
+  if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, BaseName(target_) + " is " + FileKindText(st.st_mode));
   RemoveStaleTemporaries(target_);
   for (int k = 0; k < kNames; ++k) {
     const std::string name = TemporaryName(target_, k);

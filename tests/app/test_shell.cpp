@@ -40,6 +40,51 @@ TEST(CommandLine, MacroSwitchAndFileNames) {
   }
 }
 
+namespace {
+// A small CV data file at path.
+void WriteSmallDataFile(const std::string& path) {
+  TestDoc doc;
+  doc.m_params.m_technique = 0;
+  doc.m_params.m_highE = 0.1f;
+  doc.m_params.m_lowE = -0.1f;
+  doc.m_params.m_initE = 0.1f;
+  doc.m_params.m_si = 0.01f;
+  doc.m_pointCount = doc.m_lastIndex = 20;
+  doc.m_firstIndex = 0;
+  for (int i = 0; i < 20; ++i) doc.m_workY[i] = 1e-6f * static_cast<float>(i);
+  doc.m_saveMode = 2;
+  doc.m_savePath = path;
+  ASSERT_TRUE(doc.SaveData());
+}
+}  // namespace
+
+// A data file and a macro named together, in either order: the file opens, the macro does not
+// run and a box says why; without a display nobody could close the program, which ends with
+// the code of a macro that did not finish.
+TEST(CommandLine, AMacroBesideADataFileIsNotRunAndTheBoxSaysWhy) {
+  for (bool fileFirst : {true, false}) {
+    SCOPED_TRACE(fileFirst ? "file first" : "macro first");
+    AppHarness h({}, false);
+    const std::string data = h.home.path("good.bin"), macroPath = h.home.path("list.mcr");
+    WriteSmallDataFile(data);
+    std::ofstream(macroPath) << "mbox:the macro ran\n";
+    h.app->args = {data, "-runmacro:" + macroPath};
+    if (!fileFirst) std::swap(h.app->args[0], h.app->args[1]);
+    ASSERT_TRUE(h.started = h.app->InitInstance());
+    ASSERT_NE(h.app->ActiveDocument(), nullptr);
+    EXPECT_EQ(h.app->ActiveDocument()->PathName(), data);
+    ASSERT_FALSE(h.host->boxes.empty());
+    EXPECT_EQ(h.host->boxes.back().spec.caption, "Macro");
+    EXPECT_EQ(h.host->LastBoxText(), "The macro " + macroPath +
+                                         " is not run: a macro named on the command line runs only when no data file "
+                                         "is named there.\nThe data file " +
+                                         data + " is opened without it.");
+    for (const auto& b : h.host->boxes) EXPECT_EQ(b.spec.text.find("the macro ran"), std::string::npos);
+    EXPECT_TRUE(h.app->QuitRequested());
+    EXPECT_EQ(h.app->ExitCode(), kExitMacroUnfinished);
+  }
+}
+
 TEST(CommandLine, AMacroIsTakenOnlyWithoutAFileName) {
   AppHarness h({}, false);
   CCommandLineInfoQEV withFile;
@@ -387,20 +432,7 @@ TEST(FileOpen, AFileThatIsNotDataOpensNoWindow) {
   AppHarness h;
   const std::string junk = h.home.path("junk.bin"), good = h.home.path("good.bin");
   std::ofstream(junk, std::ios::binary) << "PK\x03\x04 not a data file at all";
-  {
-    TestDoc doc;
-    doc.m_params.m_technique = 0;
-    doc.m_params.m_highE = 0.1f;
-    doc.m_params.m_lowE = -0.1f;
-    doc.m_params.m_initE = 0.1f;
-    doc.m_params.m_si = 0.01f;
-    doc.m_pointCount = doc.m_lastIndex = 20;
-    doc.m_firstIndex = 0;
-    for (int i = 0; i < 20; ++i) doc.m_workY[i] = 1e-6f * static_cast<float>(i);
-    doc.m_saveMode = 2;
-    doc.m_savePath = good;
-    ASSERT_TRUE(doc.SaveData());
-  }
+  WriteSmallDataFile(good);
   const std::size_t before = h.app->Documents().size();
   h.host->fileAnswers.push_back({junk, good});
   h.app->OnFileOpen();

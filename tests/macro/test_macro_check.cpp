@@ -56,6 +56,9 @@ TEST(MacroCheck, BadLinesGetTheirMessages) {
       {"qt:infinity", "Error in line 1: qt:infinity\nParameter range between 0.000000 and 1000000.000000."},
       {"ei:1e999", "Error in line 1: ei:1e999\nParameter range between -10.000000 and 10.000000."},
       {"ei:-0.2", ""},
+      // The whole argument is the number: signs, a leading point, blanks and comments around it pass.
+      {"ei: +.25 V", "Error in line 1: ei: +.25 V\nParameter range between -10.000000 and 10.000000."},
+      {"ei: +.25 ; comment\nei:-0.5 # comment\nei = 1e-1", ""},
       {"tech:cv", ""},
       {"tech:secm", "Error in line 1: tech:secm\nInvalid technique for this model."},
       {"tech:xyz", "Error in line 1: tech:xyz\nInvalid technique for this model."},
@@ -154,6 +157,25 @@ TEST(MacroCheck, RangesOfTheNumberWords) {
       EXPECT_EQ(Check(line).box, "Error in line 1: " + line + "\n" + msg);
     }
   }
+}
+
+// Every number word refuses a value with something after it, another notation or none at all,
+// with its line (the interpreter would have run such a line with the value its start gives, or 0).
+TEST(MacroCheck, EveryNumberWordRefusesWhatIsNotAWholeNumber) {
+  int numberWords = 0;
+  for (const std::string& w : MacroCheckWords()) {
+    float low = 0, high = 0;
+    if (!MacroCheckRange(w, low, high)) continue;
+    ++numberWords;
+    for (const char* value : {"0x10", "", "0.1.2", "0.3abc"}) {
+      const std::string line = w + ":" + value;
+      SCOPED_TRACE(line);
+      const Checked r = Check(line);
+      EXPECT_EQ(r.passed, 0);
+      EXPECT_EQ(r.box.rfind("Error in line 1: " + line + "\n", 0), 0u) << r.box;
+    }
+  }
+  EXPECT_GT(numberWords, 200);
 }
 
 // Words of the interpreter that an earlier check refused or that depend on the instrument.

@@ -18,46 +18,11 @@
 #include "platform/paths.h"
 #include "support/build_tree.h"
 #include "support/file_bytes.h"
+#include "support/program_child.h"
 #include "support/temp_home.h"
 #include "support/wait.h"
 
 namespace {
-
-// The simulated instrument, for as long as the test needs it (programs come and go).
-class Sim {
- public:
-  explicit Sim(const char* speed) {
-    const std::string simPath = build_tree::Sim();
-    if (simPath.empty()) return;
-    const char* sim = simPath.c_str();
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      execl(sim, sim, "--speed", speed, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') tty_.push_back(c);
-    out_ = out[0];
-  }
-  ~Sim() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-  const std::string& tty() const { return tty_; }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string tty_;
-};
 
 // The program started with -runmacro:macro (none: no macro) on the instrument's terminal, its
 // output in log.

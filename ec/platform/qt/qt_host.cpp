@@ -494,9 +494,24 @@ QtHost::QtHost(int& argc, char** argv) {
     auto* wake = new QSocketNotifier(EndSignalWakeFd(), QSocketNotifier::Read, app_.get());
     QObject::connect(wake, &QSocketNotifier::activated, [] { PollEndSignal(); });
   }
+  // Once an end signal has come, nobody is waited for: the modal windows that stand are closed
+  // (Cancel), and every box or dialog asked for after it is answered without showing.
+  SetEndSignalHostHandler([](int) { CloseModalWindows(); });
 }
 
+void QtHost::CloseModalWindows() {
+  // Closing one returns from its exec() only once this handler has returned to the loop, so
+  // each standing modal dialog is told here; the ones opened later never show (Ending()).
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* d = qobject_cast<QDialog*>(w);
+    if (d && d->isVisible() && d->isModal()) d->done(QDialog::Rejected);
+  }
+}
+
+bool QtHost::Ending() { return EndSignal() != 0; }
+
 QtHost::~QtHost() {
+  SetEndSignalHostHandler(nullptr);
   timers_.clear();
   delete main_;
   main_ = nullptr;
@@ -510,6 +525,16 @@ int QtHost::Exec() {
 bool QtHost::IsHeadless() const { return QGuiApplication::platformName() == "offscreen"; }
 
 int QtHost::MessageBox(const MessageBoxSpec& spec) {
+  if (!IsHeadless() && Ending()) {
+    // The program is ending on a signal: the box is logged and answered Cancel where it has
+    // one (nothing more is started), else by its default button.
+    auto answers = AnswersOf(spec.buttons);
+    std::fprintf(stderr, "[%s] %s\n", spec.caption.empty() ? AppName().c_str() : spec.caption.c_str(),
+                 spec.text.c_str());
+    for (int a : answers)
+      if (a == kIdCancel) return a;
+    return answers[static_cast<size_t>(std::clamp(spec.defaultButton, 0, static_cast<int>(answers.size()) - 1))];
+  }
   if (IsHeadless()) {
     // Nobody can answer a box without a display: the default button answers, and the text is logged.
     auto answers = AnswersOf(spec.buttons);
@@ -614,7 +639,7 @@ QString DefaultSuffix(const std::vector<FileFilter>& filters, int index) {
 }  // namespace
 
 bool QtHost::OpenFileDialog(FileDialogSpec& spec) {
-  if (IsHeadless()) return false;
+  if (IsHeadless() || Ending()) return false;
   QFileDialog dlg(main_, Q(spec.title), Q(spec.initialDir), FileFilterText(spec.filters));
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(spec.multiSelect ? QFileDialog::ExistingFiles
@@ -639,7 +664,7 @@ bool QtHost::OpenFileDialog(FileDialogSpec& spec) {
 }
 
 bool QtHost::SaveFileDialog(FileDialogSpec& spec) {
-  if (IsHeadless()) return false;
+  if (IsHeadless() || Ending()) return false;
   QFileDialog dlg(main_, Q(spec.title), Q(spec.initialDir), FileFilterText(spec.filters));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   if (!spec.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
@@ -656,7 +681,7 @@ bool QtHost::SaveFileDialog(FileDialogSpec& spec) {
 }
 
 bool QtHost::ColorDialog(Color& color) {
-  if (IsHeadless()) return false;
+  if (IsHeadless() || Ending()) return false;
   QColor c = QColorDialog::getColor(ToQColor(color), main_);
   if (!c.isValid()) return false;
   color = Rgb(c.red(), c.green(), c.blue());
@@ -676,7 +701,7 @@ QFont FontChooserStart(const FontSpec& font) {
 }
 
 bool QtHost::FontDialog(FontSpec& font) {
-  if (IsHeadless()) return false;
+  if (IsHeadless() || Ending()) return false;
   bool ok = false;
   QFont chosen = QFontDialog::getFont(&ok, FontChooserStart(font), main_);
   if (!ok) return false;
@@ -708,6 +733,7 @@ int QtHost::RunModal(Dialog& dialog) {
     if (!dialog.Ended()) dialog.EndDialog(kIdCancel);
     return dialog.EndCode();
   }
+  if (Ending()) return kIdCancel;  // never shown: the program is ending on a signal
   return RunQtDialog(dialog, main_);
 }
 
@@ -1122,7 +1148,7 @@ QPrinter& QtHost::Printer() {
 
 bool QtHost::PageSetup() {
   // Without a display there is no one to answer it.
-  if (QGuiApplication::platformName() == "offscreen") return false;
+  if (QGuiApplication::platformName() == "offscreen" || Ending()) return false;
   QPageSetupDialog dlg(&Printer(), main_);
   return dlg.exec() == QDialog::Accepted;
 }
@@ -1148,7 +1174,7 @@ bool QtHost::ChoosePrinter() {
   }
   if (QPrinterInfo::defaultPrinter().isNull()) {
     // No default printer: the print dialog chooses one (or a PDF file); never unattended.
-    if (QGuiApplication::platformName() == "offscreen") return false;
+    if (QGuiApplication::platformName() == "offscreen" || Ending()) return false;
     QPrintDialog dlg(&printer, main_);
     if (dlg.exec() != QDialog::Accepted) return false;
   }
@@ -1157,6 +1183,7 @@ bool QtHost::ChoosePrinter() {
 
 bool QtHost::PrintView(View& view, bool preview) {
   if (preview) {
+    if (Ending()) return false;
     QPrintPreviewDialog dlg(&Printer(), main_);
     bool ran = false;
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) { ran = PrintViewOn(view, *p) || ran; });

@@ -43,6 +43,9 @@ class QtHost : public Host, public WindowSystem {
   bool ColorDialog(Color& color) override;
   bool FontDialog(FontSpec& font) override;
   int RunModal(Dialog& dialog) override;
+  // After an end signal: the standing modal windows are closed, new ones are not shown.
+  static void CloseModalWindows();
+  static bool Ending();
   void PumpMessages() override;
   void PumpDuringWork() override;
   void WaitForEvents(int fd, std::uint32_t ms) override;
