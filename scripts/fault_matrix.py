@@ -21,7 +21,8 @@ A stall is no loss: a stall run that kept fewer points than had come whole befor
 (LOST WHOLE POINTS; the clean run is traced with strace to place each point's bytes on the line,
 for the techniques whose stream sends a point at a time, and for the others after the last byte
 of data), as did one that ended more than a reading interval (at least --min-wait-ms) + 5 s after
-the last byte (ENDED LATE; the end is the link fault in the log, else the program's). A stall or hang-up placed past
+the last byte (ENDED LATE; the end is the link fault in the log, else the program's), or, for a
+stall before the first reading, more than the set-up's 11 link checks after it. A stall or hang-up placed past
 the bytes a run sent never struck: a fault that run reports is a false alarm. The last table sums
 the runs per technique and kind of fault in Markdown.
 With --clean every run that failed or said a link fault is an alarm, and a run without noise
@@ -132,6 +133,9 @@ BURST_POINTS = {"cv", "lsv", "tafel", "scv", "dpv", "npv", "swv", "dnpv", "ca", 
 READING_INTERVAL = {"dpv": 0.2, "npv": 0.2, "dnpv": 0.2, "dpa": 0.2, "ddpa": 0.2, "tpa": 0.25, "hmv": 0.2,
                     "impt": 1.5, "be": 1.0, "imp": 2.0, "impe": 1.0}
 DEFAULT_INTERVAL = 0.1
+# A stall before the first reading fails the set-up's link check (11 checks, 10 pauses of 0.2 s).
+SETUP_LINK_FAULT = re.compile(r"Link failed after 0 points: no echo of the link check")
+SETUP_CHECKS, SETUP_PAUSES = 11, 2.0
 # The script's own lateness: its polling and the program's message reaching the log.
 END_SLACK = 0.5
 # A stall (the instrument answers nothing more) or a hang-up (the terminal closes) strikes after
@@ -619,6 +623,10 @@ def fault_table(args, pool, keys, say):
                     verdicts.append(f"LOST WHOLE POINTS (kept {len(r['rows'])} of {whole} that came whole)")
             # The shortest wait the program is given (--min-wait-ms) stretches every shorter interval.
             limit = max(READING_INTERVAL.get(k[0], DEFAULT_INTERVAL), args.min_wait_ms / 1000) + 5
+            # Before the first reading the set-up's command is sent only after its link check,
+            # made again 10 times 200 ms apart while no echo comes: 11 checks bound that silence.
+            if SETUP_LINK_FAULT.search(r["log"]):
+                limit = max(limit, SETUP_CHECKS * max(1.0, args.min_wait_ms / 1000) + SETUP_PAUSES + 1)
             if r["ended"] is not None and r["code"] != "hang":
                 row["timed"] += 1
                 notes += f" ended {r['ended']:.1f}s"
