@@ -1,5 +1,6 @@
 // The run's data: the arrays, allocated once per run at full capacity, and the
 // retrieve file the points' values are copied to as they come.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 
 #include "instrument/run_parts.h"
 #include "platform/paths.h"
-#include "platform/readfile.h"
 
 namespace {
 // A zeroed block of n floats, or null when it cannot be had.
@@ -114,14 +114,19 @@ void RunData::FlushTmpRecord() {
 bool RunData::OpenTmpFile() {
   CloseTmpFile();
   if (!g_saveRetrieveDuringRun) return false;
-  // A folder, fifo or device of that name is not written (a fifo would hold the run).
-  if (platform::IsOtherThanFile(RetrievePathText())) {
-    m_tmpError = "not a regular file";
-    return false;
+  // Opened without waiting: a fifo of that name that nobody reads fails here instead of
+  // holding the run (ENXIO); once open, writes block as usual.
+  const int fd = ::open(RetrievePathText().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  int error = errno;
+  if (fd >= 0) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    m_tmpFile = ::fdopen(fd, "wb");
+    error = errno;
+    if (!m_tmpFile) ::close(fd);
   }
-  m_tmpFile = std::fopen(RetrievePathText().c_str(), "wb");
   if (!m_tmpFile) {  // the run goes on without it, and says so at its end
-    m_tmpError = std::strerror(errno);
+    m_tmpError = std::strerror(error);
     return false;
   }
   std::setvbuf(m_tmpFile, nullptr, _IONBF, 0);
