@@ -27,26 +27,13 @@ namespace {
 // The program started with -runmacro:macro (none: no macro) on the instrument's terminal, its
 // output in log.
 pid_t StartProgram(const TempHome& home, const std::string& tty, const std::string& macroText, const std::string& log) {
-  const std::string programPath = build_tree::Program();
-  const char* program = programPath.c_str();
-  std::string arg;
+  std::vector<std::string> args;
   if (!macroText.empty()) {
     const std::string macroPath = home.path("run.mcr");
     if (!macro::WriteMacroFile(macroPath, true, macroText)) return -1;
-    arg = "-runmacro:" + macroPath;
+    args.push_back("-runmacro:" + macroPath);
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    setenv("QEV_COM1", tty.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (arg.empty()) execl(program, program, static_cast<char*>(nullptr));
-    execl(program, program, arg.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
+  return StartProgramWith(home, tty, args, log);
 }
 
 int WaitProgram(pid_t pid) {
