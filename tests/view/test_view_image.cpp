@@ -752,19 +752,24 @@ void MakeBode(CEcDoc& d) {
   d.m_dataTexts.header = "IMP";
 }
 
+// An overlaid file's voltammogram: 600 points from 0 to 0.5 V and back, a peak of each sign.
+void ReadOverlaidCv(CEcDoc& doc, float forwardPeak, float backwardPeak) {
+  doc.m_plotted.technique = 0;
+  doc.m_plotPointCount = 600;
+  for (int i = 0; i < 600; ++i) {
+    const bool fwd = i < 300;
+    const float e = fwd ? 0.5f * static_cast<float>(i) / 300 : 0.5f - 0.5f * static_cast<float>(i - 300) / 300;
+    const float g = std::exp(-((e - 0.25f) * (e - 0.25f)) / (2 * 0.02f * 0.02f));
+    doc.m_dataX[i] = e, doc.m_dataY[i] = fwd ? forwardPeak * g : -backwardPeak * g;
+  }
+  doc.m_plotRangeStart = 0, doc.m_plotRangeEnd = 600;
+}
+
 // A voltammogram with a second one overlaid (a third larger).
 void MakeCvOverlay(CEcDoc& d) {
   MakeCv(d, 300);
   d.m_overlayReader = [](CEcDoc& doc, const std::string&) {
-    doc.m_plotted.technique = 0;
-    doc.m_plotPointCount = 600;
-    for (int i = 0; i < 600; ++i) {
-      const bool fwd = i < 300;
-      const float e = fwd ? 0.5f * static_cast<float>(i) / 300 : 0.5f - 0.5f * static_cast<float>(i - 300) / 300;
-      const float g = std::exp(-((e - 0.25f) * (e - 0.25f)) / (2 * 0.02f * 0.02f));
-      doc.m_dataX[i] = e, doc.m_dataY[i] = fwd ? 1.3e-6f * g : -1.1e-6f * g;
-    }
-    doc.m_plotRangeStart = 0, doc.m_plotRangeEnd = 600;
+    ReadOverlaidCv(doc, 1.3e-6f, 1.1e-6f);
     return true;
   };
   d.m_fileList = "/data/cv2.bin";
@@ -823,15 +828,7 @@ void MakeCvOverlayOfTen(CEcDoc& d) {
   d.m_overlayReader = [](CEcDoc& doc, const std::string& path) {
     const size_t digits = path.find_first_of("0123456789");
     const float k = 1.0f + 0.05f * static_cast<float>(digits == std::string::npos ? 0 : std::atoi(path.c_str() + digits));
-    doc.m_plotted.technique = 0;
-    doc.m_plotPointCount = 600;
-    for (int i = 0; i < 600; ++i) {
-      const bool fwd = i < 300;
-      const float e = fwd ? 0.5f * static_cast<float>(i) / 300 : 0.5f - 0.5f * static_cast<float>(i - 300) / 300;
-      const float g = std::exp(-((e - 0.25f) * (e - 0.25f)) / (2 * 0.02f * 0.02f));
-      doc.m_dataX[i] = e, doc.m_dataY[i] = fwd ? k * 1e-6f * g : -k * 0.8e-6f * g;
-    }
-    doc.m_plotRangeStart = 0, doc.m_plotRangeEnd = 600;
+    ReadOverlaidCv(doc, k * 1e-6f, k * 0.8e-6f);
     return true;
   };
   d.m_fileList.clear();
