@@ -16,6 +16,8 @@ std::uint64_t Value(const std::uint8_t* b, int n) {
   for (int k = n; k-- > 0;) v = v << 8 | b[k];
   return v;
 }
+// The signed change from a to b across the byte's wrap.
+int Step(std::uint8_t a, std::uint8_t b) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(b - a)); }
 std::uint64_t Distance(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; }
 }  // namespace
 
@@ -93,6 +95,14 @@ void ReadingFraming::WholeReading() {
     // readings late.
     const std::int64_t from = std::max<std::int64_t>(0, l.zeroAt - 2 * lanes_);
     if (l.sum > 0 && outOfOrderAt_ < 0) outOfOrderAt_ = from;
+    // The value's reading before this one stood apart from it and the one before: a reading framed
+    // from the high byte of one reading and the low byte of the next, the two bytes between lost.
+    if (l.seen >= 2 && Change(l.prevPrevLast, last) <= 1) {
+      const int up = Step(l.prevPrevLast, l.prevLast), down = Step(last, l.prevLast);
+      const bool apart = (up >= kSpike && down >= kSpike) || (up <= -kSpike && down <= -kSpike);
+      const std::int64_t at = readings_ - lanes_;
+      if (apart && (outOfOrderAt_ < 0 || at < outOfOrderAt_)) outOfOrderAt_ = at;
+    }
     if (l.sum > kDoubt && doubtfulAt_ < 0) doubtfulAt_ = from;
     // The claim: the sum or a run of reversed readings, borne out by the framings' roughness.
     const bool clearlyShifted = l.seenInOrder && std::popcount(l.shifted) >= kClearOfEight;
@@ -101,7 +111,9 @@ void ReadingFraming::WholeReading() {
       if (doubtfulAt_ < 0) doubtfulAt_ = from;
     }
   }
+  l.prevPrevLast = l.prevLast;
   l.prevFirst = first, l.prevLast = last;
+  ++l.seen;
   prev_ = cur_;
   ++readings_;
 }

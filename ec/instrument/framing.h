@@ -21,6 +21,10 @@
 // bytes (found by the sum or otherwise) keeps nothing from where any value's sum first passed
 // the lower kDoubt since its last zero (FirstDoubtful). That place only moves the cut of a run
 // already failed, never judges one, so it may lie early on a steep or spiky signal.
+// Two losses one reading apart (the low byte of one reading, the high byte of the next) leave a
+// single reading framed from the high byte of the one and the low byte of the other: its last
+// byte stands apart from its neighbours' while they agree, however the sum moved. Such a spike
+// also counts where lost bytes may add up to whole readings (FirstOutOfOrder).
 //
 // A rough signal moves its high bytes as much as its low ones (white noise of a quarter of the
 // range and more, a ramp of a multiple of 256 counts a reading), and the sum climbs on readings
@@ -40,6 +44,9 @@ class ReadingFraming {
   static constexpr std::int64_t kDoubt = 64;
   // A reading is clearly in order when its first byte changed at least this much more than its last.
   static constexpr int kInOrder = 2;
+  // A single reading whose last byte stands this far from both its neighbours', on one side, while
+  // theirs are within one of each other, may be framed from two readings' bytes.
+  static constexpr int kSpike = 2;
   // Readings in a row clearly reversed (the last byte moved while the first held still) that show
   // a misframed stretch however little the sum has climbed.
   static constexpr int kReversedRun = 8;
@@ -72,7 +79,8 @@ class ReadingFraming {
   // be lost; never after FirstMisframed; -1 when no sum passed kDoubt.
   std::int64_t FirstDoubtful() const { return doubtfulAt_; }
   // The first reading (0-based) that may be framed from the wrong bytes at all: where any value's
-  // sum first left zero (backed off as FirstDoubtful is); never after FirstDoubtful; -1 when none
+  // sum first left zero (backed off as FirstDoubtful is), or a single reading whose last byte
+  // stood apart from both its neighbours' while they agreed; never after FirstDoubtful; -1 when none
   // did. Losses that add up to whole readings leave no count short and put the framing right
   // again, often after a stretch too short to reach kDoubt: once bytes are known to be lost, any
   // such stretch may hold them.
@@ -91,6 +99,9 @@ class ReadingFraming {
   // the reading after its last zero.
   struct Lane {
     std::uint8_t prevFirst = 0, prevLast = 0;
+    // The last byte of the reading before the last one, and the value's readings so far.
+    std::uint8_t prevPrevLast = 0;
+    std::int64_t seen = 0;
     std::int64_t sum = 0, zeroAt = 0;
     // Readings in a row at a zero sum that are clearly in order with their last byte held still,
     // and the reading after the last of two such in a row (a single one also comes where a

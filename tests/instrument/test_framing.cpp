@@ -188,4 +188,38 @@ TEST(FramingTest, AShortStretchPutRightByASecondLossIsFound) {
   }
 }
 
+// Two losses one reading apart, the low byte of one reading and the high byte of the next, leave
+// one reading framed from the high byte of the first and the low byte of the second, and every
+// reading after it a reading late, in line. Nothing is reversed for long: the place where lost
+// bytes may add up to whole readings is that reading, whose last byte stands apart from its
+// neighbours' (even by a few codes, where the low byte was near the high one).
+TEST(FramingTest, AReadingFramedFromTwoReadingsIsWhereLossesMayAddUp) {
+  // 62 codes a reading; readings 100 and 101 are 0x4C10 and 0x4C4E: the reading framed from them
+  // is 0x4E4C, two codes of the high byte off its neighbours'.
+  auto slope = [](int k) { return 19472 + 62.0 * (k - 100); };
+  auto flat = [](int) { return 33000.0; };
+  struct Case {
+    const char* name;
+    Stream stream;
+    std::vector<long> lost;  // empty: nothing lost
+    long held;               // the reading framed from two readings' bytes (-1: none)
+  } cases[] = {
+      {"2-byte slope, the low byte near the high one", Make(2, 300, 1, 0, slope), {200, 203}, 100},
+      {"2-byte flat with noise", Make(2, 1000, 1, 3, flat), {800, 803}, 400},
+      {"2-byte slope, nothing lost", Make(2, 300, 1, 0, slope), {}, -1},
+      {"2-byte flat with noise, nothing lost", Make(2, 1000, 1, 3, flat), {}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadingFraming f = Frame(c.stream, c.lost);
+    EXPECT_EQ(f.FirstMisframed(), -1);
+    if (c.held < 0) {
+      EXPECT_EQ(f.FirstOutOfOrder(), -1);
+    } else {
+      EXPECT_GE(f.FirstOutOfOrder(), 0);
+      EXPECT_LE(f.FirstOutOfOrder(), c.held);
+    }
+  }
+}
+
 }  // namespace

@@ -755,6 +755,9 @@ TEST(MacroEndToEnd, AFailedRunSaysWhyAndKeepsNoWrongPoint) {
       // Two bytes lost three readings apart frame the readings between them from the wrong bytes
       // and leave every later one a reading late, in line again; a third loss shows later.
       {"cv, two losses close together", cv, {"--drop", "0.002", "--seed", "505"}},
+      // The low byte of one reading and the high byte of the next lost: one reading framed from
+      // both, near its neighbours, and every later one a reading late; a later loss fails the run.
+      {"cv, two losses one reading apart", cv, {"--drop", "0.002", "--seed", "751"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
