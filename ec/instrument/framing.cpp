@@ -46,20 +46,30 @@ void ReadingFraming::Score(Lane& l) const {
   const std::uint64_t own = Value(cur_.data(), bytes_);
   std::array<std::uint64_t, kMaxBytes> shifted{};
   for (std::size_t o = 1; o < n; ++o) shifted[o] = Value(both.data() + n - o, bytes_);
+  const auto clearly = [](std::uint64_t smooth, std::uint64_t rough) {
+    return smooth < rough / kClearly && (smooth + 1) * kClearly <= rough;
+  };
+  // A splice: the reading framed earlier goes on from the value's reading two before, as read,
+  // far more closely than the reading as read does. Bytes lost in the reading between leave the
+  // readings from there framed late by as many bytes; the one after it, framed back, is in line
+  // with the readings before the loss.
+  l.splice = false;
+  if (l.seen >= 2) {
+    const std::uint64_t jump = Distance(own, l.prevPrevOwn);
+    for (std::size_t o = 1; o < n; ++o) l.splice = l.splice || clearly(Distance(shifted[o], l.prevPrevOwn), jump);
+  }
   if (l.framedEarlier) {
     const std::uint64_t asRead = Distance(own, l.prevOwn);
     std::uint64_t earlier = UINT64_MAX;
     for (std::size_t o = 1; o < n; ++o) earlier = std::min(earlier, Distance(shifted[o], l.prevShifted[o]));
     // Readings that changed in neither framing tell nothing.
     if (asRead != 0 || earlier != 0) {
-      const auto clearly = [](std::uint64_t smooth, std::uint64_t rough) {
-        return smooth < rough / kClearly && (smooth + 1) * kClearly <= rough;
-      };
       l.shifted = static_cast<std::uint8_t>(l.shifted << 1 | (clearly(earlier, asRead) ? 1 : 0));
       l.inOrder = static_cast<std::uint8_t>(l.inOrder << 1 | (clearly(asRead, earlier) ? 1 : 0));
       if (std::popcount(l.inOrder) >= kClearOfEight) l.seenInOrder = true;
     }
   }
+  l.prevPrevOwn = l.prevOwn;
   l.prevOwn = own;
   l.prevShifted = shifted;
   l.framedEarlier = readings_ > 0;
@@ -76,8 +86,14 @@ void ReadingFraming::WholeReading() {
     // zero on. (Misframed readings of a quiet signal near a byte's wrap, where the high byte
     // steps by one and the low byte stands, would otherwise move it into the misframed stretch.)
     const int df = Change(first, l.prevFirst);
+    // A splice where the sum stood at zero or had just left it marks the value as lined up before
+    // it, until a later reading is clearly in order (misframed readings seldom are; a ramp of whole
+    // high bytes splices only by chance, long after its sum left zero).
+    if (l.splice && (l.sum == 0 || readings_ - l.leftZeroAt <= 2 * lanes_)) l.splicedAt = readings_;
+    if (l.sum == 0 && d > 0) l.leftZeroAt = readings_;
     if (l.sum + d <= 0) {
       if (d <= -kInOrder) l.zeroAt = readings_ + 1;
+      if (d <= -kInOrder && l.splicedAt >= 0 && l.splicedAt < readings_) l.splicedAt = -1;
       // Known in order: the last byte held still while the first moved (a misframed reading's last
       // byte is a lower one of the next reading, which moves).
       l.inOrderRun = d <= -kInOrder && dl < kInOrder ? l.inOrderRun + 1 : 0;
@@ -105,7 +121,8 @@ void ReadingFraming::WholeReading() {
     }
     if (l.sum > kDoubt && doubtfulAt_ < 0) doubtfulAt_ = from;
     // The claim: the sum or a run of reversed readings, borne out by the framings' roughness.
-    const bool clearlyShifted = l.seenInOrder && std::popcount(l.shifted) >= kClearOfEight;
+    // A value never seen lining up (a quiet start) counts as lined up before a splice.
+    const bool clearlyShifted = (l.seenInOrder || l.splicedAt >= 0) && std::popcount(l.shifted) >= kClearOfEight;
     if ((l.sum > kBound || l.reversedRun >= kReversedRun) && clearlyShifted) {
       misframedAt_ = from;
       if (doubtfulAt_ < 0) doubtfulAt_ = from;

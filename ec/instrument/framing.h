@@ -32,8 +32,11 @@
 // roughness: each reading is also framed one to bytes-1 bytes earlier (the framings a loss of
 // bytes leaves), and the claim needs most of the value's last readings to change far less framed
 // so than as read, after such readings once changed far less as read (a ramp of whole high bytes
-// from its start is as smooth framed either way). Where the framing cannot tell, the stream's
-// byte count decides.
+// from its start is as smooth framed either way). A value whose readings hardly changed before
+// the loss (a quiet start) was never seen lining up: there the claim needs the reading after the
+// loss, framed earlier, to go on from the readings before it (a splice), with no reading clearly
+// in order since.
+// Where the framing cannot tell, the stream's byte count decides.
 //
 // A stream whose readings take turns between values (two channels, a current and an auxiliary
 // voltage, the base and pulse samples of a point) is framed lane by lane: each reading is
@@ -113,12 +116,17 @@ class ReadingFraming {
     // The value as read and framed 1 to bytes-1 bytes earlier at the last reading (framed values
     // only from the stream's second reading on), and of the last 8 readings that changed, which
     // were clearly smoother framed earlier (shifted) or as read (inOrder), a bit each, newest lowest.
-    std::uint64_t prevOwn = 0;
+    std::uint64_t prevOwn = 0, prevPrevOwn = 0;
     std::array<std::uint64_t, kMaxBytes> prevShifted{};
     bool framedEarlier = false;
     std::uint8_t shifted = 0, inOrder = 0;
     // Most of 8 readings in a row were clearly smoother as read: the value was once seen lining up.
     bool seenInOrder = false;
+    // The reading scored is a splice: framed earlier, it goes on from the value two readings
+    // before it as read. The last reading where the sum left zero, and the splice that marks the
+    // value as lined up before it (-1: none).
+    bool splice = false;
+    std::int64_t leftZeroAt = -1, splicedAt = -1;
   };
   // Scores the reading in cur_ as read against its framings a few bytes earlier.
   void Score(Lane& l) const;

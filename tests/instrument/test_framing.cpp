@@ -74,6 +74,9 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
   auto withAux = [&](int k) { return k % 2 ? 12000 + 0.5 * (k / 2) : decay(k / 2); };
   auto besideRail = [&](int k) { return k % 2 ? 65535.0 : flat(k); };
   auto twoSweeps = [&](int k) { return k % 2 ? 60000 - sweep(k / 2) : sweep(k / 2); };
+  // A current that stands for a while, a code in five readings, then falls 60 codes a reading (the
+  // start of a voltammogram): a byte lost while it stands is never seen beside readings in order.
+  auto quietStart = [](int k) { return k < 150 ? 32532 - k / 5 : 32502 - 60.0 * (k - 150); };
   auto ramp256 = [](int k) { return 1000 + 256.0 * k; };
   auto ramp512 = [](int k) { return 1000 + 512.0 * k; };
   auto lanes = [](Stream s, int n) {
@@ -96,7 +99,10 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
       {"2-byte current and auxiliary voltage", lanes(Make(2, 4000, 1, 3, withAux), 2), 3001, 1490},
       {"4-byte sums of a current beside a channel at its rail", lanes(Make(4, 4000, 100, 3, besideRail), 2), 6002},
       {"2-byte two channels sweeping apart", lanes(Make(2, 4000, 1, 2, twoSweeps), 2), 5001},
+      {"2-byte quiet start, a high byte lost while it stands", Make(2, 500, 1, 0, quietStart), 47, 0},
+      {"2-byte quiet start, a low byte lost while it stands", Make(2, 500, 1, 0, quietStart), 46, 0},
       {"2-byte decay, nothing lost", Make(2, 1000, 1, 0, decay), -1},
+      {"2-byte quiet start, nothing lost", Make(2, 500, 1, 0, quietStart), -1},
       {"2-byte noise, nothing lost", Make(2, 2000, 1, 3, flat), -1},
       {"2-byte steep sweep, nothing lost", Make(2, 3000, 1, 2, sweep), -1},
       {"2-byte real spikes, nothing lost", Make(2, 3000, 1, 3, spikes), -1},
