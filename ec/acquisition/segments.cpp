@@ -526,6 +526,10 @@ void RunMultiStep(CRun& r, platform::DrawContext* dc) {
   const int bytes = mode == stepmode::kSums3 ? 3 : mode == stepmode::kSums4 ? 4 : 2;
   if (mode == stepmode::kFastWords) r.m_avgCount = 1;
   const float divisor = mode == stepmode::kFastWords ? 1.0f : static_cast<float>(std::max(1, r.m_avgCount));
+  // One reading a point until the instrument's count: framed, so that a fault found at one reading
+  // (a sum beyond the converter's range) is placed where the readings stopped lining up, not only
+  // at the point before it.
+  r.BeginReadingStream(bytes, 1);
   Silence silence(r, r.m_si);
   for (long long i = 0; i < points; ++i) {
     const float x = static_cast<float>(i + 1) * r.m_si;

@@ -758,6 +758,12 @@ TEST(MacroEndToEnd, AFailedRunSaysWhyAndKeepsNoWrongPoint) {
       // The low byte of one reading and the high byte of the next lost: one reading framed from
       // both, near its neighbours, and every later one a reading late; a later loss fails the run.
       {"cv, two losses one reading apart", cv, {"--drop", "0.002", "--seed", "751"}},
+      // The top byte of a step's last sum lost before sums that are all zero bytes (a current
+      // beyond the range): the zeros read the same however framed, and only the first sum after
+      // them shows the loss, seven points after the point that held it.
+      {"multi-step, a lost byte before an overload",
+       "tech:step\nei:0.5\nes1:0.5\nst1:0.2\nes2:0\nst2:0.2\nsi:0.002\ncl:2\n",
+       {"--drop", "0.0005", "--seed", "624"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
