@@ -23,11 +23,12 @@ for the techniques whose stream sends a point at a time, and for the others afte
 of data), as did one that ended late (ENDED LATE; the end is the link fault in the log, else the
 program's): more than a reading interval + 5 s after the last byte. The interval is the longest
 silence of the instrument inside a stream of the traced clean run (from its start command to its
-first burst, between its bursts; a table's guess without strace), at least --min-wait-ms; when the
-log tells of a failed series of N link checks, each check's wait stretched by --min-wait-ms beyond
-its own 110 ms is added (N x (min-wait - 110 ms)): with --min-wait-ms 110 the bound is exactly the
-interval + 5 s. A stall or hang-up placed past the bytes a run sent never struck: a fault that run
-reports is a false alarm. The last table sums the runs per technique and kind of fault in Markdown.
+first burst, between its bursts), or the technique's own where that is longer (the simulator's clock
+runs --speed times faster), at least --min-wait-ms; when the log tells of a failed series of N
+link checks, each check's wait stretched by --min-wait-ms beyond its own 110 ms is added
+(N x (min-wait - 110 ms)): with --min-wait-ms 110 the bound is exactly the interval + 5 s.
+A stall or hang-up placed past the bytes a run sent never struck: a fault that run reports is a
+false alarm. The last table sums the runs per technique and kind of fault in Markdown.
 With --clean every run that failed or said a link fault is an alarm, and a run without noise
 that keeps other points than a second one of the same seed differs (noisy runs are not compared).
 """
@@ -132,10 +133,13 @@ STREAM_CODES = {13, 16, 17, 19, 20, 21, 22, 24, 26, 27, 28, 30, 51, 52, 54, 55, 
 BURST_POINTS = {"cv", "lsv", "tafel", "scv", "dpv", "npv", "swv", "dnpv", "ca", "cc", "i-t", "ocpt", "cp", "cpcr",
                 "istep", "psa", "dpa", "ddpa", "tpa", "ipad", "step", "ecn", "be", "hmv", "acv", "shacv"}
 # A stall must end the run within the instrument's longest time between two readings + 5 s of the
-# last byte. That time is measured on the traced clean run (line_trace); without a trace, or where
-# it shows no data, these guesses (s) stand in, DEFAULT_INTERVAL for the others.
+# last byte. That time is measured on the traced clean run (line_trace), but the simulator runs its
+# own clock --speed times faster while the program's waits and pacing keep real time: a silence the
+# program paces (a receipt it sends once a second) shows whole, one the instrument paces shows cut by
+# the speed. So the interval is the greater of the measured one and the instrument's own, known from
+# each technique's macro (s, where above DEFAULT_INTERVAL; ipad: its cycle of six step times).
 READING_INTERVAL = {"dpv": 0.2, "npv": 0.2, "dnpv": 0.2, "dpa": 0.2, "ddpa": 0.2, "tpa": 0.25, "hmv": 0.2,
-                    "impt": 1.5, "be": 1.0, "imp": 2.0, "impe": 1.0}
+                    "impt": 1.5, "be": 1.0, "imp": 2.0, "impe": 1.0, "ipad": 1.2}
 DEFAULT_INTERVAL = 0.1
 # The wait of a link check that gets no answer (ms), before --min-wait-ms stretches it.
 LINK_CHECK_MS = 110
@@ -555,11 +559,10 @@ def print_summary(summary, columns, kind_name):
 
 
 def reading_interval(tech, bursts):
-    """The instrument's longest time between readings (s): as the clean run's trace measured it
-    (at least DEFAULT_INTERVAL), else the guess of the table."""
-    if bursts and bursts.get("interval") is not None:
-        return max(bursts["interval"], DEFAULT_INTERVAL)
-    return READING_INTERVAL.get(tech, DEFAULT_INTERVAL)
+    """The instrument's longest time between readings (s): the greater of what the clean run's trace
+    measured (None without one) and the technique's own (READING_INTERVAL, DEFAULT_INTERVAL)."""
+    measured = bursts.get("interval") if bursts else None
+    return max(measured or 0.0, READING_INTERVAL.get(tech, DEFAULT_INTERVAL))
 
 
 def stall_bound(interval, min_wait_ms, log):

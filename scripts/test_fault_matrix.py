@@ -83,10 +83,11 @@ def main():
     # stop's answer nor the program's time between the streams.
     expect("reading interval", round(line["interval"], 6), 0.5)
     expect("untimed trace", (bare["sent"], bare["data"], bare["interval"]), (13, [5, 7, 9, 13], None))
-    expect("interval of the trace", fm.reading_interval("imp", line), line["interval"])
-    expect("interval without times", fm.reading_interval("imp", bare), fm.READING_INTERVAL["imp"])
-    expect("interval at least the default", fm.reading_interval("cv", dict(line, interval=0.004)),
-           fm.DEFAULT_INTERVAL)
+    # The measured interval where it is the longer one, else the technique's own.
+    expect("interval of the trace", fm.reading_interval("cv", line), line["interval"])
+    expect("interval of the technique", fm.reading_interval("imp", line), fm.READING_INTERVAL["imp"])
+    expect("interval without times", fm.reading_interval("cv", bare), fm.DEFAULT_INTERVAL)
+    expect("interval without a trace", fm.reading_interval("ipad", None), fm.READING_INTERVAL["ipad"])
     # A point a burst: byte 6 holds one point whole, the tail after the last reading all of them;
     # a technique not sent a point at a time is placed only after its last byte of data.
     for tech, at, want in [("cv", 4, 0), ("cv", 6, 1), ("cv", 7, 2), ("cv", 10, 2), ("ftacv", 9, None),
