@@ -20,11 +20,15 @@ silence is the time from a byte of the simulator to its next byte or to the prog
 A stall is no loss: a stall run that kept fewer points than had come whole before it went wrong
 (LOST WHOLE POINTS; the clean run is traced with strace to place each point's bytes on the line,
 for the techniques whose stream sends a point at a time, and for the others after the last byte
-of data), as did one that ended more than a reading interval (at least --min-wait-ms) + 5 s after
-the last byte (ENDED LATE; the end is the link fault in the log, else the program's), or, for a
-stall before the first reading, more than the set-up's 11 link checks after it. A stall or hang-up placed past
-the bytes a run sent never struck: a fault that run reports is a false alarm. The last table sums
-the runs per technique and kind of fault in Markdown.
+of data), as did one that ended late (ENDED LATE; the end is the link fault in the log, else the
+program's): more than a reading interval + 5 s after the last byte. The interval is the longest
+silence of the instrument inside a stream of the traced clean run (from its start command to its
+first burst, between its bursts), or the technique's own where that is longer (the simulator's clock
+runs --speed times faster), at least --min-wait-ms; when the log tells of a failed series of N
+link checks, each check's wait stretched by --min-wait-ms beyond its own 110 ms is added
+(N x (min-wait - 110 ms)): with --min-wait-ms 110 the bound is exactly the interval + 5 s.
+A stall or hang-up placed past the bytes a run sent never struck: a fault that run reports is a
+false alarm. The last table sums the runs per technique and kind of fault in Markdown.
 With --clean every run that failed or said a link fault is an alarm, and a run without noise
 that keeps other points than a second one of the same seed differs (noisy runs are not compared).
 """
@@ -128,14 +132,19 @@ STREAM_CODES = {13, 16, 17, 19, 20, 21, 22, 24, 26, 27, 28, 30, 51, 52, 54, 55, 
 # burst did. For the others only the tail is placed: after the last byte of data every point came.
 BURST_POINTS = {"cv", "lsv", "tafel", "scv", "dpv", "npv", "swv", "dnpv", "ca", "cc", "i-t", "ocpt", "cp", "cpcr",
                 "istep", "psa", "dpa", "ddpa", "tpa", "ipad", "step", "ecn", "be", "hmv", "acv", "shacv"}
-# The longest time (s, the instrument's) between two readings of each technique as its macro runs
-# it, where it is above DEFAULT_INTERVAL: a stall must end the run within it + 5 s of the last byte.
+# A stall must end the run within the instrument's longest time between two readings + 5 s of the
+# last byte. That time is measured on the traced clean run (line_trace), but the simulator runs its
+# own clock --speed times faster while the program's waits and pacing keep real time: a silence the
+# program paces (a receipt it sends once a second) shows whole, one the instrument paces shows cut by
+# the speed. So the interval is the greater of the measured one and the instrument's own, known from
+# each technique's macro (s, where above DEFAULT_INTERVAL; ipad: its cycle of six step times).
 READING_INTERVAL = {"dpv": 0.2, "npv": 0.2, "dnpv": 0.2, "dpa": 0.2, "ddpa": 0.2, "tpa": 0.25, "hmv": 0.2,
-                    "impt": 1.5, "be": 1.0, "imp": 2.0, "impe": 1.0}
+                    "impt": 1.5, "be": 1.0, "imp": 2.0, "impe": 1.0, "ipad": 1.2}
 DEFAULT_INTERVAL = 0.1
-# A stall before the first reading fails the set-up's link check (11 checks, 10 pauses of 0.2 s).
-SETUP_LINK_FAULT = re.compile(r"Link failed after 0 points: no echo of the link check")
-SETUP_CHECKS, SETUP_PAUSES = 11, 2.0
+# The wait of a link check that gets no answer (ms), before --min-wait-ms stretches it.
+LINK_CHECK_MS = 110
+# A failed series of link checks, as the program's message tells it.
+LINK_SERIES = re.compile(r"at each of (\d+) link checks \((\d+) ms in all\)")
 # The script's own lateness: its polling and the program's message reaching the log.
 END_SLACK = 0.5
 # A stall (the instrument answers nothing more) or a hang-up (the terminal closes) strikes after
@@ -200,7 +209,7 @@ def run_once(args, tech, sim_options, sens=SENSITIVITY, trace=False):
     try:
         command = [args.sim or os.path.join(args.bin, "qev-sim"), "--speed", str(args.speed)] + sim_options
         if trace:
-            command = ["strace", "-o", trace_path, "-e", "trace=read,write", "-xx"] + command
+            command = ["strace", "-o", trace_path, "-ttt", "-e", "trace=read,write", "-xx"] + command
         sim = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         tty = sim.stdout.readline().decode().strip()
         # Under strace the simulator is strace's child: its own count of written bytes is the line's.
@@ -277,14 +286,16 @@ def run_once(args, tech, sim_options, sens=SENSITIVITY, trace=False):
             shutil.rmtree(home, ignore_errors=True)
 
 
-TRACE_LINE = re.compile(r'(read|write)\(\d+, (?:"((?:\\x[0-9a-f]{2})*)"|0x[0-9a-f]+)[^=]*= (-?\d+)')
+TRACE_LINE = re.compile(r'(?:(\d+\.\d+) )?(read|write)\((\d+), (?:"((?:\\x[0-9a-f]{2})*)"|0x[0-9a-f]+)[^=]*= (-?\d+)')
 HANDSHAKE = (0xA5, 0x4B)
 
 
 def line_trace(path):
-    """The simulator's side of the line from an strace of its reads and writes: the bytes it sent
-    ("sent") and the data bursts ("data": the count of bytes sent when each ended). A burst is
-    what it writes between two reads; data is what follows a command that starts a stream."""
+    """The simulator's side of the line from an strace of its reads and writes (-ttt: each line
+    begins with its time): the bytes it sent ("sent"), the data bursts ("data": the count of bytes
+    sent when each ended) and the instrument's longest time between readings ("interval", s; None
+    without times or data). A burst is what it writes between two reads; data is what follows a
+    command that starts a stream."""
     events = []
     fd = None
     with open(path, errors="replace") as f:
@@ -292,24 +303,34 @@ def line_trace(path):
             m = TRACE_LINE.match(line)
             if not m:
                 continue
-            kind, data, result = m.group(1), m.group(2) or "", int(m.group(3))
+            when, kind, this, data, result = m.group(1), m.group(2), int(m.group(3)), m.group(4) or "", int(m.group(5))
+            when = float(when) if when else None
             if kind == "write":
                 # The line is the descriptor of the first write (the path went out by stdio before).
-                this = int(line[6:line.index(",")])
                 if fd is None and this != 1:
                     fd = this
                 if this != fd:
                     continue
-                events.append(("w", result if result > 0 else 0))
-            elif fd is not None and int(line[5:line.index(",")]) == fd:
-                events.append(("r", bytes.fromhex(data.replace("\\x", "")) if result > 0 else b""))
+                events.append(("w", result if result > 0 else 0, when))
+            elif fd is not None and this == fd:
+                events.append(("r", bytes.fromhex(data.replace("\\x", "")) if result > 0 else b"", when))
     sent, data, command, streaming, in_burst = 0, [], b"", False, False
-    for kind, value in events:
+    # The interval is the instrument's longest silence while a stream runs, as the program must
+    # accept it: from the last byte of the command that started the stream to the stream's first
+    # write, and from each write of the stream to its next (its bursts; a point's receipt, a single
+    # byte, does not end the stream, so a stream paced by the program's receipts counts them). The
+    # time from a stream's last burst to the program's next command, and so from one stream to the
+    # next (the impedance techniques start one at each frequency, and compute between), is the
+    # program's own and is left out: the bound stays the instrument's silence, not a looser one.
+    heard, last_write, interval = None, None, None
+    for kind, value, when in events:
         if kind == "r":
             if in_burst and streaming:
                 data.append(sent)
             in_burst = False
             command += value
+            if value:
+                heard = when
             continue
         if command:
             # The program's bytes since the last answer: a handshake, a command word (low byte
@@ -318,12 +339,17 @@ def line_trace(path):
                 streaming = False
             elif len(command) >= 2:
                 streaming = (command[0] | command[1] << 8) in STREAM_CODES
+                last_write = heard
             command = b""
+        if streaming and value > 0 and when is not None:
+            if last_write is not None:
+                interval = max(interval or 0.0, when - last_write)
+            last_write = when
         sent += value
         in_burst = value > 0
     if in_burst and streaming:
         data.append(sent)
-    return {"sent": sent, "data": data}
+    return {"sent": sent, "data": data, "interval": interval if data else None}
 
 
 def whole_points(tech, bursts, points, at):
@@ -532,6 +558,29 @@ def print_summary(summary, columns, kind_name):
         print(f"| {t} | {kind} | {c['runs']} | " + " | ".join("-" if v is None else str(v) for v in cells) + " |")
 
 
+def reading_interval(tech, bursts):
+    """The instrument's longest time between readings (s): the greater of what the clean run's trace
+    measured (None without one) and the technique's own (READING_INTERVAL, DEFAULT_INTERVAL)."""
+    measured = bursts.get("interval") if bursts else None
+    return max(measured or 0.0, READING_INTERVAL.get(tech, DEFAULT_INTERVAL))
+
+
+def stall_bound(interval, min_wait_ms, log):
+    """How long after the last byte a stalled run may end (s): the reading interval, which the
+    shortest wait the program is given (--min-wait-ms) stretches, + 5 s; and when the log tells of
+    a failed series of link checks, the harness's stretch of each check's wait beyond its own."""
+    bound = max(interval, min_wait_ms / 1000) + 5
+    series = LINK_SERIES.search(log)
+    if series:
+        bound += int(series.group(1)) * max(0, min_wait_ms - LINK_CHECK_MS) / 1000
+    return bound
+
+
+def ended_late(ended, bound):
+    """A stalled run that ended (s after the last byte) past its bound, beyond the script's own slack."""
+    return ended > bound + END_SLACK
+
+
 def strike_at(tech, kind, seed, sent):
     """Where a bare stall or hang-up strikes: a byte of the clean run drawn from the seed, anywhere
     from the first to the last (the tail after the last reading too)."""
@@ -621,18 +670,15 @@ def fault_table(args, pool, keys, say):
                 if len(r["rows"]) < whole:
                     row["lost"] += 1
                     verdicts.append(f"LOST WHOLE POINTS (kept {len(r['rows'])} of {whole} that came whole)")
-            # The shortest wait the program is given (--min-wait-ms) stretches every shorter interval.
-            limit = max(READING_INTERVAL.get(k[0], DEFAULT_INTERVAL), args.min_wait_ms / 1000) + 5
-            # Before the first reading the set-up's command is sent only after its link check,
-            # made again 10 times 200 ms apart while no echo comes: 11 checks bound that silence.
-            if SETUP_LINK_FAULT.search(r["log"]):
-                limit = max(limit, SETUP_CHECKS * max(1.0, args.min_wait_ms / 1000) + SETUP_PAUSES + 1)
+            interval = reading_interval(k[0], c["bursts"])
+            limit = stall_bound(interval, args.min_wait_ms, r["log"])
             if r["ended"] is not None and r["code"] != "hang":
                 row["timed"] += 1
-                notes += f" ended {r['ended']:.1f}s"
-                if r["ended"] > limit + END_SLACK:
+                notes += f" ended {r['ended']:.1f}s (bound {limit:.2f}s)"
+                if ended_late(r["ended"], limit):
                     row["late"] += 1
-                    verdicts.append(f"ENDED LATE ({r['ended']:.1f} s after the last byte, bound {limit:g} s)")
+                    verdicts.append(f"ENDED LATE ({r['ended']:.1f} s after the last byte, bound {limit:.2f} s of a "
+                                    f"reading interval of {interval:.2f} s)")
         if r["silence"] > worst[0]:
             worst = (r["silence"], k)
         if args.verbose or verdicts:

@@ -1,35 +1,67 @@
 #!/usr/bin/env python3
-"""The fault matrix's own reckoning, without a run: the clean table's levels, and which points came
-whole before a stall, from a small trace of the simulator's side of the line."""
+"""The fault matrix's own reckoning, without a run: the clean table's levels; which points came whole
+before a stall and the instrument's longest time between readings, from a small trace of the
+simulator's side of the line; and how long after its last byte a stalled run may end."""
 import os
+import re
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fault_matrix as fm  # noqa: E402
 
-# Two handshake bytes and their answers, a command of two bytes answered with one, then the
-# sweep's start command (13) and three paced 2-byte readings (the program sends a byte of receipt
-# after the second), the stop bytes, one more answer.
-TRACE = r'''write(1, "\x2f\x64\x65\x76\x0a", 5) = 5
-read(3, "\xa5", 1) = 1
-write(3, "\xa5", 1) = 1
-read(3, "\x4b", 1) = 1
-write(3, "\x5a", 1) = 1
-read(3, "\x08\x00", 2) = 2
-write(3, "\x00", 1) = 1
-read(3, "\x0d\x00\x01\x00\x00\x00", 6) = 6
-write(3, "\x10", 1) = 1
-write(3, "\x7f", 1) = 1
-read(3, 0x7ffd0, 1) = -1 EAGAIN (Resource temporarily unavailable)
-write(3, "\x11", 1) = 1
-write(3, "\x7f", 1) = 1
-read(3, "\x00", 1) = 1
-write(3, "\x12", 1) = 1
-write(3, "\x7f", 1) = 1
-read(3, "\x1b\x1b\xa5", 3) = 3
-write(3, "\xa5", 1) = 1
+# strace -ttt of the simulator: two handshake bytes and their answers, a command of two bytes
+# answered with one, then the sweep's start command (13) and three paced 2-byte readings, the first
+# 0.5 s after the command, the next 0.3 s and (after the program's byte of receipt) 0.4 s apart; the
+# stop bytes, one more answer 1 s later; after 2.5 s of the program's own, a second stream (as the
+# impedance techniques start one a frequency) whose reading comes 0.1 s after its command.
+TRACE = r'''10.000000 write(1, "\x2f\x64\x65\x76\x0a", 5) = 5
+10.100000 read(3, "\xa5", 1) = 1
+10.100100 write(3, "\xa5", 1) = 1
+10.100200 read(3, "\x4b", 1) = 1
+10.100300 write(3, "\x5a", 1) = 1
+10.100400 read(3, "\x08\x00", 2) = 2
+10.100500 write(3, "\x00", 1) = 1
+10.200000 read(3, "\x0d\x00\x01\x00\x00\x00", 6) = 6
+10.700000 write(3, "\x10", 1) = 1
+10.700100 write(3, "\x7f", 1) = 1
+10.700200 read(3, 0x7ffd0, 1) = -1 EAGAIN (Resource temporarily unavailable)
+11.000100 write(3, "\x11", 1) = 1
+11.000200 write(3, "\x7f", 1) = 1
+11.300000 read(3, "\x00", 1) = 1
+11.400200 write(3, "\x12", 1) = 1
+11.400300 write(3, "\x7f", 1) = 1
+11.500000 read(3, "\x1b\x1b\xa5", 3) = 3
+12.500000 write(3, "\xa5", 1) = 1
+15.000000 read(3, "\x4b", 1) = 1
+15.000100 write(3, "\x5a", 1) = 1
+15.000200 read(3, "\x0d\x00\x01\x00\x00\x00", 6) = 6
+15.100200 write(3, "\x13", 1) = 1
+15.100300 write(3, "\x7f", 1) = 1
 '''
+# The program's messages of a stall: inside a stream, and at a failed series of link checks.
+SILENT_STREAM = ("Link failed after 2 points: no byte of the instrument's data (its next reading was due 1950 ms "
+                 "after its last byte) within 6950 ms (waited 6951 ms).")
+SERIES = ("Link failed after 125 points: no echo of the link check's sync byte within 1000 ms (waited 1000 ms), at "
+          "each of 11 link checks (13044 ms in all).")
+# How long after its last byte a stalled run may end: (reading interval s, --min-wait-ms, log, bound s),
+# and the ends on either side of the bound (+ the script's own slack of 0.5 s).
+BOUNDS = [
+    (1.0, 110, SILENT_STREAM, 6.0, 6.4, 8.0),     # the interval + 5 s: 8 s after readings 1 s apart is late
+    (0.004, 110, SERIES, 5.11, 5.6, 5.7),         # checks at their own wait add nothing
+    (0.004, 1000, SILENT_STREAM, 6.0, 6.4, 6.6),  # the shortest wait stretches a shorter interval
+    (0.004, 1000, SERIES, 15.79, 16.2, 16.4),     # each of the 11 checks waited 890 ms longer
+    (0.23, 1000, SERIES.replace("11 link", "3 link"), 8.67, 9.1, 9.3),
+]
+
+
+def trace_of(text):
+    with tempfile.NamedTemporaryFile("w", suffix=".trace", delete=False) as f:
+        f.write(text)
+    try:
+        return fm.line_trace(f.name)
+    finally:
+        os.unlink(f.name)
 
 
 def main():
@@ -43,19 +75,29 @@ def main():
     expect("level overload", fm.clean_level("overload"), (0.0, fm.OVERLOAD_SENSITIVITY))
     expect("level 1e-7", fm.clean_level("1e-7"), (1e-7, fm.SENSITIVITY))
     expect("no level", fm.clean_level("loud"), None)
-    with tempfile.NamedTemporaryFile("w", suffix=".trace", delete=False) as f:
-        f.write(TRACE)
-    try:
-        line = fm.line_trace(f.name)
-    finally:
-        os.unlink(f.name)
-    expect("bytes sent", line["sent"], 10)
-    expect("data bursts", line["data"], [5, 7, 9])
+    untimed = re.sub(r"(?m)^[0-9.]+ ", "", TRACE)
+    line, bare = trace_of(TRACE), trace_of(untimed)
+    expect("bytes sent", line["sent"], 13)
+    expect("data bursts", line["data"], [5, 7, 9, 13])
+    # The longest silence inside a stream: from the start command to the first reading, not the
+    # stop's answer nor the program's time between the streams.
+    expect("reading interval", round(line["interval"], 6), 0.5)
+    expect("untimed trace", (bare["sent"], bare["data"], bare["interval"]), (13, [5, 7, 9, 13], None))
+    # The measured interval where it is the longer one, else the technique's own.
+    expect("interval of the trace", fm.reading_interval("cv", line), line["interval"])
+    expect("interval of the technique", fm.reading_interval("imp", line), fm.READING_INTERVAL["imp"])
+    expect("interval without times", fm.reading_interval("cv", bare), fm.DEFAULT_INTERVAL)
+    expect("interval without a trace", fm.reading_interval("ipad", None), fm.READING_INTERVAL["ipad"])
     # A point a burst: byte 6 holds one point whole, the tail after the last reading all of them;
     # a technique not sent a point at a time is placed only after its last byte of data.
-    for tech, at, want in [("cv", 4, 0), ("cv", 6, 1), ("cv", 7, 2), ("cv", 10, 2), ("ftacv", 8, None),
-                           ("ftacv", 9, 2)]:
+    for tech, at, want in [("cv", 4, 0), ("cv", 6, 1), ("cv", 7, 2), ("cv", 10, 2), ("ftacv", 9, None),
+                           ("ftacv", 13, 2)]:
         expect(f"{tech} whole after {at} bytes", fm.whole_points(tech, line, 2, at), want)
+    for interval, min_wait, log, bound, inside, outside in BOUNDS:
+        case = f"{interval} s, {min_wait} ms, {log[-40:]!r}"
+        expect(f"bound of {case}", round(fm.stall_bound(interval, min_wait, log), 6), bound)
+        expect(f"late at {inside} s of {case}", fm.ended_late(inside, fm.stall_bound(interval, min_wait, log)), False)
+        expect(f"late at {outside} s of {case}", fm.ended_late(outside, fm.stall_bound(interval, min_wait, log)), True)
     for f in failures:
         print("fault matrix:", f)
     if not failures:
