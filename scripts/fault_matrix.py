@@ -117,6 +117,9 @@ START_CODE = {"cv": 13, "lsv": 13, "tafel": 13, "dpv": 19, "npv": 19, "swv": 22,
 # other noise (a run with drop:1e-12 shows it), and the listing's four digits make a difference
 # of a few microvolts one of 0.1 mV in the last digit.
 TOLERANCE = {"ocpt": 1e-3, "psa": 1e-3}
+# Columns the program's own clock fills (technique: column, seconds): impedance - time stamps each
+# point when it is read, so a loaded machine moves a point's time by up to its interval (si:1.5).
+CLOCK_COLUMNS = {"impt": (0, 1.5)}
 # The sensitivity (A/V) the macros set: the current of the converter's full scale, of which the
 # clean table's noise levels given in per cent are taken.
 SENSITIVITY = 1e-5
@@ -383,9 +386,10 @@ def data_rows(listing, end=None):
     return rows
 
 
-def wrong_rows(rows, clean, tolerance=1e-4):
+def wrong_rows(rows, clean, tolerance=1e-4, clock=None):
     """Rows that differ from the clean run's: kept beyond its count, or off by more than
-    `tolerance` of the column's largest value in the clean run."""
+    `tolerance` of the column's largest value in the clean run (the `clock` column, a pair of
+    column and seconds, by more than those seconds)."""
     if not clean:
         return len(rows)
     width = max(len(r) for r in clean)
@@ -395,7 +399,8 @@ def wrong_rows(rows, clean, tolerance=1e-4):
         if i >= len(clean) or len(row) != len(clean[i]):
             wrong += 1
             continue
-        if any(abs(a - b) > tolerance * scale[k] + 1e-30 for k, (a, b) in enumerate(zip(row, clean[i]))):
+        if any(abs(a - b) > (clock[1] if clock and k == clock[0] else tolerance * scale[k]) + 1e-30
+               for k, (a, b) in enumerate(zip(row, clean[i]))):
             wrong += 1
     return wrong
 
@@ -504,7 +509,7 @@ def clean_table(args, pool, keys, say):
         wrong = None
         if noise == 0 and sens == SENSITIVITY:
             other = again[(k[0], k[2])].result()["rows"]
-            wrong = wrong_rows(r["rows"], other, TOLERANCE.get(k[0], 1e-4)) + max(0, len(other) - len(r["rows"]))
+            wrong = wrong_rows(r["rows"], other, TOLERANCE.get(k[0], 1e-4), CLOCK_COLUMNS.get(k[0])) + max(0, len(other) - len(r["rows"]))
         row = summary.setdefault((k[0], k[1]), new_counts())
         row["runs"] += 1
         row["alarms"] += alarm
@@ -631,7 +636,7 @@ def fault_table(args, pool, keys, say):
     for k in keys:
         c = clean[(k[0], k[2])].result()
         r = runs[k].result()
-        wrong = wrong_rows(r["rows"], c["rows"], TOLERANCE.get(k[0], 1e-4))
+        wrong = wrong_rows(r["rows"], c["rows"], TOLERANCE.get(k[0], 1e-4), CLOCK_COLUMNS.get(k[0]))
         msgs = messages(r["log"])
         failed = r["code"] != 0
         said_fault = any(LINK_FAULT.search(l) for l in msgs)

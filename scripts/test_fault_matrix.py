@@ -98,6 +98,18 @@ def main():
         expect(f"bound of {case}", round(fm.stall_bound(interval, min_wait, log), 6), bound)
         expect(f"late at {inside} s of {case}", fm.ended_late(inside, fm.stall_bound(interval, min_wait, log)), False)
         expect(f"late at {outside} s of {case}", fm.ended_late(outside, fm.stall_bound(interval, min_wait, log)), True)
+    # Points against the clean run's: a value off by more than its tolerance is wrong, a time the
+    # program's clock stamped only when off by more than its clock's seconds.
+    clean = [[0.0, 139.3], [1.0, 139.3], [3.0, 139.3]]
+    for name, rows, clock, want in [
+        ("same points", [[0.0, 139.3], [1.0, 139.3]], None, 0),
+        ("a value off", [[0.0, 139.3], [1.0, 139.4]], None, 1),
+        ("a row beyond the clean run's", clean + [[4.0, 139.3]], None, 1),
+        ("a later time stamp, no clock", [[0.0, 139.3], [2.0, 139.3]], None, 1),
+        ("a later time stamp within the clock's seconds", [[0.0, 139.3], [2.0, 139.3]], (0, 1.5), 0),
+        ("a time stamp beyond them", [[0.0, 139.3], [3.0, 139.3]], (0, 1.5), 1),
+        ("a value off beside a clock", [[0.0, 139.3], [1.0, 139.4]], (0, 1.5), 1)]:
+        expect(f"wrong rows, {name}", fm.wrong_rows(rows, clean, 1e-4, clock), want)
     for f in failures:
         print("fault matrix:", f)
     if not failures:
