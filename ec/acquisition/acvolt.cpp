@@ -201,7 +201,8 @@ void RunAcVolt(CRun& r, platform::DrawContext* dc) {
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);
   r.m_iNN = 0, r.m_overflow = 0;
-  Silence window(r, plan.c / static_cast<double>(r.m_freq) + 1.0);
+  // A point is due its cycles after the receipt that asks for it (the allowance covers the rest).
+  Silence window(r, plan.c / static_cast<double>(r.m_freq));
   const std::int32_t third = r.m_maxPoints / 3;
   const float perQuarter = static_cast<float>(r.m_wStartTail[7] / 4);
   // Each quarter sum holds perQuarter converter readings of every summed period.

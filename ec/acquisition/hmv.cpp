@@ -50,7 +50,7 @@ void RunHmv(CRun& r, platform::DrawContext* dc) {
   MarkStart(r);
   r.m_iNN = 0, r.m_overflow = 0;
   // A point lasts its modulation cycles; the instrument is silent meanwhile.
-  Silence silence(r, std::max(1.0f, r.m_segments) / r.m_freq + 1.0);
+  Silence silence(r, std::max(1.0f, r.m_segments) / r.m_freq);
   const float fs = r.m_adcFullScale1 / 32768.0f;
   for (std::int32_t k = 0; k < points; ++k) {
     const float x = r.m_initE + static_cast<float>(k + 1) * r.m_si;

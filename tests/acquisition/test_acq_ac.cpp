@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "instrument/retrieve.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
+#include "instrument/silence.h"
 #include "platform/draw.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -245,6 +247,47 @@ TEST_F(AcTest, FtAcvRecordsTheSweepAndTheSineResponse) {
 }
 
 // HMV: the modulated limiting current makes a wave centred on the formal potential.
+// An instrument that falls silent after its first points ends the run within one reading
+// interval and the usual allowance: the silence the program accepts after the receipt that asks
+// for the next point is that point's own time (its sine cycles) and the allowance, never more,
+// so that with the program's pacing before the receipt it ends within the interval between two
+// points (A.C.: the sample period) and the allowance of the last byte. The points read are kept.
+TEST_F(AcTest, ASilenceAfterAPointEndsWithinTheIntervalAndTheAllowance) {
+  struct Case {
+    const char* what;
+    int technique, startCode, pointBytes;
+    double intervalMs;  // between two points
+  } cases[] = {{"acv, 2 cycles at 20 Hz in a sample period of 0.15 s", 9, wire::kStartAcv, 24, 150},
+               {"shacv", 10, wire::kStartAcv, 24, 150},
+               {"hmv, one modulation cycle at 5 Hz", 13, wire::kStartHmv, 10, 200}};
+  const std::regex said(R"(due (\d+) ms after its last byte\) within (\d+) ms)");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qevsim::Options o{100.0};
+    o.noise = 0;
+    o.stallAfterCommand = c.startCode, o.stallAfterBytes = 2 * c.pointBytes;
+    Start(o);
+    CRun r(control_);
+    if (c.technique == 13) {
+      Common(r, 13);
+      r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.01f;
+      r.m_rotationRate = 2500, r.m_amplitude = 400, r.m_freq = 5, r.m_segments = 1;
+    } else {
+      Acv(r, c.technique);
+    }
+    EXPECT_EQ(r.Run(nullptr), 1);
+    EXPECT_EQ(host_->LastBoxText(), "Link failed.");
+    EXPECT_GE(r.m_iNN, 1) << LinkFaultText();
+    std::smatch m;
+    const std::string text = LinkFaultText();
+    ASSERT_TRUE(std::regex_search(text, m, said)) << text;
+    const double due = std::stod(m[1]), within = std::stod(m[2]);
+    EXPECT_LE(due, c.intervalMs) << text;
+    EXPECT_EQ(within, due + ReplySilence::kAllowanceMs) << text;
+    Restart();
+  }
+}
+
 TEST_F(AcTest, HmvGivesAWaveAtTheFormalPotential) {
   StartQuiet(200);
   CRun r(control_);
