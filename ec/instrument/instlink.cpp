@@ -33,6 +33,7 @@ void CInstLink::SendCommand(std::uint32_t code) {
     m_linkResult = m_port.CheckLink();
   }
   if (m_linkResult != 1) {
+    CSerialPort::NoteSeriesFailed();
     m_linkResult = 0;
     return;
   }

@@ -105,13 +105,14 @@ std::uint32_t RunLink::LinkCheckMs() {
 bool RunLink::LinkAnswers(std::string* fault, std::string* advice) {
   // An instrument told to stop is heard again within its stream's bound for a silence, or not
   // at all: the checks that would end past that bound are not made (at least one is).
-  int retries = kLinkRetries;
+  // Right after another sender's series of checks failed, with nothing heard since: one check.
+  int retries = CSerialPort::SeriesFailedJustNow() ? 0 : kLinkRetries;
   const bool afterStop = m_answerDue;
   if (afterStop) {
     const auto left = static_cast<std::int32_t>(m_answerDueTick - platform::TickCount());
     // A check that fails waits this long for its echo; 200 ms lie between two checks.
     const auto check = static_cast<std::int32_t>(LinkCheckMs());
-    retries = left <= check ? 0 : std::min<std::int32_t>(kLinkRetries, (left - check) / (check + 200));
+    retries = left <= check ? 0 : std::min<std::int32_t>(retries, (left - check) / (check + 200));
   }
   const std::uint32_t t0 = platform::TickCount();
   m_linkOk = m_port.CheckLinkRetrying(retries, [](std::uint32_t ms) { WaitPumping(ms); });

@@ -18,6 +18,9 @@ long long NowMs() {
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+// The last failed series of link checks: when it ended, and when the line last brought a byte
+// then (-1: none, or a check answered since).
+long long g_seriesFailedMs = -1, g_heardBeforeSeriesMs = 0;
 
 // Waits up to ms for the byte want, discarding every other byte; false on time-out or failure.
 // Reads until `want` comes, within ms; the other bytes read meanwhile are counted in *others.
@@ -96,6 +99,7 @@ std::int32_t CSerialPort::OpenPort() {
   }
   m_failed = false;
   g_linkOk = 1;
+  g_seriesFailedMs = -1;  // a port opened afresh is asked afresh
   return 1;
 }
 
@@ -158,7 +162,21 @@ std::int32_t CSerialPort::CheckLink() {
   }
   // Linked once the instrument answered: not while its answer is still awaited.
   g_linkOk = 1;
+  g_seriesFailedMs = -1;
   return 1;
+}
+
+void CSerialPort::NoteSeriesFailed() {
+  g_seriesFailedMs = NowMs();
+  g_heardBeforeSeriesMs = g_seriesFailedMs - platform::ThePort().SilentMs();
+}
+
+bool CSerialPort::SeriesFailedJustNow() {
+  if (g_seriesFailedMs < 0) return false;
+  const long long now = NowMs();
+  // Heard since: the line's last byte came after the one it had brought when the series failed.
+  const bool heard = now - platform::ThePort().SilentMs() > g_heardBeforeSeriesMs + 1;
+  return !heard && now - g_seriesFailedMs <= kSeriesFreshMs;
 }
 
 std::int32_t CSerialPort::CheckLinkRetrying(int retries, const std::function<void(std::uint32_t)>& wait) {
@@ -177,6 +195,7 @@ std::int32_t CSerialPort::CheckLinkRetrying(int retries, const std::function<voi
   if (ok != 1 && stopped)
     NoteLinkFault("the instrument goes on sending data that nobody asked for and did not stop when told to", 0, 0,
                   kStillStreamingAdvice);
+  if (ok != 1 && retries > 0) NoteSeriesFailed();
   return ok;
 }
 

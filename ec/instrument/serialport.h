@@ -30,6 +30,13 @@ class CSerialPort {
   // or answer garbled on the way) stop that stream first (StopUnaskedStream); when the link
   // still fails, the fault says what the user must do.
   std::int32_t CheckLinkRetrying(int retries, const std::function<void(std::uint32_t)>& wait);
+  // A series of link checks made again and again failed just now (within kSeriesFreshMs), and
+  // the line brought nothing since: the next sender (a run after its entry's accessory query)
+  // makes one check, not a second series, as the instrument was asked for seconds already. A
+  // check answered ends it.
+  static void NoteSeriesFailed();
+  static bool SeriesFailedJustNow();
+  static constexpr long long kSeriesFreshMs = 5000;
   // Stops an instrument that sends what nobody asked for: when bytes are queued or the last
   // link check read some, the stop sequence of a run's clean-up (stop byte, stopDelayMs, stop
   // byte, 100 ms) and the stream's tail dropped. True when it had to.

@@ -133,6 +133,19 @@ TEST_F(BareTerminalTest, SilentInstrumentFailsTheLinkCheckAfterOnlyTheSyncByte) 
   EXPECT_EQ(Drain(1), std::vector<std::uint8_t>{wire::kSyncByte});
 }
 
+// A series of link checks that failed with nothing heard since is not made again by the sender
+// that follows at once: the run after its entry's accessory query checks once (an instrument
+// silent from the start ended the run two series late).
+TEST_F(BareTerminalTest, AFailedSeriesOfLinkChecksIsNotMadeAgainByTheNextSender) {
+  CInstLink link;
+  EXPECT_EQ(link.QueryAccessory(), wire::kAccessoryLinkFailed);
+  EXPECT_EQ(Drain(11), std::vector<std::uint8_t>(11, wire::kSyncByte));
+  RunControl control;
+  CRun r(control);
+  EXPECT_FALSE(r.CheckLink());
+  EXPECT_EQ(Drain(1), std::vector<std::uint8_t>{wire::kSyncByte});
+}
+
 // An instrument that streams data nobody asked for and never echoes: the link check drains
 // them, sends the stop sequence of a run's clean-up (27, 100 ms, 27) and checks again; when the
 // link still fails, the fault says what the user must do.
