@@ -117,9 +117,11 @@ START_CODE = {"cv": 13, "lsv": 13, "tafel": 13, "dpv": 19, "npv": 19, "swv": 22,
 # other noise (a run with drop:1e-12 shows it), and the listing's four digits make a difference
 # of a few microvolts one of 0.1 mV in the last digit.
 TOLERANCE = {"ocpt": 1e-3, "psa": 1e-3}
-# Columns the program's own clock fills (technique: column, seconds): impedance - time stamps each
-# point when it is read, so a loaded machine moves a point's time by up to its interval (si:1.5).
-CLOCK_COLUMNS = {"impt": (0, 1.5)}
+# Columns the program's own clock fills (technique: column, seconds they may differ by): impedance -
+# time stamps each point when it is read, on the program's clock, and a loaded machine moves the
+# clean run's stamps as well as the faulted run's, by a second or more. No byte of the line is in
+# that column: it is not compared.
+CLOCK_COLUMNS = {"impt": (0, float("inf"))}
 # The sensitivity (A/V) the macros set: the current of the converter's full scale, of which the
 # clean table's noise levels given in per cent are taken.
 SENSITIVITY = 1e-5
