@@ -686,7 +686,19 @@ std::int32_t CEcDoc::ExecMacroCommand() {
   if (word == "save" || word == "tsave") return SaveWord(*this, raw, word == "save");
 
   const std::string filtered = macro::FilterArgument(raw, true);
-  const float number = macro::ReadNumber(filtered);
+  float number = macro::ReadNumber(filtered);
+  // A number word runs with the number as written, or not at all: the checker has refused such
+  // a line already, but the start-up macro of the automatic mode is not checked.
+  if (const MacroNumberWord* nw = FindMacroNumberWord(word)) {
+    const macro::NumberArg read = macro::ReadNumberArgument(raw, nw->units, number);
+    if (read != macro::NumberArg::Ok) {
+      platform::Beep();
+      platform::MessageBox(
+          "The macro stops at the line " + m.line + "\n" + macro::NumberArgumentText(read, raw, nw->units),
+          "Macro Error", platform::Buttons::Ok, platform::Icon::Warning);
+      return m.Fail();
+    }
+  }
   const auto& table = MacroWordTable();
   if (auto w = table.find(word); w != table.end()) return w->second(*this, filtered, number);
   if (auto extra = ExtraWords().find(word); extra != ExtraWords().end()) return extra->second(*this, filtered, number);

@@ -16,10 +16,6 @@
 
 namespace {
 
-struct Range {
-  float low, high;
-};
-
 const char* const kAnyWords =
     "note header beep efon efoff mbox wbox pcon pcoff swapon swapoff ircompon ircompoff e1on e1off e2on e2off "
     "e2scan e2dscan i2on i2off e3on e3off e3scan e4on e4off e4scan e5on e5off e5scan e6on e6off e6scan e7on e7off "
@@ -37,82 +33,92 @@ const char* const kAnyWords =
     // phrase does nothing, so the word itself is harmless to accept.
     "forcequit";
 
+// The number words: range and the units a value may be written with after it (blank-separated,
+// as the parameter dialogs show them; none for counts, indices and switches).
 struct RangeGroup {
   double low, high;
+  const char* units;
   const char* words;
 };
 
 const RangeGroup kRanges[] = {
-    {-10, 10,
+    {-10, 10, "V",
      "ei eh el ef ev1 ev2 e2 e3 e4 e5 e6 e7 e8 bepe depe quiete pce1 pce2 pce3 es1 es2 es3 es4 es5 es6 es7 es8 es9 "
-     "es10 es11 es12 ei1 ei2 ei3 ei4 ei5 ei6 ef1 ef2 ef3 ef4 ef5 ef6 ep ep2 siei siei2 sief sief2 siocp eioei eioef "
-     "bce1a bce1b bce2a bce2b bce3a bce3b bce4a bce4b bce5a bce5b"},
-    {-2, 2, "i ia ic is1 is2 is3 is4 is5 is6 is7 is8 is9 is10 is11 is12"},
-    {-1, 1, "eiincr efincr ehincr elincr e2incr e3incr e4incr e5incr e6incr e7incr e8incr"},
-    {-0.2, 0.2, "e2d sieiincr siei2incr siefincr sief2incr"},
-    {-50000, 50000, "dist"},
-    {0, 1,
-     "trigmode impsens0 impsens1 impsens2 impsens3 impsens4 impsens5 impsens6 impsens7 impsens8 impsens9 impsens10 "
-     "conductor siswpstp siswpstp2 abort10s bcalgor"},
-    {0, 2, "abortigt abortilt"},
-    {0, 4, "ibias"},
-    {0, 8, "flt1 flt2 flt3 flt4 flt5"},
-    {0, 10, "rpmsqrtincr tp tp2"},
-    {0, 100, "iratio rpmsqrt ip1m ip100k ip10k ip1k ip100 ip10 ip1 ip01 ip001 ip0001 ip00001"},
-    {0, 1000, "rpmincr"},
-    {0, 3600, "modamp"},
-    {0, 6400, "pct1 pct2 pct3"},
-    {0, 10000, "rpm st1 st2 st3 st4 st5 st6 st7 st8 st9 st10 st11 st12 withdraw sidelay"},
-    {0, 50000, "siqt siqt2"},
-    {0, 65535, "wlin1 whin1 wlin2 whin2 wlin3 whin3"},
-    {0, 100000, "ht dept heht leht abortq"},
-    {0, 1000000, "qt"},
-    {0, 1e9, "mir"},
-    {0, 0.01, "iabs"},
-    {0, 0.1, "imin imax"},
-    {1, 16, "cl5"},
-    {1, 19, "bcorder"},
-    {1, 64, "mch"},
-    {1, 100, "siseg siseg2"},
-    {1, 256, "cl3 cl4"},
-    {1, 1024, "mt"},
-    {1, 3600, "abortchgt"},
-    {1, 4096, "cl1 cl2"},
-    {1, 65535, "o1ph o1pl o2ph o2pl o3ph o3pl o4ph o4pl o5ph o5pl"},
-    {1, 99999, "for"},
-    {1, 100000, "bept"},
-    {1, 1000000, "purge stir delay"},
-    {1, 1e14, "cl"},
-    {1e-12, 0.1, "sens sens2 sens3 sens4 sens5 sens6 sens7 sens8"},
-    {5e-12, 1e-8, "ci"},
-    {1e-6, 3, "siv siv2"},
-    {1e-6, 20000, "v"},
-    {2e-6, 100, "si"},
-    {1e-5, 10000, "fl"},
-    {1e-5, 100000, "freq"},
-    {1e-4, 1, "maxincr"},
-    {1e-4, 10, "pw1 pw2 v1 v2 v3 v4 v5 v6"},
-    {1e-4, 50, "sw"},
-    {1e-4, 1000, "pw"},
-    {1e-4, 1000000, "fh"},
-    {5e-4, 10, "sistpsi sistpsi2"},
-    {0.001, 0.02, "siswpsi siswpsi2"},
-    {0.001, 0.25, "incre"},
-    {0.001, 0.5, "amp"},
-    {0.001, 100, "incrdist"},
-    {0.001, 500000, "st"},
-    {0.002, 0.2, "incrtime"},
-    {0.01, 50, "prod"},
-    {0.01, 1000, "sipw sipw2"},
-    {0.01, 50000, "xdist ydist"},
-    {0.05, 100000, "tc ta"},
-    {0.1, 10, "tol"},
-    {0.1, 50, "td"},
+     "es10 es11 es12 ei1 ei2 ei3 ei4 ei5 ei6 ef1 ef2 ef3 ef4 ef5 ef6 ep ep2 siei siei2 sief sief2 siocp eioei eioef"},
+    // The ranges of a baseline are x values: potentials or times.
+    {-10, 10, "V s", "bce1a bce1b bce2a bce2b bce3a bce3b bce4a bce4b bce5a bce5b"},
+    {-2, 2, "A", "i ia ic is1 is2 is3 is4 is5 is6 is7 is8 is9 is10 is11 is12"},
+    {-1, 1, "V", "eiincr efincr ehincr elincr e2incr e3incr e4incr e5incr e6incr e7incr e8incr"},
+    {-0.2, 0.2, "V", "e2d sieiincr siei2incr siefincr sief2incr"},
+    {-50000, 50000, "um", "dist"},
+    {0, 1, "", "trigmode conductor siswpstp siswpstp2 abort10s bcalgor"},
+    {0, 1, "A/V",
+     "impsens0 impsens1 impsens2 impsens3 impsens4 impsens5 impsens6 impsens7 impsens8 impsens9 impsens10"},
+    {0, 2, "A", "abortigt abortilt"},
+    {0, 4, "", "ibias"},
+    {0, 8, "", "flt1 flt2 flt3 flt4 flt5"},
+    {0, 10, "", "rpmsqrtincr"},
+    {0, 10, "s", "tp tp2"},
+    {0, 100, "%", "iratio"},
+    {0, 100, "", "rpmsqrt ip1m ip100k ip10k ip1k ip100 ip10 ip1 ip01 ip001 ip0001 ip00001"},
+    {0, 1000, "rpm", "rpmincr"},
+    {0, 3600, "V rpm", "modamp"},
+    {0, 6400, "s", "pct1 pct2 pct3"},
+    {0, 10000, "rpm", "rpm"},
+    {0, 10000, "s", "st1 st2 st3 st4 st5 st6 st7 st8 st9 st10 st11 st12 sidelay"},
+    {0, 10000, "um", "withdraw"},
+    {0, 50000, "s", "siqt siqt2"},
+    {0, 65535, "", "wlin1 whin1 wlin2 whin2 wlin3 whin3"},
+    {0, 100000, "s", "ht dept heht leht"},
+    {0, 100000, "C", "abortq"},
+    {0, 1000000, "s", "qt"},
+    {0, 1e9, "ohm", "mir"},
+    {0, 0.01, "A", "iabs"},
+    {0, 0.1, "A", "imin imax"},
+    {1, 16, "", "cl5"},
+    {1, 19, "", "bcorder"},
+    {1, 64, "", "mch"},
+    {1, 100, "", "siseg siseg2"},
+    {1, 256, "", "cl3 cl4"},
+    {1, 1024, "s", "mt"},
+    {1, 3600, "s", "abortchgt"},
+    {1, 4096, "", "cl1 cl2"},
+    {1, 65535, "", "o1ph o1pl o2ph o2pl o3ph o3pl o4ph o4pl o5ph o5pl"},
+    {1, 99999, "", "for"},
+    {1, 100000, "s", "bept"},
+    {1, 1000000, "s", "purge stir delay"},
+    {1, 1e14, "", "cl"},
+    {1e-12, 0.1, "A/V", "sens sens2 sens3 sens4 sens5 sens6 sens7 sens8"},
+    {5e-12, 1e-8, "A", "ci"},
+    {1e-6, 3, "V/s", "siv siv2"},
+    {1e-6, 20000, "V/s A/s", "v"},
+    {2e-6, 100, "V s", "si"},
+    {1e-5, 10000, "Hz", "fl"},
+    {1e-5, 100000, "Hz", "freq"},
+    {1e-4, 1, "um", "maxincr"},
+    {1e-4, 10, "s", "pw1 pw2"},
+    {1e-4, 10, "V/s", "v1 v2 v3 v4 v5 v6"},
+    {1e-4, 50, "s", "sw"},
+    {1e-4, 1000, "s", "pw"},
+    {1e-4, 1000000, "Hz", "fh"},
+    {5e-4, 10, "s", "sistpsi sistpsi2"},
+    {0.001, 0.02, "V", "siswpsi siswpsi2"},
+    {0.001, 0.25, "V", "incre"},
+    {0.001, 0.5, "V rpm", "amp"},
+    {0.001, 100, "um", "incrdist"},
+    {0.001, 500000, "s", "st"},
+    {0.002, 0.2, "s", "incrtime"},
+    {0.01, 50, "s", "prod"},
+    {0.01, 1000, "s", "sipw sipw2"},
+    {0.01, 50000, "um", "xdist ydist"},
+    {0.05, 100000, "s", "tc ta"},
+    {0.1, 10, "%", "tol"},
+    {0.1, 50, "s", "td"},
 };
 
 struct Tables {
   std::set<std::string> any;
-  std::map<std::string, Range> ranges;
+  std::map<std::string, MacroNumberWord> ranges;
 };
 
 const Tables& WordTables() {
@@ -123,7 +129,7 @@ const Tables& WordTables() {
     for (const auto& g : kRanges) {
       std::istringstream r(g.words);
       for (std::string w; r >> w;)
-        out.ranges[w] = Range{static_cast<float>(g.low), static_cast<float>(g.high)};
+        out.ranges[w] = MacroNumberWord{static_cast<float>(g.low), static_cast<float>(g.high), g.units};
     }
     return out;
   }();
@@ -152,12 +158,17 @@ std::vector<std::string> MacroCheckWords() {
   return out;
 }
 
-bool MacroCheckRange(const std::string& word, float& low, float& high) {
+const MacroNumberWord* FindMacroNumberWord(const std::string& word) {
   const Tables& t = WordTables();
   auto r = t.ranges.find(word);
-  if (r == t.ranges.end()) return false;
-  low = r->second.low;
-  high = r->second.high;
+  return r == t.ranges.end() ? nullptr : &r->second;
+}
+
+bool MacroCheckRange(const std::string& word, float& low, float& high) {
+  const MacroNumberWord* r = FindMacroNumberWord(word);
+  if (!r) return false;
+  low = r->low;
+  high = r->high;
   return true;
 }
 
@@ -249,16 +260,19 @@ std::int32_t CMacroChecker::CheckMacroLine() {
     ShowMacroError(kMsgInvalidCommand);
     return 0;
   }
-  auto r = t.ranges.find(w);
-  if (r != t.ranges.end()) {
-    // The whole argument is the number (as the interpreter filters it, '_' kept): a value with
-    // anything after it would run with another value than the one written.
-    const bool whole = macro::ReadNumberWord(macro::FilterArgument(m_arg, true), m_number);
-    if (whole && r->second.low <= m_number && m_number <= r->second.high) {
+  if (const MacroNumberWord* r = FindMacroNumberWord(w)) {
+    // The argument is read as written: a comma, other letters than the word's unit or anything
+    // after the number would run with another value than the one meant.
+    switch (macro::ReadNumberArgument(m_arg, r->units, m_number)) {
+      case macro::NumberArg::Comma: ShowMacroError(kMsgComma); return 0;
+      case macro::NumberArg::NotNumber: ShowMacroError(kMsgNotNumber); return 0;
+      case macro::NumberArg::Ok: break;
+    }
+    if (r->low <= m_number && m_number <= r->high) {
       if (w == "for") m_loopCount = macro::CountOf(m_number);
       return 1;
     }
-    ShowMacroError(kMsgRange, r->second.low, r->second.high);
+    ShowMacroError(kMsgRange, r->low, r->high);
     return 0;
   }
   if (m_word.empty() || m_word[0] == '\\' || m_word[0] == '/' || m_word[0] == '-') return 1;
@@ -328,6 +342,13 @@ std::string CMacroChecker::ErrorText(std::int32_t code, float low, float high) c
       msg = platform::Format("File %s can not be created, please check if the file folder is valid.", name.c_str());
       break;
     case kMsgLeavesFolder: msg = macro::LeavesFolderText(m_arg, m_folder); break;
+    case kMsgComma:
+    case kMsgNotNumber: {
+      const MacroNumberWord* r = FindMacroNumberWord(platform::ToLower(m_word));
+      msg = macro::NumberArgumentText(code == kMsgComma ? macro::NumberArg::Comma : macro::NumberArg::NotNumber, m_arg,
+                                      r ? r->units : std::string_view());
+      break;
+    }
     default: break;
   }
   if (code == kMsgNotMacroFile || code == kMsgMacroExtension || code == kMsgMacroFileExists) return msg;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMacroChecker {
@@ -16,9 +17,21 @@ class CMacroChecker {
   // The checker's numbered messages (ErrorText); the numbers are the system's own.
   // The macro editor's three file messages carry no line.
   enum Message : std::int32_t {
-    kMsgRange = 1, kMsgPolarity = 2, kMsgInvalidCommand = 3, kMsgNoFileName = 4, kMsgFileExists = 5,
-    kMsgTechniqueModel = 6, kMsgNotMacroFile = 7, kMsgMacroExtension = 8, kMsgMacroFileExists = 9,
-    kMsgDirection = 10, kMsgSecmMode = 11, kMsgCannotCreate = 12, kMsgLeavesFolder = 13,
+    kMsgRange = 1,
+    kMsgPolarity = 2,
+    kMsgInvalidCommand = 3,
+    kMsgNoFileName = 4,
+    kMsgFileExists = 5,
+    kMsgTechniqueModel = 6,
+    kMsgNotMacroFile = 7,
+    kMsgMacroExtension = 8,
+    kMsgMacroFileExists = 9,
+    kMsgDirection = 10,
+    kMsgSecmMode = 11,
+    kMsgCannotCreate = 12,
+    kMsgLeavesFolder = 13,
+    kMsgComma = 14,
+    kMsgNotNumber = 15,
   };
   // The error box of a code (low and high bound for kMsgRange).
   void ShowMacroError(std::int32_t code, float low = 0, float high = 0);
@@ -47,5 +60,13 @@ class CMacroChecker {
 bool IsMacroCheckWord(const std::string& lowerWord);
 // Every word the checker knows, lower case.
 std::vector<std::string> MacroCheckWords();
+// A word that takes a number: its range and the units its value may be written with
+// (blank-separated, as the parameter dialogs show them; empty for a count, an index, a switch).
+struct MacroNumberWord {
+  float low, high;
+  std::string_view units;
+};
+// The number word of that name (lower case); nullptr for a word without a number.
+const MacroNumberWord* FindMacroNumberWord(const std::string& lowerWord);
 // The range of a word that takes a number; false for a word without one.
 bool MacroCheckRange(const std::string& lowerWord, float& low, float& high);

@@ -1,7 +1,9 @@
 #include "macro/macroline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -98,11 +100,66 @@ float ReadNumber(std::string_view s) {
   return static_cast<float>(v);
 }
 
-bool ReadNumberWord(std::string_view filtered, float& value) {
+namespace {
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The units of a blank-separated list, in order.
+std::vector<std::string_view> UnitList(std::string_view units) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < units.size()) {
+    const std::size_t j = std::min(units.find(' ', i), units.size());
+    if (j > i) out.push_back(units.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+// True when text names one of units, without regard to case ("sec" for "s" too).
+bool IsOneOfUnits(std::string_view text, std::string_view units) {
+  for (std::string_view unit : UnitList(units))
+    if (platform::EqualsNoCase(text, unit) || (unit == "s" && platform::EqualsNoCase(text, "sec"))) return true;
+  return false;
+}
+
+// "V", "V or s", "V/s or A/s": the units as the message names them.
+std::string UnitsText(std::string_view units) {
+  std::string out;
+  for (std::string_view unit : UnitList(units)) out += (out.empty() ? "" : " or ") + std::string(unit);
+  return out;
+}
+}  // namespace
+
+NumberArg ReadNumberArgument(std::string_view arg, std::string_view units, float& value) {
   value = 0.0f;
-  if (filtered.empty() || NumberLength(filtered) != filtered.size()) return false;
-  value = ReadNumber(filtered);
-  return true;
+  if (arg.find(',') != std::string_view::npos) return NumberArg::Comma;
+  const std::string_view text = TrimBlanks(arg);
+  std::size_t used = 0;
+  double v = 0;
+  if (!platform::ScanDouble(text, v, &used) || !std::isfinite(v)) return NumberArg::NotNumber;
+  const std::string_view unit = TrimBlanks(text.substr(used));
+  if (!unit.empty() && !IsOneOfUnits(unit, units)) return NumberArg::NotNumber;
+  const double big = std::numeric_limits<float>::max();
+  value = static_cast<float>(std::clamp(v, -big, big));
+  return NumberArg::Ok;
+}
+
+std::string NumberArgumentText(NumberArg why, std::string_view arg, std::string_view units) {
+  std::string shown(TrimBlanks(arg));
+  if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+  const std::string in = units.empty() ? std::string() : " in " + UnitsText(units);
+  if (why == NumberArg::Comma)
+    return "Parameter \"" + shown +
+           "\": the comma is not read. Write the decimal mark as a point (0.5, not 0,5), without thousands "
+           "separators.";
+  if (shown.empty()) return "Parameter missing: a number" + in + " is needed.";
+  return "Parameter \"" + shown + "\" is not a number" + in + ".";
 }
 
 std::string TrimSpaces(std::string_view s) {

@@ -31,12 +31,18 @@ std::string DropLineEnds(std::string arg);
 std::string FilterArgument(std::string_view arg, bool keepUnderscore);
 // The decimal number that begins the filtered argument; 0 when none does.
 float ReadNumber(std::string_view filtered);
-// The value of a number word: true only when the whole filtered argument is one decimal number
-// as ReadNumber reads it (a sign, digits with an optional point, an optional exponent). Nothing,
-// trailing characters ("0.3abc", "0.1.2"), another notation ("0x10") and what is not a number
-// ("nan", "inf") give false and 0; ReadNumber would take their start or 0, which a range could
-// let through. A number too large for a float is its largest value, which no range holds.
-bool ReadNumberWord(std::string_view filtered, float& value);
+// How the argument of a number word reads (ReadNumberArgument).
+enum class NumberArg { Ok, Comma, NotNumber };
+// The value of a number word, read from its argument as written: blanks, an optional sign, a
+// decimal number (digits with an optional point, an optional exponent) and after it, with or
+// without a blank, nothing or one of units (a blank-separated list; compared without regard to
+// case, "sec" also for "s"). A comma anywhere is refused on its own: it is no decimal mark here,
+// and dropping it would read 1,5 as 15. Anything else is NotNumber: other letters ("0.5 mV",
+// "0.3abc"), another notation ("0x10", "nan"), nothing at all. value is 0 unless Ok. A number
+// too large for a float is its largest value, which no range holds.
+NumberArg ReadNumberArgument(std::string_view arg, std::string_view units, float& value);
+// The message that refuses such an argument (Comma or NotNumber).
+std::string NumberArgumentText(NumberArg why, std::string_view arg, std::string_view units);
 // Removes leading and trailing spaces (U+0020 only).
 std::string TrimSpaces(std::string_view s);
 // The file name of a "save", "tsave" or "file" argument: up to its first '.'

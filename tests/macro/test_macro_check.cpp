@@ -50,15 +50,21 @@ TEST(MacroCheck, BadLinesGetTheirMessages) {
       {"ei:10.001", "Error in line 1: ei:10.001\nParameter range between -10.000000 and 10.000000."},
       {"for:0", "Error in line 1: for:0\nParameter range between 1.000000 and 99999.000000."},
       {"mch:65", "Error in line 1: mch:65\nParameter range between 1.000000 and 64.000000."},
-      // What is not a number is refused with the word's range, not read as 0 (which the range holds).
-      {"ei:nan", "Error in line 1: ei:nan\nParameter range between -10.000000 and 10.000000."},
-      {"ei:-Inf", "Error in line 1: ei:-Inf\nParameter range between -10.000000 and 10.000000."},
-      {"qt:infinity", "Error in line 1: qt:infinity\nParameter range between 0.000000 and 1000000.000000."},
+      // What is not a number is refused as such, not read as 0 (which the range holds).
+      {"ei:nan", "Error in line 1: ei:nan\nParameter \"nan\" is not a number in V."},
+      {"ei:-Inf", "Error in line 1: ei:-Inf\nParameter \"-Inf\" is not a number in V."},
+      {"qt:infinity", "Error in line 1: qt:infinity\nParameter \"infinity\" is not a number in s."},
       {"ei:1e999", "Error in line 1: ei:1e999\nParameter range between -10.000000 and 10.000000."},
       {"ei:-0.2", ""},
-      // The whole argument is the number: signs, a leading point, blanks and comments around it pass.
-      {"ei: +.25 V", "Error in line 1: ei: +.25 V\nParameter range between -10.000000 and 10.000000."},
+      // The whole argument is the number, with the word's unit or none: signs, a leading point,
+      // blanks and comments around it pass.
+      {"EI : +0.5 V\nei: +.25 V\nei:.25v", ""},
       {"ei: +.25 ; comment\nei:-0.5 # comment\nei = 1e-1", ""},
+      {"ei:1,5",
+       "Error in line 1: ei:1,5\nParameter \"1,5\": the comma is not read. Write the decimal mark as a "
+       "point (0.5, not 0,5), without thousands separators."},
+      {"ei:0.5 mV", "Error in line 1: ei:0.5 mV\nParameter \"0.5 mV\" is not a number in V."},
+      {"ei:10.001 V", "Error in line 1: ei:10.001 V\nParameter range between -10.000000 and 10.000000."},
       {"tech:cv", ""},
       {"tech:secm", "Error in line 1: tech:secm\nInvalid technique for this model."},
       {"tech:xyz", "Error in line 1: tech:xyz\nInvalid technique for this model."},
@@ -110,6 +116,10 @@ TEST(MacroCheck, EveryMessageNameStandsForItsNumberAndText) {
       {CMacroChecker::kMsgCannotCreate, 12,
        line + "File /d/a.bin can not be created, please check if the file folder is valid."},
       {CMacroChecker::kMsgLeavesFolder, 13, line + "File name ../a leaves the folder /d: give a name inside it."},
+      {CMacroChecker::kMsgComma, 14,
+       line + "Parameter \"../a\": the comma is not read. Write the decimal mark as a point (0.5, not 0,5), without "
+              "thousands separators."},
+      {CMacroChecker::kMsgNotNumber, 15, line + "Parameter \"../a\" is not a number."},
   };
   ExpectMessageTable(kRows, [&](int code) { return c.ErrorText(code, 0.5f, 2.0f); });
 }
@@ -159,15 +169,16 @@ TEST(MacroCheck, RangesOfTheNumberWords) {
   }
 }
 
-// Every number word refuses a value with something after it, another notation or none at all,
-// with its line (the interpreter would have run such a line with the value its start gives, or 0).
+// Every number word refuses a value with something after it, a comma, a unit not its own,
+// another notation or none at all, with its line (the interpreter would have run such a line with the value its start
+// gives, or 0).
 TEST(MacroCheck, EveryNumberWordRefusesWhatIsNotAWholeNumber) {
   int numberWords = 0;
   for (const std::string& w : MacroCheckWords()) {
     float low = 0, high = 0;
     if (!MacroCheckRange(w, low, high)) continue;
     ++numberWords;
-    for (const char* value : {"0x10", "", "0.1.2", "0.3abc"}) {
+    for (const char* value : {"0x10", "", "0.1.2", "0.3abc", "1,5", "0.3 mV"}) {
       const std::string line = w + ":" + value;
       SCOPED_TRACE(line);
       const Checked r = Check(line);

@@ -13,13 +13,16 @@
 #include "app/ecdoc.h"
 #include "base/settings.h"
 #include "instrument/run.h"
+#include "macro/macrocheck.h"
 #include "macro/macrofile.h"
+#include "macro/macroline.h"
+#include "macro_doc_fixture.h"
 #include "platform/app.h"
 #include "platform/headless/headless_host.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "support/temp_home.h"
-#include "macro_doc_fixture.h"
 
 namespace {
 
@@ -42,7 +45,6 @@ TEST_F(MacroDoc, ValueWordsStoreTheirNumbers) {
       {"e8:0.4", [&] { return mo.e8Word; }, 0.4f},
       {"cl:2.5", [&] { return p.m_sweepSegments; }, 2.5f},
       {"si:0.002", [&] { return p.m_dataInterval; }, 0.002f},
-      {"v:1,5", [&] { return p.m_scanRate; }, 15.0f},
       {"bept:30", [&] { return p.m_holdTime; }, 30.0f},
       {"cl3:7", [&] { return p.m_impCycles[7]; }, 7.0f},
       {"pn:P", [&] { return p.m_initPolarity; }, 1.0f},
@@ -87,6 +89,103 @@ TEST_F(MacroDoc, ValueWordsStoreTheirNumbers) {
   EXPECT_EQ(Line(""), 1);
   EXPECT_EQ(Line("end"), 0);
   EXPECT_EQ(host->boxes.size(), 1u);
+}
+
+// A number word's argument as a user writes it: checker and interpreter read the same value or
+// refuse the same line. A comma is never dropped (1,5 would run as 15); after the number the
+// word's own unit may stand, with or without a blank, in any case; other letters, another
+// notation or nothing are refused with a message that says what is wrong.
+TEST_F(MacroDoc, NumberWordsAreTakenAsWrittenOrRefused) {
+  ExperimentParams& p = doc->m_params;
+  struct Word {
+    const char* name;
+    const char* number;  // a value inside the word's range
+    float value;
+    const char* unit;   // as the parameter dialogs show it; "" for a count
+    const char* units;  // as the message names them
+    std::function<float()> field;
+  } words[] = {
+      {"ei", "0.5", 0.5f, "V", " in V", [&] { return p.m_initE; }},
+      {"v", "0.1", 0.1f, "V/s", " in V/s or A/s", [&] { return p.m_scanRate; }},
+      {"qt", "5", 5.0f, "s", " in s", [&] { return p.m_quietTime; }},
+      {"st", "20", 20.0f, "s", " in s", [&] { return p.m_runTime; }},
+      {"si", "0.002", 0.002f, "V", " in V or s", [&] { return p.m_dataInterval; }},
+      {"freq", "25", 25.0f, "Hz", " in Hz", [&] { return p.m_freq; }},
+      {"sens", "1e-6", 1e-6f, "A/V", " in A/V", [&] { return p.m_sensitivity; }},
+      {"dept", "30", 30.0f, "sec", " in s", [&] { return p.m_depTime; }},
+      {"for", "3", 3.0f, "", "", [&] { return float(doc->m_macro.loopCount); }},
+  };
+  enum Outcome { kValue, kComma, kNotNumber, kMissing };
+  struct Spelling {
+    std::string text;  // N: the word's number, U: its unit, u: the unit in lower case
+    Outcome outcome;
+  } spellings[] = {
+      {"N", kValue},         {" +N ", kValue},     {"N\t", kValue},       {"N # comment", kValue},
+      {"NU", kValue},        {"N U", kValue},      {" N  U ", kValue},    {"N u", kValue},
+      {"1,5", kComma},       {"0,5", kComma},      {"5,0", kComma},       {"1,000", kComma},
+      {"N,", kComma},        {",N", kComma},       {"N U,", kComma},      {"0x10", kNotNumber},
+      {"N.2.3", kNotNumber}, {"Nabc", kNotNumber}, {"N abc", kNotNumber}, {"N mU", kNotNumber},
+      {"N kHz", kNotNumber}, {"nan", kNotNumber},  {"inf", kNotNumber},   {"Ne", kNotNumber},
+      {"N+1", kNotNumber},   {"1/2", kNotNumber},  {"1:30", kNotNumber},  {"N U U", kNotNumber},
+      {"N ohm", kNotNumber}, {"", kMissing},       {"  ", kMissing},
+  };
+  auto fill = [](std::string t, const Word& w) {
+    std::string out;
+    for (char c : t) {
+      if (c == 'N') out += w.number;
+      else if (c == 'U') out += w.unit;
+      else if (c == 'u') out += platform::ToLower(w.unit);
+      else out += c;
+    }
+    return out;
+  };
+  for (const Word& w : words) {
+    for (const Spelling& sp : spellings) {
+      // For a word without a unit "N U U" is its number alone.
+      const Outcome outcome = w.unit[0] == 0 && sp.text == "N U U" ? kValue : sp.outcome;
+      const std::string arg = fill(sp.text, w), line = std::string(w.name) + ":" + arg;
+      SCOPED_TRACE(line);
+      // The checker.
+      host->boxes.clear();
+      CMacroChecker c;
+      c.m_text = line;
+      EXPECT_EQ(c.CheckMacro(), outcome == kValue ? 1 : 0);
+      const std::string checked = host->LastBoxText();
+      // The interpreter, on the same line (a loop from an earlier row is over).
+      host->boxes.clear();
+      doc->m_macro.loopActive = 0;
+      const std::int32_t ran = Line(macro::CutComment(line));
+      const std::string shown = macro::TrimSpaces(arg);
+      std::string why;
+      switch (outcome) {
+        case kValue:
+          EXPECT_EQ(checked, "");
+          EXPECT_EQ(ran, 1);
+          EXPECT_TRUE(host->boxes.empty()) << host->LastBoxText();
+          EXPECT_FLOAT_EQ(w.field(), w.value);
+          continue;
+        case kComma:
+          why = "Parameter \"" + shown +
+                "\": the comma is not read. Write the decimal mark as a point (0.5, not 0,5), without thousands "
+                "separators.";
+          break;
+        case kNotNumber: why = "Parameter \"" + shown + "\" is not a number" + w.units + "."; break;
+        case kMissing: why = std::string("Parameter missing: a number") + w.units + " is needed."; break;
+      }
+      EXPECT_EQ(checked, "Error in line 1: " + line + "\n" + why);
+      EXPECT_EQ(ran, 0);
+      EXPECT_EQ(host->LastBoxText(), "The macro stops at the line " + macro::CutComment(line) + "\n" + why);
+    }
+  }
+  // Every number word of the interpreter refuses a comma, before it acts (no instrument is asked).
+  for (const std::string& w : MacroCheckWords()) {
+    if (!FindMacroNumberWord(w)) continue;
+    SCOPED_TRACE(w);
+    host->boxes.clear();
+    doc->m_macro.loopActive = 0;
+    EXPECT_EQ(Line(w + ":1,5"), 0);
+    EXPECT_NE(host->LastBoxText().find("the comma is not read"), std::string::npos) << host->LastBoxText();
+  }
 }
 
 // The A.C. impedance words: mode, band sensitivity codes (index + 2), points per

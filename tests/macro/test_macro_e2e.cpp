@@ -158,6 +158,8 @@ TEST(MacroEndToEnd, HeadlessEndsWithAFailureCodeWhenTheMacroDidNotEndWell) {
   } cases[] = {
       {"last line", it + "st:0.2\nrun\ntsave:it\n", {}, 1, {}, {"it.txt"}},
       {"refused check", "tech:nosuch\n" + end, {}, 1},
+      // A comma is no decimal mark: the scan rate is never run ten times too fast.
+      {"comma", "tech:cv\nv:5,0\n" + end, {}, 1, {"Error in line 2: v:5,0", "the comma is not read"}},
       {"link failed", it + "st:20\nrun\ntsave:it\n" + end, {"--stall-after-bytes", "1000"}, 2, {"Link failed."}},
       {"no point", ssf, {}, 2, {CRun::RunErrorText(17), "No data available."}, {}, a},
       {"no point after a saved run", twoRuns, silent, 2, notKept, {"first.bin", "first.txt"}, a},
