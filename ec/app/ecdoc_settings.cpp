@@ -35,8 +35,8 @@ void CEcDoc::LoadSettings() {
       break;
     case CfgReadResult::Damaged:
       platform::Beep();
-      platform::MessageBox("The settings file " + m_cfgPath +
-                               " is damaged.\nThe default settings are used; the file is written anew.",
+      platform::MessageBox("The settings file " + m_cfgPath + " is damaged" + (why.empty() ? "" : " (" + why + ")") +
+                               ".\nThe default settings are used; the file is written anew.",
                            "Warning", platform::Buttons::Ok, platform::Icon::Warning);
       SaveSettings(1);
       break;

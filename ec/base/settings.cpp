@@ -298,7 +298,7 @@ void FaceName(CfgIo& io, std::string& face, std::int32_t version) {
   if (!io.Loading()) {
     std::string u16 = platform::Utf8ToUtf16le(face);
     std::int32_t n = static_cast<std::int32_t>(u16.size() / 2);
-    if (n > 31) n = 31;
+    if (n > kCfgFaceNameMaxChars) n = kCfgFaceNameMaxChars;
     io.I32(n);
     size_t bytes = version >= 40 ? 2 * static_cast<size_t>(n) : static_cast<size_t>(n);
     io.Bytes(u16.data(), bytes);
@@ -307,7 +307,7 @@ void FaceName(CfgIo& io, std::string& face, std::int32_t version) {
   std::int32_t n = 0;
   io.I32(n);
   if (!io.ok) return;
-  if (n < 0 || n > 31) {
+  if (n < 0 || n > kCfgFaceNameMaxChars) {
     io.ok = false;
     return;
   }
@@ -357,10 +357,18 @@ void CharTable(CfgIo& io, char16_t* table, size_t chars, std::int32_t version) {
     }
 }
 
-// A text: int32 L = 2 x characters, then L bytes of UTF-16. L of 0 or less keeps the text.
+// A text: int32 L = 2 x characters, then L bytes of UTF-16. L of 0 or less keeps the text; at
+// most kCfgTextMaxChars characters are kept (a longer text is cut, never inside a character).
 void Text(CfgIo& io, std::string& text) {
   if (!io.Loading()) {
     std::string u16 = platform::Utf8ToUtf16le(text);
+    if (u16.size() > 2 * kCfgTextMaxChars) {
+      std::size_t cut = 2 * kCfgTextMaxChars;
+      const auto unit = static_cast<unsigned>(static_cast<unsigned char>(u16[cut - 2])) |
+                        static_cast<unsigned>(static_cast<unsigned char>(u16[cut - 1])) << 8;
+      if (unit >= 0xD800 && unit < 0xDC00) cut -= 2;  // a high surrogate without its partner
+      u16.resize(cut);
+    }
     std::int32_t l = static_cast<std::int32_t>(u16.size());
     io.I32(l);
     io.Bytes(u16.data(), u16.size());
@@ -369,7 +377,7 @@ void Text(CfgIo& io, std::string& text) {
   std::int32_t l = 0;
   io.I32(l);
   if (!io.ok || l <= 0) return;
-  if (static_cast<size_t>(l) > io.Remaining()) {
+  if (static_cast<size_t>(l) > io.Remaining() || static_cast<size_t>(l) > 2 * kCfgTextMaxChars) {
     io.ok = false;
     return;
   }
@@ -460,10 +468,9 @@ std::string SettingsFileBytes(const CfgDocPart& doc, std::int32_t version) {
 }
 
 CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc, std::string* why) {
-  // The file holds at most the fixed part, small records and five texts; refuse absurd sizes.
-  constexpr std::size_t kMaxBytes = 256u << 20;
+  // Nothing beyond the largest file of the format is read: its size is looked at first.
   std::string bytes;
-  switch (platform::ReadRegularFile(path, kMaxBytes, bytes, why)) {
+  switch (platform::ReadRegularFile(path, kCfgMaxBytes, bytes, why)) {
     case platform::ReadFileStatus::Ok: break;
     case platform::ReadFileStatus::Missing: return CfgReadResult::Missing;
     case platform::ReadFileStatus::TooLarge:

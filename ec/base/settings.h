@@ -202,17 +202,29 @@ struct CfgDocPart {
 enum class CfgReadResult {
   Ok,
   Missing,       // no file of that name
-  Unreadable,    // a folder, fifo or device of that name, no rights, far too large: nothing changed
+  Unreadable,    // a folder, fifo or device of that name, no rights: nothing changed
   OtherVersion,  // a settings file of another version: nothing changed
-  Damaged,       // short or inconsistent: every value back at its default
+  Damaged,       // short, inconsistent or larger than kCfgMaxBytes: every value back at its default
 };
+
+// The bounds of the settings file's records: a graph font's face name holds at most 31
+// characters (LOGFONT's 32 with the terminator); a text at most 262,144 (a macro at the editor's
+// limit): a longer text is cut on writing, so every file the program writes is read back.
+constexpr std::int32_t kCfgFaceNameMaxChars = 31;
+constexpr std::size_t kCfgTextMaxChars = 262144;
+// The largest settings file: the fixed part (1,204 bytes with the header words), eight font
+// records of 18 bytes, a count, the face name in UTF-16 and 3 style bytes, the two mechanism
+// tables in UTF-16, five texts with their counts. A larger file is no settings file: it is
+// refused before it is read.
+constexpr std::size_t kCfgMaxBytes =
+    1204 + 8 * (18 + 4 + 2 * kCfgFaceNameMaxChars + 3) + 2 * (10 + 112) + 5 * (4 + 2 * kCfgTextMaxChars);
 
 // Layout: header words, a fixed part of 1,204 bytes, then the graph font records, the two
 // mechanism tables and five texts. Version 39 stored only the first bytes of the face names and
 // of the mechanism tables; version 40 stores them whole. Both are read; 40 is written.
 // Reads the file into TheSettings() and doc. A damaged file leaves the defaults in place
-// (ResetAllSettings and a fresh doc part), never a partial read.
-// Unreadable says why in *why.
+// (ResetAllSettings and a fresh doc part), never a partial read; a file larger than the bound
+// is not read at all. Unreadable and a file too large say why in *why.
 CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc, std::string* why = nullptr);
 // Serialises the settings and doc in the layout of version (39 to 41).
 std::string SettingsFileBytes(const CfgDocPart& doc, std::int32_t version = g_cfgVersion);

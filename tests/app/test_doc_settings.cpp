@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -173,4 +175,59 @@ TEST_F(SettingsFile, OtherVersionChangesNothingAndDamagedFileGivesDefaults) {
   for (auto& b : host_->boxes) reported |= b.spec.text.find("damaged") != std::string::npos;
   EXPECT_TRUE(reported);
   EXPECT_EQ(ReadAll(Path("qev.cfg")).size(), 1822u);
+}
+
+// The settings file is read within the bound of its format: the largest file the program writes
+// (every face name and text at its longest) reads back whole, a text longer than a text can be
+// is cut on writing, and a file one byte larger than the largest, or far larger, is refused as
+// damaged without being read (the document says why and writes the file anew).
+TEST_F(SettingsFile, TheLargestFileReadsBackAndALargerOneIsRefusedUnread) {
+  SimSettings sim;
+  std::string mech(kCfgTextMaxChars, 'm');
+  float simValue = 1, qcm = 8e6f;
+  CfgDocPart part{&sim, &mech, &simValue, &qcm};
+  for (auto& f : g_graphFonts) f.font.faceName = std::string(kCfgFaceNameMaxChars, 'F');
+  g_lastDataDir = std::string(kCfgTextMaxChars, 'd');
+  g_refElectrode = std::string(kCfgTextMaxChars, 'r');
+  g_lastFirmwareFile = std::string(kCfgTextMaxChars, 'f');
+  // One character more than a text keeps, the last one a character outside the 16-bit plane.
+  g_macroText = std::string(kCfgTextMaxChars - 1, 'a') + "\xF0\x9F\x99\x82";
+  g_comPort = 5;
+  ASSERT_TRUE(WriteSettingsFile(Path("qev.cfg"), part));
+  const std::string largest = ReadAll(Path("qev.cfg"));
+  EXPECT_EQ(largest.size(), kCfgMaxBytes - 2);  // the cut keeps the character whole
+  ResetAllSettings();
+  ResetCfgDocPart(part);
+  ASSERT_EQ(ReadSettingsFile(Path("qev.cfg"), part), CfgReadResult::Ok);
+  EXPECT_EQ(g_comPort, 5);
+  EXPECT_EQ(g_macroText, std::string(kCfgTextMaxChars - 1, 'a'));
+  EXPECT_EQ(mech.size(), kCfgTextMaxChars);
+  EXPECT_EQ(g_lastFirmwareFile.size(), kCfgTextMaxChars);
+  EXPECT_EQ(g_graphFonts[0].font.faceName, std::string(kCfgFaceNameMaxChars, 'F'));
+
+  // A file of the largest size reads; one byte more is refused, with its size said.
+  WriteAll(Path("qev.cfg"), largest + std::string(2, '\0'));
+  g_comPort = 9;
+  EXPECT_EQ(ReadSettingsFile(Path("qev.cfg"), part), CfgReadResult::Ok);
+  EXPECT_EQ(g_comPort, 5);
+  for (std::uint64_t size : {std::uint64_t{kCfgMaxBytes} + 1, std::uint64_t{200} << 20}) {
+    SCOPED_TRACE(size);
+    WriteAll(Path("qev.cfg"), largest);
+    ASSERT_EQ(truncate(Path("qev.cfg").c_str(), static_cast<off_t>(size)), 0);
+    g_comPort = 9;
+    std::string why;
+    EXPECT_EQ(ReadSettingsFile(Path("qev.cfg"), part, &why), CfgReadResult::Damaged);
+    EXPECT_EQ(g_comPort, 1);
+    EXPECT_EQ(why, "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(kCfgMaxBytes) +
+                       " it can hold");
+  }
+  host_->boxes.clear();
+  { TestDoc doc; }
+  bool said = false;
+  for (auto& b : host_->boxes)
+    said |= b.spec.text == "The settings file " + Path("qev.cfg") +
+                               " is damaged (it holds 209715200 bytes, more than the " + std::to_string(kCfgMaxBytes) +
+                               " it can hold).\nThe default settings are used; the file is written anew.";
+  EXPECT_TRUE(said);
+  EXPECT_LT(ReadAll(Path("qev.cfg")).size(), 4096u);
 }
