@@ -30,6 +30,7 @@ bool g_dataLengthFixed = false;  // the first document fixes g_maxPoints for the
 
 std::int32_t DataLengthOfIndex(std::int32_t index) {
   if (index < 0 || index > 6) return 0;
+  static_assert((262144 << 6) == kLargestDataLength, "index 6 is the largest data length");
   return 262144 << index;
 }
 

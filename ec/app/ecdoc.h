@@ -26,6 +26,7 @@ class CCvFitEngine;
 struct ApproachSettings;
 
 class CDataFile;
+class DataStream;
 class CDataProc;
 class CPointsDialog;
 class CImpSimEngine;
@@ -200,6 +201,8 @@ class CEcDoc : public platform::Document {
   void OnFileRetrieve();
   // Takes the data of the run from retrieve bytes (the steps after the file is read).
   void RetrieveFromBytes(const std::vector<std::uint8_t>& bytes);
+  // File > Retrieve on an open stream of the file (named path in messages).
+  void RetrieveFrom(DataStream& in, const std::string& path);
   void ShowDataInformation();
 
   // --- plot preparation, Graphics commands and view support ---

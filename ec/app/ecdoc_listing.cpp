@@ -22,9 +22,6 @@
 #include "platform/ui.h"
 
 namespace {
-// Far more than the longest run's retrieve file (its points, a few values each, and a header).
-constexpr std::size_t kMaxRetrieveBytes = std::size_t{1} << 30;
-
 // The Text File Format settings and the peak report settings into a listing.
 void TakeSettings(CListData& l) {
   l.m_showHeader = g_textMemo, l.m_showParameters = g_textParameters, l.m_showResults = g_textResults;
@@ -191,20 +188,39 @@ void CEcDoc::OnFileRetrieve() {
   }
   CEcApp* app = TheEcApp();
   const std::string path = app ? app->GetTempFilePath() : platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
-  // A regular file only: a fifo or a device of that name would hold the program.
-  std::string text;
-  if (platform::ReadRegularFile(path, kMaxRetrieveBytes, text) != platform::ReadFileStatus::Ok) {
-    ShowError(kMsgNothingRetrieved);
+  // A regular file only: a fifo or a device of that name would hold the program. It is read as
+  // a stream, one record at a time, whatever its size.
+  DataStream in;
+  platform::ReadFileStatus status = platform::ReadFileStatus::Ok;
+  std::string why;
+  if (!in.OpenRead(path, &status, &why)) {
+    ShowError(kMsgNothingRetrieved, status == platform::ReadFileStatus::Missing
+                                        ? ""
+                                        : "The retrieve file " + path + " cannot be read (" + why + ").");
     return;
   }
-  RetrieveFromBytes(std::vector<std::uint8_t>(text.begin(), text.end()));
+  RetrieveFrom(in, path);
 }
 
 void CEcDoc::RetrieveFromBytes(const std::vector<std::uint8_t>& bytes) {
+  DataStream in;
+  in.OpenMemory(bytes.data(), bytes.size());
+  RetrieveFrom(in, "");
+}
+
+void CEcDoc::RetrieveFrom(DataStream& in, const std::string& path) {
+  const std::uint64_t size = in.Remaining();
   RetrieveData d;
-  if (ReadRetrieveStart(bytes.data(), bytes.size(), d) != RetrieveStatus::Ok) return;
+  if (ReadRetrieveStart(in, d) != RetrieveStatus::Ok) return;
   if (!IsTechniqueAvailable(d.technique)) {
     ShowError(kMsgTechniqueModel);
+    return;
+  }
+  // Larger than any run of the technique writes: no run's file (nothing of it is read).
+  if (const std::uint64_t limit = RetrieveFileLimit(d, m_params.m_ecnMode); limit > 0 && size > limit) {
+    ShowError(kMsgNothingRetrieved,
+              platform::Format("The retrieve file %s holds %llu bytes, more than a run can write (%llu).", path.c_str(),
+                               static_cast<unsigned long long>(size), static_cast<unsigned long long>(limit)));
     return;
   }
   if (m_pointCount > 3 && !m_dataSaved) {
@@ -228,7 +244,7 @@ void CEcDoc::RetrieveFromBytes(const std::vector<std::uint8_t>& bytes) {
   SetTitle(m_fileName);
   d.params = m_params;
   const std::size_t M = static_cast<std::size_t>(m_arrayLength);
-  ReadRetrieveBody(bytes.data(), bytes.size(), d, m_workX.data(), m_workY.data(), m_workX.data() ? M : 0, ecnMode);
+  ReadRetrieveBody(in, d, m_workX.data(), m_workY.data(), m_workX.data() ? M : 0, ecnMode);
   std::copy(d.dateTime, d.dateTime + 6, d.params.m_dateTime);
   m_params = d.params;
   m_pointCount = d.pointCount;

@@ -258,6 +258,10 @@ struct ProcessState {
 };
 ProcessState& TheProcessState();
 
+// The largest data length (index 6 of the System dialog's list, 262,144 points << 6): the most
+// points any data array, run or file of the program holds.
+constexpr std::int32_t kLargestDataLength = 262144 << 6;
+
 constexpr std::int32_t g_programVersion = 1405;
 extern std::int32_t &g_model, &g_modelExt;
 extern std::int32_t &g_maxPoints, &g_loopsPerMs, &g_portInitDone, &g_stageStepMode;

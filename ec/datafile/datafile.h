@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/memory.h"
+#include "platform/readfile.h"
 #include "platform/replacefile.h"
 #include "setup/params.h"
 
@@ -33,7 +34,8 @@ class DataStream {
   DataStream(const DataStream&) = delete;
   DataStream& operator=(const DataStream&) = delete;
 
-  bool OpenRead(const std::string& path);
+  // Opens a regular file (a folder, fifo or device is refused; status and why say so).
+  bool OpenRead(const std::string& path, platform::ReadFileStatus* status = nullptr, std::string* why = nullptr);
   // Writes into f, which the caller owns: Close flushes it but leaves it open.
   void OpenWrite(std::FILE* f);
   void OpenMemory(const void* data, std::size_t size);

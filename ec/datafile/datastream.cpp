@@ -23,11 +23,11 @@ void DataStream::NoteError() {
   if (!error_) error_ = errno ? errno : EIO;
 }
 
-bool DataStream::OpenRead(const std::string& path) {
+bool DataStream::OpenRead(const std::string& path, platform::ReadFileStatus* status, std::string* why) {
   Close();
   error_ = 0;
   // Regular files only: a fifo would hold the open, a device would never end.
-  file_ = platform::OpenRegularFileStream(path);
+  file_ = platform::OpenRegularFileStream(path, status, why);
   if (!file_) return false;
   writing_ = false;
   short_ = failed_ = false;

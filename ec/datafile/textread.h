@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
+#include "instrument/retrieve.h"
 #include "platform/hook.h"
 #include "setup/params.h"
 
@@ -26,6 +28,8 @@ extern platform::Hook<void(std::int32_t technique, std::int32_t polarographic, s
     g_textTechniqueNames;
 
 // ---- Retrieve file ----
+// Read as a stream: the reader holds one record at a time, whatever the file's size.
+class DataStream;
 struct RetrieveData {
   ExperimentParams params;  // the header's values (fields the header does not hold keep their values)
   std::int32_t dateTime[6] = {};
@@ -33,13 +37,29 @@ struct RetrieveData {
   std::int32_t pointCount = 0;
   std::int32_t curves = 0;
   bool secondChannel = false;
+  // The header's words as read (headerBytes of them are there; the rest are 0).
+  std::uint8_t header[retrieve::kHeaderBytes] = {};
+  std::size_t headerBytes = 0;
 };
 // Result of the header check.
 enum class RetrieveStatus { Ok, NoTag, Short };
-// Reads the header (tag, date, technique) of bytes; Short when fewer than 32 bytes.
-RetrieveStatus ReadRetrieveStart(const std::uint8_t* data, std::size_t size, RetrieveData& out);
-// Reads header words 8-168 into out.params and the data section into x and y
-// (capacity points each); out.pointCount gets the points read. ecnMode: the noise
+// Reads the header from the start of in (tag, date and technique into out; the whole header is
+// kept for the body); Short when fewer than 32 bytes.
+RetrieveStatus ReadRetrieveStart(DataStream& in, RetrieveData& out);
+// Reads header words 8-168 into out.params and the data section that follows the header in in
+// into x and y (capacity points each); out.pointCount gets the points read. ecnMode: the noise
 // mode in force (chooses one or two curves of noise measurement).
+void ReadRetrieveBody(DataStream& in, RetrieveData& out, float* x, float* y, std::size_t capacity,
+                      std::int32_t ecnMode);
+// The largest retrieve file a run of the header's technique writes: the header, the sweep-step
+// prefix and kMaxRetrieveRecords records of its layout. 0 where the layout sets no bound: an
+// averaged layout takes one record per reading for as long as the run goes on, and the reader
+// averages any number of them in place; a technique without records is read no further.
+std::uint64_t RetrieveFileLimit(const RetrieveData& d, std::int32_t ecnMode);
+// The most records a run keeps: the largest data length.
+constexpr std::uint64_t kMaxRetrieveRecords = kLargestDataLength;
+// The same on bytes held in memory (tests, the fuzz target): Start on the file's start, Body on
+// the whole file again (its header is read anew).
+RetrieveStatus ReadRetrieveStart(const std::uint8_t* data, std::size_t size, RetrieveData& out);
 void ReadRetrieveBody(const std::uint8_t* data, std::size_t size, RetrieveData& out, float* x, float* y,
                       std::size_t capacity, std::int32_t ecnMode);

@@ -10,12 +10,14 @@
 
 namespace {
 
-// Four bytes at word w (little-endian); false when the bytes are not there.
-bool Word(const std::uint8_t* d, std::size_t size, std::size_t byteOffset, std::uint32_t& v) {
-  if (byteOffset + 4 > size) return false;
-  v = static_cast<std::uint32_t>(d[byteOffset]) | static_cast<std::uint32_t>(d[byteOffset + 1]) << 8 |
-      static_cast<std::uint32_t>(d[byteOffset + 2]) << 16 | static_cast<std::uint32_t>(d[byteOffset + 3]) << 24;
-  return true;
+std::uint32_t WordOf(const std::uint8_t* b) {
+  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+// The next n bytes of in; false (and nothing to use) when the file ends before them.
+bool ReadBytes(DataStream& in, std::uint8_t* to, std::size_t n) {
+  in.Read(to, n);
+  return !in.Short();
 }
 float AsFloat(std::uint32_t v) {
   float f;
@@ -42,25 +44,64 @@ bool Averaged(std::int32_t t) {
 
 }  // namespace
 
-RetrieveStatus ReadRetrieveStart(const std::uint8_t* data, std::size_t size, RetrieveData& out) {
-  std::uint32_t v = 0;
-  if (size < 32) return RetrieveStatus::Short;
-  Word(data, size, 0, v);
-  if (static_cast<std::int32_t>(v) != retrieve::kTag) return RetrieveStatus::NoTag;
-  for (int k = 0; k < 6; ++k) Word(data, size, 4 + 4 * k, v), out.dateTime[k] = static_cast<std::int32_t>(v);
-  Word(data, size, 28, v);
-  out.technique = static_cast<std::int32_t>(v);
+RetrieveStatus ReadRetrieveStart(DataStream& in, RetrieveData& out) {
+  // The header word by word, as far as the file holds it; a word cut short is not there.
+  std::fill(std::begin(out.header), std::end(out.header), std::uint8_t{0});
+  out.headerBytes = 0;
+  while (out.headerBytes < retrieve::kHeaderBytes && ReadBytes(in, out.header + out.headerBytes, 4))
+    out.headerBytes += 4;
+  if (out.headerBytes < retrieve::kHeaderBytes)
+    std::fill(out.header + out.headerBytes, std::end(out.header), std::uint8_t{0});
+  if (out.headerBytes < 32) return RetrieveStatus::Short;
+  if (static_cast<std::int32_t>(WordOf(out.header)) != retrieve::kTag) return RetrieveStatus::NoTag;
+  for (int k = 0; k < 6; ++k) out.dateTime[k] = static_cast<std::int32_t>(WordOf(out.header + 4 + 4 * k));
+  out.technique = static_cast<std::int32_t>(WordOf(out.header + 28));
   return RetrieveStatus::Ok;
+}
+
+RetrieveStatus ReadRetrieveStart(const std::uint8_t* data, std::size_t size, RetrieveData& out) {
+  DataStream in;
+  in.OpenMemory(data, size);
+  return ReadRetrieveStart(in, out);
 }
 
 void ReadRetrieveBody(const std::uint8_t* data, std::size_t size, RetrieveData& out, float* x, float* y,
                       std::size_t M, std::int32_t ecnMode) {
-  // The header as the runner writes it; a file cut inside it leaves the missing words 0.
-  std::uint8_t bytes[retrieve::kHeaderBytes] = {};
-  std::memcpy(bytes, data, std::min(size, retrieve::kHeaderBytes));
-  retrieve::Header h;
+  DataStream in;
+  in.OpenMemory(data, size);
+  RetrieveData start;
+  ReadRetrieveStart(in, start);
+  std::copy(std::begin(start.header), std::end(start.header), out.header);
+  out.headerBytes = start.headerBytes;
+  ReadRetrieveBody(in, out, x, y, M, ecnMode);
+}
+
+namespace {
+// The header's items (a file cut inside it leaves the missing words 0).
+retrieve::Header HeaderOf(const RetrieveData& d) {
+  std::uint8_t bytes[retrieve::kHeaderBytes];
+  std::copy(std::begin(d.header), std::end(d.header), bytes);
   bytes[0] = static_cast<std::uint8_t>(retrieve::kTag), bytes[1] = bytes[2] = bytes[3] = 0;
+  retrieve::Header h;
   retrieve::HeaderFromBytes(bytes, retrieve::kHeaderBytes, &h);
+  return h;
+}
+
+// Values per record of the runner's loop for the header's technique.
+int ValuesOf(const RetrieveData& d, const retrieve::Header& h, std::int32_t ecnMode) {
+  return retrieve::ValuesPerPoint(h, false, d.technique == kTechEcn && ecnMode == 2);
+}
+}  // namespace
+
+std::uint64_t RetrieveFileLimit(const RetrieveData& d, std::int32_t ecnMode) {
+  const int values = ValuesOf(d, HeaderOf(d), ecnMode);
+  if (values < 2 || Averaged(d.technique)) return 0;
+  const std::uint64_t prefix = d.technique == kTechSsf ? 4 * retrieve::kSweepStepSegmentWords : 0;
+  return retrieve::kHeaderBytes + prefix + kMaxRetrieveRecords * 4 * static_cast<std::uint64_t>(values);
+}
+
+void ReadRetrieveBody(DataStream& in, RetrieveData& out, float* x, float* y, std::size_t M, std::int32_t ecnMode) {
+  const retrieve::Header h = HeaderOf(out);
   ExperimentParams& p = out.params;
   p.m_technique = out.technique;
   p.m_polarographic = h.techVariant;
@@ -107,14 +148,13 @@ void ReadRetrieveBody(const std::uint8_t* data, std::size_t size, RetrieveData& 
   out.pointCount = 0;
   out.curves = 0;
   if (t == kTechCv || t == kTechLsv || t == kTechScv) p.m_segmentTo = ClampToInt32(p.m_segments);
-  if (size <= retrieve::kHeaderBytes || M == 0) return;
-  std::size_t pos = retrieve::kHeaderBytes;
+  // A file of the header alone (or cut inside it) has no data section.
+  if (out.headerBytes < retrieve::kHeaderBytes || in.Remaining() == 0 || M == 0) return;
   if (t == kTechSsf) {
     std::int32_t sum = 0;
     for (int k = 0; k < retrieve::kSweepStepSegmentWords; ++k) {
-      std::uint32_t v = 0;
-      Word(data, size, pos, v);
-      pos += 4;
+      std::uint8_t w[4] = {};
+      const std::uint32_t v = ReadBytes(in, w, 4) ? WordOf(w) : 0;
       const std::int64_t s = static_cast<std::int64_t>(sum) + static_cast<std::int32_t>(v);
       sum = static_cast<std::int32_t>(std::clamp<std::int64_t>(s, -0x7fffffff, 0x7fffffff));
       p.segmentRows[k] = sum;
@@ -122,7 +162,7 @@ void ReadRetrieveBody(const std::uint8_t* data, std::size_t size, RetrieveData& 
     p.m_segmentDisplay = 14;
   }
   // Values per record as the runner's loop writes them.
-  const int values = retrieve::ValuesPerPoint(h, false, t == kTechEcn && ecnMode == 2);
+  const int values = ValuesOf(out, h, ecnMode);
   const int k = values - 1;
   if (k < 1 || k > 6) return;
   out.curves = k;
@@ -136,24 +176,21 @@ void ReadRetrieveBody(const std::uint8_t* data, std::size_t size, RetrieveData& 
   for (int j = 0; j < k; ++j) start[j] = static_cast<std::size_t>(j) * M / static_cast<std::size_t>(k);
   const std::size_t R = M / static_cast<std::size_t>(k);
   const std::size_t rec = static_cast<std::size_t>(values) * 4;
+  std::uint8_t record[4 * 7];
+  const auto value = [&record](int j) { return AsFloat(WordOf(record + 4 * j)); };
   std::size_t n = 0;
   if (!Averaged(t)) {
-    while (n < R && pos + rec <= size) {
-      std::uint32_t v = 0;
-      Word(data, size, pos, v), x[n] = AsFloat(v);
-      for (int j = 0; j < k; ++j) Word(data, size, pos + 4 + 4 * j, v), y[start[j] + n] = AsFloat(v);
-      pos += rec;
+    while (n < R && ReadBytes(in, record, rec)) {
+      x[n] = value(0);
+      for (int j = 0; j < k; ++j) y[start[j] + n] = value(1 + j);
       ++n;
     }
   } else if (R >= 2) {
     std::size_t i = 0, f = 1, r = 1;
     float sum[6] = {};
-    while (pos + rec <= size) {
-      std::uint32_t v = 0;
-      Word(data, size, pos, v);
-      const float xv = AsFloat(v);
-      for (int j = 0; j < k; ++j) Word(data, size, pos + 4 + 4 * j, v), sum[j] += AsFloat(v);
-      pos += rec;
+    while (ReadBytes(in, record, rec)) {
+      const float xv = value(0);
+      for (int j = 0; j < k; ++j) sum[j] += value(1 + j);
       if (--r > 0) continue;
       x[i] = xv;
       for (int j = 0; j < k; ++j) y[start[j] + i] = sum[j] / static_cast<float>(f);

@@ -1,6 +1,7 @@
 // The document's data file commands: open, save, Save As, the close question,
 // the multiple selection, and refused files that leave the present data alone.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -14,8 +15,10 @@
 #include "base/frameflags.h"
 #include "base/settings.h"
 #include "datafile/datafile.h"
+#include "datafile/textread.h"
 #include "instrument/retrieve.h"
 #include "platform/dialog.h"
+#include "platform/paths.h"
 #include "support/own_run_control.h"
 
 namespace {
@@ -327,6 +330,69 @@ TEST_F(DocFilesTest, RetrieveSnapsTheSensitivityFromItsValue) {
     EXPECT_EQ(doc.m_technique, c.technique);
     EXPECT_FLOAT_EQ(doc.m_params.m_sensitivity, c.snapped);
     EXPECT_EQ(doc.m_params.m_sensIndex, c.snappedIndex);
+  }
+}
+
+// File > Retrieve reads the file as a stream, within the bound of its layout: a plain layout
+// (cyclic voltammetry) keeps at most one record per point of the largest data length, so a file
+// larger than that is no run's and is refused, with its size said, before the document changes;
+// at the bound it is read (up to the arrays' capacity). An averaged layout (i-t) takes one record
+// per reading for as long as the run goes on: a file larger than any plain one is read whole.
+TEST_F(DocFilesTest, RetrieveReadsTheFileWithinTheBoundOfItsLayout) {
+  const std::string path = platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
+  auto write = [&](std::int32_t technique, int records) {
+    retrieve::Header h = retrieve::EmptyHeader();
+    h.year = 2024, h.month = 5, h.day = 6, h.technique = technique, h.sensitivity = 1e-6f, h.si = 0.001f;
+    std::vector<std::uint8_t> b(retrieve::kHeaderBytes);
+    retrieve::HeaderToBytes(h, b.data());
+    for (int r = 0; r < 2 * records; ++r) {
+      const float f = static_cast<float>(r % 2 ? 1000 + r / 2 : r / 2);
+      std::uint8_t w[4];
+      std::memcpy(w, &f, 4);
+      b.insert(b.end(), w, w + 4);
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  };
+  const std::uint64_t cvLimit = retrieve::kHeaderBytes + kMaxRetrieveRecords * 8;
+  struct Case {
+    const char* what;
+    std::int32_t technique;
+    std::uint64_t size;   // the file made this long with zero records; 0 keeps the 10 records
+    std::int32_t points;  // -1: refused, the document as it was
+  } cases[] = {
+      {"ten records", kTechCv, 0, 10},
+      {"at the bound", kTechCv, cvLimit, -2},  // as many points as the arrays hold
+      {"one byte past the bound", kTechCv, cvLimit + 1, -1},
+      {"averaged, past any plain bound", kTechIt, cvLimit + 8, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(c.technique, 10);
+    if (c.size) ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.size)), 0);
+    TestDoc doc;
+    doc.m_technique = kTechLsv;
+    doc.m_dataSaved = 1;
+    host_->boxes.clear();
+    doc.OnFileRetrieve();
+    if (c.points == -1) {
+      EXPECT_EQ(doc.m_technique, kTechLsv);
+      EXPECT_EQ(doc.m_pointCount, 0);
+      EXPECT_EQ(host_->LastBoxText(), "No experimental data retrieved.\nThe retrieve file " + path + " holds " +
+                                          std::to_string(c.size) + " bytes, more than a run can write (" +
+                                          std::to_string(cvLimit) + ").");
+      continue;
+    }
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    EXPECT_EQ(doc.m_technique, c.technique);
+    EXPECT_EQ(doc.m_fileName, "Retrieval Unsaved");
+    if (c.points > 0) {
+      EXPECT_EQ(doc.m_pointCount, c.points);
+      EXPECT_FLOAT_EQ(doc.m_workX[9], 9.0f);
+      EXPECT_FLOAT_EQ(doc.m_workY[9], 1009.0f);
+    } else {
+      EXPECT_GT(doc.m_pointCount, doc.m_arrayLength / 2 - 1);
+    }
   }
 }
 

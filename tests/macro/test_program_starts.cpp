@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
+#include "base/techname.h"
+#include "instrument/retrieve.h"
 #include "macro/macrofile.h"
 #include "support/file_bytes.h"
 #include "support/program_child.h"
@@ -96,3 +99,94 @@ TEST(ProgramStarts, WhateverStandsUnderTheNameOfAFileOfItsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A retrieve file's header as a run writes it, for a technique.
+std::string RetrieveHeader(std::int32_t technique) {
+  retrieve::Header h = retrieve::EmptyHeader();
+  h.year = 2024, h.month = 5, h.day = 6, h.technique = technique, h.sensitivity = 1e-6f, h.si = 0.001f;
+  std::uint8_t bytes[retrieve::kHeaderBytes];
+  retrieve::HeaderToBytes(h, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+}  // namespace
+
+// A file of 200 MB under the name of each file the program reads at start (with "Save retrieve
+// data during run" on, so that the retrieve file is read too): the program holds no more memory
+// than without it (each format's bound is a few megabytes at most, and the retrieve file is read
+// as a stream), says what is wrong with the file and ends as the macro says. The files are
+// sparse: they cost no disk.
+TEST(ProgramStarts, StartUpFilesOfAnySizeAreReadInBoundedMemory) {
+  ASSERT_FALSE(build_tree::Sim().empty()) << build_tree::Missing("qev-sim", "QEV_SIM");
+  ASSERT_FALSE(build_tree::Program().empty()) << build_tree::Missing("The program qev", "QEV_PROGRAM");
+  constexpr off_t kSize = off_t{200} << 20;
+  const std::string size = std::to_string(kSize);
+  struct Case {
+    const char* what;
+    const char* name;   // the file made large; none for the run beside them all
+    std::string start;  // its first bytes (the rest is zeros)
+    std::string said;   // what the log says, where the file's name is %s
+  } cases[] = {
+      {"nothing large", nullptr, "", ""},
+      {"settings file", "qev.cfg", "",
+       "[Warning] The settings file %s is damaged (it holds " + size + " bytes, more than the " +
+           std::to_string(kCfgMaxBytes) + " it can hold)."},
+      {"profile", "qev.ini", "", "[Warning] The profile file %s cannot be read (it holds " + size + " bytes"},
+      {"impedance zero file", "impzero.bin", "", "[Warning] The impedance zero file %s is not a data file."},
+      {"retrieve file, not one", "qev.tmp", "", ""},
+      {"retrieve file, cyclic voltammetry", "qev.tmp", RetrieveHeader(kTechCv),
+       "The retrieve file %s holds " + size + " bytes, more than a run can write (134218404)."},
+      // An averaged layout has no bound: a long run writes one record per reading. It is read whole.
+      {"retrieve file, amperometric i-t", "qev.tmp", RetrieveHeader(kTechIt), ""},
+  };
+  // "Save retrieve data during run" on, every other setting at its default.
+  ResetAllSettings();
+  g_saveRetrieveDuringRun = 1;
+  SimSettings sim;
+  std::string mechanism;
+  float simValue = 1, qcm = 8e6f;
+  const std::string settings = SettingsFileBytes(CfgDocPart{&sim, &mechanism, &simValue, &qcm});
+  ResetAllSettings();
+  struct Row {
+    const Case* c;
+    std::unique_ptr<Sim> instrument;
+    std::unique_ptr<TempHome> home;
+    pid_t pid;
+  };
+  std::vector<Row> rows;
+  for (const Case& c : cases) {
+    Row r{&c, std::make_unique<Sim>("100"), std::make_unique<TempHome>(), -1};
+    WriteAll(r.home->path("qev.cfg"), settings);
+    if (c.name) {
+      const std::string path = r.home->path(c.name);
+      WriteAll(path, c.start);
+      ASSERT_EQ(truncate(path.c_str(), kSize), 0);
+    }
+    ASSERT_TRUE(macro::WriteMacroFile(r.home->path("m.mcr"), true, "forcequit:sniswbiwpj\n"));
+    r.pid =
+        StartProgramWith(*r.home, r.instrument->tty(), {"-runmacro:" + r.home->path("m.mcr")}, r.home->path("qev.log"));
+    rows.push_back(std::move(r));
+  }
+  long plainKb = 0;
+  for (Row& r : rows) {
+    SCOPED_TRACE(r.c->what);
+    int status = 0;
+    long maxRssKb = 0;
+    const bool ended = ProgramEnded(r.pid, status, 120, &maxRssKb);
+    const std::string out = ReadAll(r.home->path("qev.log"));
+    EXPECT_TRUE(ended) << "the program hung\n" << out;
+    if (!ended) continue;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    if (!r.c->name) {
+      plainKb = maxRssKb;
+      continue;
+    }
+    // The largest bound is the settings file's 2.6 MB; the rest is what one start differs from another.
+    EXPECT_LT(maxRssKb, plainKb + 32 * 1024) << "peak " << maxRssKb << " KiB, " << plainKb << " KiB without the file";
+    std::string said = r.c->said;
+    if (const std::size_t at = said.find("%s"); at != std::string::npos) said.replace(at, 2, r.home->path(r.c->name));
+    if (!said.empty()) EXPECT_NE(out.find(said), std::string::npos) << said << "\n" << out;
+  }
+}

@@ -4,6 +4,7 @@
 #pragma once
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,9 +80,14 @@ inline pid_t StartProgramWith(const TempHome& home, const std::string& tty, cons
 }
 
 // True with the status once the child has ended; false when it still runs after `seconds`,
-// a bound no working program comes near: it is then killed (and reaped).
-inline bool ProgramEnded(pid_t pid, int& status, double seconds = 120) {
-  if (WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds)) return true;
+// a bound no working program comes near: it is then killed (and reaped). maxRssKb, when given,
+// gets the most memory the child held (its peak resident set, in KiB).
+inline bool ProgramEnded(pid_t pid, int& status, double seconds = 120, long* maxRssKb = nullptr) {
+  struct rusage usage {};
+  if (WaitUntil([&] { return wait4(pid, &status, WNOHANG, &usage) == pid; }, seconds)) {
+    if (maxRssKb) *maxRssKb = usage.ru_maxrss;
+    return true;
+  }
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return false;
