@@ -29,7 +29,8 @@ std::string FilterWord(std::string_view word);
 std::string DropLineEnds(std::string arg);
 // Keeps 0-9, '.', '-', letters and (for the interpreter) '_'.
 std::string FilterArgument(std::string_view arg, bool keepUnderscore);
-// The decimal number that begins the filtered argument; 0 when none does.
+// The decimal number that begins the filtered argument; 0 when none does. The numeric argument
+// of the words that take no number (a number word reads its own with ReadNumberArgument).
 float ReadNumber(std::string_view filtered);
 // How the argument of a number word reads (ReadNumberArgument).
 enum class NumberArg { Ok, Comma, NotNumber };

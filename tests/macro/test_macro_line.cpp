@@ -13,7 +13,8 @@ struct LineCase {
   const char* line;
   const char* word;   // after the word filter, lower case not applied
   const char* arg;    // filtered (interpreter)
-  float number;
+  float number;       // as the words without a number of their own read it (a number word reads its
+                      // raw argument: ReadNumberArgument, MacroDoc.NumberWordsAreTakenAsWrittenOrRefused)
 };
 
 TEST(MacroLine, SplitFilterAndNumberAsTheInterpreterSeesThem) {
