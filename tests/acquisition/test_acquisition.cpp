@@ -323,6 +323,7 @@ TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
       {"ocpt", 26, 43, -1, kDue, wire::kStartAmperometric, 100, 1},
       {"dpv", 6, 600, -1, kDue, -1, 200, 1},
       {"i-t", 11, 900, -1, kDue, -1, 10, 1},
+      {"cv hang-up", 0, -1, 1500, "the port failed ("},  // a port that failed is not checked
       {"impedance", 14, 9000, -1, "no byte of the instrument's data"},
       {"impedance hang-up", 14, -1, 9000, "the port failed ("},  // a hang-up, or the read error after it
       {"impedance, hang-up at 18000", 14, -1, 18000, "the port failed ("},
