@@ -102,11 +102,11 @@ std::uint32_t RunLink::LinkCheckMs() {
   return static_cast<std::uint32_t>(std::max(wire::kLinkTimeoutMs, platform::SerialPort::MinimumWaitMs()));
 }
 
-bool RunLink::LinkAnswers(std::string* fault, std::string* advice) {
+bool RunLink::LinkAnswers(std::string* fault, std::string* advice, bool once) {
   // An instrument told to stop is heard again within its stream's bound for a silence, or not
   // at all: the checks that would end past that bound are not made (at least one is).
   // Right after another sender's series of checks failed, with nothing heard since: one check.
-  int retries = CSerialPort::SeriesFailedJustNow() ? 0 : kLinkRetries;
+  int retries = once || CSerialPort::SeriesFailedJustNow() ? 0 : kLinkRetries;
   const bool afterStop = m_answerDue;
   if (afterStop) {
     const auto left = static_cast<std::int32_t>(m_answerDueTick - platform::TickCount());
@@ -264,12 +264,14 @@ std::int32_t RunLink::WaitOneByte(platform::DrawContext* dc, std::uint32_t* sile
   }
   std::int32_t b = m_port.ReadByteNoWait();
   if (b >= 0) return b;
-  const std::uint32_t limit = SilenceLimitMs();
+  // Inside a stream the wait ends a link check's time before the bound: the check that asks
+  // whether the instrument is still there ends within it.
+  const std::uint32_t limit = WaitBeforeCheckMs(SilenceInStream());
   const std::uint32_t silent = platform::TickCount() - *silentSince;
   if (m_port.Failed() || silent >= limit) {
     // A silent or vanished instrument ends the exchange as a failed link.
     if (port.Failed()) FailLink("the port failed (" + port.LastError() + ")");
-    else if (!m_port.Failed()) FailLink(SilenceText(), limit, silent);
+    else if (!m_port.Failed()) FailSilence(SilenceText(), limit, silent);
     else ReplyFailed();
     return -2;
   }
@@ -356,11 +358,35 @@ bool RunLink::ValueCameInPart() {
     return true;
   }
   // The rest of the value did not come within the wait: the instrument fell silent inside a
-  // reading. The readings before it came whole and are kept; that reading alone is dropped (it
-  // was never stored). Bytes lost before the silence show in the framing of the stream.
+  // reading, or bytes of the stream were lost (FailSilence asks which). After a silence the
+  // readings before it came whole and are kept; that reading alone is dropped (it was never stored).
   const LinkFault& f = LastLinkFault();
-  FailLink("no further byte of a reading that had begun", f.boundMs, f.waitedMs);
+  FailSilence("no further byte of a reading that had begun", f.boundMs, f.waitedMs);
   return true;
+}
+
+bool RunLink::SilenceInStream() const {
+  return m_readingBytes > 0 && !m_stopSent && m_abortState == 0 && !m_outcome.Failed();
+}
+
+void RunLink::FailSilence(const std::string& what, std::uint32_t boundMs, std::uint32_t waitedMs) {
+  if (!SilenceInStream()) return FailLink(what, boundMs, waitedMs);
+  // The instrument sends its readings whole until its count or the stop bytes. Silent before
+  // either, it stalled, or it ended its stream and the program's count of its bytes is short, some
+  // lost on the way. One link check tells: an instrument that answers it is no longer sending.
+  const std::uint32_t t0 = platform::TickCount();
+  std::string fault, advice;
+  if (LinkAnswers(&fault, &advice, true)) {
+    FailDataAtReading(
+        "the instrument's stream ended before the readings awaited came whole, and the instrument "
+        "answered a link check: bytes of its data were lost",
+        m_streamBytes / m_readingBytes);
+    return;
+  }
+  platform::SerialPort& port = platform::ThePort();
+  if (port.Failed()) return FailLink("the port failed (" + port.LastError() + ")");
+  FailLink(what + ", nor an answer to a link check after it,", boundMs + LinkCheckMs(),
+           waitedMs + (platform::TickCount() - t0), advice);
 }
 
 std::string RunLink::SilenceText() const {
@@ -369,12 +395,16 @@ std::string RunLink::SilenceText() const {
                           m_readingDueMs);
 }
 
+std::uint32_t RunLink::WaitBeforeCheckMs(bool checked) const {
+  const std::uint32_t full = SilenceLimitMs(), check = checked ? LinkCheckMs() : 0;
+  return full > 2 * check ? full - check : full / 2;
+}
+
 int RunLink::AwaitRestOfReading(int n, const std::function<void(std::uint8_t)>& seen) {
   platform::SerialPort& port = platform::ThePort();
   // The silence is counted from the line's last byte, and ends a link check's wait before the
   // instrument's bound: an instrument told to stop is asked whether it is still there within it.
-  const std::uint32_t full = SilenceLimitMs(), check = m_answerDue ? LinkCheckMs() : 0;
-  const std::uint32_t limit = full > 2 * check ? full - check : full / 2;
+  const std::uint32_t limit = WaitBeforeCheckMs(m_answerDue);
   int got = 0;
   while (got < n) {
     const std::int32_t b = m_port.ReadByteNoWait();

@@ -81,7 +81,8 @@ struct RunLink {
   bool CheckLink();
   // The link check as CheckLink makes it, after a stop only within the instrument's bound
   // (m_answerDueTick), without reporting a failure: false with what failed and the advice.
-  bool LinkAnswers(std::string* fault, std::string* advice);
+  // once: a single check, not made again.
+  bool LinkAnswers(std::string* fault, std::string* advice, bool once = false);
   // How long a link check that fails waits for its echo.
   static std::uint32_t LinkCheckMs();
   // The tick at which the line last brought a byte (it may still wait unread).
@@ -240,6 +241,9 @@ struct RunLink {
   int AwaitRestOfReading(int n, const std::function<void(std::uint8_t)>& seen);
   // How long a waiting reader waits for a byte (m_replyTimeoutMs, never below the shortest wait).
   std::uint32_t SilenceLimitMs() const;
+  // That wait, ended a link check's time earlier when a check follows it (checked), so that the
+  // check too ends within the bound.
+  std::uint32_t WaitBeforeCheckMs(bool checked) const;
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it (ReplySilence, silence.h).
   std::uint32_t m_replyTimeoutMs = 5000;
@@ -260,6 +264,13 @@ struct RunLink {
   bool ValueCameInPart();
   // What a silence that ends the run says it waited for.
   std::string SilenceText() const;
+  // A silence now falls inside a stream of readings: begun, not told to stop, the run going on.
+  bool SilenceInStream() const;
+  // The instrument was silent for waitedMs (what: what was awaited, within boundMs). Inside a
+  // stream one link check tells a loss from a silence: an instrument that answers ended its stream
+  // and bytes of it were lost (a fault in the data, cut where the framing can vouch for the
+  // readings); one that does not fell silent (a failed link that keeps the whole readings).
+  void FailSilence(const std::string& what, std::uint32_t boundMs, std::uint32_t waitedMs);
   int m_bytesSincePump = 0;
   std::uint32_t m_lastLookTick = 0;
   bool m_looked = false;    // a look was made (m_lastLookTick holds its time)

@@ -394,11 +394,11 @@ TEST_F(CpTest, GainsAndLimitSumsByTheLimitMagnitude) {
 
 // Bytes lost from the stream frame the later readings from the wrong bytes: a status read
 // from a data byte is one the run cannot have, or the end of the run never comes (in the
-// single-word modes the spare byte behind the status reads as status 0). Where the loss
-// struck cannot be told from a status byte, so the run fails as a failed link, says so and
-// keeps no point. A flat potential (no current: every reading alike, as the technique's
-// defaults give), a moving one, and single words; the simulator's losses strike by the count
-// of bytes sent, and each seed below loses bytes of the stream.
+// single-word modes the spare byte behind the status reads as status 0; the instrument, done,
+// answers the link check made then). Where the loss struck cannot be told from a status byte, so
+// the run fails as a failed link, says so and keeps no point. A flat potential (no current: every
+// reading alike, as the technique's defaults give), a moving one, and single words; the simulator's
+// losses strike by the count of bytes sent, and each seed below loses bytes of the stream.
 TEST_F(CpTest, ALostByteOfTheStreamKeepsNoPointAndSaysTheLinkFailed) {
   struct Case {
     const char* name;
@@ -413,7 +413,9 @@ TEST_F(CpTest, ALostByteOfTheStreamKeepsNoPointAndSaysTheLinkFailed) {
          r.m_current = r.m_current2 = 0, r.m_highE = 1, r.m_lowE = -1, r.m_initPolarity = 0, r.m_segments = 1;
          r.m_priority = 0, r.m_sampleInterval = 0.01f, r.m_stepTime[0] = r.m_stepTime[1] = 2;
        },
-       0.002, {1, 2, 3}, "a status byte the instrument does not send"},
+       0.002,
+       {1, 2, 3},
+       "a status byte the instrument does not send"},
       {"moving", [](CRun& r) { Cp(r, 0.55f, -0.1f, 0.005f); }, 0.0005, {2, 8}, "(bytes were lost or garbled)"},
       {"words",
        [](CRun& r) {
@@ -421,7 +423,9 @@ TEST_F(CpTest, ALostByteOfTheStreamKeepsNoPointAndSaysTheLinkFailed) {
          r.m_current = r.m_current2 = 0, r.m_highE = 1, r.m_lowE = -1, r.m_initPolarity = 0, r.m_segments = 1;
          r.m_priority = 0, r.m_sampleInterval = 0.0002f, r.m_stepTime[0] = r.m_stepTime[1] = 0.1f;
        },
-       0.0005, {4}, "no byte of the instrument's data"},
+       0.0005,
+       {4},
+       "answered a link check: bytes of its data were lost"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -165,6 +165,63 @@ TEST_F(SegmentsTest, ALostByteKeepsNoPointReadFromTheWrongBytes) {
   }
 }
 
+// At 1e-6 A/V the sweep into the wave reaches the converter's rail, and there every reading reads
+// alike however it is framed, through the step held after it. A byte lost a few readings before the
+// rail leaves those readings framed from the wrong bytes, in range and too few for the framing to see;
+// only the programme's count shows the loss: the step's last reading never comes whole. The
+// instrument answers the link check made then, so the run fails saying that bytes were lost and keeps
+// none of the misframed points (before, it was taken for a silence that kept every point, two of them
+// misframed). A stall at the same byte keeps every whole point, the check unanswered.
+TEST_F(SegmentsTest, ALossHiddenByTheRailIsFoundByTheProgrammesCount) {
+  auto load = [](CRun& r) {
+    Ssf(r, {{true, 0.5f, 0.0f, 0.5f}, {false, 0.0f, 0.5f}});
+    r.m_sensIndex = 5, r.m_sensitivity = 1e-6f;
+  };
+  std::vector<float> clean;
+  {
+    StartQuiet(100);
+    CRun r(control_);
+    load(r);
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    ASSERT_EQ(r.m_iNN, 300);
+    clean.assign(r.m_y, r.m_y + r.m_iNN);
+    // The sweep streams two averaged words a point (one per millivolt of its 2 mV points).
+    ASSERT_EQ(LastBlock(81).at(48), 2);
+  }
+  // The sweep's first point at the rail, where it stays to its end.
+  int rail = 249;
+  while (rail > 0 && clean[static_cast<std::size_t>(rail - 1)] == clean[249]) --rail;
+  ASSERT_GT(rail, 10);
+  ASSERT_LT(rail, 240);
+  // The high byte of the first reading two points before the rail.
+  const long at = 4L * (rail - 2) + 1;
+  for (const bool stall : {false, true}) {
+    SCOPED_TRACE(stall ? "a stall" : "a lost byte");
+    Restart();
+    qevsim::Options o{100.0};
+    o.noise = 0;
+    if (stall) o.stallAfterCommand = wire::kStartSweepStep, o.stallAfterBytes = at;
+    else o.loseAfterCommand = wire::kStartSweepStep, o.loseAfterBytes = at;
+    Start(o);
+    CRun r(control_);
+    load(r);
+    r.Run(nullptr);
+    const std::string said = LinkFaultText();
+    EXPECT_EQ(host_->LastBoxText(), "Link failed.") << said;
+    if (stall) {
+      EXPECT_EQ(r.m_iNN, rail - 2) << said;
+      EXPECT_NE(said.find(", nor an answer to a link check after it, within "), std::string::npos) << said;
+    } else {
+      EXPECT_NE(said.find("answered a link check: bytes of its data were lost"), std::string::npos) << said;
+      EXPECT_LE(r.m_iNN, rail - 2) << said;
+    }
+    for (std::int32_t k = 0; k < r.m_iNN; ++k)
+      ASSERT_NEAR(r.m_y[k], clean[static_cast<std::size_t>(k)],
+                  1e-3 * std::fabs(clean[static_cast<std::size_t>(k)]) + 1e-12)
+          << "point " << k << ": " << said;
+  }
+}
+
 // Kept segments: the fast sweeps stay in the instrument and come after the run, one
 // word per point; the streamed step between them is read live. Nothing is lost to
 // the purge, and the kept points start at the segment's start.

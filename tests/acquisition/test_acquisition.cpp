@@ -304,9 +304,9 @@ TEST_F(AcqTest, ARoughSignalOnASoundLineKeepsEveryPoint) {
 
 // An instrument that stops answering in the middle of its data ends the run within the wait
 // for its next reading: 5 s after that reading was due (one interval after the last), said so.
-// "Link failed." with the points before kept, the log naming that wait and its bound, and no
-// link check made after it (each would wait again for a dead line). A hang-up is told at once
-// and named as such.
+// "Link failed." with the points before kept, the log naming that wait and its bound. Inside a
+// stream of readings one link check, within that bound, tells the silence from lost bytes; none is
+// made after it (each would wait again for a dead line). A hang-up is told at once and named as such.
 TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
   constexpr const char* kDue = "no byte of the instrument's data (its next reading was due ";
   struct Case {
@@ -316,12 +316,14 @@ TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
     const char* fault;
     int afterCommand = -1;  // the faults are counted from this command's packet on
     std::uint32_t dueMs = 0;  // the interval of the technique's readings (an upper bound)
+    int checks = 0;           // link checks made before the run is said to have failed
   } cases[] = {
-      {"cv", 0, 1500, -1, kDue, -1, 10},
-      {"dpa", 18, 52, -1, kDue, 69, 200},
-      {"ocpt", 26, 43, -1, kDue, wire::kStartAmperometric, 100},
-      {"dpv", 6, 600, -1, kDue, -1, 200},
-      {"i-t", 11, 900, -1, kDue, -1, 10},
+      {"cv", 0, 1500, -1, kDue, -1, 10, 1},
+      {"dpa", 18, 52, -1, kDue, 69, 200, 1},
+      {"ocpt", 26, 43, -1, kDue, wire::kStartAmperometric, 100, 1},
+      {"dpv", 6, 600, -1, kDue, -1, 200, 1},
+      {"i-t", 11, 900, -1, kDue, -1, 10, 1},
+      {"cv hang-up", 0, -1, 1500, "the port failed ("},  // a port that failed is not checked
       {"impedance", 14, 9000, -1, "no byte of the instrument's data"},
       {"impedance hang-up", 14, -1, 9000, "the port failed ("},  // a hang-up, or the read error after it
       {"impedance, hang-up at 18000", 14, -1, 18000, "the port failed ("},
@@ -359,7 +361,8 @@ TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
     EXPECT_EQ(said.rfind(c.fault, 0), 0u) << said;
     if (c.stallAfter >= 0) EXPECT_LE(LastLinkFault().boundMs, 6000u) << said;
     if (c.dueMs) EXPECT_LE(LastLinkFault().boundMs, c.dueMs + 5000) << said;
-    EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waitedBefore, 0) << said;
+    EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waitedBefore, c.checks * WaitLengthMs(wire::kLinkTimeoutMs))
+        << said;
     Restart();
   }
 }
@@ -463,6 +466,88 @@ TEST_F(AcqTest, AStallInsideAReadingKeepsEveryWholeReadingBeforeIt) {
             << LinkFaultText();
       }
       Restart();
+    }
+  }
+}
+
+// A stream that the instrument ends by itself after a count the run knows, and that lost a byte on
+// the way, ends a byte short of it: the reading awaited last never comes whole. The instrument did
+// not fall silent: it answers the one link check made before the run is said to have failed, so the
+// run fails as one whose bytes were lost and keeps no point the framing cannot vouch for (before, it
+// was taken for a silence). A stall at the same byte keeps every whole point: the check gets no
+// answer, and the silence ends within the stream's bound, its wait ended a check's time early (the
+// check is the one wait that runs out besides the bounded read of a value's rest).
+TEST_F(AcqTest, AKnownCountThatEndsShortLostBytesWhereAStallThereKeepsEveryWholePoint) {
+  struct Case {
+    const char* what;
+    int start;
+    void (*load)(CRun&);
+    std::uint32_t dueMs;  // the interval of the stream's readings
+    int into;             // the fault strikes this many bytes into the stream's last reading
+    bool inPart;          // a value whose rest is awaited by the port's bounded read (2- and 3-byte values)
+  };
+  const Case cases[] = {
+      {"multi-step", wire::kStartMultiStep,
+       [](CRun& r) {
+         Common(r, kTechStep);
+         r.m_initE = 0.6f, r.m_sampleInterval = 0.002f, r.m_segments = 2;
+         const float E[3] = {0.6f, 0.0f, 0.6f}, T[3] = {0.2f, 0.3f, 0.2f};
+         std::copy(E, E + 3, r.m_stepE), std::copy(T, T + 3, r.m_stepTime);
+       },
+       2, 1, true},
+      {"differential pulse, pulse and base in turn", wire::kStartPulse,
+       [](CRun& r) {
+         Common(r, kTechDpv);
+         r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.05f;
+         r.m_pulseWidth = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f;
+       },
+       200, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> clean;
+    long long streamed = 0;
+    int size = 0, perPoint = 0;
+    {
+      Restart();
+      StartQuiet();
+      CRun r(control_);
+      c.load(r);
+      ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+      clean.assign(r.m_y, r.m_y + r.m_iNN);
+      streamed = r.m_streamBytes, size = r.m_readingBytes, perPoint = r.m_readingsPerPoint;
+    }
+    ASSERT_GT(size, 1);
+    const long at = static_cast<long>(streamed) - size + c.into;
+    const auto whole = static_cast<std::int32_t>(at / (size * perPoint));
+    for (const bool stall : {false, true}) {
+      SCOPED_TRACE(stall ? "a stall" : "a lost byte");
+      Restart();
+      qevsim::Options o{100.0};
+      o.noise = 0;
+      if (stall) o.stallAfterCommand = c.start, o.stallAfterBytes = at;
+      else o.loseAfterCommand = c.start, o.loseAfterBytes = at;
+      Start(o);
+      CRun r(control_);
+      c.load(r);
+      const long long waitedBefore = platform::ThePort().ExpiredWaitMs();
+      r.Run(nullptr);
+      const std::string said = LinkFaultText();
+      EXPECT_EQ(host_->LastBoxText(), "Link failed.") << said;
+      if (stall) {
+        EXPECT_EQ(r.m_iNN, whole) << said;
+        EXPECT_NE(said.find(", nor an answer to a link check after it, within "), std::string::npos) << said;
+        EXPECT_LE(LastLinkFault().boundMs, c.dueMs + 5000) << said;
+        EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waitedBefore,
+                  (c.inPart ? WaitLengthMs(CSerialPort::kReplyTimeoutMs) : 0) + WaitLengthMs(wire::kLinkTimeoutMs))
+            << said;
+      } else {
+        EXPECT_NE(said.find("answered a link check: bytes of its data were lost"), std::string::npos) << said;
+        EXPECT_LE(r.m_iNN, whole) << said;
+      }
+      ASSERT_LE(r.m_iNN, static_cast<std::int32_t>(clean.size()));
+      for (std::int32_t k = 0; k < r.m_iNN; ++k)
+        ASSERT_NEAR(r.m_y[k], clean[k], 1e-3 * std::fabs(clean[k]) + 1e-12) << "point " << k << ": " << said;
     }
   }
 }

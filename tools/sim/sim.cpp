@@ -76,14 +76,16 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       if (!value(0, 1, &opt->drop)) return false;
     } else if (a == "--garble") {
       if (!value(0, 1, &opt->garble)) return false;
-    } else if (a == "--stall-after-bytes" || a == "--hangup-after-bytes") {
+    } else if (a == "--stall-after-bytes" || a == "--hangup-after-bytes" || a == "--lose-after-bytes") {
       double n;
       if (!value(0, 1e15, &n)) return false;
-      (a[2] == 's' ? opt->stallAfterBytes : opt->hangupAfterBytes) = static_cast<long>(n);
-    } else if (a == "--stall-after-command" || a == "--hangup-after-command") {
+      long* at = a[2] == 's' ? &opt->stallAfterBytes : a[2] == 'h' ? &opt->hangupAfterBytes : &opt->loseAfterBytes;
+      *at = static_cast<long>(n);
+    } else if (a == "--stall-after-command" || a == "--hangup-after-command" || a == "--lose-after-command") {
       double c;
       if (!value(0, 65535, &c)) return false;
-      (a[2] == 's' ? opt->stallAfterCommand : opt->hangupAfterCommand) = static_cast<int>(c);
+      int* at = a[2] == 's' ? &opt->stallAfterCommand : a[2] == 'h' ? &opt->hangupAfterCommand : &opt->loseAfterCommand;
+      *at = static_cast<int>(c);
     } else if (a == "--fifo-bytes") {
       double n;
       if (!value(1, 1e9, &n)) return false;
@@ -109,7 +111,8 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
     } else {
       *error = "qev-sim: unknown option " + a +
                " (options: --speed N, --drop P, --garble P, --stall-after-bytes N, --stall-after-command C,"
-               " --hangup-after-bytes N, --hangup-after-command C, --fifo-bytes N, --blank-store, --seed N, --noise A,"
+               " --hangup-after-bytes N, --hangup-after-command C, --lose-after-bytes N, --lose-after-command C,"
+               " --fifo-bytes N, --blank-store, --seed N, --noise A,"
                " --fail-stage N, --positioner-off,"
                " --model N)";
       return false;
@@ -357,6 +360,7 @@ bool Instrument::Stalled() const {
 void Instrument::ArmFaults(int code) {
   if (stallArmedAt_ < 0 && code == opt_.stallAfterCommand) stallArmedAt_ = sent_;
   if (hangupArmedAt_ < 0 && code == opt_.hangupAfterCommand) hangupArmedAt_ = sent_;
+  if (loseArmedAt_ < 0 && code == opt_.loseAfterCommand) loseArmedAt_ = sent_;
 }
 
 void Instrument::CheckHangup() {
@@ -437,8 +441,10 @@ bool Instrument::Send(const std::uint8_t* p, int n) {
       lineFree_ = std::max(lineFree_, now) + byteSec;
       if (lineFree_ - now > 0.002) SleepSec(lineFree_ - now - 0.001);
     }
+    const bool lost = opt_.loseAfterBytes >= 0 && loseArmedAt_ >= 0 && sent_ - loseArmedAt_ == opt_.loseAfterBytes;
     ++sent_;
     std::uint8_t b = p[i];
+    if (lost) continue;
     if (opt_.drop > 0 && uni_(rng_) < opt_.drop) continue;
     if (opt_.garble > 0 && uni_(rng_) < opt_.garble) b = static_cast<std::uint8_t>(b ^ (1 + static_cast<int>(uni_(rng_) * 254)));
     if (opt_.fifoBytes > 0) {

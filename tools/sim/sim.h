@@ -27,6 +27,10 @@ struct Options {
   int stallAfterCommand = -1;
   long hangupAfterBytes = -1;
   int hangupAfterCommand = -1;
+  // One byte lost on the way, by count as the stall: armed as above by a packet of loseAfterCommand,
+  // the byte that follows loseAfterBytes more bytes sent never reaches the line (-1: none).
+  long loseAfterBytes = -1;
+  int loseAfterCommand = -1;
   // A USB serial adapter without flow control: its FIFO holds this many bytes that the program
   // has not read, and the bytes that come while it is full are lost (0: the terminal holds all,
   // as a line with flow control does).
@@ -455,7 +459,7 @@ class Instrument {
   // A stop byte ended the work under way: the afterStop bytes go out all the same.
   void SendAfterStop();
   // Fault counts: bytes sent so far, and the count at which each fault was armed (-1: not yet).
-  long sent_ = 0, stallArmedAt_ = -1, hangupArmedAt_ = -1;
+  long sent_ = 0, stallArmedAt_ = -1, hangupArmedAt_ = -1, loseArmedAt_ = -1;
 
   mutable std::mutex mu_;
   std::vector<Packet> packets_;
