@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -21,10 +22,105 @@ int Step(std::uint8_t a, std::uint8_t b) { return static_cast<std::int8_t>(stati
 std::uint64_t Distance(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; }
 }  // namespace
 
+void ByteOrder::Begin(int bytes, int lanes) {
+  *this = ByteOrder{};
+  bytes_ = bytes, lanes_ = lanes;
+  for (Shift& s : shift_) s.lows = 1;  // the stream's start: a low of nothing summed, at reading 0
+}
+
+double ByteOrder::Place::LogLikelihood(int sizeOf, int levelOf) const {
+  return std::log((size[static_cast<std::size_t>(sizeOf)] + kPrior) / (counted + kSizes * kPrior)) +
+         std::log((level[static_cast<std::size_t>(levelOf)] + kPrior) / (counted + kLevels * kPrior));
+}
+
+void ByteOrder::Take(const std::uint8_t* reading, std::int64_t index) {
+  if (claimedFrom_ >= 0) return;
+  const int lane = static_cast<int>(index % lanes_);
+  Lane& l = lane_[static_cast<std::size_t>(lane)];
+  if (!l.seen) {
+    std::copy_n(reading, bytes_, l.prev.begin());
+    l.seen = true;
+    return;
+  }
+  // Each place's change: 0, then the octave of its magnitude across the byte's wrap; and its level.
+  std::array<int, kMaxBytes> size{}, level{};
+  for (int p = 0; p < bytes_; ++p) {
+    const auto at = static_cast<std::size_t>(p);
+    size[at] = std::bit_width(static_cast<unsigned>(Change(reading[p], l.prev[at])));
+    level[at] = reading[p] / (256 / kLevels);
+  }
+  double asRead = 0;
+  for (int p = 0; p < bytes_; ++p) {
+    const auto at = static_cast<std::size_t>(p);
+    asRead += l.place[at].LogLikelihood(size[at], level[at]);
+  }
+  const Lane& next = lane_[static_cast<std::size_t>((lane + 1) % lanes_)];
+  double highest = 0;
+  for (int o = 1; o < bytes_; ++o) {
+    // Moved o places: place p holds place p + o of this value, or past the end, of the next value's reading.
+    double moved = 0;
+    for (int p = 0; p < bytes_; ++p) {
+      const auto at = static_cast<std::size_t>(p), q = static_cast<std::size_t>(p + o);
+      const Place& held = q < static_cast<std::size_t>(bytes_) ? l.place[q] : next.place[q - static_cast<std::size_t>(bytes_)];
+      moved += held.LogLikelihood(size[at], level[at]);
+    }
+    Shift& s = shift_[static_cast<std::size_t>(o)];
+    s.ratio = std::clamp(moved - asRead, -kMostOfOne, kMostOfOne);
+    const double ratio = s.ratio - kDrift;
+    s.total += ratio;
+    if (s.total < s.low[static_cast<std::size_t>(s.lows - 1)]) {
+      // A record low: those more than kConfidence above it can no longer be where a move began.
+      // Full, the earliest stays (the cut may only lie earlier) and the one after it goes.
+      int from = 0, gone = 0;
+      while (gone < s.lows && s.low[static_cast<std::size_t>(gone)] > s.total + kConfidence) ++gone;
+      if (gone == 0 && s.lows == kLows) from = 1, gone = 1;
+      if (gone > 0) {
+        std::copy(s.low.begin() + from + gone, s.low.begin() + s.lows, s.low.begin() + from);
+        std::copy(s.lowAt.begin() + from + gone, s.lowAt.begin() + s.lows, s.lowAt.begin() + from);
+        s.lows -= gone;
+      }
+      s.low[static_cast<std::size_t>(s.lows)] = s.total;
+      s.lowAt[static_cast<std::size_t>(s.lows)] = index + 1;
+      ++s.lows;
+    }
+    s.sum = std::max(0.0, s.sum + ratio);
+    if (s.sum == 0) s.zeroAt = index + 1;
+    // A CUSUM whose steps have mean m < 0 and variance v passes h by chance at a rate of about
+    // e^(-2|m|h/v): the bound for odds of e^kChance over the readings so far.
+    const double spread = std::max(1e-6, s.square - s.mean * s.mean);
+    const double rate = 2 * std::max(1e-6, kDrift - s.mean) / spread;
+    const double bound = std::clamp((std::log(static_cast<double>(index) + 1000) + kChance) / rate, kLeast, kMost);
+    if (s.sum > bound) {
+      claimedFrom_ = std::max<std::int64_t>(0, std::min(s.zeroAt, s.lowAt[0]) - 2 * lanes_);
+      return;
+    }
+    highest = std::max(highest, s.sum);
+  }
+  // Learns only while the readings are taken to line up.
+  if (highest < kLearnBelow) {
+    for (int o = 1; o < bytes_; ++o) {
+      Shift& s = shift_[static_cast<std::size_t>(o)];
+      s.mean = s.mean * kKeepRatio + (1 - kKeepRatio) * s.ratio;
+      s.square = s.square * kKeepRatio + (1 - kKeepRatio) * s.ratio * s.ratio;
+    }
+    for (int p = 0; p < bytes_; ++p) {
+      const auto at = static_cast<std::size_t>(p);
+      Place& place = l.place[at];
+      for (double& c : place.size) c *= kKeep;
+      for (double& c : place.level) c *= kKeep;
+      place.size[static_cast<std::size_t>(size[at])] += 1;
+      place.level[static_cast<std::size_t>(level[at])] += 1;
+      place.counted = place.counted * kKeep + 1;
+    }
+  }
+  std::copy_n(reading, bytes_, l.prev.begin());
+}
+
 void ReadingFraming::Begin(int bytes, int lanes) {
   *this = ReadingFraming{};
   bytes_ = bytes > 1 && bytes <= kMaxBytes ? bytes : 0;
   lanes_ = lanes < 1 ? 1 : lanes > kMaxLanes ? kMaxLanes : lanes;
+  order_.Begin(bytes_, lanes_);
 }
 
 std::int64_t ReadingFraming::FirstNotKnownInOrder() const {
@@ -79,6 +175,16 @@ void ReadingFraming::WholeReading() {
   Lane& l = lane_[static_cast<std::size_t>(readings_ % lanes_)];
   const std::uint8_t first = cur_[0], last = cur_[static_cast<std::size_t>(bytes_ - 1)];
   Score(l);
+  // The bytes' own evidence, also after the sum claimed a misframe: where it places the move
+  // earlier, the cut goes back there.
+  if (order_.ClaimedFrom() < 0) {
+    order_.Take(cur_.data(), readings_);
+    if (const std::int64_t from = order_.ClaimedFrom(); from >= 0) {
+      if (misframedAt_ < 0) misframedAt_ = from;
+      doubtfulAt_ = doubtfulAt_ < 0 ? from : std::min(doubtfulAt_, from);
+      outOfOrderAt_ = outOfOrderAt_ < 0 ? from : std::min(outOfOrderAt_, from);
+    }
+  }
   if (readings_ >= lanes_ && misframedAt_ < 0) {
     const int dl = Change(last, l.prevLast);
     const int d = dl - Change(first, l.prevFirst);

@@ -36,11 +36,89 @@
 // the loss (a quiet start) was never seen lining up: there the claim needs the reading after the
 // loss, framed earlier, to go on from the readings before it (a splice), with no reading clearly
 // in order since.
-// Where the framing cannot tell, the stream's byte count decides.
+// A noisy signal moves its high bytes by many codes a reading and is never clearly smoother one
+// way: there a second test weighs the bytes' own evidence, growing with every reading (ByteOrder).
+// Where the bytes cannot tell either (noise near uniform over the range, a converter held at its
+// rail, losses that add up to whole readings), the stream's byte count decides.
 //
 // A stream whose readings take turns between values (two channels, a current and an auxiliary
 // voltage, the base and pulse samples of a point) is framed lane by lane: each reading is
 // compared with the last of its own value, as a reading of another value differs in every byte.
+// Where each byte stands, and how much it changes from one reading of its value to the next, tell
+// its place in the reading: the low byte of a rough signal takes any value and changes by anything,
+// the high byte keeps near the signal's level and changes by little, the top byte of a wide sum
+// stands. A loss of o bytes moves every byte o places down: as read, place p then holds what place
+// p + o held. ByteOrder learns, while the readings line up, where the byte at each place stands and
+// how much it changes (histograms of its value in steps of 8 and of its change's size in octaves,
+// forgetting slowly), and sums the log-likelihood ratio of "moved o places" against "in place" for
+// each o (a CUSUM, less a little a reading so that places that cannot be told apart never add up).
+// The sum claims a move only where the bytes of many readings agree: past a bound set by how
+// clearly the places were told apart so far (the mean and spread of the ratio while the readings
+// lined up), so that a stream of a given length rises that far by chance about once in e^kChance
+// streams; the less clearly, the higher the bound, between kLeast and kMost. The claim's place is
+// the earliest reading from which the ratio since then lies within kConfidence of its best, so
+// that it lies at or before the loss.
+class ByteOrder {
+ public:
+  static constexpr int kMaxBytes = 8;
+  static constexpr int kMaxLanes = 4;
+  // Sizes of a byte's change: 0, 1, 2-3, 4-7, ..., 64-127, 128; and its value in steps of 8.
+  static constexpr int kSizes = 9;
+  static constexpr int kLevels = 32;
+  // The bound of the sum (nats) that claims a move: its least and most, the odds against a chance
+  // rise (e^kChance).
+  static constexpr double kLeast = 12, kMost = 40, kChance = 10;
+  // How far below its best a reading may lie and still be where the move began.
+  static constexpr double kConfidence = 5;
+  // Taken off each reading's ratio, and the most one reading may add or take: places that cannot be
+  // told apart drift down, and no single reading (a step, a spike) decides.
+  static constexpr double kDrift = 0.1;
+  static constexpr double kMostOfOne = 6;
+  // Counts each size and level starts from; each reading keeps this share of what was counted before.
+  static constexpr double kPrior = 1;
+  static constexpr double kKeep = 1 - 1.0 / 128;
+  // The readings are taken to line up, and are learnt from, while no sum stands above this; the
+  // mean and spread of each ratio then keep this share of what they were.
+  static constexpr double kLearnBelow = 7.5;
+  static constexpr double kKeepRatio = 1 - 1.0 / 256;
+  void Begin(int bytes, int lanes);
+  // The next whole reading of the stream (of lane reading % lanes).
+  void Take(const std::uint8_t* reading, std::int64_t index);
+  // The first reading that may be framed from the wrong bytes once a move was claimed; -1 before.
+  std::int64_t ClaimedFrom() const { return claimedFrom_; }
+
+ private:
+  // The earliest reading of the lowest sums within kConfidence of the lowest (the sum's record lows).
+  static constexpr int kLows = 128;
+  struct Shift {
+    double sum = 0;    // the CUSUM, floored at zero
+    double total = 0;  // the ratio summed since the stream began
+    double ratio = 0;  // the last reading's, and its mean and mean square while the readings lined up
+    double mean = 0, square = 1;
+    std::int64_t zeroAt = 0;
+    std::array<std::int64_t, kLows> lowAt{};
+    std::array<double, kLows> low{};
+    int lows = 0;
+  };
+  // What one place of a value's readings was seen to do.
+  struct Place {
+    std::array<double, kSizes> size{};
+    std::array<double, kLevels> level{};
+    double counted = 0;
+    // The log-likelihood of a change of this size to this level.
+    double LogLikelihood(int sizeOf, int levelOf) const;
+  };
+  struct Lane {
+    std::array<std::uint8_t, kMaxBytes> prev{};
+    bool seen = false;
+    std::array<Place, kMaxBytes> place{};
+  };
+  int bytes_ = 0, lanes_ = 1;
+  std::array<Lane, kMaxLanes> lane_{};
+  std::array<Shift, kMaxBytes> shift_{};
+  std::int64_t claimedFrom_ = -1;
+};
+
 class ReadingFraming {
  public:
   static constexpr std::int64_t kBound = 256;
@@ -54,9 +132,9 @@ class ReadingFraming {
   // a misframed stretch however little the sum has climbed.
   static constexpr int kReversedRun = 8;
   // Most values a stream takes turns between.
-  static constexpr int kMaxLanes = 4;
+  static constexpr int kMaxLanes = ByteOrder::kMaxLanes;
   // Widest reading framed.
-  static constexpr int kMaxBytes = 8;
+  static constexpr int kMaxBytes = ByteOrder::kMaxBytes;
   // One framing is clearly smoother than another at a reading when its change is this many times
   // smaller (plus one count).
   static constexpr int kClearly = 8;
@@ -134,5 +212,6 @@ class ReadingFraming {
   std::int64_t readings_ = 0;
   std::array<std::uint8_t, kMaxBytes> cur_{}, prev_{};
   std::array<Lane, kMaxLanes> lane_{};
+  ByteOrder order_;
   std::int64_t misframedAt_ = -1, doubtfulAt_ = -1, outOfOrderAt_ = -1;
 };

@@ -117,6 +117,16 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
       {"2-byte noise of 50 % of the range, nothing lost", Make(2, 4000, 1, 32768, flat), -1},
       {"2-byte ramp of 256 counts a reading, nothing lost", Make(2, 250, 1, 0, ramp256), -1},
       {"2-byte ramp of 512 counts a reading, nothing lost", Make(2, 120, 1, 0, ramp512), -1},
+      // Noise of a tenth and a quarter of full scale (half the range): the high byte moves by 13
+      // and 32 codes a reading, never clearly smoother one way, yet plain over a few dozen readings.
+      {"2-byte noise of 10 % of full scale, a byte lost", Make(2, 2000, 1, 3277, flat), 2401, 1100},
+      {"2-byte noise of 25 % of full scale, a byte lost", Make(2, 2000, 1, 8192, flat), 2401, 1100},
+      {"4-byte sums of 200 with noise of 25 % of full scale, a byte lost", Make(4, 1000, 200, 8192, flat), 2002, 400},
+      {"2-byte sweep with noise of 10 % of full scale, a high byte lost", Make(2, 2000, 1, 3277, sweep), 1642, 750},
+      {"2-byte noise of 10 % of full scale, nothing lost", Make(2, 4000, 1, 3277, flat), -1},
+      {"2-byte noise of 25 % of full scale, nothing lost", Make(2, 4000, 1, 8192, flat), -1},
+      {"4-byte sums of 200 with noise of 25 % of full scale, nothing lost", Make(4, 2000, 200, 8192, flat), -1},
+      {"2-byte sweep with noise of 10 % of full scale, nothing lost", Make(2, 4000, 1, 3277, sweep), -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,6 +201,35 @@ TEST(FramingTest, AShortStretchPutRightByASecondLossIsFound) {
     EXPECT_LE(f.FirstMisframed(), held);
     EXPECT_LE(f.FirstDoubtful(), held);
     EXPECT_GE(f.FirstDoubtful(), held - 2);
+  }
+}
+
+// A noisy signal: no reading is clearly smoother framed either way, but a stretch of readings
+// whose high byte moves as a low byte does (and the low byte as a high one) is plain over a few
+// dozen readings. Two losses that put the framing right again leave nothing for the byte count: the
+// stretch between them is found where it began. (The cut goes further back: on such a signal no
+// reading is known to line up, and a shorter stretch before it may have gone unseen.)
+TEST(FramingTest, AStretchOfANoisySignalPutRightByASecondLossIsFound) {
+  auto flat = [](int) { return 24000.0; };
+  struct Case {
+    const char* name;
+    Stream stream;
+    std::vector<long> lost;  // two bytes, a stretch apart
+  } cases[] = {
+      {"2-byte noise of 10 % of full scale, 19 readings between the losses", Make(2, 1000, 1, 3277, flat),
+       {1642, 1681}},
+      {"2-byte noise of 25 % of full scale, 150 readings between the losses", Make(2, 1000, 1, 8192, flat),
+       {1201, 1502}},
+      {"4-byte sums of 200 with noise of 25 % of full scale, 20 readings between the losses",
+       Make(4, 1000, 200, 8192, flat), {2001, 2082}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadingFraming f = Frame(c.stream, c.lost);
+    const std::int64_t held = c.lost.front() / c.stream.bytes;
+    EXPECT_LE(f.FirstMisframed(), held);
+    EXPECT_GE(f.FirstMisframed(), held - 30);
+    EXPECT_LE(f.FirstDoubtful(), f.FirstMisframed());
   }
 }
 
