@@ -112,11 +112,9 @@ POINTS_END = {"ftacv": "Absolute ACV data"}
 START_CODE = {"cv": 13, "lsv": 13, "tafel": 13, "dpv": 19, "npv": 19, "swv": 22, "ca": 16, "cc": 17, "i-t": 26,
               "ocpt": 26, "cp": 28, "dpa": 69}
 # Relative tolerance of a point against the clean run's (of the column's largest value). The
-# open circuit potential, and the potential of potentiometric stripping, carry a noise that
-# --noise does not reach, drawn from the generator that also draws the faults: a fault run sees
-# other noise (a run with drop:1e-12 shows it), and the listing's four digits make a difference
-# of a few microvolts one of 0.1 mV in the last digit.
-TOLERANCE = {"ocpt": 1e-3, "psa": 1e-3}
+# open circuit potential, and the potential of potentiometric stripping, carry a noise of their
+# own that --noise does not reach; like the current's it follows the seed and not the faults.
+TOLERANCE = {}
 # Columns the program's own clock fills (technique: column, seconds they may differ by): impedance -
 # time stamps each point when it is read, on the program's clock, and a loaded machine moves the
 # clean run's stamps as well as the faulted run's, by a second or more. No byte of the line is in
