@@ -671,10 +671,10 @@ std::uint32_t Instrument::AdcCode(double volts, int channel) const {
   return static_cast<std::uint32_t>(MeanCodeOf(volts, channel));
 }
 
-double Instrument::MeanCodeOf(double volts, int channel) const {
-  double fs = (channel == 1 ? adcRange1_ : adcRange2_) == 1 ? 10.0 : 2.5;
-  double code = 32768 + volts / fs * 32768;
-  return std::clamp(code, 0.0, 65535.0);
+double Instrument::MeanCodeOf(double volts, int channel) const { return ConverterCode(volts, FullScale(channel)); }
+
+double Instrument::ConverterCode(double volts, double fullScale) {
+  return std::clamp(32768 + volts / fullScale * 32768, 0.0, 65535.0);
 }
 
 void Instrument::Log(const Packet& p) {

@@ -264,6 +264,9 @@ class Instrument {
   // The mean code of many samples: the noise riding on each sample dithers the
   // converter, so a sum resolves fractions of one step.
   double MeanCodeOf(double volts, int channel) const;
+  // The mean code of a converter of the given full scale (V): every reading of every stream
+  // comes through here, and a converter clips at its rails (0 and 65535).
+  static double ConverterCode(double volts, double fullScale);
   // Full scale (V) of a channel's converter range.
   double FullScale(int channel) const { return (channel == 1 ? adcRange1_ : adcRange2_) == 1 ? 10.0 : 2.5; }
   // Word at an address of the waveform memory (command 23 fills it; 32768 where nothing was loaded).
