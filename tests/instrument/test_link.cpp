@@ -174,6 +174,9 @@ TEST_F(BareTerminalTest, AFailedSeriesOfLinkChecksIsNotMadeAgainByTheNextSender)
   CRun r(control);
   EXPECT_FALSE(r.CheckLink());
   EXPECT_EQ(Drain(1), std::vector<std::uint8_t>{wire::kSyncByte});
+  // The run's fault counts the checks that were made: the series' and its own.
+  const std::string said = r.Outcome().What();
+  EXPECT_NE(said.find(", at each of 12 link checks ("), std::string::npos) << said;
 }
 
 // An instrument that streams data nobody asked for and never echoes: the link check drains
