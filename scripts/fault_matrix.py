@@ -582,7 +582,8 @@ def clean_table(args, pool, keys, say):
     print("\n" + "\n".join(summary_table(summary, {"kept wrong": lambda c: c["wrong"] if c["compared"] else None,
                                                   "lost whole": lambda c: None, "ended late": lambda c: None,
                                                   "false alarms": lambda c: c["alarms"]},
-                                        lambda k: (k[0], "noise " + k[1] if k[1] != "overload" else k[1]))))
+                                        lambda k: (k[0], "noise " + k[1] if k[1] != "overload" else k[1]),
+                                        ("technique", "level"))))
     return 1 if args.check and total else 0
 
 
