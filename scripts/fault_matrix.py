@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Runs techniques from a macro against qev-sim with lost or garbled bytes, a stall or a hang-up, and
-compares each run's saved points with a clean run of the same seed (`qev-sim --noise 0`).
+compares each run's saved points with a clean run of the same seed (`qev-sim --noise 0`), or, in the
+noise x loss table, of the same seed and noise (the simulator's noise follows its seed, whatever
+bytes it loses).
 
     scripts/fault_matrix.py                        # every technique x six faults x seeds 101-106
     scripts/fault_matrix.py -t impe -f stall:33983 -s 401    # a stall after 33983 bytes
@@ -9,13 +11,21 @@ compares each run's saved points with a clean run of the same seed (`qev-sim --n
     scripts/fault_matrix.py --clean -s 1-4         # no faults: every alarm is a false one (noise 0, 1e-7 A,
                                                    # 10, 25, 50 % of full scale, the overload; also the
                                                    # set-ups of two channels or an auxiliary voltage)
+    scripts/fault_matrix.py --noise-loss -s 801-806 -j 3   # lost bytes on a noisy signal: every technique x
+                                                   # drop:0.0005, drop:0.002 x noise 0, 10, 25, 50 % of
+                                                   # full scale, each against the clean run of its seed
+                                                   # and noise
+    scripts/fault_matrix.py --noise-loss --row cv/drop:0.0005/25%/801   # chosen noise x loss rows
+    scripts/fault_matrix.py --program old/qev --sim old/qev-sim ...    # the binaries of another build
     scripts/fault_matrix.py --row cv/drop:0.0005/101 --row imp/garble:0.001/103   # chosen rows only
     scripts/fault_matrix.py --clean --row cv/25%/701 --row ca/overload/702       # chosen clean rows
     scripts/fault_matrix.py --check ...            # exit 1 when a run went wrong (for ctest)
 
 A run went wrong when it saved points that differ from the clean run's while the macro
 ended well (exit 0), when it failed but kept points that differ, or when it failed without
-saying why (no message box other than the save's "No data available."). The line's longest
+saying why (no message box other than the save's "No data available."); a row that kept wrong
+points names the first of them (counted from 1). Noise is given in amperes or in per cent of the
+converter's full scale, which is 10 times the sensitivity the macros set. The line's longest
 silence is the time from a byte of the simulator to its next byte or to the program's end.
 A stall is no loss: a stall run that kept fewer points than had come whole before it went wrong
 (LOST WHOLE POINTS; the clean run is traced with strace to place each point's bytes on the line,
@@ -28,9 +38,12 @@ runs --speed times faster), at least --min-wait-ms; when the log tells of a fail
 link checks, each check's wait stretched by --min-wait-ms beyond its own 110 ms is added
 (N x (min-wait - 110 ms)): with --min-wait-ms 110 the bound is exactly the interval + 5 s.
 A stall or hang-up placed past the bytes a run sent never struck: a fault that run reports is a
-false alarm. The last table sums the runs per technique and kind of fault in Markdown.
+false alarm. The last table sums the runs per technique and kind of fault in Markdown (the noise x
+loss table's last two: per technique, and per noise level and fault).
 With --clean every run that failed or said a link fault is an alarm, and a run without noise
 that keeps other points than a second one of the same seed differs (noisy runs are not compared).
+Lost bytes are run at --min-wait-ms 1000 (the default): a loaded machine is not taken for a
+silent instrument, so a run's bytes, and the points it keeps, do not depend on the load.
 """
 
 import argparse
@@ -112,22 +125,25 @@ POINTS_END = {"ftacv": "Absolute ACV data"}
 START_CODE = {"cv": 13, "lsv": 13, "tafel": 13, "dpv": 19, "npv": 19, "swv": 22, "ca": 16, "cc": 17, "i-t": 26,
               "ocpt": 26, "cp": 28, "dpa": 69}
 # Relative tolerance of a point against the clean run's (of the column's largest value). The
-# open circuit potential, and the potential of potentiometric stripping, carry a noise that
-# --noise does not reach, drawn from the generator that also draws the faults: a fault run sees
-# other noise (a run with drop:1e-12 shows it), and the listing's four digits make a difference
-# of a few microvolts one of 0.1 mV in the last digit.
-TOLERANCE = {"ocpt": 1e-3, "psa": 1e-3}
+# open circuit potential, and the potential of potentiometric stripping, carry a noise of their
+# own that --noise does not reach; like the current's it follows the seed and not the faults.
+TOLERANCE = {}
 # Columns the program's own clock fills (technique: column, seconds they may differ by): impedance -
 # time stamps each point when it is read, on the program's clock, and a loaded machine moves the
 # clean run's stamps as well as the faulted run's, by a second or more. No byte of the line is in
 # that column: it is not compared.
 CLOCK_COLUMNS = {"impt": (0, float("inf"))}
-# The sensitivity (A/V) the macros set: the current of the converter's full scale, of which the
-# clean table's noise levels given in per cent are taken.
+# The sensitivity (A/V) the macros set, and the current of the converter's full scale (it reads
+# +-10 V, so 10 times the sensitivity: the listings clip at +-1e-5 A at sens:1e-6), of which the
+# noise levels given in per cent are taken.
 SENSITIVITY = 1e-5
+FULL_SCALE = 10 * SENSITIVITY
 # The clean table's overload: the cell of every technique on a range a hundred times too sensitive.
 OVERLOAD_SENSITIVITY = 1e-7
 CLEAN_LEVELS = "0,1e-7,10%,25%,50%,overload"
+# The noise x loss table: lost bytes at each noise level, against the clean run of seed and noise.
+NOISE_LOSS_FAULTS = "drop:0.0005,drop:0.002"
+NOISE_LOSS_LEVELS = "0,10%,25%,50%"
 # The commands that start a data stream: what the instrument sends after one, up to the program's
 # next command, is data, paced by the instrument's clock (a syscall on the line between bursts).
 STREAM_CODES = {13, 16, 17, 19, 20, 21, 22, 24, 26, 27, 28, 30, 51, 52, 54, 55, 56, 58, 59, 68, 69, 70, 71, 72, 81,
@@ -388,23 +404,23 @@ def data_rows(listing, end=None):
     return rows
 
 
-def wrong_rows(rows, clean, tolerance=1e-4, clock=None):
-    """Rows that differ from the clean run's: kept beyond its count, or off by more than
-    `tolerance` of the column's largest value in the clean run (the `clock` column, a pair of
-    column and seconds, by more than those seconds)."""
+def differing_rows(rows, clean, tolerance=1e-4, clock=None):
+    """The indices of the rows that differ from the clean run's: kept beyond its count, or off by
+    more than `tolerance` of the column's largest value in the clean run (the `clock` column, a
+    pair of column and seconds, by more than those seconds)."""
     if not clean:
-        return len(rows)
+        return list(range(len(rows)))
     width = max(len(r) for r in clean)
     scale = [max((abs(r[k]) for r in clean if k < len(r)), default=0.0) for k in range(width)]
-    wrong = 0
-    for i, row in enumerate(rows):
-        if i >= len(clean) or len(row) != len(clean[i]):
-            wrong += 1
-            continue
-        if any(abs(a - b) > (clock[1] if clock and k == clock[0] else tolerance * scale[k]) + 1e-30
-               for k, (a, b) in enumerate(zip(row, clean[i]))):
-            wrong += 1
-    return wrong
+    return [i for i, row in enumerate(rows)
+            if i >= len(clean) or len(row) != len(clean[i])
+            or any(abs(a - b) > (clock[1] if clock and k == clock[0] else tolerance * scale[k]) + 1e-30
+                   for k, (a, b) in enumerate(zip(row, clean[i])))]
+
+
+def wrong_rows(rows, clean, tolerance=1e-4, clock=None):
+    """How many rows differ from the clean run's (differing_rows)."""
+    return len(differing_rows(rows, clean, tolerance, clock))
 
 
 def messages(log):
@@ -419,18 +435,25 @@ def main():
     p.add_argument("--program", help="qev (default: in --bin)")
     p.add_argument("--row", action="append", default=[], metavar="TECH/FAULT/SEED",
                    help="run this row only (repeatable), as cv/drop:0.0005/101 (--clean: TECH/LEVEL/SEED, as "
-                        "cv/25%%/701 or cv/overload/701)")
+                        "cv/25%%/701 or cv/overload/701; --noise-loss: TECH/FAULT/LEVEL/SEED, as "
+                        "cv/drop:0.0005/25%%/801)")
     p.add_argument("-t", "--techniques", help="comma list of " + ",".join(SETUPS) + " (default: the first "
                    f"{len(TECHNIQUES)}; --clean: all)")
-    p.add_argument("-f", "--faults", default=",".join(FAULTS),
+    p.add_argument("-f", "--faults",
                    help="comma list of drop:P, garble:P, stall[:N] and hangup[:N] (stall:N: the instrument falls "
-                        "silent N bytes after the technique's start command; bare: at a byte drawn from the seed)")
+                        "silent N bytes after the technique's start command; bare: at a byte drawn from the seed); "
+                        "default " + ",".join(FAULTS) + ", with --noise-loss " + NOISE_LOSS_FAULTS)
     p.add_argument("-s", "--seeds", default="101-106", help="seeds: 101-106 or 4,101")
-    p.add_argument("--clean", action="store_true", help="no faults: count the alarms at each noise level")
-    p.add_argument("--noise", default=CLEAN_LEVELS,
-                   help="levels of --clean: noise (A), noise in per cent of full scale (the sensitivity "
-                        f"{SENSITIVITY:g} A/V is the current of full scale: 25%%), overload (the cell at "
-                        f"sens:{OVERLOAD_SENSITIVITY:g}, no noise); default " + CLEAN_LEVELS.replace("%", "%%"))
+    mode = p.add_mutually_exclusive_group()
+    mode.add_argument("--clean", action="store_true", help="no faults: count the alarms at each noise level")
+    mode.add_argument("--noise-loss", action="store_true",
+                      help="the faults (lost bytes) at each noise level, each run against the clean run of its "
+                           "seed and noise")
+    p.add_argument("--noise",
+                   help="levels of --clean and --noise-loss: noise (A), noise in per cent of the converter's full "
+                        f"scale ({FULL_SCALE:g} A, 10 times the sensitivity {SENSITIVITY:g} A/V: 25%%), overload "
+                        f"(the cell at sens:{OVERLOAD_SENSITIVITY:g}, no noise); default "
+                        + CLEAN_LEVELS.replace("%", "%%") + ", with --noise-loss " + NOISE_LOSS_LEVELS.replace("%", "%%"))
     p.add_argument("--speed", type=float, default=100)
     p.add_argument("--min-wait-ms", type=int, default=1000,
                    help="shortest wait for the instrument (QEV_MIN_WAIT_MS, as the tests: a loaded machine is not "
@@ -448,25 +471,29 @@ def main():
     args.program = args.program and os.path.abspath(args.program)
     techs = [t for t in (args.techniques or ",".join(SETUPS if args.clean else TECHNIQUES)).split(",") if t]
     seeds = parse_seeds(args.seeds)
-    faults = [f for f in args.faults.split(",") if f]
-    levels = [x for x in args.noise.split(",") if x]
-    middle = levels if args.clean else faults
-    keys = [(t, m, s) for t in techs for m in middle for s in seeds]
+    faults = [f for f in (args.faults or (NOISE_LOSS_FAULTS if args.noise_loss else ",".join(FAULTS))).split(",") if f]
+    levels = [x for x in (args.noise or (NOISE_LOSS_LEVELS if args.noise_loss else CLEAN_LEVELS)).split(",") if x]
+    # Clean rows are (technique, level, seed), fault rows (technique, fault, level, seed): level 0
+    # but in the noise x loss table.
+    if args.clean:
+        keys = [(t, m, s) for t in techs for m in levels for s in seeds]
+    else:
+        keys = [(t, f, m, s) for t in techs for f in faults for m in (levels if args.noise_loss else ["0"])
+                for s in seeds]
     if args.row:
-        keys = []
-        for row in args.row:
-            parts = row.split("/")
-            if len(parts) != 3 or not parts[2].isdigit():
-                p.error(f"a row is TECH/{'LEVEL' if args.clean else 'FAULT'}/SEED, not {row}")
-            keys.append((parts[0], parts[1], int(parts[2])))
+        try:
+            keys = [row_key(row, args.clean, args.noise_loss) for row in args.row]
+        except ValueError as e:
+            p.error(str(e))
     for t in set([k[0] for k in keys] + techs):
         if t not in SETUPS:
             p.error(f"unknown technique {t}")
-    for m in set(k[1] for k in keys):
-        if args.clean and clean_level(m) is None:
-            p.error(f"a level is a noise in A, a per cent of full scale (25%) or overload, not {m}")
-        if not args.clean and not FAULT_FORM.fullmatch(m):
-            p.error(f"a fault is drop:P, garble:P, stall[:N] or hangup[:N], not {m}")
+    for k in keys:
+        level = k[1] if args.clean else k[2]
+        if clean_level(level) is None:
+            p.error(f"a level is a noise in A, a per cent of full scale (25%) or overload, not {level}")
+        if not args.clean and not FAULT_FORM.fullmatch(k[1]):
+            p.error(f"a fault is drop:P, garble:P, stall[:N] or hangup[:N], not {k[1]}")
     jobs = max(1, min(args.jobs, 4))
     lock = threading.Lock()
 
@@ -480,13 +507,26 @@ def main():
         return fault_table(args, pool, keys, say)
 
 
+def row_key(row, clean, noise_loss):
+    """The key of a row given as --row: (technique, level, seed) with --clean, else (technique,
+    fault, level, seed), the level 0 but with --noise-loss. ValueError when it is not of its form."""
+    form = "TECH/LEVEL/SEED" if clean else "TECH/FAULT/LEVEL/SEED" if noise_loss else "TECH/FAULT/SEED"
+    parts = row.split("/")
+    if len(parts) != form.count("/") + 1 or not parts[-1].isdigit():
+        raise ValueError(f"a row is {form}, not {row}")
+    if not clean and not noise_loss:
+        parts.insert(2, "0")
+    return tuple(parts[:-1]) + (int(parts[-1]),)
+
+
 def clean_level(level):
-    """A clean table's level: (noise in A, sensitivity), or None when it is no level."""
+    """A level of noise: (noise in A, sensitivity), or None when it is no level. A per cent is of
+    the converter's full scale (FULL_SCALE)."""
     if level == "overload":
         return 0.0, OVERLOAD_SENSITIVITY
     try:
         if level.endswith("%"):
-            return float(level[:-1]) / 100 * SENSITIVITY, SENSITIVITY
+            return float(level[:-1]) / 100 * FULL_SCALE, SENSITIVITY
         return float(level), SENSITIVITY
     except ValueError:
         return None
@@ -499,9 +539,9 @@ def clean_table(args, pool, keys, say):
     futures, again = {}, {}
     for k in keys:
         noise, sens = clean_level(k[1])
-        futures[k] = pool.submit(run_once, args, k[0], ["--seed", str(k[2]), "--noise", f"{noise:g}"], sens)
+        futures[k] = pool.submit(run_once, args, k[0], clean_options(k[1], k[2]), sens)
         if noise == 0 and sens == SENSITIVITY and (k[0], k[2]) not in again:
-            again[(k[0], k[2])] = pool.submit(run_once, args, k[0], ["--seed", str(k[2]), "--noise", "0"])
+            again[(k[0], k[2])] = pool.submit(run_once, args, k[0], clean_options("0", k[2]))
     summary = {}
     for k in keys:
         r = futures[k].result()
@@ -530,7 +570,7 @@ def clean_table(args, pool, keys, say):
     techs = list(dict.fromkeys(k[0] for k in keys))
     seeds = sorted(set(k[2] for k in keys))
     print(f"\nClean runs (no fault), seeds {','.join(map(str, seeds))}: alarms per technique and level "
-          f"(per cent: of the full scale {SENSITIVITY:g} A; overload: sens:{OVERLOAD_SENSITIVITY:g})")
+          f"(per cent: of the full scale {FULL_SCALE:g} A; overload: sens:{OVERLOAD_SENSITIVITY:g})")
     print(f"{'technique':10}" + "".join(f"{k:>14}" for k in levels))
     total = 0
     for t in techs:
@@ -539,10 +579,11 @@ def clean_table(args, pool, keys, say):
         print(f"{t:10}" + "".join(f"{(str(c['alarms']) + '/' + str(c['runs'])) if c else '-':>14}" for c in cells))
     print(f"runs: {sum(c['runs'] for c in summary.values())}, alarms: "
           f"{sum(c['alarms'] for c in summary.values())}, noise 0 differing: {sum(c['wrong'] for c in summary.values())}")
-    print_summary(summary, {"kept wrong": lambda c: c["wrong"] if c["compared"] else None,
-                            "lost whole": lambda c: None, "ended late": lambda c: None,
-                            "false alarms": lambda c: c["alarms"]},
-                  lambda level: "noise " + level if level != "overload" else level)
+    print("\n" + "\n".join(summary_table(summary, {"kept wrong": lambda c: c["wrong"] if c["compared"] else None,
+                                                  "lost whole": lambda c: None, "ended late": lambda c: None,
+                                                  "false alarms": lambda c: c["alarms"]},
+                                        lambda k: (k[0], "noise " + k[1] if k[1] != "overload" else k[1]),
+                                        ("technique", "level"))))
     return 1 if args.check and total else 0
 
 
@@ -551,18 +592,22 @@ def new_counts():
                 alarms=0, wrong=0, compared=0, placed=0, timed=0)
 
 
-def print_summary(summary, columns, kind_name):
-    """The counts per technique and kind of fault as a Markdown table (- : not measured)."""
-    print("\n| technique | fault | runs | " + " | ".join(columns) + " |")
-    print("|---|---|--:|" + "--:|" * len(columns))
+def summary_table(summary, columns, group, heads=("technique", "fault")):
+    """The lines of a Markdown table of the counts (new_counts) summed over the rows that `group`
+    takes to the same cells of its `heads` (a row's key to a tuple), in the order first met; a
+    column (name to the count of a row) gives None where it was not measured (-)."""
+    lines = ["| " + " | ".join(heads) + " | runs | " + " | ".join(columns) + " |",
+             "|" + "---|" * len(heads) + "--:|" + "--:|" * len(columns)]
     merged = {}
-    for (t, m), c in summary.items():
-        into = merged.setdefault((t, kind_name(m)), new_counts())
+    for k, c in summary.items():
+        into = merged.setdefault(group(k), new_counts())
         for key in c:
             into[key] += c[key]
-    for (t, kind), c in merged.items():
-        cells = [columns[name](c) for name in columns]
-        print(f"| {t} | {kind} | {c['runs']} | " + " | ".join("-" if v is None else str(v) for v in cells) + " |")
+    for cells, c in merged.items():
+        counts = [columns[name](c) for name in columns]
+        lines.append("| " + " | ".join(cells) + f" | {c['runs']} | "
+                     + " | ".join("-" if v is None else str(v) for v in counts) + " |")
+    return lines
 
 
 def reading_interval(tech, bursts):
@@ -596,10 +641,15 @@ def strike_at(tech, kind, seed, sent):
     return 1 + int(random.Random(f"{tech}/{kind}/{seed}").random() * (sent - 1))
 
 
+def clean_options(level, seed):
+    """The simulator's options of a run of the seed at the level (clean_level) without faults."""
+    return ["--seed", str(seed), "--noise", f"{clean_level(level)[0]:g}"]
+
+
 def fault_run(args, key, clean):
     """One faulted run; its fault with the byte count a bare stall or hang-up strikes at, and that
     count from the run's start ("at"; None when it counts from a command)."""
-    tech, fault, seed = key
+    tech, fault, level, seed = key
     kind, _, value = fault.partition(":")
     at = None
     if kind in ("stall", "hangup"):
@@ -614,35 +664,48 @@ def fault_run(args, key, clean):
             at = None
     else:
         option = ["--" + kind, value]
-    r = run_once(args, tech, ["--seed", str(seed), "--noise", "0"] + option)
+    r = run_once(args, tech, clean_options(level, seed) + option, clean_level(level)[1])
     r["fault"] = kind + ":" + value
     r["at"] = at
     return r
+
+
+# The noise x loss table's summaries: per technique, and per noise level and fault over every
+# technique (a row's key is (technique, fault, level)).
+NOISE_LOSS_COLUMNS = {"failed": lambda c: c["failed"], "wrong kept, exit 0": lambda c: c["wrong_ok"],
+                      "failed, kept wrong": lambda c: c["wrong_failed"], "no message": lambda c: c["silent"],
+                      "hung": lambda c: c["hang"]}
+NOISE_LOSS_BY_TECHNIQUE = (("technique",), lambda k: (k[0],))
+NOISE_LOSS_BY_LEVEL = (("noise", "fault"), lambda k: (k[2], k[1]))
 
 
 def fault_table(args, pool, keys, say):
     # The clean runs of techniques that stall are traced (when strace is there): where each point's
     # bytes end on the line, to know which points came whole before a stall.
     trace = shutil.which("strace") is not None
-    stalled = {t for t, f, _ in keys if f.startswith("stall")}
+    stalled = {k[0] for k in keys if k[1].startswith("stall")}
+    # The clean twin of each technique, level and seed.
     clean = {}
-    for t, _, s in keys:
-        if (t, s) not in clean:
-            clean[(t, s)] = pool.submit(run_once, args, t, ["--seed", str(s), "--noise", "0"],
-                                        trace=trace and t in stalled)
+    for t, _, level, s in keys:
+        if (t, level, s) not in clean:
+            clean[(t, level, s)] = pool.submit(run_once, args, t, clean_options(level, s), clean_level(level)[1],
+                                               trace=trace and t in stalled)
     runs = {}
     for k in keys:
-        runs[k] = pool.submit(fault_run, args, k, clean[(k[0], k[2])])
-    stats = {}  # (tech, fault) -> counts
+        runs[k] = pool.submit(fault_run, args, k, clean[(k[0], k[2], k[3])])
+    noisy = args.noise_loss
+    stats = {}  # (tech, fault, level) -> counts
     worst = (0.0, None)
     for k in keys:
-        c = clean[(k[0], k[2])].result()
+        c = clean[(k[0], k[2], k[3])].result()
         r = runs[k].result()
-        wrong = wrong_rows(r["rows"], c["rows"], TOLERANCE.get(k[0], 1e-4), CLOCK_COLUMNS.get(k[0]))
+        differing = differing_rows(r["rows"], c["rows"], TOLERANCE.get(k[0], 1e-4), CLOCK_COLUMNS.get(k[0]))
+        wrong = len(differing)
+        first = f", first {differing[0] + 1}" if differing else ""
         msgs = messages(r["log"])
         failed = r["code"] != 0
         said_fault = any(LINK_FAULT.search(l) for l in msgs)
-        row = stats.setdefault((k[0], k[1]), new_counts())
+        row = stats.setdefault(k[:3], new_counts())
         verdicts = []
         row["runs"] += 1
         if r["code"] == "hang":
@@ -652,13 +715,13 @@ def fault_table(args, pool, keys, say):
             row["failed"] += 1
         if not failed and wrong:
             row["wrong_ok"] += 1
-            verdicts.append(f"WRONG POINTS, EXIT 0 ({wrong} of {len(r['rows'])})")
+            verdicts.append(f"WRONG POINTS, EXIT 0 ({wrong} of {len(r['rows'])}{first})")
         if not failed and not wrong and len(r["rows"]) < len(c["rows"]):
             row["short_ok"] += 1
             verdicts.append(f"POINTS MISSING, EXIT 0 ({len(r['rows'])} of {len(c['rows'])})")
         if failed and wrong:
             row["wrong_failed"] += 1
-            verdicts.append(f"FAILED, KEPT WRONG POINTS ({wrong} of {len(r['rows'])})")
+            verdicts.append(f"FAILED, KEPT WRONG POINTS ({wrong} of {len(r['rows'])}{first})")
         if failed and not msgs:
             row["silent"] += 1
             verdicts.append("FAILED WITHOUT A MESSAGE")
@@ -689,32 +752,40 @@ def fault_table(args, pool, keys, say):
         if r["silence"] > worst[0]:
             worst = (r["silence"], k)
         if args.verbose or verdicts:
-            say(f"{k[0]:6} {r['fault']:13} seed {k[2]:4}: exit {r['code']} rows {len(r['rows'])}/{len(c['rows'])} "
-                f"wrong {wrong} silence {r['silence']:.1f}s{notes} " + "; ".join(verdicts)
-                + (" | " + " | ".join(msgs[:2]) if msgs and verdicts else ""))
-    seeds = ",".join(str(s) for s in sorted(set(k[2] for k in keys)))
-    print(f"\nFault runs against clean runs of the same seed (seeds {seeds}, --noise 0, --speed {args.speed:g})")
-    head = f"{'technique':10}{'fault':14}{'runs':>5}{'failed':>7}{'wrong,exit 0':>13}{'failed,kept wrong':>18}" \
-           f"{'no message':>11}{'short,exit 0':>13}{'hung':>5}{'lost whole':>11}{'late':>5}{'false':>6}"
+            say(f"{k[0]:6} {r['fault']:13}" + (f" noise {k[2]:5}" if noisy else "") + f" seed {k[3]:4}: exit "
+                f"{r['code']} rows {len(r['rows'])}/{len(c['rows'])} wrong {wrong}{first} silence {r['silence']:.1f}s"
+                f"{notes} " + "; ".join(verdicts) + (" | " + " | ".join(msgs[:2]) if msgs and verdicts else ""))
+    seeds = ",".join(str(s) for s in sorted(set(k[3] for k in keys)))
+    print(f"\nFault runs against clean runs of the same seed" + (" and noise" if noisy else "")
+          + f" (seeds {seeds}, --noise " + (f"in per cent of the full scale {FULL_SCALE:g} A" if noisy else "0")
+          + f", --speed {args.speed:g})")
+    head = f"{'technique':10}{'fault':14}" + (f"{'noise':>6}" if noisy else "") \
+        + f"{'runs':>5}{'failed':>7}{'wrong,exit 0':>13}{'failed,kept wrong':>18}" \
+          f"{'no message':>11}{'short,exit 0':>13}{'hung':>5}{'lost whole':>11}{'late':>5}{'false':>6}"
     print(head)
     sums = new_counts()
-    for (t, f), row in stats.items():
-        print(f"{t:10}{f:14}{row['runs']:>5}{row['failed']:>7}{row['wrong_ok']:>13}{row['wrong_failed']:>18}"
+    for (t, f, level), row in stats.items():
+        print(f"{t:10}{f:14}" + (f"{level:>6}" if noisy else "")
+              + f"{row['runs']:>5}{row['failed']:>7}{row['wrong_ok']:>13}{row['wrong_failed']:>18}"
               f"{row['silent']:>11}{row['short_ok']:>13}{row['hang']:>5}{row['lost']:>11}{row['late']:>5}"
               f"{row['alarms']:>6}")
         for key in sums:
             sums[key] += row[key]
-    print(f"{'all':24}{sums['runs']:>5}{sums['failed']:>7}{sums['wrong_ok']:>13}{sums['wrong_failed']:>18}"
-          f"{sums['silent']:>11}{sums['short_ok']:>13}{sums['hang']:>5}{sums['lost']:>11}{sums['late']:>5}"
-          f"{sums['alarms']:>6}")
+    print(f"{'all':{30 if noisy else 24}}{sums['runs']:>5}{sums['failed']:>7}{sums['wrong_ok']:>13}"
+          f"{sums['wrong_failed']:>18}{sums['silent']:>11}{sums['short_ok']:>13}{sums['hang']:>5}{sums['lost']:>11}"
+          f"{sums['late']:>5}{sums['alarms']:>6}")
     if worst[1]:
         print(f"slowest end after the last byte (the line's longest silence): {worst[0]:.1f} s "
-              f"({worst[1][0]} {worst[1][1]} seed {worst[1][2]})")
-    print_summary(stats, {"kept wrong": lambda c: c["wrong_ok"] + c["wrong_failed"],
-                          "lost whole": lambda c: c["lost"] if c["placed"] else None,
-                          "ended late": lambda c: c["late"] if c["timed"] else None,
-                          "false alarms": lambda c: c["alarms"]},
-                  lambda fault: fault.partition(":")[0])
+              f"({worst[1][0]} {worst[1][1]}" + (f" noise {worst[1][2]}" if noisy else "") + f" seed {worst[1][3]})")
+    if noisy:
+        for heads, group in (NOISE_LOSS_BY_TECHNIQUE, NOISE_LOSS_BY_LEVEL):
+            print("\n" + "\n".join(summary_table(stats, NOISE_LOSS_COLUMNS, group, heads)))
+    else:
+        print("\n" + "\n".join(summary_table(stats, {"kept wrong": lambda c: c["wrong_ok"] + c["wrong_failed"],
+                                                    "lost whole": lambda c: c["lost"] if c["placed"] else None,
+                                                    "ended late": lambda c: c["late"] if c["timed"] else None,
+                                                    "false alarms": lambda c: c["alarms"]},
+                                            lambda k: (k[0], k[1].partition(":")[0]))))
     bad = sums["wrong_ok"] + sums["wrong_failed"] + sums["silent"] + sums["hang"] + sums["lost"] + sums["late"] \
         + sums["alarms"]
     return 1 if args.check and bad else 0

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""The fault matrix's own reckoning, without a run: the clean table's levels; which points came whole
+"""The fault matrix's own reckoning, without a run: the levels of noise (a per cent is of the converter's
+full scale) and the rows asked for; which points came whole
 before a stall and the instrument's longest time between readings, from a small trace of the
-simulator's side of the line; and how long after its last byte a stalled run may end."""
+simulator's side of the line; and how long after its last byte a stalled run may end; the points that differ from the clean run's,
+and the summaries of the counts."""
 import os
 import re
 import sys
@@ -71,10 +73,28 @@ def main():
         if got != want:
             failures.append(f"{what}: {got!r}, not {want!r}")
 
-    expect("level 25%", fm.clean_level("25%"), (0.25 * fm.SENSITIVITY, fm.SENSITIVITY))
+    # The converter reads +-10 V: its full scale is 10 times the sensitivity, 1e-4 A at sens:1e-5.
+    expect("full scale", fm.FULL_SCALE, 1e-4)
+    expect("level 25%", fm.clean_level("25%"), (2.5e-5, fm.SENSITIVITY))
+    expect("level 10%", fm.clean_level("10%"), (1e-5, fm.SENSITIVITY))
+    expect("options at 50%", fm.clean_options("50%", 801), ["--seed", "801", "--noise", "5e-05"])
+    expect("options at 0", fm.clean_options("0", 801), ["--seed", "801", "--noise", "0"])
+    expect("options of the overload", fm.clean_options("overload", 7), ["--seed", "7", "--noise", "0"])
     expect("level overload", fm.clean_level("overload"), (0.0, fm.OVERLOAD_SENSITIVITY))
     expect("level 1e-7", fm.clean_level("1e-7"), (1e-7, fm.SENSITIVITY))
     expect("no level", fm.clean_level("loud"), None)
+    # Rows: a fault row's level is 0 but in the noise x loss table.
+    for row, clean, noise_loss, want in [("cv/drop:0.0005/101", False, False, ("cv", "drop:0.0005", "0", 101)),
+                                         ("cv/drop:0.0005/25%/801", False, True, ("cv", "drop:0.0005", "25%", 801)),
+                                         ("cv/25%/701", True, False, ("cv", "25%", 701))]:
+        expect(f"row {row}", fm.row_key(row, clean, noise_loss), want)
+    for row, clean, noise_loss in [("cv/drop:0.0005/25%/801", False, False), ("cv/drop:0.0005/801", False, True),
+                                   ("cv/25%/x", True, False)]:
+        try:
+            fm.row_key(row, clean, noise_loss)
+            failures.append(f"row {row}: taken")
+        except ValueError:
+            pass
     untimed = re.sub(r"(?m)^[0-9.]+ ", "", TRACE)
     line, bare = trace_of(TRACE), trace_of(untimed)
     expect("bytes sent", line["sent"], 13)
@@ -110,6 +130,26 @@ def main():
         ("a time stamp beyond them", [[0.0, 139.3], [3.0, 139.3]], (0, 1.5), 1),
         ("a value off beside a clock", [[0.0, 139.3], [1.0, 139.4]], (0, 1.5), 1)]:
         expect(f"wrong rows, {name}", fm.wrong_rows(rows, clean, 1e-4, clock), want)
+    # Which rows differ (the first named in a verdict): a value off, and every row beyond the clean run's.
+    expect("differing rows", fm.differing_rows([[0.0, 139.3], [1.0, 139.4], [3.0, 139.3], [4.0, 1.0]], clean),
+           [1, 3])
+    expect("differing rows without a clean run", fm.differing_rows([[0.0, 1.0], [1.0, 1.0]], []), [0, 1])
+    # The noise x loss table's summaries: the rows of a technique (or of a level and fault) summed.
+    stats = {}
+    for key, counts in [(("cv", "drop:0.0005", "0"), dict(runs=6, failed=5)),
+                        (("cv", "drop:0.002", "25%"), dict(runs=6, failed=4, wrong_ok=1, wrong_failed=1)),
+                        (("lsv", "drop:0.002", "25%"), dict(runs=6, failed=6, silent=1, hang=1))]:
+        stats[key] = dict(fm.new_counts(), **counts)
+    expect("summary per technique", fm.summary_table(stats, fm.NOISE_LOSS_COLUMNS, fm.NOISE_LOSS_BY_TECHNIQUE[1],
+                                                     fm.NOISE_LOSS_BY_TECHNIQUE[0]),
+           ["| technique | runs | failed | wrong kept, exit 0 | failed, kept wrong | no message | hung |",
+            "|---|--:|--:|--:|--:|--:|--:|",
+            "| cv | 12 | 9 | 1 | 1 | 0 | 0 |",
+            "| lsv | 6 | 6 | 0 | 0 | 1 | 1 |"])
+    expect("summary per level", fm.summary_table(stats, fm.NOISE_LOSS_COLUMNS, fm.NOISE_LOSS_BY_LEVEL[1],
+                                                 fm.NOISE_LOSS_BY_LEVEL[0])[2:],
+           ["| 0 | drop:0.0005 | 6 | 5 | 0 | 0 | 0 | 0 |",
+            "| 25% | drop:0.002 | 12 | 10 | 1 | 1 | 1 | 1 |"])
     for f in failures:
         print("fault matrix:", f)
     if not failures:

@@ -25,15 +25,17 @@ void CInstLink::SendWord(std::int32_t value) {
 }
 
 void CInstLink::SendCommand(std::uint32_t code) {
+  const std::uint32_t t0 = platform::TickCount();
   m_port.m_model = m_model;
   m_linkResult = m_port.CheckLink();
-  for (int retry = 0; retry < 10 && m_linkResult != 1; ++retry) {
+  int checks = 1;
+  for (; checks <= 10 && m_linkResult != 1; ++checks) {
     SleepPumping(200);
     m_port.m_model = m_model;
     m_linkResult = m_port.CheckLink();
   }
   if (m_linkResult != 1) {
-    CSerialPort::NoteSeriesFailed();
+    CSerialPort::NoteSeriesFailed(checks, platform::TickCount() - t0);
     m_linkResult = 0;
     return;
   }

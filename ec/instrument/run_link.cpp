@@ -105,8 +105,10 @@ std::uint32_t RunLink::LinkCheckMs() {
 bool RunLink::LinkAnswers(std::string* fault, std::string* advice, bool once) {
   // An instrument told to stop is heard again within its stream's bound for a silence, or not
   // at all: the checks that would end past that bound are not made (at least one is).
-  // Right after another sender's series of checks failed, with nothing heard since: one check.
-  int retries = once || CSerialPort::SeriesFailedJustNow() ? 0 : kLinkRetries;
+  // Right after another sender's series of checks failed, with nothing heard since: one check,
+  // and the series' checks are said with it.
+  const CSerialPort::FailedSeries series = CSerialPort::SeriesFailedJustNow();
+  int retries = once || series.checks > 0 ? 0 : kLinkRetries;
   const bool afterStop = m_answerDue;
   if (afterStop) {
     const auto left = static_cast<std::int32_t>(m_answerDueTick - platform::TickCount());
@@ -124,8 +126,8 @@ bool RunLink::LinkAnswers(std::string* fault, std::string* advice, bool once) {
   const std::string last = LinkFaultText().empty() ? "no answer to the link check" : LinkFaultText();
   *advice = LastLinkFault().advice;
   if (advice->empty() && afterStop && m_runControl.stopRequested) *advice = kStopNotAnsweredAdvice;
-  *fault = last + platform::Format(", at each of %d link checks (%u ms in all)%s", retries + 1,
-                                   platform::TickCount() - t0, afterStop ? " after the stop bytes" : "");
+  *fault = last + platform::Format(", at each of %d link checks (%u ms in all)%s", series.checks + retries + 1,
+                                   series.ms + (platform::TickCount() - t0), afterStop ? " after the stop bytes" : "");
   return false;
 }
 

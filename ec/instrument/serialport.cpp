@@ -19,8 +19,9 @@ long long NowMs() {
       .count();
 }
 // The last failed series of link checks: when it ended, and when the line last brought a byte
-// then (-1: none, or a check answered since).
+// then (-1: none, or a check answered since); its checks and how long they took.
 long long g_seriesFailedMs = -1, g_heardBeforeSeriesMs = 0;
+CSerialPort::FailedSeries g_failedSeries;
 
 // Waits up to ms for the byte want, discarding every other byte; false on time-out or failure.
 // Reads until `want` comes, within ms; the other bytes read meanwhile are counted in *others.
@@ -166,24 +167,27 @@ std::int32_t CSerialPort::CheckLink() {
   return 1;
 }
 
-void CSerialPort::NoteSeriesFailed() {
+void CSerialPort::NoteSeriesFailed(int checks, std::uint32_t ms) {
   g_seriesFailedMs = NowMs();
   g_heardBeforeSeriesMs = g_seriesFailedMs - platform::ThePort().SilentMs();
+  g_failedSeries = {checks, ms};
 }
 
-bool CSerialPort::SeriesFailedJustNow() {
-  if (g_seriesFailedMs < 0) return false;
+CSerialPort::FailedSeries CSerialPort::SeriesFailedJustNow() {
+  if (g_seriesFailedMs < 0) return {};
   const long long now = NowMs();
   // Heard since: the line's last byte came after the one it had brought when the series failed.
   const bool heard = now - platform::ThePort().SilentMs() > g_heardBeforeSeriesMs + 1;
-  return !heard && now - g_seriesFailedMs <= kSeriesFreshMs;
+  return !heard && now - g_seriesFailedMs <= kSeriesFreshMs ? g_failedSeries : FailedSeries{};
 }
 
 std::int32_t CSerialPort::CheckLinkRetrying(int retries, const std::function<void(std::uint32_t)>& wait) {
+  const long long t0 = NowMs();
   std::int32_t ok = CheckLink();
   bool stopped = false;
   int strays = 0;
-  for (int k = 0; k < retries && ok != 1; ++k) {
+  int checks = 1;
+  for (int k = 0; k < retries && ok != 1; ++k, ++checks) {
     // Checks that failed among bytes nobody asked for: the instrument still streams. One stray
     // byte where the echo or the answer was awaited is that byte garbled on the way: the check
     // is only made again.
@@ -195,7 +199,7 @@ std::int32_t CSerialPort::CheckLinkRetrying(int retries, const std::function<voi
   if (ok != 1 && stopped)
     NoteLinkFault("the instrument goes on sending data that nobody asked for and did not stop when told to", 0, 0,
                   kStillStreamingAdvice);
-  if (ok != 1 && retries > 0) NoteSeriesFailed();
+  if (ok != 1 && retries > 0) NoteSeriesFailed(checks, Bounded(NowMs() - t0));
   return ok;
 }
 

@@ -32,10 +32,15 @@ class CSerialPort {
   std::int32_t CheckLinkRetrying(int retries, const std::function<void(std::uint32_t)>& wait);
   // A series of link checks made again and again failed just now (within kSeriesFreshMs), and
   // the line brought nothing since: the next sender (a run after its entry's accessory query)
-  // makes one check, not a second series, as the instrument was asked for seconds already. A
-  // check answered ends it.
-  static void NoteSeriesFailed();
-  static bool SeriesFailedJustNow();
+  // makes one check, not a second series, as the instrument was asked for seconds already, and
+  // counts the series' checks among its own when it says how many were made. A check answered
+  // ends it.
+  struct FailedSeries {
+    int checks = 0;        // 0: no series failed just now
+    std::uint32_t ms = 0;  // from its first check's sync byte to its last check's end
+  };
+  static void NoteSeriesFailed(int checks, std::uint32_t ms);
+  static FailedSeries SeriesFailedJustNow();
   static constexpr long long kSeriesFreshMs = 5000;
   // Stops an instrument that sends what nobody asked for: when bytes are queued or the last
   // link check read some, the stop sequence of a run's clean-up (stop byte, stopDelayMs, stop

@@ -388,6 +388,23 @@ TEST_F(AcTest, LvdtSumsTheConverterCannotGiveFailTheRun) {
   EXPECT_GE(said, 2);
 }
 
+// The demodulator's converter clips: on a sound line a core's noise beyond its range gives sums at
+// the rail, never sums the converter cannot give (before, the simulator sent them, and the run
+// failed as if bytes were lost: "a reading outside the converter's range (mean 66869 of 0-65535").
+TEST_F(AcTest, LvdtNoiseBeyondTheConverterClipsAtItsRail) {
+  qevsim::Options o{200.0};
+  o.noise = 3e-5;  // 15 mm of core noise: a reading in fifteen or so beyond a rail
+  Start(o);
+  CRun r(control_);
+  Common(r, 40);
+  r.m_runTime = 10, r.m_period = 0.1f;
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText() << " " << LinkFaultText();
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  ASSERT_EQ(r.m_iNN, 100);
+  // V0 = V1 - V2, each of them read on the converter of +-1.25 V.
+  for (int k = 0; k < r.m_iNN; ++k) EXPECT_LE(std::fabs(r.m_y[r.m_iNN + k]), 2.5f) << k;
+}
+
 // The monitor loops that no run enters, run in the monitor's place: a 128-word raw table or
 // a 200-word table after command 1, started with command 2, the distance with their own
 // factors from the first reading.

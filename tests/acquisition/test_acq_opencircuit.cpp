@@ -360,28 +360,26 @@ TEST_F(OpenCircuitTest, ALostByteKeepsNoPointReadFromTheWrongBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<float> clean;
-    {
-      Restart();
-      StartQuiet(200);
-      CRun r(control_);
-      c.set(r);
-      ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
-      clean.assign(r.m_y, r.m_y + r.m_iNN);
-    }
-    // The open circuit potential carries a little noise of its own, drawn with the faults.
-    float tolerance = 1e-12f;
-    for (float v : clean) tolerance = std::max(tolerance, 1e-3f * std::fabs(v));
     int said = 0;
     for (unsigned seed : c.seeds) {
       SCOPED_TRACE(seed);
+      // The clean run of the seed: the open circuit potential carries a little noise of its own,
+      // which the seed draws whatever bytes are lost.
+      std::vector<float> clean;
+      {
+        RestartLosingBytes(200.0, 0, seed);
+        CRun r(control_);
+        c.set(r);
+        ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+        clean.assign(r.m_y, r.m_y + r.m_iNN);
+      }
       RestartLosingBytes(200.0, c.drop, seed);
       CRun r(control_);
       c.set(r);
       r.Run(nullptr);
       int wrong = 0;
       for (std::int32_t k = 0; k < r.m_iNN; ++k)
-        wrong += k >= static_cast<std::int32_t>(clean.size()) || !(std::fabs(r.m_y[k] - clean[k]) <= tolerance);
+        wrong += k >= static_cast<std::int32_t>(clean.size()) || r.m_y[k] != clean[k];
       EXPECT_EQ(wrong, 0) << r.m_iNN << " of " << clean.size() << " points kept; " << LinkFaultText();
       if (host_->LastBoxText() == "Link failed.") ++said;
       else EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();

@@ -79,6 +79,36 @@ TEST(SimLine, BytesTakeTheirTimeOnTheLine) {
   }
 }
 
+// The simulator's noise follows its seed and nothing else: the noise of the cell's current, of the
+// second electrode's and of the potential at open circuit is the same whether or not bytes are
+// lost on the way (a faulted run is compared with the clean run of its seed), and other for
+// another seed.
+TEST(SimNoise, FollowsTheSeedAndNotTheFaults) {
+  auto sample = [](unsigned seed, double drop) {
+    int fd = -1;
+    EXPECT_FALSE(qevsim::OpenTerminal(fd).empty());
+    qevsim::Options opt;
+    opt.seed = seed, opt.drop = drop, opt.noise = 1e-6;
+    std::vector<double> v;
+    {
+      qevsim::Instrument sim(fd, opt);
+      const std::vector<std::uint8_t> bytes(16, 0x55);
+      for (int k = 0; k < 20; ++k) {
+        EXPECT_TRUE(sim.Send(bytes.data(), static_cast<int>(bytes.size())));
+        v.push_back(sim.cell().Noise());
+        v.push_back(sim.cell2().Noise());
+        v.push_back(sim.RestPotentialNoise());
+      }
+    }
+    close(fd);
+    return v;
+  };
+  const std::vector<double> clean = sample(41, 0);
+  EXPECT_EQ(sample(41, 0.2), clean);
+  const std::vector<double> other = sample(42, 0);
+  for (std::size_t k = 0; k < clean.size(); ++k) EXPECT_NE(other[k], clean[k]) << k;
+}
+
 // The port counts as linked once the instrument has answered the link check, never while its answer
 // is still awaited: an instrument that echoes the sync byte and then falls silent leaves the port
 // unlinked all through the wait (the document's status pane and the control dialogs read it).
@@ -144,6 +174,9 @@ TEST_F(BareTerminalTest, AFailedSeriesOfLinkChecksIsNotMadeAgainByTheNextSender)
   CRun r(control);
   EXPECT_FALSE(r.CheckLink());
   EXPECT_EQ(Drain(1), std::vector<std::uint8_t>{wire::kSyncByte});
+  // The run's fault counts the checks that were made: the series' and its own.
+  const std::string said = r.Outcome().What();
+  EXPECT_NE(said.find(", at each of 12 link checks ("), std::string::npos) << said;
 }
 
 // An instrument that streams data nobody asked for and never echoes: the link check drains

@@ -188,6 +188,14 @@ void Cell::Reset() {
 
 double Cell::Noise() { return p_.noise * gauss_(rng_); }
 
+double Cell::PotentialNoise() { return p_.potentialNoise * gauss_(rng_); }
+
+void Cell::SeedNoise(unsigned seed, unsigned source) {
+  std::seed_seq s{seed, source};
+  rng_.seed(s);
+  gauss_.reset();
+}
+
 std::complex<double> Cell::FaradaicImpedanceAt(double omega, double cO, double cR) const {
   const double rt = kGas * p_.temperature, f2a = kFaraday * kFaraday * p_.area;
   // Concentrations far below the bulk make the faradaic branch an open circuit.
@@ -307,6 +315,7 @@ Instrument::Instrument(int masterFd, const Options& opt) : fd_(masterFd), opt_(o
   std::memset(store_, wire::kStoreErased, sizeof store_);
   waveMemory_.assign(65536, 32768);
   if (opt_.noise >= 0) cell_.SetNoise(opt_.noise), cell2_.SetNoise(opt_.noise);
+  cell_.SeedNoise(opt_.seed, 1), cell2_.SeedNoise(opt_.seed, 2);
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);  // reads wait by poll, with time-outs
   static std::once_flag streamsOnce;
   std::call_once(streamsOnce, RegisterBuiltinStreams);
@@ -668,10 +677,10 @@ std::uint32_t Instrument::AdcCode(double volts, int channel) const {
   return static_cast<std::uint32_t>(MeanCodeOf(volts, channel));
 }
 
-double Instrument::MeanCodeOf(double volts, int channel) const {
-  double fs = (channel == 1 ? adcRange1_ : adcRange2_) == 1 ? 10.0 : 2.5;
-  double code = 32768 + volts / fs * 32768;
-  return std::clamp(code, 0.0, 65535.0);
+double Instrument::MeanCodeOf(double volts, int channel) const { return ConverterCode(volts, FullScale(channel)); }
+
+double Instrument::ConverterCode(double volts, double fullScale) {
+  return std::clamp(32768 + volts / fullScale * 32768, 0.0, 65535.0);
 }
 
 void Instrument::Log(const Packet& p) {

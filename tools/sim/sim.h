@@ -124,8 +124,14 @@ class Cell {
   double Step(double e, double dt);
   // The last current without noise.
   double LastCurrent() const { return lastCurrent_; }
+  // A draw of the current's noise (A), and of the potential's at open circuit (V), from the
+  // cell's own generator: the instrument seeds it from its seed and nothing else draws from it,
+  // so that faults drawn meanwhile leave the noise as it is.
   double Noise();
+  double PotentialNoise();
   void SetNoise(double amperes) { p_.noise = amperes; }
+  // Seeds the noise from a seed and the source it is for (each of an instrument's cells its own).
+  void SeedNoise(unsigned seed, unsigned source);
 
   // The small-signal response about the present D.C. state: the surface
   // concentrations that the diffusion solution holds now (only O in the bulk, equal
@@ -262,6 +268,9 @@ class Instrument {
   // The mean code of many samples: the noise riding on each sample dithers the
   // converter, so a sum resolves fractions of one step.
   double MeanCodeOf(double volts, int channel) const;
+  // The mean code of a converter of the given full scale (V): every reading of every stream
+  // comes through here, and a converter clips at its rails (0 and 65535).
+  static double ConverterCode(double volts, double fullScale);
   // Full scale (V) of a channel's converter range.
   double FullScale(int channel) const { return (channel == 1 ? adcRange1_ : adcRange2_) == 1 ? 10.0 : 2.5; }
   // Word at an address of the waveform memory (command 23 fills it; 32768 where nothing was loaded).
@@ -319,8 +328,8 @@ class Instrument {
   double& DepositCharge() { return deposit_; }
   // The potential last applied while the cell was on (V): an open circuit relaxes from it.
   double LastAppliedPotential() const { return lastApplied_; }
-  // The cell potential when it is not driven (the open circuit potential with its noise).
-  double RestPotentialNoise() { return cell_.params().potentialNoise * gauss_(rng_); }
+  // The noise of the cell potential when it is not driven (V).
+  double RestPotentialNoise() { return cell_.PotentialNoise(); }
   // Surface interrogation: a substrate run (block word 35 = 99) leaves the
   // substrate at open circuit, its potential relaxing from the last one applied to
   // the rest potential; the probe run that follows it (the open-circuit switch on)
@@ -385,9 +394,8 @@ class Instrument {
   Options opt_;
   Cell cell_;
   Cell cell2_;
-  std::mt19937 rng_;
+  std::mt19937 rng_;  // the faults' draws (the cells draw their noise from their own)
   std::uniform_real_distribution<double> uni_{0.0, 1.0};
-  std::normal_distribution<double> gauss_{0.0, 1.0};
   bool gone_ = false;
   // The current of the stirred solution at the cell potential (A, reductions negative).
   double StirredCurrent() const;

@@ -215,10 +215,11 @@ void SwgStream(Instrument& in, const Packet& p) {
 }
 
 // The LVDT monitor: two half-period sums per reading, ten readings a second; the
-// core moves slowly to and fro by some tens of micrometres.
+// core moves slowly to and fro by some tens of micrometres. Its demodulator's converter
+// spans +-1.25 V.
 void LvdtStream(Instrument& in, const Packet&) {
-  constexpr double kInterval = 0.1, kSum = 500 * 50;
-  auto sum = [&](double volts) { return std::llround((volts * 2 * 32768 / 2.5 + 32768) * kSum); };
+  constexpr double kInterval = 0.1, kSum = 500 * 50, kFullScale = 1.25;
+  auto sum = [&](double volts) { return std::llround(Instrument::ConverterCode(volts, kFullScale) * kSum); };
   for (long k = 0;; ++k) {
     if (!in.Pace(kInterval)) return;
     const double t = (k + 1) * kInterval;

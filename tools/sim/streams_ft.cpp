@@ -60,9 +60,7 @@ struct Excitation {
 };
 
 // Converter code of a voltage on channel 1, not rounded (sums of many samples).
-double Code(const Instrument& in, double volts) {
-  return std::clamp(32768 + volts / in.FullScale(1) * 32768, 0.0, 65535.0);
-}
+double Code(const Instrument& in, double volts) { return in.MeanCodeOf(volts, 1); }
 
 // What channel 1 reads at the samples of one period under a potential excitation:
 // the cell's current through the range (and the current bias), or, with the
