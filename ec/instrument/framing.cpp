@@ -25,7 +25,24 @@ std::uint64_t Distance(std::uint64_t a, std::uint64_t b) { return a > b ? a - b 
 void ByteOrder::Begin(int bytes, int lanes) {
   *this = ByteOrder{};
   bytes_ = bytes, lanes_ = lanes;
-  for (Shift& s : shift_) s.lows = 1;  // the stream's start: a low of nothing summed, at reading 0
+  for (Shift& s : shift_) {
+    s.lows = 1;  // the stream's start: a low of nothing summed, at reading 0
+    s.growth.fill(1);
+  }
+}
+
+std::int64_t ByteOrder::Placed(const Shift& s) const {
+  return std::max<std::int64_t>(0, std::min(s.zeroAt, s.lowAt[0]) - 2 * lanes_);
+}
+
+std::int64_t ByteOrder::RisingFrom() const {
+  if (claimedFrom_ >= 0) return claimedFrom_;
+  std::int64_t from = -1;
+  for (int o = 1; o < bytes_; ++o) {
+    const Shift& s = shift_[static_cast<std::size_t>(o)];
+    if (s.sum > 0 && (from < 0 || Placed(s) < from)) from = Placed(s);
+  }
+  return from;
 }
 
 double ByteOrder::Place::LogLikelihood(int sizeOf, int levelOf) const {
@@ -85,13 +102,14 @@ void ByteOrder::Take(const std::uint8_t* reading, std::int64_t index) {
     }
     s.sum = std::max(0.0, s.sum + ratio);
     if (s.sum == 0) s.zeroAt = index + 1;
-    // A CUSUM whose steps have mean m < 0 and variance v passes h by chance at a rate of about
-    // e^(-2|m|h/v): the bound for odds of e^kChance over the readings so far.
-    const double spread = std::max(1e-6, s.square - s.mean * s.mean);
-    const double rate = 2 * std::max(1e-6, kDrift - s.mean) / spread;
-    const double bound = std::clamp((std::log(static_cast<double>(index) + 1000) + kChance) / rate, kLeast, kMost);
+    // The bound for odds of e^kChance over the readings so far (a thousand at least), at the
+    // largest rate measured to hold.
+    int held = 0;
+    while (held < kRates && s.growth[static_cast<std::size_t>(held)] <= 1) ++held;
+    const double rate = held > 0 ? held * kRateStep : kRateStep / 2;
+    const double bound = std::min(kMost, (std::log(static_cast<double>(index) + 1000) + kChance) / rate);
     if (s.sum > bound) {
-      claimedFrom_ = std::max<std::int64_t>(0, std::min(s.zeroAt, s.lowAt[0]) - 2 * lanes_);
+      claimedFrom_ = Placed(s);
       return;
     }
     highest = std::max(highest, s.sum);
@@ -100,8 +118,10 @@ void ByteOrder::Take(const std::uint8_t* reading, std::int64_t index) {
   if (highest < kLearnBelow) {
     for (int o = 1; o < bytes_; ++o) {
       Shift& s = shift_[static_cast<std::size_t>(o)];
-      s.mean = s.mean * kKeepRatio + (1 - kKeepRatio) * s.ratio;
-      s.square = s.square * kKeepRatio + (1 - kKeepRatio) * s.ratio * s.ratio;
+      for (int k = 0; k < kRates; ++k) {
+        double& g = s.growth[static_cast<std::size_t>(k)];
+        g = g * kKeepRatio + (1 - kKeepRatio) * std::exp((k + 1) * kRateStep * (s.ratio - kDrift));
+      }
     }
     for (int p = 0; p < bytes_; ++p) {
       const auto at = static_cast<std::size_t>(p);
@@ -130,7 +150,15 @@ std::int64_t ReadingFraming::FirstNotKnownInOrder() const {
   for (int k = 0; k < lanes_; ++k) first = std::max(first, lane_[static_cast<std::size_t>(k)].knownAt - 2 * lanes_);
   first = std::min(first, readings_);
   if (misframedAt_ >= 0) first = std::min(first, misframedAt_);
+  // The bytes' evidence for a move that stands now, too short or too weak to claim it.
+  if (const std::int64_t rising = order_.RisingFrom(); rising >= 0) first = std::min(first, rising);
   return first;
+}
+
+std::int64_t ReadingFraming::FirstOutOfOrder() const {
+  const std::int64_t rising = order_.RisingFrom();
+  if (rising < 0 || (outOfOrderAt_ >= 0 && outOfOrderAt_ < rising)) return outOfOrderAt_;
+  return rising;
 }
 
 void ReadingFraming::Score(Lane& l) const {

@@ -52,12 +52,12 @@
 // how much it changes (histograms of its value in steps of 8 and of its change's size in octaves,
 // forgetting slowly), and sums the log-likelihood ratio of "moved o places" against "in place" for
 // each o (a CUSUM, less a little a reading so that places that cannot be told apart never add up).
-// The sum claims a move only where the bytes of many readings agree: past a bound set by how
-// clearly the places were told apart so far (the mean and spread of the ratio while the readings
-// lined up), so that a stream of a given length rises that far by chance about once in e^kChance
-// streams; the less clearly, the higher the bound, between kLeast and kMost. The claim's place is
-// the earliest reading from which the ratio since then lies within kConfidence of its best, so
-// that it lies at or before the loss.
+// The sum claims a move only where the bytes of many readings agree: past a bound that a stream of
+// as many readings passes by chance about once in e^kChance streams. A CUSUM of steps X passes h
+// by chance at a rate of about e^(-t h), t the largest with mean e^(t X) at most 1 (1 for a true
+// likelihood ratio; less where the histograms learnt are not the whole truth): t is measured on
+// the readings that lined up. The claim's place is the earliest reading from which the ratio since
+// then lies within kConfidence of its best, so that it lies at or before the loss.
 class ByteOrder {
  public:
   static constexpr int kMaxBytes = 8;
@@ -65,9 +65,12 @@ class ByteOrder {
   // Sizes of a byte's change: 0, 1, 2-3, 4-7, ..., 64-127, 128; and its value in steps of 8.
   static constexpr int kSizes = 9;
   static constexpr int kLevels = 32;
-  // The bound of the sum (nats) that claims a move: its least and most, the odds against a chance
-  // rise (e^kChance).
-  static constexpr double kLeast = 12, kMost = 40, kChance = 10;
+  // The bound of the sum (nats) that claims a move: the odds against a chance rise (e^kChance) and
+  // the bound's most.
+  static constexpr double kChance = 12, kMost = 40;
+  // The rates t tried, in steps of kRateStep up to 1.
+  static constexpr int kRates = 8;
+  static constexpr double kRateStep = 1.0 / kRates;
   // How far below its best a reading may lie and still be where the move began.
   static constexpr double kConfidence = 5;
   // Taken off each reading's ratio, and the most one reading may add or take: places that cannot be
@@ -86,6 +89,9 @@ class ByteOrder {
   void Take(const std::uint8_t* reading, std::int64_t index);
   // The first reading that may be framed from the wrong bytes once a move was claimed; -1 before.
   std::int64_t ClaimedFrom() const { return claimedFrom_; }
+  // Where the bytes' evidence for a move that stands now began: the earliest of the sums above
+  // zero, placed as a claim is; -1 where none stands.
+  std::int64_t RisingFrom() const;
 
  private:
   // The earliest reading of the lowest sums within kConfidence of the lowest (the sum's record lows).
@@ -93,8 +99,8 @@ class ByteOrder {
   struct Shift {
     double sum = 0;    // the CUSUM, floored at zero
     double total = 0;  // the ratio summed since the stream began
-    double ratio = 0;  // the last reading's, and its mean and mean square while the readings lined up
-    double mean = 0, square = 1;
+    double ratio = 0;  // the last reading's, and the mean of e^(t X) while the readings lined up
+    std::array<double, kRates> growth{};
     std::int64_t zeroAt = 0;
     std::array<std::int64_t, kLows> lowAt{};
     std::array<double, kLows> low{};
@@ -113,6 +119,8 @@ class ByteOrder {
     bool seen = false;
     std::array<Place, kMaxBytes> place{};
   };
+  // Where a claim of this shift's sum now would place the move.
+  std::int64_t Placed(const Shift& s) const;
   int bytes_ = 0, lanes_ = 1;
   std::array<Lane, kMaxLanes> lane_{};
   std::array<Shift, kMaxBytes> shift_{};
@@ -165,7 +173,8 @@ class ReadingFraming {
   // did. Losses that add up to whole readings leave no count short and put the framing right
   // again, often after a stretch too short to reach kDoubt: once bytes are known to be lost, any
   // such stretch may hold them.
-  std::int64_t FirstOutOfOrder() const { return outOfOrderAt_; }
+  // The bytes' evidence for a move that stands now (ByteOrder) counts too.
+  std::int64_t FirstOutOfOrder() const;
   // The first reading (0-based) not known to line up: the stream lines up as far as the last of
   // two readings in a row of any of its values that were clearly in order, their last byte held
   // still, while that value's sum stood at zero (backed off two of its readings). A reading out of range shows that

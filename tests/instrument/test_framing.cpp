@@ -233,6 +233,40 @@ TEST(FramingTest, AStretchOfANoisySignalPutRightByASecondLossIsFound) {
   }
 }
 
+// A loss that shows in the data a few readings after it (a reading the converter cannot give)
+// fails the run before the framing could claim a misframe: the cut goes back to where the readings
+// are not known to line up, which must not lie after the reading that held the loss. On a noisy
+// signal a misframed reading or two can pass for readings in order; the bytes' evidence that was
+// rising when the run ended places the cut.
+TEST(FramingTest, ALossSeenInTheDataSoonAfterIsCutAtOrBeforeTheReadingThatHeldIt) {
+  auto flat = [](int) { return 24000.0; };
+  struct Case {
+    const char* name;
+    int bytes;
+    double sums, noise;
+  } cases[] = {
+      {"4-byte sums of 200, noise of 1 % of full scale", 4, 200, 300},
+      {"4-byte sums of 50, noise of 10 % of full scale", 4, 50, 3277},
+      {"4-byte sums of 200, noise of 25 % of full scale", 4, 200, 8192},
+      {"4-byte readings, noise of 25 % of full scale", 4, 1, 8192},
+      {"2-byte readings, noise of 10 % of full scale", 2, 1, 3277},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stream s = Make(c.bytes, 108, c.sums, c.noise, flat);
+    // Every byte of readings 60 to 99 lost in turn, the stream cut 8 readings after it.
+    for (long held = 60; held < 100; ++held) {
+      for (int at = 0; at < c.bytes; ++at) {
+        Stream upTo = s;
+        upTo.data.resize(static_cast<std::size_t>((held + 8) * c.bytes));
+        const ReadingFraming f = Frame(upTo, {held * c.bytes + at});
+        EXPECT_LE(f.FirstNotKnownInOrder(), held) << "byte " << at << " of reading " << held;
+        EXPECT_LE(f.FirstOutOfOrder(), held) << "byte " << at << " of reading " << held;
+      }
+    }
+  }
+}
+
 // Two losses one reading apart, the low byte of one reading and the high byte of the next, leave
 // one reading framed from the high byte of the first and the low byte of the second, and every
 // reading after it a reading late, in line. Nothing is reversed for long: the place where lost
