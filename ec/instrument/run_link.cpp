@@ -102,19 +102,25 @@ std::uint32_t RunLink::LinkCheckMs() {
   return static_cast<std::uint32_t>(std::max(wire::kLinkTimeoutMs, platform::SerialPort::MinimumWaitMs()));
 }
 
-bool RunLink::LinkAnswers(std::string* fault, std::string* advice, bool once) {
+std::uint32_t RunLink::SilenceChecksMs() { return kSilenceChecks * LinkCheckMs() + (kSilenceChecks - 1) * 200; }
+
+bool RunLink::LinkAnswers(std::string* fault, std::string* advice, int checks) {
   // An instrument told to stop is heard again within its stream's bound for a silence, or not
   // at all: the checks that would end past that bound are not made (at least one is).
   // Right after another sender's series of checks failed, with nothing heard since: one check,
   // and the series' checks are said with it.
   const CSerialPort::FailedSeries series = CSerialPort::SeriesFailedJustNow();
-  int retries = once || series.checks > 0 ? 0 : kLinkRetries;
+  int retries = series.checks > 0 ? 0 : checks > 0 ? checks - 1 : kLinkRetries;
   const bool afterStop = m_answerDue;
   if (afterStop) {
     const auto left = static_cast<std::int32_t>(m_answerDueTick - platform::TickCount());
     // A check that fails waits this long for its echo; 200 ms lie between two checks.
     const auto check = static_cast<std::int32_t>(LinkCheckMs());
-    retries = left <= check ? 0 : std::min<std::int32_t>(retries, (left - check) / (check + 200));
+    // The checks asked for by count were waited for: the wait before them ended in time for all.
+    const int asked = checks > 0 ? retries : 0;
+    retries = left <= check
+                  ? asked
+                  : std::max<std::int32_t>(asked, std::min<std::int32_t>(retries, (left - check) / (check + 200)));
   }
   const std::uint32_t t0 = platform::TickCount();
   m_linkOk = m_port.CheckLinkRetrying(retries, [](std::uint32_t ms) { WaitPumping(ms); });
@@ -332,7 +338,7 @@ void RunLink::ReadStreamTail() {
     // Bytes were lost on the way, or the instrument fell silent inside a reading: one that still
     // answers a link check was not silent. A silence loses no whole reading that came before it.
     std::string fault, advice;
-    if (!LinkAnswers(&fault, &advice)) {
+    if (!LinkAnswers(&fault, &advice, kSilenceChecks)) {
       FailLink(platform::Format("no further byte of a reading after the stop (%u bytes came, not whole %u-byte "
                                 "readings), and ",
                                 tail, size) +
@@ -375,10 +381,10 @@ void RunLink::FailSilence(const std::string& what, std::uint32_t boundMs, std::u
   if (!SilenceInStream()) return FailLink(what, boundMs, waitedMs);
   // The instrument sends its readings whole until its count or the stop bytes. Silent before
   // either, it stalled, or it ended its stream and the program's count of its bytes is short, some
-  // lost on the way. One link check tells: an instrument that answers it is no longer sending.
+  // lost on the way. Link checks tell: an instrument that answers is no longer sending.
   const std::uint32_t t0 = platform::TickCount();
   std::string fault, advice;
-  if (LinkAnswers(&fault, &advice, true)) {
+  if (LinkAnswers(&fault, &advice, kSilenceChecks)) {
     FailDataAtReading(
         "the instrument's stream ended before the readings awaited came whole, and the instrument "
         "answered a link check: bytes of its data were lost",
@@ -387,7 +393,7 @@ void RunLink::FailSilence(const std::string& what, std::uint32_t boundMs, std::u
   }
   platform::SerialPort& port = platform::ThePort();
   if (port.Failed()) return FailLink("the port failed (" + port.LastError() + ")");
-  FailLink(what + ", nor an answer to a link check after it,", boundMs + LinkCheckMs(),
+  FailLink(what + ", nor an answer to a link check after it,", boundMs + SilenceChecksMs(),
            waitedMs + (platform::TickCount() - t0), advice);
 }
 
@@ -398,8 +404,8 @@ std::string RunLink::SilenceText() const {
 }
 
 std::uint32_t RunLink::WaitBeforeCheckMs(bool checked) const {
-  const std::uint32_t full = SilenceLimitMs(), check = checked ? LinkCheckMs() : 0;
-  return full > 2 * check ? full - check : full / 2;
+  const std::uint32_t full = SilenceLimitMs(), checks = checked ? SilenceChecksMs() : 0;
+  return full > 2 * checks ? full - checks : full / 2;
 }
 
 int RunLink::AwaitRestOfReading(int n, const std::function<void(std::uint8_t)>& seen) {
@@ -441,8 +447,7 @@ std::int32_t RunLink::ReadValueWait1(platform::DrawContext* dc) {
 float RunLink::ReadValueWait2(platform::DrawContext* dc) {
   std::uint32_t since = platform::TickCount();
   std::int32_t b0;
-  while ((b0 = WaitOneByte(dc, &since)) == -1) {
-  }
+  while ((b0 = WaitOneByte(dc, &since)) == -1) {}
   if (b0 == -2) return 0.0f;
   std::int32_t b1 = m_port.ReadByte();
   if (ValueCameInPart()) return 0.0f;
@@ -454,8 +459,7 @@ float RunLink::ReadValueWait2(platform::DrawContext* dc) {
 float RunLink::ReadValueWait3(platform::DrawContext* dc) {
   std::uint32_t since = platform::TickCount();
   std::int32_t b0;
-  while ((b0 = WaitOneByte(dc, &since)) == -1) {
-  }
+  while ((b0 = WaitOneByte(dc, &since)) == -1) {}
   if (b0 == -2) return 0.0f;
   float rest = m_port.ReadLE16();
   if (ValueCameInPart()) return 0.0f;
@@ -473,8 +477,7 @@ float RunLink::ReadValueWaitBytes(platform::DrawContext* dc, int n) {
   for (int i = 0; i < n; ++i) {
     std::uint32_t since = platform::TickCount();
     std::int32_t b;
-    while ((b = WaitOneByte(dc, &since)) == -1) {
-    }
+    while ((b = WaitOneByte(dc, &since)) == -1) {}
     if (b == -2) return 0.0f;  // a stop (the rest of the reading is read off after it), or the wait's report
     TakeReadingByte(static_cast<std::uint8_t>(b));
     v += static_cast<float>(b) * scale;

@@ -51,6 +51,10 @@ struct RunControl;
 struct RunLink {
   // A failed link check is made again this many times, 200 ms apart, before the link counts as failed.
   static constexpr int kLinkRetries = 10;
+  // Link checks that tell a loss from a silence (FailSilence, a tail that is not whole readings):
+  // the line that lost bytes of the data can lose the echo of one check too, so one unanswered
+  // check is not yet a silent instrument.
+  static constexpr int kSilenceChecks = 2;
   explicit RunLink(RunControl& control) : m_runControl(control) {}
 
   // Waits that keep the window alive: they sleep on the window's events and a deadline (and
@@ -81,8 +85,10 @@ struct RunLink {
   bool CheckLink();
   // The link check as CheckLink makes it, after a stop only within the instrument's bound
   // (m_answerDueTick), without reporting a failure: false with what failed and the advice.
-  // once: a single check, not made again.
-  bool LinkAnswers(std::string* fault, std::string* advice, bool once = false);
+  // checks: that many at most (0: as CheckLink makes them).
+  bool LinkAnswers(std::string* fault, std::string* advice, int checks = 0);
+  // How long the checks that tell a loss from a silence take when none is answered.
+  static std::uint32_t SilenceChecksMs();
   // How long a link check that fails waits for its echo.
   static std::uint32_t LinkCheckMs();
   // The tick at which the line last brought a byte (it may still wait unread).
@@ -241,8 +247,8 @@ struct RunLink {
   int AwaitRestOfReading(int n, const std::function<void(std::uint8_t)>& seen);
   // How long a waiting reader waits for a byte (m_replyTimeoutMs, never below the shortest wait).
   std::uint32_t SilenceLimitMs() const;
-  // That wait, ended a link check's time earlier when a check follows it (checked), so that the
-  // check too ends within the bound.
+  // That wait, ended earlier when link checks follow it (checked: kSilenceChecks of them), so
+  // that the checks too end within the bound.
   std::uint32_t WaitBeforeCheckMs(bool checked) const;
   // Longest silence of the instrument that a waiting reader accepts (ms); loops
   // with longer gaps between points raise it (ReplySilence, silence.h).
@@ -267,14 +273,14 @@ struct RunLink {
   // A silence now falls inside a stream of readings: begun, not told to stop, the run going on.
   bool SilenceInStream() const;
   // The instrument was silent for waitedMs (what: what was awaited, within boundMs). Inside a
-  // stream one link check tells a loss from a silence: an instrument that answers ended its stream
+  // stream link checks tell a loss from a silence: an instrument that answers ended its stream
   // and bytes of it were lost (a fault in the data, cut where the framing can vouch for the
   // readings); one that does not fell silent (a failed link that keeps the whole readings).
   void FailSilence(const std::string& what, std::uint32_t boundMs, std::uint32_t waitedMs);
   int m_bytesSincePump = 0;
   std::uint32_t m_lastLookTick = 0;
-  bool m_looked = false;    // a look was made (m_lastLookTick holds its time)
-  bool m_waited = false;    // the last pass waited on the line
+  bool m_looked = false;  // a look was made (m_lastLookTick holds its time)
+  bool m_waited = false;  // the last pass waited on the line
 };
 
 // The process-wide probe run flag sent in the probe start blocks (always 0 here).
@@ -421,7 +427,7 @@ struct RunData {
   static constexpr int kTmpRecordBytes = 64;
   std::uint8_t m_tmpRecord[kTmpRecordBytes] = {};
   int m_tmpRecordBytes = 0;
-  std::string m_tmpError;           // why the retrieve file could not be written ("" none)
+  std::string m_tmpError;  // why the retrieve file could not be written ("" none)
   std::int32_t m_tmpErrorShown = 0;
   std::int32_t m_pointCount2 = 0;
   std::int32_t m_pointsPerStep = 0;  // CA, CC: points of one potential step (handed back to the document)

@@ -201,7 +201,7 @@ TEST_F(SegmentsTest, ALossHiddenByTheRailIsFoundByTheProgrammesCount) {
     qevsim::Options o{100.0};
     o.noise = 0;
     if (stall) o.stallAfterCommand = wire::kStartSweepStep, o.stallAfterBytes = at;
-    else o.loseAfterCommand = wire::kStartSweepStep, o.loseAfterBytes = at;
+    else o.loseAfterCommand = wire::kStartSweepStep, o.loseAfterBytes = {at};
     Start(o);
     CRun r(control_);
     load(r);

@@ -25,9 +25,17 @@
 namespace {
 
 TEST(SampleTimer, WordsForPeriodsAndAveragingCounts) {
-  struct Case { float s; int mode, reload, divider; } cases[] = {
-      {2e-7f, 0, 65516, -1}, {1e-4f, 0, 55536, -1}, {6.5535e-4f, 0, 1, -1}, {6.5536e-4f, 1, 65536 - 65536 / 12, -1},
-      {1e-3f, 1, 65536 - 100000 / 12, -1}, {0.01f, 2, 3036, 16}, {1.0f, 2, 6, 1526}, {43.0f, 3, 4, 5468}};
+  struct Case {
+    float s;
+    int mode, reload, divider;
+  } cases[] = {{2e-7f, 0, 65516, -1},
+               {1e-4f, 0, 55536, -1},
+               {6.5535e-4f, 0, 1, -1},
+               {6.5536e-4f, 1, 65536 - 65536 / 12, -1},
+               {1e-3f, 1, 65536 - 100000 / 12, -1},
+               {0.01f, 2, 3036, 16},
+               {1.0f, 2, 6, 1526},
+               {43.0f, 3, 4, 5468}};
   for (const Case& c : cases) {
     RunControl control;
     CRun r(control);
@@ -37,7 +45,10 @@ TEST(SampleTimer, WordsForPeriodsAndAveragingCounts) {
     EXPECT_EQ(r.m_wTimerReload, c.reload) << c.s;
     EXPECT_EQ(r.m_wTimerDivider, c.divider == -1 ? -7 : c.divider) << c.s;
   }
-  struct Avg { float s; int count, shift; } avgs[] = {{3.9e-6f, 1, 0}, {4e-6f, 2, 1}, {1e-3f, 256, 8}, {0.065536f, 32768, 15}, {1.0f, 32768, 15}};
+  struct Avg {
+    float s;
+    int count, shift;
+  } avgs[] = {{3.9e-6f, 1, 0}, {4e-6f, 2, 1}, {1e-3f, 256, 8}, {0.065536f, 32768, 15}, {1.0f, 32768, 15}};
   for (const Avg& a : avgs) {
     RunControl control;
     CRun r(control);
@@ -51,12 +62,18 @@ TEST(SampleTimer, WordsForPeriodsAndAveragingCounts) {
 }
 
 TEST(GalvanostatRange, ThresholdsInSinglePrecision) {
-  struct Case { float i; bool booster; int range; float value; } cases[] = {
-      {3.25e-6f, false, 6, 3.25f}, {3.25e-5f, false, 4, 0.325f}, {0.2f, false, 0, 0.2f}, {0.2f, true, 0, 0.1f},
-      {0.19f, false, 1, 1.9f},     {0.0f, false, 9, 0.0f},       {-5e-6f, false, 5, -0.5f}, {1e-3f, false, 3, 1.0f}};
+  struct Case {
+    float i;
+    bool booster;
+    int range;
+    float value;
+  } cases[] = {{3.25e-6f, false, 6, 3.25f}, {3.25e-5f, false, 4, 0.325f}, {0.2f, false, 0, 0.2f},
+               {0.2f, true, 0, 0.1f},       {0.19f, false, 1, 1.9f},      {0.0f, false, 9, 0.0f},
+               {-5e-6f, false, 5, -0.5f},   {1e-3f, false, 3, 1.0f}};
   for (const Case& c : cases) {
     std::int32_t r = -1;
-    EXPECT_NEAR(acq::PickGalvanostatRange(c.i, c.booster, &r), c.value, 1e-5f * std::max(1.0f, std::fabs(c.value))) << c.i;
+    EXPECT_NEAR(acq::PickGalvanostatRange(c.i, c.booster, &r), c.value, 1e-5f * std::max(1.0f, std::fabs(c.value)))
+        << c.i;
     EXPECT_EQ(r, c.range) << c.i;
   }
   std::int32_t r = 7;
@@ -71,7 +88,8 @@ TEST_F(AcqTest, CyclicVoltammogramHasReversiblePeaks) {
   platform::RecordingContext dc({640, 480});
   CRun r(control_);
   Common(r, 0);
-  r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_segments = 2, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.001f;
+  r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_segments = 2, r.m_scanRate = 0.1f,
+  r.m_sampleInterval = 0.001f;
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
   ASSERT_EQ(r.m_iNN, 1000);
   int lo = 0, hi = 0;
@@ -91,7 +109,8 @@ TEST_F(AcqTest, ChronoamperometryFollowsCottrell) {
   CRun r(control_);
   Common(r, 4);
   r.m_sensIndex = 3, r.m_sensitivity = 1e-4f;
-  r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_pulseWidth = 1.0f, r.m_segments = 1, r.m_sampleInterval = 0.01f;
+  r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_pulseWidth = 1.0f, r.m_segments = 1,
+  r.m_sampleInterval = 0.01f;
   ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
   ASSERT_EQ(r.m_iNN, 100);
   const double k = kF * 0.0707 * 1e-6 * std::sqrt(1e-5 / M_PI);
@@ -99,7 +118,11 @@ TEST_F(AcqTest, ChronoamperometryFollowsCottrell) {
 }
 
 TEST_F(AcqTest, PulseAndSquareWavePeakAtTheFormalPotential) {
-  struct Case { int technique; float amplitude; int points; } cases[] = {{6, 0.01f, 125}, {8, 0.025f, 125}, {2, 0, 125}};
+  struct Case {
+    int technique;
+    float amplitude;
+    int points;
+  } cases[] = {{6, 0.01f, 125}, {8, 0.025f, 125}, {2, 0, 125}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
     if (!sim_) Start({200.0});
@@ -108,7 +131,8 @@ TEST_F(AcqTest, PulseAndSquareWavePeakAtTheFormalPotential) {
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.004f, r.m_amplitude = c.amplitude;
     r.m_pulseWidth = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f, r.m_freq = 25, r.m_segments = 1;
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
-    ASSERT_EQ(r.m_iNN, c.points) << r.m_abortState << " link " << r.m_linkOk << " " << host_->LastBoxText() << " mode " << r.m_wDataMode;
+    ASSERT_EQ(r.m_iNN, c.points) << r.m_abortState << " link " << r.m_linkOk << " " << host_->LastBoxText() << " mode "
+                                 << r.m_wDataMode;
     if (c.technique == 2) {
       EXPECT_FLOAT_EQ(r.m_x[0], 0.5f);
       EXPECT_NEAR(r.m_x[c.points - 1], 0.004f, 1e-5);
@@ -146,8 +170,11 @@ TEST_F(AcqTest, TafelSweepsToFinalEAndBack) {
 // ends as a failed link with the points before kept, and no stored point lies beyond the
 // converter's range (a difference of two currents at most twice the full scale).
 TEST_F(AcqTest, GarbledReadingsEndTheRunAsAFailedLink) {
-  struct Case { const char* what; int technique; int points; } cases[] = {
-      {"lsv", 1, 500}, {"tafel", 3, 1000}, {"ca", 4, 1000}, {"i-t", 11, 1000}, {"dpv", 6, 125}};
+  struct Case {
+    const char* what;
+    int technique;
+    int points;
+  } cases[] = {{"lsv", 1, 500}, {"tafel", 3, 1000}, {"ca", 4, 1000}, {"i-t", 11, 1000}, {"dpv", 6, 125}};
   int endedMidRun = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,13 +188,12 @@ TEST_F(AcqTest, GarbledReadingsEndTheRunAsAFailedLink) {
       r.m_sampleInterval = 0.001f, r.m_segments = c.technique == 3 ? 2 : 1, r.m_pulseWidth = 1.0f, r.m_runTime = 1.0f;
       r.m_incrE = 0.004f, r.m_amplitude = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f;
       r.Run(nullptr);
-      const float fullScale = std::max(std::fabs(acq::Volts1(r, 0.0f)), std::fabs(acq::Volts1(r, 65535.0f))) *
-                              std::fabs(r.m_sensScale);
-      for (std::int32_t k = 0; k < r.m_iNN; ++k) ASSERT_LE(std::fabs(r.m_y[k]), 2.0f * fullScale * 1.01f) << "point " << k;
+      const float fullScale =
+          std::max(std::fabs(acq::Volts1(r, 0.0f)), std::fabs(acq::Volts1(r, 65535.0f))) * std::fabs(r.m_sensScale);
+      for (std::int32_t k = 0; k < r.m_iNN; ++k)
+        ASSERT_LE(std::fabs(r.m_y[k]), 2.0f * fullScale * 1.01f) << "point " << k;
       EXPECT_LE(r.m_iNN, c.points);
-      if (r.m_linkOk != 1) {
-        EXPECT_EQ(host_->LastBoxText(), "Link failed.");
-      }
+      if (r.m_linkOk != 1) { EXPECT_EQ(host_->LastBoxText(), "Link failed."); }
       if (r.m_linkOk != 1 && r.m_iNN > 0) ++endedMidRun;
     }
     Restart();
@@ -305,8 +331,8 @@ TEST_F(AcqTest, ARoughSignalOnASoundLineKeepsEveryPoint) {
 // An instrument that stops answering in the middle of its data ends the run within the wait
 // for its next reading: 5 s after that reading was due (one interval after the last), said so.
 // "Link failed." with the points before kept, the log naming that wait and its bound. Inside a
-// stream of readings one link check, within that bound, tells the silence from lost bytes; none is
-// made after it (each would wait again for a dead line). A hang-up is told at once and named as such.
+// stream of readings two link checks, within that bound, tell the silence from lost bytes; none is
+// made after them (each would wait again for a dead line). A hang-up is told at once and named as such.
 TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
   constexpr const char* kDue = "no byte of the instrument's data (its next reading was due ";
   struct Case {
@@ -314,15 +340,15 @@ TEST_F(AcqTest, AStallEndsTheRunWithinTheWaitForTheNextReading) {
     int technique;
     long stallAfter, hangupAfter;
     const char* fault;
-    int afterCommand = -1;  // the faults are counted from this command's packet on
+    int afterCommand = -1;    // the faults are counted from this command's packet on
     std::uint32_t dueMs = 0;  // the interval of the technique's readings (an upper bound)
     int checks = 0;           // link checks made before the run is said to have failed
   } cases[] = {
-      {"cv", 0, 1500, -1, kDue, -1, 10, 1},
-      {"dpa", 18, 52, -1, kDue, 69, 200, 1},
-      {"ocpt", 26, 43, -1, kDue, wire::kStartAmperometric, 100, 1},
-      {"dpv", 6, 600, -1, kDue, -1, 200, 1},
-      {"i-t", 11, 900, -1, kDue, -1, 10, 1},
+      {"cv", 0, 1500, -1, kDue, -1, 10, CRun::kSilenceChecks},
+      {"dpa", 18, 52, -1, kDue, 69, 200, CRun::kSilenceChecks},
+      {"ocpt", 26, 43, -1, kDue, wire::kStartAmperometric, 100, CRun::kSilenceChecks},
+      {"dpv", 6, 600, -1, kDue, -1, 200, CRun::kSilenceChecks},
+      {"i-t", 11, 900, -1, kDue, -1, 10, CRun::kSilenceChecks},
       {"cv hang-up", 0, -1, 1500, "the port failed ("},  // a port that failed is not checked
       {"impedance", 14, 9000, -1, "no byte of the instrument's data"},
       {"impedance hang-up", 14, -1, 9000, "the port failed ("},  // a hang-up, or the read error after it
@@ -472,11 +498,12 @@ TEST_F(AcqTest, AStallInsideAReadingKeepsEveryWholeReadingBeforeIt) {
 
 // A stream that the instrument ends by itself after a count the run knows, and that lost a byte on
 // the way, ends a byte short of it: the reading awaited last never comes whole. The instrument did
-// not fall silent: it answers the one link check made before the run is said to have failed, so the
-// run fails as one whose bytes were lost and keeps no point the framing cannot vouch for (before, it
-// was taken for a silence). A stall at the same byte keeps every whole point: the check gets no
-// answer, and the silence ends within the stream's bound, its wait ended a check's time early (the
-// check is the one wait that runs out besides the bounded read of a value's rest).
+// not fall silent: it answers the link checks made before the run is said to have failed (the
+// second, where the first one's echo was lost as well), so the run fails as one whose bytes were
+// lost and keeps no point the framing cannot vouch for (before, it was taken for a silence). A stall
+// at the same byte keeps every whole point: the checks get no answer, and the silence ends within
+// the stream's bound, its wait ended the checks' time early (the checks are the only waits that run
+// out besides the bounded read of a value's rest).
 TEST_F(AcqTest, AKnownCountThatEndsShortLostBytesWhereAStallThereKeepsEveryWholePoint) {
   struct Case {
     const char* what;
@@ -520,13 +547,18 @@ TEST_F(AcqTest, AKnownCountThatEndsShortLostBytesWhereAStallThereKeepsEveryWhole
     ASSERT_GT(size, 1);
     const long at = static_cast<long>(streamed) - size + c.into;
     const auto whole = static_cast<std::int32_t>(at / (size * perPoint));
-    for (const bool stall : {false, true}) {
-      SCOPED_TRACE(stall ? "a stall" : "a lost byte");
+    // A lost byte, alone or with the echo of the first link check (the instrument's next byte after
+    // its stream): the line that loses one may lose the other.
+    enum Fault { kLoss, kLossAndEcho, kStall };
+    for (const Fault fault : {kLoss, kLossAndEcho, kStall}) {
+      const bool stall = fault == kStall;
+      SCOPED_TRACE(stall ? "a stall" : fault == kLoss ? "a lost byte" : "a lost byte and the first check's echo");
       Restart();
       qevsim::Options o{100.0};
       o.noise = 0;
       if (stall) o.stallAfterCommand = c.start, o.stallAfterBytes = at;
-      else o.loseAfterCommand = c.start, o.loseAfterBytes = at;
+      else o.loseAfterCommand = c.start, o.loseAfterBytes = {at};
+      if (fault == kLossAndEcho) o.loseAfterBytes.push_back(static_cast<long>(streamed));
       Start(o);
       CRun r(control_);
       c.load(r);
@@ -537,9 +569,12 @@ TEST_F(AcqTest, AKnownCountThatEndsShortLostBytesWhereAStallThereKeepsEveryWhole
       if (stall) {
         EXPECT_EQ(r.m_iNN, whole) << said;
         EXPECT_NE(said.find(", nor an answer to a link check after it, within "), std::string::npos) << said;
-        EXPECT_LE(LastLinkFault().boundMs, c.dueMs + 5000) << said;
+        // The checks' waits, stretched here to the tests' shortest wait, are not the instrument's.
+        const long long stretched = CRun::kSilenceChecks * (WaitLengthMs(wire::kLinkTimeoutMs) - wire::kLinkTimeoutMs);
+        EXPECT_LE(LastLinkFault().boundMs, c.dueMs + 5000 + stretched) << said;
         EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waitedBefore,
-                  (c.inPart ? WaitLengthMs(CSerialPort::kReplyTimeoutMs) : 0) + WaitLengthMs(wire::kLinkTimeoutMs))
+                  (c.inPart ? WaitLengthMs(CSerialPort::kReplyTimeoutMs) : 0) +
+                      CRun::kSilenceChecks * WaitLengthMs(wire::kLinkTimeoutMs))
             << said;
       } else {
         EXPECT_NE(said.find("answered a link check: bytes of its data were lost"), std::string::npos) << said;
@@ -555,8 +590,8 @@ TEST_F(AcqTest, AKnownCountThatEndsShortLostBytesWhereAStallThereKeepsEveryWhole
 // An instrument that falls silent after its last reading, inside a reading of the tail it sends after
 // the stop, lost no byte: every point that came whole is kept, as a stall inside the data keeps them,
 // and the run fails saying the instrument fell silent. Whether it is silent or bytes were lost is
-// asked once the rest of the reading has not come, with one link check inside the stream's bound
-// (the check that does not come back is the only wait that runs out).
+// asked once the rest of the reading has not come, with link checks inside the stream's bound
+// (the checks that do not come back are the only waits that run out).
 TEST_F(AcqTest, ASilenceInTheTailAfterTheStopKeepsEveryWholePoint) {
   struct Case {
     const char* what;
@@ -614,7 +649,8 @@ TEST_F(AcqTest, ASilenceInTheTailAfterTheStopKeepsEveryWholePoint) {
       ASSERT_NEAR(r.m_y[k], clean[k], 0.01 * std::fabs(clean[k]) + 1e-9) << "point " << k;
     EXPECT_EQ(host_->LastBoxText(), "Link failed.");
     EXPECT_EQ(LinkFaultText().rfind("no further byte of a reading after the stop", 0), 0u) << LinkFaultText();
-    EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waitedBefore, WaitLengthMs(wire::kLinkTimeoutMs))
+    EXPECT_EQ(platform::ThePort().ExpiredWaitMs() - waitedBefore,
+              CRun::kSilenceChecks * WaitLengthMs(wire::kLinkTimeoutMs))
         << LinkFaultText();
     Restart();
   }
@@ -678,7 +714,8 @@ TEST_F(AcqTest, ReverseTurnsTheScanAndPauseHoldsIt) {
     const std::size_t bytesBefore = sim_->ControlBytes().size();
     CRun r(control_);
     Common(r, 0);
-    r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.3f, r.m_segments = 2, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.001f;
+    r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.3f, r.m_segments = 2, r.m_scanRate = 0.1f,
+    r.m_sampleInterval = 0.001f;
     int asked = 0, pumps = 0;
     host_->onPump = [&] {
       if (!asked && r.m_iNN >= 50) {

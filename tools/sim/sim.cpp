@@ -76,11 +76,14 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       if (!value(0, 1, &opt->drop)) return false;
     } else if (a == "--garble") {
       if (!value(0, 1, &opt->garble)) return false;
-    } else if (a == "--stall-after-bytes" || a == "--hangup-after-bytes" || a == "--lose-after-bytes") {
+    } else if (a == "--lose-after-bytes") {  // may be given again: one byte lost at each count
       double n;
       if (!value(0, 1e15, &n)) return false;
-      long* at = a[2] == 's' ? &opt->stallAfterBytes : a[2] == 'h' ? &opt->hangupAfterBytes : &opt->loseAfterBytes;
-      *at = static_cast<long>(n);
+      opt->loseAfterBytes.push_back(static_cast<long>(n));
+    } else if (a == "--stall-after-bytes" || a == "--hangup-after-bytes") {
+      double n;
+      if (!value(0, 1e15, &n)) return false;
+      *(a[2] == 's' ? &opt->stallAfterBytes : &opt->hangupAfterBytes) = static_cast<long>(n);
     } else if (a == "--stall-after-command" || a == "--hangup-after-command" || a == "--lose-after-command") {
       double c;
       if (!value(0, 65535, &c)) return false;
@@ -154,7 +157,7 @@ std::vector<std::uint8_t> IdentificationRecord() {
   std::vector<std::uint8_t> r(wire::kIdRecordBytes, 0);
   const char* text = "QEV-SIM 2360    ";
   std::memcpy(r.data(), text, wire::kIdTextBytes);
-  r[wire::kIdVersionOffset] = 14;      // version 14.05, high byte first
+  r[wire::kIdVersionOffset] = 14;  // version 14.05, high byte first
   r[wire::kIdVersionOffset + 1] = 5;
   const std::uint8_t date[6] = {2, 5, 0, 6, 1, 5};  // 2025-06-15
   std::memcpy(r.data() + wire::kIdDateOffset, date, 6);
@@ -202,7 +205,8 @@ std::complex<double> Cell::FaradaicImpedanceAt(double omega, double cO, double c
   const double tiny = p_.concentration * 1e-12;
   cO = std::max(cO, tiny), cR = std::max(cR, tiny);
   const double rct = rt / (f2a * p_.k0 * std::pow(cO, 1 - p_.alpha) * std::pow(cR, p_.alpha));
-  const double sigma = rt / (f2a * std::sqrt(2.0)) * (1 / (cO * std::sqrt(p_.diffusion)) + 1 / (cR * std::sqrt(p_.diffusion)));
+  const double sigma =
+      rt / (f2a * std::sqrt(2.0)) * (1 / (cO * std::sqrt(p_.diffusion)) + 1 / (cR * std::sqrt(p_.diffusion)));
   const double w = std::max(omega, 1e-12);
   return {rct + sigma / std::sqrt(w), -sigma / std::sqrt(w)};
 }
@@ -213,7 +217,9 @@ std::complex<double> Cell::ImpedanceAt(double omega, double cO, double cR) const
   return p_.ru + 1.0 / (yf + ydl);
 }
 
-std::complex<double> Cell::FaradaicImpedance(double omega) const { return FaradaicImpedanceAt(omega, SurfaceO(), SurfaceR()); }
+std::complex<double> Cell::FaradaicImpedance(double omega) const {
+  return FaradaicImpedanceAt(omega, SurfaceO(), SurfaceR());
+}
 
 std::complex<double> Cell::Impedance(double omega) const { return ImpedanceAt(omega, SurfaceO(), SurfaceR()); }
 
@@ -450,12 +456,14 @@ bool Instrument::Send(const std::uint8_t* p, int n) {
       lineFree_ = std::max(lineFree_, now) + byteSec;
       if (lineFree_ - now > 0.002) SleepSec(lineFree_ - now - 0.001);
     }
-    const bool lost = opt_.loseAfterBytes >= 0 && loseArmedAt_ >= 0 && sent_ - loseArmedAt_ == opt_.loseAfterBytes;
+    const bool lost = loseArmedAt_ >= 0 && std::find(opt_.loseAfterBytes.begin(), opt_.loseAfterBytes.end(),
+                                                     sent_ - loseArmedAt_) != opt_.loseAfterBytes.end();
     ++sent_;
     std::uint8_t b = p[i];
     if (lost) continue;
     if (opt_.drop > 0 && uni_(rng_) < opt_.drop) continue;
-    if (opt_.garble > 0 && uni_(rng_) < opt_.garble) b = static_cast<std::uint8_t>(b ^ (1 + static_cast<int>(uni_(rng_) * 254)));
+    if (opt_.garble > 0 && uni_(rng_) < opt_.garble)
+      b = static_cast<std::uint8_t>(b ^ (1 + static_cast<int>(uni_(rng_) * 254)));
     if (opt_.fifoBytes > 0) {
       FifoPush(b);
       if (!FifoFlush()) return false;
@@ -523,8 +531,7 @@ void Instrument::DrainControl() {
     if (b < 0) return;
     if (b == wire::kStopByte || b == wire::kPauseByte || b == wire::kResumeByte || b == wire::kReverseByte)
       Control(static_cast<std::uint8_t>(b));
-    else if (b == kZeroCurrentByte)
-      ZeroCurrent();
+    else if (b == kZeroCurrentByte) ZeroCurrent();
     // A stop ends the stream: what follows it (the program's next link check, however soon it
     // comes) is for the command loop.
     if (b == wire::kStopByte) return;
@@ -694,29 +701,47 @@ void Instrument::Apply(const Packet& p) {
   if (p.code == wire::kCellOn && !cellOn_) deposit_ = 0;  // a fresh deposition
   if (p.code == wire::kCellOff && cellOn_ && !openCircuit_) lastApplied_ = CellPotential();
   switch (p.code) {
-    case wire::kSetSensitivity: sensCode_ = w(0); galvanoRange_ = w(0); break;
+    case wire::kSetSensitivity:
+      sensCode_ = w(0);
+      galvanoRange_ = w(0);
+      break;
     case wire::kSetGain:
       gainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0);
       gainBits_ = (w(0) != 0) | (w(1) != 0) << 1 | (w(2) != 0) << 2;
       break;
     case wire::kCellOff: cellOn_ = false; break;
-    case wire::kCellOn: cellOn_ = true; lastStepTime_ = now; break;
+    case wire::kCellOn:
+      cellOn_ = true;
+      lastStepTime_ = now;
+      break;
     case wire::kSetE1: e1Word_ = w(0); break;
     case wire::kSetEBias: eBiasWord_ = w(0); break;
-    case wire::kSetAdcRanges: adcRange1_ = w(0); adcRange2_ = w(1); break;
+    case wire::kSetAdcRanges:
+      adcRange1_ = w(0);
+      adcRange2_ = w(1);
+      break;
     case wire::kSetIBias: iBiasWord_ = w(0); break;
     case wire::kSelectAdc:
       if (p.words.size() == 1) adcInput_ = w(0);  // the runner's input select
       break;
-    case wire::kSetAuxDac: e2Word_ = w(0); e2Mode_ = w(1); break;
+    case wire::kSetAuxDac:
+      e2Word_ = w(0);
+      e2Mode_ = w(1);
+      break;
     case wire::kSweepSetup: fastSweep_ = p.words; break;
-    case wire::kSetConfig: measureConfig_ = w(0); ApplyConfig(w(0)); break;
+    case wire::kSetConfig:
+      measureConfig_ = w(0);
+      ApplyConfig(w(0));
+      break;
     case wire::kSetEGain: eGainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
     case wire::kReadAdc: adcCount_ = std::max(1, w(1)); break;
     case wire::kSetAdcCount: adcCount_ = std::max(1, w(0)); break;
     case wire::kSetSensitivity2: sens2Code_ = w(0); break;
     case wire::kSetGain2: gain2Stages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0); break;
-    case wire::kPurgeOn: case wire::kPurgeOff: case wire::kStirOn: case wire::kStirOff:
+    case wire::kPurgeOn:
+    case wire::kPurgeOff:
+    case wire::kStirOn:
+    case wire::kStirOff:
       cell_.Reset(), cell2_.Reset();  // gas and stirring refresh the solution
       if (p.code == wire::kStirOn) stirring_ = true;
       if (p.code == wire::kStirOff) stirring_ = false;
@@ -728,7 +753,10 @@ void Instrument::Apply(const Packet& p) {
     case wire::kSetIrComp: irDacWord_ = w(0); break;
     case wire::kStabilizerOn: stabilizer_ = true; break;
     case wire::kStabilizerOff: stabilizer_ = false; break;
-    case wire::kCellOnAtPotential: immediateCell_ = true; immediateE_ = (w(0) - 32768) * 10.0 / 32767; break;
+    case wire::kCellOnAtPotential:
+      immediateCell_ = true;
+      immediateE_ = (w(0) - 32768) * 10.0 / 32767;
+      break;
     case wire::kCellOnAtPotentialOff: immediateCell_ = false; break;
     case wire::kPotentialReadEnd: ocReading_ = false; break;
     case wire::kPotentialReadBegin: ocReading_ = true; break;
@@ -742,8 +770,15 @@ void Instrument::Apply(const Packet& p) {
     case wire::kSetEReadout: switch92_ = w(0) != 0; break;
     case wire::kSwitch94: switch94_ = w(0) != 0; break;
     case wire::kSetGalvanostat: galvanostat_ = w(0) != 0; break;
-    case wire::kGalvanostaticOff: galvanostat_ = false; galvanostatic_ = false; break;
-    case wire::kGalvanostaticOn: galvRange_ = w(0); galvanostatic_ = true; galvanoRange_ = w(0); break;
+    case wire::kGalvanostaticOff:
+      galvanostat_ = false;
+      galvanostatic_ = false;
+      break;
+    case wire::kGalvanostaticOn:
+      galvRange_ = w(0);
+      galvanostatic_ = true;
+      galvanoRange_ = w(0);
+      break;
     default: break;
   }
 }
@@ -757,10 +792,18 @@ bool Instrument::ZaberStage(int device, int command, std::int32_t data, std::int
   for (int a = first; a <= last; ++a) {
     std::int32_t& p = z.pos[a];
     switch (command) {
-      case zaber::kReset: case zaber::kHome: p = 0; break;
-      case zaber::kMoveAbsolute: case zaber::kSetPosition: p = std::clamp(data, 0, kLast); break;
-      case zaber::kMoveRelative: p = static_cast<std::int32_t>(std::clamp<long long>(static_cast<long long>(p) + data, 0, kLast)); break;
-      case zaber::kSetMode: case zaber::kSetMaxStepTime: case zaber::kSetMinStepTime: case zaber::kSetAcceleration: case zaber::kSetAlias: z.setting[a][command] = data; break;
+      case zaber::kReset:
+      case zaber::kHome: p = 0; break;
+      case zaber::kMoveAbsolute:
+      case zaber::kSetPosition: p = std::clamp(data, 0, kLast); break;
+      case zaber::kMoveRelative:
+        p = static_cast<std::int32_t>(std::clamp<long long>(static_cast<long long>(p) + data, 0, kLast));
+        break;
+      case zaber::kSetMode:
+      case zaber::kSetMaxStepTime:
+      case zaber::kSetMinStepTime:
+      case zaber::kSetAcceleration:
+      case zaber::kSetAlias: z.setting[a][command] = data; break;
       case zaber::kRestoreDefaults: std::fill(std::begin(z.setting[a]), std::end(z.setting[a]), 0); break;
       default: break;
     }
@@ -770,12 +813,16 @@ bool Instrument::ZaberStage(int device, int command, std::int32_t data, std::int
     case zaber::kRenumber: *reply = device; break;
     case zaber::kConstantSpeed: *reply = data; break;
     case zaber::kRestoreDefaults: *reply = 0; break;
-    case zaber::kSetMode: case zaber::kSetMaxStepTime: case zaber::kSetMinStepTime: case zaber::kSetAcceleration: case zaber::kSetAlias: *reply = data; break;
-    case zaber::kReturnDeviceId: *reply = 5000; break;  // device id
-    case zaber::kReturnFirmwareVersion: *reply = 560; break;   // firmware 5.60
-    case zaber::kReturnPowerSupply: *reply = 120; break;   // 12.0 V
+    case zaber::kSetMode:
+    case zaber::kSetMaxStepTime:
+    case zaber::kSetMinStepTime:
+    case zaber::kSetAcceleration:
+    case zaber::kSetAlias: *reply = data; break;
+    case zaber::kReturnDeviceId: *reply = 5000; break;        // device id
+    case zaber::kReturnFirmwareVersion: *reply = 560; break;  // firmware 5.60
+    case zaber::kReturnPowerSupply: *reply = 120; break;      // 12.0 V
     case zaber::kReturnSetting: *reply = (data >= 0 && data < 64) ? z.setting[first][data] : 0; break;
-    default: *reply = pos; break;   // home, moves, stop, set and return position
+    default: *reply = pos; break;  // home, moves, stop, set and return position
   }
   return true;
 }
@@ -893,8 +940,7 @@ void Instrument::Answer(const Packet& p) {
           volts = (cell_.params().ocp + BiasOffset()) * StageGain();  // no D.C. current: the rest potential
         else if (!cellOn_ && !ocReading_ && !openCircuit_ && !immediateCell_)
           volts = DacPotential() * std::pow(10.0, gainStages_);
-        else
-          volts = CellPotential();
+        else volts = CellPotential();
         if (input == 9 && opt_.failStage == 10) volts += 0.02;
       } else if (input == 2 && !cellOn_ && switch94_) {
         // The 1 kohm dummy cell of the channel-2 test, between electrode 2 and its input.
@@ -1109,8 +1155,8 @@ void Instrument::Answer(const Packet& p) {
       if (p.words.size() == 3) {
         // A Zaber stage instruction relayed to the stages: device, command, 32-bit data.
         const int device = w(0) & 0xFF, command = w(0) >> 8;
-        const std::int32_t data = static_cast<std::int32_t>(static_cast<std::uint32_t>(w(1)) |
-                                                            static_cast<std::uint32_t>(w(2)) << 16);
+        const std::int32_t data =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(w(1)) | static_cast<std::uint32_t>(w(2)) << 16);
         int reply = 0;
         if (!ZaberStage(device, command, data, &reply)) break;  // a reset answers nothing
         std::uint8_t r[6] = {static_cast<std::uint8_t>(device == 0 ? 1 : device), static_cast<std::uint8_t>(command)};
@@ -1150,8 +1196,8 @@ bool Instrument::PeekLvdtTable() {
   // LVDT monitor sends its 400 table words instead (the first one 32768).
   const int low = ReadByte(60);
   if (low < 0) return false;
-  if (low == wire::kSyncByte || low == wire::kStopByte || low == wire::kPauseByte ||
-      low == wire::kResumeByte || low == wire::kReverseByte) {
+  if (low == wire::kSyncByte || low == wire::kStopByte || low == wire::kPauseByte || low == wire::kResumeByte ||
+      low == wire::kReverseByte) {
     pending_ = low;
     return false;
   }
@@ -1239,7 +1285,10 @@ void Instrument::BootLoader() {
           int v = 0;
           for (std::size_t k = at; k < at + 2; ++k) {
             char c = line[k];
-            int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+            int d = (c >= '0' && c <= '9')   ? c - '0'
+                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                             : -1;
             if (d < 0) return -1;
             v = v * 16 + d;
           }

@@ -3,8 +3,8 @@
 // on a thread or as the program qev-sim.
 #pragma once
 #include <array>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <deque>
@@ -17,9 +17,9 @@
 namespace qevsim {
 
 struct Options {
-  double speed = 1.0;        // run this many times faster than real time
-  double drop = 0.0;         // probability that a byte sent is lost
-  double garble = 0.0;       // probability that a byte sent is changed
+  double speed = 1.0;   // run this many times faster than real time
+  double drop = 0.0;    // probability that a byte sent is lost
+  double garble = 0.0;  // probability that a byte sent is changed
   // Stall (nothing more is answered) and hang-up (the terminal is closed), struck by counts,
   // never by the clock: armed when a packet of ...AfterCommand arrives (-1: from the start),
   // they strike once the instrument has sent ...AfterBytes more bytes (-1: never).
@@ -27,17 +27,17 @@ struct Options {
   int stallAfterCommand = -1;
   long hangupAfterBytes = -1;
   int hangupAfterCommand = -1;
-  // One byte lost on the way, by count as the stall: armed as above by a packet of loseAfterCommand,
-  // the byte that follows loseAfterBytes more bytes sent never reaches the line (-1: none).
-  long loseAfterBytes = -1;
+  // Bytes lost on the way, by count as the stall: armed as above by a packet of loseAfterCommand,
+  // the byte that follows each count of loseAfterBytes more bytes sent never reaches the line.
+  std::vector<long> loseAfterBytes;
   int loseAfterCommand = -1;
   // A USB serial adapter without flow control: its FIFO holds this many bytes that the program
   // has not read, and the bytes that come while it is full are lost (0: the terminal holds all,
   // as a line with flow control does).
   long fifoBytes = 0;
   unsigned seed = 12345;
-  bool blankStore = false;   // the calibration store holds nothing (all 255)
-  double noise = -1;         // A, standard deviation of the cell's current noise (< 0: the cell's own)
+  bool blankStore = false;  // the calibration store holds nothing (all 255)
+  double noise = -1;        // A, standard deviation of the cell's current noise (< 0: the cell's own)
   // A stage the self test should find out of its limits: 0 none, 1-6 the channel-1 range of
   // 1e-k A/V reads 15% high, 7-9 gain stage 1-3 reads 15% high, 10 the potential input is 20 mV off,
   // 11 the galvanostat reads 30% high, 12 channel 2's range of 1e-3 A/V reads 15% high.
@@ -96,20 +96,20 @@ std::string OpenTerminal(int& masterFd);
 class Cell {
  public:
   struct Params {
-    double formalE = 0.25;     // V
-    double concentration = 1e-6;  // mol/cm^3 (1 mM)
-    double diffusion = 1e-5;   // cm^2/s
-    double area = 0.0707;      // cm^2
-    double temperature = 298.15;  // K
-    double cdl = 20e-6;        // F/cm^2
-    double ru = 100.0;         // ohm
-    double noise = 1e-9;       // A (standard deviation)
-    double ocp = 0.25;         // V, open-circuit potential
+    double formalE = 0.25;         // V
+    double concentration = 1e-6;   // mol/cm^3 (1 mM)
+    double diffusion = 1e-5;       // cm^2/s
+    double area = 0.0707;          // cm^2
+    double temperature = 298.15;   // K
+    double cdl = 20e-6;            // F/cm^2
+    double ru = 100.0;             // ohm
+    double noise = 1e-9;           // A (standard deviation)
+    double ocp = 0.25;             // V, open-circuit potential
     double potentialNoise = 2e-5;  // V (standard deviation of the potential at open circuit)
-    double volume = 0.05;      // cm^3 of solution (bulk electrolysis)
-    double massTransfer = 5e-3;  // cm/s, D over the stirred diffusion layer (deposition, electrolysis)
-    double k0 = 0.1;           // cm/s, standard rate constant (charge transfer of the small-signal response)
-    double alpha = 0.5;        // transfer coefficient
+    double volume = 0.05;          // cm^3 of solution (bulk electrolysis)
+    double massTransfer = 5e-3;    // cm/s, D over the stirred diffusion layer (deposition, electrolysis)
+    double k0 = 0.1;               // cm/s, standard rate constant (charge transfer of the small-signal response)
+    double alpha = 0.5;            // transfer coefficient
   };
   Cell();
   explicit Cell(const Params& p);
@@ -386,9 +386,9 @@ class Instrument {
 
   int fd_;
   const std::atomic<bool>* quit_ = nullptr;  // the server's quit flag: a stream ends when it is set
-  int slaveFd_ = -1;  // kept open so the terminal does not hang up between clients
-  double lineFree_ = 0;  // when the line has carried the bytes sent so far (monotonic seconds)
-  std::deque<std::uint8_t> fifo_;  // the adapter's FIFO (Options::fifoBytes)
+  int slaveFd_ = -1;                         // kept open so the terminal does not hang up between clients
+  double lineFree_ = 0;                      // when the line has carried the bytes sent so far (monotonic seconds)
+  std::deque<std::uint8_t> fifo_;            // the adapter's FIFO (Options::fifoBytes)
   std::atomic<long> lost_{0};
   bool losing_ = false;  // the FIFO is full and drops what comes
   Options opt_;
@@ -410,27 +410,27 @@ class Instrument {
   std::atomic<bool> refuseTables_{false};
   int galvanoRange_ = 7;
   std::atomic<double> immediateE_{0};
-  int gainStages_ = 0;  // channel-1 x10 stages on (command 8)
-  int gainBits_ = 0;    // which of them (bit 0: first stage)
+  int gainStages_ = 0;     // channel-1 x10 stages on (command 8)
+  int gainBits_ = 0;       // which of them (bit 0: first stage)
   bool switch92_ = false;  // offset switch of the self test (command 92)
   bool switch94_ = false;  // electrode 2's switch (command 94)
   int sensCode_ = 6, adcRange1_ = 1, adcRange2_ = 1, adcInput_ = 0;
-  int iBiasWord_ = 32768;  // current-bias DAC (offset added at the converter)
-  int e2Word_ = 32768, e2Mode_ = 0;           // E2 DAC (command 5)
-  int sens2Code_ = 5, gain2Stages_ = 0;       // channel 2 range (1e-6 A/V) and x10 stages (121, 122)
-  std::vector<std::uint16_t> fastSweep_;       // command 14 words
-  int measureConfig_ = 0;                      // command 120
-  bool galvanostat_ = false;                   // command 93
-  int galvRange_ = 3;                          // command 40
-  double deposit_ = 0;                         // charge reduced onto the electrode since the cell came on
-  std::atomic<bool> stirring_{false};          // commands 33, 34
-  std::atomic<bool> purging_{false};           // commands 31, 32
-  std::atomic<int> drops_{0};                  // command 35
-  bool echoed_ = false;                        // a link check has been echoed (the instrument's thread)
-  bool strayed_ = false;                       // the stray link check's answer was sent
+  int iBiasWord_ = 32768;                       // current-bias DAC (offset added at the converter)
+  int e2Word_ = 32768, e2Mode_ = 0;             // E2 DAC (command 5)
+  int sens2Code_ = 5, gain2Stages_ = 0;         // channel 2 range (1e-6 A/V) and x10 stages (121, 122)
+  std::vector<std::uint16_t> fastSweep_;        // command 14 words
+  int measureConfig_ = 0;                       // command 120
+  bool galvanostat_ = false;                    // command 93
+  int galvRange_ = 3;                           // command 40
+  double deposit_ = 0;                          // charge reduced onto the electrode since the cell came on
+  std::atomic<bool> stirring_{false};           // commands 33, 34
+  std::atomic<bool> purging_{false};            // commands 31, 32
+  std::atomic<int> drops_{0};                   // command 35
+  bool echoed_ = false;                         // a link check has been echoed (the instrument's thread)
+  bool strayed_ = false;                        // the stray link check's answer was sent
   std::atomic<int> irRange_{0}, irDacWord_{0};  // commands 46, 57
-  std::atomic<bool> stabilizer_{false};        // commands 38, 39
-  int loopDac_[3] = {0, 0, 0};                 // command 90: the closed-loop controller's X, Y, Z DACs
+  std::atomic<bool> stabilizer_{false};         // commands 38, 39
+  int loopDac_[3] = {0, 0, 0};                  // command 90: the closed-loop controller's X, Y, Z DACs
   double lastApplied_ = 0;
   double bulk_ = 1;
   bool afterPre_ = false;
@@ -446,18 +446,18 @@ class Instrument {
   // A motion of the positioner (131, 132, 133): moves the axis at its pace, stops at a limit;
   // the reply byte, or -1 when a stop byte ended it (nothing is answered then).
   int PositionerMotion(const Packet& p);
-  bool substrateRan_ = false;                  // a surface interrogation substrate run came
+  bool substrateRan_ = false;  // a surface interrogation substrate run came
   // The substrate's potential at the end of its run, and the instrument's time since (s): the time
   // of the readings of it taken since (each its count of converter samples), so that how far it
   // has relaxed when the program reads it does not depend on how quickly the program asks.
   double substrateEndE_ = 0, substrateRelaxed_ = 0;
   int tableCheck_ = 0;
-  std::vector<std::uint16_t> waveMemory_;      // command 23: 65536 words of waveform memory
-  std::vector<std::uint16_t> rotationTable_;   // command 50
-  bool lvdtArmed_ = false;                     // an LVDT table came after command 1: command 3 starts it
-  int adcCount_ = 1;                           // commands 7 and 18
-  int eGainStages_ = 0;                        // command 123
-  int pending_ = -1;                           // a byte read ahead and given back
+  std::vector<std::uint16_t> waveMemory_;     // command 23: 65536 words of waveform memory
+  std::vector<std::uint16_t> rotationTable_;  // command 50
+  bool lvdtArmed_ = false;                    // an LVDT table came after command 1: command 3 starts it
+  int adcCount_ = 1;                          // commands 7 and 18
+  int eGainStages_ = 0;                       // command 123
+  int pending_ = -1;                          // a byte read ahead and given back
   std::uint8_t store_[4096];
   double lastStepTime_ = 0;  // when the cell was last advanced
 
