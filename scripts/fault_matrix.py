@@ -158,9 +158,10 @@ BURST_POINTS = {"cv", "lsv", "tafel", "scv", "dpv", "npv", "swv", "dnpv", "ca", 
 # own clock --speed times faster while the program's waits and pacing keep real time: a silence the
 # program paces (a receipt it sends once a second) shows whole, one the instrument paces shows cut by
 # the speed. So the interval is the greater of the measured one and the instrument's own, known from
-# each technique's macro (s, where above DEFAULT_INTERVAL; ipad: its cycle of six step times).
+# each technique's macro (s, where above DEFAULT_INTERVAL; ipad: its cycle of six step times; ftacv:
+# the second its stream is allowed between readings, as the program's message says).
 READING_INTERVAL = {"dpv": 0.2, "npv": 0.2, "dnpv": 0.2, "dpa": 0.2, "ddpa": 0.2, "tpa": 0.25, "hmv": 0.2,
-                    "impt": 1.5, "be": 1.0, "imp": 2.0, "impe": 1.0, "ipad": 1.2}
+                    "impt": 1.5, "be": 1.0, "imp": 2.0, "impe": 1.0, "ipad": 1.2, "ftacv": 1.0}
 DEFAULT_INTERVAL = 0.1
 # The wait of a link check that gets no answer (ms), before --min-wait-ms stretches it.
 LINK_CHECK_MS = 110
