@@ -78,7 +78,8 @@ void ByteOrder::Take(const std::uint8_t* reading, std::int64_t index) {
     double moved = 0;
     for (int p = 0; p < bytes_; ++p) {
       const auto at = static_cast<std::size_t>(p), q = static_cast<std::size_t>(p + o);
-      const Place& held = q < static_cast<std::size_t>(bytes_) ? l.place[q] : next.place[q - static_cast<std::size_t>(bytes_)];
+      const Place& held =
+          q < static_cast<std::size_t>(bytes_) ? l.place[q] : next.place[q - static_cast<std::size_t>(bytes_)];
       moved += held.LogLikelihood(size[at], level[at]);
     }
     Shift& s = shift_[static_cast<std::size_t>(o)];
@@ -118,9 +119,12 @@ void ByteOrder::Take(const std::uint8_t* reading, std::int64_t index) {
   if (highest < kLearnBelow) {
     for (int o = 1; o < bytes_; ++o) {
       Shift& s = shift_[static_cast<std::size_t>(o)];
-      for (int k = 0; k < kRates; ++k) {
-        double& g = s.growth[static_cast<std::size_t>(k)];
-        g = g * kKeepRatio + (1 - kKeepRatio) * std::exp((k + 1) * kRateStep * (s.ratio - kDrift));
+      // e^(t X) at each rate t = (k + 1) kRateStep: powers of the first.
+      const double first = std::exp(kRateStep * (s.ratio - kDrift));
+      double power = first;
+      for (double& g : s.growth) {
+        g = g * kKeepRatio + (1 - kKeepRatio) * power;
+        power *= first;
       }
     }
     for (int p = 0; p < bytes_; ++p) {

@@ -81,7 +81,7 @@ class ByteOrder {
   static constexpr double kPrior = 1;
   static constexpr double kKeep = 1 - 1.0 / 128;
   // The readings are taken to line up, and are learnt from, while no sum stands above this; the
-  // mean and spread of each ratio then keep this share of what they were.
+  // means of e^(t X) then keep this share of what they were.
   static constexpr double kLearnBelow = 7.5;
   static constexpr double kKeepRatio = 1 - 1.0 / 256;
   void Begin(int bytes, int lanes);
@@ -97,10 +97,10 @@ class ByteOrder {
   // The earliest reading of the lowest sums within kConfidence of the lowest (the sum's record lows).
   static constexpr int kLows = 128;
   struct Shift {
-    double sum = 0;    // the CUSUM, floored at zero
-    double total = 0;  // the ratio summed since the stream began
-    double ratio = 0;  // the last reading's, and the mean of e^(t X) while the readings lined up
-    std::array<double, kRates> growth{};
+    double sum = 0;                       // the CUSUM, floored at zero
+    double total = 0;                     // the ratio summed since the stream began
+    double ratio = 0;                     // the last reading's
+    std::array<double, kRates> growth{};  // the mean of e^(t X) at each rate while the readings lined up
     std::int64_t zeroAt = 0;
     std::array<std::int64_t, kLows> lowAt{};
     std::array<double, kLows> low{};

@@ -112,15 +112,12 @@ bool RunLink::LinkAnswers(std::string* fault, std::string* advice, int checks) {
   const CSerialPort::FailedSeries series = CSerialPort::SeriesFailedJustNow();
   int retries = series.checks > 0 ? 0 : checks > 0 ? checks - 1 : kLinkRetries;
   const bool afterStop = m_answerDue;
-  if (afterStop) {
+  // Checks asked for by count were waited for: the wait before them ended in time for all.
+  if (afterStop && checks == 0) {
     const auto left = static_cast<std::int32_t>(m_answerDueTick - platform::TickCount());
     // A check that fails waits this long for its echo; 200 ms lie between two checks.
     const auto check = static_cast<std::int32_t>(LinkCheckMs());
-    // The checks asked for by count were waited for: the wait before them ended in time for all.
-    const int asked = checks > 0 ? retries : 0;
-    retries = left <= check
-                  ? asked
-                  : std::max<std::int32_t>(asked, std::min<std::int32_t>(retries, (left - check) / (check + 200)));
+    retries = left <= check ? 0 : std::min<std::int32_t>(retries, (left - check) / (check + 200));
   }
   const std::uint32_t t0 = platform::TickCount();
   m_linkOk = m_port.CheckLinkRetrying(retries, [](std::uint32_t ms) { WaitPumping(ms); });
