@@ -95,7 +95,9 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
       {"2-byte, lost where nothing changes", Make(2, 1000, 1, 0, still), 801, 290},
       {"2-byte steep sweep", Make(2, 2000, 1, 2, sweep), 1501},
       {"4-byte sums of 200", Make(4, 1000, 200, 3, decay), 2002},
-      {"2-byte quiet drift, lost just before the high byte steps", Make(2, 2000, 1, 0, drift), 1341},
+      // The bytes of a quiet drift tell little a reading: where the move began is placed a
+      // reading or two further back.
+      {"2-byte quiet drift, lost just before the high byte steps", Make(2, 2000, 1, 0, drift), 1341, 666},
       {"2-byte current and auxiliary voltage", lanes(Make(2, 4000, 1, 3, withAux), 2), 3001, 1490},
       {"4-byte sums of a current beside a channel at its rail", lanes(Make(4, 4000, 100, 3, besideRail), 2), 6002},
       {"2-byte two channels sweeping apart", lanes(Make(2, 4000, 1, 2, twoSweeps), 2), 5001},
