@@ -329,7 +329,7 @@ class ReadingFraming {
   };
   // A value whose last byte moved at a zero sum more than kRoughFew times, and more often than once
   // in kRough readings.
-  static constexpr std::int64_t kRough = 16, kRoughFew = 2;
+  static constexpr std::int64_t kRough = 64, kRoughFew = 2;
   static bool Rough(const Lane& l) { return l.moved > kRoughFew && l.moved * kRough > l.calm; }
   bool AnyRough() const;
   // The earliest of a place of each smooth value (-1: none), and of `also` (-1: none).

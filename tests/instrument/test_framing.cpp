@@ -235,6 +235,42 @@ TEST(FramingTest, AStretchOfANoisySignalPutRightByASecondLossIsFound) {
   }
 }
 
+// A noisy signal moves its readings' last byte at every reading: their sums climb and their last
+// bytes stand apart by chance, from its first readings on. That is no evidence of a loss: one byte
+// lost late is placed by the bytes' evidence a few readings before it, where the stream's end falls
+// that one byte short. Where the end does not say so (unknown, or whole readings: two losses, or
+// more), a stretch too short for the bytes to show may lie anywhere before: the cut goes back to
+// the start.
+TEST(FramingTest, ALostByteOnANoisySignalIsPlacedByTheBytesNotAtTheRoughStart) {
+  auto flat = [](int) { return 24000.0; };
+  auto sweep = [](int k) {  // a triangle of 40 counts a reading
+    const int p = k % 1600;
+    return 12000 + 40.0 * (p < 800 ? p : 1600 - p);
+  };
+  struct Case {
+    const char* name;
+    Stream stream;
+    long lost;
+  } cases[] = {
+      {"2-byte noise of 1 % of full scale", Make(2, 2000, 1, 328, flat), 3601},
+      {"2-byte noise of 10 % of full scale", Make(2, 2000, 1, 3277, flat), 3601},
+      {"2-byte sweep with noise of 25 % of full scale", Make(2, 2000, 1, 8192, sweep), 3600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadingFraming f = Frame(c.stream, {c.lost});
+    const std::int64_t held = c.lost / c.stream.bytes;
+    ASSERT_GE(f.FirstMisframed(), 0);
+    for (const std::int64_t at :
+         {f.FirstMisframed(), f.FirstDoubtful(), f.FirstOutOfOrder(), f.FirstNotKnownInOrder(1)}) {
+      EXPECT_LE(at, held);
+      EXPECT_GE(at, held - 30);
+    }
+    EXPECT_EQ(f.FirstNotKnownInOrder(-1), 0);
+    EXPECT_EQ(f.FirstNotKnownInOrder(0), 0);
+  }
+}
+
 // A loss that shows in the data a few readings after it (a reading the converter cannot give)
 // fails the run before the framing could claim a misframe: the cut goes back to where the readings
 // are not known to line up, which must not lie after the reading that held the loss. On a noisy
