@@ -241,6 +241,7 @@ def run_once(args, tech, sim_options, sens=SENSITIVITY, trace=False):
     else:
         home = tempfile.mkdtemp(prefix="qev-matrix-")
     trace_path = os.path.join(home, "trace")
+    sim = sim_pid = None
     try:
         command = [args.sim or os.path.join(args.bin, "qev-sim"), "--speed", str(args.speed)] + sim_options
         if trace:
@@ -321,6 +322,14 @@ def run_once(args, tech, sim_options, sens=SENSITIVITY, trace=False):
         return {"code": code, "rows": rows, "log": log_text, "silence": longest, "sent": sent, "ended": ended,
                 "bursts": bursts, "lost": lost}
     finally:
+        # A run cut short (the program could not be started) leaves no simulator behind.
+        if sim is not None and sim.poll() is None:
+            for pid in {sim_pid or sim.pid, sim.pid}:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+            sim.wait()
         if not args.keep:
             shutil.rmtree(home, ignore_errors=True)
 

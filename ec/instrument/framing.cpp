@@ -200,11 +200,14 @@ std::int64_t ByteOrder::LinedUpBefore(int shortBy, bool outOfRange, const ByteOr
   // Losses that add up to whole readings, or more than one, may hide a stretch too short for the
   // bytes to show; where every misframed reading tells plainly and one the converter cannot give
   // ended the stream, none can hide before it.
-  const bool plain = outOfRange && Plain();
+  // A quiet signal's misframed readings stand as its readings in place do, and may still look like
+  // values: a loss in its first reading, before anything was learnt, shows nowhere.
+  const bool quiet = Quiet(), plain = outOfRange && !quiet && Plain();
   if (!(shortBy == 1 || plain) || after.MovedAgain() || !LearntFromTheStart()) return 0;
   if (claimedFrom_ >= 0) return claimedShift_ == 1 || plain ? claimedFrom_ : 0;
   // Unclaimed: a move the bytes tell too weakly goes on unclaimed, and what is learnt from its
   // readings makes them look in place.
+  if (quiet) return 0;
   std::int64_t from = -1;
   for (int o = 1; o < bytes_; ++o) {
     if (o != 1 && !plain) continue;

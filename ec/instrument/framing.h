@@ -108,7 +108,7 @@ class ByteOrder {
   // What a reading moved is expected to add beyond the drift (nats): less than kTells, a move goes
   // on unclaimed and nothing is placed by the bytes; kPlain or more (at every shift), every
   // misframed reading tells plainly.
-  static constexpr double kTells = 0.7, kPlain = 5;
+  static constexpr double kTells = 0.7, kPlain = 3;
   // A reading moved that fits what was learnt worse than kFit spreads below the mean fit of the
   // readings in place adds nothing for the move (once kFitAfter of a full count was taken).
   static constexpr double kFit = 3, kFitAfter = 0.1;

@@ -453,9 +453,11 @@ float RunLink::ReadValueWait2(platform::DrawContext* dc) {
   std::int32_t b0;
   while ((b0 = WaitOneByte(dc, &since)) == -1) {}
   if (b0 == -2) return 0.0f;
-  std::int32_t b1 = m_port.ReadByte();
-  if (ValueCameInPart()) return 0.0f;
+  // Each byte is counted as it comes: a stream that ends inside a reading is short by the bytes
+  // that did not come, which tells a single lost byte.
   TakeReadingByte(static_cast<std::uint8_t>(b0));
+  const std::int32_t b1 = m_port.ReadByte();
+  if (ValueCameInPart()) return 0.0f;
   TakeReadingByte(static_cast<std::uint8_t>(b1));
   return static_cast<float>(b0 + 256 * b1);
 }
@@ -465,13 +467,14 @@ float RunLink::ReadValueWait3(platform::DrawContext* dc) {
   std::int32_t b0;
   while ((b0 = WaitOneByte(dc, &since)) == -1) {}
   if (b0 == -2) return 0.0f;
-  float rest = m_port.ReadLE16();
+  TakeReadingByte(static_cast<std::uint8_t>(b0));  // counted as it comes (see ReadValueWait2)
+  const std::int32_t b1 = m_port.ReadByte();
   if (ValueCameInPart()) return 0.0f;
-  const auto word = static_cast<std::uint32_t>(rest);
-  TakeReadingByte(static_cast<std::uint8_t>(b0));
-  TakeReadingByte(static_cast<std::uint8_t>(word & 0xFF));
-  TakeReadingByte(static_cast<std::uint8_t>(word >> 8));
-  return static_cast<float>(static_cast<long double>(b0) + 256.0L * rest);
+  TakeReadingByte(static_cast<std::uint8_t>(b1));
+  const std::int32_t b2 = m_port.ReadByte();
+  if (ValueCameInPart()) return 0.0f;
+  TakeReadingByte(static_cast<std::uint8_t>(b2));
+  return static_cast<float>(b0 + 256 * b1 + 65536 * b2);
 }
 
 // n little-endian bytes, each waited for while the window stays alive; 0 when the wait failed.

@@ -40,6 +40,11 @@ class NoisyLossTest : public AcqTest {
     r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.05f;
     r.m_pulseWidth = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f;
   }
+  static void FourierAcv(CRun& r) {
+    Common(r, kTechFtacv);
+    r.m_initE = 0.05f, r.m_finalE = 0.45f, r.m_freq = 20, r.m_amplitude = 0.05f, r.m_segments = 2;
+    r.m_tolerance = 8192, r.m_runTime = 32;
+  }
   static void Amperometric(CRun& r) {
     Common(r, kTechIt);
     r.m_initE = 0.0f, r.m_runTime = 2.0f, r.m_sampleInterval = 0.01f;
@@ -98,12 +103,14 @@ TEST_F(NoisyLossTest, OneByteLostFromACyclicVoltammogramKeepsThePointsBeforeIt) 
 
 // Other techniques whose streams place a loss, at 10 % of full scale, the byte at 90 % of the
 // data: the sweep's 4-byte sums (a reading the converter cannot give ends it), the pulses' sums
-// in turn with their base, the amperometric readings a point. Before: 76 of 450, 3 of 112 and
-// none of 180 kept.
+// in turn with their base, the amperometric readings a point; the FT A.C. voltammogram's count
+// that ends one byte short. Before: 76 of 450, 3 of 112, none of 180 and none of 7372 kept (the
+// byte that came of the last reading went uncounted, so the count looked whole).
 TEST_F(NoisyLossTest, OneByteLostLateFromANoisyStreamKeepsThePointsBeforeIt) {
   const Loss cases[] = {{"lsv, 4-byte sums", wire::kStartSweep, Linear, 1e-5, 1301, 0.9},
                         {"dpv", wire::kStartPulse, DifferentialPulse, 1e-5, 1302, 0.9},
-                        {"i-t", wire::kStartAmperometric, Amperometric, 1e-5, 1303, 0.9}};
+                        {"i-t", wire::kStartAmperometric, Amperometric, 1e-5, 1303, 0.9},
+                        {"ftacv, a count one byte short", wire::kStartFtAcv, FourierAcv, 1e-5, 1304, 0.9}};
   for (const Loss& c : cases) KeepsThePointsBefore(c);
 }
 
