@@ -264,6 +264,6 @@ void CEcDoc::RetrieveFrom(DataStream& in, const std::string& path) {
   CopyParamsToData();
   PreparePlotData();
   m_dataSaved = 0;
-  m_impRunCarryOver = 0;
+  m_run.impFollowUp = 0;
   UpdateAllViews();
 }

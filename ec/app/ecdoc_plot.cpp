@@ -419,7 +419,7 @@ void PlotPreparer::SecondHalf(int kind) {
 }
 
 void PlotPreparer::Sweep() {
-  if (file_ && d_.m_reversedScan) return;
+  if (file_ && d_.ScanReversed()) return;
   Density(0, N_);
   if (p_.m_secondChannel) Density(N_, 2 * N_);
   SegmentRange(d_.m_plotted.segFrom, d_.m_plotted.segTo);
@@ -1052,7 +1052,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
   }
   if (end > N_) end = N_;
   if (start < 0) start = 0;
-  if (d_.m_reversedScan) start = 0, end = N_;
+  if (d_.ScanReversed()) start = 0, end = N_;
   auto store = [&] {
     if (file_) {
       Visible(start, end);

@@ -30,7 +30,7 @@ struct FakeRunner {
 #undef DECL
 #undef DECL_ARRAY
   std::int32_t m_scanReversed = 0, m_iNN = 0, m_iNN2 = 0, m_plotLayoutFlag = 0, m_pointCount2 = 0, m_resultBlock[12] = {};
-  float m_depositionCharge = 0, m_ocpE = 0, m_sampleIntervalOut = 0, m_resultValue = 0;
+  float m_depositionCharge = 0, m_ocpE = 0, m_si2 = 0, m_resultValue = 0;
   std::vector<float> xs, ys;
   const float* m_x = nullptr;
   const float* m_y = nullptr;

@@ -22,11 +22,11 @@ TEST_F(ViewTest, SweepSegmentRangeAndDensity) {
   d.PreparePlotData();
   EXPECT_FLOAT_EQ(PY(500), d.m_workY[500] / 2.0f);
   // Reversed scan: the whole data.
-  d.m_reversedScan = 1;
+  d.m_run.scanReversed = 1;
   d.PreparePlotData();
   EXPECT_EQ(Range(), std::make_pair(0, 2048));
   // 1 V at 0.001 V per point comes out as 999.99994 points: segment 1 ends at 999.
-  d.m_reversedScan = 0;
+  d.m_run.scanReversed = 0;
   d.m_snapshot.m_highE = 1.0f, d.m_snapshot.m_si = 0.001f;
   d.m_snapshot.m_segmentFrom = d.m_snapshot.m_segmentTo = 1;
   d.PreparePlotData();
