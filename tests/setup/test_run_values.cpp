@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -336,5 +337,192 @@ TEST_P(RunValues, AreTheRunsOwnInViewListingFileAndReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTechnique, RunValues, ::testing::Range(0, kGroups));
+
+class OneRun : public RunnerSimTest {
+ protected:
+  void SetUp() override {
+    RunnerSimTest::SetUp();
+    g_warnOverwrite = 0;
+    g_showParamScreen = g_showResultScreen = g_showHeaderScreen = 1;
+    g_autoSmooth = 0;
+  }
+  static void Run(CEcDoc& doc) {
+    doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    doc.RunExperiment(nullptr);
+  }
+  // A cyclic voltammogram from 0.5 V down to 0 V and back at 0.5 V/s, 250 points a segment.
+  static void Cv(CEcDoc& doc, float segments) {
+    ExperimentParams& p = doc.m_params;
+    doc.m_technique = p.m_technique = kTechCv;
+    p.m_initE = p.m_highE = 0.5f, p.m_lowE = 0.0f, p.m_initPolarity = 0;
+    p.m_scanRate = 0.5f, p.m_si = 0.002f, p.m_quietTime = 0;
+    p.m_segments = p.m_sweepSegments = segments;
+    p.m_sensIndex = 4, p.m_sensitivity = 1e-5f;
+  }
+};
+
+// A sweep stopped in its first segment keeps that one segment as its data's (in the snapshot,
+// the listing and the file); the next run sweeps the two segments entered, which Parameters
+// still shows.
+TEST_F(OneRun, AStoppedSweepKeepsItsSegmentsAndTheNextSweepsTheCountEntered) {
+  Start(HeldForStop(100.0));
+  InstallRunnerHooks();
+  TestDoc doc;
+  Cv(doc, 2);
+  host_->onPump = [&] {
+    if (!stopAsked_ && doc.m_runControl.reverseScanAllowed && sim_->BytesSent() > 200) {
+      stopAsked_ = true;
+      doc.OnCommand(ID_CONTROL_STOP_RUN);
+    }
+  };
+  Run(doc);
+  host_->onPump = nullptr;
+  ClearStop();
+  ASSERT_GT(doc.m_pointCount, 0) << host_->LastBoxText();
+  ASSERT_LT(doc.m_pointCount, 250);
+  EXPECT_EQ(doc.m_snapshot.m_segments, 1.0f);
+  EXPECT_EQ(doc.m_snapshot.m_segmentTo, 1);
+  doc.m_textPath = home_ + "/stopped.txt";
+  doc.ListData(1);
+  const std::vector<std::string> listing = LinesOf(ReadAll(doc.m_textPath));
+  EXPECT_EQ(After(listing, "Segment = "), "1");
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), "Segment 2:"), 0);
+  doc.m_saveMode = 1, doc.m_savePath = home_ + "/stopped.bin";
+  ASSERT_TRUE(doc.SaveData());
+  CDataFile rec(static_cast<std::size_t>(g_maxPoints));
+  rec.m_loading = 1, rec.m_typeWord = g_cfgMagic, rec.m_filePath = doc.m_savePath;
+  ASSERT_EQ(rec.ReadBinaryFile(false), 1);
+  EXPECT_EQ(rec.m_p.m_segments, 1.0f);
+
+  EXPECT_EQ(doc.m_params.m_sweepSegments, 2.0f);  // what Parameters shows
+  Run(doc);
+  EXPECT_EQ(doc.m_pointCount, 500) << host_->LastBoxText();
+  EXPECT_EQ(doc.m_snapshot.m_segments, 2.0f);
+  EXPECT_EQ(doc.m_snapshot.m_segmentTo, 2);
+}
+
+// Control > Reverse Scan during a sweep: its segments no longer follow from the parameters, so
+// the view neither cuts them by the nominal geometry (the first segment is the whole run) nor
+// searches peaks per segment.
+TEST_F(OneRun, AReversedSweepIsShownWholeWithoutSegmentResults) {
+  // Held until the reverse byte is heard: a few readings after it is asked for, whatever the load.
+  std::atomic<bool> asked{false};
+  qevsim::Options opt{100.0};
+  opt.hold = HoldUntilHeard(&asked, wire::kReverseByte, 16);
+  Start(opt);
+  InstallRunnerHooks();
+  TestDoc doc;
+  CEcView view;
+  doc.AddView(&view);
+  // Three segments, reversed in the first: down, up to High E, down to Low E.
+  Cv(doc, 3);
+  doc.m_params.m_scanRate = 0.1f;  // streamed point by point
+  for (bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse);
+    const long from = sim_->BytesSent();
+    host_->onPump = [&] {
+      if (reverse && !asked && doc.m_runControl.reverseScanAllowed && sim_->BytesSent() - from > 400) {
+        asked = true;
+        doc.OnCommand(ID_CONTROL_REVERSE_SCAN);
+      }
+    };
+    Run(doc);
+    host_->onPump = nullptr;
+    ASSERT_GT(doc.m_pointCount, 260) << host_->LastBoxText();  // more than the first segment
+    ASSERT_EQ(doc.ScanReversed(), reverse);
+    doc.m_snapshot.m_segmentFrom = doc.m_snapshot.m_segmentTo = 1;
+    doc.PreparePlotData();
+    platform::RecordingContext dc({1000, 700});
+    view.OnDraw(dc);
+    const std::vector<std::string> texts = dc.Texts();
+    EXPECT_EQ(After(texts, "Ep = ").empty(), reverse);
+    if (reverse) {
+      EXPECT_EQ(doc.m_segIndexStart, 0);
+      EXPECT_EQ(doc.m_segIndexEnd, doc.m_pointCount);
+    } else {
+      EXPECT_LT(doc.m_segIndexEnd, doc.m_pointCount);  // the first segment of two
+    }
+  }
+  doc.RemoveView(&view);
+}
+
+// A bulk electrolysis whose instrument falls silent or hangs up during the pre-electrolysis has
+// no data of its own: none of the pre-electrolysis's readings becomes the run's, the window
+// keeps the data it showed, and the log says the pre-electrolysis failed.
+TEST_F(OneRun, ABulkElectrolysisFailedInItsPreElectrolysisKeepsNoPoint) {
+  for (bool hangup : {false, true}) {
+    SCOPED_TRACE(hangup);
+    qevsim::Options opt{100.0};
+    // Ten readings into the pre-electrolysis (four bytes each).
+    (hangup ? opt.hangupAfterCommand : opt.stallAfterCommand) = wire::kStartElectrolysis;
+    (hangup ? opt.hangupAfterBytes : opt.stallAfterBytes) = 40;
+    Start(opt);
+    InstallRunnerHooks();
+    TestDoc doc;
+    Cv(doc, 2);
+    Run(doc);  // the data shown before
+    const std::int32_t before = doc.m_pointCount;
+    ASSERT_EQ(before, 500) << host_->LastBoxText();
+    ExperimentParams& p = doc.m_params;
+    doc.m_technique = p.m_technique = kTechBe;
+    p.m_initE = -0.2f, p.m_preE = 0.0f, p.m_holdTime = 5, p.m_runTime = 5, p.m_endCurrentRatio = 0;
+    p.m_si = p.m_dataInterval = 0.1f;
+    testing::internal::CaptureStderr();
+    Run(doc);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(doc.m_runFailed, 1);
+    EXPECT_EQ(doc.m_pointCount, before);
+    EXPECT_EQ(doc.m_snapshot.m_technique, kTechCv);
+    EXPECT_EQ(doc.Title(), "Run Unsaved");
+    EXPECT_NE(log.find("No point is kept (the pre-electrolysis failed"), std::string::npos) << log;
+    EXPECT_NE(host_->LastBoxText().find("Link failed."), std::string::npos) << host_->LastBoxText();
+    Restart();
+  }
+}
+
+// Surface interrogation: the probe's curve follows the substrate's. The view has it as the
+// second run, the listing as the probe curve, and the saved file keeps it as its extra points.
+TEST_F(OneRun, TheProbeCurveOfASurfaceInterrogationIsShownListedAndSaved) {
+  Start({50.0});
+  InstallRunnerHooks();
+  TestDoc doc;
+  ExperimentParams& p = doc.m_params;
+  // Substrate: sweep 0.5 -> 0 V and back at 0.1 V/s on 1e-4 A/V; probe: sweep 0.5 -> 0 V at
+  // 0.05 V/s on 1e-8 A/V; no wait between the runs.
+  doc.m_technique = p.m_technique = kTechSisecm;
+  p.m_sensIndex = 3, p.m_sensitivity = 1e-4f, p.m_sens2Index = 7, p.m_sensitivity2 = 1e-8f;
+  p.m_stepE2[0] = 0.5f, p.m_stepTime2[0] = 0.0f, p.m_stepRate[0] = 0.1f, p.m_segments = p.m_sweepSegments = 2;
+  p.m_si = 0.001f;
+  p.m_stepE2[1] = 0.5f, p.m_stepTime2[1] = 0.0f, p.m_stepRate[1] = 0.05f, p.m_impCycles[6] = 1;
+  p.m_sampleWidth = 0.002f;
+  p.m_pulseWidth = p.m_pulseWidth2 = 0.5f, p.m_stepTime[0] = p.m_stepTime[1] = 0.01f;
+  p.m_quietTime = 0, p.m_runTime = 0;
+  p.m_scanDirection = 0, p.m_smplChannel = 0, p.m_motor = 0, p.m_delayTime = 0, p.m_tolerance = 0;
+  p.m_initE = 0.5f, p.m_finalE = 0.0f;
+  Run(doc);
+  const std::int32_t n = doc.m_pointCount, probe = doc.m_extraPointCount;
+  ASSERT_GT(n, 100) << host_->LastBoxText();
+  ASSERT_GT(probe, 100);
+  // The view's second run.
+  doc.m_graphType = plotkind::kSisecmSecondRun;
+  doc.PreparePlotData();
+  EXPECT_EQ(doc.m_plotRangeStart, n);
+  EXPECT_EQ(doc.m_plotRangeEnd, n + probe);
+  // The listing's probe curve.
+  doc.m_textPath = home_ + "/sisecm.txt";
+  doc.ListData(1);
+  const std::vector<std::string> rows = Rows(LinesOf(ReadAll(doc.m_textPath)));
+  EXPECT_EQ(static_cast<std::int32_t>(rows.size()), n + probe);
+  // The file's extra points: the probe's currents.
+  doc.m_saveMode = 1, doc.m_savePath = home_ + "/sisecm.bin";
+  ASSERT_TRUE(doc.SaveData());
+  CDataFile rec(static_cast<std::size_t>(g_maxPoints));
+  rec.m_loading = 1, rec.m_typeWord = g_cfgMagic, rec.m_filePath = doc.m_savePath;
+  ASSERT_EQ(rec.ReadBinaryFile(false), 1);
+  EXPECT_EQ(rec.m_pointCount, n);
+  ASSERT_EQ(rec.m_extraPointCount, probe);
+  EXPECT_EQ(rec.m_pointCount2, probe);
+  for (std::int32_t j = 0; j < probe; ++j) ASSERT_EQ(rec.m_y[n + j], doc.m_workY[n + j]) << j;
+}
 
 }  // namespace
