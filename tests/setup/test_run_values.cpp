@@ -191,7 +191,8 @@ const ValueCase kCases[] = {
 };
 constexpr int kGroups = 4;
 
-class RunValues : public RunnerSimTest, public ::testing::WithParamInterface<int> {
+// Runs in a document that shows its parameters and results, without smoothing or a question.
+class DocRunTest : public RunnerSimTest {
  protected:
   void SetUp() override {
     RunnerSimTest::SetUp();
@@ -199,6 +200,10 @@ class RunValues : public RunnerSimTest, public ::testing::WithParamInterface<int
     g_showParamScreen = g_showResultScreen = g_showHeaderScreen = 1;
     g_autoSmooth = 0;
   }
+};
+
+class RunValues : public DocRunTest, public ::testing::WithParamInterface<int> {
+ protected:
   // A CV file whose values beside the curve are all other than any run's: a residual current, a
   // deposition charge, resistances, hold currents (seven extra points at 0.5 s).
   std::string EarlierFile() {
@@ -338,14 +343,8 @@ TEST_P(RunValues, AreTheRunsOwnInViewListingFileAndReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(EveryTechnique, RunValues, ::testing::Range(0, kGroups));
 
-class OneRun : public RunnerSimTest {
+class OneRun : public DocRunTest {
  protected:
-  void SetUp() override {
-    RunnerSimTest::SetUp();
-    g_warnOverwrite = 0;
-    g_showParamScreen = g_showResultScreen = g_showHeaderScreen = 1;
-    g_autoSmooth = 0;
-  }
   static void Run(CEcDoc& doc) {
     doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
     doc.RunExperiment(nullptr);
