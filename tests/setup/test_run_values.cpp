@@ -349,12 +349,13 @@ class OneRun : public DocRunTest {
     doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
     doc.RunExperiment(nullptr);
   }
-  // A cyclic voltammogram from 0.5 V down to 0 V and back at 0.5 V/s, 250 points a segment.
+  // A cyclic voltammogram from 0.5 V down to 0 V and back at 0.1 V/s (streamed point by point),
+  // 250 points a segment.
   static void Cv(CEcDoc& doc, float segments) {
     ExperimentParams& p = doc.m_params;
     doc.m_technique = p.m_technique = kTechCv;
     p.m_initE = p.m_highE = 0.5f, p.m_lowE = 0.0f, p.m_initPolarity = 0;
-    p.m_scanRate = 0.5f, p.m_si = 0.002f, p.m_quietTime = 0;
+    p.m_scanRate = 0.1f, p.m_si = 0.002f, p.m_quietTime = 0;
     p.m_segments = p.m_sweepSegments = segments;
     p.m_sensIndex = 4, p.m_sensitivity = 1e-5f;
   }
@@ -368,8 +369,12 @@ TEST_F(OneRun, AStoppedSweepKeepsItsSegmentsAndTheNextSweepsTheCountEntered) {
   InstallRunnerHooks();
   TestDoc doc;
   Cv(doc, 2);
+  // Stopped some readings into the sweep (counted from its start, whatever came before).
+  long sweeping = -1;
   host_->onPump = [&] {
-    if (!stopAsked_ && doc.m_runControl.reverseScanAllowed && sim_->BytesSent() > 200) {
+    if (!doc.m_runControl.reverseScanAllowed) return;
+    if (sweeping < 0) sweeping = sim_->BytesSent();
+    if (!stopAsked_ && sim_->BytesSent() - sweeping > 100) {
       stopAsked_ = true;
       doc.OnCommand(ID_CONTROL_STOP_RUN);
     }
@@ -415,12 +420,14 @@ TEST_F(OneRun, AReversedSweepIsShownWholeWithoutSegmentResults) {
   doc.AddView(&view);
   // Three segments, reversed in the first: down, up to High E, down to Low E.
   Cv(doc, 3);
-  doc.m_params.m_scanRate = 0.1f;  // streamed point by point
   for (bool reverse : {false, true}) {
     SCOPED_TRACE(reverse);
-    const long from = sim_->BytesSent();
+    // Reversed some readings into the sweep (counted from its start, whatever came before).
+    long sweeping = -1;
     host_->onPump = [&] {
-      if (reverse && !asked && doc.m_runControl.reverseScanAllowed && sim_->BytesSent() - from > 400) {
+      if (!reverse || !doc.m_runControl.reverseScanAllowed) return;
+      if (sweeping < 0) sweeping = sim_->BytesSent();
+      if (!asked && sim_->BytesSent() - sweeping > 100) {
         asked = true;
         doc.OnCommand(ID_CONTROL_REVERSE_SCAN);
       }
