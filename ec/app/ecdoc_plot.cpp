@@ -958,8 +958,9 @@ void PlotPreparer::Ftacv(int kind) {
       reduce(e.m_y, P / h, false);
     }
   } else if (kind == kFtacvSpectrum) {
+    // The spectrum of the corrected signal the engine holds (the trend it shows no longer).
     const float fs = p_.m_freq * pps;
-    for (std::int64_t i = 0; i < N_; ++i) e.m_x[i] = fs != 0.0f ? static_cast<float>(i) / fs : 0.0f, e.m_y[i] = a_.ry[i];
+    for (std::int64_t i = 0; i < N_; ++i) e.m_x[i] = fs != 0.0f ? static_cast<float>(i) / fs : 0.0f;
     platform::host().SetWaitCursor(true);
     e.FourierSpectrum(0, static_cast<std::int32_t>(N_));
     platform::host().SetWaitCursor(false);
