@@ -349,6 +349,18 @@ class OneRun : public DocRunTest {
     doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
     doc.RunExperiment(nullptr);
   }
+  // A pump of the host that asks once for the command (Stop, Reverse Scan) some readings into
+  // the sweep, counted from its start whatever came before, and marks *asked for the hold.
+  std::function<void()> AskInTheSweep(CEcDoc& doc, std::atomic<bool>* asked, int command) {
+    return [this, &doc, asked, command, sweeping = -1L]() mutable {
+      if (!doc.m_runControl.reverseScanAllowed) return;
+      if (sweeping < 0) sweeping = sim_->BytesSent();
+      if (!*asked && sim_->BytesSent() - sweeping > 100) {
+        *asked = true;
+        doc.OnCommand(command);
+      }
+    };
+  }
   // A cyclic voltammogram from 0.5 V down to 0 V and back at 0.1 V/s (streamed point by point),
   // 250 points a segment.
   static void Cv(CEcDoc& doc, float segments) {
@@ -369,16 +381,7 @@ TEST_F(OneRun, AStoppedSweepKeepsItsSegmentsAndTheNextSweepsTheCountEntered) {
   InstallRunnerHooks();
   TestDoc doc;
   Cv(doc, 2);
-  // Stopped some readings into the sweep (counted from its start, whatever came before).
-  long sweeping = -1;
-  host_->onPump = [&] {
-    if (!doc.m_runControl.reverseScanAllowed) return;
-    if (sweeping < 0) sweeping = sim_->BytesSent();
-    if (!stopAsked_ && sim_->BytesSent() - sweeping > 100) {
-      stopAsked_ = true;
-      doc.OnCommand(ID_CONTROL_STOP_RUN);
-    }
-  };
+  host_->onPump = AskInTheSweep(doc, &stopAsked_, ID_CONTROL_STOP_RUN);
   Run(doc);
   host_->onPump = nullptr;
   ClearStop();
@@ -422,16 +425,7 @@ TEST_F(OneRun, AReversedSweepIsShownWholeWithoutSegmentResults) {
   Cv(doc, 3);
   for (bool reverse : {false, true}) {
     SCOPED_TRACE(reverse);
-    // Reversed some readings into the sweep (counted from its start, whatever came before).
-    long sweeping = -1;
-    host_->onPump = [&] {
-      if (!reverse || !doc.m_runControl.reverseScanAllowed) return;
-      if (sweeping < 0) sweeping = sim_->BytesSent();
-      if (!asked && sim_->BytesSent() - sweeping > 100) {
-        asked = true;
-        doc.OnCommand(ID_CONTROL_REVERSE_SCAN);
-      }
-    };
+    if (reverse) host_->onPump = AskInTheSweep(doc, &asked, ID_CONTROL_REVERSE_SCAN);
     Run(doc);
     host_->onPump = nullptr;
     ASSERT_GT(doc.m_pointCount, 260) << host_->LastBoxText();  // more than the first segment
