@@ -57,6 +57,9 @@ TEST(MacroCheck, BadLinesGetTheirMessages) {
       {"qt:infinity", "Error in line 1: qt:infinity\nParameter \"infinity\" is not a number in s."},
       {"ei:1e999", "Error in line 1: ei:1e999\nParameter range between -10.000000 and 10.000000."},
       {"ei:-0.2", ""},
+      // A number too small for a float is 0, whatever the case of its exponent.
+      {"qt:1E-999\nqt:1e-999\nei:-1E-999 V\nei:0.0000000000000000000000000000000000000000000001", ""},
+      {"qt:1E999", "Error in line 1: qt:1E999\nParameter range between 0.000000 and 1000000.000000."},
       // The whole argument is the number, with the word's unit or none: signs, a leading point,
       // blanks and comments around it pass.
       {"EI : +0.5 V\nei: +.25 V\nei:.25v", ""},
