@@ -241,6 +241,24 @@ ReadFileStatus LoadBytes(Cache& c, const std::string& path, std::string* why) {
   return status;
 }
 
+// Hands each key line of the section (every section of that name) to f(key, value) until f
+// yields false. Only section lines are looked at outside the section: the others are passed
+// over without being decoded.
+template <typename F>
+void ForEachKey(std::string_view bytes, std::string_view section, F f) {
+  LineCursor lines(bytes);
+  bool in = false;
+  std::string text;
+  std::string_view name, k, v;
+  for (RawLine l; lines.Next(l);) {
+    const unsigned first = FirstChar(bytes, l);
+    if (first == 0 || (!in && first != '[')) continue;
+    const std::string_view line = LineView(bytes, l, text);
+    if (first == '[' && SectionOf(line, name)) in = EqualsNoCase(name, section);
+    else if (in && KeyOf(line, k, v) && !f(k, v)) return;
+  }
+}
+
 // A line of text in the encoding of the file's lines, with its line end.
 std::string Encoded(const std::string& text, bool utf16) {
   return utf16 ? Utf8ToUtf16le(text + "\r\n") : text + "\r\n";
@@ -252,19 +270,13 @@ std::string Profile::GetString(const std::string& section, const std::string& ke
   Cache& c = TheCache();
   std::lock_guard<std::mutex> lock(c.mutex);
   if (LoadBytes(c, path_, nullptr) != ReadFileStatus::Ok) return def;
-  LineCursor lines(c.bytes);
-  bool in = false;
-  std::string text;
-  std::string_view name, k, v;
-  for (RawLine l; lines.Next(l);) {
-    // Only section lines matter outside the section sought.
-    const unsigned first = FirstChar(c.bytes, l);
-    if (first == 0 || (!in && first != '[')) continue;
-    const std::string_view line = LineView(c.bytes, l, text);
-    if (first == '[' && SectionOf(line, name)) in = EqualsNoCase(name, section);
-    else if (in && KeyOf(line, k, v) && EqualsNoCase(k, key)) return std::string(v);
-  }
-  return def;
+  std::string value = def;
+  ForEachKey(c.bytes, section, [&](std::string_view k, std::string_view v) {
+    if (!EqualsNoCase(k, key)) return true;
+    value = v;
+    return false;
+  });
+  return value;
 }
 
 bool Profile::HasKey(const std::string& section, const std::string& key) const {
@@ -277,17 +289,10 @@ std::vector<std::string> Profile::Keys(const std::string& section) const {
   Cache& c = TheCache();
   std::lock_guard<std::mutex> lock(c.mutex);
   if (LoadBytes(c, path_, nullptr) != ReadFileStatus::Ok) return keys;
-  LineCursor lines(c.bytes);
-  bool in = false;
-  std::string text;
-  std::string_view name, k, v;
-  for (RawLine l; lines.Next(l);) {
-    const unsigned first = FirstChar(c.bytes, l);
-    if (first == 0 || (!in && first != '[')) continue;
-    const std::string_view line = LineView(c.bytes, l, text);
-    if (first == '[' && SectionOf(line, name)) in = EqualsNoCase(name, section);
-    else if (in && KeyOf(line, k, v)) keys.emplace_back(k);
-  }
+  ForEachKey(c.bytes, section, [&](std::string_view k, std::string_view) {
+    keys.emplace_back(k);
+    return true;
+  });
   return keys;
 }
 
