@@ -230,10 +230,16 @@ std::int32_t CheckMacroNumber(const std::string& word, std::string_view arg, std
   return r->low <= value && value <= r->high ? 0 : CMacroChecker::kMsgRange;
 }
 
+namespace {
+std::string RangeText(float low, float high) {
+  return platform::Format("Parameter range between %f and %f.", low, high);
+}
+}  // namespace
+
 std::string MacroNumberText(std::int32_t code, const std::string& word, std::string_view arg, std::int32_t technique) {
   if (code == CMacroChecker::kMsgRange) {
     const MacroNumberWord* r = FindMacroNumberWord(word);
-    return r ? platform::Format("Parameter range between %f and %f.", r->low, r->high) : std::string();
+    return r ? RangeText(r->low, r->high) : std::string();
   }
   return macro::NumberArgumentText(
       code == CMacroChecker::kMsgComma ? macro::NumberArg::Comma : macro::NumberArg::NotNumber, arg,
@@ -404,7 +410,7 @@ std::string CMacroChecker::ErrorText(std::int32_t code, float low, float high) c
   std::string msg;
   const std::string name = Shorten(m_composedName, 80);
   switch (code) {
-    case kMsgRange: msg = platform::Format("Parameter range between %f and %f.", low, high); break;
+    case kMsgRange: msg = RangeText(low, high); break;
     case kMsgPolarity: msg = "Parameter should be <p> or <n>."; break;
     case kMsgInvalidCommand: msg = "Invalid command."; break;
     case kMsgNoFileName: msg = "Filename has to be provided."; break;
