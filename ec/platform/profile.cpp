@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -186,8 +187,9 @@ std::string_view LineView(std::string_view b, const RawLine& l, std::string& tex
 }
 
 // The bytes of the profile last read, kept while the file on disk is the same (its device,
-// inode, size and modification time): every start-up key is read from one reading of the file,
-// and a write edits them in place. One profile at a time (the program has one).
+// inode, size and modification time, once that is some seconds old; after the program's own
+// write, at once): every start-up key is read from one reading of the file, and a write edits
+// them in place. One profile at a time (the program has one).
 struct Cache {
   std::mutex mutex;
   std::string path;
@@ -214,10 +216,20 @@ void Remember(Cache& c, const struct stat& st) {
   c.dev = st.st_dev, c.ino = st.st_ino, c.size = st.st_size, c.mtime = st.st_mtim;
 }
 
+// A file changed in the last seconds may change again within the same tick of the file times
+// (a few milliseconds) and look the same: its bytes are not kept for the next look until the
+// change is older than that.
+bool Settled(const struct stat& st) {
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return st.st_mtim.tv_sec + 2 < now.tv_sec;
+}
+
 // Room kept beyond the file's bytes, so that the keys the program writes fit in place.
 constexpr std::size_t kSlack = 256u << 10;
 
 // The profile's bytes into the cache (under its lock): read again only when the file changed.
+// A reading again goes into the memory of the last when it fits: no second copy is made.
 ReadFileStatus LoadBytes(Cache& c, const std::string& path, std::string* why) {
   struct stat st;
   if (c.path == path && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && SameFile(c, st)) {
@@ -226,18 +238,18 @@ ReadFileStatus LoadBytes(Cache& c, const std::string& path, std::string* why) {
   }
   c.valid = false;
   c.path = path;
-  c.bytes.clear();
-  c.bytes.shrink_to_fit();
   // The look before the reading: a file that changes in between is read again next time.
   const bool looked = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  if (looked && static_cast<unsigned long long>(st.st_size) <= Profile::kMaxBytes)
-    c.bytes.reserve(static_cast<std::size_t>(st.st_size) + kSlack);
-  const ReadFileStatus status = ReadRegularFile(path, Profile::kMaxBytes, c.bytes, why);
-  if (status == ReadFileStatus::Ok && looked) Remember(c, st);
-  if (status != ReadFileStatus::Ok) {
-    c.bytes.clear();
-    c.bytes.shrink_to_fit();
+  const std::size_t room = looked && static_cast<unsigned long long>(st.st_size) <= Profile::kMaxBytes
+                               ? static_cast<std::size_t>(st.st_size) + kSlack
+                               : 0;
+  if (c.bytes.capacity() < room || c.bytes.capacity() > 2 * room + kSlack) {
+    c.bytes = std::string();  // the old memory goes before the new is taken
+    c.bytes.reserve(room);
   }
+  const ReadFileStatus status = ReadRegularFile(path, Profile::kMaxBytes, c.bytes, why);
+  if (status == ReadFileStatus::Ok && looked && Settled(st)) Remember(c, st);
+  if (status != ReadFileStatus::Ok) c.bytes = std::string();
   return status;
 }
 

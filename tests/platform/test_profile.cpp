@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -196,17 +198,28 @@ TEST(Profile, AWriteChangesItsLineOnly) {
 }
 
 // The file is read once while it stays the same; a change on disk (another program's, even
-// of the same size) is read at the next look.
+// of the same size, even within the tick of the file times) is read at the next look.
 TEST(Profile, AChangeOnDiskIsRead) {
   TempHome home;
   const std::string path = home.path("qev.ini");
+  auto age = [&](long seconds) {  // the file's times set to some seconds ago
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const struct timespec times[2] = {{now.tv_sec - seconds, 0}, {now.tv_sec - seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
   std::ofstream(path, std::ios::binary) << "[A]\nk=1\n";
   Profile p(path);
   EXPECT_EQ(p.GetInt("A", "k", 0), 1);
   std::ofstream(path, std::ios::binary | std::ios::trunc) << "[A]\nk=2\n";
   EXPECT_EQ(p.GetInt("A", "k", 0), 2);
-  EXPECT_EQ(Profile(home.path("other.ini")).GetInt("A", "k", 5), 5);
+  age(100);
   EXPECT_EQ(p.GetInt("A", "k", 0), 2);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "[A]\nk=3\n";
+  age(50);
+  EXPECT_EQ(p.GetInt("A", "k", 0), 3);
+  EXPECT_EQ(Profile(home.path("other.ini")).GetInt("A", "k", 5), 5);
+  EXPECT_EQ(p.GetInt("A", "k", 0), 3);
   std::remove(path.c_str());
   EXPECT_EQ(p.GetInt("A", "k", 0), 0);
   EXPECT_EQ(p.Check(), platform::ReadFileStatus::Missing);
