@@ -193,6 +193,9 @@ TEST(ProgramStarts, StartUpFilesOfAnySizeAreReadInBoundedMemory) {
 
 namespace {
 
+// A profile under its limit is read whole: a start with 24 MiB of it holds the file's size and a
+// few megabytes more than a start with a new profile (it held five times its size, read and split
+// again at every key), and the profile is kept with the program's keys written into it.
 TEST(ProgramStarts, ALargeProfileCostsItsSizeInMemory) {
   ASSERT_FALSE(build_tree::Sim().empty()) << build_tree::Missing("qev-sim", "QEV_SIM");
   ASSERT_FALSE(build_tree::Program().empty()) << build_tree::Missing("The program qev", "QEV_PROGRAM");
@@ -217,9 +220,17 @@ TEST(ProgramStarts, ALargeProfileCostsItsSizeInMemory) {
     r.home = std::make_unique<TempHome>();
     WriteAll(r.home->path("qev.ini"), r.profile);
     ASSERT_TRUE(macro::WriteMacroFile(r.home->path("m.mcr"), true, "forcequit:sniswbiwpj\n"));
+  }
+  // The programs' own memory: a sanitizer build's allocator keeps freed blocks back for a while
+  // (some megabytes, more or less from one start to the next), a plain one uses them again.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string kept = asan ? asan : "";
+  setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+  for (Row& r : rows)
     r.pid =
         StartProgramWith(*r.home, r.instrument->tty(), {"-runmacro:" + r.home->path("m.mcr")}, r.home->path("qev.log"));
-  }
+  if (asan) setenv("ASAN_OPTIONS", kept.c_str(), 1);
+  else unsetenv("ASAN_OPTIONS");
   long peakKb[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
     int status = 0;
