@@ -176,8 +176,13 @@ void RunBulkElectrolysis(CRun& r, platform::DrawContext* dc) {
     const int F = std::min(8, std::max(10, static_cast<int>(std::log10(0.1 / 1e-11) + 0.01)) - 4);
     r.SetFilters(F, 0, F);
     Phase(r, dc, true, divisor);
+    // A pre-electrolysis the link ended leaves no electrolysis: its readings are not the run's
+    // data, and none of them is kept.
+    if (r.RunFailed()) {
+      r.m_outcome.KeepBefore(0, "the pre-electrolysis failed, and its readings are not the electrolysis's data");
+      return;
+    }
     r.m_resultValue = EndCurrent(r);
-    if (r.m_linkOk != 1) return;
     RunRecorder(r, dc).NextPhase();
   }
   // The electrolysis; a stop of the pre-electrolysis ended that phase only.

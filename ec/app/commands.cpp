@@ -163,6 +163,9 @@ void IrCompensationRule(CEcDoc& d, CmdUI& ui) {
   if ((t == kTechTafel && d.m_params.m_autoSens) ||
       In(t, {kTechBe, kTechImp, kTechCp, kTechPsa, kTechCpcr, kTechOcpt, kTechQcm, kTechIstep, kTechSonic, kTechIchrg})) {
     ui.Enable(false);
+    // No compensation for the next run: the flag the run entry reads, with the dialog's copies.
+    IrCompState& ir = d.m_run.ir;
+    ir.testValid = ir.forNextRun = ir.compWord = 0;
     d.m_irTestDone = d.m_irCompNextRun = d.m_irTestSwitch = d.m_irCompRange = 0;
     d.m_params.compensatedR = d.m_params.uncompensatedR = 0.0f;
     return;

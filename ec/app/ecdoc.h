@@ -325,6 +325,8 @@ class CEcDoc : public platform::Document {
   // New sweep data (a run or a CV simulation) show every segment: the live record's segment range
   // becomes 1 .. its segment count, so that the snapshot and a file saved from the data keep it.
   void ShowEverySegment();
+  // The points a run keeps behind its first curve (hold currents, a probe's curve), or none.
+  void TakeExtraPoints(const RunnerResults& out);
   void OnControlPauseResume();
   void OnControlStopRun();
   void OnControlReverseScan();
@@ -525,7 +527,7 @@ class CEcDoc : public platform::Document {
   std::int32_t m_plotPointCount = 0, m_plotPointCount2 = 0, m_plotPointCount3 = 0;
   std::int32_t m_plotRangeStart = 0, m_plotRangeEnd = 0;
   // Plot choices of the user.
-  std::int32_t m_channel = 0, m_densityOn = 0, m_reversedScan = 0, m_dpaLayout = 1, m_ddpaLayout = 1;
+  std::int32_t m_channel = 0, m_densityOn = 0, m_dpaLayout = 1, m_ddpaLayout = 1;
   std::int32_t m_peakPolarity = 0, m_xDivisions = 0, m_xMinor = 0, m_yDivisions = 0, m_yMinor = 0;
   std::int32_t m_secmZData = 0, m_secmData = 0, m_sisecmDisplay = 0, m_ftXMode = 0, m_ftYMode = 0, m_ftPart = 0;
   float m_electrodeArea = 1.0f;
@@ -635,7 +637,7 @@ class CEcDoc : public platform::Document {
   std::int32_t m_counterReference = 0;  // 0 individual, 1 common
   std::int32_t m_multiplexWord = 0, m_multiplexReply = 0;
   std::int32_t m_cellControlOption = 0, m_irTestSwitch = 0, m_irTestDone = 0;
-  std::int32_t m_irCompNextRun = 0, m_irCompRange = 0, m_impRunCarryOver = 0;
+  std::int32_t m_irCompNextRun = 0, m_irCompRange = 0;
   // Impedance zero correction: four blocks of 108 floats.
   std::int32_t m_impZeroFound = 0, m_impZeroLoaded = 0;
   platform::Block<float> m_impZero[4];

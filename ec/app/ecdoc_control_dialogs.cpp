@@ -60,7 +60,7 @@ void CEcDoc::ClearIrIfRangeChanged() {
   IrCompState& ir = m_run.ir;
   if (ir.automatic && ir.testGainIndex != SelectRangeCode(m_params, m_run.accessory)) {
     ir.testValid = ir.forNextRun = 0;
-    ir.testedR = ir.totalR = ir.uncompensatedR = ir.appliedR = 0.0f;
+    ir.testedR = ir.totalR = ir.uncompensatedR = 0.0f;
   }
 }
 

@@ -105,9 +105,10 @@ bool ReadReportData(const std::string& path, ReportData& out) {
   out.residualCurrent = rec.m_p.paramValue3;
   const std::int64_t cap = static_cast<std::int64_t>(rec.Capacity());
   out.n = static_cast<std::int32_t>(std::clamp<std::int64_t>(rec.m_pointCount, 0, cap));
-  // Up to three curves are stored one after the other in y.
+  // Up to three curves are stored one after the other, each with its x (bulk electrolysis:
+  // its current's times are those of the charge's second curve).
   const std::int64_t ny = std::min<std::int64_t>(3 * static_cast<std::int64_t>(out.n), cap);
-  out.x.assign(rec.m_x, rec.m_x + out.n);
+  out.x.assign(rec.m_x, rec.m_x + ny);
   out.y.assign(rec.m_y, rec.m_y + ny);
   return true;
 }

@@ -220,14 +220,7 @@ void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
   d.m_xValuesStored = (d.m_technique == kTechCv || d.m_technique == kTechScv) ? 1 : 0;
   m_pointCount = e.m_pointCount;
   m_pointCount2 = m_pointCount3 = 0;
-  RunDocState& st = m_run;
-  if (d.m_technique == kTechCv || d.m_technique == kTechScv) {
-    ShowEverySegment();
-  } else {
-    st.segmentSelector[0] = st.segmentSelector[1] = 0;
-    st.displayWords[0] = st.displayWords[1] = 0;
-  }
-  std::fill(st.overlayWords, st.overlayWords + 4, 0);
+  if (d.m_technique == kTechCv || d.m_technique == kTechScv) ShowEverySegment();
   m_graphType = mech.system == 0 ? 1 : 0;
   m_dimensionless = mech.dimensionless;
   m_firstIndex = 0;
@@ -297,10 +290,6 @@ void CEcDoc::TakeApproachResult(std::int32_t points, bool simulated) {
   StampComputedData(d, m_model, !simulated);
   d.m_dataInterval = m_workX[2] - m_workX[1];
   if (!simulated && m_run.clearCaption) m_run.extraCaption.clear();
-  RunDocState& st = m_run;
-  st.segmentSelector[0] = st.segmentSelector[1] = 0;
-  st.displayWords[0] = st.displayWords[1] = 0;
-  std::fill(st.overlayWords, st.overlayWords + 4, 0);
   m_graphType = m_simSettings.indexes[1] == 0 ? 1 : 0;
   m_dimensionless = m_simSettings.flags[2];
   m_firstIndex = 0;

@@ -309,7 +309,7 @@ bool CEcDoc::LoadDataFile() {
   PreparePlotData();
   if (m_plotRangeEnd - m_plotRangeStart >= 1) {
     m_dataSaved = 1;
-    m_impRunCarryOver = 0;
+    m_run.impFollowUp = 0;
     UpdateZplotState();
   } else {
     ShowError(kMsgNoData);
@@ -355,7 +355,7 @@ bool CEcDoc::LoadFromDataFile(CDataFile& rec) {
   PreparePlotData();
   if (m_plotRangeEnd - m_plotRangeStart >= 1) {
     m_dataSaved = 0;
-    m_impRunCarryOver = 0;
+    m_run.impFollowUp = 0;
     UpdateAllViews();
   } else {
     // The document holds the file's fields now: the window shows them (and its title the file).

@@ -620,6 +620,9 @@ void CEcDoc::OnGraphicsPeakDefinition() {
   g_reportHalfPeak = rec.reportHalfPeak, g_reportPeakCurrent = rec.reportCurrent;
   p.paramValue19 = rec.searchRange, p.paramValue20 = rec.maxHalfWidth, p.paramValue21 = rec.thresholdCurrent;
   p.m_phase = rec.displayParam;
+  // The report choices are settings: kept in the settings file, which every document opened
+  // later reads, as the graph options are.
+  SaveSettings(0);
   if (m_manualResultsOn) return;
   // A changed report option changes the results column as much as a changed peak does.
   if (rec.peakShape != kept.peakShape || rec.polarity != kept.polarity || rec.searchRange != kept.searchRange ||

@@ -211,7 +211,11 @@ void CEcDoc::RetrieveFromBytes(const std::vector<std::uint8_t>& bytes) {
 void CEcDoc::RetrieveFrom(DataStream& in, const std::string& path) {
   const std::uint64_t size = in.Remaining();
   RetrieveData d;
-  if (ReadRetrieveStart(in, d) != RetrieveStatus::Ok) return;
+  // Too short for a header's start, or without the tag: whatever it holds, no run wrote it.
+  if (ReadRetrieveStart(in, d) != RetrieveStatus::Ok) {
+    ShowError(kMsgNothingRetrieved, path.empty() ? "" : "The file " + path + " is not a retrieve file.");
+    return;
+  }
   if (!IsTechniqueAvailable(d.technique)) {
     ShowError(kMsgTechniqueModel);
     return;
@@ -264,6 +268,6 @@ void CEcDoc::RetrieveFrom(DataStream& in, const std::string& path) {
   CopyParamsToData();
   PreparePlotData();
   m_dataSaved = 0;
-  m_impRunCarryOver = 0;
+  m_run.impFollowUp = 0;
   UpdateAllViews();
 }

@@ -84,6 +84,7 @@ void dochooks::RunCheckedMacro(CEcDoc& doc) {
   }
   CMacroChecker check;
   check.m_text = g_macroText;
+  check.m_technique = doc.m_technique;
   check.m_folder = StartFolder();
   check.m_baseDir = platform::ProgramDir();
   if (!check.CheckMacro()) return;
@@ -114,6 +115,7 @@ void CEcDoc::OnMacroCommandEditor() {
   m_macro.testMode = 0;
   CMacroEditor dlg;
   dlg.m_text = g_macroText;
+  dlg.m_checker.m_technique = m_technique;
   const std::string start = StartFolder();
   dlg.m_folder = start;
   if (dlg.DoModal() == platform::kIdCancel) return;
@@ -146,6 +148,7 @@ void CEcDoc::RunMacroFile(const std::string& path) {
   }
   CMacroChecker check;
   check.m_text = text;
+  check.m_technique = m_technique;
   const std::string start = StartFolder();
   check.m_folder = start;
   check.m_baseDir = platform::ProgramDir();
@@ -180,7 +183,8 @@ std::string CEcDoc::AutomaticMacroPath() { return platform::JoinPath(platform::P
 
 void CEcDoc::RunAutomaticMode() {
   // The start-up macro: at most 1,023 bytes of text, run line by line without the check
-  // (its words need not be checkable ones); a missing file is no error.
+  // (its words need not be checkable ones, but every number is read and held to its range as
+  // the check would); a missing file is no error.
   std::string text;
   if (macro::ReadMacroFile(AutomaticMacroPath(), "mcr", text)) {
     if (text.size() > kAutomaticMacroBytes) {
@@ -189,9 +193,19 @@ void CEcDoc::RunAutomaticMode() {
       text.resize(cut);
     }
     m_macro.loopActive = 0;
+    m_macro.failures = 0;
+    m_macro.unchecked = 1;
     macro::RunLines(
         text, m_macro, [this] { return ExecMacroCommand(); }, [this] { DrainMacroMessages(); },
         [this] { return m_run.userStop != 0 || QuitRequested(); });
+    m_macro.unchecked = 0;
+    // A line it refused (said in its box) or a step that failed: the runs would take values other
+    // than the ones written, so none starts.
+    if (m_macro.failures) {
+      m_run.userStop = 0;
+      m_runControl.stopRequested = 0;
+      return;
+    }
   }
   m_technique = 8;
   m_baselineOverride = 1;
@@ -687,17 +701,18 @@ std::int32_t CEcDoc::ExecMacroCommand() {
 
   const std::string filtered = macro::FilterArgument(raw, true);
   float number = macro::ReadNumber(filtered);
-  // A number word runs with the number as written, or not at all: the checker has refused such
-  // a line already, but the start-up macro of the automatic mode is not checked.
-  if (const MacroNumberWord* nw = FindMacroNumberWord(word)) {
-    const macro::NumberArg read = macro::ReadNumberArgument(raw, nw->units, number);
-    if (read != macro::NumberArg::Ok) {
-      platform::Beep();
-      platform::MessageBox(
-          "The macro stops at the line " + m.line + "\n" + macro::NumberArgumentText(read, raw, nw->units),
-          "Macro Error", platform::Buttons::Ok, platform::Icon::Warning);
-      return m.Fail();
-    }
+  // A number word runs with the number as written, in the unit of its value for the technique in
+  // force, or not at all: the checker has refused such a line already (but a loop may change the
+  // technique). The start-up macro of the automatic mode is not checked: its numbers are also held
+  // to their ranges here.
+  if (const std::int32_t why = CheckMacroNumber(word, raw, m_technique, number);
+      why && (why != CMacroChecker::kMsgRange || m.unchecked)) {
+    std::string shown = m.line;  // without the CR of a CR LF text
+    while (!shown.empty() && shown.back() == '\r') shown.pop_back();
+    platform::Beep();
+    platform::MessageBox("The macro stops at the line " + shown + "\n" + MacroNumberText(why, word, raw, m_technique),
+                         "Macro Error", platform::Buttons::Ok, platform::Icon::Warning);
+    return m.Fail();
   }
   const auto& table = MacroWordTable();
   if (auto w = table.find(word); w != table.end()) return w->second(*this, filtered, number);

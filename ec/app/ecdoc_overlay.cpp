@@ -208,7 +208,7 @@ const std::vector<CEcDoc::OverlayCurve>& CEcDoc::OverlayCurves() {
   for (float v : {static_cast<float>(m_fileListCount), static_cast<float>(m_graphType), static_cast<float>(m_channel),
                   static_cast<float>(m_snapshot.m_segmentFrom), static_cast<float>(m_snapshot.m_segmentTo),
                   static_cast<float>(g_applyToOverlay), static_cast<float>(m_plotMode), static_cast<float>(m_technique),
-                  static_cast<float>(m_densityOn), m_electrodeArea, static_cast<float>(m_reversedScan)})
+                  static_cast<float>(m_densityOn), m_electrodeArea, static_cast<float>(ScanReversed())})
     key += "|" + platform::FormatG(v, 9);
   if (key == m_overlayKey) return m_overlays;
   m_overlayKey = key;

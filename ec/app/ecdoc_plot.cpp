@@ -419,7 +419,7 @@ void PlotPreparer::SecondHalf(int kind) {
 }
 
 void PlotPreparer::Sweep() {
-  if (file_ && d_.m_reversedScan) return;
+  if (file_ && d_.ScanReversed()) return;
   Density(0, N_);
   if (p_.m_secondChannel) Density(N_, 2 * N_);
   SegmentRange(d_.m_plotted.segFrom, d_.m_plotted.segTo);
@@ -958,8 +958,9 @@ void PlotPreparer::Ftacv(int kind) {
       reduce(e.m_y, P / h, false);
     }
   } else if (kind == kFtacvSpectrum) {
+    // The spectrum of the corrected signal the engine holds (the trend it shows no longer).
     const float fs = p_.m_freq * pps;
-    for (std::int64_t i = 0; i < N_; ++i) e.m_x[i] = fs != 0.0f ? static_cast<float>(i) / fs : 0.0f, e.m_y[i] = a_.ry[i];
+    for (std::int64_t i = 0; i < N_; ++i) e.m_x[i] = fs != 0.0f ? static_cast<float>(i) / fs : 0.0f;
     platform::host().SetWaitCursor(true);
     e.FourierSpectrum(0, static_cast<std::int32_t>(N_));
     platform::host().SetWaitCursor(false);
@@ -1052,7 +1053,7 @@ void PlotPreparer::SegmentRange(std::int32_t first, std::int32_t last) {
   }
   if (end > N_) end = N_;
   if (start < 0) start = 0;
-  if (d_.m_reversedScan) start = 0, end = N_;
+  if (d_.ScanReversed()) start = 0, end = N_;
   auto store = [&] {
     if (file_) {
       Visible(start, end);

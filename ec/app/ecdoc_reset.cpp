@@ -142,7 +142,7 @@ void CEcDoc::ResetData() {
         &p.m_swapElectrodes, &p.m_autoSens, &p.m_optionFlag35, &p.m_setupOption3, &p.m_individualCells,
         &p.m_runModeFlags, &p.m_ocpCenter, &p.m_e1PulseOn, &p.m_fullCycle, &p.m_finalEEnabled, &p.m_auxRecord,
         &p.m_optionFlag75, &p.m_qcmOn, &p.m_thirdArrayStored, &m_cellControlOption, &m_irTestDone,
-        &m_irCompNextRun, &m_irTestSwitch, &m_impRunCarryOver, &m_irCompRange, &p.m_impFtMode})
+        &m_irCompNextRun, &m_irTestSwitch, &m_run.impFollowUp, &m_irCompRange, &p.m_impFtMode})
     *w = 0;
   p.m_e1On = 1;
   m_cellSettings[0] = 1;

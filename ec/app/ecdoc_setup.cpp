@@ -340,6 +340,9 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
 
   // Fill the runner's settings.
   s.p = d;
+  // A stopped cyclic voltammogram keeps the segments it reached as its data's count; the next
+  // run sweeps the count entered, its Sweep Segments (what Parameters shows and "cl" sets).
+  if (t == kTechCv) s.p.m_segments = std::max(d.m_segments, d.m_sweepSegments);
   s.p.m_model = m_model;
   s.p.m_secondChannel = st.secondChannel;
   s.p.m_internalDummy = st.internalDummy;
@@ -445,7 +448,7 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     m_irCompRange = ir.compWord = CIrComp::ManualRangeWord(ir.manualR, SelectRangeCode(d, ampMode), ampMode);
   if (ir.automatic && ir.testGainIndex != gain) {
     ir.testValid = ir.forNextRun = ir.compWord = ir.spareWord = 0;
-    ir.testedR = ir.appliedR = ir.uncompensatedR = 0.0f;
+    ir.testedR = ir.uncompensatedR = 0.0f;
   } else {
     s.m_irCompOn = ir.compWord;
     s.m_irCompValue = ir.automatic ? ir.testedR : ir.manualR;
@@ -504,22 +507,16 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   st.scanReversed = out.m_scanReversed;
   m_pointCount = std::clamp<std::int32_t>(out.m_iNN, 0, out.length);
   d.m_pointCount = out.m_pointCount;
-  st.depositionCharge = out.m_depositionCharge;
+  // A stripping run's deposition charge (0 without a deposition): listed and saved with the data.
+  d.paramValue18 = out.m_depositionCharge;
   d.m_auxRecord = out.m_auxRecord;
-  st.ocpE = out.m_ocpE;
   // The open circuit potential the run found (noise, LSV about Eoc): the data's "OC E" and
   // "Center E" lines show it.
   d.centerE = out.m_ocpE;
-  st.plotLayout = out.m_plotLayoutFlag;
-  st.sampleIntervalOut = out.m_sampleIntervalOut;
-  m_pointCount2 = out.m_pointCount2;
-  // Surface interrogation: the probe's curve follows the substrate's in the arrays.
-  if (t == kTechSisecm)
-    m_extraPointCount = std::clamp<std::int32_t>(out.m_iNN2, 0, std::max(0, out.length - m_pointCount));
+  TakeExtraPoints(out);
   if (impedance) {
     st.impFollowUp = 1;
     st.impResult = out.m_resultValue2;
-    st.impFreq = out.m_freq;
     st.impAmplitude = d.m_amplitude;
   }
   m_instrumentId = g_instrumentId;
@@ -562,28 +559,18 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   d.m_xValuesStored = (t == kTechCv || t == kTechScv) ? 1 : 0;
   d.m_extendedTraces = 1;
   if (t == kTechCa || t == kTechCc) d.m_pointsPerStep = out.m_pointsPerStep;
-  ir.appliedR = out.m_irCompValue;
-  std::copy(out.m_resultBlock, out.m_resultBlock + 12, st.resultWords);
+  // The resistance the run compensated (0 without compensation) and what was left of the cell's.
+  d.compensatedR = out.m_irCompValue;
+  d.uncompensatedR = out.m_irCompValue != 0.0f ? ir.uncompensatedR : 0.0f;
   // Sweep-step functions: the result words are the end index of each segment.
   if (t == kTechSsf) std::copy(out.m_resultBlock, out.m_resultBlock + 12, d.segmentRows);
-  st.resultValue = out.m_resultValue;
-  st.spareResults[0] = st.spareResults[1] = 0.0f;
+  // Bulk electrolysis: the residual current its pre-electrolysis ended with (0 without one),
+  // the data's "Residue i".
+  d.paramValue3 = out.m_resultValue;
 
   // Display state of the present data.
-  if (t >= kTechCv && t <= kTechTafel) {
-    ShowEverySegment();
-  } else if (impedance) {
-  } else if (t == kTechTpa) {
-    st.segmentSelector[0] = st.segmentSelector[1] = d.m_incrE == 0.0f ? 0 : 1;
-  } else if (t == kTechSsf) {
-    st.segmentSelector[0] = st.segmentSelector[1] = d.m_i2On ? 0 : 14;
-  } else {
-    if (t == kTechDdpa) d.m_auxCurrentControl = 1;
-    st.segmentSelector[0] = st.segmentSelector[1] = 0;
-    st.displayWords[0] = st.displayWords[1] = 0;
-    st.segmentDisplay[0] = 0;
-  }
-  std::fill(st.overlayWords, st.overlayWords + 4, 0);
+  if (t >= kTechCv && t <= kTechTafel) ShowEverySegment();
+  if (t == kTechDdpa) d.m_auxCurrentControl = 1;
   m_firstIndex = 0;
   m_lastIndex = m_pointCount;
 
@@ -599,8 +586,6 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
     m_lastIndex = m_pointCount;
   }
   if (!ir.enableAlways) ir.forNextRun = 0;
-  std::fill(st.zoomWords, st.zoomWords + 3, 0);
-  st.historyWord = 0;
   if (!st.batchRun) {
     CopyParamsToData();
     m_fileName = "Run Unsaved";
@@ -612,16 +597,29 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   }
 }
 
+// Points a run keeps behind its first curve: the hold currents of a chronopotentiometry with
+// hold phases (at their own interval), the probe's curve of a surface interrogation. They are
+// the data's second point count (the view's second curve) and their extra points (the
+// listing's and the file's); any other run keeps none, whatever data were there before.
+void CEcDoc::TakeExtraPoints(const RunnerResults& out) {
+  const std::int32_t t = m_params.m_technique;
+  const bool holds = t == kTechCp && out.m_plotLayoutFlag != 0;
+  std::int32_t extra = holds ? out.m_pointCount2 : t == kTechSisecm ? out.m_iNN2 : 0;
+  extra = std::clamp<std::int32_t>(extra, 0, std::max(0, out.length - m_pointCount));
+  const float interval = holds ? out.m_si2 : 0.0f;
+  m_params.m_extraDataOn = holds ? 1 : 0;
+  m_pointCount2 = extra;
+  m_runExtraPointCount = m_extraPointCount = extra;
+  m_runExtraInterval = m_snapshot.extraInterval = interval;
+}
+
 // The segment range 1 .. segment count, as a sweep file read back sets it (Graph Options narrows
 // it afterwards).
 void CEcDoc::ShowEverySegment() {
   ExperimentParams& d = m_params;
-  RunDocState& st = m_run;
-  st.segmentDisplay[0] = st.segmentDisplay[1] = 1;
-  st.segmentCount = static_cast<std::int32_t>(std::clamp(d.m_segments, 1.0f, 2.0e9f));
   d.m_segmentDisplay = 1;
   d.m_segmentFrom = 1;
-  d.m_segmentTo = st.segmentCount;
+  d.m_segmentTo = static_cast<std::int32_t>(std::clamp(d.m_segments, 1.0f, 2.0e9f));
 }
 
 // ---- Run-control commands ----

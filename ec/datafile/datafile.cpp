@@ -637,7 +637,8 @@ int CDataFile::Serialize() {
     return 1;
   }
   if (t != kTechCv && t != kTechScv) p.m_xValuesStored = 0;
-  if (p.m_procXMath || p.m_procPointRemoving || p.m_xValuesStored) return 1;
+  // FT A.C. voltammetry records hold their potentials, in whichever direction the sweep ran.
+  if (p.m_procXMath || p.m_procPointRemoving || p.m_xValuesStored || t == kTechFtacv) return 1;
   RebuildX();
   if (v >= 25) RebuildExtraX();
   return 1;

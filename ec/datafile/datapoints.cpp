@@ -65,7 +65,6 @@ int RebuildTraces(const ExperimentParams& p, int stepCount) {
     case kTechSsf:
     case kTechQcm:
     case kTechSisecm:
-    case kTechFtacv:
     case kTechIchrg: return 1;
     case kTechSstep: return (stepCount >= 1 && stepCount <= 3) ? stepCount : 0;
     case kTechEcn: return p.m_ecnMode == 2 ? 2 : 1;
@@ -721,22 +720,23 @@ void CDataFile::RebuildX() {
       return;
     }
     case kTechSsf: {
+      // As the run made them: a sweep steps its potential from Init E by the interval in single
+      // precision, a step counts its intervals from the step's start.
       int s = 0;
-      double v = Decimal(p.m_stepE2[0]);
-      double dx = Decimal(p.m_stepTime2[0] < p.m_stepE2[0] ? -p.m_si : p.m_si);
-      for (std::size_t i = 0; i < n; ++i) {
+      std::int64_t j = 0;  // the point within its segment
+      float e = p.m_stepE2[0];
+      bool down = p.m_stepTime2[0] < p.m_stepE2[0];
+      for (std::size_t i = 0; i < n; ++i, ++j) {
         while (s < 11 && static_cast<std::int64_t>(i) >= p.segmentRows[s]) {
-          ++s;
-          if (s % 2 == 0) {
-            v = Decimal(p.m_stepE2[s / 2]);
-            dx = Decimal(p.m_stepTime2[s / 2] < p.m_stepE2[s / 2] ? -p.m_si : p.m_si);
-          } else {
-            v = 0;
-            dx = Decimal(p.m_runTime);
-          }
+          ++s, j = 0;
+          if (s % 2 == 0) e = p.m_stepE2[s / 2], down = p.m_stepTime2[s / 2] < p.m_stepE2[s / 2];
         }
-        v = v + dx;
-        x[i] = v;
+        if (s % 2 == 0) {
+          e = down ? e - p.m_si : e + p.m_si;
+          x[i] = e;
+        } else {
+          x[i] = static_cast<float>(j + 1) * p.m_runTime;
+        }
       }
       Wrote(x, n);
       return;
@@ -770,20 +770,6 @@ void CDataFile::RebuildX() {
         }
         Wrote(x, n);
       }
-      return;
-    }
-    case kTechFtacv: {
-      double v = Decimal(p.m_initE);
-      const double dx = Decimal(p.m_si);
-      const std::int64_t half = ClampToInt32(p.m_tolerance) / 2;
-      for (std::size_t i = 0; i < n; ++i) {
-        if (p.m_segments == 2 && static_cast<std::int64_t>(i) >= half)
-          v = v - dx;
-        else
-          v = v + dx;
-        x[i] = v;
-      }
-      Wrote(x, n);
       return;
     }
     default:

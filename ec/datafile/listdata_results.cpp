@@ -8,6 +8,7 @@
 #include "datafile/listdata.h"
 #include "dataproc/dataproc.h"
 #include "platform/text.h"
+#include "setup/peaksearch.h"
 
 namespace {
 
@@ -118,17 +119,7 @@ void CListData::WriteResults() {
 
   CDataProc e(N);
   if (!e.Ok()) return;
-  e.m_cathodicPositive = m_cathodicPositive;
-  e.m_technique = t;
-  e.m_peakShape = p.m_peakShape;
-  e.m_derivPeakPolarity = p.m_peakSetting2;
-  e.m_peakWidth = p.paramValue19;
-  e.m_maxPeakWidth = p.paramValue20;
-  e.m_minPeakHeight = p.paramValue21;
-  e.m_peakPolarity = p.m_initPolarity;
-  e.m_sampleInterval = p.m_si;
-  e.m_sensitivity = p.m_sensitivity;
-  e.m_scanRate = p.m_scanRate;
+  SetPeakSearch(e, p, m_cathodicPositive);
   const std::int32_t keepFirst = m_firstIndex, keepLast = m_lastIndex;
 
   const float* X = m_x.data();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <set>
@@ -34,7 +35,8 @@ const char* const kAnyWords =
     "forcequit";
 
 // The number words: range and the units a value may be written with after it (blank-separated,
-// as the parameter dialogs show them; none for counts, indices and switches).
+// as the parameter dialogs show them; none for counts, indices and switches), unless the
+// technique in force gives the word another (kTechniqueUnits).
 struct RangeGroup {
   double low, high;
   const char* units;
@@ -62,7 +64,7 @@ const RangeGroup kRanges[] = {
     {0, 100, "%", "iratio"},
     {0, 100, "", "rpmsqrt ip1m ip100k ip10k ip1k ip100 ip10 ip1 ip01 ip001 ip0001 ip00001"},
     {0, 1000, "rpm", "rpmincr"},
-    {0, 3600, "V rpm", "modamp"},
+    {0, 3600, "V", "modamp"},
     {0, 6400, "s", "pct1 pct2 pct3"},
     {0, 10000, "rpm", "rpm"},
     {0, 10000, "s", "st1 st2 st3 st4 st5 st6 st7 st8 st9 st10 st11 st12 sidelay"},
@@ -91,8 +93,8 @@ const RangeGroup kRanges[] = {
     {1e-12, 0.1, "A/V", "sens sens2 sens3 sens4 sens5 sens6 sens7 sens8"},
     {5e-12, 1e-8, "A", "ci"},
     {1e-6, 3, "V/s", "siv siv2"},
-    {1e-6, 20000, "V/s A/s", "v"},
-    {2e-6, 100, "V s", "si"},
+    {1e-6, 20000, "V/s", "v"},
+    {2e-6, 100, "s", "si"},
     {1e-5, 10000, "Hz", "fl"},
     {1e-5, 100000, "Hz", "freq"},
     {1e-4, 1, "um", "maxincr"},
@@ -104,7 +106,7 @@ const RangeGroup kRanges[] = {
     {5e-4, 10, "s", "sistpsi sistpsi2"},
     {0.001, 0.02, "V", "siswpsi siswpsi2"},
     {0.001, 0.25, "V", "incre"},
-    {0.001, 0.5, "V rpm", "amp"},
+    {0.001, 0.5, "V", "amp"},
     {0.001, 100, "um", "incrdist"},
     {0.001, 500000, "s", "st"},
     {0.002, 0.2, "s", "incrtime"},
@@ -116,9 +118,49 @@ const RangeGroup kRanges[] = {
     {0.1, 50, "s", "td"},
 };
 
+// The techniques of a unit row, one bit each; 0 stands for every technique.
+constexpr std::uint64_t Of(std::initializer_list<Technique> techniques) {
+  std::uint64_t bits = 0;
+  for (Technique t : techniques) bits |= std::uint64_t{1} << t;
+  return bits;
+}
+
+// Where a word's value has another unit for some techniques than its own: the unit that the
+// technique's parameter dialog shows for the field the word writes. The first row that names
+// the word and the technique holds. The potential tables hold currents in multi-current steps;
+// the second time table is the sweeps' final potentials of sweep-step functions.
+struct TechniqueUnit {
+  const char* unit;
+  std::uint64_t techniques;
+  const char* words;
+};
+
+constexpr const char* kPotentialTables =
+    "e2 e3 e4 e5 e6 es1 es2 es3 es4 es5 es6 es7 es8 es9 es10 es11 es12 is1 is2 is3 is4 is5 is6 is7 is8 is9 is10 "
+    "is11 is12 ei1 ei2 ei3 ei4 ei5 ei6 siei siei2 sieiincr siei2incr";
+constexpr const char* kSecondTimeTable =
+    "st7 st8 st9 st10 st11 st12 ef1 ef2 ef3 ef4 ef5 ef6 sief sief2 siefincr sief2incr";
+
+const TechniqueUnit kTechniqueUnits[] = {
+    {"V", Of({kTechCv, kTechLsv, kTechSsf}), "si siswpsi"},
+    {"s", 0, "siswpsi siswpsi2"},
+    {"A/s", Of({kTechCpcr}), "v"},
+    {"rpm", Of({kTechHmv}), "amp modamp"},
+    {"A", Of({kTechIstep}), kPotentialTables},
+    {"V", 0, "is1 is2 is3 is4 is5 is6 is7 is8 is9 is10 is11 is12"},
+    {"s", Of({kTechStep, kTechIstep}), kSecondTimeTable},
+    {"V", Of({kTechSsf}), kSecondTimeTable},
+};
+
+struct UnitRow {
+  std::uint64_t techniques;
+  std::string_view unit;
+};
+
 struct Tables {
   std::set<std::string> any;
   std::map<std::string, MacroNumberWord> ranges;
+  std::map<std::string, std::vector<UnitRow>> units;  // the rows of kTechniqueUnits by word
 };
 
 const Tables& WordTables() {
@@ -130,6 +172,10 @@ const Tables& WordTables() {
       std::istringstream r(g.words);
       for (std::string w; r >> w;)
         out.ranges[w] = MacroNumberWord{static_cast<float>(g.low), static_cast<float>(g.high), g.units};
+    }
+    for (const auto& row : kTechniqueUnits) {
+      std::istringstream r(row.words);
+      for (std::string w; r >> w;) out.units[w].push_back(UnitRow{row.techniques, row.unit});
     }
     return out;
   }();
@@ -164,6 +210,42 @@ const MacroNumberWord* FindMacroNumberWord(const std::string& word) {
   return r == t.ranges.end() ? nullptr : &r->second;
 }
 
+std::string_view MacroWordUnits(const std::string& word, std::int32_t technique) {
+  const Tables& t = WordTables();
+  if (auto rows = t.units.find(word); rows != t.units.end() && technique >= 0 && technique < kTechniqueCount)
+    for (const UnitRow& row : rows->second)
+      if (row.techniques == 0 || (row.techniques >> technique & 1)) return row.unit;
+  const MacroNumberWord* r = FindMacroNumberWord(word);
+  return r ? r->units : std::string_view();
+}
+
+std::int32_t CheckMacroNumber(const std::string& word, std::string_view arg, std::int32_t technique, float& value) {
+  const MacroNumberWord* r = FindMacroNumberWord(word);
+  if (!r) return 0;
+  switch (macro::ReadNumberArgument(arg, MacroWordUnits(word, technique), value)) {
+    case macro::NumberArg::Comma: return CMacroChecker::kMsgComma;
+    case macro::NumberArg::NotNumber: return CMacroChecker::kMsgNotNumber;
+    case macro::NumberArg::Ok: break;
+  }
+  return r->low <= value && value <= r->high ? 0 : CMacroChecker::kMsgRange;
+}
+
+namespace {
+std::string RangeText(float low, float high) {
+  return platform::Format("Parameter range between %f and %f.", low, high);
+}
+}  // namespace
+
+std::string MacroNumberText(std::int32_t code, const std::string& word, std::string_view arg, std::int32_t technique) {
+  if (code == CMacroChecker::kMsgRange) {
+    const MacroNumberWord* r = FindMacroNumberWord(word);
+    return r ? RangeText(r->low, r->high) : std::string();
+  }
+  return macro::NumberArgumentText(
+      code == CMacroChecker::kMsgComma ? macro::NumberArg::Comma : macro::NumberArg::NotNumber, arg,
+      MacroWordUnits(word, technique));
+}
+
 bool MacroCheckRange(const std::string& word, float& low, float& high) {
   const MacroNumberWord* r = FindMacroNumberWord(word);
   if (!r) return false;
@@ -183,18 +265,20 @@ std::int32_t CMacroChecker::CheckMacro() {
   m_loopCount = 0;
   m_lastError = 0;
   if (m_text.size() > macro::kMaxText) m_text.resize(macro::kMaxText);
-  for (;;) {
+  // The "tech" lines change the technique for the lines after them only: the next check of the
+  // same text starts from the document's again.
+  const std::int32_t technique = m_technique;
+  std::int32_t passed = 1;
+  for (bool last = false; passed && !last;) {
     ++m_lineNumber;
     const std::size_t lf = m_text.find('\n');
-    if (lf == std::string::npos) {
-      m_line = m_text;
-      m_text.clear();
-      return CheckMacroLine();
-    }
+    last = lf == std::string::npos;
     m_line = m_text.substr(0, lf);
-    m_text.erase(0, lf + 1);
-    if (!CheckMacroLine()) return 0;
+    m_text.erase(0, last ? lf : lf + 1);
+    passed = CheckMacroLine();
   }
+  m_technique = technique;
+  return passed;
 }
 
 std::int32_t CMacroChecker::CheckMacroLine() {
@@ -250,7 +334,10 @@ std::int32_t CMacroChecker::CheckMacroLine() {
     CM2360 sel;
     if (names.FromKeyword()) {
       sel.m_technique = names.m_technique;
-      if (sel.IsTechniqueAvailable()) return 1;
+      if (sel.IsTechniqueAvailable()) {
+        m_technique = names.m_technique;  // the units of the lines after it are this technique's
+        return 1;
+      }
     }
     ShowMacroError(kMsgTechniqueModel);
     return 0;
@@ -261,19 +348,15 @@ std::int32_t CMacroChecker::CheckMacroLine() {
     return 0;
   }
   if (const MacroNumberWord* r = FindMacroNumberWord(w)) {
-    // The argument is read as written: a comma, other letters than the word's unit or anything
-    // after the number would run with another value than the one meant.
-    switch (macro::ReadNumberArgument(m_arg, r->units, m_number)) {
-      case macro::NumberArg::Comma: ShowMacroError(kMsgComma); return 0;
-      case macro::NumberArg::NotNumber: ShowMacroError(kMsgNotNumber); return 0;
-      case macro::NumberArg::Ok: break;
+    // The argument is read as written: a comma, other letters than the unit of the value for
+    // the technique in force or anything after the number would run with another value than
+    // the one meant.
+    if (const std::int32_t why = CheckMacroNumber(w, m_arg, m_technique, m_number)) {
+      ShowMacroError(why, r->low, r->high);
+      return 0;
     }
-    if (r->low <= m_number && m_number <= r->high) {
-      if (w == "for") m_loopCount = macro::CountOf(m_number);
-      return 1;
-    }
-    ShowMacroError(kMsgRange, r->low, r->high);
-    return 0;
+    if (w == "for") m_loopCount = macro::CountOf(m_number);
+    return 1;
   }
   if (m_word.empty() || m_word[0] == '\\' || m_word[0] == '/' || m_word[0] == '-') return 1;
   ShowMacroError(kMsgInvalidCommand);
@@ -327,7 +410,7 @@ std::string CMacroChecker::ErrorText(std::int32_t code, float low, float high) c
   std::string msg;
   const std::string name = Shorten(m_composedName, 80);
   switch (code) {
-    case kMsgRange: msg = platform::Format("Parameter range between %f and %f.", low, high); break;
+    case kMsgRange: msg = RangeText(low, high); break;
     case kMsgPolarity: msg = "Parameter should be <p> or <n>."; break;
     case kMsgInvalidCommand: msg = "Invalid command."; break;
     case kMsgNoFileName: msg = "Filename has to be provided."; break;
@@ -343,12 +426,7 @@ std::string CMacroChecker::ErrorText(std::int32_t code, float low, float high) c
       break;
     case kMsgLeavesFolder: msg = macro::LeavesFolderText(m_arg, m_folder); break;
     case kMsgComma:
-    case kMsgNotNumber: {
-      const MacroNumberWord* r = FindMacroNumberWord(platform::ToLower(m_word));
-      msg = macro::NumberArgumentText(code == kMsgComma ? macro::NumberArg::Comma : macro::NumberArg::NotNumber, m_arg,
-                                      r ? r->units : std::string_view());
-      break;
-    }
+    case kMsgNotNumber: msg = MacroNumberText(code, platform::ToLower(m_word), m_arg, m_technique); break;
     default: break;
   }
   if (code == kMsgNotMacroFile || code == kMsgMacroExtension || code == kMsgMacroFileExists) return msg;

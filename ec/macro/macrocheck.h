@@ -50,6 +50,9 @@ class CMacroChecker {
   // Working electrodes of the instrument: the present series has two; "sens3" ... "sens8"
   // pass only for the channels an instrument has.
   std::int32_t m_channels = 2;
+  // The technique in force: the document's as the check starts, then each "tech" line's. The
+  // units a number may be written with are the ones its value has for it.
+  std::int32_t m_technique = 0;
 
  private:
   std::int32_t CheckFile(const std::string& ext);
@@ -60,13 +63,26 @@ class CMacroChecker {
 bool IsMacroCheckWord(const std::string& lowerWord);
 // Every word the checker knows, lower case.
 std::vector<std::string> MacroCheckWords();
-// A word that takes a number: its range and the units its value may be written with
-// (blank-separated, as the parameter dialogs show them; empty for a count, an index, a switch).
+// A word that takes a number: its range and its own units, the ones its value may be written
+// with where the technique in force gives it no other (MacroWordUnits; blank-separated, as the
+// parameter dialogs show them; empty for a count, an index, a switch).
 struct MacroNumberWord {
   float low, high;
   std::string_view units;
 };
 // The number word of that name (lower case); nullptr for a word without a number.
 const MacroNumberWord* FindMacroNumberWord(const std::string& lowerWord);
+// The units the value of a number word may be written with while technique is in force
+// (blank-separated): the unit its parameter dialog shows for it (a sample interval is in V for
+// cyclic voltammetry, in s for chronoamperometry), else the word's own.
+std::string_view MacroWordUnits(const std::string& lowerWord, std::int32_t technique);
+// The argument of a number word read as written (ReadNumberArgument with the units for the
+// technique in force) and held to the word's range: 0 when it passes, with its value; else the
+// checker's message that refuses it (kMsgComma, kMsgNotNumber, kMsgRange). 0 for other words,
+// whose value is left as it was.
+std::int32_t CheckMacroNumber(const std::string& lowerWord, std::string_view arg, std::int32_t technique, float& value);
+// The text of such a message, without its line.
+std::string MacroNumberText(std::int32_t code, const std::string& lowerWord, std::string_view arg,
+                            std::int32_t technique);
 // The range of a word that takes a number; false for a word without one.
 bool MacroCheckRange(const std::string& lowerWord, float& low, float& high);

@@ -3,6 +3,9 @@
 // unquoted, a missing key gives the default, writing an absent key deletes the
 // section and an absent value deletes the key. A file that starts in UTF-16
 // little-endian stays in UTF-16; any other file is read as UTF-8 text.
+// The file is read once into memory no larger than itself (and kept while it stays the same
+// on disk); its lines are read where they stand. A write changes the one line it concerns and
+// leaves the others byte for byte; a write that changes nothing does not write the file.
 #pragma once
 #include <optional>
 #include <string>
@@ -30,7 +33,8 @@ class Profile {
                    const std::optional<std::string>& value);
   bool WriteInt(const std::string& section, const std::string& key, int value);
 
-  // False when the file cannot be read or holds lines that are neither sections, keys nor comments.
+  // False when the file cannot be read, or a line is not text (a control character other than a
+  // tab, broken UTF-16) or neither blank, a comment, a section nor a key: one rule at any size.
   bool IsSound() const;
 
   // Creates a new empty profile as UTF-16 text: two blanks, four bytes 20 00 20 00. False
@@ -47,9 +51,6 @@ class Profile {
   static std::vector<unsigned char> DecodeBinary(const std::string& letters);
 
  private:
-  ReadFileStatus Read(std::string& bytes, std::string* why = nullptr) const;
-  bool Load(std::vector<std::string>& lines, bool& utf16) const;
-  bool Save(const std::vector<std::string>& lines, bool utf16) const;
   std::string path_;
 };
 

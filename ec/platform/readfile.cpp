@@ -100,7 +100,22 @@ ReadFileStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, st
   for (;;) {
     if (got == bytes.size()) {
       if (bytes.size() >= maxBytes) break;
+      // At the size of the look: one byte more tells a file that grew from its end, without
+      // making room (a copy of the whole) for bytes that are not there.
+      char more;
+      const ssize_t n = ::read(fd, &more, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) break;
+        const int e = errno;
+        ::close(fd);
+        bytes.clear();
+        Say(&status, why, ReadFileStatus::Unreadable, std::strerror(e));
+        return status;
+      }
       bytes.resize(std::min(maxBytes, bytes.size() + 65536));
+      bytes[got++] = more;
+      continue;
     }
     const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;

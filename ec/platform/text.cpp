@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -316,6 +317,45 @@ std::string FormatShortValue(float v) {
   return s;
 }
 
+namespace {
+// The power of ten of the first significant digit of a decimal number without its sign
+// (digits, an optional point, an optional exponent): 2 for "123.4", -3 for "0.0012e0",
+// 5 for "1E5". Saturates far beyond any double's range; 0 for a number without a
+// significant digit.
+long long DecimalPower(std::string_view num) {
+  constexpr long long kFar = 1000000000LL;
+  long long intDigits = 0, leadingZeros = 0;
+  bool pointSeen = false, significant = false;
+  size_t i = 0;
+  for (; i < num.size(); ++i) {
+    char c = num[i];
+    if (c == '.') {
+      pointSeen = true;
+    } else if (c >= '0' && c <= '9') {
+      if (!significant && c == '0') {
+        if (pointSeen) ++leadingZeros;
+        continue;
+      }
+      significant = true;
+      if (!pointSeen && intDigits < kFar) ++intDigits;
+    } else {
+      break;
+    }
+  }
+  if (!significant) return 0;
+  long long power = intDigits > 0 ? intDigits - 1 : -std::min(leadingZeros, kFar) - 1;
+  if (i < num.size() && (num[i] == 'e' || num[i] == 'E')) {
+    ++i;
+    bool negExp = i < num.size() && num[i] == '-';
+    if (i < num.size() && (num[i] == '-' || num[i] == '+')) ++i;
+    long long exp = 0;
+    for (; i < num.size() && num[i] >= '0' && num[i] <= '9'; ++i) exp = std::min(exp * 10 + (num[i] - '0'), kFar);
+    power += negExp ? -exp : exp;
+  }
+  return power;
+}
+}  // namespace
+
 bool ScanDouble(std::string_view text, double& value, size_t* used) {
   size_t b, e;
   if (!ScanNumberText(text, b, e, true)) return false;
@@ -328,10 +368,9 @@ bool ScanDouble(std::string_view text, double& value, size_t* used) {
   double v = 0;
   auto r = std::from_chars(num.data(), num.data() + num.size(), v, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
-    // Too large: the nearest representable; too small: zero.
-    bool tiny = num.find_first_of("eE") != std::string_view::npos &&
-                num.find("e-") != std::string_view::npos;
-    v = tiny ? 0.0 : 1.7976931348623157e308;
+    // Too large: the nearest representable; too small: zero. Which one is told by the power
+    // of ten of the first significant digit, whatever the spelling ("1E-999", "0.000...1").
+    v = DecimalPower(num) < 0 ? 0.0 : 1.7976931348623157e308;
   } else if (r.ec != std::errc()) {
     return false;
   }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/settings.h"
 #include "base/techname.h"
 #include "dataproc/dataproc.h"
+#include "setup/peaksearch.h"
 
 #include "platform/text.h"
 
@@ -81,7 +83,6 @@ std::string SearchText(CDataProc& dp, std::int32_t from, std::int32_t to, int sh
   if (to - from < 2) return s;
   dp.m_peakShape = shape;
   dp.m_peakPolarity = static_cast<float>(direction);
-  dp.m_derivPeakPolarity = direction;
   if (derivative)
     dp.SearchDerivativePeaks(from, to);
   else
@@ -110,13 +111,11 @@ std::string PeakResults(const ReportData& d, int dataType, int peakShape) {
   const std::int32_t n = std::min<std::int32_t>(d.n, static_cast<std::int32_t>(d.x.size()));
   if (n < 2) return "";
   const std::int32_t ny = static_cast<std::int32_t>(d.y.size());
-  CDataProc dp(n + 1);
+  // The search the listing makes of the same data; the report chooses the shape and the curve.
+  CDataProc dp(n);
   if (!dp.Ok() || dp.Capacity() < n) return "";
+  SetPeakSearch(dp, p, g_cathodicPositive);
   const int P = p.m_initPolarity != 0 ? 1 : 0;
-  const float si = p.m_dataInterval != 0 ? p.m_dataInterval : p.m_si;
-  dp.m_technique = t;
-  dp.m_scanRate = p.m_scanRate;
-  dp.m_sampleInterval = si != 0 ? si : 0.001f;
   const int shape = ReportShape(p, peakShape);
   auto load = [&](std::int32_t offset, bool backwards) {
     for (std::int32_t i = 0; i < n; ++i) {
@@ -144,16 +143,18 @@ std::string PeakResults(const ReportData& d, int dataType, int peakShape) {
       const float dSeg = P == 0 ? (p.m_initE - lowE) / sweep : (highE - p.m_initE) / sweep;
       const float w = (highE - lowE) / sweep;
       const int segments = std::max(1, static_cast<int>(p.m_segments));
+      // An index of the data, truncated (an interval of 0 gives none past the data).
+      const auto index = [n](double v) -> std::int32_t {
+        return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(std::trunc(v), 0.0, static_cast<double>(n)))
+                                : (v > 0 ? n : 0);
+      };
       for (int k = 1; k <= segments; ++k) {
-        std::int64_t from = 0, to = static_cast<std::int64_t>(dSeg);
+        std::int32_t from = 0, to = index(dSeg);
         if (k >= 2) {
-          from = static_cast<std::int64_t>((k - 2) * static_cast<double>(w) + dSeg + 0.001);
-          to = static_cast<std::int64_t>((k - 1) * static_cast<double>(w) + dSeg + 0.001);
+          from = index((k - 2) * static_cast<double>(w) + dSeg + 0.001);
+          to = index((k - 1) * static_cast<double>(w) + dSeg + 0.001);
         }
-        from = std::clamp<std::int64_t>(from, 0, n);
-        to = std::clamp<std::int64_t>(to, 0, n);
-        s += SearchText(dp, static_cast<std::int32_t>(from), static_cast<std::int32_t>(to), shape,
-                        k % 2 ? P : 1 - P, false, false, true, p.m_scanRate);
+        s += SearchText(dp, from, to, shape, k % 2 ? P : 1 - P, false, false, true, p.m_scanRate);
       }
       return s;
     }

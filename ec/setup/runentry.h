@@ -78,25 +78,29 @@ struct RunnerSettings {
 #undef QEV_DECLARE_ARRAY
 };
 
-// Results and adjusted parameters of a completed run.
+// Results and adjusted parameters of a completed run. Every field has its reader in the
+// document (the run entry, ec/app/ecdoc_setup.cpp, says which).
 #define QEV_RUNNER_RESULT_FIELDS(X)                                                                              \
   X(m_twoChannelData) X(m_scanReversed) X(m_iNN) X(m_pointCount) X(m_depositionCharge) X(m_auxRecord) X(m_ocpE) \
-  X(m_plotLayoutFlag) X(m_sampleIntervalOut) X(m_pointCount2) X(m_resultValue2) X(m_freq) X(m_irCompValue)      \
-  X(m_resultValue) X(m_resultBlock) X(m_initE) X(m_finalE) X(m_highE) X(m_lowE) X(m_scanRate) X(m_incrE)         \
-  X(m_initPolarity) X(m_segments) X(m_pulseWidth) X(m_pulseWidth2) X(m_sampleWidth) X(m_runTime) X(m_period)     \
-  X(m_amplitude) X(m_lowFreq) X(m_highFreq) X(m_current) X(m_current2) X(m_stepE) X(m_stepTime) X(m_stepE2)      \
-  X(m_stepTime2) X(m_stepRate) X(m_si) X(m_pointsPerStep) X(m_iNN2) X(m_secondChannel)
+  X(m_plotLayoutFlag) X(m_pointCount2) X(m_si2) X(m_resultValue2) X(m_freq) X(m_irCompValue) X(m_resultValue)    \
+  X(m_resultBlock) X(m_initE) X(m_finalE) X(m_highE) X(m_lowE) X(m_scanRate) X(m_incrE) X(m_initPolarity)        \
+  X(m_segments) X(m_pulseWidth) X(m_pulseWidth2) X(m_sampleWidth) X(m_runTime) X(m_period) X(m_amplitude)       \
+  X(m_lowFreq) X(m_highFreq) X(m_current) X(m_current2) X(m_stepE) X(m_stepTime) X(m_stepE2) X(m_stepTime2)      \
+  X(m_stepRate) X(m_si) X(m_pointsPerStep) X(m_iNN2) X(m_secondChannel)
 
 struct RunnerResults {
   std::int32_t m_twoChannelData = 0, m_scanReversed = 0, m_iNN = 0, m_pointCount = 0;
-  float m_depositionCharge = 0;
+  float m_depositionCharge = 0;  // charge of a stripping run's deposition (C)
   std::int32_t m_auxRecord = 0;
   float m_ocpE = 0;
+  // Chronopotentiometry: the run had hold phases; their currents (m_pointCount2 of them, one
+  // every m_si2 seconds) follow the potentials.
   std::int32_t m_plotLayoutFlag = 0;
-  float m_sampleIntervalOut = 0;
   std::int32_t m_pointCount2 = 0;
-  float m_resultValue2 = 0, m_freq = 0, m_irCompValue = 0, m_resultValue = 0;
-  std::int32_t m_resultBlock[12] = {};
+  float m_si2 = 0;
+  float m_resultValue2 = 0, m_freq = 0, m_irCompValue = 0;
+  float m_resultValue = 0;              // bulk electrolysis: the residual current of the pre-electrolysis (A)
+  std::int32_t m_resultBlock[12] = {};  // sweep-step functions: the end index of each segment
   float m_initE = 0, m_finalE = 0, m_highE = 0, m_lowE = 0, m_scanRate = 0, m_incrE = 0, m_initPolarity = 0;
   float m_segments = 0, m_pulseWidth = 0, m_pulseWidth2 = 0, m_sampleWidth = 0, m_runTime = 0, m_period = 0;
   float m_amplitude = 0, m_lowFreq = 0, m_highFreq = 0, m_current = 0, m_current2 = 0;

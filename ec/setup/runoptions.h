@@ -1,7 +1,7 @@
 // Document state that the Setup and Control commands edit and the run entry
 // hands to the runner: macro run options, accessory code, iR compensation,
-// Run Status, cell, stripping and preconditioning options, filters, and the
-// results of the last run that belong to the present data.
+// Run Status, cell, stripping and preconditioning options, filters, and what
+// the last run leaves for the next one and for the present data's segments.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -27,7 +27,9 @@ struct IrCompState {
   // (command 46); stabilizerOn: the level search left the stabilizer on.
   std::int32_t testGainIndex = 0, compWord = 0, spareWord = 0, stabilizerOn = 0;
   // manualR: manual compensation; testedR: the compensated part of totalR (the measured Ru).
-  float manualR = 0, testedR = 0, totalR = 0, uncompensatedR = 0, appliedR = 0;
+  // A run's data keep the resistance it compensated and the rest of it (compensatedR and
+  // uncompensatedR of their parameters).
+  float manualR = 0, testedR = 0, totalR = 0, uncompensatedR = 0;
   // The iR Compensation dialog's entries and its other results.
   float testPotential = 0, stepAmplitude = 0.05f, compLevel = 100, overshoot = 2;
   float rcConstant = 0, levelReached = 0;
@@ -72,15 +74,13 @@ struct RunDocState {
   std::int32_t filters[5] = {};
   std::int32_t adcRange = 1, xAxisInvert = 0, yAxisInvert = 0;
   float e2 = 0, secmZ = 0;
-  // Impedance follow-up between impedance runs.
+  // Impedance follow-up between impedance runs: an FT impedance run at the amplitude of the
+  // last one takes its result over. Open, Retrieve and a technique change end it.
   std::int32_t impFollowUp = 0;
-  float impResult = 0, impFreq = 0, impAmplitude = 0;
-  // Results of the last run.
-  std::int32_t scanReversed = 0, plotLayout = 0, resultWords[12] = {};
-  float depositionCharge = 0, ocpE = 0, sampleIntervalOut = 0, resultValue = 0, spareResults[2] = {};
-  // Display words written after a run.
-  std::int32_t segmentDisplay[2] = {}, segmentCount = 0, segmentSelector[2] = {}, displayWords[2] = {};
-  std::int32_t overlayWords[4] = {}, zoomWords[3] = {}, historyWord = 0;
+  float impResult = 0, impAmplitude = 0;
+  // The present data's scan was reversed on request (Control > Reverse Scan): its segments do
+  // not follow from the parameters.
+  std::int32_t scanReversed = 0;
   std::string extraCaption;
 };
 

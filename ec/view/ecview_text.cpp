@@ -710,7 +710,7 @@ bool CEcView::ResultsShown() {
                     &ExperimentParams::m_procDerivative3, &ExperimentParams::m_procDerivative4,
                     &ExperimentParams::m_procDerivative5})
     if (d.PlottedProcessing(flag)) return false;
-  if (d.m_plotPointCount < 5 || d.m_reversedScan) return false;
+  if (d.m_plotPointCount < 5 || d.ScanReversed()) return false;
   if (rule.family == Results::kNone) return false;
   // A sweep's voltage or QCM plots have no results.
   if ((tech == kTechCv || tech == kTechLsv) && (pl.voltageChannel || pl.qcm) && pl.channel >= 1) return false;
@@ -1131,7 +1131,7 @@ void CEcView::WritePassResults(DC& dc, ResultsRun& r) {
       if (r.p.m_holdTime < 1e-5f) {
         if (2 * n0 <= rl && n0 >= 1) ResultLine(dc, "End i = " + FormatExp(ry[2 * n0 - 1], 4) + "A");
       } else {
-        ResultLine(dc, "Residue i = " + FormatExp(r.p.paramValue18, 4) + "A");
+        ResultLine(dc, "Residue i = " + FormatExp(r.p.paramValue3, 4) + "A");
       }
       break;
     }

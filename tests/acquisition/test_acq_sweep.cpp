@@ -83,6 +83,30 @@ TEST(SweepPlan, FastSweepSnapsTheRateAndKeepsWholeSteps) {
   }
 }
 
+// A slow sweep samples in whole millivolts (its readings are one per millivolt): the interval
+// set is rounded to them, 1.5 mV down and 1.6 mV up, and one of half a millivolt or less, which
+// rounds to none, is raised to 1 mV by the point limit. A linear sweep 0.5 -> 0 V at 50 mV/s.
+TEST(SweepPlan, SlowSweepsSampleWholeMillivolts) {
+  struct Case {
+    float interval, si;
+    long long points;
+  } cases[] = {{0.0005f, 0.001f, 500}, {0.0002f, 0.001f, 500}, {0.001f, 0.001f, 500},
+               {0.0015f, 0.001f, 500}, {0.0016f, 0.002f, 250}, {0.005f, 0.005f, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interval);
+    RunControl control;
+    CRun r(control);
+    Load(r, {0.5f, 0.0f, 0.5f, 0, 0.05f, c.interval, 0.0002f});
+    r.m_segments = 1;
+    const Plan p = acq::sweep::PlanSweep(r);
+    ASSERT_TRUE(p.valid);
+    EXPECT_FALSE(p.fast);
+    EXPECT_FLOAT_EQ(r.m_si, c.si);
+    EXPECT_EQ(p.points, c.points);
+    EXPECT_EQ(p.readings, static_cast<int>(c.si / 0.001f + 0.5f));
+  }
+}
+
 // The two-channel set-up tests twice the rate: slower scans already keep their
 // points in the instrument; fast scans at 0.2 mV per count take 2 mV at least.
 TEST(SweepPlan, TwoChannelModesFollowTheDoubledRate) {

@@ -298,10 +298,12 @@ TEST_F(Document, MenuStateRules) {
   EXPECT_TRUE(ui(ID_CONTROL_STOP_RUN).enabled);
 
   doc.m_technique = 12;
-  doc.m_irCompNextRun = 1;
+  doc.m_irCompNextRun = doc.m_run.ir.forNextRun = doc.m_run.ir.compWord = 1;
   doc.m_params.compensatedR = 50;
   EXPECT_FALSE(ui(ID_CONTROL_IR_COMPENSATION).enabled);
   EXPECT_EQ(doc.m_irCompNextRun, 0);
+  EXPECT_EQ(doc.m_run.ir.forNextRun, 0);  // the flag the run entry reads
+  EXPECT_EQ(doc.m_run.ir.compWord, 0);
   EXPECT_FLOAT_EQ(doc.m_params.compensatedR, 0.0f);
 
   doc.m_model = 4190;

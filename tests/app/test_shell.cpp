@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -175,6 +176,30 @@ TEST(Startup, DamagedProfileGivesDefaultsAndIsRewritten) {
   platform::Profile p(home.path("qev.ini"));
   EXPECT_TRUE(p.IsSound());
   EXPECT_EQ(p.GetInt("Program", "Version", 0), 1405);
+}
+
+// Random bytes are a damaged profile whatever their size (lines that happen to hold a '='
+// made some pass for keys): said at start, and the profile is made anew.
+TEST(Startup, RandomBytesAreADamagedProfileAtAnySize) {
+  for (const auto& [size, seed] : {std::pair<std::size_t, std::uint32_t>{258, 8}, {2018, 43}}) {
+    SCOPED_TRACE(size);
+    TempHome home;
+    std::string bytes(size, '\0');
+    std::uint32_t x = seed;  // xorshift: the same bytes at every run
+    for (char& c : bytes) x ^= x << 13, x ^= x >> 17, x ^= x << 5, c = static_cast<char>(x);
+    std::ofstream(home.path("qev.ini"), std::ios::binary) << bytes;
+    platform::ScopedHeadlessHost host;
+    InstallRunnerHooks();
+    CEcApp app;
+    app.SetWindowSystem(&host.get());
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_FALSE(host->boxes.empty());
+    EXPECT_EQ(host->boxes.front().spec.text,
+              "The profile file " + home.path("qev.ini") +
+                  " is damaged.\nEvery start-up setting is at its default; the file is written anew.");
+    app.ExitInstance();
+    EXPECT_TRUE(platform::Profile(home.path("qev.ini")).IsSound());
+  }
 }
 
 TEST(Startup, UnwritableProfileIsReportedOnce) {

@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/ecdoc.h"
 #include "app/test_doc_fixture.h"
@@ -438,6 +441,88 @@ TEST_F(Series, TwoRunsSaveNumberedFilesAndReportPeaks) {
   EXPECT_NE(lines[0].find("\tEp (V) = -0.600\tip (A) = 1.003e-006\tAh (C) = "), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find("\tEp (V) = -0.700\tip (A) = 1.003e-006\t"), std::string::npos) << lines[1];
   EXPECT_NE(lines[1].find("ip (A) = "), std::string::npos) << lines[1];
+}
+
+// The numbers that follow `label` in a text, in order.
+std::vector<double> NumbersAfter(const std::string& text, const std::string& label) {
+  std::vector<double> values;
+  for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1))
+    values.push_back(std::strtod(text.c_str() + at + label.size(), nullptr));
+  return values;
+}
+
+// One search, one answer: the report of a series finds in each saved file the peaks and waves
+// that the listing of that file finds. Stepped potential runs down from 0.5 V by 4 or 5 mV, as
+// the instrument records them (the run's step carries its sign), a wave or a peak on a sloping
+// background with a little noise; square wave voltammetry with its difference, forward and
+// reverse currents.
+TEST_F(Series, ReportFindsWhatTheListingFinds) {
+  struct Case {
+    const char* name;
+    std::int32_t technique;
+    float step;  // V, the run's step
+    const char* potential;
+    const char* current;
+    const char* listedPotential;
+    const char* listedCurrent;
+  } cases[] = {
+      {"npv", 7, 0.004f, "Ew (V) = ", "iw (A) = ", "Ew = ", "iw = "},
+      {"hmv", 13, 0.005f, "Ew (V) = ", "iw (A) = ", "Ew = ", "iw = "},
+      {"swv", 8, 0.004f, "Ep (V) = ", "ip (A) = ", "Ep = ", "ip = "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallRunnerHooks();
+    StubServices stubs;
+    const std::int32_t n = static_cast<std::int32_t>(0.5f / c.step + 0.001f);
+    stubs.runRunner = [&c, n](RunnerSettings&, RunnerResults& out, platform::DrawContext*) {
+      std::uint32_t seed = 12345;
+      auto noise = [&seed] {  // about +-1 %
+        seed = seed * 1103515245u + 12345u;
+        return (static_cast<float>((seed >> 16) & 0x7FFF) / 32768.0f - 0.5f) * 0.02f;
+      };
+      const bool waves = c.technique != 8;
+      for (std::int32_t k = 0; k < n && 3 * n <= out.length; ++k) {
+        const float e = 0.5f - c.step * static_cast<float>(k + 1);
+        const float s = 38.92f * (e - 0.25f);
+        const float wave = 5e-5f / (1.0f + std::exp(s)) + 2e-6f * (0.5f - e);
+        const float peak = 4e-5f / std::cosh(s / 2) / std::cosh(s / 2);
+        out.x[k] = e;
+        if (waves) {
+          out.y[k] = wave * (1.0f + noise());
+        } else {  // the difference, then the forward and the reverse current
+          const float forward = 0.9f * peak + 1e-6f, reverse = forward - peak;
+          out.y[k] = peak * (1.0f + noise());
+          out.y[n + k] = forward * (1.0f + noise());
+          out.y[2 * n + k] = reverse * (1.0f + noise());
+        }
+      }
+      out.m_si = -c.step;  // down from Init E
+      out.m_incrE = c.step;
+      out.m_initE = 0.5f, out.m_finalE = 0.0f, out.m_highE = 0.5f, out.m_lowE = 0.0f;
+      out.m_iNN = out.m_pointCount = n;
+      return 1;
+    };
+    TestDoc doc;
+    doc.m_technique = doc.m_params.m_technique = c.technique;
+    doc.ResetData();  // the technique's defaults, its peak shape among them
+    doc.m_params.m_initE = 0.5f, doc.m_params.m_finalE = 0.0f, doc.m_params.m_incrE = c.step;
+    doc.m_repeat.runs = 1;
+    doc.m_repeat.reportEnable = 1;
+    doc.m_repeat.baseName = Path(c.name);
+    doc.RunRepetitiveSeries();
+    std::ifstream in(Path(c.name) + "Rep.txt");
+    const std::string report{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(doc.OnOpenDocument(Path(c.name) + "1.bin"));
+    doc.m_textPath = Path(c.name) + "1.txt";
+    doc.ListData(1);
+    std::ifstream listed(doc.m_textPath);
+    const std::string listing{std::istreambuf_iterator<char>(listed), std::istreambuf_iterator<char>()};
+    const std::vector<double> e = NumbersAfter(report, c.potential), i = NumbersAfter(report, c.current);
+    ASSERT_FALSE(i.empty()) << report;
+    EXPECT_EQ(e, NumbersAfter(listing, c.listedPotential)) << report << "\n" << listing.substr(0, 1500);
+    EXPECT_EQ(i, NumbersAfter(listing, c.listedCurrent)) << report << "\n" << listing.substr(0, 1500);
+  }
 }
 
 }  // namespace

@@ -128,9 +128,9 @@ TEST_F(DataFileTest, EveryTechniqueRoundTrips) {
       }
       // The writer's own rules (sensitivity snap, segment counts) act on the written
       // object after the fields went out: a second write of it is the reference.
-      // Techniques 40, 41 and 43 store x values that reading rebuilds: their reference
-      // is the file read once.
-      if (t == 40 || t == 41 || t == 43) {
+      // Techniques 40 and 43 store x values that reading rebuilds: their reference is the
+      // file read once.
+      if (t == 40 || t == 43) {
         CDataFile c(kCap);
         c.m_typeWord = kType;
         c.m_filePath = Path("a.bin");
@@ -217,6 +217,67 @@ TEST_F(DataFileTest, SteppedPotentialDataTakeTheirStep) {
       ASSERT_EQ(b.m_x[k], c.initE + static_cast<float>(k + 1) * step) << "point " << k;
     EXPECT_NEAR(b.m_x[c.n - 1], c.finalE, 1e-6);
     if (c.finalE == 0) EXPECT_FALSE(std::signbit(b.m_x[c.n - 1]));
+  }
+}
+
+// The x values read back are the ones the run recorded, to the last bit. FT A.C. voltammetry
+// keeps the potentials its records hold, a downward sweep and a sweep there and back included
+// (the sample interval left in the parameters is no guide to them). Sweep-step functions rebuild
+// theirs as the run steps them: each sweep from its Init E by the interval in single precision
+// (0.5 V down by 2 mV passes 9.999e-3 V, not 1.000e-2 V), each step by whole intervals.
+TEST_F(DataFileTest, XValuesReadBackAsRecorded) {
+  struct Case {
+    const char* what;
+    std::int32_t technique;
+    float initE, finalE, segments;
+    std::int32_t n;
+  } cases[] = {{"ftacv down", kTechFtacv, 0.5f, 0.0f, 1, 4096},
+               {"ftacv up", kTechFtacv, -0.2f, 0.3f, 1, 4096},
+               {"ftacv there and back", kTechFtacv, 0.4f, -0.1f, 2, 4096},
+               {"sweep-step", kTechSsf, 0, 0, 0, 330}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> x(static_cast<std::size_t>(c.n));
+    {
+      CDataFile a(kCap * 8);
+      a.m_typeWord = kType;
+      ExperimentParams& p = a.m_p;
+      p.m_technique = c.technique;
+      p.m_si = 0.001f;  // the interval entered, which the FT run does not use
+      if (c.technique == kTechFtacv) {
+        // The FT run's potentials: P samples per segment from Init E, back from Final E.
+        p.m_initE = c.initE, p.m_finalE = c.finalE, p.m_segments = c.segments, p.m_tolerance = 4096;
+        const float e = (c.finalE - c.initE) * c.segments / 4096.0f;
+        for (std::int32_t k = 0; k < c.n; ++k)
+          x[k] = (c.segments == 2 && k > 2048) ? c.finalE - static_cast<float>(k - 2048) * e
+                                               : c.initE + static_cast<float>(k) * e;
+      } else {
+        // Sweep 0.5 -> 0 V by 2 mV (250 points), a step of 50 points of 10 ms, sweep -0.2 -> -0.14 V.
+        p.m_si = 0.002f, p.m_runTime = 0.01f;
+        p.m_stepE2[0] = 0.5f, p.m_stepTime2[0] = 0.0f;
+        p.m_stepE2[1] = -0.2f, p.m_stepTime2[1] = -0.14f;
+        const std::int32_t ends[] = {250, 300, 330, 330, 330, 330, 330, 330, 330, 330, 330, 330};
+        std::copy(std::begin(ends), std::end(ends), p.segmentRows);
+        float e = 0.5f;
+        for (std::int32_t k = 0; k < 250; ++k) x[k] = e -= p.m_si;
+        for (std::int32_t k = 0; k < 50; ++k) x[250 + k] = static_cast<float>(k + 1) * p.m_runTime;
+        e = -0.2f;
+        for (std::int32_t k = 0; k < 30; ++k) x[300 + k] = e += p.m_si;
+        ASSERT_LT(x[244], 0.0099995f);  // 9.999e-3 V as listed, 6.6e-7 V below 0.01 V
+      }
+      std::copy(x.begin(), x.end(), a.m_x);
+      for (std::int32_t k = 0; k < c.n; ++k) a.m_y[k] = 1e-6f * static_cast<float>(k % 64);
+      a.m_pointCount = c.n, a.m_lastIndex = c.n;
+      ASSERT_EQ(a.WriteBinaryFile(Path("x.bin")), 1);
+    }
+    CDataFile b(kCap * 8);
+    b.m_typeWord = kType;
+    b.m_filePath = Path("x.bin");
+    ASSERT_EQ(b.ReadBinaryFile(), 1);
+    ASSERT_EQ(b.m_pointCount, c.n);
+    std::int32_t same = 0;
+    while (same < c.n && b.m_x[same] == x[same]) ++same;
+    EXPECT_EQ(same, c.n) << "point " << same << ": " << b.m_x[same] << " read back, " << x[same] << " recorded";
   }
 }
 

@@ -396,6 +396,51 @@ TEST_F(DocFilesTest, RetrieveReadsTheFileWithinTheBoundOfItsLayout) {
   }
 }
 
+// A new document takes back the last run's data when "Save retrieve data during run" is on: a
+// retrieve file that is missing, holds a header alone or is no retrieve file at all (empty, a
+// byte, bytes without the tag) says that nothing was retrieved, and the document stays empty.
+TEST_F(DocFilesTest, RetrieveFileThatIsNotOneSaysSo) {
+  const std::string path = platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
+  std::vector<std::uint8_t> header(retrieve::kHeaderBytes);
+  retrieve::Header h = retrieve::EmptyHeader();
+  h.year = 2024, h.month = 5, h.day = 6, h.technique = kTechCv;
+  retrieve::HeaderToBytes(h, header.data());
+  std::vector<std::uint8_t> noise(2018);
+  std::uint32_t x = 2463534242u;  // xorshift: the same bytes at every run
+  for (std::uint8_t& b : noise) x ^= x << 13, x ^= x >> 17, x ^= x << 5, b = static_cast<std::uint8_t>(x);
+  ASSERT_NE(noise[0], retrieve::kTag);
+  const std::string notOne = "No experimental data retrieved.\nThe file " + path + " is not a retrieve file.";
+  struct Case {
+    const char* what;
+    bool exists;
+    std::vector<std::uint8_t> bytes;
+    std::string box;
+  } cases[] = {
+      {"missing", false, {}, "No experimental data retrieved."},
+      {"header only", true, header, "No experimental data retrieved."},
+      {"empty", true, {}, notOne},
+      {"one byte", true, {retrieve::kTag}, notOne},
+      {"the start of a header", true, std::vector<std::uint8_t>(header.begin(), header.begin() + 31), notOne},
+      {"random bytes", true, noise, notOne},
+  };
+  g_saveRetrieveDuringRun = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(path.c_str());
+    if (c.exists)
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    host_->boxes.clear();
+    TestDoc doc;
+    std::vector<std::string> said;  // beside the port's (no instrument here)
+    for (const auto& b : host_->boxes)
+      if (b.spec.text != "Can not open com port.") said.push_back(b.spec.caption + ": " + b.spec.text);
+    EXPECT_EQ(said, std::vector<std::string>{"Error: " + c.box});
+    EXPECT_EQ(doc.m_pointCount, 0);
+  }
+  g_saveRetrieveDuringRun = 0;
+}
+
 // File > Import Text File: one "*.txt" listing; a name without extension is taken as ".txt",
 // any other extension is refused before anything is read.
 TEST_F(DocFilesTest, ImportTextFileTakesListingsOnly) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/techname.h"
 #include "macro/macrocheck.h"
 #include "macro/macrofile.h"
 #include "macro/macroline.h"
@@ -56,6 +57,9 @@ TEST(MacroCheck, BadLinesGetTheirMessages) {
       {"qt:infinity", "Error in line 1: qt:infinity\nParameter \"infinity\" is not a number in s."},
       {"ei:1e999", "Error in line 1: ei:1e999\nParameter range between -10.000000 and 10.000000."},
       {"ei:-0.2", ""},
+      // A number too small for a float is 0, whatever the case of its exponent.
+      {"qt:1E-999\nqt:1e-999\nei:-1E-999 V\nei:0.0000000000000000000000000000000000000000000001", ""},
+      {"qt:1E999", "Error in line 1: qt:1E999\nParameter range between 0.000000 and 1000000.000000."},
       // The whole argument is the number, with the word's unit or none: signs, a leading point,
       // blanks and comments around it pass.
       {"EI : +0.5 V\nei: +.25 V\nei:.25v", ""},
@@ -187,6 +191,53 @@ TEST(MacroCheck, EveryNumberWordRefusesWhatIsNotAWholeNumber) {
     }
   }
   EXPECT_GT(numberWords, 200);
+}
+
+// A unit after a number is the one its value has for the technique in force, as that technique's
+// parameter dialog shows it: the document's as the check starts, then each "tech" line's.
+TEST(MacroCheck, UnitsAreTheTechniqueInForcesOwn) {
+  struct Case {
+    Technique technique;  // the document's
+    const char* text;
+    const char* box;  // "" = passes
+  } cases[] = {
+      {kTechCv, "si:0.0005 s", "Error in line 1: si:0.0005 s\nParameter \"0.0005 s\" is not a number in V."},
+      {kTechLsv, "si:0.0005 sec", "Error in line 1: si:0.0005 sec\nParameter \"0.0005 sec\" is not a number in V."},
+      {kTechCv, "si:0.001 V\nsi:0.002 v\nsi:0.001", ""},
+      {kTechCa, "si:0.0005 s\nsi:0.0005 sec\nsi:0.001", ""},
+      {kTechCa, "si:0.001 V", "Error in line 1: si:0.001 V\nParameter \"0.001 V\" is not a number in s."},
+      {kTechCv, "v:0.5 A/s", "Error in line 1: v:0.5 A/s\nParameter \"0.5 A/s\" is not a number in V/s."},
+      {kTechCv, "v:0.5 V/s", ""},
+      {kTechCpcr, "v:0.001 A/s", ""},
+      {kTechCpcr, "v:0.1 V/s", "Error in line 1: v:0.1 V/s\nParameter \"0.1 V/s\" is not a number in A/s."},
+      {kTechDpv, "amp:0.05 rpm", "Error in line 1: amp:0.05 rpm\nParameter \"0.05 rpm\" is not a number in V."},
+      {kTechDpv, "amp:0.05 V\nmodamp:0.05 V", ""},
+      {kTechHmv, "amp:0.05 rpm\nmodamp:100 rpm", ""},
+      {kTechHmv, "modamp:0.05 V", "Error in line 1: modamp:0.05 V\nParameter \"0.05 V\" is not a number in rpm."},
+      // The potential tables hold currents in multi-current steps; the second time table holds
+      // the sweeps' final potentials of sweep-step functions.
+      {kTechIstep, "is1:0.001 A\nes2:-0.001 A\ne2:0.001 A\nst7:5 s", ""},
+      {kTechIstep, "es1:0.5 V", "Error in line 1: es1:0.5 V\nParameter \"0.5 V\" is not a number in A."},
+      {kTechStep, "is1:0.001 A", "Error in line 1: is1:0.001 A\nParameter \"0.001 A\" is not a number in V."},
+      {kTechStep, "es1:0.5 V\nef1:5 s", ""},
+      {kTechSsf, "st7:0.5 V\nef1:0.5 V", ""},
+      {kTechSsf, "st7:5 s", "Error in line 1: st7:5 s\nParameter \"5 s\" is not a number in V."},
+      // A "tech" line changes the technique for the lines after it.
+      {kTechCv, "tech:ca\nsi:0.0005 s", ""},
+      {kTechCv, "si:0.002 V\ntech:ca\nsi:0.0005 s\ntech:cv\nsi:0.0005 s",
+       "Error in line 5: si:0.0005 s\nParameter \"0.0005 s\" is not a number in V."},
+      {kTechCv, "tech:xyz\nsi:0.0005 s", "Error in line 1: tech:xyz\nInvalid technique for this model."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    platform::ScopedHeadlessHost host;
+    CMacroChecker check;
+    check.m_technique = c.technique;
+    check.m_text = c.text;
+    EXPECT_EQ(check.CheckMacro(), c.box[0] == 0 ? 1 : 0);
+    EXPECT_EQ(host->LastBoxText(), c.box);
+    EXPECT_EQ(check.m_technique, c.technique);  // the next check starts from the document's again
+  }
 }
 
 // Words of the interpreter that an earlier check refused or that depend on the instrument.

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/ecdoc.h"
+#include "app/macrowords.h"
 #include "base/settings.h"
 #include "instrument/run.h"
 #include "macro/macrocheck.h"
@@ -22,6 +24,8 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "setup/techedit.h"
+#include "setup/techselect.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -106,10 +110,10 @@ TEST_F(MacroDoc, NumberWordsAreTakenAsWrittenOrRefused) {
     std::function<float()> field;
   } words[] = {
       {"ei", "0.5", 0.5f, "V", " in V", [&] { return p.m_initE; }},
-      {"v", "0.1", 0.1f, "V/s", " in V/s or A/s", [&] { return p.m_scanRate; }},
+      {"v", "0.1", 0.1f, "V/s", " in V/s", [&] { return p.m_scanRate; }},
       {"qt", "5", 5.0f, "s", " in s", [&] { return p.m_quietTime; }},
       {"st", "20", 20.0f, "s", " in s", [&] { return p.m_runTime; }},
-      {"si", "0.002", 0.002f, "V", " in V or s", [&] { return p.m_dataInterval; }},
+      {"si", "0.002", 0.002f, "V", " in V", [&] { return p.m_dataInterval; }},  // of CV, the technique in force
       {"freq", "25", 25.0f, "Hz", " in Hz", [&] { return p.m_freq; }},
       {"sens", "1e-6", 1e-6f, "A/V", " in A/V", [&] { return p.m_sensitivity; }},
       {"dept", "30", 30.0f, "sec", " in s", [&] { return p.m_depTime; }},
@@ -186,6 +190,63 @@ TEST_F(MacroDoc, NumberWordsAreTakenAsWrittenOrRefused) {
     EXPECT_EQ(Line(w + ":1,5"), 0);
     EXPECT_NE(host->LastBoxText().find("the comma is not read"), std::string::npos) << host->LastBoxText();
   }
+}
+
+// The unit a number word may be written with is the one its parameter dialog shows for the
+// technique in force: each word is run with a mark value, and the dialog of every technique a
+// macro can select, opened on the parameters it left, shows the mark under a label whose unit
+// is the one the checker and the interpreter take.
+TEST_F(MacroDoc, EachUnitIsTheOneTheDialogOfTheTechniqueShows) {
+  const float kMark = 7.25f;
+  const ExperimentParams start = doc->m_params;
+  auto unitOf = [](const std::string& label) {
+    const std::size_t open = label.rfind('('), close = label.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return std::string();
+    const std::string unit = label.substr(open + 1, close - open - 1);
+    return platform::EqualsNoCase(unit, "sec") || unit == "S" ? std::string("s") : unit;
+  };
+  int shown = 0;
+  for (const std::string& w : MacroCheckWords()) {
+    const MacroNumberWord* nw = FindMacroNumberWord(w);
+    // The words that wait or talk to the instrument set no parameter.
+    if (!nw || nw->units.empty() || w == "purge" || w == "stir" || w == "delay") continue;
+    for (int t = 0; t < kTechniqueCount; ++t) {
+      CM2360 sel;
+      sel.m_technique = t;
+      const TechniqueEditor* ed = FindTechniqueEditor(t);
+      if (!ed || !sel.IsTechniqueAvailable()) continue;
+      std::set<std::string> units;
+      for (bool second : {false, true}) {
+        if (second && !ed->second) continue;
+        doc->m_params = start;
+        ASSERT_EQ(MacroWordTable().at(w)(*doc, "", kMark), 1);
+        CParam32D p;
+        static_cast<ExperimentParams&>(p) = doc->m_params;
+        p.m_technique = t;
+        TechDialogMembers m;
+        if (ed->before) ed->before(p, second);
+        for (const auto& c : ed->copies)
+          if (c.Applies(second)) c.in(p, m);
+        if (ed->in) ed->in(p, m, second);
+        for (const auto& f : (second ? ed->second() : ed->first()).fields)
+          if (const float* v = f.FloatIn(m); v && *v == kMark) units.insert(unitOf(f.label));
+      }
+      if (units.empty()) continue;
+      ++shown;
+      SCOPED_TRACE(w + " for technique " + std::to_string(t));
+      ASSERT_EQ(units.size(), 1u);
+      EXPECT_EQ(std::string(MacroWordUnits(w, t)), *units.begin());
+    }
+  }
+  EXPECT_GT(shown, 300);
+
+  // The interpreter checks a unit against the technique in force as it runs, "tech" lines included.
+  EXPECT_EQ(Line("si:0.0005 s"), 0);
+  EXPECT_EQ(host->LastBoxText(),
+            "The macro stops at the line si:0.0005 s\nParameter \"0.0005 s\" is not a number in V.");
+  EXPECT_EQ(Line("tech:ca"), 1);
+  EXPECT_EQ(Line("si:0.0005 s"), 1);
+  EXPECT_FLOAT_EQ(doc->m_params.m_si, 0.0005f);
 }
 
 // The A.C. impedance words: mode, band sensitivity codes (index + 2), points per

@@ -346,16 +346,6 @@ std::vector<std::vector<std::string>> Rows(const std::string& listing, const cha
   return rows;
 }
 
-// One unit in the last printed digit of a number text.
-double LastDigit(const std::string& text) {
-  const std::size_t e = text.find_first_of("eE");
-  const std::string mantissa = text.substr(0, e);
-  const int exponent = e == std::string::npos ? 0 : std::atoi(text.c_str() + e + 1);
-  const std::size_t dot = mantissa.find('.');
-  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(mantissa.size() - dot - 1);
-  return std::pow(10.0, exponent - decimals);
-}
-
 // The listing of a saved binary file under the settings of a fresh program.
 std::string ListAgain(const TempHome& home, const std::string& name) {
   CDataFile rec(static_cast<std::size_t>(g_maxPoints));
@@ -378,9 +368,9 @@ std::string ListAgain(const TempHome& home, const std::string& name) {
   return ReadAll(l.m_outputPath);
 }
 
-// Compares the data rows of the listing a run wrote with those of its saved file read back:
-// one unit in the last printed digit, x also within 10 uV or 10 us (runs sum their own axes
-// in float). Columns before `first` are not compared.
+// Compares the data rows of the listing a run wrote with those of its saved file read back: the
+// same texts, x values included (stored, or rebuilt as the run made them). Columns before `first`
+// are not compared.
 void ExpectSameRows(const std::string& listing, const std::string& again, const char* until, std::size_t first) {
   const auto before = Rows(listing, until), after = Rows(again, until);
   ASSERT_EQ(after.size(), before.size()) << again.substr(0, 2000);
@@ -388,9 +378,7 @@ void ExpectSameRows(const std::string& listing, const std::string& again, const 
   for (std::size_t r = 0; r < before.size() && reported < 3; ++r) {
     ASSERT_EQ(after[r].size(), before[r].size()) << "row " << r;
     for (std::size_t k = first; k < before[r].size(); ++k) {
-      const double a = std::strtod(before[r][k].c_str(), nullptr), b = std::strtod(after[r][k].c_str(), nullptr);
-      const double digit = std::max(LastDigit(before[r][k]), LastDigit(after[r][k]));
-      if (std::fabs(a - b) > std::max(1.01 * digit, k == 0 ? 1e-5 : 0.0)) {
+      if (before[r][k] != after[r][k]) {
         ADD_FAILURE() << "row " << r << " column " << k << ": listed " << before[r][k] << ", read back " << after[r][k];
         ++reported;
       }
@@ -435,6 +423,8 @@ const TechniqueCase kTechniqueCases[] = {
       {"acv", "tech:acv\nei:0.35\nef:0.15\nincre:0.01\namp:0.005\nfreq:50\nprod:0.12\n", 20},
       {"shacv", "tech:shacv\nei:0.35\nef:0.15\nincre:0.01\namp:0.02\nfreq:50\nprod:0.12\n", 20},
       {"ftacv", "tech:ftacv\nei:0.05\nef:0.45\namp:0.05\nfreq:20\nst:32\n", 32768, "Absolute ACV data: E/V, i/A"},
+      // Downward: the potentials read back are those recorded, in the data and in every table after them.
+      {"ftacvdown", "tech:ftacv\nei:0.5\nef:0\n", 44942},
       {"hmv", "tech:hmv\nei:0.4\nef:0.1\nincre:0.01\nfreq:5\ncl:1\n", 30},
       {"swg", "tech:swg\nei:0.5\nef:0\nfreq:100\ncl:20\n", -1},
       {"lvdt", "tech:lvdt\nst:2\nprod:0.1\n", 20},

@@ -317,6 +317,58 @@ TEST_F(MacroWords, AutomaticModeOfModel4190RunsItsStartupMacroOnce) {
   g_autoRunCount = 0;
 }
 
+// The start-up macro is not checked, but its numbers are: each runs as written (a tiny number
+// with either spelling of its exponent as 0) or its line stops the macro with the checker's
+// message, and then no run starts (it would run with values other than the ones written).
+TEST_F(MacroWords, StartupMacroRunsOnlyTheValuesWritten) {
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  struct Case {
+    std::string text;
+    std::string box;  // "" = the macro runs through and the runs begin
+    float initE, quietTime;
+  } cases[] = {
+      {"qt:1E-999\nei:0.3", "", 0.3f, 0.0f},
+      {"qt:1e-999\nei:-0.3", "", -0.3f, 0.0f},
+      {"ei:" + tiny + "\nqt:" + tiny + " s", "", 0.0f, 0.0f},
+      {"ei:1e999\nqt:4", "The macro stops at the line ei:1e999\nParameter range between -10.000000 and 10.000000.",
+       0.5f, 2.0f},
+      {"qt:3\nei:20\nrun", "The macro stops at the line ei:20\nParameter range between -10.000000 and 10.000000.", 0.5f,
+       3.0f},
+      {"qt:1E999", "The macro stops at the line qt:1E999\nParameter range between 0.000000 and 1000000.000000.", 0.5f,
+       2.0f},
+      {"ei:0.5 mV", "The macro stops at the line ei:0.5 mV\nParameter \"0.5 mV\" is not a number in V.", 0.5f, 2.0f},
+      // Square wave runs next, but the technique in force while the macro runs is the document's.
+      {"si:0.0005 s", "The macro stops at the line si:0.0005 s\nParameter \"0.0005 s\" is not a number in V.", 0.5f,
+       2.0f},
+  };
+  platform::CmdUI ui;
+  ui.id = ID_GRAPHICS_PRESENT_DATA_PLOT;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    ASSERT_TRUE(macro::WriteMacroFile(CEcDoc::AutomaticMacroPath(), true, c.text));
+    doc->m_params.m_initE = 0.5f;
+    doc->m_params.m_quietTime = 2.0f;
+    g_autoRunCount = 0;
+    doc->m_model = 4190;
+    doc->OnUpdateGraphicsPresentDataPlot(ui);
+    host->DrainPosted();
+    EXPECT_FLOAT_EQ(doc->m_params.m_initE, c.initE);
+    EXPECT_FLOAT_EQ(doc->m_params.m_quietTime, c.quietTime);
+    if (c.box.empty()) {
+      EXPECT_EQ(g_autoRunCount, 2);  // one run asked for (no plot window takes it)
+      EXPECT_EQ(host->LastBoxText(), "The experiment could not start: no plot window took the run.");
+    } else {
+      EXPECT_EQ(g_autoRunCount, 1);  // none
+      ASSERT_EQ(host->boxes.size(), 1u);
+      EXPECT_EQ(host->LastBoxText(), c.box);
+      EXPECT_EQ(host->boxes.back().spec.caption, "Macro Error");
+    }
+    EXPECT_EQ(doc->m_runRequested, 0);
+  }
+  g_autoRunCount = 0;
+}
+
 TEST_F(MacroWords, EditorHelpOpensItsTopic) {
   std::vector<std::uint32_t> topics;
   CMacroEditor::s_showHelpContext = [&](std::uint32_t id) { topics.push_back(id); };

@@ -135,7 +135,7 @@ TEST(ProgramStarts, StartUpFilesOfAnySizeAreReadInBoundedMemory) {
            std::to_string(kCfgMaxBytes) + " it can hold)."},
       {"profile", "qev.ini", "", "[Warning] The profile file %s cannot be read (it holds " + size + " bytes"},
       {"impedance zero file", "impzero.bin", "", "[Warning] The impedance zero file %s is not a data file."},
-      {"retrieve file, not one", "qev.tmp", "", ""},
+      {"retrieve file, not one", "qev.tmp", "", "The file %s is not a retrieve file."},
       {"retrieve file, cyclic voltammetry", "qev.tmp", RetrieveHeader(kTechCv),
        "The retrieve file %s holds " + size + " bytes, more than a run can write (134218404)."},
       // An averaged layout has no bound: a long run writes one record per reading. It is read whole.
@@ -190,3 +190,64 @@ TEST(ProgramStarts, StartUpFilesOfAnySizeAreReadInBoundedMemory) {
     if (!said.empty()) EXPECT_NE(out.find(said), std::string::npos) << said << "\n" << out;
   }
 }
+
+namespace {
+
+// A profile under its limit is read whole: a start with 24 MiB of it holds the file's size and a
+// few megabytes more than a start with a new profile (it held five times its size, read and split
+// again at every key), and the profile is kept with the program's keys written into it.
+TEST(ProgramStarts, ALargeProfileCostsItsSizeInMemory) {
+  ASSERT_FALSE(build_tree::Sim().empty()) << build_tree::Missing("qev-sim", "QEV_SIM");
+  ASSERT_FALSE(build_tree::Program().empty()) << build_tree::Missing("The program qev", "QEV_PROGRAM");
+  // A sound UTF-16 profile of 24 MiB: the program's keys and sections of long letter values,
+  // as the window layouts write them.
+  std::string text = "  [Program]\r\nVersion=1405\r\n";
+  const std::string letters = std::string(100000, 'A');
+  for (int k = 0; text.size() * 2 < (std::size_t{24} << 20); ++k)
+    text += "[MFCToolBar-" + std::to_string(k) + "]\r\nButtons=" + letters + "\r\n";
+  std::string large;
+  large.reserve(text.size() * 2);
+  for (char c : text) large += c, large += '\0';
+  struct Row {
+    std::string profile;
+    std::unique_ptr<Sim> instrument;
+    std::unique_ptr<TempHome> home;
+    pid_t pid;
+  };
+  Row rows[] = {{std::string("\x20\x00\x20\x00", 4), nullptr, nullptr, -1}, {large, nullptr, nullptr, -1}};
+  for (Row& r : rows) {
+    r.instrument = std::make_unique<Sim>("100");
+    r.home = std::make_unique<TempHome>();
+    WriteAll(r.home->path("qev.ini"), r.profile);
+    ASSERT_TRUE(macro::WriteMacroFile(r.home->path("m.mcr"), true, "forcequit:sniswbiwpj\n"));
+  }
+  // The programs' own memory: a sanitizer build's allocator keeps freed blocks back for a while
+  // (some megabytes, more or less from one start to the next), a plain one uses them again.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string kept = asan ? asan : "";
+  setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+  for (Row& r : rows)
+    r.pid =
+        StartProgramWith(*r.home, r.instrument->tty(), {"-runmacro:" + r.home->path("m.mcr")}, r.home->path("qev.log"));
+  if (asan) setenv("ASAN_OPTIONS", kept.c_str(), 1);
+  else unsetenv("ASAN_OPTIONS");
+  long peakKb[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    int status = 0;
+    const bool ended = ProgramEnded(rows[i].pid, status, 120, &peakKb[i]);
+    const std::string out = ReadAll(rows[i].home->path("qev.log"));
+    ASSERT_TRUE(ended) << "the program hung\n" << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_EQ(out.find("The profile file"), std::string::npos) << out;
+  }
+  // The file's size and a few megabytes more than with a new profile.
+  const long sizeKb = static_cast<long>(large.size() / 1024);
+  EXPECT_LT(peakKb[1], peakKb[0] + sizeKb + 8 * 1024)
+      << "peak " << peakKb[1] << " KiB, " << peakKb[0] << " KiB with a new profile, " << sizeKb << " KiB of profile";
+  // It is kept, with the program's keys written into it.
+  const std::string after = ReadAll(rows[1].home->path("qev.ini"));
+  EXPECT_GT(after.size(), large.size());
+  EXPECT_EQ(after.compare(0, 4000, large, 0, 4000), 0);
+}
+
+}  // namespace

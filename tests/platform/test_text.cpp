@@ -54,6 +54,41 @@ TEST(Text, ScansLikeTheCRuntime) {
   EXPECT_FALSE(ParseInt("4 2", i));
 }
 
+// A number beyond the double's range reads as the largest double when it is large and as zero
+// when it is tiny, however its exponent is spelled.
+TEST(Text, ScansOutOfRangeByTheNumbersSize) {
+  const std::string zeros400(400, '0');
+  struct Case {
+    std::string text;
+    double want;
+  } cases[] = {
+      {"1e-999", 0.0},
+      {"1E-999", 0.0},
+      {"-1E-999", -0.0},
+      {"0." + zeros400 + "1", 0.0},
+      {"0." + zeros400 + "1e+5", 0.0},
+      {"0." + zeros400 + "1E5", 0.0},
+      {"1e999", 1.7976931348623157e308},
+      {"1E+999", 1.7976931348623157e308},
+      {"-1E999", -1.7976931348623157e308},
+      {"1" + zeros400, 1.7976931348623157e308},
+      {"1" + zeros400 + "e-5", 1.7976931348623157e308},
+      {"1" + zeros400 + "E-800", 0.0},
+      {"1" + zeros400 + "E-500", 1e-100},
+      {"0." + zeros400 + "1e500", 1e99},
+      {"1E-5", 1e-5},
+      {"4.9E-324", 4.9e-324},
+  };
+  for (const auto& c : cases) {
+    double v = 7;
+    size_t used = 0;
+    ASSERT_TRUE(ScanDouble(c.text, v, &used)) << c.text.substr(0, 40);
+    EXPECT_EQ(used, c.text.size()) << c.text.substr(0, 40);
+    EXPECT_DOUBLE_EQ(v, c.want) << c.text.substr(0, 40);
+    EXPECT_EQ(std::signbit(v), std::signbit(c.want)) << c.text.substr(0, 40);
+  }
+}
+
 TEST(Text, AnsiAndUtf16RoundTrips) {
   std::string ansi;
   EXPECT_TRUE(Utf8ToAnsi("Ag/AgCl \xC2\xB5" "A", ansi));  // micro sign is in the code page

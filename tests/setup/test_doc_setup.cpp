@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <vector>
 
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
 #include "app/test_doc_fixture.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techname.h"
+#include "datafile/datafile.h"
+#include "instrument/retrieve.h"
 #include "instrument/run.h"
 #include "instrument/runflags.h"
+#include "platform/paths.h"
 #include "setup/macrodlg.h"
 #include "setup/runentry.h"
 #include "setup/techselect.h"
@@ -30,7 +37,7 @@ struct FakeRunner {
 #undef DECL
 #undef DECL_ARRAY
   std::int32_t m_scanReversed = 0, m_iNN = 0, m_iNN2 = 0, m_plotLayoutFlag = 0, m_pointCount2 = 0, m_resultBlock[12] = {};
-  float m_depositionCharge = 0, m_ocpE = 0, m_sampleIntervalOut = 0, m_resultValue = 0;
+  float m_depositionCharge = 0, m_ocpE = 0, m_si2 = 0, m_resultValue = 0;
   std::vector<float> xs, ys;
   const float* m_x = nullptr;
   const float* m_y = nullptr;
@@ -176,7 +183,84 @@ TEST_F(DocSetup, SurfaceInterrogationKeepsTheProbePoints) {
     doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
     doc.RunExperiment(nullptr);
     EXPECT_EQ(doc.m_pointCount, 100);
+    // The listing's extra points, the saved file's and the view's second curve alike.
     EXPECT_EQ(doc.m_extraPointCount, t == 39 ? 40 : 0);
+    EXPECT_EQ(doc.m_runExtraPointCount, t == 39 ? 40 : 0);
+    EXPECT_EQ(doc.m_plotPointCount2, t == 39 ? 40 : 0);
+  }
+}
+
+// An A.C. impedance run at the amplitude of the last one is handed that run's result (the
+// follow-up flag and value); opening a file, retrieving a run's data and a change of technique
+// end the follow-up, and the next run is handed the flag they cleared.
+TEST_F(DocSetup, ImpedanceFollowUpEndsWithOpenRetrieveAndTechniqueChange) {
+  g_autoSmooth = 0;
+  const std::string file = (dir_ / "imp.bin").string();
+  {
+    CDataFile f(40);
+    f.m_typeWord = g_cfgMagic;
+    f.m_p.m_technique = kTechImp, f.m_p.m_amplitude = 0.005f, f.m_p.m_sensitivity = 1e-6f;
+    f.m_pointCount = 10;
+    for (int i = 0; i < 40; ++i) f.m_x[i] = 1.0f + static_cast<float>(i), f.m_y[i] = 1.0f;
+    ASSERT_EQ(f.WriteBinaryFile(file), 1);
+  }
+  const auto writeRetrieve = [] {
+    retrieve::Header h = retrieve::EmptyHeader();
+    h.year = 2024, h.month = 5, h.day = 6, h.technique = kTechCv, h.sensitivity = 1e-6f, h.si = 0.001f;
+    std::vector<std::uint8_t> b(retrieve::kHeaderBytes);
+    retrieve::HeaderToBytes(h, b.data());
+    b.resize(b.size() + 10 * 8);  // ten points of zeros
+    std::ofstream(platform::ReplaceExtension(platform::ProgramPath(), ".tmp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TestDoc&)> act;
+    std::int32_t followUp;
+  } cases[] = {
+      {"nothing between the runs", [](TestDoc&) {}, 1},
+      {"open", [&](TestDoc& d) { ASSERT_TRUE(d.OnOpenDocument(file)); }, 0},
+      {"retrieve",
+       [&](TestDoc& d) {
+         writeRetrieve();
+         d.m_dataSaved = 1;
+         d.OnFileRetrieve();
+         ASSERT_EQ(d.m_fileName, "Retrieval Unsaved");
+       },
+       0},
+      {"technique change",
+       [](TestDoc& d) {
+         d.m_macro.line = "tech:imp";
+         d.ExecMacroCommand();
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDoc doc;
+    std::vector<std::pair<std::int32_t, float>> handed;
+    stubs.runRunner = [&](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
+      handed.push_back({s.m_impedanceFlag, s.m_resultValue2});
+      FakeRunner r;
+      FillRunner(r, s);
+      const int ok = r.Run(20);
+      r.m_resultValue2 = 3.5f;
+      TakeRunnerResults(r, out);
+      return ok;
+    };
+    const auto run = [&] {
+      doc.m_params.m_technique = kTechImp;
+      doc.m_params.m_amplitude = 0.005f;
+      doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+      doc.RunExperiment(nullptr);
+    };
+    run();
+    c.act(doc);
+    run();
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[0].first, 0);
+    EXPECT_EQ(handed[1].first, c.followUp);
+    EXPECT_EQ(handed[1].second, c.followUp ? 3.5f : handed[1].second);
   }
 }
 

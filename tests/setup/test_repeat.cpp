@@ -55,6 +55,26 @@ TEST(RepeatReport, LineFormat) {
   EXPECT_EQ(MultiplexerWord(63), 16391);
 }
 
+// A file whose sample interval is 0 or not a number (a damaged file) gives no segment ranges past
+// its data: the report is written, whatever it finds.
+TEST(RepeatReport, CvWithoutAnIntervalStaysInItsData) {
+  ReportData cv;
+  cv.params.m_technique = 0;
+  cv.params.m_initE = 0, cv.params.m_highE = 0.5f, cv.params.m_lowE = 0, cv.params.m_initPolarity = 1;
+  cv.params.m_segments = 2, cv.params.m_scanRate = 0.1f;
+  cv.n = 40;
+  for (int i = 0; i < 40; ++i) {
+    cv.x.push_back(0.0125f * static_cast<float>(i < 20 ? i : 40 - i));
+    cv.y.push_back(1e-6f * std::sin(0.15f * static_cast<float>(i)));
+  }
+  for (float si : {0.0f, std::nanf("")}) {
+    cv.params.m_si = si;
+    const std::string line = ReportLine("B", 1, cv, 0, 0);
+    EXPECT_EQ(line.rfind("B1.bin\t", 0), 0u) << line;
+    EXPECT_EQ(line.back(), '\n');
+  }
+}
+
 class RepeatSeries : public DocFolder {
  protected:
   StubServices stubs;

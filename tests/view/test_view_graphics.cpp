@@ -212,6 +212,37 @@ TEST_F(GraphicsTest, PeakDefinitionDialogs) {
   EXPECT_FLOAT_EQ(d.m_snapshot.paramValue19, 0.2f);
 }
 
+// The report choices of Peak Definition are settings, kept in the settings file as the graph
+// options are: a document opened next (which reads the file) keeps them, in its dialog and in
+// every window.
+TEST_F(GraphicsTest, PeakDefinitionReportChoicesOutliveTheNextDocument) {
+  CEcDoc& d = *doc_;
+  d.m_snapshot.m_incrE = 0.005f;
+  ASSERT_EQ(g_reportHalfPeak, 0);
+  ASSERT_EQ(g_reportPeakArea, 1);
+  Script([](Dialog& g) {
+    EXPECT_EQ(g.TemplateId(), 221);
+    g.SetCheck(CPeakGE::IDC_HALF, 1);
+    g.SetCheck(CPeakGE::IDC_AREA, 0);
+    g.OnOK();
+  });
+  d.OnGraphicsPeakDefinition();
+  EXPECT_EQ(g_reportHalfPeak, 1);
+  EXPECT_EQ(g_reportPeakArea, 0);
+  TestDoc next;
+  EXPECT_EQ(g_reportHalfPeak, 1);
+  EXPECT_EQ(g_reportPeakArea, 0);
+  Script([](Dialog& g) {
+    EXPECT_EQ(g.GetCheck(CPeakGE::IDC_HALF), 1);
+    EXPECT_EQ(g.GetCheck(CPeakGE::IDC_AREA), 0);
+    EXPECT_EQ(g.GetCheck(CPeakGE::IDC_POTENTIAL), 1);
+    g.Command(platform::kIdCancel);
+  });
+  next.m_snapshot.m_incrE = 0.005f;
+  next.OnGraphicsPeakDefinition();
+  EXPECT_TRUE(host_->dialogScripts.empty());
+}
+
 // Writes a one-segment CV whose peak (negative: anodic with cathodic current positive) has the given height.
 void WriteCv(const std::string& path, int technique, float rate, float height, float rpm = 0, float peakE = 0.25f) {
   constexpr int n = 200;

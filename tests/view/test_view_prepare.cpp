@@ -1,6 +1,11 @@
 // Plot data preparation, plot range and the overlay cache: values, not pixels.
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
 
+#include "support/build_tree.h"
 #include "view_fixture.h"
 
 namespace {
@@ -22,11 +27,11 @@ TEST_F(ViewTest, SweepSegmentRangeAndDensity) {
   d.PreparePlotData();
   EXPECT_FLOAT_EQ(PY(500), d.m_workY[500] / 2.0f);
   // Reversed scan: the whole data.
-  d.m_reversedScan = 1;
+  d.m_run.scanReversed = 1;
   d.PreparePlotData();
   EXPECT_EQ(Range(), std::make_pair(0, 2048));
   // 1 V at 0.001 V per point comes out as 999.99994 points: segment 1 ends at 999.
-  d.m_reversedScan = 0;
+  d.m_run.scanReversed = 0;
   d.m_snapshot.m_highE = 1.0f, d.m_snapshot.m_si = 0.001f;
   d.m_snapshot.m_segmentFrom = d.m_snapshot.m_segmentTo = 1;
   d.PreparePlotData();
@@ -148,6 +153,49 @@ TEST_F(ViewTest, FtacvBaselineLeavesRawData) {
   doc_->m_snapshot.m_tolerance = 1e9f;
   doc_->PreparePlotData();
   EXPECT_EQ(Range(), std::make_pair(0, n));
+}
+
+// The Spectrum kind of FT A.C. voltammetry is the spectrum of the baseline-corrected current:
+// tests/data/ftacv/spectrum.txt holds a current on a rising baseline and numpy's rfft magnitudes
+// of it corrected (spectrum.py made it). The straight baseline is gone from the lowest bins, and
+// the upper half of the bins mirrors the lower.
+TEST_F(ViewTest, FtacvSpectrumIsTheCorrectedCurrents) {
+  std::ifstream in(build_tree::TestData() + "/ftacv/spectrum.txt");
+  ASSERT_TRUE(in) << build_tree::TestData() << "/ftacv/spectrum.txt";
+  std::map<std::string, std::vector<float>> blocks;
+  std::map<std::string, int> values;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string name;
+    int count = 0;
+    words >> name >> count;
+    values[name] = count;
+    if (name != "current" && name != "magnitude") continue;
+    for (int k = 0; k < count && std::getline(in, line); ++k) blocks[name].push_back(std::stof(line));
+  }
+  const std::vector<float>& y = blocks["current"];
+  const std::vector<float>& want = blocks["magnitude"];
+  const int n = static_cast<int>(y.size());
+  ASSERT_EQ(n, 256);
+  ASSERT_EQ(static_cast<int>(want.size()), n / 2 + 1);
+  std::vector<float> x(n);
+  for (int i = 0; i < n; ++i) x[i] = 0.5f - 0.001f * static_cast<float>(i);
+  SetData(41, n, x, y);
+  doc_->m_snapshot.m_runTime = static_cast<float>(values["points_per_sine"]);
+  doc_->m_snapshot.m_tolerance = static_cast<float>(values["total_points"]);
+  doc_->m_snapshot.m_freq = 9;
+  doc_->m_graphType = 15;
+  doc_->PreparePlotData();
+  EXPECT_EQ(doc_->m_plotPointCount, n);
+  EXPECT_EQ(Range(), std::make_pair(0, n));
+  const float peak = *std::max_element(want.begin(), want.end());
+  for (int k = 0; k < n; ++k) {
+    const float w = want[k <= n / 2 ? k : n - k];
+    EXPECT_NEAR(PY(k), w, 1e-5f * peak) << "bin " << k;
+    EXPECT_EQ(PX(k), static_cast<float>(k)) << "bin " << k;
+  }
+  for (int i = 0; i < n; ++i) ASSERT_EQ(doc_->m_workY[i], y[i]);  // the raw current stays as measured
 }
 
 // Counts from a file larger than the arrays are held to the arrays.
